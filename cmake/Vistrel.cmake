@@ -1,0 +1,79 @@
+# Build conventions shared by every target of the tree.
+
+set(VISTREL_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
+
+add_library(vistrel_options INTERFACE)
+target_compile_options(vistrel_options INTERFACE
+  -Wall -Wextra -Wno-unused-parameter -Wno-multichar
+  # One rounding for every build: no fused multiply-add behind our backs.
+  -ffp-contract=off)
+if(WIN32)
+  target_compile_definitions(vistrel_options INTERFACE
+    WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 STRICT)
+endif()
+if(VISTREL_SANITIZE)
+  target_compile_options(vistrel_options INTERFACE
+    -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  target_link_options(vistrel_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+if(VISTREL_LIBFUZZER)
+  # Instrument the libraries too, or libFuzzer sees no coverage of the readers it drives.
+  target_compile_options(vistrel_options INTERFACE -fsanitize=fuzzer-no-link)
+endif()
+
+# vistrel_test(NAME n SOURCES ... [LIBS ...] [RESOURCES])
+# One GoogleTest program per module, one CTest entry: a Wine process per case would be far too slow.
+# RESOURCES appends the program's compiled resource file, as the product carries it.
+function(vistrel_test)
+  cmake_parse_arguments(T "RESOURCES" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} vistrel_options GTest::gtest GTest::gmock gtest_main)
+  if(T_RESOURCES)
+    vistrel_append_resources(${T_NAME})
+  endif()
+  add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_brief=1)
+  if(CMAKE_CROSSCOMPILING)
+    set_tests_properties(${T_NAME} PROPERTIES TIMEOUT 240)
+  else()
+    set_tests_properties(${T_NAME} PROPERTIES TIMEOUT 600)
+  endif()
+endfunction()
+
+# vistrel_fuzz(NAME n SOURCES ... [LIBS ...] CORPUS dir)
+# With libFuzzer (clang) a real fuzzer; otherwise a replay program that runs the seed corpus and a
+# fixed-seed mutation sweep, registered with CTest on host.
+function(vistrel_fuzz)
+  cmake_parse_arguments(F "" "NAME;CORPUS" "SOURCES;LIBS" ${ARGN})
+  if(CMAKE_CROSSCOMPILING)
+    return()
+  endif()
+  if(VISTREL_LIBFUZZER)
+    add_executable(${F_NAME} ${F_SOURCES})
+    target_compile_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
+  else()
+    add_executable(${F_NAME} ${F_SOURCES} ${VISTREL_ROOT}/tests/fuzz/FuzzReplayMain.cpp)
+    add_test(NAME ${F_NAME} COMMAND ${F_NAME} ${F_CORPUS})
+  endif()
+  target_link_libraries(${F_NAME} PRIVATE ${F_LIBS} vistrel_options)
+endfunction()
+
+# vistrel_benchmark(NAME n SOURCES ... [LIBS ...]): Google Benchmark targets, host only, run by hand.
+function(vistrel_benchmark)
+  cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS" ${ARGN})
+  if(CMAKE_CROSSCOMPILING OR NOT benchmark_FOUND)
+    return()
+  endif()
+  add_executable(${B_NAME} ${B_SOURCES})
+  target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} vistrel_options benchmark::benchmark benchmark::benchmark_main)
+endfunction()
+
+# Appends the compiled resource file to a program after each link; a changed resource file relinks it.
+function(vistrel_append_resources target)
+  add_dependencies(${target} vistrel_resources)
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${VISTREL_RSRC_FILE})
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${VISTREL_RESCOMP} append $<TARGET_FILE:${target}> ${VISTREL_RSRC_FILE}
+    VERBATIM)
+endfunction()

@@ -1,0 +1,19 @@
+#include "LException.h"
+
+#include <cstdio>
+#include <cstring>
+
+LException::LException(ExceptionCode code, ConstStringPtr message) noexcept : mErrorCode(code) {
+  mErrorString[0] = 0;
+  if (message != nullptr) std::memcpy(mErrorString, message, size_t(message[0]) + 1);
+  if (mErrorString[0] != 0) {
+    std::memcpy(mWhat, mErrorString + 1, mErrorString[0]);
+    mWhat[mErrorString[0]] = 0;
+  } else {
+    std::snprintf(mWhat, sizeof mWhat, "LException %ld", long(code));
+  }
+}
+
+const char* LException::what() const noexcept { return mWhat; }
+
+void ThrowLException(ExceptionCode code) { throw LException(code); }

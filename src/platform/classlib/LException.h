@@ -1,0 +1,40 @@
+// The class library's exception: a 32-bit code and an optional length-prefixed message. Codes are
+// Toolbox error numbers, four-character codes ('nilP' for a missing object or failed allocation,
+// 'asrt' for a failed internal check) or -1 for a failure that has no code of its own.
+#pragma once
+
+#include <exception>
+
+#include "MacTypes.h"
+
+using ExceptionCode = SInt32;
+
+enum : ExceptionCode {
+  kNilPointerError = 'nilP',
+  kAssertFailedError = 'asrt',
+  kGenericError = -1,
+};
+
+class LException : public std::exception {
+ public:
+  explicit LException(ExceptionCode code, ConstStringPtr message = nullptr) noexcept;
+
+  ExceptionCode GetErrorCode() const noexcept { return mErrorCode; }
+  // The message as a length-prefixed string; empty when none was given.
+  ConstStringPtr GetErrorString() const noexcept { return mErrorString; }
+  const char* what() const noexcept override;
+
+ private:
+  ExceptionCode mErrorCode;
+  Str255 mErrorString;
+  char mWhat[256];  // zero-terminated copy of the message, or a generic text
+};
+
+[[noreturn]] void ThrowLException(ExceptionCode code);
+
+inline void ThrowIfNil(const void* p) {
+  if (p == nullptr) ThrowLException(kNilPointerError);
+}
+inline void ThrowIfOSErr(OSErr err) {
+  if (err != noErr) ThrowLException(err);
+}

@@ -1,0 +1,41 @@
+// Time, keys and Gestalt. Each reads through a source that tests can replace, so code above the
+// layer is testable without a real clock or keyboard.
+#pragma once
+
+#include "MacTypes.h"
+
+using KeyMap = UInt32[4];  // 128 key bits, Mac key-code order
+
+struct ToolboxClockSource {
+  virtual ~ToolboxClockSource() = default;
+  virtual UInt32 Ticks() = 0;             // 1/60 s since start
+  virtual UInt32 Milliseconds() = 0;      // since start
+  virtual UInt32 SecondsSince1904() = 0;  // local time, Mac epoch
+  virtual SInt64 UtcSecondsSince1970() = 0;
+};
+
+struct ToolboxKeySource {
+  virtual ~ToolboxKeySource() = default;
+  virtual void GetKeys(KeyMap keys) = 0;
+  virtual bool IsKeyDown(int virtualKey) = 0;  // Windows virtual-key numbers
+};
+
+// nullptr puts the system's source back.
+void SetToolboxClockSource(ToolboxClockSource* source);
+void SetToolboxKeySource(ToolboxKeySource* source);
+
+// Builds a Toolbox key map by asking `source` about the virtual key of each Toolbox key code; a
+// key source whose keyboard speaks virtual keys implements GetKeys with it.
+void FillKeyMapFromVirtualKeys(ToolboxKeySource* source, KeyMap keys);
+
+UInt32 TickCount();
+UInt32 MillisecondCount();
+void GetDateTime(UInt32* secs);
+SInt64 GetUtcSeconds();
+void GetKeys(KeyMap keys);
+bool IsVirtualKeyDown(int virtualKey);
+
+// Gestalt answers from a table: the layer registers its own selectors ('qtim' among them) and
+// tests may set others. gestaltUndefSelectorErr for an unknown selector.
+OSErr Gestalt(OSType selector, SInt32* response);
+void SetGestaltValue(OSType selector, SInt32 value);

@@ -1,0 +1,6 @@
+// The system's key source: Windows reads the keyboard in Clock_win32.cpp; other builds have none.
+#pragma once
+
+#include "Clock.h"
+
+ToolboxKeySource& SystemKeySource();

@@ -1,0 +1,364 @@
+// File specifications hold the whole native path; the data fork is the file itself, read and
+// written through C stdio. Refnums index a table of open files.
+//
+// Type and creator come from the name, so nothing outside the file has to be kept:
+//
+//   name                         type        creator
+//   ends with " Prefs"           0x00707266  'ZTRP'
+//   .cpj                         'cpr '      'ZTRP'
+//   .mov                         'MooV'      '????'
+//   .avi                         'VfW '      '????'
+//   .cin .dpx                    'SDPX'      '????'
+//   .omf                         'OMFI'      '????'
+//   .img                         'EIDI'      '????'
+//   .pct .pict                   'PICT'      '????'
+//   .jpg .jpeg                   'JPEG'      '????'
+//   .tif .tiff                   'TIFF'      '????'
+//   .bmp                         'BMPf'      '????'
+//   .png                         'PNGf'      '????'
+//   .tga                         'TPIC'      '????'
+//   .psd                         '8BPS'      '????'
+//   .txt                         'TEXT'      '????'
+//   anything else                '????'      '????'
+//
+// Extensions compare without regard to case; the " Prefs" ending is exact. FSpCreate records no
+// type or creator: they follow from the name given.
+
+#include "Files.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "FilesHost.h"
+
+namespace {
+
+constexpr OSType kUnknownType = 0x3F3F3F3F;  // '????'
+constexpr OSType kProgramCreator = 0x5A545250;  // 'ZTRP'
+constexpr OSType kPrefsType = 0x00707266;  // a zero byte, then "prf"
+constexpr OSType kProjectType = 0x63707220;  // 'cpr '
+constexpr int kMaxOpenFiles = 512;
+
+struct ExtensionType {
+  const char* extension;  // lower case, with the dot
+  OSType type;
+};
+
+const ExtensionType kExtensionTypes[] = {
+    {".cpj", kProjectType},  {".mov", 0x4D6F6F56},  {".avi", 0x56665720},  {".cin", 0x53445058},
+    {".dpx", 0x53445058},    {".omf", 0x4F4D4649},  {".img", 0x45494449},  {".pct", 0x50494354},
+    {".pict", 0x50494354},   {".jpg", 0x4A504547},  {".jpeg", 0x4A504547}, {".tif", 0x54494646},
+    {".tiff", 0x54494646},   {".bmp", 0x424D5066},  {".png", 0x504E4766},  {".tga", 0x54504943},
+    {".psd", 0x38425053},    {".txt", 0x54455854},
+};
+
+struct OpenFile {
+  std::FILE* file = nullptr;
+  bool writable = false;
+  SInt32 mark = 0;
+};
+
+std::mutex gFilesMutex;
+std::vector<OpenFile> gOpenFiles;  // refnum n is slot n - 1
+
+OpenFile* FileFor(SInt16 refNum) {
+  if (refNum < 1 || refNum > SInt16(gOpenFiles.size())) return nullptr;
+  OpenFile& entry = gOpenFiles[size_t(refNum - 1)];
+  return entry.file ? &entry : nullptr;
+}
+
+// The C string of a specification; false when the name cannot be a path (empty, or a zero byte
+// inside it, which C calls would silently cut).
+bool SpecPath(const FSSpec* spec, std::string* path) {
+  if (!spec) return false;
+  unsigned length = spec->name[0];
+  if (length == 0) return false;
+  const char* chars = reinterpret_cast<const char*>(spec->name + 1);
+  if (std::memchr(chars, 0, length)) return false;
+  path->assign(chars, length);
+  return true;
+}
+
+const char* LeafName(const char* path) {
+  const char* leaf = path;
+  for (const char* p = path; *p; ++p)
+    if (*p == '/' || *p == '\\') leaf = p + 1;
+  return leaf;
+}
+
+bool EqualNoCase(const char* a, const char* b) {
+  for (; *a && *b; ++a, ++b) {
+    char ca = (*a >= 'A' && *a <= 'Z') ? char(*a - 'A' + 'a') : *a;
+    if (ca != *b) return false;
+  }
+  return *a == *b;
+}
+
+OSErr ErrorFromErrno(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+      return fnfErr;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return permErr;
+    case EMFILE:
+    case ENFILE:
+      return tmfoErr;
+    case ENOSPC:
+      return dskFulErr;
+    case ENAMETOOLONG:
+      return bdNamErr;
+    default:
+      return ioErr;
+  }
+}
+
+// The file's end, read from the stream itself so that unflushed writes count.
+bool StreamEOF(std::FILE* file, SInt32* eof) {
+  if (std::fseek(file, 0, SEEK_END) != 0) return false;
+  long end = std::ftell(file);
+  if (end < 0 || end > 0x7FFFFFFFL) return false;
+  *eof = SInt32(end);
+  return true;
+}
+
+}  // namespace
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+
+HostPathKind HostGetPathKind(const char* path) {
+  struct stat info;
+  if (stat(path, &info) != 0) return HostPathKind::missing;
+  return S_ISDIR(info.st_mode) ? HostPathKind::directory : HostPathKind::file;
+}
+
+bool HostIsHidden(const char* path) { return LeafName(path)[0] == '.'; }
+
+bool HostSetFileSize(std::FILE* file, SInt32 size) { return ftruncate(fileno(file), size) == 0; }
+#endif
+
+OSErr FSMakeFSSpec(SInt16 vRefNum, SInt32 dirID, ConstStr255Param fileName, FSSpec* spec) {
+  if (!spec || !fileName) return paramErr;
+  std::memset(spec, 0, sizeof(*spec));
+  std::memcpy(spec->name, fileName, size_t(fileName[0]) + 1);
+  std::string path;
+  if (!SpecPath(spec, &path)) return bdNamErr;
+  return HostGetPathKind(path.c_str()) == HostPathKind::missing ? fnfErr : noErr;
+}
+
+OSErr FSMakeFSSpecFromPath(const char* path, FSSpec* spec) {
+  if (!spec || !path) return paramErr;
+  size_t length = std::strlen(path);
+  if (length == 0 || length > 255) {
+    std::memset(spec, 0, sizeof(*spec));
+    return bdNamErr;
+  }
+  Str255 name;
+  name[0] = UInt8(length);
+  std::memcpy(name + 1, path, length);
+  return FSMakeFSSpec(0, 0, name, spec);
+}
+
+void FSSpecToPath(const FSSpec* spec, char* path, size_t capacity) {
+  if (!path || capacity == 0) return;
+  size_t length = spec ? spec->name[0] : 0;
+  if (length > capacity - 1) length = capacity - 1;
+  if (length) std::memcpy(path, spec->name + 1, length);
+  path[length] = 0;
+}
+
+OSType FileTypeForExtension(const char* path) {
+  if (!path) return kUnknownType;
+  const char* leaf = LeafName(path);
+  static const char kPrefsEnding[] = " Prefs";
+  size_t leafLength = std::strlen(leaf), endingLength = sizeof(kPrefsEnding) - 1;
+  if (leafLength >= endingLength && std::strcmp(leaf + leafLength - endingLength, kPrefsEnding) == 0)
+    return kPrefsType;
+  const char* dot = std::strrchr(leaf, '.');
+  if (!dot) return kUnknownType;
+  for (const ExtensionType& entry : kExtensionTypes)
+    if (EqualNoCase(dot, entry.extension)) return entry.type;
+  return kUnknownType;
+}
+
+OSErr FSpGetFInfo(const FSSpec* spec, FInfo* info) {
+  if (!info) return paramErr;
+  std::string path;
+  if (!SpecPath(spec, &path)) return bdNamErr;
+  if (HostGetPathKind(path.c_str()) != HostPathKind::file) return fnfErr;
+  std::memset(info, 0, sizeof(*info));
+  info->fdType = FileTypeForExtension(path.c_str());
+  info->fdCreator =
+      (info->fdType == kProjectType || info->fdType == kPrefsType) ? kProgramCreator : kUnknownType;
+  if (HostIsHidden(path.c_str())) info->fdFlags = kIsInvisible;
+  return noErr;
+}
+
+OSErr FSpCreate(const FSSpec* spec, OSType creator, OSType fileType, SInt16 scriptTag) {
+  std::string path;
+  if (!SpecPath(spec, &path)) return bdNamErr;
+  if (HostGetPathKind(path.c_str()) != HostPathKind::missing) return dupFNErr;
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return ErrorFromErrno(errno);
+  return std::fclose(file) == 0 ? noErr : ioErr;
+}
+
+OSErr FSpDelete(const FSSpec* spec) {
+  std::string path;
+  if (!SpecPath(spec, &path)) return bdNamErr;
+  HostPathKind kind = HostGetPathKind(path.c_str());
+  if (kind == HostPathKind::missing) return fnfErr;
+  if (std::remove(path.c_str()) != 0)
+    return kind == HostPathKind::directory ? OSErr(fBsyErr) : ErrorFromErrno(errno);
+  return noErr;
+}
+
+OSErr FSpOpenDF(const FSSpec* spec, SInt8 permission, SInt16* refNum) {
+  if (!refNum) return paramErr;
+  *refNum = 0;
+  std::string path;
+  if (!SpecPath(spec, &path)) return bdNamErr;
+  HostPathKind kind = HostGetPathKind(path.c_str());
+  if (kind == HostPathKind::missing) return fnfErr;
+  if (kind == HostPathKind::directory) return paramErr;  // folders have no data fork
+  if (permission < fsCurPerm || permission > fsRdWrPerm) return paramErr;
+
+  bool writable = permission != fsRdPerm;
+  std::FILE* file = std::fopen(path.c_str(), writable ? "r+b" : "rb");
+  if (!file && permission == fsCurPerm) {  // the most the file allows
+    writable = false;
+    file = std::fopen(path.c_str(), "rb");
+  }
+  if (!file) return ErrorFromErrno(errno);
+
+  std::lock_guard<std::mutex> lock(gFilesMutex);
+  size_t slot = 0;
+  while (slot < gOpenFiles.size() && gOpenFiles[slot].file) ++slot;
+  if (slot >= size_t(kMaxOpenFiles)) {
+    std::fclose(file);
+    return tmfoErr;
+  }
+  if (slot == gOpenFiles.size()) gOpenFiles.emplace_back();
+  gOpenFiles[slot] = OpenFile{file, writable, 0};
+  *refNum = SInt16(slot + 1);
+  return noErr;
+}
+
+OSErr FSRead(SInt16 refNum, SInt32* count, void* buffer) {
+  if (!count) return paramErr;
+  std::lock_guard<std::mutex> lock(gFilesMutex);
+  OpenFile* entry = FileFor(refNum);
+  if (!entry) {
+    *count = 0;
+    return rfNumErr;
+  }
+  SInt32 wanted = *count;
+  *count = 0;
+  if (wanted < 0 || (wanted > 0 && !buffer)) return paramErr;
+  if (wanted == 0) return noErr;
+  if (std::fseek(entry->file, entry->mark, SEEK_SET) != 0) return ioErr;
+  size_t got = std::fread(buffer, 1, size_t(wanted), entry->file);
+  entry->mark += SInt32(got);
+  *count = SInt32(got);
+  if (got == size_t(wanted)) return noErr;
+  return std::ferror(entry->file) ? ioErr : eofErr;
+}
+
+OSErr FSWrite(SInt16 refNum, SInt32* count, const void* buffer) {
+  if (!count) return paramErr;
+  std::lock_guard<std::mutex> lock(gFilesMutex);
+  OpenFile* entry = FileFor(refNum);
+  if (!entry) {
+    *count = 0;
+    return rfNumErr;
+  }
+  SInt32 wanted = *count;
+  *count = 0;
+  if (!entry->writable) return wrPermErr;
+  if (wanted < 0 || (wanted > 0 && !buffer)) return paramErr;
+  if (wanted == 0) return noErr;
+  if (SInt64(entry->mark) + wanted > 0x7FFFFFFF) return dskFulErr;
+  if (std::fseek(entry->file, entry->mark, SEEK_SET) != 0) return ioErr;
+  size_t put = std::fwrite(buffer, 1, size_t(wanted), entry->file);
+  entry->mark += SInt32(put);
+  *count = SInt32(put);
+  return put == size_t(wanted) ? OSErr(noErr) : ErrorFromErrno(errno);
+}
+
+OSErr SetFPos(SInt16 refNum, UInt16 posMode, SInt32 posOffset) {
+  std::lock_guard<std::mutex> lock(gFilesMutex);
+  OpenFile* entry = FileFor(refNum);
+  if (!entry) return rfNumErr;
+  SInt32 eof;
+  if (!StreamEOF(entry->file, &eof)) return ioErr;
+  SInt64 base;
+  switch (posMode) {
+    case 0:  // at the mark: no move
+      return noErr;
+    case fsFromStart:
+      base = 0;
+      break;
+    case fsFromLEOF:
+      base = eof;
+      break;
+    case fsFromMark:
+      base = entry->mark;
+      break;
+    default:
+      return paramErr;
+  }
+  SInt64 target = base + posOffset;
+  if (target < 0) return posErr;  // the mark stays where it was
+  if (target > eof) {
+    entry->mark = eof;
+    return eofErr;
+  }
+  entry->mark = SInt32(target);
+  return noErr;
+}
+
+OSErr GetFPos(SInt16 refNum, SInt32* filePos) {
+  if (!filePos) return paramErr;
+  std::lock_guard<std::mutex> lock(gFilesMutex);
+  OpenFile* entry = FileFor(refNum);
+  if (!entry) return rfNumErr;
+  *filePos = entry->mark;
+  return noErr;
+}
+
+OSErr GetEOF(SInt16 refNum, SInt32* logEOF) {
+  if (!logEOF) return paramErr;
+  std::lock_guard<std::mutex> lock(gFilesMutex);
+  OpenFile* entry = FileFor(refNum);
+  if (!entry) return rfNumErr;
+  return StreamEOF(entry->file, logEOF) ? noErr : ioErr;
+}
+
+OSErr SetEOF(SInt16 refNum, SInt32 logEOF) {
+  std::lock_guard<std::mutex> lock(gFilesMutex);
+  OpenFile* entry = FileFor(refNum);
+  if (!entry) return rfNumErr;
+  if (!entry->writable) return wrPermErr;
+  if (logEOF < 0) return paramErr;
+  if (std::fflush(entry->file) != 0) return ioErr;
+  if (!HostSetFileSize(entry->file, logEOF)) return ErrorFromErrno(errno);
+  if (entry->mark > logEOF) entry->mark = logEOF;
+  return noErr;
+}
+
+OSErr FSClose(SInt16 refNum) {
+  std::lock_guard<std::mutex> lock(gFilesMutex);
+  OpenFile* entry = FileFor(refNum);
+  if (!entry) return rfNumErr;
+  int result = std::fclose(entry->file);
+  *entry = OpenFile{};
+  return result == 0 ? noErr : ioErr;
+}

@@ -1,0 +1,33 @@
+// File specifications and the data fork. An FSSpec's name is the file's whole native path as a
+// length-prefixed string (at most 255 characters); vRefNum and parID are always 0.
+#pragma once
+
+#include "MacTypes.h"
+
+enum : SInt8 { fsCurPerm = 0, fsRdPerm = 1, fsWrPerm = 2, fsRdWrPerm = 3 };
+enum : UInt16 { fsFromStart = 1, fsFromLEOF = 2, fsFromMark = 3 };
+enum : UInt16 { kIsInvisible = 0x4000 };
+
+// vRefNum and dirID are ignored; fileName is the whole path. fnfErr when nothing is there (the
+// specification is still filled), bdNamErr for an empty or over-long name.
+OSErr FSMakeFSSpec(SInt16 vRefNum, SInt32 dirID, ConstStr255Param fileName, FSSpec* spec);
+OSErr FSMakeFSSpecFromPath(const char* path, FSSpec* spec);  // zero-terminated path
+
+// Type and creator: the file's extension gives them (see the table in Files.cpp), so no metadata
+// outside the file is needed; flags carry kIsInvisible for hidden files.
+OSErr FSpGetFInfo(const FSSpec* spec, FInfo* info);
+OSType FileTypeForExtension(const char* path);
+
+OSErr FSpCreate(const FSSpec* spec, OSType creator, OSType fileType, SInt16 scriptTag);
+OSErr FSpDelete(const FSSpec* spec);
+OSErr FSpOpenDF(const FSSpec* spec, SInt8 permission, SInt16* refNum);
+OSErr FSRead(SInt16 refNum, SInt32* count, void* buffer);   // eofErr with *count short at the end
+OSErr FSWrite(SInt16 refNum, SInt32* count, const void* buffer);
+OSErr SetFPos(SInt16 refNum, UInt16 posMode, SInt32 posOffset);
+OSErr GetFPos(SInt16 refNum, SInt32* filePos);
+OSErr GetEOF(SInt16 refNum, SInt32* logEOF);
+OSErr SetEOF(SInt16 refNum, SInt32 logEOF);
+OSErr FSClose(SInt16 refNum);
+
+// The native path of a specification as a zero-terminated string (buffer of at least 256 bytes).
+void FSSpecToPath(const FSSpec* spec, char* path, size_t capacity);

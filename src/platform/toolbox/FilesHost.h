@@ -1,0 +1,14 @@
+// The few file-system questions stdio cannot answer, behind one small interface: POSIX in
+// Files.cpp, Windows in Files_win32.cpp.
+#pragma once
+
+#include <cstdio>
+
+#include "MacTypes.h"
+
+enum class HostPathKind { missing, file, directory };
+
+HostPathKind HostGetPathKind(const char* path);
+bool HostIsHidden(const char* path);
+// Cuts or extends an open file to `size` bytes; the stream has been flushed. False on failure.
+bool HostSetFileSize(std::FILE* file, SInt32 size);

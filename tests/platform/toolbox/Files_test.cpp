@@ -1,0 +1,266 @@
+#include "Files.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "TempDir.h"
+
+namespace {
+
+constexpr OSType kUnknown = 0x3F3F3F3F;  // '????', spelled out to keep clear of trigraphs
+
+std::string NameOf(const FSSpec& spec) {
+  return std::string(reinterpret_cast<const char*>(spec.name + 1), spec.name[0]);
+}
+
+class FilesTest : public ::testing::Test {
+ protected:
+  // Creates `name` holding `text` and opens it with `permission`.
+  SInt16 OpenWith(const std::string& name, const std::string& text, SInt8 permission) {
+    dir_.Write(name, std::vector<uint8_t>(text.begin(), text.end()));
+    FSSpec spec = dir_.Spec(name);
+    SInt16 refNum = 0;
+    EXPECT_EQ(FSpOpenDF(&spec, permission, &refNum), noErr);
+    return refNum;
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(FilesTest, SpecsHoldTheWholePath) {
+  dir_.Write("there.txt", {1});
+  const std::string there = dir_.Path("there.txt"), missing = dir_.Path("missing.txt");
+  FSSpec spec;
+  EXPECT_EQ(FSMakeFSSpecFromPath(there.c_str(), &spec), noErr);
+  EXPECT_EQ(spec.vRefNum, 0);
+  EXPECT_EQ(+spec.parID, 0);
+  EXPECT_EQ(NameOf(spec), there);
+
+  EXPECT_EQ(FSMakeFSSpecFromPath(missing.c_str(), &spec), fnfErr);
+  EXPECT_EQ(NameOf(spec), missing) << "the specification is filled even when nothing is there";
+
+  Str255 name;
+  name[0] = UInt8(there.size());
+  std::memcpy(name + 1, there.data(), there.size());
+  FSSpec fromPString;
+  EXPECT_EQ(FSMakeFSSpec(12, 34, name, &fromPString), noErr);
+  EXPECT_EQ(fromPString.vRefNum, 0);
+  EXPECT_EQ(+fromPString.parID, 0);
+  EXPECT_EQ(NameOf(fromPString), there);
+
+  char back[256];
+  FSSpecToPath(&spec, back, sizeof(back));
+  EXPECT_EQ(std::string(back), missing);
+  char small[5];
+  FSSpecToPath(&spec, small, sizeof(small));
+  EXPECT_EQ(std::string(small), missing.substr(0, 4));
+
+  EXPECT_EQ(FSMakeFSSpecFromPath(dir_.Path("").c_str(), &spec), noErr) << "folders exist too";
+}
+
+TEST_F(FilesTest, BadNamesAreRefused) {
+  FSSpec spec;
+  EXPECT_EQ(FSMakeFSSpecFromPath("", &spec), bdNamErr);
+  EXPECT_EQ(FSMakeFSSpecFromPath(std::string(256, 'a').c_str(), &spec), bdNamErr);
+  const unsigned char empty[1] = {0};
+  EXPECT_EQ(FSMakeFSSpec(0, 0, empty, &spec), bdNamErr);
+  const unsigned char withZero[4] = {3, 'a', 0, 'b'};
+  EXPECT_EQ(FSMakeFSSpec(0, 0, withZero, &spec), bdNamErr);
+  EXPECT_EQ(FSMakeFSSpecFromPath(nullptr, &spec), paramErr);
+}
+
+TEST_F(FilesTest, CreateAndDelete) {
+  FSSpec spec = dir_.Spec("new.sbw");
+  EXPECT_EQ(FSpCreate(&spec, 'ZTRP', 'CniF', 0), noErr);
+  FSSpec again;
+  EXPECT_EQ(FSMakeFSSpecFromPath(dir_.Path("new.sbw").c_str(), &again), noErr);
+  EXPECT_EQ(FSpCreate(&spec, 'ZTRP', 'CniF', 0), dupFNErr);
+  EXPECT_EQ(FSpDelete(&spec), noErr);
+  EXPECT_EQ(FSpDelete(&spec), fnfErr);
+  SInt16 refNum = 99;
+  EXPECT_EQ(FSpOpenDF(&spec, fsRdPerm, &refNum), fnfErr);
+}
+
+TEST_F(FilesTest, ReadWriteAndMark) {
+  SInt16 refNum = OpenWith("data.bin", "", fsRdWrPerm);
+  ASSERT_GT(refNum, 0);
+  SInt32 count = 11;
+  ASSERT_EQ(FSWrite(refNum, &count, "hello world"), noErr);
+  EXPECT_EQ(count, 11);
+  SInt32 value = -1;
+  EXPECT_EQ(GetFPos(refNum, &value), noErr);
+  EXPECT_EQ(value, 11);
+  EXPECT_EQ(GetEOF(refNum, &value), noErr);
+  EXPECT_EQ(value, 11);
+
+  ASSERT_EQ(SetFPos(refNum, fsFromStart, 6), noErr);
+  char buffer[32] = {};
+  count = 5;
+  EXPECT_EQ(FSRead(refNum, &count, buffer), noErr);
+  EXPECT_EQ(std::string(buffer, 5), "world");
+
+  ASSERT_EQ(SetFPos(refNum, fsFromStart, 8), noErr);
+  count = 10;
+  EXPECT_EQ(FSRead(refNum, &count, buffer), eofErr);
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(std::string(buffer, 3), "rld");
+  count = 1;
+  EXPECT_EQ(FSRead(refNum, &count, buffer), eofErr);
+  EXPECT_EQ(count, 0);
+
+  // Overwrite in the middle, then read the whole.
+  ASSERT_EQ(SetFPos(refNum, fsFromStart, 0), noErr);
+  count = 5;
+  ASSERT_EQ(FSWrite(refNum, &count, "HELLO"), noErr);
+  ASSERT_EQ(SetFPos(refNum, fsFromStart, 0), noErr);
+  count = 11;
+  ASSERT_EQ(FSRead(refNum, &count, buffer), noErr);
+  EXPECT_EQ(std::string(buffer, 11), "HELLO world");
+  EXPECT_EQ(FSClose(refNum), noErr);
+  EXPECT_EQ(dir_.Read("data.bin").size(), 11u);
+}
+
+TEST_F(FilesTest, SetFPosModes) {
+  SInt16 refNum = OpenWith("ten.bin", "0123456789", fsRdPerm);
+  struct Case {
+    UInt16 mode;
+    SInt32 offset;
+    OSErr result;
+    SInt32 mark;  // after the call, starting from mark 4
+  };
+  const Case cases[] = {
+      {fsFromStart, 7, noErr, 7},   {fsFromStart, 10, noErr, 10}, {fsFromStart, -1, posErr, 4},
+      {fsFromStart, 11, eofErr, 10}, {fsFromLEOF, 0, noErr, 10},  {fsFromLEOF, -3, noErr, 7},
+      {fsFromLEOF, -11, posErr, 4}, {fsFromLEOF, 1, eofErr, 10},  {fsFromMark, 2, noErr, 6},
+      {fsFromMark, -4, noErr, 0},   {fsFromMark, -5, posErr, 4},  {0, 123, noErr, 4},
+      {9, 0, paramErr, 4},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(SetFPos(refNum, fsFromStart, 4), noErr);
+    EXPECT_EQ(SetFPos(refNum, c.mode, c.offset), c.result) << c.mode << " " << c.offset;
+    SInt32 mark = -1;
+    GetFPos(refNum, &mark);
+    EXPECT_EQ(mark, c.mark) << c.mode << " " << c.offset;
+  }
+  FSClose(refNum);
+}
+
+TEST_F(FilesTest, SetEOFCutsAndExtends) {
+  SInt16 refNum = OpenWith("eof.bin", "0123456789", fsRdWrPerm);
+  ASSERT_EQ(SetFPos(refNum, fsFromStart, 8), noErr);
+  ASSERT_EQ(SetEOF(refNum, 4), noErr);
+  SInt32 value = 0;
+  GetEOF(refNum, &value);
+  EXPECT_EQ(value, 4);
+  GetFPos(refNum, &value);
+  EXPECT_EQ(value, 4) << "the mark follows a cut end";
+
+  ASSERT_EQ(SetEOF(refNum, 6), noErr);
+  ASSERT_EQ(SetFPos(refNum, fsFromStart, 0), noErr);
+  char buffer[8] = {};
+  SInt32 count = 8;
+  EXPECT_EQ(FSRead(refNum, &count, buffer), eofErr);
+  ASSERT_EQ(count, 6);
+  EXPECT_EQ(std::memcmp(buffer, "0123\0\0", 6), 0);
+  EXPECT_EQ(SetEOF(refNum, -1), paramErr);
+  FSClose(refNum);
+  EXPECT_EQ(dir_.Read("eof.bin").size(), 6u);
+}
+
+TEST_F(FilesTest, ReadOnlyFilesRefuseWrites) {
+  SInt16 refNum = OpenWith("ro.bin", "abc", fsRdPerm);
+  SInt32 count = 1;
+  EXPECT_EQ(FSWrite(refNum, &count, "x"), wrPermErr);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(SetEOF(refNum, 0), wrPermErr);
+  FSClose(refNum);
+  EXPECT_EQ(dir_.Read("ro.bin").size(), 3u);
+}
+
+TEST_F(FilesTest, RefNumsAreSmallAndChecked) {
+  SInt16 a = OpenWith("a", "a", fsRdPerm);
+  SInt16 b = OpenWith("b", "b", fsRdPerm);
+  EXPECT_GT(a, 0);
+  EXPECT_LT(a, 600);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(FSClose(a), noErr);
+  EXPECT_EQ(FSClose(a), rfNumErr);
+  SInt16 c = OpenWith("c", "c", fsRdPerm);
+  EXPECT_EQ(c, a) << "a closed slot is reused";
+
+  char byte;
+  SInt32 count = 1;
+  for (SInt16 bad : {SInt16(0), SInt16(-1), SInt16(a + 100)}) {
+    count = 1;
+    EXPECT_EQ(FSRead(bad, &count, &byte), rfNumErr);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(SetFPos(bad, fsFromStart, 0), rfNumErr);
+  }
+  count = -1;
+  EXPECT_EQ(FSRead(b, &count, &byte), paramErr);
+  FSClose(b);
+  FSClose(c);
+
+  FSSpec folder;
+  FSMakeFSSpecFromPath(dir_.Path("").c_str(), &folder);
+  SInt16 refNum = 0;
+  EXPECT_EQ(FSpOpenDF(&folder, fsRdPerm, &refNum), paramErr);
+}
+
+TEST_F(FilesTest, TypesFollowTheName) {
+  struct Case {
+    const char* path;
+    OSType type;
+  };
+  const Case cases[] = {
+      {"a.cpj", 'cpr '},          {"A.CPJ", 'cpr '},        {"clip.mov", 'MooV'},
+      {"clip.avi", 'VfW '},       {"f.cin", 'SDPX'},        {"f.0001.dpx", 'SDPX'},
+      {"x.omf", 'OMFI'},          {"x.img", 'EIDI'},        {"x.pct", 'PICT'},
+      {"x.pict", 'PICT'},         {"x.jpg", 'JPEG'},        {"x.JPEG", 'JPEG'},
+      {"x.tif", 'TIFF'},          {"x.tiff", 'TIFF'},       {"x.bmp", 'BMPf'},
+      {"x.png", 'PNGf'},          {"x.tga", 'TPIC'},        {"x.psd", '8BPS'},
+      {"x.txt", 'TEXT'},          {"Vistrel Prefs", 0x00707266}, {"x.doc", kUnknown},
+      {"noextension", kUnknown},    {"x.mov.bak", kUnknown},    {"dir.mov/file", kUnknown},
+      {"dir.mov\\file", kUnknown},  {"Vistrel prefs", kUnknown}, {"x.", kUnknown},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FileTypeForExtension(c.path), c.type) << c.path;
+}
+
+TEST_F(FilesTest, FInfoOfRealFiles) {
+  struct Case {
+    const char* name;
+    OSType type;
+    OSType creator;
+  };
+  const Case cases[] = {
+      {"project.cpj", 'cpr ', 'ZTRP'},
+      {"Vistrel Prefs", 0x00707266, 'ZTRP'},
+      {"clip.mov", 'MooV', kUnknown},
+      {"notes", kUnknown, kUnknown},
+  };
+  for (const Case& c : cases) {
+    dir_.Write(c.name, {0});
+    FSSpec spec = dir_.Spec(c.name);
+    FInfo info;
+    std::memset(&info, 0xCC, sizeof(info));
+    ASSERT_EQ(FSpGetFInfo(&spec, &info), noErr) << c.name;
+    EXPECT_EQ(+info.fdType, c.type) << c.name;
+    EXPECT_EQ(+info.fdCreator, c.creator) << c.name;
+    EXPECT_EQ(+info.fdFlags, 0) << c.name;
+    EXPECT_EQ(+info.fdFldr, 0) << c.name;
+  }
+  FSSpec missing = dir_.Spec("gone.mov");
+  FInfo info;
+  EXPECT_EQ(FSpGetFInfo(&missing, &info), fnfErr);
+#ifndef _WIN32
+  dir_.Write(".hidden.mov", {0});
+  FSSpec hidden = dir_.Spec(".hidden.mov");
+  ASSERT_EQ(FSpGetFInfo(&hidden, &info), noErr);
+  EXPECT_EQ(info.fdFlags & kIsInvisible, +kIsInvisible);
+  EXPECT_EQ(+info.fdType, OSType(0x4D6F6F56));
+#endif
+}
+
+}  // namespace
