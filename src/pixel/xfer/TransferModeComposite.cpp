@@ -1,0 +1,170 @@
+// The compositor's entry, its loop frame and the dispatch table. Every row the compositor runs is
+// instantiated here, from CompositeOps.inc, so its compile time and code size stay in one place.
+#include "TransferModeComposite.h"
+
+#include <array>
+#include <cstring>
+
+#include "BasicModes.h"
+#include "ComparisonModes.h"
+#include "ComponentModes.h"
+#include "DodgeBurnModes.h"
+#include "InternalOps.h"
+#include "LException.h"
+#include "LightModes.h"
+#include "MatteOps.h"
+#include "StencilModes.h"
+#include "XferLoop.h"
+
+namespace {
+
+bool gReferenceRowsOnly = false;
+
+}  // namespace
+
+void SetXferReferenceRowsOnly(bool referenceOnly) { gReferenceRowsOnly = referenceOnly; }
+bool XferReferenceRowsOnly() { return gReferenceRowsOnly; }
+
+namespace xfer {
+
+namespace {
+
+struct XferOpEntry {
+  CompositeOp code;
+  const char* name;
+  XferLoopFn loops[4];  // source, destination: Argb32 Argb32, Argb32 Bgra32, Bgra32 Argb32, Bgra32 Bgra32
+};
+
+#define XFER_OP(code, name, rule)                                                               \
+  {code,                                                                                        \
+   #name,                                                                                       \
+   {&TransferModeLoop<rule, Argb32, Argb32>, &TransferModeLoop<rule, Argb32, Bgra32>,          \
+    &TransferModeLoop<rule, Bgra32, Argb32>, &TransferModeLoop<rule, Bgra32, Bgra32>}},
+const XferOpEntry kOps[] = {
+#include "CompositeOps.inc"
+};
+
+constexpr CompositeOp kLastCode = 224;
+
+constexpr std::array<int8_t, kLastCode + 1> MakeOpIndex() {
+  constexpr CompositeOp codes[] = {
+#define XFER_OP(code, name, rule) code,
+#include "CompositeOps.inc"
+  };
+  std::array<int8_t, kLastCode + 1> index{};
+  for (auto& i : index) i = -1;
+  int8_t n = 0;
+  for (CompositeOp c : codes) index[size_t(c)] = n++;
+  return index;
+}
+constexpr std::array<int8_t, kLastCode + 1> kOpIndex = MakeOpIndex();
+static_assert(sizeof(kOps) / sizeof(kOps[0]) < 128, "op index fits a byte");
+
+const XferOpEntry* FindOp(CompositeOp op) {
+  if (op < 1 || op > kLastCode) return nullptr;
+  const int8_t i = kOpIndex[size_t(op)];
+  return i < 0 ? nullptr : &kOps[i];
+}
+
+// Intersection of two Toolbox rectangles; all zeros when empty.
+Rect IntersectRects(const Rect& a, const Rect& b) {
+  Rect r;
+  r.top = a.top > b.top ? a.top : b.top;
+  r.left = a.left > b.left ? a.left : b.left;
+  r.bottom = a.bottom < b.bottom ? a.bottom : b.bottom;
+  r.right = a.right < b.right ? a.right : b.right;
+  if (r.top >= r.bottom || r.left >= r.right) r = {0, 0, 0, 0};
+  return r;
+}
+
+// A surface the frame can walk: pixels behind a non-null base and rows at least a row apart.
+bool IsWalkable(const XferSurface& s) {
+  const int32_t width = int32_t(s.mBounds.right) - int32_t(s.mBounds.left);
+  const int32_t height = int32_t(s.mBounds.bottom) - int32_t(s.mBounds.top);
+  if (width <= 0 || height <= 0) return true;  // nothing of it can be addressed
+  return s.mBaseAddr != nullptr && s.mRowBytes >= 4 * width;
+}
+
+}  // namespace
+
+void RunTransferLoop(const XferSurface* source, XferSurface* destination, float opacity,
+                     const Rect& area, const uint8_t* weights, bool invertSourceAlpha,
+                     EvalInterruptContext* interrupt, bool srcIsBgra, XferRowFn row) {
+  if (source == nullptr || destination == nullptr) ThrowLException(kGenericError);
+  const int32_t depth = source->mPixelSize;
+  if (destination->mPixelSize != depth || depth != 32) ThrowLException(kGenericError);
+  if (!IsWalkable(*source) || !IsWalkable(*destination)) ThrowLException(kGenericError);
+
+  const Rect r = IntersectRects(IntersectRects(area, source->mBounds), destination->mBounds);
+  const int32_t rows = int32_t(r.bottom) - int32_t(r.top);
+  const int32_t width = int32_t(r.right) - int32_t(r.left);
+  if (rows <= 0 || width <= 0) return;
+
+  const ptrdiff_t srcRowBytes = source->mRowBytes, dstRowBytes = destination->mRowBytes;
+  const uint8_t* s = source->mBaseAddr + ptrdiff_t(r.top - source->mBounds.top) * srcRowBytes +
+                     ptrdiff_t(r.left - source->mBounds.left) * 4;
+  uint8_t* d = destination->mBaseAddr + ptrdiff_t(r.top - destination->mBounds.top) * dstRowBytes +
+               ptrdiff_t(r.left - destination->mBounds.left) * 4;
+
+  XferParams params;
+  params.k = OpacityByte(opacity);
+  params.invert = invertSourceAlpha;
+  // Weight byte i belongs to source byte i; pairing it by channel name once gives the same sums.
+  if (srcIsBgra) {
+    params.weights = {weights[3], weights[2], weights[1], weights[0]};
+  } else {
+    params.weights = {weights[0], weights[1], weights[2], weights[3]};
+  }
+
+  for (int32_t y = 0; y < rows; ++y, s += srcRowBytes, d += dstRowBytes) {
+    row(s, d, width, params);
+    if (interrupt != nullptr && y % 10 == 0) interrupt->Check(y, rows);
+  }
+}
+
+}  // namespace xfer
+
+void TransferModeCompositeSurfaces(const XferSurface* source, XferSurface* destination, float opacity,
+                                   const Rect& area, const uint8_t weights[4], int32_t extraValue,
+                                   bool invertSourceAlpha, EvalInterruptContext* interrupt,
+                                   CompositeOp op) {
+  const xfer::XferOpEntry* entry = xfer::FindOp(op);
+  if (entry == nullptr) return;
+  // The formats are read source first, so an empty source is reported before an empty destination.
+  if (source == nullptr) ThrowLException(kNilPointerError);
+  const bool srcIsBgra = source->mPixelFormat == kPixelFormatBgra32;
+  if (destination == nullptr) ThrowLException(kNilPointerError);
+  const bool dstIsBgra = destination->mPixelFormat == kPixelFormatBgra32;
+
+  uint8_t w[4] = {0, 0, 0, 0};  // the call's own copy
+  if (weights != nullptr) std::memcpy(w, weights, sizeof w);
+  entry->loops[(srcIsBgra ? 2 : 0) + (dstIsBgra ? 1 : 0)](source, destination, opacity, area, w,
+                                                          invertSourceAlpha, interrupt);
+}
+
+bool IsCompositeOp(CompositeOp op) { return xfer::FindOp(op) != nullptr; }
+
+const char* CompositeOpName(CompositeOp op) {
+  const xfer::XferOpEntry* entry = xfer::FindOp(op);
+  return entry != nullptr ? entry->name : nullptr;
+}
+
+namespace {
+
+template <class F>
+uint32_t UnpremultiplyWord(uint32_t pixel) {
+  uint8_t bytes[4];
+  for (int i = 0; i < 4; ++i) bytes[i] = uint8_t(pixel >> (8 * i));
+  const uint32_t a = bytes[F::kA];
+  bytes[F::kR] = uint8_t(xfer::Unpremultiply(bytes[F::kR], a));
+  bytes[F::kG] = uint8_t(xfer::Unpremultiply(bytes[F::kG], a));
+  bytes[F::kB] = uint8_t(xfer::Unpremultiply(bytes[F::kB], a));
+  uint32_t out = 0;
+  for (int i = 0; i < 4; ++i) out |= uint32_t(bytes[i]) << (8 * i);
+  return out;
+}
+
+}  // namespace
+
+uint32_t UnpremultiplyARGB(uint32_t pixel) { return UnpremultiplyWord<xfer::Argb32>(pixel); }
+uint32_t UnpremultiplyBGRA(uint32_t pixel) { return UnpremultiplyWord<xfer::Bgra32>(pixel); }

@@ -1,0 +1,107 @@
+// Seeded sweep: every fast instance against the scalar reference, byte for byte, over random
+// matrices, bounds, clips, row layouts, opacities and outside pixels. The seed is printed on failure.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+
+#include "ProgramRandom.h"
+#include "ResampleTable.h"
+#include "ResampleTestSupport.h"
+
+namespace {
+
+using namespace resample_test;
+
+struct SweepParam {
+  int32_t op;
+  const char* name;
+  int32_t sampler;
+};
+
+std::vector<SweepParam> AllInstances() {
+  std::vector<SweepParam> params;
+  size_t count = 0;
+  const resample::ResampleOpEntry* entries = resample::ResampleOpEntries(count);
+  for (size_t i = 0; i < count; ++i)
+    for (int32_t sampler : {0, 1}) params.push_back(SweepParam{entries[i].mOp, entries[i].mName, sampler});
+  return params;
+}
+
+class FastMatchesReference : public testing::TestWithParam<SweepParam> {
+ protected:
+  void TearDown() override { SetResampleReferenceOnly(false); }
+};
+
+Matrix3x3d RandomMatrix(std::mt19937& rng) {
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  const int kind = int(rng() % 6);
+  const double tx = (unit(rng) - 0.5) * 60, ty = (unit(rng) - 0.5) * 60;
+  if (kind == 0) return Affine(1, 0, std::round(tx * 2) / 2, 0, 1, std::round(ty * 2) / 2);  // halves
+  if (kind == 1) {  // axis-aligned scales, flips included: zero steps across the other axis
+    const double sx = (unit(rng) * 2.5 + 0.2) * (rng() % 4 == 0 ? -1 : 1);
+    const double sy = (unit(rng) * 2.5 + 0.2) * (rng() % 4 == 0 ? -1 : 1);
+    return Affine(sx, 0, tx, 0, sy, ty);
+  }
+  if (kind == 2) return Affine(0, 1, tx, -1, 0, ty);  // quarter turn
+  const double angle = unit(rng) * 6.283185307179586;
+  const double scale = unit(rng) * 2.8 + 0.2;
+  const double shear = kind == 5 ? (unit(rng) - 0.5) : 0.0;
+  const double c = std::cos(angle) * scale, s = std::sin(angle) * scale;
+  return Affine(c, s + shear, tx, -s, c, ty);
+}
+
+TEST_P(FastMatchesReference, ByteForByte) {
+  const SweepParam& p = GetParam();
+  const uint32_t formats[2] = {kResampleFormatARGB, kResampleFormatBGRA};
+  for (uint32_t seed = 1; seed <= 120; ++seed) {
+    std::mt19937 rng(seed * 7919u + uint32_t(p.op) * 31u + uint32_t(p.sampler));
+    auto pick = [&](int lo, int hi) { return lo + int(rng() % uint32_t(hi - lo + 1)); };
+    const int sl = pick(-40, 40), st = pick(-40, 40);
+    const Rect srcBounds = MakeRect(st, sl, st + pick(1, 24), sl + pick(1, 24));
+    const int dl = pick(-20, 20), dt = pick(-20, 20);
+    const Rect dstBounds = MakeRect(dt, dl, dt + pick(1, 30), dl + pick(1, 41));
+    const int cl = dl + pick(-5, 20), ct = dt + pick(-5, 20);
+    const Rect clip = MakeRect(ct, cl, ct + pick(1, 30), cl + pick(1, 33));
+    const uint32_t srcFormat = formats[rng() % 2], dstFormat = formats[rng() % 2];
+    const bool srcUp = rng() % 3 == 0, dstUp = rng() % 3 == 0;
+    const int srcPad = pick(0, 3) * 4, dstPad = pick(0, 3) * 4;
+    uint32_t matrixCount = rng() % 8 == 0 ? 2 + rng() % 2 : 1;
+    std::vector<Matrix3x3d> ms;
+    for (uint32_t k = 0; k < matrixCount; ++k) ms.push_back(RandomMatrix(rng));
+    const uint32_t opacity = (rng() % 3 == 0 ? 255u : rng() % 256) | (rng() & 0xFFFFFF00u);
+    const uint32_t outside = rng() % 2 == 0 ? 0u : uint32_t(rng());
+    const int32_t blurMode = int32_t(rng() % 2);
+    const double quality = double(rng() % 5) / 4.0;
+
+    TestSurface src(srcBounds, srcFormat, 32, srcPad, srcUp);
+    TestSurface fast(dstBounds, dstFormat, 32, dstPad, dstUp);
+    TestSurface reference(dstBounds, dstFormat, 32, dstPad, dstUp);
+    src.FillRandomMixedAlpha(seed, srcFormat == kResampleFormatBGRA && (p.op == 201 || p.op == 204) ? 3 : 0);
+    fast.FillRandomMixedAlpha(seed + 1000, 0);
+    reference.FillRandomMixedAlpha(seed + 1000, 0);
+
+    const std::string where = std::string(p.name) + (p.sampler ? "/Bilinear" : "/Nearest") + " seed " +
+                              std::to_string(seed) + " matrices " + std::to_string(matrixCount);
+    SetResampleReferenceOnly(false);
+    SeedProgramRandom(seed);
+    ResampleBlit(src.Get(), fast.Get(), p.sampler, ms.data(), matrixCount, &clip, opacity, 0, outside, 1,
+                 nullptr, blurMode, quality, p.op);
+    SetResampleReferenceOnly(true);
+    SeedProgramRandom(seed);
+    ResampleBlit(src.Get(), reference.Get(), p.sampler, ms.data(), matrixCount, &clip, opacity, 0, outside, 1,
+                 nullptr, blurMode, quality, p.op);
+    ASSERT_TRUE(reference.CanariesIntact()) << where;
+    ASSERT_TRUE(fast.CanariesIntact()) << where;
+    ASSERT_EQ(reference.Bytes(), fast.Bytes()) << where;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllInstances, FastMatchesReference, testing::ValuesIn(AllInstances()),
+                         [](const testing::TestParamInfo<SweepParam>& info) {
+                           return std::string(info.param.name) + (info.param.sampler ? "_Bilinear" : "_Nearest");
+                         });
+
+}  // namespace

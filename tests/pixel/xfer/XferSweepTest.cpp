@@ -1,0 +1,112 @@
+// Fast rows against the reference rows, byte for byte: every operation and format pair, widths 0
+// to 2N + 1 around the four-pixel step, rows that start off any alignment, random pixels rich in
+// alpha 0 and 255, canary bytes after every row.
+#include <string>
+
+#include "ProgramRandom.h"
+#include "XferTestSupport.h"
+
+namespace {
+
+class SweepRandom {
+ public:
+  explicit SweepRandom(uint32_t seed) : mState(seed * 2654435761u + 1) {}
+  uint32_t Next() {
+    mState ^= mState << 13;
+    mState ^= mState >> 17;
+    mState ^= mState << 5;
+    return mState;
+  }
+  // A byte that is 0 or 255 half the time, so the frames' shortcuts are all met.
+  uint8_t Byte() {
+    const uint32_t v = Next();
+    switch (v & 3) {
+      case 0: return 0;
+      case 1: return 255;
+      default: return uint8_t(v >> 8);
+    }
+  }
+
+ private:
+  uint32_t mState;
+};
+
+constexpr int kStep = 4;                 // pixels per wide step
+constexpr int kMaxWidth = 2 * 4 * kStep + 1;  // well past two steps of every row kind
+constexpr int kRows = 3;
+
+struct Offsets {
+  int32_t src, dst;
+};
+constexpr Offsets kOffsets[] = {{0, 0}, {1, 3}, {2, 1}, {3, 2}, {0, 2}, {3, 0}, {4, 8}};
+
+// Runs op once with the fast rows and once with the reference rows on the same pixels and returns
+// whether the destination bytes, canaries included, are equal.
+::testing::AssertionResult FastEqualsReference(CompositeOp op, OSType sf, OSType df, int16_t width, Offsets off,
+                                               uint32_t seed) {
+  SweepRandom rng(seed);
+  TestImage src(sf, MakeRect(0, 0, kRows, width), 4 * kStep + 3, off.src);
+  TestImage fast(df, MakeRect(0, 0, kRows, width), 4 * kStep + 3, off.dst);
+  TestImage reference(df, MakeRect(0, 0, kRows, width), 4 * kStep + 3, off.dst);
+  for (int y = 0; y < kRows; ++y)
+    for (int x = 0; x < width; ++x) {
+      src.Set(x, y, {rng.Byte(), rng.Byte(), rng.Byte(), rng.Byte()});
+      const Argb d = {rng.Byte(), rng.Byte(), rng.Byte(), rng.Byte()};
+      fast.Set(x, y, d);
+      reference.Set(x, y, d);
+    }
+  const uint8_t weights[4] = {uint8_t(rng.Next() % 64), uint8_t(rng.Next() % 64), uint8_t(rng.Next() % 64),
+                              uint8_t(rng.Next() % 64)};
+  const uint32_t pick = rng.Next();
+  const float opacity = (pick & 3) == 0 ? 1.0f : (pick & 3) == 1 ? 0.0f : float((pick >> 8) & 255) / 255.0f;
+  const bool invert = (pick & 4) != 0;
+  const Rect area = MakeRect(0, 0, kRows, width);
+
+  SetXferReferenceRowsOnly(false);
+  SeedProgramRandom(seed);
+  TransferModeCompositeSurfaces(src.Surface(), fast.Surface(), opacity, area, weights, 0, invert, nullptr, op);
+  SetXferReferenceRowsOnly(true);
+  SeedProgramRandom(seed);
+  TransferModeCompositeSurfaces(src.Surface(), reference.Surface(), opacity, area, weights, 0, invert, nullptr, op);
+  SetXferReferenceRowsOnly(false);
+
+  if (!fast.CanariesIntact()) return ::testing::AssertionFailure() << "fast rows wrote past a row";
+  if (!reference.CanariesIntact()) return ::testing::AssertionFailure() << "reference rows wrote past a row";
+  for (int y = 0; y < kRows; ++y)
+    for (int x = 0; x < width; ++x)
+      if (fast.Get(x, y) != reference.Get(x, y))
+        return ::testing::AssertionFailure()
+               << "pixel " << x << "," << y << ": fast " << fast.Get(x, y) << ", reference " << reference.Get(x, y)
+               << "; source " << src.Get(x, y) << ", opacity " << opacity << ", invert " << invert;
+  return ::testing::AssertionSuccess();
+}
+
+class XferSweep : public ::testing::TestWithParam<CompositeOp> {};
+
+TEST_P(XferSweep, FastRowsEqualTheReference) {
+  const CompositeOp op = GetParam();
+  uint32_t seed = 0x5EED0000u + uint32_t(op) * 7919u;
+  for (OSType sf : kFormats)
+    for (OSType df : kFormats)
+      for (int16_t width = 0; width <= kMaxWidth; ++width)
+        for (const Offsets& off : kOffsets) {
+          ++seed;
+          ASSERT_TRUE(FastEqualsReference(op, sf, df, width, off, seed))
+              << CompositeOpName(op) << " " << FormatName(sf) << ">" << FormatName(df) << " width " << width
+              << " offsets " << off.src << "/" << off.dst << " seed " << seed;
+        }
+}
+
+std::vector<CompositeOp> AllOps() {
+  std::vector<CompositeOp> ops;
+  for (CompositeOp op = 1; op <= 224; ++op)
+    if (IsCompositeOp(op)) ops.push_back(op);
+  return ops;
+}
+
+INSTANTIATE_TEST_SUITE_P(AllOps, XferSweep, ::testing::ValuesIn(AllOps()),
+                         [](const ::testing::TestParamInfo<CompositeOp>& info) {
+                           return std::string(CompositeOpName(info.param));
+                         });
+
+}  // namespace
