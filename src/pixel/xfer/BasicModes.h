@@ -40,6 +40,7 @@ struct Multiply : StraightBlend<Multiply> {
 
 // Premultiplied sum, clamped.
 struct Add : PremultipliedBlend<Add> {
+  static constexpr bool kSaturatingSum = true;
   static constexpr uint32_t Premul(uint32_t s, uint32_t d) { return Min255(s + d); }
 #if XFER_HAVE_SSE2
   static V16 Vector(V16 s, V16 d) { return _mm_min_epi16(_mm_add_epi16(s, d), _mm_set1_epi16(255)); }

@@ -74,12 +74,140 @@ inline Px HlsToRgb(double h, float l, double s) {
   return {0, UnitToByte(pick(sector.r)), UnitToByte(pick(sector.g)), UnitToByte(pick(sector.b))};
 }
 
+#if XFER_HAVE_SSE2
+
+// The conversions above for two pixels at once, every operation the same IEEE operation in the
+// same precision, so the bytes are the scalar's: singles in lanes 0 and 1 of a __m128, doubles in
+// a __m128d. Branches become masks; lanes a mask discards may hold NaN from a division by zero.
+struct HlsPairV {
+  __m128d h;
+  __m128 l;
+  __m128d s;
+};
+
+// A single-lane mask widened to the double lanes.
+inline __m128d WidenMaskV(__m128 m) { return _mm_castps_pd(_mm_unpacklo_ps(m, m)); }
+
+inline __m128d SelectPdV(__m128d mask, __m128d yes, __m128d no) {
+  return _mm_or_pd(_mm_and_pd(mask, yes), _mm_andnot_pd(mask, no));
+}
+inline __m128 SelectPsV(__m128 mask, __m128 yes, __m128 no) {
+  return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no));
+}
+
+template <bool kWantHue, bool kWantSaturation>
+inline HlsPairV RgbToHlsV(__m128 r, __m128 g, __m128 b) {
+  // max and min pick the same value as the comparisons (no NaN, no negative zero here).
+  const __m128 mx = _mm_max_ps(_mm_max_ps(r, g), b);
+  const __m128 mn = _mm_min_ps(_mm_min_ps(r, g), b);
+  const __m128d mxd = _mm_cvtps_pd(mx), mnd = _mm_cvtps_pd(mn);
+  HlsPairV out;
+  const __m128 sum = _mm_cvtpd_ps(_mm_add_pd(mxd, mnd));
+  out.l = _mm_mul_ps(sum, _mm_set1_ps(0.5f));
+  const __m128d d = _mm_sub_pd(mxd, mnd);
+  const __m128d grey = _mm_cmpeq_pd(d, _mm_setzero_pd());
+  out.h = _mm_setzero_pd();
+  out.s = _mm_setzero_pd();
+  if (kWantHue) {
+    const __m128 minIsR = _mm_and_ps(_mm_cmplt_ps(r, g), _mm_cmplt_ps(r, b));
+    const __m128 minIsG = _mm_andnot_ps(minIsR, _mm_and_ps(_mm_cmpge_ps(r, g), _mm_cmplt_ps(g, b)));
+    const __m128d isR = WidenMaskV(minIsR), isG = WidenMaskV(minIsG);
+    const __m128d rd = _mm_cvtps_pd(r), gd = _mm_cvtps_pd(g), bd = _mm_cvtps_pd(b);
+    const __m128d base = SelectPdV(isR, _mm_set1_pd(3.0), SelectPdV(isG, _mm_set1_pd(5.0), _mm_set1_pd(1.0)));
+    const __m128d num = SelectPdV(isR, _mm_sub_pd(bd, gd), SelectPdV(isG, _mm_sub_pd(rd, bd), _mm_sub_pd(gd, rd)));
+    out.h = _mm_andnot_pd(grey, _mm_add_pd(base, _mm_div_pd(num, d)));
+  }
+  if (kWantSaturation) {
+    const __m128d sumd = _mm_cvtps_pd(sum);
+    const __m128d lower = WidenMaskV(_mm_cmplt_ps(out.l, _mm_set1_ps(0.5f)));
+    const __m128d den = SelectPdV(lower, sumd, _mm_sub_pd(_mm_set1_pd(2.0), sumd));
+    out.s = _mm_andnot_pd(grey, _mm_div_pd(d, den));
+  }
+  return out;
+}
+
+// The two pixels' bytes of one channel, as 32-bit integers in lanes 0 and 1.
+struct RgbPairV {
+  __m128i r, g, b;
+};
+
+inline RgbPairV HlsToRgbV(__m128d h, __m128 l, __m128d s) {
+  const __m128d ld = _mm_cvtps_pd(l);
+  const __m128d one = _mm_set1_pd(1.0);
+  const __m128d lower = WidenMaskV(_mm_cmplt_ps(l, _mm_set1_ps(0.5f)));
+  const __m128d m2Lower = _mm_mul_pd(ld, _mm_add_pd(one, s));
+  const __m128d m2Upper = _mm_sub_pd(_mm_add_pd(ld, s), _mm_mul_pd(ld, s));
+  const __m128 m2 = _mm_cvtpd_ps(SelectPdV(lower, m2Lower, m2Upper));
+  const __m128d hi = _mm_cvtps_pd(m2);
+  const __m128 m1 = _mm_cvtpd_ps(_mm_sub_pd(_mm_mul_pd(_mm_set1_pd(2.0), ld), hi));
+  const __m128d lo = _mm_cvtps_pd(m1);
+  const __m128d w = _mm_sub_pd(hi, lo);
+  // The sectors nest (h > 5 implies h > 4 ...), so selecting in order leaves each lane its own.
+  __m128d offset = _mm_setzero_pd(), sign = one;
+  __m128d gt[5];
+  for (int i = 0; i < 5; ++i) gt[i] = _mm_cmpgt_pd(h, _mm_set1_pd(double(i + 1)));
+  for (int i = 0; i < 5; ++i) {
+    offset = SelectPdV(gt[i], _mm_set1_pd(kHlsSectors[i + 1].offset), offset);
+    sign = SelectPdV(gt[i], _mm_set1_pd(kHlsSectors[i + 1].sign), sign);
+  }
+  const __m128d ramp = _mm_add_pd(lo, _mm_mul_pd(w, _mm_add_pd(offset, _mm_mul_pd(sign, h))));
+  auto pick = [&](uint8_t which) { return which == 0 ? hi : which == 1 ? lo : ramp; };
+  __m128d r = pick(kHlsSectors[0].r), g = pick(kHlsSectors[0].g), b = pick(kHlsSectors[0].b);
+  for (int i = 0; i < 5; ++i) {
+    const HlsSector& sector = kHlsSectors[i + 1];
+    r = SelectPdV(gt[i], pick(sector.r), r);
+    g = SelectPdV(gt[i], pick(sector.g), g);
+    b = SelectPdV(gt[i], pick(sector.b), b);
+  }
+  const __m128d k255 = _mm_set1_pd(255.0);
+  return {_mm_cvttpd_epi32(_mm_mul_pd(r, k255)), _mm_cvttpd_epi32(_mm_mul_pd(g, k255)),
+          _mm_cvttpd_epi32(_mm_mul_pd(b, k255))};
+}
+
+// The colour fractions of two pixels held in F's lane order (16-bit lanes, pixel 1 from lane 4).
+struct FractionPairV {
+  __m128 r, g, b;
+};
+
+template <class F>
+inline FractionPairV FractionsV(V16 x) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i p0 = _mm_unpacklo_epi16(x, zero), p1 = _mm_unpackhi_epi16(x, zero);
+  const __m128i c01 = _mm_unpacklo_epi32(p0, p1), c23 = _mm_unpackhi_epi32(p0, p1);  // channel pairs
+  auto channel = [&](int lane) {
+    const __m128i pair = lane == 0 ? c01 : lane == 1 ? _mm_srli_si128(c01, 8) : lane == 2 ? c23 : _mm_srli_si128(c23, 8);
+    return _mm_mul_ps(_mm_cvtepi32_ps(pair), _mm_set1_ps(kUnitByte));
+  };
+  return {channel(F::kR), channel(F::kG), channel(F::kB)};
+}
+
+// Bytes of two pixels back into F's lane order; the alpha lanes are 0.
+template <class F>
+inline V16 PackRgbV(const RgbPairV& c) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i r = _mm_slli_epi64(_mm_unpacklo_epi32(c.r, zero), 16 * F::kR);
+  const __m128i g = _mm_slli_epi64(_mm_unpacklo_epi32(c.g, zero), 16 * F::kG);
+  const __m128i b = _mm_slli_epi64(_mm_unpacklo_epi32(c.b, zero), 16 * F::kB);
+  return _mm_or_si128(_mm_or_si128(r, g), b);
+}
+
+#endif
+
 struct Hue : StraightBlend<Hue> {
   static Px Blend(const Px& s, const Px& d) {
     const Hls src = RgbToHls<true, false>(Fraction(s.r), Fraction(s.g), Fraction(s.b));
     const Hls dst = RgbToHls<false, true>(Fraction(d.r), Fraction(d.g), Fraction(d.b));
     return HlsToRgb(src.h, dst.l, dst.s);
   }
+#if XFER_HAVE_SSE2
+  template <class F>
+  static V16 Vector(V16 s, V16 d, F) {
+    const FractionPairV sf = FractionsV<F>(s), df = FractionsV<F>(d);
+    const HlsPairV src = RgbToHlsV<true, false>(sf.r, sf.g, sf.b);
+    const HlsPairV dst = RgbToHlsV<false, true>(df.r, df.g, df.b);
+    return PackRgbV<F>(HlsToRgbV(src.h, dst.l, dst.s));
+  }
+#endif
 };
 
 struct Saturation : StraightBlend<Saturation> {
@@ -88,6 +216,15 @@ struct Saturation : StraightBlend<Saturation> {
     const Hls dst = RgbToHls<true, false>(Fraction(d.r), Fraction(d.g), Fraction(d.b));
     return HlsToRgb(dst.h, dst.l, src.s);
   }
+#if XFER_HAVE_SSE2
+  template <class F>
+  static V16 Vector(V16 s, V16 d, F) {
+    const FractionPairV sf = FractionsV<F>(s), df = FractionsV<F>(d);
+    const HlsPairV src = RgbToHlsV<false, true>(sf.r, sf.g, sf.b);
+    const HlsPairV dst = RgbToHlsV<true, false>(df.r, df.g, df.b);
+    return PackRgbV<F>(HlsToRgbV(dst.h, dst.l, src.s));
+  }
+#endif
 };
 
 struct Color : StraightBlend<Color> {
@@ -96,6 +233,15 @@ struct Color : StraightBlend<Color> {
     const Hls dst = RgbToHls<false, false>(Fraction(d.r), Fraction(d.g), Fraction(d.b));
     return HlsToRgb(src.h, dst.l, src.s);
   }
+#if XFER_HAVE_SSE2
+  template <class F>
+  static V16 Vector(V16 s, V16 d, F) {
+    const FractionPairV sf = FractionsV<F>(s), df = FractionsV<F>(d);
+    const HlsPairV src = RgbToHlsV<true, true>(sf.r, sf.g, sf.b);
+    const HlsPairV dst = RgbToHlsV<false, false>(df.r, df.g, df.b);
+    return PackRgbV<F>(HlsToRgbV(src.h, dst.l, src.s));
+  }
+#endif
 };
 
 struct Luminance : StraightBlend<Luminance> {
@@ -104,6 +250,15 @@ struct Luminance : StraightBlend<Luminance> {
     const Hls dst = RgbToHls<true, true>(Fraction(d.r), Fraction(d.g), Fraction(d.b));
     return HlsToRgb(dst.h, src.l, dst.s);
   }
+#if XFER_HAVE_SSE2
+  template <class F>
+  static V16 Vector(V16 s, V16 d, F) {
+    const FractionPairV sf = FractionsV<F>(s), df = FractionsV<F>(d);
+    const HlsPairV src = RgbToHlsV<false, false>(sf.r, sf.g, sf.b);
+    const HlsPairV dst = RgbToHlsV<true, true>(df.r, df.g, df.b);
+    return PackRgbV<F>(HlsToRgbV(dst.h, src.l, dst.s));
+  }
+#endif
 };
 
 }  // namespace xfer

@@ -69,6 +69,8 @@ struct StraightBlend {
 template <class Rule>
 struct PremultipliedBlend {
   static constexpr XferFrame kFrame = XferFrame::kPremultiplied;
+  // True when g(S, D) is min(255, S + D), which the wide rows take as a saturating byte sum.
+  static constexpr bool kSaturatingSum = false;
 
   static void Pixel(const Px& s, Px& d, const XferParams& p) {
     const uint32_t sA = p.invert ? 255 - s.a : s.a;

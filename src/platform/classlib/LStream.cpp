@@ -35,8 +35,8 @@ void LStream::ReadBlock(void* buffer, SInt32 count) {
   if (done != count) ThrowLException(err != noErr ? err : OSErr(eofErr));
 }
 
-void LStream::WriteOrdered(UInt32 value, int bytes) {
-  UInt8 b[4];
+void LStream::WriteOrdered(UInt64 value, int bytes) {
+  UInt8 b[8];
   for (int i = 0; i < bytes; ++i) {
     // Big-endian puts the most significant byte first; native (little-endian) the least.
     int shift = mByteOrder == ByteOrder::BigEndian ? 8 * (bytes - 1 - i) : 8 * i;
@@ -45,13 +45,13 @@ void LStream::WriteOrdered(UInt32 value, int bytes) {
   WriteBlock(b, bytes);
 }
 
-UInt32 LStream::ReadOrdered(int bytes) {
-  UInt8 b[4];
+UInt64 LStream::ReadOrdered(int bytes) {
+  UInt8 b[8];
   ReadBlock(b, bytes);
-  UInt32 value = 0;
+  UInt64 value = 0;
   for (int i = 0; i < bytes; ++i) {
     int shift = mByteOrder == ByteOrder::BigEndian ? 8 * (bytes - 1 - i) : 8 * i;
-    value |= UInt32(b[i]) << shift;
+    value |= UInt64(b[i]) << shift;
   }
   return value;
 }
@@ -67,14 +67,87 @@ void LStream::WriteFloat32(float value) {
   WriteOrdered(bits, 4);
 }
 
+void LStream::WriteInt64(SInt64 value) { WriteOrdered(UInt64(value), 8); }
+void LStream::WriteFloat64(double value) {
+  UInt64 bits;
+  std::memcpy(&bits, &value, 8);
+  WriteOrdered(bits, 8);
+}
+void LStream::WritePoint(const Point& value) {
+  WriteInt16(value.v);
+  WriteInt16(value.h);
+}
+void LStream::WriteRect(const Rect& value) {
+  WriteInt16(value.top);
+  WriteInt16(value.left);
+  WriteInt16(value.bottom);
+  WriteInt16(value.right);
+}
+void LStream::WriteRGBColor(const RGBColor& value) {
+  WriteUInt16(value.red);
+  WriteUInt16(value.green);
+  WriteUInt16(value.blue);
+}
+void LStream::WritePString(ConstStr255Param value) { WriteBlock(value, SInt32(value[0]) + 1); }
+
 SInt8 LStream::ReadInt8() { return SInt8(UInt8(ReadOrdered(1))); }
 SInt16 LStream::ReadInt16() { return SInt16(UInt16(ReadOrdered(2))); }
-SInt32 LStream::ReadInt32() { return SInt32(ReadOrdered(4)); }
+SInt32 LStream::ReadInt32() { return SInt32(UInt32(ReadOrdered(4))); }
 float LStream::ReadFloat32() {
-  UInt32 bits = ReadOrdered(4);
+  UInt32 bits = UInt32(ReadOrdered(4));
   float value;
   std::memcpy(&value, &bits, 4);
   return value;
+}
+
+SInt64 LStream::ReadInt64() { return SInt64(ReadOrdered(8)); }
+double LStream::ReadFloat64() {
+  UInt64 bits = ReadOrdered(8);
+  double value;
+  std::memcpy(&value, &bits, 8);
+  return value;
+}
+Point LStream::ReadPoint() {
+  Point p;
+  p.v = ReadInt16();
+  p.h = ReadInt16();
+  return p;
+}
+Rect LStream::ReadRect() {
+  Rect r;
+  r.top = ReadInt16();
+  r.left = ReadInt16();
+  r.bottom = ReadInt16();
+  r.right = ReadInt16();
+  return r;
+}
+RGBColor LStream::ReadRGBColor() {
+  RGBColor c;
+  c.red = ReadUInt16();
+  c.green = ReadUInt16();
+  c.blue = ReadUInt16();
+  return c;
+}
+void LStream::ReadPString(StringPtr value) {
+  UInt8 length = ReadUInt8();
+  // The characters first, so that a short stream leaves the buffer as it was.
+  UInt8 chars[255];
+  ReadBlock(chars, length);
+  std::memcpy(value + 1, chars, length);
+  value[0] = length;
+}
+
+SInt32 LStream::GetBytesRemaining() const {
+  SInt32 remaining = GetLength() - GetMarker();
+  return remaining > 0 ? remaining : 0;
+}
+
+SInt32 LStream::PeekData(void* buffer, SInt32 count) {
+  SInt32 start = GetMarker();
+  SInt32 done = count;
+  GetBytes(buffer, done);
+  SetMarker(start);
+  return done;
 }
 
 // --- LHandleStream

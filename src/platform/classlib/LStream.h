@@ -45,6 +45,17 @@ class LStream {
   void WriteUInt16(UInt16 value) { WriteInt16(SInt16(value)); }
   void WriteUInt32(UInt32 value) { WriteInt32(SInt32(value)); }
   void WriteFloat32(float value);
+  void WriteInt64(SInt64 value);
+  void WriteUInt64(UInt64 value) { WriteInt64(SInt64(value)); }
+  void WriteFloat64(double value);
+  void WriteBoolean(bool value) { WriteUInt8(value ? 1 : 0); }
+  void WritePoint(const Point& value);       // v, then h
+  void WriteRect(const Rect& value);         // top, left, bottom, right
+  void WriteRGBColor(const RGBColor& value); // red, green, blue
+  // One length byte, then the characters.
+  void WritePString(ConstStr255Param value);
+  // A 32-bit OSType or other four-character code; in a big-endian stream its characters in order.
+  void WriteOSType(OSType value) { WriteUInt32(value); }
 
   SInt8 ReadInt8();
   SInt16 ReadInt16();
@@ -53,14 +64,29 @@ class LStream {
   UInt16 ReadUInt16() { return UInt16(ReadInt16()); }
   UInt32 ReadUInt32() { return UInt32(ReadInt32()); }
   float ReadFloat32();
+  SInt64 ReadInt64();
+  UInt64 ReadUInt64() { return UInt64(ReadInt64()); }
+  double ReadFloat64();
+  bool ReadBoolean() { return ReadUInt8() != 0; }  // any value other than 0 reads as true
+  Point ReadPoint();
+  Rect ReadRect();
+  RGBColor ReadRGBColor();
+  // Into a 256-byte buffer; the length byte says how many characters follow.
+  void ReadPString(StringPtr value);
+  OSType ReadOSType() { return ReadUInt32(); }
+
+  // Bytes between the marker and the end; what a reader may still ask for.
+  SInt32 GetBytesRemaining() const;
+  // Copies up to count bytes at the marker without moving it; answers how many were there.
+  SInt32 PeekData(void* buffer, SInt32 count);
 
  protected:
   // Shared marker arithmetic for subclasses: the new marker clamped to 0 to length.
   static SInt32 ResolveMarker(SInt32 offset, StreamFrom from, SInt32 marker, SInt32 length);
 
  private:
-  void WriteOrdered(UInt32 value, int bytes);
-  UInt32 ReadOrdered(int bytes);
+  void WriteOrdered(UInt64 value, int bytes);
+  UInt64 ReadOrdered(int bytes);
 
   ByteOrder mByteOrder = ByteOrder::BigEndian;
 };

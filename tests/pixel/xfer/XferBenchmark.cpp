@@ -1,14 +1,17 @@
 // The compositor on a 1920 x 1080 'BGRA' frame for every user transfer mode at opacity 255 and
 // 128, with pixman compositing the same picture (premultiplied, as pixman holds it) in the same
-// run for the modes it has, and a memcpy of the destination as the floor for Normal. After the
-// runs a table gives our time over pixman's (and Normal's over the memcpy).
+// run for the modes it has, and a memcpy of a source frame onto the destination as the floor for
+// Normal. After the runs a table gives our time over pixman's (and Normal's over the memcpy).
 //
-// Two pictures: "Layer" (random colours, source alpha uniform 0 to 255, opaque destination: a layer
-// over the composite below) and "Random" (every byte random, so nearly every pixel divides by a
-// result alpha, which pixman's premultiplied pixels never need).
+// Three pictures: "Layer" (random colours, source alpha uniform 0 to 255, opaque destination: a
+// layer over the composite below), "Matte" (random colours, the source an opaque disc with a soft
+// edge in a transparent surround, opaque destination: the runs of alpha 0 and 255 real layers
+// have) and "Random" (every byte random, so nearly every pixel divides by a result alpha, which
+// pixman's premultiplied pixels never need).
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -22,8 +25,8 @@ namespace {
 constexpr int kWidth = 1920, kHeight = 1080;
 constexpr size_t kBytes = size_t(kWidth) * kHeight * 4;
 
-enum Picture { kLayer, kRandom };
-const char* const kPictureNames[] = {"Layer", "Random"};
+enum Picture { kLayer, kMatte, kRandom };
+const char* const kPictureNames[] = {"Layer", "Matte", "Random"};
 
 struct Frames {
   std::vector<uint8_t> src, dst;            // straight BGRA, ours
@@ -51,8 +54,15 @@ const Frames& GetFrames(Picture picture) {
   f.src.resize(kBytes);
   f.dst.resize(kBytes);
   for (size_t i = 0; i < kBytes; ++i) f.src[i] = NextByte(), f.dst[i] = NextByte();
-  if (picture == kLayer)
+  if (picture != kRandom)
     for (size_t i = 3; i < kBytes; i += 4) f.dst[i] = 255;
+  if (picture == kMatte)
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        const double dx = x - kWidth / 2, dy = y - kHeight / 2;
+        const double edge = (400.0 - std::sqrt(dx * dx + dy * dy)) * 32.0 + 128.0;  // 8 pixels wide
+        f.src[(size_t(y) * kWidth + size_t(x)) * 4 + 3] = uint8_t(edge < 0 ? 0 : edge > 255 ? 255 : edge);
+      }
   auto premultiplied = [](const std::vector<uint8_t>& straight) {
     std::vector<uint32_t> out(straight.size() / 4);
     for (size_t p = 0; p < out.size(); ++p) {
@@ -120,11 +130,17 @@ void BM_Pixman(benchmark::State& state, pixman_op_t op, int k, Picture picture) 
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kBytes));
 }
 
+// The floor for Normal: the destination's bytes copied from a separate source frame of the same
+// size, under the same cache state as the composites (the destination reset from the stored frame
+// untimed before every copy, so the source is not simply left in cache by the previous pass).
 void BM_Memcpy(benchmark::State& state) {
   const Frames& f = GetFrames(kLayer);
-  std::vector<uint8_t> dst(kBytes);
+  std::vector<uint8_t> src = f.src, dst(kBytes);
   for (auto _ : state) {
+    state.PauseTiming();
     std::memcpy(dst.data(), f.dst.data(), kBytes);
+    state.ResumeTiming();
+    std::memcpy(dst.data(), src.data(), kBytes);
     benchmark::DoNotOptimize(dst.data());
     benchmark::ClobberMemory();
   }
@@ -175,7 +191,7 @@ std::string PixmanName(const char* op, int k, Picture p) {
 
 void RegisterAll() {
   benchmark::RegisterBenchmark("BM_Memcpy", BM_Memcpy)->Unit(benchmark::kMillisecond)->UseRealTime();
-  for (Picture p : {kLayer, kRandom})
+  for (Picture p : {kLayer, kMatte, kRandom})
     for (int k : kOpacities)
       for (CompositeOp op : UserModes()) {
         benchmark::RegisterBenchmark(OurName(op, k, p).c_str(), BM_Xfer, op, k, p)
@@ -206,7 +222,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     };
     const double memcpyTime = time("BM_Memcpy");
     std::printf("\n%-20s %-7s %8s %10s %10s %8s\n", "mode", "picture", "opacity", "ours ms", "pixman ms", "ratio");
-    for (Picture p : {kLayer, kRandom})
+    for (Picture p : {kLayer, kMatte, kRandom})
       for (int k : kOpacities)
         for (CompositeOp op : UserModes()) {
           const double ours = time(OurName(op, k, p));

@@ -1,6 +1,7 @@
 // Fast rows against the reference rows, byte for byte: every operation and format pair, widths 0
-// to 2N + 1 around the four-pixel step, rows that start off any alignment, random pixels rich in
-// alpha 0 and 255, canary bytes after every row.
+// to 2N + 1 around the four-pixel step, rows that start off any alignment, canary bytes after every
+// row, and alpha laid out in each of the patterns the wide rows sort steps by (bytes rich in 0 and
+// 255, runs of 0, 255 and soft edges as real layers have, opaque destinations, uniform bytes).
 #include <string>
 
 #include "ProgramRandom.h"
@@ -26,10 +27,69 @@ class SweepRandom {
       default: return uint8_t(v >> 8);
     }
   }
+  uint8_t Uniform() { return uint8_t(Next() >> 24); }
 
  private:
   uint32_t mState;
 };
+
+enum class AlphaPattern { kMixed, kRuns, kOpaqueDestination, kUniform };
+constexpr AlphaPattern kPatterns[] = {AlphaPattern::kMixed, AlphaPattern::kRuns, AlphaPattern::kOpaqueDestination,
+                                      AlphaPattern::kUniform};
+const char* PatternName(AlphaPattern p) {
+  switch (p) {
+    case AlphaPattern::kMixed: return "mixed";
+    case AlphaPattern::kRuns: return "runs";
+    case AlphaPattern::kOpaqueDestination: return "opaque destination";
+    default: return "uniform";
+  }
+}
+
+// Alpha bytes in runs of 1 to 12 pixels, each run 0, 255 or one random value, so that whole
+// four-pixel steps of 0 or 255 start at every offset within a step.
+class AlphaRuns {
+ public:
+  explicit AlphaRuns(SweepRandom& rng) : mRng(rng) {}
+  uint8_t Next() {
+    if (mLeft == 0) {
+      const uint32_t v = mRng.Next();
+      mLeft = 1 + int((v >> 4) % 12);
+      mValue = (v & 3) == 0 ? uint8_t(v >> 24) : (v & 1) ? 255 : 0;
+    }
+    --mLeft;
+    return mValue;
+  }
+
+ private:
+  SweepRandom& mRng;
+  int mLeft = 0;
+  uint8_t mValue = 0;
+};
+
+class PatternPixels {
+ public:
+  PatternPixels(SweepRandom& rng, AlphaPattern pattern) : mRng(rng), mPattern(pattern), mSrcRuns(rng), mDstRuns(rng) {}
+  Argb Source() { return {Alpha(mSrcRuns), Colour(), Colour(), Colour()}; }
+  Argb Destination() {
+    const uint8_t a = mPattern == AlphaPattern::kOpaqueDestination ? 255 : Alpha(mDstRuns);
+    return {a, Colour(), Colour(), Colour()};
+  }
+
+ private:
+  uint8_t Alpha(AlphaRuns& runs) {
+    switch (mPattern) {
+      case AlphaPattern::kMixed: return mRng.Byte();
+      case AlphaPattern::kUniform: return mRng.Uniform();
+      default: return runs.Next();
+    }
+  }
+  uint8_t Colour() { return mPattern == AlphaPattern::kMixed ? mRng.Byte() : mRng.Uniform(); }
+
+  SweepRandom& mRng;
+  AlphaPattern mPattern;
+  AlphaRuns mSrcRuns, mDstRuns;
+};
+
 
 constexpr int kStep = 4;                 // pixels per wide step
 constexpr int kMaxWidth = 2 * 4 * kStep + 1;  // well past two steps of every row kind
@@ -43,15 +103,16 @@ constexpr Offsets kOffsets[] = {{0, 0}, {1, 3}, {2, 1}, {3, 2}, {0, 2}, {3, 0}, 
 // Runs op once with the fast rows and once with the reference rows on the same pixels and returns
 // whether the destination bytes, canaries included, are equal.
 ::testing::AssertionResult FastEqualsReference(CompositeOp op, OSType sf, OSType df, int16_t width, Offsets off,
-                                               uint32_t seed) {
+                                               AlphaPattern pattern, uint32_t seed) {
   SweepRandom rng(seed);
+  PatternPixels pixels(rng, pattern);
   TestImage src(sf, MakeRect(0, 0, kRows, width), 4 * kStep + 3, off.src);
   TestImage fast(df, MakeRect(0, 0, kRows, width), 4 * kStep + 3, off.dst);
   TestImage reference(df, MakeRect(0, 0, kRows, width), 4 * kStep + 3, off.dst);
   for (int y = 0; y < kRows; ++y)
     for (int x = 0; x < width; ++x) {
-      src.Set(x, y, {rng.Byte(), rng.Byte(), rng.Byte(), rng.Byte()});
-      const Argb d = {rng.Byte(), rng.Byte(), rng.Byte(), rng.Byte()};
+      src.Set(x, y, pixels.Source());
+      const Argb d = pixels.Destination();
       fast.Set(x, y, d);
       reference.Set(x, y, d);
     }
@@ -88,13 +149,15 @@ TEST_P(XferSweep, FastRowsEqualTheReference) {
   uint32_t seed = 0x5EED0000u + uint32_t(op) * 7919u;
   for (OSType sf : kFormats)
     for (OSType df : kFormats)
-      for (int16_t width = 0; width <= kMaxWidth; ++width)
-        for (const Offsets& off : kOffsets) {
-          ++seed;
-          ASSERT_TRUE(FastEqualsReference(op, sf, df, width, off, seed))
-              << CompositeOpName(op) << " " << FormatName(sf) << ">" << FormatName(df) << " width " << width
-              << " offsets " << off.src << "/" << off.dst << " seed " << seed;
-        }
+      for (AlphaPattern pattern : kPatterns)
+        for (int16_t width = 0; width <= kMaxWidth; ++width)
+          for (const Offsets& off : kOffsets) {
+            ++seed;
+            ASSERT_TRUE(FastEqualsReference(op, sf, df, width, off, pattern, seed))
+                << CompositeOpName(op) << " " << FormatName(sf) << ">" << FormatName(df) << " width " << width
+                << " offsets " << off.src << "/" << off.dst << " alpha " << PatternName(pattern) << " seed "
+                << seed;
+          }
 }
 
 std::vector<CompositeOp> AllOps() {

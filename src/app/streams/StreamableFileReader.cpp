@@ -1,0 +1,22 @@
+#include "StreamableFileReader.h"
+
+#include "LException.h"
+#include "StreamFormat.h"
+
+StreamableFileReader::StreamableFileReader(const FSSpec& spec, OSType, OSType)
+    : StreamReader(&mFile), mFile(spec) {
+  mFile.OpenDataFork(fsRdPerm);
+  mFile.SetByteOrder(LStream::ByteOrder::BigEndian);
+  if (mFile.GetLength() < kFileHeaderSize) ThrowLException(kGenericError);
+  mStreamVersion = mFile.ReadInt32();
+  mHeaderEndOfData = mFile.ReadInt32();
+  mHeaderObjectCount = mFile.ReadUInt32();
+  mPosition = kFileHeaderSize;
+}
+
+StreamableFileReader::~StreamableFileReader() = default;
+
+bool StreamableFileReader::GetFileSpec(FSSpec& spec) const {
+  mFile.GetSpecifier(spec);
+  return true;
+}

@@ -1,0 +1,55 @@
+#include "LFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+LFile::LFile() { std::memset(&mSpec, 0, sizeof mSpec); }
+
+LFile::LFile(const FSSpec& spec) : mSpec(spec) {}
+
+LFile::~LFile() {
+  if (mDataForkRefNum != 0) FSClose(mDataForkRefNum);
+}
+
+void LFile::SetSpecifier(const FSSpec& spec) {
+  if (mDataForkRefNum != 0) ThrowLException(fBsyErr);
+  mSpec = spec;
+}
+
+void LFile::CreateNewDataFile(OSType creator, OSType fileType, SInt16 scriptCode) {
+  ThrowIfOSErr(FSpCreate(&mSpec, creator, fileType, scriptCode));
+}
+
+SInt16 LFile::OpenDataFork(SInt8 permission) {
+  if (mDataForkRefNum != 0) ThrowLException(opWrErr);
+  SInt16 refNum = 0;
+  ThrowIfOSErr(FSpOpenDF(&mSpec, permission, &refNum));
+  mDataForkRefNum = refNum;
+  return refNum;
+}
+
+void LFile::CloseDataFork() {
+  if (mDataForkRefNum == 0) return;
+  SInt16 refNum = mDataForkRefNum;
+  mDataForkRefNum = 0;
+  ThrowIfOSErr(FSClose(refNum));
+}
+
+#ifndef _WIN32
+OSErr ReplaceFileWith(const FSSpec& target, const FSSpec& source) {
+  char from[256], to[256];
+  FSSpecToPath(&source, from, sizeof from);
+  FSSpecToPath(&target, to, sizeof to);
+  if (from[0] == 0 || to[0] == 0) return bdNamErr;
+  if (std::rename(from, to) == 0) return noErr;
+  switch (errno) {
+    case ENOENT: return fnfErr;
+    case EACCES:
+    case EPERM:
+    case EROFS: return permErr;
+    case EISDIR: return fBsyErr;
+    default: return ioErr;
+  }
+}
+#endif

@@ -1,0 +1,20 @@
+// A stream over a file's data fork. The marker and length are the file's own, so a stream that
+// seeks back to patch a field and returns sees the bytes it wrote.
+#pragma once
+
+#include "LFile.h"
+#include "LStream.h"
+
+class LFileStream : public LFile, public LStream {
+ public:
+  LFileStream() = default;
+  explicit LFileStream(const FSSpec& spec) : LFile(spec) {}
+
+  SInt32 GetMarker() const override;
+  void SetMarker(SInt32 offset, StreamFrom from = StreamFrom::Start) override;
+  SInt32 GetLength() const override;
+  void SetLength(SInt32 length);
+
+  OSErr PutBytes(const void* buffer, SInt32& count) override;
+  OSErr GetBytes(void* buffer, SInt32& count) override;
+};

@@ -1,0 +1,54 @@
+#!/usr/bin/env python3
+"""Writes the object-stream golden files from the format's layout, independently of the C++ code
+that the tests compare with them. Run from this folder; the outputs are committed."""
+
+import struct
+
+
+def u32(v):
+    return struct.pack('>I', v & 0xFFFFFFFF)
+
+
+def s64(v):
+    return struct.pack('>q', v)
+
+
+def frame(tag, version, fields):
+    body = b'begn' + u32(version) + fields + b'endo'
+    return b'ohbg' + u32(0) + tag + u32(len(body)) + b'ohen' + body
+
+
+def file_stream(frames, count):
+    data = b''.join(frames)
+    return u32(1) + u32(12 + len(data)) + u32(count) + data
+
+
+def memory_block(frames, tables):
+    data = b''.join(frames)
+    table_offset = 4 + len(data)
+    section = u32(len(tables)) + b''.join(key + table for key, table in sorted(tables))
+    return u32(table_offset) + data + section
+
+
+# One Time: value 45000, frame duration 1000, time scale 30000 (1.5 s at 30 frames a second). The
+# duration and the scale differ so that their order in the stream shows.
+time_frame = frame(b'Time', 1, s64(45000) + s64(1000) + s64(30000))
+
+# A test object 'tFRf' with two references to one film (token 7): both write index 0, and the
+# block's 'filR' table holds that one film.
+film_refs = frame(b'tFRf', 1, u32(0) + u32(0))
+film_table = frame(b'frSt', 1, u32(1) + u32(7))
+
+outputs = {
+    'empty.stream': file_stream([], 0),
+    'one-time.stream': file_stream([time_frame], 1),
+    'memory-one-object.block': memory_block([time_frame], []),
+    'memory-film-refs.block': memory_block([film_refs], [(b'filR', film_table)]),
+}
+
+assert len(outputs['empty.stream']) == 12
+assert len(outputs['one-time.stream']) == 68
+for name, data in outputs.items():
+    with open(name, 'wb') as f:
+        f.write(data)
+    print(name, len(data))

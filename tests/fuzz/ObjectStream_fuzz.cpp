@@ -1,0 +1,133 @@
+// Reads arbitrary bytes as a stream file (StreamableFileReader) and as a memory block in both byte
+// orders (MemoryReader), creating objects by tag until the data runs out or a frame fails. The
+// registry holds the program's classes and a few that nest, count and hold ranges, so the fuzzer
+// reaches every reader of counts.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+
+#include <unistd.h>
+
+#include "Exceptions.h"
+#include "FilePaths.h"
+#include "Files.h"
+#include "MacMemory.h"
+#include "MemoryReader.h"
+#include "PStrings.h"
+#include "Range.h"
+#include "StreamClassRegistry.h"
+#include "StreamFormat.h"
+#include "StreamableFileReader.h"
+#include "Time.h"
+
+namespace {
+
+class FuzzTime : public Time {
+ public:
+  FuzzTime(LStream& stream, StreamReader& reader) { Read(stream, reader); }
+};
+
+class FuzzRange : public Range<Time> {
+ public:
+  FuzzRange(LStream& stream, StreamReader& reader) { Read(stream, reader); }
+};
+
+// A bag of every field kind, with owned objects read by tag.
+class FuzzBag : public StreamableObject {
+ public:
+  FuzzBag(LStream& stream, StreamReader& reader) { Read(stream, reader); }
+  OSType GetStreamTag() const override { return 'fBag'; }
+  void Write(LStream&, StreamWriter&) const override {}
+  void WriteData(LStream&, StreamWriter&) const override {}
+  void ReadData(LStream& s, UInt32 version, StreamReader& r) override {
+    ReadStdString(s, mText);
+    mBlock.reset(ReadHandleBlock(s));
+    Str255 name;
+    s.ReadPString(name);
+    FSSpec base, file;
+    FSMakeFSSpecFromPath("/tmp/", &base);
+    ReadFileRefFromPath(s, base, file);
+    for (UInt32 i = 0; i < (version & 3); ++i) mChild = r.ReadNewObject();
+  }
+
+ private:
+  std::string mText;
+  OwnedHandle mBlock;
+  std::unique_ptr<StreamableObject> mChild;
+};
+
+void Register() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  RegisterAppClasses();
+  RegisterStreamClass('Time', CreateStreamable<FuzzTime>);
+  RegisterStreamClass('TimR', CreateStreamable<FuzzRange>);
+  RegisterStreamClass('fBag', CreateStreamable<FuzzBag>);
+}
+
+void ReadAll(StreamReader& reader) {
+  try {
+    for (int i = 0; i < 64; ++i) std::unique_ptr<StreamableObject> object = reader.ReadNewObject();
+  } catch (const LException&) {
+  }
+}
+
+void ReadAsBlock(const uint8_t* data, size_t size, SInt32 byteOrderCode) {
+  Handle block = NewHandle(Size(size));
+  if (!block) return;
+  if (size) BlockMoveData(data, *block, Size(size));
+  try {
+    MemoryReader reader(block, byteOrderCode);
+    ReadAll(reader);
+    Time t;
+    try {
+      reader.ReadObject(t);
+    } catch (const LException&) {
+    }
+  } catch (const LException&) {
+    DisposeHandle(block);  // a failed constructor leaves the block with its caller
+  }
+}
+
+const std::string& FilePath() {
+  static const std::string path =
+      (std::filesystem::temp_directory_path() /
+       ("vistrel-stream-fuzz-" + std::to_string(getpid()) + ".cpj"))
+          .string();
+  return path;
+}
+
+void ReadAsFile(const uint8_t* data, size_t size) {
+  const std::string& path = FilePath();
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return;
+  if (size) std::fwrite(data, 1, size, f);
+  std::fclose(f);
+  FSSpec spec;
+  if (FSMakeFSSpecFromPath(path.c_str(), &spec) != noErr) return;
+  try {
+    StreamableFileReader reader(spec, 'ZTRP', 'cpr ');
+    ReadAll(reader);
+  } catch (const LException&) {
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > (1 << 20)) return 0;
+  Register();
+  // No allocation may be larger than the input justifies: every one beyond this fails loudly.
+  SetMemoryFailureLimitForTesting(Size(size) + 4096);
+  ReadAsBlock(data, size, 1);
+  ReadAsBlock(data, size, 2);
+  ReadAsFile(data, size);
+  SetMemoryFailureLimitForTesting(-1);
+  return 0;
+}

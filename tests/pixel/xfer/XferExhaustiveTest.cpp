@@ -1,0 +1,282 @@
+// Where the wide rows' arithmetic has a domain small enough to walk, it is walked whole: the
+// reciprocal division for every numerator and divisor, the HLS conversions for every colour, and
+// the over and add of the frames for every channel pair and alpha pair. The sweep covers the rest.
+#include <cstring>
+#include <vector>
+
+#include "ComponentModes.h"
+#include "XferTestSupport.h"
+
+namespace {
+
+class Xorshift {
+ public:
+  explicit Xorshift(uint32_t seed) : mState(seed) {}
+  uint32_t Next() {
+    mState ^= mState << 13;
+    mState ^= mState >> 17;
+    mState ^= mState << 5;
+    return mState;
+  }
+  uint8_t Byte() { return uint8_t(Next() >> 24); }
+
+ private:
+  uint32_t mState;
+};
+
+#if XFER_HAVE_SSE2
+
+using xfer::V16;
+
+// Four divisors, each in every lane of its pixel, as the rows hold result alphas.
+void Divisors(const uint32_t r[4], V16& r01, V16& r23) {
+  r01 = _mm_setr_epi16(int16_t(r[0]), int16_t(r[0]), int16_t(r[0]), int16_t(r[0]), int16_t(r[1]), int16_t(r[1]),
+                       int16_t(r[1]), int16_t(r[1]));
+  r23 = _mm_setr_epi16(int16_t(r[2]), int16_t(r[2]), int16_t(r[2]), int16_t(r[2]), int16_t(r[3]), int16_t(r[3]),
+                       int16_t(r[3]), int16_t(r[3]));
+}
+
+TEST(XferExhaustive, ReciprocalQuotientIsTheFloorForEveryPair) {
+  // The estimate itself, before the clamp hides large quotients: trunc(p R) == floor(256 p / r).
+  int failures = 0;
+  for (uint32_t r = 1; r <= 255; ++r) {
+    const uint32_t rs[4] = {r, r, r, r};
+    V16 r01, r23;
+    Divisors(rs, r01, r23);
+    alignas(16) float recip[4];
+    _mm_store_ps(recip, xfer::ReciprocalsOf256V(r01, r23));
+    for (uint32_t p = 0; p < 1024; p += 4) {
+      const __m128 ps = _mm_setr_ps(float(p), float(p + 1), float(p + 2), float(p + 3));
+      alignas(16) int32_t q[4];
+      _mm_store_si128(reinterpret_cast<__m128i*>(q), _mm_cvttps_epi32(_mm_mul_ps(ps, _mm_set1_ps(recip[0]))));
+      for (uint32_t i = 0; i < 4; ++i)
+        if (uint32_t(q[i]) != ((p + i) << 8) / r && ++failures <= 5)
+          ADD_FAILURE() << "p " << p + i << " r " << r << ": " << q[i] << ", want " << ((p + i) << 8) / r;
+    }
+  }
+  EXPECT_EQ(failures, 0);
+}
+
+TEST(XferExhaustive, UnpremultiplyPixelsEqualsTheScalarForEveryPair) {
+  // Every premultiplied byte against every alpha, r = 0 and 255 included, with the four divisors
+  // of a step all different so a reciprocal cannot land in another pixel's lanes.
+  int failures = 0;
+  for (uint32_t r = 0; r <= 255; ++r) {
+    const uint32_t rs[4] = {r, (r + 67) & 255, (r + 131) & 255, (r + 199) & 255};
+    V16 r01, r23;
+    Divisors(rs, r01, r23);
+    for (uint32_t p = 0; p <= 255; ++p) {
+      alignas(16) uint16_t lanes[16];
+      for (int i = 0; i < 16; ++i) lanes[i] = uint16_t((p + 37 * uint32_t(i)) & 255);
+      V16 p01 = _mm_load_si128(reinterpret_cast<const __m128i*>(lanes));
+      V16 p23 = _mm_load_si128(reinterpret_cast<const __m128i*>(lanes + 8));
+      xfer::UnpremultiplyPixelsV(p01, p23, r01, r23);
+      alignas(16) uint16_t out[16];
+      _mm_store_si128(reinterpret_cast<__m128i*>(out), p01);
+      _mm_store_si128(reinterpret_cast<__m128i*>(out + 8), p23);
+      for (int i = 0; i < 16; ++i) {
+        const uint32_t want = xfer::Unpremultiply(lanes[i], rs[i / 4]);
+        if (out[i] != want && ++failures <= 5)
+          ADD_FAILURE() << "p " << lanes[i] << " r " << rs[i / 4] << ": " << out[i] << ", want " << want;
+      }
+    }
+  }
+  EXPECT_EQ(failures, 0);
+}
+
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Two colours (as bytes) into the fraction lanes the vector conversions take.
+void Fractions(const uint32_t c[2][3], __m128& r, __m128& g, __m128& b) {
+  r = _mm_setr_ps(xfer::Fraction(c[0][0]), xfer::Fraction(c[1][0]), 0, 0);
+  g = _mm_setr_ps(xfer::Fraction(c[0][1]), xfer::Fraction(c[1][1]), 0, 0);
+  b = _mm_setr_ps(xfer::Fraction(c[0][2]), xfer::Fraction(c[1][2]), 0, 0);
+}
+
+TEST(XferExhaustive, VectorHlsConversionsEqualTheScalarForEveryColour) {
+  int64_t failures = 0;
+  for (uint32_t v = 0; v < (1u << 24); v += 2) {
+    // The second colour of the pair is another part of the cube, so lanes differ in sector.
+    const uint32_t w = (v + 1) ^ 0xA5C3E1u;
+    const uint32_t c[2][3] = {{v >> 16, (v >> 8) & 255, v & 255}, {w >> 16, (w >> 8) & 255, w & 255}};
+    __m128 r, g, b;
+    Fractions(c, r, g, b);
+    const xfer::HlsPairV got = xfer::RgbToHlsV<true, true>(r, g, b);
+    alignas(16) double h[2], s[2];
+    alignas(16) float l[4];
+    _mm_store_pd(h, got.h);
+    _mm_store_pd(s, got.s);
+    _mm_store_ps(l, got.l);
+    xfer::Hls want[2];
+    for (int i = 0; i < 2; ++i) {
+      want[i] = xfer::RgbToHls<true, true>(xfer::Fraction(c[i][0]), xfer::Fraction(c[i][1]), xfer::Fraction(c[i][2]));
+      if (!SameBits(h[i], want[i].h) || !SameBits(l[i], want[i].l) || !SameBits(s[i], want[i].s)) {
+        if (++failures <= 5) ADD_FAILURE() << "to HLS, colour " << c[i][0] << ", " << c[i][1] << ", " << c[i][2];
+      }
+    }
+    // And back, from the colours' own components.
+    const xfer::RgbPairV back = xfer::HlsToRgbV(_mm_setr_pd(want[0].h, want[1].h), _mm_setr_ps(want[0].l, want[1].l, 0, 0),
+                                                _mm_setr_pd(want[0].s, want[1].s));
+    alignas(16) int32_t br[4], bg[4], bb[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(br), back.r);
+    _mm_store_si128(reinterpret_cast<__m128i*>(bg), back.g);
+    _mm_store_si128(reinterpret_cast<__m128i*>(bb), back.b);
+    for (int i = 0; i < 2; ++i) {
+      const xfer::Px p = xfer::HlsToRgb(want[i].h, want[i].l, want[i].s);
+      if (uint32_t(br[i]) != p.r || uint32_t(bg[i]) != p.g || uint32_t(bb[i]) != p.b) {
+        if (++failures <= 5) ADD_FAILURE() << "to RGB, colour " << c[i][0] << ", " << c[i][1] << ", " << c[i][2];
+      }
+    }
+  }
+  EXPECT_EQ(failures, 0);
+}
+
+TEST(XferExhaustive, VectorHlsToRgbEqualsTheScalarOnMixedComponents) {
+  // The modes put hue, lightness and saturation of different colours together; those triples are
+  // too many to walk, so a seeded sweep takes each from its own random colour.
+  Xorshift rng(0x4A11C0DEu);
+  int64_t failures = 0;
+  for (int n = 0; n < (1 << 21); ++n) {
+    double h[2], s[2];
+    float l[2];
+    for (int i = 0; i < 2; ++i) {
+      auto colour = [&] { return xfer::RgbToHls<true, true>(xfer::Fraction(rng.Byte()), xfer::Fraction(rng.Byte()),
+                                                            xfer::Fraction(rng.Byte())); };
+      h[i] = colour().h;
+      l[i] = colour().l;
+      s[i] = colour().s;
+    }
+    const xfer::RgbPairV got = xfer::HlsToRgbV(_mm_setr_pd(h[0], h[1]), _mm_setr_ps(l[0], l[1], 0, 0), _mm_setr_pd(s[0], s[1]));
+    alignas(16) int32_t gr[4], gg[4], gb[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(gr), got.r);
+    _mm_store_si128(reinterpret_cast<__m128i*>(gg), got.g);
+    _mm_store_si128(reinterpret_cast<__m128i*>(gb), got.b);
+    for (int i = 0; i < 2; ++i) {
+      const xfer::Px want = xfer::HlsToRgb(h[i], l[i], s[i]);
+      if ((uint32_t(gr[i]) != want.r || uint32_t(gg[i]) != want.g || uint32_t(gb[i]) != want.b) && ++failures <= 5)
+        ADD_FAILURE() << "h " << h[i] << " l " << l[i] << " s " << s[i] << " (pass " << n << ")";
+    }
+  }
+  EXPECT_EQ(failures, 0);
+}
+
+#endif  // XFER_HAVE_SSE2
+
+// Composites one image with the fast rows and one with the reference rows and compares them.
+::testing::AssertionResult SameAsReference(CompositeOp op, OSType sf, OSType df, int16_t width, int16_t height,
+                                           const std::vector<Argb>& source, const std::vector<Argb>& destination,
+                                           float opacity) {
+  TestImage src(sf, MakeRect(0, 0, height, width));
+  TestImage fast(df, MakeRect(0, 0, height, width));
+  TestImage reference(df, MakeRect(0, 0, height, width));
+  for (int16_t y = 0; y < height; ++y)
+    for (int16_t x = 0; x < width; ++x) {
+      src.Set(x, y, source[size_t(y) * size_t(width) + size_t(x)]);
+      fast.Set(x, y, destination[size_t(y) * size_t(width) + size_t(x)]);
+      reference.Set(x, y, destination[size_t(y) * size_t(width) + size_t(x)]);
+    }
+  const Rect area = MakeRect(0, 0, height, width);
+  const uint8_t weights[4] = {0, 0, 0, 0};
+  SetXferReferenceRowsOnly(false);
+  TransferModeCompositeSurfaces(src.Surface(), fast.Surface(), opacity, area, weights, 0, false, nullptr, op);
+  SetXferReferenceRowsOnly(true);
+  TransferModeCompositeSurfaces(src.Surface(), reference.Surface(), opacity, area, weights, 0, false, nullptr, op);
+  SetXferReferenceRowsOnly(false);
+  for (int16_t y = 0; y < height; ++y)
+    for (int16_t x = 0; x < width; ++x)
+      if (fast.Get(x, y) != reference.Get(x, y))
+        return ::testing::AssertionFailure() << "source " << src.Get(x, y) << " over "
+                                             << destination[size_t(y) * size_t(width) + size_t(x)] << ": fast "
+                                             << fast.Get(x, y) << ", reference " << reference.Get(x, y);
+  if (!fast.CanariesIntact()) return ::testing::AssertionFailure() << "fast rows wrote past a row";
+  return ::testing::AssertionSuccess();
+}
+
+struct FrameCase {
+  CompositeOp op;
+  int opacity;
+};
+// Normal (the plain straight frame), Multiply (a straight blend) and Add (the premultiplied frame,
+// with its saturating path), at full opacity and at one that scales the source alpha.
+constexpr FrameCase kFrameCases[] = {
+    {kCompositeOpNormal, 255}, {kCompositeOpNormal, 128}, {kCompositeOpMultiply, 255},
+    {kCompositeOpAdd, 255},    {kCompositeOpAdd, 128},    {kCompositeOpBehind, 200},
+};
+
+class XferFrameDomain : public ::testing::TestWithParam<FrameCase> {};
+
+TEST_P(XferFrameDomain, EveryChannelPairAndSourceAlphaOverAnOpaqueDestination) {
+  // One image per source alpha: pixel (x, y) lays channel x over channel y (green and blue take
+  // the pair in other arrangements), every step of four pixels sharing its source alpha.
+  const FrameCase c = GetParam();
+  std::vector<Argb> source(65536), destination(65536);
+  for (uint32_t a = 0; a <= 255; ++a) {
+    for (uint32_t y = 0; y < 256; ++y)
+      for (uint32_t x = 0; x < 256; ++x) {
+        source[y * 256 + x] = {uint8_t(a), uint8_t(x), uint8_t(255 - x), uint8_t(y)};
+        destination[y * 256 + x] = {255, uint8_t(y), uint8_t(y), uint8_t(x)};
+      }
+    ASSERT_TRUE(SameAsReference(c.op, kPixelFormatBgra32, kPixelFormatBgra32, 256, 256, source, destination,
+                                OpacityFor(c.opacity)))
+        << CompositeOpName(c.op) << " opacity " << c.opacity << " source alpha " << a;
+  }
+}
+
+TEST_P(XferFrameDomain, EverySourceAndDestinationAlphaPair) {
+  // Every (source alpha, destination alpha) pair with random colours, in both format pairings:
+  // image row y is destination alpha y, column x source alpha x, four times over with new colours.
+  const FrameCase c = GetParam();
+  Xorshift rng(0xA1FA0000u + uint32_t(c.op) * 131u + uint32_t(c.opacity));
+  std::vector<Argb> source(65536), destination(65536);
+  for (OSType sf : kFormats)
+    for (int pass = 0; pass < 4; ++pass) {
+      for (uint32_t y = 0; y < 256; ++y)
+        for (uint32_t x = 0; x < 256; ++x) {
+          source[y * 256 + x] = {uint8_t(x), rng.Byte(), rng.Byte(), rng.Byte()};
+          destination[y * 256 + x] = {uint8_t(y), rng.Byte(), rng.Byte(), rng.Byte()};
+        }
+      ASSERT_TRUE(SameAsReference(c.op, sf, kPixelFormatBgra32, 256, 256, source, destination, OpacityFor(c.opacity)))
+          << CompositeOpName(c.op) << " opacity " << c.opacity << " source " << FormatName(sf) << " pass " << pass;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, XferFrameDomain, ::testing::ValuesIn(kFrameCases),
+                         [](const ::testing::TestParamInfo<FrameCase>& info) {
+                           return std::string(CompositeOpName(info.param.op)) + "_" +
+                                  std::to_string(info.param.opacity);
+                         });
+
+// The component modes on large random images, with the alpha of both sides a mix of 0, 255 and
+// random values, against the reference.
+class XferComponentSweep : public ::testing::TestWithParam<CompositeOp> {};
+
+TEST_P(XferComponentSweep, LargeImagesEqualTheReference) {
+  const CompositeOp op = GetParam();
+  Xorshift rng(0xC0105000u + uint32_t(op));
+  constexpr int16_t kSide = 256;
+  std::vector<Argb> source(size_t(kSide) * kSide), destination(source.size());
+  auto alpha = [&] {
+    const uint32_t v = rng.Next();
+    return (v & 3) == 0 ? uint8_t(0) : (v & 3) == 1 ? uint8_t(255) : uint8_t(v >> 24);
+  };
+  for (OSType sf : kFormats)
+    for (OSType df : kFormats) {
+      for (size_t i = 0; i < source.size(); ++i) {
+        source[i] = {alpha(), rng.Byte(), rng.Byte(), rng.Byte()};
+        destination[i] = {(i / kSide) % 2 == 0 ? uint8_t(255) : alpha(), rng.Byte(), rng.Byte(), rng.Byte()};
+      }
+      for (int opacity : {255, 77})
+        ASSERT_TRUE(SameAsReference(op, sf, df, kSide, kSide, source, destination, OpacityFor(opacity)))
+            << CompositeOpName(op) << " " << FormatName(sf) << ">" << FormatName(df) << " opacity " << opacity;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ComponentModes, XferComponentSweep,
+                         ::testing::Values(kCompositeOpHue, kCompositeOpSaturation, kCompositeOpColor,
+                                           kCompositeOpLuminance),
+                         [](const ::testing::TestParamInfo<CompositeOp>& info) {
+                           return std::string(CompositeOpName(info.param));
+                         });
+
+}  // namespace
