@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Files.h"
 #include "LException.h"
 #include "LStream.h"
 #include "PStrings.h"
@@ -230,4 +231,40 @@ void ReadFileRefFromPath(LStream& stream, const FSSpec& base, FSSpec& file) {
       !IsSafeStoredPath(reinterpret_cast<const char*>(result.name + 1), result.name[0]))
     ThrowLException(kGenericError);
   file = result;
+}
+
+void GetLongPathName(const char* src, char* dst) {
+  constexpr size_t kCapacity = 256;
+  dst[0] = 0;
+  if (!src) return;
+  size_t length = std::strlen(src);
+  size_t rootEnd = 0;
+  while (rootEnd < length && !IsSeparator(src[rootEnd])) ++rootEnd;
+  if (rootEnd == length || rootEnd + 1 >= kCapacity) return;
+  std::memcpy(dst, src, rootEnd + 1);
+  size_t out = rootEnd + 1;
+  dst[out] = 0;
+
+  size_t pos = rootEnd + 1;
+  while (pos < length) {
+    size_t end = pos;
+    while (end < length && !IsSeparator(src[end])) ++end;
+    if (end == pos) break;  // an empty component: nothing to look up
+    char name[kCapacity];
+    if (end - pos >= kCapacity) break;
+    std::memcpy(name, src + pos, end - pos);
+    name[end - pos] = 0;
+
+    char longName[kCapacity];
+    bool isFolder = false;
+    if (!FindFolderEntry(dst, name, longName, sizeof longName, &isFolder)) break;
+    size_t add = std::strlen(longName) + (isFolder ? 1 : 0);
+    if (out + add >= kCapacity) break;
+    std::memcpy(dst + out, longName, std::strlen(longName));
+    out += std::strlen(longName);
+    if (isFolder) dst[out++] = end < length ? src[end] : src[rootEnd];
+    dst[out] = 0;
+    if (!isFolder) break;  // a file ends the path whatever follows
+    pos = end + 1;
+  }
 }

@@ -39,6 +39,18 @@ void EnsureSpecExtension(FSSpec& spec, ConstStr255Param ext);
 // exceeds 255, measured before the old extension goes, when the title stays as it is.
 void MakeDefaultFileName(StringPtr dst, ConstStr255Param title, ConstStr255Param ext);
 
+// Windows' headers make this name a macro; here it is ours.
+#ifdef GetLongPathName
+#undef GetLongPathName
+#endif
+// Rewrites a path with the long name of each component, as found on disk: from the root (the path
+// up to its first separator), each component is looked up in the folder resolved so far and its
+// long name appended, with a separator after a folder. It stops at the first component that is not
+// found and keeps what was resolved: for a file that does not exist, its folder path. `dst` holds
+// 256 bytes; a result that would not fit stops there too. Backslash and "/" both separate
+// components, as they do for Windows.
+void GetLongPathName(const char* src, char* dst);
+
 // A path is safe to keep from outside bytes when a later write through it cannot leave the folder
 // it names: no "." or ".." component, no empty component inside it, no zero byte, no device or
 // network form ("\\?\", "\\.\", "\\server\"), no stream or drive colon other than "X:" at its head,

@@ -130,9 +130,43 @@ bool StreamEOF(std::FILE* file, SInt32* eof) {
 
 }  // namespace
 
+bool FindFolderEntry(const char* folder, const char* name, char* longName, size_t capacity,
+                     bool* isFolder) {
+  if (!folder || !name || !longName || capacity == 0 || !name[0]) return false;
+  bool dir = false;
+  std::string found = HostFindFolderEntry(folder, name, &dir);
+  if (found.empty() || found.size() + 1 > capacity) return false;
+  std::memcpy(longName, found.c_str(), found.size() + 1);
+  if (isFolder) *isFolder = dir;
+  return true;
+}
+
 #ifndef _WIN32
+#include <dirent.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+// An exact match first; otherwise the first entry equal without regard to ASCII case, as Windows
+// would match it.
+std::string HostFindFolderEntry(const std::string& folder, const char* name, bool* isFolder) {
+  std::string base = folder.empty() ? std::string(".") : folder;
+  if (base.back() != '/') base += '/';
+  std::string found;
+  if (HostGetPathKind((base + name).c_str()) != HostPathKind::missing) {
+    found = name;
+  } else if (DIR* dir = opendir(base.c_str())) {
+    while (dirent* entry = readdir(dir)) {
+      if (strcasecmp(entry->d_name, name) == 0) {
+        found = entry->d_name;
+        break;
+      }
+    }
+    closedir(dir);
+  }
+  if (!found.empty()) *isFolder = HostGetPathKind((base + found).c_str()) == HostPathKind::directory;
+  return found;
+}
 
 HostPathKind HostGetPathKind(const char* path) {
   struct stat info;

@@ -29,5 +29,11 @@ OSErr GetEOF(SInt16 refNum, SInt32* logEOF);
 OSErr SetEOF(SInt16 refNum, SInt32 logEOF);
 OSErr FSClose(SInt16 refNum);
 
+// Looks `name` up in `folder` (a folder path, with or without its final separator) the way the file
+// system matches names (on Windows without regard to case, short 8.3 forms included) and gives the
+// entry's long name. False when nothing is there or the name does not fit `capacity`.
+bool FindFolderEntry(const char* folder, const char* name, char* longName, size_t capacity,
+                     bool* isFolder);
+
 // The native path of a specification as a zero-terminated string (buffer of at least 256 bytes).
 void FSSpecToPath(const FSSpec* spec, char* path, size_t capacity);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 #include "MacTypes.h"
 
@@ -10,5 +11,7 @@ enum class HostPathKind { missing, file, directory };
 
 HostPathKind HostGetPathKind(const char* path);
 bool HostIsHidden(const char* path);
+// The long name of the entry of `folder` that the file system matches with `name`; empty for none.
+std::string HostFindFolderEntry(const std::string& folder, const char* name, bool* isFolder);
 // Cuts or extends an open file to `size` bytes; the stream has been flushed. False on failure.
 bool HostSetFileSize(std::FILE* file, SInt32 size);

@@ -4,6 +4,8 @@
 #include <io.h>
 #include <windows.h>
 
+#include <cstring>
+
 #include "FilesHost.h"
 
 HostPathKind HostGetPathKind(const char* path) {
@@ -15,6 +17,20 @@ HostPathKind HostGetPathKind(const char* path) {
 bool HostIsHidden(const char* path) {
   DWORD attributes = GetFileAttributesA(path);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_HIDDEN) != 0;
+}
+
+std::string HostFindFolderEntry(const std::string& folder, const char* name, bool* isFolder) {
+  std::string pattern = folder;
+  if (!pattern.empty() && pattern.back() != '\\' && pattern.back() != '/') pattern += '\\';
+  pattern += name;
+  // A wildcard in the name would match some other entry.
+  if (std::strpbrk(name, "*?")) return std::string();
+  WIN32_FIND_DATAA data;
+  HANDLE find = FindFirstFileA(pattern.c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return std::string();
+  FindClose(find);
+  *isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  return data.cFileName;
 }
 
 bool HostSetFileSize(std::FILE* file, SInt32 size) {

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "FilePaths.h"
 #include "LStream.h"
 #include "PStrings.h"
+#include "TempDir.h"
 
 namespace {
 
@@ -229,3 +231,31 @@ TEST(FilePaths, PathInsideFolder) {
 }
 
 }  // namespace
+
+TEST(FilePaths, LongPathNameResolvesEachComponentOnDisk) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.Path("Long Folder Name"));
+  dir.Write((std::filesystem::path("Long Folder Name") / "Clip Frame.tif").string(), {1, 2, 3});
+  const std::string folder = dir.Path("Long Folder Name");
+  const std::string file = (std::filesystem::path(folder) / "Clip Frame.tif").string();
+  const char sep = folder[folder.size() - std::string("Long Folder Name").size() - 1];
+
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {file, file},
+      // A name that differs only in case is matched and comes back as stored.
+      {dir.Path("long folder NAME") + sep + "clip frame.TIF", file},
+      // A missing file keeps the folder, with its separator.
+      {folder + sep + "Missing.tif", folder + sep},
+      // A missing folder stops there too.
+      {dir.Path("Nowhere") + sep + "Clip Frame.tif", dir.Path("")},
+  };
+  for (const Case& c : cases) {
+    char out[256];
+    GetLongPathName(c.in.c_str(), out);
+    std::string expect = c.out;
+    if (!expect.empty() && expect.back() != sep && expect == dir.Path("")) expect += sep;
+    EXPECT_EQ(std::string(out), expect) << c.in;
+  }
+}
