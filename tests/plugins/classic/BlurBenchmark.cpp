@@ -1,0 +1,91 @@
+// "Blur" at a size of 10 (Gaussian, sigma 5 in the filter's own terms: 31 weights of
+// exp(-d^2 / 25)) on a 1920 x 1080 frame through EffectMain, beside OpenCV's GaussianBlur of the
+// same kernel (31 taps, standard deviation 5 / sqrt 2, as exp(-d^2 / 25) is) on the same pixels,
+// single-threaded both. After the runs it prints our time over OpenCV's.
+#include "ClassicFrame.h"
+#include "TestHost.h"
+
+#include <benchmark/benchmark.h>
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+
+using namespace pftest;
+
+namespace {
+
+constexpr int kWidth = 1920, kHeight = 1080;
+
+void FillFrame(TestWorld& w) {
+  uint32_t s = 0x12345678u;
+  w.Generate([&](int, int) {
+    s ^= s << 13;
+    s ^= s >> 17;
+    s ^= s << 5;
+    return PF_Pixel{uint8_t(s), uint8_t(s >> 8), uint8_t(s >> 16), uint8_t(s >> 24)};
+  });
+}
+
+void BM_Blur_Gaussian_Size10(benchmark::State& state, int channels) {
+  TestHost host(kWidth, kHeight);
+  host.SetUp(EffectMain);
+  TestWorld input(kWidth, kHeight), output(kWidth, kHeight);
+  FillFrame(input);
+  host.BuildParams(input);
+  host.SetPopup(2, channels);
+  host.SetFixed(4, 10.0);
+  for (auto _ : state) {
+    if (host.Call(EffectMain, PF_Cmd_RENDER, output.World()) != PF_Err_NONE) state.SkipWithError("render failed");
+    benchmark::DoNotOptimize(output.World()->data);
+  }
+}
+
+void BM_OpenCV_GaussianBlur_31(benchmark::State& state) {
+  cv::setNumThreads(1);
+  TestWorld input(kWidth, kHeight);
+  FillFrame(input);
+  cv::Mat src(kHeight, kWidth, CV_8UC4, input.World()->data, size_t(input.World()->rowbytes)), dst;
+  const double sigma = 5.0 / std::sqrt(2.0);
+  for (auto _ : state) {
+    cv::GaussianBlur(src, dst, cv::Size(31, 31), sigma, sigma, cv::BORDER_REPLICATE);
+    benchmark::DoNotOptimize(dst.data);
+  }
+}
+
+BENCHMARK_CAPTURE(BM_Blur_Gaussian_Size10, RGB, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Blur_Gaussian_Size10, RGBA, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCV_GaussianBlur_31)->Unit(benchmark::kMillisecond);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs)
+      if (run.run_type == Run::RT_Iteration) mTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void PrintRatios() const {
+    const auto peer = mTimes.find("BM_OpenCV_GaussianBlur_31");
+    if (peer == mTimes.end()) return;
+    for (const auto& [name, time] : mTimes)
+      if (name != peer->first) std::printf("%-36s %8.2f ms  ratio to OpenCV %.2f\n", name.c_str(), time, time / peer->second);
+  }
+
+ private:
+  std::map<std::string, double> mTimes;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatios();
+  benchmark::Shutdown();
+  return 0;
+}
