@@ -1,0 +1,23 @@
+// GreenScreen Key: green against red, into alpha.
+#include "ScreenKeyEffect.h"
+
+namespace {
+
+constexpr char kSpillName[] = "Suppress Green Spill";
+constexpr const char* kDescription = VISTREL_ABOUT(
+    "The GreenScreen keyer compares the green channel to the red and blue channels, and creates a matte based on the "
+    "differences of these channels.");
+
+PF_Err Render(PF_InData* in_data, PF_OutData*, PF_ParamList params, PF_EffectWorld* output) {
+  return keyer::RenderScreenKey(in_data, params, output, keyer::GreenScreenKeyPixel, true);
+}
+
+constexpr single::SimpleEffect kEffect{single::Deliverable("ORVFGREENKEY"), kDescription,
+                                       keyer::DeclareScreenKeyParams<kSpillName>, Render};
+
+}  // namespace
+
+extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamList params,
+                                     PF_EffectWorld* output, void*) {
+  return single::Dispatch(kEffect, cmd, in_data, out_data, params, output);
+}

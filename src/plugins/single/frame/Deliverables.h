@@ -1,0 +1,70 @@
+// The single-file effect deliverables: what each one's PiPL carries and what its ABOUT and
+// GLOBAL_SETUP answer. One row per deliverable; a plug-in takes its own row with
+// single::Deliverable("name") (a compile-time lookup, so only that row's values end up in its
+// DLL), and the frame tests check every .pipl table and every plug-in's answers against it.
+#pragma once
+
+#include "PFInterface.h"
+
+#include <cstdint>
+
+namespace single {
+
+// What GLOBAL_SETUP does to out_flags.
+enum class FlagsMode : uint8_t { kOr, kSet, kNone };
+
+struct DeliverableInfo {
+  const char* deliverable;  // the DLL's name, without ".aex"
+  const char* name;         // PiPL 'name'
+  const char* category;     // PiPL 'catg'
+  const char* matchName;    // PiPL 'eMNA'
+  const char* aboutName;    // the About text's name, which may differ from the PiPL's
+  int32_t aboutMajor, aboutMinor;
+  int32_t piplVersion;      // PiPL 'eVER'
+  int32_t myVersion;        // out_data->my_version at GLOBAL_SETUP
+  int32_t piplFlags;        // PiPL 'eGLO'
+  PF_OutFlags outFlags;     // what GLOBAL_SETUP ORs in or sets
+  FlagsMode flagsMode;
+};
+
+inline constexpr DeliverableInfo kDeliverables[] = {
+    // clang-format off
+    {"invert", "Invert", "Image Control", "Invert", "Invert", 1, 0, 0x80600, 0x80600, 0x440, 0x440, FlagsMode::kOr},
+    {"Lumaspread", "Brightness and Contrast", "Image Control", "Brightness and Contrast", "Brightness and Contrast", 1, 0, 0x80600, 0x80600, 0x440, 0x440, FlagsMode::kOr},
+    {"tint", "Tint", "Color Correct", "Tint", "Tint", 1, 0, 0x80600, 0x80600, 0x440, 0x440, FlagsMode::kOr},
+    {"Primarytrim", "Color Balance (RGB)", "Color Correct", "Color Balance (RGB)", "Color Balance RGB", 1, 1, 0x80600, 0x88600, 0x440, 0x440, FlagsMode::kOr},
+    {"Tonetrim", "Color Balance (HLS)", "Color Correct", "Color Balance (HLS)", "Color Balance HLS", 1, 0, 0x80600, 0x80600, 0x440, 0x440, FlagsMode::kOr},
+    {"noise", "Noise", "Noise", "Noise", "Noise", 1, 0, 0x80600, 0x80600, 0x444, 0x444, FlagsMode::kOr},
+    {"Bandgrain", "Channel Noise", "Noise", "Channel Noise", "Channel Noise", 1, 0, 0x80600, 0x80600, 0x444, 0x444, FlagsMode::kOr},
+    {"ORVFGREENKEY", "GreenScreen Key", "Keying", "GreenScreen Key", "GreenScreen Key", 1, 2, 0x90600, 0x90600, 0x40, 0x40, FlagsMode::kOr},
+    {"ROVAZAREVUVEDU", "BlueScreen Key", "Keying", "BlueScreen Key", "BlueScreen Key", 1, 2, 0x90600, 0x90600, 0x40, 0x40, FlagsMode::kOr},
+    {"DARODAVEVEVA", "ColorKey", "Keying", "ColorKey", "Color Key", 1, 2, 0x90600, 0x90600, 0x40, 0x40, FlagsMode::kOr},
+    {"VEDUROZOZAD", "LumiKey", "Keying", "LumiKey", "LumiKey", 1, 2, 0x90600, 0x90600, 0x40, 0x40, FlagsMode::kOr},
+    {"VOZODIVOVIRAREREDAR", "Difference Matte", "Keying", "Difference Matte", "DifferenceMatte", 1, 1, 0x88600, 0x88600, 0x40, 0x40, FlagsMode::kOr},
+    {"Huesubstitute", "Replace Color", "Color Correct", "Replace Color", "Replace Color", 1, 0, 0x80600, 0x80600, 0x440, 0x440, FlagsMode::kOr},
+    {"Castshade", "Drop Shadow", "Stylize", "Drop Shadow", "Drop Shadow", 1, 0, 0x80600, 0x80600, 0x440, 0x200, FlagsMode::kSet},
+    {"Specklelift", "Remove Dirt", "Noise", "Remove Dirt", "Remove Dirt", 1, 0, 0x80600, 0x80600, 0x440, 0, FlagsMode::kNone},
+    {"Legalhue", "Broadcast Safe Colors", "Video", "Broadcast Safe Colors", "Broadcast Safe Colors", 1, 0, 0x80600, 0x80600, 0x440, 0x440, FlagsMode::kOr},
+    {"median", "Median", "Noise", "Median", "Median", 1, 0, 0x80600, 0x80600, 0x40, 0x40, FlagsMode::kOr},
+    {"levels", "Levels", "Image Control", "Levels", "Levels", 3, 0, 0x80600, 0x180600, 0x440, 0x8440, FlagsMode::kOr},
+    {"Quadwarp", "Corner Pin", "Distort", "Corner Pin", "Corner Pin", 1, 0, 0x80600, 0x80600, 0x440, 0x8201, FlagsMode::kSet},
+    {"mosaic", "Mosaic", "Stylize", "Mosaic", "Mosaic", 1, 0, 0x80600, 0x80600, 0x40, 0x40, FlagsMode::kOr},
+    {"DUZORIRA", "Motion Text", "Text", "ORVN Path Text", "Motion text plug-in", 1, 5, 0x88600, 0xa8600, 0x8461, 0x8461, FlagsMode::kOr},
+    {"numbers", "Numbers", "Text", "Numbers", "Numbers - renders frame numbers in a specified format", 1, 0, 0x80600, 0x80600, 0x461, 0x461, FlagsMode::kOr},
+    // clang-format on
+};
+
+constexpr bool SameText(const char* a, const char* b) {
+  while (*a && *a == *b) ++a, ++b;
+  return *a == *b;
+}
+
+// The row of a deliverable; naming one that is not in the table does not compile when the result
+// initialises a constexpr variable.
+constexpr const DeliverableInfo& Deliverable(const char* deliverable) {
+  for (const DeliverableInfo& d : kDeliverables)
+    if (SameText(d.deliverable, deliverable)) return d;
+  throw "unknown deliverable";
+}
+
+}  // namespace single
