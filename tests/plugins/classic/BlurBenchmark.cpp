@@ -44,6 +44,22 @@ void BM_Blur_Gaussian_Size10(benchmark::State& state, int channels) {
   }
 }
 
+// The box passes at the same size, for scale (OpenCV is not asked for a box here).
+void BM_Blur_Box_Size10(benchmark::State& state) {
+  TestHost host(kWidth, kHeight);
+  host.SetUp(EffectMain);
+  TestWorld input(kWidth, kHeight), output(kWidth, kHeight);
+  FillFrame(input);
+  host.BuildParams(input);
+  host.SetPopup(1, 1);
+  host.SetPopup(2, 2);
+  host.SetFixed(4, 10.0);
+  for (auto _ : state) {
+    if (host.Call(EffectMain, PF_Cmd_RENDER, output.World()) != PF_Err_NONE) state.SkipWithError("render failed");
+    benchmark::DoNotOptimize(output.World()->data);
+  }
+}
+
 void BM_OpenCV_GaussianBlur_31(benchmark::State& state) {
   cv::setNumThreads(1);
   TestWorld input(kWidth, kHeight);
@@ -58,6 +74,7 @@ void BM_OpenCV_GaussianBlur_31(benchmark::State& state) {
 
 BENCHMARK_CAPTURE(BM_Blur_Gaussian_Size10, RGB, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Blur_Gaussian_Size10, RGBA, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Blur_Box_Size10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenCV_GaussianBlur_31)->Unit(benchmark::kMillisecond);
 
 class RatioReporter : public benchmark::ConsoleReporter {

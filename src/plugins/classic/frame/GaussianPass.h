@@ -10,6 +10,10 @@
 // The walk is one line at a time (a row, or a column in the vertical pass), each line starting
 // with the host's abort; the sums run over the taps in order, so results do not depend on how
 // many lines are computed side by side.
+//
+// GaussianLine is the reference. Kernels that pass the exactness check of GaussianRows.cpp take
+// its integer SIMD rows for the positions whose taps all lie inside the bounds; they give the
+// reference's bytes exactly, and gGaussianRowCap limits them for the tests that prove it.
 #pragma once
 
 #include "BlurKernel.h"
@@ -68,11 +72,36 @@ void GaussianLine(const uint8_t* src, intptr_t srcStep, uint8_t* dst, intptr_t d
 
 }  // namespace gaussian_detail
 
+// A reference line, GaussianLine<Mask, CopyOthers>, for the positions the fast rows leave.
+using GaussianReferenceLine = void (*)(const uint8_t* src, intptr_t srcStep, uint8_t* dst, intptr_t dstStep, int S,
+                                       int E, int B0, int B1, const BlurKernel& kernel);
+
+// Test switch: the widest rows a Gaussian byte pass may use; kReference runs the reference line
+// alone. The default allows all, AVX2 being taken only where the processor has it.
+enum class GaussianRowSet { kReference, kSse2, kAvx2 };
+extern GaussianRowSet gGaussianRowCap;
+
+// Whether this build and processor have the AVX2 rows.
+bool HasAvx2GaussianRows();
+
+// Whether the kernel passes the check that lets the integer rows stand in for the reference.
+bool IsExactGaussianKernel(const BlurKernel& kernel);
+
+// The whole pass with the integer rows where they apply and `reference` elsewhere, with the
+// reference walk's abort polls (one per line, in line order); false, having done nothing, when the
+// kernel fails the check or the switch is set.
+bool ExactGaussianPass(PassDirection direction, const uint8_t* src, uint8_t* dst, int32_t srcRowbytes,
+                       int32_t dstRowbytes, const PF_Rect& bounds, const PF_Rect& area, const BlurKernel& kernel,
+                       unsigned mask, bool copyOthers, GaussianReferenceLine reference, FilterStatus& status);
+
 // src and dst are the worlds' first pixels; both are addressed in the same coordinates.
 template <unsigned Mask, bool CopyOthers>
 void GaussianPass(PassDirection direction, const uint8_t* src, uint8_t* dst, int32_t srcRowbytes,
                   int32_t dstRowbytes, const PF_Rect& bounds, const PF_Rect& area, const BlurKernel& kernel,
                   FilterStatus& status) {
+  if (ExactGaussianPass(direction, src, dst, srcRowbytes, dstRowbytes, bounds, area, kernel, Mask, CopyOthers,
+                        &gaussian_detail::GaussianLine<Mask, CopyOthers>, status))
+    return;
   if (direction == PassDirection::kHorizontal) {
     for (int y = area.top; y < area.bottom; ++y) {
       if (CheckAbort(status)) return;
