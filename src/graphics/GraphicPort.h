@@ -31,6 +31,7 @@
 #include <set>
 #include <vector>
 
+#include "LException.h"
 #include "PixelFormat.h"
 #include "PortTags.h"
 #include "QuickDraw.h"
@@ -137,6 +138,12 @@ class GraphicPort {
   SInt32 GetLockCount() const { return mLockCount; }
   SInt32 GetRowBytes() const { return mRowBytes; }
   SInt32 GetPixelDepth() const { return mPixelDepth; }
+  SInt32 GetPixelSize() const { return mPixelDepth; }
+  // Whole bytes per pixel; -1 below 8 bits, where pixels cannot be addressed by the byte.
+  SInt32 GetBytesPerPixel() const {
+    if (mPixelDepth < 8) ThrowLException(kGenericError);
+    return mPixelDepth >> 3;
+  }
   Fixed GetHRes() const { return mHRes; }
   Fixed GetVRes() const { return mVRes; }
   SInt32 GetXorFlag() const { return mXorFlag; }

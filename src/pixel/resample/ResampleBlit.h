@@ -11,9 +11,9 @@
 //                           fixed point, several go through SampleMultiMatrix per pixel
 //   rule::Combine           the operation's per-pixel step (ResampleRules.h)
 //
-// Surfaces stand in for ports until GraphicPort exists: the port-taking ResampleBlit will lock
-// both ports (source for reading, then destination for writing), describe them as ResampleSurface
-// and call this one; 'nilP' for an empty handle comes from the handle itself.
+// The port-taking ResampleBlit (ResampleBlitPort.h) locks both ports (source for reading, then
+// destination for writing), describes them as ResampleSurface and calls this one; 'nilP' for an
+// empty handle comes from the handle itself.
 //
 // Refusals (LException kSingularMatrixError, -2), all before any pixel is touched: a degenerate source
 // bounds, destination bounds or clip rectangle, a matrix that cannot be inverted (zero or NaN

@@ -12,7 +12,7 @@
 //
 // The surface form is what the pixel engine needs of a graphics port. TransferModeComposite(source,
 // extraPort, destination, opacity, area, weights, extraValue, invertSourceAlpha, interrupt, op),
-// which takes port handles, is a thin adapter over TransferModeCompositeSurfaces: it locks both
+// which takes port handles (TransferModeCompositePort.h), is a thin adapter over TransferModeCompositeSurfaces: it locks both
 // ports (source for reading, destination for writing), describes them as XferSurface values (an
 // empty handle as a null surface), ignores extraPort and passes the rest through.
 #pragma once
