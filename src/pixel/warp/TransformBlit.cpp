@@ -141,8 +141,8 @@ private:
   RGBColor mBack{};
 };
 
-// The port layer's copy-mode mapping, until the port form uses its
-// CopyModeToQDMode.
+// The port layer's copy-mode mapping (CopyModeToQDMode), repeated here because the surface form
+// does not link the port layer; the port form uses the port layer's own.
 SInt16 ToolboxTransferMode(TransformCopyMode mode) {
   static constexpr SInt16 kModes[11] = {
       srcCopy, srcXor, ditherCopy, addMax,      adMin, adMin,

@@ -26,10 +26,12 @@
 //     integral path            clipping and the step-and-repeat loops, with the
 //     rule compiled in
 //
-// Surfaces stand in for graphics ports until GraphicPort lands: the port-taking
-// TransformBlit will check both handles ('nilP', source first), lock the ports,
-// describe them as TransformSurface values and call this one; on the Toolbox
-// path it will use the ports' own worlds and colour state.
+// This is the surface form. The program calls the port form
+// (TransformBlitPort.h, library vistrel_warp_ports), which checks both handles
+// ('nilP', source first), locks the ports, describes them as TransformSurface
+// values and calls this one; the Toolbox copies for other formats and for copy
+// modes other than 0 and 9 it makes itself, with the ports' own worlds and
+// colour state.
 //
 // Failures (LException), all before any pixel is touched: 'nilP' for a null
 // surface or rectangle (the source is looked at first) or a surface without
