@@ -1,10 +1,26 @@
 #include "Project.h"
 
+#include <algorithm>
+
+#include "Clock.h"
+#include "CompGraph.h"
+#include "LCommander.h"
 #include "LException.h"
+#include "LStream.h"
+#include "PStrings.h"
+#include "StreamReader.h"
+#include "StreamWriter.h"
 
 namespace {
-Project* gCurrentProject = nullptr;
-}
+Project *gCurrentProject = nullptr;
+
+// Each open gets 2^20 serials of its own. The first open of a program run
+// starts at the second of the UTC hour, so a later run within the same hour
+// starts above an earlier one's (the program runs one instance at a time);
+// later opens of the run follow on.
+constexpr UInt32 kOpenRangeShift = 20;
+UInt32 gNextOpenRange = 0;
+} // namespace
 
 Project::Project() {
   mGenerator.Reset();
@@ -12,7 +28,8 @@ Project::Project() {
 }
 
 Project::~Project() {
-  if (gCurrentProject == this) gCurrentProject = nullptr;
+  if (gCurrentProject == this)
+    gCurrentProject = nullptr;
 }
 
 void Project::SetSaveCount(SInt32 count) {
@@ -20,11 +37,102 @@ void Project::SetSaveCount(SInt32 count) {
   mGenerator.SetSeed(UInt32(count));
 }
 
-Project* CurrentProject() { return gCurrentProject; }
+void Project::StartFreshIDRange() {
+  SInt64 utc = GetUtcSeconds();
+  UInt32 secondOfHour = UInt32(((utc % 3600) + 3600) % 3600);
+  UInt32 range = std::max(gNextOpenRange, secondOfHour + 1);
+  gNextOpenRange = range + 1;
+  mGenerator.SetCounterForTesting(range << kOpenRangeShift);
+}
 
-void NewUniqueObjectID(ObjectID* id) {
+bool Project::AddClip(const ClipRef &clip) {
+  Clip *c = clip.GetClip();
+  FSSpec footage = c->GetFootageSpec();
+  if (c->IsFileBacked() && mRootBin.ContainsFile(footage))
+    return false;
+  mRootBin.AddClip(clip);
+  ClipRef added(clip);
+  BroadcastMessage(msg_ClipAdded, &added);
+  return true;
+}
+
+void Project::RemoveClip(const ClipRef &clip) {
+  Clip *c = clip.GetClip();
+  BroadcastMessage(msg_ClipRemoved, c);
+  mRootBin.RemoveClip(clip);
+  LCommander::SetUpdateCommandStatus(true);
+}
+
+Clip *Project::FindClip(const ObjectID &id) const {
+  ClipBinItem *item = mRootBin.FindClipItem(id);
+  if (item == nullptr)
+    return nullptr;
+  return item->GetClipRef().GetClip();
+}
+
+CorvaxCompGraph *Project::GetFirstComposition() const {
+  std::vector<CompBinItem *> items;
+  mRootBin.CollectCompItems(items);
+  return items.empty() ? nullptr : items.front()->GetComposition();
+}
+
+void Project::AddComposition(CorvaxCompGraph *composition) {
+  ThrowIfNil(composition);
+  composition->SetProject(this);
+  mRootBin.AddComposition(composition);
+  BroadcastMessage(msg_CompositionAdded, composition);
+}
+
+void Project::RemoveComposition(CorvaxCompGraph *composition) {
+  if (composition == nullptr)
+    return;
+  BroadcastMessage(msg_CompositionRemoved, composition);
+  mRootBin.RemoveComposition(composition);
+}
+
+CorvaxCompGraph *Project::FindComposition(const ObjectID &id) const {
+  CompBinItem *item = mRootBin.FindCompItem(id);
+  return item == nullptr ? nullptr : item->GetComposition();
+}
+
+void Project::ResolveTree(StreamableObject *parent, bool renewIDs) {
+  StreamableObject::ResolveTree(parent, renewIDs);
+  mRootBin.ResolveTree(this, renewIDs);
+}
+
+void Project::Resolve(StreamableObject *, bool) {
+  SyncIDSeed();
+  std::vector<CompBinItem *> items;
+  mRootBin.CollectCompItems(items);
+  for (CompBinItem *item : items) {
+    if (item->GetComposition() != nullptr)
+      item->GetComposition()->SetProject(this);
+  }
+}
+
+void Project::Write(LStream &stream, StreamWriter &writer) const {
+  stream.WriteUInt32(kStreamVersion);
+  WriteData(stream, writer);
+}
+
+void Project::WriteData(LStream &stream, StreamWriter &writer) const {
+  stream.WriteInt32(mSaveCount);
+  WriteStdString(stream, mName);
+  writer.WriteObject(mRootBin);
+}
+
+void Project::ReadData(LStream &stream, UInt32, StreamReader &reader) {
+  mSaveCount = stream.ReadInt32();
+  SyncIDSeed();
+  ReadStdString(stream, mName);
+  reader.ReadObject(mRootBin);
+}
+
+Project *CurrentProject() { return gCurrentProject; }
+
+void NewUniqueObjectID(ObjectID *id) {
   ThrowIfNil(id);
-  Project* project = CurrentProject();
+  Project *project = CurrentProject();
   ThrowIfNil(project);
   project->NewObjectID(id);
 }

@@ -1,41 +1,97 @@
-// The model behind the one open project document: its name, how often it has been saved, and the
-// issuing of object ids. Exactly one Project exists while a project document is open, reachable
-// through CurrentProject. (The root bin, its clips and composition, the broadcasts and the stream
-// form join this class with the project document.)
+// The model behind the one open project document: the root bin with every clip
+// and composition, the project's name, how often it has been saved, and the
+// issuing of object ids. Exactly one Project exists while a project document is
+// open, reachable through CurrentProject.
+//
+// It broadcasts around the bin's changes: msg_ClipAdded (the ClipRef) after a
+// clip's item is appended, msg_ClipRemoved (the Clip) before one is removed,
+// msg_CompositionAdded and msg_CompositionRemoved (the composition) likewise.
 #pragma once
 
 #include <string>
 
+#include "Clip.h"
+#include "LBroadcaster.h"
 #include "ObjectID.h"
+#include "ProjectBin.h"
+#include "StreamableObject.h"
 
-class Project {
- public:
-  // Makes itself the current project; the generator starts reset (seed all ones) until the
-  // document syncs it.
+class CorvaxCompGraph;
+
+enum : MessageT {
+  msg_ClipRemoved = 9903,
+  msg_ClipAdded = 9904,
+  msg_CompositionAdded = 9920,
+  msg_CompositionRemoved = 9921,
+  msg_MakeCompositionFromClip = 17202,
+};
+
+class Project : public LBroadcaster, public StreamableObject, public LListener {
+public:
+  static constexpr OSType kStreamTag = 'proj';
+  static constexpr UInt32 kStreamVersion = 1;
+
+  // Makes itself the current project; the generator starts reset (seed all
+  // ones) until the document syncs it.
   Project();
-  Project(const Project&) = delete;
-  Project& operator=(const Project&) = delete;
-  virtual ~Project();  // clears the current project
+  Project(const Project &) = delete;
+  Project &operator=(const Project &) = delete;
+  // Clears the current project, then deletes the bin with every clip and
+  // composition.
+  ~Project() override;
+
+  ProjectBin &GetRootBin() { return mRootBin; }
+  const ProjectBin &GetRootBin() const { return mRootBin; }
 
   void SyncIDSeed() { mGenerator.SetSeed(UInt32(mSaveCount)); }
   SInt32 GetSaveCount() const { return mSaveCount; }
-  // The save count and the seed together, so ids issued after a save differ from every stored one.
+  // The save count and the seed together, so ids issued after a save differ
+  // from every stored one.
   void SetSaveCount(SInt32 count);
-  void NewObjectID(ObjectID* id) { mGenerator.NewID(id); }
+  void NewObjectID(ObjectID *id) { mGenerator.NewID(id); }
+  // After a file was read into the project: moves the counter into a range of
+  // its own for this open, so that ids issued now differ from those stored in
+  // the file even when the file's save count did not move (a copy saved with
+  // Save A Copy As and reopened within the hour).
+  void StartFreshIDRange();
 
-  const std::string& GetName() const { return mName; }
-  void SetName(const std::string& name) { mName = name; }
+  // False, changing nothing, when the bin already holds a clip of the same
+  // footage file; 'nilP' for an empty reference.
+  bool AddClip(const ClipRef &clip);
+  void RemoveClip(const ClipRef &clip);
+  // The clip with the id, or null; 'nilP' for an item without a clip.
+  Clip *FindClip(const ObjectID &id) const;
+  CorvaxCompGraph *GetFirstComposition() const;
+  void AddComposition(CorvaxCompGraph *composition);
+  // Nothing for null.
+  void RemoveComposition(CorvaxCompGraph *composition);
+  CorvaxCompGraph *FindComposition(const ObjectID &id) const;
 
-  ObjectIDGenerator& GetGeneratorForTesting() { return mGenerator; }
+  const std::string &GetName() const { return mName; }
+  void SetName(const std::string &name) { mName = name; }
 
- private:
+  void ListenToMessage(MessageT, void *) override {}
+
+  void ResolveTree(StreamableObject *parent, bool renewIDs) override;
+  void Resolve(StreamableObject *parent, bool renewIDs) override;
+  OSType GetStreamTag() const override { return kStreamTag; }
+  void Write(LStream &stream, StreamWriter &writer) const override;
+  void WriteData(LStream &stream, StreamWriter &writer) const override;
+  // Any version reads the same three fields: save count, name, the root bin's
+  // frame.
+  void ReadData(LStream &stream, UInt32 version, StreamReader &reader) override;
+
+  ObjectIDGenerator &GetGeneratorForTesting() { return mGenerator; }
+
+private:
+  ProjectBin mRootBin;
   SInt32 mSaveCount = 0;
   ObjectIDGenerator mGenerator;
   std::string mName;
 };
 
 // The live project, or null while no project document exists.
-Project* CurrentProject();
+Project *CurrentProject();
 
 // A fresh id from the current project; 'nilP' without one.
-void NewUniqueObjectID(ObjectID* id);
+void NewUniqueObjectID(ObjectID *id);

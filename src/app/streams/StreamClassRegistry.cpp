@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "BinItems.h"
 #include "FilmRefStreamingTable.h"
 
 namespace {
@@ -32,4 +33,5 @@ void ClearStreamClassRegistry() { Registry().clear(); }
 // composition ('CxCG' 'xLay' 'aeND' 'cmND' 'roND' 'coND' 'fmND' 'geND' 'giND' 'rnND').
 void RegisterAppClasses() {
   RegisterStreamClass(FilmRefStreamingTable::kStreamTag, CreateStreamable<FilmRefStreamingTable>);
+  RegisterProjectClasses();
 }

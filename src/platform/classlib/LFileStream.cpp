@@ -1,5 +1,11 @@
 #include "LFileStream.h"
 
+namespace {
+SInt64 gWriteLimit = -1;
+}
+
+void SetFileStreamWriteLimitForTesting(SInt64 bytes) { gWriteLimit = bytes; }
+
 SInt32 LFileStream::GetMarker() const {
   SInt32 mark = 0;
   if (mDataForkRefNum == 0 || GetFPos(mDataForkRefNum, &mark) != noErr) return 0;
@@ -28,7 +34,17 @@ OSErr LFileStream::PutBytes(const void* buffer, SInt32& count) {
     count = 0;
     return rfNumErr;
   }
-  return FSWrite(mDataForkRefNum, &count, buffer);
+  if (gWriteLimit >= 0 && count > gWriteLimit) {
+    SInt32 allowed = SInt32(gWriteLimit);
+    gWriteLimit = 0;
+    OSErr err = noErr;
+    if (allowed > 0) err = FSWrite(mDataForkRefNum, &allowed, buffer);
+    count = allowed;
+    return err != noErr ? err : OSErr(ioErr);
+  }
+  OSErr err = FSWrite(mDataForkRefNum, &count, buffer);
+  if (gWriteLimit >= 0) gWriteLimit -= count;
+  return err;
 }
 
 OSErr LFileStream::GetBytes(void* buffer, SInt32& count) {

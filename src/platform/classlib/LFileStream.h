@@ -18,3 +18,8 @@ class LFileStream : public LFile, public LStream {
   OSErr PutBytes(const void* buffer, SInt32& count) override;
   OSErr GetBytes(void* buffer, SInt32& count) override;
 };
+
+// Fault injection for tests of interrupted saves: once `bytes` more bytes have gone through file
+// streams' PutBytes, every write comes up short with ioErr, as a full or failing disk would. A
+// negative value turns it off (the default).
+void SetFileStreamWriteLimitForTesting(SInt64 bytes);

@@ -1,0 +1,160 @@
+#include "ProjectActions.h"
+
+#include <memory>
+
+#include "AppStrings.h"
+#include "CompGraph.h"
+#include "LException.h"
+#include "MacMemory.h"
+#include "MemoryReader.h"
+#include "MemoryWriter.h"
+#include "PStrings.h"
+#include "Project.h"
+
+namespace {
+
+// Snapshots never leave the running program: the processor's own byte order.
+constexpr SInt32 kNativeOrder = 0;
+
+Handle NewEmptyBlock() {
+  Handle block = NewHandle(0);
+  ThrowIfNil(block);
+  return block;
+}
+
+// Writes one object frame into the block and hands back the block with it.
+template <class T> Handle WriteSnapshot(const T &object) {
+  MemoryWriter writer(NewEmptyBlock(), kNativeOrder);
+  writer.WriteObject(object);
+  return writer.DetachDataHandle();
+}
+
+// Reads one object of class T from the snapshot; the snapshot stays with its
+// owner, also when reading fails.
+template <class T> std::unique_ptr<T> ReadSnapshot(OwnedHandle &snapshot) {
+  ThrowIfNil(snapshot.get());
+  MemoryReader reader(snapshot.get(),
+                      kNativeOrder); // on failure the block is still ours
+  snapshot.release();
+  std::unique_ptr<StreamableObject> object;
+  try {
+    object = reader.ReadNewObject();
+  } catch (...) {
+    snapshot.reset(reader.DetachDataHandle());
+    throw;
+  }
+  snapshot.reset(reader.DetachDataHandle());
+  T *typed = dynamic_cast<T *>(object.get());
+  ThrowIfNil(typed);
+  object.release();
+  return std::unique_ptr<T>(typed);
+}
+
+} // namespace
+
+Project *ProjectAction::GetProject() const {
+  Project *project = CurrentProject();
+  ThrowIfNil(project);
+  return project;
+}
+
+void ProjectAction::DescribeWith(SInt32 messageNumber, std::string &out) {
+  out = PStrToStdString(GetAppString(messageNumber));
+}
+
+Clip &ClipAction::FindClip() const {
+  Clip *clip = GetProject()->FindClip(mClipID);
+  ThrowIfNil(clip);
+  return *clip;
+}
+
+ClipSaveRestoreAction::ClipSaveRestoreAction(const Clip &clip)
+    : ClipAction(clip) {
+  TakeSnapshot();
+}
+
+UInt32 ClipSaveRestoreAction::GetMemoryCost() const {
+  return UInt32(mSnapshot ? GetHandleSize(mSnapshot.get()) : 0) + 4;
+}
+
+void ClipSaveRestoreAction::TakeSnapshot() {
+  Clip &clip = FindClip();
+  ClipBinItem *item =
+      GetProject()->GetRootBin().FindClipItem(clip.GetObjectID());
+  ThrowIfNil(item);
+  mSnapshot.reset(WriteSnapshot(*item));
+}
+
+void ClipSaveRestoreAction::RestoreClipItem() {
+  Project *project = GetProject();
+  std::unique_ptr<ClipBinItem> item = ReadSnapshot<ClipBinItem>(mSnapshot);
+  ThrowIfNil(item->GetClipRef().GetClipOrNull());
+  ClipBinItem *added = item.get();
+  project->GetRootBin().AddItem(item.release());
+  added->ResolveTree(nullptr, false);
+  ClipRef ref(added->GetClipRef());
+  project->BroadcastMessage(msg_ClipAdded, &ref);
+}
+
+void ClipSaveRestoreAction::RemoveClipItem() {
+  Project *project = GetProject();
+  ClipRef ref(&FindClip());
+  // The clip's window goes first, so that nothing keeps showing a clip that is
+  // gone.
+  project->GetRootBin().CloseClipWindow(ref);
+  project->RemoveClip(ref);
+}
+
+void AddClipAction::Undo() {
+  TakeSnapshot();
+  RemoveClipItem();
+}
+
+void RemoveClipAction::Redo() {
+  TakeSnapshot();
+  RemoveClipItem();
+}
+
+CompSaveRestoreAction::CompSaveRestoreAction() : mSnapshot(NewEmptyBlock()) {}
+
+UInt32 CompSaveRestoreAction::GetMemoryCost() const {
+  return UInt32(mSnapshot ? GetHandleSize(mSnapshot.get()) : 0) + 4;
+}
+
+void CompSaveRestoreAction::TakeSnapshot(const CorvaxCompGraph &composition) {
+  mSnapshot.reset(WriteSnapshot(composition));
+}
+
+void CompSaveRestoreAction::RestoreComposition() {
+  Project *project = GetProject();
+  std::unique_ptr<CorvaxCompGraph> composition =
+      ReadSnapshot<CorvaxCompGraph>(mSnapshot);
+  CorvaxCompGraph *added = composition.release();
+  project->AddComposition(added);
+  added->ResolveTree(project, false);
+}
+
+void CompSaveRestoreAction::RemoveComposition() {
+  Project *project = GetProject();
+  project->RemoveComposition(project->GetFirstComposition());
+}
+
+void RemoveCompAction::Redo() {
+  Project *project = GetProject();
+  CorvaxCompGraph *composition = project->GetFirstComposition();
+  ThrowIfNil(composition);
+  TakeSnapshot(*composition);
+  RemoveComposition();
+}
+
+ReplaceFootageAction::ReplaceFootageAction(const Clip &clip,
+                                           const FSSpec &newSpec,
+                                           OSType newType)
+    : ClipAction(clip), mNewSpec(newSpec), mNewType(newType),
+      mOldSpec(clip.GetFootageSpec()), mOldType(clip.GetFootageType()) {}
+
+ClipSettingsAction::ClipSettingsAction(const Clip &clip,
+                                       const ClipSettingsRecord &newSettings)
+    : ClipAction(clip), mNewSettings(newSettings) {
+  clip.GetSettings(mOldSettings);
+}

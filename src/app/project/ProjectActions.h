@@ -1,0 +1,181 @@
+// The undoable edits of the project's content. An action never holds a pointer
+// to the clip or composition it concerns: it keeps the clip's id and finds the
+// clip through the current project each time it runs, or it keeps a
+// memory-stream snapshot (native byte order) of the whole bin item or
+// composition, from which a removed object is rebuilt with its ids.
+//
+//   action                code    text  already done  Redo Undo AddClipAction
+//   'acAC'  1034  yes           rebuild from snapshot    snapshot, remove
+//   RemoveClipAction      'rcAC'  1035  no            snapshot, remove rebuild
+//   AddCompAction         'aCAC'  1038  yes           rebuild from snapshot
+//   remove RemoveCompAction      'rCAC'  1039  no            snapshot, remove
+//   rebuild ReplaceFootageAction  'unAC'  1086  no            new footage old
+//   footage ClipSettingsAction    'unAC'  1087  no            new settings old
+//   settings
+//
+// Taking the snapshot again just before each removal means a rebuilt object
+// comes back as it stood at that moment, not as it stood when the action was
+// made. A clip or composition the project does not hold (or a snapshot that
+// does not read back as one) fails with 'nilP'.
+#pragma once
+
+#include "Clip.h"
+#include "ObjectID.h"
+#include "StreamFormat.h"
+#include "UndoAction.h"
+
+class CorvaxCompGraph;
+class Project;
+
+enum : SInt32 {
+  kMsgAddFootage = 1034,
+  kMsgRemoveFootage = 1035,
+  kMsgNewComposite = 1038,
+  kMsgRemoveComposite = 1039,
+  kMsgReplaceFootage = 1086,
+  kMsgClipSettings = 1087,
+};
+
+class ProjectAction : public UndoAction {
+public:
+  bool CanRedo() const override { return true; }
+  bool CanUndo() const override { return true; }
+  UInt32 GetMemoryCost() const override { return sizeof(*this); }
+  // The live project; 'nilP' without one.
+  virtual Project *GetProject() const;
+
+protected:
+  static void DescribeWith(SInt32 messageNumber, std::string &out);
+};
+
+class ClipAction : public ProjectAction {
+public:
+  const ObjectID &GetClipID() const { return mClipID; }
+  UInt32 GetMemoryCost() const override { return sizeof(*this); }
+
+protected:
+  explicit ClipAction(const Clip &clip) : mClipID(clip.GetObjectID()) {}
+  Clip &FindClip() const;
+
+private:
+  ObjectID mClipID;
+};
+
+class ClipSaveRestoreAction : public ClipAction {
+public:
+  UInt32 GetMemoryCost() const override;
+  Handle GetSnapshot() const { return mSnapshot.get(); }
+
+protected:
+  // Takes the snapshot at once.
+  explicit ClipSaveRestoreAction(const Clip &clip);
+  void TakeSnapshot();
+  void RestoreClipItem();
+  void RemoveClipItem();
+
+private:
+  OwnedHandle mSnapshot;
+};
+
+class AddClipAction : public ClipSaveRestoreAction {
+public:
+  // The clip must already be in the project's bin.
+  explicit AddClipAction(const Clip &clip) : ClipSaveRestoreAction(clip) {}
+  OSType GetTypeCode() const override { return 'acAC'; }
+  bool IsAlreadyDone() const override { return true; }
+  void Redo() override { RestoreClipItem(); }
+  void Undo() override;
+  void GetDescription(std::string &out) const override {
+    DescribeWith(kMsgAddFootage, out);
+  }
+};
+
+class RemoveClipAction : public ClipSaveRestoreAction {
+public:
+  // The clip stays in the project until the action is pushed.
+  explicit RemoveClipAction(const Clip &clip) : ClipSaveRestoreAction(clip) {}
+  OSType GetTypeCode() const override { return 'rcAC'; }
+  bool IsAlreadyDone() const override { return false; }
+  void Redo() override;
+  void Undo() override { RestoreClipItem(); }
+  void GetDescription(std::string &out) const override {
+    DescribeWith(kMsgRemoveFootage, out);
+  }
+};
+
+class CompSaveRestoreAction : public ProjectAction {
+public:
+  UInt32 GetMemoryCost() const override;
+  Handle GetSnapshot() const { return mSnapshot.get(); }
+
+protected:
+  CompSaveRestoreAction();
+  void TakeSnapshot(const CorvaxCompGraph &composition);
+  void RestoreComposition();
+  void RemoveComposition();
+
+private:
+  OwnedHandle mSnapshot;
+};
+
+class AddCompAction : public CompSaveRestoreAction {
+public:
+  // The composition must already be in the project; snapshotted at once.
+  explicit AddCompAction(const CorvaxCompGraph &composition) {
+    TakeSnapshot(composition);
+  }
+  OSType GetTypeCode() const override { return 'aCAC'; }
+  bool IsAlreadyDone() const override { return true; }
+  void Redo() override { RestoreComposition(); }
+  void Undo() override { RemoveComposition(); }
+  void GetDescription(std::string &out) const override {
+    DescribeWith(kMsgNewComposite, out);
+  }
+};
+
+class RemoveCompAction : public CompSaveRestoreAction {
+public:
+  // The snapshot is taken when the action runs.
+  RemoveCompAction() = default;
+  OSType GetTypeCode() const override { return 'rCAC'; }
+  bool IsAlreadyDone() const override { return false; }
+  void Redo() override;
+  void Undo() override { RestoreComposition(); }
+  void GetDescription(std::string &out) const override {
+    DescribeWith(kMsgRemoveComposite, out);
+  }
+};
+
+class ReplaceFootageAction : public ClipAction {
+public:
+  ReplaceFootageAction(const Clip &clip, const FSSpec &newSpec, OSType newType);
+  bool IsAlreadyDone() const override { return false; }
+  void Redo() override { FindClip().ReplaceFootage(mNewSpec, mNewType); }
+  void Undo() override { FindClip().ReplaceFootage(mOldSpec, mOldType); }
+  void GetDescription(std::string &out) const override {
+    DescribeWith(kMsgReplaceFootage, out);
+  }
+  UInt32 GetMemoryCost() const override { return sizeof(*this); }
+
+private:
+  FSSpec mNewSpec;
+  OSType mNewType;
+  FSSpec mOldSpec;
+  OSType mOldType;
+};
+
+class ClipSettingsAction : public ClipAction {
+public:
+  ClipSettingsAction(const Clip &clip, const ClipSettingsRecord &newSettings);
+  bool IsAlreadyDone() const override { return false; }
+  void Redo() override { FindClip().ApplySettings(mNewSettings); }
+  void Undo() override { FindClip().ApplySettings(mOldSettings); }
+  void GetDescription(std::string &out) const override {
+    DescribeWith(kMsgClipSettings, out);
+  }
+  UInt32 GetMemoryCost() const override { return sizeof(*this); }
+
+private:
+  ClipSettingsRecord mOldSettings;
+  ClipSettingsRecord mNewSettings;
+};

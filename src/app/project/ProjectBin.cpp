@@ -1,0 +1,183 @@
+#include "ProjectBin.h"
+
+#include <memory>
+#include <stdexcept>
+
+#include "CompGraph.h"
+#include "LException.h"
+#include "LStream.h"
+#include "ProjectDoc.h"
+#include "StreamFormat.h"
+#include "StreamReader.h"
+#include "StreamWriter.h"
+
+namespace {
+
+void MarkProjectDocumentModified() {
+  if (ProjectDoc *doc = ProjectDocument())
+    doc->SetModified(true);
+}
+
+} // namespace
+
+ProjectBin::ProjectBin(LStream &stream, StreamReader &reader) {
+  Read(stream, reader);
+}
+
+ProjectBin::~ProjectBin() { DeleteItems(); }
+
+void ProjectBin::DeleteItems() {
+  while (!mItems.empty()) {
+    BinItem *item = mItems.back();
+    mItems.pop_back();
+    delete item;
+  }
+}
+
+void ProjectBin::AddItem(BinItem *item) {
+  ThrowIfNil(item);
+  mItems.push_back(item);
+}
+
+BinItem *ProjectBin::RemoveItem(const ObjectID &id) {
+  for (auto it = mItems.begin(); it != mItems.end(); ++it) {
+    if ((*it)->HasObjectID() && (*it)->GetObjectID() == id) {
+      BinItem *item = *it;
+      mItems.erase(it);
+      return item;
+    }
+  }
+  return nullptr;
+}
+
+BinItem *ProjectBin::GetItemAt(SInt32 index) const {
+  if (index < 0 || size_t(index) >= mItems.size())
+    throw std::out_of_range("ProjectBin::GetItemAt");
+  return mItems[size_t(index)];
+}
+
+BinItem *ProjectBin::FindItem(const ObjectID &id) const {
+  for (BinItem *item : mItems) {
+    if (item->HasObjectID() && item->GetObjectID() == id)
+      return item;
+  }
+  return nullptr;
+}
+
+ClipBinItem *ProjectBin::FindClipItem(const ObjectID &id) const {
+  return dynamic_cast<ClipBinItem *>(FindItem(id));
+}
+
+CompBinItem *ProjectBin::FindCompItem(const ObjectID &id) const {
+  return dynamic_cast<CompBinItem *>(FindItem(id));
+}
+
+void ProjectBin::CollectClipItems(std::vector<ClipBinItem *> &out) const {
+  for (BinItem *item : mItems) {
+    if (item->GetItemTag() == ClipBinItem::kStreamTag)
+      out.push_back(static_cast<ClipBinItem *>(item));
+  }
+}
+
+void ProjectBin::CollectCompItems(std::vector<CompBinItem *> &out) const {
+  for (BinItem *item : mItems) {
+    if (item->GetItemTag() == CompBinItem::kStreamTag)
+      out.push_back(static_cast<CompBinItem *>(item));
+  }
+}
+
+void ProjectBin::AddClip(const ClipRef &clip) {
+  auto item = std::make_unique<ClipBinItem>();
+  item->SetClipRef(clip);
+  AddItem(item.get());
+  item.release();
+  MarkProjectDocumentModified();
+}
+
+void ProjectBin::RemoveClip(const ClipRef &clip) {
+  std::unique_ptr<BinItem> item(RemoveItem(clip.GetClip()->GetObjectID()));
+  if (item && item->GetItemTag() != ClipBinItem::kStreamTag) {
+    mItems.push_back(
+        item.release()); // not a clip's item after all: leave it be
+  }
+  MarkProjectDocumentModified();
+}
+
+void ProjectBin::AddComposition(CorvaxCompGraph *composition) {
+  ThrowIfNil(composition);
+  auto item = std::make_unique<CompBinItem>();
+  item->SetComposition(composition);
+  AddItem(item.get());
+  item.release();
+  MarkProjectDocumentModified();
+}
+
+void ProjectBin::RemoveComposition(CorvaxCompGraph *composition) {
+  ThrowIfNil(composition);
+  std::unique_ptr<BinItem> item(RemoveItem(composition->GetObjectID()));
+  if (item && item->GetItemTag() != CompBinItem::kStreamTag)
+    mItems.push_back(item.release());
+  MarkProjectDocumentModified();
+}
+
+bool ProjectBin::ContainsFile(const FSSpec &spec) const {
+  // Alias files resolve to themselves until aliases are files of their own on
+  // this platform.
+  FSSpec resolved = spec;
+  for (BinItem *item : mItems) {
+    if (item->UsesFile(resolved))
+      return true;
+  }
+  return false;
+}
+
+SInt16 ProjectBin::OpenClip(const ClipRef &clip, bool) {
+  if (FindClipItem(clip.GetClip()->GetObjectID()) == nullptr)
+    return fnfErr;
+  return noErr;
+}
+
+SInt16 ProjectBin::CloseClipWindow(const ClipRef &clip) {
+  clip.GetClip();
+  return noErr;
+}
+
+void ProjectBin::ResolveTree(StreamableObject *parent, bool renewIDs) {
+  StreamableObject::ResolveTree(parent, renewIDs);
+  std::vector<BinItem *> items = mItems;
+  for (BinItem *item : items)
+    item->ResolveTree(this, renewIDs);
+}
+
+void ProjectBin::Write(LStream &stream, StreamWriter &writer) const {
+  stream.WriteUInt32(kStreamVersion);
+  WriteData(stream, writer);
+}
+
+void ProjectBin::WriteData(LStream &stream, StreamWriter &writer) const {
+  stream.WriteInt32(SInt32(mItems.size()));
+  for (const BinItem *item : mItems)
+    writer.WriteObject(*item);
+}
+
+void ProjectBin::ReadData(LStream &stream, UInt32, StreamReader &reader) {
+  DeleteItems();
+  SInt32 count = stream.ReadInt32();
+  if (count < 0 || count > stream.GetBytesRemaining() / kMinimumFrameSize) {
+    ThrowLException(kGenericError);
+  }
+  try {
+    for (SInt32 i = 0; i < count; ++i) {
+      std::unique_ptr<StreamableObject> object = reader.ReadNewObject();
+      auto *item = dynamic_cast<BinItem *>(object.get());
+      if (item == nullptr)
+        ThrowLException(kGenericError);
+      object.release();
+      mItems.push_back(item);
+    }
+  } catch (...) {
+    // A stream constructor that fails runs no destructor: free what was read.
+    DeleteItems();
+    throw;
+  }
+}

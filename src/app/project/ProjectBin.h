@@ -1,0 +1,71 @@
+// The project's root bin: a flat list of the items it owns, in the order they
+// were added. It is what the project file stores of the project's content and
+// what the undo snapshots of added and removed clips and compositions are taken
+// from. The bin broadcasts nothing; the project does, around the bin's adds and
+// removes.
+#pragma once
+
+#include <vector>
+
+#include "BinItems.h"
+#include "StreamableObject.h"
+
+class CorvaxCompGraph;
+
+class ProjectBin : public StreamableObject {
+public:
+  static constexpr OSType kStreamTag = 'prBN';
+  static constexpr UInt32 kStreamVersion = 1;
+
+  ProjectBin() = default;
+  ProjectBin(LStream &stream, StreamReader &reader);
+  ProjectBin(const ProjectBin &) = delete;
+  ProjectBin &operator=(const ProjectBin &) = delete;
+  ~ProjectBin() override; // deletes the items, last first
+
+  // Takes the item and appends it.
+  void AddItem(BinItem *item);
+  // Unlinks the first item with the id and hands it back; null when there is
+  // none.
+  BinItem *RemoveItem(const ObjectID &id);
+  SInt32 CountItems() const { return SInt32(mItems.size()); }
+  // std::out_of_range at or past the count.
+  BinItem *GetItemAt(SInt32 index) const;
+  // Lookups by id skip items that have no id (legacy rotospline and tracker
+  // items).
+  BinItem *FindItem(const ObjectID &id) const;
+  ClipBinItem *FindClipItem(const ObjectID &id) const;
+  CompBinItem *FindCompItem(const ObjectID &id) const;
+  void CollectClipItems(std::vector<ClipBinItem *> &out) const;
+  void CollectCompItems(std::vector<CompBinItem *> &out) const;
+
+  // Appends a clip item for the reference and marks the project document
+  // modified.
+  void AddClip(const ClipRef &clip);
+  // Deletes the clip's item (and the clip) and marks the project document
+  // modified; 'nilP' for an empty reference.
+  void RemoveClip(const ClipRef &clip);
+  void AddComposition(CorvaxCompGraph *composition);
+  void RemoveComposition(CorvaxCompGraph *composition);
+  bool ContainsFile(const FSSpec &spec) const;
+
+  // 0, -43 (the bin does not hold the clip) or -128 (cancelled). Clip windows
+  // come with the viewers; until then a held clip answers 0 and nothing opens.
+  SInt16 OpenClip(const ClipRef &clip, bool askSettings);
+  // 0, or -128 when the clip's window refuses to close; 'nilP' for an empty
+  // reference.
+  SInt16 CloseClipWindow(const ClipRef &clip);
+
+  OSType GetStreamTag() const override { return kStreamTag; }
+  void ResolveTree(StreamableObject *parent, bool renewIDs) override;
+  void Write(LStream &stream, StreamWriter &writer) const override;
+  void WriteData(LStream &stream, StreamWriter &writer) const override;
+  // Reads into an empty bin; a count beyond what the stream can hold, or an
+  // object that is not a bin item, fails with LException -1.
+  void ReadData(LStream &stream, UInt32 version, StreamReader &reader) override;
+
+private:
+  void DeleteItems();
+
+  std::vector<BinItem *> mItems;
+};

@@ -1,0 +1,335 @@
+#include "ProjectDoc.h"
+
+#include <cctype>
+#include <cstring>
+#include <vector>
+
+#include "AppStrings.h"
+#include "CompGraph.h"
+#include "Exceptions.h"
+#include "FilePaths.h"
+#include "LException.h"
+#include "LStream.h"
+#include "MacMemory.h"
+#include "PStrings.h"
+#include "Project.h"
+#include "StreamReader.h"
+#include "StreamWriter.h"
+#include "StreamableFileReader.h"
+#include "StreamableFileWriter.h"
+
+namespace {
+
+constexpr SInt32 kMsgUntitledProject = 1079; // "Untitled Project-"
+const unsigned char kProjectExtension[] = "\x04.cpj";
+
+ProjectDoc *gProjectDocument = nullptr;
+SInt32 gUntitledProjects = 0;
+
+// Where the bin window stands when the project has no saved place for it: 280 x
+// 288.
+const Rect kDefaultBinBounds{0, 0, 288, 280};
+
+std::string UntitledName() {
+  ++gUntitledProjects;
+  return PStrToStdString(GetAppString(kMsgUntitledProject)) +
+         std::to_string(gUntitledProjects) + ".cpj";
+}
+
+// The file name of a specification's path: after the last separator (the file
+// system takes "/" as well as "\\").
+std::string LeafName(const FSSpec &spec) {
+  std::string path(reinterpret_cast<const char *>(spec.name + 1), spec.name[0]);
+  size_t slash = path.find_last_of("\\/");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool SameBytes(Handle a, Handle b) {
+  Size size = GetHandleSize(a);
+  return size == GetHandleSize(b) && std::memcmp(*a, *b, size_t(size)) == 0;
+}
+
+} // namespace
+
+ProjectDoc *ProjectDocument() { return gProjectDocument; }
+
+ProjectDoc::ProjectDoc(LCommander *superCommander, const std::string &name)
+    : LDocument(superCommander), CUndoCommander(this),
+      mBinWindowState(kDefaultBinBounds, false, true) {
+  auto project = std::make_unique<Project>();
+  project->SyncIDSeed();
+  project->SetName(name.empty() ? UntitledName() : name);
+  project->AddListener(this);
+  auto undo = std::make_unique<CUndoStackAttachment>();
+  AddAttachment(undo.get(), nullptr, true);
+  mUndo = undo.release();
+  mUndo->SetUndoDepth(kDefaultUndoSteps);
+  mProject = project.release();
+  gProjectDocument = this;
+  SetFallbackUndoCommander(this);
+}
+
+ProjectDoc::~ProjectDoc() {
+  if (gProjectDocument == this)
+    gProjectDocument = nullptr;
+  if (GetFallbackUndoCommander() == this)
+    SetFallbackUndoCommander(nullptr);
+  RemoveAttachment(mUndo);
+  delete mUndo;
+  mUndo = nullptr;
+  delete mProject;
+  mProject = nullptr;
+}
+
+ProjectDoc *ProjectDoc::OpenFile(const FSSpec &spec,
+                                 LCommander *superCommander) {
+  std::unique_ptr<ProjectDoc> doc(
+      new ProjectDoc(superCommander, LeafName(spec)));
+  try {
+    StreamableFileReader reader(spec, kProjectFileCreator, kProjectFileType);
+    reader.ReadObject(*doc);
+    doc->ResolveTree(nullptr, false);
+    doc->SetFileSpec(spec);
+    doc->GetProject()->StartFreshIDRange();
+  } catch (...) {
+    doc.reset();
+    // Owned by the super commander, or found through ProjectDocument().
+    new ProjectDoc(superCommander);
+    throw;
+  }
+  return doc.release();
+}
+
+void ProjectDoc::SetFileSpec(const FSSpec &spec) {
+  mFileSpec = spec;
+  EnsureSpecExtension(mFileSpec, kProjectExtension);
+  SetSpecified(true);
+}
+
+void ProjectDoc::SetProjectName(const std::string &name) {
+  ThrowIfNil(mProject);
+  mProject->SetName(name);
+}
+
+UInt32 ProjectDoc::GetUndoDepth() const { return mUndo->GetUndoDepth(); }
+
+void ProjectDoc::SetUndoDepth(UInt32 depth) { mUndo->SetUndoDepth(depth); }
+
+void ProjectDoc::SetCompositionViewState(Handle state) {
+  if (mCompViewState && state != nullptr &&
+      !SameBytes(mCompViewState.get(), state)) {
+    SetModified(true);
+  }
+  mCompViewState.reset(state);
+}
+
+StringPtr ProjectDoc::GetDescriptor(Str255 outDescriptor) const {
+  StdStringToPStr(mProject != nullptr ? mProject->GetName() : std::string(),
+                  outDescriptor);
+  return outDescriptor;
+}
+
+bool ProjectDoc::UsesFileSpec(const FSSpec &spec) const {
+  if (spec.vRefNum != mFileSpec.vRefNum || spec.parID != mFileSpec.parID)
+    return false;
+  if (spec.name[0] != mFileSpec.name[0])
+    return false;
+  for (int i = 1; i <= spec.name[0]; ++i) {
+    if (std::tolower(spec.name[i]) != std::tolower(mFileSpec.name[i]))
+      return false;
+  }
+  return true;
+}
+
+bool ProjectDoc::AttemptClose(bool recordIt) {
+  if (!SaveModifiedClips(true))
+    return false;
+  return LDocument::AttemptClose(recordIt);
+}
+
+bool ProjectDoc::AttemptQuit(SInt32 saveOption) {
+  if (!SaveModifiedClips(true))
+    return false;
+  return LDocument::AttemptQuit(saveOption);
+}
+
+void ProjectDoc::DoSave() {
+  ThrowIfNil(mProject);
+  const std::string keptName = mProject->GetName();
+  try {
+    StreamableFileWriter writer(mFileSpec, kProjectFileCreator,
+                                kProjectFileType, 1);
+    SetProjectName(LeafName(mFileSpec));
+    if (!mSavingACopy)
+      mProject->SetSaveCount(mProject->GetSaveCount() + 1);
+    writer.WriteObject(*this);
+    // Only a file that landed counts as saved: Close replaces the old file, or
+    // throws and leaves it.
+    writer.Close();
+  } catch (const UserCancelled &) {
+    if (mSavingACopy)
+      SetProjectName(keptName);
+    return;
+  } catch (...) {
+    if (mSavingACopy)
+      SetProjectName(keptName);
+    throw;
+  }
+  if (mSavingACopy) {
+    SetProjectName(keptName);
+  } else {
+    SetModified(false);
+  }
+}
+
+void ProjectDoc::DoAESave(FSSpec &spec, OSType) {
+  EnsureSpecExtension(spec, kProjectExtension);
+  const FSSpec kept = mFileSpec;
+  mFileSpec = spec;
+  try {
+    DoSave();
+  } catch (...) {
+    if (mSavingACopy)
+      mFileSpec = kept;
+    throw;
+  }
+  if (mSavingACopy) {
+    mFileSpec = kept;
+  } else {
+    SetSpecified(true);
+  }
+}
+
+bool ProjectDoc::SaveProject() {
+  if (!SaveModifiedClips(false))
+    return false;
+  return Save();
+}
+
+bool ProjectDoc::SaveProjectAs() {
+  if (!SaveModifiedClips(false))
+    return false;
+  return AskSaveAs(true);
+}
+
+bool ProjectDoc::SaveProjectCopyAs() {
+  if (!SaveModifiedClips(false))
+    return false;
+  mSavingACopy = true;
+  bool saved = false;
+  try {
+    saved = AskSaveAs(true);
+  } catch (...) {
+    mSavingACopy = false;
+    throw;
+  }
+  mSavingACopy = false;
+  return saved;
+}
+
+bool ProjectDoc::SaveModifiedClips(bool closing) {
+  ProjectBin &bin = mProject->GetRootBin();
+  std::vector<BinItem *> items;
+  for (SInt32 i = 0; i < bin.CountItems(); ++i)
+    items.push_back(bin.GetItemAt(i));
+  SInt16 answer = kAnswerSave;
+  for (BinItem *item : items) {
+    if (answer == kAnswerCancel)
+      break;
+    if (item->IsDocument() && item->IsModified()) {
+      answer = item->AskSaveChanges(closing);
+      if (answer == kAnswerSave) {
+        bool saved =
+            item->IsFileSpecified() ? item->DoSave() : item->DoSaveAs(FSSpec{});
+        if (!saved)
+          answer = kAnswerCancel;
+      }
+    }
+    if (closing && answer != kAnswerCancel &&
+        item->GetItemTag() == ClipBinItem::kStreamTag) {
+      bin.CloseClipWindow(static_cast<ClipBinItem *>(item)->GetClipRef());
+    }
+  }
+  return answer != kAnswerCancel;
+}
+
+void ProjectDoc::DoRevert() {
+  if (!IsModified() || !IsSpecified())
+    return;
+  const FSSpec kept = mFileSpec;
+  LCommander *super = GetSuperCommander();
+  std::vector<ClipBinItem *> clips;
+  mProject->GetRootBin().CollectClipItems(clips);
+  for (ClipBinItem *item : clips)
+    mProject->GetRootBin().CloseClipWindow(item->GetClipRef());
+  try {
+    Close();
+  } catch (...) {
+  }
+  OpenFile(kept, super);
+}
+
+void ProjectDoc::PostAction(UndoAction *action) {
+  CUndoCommander::PostAction(action);
+  if (action != nullptr)
+    SetModified(true);
+}
+
+void ProjectDoc::ListenToMessage(MessageT, void *) {}
+
+void ProjectDoc::Resolve(StreamableObject *, bool) {
+  mProject->ResolveTree(this, false);
+  if (mReopenComposition) {
+    mReopenComposition = false;
+    // The composition's windows come with the viewers; its listeners hear of it
+    // now.
+    if (CorvaxCompGraph *composition = mProject->GetFirstComposition()) {
+      mProject->BroadcastMessage(msg_CompositionAdded, composition);
+    }
+  }
+}
+
+void ProjectDoc::Write(LStream &stream, StreamWriter &writer) const {
+  stream.WriteUInt32(kStreamVersion);
+  WriteData(stream, writer);
+}
+
+// No composition, timeline, curve editor or effect controls window exists yet:
+// their flags are 0 and the stored composition view state is written back as it
+// is.
+void ProjectDoc::WriteData(LStream &stream, StreamWriter &writer) const {
+  writer.WriteObject(*mProject);
+  stream.WriteBoolean(false);
+  WriteHandleBlock(stream, mCompViewState.get());
+  stream.WriteBoolean(false);
+  stream.WriteBoolean(false);
+  writer.WriteObject(mBinWindowState);
+  stream.WriteBoolean(false);
+}
+
+void ProjectDoc::ReadData(LStream &stream, UInt32 version,
+                          StreamReader &reader) {
+  if (version > kStreamVersion)
+    throw ProjectFileTooNew();
+  if (version < kOldestVersion)
+    throw ProjectFileTooOld();
+  reader.ReadObject(*mProject);
+  mReopenComposition = stream.ReadBoolean();
+  mCompViewState.reset(ReadHandleBlock(stream));
+  // The timeline's and curve editor's own fields come with their windows; the
+  // common part is read and, with no window to apply it to, dropped.
+  if (stream.ReadBoolean()) {
+    ProjectWindowState timeline;
+    reader.ReadObject(timeline);
+  }
+  if (stream.ReadBoolean()) {
+    ProjectWindowState curveEditor;
+    reader.ReadObject(curveEditor);
+  }
+  if (version > 2)
+    reader.ReadObject(mBinWindowState);
+  if (version > 3 && stream.ReadBoolean()) {
+    ProjectWindowState effectControls;
+    reader.ReadObject(effectControls);
+  }
+}

@@ -1,0 +1,126 @@
+// The document that holds the one open project: it owns the Project, the one
+// undo stack (inside its undo attachment) and the project file (".cpj", type
+// 'cpr ', creator "ZTRP"): one object- stream file holding one 'pdoc' object,
+// version 4 written, 2 to 4 read:
+//
+//   1  the project ('proj' frame)                  versions 2-4
+//   2  bool: the composition window was open        2-4
+//   3  handle: the composition view state           2-4
+//   4  bool; when 1 a 'tlSt' frame (timeline)       2-4
+//   5  bool; when 1 a 'ceSt' frame (curve editor)   2-4
+//   6  'bwst' frame: the bin window's state         3-4
+//   7  bool; when 1 a 'ppSt' frame (effect controls) 4
+//
+// Saving writes a temporary file beside the project and replaces the old file
+// only once the new one is complete, so a save that fails or is cut off at any
+// point leaves the old file readable. Opening a file that fails for any reason
+// leaves a new empty project, never a half-read one.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "LBroadcaster.h"
+#include "LDocument.h"
+#include "MacTypes.h"
+#include "ProjectWindowState.h"
+#include "StreamFormat.h"
+#include "StreamableObject.h"
+#include "UndoCommander.h"
+
+class Project;
+class CorvaxCompGraph;
+
+constexpr OSType kProjectFileType = 'cpr ';
+constexpr OSType kProjectFileCreator = 'ZTRP';
+// The undo-steps preference's default, until the preferences set it.
+constexpr UInt32 kDefaultUndoSteps = 10;
+
+class ProjectDoc : public LDocument,
+                   public LListener,
+                   public StreamableObject,
+                   public CUndoCommander {
+public:
+  static constexpr OSType kStreamTag = 'pdoc';
+  static constexpr UInt32 kStreamVersion = 4;
+  static constexpr UInt32 kOldestVersion = 2;
+
+  // An empty name gives "Untitled Project-<n>.cpj", n counting the untitled
+  // projects of the run.
+  explicit ProjectDoc(LCommander *superCommander,
+                      const std::string &name = std::string());
+  // Deletes the undo history before the project, so that no action outlives
+  // what it names.
+  ~ProjectDoc() override;
+
+  // Reads the project file into a new document and gives it the file. On any
+  // failure the half-read document is deleted, a new empty one takes its place,
+  // and the exception goes on (ProjectFileTooNew and ProjectFileTooOld for
+  // versions outside 2 to 4).
+  static ProjectDoc *OpenFile(const FSSpec &spec, LCommander *superCommander);
+
+  Project *GetProject() const { return mProject; }
+  // Appends ".cpj" unless the name ends with it, takes the file and marks the
+  // document specified.
+  void SetFileSpec(const FSSpec &spec);
+  void GetFileSpec(FSSpec &spec) const { spec = mFileSpec; }
+  void SetProjectName(const std::string &name);
+  UInt32 GetUndoDepth() const;
+  void SetUndoDepth(UInt32 depth);
+  CUndoStackAttachment *GetUndoAttachment() const { return mUndo; }
+  Handle GetCompositionViewState() const { return mCompViewState.get(); }
+  // Takes the handle; replacing a stored state by one with other bytes marks
+  // the document modified.
+  void SetCompositionViewState(Handle state);
+  const BinWindowState &GetBinWindowState() const { return mBinWindowState; }
+  bool IsSavingACopy() const { return mSavingACopy; }
+
+  // LDocument
+  StringPtr GetDescriptor(Str255 outDescriptor) const override;
+  bool UsesFileSpec(const FSSpec &spec) const override;
+  OSType GetFileType() const override { return kProjectFileType; }
+  bool AttemptClose(bool recordIt) override;
+  bool AttemptQuit(SInt32 saveOption) override;
+  // Writes the file; UserCancelled from the writer returns quietly with nothing
+  // changed on disk.
+  void DoSave() override;
+  void DoAESave(FSSpec &spec, OSType fileType) override;
+  // Only when modified and specified: closes without questions and opens the
+  // file again.
+  void DoRevert() override;
+
+  // Save (Save As when unspecified), Save As and Save A Copy As, each after the
+  // clips' questions; false when something was cancelled.
+  bool SaveProject();
+  bool SaveProjectAs();
+  bool SaveProjectCopyAs();
+  // The clips' save questions, in bin order; false when one was cancelled or
+  // its save failed.
+  bool SaveModifiedClips(bool closing);
+
+  // CUndoCommander: every undoable edit posted through the document marks it
+  // modified.
+  void PostAction(UndoAction *action) override;
+
+  // LListener
+  void ListenToMessage(MessageT message, void *ioParam) override;
+
+  // StreamableObject
+  void Resolve(StreamableObject *parent, bool renewIDs) override;
+  OSType GetStreamTag() const override { return kStreamTag; }
+  void Write(LStream &stream, StreamWriter &writer) const override;
+  void WriteData(LStream &stream, StreamWriter &writer) const override;
+  void ReadData(LStream &stream, UInt32 version, StreamReader &reader) override;
+
+private:
+  Project *mProject = nullptr;
+  CUndoStackAttachment *mUndo = nullptr;
+  FSSpec mFileSpec{};
+  OwnedHandle mCompViewState;
+  BinWindowState mBinWindowState;
+  bool mReopenComposition = false;
+  bool mSavingACopy = false;
+};
+
+// The one project document, or null while there is none.
+ProjectDoc *ProjectDocument();

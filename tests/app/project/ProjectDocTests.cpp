@@ -1,0 +1,383 @@
+// The project document's save, close and revert protocol, the bin, and the
+// project actions on the document's undo stack.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "CompGraph.h"
+#include "LException.h"
+#include "MemoryReader.h"
+#include "MemoryWriter.h"
+#include "Project.h"
+#include "ProjectActions.h"
+#include "ProjectDoc.h"
+#include "ProjectTestSupport.h"
+#include "TempDir.h"
+
+namespace {
+
+class Listener : public LListener {
+public:
+  void ListenToMessage(MessageT message, void *) override {
+    heard.push_back(message);
+  }
+  std::vector<MessageT> heard;
+};
+
+class ProjectDocTest : public ProjectTest {
+protected:
+  void SetUp() override {
+    ProjectTest::SetUp();
+    doc = new ProjectDoc(&app, "test.cpj");
+    project = doc->GetProject();
+  }
+  void TearDown() override {
+    delete ProjectDocument();
+    ProjectTest::TearDown();
+  }
+  Clip *AddClip(const std::string &name, const char *path = nullptr) {
+    auto *clip = new Clip();
+    clip->SetName(name);
+    if (path != nullptr)
+      clip->SetFootage(PathSpec(path), 'MooV');
+    EXPECT_TRUE(project->AddClip(ClipRef(clip)));
+    return clip;
+  }
+  UndoStack &Stack() { return doc->GetUndoAttachment()->GetStack(); }
+
+  LDocApplication app;
+  ProjectDoc *doc = nullptr;
+  Project *project = nullptr;
+  TempDir dir;
+};
+
+TEST_F(ProjectDocTest, NewDocumentStartsCleanWithTheDefaultUndoDepth) {
+  EXPECT_EQ(ProjectDocument(), doc);
+  EXPECT_EQ(CurrentProject(), project);
+  EXPECT_FALSE(doc->IsModified());
+  EXPECT_FALSE(doc->IsSpecified());
+  EXPECT_EQ(doc->GetUndoDepth(), kDefaultUndoSteps);
+  EXPECT_EQ(doc->GetFileType(), OSType('cpr '));
+  ObjectID id;
+  NewUniqueObjectID(&id);
+  EXPECT_EQ(id.stamp >> 17, 0u); // the seed was synced to the save count
+  delete doc;
+  EXPECT_EQ(ProjectDocument(), nullptr);
+  EXPECT_EQ(CurrentProject(), nullptr);
+  ProjectDoc *untitled = new ProjectDoc(&app);
+  ProjectDoc *next = (delete untitled, new ProjectDoc(&app));
+  Str255 name;
+  next->GetDescriptor(name);
+  EXPECT_EQ(PStrToStdString(name).rfind("Untitled Project-", 0), 0u);
+  EXPECT_EQ(PStrToStdString(name).substr(PStrToStdString(name).size() - 4),
+            ".cpj");
+}
+
+// The same file is the same full path, whatever the case; the same name in
+// another folder is another file.
+TEST_F(ProjectDocTest, AddingFootageRefusesOnlyTheSameFullPath) {
+  Listener listener;
+  project->AddListener(&listener);
+  AddClip("a", "C:\\Shots\\a.mov");
+  EXPECT_TRUE(doc->IsModified());
+  struct Case {
+    const char *path;
+    bool added;
+  } cases[] = {
+      {"C:\\Shots\\a.mov", false},
+      {"c:\\SHOTS\\A.MOV", false},
+      {"C:\\Other\\a.mov", true},
+      {"C:\\Shots\\b.mov", true},
+  };
+  for (const Case &c : cases) {
+    auto *clip = new Clip();
+    clip->SetFootage(PathSpec(c.path), 'MooV');
+    bool added = project->AddClip(ClipRef(clip));
+    EXPECT_EQ(added, c.added) << c.path;
+    if (!added)
+      delete clip;
+  }
+  EXPECT_EQ(project->GetRootBin().CountItems(), 3);
+  EXPECT_EQ(listener.heard, (std::vector<MessageT>{msg_ClipAdded, msg_ClipAdded,
+                                                   msg_ClipAdded}));
+  EXPECT_THROW(project->GetRootBin().GetItemAt(3), std::out_of_range);
+  EXPECT_THROW(project->AddClip(ClipRef()), LException);
+}
+
+TEST_F(ProjectDocTest, LookupsSkipLegacyItemsAndRemovalsBroadcastFirst) {
+  project->GetRootBin().AddItem(new RotosplineBinItem());
+  Clip *clip = AddClip("a");
+  auto *comp = new CorvaxCompGraph();
+  project->AddComposition(comp);
+  project->GetRootBin().AddItem(new MotionTrackerBinItem());
+  EXPECT_EQ(project->FindClip(clip->GetObjectID()), clip);
+  EXPECT_EQ(project->FindComposition(comp->GetObjectID()), comp);
+  EXPECT_EQ(project->FindClip(comp->GetObjectID()), nullptr);
+  EXPECT_THROW(project->GetRootBin().GetItemAt(0)->GetObjectID(), LException);
+
+  Listener listener;
+  project->AddListener(&listener);
+  project->RemoveComposition(nullptr);
+  EXPECT_TRUE(listener.heard.empty());
+  ClipRef ref(clip);
+  project->RemoveClip(ref);
+  EXPECT_FALSE(ref.HasClip()); // the clip went with its item, and the reference
+                               // heard of it
+  project->RemoveComposition(comp);
+  EXPECT_EQ(listener.heard,
+            (std::vector<MessageT>{msg_ClipRemoved, msg_CompositionRemoved}));
+  EXPECT_EQ(project->GetRootBin().CountItems(), 2);
+  EXPECT_EQ(project->GetFirstComposition(), nullptr);
+}
+
+// A bin whose list holds an object that is not a bin item is damage: the read
+// fails with -1.
+TEST_F(ProjectDocTest, ABinListHoldingAnythingButItemsFailsTheRead) {
+  auto *comp = new CorvaxCompGraph();
+  Handle block = NewHandle(0);
+  {
+    MemoryWriter writer(block, 1);
+    LStream &s = *writer.GetStream();
+    // A 'prBN' frame written by hand around a composition.
+    ProjectBin bin;
+    (void)bin;
+    s.WriteOSType('ohbg');
+    s.WriteInt32(0);
+    s.WriteOSType('prBN');
+    SInt32 sizeAt = s.GetMarker();
+    s.WriteInt32(0);
+    s.WriteOSType('ohen');
+    SInt32 bodyStart = s.GetMarker();
+    s.WriteOSType('begn');
+    s.WriteInt32(1);
+    s.WriteInt32(1);
+    writer.WriteObject(*comp);
+    s.WriteOSType('endo');
+    SInt32 end = s.GetMarker();
+    s.SetMarker(sizeAt);
+    s.WriteInt32(end - bodyStart);
+    s.SetMarker(end);
+    block = writer.DetachDataHandle();
+  }
+  delete comp;
+  MemoryReader reader(block, 1);
+  ProjectBin bin;
+  try {
+    reader.ReadObject(bin);
+    FAIL();
+  } catch (const LException &e) {
+    EXPECT_EQ(e.GetErrorCode(), -1);
+  }
+  EXPECT_EQ(bin.CountItems(), 0);
+}
+
+// Save of a never-saved project asks for a file; cancelling leaves it
+// unspecified and modified.
+TEST_F(ProjectDocTest, SaveAsksForAFileAndCancelChangesNothing) {
+  AddClip("a");
+  EXPECT_FALSE(doc->SaveProject());
+  EXPECT_EQ(questions.fileDialogs, 1);
+  EXPECT_FALSE(doc->IsSpecified());
+  EXPECT_TRUE(doc->IsModified());
+
+  questions.saveFiles.push_back(dir.Spec("first"));
+  EXPECT_TRUE(doc->SaveProject());
+  EXPECT_TRUE(doc->IsSpecified());
+  EXPECT_FALSE(doc->IsModified());
+  EXPECT_EQ(project->GetName(), "first.cpj");
+  EXPECT_EQ(project->GetSaveCount(), 1);
+  EXPECT_TRUE(doc->UsesFileSpec(dir.Spec("FIRST.CPJ")) ||
+              !std::filesystem::equivalent(dir.Path("first.cpj"),
+                                           dir.Path("first.cpj")));
+}
+
+TEST_F(ProjectDocTest, SaveACopyAsChangesNeitherFileNorFlagsNorNameNorCount) {
+  questions.saveFiles.push_back(dir.Spec("own.cpj"));
+  ASSERT_TRUE(doc->SaveProjectAs());
+  AddClip("a");
+  FSSpec own;
+  doc->GetFileSpec(own);
+  questions.saveFiles.push_back(dir.Spec("copy.cpj"));
+  ASSERT_TRUE(doc->SaveProjectCopyAs());
+  FSSpec after;
+  doc->GetFileSpec(after);
+  EXPECT_EQ(PStrToStdString(after.name), PStrToStdString(own.name));
+  EXPECT_TRUE(doc->IsModified());
+  EXPECT_EQ(project->GetName(), "own.cpj");
+  EXPECT_EQ(project->GetSaveCount(), 1);
+  EXPECT_FALSE(doc->IsSavingACopy());
+
+  delete doc;
+  doc = ProjectDoc::OpenFile(dir.Spec("copy.cpj"), &app);
+  EXPECT_EQ(doc->GetProject()->GetName(), "copy.cpj");
+  EXPECT_EQ(doc->GetProject()->GetSaveCount(), 1);
+  EXPECT_EQ(doc->GetProject()->GetRootBin().CountItems(), 1);
+}
+
+// The clips' questions come first, in bin order: Cancel stops everything, Don't
+// Save goes on, a clip without footage is saved under a new name, and a failed
+// clip save counts as Cancel.
+TEST_F(ProjectDocTest, ClipQuestionsComeFirstAndCancelStopsTheClose) {
+  AddClip("one", "C:\\a.mov")->SetUnsavedFrames(true);
+  AddClip("two")->SetUnsavedFrames(true);
+  AddClip("three", "C:\\c.mov"); // nothing unsaved: not asked
+  struct Case {
+    std::vector<SInt16> answers;
+    bool clipSaveResult;
+    bool closed;
+    std::vector<std::string> asked;
+    std::vector<std::string> saves;
+  } cases[] = {
+      {{kAnswerCancel}, true, false, {"Save one before closing?"}, {}},
+      {{kAnswerDontSave, kAnswerCancel},
+       true,
+       false,
+       {"Save one before closing?", "Save two before closing?"},
+       {}},
+      {{kAnswerSave, kAnswerSave, kSaveChangesDontSave},
+       true,
+       true,
+       {"Save one before closing?", "Save two before closing?",
+        "Save test.cpj before closing?"},
+       {"one:105", "two:106"}},
+      {{kAnswerSave}, false, false, {"Save one before closing?"}, {"one:105"}},
+      {{kAnswerDontSave, kAnswerDontSave, kSaveChangesCancel},
+       true,
+       false,
+       {"Save one before closing?", "Save two before closing?",
+        "Save test.cpj before closing?"},
+       {}},
+  };
+  for (const Case &c : cases) {
+    questions.saveAnswers.assign(c.answers.begin(), c.answers.end());
+    questions.clipSaveResult = c.clipSaveResult;
+    questions.asked.clear();
+    questions.saves.clear();
+    bool closed = doc->AttemptClose(false);
+    EXPECT_EQ(closed, c.closed);
+    EXPECT_EQ(questions.asked, c.asked);
+    EXPECT_EQ(questions.saves, c.saves);
+    if (closed) {
+      EXPECT_EQ(ProjectDocument(), nullptr);
+      EXPECT_TRUE(app.GetSubCommanders().empty());
+      doc = nullptr;
+      break;
+    }
+    EXPECT_EQ(ProjectDocument(), doc);
+  }
+  EXPECT_EQ(doc, nullptr);
+}
+
+TEST_F(ProjectDocTest, QuitAsksTheSameQuestionsAndCancelRefuses) {
+  AddClip("one")->SetUnsavedFrames(true);
+  questions.saveAnswers = {kAnswerDontSave, kSaveChangesCancel};
+  EXPECT_FALSE(app.DoQuit(kSaveOptionAsk));
+  EXPECT_EQ(ProjectDocument(), doc);
+  questions.saveAnswers = {kAnswerDontSave, kSaveChangesDontSave};
+  EXPECT_TRUE(app.DoQuit(kSaveOptionAsk));
+  EXPECT_EQ(ProjectDocument(), nullptr);
+}
+
+TEST_F(ProjectDocTest, RevertReopensTheFileOnlyWhenModifiedAndSpecified) {
+  Clip *clip = AddClip("kept");
+  ObjectID keptID = clip->GetObjectID();
+  doc->AttemptRevert(); // not specified: nothing is asked
+  EXPECT_TRUE(questions.asked.empty());
+  questions.saveFiles.push_back(dir.Spec("r.cpj"));
+  ASSERT_TRUE(doc->SaveProjectAs());
+  doc->AttemptRevert(); // not modified: nothing is asked either
+  EXPECT_TRUE(questions.asked.empty());
+  EXPECT_EQ(ProjectDocument(), doc);
+  AddClip("dropped");
+  questions.revertAnswer = false;
+  doc->AttemptRevert();
+  EXPECT_EQ(questions.asked.back(), "Discard All Changes To r.cpj?");
+  EXPECT_EQ(ProjectDocument(), doc);
+  questions.revertAnswer = true;
+  doc->AttemptRevert();
+  ProjectDoc *reverted = ProjectDocument();
+  ASSERT_NE(reverted, nullptr);
+  EXPECT_EQ(reverted->GetSuperCommander(), &app);
+  EXPECT_FALSE(reverted->IsModified());
+  ASSERT_EQ(reverted->GetProject()->GetRootBin().CountItems(), 1);
+  EXPECT_NE(reverted->GetProject()->FindClip(keptID), nullptr);
+  doc = reverted;
+}
+
+// Import, undo, redo: the same clip comes back with the same id; a removal
+// snapshots the clip as it stands when the removal runs.
+TEST_F(ProjectDocTest, ClipActionsRebuildTheClipWithItsIds) {
+  Clip *clip = AddClip("imported", "C:\\in.mov");
+  ObjectID id = clip->GetObjectID();
+  PostUndoAction(new AddClipAction(*clip));
+  doc->SetModified(false);
+  LCommander::DispatchCommand(cmd_Undo); // no target: nothing happens
+  EXPECT_NE(project->FindClip(id), nullptr);
+  LCommander::SwitchTarget(doc);
+  EXPECT_TRUE(LCommander::DispatchCommand(cmd_Undo));
+  EXPECT_EQ(project->FindClip(id), nullptr);
+  EXPECT_TRUE(doc->IsModified());
+  LCommander::DispatchCommand(cmd_Undo); // the toggle redoes
+  ASSERT_NE(project->FindClip(id), nullptr);
+  EXPECT_EQ(PStrToStdString(project->FindClip(id)->GetFootageSpec().name),
+            "C:\\in.mov");
+
+  ClipSettingsRecord settings;
+  project->FindClip(id)->GetSettings(settings);
+  ClipSettingsRecord changed = settings;
+  changed.frameRate = 12.5;
+  changed.alphaMode = kAlphaSetTo;
+  PostUndoAction(new ClipSettingsAction(*project->FindClip(id), changed));
+  EXPECT_EQ(project->FindClip(id)->GetFrameRate(), 12.5);
+  PostUndoAction(new RemoveClipAction(*project->FindClip(id)));
+  EXPECT_EQ(project->FindClip(id), nullptr);
+  Stack().Undo();
+  ASSERT_NE(project->FindClip(id), nullptr);
+  EXPECT_EQ(project->FindClip(id)->GetFrameRate(), 12.5);
+  Stack().Undo();
+  ClipSettingsRecord back;
+  project->FindClip(id)->GetSettings(back);
+  EXPECT_TRUE(back == settings);
+  Stack().Redo();
+  project->FindClip(id)->GetSettings(back);
+  EXPECT_TRUE(back == changed);
+
+  FSSpec oldSpec = project->FindClip(id)->GetFootageSpec();
+  PostUndoAction(new ReplaceFootageAction(*project->FindClip(id),
+                                          PathSpec("C:\\new.avi"), 'VfW '));
+  EXPECT_EQ(project->FindClip(id)->GetFootageType(), OSType('VfW '));
+  Stack().Undo();
+  EXPECT_EQ(project->FindClip(id)->GetFootageType(), OSType('MooV'));
+  EXPECT_EQ(PStrToStdString(project->FindClip(id)->GetFootageSpec().name),
+            PStrToStdString(oldSpec.name));
+  LCommander::SwitchTarget(nullptr);
+}
+
+TEST_F(ProjectDocTest, CompositionActionsRemoveAndRebuildIt) {
+  auto *comp = new CorvaxCompGraph();
+  comp->SetName("C");
+  project->AddComposition(comp);
+  ObjectID id = comp->GetObjectID();
+  PostUndoAction(new AddCompAction(*comp));
+  Stack().Undo();
+  EXPECT_EQ(project->GetFirstComposition(), nullptr);
+  Stack().Redo();
+  ASSERT_NE(project->GetFirstComposition(), nullptr);
+  EXPECT_EQ(project->GetFirstComposition()->GetObjectID(), id);
+  EXPECT_EQ(project->GetFirstComposition()->GetProject(), project);
+
+  PostUndoAction(new RemoveCompAction());
+  EXPECT_EQ(project->GetFirstComposition(), nullptr);
+  Stack().Undo();
+  ASSERT_NE(project->GetFirstComposition(), nullptr);
+  EXPECT_EQ(project->GetFirstComposition()->GetName(), "C");
+  const UndoAction *remove = Stack().GetActionAt(1);
+  ASSERT_NE(remove, nullptr);
+  EXPECT_GT(remove->GetMemoryCost(), 4u);
+  std::string text;
+  remove->GetDescription(text);
+  EXPECT_EQ(text, "Remove Composite");
+  EXPECT_EQ(remove->GetTypeCode(), OSType('rCAC'));
+}
+
+} // namespace

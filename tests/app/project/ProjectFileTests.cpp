@@ -1,0 +1,284 @@
+// The project file: the known project against its golden files, the versions
+// read and refused, damaged and interrupted files, and the ids issued after a
+// file is opened.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "CompGraph.h"
+#include "Exceptions.h"
+#include "LFileStream.h"
+#include "MacMemory.h"
+#include "Project.h"
+#include "ProjectDoc.h"
+#include "ProjectTestSupport.h"
+#include "TempDir.h"
+
+namespace {
+
+std::vector<uint8_t> Golden(const std::string &name) {
+  std::ifstream in(std::string(VISTREL_PROJECT_DATA) + "/" + name,
+                   std::ios::binary);
+  EXPECT_TRUE(in.good()) << name;
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// The project of the golden files: built with every id from a new project in
+// one hour.
+ProjectDoc *MakeKnownProject() {
+  auto *doc = new ProjectDoc(nullptr, "known.cpj");
+  Project *project = doc->GetProject();
+
+  auto *a = new Clip();
+  a->SetName("Shot A");
+  a->SetFootage(PathSpec("C:\\Footage\\shot_a.mov"), 'MooV');
+  a->SetFrameBounds(Rect{0, 0, 480, 640});
+  a->SetFrameRange(ClipFrameRange{false, 1, 48});
+  a->GetInOutRange() = ClipFrameRange{false, 5, 40};
+  a->SetCurrentFrame(12);
+  a->SetFrameRate(24.0);
+  EXPECT_TRUE(project->AddClip(ClipRef(a)));
+
+  auto *b = new Clip();
+  b->SetName("Plate B");
+  b->SetAlphaMode(kAlphaPremultiply);
+  EXPECT_TRUE(project->AddClip(ClipRef(b)));
+  Handle state = NewHandle(4);
+  for (int i = 0; i < 4; ++i)
+    (*state)[i] = char(i + 1);
+  project->GetRootBin().FindClipItem(b->GetObjectID())->SetWindowState(state);
+
+  auto *comp = new CorvaxCompGraph();
+  comp->SetName("Comp 1");
+  comp->SetBounds(Rect{0, 0, 480, 640});
+  comp->SetFrameRate(24.0);
+  project->AddComposition(comp);
+  return doc;
+}
+
+void ExpectKnownContent(ProjectDoc *doc) {
+  Project *p = doc->GetProject();
+  EXPECT_EQ(p->GetName(), "known.cpj");
+  EXPECT_EQ(p->GetSaveCount(), 1);
+  ProjectBin &bin = p->GetRootBin();
+  ASSERT_EQ(bin.CountItems(), 3);
+  auto *itemA = dynamic_cast<ClipBinItem *>(bin.GetItemAt(0));
+  auto *itemB = dynamic_cast<ClipBinItem *>(bin.GetItemAt(1));
+  auto *itemC = dynamic_cast<CompBinItem *>(bin.GetItemAt(2));
+  ASSERT_TRUE(itemA && itemB && itemC);
+  const Clip *a = itemA->GetClipRef().GetClip();
+  EXPECT_EQ(a->GetName(), "Shot A");
+  EXPECT_EQ(PStrToStdString(a->GetFootageSpec().name),
+            "C:\\Footage\\shot_a.mov");
+  EXPECT_TRUE(a->IsFileBacked());
+  EXPECT_EQ(a->GetFootageType(), OSType('MooV'));
+  EXPECT_EQ(a->GetCurrentFrame(), 12);
+  EXPECT_TRUE((a->GetFrameRange() == ClipFrameRange{false, 1, 48}));
+  EXPECT_EQ(a->GetFrameRate(), 24.0);
+  EXPECT_EQ(a->GetObjectID().serial, 0u);
+  const Clip *b = itemB->GetClipRef().GetClip();
+  EXPECT_EQ(b->GetAlphaMode(), kAlphaPremultiply);
+  EXPECT_FALSE(b->IsFileBacked());
+  ASSERT_NE(itemB->GetWindowState(), nullptr);
+  EXPECT_EQ(GetHandleSize(itemB->GetWindowState()), 4);
+  EXPECT_EQ((*itemB->GetWindowState())[3], 4);
+  CorvaxCompGraph *comp = p->GetFirstComposition();
+  ASSERT_EQ(comp, itemC->GetComposition());
+  EXPECT_EQ(comp->GetName(), "Comp 1");
+  EXPECT_EQ(comp->GetObjectID().serial, 2u);
+  EXPECT_EQ(comp->GetProject(), p);
+  EXPECT_EQ(p->FindClip(b->GetObjectID()), b);
+}
+
+class ProjectFile : public ProjectTest {
+protected:
+  void TearDown() override {
+    delete ProjectDocument();
+    SetFileStreamWriteLimitForTesting(-1);
+    ProjectTest::TearDown();
+  }
+  TempDir dir;
+};
+
+TEST_F(ProjectFile, KnownProjectWritesTheGoldenFile) {
+  ProjectDoc *doc = MakeKnownProject();
+  doc->SetModified(true);
+  doc->SetFileSpec(dir.Spec("known")); // the extension is added
+  doc->DoSave();
+  EXPECT_FALSE(doc->IsModified());
+  EXPECT_TRUE(doc->IsSpecified());
+  EXPECT_EQ(dir.Read("known.cpj"), Golden("known-v4.cpj"));
+}
+
+// Each readable version opens with the whole project; a copy saved under the
+// same file name elsewhere is then the version 4 golden file itself (the copy
+// keeps the save count).
+TEST_F(ProjectFile, VersionsTwoToFourReadAndWriteBackAsFour) {
+  for (const char *name : {"known-v2.cpj", "known-v3.cpj", "known-v4.cpj"}) {
+    SCOPED_TRACE(name);
+    dir.Write(name, Golden(name));
+    ProjectDoc *doc = ProjectDoc::OpenFile(dir.Spec(name), nullptr);
+    ASSERT_EQ(doc, ProjectDocument());
+    ExpectKnownContent(doc);
+    EXPECT_TRUE(doc->IsSpecified());
+    EXPECT_FALSE(doc->IsModified());
+
+    std::filesystem::create_directories(dir.Path(std::string("copy-") + name));
+    questions.saveFiles.push_back(
+        dir.Spec(std::string("copy-") + name + "/known.cpj"));
+    ASSERT_TRUE(doc->SaveProjectCopyAs());
+    EXPECT_EQ(dir.Read(std::string("copy-") + name + "/known.cpj"),
+              Golden("known-v4.cpj"));
+    delete doc;
+  }
+}
+
+TEST_F(ProjectFile, VersionsOutsideTwoToFourAreRefusedForANewEmptyProject) {
+  dir.Write("v5.cpj", Golden("known-v5.cpj"));
+  dir.Write("v1.cpj", Golden("known-v1.cpj"));
+  EXPECT_THROW(ProjectDoc::OpenFile(dir.Spec("v5.cpj"), nullptr),
+               ProjectFileTooNew);
+  ProjectDoc *empty = ProjectDocument();
+  ASSERT_NE(empty, nullptr);
+  EXPECT_EQ(empty->GetProject()->GetRootBin().CountItems(), 0);
+  EXPECT_EQ(CurrentProject(), empty->GetProject());
+  EXPECT_FALSE(empty->IsSpecified());
+  EXPECT_EQ(empty->GetProject()->GetName().rfind("Untitled Project-", 0), 0u);
+  delete empty;
+  EXPECT_THROW(ProjectDoc::OpenFile(dir.Spec("v1.cpj"), nullptr),
+               ProjectFileTooOld);
+  ASSERT_NE(ProjectDocument(), nullptr);
+  EXPECT_EQ(ProjectDocument()->GetProject()->GetRootBin().CountItems(), 0);
+}
+
+// Every cut of the file, and every single damaged byte, fails with the
+// program's own error (never a crash, which the sanitizers would report) and
+// leaves a new empty project.
+TEST_F(ProjectFile, DamagedFilesLeaveANewEmptyProject) {
+  const std::vector<uint8_t> golden = Golden("known-v4.cpj");
+  auto openFails = [&](const std::vector<uint8_t> &bytes) {
+    dir.Write("bad.cpj", bytes);
+    bool failed = false;
+    try {
+      delete ProjectDoc::OpenFile(dir.Spec("bad.cpj"), nullptr);
+    } catch (const LException &) {
+      failed = true;
+    } catch (const OrvaneException &) {
+      failed = true;
+    }
+    ProjectDoc *left = ProjectDocument();
+    if (failed) {
+      EXPECT_NE(left, nullptr);
+      if (left != nullptr) {
+        EXPECT_EQ(left->GetProject()->GetRootBin().CountItems(), 0);
+      }
+    }
+    delete ProjectDocument();
+    return failed;
+  };
+  for (size_t cut = 0; cut < golden.size(); ++cut) {
+    EXPECT_TRUE(openFails(
+        std::vector<uint8_t>(golden.begin(), golden.begin() + ptrdiff_t(cut))))
+        << "cut at " << cut;
+  }
+  // Every byte of the frames (the header's last two words are never checked)
+  // with all bits flipped.
+  for (size_t at = 12; at < golden.size(); ++at) {
+    std::vector<uint8_t> bytes = golden;
+    bytes[at] ^= 0xFF;
+    openFails(bytes);
+  }
+}
+
+// A save interrupted at any byte (the disk fails, the header patch included)
+// never touches the old file and leaves no temporary file; the first save that
+// is allowed to finish replaces it.
+TEST_F(ProjectFile, WriteFailureAtEveryOffsetLeavesTheOldFile) {
+  const std::vector<uint8_t> golden = Golden("known-v4.cpj");
+  ProjectDoc *doc = MakeKnownProject();
+  doc->SetFileSpec(dir.Spec("known.cpj"));
+  doc->DoSave();
+  ASSERT_EQ(dir.Read("known.cpj"), golden);
+
+  auto *more = new Clip();
+  more->SetName("Shot C");
+  doc->GetProject()->AddClip(ClipRef(more));
+  doc->SetModified(true);
+  SInt64 offset = 0;
+  for (;; ++offset) {
+    SetFileStreamWriteLimitForTesting(offset);
+    bool failed = false;
+    try {
+      doc->DoSave();
+    } catch (const LException &e) {
+      failed = true;
+      EXPECT_EQ(e.GetErrorCode(), ioErr);
+    }
+    SetFileStreamWriteLimitForTesting(-1);
+    if (!failed)
+      break;
+    ASSERT_EQ(dir.Read("known.cpj"), golden)
+        << "after a failure at byte " << offset;
+    ASSERT_FALSE(std::filesystem::exists(dir.Path("known.cpj.tmp~"))) << offset;
+    EXPECT_TRUE(doc->IsModified());
+  }
+  const std::vector<uint8_t> saved = dir.Read("known.cpj");
+  EXPECT_GT(saved.size(), golden.size());
+  // Every byte was a chance to fail: the file, each frame's patched body size,
+  // and the two patched header words.
+  const SInt64 frames =
+      (saved[8] << 24) | (saved[9] << 16) | (saved[10] << 8) | saved[11];
+  EXPECT_EQ(frames, 12);
+  EXPECT_EQ(offset, SInt64(saved.size()) + 4 * frames + 8);
+  EXPECT_FALSE(doc->IsModified());
+}
+
+// A writer killed outright leaves its temporary file behind: the old file still
+// opens and the next save goes through.
+TEST_F(ProjectFile, ATemporaryFileLeftByAKilledSaveIsHarmless) {
+  dir.Write("known.cpj", Golden("known-v4.cpj"));
+  std::vector<uint8_t> partial = Golden("known-v4.cpj");
+  partial.resize(100);
+  dir.Write("known.cpj.tmp~", partial);
+  ProjectDoc *doc = ProjectDoc::OpenFile(dir.Spec("known.cpj"), nullptr);
+  ExpectKnownContent(doc);
+  doc->SetModified(true);
+  doc->DoSave();
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("known.cpj.tmp~")));
+  delete doc;
+  doc = ProjectDoc::OpenFile(dir.Spec("known.cpj"), nullptr);
+  EXPECT_EQ(doc->GetProject()->GetSaveCount(), 2);
+}
+
+// A copy keeps the save count, so its ids carry the same seed: ids issued after
+// reopening it within the same hour must still be new, on every reopening.
+TEST_F(ProjectFile, IdsIssuedAfterReopeningACopyAreFresh) {
+  ProjectDoc *doc = MakeKnownProject();
+  questions.saveFiles.push_back(dir.Spec("copy.cpj"));
+  ASSERT_TRUE(doc->SaveProjectCopyAs());
+  std::vector<ObjectID> stored;
+  for (SInt32 i = 0; i < doc->GetProject()->GetRootBin().CountItems(); ++i) {
+    stored.push_back(
+        doc->GetProject()->GetRootBin().GetItemAt(i)->GetObjectID());
+  }
+  delete doc;
+  std::vector<ObjectID> issued;
+  for (int open = 0; open < 3; ++open) {
+    doc = ProjectDoc::OpenFile(dir.Spec("copy.cpj"), nullptr);
+    EXPECT_EQ(doc->GetProject()->GetSaveCount(), 0);
+    for (int i = 0; i < 3; ++i) {
+      ObjectID id;
+      NewUniqueObjectID(&id);
+      for (const ObjectID &old : stored)
+        EXPECT_NE(id, old);
+      for (const ObjectID &earlier : issued)
+        EXPECT_NE(id, earlier);
+      issued.push_back(id);
+    }
+    delete doc;
+  }
+}
+
+} // namespace
