@@ -6,32 +6,13 @@
 #include <vector>
 
 #include "GraphicPortTestSupport.h"
+#include "PortPixelsTestSupport.h"
 #include "StLockPxls.h"
 #include "TransformBlitPort.h"
 
 namespace {
 
-struct PortBytes {
-  std::vector<uint8_t> bytes;
-  int32_t rowBytes = 0;
-};
-
-PortBytes Snapshot(const GrPortPtr& p) {
-  StLockPxls lock(p, kLockRead, kLockWait);
-  const uint8_t* base = reinterpret_cast<const uint8_t*>(lock.GetBaseAddr());
-  PortBytes out;
-  out.rowBytes = p->GetRowBytes();
-  out.bytes.assign(base, base + size_t(out.rowBytes) * size_t(p->GetHeight()));
-  return out;
-}
-
-void FillRandom(const GrPortPtr& p, uint32_t seed) {
-  std::mt19937 gen(seed);
-  StLockPxls lock(p, kLockWrite, kLockWait);
-  uint8_t* base = reinterpret_cast<uint8_t*>(lock.GetBaseAddr());
-  const size_t n = size_t(p->GetRowBytes()) * size_t(p->GetHeight());
-  for (size_t i = 0; i < n; ++i) base[i] = uint8_t(gen());
-}
+using namespace port_test;
 
 TransformSurface SurfaceOver(PortBytes& b, const GrPortPtr& p) {
   return TransformSurface{b.bytes.data(), b.rowBytes, uint32_t(p->GetPixelFormat()), int16_t(p->GetPixelSize()),
@@ -54,21 +35,6 @@ int64_t FirstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t
     if (a[i] != b[i]) return int64_t(i);
   }
   return -1;
-}
-
-// Pushes a port's pixels to the page file; false for ports too small to page out.
-bool PageOutNow(const GrPortPtr& p) {
-  WorldRecord* record = p->PageOut();
-  if (record == nullptr) return false;
-  record->Dispose();
-  delete record;
-  return true;
-}
-
-GrPortPtr NewPortAt(Rect bounds, PixelFormat format) {
-  GrPortPtr p;
-  GraphicPort::NewOffscreen(p, bounds, format, 0, 1);
-  return p;
 }
 
 RGBColor ForeColorOf(const GrPortPtr& p) {
