@@ -16,7 +16,9 @@ struct Shadowed {
 
 // FRAME_SETUP then RENDER, as the host sends them, with the output made at the reported size.
 Shadowed RenderShadow(TestHost& host, TestWorld& input, const std::function<void(TestHost&)>& settings) {
-  if (host.Definitions().empty()) EXPECT_EQ(host.SetUp(EffectMain), PF_Err_NONE);
+  if (host.Definitions().empty()) {
+    EXPECT_EQ(host.SetUp(EffectMain), PF_Err_NONE);
+  }
   host.BuildParams(input);
   settings(host);
   host.OutData().width = input.Width(), host.OutData().height = input.Height();
