@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <random>
 #include <system_error>
 
 #include "GraphicPort.h"
@@ -88,6 +89,9 @@ OSErr PageFile::Read(SInt32 slot, void* bytes, UInt32 count) {
 }
 
 ScratchPageStore::ScratchPageStore(const std::string& folder) {
+  // A counter that starts somewhere of its own keeps two stores that start in the same second
+  // from picking the same names.
+  mCounter = std::random_device()() & 0xFFFFFFu;
   std::error_code ec;
   fs::path base = folder.empty() ? fs::temp_directory_path(ec) : fs::path(folder);
   fs::path cache = base / "VistrelCache";
@@ -111,11 +115,17 @@ void ScratchPageStore::AssignPageSlot(GraphicPort& port) {
   auto key = std::make_tuple(width, height, rowBytes);
   auto it = mFiles.find(key);
   if (it == mFiles.end()) {
-    char name[96];
-    std::snprintf(name, sizeof name, "CacheFile%ldx%ldr%ld %lx %lx.ccc", long(width), long(height),
-                  long(rowBytes), static_cast<unsigned long>(std::time(nullptr)),
-                  static_cast<unsigned long>(++mCounter));
-    std::string path = (fs::path(mCacheFolder) / name).string();
+    // Another store (another process, or this one earlier in the same second) may hold a file of
+    // this geometry: never open, truncate or later delete one that is already there.
+    std::string path;
+    std::error_code ec;
+    do {
+      char name[96];
+      std::snprintf(name, sizeof name, "CacheFile%ldx%ldr%ld %lx %lx.ccc", long(width), long(height),
+                    long(rowBytes), static_cast<unsigned long>(std::time(nullptr)),
+                    static_cast<unsigned long>(++mCounter));
+      path = (fs::path(mCacheFolder) / name).string();
+    } while (fs::exists(path, ec));
     it = mFiles.emplace(key, std::make_unique<PageFile>(path, UInt32(slotBytes))).first;
   }
   PageFile* file = it->second.get();
