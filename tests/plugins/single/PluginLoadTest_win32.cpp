@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "PluginDll_win32.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,64 +17,6 @@
 using namespace pftest;
 
 namespace {
-
-// The properties the host reads, walked with every length checked against the resource.
-struct PiplFields {
-  bool ok = false;
-  std::string kind, name, category, match, entry;
-};
-
-uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-
-std::string Code(uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
-
-PiplFields ReadPipl(const uint8_t* data, size_t size) {
-  PiplFields f;
-  if (size < 10) return f;
-  const uint32_t count = Le32(data + 6);
-  size_t offset = 10;
-  for (uint32_t i = 0; i < count; ++i) {
-    if (size - offset < 16) return f;
-    const std::string vendor = Code(Le32(data + offset)), key = Code(Le32(data + offset + 4));
-    const uint32_t length = Le32(data + offset + 12);
-    if (length > size - offset - 16) return f;
-    const uint8_t* d = data + offset + 16;
-    if (vendor == "8BIM") {
-      auto counted = [&] {
-        return length >= 1 && d[0] < length ? std::string(reinterpret_cast<const char*>(d + 1), d[0]) : std::string();
-      };
-      if (key == "kind" && length >= 4) f.kind = Code(Le32(d));
-      if (key == "name") f.name = counted();
-      if (key == "catg") f.category = counted();
-      if (key == "eMNA") f.match = counted();
-      if (key == "wx86") f.entry = std::string(reinterpret_cast<const char*>(d), strnlen(reinterpret_cast<const char*>(d), length));
-    }
-    const size_t padded = (size_t(length) + 3) & ~size_t(3);
-    if (padded > size - offset - 16) return f;
-    offset += 16 + padded;
-  }
-  f.ok = offset == size;
-  return f;
-}
-
-PiplFields ReadResource(HMODULE module, HRSRC found) {
-  HGLOBAL loaded = LoadResource(module, found);
-  const void* bytes = loaded ? LockResource(loaded) : nullptr;
-  if (!bytes) return {};
-  return ReadPipl(static_cast<const uint8_t*>(bytes), SizeofResource(module, found));
-}
-
-struct Enumerated {
-  int count = 0;
-  PiplFields fields;
-};
-
-BOOL CALLBACK OnPipl(HMODULE module, LPCSTR type, LPSTR name, LONG_PTR param) {
-  auto* e = reinterpret_cast<Enumerated*>(param);
-  ++e->count;
-  if (HRSRC found = FindResourceA(module, name, type)) e->fields = ReadResource(module, found);
-  return TRUE;
-}
 
 std::vector<const single::DeliverableInfo*> WithCases() {
   std::vector<const single::DeliverableInfo*> rows;
@@ -86,9 +30,7 @@ class SinglePluginLoad : public ::testing::TestWithParam<const single::Deliverab
 TEST_P(SinglePluginLoad, LoadsNamesItselfAndRendersTheHostBytes) {
   const single::DeliverableInfo& d = *GetParam();
   const std::string path = std::string(VISTREL_PLUGIN_DIR) + "/" + d.deliverable + ".aex";
-  const UINT oldMode = SetErrorMode(0x8001);
-  HMODULE module = LoadLibraryA(path.c_str());
-  SetErrorMode(oldMode);
+  HMODULE module = LoadPluginDll(path);
   ASSERT_NE(module, nullptr) << path << " error " << GetLastError();
 
   auto entry = reinterpret_cast<PF_EffectEntry>(reinterpret_cast<void*>(GetProcAddress(module, "main")));
@@ -97,7 +39,7 @@ TEST_P(SinglePluginLoad, LoadsNamesItselfAndRendersTheHostBytes) {
 
   HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(16000), "PIPL");
   ASSERT_NE(found, nullptr);
-  const PiplFields byId = ReadResource(module, found);
+  const PiplFields byId = ReadPiplResource(module, found);
   EXPECT_TRUE(byId.ok);
   EXPECT_EQ(byId.kind, "eFKT");
   EXPECT_EQ(byId.name, d.name);
@@ -105,8 +47,9 @@ TEST_P(SinglePluginLoad, LoadsNamesItselfAndRendersTheHostBytes) {
   EXPECT_EQ(byId.match, d.matchName);
   EXPECT_EQ(byId.entry, "main");
 
-  Enumerated enumerated;
-  EXPECT_TRUE(EnumResourceNamesA(module, "PiPL", OnPipl, reinterpret_cast<LONG_PTR>(&enumerated)));
+  bool enumeratedOk = false;
+  const EnumeratedPipls enumerated = EnumeratePipls(module, &enumeratedOk);
+  EXPECT_TRUE(enumeratedOk);
   EXPECT_EQ(enumerated.count, 1);
   EXPECT_EQ(enumerated.fields.name, d.name);
   EXPECT_EQ(enumerated.fields.category, d.category);
