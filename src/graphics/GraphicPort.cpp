@@ -324,6 +324,8 @@ GraphicPort::~GraphicPort() {
       SetGWorld(wmgr, nullptr);
     }
   }
+  // Tags go first: a disk-cache tag waits for its slot's transfers, which still use the worlds.
+  mTags.clear();
   if (!mWrapped) {
     ReturnWorldToPool(mWorldRecord);
     mWorldRecord = nullptr;
@@ -422,6 +424,43 @@ void GraphicPort::GetPixel32(SInt16 h, SInt16 v, UInt32* pixel) {
   GetCPixel(h, v, &c);
   UInt8 bytes[4] = {UInt8(c.blue >> 8), UInt8(c.green >> 8), UInt8(c.red >> 8), 0};
   std::memcpy(pixel, bytes, 4);
+}
+
+void GraphicPort::GetScreenPixel(SInt16 h, SInt16 v, RGBColor* color) {
+  GrPortPtr self(this);
+  StPortChange change(self, kLockRead);
+  ::GetScreenPixel(h, v, color);
+}
+
+void GetScreenPixel(SInt16 h, SInt16 v, RGBColor* color) {
+  CGrafPtr port = nullptr;
+  GDHandle device = nullptr;
+  GetGWorld(&port, &device);
+  if (port == nullptr) ThrowLException(kNilPointerError);
+  Rect portRect;
+  GetPortBounds(port, &portRect);
+  void* window = GetPortNativeWindow(port);
+  if (window != nullptr && IsWindowPort(port) &&
+      GetNativePortBridge().ReadWindowPixel(window, SInt32(h) - portRect.left, SInt32(v) - portRect.top, color))
+    return;
+  PixMapHandle pm = GetPortPixMap(port);
+  if (pm != nullptr && (**pm).baseAddr != nullptr && !IsWindowPort(port)) {
+    const PixMap& map = **pm;
+    OSType format = map.pixelFormat;
+    if (format == 0 && map.pixelSize == 24) format = k24RGBPixelFormat;
+    SInt32 x = SInt32(h) - map.bounds.left, y = SInt32(v) - map.bounds.top;
+    if ((format == k24RGBPixelFormat || format == k24BGRPixelFormat) && x >= 0 && y >= 0 &&
+        x < map.bounds.right - map.bounds.left && y < map.bounds.bottom - map.bounds.top) {
+      const UInt8* px = reinterpret_cast<const UInt8*>(map.baseAddr) + size_t(y) * QTGetPixMapHandleRowBytes(pm) +
+                        size_t(x) * 3;
+      bool bgr = format == k24BGRPixelFormat;
+      color->red = UInt16(px[bgr ? 2 : 0] * 257);
+      color->green = UInt16(px[1] * 257);
+      color->blue = UInt16(px[bgr ? 0 : 2] * 257);
+      return;
+    }
+  }
+  GetCPixel(h, v, color);
 }
 
 void GraphicPort::DrawPicture(PicHandle picture, const Rect& rect) {

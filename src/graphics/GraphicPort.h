@@ -182,11 +182,14 @@ class GraphicPort {
   void PageInAndWait();
   void MarkResident() { mResident = 1; }
   void RaiseChangeCount() { ++mChangeCount; }
+  void SetChangeCount(UInt32 count) { mChangeCount = count; }
 
   // --- One-call operations ------------------------------------------------------------------------
   // The raw pixel of a 32-bit port (clamped into the bounds); other depths: GetCPixel's colour as
   // the bytes blue, green, red (high bytes), 0.
   void GetPixel32(SInt16 h, SInt16 v, UInt32* pixel);
+  // The colour under a local point, as GetScreenPixel reads it with this port current.
+  void GetScreenPixel(SInt16 h, SInt16 v, RGBColor* color);
   void DrawPicture(PicHandle picture, const Rect& rect);
   void GetMouse(Point* pt);
 
@@ -353,12 +356,15 @@ bool GetCacheUnmodifiedFrames();
 
 // --- Seams to other layers ---------------------------------------------------------------------
 
-// The transform-blit engine takes plain offscreen copies (operation 201, or 200 for transparent).
-// Until one is installed, the copy goes to CopyBits: srcCopy (transparent for 200) when both
-// formats are 32, 'BGRA' or 40, else the copy mode's own transfer; other operations throw -1.
+// The transform-blit engine takes plain offscreen copies (operation 201, or 200 for transparent)
+// and the engine operations of the port utilities. The engine is built on this layer, so it is
+// installed from above: InstallTransformBlitEngine (TransformBlitPort.h), once at start-up.
+// Until then the copy goes to CopyBits: srcCopy (transparent for 200) when both formats are 32,
+// 'BGRA' or 40, else the copy mode's own transfer; other operations throw -1.
 using TransformBlitHandler = void (*)(const GrPortPtr& src, const GrPortPtr& dst, const Rect& srcRect,
                                       const Rect& dstRect, CopyMode mode, SInt32 operation);
 void SetTransformBlitHandler(TransformBlitHandler handler);  // null: the CopyBits default
+TransformBlitHandler GetTransformBlitHandler();
 void TransformBlit(const GrPortPtr& src, const GrPortPtr& dst, const Rect& srcRect, const Rect& dstRect,
                    CopyMode mode, SInt32 operation);
 // CopyBits from src to dst with dst current and black on white, both locked (the fallback above).
@@ -387,9 +393,18 @@ class NativePortBridge {
   }
   // Inverts the region's one-pixel outline on the window; false: frame it with the pen instead.
   virtual bool InvertOutlineOnWindow(void* nativeWindow, GraphicPort& port, RgnHandle rgn) { return false; }
+  // The window's pixel at (x, y) of its client area, as GetScreenPixel's first step reads it: true
+  // when the window was asked (color is set only when it answered with a colour); false: read the
+  // window port's own pixels instead.
+  virtual bool ReadWindowPixel(void* nativeWindow, SInt32 x, SInt32 y, RGBColor* color) { return false; }
 };
 void SetNativePortBridge(NativePortBridge* bridge);
 NativePortBridge& GetNativePortBridge();
+
+// The colour at local point (h, v) of the current Toolbox port: a window port is read through the
+// Windows layer's bridge, a 24-bit world straight from its pixels, any other port by GetCPixel
+// (white outside its pixels).
+void GetScreenPixel(SInt16 h, SInt16 v, RGBColor* color);
 
 // The mouse in global coordinates (the event layer installs its source; host answers (0, 0)).
 void SetMouseLocationSource(Point (*source)());

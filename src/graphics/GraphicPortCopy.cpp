@@ -38,6 +38,7 @@ bool IsMainDevicePixels(Ptr base) {
 }  // namespace
 
 void SetTransformBlitHandler(TransformBlitHandler handler) { gTransformBlit = handler; }
+TransformBlitHandler GetTransformBlitHandler() { return gTransformBlit; }
 void SetUseNativeDrawingMethods(bool on) { gUseNativeDrawing = on; }
 bool UseNativeDrawingMethods() { return gUseNativeDrawing; }
 void SetNativePortBridge(NativePortBridge* bridge) { gBridge = bridge; }

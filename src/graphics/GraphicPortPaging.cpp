@@ -349,13 +349,22 @@ void GraphicPort::StartPageIn() {
 }
 
 void GraphicPort::ReadCompleted(OSErr error, SInt32 byteCount) {
-  if (error == noErr) mChangeCount = mDiskMark;
   WorldRecord* incoming = mIncomingWorld;
-  AttachWorld(incoming);
   mIncomingWorld = nullptr;
-  if (incoming) incoming->Unlock();
   mReadError = error;
   mReadPending = 0;
+  if (error != noErr) {
+    // A failed read leaves the port paged out: what the buffer holds must never pass for its pixels.
+    if (incoming) {
+      incoming->Unlock();
+      incoming->Dispose();
+      delete incoming;
+    }
+    return;
+  }
+  mChangeCount = mDiskMark;
+  AttachWorld(incoming);
+  if (incoming) incoming->Unlock();
   mResident = 1;
 }
 

@@ -63,7 +63,8 @@ UInt32 GetGWorldBytesInUse() { return gInUse; }
 UInt32 GetGWorldBudgetRemaining() { return gInUse < gBudget ? gBudget - gInUse : 0; }
 
 void WarnIfOverBudget(const Rect& bounds, SInt32 rowBytes) {
-  UInt32 required = UInt32(SInt32(bounds.bottom) - bounds.top) * UInt32(rowBytes) * 5u;
+  // 64 bits: five frames of a large footage size wrap a 32-bit product below the budget.
+  const UInt64 required = UInt64(UInt32(SInt32(bounds.bottom) - bounds.top)) * UInt64(UInt32(rowBytes)) * 5u;
   if (required <= gBudget) return;
   char text[400];
   std::snprintf(text, sizeof text,

@@ -88,7 +88,9 @@ void CopyGrPortRect(const GrPortPtr& src, const GrPortPtr& dst, const Rect& srcR
   GraphicPort::NewOffscreen(a, srcRect, kPixelFormatGrey, 0, 1);
   GraphicPort::NewOffscreen(b, dstRect, kPixelFormatGrey, 0, 1);
   CopyPortChannel(src, a, 0, 0, kChannelCopy, &srcRect, &a->Bounds());
-  a->CopyTo(b, a->Bounds(), b->Bounds(), kCopyModeCopy, nullptr);
+  // CopyBits samples the grey exactly as the colour copy above did; the transform-blit engine
+  // would leave a grey pair undrawn at a ratio that is not whole.
+  a->CopyBitsTo(b, b->Bounds(), kCopyModeCopy, nullptr);
   CopyPortChannel(b, dst, 0, 0, kChannelCopy, &b->Bounds(), &dstRect);
 }
 
@@ -205,9 +207,36 @@ void DrawPictureInGrPort(PicHandle picture, const GrPortPtr& port, const Rect* r
   port->DrawPicture(picture, *rect);
 }
 
-OSErr ReadPictureFileIntoPort(const FSSpec& spec, const GrPortPtr& port) {
+namespace {
+
+Rect AtOrigin(const Rect& r) {
+  return Rect{0, 0, SInt16(SInt32(r.bottom) - r.top), SInt16(SInt32(r.right) - r.left)};
+}
+
+void DrawPictureFile(PicHandle picture, const PictureImportInfo* record, const GrPortPtr& port) {
+  if (record == nullptr ||
+      (record->scalePercent == 100 && record->workingDepth == 32 && !record->useSourceRect)) {
+    if (port.IsEmpty()) ThrowLException(kAssertFailedError);
+    EraseGrPort(port);
+    port->DrawPicture(picture, port->Bounds());
+    return;
+  }
+  // Drawn at the footage's own depth first, so that the port gets what the footage holds.
+  const Rect frame = AtOrigin(record->bounds);
+  const Rect target = AtOrigin(record->sourceBounds);
+  SInt16 colorTable = 0;
+  if (record->depth < 16) colorTable = SInt16(record->depth + (record->grey ? 32 : 64));
+  GrPortPtr footage;
+  GraphicPort::NewOffscreen(footage, frame, PixelFormatForDepth(record->depth, !record->grey), colorTable, 1);
+  footage->DrawPicture(picture, frame);
+  CopyGrPortRect(footage, port, record->useSourceRect ? record->sourceBounds : frame, target);
+}
+
+}  // namespace
+
+OSErr ReadPictureFileIntoPort(const FSSpec& file, const PictureImportInfo* record, const GrPortPtr& port) {
   SInt16 ref = 0;
-  OSErr err = FSpOpenDF(&spec, fsRdPerm, &ref);
+  OSErr err = FSpOpenDF(&file, fsRdPerm, &ref);
   if (err != noErr) return err;
   SInt32 length = 0;
   err = GetEOF(ref, &length);
@@ -232,9 +261,7 @@ OSErr ReadPictureFileIntoPort(const FSSpec& spec, const GrPortPtr& port) {
     return err;
   }
   try {
-    if (port.IsEmpty()) ThrowLException(kAssertFailedError);
-    EraseGrPort(port);
-    port->DrawPicture(reinterpret_cast<PicHandle>(h), port->Bounds());
+    DrawPictureFile(reinterpret_cast<PicHandle>(h), record, port);
   } catch (...) {
     DisposeHandle(h);
     throw;

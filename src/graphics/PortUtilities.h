@@ -41,13 +41,34 @@ void CopyChannelToGreyRect(const GrPortPtr& src, const GrPortPtr& dst, const Rec
 
 void DrawPictureResource(PicHandle picture, const GrPortPtr& port);
 void DrawPictureInGrPort(PicHandle picture, const GrPortPtr& port, const Rect* rect = nullptr);
-// A picture file (512-byte header, then the picture) erased into and drawn over the port's bounds.
-OSErr ReadPictureFileIntoPort(const FSSpec& spec, const GrPortPtr& port);
+// The fields of an import record (the importers' InputRecord) that reading a picture file acts on,
+// named as there.
+struct PictureImportInfo {
+  SInt32 scalePercent = 100;
+  Rect bounds = {0, 0, 0, 0};        // the frame
+  Rect sourceBounds = {0, 0, 0, 0};  // where the frame goes (and, with useSourceRect, what of it)
+  SInt32 depth = 0;                  // of the footage
+  SInt32 workingDepth = 0;           // of the clip
+  bool grey = false;                 // the footage is grey
+  bool useSourceRect = false;
+};
+// A picture file (512-byte header, then the picture). Without a record, or with one at 100 percent,
+// a working depth of 32 and no source rectangle, the port's bounds are erased and the picture drawn
+// over them; otherwise the picture is drawn at the footage's depth into a port of the record's
+// frame, which is then copied into the port (CopyGrPortRect) from the frame, or from the source
+// rectangle when useSourceRect is set, onto the source rectangle moved to the origin. File Manager
+// errors are returned (the length and position errors also reported), not thrown.
+OSErr ReadPictureFileIntoPort(const FSSpec& file, const PictureImportInfo* record, const GrPortPtr& port);
+inline OSErr ReadPictureFileIntoPort(const FSSpec& file, const GrPortPtr& port) {
+  return ReadPictureFileIntoPort(file, nullptr, port);
+}
 void DrawLabelText(const GrPortPtr& port, Point pt, ConstStr255Param text, SInt16 font, SInt16 size,
                    const RGBColor& color);
 void DrawFrameNumber(const GrPortPtr& port, const Point* pt, SInt32 number, SInt16 font, SInt16 size,
                      const RGBColor& color);
-// Puts the colour behind a 32-bit port's pixels (the transform-blit engine's operation 223).
+// Takes a colour that a 32-bit port's pixels were matted with back out, by each pixel's alpha (the
+// transform-blit engine's operation 223: -1 until the engine is installed). Empty port: 'nilP';
+// another depth: -1.
 void CompositeWithColor(const GrPortPtr& port, const RGBColor& color);
 void ClearBytes(void* buffer, SInt32 count);
 void CopyBytes(const void* src, void* dst, SInt32 count);

@@ -35,6 +35,9 @@ void StLockPxls::Lock(const GrPortPtr& port, SInt32 mode, SInt32 flags) {
     }
   } catch (...) {
     if (readAhead) SetPurgeOrderLeastRecentFirst(true);
+    // A page-in that failed takes no lock: a throwing constructor runs no destructor to give it back.
+    --p.mLockCount;
+    mPort.Release();
     throw;
   }
   if (readAhead) SetPurgeOrderLeastRecentFirst(true);

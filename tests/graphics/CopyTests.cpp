@@ -1,3 +1,4 @@
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -195,9 +196,16 @@ struct FakeBridge : NativePortBridge {
     last = {SInt16(t), SInt16(l), SInt16(b), SInt16(r)};
     colour = c;
   }
-  int focus = 0, solid = 0;
+  bool ReadWindowPixel(void*, SInt32 x, SInt32 y, RGBColor* c) override {
+    ++reads;
+    readAt = Point{SInt16(y), SInt16(x)};
+    *c = RGBColor{0x1111, 0x2222, 0x3333};
+    return true;
+  }
+  int focus = 0, solid = 0, reads = 0;
   Rect last = {0, 0, 0, 0};
   RGBColor colour = {0, 0, 0};
+  Point readAt = {0, 0};
 };
 
 TEST_F(CopyTest, WindowPortsDrawThroughTheBridge) {
@@ -246,6 +254,66 @@ TEST_F(CopyTest, WindowPortsDrawThroughTheBridge) {
   EXPECT_EQ(before, after);
 }
 
+// The colour under a point: 24-bit worlds are read straight from their bytes, other offscreen
+// ports as the Toolbox reads a pixel, window ports through the Windows layer in client coordinates.
+TEST_F(CopyTest, ScreenPixelsOfEveryKindOfPort) {
+  struct Case {
+    const char* what;
+    PixelFormat format;
+    std::vector<UInt8> bytes;  // the pixel at (2, 1) in memory order
+    SInt16 h, v;
+    RGBColor expected;
+  };
+  const Case cases[] = {
+      {"BGRA", kPixelFormatBGRA, {0x33, 0x22, 0x11, 0x80}, 2, 1, {0x1111, 0x2222, 0x3333}},
+      {"ARGB", kPixelFormatARGB, {0x80, 0x11, 0x22, 0x33}, 2, 1, {0x1111, 0x2222, 0x3333}},
+      {"24BG: blue first", kPixelFormat24BG, {0x33, 0x22, 0x11}, 2, 1, {0x1111, 0x2222, 0x3333}},
+      {"24: red first", kPixelFormat24, {0x11, 0x22, 0x33}, 2, 1, {0x1111, 0x2222, 0x3333}},
+      {"grey 40: 255 minus the byte", kPixelFormatGrey, {64}, 2, 1, {191 * 257, 191 * 257, 191 * 257}},
+      {"24BG outside: white", kPixelFormat24BG, {0x33, 0x22, 0x11}, 9, 1, {65535, 65535, 65535}},
+      {"BGRA outside: white", kPixelFormatBGRA, {0x33, 0x22, 0x11, 0x80}, 2, -1, {65535, 65535, 65535}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GrPortPtr p;
+    GraphicPort::NewOffscreen(p, MakeRect(0, 0, 3, 4), c.format, 0, 1);
+    {
+      StLockPxls lock(p, kLockWrite, kLockWait);
+      UInt8* row = reinterpret_cast<UInt8*>(lock.GetBaseAddr()) + p->GetRowBytes();
+      std::memcpy(row + 2 * c.bytes.size(), c.bytes.data(), c.bytes.size());
+    }
+    RGBColor got = {1, 2, 3};
+    p->GetScreenPixel(c.h, c.v, &got);
+    EXPECT_EQ(got.red, c.expected.red);
+    EXPECT_EQ(got.green, c.expected.green);
+    EXPECT_EQ(got.blue, c.expected.blue);
+  }
+
+  Rect bounds = MakeRect(100, 50, 120, 80);
+  int token = 0;
+  CGrafPtr window = NewWindowPort(&token, &bounds);
+  ASSERT_NE(window, nullptr);
+  {
+    GrPortPtr w = GraphicPort::FromToolboxPort(window);
+    GrPortPtr backing = GraphicPort::FromToolboxPort(window->backing);
+    backing->RGBForeColor(RGBColor{0, 65535, 0});
+    backing->PaintRect(bounds);
+    RGBColor got;
+    w->GetScreenPixel(55, 104, &got);  // no Windows layer: the window port's own pixels
+    EXPECT_EQ(got.green, 65535);
+    EXPECT_EQ(got.red, 0);
+    FakeBridge bridge;
+    SetNativePortBridge(&bridge);
+    w->GetScreenPixel(55, 104, &got);
+    SetNativePortBridge(nullptr);
+    EXPECT_EQ(bridge.reads, 1);
+    EXPECT_EQ(bridge.readAt.h, 5);
+    EXPECT_EQ(bridge.readAt.v, 4);
+    EXPECT_EQ(got.blue, 0x3333);
+  }
+  DisposeWindowPort(window);
+}
+
 TEST_F(CopyTest, PictureFilesAreReadIntoPorts) {
   GrPortPtr src = ColourStrip({0xFF0000, 0x0000FF});
   PicHandle pic = src->MakePicture();
@@ -266,6 +334,68 @@ TEST_F(CopyTest, PictureFilesAreReadIntoPorts) {
   FSSpec missing;
   FSMakeFSSpecFromPath((path + ".none").c_str(), &missing);
   EXPECT_EQ(ReadPictureFileIntoPort(missing, dst), fnfErr);
+}
+
+// With an import record the picture is drawn at the footage's depth into a port of the record's
+// frame and copied from there onto the record's source rectangle; only the plain record draws
+// straight into the port.
+TEST_F(CopyTest, PictureFilesFollowTheirImportRecord) {
+  const UInt32 red = 0xFFFF0000, blue = 0xFF0000FF, black = 0xFF000000;
+  GrPortPtr strip = ColourStrip({red, red, blue, blue});
+  PicHandle pic = strip->MakePicture();
+  ASSERT_NE(pic, nullptr);
+  std::string path = ::testing::TempDir() + "graphicport_record.pict";
+  {
+    std::ofstream out(path, std::ios::binary);
+    std::string header(kPictFileHeaderSize, '\0');
+    out.write(header.data(), std::streamsize(header.size()));
+    out.write(*reinterpret_cast<Handle>(pic), GetPictureByteSize(pic));
+  }
+  KillPicture(pic);
+  FSSpec file;
+  FSMakeFSSpecFromPath(path.c_str(), &file);
+
+  PictureImportInfo plain;
+  plain.workingDepth = 32;
+  plain.depth = 32;
+  plain.bounds = plain.sourceBounds = MakeRect(0, 0, 2, 4);
+  PictureImportInfo half = plain;
+  half.scalePercent = 50;
+  half.bounds = MakeRect(10, 20, 12, 24);  // only its size counts
+  half.sourceBounds = MakeRect(0, 0, 1, 2);
+  PictureImportInfo part = plain;
+  part.useSourceRect = true;
+  part.sourceBounds = MakeRect(0, 2, 2, 4);
+  PictureImportInfo grey = plain;
+  grey.depth = 8;
+  grey.grey = true;
+  grey.workingDepth = 8;
+  PictureImportInfo indexed = grey;
+  indexed.grey = false;
+  const UInt32 grey77 = 0x4D4D4D, grey29 = 0x1D1D1D;  // the luma of red and of blue
+  struct Case {
+    const char* what;
+    const PictureImportInfo* record;
+    UInt32 expected[2][4];  // RGB
+  };
+  const Case cases[] = {
+      {"no record", nullptr, {{red, red, blue, blue}, {red, red, blue, blue}}},
+      {"plain record", &plain, {{red, red, blue, blue}, {red, red, blue, blue}}},
+      {"half size into the source rectangle", &half, {{red, blue, black, black}, {black, black, black, black}}},
+      {"the source rectangle of the frame", &part, {{blue, blue, black, black}, {blue, blue, black, black}}},
+      {"grey footage", &grey, {{grey77, grey77, grey29, grey29}, {grey77, grey77, grey29, grey29}}},
+      {"indexed colour footage", &indexed, {{red, red, blue, blue}, {red, red, blue, blue}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GrPortPtr dst = ColourStrip({black, black, black, black});
+    ASSERT_EQ(ReadPictureFileIntoPort(file, c.record, dst), noErr);
+    for (SInt32 v = 0; v < 2; ++v)
+      for (SInt32 h = 0; h < 4; ++h)
+        EXPECT_EQ(ReadBGRA(dst, h, v) & 0xFFFFFF, c.expected[v][h] & 0xFFFFFF) << h << "," << v;
+  }
+  EXPECT_EQ(ThrownCode([&] { ReadPictureFileIntoPort(file, &plain, EmptyGrPortPtr()); }), 'asrt');
+  EXPECT_EQ(ThrownCode([&] { ReadPictureFileIntoPort(file, &half, EmptyGrPortPtr()); }), 'nilP');
 }
 
 }  // namespace

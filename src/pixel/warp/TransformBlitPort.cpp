@@ -66,3 +66,14 @@ void TransformBlit(const GrPortPtr& srcPort, const GrPortPtr& dstPort, const Rec
   const TransformSurface d = Describe(dstLock, dst);
   TransformBlit(&s, &d, srcRect, dstRect, copyMode, op);
 }
+
+namespace {
+
+void CopyThroughEngine(const GrPortPtr& src, const GrPortPtr& dst, const Rect& srcRect, const Rect& dstRect,
+                       CopyMode mode, SInt32 operation) {
+  TransformBlit(src, dst, &srcRect, &dstRect, mode, operation);
+}
+
+}  // namespace
+
+void InstallTransformBlitEngine() { SetTransformBlitHandler(CopyThroughEngine); }

@@ -23,3 +23,9 @@
 // the destination's change count rises by one.
 void TransformBlit(const GrPortPtr& srcPort, const GrPortPtr& dstPort, const Rect* srcRect,
                    const Rect* dstRect, TransformCopyMode copyMode, CompositeOp op);
+
+// Makes this engine the port system's handler of plain offscreen copies (GraphicPort::CopyTo) and
+// of the port utilities' engine operations (CompositeWithColor's 223). The port system cannot
+// reach the engine itself, which is built on it; the program's start-up calls this once, right
+// after InitPortSystem. Calling it again changes nothing.
+void InstallTransformBlitEngine();

@@ -29,6 +29,9 @@
 
 #include "TransformBlit.h"
 #include "TransformRules.h"
+#if defined(__SSE2__)
+#include "XferWideRows.h"
+#endif
 
 namespace warp {
 
@@ -69,6 +72,29 @@ void ResamplePath(const TransformSurface &src, const TransformSurface &dst,
 
 extern std::atomic<bool> gReferenceOnly;
 
+// Normal between 32-bit formats at runs of one or two pixels has SSE2 rows
+// (XferWideRows.h, the compositor's Normal with the squared alpha): whole
+// registers of kept source pixels there, the rest through the rule. They read a
+// register's pixels before writing any, so they run only where the source row
+// and the destination run do not share bytes.
+template <class Rule, class S, class D, int kRepeat>
+inline int32_t WideRowPass(const uint8_t *s, uint8_t *d, int32_t whole,
+                           const IntegralPlan &p) {
+#if defined(__SSE2__)
+  if constexpr (Rule::kSquareAlphaNormal && !S::kGrey && !D::kGrey &&
+                (kRepeat == 1 || kRepeat == 2)) {
+    const uintptr_t s0 = uintptr_t(s), d0 = uintptr_t(d);
+    const uintptr_t s1 = s0 + uintptr_t(whole) * 4,
+                    d1 = d0 + uintptr_t(whole) * 4 * kRepeat;
+    if (p.mSrcPixStep == S::kSize && (s1 <= d0 || d1 <= s0))
+      return xfer::wide::SquareAlphaNormalRun<xfer::wide::Sse2, S, D, kRepeat>(
+          s, d, whole);
+  }
+#endif
+  (void)s, (void)d, (void)whole, (void)p;
+  return 0;
+}
+
 // One destination row from one source row. kRepeat > 0 fixes the run length at
 // compile time.
 template <class Rule, class S, class D, int kRepeat>
@@ -76,7 +102,10 @@ inline void RowPass(const uint8_t *s, uint8_t *d, const IntegralPlan &p) {
   const int32_t repeat = kRepeat > 0 ? kRepeat : p.mRepeatX;
   const intptr_t run = intptr_t(repeat) * D::kSize;
   const int32_t whole = p.mLastRunX == repeat ? p.mSamples : p.mSamples - 1;
-  for (int32_t i = 0; i < whole; ++i) {
+  const int32_t done = WideRowPass<Rule, S, D, kRepeat>(s, d, whole, p);
+  s += intptr_t(done) * p.mSrcPixStep;
+  d += intptr_t(done) * run;
+  for (int32_t i = done; i < whole; ++i) {
     Rule::template Apply<S, D>(s, d);
     for (int32_t k = 1; k < repeat; ++k)
       std::memcpy(d + k * D::kSize, d, D::kSize);

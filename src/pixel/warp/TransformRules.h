@@ -65,6 +65,8 @@ constexpr uint8_t Not(uint32_t b) { return uint8_t(255u - b); }
 
 struct RuleBase {
   static constexpr bool kRowCopy = false;
+  // Normal's rule: the frame may run its wide rows instead (TransformFrame.h).
+  static constexpr bool kSquareAlphaNormal = false;
   static constexpr bool kGreyInstances =
       true; // false: the entry draws nothing with a grey side
   template <class S, class D> static constexpr bool Draws() { return true; }
@@ -365,6 +367,7 @@ inline uint8_t Unpremultiply256(uint32_t t, uint32_t n) {
 // settled first and exactly. No rule for a grey side.
 struct Normal : RuleBase {
   static constexpr const char *kName = "Normal";
+  static constexpr bool kSquareAlphaNormal = true;
   template <class S, class D> static constexpr bool Draws() {
     return !S::kGrey && !D::kGrey;
   }

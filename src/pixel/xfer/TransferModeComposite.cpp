@@ -18,12 +18,39 @@
 
 namespace {
 
-bool gReferenceRowsOnly = false;
+XferRowSet gRowSetCap = XferRowSet::kAvx2;
 
 }  // namespace
 
-void SetXferReferenceRowsOnly(bool referenceOnly) { gReferenceRowsOnly = referenceOnly; }
-bool XferReferenceRowsOnly() { return gReferenceRowsOnly; }
+#if defined(VISTREL_XFER_AVX2)
+bool xfer::XferAvx2RowsRun() {
+  static const bool runs = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+  return runs;
+}
+#endif
+
+XferRowSet XferWidestRowSet() {
+#if defined(VISTREL_XFER_AVX2)
+  if (xfer::XferAvx2RowsRun()) return XferRowSet::kAvx2;
+#endif
+#if XFER_HAVE_SSE2
+  return XferRowSet::kSse2;
+#else
+  return XferRowSet::kReference;
+#endif
+}
+
+void SetXferRowSet(XferRowSet widest) { gRowSetCap = widest; }
+
+XferRowSet XferRowSetInUse() {
+  const XferRowSet widest = XferWidestRowSet();
+  return int(gRowSetCap) < int(widest) ? gRowSetCap : widest;
+}
+
+void SetXferReferenceRowsOnly(bool referenceOnly) {
+  gRowSetCap = referenceOnly ? XferRowSet::kReference : XferRowSet::kAvx2;
+}
+bool XferReferenceRowsOnly() { return gRowSetCap == XferRowSet::kReference; }
 
 namespace xfer {
 

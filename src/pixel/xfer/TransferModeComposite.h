@@ -5,10 +5,11 @@
 // CompositeOps.inc, reads the two surfaces' formats ('BGRA' or, for any other value, A R G B) and
 // runs the operation's row for that format pair inside one loop frame shared by every operation
 // (checks, clipping against both surfaces, row walk, interrupt check every ten rows). A row is
-// XferRow<Rule, Src, Dst>, the scalar reference, or an SSE2 row built from the same rule; both give
-// the same bytes. Rules are small structs in one header per family (BasicModes.h, LightModes.h,
-// DodgeBurnModes.h, ComparisonModes.h, ComponentModes.h, StencilModes.h, MatteOps.h,
-// InternalOps.h); the blend modes name their alpha frame (XferFrames.h) by their base.
+// XferRow<Rule, Src, Dst>, the scalar reference, or an SSE2 row built from the same rule (Normal and
+// Add: rows of their own, AVX2 where built and run); all give the same bytes. Rules are small
+// structs in one header per family (BasicModes.h, LightModes.h, DodgeBurnModes.h,
+// ComparisonModes.h, ComponentModes.h, StencilModes.h, MatteOps.h, InternalOps.h); the blend modes
+// name their alpha frame (XferFrames.h) by their base.
 //
 // The surface form is what the pixel engine needs of a graphics port. TransferModeComposite(source,
 // extraPort, destination, opacity, area, weights, extraValue, invertSourceAlpha, interrupt, op),
@@ -80,3 +81,12 @@ uint32_t UnpremultiplyBGRA(uint32_t pixel);
 // Test switch: true makes every call run the scalar reference rows.
 void SetXferReferenceRowsOnly(bool referenceOnly);
 bool XferReferenceRowsOnly();
+
+// Test switch, finer: the widest rows a call may run. The rows in use are the narrower of this
+// and what the build and processor give (AVX2 rows exist in the 64-bit Linux build only).
+// SetXferReferenceRowsOnly(true) sets kReference, false the widest there is.
+enum class XferRowSet { kReference, kSse2, kAvx2 };
+void SetXferRowSet(XferRowSet widest);
+XferRowSet XferRowSetInUse();
+// The widest rows this build runs on this processor.
+XferRowSet XferWidestRowSet();

@@ -6,14 +6,21 @@
 // steps sorted first by their alpha bytes (transparent source, opaque source, opaque destination),
 // every case of the frame that is left computed and selected by masks, one reciprocal per pixel
 // serving the division; the pixels after the last multiple of four run through the same scalar
-// rule. Both rows are bit-identical (the sweep and exhaustive tests hold them to it).
+// rule. Normal and Add, the modes most composites run, have rows of their own at SSE2 and, where
+// built and the processor runs it, AVX2 width (XferWideRows.h). All rows are bit-identical (the
+// sweep and exhaustive tests hold them to it).
 #pragma once
 
 #include <type_traits>
 #include <utility>
 
+#include "BasicModes.h"
 #include "TransferModeComposite.h"
 #include "XferFrames.h"
+#if XFER_HAVE_SSE2
+#include "XferRowsAvx2.h"
+#include "XferWideRows.h"
+#endif
 
 namespace xfer {
 
@@ -220,6 +227,76 @@ constexpr XferRowFn FastRow() {
   return &XferRow<Rule, Src, Dst>;
 }
 
+// Normal and Add have rows of their own (XferWideRows.h), at each vector width: whole registers
+// there, the rest of the row through the next narrower row and finally the scalar rule.
+template <class Rule>
+struct WideRowsOf {
+  static constexpr bool kHas = false;
+};
+
+#if XFER_HAVE_SSE2
+template <>
+struct WideRowsOf<Normal> {
+  static constexpr bool kHas = true;
+  template <class Src, class Dst>
+  static int32_t Sse2(const uint8_t* s, uint8_t* d, int32_t width, const XferParams& p) {
+    return wide::NormalRows<wide::Sse2, Src, Dst>(s, d, width, p);
+  }
+#if defined(VISTREL_XFER_AVX2)
+  template <class Src, class Dst>
+  static int32_t Avx2(const uint8_t* s, uint8_t* d, int32_t width, const XferParams& p) {
+    return NormalRowsAvx2<Src, Dst>(s, d, width, p);
+  }
+#endif
+};
+
+template <>
+struct WideRowsOf<Add> {
+  static constexpr bool kHas = true;
+  template <class Src, class Dst>
+  static int32_t Sse2(const uint8_t* s, uint8_t* d, int32_t width, const XferParams& p) {
+    return wide::AddRows<wide::Sse2, Src, Dst>(s, d, width, p);
+  }
+#if defined(VISTREL_XFER_AVX2)
+  template <class Src, class Dst>
+  static int32_t Avx2(const uint8_t* s, uint8_t* d, int32_t width, const XferParams& p) {
+    return AddRowsAvx2<Src, Dst>(s, d, width, p);
+  }
+#endif
+};
+
+template <class Rule, class Src, class Dst>
+void XferWideRowSse2(const uint8_t* s, uint8_t* d, int32_t width, const XferParams& p) {
+  const int32_t x = WideRowsOf<Rule>::template Sse2<Src, Dst>(s, d, width, p);
+  XferRow<Rule, Src, Dst>(s + 4 * x, d + 4 * x, width - x, p);
+}
+
+#if defined(VISTREL_XFER_AVX2)
+template <class Rule, class Src, class Dst>
+void XferWideRowAvx2(const uint8_t* s, uint8_t* d, int32_t width, const XferParams& p) {
+  const int32_t x = WideRowsOf<Rule>::template Avx2<Src, Dst>(s, d, width, p);
+  XferWideRowSse2<Rule, Src, Dst>(s + 4 * x, d + 4 * x, width - x, p);
+}
+#endif
+#endif
+
+// The row a call runs: the reference under the test switch, else the widest the rule has, the
+// processor runs and the switch allows.
+template <class Rule, class Src, class Dst>
+XferRowFn ChooseRow() {
+  const XferRowSet set = XferRowSetInUse();
+  if (set == XferRowSet::kReference) return &XferRow<Rule, Src, Dst>;
+#if XFER_HAVE_SSE2
+  if constexpr (WideRowsOf<Rule>::kHas) {
+#if defined(VISTREL_XFER_AVX2)
+    if (set == XferRowSet::kAvx2) return &XferWideRowAvx2<Rule, Src, Dst>;
+#endif
+    return &XferWideRowSse2<Rule, Src, Dst>;
+  }
+#endif
+  return FastRow<Rule, Src, Dst>();
+}
+
 // The frame every operation shares: surface checks, clipping, opacity byte, the row walk and the
 // interrupt check. srcIsBgra pairs the weights with the source's channels.
 void RunTransferLoop(const XferSurface* source, XferSurface* destination, float opacity,
@@ -235,8 +312,7 @@ template <class Rule, class Src, class Dst>
 void TransferModeLoop(const XferSurface* source, XferSurface* destination, float opacity,
                       const Rect& area, const uint8_t* weights, bool invertSourceAlpha,
                       EvalInterruptContext* interrupt) {
-  constexpr XferRowFn kFast = FastRow<Rule, Src, Dst>();
-  const XferRowFn row = XferReferenceRowsOnly() ? &XferRow<Rule, Src, Dst> : kFast;
+  const XferRowFn row = ChooseRow<Rule, Src, Dst>();
   RunTransferLoop(source, destination, opacity, area, weights, invertSourceAlpha, interrupt,
                   Src::kIsBgra, row);
 }

@@ -281,10 +281,11 @@ Rect* GetRegionBounds(RgnHandle rgn, Rect* bounds);  // returns bounds
 // Scales and offsets: maps srcRect onto dstRect (nearest, as CopyBits and DrawPicture map pixels).
 void MapRgn(RgnHandle rgn, const Rect* srcRect, const Rect* dstRect);
 
-// The set bits of a 1-bit BitMap or PixMap (a PixMap of any format: pixels that are not white, i.e.
-// whose value is not 0 in 1-bit, not index 0 in indexed, not 0xFFFFFF in direct colour) become the
-// region, in the bitmap's coordinates. rgnTooBigErr when the region data would pass 64 MB; paramErr
-// for another depth or a null argument. On failure the region is empty.
+// The set bits of a 1-bit BitMap or PixMap become the region, in the bitmap's coordinates. A deeper
+// PixMap counts every pixel that is not white (through its colour table when indexed): not the rule
+// of a copy to 1 bit (luma below 128), so copy to 1 bit first where that rule is meant.
+// rgnTooBigErr when the region data would pass 64 MB; paramErr for a null argument or an unknown
+// format. On failure the region is empty.
 OSErr BitMapToRegion(RgnHandle region, const BitMap* bMap);
 
 // Region recording into the current port: the outlines of MacLineTo/Line paths and of framed
@@ -628,9 +629,10 @@ void TETextBox(const void* text, SInt32 length, const Rect* box, SInt16 just);
 // when dstBits is the current port's pixel map, to its visRgn and clipRgn; that case also goes
 // through the port's bitsProc (so an open picture records it and nothing is drawn). Any pair of
 // formats converts through 32-bit ARGB: indexed pixels through their colour tables (to indexed
-// destinations by the exact entry, else the nearest), greys by the luma weights 77/150/29, to
-// 1-bit by luma below 128 = black. Modes: srcCopy, srcOr, srcXor, srcBic, notSrc*, blend, addPin,
-// addOver, subPin, transparent, addMax, subOver, adMin, ditherCopy (= srcCopy), hilite (= srcXor);
+// destinations by the exact entry, else the nearest), greys by the luma weights 77/150/29 (rounded),
+// to 1 bit by the same luma: below 128 a set (black) bit, 128 and above a clear (white) one.
+// Modes: srcCopy, srcOr, srcXor, srcBic, notSrc*, blend, addPin, addOver, subPin, transparent,
+// addMax, subOver, adMin, ditherCopy (= srcCopy), hilite (= srcXor);
 // pattern modes count as their source modes. The source modes (0-7) colourise with the port's
 // foreground and background unless those are black and white. The boolean modes treat black as ink
 // (srcOr darkens, srcXor with black inverts, srcBic with black paints white) and keep the

@@ -2,10 +2,12 @@
 // reciprocal division for every numerator and divisor, the HLS conversions for every colour, and
 // the over and add of the frames for every channel pair and alpha pair. The sweep covers the rest.
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "ComponentModes.h"
 #include "XferTestSupport.h"
+#include "XferWideRows.h"
 
 namespace {
 
@@ -78,6 +80,35 @@ TEST(XferExhaustive, UnpremultiplyPixelsEqualsTheScalarForEveryPair) {
         const uint32_t want = xfer::Unpremultiply(lanes[i], rs[i / 4]);
         if (out[i] != want && ++failures <= 5)
           ADD_FAILURE() << "p " << lanes[i] << " r " << rs[i / 4] << ": " << out[i] << ", want " << want;
+      }
+    }
+  }
+  EXPECT_EQ(failures, 0);
+}
+
+TEST(XferExhaustive, WideDivisionEqualsUnpremultiplyForEveryPair) {
+  // The division of the Normal and Add rows, every byte against every result alpha (0 and 255
+  // included), the eight pixels of a step with different divisors so that a multiplier cannot land
+  // in another pixel's lanes; after the byte pack that clamps it, as the rows store it.
+  using V = xfer::wide::Sse2;
+  int failures = 0;
+  for (uint32_t r = 0; r <= 255; ++r) {
+    uint32_t rs[4];
+    for (uint32_t i = 0; i < 4; ++i) rs[i] = (r + 61 * i) & 255;
+    V16 r01, r23;
+    Divisors(rs, r01, r23);
+    for (uint32_t p = 0; p <= 255; ++p) {
+      alignas(16) uint16_t lanes[16];
+      for (int i = 0; i < 16; ++i) lanes[i] = uint16_t((p + 29 * uint32_t(i)) & 255);
+      V16 p01 = _mm_load_si128(reinterpret_cast<const __m128i*>(lanes));
+      V16 p23 = _mm_load_si128(reinterpret_cast<const __m128i*>(lanes + 8));
+      xfer::wide::DivideByAlpha<V>(p01, p23, r01, r23);
+      alignas(16) uint8_t out[16];
+      _mm_store_si128(reinterpret_cast<__m128i*>(out), V::PackBytes(p01, p23));
+      for (int i = 0; i < 16; ++i) {
+        const uint32_t want = xfer::Unpremultiply(lanes[i], rs[i / 4]);
+        if (out[i] != want && ++failures <= 5)
+          ADD_FAILURE() << "p " << lanes[i] << " r " << rs[i / 4] << ": " << int(out[i]) << ", want " << want;
       }
     }
   }
@@ -163,33 +194,42 @@ TEST(XferExhaustive, VectorHlsToRgbEqualsTheScalarOnMixedComponents) {
 
 #endif  // XFER_HAVE_SSE2
 
-// Composites one image with the fast rows and one with the reference rows and compares them.
+// Composites one image with the reference rows and, for each of `sets`, one with the fast rows no
+// wider than it, and compares them.
 ::testing::AssertionResult SameAsReference(CompositeOp op, OSType sf, OSType df, int16_t width, int16_t height,
                                            const std::vector<Argb>& source, const std::vector<Argb>& destination,
-                                           float opacity) {
+                                           float opacity,
+                                           const std::vector<XferRowSet>& sets = {XferRowSet::kAvx2}) {
   TestImage src(sf, MakeRect(0, 0, height, width));
-  TestImage fast(df, MakeRect(0, 0, height, width));
+  TestImage start(df, MakeRect(0, 0, height, width));
   TestImage reference(df, MakeRect(0, 0, height, width));
   for (int16_t y = 0; y < height; ++y)
     for (int16_t x = 0; x < width; ++x) {
       src.Set(x, y, source[size_t(y) * size_t(width) + size_t(x)]);
-      fast.Set(x, y, destination[size_t(y) * size_t(width) + size_t(x)]);
-      reference.Set(x, y, destination[size_t(y) * size_t(width) + size_t(x)]);
+      start.Set(x, y, destination[size_t(y) * size_t(width) + size_t(x)]);
     }
+  reference.Bytes() = start.Bytes();
   const Rect area = MakeRect(0, 0, height, width);
   const uint8_t weights[4] = {0, 0, 0, 0};
-  SetXferReferenceRowsOnly(false);
-  TransferModeCompositeSurfaces(src.Surface(), fast.Surface(), opacity, area, weights, 0, false, nullptr, op);
   SetXferReferenceRowsOnly(true);
   TransferModeCompositeSurfaces(src.Surface(), reference.Surface(), opacity, area, weights, 0, false, nullptr, op);
+  for (XferRowSet set : sets) {
+    TestImage fast(df, MakeRect(0, 0, height, width));
+    fast.Bytes() = start.Bytes();
+    SetXferRowSet(set);
+    TransferModeCompositeSurfaces(src.Surface(), fast.Surface(), opacity, area, weights, 0, false, nullptr, op);
+    SetXferReferenceRowsOnly(false);
+    if (fast.Bytes() == reference.Bytes()) continue;
+    for (int16_t y = 0; y < height; ++y)
+      for (int16_t x = 0; x < width; ++x)
+        if (fast.Get(x, y) != reference.Get(x, y))
+          return ::testing::AssertionFailure() << "source " << src.Get(x, y) << " over "
+                                               << destination[size_t(y) * size_t(width) + size_t(x)] << ": fast "
+                                               << fast.Get(x, y) << ", reference " << reference.Get(x, y) << " ("
+                                               << RowSetName(set) << " rows)";
+    return ::testing::AssertionFailure() << RowSetName(set) << " rows wrote past a row";
+  }
   SetXferReferenceRowsOnly(false);
-  for (int16_t y = 0; y < height; ++y)
-    for (int16_t x = 0; x < width; ++x)
-      if (fast.Get(x, y) != reference.Get(x, y))
-        return ::testing::AssertionFailure() << "source " << src.Get(x, y) << " over "
-                                             << destination[size_t(y) * size_t(width) + size_t(x)] << ": fast "
-                                             << fast.Get(x, y) << ", reference " << reference.Get(x, y);
-  if (!fast.CanariesIntact()) return ::testing::AssertionFailure() << "fast rows wrote past a row";
   return ::testing::AssertionSuccess();
 }
 
@@ -218,7 +258,7 @@ TEST_P(XferFrameDomain, EveryChannelPairAndSourceAlphaOverAnOpaqueDestination) {
         destination[y * 256 + x] = {255, uint8_t(y), uint8_t(y), uint8_t(x)};
       }
     ASSERT_TRUE(SameAsReference(c.op, kPixelFormatBgra32, kPixelFormatBgra32, 256, 256, source, destination,
-                                OpacityFor(c.opacity)))
+                                OpacityFor(c.opacity), WideRowSets()))
         << CompositeOpName(c.op) << " opacity " << c.opacity << " source alpha " << a;
   }
 }
@@ -236,7 +276,8 @@ TEST_P(XferFrameDomain, EverySourceAndDestinationAlphaPair) {
           source[y * 256 + x] = {uint8_t(x), rng.Byte(), rng.Byte(), rng.Byte()};
           destination[y * 256 + x] = {uint8_t(y), rng.Byte(), rng.Byte(), rng.Byte()};
         }
-      ASSERT_TRUE(SameAsReference(c.op, sf, kPixelFormatBgra32, 256, 256, source, destination, OpacityFor(c.opacity)))
+      ASSERT_TRUE(SameAsReference(c.op, sf, kPixelFormatBgra32, 256, 256, source, destination,
+                                  OpacityFor(c.opacity), WideRowSets()))
           << CompositeOpName(c.op) << " opacity " << c.opacity << " source " << FormatName(sf) << " pass " << pass;
     }
 }
@@ -271,6 +312,73 @@ TEST_P(XferComponentSweep, LargeImagesEqualTheReference) {
             << CompositeOpName(op) << " " << FormatName(sf) << ">" << FormatName(df) << " opacity " << opacity;
     }
 }
+
+// Normal and Add over the whole cube of opacity byte, source alpha and destination alpha, with
+// random colours, against the reference, for every wide row set. Rows are 259 pixels (an odd width
+// with a tail at every step size) starting off alignment; the source alpha lies along the row
+// (every step mixed) or down the image (whole steps of one source alpha, so the runs of 0 and 255
+// take their shortcuts, and a row of opaque destination under every source alpha). Format pair,
+// layout and inverted source alpha change with the opacity, each layout meeting every opacity
+// parity.
+class XferWideCube : public ::testing::TestWithParam<CompositeOp> {};
+
+TEST_P(XferWideCube, EveryOpacityAndAlphaPairEqualsTheReference) {
+  const CompositeOp op = GetParam();
+  constexpr int16_t kWidth = 259, kHeight = 256;
+  const Rect area = MakeRect(0, 0, kHeight, kWidth);
+  const uint8_t weights[4] = {0, 0, 0, 0};
+  Xorshift rng(0xC0BE0000u + uint32_t(op));
+  // The pictures, one per format pair and alpha layout, made once.
+  struct Pictures {
+    std::unique_ptr<TestImage> src, start;
+  };
+  Pictures pictures[2][2][2];
+  for (int sf = 0; sf < 2; ++sf)
+    for (int df = 0; df < 2; ++df)
+      for (int down = 0; down < 2; ++down) {
+        Pictures& p = pictures[sf][df][down];
+        p.src = std::make_unique<TestImage>(kFormats[sf], area, 5, 1 + down);
+        p.start = std::make_unique<TestImage>(kFormats[df], area, 7, 2 + sf);
+        for (int16_t y = 0; y < kHeight; ++y)
+          for (int16_t x = 0; x < kWidth; ++x) {
+            const uint8_t along = x < 256 ? uint8_t(x) : rng.Byte(), across = uint8_t(y);
+            p.src->Set(x, y, {down ? across : along, rng.Byte(), rng.Byte(), rng.Byte()});
+            p.start->Set(x, y, {down ? along : across, rng.Byte(), rng.Byte(), rng.Byte()});
+          }
+      }
+  for (uint32_t k = 0; k <= 255; ++k) {
+    const int sf = int(k & 1), df = int((k >> 1) & 1), down = int((k >> 3) & 1) ^ int(k & 1);
+    const bool invert = (k & 4) != 0;
+    Pictures& p = pictures[sf][df][down];
+    auto run = [&](XferRowSet set, TestImage& dst) {
+      dst.Bytes() = p.start->Bytes();
+      SetXferRowSet(set);
+      TransferModeCompositeSurfaces(p.src->Surface(), dst.Surface(), OpacityFor(int(k)), area, weights, 0, invert,
+                                    nullptr, op);
+      SetXferReferenceRowsOnly(false);
+    };
+    TestImage reference(kFormats[df], area, 7, 2 + sf);
+    run(XferRowSet::kReference, reference);
+    for (XferRowSet set : WideRowSets()) {
+      TestImage fast(kFormats[df], area, 7, 2 + sf);
+      run(set, fast);
+      if (fast.Bytes() == reference.Bytes()) continue;
+      ASSERT_TRUE(fast.CanariesIntact()) << RowSetName(set) << " rows wrote past a row, opacity " << k;
+      for (int16_t y = 0; y < kHeight; ++y)
+        for (int16_t x = 0; x < kWidth; ++x)
+          if (fast.Get(x, y) != reference.Get(x, y))
+            FAIL() << CompositeOpName(op) << " " << RowSetName(set) << " rows, opacity " << k << ", "
+                   << FormatName(kFormats[sf]) << ">" << FormatName(kFormats[df]) << (invert ? " inverted" : "")
+                   << ": source " << p.src->Get(x, y) << " over " << p.start->Get(x, y) << " gives "
+                   << fast.Get(x, y) << ", reference " << reference.Get(x, y);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(WideRows, XferWideCube, ::testing::Values(kCompositeOpNormal, kCompositeOpAdd),
+                         [](const ::testing::TestParamInfo<CompositeOp>& info) {
+                           return std::string(CompositeOpName(info.param));
+                         });
 
 INSTANTIATE_TEST_SUITE_P(ComponentModes, XferComponentSweep,
                          ::testing::Values(kCompositeOpHue, kCompositeOpSaturation, kCompositeOpColor,

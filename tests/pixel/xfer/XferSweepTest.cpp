@@ -91,7 +91,7 @@ class PatternPixels {
 };
 
 
-constexpr int kStep = 4;                 // pixels per wide step
+constexpr int kStep = 4;                 // pixels per SSE2 step (AVX2 steps are two of them)
 constexpr int kMaxWidth = 2 * 4 * kStep + 1;  // well past two steps of every row kind
 constexpr int kRows = 3;
 
@@ -100,10 +100,11 @@ struct Offsets {
 };
 constexpr Offsets kOffsets[] = {{0, 0}, {1, 3}, {2, 1}, {3, 2}, {0, 2}, {3, 0}, {4, 8}};
 
-// Runs op once with the fast rows and once with the reference rows on the same pixels and returns
-// whether the destination bytes, canaries included, are equal.
+// Runs op once with the fast rows (no wider than `widest`) and once with the reference rows on the
+// same pixels and returns whether the destination bytes, canaries included, are equal.
 ::testing::AssertionResult FastEqualsReference(CompositeOp op, OSType sf, OSType df, int16_t width, Offsets off,
-                                               AlphaPattern pattern, uint32_t seed) {
+                                               AlphaPattern pattern, uint32_t seed,
+                                               XferRowSet widest = XferRowSet::kAvx2) {
   SweepRandom rng(seed);
   PatternPixels pixels(rng, pattern);
   TestImage src(sf, MakeRect(0, 0, kRows, width), 4 * kStep + 3, off.src);
@@ -123,7 +124,7 @@ constexpr Offsets kOffsets[] = {{0, 0}, {1, 3}, {2, 1}, {3, 2}, {0, 2}, {3, 0}, 
   const bool invert = (pick & 4) != 0;
   const Rect area = MakeRect(0, 0, kRows, width);
 
-  SetXferReferenceRowsOnly(false);
+  SetXferRowSet(widest);
   SeedProgramRandom(seed);
   TransferModeCompositeSurfaces(src.Surface(), fast.Surface(), opacity, area, weights, 0, invert, nullptr, op);
   SetXferReferenceRowsOnly(true);
@@ -138,7 +139,8 @@ constexpr Offsets kOffsets[] = {{0, 0}, {1, 3}, {2, 1}, {3, 2}, {0, 2}, {3, 0}, 
       if (fast.Get(x, y) != reference.Get(x, y))
         return ::testing::AssertionFailure()
                << "pixel " << x << "," << y << ": fast " << fast.Get(x, y) << ", reference " << reference.Get(x, y)
-               << "; source " << src.Get(x, y) << ", opacity " << opacity << ", invert " << invert;
+               << "; source " << src.Get(x, y) << ", opacity " << opacity << ", invert " << invert << ", rows "
+               << RowSetName(widest);
   return ::testing::AssertionSuccess();
 }
 
@@ -147,17 +149,22 @@ class XferSweep : public ::testing::TestWithParam<CompositeOp> {};
 TEST_P(XferSweep, FastRowsEqualTheReference) {
   const CompositeOp op = GetParam();
   uint32_t seed = 0x5EED0000u + uint32_t(op) * 7919u;
-  for (OSType sf : kFormats)
-    for (OSType df : kFormats)
-      for (AlphaPattern pattern : kPatterns)
-        for (int16_t width = 0; width <= kMaxWidth; ++width)
-          for (const Offsets& off : kOffsets) {
-            ++seed;
-            ASSERT_TRUE(FastEqualsReference(op, sf, df, width, off, pattern, seed))
-                << CompositeOpName(op) << " " << FormatName(sf) << ">" << FormatName(df) << " width " << width
-                << " offsets " << off.src << "/" << off.dst << " alpha " << PatternName(pattern) << " seed "
-                << seed;
-          }
+  // Normal and Add have rows of their own at each width; every set they may run is held to the
+  // reference, the others run their widest.
+  std::vector<XferRowSet> sets = {XferRowSet::kAvx2};
+  if (op == kCompositeOpNormal || op == kCompositeOpAdd) sets = WideRowSets();
+  for (XferRowSet set : sets)
+    for (OSType sf : kFormats)
+      for (OSType df : kFormats)
+        for (AlphaPattern pattern : kPatterns)
+          for (int16_t width = 0; width <= kMaxWidth; ++width)
+            for (const Offsets& off : kOffsets) {
+              ++seed;
+              ASSERT_TRUE(FastEqualsReference(op, sf, df, width, off, pattern, seed, set))
+                  << CompositeOpName(op) << " " << FormatName(sf) << ">" << FormatName(df) << " width " << width
+                  << " offsets " << off.src << "/" << off.dst << " alpha " << PatternName(pattern) << " rows "
+                  << RowSetName(set) << " seed " << seed;
+            }
 }
 
 std::vector<CompositeOp> AllOps() {

@@ -109,6 +109,18 @@ inline Rect MakeRect(int16_t top, int16_t left, int16_t bottom, int16_t right) {
 
 constexpr OSType kFormats[2] = {kPixelFormatArgb32, kPixelFormatBgra32};
 
+// The wide row sets this build runs on this processor, narrowest first.
+inline std::vector<XferRowSet> WideRowSets() {
+  std::vector<XferRowSet> sets;
+  if (XferWidestRowSet() >= XferRowSet::kSse2) sets.push_back(XferRowSet::kSse2);
+  if (XferWidestRowSet() >= XferRowSet::kAvx2) sets.push_back(XferRowSet::kAvx2);
+  return sets;
+}
+
+inline const char* RowSetName(XferRowSet set) {
+  return set == XferRowSet::kAvx2 ? "AVX2" : set == XferRowSet::kSse2 ? "SSE2" : "reference";
+}
+
 // The float opacity whose byte is exactly k.
 inline float OpacityFor(int k) { return k >= 255 ? 1.0f : (float(k) + 0.5f) / 255.0f; }
 

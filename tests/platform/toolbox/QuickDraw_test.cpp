@@ -294,6 +294,46 @@ TEST(GreyConvention, FortyIsWhiteAtZeroBlackAt255) {
   EXPECT_EQ(mono.Row(0)[0] & 0xE0, 0x40);
 }
 
+// A copy to 1 bit sets the bit where the luma is below 128, whatever the source format; a deeper
+// pixel map's region instead takes every pixel that is not white.
+TEST(CopyBits, OneBitIsSetBelowHalfLuma) {
+  struct Case {
+    const char* what;
+    uint8_t r, g, b;
+    bool set;
+  };
+  const Case cases[] = {
+      {"grey 127", 127, 127, 127, true}, {"grey 128", 128, 128, 128, false}, {"black", 0, 0, 0, true},
+      {"white", 255, 255, 255, false},   {"near white", 254, 254, 254, false},
+      {"red: luma 77", 255, 0, 0, true}, {"green: luma 150", 0, 255, 0, false},
+      {"blue: luma 29", 0, 0, 255, true}, {"cyan: luma 178", 0, 255, 255, false},
+  };
+  const int n = int(sizeof cases / sizeof cases[0]);
+  Rect r = R(0, 0, n, 1);
+  World bgra(k32BGRAPixelFormat, r), grey(k8IndexedGrayPixelFormat, r), mono(k1MonochromePixelFormat, r);
+  for (int i = 0; i < n; ++i) {
+    uint8_t* px = bgra.Row(0) + 4 * i;
+    px[0] = cases[i].b;
+    px[1] = cases[i].g;
+    px[2] = cases[i].r;
+    px[3] = 0xFF;
+  }
+  auto bit = [&](int i) { return ((mono.Row(0)[i >> 3] >> (7 - (i & 7))) & 1) != 0; };
+  CopyBits(bgra.bits(), mono.bits(), &r, &r, srcCopy, nullptr);
+  for (int i = 0; i < n; ++i) EXPECT_EQ(bit(i), cases[i].set) << "BGRA " << cases[i].what;
+  // The greys through format 40, where byte 255 - level is stored.
+  for (int i = 0; i < 4; ++i) grey.Row(0)[i] = uint8_t(255 - cases[i].r);
+  std::memset(mono.Row(0), 0, 2);
+  CopyBits(grey.bits(), mono.bits(), &r, &r, srcCopy, nullptr);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(bit(i), cases[i].set) << "grey 40 " << cases[i].what;
+  // The region of the deep map itself: everything but the pure white pixel.
+  RgnHandle rgn = NewRgn();
+  ASSERT_EQ(BitMapToRegion(rgn, bgra.bits()), noErr);
+  for (int i = 0; i < n; ++i)
+    EXPECT_EQ(PtInRgn(Point{0, SInt16(i)}, rgn), i != 3) << "region " << cases[i].what;
+  DisposeRgn(rgn);
+}
+
 TEST(CopyBits, ScalesByNearestPixel) {
   World src(k8IndexedGrayPixelFormat, R(0, 0, 2, 2)), dst(k8IndexedGrayPixelFormat, R(0, 0, 5, 3));
   const uint8_t px[4] = {10, 20, 30, 40};

@@ -1,8 +1,13 @@
 // "Blur" at a size of 10 (Gaussian, sigma 5 in the filter's own terms: 31 weights of
 // exp(-d^2 / 25)) on a 1920 x 1080 frame through EffectMain, beside OpenCV's GaussianBlur of the
 // same kernel (31 taps, standard deviation 5 / sqrt 2, as exp(-d^2 / 25) is) on the same pixels,
-// single-threaded both. After the runs it prints our time over OpenCV's.
+// single-threaded both. After the runs it prints our time over OpenCV's, wall-clock and CPU.
+//
+// --rows=sse2 (or reference) caps the Gaussian rows, so the SSE2 floor of the Windows builds can
+// be timed on a machine with AVX2; --box=reference times the line-by-line box pass.
+#include "BlurPasses.h"
 #include "ClassicFrame.h"
+#include "GaussianPass.h"
 #include "TestHost.h"
 
 #include <benchmark/benchmark.h>
@@ -11,6 +16,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -81,23 +87,52 @@ class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration) mTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
+      if (run.run_type == Run::RT_Iteration) {
+        // With --benchmark_repetitions the fastest repetition counts: on a busy machine the
+        // others measure the neighbours.
+        const std::string name = run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args);
+        Keep(mTimes, name, run.GetAdjustedRealTime());
+        Keep(mCpuTimes, name, run.GetAdjustedCPUTime());
+      }
     ConsoleReporter::ReportRuns(runs);
   }
   void PrintRatios() const {
     const auto peer = mTimes.find("BM_OpenCV_GaussianBlur_31");
     if (peer == mTimes.end()) return;
+    const double peerCpu = mCpuTimes.at(peer->first);
     for (const auto& [name, time] : mTimes)
-      if (name != peer->first) std::printf("%-36s %8.2f ms  ratio to OpenCV %.2f\n", name.c_str(), time, time / peer->second);
+      if (name != peer->first) {
+        const double cpu = mCpuTimes.at(name);
+        std::printf("%-36s %8.2f ms  ratio to OpenCV %.2f  (CPU %.2f ms, ratio %.2f)\n", name.c_str(), time,
+                    time / peer->second, cpu, cpu / peerCpu);
+      }
   }
 
  private:
-  std::map<std::string, double> mTimes;
+  static void Keep(std::map<std::string, double>& times, const std::string& name, double t) {
+    auto it = times.find(name);
+    if (it == times.end() || t < it->second) times[name] = t;
+  }
+  std::map<std::string, double> mTimes, mCpuTimes;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Our own switches first; what is left goes to the benchmark library.
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--rows=sse2") == 0) classic::gGaussianRowCap = classic::GaussianRowSet::kSse2;
+    else if (std::strcmp(argv[i], "--rows=reference") == 0) classic::gGaussianRowCap = classic::GaussianRowSet::kReference;
+    else if (std::strcmp(argv[i], "--box=reference") == 0) classic::gBoxBlurReferenceOnly = true;
+    else argv[kept++] = argv[i];
+  }
+  argc = kept;
+  std::printf("Gaussian rows: %s; box pass: %s\n",
+              classic::gGaussianRowCap == classic::GaussianRowSet::kReference ? "reference"
+              : classic::gGaussianRowCap == classic::GaussianRowSet::kSse2 || !classic::HasAvx2GaussianRows() ? "SSE2"
+                                                                                                                : "AVX2",
+              classic::gBoxBlurReferenceOnly ? "reference" : "lines side by side");
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;

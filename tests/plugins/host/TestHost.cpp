@@ -143,7 +143,7 @@ PF_Rect WholeRect(const PF_EffectWorld* w) {
 
 TestHost* CurrentHost() { return gCurrent; }
 
-// An entry of any signature that answers 515: the calls that need the program's engines.
+// An entry of any signature that answers 515: the calls this host does not serve.
 template <typename Fn>
 struct Refuse;
 template <typename... Args>
@@ -248,13 +248,13 @@ void TestHost::InstallCallbacks() {
   u.new_world = NewWorld;
   u.get_world_port = Refuse<decltype(u.get_world_port)>::Call;
   u.dispose_world = DisposeWorld;
-  u.transfer_rect = Refuse<decltype(u.transfer_rect)>::Call;
-  u.transform_world = Refuse<decltype(u.transform_world)>::Call;
+  u.transfer_rect = TransferRect;
+  u.transform_world = TransformWorld;
   u.host_new_handle = NewHandle;
   u.host_lock_handle = LockHandle;
   u.host_unlock_handle = UnlockHandle;
   u.host_dispose_handle = DisposeHandle;
-  u.get_callback_addr = Refuse<decltype(u.get_callback_addr)>::Call;
+  u.get_callback_addr = GetCallbackAddr;
   u.ansi = PF_ANSICallbacks{Atan, Atan2, Ceil, Cos, Exp, Fabs, Floor, Fmod, Hypot, Log, Log10, Pow, Sin, Sqrt,
                             Tan, Sprintf, Strcpy, Asin, Acos, nullptr};
   u.colorCB = PF_ColorCallbacks{RGBtoHLS, HLStoRGB, RGBtoYIQ, YIQtoRGB, Luminance, Hue, Lightness, Saturation};
@@ -424,23 +424,6 @@ PF_Err PF_CALL TestHost::Blend(PF_EffectRef, const PF_EffectWorld* w1, const PF_
   return PF_Err_NONE;
 }
 
-PF_Err PF_CALL TestHost::Copy(PF_EffectRef, PF_EffectWorld* src, PF_EffectWorld* dst, PF_Rect* srcRect,
-                              PF_Rect* dstRect) {
-  if (!src || !dst || !src->data || !dst->data) return PF_Err_INVALID_CALLBACK;
-  const PF_Rect s = srcRect ? *srcRect : WholeRect(src);
-  const PF_Rect d = dstRect ? *dstRect : WholeRect(dst);
-  const int sw = s.right - s.left, sh = s.bottom - s.top, dw = d.right - d.left, dh = d.bottom - d.top;
-  if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return PF_Err_NONE;
-  // Same sizes copy; other sizes map by nearest pixel until the blit engine serves this host.
-  for (int y = 0; y < dh; ++y)
-    for (int x = 0; x < dw; ++x) {
-      const PF_Pixel* p = PixelOf(src, s.left + x * sw / dw, s.top + y * sh / dh);
-      PF_Pixel* q = PixelOf(dst, d.left + x, d.top + y);
-      if (p && q) *q = *p;
-    }
-  return PF_Err_NONE;
-}
-
 PF_Err PF_CALL TestHost::Fill(PF_EffectRef, const PF_Pixel* color, const PF_Rect* rect, PF_EffectWorld* world) {
   if (!world || !world->data) return PF_Err_INVALID_CALLBACK;
   const PF_Rect r = rect ? *rect : WholeRect(world);
@@ -494,7 +477,14 @@ PF_Err PF_CALL TestHost::NewWorld(PF_EffectRef ref, int32_t width, int32_t heigh
   if (!world || width < 0 || height < 0 || width > 32767 || height > 32767) return PF_Err_INVALID_CALLBACK;
   if (host->NextAllocationFails()) return PF_Err_OUT_OF_MEMORY;
   HostWorld hw;
-  hw.pixels.assign(size_t(width) * size_t(height) * 4 + 4, 0);  // transparent black
+  const size_t bytes = size_t(width) * size_t(height) * 4 + 4;
+  auto spare = std::find_if(host->mSpareBlocks.begin(), host->mSpareBlocks.end(),
+                            [bytes](const std::vector<uint8_t>& b) { return b.capacity() >= bytes; });
+  if (spare != host->mSpareBlocks.end()) {
+    hw.pixels = std::move(*spare);
+    host->mSpareBlocks.erase(spare);
+  }
+  hw.pixels.assign(bytes, 0);  // transparent black
   std::memset(world, 0, sizeof *world);
   world->world_flags = PF_WorldFlag_WRITEABLE;
   world->data = reinterpret_cast<PF_Pixel*>(hw.pixels.data());
@@ -510,7 +500,13 @@ PF_Err PF_CALL TestHost::NewWorld(PF_EffectRef ref, int32_t width, int32_t heigh
 
 PF_Err PF_CALL TestHost::DisposeWorld(PF_EffectRef ref, PF_EffectWorld* world) {
   TestHost* host = From(ref);
-  if (world && world->platform_ref) host->mWorlds.erase(static_cast<PF_Pixel*>(world->platform_ref));
+  if (world && world->platform_ref) {
+    auto it = host->mWorlds.find(static_cast<PF_Pixel*>(world->platform_ref));
+    if (it != host->mWorlds.end()) {
+      if (host->mSpareBlocks.size() < 4) host->mSpareBlocks.push_back(std::move(it->second.pixels));
+      host->mWorlds.erase(it);
+    }
+  }
   if (world) {
     world->data = nullptr;
     world->platform_ref = nullptr;

@@ -6,8 +6,9 @@
 // It follows the host's rulings: worlds reach the plug-in with extent_hint at (0, 0); iterate
 // counts x from the area's left edge, a pixel-function error ends that row only, and the area is
 // clipped to both worlds; handles have counted locks, never move, are zero-filled when new, and
-// may be disposed while locked. Calls that need the program's engines (transfer_rect,
-// transform_world, gaussian_kernel with convolve, the high-quality samplers) answer 515 here.
+// may be disposed while locked. copy, transfer_rect, transform_world and the high-quality
+// samplers run on the program's pixel engines (TestHostEngines.cpp); gaussian_kernel and convolve,
+// whose convolution engine the program does not have yet, answer 515.
 #pragma once
 
 #include "PFInterface.h"
@@ -86,6 +87,10 @@ class TestHost {
   void SetFrame(int width, int height);
   void SetDownsample(int32_t xNum, uint32_t xDen, int32_t yNum, uint32_t yDen);
   void SetPixelAspect(int32_t num, uint32_t den);
+  // Quality as a frame set-up gives it: the in-data field and the samplers of that quality
+  // (bilinear and box-filtered for PF_Quality_HI, the draft sampler otherwise). A new host has
+  // quality HI with the draft samplers, as a node's first in-data block has.
+  void SetQuality(PF_Quality quality);
 
   // Fixture timeline for checkout_param: a parameter's definition at a time. Index 0 and layer
   // parameters take a layer frame per time instead.
@@ -145,6 +150,15 @@ class TestHost {
   static PF_Err PF_CALL Unsupported();
   static PF_Err PF_CALL NothingToDo();
   static PF_Err PF_CALL SubpixelSample(PF_EffectRef, PF_Fixed, PF_Fixed, const PF_SampPB*, PF_Pixel*);
+  static PF_Err PF_CALL SubpixelSampleHQ(PF_EffectRef, PF_Fixed, PF_Fixed, const PF_SampPB*, PF_Pixel*);
+  static PF_Err PF_CALL AreaSampleHQ(PF_EffectRef, PF_Fixed, PF_Fixed, const PF_SampPB*, PF_Pixel*);
+  static PF_Err PF_CALL TransferRect(PF_EffectRef, PF_Quality, PF_ModeFlags, PF_Field, const PF_Rect*,
+                                     const PF_EffectWorld*, const PF_CompositeMode*, const PF_MaskWorld*, int32_t,
+                                     int32_t, PF_EffectWorld*);
+  static PF_Err PF_CALL TransformWorld(PF_EffectRef, PF_Quality, PF_ModeFlags, PF_Field, const PF_EffectWorld*,
+                                       const PF_CompositeMode*, const PF_MaskWorld*, const PF_FloatMatrix*, int32_t,
+                                       uint8_t, const PF_Rect*, PF_EffectWorld*);
+  static PF_Err PF_CALL GetCallbackAddr(PF_EffectRef, PF_Quality, PF_ModeFlags, int32_t, void**);
   static PF_Err PF_CALL Blend(PF_EffectRef, const PF_EffectWorld*, const PF_EffectWorld*, PF_Fixed, PF_EffectWorld*);
   static PF_Err PF_CALL Copy(PF_EffectRef, PF_EffectWorld*, PF_EffectWorld*, PF_Rect*, PF_Rect*);
   static PF_Err PF_CALL Fill(PF_EffectRef, const PF_Pixel*, const PF_Rect*, PF_EffectWorld*);
@@ -184,6 +198,9 @@ class TestHost {
   std::function<void(void*, PF_IteratePixelFunc)> mIterateHook;
   std::deque<HandleBlock> mHandles;  // a deque: blocks never move
   std::map<PF_Pixel*, HostWorld> mWorlds;
+  // Pixel blocks of disposed worlds, reused by later ones (as a host reuses its image memory), so
+  // a render's scratch world costs no fresh pages.
+  std::vector<std::vector<uint8_t>> mSpareBlocks;
 };
 
 // The host whose handle callbacks are being served; handle calls carry no effect_ref, so the

@@ -87,6 +87,21 @@ TEST(TestHost, TheNthAllocationFails) {
   EXPECT_EQ(host.LiveHandles(), 0);
 }
 
+TEST(TestHost, AWorldMadeInTheMemoryOfADisposedOneIsTransparentBlackAgain) {
+  TestHost host;
+  PF_UtilCallbacks& u = host.Utils();
+  PF_EffectWorld first, second;
+  ASSERT_EQ(u.new_world(host.InData().effect_ref, 8, 8, 0, &first), PF_Err_NONE);
+  first.data[5] = PF_Pixel{255, 1, 2, 3};
+  PF_Pixel* const block = first.data;
+  u.dispose_world(host.InData().effect_ref, &first);
+  ASSERT_EQ(u.new_world(host.InData().effect_ref, 4, 4, 0, &second), PF_Err_NONE);
+  EXPECT_EQ(second.data, block) << "the block is reused";
+  EXPECT_TRUE(second.data[5].alpha == 0 && second.data[5].red == 0);
+  u.dispose_world(host.InData().effect_ref, &second);
+  EXPECT_EQ(host.LiveWorlds(), 0);
+}
+
 TEST(TestHost, BlendFillAndPremultiply) {
   TestHost host(2, 1);
   TestWorld a(2, 1), b(2, 1), d(2, 1);
@@ -128,7 +143,7 @@ TEST(TestHost, CheckoutFollowsTheFixtureTimeline) {
   EXPECT_EQ(host.InData().inter.checkout_param(host.InData().effect_ref, 5, 0, 0, 0, &def), PF_Err_INVALID_CALLBACK);
 }
 
-TEST(TestHost, EngineCallsAnswerInvalidCallbackUntilTheEnginesAreLinked) {
+TEST(TestHost, CallsWithoutWorldsAndUnknownPlatformDataAnswerInvalidCallback) {
   TestHost host;
   EXPECT_EQ(host.Utils().transfer_rect(nullptr, 0, 0, 0, nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr),
             PF_Err_INVALID_CALLBACK);

@@ -1,0 +1,364 @@
+// The wide rows of Normal and Add, one template over the vector width: Sse2 (a byte register is
+// four pixels) everywhere, Avx2 (eight) where the including file is compiled for AVX2. Both give
+// the bytes of the scalar rules in BasicModes.h and XferFrames.h; the tests hold every width to it.
+// The transform blit's Normal, the same frame with the effective alpha Mul255(sA, sA), runs the
+// same step at whole zooms of 1 and 2.
+//
+// Channels are widened to 16-bit lanes, a pixel to four lanes; every shuffle stays within a
+// 128-bit half, so unpacking the low and high bytes of a register and packing them again gives the
+// pixels back in their order at either width.
+//
+// The division. Both modes divide a byte p <= 255 by a result alpha r with the factor 256,
+// truncated and clamped to 255, as Unpremultiply does. With r' = max(r, 1), M = floor(fl(2^24 /
+// r')) + 1 and p' = min(p, r'), the quotient is floor(p' M / 2^16) = p' Mh + floor(p' Ml / 2^16)
+// (Mh, Ml the high and low 16 bits of M), two 16-bit multiplies per channel:
+// - fl rounds 2^24 / r' correctly, so it is off by at most half a unit in its last place, which is
+//   below 1 / r' unless 2^24 / r' is a power of two and then exact. No integer lies within 1 / r'
+//   below a fraction with denominator r', so M = 2^24 / r' + e with 0 < e < 1 + 1 / r'.
+// - For p < r', 256 p / r' lies at least 1 / r' below the next integer and the estimate adds
+//   p e / 2^16 < (r' - 1) (r' + 1) / (r' 2^16) < 1 / r' to it: the floor is exact.
+// - For p >= r' the result is 255: p' = r' gives 256 (at most 256 + r' e / 2^16 < 257), which the
+//   byte pack clamps. r = 0 is served by r' = 1: 0 for p = 0, 255 otherwise, as the scalar gives.
+// - r = 255 needs no case of its own: floor(256 p / 255) is p below 255 and 256 at 255.
+// The exhaustive test walks every p and r.
+//
+// Everything here has internal linkage, so the copy compiled into the AVX2 file never stands in
+// for the plain one.
+#pragma once
+
+#include <emmintrin.h>
+#if defined(__AVX2__)
+#include <immintrin.h>
+#endif
+
+#include <cstdint>
+
+#include "XferPixel.h"
+
+namespace xfer {
+namespace wide {
+namespace {
+
+struct Sse2 {
+  using R = __m128i;
+  using F = __m128;
+  static constexpr int kPixels = 4;  // pixels per byte register
+
+  static R Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+  static void Store(uint8_t* p, R v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+  static R Zero() { return _mm_setzero_si128(); }
+  static R Set16(uint32_t v) { return _mm_set1_epi16(int16_t(v)); }
+  static R Set32(uint32_t v) { return _mm_set1_epi32(int32_t(v)); }
+  static R Set64(uint64_t v) { return _mm_set1_epi64x(int64_t(v)); }
+  static R Lo8(R x) { return _mm_unpacklo_epi8(x, _mm_setzero_si128()); }
+  static R Hi8(R x) { return _mm_unpackhi_epi8(x, _mm_setzero_si128()); }
+  static R PackBytes(R a, R b) { return _mm_packus_epi16(a, b); }
+  static R Pack32(R a, R b) { return _mm_packs_epi32(a, b); }
+  static R PackMasks(R a, R b) { return _mm_packs_epi16(a, b); }
+  static R And(R a, R b) { return _mm_and_si128(a, b); }
+  static R Or(R a, R b) { return _mm_or_si128(a, b); }
+  static R Add16(R a, R b) { return _mm_add_epi16(a, b); }
+  static R Sub16(R a, R b) { return _mm_sub_epi16(a, b); }
+  static R Add32(R a, R b) { return _mm_add_epi32(a, b); }
+  static R MulLo16(R a, R b) { return _mm_mullo_epi16(a, b); }
+  static R MulHiU16(R a, R b) { return _mm_mulhi_epu16(a, b); }
+  static R Max16(R a, R b) { return _mm_max_epi16(a, b); }
+  static R Min16(R a, R b) { return _mm_min_epi16(a, b); }
+  static R AddsU8(R a, R b) { return _mm_adds_epu8(a, b); }
+  static R Eq16(R a, R b) { return _mm_cmpeq_epi16(a, b); }
+  static R Eq32(R a, R b) { return _mm_cmpeq_epi32(a, b); }
+  static bool Same(R a, R b) { return _mm_movemask_epi8(_mm_cmpeq_epi8(a, b)) == 0xFFFF; }
+  // Whether the bits of x under mask are all clear, or all set.
+  static bool NoneUnder(R x, R mask) { return Same(_mm_and_si128(x, mask), _mm_setzero_si128()); }
+  static bool AllUnder(R x, R mask) { return Same(_mm_and_si128(x, mask), mask); }
+  // mask ? yes : no, the mask whole bytes of all ones or zeros
+  static R Select(R mask, R yes, R no) { return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no)); }
+  template <int lane>
+  static R Broadcast16(R x) {
+    x = _mm_shufflelo_epi16(x, _MM_SHUFFLE(lane, lane, lane, lane));
+    return _mm_shufflehi_epi16(x, _MM_SHUFFLE(lane, lane, lane, lane));
+  }
+  // The four channels of each widened pixel reversed: one layout to the other.
+  static R Reverse16(R x) {
+    x = _mm_shufflelo_epi16(x, _MM_SHUFFLE(0, 1, 2, 3));
+    return _mm_shufflehi_epi16(x, _MM_SHUFFLE(0, 1, 2, 3));
+  }
+  static R ReverseBytes(R x) { return PackBytes(Reverse16(Lo8(x)), Reverse16(Hi8(x))); }
+
+  static F CvtF(R x) { return _mm_cvtepi32_ps(x); }
+  static R CvtI(F x) { return _mm_cvttps_epi32(x); }
+  static F SetF(float v) { return _mm_set1_ps(v); }
+  static F DivF(F a, F b) { return _mm_div_ps(a, b); }
+  // m holds one 32-bit value per pixel: the pixels of the first register, then the second. Gives
+  // the low and the high 16 bits of each in every lane of its pixel, per register.
+  // Pixels 0 and 2 of a, then 0 and 2 of b; each pixel of x twice, the low two, then the high.
+  static R EvenPixels(R a, R b) {
+    return _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(a), _mm_castsi128_ps(b), _MM_SHUFFLE(2, 0, 2, 0)));
+  }
+  static R TwiceLow(R x) { return _mm_unpacklo_epi32(x, x); }
+  static R TwiceHigh(R x) { return _mm_unpackhi_epi32(x, x); }
+
+  static void Spread(R m, R& lo0, R& hi0, R& lo1, R& hi1) {
+    const R m0 = _mm_shuffle_epi32(m, _MM_SHUFFLE(1, 1, 0, 0));
+    const R m1 = _mm_shuffle_epi32(m, _MM_SHUFFLE(3, 3, 2, 2));
+    lo0 = Broadcast16<0>(m0), hi0 = Broadcast16<1>(m0);
+    lo1 = Broadcast16<0>(m1), hi1 = Broadcast16<1>(m1);
+  }
+};
+
+#if defined(__AVX2__)
+struct Avx2 {
+  using R = __m256i;
+  using F = __m256;
+  static constexpr int kPixels = 8;
+
+  static R Load(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+  static void Store(uint8_t* p, R v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+  static R Zero() { return _mm256_setzero_si256(); }
+  static R Set16(uint32_t v) { return _mm256_set1_epi16(int16_t(v)); }
+  static R Set32(uint32_t v) { return _mm256_set1_epi32(int32_t(v)); }
+  static R Set64(uint64_t v) { return _mm256_set1_epi64x(int64_t(v)); }
+  static R Lo8(R x) { return _mm256_unpacklo_epi8(x, _mm256_setzero_si256()); }
+  static R Hi8(R x) { return _mm256_unpackhi_epi8(x, _mm256_setzero_si256()); }
+  static R PackBytes(R a, R b) { return _mm256_packus_epi16(a, b); }
+  static R Pack32(R a, R b) { return _mm256_packs_epi32(a, b); }
+  static R PackMasks(R a, R b) { return _mm256_packs_epi16(a, b); }
+  static R And(R a, R b) { return _mm256_and_si256(a, b); }
+  static R Or(R a, R b) { return _mm256_or_si256(a, b); }
+  static R Add16(R a, R b) { return _mm256_add_epi16(a, b); }
+  static R Sub16(R a, R b) { return _mm256_sub_epi16(a, b); }
+  static R Add32(R a, R b) { return _mm256_add_epi32(a, b); }
+  static R MulLo16(R a, R b) { return _mm256_mullo_epi16(a, b); }
+  static R MulHiU16(R a, R b) { return _mm256_mulhi_epu16(a, b); }
+  static R Max16(R a, R b) { return _mm256_max_epi16(a, b); }
+  static R Min16(R a, R b) { return _mm256_min_epi16(a, b); }
+  static R AddsU8(R a, R b) { return _mm256_adds_epu8(a, b); }
+  static R Eq16(R a, R b) { return _mm256_cmpeq_epi16(a, b); }
+  static R Eq32(R a, R b) { return _mm256_cmpeq_epi32(a, b); }
+  static bool NoneUnder(R x, R mask) { return _mm256_testz_si256(x, mask) != 0; }
+  static bool AllUnder(R x, R mask) { return _mm256_testc_si256(x, mask) != 0; }
+  static R Select(R mask, R yes, R no) { return _mm256_blendv_epi8(no, yes, mask); }
+  template <int lane>
+  static R Broadcast16(R x) {
+    constexpr char b0 = char(2 * lane), b1 = char(2 * lane + 1), c0 = char(8 + 2 * lane), c1 = char(9 + 2 * lane);
+    return _mm256_shuffle_epi8(x, _mm256_setr_epi8(b0, b1, b0, b1, b0, b1, b0, b1, c0, c1, c0, c1, c0, c1, c0, c1, b0,
+                                                   b1, b0, b1, b0, b1, b0, b1, c0, c1, c0, c1, c0, c1, c0, c1));
+  }
+  static R Reverse16(R x) {
+    x = _mm256_shufflelo_epi16(x, _MM_SHUFFLE(0, 1, 2, 3));
+    return _mm256_shufflehi_epi16(x, _MM_SHUFFLE(0, 1, 2, 3));
+  }
+  static R ReverseBytes(R x) {
+    const R order = _mm256_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12, 3, 2, 1, 0, 7, 6, 5, 4, 11,
+                                     10, 9, 8, 15, 14, 13, 12);
+    return _mm256_shuffle_epi8(x, order);
+  }
+
+  static F CvtF(R x) { return _mm256_cvtepi32_ps(x); }
+  static R CvtI(F x) { return _mm256_cvttps_epi32(x); }
+  static F SetF(float v) { return _mm256_set1_ps(v); }
+  static F DivF(F a, F b) { return _mm256_div_ps(a, b); }
+  static void Spread(R m, R& lo0, R& hi0, R& lo1, R& hi1) {
+    lo0 = _mm256_shuffle_epi8(m, _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5, 0, 1, 0, 1, 0, 1, 0,
+                                                  1, 4, 5, 4, 5, 4, 5, 4, 5));
+    hi0 = _mm256_shuffle_epi8(m, _mm256_setr_epi8(2, 3, 2, 3, 2, 3, 2, 3, 6, 7, 6, 7, 6, 7, 6, 7, 2, 3, 2, 3, 2, 3, 2,
+                                                  3, 6, 7, 6, 7, 6, 7, 6, 7));
+    lo1 = _mm256_shuffle_epi8(m, _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13, 8, 9, 8, 9,
+                                                  8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13));
+    hi1 = _mm256_shuffle_epi8(m, _mm256_setr_epi8(10, 11, 10, 11, 10, 11, 10, 11, 14, 15, 14, 15, 14, 15, 14, 15, 10,
+                                                  11, 10, 11, 10, 11, 10, 11, 14, 15, 14, 15, 14, 15, 14, 15));
+  }
+};
+#endif
+
+// Div255 and Mul255 of XferPixel.h per 16-bit lane (the equality is proved at Div255V).
+template <class V>
+inline typename V::R Mul255(typename V::R x, typename V::R y) {
+  return V::MulHiU16(V::Add16(V::MulLo16(x, y), V::Set16(128)), V::Set16(257));
+}
+
+template <class V>
+inline typename V::R Inv255(typename V::R x) {
+  return V::Sub16(V::Set16(255), x);
+}
+
+// p0, p1 (bytes in 16-bit lanes) divided by their pixels' result alphas r0, r1 (each in every
+// lane of its pixel) as the header says; quotients above 255 are left for the pack.
+template <class V>
+inline void DivideByAlpha(typename V::R& p0, typename V::R& p1, typename V::R r0, typename V::R r1) {
+  using R = typename V::R;
+  const R one = V::Set16(1);
+  r0 = V::Max16(r0, one), r1 = V::Max16(r1, one);
+  // One divisor per 32-bit lane: the pixels of p0, then those of p1, within each half.
+  const R firstLane = V::Set64(0xFFFF);
+  const R r = V::Pack32(V::And(r0, firstLane), V::And(r1, firstLane));
+  const R m = V::Add32(V::CvtI(V::DivF(V::SetF(16777216.0f), V::CvtF(r))), V::Set32(1));
+  R lo0, hi0, lo1, hi1;
+  V::Spread(m, lo0, hi0, lo1, hi1);
+  const R q0 = V::Min16(p0, r0), q1 = V::Min16(p1, r1);
+  p0 = V::Add16(V::MulLo16(q0, hi0), V::MulHiU16(q0, lo0));
+  p1 = V::Add16(V::MulLo16(q1, hi1), V::MulHiU16(q1, lo1));
+}
+
+// What a row needs of the call, as vectors.
+template <class V, int kSrcA, int kDstA>
+struct Context {
+  using R = typename V::R;
+  R k;         // opacity byte per lane
+  R dstAlpha;  // the alpha byte of every pixel in the destination's layout
+  R srcAlpha;  // the alpha byte of every pixel in the source's layout
+  bool invert, full;
+
+  explicit Context(const XferParams& p) {
+    k = V::Set16(p.k);
+    dstAlpha = V::Set32(0xFFu << (8 * kDstA));
+    srcAlpha = V::Set32(0xFFu << (8 * kSrcA));
+    invert = p.invert;
+    full = p.k == 255;
+  }
+  // Whether every (possibly inverted) source alpha of sw is 0, or 255.
+  bool ClearSource(R sw) const { return invert ? V::AllUnder(sw, srcAlpha) : V::NoneUnder(sw, srcAlpha); }
+  bool OpaqueSource(R sw) const { return invert ? V::NoneUnder(sw, srcAlpha) : V::AllUnder(sw, srcAlpha); }
+  bool OpaqueDestination(R dw) const { return V::AllUnder(dw, dstAlpha); }
+};
+
+// One register of Normal: kPixels source pixels over the destination pixels dw, the result in dw.
+// False when every pixel keeps its destination. kSquare takes the effective alpha as
+// Mul255(sA, sA) (the transform blit's Normal) instead of Mul255(sA, k).
+template <class V, class Src, class Dst, bool kSquare>
+inline bool NormalStep(typename V::R sw, typename V::R& dw, const Context<V, Src::kA, Dst::kA>& c) {
+  using R = typename V::R;
+  constexpr bool kSwap = Src::kIsBgra != Dst::kIsBgra;
+  constexpr int kA = Dst::kA;
+  if (c.ClearSource(sw)) return false;  // a = 0 throughout
+  if (c.full && c.OpaqueSource(sw)) {  // a = 255 throughout: the source, opaque
+    dw = V::Or(kSwap ? V::ReverseBytes(sw) : sw, c.dstAlpha);
+    return true;
+  }
+  R s0 = V::Lo8(sw), s1 = V::Hi8(sw);
+  if (kSwap) s0 = V::Reverse16(s0), s1 = V::Reverse16(s1);
+  R a0 = V::template Broadcast16<kA>(s0), a1 = V::template Broadcast16<kA>(s1);
+  if (c.invert) a0 = Inv255<V>(a0), a1 = Inv255<V>(a1);
+  if (kSquare) {
+    a0 = Mul255<V>(a0, a0), a1 = Mul255<V>(a1, a1);
+  } else if (!c.full) {
+    a0 = Mul255<V>(a0, c.k), a1 = Mul255<V>(a1, c.k);
+  }
+  const R d0 = V::Lo8(dw), d1 = V::Hi8(dw);
+  const R na0 = Inv255<V>(a0), na1 = Inv255<V>(a1);
+  const R zero = V::Zero();
+  if (c.OpaqueDestination(dw)) {
+    // An opaque destination keeps rA = 255 and nothing divides: Mul255(s, a) + Mul255(d, 255 - a)
+    // is every case of the frame, a = 0 and a = 255 included.
+    const R r0 = V::Add16(Mul255<V>(s0, a0), Mul255<V>(d0, na0));
+    const R r1 = V::Add16(Mul255<V>(s1, a1), Mul255<V>(d1, na1));
+    dw = V::Or(V::PackBytes(r0, r1), c.dstAlpha);
+    return true;
+  }
+  const R dA0 = V::template Broadcast16<kA>(d0), dA1 = V::template Broadcast16<kA>(d1);
+  const R rA0 = V::Add16(a0, Mul255<V>(na0, dA0)), rA1 = V::Add16(a1, Mul255<V>(na1, dA1));
+  R p0 = V::Add16(Mul255<V>(s0, a0), Mul255<V>(Mul255<V>(d0, dA0), na0));
+  R p1 = V::Add16(Mul255<V>(s1, a1), Mul255<V>(Mul255<V>(d1, dA1), na1));
+  DivideByAlpha<V>(p0, p1, rA0, rA1);
+  // The cases, on whole bytes: the divided colour with rA as alpha; the source colour with alpha
+  // a where dA = 0 (rA is a there); the destination where a = 0.
+  const R s = kSwap ? V::PackBytes(s0, s1) : sw;
+  R out = V::PackBytes(p0, p1);
+  out = V::Select(V::Eq32(V::And(dw, c.dstAlpha), zero), s, out);
+  out = V::Select(c.dstAlpha, V::PackBytes(rA0, rA1), out);
+  dw = V::Select(V::PackMasks(V::Eq16(a0, zero), V::Eq16(a1, zero)), dw, out);
+  return true;
+}
+
+// One register of Add: X = min(255, Mul255(s, sA) + Mul255(d, dA)), rA = a + Mul255(255 - a, dA),
+// the colour X divided by rA. Every pixel is written.
+template <class V, class Src, class Dst>
+inline void AddStep(typename V::R sw, typename V::R& dw, const Context<V, Src::kA, Dst::kA>& c) {
+  using R = typename V::R;
+  constexpr bool kSwap = Src::kIsBgra != Dst::kIsBgra;
+  constexpr int kA = Dst::kA;
+  const bool opaqueDestination = c.OpaqueDestination(dw);
+  if (opaqueDestination) {
+    // rA = 255 whatever a is, so X is the result: d where sA = 0, the saturating byte sum where
+    // sA = 255.
+    if (c.ClearSource(sw)) return;
+    if (c.OpaqueSource(sw)) {
+      dw = V::Or(V::AddsU8(kSwap ? V::ReverseBytes(sw) : sw, dw), c.dstAlpha);
+      return;
+    }
+  }
+  R s0 = V::Lo8(sw), s1 = V::Hi8(sw);
+  if (kSwap) s0 = V::Reverse16(s0), s1 = V::Reverse16(s1);
+  R sA0 = V::template Broadcast16<kA>(s0), sA1 = V::template Broadcast16<kA>(s1);
+  if (c.invert) sA0 = Inv255<V>(sA0), sA1 = Inv255<V>(sA1);
+  const R S = V::PackBytes(Mul255<V>(s0, sA0), Mul255<V>(s1, sA1));
+  if (opaqueDestination) {
+    dw = V::Or(V::AddsU8(S, dw), c.dstAlpha);
+    return;
+  }
+  const R d0 = V::Lo8(dw), d1 = V::Hi8(dw);
+  const R dA0 = V::template Broadcast16<kA>(d0), dA1 = V::template Broadcast16<kA>(d1);
+  const R X = V::AddsU8(S, V::PackBytes(Mul255<V>(d0, dA0), Mul255<V>(d1, dA1)));
+  R x0 = V::Lo8(X), x1 = V::Hi8(X);
+  const R a0 = c.full ? sA0 : Mul255<V>(sA0, c.k), a1 = c.full ? sA1 : Mul255<V>(sA1, c.k);
+  const R rA0 = V::Add16(a0, Mul255<V>(Inv255<V>(a0), dA0));
+  const R rA1 = V::Add16(a1, Mul255<V>(Inv255<V>(a1), dA1));
+  DivideByAlpha<V>(x0, x1, rA0, rA1);
+  dw = V::Select(c.dstAlpha, V::PackBytes(rA0, rA1), V::PackBytes(x0, x1));
+}
+
+// Whole registers of a row; returns the pixels done, which the caller's narrower row finishes.
+template <class V, class Src, class Dst>
+int32_t NormalRows(const uint8_t* s, uint8_t* d, int32_t width, const XferParams& p) {
+  if (p.k == 0) return width;  // a = Mul255(sA, 0) = 0 keeps every destination pixel
+  const Context<V, Src::kA, Dst::kA> c(p);
+  int32_t x = 0;
+  for (; x + V::kPixels <= width; x += V::kPixels) {
+    typename V::R dw = V::Load(d + 4 * x);
+    if (NormalStep<V, Src, Dst, false>(V::Load(s + 4 * x), dw, c)) V::Store(d + 4 * x, dw);
+  }
+  return x;
+}
+
+template <class V, class Src, class Dst>
+int32_t AddRows(const uint8_t* s, uint8_t* d, int32_t width, const XferParams& p) {
+  const Context<V, Src::kA, Dst::kA> c(p);
+  int32_t x = 0;
+  for (; x + V::kPixels <= width; x += V::kPixels) {
+    typename V::R dw = V::Load(d + 4 * x);
+    AddStep<V, Src, Dst>(V::Load(s + 4 * x), dw, c);
+    V::Store(d + 4 * x, dw);
+  }
+  return x;
+}
+
+// The transform blit's Normal along a row at a whole zoom of 1 or 2: source pixel i over
+// destination pixel kRepeat i, where the effective alpha is Mul255(sA, sA); at zoom 2 the result
+// (or the pixel left as it was) is copied to the next destination pixel. Returns the source
+// pixels done.
+template <class V, class Src, class Dst, int kRepeat>
+int32_t SquareAlphaNormalRun(const uint8_t* s, uint8_t* d, int32_t samples) {
+  static_assert(kRepeat == 1 || kRepeat == 2, "runs of one or two pixels");
+  XferParams p;
+  p.k = 255;
+  p.invert = false;
+  const Context<V, Src::kA, Dst::kA> c(p);
+  int32_t i = 0;
+  for (; i + V::kPixels <= samples; i += V::kPixels) {
+    if constexpr (kRepeat == 1) {
+      typename V::R dw = V::Load(d + 4 * i);
+      if (NormalStep<V, Src, Dst, true>(V::Load(s + 4 * i), dw, c)) V::Store(d + 4 * i, dw);
+    } else {
+      uint8_t* out = d + 8 * i;
+      typename V::R dw = V::EvenPixels(V::Load(out), V::Load(out + 4 * V::kPixels));
+      NormalStep<V, Src, Dst, true>(V::Load(s + 4 * i), dw, c);
+      V::Store(out, V::TwiceLow(dw));
+      V::Store(out + 4 * V::kPixels, V::TwiceHigh(dw));
+    }
+  }
+  return i;
+}
+
+}  // namespace
+}  // namespace wide
+}  // namespace xfer
