@@ -294,4 +294,42 @@ TEST(TypeSchemas, RecordsRoundTripAndPrintReadably) {
             "resource 'LIST' 4\n{\n    hex \"00 00 09\"\n}\n");
 }
 
+// Window templates pad the title to an even length; the pad is implied by the text, never written.
+TEST(TypeSchemas, WindowTemplatePadsTitleToEvenLength) {
+  const struct {
+    const char* title;
+    std::vector<uint8_t> tail;  // title bytes, pad, position code
+  } cases[] = {
+    {"", {0, 0, 0x28, 0x0A}},            // length byte alone: odd, padded
+    {"A", {1, 'A', 0x28, 0x0A}},         // even: no pad
+    {"Ab", {2, 'A', 'b', 0, 0x28, 0x0A}},
+  };
+  for (const auto& c : cases) {
+    const std::string text = std::string("resource 'WIND' 5 { 40 20 240 320 8 1 1 0 \"") + c.title +
+                             "\" 10250 }\n";
+    const std::vector<Resource> resources = ParseResourceText(text, "t.rtext");
+    std::vector<uint8_t> expected = Bytes({0, 40, 0, 20, 0, 240, 1, 64, 0, 8, 0, 1, 0, 1, 0, 0, 0, 0});
+    expected.insert(expected.end(), c.tail.begin(), c.tail.end());
+    EXPECT_EQ(resources[0].data, expected) << c.title;
+    ExpectRoundTrip(text, StandardSchemas());
+  }
+  // A pad byte that is not zero is not what the schema describes: the decompiler keeps hex.
+  Resource badPad{FourCC("WIND"), 1, false, "",
+                  Bytes({0, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7, 0, 0}), ""};
+  EXPECT_NE(PrintResourceText({badPad}).find("hex"), std::string::npos);
+}
+
+// A view hierarchy prints one line per pane and compiles back to the same bytes.
+TEST(TypeSchemas, ViewHierarchyRecordsRoundTrip) {
+  const std::string text =
+      "resource 'PPob' 1000\n{\n    1  # version\n"
+      "    { 'wind' 0 1000 0 0 300 200 -1610612733 1000 0 0 0 0 0 0 \"Doc\" }\n"
+      "    { 'pbut' 1 1 10 10 80 20 259 0 0 0 900 0 0 0 \"OK\" }\n}\n";
+  const std::vector<Resource> resources = ParseResourceText(text, "t.rtext");
+  ASSERT_EQ(resources.size(), 1u);
+  EXPECT_EQ(resources[0].data.size(), 4u + 2 * 51 + 3 + 2);
+  EXPECT_EQ(PrintResourceText(resources), text);
+  ExpectRoundTrip(text, StandardSchemas());
+}
+
 }  // namespace

@@ -8,6 +8,19 @@ const SchemaTable& StandardSchemas() {
   static const SchemaTable table = {
     // String list: a 16-bit count, then one Pascal string per item.
     {FourCC("STR#"), {List16Field({PStringField("")})}},
+    // Window template: content bounds, definition (kind), visible, close box, reference constant,
+    // title, a pad byte to an even length, auto-position code.
+    {FourCC("WIND"),
+     {Int16Field("top"), Int16Field("left"), Int16Field("bottom"), Int16Field("right"),
+      Int16Field("kind"), Int16Field("visible"), Int16Field("close box"), Int32Field("refcon"),
+      PStringField("title"), AlignEvenField(), Int16Field("position")}},
+    // View hierarchy: format version, then one record per pane in depth order (resources/FORMAT.md).
+    {FourCC("PPob"),
+     {Int16Field("version"),
+      List16Field({TypeField(""), Int16Field(""), Int32Field(""), Int16Field(""), Int16Field(""),
+                   Int16Field(""), Int16Field(""), Int32Field(""), Int32Field(""), Int32Field(""),
+                   Int32Field(""), Int32Field(""), Int32Field(""), Int32Field(""), Int32Field(""),
+                   PStringField("")})}},
   };
   return table;
 }
@@ -25,6 +38,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 bool IsScalar(const Field& field) { return field.kind != FieldKind::List16; }
+bool HasValue(const Field& field) { return field.kind != FieldKind::AlignEven; }
 
 bool ItemNeedsBraces(const std::vector<Field>& item) {
   return !(item.size() == 1 && IsScalar(item[0]));
@@ -81,6 +95,10 @@ void CompileFields(const std::vector<Field>& fields, TextLexer& lexer, Bytes& ou
         out.insert(out.end(), token.text.begin(), token.text.end());
         break;
       }
+      case FieldKind::AlignEven:
+        if (out.size() % 2 != 0)
+          out.push_back(0);
+        break;
       case FieldKind::List16: {
         const size_t countAt = out.size();
         PutBigEndian(out, 0, 2);
@@ -111,6 +129,14 @@ public:
   explicit Decoder(const Bytes& data) : mData(data) {}
 
   bool AtEnd() const { return mPos == mData.size(); }
+
+  // Skips the pad byte an odd position has; false when it is missing or not zero.
+  bool AlignEven() {
+    if (mPos % 2 == 0)
+      return true;
+    uint32_t pad;
+    return Read(1, pad) && pad == 0;
+  }
 
   bool Read(int bytes, uint32_t& value) {
     if (mData.size() - mPos < size_t(bytes))
@@ -159,6 +185,7 @@ bool DecodeScalar(const Field& field, Decoder& decoder, std::string& value) {
       value = QuoteString(bytes);
       return true;
     }
+    case FieldKind::AlignEven:
     case FieldKind::List16:
       break;
   }
@@ -184,6 +211,11 @@ bool DecodeItem(const std::vector<Field>& item, Decoder& decoder, const std::str
     out += indent + "{";
     for (const Field& field : item) {
       std::string value;
+      if (!HasValue(field)) {
+        if (!decoder.AlignEven())
+          return false;
+        continue;
+      }
       if (!DecodeScalar(field, decoder, value))
         return false;
       out += " " + value;
@@ -201,6 +233,11 @@ bool DecodeItem(const std::vector<Field>& item, Decoder& decoder, const std::str
 bool DecodeFields(const std::vector<Field>& fields, Decoder& decoder, const std::string& indent,
                   std::string& out) {
   for (const Field& field : fields) {
+    if (!HasValue(field)) {
+      if (!decoder.AlignEven())
+        return false;
+      continue;
+    }
     if (field.kind == FieldKind::List16) {
       uint32_t count;
       if (!decoder.Read(2, count))

@@ -23,6 +23,7 @@ enum class FieldKind {
   Type,     // 4 bytes, a 'type' literal
   PString,  // a length byte then at most 255 bytes
   List16,   // a big-endian 16-bit item count, then the items
+  AlignEven,  // no value in the text: a zero byte when the bytes so far are odd in number
 };
 
 struct Field {
@@ -43,6 +44,7 @@ inline Field Int16Field(std::string label) { return {FieldKind::Int16, std::move
 inline Field Int32Field(std::string label) { return {FieldKind::Int32, std::move(label), {}}; }
 inline Field TypeField(std::string label) { return {FieldKind::Type, std::move(label), {}}; }
 inline Field PStringField(std::string label) { return {FieldKind::PString, std::move(label), {}}; }
+inline Field AlignEvenField() { return {FieldKind::AlignEven, "", {}}; }
 inline Field List16Field(std::vector<Field> item) {
   return {FieldKind::List16, "", std::move(item)};
 }

@@ -153,8 +153,3 @@ bool LDocument::AttemptQuitSelf(SInt32 saveOption) {
   delete this;
   return true;
 }
-
-bool LDocApplication::DoQuit(SInt32 saveOption) {
-  mQuitting = AttemptQuit(saveOption);
-  return mQuitting;
-}

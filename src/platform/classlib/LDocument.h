@@ -15,6 +15,7 @@
 // Closing deletes the document (it must have been made with new).
 #pragma once
 
+#include "LApplication.h"
 #include "LCommander.h"
 #include "MacTypes.h"
 
@@ -86,17 +87,4 @@ protected:
 private:
   bool mIsModified = false;
   bool mIsSpecified = false;
-};
-
-// The top of the commander chain in a document-based program: quitting asks
-// every document.
-class LDocApplication : public LCommander {
-public:
-  LDocApplication() = default;
-  // True when every subcommander agreed; the application is then quitting.
-  bool DoQuit(SInt32 saveOption = kSaveOptionAsk);
-  bool IsQuitting() const { return mQuitting; }
-
-private:
-  bool mQuitting = false;
 };

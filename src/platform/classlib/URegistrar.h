@@ -1,0 +1,26 @@
+// The class registry of view hierarchies: a creator per four-character class id, so the reader can
+// make any pane class, the program's own included, from its record.
+#pragma once
+
+#include "LPane.h"
+
+struct SViewRecord;
+class LCommander;
+
+// What a creator gets: the record, the view it goes into (null for the root) and the commander
+// new commanders (windows, edit fields) go under.
+struct SViewContext {
+  LView* superView;
+  LCommander* superCommander;
+};
+using ClassCreatorFunc = LPane* (*)(const SViewRecord& record, const SViewContext& context);
+
+namespace URegistrar {
+
+// A later registration of the same id replaces the earlier one.
+void RegisterPaneClass(ClassIDT id, ClassCreatorFunc creator);
+ClassCreatorFunc FindCreator(ClassIDT id);
+// The class library's own classes: panes, views, windows, dialogs and the controls.
+void RegisterStandardClasses();
+
+}  // namespace URegistrar

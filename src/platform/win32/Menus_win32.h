@@ -1,0 +1,28 @@
+// Native menus behind LMenu and LMenuBar: Win32 popup menus whose item ids are command numbers.
+#pragma once
+
+#include <windows.h>
+
+#include "LMenuBar.h"
+
+class Win32MenuBackend : public MenuBackend {
+ public:
+  static Win32MenuBackend& Get();
+  // Installs this backend and the command map (MapMenuCommandNumber) for the menu-enabling pass.
+  static void Install();
+
+  MenuRef CreatePopup() override;
+  void DestroyMenu(MenuRef menu) override;
+  SInt16 CountItems(MenuRef menu) override;
+  void InsertItem(MenuRef menu, SInt16 position, ConstStr255Param title, bool separator) override;
+  void DeleteItem(MenuRef menu, SInt16 position) override;
+  SInt32 GetItemID(MenuRef menu, SInt16 position) override;
+  void SetItemID(MenuRef menu, SInt16 position, SInt32 id) override;
+  MenuRef GetSubMenu(MenuRef menu, SInt16 position) override;
+  void SetItemEnabled(MenuRef menu, SInt16 position, bool enabled) override;
+  bool IsItemEnabled(MenuRef menu, SInt16 position) override;
+  void SetItemChecked(MenuRef menu, SInt16 position, bool checked) override;
+  bool IsItemChecked(MenuRef menu, SInt16 position) override;
+  void SetItemText(MenuRef menu, SInt16 position, ConstStr255Param text) override;
+  void GetItemText(MenuRef menu, SInt16 position, Str255 outText) override;
+};

@@ -1,0 +1,24 @@
+// Reads arbitrary bytes as a view hierarchy and, when they parse, builds the tree over the headless
+// backend, so every count, depth and class-specific value of the pane records meets hostile input.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "LException.h"
+#include "LPane.h"
+#include "UReanimator.h"
+#include "URegistrar.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool registered = [] {
+    URegistrar::RegisterStandardClasses();
+    return true;
+  }();
+  (void)registered;
+  try {
+    const auto records = UReanimator::ParseViewRecords(data, size);
+    delete UReanimator::CreateFromRecords(records, nullptr, nullptr);
+  } catch (const LException&) {
+  }
+  return 0;
+}

@@ -1,0 +1,609 @@
+// Class-library windows as real Win32 windows, under Wine: an MDI frame with a document window, a
+// floating palette and a modal dialog, all made from the view resources appended to this program.
+// Everything reaches them as Windows messages through the window procedures.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Files.h"
+#include "LControl.h"
+#include "LDialogBox.h"
+#include "LException.h"
+#include "LMenuBar.h"
+#include "LMultiPanelView.h"
+#include "LRadioGroupView.h"
+#include "LWindow.h"
+#include "Menus_win32.h"
+#include "NativeWindows_win32.h"
+#include "Resources.h"
+#include "StDialogHandler.h"
+#include "UReanimator.h"
+#include "URegistrar.h"
+#include "UWindowLayers.h"
+#include "WindowProcs_win32.h"
+
+namespace {
+
+constexpr CommandT kCmdDisabledThing = 2101;
+constexpr CommandT kCmdEnabledThing = 2102;
+
+void Pump() {
+  MSG msg;
+  for (int round = 0; round < 4; ++round) {
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      FillEventRecordFromMSG(msg, CurrentEventRecord());
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+  }
+}
+
+// The top of the commander chain: answers the status of a few commands and records the rest.
+class TestApp : public LCommander, public Win32AppHooks {
+ public:
+  std::vector<CommandT> commands;
+  void FindCommandStatus(CommandT command, Boolean& outEnabled, Boolean& outUsesMark, UInt16& outMark,
+                         StringPtr outName) override {
+    outEnabled = command == cmd_Open || command == cmd_Quit || command == kCmdEnabledThing;
+  }
+  bool ObeyCommand(CommandT command, void*) override {
+    commands.push_back(command);
+    return true;
+  }
+  bool HandleKeyPress(const EventRecord&) override { return false; }
+
+  void UpdateMenus() override {
+    if (LMenuBar* bar = LMenuBar::GetCurrentMenuBar()) bar->UpdateMenus();
+  }
+  void ResumeApplication(const EventRecord&) override {}
+  void SuspendApplication(const EventRecord&) override {}
+  bool OpenFromSecondInstance(const void*, size_t) override { return false; }
+  bool IsApplicationRunning() const override { return true; }
+  LCommander* TopCommander() override { return this; }
+};
+
+// A document window that records its keys and what closing it asks for, without going away.
+class RecordingWindow : public LWindow {
+ public:
+  using LWindow::LWindow;
+  std::vector<UInt32> keys;
+  std::vector<CommandT> commands;
+  bool HandleKeyPress(const EventRecord& event) override {
+    keys.push_back(UInt32(event.message));
+    return true;
+  }
+  bool ObeyCommand(CommandT command, void* ioParam) override {
+    commands.push_back(command);
+    if (command == cmd_Close) return true;
+    return LWindow::ObeyCommand(command, ioParam);
+  }
+};
+
+// A pane that records the clicks it takes.
+class RecordingPane : public LPane {
+ public:
+  using LPane::LPane;
+  int clicks = 0;
+  Point lastLocal{-1, -1};
+  UInt16 lastModifiers = 0;
+  void ClickSelf(const SMouseDownEvent& event) override {
+    ++clicks;
+    lastLocal = event.whereLocal;
+    lastModifiers = event.macEvent.modifiers;
+  }
+};
+
+class Ear : public LListener {
+ public:
+  std::vector<MessageT> heard;
+  void ListenToMessage(MessageT message, void*) override {
+    if (message != msg_BroadcasterDied) heard.push_back(message);
+  }
+};
+
+LPane* MakeRecordingWindow(const SViewRecord& r, const SViewContext& c) {
+  SWindowInfo info;
+  info.templateID = ResID(r.value);
+  info.attributes = r.flags & 0xFFFE0000u;
+  info.width = r.width;
+  info.height = r.height;
+  info.paneID = r.paneID;
+  return new RecordingWindow(info, c.superCommander);
+}
+
+LPane* MakeRecordingPane(const SViewRecord& r, const SViewContext& c) {
+  return new RecordingPane(r.PaneInfo(c.superView));
+}
+
+LRESULT CALLBACK TestFrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  return FrameWindowProc(hwnd, message, wParam, lParam);
+}
+
+HMENU BuildMenuBar() {
+  HMENU bar = CreateMenu();
+  HMENU file = CreatePopupMenu();
+  AppendMenuA(file, MF_STRING, cmd_Open, "&Open");
+  AppendMenuA(file, MF_STRING, cmd_Close, "&Close");
+  AppendMenuA(file, MF_STRING, cmd_Quit, "E&xit");
+  HMENU edit = CreatePopupMenu();
+  AppendMenuA(edit, MF_STRING, kCmdDisabledThing, "Disabled thing");
+  AppendMenuA(edit, MF_STRING, kCmdEnabledThing, "Enabled thing");
+  AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), "&File");
+  AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(edit), "&Edit");
+  return bar;
+}
+
+HWND NativeOf(LPane* pane) { return Win32ViewBackend::Get().NativeControlOf(*pane); }
+
+RECT RectInParent(HWND child) {
+  RECT r;
+  GetWindowRect(child, &r);
+  MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+// Ends the process without the window teardown of a normal exit: under Xvfb, without a window
+// manager, Wine waits two seconds for every top-level window it unmaps.
+void EndWithoutWindowTeardown() {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  TerminateProcess(GetCurrentProcess(), ::testing::UnitTest::GetInstance()->Passed() ? 0 : 1);
+}
+
+// Saves what the screen shows as a 24-bit BMP.
+bool SaveScreenBMP(const char* path) {
+  const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
+  GdiFlush();
+  const DWORD rowBytes = DWORD((width * 3 + 3) & ~3);
+  const DWORD imageBytes = rowBytes * DWORD(height);
+  BITMAPFILEHEADER file{};
+  file.bfType = 0x4D42;
+  file.bfOffBits = sizeof file + sizeof info.bmiHeader;
+  file.bfSize = file.bfOffBits + imageBytes;
+  bool ok = false;
+  if (FILE* out = std::fopen(path, "wb")) {
+    ok = std::fwrite(&file, sizeof file, 1, out) == 1 &&
+         std::fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, out) == 1 &&
+         std::fwrite(bits, imageBytes, 1, out) == 1;
+    std::fclose(out);
+  }
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return ok;
+}
+
+class ClassWindows : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, sizeof path - 1);
+    FSSpec self;
+    ASSERT_EQ(FSMakeFSSpecFromPath(path, &self), noErr);
+    sResFile = FSpOpenResFile(&self, fsRdPerm);
+    ASSERT_NE(sResFile, kResFileNotOpened);
+
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    ASSERT_TRUE(RegisterClassLibraryWindowClasses(instance));
+    WNDCLASSEXA frameClass{};
+    frameClass.cbSize = sizeof frameClass;
+    frameClass.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
+    frameClass.lpfnWndProc = TestFrameProc;
+    frameClass.hInstance = instance;
+    frameClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    frameClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1);
+    frameClass.lpszClassName = "VistrelTestFrame";
+    ASSERT_NE(RegisterClassExA(&frameClass), 0);
+
+    std::atexit(EndWithoutWindowTeardown);
+    SetMDILayout(true);
+    sApp = new TestApp;
+    SetWin32AppHooks(sApp);
+    SetDefaultViewBackend(&Win32ViewBackend::Get());
+    Win32MenuBackend::Install();
+    URegistrar::RegisterStandardClasses();
+    URegistrar::RegisterPaneClass('wind', MakeRecordingWindow);
+    URegistrar::RegisterPaneClass('pane', MakeRecordingPane);
+
+    HMENU menu = BuildMenuBar();
+    HWND frame = CreateWindowExA(0, "VistrelTestFrame", "Vistrel test frame", WS_OVERLAPPEDWINDOW, 0, 0,
+                                 760, 560, nullptr, menu, instance, nullptr);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(gFrameWindow, frame);
+    ASSERT_NE(gMDIClientWindow, nullptr);
+    RECT client;
+    GetClientRect(frame, &client);
+    MoveWindow(gMDIClientWindow, 0, 0, client.right, client.bottom, TRUE);
+    ShowWindow(frame, SW_SHOW);
+    UpdateWindow(frame);
+    sMenuBar = new LMenuBar(menu);
+    LCommander::SwitchTarget(sApp);
+
+    sDocument = static_cast<RecordingWindow*>(UReanimator::ReadWindow(1000, sApp));
+    sDocument->Show();
+    sPalette = UReanimator::ReadWindow(1001, sApp);
+    sPalette->Show();
+    Pump();
+  }
+
+  // The palette and the frame are left to the end of the process (EndWithoutWindowTeardown); the
+  // dialog test takes a top-level window through its whole life.
+  static void TearDownTestSuite() {
+    delete sDocument;
+    delete sMenuBar;
+    SetWin32AppHooks(nullptr);
+    CloseResFile(sResFile);
+  }
+
+  static HWND DocHWND() { return NativeWindowOf(*sDocument); }
+
+  static SInt16 sResFile;
+  static TestApp* sApp;
+  static LMenuBar* sMenuBar;
+  static RecordingWindow* sDocument;
+  static LWindow* sPalette;
+};
+
+SInt16 ClassWindows::sResFile = kResFileNotOpened;
+TestApp* ClassWindows::sApp = nullptr;
+LMenuBar* ClassWindows::sMenuBar = nullptr;
+RecordingWindow* ClassWindows::sDocument = nullptr;
+LWindow* ClassWindows::sPalette = nullptr;
+
+TEST_F(ClassWindows, WindowsComeFromTheirTemplatesInTheirLayers) {
+  HWND doc = DocHWND();
+  HWND palette = NativeWindowOf(*sPalette);
+  ASSERT_NE(doc, nullptr);
+  ASSERT_NE(palette, nullptr);
+  char name[64];
+  GetClassNameA(doc, name, sizeof name);
+  EXPECT_STREQ(name, "LWindowClass");
+  GetClassNameA(palette, name, sizeof name);
+  EXPECT_STREQ(name, "LFloaterClass");
+  EXPECT_EQ(GetParent(doc), gMDIClientWindow);  // documents are MDI children
+  EXPECT_EQ(GetWindow(palette, GW_OWNER), gFrameWindow);
+  EXPECT_NE(GetWindowLongPtrA(palette, GWL_EXSTYLE) & WS_EX_TOOLWINDOW, 0);
+  EXPECT_NE(GetWindowLongPtrA(palette, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+  EXPECT_EQ(WindowKindOf(doc), 8);
+  EXPECT_EQ(WindowKindOf(palette), 1985);
+  EXPECT_TRUE(IsMDIChildKind(doc));
+  EXPECT_FALSE(IsMDIChildKind(palette));
+  EXPECT_EQ(WindowOfNative(doc), sDocument);
+
+  char title[64];
+  GetWindowTextA(doc, title, sizeof title);
+  EXPECT_STREQ(title, "Document");
+  RECT client;
+  GetClientRect(doc, &client);
+  EXPECT_EQ(client.right, 360);
+  EXPECT_EQ(client.bottom, 240);
+
+  // The floating palette is listed in front of the document; the document is the front regular one.
+  const std::vector<LWindow*> order = Win32ViewBackend::Get().WindowsFrontToBack();
+  ASSERT_EQ(order.size(), 2u);
+  EXPECT_EQ(order[0], sPalette);
+  EXPECT_EQ(order[1], sDocument);
+  EXPECT_EQ(FrontRegularWindow(), sDocument);
+  EXPECT_EQ(FrontFloatingWindow(), sPalette);
+  EXPECT_TRUE(sDocument->IsWindowActive());
+  EXPECT_TRUE(sDocument->IsOnDuty());
+}
+
+TEST_F(ClassWindows, KeysArriveAsMacCharactersAndKeyCodes) {
+  LCommander::SwitchTarget(sDocument);
+  sDocument->keys.clear();
+  HWND doc = DocHWND();
+  SendMessageA(doc, WM_KEYDOWN, VK_F1, 1);
+  SendMessageA(doc, WM_KEYDOWN, VK_LEFT, 1);
+  SendMessageA(doc, WM_KEYDOWN, 'A', 1);  // a plain letter comes as WM_CHAR from TranslateMessage
+  SendMessageA(doc, WM_SYSKEYDOWN, '1', LPARAM(1) | (LPARAM(1) << 29));  // Alt+1
+  Pump();
+  ASSERT_EQ(sDocument->keys.size(), 3u);
+  EXPECT_EQ(sDocument->keys[0], 0x7A7Au << 8);
+  EXPECT_EQ(sDocument->keys[1], 28u);
+  EXPECT_EQ(sDocument->keys[2], 0xC1u);
+  // Alt with a digit opens no menu.
+  EXPECT_EQ(SendMessageA(gFrameWindow, WM_SYSCOMMAND, SC_KEYMENU, '1'), 0);
+  EXPECT_EQ(SendMessageA(doc, WM_SYSCOMMAND, SC_KEYMENU, '2'), 0);
+}
+
+TEST_F(ClassWindows, ClicksReachTheDeepestPaneInItsOwnCoordinates) {
+  auto* nested = dynamic_cast<RecordingPane*>(sDocument->FindPaneByID(11));
+  auto* disabled = dynamic_cast<RecordingPane*>(sDocument->FindPaneByID(12));
+  ASSERT_NE(nested, nullptr);
+  ASSERT_NE(disabled, nullptr);
+  HWND doc = DocHWND();
+  struct Case {
+    int x, y;
+    UINT down, up;
+    RecordingPane* pane;  // the one that takes it, or null
+    Point local;
+    bool controlBit;
+  };
+  // Pane 11 lies at (30, 40) in the window: view 10 at (20, 30), the pane 10 further in.
+  const Case cases[] = {
+      {35, 47, WM_LBUTTONDOWN, WM_LBUTTONUP, nested, {7, 5}, false},
+      {30, 40, WM_LBUTTONDOWN, WM_LBUTTONUP, nested, {0, 0}, false},
+      {109, 89, WM_RBUTTONDOWN, WM_RBUTTONUP, nested, {49, 79}, true},  // the right click sets control
+      {125, 45, WM_LBUTTONDOWN, WM_LBUTTONUP, nullptr, {0, 0}, false},  // pane 12 is disabled
+  };
+  for (const Case& c : cases) {
+    const int nestedBefore = nested->clicks, disabledBefore = disabled->clicks;
+    CurrentEventRecord().modifiers = 0;
+    SendMessageA(doc, c.down, c.down == WM_LBUTTONDOWN ? MK_LBUTTON : MK_RBUTTON, MAKELPARAM(c.x, c.y));
+    SendMessageA(doc, c.up, 0, MAKELPARAM(c.x, c.y));
+    EXPECT_EQ(disabled->clicks, disabledBefore) << c.x << "," << c.y;
+    if (c.pane == nullptr) {
+      EXPECT_EQ(nested->clicks, nestedBefore) << c.x << "," << c.y;
+      continue;
+    }
+    EXPECT_EQ(c.pane->clicks, nestedBefore + 1) << c.x << "," << c.y;
+    EXPECT_EQ(c.pane->lastLocal.h, c.local.h);
+    EXPECT_EQ(c.pane->lastLocal.v, c.local.v);
+    EXPECT_EQ((c.pane->lastModifiers & controlKey) != 0, c.controlBit);
+  }
+  EXPECT_EQ(GetCapture(), nullptr);
+}
+
+TEST_F(ClassWindows, NativeControlsMirrorTheClassLibrary) {
+  auto* apply = dynamic_cast<LPushButton*>(sDocument->FindPaneByID(20));
+  auto* preview = dynamic_cast<LCheckBox*>(sDocument->FindPaneByID(21));
+  auto* bar = dynamic_cast<LScrollBar*>(sDocument->FindPaneByID(22));
+  auto* edit = dynamic_cast<LEditText*>(sDocument->FindPaneByID(23));
+  ASSERT_TRUE(apply && preview && bar && edit);
+  Ear ear;
+  apply->AddListener(&ear);
+  preview->AddListener(&ear);
+  HWND doc = DocHWND();
+
+  // The native button and check box report through WM_COMMAND.
+  HWND button = NativeOf(apply);
+  ASSERT_NE(button, nullptr);
+  EXPECT_TRUE(IsWindowEnabled(button));
+  EXPECT_TRUE(IsWindowVisible(button));
+  EXPECT_EQ(GetDlgCtrlID(button), 4403);
+  SendMessageA(doc, WM_COMMAND, MAKEWPARAM(4403, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+  HWND box = NativeOf(preview);
+  SendMessageA(doc, WM_COMMAND, MAKEWPARAM(4405, BN_CLICKED), reinterpret_cast<LPARAM>(box));
+  EXPECT_EQ(preview->GetValue(), 1);
+  EXPECT_EQ(SendMessageA(box, BM_GETCHECK, 0, 0), BST_CHECKED);
+  SendMessageA(doc, WM_COMMAND, MAKEWPARAM(4405, BN_CLICKED), reinterpret_cast<LPARAM>(box));
+  EXPECT_EQ(preview->GetValue(), 0);
+  EXPECT_EQ(SendMessageA(box, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  EXPECT_EQ(ear.heard, (std::vector<MessageT>{2001, 2002, 2002}));
+
+  // The default flag comes and goes without touching the button's other styles.
+  const LONG_PTR before = GetWindowLongPtrA(button, GWL_STYLE);
+  apply->SetDefaultButton(true);
+  EXPECT_EQ(GetWindowLongPtrA(button, GWL_STYLE) & 0x0F, BS_DEFPUSHBUTTON);
+  apply->SetDefaultButton(false);
+  EXPECT_EQ(GetWindowLongPtrA(button, GWL_STYLE), before);
+  EXPECT_NE(before & WS_TABSTOP, 0);
+
+  // 0..100000 is scaled into the native 16-bit range.
+  HWND scroll = NativeOf(bar);
+  SCROLLINFO info{sizeof info, SIF_ALL, 0, 0, 0, 0, 0};
+  ASSERT_TRUE(GetScrollInfo(scroll, SB_CTL, &info));
+  EXPECT_EQ(info.nMin, 0);
+  EXPECT_EQ(info.nMax, 32767);
+  EXPECT_EQ(info.nPos, 16383);
+  EXPECT_EQ(info.nPage, 10u);
+  Ear scrollEar;
+  bar->AddListener(&scrollEar);
+  SendMessageA(doc, WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), reinterpret_cast<LPARAM>(scroll));
+  SendMessageA(doc, WM_VSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0), reinterpret_cast<LPARAM>(scroll));
+  EXPECT_EQ(scrollEar.heard, (std::vector<MessageT>{msg_ScrollStart, msg_ScrollTrack, msg_ScrollStart, msg_ScrollEnd}));
+
+  // A framed edit field grows by its border: 100 x 16 at (20, 200) becomes 104 x 21 at (18, 197).
+  HWND field = NativeOf(edit);
+  const RECT r = RectInParent(field);
+  EXPECT_EQ(r.left, 18);
+  EXPECT_EQ(r.top, 197);
+  EXPECT_EQ(r.right - r.left, 104);
+  EXPECT_EQ(r.bottom - r.top, 21);
+  Str255 text;
+  edit->GetDescriptor(text);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(text + 1), text[0]), "abc");
+  apply->RemoveListener(&ear);
+  preview->RemoveListener(&ear);
+  bar->RemoveListener(&scrollEar);
+}
+
+TEST_F(ClassWindows, PaletteRadioGroupAndPopupFollowNativeNotifications) {
+  auto* group = dynamic_cast<LRadioGroupView*>(sPalette->FindPaneByID(31));
+  auto* eraser = dynamic_cast<LRadioButton*>(sPalette->FindPaneByID(33));
+  auto* popup = dynamic_cast<LPopupButton*>(sPalette->FindPaneByID(35));
+  ASSERT_TRUE(group && eraser && popup);
+  EXPECT_EQ(group->GetCurrentRadioID(), 32);
+  HWND palette = NativeWindowOf(*sPalette);
+  SendMessageA(palette, WM_COMMAND, MAKEWPARAM(4404, BN_CLICKED), reinterpret_cast<LPARAM>(NativeOf(eraser)));
+  EXPECT_EQ(group->GetCurrentRadioID(), 33);
+  EXPECT_EQ(SendMessageA(NativeOf(sPalette->FindPaneByID(32)), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  EXPECT_EQ(SendMessageA(NativeOf(eraser), BM_GETCHECK, 0, 0), BST_CHECKED);
+
+  HWND combo = NativeOf(popup);
+  EXPECT_EQ(SendMessageA(combo, CB_GETCOUNT, 0, 0), 4);
+  SendMessageA(combo, CB_SETCURSEL, 3, 0);
+  SendMessageA(palette, WM_COMMAND, MAKEWPARAM(4400, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+  EXPECT_EQ(popup->GetValue(), 4);
+}
+
+TEST_F(ClassWindows, EnablingPassGreysWhatTheTargetDisables) {
+  LCommander::SwitchTarget(sDocument);
+  HMENU menu = GetMenu(gFrameWindow);
+  EnableMenuItem(menu, kCmdDisabledThing, MF_BYCOMMAND | MF_ENABLED);
+  EnableMenuItem(menu, kCmdEnabledThing, MF_BYCOMMAND | MF_GRAYED);
+  gCommandStatusDirty = true;
+  SendMessageA(DocHWND(), WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
+  EXPECT_NE(GetMenuState(menu, kCmdDisabledThing, MF_BYCOMMAND) & MF_GRAYED, 0u);
+  EXPECT_EQ(GetMenuState(menu, kCmdEnabledThing, MF_BYCOMMAND) & MF_GRAYED, 0u);
+  EXPECT_EQ(GetMenuState(menu, cmd_Open, MF_BYCOMMAND) & MF_GRAYED, 0u);
+  // The document has a close box: the window answers Close itself.
+  EXPECT_EQ(GetMenuState(menu, cmd_Close, MF_BYCOMMAND) & MF_GRAYED, 0u);
+}
+
+TEST_F(ClassWindows, ClosingBecomesCommandsAndTheFrameStays) {
+  sDocument->commands.clear();
+  sApp->commands.clear();
+  EXPECT_EQ(SendMessageA(DocHWND(), WM_CLOSE, 0, 0), 0);
+  EXPECT_EQ(sDocument->commands, (std::vector<CommandT>{cmd_Close}));
+  EXPECT_TRUE(IsWindow(DocHWND()));
+
+  LCommander::SwitchTarget(sApp);
+  EXPECT_EQ(SendMessageA(gFrameWindow, WM_CLOSE, 0, 0), 0);
+  Pump();
+  EXPECT_TRUE(IsWindow(gFrameWindow));
+  EXPECT_EQ(sApp->commands, (std::vector<CommandT>{cmd_Quit}));
+  // A menu choice in the frame goes to the target as its command.
+  SendMessageA(gFrameWindow, WM_COMMAND, MAKEWPARAM(kCmdEnabledThing, 0), 0);
+  EXPECT_EQ(sApp->commands.back(), kCmdEnabledThing);
+}
+
+TEST_F(ClassWindows, ModalDialogHoldsEveryOtherWindowUntilItGoes) {
+  StDialogHandler::ClearQueuedMessages();
+  {
+    StDialogHandler handler(1002, sApp);
+    LDialogBox* dialog = handler.GetDialog();
+    HWND native = NativeWindowOf(*dialog);
+    Pump();
+    char name[64];
+    GetClassNameA(native, name, sizeof name);
+    EXPECT_STREQ(name, "LDialogClass");
+    EXPECT_TRUE(IsWindowVisible(native));
+    EXPECT_TRUE(IsWindowEnabled(native));
+    EXPECT_FALSE(IsWindowEnabled(DocHWND()));
+    EXPECT_FALSE(IsWindowEnabled(NativeWindowOf(*sPalette)));
+    EXPECT_FALSE(IsWindowEnabled(gFrameWindow));
+    EXPECT_FALSE(sDocument->IsWindowActive());
+    EXPECT_TRUE(dialog->IsWindowActive());
+    EXPECT_TRUE(IsFrontWindowModal());
+    EXPECT_EQ(WindowKindOf(native), 5);
+
+    // Activating the document while the dialog is up does not make it active.
+    SendMessageA(DocHWND(), WM_ACTIVATE, WA_CLICKACTIVE, 0);
+    EXPECT_FALSE(sDocument->IsWindowActive());
+
+    // The panel view made its first panel; the caption and the field are native.
+    auto* panels = dynamic_cast<LMultiPanelView*>(dialog->FindPaneByID(42));
+    ASSERT_NE(panels, nullptr);
+    EXPECT_NE(panels->GetPanel(1), nullptr);
+    EXPECT_NE(dialog->FindPaneByID(51), nullptr);
+    panels->SwitchToPanel(2);
+    EXPECT_NE(dialog->FindPaneByID(61), nullptr);
+    EXPECT_FALSE(panels->GetPanel(1)->IsVisible());
+
+    SaveScreenBMP(VIEWS_SCREENSHOT_PATH);
+
+    // OK through the native default button: the dialog reports it.
+    SendMessageA(native, WM_COMMAND, MAKEWPARAM(IDOK, 0), 0);
+    MessageT message = msg_Nothing;
+    for (int round = 0; round < 20 && message == msg_Nothing; ++round) message = handler.DoDialog();
+    EXPECT_EQ(message, msg_OK);
+    // Escape is Cancel.
+    SendMessageA(native, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
+    message = msg_Nothing;
+    for (int round = 0; round < 20 && message == msg_Nothing; ++round) message = handler.DoDialog();
+    EXPECT_EQ(message, msg_Cancel);
+  }
+  Pump();
+  EXPECT_TRUE(IsWindowEnabled(DocHWND()));
+  EXPECT_TRUE(IsWindowEnabled(NativeWindowOf(*sPalette)));
+  EXPECT_TRUE(IsWindowEnabled(gFrameWindow));
+  EXPECT_TRUE(sDocument->IsWindowActive());
+  EXPECT_FALSE(IsFrontWindowModal());
+}
+
+TEST_F(ClassWindows, ScreenshotOfTheWindowSetIsKept) {
+  FILE* shot = std::fopen(VIEWS_SCREENSHOT_PATH, "rb");
+  ASSERT_NE(shot, nullptr) << VIEWS_SCREENSHOT_PATH;
+  char magic[2] = {};
+  EXPECT_EQ(std::fread(magic, 1, 2, shot), 2u);
+  std::fclose(shot);
+  EXPECT_EQ(magic[0], 'B');
+  EXPECT_EQ(magic[1], 'M');
+}
+
+TEST(NativeWindowKinds, TableChoosesClassStylesAndLayout) {
+  struct Case {
+    SInt16 kind;
+    WindAttrT attributes;
+    ResID templateID;
+    const char* title;
+    SInt32 refCon;
+    const char* className;
+    DWORD style, exStyle;
+    bool mdi, frameTitle;
+  };
+  const DWORD docEx = WS_EX_APPWINDOW | WS_EX_WINDOWEDGE;
+  const DWORD toolEx = WS_EX_TOOLWINDOW | WS_EX_WINDOWEDGE;
+  const Case cases[] = {
+      {0, 0, 1, "", 0, "LWindowClass", WS_CAPTION | WS_THICKFRAME, docEx, true, false},
+      {4, 0, 1, "", 0, "LDialogClass", WS_CAPTION, docEx, true, false},
+      {8, 0, 1, "", 0, "LWindowClass", WS_OVERLAPPEDWINDOW, docEx, true, false},
+      {8, windAttr_Modal, 1, "", 0, "LDialogClass", WS_POPUP | WS_OVERLAPPEDWINDOW, 0, false, false},
+      {1, 0, 1, "hint", 0, "LDialogClass", WS_POPUP | WS_BORDER, 0, false, false},
+      {2, 0, 1, "x", 7, "LDialogClass", WS_POPUP | WS_DLGFRAME, 0, false, false},
+      {3, 0, 1, "", 0, "LDialogClass", WS_POPUP | WS_CAPTION, WS_EX_DLGMODALFRAME, false, true},
+      {5, windAttr_CloseBox, 1, "", 0, "LDialogClass", WS_POPUP | WS_CAPTION | WS_SYSMENU, WS_EX_DLGMODALFRAME, false, false},
+      {1985, 0, 1, "", 0, "LFloaterClass", WS_CAPTION, toolEx, false, false},
+      {2050, 0, 1, "", 0, "LFloaterClass", WS_CAPTION | WS_THICKFRAME, toolEx, false, false},
+      {2048, 0, 5025, "", 0, "LWindowClass", WS_CAPTION, WS_EX_MDICHILD | WS_EX_WINDOWEDGE, true, false},
+      {1991, 0, 1, "", 0, "LFloaterClass", WS_CAPTION | WS_THICKFRAME, WS_EX_TOPMOST | toolEx, false, false},
+      {0, windAttr_Floating, 1, "", 0, "LWindowClass", WS_CAPTION | WS_THICKFRAME, docEx | WS_EX_TOPMOST | toolEx, true, false},
+  };
+  for (const Case& c : cases) {
+    Str255 title;
+    title[0] = UInt8(std::strlen(c.title));
+    std::memcpy(title + 1, c.title, title[0]);
+    NativeWindowKind kind;
+    ASSERT_TRUE(ChooseNativeWindowKind(c.kind, c.attributes, c.templateID, title, c.refCon, kind)) << c.kind;
+    EXPECT_STREQ(kind.className, c.className) << c.kind;
+    EXPECT_EQ(kind.style, c.style) << c.kind;
+    EXPECT_EQ(kind.exStyle, c.exStyle) << c.kind;
+    EXPECT_EQ(kind.mdiChild, c.mdi) << c.kind;
+    EXPECT_EQ(kind.frameTitle, c.frameTitle) << c.kind;
+  }
+  NativeWindowKind kind;
+  Str255 empty = {0};
+  EXPECT_FALSE(ChooseNativeWindowKind(6, 0, 1, empty, 0, kind));
+  EXPECT_FALSE(ChooseNativeWindowKind(2049, 0, 1, empty, 0, kind));
+}
+
+TEST(KeyTables, VirtualKeysAndAltKeysMapToMacCodes) {
+  const std::pair<UInt32, UInt32> keys[] = {
+      {VK_PRIOR, 11}, {VK_NEXT, 12}, {VK_END, 4}, {VK_HOME, 1}, {VK_LEFT, 28}, {VK_UP, 30},
+      {VK_RIGHT, 29}, {VK_DOWN, 31}, {VK_DELETE, 8}, {VK_F1, 0x7A7A}, {VK_F2, 0x7878},
+      {VK_F9, 0x6565}, {VK_F12, 0x6F6F}, {185, 58}, {VK_OEM_1, 59}, {'A', 0}, {VK_RETURN, 0},
+      {VK_F13, 0}, {32, 0}, {187, 0}};
+  for (const auto& [key, code] : keys) EXPECT_EQ(MapVirtualKeyToMac(key), code) << key;
+  const std::pair<UInt32, UInt32> alts[] = {
+      {'1', 0xC1}, {'2', 0xAA}, {'3', 0xA3}, {'4', 0xA2}, {'5', 0xB0}, {'6', 0xA4}, {'7', 0xA0},
+      {'O', 0xAF}, {'S', 0xA7}, {VK_F9, 0x6565}, {VK_LEFT, 28}, {VK_DOWN, 31}, {'8', 0}, {VK_F1, 0}};
+  for (const auto& [key, code] : alts) EXPECT_EQ(MapAltKeyToMac(key), code) << key;
+  // Without a command map in this program every id is its own command.
+  EXPECT_EQ(MapMenuCommandNumber(256), 256);
+  EXPECT_EQ(MapMenuCommandNumber(104), 104);
+}
+
+}  // namespace
