@@ -1,45 +1,262 @@
-// Process entry. For now the program binds itself to the resource file appended to it and to its
-// message strings, and says so; the frame window and the application object come later.
+// Process entry: one instance at a time, the platform services everything else needs, the frame
+// window with its menu bar, then the main routine, which builds and runs the application object.
+//
+// The named mutex serialises the start-up of instances: it is held from the first step until the
+// frame window exists, so a second start either finds a complete first instance (and hands its
+// command line over) or waits. A wait that runs out after 10 s ends the start silently.
 #include <windows.h>
 
-#include <cstdio>
+#include <commctrl.h>
+#include <ole2.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "AppStrings.h"
+#include "AppWin32.h"
+#include "Alerts.h"
+#include "CZoetropeApp.h"
+#include "Clock.h"
 #include "Files.h"
-#include "LException.h"
+#include "GraphicPort.h"
+#include "LApplication.h"
 #include "ResourceSwappers.h"
 #include "Resources.h"
+#include "SingleInstance.h"
+#include "StartupGeometry.h"
+#include "StartupPreferences.h"
+#include "WindowProcs_win32.h"
+#ifdef VISTREL_WITH_WIN32_LAYER
+#include "FloatingWindowCommander.h"
+#include "LMenuBar.h"
+#include "LWindow.h"
+#include "Menus_win32.h"
+#include "NativeWindows_win32.h"
+#endif
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-  RegisterResourceSwappers();
+namespace {
 
-  char path[260] = {};
-  GetModuleFileNameA(nullptr, path, sizeof path - 1);
-  FSSpec spec;
-  SInt16 resFile = kResFileNotOpened;
-  if (FSMakeFSSpecFromPath(path, &spec) == noErr) {
-    resFile = FSpOpenResFile(&spec, fsRdPerm);
+constexpr SInt32 kRequiredQuickTimeVersion = 0x04006010;
+constexpr char kQuickTimeMessage[] = "Sorry, this application requires QuickTime 4.0 or later";
+constexpr char kResourceFileMissing[] = "The resource file appended to the program could not be opened.";
+constexpr int kProgramIcon = 128;
+constexpr int kSmallIcon = 150;
+
+HINSTANCE gModule = nullptr;
+std::string gProgramFolder;  // ends with a backslash
+std::string gProgramBaseName;
+SInt16 gResourceFile = kResFileNotOpened;
+std::string gCommandLine;
+HMENU gMenuBar = nullptr;
+
+// The class library's menu bar over the native one, for the menu-enabling pass, and the front
+// document window for the palettes' commander; without the window layer's library the frame's
+// stand-in enables each menu as it opens and palettes pass everything up.
+#ifdef VISTREL_WITH_WIN32_LAYER
+LMenuBar* gClassMenuBar = nullptr;
+
+void UpdateClassMenus() {
+  if (LMenuBar* bar = LMenuBar::GetCurrentMenuBar()) bar->UpdateMenus();
+}
+
+LCommander* FrontDocumentWindow() { return FrontRegularWindow(); }
+
+void MakeClassMenuBar() {
+  FloatingWindowCommander::SetFrontRegularWindowQuery(FrontDocumentWindow);
+  if (gMenuBar == nullptr) return;
+  Win32MenuBackend::Install();
+  gClassMenuBar = new LMenuBar(gMenuBar);
+  LApplication::SetMenuUpdater(UpdateClassMenus);
+}
+
+void DeleteClassMenuBar() {
+  FloatingWindowCommander::SetFrontRegularWindowQuery(nullptr);
+  LApplication::SetMenuUpdater(nullptr);
+  delete gClassMenuBar;
+  gClassMenuBar = nullptr;
+}
+#else
+void MakeClassMenuBar() {}
+void DeleteClassMenuBar() {}
+#endif
+
+MutexWaitResult WaitForInstanceMutex(HANDLE mutex) {
+  switch (WaitForSingleObject(mutex, kInstanceMutexWaitMs)) {
+    case WAIT_OBJECT_0:
+      return MutexWaitResult::Acquired;
+    case WAIT_ABANDONED:
+      return MutexWaitResult::Abandoned;
+    case WAIT_TIMEOUT:
+      return MutexWaitResult::TimedOut;
+    default:
+      return MutexWaitResult::Failed;
   }
-  if (resFile == kResFileNotOpened) {
-    MessageBoxA(nullptr, "The resource file appended to the program could not be opened.", "Vistrel",
-                MB_OK | MB_ICONSTOP);
+}
+
+// Hands the command line to the running instance and brings it forward.
+void ForwardToFirstInstance(HWND first, const char* commandLine) {
+  std::vector<char> copy = MakeForwardedCommandLine(commandLine);
+  COPYDATASTRUCT data{};
+  data.dwData = kForwardDataKind;
+  data.cbData = DWORD(copy.size());
+  data.lpData = copy.data();
+  DWORD_PTR answer = 0;
+  SendMessageTimeoutA(first, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_NORMAL, kForwardSendTimeoutMs,
+                      &answer);
+  SetForegroundWindow(first);
+  if (IsIconic(first)) ShowWindow(first, SW_RESTORE);
+}
+
+// Binds the program to its own module and to the resource file appended to it, after the version
+// check of the movie services it stands on.
+void CheckQuickTimeVersion(HINSTANCE instance) {
+  gModule = instance;
+  char path[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, path, 200);
+  const char* slash = std::strrchr(path, '\\');
+  gProgramFolder.assign(path, slash != nullptr ? size_t(slash - path + 1) : 0);
+  gProgramBaseName = slash != nullptr ? slash + 1 : path;
+  const size_t dot = gProgramBaseName.find('.');
+  if (dot != std::string::npos) gProgramBaseName.resize(dot);
+
+  SInt32 version = 0;
+  if (Gestalt('qtim', &version) != noErr || version < kRequiredQuickTimeVersion) {
+    MessageBoxA(nullptr, kQuickTimeMessage, kFrameWindowTitle, MB_OK);
+    ExitProcess(UINT(-1));
+  }
+
+  RegisterResourceSwappers();
+  char full[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, full, 256);
+  FSSpec fileSpec;
+  if (FSMakeFSSpecFromPath(full, &fileSpec) == noErr) gResourceFile = FSpOpenResFile(&fileSpec, fsRdPerm);
+}
+
+void RegisterWindowClass(HINSTANCE instance, const char* name, UINT style, WNDPROC proc, HBRUSH background) {
+  WNDCLASSEXA wc{};
+  wc.cbSize = sizeof wc;
+  wc.style = style;
+  wc.lpfnWndProc = proc;
+  wc.hInstance = instance;
+  wc.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(kProgramIcon));
+  wc.hIconSm = LoadIconA(instance, MAKEINTRESOURCEA(kSmallIcon));
+  wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  wc.hbrBackground = background;
+  wc.lpszClassName = name;
+  RegisterClassExA(&wc);
+}
+
+void RegisterWindowClasses(HINSTANCE instance) {
+  RegisterWindowClass(instance, kFrameWindowClassName, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, FrameWindowProc,
+                      reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1));
+  RegisterWindowClass(instance, kLWindowClassName, CS_OWNDC, ClassWindowProc,
+                      static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  RegisterWindowClass(instance, kLDialogClassName, CS_OWNDC, ClassWindowProc,
+                      reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
+  RegisterWindowClass(instance, kLFloaterClassName, CS_OWNDC, ClassWindowProc,
+                      reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
+}
+
+void CreateUIFont() {
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  const SInt32 height = UIFontHeightForDpi(dpi);
+  if (height == 0) return;
+  gLargeFonts = true;
+  gUIFont = CreateFontA(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_TT_ONLY_PRECIS,
+                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS, "MS Sans Serif");
+}
+
+FramePlacement FrameRectangle() {
+  const SInt32 width = GetSystemMetrics(SM_CXSCREEN);
+  const SInt32 height = GetSystemMetrics(SM_CYSCREEN);
+  HWND tray = FindWindowA("Shell_TrayWnd", nullptr);
+  RECT bar;
+  if (tray != nullptr && GetWindowRect(tray, &bar)) {
+    const ScreenRect taskBar{bar.left, bar.top, bar.right, bar.bottom};
+    return InitialFramePlacement(width, height, &taskBar);
+  }
+  return InitialFramePlacement(width, height, nullptr);
+}
+
+// The main routine: the port layer, the message strings, the application object, the command
+// line's documents, the event loop; then everything down again in reverse.
+void ProgramMain(HINSTANCE instance) {
+  InitPortSystem();
+  try {
+    LoadAppStrings();
+  } catch (...) {
+    // Missing strings show as "bad string id"; the program still runs.
+  }
+  SetAlertOwnerWindow(gFrameWindow);
+  {
+    Win32AppPlatform platform(instance);
+    Win32EventPump pump;
+    LApplication::SetEventPump(&pump);
+    MakeClassMenuBar();
+    try {
+      CZoetropeApp app(platform, PreferencesFilePath(gProgramFolder, gProgramBaseName));
+      InstallAppHooks(&app);
+      if (IsIconic(gFrameWindow)) OpenIcon(gFrameWindow);
+      SetForegroundWindow(gFrameWindow);
+      app.OpenCommandLineFiles(gCommandLine.c_str());
+      app.Run();
+      InstallAppHooks(nullptr);
+    } catch (...) {
+      // A failed start-up step ends the program without a message of its own.
+      InstallAppHooks(nullptr);
+    }
+    DeleteClassMenuBar();
+    LApplication::SetEventPump(nullptr);
+  }
+  ShutdownPortSystem();
+  FreeAppStrings();
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
+  HANDLE mutex = CreateMutexA(nullptr, FALSE, kInstanceMutexName);
+  if (!StartGoesOnAfterMutexWait(WaitForInstanceMutex(mutex))) return 0;
+  if (HWND first = FindWindowA(kFrameWindowClassName, nullptr)) {
+    // The mutex goes with the process.
+    ForwardToFirstInstance(first, commandLine);
     return 0;
   }
 
-  char text[512];
-  try {
-    LoadAppStrings();
-    const unsigned char* first = GetAppString(0);
-    std::snprintf(text, sizeof text,
-                  "Vistrel has read its resource file and its message strings.\r\n\r\n"
-                  "Message 0: %.*s\r\n\r\nThe program window is not built yet.",
-                  int(first[0]), reinterpret_cast<const char*>(first + 1));
-  } catch (const LException& e) {
-    std::snprintf(text, sizeof text, "The message strings could not be read (error %ld).",
-                  long(e.GetErrorCode()));
+  gMDILayout = true;
+  CheckQuickTimeVersion(instance);
+  OleInitialize(nullptr);
+  InitCommonControls();
+  gCommandLine = commandLine != nullptr ? commandLine : "";
+  if (gResourceFile == kResFileNotOpened) {
+    MessageBoxA(nullptr, kResourceFileMissing, kFrameWindowTitle, MB_OK | MB_ICONSTOP);
+    return 0;
   }
-  MessageBoxA(nullptr, text, "Vistrel", MB_OK | MB_ICONINFORMATION);
-  FreeAppStrings();
-  CloseResFile(resFile);
+
+  RegisterWindowClasses(instance);
+  CreateUIFont();
+  gAcceleratorTable = LoadAcceleratorsA(instance, "CVAccelerators");
+  gMenuBar = LoadMenuA(instance, "CVMenus");
+  // The Windows menu lists the open document windows.
+  if (gMenuBar != nullptr) gWindowsMenu = GetSubMenu(gMenuBar, GetMenuItemCount(gMenuBar) - 2);
+
+  const FramePlacement place = FrameRectangle();
+  gFrameWindow = CreateWindowExA(WS_EX_APPWINDOW | WS_EX_CLIENTEDGE, kFrameWindowClassName, kFrameWindowTitle,
+                                 WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, place.left, place.top, place.width,
+                                 place.height, nullptr, gMenuBar, instance, nullptr);
+
+  if (mutex != nullptr) {
+    ReleaseMutex(mutex);
+    CloseHandle(mutex);
+  }
+  ProgramMain(instance);
+
+  CloseResFile(gResourceFile);
+  gResourceFile = kResFileNotOpened;
+  OleUninitialize();
   return 0;
 }

@@ -211,7 +211,7 @@ void CompBinItem::ReadData(LStream &, UInt32, StreamReader &reader) {
 ObjectID EmptyBinItem::GetObjectID() const { ThrowLException(kGenericError); }
 
 void RegisterProjectClasses() {
-  RegisterStreamClass(Clip::kStreamTag, CreateStreamable<Clip>);
+  RegisterClipClasses();  // the clip, its settings record and its disk caches
   RegisterStreamClass(ProjectBin::kStreamTag, CreateStreamable<ProjectBin>);
   RegisterStreamClass(ClipBinItem::kStreamTag, CreateStreamable<ClipBinItem>);
   RegisterStreamClass(CompBinItem::kStreamTag, CreateStreamable<CompBinItem>);

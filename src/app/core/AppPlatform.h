@@ -1,0 +1,53 @@
+// What the application object needs of the window layer, as one interface, so that the
+// application's start-up, commands and quit run (and are tested) without a screen.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "MacTypes.h"
+
+class ProjectDoc;
+
+// A floating palette as the application's commands see it: it exists once built and can be shown
+// and hidden; hiding keeps it.
+class PaletteWindow {
+ public:
+  virtual ~PaletteWindow() = default;
+  virtual bool IsVisible() const = 0;
+  virtual void Show() = 0;
+  virtual void Hide() = 0;
+};
+
+class AppPlatform {
+ public:
+  virtual ~AppPlatform() = default;
+  // The palette of view hierarchy `ppob`, hidden; null when it cannot be built.
+  virtual std::unique_ptr<PaletteWindow> MakePalette(SInt16 ppob, const char* title) = 0;
+  // Brings the bin window in line with the project document: closes the window of a document
+  // that is gone, makes one for a new document (null: none), and keeps its title.
+  virtual void SyncBinWindow(ProjectDoc* doc, const std::string& title) = 0;
+  // Places the frame window (saved state when there is one) and shows it.
+  virtual void PlaceAndShowFrame() = 0;
+  virtual void ShowAboutBox() = 0;
+  // True while a modal dialog, an alert or playback runs: forwarded paths wait then.
+  virtual bool IsInModalState() const = 0;
+};
+
+// A platform without a screen: palettes that only remember being shown, no bin window.
+class HeadlessAppPlatform : public AppPlatform {
+ public:
+  std::unique_ptr<PaletteWindow> MakePalette(SInt16 ppob, const char* title) override;
+  void SyncBinWindow(ProjectDoc* doc, const std::string& title) override {
+    binDocument = doc;
+    binTitle = title;
+  }
+  void PlaceAndShowFrame() override { frameShown = true; }
+  void ShowAboutBox() override {}
+  bool IsInModalState() const override { return modal; }
+
+  ProjectDoc* binDocument = nullptr;
+  std::string binTitle;
+  bool frameShown = false;
+  bool modal = false;
+};

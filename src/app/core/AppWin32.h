@@ -1,0 +1,51 @@
+// The program's Windows side around the application object: the event pump the class library's
+// loop runs on, the frame's accelerators, and the window layer's services as the application
+// object needs them (palettes, the bin window, the frame's first show).
+#pragma once
+
+#include <windows.h>
+
+#include "AppPlatform.h"
+#include "LApplication.h"
+
+// The frame's keyboard accelerators for one message: first as an MDI system key through the MDI
+// client, otherwise through the accelerator table for the frame window. True when consumed.
+bool TranslateFrameAccelerators(MSG* message);
+
+// Takes and dispatches waiting messages until none waits or 50 ms have passed since the call.
+void DrainMessageQueue();
+
+class Win32EventPump : public LEventPump {
+ public:
+  bool TakeEvent(EventRecord& outEvent) override;
+  void DispatchTakenEvent(const EventRecord& event) override;
+  void Sleep(UInt32 ticks) override;
+  bool QuitRequested() const override { return mQuit; }
+
+ private:
+  MSG mMessage{};
+  bool mQuit = false;
+};
+
+class Win32AppPlatform : public AppPlatform {
+ public:
+  explicit Win32AppPlatform(HINSTANCE instance);
+  ~Win32AppPlatform() override;
+
+  std::unique_ptr<PaletteWindow> MakePalette(SInt16 ppob, const char* title) override;
+  void SyncBinWindow(ProjectDoc* doc, const std::string& title) override;
+  void PlaceAndShowFrame() override;
+  void ShowAboutBox() override;
+  bool IsInModalState() const override;
+
+  HWND GetBinWindow() const { return mBinWindow; }
+
+ private:
+  HINSTANCE mInstance;
+  HWND mBinWindow = nullptr;
+  ProjectDoc* mShownFor = nullptr;  // compared only
+};
+
+// Installs the application object as what the window procedures call (second-instance opens,
+// menu status, resume and suspend); null removes it.
+void InstallAppHooks(class CZoetropeApp* app);

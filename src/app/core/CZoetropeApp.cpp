@@ -1,0 +1,316 @@
+#include "CZoetropeApp.h"
+
+#include <cstring>
+
+#include "Alerts.h"
+#include "AppState.h"
+#include "AppStrings.h"
+#include "CommandLine.h"
+#include "ErrorPolicy.h"
+#include "Exceptions.h"
+#include "FilePaths.h"
+#include "FloatingWindowCommander.h"
+#include "Files.h"
+#include "GraphicPort.h"
+#include "LException.h"
+#include "PStrings.h"
+#include "Project.h"
+#include "ProjectDoc.h"
+#include "StSetCursor.h"
+#include "StartupPreferences.h"
+#include "StreamClassRegistry.h"
+
+const PaletteInfo kPalettes[kPaletteCount] = {
+    {Palette::Tools, 5020, cmd_ToggleTools, "Tools"},
+    {Palette::Player, 514, cmd_TogglePlayer, "Player"},
+    {Palette::Info, 5041, cmd_ToggleInfo, "Info"},
+    {Palette::Rotospline, 15072, cmd_ToggleRotospline, "Rotospline"},
+    {Palette::ToolOptions, 17002, cmd_ToggleToolOptions, "Tool Options"},
+    {Palette::SuperClone, 143, cmd_ToggleSuperClone, "Super Clone"},
+    {Palette::MotionTracker, 30065, cmd_ToggleMotionTracker, "Motion Tracker"},
+    {Palette::Color, 8020, cmd_ToggleColor, "Color"},
+};
+
+namespace {
+
+CZoetropeApp* gZoetropeApp = nullptr;
+
+constexpr SInt32 kMsgProjectTooNew = 1040;
+constexpr SInt32 kMsgProjectTooOld = 1041;
+constexpr OSType kProjectFileTypeCode = 'cpr ';
+constexpr Palette kBuildOrder[] = {Palette::ToolOptions, Palette::Tools,         Palette::Info,
+                                   Palette::Player,      Palette::Rotospline,    Palette::MotionTracker,
+                                   Palette::Color,       Palette::SuperClone};
+// Shut-down deletes these in this order; the rest go with the remaining windows.
+constexpr Palette kDeleteOrder[] = {Palette::Player, Palette::SuperClone, Palette::MotionTracker,
+                                    Palette::Tools,  Palette::Info,       Palette::Rotospline};
+
+const PaletteInfo* PaletteForCommand(CommandT command) {
+  for (const PaletteInfo& info : kPalettes)
+    if (info.command == command) return &info;
+  return nullptr;
+}
+
+// A project file: type 'cpr ', or else a name whose extension is exactly ".cpj".
+bool IsProjectFile(const FSSpec& fileSpec, OSType fileType) {
+  if (fileType == kProjectFileTypeCode) return true;
+  char path[256];
+  std::memcpy(path, fileSpec.name + 1, fileSpec.name[0]);
+  path[fileSpec.name[0]] = '\0';
+  char ext[256];
+  CStrGetExtension(path, ext);
+  return std::strcmp(ext, ".cpj") == 0;
+}
+
+void ShowMessageOnce(SInt32 number) { ShowAlertOnce(GetAppString(number)); }
+
+}  // namespace
+
+CZoetropeApp* GetZoetropeApp() { return gZoetropeApp; }
+
+CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
+    : mPlatform(platform), mPrefsPath(prefsPath) {
+  ResetApplicationState();
+  gZoetropeApp = this;
+  RegisterAppClasses();
+  mFloatingCommander = new FloatingWindowCommander(this);
+  SetSleepTime(6);
+  for (Palette palette : kBuildOrder) {
+    const PaletteInfo& info = kPalettes[size_t(palette)];
+    mPalettes[size_t(palette)] = mPlatform.MakePalette(info.ppob, info.title);
+    if (!mPalettes[size_t(palette)]) ThrowLException(kNilPointerError);
+  }
+  if (!mPrefsPath.empty()) LoadPreferences(mPrefsPath);
+  mPlatform.PlaceAndShowFrame();
+  SetStrokeRecording(false);
+  MakeEmptyProject();
+}
+
+CZoetropeApp::~CZoetropeApp() {
+  SavePreferences();
+  for (Palette palette : kDeleteOrder) mPalettes[size_t(palette)].reset();
+  StopIdling();
+  // The project document and the other commanders below go with the chain; the bin window with
+  // its document.
+  while (!GetSubCommanders().empty()) delete GetSubCommanders().back();
+  mPlatform.SyncBinWindow(nullptr, std::string());
+  for (auto& palette : mPalettes) palette.reset();
+  if (gZoetropeApp == this) gZoetropeApp = nullptr;
+}
+
+PaletteWindow* CZoetropeApp::GetPalette(Palette palette) const { return mPalettes[size_t(palette)].get(); }
+
+void CZoetropeApp::ForgetShownDocument() {
+  // A new document may come to the address of the one it replaces: forget the old one first.
+  mShownDocument = nullptr;
+  mShownTitle.clear();
+  mPlatform.SyncBinWindow(nullptr, std::string());
+}
+
+void CZoetropeApp::MakeEmptyProject() {
+  ForgetShownDocument();
+  new ProjectDoc(this);  // owned by this commander, found through ProjectDocument()
+  SyncProjectWindows();
+}
+
+void CZoetropeApp::SyncProjectWindows() {
+  ProjectDoc* doc = ProjectDocument();
+  std::string title;
+  if (doc != nullptr && doc->GetProject() != nullptr) title = doc->GetProject()->GetName();
+  if (doc == mShownDocument && title == mShownTitle) return;
+  const bool newDocument = doc != mShownDocument;
+  mShownDocument = doc;
+  mShownTitle = title;
+  mPlatform.SyncBinWindow(doc, title);
+  if (newDocument && doc != nullptr) {
+    ResetWindowCascadeCounter();
+    LCommander::SwitchTarget(doc);
+  }
+}
+
+bool CZoetropeApp::TogglePalette(CommandT command) {
+  const PaletteInfo* info = PaletteForCommand(command);
+  PaletteWindow* palette = mPalettes[size_t(info->palette)].get();
+  if (palette == nullptr) return true;
+  if (palette->IsVisible()) {
+    palette->Hide();
+    if (command == cmd_ToggleTools || command == cmd_TogglePlayer) UpdateMenus();
+  } else {
+    palette->Show();
+  }
+  return true;
+}
+
+bool CZoetropeApp::ObeyCommand(CommandT command, void* ioParam) {
+  if (PaletteForCommand(command) != nullptr) return TogglePalette(command);
+  switch (command) {
+    case cmd_Save:
+    case cmd_SaveAs:
+    case cmd_SaveACopyAs:
+      // Reaching the application, they belong to a frame pixel record; there is none to save.
+      return true;
+    case cmd_NewProject: {
+      if (ProjectDoc* doc = ProjectDocument()) {
+        doc->AttemptClose(false);
+        if (ProjectDocument() != nullptr) {
+          SyncProjectWindows();
+          return true;  // the user kept the project
+        }
+      }
+      MakeEmptyProject();
+      return true;
+    }
+    case cmd_Preferences:
+      return true;
+    case cmd_PurgeAllCaches: {
+      StSetCursor watch(kCursorWatch);
+      try {
+        PurgePorts(kPurgeAllBytes);
+      } catch (...) {
+        if (!ReportCaughtException(FailureHandler::PurgeAllCaches)) throw;
+      }
+      return true;
+    }
+    case cmd_HelpContents:
+    case cmd_HelpSearch:
+    case cmd_HelpIndex:
+      return true;  // no help file is installed with the program
+    default: {
+      const bool handled = LDocApplication::ObeyCommand(command, ioParam);
+      if (!IsQuitting()) SyncProjectWindows();
+      return handled;
+    }
+  }
+}
+
+void CZoetropeApp::FindCommandStatus(CommandT command, Boolean& outEnabled, Boolean& outUsesMark,
+                                     UInt16& outMark, StringPtr outName) {
+  if (const PaletteInfo* info = PaletteForCommand(command)) {
+    const PaletteWindow* palette = mPalettes[size_t(info->palette)].get();
+    outEnabled = true;
+    outUsesMark = true;
+    outMark = palette != nullptr && palette->IsVisible() ? kCheckMarkChar : 0;
+    return;
+  }
+  switch (command) {
+    case cmd_Save:
+    case cmd_SaveAs:
+    case cmd_SaveACopyAs:
+      outEnabled = false;  // enabled only while a frame pixel record exists
+      return;
+    case cmd_NewProject:
+    case cmd_Preferences:
+    case cmd_PurgeAllCaches:
+    case cmd_HelpContents:
+    case cmd_HelpSearch:
+    case cmd_HelpIndex:
+      outEnabled = true;
+      return;
+    default:
+      LDocApplication::FindCommandStatus(command, outEnabled, outUsesMark, outMark, outName);
+  }
+}
+
+bool CZoetropeApp::DoQuit(SInt32 saveOption) {
+  if (ProjectDoc* doc = ProjectDocument()) {
+    if (!doc->AttemptQuit(saveOption)) {
+      SyncProjectWindows();
+      return false;
+    }
+  }
+  ForgetShownDocument();
+  return LDocApplication::DoQuit(saveOption);
+}
+
+void CZoetropeApp::Run() {
+  StartIdling();
+  LDocApplication::Run();
+}
+
+void CZoetropeApp::ShowAboutBox() { mPlatform.ShowAboutBox(); }
+
+void CZoetropeApp::AdjustCursor(const EventRecord& event) {
+  // While a long operation shows the watch, nothing else may change the cursor.
+  if (IsWaitCursorShown()) return;
+  LDocApplication::AdjustCursor(event);
+}
+
+void* CZoetropeApp::MakeNewDocument() { return nullptr; }
+
+void CZoetropeApp::ChooseDocument() {}
+
+void CZoetropeApp::OpenDocument(const FSSpec* fileSpec) {
+  if (fileSpec == nullptr) ThrowLException(kNilPointerError);
+  FInfo info;
+  const OSErr err = FSpGetFInfo(fileSpec, &info);
+  if (err != noErr) ThrowLException(err);
+  if (IsProjectFile(*fileSpec, info.fdType)) {
+    OpenProject(*fileSpec);
+    return;
+  }
+  // Footage comes into the project through the media import, which is not part of the program
+  // yet: say so the way every unknown failure is said.
+  ThrowLException(-1);
+}
+
+void CZoetropeApp::OpenProject(const FSSpec& fileSpec) {
+  if (ProjectDoc* doc = ProjectDocument()) {
+    doc->AttemptClose(false);
+    if (ProjectDocument() != nullptr) {
+      SyncProjectWindows();
+      return;  // the save question was cancelled: the project stays
+    }
+  }
+  ForgetShownDocument();
+  {
+    StSetCursor watch(kCursorWatch);
+    try {
+      ProjectDoc::OpenFile(fileSpec, this);
+    } catch (const UserCancelled&) {
+    } catch (const ProjectFileTooNew&) {
+      ShowMessageOnce(kMsgProjectTooNew);
+    } catch (const ProjectFileTooOld&) {
+      ShowMessageOnce(kMsgProjectTooOld);
+    } catch (const LException&) {
+      ReportCaughtException(FailureHandler::ProjectOpener);
+    }
+  }
+  if (ProjectDocument() == nullptr) new ProjectDoc(this);
+  SyncProjectWindows();
+}
+
+void CZoetropeApp::OpenCommandLineFiles(const char* commandLine) {
+  for (const std::string& token : SplitCommandLinePaths(commandLine)) {
+    try {
+      const std::string path = MakeAbsolutePath(token);
+      FSSpec fileSpec;
+      const OSErr err = FSMakeFSSpecFromPath(path.c_str(), &fileSpec);
+      if (err != noErr) ThrowLException(err);
+      OpenDocument(&fileSpec);
+    } catch (...) {
+      if (!ReportCaughtException(FailureHandler::Command)) throw;
+    }
+  }
+  SyncProjectWindows();
+}
+
+void CZoetropeApp::QueueForwardedCommandLine(std::string commandLine) { mPending.Add(std::move(commandLine)); }
+
+void CZoetropeApp::ListenToMessage(MessageT, void*) {}
+
+void CZoetropeApp::SpendTime(const EventRecord&) {
+  if (!mPending.IsEmpty() && !mPlatform.IsInModalState() && !IsMessageBoxBusy() && GetAlertNestingCount() == 0) {
+    for (const std::string& commandLine : mPending.TakeAll()) OpenCommandLineFiles(commandLine.c_str());
+  }
+  SyncProjectWindows();
+}
+
+std::unique_ptr<PaletteWindow> HeadlessAppPlatform::MakePalette(SInt16, const char*) {
+  struct Remembered : PaletteWindow {
+    bool visible = false;
+    bool IsVisible() const override { return visible; }
+    void Show() override { visible = true; }
+    void Hide() override { visible = false; }
+  };
+  return std::make_unique<Remembered>();
+}

@@ -1,0 +1,108 @@
+// The application object: the top of the commander chain, the owner of the floating palettes and
+// of the one project document, and the idle task that opens what a second start of the program
+// handed over.
+//
+// The constructor builds, in order: the application-wide state, the floating-window commander,
+// the palettes (tools, info, player, tool options, rotospline, motion tracker, colour, super
+// clone), the preferences, the frame's placement, and last an empty untitled project with its
+// bin window. Quitting asks the project document first; the destructor writes the preferences
+// before any palette goes.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "AppPlatform.h"
+#include "LApplication.h"
+#include "LBroadcaster.h"
+#include "LPeriodical.h"
+#include "SingleInstance.h"
+
+class FloatingWindowCommander;
+class ProjectDoc;
+
+// The commands the application answers itself.
+enum : CommandT {
+  cmd_Save = 105,
+  cmd_SaveAs = 106,
+  cmd_SaveACopyAs = 118,
+  cmd_NewProject = 1292,
+  cmd_ToggleInfo = 1357,
+  cmd_ToggleRotospline = 1359,
+  cmd_ToggleTools = 1790,
+  cmd_ToggleToolOptions = 1791,
+  cmd_ToggleSuperClone = 1904,
+  cmd_ToggleMotionTracker = 1905,
+  cmd_TogglePlayer = 5000,
+  cmd_ToggleColor = 6001,
+  cmd_Preferences = 6565,
+  cmd_PurgeAllCaches = 7080,
+  cmd_HelpContents = 13300,
+  cmd_HelpSearch = 13301,
+  cmd_HelpIndex = 13302,
+};
+
+constexpr UInt16 kCheckMarkChar = 18;
+
+enum class Palette { Tools, Player, Info, Rotospline, ToolOptions, SuperClone, MotionTracker, Color };
+constexpr size_t kPaletteCount = 8;
+
+struct PaletteInfo {
+  Palette palette;
+  SInt16 ppob;
+  CommandT command;
+  const char* title;
+};
+extern const PaletteInfo kPalettes[kPaletteCount];
+
+class CZoetropeApp : public LDocApplication, public LBroadcaster, public LListener, public LPeriodical {
+ public:
+  // `prefsPath` names the preferences file; empty: none is read or made.
+  CZoetropeApp(AppPlatform& platform, const std::string& prefsPath);
+  ~CZoetropeApp() override;
+
+  bool ObeyCommand(CommandT command, void* ioParam) override;
+  void FindCommandStatus(CommandT command, Boolean& outEnabled, Boolean& outUsesMark, UInt16& outMark,
+                         StringPtr outName) override;
+  bool DoQuit(SInt32 saveOption = kSaveOptionAsk) override;
+  void Run() override;
+  void ShowAboutBox() override;
+  void AdjustCursor(const EventRecord& event) override;
+
+  void* MakeNewDocument() override;
+  void ChooseDocument() override;
+  void OpenDocument(const FSSpec* fileSpec) override;
+  // Replaces the open project by the one in the file; see the failure rules in the source.
+  void OpenProject(const FSSpec& fileSpec);
+  // Opens each path of a command line, in order, up to the first empty one. A path that fails is
+  // reported and the rest are still tried.
+  void OpenCommandLineFiles(const char* commandLine);
+  // A second start's command line: queued, opened at the next idle time outside modal states.
+  void QueueForwardedCommandLine(std::string commandLine);
+  size_t CountQueuedCommandLines() const { return mPending.Count(); }
+
+  void ListenToMessage(MessageT message, void* ioParam) override;
+  void SpendTime(const EventRecord& event) override;
+
+  PaletteWindow* GetPalette(Palette palette) const;
+  FloatingWindowCommander* GetFloatingWindowCommander() const { return mFloatingCommander; }
+  // Shows the bin window of the project document that now exists and makes it the target.
+  void SyncProjectWindows();
+
+ private:
+  void MakeEmptyProject();
+  void ForgetShownDocument();
+  bool TogglePalette(CommandT command);
+
+  AppPlatform& mPlatform;
+  std::string mPrefsPath;
+  FloatingWindowCommander* mFloatingCommander = nullptr;  // a subcommander: deleted with the chain
+  std::array<std::unique_ptr<PaletteWindow>, kPaletteCount> mPalettes;
+  PendingCommandLines mPending;
+  ProjectDoc* mShownDocument = nullptr;  // compared only, never followed: it may be gone
+  std::string mShownTitle;
+};
+
+// The one application object, or null outside its lifetime.
+CZoetropeApp* GetZoetropeApp();

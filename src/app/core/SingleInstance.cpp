@@ -1,0 +1,25 @@
+#include "SingleInstance.h"
+
+#include <cstring>
+
+bool StartGoesOnAfterMutexWait(MutexWaitResult result) { return result != MutexWaitResult::TimedOut; }
+
+std::vector<char> MakeForwardedCommandLine(const char* commandLine) {
+  if (commandLine == nullptr) commandLine = "";
+  const size_t length = std::strlen(commandLine);
+  return std::vector<char>(commandLine, commandLine + length + 1);
+}
+
+std::string ReceiveForwardedCommandLine(const void* data, size_t size) {
+  if (data == nullptr) return std::string();
+  const char* bytes = static_cast<const char*>(data);
+  const void* zero = std::memchr(bytes, 0, size);
+  const size_t length = zero != nullptr ? size_t(static_cast<const char*>(zero) - bytes) : size;
+  return std::string(bytes, length);
+}
+
+std::vector<std::string> PendingCommandLines::TakeAll() {
+  std::vector<std::string> taken(mQueue.begin(), mQueue.end());
+  mQueue.clear();
+  return taken;
+}

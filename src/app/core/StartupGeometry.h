@@ -1,0 +1,35 @@
+// The start-up measures of the frame window and the user-interface font, as pure functions of
+// what the screen reports, so that they are checked without a screen.
+#pragma once
+
+#include "MacTypes.h"
+
+// A rectangle in Windows' order and meaning: right and bottom are outside.
+struct ScreenRect {
+  SInt32 left, top, right, bottom;
+  bool operator==(const ScreenRect& o) const {
+    return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
+  }
+};
+
+struct FramePlacement {
+  SInt32 left, top, width, height;
+  bool operator==(const FramePlacement& o) const {
+    return left == o.left && top == o.top && width == o.width && height == o.height;
+  }
+};
+
+// Windows' rectangle subtraction: `from` less `cut` only where `cut` covers a whole edge of it
+// (the rest is still one rectangle); otherwise `from` unchanged. A cut that covers all of `from`
+// leaves the empty rectangle.
+ScreenRect SubtractScreenRect(const ScreenRect& from, const ScreenRect& cut);
+
+// The frame window's first place: the primary screen, less the task bar when there is one,
+// inset by 5 pixels on every side. A task bar that would leave nothing is ignored.
+FramePlacement InitialFramePlacement(SInt32 screenWidth, SInt32 screenHeight, const ScreenRect* taskBar);
+
+constexpr SInt32 kLargeFontsDpi = 100;
+// The character height of the user-interface font for a screen of `dpi` logical pixels per inch
+// (negative, as CreateFont takes a character height), or 0 when the screen takes no font of its
+// own (below 100 dpi).
+SInt32 UIFontHeightForDpi(SInt32 dpi);

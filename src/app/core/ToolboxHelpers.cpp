@@ -1,0 +1,38 @@
+#include "ToolboxHelpers.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "LException.h"
+#include "MacMemory.h"
+
+void FillBytes(void* dst, SInt32 count, UInt8 value) {
+  if (count < 0) ThrowLException(-1);
+  UInt8* p = static_cast<UInt8*>(dst);
+  size_t left = size_t(count);
+  if (left < 16) {
+    while (left-- > 0) *p++ = value;
+    return;
+  }
+  // Single bytes up to a 4-byte boundary, then 64-byte runs of the value repeated in a word, then
+  // words, then the tail.
+  while ((reinterpret_cast<uintptr_t>(p) & 3) != 0) {
+    *p++ = value;
+    --left;
+  }
+  const UInt32 word = UInt32(value) * 0x01010101u;
+  for (; left >= 64; left -= 64, p += 64) {
+    for (int i = 0; i < 16; ++i) std::memcpy(p + 4 * i, &word, 4);
+  }
+  for (; left >= 4; left -= 4, p += 4) std::memcpy(p, &word, 4);
+  while (left-- > 0) *p++ = value;
+}
+
+void ZeroBytes(void* dst, SInt32 count) { FillBytes(dst, count, 0); }
+
+bool HandlesEqual(Handle a, Handle b) {
+  if (a == nullptr || b == nullptr || *a == nullptr || *b == nullptr) return false;
+  const Size size = GetHandleSize(a);
+  if (size != GetHandleSize(b)) return false;
+  return size == 0 || std::memcmp(*a, *b, size_t(size)) == 0;
+}

@@ -1,0 +1,536 @@
+// The event loop of the class library's application, and the program's application object: its
+// commands, the palettes, the project it keeps, quitting, the floating-window commander, cursor
+// scopes, the preferences file at start, and the command lines a second start hands over.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+#include "Alerts.h"
+#include "AppState.h"
+#include "AppStrings.h"
+#include "CZoetropeApp.h"
+#include "ExecutablePath.h"
+#include "FloatingWindowCommander.h"
+#include "LApplication.h"
+#include "LDocument.h"
+#include "LException.h"
+#include "LPeriodical.h"
+#include "PStrings.h"
+#include "Project.h"
+#include "ProjectDoc.h"
+#include "RecordingMessageBoxService.h"
+#include "Resources.h"
+#include "StSetCursor.h"
+#include "StartupPreferences.h"
+#include "StreamClassRegistry.h"
+#include "TempDir.h"
+
+namespace {
+
+// ---- the event loop -------------------------------------------------------------------------
+
+// Plays a script of turns: each entry is an event to take (with what it does when dispatched) or
+// an empty turn.
+class ScriptedPump : public LEventPump {
+ public:
+  struct Turn {
+    bool hasEvent;
+    std::function<void()> onDispatch;
+  };
+  bool TakeEvent(EventRecord& outEvent) override {
+    if (turns.empty()) {
+      quit = true;  // the script is over
+      return false;
+    }
+    current = turns.front();
+    turns.pop_front();
+    if (!current.hasEvent) return false;
+    outEvent = EventRecord{};
+    outEvent.what = 1;
+    outEvent.message = UInt32(++taken);
+    return true;
+  }
+  void DispatchTakenEvent(const EventRecord& event) override {
+    const UInt32 number = event.message;  // the record is packed: copy before binding a reference
+    dispatched.push_back(number);
+    if (current.onDispatch) current.onDispatch();
+  }
+  void Sleep(UInt32 ticks) override { sleeps.push_back(ticks); }
+  bool QuitRequested() const override { return quit; }
+
+  std::deque<Turn> turns;
+  Turn current{};
+  int taken = 0;
+  bool quit = false;
+  std::vector<UInt32> dispatched;
+  std::vector<UInt32> sleeps;
+};
+
+class CountingPeriodical : public LPeriodical {
+ public:
+  void SpendTime(const EventRecord& event) override {
+    whats.push_back(event.what);
+    if (throwNext) {
+      throwNext = false;
+      throw std::runtime_error("periodical failed");
+    }
+  }
+  std::vector<UInt16> whats;
+  bool throwNext = false;
+};
+
+int gMenuUpdates = 0;
+void CountMenuUpdate() { ++gMenuUpdates; }
+
+class EventLoopTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    LApplication::SetEventPump(&pump);
+    LApplication::SetMenuUpdater(CountMenuUpdate);
+    LCommander::SetUpdateCommandStatus(false);
+    gMenuUpdates = 0;
+  }
+  void TearDown() override {
+    LApplication::SetMenuUpdater(nullptr);
+    LApplication::SetEventPump(nullptr);
+    LCommander::SetUpdateCommandStatus(false);
+  }
+  ScriptedPump pump;
+};
+
+TEST_F(EventLoopTest, EventsAreDispatchedAndEmptyTurnsAreIdleTime) {
+  LDocApplication app;
+  CountingPeriodical idler, repeater;
+  idler.StartIdling();
+  repeater.StartRepeating();
+  pump.turns = {{true, nullptr}, {false, nullptr}, {true, nullptr}, {false, nullptr}};
+  app.SetSleepTime(6);
+  app.Run();
+  EXPECT_EQ(pump.dispatched, (std::vector<UInt32>{1, 2}));
+  // Idlers only when nothing waited (and once more when the script ran out), with a null event.
+  EXPECT_EQ(idler.whats, (std::vector<UInt16>{nullEvent, nullEvent, nullEvent}));
+  EXPECT_EQ(repeater.whats.size(), 5u);  // every turn
+  EXPECT_EQ(pump.sleeps, (std::vector<UInt32>{6, 6, 6}));
+  EXPECT_FALSE(app.IsRunning());
+}
+
+TEST_F(EventLoopTest, AFailureEndsItsEventOnlyAndQuitEndsTheLoop) {
+  LDocApplication app;
+  CountingPeriodical idler;
+  idler.StartIdling();
+  idler.throwNext = true;
+  pump.turns = {
+      {true, [] { throw LException(-1); }},
+      {true, [] { throw std::runtime_error("not ours"); }},
+      {false, nullptr},  // the idler throws here
+      {true, [&] { EXPECT_TRUE(LCommander::DispatchCommand(LApplication::cmd_Quit)); }},
+      {true, [] { ADD_FAILURE() << "a turn after quitting"; }},
+  };
+  LCommander::SwitchTarget(&app);
+  app.Run();
+  EXPECT_TRUE(app.IsQuitting());
+  EXPECT_EQ(pump.dispatched, (std::vector<UInt32>{1, 2, 3}));
+  EXPECT_EQ(pump.turns.size(), 1u);
+  LCommander::SwitchTarget(nullptr);
+}
+
+TEST_F(EventLoopTest, MenusAreUpdatedAtIdleTimeOnlyWhenAStatusChanged) {
+  LDocApplication app;
+  pump.turns = {{false, nullptr}, {true, [] { LCommander::SetUpdateCommandStatus(true); }}, {false, nullptr},
+                {false, nullptr}};
+  app.Run();
+  EXPECT_EQ(gMenuUpdates, 1);
+  EXPECT_FALSE(LCommander::GetUpdateCommandStatus());
+}
+
+TEST_F(EventLoopTest, ClassLibraryCommandsOfTheApplication) {
+  struct Probe : LDocApplication {
+    void* MakeNewDocument() override {
+      ++made;
+      return nullptr;
+    }
+    void ChooseDocument() override { ++chosen; }
+    void ShowAboutBox() override { ++about; }
+    int made = 0, chosen = 0, about = 0;
+  } app;
+  for (CommandT command : {LApplication::cmd_About, LApplication::cmd_New, LApplication::cmd_Open, LApplication::cmd_Quit}) {
+    Boolean enabled = false, usesMark = false;
+    UInt16 mark = 0;
+    Str255 name = {0};
+    app.ProcessCommandStatus(command, enabled, usesMark, mark, name);
+    EXPECT_TRUE(enabled) << command;
+  }
+  Boolean enabled = true, usesMark = false;
+  UInt16 mark = 0;
+  Str255 name = {0};
+  app.ProcessCommandStatus(7010, enabled, usesMark, mark, name);
+  EXPECT_FALSE(enabled);
+  EXPECT_TRUE(app.ProcessCommand(LApplication::cmd_New));
+  EXPECT_TRUE(app.ProcessCommand(LApplication::cmd_Open));
+  EXPECT_TRUE(app.ProcessCommand(LApplication::cmd_About));
+  EXPECT_FALSE(app.ProcessCommand(7010));
+  EXPECT_EQ(app.made + app.chosen + app.about, 3);
+  EXPECT_FALSE(app.IsQuitting());
+  EXPECT_TRUE(app.ProcessCommand(LApplication::cmd_Quit));
+  EXPECT_TRUE(app.IsQuitting());
+}
+
+// ---- floating-window commander and cursor scopes ----------------------------------------------
+
+class RecordingCommander : public LCommander {
+ public:
+  RecordingCommander(LCommander* super, const char* name, bool takes) : LCommander(super), name(name), takes(takes) {}
+  bool ObeyCommand(CommandT command, void* ioParam) override {
+    (*log) += name;
+    return takes || LCommander::ObeyCommand(command, ioParam);
+  }
+  void FindCommandStatus(CommandT, Boolean& enabled, Boolean&, UInt16& mark, StringPtr) override {
+    (*log) += name;
+    enabled = true;
+    mark = 7;
+  }
+  bool HandleKeyPress(const EventRecord& event) override {
+    (*log) += name;
+    return takes || LCommander::HandleKeyPress(event);
+  }
+  std::string name;
+  bool takes;
+  std::string* log = nullptr;
+};
+
+LCommander* gFrontWindow = nullptr;
+LCommander* FrontWindow() { return gFrontWindow; }
+
+class FloatingCommanderTest : public ::testing::Test {
+ protected:
+  void SetUp() override { FloatingWindowCommander::SetFrontRegularWindowQuery(FrontWindow); }
+  void TearDown() override {
+    LCommander::SwitchTarget(nullptr);
+    FloatingWindowCommander::SetFrontRegularWindowQuery(nullptr);
+    gFrontWindow = nullptr;
+  }
+};
+
+TEST_F(FloatingCommanderTest, PaletteCommandsReachTheFrontWindowsInnermostActiveCommander) {
+  std::string log;
+  RecordingCommander top(nullptr, "A", false);
+  auto* floating = new FloatingWindowCommander(&top);
+  auto* palette = new RecordingCommander(floating, "P", false);
+  auto* window = new RecordingCommander(&top, "W", false);
+  auto* view = new RecordingCommander(window, "V", true);
+  auto* other = new RecordingCommander(window, "O", true);  // not on duty
+  for (RecordingCommander* c : {&top, palette, window, view, other}) c->log = &log;
+  gFrontWindow = window;
+  LCommander::SwitchTarget(view);
+  LCommander::SwitchTarget(palette);  // the palette has the focus; the window keeps its chain
+  ASSERT_TRUE(palette->IsOnDuty());
+
+  // The walk goes down on-duty subcommanders only; with the view off duty it stops at the window.
+  EXPECT_EQ(FloatingWindowCommander::FindTarget(), window);
+  LCommander::SwitchTarget(view);
+  EXPECT_EQ(FloatingWindowCommander::FindTarget(), view);
+
+  log.clear();
+  EXPECT_TRUE(floating->ProcessCommand(111));
+  EXPECT_EQ(log, "V");
+  log.clear();
+  EXPECT_TRUE(floating->ProcessKeyPress(EventRecord{}));
+  EXPECT_EQ(log, "V");
+  Boolean enabled = false, usesMark = false;
+  UInt16 mark = 0;
+  Str255 name = {0};
+  log.clear();
+  floating->ProcessCommandStatus(111, enabled, usesMark, mark, name);
+  EXPECT_EQ(log, "V");
+  EXPECT_TRUE(enabled);
+  EXPECT_EQ(mark, 7);
+}
+
+TEST_F(FloatingCommanderTest, WithoutADocumentWindowCommandsGoUpAndStatusStaysAsSet) {
+  std::string log;
+  RecordingCommander top(nullptr, "A", true);
+  top.log = &log;
+  auto* floating = new FloatingWindowCommander(&top);
+  EXPECT_TRUE(floating->ProcessCommand(5000));
+  EXPECT_EQ(log, "A");
+  log.clear();
+  EXPECT_TRUE(floating->ProcessKeyPress(EventRecord{}));
+  EXPECT_EQ(log, "A");
+  Boolean enabled = true, usesMark = true;
+  UInt16 mark = 42;
+  Str255 name = {0};
+  log.clear();
+  floating->ProcessCommandStatus(5000, enabled, usesMark, mark, name);
+  EXPECT_EQ(log, "");  // not passed to the application
+  EXPECT_TRUE(enabled);
+  EXPECT_TRUE(usesMark);
+  EXPECT_EQ(mark, 42);
+}
+
+class FakeCursors : public CursorService {
+ public:
+  uintptr_t Current() override { return current; }
+  uintptr_t Standard(int kind) override { return uintptr_t(100 + kind); }
+  void Set(uintptr_t cursor) override {
+    current = cursor;
+    history.push_back(cursor);
+  }
+  uintptr_t current = 1;
+  std::vector<uintptr_t> history;
+};
+
+TEST(StSetCursorTest, NestedScopesRestoreInOrderAndAnUnknownKindChangesNothing) {
+  FakeCursors cursors;
+  SetCursorService(&cursors);
+  {
+    StSetCursor arrow(kCursorArrow);
+    EXPECT_EQ(cursors.current, 100u);
+    {
+      StSetCursor watch(kCursorWatch);
+      EXPECT_EQ(cursors.current, 101u);
+    }
+    EXPECT_EQ(cursors.current, 100u);
+  }
+  EXPECT_EQ(cursors.current, 1u);
+  EXPECT_EQ(cursors.history, (std::vector<uintptr_t>{100, 101, 100, 1}));
+  cursors.history.clear();
+  {
+    StSetCursor none(3);
+    EXPECT_EQ(cursors.current, 1u);
+  }
+  EXPECT_EQ(cursors.history, (std::vector<uintptr_t>{1}));
+  SetCursorService(nullptr);
+}
+
+// ---- the application object -------------------------------------------------------------------
+
+// Answers the save question from a script; Cancel when the script is out.
+class ScriptedDocQuestions : public LDocumentQuestions {
+ public:
+  SInt16 AskSaveChanges(ConstStr255Param) override {
+    ++asked;
+    return answer;
+  }
+  bool AskSaveFile(ConstStr255Param, ConstStr255Param, FSSpec&) override { return false; }
+  bool AskRevert(ConstStr255Param) override { return false; }
+  SInt16 answer = kSaveChangesCancel;
+  int asked = 0;
+};
+
+class AppTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    FSSpec fileSpec;
+    const std::string path = GetExecutablePath();
+    ASSERT_EQ(FSMakeFSSpecFromPath(path.c_str(), &fileSpec), noErr) << path;
+    sResources = FSpOpenResFile(&fileSpec, fsRdPerm);
+    ASSERT_NE(sResources, kResFileNotOpened) << path;
+  }
+  static void TearDownTestSuite() {
+    FreeAppStrings();
+    if (sResources != kResFileNotOpened) CloseResFile(sResources);
+  }
+  void SetUp() override {
+    RegisterAppClasses();
+    SetDocumentQuestions(&questions);
+    SetMessageBoxService(&boxes);
+    ResetPreferencesNoticeForTesting();
+  }
+  void TearDown() override {
+    app.reset();
+    LCommander::SwitchTarget(nullptr);
+    SetMessageBoxService(nullptr);
+    SetDocumentQuestions(nullptr);
+    ClearStreamClassRegistry();
+  }
+  void Start(const std::string& prefsPath = std::string()) {
+    app = std::make_unique<CZoetropeApp>(platform, prefsPath);
+  }
+  std::string BinTitle() const { return platform.binTitle; }
+
+  static SInt16 sResources;
+  HeadlessAppPlatform platform;
+  ScriptedDocQuestions questions;
+  RecordingMessageBoxService boxes;
+  std::unique_ptr<CZoetropeApp> app;
+  TempDir dir;
+};
+
+SInt16 AppTest::sResources = kResFileNotOpened;
+
+TEST_F(AppTest, StartsWithAnUntitledProjectItsBinWindowAndEveryPalette) {
+  Start();
+  EXPECT_EQ(GetZoetropeApp(), app.get());
+  EXPECT_TRUE(platform.frameShown);
+  ASSERT_NE(ProjectDocument(), nullptr);
+  EXPECT_EQ(platform.binDocument, ProjectDocument());
+  EXPECT_EQ(BinTitle().rfind("Untitled Project-", 0), 0u) << BinTitle();
+  EXPECT_EQ(LCommander::GetTarget(), ProjectDocument());
+  for (const PaletteInfo& info : kPalettes) EXPECT_NE(app->GetPalette(info.palette), nullptr) << info.title;
+  EXPECT_NE(app->GetFloatingWindowCommander(), nullptr);
+  EXPECT_EQ(GetOverlayOpacity(), 50);
+  app.reset();
+  EXPECT_EQ(GetZoetropeApp(), nullptr);
+  EXPECT_EQ(ProjectDocument(), nullptr);
+  EXPECT_EQ(platform.binDocument, nullptr);
+}
+
+TEST_F(AppTest, EachPaletteCommandTogglesItsPaletteAndItsCheckMark) {
+  Start();
+  for (const PaletteInfo& info : kPalettes) {
+    PaletteWindow* palette = app->GetPalette(info.palette);
+    for (bool expectVisible : {true, false}) {
+      EXPECT_TRUE(LCommander::DispatchCommand(info.command)) << info.title;
+      EXPECT_EQ(palette->IsVisible(), expectVisible) << info.title;
+      Boolean enabled = false, usesMark = false;
+      UInt16 mark = 99;
+      Str255 name = {0};
+      LCommander::GetTarget()->ProcessCommandStatus(info.command, enabled, usesMark, mark, name);
+      EXPECT_TRUE(enabled) << info.title;
+      EXPECT_TRUE(usesMark) << info.title;
+      EXPECT_EQ(mark, expectVisible ? kCheckMarkChar : 0) << info.title;
+    }
+    // Only its own palette moved.
+    for (const PaletteInfo& other : kPalettes) EXPECT_FALSE(app->GetPalette(other.palette)->IsVisible());
+  }
+}
+
+TEST_F(AppTest, CommandStatusOfTheApplicationsTable) {
+  Start();
+  struct Case {
+    CommandT command;
+    bool enabled;
+  };
+  const Case cases[] = {
+      {LApplication::cmd_About, true},          {LApplication::cmd_New, true},          {LApplication::cmd_Open, true},      {LApplication::cmd_Quit, true},
+      {cmd_Save, false},          {cmd_SaveAs, false},      {cmd_SaveACopyAs, false}, {cmd_NewProject, true}, {cmd_Preferences, true},
+      {cmd_PurgeAllCaches, true}, {cmd_HelpContents, true}, {cmd_HelpSearch, true}, {cmd_HelpIndex, true},
+      {7010, false},
+  };
+  for (const Case& c : cases) {
+    Boolean enabled = !c.enabled, usesMark = false;
+    UInt16 mark = 0;
+    Str255 name = {0};
+    app->ProcessCommandStatus(c.command, enabled, usesMark, mark, name);
+    EXPECT_EQ(bool(enabled), c.enabled) << c.command;
+    EXPECT_FALSE(usesMark) << c.command;
+  }
+  EXPECT_TRUE(LCommander::DispatchCommand(cmd_SaveAs));    // handled, nothing done
+  EXPECT_TRUE(LCommander::DispatchCommand(cmd_PurgeAllCaches));
+  EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(AppTest, NewProjectReplacesTheProjectUnlessTheSaveQuestionIsCancelled) {
+  Start();
+  ProjectDoc* first = ProjectDocument();
+  const std::string firstTitle = BinTitle();
+  first->SetModified(true);
+  questions.answer = kSaveChangesCancel;
+  EXPECT_TRUE(LCommander::DispatchCommand(cmd_NewProject));
+  EXPECT_EQ(questions.asked, 1);
+  EXPECT_EQ(ProjectDocument(), first);
+  EXPECT_EQ(BinTitle(), firstTitle);
+
+  questions.answer = kSaveChangesDontSave;
+  EXPECT_TRUE(LCommander::DispatchCommand(cmd_NewProject));
+  ASSERT_NE(ProjectDocument(), nullptr);
+  EXPECT_NE(BinTitle(), firstTitle);
+  EXPECT_EQ(platform.binDocument, ProjectDocument());
+  EXPECT_EQ(LCommander::GetTarget(), ProjectDocument());
+}
+
+TEST_F(AppTest, QuitAsksTheProjectAndACancelKeepsEverything) {
+  Start();
+  ProjectDoc* doc = ProjectDocument();
+  doc->SetModified(true);
+  questions.answer = kSaveChangesCancel;
+  EXPECT_TRUE(LCommander::DispatchCommand(LApplication::cmd_Quit));
+  EXPECT_FALSE(app->IsQuitting());
+  EXPECT_EQ(ProjectDocument(), doc);
+  EXPECT_NE(app->GetPalette(Palette::Tools), nullptr);
+
+  questions.answer = kSaveChangesDontSave;
+  EXPECT_TRUE(LCommander::DispatchCommand(LApplication::cmd_Quit));
+  EXPECT_TRUE(app->IsQuitting());
+  EXPECT_EQ(ProjectDocument(), nullptr);
+}
+
+TEST_F(AppTest, ForwardedCommandLinesWaitForIdleTimeOutsideModalStates) {
+  const std::string project = dir.Path("forwarded.cpj");
+  std::filesystem::copy_file(std::string(VISTREL_PROJECT_DATA) + "/known-v4.cpj", project);
+  Start();
+  ProjectDoc* untitled = ProjectDocument();
+  app->QueueForwardedCommandLine("\"" + project + "\"");
+  EXPECT_EQ(ProjectDocument(), untitled);  // queued, not opened inside the window procedure
+
+  platform.modal = true;
+  app->SpendTime(EventRecord{});
+  EXPECT_EQ(ProjectDocument(), untitled);
+  EXPECT_EQ(app->CountQueuedCommandLines(), 1u);
+
+  platform.modal = false;
+  app->SpendTime(EventRecord{});
+  EXPECT_EQ(app->CountQueuedCommandLines(), 0u);
+  ASSERT_NE(ProjectDocument(), nullptr);
+  EXPECT_EQ(BinTitle(), "known.cpj");
+  EXPECT_EQ(platform.binDocument, ProjectDocument());
+  EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(AppTest, CommandLinePathsThatFailAreReportedAndTheRestStillOpen) {
+  const std::string project = dir.Path("second.cpj");
+  std::filesystem::copy_file(std::string(VISTREL_PROJECT_DATA) + "/known-v4.cpj", project);
+  Start();
+  app->OpenCommandLineFiles(("   " + dir.Path("missing.cpj") + " " + project).c_str());
+  ASSERT_EQ(boxes.boxes.size(), 1u);  // the missing file, by its Toolbox error text
+  EXPECT_EQ(BinTitle(), "known.cpj");
+
+  // Blanks only: nothing opens, nothing is said.
+  ProjectDoc* doc = ProjectDocument();
+  app->OpenCommandLineFiles("    ");
+  EXPECT_EQ(ProjectDocument(), doc);
+  EXPECT_EQ(boxes.boxes.size(), 1u);
+}
+
+TEST_F(AppTest, ATooNewProjectLeavesAnEmptyUntitledOne) {
+  const std::string project = dir.Path("new.cpj");
+  std::filesystem::copy_file(std::string(VISTREL_PROJECT_DATA) + "/known-v5.cpj", project);
+  Start();
+  app->OpenCommandLineFiles(project.c_str());
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].text, PStrToStdString(GetAppString(1040)));
+  ASSERT_NE(ProjectDocument(), nullptr);
+  EXPECT_EQ(BinTitle().rfind("Untitled Project-", 0), 0u);
+  EXPECT_EQ(platform.binDocument, ProjectDocument());
+}
+
+TEST_F(AppTest, PreferencesFileIsMadeOnceAndAnUnwritableFolderIsSaidOnce) {
+  EXPECT_EQ(PreferencesFilePath("C:\\Program\\", "Vistrel"), "C:\\Program\\Vistrel Prefs");
+  const std::string prefs = dir.Path("Vistrel Prefs");
+  EXPECT_EQ(LoadPreferences(prefs), PrefsStart::Created);
+  FSSpec fileSpec;
+  FInfo info;
+  ASSERT_EQ(FSMakeFSSpecFromPath(prefs.c_str(), &fileSpec), noErr);
+  ASSERT_EQ(FSpGetFInfo(&fileSpec, &info), noErr);
+  EXPECT_EQ(LoadPreferences(prefs), PrefsStart::Found);
+  EXPECT_TRUE(boxes.boxes.empty());
+
+  // A folder that cannot take the file (here: one that is not there).
+  const std::string unwritable = dir.Path("no such folder") + "/Vistrel Prefs";
+  EXPECT_EQ(LoadPreferences(unwritable), PrefsStart::NotWritable);
+  EXPECT_EQ(LoadPreferences(unwritable), PrefsStart::NotWritable);
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_NE(boxes.boxes[0].text.find("will not be kept"), std::string::npos);
+
+  // Start-up goes on with the defaults.
+  ResetPreferencesNoticeForTesting();
+  Start(unwritable);
+  EXPECT_EQ(boxes.boxes.size(), 2u);
+  EXPECT_NE(ProjectDocument(), nullptr);
+}
+
+}  // namespace

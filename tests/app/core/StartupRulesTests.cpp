@@ -1,0 +1,341 @@
+// The start-up rules that need no screen: command-line tokens, the frame's first rectangle, the
+// user-interface font, the single-instance decisions and the forwarded command line, the
+// application-wide values, the key tests and the byte helpers.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "AppState.h"
+#include "Clock.h"
+#include "CommandLine.h"
+#include "KeyState.h"
+#include "LException.h"
+#include "MacMemory.h"
+#include "PStrings.h"
+#include "SingleInstance.h"
+#include "StartupGeometry.h"
+#include "ToolboxHelpers.h"
+
+namespace {
+
+// ---- command-line tokens ----------------------------------------------------------------------
+
+TEST(CommandLineTest, SplitsAtBlanksAndKeepsQuotedBlanks) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> paths;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"     ", {}},
+      {"a.cpj", {"a.cpj"}},
+      {"  a  b ", {"a", "b"}},
+      {"\"C:\\My Clips\\shot 1.mov\" project.cpj", {"C:\\My Clips\\shot 1.mov", "project.cpj"}},
+      // A quote opens a run inside a token; copying goes on after it closes.
+      {"C:\\\"My Clips\"\\x.mov", {"C:\\My Clips\\x.mov"}},
+      // An unclosed quote runs to the end.
+      {"\"open ended", {"open ended"}},
+      // Only the space separates.
+      {"a\tb", {"a\tb"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SplitCommandLinePaths(c.text), c.paths) << c.text;
+}
+
+TEST(CommandLineTest, TokenIsCutToItsBufferAndTheRestOfItSkipped) {
+  const std::string longPath(300, 'x');
+  const std::string text = longPath + " next";
+  char token[260];
+  const char* rest = NextCommandLineToken(text.c_str(), token, sizeof token);
+  EXPECT_EQ(std::strlen(token), 259u);
+  EXPECT_EQ(std::string(token), std::string(259, 'x'));
+  EXPECT_STREQ(rest, " next");
+  rest = NextCommandLineToken(rest, token, sizeof token);
+  EXPECT_STREQ(token, "next");
+  EXPECT_STREQ(rest, "");
+}
+
+// ---- the frame's first place and the UI font --------------------------------------------------
+
+TEST(StartupGeometryTest, FrameIsTheScreenLessTheTaskBarInsetByFive) {
+  struct Case {
+    const char* what;
+    SInt32 width, height;
+    bool hasBar;
+    ScreenRect bar;
+    FramePlacement expected;
+  };
+  const Case cases[] = {
+      {"no task bar", 1024, 768, false, {}, {5, 5, 1014, 758}},
+      {"bottom, 30 high", 1024, 768, true, {0, 738, 1024, 768}, {5, 5, 1014, 728}},
+      {"top", 1280, 1024, true, {0, 0, 1280, 40}, {5, 45, 1270, 974}},
+      {"left", 1280, 1024, true, {0, 0, 60, 1024}, {65, 5, 1210, 1014}},
+      {"right", 1280, 1024, true, {1220, 0, 1280, 1024}, {5, 5, 1210, 1014}},
+      // Windows places the bar a few pixels past the screen's edges: still a whole edge.
+      {"bottom, overhanging", 1024, 768, true, {-2, 736, 1026, 770}, {5, 5, 1014, 726}},
+      // Not along a whole edge: nothing is cut.
+      {"bottom, half wide", 1024, 768, true, {0, 738, 512, 768}, {5, 5, 1014, 758}},
+      {"off the screen", 1024, 768, true, {0, 800, 1024, 830}, {5, 5, 1014, 758}},
+      // A bar hiding all of the screen would leave nothing: ignored.
+      {"covers everything", 800, 600, true, {0, 0, 800, 600}, {5, 5, 790, 590}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(InitialFramePlacement(c.width, c.height, c.hasBar ? &c.bar : nullptr), c.expected) << c.what;
+  }
+}
+
+TEST(StartupGeometryTest, SubtractionFollowsWindowsRules) {
+  const ScreenRect from{0, 0, 100, 100};
+  EXPECT_EQ(SubtractScreenRect(from, {0, 0, 100, 100}), (ScreenRect{0, 0, 0, 0}));
+  EXPECT_EQ(SubtractScreenRect(from, {-10, 90, 110, 200}), (ScreenRect{0, 0, 100, 90}));
+  EXPECT_EQ(SubtractScreenRect(from, {20, 20, 30, 30}), from);  // a hole is no rectangle
+  EXPECT_EQ(SubtractScreenRect(from, {0, 40, 100, 60}), from);  // a band through the middle
+}
+
+TEST(StartupGeometryTest, UIFontHeightFromTheScreensPixelsPerInch) {
+  struct Case {
+    SInt32 dpi, height;
+  };
+  const Case cases[] = {{72, 0}, {96, 0}, {99, 0}, {100, -13}, {120, -11}, {144, -9}, {192, -7}};
+  for (const Case& c : cases) EXPECT_EQ(UIFontHeightForDpi(c.dpi), c.height) << c.dpi << " dpi";
+}
+
+// ---- single instance ----------------------------------------------------------------------------
+
+TEST(SingleInstanceTest, OnlyATimedOutWaitEndsTheStart) {
+  EXPECT_TRUE(StartGoesOnAfterMutexWait(MutexWaitResult::Acquired));
+  EXPECT_TRUE(StartGoesOnAfterMutexWait(MutexWaitResult::Abandoned));
+  EXPECT_TRUE(StartGoesOnAfterMutexWait(MutexWaitResult::Failed));
+  EXPECT_FALSE(StartGoesOnAfterMutexWait(MutexWaitResult::TimedOut));
+  EXPECT_EQ(kInstanceMutexWaitMs, 10000u);
+  EXPECT_EQ(kForwardSendTimeoutMs, 10000u);
+  EXPECT_EQ(kForwardDataKind, FourCC("zaz "));
+}
+
+TEST(SingleInstanceTest, ForwardedBytesAreTheCommandLineAndItsTerminator) {
+  const std::vector<char> empty = MakeForwardedCommandLine("");
+  ASSERT_EQ(empty.size(), 1u);
+  EXPECT_EQ(empty[0], '\0');
+  EXPECT_EQ(MakeForwardedCommandLine(nullptr).size(), 1u);
+  const std::vector<char> two = MakeForwardedCommandLine("a.cpj \"b c.mov\"");
+  EXPECT_EQ(two.size(), std::strlen("a.cpj \"b c.mov\"") + 1);
+  EXPECT_EQ(two.back(), '\0');
+  EXPECT_EQ(std::string(two.data()), "a.cpj \"b c.mov\"");
+}
+
+TEST(SingleInstanceTest, ReceiverCopiesByByteCountAndTerminatesItself) {
+  struct Case {
+    const char* what;
+    std::vector<char> bytes;
+    size_t count;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"terminated", {'a', 'b', '\0'}, 3, "ab"},
+      {"empty, count 1", {'\0'}, 1, ""},
+      {"count 0", {'x'}, 0, ""},
+      // A sender that left the terminator out: the copy ends at the count, not after it.
+      {"unterminated", {'p', 'a', 't', 'h', 'X', 'X'}, 4, "path"},
+      {"zero inside", {'a', '\0', 'b', '\0'}, 4, "a"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ReceiveForwardedCommandLine(c.bytes.data(), c.count), c.expected) << c.what;
+  }
+  EXPECT_EQ(ReceiveForwardedCommandLine(nullptr, 5), "");
+}
+
+TEST(SingleInstanceTest, PendingCommandLinesComeOutOldestFirstAndOnce) {
+  PendingCommandLines pending;
+  EXPECT_TRUE(pending.IsEmpty());
+  pending.Add("first");
+  pending.Add("");
+  pending.Add("third");
+  EXPECT_EQ(pending.Count(), 3u);
+  EXPECT_EQ(pending.TakeAll(), (std::vector<std::string>{"first", "", "third"}));
+  EXPECT_TRUE(pending.IsEmpty());
+  EXPECT_TRUE(pending.TakeAll().empty());
+}
+
+// ---- application-wide values ------------------------------------------------------------------
+
+TEST(AppStateTest, StartingValuesAndAccessors) {
+  SetOverlayOpacity(80);
+  SetWaitCursorShown(true);
+  SetStrokeRecording(true);
+  SetFloatingPalettesShown(false);
+  ResetApplicationState();
+  EXPECT_FALSE(IsWaitCursorShown());
+  EXPECT_FALSE(IsStrokeRecordingOn());
+  EXPECT_EQ(GetOverlayOpacity(), 50);
+  EXPECT_EQ(GetSplineDrawMode(), 1);
+  EXPECT_TRUE(AreFloatingPalettesShown());
+  EXPECT_EQ(GetUntitledCounter(), 1);
+  EXPECT_EQ(GetWindowCascadeCounter(), 0);
+  RGBColor c{1, 2, 3};
+  GetPaintColor(c);
+  EXPECT_EQ(c.red, 40000);
+  EXPECT_EQ(c.green, 40000);
+  EXPECT_EQ(c.blue, 40000);
+  GetSecondPaintColor(c);
+  EXPECT_EQ(c.red + c.green + c.blue, 0);
+
+  SetPaintColor(RGBColor{1, 2, 65535});
+  GetPaintColor(c);
+  EXPECT_EQ(c.red, 1);
+  EXPECT_EQ(c.green, 2);
+  EXPECT_EQ(c.blue, 65535);
+  SetWaitCursorShown(true);
+  EXPECT_TRUE(IsWaitCursorShown());
+  ResetApplicationState();
+}
+
+TEST(AppStateTest, UntitledNamesCountUpAndNeverGoBack) {
+  ResetApplicationState();
+  Str255 name;
+  for (int n = 1; n <= 3; ++n) {
+    MakeUntitledName(name);
+    EXPECT_EQ(PStrToStdString(name), "Untitled-" + std::to_string(n));
+  }
+  EXPECT_EQ(GetUntitledCounter(), 4);
+  ResetWindowCascadeCounter();  // a new project or bin resets the cascade, not the names
+  MakeUntitledName(name);
+  EXPECT_EQ(PStrToStdString(name), "Untitled-4");
+  ResetApplicationState();
+}
+
+TEST(AppStateTest, CascadePositions) {
+  struct Case {
+    SInt32 width, height, n;
+    SInt16 h, v;
+  };
+  const Case cases[] = {
+      {1024, 768, 0, 60, 30},   {1024, 768, 1, 70, 50},   {1024, 768, 96, 60, 510},
+      {1024, 768, 35, 410, 730}, {1024, 768, 36, 420, 30}, {50, 20, 7, 60, 30},  // too small: one place
+  };
+  for (const Case& c : cases) {
+    const Point p = CascadePosition(c.width, c.height, c.n);
+    EXPECT_EQ(p.h, c.h) << c.width << "x" << c.height << " n=" << c.n;
+    EXPECT_EQ(p.v, c.v) << c.width << "x" << c.height << " n=" << c.n;
+  }
+}
+
+// ---- key state ----------------------------------------------------------------------------------
+
+class FakeKeys : public ToolboxKeySource, public KeyToggleSource {
+ public:
+  void GetKeys(KeyMap keys) override { FillKeyMapFromVirtualKeys(this, keys); }
+  bool IsKeyDown(int virtualKey) override {
+    for (int k : down)
+      if (k == virtualKey) return true;
+    return false;
+  }
+  bool IsToggled(int virtualKey) override { return virtualKey == kVirtualKeyCapsLock && capsLock; }
+  std::vector<int> down;
+  bool capsLock = false;
+};
+
+class KeyStateTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetToolboxKeySource(&keys);
+    SetKeyToggleSource(&keys);
+  }
+  void TearDown() override {
+    SetKeyToggleSource(nullptr);
+    SetToolboxKeySource(nullptr);
+  }
+  FakeKeys keys;
+};
+
+TEST_F(KeyStateTest, EachTestReadsItsOwnKey) {
+  struct Case {
+    const char* name;
+    int virtualKey;
+    bool (*test)();
+  };
+  const Case cases[] = {
+      {"Alt", kVirtualKeyAlt, IsAltKeyDown},         {"Shift", kVirtualKeyShift, IsShiftKeyDown},
+      {"Ctrl", kVirtualKeyControl, IsControlKeyDown}, {"Space", kVirtualKeySpace, IsSpaceKeyDown},
+      {"Escape", kVirtualKeyEscape, IsEscapeKeyDown},
+  };
+  for (const Case& pressed : cases) {
+    keys.down = {pressed.virtualKey};
+    for (const Case& tested : cases) {
+      EXPECT_EQ(tested.test(), &tested == &pressed) << pressed.name << " down, testing " << tested.name;
+    }
+  }
+  keys.down.clear();
+  for (const Case& c : cases) EXPECT_FALSE(c.test()) << c.name;
+}
+
+TEST_F(KeyStateTest, CapsLockIsTheToggleNotTheKey) {
+  keys.capsLock = true;
+  EXPECT_TRUE(IsCapsLockOn());
+  keys.down = {kVirtualKeyCapsLock};
+  keys.capsLock = false;
+  EXPECT_FALSE(IsCapsLockOn());
+}
+
+TEST_F(KeyStateTest, KeyMapBitsByToolboxKeyCode) {
+  keys.down = {'A', kVirtualKeyEscape};  // Toolbox codes 0x00 and 0x35
+  EXPECT_TRUE(IsKeyDownInKeyMap(0x00));
+  EXPECT_TRUE(IsKeyDownInKeyMap(0x35));
+  EXPECT_FALSE(IsKeyDownInKeyMap(0x01));
+  EXPECT_FALSE(IsKeyDownInKeyMap(0x34));
+  EXPECT_FALSE(IsKeyDownInKeyMap(-1));
+  EXPECT_FALSE(IsKeyDownInKeyMap(128));
+}
+
+// ---- byte helpers -------------------------------------------------------------------------------
+
+TEST(ToolboxHelpersTest, FillBytesSetsExactlyTheBytesAsked) {
+  struct Case {
+    SInt32 count;
+    size_t offset;  // from an aligned start
+  };
+  const Case cases[] = {{0, 0}, {1, 1}, {15, 1}, {16, 0}, {16, 3}, {64, 0}, {67, 1}, {131, 2}, {200, 3}};
+  for (const Case& c : cases) {
+    alignas(8) UInt8 buffer[256];
+    std::memset(buffer, 0xCC, sizeof buffer);
+    FillBytes(buffer + c.offset, c.count, 0x5A);
+    for (size_t i = 0; i < sizeof buffer; ++i) {
+      const bool inside = i >= c.offset && i < c.offset + size_t(c.count);
+      ASSERT_EQ(buffer[i], inside ? 0x5A : 0xCC) << "count " << c.count << " at +" << c.offset << ", byte " << i;
+    }
+  }
+  UInt8 some[4] = {1, 2, 3, 4};
+  ZeroBytes(some, 3);
+  EXPECT_EQ(some[0] + some[1] + some[2], 0);
+  EXPECT_EQ(some[3], 4);
+}
+
+TEST(ToolboxHelpersTest, FillBytesRefusesANegativeCount) {
+  UInt8 byte = 7;
+  try {
+    FillBytes(&byte, -1, 0);
+    FAIL() << "no exception";
+  } catch (const LException& e) {
+    EXPECT_EQ(e.GetErrorCode(), -1);
+  }
+  EXPECT_EQ(byte, 7);
+}
+
+TEST(ToolboxHelpersTest, HandlesEqualComparesSizeAndBytes) {
+  Handle a = NewHandle(0), b = NewHandle(0);
+  Handle c = NewHandle(3), d = NewHandle(3), e = NewHandle(4);
+  std::memcpy(*c, "abc", 3);
+  std::memcpy(*d, "abc", 3);
+  std::memcpy(*e, "abcd", 4);
+  EXPECT_TRUE(HandlesEqual(a, b));
+  EXPECT_TRUE(HandlesEqual(c, c));
+  EXPECT_TRUE(HandlesEqual(c, d));
+  EXPECT_FALSE(HandlesEqual(c, e));
+  EXPECT_FALSE(HandlesEqual(c, nullptr));
+  EXPECT_FALSE(HandlesEqual(nullptr, nullptr));
+  (*d)[2] = 'x';
+  EXPECT_FALSE(HandlesEqual(c, d));
+  for (Handle h : {a, b, c, d, e}) DisposeHandle(h);
+}
+
+}  // namespace

@@ -1,0 +1,304 @@
+// The program as a user starts it, under Wine: one instance with its frame window, menu bar, MDI
+// client and the untitled project's bin window; a second start that hands its path over and ends;
+// and Quit, after which the process ends with 0.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "SingleInstance.h"
+#include "StartupGeometry.h"
+
+namespace {
+
+const std::string kProgram = VISTREL_PROGRAM;
+const std::string kShotFolder = VISTREL_SHOT_FOLDER;
+const std::string kProjectFixture = std::string(VISTREL_PROJECT_DATA) + "/known-v4.cpj";
+
+constexpr DWORD kStartTimeoutMs = 30000;
+
+std::string WindowText(HWND window) {
+  char text[256] = {};
+  GetWindowTextA(window, text, sizeof text);
+  return text;
+}
+
+// The texts of a window's children: what a message box says.
+std::string ChildTexts(HWND window) {
+  std::string texts;
+  if (window == nullptr) return texts;
+  for (HWND child = GetWindow(window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
+    texts += "[" + WindowText(child) + "]";
+  return texts;
+}
+
+// Waits until `found` answers non-null or the time is up.
+template <typename F>
+HWND WaitFor(F found, DWORD timeoutMs = kStartTimeoutMs) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    if (HWND window = found()) return window;
+    if (GetTickCount() - start > timeoutMs) return nullptr;
+    Sleep(50);
+  }
+}
+
+struct Process {
+  PROCESS_INFORMATION info{};
+  bool ok = false;
+  ~Process() {
+    if (info.hProcess != nullptr) {
+      if (WaitForSingleObject(info.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(info.hProcess, 99);
+      CloseHandle(info.hProcess);
+      CloseHandle(info.hThread);
+    }
+  }
+  // The exit code once the process ended within the time, else STILL_ACTIVE.
+  DWORD WaitForExit(DWORD timeoutMs) {
+    if (WaitForSingleObject(info.hProcess, timeoutMs) != WAIT_OBJECT_0) return STILL_ACTIVE;
+    DWORD code = STILL_ACTIVE;
+    GetExitCodeProcess(info.hProcess, &code);
+    return code;
+  }
+};
+
+void Start(Process& process, const std::string& arguments) {
+  std::string commandLine = "\"" + kProgram + "\"";
+  if (!arguments.empty()) commandLine += " " + arguments;
+  std::vector<char> buffer(commandLine.begin(), commandLine.end());
+  buffer.push_back('\0');
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  process.ok = CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                              &process.info) != FALSE;
+}
+
+HWND FindChildOfClass(HWND parent, const char* className) {
+  return FindWindowExA(parent, nullptr, className, nullptr);
+}
+
+// The MDI children of the client, with their titles.
+std::vector<HWND> MdiChildren(HWND client) {
+  std::vector<HWND> children;
+  for (HWND child = GetWindow(client, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
+    children.push_back(child);
+  return children;
+}
+
+HWND FindChildTitled(HWND client, const std::string& prefix) {
+  for (HWND child : MdiChildren(client))
+    if (WindowText(child).rfind(prefix, 0) == 0) return child;
+  return nullptr;
+}
+
+// Writes what the screen shows to a 24-bit BMP file.
+bool SaveScreenshot(const std::string& path) {
+  const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
+  SelectObject(memory, old);
+  GdiFlush();
+  const DWORD rowBytes = DWORD((width * 3 + 3) & ~3);
+  const DWORD imageBytes = rowBytes * DWORD(height);
+  BITMAPFILEHEADER file{};
+  file.bfType = 0x4D42;
+  file.bfOffBits = sizeof file + sizeof info.bmiHeader;
+  file.bfSize = file.bfOffBits + imageBytes;
+  bool ok = false;
+  if (FILE* out = std::fopen(path.c_str(), "wb")) {
+    ok = std::fwrite(&file, sizeof file, 1, out) == 1 && std::fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, out) == 1 &&
+         std::fwrite(bits, 1, imageBytes, out) == imageBytes;
+    std::fclose(out);
+  }
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return ok;
+}
+
+// The mutex left behind by a thread that ended while owning it.
+DWORD WINAPI TakeMutexAndEnd(void*) {
+  HANDLE mutex = CreateMutexA(nullptr, TRUE, kInstanceMutexName);
+  (void)mutex;  // the handle stays open in the process; only its owner, this thread, ends
+  return 0;
+}
+
+TEST(VistrelStartTest, OneInstanceItsWindowsASecondStartAndQuit) {
+  // A start that ended while holding the mutex has left it abandoned: that counts as owned.
+  HANDLE thread = CreateThread(nullptr, 0, TakeMutexAndEnd, nullptr, 0, nullptr);
+  ASSERT_NE(thread, nullptr);
+  WaitForSingleObject(thread, INFINITE);
+  CloseHandle(thread);
+
+  ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr) << "a Vistrel is already running";
+  Process first;
+  Start(first, "");
+  ASSERT_TRUE(first.ok) << kProgram << " error " << GetLastError();
+
+  HWND frame = WaitFor([] {
+    HWND w = FindWindowA(kFrameWindowClassName, nullptr);
+    return w != nullptr && IsWindowVisible(w) ? w : nullptr;
+  });
+  ASSERT_NE(frame, nullptr) << "no visible frame window of class " << kFrameWindowClassName;
+  EXPECT_EQ(WindowText(frame), kFrameWindowTitle);
+  // The menu bar is attached (its items are checked from the program's resources below: menu
+  // handles do not cross processes here).
+  EXPECT_NE(GetMenu(frame), nullptr);
+  HWND client = FindChildOfClass(frame, "MDICLIENT");
+  ASSERT_NE(client, nullptr);
+
+  // The frame's first place: the screen less the task bar, inset by 5.
+  {
+    HWND tray = FindWindowA("Shell_TrayWnd", nullptr);
+    RECT bar;
+    ScreenRect taskBar{};
+    const bool hasBar = tray != nullptr && GetWindowRect(tray, &bar);
+    if (hasBar) taskBar = ScreenRect{bar.left, bar.top, bar.right, bar.bottom};
+    const FramePlacement expected = InitialFramePlacement(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
+                                                          hasBar ? &taskBar : nullptr);
+    RECT r;
+    ASSERT_TRUE(GetWindowRect(frame, &r));
+    EXPECT_EQ((FramePlacement{r.left, r.top, r.right - r.left, r.bottom - r.top}), expected);
+  }
+
+  HWND bin = WaitFor([client] { return FindChildTitled(client, "Untitled Project-"); });
+  ASSERT_NE(bin, nullptr) << "no bin window of the untitled project";
+  EXPECT_TRUE(IsWindowVisible(bin));
+  RedrawWindow(frame, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  Sleep(300);
+  EXPECT_TRUE(SaveScreenshot(kShotFolder + "/vistrel-start.bmp"));
+
+  // A second start with a path: it hands the path over and ends with 0; the first opens it.
+  char fixture[MAX_PATH];
+  GetFullPathNameA(kProjectFixture.c_str(), sizeof fixture, fixture, nullptr);
+  const std::string project = kShotFolder + "/forwarded.cpj";
+  ASSERT_TRUE(CopyFileA(fixture, project.c_str(), FALSE)) << fixture;
+  char projectPath[MAX_PATH];
+  GetFullPathNameA(project.c_str(), sizeof projectPath, projectPath, nullptr);
+  {
+    Process second;
+    Start(second, "\"" + std::string(projectPath) + "\"");
+    ASSERT_TRUE(second.ok);
+    EXPECT_EQ(second.WaitForExit(kStartTimeoutMs), 0u);
+  }
+  EXPECT_NE(WaitFor([client] { return FindChildTitled(client, "known.cpj"); }, 10000), nullptr)
+      << "the first instance did not open the forwarded project " << projectPath << "; box: "
+      << ChildTexts(FindWindowA("#32770", nullptr));
+  EXPECT_EQ(FindChildTitled(client, "Untitled Project-"), nullptr);
+  EXPECT_EQ(FindWindowA(kFrameWindowClassName, nullptr), frame);
+
+  // New Project, then the same path forwarded as bytes without a terminator: the receiver copies
+  // by the byte count (reading on would name a file that is not there, and say so in a box).
+  PostMessageA(frame, WM_COMMAND, MAKEWPARAM(1292, 0), 0);
+  ASSERT_NE(WaitFor([client] { return FindChildTitled(client, "Untitled Project-"); }, 10000), nullptr);
+  {
+    const std::string path = "\"" + std::string(projectPath) + "\"";
+    std::vector<char> bytes(path.begin(), path.end());
+    bytes.push_back('X');  // beyond the count
+    COPYDATASTRUCT data{kForwardDataKind, DWORD(path.size()), bytes.data()};
+    DWORD_PTR answer = 0;
+    ASSERT_NE(SendMessageTimeoutA(frame, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_NORMAL, 10000, &answer),
+              0);
+    EXPECT_EQ(answer, TRUE);
+  }
+  EXPECT_NE(WaitFor([client] { return FindChildTitled(client, "known.cpj"); }, 10000), nullptr);
+
+  // A second start with an empty command line sends its one byte, ends with 0 and changes nothing.
+  {
+    Process second;
+    Start(second, "");
+    ASSERT_TRUE(second.ok);
+    EXPECT_EQ(second.WaitForExit(kStartTimeoutMs), 0u);
+  }
+  Sleep(300);
+  EXPECT_NE(FindChildTitled(client, "known.cpj"), nullptr);
+  EXPECT_EQ(FindWindowA("#32770", nullptr), nullptr) << "a message box is up: " << ChildTexts(FindWindowA("#32770", nullptr));
+
+  // Quit (the Exit item's command): the process ends with 0.
+  PostMessageA(frame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
+  EXPECT_EQ(first.WaitForExit(kStartTimeoutMs), 0u);
+  DeleteFileA(project.c_str());
+}
+
+TEST(VistrelStartTest, MenuBarAndAcceleratorsCarryTheCommandNumbers) {
+  HMODULE program = LoadLibraryExA(kProgram.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(program, nullptr) << kProgram;
+  HMENU bar = LoadMenuA(program, "CVMenus");
+  ASSERT_NE(bar, nullptr);
+  const char* const titles[] = {"&File", "&Edit", "&Composite", "&Windows", "&Help"};
+  ASSERT_EQ(GetMenuItemCount(bar), 5);
+  for (int i = 0; i < 5; ++i) {
+    char title[32] = {};
+    GetMenuStringA(bar, UINT(i), title, sizeof title, MF_BYPOSITION);
+    EXPECT_STREQ(title, titles[i]);
+  }
+  struct Item {
+    UINT command;
+    const char* text;
+  };
+  const Item items[] = {
+      {101, "&About Vistrel..."}, {102, "&New Clip...\tCtrl+N"}, {103, "&Open\tCtrl+O"}, {105, "&Save\tCtrl+S"},
+      {106, "Save &As...\tCtrl+Shift+S"}, {110, "E&xit\tCtrl+Q"}, {111, "&Undo\tCtrl+Z"},
+      {118, "Save A Cop&y As..."}, {272, "Undo &Step\tCtrl+Alt+Z"}, {273, "&Redo Step\tCtrl+Shift+Z"},
+      {1292, "New &Project"}, {1357, "Info\tCtrl+Shift+F7"}, {1359, "&Rotospline\tCtrl+F5"},
+      {1790, "Tools\tF5"}, {1791, "Tool Options\tCtrl+Shift+F5"}, {1904, "&Super Clone\tCtrl+Alt+F6"},
+      {1905, "Motion Trac&ker\tCtrl+F7"}, {5000, "Pla&yer\tF6"}, {6001, "Color\tCtrl+Alt+Shift+F6"},
+      {6565, "Pre&ferences...\tCtrl+;"}, {7080, "&Purge All Caches"}, {13300, "&Contents"}, {13301, "&Search"},
+      {13302, "&Index"}, {1260, "&Project"}, {1285, "&Import Footage..."}, {7000, "&New Composite"},
+  };
+  for (const Item& item : items) {
+    char text[64] = {};
+    EXPECT_GT(GetMenuStringA(bar, item.command, text, sizeof text, MF_BYCOMMAND), 0) << item.command;
+    EXPECT_STREQ(text, item.text) << item.command;
+  }
+  DestroyMenu(bar);
+
+  HACCEL table = LoadAcceleratorsA(program, "CVAccelerators");
+  ASSERT_NE(table, nullptr);
+  std::vector<ACCEL> keys(size_t(CopyAcceleratorTableA(table, nullptr, 0)));
+  CopyAcceleratorTableA(table, keys.data(), int(keys.size()));
+  struct Key {
+    WORD key;
+    BYTE modifiers;
+    WORD command;
+  };
+  const BYTE ctrl = FCONTROL, shift = FSHIFT, alt = FALT;
+  const Key expected[] = {
+      {'N', ctrl, 102},           {'O', ctrl, 103},          {'S', ctrl, 105},          {'S', BYTE(ctrl | shift), 106},
+      {'Q', ctrl, 110},           {'Z', ctrl, 111},          {'Z', BYTE(ctrl | alt), 272}, {'Z', BYTE(ctrl | shift), 273},
+      {VK_F5, 0, 1790},           {VK_F5, ctrl, 1359},       {VK_F5, BYTE(ctrl | shift), 1791},
+      {VK_F6, 0, 5000},           {VK_F6, BYTE(ctrl | alt), 1904}, {VK_F6, BYTE(ctrl | alt | shift), 6001},
+      {VK_F7, ctrl, 1905},        {VK_F7, BYTE(ctrl | shift), 1357}, {VK_OEM_1, ctrl, 6565},
+      {VK_RETURN, ctrl, 1265},    {'S', alt, 7050},
+  };
+  for (const Key& want : expected) {
+    int found = 0;
+    for (const ACCEL& a : keys) {
+      if (a.key == want.key && (a.fVirt & (FCONTROL | FSHIFT | FALT)) == want.modifiers) {
+        ++found;
+        EXPECT_EQ(a.cmd, want.command) << "key " << want.key << " modifiers " << int(want.modifiers);
+        EXPECT_TRUE(a.fVirt & FVIRTKEY);
+      }
+    }
+    EXPECT_EQ(found, 1) << "key " << want.key << " modifiers " << int(want.modifiers);
+  }
+  EXPECT_EQ(keys.size(), sizeof expected / sizeof expected[0]);
+  DestroyAcceleratorTable(table);
+  FreeLibrary(program);
+}
+
+}  // namespace
