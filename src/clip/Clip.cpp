@@ -1,22 +1,25 @@
 #include "Clip.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "FilePaths.h"
+#include "ImageMemoryBudget.h"
 #include "LException.h"
 #include "LStream.h"
 #include "PStrings.h"
 #include "Project.h"
+#include "StLockPxls.h"
 
 namespace {
 
-void WriteRange(LStream &stream, const ClipFrameRange &range) {
+void WriteRange(LStream& stream, const ClipFrameRange& range) {
   stream.WriteBoolean(range.empty);
   stream.WriteInt32(range.first);
   stream.WriteInt32(range.last);
 }
 
-ClipFrameRange ReadRange(LStream &stream) {
+ClipFrameRange ReadRange(LStream& stream) {
   ClipFrameRange range;
   range.empty = stream.ReadBoolean();
   range.first = stream.ReadInt32();
@@ -24,60 +27,680 @@ ClipFrameRange ReadRange(LStream &stream) {
   return range;
 }
 
-} // namespace
-
-Clip::Clip() { NewUniqueObjectID(&mID); }
-
-Clip::Clip(LStream &stream, StreamReader &reader) { Read(stream, reader); }
-
-Clip::~Clip() = default;
-
-void Clip::SetFootage(const FSSpec &spec, OSType fileType) {
-  mFootageSpec = spec;
-  mFootageType = fileType;
-  mFileBacked = spec.name[0] != 0;
+std::map<OSType, ImporterFactory>& Importers() {
+  static std::map<OSType, ImporterFactory> importers;
+  return importers;
 }
 
-void Clip::SetFrameRange(const ClipFrameRange &range) {
+// The leaf of a footage name follows its last backslash (and, for host paths, its last slash).
+constexpr const char* kFootageSeparators = "\\/";
+
+SInt32 RectWidth(const Rect& r) { return SInt32(r.right) - r.left; }
+SInt32 RectHeight(const Rect& r) { return SInt32(r.bottom) - r.top; }
+
+// Fills a rectangle of a locked port with one colour, through the format's channel offsets.
+void FillPortRect(const GrPortPtr& port, const Rect& r, const RGBColor& color, UInt16 alpha) {
+  StLockPxls lock(port, kLockWrite, kLockWait);
+  const ChannelOffsets* offsets = port->GetChannelOffsets();
+  UInt8* base = reinterpret_cast<UInt8*>(lock.GetBaseAddr());
+  const Rect& b = port->Bounds();
+  const SInt32 rowBytes = port->GetRowBytes();
+  const SInt32 depth = port->GetPixelDepth();
+  for (SInt32 v = std::max<SInt32>(r.top, b.top); v < std::min<SInt32>(r.bottom, b.bottom); ++v) {
+    UInt8* row = base + ptrdiff_t(v - b.top) * rowBytes;
+    for (SInt32 h = std::max<SInt32>(r.left, b.left); h < std::min<SInt32>(r.right, b.right); ++h) {
+      if (depth == 32 && offsets) {
+        UInt8* px = row + ptrdiff_t(h - b.left) * 4;
+        px[offsets->alpha] = UInt8(alpha >> 8);
+        px[offsets->red] = UInt8(color.red >> 8);
+        px[offsets->green] = UInt8(color.green >> 8);
+        px[offsets->blue] = UInt8(color.blue >> 8);
+      } else if (depth == 8) {
+        row[h - b.left] = UInt8(255 - (color.red >> 8));
+      }
+    }
+  }
+}
+
+}  // namespace
+
+UInt32 ClipRef::sSerialCounter = 0;
+
+void RegisterImporter(OSType footageType, ImporterFactory factory) { Importers()[footageType] = factory; }
+
+std::unique_ptr<InputClass> NewImporterForClip(const ClipRef& ref) {
+  Clip* clip = ref.GetClip();
+  const bool proxyFile = clip->IsProxyActive() && clip->GetProxyMode() == kProxyFile;
+  (void)proxyFile;
+  auto it = Importers().find(clip->GetFootageType());
+  if (it == Importers().end()) return nullptr;
+  return it->second(*clip, clip->GetFootageSpec());
+}
+
+// The tag of a frame read from footage: paging may drop the pixels and read them again through it.
+// It reaches its clip through a ClipRef, so a clip that is gone reads as one without footage.
+class Clip::FrameTag : public PortClipTag {
+ public:
+  FrameTag(Clip* clip, SInt32 frame) : PortClipTag(&mSource, frame), mSource(clip) {}
+
+ private:
+  struct Source : FootageSource {
+    explicit Source(Clip* clip) : ref(clip) {}
+    bool HasFootage() const override {
+      const Clip* c = ref.GetClipOrNull();
+      return c != nullptr && c->HasFootage();
+    }
+    bool IsDurudIvozeEnabled() const override {
+      const Clip* c = ref.GetClipOrNull();
+      return c != nullptr && c->IsDurudIvoze();
+    }
+    void ReadFootageFrame(SInt32 frame, const GrPortPtr& port, bool raw) override {
+      SInt16 err = ref.GetClip()->ReadFootageFrame(frame, port, raw);
+      if (err != 0) ThrowLException(err);
+    }
+    ClipRef ref;
+  } mSource;
+};
+
+// --- Construction -----------------------------------------------------------------------------------
+
+void Clip::InitDefaults() {
+  mFrameBounds = Rect{0, 0, 240, 320};
+  mFullFrameRect = mFrameBounds;
+  mFootagePixelFormat = mPixelFormat = kPixelFormatBGRA;
+  mColorTableID = 0;
+  mChannelCount = 4;
+  mInvertAlpha = false;
+  mHasAlpha = true;
+  mAlphaMode = kAlphaStraight;
+  mPremultiplyColor = RGBColor{0, 0, 0};
+  mTransparent = mPreserveTransparency = false;
+  mTimeScale = 30000;
+  mFrameDuration = 1000;
+  mName = "Untitled";
+  mLoadRange = mInOutRange = ClipFrameRange{};
+  mFrameRange = ClipFrameRange{};
+  mCurrentFrame = 0;
+  mFileBacked = false;
+  mFillColor = RGBColor{0, 0, 0};
+  mSetAlphaValue = 0xFFFF;
+  mDurudIvoze = false;
+  mResidentFlags.clear();
+  mFootageOffline = mProxyActive = mProxyOffline = false;
+  mProxyMode = kProxyNone;
+  mProxyCropRect = mProxyFootageRect = Rect{0, 0, 0, 0};
+  mProxyScale = 1.0f;
+  mPixelAspect = 1.0;
+  mFieldDominance = 1;
+}
+
+Clip::Clip() {
+  InitDefaults();
+  mName.clear();
+  NewUniqueObjectID(&mID);
+}
+
+Clip::Clip(const std::string& name, const Rect& frameRect, const ClipFrameRange& range, PixelFormat format,
+           SInt32 frameDuration, SInt32 timeScale, SInt32 fieldDominance, const RGBColor& fillColor,
+           UInt16 setAlphaValue, bool transparent, bool preserveTransparency, double pixelAspect,
+           bool durudIvoze) {
+  InitDefaults();
+  NewUniqueObjectID(&mID);
+  SetName(name);
+  mFrameBounds = mFullFrameRect = frameRect;
+  mFrameRange = range;
+  mPixelFormat = mFootagePixelFormat = format;
+  mFrameDuration = frameDuration;
+  mTimeScale = timeScale;
+  mFieldDominance = fieldDominance;
+  mFillColor = fillColor;
+  mSetAlphaValue = setAlphaValue;
+  mTransparent = transparent;
+  mPreserveTransparency = preserveTransparency;
+  mPixelAspect = pixelAspect;
+  mDurudIvoze = durudIvoze;
+  mLoadRange = mInOutRange = range;
+  mCurrentFrame = range.first;
+  mResidentFlags.assign(range.empty ? 0 : size_t(SInt64(range.last) - range.first + 1), 0);
+  ReserveCacheSpace(true);
+}
+
+Clip::Clip(const FSSpec& footage, OSType footageType) {
+  InitDefaults();
+  NewUniqueObjectID(&mID);
+  mFileBacked = true;
+  mFootageSpec = mProxySpec = footage;
+  mFootageType = mProxyType = footageType;
+  mName = PStrToStdString(footage.name);
+  const size_t cut = mName.find_last_of(kFootageSeparators);
+  if (cut != std::string::npos) mName.erase(0, cut + 1);
+  OpenFootage(true);
+  if (mFrameRange.empty) ThrowLException(kGenericError);
+  const SInt64 n = SInt64(mFrameRange.last) - mFrameRange.first + 1;
+  const SInt32 fit = FramesThatFitInBudget(mFullFrameRect, mFrameBounds, PixelFormatDepth(mPixelFormat));
+  const SInt64 count = n >= fit ? fit : n;
+  mLoadRange = ClipFrameRange{false, mFrameRange.first, SInt32(mFrameRange.first + count - 1)};
+  mInOutRange = mLoadRange;
+  mResidentFlags.assign(size_t(n), 0);
+  mCurrentFrame = mFrameRange.Clamp(mLoadRange.first);
+  GuessPixelAspectAndRate(RectWidth(mFullFrameRect), RectHeight(mFullFrameRect), &mPixelAspect, nullptr, nullptr);
+}
+
+Clip::Clip(LStream& stream, StreamReader& reader) {
+  InitDefaults();
+  mName.clear();
+  Read(stream, reader);
+}
+
+Clip::~Clip() {
+  mImporter.reset();
+  try {
+    ReserveCacheSpace(false);
+  } catch (...) {
+  }
+  mFrames.clear();
+  mCacheFile = nullptr;
+  BroadcastMessage(msg_ClipDying, this);
+}
+
+void Clip::SetFootage(const FSSpec& fileSpec, OSType fileType) {
+  mFootageSpec = fileSpec;
+  mFootageType = fileType;
+  mFileBacked = fileSpec.name[0] != 0;
+}
+
+// --- Ranges and timing -------------------------------------------------------------------------------
+
+void Clip::SetFrameRange(const ClipFrameRange& range) {
   mFrameRange = range;
   SetCurrentFrame(mCurrentFrame);
 }
 
+void Clip::SetLoadRange(const ClipFrameRange& range) {
+  if (range.empty) ThrowLException(kGenericError);
+  mLoadRange = mFrameRange.Contains(range.first) && mFrameRange.Contains(range.last)
+                   ? range
+                   : mInOutRange.Intersect(mFrameRange);
+}
+
+void Clip::SetInOutRange(const ClipFrameRange& range) {
+  if (range.empty) ThrowLException(kGenericError);
+  mInOutRange = mFrameRange.Contains(range.first) && mFrameRange.Contains(range.last)
+                    ? range
+                    : mInOutRange.Intersect(mFrameRange);
+}
+
+void Clip::SetFrameSpan(const ClipFrameRange& range) {
+  mFrameRange = range;
+  mLoadRange = mLoadRange.Intersect(range);
+  mInOutRange = mInOutRange.Intersect(range);
+  SetCurrentFrame(mCurrentFrame);
+  mResidentFlags.assign(range.empty ? 0 : size_t(SInt64(range.last) - range.first + 1), 0);
+}
+
 void Clip::SetCurrentFrame(SInt32 frame) {
-  if (!mFrameRange.empty) {
-    if (frame < mFrameRange.first)
-      frame = mFrameRange.first;
-    if (frame > mFrameRange.last)
-      frame = mFrameRange.last;
-  }
+  if (!mFrameRange.empty) frame = mFrameRange.Clamp(frame);
   mCurrentFrame = frame;
 }
 
-void Clip::GetSettings(ClipSettingsRecord &out) const {
+void Clip::SetFrameRate(double rate) {
+  mFrameDuration = 1000;
+  mTimeScale = SInt32(std::lround(rate * 1000.0));
+}
+
+PixelFormat Clip::GetPortPixelFormat() const {
+  return PixelFormatForDepth(PixelFormatDepth(mPixelFormat), PixelFormatIsColor(mPixelFormat));
+}
+
+// --- Frames -----------------------------------------------------------------------------------------------
+
+GrPortPtr Clip::NewFramePort(PixelFormat format) {
+  GrPortPtr port;
+  GraphicPort::NewOffscreen(port, mFrameBounds, format ? format : mPixelFormat, 0, 1);
+  if (!port) ThrowLException(kNilPointerError);
+  return port;
+}
+
+bool Clip::ActiveFootageAvailable() const {
+  if (mProxyActive && mProxyMode == kProxyFile) return !mProxyOffline;
+  return !mFootageOffline;
+}
+
+void Clip::AttachDiskFrameTag(const GrPortPtr& port, SInt32 frame) {
+  CacheFilePtr file = GetCacheFile();
+  if (!file) return;
+  if (mFrameRange.empty) ThrowLException(kGenericError);
+  port->SetTag(new CacheFileTag(file, SInt32(UInt32(frame) - UInt32(mFrameRange.first))));
+}
+
+GrPortPtr Clip::MakeTestCard() {
+  if (mFrameRange.empty) ThrowLException(kGenericError);
+  GrPortPtr& card = mFrames[mFrameRange.first];
+  if (!card) {
+    GrPortPtr port = NewFramePort(0);
+    const Rect& b = port->Bounds();
+    FillPortRect(port, b, RGBColor{0, 0, 0}, 0xFFFF);
+    static const RGBColor kBars[7] = {{0xBFFF, 0xBFFF, 0xBFFF}, {0xBFFF, 0xBFFF, 0}, {0, 0xBFFF, 0xBFFF},
+                                      {0, 0xBFFF, 0},           {0xBFFF, 0, 0xBFFF}, {0xBFFF, 0, 0},
+                                      {0, 0, 0xBFFF}};
+    const SInt32 eighth = RectWidth(b) / 8;
+    for (int i = 0; i < 7; ++i) {
+      Rect bar{b.top, SInt16(b.left + i * eighth), b.bottom, SInt16(b.left + (i + 1) * eighth)};
+      FillPortRect(port, bar, kBars[i], 0xFFFF);
+    }
+    port->SetCleanMark(port->GetChangeCount());
+    card = port;
+  }
+  return card;
+}
+
+GrPortPtr Clip::GetFrame(SInt32 frame, bool blank) {
+  frame = mFrameRange.Clamp(frame);
+  auto it = mFrames.emplace(frame, GrPortPtr()).first;
+  if (it->second) return it->second;
+  if (!mFileBacked) {
+    GrPortPtr port = NewFramePort(0);
+    FillPortRect(port, port->Bounds(), mFillColor, mSetAlphaValue);
+    port->SetCleanMark(port->GetChangeCount());
+    AttachDiskFrameTag(port, frame);
+    mFrames[frame] = port;
+    return port;
+  }
+  if (!blank) {
+    if (!ActiveFootageAvailable()) {
+      GrPortPtr card = MakeTestCard();
+      mFrames[frame] = card;
+      return card;
+    }
+    GrPortPtr port = NewFramePort(0);
+    SInt16 err = 0;
+    try {
+      err = ReadFootageFrame(frame, port, false);
+    } catch (const LException& e) {
+      err = SInt16(e.GetErrorCode());
+    }
+    if (err != 0) {
+      mFrames.erase(frame);
+      ThrowLException(SInt32(err));
+    }
+    port->SetCleanMark(port->GetChangeCount());
+    port->SetTag(new FrameTag(this, frame));
+    AttachDiskFrameTag(port, frame);
+    mFrames[frame] = port;
+    return port;
+  }
+  // A frame about to be written: reads as modified but counts as no unsaved paint, and is written
+  // to disk only once something was drawn into it (change count above the disk mark).
+  GrPortPtr port = NewFramePort(0);
+  port->SetChangeCount(0);
+  port->SetCleanMark(1);
+  AttachDiskFrameTag(port, frame);
+  mFrames[frame] = port;
+  return port;
+}
+
+GrPortPtr Clip::SwapFramePort(SInt32 frame, const GrPortPtr& port) {
+  GrPortPtr& slot = mFrames[frame];
+  GrPortPtr old = slot;
+  slot = port;
+  return old;
+}
+
+bool Clip::IsFrameInMemory(SInt32 frame) const {
+  auto it = mFrames.find(frame);
+  return it != mFrames.end() && it->second && it->second->HoldsPixels();
+}
+
+bool Clip::IsFrameModified(SInt32 frame) const {
+  auto it = mFrames.find(frame);
+  return it != mFrames.end() && it->second && it->second->GetCleanMark() != it->second->GetChangeCount();
+}
+
+bool Clip::AnyFrameModified() const {
+  for (const auto& entry : mFrames) {
+    const GrPortPtr& p = entry.second;
+    if (p && p->GetChangeCount() != 0 && p->GetChangeCount() != p->GetCleanMark()) return true;
+  }
+  return false;
+}
+
+void Clip::MarkAllFramesClean() {
+  for (auto& entry : mFrames)
+    if (entry.second) entry.second->SetCleanMark(entry.second->GetChangeCount());
+}
+
+const std::vector<UInt8>& Clip::GetResidentFrameFlags(bool* changed) {
+  if (changed) *changed = false;
+  if (mFrameRange.empty) ThrowLException(kGenericError);
+  const size_t count = size_t(SInt64(mFrameRange.last) - mFrameRange.first + 1);
+  if (mResidentFlags.size() != count) mResidentFlags.assign(count, 0);
+  for (const auto& entry : mFrames) {
+    // Frames left outside the range by a shorter span have no flag.
+    if (!mFrameRange.Contains(entry.first)) continue;
+    UInt8 flag = entry.second && entry.second->HoldsPixels() ? 1 : 0;
+    UInt8& slot = mResidentFlags[size_t(SInt64(entry.first) - mFrameRange.first)];
+    if (slot != flag && changed) *changed = true;
+    slot = flag;
+  }
+  return mResidentFlags;
+}
+
+void Clip::DiscardAllFrames() {
+  mFrames.clear();
+  mCacheFile = nullptr;
+}
+
+SInt16 Clip::LoadFrames(const ClipFrameRange& range, bool* stoppedForDisk) {
+  if (stoppedForDisk) *stoppedForDisk = false;
+  if (range.empty) ThrowLException(kGenericError);
+  for (SInt32 i = range.first; i <= range.last; ++i) {
+    if (CacheFile::CheckDiskSpace() != kDiskStateFine) {
+      if (stoppedForDisk) *stoppedForDisk = true;
+      break;
+    }
+    GrPortPtr port = GetFrame(i, false);
+    if (!port) return -108;
+    if (mDurudIvoze && !port->IsSavedToDisk() && port->GetTag(kPortFileTagKind) != nullptr) {
+      port->PageInAndWait();
+      port->SaveToDiskAndWait();
+    } else {
+      StLockPxls touch(port, kLockRead, kLockWait);
+    }
+    if (i == range.last) break;
+  }
+  return 0;
+}
+
+// --- Footage --------------------------------------------------------------------------------------------------
+
+void Clip::OpenFootage(bool open) {
+  const bool proxyFile = mProxyActive && mProxyMode == kProxyFile;
+  if (proxyFile ? mProxyOffline : (!mFileBacked || mFootageOffline)) return;
+  mImporter.reset();
+  if (open) {
+    mImporter = NewImporterForClip(ClipRef(this));
+    if (!mImporter) throw SInt32(kNoImporterError);
+  }
+  ReserveCacheSpace(true);
+}
+
+SInt16 Clip::ReadFootageFrame(SInt32 frame, const GrPortPtr& port, bool raw) {
+  if (!ActiveFootageAvailable()) return 0;
+  if (!mImporter) {
+    port->EraseRect(port->Bounds());
+    return -1;
+  }
+  if (mProxyActive && !raw && mProxyMode != kProxyNone) {
+    const Rect source = mProxyMode == kProxyFile ? mProxyFootageRect : mFullFrameRect;
+    GrPortPtr temp;
+    try {
+      GraphicPort::NewOffscreen(temp, source, mPixelFormat, 0, 1);
+    } catch (const LException&) {
+      return -108;
+    }
+    if (!temp) return -108;
+    SInt16 err = mImporter->ReadFrame(frame, temp);
+    if (err != 0) return err;
+    Rect from;
+    switch (mProxyMode) {
+      case kProxyCrop: from = mProxyCropRect; break;
+      case kProxyScale: from = temp->Bounds(); break;
+      case kProxyFile: from = mProxyFootageRect; break;
+      default: return -4;
+    }
+    temp->CopyTo(port, from, port->Bounds(), kCopyModeCopy);
+    return 0;
+  }
+  return mImporter->ReadFrame(frame, port);
+}
+
+void Clip::SetupFromImporter(const ClipImportInfo& info) {
+  if (info.lastFrame < info.firstFrame) ThrowLException(kGenericError);
+  if (mProxyActive && mProxyMode == kProxyFile) {
+    mProxyFootageRect = info.frameRect;
+  } else {
+    mFullFrameRect = info.frameRect;
+    RemapProxyGeometry();
+  }
+  mPixelFormat = kPixelFormatBGRA;
+  mFootagePixelFormat = PixelFormatForDepth(info.footageDepth, true);
+  mColorTableID = info.colorTableID;
+  mChannelCount = info.channelCount;
+  mHasAlpha = info.hasAlpha;
+  mPreserveTransparency = info.preserveTransparency;
+  if (!mHasAlpha) {
+    mAlphaMode = kAlphaSetTo;
+    mSetAlphaValue = 0xFFFF;
+  } else {
+    mAlphaMode = kAlphaStraight;
+  }
+  mTimeScale = info.timeScale;
+  mFrameDuration = info.frameDuration;
+  mFrameRange = ClipFrameRange{false, info.firstFrame, info.lastFrame};
+  mResidentFlags.assign(size_t(SInt64(info.lastFrame) - info.firstFrame + 1), 0);
+}
+
+void Clip::FillImportInfo(ClipImportInfo& info) const {
+  if (mLoadRange.empty || mFrameRange.empty) ThrowLException(kGenericError);
+  info.loadFirst = mLoadRange.first;
+  info.loadLast = mLoadRange.last;
+  info.firstFrame = mFrameRange.first;
+  info.lastFrame = mFrameRange.last;
+  info.frameRect = mFullFrameRect;
+  info.footageDepth = PixelFormatDepth(mFootagePixelFormat);
+  info.clipDepth = PixelFormatDepth(mPixelFormat);
+  info.colorTableID = mColorTableID;
+  info.footageIsGrey = !PixelFormatIsColor(mFootagePixelFormat);
+  info.clipIsGrey = !PixelFormatIsColor(mPixelFormat);
+  info.channelCount = mChannelCount;
+  info.hasAlpha = mHasAlpha;
+  info.preserveTransparency = mPreserveTransparency;
+  info.timeScale = mTimeScale;
+  info.frameDuration = mFrameDuration;
+}
+
+// --- Disk caches --------------------------------------------------------------------------------------------
+
+CacheFilePtr Clip::GetCacheFile() {
+  if (mCacheFile || !mDurudIvoze) return mCacheFile;
+  // Only the disk-cache page store knows how to move a slot of a cache file.
+  if (!IsCacheFilePageStoreInstalled()) return CacheFilePtr();
+  try {
+    GrPortPtr probe = NewFramePort(0);
+    std::string name = PStrToStdString(mFootageSpec.name);
+    const size_t cut = name.find_last_of(kFootageSeparators);
+    if (cut != std::string::npos) name.erase(0, cut + 1);
+    if (name.empty()) name = mName;
+    name += " CacheFile";
+    Str255 pname;
+    PStrFromCStr(pname, name.substr(0, 255).c_str());
+    mCacheFile = new CacheFile(pname, mFrameBounds, probe->GetRowBytes(), kCacheFileDurudIvoze);
+  } catch (...) {
+    mCacheFile = nullptr;
+  }
+  return mCacheFile;
+}
+
+void Clip::ReserveCacheSpace(bool reserve) {
+  if (mSpaceReserved) {
+    CacheFile::UnreserveSpace(mReservedBytes, mReservedOnDurudIvoze);
+    mSpaceReserved = mReservedOnDurudIvoze = false;
+    mReservedBytes = 0;
+  }
+  if (!reserve) return;
+  const SInt32 depth = PixelFormatDepth(GetPortPixelFormat());
+  const SInt64 rowBytes = (SInt64(RectWidth(mFrameBounds)) * depth + 31) / 32 * 4;
+  if (rowBytes <= 0 || rowBytes > 0x7FFFFFFF) ThrowLException(kGenericError);
+  WarnIfOverBudget(mFrameBounds, SInt32(rowBytes));
+  const SInt32 frames = mFrameRange.empty ? 0 : SInt32(std::min<SInt64>(SInt64(mFrameRange.last) - mFrameRange.first + 1, 0x7FFFFFFF));
+  mReservedBytes = CacheFile::ReserveSpace(frames, mFrameBounds, SInt32(rowBytes), mDurudIvoze);
+  mReservedOnDurudIvoze = mDurudIvoze;
+  mSpaceReserved = true;
+}
+
+// --- Proxy --------------------------------------------------------------------------------------------------
+
+void Clip::SetProxy(bool active, UInt32 mode, const Rect& cropRect, float scale) {
+  mProxyActive = active;
+  mProxyMode = mode;
+  mProxyCropRect = cropRect;
+  mProxyScale = scale;
+  RemapProxyGeometry();
+}
+
+void Clip::SetProxyFootage(const FSSpec& fileSpec, OSType type, const Rect& footageRect) {
+  mProxySpec = fileSpec;
+  mProxyType = type;
+  mProxyFootageRect = footageRect;
+  RemapProxyGeometry();
+}
+
+void Clip::SetFullRect(const Rect& rect) {
+  mFullFrameRect = rect;
+  RemapProxyGeometry();
+}
+
+void Clip::RemapProxyGeometry() {
+  if (!mProxyActive) {
+    mFrameBounds = mFullFrameRect;
+    return;
+  }
+  switch (mProxyMode) {
+    case kProxyCrop:
+      mFrameBounds = Rect{0, 0, SInt16(mProxyCropRect.bottom - mProxyCropRect.top),
+                          SInt16(mProxyCropRect.right - mProxyCropRect.left)};
+      break;
+    case kProxyScale: {
+      const Rect& f = mFullFrameRect;
+      mFrameBounds.top = f.top;
+      mFrameBounds.left = f.left;
+      mFrameBounds.bottom = SInt16(f.top + SInt32(double(RectHeight(f)) * mProxyScale + 0.5));
+      mFrameBounds.right = SInt16(f.left + SInt32(double(RectWidth(f)) * mProxyScale + 0.5));
+      break;
+    }
+    case kProxyFile: mFrameBounds = mProxyFootageRect; break;
+    default: mFrameBounds = mFullFrameRect; break;
+  }
+}
+
+double Clip::MapToFull(double v, bool horizontal) const {
+  switch (mProxyMode) {
+    case kProxyCrop: return v + (horizontal ? mProxyCropRect.left : mProxyCropRect.top);
+    case kProxyScale: return v / double(mProxyScale);
+    case kProxyFile: {
+      const double ratio = horizontal ? double(RectWidth(mProxyFootageRect)) / double(RectWidth(mFullFrameRect))
+                                      : double(RectHeight(mProxyFootageRect)) / double(RectHeight(mFullFrameRect));
+      return v / ratio;
+    }
+    default: return v;
+  }
+}
+
+double Clip::MapToProxy(double v, bool horizontal) const {
+  switch (mProxyMode) {
+    case kProxyCrop: return v - (horizontal ? mProxyCropRect.left : mProxyCropRect.top);
+    case kProxyScale: return v * double(mProxyScale);
+    case kProxyFile: {
+      const double ratio = horizontal ? double(RectWidth(mProxyFootageRect)) / double(RectWidth(mFullFrameRect))
+                                      : double(RectHeight(mProxyFootageRect)) / double(RectHeight(mFullFrameRect));
+      return v * ratio;
+    }
+    default: return v;
+  }
+}
+
+namespace {
+// 16-bit forms truncate toward zero; crop mode stays in 16-bit arithmetic.
+SInt16 To16(double v) { return SInt16(SInt32(std::trunc(v))); }
+}  // namespace
+
+void Clip::ProxyToFullPoint(Point& pt) const {
+  if (!ProxyMaps()) return;
+  pt.h = To16(MapToFull(pt.h, true));
+  pt.v = To16(MapToFull(pt.v, false));
+}
+
+void Clip::FullToProxyPoint(Point& pt) const {
+  if (!ProxyMaps()) return;
+  pt.h = To16(MapToProxy(pt.h, true));
+  pt.v = To16(MapToProxy(pt.v, false));
+}
+
+void Clip::ProxyToFullRect(const Rect& src, Rect& dst) const {
+  dst = src;
+  if (!ProxyMaps()) return;
+  dst.left = To16(MapToFull(src.left, true));
+  dst.right = To16(MapToFull(src.right, true));
+  dst.top = To16(MapToFull(src.top, false));
+  dst.bottom = To16(MapToFull(src.bottom, false));
+}
+
+void Clip::FullToProxyRect(const Rect& src, Rect& dst) const {
+  dst = src;
+  if (!ProxyMaps()) return;
+  dst.left = To16(MapToProxy(src.left, true));
+  dst.right = To16(MapToProxy(src.right, true));
+  dst.top = To16(MapToProxy(src.top, false));
+  dst.bottom = To16(MapToProxy(src.bottom, false));
+}
+
+void Clip::ProxyToFullFloatPoint(float& x, float& y) const {
+  if (!ProxyMaps()) return;
+  x = float(MapToFull(x, true));
+  y = float(MapToFull(y, false));
+}
+
+void Clip::FullToProxyFloatPoint(float& x, float& y) const {
+  if (!ProxyMaps()) return;
+  x = float(MapToProxy(x, true));
+  y = float(MapToProxy(y, false));
+}
+
+void Clip::ProxyToFullFloatRect(const float (&src)[4], float (&dst)[4]) const {
+  for (int i = 0; i < 4; ++i) dst[i] = src[i];
+  if (!ProxyMaps()) return;
+  for (int i = 0; i < 4; ++i) dst[i] = float(MapToFull(src[i], i % 2 == 0));
+}
+
+void Clip::FullToProxyFloatRect(const float (&src)[4], float (&dst)[4]) const {
+  for (int i = 0; i < 4; ++i) dst[i] = src[i];
+  if (!ProxyMaps()) return;
+  for (int i = 0; i < 4; ++i) dst[i] = float(MapToProxy(src[i], i % 2 == 0));
+}
+
+// --- Settings ---------------------------------------------------------------------------------------------
+
+void Clip::GetSettings(ClipSettingsRecord& out) const {
   out.alphaMode = mAlphaMode;
-  out.frameRate = mFrameRate;
+  out.frameRate = GetFrameRate();
   out.frameBounds = mFrameBounds;
 }
 
-void Clip::ApplySettings(const ClipSettingsRecord &settings) {
+void Clip::ApplySettings(const ClipSettingsRecord& settings) {
   mAlphaMode = settings.alphaMode;
-  mFrameRate = settings.frameRate;
+  SetFrameRate(settings.frameRate);
   mFrameBounds = settings.frameBounds;
 }
 
-void Clip::Resolve(StreamableObject *, bool renewIDs) {
-  if (renewIDs)
-    NewUniqueObjectID(&mID);
+void Clip::Resolve(StreamableObject*, bool renewIDs) {
+  if (renewIDs) NewUniqueObjectID(&mID);
 }
 
-void Clip::Write(LStream &stream, StreamWriter &writer) const {
-  stream.WriteUInt32(kStreamVersion);
-  WriteData(stream, writer);
+// --- Stream ------------------------------------------------------------------------------------------------
+
+void Clip::Write(LStream& stream, StreamWriter& writer) const {
+  const UInt32 version = GetClipStreamWriteVersion();
+  stream.WriteUInt32(version);
+  if (version >= kFullStreamVersion) {
+    WriteFullData(stream, writer);
+  } else {
+    WriteData(stream, writer);
+  }
 }
 
-// Version 1: id, name, file-backed flag, footage path and type, frame bounds,
-// the frame, in/out and load ranges, current frame, frame rate, alpha mode.
-void Clip::WriteData(LStream &stream, StreamWriter &) const {
+// Version 1: id, name, file-backed flag, footage path and type, frame bounds, the frame, in/out and
+// load ranges, current frame, frame rate, alpha mode.
+void Clip::WriteData(LStream& stream, StreamWriter&) const {
   mID.Write(&stream);
   Str255 name;
   StdStringToPStr(mName, name);
@@ -90,11 +713,15 @@ void Clip::WriteData(LStream &stream, StreamWriter &) const {
   WriteRange(stream, mInOutRange);
   WriteRange(stream, mLoadRange);
   stream.WriteInt32(mCurrentFrame);
-  stream.WriteFloat64(mFrameRate);
+  stream.WriteFloat64(GetFrameRate());
   stream.WriteInt16(mAlphaMode);
 }
 
-void Clip::ReadData(LStream &stream, UInt32, StreamReader &) {
+void Clip::ReadData(LStream& stream, UInt32 version, StreamReader& reader) {
+  if (version >= kFullStreamVersion) {
+    ReadFullData(stream, version, reader);
+    return;
+  }
   mID.Read(&stream);
   Str255 text;
   stream.ReadPString(text);
@@ -103,8 +730,7 @@ void Clip::ReadData(LStream &stream, UInt32, StreamReader &) {
   std::memset(&mFootageSpec, 0, sizeof mFootageSpec);
   stream.ReadPString(mFootageSpec.name);
   if (mFootageSpec.name[0] != 0 &&
-      !IsSafeStoredPath(reinterpret_cast<const char *>(mFootageSpec.name + 1),
-                        mFootageSpec.name[0])) {
+      !IsSafeStoredPath(reinterpret_cast<const char*>(mFootageSpec.name + 1), mFootageSpec.name[0])) {
     ThrowLException(kGenericError);
   }
   mFootageType = stream.ReadOSType();
@@ -113,37 +739,64 @@ void Clip::ReadData(LStream &stream, UInt32, StreamReader &) {
   mInOutRange = ReadRange(stream);
   mLoadRange = ReadRange(stream);
   mCurrentFrame = stream.ReadInt32();
-  mFrameRate = stream.ReadFloat64();
+  SetFrameRate(stream.ReadFloat64());
   mAlphaMode = stream.ReadInt16();
-  if (mAlphaMode < kAlphaStraight || mAlphaMode > kAlphaPremultiply)
-    ThrowLException(kGenericError);
-  if (!mFrameRange.empty && !mFrameRange.Contains(mCurrentFrame))
-    ThrowLException(kGenericError);
+  if (mAlphaMode < kAlphaStraight || mAlphaMode > kAlphaPremultiply) ThrowLException(kGenericError);
+  if (!mFrameRange.empty && !mFrameRange.Contains(mCurrentFrame)) ThrowLException(kGenericError);
 }
 
-ClipRef &ClipRef::operator=(const ClipRef &other) {
-  if (this != &other)
-    SetClip(other.mClip);
+// --- ClipRef ------------------------------------------------------------------------------------------------
+
+ClipRef& ClipRef::operator=(const ClipRef& other) {
+  // Assigning a reference to itself registers it with the same clip again.
+  Clip* clip = other.mClip;
+  SetClip(nullptr);
+  SetClip(clip);
   return *this;
 }
 
-void ClipRef::SetClip(Clip *clip) {
-  if (clip == mClip)
-    return;
-  if (mClip != nullptr)
-    mClip->RemoveListener(this);
+void ClipRef::SetClip(Clip* clip) {
+  if (clip == mClip) return;
+  if (mClip != nullptr) mClip->RemoveListener(this);
   mClip = clip;
-  if (mClip != nullptr)
-    mClip->AddListener(this);
+  if (mClip != nullptr) mClip->AddListener(this);
 }
 
-Clip *ClipRef::GetClip() const {
+Clip* ClipRef::GetClip() const {
   ThrowIfNil(mClip);
   return mClip;
 }
 
-void ClipRef::ListenToMessage(MessageT message, void *ioParam) {
-  if (message == msg_BroadcasterDied &&
-      ioParam == static_cast<LBroadcaster *>(mClip))
+void ClipRef::ListenToMessage(MessageT message, void* ioParam) {
+  if ((message == msg_ClipDying || message == msg_BroadcasterDied) &&
+      (ioParam == static_cast<void*>(mClip) || ioParam == static_cast<LBroadcaster*>(mClip)))
     mClip = nullptr;
+}
+
+// --- Frame-size defaults --------------------------------------------------------------------------------
+
+void GuessPixelAspectAndRate(SInt32 width, SInt32 height, double* aspect, SInt64* frameDuration,
+                             SInt64* timeScale) {
+  struct Row {
+    SInt32 width, height;
+    double aspect;
+    SInt64 timeScale;
+  };
+  static const Row kRows[] = {
+      {360, 240, 0.9, 29970},  {360, 288, 1.06667, 25000}, {640, 480, 1.0, 29970},  {648, 486, 1.0, 29970},
+      {720, 480, 0.9, 29970},  {720, 486, 0.9, 29970},     {720, 540, 1.0, 29970},  {720, 576, 1.06667, 25000},
+      {768, 576, 1.0, 25000},  {1280, 720, 1.0, 60000},
+  };
+  double a = 1.0;
+  SInt64 scale = 30000;
+  for (const Row& r : kRows) {
+    if (r.width == width && r.height == height) {
+      a = r.aspect;
+      scale = r.timeScale;
+      break;
+    }
+  }
+  if (aspect) *aspect = a;
+  if (frameDuration) *frameDuration = 1000;
+  if (timeScale) *timeScale = scale;
 }

@@ -1,29 +1,50 @@
-// The clip model, as far as the project, its file and its undo need it so far:
-// identity, name, footage reference, frame geometry, ranges and timing. Frames,
-// caches, proxies and playback join this class with the clip subsystem; until
-// then HasUnsavedFrames reports a flag that stands in for the frame map.
+// The clip: one piece of moving footage, a numbered range of frames of one size, pixel format,
+// rate and pixel aspect, optionally read from a footage file through an importer and optionally
+// shown through a proxy (a crop, a scaled copy or a separate proxy file).
+//
+// Frames live in the frame store, one port per requested frame number. A frame is made on the
+// first request: filled with the clip's colour (no footage), the shared test card (footage
+// offline) or read through the importer and tagged with its clip and frame (PortClipTag), so that
+// paging may drop it and read it again. A DurudIvoze clip's frames also carry a slot of the clip's
+// own disk cache file (CacheFileTag), so paging writes them there.
+//
+// Proxy convention: while a proxy is active the frame ports have the proxy size (the frame bounds);
+// everything stored in the model stays in full-frame coordinates and goes through the eight
+// mapping operations.
 #pragma once
 
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "CacheFile.h"
+#include "GraphicPort.h"
 #include "LBroadcaster.h"
 #include "MacTypes.h"
 #include "ObjectID.h"
 #include "StreamableObject.h"
 
-// A frame range: a frame lies in it when it is not empty and first <= frame <=
-// last.
+class Clip;
+class ClipRef;
+
+// A frame range: a frame lies in it when it is not empty and first <= frame <= last.
 struct ClipFrameRange {
   bool empty = true;
   SInt32 first = 0;
   SInt32 last = 0;
 
-  bool Contains(SInt32 frame) const {
-    return !empty && first <= frame && frame <= last;
-  }
-  bool operator==(const ClipFrameRange &o) const {
+  bool Contains(SInt32 frame) const { return !empty && first <= frame && frame <= last; }
+  bool operator==(const ClipFrameRange& o) const {
     return empty == o.empty && first == o.first && last == o.last;
   }
+  // The later first and the earlier last; empty when they cross (the operands' flags are ignored).
+  ClipFrameRange Intersect(const ClipFrameRange& o) const {
+    ClipFrameRange r{false, first > o.first ? first : o.first, last < o.last ? last : o.last};
+    r.empty = r.first > r.last;
+    return r;
+  }
+  SInt32 Clamp(SInt32 frame) const { return frame < first ? first : (frame > last ? last : frame); }
 };
 
 enum : SInt16 {
@@ -32,113 +53,342 @@ enum : SInt16 {
   kAlphaPremultiply = 2,
 };
 
-// The clip settings that the settings dialogs change and undo puts back, as one
-// plain record.
+enum : UInt32 { kProxyCrop = 0, kProxyScale = 1, kProxyFile = 2, kProxyNone = 3 };
+
+// Clip messages.
+enum : MessageT {
+  msg_ClipDying = 9900,
+  msg_ClipNameChanged = 9901,
+  msg_ClipFootageReplaced = 9908,
+  msg_ClipSettingsApplied = 9909,
+  msg_ClipFramesChanged = 5023,
+};
+
+// Left, top, right, bottom in full-frame coordinates, then the first and last frame.
+struct ClipChangedArea {
+  SInt32 left, top, right, bottom, firstFrame, lastFrame;
+};
+
+// The clip settings that the settings dialogs change and undo puts back, as one plain record.
 struct ClipSettingsRecord {
   SInt16 alphaMode = 0;
   double frameRate = 30.0;
   Rect frameBounds{0, 0, 240, 320};
 
-  bool operator==(const ClipSettingsRecord &o) const {
-    return alphaMode == o.alphaMode && frameRate == o.frameRate &&
-           frameBounds.top == o.frameBounds.top &&
-           frameBounds.left == o.frameBounds.left &&
-           frameBounds.bottom == o.frameBounds.bottom &&
+  bool operator==(const ClipSettingsRecord& o) const {
+    return alphaMode == o.alphaMode && frameRate == o.frameRate && frameBounds.top == o.frameBounds.top &&
+           frameBounds.left == o.frameBounds.left && frameBounds.bottom == o.frameBounds.bottom &&
            frameBounds.right == o.frameBounds.right;
   }
 };
 
-class Clip : public LBroadcaster, public StreamableObject {
-public:
-  static constexpr OSType kStreamTag = 'clip';
-  static constexpr UInt32 kStreamVersion = 1;
+// What an importer reports of its footage (and the clip hands back to exporters).
+struct ClipImportInfo {
+  SInt32 loadFirst = 0, loadLast = 0;
+  SInt32 firstFrame = 1, lastFrame = 1;
+  Rect frameRect{0, 0, 0, 0};
+  SInt32 footageDepth = 32;
+  SInt32 clipDepth = 32;
+  UInt16 colorTableID = 0;
+  bool footageIsGrey = false;
+  bool clipIsGrey = false;
+  UInt32 channelCount = 4;
+  bool hasAlpha = true;
+  bool preserveTransparency = false;
+  SInt32 timeScale = 30000;
+  SInt32 frameDuration = 1000;
+};
 
-  // A new clip takes a fresh id from the current project ('nilP' without one).
+// An importer of one footage file, owned by its clip.
+class InputClass {
+ public:
+  virtual ~InputClass() = default;
+  // Reads one footage frame into the port (of the footage's frame size); 0 or an error code.
+  virtual SInt16 ReadFrame(SInt32 frame, const GrPortPtr& port) = 0;
+};
+
+// Makes the importer of a clip's active footage, which describes the footage to the clip
+// (Clip::SetupFromImporter); null when no importer fits the footage type.
+using ImporterFactory = std::unique_ptr<InputClass> (*)(Clip& clip, const FSSpec& fileSpec);
+void RegisterImporter(OSType footageType, ImporterFactory factory);
+std::unique_ptr<InputClass> NewImporterForClip(const ClipRef& clip);
+// The plain error code OpenFootage throws when no importer fits.
+constexpr SInt32 kNoImporterError = -2003;
+
+class Clip : public LBroadcaster, public StreamableObject {
+ public:
+  static constexpr OSType kStreamTag = 'clip';
+  // Version 2 is the clip's full stream form (footage references relative to the project file,
+  // proxy, DurudIvoze and field dominance). Version 1 is the earlier short form, which project
+  // files of the first project issue hold; it is still written by default until those files move
+  // on (SetClipStreamWriteVersion).
+  static constexpr UInt32 kStreamVersion = 1;
+  static constexpr UInt32 kFullStreamVersion = 2;
+
+  // A clip without footage of the project's kind: a fresh id from the current project ('nilP'
+  // without one), 320 x 240.
   Clip();
-  Clip(LStream &stream, StreamReader &reader);
+  // A clip without footage (new clips, composition output). Reserves disk-cache space; fails with
+  // -108 when five frames do not fit in the pixel budget.
+  Clip(const std::string& name, const Rect& frameRect, const ClipFrameRange& range, PixelFormat format,
+       SInt32 frameDuration, SInt32 timeScale, SInt32 fieldDominance, const RGBColor& fillColor,
+       UInt16 setAlphaValue, bool transparent, bool preserveTransparency, double pixelAspect, bool durudIvoze);
+  // A clip on a footage file: opens the importer (the plain code -2003 when none fits).
+  Clip(const FSSpec& footage, OSType footageType);
+  Clip(LStream& stream, StreamReader& reader);
   ~Clip() override;
 
-  const ObjectID &GetObjectID() const { return mID; }
-  const std::string &GetName() const { return mName; }
-  void SetName(const std::string &name) { mName = name.substr(0, 255); }
+  const ObjectID& GetObjectID() const { return mID; }
+  void SetObjectID(const ObjectID& id) { mID = id; }
+  const std::string& GetName() const { return mName; }
+  void SetName(const std::string& name) { mName = name.substr(0, 255); }
 
-  // The footage file (its whole path in the name) and its file type;
-  // file-backed once set.
-  void SetFootage(const FSSpec &spec, OSType fileType);
-  const FSSpec &GetFootageSpec() const { return mFootageSpec; }
+  // The footage file (its whole path in the name) and its file type; file-backed once set.
+  void SetFootage(const FSSpec& fileSpec, OSType fileType);
+  const FSSpec& GetFootageSpec() const { return mFootageSpec; }
   OSType GetFootageType() const { return mFootageType; }
   bool IsFileBacked() const { return mFileBacked; }
+  bool HasFootage() const { return mFileBacked; }
+  bool IsFootageOffline() const { return mFootageOffline; }
+  void SetFootageOffline(bool offline) { mFootageOffline = offline; }
 
-  const Rect &GetFrameBounds() const { return mFrameBounds; }
-  void SetFrameBounds(const Rect &bounds) { mFrameBounds = bounds; }
+  // --- Geometry -----------------------------------------------------------------------------------
+  const Rect& GetFrameBounds() const { return mFrameBounds; }
+  void SetFrameBounds(const Rect& bounds) { mFrameBounds = bounds; }
+  const Rect& GetFullFrameRect() const { return mFullFrameRect; }
+  // Stores the full frame rect and recomputes the frame bounds.
+  void SetFullRect(const Rect& rect);
+  PixelFormat GetPixelFormat() const { return mPixelFormat; }
+  PixelFormat GetPortPixelFormat() const;
+  double GetPixelAspect() const { return mPixelAspect; }
+  void SetPixelAspect(double aspect) { mPixelAspect = aspect; }
+
+  // --- Ranges, current frame, timing ---------------------------------------------------------------
   // Sets the live frame range; the current frame is kept inside it.
-  void SetFrameRange(const ClipFrameRange &range);
-  const ClipFrameRange &GetFrameRange() const { return mFrameRange; }
-  ClipFrameRange &GetInOutRange() { return mInOutRange; }
-  ClipFrameRange &GetLoadRange() { return mLoadRange; }
+  void SetFrameRange(const ClipFrameRange& range);
+  const ClipFrameRange& GetFrameRange() const { return mFrameRange; }
+  ClipFrameRange& GetInOutRange() { return mInOutRange; }
+  ClipFrameRange& GetLoadRange() { return mLoadRange; }
+  // Empty: -1. Stored when both ends lie in the frame range, else the in/out range within it.
+  void SetLoadRange(const ClipFrameRange& range);
+  void SetInOutRange(const ClipFrameRange& range);
+  // Frame range, with the load and in/out ranges cut to it and the resident flags resized.
+  void SetFrameSpan(const ClipFrameRange& range);
   SInt32 GetCurrentFrame() const { return mCurrentFrame; }
   void SetCurrentFrame(SInt32 frame);
-  double GetFrameRate() const { return mFrameRate; }
-  void SetFrameRate(double rate) { mFrameRate = rate; }
+  double GetFrameRate() const { return mFrameDuration ? double(mTimeScale) / mFrameDuration : 0.0; }
+  // Stored as time scale = rate x 1000 over a frame duration of 1000.
+  void SetFrameRate(double rate);
+  SInt32 GetTimeScale() const { return mTimeScale; }
+  SInt32 GetFrameDuration() const { return mFrameDuration; }
   SInt16 GetAlphaMode() const { return mAlphaMode; }
   void SetAlphaMode(SInt16 mode) { mAlphaMode = mode; }
 
-  void GetSettings(ClipSettingsRecord &out) const;
-  void ApplySettings(const ClipSettingsRecord &settings);
-  // Points the clip at other footage.
-  void ReplaceFootage(const FSSpec &spec, OSType fileType) {
-    SetFootage(spec, fileType);
-  }
+  // --- Frames ---------------------------------------------------------------------------------------
+  // The frame's port, made on first request (see the header comment); blank: an empty port for a
+  // frame about to be written. A footage read error removes the frame's entry and throws.
+  GrPortPtr GetFrame(SInt32 frame, bool blank = false);
+  GrPortPtr NewFramePort(PixelFormat format = 0);
+  GrPortPtr SwapFramePort(SInt32 frame, const GrPortPtr& port);
+  bool IsFrameInMemory(SInt32 frame) const;
+  bool IsFrameModified(SInt32 frame) const;
+  bool AnyFrameModified() const;
+  void MarkAllFramesClean();
+  size_t CountStoredFrames() const { return mFrames.size(); }
+  // One flag per frame of the frame range: 1 when the frame's port holds its pixels.
+  const std::vector<UInt8>& GetResidentFrameFlags(bool* changed);
+  // Empties the frame store and drops the disk frame store.
+  void DiscardAllFrames();
 
-  bool HasUnsavedFrames() const { return mUnsavedFrames; }
+  // --- Footage ----------------------------------------------------------------------------------------
+  // Deletes the importer and, with open, makes a new one for the active footage (plain -2003 when
+  // none fits); nothing when the active footage is offline.
+  void OpenFootage(bool open);
+  // 0, -1 (no importer: the port is erased), -108 (no proxy temporary), -4 (bad proxy mode), or the
+  // importer's code; 0 and nothing read when the footage is offline.
+  SInt16 ReadFootageFrame(SInt32 frame, const GrPortPtr& port, bool raw);
+  void SetupFromImporter(const ClipImportInfo& info);
+  void FillImportInfo(ClipImportInfo& info) const;
+  bool HasImporter() const { return mImporter != nullptr; }
+  // Loads the range into memory (or writes it to the DurudIvoze file): 0 when done or stopped,
+  // -108 when a frame cannot be had. stoppedForDisk says whether a nearly-full disk ended it early.
+  SInt16 LoadFrames(const ClipFrameRange& range, bool* stoppedForDisk = nullptr);
+
+  // --- Disk caches --------------------------------------------------------------------------------------
+  bool IsDurudIvoze() const { return mDurudIvoze; }
+  void SetDurudIvoze(bool on) { mDurudIvoze = on; }
+  // The DurudIvoze file, made on demand for a DurudIvoze clip; empty when it cannot be made (tried
+  // again next time) or when the disk-cache page store is not installed.
+  CacheFilePtr GetCacheFile();
+  void ReserveCacheSpace(bool reserve);
+  UInt64 GetReservedBytes() const { return mReservedBytes; }
+
+  // --- Proxy ---------------------------------------------------------------------------------------------
+  void SetProxy(bool active, UInt32 mode, const Rect& cropRect, float scale);
+  void SetProxyFootage(const FSSpec& fileSpec, OSType type, const Rect& footageRect);
+  bool IsProxyActive() const { return mProxyActive; }
+  UInt32 GetProxyMode() const { return mProxyMode; }
+  void RemapProxyGeometry();
+  void ProxyToFullPoint(Point& pt) const;
+  void ProxyToFullRect(const Rect& src, Rect& dst) const;
+  void ProxyToFullFloatPoint(float& x, float& y) const;
+  void ProxyToFullFloatRect(const float (&src)[4], float (&dst)[4]) const;  // left, top, right, bottom
+  void FullToProxyPoint(Point& pt) const;
+  void FullToProxyRect(const Rect& src, Rect& dst) const;
+  void FullToProxyFloatPoint(float& x, float& y) const;
+  void FullToProxyFloatRect(const float (&src)[4], float (&dst)[4]) const;
+
+  void GetSettings(ClipSettingsRecord& out) const;
+  void ApplySettings(const ClipSettingsRecord& settings);
+  // Points the clip at other footage.
+  void ReplaceFootage(const FSSpec& fileSpec, OSType fileType) { SetFootage(fileSpec, fileType); }
+
+  bool HasUnsavedFrames() const { return mUnsavedFrames || AnyFrameModified(); }
   void SetUnsavedFrames(bool unsaved) { mUnsavedFrames = unsaved; }
 
   // With renewIDs the clip takes a fresh id (a pasted or duplicated clip).
-  void Resolve(StreamableObject *parent, bool renewIDs) override;
+  void Resolve(StreamableObject* parent, bool renewIDs) override;
   OSType GetStreamTag() const override { return kStreamTag; }
-  void Write(LStream &stream, StreamWriter &writer) const override;
-  void WriteData(LStream &stream, StreamWriter &writer) const override;
-  // A footage path that could steer a later write elsewhere, a current frame
-  // outside a non-empty frame range, or an alpha mode outside 0 to 2 fails with
-  // LException -1.
-  void ReadData(LStream &stream, UInt32 version, StreamReader &reader) override;
+  void Write(LStream& stream, StreamWriter& writer) const override;
+  void WriteData(LStream& stream, StreamWriter& writer) const override;
+  // A footage path that could steer a later write elsewhere, a current frame outside a non-empty
+  // frame range, or an alpha mode outside 0 to 2 fails with LException -1.
+  void ReadData(LStream& stream, UInt32 version, StreamReader& reader) override;
+  // The full form's footage reference: an alias record (a path relative to the project file, or
+  // absolute) when the file exists, else the plain name. Reading answers whether the file was found.
+  void WriteFootageReference(LStream& stream, StreamWriter& writer, const FSSpec& fileSpec) const;
+  bool ReadFootageReference(LStream& stream, StreamReader& reader, FSSpec& fileSpec);
 
-private:
+  void SetFieldDominance(SInt32 field) { mFieldDominance = field == 2 || field == 3 ? field : 1; }
+  SInt32 GetFieldDominance() const { return mFieldDominance; }
+  void SetFillColor(const RGBColor& color) { mFillColor = color; }
+  bool GetTransparent() const { return mTransparent; }
+
+ private:
+  void WriteFullData(LStream& stream, StreamWriter& writer) const;
+  void ReadFullData(LStream& stream, UInt32 version, StreamReader& reader);
+  class FrameTag;
+  void InitDefaults();
+  bool ActiveFootageAvailable() const;
+  void AttachDiskFrameTag(const GrPortPtr& port, SInt32 frame);
+  GrPortPtr MakeTestCard();
+  enum MapKind { kMapX, kMapY };
+  double MapToFull(double v, bool horizontal) const;
+  double MapToProxy(double v, bool horizontal) const;
+  bool ProxyMaps() const { return mProxyActive && mProxyMode != kProxyNone; }
+
   ObjectID mID;
+  std::unique_ptr<InputClass> mImporter;
+  Rect mFrameBounds{0, 0, 240, 320};
+  PixelFormat mFootagePixelFormat = kPixelFormatBGRA;
+  UInt16 mColorTableID = 0;
+  UInt32 mChannelCount = 4;
+  bool mInvertAlpha = false;
+  bool mHasAlpha = true;
+  SInt16 mAlphaMode = kAlphaStraight;
+  RGBColor mPremultiplyColor{0, 0, 0};
+  bool mTransparent = false;
+  bool mPreserveTransparency = false;
+  SInt32 mTimeScale = 30000;
+  SInt32 mFrameDuration = 1000;
+  std::map<SInt32, GrPortPtr> mFrames;
   std::string mName;
+  ClipFrameRange mLoadRange;
+  ClipFrameRange mInOutRange;
+  ClipFrameRange mFrameRange;
+  SInt32 mCurrentFrame = 0;
   bool mFileBacked = false;
+  PixelFormat mPixelFormat = kPixelFormatBGRA;
+  RGBColor mFillColor{0, 0, 0};
+  UInt16 mSetAlphaValue = 0xFFFF;
+  bool mDurudIvoze = false;
+  CacheFilePtr mCacheFile;
+  std::vector<UInt8> mResidentFlags;
   FSSpec mFootageSpec{};
   OSType mFootageType = 0;
-  Rect mFrameBounds{0, 0, 240, 320};
-  ClipFrameRange mFrameRange;
-  ClipFrameRange mInOutRange;
-  ClipFrameRange mLoadRange;
-  SInt32 mCurrentFrame = 0;
-  double mFrameRate = 30.0;
-  SInt16 mAlphaMode = kAlphaStraight;
+  Rect mFullFrameRect{0, 0, 240, 320};
+  bool mFootageOffline = false;
+  bool mProxyActive = false;
+  UInt32 mProxyMode = kProxyNone;
+  Rect mProxyCropRect{0, 0, 0, 0};
+  float mProxyScale = 1.0f;
+  FSSpec mProxySpec{};
+  OSType mProxyType = 0;
+  Rect mProxyFootageRect{0, 0, 0, 0};
+  bool mProxyOffline = false;
+  double mPixelAspect = 1.0;
+  SInt32 mFieldDominance = 1;
+  bool mVirtualFrames = false;
+  bool mSpaceReserved = false;
+  bool mReservedOnDurudIvoze = false;
+  UInt64 mReservedBytes = 0;
   bool mUnsavedFrames = false;
 };
 
-// A reference to a clip that follows it: it listens to the clip and goes empty
-// when the clip is deleted. Asking an empty reference for its clip fails with
-// LException 'nilP'.
+// A reference to a clip that follows it: it listens to the clip and goes empty when the clip is
+// deleted. Asking an empty reference for its clip fails with LException 'nilP'. Every reference
+// made takes the next serial number of the program.
 class ClipRef : public LListener {
-public:
-  ClipRef() = default;
-  explicit ClipRef(Clip *clip) { SetClip(clip); }
-  ClipRef(const ClipRef &other) : LListener() { SetClip(other.mClip); }
-  ClipRef &operator=(const ClipRef &other);
+ public:
+  ClipRef() : mSerial(sSerialCounter++) {}
+  explicit ClipRef(Clip* clip) : mSerial(sSerialCounter++) { SetClip(clip); }
+  ClipRef(const ClipRef& other) : LListener(), mSerial(sSerialCounter++) { SetClip(other.mClip); }
+  ClipRef& operator=(const ClipRef& other);
   ~ClipRef() override = default;
 
-  void SetClip(Clip *clip);
-  Clip *GetClip() const;
-  Clip *GetClipOrNull() const { return mClip; }
+  void SetClip(Clip* clip);
+  Clip* GetClip() const;
+  Clip* GetClipOrNull() const { return mClip; }
   bool HasClip() const { return mClip != nullptr; }
-  bool operator==(const ClipRef &other) const { return mClip == other.mClip; }
-  bool operator!=(const ClipRef &other) const { return mClip != other.mClip; }
+  UInt32 GetSerialNumber() const { return mSerial; }
+  static UInt32 GetSerialCounter() { return sSerialCounter; }
+  bool operator==(const ClipRef& other) const { return mClip == other.mClip; }
+  bool operator!=(const ClipRef& other) const { return mClip != other.mClip; }
 
-  void ListenToMessage(MessageT message, void *ioParam) override;
+  void ListenToMessage(MessageT message, void* ioParam) override;
 
-private:
-  Clip *mClip = nullptr;
+ private:
+  static UInt32 sSerialCounter;
+  Clip* mClip = nullptr;
+  UInt32 mSerial;
 };
+
+// The version Clip::Write puts out: 1 (the short form) or 2 (the full form).
+void SetClipStreamWriteVersion(UInt32 version);
+UInt32 GetClipStreamWriteVersion();
+
+// The settings New Clip remembers between uses ('clps', version 1).
+class ClipSettings : public StreamableObject {
+ public:
+  static constexpr OSType kStreamTag = 'clps';
+  static constexpr UInt32 kStreamVersion = 1;
+  ClipSettings() = default;
+  explicit ClipSettings(const ClipRef& clip);
+  ClipSettings(LStream& stream, StreamReader& reader);
+  ClipSettings(const ClipSettings&) = default;
+  ClipSettings& operator=(const ClipSettings&) = default;
+
+  void SetFromClip(const ClipRef& clip);
+  OSType GetStreamTag() const override { return kStreamTag; }
+  void Write(LStream& stream, StreamWriter& writer) const override;
+  void WriteData(LStream& stream, StreamWriter& writer) const override;
+  void ReadData(LStream& stream, UInt32 version, StreamReader& reader) override;
+
+  std::string mName = "Untitled-1";
+  Rect mFrameRect{0, 0, 240, 320};
+  ClipFrameRange mFrameRange{false, 1, 10};
+  SInt32 mFrameDuration = 1000;
+  SInt32 mTimeScale = 30000;
+  double mPixelAspect = 1.0;
+  SInt32 mFieldDominance = 1;
+  RGBColor mBackgroundColor{0, 0, 0};
+  bool mTransparent = true;
+  bool mSet = false;
+};
+
+void RegisterClipClasses();
+
+// The pixel aspect and the rate (time scale over a frame duration of 1000) to assume for footage of
+// a given frame size; either rate destination may be null.
+void GuessPixelAspectAndRate(SInt32 width, SInt32 height, double* aspect, SInt64* frameDuration,
+                             SInt64* timeScale);

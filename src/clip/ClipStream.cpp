@@ -1,0 +1,364 @@
+// The clip's full stream form (version 2), its footage references, and the New Clip settings
+// record ('clps').
+//
+// The nested name-breakdown ('namB') and file-type ('ioty') objects are written in the short forms
+// of this module until the media importers bring their own classes: 'namB' version 1 is prefix,
+// frame number and suffix; 'ioty' version 1 is the file type and creator codes and the extension.
+//
+// Alias record of a footage reference: one byte (1: relative to the project file's folder, 0:
+// absolute), then a length-prefixed path; relative paths use backslashes on every build.
+#include <cmath>
+#include <cstring>
+
+#include "Clip.h"
+#include "FilePaths.h"
+#include "Files.h"
+#include "LException.h"
+#include "LStream.h"
+#include "PStrings.h"
+#include "StreamClassRegistry.h"
+#include "StreamReader.h"
+#include "StreamWriter.h"
+
+namespace {
+
+UInt32 gWriteVersion = Clip::kStreamVersion;
+
+// Frames beyond this many in one clip are damage, not footage (a flag per frame is kept).
+constexpr SInt64 kMaxClipFrames = SInt64(1) << 24;
+
+#ifdef _WIN32
+constexpr char kNativeSeparator = '\\';
+#else
+constexpr char kNativeSeparator = '/';
+#endif
+
+class RangeObject : public StreamableObject {
+ public:
+  explicit RangeObject(const ClipFrameRange& r = ClipFrameRange{}) : range(r) {}
+  OSType GetStreamTag() const override { return 'TimR'; }
+  void Write(LStream& s, StreamWriter& w) const override {
+    s.WriteUInt32(2);
+    WriteData(s, w);
+  }
+  void WriteData(LStream& s, StreamWriter&) const override {
+    s.WriteBoolean(range.empty);
+    s.WriteInt32(range.first);
+    s.WriteInt32(range.last);
+  }
+  void ReadData(LStream& s, UInt32, StreamReader&) override {
+    range.empty = s.ReadBoolean();
+    range.first = s.ReadInt32();
+    range.last = s.ReadInt32();
+    if (!range.empty && range.first > range.last) ThrowLException(kGenericError);
+  }
+  ClipFrameRange range;
+};
+
+class NameBreakdownObject : public StreamableObject {
+ public:
+  OSType GetStreamTag() const override { return 'namB'; }
+  void Write(LStream& s, StreamWriter& w) const override {
+    s.WriteUInt32(1);
+    WriteData(s, w);
+  }
+  void WriteData(LStream& s, StreamWriter&) const override {
+    WriteStdString(s, prefix);
+    s.WriteInt32(frame);
+    WriteStdString(s, suffix);
+  }
+  void ReadData(LStream& s, UInt32, StreamReader&) override {
+    ReadStdString(s, prefix);
+    frame = s.ReadInt32();
+    ReadStdString(s, suffix);
+  }
+  std::string prefix, suffix;
+  SInt32 frame = 0;
+};
+
+class IOTypeObject : public StreamableObject {
+ public:
+  explicit IOTypeObject(OSType t = 'xxxx') : type(t), creator(t == 'xxxx' ? 'xxxx' : 'ZTRP') {}
+  OSType GetStreamTag() const override { return 'ioty'; }
+  void Write(LStream& s, StreamWriter& w) const override {
+    s.WriteUInt32(1);
+    WriteData(s, w);
+  }
+  void WriteData(LStream& s, StreamWriter&) const override {
+    s.WriteOSType(type);
+    s.WriteOSType(creator);
+    s.WritePString(extension);
+  }
+  void ReadData(LStream& s, UInt32, StreamReader&) override {
+    type = s.ReadOSType();
+    creator = s.ReadOSType();
+    s.ReadPString(extension);
+  }
+  OSType type;
+  OSType creator;
+  Str255 extension = {0};
+};
+
+bool FileExists(const FSSpec& fileSpec) {
+  if (fileSpec.name[0] == 0) return false;
+  FInfo info;
+  return FSpGetFInfo(&fileSpec, &info) == noErr;
+}
+
+std::string FolderOf(const FSSpec& file) {
+  std::string path = PStrToStdString(file.name);
+  const size_t cut = path.find_last_of("\\/");
+  return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
+void CheckRect(const Rect& r) {
+  if (r.bottom < r.top || r.right < r.left) ThrowLException(kGenericError);
+}
+
+}  // namespace
+
+void SetClipStreamWriteVersion(UInt32 version) {
+  gWriteVersion = version >= Clip::kFullStreamVersion ? Clip::kFullStreamVersion : Clip::kStreamVersion;
+}
+UInt32 GetClipStreamWriteVersion() { return gWriteVersion; }
+
+// --- Footage references ------------------------------------------------------------------------------
+
+void Clip::WriteFootageReference(LStream& stream, StreamWriter& writer, const FSSpec& fileSpec) const {
+  if (mLoadRange.empty) ThrowLException(kGenericError);
+  FSSpec target{};
+  if (fileSpec.name[0] != 0) target = fileSpec;
+  std::string path = PStrToStdString(target.name);
+  bool alias = FileExists(target);
+  std::string record;
+  if (alias) {
+    FSSpec projectFile{};
+    const std::string folder = writer.GetFileSpec(projectFile) ? FolderOf(projectFile) : std::string();
+    Str255 folderP, pathP;
+    PStrFromCStr(folderP, folder.c_str());
+    PStrFromCStr(pathP, path.c_str());
+    if (!folder.empty() && PathIsInsideFolder(pathP, folderP)) {
+      std::string rest = path.substr(folder.size());
+      for (char& c : rest)
+        if (c == '/') c = '\\';
+      record = std::string(1, '\1') + char(rest.size()) + rest;
+    } else {
+      record = std::string(1, '\0') + char(path.size()) + path;
+    }
+  }
+  stream.WriteUInt32(1);
+  stream.WriteBoolean(alias);
+  if (alias) {
+    stream.WriteInt32(SInt32(record.size()));
+    stream.WriteBlock(record.data(), SInt32(record.size()));
+  } else {
+    stream.WriteInt16(target.vRefNum);
+    stream.WriteInt32(target.parID);
+    stream.WritePString(target.name);
+  }
+}
+
+bool Clip::ReadFootageReference(LStream& stream, StreamReader& reader, FSSpec& fileSpec) {
+  stream.ReadUInt32();
+  const bool alias = stream.ReadBoolean();
+  FSSpec found{};
+  if (alias) {
+    const SInt32 count = stream.ReadInt32();
+    if (count == -1) return false;
+    if (count < 2 || count > 257 || count > stream.GetLength() - stream.GetMarker()) ThrowLException(kGenericError);
+    std::string record(size_t(count), '\0');
+    stream.ReadBlock(&record[0], count);
+    const UInt8 kind = UInt8(record[0]);
+    const size_t length = UInt8(record[1]);
+    if (kind > 1 || length + 2 != record.size()) ThrowLException(kGenericError);
+    std::string path = record.substr(2);
+    if (kind == 1) {
+      FSSpec projectFile{};
+      if (!reader.GetFileSpec(projectFile)) return false;
+      for (char& c : path)
+        if (c == '\\') c = kNativeSeparator;
+      path = FolderOf(projectFile) + path;
+    }
+    if (path.size() > 255 || !IsSafeStoredPath(path.data(), path.size())) ThrowLException(kGenericError);
+    PStrFromCStr(found.name, path.c_str());
+    if (!FileExists(found)) return false;  // the destination stays as it was
+    fileSpec = found;
+    return true;
+  }
+  fileSpec.vRefNum = stream.ReadInt16();
+  fileSpec.parID = stream.ReadInt32();
+  stream.ReadPString(fileSpec.name);
+  if (fileSpec.name[0] != 0 && !IsSafeStoredPath(reinterpret_cast<const char*>(fileSpec.name + 1), fileSpec.name[0]))
+    ThrowLException(kGenericError);
+  return FileExists(fileSpec);
+}
+
+// --- The full form -----------------------------------------------------------------------------------
+
+void Clip::WriteFullData(LStream& s, StreamWriter& w) const {
+  mID.Write(&s);
+  s.WriteBoolean(mFileBacked);
+  w.WriteObject(NameBreakdownObject());
+  WriteStdString(s, mName);
+  w.WriteObject(RangeObject(mLoadRange));
+  w.WriteObject(RangeObject(mInOutRange));
+  w.WriteObject(RangeObject(mFrameRange));
+  s.WriteUInt32(UInt32(mPixelFormat));
+  s.WriteRGBColor(mFillColor);
+  s.WriteUInt16(mSetAlphaValue);
+  s.WriteRect(mFullFrameRect);
+  s.WriteUInt16(mColorTableID);
+  s.WriteUInt32(UInt32(mFootagePixelFormat));
+  s.WriteUInt32(mChannelCount);
+  s.WriteUInt32(UInt32(mAlphaMode));
+  s.WriteRGBColor(mPremultiplyColor);
+  s.WriteBoolean(mInvertAlpha);
+  s.WriteBoolean(mHasAlpha);
+  s.WriteBoolean(mTransparent);
+  s.WriteBoolean(mPreserveTransparency);
+  s.WriteInt32(mTimeScale);
+  s.WriteInt32(mFrameDuration);
+  s.WriteFloat64(mPixelAspect);
+  w.WriteObject(IOTypeObject(mFootageType));
+  if (mFileBacked) WriteFootageReference(s, w, mFootageSpec);
+  s.WriteBoolean(mProxyActive);
+  s.WriteUInt32(mProxyMode);
+  s.WriteRect(mProxyCropRect);
+  s.WriteFloat32(mProxyScale);
+  w.WriteObject(IOTypeObject(mProxyType));
+  s.WriteRect(mProxyFootageRect);
+  WriteFootageReference(s, w, mProxySpec);
+  s.WriteBoolean(mDurudIvoze);
+  s.WriteUInt32(0);  // trackers: none until motion tracking joins the clip
+  s.WriteBoolean(mVirtualFrames);
+  s.WriteInt32(mFieldDominance);
+}
+
+void Clip::ReadFullData(LStream& s, UInt32 version, StreamReader& r) {
+  if (version > kFullStreamVersion) ThrowLException(kGenericError);
+  mID.Read(&s);
+  mFileBacked = s.ReadBoolean();
+  NameBreakdownObject breakdown;
+  r.ReadObject(breakdown);
+  std::string name;
+  ReadStdString(s, name);
+  SetName(name);
+  RangeObject load, inOut, frames;
+  r.ReadObject(load);
+  r.ReadObject(inOut);
+  r.ReadObject(frames);
+  if (!frames.range.empty && SInt64(frames.range.last) - frames.range.first + 1 > kMaxClipFrames)
+    ThrowLException(kGenericError);
+  mLoadRange = load.range;
+  mInOutRange = inOut.range;
+  mFrameRange = frames.range;
+  mCurrentFrame = mFrameRange.empty ? 0 : mFrameRange.first;
+  const PixelFormat format = PixelFormat(s.ReadUInt32());
+  mFillColor = s.ReadRGBColor();
+  mSetAlphaValue = s.ReadUInt16();
+  mFullFrameRect = s.ReadRect();
+  CheckRect(mFullFrameRect);
+  mFrameBounds = mFullFrameRect;
+  mColorTableID = s.ReadUInt16();
+  const PixelFormat footageFormat = PixelFormat(s.ReadUInt32());
+  mPixelFormat = PixelFormatForDepth(PixelFormatDepth(format), PixelFormatIsColor(format));
+  mFootagePixelFormat = PixelFormatForDepth(PixelFormatDepth(footageFormat), PixelFormatIsColor(footageFormat));
+  mChannelCount = s.ReadUInt32();
+  const UInt32 alphaMode = s.ReadUInt32();
+  if (alphaMode > UInt32(kAlphaPremultiply)) ThrowLException(kGenericError);
+  mAlphaMode = SInt16(alphaMode);
+  mPremultiplyColor = s.ReadRGBColor();
+  mInvertAlpha = s.ReadBoolean();
+  mHasAlpha = s.ReadBoolean();
+  mTransparent = s.ReadBoolean();
+  mPreserveTransparency = s.ReadBoolean();
+  mTimeScale = s.ReadInt32();
+  mFrameDuration = s.ReadInt32();
+  mPixelAspect = s.ReadFloat64();
+  if (mTimeScale <= 0 || mFrameDuration <= 0 || !(mPixelAspect > 0.0) || !std::isfinite(mPixelAspect))
+    ThrowLException(kGenericError);
+  IOTypeObject footageType;
+  r.ReadObject(footageType);
+  mFootageType = footageType.type;
+  std::memset(&mFootageSpec, 0, sizeof mFootageSpec);
+  if (mFileBacked) mFootageOffline = !ReadFootageReference(s, r, mFootageSpec);
+  mProxyActive = s.ReadBoolean();
+  mProxyMode = s.ReadUInt32();
+  if (mProxyMode > kProxyNone) ThrowLException(kGenericError);
+  mProxyCropRect = s.ReadRect();
+  CheckRect(mProxyCropRect);
+  mProxyScale = s.ReadFloat32();
+  if (!(mProxyScale > 0.0f) || !std::isfinite(mProxyScale)) ThrowLException(kGenericError);
+  IOTypeObject proxyType;
+  r.ReadObject(proxyType);
+  mProxyType = proxyType.type;
+  mProxyFootageRect = s.ReadRect();
+  CheckRect(mProxyFootageRect);
+  std::memset(&mProxySpec, 0, sizeof mProxySpec);
+  mProxyOffline = !ReadFootageReference(s, r, mProxySpec);
+  mDurudIvoze = s.ReadBoolean();
+  mCacheFile = nullptr;
+  OpenFootage(true);
+  RemapProxyGeometry();
+  if (s.ReadUInt32() != 0) ThrowLException(kGenericError);  // no tracker reader yet
+  mVirtualFrames = s.ReadBoolean();
+  SetFieldDominance(version >= 2 ? s.ReadInt32() : 1);
+  mResidentFlags.assign(mFrameRange.empty ? 0 : size_t(SInt64(mFrameRange.last) - mFrameRange.first + 1), 0);
+}
+
+// --- ClipSettings ----------------------------------------------------------------------------------------
+
+ClipSettings::ClipSettings(const ClipRef& clip) { SetFromClip(clip); }
+ClipSettings::ClipSettings(LStream& stream, StreamReader& reader) { Read(stream, reader); }
+
+void ClipSettings::SetFromClip(const ClipRef& ref) {
+  Clip* clip = ref.GetClip();
+  mName = clip->GetName();
+  mFrameRect = clip->GetFrameBounds();
+  mFrameRange = clip->GetFrameRange();
+  mFrameDuration = clip->GetFrameDuration();
+  mTimeScale = clip->GetTimeScale();
+  mPixelAspect = clip->GetPixelAspect();
+  mFieldDominance = clip->GetFieldDominance();
+  mTransparent = clip->GetTransparent();
+  mSet = true;
+}
+
+void ClipSettings::Write(LStream& stream, StreamWriter& writer) const {
+  stream.WriteUInt32(kStreamVersion);
+  WriteData(stream, writer);
+}
+
+void ClipSettings::WriteData(LStream& s, StreamWriter& w) const {
+  WriteStdString(s, mName);
+  s.WriteRect(mFrameRect);
+  w.WriteObject(RangeObject(mFrameRange));
+  s.WriteInt32(mFrameDuration);
+  s.WriteInt32(mTimeScale);
+  s.WriteFloat64(mPixelAspect);
+  s.WriteInt32(mFieldDominance);
+  s.WriteRGBColor(mBackgroundColor);
+  s.WriteBoolean(mTransparent);
+  s.WriteBoolean(mSet);
+}
+
+void ClipSettings::ReadData(LStream& s, UInt32, StreamReader& r) {
+  ReadStdString(s, mName);
+  mFrameRect = s.ReadRect();
+  RangeObject range;
+  r.ReadObject(range);
+  mFrameRange = range.range;
+  mFrameDuration = s.ReadInt32();
+  mTimeScale = s.ReadInt32();
+  mPixelAspect = s.ReadFloat64();
+  mFieldDominance = s.ReadInt32();
+  mBackgroundColor = s.ReadRGBColor();
+  mTransparent = s.ReadBoolean();
+  mSet = s.ReadBoolean();
+}
+
+void RegisterClipClasses() {
+  RegisterStreamClass(Clip::kStreamTag, CreateStreamable<Clip>);
+  RegisterStreamClass(ClipSettings::kStreamTag, CreateStreamable<ClipSettings>);
+  RegisterCacheFileClasses();
+}

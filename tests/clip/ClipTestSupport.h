@@ -1,0 +1,103 @@
+// The fixture of the clip tests: a known pixel budget, the disk-cache page store, both cache disks
+// in a fresh folder of their own, and (for the tests that inject disk behaviour) the queue backend
+// of the overlapped file layer.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AsyncFile.h"
+#include "CacheFile.h"
+#include "Clip.h"
+#include "GraphicPort.h"
+#include "ImageMemoryBudget.h"
+#include "LException.h"
+#include "Project.h"
+#include "StLockPxls.h"
+#include "TempDir.h"
+
+inline std::string WithSeparator(const std::string& path) {
+#ifdef _WIN32
+  return path + "\\";
+#else
+  return path + "/";
+#endif
+}
+
+// The LException code of a call, or 0 when it returns.
+template <typename F>
+SInt32 ThrownCode(F f) {
+  try {
+    f();
+  } catch (const LException& e) {
+    return e.GetErrorCode();
+  }
+  return 0;
+}
+
+class ClipTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PurgePorts(kPurgeAllBytes);
+    SetGWorldBudgetForTesting(256u << 20);
+    SetReferenceBudgetForTesting(256 << 20);
+    SetPendingDiskError(noErr);
+    SetCacheUnmodifiedFrames(true);
+    CacheFile::ResetGlobalsForTesting();
+    std::filesystem::create_directories(mDir.Path("scratch"));
+    std::filesystem::create_directories(mDir.Path("super"));
+    mScratch = WithSeparator(mDir.Path("scratch"));
+    mSuper = WithSeparator(mDir.Path("super"));
+    SetCacheDisks(mScratch, mSuper, 70);
+    InstallCacheFilePageStore();
+    mProject = std::make_unique<Project>();
+  }
+  void TearDown() override {
+    PurgePorts(kPurgeAllBytes);
+    mProject.reset();
+    SetPortPageStore(nullptr);
+    SetAsyncFileSystem(nullptr);
+    CacheFile::ResetGlobalsForTesting();
+  }
+  // Injected disk behaviour for this test.
+  QueuedAsyncFileSystem& UseQueuedFiles() {
+    mQueued = std::make_unique<QueuedAsyncFileSystem>();
+    SetAsyncFileSystem(mQueued.get());
+    return *mQueued;
+  }
+  static GrPortPtr NewPort(SInt16 w, SInt16 h) {
+    GrPortPtr p;
+    GraphicPort::NewOffscreen(p, Rect{0, 0, h, w}, kPixelFormatBGRA, 0, 1);
+    return p;
+  }
+  static std::string Leaf(const std::string& path) { return path.substr(path.find_last_of("\\/") + 1); }
+
+  TempDir mDir;
+  std::string mScratch, mSuper;
+  std::unique_ptr<QueuedAsyncFileSystem> mQueued;
+  std::unique_ptr<Project> mProject;
+};
+
+// Writes a distinct byte pattern into a port (row and column and a seed), and checks it back.
+inline void PaintPattern(const GrPortPtr& port, UInt32 seed) {
+  StLockPxls lock(port, kLockWrite, kLockWait);
+  UInt8* base = reinterpret_cast<UInt8*>(lock.GetBaseAddr());
+  for (SInt32 v = 0; v < port->GetHeight(); ++v)
+    for (SInt32 b = 0; b < port->GetWidth() * 4; ++b)
+      base[ptrdiff_t(v) * port->GetRowBytes() + b] = UInt8(seed * 31 + v * 7 + b * 3);
+}
+
+inline std::vector<UInt8> PortBytes(const GrPortPtr& port) {
+  StLockPxls lock(port, kLockRead, kLockWait);
+  const UInt8* base = reinterpret_cast<const UInt8*>(lock.GetBaseAddr());
+  std::vector<UInt8> out;
+  for (SInt32 v = 0; v < port->GetHeight(); ++v) {
+    const UInt8* row = base + ptrdiff_t(v) * port->GetRowBytes();
+    out.insert(out.end(), row, row + port->GetWidth() * 4);
+  }
+  return out;
+}

@@ -1,0 +1,89 @@
+#!/usr/bin/env python3
+"""Writes clip-v2.cpj, the stream file of the clip tests: a clip on the raw footage
+"Footage\\shot.vraw" beside the file (8 x 4 pixels, frames 1 to 4, 24 frames a second, with alpha)
+in the full clip form (version 2), followed by the New Clip settings taken from it, from the
+layout of the object stream, independently of the C++ code. Run from this folder."""
+
+import struct
+
+
+def u8(v):
+    return struct.pack('>B', v)
+
+
+def u16(v):
+    return struct.pack('>H', v)
+
+
+def s16(v):
+    return struct.pack('>h', v)
+
+
+def u32(v):
+    return struct.pack('>I', v & 0xFFFFFFFF)
+
+
+def f32(v):
+    return struct.pack('>f', v)
+
+
+def f64(v):
+    return struct.pack('>d', v)
+
+
+def pstr(text):
+    data = text.encode('latin-1')
+    return u8(len(data)) + data
+
+
+def stdstr(text):
+    data = text.encode('latin-1')
+    return u32(len(data)) + data
+
+
+def rect(top, left, bottom, right):
+    return s16(top) + s16(left) + s16(bottom) + s16(right)
+
+
+def rgb(r, g, b):
+    return u16(r) + u16(g) + u16(b)
+
+
+def frame(tag, version, fields):
+    body = b'begn' + u32(version) + fields + b'endo'
+    return b'ohbg' + u32(0) + tag + u32(len(body)) + b'ohen' + body
+
+
+def time_range(empty, low, high):
+    return frame(b'TimR', 2, u8(1 if empty else 0) + u32(low) + u32(high))
+
+
+def io_type(code):
+    return frame(b'ioty', 1, code + b'ZTRP' + pstr(''))
+
+
+def relative_reference(path):
+    record = u8(1) + pstr(path)
+    return u32(1) + u8(1) + u32(len(record)) + record
+
+
+STAMP, SERIAL = 0x00012345, 7
+footage = relative_reference('Footage\\shot.vraw')
+clip = frame(b'clip', 2,
+             u32(STAMP) + u32(SERIAL) + u8(1) +
+             frame(b'namB', 1, stdstr('') + u32(0) + stdstr('')) +
+             stdstr('shot.vraw') +
+             time_range(False, 1, 4) + time_range(False, 1, 4) + time_range(False, 1, 4) +
+             b'BGRA' + rgb(0, 0, 0) + u16(0xFFFF) + rect(0, 0, 4, 8) + u16(0) + b'BGRA' + u32(4) +
+             u32(0) + rgb(0, 0, 0) + u8(0) + u8(1) + u8(0) + u8(0) + u32(24000) + u32(1000) + f64(1.0) +
+             io_type(b'VRAW') + footage +
+             u8(0) + u32(3) + rect(0, 0, 0, 0) + f32(1.0) + io_type(b'VRAW') + rect(0, 0, 0, 0) + footage +
+             u8(0) + u32(0) + u8(0) + u32(1))
+settings = frame(b'clps', 1,
+                 stdstr('shot.vraw') + rect(0, 0, 4, 8) + time_range(False, 1, 4) + u32(1000) + u32(24000) +
+                 f64(1.0) + u32(1) + rgb(0, 0, 0) + u8(0) + u8(1))
+frames = clip + settings
+# clip with namB, three TimR and two ioty; clps with its TimR
+COUNT = 9
+with open('clip-v2.cpj', 'wb') as f:
+    f.write(u32(1) + u32(12 + len(frames)) + u32(COUNT) + frames)

@@ -1,0 +1,61 @@
+// Reads arbitrary bytes as a memory block of stored disk-cache objects ('cach' and its 'chff'
+// frame records), clips and their settings records, in both byte orders. Every file a read makes
+// lands in a cache folder of a temporary disk through the queue backend and goes with its object.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+
+#include "AsyncFile.h"
+#include "CacheFile.h"
+#include "Clip.h"
+#include "LException.h"
+#include "MacMemory.h"
+#include "MemoryReader.h"
+#include "StreamClassRegistry.h"
+
+namespace {
+
+void SetUp() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  RegisterClipClasses();
+  static QueuedAsyncFileSystem files;
+  SetAsyncFileSystem(&files);
+  std::error_code ec;
+  std::string root = (std::filesystem::temp_directory_path(ec) / "vistrel-cache-fuzz").string();
+  std::filesystem::create_directories(root, ec);
+  root += '/';
+  SetCacheDisks(root, root, 70);
+}
+
+void ReadAsBlock(const uint8_t* data, size_t size, SInt32 byteOrderCode) {
+  Handle block = NewHandle(Size(size));
+  if (!block) return;
+  if (size) BlockMoveData(data, *block, Size(size));
+  try {
+    MemoryReader reader(block, byteOrderCode);
+    try {
+      for (int i = 0; i < 16; ++i) std::unique_ptr<StreamableObject> object = reader.ReadNewObject();
+    } catch (const LException&) {
+    }
+  } catch (const LException&) {
+    DisposeHandle(block);  // a failed constructor leaves the block with its caller
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > (1 << 20)) return 0;
+  SetUp();
+  SetMemoryFailureLimitForTesting(Size(size) + 65536);
+  ReadAsBlock(data, size, 1);
+  ReadAsBlock(data, size, 2);
+  SetMemoryFailureLimitForTesting(-1);
+  return 0;
+}
