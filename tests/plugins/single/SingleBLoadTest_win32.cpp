@@ -1,4 +1,4 @@
-// The keyer, colour, shadow, dirt and corner-pin DLLs as the program meets them: loaded from
+// The keyer, colour, shadow, dirt, corner-pin and text DLLs as the program meets them: loaded from
 // bin/Plug-ins/, main found, the one PiPL naming the effect and its category, and the render case
 // through main giving the bytes the host build wrote.
 #include "SingleCases.h"
@@ -20,6 +20,7 @@ struct Plugin {
   const char* deliverable;
   const char* name;
   const char* category;
+  const char* match = nullptr;  // when it differs from the name
 };
 
 const Plugin kPlugins[] = {
@@ -28,6 +29,7 @@ const Plugin kPlugins[] = {
     {"VOZODIVOVIRAREREDAR", "Difference Matte", "Keying"}, {"Huesubstitute", "Replace Color", "Color Correct"},
     {"Castshade", "Drop Shadow", "Stylize"},         {"Specklelift", "Remove Dirt", "Noise"},
     {"Quadwarp", "Corner Pin", "Distort"},
+    {"DUZORIRA", "Motion Text", "Text", "ORVN Path Text"}, {"numbers", "Numbers", "Text"},
 };
 
 class SingleBLoadTest : public ::testing::TestWithParam<Plugin> {};
@@ -47,7 +49,7 @@ TEST_P(SingleBLoadTest, LoadsNamesItselfAndRendersTheHostBytes) {
   EXPECT_EQ(f.kind, "eFKT");
   EXPECT_EQ(f.name, plugin.name);
   EXPECT_EQ(f.category, plugin.category);
-  EXPECT_EQ(f.match, plugin.name);
+  EXPECT_EQ(f.match, plugin.match ? plugin.match : plugin.name);
   EXPECT_EQ(f.entry, "main");
 
   if (std::strcmp(plugin.deliverable, "Quadwarp") == 0) {

@@ -36,7 +36,10 @@ void FillCaseFrame(TestWorld& frame) {
 
 std::vector<uint8_t> RenderCase(const SingleCase& c, PF_EffectEntry entry) {
   TestHost host(kCaseWidth, kCaseHeight);
-  if (host.Call(entry, PF_Cmd_GLOBAL_SETUP) || host.Call(entry, PF_Cmd_PARAMS_SETUP)) return {};
+  if (host.Call(entry, PF_Cmd_GLOBAL_SETUP)) return {};
+  // The host hands the plug-in's global block back with every later call (Motion Text keeps one).
+  host.InData().global_data = host.OutData().global_data;
+  if (host.Call(entry, PF_Cmd_PARAMS_SETUP)) return {};
   TestWorld input(kCaseWidth, kCaseHeight);
   (c.fill ? c.fill : FillCaseFrame)(input);
   host.BuildParams(input);
@@ -44,8 +47,14 @@ std::vector<uint8_t> RenderCase(const SingleCase& c, PF_EffectEntry entry) {
 
   PF_InData& in = host.InData();
   PF_OutData& out = host.OutData();
-  if (host.Call(entry, PF_Cmd_SEQUENCE_SETUP)) return {};
-  in.sequence_data = out.sequence_data;
+  if (in.sequence_data) {
+    // A case that brings its own sequence data (a state read back from a project) is resetup.
+    out.sequence_data = in.sequence_data;
+    if (host.Call(entry, PF_Cmd_SEQUENCE_RESETUP)) return {};
+  } else {
+    if (host.Call(entry, PF_Cmd_SEQUENCE_SETUP)) return {};
+    in.sequence_data = out.sequence_data;
+  }
 
   out.width = kCaseWidth;
   out.height = kCaseHeight;
@@ -61,7 +70,9 @@ std::vector<uint8_t> RenderCase(const SingleCase& c, PF_EffectEntry entry) {
   in.sequence_data = out.sequence_data;
   const PF_Err seqdown = host.Call(entry, PF_Cmd_SEQUENCE_SETDOWN);
   in.sequence_data = nullptr;
-  if (err || setdown || seqdown) return {};
+  const PF_Err globaldown = host.Call(entry, PF_Cmd_GLOBAL_SETDOWN);
+  in.global_data = nullptr;
+  if (err || setdown || seqdown || globaldown) return {};
   if (host.LiveHandles() != 0 || host.LiveWorlds() != 0) return {};
   return output.Bytes();
 }

@@ -26,6 +26,10 @@ PF_ParamDef& ParamAdder::Begin(PF_ParamType type, const char* name, PF_ParamFlag
   mDef.param_type = type;
   mInData->utils->ansi.strcpy(mDef.name, name);
   mDef.flags = flags;
+  if (mNextId) {
+    mDef.uu.id = mNextId;
+    mNextId = 0;
+  }
   return mDef;
 }
 

@@ -110,6 +110,9 @@ class ParamAdder {
   PF_Err Add();
   PF_ParamDef& Def() { return mDef; }
 
+  // The identifier the next record carries (0 unless set; Motion Text numbers its parameters).
+  void SetNextId(int32_t id) { mNextId = id; }
+
   // Off: the next records are not cleared before filling (the keyers' and Corner Pin's habit).
   void SetClearing(bool clear) { mClear = clear; }
   // Parameters added so far, the input layer not counted.
@@ -121,6 +124,7 @@ class ParamAdder {
   PF_ParamDef mDef{};
   bool mClear = true;
   int32_t mCount = 0;
+  int32_t mNextId = 0;
 };
 
 // PARAMS_SETUP: runs declare, then sets num_params to the count plus the input layer. A failure

@@ -1,0 +1,29 @@
+// What Motion Text and Numbers share around the engine: the sequence-data commands (the state is
+// always kept in its stored form, so nothing is flattened) and the renderer built from the state.
+#pragma once
+
+#include "PFInterface.h"
+#include "TextRenderer.h"
+
+#include <memory>
+
+namespace text {
+
+// A new empty state, and a request for the dialog right after the effect is applied; -108 when no
+// handle can be had.
+PF_Err SequenceSetup(PF_InData* in_data, PF_OutData* out_data);
+// A state read back from a project or a copy is kept; without one, as SequenceSetup.
+PF_Err SequenceResetup(PF_InData* in_data, PF_OutData* out_data);
+PF_Err SequenceSetdown(PF_InData* in_data, PF_OutData* out_data);
+
+// A renderer over the sequence data's bytes and a mask of the output's size. Throws INErr.
+std::unique_ptr<TextRenderer> MakeRenderer(PF_InData* in_data, PF_EffectWorld* output);
+
+// "Rendering error: %s." through ShowMessage; the render then ends with PF_Interrupt_CANCEL.
+PF_Err ReportRenderingError(int32_t code);
+
+// Render step 1 and 2 of both effects: no state fails with 512 and "Missing sequence data"; an
+// extent hint of the output other than in_data's is cleared to transparent black first.
+PF_Err CheckStateAndClear(PF_InData* in_data, PF_OutData* out_data, PF_EffectWorld* output);
+
+}  // namespace text

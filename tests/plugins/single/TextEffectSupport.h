@@ -1,0 +1,51 @@
+// The text effects in the test host: the global block handed back as the real host does, and the
+// sequence data holding a state written by the engine's own writer.
+#pragma once
+
+#include "Messages.h"
+#include "SingleFrame.h"
+#include "TestHost.h"
+#include "TextState.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace pftest {
+
+inline std::vector<std::string>& Alerts() {
+  static std::vector<std::string> alerts;
+  return alerts;
+}
+inline void RecordAlert(const char* message) { Alerts().push_back(message); }
+
+struct TextHarness {
+  TestHost host;
+  TestWorld input, output;
+  TextHarness(int w, int h) : host(w, h), input(w, h), output(w, h) {
+    text::SetAlert(RecordAlert);
+    Alerts().clear();
+    EXPECT_EQ(host.Call(EffectMain, PF_Cmd_GLOBAL_SETUP), PF_Err_NONE);
+    host.InData().global_data = host.OutData().global_data;
+    EXPECT_EQ(host.Call(EffectMain, PF_Cmd_PARAMS_SETUP), PF_Err_NONE);
+    host.BuildParams(input);
+  }
+  ~TextHarness() {
+    if (host.InData().sequence_data) host.Call(EffectMain, PF_Cmd_SEQUENCE_SETDOWN);
+    host.Call(EffectMain, PF_Cmd_GLOBAL_SETDOWN);
+    EXPECT_EQ(host.LiveHandles(), 0);
+    EXPECT_EQ(host.LiveWorlds(), 0);
+    text::SetAlert(nullptr);
+  }
+  void SetState(const std::string& bytes) {
+    PF_Handle h = host.Utils().host_new_handle(PF_HandleSize(bytes.size()));
+    ASSERT_NE(h, nullptr);
+    if (!bytes.empty()) std::memcpy(*h, bytes.data(), bytes.size());
+    host.InData().sequence_data = h;
+    host.OutData().sequence_data = h;
+  }
+  void SetState(const text::TextState& s) { SetState(text::WriteState(s)); }
+  PF_Err Render() { return host.Call(EffectMain, PF_Cmd_RENDER, output.World()); }
+};
+
+}  // namespace pftest
