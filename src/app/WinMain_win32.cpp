@@ -27,6 +27,7 @@
 #include "SingleInstance.h"
 #include "StartupGeometry.h"
 #include "StartupPreferences.h"
+#include "StartupServices.h"
 #include "WindowProcs_win32.h"
 #ifdef VISTREL_WITH_WIN32_LAYER
 #include "FloatingWindowCommander.h"
@@ -34,6 +35,7 @@
 #include "LWindow.h"
 #include "Menus_win32.h"
 #include "NativeWindows_win32.h"
+#include "PopMenu_win32.h"
 #endif
 
 namespace {
@@ -192,8 +194,10 @@ void ProgramMain(HINSTANCE instance) {
     // Missing strings show as "bad string id"; the program still runs.
   }
   SetAlertOwnerWindow(gFrameWindow);
+  InstallCloneDabFunctions();
+  StartFXBrushEngine();
   {
-    Win32AppPlatform platform(instance);
+    Win32AppPlatform platform(instance, gProgramFolder);
     Win32EventPump pump;
     LApplication::SetEventPump(&pump);
     MakeClassMenuBar();
@@ -239,6 +243,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
 
   RegisterWindowClasses(instance);
   CreateUIFont();
+#ifdef VISTREL_WITH_WIN32_LAYER
+  RegisterPopMenuClass(instance);
+#endif
   gAcceleratorTable = LoadAcceleratorsA(instance, "CVAccelerators");
   gMenuBar = LoadMenuA(instance, "CVMenus");
   // The Windows menu lists the open document windows.
@@ -255,6 +262,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
   }
   ProgramMain(instance);
 
+  CloseTabletLibrary();
   CloseResFile(gResourceFile);
   gResourceFile = kResFileNotOpened;
   OleUninitialize();

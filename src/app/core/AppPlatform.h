@@ -32,6 +32,10 @@ class AppPlatform {
   virtual void ShowAboutBox() = 0;
   // True while a modal dialog, an alert or playback runs: forwarded paths wait then.
   virtual bool IsInModalState() const = 0;
+  // The folder that holds the program, ending with its separator; empty when unknown.
+  virtual std::string GetProgramFolder() const = 0;
+  // The frame window, the owner of help and message boxes; null without a screen.
+  virtual void* GetFrameWindow() const = 0;
 };
 
 // A platform without a screen: palettes that only remember being shown, no bin window.
@@ -45,8 +49,11 @@ class HeadlessAppPlatform : public AppPlatform {
   void PlaceAndShowFrame() override { frameShown = true; }
   void ShowAboutBox() override {}
   bool IsInModalState() const override { return modal; }
+  std::string GetProgramFolder() const override { return programFolder; }
+  void* GetFrameWindow() const override { return nullptr; }
 
   ProjectDoc* binDocument = nullptr;
+  std::string programFolder;
   std::string binTitle;
   bool frameShown = false;
   bool modal = false;

@@ -3,6 +3,8 @@
 // the bin window is a plain MDI child titled with the project's name.
 #include <windows.h>
 
+#include <utility>
+
 #include "AppWin32.h"
 #include "CZoetropeApp.h"
 #include "LCommander.h"
@@ -98,7 +100,12 @@ void InstallAppHooks(CZoetropeApp* app) {
   SetWin32AppHooks(app != nullptr ? &gHooks : nullptr);
 }
 
-Win32AppPlatform::Win32AppPlatform(HINSTANCE instance) : mInstance(instance) { RegisterStandInClasses(instance); }
+Win32AppPlatform::Win32AppPlatform(HINSTANCE instance, std::string programFolder)
+    : mInstance(instance), mProgramFolder(std::move(programFolder)) {
+  RegisterStandInClasses(instance);
+}
+
+void* Win32AppPlatform::GetFrameWindow() const { return gFrameWindow; }
 
 Win32AppPlatform::~Win32AppPlatform() {
   if (mBinWindow != nullptr && gMDIClientWindow != nullptr)

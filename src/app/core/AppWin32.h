@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "AppPlatform.h"
 #include "LApplication.h"
 
@@ -29,7 +31,7 @@ class Win32EventPump : public LEventPump {
 
 class Win32AppPlatform : public AppPlatform {
  public:
-  explicit Win32AppPlatform(HINSTANCE instance);
+  Win32AppPlatform(HINSTANCE instance, std::string programFolder);
   ~Win32AppPlatform() override;
 
   std::unique_ptr<PaletteWindow> MakePalette(SInt16 ppob, const char* title) override;
@@ -37,11 +39,14 @@ class Win32AppPlatform : public AppPlatform {
   void PlaceAndShowFrame() override;
   void ShowAboutBox() override;
   bool IsInModalState() const override;
+  std::string GetProgramFolder() const override { return mProgramFolder; }
+  void* GetFrameWindow() const override;
 
   HWND GetBinWindow() const { return mBinWindow; }
 
  private:
   HINSTANCE mInstance;
+  std::string mProgramFolder;
   HWND mBinWindow = nullptr;
   ProjectDoc* mShownFor = nullptr;  // compared only
 };

@@ -5,6 +5,8 @@
 #include "Alerts.h"
 #include "AppState.h"
 #include "AppStrings.h"
+#include "CacheFile.h"
+#include "CacheManager.h"
 #include "CommandLine.h"
 #include "ErrorPolicy.h"
 #include "Exceptions.h"
@@ -18,6 +20,7 @@
 #include "ProjectDoc.h"
 #include "StSetCursor.h"
 #include "StartupPreferences.h"
+#include "StartupServices.h"
 #include "StreamClassRegistry.h"
 
 const PaletteInfo kPalettes[kPaletteCount] = {
@@ -34,13 +37,16 @@ const PaletteInfo kPalettes[kPaletteCount] = {
 namespace {
 
 CZoetropeApp* gZoetropeApp = nullptr;
+FSSpec gProgramFolderSpec{};
+
+void MakeProgramFolderSpec(const std::string& folder) {
+  gProgramFolderSpec = FSSpec{};
+  StdStringToPStr(folder, gProgramFolderSpec.name);
+}
 
 constexpr SInt32 kMsgProjectTooNew = 1040;
 constexpr SInt32 kMsgProjectTooOld = 1041;
 constexpr OSType kProjectFileTypeCode = 'cpr ';
-constexpr Palette kBuildOrder[] = {Palette::ToolOptions, Palette::Tools,         Palette::Info,
-                                   Palette::Player,      Palette::Rotospline,    Palette::MotionTracker,
-                                   Palette::Color,       Palette::SuperClone};
 // Shut-down deletes these in this order; the rest go with the remaining windows.
 constexpr Palette kDeleteOrder[] = {Palette::Player, Palette::SuperClone, Palette::MotionTracker,
                                     Palette::Tools,  Palette::Info,       Palette::Rotospline};
@@ -68,34 +74,71 @@ void ShowMessageOnce(SInt32 number) { ShowAlertOnce(GetAppString(number)); }
 
 CZoetropeApp* GetZoetropeApp() { return gZoetropeApp; }
 
+const FSSpec& GetProgramFolderSpec() { return gProgramFolderSpec; }
+
 CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
-    : mPlatform(platform), mPrefsPath(prefsPath) {
-  ResetApplicationState();
+    : mPlatform(platform), mPrefsPath(prefsPath), mHelp(platform.GetProgramFolder(), platform.GetFrameWindow()) {
+  ResetApplicationState();  // the paint colours among the starting values
+  MakeProgramFolderSpec(platform.GetProgramFolder());
+  mColorSettings = std::make_unique<ColorSettings>();
   gZoetropeApp = this;
+  ResetCloneBrushTarget();
   RegisterAppClasses();
+  mMonitorLUT = std::make_unique<MonitorLUT>();
   mFloatingCommander = new FloatingWindowCommander(this);
+  CreatePaintTools();
+  ScanEffectPlugins();
+  BuildPalette(Palette::ToolOptions);
   SetSleepTime(6);
-  for (Palette palette : kBuildOrder) {
-    const PaletteInfo& info = kPalettes[size_t(palette)];
-    mPalettes[size_t(palette)] = mPlatform.MakePalette(info.ppob, info.title);
-    if (!mPalettes[size_t(palette)]) ThrowLException(kNilPointerError);
-  }
+  InitMovieToolbox();
+  BuildMultiplyTables();
+  BuildBlurWhiteBlackTables();
+  SetOverlayOpacity(50);
+  // The palettes below are placed from the window states the preferences hold.
   if (!mPrefsPath.empty()) LoadPreferences(mPrefsPath);
   mPlatform.PlaceAndShowFrame();
+  mTabletPresent = OpenTabletContext();
+  BuildPalette(Palette::Tools);
+  BuildPalette(Palette::Info);
+  SetPathListDisplayMode(3);
+  BuildPalette(Palette::Player);
+  SetFloatingPalettesShown(true);
+  BuildPalette(Palette::Rotospline);
+  BuildPalette(Palette::MotionTracker);
+  BuildPalette(Palette::Color);
+  BuildPalette(Palette::SuperClone);
+  ResetSuperCloneState();
   SetStrokeRecording(false);
+  InitDodgeBurnTables();
+  InitFilmTransitionSettings();
+  ResetRotosplineRenderOptions();
+  InitTrackerLibrary();
   MakeEmptyProject();
 }
 
 CZoetropeApp::~CZoetropeApp() {
+  ShutdownFXBrushEngine();
+  mMonitorLUT.reset();
+  ShutdownTrackerLibrary();
+  StopPlayerPalette();
   SavePreferences();
   for (Palette palette : kDeleteOrder) mPalettes[size_t(palette)].reset();
+  MarkEffectsMenuUnbuilt();
+  EndPreviewMovie();
   StopIdling();
   // The project document and the other commanders below go with the chain; the bin window with
   // its document.
   while (!GetSubCommanders().empty()) delete GetSubCommanders().back();
   mPlatform.SyncBinWindow(nullptr, std::string());
   for (auto& palette : mPalettes) palette.reset();
+  mColorSettings.reset();
   if (gZoetropeApp == this) gZoetropeApp = nullptr;
+}
+
+void CZoetropeApp::BuildPalette(Palette palette) {
+  const PaletteInfo& info = kPalettes[size_t(palette)];
+  mPalettes[size_t(palette)] = mPlatform.MakePalette(info.ppob, info.title);
+  if (!mPalettes[size_t(palette)]) ThrowLException(kNilPointerError);
 }
 
 PaletteWindow* CZoetropeApp::GetPalette(Palette palette) const { return mPalettes[size_t(palette)].get(); }
@@ -126,6 +169,13 @@ void CZoetropeApp::SyncProjectWindows() {
     ResetWindowCascadeCounter();
     LCommander::SwitchTarget(doc);
   }
+}
+
+void CZoetropeApp::ShowFloatingPalettes() {
+  // Closed palettes too; showing one does not activate it, so the document keeps the keyboard.
+  for (auto palette = mPalettes.rbegin(); palette != mPalettes.rend(); ++palette)
+    if (*palette) (*palette)->Show();
+  if (LCommander* target = FloatingWindowCommander::FindTarget()) LCommander::SwitchTarget(target);
 }
 
 bool CZoetropeApp::TogglePalette(CommandT command) {
@@ -166,15 +216,21 @@ bool CZoetropeApp::ObeyCommand(CommandT command, void* ioParam) {
       StSetCursor watch(kCursorWatch);
       try {
         PurgePorts(kPurgeAllBytes);
+        CacheManager::DeleteInstance();
       } catch (...) {
         if (!ReportCaughtException(FailureHandler::PurgeAllCaches)) throw;
       }
       return true;
     }
     case cmd_HelpContents:
+      mHelp.ShowContents();
+      return true;
     case cmd_HelpSearch:
+      mHelp.ShowSearch();
+      return true;
     case cmd_HelpIndex:
-      return true;  // no help file is installed with the program
+      mHelp.ShowIndex();
+      return true;
     default: {
       const bool handled = LDocApplication::ObeyCommand(command, ioParam);
       if (!IsQuitting()) SyncProjectWindows();
@@ -212,6 +268,7 @@ void CZoetropeApp::FindCommandStatus(CommandT command, Boolean& outEnabled, Bool
 }
 
 bool CZoetropeApp::DoQuit(SInt32 saveOption) {
+  StopPlayerPalette();
   if (ProjectDoc* doc = ProjectDocument()) {
     if (!doc->AttemptQuit(saveOption)) {
       SyncProjectWindows();
@@ -233,6 +290,11 @@ void CZoetropeApp::AdjustCursor(const EventRecord& event) {
   // While a long operation shows the watch, nothing else may change the cursor.
   if (IsWaitCursorShown()) return;
   LDocApplication::AdjustCursor(event);
+}
+
+void CZoetropeApp::EventSuspend(const EventRecord& event) {
+  EndPreviewMovie();
+  LDocApplication::EventSuspend(event);
 }
 
 void* CZoetropeApp::MakeNewDocument() { return nullptr; }
@@ -299,6 +361,7 @@ void CZoetropeApp::QueueForwardedCommandLine(std::string commandLine) { mPending
 void CZoetropeApp::ListenToMessage(MessageT, void*) {}
 
 void CZoetropeApp::SpendTime(const EventRecord&) {
+  CacheFile::DiskWarningIdle();
   if (!mPending.IsEmpty() && !mPlatform.IsInModalState() && !IsMessageBoxBusy() && GetAlertNestingCount() == 0) {
     for (const std::string& commandLine : mPending.TakeAll()) OpenCommandLineFiles(commandLine.c_str());
   }

@@ -2,24 +2,30 @@
 // of the one project document, and the idle task that opens what a second start of the program
 // handed over.
 //
-// The constructor builds, in order: the application-wide state, the floating-window commander,
-// the palettes (tools, info, player, tool options, rotospline, motion tracker, colour, super
-// clone), the preferences, the frame's placement, and last an empty untitled project with its
-// bin window. Quitting asks the project document first; the destructor writes the preferences
-// before any palette goes.
+// The constructor builds, in order: the help connection, the application-wide state, the colour
+// settings, the class registry, the monitor table, the floating-window commander, the paint tools,
+// the effect scan and the Effects menu, the tool-options palette, the movie services and the
+// pixel tables, then the preferences (before the other palettes, which are placed from them), the
+// frame's placement, the tablet, the other palettes (tools, info, player, rotospline, motion
+// tracker, colour, super clone), the tools' remaining tables, and last an empty untitled project
+// with its bin window. Quitting stops the player and asks the project document first; the
+// destructor writes the preferences before any palette goes.
 #pragma once
 
 #include <array>
 #include <memory>
 #include <string>
 
+#include "AppHelp.h"
 #include "AppPlatform.h"
+#include "ColorSettings.h"
 #include "LApplication.h"
 #include "LBroadcaster.h"
 #include "LPeriodical.h"
 #include "SingleInstance.h"
 
 class FloatingWindowCommander;
+class MonitorLUT;
 class ProjectDoc;
 
 // The commands the application answers itself.
@@ -69,6 +75,7 @@ class CZoetropeApp : public LDocApplication, public LBroadcaster, public LListen
   void Run() override;
   void ShowAboutBox() override;
   void AdjustCursor(const EventRecord& event) override;
+  void EventSuspend(const EventRecord& event) override;
 
   void* MakeNewDocument() override;
   void ChooseDocument() override;
@@ -87,16 +94,27 @@ class CZoetropeApp : public LDocApplication, public LBroadcaster, public LListen
 
   PaletteWindow* GetPalette(Palette palette) const;
   FloatingWindowCommander* GetFloatingWindowCommander() const { return mFloatingCommander; }
+  ColorSettings* GetColorSettings() const { return mColorSettings.get(); }
+  AppHelp& GetHelp() { return mHelp; }
+  bool IsTabletPresent() const { return mTabletPresent; }
+  // Shows every floating palette again, a hidden one included, and gives the keyboard target back
+  // to the front document window's innermost active commander when there is one.
+  void ShowFloatingPalettes();
   // Shows the bin window of the project document that now exists and makes it the target.
   void SyncProjectWindows();
 
  private:
+  void BuildPalette(Palette palette);
   void MakeEmptyProject();
   void ForgetShownDocument();
   bool TogglePalette(CommandT command);
 
   AppPlatform& mPlatform;
   std::string mPrefsPath;
+  AppHelp mHelp;
+  std::unique_ptr<ColorSettings> mColorSettings;
+  std::unique_ptr<MonitorLUT> mMonitorLUT;
+  bool mTabletPresent = false;
   FloatingWindowCommander* mFloatingCommander = nullptr;  // a subcommander: deleted with the chain
   std::array<std::unique_ptr<PaletteWindow>, kPaletteCount> mPalettes;
   PendingCommandLines mPending;
@@ -106,3 +124,7 @@ class CZoetropeApp : public LDocApplication, public LBroadcaster, public LListen
 
 // The one application object, or null outside its lifetime.
 CZoetropeApp* GetZoetropeApp();
+
+// The program folder as a file specification (volume 0, parent 0, the folder's path as its name),
+// made by the application's constructor; an empty name before.
+const FSSpec& GetProgramFolderSpec();

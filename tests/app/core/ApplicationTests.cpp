@@ -1,6 +1,7 @@
 // The event loop of the class library's application, and the program's application object: its
 // commands, the palettes, the project it keeps, quitting, the floating-window commander, cursor
-// scopes, the preferences file at start, and the command lines a second start hands over.
+// scopes, the preferences file at start, the order of start-up and shut-down, the help
+// connection, the colour settings, and the command lines a second start hands over.
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -10,7 +11,10 @@
 #include <string>
 
 #include "Alerts.h"
+#include "AppHelp.h"
 #include "AppState.h"
+#include "CacheManager.h"
+#include "ColorSettings.h"
 #include "AppStrings.h"
 #include "CZoetropeApp.h"
 #include "ExecutablePath.h"
@@ -26,6 +30,7 @@
 #include "Resources.h"
 #include "StSetCursor.h"
 #include "StartupPreferences.h"
+#include "StartupServices.h"
 #include "StreamClassRegistry.h"
 #include "TempDir.h"
 
@@ -339,6 +344,7 @@ class AppTest : public ::testing::Test {
     SetDocumentQuestions(&questions);
     SetMessageBoxService(&boxes);
     ResetPreferencesNoticeForTesting();
+    ResetStartupServicesForTesting();
   }
   void TearDown() override {
     app.reset();
@@ -397,6 +403,16 @@ TEST_F(AppTest, EachPaletteCommandTogglesItsPaletteAndItsCheckMark) {
     // Only its own palette moved.
     for (const PaletteInfo& other : kPalettes) EXPECT_FALSE(app->GetPalette(other.palette)->IsVisible());
   }
+}
+
+TEST_F(AppTest, ShowFloatingPalettesShowsEveryPaletteAndKeepsTheTarget) {
+  Start();
+  EXPECT_TRUE(LCommander::DispatchCommand(cmd_ToggleTools));
+  EXPECT_TRUE(LCommander::DispatchCommand(cmd_ToggleTools));  // shown, then closed again
+  app->ShowFloatingPalettes();
+  for (const PaletteInfo& info : kPalettes) EXPECT_TRUE(app->GetPalette(info.palette)->IsVisible()) << info.title;
+  // No document window: the target stays where it was.
+  EXPECT_EQ(LCommander::GetTarget(), ProjectDocument());
 }
 
 TEST_F(AppTest, CommandStatusOfTheApplicationsTable) {
@@ -531,6 +547,162 @@ TEST_F(AppTest, PreferencesFileIsMadeOnceAndAnUnwritableFolderIsSaidOnce) {
   Start(unwritable);
   EXPECT_EQ(boxes.boxes.size(), 2u);
   EXPECT_NE(ProjectDocument(), nullptr);
+}
+
+// The palettes as start-up builds them, with whether the preferences file was there by then.
+class OrderRecordingPlatform : public HeadlessAppPlatform {
+ public:
+  std::unique_ptr<PaletteWindow> MakePalette(SInt16 ppob, const char* title) override {
+    std::error_code ignored;
+    built.push_back({ppob, std::filesystem::exists(prefsPath, ignored), frameShown});
+    return HeadlessAppPlatform::MakePalette(ppob, title);
+  }
+  struct Built {
+    SInt16 ppob;
+    bool prefsThere;
+    bool frameShownBefore;
+  };
+  std::string prefsPath;
+  std::vector<Built> built;
+};
+
+TEST_F(AppTest, PalettesOtherThanToolOptionsAreBuiltAfterThePreferencesAndTheFrame) {
+  OrderRecordingPlatform recording;
+  recording.prefsPath = dir.Path("Vistrel Prefs");
+  {
+    CZoetropeApp ordered(recording, recording.prefsPath);
+    const SInt16 order[] = {17002, 5020, 5041, 514, 15072, 30065, 8020, 143};
+    ASSERT_EQ(recording.built.size(), std::size(order));
+    for (size_t i = 0; i < std::size(order); ++i) {
+      EXPECT_EQ(recording.built[i].ppob, order[i]) << i;
+      // The tool-options palette comes before the preferences, the others are placed from them.
+      EXPECT_EQ(recording.built[i].prefsThere, i != 0) << order[i];
+      EXPECT_EQ(recording.built[i].frameShownBefore, i != 0) << order[i];
+    }
+    // The least forms of the neighbours' services, as start-up leaves them.
+    EXPECT_TRUE(IsEffectsMenuBuilt());
+    EXPECT_EQ(CountEffectPlugins(), 0);
+    EXPECT_FALSE(ordered.IsTabletPresent());
+    EXPECT_TRUE(IsMovieToolboxReady());
+    EXPECT_EQ(GetFilmTransitionEffect(), OSType('dslv'));
+    EXPECT_EQ(GetPathListDisplayMode(), 3);
+    EXPECT_EQ(GetCurrentToolId(), 16);
+    EXPECT_NE(ordered.GetColorSettings(), nullptr);
+    EXPECT_EQ(PStrToStdString(GetProgramFolderSpec().name), std::string());
+    StartFXBrushEngine();
+  }
+  EXPECT_FALSE(IsEffectsMenuBuilt());
+  EXPECT_FALSE(IsFXBrushEngineRunning());
+  EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(AppTest, PurgeAllCachesDropsTheFrameCache) {
+  Start();
+  CacheManager::Instance();
+  ASSERT_TRUE(CacheManager::HasInstance());
+  EXPECT_TRUE(LCommander::DispatchCommand(cmd_PurgeAllCaches));
+  EXPECT_FALSE(CacheManager::HasInstance());
+  EXPECT_TRUE(boxes.boxes.empty());
+}
+
+// ---- the help connection ----------------------------------------------------------------------
+
+struct HelpCall {
+  void* owner;
+  std::string file;  // "-" for none
+  UInt32 command;
+  std::string text;   // the keyword, or the search record's query
+  int recordSize;     // the search record's size field
+  SInt32 proximity;
+};
+std::vector<HelpCall> gHelpCalls;
+constexpr UInt32 kCookie = 0x5EED;
+
+uintptr_t RecordHelpCall(void* owner, const char* file, UInt32 command, uintptr_t data) {
+  HelpCall call{owner, file != nullptr ? file : "-", command, std::string(), 0, 0};
+  if (command == kHelpInitialize) *reinterpret_cast<UInt32*>(data) = kCookie;
+  if (command == kHelpUninitialize) call.text = std::to_string(data);
+  if (command == kHelpDisplayIndex) call.text = reinterpret_cast<const char*>(data);
+  if (command == kHelpDisplaySearch) {
+    const auto* query = reinterpret_cast<const HelpSearchQuery*>(data);
+    call.text = query->pszSearchQuery;
+    call.recordSize = query->cbStruct;
+    call.proximity = query->iProximity;
+    EXPECT_EQ(query->fUniCodeStrings | query->fStemmedSearch | query->fTitleOnly | query->fExecute, 0);
+    EXPECT_EQ(query->pszWindow, nullptr);
+  }
+  gHelpCalls.push_back(call);
+  return 0;
+}
+
+TEST_F(AppTest, HelpCommandsOpenTheHelpFileBesideTheProgram) {
+  gHelpCalls.clear();
+  SetHtmlHelpForTesting(RecordHelpCall);
+  platform.programFolder = "C:\\Vistrel\\";
+  Start();
+  const std::string file = "C:\\Vistrel\\Vistrel Help.chm";
+  EXPECT_EQ(app->GetHelp().GetPath(), file);
+  EXPECT_EQ(PStrToStdString(GetProgramFolderSpec().name), "C:\\Vistrel\\");
+  for (CommandT command : {cmd_HelpContents, cmd_HelpSearch, cmd_HelpIndex})
+    EXPECT_TRUE(LCommander::DispatchCommand(command)) << command;
+  app.reset();
+  SetHtmlHelpForTesting(nullptr);
+
+  struct Want {
+    std::string file;
+    UInt32 command;
+    std::string text;
+  };
+  const Want want[] = {
+      {"-", kHelpInitialize, ""},      {file, kHelpDisplayContents, ""}, {file, kHelpDisplaySearch, " "},
+      {file, kHelpDisplayIndex, " "},  {"-", kHelpUninitialize, std::to_string(kCookie)},
+  };
+  ASSERT_EQ(gHelpCalls.size(), std::size(want));
+  for (size_t i = 0; i < std::size(want); ++i) {
+    EXPECT_EQ(gHelpCalls[i].file, want[i].file) << i;
+    EXPECT_EQ(gHelpCalls[i].command, want[i].command) << i;
+    EXPECT_EQ(gHelpCalls[i].text, want[i].text) << i;
+  }
+  EXPECT_EQ(gHelpCalls[2].recordSize, int(sizeof(HelpSearchQuery)));
+  EXPECT_EQ(gHelpCalls[2].proximity, -1);
+}
+
+TEST(AppHelpTest, WithoutAViewerEveryHelpCallDoesNothing) {
+  SetHtmlHelpForTesting(nullptr);
+  AppHelp help("/nowhere/", nullptr);
+  help.ShowContents();  // the host has no viewer: nothing happens, nothing fails
+  help.ShowSearch();
+  help.ShowIndex();
+  EXPECT_EQ(help.GetPath(), "/nowhere/Vistrel Help.chm");
+}
+
+// ---- colour settings --------------------------------------------------------------------------
+
+struct CountingListener : LListener {
+  void ListenToMessage(MessageT message, void*) override {
+    if (message == msg_ColorsChanged) ++heard;
+  }
+  int heard = 0;
+};
+
+TEST(ColorSettingsTest, NearlyTheSameColoursAreNoChangeAndSwapExchanges) {
+  ColorSettings colors;
+  CountingListener listener;
+  colors.AddListener(&listener);
+  const RGBColor red{65535, 0, 0}, blue{0, 0, 65535};
+  colors.SetColors(red, blue);
+  EXPECT_EQ(listener.heard, 1);
+  // Every component within 255: no change, no message.
+  colors.SetColors(RGBColor{65280, 255, 0}, RGBColor{255, 0, 65280});
+  EXPECT_EQ(listener.heard, 1);
+  EXPECT_EQ(colors.GetForeColor().green, 0);
+  // One component 256 away is a change of both.
+  colors.SetColors(RGBColor{65535, 256, 0}, blue);
+  EXPECT_EQ(listener.heard, 2);
+  EXPECT_EQ(colors.GetForeColor().green, 256);
+  colors.SwapColors();
+  EXPECT_EQ(colors.GetForeColor().blue, 65535);
+  EXPECT_EQ(colors.GetBackColor().green, 256);
 }
 
 }  // namespace

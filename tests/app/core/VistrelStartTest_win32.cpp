@@ -1,6 +1,9 @@
 // The program as a user starts it, under Wine: one instance with its frame window, menu bar, MDI
 // client and the untitled project's bin window; a second start that hands its path over and ends;
-// and Quit, after which the process ends with 0.
+// and Quit, after which the process ends with 0. Then the single-instance rule from outside: a
+// start waits at most 10 s for the start-up mutex, and a second start sends its command line (the
+// text and its terminator) to whatever frame window it finds, giving up after 10 s when that
+// window's thread does not answer.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -62,6 +65,18 @@ struct Process {
     DWORD code = STILL_ACTIVE;
     GetExitCodeProcess(info.hProcess, &code);
     return code;
+  }
+  // The same, serving this thread's windows meanwhile (a send to one of them must be answered).
+  DWORD WaitForExitServingWindows(DWORD timeoutMs) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+      const DWORD spent = GetTickCount() - start;
+      if (spent >= timeoutMs) return STILL_ACTIVE;
+      const DWORD woke = MsgWaitForMultipleObjects(1, &info.hProcess, FALSE, timeoutMs - spent, QS_ALLINPUT);
+      if (woke == WAIT_OBJECT_0) return WaitForExit(0);
+      MSG message;
+      while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+    }
   }
 };
 
@@ -128,6 +143,54 @@ bool SaveScreenshot(const std::string& path) {
   DeleteDC(memory);
   ReleaseDC(nullptr, screen);
   return ok;
+}
+
+// How many top-level windows of the frame class exist.
+int CountFrameWindows() {
+  int count = 0;
+  for (HWND w = FindWindowExA(nullptr, nullptr, kFrameWindowClassName, nullptr); w != nullptr;
+       w = FindWindowExA(nullptr, w, kFrameWindowClassName, nullptr))
+    ++count;
+  return count;
+}
+
+// A stand-in first instance: a window of the frame class that records what a second start sends.
+struct Received {
+  int count = 0;
+  ULONG_PTR kind = 0;
+  DWORD byteCount = 0;
+  std::vector<char> bytes;
+};
+Received gReceived;
+
+LRESULT CALLBACK RecordingFrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COPYDATA) {
+    const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+    ++gReceived.count;
+    gReceived.kind = data->dwData;
+    gReceived.byteCount = data->cbData;
+    const char* bytes = static_cast<const char*>(data->lpData);
+    gReceived.bytes.assign(bytes, bytes + data->cbData);
+    return TRUE;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+HWND MakeStandInFrame() {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = RecordingFrameProc;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.lpszClassName = kFrameWindowClassName;
+  RegisterClassA(&wc);  // once per process; a second registration fails harmlessly
+  return CreateWindowExA(0, kFrameWindowClassName, "stand-in", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
+                         wc.hInstance, nullptr);
+}
+
+// The start-up mutex, owned by this thread (an existing one, abandoned or not, is taken over).
+HANDLE TakeInstanceMutex() {
+  HANDLE mutex = CreateMutexA(nullptr, TRUE, kInstanceMutexName);
+  if (mutex != nullptr && GetLastError() == ERROR_ALREADY_EXISTS) WaitForSingleObject(mutex, 5000);
+  return mutex;
 }
 
 // The mutex left behind by a thread that ended while owning it.
@@ -299,6 +362,95 @@ TEST(VistrelStartTest, MenuBarAndAcceleratorsCarryTheCommandNumbers) {
   EXPECT_EQ(keys.size(), sizeof expected / sizeof expected[0]);
   DestroyAcceleratorTable(table);
   FreeLibrary(program);
+}
+
+TEST(VistrelStartTest, AStartWaitsTenSecondsForTheMutexThenEndsSilently) {
+  ASSERT_EQ(CountFrameWindows(), 0);
+  HANDLE mutex = TakeInstanceMutex();
+  ASSERT_NE(mutex, nullptr);
+  Process blocked;
+  const DWORD start = GetTickCount();
+  Start(blocked, "");
+  ASSERT_TRUE(blocked.ok);
+  EXPECT_EQ(blocked.WaitForExit(8000), DWORD(STILL_ACTIVE)) << "it did not wait for the mutex";
+  EXPECT_EQ(CountFrameWindows(), 0);
+  EXPECT_EQ(blocked.WaitForExit(kStartTimeoutMs), 0u);
+  const DWORD waited = GetTickCount() - start;
+  EXPECT_GE(waited, 9500u);
+  EXPECT_LT(waited, 20000u);
+  EXPECT_EQ(CountFrameWindows(), 0);
+  EXPECT_EQ(FindWindowA("#32770", nullptr), nullptr) << "it said something";
+
+  // A mutex given up within the time lets the start go on.
+  Process waiting;
+  Start(waiting, "");
+  ASSERT_TRUE(waiting.ok);
+  Sleep(2000);
+  EXPECT_EQ(CountFrameWindows(), 0);
+  ReleaseMutex(mutex);
+  CloseHandle(mutex);
+  HWND frame = WaitFor([] { return FindWindowA(kFrameWindowClassName, nullptr); });
+  ASSERT_NE(frame, nullptr);
+  PostMessageA(frame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
+  EXPECT_EQ(waiting.WaitForExit(kStartTimeoutMs), 0u);
+}
+
+TEST(VistrelStartTest, ASecondStartSendsItsCommandLineWithItsTerminator) {
+  ASSERT_EQ(CountFrameWindows(), 0);
+  HWND standIn = MakeStandInFrame();
+  ASSERT_NE(standIn, nullptr);
+  struct Case {
+    std::string arguments;
+    std::string received;  // what the program's entry is given as its command line
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"a.cpj   \"b c.avi\"", "a.cpj   \"b c.avi\""},
+  };
+  for (const Case& c : cases) {
+    gReceived = Received();
+    Process second;
+    Start(second, c.arguments);
+    ASSERT_TRUE(second.ok);
+    EXPECT_EQ(second.WaitForExitServingWindows(kStartTimeoutMs), 0u) << c.arguments;
+    EXPECT_EQ(gReceived.count, 1) << c.arguments;
+    EXPECT_EQ(gReceived.kind, ULONG_PTR(0x7A617A20)) << "'zaz '";
+    EXPECT_EQ(gReceived.byteCount, DWORD(c.received.size() + 1)) << c.arguments;
+    std::string expected = c.received;
+    expected.push_back('\0');
+    EXPECT_EQ(std::string(gReceived.bytes.begin(), gReceived.bytes.end()), expected) << c.arguments;
+    EXPECT_EQ(CountFrameWindows(), 1) << "the second start made a frame of its own";
+  }
+  DestroyWindow(standIn);
+}
+
+// A first instance whose thread is busy: its window exists but nothing answers it.
+DWORD WINAPI BusyFirstInstance(void* release) {
+  HWND window = MakeStandInFrame();
+  WaitForSingleObject(static_cast<HANDLE>(release), INFINITE);  // no message is served meanwhile
+  DestroyWindow(window);
+  return 0;
+}
+
+TEST(VistrelStartTest, ASecondStartGivesUpOnABusyFirstInstanceAfterTenSeconds) {
+  ASSERT_EQ(CountFrameWindows(), 0);
+  HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HANDLE busy = CreateThread(nullptr, 0, BusyFirstInstance, release, 0, nullptr);
+  ASSERT_NE(busy, nullptr);
+  ASSERT_NE(WaitFor([] { return FindWindowA(kFrameWindowClassName, nullptr); }), nullptr);
+  Process second;
+  const DWORD start = GetTickCount();
+  Start(second, "x.cpj");
+  ASSERT_TRUE(second.ok);
+  const DWORD code = second.WaitForExit(40000);
+  const DWORD waited = GetTickCount() - start;
+  SetEvent(release);
+  WaitForSingleObject(busy, 10000);
+  CloseHandle(busy);
+  CloseHandle(release);
+  EXPECT_EQ(code, 0u) << "the second start hung on the busy first instance";
+  EXPECT_GE(waited, 9500u);
+  EXPECT_LT(waited, 25000u);
 }
 
 }  // namespace

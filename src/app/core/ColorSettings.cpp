@@ -1,0 +1,30 @@
+#include "ColorSettings.h"
+
+#include <cstdlib>
+
+namespace {
+
+constexpr int kSameColorSpread = 256;
+
+bool Near(const RGBColor& a, const RGBColor& b) {
+  return std::abs(int(a.red) - int(b.red)) < kSameColorSpread &&
+         std::abs(int(a.green) - int(b.green)) < kSameColorSpread &&
+         std::abs(int(a.blue) - int(b.blue)) < kSameColorSpread;
+}
+
+}  // namespace
+
+ColorSettings::ColorSettings() : mForeground{0, 0, 0}, mBackground{65535, 65535, 65535} {}
+
+void ColorSettings::SetColors(const RGBColor& foreground, const RGBColor& background) {
+  if (Near(foreground, mForeground) && Near(background, mBackground)) return;
+  mForeground = foreground;
+  mBackground = background;
+  BroadcastMessage(msg_ColorsChanged, this);
+}
+
+void ColorSettings::SwapColors() {
+  const RGBColor foreground = mForeground;
+  mForeground = mBackground;
+  mBackground = foreground;
+}

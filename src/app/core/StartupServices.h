@@ -1,0 +1,71 @@
+// The services of other subsystems that start-up and shut-down call, in the least form that lets
+// the program start, run and quit: each keeps the state its callers read (built, started, present)
+// and does no more. The subsystem that owns a service replaces its form here with the real one;
+// the callers, and the order in which they call, stay as they are.
+//
+//   effect plug-ins   the scan finds nothing; the Effects menu is marked built, then unbuilt
+//   tablet            absent: no tablet library, no context
+//   movie services    ready when Gestalt knows QuickTime ('qtim')
+//   player            stopping it stops nothing, as nothing plays
+//   everything else   a flag that the step ran
+#pragma once
+
+#include "MacTypes.h"
+
+// The monitor lookup-table holder: made at start-up, deleted at shut-down; no table yet.
+class MonitorLUT {
+ public:
+  MonitorLUT() = default;
+};
+
+// Effect plug-in host. The scan walks no folder: there are no effect kinds yet.
+void ScanEffectPlugins();
+void MarkEffectsMenuUnbuilt();
+bool IsEffectsMenuBuilt();
+SInt32 CountEffectPlugins();
+
+// Tablet. The first call decides and later calls give the same answer.
+bool OpenTabletContext();
+void CloseTabletLibrary();
+bool IsTabletPresent();
+
+// Movie services: the ready flag follows Gestalt's 'qtim' answer.
+void InitMovieToolbox();
+bool IsMovieToolboxReady();
+
+// Paint tools and their tables.
+void CreatePaintTools();  // every palette tool into the tool map
+SInt32 GetCurrentToolId();
+void InitDodgeBurnTables();
+
+// Clone, FX brush and wire removal. The FX-brush engine starts once; later starts do nothing.
+void InstallCloneDabFunctions();
+void StartFXBrushEngine();
+void ShutdownFXBrushEngine();
+bool IsFXBrushEngineRunning();
+void ResetCloneBrushTarget();  // the target canvas and its aligned flag: none
+void ResetSuperCloneState();
+
+// Image operations' tables, built once before any pixel operation.
+void BuildMultiplyTables();
+void BuildBlurWhiteBlackTables();
+
+// Motion tracking's accelerator library: never present here.
+SInt32 InitTrackerLibrary();  // always -1
+void ShutdownTrackerLibrary();
+
+// Clips and playback.
+void StopPlayerPalette();          // the player in its stopped state
+void InitFilmTransitionSettings();  // cross dissolve ('dslv'), other fields cleared
+OSType GetFilmTransitionEffect();
+
+// Media: the composition preview's movie state.
+void EndPreviewMovie();
+
+// Rotosplines: the list's display mode and the two render-option records.
+void SetPathListDisplayMode(SInt32 mode);
+SInt32 GetPathListDisplayMode();
+void ResetRotosplineRenderOptions();
+
+// For tests: every service back to its state before start-up.
+void ResetStartupServicesForTesting();
