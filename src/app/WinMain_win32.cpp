@@ -29,14 +29,12 @@
 #include "StartupPreferences.h"
 #include "StartupServices.h"
 #include "WindowProcs_win32.h"
-#ifdef VISTREL_WITH_WIN32_LAYER
 #include "FloatingWindowCommander.h"
 #include "LMenuBar.h"
 #include "LWindow.h"
 #include "Menus_win32.h"
 #include "NativeWindows_win32.h"
 #include "PopMenu_win32.h"
-#endif
 
 namespace {
 
@@ -54,9 +52,7 @@ std::string gCommandLine;
 HMENU gMenuBar = nullptr;
 
 // The class library's menu bar over the native one, for the menu-enabling pass, and the front
-// document window for the palettes' commander; without the window layer's library the frame's
-// stand-in enables each menu as it opens and palettes pass everything up.
-#ifdef VISTREL_WITH_WIN32_LAYER
+// document window for the palettes' commander.
 LMenuBar* gClassMenuBar = nullptr;
 
 void UpdateClassMenus() {
@@ -79,10 +75,6 @@ void DeleteClassMenuBar() {
   delete gClassMenuBar;
   gClassMenuBar = nullptr;
 }
-#else
-void MakeClassMenuBar() {}
-void DeleteClassMenuBar() {}
-#endif
 
 MutexWaitResult WaitForInstanceMutex(HANDLE mutex) {
   switch (WaitForSingleObject(mutex, kInstanceMutexWaitMs)) {
@@ -243,9 +235,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
 
   RegisterWindowClasses(instance);
   CreateUIFont();
-#ifdef VISTREL_WITH_WIN32_LAYER
   RegisterPopMenuClass(instance);
-#endif
   gAcceleratorTable = LoadAcceleratorsA(instance, "CVAccelerators");
   gMenuBar = LoadMenuA(instance, "CVMenus");
   // The Windows menu lists the open document windows.
