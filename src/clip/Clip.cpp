@@ -2,13 +2,19 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
 
+#include "Alerts.h"
+#include "BinItems.h"
 #include "FilePaths.h"
+#include "Files.h"
 #include "ImageMemoryBudget.h"
 #include "LException.h"
 #include "LStream.h"
 #include "PStrings.h"
 #include "Project.h"
+#include "ProjectBin.h"
+#include "TransferModeCompositePort.h"
 #include "StLockPxls.h"
 
 namespace {
@@ -36,6 +42,25 @@ std::map<OSType, ImporterFactory>& Importers() {
 constexpr const char* kFootageSeparators = "\\/";
 
 SInt32 RectWidth(const Rect& r) { return SInt32(r.right) - r.left; }
+
+bool SpecFileExists(const FSSpec& fileSpec) {
+  if (fileSpec.name[0] == 0) return false;
+  FInfo info;
+  return FSpGetFInfo(&fileSpec, &info) == noErr;
+}
+
+bool SameSpecName(const FSSpec& a, const FSSpec& b) { return std::memcmp(a.name, b.name, size_t(a.name[0]) + 1) == 0; }
+
+class NoClipViewers : public ClipViewerServices {
+ public:
+  bool FrontmostViewShows(const Clip&) override { return false; }
+  void StopPlayback() override {}
+  bool HasOpenWindow(const Clip&) override { return false; }
+  void* FindOpenDocument(const Clip&) override { return nullptr; }
+};
+
+ClipViewerServices* gViewers = nullptr;
+bool gDeferDurudIvoze = false;
 SInt32 RectHeight(const Rect& r) { return SInt32(r.bottom) - r.top; }
 
 // Fills a rectangle of a locked port with one colour, through the format's channel offsets.
@@ -65,6 +90,24 @@ void FillPortRect(const GrPortPtr& port, const Rect& r, const RGBColor& color, U
 }  // namespace
 
 UInt32 ClipRef::sSerialCounter = 0;
+
+void SetClipViewerServices(ClipViewerServices* services) { gViewers = services; }
+void SetDeferDurudIvozeUntilPlayback(bool on) { gDeferDurudIvoze = on; }
+ClipViewerServices& GetClipViewerServices() {
+  static NoClipViewers none;
+  return gViewers ? *gViewers : none;
+}
+
+OSType FindFootageTypeForFile(const FSSpec& fileSpec) {
+  char path[256];
+  if (fileSpec.name[0] == 0) return 0;
+  FSSpecToPath(&fileSpec, path, sizeof path);
+  std::ifstream in(path, std::ios::binary);
+  UInt8 head[4] = {0, 0, 0, 0};
+  if (!in.read(reinterpret_cast<char*>(head), 4)) return 0;
+  const OSType code = OSType(head[0]) << 24 | OSType(head[1]) << 16 | OSType(head[2]) << 8 | head[3];
+  return Importers().count(code) ? code : 0;
+}
 
 void RegisterImporter(OSType footageType, ImporterFactory factory) { Importers()[footageType] = factory; }
 
@@ -201,6 +244,8 @@ Clip::~Clip() {
   mFrames.clear();
   mCacheFile = nullptr;
   BroadcastMessage(msg_ClipDying, this);
+  mUndoScratch = GrPortPtr();
+  mStrokeScratch = GrPortPtr();
 }
 
 void Clip::SetFootage(const FSSpec& fileSpec, OSType fileType) {
@@ -390,25 +435,106 @@ void Clip::DiscardAllFrames() {
   mCacheFile = nullptr;
 }
 
+GrPortPtr Clip::GetFrameAtTime(double position, SInt32 mode) {
+  const double low = std::floor(position);
+  // Positions beyond 32 bits clamp like frame numbers outside the range; no position is the first.
+  const auto toFrame = [this](double v) {
+    const SInt32 n = !(v == v)                ? mFrameRange.first
+                     : v <= -2147483648.0     ? SInt32(-2147483647 - 1)
+                     : v >= 2147483647.0      ? 2147483647
+                                              : SInt32(v);
+    return mFrameRange.Clamp(n);
+  };
+  const SInt32 n0 = toFrame(low);
+  if (mode != 1) return GetFrame(n0, false);
+  const SInt32 n1 = toFrame(std::ceil(position));
+  if (n0 == n1) return GetFrame(n0, false);
+  GrPortPtr a = GetFrame(n0, false);
+  GrPortPtr b = GetFrame(n1, false);
+  GrPortPtr c = NewFramePort(0);
+  b->CopyTo(c, b->Bounds(), b->Bounds(), kCopyModeCopy);
+  TransferModeComposite(a, GrPortPtr(), c, float(1.0 - (position - low)), c->Bounds(), CompositeWeights{}, 0, 0,
+                        nullptr, kCompositeOpNormal);
+  return c;
+}
+
+SInt16 Clip::RevertFrame(SInt32 frame) {
+  auto it = mFrames.find(frame);
+  if (it == mFrames.end() || !it->second || it->second->GetCleanMark() == it->second->GetChangeCount()) return noErr;
+  GrPortPtr port = GetFrame(frame, false);
+  const SInt16 result = ReadFootageFrame(frame, port, false);
+  port->SetChangeCount(port->GetChangeCount() + 1);
+  port->SetCleanMark(port->GetChangeCount());
+  Rect full;
+  ProxyToFullRect(port->Bounds(), full);
+  ClipChangedArea area{full.left, full.top, full.right, full.bottom, frame, frame};
+  BroadcastMessage(msg_ClipFramesChanged, &area);
+  return result;
+}
+
+GrPortPtr Clip::ScratchPort(GrPortPtr& slot) {
+  if (slot) {
+    const Rect& b = slot->Bounds();
+    if (b.top != mFrameBounds.top || b.left != mFrameBounds.left || b.bottom != mFrameBounds.bottom ||
+        b.right != mFrameBounds.right)
+      slot = GrPortPtr();
+  }
+  if (!slot) {
+    slot = NewFramePort(0);
+    StLockPxls touch(slot, kLockWrite, kLockWait);  // the memory is really taken now
+  }
+  return slot;
+}
+
+GrPortPtr Clip::GetUndoScratchPort() { return ScratchPort(mUndoScratch); }
+GrPortPtr Clip::GetStrokeScratchPort() { return ScratchPort(mStrokeScratch); }
+
 SInt16 Clip::LoadFrames(const ClipFrameRange& range, bool* stoppedForDisk) {
   if (stoppedForDisk) *stoppedForDisk = false;
   if (range.empty) ThrowLException(kGenericError);
-  for (SInt32 i = range.first; i <= range.last; ++i) {
+  ClipViewerServices& ui = GetClipViewerServices();
+  ui.BeginLoadProgress("  " + mName + (mDurudIvoze ? "  SuperCaching Frames" : "  Loading Frames"), range.first,
+                       range.last);
+  struct EndProgress {
+    ClipViewerServices& ui;
+    ~EndProgress() { ui.EndLoadProgress(); }
+  } end{ui};
+  SInt32 lastReported = range.first - 1;
+  for (SInt64 i = range.first; i <= range.last; ++i) {
+    const SInt32 frame = SInt32(i);
     if (CacheFile::CheckDiskSpace() != kDiskStateFine) {
       if (stoppedForDisk) *stoppedForDisk = true;
       break;
     }
-    GrPortPtr port = GetFrame(i, false);
-    if (!port) return -108;
-    if (mDurudIvoze && !port->IsSavedToDisk() && port->GetTag(kPortFileTagKind) != nullptr) {
+    auto it = mFrames.find(frame);
+    bool newlyRead = false;
+    GrPortPtr port = it != mFrames.end() ? it->second : GrPortPtr();
+    if (!port) {
+      port = GetFrame(frame, false);
+      newlyRead = true;
+    }
+    if (!port) return memFullErr;
+    bool progress;
+    if (!mDurudIvoze) {
+      if (!port->HoldsPixels()) newlyRead = true;
+      StLockPxls touch(port, kLockRead, kLockWait);
+      progress = newlyRead;
+    } else if (!gDeferDurudIvoze && !port->IsSavedToDisk() && port->GetTag(kPortFileTagKind) != nullptr) {
+      // Written to the clip's own file and kept in memory, so a range longer than memory is cached.
       port->PageInAndWait();
       port->SaveToDiskAndWait();
+      progress = true;
     } else {
-      StLockPxls touch(port, kLockRead, kLockWait);
+      progress = newlyRead;
     }
-    if (i == range.last) break;
+    if (progress) {
+      const bool cancelled = ui.StepLoadProgress(frame - lastReported);
+      lastReported = frame;
+      if (cancelled) break;
+    }
   }
-  return 0;
+  ui.UpdatePlayerClipInfo();
+  return noErr;
 }
 
 // --- Footage --------------------------------------------------------------------------------------------------
@@ -463,7 +589,7 @@ void Clip::SetupFromImporter(const ClipImportInfo& info) {
     RemapProxyGeometry();
   }
   mPixelFormat = kPixelFormatBGRA;
-  mFootagePixelFormat = PixelFormatForDepth(info.footageDepth, true);
+  mFootagePixelFormat = PixelFormatForDepth(info.footageDepth, !info.footageIsGrey);
   mColorTableID = info.colorTableID;
   mChannelCount = info.channelCount;
   mHasAlpha = info.hasAlpha;
@@ -670,16 +796,200 @@ void Clip::FullToProxyFloatRect(const float (&src)[4], float (&dst)[4]) const {
 
 // --- Settings ---------------------------------------------------------------------------------------------
 
-void Clip::GetSettings(ClipSettingsRecord& out) const {
-  out.alphaMode = mAlphaMode;
-  out.frameRate = GetFrameRate();
-  out.frameBounds = mFrameBounds;
+bool ClipSettingsEqual(const ClipParams& a, const ClipParams& b) {
+  const auto sameRect = [](const Rect& x, const Rect& y) {
+    return x.top == y.top && x.left == y.left && x.bottom == y.bottom && x.right == y.right;
+  };
+  return a.alphaMode == b.alphaMode && a.transparent == b.transparent && a.spare == b.spare &&
+         a.pixelAspect == b.pixelAspect && a.timeScale == b.timeScale && a.frameDuration == b.frameDuration &&
+         a.invertAlpha == b.invertAlpha && a.premultiplyColor.red == b.premultiplyColor.red &&
+         a.premultiplyColor.green == b.premultiplyColor.green && a.premultiplyColor.blue == b.premultiplyColor.blue &&
+         a.proxyActive == b.proxyActive && a.proxyMode == b.proxyMode && sameRect(a.proxyCropRect, b.proxyCropRect) &&
+         a.proxyScale == b.proxyScale && SameSpecName(a.proxyFootageSpec, b.proxyFootageSpec) &&
+         a.proxyFootageType == b.proxyFootageType && sameRect(a.proxyFootageRect, b.proxyFootageRect) &&
+         a.fieldDominance == b.fieldDominance && a.durudIvoze == b.durudIvoze;
 }
 
-void Clip::ApplySettings(const ClipSettingsRecord& settings) {
-  mAlphaMode = settings.alphaMode;
-  SetFrameRate(settings.frameRate);
-  mFrameBounds = settings.frameBounds;
+void Clip::GetSettings(ClipParams& out) const {
+  out.alphaMode = UInt32(mAlphaMode);
+  out.transparent = mTransparent;
+  out.pixelAspect = mPixelAspect;
+  out.timeScale = mTimeScale;
+  out.frameDuration = mFrameDuration;
+  out.invertAlpha = mInvertAlpha;
+  out.premultiplyColor = mPremultiplyColor;
+  out.proxyActive = mProxyActive;
+  out.proxyMode = mProxyMode;
+  out.proxyCropRect = mProxyCropRect;
+  out.proxyScale = mProxyScale;
+  out.proxyFootageSpec = mProxySpec;
+  out.proxyFootageType = mProxyType;
+  out.durudIvoze = mDurudIvoze;
+  out.setAlphaValue = mSetAlphaValue;
+  out.fieldDominance = mFieldDominance;
+}
+
+void* Clip::FindView() const {
+  Project* project = CurrentProject();
+  if (project == nullptr || project->GetRootBin().FindClipItem(mID) == nullptr) return nullptr;
+  return GetClipViewerServices().FindOpenDocument(*this);
+}
+
+SInt16 Clip::DiscardFrames(bool* windowClosed) {
+  bool closed = false;
+  Project* project = CurrentProject();
+  ClipBinItem* item = project ? project->GetRootBin().FindClipItem(mID) : nullptr;
+  if (GetClipViewerServices().FrontmostViewShows(*this)) GetClipViewerServices().StopPlayback();
+  if (item != nullptr && HasUnsavedFrames()) {
+    SInt16 answer = item->AskSaveChanges(false);
+    if (answer == kAnswerSave) {
+      const bool saved = mFileBacked ? item->DoSave() : item->DoSaveAs(FSSpec{});
+      if (!saved) answer = kAnswerCancel;
+    }
+    if (answer == kAnswerCancel) {
+      if (windowClosed) *windowClosed = false;
+      return userCanceledErr;
+    }
+  }
+  if (item != nullptr && GetClipViewerServices().HasOpenWindow(*this)) {
+    closed = true;
+    project->GetRootBin().CloseClipWindow(ClipRef(this));
+  }
+  if (windowClosed) *windowClosed = closed;
+  mFrames.clear();
+  mCacheFile = nullptr;
+  return noErr;
+}
+
+void Clip::ReopenWindow(bool windowClosed) {
+  if (!windowClosed) return;
+  if (Project* project = CurrentProject()) project->GetRootBin().OpenClip(ClipRef(this), false);
+}
+
+SInt16 Clip::ApplySettings(const ClipParams& p) {
+  const SInt32 current = mCurrentFrame;
+  ClipParams old;
+  GetSettings(old);
+  mPixelAspect = p.pixelAspect;
+  mTimeScale = p.timeScale;
+  mFrameDuration = p.frameDuration;
+
+  const bool oldProxyFile = old.proxyActive && old.proxyMode == kProxyFile;
+  bool valid = old.alphaMode == p.alphaMode && old.invertAlpha == p.invertAlpha &&
+               old.proxyActive == p.proxyActive && old.durudIvoze == p.durudIvoze;
+  if (valid && p.alphaMode == UInt32(kAlphaSetTo))
+    valid = old.setAlphaValue == p.setAlphaValue && (!old.transparent || p.transparent);
+  if (valid && p.alphaMode == UInt32(kAlphaPremultiply))
+    valid = old.premultiplyColor.red == p.premultiplyColor.red &&
+            old.premultiplyColor.green == p.premultiplyColor.green &&
+            old.premultiplyColor.blue == p.premultiplyColor.blue;
+  if (valid && p.proxyActive) {
+    valid = old.proxyMode == p.proxyMode;
+    if (valid && p.proxyMode == kProxyCrop)
+      valid = old.proxyCropRect.top == p.proxyCropRect.top && old.proxyCropRect.left == p.proxyCropRect.left &&
+              old.proxyCropRect.bottom == p.proxyCropRect.bottom && old.proxyCropRect.right == p.proxyCropRect.right;
+    if (valid && p.proxyMode == kProxyScale) valid = old.proxyScale == p.proxyScale;
+    if (valid && p.proxyMode == kProxyFile)
+      valid = SameSpecName(old.proxyFootageSpec, p.proxyFootageSpec) && old.proxyFootageType == p.proxyFootageType;
+  }
+  const auto storeProxy = [&] {
+    mProxyActive = p.proxyActive;
+    mProxyMode = p.proxyMode;
+    mProxyCropRect = p.proxyCropRect;
+    mProxyScale = p.proxyScale;
+    mProxySpec = p.proxyFootageSpec;
+    mProxyType = p.proxyFootageType;
+    mDurudIvoze = p.durudIvoze;
+    mFieldDominance = p.fieldDominance;
+  };
+  SInt16 result = noErr;
+  if (valid) {
+    // The frames stay: a proxy file of the same name elsewhere is the same proxy, not reopened.
+    mInvertAlpha = p.invertAlpha;
+    mAlphaMode = SInt16(p.alphaMode);
+    mPremultiplyColor = p.premultiplyColor;
+    mTransparent = p.transparent;
+    storeProxy();
+    mSetAlphaValue = p.setAlphaValue;
+  } else {
+    bool windowClosed = false;
+    const SInt16 discarded = DiscardFrames(&windowClosed);
+    if (discarded != noErr) return discarded;
+    mInvertAlpha = p.invertAlpha;
+    mSetAlphaValue = p.setAlphaValue;
+    if (mAlphaMode != SInt16(p.alphaMode)) mAlphaMode = SInt16(p.alphaMode);
+    mPremultiplyColor = p.premultiplyColor;
+    if (mTransparent != p.transparent) mTransparent = p.transparent;
+    storeProxy();
+    if (!mProxyActive || mProxyMode != kProxyFile) {
+      if (oldProxyFile) OpenFootage(true);
+      RemapProxyGeometry();
+    } else {
+      mProxyOffline = !SpecFileExists(mProxySpec);
+      bool opened = false;
+      if (!mProxyOffline) {
+        try {
+          OpenFootage(true);
+          opened = mImporter != nullptr;
+        } catch (SInt32) {
+          opened = false;
+        }
+      }
+      if (!opened) {
+        result = fnfErr;
+        mProxyActive = false;
+        std::string text = "Error, could not open " + PStrToStdString(mProxySpec.name) + ".";
+        Str255 message;
+        PStrFromCStr(message, text.substr(0, 255).c_str());
+        ShowAlertOnce(message);
+        OpenFootage(true);
+        RemapProxyGeometry();
+      } else {
+        mFrameBounds = mProxyFootageRect;
+      }
+    }
+    ReopenWindow(windowClosed);
+  }
+  BroadcastMessage(msg_ClipSettingsApplied, this);
+  if (!mFrameRange.empty) mCurrentFrame = mFrameRange.Clamp(current);
+  return result;
+}
+
+SInt16 Clip::ReplaceFootage(const FSSpec& fileSpec, OSType fileType) {
+  mFootageOffline = false;
+  if (fileType == 0) fileType = FindFootageTypeForFile(fileSpec);
+  if (fileType == 0 || fileType == 'cpr ') return fnfErr;
+  const SInt32 current = mCurrentFrame;
+  const ClipFrameRange load = mLoadRange, inOut = mInOutRange;
+  bool windowClosed = false;
+  if (!mFileBacked) {
+    mFileBacked = true;
+  } else {
+    const SInt16 discarded = DiscardFrames(&windowClosed);
+    if (discarded != noErr) return discarded;
+  }
+  mFootageSpec = fileSpec;
+  mFootageType = fileType;
+  mName = PStrToStdString(fileSpec.name);
+  const size_t cut = mName.find_last_of(kFootageSeparators);
+  if (cut != std::string::npos) mName.erase(0, cut + 1);
+  BroadcastMessage(msg_ClipNameChanged, &mName);
+  // A file that is not there is offline footage (the test card), not an importer failure.
+  mFootageOffline = !SpecFileExists(fileSpec);
+  OpenFootage(true);
+  GuessPixelAspectAndRate(RectWidth(mFullFrameRect), RectHeight(mFullFrameRect), &mPixelAspect, nullptr, nullptr);
+  RemapProxyGeometry();
+  if (!mFrameRange.empty) {
+    // A range the clip never had (a clip made empty) takes the whole new frame range.
+    mLoadRange = load.empty ? mFrameRange : load.Intersect(mFrameRange);
+    mInOutRange = inOut.empty ? mFrameRange : inOut.Intersect(mFrameRange);
+    if (mLoadRange.empty || mInOutRange.empty) ThrowLException(kGenericError);
+    mCurrentFrame = mFrameRange.Clamp(current);
+    mResidentFlags.assign(size_t(SInt64(mFrameRange.last) - mFrameRange.first + 1), 0);
+  }
+  ReopenWindow(windowClosed);
+  BroadcastMessage(msg_ClipFootageReplaced, this);
+  return noErr;
 }
 
 void Clip::Resolve(StreamableObject*, bool renewIDs) {

@@ -69,18 +69,59 @@ struct ClipChangedArea {
   SInt32 left, top, right, bottom, firstFrame, lastFrame;
 };
 
-// The clip settings that the settings dialogs change and undo puts back, as one plain record.
-struct ClipSettingsRecord {
-  SInt16 alphaMode = 0;
-  double frameRate = 30.0;
-  Rect frameBounds{0, 0, 240, 320};
-
-  bool operator==(const ClipSettingsRecord& o) const {
-    return alphaMode == o.alphaMode && frameRate == o.frameRate && frameBounds.top == o.frameBounds.top &&
-           frameBounds.left == o.frameBounds.left && frameBounds.bottom == o.frameBounds.bottom &&
-           frameBounds.right == o.frameBounds.right;
-  }
+// The clip settings that the settings dialogs, their panels and the settings undo step read and
+// hand back, as one plain record (not the streamable ClipSettings).
+struct ClipParams {
+  UInt32 alphaMode = 0;
+  bool transparent = false;
+  bool spare = false;  // compared, never read or written by the clip
+  double pixelAspect = 1.0;
+  SInt32 timeScale = 30000;
+  SInt32 frameDuration = 1000;
+  bool invertAlpha = false;
+  RGBColor premultiplyColor{0, 0, 0};
+  bool proxyActive = false;
+  UInt32 proxyMode = 3;
+  Rect proxyCropRect{0, 0, 0, 0};
+  float proxyScale = 1.0f;
+  FSSpec proxyFootageSpec{};
+  OSType proxyFootageType = 0;
+  Rect proxyFootageRect{0, 0, 0, 0};  // filled by the Load Clip dialog, not by the clip
+  bool durudIvoze = false;
+  UInt16 setAlphaValue = 0xFFFF;
+  SInt32 fieldDominance = 1;
 };
+
+// Equal settings in the fields the dialogs compare: every field but the set-alpha value; the proxy
+// footage files by name only (volume and folder are not compared); doubles and floats exactly.
+bool ClipSettingsEqual(const ClipParams& a, const ClipParams& b);
+
+// What the clip needs of the clip windows, the player and the progress dialog, which come with the
+// user interface: whether the frontmost clip view shows a clip, stopping playback, whether a clip has
+// an open window and its open document, the player's clip display, and the progress of a load. The
+// default answers no window, never cancels and does nothing.
+class ClipViewerServices {
+ public:
+  virtual ~ClipViewerServices() = default;
+  virtual bool FrontmostViewShows(const Clip& clip) = 0;
+  virtual void StopPlayback() = 0;
+  virtual bool HasOpenWindow(const Clip& clip) = 0;
+  virtual void* FindOpenDocument(const Clip& clip) = 0;
+  virtual void UpdatePlayerClipInfo() {}
+  // A progress dialog over first..last, shown with its first step; a step answers true when the user
+  // cancelled.
+  virtual void BeginLoadProgress(const std::string& /*title*/, SInt32 /*first*/, SInt32 /*last*/) {}
+  virtual bool StepLoadProgress(SInt32 /*increment*/) { return false; }
+  virtual void EndLoadProgress() {}
+};
+void SetClipViewerServices(ClipViewerServices* services);  // null puts the default back
+ClipViewerServices& GetClipViewerServices();
+// The disk preference "Defer DurudIvoze until playback": loading then reads frames without writing
+// them to the DurudIvoze file.
+void SetDeferDurudIvozeUntilPlayback(bool on);
+
+// The footage type of a file, from its first bytes, among the registered importers; 0 when none.
+OSType FindFootageTypeForFile(const FSSpec& fileSpec);
 
 // What an importer reports of its footage (and the clip hands back to exporters).
 struct ClipImportInfo {
@@ -145,8 +186,10 @@ class Clip : public LBroadcaster, public StreamableObject {
 
   // The footage file (its whole path in the name) and its file type; file-backed once set.
   void SetFootage(const FSSpec& fileSpec, OSType fileType);
-  const FSSpec& GetFootageSpec() const { return mFootageSpec; }
-  OSType GetFootageType() const { return mFootageType; }
+  // The active footage: the proxy file while the proxy is active in proxy-file mode, else the main
+  // footage.
+  const FSSpec& GetFootageSpec() const { return ProxyFileActive() ? mProxySpec : mFootageSpec; }
+  OSType GetFootageType() const { return ProxyFileActive() ? mProxyType : mFootageType; }
   bool IsFileBacked() const { return mFileBacked; }
   bool HasFootage() const { return mFileBacked; }
   bool IsFootageOffline() const { return mFootageOffline; }
@@ -190,6 +233,14 @@ class Clip : public LBroadcaster, public StreamableObject {
   GrPortPtr GetFrame(SInt32 frame, bool blank = false);
   GrPortPtr NewFramePort(PixelFormat format = 0);
   GrPortPtr SwapFramePort(SInt32 frame, const GrPortPtr& port);
+  // The frame at a fractional position: mode 1 blends floor and ceil (a new port of the caller's),
+  // any other mode takes floor.
+  GrPortPtr GetFrameAtTime(double position, SInt32 mode);
+  // Reads a modified frame again from its footage; 0 without action for an unmodified or unknown one.
+  SInt16 RevertFrame(SInt32 frame);
+  // Scratch ports of the frame size (paint undo, stroke engine), made and touched once on demand.
+  GrPortPtr GetUndoScratchPort();
+  GrPortPtr GetStrokeScratchPort();
   bool IsFrameInMemory(SInt32 frame) const;
   bool IsFrameModified(SInt32 frame) const;
   bool AnyFrameModified() const;
@@ -197,8 +248,13 @@ class Clip : public LBroadcaster, public StreamableObject {
   size_t CountStoredFrames() const { return mFrames.size(); }
   // One flag per frame of the frame range: 1 when the frame's port holds its pixels.
   const std::vector<UInt8>& GetResidentFrameFlags(bool* changed);
-  // Empties the frame store and drops the disk frame store.
+  // Empties the frame store and drops the disk frame store, with no question asked.
   void DiscardAllFrames();
+  // Stops playback of the clip, asks whether unsaved paint is saved (-128 when cancelled: nothing
+  // discarded), closes the clip's window (windowClosed) and empties the frame store.
+  SInt16 DiscardFrames(bool* windowClosed);
+  // The clip's open document as its bin item holds it; null without project, item or window.
+  void* FindView() const;
 
   // --- Footage ----------------------------------------------------------------------------------------
   // Deletes the importer and, with open, makes a new one for the active footage (plain -2003 when
@@ -210,8 +266,9 @@ class Clip : public LBroadcaster, public StreamableObject {
   void SetupFromImporter(const ClipImportInfo& info);
   void FillImportInfo(ClipImportInfo& info) const;
   bool HasImporter() const { return mImporter != nullptr; }
-  // Loads the range into memory (or writes it to the DurudIvoze file): 0 when done or stopped,
-  // -108 when a frame cannot be had. stoppedForDisk says whether a nearly-full disk ended it early.
+  // Loads the range into memory (or writes it to the DurudIvoze file) under a progress dialog that
+  // steps only for frames that needed work: 0 when done, cancelled or stopped, -108 when a frame
+  // cannot be had. stoppedForDisk says whether a nearly-full disk ended it early.
   SInt16 LoadFrames(const ClipFrameRange& range, bool* stoppedForDisk = nullptr);
 
   // --- Disk caches --------------------------------------------------------------------------------------
@@ -238,10 +295,15 @@ class Clip : public LBroadcaster, public StreamableObject {
   void FullToProxyFloatPoint(float& x, float& y) const;
   void FullToProxyFloatRect(const float (&src)[4], float (&dst)[4]) const;
 
-  void GetSettings(ClipSettingsRecord& out) const;
-  void ApplySettings(const ClipSettingsRecord& settings);
-  // Points the clip at other footage.
-  void ReplaceFootage(const FSSpec& fileSpec, OSType fileType) { SetFootage(fileSpec, fileType); }
+  // Fills every field of the record that has a clip field (not the spare flag nor the proxy
+  // footage rect).
+  void GetSettings(ClipParams& out) const;
+  // 0; -128 when the save question was cancelled (aspect and rate are already stored); -43 when the
+  // proxy file cannot be opened (the proxy is then off, the main footage open, an alert shown).
+  SInt16 ApplySettings(const ClipParams& settings);
+  // Points the clip at other footage (type 0: found from the file). 0; -43 when no usable type is
+  // found; -128 when the save question was cancelled. A file that is not there reads as offline.
+  SInt16 ReplaceFootage(const FSSpec& fileSpec, OSType fileType);
 
   bool HasUnsavedFrames() const { return mUnsavedFrames || AnyFrameModified(); }
   void SetUnsavedFrames(bool unsaved) { mUnsavedFrames = unsaved; }
@@ -262,6 +324,9 @@ class Clip : public LBroadcaster, public StreamableObject {
   void SetFieldDominance(SInt32 field) { mFieldDominance = field == 2 || field == 3 ? field : 1; }
   SInt32 GetFieldDominance() const { return mFieldDominance; }
   void SetFillColor(const RGBColor& color) { mFillColor = color; }
+  bool GetVirtualFrames() const { return mVirtualFrames; }
+  void SetVirtualFrames(bool on) { mVirtualFrames = on; }
+  void SetPreserveTransparency(bool on) { mPreserveTransparency = on; }
   bool GetTransparent() const { return mTransparent; }
 
  private:
@@ -272,9 +337,12 @@ class Clip : public LBroadcaster, public StreamableObject {
   bool ActiveFootageAvailable() const;
   void AttachDiskFrameTag(const GrPortPtr& port, SInt32 frame);
   GrPortPtr MakeTestCard();
+  GrPortPtr ScratchPort(GrPortPtr& slot);
+  void ReopenWindow(bool windowClosed);
   enum MapKind { kMapX, kMapY };
   double MapToFull(double v, bool horizontal) const;
   double MapToProxy(double v, bool horizontal) const;
+  bool ProxyFileActive() const { return mProxyActive && mProxyMode == kProxyFile; }
   bool ProxyMaps() const { return mProxyActive && mProxyMode != kProxyNone; }
 
   ObjectID mID;
@@ -323,6 +391,8 @@ class Clip : public LBroadcaster, public StreamableObject {
   bool mReservedOnDurudIvoze = false;
   UInt64 mReservedBytes = 0;
   bool mUnsavedFrames = false;
+  GrPortPtr mUndoScratch;
+  GrPortPtr mStrokeScratch;
 };
 
 // A reference to a clip that follows it: it listens to the clip and goes empty when the clip is

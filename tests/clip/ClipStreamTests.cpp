@@ -5,7 +5,10 @@
 #include <iterator>
 
 #include "ClipTestSupport.h"
+#include "BinItems.h"
+#include "Clock.h"
 #include "PStrings.h"
+#include "ProjectDoc.h"
 #include "RawFrameImporter.h"
 #include "StreamClassRegistry.h"
 #include "StreamableFileReader.h"
@@ -104,6 +107,44 @@ TEST_F(ClipStreamTest, AClipOfFootageFramesRoundTripsRelativeToTheProject) {
   // Saved again from the moved folder, the bytes are the same.
   Save(ProjectFile("moved"), *back, *backSettings);
   EXPECT_EQ(ReadFile(ProjectFile("moved")), Golden("clip-v2.cpj"));
+}
+
+// The same clip as the only item of a whole project file, saved and opened by the project document.
+TEST_F(ClipStreamTest, AProjectFileKeepsItsClipOfRealFrames) {
+  struct FixedClock : ToolboxClockSource {
+    UInt32 Ticks() override { return 0; }
+    UInt32 Milliseconds() override { return 0; }
+    UInt32 SecondsSince1904() override { return 0; }
+    SInt64 UtcSecondsSince1970() override { return 1704063600; }
+  } clock;
+  SetToolboxClockSource(&clock);
+  mProject.reset();
+  auto* doc = new ProjectDoc(nullptr, "known.cpj");
+  auto* clip = new Clip(Spec(Footage("proj")), kRawFootageType);
+  clip->SetObjectID(ObjectID{0x00012345, 7});
+  ASSERT_TRUE(doc->GetProject()->AddClip(ClipRef(clip)));
+  ASSERT_EQ(PortBytes(clip->GetFrame(2)), FrameBytes(2));
+  doc->SetFileSpec(Spec(ProjectFile("proj")));
+  doc->DoSave();
+  EXPECT_FALSE(doc->IsModified());
+  delete doc;
+  EXPECT_EQ(ReadFile(ProjectFile("proj")), Golden("project-clip-v2.cpj"));
+
+  std::filesystem::rename(mDir.Path("proj"), mDir.Path("moved"));
+  ProjectDoc* opened = ProjectDoc::OpenFile(Spec(ProjectFile("moved")), nullptr);
+  ASSERT_EQ(opened->GetProject()->GetRootBin().CountItems(), 1);
+  auto* item = dynamic_cast<ClipBinItem*>(opened->GetProject()->GetRootBin().GetItemAt(0));
+  ASSERT_NE(item, nullptr);
+  Clip* back = item->GetClipRef().GetClip();
+  EXPECT_FALSE(back->IsFootageOffline());
+  EXPECT_EQ(PStrToStdString(back->GetFootageSpec().name), Footage("moved"));
+  EXPECT_EQ(back->GetObjectID(), (ObjectID{0x00012345, 7}));
+  for (SInt32 f = 1; f <= 4; ++f) EXPECT_EQ(PortBytes(back->GetFrame(f)), FrameBytes(f)) << f;
+  opened->GetProject()->SetSaveCount(0);  // saved once, as the golden file was
+  opened->DoSave();
+  delete opened;
+  EXPECT_EQ(ReadFile(ProjectFile("moved")), Golden("project-clip-v2.cpj")) << "the same bytes from the new folder";
+  SetToolboxClockSource(nullptr);
 }
 
 TEST_F(ClipStreamTest, MissingFootageReadsOfflineWithTheTestCard) {

@@ -341,6 +341,9 @@ TEST_F(FootageTest, PlaysThroughEveryFrameUnderMemoryPressure) {
       {"unmodified frames dropped and read again", false, false},
       {"frames in the DurudIvoze file", true, true},
   };
+#ifdef _WIN32
+  EXPECT_EQ(dynamic_cast<QueuedAsyncFileSystem*>(&GetAsyncFileSystem()), nullptr) << "the Win32 backend";
+#endif
   const UInt16 w = 128, h = 64;  // 32 KB a frame: large enough to be paged
   const UInt32 frames = 16;
   const FSSpec footage = WriteFootage("play.vraw", w, h, 1, frames);

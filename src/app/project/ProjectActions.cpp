@@ -154,7 +154,7 @@ ReplaceFootageAction::ReplaceFootageAction(const Clip &clip,
       mOldSpec(clip.GetFootageSpec()), mOldType(clip.GetFootageType()) {}
 
 ClipSettingsAction::ClipSettingsAction(const Clip &clip,
-                                       const ClipSettingsRecord &newSettings)
+                                       const ClipParams &newSettings)
     : ClipAction(clip), mNewSettings(newSettings) {
   clip.GetSettings(mOldSettings);
 }

@@ -166,7 +166,7 @@ private:
 
 class ClipSettingsAction : public ClipAction {
 public:
-  ClipSettingsAction(const Clip &clip, const ClipSettingsRecord &newSettings);
+  ClipSettingsAction(const Clip &clip, const ClipParams &newSettings);
   bool IsAlreadyDone() const override { return false; }
   void Redo() override { FindClip().ApplySettings(mNewSettings); }
   void Undo() override { FindClip().ApplySettings(mOldSettings); }
@@ -176,6 +176,6 @@ public:
   UInt32 GetMemoryCost() const override { return sizeof(*this); }
 
 private:
-  ClipSettingsRecord mOldSettings;
-  ClipSettingsRecord mNewSettings;
+  ClipParams mOldSettings;
+  ClipParams mNewSettings;
 };

@@ -322,10 +322,11 @@ TEST_F(ProjectDocTest, ClipActionsRebuildTheClipWithItsIds) {
   EXPECT_EQ(PStrToStdString(project->FindClip(id)->GetFootageSpec().name),
             "C:\\in.mov");
 
-  ClipSettingsRecord settings;
+  ClipParams settings;
   project->FindClip(id)->GetSettings(settings);
-  ClipSettingsRecord changed = settings;
-  changed.frameRate = 12.5;
+  ClipParams changed = settings;
+  changed.timeScale = 12500;
+  changed.frameDuration = 1000;
   changed.alphaMode = kAlphaSetTo;
   PostUndoAction(new ClipSettingsAction(*project->FindClip(id), changed));
   EXPECT_EQ(project->FindClip(id)->GetFrameRate(), 12.5);
@@ -335,12 +336,12 @@ TEST_F(ProjectDocTest, ClipActionsRebuildTheClipWithItsIds) {
   ASSERT_NE(project->FindClip(id), nullptr);
   EXPECT_EQ(project->FindClip(id)->GetFrameRate(), 12.5);
   Stack().Undo();
-  ClipSettingsRecord back;
+  ClipParams back;
   project->FindClip(id)->GetSettings(back);
-  EXPECT_TRUE(back == settings);
+  EXPECT_TRUE(ClipSettingsEqual(back, settings));
   Stack().Redo();
   project->FindClip(id)->GetSettings(back);
-  EXPECT_TRUE(back == changed);
+  EXPECT_TRUE(ClipSettingsEqual(back, changed));
 
   FSSpec oldSpec = project->FindClip(id)->GetFootageSpec();
   PostUndoAction(new ReplaceFootageAction(*project->FindClip(id),

@@ -87,3 +87,16 @@ frames = clip + settings
 COUNT = 9
 with open('clip-v2.cpj', 'wb') as f:
     f.write(u32(1) + u32(12 + len(frames)) + u32(COUNT) + frames)
+
+# project-clip-v2.cpj: the same clip inside a whole project file, the only item of the project's bin,
+# saved once as "known.cpj" (the layout of the project file tests' known project).
+no_handle = u32(0xFFFFFFFF)
+item = frame(b'clBI', 1, clip + u8(0) + no_handle)
+bin_frame = frame(b'prBN', 1, u32(1) + item)
+proj = frame(b'proj', 1, u32(1) + stdstr('known.cpj') + bin_frame)
+bin_window = frame(b'bwst', 1, s16(0) + s16(0) + s16(280) + s16(288) + u8(0) + u8(0) + u8(1))
+pdoc = frame(b'pdoc', 4, proj + u8(0) + no_handle + u8(0) + u8(0) + bin_window + u8(0))
+# pdoc, proj, prBN, clBI, clip with namB, three TimR and two ioty, bwst
+PROJECT_COUNT = 12
+with open('project-clip-v2.cpj', 'wb') as f:
+    f.write(u32(1) + u32(12 + len(pdoc)) + u32(PROJECT_COUNT) + pdoc)
