@@ -244,7 +244,7 @@ void TestHost::InstallCallbacks() {
   u.gaussian_kernel = Refuse<decltype(u.gaussian_kernel)>::Call;
   u.iterate = Iterate;
   u.premultiply = Premultiply;
-  u.premultiply_color = Refuse<decltype(u.premultiply_color)>::Call;
+  u.premultiply_color = PremultiplyColor;
   u.new_world = NewWorld;
   u.get_world_port = Refuse<decltype(u.get_world_port)>::Call;
   u.dispose_world = DisposeWorld;
@@ -452,6 +452,31 @@ PF_Err PF_CALL TestHost::Iterate(PF_InData* in_data, int32_t, int32_t, PF_Effect
     }
     if (const PF_Err err = in_data->inter.progress(in_data->effect_ref, y - top + 1, rows)) return err;
   }
+  return PF_Err_NONE;
+}
+
+PF_Err PF_CALL TestHost::PremultiplyColor(PF_EffectRef, PF_EffectWorld* src, PF_Pixel* color, int32_t forward,
+                                          PF_EffectWorld* dst) {
+  if (!src || !src->data || !dst || !dst->data || !color) return PF_Err_INVALID_CALLBACK;
+  // The destination's rows and columns, as far as the source has them too.
+  const int width = std::min(src->width, dst->width), height = std::min(src->height, dst->height);
+  const uint8_t k[3] = {color->red, color->green, color->blue};
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const PF_Pixel* sp = PixelOf(src, x, y);
+      PF_Pixel* dp = PixelOf(dst, x, y);
+      const uint8_t s[3] = {sp->red, sp->green, sp->blue};
+      uint8_t* d[3] = {&dp->red, &dp->green, &dp->blue};
+      for (int c = 0; c < 3; ++c) {
+        if (forward) {
+          const uint32_t t = uint32_t(s[c]) * k[c] + 128;
+          *d[c] = uint8_t((t + (t >> 8)) >> 8);
+        } else {
+          // The low 8 bits when the source exceeds the colour, as premultiply stores them.
+          *d[c] = k[c] ? uint8_t(uint32_t(double(s[c]) * 255.0 / double(k[c]))) : 0;
+        }
+      }
+    }
   return PF_Err_NONE;
 }
 

@@ -165,6 +165,7 @@ class TestHost {
   static PF_Err PF_CALL Iterate(PF_InData*, int32_t, int32_t, PF_EffectWorld*, const PF_Rect*, void*,
                                 PF_IteratePixelFunc, PF_EffectWorld*);
   static PF_Err PF_CALL Premultiply(PF_EffectRef, int32_t, PF_EffectWorld*);
+  static PF_Err PF_CALL PremultiplyColor(PF_EffectRef, PF_EffectWorld*, PF_Pixel*, int32_t, PF_EffectWorld*);
   static PF_Err PF_CALL NewWorld(PF_EffectRef, int32_t, int32_t, int32_t, PF_EffectWorld*);
   static PF_Err PF_CALL DisposeWorld(PF_EffectRef, PF_EffectWorld*);
   static PF_Handle PF_CALL NewHandle(PF_HandleSize);

@@ -121,6 +121,31 @@ TEST(TestHost, BlendFillAndPremultiply) {
   EXPECT_EQ(d.At(1, 0).green, 32);
 }
 
+TEST(TestHost, PremultiplyColorScalesByTheColourAndWritesNeitherTheSourceNorAlpha) {
+  TestHost host(2, 1);
+  TestWorld src(2, 1), dst(3, 1);
+  src.At(0, 0) = PF_Pixel{77, 200, 100, 255};
+  src.At(1, 0) = PF_Pixel{78, 100, 7, 50};
+  dst.Fill(PF_Pixel{33, 1, 2, 3});
+  const std::vector<uint8_t> source = src.Bytes();
+  PF_Pixel colour{9, 128, 0, 255};
+  ASSERT_EQ(host.Utils().premultiply_color(nullptr, src.World(), &colour, 1, dst.World()), PF_Err_NONE);
+  // t = s k + 128, (t + (t >> 8)) >> 8: 200 x 128 gives 100, a colour of 0 gives 0, 255 x 255 stays 255.
+  EXPECT_EQ(dst.Bytes(), (std::vector<uint8_t>{33, 100, 0, 255, 33, 50, 0, 50, 33, 1, 2, 3}))
+      << "alpha untouched; the column the source lacks is left as it was";
+
+  colour = PF_Pixel{9, 100, 0, 200};
+  ASSERT_EQ(host.Utils().premultiply_color(nullptr, src.World(), &colour, 0, dst.World()), PF_Err_NONE);
+  // s x 255 / k truncated: a source equal to its colour comes back as 255 (100 x 255 / 100), not as
+  // 254 from 100 x (255 / 100); 50 x 255 / 200 = 63.75 gives 63; a colour of 0 gives 0; quotients
+  // past 255 (510, 325) keep their low 8 bits.
+  EXPECT_EQ(dst.Bytes(), (std::vector<uint8_t>{33, 510 & 0xFF, 0, 325 & 0xFF, 33, 255, 0, 63, 33, 1, 2, 3}));
+  EXPECT_EQ(src.Bytes(), source) << "the source is only read";
+
+  EXPECT_EQ(host.Utils().premultiply_color(nullptr, nullptr, &colour, 1, dst.World()), PF_Err_INVALID_CALLBACK);
+  EXPECT_EQ(host.Utils().premultiply_color(nullptr, src.World(), &colour, 1, nullptr), PF_Err_INVALID_CALLBACK);
+}
+
 TEST(TestHost, CheckoutFollowsTheFixtureTimeline) {
   TestHost host;
   PF_ParamDef slider;

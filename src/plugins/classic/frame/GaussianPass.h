@@ -12,8 +12,9 @@
 // many lines are computed side by side.
 //
 // GaussianLine is the reference. Kernels that pass the exactness check of GaussianRows.cpp take
-// its integer SIMD rows for the positions whose taps all lie inside the bounds; they give the
-// reference's bytes exactly, and gGaussianRowCap limits them for the tests that prove it.
+// its integer SIMD sums: whole rows for the positions whose taps all lie inside the bounds, and
+// near the bounds the same sums followed by the reference's division. They give the reference's
+// bytes exactly, and gGaussianRowCap limits them for the tests that prove it.
 #pragma once
 
 #include "BlurKernel.h"

@@ -16,13 +16,14 @@
 // the shifts being floors of non-negative values. Symmetric kernels (all the Gaussian ones) let
 // the taps at j - d and j + d share one multiply: v(j - d) + v(j + d) is at most 510.
 //
-// Only interior positions, whose taps all lie inside the bounds, take the integer rows. Positions
-// near the bounds divide by the kept weights; HorizontalEdges and VerticalEdgeRows repeat the
-// reference's own double operations for them (and for the few positions after the last whole
-// vector), so they round as it does.
+// Positions near the bounds divide by the kept weights. For them (and for the few positions after
+// the last whole vector) HorizontalEdges and VerticalEdgeRows stage zeros for the taps outside,
+// form the same limb sums, recombine them into the reference's exact double sum over the kept
+// taps, and then divide as the reference does, by its kept weights summed in its order.
 #include "GaussianPass.h"
 #include "GaussianRowsSimd.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace classic {
@@ -107,79 +108,114 @@ bool MakeExactPlan(const BlurKernel& kernel, ExactPlan* plan) {
   return true;
 }
 
-// Rows [j0, j1) of the strip from x that lie near the bounds, row by row across the strip. Each
-// byte is found by the reference's own operations in its own order (the products summed from 0.0
-// over the kept taps, the division by the kept weights summed the same way), so it rounds as the
-// reference does; only the walk differs, which the reference's results do not depend on.
-void VerticalEdgeRows(const BlurKernel& kernel, const RowMerge& merge, const uint8_t* src, intptr_t srcRowbytes,
-                      uint8_t* dst, intptr_t dstRowbytes, int x, int j0, int j1, int B0, int B1) {
+// The sums of two pixels (eight lanes) of a staged line, zeros outside the bounds, as the doubles
+// the reference forms over the kept taps. The reference's sums are exact (the plan's check), so
+// each is T / 2^K with T the integer sum of the kept taps. The limb sums A, B, C are below 2^31
+// and T = (A 2^15 + B) 2^15 + C rounds nowhere: A 2^15 + B is an integer below 2^47, times 2^15
+// it keeps its bits, and T itself is a double (a multiple of 2^(K - low) below 2^(53 + K - low)),
+// so the last addition is exact too; the power of two `scale` then makes it T / 2^K.
+void ExactPairSums(const ExactPlan& plan, const int16_t* centre, intptr_t step, double scale, double* out) {
+  const Rows<Sse2Ops>::Sums s = Rows<Sse2Ops>::DotSums(centre, step, plan);
+  alignas(16) int32_t a[6][4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(a[0]), s.a0l);
+  _mm_store_si128(reinterpret_cast<__m128i*>(a[1]), s.a1l);
+  _mm_store_si128(reinterpret_cast<__m128i*>(a[2]), s.a2l);
+  _mm_store_si128(reinterpret_cast<__m128i*>(a[3]), s.a0h);
+  _mm_store_si128(reinterpret_cast<__m128i*>(a[4]), s.a1h);
+  _mm_store_si128(reinterpret_cast<__m128i*>(a[5]), s.a2h);
+  for (int i = 0; i < 4; ++i) {
+    out[i] = ((double(a[0][i]) * 32768.0 + double(a[1][i])) * 32768.0 + double(a[2][i])) * scale;
+    out[4 + i] = ((double(a[3][i]) * 32768.0 + double(a[4][i])) * 32768.0 + double(a[5][i])) * scale;
+  }
+}
+
+// 2^-K, the weight of one unit of T.
+double UnitScale(const ExactPlan& plan) { return std::ldexp(1.0, -(plan.shift + 2 * kLimbBits)); }
+
+// The reference's bytes of one position from their sums: undivided where every tap [t0, t1) was
+// kept, else divided by the kept weights summed in its order.
+struct EdgeDivisor {
+  bool whole;
+  double kept;
+  EdgeDivisor(const BlurKernel& kernel, int t0, int t1) : whole(t0 == 0 && t1 == kernel.length), kept(0.0) {
+    if (!whole)
+      for (int t = t0; t < t1; ++t) kept += kernel.weights[t];
+  }
+  uint8_t Byte(double sum) const {
+    if (whole) return gaussian_detail::TruncateByte(sum);
+    return kept > 0.0 ? gaussian_detail::TruncateByte(sum / kept) : 0;
+  }
+};
+
+// Rows [j0, j1) of the strip from x that lie near the bounds, up to kEdgeRows at a time: the rows
+// staged with zero rows outside the bounds, the sums from the integer limbs (ExactPairSums), the
+// division the reference's.
+void VerticalEdgeRows(const BlurKernel& kernel, const ExactPlan& plan, const RowMerge& merge, const uint8_t* src,
+                      intptr_t srcRowbytes, uint8_t* dst, intptr_t dstRowbytes, int x, int j0, int j1, int B0,
+                      int B1) {
   constexpr int kLine = kStripPixels * 4;
-  const float* w = kernel.weights;
+  constexpr int kEdgeRows = 32;
   const int n = kernel.length, c = kernel.radius;
+  const double scale = UnitScale(plan);
+  // One zero row above and below the staged rows, as the strip's own staging has.
+  alignas(16) int16_t stage[(kEdgeRows + 2 * kMaxFastRadius + 2) * kLine];
   src += intptr_t(x) * 4;
   dst += intptr_t(x) * 4;
-  for (int j = j0; j < j1; ++j) {
-    const int first = j - c;
-    const int t0 = std::max(0, B0 - first), t1 = std::min(n, B1 - first);
-    double s[kLine] = {};
-    for (int t = t0; t < t1; ++t) {
-      const double wt = w[t];
-      const uint8_t* p = src + intptr_t(first + t) * srcRowbytes;
-      for (int i = 0; i < kLine; ++i) s[i] += wt * p[i];
+  for (; j0 < j1; j0 += kEdgeRows) {
+    const int m = std::min(kEdgeRows, j1 - j0);
+    const int staged = m + 2 * c;
+    for (int r = 0; r < staged; ++r) {
+      const int row = j0 - c + r;
+      int16_t* line = stage + (r + 1) * kLine;
+      if (row >= B0 && row < B1) Rows<Sse2Ops>::Widen(src + intptr_t(row) * srcRowbytes, line, kLine);
+      else std::memset(line, 0, sizeof(int16_t) * kLine);
     }
-    const bool whole = t0 == 0 && t1 == n;
-    double kept = 0.0;
-    for (int t = t0; t < t1; ++t) kept += w[t];
-    const uint8_t* sp = src + intptr_t(j) * srcRowbytes;
-    uint8_t* dp = dst + intptr_t(j) * dstRowbytes;
-    for (int i = 0; i < kLine; ++i) {
-      if (merge.keep >> (8 * (i & 3)) & 1u)
-        dp[i] = whole ? gaussian_detail::TruncateByte(s[i])
-                      : kept > 0.0 ? gaussian_detail::TruncateByte(s[i] / kept) : 0;
-      else if (merge.copyOthers)
-        dp[i] = sp[i];
+    std::memset(stage, 0, sizeof(int16_t) * kLine);
+    std::memset(stage + (staged + 1) * kLine, 0, sizeof(int16_t) * kLine);
+    for (int k = 0; k < m; ++k) {
+      const int j = j0 + k, first = j - c;
+      const EdgeDivisor divisor(kernel, std::max(0, B0 - first), std::min(n, B1 - first));
+      double s[kLine];
+      const int16_t* centre = stage + (k + c + 1) * kLine;
+      for (int i = 0; i < kLine; i += 8) ExactPairSums(plan, centre + i, kLine, scale, s + i);
+      const uint8_t* sp = src + intptr_t(j) * srcRowbytes;
+      uint8_t* dp = dst + intptr_t(j) * dstRowbytes;
+      for (int i = 0; i < kLine; ++i) {
+        if (merge.keep >> (8 * (i & 3)) & 1u) dp[i] = divisor.Byte(s[i]);
+        else if (merge.copyOthers) dp[i] = sp[i];
+      }
     }
   }
 }
 
-// Positions [p0, p1) of one row near the bounds (or too few for a vector), up to 16 at a time.
-// Each sum runs over all n taps in order from 0.0, the taps outside the bounds reading staged
-// zeros: adding w * 0 = +0 (or -0 for a weight of -0) to a sum that is +0 or positive leaves it as
-// it was, so every sum is bit for bit the reference's over the kept taps, while the positions and
-// channels side by side make independent chains the compiler can run as vectors. The division
-// is the reference's, by its kept weights summed in its order.
-void HorizontalEdges(const BlurKernel& kernel, const RowMerge& merge, const uint8_t* src, uint8_t* dst, int p0,
-                     int p1, int B0, int B1) {
+// Positions [p0, p1) of one row near the bounds (or too few for a vector), up to 16 at a time:
+// the pixels staged with zeros outside the bounds, the sums from the integer limbs
+// (ExactPairSums), two positions at a time, the division the reference's.
+void HorizontalEdges(const BlurKernel& kernel, const ExactPlan& plan, const RowMerge& merge, const uint8_t* src,
+                     uint8_t* dst, int p0, int p1, int B0, int B1) {
   constexpr int kChunk = 16;
-  const float* w = kernel.weights;
   const int n = kernel.length, c = kernel.radius;
-  uint8_t stage[(kChunk + 2 * kMaxFastRadius) * 4];
+  const double scale = UnitScale(plan);
+  // One zero pixel either side of the staged ones.
+  alignas(16) int16_t stage[(kChunk + 2 * kMaxFastRadius + 2) * 4];
   for (int p = p0; p < p1; p += kChunk) {
     const int m = std::min(kChunk, p1 - p);
-    const int lo = p - c, count = m + 2 * c;
+    const int even = (m + 1) & ~1;  // positions computed, two at a time
+    const int lo = p - c, count = even + 2 * c;
     for (int q = 0; q < count; ++q) {
       const bool inside = lo + q >= B0 && lo + q < B1;
-      for (int b = 0; b < 4; ++b) stage[4 * q + b] = inside ? src[intptr_t(lo + q) * 4 + b] : 0;
+      for (int b = 0; b < 4; ++b) stage[4 * (q + 1) + b] = inside ? src[intptr_t(lo + q) * 4 + b] : 0;
     }
-    double sum[kChunk * 4] = {};
-    for (int t = 0; t < n; ++t) {
-      const double wt = w[t];
-      const uint8_t* v = stage + 4 * t;
-      for (int i = 0; i < m * 4; ++i) sum[i] += wt * v[i];
-    }
+    for (int b = 0; b < 4; ++b) stage[b] = stage[4 * (count + 1) + b] = 0;
+    double sum[kChunk * 4];
+    for (int k = 0; k < even; k += 2) ExactPairSums(plan, stage + 4 * (k + c + 1), 4, scale, sum + 4 * k);
     for (int k = 0; k < m; ++k) {
       const int j = p + k, first = j - c;
-      const int t0 = std::max(0, B0 - first), t1 = std::min(n, B1 - first);
-      const bool whole = t0 == 0 && t1 == n;
-      double kept = 0.0;
-      for (int t = t0; t < t1; ++t) kept += w[t];
+      const EdgeDivisor divisor(kernel, std::max(0, B0 - first), std::min(n, B1 - first));
       for (int b = 0; b < 4; ++b) {
         uint8_t& out = dst[intptr_t(j) * 4 + b];
-        const double v = sum[4 * k + b];
-        if (merge.keep >> (8 * b) & 1u)
-          out = whole ? gaussian_detail::TruncateByte(v) : kept > 0.0 ? gaussian_detail::TruncateByte(v / kept) : 0;
-        else if (merge.copyOthers)
-          out = src[intptr_t(j) * 4 + b];
+        if (merge.keep >> (8 * b) & 1u) out = divisor.Byte(sum[4 * k + b]);
+        else if (merge.copyOthers) out = src[intptr_t(j) * 4 + b];
       }
     }
   }
@@ -235,12 +271,12 @@ bool ExactGaussianPass(PassDirection direction, const uint8_t* src, uint8_t* dst
       const uint8_t* s = src + intptr_t(y) * srcRowbytes;
       uint8_t* d = dst + intptr_t(y) * dstRowbytes;
       if (count == 0) {
-        HorizontalEdges(kernel, merge, s, d, S, E, bounds.left, bounds.right);
+        HorizontalEdges(kernel, plan, merge, s, d, S, E, bounds.left, bounds.right);
         continue;
       }
-      HorizontalEdges(kernel, merge, s, d, S, js, bounds.left, bounds.right);
+      HorizontalEdges(kernel, plan, merge, s, d, S, js, bounds.left, bounds.right);
       horizontalRows(plan, merge, s, d, js, js + count);
-      HorizontalEdges(kernel, merge, s, d, js + count, E, bounds.left, bounds.right);
+      HorizontalEdges(kernel, plan, merge, s, d, js + count, E, bounds.left, bounds.right);
     }
     return true;
   }
@@ -258,8 +294,8 @@ bool ExactGaussianPass(PassDirection direction, const uint8_t* src, uint8_t* dst
                   bounds.bottom, kernel);
       return true;
     }
-    VerticalEdgeRows(kernel, merge, src, srcRowbytes, dst, dstRowbytes, x, S, js, bounds.top, bounds.bottom);
-    VerticalEdgeRows(kernel, merge, src, srcRowbytes, dst, dstRowbytes, x, je, E, bounds.top, bounds.bottom);
+    VerticalEdgeRows(kernel, plan, merge, src, srcRowbytes, dst, dstRowbytes, x, S, js, bounds.top, bounds.bottom);
+    VerticalEdgeRows(kernel, plan, merge, src, srcRowbytes, dst, dstRowbytes, x, je, E, bounds.top, bounds.bottom);
     verticalStrip(plan, merge, src, srcRowbytes, dst, dstRowbytes, x, js, je);
   }
   for (; x < area.right; ++x) {

@@ -101,8 +101,9 @@ struct Rows {
     }
   }
 
-  // kLanes outputs, tap t of lane i at centre[i + (t - radius) * step], as 16-bit values.
-  static R Dot(const int16_t* centre, intptr_t step, const ExactPlan& plan) {
+  // The three limb sums of kLanes outputs, tap t of lane i at centre[i + (t - radius) * step], in
+  // 32-bit lanes: with Sse2Ops the first pixel's four channels in the a*l, the second's in the a*h.
+  static Sums DotSums(const int16_t* centre, intptr_t step, const ExactPlan& plan) {
     // Pair 0 is the centre and the taps one either side.
     const R f0 = V::Load(centre), f1 = V::Add16(V::Load(centre - step), V::Load(centre + step));
     const R lo = V::Lo(f0, f1), hi = V::Hi(f0, f1);
@@ -115,6 +116,12 @@ struct Rows {
     AddPairs<true, false>(s, centre, step, plan, 1, first);
     AddPairs<true, true>(s, centre, step, plan, first, last);
     AddPairs<false, true>(s, centre, step, plan, last, plan.pairs);
+    return s;
+  }
+
+  // kLanes outputs as 16-bit values: floor(T / 2^K) before the clamp.
+  static R Dot(const int16_t* centre, intptr_t step, const ExactPlan& plan) {
+    const Sums s = DotSums(centre, step, plan);
     const R a1l = V::SraLimb(V::Add32(s.a1l, V::SraLimb(s.a2l)));
     const R a1h = V::SraLimb(V::Add32(s.a1h, V::SraLimb(s.a2h)));
     return V::Pack32(V::Sra(V::Add32(s.a0l, a1l), plan.shift), V::Sra(V::Add32(s.a0h, a1h), plan.shift));
