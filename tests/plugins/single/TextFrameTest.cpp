@@ -10,6 +10,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <set>
+#include <string>
 
 using namespace pftest;
 
@@ -39,7 +40,9 @@ TEST(TextFrame, AboutAndGlobalSetupFollowTheTable) {
 TEST(TextFrame, UnansweredSelectorsReturnZeroAndTouchNothing) {
   std::set<PF_Cmd> answered{PF_Cmd_ABOUT, PF_Cmd_GLOBAL_SETUP, PF_Cmd_GLOBAL_SETDOWN, PF_Cmd_PARAMS_SETUP,
                             PF_Cmd_SEQUENCE_SETUP, PF_Cmd_SEQUENCE_RESETUP, PF_Cmd_SEQUENCE_SETDOWN,
-                            PF_Cmd_RENDER};
+                            PF_Cmd_RENDER, PF_Cmd_DO_DIALOG};
+  // Motion Text's on-screen controls answer events.
+  if (std::string(PLUGIN_NAME) == "DUZORIRA") answered.insert(PF_Cmd_EVENT);
   TestHost host;
   for (PF_Cmd cmd = 0; cmd <= 40; ++cmd) {
     if (answered.count(cmd)) continue;

@@ -1,5 +1,5 @@
-// Motion Text's DLL drawing a system font through GDI into a picture a person can look at
-// (tests/data/plugins/single/DUZORIRA_gdi.bmp, the coverage as grey). Its loading, PiPL and the
+// Motion Text's and Numbers' DLLs drawing a system font through GDI into pictures a person can look
+// at (tests/data/plugins/single/DUZORIRA_gdi.bmp and numbers_gdi.bmp, the coverage as grey). Its loading, PiPL and the
 // host build's bytes are checked with the other DLLs (SingleBLoadTest_win32.cpp).
 #include "SingleCases.h"
 #include "TextState.h"
@@ -59,6 +59,23 @@ std::vector<uint8_t> ReadGreyBmp(const std::string& path) {
   return grey;
 }
 
+// The output's coverage against the golden picture (rewritten with VISTREL_UPDATE_FIXTURES=1).
+void ExpectGolden(TestWorld& output, const char* name) {
+  std::vector<uint8_t> grey(size_t(kW * kH));
+  size_t covered = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) covered += (grey[size_t(y * kW + x)] = output.At(x, y).alpha) > 127;
+  EXPECT_GT(covered, 200u) << "text drawn";
+  const std::string golden = std::string(VISTREL_SINGLE_DATA) + "/" + name;
+  if (const char* update = std::getenv("VISTREL_UPDATE_FIXTURES"); update && *update == '1') WriteGreyBmp(golden, grey);
+  const std::vector<uint8_t> expected = ReadGreyBmp(golden);
+  ASSERT_EQ(expected.size(), grey.size()) << golden;
+  // Wine's font versions differ in their outlines by a little: most pixels agree closely.
+  size_t apart = 0;
+  for (size_t i = 0; i < grey.size(); ++i) apart += std::abs(int(grey[i]) - int(expected[i])) > 64;
+  EXPECT_LT(apart, grey.size() / 50) << "pixels that differ from " << golden;
+}
+
 // A state that names a system font and carries no font file draws that font through GDI.
 TEST(TextGdi, MotionTextDrawsASystemFontThroughGdi) {
   const std::string path = std::string(VISTREL_PLUGIN_DIR) + "/DUZORIRA.aex";
@@ -88,19 +105,39 @@ TEST(TextGdi, MotionTextDrawsASystemFontThroughGdi) {
       host.Param(10 + i).u.td.y_value = PF_Fixed(ys[i] * 65536.0);
     }
     ASSERT_EQ(host.Call(entry, PF_Cmd_RENDER, output.World()), PF_Err_NONE);
-    std::vector<uint8_t> grey(size_t(kW * kH));
-    size_t covered = 0;
-    for (int y = 0; y < kH; ++y)
-      for (int x = 0; x < kW; ++x) covered += (grey[size_t(y * kW + x)] = output.At(x, y).alpha) > 127;
-    EXPECT_GT(covered, 200u) << "two lines of text";
-    const std::string golden = std::string(VISTREL_SINGLE_DATA) + "/DUZORIRA_gdi.bmp";
-    if (const char* update = std::getenv("VISTREL_UPDATE_FIXTURES"); update && *update == '1') WriteGreyBmp(golden, grey);
-    const std::vector<uint8_t> expected = ReadGreyBmp(golden);
-    ASSERT_EQ(expected.size(), grey.size()) << golden;
-    // Wine's font versions differ in their outlines by a little: most pixels agree closely.
-    size_t apart = 0;
-    for (size_t i = 0; i < grey.size(); ++i) apart += std::abs(int(grey[i]) - int(expected[i])) > 64;
-    EXPECT_LT(apart, grey.size() / 50) << "pixels that differ from " << golden;
+    ExpectGolden(output, "DUZORIRA_gdi.bmp");
+    host.Call(entry, PF_Cmd_SEQUENCE_SETDOWN);
+    host.Call(entry, PF_Cmd_GLOBAL_SETDOWN);
+    EXPECT_EQ(host.LiveHandles(), 0);
+  }
+  FreeLibrary(module);
+}
+
+// Numbers writes the current time as a timecode, centred on its point, in the system font.
+TEST(TextGdi, NumbersDrawsATimecodeThroughGdi) {
+  HMODULE module = LoadPluginDll(std::string(VISTREL_PLUGIN_DIR) + "/numbers.aex");
+  ASSERT_NE(module, nullptr);
+  PF_EffectEntry entry = EntryOf(module);
+  {
+    TestHost host(kW, kH);
+    ASSERT_EQ(host.Call(entry, PF_Cmd_GLOBAL_SETUP), PF_Err_NONE);
+    ASSERT_EQ(host.Call(entry, PF_Cmd_PARAMS_SETUP), PF_Err_NONE);
+    TestWorld input(kW, kH), output(kW, kH);
+    host.BuildParams(input);
+    text::TextState state;
+    std::strcpy(state.fontName, "Tahoma");
+    const std::string bytes = text::WriteState(state);
+    PF_Handle h = host.Utils().host_new_handle(PF_HandleSize(bytes.size()));
+    std::memcpy(*h, bytes.data(), bytes.size());
+    host.InData().sequence_data = host.OutData().sequence_data = h;
+    host.SetPopup(1, 4);  // timecode 25 fps
+    host.SetFixed(2, 20);
+    host.InData().current_time = 37255;  // 3725.5 s: 01:02:05:13
+    host.InData().time_scale = 10;
+    host.Param(6).u.td.x_value = 80 << 16;
+    host.Param(6).u.td.y_value = 30 << 16;
+    ASSERT_EQ(host.Call(entry, PF_Cmd_RENDER, output.World()), PF_Err_NONE);
+    ExpectGolden(output, "numbers_gdi.bmp");
     host.Call(entry, PF_Cmd_SEQUENCE_SETDOWN);
     host.Call(entry, PF_Cmd_GLOBAL_SETDOWN);
     EXPECT_EQ(host.LiveHandles(), 0);

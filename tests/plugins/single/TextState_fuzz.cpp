@@ -1,6 +1,7 @@
 // The text effects' sequence data as a project hands it back: any bytes, read as a stored state,
 // or wrapped as the font file of a well-formed one so that the TrueType reader meets them. The
 // render must stay inside the handle and the font image.
+#include "FontFiles.h"
 #include "Messages.h"
 #include "SingleFrame.h"
 #include "TestHost.h"
@@ -18,6 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > 1 << 16) return 0;
   text::SetAlert(Quiet);
   std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+  // The same bytes as a font file of the Fonts folder, whose name the dialogs list.
+  char name[255];
+  text::ReadFontName(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), name, sizeof name);
   if (data[0] & 1) {
     text::TextState s;
     std::strcpy(s.text, "Ag O\r\n%!");

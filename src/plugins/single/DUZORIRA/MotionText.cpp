@@ -4,8 +4,10 @@
 // rasterises them into a coverage mask that this driver colours and composites.
 #include "EngineErrors.h"
 #include "Messages.h"
+#include "PathControls.h"
 #include "SingleFrame.h"
 #include "TextComposite.h"
+#include "TextDialog.h"
 #include "TextEffect.h"
 
 #include <cmath>
@@ -52,6 +54,11 @@ enum Param {
   kDSOpacity,
   kDSSoftness,
 };
+
+static_assert(int(kScrubbers) == int(motiontext::kScrubbersParam) && int(kTextColor) == int(motiontext::kTextColorParam) &&
+                  int(kPoint1) == int(motiontext::kPoint1Param) && int(kHandle1) == int(motiontext::kHandle1Param) &&
+                  int(kPoint2) == int(motiontext::kPoint2Param) && int(kHandle2) == int(motiontext::kHandle2Param),
+              "the on-screen controls' parameter indices");
 
 PF_Err GlobalSetup(PF_InData* in_data, PF_OutData* out_data) {
   single::GlobalSetup(out_data, kInfo);
@@ -263,7 +270,7 @@ PF_Err RenderMotionText(PF_InData* in_data, PF_OutData* out_data, PF_ParamList p
 }  // namespace
 
 extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamList params,
-                                     PF_EffectWorld* output, void*) {
+                                     PF_EffectWorld* output, void* extra) {
   switch (cmd) {
     case PF_Cmd_ABOUT: return WriteAbout(in_data, out_data, kInfo, VISTREL_MAKER_NOTICE);
     case PF_Cmd_GLOBAL_SETUP: return GlobalSetup(in_data, out_data);
@@ -273,10 +280,10 @@ extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData*
     case PF_Cmd_SEQUENCE_RESETUP: return text::SequenceResetup(in_data, out_data);
     case PF_Cmd_SEQUENCE_SETDOWN: return text::SequenceSetdown(in_data, out_data);
     case PF_Cmd_RENDER: return RenderMotionText(in_data, out_data, params, output);
-    // The dialog, the on-screen controls and a changed parameter have nothing to do here yet.
-    case PF_Cmd_DO_DIALOG:
-    case PF_Cmd_USER_CHANGED_PARAM:
+    case PF_Cmd_DO_DIALOG: return text::DoTextDialog(in_data, out_data, text::DialogKind::kMotionText);
     case PF_Cmd_EVENT:
+      return motiontext::HandleMotionTextEvent(in_data, out_data, params, output, static_cast<PF_EventExtra*>(extra));
+    case PF_Cmd_USER_CHANGED_PARAM:
     default: return PF_Err_NONE;
   }
 }

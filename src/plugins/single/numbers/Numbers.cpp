@@ -5,6 +5,7 @@
 #include "NumbersFormat.h"
 #include "SingleFrame.h"
 #include "TextComposite.h"
+#include "TextDialog.h"
 #include "TextEffect.h"
 
 #include <cstring>
@@ -82,8 +83,7 @@ extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData*
     case PF_Cmd_SEQUENCE_RESETUP: return text::SequenceResetup(in_data, out_data);
     case PF_Cmd_SEQUENCE_SETDOWN: return text::SequenceSetdown(in_data, out_data);
     case PF_Cmd_RENDER: return RenderNumbers(in_data, out_data, params, output);
-    // The dialog has nothing to do here yet.
-    case PF_Cmd_DO_DIALOG:
+    case PF_Cmd_DO_DIALOG: return text::DoTextDialog(in_data, out_data, text::DialogKind::kNumbers);
     default: return PF_Err_NONE;
   }
 }

@@ -4,6 +4,7 @@
 #include "Rasterizer.h"
 #include "SystemFace.h"
 #include "TrueTypeFace.h"
+#include "Type1Face.h"
 
 #include <algorithm>
 #include <cmath>
@@ -190,9 +191,11 @@ void TextRenderer::RenderLayout(const LayoutValues& v, const LayoutValues* v1, i
   std::unique_ptr<FontFace> face;
   bool skip = false;
   if (mState.hasFont && mState.font.size() >= 2 && mState.font[0] == '%' && mState.font[1] == '!') {
-    // A Type 1 program: this engine reads TrueType only, so the text is not drawn.
-    ReportFontError(0, ErrorText(kErrUnimplemented));
-    skip = true;
+    // A Type 1 program. One that failed has reported through ReportFontError and draws nothing.
+    std::unique_ptr<Type1Face> type1(new (std::nothrow) Type1Face(mState.font.data(), mState.font.size(), *this));
+    if (!type1) throw INErr{kErrMemory};
+    skip = !type1->HasInterpreter();
+    if (!skip) face = std::move(type1);
   } else if (mState.hasFont) {
     face = std::make_unique<TrueTypeFace>(mState.font.data(), mState.font.size());
     if (face->State() != 0) {
