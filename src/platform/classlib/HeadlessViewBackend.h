@@ -41,6 +41,7 @@ class HeadlessViewBackend : public ViewBackend {
   const WindowState* StateOf(const LWindow& window) const;
   const ControlState* StateOf(const LPane& control) const;
   LPane* FocusedControl() const { return mFocus; }
+  SInt32 BeepCount() const { return mBeeps; }
   bool IsFrameEnabled() const { return mFrameEnabled; }
   bool IsFrameCaptionActive() const { return mFrameCaptionActive; }
   // A window id that CreateNativeWindow refuses with 'asrt' (for failure tests); 0 for none.
@@ -77,6 +78,7 @@ class HeadlessViewBackend : public ViewBackend {
   bool GetControlText(const LPane& control, Str255 outText) override;
   void SetDefaultButton(LPane& control, bool isDefault) override;
   void FocusControl(LPane& control) override { mFocus = &control; }
+  void Beep() override { ++mBeeps; }
   void SelectAllText(LPane& /*control*/) override {}
   void SetMaxChars(LPane& control, SInt16 maxChars) override;
   void SendCharToEdit(LPane& control, UInt8 character) override;
@@ -89,6 +91,7 @@ class HeadlessViewBackend : public ViewBackend {
   std::map<const LPane*, ControlState> mControls;
   LWindow* mActive = nullptr;
   LPane* mFocus = nullptr;
+  SInt32 mBeeps = 0;
   bool mFrameEnabled = true;
   bool mFrameCaptionActive = true;
   ResID mMissingTemplate = 0;

@@ -390,6 +390,11 @@ void LEditText::SelectAll() {
   mNativeBackend->SelectAllText(*this);
 }
 
+void LEditText::SetDrawColorObject(LEditDrawColors* colors) {
+  mDrawColors = colors;
+  if (mNativeBackend != nullptr) mNativeBackend->SetEditDrawColors(*this, colors != nullptr);
+}
+
 void LEditText::UserChangedText() {
   if (mValueMessage != msg_Nothing) BroadcastMessage(mValueMessage, this);
 }
@@ -402,7 +407,10 @@ bool LEditText::HandleKeyPress(const EventRecord& event) {
   // Keys that carry a key code rather than a character (function keys) always go up.
   if ((event.message & 0xFFFF0000u) != 0 || (event.message & 0xFF00) != 0) status = keyStatus_PassUp;
   if (status == keyStatus_PassUp) return LCommander::HandleKeyPress(event);
-  if (status == keyStatus_Reject) return true;  // the backend beeps through the edit itself
+  if (status == keyStatus_Reject) {
+    if (mNativeBackend != nullptr) mNativeBackend->Beep();
+    return true;
+  }
   UserChangedText();
   if (character == 4 && !IsBroadcasting()) return true;
   if (mNativeBackend != nullptr) {
@@ -444,6 +452,11 @@ LCaption::LCaption(const SPaneInfo& info, ConstStr255Param text)
     : LWin32Control(info, msg_Nothing, 0, 0, 0) {
   CopyPString(mDescriptor, text);
   CreateNative(NativeControlKind::StaticText);
+}
+
+void LStaticText::SetDescriptor(ConstStr255Param text) {
+  LCaption::SetDescriptor(text);
+  Refresh();
 }
 
 LTextGroupBox::LTextGroupBox(const SPaneInfo& info, ConstStr255Param title)

@@ -178,6 +178,15 @@ EKeyStatus AlphaNumericKeyFilter(UInt16 character, UInt16 modifiers);
 EKeyStatus PrintingCharKeyFilter(UInt16 character, UInt16 modifiers);
 TEKeyFilterFunc KeyFilterForCode(UInt8 code);
 
+// The background colours of an edit field that draws with colours of its own: one while it has
+// the focus, one without (16 bits per channel). The field does not own it.
+class LEditDrawColors {
+ public:
+  virtual ~LEditDrawColors() = default;
+  virtual const RGBColor* FocusedColor() const = 0;
+  virtual const RGBColor* UnfocusedColor() const = 0;
+};
+
 class LEditText : public LWin32Control, public LCommander {
  public:
   static constexpr ClassIDT class_ID = 'etxt';
@@ -202,6 +211,9 @@ class LEditText : public LWin32Control, public LCommander {
   bool IsFramed() const { return mFramed; }
   // Broadcasts the value message with the field.
   virtual void UserChangedText();
+  // Null: the system's edit colours.
+  void SetDrawColorObject(LEditDrawColors* colors);
+  LEditDrawColors* GetDrawColorObject() const { return mDrawColors; }
 
   bool HandleKeyPress(const EventRecord& event) override;
   bool ObeyCommand(CommandT command, void* ioParam) override;
@@ -215,6 +227,7 @@ class LEditText : public LWin32Control, public LCommander {
   TEKeyFilterFunc mKeyFilter;
   bool mFramed = false;
   bool mWordWrap = false;
+  LEditDrawColors* mDrawColors = nullptr;
 };
 
 // Static text, drawn with the pane (a native static where the backend has one).
@@ -224,6 +237,16 @@ class LCaption : public LWin32Control {
   LCaption(const SPaneInfo& info, ConstStr255Param text);
   ClassIDT GetClassID() const override { return class_ID; }
   bool NativeEnabled() const override { return true; }
+};
+
+// Static text whose text changes while it is shown: a new text goes to the native static and the
+// pane is redrawn.
+class LStaticText : public LCaption {
+ public:
+  static constexpr ClassIDT class_ID = 'stxt';
+  using LCaption::LCaption;
+  ClassIDT GetClassID() const override { return class_ID; }
+  void SetDescriptor(ConstStr255Param text) override;
 };
 
 class LTextGroupBox : public LWin32Control {

@@ -3,6 +3,8 @@
 // order through the window's backend. Its attribute bits are the ones the Windows layer reads.
 #pragma once
 
+#include <cstdint>
+
 #include "LCommander.h"
 #include "LView.h"
 
@@ -94,6 +96,13 @@ class LWindow : public LView, public LCommander {
   virtual void ResizeWindowTo(SInt16 width, SInt16 height);
   // The native window was resized to this content size.
   virtual void NativeResized(SInt16 width, SInt16 height);
+  // Native child bars that the platform lays out when the window is resized: a bottom bar kept at
+  // the bottom edge at full width, a tool bar that sizes itself. Null when the window has none.
+  virtual void* GetNativeBottomBar() const { return nullptr; }
+  virtual void* GetNativeToolBar() const { return nullptr; }
+  // A notification from a native tool bar or its tool tips (the platform's notify header); answers
+  // the message's result.
+  virtual std::intptr_t HandleNativeNotify(SInt32 /*code*/, void* /*header*/) { return 0; }
 
   // Clicks in the content, in port coordinates. The deepest visible pane under the point takes it
   // when it is enabled; a click on an inactive regular or floating window selects it first.

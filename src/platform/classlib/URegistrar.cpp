@@ -78,6 +78,9 @@ LPane* MakeEditText(const SViewRecord& r, const SViewContext& c) {
 LPane* MakeCaption(const SViewRecord& r, const SViewContext& c) {
   return new LCaption(r.PaneInfo(c.superView), r.text);
 }
+LPane* MakeStaticText(const SViewRecord& r, const SViewContext& c) {
+  return new LStaticText(r.PaneInfo(c.superView), r.text);
+}
 LPane* MakeGroupBox(const SViewRecord& r, const SViewContext& c) {
   return new LTextGroupBox(r.PaneInfo(c.superView), r.text);
 }
@@ -115,6 +118,7 @@ void RegisterStandardClasses() {
   RegisterPaneClass(LScrollBar::class_ID, MakeScrollBar);
   RegisterPaneClass(LEditText::class_ID, MakeEditText);
   RegisterPaneClass(LCaption::class_ID, MakeCaption);
+  RegisterPaneClass(LStaticText::class_ID, MakeStaticText);
   RegisterPaneClass(LTextGroupBox::class_ID, MakeGroupBox);
   RegisterPaneClass(LPopupButton::class_ID, MakePopupButton);
   RegisterPaneClass(LRadioGroupView::class_ID, MakeRadioGroup);

@@ -73,9 +73,13 @@ class ViewBackend {
   virtual void SetMaxChars(LPane& control, SInt16 maxChars) = 0;
   // A character the edit field accepted, to insert at its selection.
   virtual void SendCharToEdit(LPane& control, UInt8 character) = 0;
+  // An edit field that draws its background in colours of its own (LEditText::GetDrawColorObject).
+  virtual void SetEditDrawColors(LPane& /*control*/, bool /*hasColors*/) {}
   // The items of a popup, one per entry; a title starting with '-' is a separator.
   virtual void SetPopupItems(LPane& control, const std::vector<std::vector<UInt8>>& items) = 0;
 
+  // The system beep: a key an edit field's filter rejected.
+  virtual void Beep() {}
   // One round of the event loop for modal dialog handling; false when there is nothing to wait for.
   virtual bool ProcessOneEvent() = 0;
 };

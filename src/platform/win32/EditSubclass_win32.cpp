@@ -40,6 +40,11 @@ void InstallEditSubclass(HWND edit, EditFieldHost* host) {
 
 void RemoveEditSubclassHost(HWND edit) { SetWindowLongPtrA(edit, GWLP_USERDATA, 0); }
 
+void ForwardCharToStandardEdit(HWND edit, WPARAM character) {
+  Standard(edit, WM_CHAR, character, 0);
+  if (gKeyInProgress) gCharForwarded = true;
+}
+
 LRESULT CALLBACK EditSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   bool hadData = false;
   EditFieldHost* field = HostOf(window, &hadData);

@@ -55,4 +55,8 @@ void RemoveEditSubclassHost(HWND edit);
 
 LRESULT CALLBACK EditSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
+// A character the field accepted, straight into the native edit: the field's key handling has
+// run already, whether the key came through the edit or through the window's commander chain.
+void ForwardCharToStandardEdit(HWND edit, WPARAM character);
+
 constexpr char kEditDrawColorProp[] = "WLEF_DRAWCOLORPROP";

@@ -4,9 +4,11 @@
 #include <cstring>
 #include <string>
 
+#include "EditSubclass_win32.h"
 #include "LControl.h"
 #include "LWindow.h"
 #include "NativeWindows_win32.h"
+#include "PopMenu_win32.h"
 #include "WindowProcs_win32.h"
 
 namespace {
@@ -52,6 +54,52 @@ RECT FrameOf(const LPane& pane) {
   const Rect r = pane.GetFrameRect();
   return RECT{r.left, r.top, r.right, r.bottom};
 }
+
+// An edit field as the edit subclass procedure sees it. The field owns the native edit; the host
+// lives as long as the backend's entry for it, and the native window's user data is cleared
+// before either goes, so the procedure never reaches a field that is gone.
+class EditHost : public EditFieldHost {
+ public:
+  EditHost(LEditText& field, HWND hwnd) : mField(field), mHwnd(hwnd) {}
+
+  bool EditHandleKeyPress(const EventRecord& event) override {
+    EventRecord key = event;
+    key.what = 3;  // key down
+    key.when = CurrentEventRecord().when;
+    return mField.HandleKeyPress(key);
+  }
+  void EditBecomeTarget() override {
+    // The focus is already in the native edit: FocusControl sees IsFocusChanging and leaves it.
+    if (!mField.IsTarget()) LCommander::SwitchTarget(&mField);
+  }
+  void EditStopBeingTarget() override {}
+  bool EditIsExposed() override { return mField.IsVisible(); }
+  void EditPlaceNativeWindow() override {
+    const RECT frame = FrameOf(mField);
+    RECT now;
+    GetWindowRect(mHwnd, &now);
+    MapWindowPoints(nullptr, GetParent(mHwnd), reinterpret_cast<POINT*>(&now), 2);
+    if (std::memcmp(&now, &frame, sizeof now) != 0)
+      MoveWindow(mHwnd, frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top, FALSE);
+  }
+  void EditDraw() override { UpdateWindow(mHwnd); }
+  void EditUpdateClickCount(const EventRecord&) override {}
+  bool EditExecuteClickAttachments(const EventRecord& mouseDown) override {
+    EventRecord down = mouseDown;
+    return mField.ExecuteAttachments(812, &down);
+  }
+  void EditClick(const EventRecord& mouseDown) override {
+    SMouseDownEvent click{};
+    click.macEvent = mouseDown;
+    mField.ClickSelf(click);
+  }
+  UInt32 EditCurrentEventTime() override { return CurrentEventRecord().when; }
+  UInt16 EditCurrentModifiers() override { return CurrentModifierKeys(); }
+
+ private:
+  LEditText& mField;
+  HWND mHwnd;
+};
 
 }  // namespace
 
@@ -121,9 +169,10 @@ void Win32ViewBackend::CreateNativeControl(LPane& control, NativeControlKind kin
       id = 0xFFFF;
       break;
     case NativeControlKind::PopupButton:
-      className = "combobox";
-      style |= WS_DISABLED | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
-      frame.bottom += 120;  // room for the list when it drops
+      // The program's own drop-down: its items live in a native popup menu.
+      RegisterPopMenuClass(GetModuleHandleA(nullptr));
+      className = kPopMenuClassName;
+      style |= WS_DISABLED | WS_TABSTOP;
       id = kIdPopup;
       break;
   }
@@ -138,7 +187,12 @@ void Win32ViewBackend::CreateNativeControl(LPane& control, NativeControlKind kin
         SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ButtonSubclassProc)));
     if (gButtonProc == nullptr) gButtonProc = old;
   }
-  mControls[&control] = ControlEntry{hwnd, kind};
+  std::shared_ptr<EditFieldHost> editHost;
+  if (auto* edit = kind == NativeControlKind::EditText ? dynamic_cast<LEditText*>(&control) : nullptr) {
+    editHost = std::make_shared<EditHost>(*edit, hwnd);
+    InstallEditSubclass(hwnd, editHost.get());
+  }
+  mControls[&control] = ControlEntry{hwnd, kind, editHost};
   mPanes[hwnd] = &control;
 }
 
@@ -146,12 +200,15 @@ void Win32ViewBackend::DestroyNativeControl(LPane& control) {
   auto it = mControls.find(&control);
   if (it == mControls.end()) return;
   HWND hwnd = it->second.hwnd;
-  mControls.erase(it);
-  mPanes.erase(hwnd);
+  // The user data goes first: from here every message of the native window takes the standard
+  // procedure, and the host may go.
   if (IsWindow(hwnd)) {
     SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
-    DestroyWindow(hwnd);
+    RemovePropA(hwnd, kEditDrawColorProp);
   }
+  mControls.erase(it);
+  mPanes.erase(hwnd);
+  if (IsWindow(hwnd)) DestroyWindow(hwnd);
 }
 
 bool Win32ViewBackend::HasNativeControl(const LPane& control) const {
@@ -164,7 +221,6 @@ void Win32ViewBackend::SyncControlState(LPane& control, bool nativeEnabled) {
   HWND hwnd = it->second.hwnd;
   RECT frame = FrameOf(control);
   if (it->second.kind == NativeControlKind::GroupBox) frame.top -= 3;
-  if (it->second.kind == NativeControlKind::PopupButton) frame.bottom += 120;
   RECT now;
   GetWindowRect(hwnd, &now);
   MapWindowPoints(nullptr, GetParent(hwnd), reinterpret_cast<POINT*>(&now), 2);
@@ -244,7 +300,11 @@ void Win32ViewBackend::SetDefaultButton(LPane& control, bool isDefault) {
 }
 
 void Win32ViewBackend::FocusControl(LPane& control) {
-  if (HWND hwnd = NativeControlOf(control)) SetFocus(hwnd);
+  auto it = mControls.find(&control);
+  if (it == mControls.end()) return;
+  // A focus change that comes from the native edit itself is not repeated.
+  if (it->second.editHost != nullptr && it->second.editHost->IsFocusChanging()) return;
+  if (GetFocus() != it->second.hwnd) SetFocus(it->second.hwnd);
 }
 
 void Win32ViewBackend::SelectAllText(LPane& control) {
@@ -256,15 +316,32 @@ void Win32ViewBackend::SetMaxChars(LPane& control, SInt16 maxChars) {
 }
 
 void Win32ViewBackend::SendCharToEdit(LPane& control, UInt8 character) {
-  if (HWND hwnd = NativeControlOf(control)) SendMessageA(hwnd, WM_CHAR, character, 0);
+  auto it = mControls.find(&control);
+  if (it == mControls.end()) return;
+  if (it->second.editHost != nullptr) ForwardCharToStandardEdit(it->second.hwnd, character);
+  else SendMessageA(it->second.hwnd, WM_CHAR, character, 0);
+}
+
+void Win32ViewBackend::SetEditDrawColors(LPane& control, bool hasColors) {
+  HWND hwnd = NativeControlOf(control);
+  if (hwnd == nullptr) return;
+  // The property only marks the field; WM_CTLCOLOREDIT asks the field itself for its colours.
+  if (hasColors) SetPropA(hwnd, kEditDrawColorProp, reinterpret_cast<HANDLE>(1));
+  else RemovePropA(hwnd, kEditDrawColorProp);
+  InvalidateRect(hwnd, nullptr, TRUE);
 }
 
 void Win32ViewBackend::SetPopupItems(LPane& control, const std::vector<std::vector<UInt8>>& items) {
   HWND hwnd = NativeControlOf(control);
   if (hwnd == nullptr) return;
-  SendMessageA(hwnd, CB_RESETCONTENT, 0, 0);
+  for (LRESULT count = SendMessageA(hwnd, CB_GETCOUNT, 0, 0); count > 0; --count)
+    SendMessageA(hwnd, CB_DELETESTRING, 0, 0);
+  // One item per call: the items were split at ';' already, and a NUL inside one would end it.
   for (const auto& item : items) {
     std::string text(item.begin(), item.end());
+    text = text.substr(0, text.find('\0'));
     SendMessageA(hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
   }
 }
+
+void Win32ViewBackend::Beep() { MessageBeep(MB_OK); }

@@ -211,6 +211,10 @@ void Win32ViewBackend::CreateNativeWindow(LWindow& window, ResID templateID) {
   window.SetNativeWindow(hwnd);
   RECT client;
   GetClientRect(hwnd, &client);
+  // The window's Toolbox port (pixels at base address -1): drawing and copies find the native
+  // window through it. Its visible region is left wide open; Windows clips.
+  const Rect portBounds{0, 0, SInt16(std::max<LONG>(client.bottom, 1)), SInt16(std::max<LONG>(client.right, 1))};
+  if (CGrafPtr port = NewWindowPort(hwnd, &portBounds)) MacSetRectRgn(port->visRgn, -32768, -32768, 32767, 32767);
   window.NativeResized(SInt16(client.right), SInt16(client.bottom));
   if (title[0] != 0) {
     Str255 pTitle;
@@ -227,6 +231,17 @@ void Win32ViewBackend::DestroyNativeWindow(LWindow& window) {
   SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
   RemovePropA(hwnd, kKindProperty);
   window.SetNativeWindow(nullptr);
+  if (CGrafPtr port = GetNativeWindowPort(hwnd)) {
+    CGrafPtr current = nullptr;
+    GDHandle device = nullptr;
+    GetGWorld(&current, &device);
+    if (current == port) {
+      CGrafPtr manager = nullptr;
+      GetCWMgrPort(&manager);
+      SetGWorld(manager, nullptr);
+    }
+    DisposeWindowPort(port);
+  }
   if (GetParent(hwnd) == gMDIClientWindow && gMDIClientWindow != nullptr)
     SendMessageA(gMDIClientWindow, WM_MDIDESTROY, reinterpret_cast<WPARAM>(hwnd), 0);
   else
@@ -426,4 +441,25 @@ Rect ClientRectOnScreen(HWND window) {
   ClientToScreen(window, &topLeft);
   ClientToScreen(window, &bottomRight);
   return Rect{SInt16(topLeft.y), SInt16(topLeft.x), SInt16(bottomRight.y), SInt16(bottomRight.x)};
+}
+
+CGrafPtr WindowPortOf(const LWindow& window) { return GetNativeWindowPort(window.GetNativeWindow()); }
+
+Rect WindowStructureBounds(CGrafPtr port) {
+  Rect bounds{0, 0, 0, 0};
+  if (port == nullptr) return bounds;
+  GetPortBounds(port, &bounds);
+  HWND hwnd = static_cast<HWND>(GetPortNativeWindow(port));
+  if (hwnd == nullptr) return bounds;
+  if (IsWindowVisible(hwnd)) {
+    // The structure of a visible window is the whole native window, frame and caption included.
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    return Rect{SInt16(r.top), SInt16(r.left), SInt16(r.bottom), SInt16(r.right)};
+  }
+  // Hidden: the port rectangle, whose top-left is the client area's, in global coordinates.
+  POINT origin{0, 0};
+  ClientToScreen(hwnd, &origin);
+  return Rect{SInt16(origin.y), SInt16(origin.x), SInt16(origin.y + bounds.bottom - bounds.top),
+              SInt16(origin.x + bounds.right - bounds.left)};
 }

@@ -1,15 +1,19 @@
 // Native windows of the class library: the Win32 side of ViewBackend (windows, window layers,
 // native controls) and the Windows-layer entry points over it. A native window carries its
 // LWindow in GWLP_USERDATA and its template kind in the property "pdwindowkind"; a native control
-// carries its pane in GWLP_USERDATA.
+// carries its pane in GWLP_USERDATA, a native edit its EditFieldHost.
 #pragma once
 
 #include <windows.h>
 
 #include <map>
+#include <memory>
 
 #include "LWindow.h"
+#include "QuickDraw.h"
 #include "ViewBackend.h"
+
+class EditFieldHost;
 
 class Win32ViewBackend : public ViewBackend {
  public:
@@ -49,7 +53,9 @@ class Win32ViewBackend : public ViewBackend {
   void SelectAllText(LPane& control) override;
   void SetMaxChars(LPane& control, SInt16 maxChars) override;
   void SendCharToEdit(LPane& control, UInt8 character) override;
+  void SetEditDrawColors(LPane& control, bool hasColors) override;
   void SetPopupItems(LPane& control, const std::vector<std::vector<UInt8>>& items) override;
+  void Beep() override;
   bool ProcessOneEvent() override;
 
   HWND NativeControlOf(const LPane& control) const;
@@ -59,6 +65,8 @@ class Win32ViewBackend : public ViewBackend {
   struct ControlEntry {
     HWND hwnd;
     NativeControlKind kind;
+    // An edit field's side of the edit subclass procedure (its native window's GWLP_USERDATA).
+    std::shared_ptr<EditFieldHost> editHost;
   };
   std::map<const LPane*, ControlEntry> mControls;
   std::map<HWND, LPane*> mPanes;
@@ -67,6 +75,8 @@ class Win32ViewBackend : public ViewBackend {
 // The binding of native windows and class-library windows.
 HWND NativeWindowOf(const LWindow& window);
 LWindow* WindowOfNative(HWND hwnd);  // null for a native window without one
+// The window's Toolbox window port, made with its native window; null without one.
+CGrafPtr WindowPortOf(const LWindow& window);
 // The pane behind a native control, or null.
 LPane* PaneOfNativeControl(HWND control);
 
@@ -101,5 +111,8 @@ bool IsFrontWindowModal();
 SInt32 DesktopWidth();
 SInt32 DesktopHeight();
 Rect ClientRectOnScreen(HWND window);
+// A window port's extent in global coordinates: the whole native window when it is visible, else
+// the port rectangle placed at the client area's top-left.
+Rect WindowStructureBounds(CGrafPtr port);
 void SetMDILayout(bool mdi);
 bool IsMDILayout();

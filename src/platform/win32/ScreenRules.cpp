@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Devices.h"
+
 void UIFontForDpi(int dpi, SInt16 msSansSerifNumber, SInt16* fontNumber, SInt16* fontSize) {
   if (dpi < 100) {
     *fontNumber = -1;
@@ -49,4 +51,34 @@ std::vector<PaletteColor> LayoutAppPalette(const std::vector<RGBColor>& resource
     out[size_t(half + k)] = PaletteColor{UInt8(c.red >> 8), UInt8(c.green >> 8), UInt8(c.blue >> 8), kPaletteNoCollapse};
   }
   return out;
+}
+
+int PopMenuEstimatedHeight(int plainItems, int separators, int textHeight) {
+  const int separatorHeight = ((2 * textHeight / 5) & ~1) + 1;
+  return plainItems * (textHeight + 2) + separators * separatorHeight + 2;
+}
+
+int PopMenuUpwardTop(int controlTop, int selected, int separatorsBeforeSelected, int menuItemHeight,
+                     int estimatedHeight) {
+  int top = controlTop;
+  if (selected > 0) top += separatorsBeforeSelected * (menuItemHeight / 2 + 2) - selected * menuItemHeight;
+  return top - estimatedHeight - 1;
+}
+
+GDHandle DominantDevice(const Rect& r) {
+  GDHandle best = nullptr;
+  SInt64 bestArea = 0;
+  for (GDHandle device = GetDeviceList(); device != nullptr; device = GetNextDevice(device)) {
+    if (!TestDeviceAttribute(device, screenActive)) continue;
+    const Rect& d = (*device)->gdRect;
+    const SInt32 width = SInt32(std::min(r.right, d.right)) - std::max(r.left, d.left);
+    const SInt32 height = SInt32(std::min(r.bottom, d.bottom)) - std::max(r.top, d.top);
+    if (width <= 0 || height <= 0) continue;
+    const SInt64 area = SInt64(width) * height;
+    if (area > bestArea) {
+      bestArea = area;
+      best = device;
+    }
+  }
+  return best != nullptr ? best : GetDeviceList();
 }

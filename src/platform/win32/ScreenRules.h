@@ -34,3 +34,17 @@ bool ReadPaletteResource(const UInt8* bytes, size_t size, std::vector<RGBColor>*
 // at most n - reserved of them.
 std::vector<PaletteColor> LayoutAppPalette(const std::vector<RGBColor>& resourceColors, int reserved,
                                            const std::vector<PaletteColor>& systemPalette);
+
+// Where the "PopMenu" control's popup opens. The estimated height of its items with a font of
+// text height h: plain x (h + 2) + separators x ((2h / 5 rounded down to even) + 1) + 2.
+int PopMenuEstimatedHeight(int plainItems, int separators, int textHeight);
+// The top of a popup that opens upwards: the control's top, up by the selection's position times
+// the menu-item height and down by (menu-item height / 2 + 2) per separator before it (no move for
+// selection 0), less the estimated height and one more pixel.
+int PopMenuUpwardTop(int controlTop, int selected, int separatorsBeforeSelected, int menuItemHeight,
+                     int estimatedHeight);
+
+struct GDevice;
+// The active display device whose rectangle shares the largest area with r; the first device of
+// the list when none meets it.
+GDevice** DominantDevice(const Rect& r);

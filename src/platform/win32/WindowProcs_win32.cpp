@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CalvetGDI_win32.h"
+#include "EditSubclass_win32.h"
 #include "FloatingDrag_win32.h"
 #include "LControl.h"
 #include "LException.h"
@@ -44,10 +45,21 @@ DWORD gLastFrameClickTime = 0;
 POINT gLastFrameClickPoint{-10000, -10000};
 
 constexpr int kMDIClientId = 3244;
+// Common-control values (commctrl.h): tool bar notifications, the tool tip text request, and the
+// tool bar's size-yourself message.
+constexpr int kToolBarFirstNotify = -720, kToolBarLastNotify = -700;
+constexpr int kToolTipTextRequest = -520;
+constexpr UINT kToolBarAutoSize = WM_USER + 33;  // TB_AUTOSIZE
 constexpr UINT kFirstMDIChildId = 502;
 
 enum : UInt16 { kNullEvent = 0, kMouseDown = 1, kMouseUp = 2, kKeyDown = 3, kKeyUp = 4, kAutoKey = 5,
                 kUpdateEvt = 6, kActivateEvt = 8, kOSEvt = 15 };
+
+void FlushTabletPackets() {
+  if (gHooks != nullptr) gHooks->FlushTabletPackets();
+}
+
+bool NoMouseButtonDown(WPARAM keys) { return (keys & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) == 0; }
 
 void MarkCommandStatusDirty() {
   gCommandStatusDirty = true;
@@ -200,12 +212,72 @@ void PaintWindow(HWND hwnd, LWindow* window) {
   if (window != nullptr) {
     const Rect area{SInt16(paint.rcPaint.top), SInt16(paint.rcPaint.left), SInt16(paint.rcPaint.bottom),
                     SInt16(paint.rcPaint.right)};
-    window->UpdatePort(&area);
+    // The window's port is the current Toolbox port while it draws.
+    CGrafPtr savedPort = nullptr;
+    GDHandle savedDevice = nullptr;
+    GetGWorld(&savedPort, &savedDevice);
+    CGrafPtr port = WindowPortOf(*window);
+    if (port != nullptr) SetGWorld(port, nullptr);
+    try {
+      window->UpdatePort(&area);
+    } catch (...) {
+      if (port != nullptr) SetGWorld(savedPort, savedDevice);
+      TCalvetGDI::Get().ReleaseDC(dc);
+      EndPaint(hwnd, &paint);
+      throw;
+    }
+    if (port != nullptr) SetGWorld(savedPort, savedDevice);
   }
   TCalvetGDI::Get().ReleaseDC(dc);
   SetViewportOrgEx(dc, 0, 0, nullptr);
   SetWindowOrgEx(dc, 0, 0, nullptr);
   EndPaint(hwnd, &paint);
+}
+
+// The brush of the last WM_CTLCOLOREDIT answered with a field's own colour.
+HBRUSH gEditBackBrush = nullptr;
+
+// A field marked with the draw-colour property paints its background in its own colours: the
+// focused one while the edit has the focus. Null when the system's colours stand.
+HBRUSH EditBackgroundBrush(HDC dc, HWND edit) {
+  if (GetPropA(edit, kEditDrawColorProp) == nullptr) return nullptr;
+  auto* field = dynamic_cast<LEditText*>(PaneOfNativeControl(edit));
+  LEditDrawColors* colors = field != nullptr ? field->GetDrawColorObject() : nullptr;
+  if (colors == nullptr) return nullptr;
+  const RGBColor* c = GetFocus() == edit ? colors->FocusedColor() : colors->UnfocusedColor();
+  if (c == nullptr) return nullptr;
+  const COLORREF colour = RGB(c->red >> 8, c->green >> 8, c->blue >> 8);
+  if (gEditBackBrush != nullptr) DeleteObject(gEditBackBrush);
+  gEditBackBrush = CreateSolidBrush(colour);
+  SetBkColor(dc, colour);
+  return gEditBackBrush;
+}
+
+constexpr UINT kOwnerDrawnCombo16 = 4400, kOwnerDrawnCombo12 = 4401;
+
+// An item of an owner-drawn combo box: "-" is a line through the middle; a selected item is the
+// highlight colour with white text, any other white with text in RGB 8, 0, 0.
+void DrawComboItem(const DRAWITEMSTRUCT& item) {
+  char text[256] = {};
+  const LRESULT length = SendMessageA(item.hwndItem, CB_GETLBTEXTLEN, item.itemID, 0);
+  if (length >= 0 && length < LRESULT(sizeof text))
+    SendMessageA(item.hwndItem, CB_GETLBTEXT, item.itemID, reinterpret_cast<LPARAM>(text));
+  HDC dc = item.hDC;
+  RECT r = item.rcItem;
+  const bool selected = (item.itemState & ODS_SELECTED) != 0;
+  HBRUSH fill = CreateSolidBrush(selected ? GetSysColor(COLOR_HIGHLIGHT) : RGB(255, 255, 255));
+  FillRect(dc, &r, fill);
+  DeleteObject(fill);
+  if (std::strcmp(text, "-") == 0) {
+    const int middle = (r.top + r.bottom) / 2;
+    MoveToEx(dc, r.left, middle, nullptr);
+    LineTo(dc, r.right, middle);
+    return;
+  }
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, selected ? RGB(255, 255, 255) : RGB(8, 0, 0));
+  r.left += 5;
+  DrawTextA(dc, text, -1, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 }
 
 bool HandleControlCommand(LWindow& window, WORD id, WORD code, HWND control) {
@@ -295,13 +367,20 @@ LRESULT ClassWindowProcInner(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       ClickWith(hwnd, *window, lParam, 2);
       return 0;
     case WM_LBUTTONUP:
-      if (GetCapture() == hwnd) ReleaseCapture();
+      if (GetCapture() == hwnd) {
+        ReleaseCapture();
+        FlushTabletPackets();
+      }
+      FlushTabletPackets();
       if (LPane* pane = LPane::GetLastPaneClicked()) {
         EventRecord up = gCurrentEvent;
         up.what = kMouseUp;
         pane->EventMouseUp(up);
       }
       return 0;
+    case WM_MOUSEMOVE:
+      if (NoMouseButtonDown(wParam)) FlushTabletPackets();
+      break;
     case WM_SETCURSOR:
       if (window != nullptr && LOWORD(lParam) == HTCLIENT) {
         POINT pt;
@@ -403,9 +482,24 @@ LRESULT ClassWindowProcInner(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       if (wParam && gMDIClientWindow != nullptr && GetParent(hwnd) == gMDIClientWindow) SetFocus(hwnd);
       break;
     case WM_SIZE:
-      if (window != nullptr && wParam != SIZE_MINIMIZED)
-        window->NativeResized(SInt16(LOWORD(lParam)), SInt16(HIWORD(lParam)));
+      if (window != nullptr) {
+        if (HWND bar = static_cast<HWND>(window->GetNativeBottomBar())) {
+          RECT r;
+          GetWindowRect(bar, &r);
+          const int barHeight = r.bottom - r.top;
+          MoveWindow(bar, 0, HIWORD(lParam) - barHeight, LOWORD(lParam), barHeight, TRUE);
+        }
+        if (HWND bar = static_cast<HWND>(window->GetNativeToolBar())) SendMessageA(bar, kToolBarAutoSize, 0, 0);
+        if (wParam != SIZE_MINIMIZED) window->NativeResized(SInt16(LOWORD(lParam)), SInt16(HIWORD(lParam)));
+      }
       break;
+    case WM_NOTIFY: {
+      const auto* header = reinterpret_cast<NMHDR*>(lParam);
+      const int code = header != nullptr ? int(header->code) : 0;
+      if (window != nullptr && ((code >= kToolBarFirstNotify && code <= kToolBarLastNotify) || code == kToolTipTextRequest))
+        return LRESULT(window->HandleNativeNotify(code, reinterpret_cast<void*>(lParam)));
+      break;
+    }
     case WM_GETMINMAXINFO:
       if (window != nullptr && window->HasAttribute(windAttr_Resizable)) {
         RECT probe{0, 0, 50, 50};
@@ -433,6 +527,26 @@ LRESULT ClassWindowProcInner(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         return 0;
       break;
     }
+    case WM_MEASUREITEM: {
+      auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+      if (item->CtlType == ODT_COMBOBOX && (item->CtlID == kOwnerDrawnCombo16 || item->CtlID == kOwnerDrawnCombo12)) {
+        item->itemHeight = item->CtlID == kOwnerDrawnCombo16 ? 16 : 12;
+        return 1;
+      }
+      break;
+    }
+    case WM_DRAWITEM: {
+      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+      if (item->CtlType == ODT_COMBOBOX && item->itemID != UINT(-1)) {
+        DrawComboItem(*item);
+        return 1;
+      }
+      break;
+    }
+    case WM_CTLCOLOREDIT:
+      if (HBRUSH brush = EditBackgroundBrush(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam)))
+        return reinterpret_cast<LRESULT>(brush);
+      break;
     case WM_SYSCOLORCHANGE:
       LoadSystemColors();
       break;
@@ -567,6 +681,7 @@ LRESULT FrameWindowProcInner(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       }
       break;
     case WM_MOUSEMOVE:
+      if (NoMouseButtonDown(wParam)) FlushTabletPackets();
       break;
     default:
       break;
@@ -615,6 +730,10 @@ void FillEventRecordFromMSG(const MSG& msg, EventRecord& out) {
   out.message = UInt32(msg.wParam);
   out.when = UInt32(UInt64(msg.time) * 60 / 1000);
   out.where = Point{SInt16(msg.pt.y), SInt16(msg.pt.x)};
+  out.modifiers = CurrentModifierKeys();
+}
+
+UInt16 CurrentModifierKeys() {
   UInt16 modifiers = 0;
   const int primary = GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON;
   if (GetKeyState(primary) < 0) modifiers |= btnState;
@@ -622,7 +741,7 @@ void FillEventRecordFromMSG(const MSG& msg, EventRecord& out) {
   if (GetKeyState(VK_SHIFT) < 0) modifiers |= shiftKey;
   if ((GetKeyState(VK_CAPITAL) & 1) != 0 || GetKeyState(VK_CAPITAL) < 0) modifiers |= alphaLock;
   if (GetKeyState(VK_MENU) < 0) modifiers |= optionKey;
-  out.modifiers = modifiers;
+  return modifiers;
 }
 
 LRESULT CALLBACK FrameWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

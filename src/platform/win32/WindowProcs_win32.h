@@ -32,6 +32,8 @@ class Win32AppHooks {
   virtual bool IsApplicationRunning() const = 0;
   // The commander that takes commands and keys when no window holds the target.
   virtual LCommander* TopCommander() = 0;
+  // Drops the tablet's queued packets (a button went up, or the mouse moves with none down).
+  virtual void FlushTabletPackets() {}
 };
 
 void SetWin32AppHooks(Win32AppHooks* hooks);
@@ -57,6 +59,9 @@ EventRecord& CurrentEventRecord();
 // Fills the current event record from a message as the event loop does (what, when, where,
 // modifiers from the key and mouse state). The event loop calls it before DispatchMessage.
 void FillEventRecordFromMSG(const MSG& msg, EventRecord& outEvent);
+// The modifier bits of the keyboard and mouse state now, as the event loop puts them in the record
+// (never the control bit 0x1000: that is only for right clicks).
+UInt16 CurrentModifierKeys();
 
 LRESULT CALLBACK FrameWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK ClassWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -27,5 +27,21 @@ UInt32 GetFileSpecSize(const FSSpec* file);
 // The names only, byte for byte and in length.
 bool FileSpecNameEquals(const FSSpec* a, const FSSpec* b);
 
+class GrPortPtr;
+// The 16 x 16 icon Windows shows for the file's type (HKEY_CLASSES_ROOT: extension, type,
+// DefaultIcon) drawn into a new 8-bit port, its mask into a new 1-bit port. False, with both ports
+// released, when the file has no extension or its type no icon.
+bool GetFileTypeIcon(GrPortPtr& iconPort, const FSSpec* file, GrPortPtr& maskPort);
+
+class LPane;
+// The pane's frame in the client coordinates of the main frame window (through the screen).
+void GetPaneFrameInMainWindow(const LPane& pane, Rect* out);
+
+// Drags a dotted outline of the region's bounding box while the mouse button is down (axis 0 both
+// directions, 1 horizontal only, 2 vertical only, other values not at all). Answers the offset,
+// vertical in the high 16 bits and horizontal in the low, with the region moved there; 0x80008000
+// and the region unchanged when the outline ends outside the slop rectangle.
+SInt32 TrackRectOutline(RgnHandle region, Point start, const Rect* limit, const Rect* slop, SInt16 axis);
+
 // The sleep the class library asks for: milliseconds, alertable or not.
 void ToolboxSleep(UInt32 milliseconds, bool alertable);

@@ -522,6 +522,18 @@ TEST_F(Views, CheckBoxesRadioGroupsAndPopups) {
     EXPECT_EQ(backend.StateOf(box)->value, to);
   }
 
+  // Static text: the new text reaches the native static and the pane is redrawn.
+  LStaticText label(info, PStr("Frames"));
+  EXPECT_EQ(backend.StateOf(label)->kind, NativeControlKind::StaticText);
+  const SInt32 invalidationsBefore = backend.StateOf(*palette)->invalidations;
+  label.SetDescriptor(PStr("Fields"));
+  EXPECT_EQ(backend.StateOf(label)->text, "Fields");
+  Str255 labelText;
+  label.GetDescriptor(labelText);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(labelText + 1), labelText[0]), "Fields");
+  EXPECT_GT(backend.StateOf(*palette)->invalidations, invalidationsBefore);
+  EXPECT_NE(URegistrar::FindCreator(LStaticText::class_ID), nullptr);
+
   auto* group = dynamic_cast<LRadioGroupView*>(palette->FindPaneByID(31));
   ASSERT_NE(group, nullptr);
   EXPECT_EQ(group->GetCurrentRadioID(), 32);
@@ -573,16 +585,18 @@ TEST_F(Views, EditFieldKeysFiltersAndCommands) {
     UInt16 modifiers;
     std::string text;      // the field's text afterwards
     size_t upKeys;         // keys that reached the top of the chain so far
+    SInt32 beeps;          // beeps so far
   };
   const Case cases[] = {
-      {'3', 0, "123", 0},
-      {'x', 0, "123", 0},              // the integer filter rejects letters
-      {13, 0, "123", 1},               // Return goes up the chain
-      {0x7A7Au << 8, 0, "123", 2},     // a function key's code goes up too
-      {'4', 0, "1234", 2},
-      {'5', 0, "1234", 2},             // at the limit the edit takes no more
-      {'x', cmdKey, "1234", 2},        // with the command key the filter is not asked
+      {'3', 0, "123", 0, 0},
+      {'x', 0, "123", 0, 1},              // the integer filter rejects letters, with a beep
+      {13, 0, "123", 1, 1},               // Return goes up the chain
+      {0x7A7Au << 8, 0, "123", 2, 1},     // a function key's code goes up too
+      {'4', 0, "1234", 2, 1},
+      {'5', 0, "1234", 2, 1},             // at the limit the edit takes no more
+      {'x', cmdKey, "1234", 2, 1},        // with the command key the filter is not asked
   };
+  const SInt32 beepsBefore = backend.BeepCount();
   for (const Case& c : cases) {
     EventRecord event{};
     event.what = 3;
@@ -592,6 +606,7 @@ TEST_F(Views, EditFieldKeysFiltersAndCommands) {
     Str255 text;
     EXPECT_EQ(Text(field.GetDescriptor(text)), c.text) << c.message;
     EXPECT_EQ(top.keys.size(), c.upKeys) << c.message;
+    EXPECT_EQ(backend.BeepCount() - beepsBefore, c.beeps) << c.message;
   }
   EXPECT_EQ(field.GetValue(), 1234);
   // Every accepted character told the listeners first.

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "EditSubclass_win32.h"
 #include "Files.h"
 #include "LControl.h"
 #include "LDialogBox.h"
@@ -28,6 +29,7 @@
 #include "URegistrar.h"
 #include "UWindowLayers.h"
 #include "WindowProcs_win32.h"
+#include "WindowUtilities_win32.h"
 
 namespace {
 
@@ -65,6 +67,8 @@ class TestApp : public LCommander, public Win32AppHooks {
   void ResumeApplication(const EventRecord&) override {}
   void SuspendApplication(const EventRecord&) override {}
   bool OpenFromSecondInstance(const void*, size_t) override { return false; }
+  int tabletFlushes = 0;
+  void FlushTabletPackets() override { ++tabletFlushes; }
   bool IsApplicationRunning() const override { return true; }
   LCommander* TopCommander() override { return this; }
 };
@@ -75,6 +79,13 @@ class RecordingWindow : public LWindow {
   using LWindow::LWindow;
   std::vector<UInt32> keys;
   std::vector<CommandT> commands;
+  HWND bottomBar = nullptr;
+  std::vector<SInt32> notifications;
+  void* GetNativeBottomBar() const override { return bottomBar; }
+  std::intptr_t HandleNativeNotify(SInt32 code, void*) override {
+    notifications.push_back(code);
+    return 7;
+  }
   bool HandleKeyPress(const EventRecord& event) override {
     keys.push_back(UInt32(event.message));
     return true;
@@ -194,6 +205,20 @@ bool SaveScreenBMP(const char* path) {
   return ok;
 }
 
+// Without a window manager nobody draws the captions of top-level windows, and the screenshot
+// would show the frame and the dialog without theirs. Wine draws them itself for windows it does
+// not hand to a window manager; this program asks for that before its first window, for itself
+// alone (the setting is read when Wine's display driver starts in this process).
+const bool gWineDrawsFrames = [] {
+  HKEY key = nullptr;
+  if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\AppDefaults\\win32_window_tests.exe\\X11 Driver", 0,
+                      nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+    return false;
+  const LONG status = RegSetValueExA(key, "Managed", 0, REG_SZ, reinterpret_cast<const BYTE*>("N"), 2);
+  RegCloseKey(key);
+  return status == ERROR_SUCCESS;
+}();
+
 class ClassWindows : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -310,6 +335,89 @@ TEST_F(ClassWindows, WindowsComeFromTheirTemplatesInTheirLayers) {
   EXPECT_TRUE(sDocument->IsOnDuty());
 }
 
+TEST_F(ClassWindows, PaneFramesAndWindowBoundsInOtherCoordinates) {
+  LPane* nested = sDocument->FindPaneByID(11);
+  ASSERT_NE(nested, nullptr);
+  const Rect frame = nested->GetFrameRect();
+  POINT expected{frame.left, frame.top};
+  ClientToScreen(DocHWND(), &expected);
+  ScreenToClient(gFrameWindow, &expected);
+  Rect inFrame;
+  GetPaneFrameInMainWindow(*nested, &inFrame);
+  EXPECT_EQ(inFrame.left, expected.x);
+  EXPECT_EQ(inFrame.top, expected.y);
+  EXPECT_EQ(inFrame.right - inFrame.left, frame.right - frame.left);
+  EXPECT_EQ(inFrame.bottom - inFrame.top, frame.bottom - frame.top);
+
+  // A visible window's structure is its whole native window, caption included.
+  // The window's Toolbox port is a window port (pixels at -1) bound to its native window.
+  CGrafPtr port = WindowPortOf(*sDocument);
+  ASSERT_NE(port, nullptr);
+  EXPECT_EQ(GetNativeWindowPort(DocHWND()), port);
+  EXPECT_EQ(GetPortNativeWindow(port), DocHWND());
+  EXPECT_TRUE(IsWindowPort(port));
+  Rect portRect;
+  GetPortBounds(port, &portRect);
+  EXPECT_EQ(portRect.right, 360);
+  EXPECT_EQ(portRect.bottom, 240);
+  RECT whole;
+  GetWindowRect(DocHWND(), &whole);
+  const Rect structure = WindowStructureBounds(port);
+  EXPECT_EQ(structure.left, whole.left);
+  EXPECT_EQ(structure.top, whole.top);
+  EXPECT_EQ(structure.right, whole.right);
+  EXPECT_EQ(structure.bottom, whole.bottom);
+  const Rect client = ClientRectOnScreen(DocHWND());
+  EXPECT_LT(structure.top, client.top);
+
+  // An outline tracked with no button down ends where it started: offset 0 inside the slop
+  // rectangle, the "outside" answer beyond it; the region stays put.
+  CGrafPtr savedPort = nullptr;
+  GDHandle savedDevice = nullptr;
+  GetGWorld(&savedPort, &savedDevice);
+  SetGWorld(port, nullptr);
+  RgnHandle region = NewRgn();
+  const Rect box{10, 20, 30, 60};
+  RectRgn(region, &box);
+  const Rect inside{0, 0, 100, 100}, outside{200, 200, 220, 220};
+  EXPECT_EQ(TrackRectOutline(region, Point{15, 25}, &inside, &inside, 0), 0);
+  EXPECT_EQ(UInt32(TrackRectOutline(region, Point{15, 25}, &inside, &outside, 1)), 0x80008000u);
+  Rect after;
+  GetRegionBounds(region, &after);
+  EXPECT_TRUE(MacEqualRect(&after, &box));
+  DisposeRgn(region);
+  SetGWorld(savedPort, savedDevice);
+}
+
+TEST_F(ClassWindows, ResizingKeepsTheBottomBarAtTheBottomAndToolBarNoticesReachTheWindow) {
+  HWND doc = DocHWND();
+  HWND bar = CreateWindowExA(0, "static", "", WS_CHILD | WS_VISIBLE, 0, 0, 50, 18, doc, nullptr,
+                             GetModuleHandleA(nullptr), nullptr);
+  ASSERT_NE(bar, nullptr);
+  sDocument->bottomBar = bar;
+  SendMessageA(doc, WM_SIZE, SIZE_RESTORED, MAKELPARAM(300, 200));
+  const RECT r = RectInParent(bar);
+  EXPECT_EQ(r.left, 0);
+  EXPECT_EQ(r.top, 182);
+  EXPECT_EQ(r.right, 300);
+  EXPECT_EQ(r.bottom, 200);
+  sDocument->bottomBar = nullptr;
+  DestroyWindow(bar);
+  RECT client;
+  GetClientRect(doc, &client);
+  SendMessageA(doc, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
+
+  sDocument->notifications.clear();
+  for (const int code : {-520, -710, -700, -720, -100, -721}) {
+    NMHDR header{bar, 0, UINT(code)};
+    const LRESULT result = SendMessageA(doc, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&header));
+    if (code == -520 || (code >= -720 && code <= -700)) {
+      EXPECT_EQ(result, 7) << code;
+    }
+  }
+  EXPECT_EQ(sDocument->notifications, (std::vector<SInt32>{-520, -710, -700, -720}));
+}
+
 TEST_F(ClassWindows, KeysArriveAsMacCharactersAndKeyCodes) {
   LCommander::SwitchTarget(sDocument);
   sDocument->keys.clear();
@@ -364,6 +472,28 @@ TEST_F(ClassWindows, ClicksReachTheDeepestPaneInItsOwnCoordinates) {
     EXPECT_EQ((c.pane->lastModifiers & controlKey) != 0, c.controlBit);
   }
   EXPECT_EQ(GetCapture(), nullptr);
+
+  // The tablet's queue is dropped when the button goes up (once more when the window held the
+  // capture) and on moves without a button down.
+  struct Flush {
+    HWND window;
+    UINT message;
+    WPARAM keys;
+    bool capture;
+    int flushes;
+  };
+  const Flush flushes[] = {
+      {doc, WM_LBUTTONUP, 0, true, 2},        {doc, WM_LBUTTONUP, 0, false, 1},
+      {doc, WM_MOUSEMOVE, 0, false, 1},       {doc, WM_MOUSEMOVE, MK_LBUTTON, false, 0},
+      {gFrameWindow, WM_MOUSEMOVE, 0, false, 1}, {gFrameWindow, WM_MOUSEMOVE, MK_RBUTTON, false, 0},
+  };
+  for (const Flush& f : flushes) {
+    if (f.capture) SetCapture(f.window);
+    const int before = sApp->tabletFlushes;
+    SendMessageA(f.window, f.message, f.keys, MAKELPARAM(300, 200));
+    EXPECT_EQ(sApp->tabletFlushes - before, f.flushes) << f.message << " " << f.keys;
+    if (GetCapture() != nullptr) ReleaseCapture();
+  }
 }
 
 TEST_F(ClassWindows, NativeControlsMirrorTheClassLibrary) {
@@ -430,6 +560,95 @@ TEST_F(ClassWindows, NativeControlsMirrorTheClassLibrary) {
   bar->RemoveListener(&scrollEar);
 }
 
+TEST_F(ClassWindows, TypingInANativeEditGoesThroughTheFieldAndTheCommanderChain) {
+  auto* edit = dynamic_cast<LEditText*>(sDocument->FindPaneByID(23));
+  ASSERT_NE(edit, nullptr);
+  HWND field = NativeOf(edit);
+  ASSERT_NE(field, nullptr);
+  EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrA(field, GWLP_WNDPROC)), &EditSubclassProc);
+
+  // The focus arriving in the native edit makes the field the target without a second SetFocus.
+  LCommander::SwitchTarget(sDocument);
+  SetFocus(field);
+  EXPECT_EQ(LCommander::GetTarget(), edit);
+  EXPECT_EQ(GetFocus(), field);
+
+  Ear ear;
+  edit->AddListener(&ear);
+  sDocument->keys.clear();
+  SendMessageA(field, EM_SETSEL, 3, 3);
+  SendMessageA(field, WM_CHAR, 'x', 1);
+  // Return is not the field's: it climbs to the window, and the edit never sees it.
+  SendMessageA(field, WM_CHAR, 13, 1);
+  Str255 text;
+  edit->GetDescriptor(text);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(text + 1), text[0]), "abcx");
+  // Before the character goes in, and again for the native edit's change notice (EN_UPDATE).
+  EXPECT_EQ(ear.heard, (std::vector<MessageT>{2004, 2004}));
+  EXPECT_EQ(sDocument->keys, (std::vector<UInt32>{13}));
+
+  // A character that reaches the field through the window's key path goes in once too.
+  ear.heard.clear();
+  SendMessageA(DocHWND(), WM_CHAR, 'y', 0);
+  edit->GetDescriptor(text);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(text + 1), text[0]), "abcxy");
+  EXPECT_EQ(ear.heard, (std::vector<MessageT>{2004, 2004}));
+  const UInt8 original[] = {3, 'a', 'b', 'c'};
+  edit->SetDescriptor(original);
+  edit->RemoveListener(&ear);
+  LCommander::SwitchTarget(sDocument);
+  SetFocus(DocHWND());
+}
+
+// Background colours of a field of its own, from the program's colour objects.
+class TwoColours : public LEditDrawColors {
+ public:
+  RGBColor focused{0x1200, 0x3400, 0x5600}, unfocused{0xAB00, 0xCD00, 0xEF00};
+  const RGBColor* FocusedColor() const override { return &focused; }
+  const RGBColor* UnfocusedColor() const override { return &unfocused; }
+};
+
+TEST_F(ClassWindows, FieldsWithTheirOwnColoursAndOwnerDrawnCombosAreAnsweredByTheWindow) {
+  auto* edit = dynamic_cast<LEditText*>(sDocument->FindPaneByID(23));
+  ASSERT_NE(edit, nullptr);
+  HWND field = NativeOf(edit);
+  HWND doc = DocHWND();
+  HDC dc = GetDC(field);
+  // Without a colour object the edit keeps the system's colours (the default procedure's brush).
+  const LRESULT plain = SendMessageA(doc, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(field));
+  TwoColours colours;
+  edit->SetDrawColorObject(&colours);
+  EXPECT_NE(GetPropA(field, kEditDrawColorProp), nullptr);
+  SetFocus(doc);
+  auto brush = reinterpret_cast<HBRUSH>(
+      SendMessageA(doc, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(field)));
+  ASSERT_NE(brush, nullptr);
+  EXPECT_NE(LRESULT(brush), plain);
+  LOGBRUSH info{};
+  GetObjectA(brush, sizeof info, &info);
+  EXPECT_EQ(info.lbColor, RGB(0xAB, 0xCD, 0xEF));
+  EXPECT_EQ(GetBkColor(dc), RGB(0xAB, 0xCD, 0xEF));
+  SetFocus(field);
+  brush = reinterpret_cast<HBRUSH>(
+      SendMessageA(doc, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(field)));
+  GetObjectA(brush, sizeof info, &info);
+  EXPECT_EQ(info.lbColor, RGB(0x12, 0x34, 0x56));
+  edit->SetDrawColorObject(nullptr);
+  EXPECT_EQ(GetPropA(field, kEditDrawColorProp), nullptr);
+  ReleaseDC(field, dc);
+  LCommander::SwitchTarget(sDocument);
+  SetFocus(doc);
+
+  const std::pair<UINT, UINT> heights[] = {{4400, 16}, {4401, 12}};
+  for (const auto& [id, height] : heights) {
+    MEASUREITEMSTRUCT item{};
+    item.CtlType = ODT_COMBOBOX;
+    item.CtlID = id;
+    EXPECT_EQ(SendMessageA(doc, WM_MEASUREITEM, id, reinterpret_cast<LPARAM>(&item)), 1);
+    EXPECT_EQ(item.itemHeight, height);
+  }
+}
+
 TEST_F(ClassWindows, PaletteRadioGroupAndPopupFollowNativeNotifications) {
   auto* group = dynamic_cast<LRadioGroupView*>(sPalette->FindPaneByID(31));
   auto* eraser = dynamic_cast<LRadioButton*>(sPalette->FindPaneByID(33));
@@ -443,10 +662,22 @@ TEST_F(ClassWindows, PaletteRadioGroupAndPopupFollowNativeNotifications) {
   EXPECT_EQ(SendMessageA(NativeOf(eraser), BM_GETCHECK, 0, 0), BST_CHECKED);
 
   HWND combo = NativeOf(popup);
+  char name[32];
+  GetClassNameA(combo, name, sizeof name);
+  EXPECT_STREQ(name, "PopMenu");
   EXPECT_EQ(SendMessageA(combo, CB_GETCOUNT, 0, 0), 4);
   SendMessageA(combo, CB_SETCURSEL, 3, 0);
   SendMessageA(palette, WM_COMMAND, MAKEWPARAM(4400, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
   EXPECT_EQ(popup->GetValue(), 4);
+  // A choice from its menu reaches the control through the palette's window procedure.
+  SendMessageA(combo, WM_COMMAND, 1, 0);
+  Pump();
+  EXPECT_EQ(popup->GetValue(), 2);
+  Str255 shown;
+  char text[64] = {};
+  GetWindowTextA(combo, text, sizeof text);
+  popup->GetItemText(2, shown);
+  EXPECT_EQ(std::string(text), std::string(reinterpret_cast<char*>(shown + 1), shown[0]));
 }
 
 TEST_F(ClassWindows, EnablingPassGreysWhatTheTargetDisables) {
@@ -515,6 +746,18 @@ TEST_F(ClassWindows, ModalDialogHoldsEveryOtherWindowUntilItGoes) {
 
     SaveScreenBMP(VIEWS_SCREENSHOT_PATH);
 
+    // The frame-rate field takes digits only: its key filter runs for characters typed into it.
+    auto* rate = dynamic_cast<LEditText*>(dialog->FindPaneByID(41));
+    ASSERT_NE(rate, nullptr);
+    HWND rateField = NativeOf(rate);
+    SetFocus(rateField);
+    SendMessageA(rateField, EM_SETSEL, 2, 2);
+    SendMessageA(rateField, WM_CHAR, 'q', 1);
+    SendMessageA(rateField, WM_CHAR, '7', 1);
+    Str255 rateText;
+    rate->GetDescriptor(rateText);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(rateText + 1), rateText[0]), "257");
+
     // OK through the native default button: the dialog reports it.
     SendMessageA(native, WM_COMMAND, MAKEWPARAM(IDOK, 0), 0);
     MessageT message = msg_Nothing;
@@ -525,6 +768,12 @@ TEST_F(ClassWindows, ModalDialogHoldsEveryOtherWindowUntilItGoes) {
     message = msg_Nothing;
     for (int round = 0; round < 20 && message == msg_Nothing; ++round) message = handler.DoDialog();
     EXPECT_EQ(message, msg_Cancel);
+    // Return typed into the field climbs to the dialog: OK.
+    SetFocus(rateField);
+    SendMessageA(rateField, WM_CHAR, 13, 1);
+    message = msg_Nothing;
+    for (int round = 0; round < 20 && message == msg_Nothing; ++round) message = handler.DoDialog();
+    EXPECT_EQ(message, msg_OK);
   }
   Pump();
   EXPECT_TRUE(IsWindowEnabled(DocHWND()));

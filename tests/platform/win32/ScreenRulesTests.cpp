@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "Devices.h"
 #include "ScreenRules.h"
 
 namespace {
@@ -104,3 +105,54 @@ TEST(LayoutAppPalette, ReservedColoursFrameTheResourceColours) {
 }
 
 }  // namespace
+
+TEST(PopMenuGeometry, EstimatedHeightAndUpwardTop) {
+  // h = 13: plain items take 15, a separator ((26 / 5) = 5, down to even 4) + 1 = 5.
+  EXPECT_EQ(PopMenuEstimatedHeight(3, 1, 13), 3 * 15 + 5 + 2);
+  EXPECT_EQ(PopMenuEstimatedHeight(0, 0, 13), 2);
+  // h = 16: 32 / 5 = 6, already even: 7 per separator.
+  EXPECT_EQ(PopMenuEstimatedHeight(2, 2, 16), 2 * 18 + 2 * 7 + 2);
+  struct Case {
+    int top, selected, separators, itemHeight, estimated, expected;
+  };
+  const Case cases[] = {
+      {500, 0, 0, 19, 52, 447},                       // no selection: straight above the control
+      {500, 0, 2, 19, 52, 447},                       // separators count only with a selection
+      {500, 3, 0, 19, 52, 500 - 57 - 53},             // three items up
+      {500, 3, 1, 19, 52, 500 - 57 + 11 - 53},        // a separator before it moves it back down
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(PopMenuUpwardTop(c.top, c.selected, c.separators, c.itemHeight, c.estimated), c.expected)
+        << c.selected << " " << c.separators;
+}
+
+namespace {
+class TwoScreens : public ScreenDeviceSource {
+ public:
+  std::vector<ScreenDeviceInfo> Screens() override {
+    return {{{0, 0, 768, 1024}, true, true}, {{0, 1024, 1024, 2304}, true, false}, {{0, 2304, 600, 3104}, false, false}};
+  }
+};
+}  // namespace
+
+TEST(DominantDevice, LargestSharedAreaAmongActiveScreensElseTheFirst) {
+  TwoScreens screens;
+  SetScreenDeviceSource(&screens);
+  GDHandle first = GetDeviceList();
+  GDHandle second = GetNextDevice(first);
+  struct Case {
+    Rect r;
+    GDHandle expected;
+  };
+  const Case cases[] = {
+      {{100, 100, 300, 400}, first},      // inside the main screen
+      {{100, 900, 300, 1200}, second},    // 124 columns on the first, 176 on the second
+      {{100, 940, 300, 1100}, first},     // 84 columns against 76
+      {{100, 2400, 300, 2600}, first},    // only on the inactive screen: the first device
+      {{-500, -500, -400, -400}, first},  // on no screen
+      {{0, 1024, 0, 1100}, first},        // empty
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(DominantDevice(c.r), c.expected) << c.r.left << "," << c.r.top;
+  SetScreenDeviceSource(nullptr);
+}

@@ -8,6 +8,7 @@
 
 #include "CalvetGDI_win32.h"
 #include "FloatingDrag_win32.h"
+#include "GraphicPortTestSupport.h"
 #include "LException.h"
 #include "MacMemory.h"
 #include "SystemColors.h"
@@ -304,6 +305,56 @@ TEST(WindowUtilities, ResourceRectIsBigEndianAtByteTwo) {
   ReadResourceRect(h, &untouched);
   EXPECT_EQ(untouched.top, 9);
   DisposeHandle(h);
+}
+
+}  // namespace
+
+namespace {
+
+void SetClassesRootDefault(const char* keyName, const char* value) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, keyName, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value), DWORD(std::strlen(value) + 1));
+  RegCloseKey(key);
+}
+
+FSSpec SpecOfPath(const char* path) {
+  FSSpec spec{};
+  spec.name[0] = UInt8(std::strlen(path));
+  std::memcpy(spec.name + 1, path, spec.name[0]);
+  return spec;
+}
+
+class FileTypeIconTest : public PortTest {};
+
+TEST_F(FileTypeIconTest, TheTypesDefaultIconComesAsAnIconAndAMaskPort) {
+  SetClassesRootDefault(".vtst", "VistrelTest.File");
+  SetClassesRootDefault("VistrelTest.File\\DefaultIcon", "shell32.dll,3");
+  struct Case {
+    const char* path;
+    bool found;
+  };
+  const Case cases[] = {
+      {"C:\\clips\\shot.vtst", true},
+      {"C:\\clips\\noextension", false},
+      {"C:\\clips.d\\noextension", false},  // a dot in a folder name is no extension
+      {"C:\\clips\\shot.unknowntype", false},
+  };
+  for (const Case& c : cases) {
+    const FSSpec spec = SpecOfPath(c.path);
+    GrPortPtr icon, mask;
+    EXPECT_EQ(GetFileTypeIcon(icon, &spec, mask), c.found) << c.path;
+    EXPECT_EQ(icon.Get() != nullptr, c.found) << c.path;
+    EXPECT_EQ(mask.Get() != nullptr, c.found) << c.path;
+    if (c.found) {
+      EXPECT_EQ(icon->GetPixelFormat(), 8);
+      EXPECT_EQ(mask->GetPixelFormat(), 1);
+    }
+  }
+  RegDeleteKeyA(HKEY_CLASSES_ROOT, "VistrelTest.File\\DefaultIcon");
+  RegDeleteKeyA(HKEY_CLASSES_ROOT, "VistrelTest.File");
+  RegDeleteKeyA(HKEY_CLASSES_ROOT, ".vtst");
 }
 
 }  // namespace
