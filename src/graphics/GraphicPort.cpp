@@ -472,6 +472,22 @@ void GraphicPort::DrawPicture(PicHandle picture, const Rect& rect) {
   HSetState(reinterpret_cast<Handle>(picture), state);
 }
 
+void GraphicPort::GetMaxCompressionSize(const Rect* srcRect, SInt16 colorDepth, CodecQ quality, CodecType cType,
+                                        CompressorComponent codec, SInt32* size) {
+  GrPortPtr self(this);
+  StLockPxls lock(self, kLockRead, kLockWait);
+  OSErr err = ::GetMaxCompressionSize(lock.GetPixMap(), srcRect, colorDepth, quality, cType, codec, size);
+  if (err != noErr) ThrowLException(err);
+}
+
+void GraphicPort::CompressImage(const Rect* srcRect, CodecQ quality, CodecType cType, ImageDescriptionHandle desc,
+                                Ptr data) {
+  GrPortPtr self(this);
+  StPortChange change(self, kLockRead);
+  OSErr err = ::CompressImage(change.GetPixMap(), srcRect, quality, cType, desc, data);
+  if (err != noErr) ThrowLException(err);
+}
+
 namespace {
 Point (*gMouseSource)() = nullptr;
 }

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "LException.h"
+#include "ImageCompression.h"
 #include "PixelFormat.h"
 #include "PortTags.h"
 #include "QuickDraw.h"
@@ -192,6 +193,11 @@ class GraphicPort {
   void GetScreenPixel(SInt16 h, SInt16 v, RGBColor* color);
   void DrawPicture(PicHandle picture, const Rect& rect);
   void GetMouse(Point* pt);
+  // The Image Compression Manager on the port's pixel map (paged in and locked for reading); a
+  // nonzero result is thrown as LException with that code.
+  void GetMaxCompressionSize(const Rect* srcRect, SInt16 colorDepth, CodecQ quality, CodecType cType,
+                             CompressorComponent codec, SInt32* size);
+  void CompressImage(const Rect* srcRect, CodecQ quality, CodecType cType, ImageDescriptionHandle desc, Ptr data);
 
   // --- Drawing operations (GraphicPortDraw.cpp) ------------------------------------------------
   void RGBForeColor(const RGBColor& color);

@@ -83,8 +83,10 @@ void GraphicPort::CopyTo(const GrPortPtr& dest, const Rect& srcRect, const Rect&
   GraphicPort& d = *dest;
 
   if (d.IsWindowPort() && maskRgn != nullptr) {
+    // The window is current (black on white) for the whole path: the bridge's scaling CopyBits
+    // colourises with the current port's colours, which must not be some other port's.
     StLockPxls srcLock(self, kLockRead, kLockWait);
-    StLockPxls dstLock(dest, kLockWrite, kLockWait);
+    StPortChange dstChange(dest, kLockWrite);
     if (GetNativePortBridge().CopyToWindow(*this, d, srcRect, dstRect, mode, maskRgn)) return;
     ToolboxCopy(self, dest, srcRect, dstRect, CopyModeToQDMode(mode), maskRgn);
     return;

@@ -3,6 +3,7 @@
 #include "GraphicPort.h"
 #include "LException.h"
 #include "StPortChange.h"
+#include "SystemColors.h"
 
 namespace {
 
@@ -192,4 +193,13 @@ const BitMap* GraphicPort::GetBitMapForCopyBits() const {
   if (mOneBitPort) return GetPortBitMapForCopyBits(mOneBitPort);
   if (mColorPort == nullptr) ThrowLException(kNilPointerError);
   return GetPortBitMapForCopyBits(mColorPort);
+}
+
+RGBColor RGBColor::FromSelector(SInt32 selector) {
+  if (selector == 1) {
+    RGBColor color;
+    GetUIColor(0, color);
+    return color;
+  }
+  return RGBColor{65535, 0, 0};
 }

@@ -208,6 +208,58 @@ struct FakeBridge : NativePortBridge {
   Point readAt = {0, 0};
 };
 
+// The GDI window copy runs with the window current and black on white, whatever was current
+// before; both are back afterwards.
+struct CopyingBridge : NativePortBridge {
+  bool CopyToWindow(GraphicPort&, GraphicPort& dest, const Rect&, const Rect&, CopyMode, RgnHandle) override {
+    ++copies;
+    GetGWorld(&current, &device);
+    ::GetForeColor(&fore);
+    ::GetBackColor(&back);
+    destPort = dest.GetColorPort();
+    return true;
+  }
+  int copies = 0;
+  CGrafPtr current = nullptr, destPort = nullptr;
+  GDHandle device = nullptr;
+  RGBColor fore = {1, 1, 1}, back = {1, 1, 1};
+};
+
+TEST_F(CopyTest, WindowCopyRunsWithTheWindowCurrentInNormalColours) {
+  CopyingBridge bridge;
+  SetNativePortBridge(&bridge);
+  Rect bounds = MakeRect(0, 0, 40, 60);
+  int token = 0;
+  CGrafPtr window = NewWindowPort(&token, &bounds);
+  ASSERT_NE(window, nullptr);
+  {
+    GrPortPtr w = GraphicPort::FromToolboxPort(window);
+    w->RGBForeColor(RGBColor{0, 0, 65535});
+    GrPortPtr other = NewPort(8, 8), src = NewPort(8, 8);
+    other->RGBForeColor(RGBColor{65535, 0, 0});
+    StPortChange otherCurrent(other, kLockRead);
+    RgnHandle mask = NewRgn();
+    Rect dst = MakeRect(0, 0, 16, 16);
+    RectRgn(mask, &dst);
+    src->CopyTo(w, src->Bounds(), dst, kCopyModeCopy, mask);
+    DisposeRgn(mask);
+    EXPECT_EQ(bridge.copies, 1);
+    EXPECT_EQ(bridge.current, window);
+    EXPECT_EQ(bridge.destPort, window);
+    EXPECT_EQ(bridge.fore.red | bridge.fore.green | bridge.fore.blue, 0);
+    EXPECT_EQ(bridge.back.red & bridge.back.green & bridge.back.blue, 65535);
+    CGrafPtr now = nullptr;
+    GDHandle device = nullptr;
+    GetGWorld(&now, &device);
+    EXPECT_EQ(now, other->GetColorPort());
+    RGBColor c;
+    w->GetForeColor(&c);
+    EXPECT_EQ(c.blue, 65535) << "the window's own colours are back";
+  }
+  DisposeWindowPort(window);
+  SetNativePortBridge(nullptr);
+}
+
 TEST_F(CopyTest, WindowPortsDrawThroughTheBridge) {
   FakeBridge bridge;
   SetNativePortBridge(&bridge);

@@ -429,3 +429,34 @@ TEST_F(UtilityTest, BlurMatteWorksOnPaddedPorts) {
 }
 
 }  // namespace
+
+namespace {
+
+// A view's mouse event becomes a context point through the inverse port matrix (y up here) and
+// four modifier flags; a view without a context refuses.
+TEST_F(DrawingTest, MouseInfoFromAPanePointAndModifiers) {
+  DrawContextView view;
+  MouseInfo info;
+  EXPECT_EQ(ThrownCode([&] { view.MakeMouseInfo(Point{0, 0}, 0, &info); }), 'nilP');
+  GrPortPtr target = NewPort(120, 100);
+  QDDrawContext ctx(FloatRect{10, 20, 110, 70}, target->GetColorPort(), QDDrawContext::kOwnerPort, 1);
+  view.SetDrawContext(&ctx);
+  view.MakeMouseInfo(Point{70, 10}, 0x1000 | 0x0100, &info);  // (v, h): the frame's bottom-left
+  EXPECT_FLOAT_EQ(info.panePoint.x, 10);
+  EXPECT_FLOAT_EQ(info.panePoint.y, 70);
+  EXPECT_FLOAT_EQ(info.contextPoint.x, 0);
+  EXPECT_FLOAT_EQ(info.contextPoint.y, 0);
+  EXPECT_EQ(info.control, 1);
+  EXPECT_EQ(info.command, 1);
+  EXPECT_EQ(info.shift, 0);
+  EXPECT_EQ(info.option, 0);
+  view.MakeMouseInfo(Point{20, 60}, 0x0200 | 0x0800, &info);
+  EXPECT_FLOAT_EQ(info.contextPoint.x, 50);
+  EXPECT_FLOAT_EQ(info.contextPoint.y, 50);
+  EXPECT_EQ(info.control, 0);
+  EXPECT_EQ(info.shift, 1);
+  EXPECT_EQ(info.option, 1);
+  EXPECT_EQ(info.command, 0);
+}
+
+}  // namespace

@@ -303,4 +303,33 @@ TEST_F(PagingTest, FramesPastTheBudgetPageTheOldestOut) {
   EXPECT_TRUE(frames.back()->HoldsPixels());
 }
 
+// A frame wider than 4,095 pixels takes its row bytes from the pixel map's extension, and its
+// rows go to the page file and come back whole.
+TEST_F(PagingTest, WideFramesUseLongRowBytesAndPageWhole) {
+  GrPortPtr wide = NewPort(5000, 3);
+  ASSERT_EQ(wide->GetRowBytes(), 20000);
+  std::vector<UInt8> before;
+  {
+    StLockPxls lock(wide, kLockWrite, kLockWait);
+    UInt8* base = reinterpret_cast<UInt8*>(lock.GetBaseAddr());
+    for (SInt32 i = 0; i < 20000 * 3; ++i) base[i] = UInt8(i * 13 + (i >> 9));
+    before.assign(base, base + 20000 * 3);
+  }
+  WorldRecord* record = wide->PageOut();
+  ASSERT_NE(record, nullptr);
+  record->Dispose();
+  delete record;
+  {
+    StLockPxls lock(wide, kLockRead, kLockWait);
+    const UInt8* base = reinterpret_cast<const UInt8*>(lock.GetBaseAddr());
+    EXPECT_EQ(std::vector<UInt8>(base, base + 20000 * 3), before);
+  }
+  // The last column through a copy, where a 16-bit row-bytes field would have wrapped.
+  GrPortPtr narrow = NewPort(1, 3);
+  wide->CopyTo(narrow, MakeRect(0, 4999, 3, 5000), narrow->Bounds(), kCopyModeCopy);
+  StLockPxls lock(narrow, kLockRead, kLockWait);
+  const UInt8* px = reinterpret_cast<const UInt8*>(lock.GetBaseAddr()) + 2 * narrow->GetRowBytes();
+  EXPECT_EQ(std::vector<UInt8>(px, px + 4), std::vector<UInt8>(before.begin() + 2 * 20000 + 19996, before.begin() + 2 * 20000 + 20000));
+}
+
 }  // namespace

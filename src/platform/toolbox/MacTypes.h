@@ -91,6 +91,10 @@ struct RGBColor {
   UInt16 red;
   UInt16 green;
   UInt16 blue;
+
+  // Selector 1: entry 0 of the UI colour table; any other selector: pure red. Defined by the
+  // graphics layer (it reads the Windows layer's colour table), so only its users may call it.
+  static RGBColor FromSelector(SInt32 selector);
 };
 
 struct EventRecord {
