@@ -18,7 +18,7 @@
 
 namespace {
 
-XferRowSet gRowSetCap = XferRowSet::kAvx2;
+XferRowSet gRowSetCap = XferRowSet::kAvx512;
 
 }  // namespace
 
@@ -29,7 +29,19 @@ bool xfer::XferAvx2RowsRun() {
 }
 #endif
 
+#if defined(VISTREL_XFER_AVX512)
+// The AVX-512 rows leave a row's head and tail to the AVX2 rows, so they need both.
+bool xfer::XferAvx512RowsRun() {
+  static const bool runs = (__builtin_cpu_init(), __builtin_cpu_supports("avx512f") &&
+                                                      __builtin_cpu_supports("avx512bw") && XferAvx2RowsRun());
+  return runs;
+}
+#endif
+
 XferRowSet XferWidestRowSet() {
+#if defined(VISTREL_XFER_AVX512)
+  if (xfer::XferAvx512RowsRun()) return XferRowSet::kAvx512;
+#endif
 #if defined(VISTREL_XFER_AVX2)
   if (xfer::XferAvx2RowsRun()) return XferRowSet::kAvx2;
 #endif
@@ -48,7 +60,7 @@ XferRowSet XferRowSetInUse() {
 }
 
 void SetXferReferenceRowsOnly(bool referenceOnly) {
-  gRowSetCap = referenceOnly ? XferRowSet::kReference : XferRowSet::kAvx2;
+  gRowSetCap = referenceOnly ? XferRowSet::kReference : XferRowSet::kAvx512;
 }
 bool XferReferenceRowsOnly() { return gRowSetCap == XferRowSet::kReference; }
 

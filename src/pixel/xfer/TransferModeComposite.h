@@ -6,7 +6,7 @@
 // runs the operation's row for that format pair inside one loop frame shared by every operation
 // (checks, clipping against both surfaces, row walk, interrupt check every ten rows). A row is
 // XferRow<Rule, Src, Dst>, the scalar reference, or an SSE2 row built from the same rule (Normal and
-// Add: rows of their own, AVX2 where built and run); all give the same bytes. Rules are small
+// Add: rows of their own, AVX2 and AVX-512 where built and run); all give the same bytes. Rules are small
 // structs in one header per family (BasicModes.h, LightModes.h, DodgeBurnModes.h,
 // ComparisonModes.h, ComponentModes.h, StencilModes.h, MatteOps.h, InternalOps.h); the blend modes
 // name their alpha frame (XferFrames.h) by their base.
@@ -83,9 +83,9 @@ void SetXferReferenceRowsOnly(bool referenceOnly);
 bool XferReferenceRowsOnly();
 
 // Test switch, finer: the widest rows a call may run. The rows in use are the narrower of this
-// and what the build and processor give (AVX2 rows exist in the 64-bit Linux build only).
-// SetXferReferenceRowsOnly(true) sets kReference, false the widest there is.
-enum class XferRowSet { kReference, kSse2, kAvx2 };
+// and what the build and processor give (AVX2 and AVX-512 rows exist in the 64-bit Linux build
+// only). SetXferReferenceRowsOnly(true) sets kReference, false the widest there is.
+enum class XferRowSet { kReference, kSse2, kAvx2, kAvx512 };
 void SetXferRowSet(XferRowSet widest);
 XferRowSet XferRowSetInUse();
 // The widest rows this build runs on this processor.

@@ -7,8 +7,8 @@
 // every case of the frame that is left computed and selected by masks, one reciprocal per pixel
 // serving the division; the pixels after the last multiple of four run through the same scalar
 // rule. Normal and Add, the modes most composites run, have rows of their own at SSE2 and, where
-// built and the processor runs it, AVX2 width (XferWideRows.h). All rows are bit-identical (the
-// sweep and exhaustive tests hold them to it).
+// built and the processor runs them, AVX2 and AVX-512 width (XferWideRows.h). All rows are
+// bit-identical (the sweep and exhaustive tests hold them to it).
 #pragma once
 
 #include <type_traits>
@@ -19,6 +19,7 @@
 #include "XferFrames.h"
 #if XFER_HAVE_SSE2
 #include "XferRowsAvx2.h"
+#include "XferRowsAvx512.h"
 #include "XferWideRows.h"
 #endif
 
@@ -248,6 +249,12 @@ struct WideRowsOf<Normal> {
     return NormalRowsAvx2<Src, Dst>(s, d, width, p);
   }
 #endif
+#if defined(VISTREL_XFER_AVX512)
+  template <class Src, class Dst>
+  static int32_t Avx512(const uint8_t* s, uint8_t* d, int32_t width, const XferParams& p) {
+    return NormalRowsAvx512<Src, Dst>(s, d, width, p);
+  }
+#endif
 };
 
 template <>
@@ -263,19 +270,52 @@ struct WideRowsOf<Add> {
     return AddRowsAvx2<Src, Dst>(s, d, width, p);
   }
 #endif
+#if defined(VISTREL_XFER_AVX512)
+  template <class Src, class Dst>
+  static int32_t Avx512(const uint8_t* s, uint8_t* d, int32_t width, const XferParams& p) {
+    return AddRowsAvx512<Src, Dst>(s, d, width, p);
+  }
+#endif
 };
+
+// The pixels before the destination reaches a multiple of kAlign bytes, so that the wide steps
+// store (and, where the two rows are aligned alike, load) whole cache lines and never a register
+// split across two; none where a row of fewer than kMin pixels would be left for them, or where
+// the destination is not on a pixel boundary of that alignment.
+template <int kAlign, int kMin>
+inline int32_t AlignmentHead(const uint8_t* d, int32_t width) {
+  const uint32_t off = uint32_t(uintptr_t(d) & uintptr_t(kAlign - 1));
+  if (off == 0 || (off & 3) != 0) return 0;
+  const int32_t head = int32_t((uint32_t(kAlign) - off) / 4);
+  return width - head < kMin ? 0 : head;
+}
 
 template <class Rule, class Src, class Dst>
 void XferWideRowSse2(const uint8_t* s, uint8_t* d, int32_t width, const XferParams& p) {
-  const int32_t x = WideRowsOf<Rule>::template Sse2<Src, Dst>(s, d, width, p);
+  const int32_t head = AlignmentHead<16, 4>(d, width);
+  XferRow<Rule, Src, Dst>(s, d, head, p);
+  const int32_t x = head + WideRowsOf<Rule>::template Sse2<Src, Dst>(s + 4 * head, d + 4 * head, width - head, p);
   XferRow<Rule, Src, Dst>(s + 4 * x, d + 4 * x, width - x, p);
 }
 
 #if defined(VISTREL_XFER_AVX2)
 template <class Rule, class Src, class Dst>
 void XferWideRowAvx2(const uint8_t* s, uint8_t* d, int32_t width, const XferParams& p) {
-  const int32_t x = WideRowsOf<Rule>::template Avx2<Src, Dst>(s, d, width, p);
+  const int32_t head = AlignmentHead<32, 8>(d, width);
+  XferWideRowSse2<Rule, Src, Dst>(s, d, head, p);
+  const int32_t x = head + WideRowsOf<Rule>::template Avx2<Src, Dst>(s + 4 * head, d + 4 * head, width - head, p);
   XferWideRowSse2<Rule, Src, Dst>(s + 4 * x, d + 4 * x, width - x, p);
+}
+#endif
+
+#if defined(VISTREL_XFER_AVX512)
+template <class Rule, class Src, class Dst>
+void XferWideRowAvx512(const uint8_t* s, uint8_t* d, int32_t width, const XferParams& p) {
+  const int32_t head = AlignmentHead<64, 16>(d, width);
+  XferWideRowAvx2<Rule, Src, Dst>(s, d, head, p);
+  const int32_t x =
+      head + WideRowsOf<Rule>::template Avx512<Src, Dst>(s + 4 * head, d + 4 * head, width - head, p);
+  XferWideRowAvx2<Rule, Src, Dst>(s + 4 * x, d + 4 * x, width - x, p);
 }
 #endif
 #endif
@@ -288,8 +328,11 @@ XferRowFn ChooseRow() {
   if (set == XferRowSet::kReference) return &XferRow<Rule, Src, Dst>;
 #if XFER_HAVE_SSE2
   if constexpr (WideRowsOf<Rule>::kHas) {
+#if defined(VISTREL_XFER_AVX512)
+    if (set == XferRowSet::kAvx512) return &XferWideRowAvx512<Rule, Src, Dst>;
+#endif
 #if defined(VISTREL_XFER_AVX2)
-    if (set == XferRowSet::kAvx2) return &XferWideRowAvx2<Rule, Src, Dst>;
+    if (set == XferRowSet::kAvx2 || set == XferRowSet::kAvx512) return &XferWideRowAvx2<Rule, Src, Dst>;
 #endif
     return &XferWideRowSse2<Rule, Src, Dst>;
   }

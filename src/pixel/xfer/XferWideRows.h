@@ -1,12 +1,14 @@
 // The wide rows of Normal and Add, one template over the vector width: Sse2 (a byte register is
-// four pixels) everywhere, Avx2 (eight) where the including file is compiled for AVX2. Both give
-// the bytes of the scalar rules in BasicModes.h and XferFrames.h; the tests hold every width to it.
-// The transform blit's Normal, the same frame with the effective alpha Mul255(sA, sA), runs the
-// same step at whole zooms of 1 and 2.
+// four pixels) everywhere, Avx2 (eight) and Avx512 (sixteen) where the including file is compiled
+// for them. All give the bytes of the scalar rules in BasicModes.h and XferFrames.h; the tests
+// hold every width to it. The transform blit's Normal, the same frame with the effective alpha
+// Mul255(sA, sA), runs the same step at whole zooms of 1 and 2.
 //
 // Channels are widened to 16-bit lanes, a pixel to four lanes; every shuffle stays within a
-// 128-bit half, so unpacking the low and high bytes of a register and packing them again gives the
-// pixels back in their order at either width.
+// 128-bit quarter, so unpacking the low and high bytes of a register and packing them again gives
+// the pixels back in their order at any width. Values of one per pixel (alphas, divisors) are held
+// one per 32-bit lane, in pixel order, and spread to a pixel's four lanes where a channel needs
+// them.
 //
 // The division. Both modes divide a byte p <= 255 by a result alpha r with the factor 256,
 // truncated and clamped to 255, as Unpremultiply does. With r' = max(r, 1), M = floor(fl(2^24 /
@@ -64,15 +66,22 @@ struct Sse2 {
   static R MulHiU16(R a, R b) { return _mm_mulhi_epu16(a, b); }
   static R Max16(R a, R b) { return _mm_max_epi16(a, b); }
   static R Min16(R a, R b) { return _mm_min_epi16(a, b); }
+  static R MinU16(R a, R b) { return _mm_sub_epi16(a, _mm_subs_epu16(a, b)); }
   static R AddsU8(R a, R b) { return _mm_adds_epu8(a, b); }
   static R Eq16(R a, R b) { return _mm_cmpeq_epi16(a, b); }
   static R Eq32(R a, R b) { return _mm_cmpeq_epi32(a, b); }
+  template <int n>
+  static R Srl32(R x) { return _mm_srli_epi32(x, n); }
+  template <int n>
+  static R Sll32(R x) { return _mm_slli_epi32(x, n); }
   static bool Same(R a, R b) { return _mm_movemask_epi8(_mm_cmpeq_epi8(a, b)) == 0xFFFF; }
   // Whether the bits of x under mask are all clear, or all set.
   static bool NoneUnder(R x, R mask) { return Same(_mm_and_si128(x, mask), _mm_setzero_si128()); }
   static bool AllUnder(R x, R mask) { return Same(_mm_and_si128(x, mask), mask); }
   // mask ? yes : no, the mask whole bytes of all ones or zeros
   static R Select(R mask, R yes, R no) { return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no)); }
+  // Per pixel (32-bit lane): x == 0 ? yes : no.
+  static R SelectZero32(R x, R yes, R no) { return Select(_mm_cmpeq_epi32(x, _mm_setzero_si128()), yes, no); }
   template <int lane>
   static R Broadcast16(R x) {
     x = _mm_shufflelo_epi16(x, _MM_SHUFFLE(lane, lane, lane, lane));
@@ -104,6 +113,11 @@ struct Sse2 {
     lo0 = Broadcast16<0>(m0), hi0 = Broadcast16<1>(m0);
     lo1 = Broadcast16<0>(m1), hi1 = Broadcast16<1>(m1);
   }
+  // The low 16 bits of each pixel's value only, in the layouts of Lo8 and Hi8.
+  static void SpreadLow(R m, R& lo0, R& lo1) {
+    const R twice = _mm_shufflehi_epi16(_mm_shufflelo_epi16(m, _MM_SHUFFLE(2, 2, 0, 0)), _MM_SHUFFLE(2, 2, 0, 0));
+    lo0 = _mm_unpacklo_epi32(twice, twice), lo1 = _mm_unpackhi_epi32(twice, twice);
+  }
 };
 
 #if defined(__AVX2__)
@@ -132,12 +146,18 @@ struct Avx2 {
   static R MulHiU16(R a, R b) { return _mm256_mulhi_epu16(a, b); }
   static R Max16(R a, R b) { return _mm256_max_epi16(a, b); }
   static R Min16(R a, R b) { return _mm256_min_epi16(a, b); }
+  static R MinU16(R a, R b) { return _mm256_min_epu16(a, b); }
   static R AddsU8(R a, R b) { return _mm256_adds_epu8(a, b); }
   static R Eq16(R a, R b) { return _mm256_cmpeq_epi16(a, b); }
   static R Eq32(R a, R b) { return _mm256_cmpeq_epi32(a, b); }
+  template <int n>
+  static R Srl32(R x) { return _mm256_srli_epi32(x, n); }
+  template <int n>
+  static R Sll32(R x) { return _mm256_slli_epi32(x, n); }
   static bool NoneUnder(R x, R mask) { return _mm256_testz_si256(x, mask) != 0; }
   static bool AllUnder(R x, R mask) { return _mm256_testc_si256(x, mask) != 0; }
   static R Select(R mask, R yes, R no) { return _mm256_blendv_epi8(no, yes, mask); }
+  static R SelectZero32(R x, R yes, R no) { return Select(_mm256_cmpeq_epi32(x, _mm256_setzero_si256()), yes, no); }
   template <int lane>
   static R Broadcast16(R x) {
     constexpr char b0 = char(2 * lane), b1 = char(2 * lane + 1), c0 = char(8 + 2 * lane), c1 = char(9 + 2 * lane);
@@ -167,6 +187,94 @@ struct Avx2 {
                                                   8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13));
     hi1 = _mm256_shuffle_epi8(m, _mm256_setr_epi8(10, 11, 10, 11, 10, 11, 10, 11, 14, 15, 14, 15, 14, 15, 14, 15, 10,
                                                   11, 10, 11, 10, 11, 10, 11, 14, 15, 14, 15, 14, 15, 14, 15));
+  }
+  static void SpreadLow(R m, R& lo0, R& lo1) {
+    lo0 = _mm256_shuffle_epi8(m, _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5, 0, 1, 0, 1, 0, 1, 0,
+                                                  1, 4, 5, 4, 5, 4, 5, 4, 5));
+    lo1 = _mm256_shuffle_epi8(m, _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13, 8, 9, 8, 9,
+                                                  8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13));
+  }
+};
+#endif
+
+#if defined(__AVX512F__) && defined(__AVX512BW__)
+// Sixteen pixels a register; every shuffle, unpack and pack works within each 128-bit quarter as at
+// the narrower widths, so the same steps give the same pixels in the same order.
+struct Avx512 {
+  using R = __m512i;
+  using F = __m512;
+  static constexpr int kPixels = 16;
+
+  // A byte pattern for _mm512_shuffle_epi8, the same in every quarter.
+  static R Quarters(char b0, char b1, char b2, char b3, char b4, char b5, char b6, char b7, char b8, char b9,
+                    char b10, char b11, char b12, char b13, char b14, char b15) {
+    return _mm512_broadcast_i32x4(
+        _mm_setr_epi8(b0, b1, b2, b3, b4, b5, b6, b7, b8, b9, b10, b11, b12, b13, b14, b15));
+  }
+  static R Ones(__mmask32 m) { return _mm512_movm_epi16(m); }
+
+  static R Load(const uint8_t* p) { return _mm512_loadu_si512(p); }
+  static void Store(uint8_t* p, R v) { _mm512_storeu_si512(p, v); }
+  static R Zero() { return _mm512_setzero_si512(); }
+  static R Set16(uint32_t v) { return _mm512_set1_epi16(int16_t(v)); }
+  static R Set32(uint32_t v) { return _mm512_set1_epi32(int32_t(v)); }
+  static R Set64(uint64_t v) { return _mm512_set1_epi64(int64_t(v)); }
+  static R Lo8(R x) { return _mm512_unpacklo_epi8(x, _mm512_setzero_si512()); }
+  static R Hi8(R x) { return _mm512_unpackhi_epi8(x, _mm512_setzero_si512()); }
+  static R PackBytes(R a, R b) { return _mm512_packus_epi16(a, b); }
+  static R Pack32(R a, R b) { return _mm512_packs_epi32(a, b); }
+  static R PackMasks(R a, R b) { return _mm512_packs_epi16(a, b); }
+  static R And(R a, R b) { return _mm512_and_si512(a, b); }
+  static R Or(R a, R b) { return _mm512_or_si512(a, b); }
+  static R Add16(R a, R b) { return _mm512_add_epi16(a, b); }
+  static R Sub16(R a, R b) { return _mm512_sub_epi16(a, b); }
+  static R Add32(R a, R b) { return _mm512_add_epi32(a, b); }
+  static R MulLo16(R a, R b) { return _mm512_mullo_epi16(a, b); }
+  static R MulHiU16(R a, R b) { return _mm512_mulhi_epu16(a, b); }
+  static R Max16(R a, R b) { return _mm512_max_epi16(a, b); }
+  static R Min16(R a, R b) { return _mm512_min_epi16(a, b); }
+  static R MinU16(R a, R b) { return _mm512_min_epu16(a, b); }
+  static R AddsU8(R a, R b) { return _mm512_adds_epu8(a, b); }
+  static R Eq16(R a, R b) { return _mm512_movm_epi16(_mm512_cmpeq_epi16_mask(a, b)); }
+  static R Eq32(R a, R b) { return _mm512_maskz_set1_epi32(_mm512_cmpeq_epi32_mask(a, b), -1); }
+  template <int n>
+  static R Srl32(R x) { return _mm512_srli_epi32(x, n); }
+  template <int n>
+  static R Sll32(R x) { return _mm512_slli_epi32(x, n); }
+  static bool NoneUnder(R x, R mask) { return _mm512_test_epi64_mask(x, mask) == 0; }
+  static bool AllUnder(R x, R mask) {
+    const R missing = _mm512_andnot_si512(x, mask);
+    return _mm512_test_epi64_mask(missing, missing) == 0;
+  }
+  // Bitwise mask ? yes : no in one instruction.
+  static R Select(R mask, R yes, R no) { return _mm512_ternarylogic_epi32(mask, yes, no, 0xCA); }
+  static R SelectZero32(R x, R yes, R no) { return _mm512_mask_blend_epi32(_mm512_testn_epi32_mask(x, x), no, yes); }
+  template <int lane>
+  static R Broadcast16(R x) {
+    constexpr char b0 = char(2 * lane), b1 = char(2 * lane + 1), c0 = char(8 + 2 * lane), c1 = char(9 + 2 * lane);
+    return _mm512_shuffle_epi8(x, Quarters(b0, b1, b0, b1, b0, b1, b0, b1, c0, c1, c0, c1, c0, c1, c0, c1));
+  }
+  static R Reverse16(R x) {
+    x = _mm512_shufflelo_epi16(x, _MM_SHUFFLE(0, 1, 2, 3));
+    return _mm512_shufflehi_epi16(x, _MM_SHUFFLE(0, 1, 2, 3));
+  }
+  static R ReverseBytes(R x) {
+    return _mm512_shuffle_epi8(x, Quarters(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12));
+  }
+
+  static F CvtF(R x) { return _mm512_cvtepi32_ps(x); }
+  static R CvtI(F x) { return _mm512_cvttps_epi32(x); }
+  static F SetF(float v) { return _mm512_set1_ps(v); }
+  static F DivF(F a, F b) { return _mm512_div_ps(a, b); }
+  static void Spread(R m, R& lo0, R& hi0, R& lo1, R& hi1) {
+    lo0 = _mm512_shuffle_epi8(m, Quarters(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5));
+    hi0 = _mm512_shuffle_epi8(m, Quarters(2, 3, 2, 3, 2, 3, 2, 3, 6, 7, 6, 7, 6, 7, 6, 7));
+    lo1 = _mm512_shuffle_epi8(m, Quarters(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13));
+    hi1 = _mm512_shuffle_epi8(m, Quarters(10, 11, 10, 11, 10, 11, 10, 11, 14, 15, 14, 15, 14, 15, 14, 15));
+  }
+  static void SpreadLow(R m, R& lo0, R& lo1) {
+    lo0 = _mm512_shuffle_epi8(m, Quarters(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5));
+    lo1 = _mm512_shuffle_epi8(m, Quarters(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13));
   }
 };
 #endif
@@ -200,6 +308,44 @@ inline void DivideByAlpha(typename V::R& p0, typename V::R& p1, typename V::R r0
   p1 = V::Add16(V::MulLo16(q1, hi1), V::MulHiU16(q1, lo1));
 }
 
+// The byte at position kPos of each pixel of w, one value per 32-bit lane (the pixels in order).
+template <class V, int kPos>
+inline typename V::R AlphaBytes(typename V::R w) {
+  if constexpr (kPos == 3) {
+    return V::template Srl32<24>(w);
+  } else if constexpr (kPos == 0) {
+    return V::And(w, V::Set32(0xFF));
+  } else {
+    return V::And(V::template Srl32<8 * kPos>(w), V::Set32(0xFF));
+  }
+}
+
+// 255 - x for values held one per 32-bit lane (the high halves stay 0).
+template <class V>
+inline typename V::R Inv255Lanes(typename V::R x) {
+  return V::Sub16(V::Set32(255), x);
+}
+
+// DivideByAlpha with the result alphas one per 32-bit lane, in pixel order (the layout AlphaBytes
+// gives): as p' M / 2^16 for p' = min(p, r') there, with p itself here. For p < r' the quotient is
+// the same; for p >= r' it is at least 256, and below 2^16 since p M / 2^16 < 255 (2^24 + 2) / 2^16,
+// so the unsigned clamp to 255 (kClamp) gives the scalar's 255. Without kClamp a quotient above
+// 32767 would pack as 0: callers whose p never exceeds r except in lanes they replace skip it.
+template <class V, bool kClamp>
+inline void DivideByAlphaLanes(typename V::R& p0, typename V::R& p1, typename V::R r) {
+  using R = typename V::R;
+  r = V::Max16(r, V::Set32(1));
+  const R m = V::Add32(V::CvtI(V::DivF(V::SetF(16777216.0f), V::CvtF(r))), V::Set32(1));
+  R lo0, hi0, lo1, hi1;
+  V::Spread(m, lo0, hi0, lo1, hi1);
+  p0 = V::Add16(V::MulLo16(p0, hi0), V::MulHiU16(p0, lo0));
+  p1 = V::Add16(V::MulLo16(p1, hi1), V::MulHiU16(p1, lo1));
+  if constexpr (kClamp) {
+    const R v255 = V::Set16(255);
+    p0 = V::MinU16(p0, v255), p1 = V::MinU16(p1, v255);
+  }
+}
+
 // What a row needs of the call, as vectors.
 template <class V, int kSrcA, int kDstA>
 struct Context {
@@ -224,7 +370,9 @@ struct Context {
 
 // One register of Normal: kPixels source pixels over the destination pixels dw, the result in dw.
 // False when every pixel keeps its destination. kSquare takes the effective alpha as
-// Mul255(sA, sA) (the transform blit's Normal) instead of Mul255(sA, k).
+// Mul255(sA, sA) (the transform blit's Normal) instead of Mul255(sA, k). The per-pixel values (a,
+// dA, rA) are worked one per 32-bit lane and spread to the channel lanes only where a channel
+// needs them.
 template <class V, class Src, class Dst, bool kSquare>
 inline bool NormalStep(typename V::R sw, typename V::R& dw, const Context<V, Src::kA, Dst::kA>& c) {
   using R = typename V::R;
@@ -237,16 +385,17 @@ inline bool NormalStep(typename V::R sw, typename V::R& dw, const Context<V, Src
   }
   R s0 = V::Lo8(sw), s1 = V::Hi8(sw);
   if (kSwap) s0 = V::Reverse16(s0), s1 = V::Reverse16(s1);
-  R a0 = V::template Broadcast16<kA>(s0), a1 = V::template Broadcast16<kA>(s1);
-  if (c.invert) a0 = Inv255<V>(a0), a1 = Inv255<V>(a1);
+  R a = AlphaBytes<V, Src::kA>(sw);
+  if (c.invert) a = Inv255Lanes<V>(a);
   if (kSquare) {
-    a0 = Mul255<V>(a0, a0), a1 = Mul255<V>(a1, a1);
+    a = Mul255<V>(a, a);
   } else if (!c.full) {
-    a0 = Mul255<V>(a0, c.k), a1 = Mul255<V>(a1, c.k);
+    a = Mul255<V>(a, c.k);
   }
+  R a0, a1;
+  V::SpreadLow(a, a0, a1);
   const R d0 = V::Lo8(dw), d1 = V::Hi8(dw);
   const R na0 = Inv255<V>(a0), na1 = Inv255<V>(a1);
-  const R zero = V::Zero();
   if (c.OpaqueDestination(dw)) {
     // An opaque destination keeps rA = 255 and nothing divides: Mul255(s, a) + Mul255(d, 255 - a)
     // is every case of the frame, a = 0 and a = 255 included.
@@ -255,18 +404,22 @@ inline bool NormalStep(typename V::R sw, typename V::R& dw, const Context<V, Src
     dw = V::Or(V::PackBytes(r0, r1), c.dstAlpha);
     return true;
   }
-  const R dA0 = V::template Broadcast16<kA>(d0), dA1 = V::template Broadcast16<kA>(d1);
-  const R rA0 = V::Add16(a0, Mul255<V>(na0, dA0)), rA1 = V::Add16(a1, Mul255<V>(na1, dA1));
+  const R dA = AlphaBytes<V, kA>(dw);
+  const R rA = V::Add16(a, Mul255<V>(Inv255Lanes<V>(a), dA));
+  R dA0, dA1;
+  V::SpreadLow(dA, dA0, dA1);
   R p0 = V::Add16(Mul255<V>(s0, a0), Mul255<V>(Mul255<V>(d0, dA0), na0));
   R p1 = V::Add16(Mul255<V>(s1, a1), Mul255<V>(Mul255<V>(d1, dA1), na1));
-  DivideByAlpha<V>(p0, p1, rA0, rA1);
+  // p <= rA in every colour lane (Mul255(s, a) <= a, Mul255(P, 255 - a) <= Mul255(dA, 255 - a)),
+  // so no clamp: the alpha lanes and the pixels with rA = 0 (a = 0) are replaced below.
+  DivideByAlphaLanes<V, false>(p0, p1, rA);
   // The cases, on whole bytes: the divided colour with rA as alpha; the source colour with alpha
   // a where dA = 0 (rA is a there); the destination where a = 0.
   const R s = kSwap ? V::PackBytes(s0, s1) : sw;
   R out = V::PackBytes(p0, p1);
-  out = V::Select(V::Eq32(V::And(dw, c.dstAlpha), zero), s, out);
-  out = V::Select(c.dstAlpha, V::PackBytes(rA0, rA1), out);
-  dw = V::Select(V::PackMasks(V::Eq16(a0, zero), V::Eq16(a1, zero)), dw, out);
+  out = V::SelectZero32(dA, s, out);
+  out = V::Select(c.dstAlpha, V::template Sll32<8 * kA>(rA), out);
+  dw = V::SelectZero32(a, dw, out);
   return true;
 }
 
@@ -289,22 +442,26 @@ inline void AddStep(typename V::R sw, typename V::R& dw, const Context<V, Src::k
   }
   R s0 = V::Lo8(sw), s1 = V::Hi8(sw);
   if (kSwap) s0 = V::Reverse16(s0), s1 = V::Reverse16(s1);
-  R sA0 = V::template Broadcast16<kA>(s0), sA1 = V::template Broadcast16<kA>(s1);
-  if (c.invert) sA0 = Inv255<V>(sA0), sA1 = Inv255<V>(sA1);
-  const R S = V::PackBytes(Mul255<V>(s0, sA0), Mul255<V>(s1, sA1));
+  R sA = AlphaBytes<V, Src::kA>(sw);
+  if (c.invert) sA = Inv255Lanes<V>(sA);
+  R sA0, sA1;
+  V::SpreadLow(sA, sA0, sA1);
+  const R S0 = Mul255<V>(s0, sA0), S1 = Mul255<V>(s1, sA1);
   if (opaqueDestination) {
-    dw = V::Or(V::AddsU8(S, dw), c.dstAlpha);
+    dw = V::Or(V::AddsU8(V::PackBytes(S0, S1), dw), c.dstAlpha);
     return;
   }
   const R d0 = V::Lo8(dw), d1 = V::Hi8(dw);
-  const R dA0 = V::template Broadcast16<kA>(d0), dA1 = V::template Broadcast16<kA>(d1);
-  const R X = V::AddsU8(S, V::PackBytes(Mul255<V>(d0, dA0), Mul255<V>(d1, dA1)));
-  R x0 = V::Lo8(X), x1 = V::Hi8(X);
-  const R a0 = c.full ? sA0 : Mul255<V>(sA0, c.k), a1 = c.full ? sA1 : Mul255<V>(sA1, c.k);
-  const R rA0 = V::Add16(a0, Mul255<V>(Inv255<V>(a0), dA0));
-  const R rA1 = V::Add16(a1, Mul255<V>(Inv255<V>(a1), dA1));
-  DivideByAlpha<V>(x0, x1, rA0, rA1);
-  dw = V::Select(c.dstAlpha, V::PackBytes(rA0, rA1), V::PackBytes(x0, x1));
+  const R dA = AlphaBytes<V, kA>(dw);
+  R dA0, dA1;
+  V::SpreadLow(dA, dA0, dA1);
+  const R v255 = V::Set16(255);
+  R x0 = V::Min16(V::Add16(S0, Mul255<V>(d0, dA0)), v255);
+  R x1 = V::Min16(V::Add16(S1, Mul255<V>(d1, dA1)), v255);
+  const R a = c.full ? sA : Mul255<V>(sA, c.k);
+  const R rA = V::Add16(a, Mul255<V>(Inv255Lanes<V>(a), dA));
+  DivideByAlphaLanes<V, true>(x0, x1, rA);
+  dw = V::Select(c.dstAlpha, V::template Sll32<8 * kA>(rA), V::PackBytes(x0, x1));
 }
 
 // Whole registers of a row; returns the pixels done, which the caller's narrower row finishes.

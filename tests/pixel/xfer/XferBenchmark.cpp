@@ -8,6 +8,11 @@
 // edge in a transparent surround, opaque destination: the runs of alpha 0 and 255 real layers
 // have) and "Random" (every byte random, so nearly every pixel divides by a result alpha, which
 // pixman's premultiplied pixels never need).
+//
+// --xfer_rows=reference|sse2|avx2|avx512 caps the rows our side runs (default: the widest this
+// processor runs), to compare the widths in one build. On a shared machine run with
+// --benchmark_repetitions=N --benchmark_enable_random_interleaving=true: the table takes each
+// run's fastest repetition.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -210,8 +215,13 @@ void RegisterAll() {
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
+    // With repetitions the fastest counts: on a loaded machine the slower ones measure the load.
     for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration) mTimes[run.run_name.function_name] = run.GetAdjustedRealTime();
+      if (run.run_type == Run::RT_Iteration) {
+        const double t = run.GetAdjustedRealTime();
+        auto it = mTimes.find(run.run_name.function_name);
+        if (it == mTimes.end() || t < it->second) mTimes[run.run_name.function_name] = t;
+      }
     ConsoleReporter::ReportRuns(runs);
   }
 
@@ -247,6 +257,30 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Our own flag first, out of the arguments Google Benchmark checks.
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const std::string flag = "--xfer_rows=";
+    if (arg.compare(0, flag.size(), flag) != 0) {
+      argv[kept++] = argv[i];
+      continue;
+    }
+    const std::string set = arg.substr(flag.size());
+    if (set == "reference") {
+      SetXferRowSet(XferRowSet::kReference);
+    } else if (set == "sse2") {
+      SetXferRowSet(XferRowSet::kSse2);
+    } else if (set == "avx2") {
+      SetXferRowSet(XferRowSet::kAvx2);
+    } else if (set == "avx512") {
+      SetXferRowSet(XferRowSet::kAvx512);
+    } else {
+      std::fprintf(stderr, "unknown row set %s\n", set.c_str());
+      return 1;
+    }
+  }
+  argc = kept;
   RegisterAll();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -115,6 +115,44 @@ TEST(XferExhaustive, WideDivisionEqualsUnpremultiplyForEveryPair) {
   EXPECT_EQ(failures, 0);
 }
 
+TEST(XferExhaustive, WideDivisionByAlphaLanesEqualsUnpremultiplyForEveryPair) {
+  // The division as the rows run it, the divisors one per 32-bit lane: with the clamp for every
+  // byte and divisor; without it (Normal's form) for every byte up to its divisor, after the byte
+  // pack, the four pixels of a step with different divisors.
+  using V = xfer::wide::Sse2;
+  int failures = 0;
+  for (const bool clamp : {true, false})
+    for (uint32_t r = 0; r <= 255; ++r) {
+      uint32_t rs[4];
+      for (uint32_t i = 0; i < 4; ++i) rs[i] = (r + 61 * i) & 255;
+      const __m128i lanes32 = _mm_setr_epi32(int(rs[0]), int(rs[1]), int(rs[2]), int(rs[3]));
+      for (uint32_t p = 0; p <= 255; ++p) {
+        alignas(16) uint16_t lanes[16];
+        for (int i = 0; i < 16; ++i) {
+          uint32_t v = (p + 29 * uint32_t(i)) & 255;
+          if (!clamp && v > rs[i / 4]) v = rs[i / 4];
+          lanes[i] = uint16_t(v);
+        }
+        V16 p01 = _mm_load_si128(reinterpret_cast<const __m128i*>(lanes));
+        V16 p23 = _mm_load_si128(reinterpret_cast<const __m128i*>(lanes + 8));
+        if (clamp) {
+          xfer::wide::DivideByAlphaLanes<V, true>(p01, p23, lanes32);
+        } else {
+          xfer::wide::DivideByAlphaLanes<V, false>(p01, p23, lanes32);
+        }
+        alignas(16) uint8_t out[16];
+        _mm_store_si128(reinterpret_cast<__m128i*>(out), V::PackBytes(p01, p23));
+        for (int i = 0; i < 16; ++i) {
+          const uint32_t want = xfer::Unpremultiply(lanes[i], rs[i / 4]);
+          if (out[i] != want && ++failures <= 5)
+            ADD_FAILURE() << "p " << lanes[i] << " r " << rs[i / 4] << (clamp ? " clamped" : "") << ": "
+                          << int(out[i]) << ", want " << want;
+        }
+      }
+    }
+  EXPECT_EQ(failures, 0);
+}
+
 bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
@@ -199,7 +237,7 @@ TEST(XferExhaustive, VectorHlsToRgbEqualsTheScalarOnMixedComponents) {
 ::testing::AssertionResult SameAsReference(CompositeOp op, OSType sf, OSType df, int16_t width, int16_t height,
                                            const std::vector<Argb>& source, const std::vector<Argb>& destination,
                                            float opacity,
-                                           const std::vector<XferRowSet>& sets = {XferRowSet::kAvx2}) {
+                                           const std::vector<XferRowSet>& sets = {XferRowSet::kAvx512}) {
   TestImage src(sf, MakeRect(0, 0, height, width));
   TestImage start(df, MakeRect(0, 0, height, width));
   TestImage reference(df, MakeRect(0, 0, height, width));

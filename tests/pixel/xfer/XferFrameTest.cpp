@@ -394,4 +394,58 @@ TEST(XferProperty, FourPairsAgreeChannelByChannel) {
   }
 }
 
+// What the operations leave out: the copies, mixes and channel displays ignore the opacity, the
+// operations 209 to 217 the invert flag, and the mattes the opacity.
+TEST(XferProperty, OperationsIgnoreWhatTheyDoNotRead) {
+  uint32_t state = 4242;
+  auto next = [&state] { return uint8_t(NextProgramRandom(state) >> 7); };
+  struct Ignored {
+    CompositeOp op;
+    bool opacity, invert;
+  } const cases[] = {
+      {kCompositeOpCopy, true, false},          {kCompositeOpMixKeepAlpha, true, false},
+      {kCompositeOpRedMixAsGrey, true, false},  {kCompositeOpGreenMixAsGrey, true, false},
+      {kCompositeOpBlueMixAsGrey, true, false}, {kCompositeOpTint, false, true},
+      {kCompositeOpAlphaAsGrey, true, true},    {kCompositeOpInverseAlphaAsGrey, true, true},
+      {kCompositeOpRedAsGrey, true, true},      {kCompositeOpGreenAsGrey, true, true},
+      {kCompositeOpBlueAsGrey, true, true},     {kCompositeOpCrossFade, false, true},
+      {kCompositeOpClearAlpha, true, true},     {kCompositeOpInvertAlpha, true, true},
+      {kCompositeOpChannelsToMatte, true, false}, {kCompositeOpAddMatte, true, false},
+      {kCompositeOpSubtractMatte, true, false}, {kCompositeOpSubtractFromMatte, true, false},
+      {kCompositeOpDifferenceMatte, true, false}, {kCompositeOpMultiplyMatte, true, false},
+  };
+  for (const Ignored& c : cases)
+    for (int i = 0; i < 8; ++i) {
+      const uint8_t sa = i == 0 ? 0 : i == 1 ? 255 : next();
+      const Argb s = {sa, next(), next(), next()}, d = {next(), next(), next(), next()};
+      const Argb w = {next(), next(), next(), next()};
+      const float opacity = OpacityFor(next());
+      const Argb want = CompositeRow(c.op, s, d, opacity, false, w, kPixelFormatBgra32, kPixelFormatArgb32);
+      if (c.opacity) {
+        for (float other : {0.0f, 0.5f, 1.0f})
+          EXPECT_EQ(CompositeRow(c.op, s, d, other, false, w, kPixelFormatBgra32, kPixelFormatArgb32), want)
+              << CompositeOpName(c.op) << " at opacity " << other << ", " << s << " over " << d;
+      }
+      if (c.invert) {
+        EXPECT_EQ(CompositeRow(c.op, s, d, opacity, true, w, kPixelFormatBgra32, kPixelFormatArgb32), want)
+            << CompositeOpName(c.op) << " inverted, " << s << " over " << d;
+      }
+    }
+}
+
+// No mix wraps: two channels of 255 mix to 255 at every weight, and the opaque fade keeps an
+// opaque destination opaque at every opacity.
+TEST(XferProperty, MixesOfFullChannelsStayFull) {
+  for (int k = 0; k <= 255; ++k) {
+    const Argb mixed = CompositeRow(kCompositeOpMixKeepAlpha, {uint8_t(k), 255, 255, 255}, Argb{255, 255, 255, 255}, 1.0f, false,
+                                    {}, kPixelFormatArgb32, kPixelFormatBgra32);
+    // (A transparent source leaves the destination, its alpha included.)
+    EXPECT_EQ(mixed, (Argb{uint8_t(k == 0 ? 255 : k), 255, 255, 255})) << "source alpha " << k;
+    const Argb faded = CompositeRow(kCompositeOpOpaqueFade, {uint8_t(255 - k), 255, 9, 0}, {255, 255, 200, 0},
+                                    OpacityFor(k), false, {}, kPixelFormatArgb32, kPixelFormatBgra32);
+    EXPECT_EQ(faded.a, 255) << "opacity " << k;
+    EXPECT_EQ(faded.r, 255) << "opacity " << k;
+  }
+}
+
 }  // namespace

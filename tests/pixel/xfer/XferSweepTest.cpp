@@ -91,8 +91,8 @@ class PatternPixels {
 };
 
 
-constexpr int kStep = 4;                 // pixels per SSE2 step (AVX2 steps are two of them)
-constexpr int kMaxWidth = 2 * 4 * kStep + 1;  // well past two steps of every row kind
+constexpr int kStep = 4;                 // pixels per SSE2 step (AVX2 steps are two, AVX-512 four)
+constexpr int kMaxWidth = 2 * 4 * kStep + 1;  // past two steps of every row kind
 constexpr int kRows = 3;
 
 struct Offsets {
@@ -104,7 +104,7 @@ constexpr Offsets kOffsets[] = {{0, 0}, {1, 3}, {2, 1}, {3, 2}, {0, 2}, {3, 0}, 
 // same pixels and returns whether the destination bytes, canaries included, are equal.
 ::testing::AssertionResult FastEqualsReference(CompositeOp op, OSType sf, OSType df, int16_t width, Offsets off,
                                                AlphaPattern pattern, uint32_t seed,
-                                               XferRowSet widest = XferRowSet::kAvx2) {
+                                               XferRowSet widest = XferRowSet::kAvx512) {
   SweepRandom rng(seed);
   PatternPixels pixels(rng, pattern);
   TestImage src(sf, MakeRect(0, 0, kRows, width), 4 * kStep + 3, off.src);
@@ -151,7 +151,7 @@ TEST_P(XferSweep, FastRowsEqualTheReference) {
   uint32_t seed = 0x5EED0000u + uint32_t(op) * 7919u;
   // Normal and Add have rows of their own at each width; every set they may run is held to the
   // reference, the others run their widest.
-  std::vector<XferRowSet> sets = {XferRowSet::kAvx2};
+  std::vector<XferRowSet> sets = {XferRowSet::kAvx512};
   if (op == kCompositeOpNormal || op == kCompositeOpAdd) sets = WideRowSets();
   for (XferRowSet set : sets)
     for (OSType sf : kFormats)

@@ -114,11 +114,15 @@ inline std::vector<XferRowSet> WideRowSets() {
   std::vector<XferRowSet> sets;
   if (XferWidestRowSet() >= XferRowSet::kSse2) sets.push_back(XferRowSet::kSse2);
   if (XferWidestRowSet() >= XferRowSet::kAvx2) sets.push_back(XferRowSet::kAvx2);
+  if (XferWidestRowSet() >= XferRowSet::kAvx512) sets.push_back(XferRowSet::kAvx512);
   return sets;
 }
 
 inline const char* RowSetName(XferRowSet set) {
-  return set == XferRowSet::kAvx2 ? "AVX2" : set == XferRowSet::kSse2 ? "SSE2" : "reference";
+  return set == XferRowSet::kAvx512 ? "AVX-512"
+         : set == XferRowSet::kAvx2 ? "AVX2"
+         : set == XferRowSet::kSse2 ? "SSE2"
+                                     : "reference";
 }
 
 // The float opacity whose byte is exactly k.
@@ -127,7 +131,7 @@ inline float OpacityFor(int k) { return k >= 255 ? 1.0f : (float(k) + 0.5f) / 25
 // Composites a row of `width` copies of one pixel (long enough for the wide rows and their scalar
 // tail) and returns the result, failing when the copies disagree or a canary was hit.
 inline Argb CompositeRow(CompositeOp op, Argb s, Argb d, float opacity, bool invert, Argb weightsByName,
-                         OSType sf, OSType df, int32_t width = 9) {
+                         OSType sf, OSType df, int32_t width = 37) {
   TestImage src(sf, MakeRect(0, 0, 1, int16_t(width)));
   TestImage dst(df, MakeRect(0, 0, 1, int16_t(width)));
   src.Fill(s);

@@ -182,6 +182,9 @@ std::vector<WorkedValue> StencilModes() {
   Append(v, Row(kCompositeOpAlphaAdd, {100, 200, 50, 0}, {155, 0, 100, 255}, 1.0f, {255, 78, 81, 155}));
   Append(v, Row(kCompositeOpAlphaAdd, {255, 10, 20, 30}, {200, 100, 100, 100}, 1.0f, {255, 10, 20, 30}));
   Append(v, Row(kCompositeOpAlphaAdd, {255, 10, 20, 30}, {200, 100, 100, 100}, 0.0f, {200, 100, 100, 100}));
+  // m = 254 adds the premultiplied destination; m = 255 replaces it: the result jumps.
+  Append(v, Row(kCompositeOpAlphaAdd, {254, 100, 50, 0}, {200, 100, 100, 100}, 1.0f, {255, 178, 128, 78}));
+  Append(v, Row(kCompositeOpAlphaAdd, {255, 100, 50, 0}, {200, 100, 100, 100}, 1.0f, {255, 100, 50, 0}));
   Append(v, Row(kCompositeOpLuminescentPremult, {128, 255, 0, 64}, {0, 9, 9, 9}, 1.0f, {128, 255, 0, 128}));
   Append(v, Row(kCompositeOpLuminescentPremult, {128, 100, 0, 64}, {255, 200, 100, 0}, 1.0f, {255, 200, 50, 64}));
   Append(v, Row(kCompositeOpLuminescentPremult, {64, 60, 30, 0}, {128, 200, 100, 50}, 1.0f, {160, 216, 107, 30}));
