@@ -19,12 +19,6 @@
 
 namespace {
 
-void WriteRange(LStream& stream, const ClipFrameRange& range) {
-  stream.WriteBoolean(range.empty);
-  stream.WriteInt32(range.first);
-  stream.WriteInt32(range.last);
-}
-
 ClipFrameRange ReadRange(LStream& stream) {
   ClipFrameRange range;
   range.empty = stream.ReadBoolean();
@@ -158,17 +152,16 @@ void Clip::InitDefaults() {
   mAlphaMode = kAlphaStraight;
   mPremultiplyColor = RGBColor{0, 0, 0};
   mTransparent = mPreserveTransparency = false;
-  mTimeScale = 30000;
+  mTimeScale = 29970;  // the initial "Default FPS" save preference, 29.97
   mFrameDuration = 1000;
   mName = "Untitled";
-  mLoadRange = mInOutRange = ClipFrameRange{};
-  mFrameRange = ClipFrameRange{};
-  mCurrentFrame = 0;
+  mLoadRange = mInOutRange = mFrameRange = ClipFrameRange{false, 1, 1};
+  mCurrentFrame = 1;
   mFileBacked = false;
   mFillColor = RGBColor{0, 0, 0};
   mSetAlphaValue = 0xFFFF;
   mDurudIvoze = false;
-  mResidentFlags.clear();
+  mResidentFlags.assign(1, 0);
   mFootageOffline = mProxyActive = mProxyOffline = false;
   mProxyMode = kProxyNone;
   mProxyCropRect = mProxyFootageRect = Rect{0, 0, 0, 0};
@@ -179,7 +172,6 @@ void Clip::InitDefaults() {
 
 Clip::Clip() {
   InitDefaults();
-  mName.clear();
   NewUniqueObjectID(&mID);
 }
 
@@ -999,39 +991,22 @@ void Clip::Resolve(StreamableObject*, bool renewIDs) {
 // --- Stream ------------------------------------------------------------------------------------------------
 
 void Clip::Write(LStream& stream, StreamWriter& writer) const {
-  const UInt32 version = GetClipStreamWriteVersion();
-  stream.WriteUInt32(version);
-  if (version >= kFullStreamVersion) {
-    WriteFullData(stream, writer);
-  } else {
-    WriteData(stream, writer);
-  }
-}
-
-// Version 1: id, name, file-backed flag, footage path and type, frame bounds, the frame, in/out and
-// load ranges, current frame, frame rate, alpha mode.
-void Clip::WriteData(LStream& stream, StreamWriter&) const {
-  mID.Write(&stream);
-  Str255 name;
-  StdStringToPStr(mName, name);
-  stream.WritePString(name);
-  stream.WriteBoolean(mFileBacked);
-  stream.WritePString(mFootageSpec.name);
-  stream.WriteOSType(mFootageType);
-  stream.WriteRect(mFrameBounds);
-  WriteRange(stream, mFrameRange);
-  WriteRange(stream, mInOutRange);
-  WriteRange(stream, mLoadRange);
-  stream.WriteInt32(mCurrentFrame);
-  stream.WriteFloat64(GetFrameRate());
-  stream.WriteInt16(mAlphaMode);
+  stream.WriteUInt32(kStreamVersion);
+  WriteData(stream, writer);
 }
 
 void Clip::ReadData(LStream& stream, UInt32 version, StreamReader& reader) {
-  if (version >= kFullStreamVersion) {
+  if (version == kShortStreamVersion) {
+    ReadShortData(stream);
+  } else {
     ReadFullData(stream, version, reader);
-    return;
   }
+}
+
+// The short form of the first project files: id, name, file-backed flag, footage path and type,
+// frame size, the frame, in/out and load ranges, current frame, frame rate, alpha mode. Whatever
+// it reads must save again in the full form and read back, so it checks what the full form checks.
+void Clip::ReadShortData(LStream& stream) {
   mID.Read(&stream);
   Str255 text;
   stream.ReadPString(text);
@@ -1044,15 +1019,27 @@ void Clip::ReadData(LStream& stream, UInt32 version, StreamReader& reader) {
     ThrowLException(kGenericError);
   }
   mFootageType = stream.ReadOSType();
-  mFrameBounds = stream.ReadRect();
+  // One frame size: the form has no proxy, so the footage size is the size in memory.
+  mFullFrameRect = stream.ReadRect();
+  if (mFullFrameRect.bottom < mFullFrameRect.top || mFullFrameRect.right < mFullFrameRect.left)
+    ThrowLException(kGenericError);
+  mFrameBounds = mFullFrameRect;
   mFrameRange = ReadRange(stream);
   mInOutRange = ReadRange(stream);
   mLoadRange = ReadRange(stream);
+  for (const ClipFrameRange* r : {&mFrameRange, &mInOutRange, &mLoadRange})
+    if (!r->empty && r->first > r->last) ThrowLException(kGenericError);
+  if (!mFrameRange.empty && SInt64(mFrameRange.last) - mFrameRange.first + 1 > (SInt64(1) << 24))
+    ThrowLException(kGenericError);
   mCurrentFrame = stream.ReadInt32();
-  SetFrameRate(stream.ReadFloat64());
+  const double rate = stream.ReadFloat64();
+  // The full form keeps the rate as a time scale over 1000: it must come out at least 1.
+  if (!(rate >= 0.0005 && rate < 2147483.0)) ThrowLException(kGenericError);
+  SetFrameRate(rate);
   mAlphaMode = stream.ReadInt16();
   if (mAlphaMode < kAlphaStraight || mAlphaMode > kAlphaPremultiply) ThrowLException(kGenericError);
   if (!mFrameRange.empty && !mFrameRange.Contains(mCurrentFrame)) ThrowLException(kGenericError);
+  mResidentFlags.assign(mFrameRange.empty ? 0 : size_t(SInt64(mFrameRange.last) - mFrameRange.first + 1), 0);
 }
 
 // --- ClipRef ------------------------------------------------------------------------------------------------

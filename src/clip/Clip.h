@@ -159,14 +159,13 @@ constexpr SInt32 kNoImporterError = -2003;
 class Clip : public LBroadcaster, public StreamableObject {
  public:
   static constexpr OSType kStreamTag = 'clip';
-  // Version 2 is the clip's full stream form (footage references relative to the project file,
-  // proxy, DurudIvoze and field dominance). Version 1 is the earlier short form, which project
-  // files of the first project issue hold; it is still written by default until those files move
-  // on (SetClipStreamWriteVersion).
-  static constexpr UInt32 kStreamVersion = 1;
-  static constexpr UInt32 kFullStreamVersion = 2;
+  // Version 2, the clip's full stream form (footage references relative to the project file,
+  // proxy, DurudIvoze and field dominance), is the one written. Version 1 is the earlier short
+  // form that project files of the first project issue hold; it is only read.
+  static constexpr UInt32 kStreamVersion = 2;
+  static constexpr UInt32 kShortStreamVersion = 1;
 
-  // A clip without footage of the project's kind: a fresh id from the current project ('nilP'
+  // A clip without footage with every default: a fresh id from the current project ('nilP'
   // without one), 320 x 240.
   Clip();
   // A clip without footage (new clips, composition output). Reserves disk-cache space; fails with
@@ -312,9 +311,12 @@ class Clip : public LBroadcaster, public StreamableObject {
   void Resolve(StreamableObject* parent, bool renewIDs) override;
   OSType GetStreamTag() const override { return kStreamTag; }
   void Write(LStream& stream, StreamWriter& writer) const override;
+  // The full form (version 2).
   void WriteData(LStream& stream, StreamWriter& writer) const override;
-  // A footage path that could steer a later write elsewhere, a current frame outside a non-empty
-  // frame range, or an alpha mode outside 0 to 2 fails with LException -1.
+  // Either form. A footage path that could steer a later write elsewhere, a range ending before it
+  // starts, more than 2^24 frames, a current frame outside a non-empty frame range (short form),
+  // an alpha mode outside 0 to 2, a bad rate, aspect, proxy mode or scale, or trackers (no tracker
+  // reader yet) fail with LException -1.
   void ReadData(LStream& stream, UInt32 version, StreamReader& reader) override;
   // The full form's footage reference: an alias record (a path relative to the project file, or
   // absolute) when the file exists, else the plain name. Reading answers whether the file was found.
@@ -330,7 +332,7 @@ class Clip : public LBroadcaster, public StreamableObject {
   bool GetTransparent() const { return mTransparent; }
 
  private:
-  void WriteFullData(LStream& stream, StreamWriter& writer) const;
+  void ReadShortData(LStream& stream);
   void ReadFullData(LStream& stream, UInt32 version, StreamReader& reader);
   class FrameTag;
   void InitDefaults();
@@ -357,14 +359,14 @@ class Clip : public LBroadcaster, public StreamableObject {
   RGBColor mPremultiplyColor{0, 0, 0};
   bool mTransparent = false;
   bool mPreserveTransparency = false;
-  SInt32 mTimeScale = 30000;
+  SInt32 mTimeScale = 29970;
   SInt32 mFrameDuration = 1000;
   std::map<SInt32, GrPortPtr> mFrames;
   std::string mName;
-  ClipFrameRange mLoadRange;
-  ClipFrameRange mInOutRange;
-  ClipFrameRange mFrameRange;
-  SInt32 mCurrentFrame = 0;
+  ClipFrameRange mLoadRange{false, 1, 1};
+  ClipFrameRange mInOutRange{false, 1, 1};
+  ClipFrameRange mFrameRange{false, 1, 1};
+  SInt32 mCurrentFrame = 1;
   bool mFileBacked = false;
   PixelFormat mPixelFormat = kPixelFormatBGRA;
   RGBColor mFillColor{0, 0, 0};
@@ -422,10 +424,6 @@ class ClipRef : public LListener {
   Clip* mClip = nullptr;
   UInt32 mSerial;
 };
-
-// The version Clip::Write puts out: 1 (the short form) or 2 (the full form).
-void SetClipStreamWriteVersion(UInt32 version);
-UInt32 GetClipStreamWriteVersion();
 
 // The settings New Clip remembers between uses ('clps', version 1).
 class ClipSettings : public StreamableObject {

@@ -1,5 +1,5 @@
-// The clip's full stream form (version 2), its footage references, and the New Clip settings
-// record ('clps').
+// The clip's full stream form (version 2, the one written), its footage references, and the New
+// Clip settings record ('clps'). The short form of version 1 is read in Clip.cpp.
 //
 // The nested name-breakdown ('namB') and file-type ('ioty') objects are written in the short forms
 // of this module until the media importers bring their own classes: 'namB' version 1 is prefix,
@@ -21,8 +21,6 @@
 #include "StreamWriter.h"
 
 namespace {
-
-UInt32 gWriteVersion = Clip::kStreamVersion;
 
 // Frames beyond this many in one clip are damage, not footage (a flag per frame is kept).
 constexpr SInt64 kMaxClipFrames = SInt64(1) << 24;
@@ -117,15 +115,12 @@ void CheckRect(const Rect& r) {
 
 }  // namespace
 
-void SetClipStreamWriteVersion(UInt32 version) {
-  gWriteVersion = version >= Clip::kFullStreamVersion ? Clip::kFullStreamVersion : Clip::kStreamVersion;
-}
-UInt32 GetClipStreamWriteVersion() { return gWriteVersion; }
-
 // --- Footage references ------------------------------------------------------------------------------
 
+// The load range matters only to an image-sequence reference, which names the file of the range's
+// first frame; no sequence importer exists yet, so an empty range (clips of the short form often
+// have one) is written as it is rather than refusing the whole save.
 void Clip::WriteFootageReference(LStream& stream, StreamWriter& writer, const FSSpec& fileSpec) const {
-  if (mLoadRange.empty) ThrowLException(kGenericError);
   FSSpec target{};
   if (fileSpec.name[0] != 0) target = fileSpec;
   std::string path = PStrToStdString(target.name);
@@ -195,7 +190,7 @@ bool Clip::ReadFootageReference(LStream& stream, StreamReader& reader, FSSpec& f
 
 // --- The full form -----------------------------------------------------------------------------------
 
-void Clip::WriteFullData(LStream& s, StreamWriter& w) const {
+void Clip::WriteData(LStream& s, StreamWriter& w) const {
   mID.Write(&s);
   s.WriteBoolean(mFileBacked);
   w.WriteObject(NameBreakdownObject());
@@ -235,7 +230,7 @@ void Clip::WriteFullData(LStream& s, StreamWriter& w) const {
 }
 
 void Clip::ReadFullData(LStream& s, UInt32 version, StreamReader& r) {
-  if (version > kFullStreamVersion) ThrowLException(kGenericError);
+  if (version != kStreamVersion) ThrowLException(kGenericError);
   mID.Read(&s);
   mFileBacked = s.ReadBoolean();
   NameBreakdownObject breakdown;
@@ -302,7 +297,7 @@ void Clip::ReadFullData(LStream& s, UInt32 version, StreamReader& r) {
   RemapProxyGeometry();
   if (s.ReadUInt32() != 0) ThrowLException(kGenericError);  // no tracker reader yet
   mVirtualFrames = s.ReadBoolean();
-  SetFieldDominance(version >= 2 ? s.ReadInt32() : 1);
+  SetFieldDominance(s.ReadInt32());
   mResidentFlags.assign(mFrameRange.empty ? 0 : size_t(SInt64(mFrameRange.last) - mFrameRange.first + 1), 0);
 }
 

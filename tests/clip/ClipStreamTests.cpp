@@ -1,5 +1,6 @@
 // The clip's full stream form inside a project file: golden bytes, footage references relative to
-// the project file (a moved folder keeps its clips online), offline footage, and damage.
+// the project file (a moved folder keeps its clips online), every setting kept, offline footage,
+// damage, and the short form of older project files.
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -27,6 +28,10 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
+bool SameRect(const Rect& a, const Rect& b) {
+  return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
+}
+
 std::vector<UInt8> FrameBytes(SInt32 frame) {
   std::vector<UInt8> bytes(8 * 4 * 4);
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = UInt8(frame * 17 + i);
@@ -40,7 +45,6 @@ class ClipStreamTest : public ClipTest {
     ClearStreamClassRegistry();
     RegisterAppClasses();
     RegisterRawFrameImporter();
-    SetClipStreamWriteVersion(Clip::kFullStreamVersion);
     std::filesystem::create_directories(mDir.Path("proj") + "/Footage");
     RawFootageHeader header;
     header.width = 8;
@@ -52,7 +56,6 @@ class ClipStreamTest : public ClipTest {
     ASSERT_TRUE(WriteRawFootage(Footage("proj"), header, frames));
   }
   void TearDown() override {
-    SetClipStreamWriteVersion(Clip::kStreamVersion);
     ClearStreamClassRegistry();
     ClipTest::TearDown();
   }
@@ -205,19 +208,149 @@ TEST_F(ClipStreamTest, DamagedFieldsFail) {
   }
 }
 
-TEST_F(ClipStreamTest, TheShortFormStillReadsForOlderProjects) {
-  SetClipStreamWriteVersion(Clip::kStreamVersion);
+// A clip with every setting away from its default: a second save of what the first one read is
+// byte for byte the first, so no field is dropped on the way.
+TEST_F(ClipStreamTest, EverySettingOfTheFullFormSurvivesASaveAndReopen) {
+  std::unique_ptr<Clip> clip(new Clip("all", Rect{0, 0, 40, 80}, ClipFrameRange{false, 3, 9}, kPixelFormatBGRA, 1001,
+                                      30000, 2, RGBColor{0x1000, 0x2000, 0x3000}, 0x4000, false, true, 0.9, false));
+  ClipParams params;
+  clip->GetSettings(params);
+  params.alphaMode = kAlphaPremultiply;
+  params.premultiplyColor = RGBColor{0x1111, 0x2222, 0x3333};
+  params.invertAlpha = true;
+  params.transparent = true;
+  params.pixelAspect = 1.06667;
+  params.timeScale = 25000;
+  params.proxyActive = true;
+  params.proxyMode = kProxyScale;
+  params.proxyScale = 0.5f;
+  params.durudIvoze = true;
+  params.setAlphaValue = 0x8000;
+  params.fieldDominance = 3;
+  ASSERT_EQ(clip->ApplySettings(params), noErr);
+  clip->SetVirtualFrames(true);
+  clip->SetLoadRange(ClipFrameRange{false, 4, 6});
+  clip->SetInOutRange(ClipFrameRange{false, 5, 8});
+  Save(ProjectFile("proj"), *clip, ClipSettings{ClipRef(clip.get())});
+  const std::vector<uint8_t> first = ReadFile(ProjectFile("proj"));
+
+  std::unique_ptr<Clip> back;
+  std::unique_ptr<ClipSettings> settings;
+  Load(ProjectFile("proj"), &back, &settings);
+  ClipParams read;
+  back->GetSettings(read);
+  EXPECT_TRUE(ClipSettingsEqual(read, params));
+  EXPECT_EQ(read.setAlphaValue, 0x8000);
+  EXPECT_EQ(back->GetPixelAspect(), 1.06667);
+  EXPECT_EQ(back->GetFieldDominance(), 3);
+  EXPECT_TRUE(back->IsDurudIvoze());
+  EXPECT_TRUE(back->IsProxyActive());
+  EXPECT_TRUE(SameRect(back->GetFullFrameRect(), Rect{0, 0, 40, 80}));
+  EXPECT_TRUE(SameRect(back->GetFrameBounds(), Rect{0, 0, 20, 40})) << "the proxy's half size";
+  EXPECT_TRUE((back->GetLoadRange() == ClipFrameRange{false, 4, 6}));
+  EXPECT_TRUE((back->GetInOutRange() == ClipFrameRange{false, 5, 8}));
+  EXPECT_EQ(back->GetFrameDuration(), 1001);
+  EXPECT_TRUE(back->GetVirtualFrames());
+  EXPECT_EQ(settings->mFieldDominance, 3);
+  Save(ProjectFile("proj"), *back, *settings);
+  EXPECT_EQ(ReadFile(ProjectFile("proj")), first);
+}
+
+// The defaults of a new clip, which also saves (its ranges are not empty) and reads back.
+TEST_F(ClipStreamTest, ADefaultClipHasItsDefaultsAndSaves) {
   Clip clip;
-  clip.SetName("old");
-  clip.SetFrameRange(ClipFrameRange{false, 1, 5});
-  clip.SetCurrentFrame(3);
+  EXPECT_EQ(clip.GetName(), "Untitled");
+  EXPECT_EQ(clip.GetTimeScale(), 29970);
+  EXPECT_EQ(clip.GetFrameDuration(), 1000);
+  EXPECT_EQ(clip.GetFrameRate(), 29.97);
+  for (const ClipFrameRange& r : {clip.GetFrameRange(), clip.GetInOutRange(), clip.GetLoadRange()})
+    EXPECT_TRUE((r == ClipFrameRange{false, 1, 1}));
+  EXPECT_EQ(clip.GetCurrentFrame(), 1);
+  EXPECT_EQ(clip.GetFieldDominance(), 1);
+  EXPECT_EQ(clip.GetPixelAspect(), 1.0);
+  bool changed = false;
+  EXPECT_EQ(clip.GetResidentFrameFlags(&changed).size(), 1u);
   Save(ProjectFile("proj"), clip, ClipSettings());
   std::unique_ptr<Clip> back;
   std::unique_ptr<ClipSettings> settings;
   Load(ProjectFile("proj"), &back, &settings);
-  EXPECT_EQ(back->GetName(), "old");
-  EXPECT_EQ(back->GetCurrentFrame(), 3);
+  EXPECT_EQ(back->GetName(), "Untitled");
+  EXPECT_EQ(back->GetTimeScale(), 29970);
+  EXPECT_TRUE((back->GetLoadRange() == ClipFrameRange{false, 1, 1}));
+  EXPECT_EQ(back->GetCurrentFrame(), 1);
+}
+
+// clip-v1.cpj holds a clip in the short form of the first project files. It reads whole, and a
+// save writes the full form, which keeps all of it but the current frame (the full form has none:
+// a read clip starts at its first frame).
+TEST_F(ClipStreamTest, TheShortFormOfOlderProjectsReadsAndSavesAsTheFullForm) {
+  std::filesystem::copy_file(std::string(VISTREL_CLIP_DATA) + "/clip-v1.cpj", ProjectFile("proj"));
+  std::unique_ptr<Clip> clip;
+  std::unique_ptr<ClipSettings> settings;
+  Load(ProjectFile("proj"), &clip, &settings);
+  auto expectShortContent = [](Clip& c) {
+    EXPECT_EQ(c.GetObjectID(), (ObjectID{0x00012345, 7}));
+    EXPECT_EQ(c.GetName(), "old");
+    EXPECT_FALSE(c.IsFileBacked());
+    EXPECT_TRUE(SameRect(c.GetFullFrameRect(), Rect{0, 0, 4, 8}));
+    EXPECT_TRUE(SameRect(c.GetFrameBounds(), Rect{0, 0, 4, 8}));
+    EXPECT_TRUE((c.GetFrameRange() == ClipFrameRange{false, 1, 5}));
+    EXPECT_TRUE((c.GetInOutRange() == ClipFrameRange{false, 2, 4}));
+    EXPECT_TRUE((c.GetLoadRange() == ClipFrameRange{true, 0, 0}));
+    EXPECT_EQ(c.GetTimeScale(), 24000);
+    EXPECT_EQ(c.GetFrameDuration(), 1000);
+    EXPECT_EQ(c.GetAlphaMode(), kAlphaPremultiply);
+    EXPECT_EQ(c.GetFieldDominance(), 1);
+  };
+  expectShortContent(*clip);
+  EXPECT_EQ(clip->GetCurrentFrame(), 3);
   EXPECT_EQ(settings->mName, "Untitled-1");
+  EXPECT_EQ(settings->mTimeScale, 30000);
+
+  Save(ProjectFile("proj"), *clip, *settings);
+  const std::vector<uint8_t> saved = ReadFile(ProjectFile("proj"));
+  const uint8_t fullVersion[] = {'b', 'e', 'g', 'n', 0, 0, 0, 2};
+  EXPECT_TRUE(std::equal(std::begin(fullVersion), std::end(fullVersion), saved.begin() + 12 + 20));
+  std::unique_ptr<Clip> again;
+  Load(ProjectFile("proj"), &again, &settings);
+  expectShortContent(*again);
+  EXPECT_EQ(again->GetCurrentFrame(), 1);
+}
+
+TEST_F(ClipStreamTest, DamagedFieldsOfTheShortFormFail) {
+  const std::vector<uint8_t> good = Golden("clip-v1.cpj");
+  // The clip's fields start after the file header (12 bytes) and the frame's 28.
+  const size_t body = 12 + 28;
+  const size_t frameRange = body + 8 + 4 + 1 + 1 + 4 + 8;
+  const size_t current = frameRange + 3 * 9;
+  struct Row {
+    const char* what;
+    size_t offset;
+    std::vector<uint8_t> bytes;
+  };
+  const Row rows[] = {
+      {"a frame range ending before it starts", frameRange + 5, {0, 0, 0, 0}},
+      {"a load range ending before it starts", frameRange + 18, {0, 0, 0, 0, 2, 0, 0, 0, 1}},
+      {"a frame range of 2^31 frames", frameRange + 1, {0x80, 0, 0, 0}},
+      {"a current frame outside the frame range", current, {0, 0, 0, 6}},
+      {"a rate of 0", current + 4, {0, 0, 0, 0, 0, 0, 0, 0}},
+      {"a rate of NaN", current + 4, {0x7F, 0xF8, 0, 0, 0, 0, 0, 0}},
+      {"alpha mode 3", current + 12, {0, 3}},
+      {"a frame size turned inside out", body + 8 + 4 + 1 + 1 + 4 + 4, {0xFF, 0xFF}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    std::vector<uint8_t> damaged = good;
+    ASSERT_LE(r.offset + r.bytes.size(), damaged.size());
+    std::copy(r.bytes.begin(), r.bytes.end(), damaged.begin() + SInt64(r.offset));
+    {
+      std::ofstream out(ProjectFile("proj"), std::ios::binary | std::ios::trunc);
+      out.write(reinterpret_cast<const char*>(damaged.data()), std::streamsize(damaged.size()));
+    }
+    std::unique_ptr<Clip> clip;
+    std::unique_ptr<ClipSettings> settings;
+    EXPECT_EQ(ThrownCode([&] { Load(ProjectFile("proj"), &clip, &settings); }), kGenericError);
+  }
 }
 
 }  // namespace

@@ -26,7 +26,10 @@ std::vector<uint8_t> Golden(const std::string &name) {
 }
 
 // The project of the golden files: built with every id from a new project in
-// one hour.
+// one hour. Its clips hold what the short clip form of the first project files
+// stores (an empty load range, and plate B with the empty ranges and 30 frames a
+// second of the clips of that time), so those files saved again give the same
+// bytes.
 ProjectDoc *MakeKnownProject() {
   auto *doc = new ProjectDoc(nullptr, "known.cpj");
   Project *project = doc->GetProject();
@@ -34,9 +37,10 @@ ProjectDoc *MakeKnownProject() {
   auto *a = new Clip();
   a->SetName("Shot A");
   a->SetFootage(PathSpec("C:\\Footage\\shot_a.mov"), 'MooV');
-  a->SetFrameBounds(Rect{0, 0, 480, 640});
+  a->SetFullRect(Rect{0, 0, 480, 640});
   a->SetFrameRange(ClipFrameRange{false, 1, 48});
   a->GetInOutRange() = ClipFrameRange{false, 5, 40};
+  a->GetLoadRange() = ClipFrameRange{};
   a->SetCurrentFrame(12);
   a->SetFrameRate(24.0);
   EXPECT_TRUE(project->AddClip(ClipRef(a)));
@@ -44,6 +48,10 @@ ProjectDoc *MakeKnownProject() {
   auto *b = new Clip();
   b->SetName("Plate B");
   b->SetAlphaMode(kAlphaPremultiply);
+  b->SetFrameRange(ClipFrameRange{});
+  b->GetInOutRange() = ClipFrameRange{};
+  b->GetLoadRange() = ClipFrameRange{};
+  b->SetFrameRate(30.0);
   EXPECT_TRUE(project->AddClip(ClipRef(b)));
   Handle state = NewHandle(4);
   for (int i = 0; i < 4; ++i)
@@ -58,7 +66,9 @@ ProjectDoc *MakeKnownProject() {
   return doc;
 }
 
-void ExpectKnownContent(ProjectDoc *doc) {
+// The full clip form keeps no current frame: a clip read from it starts at its
+// first frame, one from the short form at the frame stored.
+void ExpectKnownContent(ProjectDoc *doc, SInt32 currentFrameA) {
   Project *p = doc->GetProject();
   EXPECT_EQ(p->GetName(), "known.cpj");
   EXPECT_EQ(p->GetSaveCount(), 1);
@@ -74,12 +84,17 @@ void ExpectKnownContent(ProjectDoc *doc) {
             "C:\\Footage\\shot_a.mov");
   EXPECT_TRUE(a->IsFileBacked());
   EXPECT_EQ(a->GetFootageType(), OSType('MooV'));
-  EXPECT_EQ(a->GetCurrentFrame(), 12);
+  EXPECT_EQ(a->GetCurrentFrame(), currentFrameA);
   EXPECT_TRUE((a->GetFrameRange() == ClipFrameRange{false, 1, 48}));
+  const Rect &size = a->GetFullFrameRect();
+  EXPECT_EQ(size.bottom, 480);
+  EXPECT_EQ(size.right, 640);
+  EXPECT_EQ(a->GetFrameBounds().right, 640);
   EXPECT_EQ(a->GetFrameRate(), 24.0);
   EXPECT_EQ(a->GetObjectID().serial, 0u);
   const Clip *b = itemB->GetClipRef().GetClip();
   EXPECT_EQ(b->GetAlphaMode(), kAlphaPremultiply);
+  EXPECT_EQ(b->GetFrameRate(), 30.0);
   EXPECT_FALSE(b->IsFileBacked());
   ASSERT_NE(itemB->GetWindowState(), nullptr);
   EXPECT_EQ(GetHandleSize(itemB->GetWindowState()), 4);
@@ -114,14 +129,23 @@ TEST_F(ProjectFile, KnownProjectWritesTheGoldenFile) {
 
 // Each readable version opens with the whole project; a copy saved under the
 // same file name elsewhere is then the version 4 golden file itself (the copy
-// keeps the save count).
+// keeps the save count), with its clips in the full form. known-v4-clip1 is a
+// version 4 file as the first issue wrote it, with the clips' short form.
 TEST_F(ProjectFile, VersionsTwoToFourReadAndWriteBackAsFour) {
-  for (const char *name : {"known-v2.cpj", "known-v3.cpj", "known-v4.cpj"}) {
+  const struct {
+    const char *name;
+    SInt32 currentFrameA;
+  } files[] = {{"known-v2.cpj", 12},
+               {"known-v3.cpj", 12},
+               {"known-v4-clip1.cpj", 12},
+               {"known-v4.cpj", 1}};
+  for (const auto &file : files) {
+    const char *name = file.name;
     SCOPED_TRACE(name);
     dir.Write(name, Golden(name));
     ProjectDoc *doc = ProjectDoc::OpenFile(dir.Spec(name), nullptr);
     ASSERT_EQ(doc, ProjectDocument());
-    ExpectKnownContent(doc);
+    ExpectKnownContent(doc, file.currentFrameA);
     EXPECT_TRUE(doc->IsSpecified());
     EXPECT_FALSE(doc->IsModified());
 
@@ -151,6 +175,37 @@ TEST_F(ProjectFile, VersionsOutsideTwoToFourAreRefusedForANewEmptyProject) {
                ProjectFileTooOld);
   ASSERT_NE(ProjectDocument(), nullptr);
   EXPECT_EQ(ProjectDocument()->GetProject()->GetRootBin().CountItems(), 0);
+}
+
+// The settings the short clip form had no room for come back from a saved
+// project.
+TEST_F(ProjectFile, ClipSettingsBeyondTheShortFormSurviveASave) {
+  auto *doc = new ProjectDoc(nullptr, "settings.cpj");
+  auto *clip = new Clip();
+  clip->SetName("Plate");
+  clip->SetPixelAspect(0.9);
+  clip->SetFieldDominance(3);
+  clip->SetDurudIvoze(true);
+  clip->SetProxy(true, kProxyCrop, Rect{10, 20, 110, 220}, 1.0f);
+  ASSERT_TRUE(doc->GetProject()->AddClip(ClipRef(clip)));
+  doc->SetFileSpec(dir.Spec("settings.cpj"));
+  doc->DoSave();
+  delete doc;
+  doc = ProjectDoc::OpenFile(dir.Spec("settings.cpj"), nullptr);
+  ASSERT_EQ(doc->GetProject()->GetRootBin().CountItems(), 1);
+  auto *item =
+      dynamic_cast<ClipBinItem *>(doc->GetProject()->GetRootBin().GetItemAt(0));
+  ASSERT_NE(item, nullptr);
+  const Clip *back = item->GetClipRef().GetClip();
+  EXPECT_EQ(back->GetName(), "Plate");
+  EXPECT_EQ(back->GetPixelAspect(), 0.9);
+  EXPECT_EQ(back->GetFieldDominance(), 3);
+  EXPECT_TRUE(back->IsDurudIvoze());
+  EXPECT_TRUE(back->IsProxyActive());
+  EXPECT_EQ(back->GetProxyMode(), kProxyCrop);
+  EXPECT_EQ(back->GetFrameBounds().bottom, 100) << "the crop's size";
+  EXPECT_EQ(back->GetFrameBounds().right, 200);
+  EXPECT_EQ(back->GetTimeScale(), 29970);
 }
 
 // Every cut of the file, and every single damaged byte, fails with the
@@ -230,7 +285,8 @@ TEST_F(ProjectFile, WriteFailureAtEveryOffsetLeavesTheOldFile) {
   // and the two patched header words.
   const SInt64 frames =
       (saved[8] << 24) | (saved[9] << 16) | (saved[10] << 8) | saved[11];
-  EXPECT_EQ(frames, 12);
+  // the known 22, and the new clip's item, clip, namB, three TimR and two ioty
+  EXPECT_EQ(frames, 30);
   EXPECT_EQ(offset, SInt64(saved.size()) + 4 * frames + 8);
   EXPECT_FALSE(doc->IsModified());
 }
@@ -243,7 +299,7 @@ TEST_F(ProjectFile, ATemporaryFileLeftByAKilledSaveIsHarmless) {
   partial.resize(100);
   dir.Write("known.cpj.tmp~", partial);
   ProjectDoc *doc = ProjectDoc::OpenFile(dir.Spec("known.cpj"), nullptr);
-  ExpectKnownContent(doc);
+  ExpectKnownContent(doc, 1);
   doc->SetModified(true);
   doc->DoSave();
   EXPECT_FALSE(std::filesystem::exists(dir.Path("known.cpj.tmp~")));

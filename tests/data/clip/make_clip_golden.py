@@ -100,3 +100,22 @@ pdoc = frame(b'pdoc', 4, proj + u8(0) + no_handle + u8(0) + u8(0) + bin_window +
 PROJECT_COUNT = 12
 with open('project-clip-v2.cpj', 'wb') as f:
     f.write(u32(1) + u32(12 + len(pdoc)) + u32(PROJECT_COUNT) + pdoc)
+
+# clip-v1.cpj: a clip in the short form (version 1) that project files of the first issue hold, then
+# the default New Clip settings: id, name, file-backed flag, footage path and type, frame size, the
+# frame, in/out and load ranges (bare, not framed), current frame, frame rate, alpha mode.
+def bare_range(empty, first, last):
+    return u8(1 if empty else 0) + u32(first) + u32(last)
+
+
+short_clip = frame(b'clip', 1,
+                   u32(STAMP) + u32(SERIAL) + pstr('old') + u8(0) + pstr('') + u32(0) + rect(0, 0, 4, 8) +
+                   bare_range(False, 1, 5) + bare_range(False, 2, 4) + bare_range(True, 0, 0) +
+                   u32(3) + f64(24.0) + s16(2))
+default_settings = frame(b'clps', 1,
+                         stdstr('Untitled-1') + rect(0, 0, 240, 320) + time_range(False, 1, 10) + u32(1000) +
+                         u32(30000) + f64(1.0) + u32(1) + rgb(0, 0, 0) + u8(1) + u8(0))
+short_frames = short_clip + default_settings
+# clip; clps with its TimR
+with open('clip-v1.cpj', 'wb') as f:
+    f.write(u32(1) + u32(12 + len(short_frames)) + u32(3) + short_frames)

@@ -3,7 +3,11 @@
 the tests compare with them. Run from this folder; the outputs are committed.
 
 The known project: two clips and a composition, saved once (save count 1) as "known.cpj", with
-every id issued at 2023-12-31 23:00 UTC by a new project (seed 0, serials 0, 1, 2)."""
+every id issued at 2023-12-31 23:00 UTC by a new project (seed 0, serials 0, 1, 2).
+
+known-v4.cpj is what the program writes: the clips in their full form (clip version 2). The
+project files of the first issue (known-v1 to known-v3 and known-v4-clip1) hold the clips' short
+form (clip version 1); read and saved again they give known-v4.cpj."""
 
 import struct
 
@@ -16,8 +20,16 @@ def s16(v):
     return struct.pack('>h', v)
 
 
+def u16(v):
+    return struct.pack('>H', v)
+
+
 def u32(v):
     return struct.pack('>I', v & 0xFFFFFFFF)
+
+
+def f32(v):
+    return struct.pack('>f', v)
 
 
 def f64(v):
@@ -60,34 +72,69 @@ def frame_range(empty, first, last):
     return u8(1 if empty else 0) + u32(first) + u32(last)
 
 
-def clip(serial, name, file_backed, path, file_type, bounds, frames, in_out, load, current, rate,
-         alpha):
+def clip_v1(serial, name, file_backed, path, file_type, bounds, frames, in_out, load, current, rate,
+            alpha):
     return frame(b'clip', 1,
                  object_id(serial) + pstr(name) + u8(file_backed) + pstr(path) + file_type +
                  rect(*bounds) + frame_range(*frames) + frame_range(*in_out) +
                  frame_range(*load) + u32(current) + f64(rate) + s16(alpha))
 
 
-clip_a = clip(0, 'Shot A', 1, 'C:\\Footage\\shot_a.mov', b'MooV', (0, 0, 480, 640),
-              (False, 1, 48), (False, 5, 40), (True, 0, 0), 12, 24.0, 0)
-clip_b = clip(1, 'Plate B', 0, '', u32(0), (0, 0, 240, 320),
-              (True, 0, 0), (True, 0, 0), (True, 0, 0), 0, 30.0, 2)
+def time_range(r):
+    return frame(b'TimR', 2, frame_range(*r))
+
+
+def io_type(code):
+    return frame(b'ioty', 1, code + b'ZTRP' + pstr(''))
+
+
+def plain_reference(path):
+    # no alias (the file is not there): version, has-alias 0, volume, directory, name
+    return u32(1) + u8(0) + s16(0) + u32(0) + pstr(path)
+
+
+# The full form with every field the short form lacks at its default: no proxy, full frame rect =
+# frame size, straight black premultiply colour, aspect 1, field dominance 1, no trackers.
+def clip_v2(serial, name, file_backed, path, file_type, bounds, frames, in_out, load, rate, alpha):
+    black = u16(0) * 3
+    return frame(b'clip', 2,
+                 object_id(serial) + u8(file_backed) +
+                 frame(b'namB', 1, stdstr('') + u32(0) + stdstr('')) + stdstr(name) +
+                 time_range(load) + time_range(in_out) + time_range(frames) +
+                 b'BGRA' + black + u16(0xFFFF) + rect(*bounds) + u16(0) + b'BGRA' + u32(4) +
+                 u32(alpha) + black + u8(0) + u8(1) + u8(0) + u8(0) +
+                 u32(int(round(rate * 1000))) + u32(1000) + f64(1.0) + io_type(file_type) +
+                 (plain_reference(path) if file_backed else b'') +
+                 u8(0) + u32(3) + rect(0, 0, 0, 0) + f32(1.0) + io_type(u32(0)) + rect(0, 0, 0, 0) +
+                 plain_reference('') + u8(0) + u32(0) + u8(0) + u32(1))
+
+
+# Clip A as the short form stores it, and clip B as a default clip of that time (empty ranges,
+# 30 frames a second) was stored.
+A = dict(serial=0, name='Shot A', file_backed=1, path='C:\\Footage\\shot_a.mov', file_type=b'MooV',
+         bounds=(0, 0, 480, 640), frames=(False, 1, 48), in_out=(False, 5, 40), load=(True, 0, 0),
+         rate=24.0, alpha=0)
+B = dict(serial=1, name='Plate B', file_backed=0, path='', file_type=u32(0), bounds=(0, 0, 240, 320),
+         frames=(True, 0, 0), in_out=(True, 0, 0), load=(True, 0, 0), rate=30.0, alpha=2)
+CLIPS_V1 = (clip_v1(current=12, **A), clip_v1(current=0, **B))
+CLIPS_V2 = (clip_v2(**A), clip_v2(**B))
 no_handle = u32(0xFFFFFFFF)
 window_state = u32(4) + bytes([1, 2, 3, 4])
-item_a = frame(b'clBI', 1, clip_a + u8(0) + no_handle)
-item_b = frame(b'clBI', 1, clip_b + u8(0) + window_state)
 comp = frame(b'CxCG', 1, object_id(2) + stdstr('Comp 1') + rect(0, 0, 480, 640) + f64(24.0))
 item_c = frame(b'cmBI', 1, comp)
-bin_frame = frame(b'prBN', 1, u32(3) + item_a + item_b + item_c)
-proj = frame(b'proj', 1, u32(1) + stdstr('known.cpj') + bin_frame)
 # left, top, right, bottom, reserved, zoomed, visible
 bin_window = frame(b'bwst', 1, s16(0) + s16(0) + s16(280) + s16(288) + u8(0) + u8(0) + u8(1))
-# proj, clBI, clip, clBI, clip, cmBI, CxCG, prBN, bwst and pdoc itself
-COUNT = 10
 
 
-def pdoc(version):
-    fields = proj + u8(0) + no_handle + u8(0) + u8(0)
+def proj(clips):
+    item_a = frame(b'clBI', 1, clips[0] + u8(0) + no_handle)
+    item_b = frame(b'clBI', 1, clips[1] + u8(0) + window_state)
+    bin_frame = frame(b'prBN', 1, u32(3) + item_a + item_b + item_c)
+    return frame(b'proj', 1, u32(1) + stdstr('known.cpj') + bin_frame)
+
+
+def pdoc(version, clips):
+    fields = proj(clips) + u8(0) + no_handle + u8(0) + u8(0)
     if version > 2:
         fields += bin_window
     if version > 3:
@@ -95,12 +142,18 @@ def pdoc(version):
     return frame(b'pdoc', version, fields)
 
 
+# proj, clBI, clip, clBI, clip, cmBI, CxCG, prBN, bwst and pdoc itself
+COUNT = 10
+# each full-form clip adds its namB, three TimR and two ioty
+COUNT_V2 = COUNT + 2 * 6
+
 outputs = {
-    'known-v4.cpj': file_stream(pdoc(4), COUNT),
-    'known-v3.cpj': file_stream(pdoc(3), COUNT - 1),
-    'known-v2.cpj': file_stream(pdoc(2), COUNT - 1),
-    'known-v5.cpj': file_stream(pdoc(5), COUNT),
-    'known-v1.cpj': file_stream(pdoc(1), COUNT - 1),
+    'known-v4.cpj': file_stream(pdoc(4, CLIPS_V2), COUNT_V2),
+    'known-v4-clip1.cpj': file_stream(pdoc(4, CLIPS_V1), COUNT),
+    'known-v3.cpj': file_stream(pdoc(3, CLIPS_V1), COUNT - 1),
+    'known-v2.cpj': file_stream(pdoc(2, CLIPS_V1), COUNT - 1),
+    'known-v5.cpj': file_stream(pdoc(5, CLIPS_V1), COUNT),
+    'known-v1.cpj': file_stream(pdoc(1, CLIPS_V1), COUNT - 1),
 }
 
 for name, data in outputs.items():
