@@ -24,6 +24,7 @@
 #include "LApplication.h"
 #include "ResourceSwappers.h"
 #include "Resources.h"
+#include "ScreenPalette.h"
 #include "SingleInstance.h"
 #include "StartupGeometry.h"
 #include "StartupPreferences.h"
@@ -35,6 +36,8 @@
 #include "Menus_win32.h"
 #include "NativeWindows_win32.h"
 #include "PopMenu_win32.h"
+#include "PortBridge_win32.h"
+#include "TransformBlitPort.h"
 
 namespace {
 
@@ -180,6 +183,9 @@ FramePlacement FrameRectangle() {
 // line's documents, the event loop; then everything down again in reverse.
 void ProgramMain(HINSTANCE instance) {
   InitPortSystem();
+  // Offscreen copies go through the transform-blit engine, window copies through GDI.
+  InstallTransformBlitEngine();
+  InstallWin32PortBridge();
   try {
     LoadAppStrings();
   } catch (...) {
@@ -189,6 +195,8 @@ void ProgramMain(HINSTANCE instance) {
   InstallCloneDabFunctions();
   StartFXBrushEngine();
   {
+    // The class library's windows are native windows from here on.
+    SetDefaultViewBackend(&Win32ViewBackend::Get());
     Win32AppPlatform platform(instance, gProgramFolder);
     Win32EventPump pump;
     LApplication::SetEventPump(&pump);
@@ -198,6 +206,7 @@ void ProgramMain(HINSTANCE instance) {
       InstallAppHooks(&app);
       if (IsIconic(gFrameWindow)) OpenIcon(gFrameWindow);
       SetForegroundWindow(gFrameWindow);
+      UpdateWindowLayers();
       app.OpenCommandLineFiles(gCommandLine.c_str());
       app.Run();
       InstallAppHooks(nullptr);
@@ -208,6 +217,7 @@ void ProgramMain(HINSTANCE instance) {
     DeleteClassMenuBar();
     LApplication::SetEventPump(nullptr);
   }
+  SetDefaultViewBackend(nullptr);
   ShutdownPortSystem();
   FreeAppStrings();
 }
@@ -245,6 +255,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
   gFrameWindow = CreateWindowExA(WS_EX_APPWINDOW | WS_EX_CLIENTEDGE, kFrameWindowClassName, kFrameWindowTitle,
                                  WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, place.left, place.top, place.width,
                                  place.height, nullptr, gMenuBar, instance, nullptr);
+  SetUpScreenPalette(gFrameWindow, false);
 
   if (mutex != nullptr) {
     ReleaseMutex(mutex);

@@ -17,6 +17,8 @@ class PaletteWindow {
   virtual bool IsVisible() const = 0;
   virtual void Show() = 0;
   virtual void Hide() = 0;
+  // The class-library window behind it, when it is one.
+  virtual class LWindow* GetClassWindow() const { return nullptr; }
 };
 
 class AppPlatform {
@@ -30,6 +32,8 @@ class AppPlatform {
   // Places the frame window (saved state when there is one) and shows it.
   virtual void PlaceAndShowFrame() = 0;
   virtual void ShowAboutBox() = 0;
+  // Drawing goes through GDI rather than straight to the screen's pixels (the splash says which).
+  virtual bool DrawsThroughGDI() const { return false; }
   // True while a modal dialog, an alert or playback runs: forwarded paths wait then.
   virtual bool IsInModalState() const = 0;
   // The folder that holds the program, ending with its separator; empty when unknown.

@@ -1,31 +1,27 @@
-// The least window layer the application object needs until the class library's windows are
-// built from their view hierarchies: palettes are empty floating windows owned by the frame, and
-// the bin window is a plain MDI child titled with the project's name.
+// The window layer as the application object needs it: palettes are the class library's floating
+// windows from their view hierarchies; the bin window is, until the project bin's own window
+// exists, a plain MDI child titled with the project's name.
 #include <windows.h>
 
 #include <utility>
 
+#include "AboutBox.h"
 #include "AppWin32.h"
 #include "CZoetropeApp.h"
+#include "ClassPalettes.h"
+#include "FloatingWindowCommander.h"
 #include "LCommander.h"
+#include "NativeWindows_win32.h"
+#include "UWindowLayers.h"
+#include "WindowServices.h"
 #include "SingleInstance.h"
 #include "WindowProcs_win32.h"
 
 namespace {
 
-constexpr char kPaletteClass[] = "VistrelPaletteWindow";
 constexpr char kBinWindowClass[] = "VistrelBinWindow";
 constexpr int kBinWidth = 280;
 constexpr int kBinHeight = 288;
-
-LRESULT CALLBACK PaletteProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_CLOSE) {
-    ShowWindow(window, SW_HIDE);  // closing a palette hides it
-    LCommander::SetUpdateCommandStatus(true);
-    return 0;
-  }
-  return DefWindowProcA(window, message, wParam, lParam);
-}
 
 LRESULT CALLBACK BinWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_CLOSE) {
@@ -44,29 +40,11 @@ void RegisterStandInClasses(HINSTANCE instance) {
   wc.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(128));
   wc.hIconSm = LoadIconA(instance, MAKEINTRESOURCEA(150));
   wc.style = CS_HREDRAW | CS_VREDRAW;
-  wc.lpfnWndProc = PaletteProc;
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  wc.lpszClassName = kPaletteClass;
-  RegisterClassExA(&wc);
   wc.lpfnWndProc = BinWindowProc;
   wc.hbrBackground = reinterpret_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
   wc.lpszClassName = kBinWindowClass;
   RegisterClassExA(&wc);
 }
-
-class NativePalette : public PaletteWindow {
- public:
-  explicit NativePalette(HWND window) : mWindow(window) {}
-  ~NativePalette() override {
-    if (mWindow != nullptr) DestroyWindow(mWindow);
-  }
-  bool IsVisible() const override { return IsWindowVisible(mWindow) != FALSE; }
-  void Show() override { ShowWindow(mWindow, SW_SHOWNOACTIVATE); }
-  void Hide() override { ShowWindow(mWindow, SW_HIDE); }
-
- private:
-  HWND mWindow;
-};
 
 class AppHooks : public Win32AppHooks {
  public:
@@ -93,7 +71,40 @@ class AppHooks : public Win32AppHooks {
 
 AppHooks gHooks;
 
+// The left button held between two rounds of the About box; the click it began is taken out of
+// the queue so that no other window sees it.
+bool TakeMouseDown() {
+  if ((GetAsyncKeyState(VK_LBUTTON) & 0x8000) == 0) return false;
+  MSG message;
+  while (PeekMessageA(&message, nullptr, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_REMOVE)) {
+  }
+  while (PeekMessageA(&message, nullptr, WM_NCLBUTTONDOWN, WM_NCLBUTTONDOWN, PM_REMOVE)) {
+  }
+  return true;
+}
+
+void DesktopSize(SInt32& outWidth, SInt32& outHeight) {
+  outWidth = DesktopWidth();
+  outHeight = DesktopHeight();
+}
+
+void MoveWindowTo(LWindow& window, Point topLeft) {
+  // An MDI child's position is in the MDI client's coordinates, as the cascade is.
+  if (HWND native = NativeWindowOf(window))
+    SetWindowPos(native, nullptr, topLeft.h, topLeft.v, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 }  // namespace
+
+void UpdateWindowLayers() {
+  if (gFrameWindow != nullptr) EnableWindow(gFrameWindow, TRUE);
+  ViewBackend& backend = Win32ViewBackend::Get();
+  // During a modal phase its own rules hold the windows where they are.
+  if (UWindowLayers::IsInModalPhase()) return;
+  for (LWindow* window : backend.WindowsFrontToBack())
+    if (window->IsFloating() && backend.IsNativeVisible(*window)) backend.SetNativeTopmost(*window, true);
+  UWindowLayers::ActivateFrontWindows(backend);
+}
 
 void InstallAppHooks(CZoetropeApp* app) {
   gHooks.mApp = app;
@@ -103,20 +114,23 @@ void InstallAppHooks(CZoetropeApp* app) {
 Win32AppPlatform::Win32AppPlatform(HINSTANCE instance, std::string programFolder)
     : mInstance(instance), mProgramFolder(std::move(programFolder)) {
   RegisterStandInClasses(instance);
+  WindowPlacementHooks hooks;
+  hooks.desktopSize = DesktopSize;
+  hooks.moveWindowTo = MoveWindowTo;
+  SetWindowPlacementHooks(hooks);
 }
 
 void* Win32AppPlatform::GetFrameWindow() const { return gFrameWindow; }
 
 Win32AppPlatform::~Win32AppPlatform() {
+  SetWindowPlacementHooks(WindowPlacementHooks{});
   if (mBinWindow != nullptr && gMDIClientWindow != nullptr)
     SendMessageA(gMDIClientWindow, WM_MDIDESTROY, reinterpret_cast<WPARAM>(mBinWindow), 0);
 }
 
-std::unique_ptr<PaletteWindow> Win32AppPlatform::MakePalette(SInt16, const char* title) {
-  HWND window = CreateWindowExA(WS_EX_TOOLWINDOW, kPaletteClass, title, WS_POPUP | WS_CAPTION | WS_SYSMENU,
-                                CW_USEDEFAULT, CW_USEDEFAULT, 200, 160, gFrameWindow, nullptr, mInstance, nullptr);
-  if (window == nullptr) return nullptr;
-  return std::make_unique<NativePalette>(window);
+std::unique_ptr<PaletteWindow> Win32AppPlatform::MakePalette(SInt16 ppob, const char*) {
+  CZoetropeApp* app = GetZoetropeApp();
+  return MakeClassPalette(ppob, app != nullptr ? app->GetFloatingWindowCommander() : nullptr);
 }
 
 void Win32AppPlatform::SyncBinWindow(ProjectDoc* doc, const std::string& title) {
@@ -158,9 +172,7 @@ void Win32AppPlatform::PlaceAndShowFrame() {
   UpdateWindow(gFrameWindow);
 }
 
-void Win32AppPlatform::ShowAboutBox() {
-  MessageBoxA(gFrameWindow, "Vistrel 3.0", kFrameWindowTitle, MB_OK);
-}
+void Win32AppPlatform::ShowAboutBox() { RunAboutBox(TakeMouseDown); }
 
 bool Win32AppPlatform::IsInModalState() const {
   // Modal boxes and dialogs disable the frame for as long as they run.

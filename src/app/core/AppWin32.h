@@ -38,6 +38,8 @@ class Win32AppPlatform : public AppPlatform {
   void SyncBinWindow(ProjectDoc* doc, const std::string& title) override;
   void PlaceAndShowFrame() override;
   void ShowAboutBox() override;
+  // Every window is drawn through GDI here.
+  bool DrawsThroughGDI() const override { return true; }
   bool IsInModalState() const override;
   std::string GetProgramFolder() const override { return mProgramFolder; }
   void* GetFrameWindow() const override;
@@ -50,6 +52,10 @@ class Win32AppPlatform : public AppPlatform {
   HWND mBinWindow = nullptr;
   ProjectDoc* mShownFor = nullptr;  // compared only
 };
+
+// Enables the frame, puts the visible floating windows back on top and activates the front
+// windows again; a modal phase keeps its own order.
+void UpdateWindowLayers();
 
 // Installs the application object as what the window procedures call (second-instance opens,
 // menu status, resume and suspend); null removes it.

@@ -2,10 +2,12 @@
 
 #include <cstring>
 
+#include "AboutBox.h"
 #include "Alerts.h"
 #include "AppState.h"
 #include "AppStrings.h"
 #include "CacheFile.h"
+#include "ClassPalettes.h"
 #include "CacheManager.h"
 #include "CommandLine.h"
 #include "ErrorPolicy.h"
@@ -18,6 +20,7 @@
 #include "PStrings.h"
 #include "Project.h"
 #include "ProjectDoc.h"
+#include "SmallDialogs.h"
 #include "StSetCursor.h"
 #include "StartupPreferences.h"
 #include "StartupServices.h"
@@ -84,10 +87,14 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
   gZoetropeApp = this;
   ResetCloneBrushTarget();
   RegisterAppClasses();
+  RegisterAppViewClasses();
   mMonitorLUT = std::make_unique<MonitorLUT>();
   mFloatingCommander = new FloatingWindowCommander(this);
   CreatePaintTools();
+  mSplash = std::make_unique<SplashWindow>(this, mPlatform.DrawsThroughGDI());
   ScanEffectPlugins();
+  static const UInt8 kNoText[1] = {0};
+  mSplash->SetLoadingText(kNoText);
   BuildPalette(Palette::ToolOptions);
   SetSleepTime(6);
   InitMovieToolbox();
@@ -101,12 +108,13 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
   BuildPalette(Palette::Tools);
   BuildPalette(Palette::Info);
   SetPathListDisplayMode(3);
-  BuildPalette(Palette::Player);
+  CreatePlayerPalette();
   SetFloatingPalettesShown(true);
   BuildPalette(Palette::Rotospline);
   BuildPalette(Palette::MotionTracker);
   BuildPalette(Palette::Color);
   BuildPalette(Palette::SuperClone);
+  mSplash.reset();
   ResetSuperCloneState();
   SetStrokeRecording(false);
   InitDodgeBurnTables();
@@ -126,11 +134,13 @@ CZoetropeApp::~CZoetropeApp() {
   MarkEffectsMenuUnbuilt();
   EndPreviewMovie();
   StopIdling();
+  // The remaining palettes before the chain: a palette window is also a subcommander of the
+  // floating-window commander, which would delete it a second time.
+  for (auto& palette : mPalettes) palette.reset();
   // The project document and the other commanders below go with the chain; the bin window with
   // its document.
   while (!GetSubCommanders().empty()) delete GetSubCommanders().back();
   mPlatform.SyncBinWindow(nullptr, std::string());
-  for (auto& palette : mPalettes) palette.reset();
   mColorSettings.reset();
   if (gZoetropeApp == this) gZoetropeApp = nullptr;
 }
@@ -139,7 +149,10 @@ void CZoetropeApp::BuildPalette(Palette palette) {
   const PaletteInfo& info = kPalettes[size_t(palette)];
   mPalettes[size_t(palette)] = mPlatform.MakePalette(info.ppob, info.title);
   if (!mPalettes[size_t(palette)]) ThrowLException(kNilPointerError);
+  if (LWindow* window = mPalettes[size_t(palette)]->GetClassWindow()) LinkPalettePanes(palette, *window, *this);
 }
+
+void CZoetropeApp::CreatePlayerPalette() { BuildPalette(Palette::Player); }
 
 PaletteWindow* CZoetropeApp::GetPalette(Palette palette) const { return mPalettes[size_t(palette)].get(); }
 
@@ -277,6 +290,10 @@ bool CZoetropeApp::DoQuit(SInt32 saveOption) {
   }
   ForgetShownDocument();
   return LDocApplication::DoQuit(saveOption);
+}
+
+void CZoetropeApp::PassToProjectDoc(const std::function<void(LCommander&)>& operation) {
+  if (ProjectDoc* doc = ProjectDocument()) operation(*doc);
 }
 
 void CZoetropeApp::Run() {

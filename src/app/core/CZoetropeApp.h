@@ -13,9 +13,11 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "AboutBox.h"
 #include "AppHelp.h"
 #include "AppPlatform.h"
 #include "ColorSettings.h"
@@ -72,6 +74,9 @@ class CZoetropeApp : public LDocApplication, public LBroadcaster, public LListen
   void FindCommandStatus(CommandT command, Boolean& outEnabled, Boolean& outUsesMark, UInt16& outMark,
                          StringPtr outName) override;
   bool DoQuit(SInt32 saveOption = kSaveOptionAsk) override;
+  // Runs a commander operation on the project document alone, where the commander base would run
+  // it on every subcommander; with no project document, on nothing.
+  void PassToProjectDoc(const std::function<void(LCommander&)>& operation);
   void Run() override;
   void ShowAboutBox() override;
   void AdjustCursor(const EventRecord& event) override;
@@ -92,6 +97,8 @@ class CZoetropeApp : public LDocApplication, public LBroadcaster, public LListen
   void ListenToMessage(MessageT message, void* ioParam) override;
   void SpendTime(const EventRecord& event) override;
 
+  // The player palette, as start-up builds it; 'nilP' when it cannot be built.
+  void CreatePlayerPalette();
   PaletteWindow* GetPalette(Palette palette) const;
   FloatingWindowCommander* GetFloatingWindowCommander() const { return mFloatingCommander; }
   ColorSettings* GetColorSettings() const { return mColorSettings.get(); }
@@ -117,6 +124,7 @@ class CZoetropeApp : public LDocApplication, public LBroadcaster, public LListen
   bool mTabletPresent = false;
   FloatingWindowCommander* mFloatingCommander = nullptr;  // a subcommander: deleted with the chain
   std::array<std::unique_ptr<PaletteWindow>, kPaletteCount> mPalettes;
+  std::unique_ptr<SplashWindow> mSplash;  // only while the constructor runs
   PendingCommandLines mPending;
   ProjectDoc* mShownDocument = nullptr;  // compared only, never followed: it may be gone
   std::string mShownTitle;

@@ -8,8 +8,12 @@ LCommander* (*gFrontRegularWindow)() = nullptr;
 
 void FloatingWindowCommander::SetFrontRegularWindowQuery(LCommander* (*query)()) { gFrontRegularWindow = query; }
 
+LCommander* FloatingWindowCommander::FrontRegularWindowCommander() {
+  return gFrontRegularWindow != nullptr ? gFrontRegularWindow() : nullptr;
+}
+
 LCommander* FloatingWindowCommander::FindTarget() {
-  LCommander* commander = gFrontRegularWindow != nullptr ? gFrontRegularWindow() : nullptr;
+  LCommander* commander = FrontRegularWindowCommander();
   if (commander == nullptr) return nullptr;
   for (;;) {
     LCommander* onDuty = nullptr;

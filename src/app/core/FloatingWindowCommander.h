@@ -19,6 +19,8 @@ class FloatingWindowCommander : public LCommander {
   // The commander of the topmost visible document window, or null; the window layer installs it.
   static void SetFrontRegularWindowQuery(LCommander* (*query)());
 
+  // The commander of the front document window itself, or null.
+  static LCommander* FrontRegularWindowCommander();
   // The front document window's keyboard target, or null.
   static LCommander* FindTarget();
 };

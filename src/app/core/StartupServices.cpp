@@ -1,6 +1,7 @@
 #include "StartupServices.h"
 
 #include "Clock.h"
+#include "MovieFromSpec.h"
 
 namespace {
 
@@ -48,6 +49,9 @@ bool IsTabletPresent() { return gServices.tabletPresent; }
 void InitMovieToolbox() {
   SInt32 version = 0;
   gServices.movieToolboxReady = Gestalt('qtim', &version) == noErr;
+  // Entering the movie services must succeed as well, once the movie layer supplies them.
+  if (gServices.movieToolboxReady && GetMovieCalls().enterMovies != nullptr)
+    gServices.movieToolboxReady = GetMovieCalls().enterMovies() == noErr;
 }
 
 bool IsMovieToolboxReady() { return gServices.movieToolboxReady; }

@@ -36,3 +36,30 @@ bool HandlesEqual(Handle a, Handle b) {
   if (size != GetHandleSize(b)) return false;
   return size == 0 || std::memcmp(*a, *b, size_t(size)) == 0;
 }
+
+void GetDialogItemString(const ClassicDialogItems& dialog, SInt16 item, Str255 outText) {
+  outText[0] = 0;
+  if (dialog.HasItem(item)) dialog.GetItemText(item, outText);
+}
+
+void SetDialogItemString(ClassicDialogItems& dialog, SInt16 item, ConstStr255Param text) {
+  if (dialog.HasItem(item)) dialog.SetItemText(item, text);
+}
+
+void GetDialogItemRect(const ClassicDialogItems& dialog, SInt16 item, Rect& outRect) {
+  outRect = Rect{0, 0, 0, 0};
+  if (dialog.HasItem(item)) outRect = dialog.GetItemRect(item);
+}
+
+void FrameDefaultButton(ClassicDialogItems& dialog, SInt16 item) {
+  if (!dialog.HasItem(item)) return;
+  Rect ring = dialog.GetItemRect(item);
+  MacInsetRect(&ring, -4, -4);
+  GrafPtr saved = nullptr;
+  GetPort(&saved);
+  MacSetPort(dialog.GetDialogPort());
+  PenSize(3, 3);
+  FrameRoundRect(&ring, 16, 16);
+  PenNormal();
+  MacSetPort(saved);
+}

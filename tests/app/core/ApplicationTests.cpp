@@ -10,10 +10,13 @@
 #include <stdexcept>
 #include <string>
 
+#include "AboutBox.h"
 #include "Alerts.h"
 #include "AppHelp.h"
 #include "AppState.h"
 #include "CacheManager.h"
+#include "ClassPalettes.h"
+#include "LControl.h"
 #include "ColorSettings.h"
 #include "AppStrings.h"
 #include "CZoetropeApp.h"
@@ -29,6 +32,7 @@
 #include "RecordingMessageBoxService.h"
 #include "Resources.h"
 #include "StSetCursor.h"
+#include "ViewBackend.h"
 #include "StartupPreferences.h"
 #include "StartupServices.h"
 #include "StreamClassRegistry.h"
@@ -383,6 +387,70 @@ TEST_F(AppTest, StartsWithAnUntitledProjectItsBinWindowAndEveryPalette) {
   EXPECT_EQ(GetZoetropeApp(), nullptr);
   EXPECT_EQ(ProjectDocument(), nullptr);
   EXPECT_EQ(platform.binDocument, nullptr);
+}
+
+// The splash stands from before the first palette until the last is built, and goes before the
+// project is made.
+class SplashWatchingPlatform : public HeadlessAppPlatform {
+ public:
+  std::unique_ptr<PaletteWindow> MakePalette(SInt16 ppob, const char* title) override {
+    splashUpWhileBuilding.push_back(GetSplashLoadingCaption() != nullptr);
+    return HeadlessAppPlatform::MakePalette(ppob, title);
+  }
+  void SyncBinWindow(ProjectDoc* doc, const std::string& title) override {
+    if (doc != nullptr) splashUpAtProject = GetSplashLoadingCaption() != nullptr;
+    HeadlessAppPlatform::SyncBinWindow(doc, title);
+  }
+  std::vector<bool> splashUpWhileBuilding;
+  bool splashUpAtProject = true;
+};
+
+TEST_F(AppTest, SplashShowsWhileThePalettesAreBuiltAndProjectCommandsGoToTheProjectAlone) {
+  SplashWatchingPlatform watching;
+  {
+    CZoetropeApp local(watching, std::string());
+    EXPECT_EQ(watching.splashUpWhileBuilding, std::vector<bool>(kPaletteCount, true));
+    EXPECT_FALSE(watching.splashUpAtProject);
+    EXPECT_EQ(GetSplashLoadingCaption(), nullptr);
+    EXPECT_FALSE(IsDisplayPathGDI());  // the headless platform draws straight to pixels
+    EXPECT_TRUE(GetDefaultViewBackend()->WindowsFrontToBack().empty());
+
+    std::vector<LCommander*> reached;
+    local.PassToProjectDoc([&reached](LCommander& commander) { reached.push_back(&commander); });
+    EXPECT_EQ(reached, std::vector<LCommander*>{ProjectDocument()});
+    reached.clear();
+    delete ProjectDocument();
+    ASSERT_EQ(ProjectDocument(), nullptr);
+    local.PassToProjectDoc([&reached](LCommander& commander) { reached.push_back(&commander); });
+    EXPECT_TRUE(reached.empty());
+  }
+}
+
+// Palettes that are class-library windows under the floating-window commander, as on Windows:
+// start-up links their panes and shut-down deletes each once.
+class ClassPalettePlatform : public HeadlessAppPlatform {
+ public:
+  std::unique_ptr<PaletteWindow> MakePalette(SInt16 ppob, const char*) override {
+    return MakeClassPalette(ppob, GetZoetropeApp()->GetFloatingWindowCommander());
+  }
+};
+
+TEST_F(AppTest, ClassPalettesAreLinkedAtStartAndGoOnceAtQuit) {
+  ClassPalettePlatform windows;
+  {
+    CZoetropeApp local(windows, std::string());
+    LWindow* options = local.GetPalette(Palette::ToolOptions)->GetClassWindow();
+    ASSERT_NE(options, nullptr);
+    EXPECT_EQ(options->GetSuperCommander(), local.GetFloatingWindowCommander());
+    auto* button = dynamic_cast<LControl*>(options->FindPaneByID('Tspb'));
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->HasListener(&local));
+    LWindow* roto = local.GetPalette(Palette::Rotospline)->GetClassWindow();
+    EXPECT_EQ(roto->FindPaneByID(10)->GetValue(), 3);
+    local.ProcessCommand(cmd_ToggleColor);
+    EXPECT_TRUE(local.GetPalette(Palette::Color)->IsVisible());
+  }
+  EXPECT_TRUE(GetDefaultViewBackend()->WindowsFrontToBack().empty());
 }
 
 TEST_F(AppTest, EachPaletteCommandTogglesItsPaletteAndItsCheckMark) {

@@ -291,6 +291,55 @@ TEST(VistrelStartTest, OneInstanceItsWindowsASecondStartAndQuit) {
   EXPECT_NE(FindChildTitled(client, "known.cpj"), nullptr);
   EXPECT_EQ(FindWindowA("#32770", nullptr), nullptr) << "a message box is up: " << ChildTexts(FindWindowA("#32770", nullptr));
 
+  // The palettes are the class library's floating windows, hidden at first; their commands show
+  // and hide them.
+  EXPECT_EQ(FindWindowA("LFloaterClass", "Tools") != nullptr && IsWindowVisible(FindWindowA("LFloaterClass", "Tools")),
+            false);
+  PostMessageA(frame, WM_COMMAND, MAKEWPARAM(1790, 0), 0);  // Tools
+  PostMessageA(frame, WM_COMMAND, MAKEWPARAM(6001, 0), 0);  // Color
+  HWND tools = WaitFor([] {
+    HWND w = FindWindowA("LFloaterClass", "Tools");
+    return w != nullptr && IsWindowVisible(w) ? w : nullptr;
+  });
+  ASSERT_NE(tools, nullptr) << "the Tools palette did not show";
+  EXPECT_NE(WaitFor([] {
+              HWND w = FindWindowA("LFloaterClass", "Color");
+              return w != nullptr && IsWindowVisible(w) ? w : nullptr;
+            }),
+            nullptr);
+  RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  Sleep(300);
+  EXPECT_TRUE(SaveScreenshot(kShotFolder + "/vistrel-palettes.bmp"));
+  PostMessageA(frame, WM_COMMAND, MAKEWPARAM(1790, 0), 0);
+  EXPECT_NE(WaitFor([tools] { return IsWindowVisible(tools) ? nullptr : tools; }, 5000), nullptr)
+      << "the Tools palette did not hide";
+  EXPECT_EQ(FindWindowA("LFloaterClass", "Tools"), tools);  // hidden, not gone
+
+  // The splash went with the start-up; About (command 101) shows the same window, modal, until a
+  // click anywhere on it.
+  EXPECT_EQ(FindWindowA("LDialogClass", nullptr), nullptr) << "the splash window is still there";
+  PostMessageA(frame, WM_COMMAND, MAKEWPARAM(101, 0), 0);
+  HWND about = WaitFor([] {
+    HWND w = FindWindowA("LDialogClass", nullptr);
+    return w != nullptr && IsWindowVisible(w) ? w : nullptr;
+  });
+  ASSERT_NE(about, nullptr) << "no About window";
+  // The texts are filled in just after the window shows.
+  EXPECT_NE(WaitFor([about] { return ChildTexts(about).find("Free: ") != std::string::npos ? about : nullptr; }, 5000),
+            nullptr)
+      << ChildTexts(about);
+  EXPECT_NE(ChildTexts(about).find("[3.0    GDI]"), std::string::npos) << ChildTexts(about);
+  EXPECT_FALSE(IsWindowEnabled(frame));
+  RedrawWindow(about, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  Sleep(200);
+  EXPECT_TRUE(SaveScreenshot(kShotFolder + "/vistrel-about.bmp"));
+  PostMessageA(about, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(270, 300));
+  PostMessageA(about, WM_LBUTTONUP, 0, MAKELPARAM(270, 300));
+  EXPECT_NE(WaitFor([] { return FindWindowA("LDialogClass", nullptr) == nullptr ? HWND(1) : nullptr; }, 10000),
+            nullptr)
+      << "the About window stayed after a click";
+  EXPECT_NE(WaitFor([frame] { return IsWindowEnabled(frame) ? frame : nullptr; }, 5000), nullptr);
+
   // Quit (the Exit item's command): the process ends with 0.
   PostMessageA(frame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
   EXPECT_EQ(first.WaitForExit(kStartTimeoutMs), 0u);

@@ -1,0 +1,118 @@
+#include "ClassPalettes.h"
+
+#include "CZoetropeApp.h"
+#include "LCommander.h"
+#include "LControl.h"
+#include "LException.h"
+#include "UReanimator.h"
+#include "URegistrar.h"
+
+namespace {
+
+LPane* MakeFloatingPalette(const SViewRecord& r, const SViewContext& c) {
+  if (c.superView != nullptr) ThrowLException(kViewFormatError);
+  // As the class library reads a window record: the flags' high bits are the attributes, the
+  // value names the template, minimum and maximum are sizes as width << 16 | height.
+  SWindowInfo info;
+  info.templateID = ResID(r.value);
+  info.attributes = r.flags & 0xFFFE0000u;
+  info.width = r.width;
+  info.height = r.height;
+  info.minWidth = SInt16(UInt32(r.minValue) >> 16);
+  info.minHeight = SInt16(r.minValue & 0xFFFF);
+  info.maxWidth = r.maxValue == 0 ? 32767 : SInt16(UInt32(r.maxValue) >> 16);
+  info.maxHeight = r.maxValue == 0 ? 32767 : SInt16(r.maxValue & 0xFFFF);
+  info.paneID = r.paneID;
+  info.userCon = r.userCon;
+  auto* window = new FloatingPaletteWindow(info, c.superCommander);
+  if (r.text[0] != 0) window->SetDescriptor(r.text);
+  return window;
+}
+
+class ClassPalette : public PaletteWindow {
+ public:
+  explicit ClassPalette(LWindow* window) : mWindow(window) {}
+  ~ClassPalette() override { delete mWindow; }
+  bool IsVisible() const override { return mWindow->IsVisible(); }
+  void Show() override { mWindow->Show(); }
+  void Hide() override { mWindow->Hide(); }
+  LWindow* GetClassWindow() const override { return mWindow; }
+
+ private:
+  LWindow* mWindow;
+};
+
+template <typename Pane>
+Pane& Find(LWindow& window, PaneIDT id) {
+  auto* pane = dynamic_cast<Pane*>(window.FindPaneByID(id));
+  if (pane == nullptr) ThrowLException(-1);
+  return *pane;
+}
+
+void Listen(LWindow& window, PaneIDT id, LListener& listener) { Find<LControl>(window, id).AddListener(&listener); }
+
+}  // namespace
+
+void FloatingPaletteWindow::AttemptClose() {
+  Hide();
+  LCommander::SetUpdateCommandStatus(true);
+}
+
+void RegisterPaletteViewClasses() {
+  URegistrar::RegisterPaneClass(FloatingPaletteWindow::class_ID, MakeFloatingPalette);
+}
+
+std::unique_ptr<PaletteWindow> MakeClassPalette(SInt16 ppob, LCommander* superCommander) {
+  LWindow* window = nullptr;
+  try {
+    window = UReanimator::ReadWindow(ppob, superCommander);
+  } catch (const LException&) {
+    return nullptr;
+  }
+  if (window == nullptr) return nullptr;
+  return std::make_unique<ClassPalette>(window);
+}
+
+void LinkPalettePanes(Palette palette, LWindow& window, LListener& application) {
+  switch (palette) {
+    case Palette::Tools:
+      Find<LPane>(window, 140);  // the colour swatch
+      break;
+    case Palette::Info:
+      Find<LPane>(window, 7);  // the info view
+      break;
+    case Palette::Player:
+      Find<LPane>(window, 590);  // the player
+      break;
+    case Palette::ToolOptions: {
+      for (PaneIDT id : {PaneIDT('Tspb'), PaneIDT('SFpb'), PaneIDT('Plpb'), PaneIDT('PlAb')})
+        Listen(window, id, application);
+      Find<LView>(window, 'BRvw');
+      Listen(window, 'Rcpb', application);
+      auto& brushes = Find<LPopupButton>(window, 'BsPu');
+      brushes.SetMaxValue(brushes.GetMaxValue() + 1);
+      brushes.SetValue(brushes.GetMaxValue());
+      brushes.AddListener(&application);
+      Find<LCheckBox>(window, 'PrvT').AddListener(&application);
+      break;
+    }
+    case Palette::Rotospline:
+      Find<LPopupButton>(window, 10).SetValue(3);
+      Find<LCaption>(window, 'NAME');
+      Find<LPane>(window, 'PTim');
+      Find<LPane>(window, 12);
+      Find<LControl>(window, 'TrkC');
+      break;
+    case Palette::MotionTracker:
+      Find<LPane>(window, 'MLVw');
+      break;
+    case Palette::Color:
+      for (PaneIDT id : {PaneIDT('Mast'), PaneIDT('JCPW'), PaneIDT('Ttl1'), PaneIDT('Ttl3'), PaneIDT('COLv')})
+        Find<LPane>(window, id);
+      Find<LPopupButton>(window, 'Mnu3');
+      break;
+    case Palette::SuperClone:
+      Find<LPane>(window, 1000);  // the clone view
+      break;
+  }
+}

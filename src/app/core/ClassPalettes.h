@@ -1,0 +1,33 @@
+// The floating palettes as class-library windows made from their view hierarchies, and the steps
+// of start-up that find their panes and link the application to their controls. The panes of the
+// palettes' own classes (the tools' colour swatch, the info view, the player, the list views) are
+// plain views until their subsystems build them; the controls of the class library are real.
+#pragma once
+
+#include <memory>
+
+#include "AppPlatform.h"
+#include "LBroadcaster.h"
+#include "LWindow.h"
+
+enum class Palette;
+
+// A floating palette window: closing it hides it, it is kept.
+class FloatingPaletteWindow : public LWindow {
+ public:
+  static constexpr ClassIDT class_ID = 'fpal';
+  using LWindow::LWindow;
+  ClassIDT GetClassID() const override { return class_ID; }
+  void AttemptClose() override;
+};
+// Registers 'fpal' with the view reader.
+void RegisterPaletteViewClasses();
+
+// The palette of view hierarchy `ppob` under `superCommander`, hidden; null when it cannot be made.
+std::unique_ptr<PaletteWindow> MakeClassPalette(SInt16 ppob, LCommander* superCommander);
+
+// The start-up steps over one palette's panes: each pane the step names is looked up (missing, or
+// of another class than a step needs: LException -1), the application listens to the controls
+// it is linked to, and the rotospline palette's popup starts at 3, the tool options' brush popup at
+// its new last item.
+void LinkPalettePanes(Palette palette, LWindow& window, LListener& application);

@@ -1,0 +1,170 @@
+#include "SmallDialogs.h"
+
+#include <charconv>
+#include <cstring>
+#include <limits>
+
+#include "CZoetropeApp.h"
+#include "ClassPalettes.h"
+#include "LDialogBox.h"
+#include "LException.h"
+#include "PStrings.h"
+#include "StDialogHandler.h"
+#include "UReanimator.h"
+#include "URegistrar.h"
+
+namespace {
+
+// A button without a face: a click anywhere on it sends its value message.
+LPane* MakeInvisibleButton(const SViewRecord& r, const SViewContext& c) {
+  return new LControl(r.PaneInfo(c.superView), r.message, r.value, r.minValue, r.maxValue);
+}
+
+template <typename Pane>
+Pane& FindPane(LDialogBox& dialog, PaneIDT id) {
+  auto* pane = dynamic_cast<Pane*>(dialog.FindPaneByID(id));
+  if (pane == nullptr) ThrowLException(-1);
+  return *pane;
+}
+
+// Rounds of the dialog until one of its buttons answers.
+MessageT RunUntilAnswered(StDialogHandler& handler) {
+  for (;;) {
+    const MessageT message = handler.DoDialog();
+    if (message == msg_OK || message == msg_Cancel) return message;
+  }
+}
+
+LCommander* DialogSuperCommander(LCommander* given) {
+  return given != nullptr ? given : static_cast<LCommander*>(GetZoetropeApp());
+}
+
+void TakeKeyboard(LEditText& field) {
+  field.SelectAll();
+  LCommander::SwitchTarget(&field);
+}
+
+// The single-value dialog with its title and caption set and the value field found.
+LEditText& PrepareSingleValue(StDialogHandler& handler, ConstStr255Param windowTitle, ConstStr255Param label) {
+  LDialogBox& dialog = *handler.GetDialog();
+  LEditText& field = FindPane<LEditText>(dialog, 'ValU');
+  LCaption& caption = FindPane<LCaption>(dialog, 'Name');
+  dialog.SetDescriptor(windowTitle);
+  caption.SetDescriptor(label);
+  return field;
+}
+
+SInt32 FieldInteger(const LEditText& field) {
+  Str255 text;
+  field.GetDescriptor(text);
+  return ParseFieldInteger(text);
+}
+
+}  // namespace
+
+StKeepTarget::StKeepTarget() : mTarget(LCommander::GetTarget()) {}
+StKeepTarget::~StKeepTarget() { LCommander::SwitchTarget(mTarget); }
+
+void RegisterAppViewClasses() {
+  URegistrar::RegisterStandardClasses();
+  URegistrar::RegisterPaneClass('ivbt', MakeInvisibleButton);
+  RegisterPaletteViewClasses();
+}
+
+EKeyStatus DecimalKeyFilter(UInt16 character, UInt16 modifiers) {
+  if ((character & 0xFF) == '.') return keyStatus_Input;
+  return IntegerKeyFilter(character, modifiers);
+}
+
+SInt32 ParseFieldInteger(ConstStr255Param text) {
+  size_t i = 1;
+  const size_t end = size_t(text[0]) + 1;
+  bool negative = false;
+  if (i < end && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  SInt64 value = 0;
+  for (; i < end && text[i] >= '0' && text[i] <= '9'; ++i) {
+    value = value * 10 + (text[i] - '0');
+    if (value > SInt64(std::numeric_limits<SInt32>::max()) + 1) value = SInt64(std::numeric_limits<SInt32>::max()) + 1;
+  }
+  if (negative) value = -value;
+  if (value > std::numeric_limits<SInt32>::max()) value = std::numeric_limits<SInt32>::max();
+  return SInt32(value);
+}
+
+double ParseFieldDecimal(ConstStr255Param text) {
+  const char* begin = reinterpret_cast<const char*>(text + 1);
+  const char* end = begin + text[0];
+  bool negative = false;
+  if (begin < end && (*begin == '-' || *begin == '+')) negative = *begin++ == '-';
+  double value = 0.0;
+  const auto result = std::from_chars(begin, end, value, std::chars_format::fixed);
+  if (result.ec != std::errc()) return 0.0;
+  return negative ? -value : value;
+}
+
+bool RunSingleValueDialog(ConstStr255Param windowTitle, ConstStr255Param label, SInt32& ioValue,
+                          LCommander* superCommander) {
+  StKeepTarget keep;
+  StDialogHandler handler(kSingleValueDialogID, DialogSuperCommander(superCommander));
+  LEditText& field = PrepareSingleValue(handler, windowTitle, label);
+  field.SetValue(ioValue);
+  TakeKeyboard(field);
+  if (RunUntilAnswered(handler) != msg_OK) return false;
+  SInt32 value = FieldInteger(field);
+  // An empty field or 0 is below what the field holds; six digits cannot pass the top.
+  if (value < kSingleValueMin) value = kSingleValueMin;
+  if (value > kSingleValueMax) value = kSingleValueMax;
+  ioValue = value;
+  return true;
+}
+
+bool RunSingleFloatDialog(ConstStr255Param windowTitle, ConstStr255Param label, double& ioValue,
+                          LCommander* superCommander) {
+  StKeepTarget keep;
+  StDialogHandler handler(kSingleValueDialogID, DialogSuperCommander(superCommander));
+  LEditText& field = PrepareSingleValue(handler, windowTitle, label);
+  field.SetKeyFilter(DecimalKeyFilter);
+  // Shown truncated toward zero; a value outside the 32-bit range shows its nearest end.
+  double shown = ioValue;
+  if (!(shown > -2147483648.0)) shown = -2147483648.0;  // NaN too
+  if (shown > 2147483647.0) shown = 2147483647.0;
+  field.SetValue(SInt32(shown));
+  TakeKeyboard(field);
+  if (RunUntilAnswered(handler) != msg_OK) return false;
+  Str255 text;
+  field.GetDescriptor(text);
+  ioValue = ParseFieldDecimal(text);
+  return true;
+}
+
+bool RunGetStringDialog(ConstStr255Param windowTitle, ConstStr255Param label, Str255 ioText,
+                        LCommander* superCommander) {
+  StKeepTarget keep;
+  StDialogHandler handler(kGetStringDialogID, DialogSuperCommander(superCommander));
+  LDialogBox& dialog = *handler.GetDialog();
+  LEditText& field = FindPane<LEditText>(dialog, 3);
+  LCaption& caption = FindPane<LCaption>(dialog, 2);
+  dialog.SetDescriptor(windowTitle);
+  caption.SetDescriptor(label);
+  field.SetDescriptor(ioText);
+  TakeKeyboard(field);
+  if (RunUntilAnswered(handler) != msg_OK) return false;
+  field.GetDescriptor(ioText);
+  return true;
+}
+
+bool RunInOutFrameDialog(ConstStr255Param windowTitle, SInt32& ioStart, SInt32& ioEnd, LCommander* superCommander) {
+  StKeepTarget keep;
+  StDialogHandler handler(kInOutFrameDialogID, DialogSuperCommander(superCommander));
+  LDialogBox& dialog = *handler.GetDialog();
+  LEditText& start = FindPane<LEditText>(dialog, 'StrT');
+  LEditText& end = FindPane<LEditText>(dialog, 'EndT');
+  dialog.SetDescriptor(windowTitle);
+  start.SetValue(ioStart);
+  end.SetValue(ioEnd);
+  TakeKeyboard(start);
+  if (RunUntilAnswered(handler) != msg_OK) return false;
+  ioStart = FieldInteger(start);
+  ioEnd = FieldInteger(end);
+  return true;
+}

@@ -1,0 +1,57 @@
+// The small modal dialogs that ask for one value: a whole number, a decimal number, a line of text,
+// or a start and end frame. Each runs its dialog until OK (900) or Cancel (901); OK stores what
+// the fields hold and answers true, Cancel leaves the caller's values as they were and answers
+// false. A pane missing from the dialog's view hierarchy throws LException -1. The keyboard target
+// of before is the target again afterwards.
+#pragma once
+
+#include "LControl.h"
+#include "MacTypes.h"
+
+class LCommander;
+
+enum : ResID {
+  kSingleValueDialogID = 5601,
+  kGetStringDialogID = 189,
+  kInOutFrameDialogID = 5600,
+};
+
+// The range the single-value field holds.
+constexpr SInt32 kSingleValueMin = 1;
+constexpr SInt32 kSingleValueMax = 999999;
+
+// Gives the keyboard back to the commander that had it when the scope began (a modal dialog
+// leaves nothing that could delete that commander while it runs).
+class StKeepTarget {
+ public:
+  StKeepTarget();
+  ~StKeepTarget();
+  StKeepTarget(const StKeepTarget&) = delete;
+  StKeepTarget& operator=(const StKeepTarget&) = delete;
+
+ private:
+  LCommander* mTarget;
+};
+
+// The program's own pane classes of its view hierarchies, with the class library's.
+void RegisterAppViewClasses();
+
+// The integer filter, and "." besides.
+EKeyStatus DecimalKeyFilter(UInt16 character, UInt16 modifiers);
+
+// The leading decimal digits of a text (an optional sign first) as a number, held to the 32-bit
+// range however many digits there are; 0 without digits.
+SInt32 ParseFieldInteger(ConstStr255Param text);
+// The leading decimal number of a text, as the C library reads one in the "C" locale but rounded
+// the same on every build; 0 without one.
+double ParseFieldDecimal(ConstStr255Param text);
+
+// `superCommander` null: the application.
+bool RunSingleValueDialog(ConstStr255Param windowTitle, ConstStr255Param label, SInt32& ioValue,
+                          LCommander* superCommander = nullptr);
+bool RunSingleFloatDialog(ConstStr255Param windowTitle, ConstStr255Param label, double& ioValue,
+                          LCommander* superCommander = nullptr);
+bool RunGetStringDialog(ConstStr255Param windowTitle, ConstStr255Param label, Str255 ioText,
+                        LCommander* superCommander = nullptr);
+bool RunInOutFrameDialog(ConstStr255Param windowTitle, SInt32& ioStart, SInt32& ioEnd,
+                         LCommander* superCommander = nullptr);

@@ -1,0 +1,38 @@
+#include "WindowServices.h"
+
+#include "AppState.h"
+#include "FloatingWindowCommander.h"
+#include "LApplication.h"
+#include "LCommander.h"
+
+namespace {
+
+WindowPlacementHooks gPlacement;
+FrontDocumentView (*gFrontDocumentView)() = nullptr;
+
+}  // namespace
+
+void SetWindowPlacementHooks(const WindowPlacementHooks& hooks) { gPlacement = hooks; }
+
+void PlaceNewWindowCascaded(LWindow& window) {
+  if (gPlacement.desktopSize == nullptr || gPlacement.moveWindowTo == nullptr) return;
+  SInt32 width = 0;
+  SInt32 height = 0;
+  gPlacement.desktopSize(width, height);
+  gPlacement.moveWindowTo(window, CascadePosition(width, height, GetWindowCascadeCounter()));
+}
+
+void SetFrontDocumentViewQuery(FrontDocumentView (*query)()) { gFrontDocumentView = query; }
+
+void SwitchTargetToFrontDocument() {
+  const FrontDocumentView front = gFrontDocumentView != nullptr ? gFrontDocumentView() : FrontDocumentView{};
+  if (front.view == nullptr || front.document == nullptr) {
+    LCommander::SwitchTarget(FloatingWindowCommander::FrontRegularWindowCommander());
+    return;
+  }
+  if (LCommander::GetTarget() == front.document) return;
+  // The document window's views have no focus of their own beyond their document's target.
+  LCommander::SwitchTarget(front.document);
+  LCommander::SetUpdateCommandStatus(true);
+  if (LApplication* app = LApplication::GetApplication()) app->UpdateMenus();
+}

@@ -1,0 +1,33 @@
+// Small window services of the application: where a new clip window goes, and giving the keyboard
+// back to the document the user works in. The window layer installs what they read of the screen.
+#pragma once
+
+#include "MacTypes.h"
+
+class LCommander;
+class LPane;
+class LWindow;
+
+// The usable desktop (the MDI client area) and a window mover; the Windows layer installs both.
+struct WindowPlacementHooks {
+  void (*desktopSize)(SInt32& outWidth, SInt32& outHeight) = nullptr;
+  void (*moveWindowTo)(LWindow& window, Point topLeft) = nullptr;
+};
+void SetWindowPlacementHooks(const WindowPlacementHooks& hooks);
+
+// Moves a newly made clip window to its cascade place for the cascade counter as it stands.
+// Without a desktop it stays where it is.
+void PlaceNewWindowCascaded(LWindow& window);
+
+// The front clip or composition view and its document; both null when none is open. The views'
+// subsystem installs the query.
+struct FrontDocumentView {
+  LPane* view = nullptr;
+  LCommander* document = nullptr;
+};
+void SetFrontDocumentViewQuery(FrontDocumentView (*query)());
+
+// With no clip or composition view: the front regular window's commander becomes the target, or
+// none. Otherwise the view's document becomes the target and the menus are brought up to date,
+// unless that document is the target already.
+void SwitchTargetToFrontDocument();

@@ -1,0 +1,618 @@
+// The small value dialogs, the About box and the splash window over the headless backend, with the
+// program's own view hierarchies: a script stands in for the user, one step per round of the
+// dialog's loop.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+#include "AboutBox.h"
+#include "AppState.h"
+#include "CZoetropeApp.h"
+#include "ClassPalettes.h"
+#include "AppStrings.h"
+#include "ExecutablePath.h"
+#include "Files.h"
+#include "HeadlessViewBackend.h"
+#include "ImageMemoryBudget.h"
+#include "MovieFromSpec.h"
+#include "QuickDraw.h"
+#include "RecordingMessageBoxService.h"
+#include "ScreenPalette.h"
+#include "ToolboxHelpers.h"
+#include "LCommander.h"
+#include "LControl.h"
+#include "LDialogBox.h"
+#include "LException.h"
+#include "PStrings.h"
+#include "Resources.h"
+#include "SmallDialogs.h"
+#include "StDialogHandler.h"
+#include "UReanimator.h"
+#include "URegistrar.h"
+#include "UWindowLayers.h"
+#include "WindowServices.h"
+
+namespace {
+
+std::string Text(ConstStr255Param p) { return std::string(reinterpret_cast<const char*>(p + 1), p[0]); }
+
+struct PStr {
+  explicit PStr(const std::string& s) { StdStringToPStr(s, bytes); }
+  operator ConstStringPtr() const { return bytes; }
+  Str255 bytes;
+};
+
+// Each round of a dialog's loop takes the next step of the script, given the dialog in front.
+class ScriptedBackend : public HeadlessViewBackend {
+ public:
+  using Step = std::function<void(LDialogBox&)>;
+  bool ProcessOneEvent() override {
+    if (steps.empty()) throw std::runtime_error("the dialog waits for more than the script gives");
+    Step step = std::move(steps.front());
+    steps.pop_front();
+    LDialogBox* dialog = nullptr;
+    for (LWindow* window : WindowsFrontToBack())
+      if ((dialog = dynamic_cast<LDialogBox*>(window)) != nullptr) break;
+    if (dialog == nullptr) throw std::runtime_error("no dialog in front");
+    step(*dialog);
+    ++rounds;
+    return true;
+  }
+  std::deque<Step> steps;
+  int rounds = 0;
+};
+
+class TopCommander : public LCommander {
+ public:
+  TopCommander() : LCommander(nullptr) {}
+};
+
+class DialogTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    FSSpec fileSpec;
+    const std::string path = GetExecutablePath();
+    ASSERT_EQ(FSMakeFSSpecFromPath(path.c_str(), &fileSpec), noErr) << path;
+    sResources = FSpOpenResFile(&fileSpec, fsRdPerm);
+    ASSERT_NE(sResources, kResFileNotOpened) << path;
+  }
+  static void TearDownTestSuite() {
+    FreeAppStrings();
+    if (sResources != kResFileNotOpened) CloseResFile(sResources);
+  }
+  void SetUp() override {
+    SetDefaultViewBackend(&backend);
+    RegisterAppViewClasses();
+    UWindowLayers::SetInBackground(false);
+    StDialogHandler::ClearQueuedMessages();
+    LCommander::SwitchTarget(&top);
+  }
+  void TearDown() override {
+    LCommander::SwitchTarget(nullptr);
+    SetDefaultViewBackend(nullptr);
+  }
+
+  // Clears the field with the keyboard and types the characters into whatever has the keys.
+  static ScriptedBackend::Step Type(PaneIDT field, const std::string& keys) {
+    return [field, keys](LDialogBox& dialog) {
+      auto* edit = dynamic_cast<LEditText*>(dialog.FindPaneByID(field));
+      ASSERT_NE(edit, nullptr);
+      ASSERT_TRUE(edit->IsTarget()) << "the field does not have the keyboard";
+      static const UInt8 kEmpty[1] = {0};
+      edit->SetDescriptor(kEmpty);
+      for (char c : keys) {
+        EventRecord event{};
+        event.what = 3;
+        event.message = UInt8(c);
+        LCommander::DispatchKeyPress(event);
+      }
+    };
+  }
+  static ScriptedBackend::Step Click(PaneIDT button) {
+    return [button](LDialogBox& dialog) {
+      auto* control = dynamic_cast<LControl*>(dialog.FindPaneByID(button));
+      ASSERT_NE(control, nullptr);
+      control->SimulateHotSpotClick(1);
+    };
+  }
+  static ScriptedBackend::Step Look(std::function<void(LDialogBox&)> check) { return check; }
+  static std::string PaneText(LDialogBox& dialog, PaneIDT id) {
+    Str255 text;
+    LPane* pane = dialog.FindPaneByID(id);
+    if (pane == nullptr) return "<missing>";
+    return Text(pane->GetDescriptor(text));
+  }
+
+  static SInt16 sResources;
+  ScriptedBackend backend;
+  TopCommander top;
+};
+SInt16 DialogTest::sResources = kResFileNotOpened;
+
+constexpr PaneIDT kOK = 'OKbt';
+constexpr PaneIDT kCancel = 'Cncl';
+
+TEST_F(DialogTest, SingleValueShowsTheValueAndOKStoresWhatWasTyped) {
+  SInt32 value = 25;
+  backend.steps = {Look([this](LDialogBox& dialog) {
+                     Str255 title;
+                     EXPECT_EQ(Text(dialog.GetDescriptor(title)), "Speed");
+                     EXPECT_EQ(PaneText(dialog, 'Name'), "FPS:");
+                     EXPECT_EQ(PaneText(dialog, 'ValU'), "25");
+                     EXPECT_EQ(backend.FocusedControl(), dialog.FindPaneByID('ValU'));
+                     EXPECT_TRUE(dialog.IsModal());
+                   }),
+                   Type('ValU', "12x"), Click(kOK)};
+  LCommander document(&top);
+  LCommander::SwitchTarget(&document);
+  EXPECT_TRUE(RunSingleValueDialog(PStr("Speed"), PStr("FPS:"), value, &top));
+  EXPECT_EQ(value, 12);  // the letter never reached the field
+  EXPECT_TRUE(backend.WindowsFrontToBack().empty());  // the dialog went with its handler
+  EXPECT_EQ(LCommander::GetTarget(), &document);  // the keyboard is back where it was
+
+  // Cancel, by button or by Escape, leaves the value as it was whatever was typed.
+  for (bool escape : {false, true}) {
+    backend.steps = {Type('ValU', "777"), escape ? ScriptedBackend::Step([](LDialogBox& dialog) {
+                       EventRecord event{};
+                       event.message = 0x1B;
+                       dialog.ProcessKeyPress(event);
+                     })
+                                                 : Click(kCancel)};
+    EXPECT_FALSE(RunSingleValueDialog(PStr("Speed"), PStr("FPS:"), value, &top));
+    EXPECT_EQ(value, 12);
+  }
+}
+
+TEST_F(DialogTest, SingleValueHoldsTheFieldsRange) {
+  struct Case {
+    const char* typed;
+    SInt32 stored;
+  };
+  // At most six digits reach the field; an empty field or 0 is below its range.
+  const Case cases[] = {{"12345678", 123456}, {"", 1}, {"0", 1}, {"999999", 999999}};
+  for (const Case& c : cases) {
+    SInt32 value = 50;
+    backend.steps = {Type('ValU', c.typed), Click(kOK)};
+    EXPECT_TRUE(RunSingleValueDialog(PStr("t"), PStr("l"), value, &top));
+    EXPECT_EQ(value, c.stored) << c.typed;
+  }
+}
+
+TEST_F(DialogTest, FloatShowsTheTruncatedValueAndReadsTheDecimalText) {
+  double value = 29.97;
+  backend.steps = {Look([](LDialogBox& dialog) { EXPECT_EQ(PaneText(dialog, 'ValU'), "29"); }),
+                   Type('ValU', "29.97"), Click(kOK)};
+  EXPECT_TRUE(RunSingleFloatDialog(PStr("Speed"), PStr("FPS:"), value, &top));
+  EXPECT_EQ(value, 29.97);
+
+  value = -3.9;
+  backend.steps = {Look([](LDialogBox& dialog) { EXPECT_EQ(PaneText(dialog, 'ValU'), "-3"); }), Click(kCancel)};
+  EXPECT_FALSE(RunSingleFloatDialog(PStr("t"), PStr("l"), value, &top));
+  EXPECT_EQ(value, -3.9);
+
+  // Far outside the 32-bit range the field starts from the range's end (cut to its six characters)
+  // rather than from an undefined conversion.
+  value = 1e300;
+  backend.steps = {Look([](LDialogBox& dialog) { EXPECT_EQ(PaneText(dialog, 'ValU'), "214748"); }),
+                   Click(kCancel)};
+  EXPECT_FALSE(RunSingleFloatDialog(PStr("t"), PStr("l"), value, &top));
+}
+
+TEST_F(DialogTest, FieldTextsBecomeNumbersTheSameOnEveryBuild) {
+  struct IntCase {
+    const char* text;
+    SInt32 value;
+  };
+  const IntCase ints[] = {{"", 0},           {"42", 42},         {"42abc", 42},
+                          {"-17", -17},       {"2147483647", 2147483647},
+                          {"99999999999999999999999999", 2147483647},
+                          {"-99999999999999999999", SInt32(-2147483647 - 1)}};
+  for (const IntCase& c : ints) EXPECT_EQ(ParseFieldInteger(PStr(c.text)), c.value) << c.text;
+  struct DoubleCase {
+    const char* text;
+    double value;
+  };
+  const DoubleCase doubles[] = {{"29.97", 29.97}, {"", 0.0}, {".", 0.0}, {".5", 0.5},
+                                {"12.5.3", 12.5}, {"-2.25", -2.25}, {"0.1", 0.1}};
+  for (const DoubleCase& c : doubles) EXPECT_EQ(ParseFieldDecimal(PStr(c.text)), c.value) << c.text;
+  EXPECT_EQ(DecimalKeyFilter('.', 0), keyStatus_Input);
+  EXPECT_EQ(DecimalKeyFilter('x', 0), IntegerKeyFilter('x', 0));
+  EXPECT_EQ(DecimalKeyFilter('7', 0), IntegerKeyFilter('7', 0));
+}
+
+TEST_F(DialogTest, GetStringCopiesTheTextBackOnlyOnOK) {
+  Str255 text;
+  StdStringToPStr("clip one", text);
+  backend.steps = {Look([this](LDialogBox& dialog) {
+                     EXPECT_EQ(PaneText(dialog, 2), "Name:");
+                     EXPECT_EQ(PaneText(dialog, 3), "clip one");
+                     EXPECT_EQ(backend.FocusedControl(), dialog.FindPaneByID(3));
+                   }),
+                   Type(3, "an entry far longer than thirty-two characters"), Click(kOK)};
+  EXPECT_TRUE(RunGetStringDialog(PStr("Rename"), PStr("Name:"), text, &top));
+  EXPECT_EQ(Text(text), "an entry far longer than thirty-");  // the field holds 32
+
+  backend.steps = {Type(3, "other"), Click(kCancel)};
+  EXPECT_FALSE(RunGetStringDialog(PStr("Rename"), PStr("Name:"), text, &top));
+  EXPECT_EQ(Text(text), "an entry far longer than thirty-");
+}
+
+TEST_F(DialogTest, InOutFrameStoresBothFieldsOnOK) {
+  SInt32 start = 10;
+  SInt32 end = 20;
+  backend.steps = {Look([this](LDialogBox& dialog) {
+                     EXPECT_EQ(PaneText(dialog, 'StrT'), "10");
+                     EXPECT_EQ(PaneText(dialog, 'EndT'), "20");
+                     EXPECT_EQ(backend.FocusedControl(), dialog.FindPaneByID('StrT'));
+                   }),
+                   Type('StrT', "5"),
+                   [](LDialogBox& dialog) {
+                     LCommander::SwitchTarget(dynamic_cast<LEditText*>(dialog.FindPaneByID('EndT')));
+                   },
+                   Type('EndT', "99999999999999"), Click(kOK)};
+  EXPECT_TRUE(RunInOutFrameDialog(PStr("Frames"), start, end, &top));
+  EXPECT_EQ(start, 5);
+  EXPECT_EQ(end, 2147483647);  // the field takes many digits; the number holds at the top
+
+  backend.steps = {Type('StrT', "1"), Click(kCancel)};
+  EXPECT_FALSE(RunInOutFrameDialog(PStr("Frames"), start, end, &top));
+  EXPECT_EQ(start, 5);
+}
+
+TEST_F(DialogTest, AMissingPaneThrowsMinusOne) {
+  // Edit fields made as captions: the value field is there but not of its class.
+  URegistrar::RegisterPaneClass(LEditText::class_ID, [](const SViewRecord& r, const SViewContext& c) -> LPane* {
+    return new LCaption(r.PaneInfo(c.superView), r.text);  // fields come out as captions
+  });
+  SInt32 value = 3;
+  try {
+    RunSingleValueDialog(PStr("t"), PStr("l"), value, &top);
+    ADD_FAILURE() << "no exception";
+  } catch (const LException& e) {
+    EXPECT_EQ(e.GetErrorCode(), -1);
+  }
+  EXPECT_EQ(value, 3);
+  EXPECT_TRUE(backend.WindowsFrontToBack().empty());
+  EXPECT_EQ(backend.rounds, 0);
+}
+
+TEST_F(DialogTest, AboutBoxShowsVersionAndFreeMemoryAndAClickAnywhereEndsIt) {
+  LoadAppStrings();
+  Str255 text;
+  MakeAboutVersionText(true, text);
+  EXPECT_EQ(Text(text), "3.0    GDI");
+  MakeAboutVersionText(false, text);
+  EXPECT_EQ(Text(text), "3.0    DirectDraw");
+  MakeAboutMemoryText(53596160, text);
+  EXPECT_EQ(Text(text), "Free: 52340k");
+  MakeAboutMemoryText(0, text);
+  EXPECT_EQ(Text(text), "Free: 0k");
+
+  SetDisplayPathGDI(true);
+  backend.steps = {Look([](LDialogBox& dialog) {
+                     EXPECT_EQ(PaneText(dialog, 'Vers'), "3.0    GDI");
+                     Str255 expected;
+                     MakeAboutMemoryText(GetGWorldBudgetRemaining(), expected);
+                     EXPECT_EQ(PaneText(dialog, 'Memy'), Text(expected));
+                     EXPECT_FALSE(dialog.FindPaneByID('Proc')->IsVisible());
+                     EXPECT_TRUE(dialog.IsModal());
+                   }),
+                   Click(1000)};
+  LCommander document(&top);
+  LCommander::SwitchTarget(&document);
+  RunAboutBox();
+  EXPECT_EQ(LCommander::GetTarget(), &document);
+  EXPECT_EQ(backend.rounds, 2);
+  EXPECT_TRUE(backend.WindowsFrontToBack().empty());
+
+  // The mouse found down between two rounds ends it too.
+  static int asked = 0;
+  asked = 0;
+  backend.steps = {Look([](LDialogBox&) {}), Look([](LDialogBox&) {})};
+  RunAboutBox([] { return ++asked == 2; });
+  EXPECT_EQ(asked, 2);
+}
+
+TEST_F(DialogTest, SplashHidesTheAboutOnlyLinesAndOwnsTheLoadingCaption) {
+  {
+    SplashWindow splash(&top, false);
+    EXPECT_FALSE(IsDisplayPathGDI());
+    LDialogBox* window = splash.GetWindow();
+    EXPECT_TRUE(backend.StateOf(*window)->visible);
+    EXPECT_FALSE(window->FindPaneByID('Memy')->IsVisible());
+    EXPECT_FALSE(window->FindPaneByID('PcCp')->IsVisible());
+    EXPECT_FALSE(window->FindPaneByID('Proc')->IsVisible());
+    EXPECT_EQ(PaneText(*window, 'Vers'), "3.0    DirectDraw");
+    ASSERT_EQ(GetSplashLoadingCaption(), splash.GetLoadingCaption());
+    splash.SetLoadingText(PStr("Loading Blur"));
+    EXPECT_EQ(PaneText(*window, 'LdPi'), "Loading Blur");
+    EXPECT_TRUE(UWindowLayers::IsInModalPhase());
+  }
+  EXPECT_EQ(GetSplashLoadingCaption(), nullptr);
+  EXPECT_FALSE(UWindowLayers::IsInModalPhase());
+  EXPECT_TRUE(backend.WindowsFrontToBack().empty());
+}
+
+// ---- window services
+
+struct Moves {
+  static inline std::vector<Point> seen;
+  static inline SInt32 width = 0, height = 0;
+};
+
+TEST(WindowServicesTest, NewClipWindowsCascadeOverTheDesktop) {
+  WindowPlacementHooks hooks;
+  hooks.desktopSize = [](SInt32& w, SInt32& h) {
+    w = Moves::width;
+    h = Moves::height;
+  };
+  hooks.moveWindowTo = [](LWindow&, Point p) { Moves::seen.push_back(p); };
+  SetWindowPlacementHooks(hooks);
+  HeadlessViewBackend backend;
+  SWindowInfo info;
+  info.backend = &backend;
+  info.width = 100;
+  info.height = 80;
+  LWindow window(info, nullptr);
+  Moves::width = 1024;
+  Moves::height = 768;
+  ResetWindowCascadeCounter();
+  PlaceNewWindowCascaded(window);
+  for (int i = 0; i < 96; ++i) AdvanceWindowCascadeCounter();
+  PlaceNewWindowCascaded(window);
+  ASSERT_EQ(Moves::seen.size(), 2u);
+  EXPECT_EQ(Moves::seen[0].h, 60);
+  EXPECT_EQ(Moves::seen[0].v, 30);
+  EXPECT_EQ(Moves::seen[1].h, 60);  // 96 columns: back to the first
+  EXPECT_EQ(Moves::seen[1].v, 510);  // 36 rows: 96 mod 36 = 24
+  SetWindowPlacementHooks(WindowPlacementHooks{});
+  PlaceNewWindowCascaded(window);  // no desktop: the window stays
+  EXPECT_EQ(Moves::seen.size(), 2u);
+  ResetWindowCascadeCounter();
+}
+
+// ---- opening a movie file
+
+struct MovieScript {
+  static inline std::vector<std::string> calls;
+  static inline OSErr openErr = noErr, readErr = noErr, closeErr = noErr;
+  static inline SInt32 hints = 0, mask = 0;
+};
+MovieRecord* const kSomeMovie = reinterpret_cast<MovieRecord*>(&MovieScript::calls);
+
+// On the program's resources, for the texts of the reported errors.
+class MovieOpenTest : public DialogTest {
+ protected:
+  void SetUp() override {
+    DialogTest::SetUp();
+    SetMessageBoxService(&boxes);
+    MovieScript::calls.clear();
+    MovieScript::openErr = MovieScript::readErr = MovieScript::closeErr = noErr;
+    MovieCalls calls;
+    calls.openMovieFile = [](const FSSpec&, SInt16& refNum, SInt8 permission) {
+      MovieScript::calls.push_back(permission == fsRdPerm ? "open for reading" : "open");
+      refNum = 7;
+      UseResFile(0);  // the movie file's resources take over
+      return MovieScript::openErr;
+    };
+    calls.newMovieFromFile = [](MovieRef& movie, SInt16 refNum) {
+      MovieScript::calls.push_back("read " + std::to_string(refNum));
+      movie = MovieScript::readErr == noErr ? kSomeMovie : nullptr;
+      return MovieScript::readErr;
+    };
+    calls.closeMovieFile = [](SInt16 refNum) {
+      MovieScript::calls.push_back("close " + std::to_string(refNum));
+      return MovieScript::closeErr;
+    };
+    calls.setMoviePlayHints = [](MovieRef, SInt32 hints, SInt32 mask) {
+      MovieScript::calls.push_back("hints");
+      MovieScript::hints = hints;
+      MovieScript::mask = mask;
+      return OSErr(noErr);
+    };
+    SetMovieCalls(calls);
+  }
+  void TearDown() override {
+    SetMovieCalls(MovieCalls{});
+    SetMessageBoxService(nullptr);
+    DialogTest::TearDown();
+  }
+  RecordingMessageBoxService boxes;
+  FSSpec spec{};
+};
+
+TEST_F(MovieOpenTest, StepsRunInOrderAndTheResourceFileComesBack) {
+  const SInt16 before = CurResFile();
+  EXPECT_EQ(OpenMovieFromSpec(spec), kSomeMovie);
+  EXPECT_EQ(MovieScript::calls, (std::vector<std::string>{"open for reading", "read 7", "close 7", "hints"}));
+  EXPECT_EQ(MovieScript::hints, kHintsHighQuality);
+  EXPECT_EQ(MovieScript::mask, kHintsHighQuality);
+  EXPECT_EQ(CurResFile(), before);
+  EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(MovieOpenTest, EachFailureIsReportedAndAFailedOpenOrReadGivesNoMovie) {
+  struct Case {
+    OSErr open, read, close;
+    bool movie;
+    std::vector<std::string> calls;
+    size_t reports;
+  };
+  const Case cases[] = {
+      {fnfErr, noErr, noErr, false, {"open for reading"}, 1},
+      {noErr, -2048, noErr, false, {"open for reading", "read 7", "close 7"}, 1},
+      {noErr, noErr, ioErr, true, {"open for reading", "read 7", "close 7", "hints"}, 1},
+  };
+  for (const Case& c : cases) {
+    const SInt16 before = CurResFile();
+    MovieScript::calls.clear();
+    boxes.boxes.clear();
+    MovieScript::openErr = c.open;
+    MovieScript::readErr = c.read;
+    MovieScript::closeErr = c.close;
+    EXPECT_EQ(OpenMovieFromSpec(spec) != nullptr, c.movie) << c.open << " " << c.read;
+    EXPECT_EQ(MovieScript::calls, c.calls);
+    EXPECT_EQ(boxes.boxes.size(), c.reports);
+    EXPECT_EQ(CurResFile(), before);
+  }
+  // Without the movie layer's calls the open fails and says so.
+  SetMovieCalls(MovieCalls{});
+  boxes.boxes.clear();
+  EXPECT_EQ(OpenMovieFromSpec(spec), nullptr);
+  EXPECT_EQ(boxes.boxes.size(), 1u);
+}
+
+// ---- classic dialog items
+
+class TwoItemDialog : public ClassicDialogItems {
+ public:
+  bool HasItem(SInt16 item) const override { return item == 1 || item == 2; }
+  void GetItemText(SInt16 item, Str255 out) const override { PStrCopy(out, texts[item - 1]); }
+  void SetItemText(SInt16 item, ConstStr255Param text) override { PStrCopy(texts[item - 1], text); }
+  Rect GetItemRect(SInt16 item) const override { return item == 1 ? Rect{10, 10, 30, 60} : Rect{40, 10, 50, 20}; }
+  CGrafPtr GetDialogPort() const override { return port; }
+  Str255 texts[2] = {{0}, {0}};
+  CGrafPtr port = nullptr;
+};
+
+TEST(ClassicDialogItemsTest, ItemsAreLookedUpFirstAndTheRingIsDrawnInTheDialogsPort) {
+  TwoItemDialog dialog;
+  SetDialogItemString(dialog, 2, PStr("frames"));
+  SetDialogItemString(dialog, 9, PStr("nowhere"));  // no such item: nothing happens
+  Str255 text;
+  GetDialogItemString(dialog, 2, text);
+  EXPECT_EQ(Text(text), "frames");
+  GetDialogItemString(dialog, 9, text);
+  EXPECT_EQ(Text(text), "");
+  Rect r;
+  GetDialogItemRect(dialog, 1, r);
+  EXPECT_EQ(r.top, 10);
+  EXPECT_EQ(r.right, 60);
+
+  GWorldPtr world = nullptr;
+  const Rect bounds{0, 0, 80, 80};
+  ASSERT_EQ(NewGWorld(&world, 32, &bounds, nullptr, nullptr, 0), noErr);
+  GWorldPtr other = nullptr;
+  ASSERT_EQ(NewGWorld(&other, 32, &bounds, nullptr, nullptr, 0), noErr);
+  MacSetPort(world);
+  EraseRect(&bounds);
+  MacSetPort(other);
+  dialog.port = world;
+  PenSize(5, 5);
+  FrameDefaultButton(dialog, 1);
+  GrafPtr current = nullptr;
+  GetPort(&current);
+  EXPECT_EQ(current, other);  // the caller's port again
+  MacSetPort(world);
+  auto black = [](SInt16 h, SInt16 v) {
+    RGBColor c;
+    GetCPixel(h, v, &c);
+    return c.red == 0 && c.green == 0 && c.blue == 0;
+  };
+  // Ring: item (10,10)-(60,30) grown by 4 is (6,6)-(64,34); a 3-pixel pen along its inside.
+  EXPECT_TRUE(black(35, 6));
+  EXPECT_TRUE(black(35, 8));
+  EXPECT_FALSE(black(35, 9));
+  EXPECT_FALSE(black(35, 5));
+  EXPECT_TRUE(black(35, 33));
+  EXPECT_FALSE(black(35, 34));
+  EXPECT_TRUE(black(6, 20));
+  EXPECT_FALSE(black(9, 20));
+  EXPECT_FALSE(black(6, 6));  // the corner is rounded
+  // The pen is back to normal afterwards: a 1-pixel frame.
+  Rect probe{70, 70, 76, 76};
+  MacFrameRect(&probe);
+  EXPECT_TRUE(black(70, 72));
+  EXPECT_FALSE(black(71, 72));
+  FrameDefaultButton(dialog, 9);  // no such item: nothing drawn, no failure
+  MacSetPort(other);
+  DisposeGWorld(world);
+  DisposeGWorld(other);
+}
+
+// ---- the 8-bit screen palette
+
+TEST(ScreenPaletteTest, ColoursAreTheTablesHighBytesAndABadTableGivesNone) {
+  CTabHandle table = GetCTable(8);  // the standard 8-bit table: white first, black last
+  ASSERT_NE(table, nullptr);
+  std::vector<ScreenPaletteColor> colors = ScreenPaletteColors(table);
+  ASSERT_EQ(colors.size(), 256u);
+  EXPECT_EQ(colors[0].red, 255);
+  EXPECT_EQ(colors[0].blue, 255);
+  EXPECT_EQ(colors[255].red, 0);
+  EXPECT_EQ(colors[255].green, 0);
+  (**table).ctTable[3].rgb = RGBColor{0x12FF, 0x3400, 0x56AB};
+  colors = ScreenPaletteColors(table);
+  EXPECT_EQ(colors[3].red, 0x12);
+  EXPECT_EQ(colors[3].green, 0x34);
+  EXPECT_EQ(colors[3].blue, 0x56);
+  // A count beyond what the block holds, or a negative one, reads nothing.
+  (**table).ctSize = 300;
+  EXPECT_TRUE(ScreenPaletteColors(table).empty());
+  (**table).ctSize = -5;
+  EXPECT_TRUE(ScreenPaletteColors(table).empty());
+  (**table).ctSize = 15;
+  EXPECT_EQ(ScreenPaletteColors(table).size(), 16u);
+  DisposeCTable(table);
+  EXPECT_TRUE(ScreenPaletteColors(nullptr).empty());
+  CTabHandle fallback = GetScreenPaletteTable();
+  ASSERT_NE(fallback, nullptr);
+  EXPECT_EQ(ScreenPaletteColors(fallback).size(), 256u);
+  DisposeCTable(fallback);
+}
+
+// ---- the palettes from their view hierarchies
+
+class Ear : public LListener {
+ public:
+  void ListenToMessage(MessageT message, void*) override {
+    if (message != msg_BroadcasterDied) heard.push_back(message);
+  }
+  std::vector<MessageT> heard;
+};
+
+TEST_F(DialogTest, PalettesAreHiddenFloatingWindowsThatCloseByHidingAndLinkTheirPanes) {
+  Ear app;
+  for (const PaletteInfo& info : kPalettes) {
+    std::unique_ptr<PaletteWindow> palette = MakeClassPalette(info.ppob, &top);
+    ASSERT_NE(palette, nullptr) << info.title;
+    LWindow* window = palette->GetClassWindow();
+    ASSERT_NE(dynamic_cast<FloatingPaletteWindow*>(window), nullptr) << info.title;
+    EXPECT_TRUE(window->IsFloating());
+    EXPECT_FALSE(palette->IsVisible());
+    Str255 title;
+    EXPECT_EQ(Text(window->GetDescriptor(title)), info.title);
+    EXPECT_NO_THROW(LinkPalettePanes(info.palette, *window, app)) << info.title;
+    palette->Show();
+    EXPECT_TRUE(backend.StateOf(*window)->visible);
+    window->ObeyCommand(cmd_Close, nullptr);  // closing keeps the palette
+    EXPECT_FALSE(palette->IsVisible());
+    if (info.palette == Palette::ToolOptions) {
+      auto* record = dynamic_cast<LControl*>(window->FindPaneByID('Rcpb'));
+      ASSERT_NE(record, nullptr);
+      record->SetValueMessage(4711);
+      record->SimulateHotSpotClick(1);
+      auto* tspb = dynamic_cast<LControl*>(window->FindPaneByID('Tspb'));
+      tspb->SetValueMessage(4712);
+      tspb->SimulateHotSpotClick(1);
+      EXPECT_EQ(app.heard, (std::vector<MessageT>{4711, 4712}));
+    }
+    if (info.palette == Palette::Rotospline) {
+      EXPECT_EQ(window->FindPaneByID(10)->GetValue(), 3);
+    }
+  }
+  // A palette without the panes its step names: -1.
+  std::unique_ptr<PaletteWindow> info = MakeClassPalette(5041, &top);
+  try {
+    LinkPalettePanes(Palette::Tools, *info->GetClassWindow(), app);
+    ADD_FAILURE() << "no exception";
+  } catch (const LException& e) {
+    EXPECT_EQ(e.GetErrorCode(), -1);
+  }
+  EXPECT_EQ(MakeClassPalette(4321, &top), nullptr);  // no such view hierarchy
+}
+
+}  // namespace
