@@ -145,6 +145,29 @@ bool SaveScreenshot(const std::string& path) {
   return ok;
 }
 
+// A dialog or message box of that process: other test programs run beside this one on the same
+// desktop and have dialogs of their own, so a search of the whole desktop would find theirs.
+HWND FindDialogOf(const Process& process) {
+  struct Search {
+    DWORD pid;
+    HWND found;
+  } search{process.info.dwProcessId, nullptr};
+  EnumWindows(
+      [](HWND w, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        char name[16] = {};
+        DWORD pid = 0;
+        GetWindowThreadProcessId(w, &pid);
+        if (pid == s->pid && GetClassNameA(w, name, sizeof name) && std::strcmp(name, "#32770") == 0) {
+          s->found = w;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 // How many top-level windows of the frame class exist.
 int CountFrameWindows() {
   int count = 0;
@@ -260,7 +283,7 @@ TEST(VistrelStartTest, OneInstanceItsWindowsASecondStartAndQuit) {
   }
   EXPECT_NE(WaitFor([client] { return FindChildTitled(client, "known.cpj"); }, 10000), nullptr)
       << "the first instance did not open the forwarded project " << projectPath << "; box: "
-      << ChildTexts(FindWindowA("#32770", nullptr));
+      << ChildTexts(FindDialogOf(first));
   EXPECT_EQ(FindChildTitled(client, "Untitled Project-"), nullptr);
   EXPECT_EQ(FindWindowA(kFrameWindowClassName, nullptr), frame);
 
@@ -289,7 +312,7 @@ TEST(VistrelStartTest, OneInstanceItsWindowsASecondStartAndQuit) {
   }
   Sleep(300);
   EXPECT_NE(FindChildTitled(client, "known.cpj"), nullptr);
-  EXPECT_EQ(FindWindowA("#32770", nullptr), nullptr) << "a message box is up: " << ChildTexts(FindWindowA("#32770", nullptr));
+  EXPECT_EQ(FindDialogOf(first), nullptr) << "a message box is up: " << ChildTexts(FindDialogOf(first));
 
   // The palettes are the class library's floating windows, hidden at first; their commands show
   // and hide them.
@@ -423,12 +446,12 @@ TEST(VistrelStartTest, AStartWaitsTenSecondsForTheMutexThenEndsSilently) {
   ASSERT_TRUE(blocked.ok);
   EXPECT_EQ(blocked.WaitForExit(8000), DWORD(STILL_ACTIVE)) << "it did not wait for the mutex";
   EXPECT_EQ(CountFrameWindows(), 0);
+  EXPECT_EQ(FindDialogOf(blocked), nullptr) << "it said something while waiting";
   EXPECT_EQ(blocked.WaitForExit(kStartTimeoutMs), 0u);
   const DWORD waited = GetTickCount() - start;
   EXPECT_GE(waited, 9500u);
   EXPECT_LT(waited, 20000u);
   EXPECT_EQ(CountFrameWindows(), 0);
-  EXPECT_EQ(FindWindowA("#32770", nullptr), nullptr) << "it said something";
 
   // A mutex given up within the time lets the start go on.
   Process waiting;
