@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "LWindow.h"
+#include "UTextTraits.h"
 
 namespace {
 
@@ -322,11 +323,12 @@ TEKeyFilterFunc KeyFilterForCode(UInt8 code) {
 
 LEditText::LEditText(const SPaneInfo& info, LCommander* superCommander, ConstStr255Param text,
                      SInt16 maxChars, UInt8 editAttributes, bool frameless, TEKeyFilterFunc filter,
-                     MessageT valueMessage)
+                     MessageT valueMessage, ResID textTraitsID)
     : LWin32Control(info, valueMessage, 0, 0, 0),
       LCommander(superCommander),
       mMaxChars(maxChars),
-      mKeyFilter(filter) {
+      mKeyFilter(filter),
+      mTextTraitsID(textTraitsID) {
   CopyPString(mDescriptor, text);
   if (mMaxChars > 0 && mDescriptor[0] > mMaxChars) mDescriptor[0] = UInt8(mMaxChars);
   CreateNativeEdit(editAttributes, frameless);
@@ -335,6 +337,9 @@ LEditText::LEditText(const SPaneInfo& info, LCommander* superCommander, ConstStr
 void LEditText::CreateNativeEdit(UInt8 editAttributes, bool frameless) {
   mWordWrap = (editAttributes & editAttr_WordWrap) != 0;
   mFramed = !frameless;
+  TextTraitsRecord traits;
+  mRightJustified = mTextTraitsID != 0 && UTextTraits::LoadTextTraits(mTextTraitsID, &traits) &&
+                    traits.justification == teFlushRight;
   if (mFramed) {
     MoveBy(-2, -3);
     ResizeFrameBy(4, 5);
@@ -382,6 +387,11 @@ void LEditText::SetValue(SInt32 value) {
 void LEditText::SetMaxChars(SInt16 maxChars) {
   mMaxChars = maxChars;
   if (mNativeBackend != nullptr) mNativeBackend->SetMaxChars(*this, maxChars);
+}
+
+void LEditText::SetTextTraits(ResID textTraitsID) {
+  mTextTraitsID = textTraitsID;
+  if (mNativeBackend != nullptr) mNativeBackend->ApplyControlFont(*this);
 }
 
 void LEditText::SelectAll() {

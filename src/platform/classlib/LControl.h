@@ -194,7 +194,7 @@ class LEditText : public LWin32Control, public LCommander {
 
   LEditText(const SPaneInfo& info, LCommander* superCommander, ConstStr255Param text,
             SInt16 maxChars, UInt8 editAttributes, bool frameless, TEKeyFilterFunc filter,
-            MessageT valueMessage = msg_Nothing);
+            MessageT valueMessage = msg_Nothing, ResID textTraitsID = 0);
   ClassIDT GetClassID() const override { return class_ID; }
   // Grows a framed field by its border (3 up, 2 left, 2 down, 2 right) and makes the native edit.
   void CreateNativeEdit(UInt8 editAttributes, bool frameless);
@@ -206,6 +206,11 @@ class LEditText : public LWin32Control, public LCommander {
   void SetMaxChars(SInt16 maxChars);
   SInt16 GetMaxChars() const { return mMaxChars; }
   void SetKeyFilter(TEKeyFilterFunc filter) { mKeyFilter = filter; }
+  // Stores the id; the native edit keeps the control font and the alignment it was made with.
+  void SetTextTraits(ResID textTraitsID);
+  ResID GetTextTraits() const { return mTextTraitsID; }
+  // The traits said flush right when the native edit was made.
+  bool IsRightJustified() const { return mRightJustified; }
   void SelectAll();
   bool IsWordWrap() const { return mWordWrap; }
   bool IsFramed() const { return mFramed; }
@@ -227,6 +232,8 @@ class LEditText : public LWin32Control, public LCommander {
   TEKeyFilterFunc mKeyFilter;
   bool mFramed = false;
   bool mWordWrap = false;
+  bool mRightJustified = false;
+  ResID mTextTraitsID = 0;
   LEditDrawColors* mDrawColors = nullptr;
 };
 

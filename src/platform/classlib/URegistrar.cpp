@@ -70,10 +70,11 @@ LPane* MakeScrollBar(const SViewRecord& r, const SViewContext& c) {
   return bar;
 }
 LPane* MakeEditText(const SViewRecord& r, const SViewContext& c) {
-  // extra1: maximum characters; extra2: key filter code, then the edit attributes byte << 8.
+  // extra1: maximum characters; extra2: key filter code, then the edit attributes byte << 8;
+  // value: the text traits id.
   return new LEditText(r.PaneInfo(c.superView), c.superCommander, r.text, SInt16(r.extra1),
                        UInt8(r.extra2 >> 8), (r.flags & viewFlag_Frameless) != 0,
-                       KeyFilterForCode(UInt8(r.extra2)), r.message);
+                       KeyFilterForCode(UInt8(r.extra2)), r.message, ResID(r.value));
 }
 LPane* MakeCaption(const SViewRecord& r, const SViewContext& c) {
   return new LCaption(r.PaneInfo(c.superView), r.text);

@@ -71,6 +71,8 @@ class ViewBackend {
   virtual void FocusControl(LPane& control) = 0;
   virtual void SelectAllText(LPane& control) = 0;
   virtual void SetMaxChars(LPane& control, SInt16 maxChars) = 0;
+  // The control font again (after a change of the control's text traits).
+  virtual void ApplyControlFont(LPane& /*control*/) {}
   // A character the edit field accepted, to insert at its selection.
   virtual void SendCharToEdit(LPane& control, UInt8 character) = 0;
   // An edit field that draws its background in colours of its own (LEditText::GetDrawColorObject).

@@ -498,6 +498,41 @@ CGrafPtr GetNativeWindowPort(void* nativeWindow) {
   return nullptr;
 }
 
+OSErr ResizeWindowPort(CGrafPtr port, SInt16 width, SInt16 height) {
+  if (port == nullptr || !(port->portFlags & kPortIsWindow) || port->backing == nullptr || width <= 0 ||
+      height <= 0) {
+    return paramErr;
+  }
+  const Rect old = port->portRect;
+  const int32_t right = int32_t(old.left) + width, bottom = int32_t(old.top) + height;
+  if (right > 32767 || bottom > 32767) return paramErr;
+  const Rect bounds{old.top, old.left, SInt16(bottom), SInt16(right)};
+  if (MacEqualRect(&bounds, &old)) return noErr;
+  GWorldPtr fresh = nullptr;
+  if (QTNewGWorld(&fresh, k32BGRAPixelFormat, &bounds, nullptr, nullptr, 0) != noErr || fresh == nullptr) {
+    return memFullErr;
+  }
+  qd::Raster from, to;
+  if (qd::PortRaster(port->backing, &from) && qd::PortRaster(fresh, &to)) {
+    const int32_t w = std::min<int32_t>(from.bounds.right - from.bounds.left, width);
+    const int32_t h = std::min<int32_t>(from.bounds.bottom - from.bounds.top, height);
+    for (int32_t v = 0; v < h; ++v) {
+      std::memcpy(to.Row(to.bounds.top + v), from.Row(from.bounds.top + v), size_t(w) * 4);
+    }
+  }
+  RgnHandle oldRect = NewRgn();
+  const bool visWasRect = oldRect != nullptr && (RectRgn(oldRect, &old), MacEqualRgn(oldRect, port->visRgn));
+  if (oldRect) DisposeRgn(oldRect);
+  GWorldPtr previous = port->backing;
+  port->backing = fresh;
+  port->portRect = bounds;
+  (**port->portPixMap).bounds = bounds;
+  QTSetPixMapHandleRowBytes(port->portPixMap, QTGetPixMapHandleRowBytes(fresh->portPixMap));
+  if (visWasRect) RectRgn(port->visRgn, &bounds);
+  DisposeGWorld(previous);
+  return noErr;
+}
+
 // --- Worlds ---------------------------------------------------------------------------------------
 
 QDErr NewGWorld(GWorldPtr* offscreenGWorld, SInt16 pixelDepth, const Rect* boundsRect, CTabHandle cTable,

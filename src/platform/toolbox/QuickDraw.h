@@ -406,6 +406,11 @@ CGrafPtr NewWindowPort(void* nativeWindow, const Rect* bounds);
 void DisposeWindowPort(CGrafPtr port);
 void* GetPortNativeWindow(CGrafPtr port);
 CGrafPtr GetNativeWindowPort(void* nativeWindow);  // the port made for a window, or null
+// A window's content changed size: the port and its backing world take width x height from the
+// port's current top-left (its origin stays), keeping the pixels both sizes share. A visible region
+// that was the old port rectangle becomes the new one; any other is the caller's and stays.
+// paramErr for a non-window port or an empty size; memFullErr leaves the port as it was.
+OSErr ResizeWindowPort(CGrafPtr port, SInt16 width, SInt16 height);
 
 // Backend handles. Offscreen worlds that own their pixels in a GDI layout ('BGRA', '24BG', 'L555',
 // 'L565', 1-bit, 2/4/8 indexed and greys with GDI's row bytes): a memory DC with a DIB section

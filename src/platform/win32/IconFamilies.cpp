@@ -214,3 +214,14 @@ void GetIconFamilyBounds(Rect* r, SInt16 resID) {
   if (bits == nullptr) return;
   *r = OneBitIconExtent(bits, side);
 }
+
+OSErr PlotColorIcon(const Rect& r, SInt16 alignment, SInt16 /*transform*/, CIconHandle icon) {
+  return PlotCIconHandle(&r, alignment, 0, icon);
+}
+
+void DrawColorIcon(SInt16 resID, const Rect& r) {
+  CIconHandle icon = GetCIcon(resID);
+  if (icon == nullptr) return;
+  PlotCIcon(&r, icon);
+  DisposeCIcon(icon);
+}

@@ -3,6 +3,7 @@
 // the standard Mac OS 256-colour system palette.
 #pragma once
 
+#include "ColorIcons.h"
 #include "QuickDraw.h"
 
 // The system palette: the 6 x 6 x 6 cube of 255, 204, 153, 102, 51, 0 (red slowest) without its
@@ -32,3 +33,9 @@ Rect IconSquare(const Rect& r, SInt16 alignment, bool small);
 void GetIconFamilyBounds(Rect* r, SInt16 resID);
 // The rule on one-bit icon bits (side 16 or 32; rows of side / 8 bytes).
 Rect OneBitIconExtent(const UInt8* bits, int side);
+
+// A colour icon through the Toolbox layer's colour-icon call with the alignment; the transform is
+// not passed on (colour icons are always drawn untransformed). paramErr for a null icon.
+OSErr PlotColorIcon(const Rect& r, SInt16 alignment, SInt16 transform, CIconHandle icon);
+// The colour icon of that id in r (scaled to it), when the resource exists and reads.
+void DrawColorIcon(SInt16 resID, const Rect& r);

@@ -155,6 +155,7 @@ void Win32ViewBackend::CreateNativeControl(LPane& control, NativeControlKind kin
         style |= WS_BORDER;
         exStyle |= WS_EX_CLIENTEDGE;
       }
+      if (edit != nullptr && edit->IsRightJustified()) exStyle |= WS_EX_RIGHT;
       id = kIdEdit;
       break;
     }
@@ -209,6 +210,11 @@ void Win32ViewBackend::DestroyNativeControl(LPane& control) {
   mControls.erase(it);
   mPanes.erase(hwnd);
   if (IsWindow(hwnd)) DestroyWindow(hwnd);
+}
+
+void Win32ViewBackend::ApplyControlFont(LPane& control) {
+  if (HWND hwnd = NativeControlOf(control))
+    SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(Win32ControlFont()), TRUE);
 }
 
 bool Win32ViewBackend::HasNativeControl(const LPane& control) const {

@@ -52,6 +52,7 @@ class Win32ViewBackend : public ViewBackend {
   void FocusControl(LPane& control) override;
   void SelectAllText(LPane& control) override;
   void SetMaxChars(LPane& control, SInt16 maxChars) override;
+  void ApplyControlFont(LPane& control) override;
   void SendCharToEdit(LPane& control, UInt8 character) override;
   void SetEditDrawColors(LPane& control, bool hasColors) override;
   void SetPopupItems(LPane& control, const std::vector<std::vector<UInt8>>& items) override;

@@ -4,6 +4,7 @@
 // then arriving shifted left by 8 bits in the event record's message).
 #include "WindowProcs_win32.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -490,7 +491,12 @@ LRESULT ClassWindowProcInner(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
           MoveWindow(bar, 0, HIWORD(lParam) - barHeight, LOWORD(lParam), barHeight, TRUE);
         }
         if (HWND bar = static_cast<HWND>(window->GetNativeToolBar())) SendMessageA(bar, kToolBarAutoSize, 0, 0);
-        if (wParam != SIZE_MINIMIZED) window->NativeResized(SInt16(LOWORD(lParam)), SInt16(HIWORD(lParam)));
+        if (wParam != SIZE_MINIMIZED) {
+          // The port follows the client area first, so drawing in the resize reaches all of it.
+          if (CGrafPtr port = GetNativeWindowPort(hwnd))
+            ResizeWindowPort(port, SInt16(std::max<int>(LOWORD(lParam), 1)), SInt16(std::max<int>(HIWORD(lParam), 1)));
+          window->NativeResized(SInt16(LOWORD(lParam)), SInt16(HIWORD(lParam)));
+        }
       }
       break;
     case WM_NOTIFY: {

@@ -2,6 +2,7 @@
 // logic the Windows layer drives, checked without a screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -22,6 +23,7 @@
 #include "StDialogHandler.h"
 #include "UReanimator.h"
 #include "URegistrar.h"
+#include "UTextTraits.h"
 #include "UWindowLayers.h"
 #include "rescomp/ResourceFork.h"
 #include "rescomp/ResourceText.h"
@@ -646,6 +648,63 @@ TEST_F(Views, PushButtonDefaultFlagAndHotSpot) {
   EXPECT_FALSE(backend.StateOf(button)->enabled);
   window.ActivateWindow();
   EXPECT_TRUE(backend.StateOf(button)->enabled);
+}
+
+// ---- text traits
+
+TEST(TextTraits, ParseReadsTheFieldsAndRefusesShortOrOverlongRecords) {
+  const std::vector<uint8_t> good = {0x00, 0x09, 0x00, 0x01, 0xFF, 0xFF, 0x00, 0x01, 0x12, 0x34,
+                                     0x56, 0x78, 0x9A, 0xBC, 0x00, 0x03, 0x03, 'A', 'b', 'c'};
+  TextTraitsRecord r;
+  ASSERT_TRUE(UTextTraits::ParseTextTraits(good.data(), good.size(), &r));
+  EXPECT_EQ(r.size, 9);
+  EXPECT_EQ(r.style, bold);
+  EXPECT_EQ(r.justification, teFlushRight);
+  EXPECT_EQ(r.mode, 1);
+  EXPECT_EQ(r.color.red, 0x1234);
+  EXPECT_EQ(r.color.blue, 0x9ABC);
+  EXPECT_EQ(r.fontNumber, 3);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(r.fontName + 1), r.fontName[0]), "Abc");
+  struct Case {
+    size_t size;
+    UInt8 nameLength;
+    bool parses;
+  } cases[] = {
+      {20, 3, true},   // name fills the record
+      {21, 3, true},   // trailing bytes are ignored
+      {19, 3, false},  // name runs past the end
+      {17, 0, true},   // no name
+      {16, 0, false},  // no length byte
+      {0, 0, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> bytes = good;
+    bytes.resize(std::max<size_t>(c.size, 17));
+    bytes[16] = c.nameLength;
+    EXPECT_EQ(UTextTraits::ParseTextTraits(bytes.data(), c.size, &r), c.parses) << c.size;
+    if (!c.parses) {
+      EXPECT_EQ(r.justification, 0) << c.size;  // cleared
+    }
+  }
+}
+
+TEST_F(Views, FieldsOfFlushRightTraitsAreRightJustified) {
+  TextTraitsRecord traits;
+  ASSERT_TRUE(UTextTraits::LoadTextTraits(130, &traits));
+  EXPECT_EQ(traits.justification, teFlushRight);
+  EXPECT_FALSE(UTextTraits::LoadTextTraits(131, &traits));
+  StDialogHandler::ClearQueuedMessages();
+  StDialogHandler handler(1002, &top);
+  auto* rate = dynamic_cast<LEditText*>(handler.GetDialog()->FindPaneByID(41));
+  ASSERT_NE(rate, nullptr);
+  EXPECT_EQ(rate->GetTextTraits(), 130);
+  EXPECT_TRUE(rate->IsRightJustified());
+  rate->SetTextTraits(131);
+  EXPECT_EQ(rate->GetTextTraits(), 131);
+  // Missing traits leave a new field left-aligned.
+  const UInt8 empty[1] = {0};
+  LEditText missing(SPaneInfo{}, &top, empty, 10, 0, true, nullptr, msg_Nothing, 131);
+  EXPECT_FALSE(missing.IsRightJustified());
 }
 
 // ---- dialogs

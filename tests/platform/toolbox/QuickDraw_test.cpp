@@ -798,6 +798,59 @@ TEST(Native, WindowPortsDrawIntoTheirBacking) {
   EXPECT_EQ(GetNativeWindowPort(&fakeWindow), nullptr);
 }
 
+// A resized window port draws over its whole new size, keeps what both sizes share, and its
+// visible region follows only when it was the port rectangle.
+TEST(Native, ResizedWindowPortsDrawOverTheirNewSize) {
+  int fakeWindow = 0;
+  Rect b = R(0, 0, 10, 10);
+  CGrafPtr port = NewWindowPort(&fakeWindow, &b);
+  ASSERT_NE(port, nullptr);
+  CGrafPtr saved;
+  GDHandle savedDevice;
+  GetGWorld(&saved, &savedDevice);
+  MacSetPort(port);
+  Rect cell = R(2, 3, 4, 5);
+  PaintRect(&cell);
+  ASSERT_EQ(ResizeWindowPort(port, 30, 20), noErr);
+  Rect bounds;
+  GetPortBounds(port, &bounds);
+  EXPECT_EQ(bounds.right, 30);
+  EXPECT_EQ(bounds.bottom, 20);
+  EXPECT_EQ((**port->visRgn).rgnBBox.right, 30);
+  Rect far = R(25, 15, 28, 18);  // beyond the creation size
+  PaintRect(&far);
+  SetGWorld(saved, savedDevice);
+  auto pixel = [&](int h, int v) {
+    const uint8_t* pixels = reinterpret_cast<const uint8_t*>((**port->backing->portPixMap).baseAddr);
+    return pixels[v * QTGetPixMapHandleRowBytes(port->backing->portPixMap) + h * 4];
+  };
+  EXPECT_EQ(pixel(2, 3), 0);  // kept from before the resize
+  EXPECT_EQ(pixel(26, 16), 0);
+  EXPECT_EQ(pixel(24, 16), 0xFF);
+
+  // Shrinking keeps the origin; a visible region the caller opened wide stays as it is.
+  MacSetRectRgn(port->visRgn, -32768, -32768, 32767, 32767);
+  MacSetPort(port);
+  SetOrigin(5, 5);
+  SetGWorld(saved, savedDevice);
+  ASSERT_EQ(ResizeWindowPort(port, 8, 6), noErr);
+  GetPortBounds(port, &bounds);
+  EXPECT_EQ(bounds.left, 5);
+  EXPECT_EQ(bounds.top, 5);
+  EXPECT_EQ(bounds.right, 13);
+  EXPECT_EQ(bounds.bottom, 11);
+  EXPECT_EQ((**port->visRgn).rgnBBox.right, 32767);
+
+  EXPECT_EQ(ResizeWindowPort(port, 0, 6), paramErr);
+  EXPECT_EQ(ResizeWindowPort(nullptr, 8, 6), paramErr);
+  GWorldPtr world = nullptr;
+  Rect wb = R(0, 0, 4, 4);
+  ASSERT_EQ(QTNewGWorld(&world, k32BGRAPixelFormat, &wb, nullptr, nullptr, 0), noErr);
+  EXPECT_EQ(ResizeWindowPort(world, 8, 6), paramErr);
+  DisposeGWorld(world);
+  DisposeWindowPort(port);
+}
+
 // --- Pictures -------------------------------------------------------------------------------------
 
 std::vector<uint8_t> PictBytes(PicHandle pic) {

@@ -407,6 +407,38 @@ TEST_F(ClassWindows, ResizingKeepsTheBottomBarAtTheBottomAndToolBarNoticesReachT
   GetClientRect(doc, &client);
   SendMessageA(doc, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
 
+  // A real resize: the window's port takes the new client size, and drawing reaches past the
+  // size the window was made with.
+  RECT whole;
+  GetWindowRect(doc, &whole);
+  const int grow = 120;
+  SetWindowPos(doc, nullptr, 0, 0, whole.right - whole.left + grow, whole.bottom - whole.top + grow,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  RECT grown;
+  GetClientRect(doc, &grown);
+  ASSERT_GT(grown.right, client.right);
+  ASSERT_GT(grown.bottom, client.bottom);
+  CGrafPtr port = WindowPortOf(*sDocument);
+  ASSERT_NE(port, nullptr);
+  Rect portRect;
+  GetPortBounds(port, &portRect);
+  EXPECT_EQ(portRect.right - portRect.left, grown.right);
+  EXPECT_EQ(portRect.bottom - portRect.top, grown.bottom);
+  CGrafPtr savedPort = nullptr;
+  GDHandle savedDevice = nullptr;
+  GetGWorld(&savedPort, &savedDevice);
+  SetGWorld(port, nullptr);
+  const Rect corner{SInt16(portRect.bottom - 4), SInt16(portRect.right - 4), portRect.bottom, portRect.right};
+  PaintRect(&corner);
+  SetGWorld(savedPort, savedDevice);
+  const auto* pixels = reinterpret_cast<const UInt8*>((**port->backing->portPixMap).baseAddr);
+  const UInt32 rowBytes = QTGetPixMapHandleRowBytes(port->backing->portPixMap);
+  EXPECT_EQ(pixels[(grown.bottom - 2) * rowBytes + (grown.right - 2) * 4 + 1], 0);  // painted black
+  SetWindowPos(doc, nullptr, 0, 0, whole.right - whole.left, whole.bottom - whole.top,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  GetPortBounds(port, &portRect);
+  EXPECT_EQ(portRect.right - portRect.left, client.right);
+
   sDocument->notifications.clear();
   for (const int code : {-520, -710, -700, -720, -100, -721}) {
     NMHDR header{bar, 0, UINT(code)};
@@ -750,6 +782,17 @@ TEST_F(ClassWindows, ModalDialogHoldsEveryOtherWindowUntilItGoes) {
     auto* rate = dynamic_cast<LEditText*>(dialog->FindPaneByID(41));
     ASSERT_NE(rate, nullptr);
     HWND rateField = NativeOf(rate);
+    // Its text traits say flush right; the document's field has none.
+    EXPECT_TRUE(rate->IsRightJustified());
+    EXPECT_NE(GetWindowLongPtrA(rateField, GWL_EXSTYLE) & WS_EX_RIGHT, 0);
+    auto* plain = dynamic_cast<LEditText*>(sDocument->FindPaneByID(23));
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(GetWindowLongPtrA(NativeOf(plain), GWL_EXSTYLE) & WS_EX_RIGHT, 0);
+    const HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageA(rateField, WM_GETFONT, 0, 0));
+    rate->SetTextTraits(0);
+    EXPECT_EQ(rate->GetTextTraits(), 0);
+    EXPECT_EQ(reinterpret_cast<HGDIOBJ>(SendMessageA(rateField, WM_GETFONT, 0, 0)), font);
+    rate->SetTextTraits(130);
     SetFocus(rateField);
     SendMessageA(rateField, EM_SETSEL, 2, 2);
     SendMessageA(rateField, WM_CHAR, 'q', 1);

@@ -3,8 +3,11 @@
 #include <cstring>
 #include <vector>
 
+#include "ColorIconBuilder.h"
 #include "IconFamilies.h"
 #include "MacMemory.h"
+#include "ResourceForkWriter.h"
+#include "Resources.h"
 
 namespace {
 
@@ -145,6 +148,44 @@ TEST_F(PlotTest, FamilyPicksSmallMembersForNarrowRectangles) {
   DisposeHandle(hSmall);
   DisposeHandle(hBig1);
   DisposeHandle(hSmall1);
+}
+
+// Colour icons: a 2 x 2 icon of 8-bit pixels, red with a hole at the top left.
+std::vector<uint8_t> RedCicn() {
+  CicnSpec spec;
+  spec.width = 2;
+  spec.height = 2;
+  spec.pixels = {7, 7, 7, 7};
+  spec.colors = {{7, 0xEEEE, 0, 0}};
+  spec.mask = {0x40, 0xC0};
+  return BuildCicn(spec);
+}
+
+TEST_F(PlotTest, ColorIconsAreAlignedAndNeverTransformed) {
+  const std::vector<uint8_t> bytes = RedCicn();
+  CIconHandle icon = nullptr;
+  ASSERT_EQ(ParseColorIcon(bytes.data(), bytes.size(), &icon), noErr);
+  // Centred in 10 x 10 at (10, 10): the icon lands at (14, 14); greying is not applied.
+  EXPECT_EQ(PlotColorIcon(Rect{10, 10, 20, 20}, kAlignAbsoluteCenter, 1, icon), noErr);
+  EXPECT_EQ(At(15, 14), 0xEE0000u);
+  EXPECT_EQ(At(14, 15), 0xEE0000u);
+  EXPECT_EQ(At(14, 14), 0xFFFFFFu);  // the hole
+  EXPECT_EQ(At(16, 14), 0xFFFFFFu);
+  EXPECT_EQ(PlotColorIcon(Rect{0, 0, 4, 4}, 0, 0, nullptr), paramErr);
+  DisposeCIcon(icon);
+}
+
+TEST_F(PlotTest, ColorIconsByIdFillTheirRectangleWhenTheyExist) {
+  const std::vector<uint8_t> fork = BuildFork({{'cicn', 500, RedCicn(), ""}});
+  const SInt16 file = OpenResFileFromMemory(fork.data(), fork.size());
+  ASSERT_NE(file, kResFileNotOpened);
+  DrawColorIcon(500, Rect{0, 0, 8, 8});  // scaled 4 times
+  EXPECT_EQ(At(7, 7), 0xEE0000u);
+  EXPECT_EQ(At(4, 0), 0xEE0000u);
+  EXPECT_EQ(At(3, 3), 0xFFFFFFu);  // the hole, scaled
+  DrawColorIcon(501, Rect{20, 20, 30, 30});  // no such icon: nothing
+  EXPECT_EQ(At(25, 25), 0xFFFFFFu);
+  CloseResFile(file);
 }
 
 }  // namespace
