@@ -10,6 +10,7 @@
 #include "CZoetropeApp.h"
 #include "ClassPalettes.h"
 #include "FloatingWindowCommander.h"
+#include "Hints.h"
 #include "LCommander.h"
 #include "NativeWindows_win32.h"
 #include "UWindowLayers.h"
@@ -118,12 +119,14 @@ Win32AppPlatform::Win32AppPlatform(HINSTANCE instance, std::string programFolder
   hooks.desktopSize = DesktopSize;
   hooks.moveWindowTo = MoveWindowTo;
   SetWindowPlacementHooks(hooks);
+  InstallWin32HintPaneFinder();
 }
 
 void* Win32AppPlatform::GetFrameWindow() const { return gFrameWindow; }
 
 Win32AppPlatform::~Win32AppPlatform() {
   SetWindowPlacementHooks(WindowPlacementHooks{});
+  SetHintPaneFinder(nullptr);
   if (mBinWindow != nullptr && gMDIClientWindow != nullptr)
     SendMessageA(gMDIClientWindow, WM_MDIDESTROY, reinterpret_cast<WPARAM>(mBinWindow), 0);
 }

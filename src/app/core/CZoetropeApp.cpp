@@ -8,6 +8,8 @@
 #include "AppStrings.h"
 #include "CacheFile.h"
 #include "ClassPalettes.h"
+#include "ColorIconToggleButton.h"
+#include "Hints.h"
 #include "CacheManager.h"
 #include "CommandLine.h"
 #include "ErrorPolicy.h"
@@ -25,6 +27,7 @@
 #include "StartupPreferences.h"
 #include "StartupServices.h"
 #include "StreamClassRegistry.h"
+#include "WindowServices.h"
 
 const PaletteInfo kPalettes[kPaletteCount] = {
     {Palette::Tools, 5020, cmd_ToggleTools, "Tools"},
@@ -35,6 +38,13 @@ const PaletteInfo kPalettes[kPaletteCount] = {
     {Palette::SuperClone, 143, cmd_ToggleSuperClone, "Super Clone"},
     {Palette::MotionTracker, 30065, cmd_ToggleMotionTracker, "Motion Tracker"},
     {Palette::Color, 8020, cmd_ToggleColor, "Color"},
+};
+
+const StrokeToggleInfo kStrokeToggles[kStrokeToggleCount] = {
+    {'Trak', 25124, 125, 1072},
+    {'SrkO', 25121, 144, 1073},
+    {'CclB', 25122, 163, 1074},
+    {'Wigl', 25123, 182, 1075},
 };
 
 namespace {
@@ -109,10 +119,13 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
   BuildPalette(Palette::Info);
   SetPathListDisplayMode(3);
   CreatePlayerPalette();
+  CreateStrokeToggles();
   SetFloatingPalettesShown(true);
   BuildPalette(Palette::Rotospline);
   BuildPalette(Palette::MotionTracker);
   BuildPalette(Palette::Color);
+  GetHintMouseTracker().StartIdling();
+  GetHintMouseTracker().StartRepeating();
   BuildPalette(Palette::SuperClone);
   mSplash.reset();
   ResetSuperCloneState();
@@ -134,6 +147,11 @@ CZoetropeApp::~CZoetropeApp() {
   MarkEffectsMenuUnbuilt();
   EndPreviewMovie();
   StopIdling();
+  // The tracker outlives the application; it must not follow the mouse over windows being deleted.
+  GetHintMouseTracker().StopIdling();
+  GetHintMouseTracker().StopRepeating();
+  GetHintMouseTracker().ForgetLastPane();
+  mStrokeToggles = {};
   // The remaining palettes before the chain: a palette window is also a subcommander of the
   // floating-window commander, which would delete it a second time.
   for (auto& palette : mPalettes) palette.reset();
@@ -149,8 +167,34 @@ void CZoetropeApp::BuildPalette(Palette palette) {
   const PaletteInfo& info = kPalettes[size_t(palette)];
   mPalettes[size_t(palette)] = mPlatform.MakePalette(info.ppob, info.title);
   if (!mPalettes[size_t(palette)]) ThrowLException(kNilPointerError);
-  if (LWindow* window = mPalettes[size_t(palette)]->GetClassWindow()) LinkPalettePanes(palette, *window, *this);
+  if (LWindow* window = mPalettes[size_t(palette)]->GetClassWindow()) {
+    InstallWindowHints(*window, info.ppob);
+    LinkPalettePanes(palette, *window, *this);
+  }
 }
+
+void CZoetropeApp::CreateStrokeToggles() {
+  LWindow* window = mPalettes[size_t(Palette::ToolOptions)]->GetClassWindow();
+  if (window == nullptr) return;  // a palette without panes: nothing to put them in
+  auto* strokes = dynamic_cast<LView*>(window->FindPaneByID('BRvw'));
+  if (strokes == nullptr) ThrowLException(-1);
+  for (size_t i = 0; i < kStrokeToggleCount; ++i) {
+    const StrokeToggleInfo& toggle = kStrokeToggles[i];
+    SPaneInfo pane;
+    pane.paneID = toggle.paneID;
+    pane.width = 16;
+    pane.height = 16;
+    pane.left = toggle.left;
+    pane.top = 2;
+    pane.superView = strokes;
+    auto* button = new CColorIconToggleButton(pane, MessageT(toggle.paneID), toggle.iconID, toggle.iconID);
+    button->AddListener(this);
+    AttachHint(button, GetAppString(toggle.hintString));
+    mStrokeToggles[i] = button;
+  }
+}
+
+void CZoetropeApp::ForgetProjectDoc() { ForgetProjectDocument(); }
 
 void CZoetropeApp::CreatePlayerPalette() { BuildPalette(Palette::Player); }
 
@@ -289,7 +333,11 @@ bool CZoetropeApp::DoQuit(SInt32 saveOption) {
     }
   }
   ForgetShownDocument();
-  return LDocApplication::DoQuit(saveOption);
+  // The project is forgotten only once the quit goes ahead: another commander may still refuse,
+  // and the program would then run on without its project.
+  if (!LDocApplication::DoQuit(saveOption)) return false;
+  ForgetProjectDocument();
+  return true;
 }
 
 void CZoetropeApp::PassToProjectDoc(const std::function<void(LCommander&)>& operation) {
@@ -307,6 +355,21 @@ void CZoetropeApp::AdjustCursor(const EventRecord& event) {
   // While a long operation shows the watch, nothing else may change the cursor.
   if (IsWaitCursorShown()) return;
   LDocApplication::AdjustCursor(event);
+}
+
+void CZoetropeApp::EventResume(const EventRecord& event) {
+  LDocApplication::EventResume(event);
+  if (mPlatform.IsInModalState()) return;
+  const FrontDocumentView front = GetFrontDocumentView();
+  if (front.view == nullptr || front.document == nullptr) return;
+  LWindow* window = front.view->GetWindow();
+  if (window == nullptr || static_cast<LCommander*>(window) != FloatingWindowCommander::FrontRegularWindowCommander())
+    return;
+  window->ActivateWindow();
+  front.view->Activate();
+  LCommander::SwitchTarget(front.document);
+  LCommander::SetUpdateCommandStatus(true);
+  UpdateMenus();
 }
 
 void CZoetropeApp::EventSuspend(const EventRecord& event) {

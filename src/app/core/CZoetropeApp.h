@@ -6,8 +6,9 @@
 // settings, the class registry, the monitor table, the floating-window commander, the paint tools,
 // the effect scan and the Effects menu, the tool-options palette, the movie services and the
 // pixel tables, then the preferences (before the other palettes, which are placed from them), the
-// frame's placement, the tablet, the other palettes (tools, info, player, rotospline, motion
-// tracker, colour, super clone), the tools' remaining tables, and last an empty untitled project
+// frame's placement, the tablet, the other palettes (tools, info, player, the four brush-stroke
+// toggles of the tool options, rotospline, motion tracker, colour, then the hint tracker, then
+// super clone; the palettes get their tool-tip hints as they are built), the tools' remaining tables, and last an empty untitled project
 // with its bin window. Quitting stops the player and asks the project document first; the
 // destructor writes the preferences before any palette goes.
 #pragma once
@@ -23,9 +24,11 @@
 #include "ColorSettings.h"
 #include "LApplication.h"
 #include "LBroadcaster.h"
+#include "LPane.h"
 #include "LPeriodical.h"
 #include "SingleInstance.h"
 
+class CColorIconToggleButton;
 class FloatingWindowCommander;
 class MonitorLUT;
 class ProjectDoc;
@@ -52,6 +55,17 @@ enum : CommandT {
 };
 
 constexpr UInt16 kCheckMarkChar = 18;
+
+// The brush-stroke toggles of the tool-options window, left to right.
+enum class StrokeToggle { AutopaintWithTracker, StrokeOnly, CycleFrames, Wiggle };
+constexpr size_t kStrokeToggleCount = 4;
+struct StrokeToggleInfo {
+  PaneIDT paneID;
+  SInt16 iconID;
+  SInt16 left;
+  SInt32 hintString;
+};
+extern const StrokeToggleInfo kStrokeToggles[kStrokeToggleCount];
 
 enum class Palette { Tools, Player, Info, Rotospline, ToolOptions, SuperClone, MotionTracker, Color };
 constexpr size_t kPaletteCount = 8;
@@ -80,6 +94,9 @@ class CZoetropeApp : public LDocApplication, public LBroadcaster, public LListen
   void Run() override;
   void ShowAboutBox() override;
   void AdjustCursor(const EventRecord& event) override;
+  // Back at the front: the document window the user left, when it is still the front one,
+  // becomes active again with its view, and its document takes the keyboard.
+  void EventResume(const EventRecord& event) override;
   void EventSuspend(const EventRecord& event) override;
 
   void* MakeNewDocument() override;
@@ -104,6 +121,11 @@ class CZoetropeApp : public LDocApplication, public LBroadcaster, public LListen
   ColorSettings* GetColorSettings() const { return mColorSettings.get(); }
   AppHelp& GetHelp() { return mHelp; }
   bool IsTabletPresent() const { return mTabletPresent; }
+  // One of the four toggles in the tool-options window's brush-stroke view; null while the
+  // palette is not a class-library window.
+  CColorIconToggleButton* GetStrokeToggle(StrokeToggle toggle) const { return mStrokeToggles[size_t(toggle)]; }
+  // The project document has gone: ProjectDocument() is null from now on.
+  void ForgetProjectDoc();
   // Shows every floating palette again, a hidden one included, and gives the keyboard target back
   // to the front document window's innermost active commander when there is one.
   void ShowFloatingPalettes();
@@ -112,6 +134,7 @@ class CZoetropeApp : public LDocApplication, public LBroadcaster, public LListen
 
  private:
   void BuildPalette(Palette palette);
+  void CreateStrokeToggles();
   void MakeEmptyProject();
   void ForgetShownDocument();
   bool TogglePalette(CommandT command);
@@ -124,6 +147,7 @@ class CZoetropeApp : public LDocApplication, public LBroadcaster, public LListen
   bool mTabletPresent = false;
   FloatingWindowCommander* mFloatingCommander = nullptr;  // a subcommander: deleted with the chain
   std::array<std::unique_ptr<PaletteWindow>, kPaletteCount> mPalettes;
+  std::array<CColorIconToggleButton*, kStrokeToggleCount> mStrokeToggles{};  // owned by their view
   std::unique_ptr<SplashWindow> mSplash;  // only while the constructor runs
   PendingCommandLines mPending;
   ProjectDoc* mShownDocument = nullptr;  // compared only, never followed: it may be gone

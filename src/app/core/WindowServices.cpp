@@ -24,8 +24,12 @@ void PlaceNewWindowCascaded(LWindow& window) {
 
 void SetFrontDocumentViewQuery(FrontDocumentView (*query)()) { gFrontDocumentView = query; }
 
+FrontDocumentView GetFrontDocumentView() {
+  return gFrontDocumentView != nullptr ? gFrontDocumentView() : FrontDocumentView{};
+}
+
 void SwitchTargetToFrontDocument() {
-  const FrontDocumentView front = gFrontDocumentView != nullptr ? gFrontDocumentView() : FrontDocumentView{};
+  const FrontDocumentView front = GetFrontDocumentView();
   if (front.view == nullptr || front.document == nullptr) {
     LCommander::SwitchTarget(FloatingWindowCommander::FrontRegularWindowCommander());
     return;

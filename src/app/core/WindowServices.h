@@ -26,6 +26,7 @@ struct FrontDocumentView {
   LCommander* document = nullptr;
 };
 void SetFrontDocumentViewQuery(FrontDocumentView (*query)());
+FrontDocumentView GetFrontDocumentView();
 
 // With no clip or composition view: the front regular window's commander becomes the target, or
 // none. Otherwise the view's document becomes the target and the menus are brought up to date,

@@ -53,6 +53,8 @@ bool SameBytes(Handle a, Handle b) {
 
 ProjectDoc *ProjectDocument() { return gProjectDocument; }
 
+void ForgetProjectDocument() { gProjectDocument = nullptr; }
+
 ProjectDoc::ProjectDoc(LCommander *superCommander, const std::string &name)
     : LDocument(superCommander), CUndoCommander(this),
       mBinWindowState(kDefaultBinBounds, false, true) {

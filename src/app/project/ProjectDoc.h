@@ -124,3 +124,6 @@ private:
 
 // The one project document, or null while there is none.
 ProjectDoc *ProjectDocument();
+// Makes ProjectDocument() null without deleting the document (the application's quit, after
+// which the document only waits for the commander chain to delete it).
+void ForgetProjectDocument();

@@ -1,0 +1,121 @@
+// Tool-tip hints. A pane with a hint carries an `LHintAttachment` holding its text; the one
+// process-wide `LHintMouseTracker` follows the mouse on every pass of the event loop and tells the
+// hinted pane under it when the pointer enters, rests on and leaves it; the attachment shows its
+// text through the hint display after the pointer has rested a second, and hides it after two and
+// a half seconds, on a click or key press that reaches the pane, or when the pointer leaves.
+//
+// Which pane is under the mouse and how a hint is drawn are the window layer's business: both come
+// in through hooks (`SetHintPaneFinder`, `SetHintDisplay`); without them hints are kept but never
+// shown.
+#pragma once
+
+#include <functional>
+
+#include "LAttachment.h"
+#include "LPane.h"
+#include "LPeriodical.h"
+#include "MacTypes.h"
+
+class LPane;
+class LView;
+class LWindow;
+
+enum : MessageT {
+  msg_HintClick = 812,
+  msg_HintKeyPress = 814,
+  msg_MouseEntered = 950,
+  msg_MouseWithin = 951,
+  msg_MouseLeft = 952,
+};
+
+constexpr UInt32 kHintShowDelayTicks = 60;
+constexpr UInt32 kHintAutoHideTicks = 150;
+constexpr UInt32 kHintNever = 0x7FFFFFFF;
+
+// Where a shown hint goes; the window layer draws it.
+class HintDisplay {
+ public:
+  virtual ~HintDisplay() = default;
+  virtual void ShowHint(const LPane& pane, ConstStringPtr text) = 0;
+  virtual void HideHint() = 0;
+};
+// Null: hints are not drawn. The display is not owned.
+void SetHintDisplay(HintDisplay* display);
+
+class LHintAttachment : public LAttachment {
+ public:
+  LHintAttachment();
+  ~LHintAttachment() override;  // hides its hint when it is the current one
+
+  void SetOwnerHost(LAttachable* host) override;
+  // Reacts to click, key, entered, within and left only; every other message goes to the host.
+  bool Execute(MessageT message, void* ioParam) override;
+
+  // At most 255 characters; neither shows nor hides anything.
+  void SetHintText(ConstStr255Param text);
+  ConstStringPtr GetHintText() const { return mText; }
+  LPane* GetOwnerPane() const { return mOwnerPane; }
+  // While a hint is current, shows this one's text in its place (take over) or the current one's
+  // again, so a text changed while showing is seen.
+  void UpdateShownHint(bool takeOver);
+  bool IsShown() const;
+
+ protected:
+  void ExecuteSelf(MessageT message, void* ioParam) override;
+
+ private:
+  friend void SetHintsEnabled(bool enabled);
+  void Show();
+  void Hide();
+
+  bool mAutoHide = true;
+  UInt32 mAutoHideDelay = kHintAutoHideTicks;
+  UInt32 mHideTime = UInt32(-1);
+  UInt32 mShowTime = kHintNever;
+  Str255 mText = {0};
+  bool mLaidOut = false;  // shown and not hidden since
+  LPane* mOwnerPane = nullptr;
+};
+
+// The attachment whose text is showing, or null.
+LHintAttachment* GetCurrentHint();
+// The first hint attached to `pane`, or null.
+LHintAttachment* GetPaneHint(const LPane* pane);
+
+// The program-wide switch (off at start). Off hides the current hint at once; on makes the
+// tracker report the pane under the mouse as newly entered.
+void SetHintsEnabled(bool enabled);
+bool AreHintsEnabled();
+// The display preferences' "Show tool tips" switch.
+inline void SetToolTipsShown(bool shown) { SetHintsEnabled(shown); }
+
+// The pane under a global point, or null; null finder: none.
+using HintPaneFinder = std::function<LPane*(Point globalPoint)>;
+void SetHintPaneFinder(HintPaneFinder finder);
+#ifdef _WIN32
+// The Windows finder: the class-library pane under the cursor.
+void InstallWin32HintPaneFinder();
+#endif
+
+class LHintMouseTracker : public LPeriodical {
+ public:
+  void SpendTime(const EventRecord& event) override;
+  // The hinted pane the pointer was last over, or null. Only panes that carry a hint are
+  // remembered, and each forgets itself when its hint goes, so this never dangles.
+  LPane* GetLastPane() const { return mLastPane; }
+  void Forget(const LPane* pane);
+  void ForgetLastPane() { mLastPane = nullptr; }
+
+ private:
+  LPane* mLastPane = nullptr;
+};
+// The one tracker, built during static initialisation; the application starts it.
+LHintMouseTracker& GetHintMouseTracker();
+
+// Gives `pane` (when not null) a hint with `text`; the pane owns it.
+LHintAttachment* AttachHint(LPane* pane, ConstStr255Param text);
+// The same for the pane `id` of `view`; a pane that is not there gets no hint.
+LHintAttachment* AttachHintByID(LView& view, PaneIDT id, ConstStr255Param text);
+// The hints of the palettes 5020, 17002, 514, 8020, 15072 and 30065, texts from the message
+// strings; any other view hierarchy gets none.
+void InstallWindowHints(LWindow& window, SInt16 ppob);

@@ -1,0 +1,356 @@
+// Tool-tip hints: when a hint shows and hides as the tracker follows the mouse, the tables the
+// palettes get at start-up, and the brush-stroke toggles of the tool-options window.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "AppStrings.h"
+#include "CZoetropeApp.h"
+#include "ClassPalettes.h"
+#include "FloatingWindowCommander.h"
+#include "Clock.h"
+#include "ColorIconToggleButton.h"
+#include "ExecutablePath.h"
+#include "Files.h"
+#include "Hints.h"
+#include "LPeriodical.h"
+#include "LView.h"
+#include "LWindow.h"
+#include "PStrings.h"
+#include "ProjectDoc.h"
+#include "Resources.h"
+#include "StreamClassRegistry.h"
+#include "WindowServices.h"
+
+namespace {
+
+ConstStringPtr P(const char* text, Str255 buffer) {
+  PStrFromCStr(buffer, text);
+  return buffer;
+}
+
+std::string Text(ConstStringPtr text) { return std::string(reinterpret_cast<const char*>(text + 1), text[0]); }
+
+class StepClock : public ToolboxClockSource {
+ public:
+  UInt32 Ticks() override { return ticks; }
+  UInt32 Milliseconds() override { return ticks * 1000 / 60; }
+  UInt32 SecondsSince1904() override { return 0; }
+  SInt64 UtcSecondsSince1970() override { return 0; }
+  UInt32 ticks = 1000;
+};
+
+struct RecordingDisplay : HintDisplay {
+  void ShowHint(const LPane& pane, ConstStringPtr text) override {
+    shownPane = &pane;
+    shownText = Text(text);
+    ++shows;
+  }
+  void HideHint() override {
+    shownPane = nullptr;
+    ++hides;
+  }
+  const LPane* shownPane = nullptr;
+  std::string shownText;
+  int shows = 0;
+  int hides = 0;
+};
+
+// Two hinted panes and one without a hint in a plain view; the finder answers with whichever pane
+// the test puts under the mouse.
+class HintTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetToolboxClockSource(&clock);
+    SetHintDisplay(&display);
+    SetHintPaneFinder([this](Point) { return under; });
+    SetHintsEnabled(true);
+    root = new LView(SPaneInfo{});
+    a = MakePane(1);
+    b = MakePane(2);
+    plain = MakePane(3);
+    Str255 text;
+    AttachHint(a, P("Brush (B)", text));
+    AttachHint(b, P("Eraser (E)", text));
+  }
+  void TearDown() override {
+    delete root;
+    SetHintsEnabled(false);
+    SetHintPaneFinder(nullptr);
+    SetHintDisplay(nullptr);
+    SetToolboxClockSource(nullptr);
+  }
+  LPane* MakePane(PaneIDT id) {
+    SPaneInfo info;
+    info.paneID = id;
+    info.width = 20;
+    info.height = 20;
+    info.superView = root;
+    return new LPane(info);
+  }
+  // One pass of the event loop `ticks` after the last, with `pane` under the mouse.
+  void Pass(LPane* pane, UInt32 ticks = 1) {
+    clock.ticks += ticks;
+    under = pane;
+    GetHintMouseTracker().SpendTime(EventRecord{});
+  }
+
+  StepClock clock;
+  RecordingDisplay display;
+  LView* root = nullptr;
+  LPane* a = nullptr;
+  LPane* b = nullptr;
+  LPane* plain = nullptr;
+  LPane* under = nullptr;
+};
+
+TEST_F(HintTest, ShowsAfterASecondOfRestHidesAfterTwoAndAHalfAndNotAgainUntilReentered) {
+  Pass(a);  // entered
+  Pass(a, 59);
+  EXPECT_EQ(GetCurrentHint(), nullptr);  // 59 ticks: not yet
+  Pass(a, 1);
+  ASSERT_EQ(GetCurrentHint(), GetPaneHint(a));
+  EXPECT_EQ(display.shownPane, a);
+  EXPECT_EQ(display.shownText, "Brush (B)");
+  Pass(a, 149);
+  EXPECT_EQ(GetCurrentHint(), GetPaneHint(a));
+  Pass(a, 1);  // 150 ticks after showing
+  EXPECT_EQ(GetCurrentHint(), nullptr);
+  EXPECT_EQ(display.shownPane, nullptr);
+  Pass(a, 1000);  // resting on: it stays hidden
+  EXPECT_EQ(display.shows, 1);
+
+  Pass(plain);  // left; a pane without a hint counts as none
+  EXPECT_EQ(GetHintMouseTracker().GetLastPane(), nullptr);
+  Pass(a);
+  Pass(a, 60);
+  EXPECT_EQ(GetCurrentHint(), GetPaneHint(a));
+  EXPECT_EQ(display.shows, 2);
+}
+
+TEST_F(HintTest, AClickAKeyOrLeavingHidesAndMovingToAnotherPaneStartsItsOwnWait) {
+  for (MessageT message : {MessageT(msg_HintClick), MessageT(msg_HintKeyPress)}) {
+    Pass(a);
+    Pass(a, 60);
+    ASSERT_EQ(GetCurrentHint(), GetPaneHint(a)) << message;
+    EXPECT_TRUE(a->ExecuteAttachments(message, nullptr)) << "the pane still takes its " << message;
+    EXPECT_EQ(GetCurrentHint(), nullptr) << message;
+    Pass(nullptr);
+  }
+  Pass(a);
+  Pass(a, 60);
+  Pass(b);  // a is left and hidden; b waits its own second
+  EXPECT_EQ(GetCurrentHint(), nullptr);
+  Pass(b, 59);
+  EXPECT_EQ(GetCurrentHint(), nullptr);
+  Pass(b, 1);
+  EXPECT_EQ(GetCurrentHint(), GetPaneHint(b));
+  EXPECT_EQ(display.shownText, "Eraser (E)");
+}
+
+TEST_F(HintTest, SwitchedOffNothingShowsAndSwitchingOffHidesTheShownHint) {
+  Pass(a);
+  Pass(a, 60);
+  ASSERT_NE(GetCurrentHint(), nullptr);
+  SetToolTipsShown(false);
+  EXPECT_EQ(GetCurrentHint(), nullptr);
+  EXPECT_EQ(display.shownPane, nullptr);
+  Pass(b);
+  Pass(b, 500);
+  EXPECT_EQ(GetCurrentHint(), nullptr);
+  // On again: the pane under the mouse counts as newly entered.
+  SetToolTipsShown(true);
+  Pass(b);
+  Pass(b, 60);
+  EXPECT_EQ(GetCurrentHint(), GetPaneHint(b));
+}
+
+TEST_F(HintTest, APaneDeletedUnderTheMouseIsForgottenWithItsShownHint) {
+  Pass(a);
+  Pass(a, 60);
+  ASSERT_EQ(GetHintMouseTracker().GetLastPane(), a);
+  delete a;
+  a = nullptr;
+  EXPECT_EQ(GetCurrentHint(), nullptr);
+  EXPECT_EQ(GetHintMouseTracker().GetLastPane(), nullptr);
+  Pass(b);  // no leave message to the deleted pane (ASan would see it)
+  Pass(b, 60);
+  EXPECT_EQ(GetCurrentHint(), GetPaneHint(b));
+}
+
+TEST_F(HintTest, ANewHintDoesNotTakeOverTheOneShowingAndANullPaneGetsNone) {
+  Pass(a);
+  Pass(a, 60);
+  Str255 text;
+  AttachHint(b, P("Second", text));
+  EXPECT_EQ(GetCurrentHint(), GetPaneHint(a));
+  EXPECT_EQ(display.shownText, "Brush (B)");
+  EXPECT_EQ(AttachHint(nullptr, text), nullptr);
+  EXPECT_EQ(AttachHintByID(*root, 99, text), nullptr);
+  // A text changed while showing is seen at once.
+  GetPaneHint(a)->SetHintText(P("Brush (B) again", text));
+  GetPaneHint(a)->UpdateShownHint(false);
+  EXPECT_EQ(display.shownText, "Brush (B) again");
+}
+
+// ---- start-up ---------------------------------------------------------------------------------
+
+class ClassPalettePlatform : public HeadlessAppPlatform {
+ public:
+  std::unique_ptr<PaletteWindow> MakePalette(SInt16 ppob, const char*) override {
+    return MakeClassPalette(ppob, GetZoetropeApp()->GetFloatingWindowCommander());
+  }
+};
+
+class AppHintTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    FSSpec fileSpec;
+    const std::string path = GetExecutablePath();
+    ASSERT_EQ(FSMakeFSSpecFromPath(path.c_str(), &fileSpec), noErr) << path;
+    sResources = FSpOpenResFile(&fileSpec, fsRdPerm);
+    ASSERT_NE(sResources, kResFileNotOpened) << path;
+  }
+  static void TearDownTestSuite() {
+    FreeAppStrings();
+    if (sResources != kResFileNotOpened) CloseResFile(sResources);
+  }
+  void SetUp() override { RegisterAppClasses(); }
+  void TearDown() override {
+    LCommander::SwitchTarget(nullptr);
+    ClearStreamClassRegistry();
+  }
+  static SInt16 sResources;
+  ClassPalettePlatform platform;
+};
+SInt16 AppHintTest::sResources = kResFileNotOpened;
+
+std::string HintOf(LWindow* window, PaneIDT id) {
+  LHintAttachment* hint = GetPaneHint(window->FindPaneByID(id));
+  return hint != nullptr ? Text(hint->GetHintText()) : std::string("(none)");
+}
+
+TEST_F(AppHintTest, PalettesGetTheirHintsAndTheTrackerRunsOnEveryPassWhileTheAppLives) {
+  const size_t idlers = LPeriodical::CountIdlers(), repeaters = LPeriodical::CountRepeaters();
+  {
+    CZoetropeApp app(platform, std::string());
+    LWindow* options = app.GetPalette(Palette::ToolOptions)->GetClassWindow();
+    ASSERT_NE(options, nullptr);
+    EXPECT_EQ(HintOf(options, 'Rcpb'), "Record Stroke/Pause Recording");
+    EXPECT_EQ(HintOf(options, 'BsPu'), Text(GetAppString(721)));
+    LWindow* roto = app.GetPalette(Palette::Rotospline)->GetClassWindow();
+    EXPECT_EQ(HintOf(roto, 'TrkC'), Text(GetAppString(673)));
+    // The info and super-clone palettes have no table.
+    LWindow* info = app.GetPalette(Palette::Info)->GetClassWindow();
+    EXPECT_EQ(HintOf(info, 7), "(none)");
+    EXPECT_TRUE(GetHintMouseTracker().IsIdling());
+    EXPECT_TRUE(GetHintMouseTracker().IsRepeating());
+  }
+  EXPECT_FALSE(GetHintMouseTracker().IsIdling());
+  EXPECT_FALSE(GetHintMouseTracker().IsRepeating());
+  EXPECT_EQ(LPeriodical::CountIdlers(), idlers);
+  EXPECT_EQ(LPeriodical::CountRepeaters(), repeaters);
+}
+
+TEST_F(AppHintTest, TheFourStrokeTogglesSitLeftToRightWithTheirHintsAndFlipOnEachClick) {
+  CZoetropeApp app(platform, std::string());
+  LWindow* options = app.GetPalette(Palette::ToolOptions)->GetClassWindow();
+  ASSERT_NE(options, nullptr);
+  LPane* strokes = options->FindPaneByID('BRvw');
+  ASSERT_NE(strokes, nullptr);
+  const char* const texts[] = {"Autopaint with Tracker", "Stroke Only", "Cycle Frames", "Wiggle"};
+  const Rect area = strokes->GetFrameRect();
+  SInt32 lastLeft = -1;
+  for (size_t i = 0; i < kStrokeToggleCount; ++i) {
+    CColorIconToggleButton* toggle = app.GetStrokeToggle(StrokeToggle(i));
+    ASSERT_NE(toggle, nullptr) << i;
+    EXPECT_EQ(options->FindPaneByID(kStrokeToggles[i].paneID), toggle) << i;
+    EXPECT_EQ(toggle->GetSuperView(), strokes) << i;
+    EXPECT_EQ(Text(GetPaneHint(toggle)->GetHintText()), texts[i]);
+    const Rect frame = toggle->GetFrameRect();
+    EXPECT_GT(frame.left, lastLeft) << i;
+    lastLeft = frame.left;
+    EXPECT_EQ(frame.top, area.top + 2) << i;
+    EXPECT_EQ(frame.left, area.left + kStrokeToggles[i].left) << i;
+    EXPECT_EQ(frame.right - frame.left, 16) << i;
+    EXPECT_EQ(frame.bottom - frame.top, 16) << i;
+    EXPECT_TRUE(toggle->HasListener(&app)) << i;
+    EXPECT_EQ(toggle->GetValue(), 0) << i;
+    EXPECT_EQ(toggle->GetValueMessage(), MessageT(kStrokeToggles[i].paneID)) << i;
+    toggle->SimulateHotSpotClick(1);
+    EXPECT_EQ(toggle->GetValue(), 1) << i;
+    toggle->SimulateHotSpotClick(1);
+    EXPECT_EQ(toggle->GetValue(), 0) << i;
+  }
+}
+
+TEST_F(AppHintTest, ForgetProjectDocLeavesTheDocumentButNoLongerHoldsIt) {
+  CZoetropeApp app(platform, std::string());
+  ProjectDoc* doc = ProjectDocument();
+  ASSERT_NE(doc, nullptr);
+  app.ForgetProjectDoc();
+  EXPECT_EQ(ProjectDocument(), nullptr);
+  app.SpendTime(EventRecord{});  // the bin window goes with it
+  EXPECT_EQ(platform.binDocument, nullptr);
+  delete doc;  // its own deletion does not bring it back
+  EXPECT_EQ(ProjectDocument(), nullptr);
+}
+
+}  // namespace
+
+// ---- coming back to the front -----------------------------------------------------------------
+
+namespace {
+
+FrontDocumentView gFrontView;
+LCommander* gFrontRegular = nullptr;
+FrontDocumentView QueryFrontView() { return gFrontView; }
+LCommander* QueryFrontRegular() { return gFrontRegular; }
+
+class ModalClassPalettePlatform : public ClassPalettePlatform {
+ public:
+  bool IsInModalState() const override { return modalNow; }
+  bool modalNow = false;
+};
+
+}  // namespace
+
+TEST_F(AppHintTest, ResumingGivesTheKeyboardBackToTheFrontDocumentOnlyWhenItsWindowIsInFront) {
+  ModalClassPalettePlatform windows;
+  CZoetropeApp app(windows, std::string());
+  // The info palette's window and view stand in for a clip window and its view.
+  LWindow* window = app.GetPalette(Palette::Info)->GetClassWindow();
+  ASSERT_NE(window, nullptr);
+  LCommander* document = ProjectDocument();
+  gFrontView = FrontDocumentView{window->FindPaneByID(7), document};
+  SetFrontDocumentViewQuery(QueryFrontView);
+  FloatingWindowCommander::SetFrontRegularWindowQuery(QueryFrontRegular);
+
+  struct Case {
+    const char* name;
+    bool modal;
+    LCommander* frontRegular;
+    bool takesTarget;
+  };
+  const Case cases[] = {
+      {"a modal dialog is up", true, window, false},
+      {"another window is in front", false, app.GetPalette(Palette::Tools)->GetClassWindow(), false},
+      {"its window is in front", false, window, true},
+  };
+  for (const Case& c : cases) {
+    LCommander::SwitchTarget(&app);
+    windows.modalNow = c.modal;
+    gFrontRegular = c.frontRegular;
+    app.EventResume(EventRecord{});
+    EXPECT_EQ(LCommander::GetTarget() == document, c.takesTarget) << c.name;
+  }
+  EXPECT_TRUE(window->IsWindowActive());
+
+  gFrontView = FrontDocumentView{};  // no document view: nothing moves
+  LCommander::SwitchTarget(&app);
+  app.EventResume(EventRecord{});
+  EXPECT_EQ(LCommander::GetTarget(), &app);
+  SetFrontDocumentViewQuery(nullptr);
+  FloatingWindowCommander::SetFrontRegularWindowQuery(nullptr);
+}
