@@ -6,6 +6,7 @@
 
 #include "CZoetropeApp.h"
 #include "ClassPalettes.h"
+#include "GWorldView.h"
 #include "LDialogBox.h"
 #include "LException.h"
 #include "PStrings.h"
@@ -69,6 +70,7 @@ void RegisterAppViewClasses() {
   URegistrar::RegisterStandardClasses();
   URegistrar::RegisterPaneClass('ivbt', MakeInvisibleButton);
   RegisterPaletteViewClasses();
+  RegisterGWorldViewClass();
 }
 
 EKeyStatus DecimalKeyFilter(UInt16 character, UInt16 modifiers) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "LException.h"
+#include "GWorldView.h"
 #include "MacMemory.h"
 
 void FillBytes(void* dst, SInt32 count, UInt8 value) {
@@ -63,3 +64,5 @@ void FrameDefaultButton(ClassicDialogItems& dialog, SInt16 item) {
   PenNormal();
   MacSetPort(saved);
 }
+
+void ToggleDialogPreviewFlag(GWorldView& view) { view.SetSecondImageShown(!view.IsSecondImageShown()); }

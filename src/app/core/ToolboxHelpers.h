@@ -32,3 +32,9 @@ void GetDialogItemRect(const ClassicDialogItems& dialog, SInt16 item, Rect& outR
 // The default-button ring: the item's rectangle grown by 4, outlined as a rounded rectangle with
 // 16 x 16 corners and a 3 x 3 pen, in the dialog's port; the pen and the current port as before.
 void FrameDefaultButton(ClassicDialogItems& dialog, SInt16 item);
+
+class GWorldView;
+// The film-filter dialogs' "Full" button: flips the image view between its main image and its
+// second one (the full-size preview); a zoom, a changed value, OK and Cancel call it again to put it
+// back when it is on.
+void ToggleDialogPreviewFlag(GWorldView& view);

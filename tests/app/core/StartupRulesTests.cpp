@@ -10,6 +10,7 @@
 #include "AppState.h"
 #include "Clock.h"
 #include "CommandLine.h"
+#include "GWorldView.h"
 #include "KeyState.h"
 #include "LException.h"
 #include "MacMemory.h"
@@ -339,3 +340,14 @@ TEST(ToolboxHelpersTest, HandlesEqualComparesSizeAndBytes) {
 }
 
 }  // namespace
+
+TEST(DialogPreviewTest, TheFullButtonFlipsTheImageViewAndASecondPressPutsItBack) {
+  SPaneInfo info;
+  info.width = 20;
+  info.height = 20;
+  GWorldView view(info);
+  ToggleDialogPreviewFlag(view);
+  EXPECT_TRUE(view.IsSecondImageShown());
+  ToggleDialogPreviewFlag(view);
+  EXPECT_FALSE(view.IsSecondImageShown());
+}
