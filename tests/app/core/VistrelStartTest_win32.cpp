@@ -147,24 +147,26 @@ bool SaveScreenshot(const std::string& path) {
 
 // A dialog or message box of that process: other test programs run beside this one on the same
 // desktop and have dialogs of their own, so a search of the whole desktop would find theirs.
+struct DialogSearch {
+  DWORD pid;
+  HWND found;
+};
+
+BOOL CALLBACK FindDialogOfProcess(HWND w, LPARAM data) {
+  auto* s = reinterpret_cast<DialogSearch*>(data);
+  char name[16] = {};
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  if (pid == s->pid && GetClassNameA(w, name, sizeof name) && std::strcmp(name, "#32770") == 0) {
+    s->found = w;
+    return FALSE;
+  }
+  return TRUE;
+}
+
 HWND FindDialogOf(const Process& process) {
-  struct Search {
-    DWORD pid;
-    HWND found;
-  } search{process.info.dwProcessId, nullptr};
-  EnumWindows(
-      [](HWND w, LPARAM data) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(data);
-        char name[16] = {};
-        DWORD pid = 0;
-        GetWindowThreadProcessId(w, &pid);
-        if (pid == s->pid && GetClassNameA(w, name, sizeof name) && std::strcmp(name, "#32770") == 0) {
-          s->found = w;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  DialogSearch search{process.info.dwProcessId, nullptr};
+  EnumWindows(FindDialogOfProcess, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
 
