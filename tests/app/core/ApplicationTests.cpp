@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "AppResourceTest.h"
 #include "AboutBox.h"
 #include "Alerts.h"
 #include "AppHelp.h"
@@ -330,19 +331,8 @@ class ScriptedDocQuestions : public LDocumentQuestions {
   int asked = 0;
 };
 
-class AppTest : public ::testing::Test {
+class AppTest : public AppResourceTest {
  protected:
-  static void SetUpTestSuite() {
-    FSSpec fileSpec;
-    const std::string path = GetExecutablePath();
-    ASSERT_EQ(FSMakeFSSpecFromPath(path.c_str(), &fileSpec), noErr) << path;
-    sResources = FSpOpenResFile(&fileSpec, fsRdPerm);
-    ASSERT_NE(sResources, kResFileNotOpened) << path;
-  }
-  static void TearDownTestSuite() {
-    FreeAppStrings();
-    if (sResources != kResFileNotOpened) CloseResFile(sResources);
-  }
   void SetUp() override {
     RegisterAppClasses();
     SetDocumentQuestions(&questions);
@@ -362,15 +352,12 @@ class AppTest : public ::testing::Test {
   }
   std::string BinTitle() const { return platform.binTitle; }
 
-  static SInt16 sResources;
   HeadlessAppPlatform platform;
   ScriptedDocQuestions questions;
   RecordingMessageBoxService boxes;
   std::unique_ptr<CZoetropeApp> app;
   TempDir dir;
 };
-
-SInt16 AppTest::sResources = kResFileNotOpened;
 
 TEST_F(AppTest, StartsWithAnUntitledProjectItsBinWindowAndEveryPalette) {
   Start();

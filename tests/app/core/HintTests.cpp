@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "AppResourceTest.h"
 #include "AppStrings.h"
 #include "CZoetropeApp.h"
 #include "ClassPalettes.h"
@@ -203,28 +204,15 @@ class ClassPalettePlatform : public HeadlessAppPlatform {
   }
 };
 
-class AppHintTest : public ::testing::Test {
+class AppHintTest : public AppResourceTest {
  protected:
-  static void SetUpTestSuite() {
-    FSSpec fileSpec;
-    const std::string path = GetExecutablePath();
-    ASSERT_EQ(FSMakeFSSpecFromPath(path.c_str(), &fileSpec), noErr) << path;
-    sResources = FSpOpenResFile(&fileSpec, fsRdPerm);
-    ASSERT_NE(sResources, kResFileNotOpened) << path;
-  }
-  static void TearDownTestSuite() {
-    FreeAppStrings();
-    if (sResources != kResFileNotOpened) CloseResFile(sResources);
-  }
   void SetUp() override { RegisterAppClasses(); }
   void TearDown() override {
     LCommander::SwitchTarget(nullptr);
     ClearStreamClassRegistry();
   }
-  static SInt16 sResources;
   ClassPalettePlatform platform;
 };
-SInt16 AppHintTest::sResources = kResFileNotOpened;
 
 std::string HintOf(LWindow* window, PaneIDT id) {
   LHintAttachment* hint = GetPaneHint(window->FindPaneByID(id));

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "AppResourceTest.h"
 #include "AboutBox.h"
 #include "AppState.h"
 #include "CZoetropeApp.h"
@@ -70,19 +71,8 @@ class TopCommander : public LCommander {
   TopCommander() : LCommander(nullptr) {}
 };
 
-class DialogTest : public ::testing::Test {
+class DialogTest : public AppResourceTest {
  protected:
-  static void SetUpTestSuite() {
-    FSSpec fileSpec;
-    const std::string path = GetExecutablePath();
-    ASSERT_EQ(FSMakeFSSpecFromPath(path.c_str(), &fileSpec), noErr) << path;
-    sResources = FSpOpenResFile(&fileSpec, fsRdPerm);
-    ASSERT_NE(sResources, kResFileNotOpened) << path;
-  }
-  static void TearDownTestSuite() {
-    FreeAppStrings();
-    if (sResources != kResFileNotOpened) CloseResFile(sResources);
-  }
   void SetUp() override {
     SetDefaultViewBackend(&backend);
     RegisterAppViewClasses();
@@ -126,11 +116,9 @@ class DialogTest : public ::testing::Test {
     return Text(pane->GetDescriptor(text));
   }
 
-  static SInt16 sResources;
   ScriptedBackend backend;
   TopCommander top;
 };
-SInt16 DialogTest::sResources = kResFileNotOpened;
 
 constexpr PaneIDT kOK = 'OKbt';
 constexpr PaneIDT kCancel = 'Cncl';

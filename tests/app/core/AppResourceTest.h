@@ -1,0 +1,29 @@
+// Base fixture of the application tests: the resource file appended to the test program is open
+// for the whole suite, and the message strings it loads are freed after it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "AppStrings.h"
+#include "ExecutablePath.h"
+#include "Files.h"
+#include "Resources.h"
+
+class AppResourceTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    FSSpec fileSpec;
+    const std::string path = GetExecutablePath();
+    ASSERT_EQ(FSMakeFSSpecFromPath(path.c_str(), &fileSpec), noErr) << path;
+    sResources = FSpOpenResFile(&fileSpec, fsRdPerm);
+    ASSERT_NE(sResources, kResFileNotOpened) << path;
+  }
+  static void TearDownTestSuite() {
+    FreeAppStrings();
+    if (sResources != kResFileNotOpened) CloseResFile(sResources);
+    sResources = kResFileNotOpened;
+  }
+  static inline SInt16 sResources = kResFileNotOpened;
+};
