@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ScreenBmp_win32.h"
 #include "SingleInstance.h"
 #include "StartupGeometry.h"
 
@@ -107,42 +108,6 @@ HWND FindChildTitled(HWND client, const std::string& prefix) {
   for (HWND child : MdiChildren(client))
     if (WindowText(child).rfind(prefix, 0) == 0) return child;
   return nullptr;
-}
-
-// Writes what the screen shows to a 24-bit BMP file.
-bool SaveScreenshot(const std::string& path) {
-  const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 24;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
-  SelectObject(memory, old);
-  GdiFlush();
-  const DWORD rowBytes = DWORD((width * 3 + 3) & ~3);
-  const DWORD imageBytes = rowBytes * DWORD(height);
-  BITMAPFILEHEADER file{};
-  file.bfType = 0x4D42;
-  file.bfOffBits = sizeof file + sizeof info.bmiHeader;
-  file.bfSize = file.bfOffBits + imageBytes;
-  bool ok = false;
-  if (FILE* out = std::fopen(path.c_str(), "wb")) {
-    ok = std::fwrite(&file, sizeof file, 1, out) == 1 && std::fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, out) == 1 &&
-         std::fwrite(bits, 1, imageBytes, out) == imageBytes;
-    std::fclose(out);
-  }
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  return ok;
 }
 
 // A dialog or message box of that process: other test programs run beside this one on the same
@@ -268,7 +233,7 @@ TEST(VistrelStartTest, OneInstanceItsWindowsASecondStartAndQuit) {
   EXPECT_TRUE(IsWindowVisible(bin));
   RedrawWindow(frame, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   Sleep(300);
-  EXPECT_TRUE(SaveScreenshot(kShotFolder + "/vistrel-start.bmp"));
+  EXPECT_TRUE(SaveScreenBmp(kShotFolder + "/vistrel-start.bmp"));
 
   // A second start with a path: it hands the path over and ends with 0; the first opens it.
   char fixture[MAX_PATH];
@@ -334,7 +299,7 @@ TEST(VistrelStartTest, OneInstanceItsWindowsASecondStartAndQuit) {
             nullptr);
   RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   Sleep(300);
-  EXPECT_TRUE(SaveScreenshot(kShotFolder + "/vistrel-palettes.bmp"));
+  EXPECT_TRUE(SaveScreenBmp(kShotFolder + "/vistrel-palettes.bmp"));
   PostMessageA(frame, WM_COMMAND, MAKEWPARAM(1790, 0), 0);
   EXPECT_NE(WaitFor([tools] { return IsWindowVisible(tools) ? nullptr : tools; }, 5000), nullptr)
       << "the Tools palette did not hide";
@@ -357,7 +322,7 @@ TEST(VistrelStartTest, OneInstanceItsWindowsASecondStartAndQuit) {
   EXPECT_FALSE(IsWindowEnabled(frame));
   RedrawWindow(about, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   Sleep(200);
-  EXPECT_TRUE(SaveScreenshot(kShotFolder + "/vistrel-about.bmp"));
+  EXPECT_TRUE(SaveScreenBmp(kShotFolder + "/vistrel-about.bmp"));
   PostMessageA(about, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(270, 300));
   PostMessageA(about, WM_LBUTTONUP, 0, MAKELPARAM(270, 300));
   EXPECT_NE(WaitFor([] { return FindWindowA("LDialogClass", nullptr) == nullptr ? HWND(1) : nullptr; }, 10000),

@@ -22,6 +22,7 @@
 #include "LRadioGroupView.h"
 #include "LWindow.h"
 #include "Menus_win32.h"
+#include "ScreenBmp_win32.h"
 #include "NativeWindows_win32.h"
 #include "Resources.h"
 #include "StDialogHandler.h"
@@ -168,42 +169,6 @@ void EndWithoutWindowTeardown() {
   TerminateProcess(GetCurrentProcess(), ::testing::UnitTest::GetInstance()->Passed() ? 0 : 1);
 }
 
-// Saves what the screen shows as a 24-bit BMP.
-bool SaveScreenBMP(const char* path) {
-  const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 24;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
-  GdiFlush();
-  const DWORD rowBytes = DWORD((width * 3 + 3) & ~3);
-  const DWORD imageBytes = rowBytes * DWORD(height);
-  BITMAPFILEHEADER file{};
-  file.bfType = 0x4D42;
-  file.bfOffBits = sizeof file + sizeof info.bmiHeader;
-  file.bfSize = file.bfOffBits + imageBytes;
-  bool ok = false;
-  if (FILE* out = std::fopen(path, "wb")) {
-    ok = std::fwrite(&file, sizeof file, 1, out) == 1 &&
-         std::fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, out) == 1 &&
-         std::fwrite(bits, imageBytes, 1, out) == 1;
-    std::fclose(out);
-  }
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  return ok;
-}
 
 // Without a window manager nobody draws the captions of top-level windows, and the screenshot
 // would show the frame and the dialog without theirs. Wine draws them itself for windows it does
@@ -776,7 +741,7 @@ TEST_F(ClassWindows, ModalDialogHoldsEveryOtherWindowUntilItGoes) {
     EXPECT_NE(dialog->FindPaneByID(61), nullptr);
     EXPECT_FALSE(panels->GetPanel(1)->IsVisible());
 
-    SaveScreenBMP(VIEWS_SCREENSHOT_PATH);
+    SaveScreenBmp(VIEWS_SCREENSHOT_PATH);
 
     // The frame-rate field takes digits only: its key filter runs for characters typed into it.
     auto* rate = dynamic_cast<LEditText*>(dialog->FindPaneByID(41));
