@@ -96,6 +96,11 @@ HWND NativeWindowOf(const LWindow& window) { return static_cast<HWND>(window.Get
 
 LWindow* WindowOfNative(HWND hwnd) {
   if (hwnd == nullptr || GetPropA(hwnd, kKindProperty) == nullptr) return nullptr;
+  // Another program built on this layer marks its windows the same way; their window data holds
+  // addresses of that process. A window found by position (WindowFromPoint) may be one of them.
+  DWORD owner = 0;
+  GetWindowThreadProcessId(hwnd, &owner);
+  if (owner != GetCurrentProcessId()) return nullptr;
   return reinterpret_cast<LWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
 }
 
