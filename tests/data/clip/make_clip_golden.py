@@ -4,54 +4,11 @@
 in the full clip form (version 2), followed by the New Clip settings taken from it, from the
 layout of the object stream, independently of the C++ code. Run from this folder."""
 
-import struct
+import os
+import sys
 
-
-def u8(v):
-    return struct.pack('>B', v)
-
-
-def u16(v):
-    return struct.pack('>H', v)
-
-
-def s16(v):
-    return struct.pack('>h', v)
-
-
-def u32(v):
-    return struct.pack('>I', v & 0xFFFFFFFF)
-
-
-def f32(v):
-    return struct.pack('>f', v)
-
-
-def f64(v):
-    return struct.pack('>d', v)
-
-
-def pstr(text):
-    data = text.encode('latin-1')
-    return u8(len(data)) + data
-
-
-def stdstr(text):
-    data = text.encode('latin-1')
-    return u32(len(data)) + data
-
-
-def rect(top, left, bottom, right):
-    return s16(top) + s16(left) + s16(bottom) + s16(right)
-
-
-def rgb(r, g, b):
-    return u16(r) + u16(g) + u16(b)
-
-
-def frame(tag, version, fields):
-    body = b'begn' + u32(version) + fields + b'endo'
-    return b'ohbg' + u32(0) + tag + u32(len(body)) + b'ohen' + body
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
+from stream_layout import f32, f64, file_stream, frame, pstr, rect, rgb, s16, stdstr, u8, u16, u32  # noqa: E402
 
 
 def time_range(empty, low, high):
@@ -86,7 +43,7 @@ frames = clip + settings
 # clip with namB, three TimR and two ioty; clps with its TimR
 COUNT = 9
 with open('clip-v2.cpj', 'wb') as f:
-    f.write(u32(1) + u32(12 + len(frames)) + u32(COUNT) + frames)
+    f.write(file_stream(frames, COUNT))
 
 # project-clip-v2.cpj: the same clip inside a whole project file, the only item of the project's bin,
 # saved once as "known.cpj" (the layout of the project file tests' known project).
@@ -99,7 +56,7 @@ pdoc = frame(b'pdoc', 4, proj + u8(0) + no_handle + u8(0) + u8(0) + bin_window +
 # pdoc, proj, prBN, clBI, clip with namB, three TimR and two ioty, bwst
 PROJECT_COUNT = 12
 with open('project-clip-v2.cpj', 'wb') as f:
-    f.write(u32(1) + u32(12 + len(pdoc)) + u32(PROJECT_COUNT) + pdoc)
+    f.write(file_stream(pdoc, PROJECT_COUNT))
 
 # clip-v1.cpj: a clip in the short form (version 1) that project files of the first issue hold, then
 # the default New Clip settings: id, name, file-backed flag, footage path and type, frame size, the
@@ -118,4 +75,4 @@ default_settings = frame(b'clps', 1,
 short_frames = short_clip + default_settings
 # clip; clps with its TimR
 with open('clip-v1.cpj', 'wb') as f:
-    f.write(u32(1) + u32(12 + len(short_frames)) + u32(3) + short_frames)
+    f.write(file_stream(short_frames, 3))

@@ -9,54 +9,11 @@ known-v4.cpj is what the program writes: the clips in their full form (clip vers
 project files of the first issue (known-v1 to known-v3 and known-v4-clip1) hold the clips' short
 form (clip version 1); read and saved again they give known-v4.cpj."""
 
-import struct
+import os
+import sys
 
-
-def u8(v):
-    return struct.pack('>B', v)
-
-
-def s16(v):
-    return struct.pack('>h', v)
-
-
-def u16(v):
-    return struct.pack('>H', v)
-
-
-def u32(v):
-    return struct.pack('>I', v & 0xFFFFFFFF)
-
-
-def f32(v):
-    return struct.pack('>f', v)
-
-
-def f64(v):
-    return struct.pack('>d', v)
-
-
-def pstr(text):
-    data = text.encode('latin-1')
-    return u8(len(data)) + data
-
-
-def stdstr(text):
-    data = text.encode('latin-1')
-    return u32(len(data)) + data
-
-
-def rect(top, left, bottom, right):
-    return s16(top) + s16(left) + s16(bottom) + s16(right)
-
-
-def frame(tag, version, fields):
-    body = b'begn' + u32(version) + fields + b'endo'
-    return b'ohbg' + u32(0) + tag + u32(len(body)) + b'ohen' + body
-
-
-def file_stream(frame_bytes, count):
-    return u32(1) + u32(12 + len(frame_bytes)) + u32(count) + frame_bytes
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
+from stream_layout import f32, f64, file_stream, frame, pstr, rect, s16, stdstr, u8, u16, u32  # noqa: E402
 
 
 # Hour value of 2023-12-31 23:00 UTC: hour + 24 x (day of the year + 372 x (year - 1900)) + 33632.
