@@ -1,5 +1,11 @@
 #include "SingleCases.h"
 
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
 namespace pftest {
 
 std::vector<const SingleCase*>& SingleCases() {
@@ -90,6 +96,27 @@ std::vector<uint8_t> ReadFixture(const std::string& path) {
     std::fclose(f);
   }
   return bytes;
+}
+
+bool UpdateFixtureIfAsked(const std::string& path, const std::vector<uint8_t>& bytes) {
+  const char* update = std::getenv("VISTREL_UPDATE_FIXTURES");
+  if (!update || *update != '1') return true;
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return false;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && written;
+}
+
+void ExpectUnansweredSelectorsLeaveOutData(PF_EffectEntry entry, const std::set<PF_Cmd>& answered) {
+  TestHost host;
+  for (PF_Cmd cmd = 0; cmd <= 40; ++cmd) {
+    if (answered.count(cmd)) continue;
+    std::memset(&host.OutData(), 0x5A, sizeof(PF_OutData));
+    PF_OutData before;
+    std::memcpy(&before, &host.OutData(), sizeof before);
+    EXPECT_EQ(host.Call(entry, cmd), PF_Err_NONE) << cmd;
+    EXPECT_EQ(std::memcmp(&before, &host.OutData(), sizeof before), 0) << cmd;
+  }
 }
 
 }  // namespace pftest

@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -65,5 +66,12 @@ std::vector<uint8_t> RenderCase(const SingleCase& c, PF_EffectEntry entry);
 std::vector<uint8_t> RenderCase(const std::string& deliverable, PF_EffectEntry entry);
 
 std::vector<uint8_t> ReadFixture(const std::string& path);
+// With VISTREL_UPDATE_FIXTURES=1 the fixture at path is written afresh from bytes; false when that
+// write failed. Without it, nothing is written and the answer is true.
+bool UpdateFixtureIfAsked(const std::string& path, const std::vector<uint8_t>& bytes);
+
+// Every selector from 0 to 40 that is not in answered returns 0 and leaves the out-data as it was
+// (checked with a 0x5A-filled block).
+void ExpectUnansweredSelectorsLeaveOutData(PF_EffectEntry entry, const std::set<PF_Cmd>& answered);
 
 }  // namespace pftest

@@ -53,15 +53,7 @@ TEST(SingleFrame, UnansweredSelectorsReturnZeroAndTouchNothing) {
   std::set<PF_Cmd> answered{PF_Cmd_ABOUT, PF_Cmd_GLOBAL_SETUP, PF_Cmd_PARAMS_SETUP, PF_Cmd_RENDER};
   // SINGLE_ANSWERED: the plug-in's further selectors, from its test's build line.
   for (PF_Cmd cmd : std::initializer_list<PF_Cmd>{PF_Cmd_GLOBAL_SETDOWN, SINGLE_ANSWERED}) answered.insert(cmd);
-  TestHost host;
-  for (PF_Cmd cmd = 0; cmd <= 40; ++cmd) {
-    if (answered.count(cmd)) continue;
-    std::memset(&host.OutData(), 0x5A, sizeof(PF_OutData));
-    PF_OutData before;
-    std::memcpy(&before, &host.OutData(), sizeof before);
-    EXPECT_EQ(host.Call(EffectMain, cmd), PF_Err_NONE) << cmd;
-    EXPECT_EQ(std::memcmp(&before, &host.OutData(), sizeof before), 0) << cmd;
-  }
+  ExpectUnansweredSelectorsLeaveOutData(EffectMain, answered);
 }
 
 TEST(SingleFrame, ParamsSetupCountsTheInputAndFillsOnlyTheNamedFields) {
@@ -190,12 +182,7 @@ TEST(SingleFrame, RenderCaseMatchesTheSharedFixture) {
   const std::vector<uint8_t> bytes = RenderCase(Case(), EffectMain);
   ASSERT_FALSE(bytes.empty());
   const std::string path = std::string(VISTREL_SINGLE_DATA) + "/" + PLUGIN_NAME + ".argb";
-  if (const char* update = std::getenv("VISTREL_UPDATE_FIXTURES"); update && *update == '1') {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr) << path;
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-  }
+  ASSERT_TRUE(UpdateFixtureIfAsked(path, bytes)) << path;
   EXPECT_EQ(bytes, ReadFixture(path)) << path;
 }
 

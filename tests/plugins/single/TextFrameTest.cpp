@@ -43,15 +43,7 @@ TEST(TextFrame, UnansweredSelectorsReturnZeroAndTouchNothing) {
                             PF_Cmd_RENDER, PF_Cmd_DO_DIALOG};
   // Motion Text's on-screen controls answer events.
   if (std::string(PLUGIN_NAME) == "DUZORIRA") answered.insert(PF_Cmd_EVENT);
-  TestHost host;
-  for (PF_Cmd cmd = 0; cmd <= 40; ++cmd) {
-    if (answered.count(cmd)) continue;
-    std::memset(&host.OutData(), 0x5A, sizeof(PF_OutData));
-    PF_OutData before;
-    std::memcpy(&before, &host.OutData(), sizeof before);
-    EXPECT_EQ(host.Call(EffectMain, cmd), PF_Err_NONE) << cmd;
-    EXPECT_EQ(std::memcmp(&before, &host.OutData(), sizeof before), 0) << cmd;
-  }
+  ExpectUnansweredSelectorsLeaveOutData(EffectMain, answered);
 }
 
 TEST(TextFrame, SequenceSetupMakesAnEmptyStateAndAsksForTheDialog) {
@@ -80,12 +72,7 @@ TEST(TextFrame, RenderCaseMatchesTheSharedFixture) {
   const std::vector<uint8_t> bytes = RenderCase(Case(), EffectMain);
   ASSERT_FALSE(bytes.empty());
   const std::string path = std::string(VISTREL_SINGLE_DATA) + "/" + PLUGIN_NAME + ".argb";
-  if (const char* update = std::getenv("VISTREL_UPDATE_FIXTURES"); update && *update == '1') {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr) << path;
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-  }
+  ASSERT_TRUE(UpdateFixtureIfAsked(path, bytes)) << path;
   EXPECT_EQ(bytes, ReadFixture(path)) << path;
   size_t text = 0;
   for (size_t i = 0; i < bytes.size(); i += 4) text += bytes[i] != 0;
