@@ -59,6 +59,7 @@ struct Sse2 {
   static R PackMasks(R a, R b) { return _mm_packs_epi16(a, b); }
   static R And(R a, R b) { return _mm_and_si128(a, b); }
   static R Or(R a, R b) { return _mm_or_si128(a, b); }
+  static R Xor(R a, R b) { return _mm_xor_si128(a, b); }
   static R Add16(R a, R b) { return _mm_add_epi16(a, b); }
   static R Sub16(R a, R b) { return _mm_sub_epi16(a, b); }
   static R Add32(R a, R b) { return _mm_add_epi32(a, b); }
@@ -118,6 +119,15 @@ struct Sse2 {
     const R twice = _mm_shufflehi_epi16(_mm_shufflelo_epi16(m, _MM_SHUFFLE(2, 2, 0, 0)), _MM_SHUFFLE(2, 2, 0, 0));
     lo0 = _mm_unpacklo_epi32(twice, twice), lo1 = _mm_unpackhi_epi32(twice, twice);
   }
+  // Byte kPos of each pixel of w in every lane of its pixel, in the layouts of Lo8 and Hi8.
+  template <int kPos>
+  static void SpreadByte(R w, R& lo0, R& lo1) {
+    if constexpr (kPos == 3) {
+      SpreadLow(_mm_srli_epi32(w, 24), lo0, lo1);
+    } else {
+      SpreadLow(_mm_and_si128(_mm_srli_epi32(w, 8 * kPos), _mm_set1_epi32(0xFF)), lo0, lo1);
+    }
+  }
 };
 
 #if defined(__AVX2__)
@@ -139,6 +149,7 @@ struct Avx2 {
   static R PackMasks(R a, R b) { return _mm256_packs_epi16(a, b); }
   static R And(R a, R b) { return _mm256_and_si256(a, b); }
   static R Or(R a, R b) { return _mm256_or_si256(a, b); }
+  static R Xor(R a, R b) { return _mm256_xor_si256(a, b); }
   static R Add16(R a, R b) { return _mm256_add_epi16(a, b); }
   static R Sub16(R a, R b) { return _mm256_sub_epi16(a, b); }
   static R Add32(R a, R b) { return _mm256_add_epi32(a, b); }
@@ -194,6 +205,14 @@ struct Avx2 {
     lo1 = _mm256_shuffle_epi8(m, _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13, 8, 9, 8, 9,
                                                   8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13));
   }
+  template <int kPos>
+  static void SpreadByte(R w, R& lo0, R& lo1) {
+    constexpr char z = char(0x80), p0 = char(kPos), p1 = char(4 + kPos), p2 = char(8 + kPos), p3 = char(12 + kPos);
+    lo0 = _mm256_shuffle_epi8(w, _mm256_setr_epi8(p0, z, p0, z, p0, z, p0, z, p1, z, p1, z, p1, z, p1, z, p0, z, p0, z,
+                                                  p0, z, p0, z, p1, z, p1, z, p1, z, p1, z));
+    lo1 = _mm256_shuffle_epi8(w, _mm256_setr_epi8(p2, z, p2, z, p2, z, p2, z, p3, z, p3, z, p3, z, p3, z, p2, z, p2, z,
+                                                  p2, z, p2, z, p3, z, p3, z, p3, z, p3, z));
+  }
 };
 #endif
 
@@ -226,6 +245,7 @@ struct Avx512 {
   static R PackMasks(R a, R b) { return _mm512_packs_epi16(a, b); }
   static R And(R a, R b) { return _mm512_and_si512(a, b); }
   static R Or(R a, R b) { return _mm512_or_si512(a, b); }
+  static R Xor(R a, R b) { return _mm512_xor_si512(a, b); }
   static R Add16(R a, R b) { return _mm512_add_epi16(a, b); }
   static R Sub16(R a, R b) { return _mm512_sub_epi16(a, b); }
   static R Add32(R a, R b) { return _mm512_add_epi32(a, b); }
@@ -241,10 +261,14 @@ struct Avx512 {
   static R Srl32(R x) { return _mm512_srli_epi32(x, n); }
   template <int n>
   static R Sll32(R x) { return _mm512_slli_epi32(x, n); }
-  static bool NoneUnder(R x, R mask) { return _mm512_test_epi64_mask(x, mask) == 0; }
+  static bool NoneUnder(R x, R mask) {
+    const __mmask16 set = _mm512_test_epi32_mask(x, mask);
+    return _kortestz_mask16_u8(set, set) != 0;
+  }
   static bool AllUnder(R x, R mask) {
     const R missing = _mm512_andnot_si512(x, mask);
-    return _mm512_test_epi64_mask(missing, missing) == 0;
+    const __mmask16 set = _mm512_test_epi32_mask(missing, missing);
+    return _kortestz_mask16_u8(set, set) != 0;
   }
   // Bitwise mask ? yes : no in one instruction.
   static R Select(R mask, R yes, R no) { return _mm512_ternarylogic_epi32(mask, yes, no, 0xCA); }
@@ -276,31 +300,79 @@ struct Avx512 {
     lo0 = _mm512_shuffle_epi8(m, Quarters(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5));
     lo1 = _mm512_shuffle_epi8(m, Quarters(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13));
   }
+  template <int kPos>
+  static void SpreadByte(R w, R& lo0, R& lo1) {
+    constexpr char z = char(0x80), p0 = char(kPos), p1 = char(4 + kPos), p2 = char(8 + kPos), p3 = char(12 + kPos);
+    lo0 = _mm512_shuffle_epi8(w, Quarters(p0, z, p0, z, p0, z, p0, z, p1, z, p1, z, p1, z, p1, z));
+    lo1 = _mm512_shuffle_epi8(w, Quarters(p2, z, p2, z, p2, z, p2, z, p3, z, p3, z, p3, z, p3, z));
+  }
 };
 #endif
 
-// Div255 and Mul255 of XferPixel.h per 16-bit lane (the equality is proved at Div255V).
-template <class V>
-inline typename V::R Mul255(typename V::R x, typename V::R y) {
-  return V::MulHiU16(V::Add16(V::MulLo16(x, y), V::Set16(128)), V::Set16(257));
+// Hides a value from the optimiser. The row constants of the AVX2 and AVX-512 rows pass through it
+// once per row, so that they stay in registers instead of being rebuilt from immediates on every
+// pass of the loop (which GCC does for constants used only on some paths). The SSE2 rows' sixteen
+// registers (eight on the 32-bit build) are left to the compiler.
+template <class V, class T>
+inline T KeepInRegister(T x) {
+#if defined(__GNUC__) || defined(__clang__)
+  if constexpr (V::kPixels > 4) __asm__("" : "+v"(x));
+#endif
+  return x;
 }
 
+// The constants of the steps and the arithmetic that uses them.
 template <class V>
-inline typename V::R Inv255(typename V::R x) {
-  return V::Sub16(V::Set16(255), x);
-}
+struct Ops {
+  using R = typename V::R;
+  using F = typename V::F;
+  R c128, c257, c255;  // per 16-bit lane
+  R one32, c255x32;    // per 32-bit lane
+  F f2p24;
+
+  Ops()
+      : c128(KeepInRegister<V>(V::Set16(128))),
+        c257(KeepInRegister<V>(V::Set16(257))),
+        c255(KeepInRegister<V>(V::Set16(255))),
+        one32(KeepInRegister<V>(V::Set32(1))),
+        c255x32(KeepInRegister<V>(V::Set32(255))),
+        f2p24(KeepInRegister<V>(V::SetF(16777216.0f))) {}
+
+  // Div255 and Mul255 of XferPixel.h per 16-bit lane (the equality is proved at Div255V).
+  R Mul(R x, R y) const { return V::MulHiU16(V::Add16(V::MulLo16(x, y), c128), c257); }
+  R Inv(R x) const { return V::Sub16(c255, x); }
+  // 255 - x for values held one per 32-bit lane (the high halves stay 0).
+  R InvLanes(R x) const { return V::Sub16(c255x32, x); }
+  // floor(2^24 / max(r, 1)) + 1 per 32-bit lane: the multiplier of the header's division.
+  R Multiplier(R r) const { return V::Add32(V::CvtI(V::DivF(f2p24, V::CvtF(V::Max16(r, one32)))), one32); }
+
+  // The division with the result alphas one per 32-bit lane, in pixel order (the layout
+  // AlphaBytes gives): as p' M / 2^16 for p' = min(p, r') there, with p itself here. For p < r'
+  // the quotient is the same; for p >= r' it is at least 256, and below 2^16 since p M / 2^16 <
+  // 255 (2^24 + 2) / 2^16, so the unsigned clamp to 255 (kClamp) gives the scalar's 255. Without
+  // kClamp a quotient above 32767 would pack as 0: callers whose p never exceeds r except in lanes
+  // they replace skip it.
+  template <bool kClamp>
+  void DivideLanes(R& p0, R& p1, R r) const {
+    R lo0, hi0, lo1, hi1;
+    V::Spread(Multiplier(r), lo0, hi0, lo1, hi1);
+    p0 = V::Add16(V::MulLo16(p0, hi0), V::MulHiU16(p0, lo0));
+    p1 = V::Add16(V::MulLo16(p1, hi1), V::MulHiU16(p1, lo1));
+    if constexpr (kClamp) p0 = V::MinU16(p0, c255), p1 = V::MinU16(p1, c255);
+  }
+};
 
 // p0, p1 (bytes in 16-bit lanes) divided by their pixels' result alphas r0, r1 (each in every
 // lane of its pixel) as the header says; quotients above 255 are left for the pack.
 template <class V>
 inline void DivideByAlpha(typename V::R& p0, typename V::R& p1, typename V::R r0, typename V::R r1) {
   using R = typename V::R;
+  const Ops<V> o;
   const R one = V::Set16(1);
   r0 = V::Max16(r0, one), r1 = V::Max16(r1, one);
   // One divisor per 32-bit lane: the pixels of p0, then those of p1, within each half.
   const R firstLane = V::Set64(0xFFFF);
-  const R r = V::Pack32(V::And(r0, firstLane), V::And(r1, firstLane));
-  const R m = V::Add32(V::CvtI(V::DivF(V::SetF(16777216.0f), V::CvtF(r))), V::Set32(1));
+  const R m = o.Multiplier(V::Pack32(V::And(r0, firstLane), V::And(r1, firstLane)));
   R lo0, hi0, lo1, hi1;
   V::Spread(m, lo0, hi0, lo1, hi1);
   const R q0 = V::Min16(p0, r0), q1 = V::Min16(p1, r1);
@@ -308,64 +380,57 @@ inline void DivideByAlpha(typename V::R& p0, typename V::R& p1, typename V::R r0
   p1 = V::Add16(V::MulLo16(q1, hi1), V::MulHiU16(q1, lo1));
 }
 
+template <class V, bool kClamp>
+inline void DivideByAlphaLanes(typename V::R& p0, typename V::R& p1, typename V::R r) {
+  Ops<V>().template DivideLanes<kClamp>(p0, p1, r);
+}
+
 // The byte at position kPos of each pixel of w, one value per 32-bit lane (the pixels in order).
 template <class V, int kPos>
-inline typename V::R AlphaBytes(typename V::R w) {
+inline typename V::R AlphaBytes(typename V::R w, typename V::R lowBytes) {
   if constexpr (kPos == 3) {
     return V::template Srl32<24>(w);
   } else if constexpr (kPos == 0) {
-    return V::And(w, V::Set32(0xFF));
+    return V::And(w, lowBytes);
   } else {
-    return V::And(V::template Srl32<8 * kPos>(w), V::Set32(0xFF));
-  }
-}
-
-// 255 - x for values held one per 32-bit lane (the high halves stay 0).
-template <class V>
-inline typename V::R Inv255Lanes(typename V::R x) {
-  return V::Sub16(V::Set32(255), x);
-}
-
-// DivideByAlpha with the result alphas one per 32-bit lane, in pixel order (the layout AlphaBytes
-// gives): as p' M / 2^16 for p' = min(p, r') there, with p itself here. For p < r' the quotient is
-// the same; for p >= r' it is at least 256, and below 2^16 since p M / 2^16 < 255 (2^24 + 2) / 2^16,
-// so the unsigned clamp to 255 (kClamp) gives the scalar's 255. Without kClamp a quotient above
-// 32767 would pack as 0: callers whose p never exceeds r except in lanes they replace skip it.
-template <class V, bool kClamp>
-inline void DivideByAlphaLanes(typename V::R& p0, typename V::R& p1, typename V::R r) {
-  using R = typename V::R;
-  r = V::Max16(r, V::Set32(1));
-  const R m = V::Add32(V::CvtI(V::DivF(V::SetF(16777216.0f), V::CvtF(r))), V::Set32(1));
-  R lo0, hi0, lo1, hi1;
-  V::Spread(m, lo0, hi0, lo1, hi1);
-  p0 = V::Add16(V::MulLo16(p0, hi0), V::MulHiU16(p0, lo0));
-  p1 = V::Add16(V::MulLo16(p1, hi1), V::MulHiU16(p1, lo1));
-  if constexpr (kClamp) {
-    const R v255 = V::Set16(255);
-    p0 = V::MinU16(p0, v255), p1 = V::MinU16(p1, v255);
+    return V::And(V::template Srl32<8 * kPos>(w), lowBytes);
   }
 }
 
 // What a row needs of the call, as vectors.
 template <class V, int kSrcA, int kDstA>
-struct Context {
+struct Context : Ops<V> {
   using R = typename V::R;
-  R k;         // opacity byte per lane
-  R dstAlpha;  // the alpha byte of every pixel in the destination's layout
-  R srcAlpha;  // the alpha byte of every pixel in the source's layout
+  R k;          // opacity byte per lane
+  R dstAlpha;   // the alpha byte of every pixel in the destination's layout
+  R srcAlpha;   // the alpha byte of every pixel in the source's layout
+  R lowBytes;   // 0xFF per 32-bit lane
   bool invert, full;
 
-  explicit Context(const XferParams& p) {
-    k = V::Set16(p.k);
-    dstAlpha = V::Set32(0xFFu << (8 * kDstA));
-    srcAlpha = V::Set32(0xFFu << (8 * kSrcA));
-    invert = p.invert;
-    full = p.k == 255;
-  }
+  explicit Context(const XferParams& p)
+      : k(KeepInRegister<V>(V::Set16(p.k))),
+        dstAlpha(KeepInRegister<V>(V::Set32(0xFFu << (8 * kDstA)))),
+        srcAlpha(KeepInRegister<V>(V::Set32(0xFFu << (8 * kSrcA)))),
+        lowBytes(KeepInRegister<V>(V::Set32(0xFF))),
+        invert(p.invert),
+        full(p.k == 255) {}
   // Whether every (possibly inverted) source alpha of sw is 0, or 255.
   bool ClearSource(R sw) const { return invert ? V::AllUnder(sw, srcAlpha) : V::NoneUnder(sw, srcAlpha); }
   bool OpaqueSource(R sw) const { return invert ? V::NoneUnder(sw, srcAlpha) : V::AllUnder(sw, srcAlpha); }
-  bool OpaqueDestination(R dw) const { return V::AllUnder(dw, dstAlpha); }
+  // As a test of the flipped alpha bits, which the clear-over-opaque test shares.
+  bool OpaqueDestination(R dw) const { return V::NoneUnder(V::Xor(dw, dstAlpha), dstAlpha); }
+  // The (possibly inverted) source alpha of each pixel in every lane of the pixel, in the layouts
+  // of Lo8 and Hi8: straight from the bytes where nothing is inverted.
+  template <int kPos>
+  void SourceAlphaSpread(R sw, R& a0, R& a1) const {
+    if (invert) {
+      V::SpreadLow(this->InvLanes(Alphas<kPos>(sw)), a0, a1);
+    } else {
+      V::template SpreadByte<kPos>(sw, a0, a1);
+    }
+  }
+  template <int kPos>
+  R Alphas(R w) const { return AlphaBytes<V, kPos>(w, lowBytes); }
 };
 
 // One register of Normal: kPixels source pixels over the destination pixels dw, the result in dw.
@@ -385,34 +450,38 @@ inline bool NormalStep(typename V::R sw, typename V::R& dw, const Context<V, Src
   }
   R s0 = V::Lo8(sw), s1 = V::Hi8(sw);
   if (kSwap) s0 = V::Reverse16(s0), s1 = V::Reverse16(s1);
-  R a = AlphaBytes<V, Src::kA>(sw);
-  if (c.invert) a = Inv255Lanes<V>(a);
+  R a = c.template Alphas<Src::kA>(sw);
+  if (c.invert) a = c.InvLanes(a);
   if (kSquare) {
-    a = Mul255<V>(a, a);
+    a = c.Mul(a, a);
   } else if (!c.full) {
-    a = Mul255<V>(a, c.k);
+    a = c.Mul(a, c.k);
   }
   R a0, a1;
-  V::SpreadLow(a, a0, a1);
+  if (!kSquare && c.full) {
+    c.template SourceAlphaSpread<Src::kA>(sw, a0, a1);
+  } else {
+    V::SpreadLow(a, a0, a1);
+  }
   const R d0 = V::Lo8(dw), d1 = V::Hi8(dw);
-  const R na0 = Inv255<V>(a0), na1 = Inv255<V>(a1);
+  const R na0 = c.Inv(a0), na1 = c.Inv(a1);
   if (c.OpaqueDestination(dw)) {
     // An opaque destination keeps rA = 255 and nothing divides: Mul255(s, a) + Mul255(d, 255 - a)
     // is every case of the frame, a = 0 and a = 255 included.
-    const R r0 = V::Add16(Mul255<V>(s0, a0), Mul255<V>(d0, na0));
-    const R r1 = V::Add16(Mul255<V>(s1, a1), Mul255<V>(d1, na1));
+    const R r0 = V::Add16(c.Mul(s0, a0), c.Mul(d0, na0));
+    const R r1 = V::Add16(c.Mul(s1, a1), c.Mul(d1, na1));
     dw = V::Or(V::PackBytes(r0, r1), c.dstAlpha);
     return true;
   }
-  const R dA = AlphaBytes<V, kA>(dw);
-  const R rA = V::Add16(a, Mul255<V>(Inv255Lanes<V>(a), dA));
+  const R dA = c.template Alphas<kA>(dw);
+  const R rA = V::Add16(a, c.Mul(c.InvLanes(a), dA));
   R dA0, dA1;
-  V::SpreadLow(dA, dA0, dA1);
-  R p0 = V::Add16(Mul255<V>(s0, a0), Mul255<V>(Mul255<V>(d0, dA0), na0));
-  R p1 = V::Add16(Mul255<V>(s1, a1), Mul255<V>(Mul255<V>(d1, dA1), na1));
+  V::template SpreadByte<kA>(dw, dA0, dA1);
+  R p0 = V::Add16(c.Mul(s0, a0), c.Mul(c.Mul(d0, dA0), na0));
+  R p1 = V::Add16(c.Mul(s1, a1), c.Mul(c.Mul(d1, dA1), na1));
   // p <= rA in every colour lane (Mul255(s, a) <= a, Mul255(P, 255 - a) <= Mul255(dA, 255 - a)),
   // so no clamp: the alpha lanes and the pixels with rA = 0 (a = 0) are replaced below.
-  DivideByAlphaLanes<V, false>(p0, p1, rA);
+  c.template DivideLanes<false>(p0, p1, rA);
   // The cases, on whole bytes: the divided colour with rA as alpha; the source colour with alpha
   // a where dA = 0 (rA is a there); the destination where a = 0.
   const R s = kSwap ? V::PackBytes(s0, s1) : sw;
@@ -424,44 +493,49 @@ inline bool NormalStep(typename V::R sw, typename V::R& dw, const Context<V, Src
 }
 
 // One register of Add: X = min(255, Mul255(s, sA) + Mul255(d, dA)), rA = a + Mul255(255 - a, dA),
-// the colour X divided by rA. Every pixel is written.
+// the colour X divided by rA. Every pixel is written; false when every pixel's bytes stay as they
+// were (a clear source over an opaque destination), so the store can be skipped.
 template <class V, class Src, class Dst>
-inline void AddStep(typename V::R sw, typename V::R& dw, const Context<V, Src::kA, Dst::kA>& c) {
+inline bool AddStep(typename V::R sw, typename V::R& dw, const Context<V, Src::kA, Dst::kA>& c) {
   using R = typename V::R;
   constexpr bool kSwap = Src::kIsBgra != Dst::kIsBgra;
   constexpr int kA = Dst::kA;
+  // A clear source over an opaque destination (the surround of most layers) in one test where
+  // both alphas share a byte: no stored source alpha bit and no cleared destination alpha bit.
+  constexpr bool kSameAlphaByte = Src::kA == Dst::kA && V::kPixels > 4;
+  if (kSameAlphaByte && !c.invert && V::NoneUnder(V::Or(V::Xor(dw, c.dstAlpha), sw), c.dstAlpha)) return false;
   const bool opaqueDestination = c.OpaqueDestination(dw);
   if (opaqueDestination) {
     // rA = 255 whatever a is, so X is the result: d where sA = 0, the saturating byte sum where
     // sA = 255.
-    if (c.ClearSource(sw)) return;
+    if ((!kSameAlphaByte || c.invert) && c.ClearSource(sw)) return false;
     if (c.OpaqueSource(sw)) {
       dw = V::Or(V::AddsU8(kSwap ? V::ReverseBytes(sw) : sw, dw), c.dstAlpha);
-      return;
+      return true;
     }
   }
   R s0 = V::Lo8(sw), s1 = V::Hi8(sw);
   if (kSwap) s0 = V::Reverse16(s0), s1 = V::Reverse16(s1);
-  R sA = AlphaBytes<V, Src::kA>(sw);
-  if (c.invert) sA = Inv255Lanes<V>(sA);
   R sA0, sA1;
-  V::SpreadLow(sA, sA0, sA1);
-  const R S0 = Mul255<V>(s0, sA0), S1 = Mul255<V>(s1, sA1);
+  c.template SourceAlphaSpread<Src::kA>(sw, sA0, sA1);
+  const R S0 = c.Mul(s0, sA0), S1 = c.Mul(s1, sA1);
   if (opaqueDestination) {
     dw = V::Or(V::AddsU8(V::PackBytes(S0, S1), dw), c.dstAlpha);
-    return;
+    return true;
   }
   const R d0 = V::Lo8(dw), d1 = V::Hi8(dw);
-  const R dA = AlphaBytes<V, kA>(dw);
+  const R dA = c.template Alphas<kA>(dw);
   R dA0, dA1;
   V::SpreadLow(dA, dA0, dA1);
-  const R v255 = V::Set16(255);
-  R x0 = V::Min16(V::Add16(S0, Mul255<V>(d0, dA0)), v255);
-  R x1 = V::Min16(V::Add16(S1, Mul255<V>(d1, dA1)), v255);
-  const R a = c.full ? sA : Mul255<V>(sA, c.k);
-  const R rA = V::Add16(a, Mul255<V>(Inv255Lanes<V>(a), dA));
-  DivideByAlphaLanes<V, true>(x0, x1, rA);
+  R x0 = V::Min16(V::Add16(S0, c.Mul(d0, dA0)), c.c255);
+  R x1 = V::Min16(V::Add16(S1, c.Mul(d1, dA1)), c.c255);
+  R sA = c.template Alphas<Src::kA>(sw);
+  if (c.invert) sA = c.InvLanes(sA);
+  const R a = c.full ? sA : c.Mul(sA, c.k);
+  const R rA = V::Add16(a, c.Mul(c.InvLanes(a), dA));
+  c.template DivideLanes<true>(x0, x1, rA);
   dw = V::Select(c.dstAlpha, V::template Sll32<8 * kA>(rA), V::PackBytes(x0, x1));
+  return true;
 }
 
 // Whole registers of a row; returns the pixels done, which the caller's narrower row finishes.
@@ -483,8 +557,7 @@ int32_t AddRows(const uint8_t* s, uint8_t* d, int32_t width, const XferParams& p
   int32_t x = 0;
   for (; x + V::kPixels <= width; x += V::kPixels) {
     typename V::R dw = V::Load(d + 4 * x);
-    AddStep<V, Src, Dst>(V::Load(s + 4 * x), dw, c);
-    V::Store(d + 4 * x, dw);
+    if (AddStep<V, Src, Dst>(V::Load(s + 4 * x), dw, c)) V::Store(d + 4 * x, dw);
   }
   return x;
 }

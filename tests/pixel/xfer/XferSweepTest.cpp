@@ -1,7 +1,8 @@
 // Fast rows against the reference rows, byte for byte: every operation and format pair, widths 0
 // to 2N + 1 around the four-pixel step, rows that start off any alignment, canary bytes after every
 // row, and alpha laid out in each of the patterns the wide rows sort steps by (bytes rich in 0 and
-// 255, runs of 0, 255 and soft edges as real layers have, opaque destinations, uniform bytes).
+// 255, runs of 0, 255 and soft edges as real layers have, opaque destinations, uniform bytes, and
+// a clear source over an opaque destination broken by single pixels at any position).
 #include <string>
 
 #include "ProgramRandom.h"
@@ -33,14 +34,15 @@ class SweepRandom {
   uint32_t mState;
 };
 
-enum class AlphaPattern { kMixed, kRuns, kOpaqueDestination, kUniform };
+enum class AlphaPattern { kMixed, kRuns, kOpaqueDestination, kUniform, kClearOverOpaque };
 constexpr AlphaPattern kPatterns[] = {AlphaPattern::kMixed, AlphaPattern::kRuns, AlphaPattern::kOpaqueDestination,
-                                      AlphaPattern::kUniform};
+                                      AlphaPattern::kUniform, AlphaPattern::kClearOverOpaque};
 const char* PatternName(AlphaPattern p) {
   switch (p) {
     case AlphaPattern::kMixed: return "mixed";
     case AlphaPattern::kRuns: return "runs";
     case AlphaPattern::kOpaqueDestination: return "opaque destination";
+    case AlphaPattern::kClearOverOpaque: return "clear over opaque";
     default: return "uniform";
   }
 }
@@ -69,9 +71,14 @@ class AlphaRuns {
 class PatternPixels {
  public:
   PatternPixels(SweepRandom& rng, AlphaPattern pattern) : mRng(rng), mPattern(pattern), mSrcRuns(rng), mDstRuns(rng) {}
-  Argb Source() { return {Alpha(mSrcRuns), Colour(), Colour(), Colour()}; }
+  Argb Source() {
+    const uint8_t a = mPattern == AlphaPattern::kClearOverOpaque ? Rare(0) : Alpha(mSrcRuns);
+    return {a, Colour(), Colour(), Colour()};
+  }
   Argb Destination() {
-    const uint8_t a = mPattern == AlphaPattern::kOpaqueDestination ? 255 : Alpha(mDstRuns);
+    const uint8_t a = mPattern == AlphaPattern::kOpaqueDestination ? 255
+                      : mPattern == AlphaPattern::kClearOverOpaque ? Rare(255)
+                                                                   : Alpha(mDstRuns);
     return {a, Colour(), Colour(), Colour()};
   }
 
@@ -82,6 +89,12 @@ class PatternPixels {
       case AlphaPattern::kUniform: return mRng.Uniform();
       default: return runs.Next();
     }
+  }
+  // `usual`, but one pixel in 24 a random byte: whole vector steps of the usual value with the odd
+  // exception at any lane.
+  uint8_t Rare(uint8_t usual) {
+    const uint32_t v = mRng.Next();
+    return v % 24 == 0 ? uint8_t(v >> 24) : usual;
   }
   uint8_t Colour() { return mPattern == AlphaPattern::kMixed ? mRng.Byte() : mRng.Uniform(); }
 
