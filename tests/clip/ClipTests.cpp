@@ -229,7 +229,9 @@ TEST(RawFootageTest, HeaderChecks) {
     std::string reason;
     const bool ok = ParseRawFootageHeader(r.bytes.data(), r.bytes.size(), r.fileSize, &h, &reason);
     EXPECT_EQ(ok, r.reason == nullptr) << reason;
-    if (r.reason) EXPECT_EQ(reason, r.reason);
+    if (r.reason) {
+      EXPECT_EQ(reason, r.reason);
+    }
   }
 }
 
@@ -365,7 +367,9 @@ TEST_F(FootageTest, PlaysThroughEveryFrameUnderMemoryPressure) {
     for (UInt8 flag : resident) inMemory += flag;
     EXPECT_LT(inMemory, frames) << "the budget held only some";
     EXPECT_GT(GetGWorldBytesInUse(), 0u);
-    if (r.durudIvoze) EXPECT_GT(clip->GetCacheFile()->CountFrames(), 0u);
+    if (r.durudIvoze) {
+      EXPECT_GT(clip->GetCacheFile()->CountFrames(), 0u);
+    }
     EXPECT_EQ(!CacheFile::GetPageFiles().empty(), r.cacheUnmodified && !r.durudIvoze) << "where frames went";
     clip.reset();
     SetGWorldBudgetForTesting(256u << 20);

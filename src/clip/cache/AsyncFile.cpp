@@ -121,8 +121,8 @@ UInt32 QueuedAsyncFileSystem::Perform(const Transfer& t, UInt32* bytes) {
   std::streamsize got = s.gcount();
   s.clear();
   *bytes = UInt32(got < 0 ? 0 : got);
-  // Reading past the end of a file the system reports as "handle end of file" (38).
-  return got == std::streamsize(t.length) ? kSysNoError : 38;
+  // Reading past the end of a file the system reports as "handle end of file".
+  return got == std::streamsize(t.length) ? kSysNoError : kSysHandleEof;
 }
 
 void QueuedAsyncFileSystem::AlertableWait(UInt32) {

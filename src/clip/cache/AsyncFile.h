@@ -27,6 +27,7 @@ enum : UInt32 {
   kSysDiskFull = 112,
   kSysInvalidParameter = 87,
   kSysReadFault = 30,
+  kSysHandleEof = 38,
 };
 
 // sectors per cluster, bytes per sector, free clusters, total clusters of a disk.

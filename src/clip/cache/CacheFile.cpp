@@ -66,8 +66,6 @@ OSErr MapWriteError(UInt32 err) {
 
 bool IsOver(SInt64 used, SInt64 capacity, SInt64 percent) { return capacity > 0 && used * 100 / capacity > percent; }
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
 void RemoveFrom(std::vector<CacheFile*>& list, CacheFile* file) {
   list.erase(std::remove(list.begin(), list.end(), file), list.end());
 }
