@@ -501,14 +501,15 @@ inline bool AddStep(typename V::R sw, typename V::R& dw, const Context<V, Src::k
   constexpr bool kSwap = Src::kIsBgra != Dst::kIsBgra;
   constexpr int kA = Dst::kA;
   // A clear source over an opaque destination (the surround of most layers) in one test where
-  // both alphas share a byte: no stored source alpha bit and no cleared destination alpha bit.
-  constexpr bool kSameAlphaByte = Src::kA == Dst::kA && V::kPixels > 4;
-  if (kSameAlphaByte && !c.invert && V::NoneUnder(V::Or(V::Xor(dw, c.dstAlpha), sw), c.dstAlpha)) return false;
+  // both alphas share a byte and nothing is inverted: no stored source alpha bit and no cleared
+  // destination alpha bit. Not at SSE2 width, where the extra test costs more than it saves.
+  const bool oneTest = Src::kA == Dst::kA && V::kPixels > 4 && !c.invert;
+  if (oneTest && V::NoneUnder(V::Or(V::Xor(dw, c.dstAlpha), sw), c.dstAlpha)) return false;
   const bool opaqueDestination = c.OpaqueDestination(dw);
   if (opaqueDestination) {
     // rA = 255 whatever a is, so X is the result: d where sA = 0, the saturating byte sum where
     // sA = 255.
-    if ((!kSameAlphaByte || c.invert) && c.ClearSource(sw)) return false;
+    if (!oneTest && c.ClearSource(sw)) return false;
     if (c.OpaqueSource(sw)) {
       dw = V::Or(V::AddsU8(kSwap ? V::ReverseBytes(sw) : sw, dw), c.dstAlpha);
       return true;
