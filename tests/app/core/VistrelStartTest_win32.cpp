@@ -110,29 +110,40 @@ HWND FindChildTitled(HWND client, const std::string& prefix) {
   return nullptr;
 }
 
-// A dialog or message box of that process: other test programs run beside this one on the same
-// desktop and have dialogs of their own, so a search of the whole desktop would find theirs.
-struct DialogSearch {
+// A top-level window of that process, of a class and, when given, a title: other test programs
+// run beside this one on the same desktop and have palettes and dialogs of their own, so a search
+// of the whole desktop would find theirs.
+struct WindowSearch {
   DWORD pid;
+  const char* className;
+  const char* title;
   HWND found;
 };
 
-BOOL CALLBACK FindDialogOfProcess(HWND w, LPARAM data) {
-  auto* s = reinterpret_cast<DialogSearch*>(data);
-  char name[16] = {};
+BOOL CALLBACK FindWindowOfProcess(HWND w, LPARAM data) {
+  auto* s = reinterpret_cast<WindowSearch*>(data);
+  char name[32] = {};
   DWORD pid = 0;
   GetWindowThreadProcessId(w, &pid);
-  if (pid == s->pid && GetClassNameA(w, name, sizeof name) && std::strcmp(name, "#32770") == 0) {
+  if (pid == s->pid && GetClassNameA(w, name, sizeof name) && std::strcmp(name, s->className) == 0 &&
+      (s->title == nullptr || WindowText(w) == s->title)) {
     s->found = w;
     return FALSE;
   }
   return TRUE;
 }
 
-HWND FindDialogOf(const Process& process) {
-  DialogSearch search{process.info.dwProcessId, nullptr};
-  EnumWindows(FindDialogOfProcess, reinterpret_cast<LPARAM>(&search));
+HWND FindWindowOf(const Process& process, const char* className, const char* title = nullptr) {
+  WindowSearch search{process.info.dwProcessId, className, title, nullptr};
+  EnumWindows(FindWindowOfProcess, reinterpret_cast<LPARAM>(&search));
   return search.found;
+}
+
+HWND FindDialogOf(const Process& process) { return FindWindowOf(process, "#32770"); }
+
+HWND FindVisibleWindowOf(const Process& process, const char* className, const char* title = nullptr) {
+  HWND w = FindWindowOf(process, className, title);
+  return w != nullptr && IsWindowVisible(w) ? w : nullptr;
 }
 
 // How many top-level windows of the frame class exist.
@@ -283,36 +294,25 @@ TEST(VistrelStartTest, OneInstanceItsWindowsASecondStartAndQuit) {
 
   // The palettes are the class library's floating windows, hidden at first; their commands show
   // and hide them.
-  EXPECT_EQ(FindWindowA("LFloaterClass", "Tools") != nullptr && IsWindowVisible(FindWindowA("LFloaterClass", "Tools")),
-            false);
+  EXPECT_EQ(FindVisibleWindowOf(first, "LFloaterClass", "Tools"), nullptr);
   PostMessageA(frame, WM_COMMAND, MAKEWPARAM(1790, 0), 0);  // Tools
   PostMessageA(frame, WM_COMMAND, MAKEWPARAM(6001, 0), 0);  // Color
-  HWND tools = WaitFor([] {
-    HWND w = FindWindowA("LFloaterClass", "Tools");
-    return w != nullptr && IsWindowVisible(w) ? w : nullptr;
-  });
+  HWND tools = WaitFor([&first] { return FindVisibleWindowOf(first, "LFloaterClass", "Tools"); });
   ASSERT_NE(tools, nullptr) << "the Tools palette did not show";
-  EXPECT_NE(WaitFor([] {
-              HWND w = FindWindowA("LFloaterClass", "Color");
-              return w != nullptr && IsWindowVisible(w) ? w : nullptr;
-            }),
-            nullptr);
+  EXPECT_NE(WaitFor([&first] { return FindVisibleWindowOf(first, "LFloaterClass", "Color"); }), nullptr);
   RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   Sleep(300);
   EXPECT_TRUE(SaveScreenBmp(kShotFolder + "/vistrel-palettes.bmp"));
   PostMessageA(frame, WM_COMMAND, MAKEWPARAM(1790, 0), 0);
   EXPECT_NE(WaitFor([tools] { return IsWindowVisible(tools) ? nullptr : tools; }, 5000), nullptr)
       << "the Tools palette did not hide";
-  EXPECT_EQ(FindWindowA("LFloaterClass", "Tools"), tools);  // hidden, not gone
+  EXPECT_EQ(FindWindowOf(first, "LFloaterClass", "Tools"), tools);  // hidden, not gone
 
   // The splash went with the start-up; About (command 101) shows the same window, modal, until a
   // click anywhere on it.
-  EXPECT_EQ(FindWindowA("LDialogClass", nullptr), nullptr) << "the splash window is still there";
+  EXPECT_EQ(FindWindowOf(first, "LDialogClass"), nullptr) << "the splash window is still there";
   PostMessageA(frame, WM_COMMAND, MAKEWPARAM(101, 0), 0);
-  HWND about = WaitFor([] {
-    HWND w = FindWindowA("LDialogClass", nullptr);
-    return w != nullptr && IsWindowVisible(w) ? w : nullptr;
-  });
+  HWND about = WaitFor([&first] { return FindVisibleWindowOf(first, "LDialogClass"); });
   ASSERT_NE(about, nullptr) << "no About window";
   // The texts are filled in just after the window shows.
   EXPECT_NE(WaitFor([about] { return ChildTexts(about).find("Free: ") != std::string::npos ? about : nullptr; }, 5000),
@@ -325,7 +325,7 @@ TEST(VistrelStartTest, OneInstanceItsWindowsASecondStartAndQuit) {
   EXPECT_TRUE(SaveScreenBmp(kShotFolder + "/vistrel-about.bmp"));
   PostMessageA(about, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(270, 300));
   PostMessageA(about, WM_LBUTTONUP, 0, MAKELPARAM(270, 300));
-  EXPECT_NE(WaitFor([] { return FindWindowA("LDialogClass", nullptr) == nullptr ? HWND(1) : nullptr; }, 10000),
+  EXPECT_NE(WaitFor([&first] { return FindWindowOf(first, "LDialogClass") == nullptr ? HWND(1) : nullptr; }, 10000),
             nullptr)
       << "the About window stayed after a click";
   EXPECT_NE(WaitFor([frame] { return IsWindowEnabled(frame) ? frame : nullptr; }, 5000), nullptr);
