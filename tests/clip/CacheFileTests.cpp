@@ -430,18 +430,7 @@ TEST_F(CacheFileTest, DiskStateFromFreeSpaceAndUse) {
 }
 
 TEST_F(CacheFileTest, NearlyFullIsEvaluatedAgainAndWarnsOnce) {
-  struct Boxes : MessageBoxService {
-    SInt16 Show(const char* text, bool) override {
-      shown.push_back(text);
-      return 1;
-    }
-    void BeginModal() override {}
-    void EndModal() override {}
-    SInt16 ShowResourceAlert(ResID, ConstStr255Param, ConstStr255Param, ConstStr255Param, ConstStr255Param) override {
-      return 0;
-    }
-    std::vector<std::string> shown;
-  } boxes;
+  RecordingBoxes boxes;
   SetMessageBoxService(&boxes);
   QueuedAsyncFileSystem& fs = UseQueuedFiles();
   fs.SetDiskFigures(mScratch, DiskFigures{8, 512, 100, 4000000});

@@ -44,19 +44,6 @@ struct Listener : LListener {
   std::string name;
 };
 
-struct Boxes : MessageBoxService {
-  SInt16 Show(const char* text, bool) override {
-    shown.push_back(text);
-    return 1;
-  }
-  void BeginModal() override {}
-  void EndModal() override {}
-  SInt16 ShowResourceAlert(ResID, ConstStr255Param, ConstStr255Param, ConstStr255Param, ConstStr255Param) override {
-    return 0;
-  }
-  std::vector<std::string> shown;
-};
-
 struct SaveQuestions : ClipSaveServices {
   SInt16 AskSaveChanges(ConstStr255Param) override {
     ++asked;
@@ -126,7 +113,7 @@ class ClipSettingsTest : public ClipTest {
   }
   SaveQuestions mQuestions;
   Viewers mViewers;
-  Boxes mBoxes;
+  RecordingBoxes mBoxes;
 };
 
 TEST_F(ClipSettingsTest, FrameBlendingBetweenNeighbours) {

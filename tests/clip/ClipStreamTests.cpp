@@ -80,6 +80,28 @@ class ClipStreamTest : public ClipTest {
     *clip = reader.ReadNewObjectOf<Clip>();
     *settings = reader.ReadNewObjectOf<ClipSettings>();
   }
+  // Bytes written over a good file at an offset.
+  struct Damage {
+    const char* what;
+    size_t offset;
+    std::vector<uint8_t> bytes;
+  };
+  // Each damaged copy of `good`, saved as the project, fails to load with the generic error.
+  void ExpectEveryDamageRefused(const std::vector<uint8_t>& good, const std::vector<Damage>& rows) {
+    for (const Damage& r : rows) {
+      SCOPED_TRACE(r.what);
+      std::vector<uint8_t> damaged = good;
+      ASSERT_LE(r.offset + r.bytes.size(), damaged.size());
+      std::copy(r.bytes.begin(), r.bytes.end(), damaged.begin() + SInt64(r.offset));
+      {
+        std::ofstream out(ProjectFile("proj"), std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(damaged.data()), std::streamsize(damaged.size()));
+      }
+      std::unique_ptr<Clip> clip;
+      std::unique_ptr<ClipSettings> settings;
+      EXPECT_EQ(ThrownCode([&] { Load(ProjectFile("proj"), &clip, &settings); }), kGenericError);
+    }
+  }
 };
 
 TEST_F(ClipStreamTest, AClipOfFootageFramesRoundTripsRelativeToTheProject) {
@@ -173,18 +195,13 @@ TEST_F(ClipStreamTest, DamagedFieldsFail) {
       if (std::memcmp(&good[i], marker, 4) == 0 && n-- == 0) return i + skip;
     return size_t(0);
   };
-  struct Row {
-    const char* what;
-    size_t offset;
-    std::vector<uint8_t> bytes;
-  };
   // A range's fields start 20 bytes after its tag: the empty flag, the low end, the high end. The
   // first 'BGRA' is the pixel format; the alpha mode, duration and aspect follow at fixed offsets.
   const size_t pixelFormat = at("BGRA", 0, 0);
   const size_t alphaMode = pixelFormat + 4 + 6 + 2 + 8 + 2 + 4 + 4;
   const size_t duration = alphaMode + 4 + 6 + 4 + 4;
   const size_t aspect = duration + 4;
-  const Row rows[] = {
+  const std::vector<Damage> rows = {
       {"alpha mode 3", alphaMode, {0, 0, 0, 3}},
       {"frame duration 0", duration, {0, 0, 0, 0}},
       {"pixel aspect NaN", aspect, {0x7F, 0xF8, 0, 0, 0, 0, 0, 0}},
@@ -193,19 +210,8 @@ TEST_F(ClipStreamTest, DamagedFieldsFail) {
       {"a frame range of 2^31 frames", at("TimR", 2, 25), {0x7F, 0xFF, 0xFF, 0xFF}},
       {"a tracker count", at("VRAW", 1, 4 + 4 + 1 + 4 + 8 + 28 + 1), {0, 0, 0, 1}},
   };
-  for (const Row& r : rows) {
-    SCOPED_TRACE(r.what);
-    ASSERT_GT(r.offset, 0u);
-    std::vector<uint8_t> damaged = good;
-    std::copy(r.bytes.begin(), r.bytes.end(), damaged.begin() + SInt64(r.offset));
-    {
-      std::ofstream out(ProjectFile("proj"), std::ios::binary | std::ios::trunc);
-      out.write(reinterpret_cast<const char*>(damaged.data()), std::streamsize(damaged.size()));
-    }
-    std::unique_ptr<Clip> clip;
-    std::unique_ptr<ClipSettings> settings;
-    EXPECT_EQ(ThrownCode([&] { Load(ProjectFile("proj"), &clip, &settings); }), kGenericError);
-  }
+  for (const Damage& r : rows) ASSERT_GT(r.offset, 0u) << r.what << ": its marker is in the golden";
+  ExpectEveryDamageRefused(good, rows);
 }
 
 // A clip with every setting away from its default: a second save of what the first one read is
@@ -323,12 +329,7 @@ TEST_F(ClipStreamTest, DamagedFieldsOfTheShortFormFail) {
   const size_t body = 12 + 28;
   const size_t frameRange = body + 8 + 4 + 1 + 1 + 4 + 8;
   const size_t current = frameRange + 3 * 9;
-  struct Row {
-    const char* what;
-    size_t offset;
-    std::vector<uint8_t> bytes;
-  };
-  const Row rows[] = {
+  const std::vector<Damage> rows = {
       {"a frame range ending before it starts", frameRange + 5, {0, 0, 0, 0}},
       {"a load range ending before it starts", frameRange + 18, {0, 0, 0, 0, 2, 0, 0, 0, 1}},
       {"a frame range of 2^31 frames", frameRange + 1, {0x80, 0, 0, 0}},
@@ -338,19 +339,7 @@ TEST_F(ClipStreamTest, DamagedFieldsOfTheShortFormFail) {
       {"alpha mode 3", current + 12, {0, 3}},
       {"a frame size turned inside out", body + 8 + 4 + 1 + 1 + 4 + 4, {0xFF, 0xFF}},
   };
-  for (const Row& r : rows) {
-    SCOPED_TRACE(r.what);
-    std::vector<uint8_t> damaged = good;
-    ASSERT_LE(r.offset + r.bytes.size(), damaged.size());
-    std::copy(r.bytes.begin(), r.bytes.end(), damaged.begin() + SInt64(r.offset));
-    {
-      std::ofstream out(ProjectFile("proj"), std::ios::binary | std::ios::trunc);
-      out.write(reinterpret_cast<const char*>(damaged.data()), std::streamsize(damaged.size()));
-    }
-    std::unique_ptr<Clip> clip;
-    std::unique_ptr<ClipSettings> settings;
-    EXPECT_EQ(ThrownCode([&] { Load(ProjectFile("proj"), &clip, &settings); }), kGenericError);
-  }
+  ExpectEveryDamageRefused(good, rows);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Alerts.h"
 #include "AsyncFile.h"
 #include "CacheFile.h"
 #include "Clip.h"
@@ -38,6 +39,20 @@ SInt32 ThrownCode(F f) {
   }
   return 0;
 }
+
+// Message boxes that are recorded instead of shown, each answered OK.
+struct RecordingBoxes : MessageBoxService {
+  SInt16 Show(const char* text, bool) override {
+    shown.push_back(text);
+    return 1;
+  }
+  void BeginModal() override {}
+  void EndModal() override {}
+  SInt16 ShowResourceAlert(ResID, ConstStr255Param, ConstStr255Param, ConstStr255Param, ConstStr255Param) override {
+    return 0;
+  }
+  std::vector<std::string> shown;
+};
 
 class ClipTest : public ::testing::Test {
  protected:

@@ -316,14 +316,7 @@ TEST_F(FootageTest, ALoadStoppedByANearlyFullDiskSaysSo) {
 // Five frames of 16384 x 13108 pixels take 4,295,229,440 bytes, which a 32-bit product wraps to
 // 262,144: the check must refuse them.
 TEST_F(ClipModelTest, FrameMemoryIsCheckedInSixtyFourBits) {
-  struct Boxes : MessageBoxService {
-    SInt16 Show(const char*, bool) override { return 1; }
-    void BeginModal() override {}
-    void EndModal() override {}
-    SInt16 ShowResourceAlert(ResID, ConstStr255Param, ConstStr255Param, ConstStr255Param, ConstStr255Param) override {
-      return 0;
-    }
-  } boxes;
+  RecordingBoxes boxes;
   SetMessageBoxService(&boxes);
   EXPECT_EQ(ThrownCode([] { delete NewPlainClip(Rect{0, 0, 16384, 13108}, ClipFrameRange{false, 1, 2}); }),
             memFullErr);

@@ -11,20 +11,7 @@ namespace {
 
 LPane* MakeFloatingPalette(const SViewRecord& r, const SViewContext& c) {
   if (c.superView != nullptr) ThrowLException(kViewFormatError);
-  // As the class library reads a window record: the flags' high bits are the attributes, the
-  // value names the template, minimum and maximum are sizes as width << 16 | height.
-  SWindowInfo info;
-  info.templateID = ResID(r.value);
-  info.attributes = r.flags & 0xFFFE0000u;
-  info.width = r.width;
-  info.height = r.height;
-  info.minWidth = SInt16(UInt32(r.minValue) >> 16);
-  info.minHeight = SInt16(r.minValue & 0xFFFF);
-  info.maxWidth = r.maxValue == 0 ? 32767 : SInt16(UInt32(r.maxValue) >> 16);
-  info.maxHeight = r.maxValue == 0 ? 32767 : SInt16(r.maxValue & 0xFFFF);
-  info.paneID = r.paneID;
-  info.userCon = r.userCon;
-  auto* window = new FloatingPaletteWindow(info, c.superCommander);
+  auto* window = new FloatingPaletteWindow(URegistrar::WindowInfoOf(r), c.superCommander);
   if (r.text[0] != 0) window->SetDescriptor(r.text);
   return window;
 }

@@ -17,23 +17,6 @@ std::map<ClassIDT, ClassCreatorFunc>& Registry() {
   return registry;
 }
 
-// Window records: the flags are the attribute bits (the low bits are the pane's), the value names
-// the native template, minimum and maximum hold sizes as width << 16 | height.
-SWindowInfo WindowInfoOf(const SViewRecord& record) {
-  SWindowInfo info;
-  info.templateID = ResID(record.value);
-  info.attributes = record.flags & 0xFFFE0000u;
-  info.width = record.width;
-  info.height = record.height;
-  info.minWidth = SInt16(UInt32(record.minValue) >> 16);
-  info.minHeight = SInt16(record.minValue & 0xFFFF);
-  info.maxWidth = record.maxValue == 0 ? 32767 : SInt16(UInt32(record.maxValue) >> 16);
-  info.maxHeight = record.maxValue == 0 ? 32767 : SInt16(record.maxValue & 0xFFFF);
-  info.paneID = record.paneID;
-  info.userCon = record.userCon;
-  return info;
-}
-
 void ApplyWindowTitle(LWindow& window, const SViewRecord& record) {
   if (record.text[0] != 0) window.SetDescriptor(record.text);
 }
@@ -43,14 +26,14 @@ LPane* MakeView(const SViewRecord& r, const SViewContext& c) { return new LView(
 
 LPane* MakeWindow(const SViewRecord& r, const SViewContext& c) {
   if (c.superView != nullptr) ThrowLException(kViewFormatError);
-  auto* window = new LWindow(WindowInfoOf(r), c.superCommander);
+  auto* window = new LWindow(URegistrar::WindowInfoOf(r), c.superCommander);
   ApplyWindowTitle(*window, r);
   return window;
 }
 
 LPane* MakeDialog(const SViewRecord& r, const SViewContext& c) {
   if (c.superView != nullptr) ThrowLException(kViewFormatError);
-  auto* dialog = new LDialogBox(WindowInfoOf(r), c.superCommander, r.extra1, r.extra2);
+  auto* dialog = new LDialogBox(URegistrar::WindowInfoOf(r), c.superCommander, r.extra1, r.extra2);
   ApplyWindowTitle(*dialog, r);
   return dialog;
 }
@@ -100,6 +83,22 @@ LPane* MakeMultiPanel(const SViewRecord& r, const SViewContext& c) {
 }  // namespace
 
 namespace URegistrar {
+
+SWindowInfo WindowInfoOf(const SViewRecord& record) {
+  SWindowInfo info;
+  info.templateID = ResID(record.value);
+  info.attributes = record.flags & 0xFFFE0000u;
+  info.width = record.width;
+  info.height = record.height;
+  info.minWidth = SInt16(UInt32(record.minValue) >> 16);
+  info.minHeight = SInt16(record.minValue & 0xFFFF);
+  info.maxWidth = record.maxValue == 0 ? 32767 : SInt16(UInt32(record.maxValue) >> 16);
+  info.maxHeight = record.maxValue == 0 ? 32767 : SInt16(record.maxValue & 0xFFFF);
+  info.paneID = record.paneID;
+  info.userCon = record.userCon;
+  return info;
+}
+
 
 void RegisterPaneClass(ClassIDT id, ClassCreatorFunc creator) { Registry()[id] = creator; }
 

@@ -5,6 +5,7 @@
 #include "LPane.h"
 
 struct SViewRecord;
+struct SWindowInfo;
 class LCommander;
 
 // What a creator gets: the record, the view it goes into (null for the root) and the commander
@@ -22,5 +23,9 @@ void RegisterPaneClass(ClassIDT id, ClassCreatorFunc creator);
 ClassCreatorFunc FindCreator(ClassIDT id);
 // The class library's own classes: panes, views, windows, dialogs and the controls.
 void RegisterStandardClasses();
+// A window record read as a window's description: the flags' high bits are the attribute bits
+// (the low bits are the pane's), the value names the native template, minimum and maximum hold
+// sizes as width << 16 | height (a maximum of 0: no limit).
+SWindowInfo WindowInfoOf(const SViewRecord& record);
 
 }  // namespace URegistrar

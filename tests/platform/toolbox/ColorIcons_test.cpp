@@ -8,6 +8,7 @@
 #include "MacMemory.h"
 #include "ResourceForkWriter.h"
 #include "Resources.h"
+#include "WhiteTestWorld.h"
 
 namespace {
 
@@ -95,26 +96,13 @@ TEST(ColorIcons, EveryCutAndDamagedFieldIsRefused) {
 class ColorIconPlot : public ::testing::Test {
  protected:
   void SetUp() override {
-    Rect bounds{0, 0, 20, 20};
-    ASSERT_EQ(QTNewGWorld(&mWorld, k32BGRAPixelFormat, &bounds, nullptr, nullptr, 0), noErr);
-    GetGWorld(&mSavedPort, &mSavedDevice);
-    SetGWorld(mWorld, nullptr);
-    EraseRect(&bounds);
+    ASSERT_EQ(mWorld.Open(Rect{0, 0, 20, 20}), noErr);
     const std::vector<uint8_t> bytes = BuildCicn(TwoBitSpec());
     ASSERT_EQ(ParseColorIcon(bytes.data(), bytes.size(), &mIcon), noErr);
   }
-  void TearDown() override {
-    DisposeCIcon(mIcon);
-    SetGWorld(mSavedPort, mSavedDevice);
-    DisposeGWorld(mWorld);
-  }
-  UInt32 At(int h, int v) {
-    PixMapHandle pm = GetGWorldPixMap(mWorld);
-    return reinterpret_cast<UInt32*>((**pm).baseAddr + size_t(v) * QTGetPixMapHandleRowBytes(pm))[h] & 0xFFFFFF;
-  }
-  GWorldPtr mWorld = nullptr;
-  CGrafPtr mSavedPort = nullptr;
-  GDHandle mSavedDevice = nullptr;
+  void TearDown() override { DisposeCIcon(mIcon); }
+  UInt32 At(int h, int v) const { return mWorld.At(h, v); }
+  WhiteTestWorld mWorld;
   CIconHandle mIcon = nullptr;
 };
 

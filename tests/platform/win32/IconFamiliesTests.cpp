@@ -8,6 +8,7 @@
 #include "MacMemory.h"
 #include "ResourceForkWriter.h"
 #include "Resources.h"
+#include "WhiteTestWorld.h"
 
 namespace {
 
@@ -82,26 +83,9 @@ TEST(IconSquare, AlignmentBitsCentreEachDirection) {
 // Draws into a white 'BGRA' world and reads what landed there.
 class PlotTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    Rect bounds{0, 0, 40, 40};
-    ASSERT_EQ(QTNewGWorld(&mWorld, k32BGRAPixelFormat, &bounds, nullptr, nullptr, 0), noErr);
-    GetGWorld(&mSavedPort, &mSavedDevice);
-    SetGWorld(mWorld, nullptr);
-    RGBColor white{65535, 65535, 65535};
-    RGBBackColor(&white);
-    EraseRect(&bounds);
-  }
-  void TearDown() override {
-    SetGWorld(mSavedPort, mSavedDevice);
-    DisposeGWorld(mWorld);
-  }
-  UInt32 At(int h, int v) {
-    PixMapHandle pm = GetGWorldPixMap(mWorld);
-    return reinterpret_cast<UInt32*>((**pm).baseAddr + size_t(v) * QTGetPixMapHandleRowBytes(pm))[h] & 0xFFFFFF;
-  }
-  GWorldPtr mWorld = nullptr;
-  CGrafPtr mSavedPort = nullptr;
-  GDHandle mSavedDevice = nullptr;
+  void SetUp() override { ASSERT_EQ(mWorld.Open(Rect{0, 0, 40, 40}), noErr); }
+  UInt32 At(int h, int v) const { return mWorld.At(h, v); }
+  WhiteTestWorld mWorld;
 };
 
 TEST_F(PlotTest, WholeMaskCopiesTheSquareAndHolesShowThePort) {

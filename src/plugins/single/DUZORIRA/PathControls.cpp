@@ -1,13 +1,15 @@
 #include "PathControls.h"
 
+#include "ControlEvents.h"
 #include "TextRenderer.h"
 #include "ToolboxGlue.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 
 namespace motiontext {
+
+using single::InEffectControl;
 
 PathControlPlatform& SystemPathControlPlatform();
 
@@ -25,11 +27,6 @@ PF_FixedPoint& PointParam(PF_ParamList params, int index) {
 
 PF_ContextRecord* Context(const PF_EventExtra* event) {
   return event->contextH && *event->contextH ? *event->contextH : nullptr;
-}
-
-bool InEffectControl(const PF_EventExtra* event) {
-  const PF_ContextRecord* c = Context(event);
-  return c && c->w_type == PF_Window_EFFECT && event->effect_win.area == PF_EA_CONTROL;
 }
 
 PF_Err DeviceContext(PF_InData* in_data, const PF_EventExtra* event, void** dc) {
@@ -87,13 +84,8 @@ PF_Err ApplyPathScrubberDrag(PF_InData* in_data, PF_ParamList params, PF_EventEx
     const int32_t mods = click.modifiers;
     PF_Fixed points[8];
     if (click.continue_refcon[0] == kScrubMove) {
-      // In 1/256 pixel, so that Ctrl's half speed stays exact.
-      int32_t dx = dh * 256, dy = dv * 256;
-      if (mods & PF_Mod_MAC_CONTROL_KEY) dx = int32_t(dx * 0.5), dy = int32_t(dy * 0.5);
-      if (mods & PF_Mod_SHIFT_KEY) {
-        if (std::abs(dx) <= std::abs(dy)) dx = 0;
-        else dy = 0;
-      }
+      int32_t dx, dy;
+      single::ScrubMoveDelta(dh, dv, mods, &dx, &dy);
       for (int i = 0; i < 8; i += 2) {
         points[i] = PF_Fixed(state->points[i] + double(dx) * 256);
         points[i + 1] = PF_Fixed(state->points[i + 1] + double(dy) * 256);

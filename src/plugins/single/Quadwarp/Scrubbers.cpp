@@ -1,5 +1,6 @@
 #include "Scrubbers.h"
 
+#include "ControlEvents.h"
 #include "OffscreenBitmap.h"
 #include "ScrubberPlatform.h"
 #include "ToolboxGlue.h"
@@ -7,6 +8,8 @@
 #include <cstring>
 
 namespace quadwarp {
+
+using single::InEffectControl;
 
 namespace {
 
@@ -20,11 +23,6 @@ struct ScrubState {
   double scaleX, scaleY;
   PF_Fixed corners[8];  // TL x, y, TR x, y, BL x, y, BR x, y at the click
 };
-
-bool InEffectControl(const PF_EventExtra* event) {
-  if (!event->contextH || !*event->contextH) return false;
-  return (*event->contextH)->w_type == PF_Window_EFFECT && event->effect_win.area == PF_EA_CONTROL;
-}
 
 void* DeviceContext(PF_InData* in_data, const PF_EventExtra* event) {
   void* dc = nullptr;
@@ -76,13 +74,8 @@ PF_Err ApplyScrubberDrag(PF_InData* in_data, PF_ParamList params, PF_EventExtra*
     const int32_t mods = click.modifiers;
     PF_Fixed corners[8];
     if (click.continue_refcon[0] == kDragMove) {
-      // In 1/256 pixel, so that Ctrl's half steps stay exact.
-      int32_t dx = dh * 256, dy = dv * 256;
-      if (mods & PF_Mod_MAC_CONTROL_KEY) dx = int32_t(dx * 0.5), dy = int32_t(dy * 0.5);
-      if (mods & PF_Mod_SHIFT_KEY) {
-        if ((dx < 0 ? -dx : dx) <= (dy < 0 ? -dy : dy)) dx = 0;
-        else dy = 0;
-      }
+      int32_t dx, dy;
+      single::ScrubMoveDelta(dh, dv, mods, &dx, &dy);
       for (int i = 0; i < 8; i += 2) {
         corners[i] = state->corners[i] + dx * 256;
         corners[i + 1] = state->corners[i + 1] + dy * 256;

@@ -3,6 +3,7 @@
 #include "EngineErrors.h"
 #include "FontFiles.h"
 #include "Messages.h"
+#include "TextEffect.h"
 
 #include <algorithm>
 #include <cctype>
@@ -26,20 +27,6 @@ int CompareNoCase(const char* a, const char* b) {
     const int ca = std::tolower(static_cast<unsigned char>(*a)), cb = std::tolower(static_cast<unsigned char>(*b));
     if (ca != cb || ca == 0) return ca - cb;
   }
-}
-
-std::unique_ptr<TextRenderer> RendererFromHandle(PF_InData* in_data, PF_Handle h) {
-  const size_t size = h ? size_t(in_data->utils->host_get_handle_size(h)) : 0;
-  const uint8_t* bytes = h && size ? static_cast<const uint8_t*>(in_data->utils->host_lock_handle(h)) : nullptr;
-  struct Unlock {
-    PF_InData* in;
-    PF_Handle h;
-    bool locked;
-    ~Unlock() {
-      if (locked) in->utils->host_unlock_handle(h);
-    }
-  } unlock{in_data, h, bytes != nullptr};
-  return std::make_unique<TextRenderer>(bytes, bytes ? size : 0, in_data->width, in_data->height, ShowMessage);
 }
 
 // The interface has no call that resizes a handle: the state goes into a new handle, which
@@ -106,7 +93,7 @@ int32_t FontMenuRows(size_t count) { return count < 24 ? int32_t(count) : 24; }
 namespace {
 
 PF_Err RunTextDialog(PF_InData* in_data, PF_OutData* out_data, DialogKind kind) {
-  std::unique_ptr<TextRenderer> renderer = RendererFromHandle(in_data, out_data->sequence_data);
+  std::unique_ptr<TextRenderer> renderer = RendererOfHandle(in_data, out_data->sequence_data, in_data->width, in_data->height);
   TextState& state = renderer->State();
   void* mainWindow = nullptr;
   in_data->utils->get_platform_data(in_data->effect_ref, PF_PlatData_MAIN_WND, &mainWindow);

@@ -80,7 +80,9 @@ void ShowPreview(HWND dialog, TextDialogRecord& record) {
   record.previewFont = font;
 }
 
-void Open(HWND dialog, TextDialogRecord& record) {
+// Fills the dialog from the record and puts the keyboard in the text field with its text selected;
+// `emptyText`, when given, stands in for a state without text.
+void Open(HWND dialog, TextDialogRecord& record, const char* emptyText) {
   record.window = dialog;
   record.fonts.clear();
   record.previewFont = nullptr;
@@ -93,6 +95,10 @@ void Open(HWND dialog, TextDialogRecord& record) {
   SetWindowPos(dialog, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   BuildFontList(record);
   if (!record.fonts.empty()) FillFontMenu(dialog, record);
+  const bool hasText = record.hasText && !record.text.empty();
+  if (hasText || emptyText) SetDlgItemTextA(dialog, kTextField, hasText ? record.text.c_str() : emptyText);
+  SendDlgItemMessageA(dialog, kTextField, EM_SETSEL, 0, -1);
+  SetFocus(GetDlgItem(dialog, kTextField));
 }
 
 void Finish(HWND dialog, TextDialogRecord& record, bool ok) {
@@ -115,10 +121,7 @@ void Finish(HWND dialog, TextDialogRecord& record, bool ok) {
 INT_PTR CALLBACK TextDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
     TextDialogRecord& record = *reinterpret_cast<TextDialogRecord*>(lParam);
-    Open(dialog, record);
-    if (record.hasText && !record.text.empty()) SetDlgItemTextA(dialog, kTextField, record.text.c_str());
-    SendDlgItemMessageA(dialog, kTextField, EM_SETSEL, 0, -1);
-    SetFocus(GetDlgItem(dialog, kTextField));
+    Open(dialog, record, nullptr);
     return 0;
   }
   TextDialogRecord* record = Record(dialog);
@@ -152,10 +155,7 @@ INT_PTR CALLBACK TextDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
 INT_PTR CALLBACK NumbersDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
     TextDialogRecord& record = *reinterpret_cast<TextDialogRecord*>(lParam);
-    Open(dialog, record);
-    SetDlgItemTextA(dialog, kTextField, record.hasText && !record.text.empty() ? record.text.c_str() : "01:23:45:67");
-    SendDlgItemMessageA(dialog, kTextField, EM_SETSEL, 0, -1);
-    SetFocus(GetDlgItem(dialog, kTextField));
+    Open(dialog, record, "01:23:45:67");
     // Control 12 does not exist here: the posted command only refreshes the sample's font.
     PostMessageA(dialog, WM_COMMAND, kPreviewBox, 0);
     return 0;

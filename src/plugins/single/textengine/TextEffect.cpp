@@ -36,8 +36,7 @@ PF_Err SequenceSetdown(PF_InData* in_data, PF_OutData* out_data) {
   return PF_Err_NONE;
 }
 
-std::unique_ptr<TextRenderer> MakeRenderer(PF_InData* in_data, PF_EffectWorld* output) {
-  PF_Handle h = in_data->sequence_data;
+std::unique_ptr<TextRenderer> RendererOfHandle(PF_InData* in_data, PF_Handle h, int32_t width, int32_t height) {
   const size_t size = h ? size_t(in_data->utils->host_get_handle_size(h)) : 0;
   const uint8_t* bytes = h && size ? static_cast<const uint8_t*>(in_data->utils->host_lock_handle(h)) : nullptr;
   struct Unlock {
@@ -48,7 +47,11 @@ std::unique_ptr<TextRenderer> MakeRenderer(PF_InData* in_data, PF_EffectWorld* o
       if (locked) in->utils->host_unlock_handle(h);
     }
   } unlock{in_data, h, bytes != nullptr};
-  return std::make_unique<TextRenderer>(bytes, bytes ? size : 0, output->width, output->height, ShowMessage);
+  return std::make_unique<TextRenderer>(bytes, bytes ? size : 0, width, height, ShowMessage);
+}
+
+std::unique_ptr<TextRenderer> MakeRenderer(PF_InData* in_data, PF_EffectWorld* output) {
+  return RendererOfHandle(in_data, in_data->sequence_data, output->width, output->height);
 }
 
 PF_Err ReportRenderingError(int32_t code) {
