@@ -390,6 +390,8 @@ class NativePortBridge {
   // The device context the Windows layer draws into now, or null.
   virtual void* GetDrawingDC() { return nullptr; }
   virtual void DrawFocusRect(void* dc, SInt32 left, SInt32 top, SInt32 right, SInt32 bottom) {}
+  // GDI's Rectangle in a solid brush of the colour: the inside in the colour, the border in the
+  // device context's current pen.
   virtual void PaintSolidRect(void* dc, const RGBColor& color, SInt32 left, SInt32 top, SInt32 right,
                               SInt32 bottom) {}
   // The GDI window copy (BitBlt / MaskBlt with their caches); false: copy with CopyBits instead.

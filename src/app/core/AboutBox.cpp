@@ -4,6 +4,7 @@
 
 #include "AppStrings.h"
 #include "ImageMemoryBudget.h"
+#include "LCommander.h"
 #include "LControl.h"
 #include "LDialogBox.h"
 #include "LException.h"
@@ -23,6 +24,23 @@ LCaption& FindCaption(LView& view, PaneIDT id) {
   if (caption == nullptr) ThrowLException(-1);
   return *caption;
 }
+
+// The keyboard target while the About box is up: Return, Enter and Escape end it as a click does.
+class AboutBoxKeys : public LCommander {
+ public:
+  bool HandleKeyPress(const EventRecord& event) override {
+    const UInt8 character = UInt8(event.message & 0xFF);
+    if (character == 13 || character == 3 || character == 0x1B) {
+      mPressed = true;
+      return true;
+    }
+    return LCommander::HandleKeyPress(event);
+  }
+  bool Pressed() const { return mPressed; }
+
+ private:
+  bool mPressed = false;
+};
 
 }  // namespace
 
@@ -57,9 +75,11 @@ void RunAboutBox(bool (*mouseDown)()) {
   MakeAboutMemoryText(GetGWorldBudgetRemaining(), text);
   memory.SetDescriptor(text);
   dialog.Show();
+  AboutBoxKeys keys;
+  LCommander::SwitchTarget(&keys);
   for (;;) {
     const MessageT message = handler.DoDialog();
-    if (message == msg_OK || message == msg_Cancel || message == kAboutClickMessage) return;
+    if (message == msg_OK || message == msg_Cancel || message == kAboutClickMessage || keys.Pressed()) return;
     if (mouseDown != nullptr && mouseDown()) return;
   }
 }

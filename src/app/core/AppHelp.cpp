@@ -1,5 +1,7 @@
 #include "AppHelp.h"
 
+#include <cstdio>
+
 namespace {
 
 constexpr char kHelpFileName[] = "Vistrel Help.chm";
@@ -27,6 +29,13 @@ uintptr_t AppHelp::Call(UInt32 command, uintptr_t data) {
   // Initialising and uninitialising name no file.
   const bool withFile = command != kHelpInitialize && command != kHelpUninitialize;
   return call(mOwner, withFile ? mPath.c_str() : nullptr, command, data);
+}
+
+bool AppHelp::HasHelpFile() const {
+  std::FILE* file = std::fopen(mPath.c_str(), "rb");
+  if (file == nullptr) return false;
+  std::fclose(file);
+  return true;
 }
 
 void AppHelp::ShowContents() { Call(kHelpDisplayContents, 0); }

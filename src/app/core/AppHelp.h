@@ -48,6 +48,9 @@ class AppHelp {
   void ShowSearch();
   void ShowIndex();
   const std::string& GetPath() const { return mPath; }
+  // Whether the help file is there: until it is shipped, the Help commands are disabled rather
+  // than doing nothing.
+  bool HasHelpFile() const;
 
  private:
   uintptr_t Call(UInt32 command, uintptr_t data);

@@ -16,6 +16,7 @@
 #include "UWindowLayers.h"
 #include "WindowServices.h"
 #include "SingleInstance.h"
+#include "StartupGeometry.h"
 #include "WindowProcs_win32.h"
 
 namespace {
@@ -89,6 +90,25 @@ void DesktopSize(SInt32& outWidth, SInt32& outHeight) {
   outHeight = DesktopHeight();
 }
 
+// A palette goes where it lies inside the work area and below the frame's menu bar, whatever
+// screen its place was made for.
+void KeepPaletteOnScreen(HWND palette) {
+  RECT r, work;
+  if (palette == nullptr || !GetWindowRect(palette, &r)) return;
+  if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0))
+    work = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  SInt32 menuBottom = work.top;
+  if (gFrameWindow != nullptr) {  // placed already, shown or not
+    POINT clientTop{0, 0};
+    ClientToScreen(gFrameWindow, &clientTop);
+    menuBottom = clientTop.y;
+  }
+  const ScreenRect placed = PlacePaletteInWorkArea(ScreenRect{r.left, r.top, r.right, r.bottom},
+                                                   ScreenRect{work.left, work.top, work.right, work.bottom}, menuBottom);
+  if (placed.left != r.left || placed.top != r.top)
+    SetWindowPos(palette, nullptr, placed.left, placed.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void MoveWindowTo(LWindow& window, Point topLeft) {
   // An MDI child's position is in the MDI client's coordinates, as the cascade is.
   if (HWND native = NativeWindowOf(window))
@@ -120,11 +140,13 @@ Win32AppPlatform::Win32AppPlatform(HINSTANCE instance, std::string programFolder
   hooks.moveWindowTo = MoveWindowTo;
   SetWindowPlacementHooks(hooks);
   InstallWin32HintPaneFinder();
+  InstallDocumentQuestions(true);
 }
 
 void* Win32AppPlatform::GetFrameWindow() const { return gFrameWindow; }
 
 Win32AppPlatform::~Win32AppPlatform() {
+  InstallDocumentQuestions(false);
   SetWindowPlacementHooks(WindowPlacementHooks{});
   SetHintPaneFinder(nullptr);
   if (mBinWindow != nullptr && gMDIClientWindow != nullptr)
@@ -133,7 +155,11 @@ Win32AppPlatform::~Win32AppPlatform() {
 
 std::unique_ptr<PaletteWindow> Win32AppPlatform::MakePalette(SInt16 ppob, const char*) {
   CZoetropeApp* app = GetZoetropeApp();
-  return MakeClassPalette(ppob, app != nullptr ? app->GetFloatingWindowCommander() : nullptr);
+  std::unique_ptr<PaletteWindow> palette =
+      MakeClassPalette(ppob, app != nullptr ? app->GetFloatingWindowCommander() : nullptr);
+  if (palette != nullptr)
+    if (LWindow* window = palette->GetClassWindow()) KeepPaletteOnScreen(NativeWindowOf(*window));
+  return palette;
 }
 
 void Win32AppPlatform::SyncBinWindow(ProjectDoc* doc, const std::string& title) {

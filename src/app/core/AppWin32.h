@@ -29,6 +29,10 @@ class Win32EventPump : public LEventPump {
   bool mQuit = false;
 };
 
+// The document questions (save changes, save as, revert) as Windows boxes and dialogs, from
+// install true until install false.
+void InstallDocumentQuestions(bool install);
+
 class Win32AppPlatform : public AppPlatform {
  public:
   Win32AppPlatform(HINSTANCE instance, std::string programFolder);

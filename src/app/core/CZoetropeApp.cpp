@@ -1,6 +1,7 @@
 #include "CZoetropeApp.h"
 
 #include <cstring>
+#include <string>
 
 #include "AboutBox.h"
 #include "Alerts.h"
@@ -27,6 +28,7 @@
 #include "StartupPreferences.h"
 #include "StartupServices.h"
 #include "StreamClassRegistry.h"
+#include "ToolboxErrors.h"
 #include "WindowServices.h"
 
 const PaletteInfo kPalettes[kPaletteCount] = {
@@ -82,6 +84,16 @@ bool IsProjectFile(const FSSpec& fileSpec, OSType fileType) {
 }
 
 void ShowMessageOnce(SInt32 number) { ShowAlertOnce(GetAppString(number)); }
+
+// What the media import says of a file it cannot open, before the file's name.
+const std::string kCouldNotOpen = "Error, could not open ";
+
+// The file's name: the last part of the path a specification holds.
+std::string FileNameOf(const FSSpec& fileSpec) {
+  const std::string path = PStrToStdString(fileSpec.name);
+  const size_t slash = path.find_last_of("\\/");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
 
 }  // namespace
 
@@ -216,7 +228,7 @@ void CZoetropeApp::MakeEmptyProject() {
 void CZoetropeApp::SyncProjectWindows() {
   ProjectDoc* doc = ProjectDocument();
   std::string title;
-  if (doc != nullptr && doc->GetProject() != nullptr) title = doc->GetProject()->GetName();
+  if (doc != nullptr) title = doc->GetBinWindowTitle();
   if (doc == mShownDocument && title == mShownTitle) return;
   const bool newDocument = doc != mShownDocument;
   mShownDocument = doc;
@@ -312,12 +324,19 @@ void CZoetropeApp::FindCommandStatus(CommandT command, Boolean& outEnabled, Bool
       outEnabled = false;  // enabled only while a frame pixel record exists
       return;
     case cmd_NewProject:
-    case cmd_Preferences:
     case cmd_PurgeAllCaches:
+      outEnabled = true;
+      return;
+    case cmd_New:
+    case cmd_Open:
+    case cmd_Preferences:
+      // New Clip, Open and Preferences have no dialogs yet: greyed, rather than doing nothing.
+      outEnabled = false;
+      return;
     case cmd_HelpContents:
     case cmd_HelpSearch:
     case cmd_HelpIndex:
-      outEnabled = true;
+      outEnabled = mHelp.HasHelpFile();
       return;
     default:
       LDocApplication::FindCommandStatus(command, outEnabled, outUsesMark, outMark, outName);
@@ -390,9 +409,11 @@ void CZoetropeApp::OpenDocument(const FSSpec* fileSpec) {
     OpenProject(*fileSpec);
     return;
   }
-  // Footage comes into the project through the media import, which is not part of the program
-  // yet: say so the way every unknown failure is said.
-  ThrowLException(-1);
+  // Footage comes into the project through the media import, which has no importers yet: every
+  // file fails to open, and says so as the import does.
+  Str255 message;
+  StdStringToPStr(kCouldNotOpen + FileNameOf(*fileSpec), message);
+  ShowAlertOnce(message);
 }
 
 void CZoetropeApp::OpenProject(const FSSpec& fileSpec) {
@@ -413,8 +434,17 @@ void CZoetropeApp::OpenProject(const FSSpec& fileSpec) {
       ShowMessageOnce(kMsgProjectTooNew);
     } catch (const ProjectFileTooOld&) {
       ShowMessageOnce(kMsgProjectTooOld);
-    } catch (const LException&) {
-      ReportCaughtException(FailureHandler::ProjectOpener);
+    } catch (const LException& e) {
+      // A frame that does not add up: the file is damaged. Say which, and what the reader found.
+      if ((UInt32(e.GetErrorCode()) & 0xFFFF) == 0xFFFF) {
+        std::string text = "The project file \"" + FileNameOf(fileSpec) + "\" is damaged and cannot be opened.";
+        if (e.GetErrorString()[0] != 0) text += "\r\r" + PStrToStdString(e.GetErrorString());
+        Str255 message;
+        StdStringToPStr(text, message);
+        ShowAlertOnce(message);
+      } else {
+        ReportCaughtException(FailureHandler::ProjectOpener);
+      }
     }
   }
   if (ProjectDocument() == nullptr) new ProjectDoc(this);
@@ -426,7 +456,18 @@ void CZoetropeApp::OpenCommandLineFiles(const char* commandLine) {
     try {
       const std::string path = MakeAbsolutePath(token);
       FSSpec fileSpec;
-      const OSErr err = FSMakeFSSpecFromPath(path.c_str(), &fileSpec);
+      OSErr err = FSMakeFSSpecFromPath(path.c_str(), &fileSpec);
+      FInfo info;
+      if (err == noErr) err = FSpGetFInfo(&fileSpec, &info);
+      if (err == fnfErr) {
+        // The file-not-found text, and which file: a command line may name several.
+        Str255 text;
+        GetToolboxErrorText(fnfErr, text);
+        Str255 message;
+        StdStringToPStr(PStrToStdString(text) + "\r\r" + path, message);
+        ShowAlertOnce(message);
+        continue;
+      }
       if (err != noErr) ThrowLException(err);
       OpenDocument(&fileSpec);
     } catch (...) {

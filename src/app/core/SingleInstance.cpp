@@ -2,12 +2,19 @@
 
 #include <cstring>
 
+#include "CommandLine.h"
+
 bool StartGoesOnAfterMutexWait(MutexWaitResult result) { return result != MutexWaitResult::TimedOut; }
 
 std::vector<char> MakeForwardedCommandLine(const char* commandLine) {
-  if (commandLine == nullptr) commandLine = "";
-  const size_t length = std::strlen(commandLine);
-  return std::vector<char>(commandLine, commandLine + length + 1);
+  std::string forwarded;
+  for (const std::string& path : SplitCommandLinePaths(commandLine)) {
+    if (!forwarded.empty()) forwarded += ' ';
+    forwarded += '"' + MakeAbsolutePath(path) + '"';
+  }
+  std::vector<char> bytes(forwarded.begin(), forwarded.end());
+  bytes.push_back('\0');
+  return bytes;
 }
 
 std::string ReceiveForwardedCommandLine(const void* data, size_t size) {

@@ -1,8 +1,8 @@
 // The single-instance rule, apart from the calls that carry it out.
 //
 // A start takes the named mutex (waiting at most 10 s), then looks for the frame window of a
-// running instance. When there is one, it hands its command line over with WM_COPYDATA (kind
-// 'zaz ', byte count = length + 1, the text and its terminator) through a send that gives up after
+// running instance. When there is one, it hands its command line's paths over, made absolute, with
+// WM_COPYDATA (kind 'zaz ', byte count = length + 1, the text and its terminator) through a send that gives up after
 // 10 s, so a busy first instance cannot hang it, and ends with 0. The first instance copies what
 // arrives by its byte count and ends the copy itself (a sender's missing terminator cannot make it
 // read on), queues the text, and opens its paths at the next idle time of its event loop, never
@@ -30,7 +30,9 @@ enum class MutexWaitResult { Acquired, Abandoned, TimedOut, Failed };
 // a wait that failed.
 bool StartGoesOnAfterMutexWait(MutexWaitResult result);
 
-// The bytes a second instance sends: its command line and the terminator.
+// The bytes a second instance sends: its command line's paths made absolute against its own
+// working folder (the first instance has a folder of its own), each in double quotes, one blank
+// between them, and the terminator.
 std::vector<char> MakeForwardedCommandLine(const char* commandLine);
 
 // What the first instance takes from a WM_COPYDATA of kind 'zaz ': at most `size` bytes of

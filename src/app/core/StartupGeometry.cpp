@@ -1,5 +1,7 @@
 #include "StartupGeometry.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr SInt32 kFrameInset = 5;
@@ -43,4 +45,14 @@ FramePlacement InitialFramePlacement(SInt32 screenWidth, SInt32 screenHeight, co
 SInt32 UIFontHeightForDpi(SInt32 dpi) {
   if (dpi < kLargeFontsDpi) return 0;
   return -1368 / dpi;  // C++ division truncates toward zero, as the rule wants
+}
+
+ScreenRect PlacePaletteInWorkArea(const ScreenRect& palette, const ScreenRect& workArea, SInt32 topLimit) {
+  const SInt32 width = palette.right - palette.left, height = palette.bottom - palette.top;
+  const SInt32 top = std::max(workArea.top, topLimit);
+  SInt32 left = std::min(palette.left, workArea.right - width);
+  left = std::max(left, workArea.left);
+  SInt32 y = std::min(palette.top, workArea.bottom - height);
+  y = std::max(y, top);
+  return ScreenRect{left, y, left + width, y + height};
 }

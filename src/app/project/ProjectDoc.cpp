@@ -21,6 +21,10 @@
 namespace {
 
 constexpr SInt32 kMsgUntitledProject = 1079; // "Untitled Project-"
+constexpr SInt32 kMsgSaveProject = 949;     // "Save Project\tCtrl+S"
+constexpr CommandT kCommandSave = 105;
+constexpr CommandT kCommandSaveAs = 106;
+constexpr CommandT kCommandSaveACopyAs = 118;
 const unsigned char kProjectExtension[] = "\x04.cpj";
 
 ProjectDoc *gProjectDocument = nullptr;
@@ -61,6 +65,7 @@ ProjectDoc::ProjectDoc(LCommander *superCommander, const std::string &name)
   auto project = std::make_unique<Project>();
   project->SyncIDSeed();
   project->SetName(name.empty() ? UntitledName() : name);
+  mBinWindowTitle = project->GetName();
   project->AddListener(this);
   auto undo = std::make_unique<CUndoStackAttachment>();
   AddAttachment(undo.get(), nullptr, true);
@@ -111,6 +116,41 @@ void ProjectDoc::SetFileSpec(const FSSpec &spec) {
 void ProjectDoc::SetProjectName(const std::string &name) {
   ThrowIfNil(mProject);
   mProject->SetName(name);
+  mBinWindowTitle = name;
+}
+
+bool ProjectDoc::ObeyCommand(CommandT command, void *ioParam) {
+  switch (command) {
+  case kCommandSave:
+    SaveProject();
+    return true;
+  case kCommandSaveAs:
+    SaveProjectAs();
+    return true;
+  case kCommandSaveACopyAs:
+    SaveProjectCopyAs();
+    return true;
+  default:
+    return LDocument::ObeyCommand(command, ioParam);
+  }
+}
+
+void ProjectDoc::FindCommandStatus(CommandT command, Boolean &outEnabled,
+                                   Boolean &outUsesMark, UInt16 &outMark,
+                                   StringPtr outName) {
+  switch (command) {
+  case kCommandSave:
+    outEnabled = IsModified();
+    PStrCopy(outName, GetAppString(kMsgSaveProject));
+    return;
+  case kCommandSaveAs:
+  case kCommandSaveACopyAs:
+    outEnabled = true;
+    return;
+  default:
+    LDocument::FindCommandStatus(command, outEnabled, outUsesMark, outMark,
+                                 outName);
+  }
 }
 
 UInt32 ProjectDoc::GetUndoDepth() const { return mUndo->GetUndoDepth(); }

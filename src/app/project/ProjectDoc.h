@@ -60,6 +60,9 @@ public:
   static ProjectDoc *OpenFile(const FSSpec &spec, LCommander *superCommander);
 
   Project *GetProject() const { return mProject; }
+  // The bin window's title: the name given when the document was made (the file's name for an
+  // opened project) and every name set since; reading the file leaves it.
+  const std::string &GetBinWindowTitle() const { return mBinWindowTitle; }
   // Appends ".cpj" unless the name ends with it, takes the file and marks the
   // document specified.
   void SetFileSpec(const FSSpec &spec);
@@ -74,6 +77,12 @@ public:
   void SetCompositionViewState(Handle state);
   const BinWindowState &GetBinWindowState() const { return mBinWindowState; }
   bool IsSavingACopy() const { return mSavingACopy; }
+
+  // LCommander: Save (105, enabled while modified), Save As (106) and Save A Copy As (118).
+  bool ObeyCommand(CommandT command, void *ioParam) override;
+  void FindCommandStatus(CommandT command, Boolean &outEnabled,
+                         Boolean &outUsesMark, UInt16 &outMark,
+                         StringPtr outName) override;
 
   // LDocument
   StringPtr GetDescriptor(Str255 outDescriptor) const override;
@@ -114,6 +123,7 @@ public:
 
 private:
   Project *mProject = nullptr;
+  std::string mBinWindowTitle;
   CUndoStackAttachment *mUndo = nullptr;
   FSSpec mFileSpec{};
   OwnedHandle mCompViewState;

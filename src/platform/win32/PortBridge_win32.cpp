@@ -68,8 +68,10 @@ class Bridge final : public NativePortBridge {
                       SInt32 bottom) override {
     HBRUSH brush = CreateSolidBrush(RGB(color.red >> 8, color.green >> 8, color.blue >> 8));
     if (brush == nullptr) return;
-    RECT r{left, top, right, bottom};
-    ::FillRect(static_cast<HDC>(dc), &r, brush);
+    HDC hdc = static_cast<HDC>(dc);
+    HGDIOBJ previous = SelectObject(hdc, brush);
+    ::Rectangle(hdc, left, top, right, bottom);
+    SelectObject(hdc, previous);
     DeleteObject(brush);
   }
 

@@ -52,6 +52,8 @@ constexpr int kToolBarFirstNotify = -720, kToolBarLastNotify = -700;
 constexpr int kToolTipTextRequest = -520;
 constexpr UINT kToolBarAutoSize = WM_USER + 33;  // TB_AUTOSIZE
 constexpr UINT kFirstMDIChildId = 502;
+constexpr WORD kFirstSystemCommand = 0xF000;  // SC_SIZE, the lowest system-menu command
+constexpr UINT kMsgFloatersOnTop = WM_USER + 57;
 
 enum : UInt16 { kNullEvent = 0, kMouseDown = 1, kMouseUp = 2, kKeyDown = 3, kKeyUp = 4, kAutoKey = 5,
                 kUpdateEvt = 6, kActivateEvt = 8, kOSEvt = 15 };
@@ -105,6 +107,26 @@ bool HandleAltKey(HWND hwnd, WPARAM wParam, LPARAM lParam) {
   if (code == 0) return false;
   PostMappedKey(hwnd, code);
   return true;
+}
+
+// Windows keeps the floating windows above the frame when it comes forward, and so does the list
+// of windows in Wine's desktop; but the desktop's own stacking puts the frame on top of them, and
+// they vanish behind it while the Windows menu still shows them. Put each back on top, from the
+// back one to the front one, so that their order among themselves stays: out of the topmost band
+// and into it again, since a window already first in the list would not be stacked again. Not
+// while a modal window holds the front: its rules keep the floating windows below it then.
+void KeepFloatingWindowsOnTop() {
+  static bool busy = false;  // moving them may bring the frame's own notice again
+  if (busy || UWindowLayers::IsInModalPhase()) return;
+  busy = true;
+  ViewBackend& backend = Win32ViewBackend::Get();
+  std::vector<LWindow*> windows = backend.WindowsFrontToBack();
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+    if ((*it)->IsFloating() && backend.IsNativeVisible(**it)) {
+      backend.SetNativeTopmost(**it, false);
+      backend.SetNativeTopmost(**it, true);
+    }
+  busy = false;
 }
 
 LRESULT FrameDefault(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -619,6 +641,9 @@ LRESULT FrameWindowProcInner(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         return 0;
       }
       if (id >= kFirstMDIChildId && id < kFirstMDIChildId + 100) break;  // the MDI window list
+      // The system menu and the buttons of a maximised document in the menu bar: the MDI frame
+      // hands them to that document.
+      if (id >= kFirstSystemCommand) break;
       MarkCommandStatusDirty();
       if (LCommander* target = TargetCommander()) target->ProcessCommand(MapMenuCommandNumber(id), nullptr);
       return 0;
@@ -659,16 +684,19 @@ LRESULT FrameWindowProcInner(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       PostMessageA(hwnd, WM_COMMAND, cmd_Quit, 0);
       return 0;
     case WM_COPYDATA: {
+      // Answered with true whatever it carries.
       const auto* copy = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-      if (copy == nullptr || copy->dwData != kSecondInstanceCopyData) break;
+      if (copy == nullptr || copy->dwData != kSecondInstanceCopyData) return 1;
+      // The bit of value 2 is set for a minimised frame and for a maximised one.
       WINDOWPLACEMENT placement{};
       placement.length = sizeof placement;
-      if (GetWindowPlacement(hwnd, &placement) && placement.showCmd == SW_SHOWMINIMIZED)
-        ShowWindow(hwnd, SW_RESTORE);
+      if (GetWindowPlacement(hwnd, &placement) && (placement.showCmd & 2) != 0) ShowWindow(hwnd, SW_RESTORE);
       if (gHooks != nullptr) gHooks->OpenFromSecondInstance(copy->lpData, copy->cbData);
       return 1;
     }
     case WM_PARENTNOTIFY:
+      if (LOWORD(wParam) == WM_LBUTTONDOWN || LOWORD(wParam) == WM_RBUTTONDOWN)
+        PostMessageA(hwnd, kMsgFloatersOnTop, 0, 0);
       if ((LOWORD(wParam) == WM_LBUTTONDOWN || LOWORD(wParam) == WM_RBUTTONDOWN) && gApplicationActive) {
         POINT pt{XOf(lParam), YOf(lParam)};
         ClientToScreen(hwnd, &pt);
@@ -689,6 +717,20 @@ LRESULT FrameWindowProcInner(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case WM_MOUSEMOVE:
       if (NoMouseButtonDown(wParam)) FlushTabletPackets();
       break;
+    case WM_WINDOWPOSCHANGED: {
+      const LRESULT result = FrameDefault(hwnd, message, wParam, lParam);
+      const auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
+      if (pos != nullptr && (pos->flags & SWP_NOZORDER) == 0) PostMessageA(hwnd, kMsgFloatersOnTop, 0, 0);
+      return result;
+    }
+    case WM_MOUSEACTIVATE:
+    case WM_NCLBUTTONDOWN:
+      // The desktop raises the frame once the click is through: put the palettes back after it.
+      PostMessageA(hwnd, kMsgFloatersOnTop, 0, 0);
+      break;
+    case kMsgFloatersOnTop:
+      KeepFloatingWindowsOnTop();
+      return 0;
     default:
       break;
   }

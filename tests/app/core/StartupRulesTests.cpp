@@ -94,6 +94,27 @@ TEST(StartupGeometryTest, SubtractionFollowsWindowsRules) {
   EXPECT_EQ(SubtractScreenRect(from, {0, 40, 100, 60}), from);  // a band through the middle
 }
 
+TEST(StartupGeometryTest, PalettesMoveIntoTheWorkAreaBelowTheMenuBar) {
+  // A 1024 x 768 screen with a task bar of 30 at the bottom; the frame's menu bar ends at 48.
+  const ScreenRect area{0, 0, 1024, 738};
+  struct Case {
+    const char* what;
+    ScreenRect palette, expected;
+  };
+  const Case cases[] = {
+      {"inside stays", {100, 80, 300, 200}, {100, 80, 300, 200}},
+      {"past the right edge moves left", {857, 80, 1083, 300}, {798, 80, 1024, 300}},
+      {"over the menu bar moves down", {117, 30, 543, 101}, {117, 48, 543, 119}},
+      {"above and left of the screen", {-50, -20, 150, 100}, {0, 48, 200, 168}},
+      {"past the bottom moves up", {10, 700, 110, 800}, {10, 638, 110, 738}},
+      // Larger than the area: the top-left corner, with the caption and its close box, stays on it.
+      {"wider and taller than the area", {200, 100, 1300, 1000}, {0, 48, 1100, 948}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PlacePaletteInWorkArea(c.palette, area, 48), c.expected) << c.what;
+  // A work area that starts below the menu bar keeps its own top.
+  EXPECT_EQ(PlacePaletteInWorkArea({0, 0, 10, 10}, {0, 60, 1024, 738}, 48), (ScreenRect{0, 60, 10, 70}));
+}
+
 TEST(StartupGeometryTest, UIFontHeightFromTheScreensPixelsPerInch) {
   struct Case {
     SInt32 dpi, height;
@@ -114,15 +135,24 @@ TEST(SingleInstanceTest, OnlyATimedOutWaitEndsTheStart) {
   EXPECT_EQ(kForwardDataKind, FourCC("zaz "));
 }
 
-TEST(SingleInstanceTest, ForwardedBytesAreTheCommandLineAndItsTerminator) {
+TEST(SingleInstanceTest, ForwardedBytesAreTheFullPathsQuotedAndATerminator) {
   const std::vector<char> empty = MakeForwardedCommandLine("");
   ASSERT_EQ(empty.size(), 1u);
   EXPECT_EQ(empty[0], '\0');
   EXPECT_EQ(MakeForwardedCommandLine(nullptr).size(), 1u);
-  const std::vector<char> two = MakeForwardedCommandLine("a.cpj \"b c.mov\"");
-  EXPECT_EQ(two.size(), std::strlen("a.cpj \"b c.mov\"") + 1);
+  EXPECT_EQ(MakeForwardedCommandLine("   ").size(), 1u);
+  // Relative paths are taken from the second start's folder, which the first does not share.
+  const std::string a = MakeAbsolutePath("a.cpj"), bc = MakeAbsolutePath("b c.mov");
+  ASSERT_NE(a, "a.cpj");
+  const std::vector<char> two = MakeForwardedCommandLine("a.cpj   \"b c.mov\"");
   EXPECT_EQ(two.back(), '\0');
-  EXPECT_EQ(std::string(two.data()), "a.cpj \"b c.mov\"");
+  const std::string sent(two.data());
+  EXPECT_EQ(sent, "\"" + a + "\" \"" + bc + "\"");
+  EXPECT_EQ(two.size(), sent.size() + 1);
+  // The first instance takes the same paths back out of it.
+  EXPECT_EQ(SplitCommandLinePaths(sent.c_str()), (std::vector<std::string>{a, bc}));
+  const std::string full = MakeAbsolutePath("x.cpj");
+  EXPECT_EQ(std::string(MakeForwardedCommandLine(("\"" + full + "\"").c_str()).data()), "\"" + full + "\"");
 }
 
 TEST(SingleInstanceTest, ReceiverCopiesByByteCountAndTerminatesItself) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ProgramUnderTest_win32.h"
 #include "ScreenBmp_win32.h"
 #include "SingleInstance.h"
 #include "StartupGeometry.h"
@@ -22,129 +23,7 @@ const std::string kProgram = VISTREL_PROGRAM;
 const std::string kShotFolder = VISTREL_SHOT_FOLDER;
 const std::string kProjectFixture = std::string(VISTREL_PROJECT_DATA) + "/known-v4.cpj";
 
-constexpr DWORD kStartTimeoutMs = 30000;
-
-std::string WindowText(HWND window) {
-  char text[256] = {};
-  GetWindowTextA(window, text, sizeof text);
-  return text;
-}
-
-// The texts of a window's children: what a message box says.
-std::string ChildTexts(HWND window) {
-  std::string texts;
-  if (window == nullptr) return texts;
-  for (HWND child = GetWindow(window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
-    texts += "[" + WindowText(child) + "]";
-  return texts;
-}
-
-// Waits until `found` answers non-null or the time is up.
-template <typename F>
-HWND WaitFor(F found, DWORD timeoutMs = kStartTimeoutMs) {
-  const DWORD start = GetTickCount();
-  for (;;) {
-    if (HWND window = found()) return window;
-    if (GetTickCount() - start > timeoutMs) return nullptr;
-    Sleep(50);
-  }
-}
-
-struct Process {
-  PROCESS_INFORMATION info{};
-  bool ok = false;
-  ~Process() {
-    if (info.hProcess != nullptr) {
-      if (WaitForSingleObject(info.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(info.hProcess, 99);
-      CloseHandle(info.hProcess);
-      CloseHandle(info.hThread);
-    }
-  }
-  // The exit code once the process ended within the time, else STILL_ACTIVE.
-  DWORD WaitForExit(DWORD timeoutMs) {
-    if (WaitForSingleObject(info.hProcess, timeoutMs) != WAIT_OBJECT_0) return STILL_ACTIVE;
-    DWORD code = STILL_ACTIVE;
-    GetExitCodeProcess(info.hProcess, &code);
-    return code;
-  }
-  // The same, serving this thread's windows meanwhile (a send to one of them must be answered).
-  DWORD WaitForExitServingWindows(DWORD timeoutMs) {
-    const DWORD start = GetTickCount();
-    for (;;) {
-      const DWORD spent = GetTickCount() - start;
-      if (spent >= timeoutMs) return STILL_ACTIVE;
-      const DWORD woke = MsgWaitForMultipleObjects(1, &info.hProcess, FALSE, timeoutMs - spent, QS_ALLINPUT);
-      if (woke == WAIT_OBJECT_0) return WaitForExit(0);
-      MSG message;
-      while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
-    }
-  }
-};
-
-void Start(Process& process, const std::string& arguments) {
-  std::string commandLine = "\"" + kProgram + "\"";
-  if (!arguments.empty()) commandLine += " " + arguments;
-  std::vector<char> buffer(commandLine.begin(), commandLine.end());
-  buffer.push_back('\0');
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  process.ok = CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                              &process.info) != FALSE;
-}
-
-HWND FindChildOfClass(HWND parent, const char* className) {
-  return FindWindowExA(parent, nullptr, className, nullptr);
-}
-
-// The MDI children of the client, with their titles.
-std::vector<HWND> MdiChildren(HWND client) {
-  std::vector<HWND> children;
-  for (HWND child = GetWindow(client, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
-    children.push_back(child);
-  return children;
-}
-
-HWND FindChildTitled(HWND client, const std::string& prefix) {
-  for (HWND child : MdiChildren(client))
-    if (WindowText(child).rfind(prefix, 0) == 0) return child;
-  return nullptr;
-}
-
-// A top-level window of that process, of a class and, when given, a title: other test programs
-// run beside this one on the same desktop and have palettes and dialogs of their own, so a search
-// of the whole desktop would find theirs.
-struct WindowSearch {
-  DWORD pid;
-  const char* className;
-  const char* title;
-  HWND found;
-};
-
-BOOL CALLBACK FindWindowOfProcess(HWND w, LPARAM data) {
-  auto* s = reinterpret_cast<WindowSearch*>(data);
-  char name[32] = {};
-  DWORD pid = 0;
-  GetWindowThreadProcessId(w, &pid);
-  if (pid == s->pid && GetClassNameA(w, name, sizeof name) && std::strcmp(name, s->className) == 0 &&
-      (s->title == nullptr || WindowText(w) == s->title)) {
-    s->found = w;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-HWND FindWindowOf(const Process& process, const char* className, const char* title = nullptr) {
-  WindowSearch search{process.info.dwProcessId, className, title, nullptr};
-  EnumWindows(FindWindowOfProcess, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
-HWND FindDialogOf(const Process& process) { return FindWindowOf(process, "#32770"); }
-
-HWND FindVisibleWindowOf(const Process& process, const char* className, const char* title = nullptr) {
-  HWND w = FindWindowOf(process, className, title);
-  return w != nullptr && IsWindowVisible(w) ? w : nullptr;
-}
+void Start(Process& process, const std::string& arguments) { StartProgram(process, kProgram, arguments); }
 
 // How many top-level windows of the frame class exist.
 int CountFrameWindows() {
@@ -259,7 +138,8 @@ TEST(VistrelStartTest, OneInstanceItsWindowsASecondStartAndQuit) {
     ASSERT_TRUE(second.ok);
     EXPECT_EQ(second.WaitForExit(kStartTimeoutMs), 0u);
   }
-  EXPECT_NE(WaitFor([client] { return FindChildTitled(client, "known.cpj"); }, 10000), nullptr)
+  // The bin window is titled by the file's name, not by the name stored inside it ("known.cpj").
+  EXPECT_NE(WaitFor([client] { return FindChildTitled(client, "forwarded.cpj"); }, 10000), nullptr)
       << "the first instance did not open the forwarded project " << projectPath << "; box: "
       << ChildTexts(FindDialogOf(first));
   EXPECT_EQ(FindChildTitled(client, "Untitled Project-"), nullptr);
@@ -279,7 +159,7 @@ TEST(VistrelStartTest, OneInstanceItsWindowsASecondStartAndQuit) {
               0);
     EXPECT_EQ(answer, TRUE);
   }
-  EXPECT_NE(WaitFor([client] { return FindChildTitled(client, "known.cpj"); }, 10000), nullptr);
+  EXPECT_NE(WaitFor([client] { return FindChildTitled(client, "forwarded.cpj"); }, 10000), nullptr);
 
   // A second start with an empty command line sends its one byte, ends with 0 and changes nothing.
   {
@@ -289,7 +169,7 @@ TEST(VistrelStartTest, OneInstanceItsWindowsASecondStartAndQuit) {
     EXPECT_EQ(second.WaitForExit(kStartTimeoutMs), 0u);
   }
   Sleep(300);
-  EXPECT_NE(FindChildTitled(client, "known.cpj"), nullptr);
+  EXPECT_NE(FindChildTitled(client, "forwarded.cpj"), nullptr);
   EXPECT_EQ(FindDialogOf(first), nullptr) << "a message box is up: " << ChildTexts(FindDialogOf(first));
 
   // The palettes are the class library's floating windows, hidden at first; their commands show
@@ -440,11 +320,16 @@ TEST(VistrelStartTest, ASecondStartSendsItsCommandLineWithItsTerminator) {
   ASSERT_NE(standIn, nullptr);
   struct Case {
     std::string arguments;
-    std::string received;  // what the program's entry is given as its command line
+    std::string received;  // what the first instance is sent
   };
+  // The paths go over made absolute against the second start's folder, which is this one's.
+  char folder[MAX_PATH];
+  GetCurrentDirectoryA(sizeof folder, folder);
+  std::string base = folder;
+  if (base.back() != '\\') base += '\\';
   const Case cases[] = {
       {"", ""},
-      {"a.cpj   \"b c.avi\"", "a.cpj   \"b c.avi\""},
+      {"a.cpj   \"b c.avi\"", "\"" + base + "a.cpj\" \"" + base + "b c.avi\""},
   };
   for (const Case& c : cases) {
     gReceived = Received();

@@ -3,9 +3,13 @@
 
 #include <windows.h>
 
+#include <string>
+
+#include "CalvetGDI_win32.h"
 #include "GraphicPortTestSupport.h"
 #include "PortBridge_win32.h"
 #include "QuickDraw.h"
+#include "ScreenBmp_win32.h"
 
 namespace {
 
@@ -250,6 +254,40 @@ TEST_F(WindowCopyTest, InvertingAnOutlineTwiceRestoresTheWindow) {
   win->InvertRegionOnScreen(rgn);
   EXPECT_EQ(At(50, 30), RGB(255, 255, 255));
   DisposeRgn(rgn);
+}
+
+// A window port's painted rectangle is GDI's Rectangle: the inside in the foreground colour, the
+// one-pixel border in the device context's pen, right and bottom included (the rectangle's end
+// plus one). Leaves first-minute-paintrect.bmp.
+TEST_F(WindowCopyTest, PaintedRectangleHasTheBorderOfThePen) {
+  HDC dc = GetDC(mWindow);
+  HPEN red = CreatePen(PS_SOLID, 1, RGB(255, 0, 0));
+  HGDIOBJ oldPen = SelectObject(dc, red);
+  TCalvetGDI::Get().SetDC(mWindow, dc);
+  {
+    GrPortPtr win = GraphicPort::FromToolboxPort(mPort);
+    win->RGBForeColor(RGBColor{0, 65535, 0});
+    win->PaintRect(MakeRect(10, 20, 60, 90));  // top, left, bottom, right
+  }
+  TCalvetGDI::Get().SetDC(nullptr, nullptr);
+  GdiFlush();
+  struct Probe {
+    int x, y;
+    COLORREF colour;
+  };
+  const Probe probes[] = {
+      {20, 10, RGB(255, 0, 0)}, {90, 10, RGB(255, 0, 0)}, {20, 60, RGB(255, 0, 0)}, {90, 60, RGB(255, 0, 0)},
+      {55, 10, RGB(255, 0, 0)}, {20, 35, RGB(255, 0, 0)}, {21, 11, RGB(0, 255, 0)}, {89, 59, RGB(0, 255, 0)},
+      {55, 35, RGB(0, 255, 0)}, {19, 35, RGB(255, 255, 255)}, {91, 35, RGB(255, 255, 255)},
+      {55, 61, RGB(255, 255, 255)},
+  };
+  for (const Probe& p : probes) EXPECT_EQ(At(p.x, p.y), p.colour) << p.x << ", " << p.y;
+  RECT shown;
+  GetWindowRect(mWindow, &shown);
+  EXPECT_TRUE(SaveScreenAreaBmp(std::string(VISTREL_SHOT_FOLDER) + "/first-minute-paintrect.bmp", shown));
+  SelectObject(dc, oldPen);
+  DeleteObject(red);
+  ReleaseDC(mWindow, dc);
 }
 
 }  // namespace

@@ -1,0 +1,414 @@
+// What a new user meets in the first minute, under Wine on a 1024 x 768 desktop of its own (Wine's
+// desktop window manages the frames there, as a window manager would): palettes that stay above
+// the frame and inside the screen, a maximised document that can be restored, the About box and
+// its keys, a second start with a relative path, the messages for files that cannot be opened, and
+// the keys that quit. Input is real (SendInput) wherever the program reads the mouse or keys.
+// Screenshots go to first-minute-*.bmp in the build folder.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ProgramUnderTest_win32.h"
+#include "ScreenBmp_win32.h"
+#include "SingleInstance.h"
+
+namespace {
+
+const std::string kBuiltProgram = VISTREL_PROGRAM;
+const std::string kShotFolder = VISTREL_SHOT_FOLDER;
+const std::string kProjectData = VISTREL_PROJECT_DATA;
+constexpr char kDesktopName[] = "VistrelFirstMinute";
+constexpr char kDesktopSize[] = "1024x768";
+
+std::string FullPath(const std::string& path) {
+  char full[MAX_PATH];
+  const DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+  return length > 0 && length < sizeof full ? std::string(full, length) : path;
+}
+
+// A folder of this test's own, with its own copy of the program: the program keeps its
+// preferences beside itself, and the palettes' places must not come from another test's run.
+std::string WorkFolder() { return FullPath(kShotFolder + "/first-minute"); }
+std::string Program() { return WorkFolder() + "\\Vistrel.exe"; }
+
+bool CopyProgram() {
+  CreateDirectoryA(WorkFolder().c_str(), nullptr);
+  DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
+  return CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE) != FALSE;
+}
+
+void Shot(const std::string& name) {
+  RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  Sleep(300);
+  EXPECT_TRUE(SaveScreenBmp(kShotFolder + "/first-minute-" + name + ".bmp")) << name;
+}
+
+// ---- real input
+
+void SendKey(WORD key, bool down) {
+  INPUT input{};
+  input.type = INPUT_KEYBOARD;
+  input.ki.wVk = key;
+  input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+  SendInput(1, &input, sizeof input);
+  Sleep(30);
+}
+
+// Presses the keys in order and lets them go in reverse: {VK_CONTROL, 'Q'} is Ctrl+Q.
+void Chord(std::initializer_list<WORD> keys) {
+  for (WORD key : keys) SendKey(key, true);
+  for (auto key = keys.end(); key != keys.begin();) SendKey(*--key, false);
+  Sleep(100);
+}
+
+void MoveMouse(int x, int y) {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dx = LONG((x * 65536 + 32768) / GetSystemMetrics(SM_CXSCREEN));
+  input.mi.dy = LONG((y * 65536 + 32768) / GetSystemMetrics(SM_CYSCREEN));
+  input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  SendInput(1, &input, sizeof input);
+  Sleep(50);
+}
+
+void Click(int x, int y) {
+  MoveMouse(x, y);
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  SendInput(1, &input, sizeof input);
+  Sleep(50);
+  input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(1, &input, sizeof input);
+  Sleep(300);
+}
+
+// ---- the program
+
+struct PaletteRow {
+  const char* title;
+  WORD command;
+};
+const PaletteRow kPalettes[] = {
+    {"Tools", 1790},       {"Player", 5000},         {"Info", 1357},  {"Rotospline", 1359},
+    {"Tool Options", 1791}, {"Super Clone", 1904}, {"Motion Tracker", 1905}, {"Color", 6001},
+};
+
+class FirstMinute : public ::testing::Test {
+ protected:
+  // Starts the program with the arguments and waits for its frame and the MDI client.
+  void StartVistrel(const std::string& arguments = std::string()) {
+    ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr) << "a Vistrel is already running";
+    StartProgram(mVistrel, Program(), arguments, WorkFolder().c_str());
+    ASSERT_TRUE(mVistrel.ok) << Program() << " error " << GetLastError();
+    mFrame = WaitForFrame();
+    ASSERT_NE(mFrame, nullptr);
+    mClient = FindChildOfClass(mFrame, "MDICLIENT");
+    ASSERT_NE(mClient, nullptr);
+  }
+  void TearDown() override {
+    if (mVistrel.ok && mVistrel.WaitForExit(0) == STILL_ACTIVE) {
+      if (HWND box = FindDialogOf(mVistrel)) PostMessageA(box, WM_COMMAND, IDOK, 0);
+      PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
+      EXPECT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u);
+    }
+  }
+  void Command(WORD command) { PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(command, 0), 0); }
+  HWND Palette(const char* title) { return FindWindowOf(mVistrel, "LFloaterClass", title); }
+  HWND VisiblePalette(const char* title) { return FindVisibleWindowOf(mVistrel, "LFloaterClass", title); }
+  HWND WaitForBox() { return WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 10000); }
+
+  Process mVistrel;
+  HWND mFrame = nullptr;
+  HWND mClient = nullptr;
+};
+
+RECT RectOf(HWND window) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  return r;
+}
+
+// The window a click at that point would reach, taken to its top-level window.
+HWND TopWindowAt(int x, int y) {
+  HWND w = WindowFromPoint(POINT{x, y});
+  return w != nullptr ? GetAncestor(w, GA_ROOT) : nullptr;
+}
+
+int CALLBACK CountFont(const LOGFONTA*, const TEXTMETRICA*, DWORD, LPARAM count) {
+  ++*reinterpret_cast<int*>(count);
+  return 1;
+}
+
+// Caption buttons and the system menu draw their glyphs with the Marlett font.
+bool HasFont(const char* face) {
+  LOGFONTA font{};
+  font.lfCharSet = DEFAULT_CHARSET;
+  std::strncpy(font.lfFaceName, face, LF_FACESIZE - 1);
+  int count = 0;
+  HDC screen = GetDC(nullptr);
+  EnumFontFamiliesExA(screen, &font, CountFont, reinterpret_cast<LPARAM>(&count), 0);
+  ReleaseDC(nullptr, screen);
+  return count > 0;
+}
+
+TEST_F(FirstMinute, PalettesStayInsideTheScreenAboveTheFrameAndClearOfItsMenuBar) {
+  EXPECT_TRUE(HasFont("Marlett")) << "no Marlett: caption buttons show letters";
+  ASSERT_TRUE(CopyProgram());
+  StartVistrel();
+  for (const auto& palette : kPalettes) Command(palette.command);
+  for (const auto& palette : kPalettes)
+    ASSERT_NE(WaitFor([&] { return VisiblePalette(palette.title); }, 10000), nullptr) << palette.title;
+  Sleep(300);
+  RECT work;
+  ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0));
+  POINT clientTop{0, 0};
+  ClientToScreen(mFrame, &clientTop);  // the bottom of the menu bar
+  const int caption = GetSystemMetrics(SM_CYSMCAPTION);
+  // Every palette's caption, close box included, is its own: no other window lies over it, and
+  // the screen shows the palette there, not the frame's grey workspace (the desktop's stacking
+  // can differ from the window list).
+  HDC screen = GetDC(nullptr);
+  const COLORREF workspace = GetSysColor(COLOR_APPWORKSPACE);
+  auto captionsAreFree = [&](const char* when) {
+    for (const auto& palette : kPalettes) {
+      HWND w = Palette(palette.title);
+      const RECT r = RectOf(w);
+      const int y = r.top + caption / 2 + 2;
+      EXPECT_EQ(TopWindowAt(r.right - caption / 2 - 4, y), w) << palette.title << "'s close box " << when;
+      EXPECT_EQ(TopWindowAt((r.left + r.right) / 2, y), w) << palette.title << "'s caption " << when;
+      EXPECT_NE(GetPixel(screen, (r.left + r.right) / 2, y), workspace) << palette.title << " hidden " << when;
+      EXPECT_NE(GetPixel(screen, r.left + 6, (r.top + r.bottom) / 2), workspace) << palette.title << " hidden " << when;
+    }
+  };
+  for (const auto& palette : kPalettes) {
+    const RECT r = RectOf(Palette(palette.title));
+    EXPECT_GE(r.left, work.left) << palette.title;
+    EXPECT_LE(r.right, work.right) << palette.title;
+    EXPECT_LE(r.bottom, work.bottom) << palette.title;
+    EXPECT_GE(r.top, clientTop.y) << palette.title << " covers the menu bar";
+  }
+  captionsAreFree("at first");
+  Shot("palettes");
+
+  // A click on the frame's empty area, then on its menu bar's, brings the frame forward under
+  // the palettes, never over them.
+  Click(650, 650);
+  captionsAreFree("after a click on the frame");
+  Click(700, clientTop.y - GetSystemMetrics(SM_CYMENU) / 2);
+  Chord({VK_ESCAPE});
+  Chord({VK_ESCAPE});
+  captionsAreFree("after a click on the menu bar");
+  for (const auto& palette : kPalettes) EXPECT_TRUE(IsWindowVisible(Palette(palette.title))) << palette.title;
+  Shot("after-click");
+  ReleaseDC(nullptr, screen);
+}
+
+// Still failing: the maximised document's buttons in the menu bar are drawn greyed and neither
+// they nor Restore in its system menu restore it (first-minute-maximised.bmp,
+// first-minute-system-menu.bmp). Run it with --gtest_also_run_disabled_tests.
+TEST_F(FirstMinute, DISABLED_AMaximisedDocumentIsRestoredByTheMenuBarButtonAndBySystemMenuRestore) {
+  ASSERT_TRUE(CopyProgram());
+  StartVistrel();
+  HWND bin = WaitFor([this] { return FindChildTitled(mClient, "Untitled Project-"); });
+  ASSERT_NE(bin, nullptr);
+  const RECT before = RectOf(bin);
+  auto maximise = [&] {
+    SendMessageA(mClient, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(bin), 0);
+    return WaitFor([bin] { return IsZoomed(bin) ? bin : nullptr; }, 5000) != nullptr;
+  };
+  auto restored = [bin] { return WaitFor([bin] { return IsZoomed(bin) ? nullptr : bin; }, 5000) != nullptr; };
+  ASSERT_TRUE(maximise());
+  Shot("maximised");
+  // The document's restore button, second from the right at the menu bar's end.
+  POINT clientTopRight{0, 0};
+  RECT client;
+  GetClientRect(mFrame, &client);
+  clientTopRight.x = client.right;
+  ClientToScreen(mFrame, &clientTopRight);
+  const int button = GetSystemMetrics(SM_CYMENU);
+  Click(clientTopRight.x - button - button / 2, clientTopRight.y - button / 2);
+  EXPECT_TRUE(restored()) << "the restore button did not restore the document";
+  EXPECT_EQ(RectOf(bin).right - RectOf(bin).left, before.right - before.left);
+  Shot("restored");
+
+  // Restore in the document's system menu (its icon at the menu bar's start), chosen by its letter.
+  ASSERT_TRUE(maximise());
+  POINT clientTopLeft{0, 0};
+  ClientToScreen(mFrame, &clientTopLeft);
+  Click(clientTopLeft.x + button / 2, clientTopLeft.y - button / 2);
+  Shot("system-menu");
+  Chord({'R'});
+  EXPECT_TRUE(restored()) << "Restore in the system menu did not restore the document";
+}
+
+TEST_F(FirstMinute, TheAboutBoxClosesOnEscapeAndOnEnter) {
+  ASSERT_TRUE(CopyProgram());
+  StartVistrel();
+  struct Key {
+    WORD key;
+    const char* name;
+  };
+  for (const Key& k : {Key{VK_ESCAPE, "Escape"}, Key{VK_RETURN, "Enter"}}) {
+    Command(101);
+    HWND about = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "LDialogClass"); }, 10000);
+    ASSERT_NE(about, nullptr) << "no About window";
+    Sleep(300);
+    if (k.key == VK_ESCAPE) Shot("about");
+    Chord({k.key});
+    EXPECT_NE(WaitFor([this] { return FindWindowOf(mVistrel, "LDialogClass") == nullptr ? HWND(1) : nullptr; }, 5000),
+              nullptr)
+        << "the About box stayed after " << k.name;
+    EXPECT_NE(WaitFor([this] { return IsWindowEnabled(mFrame) ? mFrame : nullptr; }, 5000), nullptr);
+  }
+}
+
+// A copy of a fixture project in the work folder's projects folder.
+std::string CopyProject(const std::string& name) {
+  const std::string folder = WorkFolder() + "\\projects";
+  CreateDirectoryA(folder.c_str(), nullptr);
+  const std::string path = folder + "\\" + name;
+  EXPECT_TRUE(CopyFileA(FullPath(kProjectData + "/known-v4.cpj").c_str(), path.c_str(), FALSE)) << path;
+  return path;
+}
+
+TEST_F(FirstMinute, ASecondStartHandsOverARelativePathAndBringsAMaximisedFrameBack) {
+  ASSERT_TRUE(CopyProgram());
+  CopyProject("relative.cpj");
+  StartVistrel();
+  PostMessageA(mFrame, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  ASSERT_NE(WaitFor([this] { return IsZoomed(mFrame) ? mFrame : nullptr; }, 5000), nullptr);
+  {
+    Process second;
+    StartProgram(second, Program(), "relative.cpj", (WorkFolder() + "\\projects").c_str());
+    ASSERT_TRUE(second.ok);
+    EXPECT_EQ(second.WaitForExit(kStartTimeoutMs), 0u);
+  }
+  // Opened from the second start's folder, titled by its file's name (the name inside it is
+  // "known.cpj"), with the frame restored.
+  HWND bin = WaitFor([this] { return FindChildTitled(mClient, "relative.cpj"); }, 10000);
+  EXPECT_NE(bin, nullptr) << "box: " << ChildTexts(FindDialogOf(mVistrel));
+  EXPECT_FALSE(IsZoomed(mFrame)) << "the maximised frame was not restored";
+  EXPECT_EQ(FindDialogOf(mVistrel), nullptr) << ChildTexts(FindDialogOf(mVistrel));
+
+  // Save As is there for the opened project: its key brings the save dialog.
+  Click((RectOf(mFrame).left + RectOf(mFrame).right) / 2, RectOf(mFrame).top + 12);  // the frame's caption
+  Chord({VK_CONTROL, VK_SHIFT, 'S'});
+  HWND save = WaitForBox();
+  ASSERT_NE(save, nullptr) << "Save As brought no dialog";
+  Sleep(500);
+  Shot("save-as");
+  Chord({VK_ESCAPE});
+  EXPECT_NE(WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770") ? nullptr : HWND(1); }, 5000), nullptr);
+  EXPECT_NE(FindChildTitled(mClient, "relative.cpj"), nullptr);
+}
+
+// The text of the message box up now, after its OK: the boxes come one after the other.
+std::string TakeBoxText(Process& vistrel, const std::string& shot) {
+  HWND box = WaitFor([&] { return FindVisibleWindowOf(vistrel, "#32770"); }, 10000);
+  if (box == nullptr) return "(no box)";
+  Sleep(300);
+  const std::string text = ChildTexts(box);
+  Shot(shot);
+  Chord({VK_RETURN});
+  WaitFor([box] { return IsWindow(box) ? nullptr : HWND(1); }, 5000);
+  return text;
+}
+
+TEST_F(FirstMinute, FilesThatCannotBeOpenedSaySoEachByName) {
+  ASSERT_TRUE(CopyProgram());
+  // A project whose first frame tag is damaged, and a picture while no importer exists.
+  const std::string damaged = CopyProject("damaged.cpj");
+  {
+    FILE* file = std::fopen(damaged.c_str(), "r+b");
+    ASSERT_NE(file, nullptr);
+    std::fseek(file, 12, SEEK_SET);
+    std::fwrite("XXXX", 1, 4, file);
+    std::fclose(file);
+    FILE* picture = std::fopen((WorkFolder() + "\\projects\\picture.png").c_str(), "wb");
+    ASSERT_NE(picture, nullptr);
+    std::fwrite("\x89PNG\r\n\x1a\n", 1, 8, picture);
+    std::fclose(picture);
+  }
+  StartVistrel("projects\\missing.cpj projects\\picture.png projects\\damaged.cpj");
+  const std::string missing = TakeBoxText(mVistrel, "message-missing");
+  EXPECT_NE(missing.find("Error! The file was not found."), std::string::npos) << missing;
+  EXPECT_NE(missing.find(WorkFolder() + "\\projects\\missing.cpj"), std::string::npos) << missing;
+  const std::string picture = TakeBoxText(mVistrel, "message-picture");
+  EXPECT_NE(picture.find("Error, could not open picture.png"), std::string::npos) << picture;
+  const std::string project = TakeBoxText(mVistrel, "message-damaged");
+  EXPECT_NE(project.find("The project file \"damaged.cpj\" is damaged and cannot be opened."), std::string::npos)
+      << project;
+  for (const std::string& text : {missing, picture, project})
+    EXPECT_EQ(text.find("Warning: error detected"), std::string::npos) << text;
+  Sleep(500);
+  EXPECT_EQ(FindVisibleWindowOf(mVistrel, "#32770"), nullptr) << ChildTexts(FindDialogOf(mVistrel));
+  // What is left is a new empty project.
+  EXPECT_NE(WaitFor([this] { return FindChildTitled(mClient, "Untitled Project-"); }, 5000), nullptr);
+}
+
+TEST_F(FirstMinute, CtrlQAndAltF4Quit) {
+  ASSERT_TRUE(CopyProgram());
+  for (const bool altF4 : {false, true}) {
+    StartVistrel();
+    Sleep(500);
+    Click((RectOf(mFrame).left + RectOf(mFrame).right) / 2, RectOf(mFrame).top + 12);
+    if (!altF4) {
+      // The File menu as the keyboard opens it: commands without their dialogs yet are greyed.
+      Chord({VK_MENU, 'F'});
+      Sleep(300);
+      Shot("file-menu");
+      Chord({VK_ESCAPE});
+      Chord({VK_ESCAPE});
+      Chord({VK_CONTROL, 'Q'});
+    } else {
+      Chord({VK_MENU, VK_F4});
+    }
+    EXPECT_EQ(mVistrel.WaitForExit(10000), 0u) << (altF4 ? "Alt+F4" : "Ctrl+Q") << " did not quit";
+    CloseHandle(mVistrel.info.hProcess);
+    CloseHandle(mVistrel.info.hThread);
+    mVistrel.info = PROCESS_INFORMATION{};
+    mVistrel.ok = false;
+  }
+}
+
+}  // namespace
+
+// The tests run on a desktop of their own: started anywhere else, this program starts itself
+// again there and answers with what that run answers.
+int main(int argc, char** argv) {
+  char name[64] = {};
+  GetUserObjectInformationA(GetThreadDesktop(GetCurrentThreadId()), UOI_NAME, name, sizeof name, nullptr);
+  if (std::strcmp(name, kDesktopName) != 0) {
+    HKEY desktops = nullptr;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\Explorer\\Desktops", 0, nullptr, 0, KEY_SET_VALUE,
+                        nullptr, &desktops, nullptr) == ERROR_SUCCESS) {
+      RegSetValueExA(desktops, kDesktopName, 0, REG_SZ, reinterpret_cast<const BYTE*>(kDesktopSize),
+                     sizeof kDesktopSize);
+      RegCloseKey(desktops);
+    }
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    char desktop[sizeof kDesktopName];
+    std::memcpy(desktop, kDesktopName, sizeof desktop);
+    startup.lpDesktop = desktop;
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessA(nullptr, GetCommandLineA(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info)) {
+      std::fprintf(stderr, "could not start the tests on the desktop %s: error %lu\n", kDesktopName,
+                   GetLastError());
+      return 1;
+    }
+    WaitForSingleObject(info.hProcess, INFINITE);
+    DWORD code = 1;
+    GetExitCodeProcess(info.hProcess, &code);
+    CloseHandle(info.hProcess);
+    CloseHandle(info.hThread);
+    return int(code);
+  }
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,147 @@
+// The program as another process under Wine: starting it, waiting for its windows, finding them
+// among the windows of the other test programs on the same desktop, and reading what they say.
+#pragma once
+
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "SingleInstance.h"
+
+constexpr DWORD kStartTimeoutMs = 30000;
+
+inline std::string WindowText(HWND window) {
+  char text[256] = {};
+  GetWindowTextA(window, text, sizeof text);
+  return text;
+}
+
+// The texts of a window's children: what a message box says.
+inline std::string ChildTexts(HWND window) {
+  std::string texts;
+  if (window == nullptr) return texts;
+  for (HWND child = GetWindow(window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
+    texts += "[" + WindowText(child) + "]";
+  return texts;
+}
+
+// Waits until `found` answers non-null or the time is up.
+template <typename F>
+HWND WaitFor(F found, DWORD timeoutMs = kStartTimeoutMs) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    if (HWND window = found()) return window;
+    if (GetTickCount() - start > timeoutMs) return nullptr;
+    Sleep(50);
+  }
+}
+
+struct Process {
+  PROCESS_INFORMATION info{};
+  bool ok = false;
+  ~Process() {
+    if (info.hProcess != nullptr) {
+      if (WaitForSingleObject(info.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(info.hProcess, 99);
+      CloseHandle(info.hProcess);
+      CloseHandle(info.hThread);
+    }
+  }
+  // The exit code once the process ended within the time, else STILL_ACTIVE.
+  DWORD WaitForExit(DWORD timeoutMs) {
+    if (WaitForSingleObject(info.hProcess, timeoutMs) != WAIT_OBJECT_0) return STILL_ACTIVE;
+    DWORD code = STILL_ACTIVE;
+    GetExitCodeProcess(info.hProcess, &code);
+    return code;
+  }
+  // The same, serving this thread's windows meanwhile (a send to one of them must be answered).
+  DWORD WaitForExitServingWindows(DWORD timeoutMs) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+      const DWORD spent = GetTickCount() - start;
+      if (spent >= timeoutMs) return STILL_ACTIVE;
+      const DWORD woke = MsgWaitForMultipleObjects(1, &info.hProcess, FALSE, timeoutMs - spent, QS_ALLINPUT);
+      if (woke == WAIT_OBJECT_0) return WaitForExit(0);
+      MSG message;
+      while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+    }
+  }
+};
+
+// Starts `program` with the arguments, in `folder` when one is given.
+inline void StartProgram(Process& process, const std::string& program, const std::string& arguments,
+                         const char* folder = nullptr) {
+  std::string commandLine = "\"" + program + "\"";
+  if (!arguments.empty()) commandLine += " " + arguments;
+  std::vector<char> buffer(commandLine.begin(), commandLine.end());
+  buffer.push_back('\0');
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  process.ok = CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, folder, &startup,
+                              &process.info) != FALSE;
+}
+
+inline HWND FindChildOfClass(HWND parent, const char* className) {
+  return FindWindowExA(parent, nullptr, className, nullptr);
+}
+
+// The MDI children of the client, with their titles.
+inline std::vector<HWND> MdiChildren(HWND client) {
+  std::vector<HWND> children;
+  for (HWND child = GetWindow(client, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
+    children.push_back(child);
+  return children;
+}
+
+inline HWND FindChildTitled(HWND client, const std::string& prefix) {
+  for (HWND child : MdiChildren(client))
+    if (WindowText(child).rfind(prefix, 0) == 0) return child;
+  return nullptr;
+}
+
+// A top-level window of that process, of a class and, when given, a title: other test programs
+// run beside this one on the same desktop and have palettes and dialogs of their own, so a search
+// of the whole desktop would find theirs.
+struct WindowSearch {
+  DWORD pid;
+  const char* className;
+  const char* title;
+  HWND found;
+};
+
+inline BOOL CALLBACK FindWindowOfProcess(HWND w, LPARAM data) {
+  auto* s = reinterpret_cast<WindowSearch*>(data);
+  char name[32] = {};
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  if (pid == s->pid && GetClassNameA(w, name, sizeof name) && std::strcmp(name, s->className) == 0 &&
+      (s->title == nullptr || WindowText(w) == s->title)) {
+    s->found = w;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+inline HWND FindWindowOf(const Process& process, const char* className, const char* title = nullptr) {
+  WindowSearch search{process.info.dwProcessId, className, title, nullptr};
+  EnumWindows(FindWindowOfProcess, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+inline HWND FindDialogOf(const Process& process) { return FindWindowOf(process, "#32770"); }
+
+inline HWND FindVisibleWindowOf(const Process& process, const char* className, const char* title = nullptr) {
+  HWND w = FindWindowOf(process, className, title);
+  return w != nullptr && IsWindowVisible(w) ? w : nullptr;
+}
+
+// The program's visible frame window, once it is up.
+inline HWND WaitForFrame(DWORD timeoutMs = kStartTimeoutMs) {
+  return WaitFor(
+      [] {
+        HWND w = FindWindowA(kFrameWindowClassName, nullptr);
+        return w != nullptr && IsWindowVisible(w) ? w : nullptr;
+      },
+      timeoutMs);
+}
