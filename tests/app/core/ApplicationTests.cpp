@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -477,10 +478,13 @@ TEST_F(AppTest, CommandStatusOfTheApplicationsTable) {
     bool enabled;
   };
   const Case cases[] = {
-      {LApplication::cmd_About, true},          {LApplication::cmd_New, true},          {LApplication::cmd_Open, true},      {LApplication::cmd_Quit, true},
-      {cmd_Save, false},          {cmd_SaveAs, false},      {cmd_SaveACopyAs, false}, {cmd_NewProject, true}, {cmd_Preferences, true},
-      {cmd_PurgeAllCaches, true}, {cmd_HelpContents, true}, {cmd_HelpSearch, true}, {cmd_HelpIndex, true},
-      {7010, false},
+      {LApplication::cmd_About, true},          {LApplication::cmd_Quit, true},
+      {cmd_Save, false},          {cmd_SaveAs, false},      {cmd_SaveACopyAs, false}, {cmd_NewProject, true},
+      {cmd_PurgeAllCaches, true}, {7010, false},
+      // Greyed while they would do nothing: New Clip, Open and Preferences have no dialogs yet, and
+      // the help file is not there.
+      {LApplication::cmd_New, false}, {LApplication::cmd_Open, false}, {cmd_Preferences, false},
+      {cmd_HelpContents, false}, {cmd_HelpSearch, false}, {cmd_HelpIndex, false},
   };
   for (const Case& c : cases) {
     Boolean enabled = !c.enabled, usesMark = false;
@@ -490,8 +494,26 @@ TEST_F(AppTest, CommandStatusOfTheApplicationsTable) {
     EXPECT_EQ(bool(enabled), c.enabled) << c.command;
     EXPECT_FALSE(usesMark) << c.command;
   }
-  EXPECT_TRUE(LCommander::DispatchCommand(cmd_SaveAs));    // handled, nothing done
   EXPECT_TRUE(LCommander::DispatchCommand(cmd_PurgeAllCaches));
+  EXPECT_TRUE(boxes.boxes.empty());
+
+  // From the project document, the target: Save while modified, Save As and Save A Copy As always.
+  struct Status {
+    CommandT command;
+    bool modified, enabled;
+  };
+  const Status statuses[] = {{cmd_Save, false, false}, {cmd_Save, true, true},    {cmd_SaveAs, false, true},
+                             {cmd_SaveACopyAs, false, true}, {LApplication::cmd_New, false, false}};
+  for (const Status& c : statuses) {
+    ProjectDocument()->SetModified(c.modified);
+    Boolean enabled = !c.enabled;
+    Str255 name = {0};
+    LCommander::GetCommandStatus(c.command, enabled, name);
+    EXPECT_EQ(bool(enabled), c.enabled) << c.command << (c.modified ? " modified" : "");
+    if (c.command == cmd_Save) EXPECT_EQ(PStrToStdString(name), "Save Project\tCtrl+S");
+  }
+  ProjectDocument()->SetModified(false);
+  EXPECT_TRUE(LCommander::DispatchCommand(cmd_SaveAs));  // the save dialog, cancelled here
   EXPECT_TRUE(boxes.boxes.empty());
 }
 
@@ -547,7 +569,9 @@ TEST_F(AppTest, ForwardedCommandLinesWaitForIdleTimeOutsideModalStates) {
   app->SpendTime(EventRecord{});
   EXPECT_EQ(app->CountQueuedCommandLines(), 0u);
   ASSERT_NE(ProjectDocument(), nullptr);
-  EXPECT_EQ(BinTitle(), "known.cpj");
+  // Titled by the file's name; the project keeps the name stored inside it.
+  EXPECT_EQ(BinTitle(), "forwarded.cpj");
+  EXPECT_EQ(ProjectDocument()->GetProject()->GetName(), "known.cpj");
   EXPECT_EQ(platform.binDocument, ProjectDocument());
   EXPECT_TRUE(boxes.boxes.empty());
 }
@@ -557,14 +581,36 @@ TEST_F(AppTest, CommandLinePathsThatFailAreReportedAndTheRestStillOpen) {
   std::filesystem::copy_file(std::string(VISTREL_PROJECT_DATA) + "/known-v4.cpj", project);
   Start();
   app->OpenCommandLineFiles(("   " + dir.Path("missing.cpj") + " " + project).c_str());
-  ASSERT_EQ(boxes.boxes.size(), 1u);  // the missing file, by its Toolbox error text
-  EXPECT_EQ(BinTitle(), "known.cpj");
+  ASSERT_EQ(boxes.boxes.size(), 1u);  // the missing file, by its Toolbox error text and its path
+  EXPECT_EQ(boxes.boxes[0].text, "Error! The file was not found.\r\r" + dir.Path("missing.cpj"));
+  EXPECT_EQ(BinTitle(), "second.cpj");
 
   // Blanks only: nothing opens, nothing is said.
   ProjectDoc* doc = ProjectDocument();
   app->OpenCommandLineFiles("    ");
   EXPECT_EQ(ProjectDocument(), doc);
   EXPECT_EQ(boxes.boxes.size(), 1u);
+}
+
+TEST_F(AppTest, FilesThatCannotBeOpenedAreSaidEachByItsName) {
+  // Footage while no importer exists, and a project whose first frame tag is damaged.
+  const std::string picture = dir.Path("picture.png");
+  std::ofstream(picture, std::ios::binary) << "\x89PNG\r\n\x1a\n";
+  const std::string damaged = dir.Path("damaged.cpj");
+  std::filesystem::copy_file(std::string(VISTREL_PROJECT_DATA) + "/known-v4.cpj", damaged);
+  {
+    std::fstream file(damaged, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(12);
+    file.write("XXXX", 4);
+  }
+  Start();
+  app->OpenCommandLineFiles((picture + " " + damaged).c_str());
+  ASSERT_EQ(boxes.boxes.size(), 2u);
+  EXPECT_EQ(boxes.boxes[0].text, "Error, could not open picture.png");
+  EXPECT_EQ(boxes.boxes[1].text.rfind("The project file \"damaged.cpj\" is damaged and cannot be opened.", 0), 0u)
+      << boxes.boxes[1].text;
+  ASSERT_NE(ProjectDocument(), nullptr);
+  EXPECT_EQ(BinTitle().rfind("Untitled Project-", 0), 0u);
 }
 
 TEST_F(AppTest, ATooNewProjectLeavesAnEmptyUntitledOne) {

@@ -208,10 +208,7 @@ TEST_F(FirstMinute, PalettesStayInsideTheScreenAboveTheFrameAndClearOfItsMenuBar
   ReleaseDC(nullptr, screen);
 }
 
-// Still failing: the maximised document's buttons in the menu bar are drawn greyed and neither
-// they nor Restore in its system menu restore it (first-minute-maximised.bmp,
-// first-minute-system-menu.bmp). Run it with --gtest_also_run_disabled_tests.
-TEST_F(FirstMinute, DISABLED_AMaximisedDocumentIsRestoredByTheMenuBarButtonAndBySystemMenuRestore) {
+TEST_F(FirstMinute, AMaximisedDocumentIsRestoredByTheMenuBarButtonAndBySystemMenuRestore) {
   ASSERT_TRUE(CopyProgram());
   StartVistrel();
   HWND bin = WaitFor([this] { return FindChildTitled(mClient, "Untitled Project-"); });
@@ -224,25 +221,26 @@ TEST_F(FirstMinute, DISABLED_AMaximisedDocumentIsRestoredByTheMenuBarButtonAndBy
   auto restored = [bin] { return WaitFor([bin] { return IsZoomed(bin) ? nullptr : bin; }, 5000) != nullptr; };
   ASSERT_TRUE(maximise());
   Shot("maximised");
-  // The document's restore button, second from the right at the menu bar's end.
+  // The document's restore button, second from the right at the menu bar's end (buttons a little
+  // narrower than the bar is high).
   POINT clientTopRight{0, 0};
   RECT client;
   GetClientRect(mFrame, &client);
   clientTopRight.x = client.right;
   ClientToScreen(mFrame, &clientTopRight);
   const int button = GetSystemMetrics(SM_CYMENU);
-  Click(clientTopRight.x - button - button / 2, clientTopRight.y - button / 2);
+  Click(clientTopRight.x - button - 2, clientTopRight.y - button / 2 - 1);
   EXPECT_TRUE(restored()) << "the restore button did not restore the document";
   EXPECT_EQ(RectOf(bin).right - RectOf(bin).left, before.right - before.left);
   Shot("restored");
 
-  // Restore in the document's system menu (its icon at the menu bar's start), chosen by its letter.
+  // Restore, the first item of the document's system menu (its icon at the menu bar's start).
   ASSERT_TRUE(maximise());
   POINT clientTopLeft{0, 0};
   ClientToScreen(mFrame, &clientTopLeft);
   Click(clientTopLeft.x + button / 2, clientTopLeft.y - button / 2);
   Shot("system-menu");
-  Chord({'R'});
+  Click(clientTopLeft.x + 2 * button, clientTopLeft.y + button / 2 + 3);
   EXPECT_TRUE(restored()) << "Restore in the system menu did not restore the document";
 }
 

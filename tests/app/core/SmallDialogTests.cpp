@@ -304,6 +304,28 @@ TEST_F(DialogTest, AboutBoxShowsVersionAndFreeMemoryAndAClickAnywhereEndsIt) {
   EXPECT_EQ(asked, 2);
 }
 
+TEST_F(DialogTest, AboutBoxEndsOnReturnEnterAndEscapeAndIgnoresOtherKeys) {
+  LoadAppStrings();
+  LCommander document(&top);
+  LCommander::SwitchTarget(&document);
+  // The keys arrive where the window layer sends them: at the keyboard target.
+  auto press = [](UInt8 character) {
+    return [character](LDialogBox&) {
+      EventRecord event{};
+      event.message = character;
+      LCommander::GetTarget()->ProcessKeyPress(event);
+    };
+  };
+  for (UInt8 key : {UInt8(13), UInt8(3), UInt8(0x1B)}) {
+    backend.rounds = 0;
+    backend.steps = {press('a'), press(key)};
+    RunAboutBox();
+    EXPECT_EQ(backend.rounds, 2) << int(key);
+    EXPECT_TRUE(backend.steps.empty()) << int(key);
+    EXPECT_EQ(LCommander::GetTarget(), &document);
+  }
+}
+
 TEST_F(DialogTest, SplashHidesTheAboutOnlyLinesAndOwnsTheLoadingCaption) {
   {
     SplashWindow splash(&top, false);
