@@ -229,6 +229,8 @@ TEST_F(FirstMinute, AMaximisedDocumentIsRestoredByTheMenuBarButtonAndBySystemMen
   clientTopRight.x = client.right;
   ClientToScreen(mFrame, &clientTopRight);
   const int button = GetSystemMetrics(SM_CYMENU);
+  const RECT frame = RectOf(mFrame);
+  Click((frame.left + frame.right) / 2, frame.top + 12);  // the frame's caption: the program comes forward
   Click(clientTopRight.x - button - 2, clientTopRight.y - button / 2 - 1);
   EXPECT_TRUE(restored()) << "the restore button did not restore the document";
   EXPECT_EQ(RectOf(bin).right - RectOf(bin).left, before.right - before.left);
