@@ -87,6 +87,12 @@ void Click(int x, int y) {
   Sleep(300);
 }
 
+// A menu open on the screen (Windows' menu window class).
+HWND OpenMenu() {
+  HWND menu = FindWindowA("#32768", nullptr);
+  return menu != nullptr && IsWindowVisible(menu) ? menu : nullptr;
+}
+
 // ---- the program
 
 struct PaletteRow {
@@ -112,6 +118,8 @@ class FirstMinute : public ::testing::Test {
   }
   void TearDown() override {
     if (mVistrel.ok && mVistrel.WaitForExit(0) == STILL_ACTIVE) {
+      // A menu left open by a failed step holds the program's input.
+      for (int i = 0; i < 3 && OpenMenu() != nullptr; ++i) Chord({VK_ESCAPE});
       if (HWND box = FindDialogOf(mVistrel)) PostMessageA(box, WM_COMMAND, IDOK, 0);
       PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
       EXPECT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u);
@@ -231,6 +239,8 @@ TEST_F(FirstMinute, AMaximisedDocumentIsRestoredByTheMenuBarButtonAndBySystemMen
   const int button = GetSystemMetrics(SM_CYMENU);
   const RECT frame = RectOf(mFrame);
   Click((frame.left + frame.right) / 2, frame.top + 12);  // the frame's caption: the program comes forward
+  WaitFor([this] { return GetForegroundWindow() == mFrame ? mFrame : nullptr; }, 5000);
+  Sleep(300);
   Click(clientTopRight.x - button - 2, clientTopRight.y - button / 2 - 1);
   EXPECT_TRUE(restored()) << "the restore button did not restore the document";
   EXPECT_EQ(RectOf(bin).right - RectOf(bin).left, before.right - before.left);
@@ -241,6 +251,8 @@ TEST_F(FirstMinute, AMaximisedDocumentIsRestoredByTheMenuBarButtonAndBySystemMen
   POINT clientTopLeft{0, 0};
   ClientToScreen(mFrame, &clientTopLeft);
   Click(clientTopLeft.x + button / 2, clientTopLeft.y - button / 2);
+  ASSERT_NE(WaitFor(OpenMenu, 5000), nullptr) << "the document's system menu did not open";
+  Sleep(200);
   Shot("system-menu");
   Click(clientTopLeft.x + 2 * button, clientTopLeft.y + button / 2 + 3);
   EXPECT_TRUE(restored()) << "Restore in the system menu did not restore the document";
