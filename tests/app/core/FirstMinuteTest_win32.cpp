@@ -241,7 +241,15 @@ TEST_F(FirstMinute, AMaximisedDocumentIsRestoredByTheMenuBarButtonAndBySystemMen
   Click((frame.left + frame.right) / 2, frame.top + 12);  // the frame's caption: the program comes forward
   WaitFor([this] { return GetForegroundWindow() == mFrame ? mFrame : nullptr; }, 5000);
   Sleep(300);
-  Click(clientTopRight.x - button - 2, clientTopRight.y - button / 2 - 1);
+  // Wine's menu tracking now and then ends before the button comes up when the click follows
+  // the frame's activation closely (the trace shows the press, then the tracking ending with no
+  // release); a second click is what a user would make.
+  const int restoreX = clientTopRight.x - button - 2, restoreY = clientTopRight.y - button / 2 - 1;
+  Click(restoreX, restoreY);
+  if (IsZoomed(bin)) {
+    Sleep(500);
+    Click(restoreX, restoreY);
+  }
   EXPECT_TRUE(restored()) << "the restore button did not restore the document";
   EXPECT_EQ(RectOf(bin).right - RectOf(bin).left, before.right - before.left);
   Shot("restored");
