@@ -37,7 +37,8 @@ class Win32DocumentQuestions : public LDocumentQuestions {
   bool AskSaveFile(ConstStr255Param prompt, ConstStr255Param defaultName, FSSpec& outSpec) override {
     char title[256], file[MAX_PATH] = {};
     CopyText(prompt, title);
-    if (defaultName[0] < sizeof file) CopyText(defaultName, file);
+    static_assert(MAX_PATH > 255, "a length-prefixed name fits the dialog's buffer");
+    CopyText(defaultName, file);
     OPENFILENAMEA dialog{};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = gFrameWindow;
