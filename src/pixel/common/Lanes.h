@@ -388,6 +388,16 @@ struct Ops {
         one32(KeepInRegister<V>(V::Set32(1))),
         c255x32(KeepInRegister<V>(V::Set32(255))),
         f2p24(KeepInRegister<V>(V::SetF(16777216.0f))) {}
+  // The same constants left to the compiler, for helpers called inside a row's loop, where it
+  // hoists them itself.
+  struct Plain {};
+  explicit Ops(Plain)
+      : c128(V::Set16(128)),
+        c257(V::Set16(257)),
+        c255(V::Set16(255)),
+        one32(V::Set32(1)),
+        c255x32(V::Set32(255)),
+        f2p24(V::SetF(16777216.0f)) {}
 
   // Div255 and Mul255 per 16-bit lane (the equality is proved at Div255V).
   R Mul(R x, R y) const { return V::MulHiU16(V::Add16(V::MulLo16(x, y), c128), c257); }
@@ -418,7 +428,7 @@ struct Ops {
 template <class V>
 PIXEL_LANES_INLINE void DivideByAlpha(typename V::R& p0, typename V::R& p1, typename V::R r0, typename V::R r1) {
   using R = typename V::R;
-  const Ops<V> o;
+  const Ops<V> o{typename Ops<V>::Plain()};
   const R one = V::Set16(1);
   r0 = V::Max16(r0, one), r1 = V::Max16(r1, one);
   // One divisor per 32-bit lane: the pixels of p0, then those of p1, within each half.
@@ -460,7 +470,7 @@ PIXEL_LANES_INLINE Reg<V> LaneMaskV() { return V::Set64(uint64_t(0xFFFF) << (16 
 template <class V>
 PIXEL_LANES_INLINE Reg<V> UnpremultiplyV(Reg<V> p, Reg<V> r) {
   using R = Reg<V>;
-  const Ops<V> o;
+  const Ops<V> o{typename Ops<V>::Plain()};
   const R mLo = o.Multiplier(V::Lo16(r)), mHi = o.Multiplier(V::Hi16(r));
   const R mh = V::Pack32(V::template Srl32<16>(mLo), V::template Srl32<16>(mHi));
   // The low halves sign-extended first, so that the signed pack keeps their bits.

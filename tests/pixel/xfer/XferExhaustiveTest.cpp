@@ -65,9 +65,9 @@ TEST(XferExhaustive, LaneDivisionEqualsUnpremultiplyForEveryPair) {
 }
 
 TEST(XferExhaustive, WideDivisionEqualsUnpremultiplyForEveryPair) {
-  // The division of the Normal and Add rows, every byte against every result alpha (0 and 255
-  // included), the eight pixels of a step with different divisors so that a multiplier cannot land
-  // in another pixel's lanes; after the byte pack that clamps it, as the rows store it.
+  // The division of the blend rows, a divisor per pixel: every byte against every result alpha (0
+  // and 255 included), the pixels of a step with different divisors so that a multiplier cannot
+  // land in another pixel's lanes; after the byte pack that clamps it, as the rows store it.
   using V = pixel::lanes::Sse2;
   int failures = 0;
   for (uint32_t r = 0; r <= 255; ++r) {
