@@ -471,6 +471,8 @@ template <class V>
 PIXEL_LANES_INLINE Reg<V> UnpremultiplyV(Reg<V> p, Reg<V> r) {
   using R = Reg<V>;
   const Ops<V> o{typename Ops<V>::Plain()};
+  // r = 255 keeps p; a register of it (a clear source under Color Dodge) skips the division.
+  if (V::Equal(r, o.c255)) return p;
   const R mLo = o.Multiplier(V::Lo16(r)), mHi = o.Multiplier(V::Hi16(r));
   const R mh = V::Pack32(V::template Srl32<16>(mLo), V::template Srl32<16>(mHi));
   // The low halves sign-extended first, so that the signed pack keeps their bits.
