@@ -10,15 +10,13 @@
 #include "MacMemory.h"
 #include "Pictures.h"
 #include "StPortChange.h"
+#include "platform/toolbox/Div255.h"
 
 namespace {
 
 bool IsEmptyRect(const Rect& r) { return r.left == r.right || r.top == r.bottom; }
 
-UInt32 Div255(UInt32 x) {
-  x += 128;
-  return (x + (x >> 8)) >> 8;
-}
+using pixel::Div255;
 
 // The byte offset of a channel inside a pixel, and the pixel's size in bytes.
 void ChannelLayout(GraphicPort& port, SInt32 channel, SInt32* offset, SInt32* pixelBytes) {

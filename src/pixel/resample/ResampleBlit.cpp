@@ -25,12 +25,12 @@ constexpr ResamplePairInstances MakePair() {
 template <class Rule, bool kAllPairs, template <class> class S>
 constexpr ResampleSamplerInstances MakeSampler() {
   if constexpr (kAllPairs) {
-    return ResampleSamplerInstances{{MakePair<Rule, S, PixelARGB8, PixelARGB8>(),
-                                     MakePair<Rule, S, PixelARGB8, PixelBGRA8>(),
-                                     MakePair<Rule, S, PixelBGRA8, PixelARGB8>(),
-                                     MakePair<Rule, S, PixelBGRA8, PixelBGRA8>()}};
+    return ResampleSamplerInstances{{MakePair<Rule, S, Pixel32<Argb32>, Pixel32<Argb32>>(),
+                                     MakePair<Rule, S, Pixel32<Argb32>, Pixel32<Bgra32>>(),
+                                     MakePair<Rule, S, Pixel32<Bgra32>, Pixel32<Argb32>>(),
+                                     MakePair<Rule, S, Pixel32<Bgra32>, Pixel32<Bgra32>>()}};
   } else {
-    constexpr ResamplePairInstances argb = MakePair<Rule, S, PixelARGB8, PixelARGB8>();
+    constexpr ResamplePairInstances argb = MakePair<Rule, S, Pixel32<Argb32>, Pixel32<Argb32>>();
     return ResampleSamplerInstances{{argb, argb, argb, argb}};
   }
 }

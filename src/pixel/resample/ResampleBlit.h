@@ -26,7 +26,7 @@
 #include <cstdint>
 
 #include "MacTypes.h"
-#include "PixelMatrix.h"
+#include "pixel/common/PixelMatrix.h"
 
 // The operation code shared with the transfer-mode compositor and the transform blit.
 using CompositeOp = int32_t;

@@ -52,7 +52,7 @@ struct HlsFractions {
   int order;  // which line of the hue table matched, 0..5
 };
 
-inline HlsFractions MakeHlsFractions(const PixelARGB8& p) {
+inline HlsFractions MakeHlsFractions(const Pixel32<Argb32>& p) {
   HlsFractions f;
   f.r = float(double(p.b[1]) * double(kHlsByteScale));
   f.g = float(double(p.b[2]) * double(kHlsByteScale));
@@ -145,7 +145,7 @@ inline void HlsToBytes(double h, double l, double sat, uint8_t out[3]) {
 
 // The blend colour of sample s and destination d under the mode that Precision describes.
 template <class Precision>
-inline void HlsBlend(const PixelARGB8& s, const PixelARGB8& d, uint8_t out[3]) {
+inline void HlsBlend(const Pixel32<Argb32>& s, const Pixel32<Argb32>& d, uint8_t out[3]) {
   const HlsFractions fs = MakeHlsFractions(s);
   const HlsFractions fd = MakeHlsFractions(d);
   const HlsFractions& fh = Precision::kHueFromSample ? fs : fd;

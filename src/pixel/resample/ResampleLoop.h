@@ -98,9 +98,9 @@ struct Combiner {
   uint32_t mOpacity;
   template <class Src>
   void operator()(const Src& sample, uint8_t* dp) const {
-    const PixelARGB8 s = ConvertPixel<PixelARGB8>(sample);
-    PixelARGB8 d = s;
-    if (Rule::kReadsDest) d = ConvertPixel<PixelARGB8>(LoadPixel<Dst>(dp));
+    const Pixel32<Argb32> s = ConvertPixel<Pixel32<Argb32>>(sample);
+    Pixel32<Argb32> d = s;
+    if (Rule::kReadsDest) d = ConvertPixel<Pixel32<Argb32>>(LoadPixel<Dst>(dp));
     Rule::Combine(s, d, mOpacity);
     StorePixel(dp, ConvertPixel<Dst>(d));
   }

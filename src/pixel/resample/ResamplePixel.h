@@ -1,6 +1,6 @@
 // Pixel types and integer helpers of the resampling engine.
 //
-// Every combine step works on a pixel in A, R, G, B byte order (PixelARGB8); a BGRA surface's
+// Every combine step works on a pixel in A, R, G, B byte order (Pixel32<Argb32>); a BGRA surface's
 // pixel is the same four bytes reversed, so a format pair is nothing but a load and a store that
 // reverse or not. Operations other than 201 and 204 read every surface as ARGB, which on a BGRA
 // surface makes blue the alpha: that is the engine's contract, not an accident.
@@ -9,34 +9,20 @@
 #include <cstdint>
 #include <cstring>
 
+#include "pixel/common/PixelFormats.h"
+#include "pixel/common/PixelMath.h"
+
 namespace resample {
 
-// Rounded division by 255 for 0 <= x <= 65025: x += 128; (x + (x >> 8)) >> 8.
-constexpr uint32_t Div255(uint32_t x) {
-  x += 128;
-  return (x + (x >> 8)) >> 8;
-}
+using pixel::Argb32;
+using pixel::Bgra32;
+using pixel::Div255;
+using pixel::Unpremultiply;
 
-// A colour byte t premultiplied by alpha a back to straight colour. The factor is 256, not 255,
-// and the quotient truncates: that rounding is part of every over step's results.
-constexpr uint32_t Unpremul(uint32_t t, uint32_t a) {
-  if (a == 255) return t;
-  if (a == 0) return t > 0 ? 255 : 0;
-  const uint32_t q = (t * 256) / a;
-  return q > 255 ? 255 : q;
-}
-
-struct PixelARGB8 {
-  static constexpr int kAlpha = 0;
-  static constexpr bool kReversed = false;  // relative to A, R, G, B
-  static constexpr const char* kName = "Argb32";
-  uint8_t b[4];
-};
-
-struct PixelBGRA8 {
-  static constexpr int kAlpha = 3;
-  static constexpr bool kReversed = true;
-  static constexpr const char* kName = "Bgra32";
+// A pixel of format F (pixel/common/PixelFormats.h) as its four bytes in memory.
+template <class F>
+struct Pixel32 {
+  using Format = F;
   uint8_t b[4];
 };
 
@@ -56,7 +42,7 @@ inline void StorePixel(void* p, const P& v) {
 template <class To, class From>
 inline To ConvertPixel(const From& v) {
   To r;
-  if (From::kReversed == To::kReversed) {
+  if (From::Format::kIsBgra == To::Format::kIsBgra) {
     std::memcpy(r.b, v.b, 4);
   } else {
     r.b[0] = v.b[3];

@@ -15,7 +15,7 @@
 namespace resample {
 namespace rule {
 
-using Px = PixelARGB8;
+using Px = Pixel32<Argb32>;
 
 inline uint32_t Min255(uint32_t v) { return v > 255 ? 255 : v; }
 
@@ -38,7 +38,7 @@ inline void Over(uint32_t a, uint32_t c1, uint32_t c2, uint32_t c3, Px& d) {
   const uint32_t c[3] = {c1, c2, c3};
   for (int k = 0; k < 3; ++k) {
     const uint32_t p = d0 == 255 ? d.b[k + 1] : Div255(d.b[k + 1] * d0);
-    d.b[k + 1] = uint8_t(Unpremul(Div255(c[k] * a) + Div255(p * i), outA));
+    d.b[k + 1] = uint8_t(Unpremultiply(Div255(c[k] * a) + Div255(p * i), outA));
   }
   d.b[0] = uint8_t(outA);
 }
@@ -201,7 +201,7 @@ struct Add {
     }
     const uint32_t a = Div255(s0 * o);
     const uint32_t outA = Div255(d0 * (255 - a)) + a;
-    for (int k = 0; k < 3; ++k) d.b[k + 1] = uint8_t(Unpremul(t[k], outA));
+    for (int k = 0; k < 3; ++k) d.b[k + 1] = uint8_t(Unpremultiply(t[k], outA));
     d.b[0] = uint8_t(outA);
   }
 };
@@ -235,7 +235,7 @@ struct LuminescentPremult {
   static void Combine(const Px& s, Px& d, uint32_t o) {
     const uint32_t a = Div255(s.b[0] * o);
     if (a == 0) return;
-    Over(a, Unpremul(s.b[1], a), Unpremul(s.b[2], a), Unpremul(s.b[3], a), d);
+    Over(a, Unpremultiply(s.b[1], a), Unpremultiply(s.b[2], a), Unpremultiply(s.b[3], a), d);
   }
 };
 
@@ -318,7 +318,7 @@ struct Difference {
     }
     const uint32_t a = Div255(s0 * o);
     const uint32_t outA = a + Div255((255 - a) * d0);
-    for (int k = 0; k < 3; ++k) d.b[k + 1] = uint8_t(Unpremul(x[k], outA));
+    for (int k = 0; k < 3; ++k) d.b[k + 1] = uint8_t(Unpremultiply(x[k], outA));
     d.b[0] = uint8_t(outA);
   }
 };

@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "PixelMatrix.h"
+#include "pixel/common/PixelMatrix.h"
 #include "ResamplePixel.h"
 
 namespace resample {
@@ -125,7 +125,7 @@ typename S::Pixel SampleMultiMatrix(double x, double y, const Matrix3x3d* matric
                                     const typename S::Pixel& outsidePixel, int32_t blurMode,
                                     double blurQuality) {
   using P = typename S::Pixel;
-  constexpr int kA = P::kAlpha;
+  constexpr int kA = P::Format::kA;
   uint64_t alphaSum = 0;
   uint64_t colourSum[4] = {0, 0, 0, 0};
   uint64_t count = 0;

@@ -12,7 +12,7 @@
 
 #include "Geometry.h"
 #include "LException.h"
-#include "PixelMatrix.h"
+#include "pixel/common/PixelMatrix.h"
 #include "QuickDraw.h"
 #include "ResampleBlit.h"
 #include "ResampleTable.h"

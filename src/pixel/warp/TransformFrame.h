@@ -87,7 +87,7 @@ inline int32_t WideRowPass(const uint8_t *s, uint8_t *d, int32_t whole,
     const uintptr_t s1 = s0 + uintptr_t(whole) * 4,
                     d1 = d0 + uintptr_t(whole) * 4 * kRepeat;
     if (p.mSrcPixStep == S::kSize && (s1 <= d0 || d1 <= s0))
-      return xfer::wide::SquareAlphaNormalRun<xfer::wide::Sse2, S, D, kRepeat>(
+      return xfer::wide::SquareAlphaNormalRun<pixel::lanes::Sse2, S, D, kRepeat>(
           s, d, whole);
   }
 #endif

@@ -21,26 +21,17 @@
 #include <cstdint>
 #include <cstring>
 
-#include "XferPixel.h"
+#include "pixel/common/PixelFormats.h"
+#include "pixel/common/PixelMath.h"
 
 namespace warp {
 
-using xfer::Div255;
-
 // Format traits: byte positions, pixel size.
-struct Argb32 : xfer::Argb32 {
-  static constexpr int kSize = 4;
-  static constexpr bool kGrey = false;
-};
-struct Bgra32 : xfer::Bgra32 {
-  static constexpr int kSize = 4;
-  static constexpr bool kGrey = false;
-};
-struct Grey8 {
-  static constexpr int kSize = 1;
-  static constexpr bool kGrey = true;
-  static constexpr const char *kName = "Grey8";
-};
+using pixel::Argb32;
+using pixel::Bgra32;
+using pixel::Div255;
+using pixel::Grey8;
+using pixel::Unpremultiply;
 
 // The whole 32-bit pixel into the other format: unchanged, or its four bytes
 // reversed.
@@ -353,13 +344,6 @@ using RedAsGrey = ChannelAsGrey<Channel::kRed>;
 using GreenAsGrey = ChannelAsGrey<Channel::kGreen>;
 using BlueAsGrey = ChannelAsGrey<Channel::kBlue>;
 
-// Straight colour back from a premultiplied t and alpha n: t 256 / n truncated,
-// at most 255.
-inline uint8_t Unpremultiply256(uint32_t t, uint32_t n) {
-  const uint32_t q = (t << 8) / n;
-  return uint8_t(q > 255 ? 255 : q);
-}
-
 // 1, Normal, between 32-bit formats. The weight is the source alpha applied
 // twice, w = d(A A); the destination colour is premultiplied by its alpha,
 // mixed, and divided out again by the new alpha N = w + d((255 - w) D.A) with
@@ -399,9 +383,9 @@ struct Normal : RuleBase {
         d[D::kG] = uint8_t(tg);
         d[D::kB] = uint8_t(tb);
       } else {
-        d[D::kR] = Unpremultiply256(tr, n);
-        d[D::kG] = Unpremultiply256(tg, n);
-        d[D::kB] = Unpremultiply256(tb, n);
+        d[D::kR] = uint8_t(Unpremultiply(tr, n));
+        d[D::kG] = uint8_t(Unpremultiply(tg, n));
+        d[D::kB] = uint8_t(Unpremultiply(tb, n));
       }
       d[D::kA] = uint8_t(n);
     }
@@ -435,7 +419,7 @@ private:
     const uint32_t m = p > q ? (p - q) / 255 : 0;
     if (da == 0 || da == 255)
       return uint8_t(m);
-    return Unpremultiply256(m, da);
+    return uint8_t(Unpremultiply(m, da));
   }
 };
 

@@ -11,8 +11,9 @@ namespace xfer {
 struct Normal : StraightBlend<Normal> {
   static constexpr bool kPlain = true;
   static constexpr uint32_t Channel(uint32_t s, uint32_t) { return s; }
-#if XFER_HAVE_SSE2
-  static V16 Vector(V16 s, V16) { return s; }
+#if PIXEL_LANES_SSE2
+  template <class V>
+  static Reg<V> Vector(Reg<V> s, Reg<V>) { return s; }
 #endif
 };
 
@@ -25,16 +26,21 @@ struct Behind : StraightBlend<Behind> {
   static uint32_t EffectiveAlpha(uint32_t sA, uint32_t dA, uint32_t k) {
     return Mul255(Mul255(sA, 255 - dA), k);
   }
-#if XFER_HAVE_SSE2
-  static V16 Vector(V16 s, V16) { return s; }
-  static V16 EffectiveAlphaV(V16 sA, V16 dA, V16 k) { return Mul255V(Mul255V(sA, Inv255V(dA)), k); }
+#if PIXEL_LANES_SSE2
+  template <class V>
+  static Reg<V> Vector(Reg<V> s, Reg<V>) { return s; }
+  template <class V>
+  static Reg<V> EffectiveAlphaV(Reg<V> sA, Reg<V> dA, Reg<V> k) {
+    return Mul255V<V>(Mul255V<V>(sA, Inv255V<V>(dA)), k);
+  }
 #endif
 };
 
 struct Multiply : StraightBlend<Multiply> {
   static constexpr uint32_t Channel(uint32_t s, uint32_t d) { return Mul255(s, d); }
-#if XFER_HAVE_SSE2
-  static V16 Vector(V16 s, V16 d) { return Mul255V(s, d); }
+#if PIXEL_LANES_SSE2
+  template <class V>
+  static Reg<V> Vector(Reg<V> s, Reg<V> d) { return Mul255V<V>(s, d); }
 #endif
 };
 
@@ -42,8 +48,9 @@ struct Multiply : StraightBlend<Multiply> {
 struct Add : PremultipliedBlend<Add> {
   static constexpr bool kSaturatingSum = true;
   static constexpr uint32_t Premul(uint32_t s, uint32_t d) { return Min255(s + d); }
-#if XFER_HAVE_SSE2
-  static V16 Vector(V16 s, V16 d) { return _mm_min_epi16(_mm_add_epi16(s, d), _mm_set1_epi16(255)); }
+#if PIXEL_LANES_SSE2
+  template <class V>
+  static Reg<V> Vector(Reg<V> s, Reg<V> d) { return V::Min16(V::Add16(s, d), V::Set16(255)); }
 #endif
 };
 

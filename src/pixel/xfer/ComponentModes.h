@@ -74,7 +74,10 @@ inline Px HlsToRgb(double h, float l, double s) {
   return {0, UnitToByte(pick(sector.r)), UnitToByte(pick(sector.g)), UnitToByte(pick(sector.b))};
 }
 
-#if XFER_HAVE_SSE2
+#if PIXEL_LANES_SSE2
+
+// Internal linkage: a copy compiled into an AVX file never stands in for the plain one.
+namespace {
 
 // The conversions above for two pixels at once, every operation the same IEEE operation in the
 // same precision, so the bytes are the scalar's: singles in lanes 0 and 1 of a __m128, doubles in
@@ -170,7 +173,7 @@ struct FractionPairV {
 };
 
 template <class F>
-inline FractionPairV FractionsV(V16 x) {
+inline FractionPairV FractionsV(__m128i x) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i p0 = _mm_unpacklo_epi16(x, zero), p1 = _mm_unpackhi_epi16(x, zero);
   const __m128i c01 = _mm_unpacklo_epi32(p0, p1), c23 = _mm_unpackhi_epi32(p0, p1);  // channel pairs
@@ -183,13 +186,15 @@ inline FractionPairV FractionsV(V16 x) {
 
 // Bytes of two pixels back into F's lane order; the alpha lanes are 0.
 template <class F>
-inline V16 PackRgbV(const RgbPairV& c) {
+inline __m128i PackRgbV(const RgbPairV& c) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i r = _mm_slli_epi64(_mm_unpacklo_epi32(c.r, zero), 16 * F::kR);
   const __m128i g = _mm_slli_epi64(_mm_unpacklo_epi32(c.g, zero), 16 * F::kG);
   const __m128i b = _mm_slli_epi64(_mm_unpacklo_epi32(c.b, zero), 16 * F::kB);
   return _mm_or_si128(_mm_or_si128(r, g), b);
 }
+
+}  // namespace
 
 #endif
 
@@ -199,9 +204,15 @@ struct Hue : StraightBlend<Hue> {
     const Hls dst = RgbToHls<false, true>(Fraction(d.r), Fraction(d.g), Fraction(d.b));
     return HlsToRgb(src.h, dst.l, dst.s);
   }
-#if XFER_HAVE_SSE2
-  template <class F>
-  static V16 Vector(V16 s, V16 d, F) {
+#if PIXEL_LANES_SSE2
+  template <class V, class F>
+  static Reg<V> Vector(Reg<V> s, Reg<V> d, F) {
+    return V::ByQuarter(s, d, [](__m128i s, __m128i d) { return Quarter<V, F>(s, d); });
+  }
+  // Two pixels of F's channel order in 16-bit lanes; a template of V too, so that each file's copy
+  // is its own.
+  template <class V, class F>
+  static __m128i Quarter(__m128i s, __m128i d) {
     const FractionPairV sf = FractionsV<F>(s), df = FractionsV<F>(d);
     const HlsPairV src = RgbToHlsV<true, false>(sf.r, sf.g, sf.b);
     const HlsPairV dst = RgbToHlsV<false, true>(df.r, df.g, df.b);
@@ -216,9 +227,15 @@ struct Saturation : StraightBlend<Saturation> {
     const Hls dst = RgbToHls<true, false>(Fraction(d.r), Fraction(d.g), Fraction(d.b));
     return HlsToRgb(dst.h, dst.l, src.s);
   }
-#if XFER_HAVE_SSE2
-  template <class F>
-  static V16 Vector(V16 s, V16 d, F) {
+#if PIXEL_LANES_SSE2
+  template <class V, class F>
+  static Reg<V> Vector(Reg<V> s, Reg<V> d, F) {
+    return V::ByQuarter(s, d, [](__m128i s, __m128i d) { return Quarter<V, F>(s, d); });
+  }
+  // Two pixels of F's channel order in 16-bit lanes; a template of V too, so that each file's copy
+  // is its own.
+  template <class V, class F>
+  static __m128i Quarter(__m128i s, __m128i d) {
     const FractionPairV sf = FractionsV<F>(s), df = FractionsV<F>(d);
     const HlsPairV src = RgbToHlsV<false, true>(sf.r, sf.g, sf.b);
     const HlsPairV dst = RgbToHlsV<true, false>(df.r, df.g, df.b);
@@ -233,9 +250,15 @@ struct Color : StraightBlend<Color> {
     const Hls dst = RgbToHls<false, false>(Fraction(d.r), Fraction(d.g), Fraction(d.b));
     return HlsToRgb(src.h, dst.l, src.s);
   }
-#if XFER_HAVE_SSE2
-  template <class F>
-  static V16 Vector(V16 s, V16 d, F) {
+#if PIXEL_LANES_SSE2
+  template <class V, class F>
+  static Reg<V> Vector(Reg<V> s, Reg<V> d, F) {
+    return V::ByQuarter(s, d, [](__m128i s, __m128i d) { return Quarter<V, F>(s, d); });
+  }
+  // Two pixels of F's channel order in 16-bit lanes; a template of V too, so that each file's copy
+  // is its own.
+  template <class V, class F>
+  static __m128i Quarter(__m128i s, __m128i d) {
     const FractionPairV sf = FractionsV<F>(s), df = FractionsV<F>(d);
     const HlsPairV src = RgbToHlsV<true, true>(sf.r, sf.g, sf.b);
     const HlsPairV dst = RgbToHlsV<false, false>(df.r, df.g, df.b);
@@ -250,9 +273,15 @@ struct Luminance : StraightBlend<Luminance> {
     const Hls dst = RgbToHls<true, true>(Fraction(d.r), Fraction(d.g), Fraction(d.b));
     return HlsToRgb(dst.h, src.l, dst.s);
   }
-#if XFER_HAVE_SSE2
-  template <class F>
-  static V16 Vector(V16 s, V16 d, F) {
+#if PIXEL_LANES_SSE2
+  template <class V, class F>
+  static Reg<V> Vector(Reg<V> s, Reg<V> d, F) {
+    return V::ByQuarter(s, d, [](__m128i s, __m128i d) { return Quarter<V, F>(s, d); });
+  }
+  // Two pixels of F's channel order in 16-bit lanes; a template of V too, so that each file's copy
+  // is its own.
+  template <class V, class F>
+  static __m128i Quarter(__m128i s, __m128i d) {
     const FractionPairV sf = FractionsV<F>(s), df = FractionsV<F>(d);
     const HlsPairV src = RgbToHlsV<false, false>(sf.r, sf.g, sf.b);
     const HlsPairV dst = RgbToHlsV<true, true>(df.r, df.g, df.b);

@@ -7,8 +7,9 @@ namespace xfer {
 
 struct Screen : StraightBlend<Screen> {
   static constexpr uint32_t Channel(uint32_t s, uint32_t d) { return 255 - Mul255(255 - s, 255 - d); }
-#if XFER_HAVE_SSE2
-  static V16 Vector(V16 s, V16 d) { return Inv255V(Mul255V(Inv255V(s), Inv255V(d))); }
+#if PIXEL_LANES_SSE2
+  template <class V>
+  static Reg<V> Vector(Reg<V> s, Reg<V> d) { return Inv255V<V>(Mul255V<V>(Inv255V<V>(s), Inv255V<V>(d))); }
 #endif
 };
 
@@ -21,13 +22,15 @@ struct Overlay : StraightBlend<Overlay> {
     const int32_t q = x < 0 ? -((-x) >> 8) : x >> 8;
     return uint32_t(int32_t(d) + q);
   }
-#if XFER_HAVE_SSE2
-  static V16 Vector(V16 s, V16 d) {
-    const V16 lower = Mul255V(_mm_add_epi16(d, d), s);
-    const V16 x = _mm_mullo_epi16(_mm_sub_epi16(_mm_add_epi16(s, s), _mm_set1_epi16(255)), Inv255V(d));
+#if PIXEL_LANES_SSE2
+  template <class V>
+  static Reg<V> Vector(Reg<V> s, Reg<V> d) {
+    using R = Reg<V>;
+    const R lower = Mul255V<V>(V::Add16(d, d), s);
+    const R x = V::MulLo16(V::Sub16(V::Add16(s, s), V::Set16(255)), Inv255V<V>(d));
     // Arithmetic shift rounds toward minus infinity; adding 255 to negatives makes it truncate.
-    const V16 q = _mm_srai_epi16(_mm_add_epi16(x, _mm_and_si128(_mm_srai_epi16(x, 15), _mm_set1_epi16(255))), 8);
-    return SelectV(_mm_cmplt_epi16(d, _mm_set1_epi16(128)), lower, _mm_add_epi16(d, q));
+    const R q = V::template Srai16<8>(V::Add16(x, V::And(V::template Srai16<15>(x), V::Set16(255))));
+    return V::Select(V::Lt16(d, V::Set16(128)), lower, V::Add16(d, q));
   }
 #endif
 };
@@ -37,10 +40,11 @@ struct SoftLight : StraightBlend<SoftLight> {
   static constexpr uint32_t Channel(uint32_t s, uint32_t d) {
     return Mul255(d, d) + 2 * Mul255(s, Mul255(d, 255 - d));
   }
-#if XFER_HAVE_SSE2
-  static V16 Vector(V16 s, V16 d) {
-    const V16 t = Mul255V(s, Mul255V(d, Inv255V(d)));
-    return _mm_add_epi16(Mul255V(d, d), _mm_add_epi16(t, t));
+#if PIXEL_LANES_SSE2
+  template <class V>
+  static Reg<V> Vector(Reg<V> s, Reg<V> d) {
+    const Reg<V> t = Mul255V<V>(s, Mul255V<V>(d, Inv255V<V>(d)));
+    return V::Add16(Mul255V<V>(d, d), V::Add16(t, t));
   }
 #endif
 };
@@ -50,14 +54,16 @@ struct HardLight : StraightBlend<HardLight> {
   static constexpr uint32_t Channel(uint32_t s, uint32_t d) {
     return s < 128 ? Mul255(2 * s, d) : 255 - Mul255(2 * (255 - s), 255 - d);
   }
-#if XFER_HAVE_SSE2
-  static V16 Vector(V16 s, V16 d) {
+#if PIXEL_LANES_SSE2
+  template <class V>
+  static Reg<V> Vector(Reg<V> s, Reg<V> d) {
+    using R = Reg<V>;
     // Each branch is computed on every lane; the products of the lanes it does not serve may wrap
     // and are discarded by the select.
-    const V16 lower = Mul255V(_mm_add_epi16(s, s), d);
-    const V16 is = Inv255V(s);
-    const V16 upper = Inv255V(Mul255V(_mm_add_epi16(is, is), Inv255V(d)));
-    return SelectV(_mm_cmplt_epi16(s, _mm_set1_epi16(128)), lower, upper);
+    const R lower = Mul255V<V>(V::Add16(s, s), d);
+    const R is = Inv255V<V>(s);
+    const R upper = Inv255V<V>(Mul255V<V>(V::Add16(is, is), Inv255V<V>(d)));
+    return V::Select(V::Lt16(s, V::Set16(128)), lower, upper);
   }
 #endif
 };

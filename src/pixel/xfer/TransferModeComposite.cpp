@@ -45,7 +45,7 @@ XferRowSet XferWidestRowSet() {
 #if defined(VISTREL_XFER_AVX2)
   if (xfer::XferAvx2RowsRun()) return XferRowSet::kAvx2;
 #endif
-#if XFER_HAVE_SSE2
+#if PIXEL_LANES_SSE2
   return XferRowSet::kSse2;
 #else
   return XferRowSet::kReference;
@@ -77,8 +77,8 @@ struct XferOpEntry {
 #define XFER_OP(code, name, rule)                                                               \
   {code,                                                                                        \
    #name,                                                                                       \
-   {&TransferModeLoop<rule, Argb32, Argb32>, &TransferModeLoop<rule, Argb32, Bgra32>,          \
-    &TransferModeLoop<rule, Bgra32, Argb32>, &TransferModeLoop<rule, Bgra32, Bgra32>}},
+   {&TransferModeLoop<code, rule, Argb32, Argb32>, &TransferModeLoop<code, rule, Argb32, Bgra32>, \
+    &TransferModeLoop<code, rule, Bgra32, Argb32>, &TransferModeLoop<code, rule, Bgra32, Bgra32>}},
 const XferOpEntry kOps[] = {
 #include "CompositeOps.inc"
 };

@@ -5,8 +5,9 @@
 // CompositeOps.inc, reads the two surfaces' formats ('BGRA' or, for any other value, A R G B) and
 // runs the operation's row for that format pair inside one loop frame shared by every operation
 // (checks, clipping against both surfaces, row walk, interrupt check every ten rows). A row is
-// XferRow<Rule, Src, Dst>, the scalar reference, or an SSE2 row built from the same rule (Normal and
-// Add: rows of their own, AVX2 and AVX-512 where built and run); all give the same bytes. Rules are small
+// XferRow<Rule, Src, Dst>, the scalar reference, or a vector row built from the same rule at SSE2
+// and, where built and run, AVX2 and AVX-512 width (one text over the lane types of pixel/common;
+// Normal and Add have rows of their own); all give the same bytes. Rules are small
 // structs in one header per family (BasicModes.h, LightModes.h, DodgeBurnModes.h,
 // ComparisonModes.h, ComponentModes.h, StencilModes.h, MatteOps.h, InternalOps.h); the blend modes
 // name their alpha frame (XferFrames.h) by their base.

@@ -14,9 +14,18 @@
 #pragma once
 
 #include "XferPixel.h"
-#include "XferPixelSse2.h"
+#include "pixel/common/Lanes.h"
 
 namespace xfer {
+
+#if PIXEL_LANES_SSE2
+// The vector rules are written once against the lane types: V is Sse2, Avx2 or Avx512.
+using pixel::lanes::Inv255V;
+using pixel::lanes::LaneMaskV;
+using pixel::lanes::Mul255V;
+using pixel::lanes::Reg;
+using pixel::lanes::UnpremultiplyV;
+#endif
 
 enum class XferFrame { kStraight, kPremultiplied, kPixel };
 
@@ -29,8 +38,9 @@ struct StraightBlend {
   static constexpr bool kScalesSourceAlpha = true;
 
   static uint32_t EffectiveAlpha(uint32_t sA, uint32_t dA, uint32_t k) { return Mul255(sA, k); }
-#if XFER_HAVE_SSE2
-  static V16 EffectiveAlphaV(V16 sA, V16 dA, V16 k) { return Mul255V(sA, k); }
+#if PIXEL_LANES_SSE2
+  template <class V>
+  static Reg<V> EffectiveAlphaV(Reg<V> sA, Reg<V>, Reg<V> k) { return Mul255V<V>(sA, k); }
 #endif
 
   // Separable modes give Channel; component modes hide this with a Blend of their own.

@@ -1,65 +1,24 @@
-// Pixel arithmetic and pixel-format traits shared by every rule of the transfer-mode compositor.
-// Everything here is the scalar reference; the SSE2 twins live in XferPixelSse2.h.
+// What every rule of the transfer-mode compositor shares: the byte arithmetic and the format
+// traits of pixel/common, named in this namespace, and the call's parameters.
 #pragma once
 
 #include <cstdint>
 
+#include "pixel/common/PixelFormats.h"
+#include "pixel/common/PixelMath.h"
+
 namespace xfer {
 
-// One pixel by channel name, whatever its byte order in memory. Values are bytes held in 32 bits
-// so that products need no casts.
-struct Px {
-  uint32_t a, r, g, b;
-};
-
-// x / 255 rounded to nearest for 0 <= x <= 65025 (a tie cannot occur); Div255(b * 255) == b.
-constexpr uint32_t Div255(uint32_t x) {
-  x += 128;
-  return (x + (x >> 8)) >> 8;
-}
-
-constexpr uint32_t Mul255(uint32_t x, uint32_t y) { return Div255(x * y); }
-
-// Straight colour back from a premultiplied byte p and alpha r. The factor is 256 and the quotient
-// truncates, so p == r gives 256 and only the clamp brings it back to 255.
-constexpr uint32_t Unpremultiply(uint32_t p, uint32_t r) {
-  if (r == 255) return p;
-  if (r == 0) return p != 0 ? 255 : 0;
-  const uint32_t q = (p << 8) / r;
-  return q > 255 ? 255 : q;
-}
-
-constexpr uint32_t Min255(uint32_t x) { return x > 255 ? 255 : x; }
-
-// mix(p, q, w): p laid over q by the weight w, with both ends exact.
-constexpr uint32_t Mix(uint32_t p, uint32_t q, uint32_t w) {
-  return w == 0 ? q : w == 255 ? p : Div255(p * w) + Div255(q * (255 - w));
-}
-
-// Byte positions of the two 32-bit layouts the compositor takes.
-struct Argb32 {
-  static constexpr int kA = 0, kR = 1, kG = 2, kB = 3;
-  static constexpr bool kIsBgra = false;
-  static constexpr const char* kName = "Argb32";
-};
-struct Bgra32 {
-  static constexpr int kA = 3, kR = 2, kG = 1, kB = 0;
-  static constexpr bool kIsBgra = true;
-  static constexpr const char* kName = "Bgra32";
-};
-
-template <class F>
-inline Px LoadPx(const uint8_t* p) {
-  return {p[F::kA], p[F::kR], p[F::kG], p[F::kB]};
-}
-
-template <class F>
-inline void StorePx(uint8_t* p, const Px& x) {
-  p[F::kA] = uint8_t(x.a);
-  p[F::kR] = uint8_t(x.r);
-  p[F::kG] = uint8_t(x.g);
-  p[F::kB] = uint8_t(x.b);
-}
+using pixel::Argb32;
+using pixel::Bgra32;
+using pixel::Div255;
+using pixel::LoadPx;
+using pixel::Min255;
+using pixel::Mix;
+using pixel::Mul255;
+using pixel::Px;
+using pixel::StorePx;
+using pixel::Unpremultiply;
 
 // What a row needs of the call, worked out once by the loop frame.
 struct XferParams {

@@ -1,29 +1,45 @@
-// The AVX2 build of the wide rows of Normal and Add. This file alone is compiled with AVX2 enabled
-// (64-bit Linux builds only), and its rows are called only where the processor runs AVX2.
-#include "XferWideRows.h"
-#include "XferRowsAvx2.h"
+// The AVX2 build of every mode's rows, from the text of the SSE2 rows. This file alone is
+// compiled with AVX2 enabled (64-bit Linux builds only), and its rows are called only where the
+// processor runs them. Nothing of the scalar rules is used here, so no function compiled for the
+// wider instructions can stand in for a plain one (the vector text has internal linkage).
+#include "BasicModes.h"
+#include "ComparisonModes.h"
+#include "ComponentModes.h"
+#include "DodgeBurnModes.h"
+#include "InternalOps.h"
+#include "LightModes.h"
+#include "MatteOps.h"
+#include "StencilModes.h"
+#include "XferBlendRows.h"
+#include "XferRowsWide.h"
 
 #if defined(__AVX2__)
 namespace xfer {
 
-template <class Src, class Dst>
-int32_t NormalRowsAvx2(const uint8_t* s, uint8_t* d, int32_t width, const XferParams& p) {
-  return wide::NormalRows<wide::Avx2, Src, Dst>(s, d, width, p);
+namespace {
+
+template <int kCode>
+struct OpRule;
+#define XFER_OP(code, name, rule) \
+  template <>                     \
+  struct OpRule<code> {           \
+    using Type = rule;            \
+  };
+#include "CompositeOps.inc"
+
+}  // namespace
+
+template <int kCode, class Src, class Dst>
+int32_t XferRowsAvx2(const uint8_t* s, uint8_t* d, int32_t width, const XferParams& p) {
+  return wide::Rows<pixel::lanes::Avx2, typename OpRule<kCode>::Type, Src, Dst>(s, d, width, p);
 }
 
-template <class Src, class Dst>
-int32_t AddRowsAvx2(const uint8_t* s, uint8_t* d, int32_t width, const XferParams& p) {
-  return wide::AddRows<wide::Avx2, Src, Dst>(s, d, width, p);
-}
-
-#define XFER_AVX2_PAIR(S, D)                                                                    \
-  template int32_t NormalRowsAvx2<S, D>(const uint8_t*, uint8_t*, int32_t, const XferParams&); \
-  template int32_t AddRowsAvx2<S, D>(const uint8_t*, uint8_t*, int32_t, const XferParams&);
-XFER_AVX2_PAIR(Argb32, Argb32)
-XFER_AVX2_PAIR(Argb32, Bgra32)
-XFER_AVX2_PAIR(Bgra32, Argb32)
-XFER_AVX2_PAIR(Bgra32, Bgra32)
-#undef XFER_AVX2_PAIR
+#define XFER_OP(code, name, rule)                                                                  \
+  template int32_t XferRowsAvx2<code, Argb32, Argb32>(const uint8_t*, uint8_t*, int32_t, const XferParams&); \
+  template int32_t XferRowsAvx2<code, Argb32, Bgra32>(const uint8_t*, uint8_t*, int32_t, const XferParams&); \
+  template int32_t XferRowsAvx2<code, Bgra32, Argb32>(const uint8_t*, uint8_t*, int32_t, const XferParams&); \
+  template int32_t XferRowsAvx2<code, Bgra32, Bgra32>(const uint8_t*, uint8_t*, int32_t, const XferParams&);
+#include "CompositeOps.inc"
 
 }  // namespace xfer
 #endif

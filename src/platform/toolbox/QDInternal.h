@@ -9,6 +9,7 @@
 
 #include "Pictures.h"
 #include "QuickDraw.h"
+#include "platform/toolbox/Div255.h"
 
 namespace qd {
 
@@ -68,10 +69,7 @@ inline int64_t MapCoord(int64_t d, int64_t d0, int64_t dn, int64_t s0, int64_t s
   return s0 + FloorDiv((2 * (d - d0) + 1) * sn, 2 * dn);
 }
 
-inline uint32_t Div255(uint32_t x) {
-  x += 128;
-  return (x + (x >> 8)) >> 8;
-}
+using pixel::Div255;
 inline uint16_t ReadBe16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
 
 // --- Pixels ---------------------------------------------------------------------------------

@@ -90,19 +90,19 @@ class SamplerFixture : public testing::Test {
   LongRect Bounds() const { return LongRect{10 * 65536, 20 * 65536, 13 * 65536, 22 * 65536}; }
   const void* Base() { return mSrc.Get().mBaseAddr; }
   int32_t RowBytes() { return mSrc.Get().mRowBytes; }
-  PixelARGB8 Px(int x, int y) { return LoadPixel<PixelARGB8>(mSrc.At(x, y)); }
+  Pixel32<Argb32> Px(int x, int y) { return LoadPixel<Pixel32<Argb32>>(mSrc.At(x, y)); }
 
   resample_test::TestSurface mSrc;
 };
 
-using NN = SampleNearestNeighbor<PixelARGB8>;
-using BL = SampleBilinear<PixelARGB8>;
+using NN = SampleNearestNeighbor<Pixel32<Argb32>>;
+using BL = SampleBilinear<Pixel32<Argb32>>;
 
-bool SamePixel(const PixelARGB8& a, const PixelARGB8& b) { return std::memcmp(a.b, b.b, 4) == 0; }
+bool SamePixel(const Pixel32<Argb32>& a, const Pixel32<Argb32>& b) { return std::memcmp(a.b, b.b, 4) == 0; }
 
 TEST_F(SamplerFixture, NearestRoundsHalvesDownAndTestsThePickedPixel) {
   const LongRect b = Bounds();
-  const PixelARGB8 zero{};
+  const Pixel32<Argb32> zero{};
   const int32_t left = b.left, top = b.top, right = b.right;
   EXPECT_TRUE(SamePixel(Px(10, 20), NN::Sample({left + 0x8000, top}, b, Base(), RowBytes(), zero)));
   EXPECT_TRUE(SamePixel(Px(11, 20), NN::Sample({left + 0x8001, top}, b, Base(), RowBytes(), zero)));
@@ -118,7 +118,7 @@ TEST_F(SamplerFixture, NearestRoundsHalvesDownAndTestsThePickedPixel) {
 
 TEST_F(SamplerFixture, BilinearWholePixelsAndIgnoredLowBits) {
   const LongRect b = Bounds();
-  const PixelARGB8 outside{{1, 2, 3, 4}};
+  const Pixel32<Argb32> outside{{1, 2, 3, 4}};
   EXPECT_TRUE(SamePixel(Px(11, 21), BL::Sample({b.left + 65536, b.top + 65536}, b, Base(), RowBytes(), outside)));
   // Fraction bits 0 to 7 take no part: fx = fy = 0 reads the top-left pixel alone.
   EXPECT_TRUE(SamePixel(Px(12, 20), BL::Sample({b.left + 2 * 65536 + 255, b.top + 200}, b, Base(), RowBytes(),
@@ -131,18 +131,18 @@ TEST_F(SamplerFixture, BilinearWholePixelsAndIgnoredLowBits) {
 
 TEST_F(SamplerFixture, BilinearBlendsWithTheOutsidePixelAtEdges) {
   const LongRect b = Bounds();
-  const PixelARGB8 zero{};
+  const Pixel32<Argb32> zero{};
   // Half a pixel left of the bounds: w00 = 127 goes to the outside pixel, w10 = 128 to column 0.
-  const PixelARGB8 left = BL::Sample({b.left - 0x8000, b.top + 65536}, b, Base(), RowBytes(), zero);
-  const PixelARGB8 p = Px(10, 21);
+  const Pixel32<Argb32> left = BL::Sample({b.left - 0x8000, b.top + 65536}, b, Base(), RowBytes(), zero);
+  const Pixel32<Argb32> p = Px(10, 21);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(Div255(p.b[i] * 128), left.b[i]) << i;
   // Last column, half a pixel on: the right neighbour is the outside pixel.
-  const PixelARGB8 white{{255, 255, 255, 255}};
-  const PixelARGB8 last = BL::Sample({b.right - 0x8000, b.top}, b, Base(), RowBytes(), white);
-  const PixelARGB8 q = Px(12, 20);
+  const Pixel32<Argb32> white{{255, 255, 255, 255}};
+  const Pixel32<Argb32> last = BL::Sample({b.right - 0x8000, b.top}, b, Base(), RowBytes(), white);
+  const Pixel32<Argb32> q = Px(12, 20);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(Div255(q.b[i] * 127) + Div255(255 * 128), last.b[i]) << i;
   // fx = fy = 255: only the bottom-right neighbour counts, even just outside the top-left corner.
-  const PixelARGB8 corner =
+  const Pixel32<Argb32> corner =
       BL::Sample({b.left - 65536 + 0xFF00, b.top - 65536 + 0xFF00}, b, Base(), RowBytes(), white);
   EXPECT_TRUE(SamePixel(Px(10, 20), corner));
 }
@@ -170,24 +170,24 @@ class MultiMatrixFixture : public testing::Test {
     }
     mSrc.Set(1, 1, resample_test::Word(0, 7, 7, 7));
   }
-  PixelARGB8 Sample(const std::vector<Matrix3x3d>& ms, int32_t mode, double quality, double x = 0,
+  Pixel32<Argb32> Sample(const std::vector<Matrix3x3d>& ms, int32_t mode, double quality, double x = 0,
                     double y = 0) {
-    return SampleMultiMatrix<SampleNearestNeighbor<PixelARGB8>>(
+    return SampleMultiMatrix<SampleNearestNeighbor<Pixel32<Argb32>>>(
         x, y, ms.data(), uint32_t(ms.size()), static_cast<const uint8_t*>(mSrc.Get().mBaseAddr),
         mSrc.Get().mRowBytes, LongRect{0, 0, 4 * 65536, 2 * 65536}, mOutside, mode, quality);
   }
   resample_test::TestSurface mSrc;
-  PixelARGB8 mOutside{{0, 11, 22, 33}};
+  Pixel32<Argb32> mOutside{{0, 11, 22, 33}};
 };
 
 Matrix3x3d Shift(double dx, double dy) { return Affine(1, 0, dx, 0, 1, dy); }
 
 TEST_F(MultiMatrixFixture, NormalBlurAveragesByAlpha) {
   // Opaque 30 and the transparent pixel: alpha 255 / 2, colour that of the opaque sample.
-  const PixelARGB8 r = Sample({Shift(0, 1), Shift(1, 1)}, 0, 0.0);
+  const Pixel32<Argb32> r = Sample({Shift(0, 1), Shift(1, 1)}, 0, 0.0);
   EXPECT_EQ(127, r.b[0]);
   EXPECT_EQ(30, r.b[1]);
-  const PixelARGB8 avg = Sample({Shift(0, 0), Shift(1, 0), Shift(2, 0)}, 0, 0.0);
+  const Pixel32<Argb32> avg = Sample({Shift(0, 0), Shift(1, 0), Shift(2, 0)}, 0, 0.0);
   EXPECT_EQ(255, avg.b[0]);
   EXPECT_EQ(60, avg.b[1]);
   // Every sample transparent (here: outside, and the outside pixel has alpha 0).
@@ -203,16 +203,16 @@ TEST_F(MultiMatrixFixture, ModesWithoutSamplesGiveTheOutsidePixel) {
 
 TEST_F(MultiMatrixFixture, FlowBlurSamplesAlongThePath) {
   // Two identical matrices: span 0, one sample.
-  const PixelARGB8 one = Sample({Shift(2, 0), Shift(2, 0)}, 1, 1.0);
+  const Pixel32<Argb32> one = Sample({Shift(2, 0), Shift(2, 0)}, 1, 1.0);
   EXPECT_EQ(90, one.b[1]);
   EXPECT_EQ(255, one.b[0]);
   EXPECT_TRUE(SamePixel(mOutside, Sample({Shift(1, 1), Shift(1, 1)}, 1, 1.0)));
   // Quality 0: one sample per segment at its start; the last matrix is never sampled.
-  const PixelARGB8 starts = Sample({Shift(0, 0), Shift(1, 0), Shift(3, 0)}, 1, 0.0);
+  const Pixel32<Argb32> starts = Sample({Shift(0, 0), Shift(1, 0), Shift(3, 0)}, 1, 0.0);
   EXPECT_EQ(45, starts.b[1]);  // (30 + 60) / 2, not 250
   // 2.5 pixels at quality 1: span rounds up to 3, samples at 0, 1/3 and 2/3 of the way, which
   // nearest neighbour reads as columns 0, 1 and 2; column 3 at the end is not taken.
-  const PixelARGB8 path = Sample({Shift(0, 0), Shift(2.5, 0)}, 1, 1.0);
+  const Pixel32<Argb32> path = Sample({Shift(0, 0), Shift(2.5, 0)}, 1, 1.0);
   EXPECT_EQ(60, path.b[1]);
   EXPECT_EQ(255, path.b[0]);
   // A NaN quality counts as 0; an enormous one stays bounded.

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "PixelMatrix.h"
+#include "pixel/common/PixelMatrix.h"
 #include "ResampleBlit.h"
 #include "WarpTestSupport.h"
 

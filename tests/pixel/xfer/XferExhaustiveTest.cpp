@@ -1,5 +1,5 @@
 // Where the wide rows' arithmetic has a domain small enough to walk, it is walked whole: the
-// reciprocal division for every numerator and divisor, the HLS conversions for every colour, and
+// division by alpha for every numerator and divisor, the HLS conversions for every colour, and
 // the over and add of the frames for every channel pair and alpha pair. The sweep covers the rest.
 #include <cstring>
 #include <memory>
@@ -26,9 +26,9 @@ class Xorshift {
   uint32_t mState;
 };
 
-#if XFER_HAVE_SSE2
+#if PIXEL_LANES_SSE2
 
-using xfer::V16;
+using V16 = __m128i;
 
 // Four divisors, each in every lane of its pixel, as the rows hold result alphas.
 void Divisors(const uint32_t r[4], V16& r01, V16& r23) {
@@ -38,48 +38,26 @@ void Divisors(const uint32_t r[4], V16& r01, V16& r23) {
                        int16_t(r[3]), int16_t(r[3]));
 }
 
-TEST(XferExhaustive, ReciprocalQuotientIsTheFloorForEveryPair) {
-  // The estimate itself, before the clamp hides large quotients: trunc(p R) == floor(256 p / r).
-  int failures = 0;
-  for (uint32_t r = 1; r <= 255; ++r) {
-    const uint32_t rs[4] = {r, r, r, r};
-    V16 r01, r23;
-    Divisors(rs, r01, r23);
-    alignas(16) float recip[4];
-    _mm_store_ps(recip, xfer::ReciprocalsOf256V(r01, r23));
-    for (uint32_t p = 0; p < 1024; p += 4) {
-      const __m128 ps = _mm_setr_ps(float(p), float(p + 1), float(p + 2), float(p + 3));
-      alignas(16) int32_t q[4];
-      _mm_store_si128(reinterpret_cast<__m128i*>(q), _mm_cvttps_epi32(_mm_mul_ps(ps, _mm_set1_ps(recip[0]))));
-      for (uint32_t i = 0; i < 4; ++i)
-        if (uint32_t(q[i]) != ((p + i) << 8) / r && ++failures <= 5)
-          ADD_FAILURE() << "p " << p + i << " r " << r << ": " << q[i] << ", want " << ((p + i) << 8) / r;
-    }
-  }
-  EXPECT_EQ(failures, 0);
-}
-
-TEST(XferExhaustive, UnpremultiplyPixelsEqualsTheScalarForEveryPair) {
-  // Every premultiplied byte against every alpha, r = 0 and 255 included, with the four divisors
-  // of a step all different so a reciprocal cannot land in another pixel's lanes.
+TEST(XferExhaustive, LaneDivisionEqualsUnpremultiplyForEveryPair) {
+  // The division with a divisor per 16-bit lane (Color Dodge and Color Burn): every byte against
+  // every divisor, r = 0 and 255 included, the eight lanes of a register with different divisors
+  // so that a multiplier cannot land in another lane.
+  using V = pixel::lanes::Sse2;
   int failures = 0;
   for (uint32_t r = 0; r <= 255; ++r) {
-    const uint32_t rs[4] = {r, (r + 67) & 255, (r + 131) & 255, (r + 199) & 255};
-    V16 r01, r23;
-    Divisors(rs, r01, r23);
+    alignas(16) uint16_t rs[8];
+    for (uint32_t i = 0; i < 8; ++i) rs[i] = uint16_t((r + 67 * i) & 255);
+    const __m128i rv = _mm_load_si128(reinterpret_cast<const __m128i*>(rs));
     for (uint32_t p = 0; p <= 255; ++p) {
-      alignas(16) uint16_t lanes[16];
-      for (int i = 0; i < 16; ++i) lanes[i] = uint16_t((p + 37 * uint32_t(i)) & 255);
-      V16 p01 = _mm_load_si128(reinterpret_cast<const __m128i*>(lanes));
-      V16 p23 = _mm_load_si128(reinterpret_cast<const __m128i*>(lanes + 8));
-      xfer::UnpremultiplyPixelsV(p01, p23, r01, r23);
-      alignas(16) uint16_t out[16];
-      _mm_store_si128(reinterpret_cast<__m128i*>(out), p01);
-      _mm_store_si128(reinterpret_cast<__m128i*>(out + 8), p23);
-      for (int i = 0; i < 16; ++i) {
-        const uint32_t want = xfer::Unpremultiply(lanes[i], rs[i / 4]);
+      alignas(16) uint16_t lanes[8];
+      for (int i = 0; i < 8; ++i) lanes[i] = uint16_t((p + 37 * uint32_t(i)) & 255);
+      const __m128i q = pixel::lanes::UnpremultiplyV<V>(_mm_load_si128(reinterpret_cast<const __m128i*>(lanes)), rv);
+      alignas(16) uint16_t out[8];
+      _mm_store_si128(reinterpret_cast<__m128i*>(out), q);
+      for (int i = 0; i < 8; ++i) {
+        const uint32_t want = xfer::Unpremultiply(lanes[i], rs[i]);
         if (out[i] != want && ++failures <= 5)
-          ADD_FAILURE() << "p " << lanes[i] << " r " << rs[i / 4] << ": " << out[i] << ", want " << want;
+          ADD_FAILURE() << "p " << lanes[i] << " r " << rs[i] << ": " << out[i] << ", want " << want;
       }
     }
   }
@@ -87,10 +65,10 @@ TEST(XferExhaustive, UnpremultiplyPixelsEqualsTheScalarForEveryPair) {
 }
 
 TEST(XferExhaustive, WideDivisionEqualsUnpremultiplyForEveryPair) {
-  // The division of the Normal and Add rows, every byte against every result alpha (0 and 255
-  // included), the eight pixels of a step with different divisors so that a multiplier cannot land
-  // in another pixel's lanes; after the byte pack that clamps it, as the rows store it.
-  using V = xfer::wide::Sse2;
+  // The division of the blend rows, a divisor per pixel: every byte against every result alpha (0
+  // and 255 included), the pixels of a step with different divisors so that a multiplier cannot
+  // land in another pixel's lanes; after the byte pack that clamps it, as the rows store it.
+  using V = pixel::lanes::Sse2;
   int failures = 0;
   for (uint32_t r = 0; r <= 255; ++r) {
     uint32_t rs[4];
@@ -102,7 +80,7 @@ TEST(XferExhaustive, WideDivisionEqualsUnpremultiplyForEveryPair) {
       for (int i = 0; i < 16; ++i) lanes[i] = uint16_t((p + 29 * uint32_t(i)) & 255);
       V16 p01 = _mm_load_si128(reinterpret_cast<const __m128i*>(lanes));
       V16 p23 = _mm_load_si128(reinterpret_cast<const __m128i*>(lanes + 8));
-      xfer::wide::DivideByAlpha<V>(p01, p23, r01, r23);
+      pixel::lanes::DivideByAlpha<V>(p01, p23, r01, r23);
       alignas(16) uint8_t out[16];
       _mm_store_si128(reinterpret_cast<__m128i*>(out), V::PackBytes(p01, p23));
       for (int i = 0; i < 16; ++i) {
@@ -119,7 +97,7 @@ TEST(XferExhaustive, WideDivisionByAlphaLanesEqualsUnpremultiplyForEveryPair) {
   // The division as the rows run it, the divisors one per 32-bit lane: with the clamp for every
   // byte and divisor; without it (Normal's form) for every byte up to its divisor, after the byte
   // pack, the four pixels of a step with different divisors.
-  using V = xfer::wide::Sse2;
+  using V = pixel::lanes::Sse2;
   int failures = 0;
   for (const bool clamp : {true, false})
     for (uint32_t r = 0; r <= 255; ++r) {
@@ -136,9 +114,9 @@ TEST(XferExhaustive, WideDivisionByAlphaLanesEqualsUnpremultiplyForEveryPair) {
         V16 p01 = _mm_load_si128(reinterpret_cast<const __m128i*>(lanes));
         V16 p23 = _mm_load_si128(reinterpret_cast<const __m128i*>(lanes + 8));
         if (clamp) {
-          xfer::wide::DivideByAlphaLanes<V, true>(p01, p23, lanes32);
+          pixel::lanes::DivideByAlphaLanes<V, true>(p01, p23, lanes32);
         } else {
-          xfer::wide::DivideByAlphaLanes<V, false>(p01, p23, lanes32);
+          pixel::lanes::DivideByAlphaLanes<V, false>(p01, p23, lanes32);
         }
         alignas(16) uint8_t out[16];
         _mm_store_si128(reinterpret_cast<__m128i*>(out), V::PackBytes(p01, p23));
@@ -230,7 +208,7 @@ TEST(XferExhaustive, VectorHlsToRgbEqualsTheScalarOnMixedComponents) {
   EXPECT_EQ(failures, 0);
 }
 
-#endif  // XFER_HAVE_SSE2
+#endif  // PIXEL_LANES_SSE2
 
 // Composites one image with the reference rows and, for each of `sets`, one with the fast rows no
 // wider than it, and compares them.

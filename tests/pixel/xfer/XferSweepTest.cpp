@@ -162,11 +162,8 @@ class XferSweep : public ::testing::TestWithParam<CompositeOp> {};
 TEST_P(XferSweep, FastRowsEqualTheReference) {
   const CompositeOp op = GetParam();
   uint32_t seed = 0x5EED0000u + uint32_t(op) * 7919u;
-  // Normal and Add have rows of their own at each width; every set they may run is held to the
-  // reference, the others run their widest.
-  std::vector<XferRowSet> sets = {XferRowSet::kAvx512};
-  if (op == kCompositeOpNormal || op == kCompositeOpAdd) sets = WideRowSets();
-  for (XferRowSet set : sets)
+  // Every mode has rows at each width; every set it may run is held to the reference.
+  for (XferRowSet set : WideRowSets())
     for (OSType sf : kFormats)
       for (OSType df : kFormats)
         for (AlphaPattern pattern : kPatterns)

@@ -177,10 +177,10 @@ PF_Err PF_CALL TestHost::SubpixelSampleHQ(PF_EffectRef, PF_Fixed x, PF_Fixed y, 
     *dst = PF_Pixel{0, 0, 0, 0};
     return PF_Err_NONE;
   }
-  using Sampler = resample::SampleBilinear<resample::PixelARGB8>;
+  using Sampler = resample::SampleBilinear<resample::Pixel32<resample::Argb32>>;
   const resample::LongRect bounds{0, 0, int32_t(W), int32_t(H)};
-  const resample::PixelARGB8 outside{};
-  const resample::PixelARGB8 p =
+  const resample::Pixel32<resample::Argb32> outside{};
+  const resample::Pixel32<resample::Argb32> p =
       Sampler::Sample(resample::FixedPoint{int32_t(u), int32_t(v)}, bounds, w->data, w->rowbytes, outside);
   *dst = PF_Pixel{p.b[0], p.b[1], p.b[2], p.b[3]};
   return PF_Err_NONE;

@@ -1,0 +1,18 @@
+// The one exact division by 255 of every pixel rule in the tree. It lives in the Toolbox, the
+// lowest layer that needs it (CopyBits' blend and hilite modes); the pixel engines take it through
+// pixel/common/PixelMath.h, which adds the rest of the shared byte arithmetic.
+#pragma once
+
+#include <cstdint>
+
+namespace pixel {
+
+// x / 255 rounded to nearest for 0 <= x <= 65025 (a tie cannot occur); Div255(b * 255) == b.
+constexpr uint32_t Div255(uint32_t x) {
+  x += 128;
+  return (x + (x >> 8)) >> 8;
+}
+
+constexpr uint32_t Mul255(uint32_t x, uint32_t y) { return Div255(x * y); }
+
+}  // namespace pixel
