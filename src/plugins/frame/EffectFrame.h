@@ -117,7 +117,7 @@ using RenderFn = PF_Err (*)(PF_InData* in_data, PF_OutData* out_data, PF_ParamLi
 
 struct SimpleEffect {
   const DeliverableInfo& info;
-  const char* description;  // the About description, notice included
+  const char* description;  // the About description (most end with VISTREL_MAKER_NOTICE)
   DeclareParamsFn declare;
   RenderFn render;
 };
