@@ -6,8 +6,8 @@
 // --rows=sse2 (or reference) caps the Gaussian rows, so the SSE2 floor of the Windows builds can
 // be timed on a machine with AVX2; --box=reference times the line-by-line box pass.
 #include "BlurPasses.h"
-#include "ClassicFrame.h"
-#include "GaussianPass.h"
+#include "plugins/frame/FilterPass.h"
+#include "plugins/frame/GaussianPass.h"
 #include "TestHost.h"
 
 #include <benchmark/benchmark.h>

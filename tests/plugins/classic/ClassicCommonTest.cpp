@@ -1,8 +1,9 @@
-// What every classic filter shares, compiled into each filter's test program: the command table,
+// What every classic filter shares, compiled once and linked into each filter's test program: the command table,
 // About and global set-up, parameter declaration, the blend with the original, the handling of
 // host failures and cancels, and the render case whose bytes the Windows builds must reproduce.
 #include "ClassicCases.h"
 #include "ClassicTestSupport.h"
+#include "PluginUnderTest.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -38,7 +39,7 @@ const Expected kExpected[] = {
 
 const Expected& Mine() {
   for (const Expected& e : kExpected)
-    if (std::strcmp(e.deliverable, PLUGIN_NAME) == 0) return e;
+    if (std::strcmp(e.deliverable, kPluginUnderTest) == 0) return e;
   std::abort();
 }
 
@@ -117,7 +118,7 @@ class BlendTest : public ::testing::TestWithParam<double> {};
 
 TEST_P(BlendTest, MixesTheSourceBackWithTruncatedWeights) {
   const double percent = GetParam();
-  const std::vector<uint8_t> filtered = RenderCase(PLUGIN_NAME, EffectMain);
+  const std::vector<uint8_t> filtered = RenderCase(kPluginUnderTest, EffectMain);
   ASSERT_FALSE(filtered.empty());
 
   TestHost host(kCaseWidth, kCaseHeight);
@@ -125,7 +126,7 @@ TEST_P(BlendTest, MixesTheSourceBackWithTruncatedWeights) {
   TestWorld input(kCaseWidth, kCaseHeight), output(kCaseWidth, kCaseHeight);
   FillCaseFrame(input);
   host.BuildParams(input);
-  ApplyCaseSettings(PLUGIN_NAME, host);
+  ApplyCaseSettings(kPluginUnderTest, host);
   host.SetFixed(int(host.Definitions().size()), percent);
   ASSERT_EQ(host.Call(EffectMain, PF_Cmd_RENDER, output.World()), PF_Err_NONE);
 
@@ -157,7 +158,7 @@ TEST(ClassicFrame, CancelBeforeTheFirstLineReturnsTheCancelWithoutBlending) {
   TestWorld input(kCaseWidth, kCaseHeight), output(kCaseWidth, kCaseHeight);
   FillCaseFrame(input);
   host.BuildParams(input);
-  ApplyCaseSettings(PLUGIN_NAME, host);
+  ApplyCaseSettings(kPluginUnderTest, host);
   host.SetFixed(int(host.Definitions().size()), 100.0);
   host.CancelAtAbortCall(1);
   host.CancelAtProgressCall(1);
@@ -176,7 +177,7 @@ TEST(ClassicFrame, EachFailedAllocationIsReportedAndNothingLeaks) {
     TestWorld input(kCaseWidth, kCaseHeight), output(kCaseWidth, kCaseHeight);
     FillCaseFrame(input);
     probe.BuildParams(input);
-    ApplyCaseSettings(PLUGIN_NAME, probe);
+    ApplyCaseSettings(kPluginUnderTest, probe);
     const int before = probe.Allocations();
     ASSERT_EQ(probe.Call(EffectMain, PF_Cmd_RENDER, output.World()), PF_Err_NONE);
     allocations = probe.Allocations() - before;
@@ -187,7 +188,7 @@ TEST(ClassicFrame, EachFailedAllocationIsReportedAndNothingLeaks) {
     TestWorld input(kCaseWidth, kCaseHeight), output(kCaseWidth, kCaseHeight);
     FillCaseFrame(input);
     host.BuildParams(input);
-    ApplyCaseSettings(PLUGIN_NAME, host);
+    ApplyCaseSettings(kPluginUnderTest, host);
     host.FailAllocation(n);
     EXPECT_EQ(host.Call(EffectMain, PF_Cmd_RENDER, output.World()), PF_Err_OUT_OF_MEMORY) << "allocation " << n;
     EXPECT_EQ(host.LiveHandles(), 0) << "allocation " << n;
@@ -198,9 +199,9 @@ TEST(ClassicFrame, EachFailedAllocationIsReportedAndNothingLeaks) {
 // The bytes the Windows builds compare their DLL's render with. VISTREL_UPDATE_FIXTURES=1 writes
 // them afresh.
 TEST(ClassicFrame, RenderCaseMatchesTheSharedFixture) {
-  const std::vector<uint8_t> bytes = RenderCase(PLUGIN_NAME, EffectMain);
+  const std::vector<uint8_t> bytes = RenderCase(kPluginUnderTest, EffectMain);
   ASSERT_EQ(bytes.size(), size_t(kCaseWidth * kCaseHeight * 4));
-  const std::string path = std::string(VISTREL_CLASSIC_DATA) + "/" + PLUGIN_NAME + ".argb";
+  const std::string path = std::string(VISTREL_CLASSIC_DATA) + "/" + kPluginUnderTest + ".argb";
   if (const char* update = std::getenv("VISTREL_UPDATE_FIXTURES"); update && *update == '1') {
     FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr) << path;

@@ -2,7 +2,7 @@
 // render into an output frame: the shape of nearly every classic filter test.
 #pragma once
 
-#include "ClassicFrame.h"
+#include "plugins/frame/FilterPass.h"
 #include "TestHost.h"
 
 #include <gtest/gtest.h>

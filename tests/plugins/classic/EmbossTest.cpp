@@ -133,7 +133,7 @@ uint8_t ReferenceByte(const TestWorld& src, const PF_Rect& S, int x, int y, int 
     const double v = s(bc[t], br[t], in);
     if (in) backward += double(w[t]) * v;
   }
-  return classic::ClampToByte(float(127.5 + forward - backward));
+  return frame::RoundToByte(float(127.5 + forward - backward));
 }
 
 TEST(Emboss, BandsAndSpansMatchThePerPixelRuleEverywhere) {

@@ -2,7 +2,7 @@
 // seeded sweeps in which every row set available here (SSE2, and AVX2 where the processor has it)
 // must give the reference's bytes exactly, canaries around the area included.
 #include "ClassicTestSupport.h"
-#include "GaussianPass.h"
+#include "plugins/frame/GaussianPass.h"
 
 #include <cmath>
 #include <cstring>

@@ -43,7 +43,7 @@ TEST_P(ChannelNoiseModel, FollowsTheGeneratorPerChannel) {
       for (int c = 0; c < 4; ++c) {
         const int32_t d = r.channelNoise ? draw() : shared;
         const int32_t s = bytes[c] + d % (2 * amps[c] + 1) - amps[c];
-        out[c] = r.clipping ? single::ClampByte(s) : uint8_t(s & 255);
+        out[c] = r.clipping ? frame::ClampByte(s) : uint8_t(s & 255);
       }
       ASSERT_EQ(h.output.At(x, y), Px(out[3], out[0], out[1], out[2])) << x << "," << y;
     }

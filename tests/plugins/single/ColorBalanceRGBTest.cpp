@@ -16,7 +16,7 @@ TEST_P(ColorBalanceRGB, AddsTheTruncatedOffset) {
   EffectHarness h(1, 1);
   h.Set([&](TestHost& host) { host.SetFixed(1, c.red); });
   const PF_Pixel out = h.RenderPixel(Px(9, 100, 50, 200));
-  EXPECT_EQ(out, Px(9, single::ClampByte(100 + c.added), 50, 200)) << c.red;
+  EXPECT_EQ(out, Px(9, frame::ClampByte(100 + c.added), 50, 200)) << c.red;
 }
 
 INSTANTIATE_TEST_SUITE_P(Offsets, ColorBalanceRGB,

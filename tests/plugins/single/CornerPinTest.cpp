@@ -5,7 +5,7 @@
 #include "Scrubbers.h"
 #include "SingleCases.h"
 #include "SingleTestSupport.h"
-#include "ToolboxGlue.h"
+#include "plugins/frame/ToolboxGlue.h"
 
 #include <cstring>
 
@@ -119,7 +119,7 @@ TEST(CornerPin, PerspectiveZeroAndHalfStayInsideTheQuad) {
 
 // ---- The scrubbers ---------------------------------------------------------------------------
 
-struct FakeMouse : single::MouseSource {
+struct FakeMouse : frame::MouseSource {
   std::vector<Point> path;  // one position per pass while the button is down
   size_t at = 0;
   Point Mouse(void*) override { return path[at < path.size() ? at : path.size() - 1]; }
@@ -129,9 +129,9 @@ struct FakeMouse : single::MouseSource {
 struct FakeKeys : ScrubberPlatformSource {
   ScrubberKeys keys{false, false, false};
   std::vector<std::string> lines;
-  bool LoadBitmap(single::OffscreenBitmap& b, int32_t) override { return b.Create(262, 40); }
+  bool LoadBitmap(frame::OffscreenBitmap& b, int32_t) override { return b.Create(262, 40); }
   ScrubberKeys Keys() override { return keys; }
-  void Text(single::OffscreenBitmap&, const char* a, const char* b) override {
+  void Text(frame::OffscreenBitmap&, const char* a, const char* b) override {
     lines.push_back(a);
     lines.push_back(b);
   }
@@ -139,7 +139,7 @@ struct FakeKeys : ScrubberPlatformSource {
 
 struct ScrubberFixture : ::testing::Test {
   ScrubberFixture() : h(100, 100) {
-    single::SetMouseSource(&mouse);
+    frame::SetMouseSource(&mouse);
     SetScrubberPlatformSource(&keys);
     h.host.BuildParams(h.input);
     DefaultCorners(h.host, 100, 100);
@@ -151,7 +151,7 @@ struct ScrubberFixture : ::testing::Test {
     event.effect_win.current_frame = PF_Rect{100, 20, 140, 276};
   }
   ~ScrubberFixture() override {
-    single::SetMouseSource(nullptr);
+    frame::SetMouseSource(nullptr);
     SetScrubberPlatformSource(nullptr);
   }
   PF_Err Send(PF_EventType type) {
@@ -259,14 +259,14 @@ TEST(CornerPin, ScrubberBitmapsDecodeAndBadOnesFail) {
   for (const char* name : {"ScrubbersPerspective.bmp", "ScrubbersFlat.bmp"}) {
     std::vector<uint8_t> file = ReadFixture(std::string(VISTREL_QUADWARP_BITMAPS) + "/" + name);
     ASSERT_GT(file.size(), 14u);
-    single::OffscreenBitmap b;
+    frame::OffscreenBitmap b;
     ASSERT_TRUE(DecodeBitmapResource(file.data() + 14, file.size() - 14, b)) << name;
     EXPECT_EQ(b.Width(), 262);
     EXPECT_EQ(b.Height(), 40);
     EXPECT_FALSE(DecodeBitmapResource(file.data() + 14, file.size() - 15, b)) << "a row short";
   }
   uint8_t header[40] = {40, 0, 0, 0, 0xE9, 3, 0, 0, 1, 0, 0, 0, 1, 0, 8};  // 1001 wide
-  single::OffscreenBitmap b;
+  frame::OffscreenBitmap b;
   EXPECT_FALSE(DecodeBitmapResource(header, sizeof header, b));
 }
 

@@ -12,23 +12,23 @@ struct InvertCase {
 // Worked values through main: the byte entries, and the colour entries through the host's
 // conversions (which truncate on the way back).
 const InvertCase kCases[] = {
-    {single::kChRGB, Px(200, 10, 20, 30), Px(200, 245, 235, 225)},
-    {single::kChRGBA, Px(200, 10, 20, 30), Px(55, 245, 235, 225)},
-    {single::kChRed, Px(200, 10, 20, 30), Px(200, 245, 20, 30)},
-    {single::kChGreen, Px(200, 10, 20, 30), Px(200, 10, 235, 30)},
-    {single::kChBlue, Px(200, 10, 20, 30), Px(200, 10, 20, 225)},
-    {single::kChAlpha, Px(200, 10, 20, 30), Px(55, 10, 20, 30)},
+    {frame::kChRGB, Px(200, 10, 20, 30), Px(200, 245, 235, 225)},
+    {frame::kChRGBA, Px(200, 10, 20, 30), Px(55, 245, 235, 225)},
+    {frame::kChRed, Px(200, 10, 20, 30), Px(200, 245, 20, 30)},
+    {frame::kChGreen, Px(200, 10, 20, 30), Px(200, 10, 235, 30)},
+    {frame::kChBlue, Px(200, 10, 20, 30), Px(200, 10, 20, 225)},
+    {frame::kChAlpha, Px(200, 10, 20, 30), Px(55, 10, 20, 30)},
     // A grey of 128 under Hue: 0.50196 as 16.16 and back, times 255, truncated.
-    {single::kChHue, Px(90, 128, 128, 128), Px(90, 127, 127, 127)},
+    {frame::kChHue, Px(90, 128, 128, 128), Px(90, 127, 127, 127)},
     // Saturation on grey: S' = 1, the full colour of hue 0 (red) at lightness 0.50196.
-    {single::kChSaturation, Px(90, 128, 128, 128), Px(90, 255, 0, 0)},
+    {frame::kChSaturation, Px(90, 128, 128, 128), Px(90, 255, 0, 0)},
     // Lightness mirrored: black becomes white.
-    {single::kChLightness, Px(7, 0, 0, 0), Px(7, 255, 255, 255)},
+    {frame::kChLightness, Px(7, 0, 0, 0), Px(7, 255, 255, 255)},
     // HLS on pure red: hue 180 (cyan), lightness 0.5 mirrored to 0.5 (one unit below), S 1 to 0.
-    {single::kChHLS, Px(1, 255, 0, 0), Px(1, 127, 127, 127)},
+    {frame::kChHLS, Px(1, 255, 0, 0), Px(1, 127, 127, 127)},
     // Luminance mirrored on black: Y 1, no chrominance.
-    {single::kChLuminance, Px(3, 0, 0, 0), Px(3, 255, 255, 255)},
-    {single::kChYIQ, Px(3, 255, 255, 255), Px(3, 0, 0, 0)},
+    {frame::kChLuminance, Px(3, 0, 0, 0), Px(3, 255, 255, 255)},
+    {frame::kChYIQ, Px(3, 255, 255, 255), Px(3, 0, 0, 0)},
     // Separators and values beyond the list leave the pixel alone.
     {7, Px(1, 2, 3, 4), Px(1, 2, 3, 4)},
     {12, Px(1, 2, 3, 4), Px(1, 2, 3, 4)},
@@ -54,7 +54,7 @@ TEST(Invert, ChannelsPopupIsTheSeventeenEntryList) {
   EXPECT_STREQ(channels.name, "Channels");
   EXPECT_EQ(channels.u.pd.num_choices, 20);
   EXPECT_EQ(channels.u.pd.dephault, 1);
-  EXPECT_EQ(host.NamesText(0), single::kChannels17);
+  EXPECT_EQ(host.NamesText(0), frame::kChannels17);
 }
 
 TEST(Invert, RGBTwiceGivesTheInputBack) {

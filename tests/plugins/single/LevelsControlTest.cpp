@@ -2,7 +2,7 @@
 // the bitmap copy sink), and drags of the markers with a scripted mouse.
 #include "LevelsControl.h"
 #include "SingleTestSupport.h"
-#include "ToolboxGlue.h"
+#include "plugins/frame/ToolboxGlue.h"
 
 #include <cmath>
 #include <cstring>
@@ -17,9 +17,9 @@ struct Copied {
   uint32_t At(int px, int py) const { return pixels[size_t(py) * size_t(width) + size_t(px)]; }
 };
 
-struct Sink : single::BitmapCopySink {
+struct Sink : frame::BitmapCopySink {
   std::vector<Copied> copies;
-  void Copy(const single::OffscreenBitmap& b, int32_t x, int32_t y, void* dc) override {
+  void Copy(const frame::OffscreenBitmap& b, int32_t x, int32_t y, void* dc) override {
     EXPECT_EQ(dc, reinterpret_cast<void*>(intptr_t(0xDC)));
     Copied c{x, y, b.Width(), b.Height(), {}};
     for (int py = 0; py < b.Height(); ++py)
@@ -30,7 +30,7 @@ struct Sink : single::BitmapCopySink {
 
 // The button is down for the first n polls; the mouse walks the given x positions (the last one
 // repeats).
-struct ScriptedMouse : single::MouseSource {
+struct ScriptedMouse : frame::MouseSource {
   std::vector<int16_t> xs;
   int downPolls = 0, polls = 0, reads = 0;
   Point Mouse(void*) override {
@@ -46,8 +46,8 @@ constexpr int16_t kLeft = 20, kTop = 30;
 class ControlFixture : public ::testing::Test {
  protected:
   ControlFixture() : h(8, 8) {
-    single::SetBitmapCopySink(&sink);
-    single::SetMouseSource(&mouse);
+    frame::SetBitmapCopySink(&sink);
+    frame::SetMouseSource(&mouse);
     h.host.BuildParams(h.input);
     context.w_type = PF_Window_EFFECT;
     context.cgrafptr = reinterpret_cast<void*>(intptr_t(0xDC));
@@ -58,8 +58,8 @@ class ControlFixture : public ::testing::Test {
     event.effect_win.current_frame = PF_Rect{kTop, kLeft, int16_t(kTop + 96), int16_t(kLeft + 270)};
   }
   ~ControlFixture() override {
-    single::SetBitmapCopySink(nullptr);
-    single::SetMouseSource(nullptr);
+    frame::SetBitmapCopySink(nullptr);
+    frame::SetMouseSource(nullptr);
   }
 
   PF_Err Send(PF_EventType type) {
@@ -204,7 +204,7 @@ TEST(LevelsGamma, MarkerAndSliderAgree) {
 }
 
 TEST(LevelsMarker, DrawsTheTriangle) {
-  single::OffscreenBitmap strip;
+  frame::OffscreenBitmap strip;
   ASSERT_TRUE(strip.Create(40, 8));
   strip.FillRect(0, 0, 40, 8, levels::kBackground);
   levels::DrawLevelMarker(strip, 10, levels::kWhite);

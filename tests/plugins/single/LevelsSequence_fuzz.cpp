@@ -1,7 +1,7 @@
 // Levels' sequence data as a project hands it back: any bytes, in a handle of any size. The event
 // that draws the histogram from it and the render that writes it must stay inside the handle.
 #include "LevelsControl.h"
-#include "SingleFrame.h"
+#include "plugins/frame/EffectFrame.h"
 #include "TestHost.h"
 
 #include <cstring>

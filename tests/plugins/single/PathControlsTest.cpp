@@ -4,7 +4,7 @@
 #include "PathControls.h"
 #include "SingleTestSupport.h"
 #include "TextEffectSupport.h"
-#include "ToolboxGlue.h"
+#include "plugins/frame/ToolboxGlue.h"
 
 #include <cstring>
 #include <string>
@@ -64,7 +64,7 @@ PF_Err PF_CALL MouseAndContext(PF_EffectRef, void* value, int32_t which, void* d
 }
 
 // The button stays down for as many polls as there are mouse positions.
-struct Button : single::MouseSource {
+struct Button : frame::MouseSource {
   Point Mouse(void*) override { return Point{0, 0}; }
   bool ButtonDown() override { return gMouseAt < gMouse.size(); }
 };
@@ -74,7 +74,7 @@ constexpr int16_t kFrameTop = 100, kFrameLeft = 20;
 struct PathScrubbers : ::testing::Test {
   PathScrubbers() : h(200, 100) {
     SetPathControlPlatform(&recorder);
-    single::SetMouseSource(&button);
+    frame::SetMouseSource(&button);
     h.host.Utils().get_event_platform_data = MouseAndContext;
     context.w_type = PF_Window_EFFECT;
     context.cgrafptr = &context;  // any non-null device context
@@ -86,7 +86,7 @@ struct PathScrubbers : ::testing::Test {
   }
   ~PathScrubbers() override {
     SetPathControlPlatform(nullptr);
-    single::SetMouseSource(nullptr);
+    frame::SetMouseSource(nullptr);
   }
   // Point 1, Handle 1, Point 2, Handle 2 in pixels.
   void SetPath(std::initializer_list<std::pair<double, double>> points) {

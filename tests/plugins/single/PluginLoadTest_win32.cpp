@@ -2,7 +2,7 @@
 // found under the name main, their one PiPL found by id and by enumerating the type, naming the
 // effect and category of the deliverable table, and a render through main that gives the host
 // build's bytes. Every deliverable whose render case is compiled in is checked.
-#include "Deliverables.h"
+#include "plugins/frame/Deliverables.h"
 #include "SingleCases.h"
 
 #include <gtest/gtest.h>
@@ -18,17 +18,17 @@ using namespace pftest;
 
 namespace {
 
-std::vector<const single::DeliverableInfo*> WithCases() {
-  std::vector<const single::DeliverableInfo*> rows;
-  for (const single::DeliverableInfo& d : single::kDeliverables)
+std::vector<const frame::DeliverableInfo*> WithCases() {
+  std::vector<const frame::DeliverableInfo*> rows;
+  for (const frame::DeliverableInfo& d : frame::kDeliverables)
     if (FindSingleCase(d.deliverable)) rows.push_back(&d);
   return rows;
 }
 
-class SinglePluginLoad : public ::testing::TestWithParam<const single::DeliverableInfo*> {};
+class SinglePluginLoad : public ::testing::TestWithParam<const frame::DeliverableInfo*> {};
 
 TEST_P(SinglePluginLoad, LoadsNamesItselfAndRendersTheHostBytes) {
-  const single::DeliverableInfo& d = *GetParam();
+  const frame::DeliverableInfo& d = *GetParam();
   const std::string path = std::string(VISTREL_PLUGIN_DIR) + "/" + d.deliverable + ".aex";
   HMODULE module = LoadPluginDll(path);
   ASSERT_NE(module, nullptr) << path << " error " << GetLastError();
@@ -69,7 +69,7 @@ TEST_P(SinglePluginLoad, LoadsNamesItselfAndRendersTheHostBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Single, SinglePluginLoad, ::testing::ValuesIn(WithCases()),
-                         [](const ::testing::TestParamInfo<const single::DeliverableInfo*>& info) {
+                         [](const ::testing::TestParamInfo<const frame::DeliverableInfo*>& info) {
                            return std::string(info.param->deliverable);
                          });
 

@@ -1,6 +1,7 @@
 // GreenScreen Key and BlueScreen Key: the ramp, the key of each screen, spill, merge and views.
 // Both deliverables run the same tests, with the key and spill channels swapped.
 #include "MatteRamp.h"
+#include "PluginUnderTest.h"
 #include "SingleTestSupport.h"
 
 #include <cstring>
@@ -9,7 +10,7 @@ using namespace pftest;
 
 namespace {
 
-const bool kGreen = std::strcmp(PLUGIN_NAME, "ORVFGREENKEY") == 0;
+const bool kGreen = std::strcmp(kPluginUnderTest, "ORVFGREENKEY") == 0;
 enum { kMin = 1, kMax, kSpill, kInvert, kMerge, kView };
 
 // A pixel whose key channel is k and whose other channels are r (red) and o (the spill partner).

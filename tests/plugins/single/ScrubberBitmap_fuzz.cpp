@@ -6,7 +6,7 @@
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  single::OffscreenBitmap bitmap;
+  frame::OffscreenBitmap bitmap;
   if (quadwarp::DecodeBitmapResource(data, size, bitmap)) {
     if (bitmap.Width() < 1 || bitmap.Width() > 1000 || bitmap.Height() < 1 || bitmap.Height() > 1000) __builtin_trap();
   }

@@ -1,9 +1,10 @@
-// What every single-file plug-in shares, compiled into each plug-in's test program: its row of the
+// What every single-file plug-in shares, compiled once and linked into each plug-in's test program: its row of the
 // deliverable table at ABOUT and GLOBAL_SETUP, the selectors it leaves alone, the parameter
 // declaration rules, the blend with the original, cancels, and the render case whose bytes the
 // Windows builds must reproduce.
 #include "SingleCases.h"
 #include "SingleTestSupport.h"
+#include "PluginUnderTest.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -15,10 +16,10 @@ using namespace pftest;
 
 namespace {
 
-const single::DeliverableInfo& Row() { return single::Deliverable(PLUGIN_NAME); }
+const frame::DeliverableInfo& Row() { return frame::Deliverable(kPluginUnderTest); }
 
 const SingleCase& Case() {
-  const SingleCase* c = FindSingleCase(PLUGIN_NAME);
+  const SingleCase* c = FindSingleCase(kPluginUnderTest);
   if (!c) std::abort();
   return *c;
 }
@@ -41,9 +42,9 @@ TEST(SingleFrame, GlobalSetupSetsVersionAndFlagsAsTheTableSays) {
   EXPECT_EQ(host.Call(EffectMain, PF_Cmd_GLOBAL_SETUP), PF_Err_NONE);
   EXPECT_EQ(host.OutData().my_version, Row().myVersion);
   switch (Row().flagsMode) {
-    case single::FlagsMode::kOr: EXPECT_EQ(host.OutData().out_flags, 0x1000 | Row().outFlags); break;
-    case single::FlagsMode::kSet: EXPECT_EQ(host.OutData().out_flags, Row().outFlags); break;
-    case single::FlagsMode::kNone: EXPECT_EQ(host.OutData().out_flags, 0x1000); break;
+    case frame::FlagsMode::kOr: EXPECT_EQ(host.OutData().out_flags, 0x1000 | Row().outFlags); break;
+    case frame::FlagsMode::kSet: EXPECT_EQ(host.OutData().out_flags, Row().outFlags); break;
+    case frame::FlagsMode::kNone: EXPECT_EQ(host.OutData().out_flags, 0x1000); break;
   }
 }
 
@@ -51,8 +52,9 @@ TEST(SingleFrame, GlobalSetupSetsVersionAndFlagsAsTheTableSays) {
 // 4, 11 only, and the frame tests check every other selector up to 40 leaves the out-data alone.
 TEST(SingleFrame, UnansweredSelectorsReturnZeroAndTouchNothing) {
   std::set<PF_Cmd> answered{PF_Cmd_ABOUT, PF_Cmd_GLOBAL_SETUP, PF_Cmd_PARAMS_SETUP, PF_Cmd_RENDER};
-  // SINGLE_ANSWERED: the plug-in's further selectors, from its test's build line.
-  for (PF_Cmd cmd : std::initializer_list<PF_Cmd>{PF_Cmd_GLOBAL_SETDOWN, SINGLE_ANSWERED}) answered.insert(cmd);
+  // The plug-in's further selectors, from its test's build line.
+  answered.insert(PF_Cmd_GLOBAL_SETDOWN);
+  answered.insert(kPluginAnswered, kPluginAnswered + kPluginAnsweredCount);
   ExpectUnansweredSelectorsLeaveOutData(EffectMain, answered);
 }
 
@@ -140,7 +142,7 @@ TEST_P(BlendTest, MixesTheSourceBackWithTruncatedWeights) {
   const std::vector<uint8_t> mixed = RenderCase(blended, EffectMain);
   const std::vector<uint8_t> source = CaseInput();
   ASSERT_EQ(mixed.size(), source.size());
-  const int32_t a = single::BlendWeight(PF_Fixed(percent * 65536.0));
+  const int32_t a = frame::BlendWeight(PF_Fixed(percent * 65536.0));
   for (size_t i = 0; i < mixed.size(); ++i) {
     const int expected = a > 0 ? (source[i] * a + effected[i] * (255 - a)) / 255 : effected[i];
     ASSERT_EQ(mixed[i], expected) << "byte " << i << " at " << percent << "%";
@@ -153,12 +155,12 @@ TEST_P(BlendTest, MixesTheSourceBackWithTruncatedWeights) {
 INSTANTIATE_TEST_SUITE_P(Weights, BlendTest, ::testing::Values(0.0, 0.3, 50.0, 100.0));
 
 TEST(SingleFrame, BlendWeightsTruncate) {
-  EXPECT_EQ(single::BlendWeight(100 << 16), 255);
-  EXPECT_EQ(single::BlendWeight(50 << 16), 127);
-  EXPECT_EQ(single::BlendWeight(single::ToFixed(0.3)), 0);
-  EXPECT_EQ(single::BlendWeight(0), 0);
+  EXPECT_EQ(frame::BlendWeight(100 << 16), 255);
+  EXPECT_EQ(frame::BlendWeight(50 << 16), 127);
+  EXPECT_EQ(frame::BlendWeight(frame::ToFixed(0.3)), 0);
+  EXPECT_EQ(frame::BlendWeight(0), 0);
   PF_Pixel source{255, 255, 0, 10}, out{0, 0, 255, 10};
-  EXPECT_EQ(single::BlendWithOriginalPixel(reinterpret_cast<void*>(intptr_t(127)), 0, 0, &source, &out), 0);
+  EXPECT_EQ(frame::BlendWithOriginalPixel(reinterpret_cast<void*>(intptr_t(127)), 0, 0, &source, &out), 0);
   EXPECT_EQ(out, Px(127, 127, 128, 10));
 }
 
@@ -181,7 +183,7 @@ TEST(SingleFrame, CancelIsReturnedWithoutBlending) {
 TEST(SingleFrame, RenderCaseMatchesTheSharedFixture) {
   const std::vector<uint8_t> bytes = RenderCase(Case(), EffectMain);
   ASSERT_FALSE(bytes.empty());
-  const std::string path = std::string(VISTREL_SINGLE_DATA) + "/" + PLUGIN_NAME + ".argb";
+  const std::string path = std::string(VISTREL_SINGLE_DATA) + "/" + kPluginUnderTest + ".argb";
   ASSERT_TRUE(UpdateFixtureIfAsked(path, bytes)) << path;
   EXPECT_EQ(bytes, ReadFixture(path)) << path;
 }

@@ -1,12 +1,13 @@
-// Every single-file plug-in's PiPL table compiles to the bytes its row of the deliverable table
+// Every effect plug-in's PiPL table, classic and single-file, compiles to the bytes its row of the deliverable table
 // calls for: eleven 8BIM properties in their order, strings length-prefixed and zero-padded to 4,
 // the entry "main" padded to 8, the versions and flags of the row.
-#include "Deliverables.h"
+#include "plugins/frame/Deliverables.h"
 #include "PiplTable.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -36,7 +37,7 @@ class Bytes {
   std::vector<uint8_t> mBytes;
 };
 
-std::vector<uint8_t> Expected(const single::DeliverableInfo& d) {
+std::vector<uint8_t> Expected(const frame::DeliverableInfo& d) {
   Bytes b;
   b.U16(1);
   b.U32(0);
@@ -68,10 +69,16 @@ std::vector<uint8_t> Expected(const single::DeliverableInfo& d) {
 
 TEST(SinglePipl, EachTableGivesItsRowsBytes) {
   int found = 0;
-  for (const single::DeliverableInfo& d : single::kDeliverables) {
-    const std::string path = std::string(VISTREL_SINGLE_SOURCES) + "/" + d.deliverable + "/" + d.deliverable + ".pipl";
-    std::ifstream file(path);
-    if (!file) continue;  // a deliverable not yet in the tree
+  for (const frame::DeliverableInfo& d : frame::kDeliverables) {
+    std::string path;
+    std::ifstream file;
+    for (const char* family : {"/classic/", "/single/"}) {
+      path = std::string(VISTREL_PLUGIN_SOURCES) + family + d.deliverable + "/" + d.deliverable + ".pipl";
+      file.open(path);
+      if (file) break;
+      file.clear();
+    }
+    if (!file.is_open()) continue;  // a deliverable not yet in the tree
     ++found;
     std::stringstream text;
     text << file.rdbuf();
@@ -79,14 +86,14 @@ TEST(SinglePipl, EachTableGivesItsRowsBytes) {
     EXPECT_EQ(pipl.resource_id, 16000) << d.deliverable;
     EXPECT_EQ(pipl.bytes, Expected(d)) << d.deliverable;
   }
-  EXPECT_GE(found, 11);
+  EXPECT_EQ(found, int(std::size(frame::kDeliverables)));
 }
 
 TEST(SinglePipl, VersionWordsArePacked) {
-  EXPECT_EQ(single::Deliverable("invert").piplVersion, PF_VersionWord(1, 0));
-  EXPECT_EQ(single::Deliverable("Primarytrim").myVersion, PF_VersionWord(1, 1));
-  EXPECT_EQ(single::Deliverable("levels").myVersion, PF_VersionWord(3, 0));
-  EXPECT_EQ(single::Deliverable("DUZORIRA").myVersion, PF_VersionWord(1, 5));
+  EXPECT_EQ(frame::Deliverable("invert").piplVersion, PF_VersionWord(1, 0));
+  EXPECT_EQ(frame::Deliverable("Primarytrim").myVersion, PF_VersionWord(1, 1));
+  EXPECT_EQ(frame::Deliverable("levels").myVersion, PF_VersionWord(3, 0));
+  EXPECT_EQ(frame::Deliverable("DUZORIRA").myVersion, PF_VersionWord(1, 5));
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // render into an output frame: the shape of nearly every single-file plug-in test.
 #pragma once
 
-#include "SingleFrame.h"
+#include "plugins/frame/EffectFrame.h"
 #include "TestHost.h"
 
 #include <gtest/gtest.h>

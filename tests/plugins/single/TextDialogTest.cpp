@@ -2,6 +2,7 @@
 // by a script that lists a folder of font files, picks a line of the menu and types a text; and
 // the font name reader the list is built with.
 #include "FontFiles.h"
+#include "PluginUnderTest.h"
 #include "SingleTestSupport.h"
 #include "TextDialog.h"
 #include "TextEffectSupport.h"
@@ -267,7 +268,7 @@ TEST_F(DialogFixture, NamelessFontsAreOfferedByMotionTextOnly) {
   h.SetState("");
   dialog.line = 0;
   ASSERT_EQ(Run(), PF_Err_NONE);
-  if (std::string(PLUGIN_NAME) == "numbers") {
+  if (std::string(kPluginUnderTest) == "numbers") {
     EXPECT_EQ(dialog.menu, (std::vector<std::string>{"Alpha"}));
     EXPECT_STREQ(Stored().fontName, "Alpha") << "the line designates the font named on it";
   } else {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Messages.h"
-#include "SingleFrame.h"
+#include "plugins/frame/EffectFrame.h"
 #include "TestHost.h"
 #include "TextState.h"
 

@@ -5,6 +5,7 @@
 // not fit them.)
 #include "SingleCases.h"
 #include "SingleTestSupport.h"
+#include "PluginUnderTest.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -16,10 +17,10 @@ using namespace pftest;
 
 namespace {
 
-const single::DeliverableInfo& Row() { return single::Deliverable(PLUGIN_NAME); }
+const frame::DeliverableInfo& Row() { return frame::Deliverable(kPluginUnderTest); }
 
 const SingleCase& Case() {
-  const SingleCase* c = FindSingleCase(PLUGIN_NAME);
+  const SingleCase* c = FindSingleCase(kPluginUnderTest);
   if (!c) std::abort();
   return *c;
 }
@@ -42,7 +43,7 @@ TEST(TextFrame, UnansweredSelectorsReturnZeroAndTouchNothing) {
                             PF_Cmd_SEQUENCE_SETUP, PF_Cmd_SEQUENCE_RESETUP, PF_Cmd_SEQUENCE_SETDOWN,
                             PF_Cmd_RENDER, PF_Cmd_DO_DIALOG};
   // Motion Text's on-screen controls answer events.
-  if (std::string(PLUGIN_NAME) == "DUZORIRA") answered.insert(PF_Cmd_EVENT);
+  if (std::string(kPluginUnderTest) == "DUZORIRA") answered.insert(PF_Cmd_EVENT);
   ExpectUnansweredSelectorsLeaveOutData(EffectMain, answered);
 }
 
@@ -71,7 +72,7 @@ TEST(TextFrame, SequenceSetupMakesAnEmptyStateAndAsksForTheDialog) {
 TEST(TextFrame, RenderCaseMatchesTheSharedFixture) {
   const std::vector<uint8_t> bytes = RenderCase(Case(), EffectMain);
   ASSERT_FALSE(bytes.empty());
-  const std::string path = std::string(VISTREL_SINGLE_DATA) + "/" + PLUGIN_NAME + ".argb";
+  const std::string path = std::string(VISTREL_SINGLE_DATA) + "/" + kPluginUnderTest + ".argb";
   ASSERT_TRUE(UpdateFixtureIfAsked(path, bytes)) << path;
   EXPECT_EQ(bytes, ReadFixture(path)) << path;
   size_t text = 0;

@@ -3,7 +3,7 @@
 // render must stay inside the handle and the font image.
 #include "FontFiles.h"
 #include "Messages.h"
-#include "SingleFrame.h"
+#include "plugins/frame/EffectFrame.h"
 #include "TestHost.h"
 #include "TextState.h"
 

@@ -1,8 +1,8 @@
 // "Channel Blur": each of the four channels blurred by its own horizontal and vertical amount,
 // with a box or a Gaussian, one channel after another into the same output.
-#include "BlurKernel.h"
+#include "plugins/frame/BlurKernel.h"
 #include "ChannelBlurPasses.h"
-#include "ClassicFrame.h"
+#include "plugins/frame/FilterPass.h"
 
 #include <algorithm>
 
@@ -10,16 +10,13 @@ using namespace classic;
 
 namespace {
 
-const char kName[] = "Channel Blur";
 const char kDescription[] = "Channel Blur softens image detail on multiple independent channels. Vistrel effect plug-in.";
-const int32_t kVersion = PF_VersionWord(1, 0);
 
 enum Param {
   kInput, kType, kLinkVertical, kRedH, kRedV, kGreenH, kGreenV, kBlueH, kBlueV, kAlphaH, kAlphaV, kBlend, kParamCount
 };
 
-PF_Err SetupParams(PF_InData* in_data, PF_OutData* out_data) {
-  ParamAdder p(in_data);
+PF_Err DeclareParams(ParamAdder& p) {
   PF_Err err;
   if ((err = p.Popup("Type of Blur", "Box|Gaussian", 10, 2))) return err;
   if ((err = p.Checkbox("Link Vertical", true))) return err;
@@ -27,7 +24,6 @@ PF_Err SetupParams(PF_InData* in_data, PF_OutData* out_data) {
                            "Blue Vertical", "Alpha Horizontal", "Alpha Vertical"})
     if ((err = p.FixedSlider(name, 0, 1000, 0, 50, 0, 1))) return err;
   if ((err = p.BlendWithOriginal())) return err;
-  out_data->num_params = p.Count() + 1;
   return PF_Err_NONE;
 }
 
@@ -83,7 +79,7 @@ PF_Err GaussianBlurChannel(int channel, PF_InData* in_data, PF_EffectWorld* sour
   return status.error;
 }
 
-PF_Err Render(PF_InData* in_data, PF_ParamList params, PF_EffectWorld* output) {
+PF_Err Render(PF_InData* in_data, PF_OutData*, PF_ParamList params, PF_EffectWorld* output) {
   gInData = in_data;
   PF_EffectWorld* source = &params[kInput]->u.ld;
   const bool link = params[kLinkVertical]->u.bd.value != 0;
@@ -115,15 +111,11 @@ PF_Err Render(PF_InData* in_data, PF_ParamList params, PF_EffectWorld* output) {
   return BlendWithOriginal(in_data, source, output, params[kBlend]->u.fd.value);
 }
 
+constexpr SimpleEffect kEffect{Deliverable("Bandsoften"), kDescription, DeclareParams, Render};
+
 }  // namespace
 
 extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamList params,
-                                     PF_EffectWorld* output, void* extra) {
-  switch (cmd) {
-    case PF_Cmd_ABOUT: return WriteAbout(in_data, out_data, kName, 1, 0, kDescription);
-    case PF_Cmd_GLOBAL_SETUP: GlobalSetup(out_data, kVersion, PF_OutFlag_USE_OUTPUT_EXTENT); return PF_Err_NONE;
-    case PF_Cmd_PARAMS_SETUP: return SetupParams(in_data, out_data);
-    case PF_Cmd_RENDER: return Render(in_data, params, output);
-    default: return PF_Err_NONE;
-  }
+                                     PF_EffectWorld* output, void*) {
+  return Dispatch(kEffect, cmd, in_data, out_data, params, output);
 }

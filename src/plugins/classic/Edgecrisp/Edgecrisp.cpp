@@ -1,30 +1,26 @@
 // "Unsharpen Mask": the chosen channels blurred with a Gaussian into the output, then every
 // channel pushed away from its blur by an amount, differences up to a threshold left alone.
-#include "BlurKernel.h"
-#include "ClassicFrame.h"
-#include "GaussianPass.h"
+#include "plugins/frame/BlurKernel.h"
+#include "plugins/frame/FilterPass.h"
+#include "plugins/frame/GaussianPass.h"
 
 using namespace classic;
 
 namespace {
 
-const char kName[] = "Unsharpen Mask";
 const char kDescription[] = "Unsharp mask increases the contrast in edge areas of an image. Vistrel effect plug-in.";
-const int32_t kVersion = PF_VersionWord(1, 0);
 
 enum Param { kInput, kChannels, kAmount, kLinkVertical, kHorizontal, kVertical, kThreshold, kBlend, kParamCount };
 
-PF_Err SetupParams(PF_InData* in_data, PF_OutData* out_data) {
-  ParamAdder p(in_data);
+PF_Err DeclareParams(ParamAdder& p) {
   PF_Err err;
-  if ((err = p.Popup("Channels", "RGB|RGBA|Red|Green|Blue|Alpha", 10, 1))) return err;
+  if ((err = p.Popup("Channels", kChannels6, kChannels6Choices, 1))) return err;
   if ((err = p.FixedSlider("Amount", 0, 500, 0, 100, 50, 1))) return err;
   if ((err = p.Checkbox("Link Vertical", true))) return err;
   if ((err = p.FixedSlider("Horizontal", 0, 500, 0, 100, 0, 1))) return err;
   if ((err = p.FixedSlider("Vertical", 0, 500, 0, 100, 0, 1))) return err;
   if ((err = p.Slider("Threshold", 0, 255, 0, 255, 0))) return err;
   if ((err = p.BlendWithOriginal())) return err;
-  out_data->num_params = p.Count() + 1;
   return PF_Err_NONE;
 }
 
@@ -55,7 +51,7 @@ PF_Err PF_CALL UnsharpenPixel(void* refcon, int32_t, int32_t, PF_Pixel* in, PF_P
   return PF_Err_NONE;
 }
 
-PF_Err Render(PF_InData* in_data, PF_ParamList params, PF_EffectWorld* output) {
+PF_Err Render(PF_InData* in_data, PF_OutData*, PF_ParamList params, PF_EffectWorld* output) {
   gInData = in_data;
   PF_EffectWorld* input = &params[kInput]->u.ld;
   const float h = float(params[kHorizontal]->u.fd.value / 65536.0);
@@ -94,15 +90,11 @@ PF_Err Render(PF_InData* in_data, PF_ParamList params, PF_EffectWorld* output) {
   return err;
 }
 
+constexpr SimpleEffect kEffect{Deliverable("Edgecrisp"), kDescription, DeclareParams, Render};
+
 }  // namespace
 
 extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamList params,
-                                     PF_EffectWorld* output, void* extra) {
-  switch (cmd) {
-    case PF_Cmd_ABOUT: return WriteAbout(in_data, out_data, kName, 1, 0, kDescription);
-    case PF_Cmd_GLOBAL_SETUP: GlobalSetup(out_data, kVersion, PF_OutFlag_USE_OUTPUT_EXTENT); return PF_Err_NONE;
-    case PF_Cmd_PARAMS_SETUP: return SetupParams(in_data, out_data);
-    case PF_Cmd_RENDER: return Render(in_data, params, output);
-    default: return PF_Err_NONE;
-  }
+                                     PF_EffectWorld* output, void*) {
+  return Dispatch(kEffect, cmd, in_data, out_data, params, output);
 }

@@ -1,7 +1,7 @@
 // "Min/Max": each chosen channel becomes its minimum or maximum over a rectangle around the pixel,
 // separably, with running histograms so the cost does not grow with the radii.
-#include "ClassicFrame.h"
-#include "RankHistogram.h"
+#include "plugins/frame/FilterPass.h"
+#include "plugins/frame/RankHistogram.h"
 
 #include <algorithm>
 
@@ -9,25 +9,21 @@ using namespace classic;
 
 namespace {
 
-const char kName[] = "Min/Max";
 const char kDescription[] =
     "Min/Max assigns each pixel in your clip the minimum or maximum pixel value found within a specified radius. "
     "Vistrel effect plug-in.";
-const int32_t kVersion = PF_VersionWord(1, 0);
 
 enum Param { kInput, kChannel, kOperation, kLinkVertical, kHorizontalRadius, kVerticalRadius, kBlend, kParamCount };
 enum Operation { kMinimum = 1, kMaximum = 2, kMinThenMax = 3, kMaxThenMin = 4 };
 
-PF_Err SetupParams(PF_InData* in_data, PF_OutData* out_data) {
-  ParamAdder p(in_data);
+PF_Err DeclareParams(ParamAdder& p) {
   PF_Err err;
-  if ((err = p.Popup("Channel", "RGB|RGBA|Red|Green|Blue|Alpha", 10, 1))) return err;
+  if ((err = p.Popup("Channel", kChannels6, kChannels6Choices, 1))) return err;
   if ((err = p.Popup("Operation", "Minimum|Maximum|Minimum then Maximum|Maximum then Minimum", 10, 2))) return err;
   if ((err = p.Checkbox("Link vertical", true))) return err;
   if ((err = p.Slider("Horizontal Radius", 0, 32000, 0, 127, 0))) return err;
   if ((err = p.Slider("Vertical Radius", 0, 32000, 0, 127, 0))) return err;
   if ((err = p.BlendWithOriginal())) return err;
-  out_data->num_params = p.Count() + 1;
   return PF_Err_NONE;
 }
 
@@ -52,8 +48,8 @@ PF_Err RankPass(bool horizontal, unsigned mask, const PF_EffectWorld& src, PF_Ef
   for (int line = lineFirst; line < lineLast; ++line) {
     const PF_Err err = gInData->inter.abort(gInData->effect_ref);
     if (err) return err;
-    const uint8_t* s = horizontal ? PixelAt(src, 0, line) : PixelAt(src, line, 0);
-    uint8_t* d = horizontal ? PixelAt(dst, 0, line) : PixelAt(dst, line, 0);
+    const uint8_t* s = horizontal ? BytesAt(src, 0, line) : BytesAt(src, line, 0);
+    uint8_t* d = horizontal ? BytesAt(dst, 0, line) : BytesAt(dst, line, 0);
     for (int b = 0; b < 4; ++b)
       if (mask & (1u << b)) histograms[b].Reset();
     auto add = [&](int q) {
@@ -98,7 +94,7 @@ PF_Err RankFilter(PF_InData* in_data, const PF_EffectWorld& source, PF_EffectWor
   return err;
 }
 
-PF_Err Render(PF_InData* in_data, PF_ParamList params, PF_EffectWorld* output) {
+PF_Err Render(PF_InData* in_data, PF_OutData*, PF_ParamList params, PF_EffectWorld* output) {
   gInData = in_data;
   PF_EffectWorld* source = &params[kInput]->u.ld;
   const uint32_t h = uint32_t(params[kHorizontalRadius]->u.sd.value);
@@ -138,15 +134,11 @@ PF_Err Render(PF_InData* in_data, PF_ParamList params, PF_EffectWorld* output) {
   return BlendWithOriginal(in_data, source, output, params[kBlend]->u.fd.value);
 }
 
+constexpr SimpleEffect kEffect{Deliverable("Extremal"), kDescription, DeclareParams, Render};
+
 }  // namespace
 
 extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamList params,
-                                     PF_EffectWorld* output, void* extra) {
-  switch (cmd) {
-    case PF_Cmd_ABOUT: return WriteAbout(in_data, out_data, kName, 1, 0, kDescription);
-    case PF_Cmd_GLOBAL_SETUP: GlobalSetup(out_data, kVersion, PF_OutFlag_USE_OUTPUT_EXTENT); return PF_Err_NONE;
-    case PF_Cmd_PARAMS_SETUP: return SetupParams(in_data, out_data);
-    case PF_Cmd_RENDER: return Render(in_data, params, output);
-    default: return PF_Err_NONE;
-  }
+                                     PF_EffectWorld* output, void*) {
+  return Dispatch(kEffect, cmd, in_data, out_data, params, output);
 }

@@ -1,7 +1,7 @@
 // "Blur": a box or Gaussian blur, separable, on a chosen set of channels or of YIQ components.
 #include "BlurPasses.h"
-#include "ClassicFrame.h"
-#include "GaussianPass.h"
+#include "plugins/frame/FilterPass.h"
+#include "plugins/frame/GaussianPass.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,17 +10,14 @@ using namespace classic;
 
 namespace {
 
-const char kName[] = "Blur";
 const char kDescription[] = "Blur softens image detail by averaging pixel values.";
-const int32_t kVersion = PF_VersionWord(1, 0);
 
 enum Param { kInput, kType, kChannels, kLinkVertical, kHorizontal, kVertical, kBlend, kParamCount };
 
 // "Channels" values beyond the direct sets.
 enum { kLuminance = 8, kChrominance = 9, kInPhase = 10, kQuadrature = 11 };
 
-PF_Err SetupBlurParams(PF_InData* in_data, PF_OutData* out_data) {
-  ParamAdder p(in_data);
+PF_Err DeclareParams(ParamAdder& p) {
   PF_Err err;
   if ((err = p.Popup("Type of Blur", "Box|Gaussian", 16, 2))) return err;
   if ((err = p.Popup("Channels",
@@ -32,7 +29,6 @@ PF_Err SetupBlurParams(PF_InData* in_data, PF_OutData* out_data) {
   if ((err = p.FixedSlider("Horizontal", 0, 1000, 0, 50, 0, 1))) return err;
   if ((err = p.FixedSlider("Vertical", 0, 1000, 0, 50, 0, 1))) return err;
   if ((err = p.BlendWithOriginal())) return err;
-  out_data->num_params = p.Count() + 1;
   return PF_Err_NONE;
 }
 
@@ -118,7 +114,7 @@ PF_Err GaussianBlurDispatch(PF_InData* in_data, PF_EffectWorld* source, PF_Effec
   return GaussianBlurChannelSet(ChannelSetFromPopup(channels), in_data, source, output, temp, hk, vk);
 }
 
-PF_Err RenderBlur(PF_InData* in_data, PF_ParamList params, PF_EffectWorld* output) {
+PF_Err RenderBlur(PF_InData* in_data, PF_OutData*, PF_ParamList params, PF_EffectWorld* output) {
   gInData = in_data;
   PF_EffectWorld* source = &params[kInput]->u.ld;
   const int32_t type = params[kType]->u.pd.value;
@@ -152,15 +148,11 @@ PF_Err RenderBlur(PF_InData* in_data, PF_ParamList params, PF_EffectWorld* outpu
   return BlendWithOriginal(in_data, source, output, params[kBlend]->u.fd.value);
 }
 
+constexpr SimpleEffect kEffect{Deliverable("blur"), kDescription, DeclareParams, RenderBlur};
+
 }  // namespace
 
 extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamList params,
-                                     PF_EffectWorld* output, void* extra) {
-  switch (cmd) {
-    case PF_Cmd_ABOUT: return WriteAbout(in_data, out_data, kName, 1, 0, kDescription);
-    case PF_Cmd_GLOBAL_SETUP: GlobalSetup(out_data, kVersion, PF_OutFlag_USE_OUTPUT_EXTENT); return PF_Err_NONE;
-    case PF_Cmd_PARAMS_SETUP: return SetupBlurParams(in_data, out_data);
-    case PF_Cmd_RENDER: return RenderBlur(in_data, params, output);
-    default: return PF_Err_NONE;
-  }
+                                     PF_EffectWorld* output, void*) {
+  return Dispatch(kEffect, cmd, in_data, out_data, params, output);
 }

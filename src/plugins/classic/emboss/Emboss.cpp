@@ -1,32 +1,28 @@
 // "Emboss": flat areas become mid grey and edges lighter or darker along a direction.
-#include "ClassicFrame.h"
+#include "plugins/frame/FilterPass.h"
 #include "EmbossKernel.h"
 
 using namespace classic;
 
 namespace {
 
-const char kName[] = "Emboss";
 const char kDescription[] =
     "The Emboss filter creates an embossed image by sharpening the edges of objects in the clip and suppresses "
     "the clip's colors.";
-const int32_t kVersion = PF_VersionWord(1, 0);
 
 enum Param { kInput, kChannels, kDirection, kRelief, kContrast, kBlend, kParamCount };
 
-PF_Err SetupParams(PF_InData* in_data, PF_OutData* out_data) {
-  ParamAdder p(in_data);
+PF_Err DeclareParams(ParamAdder& p) {
   PF_Err err;
-  if ((err = p.Popup("Channels", "RGB|RGBA|Red|Green|Blue|Alpha", 10, 1))) return err;
+  if ((err = p.Popup("Channels", kChannels6, kChannels6Choices, 1))) return err;
   if ((err = p.Angle("Direction", 45))) return err;
   if ((err = p.FixedSlider("Relief", 0, 10, 0, 10, 1, 1))) return err;
   if ((err = p.FixedSlider("Contrast", 0, 32767, 0, 200, 100, 1))) return err;
   if ((err = p.BlendWithOriginal())) return err;
-  out_data->num_params = p.Count() + 1;
   return PF_Err_NONE;
 }
 
-PF_Err EmbossRender(PF_InData* in_data, PF_ParamList params, PF_EffectWorld* output) {
+PF_Err EmbossRender(PF_InData* in_data, PF_OutData*, PF_ParamList params, PF_EffectWorld* output) {
   gInData = in_data;
   FilterStatus status{PF_Err_NONE, in_data};
   PF_EffectWorld* source = &params[kInput]->u.ld;
@@ -48,15 +44,11 @@ PF_Err EmbossRender(PF_InData* in_data, PF_ParamList params, PF_EffectWorld* out
   return BlendWithOriginal(in_data, source, output, params[kBlend]->u.fd.value);
 }
 
+constexpr SimpleEffect kEffect{Deliverable("emboss"), kDescription, DeclareParams, EmbossRender};
+
 }  // namespace
 
 extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamList params,
-                                     PF_EffectWorld* output, void* extra) {
-  switch (cmd) {
-    case PF_Cmd_ABOUT: return WriteAbout(in_data, out_data, kName, 1, 0, kDescription);
-    case PF_Cmd_GLOBAL_SETUP: GlobalSetup(out_data, kVersion, PF_OutFlag_USE_OUTPUT_EXTENT); return PF_Err_NONE;
-    case PF_Cmd_PARAMS_SETUP: return SetupParams(in_data, out_data);
-    case PF_Cmd_RENDER: return EmbossRender(in_data, params, output);
-    default: return PF_Err_NONE;
-  }
+                                     PF_EffectWorld* output, void*) {
+  return Dispatch(kEffect, cmd, in_data, out_data, params, output);
 }

@@ -43,7 +43,7 @@ void EmbossSpan(const uint8_t* rowY, uint8_t* outRow, const SpanTaps& taps, int 
                               double(w[kB10]) * r[kB10][intptr_t(x + dc[kB10]) * 4 + b] +
                               double(w[kB01]) * r[kB01][intptr_t(x + dc[kB01]) * 4 + b] +
                               double(w[kB11]) * r[kB11][intptr_t(x + dc[kB11]) * 4 + b];
-      out[b] = ClampToByte(float(127.5 + forward - backward));
+      out[b] = RoundToByte(float(127.5 + forward - backward));
     }
   }
 }

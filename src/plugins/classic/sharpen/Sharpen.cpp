@@ -1,7 +1,7 @@
 // "Sharpen": out = (1 + 4a) x in - 4a x blur, blur being the [1 2 1]/4 smoothing along rows and
 // then columns, as a horizontal smoothing pass and a vertical combining pass.
-#include "BlurKernel.h"
-#include "ClassicFrame.h"
+#include "plugins/frame/BlurKernel.h"
+#include "plugins/frame/FilterPass.h"
 
 #include <algorithm>
 
@@ -9,19 +9,15 @@ using namespace classic;
 
 namespace {
 
-const char kName[] = "Sharpen";
 const char kDescription[] = "Sharpen increases the contrast of the color edges in an image. Vistrel effect plug-in.";
-const int32_t kVersion = PF_VersionWord(1, 0);
 
 enum Param { kInput, kChannels, kAmount, kBlend, kParamCount };
 
-PF_Err SetupParams(PF_InData* in_data, PF_OutData* out_data) {
-  ParamAdder p(in_data);
+PF_Err DeclareParams(ParamAdder& p) {
   PF_Err err;
-  if ((err = p.Popup("Channels", "RGB|RGBA|Red|Green|Blue|Alpha", 10, 1))) return err;
+  if ((err = p.Popup("Channels", kChannels6, kChannels6Choices, 1))) return err;
   if ((err = p.FixedSlider("Amount", 0, 4000, 0, 100, 0, 1))) return err;
   if ((err = p.BlendWithOriginal())) return err;
-  out_data->num_params = p.Count() + 1;
   return PF_Err_NONE;
 }
 
@@ -54,8 +50,8 @@ void SharpenHorizontalPass(const PF_EffectWorld& src, PF_EffectWorld& dst, const
   for (int y = R.top; y < R.bottom; ++y) {
     if (CheckAbort(status)) return;
     for (int j = R.left; j < R.right; ++j) {
-      const uint8_t* sp = PixelAt(src, j, y);
-      uint8_t* dp = PixelAt(dst, j, y);
+      const uint8_t* sp = BytesAt(src, j, y);
+      uint8_t* dp = BytesAt(dst, j, y);
       for (int b = 0; b < 4; ++b) {
         if (!(Mask & (1u << b))) {
           dp[b] = sp[b];
@@ -64,7 +60,7 @@ void SharpenHorizontalPass(const PF_EffectWorld& src, PF_EffectWorld& dst, const
         double t = 0.0;
         for (int k = 0; k < 3; ++k) {
           const int col = j - 1 + k;
-          if (col >= S.left && col < S.right) t += double(smoothing.weights[k]) * PixelAt(src, col, y)[b];
+          if (col >= S.left && col < S.right) t += double(smoothing.weights[k]) * BytesAt(src, col, y)[b];
         }
         dp[b] = t < 0.0 ? 0 : t > 255.0 ? 255 : uint8_t(t + 0.5);
       }
@@ -78,8 +74,8 @@ void SharpenVerticalPass(const PF_EffectWorld& src, PF_EffectWorld& dst, const P
   for (int x = R.left; x < R.right; ++x) {
     if (CheckAbort(status)) return;
     for (int i = R.top; i < R.bottom; ++i) {
-      const uint8_t* sp = PixelAt(src, x, i);
-      uint8_t* dp = PixelAt(dst, x, i);
+      const uint8_t* sp = BytesAt(src, x, i);
+      uint8_t* dp = BytesAt(dst, x, i);
       for (int b = 0; b < 4; ++b) {
         if (!(Mask & (1u << b))) {
           dp[b] = sp[b];
@@ -88,7 +84,7 @@ void SharpenVerticalPass(const PF_EffectWorld& src, PF_EffectWorld& dst, const P
         double u = 0.0;
         for (int m = 0; m < 3; ++m) {
           const int row = i - 1 + m;
-          if (row >= S.top && row < S.bottom) u += double(k.sharpening.weights[m]) * PixelAt(src, x, row)[b];
+          if (row >= S.top && row < S.bottom) u += double(k.sharpening.weights[m]) * BytesAt(src, x, row)[b];
         }
         // The output still holds the copy of the input made before the passes.
         u += double(k.centre) * dp[b];
@@ -111,7 +107,7 @@ PF_Err SharpenChannels(PF_InData* in_data, PF_EffectWorld* input, PF_EffectWorld
   return status.error;
 }
 
-PF_Err Render(PF_InData* in_data, PF_ParamList params, PF_EffectWorld* output) {
+PF_Err Render(PF_InData* in_data, PF_OutData*, PF_ParamList params, PF_EffectWorld* output) {
   gInData = in_data;
   PF_EffectWorld* input = &params[kInput]->u.ld;
   const float a = float(params[kAmount]->u.fd.value * double(1.5258789e-7f));
@@ -155,15 +151,11 @@ PF_Err Render(PF_InData* in_data, PF_ParamList params, PF_EffectWorld* output) {
   return err;
 }
 
+constexpr SimpleEffect kEffect{Deliverable("sharpen"), kDescription, DeclareParams, Render};
+
 }  // namespace
 
 extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamList params,
-                                     PF_EffectWorld* output, void* extra) {
-  switch (cmd) {
-    case PF_Cmd_ABOUT: return WriteAbout(in_data, out_data, kName, 1, 0, kDescription);
-    case PF_Cmd_GLOBAL_SETUP: GlobalSetup(out_data, kVersion, PF_OutFlag_USE_OUTPUT_EXTENT); return PF_Err_NONE;
-    case PF_Cmd_PARAMS_SETUP: return SetupParams(in_data, out_data);
-    case PF_Cmd_RENDER: return Render(in_data, params, output);
-    default: return PF_Err_NONE;
-  }
+                                     PF_EffectWorld* output, void*) {
+  return Dispatch(kEffect, cmd, in_data, out_data, params, output);
 }

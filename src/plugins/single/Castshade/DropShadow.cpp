@@ -1,6 +1,6 @@
 // Drop Shadow: grows the output at frame set-up, then renders the shadow under the layer.
 #include "ShadowRender.h"
-#include "SingleFrame.h"
+#include "plugins/frame/EffectFrame.h"
 
 namespace {
 
@@ -8,9 +8,9 @@ enum : int { kColor = 1, kOpacity, kDirection, kDistance, kSoftness };
 
 // The notice follows the sentence after a carriage return in this effect.
 constexpr const char* kDescription = "Adds a drop shadow to the image.\r" VISTREL_MAKER_NOTICE;
-constexpr const single::DeliverableInfo& kInfo = single::Deliverable("Castshade");
+constexpr const frame::DeliverableInfo& kInfo = frame::Deliverable("Castshade");
 
-PF_Err Declare(single::ParamAdder& p) {
+PF_Err Declare(frame::ParamAdder& p) {
   if (PF_Err err = p.Color("Shadow Color", PF_Pixel{0, 0, 0, 0})) return err;
   if (PF_Err err = p.FixedSlider("Opacity", 0, 1, 0, 1, 0.5, 0, PF_ValueDisplayFlag_PERCENT)) return err;
   if (PF_Err err = p.Angle("Direction", 130)) return err;
@@ -19,9 +19,9 @@ PF_Err Declare(single::ParamAdder& p) {
 }
 
 shadow::ShadowSettings SettingsOf(PF_ParamList params) {
-  return shadow::ShadowSettings{single::ColorValue(params, kColor), single::FixedValue(params, kOpacity),
-                                single::AngleValue(params, kDirection), single::FixedValue(params, kDistance),
-                                single::FixedValue(params, kSoftness)};
+  return shadow::ShadowSettings{frame::ColorValue(params, kColor), frame::FixedValue(params, kOpacity),
+                                frame::AngleValue(params, kDirection), frame::FixedValue(params, kDistance),
+                                frame::FixedValue(params, kSoftness)};
 }
 
 }  // namespace
@@ -29,16 +29,16 @@ shadow::ShadowSettings SettingsOf(PF_ParamList params) {
 extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamList params,
                                      PF_EffectWorld* output, void*) {
   switch (cmd) {
-    case PF_Cmd_ABOUT: return single::WriteAbout(in_data, out_data, kInfo, kDescription);
-    case PF_Cmd_GLOBAL_SETUP: return single::GlobalSetup(out_data, kInfo);
+    case PF_Cmd_ABOUT: return frame::WriteAbout(in_data, out_data, kInfo, kDescription);
+    case PF_Cmd_GLOBAL_SETUP: return frame::GlobalSetup(out_data, kInfo);
     case PF_Cmd_GLOBAL_SETDOWN: return PF_Err_NONE;
-    case PF_Cmd_PARAMS_SETUP: return single::ParamsSetup(in_data, out_data, Declare);
+    case PF_Cmd_PARAMS_SETUP: return frame::ParamsSetup(in_data, out_data, Declare);
     case PF_Cmd_FRAME_SETUP: {
-      const PF_EffectWorld* input = single::InputWorld(params);
+      const PF_EffectWorld* input = frame::InputWorld(params);
       shadow::ExpandShadowFrame(in_data, out_data, SettingsOf(params), input->width, input->height);
       return PF_Err_NONE;
     }
-    case PF_Cmd_RENDER: return shadow::RenderShadow(in_data, single::InputWorld(params), output, SettingsOf(params));
+    case PF_Cmd_RENDER: return shadow::RenderShadow(in_data, frame::InputWorld(params), output, SettingsOf(params));
     default: return PF_Err_NONE;
   }
 }

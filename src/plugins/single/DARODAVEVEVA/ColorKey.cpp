@@ -1,7 +1,7 @@
 // ColorKey: the distance of each pixel's hue from the key colour's, into alpha.
 #include "HueKey.h"
 #include "MatteRamp.h"
-#include "SingleFrame.h"
+#include "plugins/frame/EffectFrame.h"
 
 namespace {
 
@@ -11,7 +11,7 @@ constexpr const char* kDescription = VISTREL_ABOUT(
     "The Color Key filter allows you to create a matte by keying out all the pixels in your clip that are similar to "
     "a specified color.");
 
-PF_Err Declare(single::ParamAdder& p) {
+PF_Err Declare(frame::ParamAdder& p) {
   if (PF_Err err = p.Color("Color", PF_Pixel{255, 0, 0, 255})) return err;
   if (PF_Err err = p.Slider("Min", 0, 255, 0, 255, 0)) return err;
   if (PF_Err err = p.Slider("Max", 0, 255, 0, 255, 32)) return err;
@@ -22,20 +22,20 @@ PF_Err Declare(single::ParamAdder& p) {
 
 PF_Err Render(PF_InData* in_data, PF_OutData*, PF_ParamList params, PF_EffectWorld* output) {
   keyer::MatteRamp ramp;
-  keyer::BuildMatteRamp(ramp, single::SliderValue(params, kMin), single::SliderValue(params, kMax));
+  keyer::BuildMatteRamp(ramp, frame::SliderValue(params, kMin), frame::SliderValue(params, kMax));
   // Unlike the other keyers, ColorKey inverts when the switch is on: by default pixels near the
   // key hue (distance 0) become transparent.
-  if (single::CheckboxValue(params, kInvert)) keyer::InvertMatteRamp(ramp);
-  keyer::ColorKeyState state{in_data, &ramp, single::PopupValue(params, kMerge), single::PopupValue(params, kView),
-                             keyer::KeyHueOf(in_data, single::ColorValue(params, kColor))};
-  return single::IterateOutput(in_data, single::InputWorld(params), output, &state, keyer::ColorKeyPixel);
+  if (frame::CheckboxValue(params, kInvert)) keyer::InvertMatteRamp(ramp);
+  keyer::ColorKeyState state{in_data, &ramp, frame::PopupValue(params, kMerge), frame::PopupValue(params, kView),
+                             keyer::KeyHueOf(in_data, frame::ColorValue(params, kColor))};
+  return frame::IterateOutput(in_data, frame::InputWorld(params), output, &state, keyer::ColorKeyPixel);
 }
 
-constexpr single::SimpleEffect kEffect{single::Deliverable("DARODAVEVEVA"), kDescription, Declare, Render};
+constexpr frame::SimpleEffect kEffect{frame::Deliverable("DARODAVEVEVA"), kDescription, Declare, Render};
 
 }  // namespace
 
 extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamList params,
                                      PF_EffectWorld* output, void*) {
-  return single::Dispatch(kEffect, cmd, in_data, out_data, params, output);
+  return frame::Dispatch(kEffect, cmd, in_data, out_data, params, output);
 }

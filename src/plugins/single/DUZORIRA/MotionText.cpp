@@ -5,7 +5,7 @@
 #include "EngineErrors.h"
 #include "Messages.h"
 #include "PathControls.h"
-#include "SingleFrame.h"
+#include "plugins/frame/EffectFrame.h"
 #include "TextComposite.h"
 #include "TextDialog.h"
 #include "TextEffect.h"
@@ -19,7 +19,7 @@
 
 namespace {
 
-using namespace single;
+using namespace frame;
 
 constexpr const DeliverableInfo& kInfo = Deliverable("DUZORIRA");
 constexpr PF_ParamFlags kTwirly = PF_ParamFlag_COLLAPSE_TWIRLY;
@@ -61,7 +61,7 @@ static_assert(int(kScrubbers) == int(motiontext::kScrubbersParam) && int(kTextCo
               "the on-screen controls' parameter indices");
 
 PF_Err GlobalSetup(PF_InData* in_data, PF_OutData* out_data) {
-  single::GlobalSetup(out_data, kInfo);
+  frame::GlobalSetup(out_data, kInfo);
   // Without the block parameter set-up fails later; global set-up itself still succeeds.
   if (PF_Handle h = in_data->utils->host_new_handle(kGlobalBytes)) {
     if (void* bytes = in_data->utils->host_lock_handle(h)) {

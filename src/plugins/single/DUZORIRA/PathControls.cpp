@@ -1,15 +1,15 @@
 #include "PathControls.h"
 
-#include "ControlEvents.h"
+#include "plugins/frame/ControlEvents.h"
 #include "TextRenderer.h"
-#include "ToolboxGlue.h"
+#include "plugins/frame/ToolboxGlue.h"
 
 #include <cmath>
 #include <cstring>
 
 namespace motiontext {
 
-using single::InEffectControl;
+using frame::InEffectControl;
 
 PathControlPlatform& SystemPathControlPlatform();
 
@@ -85,7 +85,7 @@ PF_Err ApplyPathScrubberDrag(PF_InData* in_data, PF_ParamList params, PF_EventEx
     PF_Fixed points[8];
     if (click.continue_refcon[0] == kScrubMove) {
       int32_t dx, dy;
-      single::ScrubMoveDelta(dh, dv, mods, &dx, &dy);
+      frame::ScrubMoveDelta(dh, dv, mods, &dx, &dy);
       for (int i = 0; i < 8; i += 2) {
         points[i] = PF_Fixed(state->points[i] + double(dx) * 256);
         points[i + 1] = PF_Fixed(state->points[i + 1] + double(dy) * 256);
@@ -123,7 +123,7 @@ PF_Err TrackPathScrubberDrag(PF_InData* in_data, PF_ParamList params, PF_EventEx
   if ((click.modifiers & PF_Mod_OPTION_KEY) || click.last_time) return ApplyPathScrubberDrag(in_data, params, event);
   const PF_ContextRecord* c = Context(event);
   bool tracking = true;
-  while (tracking && single::GlueStillDown()) {
+  while (tracking && frame::GlueStillDown()) {
     int32_t packed = 0;
     if (PF_Err err = in_data->utils->get_event_platform_data(in_data->effect_ref, c ? c->cgrafptr : nullptr,
                                                              PF_EventPlatData_MOUSE, &packed))

@@ -1,6 +1,6 @@
 // Replace Color: select the colours near a key colour, then recolour, key or show the selection.
 #include "RecolorRender.h"
-#include "SingleFrame.h"
+#include "plugins/frame/EffectFrame.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ constexpr const char* kDescription = VISTREL_ABOUT(
     "The Replace Color filter replaces one color with another, or keys out the selected color to make those areas "
     "transparent.");
 
-PF_Err DeclareRecolorParams(single::ParamAdder& p) {
+PF_Err DeclareRecolorParams(frame::ParamAdder& p) {
   // Two items, ten declared choices: the host takes the items from the text.
   if (PF_Err err = p.Popup("View", "Corrected Layer|Color Correction Mask", 10, 1)) return err;
   if (PF_Err err = p.Checkbox("Key Selection", false)) return err;
@@ -41,15 +41,15 @@ PF_Err DeclareRecolorParams(single::ParamAdder& p) {
 }
 
 PF_Err Render(PF_InData* in_data, PF_OutData*, PF_ParamList params, PF_EffectWorld* output) {
-  const recolor::RecolorSettings settings{single::ColorValue(params, kKeyColor),
-                                          single::FixedValue(params, kHueTol),
-                                          single::FixedValue(params, kLightTol),
-                                          single::FixedValue(params, kSatTol),
-                                          single::FixedValue(params, kSoftness),
-                                          single::CheckboxValue(params, kInvert),
-                                          single::AngleValue(params, kHueTransform),
-                                          single::FixedValue(params, kLightTransform),
-                                          single::FixedValue(params, kSatTransform)};
+  const recolor::RecolorSettings settings{frame::ColorValue(params, kKeyColor),
+                                          frame::FixedValue(params, kHueTol),
+                                          frame::FixedValue(params, kLightTol),
+                                          frame::FixedValue(params, kSatTol),
+                                          frame::FixedValue(params, kSoftness),
+                                          frame::CheckboxValue(params, kInvert),
+                                          frame::AngleValue(params, kHueTransform),
+                                          frame::FixedValue(params, kLightTransform),
+                                          frame::FixedValue(params, kSatTransform)};
   // Built on the heap would cost an allocation per frame; the tables are under 2 KB.
   recolor::RecolorState state{};
   PF_Pixel key{0, settings.key.red, settings.key.green, settings.key.blue};
@@ -60,17 +60,17 @@ PF_Err Render(PF_InData* in_data, PF_OutData*, PF_ParamList params, PF_EffectWor
   recolor::BuildSelectionTables(state);
 
   PF_IteratePixelFunc fn = recolor::RecolorPixel;
-  if (single::PopupValue(params, kView) == kViewMask) fn = recolor::SelectionMaskPixel;
-  else if (single::CheckboxValue(params, kKeySelection)) fn = recolor::SelectionAlphaPixel;
-  return single::IterateAndBlend(in_data, params, output, &state, fn, kBlend);
+  if (frame::PopupValue(params, kView) == kViewMask) fn = recolor::SelectionMaskPixel;
+  else if (frame::CheckboxValue(params, kKeySelection)) fn = recolor::SelectionAlphaPixel;
+  return frame::IterateAndBlend(in_data, params, output, &state, fn, kBlend);
 }
 
-constexpr single::SimpleEffect kEffect{single::Deliverable("Huesubstitute"), kDescription, DeclareRecolorParams,
+constexpr frame::SimpleEffect kEffect{frame::Deliverable("Huesubstitute"), kDescription, DeclareRecolorParams,
                                        Render};
 
 }  // namespace
 
 extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamList params,
                                      PF_EffectWorld* output, void*) {
-  return single::Dispatch(kEffect, cmd, in_data, out_data, params, output);
+  return frame::Dispatch(kEffect, cmd, in_data, out_data, params, output);
 }

@@ -1,10 +1,10 @@
 // "Brightness and Contrast": red, green and blue through one 256-entry table built from a
 // brightness offset and a contrast slope about the middle of the range; alpha kept.
-#include "SingleFrame.h"
+#include "plugins/frame/EffectFrame.h"
 
 namespace {
 
-using namespace single;
+using namespace frame;
 
 constexpr const DeliverableInfo& kInfo = Deliverable("Lumaspread");
 constexpr const char* kDescription = VISTREL_ABOUT(

@@ -12,12 +12,12 @@ PF_Err Render(PF_InData* in_data, PF_OutData*, PF_ParamList params, PF_EffectWor
   return keyer::RenderScreenKey(in_data, params, output, keyer::GreenScreenKeyPixel, true);
 }
 
-constexpr single::SimpleEffect kEffect{single::Deliverable("ORVFGREENKEY"), kDescription,
+constexpr frame::SimpleEffect kEffect{frame::Deliverable("ORVFGREENKEY"), kDescription,
                                        keyer::DeclareScreenKeyParams<kSpillName>, Render};
 
 }  // namespace
 
 extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamList params,
                                      PF_EffectWorld* output, void*) {
-  return single::Dispatch(kEffect, cmd, in_data, out_data, params, output);
+  return frame::Dispatch(kEffect, cmd, in_data, out_data, params, output);
 }

@@ -1,11 +1,11 @@
 // "Color Balance (RGB)": an offset added to each of red, green and blue, limited to 0..255.
-#include "SingleFrame.h"
+#include "plugins/frame/EffectFrame.h"
 
 #include <initializer_list>
 
 namespace {
 
-using namespace single;
+using namespace frame;
 
 constexpr const DeliverableInfo& kInfo = Deliverable("Primarytrim");
 constexpr const char* kDescription = VISTREL_ABOUT(

@@ -2,17 +2,17 @@
 // Scrubbers control in the effect window.
 #include "QuadWarp.h"
 #include "Scrubbers.h"
-#include "SingleFrame.h"
+#include "plugins/frame/EffectFrame.h"
 
 #include <cstring>
 
 namespace {
 
-constexpr const single::DeliverableInfo& kInfo = single::Deliverable("Quadwarp");
+constexpr const frame::DeliverableInfo& kInfo = frame::Deliverable("Quadwarp");
 constexpr const char* kDescription =
     "Warps a rectangular image to a convex quadrilateral (or the inverse). \r\r" VISTREL_MAKER_NOTICE;
 
-PF_Err Declare(single::ParamAdder& p) {
+PF_Err Declare(frame::ParamAdder& p) {
   using namespace quadwarp;
   if (PF_Err err = p.NoData("Scrubbers", PF_PUI_CONTROL, 256, 40, PF_ParamFlag_SUPERVISE)) return err;
   PF_CustomUIInfo ui;
@@ -31,7 +31,7 @@ PF_Err Declare(single::ParamAdder& p) {
 quadwarp::Corners LayerCorners(PF_ParamList params, double ox, double oy) {
   quadwarp::Corners c;
   for (int i = 0; i < 4; ++i) {
-    const PF_FixedPoint p = single::PointValue(params, quadwarp::kTopLeft + i);
+    const PF_FixedPoint p = frame::PointValue(params, quadwarp::kTopLeft + i);
     c.v[2 * i] = p.x / 65536.0 + ox;
     c.v[2 * i + 1] = p.y / 65536.0 + oy;
   }
@@ -41,11 +41,11 @@ quadwarp::Corners LayerCorners(PF_ParamList params, double ox, double oy) {
 PF_Err QuadwarpRender(PF_InData* in_data, PF_ParamList params, PF_EffectWorld* output) {
   const quadwarp::Corners corners = LayerCorners(params, in_data->output_origin_x, in_data->output_origin_y);
   const bool draft = in_data->quality == PF_Quality_LO;
-  const PF_EffectWorld* input = single::InputWorld(params);
-  if (single::CheckboxValue(params, quadwarp::kInverse))
+  const PF_EffectWorld* input = frame::InputWorld(params);
+  if (frame::CheckboxValue(params, quadwarp::kInverse))
     return quadwarp::WarpQuadToRect(in_data, input, output, corners, !draft);
   return quadwarp::WarpRectToQuad(in_data, input, output, corners,
-                                  single::FixedValue(params, quadwarp::kPerspective) / 65536.0, draft);
+                                  frame::FixedValue(params, quadwarp::kPerspective) / 65536.0, draft);
 }
 
 }  // namespace
@@ -53,12 +53,12 @@ PF_Err QuadwarpRender(PF_InData* in_data, PF_ParamList params, PF_EffectWorld* o
 extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamList params,
                                      PF_EffectWorld* output, void* extra) {
   switch (cmd) {
-    case PF_Cmd_ABOUT: return single::WriteAbout(in_data, out_data, kInfo, kDescription);
-    case PF_Cmd_GLOBAL_SETUP: return single::GlobalSetup(out_data, kInfo);
-    case PF_Cmd_PARAMS_SETUP: return single::ParamsSetup(in_data, out_data, Declare);
+    case PF_Cmd_ABOUT: return frame::WriteAbout(in_data, out_data, kInfo, kDescription);
+    case PF_Cmd_GLOBAL_SETUP: return frame::GlobalSetup(out_data, kInfo);
+    case PF_Cmd_PARAMS_SETUP: return frame::ParamsSetup(in_data, out_data, Declare);
     case PF_Cmd_FRAME_SETUP:
       // Inverse keeps the input's size.
-      if (!single::CheckboxValue(params, quadwarp::kInverse))
+      if (!frame::CheckboxValue(params, quadwarp::kInverse))
         quadwarp::QuadFrameSetup(in_data, out_data, LayerCorners(params, 0, 0));
       return PF_Err_NONE;
     case PF_Cmd_RENDER: return QuadwarpRender(in_data, params, output);

@@ -12,13 +12,13 @@ uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 }  // namespace
 
 // The platform's own answers (ScrubberPlatform_win32.cpp, or the stubs below).
-bool PlatformLoadBitmap(single::OffscreenBitmap& bitmap, int32_t id);
+bool PlatformLoadBitmap(frame::OffscreenBitmap& bitmap, int32_t id);
 ScrubberKeys PlatformKeys();
-void PlatformText(single::OffscreenBitmap& readout, const char* line1, const char* line2);
+void PlatformText(frame::OffscreenBitmap& readout, const char* line1, const char* line2);
 
 void SetScrubberPlatformSource(ScrubberPlatformSource* source) { gSource = source; }
 
-bool DecodeBitmapResource(const uint8_t* bytes, size_t size, single::OffscreenBitmap& bitmap) {
+bool DecodeBitmapResource(const uint8_t* bytes, size_t size, frame::OffscreenBitmap& bitmap) {
   constexpr size_t kHeader = 40, kPalette = 1024;
   if (!bytes || size < kHeader) return false;
   const int32_t width = int32_t(Le32(bytes + 4)), height = int32_t(Le32(bytes + 8));
@@ -49,21 +49,21 @@ bool DecodeBitmapResource(const uint8_t* bytes, size_t size, single::OffscreenBi
   return true;
 }
 
-bool LoadBitmapResource(single::OffscreenBitmap& bitmap, int32_t id) {
+bool LoadBitmapResource(frame::OffscreenBitmap& bitmap, int32_t id) {
   return gSource ? gSource->LoadBitmap(bitmap, id) : PlatformLoadBitmap(bitmap, id);
 }
 
 ScrubberKeys ReadScrubberKeys() { return gSource ? gSource->Keys() : PlatformKeys(); }
 
-void DrawReadoutText(single::OffscreenBitmap& readout, const char* line1, const char* line2) {
+void DrawReadoutText(frame::OffscreenBitmap& readout, const char* line1, const char* line2) {
   if (gSource) gSource->Text(readout, line1, line2);
   else PlatformText(readout, line1, line2);
 }
 
 #if !defined(_WIN32)
-bool PlatformLoadBitmap(single::OffscreenBitmap&, int32_t) { return false; }
+bool PlatformLoadBitmap(frame::OffscreenBitmap&, int32_t) { return false; }
 ScrubberKeys PlatformKeys() { return ScrubberKeys{false, false, false}; }
-void PlatformText(single::OffscreenBitmap&, const char*, const char*) {}
+void PlatformText(frame::OffscreenBitmap&, const char*, const char*) {}
 #endif
 
 }  // namespace quadwarp

@@ -4,7 +4,7 @@
 // unless a test installs sources of its own.
 #pragma once
 
-#include "OffscreenBitmap.h"
+#include "plugins/frame/OffscreenBitmap.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,10 +15,10 @@ namespace quadwarp {
 // 1024 palette bytes and rows of the width rounded up to 4; at 24 bits rows of 3 x width rounded up
 // to 4; bottom-up). Width and height must be 1 to 1000 and every row must be there. 8-bit pixels
 // become grey of their index (the palette is not consulted). False on any failure.
-bool DecodeBitmapResource(const uint8_t* bytes, size_t size, single::OffscreenBitmap& bitmap);
+bool DecodeBitmapResource(const uint8_t* bytes, size_t size, frame::OffscreenBitmap& bitmap);
 
 // The bitmap resource id of the plug-in's own module into the bitmap.
-bool LoadBitmapResource(single::OffscreenBitmap& bitmap, int32_t id);
+bool LoadBitmapResource(frame::OffscreenBitmap& bitmap, int32_t id);
 
 struct ScrubberKeys {
   bool alt, ctrl, shift;
@@ -26,14 +26,14 @@ struct ScrubberKeys {
 ScrubberKeys ReadScrubberKeys();
 
 // The two read-out lines in black on the (already white) read-out, at (18, 5) and (18, 16).
-void DrawReadoutText(single::OffscreenBitmap& readout, const char* line1, const char* line2);
+void DrawReadoutText(frame::OffscreenBitmap& readout, const char* line1, const char* line2);
 
 // Test sources; nullptr restores the platform's.
 struct ScrubberPlatformSource {
   virtual ~ScrubberPlatformSource() = default;
-  virtual bool LoadBitmap(single::OffscreenBitmap& bitmap, int32_t id) = 0;
+  virtual bool LoadBitmap(frame::OffscreenBitmap& bitmap, int32_t id) = 0;
   virtual ScrubberKeys Keys() = 0;
-  virtual void Text(single::OffscreenBitmap& readout, const char* line1, const char* line2) = 0;
+  virtual void Text(frame::OffscreenBitmap& readout, const char* line1, const char* line2) = 0;
 };
 void SetScrubberPlatformSource(ScrubberPlatformSource* source);
 

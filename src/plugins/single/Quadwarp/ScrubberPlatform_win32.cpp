@@ -8,7 +8,7 @@ namespace {
 HINSTANCE gModule = nullptr;
 }  // namespace
 
-bool PlatformLoadBitmap(single::OffscreenBitmap& bitmap, int32_t id) {
+bool PlatformLoadBitmap(frame::OffscreenBitmap& bitmap, int32_t id) {
   HRSRC found = FindResourceA(gModule, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(2));  // RT_BITMAP
   if (!found) return false;
   HGLOBAL loaded = LoadResource(gModule, found);
@@ -24,7 +24,7 @@ ScrubberKeys PlatformKeys() {
   return ScrubberKeys{down(VK_MENU), down(VK_CONTROL), down(VK_SHIFT)};
 }
 
-void PlatformText(single::OffscreenBitmap& readout, const char* line1, const char* line2) {
+void PlatformText(frame::OffscreenBitmap& readout, const char* line1, const char* line2) {
   readout.BeginDraw();
   HDC dc = static_cast<HDC>(readout.GetDC());
   if (dc) {

@@ -1,15 +1,15 @@
 #include "Scrubbers.h"
 
-#include "ControlEvents.h"
-#include "OffscreenBitmap.h"
+#include "plugins/frame/ControlEvents.h"
+#include "plugins/frame/OffscreenBitmap.h"
 #include "ScrubberPlatform.h"
-#include "ToolboxGlue.h"
+#include "plugins/frame/ToolboxGlue.h"
 
 #include <cstring>
 
 namespace quadwarp {
 
-using single::InEffectControl;
+using frame::InEffectControl;
 
 namespace {
 
@@ -32,7 +32,7 @@ void* DeviceContext(PF_InData* in_data, const PF_EventExtra* event) {
 }
 
 void DrawScrubbers(PF_InData* in_data, PF_ParamList params, PF_EventExtra* event) {
-  single::OffscreenBitmap bitmap;
+  frame::OffscreenBitmap bitmap;
   if (!LoadBitmapResource(bitmap, params[kPerspective]->u.fd.value != 0 ? 1000 : 1001)) return;
   const PF_Rect& frame = event->effect_win.current_frame;
   bitmap.CopyToDevice(frame.left, frame.top, DeviceContext(in_data, event));
@@ -44,7 +44,7 @@ PF_FixedPoint& CornerValue(PF_ParamList params, int corner) {
 
 void ShowReadout(PF_InData* in_data, PF_EventExtra* event, int32_t offset, const char* format1, double v1,
                  const char* format2, double v2) {
-  auto* readout = reinterpret_cast<single::OffscreenBitmap*>(event->u.do_click.continue_refcon[2]);
+  auto* readout = reinterpret_cast<frame::OffscreenBitmap*>(event->u.do_click.continue_refcon[2]);
   const PF_Rect& frame = event->effect_win.current_frame;
   if (!readout || frame.left + offset > frame.right) return;
   char line1[64], line2[64];
@@ -60,7 +60,7 @@ void EndDrag(PF_InData* in_data, PF_EventExtra* event) {
   refcon[0] = 0;
   if (PF_Handle h = reinterpret_cast<PF_Handle>(refcon[1])) in_data->utils->host_dispose_handle(h);
   refcon[1] = 0;
-  delete reinterpret_cast<single::OffscreenBitmap*>(refcon[2]);
+  delete reinterpret_cast<frame::OffscreenBitmap*>(refcon[2]);
   refcon[2] = 0;
 }
 
@@ -75,7 +75,7 @@ PF_Err ApplyScrubberDrag(PF_InData* in_data, PF_ParamList params, PF_EventExtra*
     PF_Fixed corners[8];
     if (click.continue_refcon[0] == kDragMove) {
       int32_t dx, dy;
-      single::ScrubMoveDelta(dh, dv, mods, &dx, &dy);
+      frame::ScrubMoveDelta(dh, dv, mods, &dx, &dy);
       for (int i = 0; i < 8; i += 2) {
         corners[i] = state->corners[i] + dx * 256;
         corners[i + 1] = state->corners[i + 1] + dy * 256;
@@ -114,8 +114,8 @@ PF_Err TrackScrubberDrag(PF_InData* in_data, PF_ParamList params, PF_EventExtra*
   void* dc = DeviceContext(in_data, event);
   PF_Err err = PF_Err_NONE;
   bool moved = true, altEnded = false;
-  while (!altEnded && single::GlueStillDown()) {
-    const Point mouse = single::GlueGetMouse(dc);
+  while (!altEnded && frame::GlueStillDown()) {
+    const Point mouse = frame::GlueGetMouse(dc);
     if (mouse.v != click.screen_point.v || mouse.h != click.screen_point.h) {
       click.screen_point.v = mouse.v, click.screen_point.h = mouse.h;
       moved = true;
@@ -150,7 +150,7 @@ PF_Err ClickScrubbers(PF_InData* in_data, PF_ParamList params, PF_EventExtra* ev
   if (click.modifiers & PF_Mod_CMD_CTRL_KEY) return PF_Err_NONE;
 
   click.continue_refcon[2] = 0;
-  auto* readout = new single::OffscreenBitmap;
+  auto* readout = new frame::OffscreenBitmap;
   if (readout->Create(kReadoutWidth, frame.bottom - frame.top)) click.continue_refcon[2] = reinterpret_cast<intptr_t>(readout);
   else delete readout;
   click.send_drag = 1;

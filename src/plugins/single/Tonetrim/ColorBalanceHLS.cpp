@@ -1,11 +1,11 @@
 // "Color Balance (HLS)": turns the hue and pushes saturation and lightness toward their ends.
 // Lightening mixes every channel toward white by l (a floor F = l under the six-sector values),
 // darkening scales toward black; saturation likewise moves toward 1 or toward grey.
-#include "SingleFrame.h"
+#include "plugins/frame/EffectFrame.h"
 
 namespace {
 
-using namespace single;
+using namespace frame;
 
 constexpr const DeliverableInfo& kInfo = Deliverable("Tonetrim");
 constexpr const char* kDescription = VISTREL_ABOUT(

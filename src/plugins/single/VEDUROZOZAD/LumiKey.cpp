@@ -1,7 +1,7 @@
 // LumiKey: the host's luminance of each pixel, into alpha.
 #include "HueKey.h"
 #include "MatteRamp.h"
-#include "SingleFrame.h"
+#include "plugins/frame/EffectFrame.h"
 
 namespace {
 
@@ -10,7 +10,7 @@ enum : int { kMin = 1, kMax, kInvert, kMerge, kView };
 constexpr const char* kDescription =
     VISTREL_ABOUT("LumiKey creates a matte based on the luminance values of an image.");
 
-PF_Err Declare(single::ParamAdder& p) {
+PF_Err Declare(frame::ParamAdder& p) {
   if (PF_Err err = p.Slider("Min", 0, 255, 0, 255, 100)) return err;
   if (PF_Err err = p.Slider("Max", 0, 255, 0, 255, 140)) return err;
   if (PF_Err err = p.Checkbox("Invert Matte", false)) return err;
@@ -20,18 +20,18 @@ PF_Err Declare(single::ParamAdder& p) {
 
 PF_Err RenderLumiKey(PF_InData* in_data, PF_OutData*, PF_ParamList params, PF_EffectWorld* output) {
   keyer::MatteRamp ramp;
-  keyer::BuildMatteRamp(ramp, single::SliderValue(params, kMin), single::SliderValue(params, kMax));
+  keyer::BuildMatteRamp(ramp, frame::SliderValue(params, kMin), frame::SliderValue(params, kMax));
   // Off by default: bright pixels become transparent.
-  if (!single::CheckboxValue(params, kInvert)) keyer::InvertMatteRamp(ramp);
-  keyer::LumiKeyState state{in_data, &ramp, single::PopupValue(params, kMerge), single::PopupValue(params, kView)};
-  return single::IterateOutput(in_data, single::InputWorld(params), output, &state, keyer::LumiKeyPixel);
+  if (!frame::CheckboxValue(params, kInvert)) keyer::InvertMatteRamp(ramp);
+  keyer::LumiKeyState state{in_data, &ramp, frame::PopupValue(params, kMerge), frame::PopupValue(params, kView)};
+  return frame::IterateOutput(in_data, frame::InputWorld(params), output, &state, keyer::LumiKeyPixel);
 }
 
-constexpr single::SimpleEffect kEffect{single::Deliverable("VEDUROZOZAD"), kDescription, Declare, RenderLumiKey};
+constexpr frame::SimpleEffect kEffect{frame::Deliverable("VEDUROZOZAD"), kDescription, Declare, RenderLumiKey};
 
 }  // namespace
 
 extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamList params,
                                      PF_EffectWorld* output, void*) {
-  return single::Dispatch(kEffect, cmd, in_data, out_data, params, output);
+  return frame::Dispatch(kEffect, cmd, in_data, out_data, params, output);
 }

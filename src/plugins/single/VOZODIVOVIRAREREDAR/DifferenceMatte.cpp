@@ -1,6 +1,6 @@
 // Difference Matte: the layer against a clean plate, the difference into alpha.
 #include "DifferenceRender.h"
-#include "SingleFrame.h"
+#include "plugins/frame/EffectFrame.h"
 
 namespace {
 
@@ -8,7 +8,7 @@ enum : int { kMode = 1, kMinTol, kMaxTol, kLayer, kInvert, kMerge, kView };
 
 constexpr const char* kDescription = VISTREL_ABOUT("Create a matte using DifferenceMatte.");
 
-PF_Err Declare(single::ParamAdder& p) {
+PF_Err Declare(frame::ParamAdder& p) {
   if (PF_Err err = p.Popup("Diff Mode", "RGB|HSV", 2, 1)) return err;
   if (PF_Err err = p.Slider("Min Tolerance", 0, 255, 0, 255, 100)) return err;
   if (PF_Err err = p.Slider("Max Tolerance", 0, 255, 0, 255, 140)) return err;
@@ -19,17 +19,17 @@ PF_Err Declare(single::ParamAdder& p) {
 }
 
 PF_Err Render(PF_InData* in_data, PF_OutData*, PF_ParamList params, PF_EffectWorld* output) {
-  const keyer::DifferenceSettings settings{single::PopupValue(params, kMode), single::SliderValue(params, kMinTol),
-                                           single::SliderValue(params, kMaxTol), single::CheckboxValue(params, kInvert),
-                                           single::PopupValue(params, kMerge), single::PopupValue(params, kView)};
-  return keyer::RenderDifferenceMatte(in_data, single::InputWorld(params), output, settings);
+  const keyer::DifferenceSettings settings{frame::PopupValue(params, kMode), frame::SliderValue(params, kMinTol),
+                                           frame::SliderValue(params, kMaxTol), frame::CheckboxValue(params, kInvert),
+                                           frame::PopupValue(params, kMerge), frame::PopupValue(params, kView)};
+  return keyer::RenderDifferenceMatte(in_data, frame::InputWorld(params), output, settings);
 }
 
-constexpr single::SimpleEffect kEffect{single::Deliverable("VOZODIVOVIRAREREDAR"), kDescription, Declare, Render};
+constexpr frame::SimpleEffect kEffect{frame::Deliverable("VOZODIVOVIRAREREDAR"), kDescription, Declare, Render};
 
 }  // namespace
 
 extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamList params,
                                      PF_EffectWorld* output, void*) {
-  return single::Dispatch(kEffect, cmd, in_data, out_data, params, output);
+  return frame::Dispatch(kEffect, cmd, in_data, out_data, params, output);
 }

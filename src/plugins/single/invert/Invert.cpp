@@ -1,10 +1,10 @@
 // "Invert": inverts the components the Channels popup names, either stored bytes or the hue,
 // lightness and saturation or luminance and chrominance the host's colour callbacks compute.
-#include "SingleFrame.h"
+#include "plugins/frame/EffectFrame.h"
 
 namespace {
 
-using namespace single;
+using namespace frame;
 
 constexpr const DeliverableInfo& kInfo = Deliverable("invert");
 constexpr const char* kDescription = VISTREL_ABOUT("This effect inverts the color information of a layer.");

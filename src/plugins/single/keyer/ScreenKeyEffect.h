@@ -4,7 +4,7 @@
 
 #include "MatteRamp.h"
 #include "ScreenKey.h"
-#include "SingleFrame.h"
+#include "plugins/frame/EffectFrame.h"
 
 namespace keyer {
 
@@ -14,7 +14,7 @@ constexpr const char* kMergeItems = "None|Darker|Lighter";
 constexpr const char* kViewItems = "Comp|Matte|Source";
 
 template <const char* SpillName>
-PF_Err DeclareScreenKeyParams(single::ParamAdder& p) {
+PF_Err DeclareScreenKeyParams(frame::ParamAdder& p) {
   if (PF_Err err = p.Slider("Min", 0, 255, 0, 255, 50)) return err;
   if (PF_Err err = p.Slider("Max", 0, 255, 0, 255, 100)) return err;
   if (PF_Err err = p.Checkbox(SpillName, true, "")) return err;
@@ -27,13 +27,13 @@ PF_Err DeclareScreenKeyParams(single::ParamAdder& p) {
 inline PF_Err RenderScreenKey(PF_InData* in_data, PF_ParamList params, PF_EffectWorld* output,
                               PF_IteratePixelFunc fn, bool useExtent) {
   MatteRamp ramp;
-  BuildMatteRamp(ramp, single::SliderValue(params, kMin), single::SliderValue(params, kMax));
+  BuildMatteRamp(ramp, frame::SliderValue(params, kMin), frame::SliderValue(params, kMax));
   // Off by default, so a strong key makes a transparent pixel.
-  if (!single::CheckboxValue(params, kInvert)) InvertMatteRamp(ramp);
-  KeyerRenderState state{&ramp, single::CheckboxValue(params, kSpill) ? 1 : 0, single::PopupValue(params, kMerge),
-                         single::PopupValue(params, kView)};
+  if (!frame::CheckboxValue(params, kInvert)) InvertMatteRamp(ramp);
+  KeyerRenderState state{&ramp, frame::CheckboxValue(params, kSpill) ? 1 : 0, frame::PopupValue(params, kMerge),
+                         frame::PopupValue(params, kView)};
   const PF_Rect& extent = output->extent_hint;
-  return in_data->utils->iterate(in_data, 0, extent.bottom - extent.top, single::InputWorld(params),
+  return in_data->utils->iterate(in_data, 0, extent.bottom - extent.top, frame::InputWorld(params),
                                  useExtent ? &output->extent_hint : nullptr, &state, fn, output);
 }
 

@@ -2,13 +2,13 @@
 // and white point, a gamma and an output black and white point. Every render also gathers the
 // input's histogram into the sequence data, where the drawn "Histogram" control reads it.
 #include "LevelsControl.h"
-#include "SingleFrame.h"
+#include "plugins/frame/EffectFrame.h"
 
 #include <cstring>
 
 namespace {
 
-using namespace single;
+using namespace frame;
 using namespace levels;
 
 constexpr const DeliverableInfo& kInfo = Deliverable("levels");

@@ -1,14 +1,14 @@
 #include "LevelsControl.h"
 
 #include "QuickDraw.h"
-#include "SingleFrame.h"
-#include "ToolboxGlue.h"
+#include "plugins/frame/EffectFrame.h"
+#include "plugins/frame/ToolboxGlue.h"
 
 #include <cstring>
 
 namespace levels {
 
-using single::OffscreenBitmap;
+using frame::OffscreenBitmap;
 
 LevelsControl::LevelsControl() { std::memset(mBars, 0, sizeof mBars); }
 
@@ -33,9 +33,9 @@ void LevelsControl::StoreBars(uint8_t bytes[kSequenceBytes]) const {
 }
 
 void GatherHistogram(PF_InData* in_data, PF_ParamList params, LevelsControl& control) {
-  const PF_EffectWorld& input = *single::InputWorld(params);
+  const PF_EffectWorld& input = *frame::InputWorld(params);
   unsigned mask;  // bytes counted, bit i = byte i (alpha, red, green, blue)
-  switch (single::PopupValue(params, kParamChannels)) {
+  switch (frame::PopupValue(params, kParamChannels)) {
     case 2: mask = 0xF; break;
     case 3: mask = 0x2; break;
     case 4: mask = 0x4; break;
@@ -50,7 +50,7 @@ void GatherHistogram(PF_InData* in_data, PF_ParamList params, LevelsControl& con
     const int32_t bottom = input.extent_hint.bottom > input.height ? input.height : input.extent_hint.bottom;
     const int32_t right = input.extent_hint.right > input.width ? input.width : input.extent_hint.right;
     for (int32_t y = top; y < bottom; ++y) {
-      const uint8_t* p = reinterpret_cast<const uint8_t*>(single::PixelAt(input, left, y));
+      const uint8_t* p = reinterpret_cast<const uint8_t*>(frame::PixelAt(input, left, y));
       for (int32_t x = left; x < right; ++x, p += 4)
         for (int c = 0; c < 4; ++c)
           if (mask & (1u << c)) ++counts[p[c]];
@@ -133,15 +133,15 @@ void* DrawingContext(PF_InData* in_data, const PF_EventExtra& e) {
 }
 
 void RefreshInput(PF_InData* in_data, PF_ParamList params, MarkerStrip& strip) {
-  const int32_t b = single::SliderValue(params, kParamInputBlack), w = single::SliderValue(params, kParamInputWhite);
+  const int32_t b = frame::SliderValue(params, kParamInputBlack), w = frame::SliderValue(params, kParamInputWhite);
   strip.position[0] = b;
   strip.position[1] = w;
-  strip.position[2] = GammaMarkerPosition(in_data, b, w, single::FixedValue(params, kParamGamma));
+  strip.position[2] = GammaMarkerPosition(in_data, b, w, frame::FixedValue(params, kParamGamma));
 }
 
 void RefreshOutput(PF_ParamList params, MarkerStrip& strip) {
-  strip.position[0] = single::SliderValue(params, kParamOutputBlack);
-  strip.position[1] = single::SliderValue(params, kParamOutputWhite);
+  strip.position[0] = frame::SliderValue(params, kParamOutputBlack);
+  strip.position[1] = frame::SliderValue(params, kParamOutputWhite);
 }
 
 // Background and markers, later ones on top.
@@ -218,7 +218,7 @@ PF_Err DrawLevelsControl(PF_InData* in_data, PF_ParamList params, LevelsControl&
   const PF_Err err = DrawHistogram(in_data, control, f, dc);
   if (control.mShowStrips) {
     ShowStrip(in_data, params, control.mInputStrip, true, f, dc);
-    DrawGradientStrip(single::PopupValue(params, kParamChannels), f, dc);
+    DrawGradientStrip(frame::PopupValue(params, kParamChannels), f, dc);
     ShowStrip(in_data, params, control.mOutputStrip, false, f, dc);
   }
   return err;
@@ -248,8 +248,8 @@ bool TrackMarker(PF_InData* in_data, PF_ParamList params, MarkerStrip& strip, bo
   const int param = input ? kInputParams[which] : kOutputParams[which];
   bool handled = false;
   int32_t lastX = 0;
-  while (single::GlueStillDown()) {
-    const ::Point mouse = single::GlueGetMouse(dc);
+  while (frame::GlueStillDown()) {
+    const ::Point mouse = frame::GlueGetMouse(dc);
     if (handled && mouse.h == lastX) continue;
     handled = true;
     lastX = mouse.h;

@@ -7,7 +7,7 @@
 // element's drawing or one drag.
 #pragma once
 
-#include "OffscreenBitmap.h"
+#include "plugins/frame/OffscreenBitmap.h"
 #include "PFInterface.h"
 
 #include <cstddef>
@@ -35,7 +35,7 @@ constexpr int32_t kMaxBar = 64;
 // The grey of the control's backgrounds and the marker colours, 0x00RRGGBB.
 constexpr uint32_t kBackground = 0xC0C0C0, kBlack = 0x000000, kWhite = 0xFFFFFF, kGrey = 0x808080;
 
-struct MarkerStrip : single::OffscreenBitmap {
+struct MarkerStrip : frame::OffscreenBitmap {
   int32_t position[3] = {};  // input: Input Black, Input White, gamma; output: Output Black, Output White
 };
 
@@ -72,6 +72,6 @@ int32_t GammaMarkerPosition(PF_InData* in_data, int32_t inputBlack, int32_t inpu
 double GammaFromMarker(PF_InData* in_data, int32_t p, int32_t b, int32_t w);
 
 // A marker at value a in a strip bitmap.
-void DrawLevelMarker(single::OffscreenBitmap& strip, int32_t a, uint32_t rgb);
+void DrawLevelMarker(frame::OffscreenBitmap& strip, int32_t a, uint32_t rgb);
 
 }  // namespace levels

@@ -2,12 +2,12 @@
 // rectangle around it. The rectangle is taken whole (a median does not separate into passes):
 // one running rank histogram per filtered channel slides along each row, taking in and giving up
 // whole column segments, so a step costs one segment in, one out and a short settle walk.
-#include "RankHistogram.h"
-#include "SingleFrame.h"
+#include "plugins/frame/RankHistogram.h"
+#include "plugins/frame/EffectFrame.h"
 
 namespace {
 
-using namespace single;
+using namespace frame;
 
 constexpr const DeliverableInfo& kInfo = Deliverable("median");
 constexpr const char* kDescription =

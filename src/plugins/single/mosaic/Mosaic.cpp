@@ -2,11 +2,11 @@
 // with one colour: the average of its pixels, or with "Sharp Colors" its centre pixel. Channels
 // the routine does not own pass through. Each block is read once per block row of output and
 // the host's abort is asked once per block row.
-#include "SingleFrame.h"
+#include "plugins/frame/EffectFrame.h"
 
 namespace {
 
-using namespace single;
+using namespace frame;
 
 constexpr const DeliverableInfo& kInfo = Deliverable("mosaic");
 constexpr const char* kDescription = VISTREL_ABOUT(

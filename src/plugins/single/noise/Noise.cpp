@@ -4,11 +4,11 @@
 // The generator is the C run time's linear congruential one, reseeded with "Seed" at every render
 // and drawn in iterate's pixel order, so a frame's noise repeats exactly. With "Channel Noise" off
 // one draw per pixel, made first, serves every component; with it on each component draws afresh.
-#include "SingleFrame.h"
+#include "plugins/frame/EffectFrame.h"
 
 namespace {
 
-using namespace single;
+using namespace frame;
 
 constexpr const DeliverableInfo& kInfo = Deliverable("noise");
 constexpr const char* kDescription = VISTREL_ABOUT("Noise randomly changes the pixel values throughout your clip.");

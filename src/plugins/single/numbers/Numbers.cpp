@@ -3,7 +3,7 @@
 // variant; the text is built anew at every render and replaces the state's sample text.
 #include "EngineErrors.h"
 #include "NumbersFormat.h"
-#include "SingleFrame.h"
+#include "plugins/frame/EffectFrame.h"
 #include "TextComposite.h"
 #include "TextDialog.h"
 #include "TextEffect.h"
@@ -13,7 +13,7 @@
 
 namespace {
 
-using namespace single;
+using namespace frame;
 
 constexpr const DeliverableInfo& kInfo = Deliverable("numbers");
 constexpr PF_ParamFlags kTwirly = PF_ParamFlag_COLLAPSE_TWIRLY;

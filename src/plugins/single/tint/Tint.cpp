@@ -1,11 +1,11 @@
 // "Tint": each colour channel remapped linearly so that 0 goes to the channel's value in one colour
 // and 255 to its value in another, mixed with the unchanged channel by an amount. No blend pass:
 // the amount plays that part.
-#include "SingleFrame.h"
+#include "plugins/frame/EffectFrame.h"
 
 namespace {
 
-using namespace single;
+using namespace frame;
 
 constexpr const DeliverableInfo& kInfo = Deliverable("tint");
 constexpr const char* kDescription = VISTREL_ABOUT("Tint changes the color information of your clip.");

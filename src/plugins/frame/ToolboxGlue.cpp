@@ -1,6 +1,6 @@
-#include "ToolboxGlue.h"
+#include "plugins/frame/ToolboxGlue.h"
 
-namespace single {
+namespace frame {
 
 namespace {
 
@@ -30,4 +30,4 @@ MouseSource& SystemMouseSource() {
 }
 #endif
 
-}  // namespace single
+}  // namespace frame

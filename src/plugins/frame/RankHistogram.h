@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace classic {
+namespace frame {
 
 struct RankHistogram {
   int32_t counts[256];
@@ -46,4 +46,4 @@ struct RankHistogram {
   }
 };
 
-}  // namespace classic
+}  // namespace frame

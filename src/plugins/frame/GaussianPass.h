@@ -17,7 +17,7 @@
 // bytes exactly, and gGaussianRowCap limits them for the tests that prove it.
 #pragma once
 
-#include "BlurKernel.h"
+#include "plugins/frame/BlurKernel.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-// The single-file effect deliverables: what each one's PiPL carries and what its ABOUT and
-// GLOBAL_SETUP answer. One row per deliverable; a plug-in takes its own row with
-// single::Deliverable("name") (a compile-time lookup, so only that row's values end up in its
+// The effect deliverables, classic filters and single-file effects: what each one's PiPL carries
+// and what its ABOUT and GLOBAL_SETUP answer. One row per deliverable; a plug-in takes its own row
+// with frame::Deliverable("name") (a compile-time lookup, so only that row's values end up in its
 // DLL), and the frame tests check every .pipl table and every plug-in's answers against it.
 #pragma once
 
@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-namespace single {
+namespace frame {
 
 // What GLOBAL_SETUP does to out_flags.
 enum class FlagsMode : uint8_t { kOr, kSet, kNone };
@@ -29,6 +29,14 @@ struct DeliverableInfo {
 
 inline constexpr DeliverableInfo kDeliverables[] = {
     // clang-format off
+    // The classic filters (src/plugins/classic/).
+    {"blur", "Blur", "Blur & Sharpen", "Blur", "Blur", 1, 0, 0x80600, 0x80600, 0x40, 0x40, FlagsMode::kOr},
+    {"emboss", "Emboss", "Stylize", "Emboss", "Emboss", 1, 0, 0x80600, 0x80600, 0x40, 0x40, FlagsMode::kOr},
+    {"Extremal", "Min/Max", "Noise", "Min/Max", "Min/Max", 1, 0, 0x80600, 0x80600, 0x40, 0x40, FlagsMode::kOr},
+    {"Bandsoften", "Channel Blur", "Blur & Sharpen", "Channel Blur", "Channel Blur", 1, 0, 0x80600, 0x80600, 0x40, 0x40, FlagsMode::kOr},
+    {"sharpen", "Sharpen", "Blur & Sharpen", "Sharpen", "Sharpen", 1, 0, 0x80600, 0x80600, 0x40, 0x40, FlagsMode::kOr},
+    {"Edgecrisp", "Unsharpen Mask", "Blur & Sharpen", "Unsharpen Mask", "Unsharpen Mask", 1, 0, 0x80600, 0x80600, 0x40, 0x40, FlagsMode::kOr},
+    // The single-file effects (src/plugins/single/).
     {"invert", "Invert", "Image Control", "Invert", "Invert", 1, 0, 0x80600, 0x80600, 0x440, 0x440, FlagsMode::kOr},
     {"Lumaspread", "Brightness and Contrast", "Image Control", "Brightness and Contrast", "Brightness and Contrast", 1, 0, 0x80600, 0x80600, 0x440, 0x440, FlagsMode::kOr},
     {"tint", "Tint", "Color Correct", "Tint", "Tint", 1, 0, 0x80600, 0x80600, 0x440, 0x440, FlagsMode::kOr},
@@ -67,4 +75,4 @@ constexpr const DeliverableInfo& Deliverable(const char* deliverable) {
   throw "unknown deliverable";
 }
 
-}  // namespace single
+}  // namespace frame

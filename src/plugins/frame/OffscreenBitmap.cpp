@@ -1,8 +1,8 @@
-#include "OffscreenBitmap.h"
+#include "plugins/frame/OffscreenBitmap.h"
 
 #include <cstdlib>
 
-namespace single {
+namespace frame {
 
 namespace {
 BitmapCopySink* gSink = nullptr;
@@ -96,4 +96,4 @@ void OffscreenBitmap::PlatformEndDraw() {}
 void OffscreenBitmap::PlatformCopy(int32_t, int32_t, void*) const {}
 #endif
 
-}  // namespace single
+}  // namespace frame

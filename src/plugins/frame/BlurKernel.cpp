@@ -1,4 +1,4 @@
-#include "BlurKernel.h"
+#include "plugins/frame/BlurKernel.h"
 
 namespace classic {
 

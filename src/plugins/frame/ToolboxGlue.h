@@ -13,7 +13,7 @@
 
 #include "MacTypes.h"
 
-namespace single {
+namespace frame {
 
 struct MouseSource {
   virtual ~MouseSource() = default;
@@ -32,4 +32,4 @@ Point GlueGetMouse(void* drawing_context);
 // The left button is still held.
 bool GlueStillDown();
 
-}  // namespace single
+}  // namespace frame

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-namespace single {
+namespace frame {
 
 // The event is for the effect's control area in the effect window.
 inline bool InEffectControl(const PF_EventExtra* event) {
@@ -27,4 +27,4 @@ inline void ScrubMoveDelta(int32_t dh, int32_t dv, int32_t modifiers, int32_t* d
   *dy = y;
 }
 
-}  // namespace single
+}  // namespace frame

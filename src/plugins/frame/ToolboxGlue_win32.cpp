@@ -1,8 +1,8 @@
-#include "ToolboxGlue.h"
+#include "plugins/frame/ToolboxGlue.h"
 
 #include <windows.h>
 
-namespace single {
+namespace frame {
 
 MouseSource& SystemMouseSource() {
   struct Cursor : MouseSource {
@@ -22,4 +22,4 @@ MouseSource& SystemMouseSource() {
   return cursor;
 }
 
-}  // namespace single
+}  // namespace frame

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-namespace single {
+namespace frame {
 
 class OffscreenBitmap;
 
@@ -83,4 +83,4 @@ class OffscreenBitmap {
   int32_t mDraws = 0;
 };
 
-}  // namespace single
+}  // namespace frame

@@ -1,8 +1,8 @@
-#include "OffscreenBitmap.h"
+#include "plugins/frame/OffscreenBitmap.h"
 
 #include <windows.h>
 
-namespace single {
+namespace frame {
 
 namespace {
 BITMAPINFO InfoOf(const BitmapHeaderFields& h) {
@@ -65,4 +65,4 @@ void OffscreenBitmap::PlatformCopy(int32_t x, int32_t y, void* device_context) c
                     mBits, &info, DIB_RGB_COLORS);
 }
 
-}  // namespace single
+}  // namespace frame
