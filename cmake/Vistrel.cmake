@@ -1,6 +1,7 @@
 # Build conventions shared by every target of the tree.
 
 set(VISTREL_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
+cmake_path(SET VISTREL_ROOT_TESTS NORMALIZE ${CMAKE_CURRENT_LIST_DIR}/../tests)
 
 add_library(vistrel_options INTERFACE)
 target_compile_options(vistrel_options INTERFACE
@@ -25,10 +26,15 @@ endif()
 # vistrel_test(NAME n SOURCES ... [LIBS ...] [RESOURCES])
 # One GoogleTest program per module, one CTest entry: a Wine process per case would be far too slow.
 # RESOURCES appends the program's compiled resource file, as the product carries it.
+#
+# GoogleTest's header is precompiled once per build and used by every test source under tests/
+# (sources from src/ compiled into a test program go without it): parsing it took a second or more
+# of every test source's compile.
 function(vistrel_test)
   cmake_parse_arguments(T "RESOURCES" "NAME" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} vistrel_options GTest::gtest GTest::gmock gtest_main)
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} vistrel_options GTest::gtest GTest::gtest_main)
+  vistrel_use_gtest_pch(${T_NAME})
   if(T_RESOURCES)
     vistrel_append_resources(${T_NAME})
   endif()
@@ -38,6 +44,30 @@ function(vistrel_test)
   else()
     set_tests_properties(${T_NAME} PROPERTIES TIMEOUT 600)
   endif()
+endfunction()
+
+# The test programs' precompiled GoogleTest header, made once by a library of no code, with the
+# test programs' flags. A source added to a test program later, outside tests/, should be marked
+# SKIP_PRECOMPILE_HEADERS as these are.
+function(vistrel_use_gtest_pch target)
+  if(NOT TARGET vistrel_gtest_pch)
+    set(stub ${CMAKE_BINARY_DIR}/vistrel_gtest_pch.cpp)
+    if(NOT EXISTS ${stub})
+      file(WRITE ${stub} "")
+    endif()
+    add_library(vistrel_gtest_pch STATIC ${stub})
+    target_link_libraries(vistrel_gtest_pch PRIVATE vistrel_options GTest::gtest)
+    target_precompile_headers(vistrel_gtest_pch PRIVATE <gtest/gtest.h>)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM vistrel_gtest_pch)
+  get_target_property(sources ${target} SOURCES)
+  foreach(source IN LISTS sources)
+    get_filename_component(path ${source} ABSOLUTE)
+    cmake_path(IS_PREFIX VISTREL_ROOT_TESTS "${path}" NORMALIZE in_tests)
+    if(NOT in_tests)
+      set_source_files_properties(${source} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
+  endforeach()
 endfunction()
 
 # vistrel_fuzz(NAME n SOURCES ... [LIBS ...] CORPUS dir)
