@@ -116,6 +116,8 @@ void ReadAsBlock(const uint8_t* data, size_t size, SInt32 byteOrderCode) {
     }
   } catch (const LException&) {
     DisposeHandle(block);  // a failed constructor leaves the block with its caller
+  } catch (const OrvaneException&) {  // a document frame of another version among the tables
+    DisposeHandle(block);
   }
 }
 
