@@ -70,11 +70,12 @@ function(vistrel_use_gtest_pch target)
   endforeach()
 endfunction()
 
-# vistrel_fuzz(NAME n SOURCES ... [LIBS ...] CORPUS dir)
-# With libFuzzer (clang) a real fuzzer; otherwise a replay program that runs the seed corpus and a
-# fixed-seed mutation sweep, registered with CTest on host.
+# vistrel_fuzz(NAME n SOURCES ... [LIBS ...] CORPUS dir-or-file...)
+# With libFuzzer (clang) a real fuzzer; otherwise a replay program that runs the seed corpus (every
+# file of each folder, and each file named) and a fixed-seed mutation sweep, registered with CTest
+# on host.
 function(vistrel_fuzz)
-  cmake_parse_arguments(F "" "NAME;CORPUS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(F "" "NAME" "SOURCES;LIBS;CORPUS" ${ARGN})
   if(CMAKE_CROSSCOMPILING)
     return()
   endif()
@@ -87,6 +88,8 @@ function(vistrel_fuzz)
     add_test(NAME ${F_NAME} COMMAND ${F_NAME} ${F_CORPUS})
   endif()
   target_link_libraries(${F_NAME} PRIVATE ${F_LIBS} vistrel_options)
+  # Includes name their folder under src/ (or tools/ for the build-machine tools).
+  target_include_directories(${F_NAME} PRIVATE ${VISTREL_ROOT}/src ${VISTREL_ROOT}/tools)
 endfunction()
 
 # vistrel_benchmark(NAME n SOURCES ... [LIBS ...]): Google Benchmark targets, host only, run by hand.

@@ -246,7 +246,10 @@ class GraphicPort {
   Rect& Bounds() { return mBounds; }
   const Rect& Bounds() const { return mBounds; }
   void GetBounds(Rect* r) const { *r = mBounds; }
-  void SetBounds(const Rect& r) { mBounds = r; }
+  // Moves the port's coordinates to r, the pixels staying where they are (as SetOrigin): the
+  // engines take the bounds for the pixel map's rectangle, so r must be of the pixel map's size
+  // (paramErr with a message otherwise, and the bounds unchanged); 'nilP' without pixels.
+  void SetBounds(const Rect& r);
 
   // --- Copies (GraphicPortCopy.cpp) ------------------------------------------------------------
   void CopyTo(const GrPortPtr& dest, const Rect& srcRect, const Rect& dstRect, CopyMode mode,

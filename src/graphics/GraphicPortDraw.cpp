@@ -1,6 +1,10 @@
 // The drawing operations of a port: each makes the port current for its Toolbox call (locking the
 // pixels, for writing when it draws) and restores the previous port and device.
 #include "GraphicPort.h"
+
+#include <algorithm>
+#include <cstdio>
+
 #include "LException.h"
 #include "StPortChange.h"
 #include "SystemColors.h"
@@ -52,6 +56,22 @@ void GraphicPort::SetOrigin(SInt16 h, SInt16 v) {
   if (mWorldRecord == nullptr || mColorPort == nullptr) ThrowLException(kNilPointerError);
   InPort(this, kLockRead, [&] { ::SetOrigin(h, v); });
   mBounds = mColorPort->portRect;
+}
+
+void GraphicPort::SetBounds(const Rect& r) {
+  if (mWorldRecord == nullptr || mColorPort == nullptr) ThrowLException(kNilPointerError);
+  const Rect world = (**GetGWorldPixMap(mColorPort)).bounds;
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  const int worldWidth = world.right - world.left, worldHeight = world.bottom - world.top;
+  if (width != worldWidth || height != worldHeight) {
+    Str255 message;
+    const int length = std::snprintf(reinterpret_cast<char*>(message + 1), 255,
+                                     "graphic port: bounds %d by %d, the pixel map is %d by %d", width,
+                                     height, worldWidth, worldHeight);
+    message[0] = UInt8(std::clamp(length, 0, 254));
+    throw LException(paramErr, message);
+  }
+  SetOrigin(r.left, r.top);
 }
 
 void GraphicPort::GetPen(Point* pt) { InPort(this, kLockRead, [&] { ::GetPen(pt); }); }

@@ -4,10 +4,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <system_error>
+
+#include <unistd.h>
 
 #include "AsyncFile.h"
 #include "CacheFile.h"
@@ -27,9 +30,16 @@ void SetUp() {
   static QueuedAsyncFileSystem files;
   SetAsyncFileSystem(&files);
   std::error_code ec;
-  std::string root = (std::filesystem::temp_directory_path(ec) / "vistrel-cache-fuzz").string();
-  std::filesystem::create_directories(root, ec);
-  root += '/';
+  // A folder of this run's own: concurrent runs (parallel jobs, CI and a long run by hand) would
+  // otherwise read and delete each other's cache files.
+  static const std::string folder =
+      (std::filesystem::temp_directory_path(ec) / ("vistrel-cache-fuzz-" + std::to_string(getpid()))).string();
+  std::filesystem::create_directories(folder, ec);
+  std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  });
+  std::string root = folder + '/';
   SetCacheDisks(root, root, 70);
 }
 

@@ -56,20 +56,30 @@ void Mutate(std::vector<uint8_t>& bytes, XorShift64& rng) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s corpus-folder\n", argv[0]);
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s corpus-folder-or-file...\n", argv[0]);
     return 2;
   }
+  // Seeds may lie in several folders (a format's fixtures and the files the program ships) or be
+  // named one by one; the order is fixed, so every run replays the same inputs.
   std::vector<std::filesystem::path> files;
-  std::error_code error;
-  for (std::filesystem::directory_iterator it(argv[1], error), end; !error && it != end;
-       it.increment(error))
-    if (it->is_regular_file()) files.push_back(it->path());
-  if (error) {
-    std::fprintf(stderr, "cannot read %s: %s\n", argv[1], error.message().c_str());
-    return 2;
+  for (int a = 1; a < argc; ++a) {
+    std::error_code error;
+    if (std::filesystem::is_regular_file(argv[a], error)) {
+      files.emplace_back(argv[a]);
+      continue;
+    }
+    std::vector<std::filesystem::path> folder;
+    for (std::filesystem::directory_iterator it(argv[a], error), end; !error && it != end;
+         it.increment(error))
+      if (it->is_regular_file()) folder.push_back(it->path());
+    if (error) {
+      std::fprintf(stderr, "cannot read %s: %s\n", argv[a], error.message().c_str());
+      return 2;
+    }
+    std::sort(folder.begin(), folder.end());
+    files.insert(files.end(), folder.begin(), folder.end());
   }
-  std::sort(files.begin(), files.end());
   if (files.empty()) {
     std::fprintf(stderr, "no corpus files in %s\n", argv[1]);
     return 2;

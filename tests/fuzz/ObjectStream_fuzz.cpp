@@ -1,7 +1,7 @@
 // Reads arbitrary bytes as a stream file (StreamableFileReader) and as a memory block in both byte
 // orders (MemoryReader), creating objects by tag until the data runs out or a frame fails. The
-// registry holds the program's classes and a few that nest, count and hold ranges, so the fuzzer
-// reaches every reader of counts.
+// registry holds the program's classes, the document and project frames, and a few that nest,
+// count and hold ranges, so the fuzzer reaches every reader of counts.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +19,8 @@
 #include "MacMemory.h"
 #include "MemoryReader.h"
 #include "PStrings.h"
+#include "app/project/Project.h"
+#include "app/project/ProjectDoc.h"
 #include "Range.h"
 #include "StreamClassRegistry.h"
 #include "StreamFormat.h"
@@ -61,6 +63,25 @@ class FuzzBag : public StreamableObject {
   std::unique_ptr<StreamableObject> mChild;
 };
 
+// The outer frames of a project file have no creator of their own (the document reads itself into
+// an object it made): these make one, so project files read as objects reach the document, project,
+// bin, bin item and composition readers.
+template <typename T>
+std::unique_ptr<StreamableObject> ReadFrame(T* object, LStream& stream, StreamReader& reader) {
+  std::unique_ptr<StreamableObject> owned(object);
+  object->Read(stream, reader);
+  object->ResolveTree(nullptr, false);
+  return owned;
+}
+
+std::unique_ptr<StreamableObject> ReadDocument(LStream& stream, StreamReader& reader) {
+  return ReadFrame(new ProjectDoc(nullptr, "fuzz.cpj"), stream, reader);
+}
+
+std::unique_ptr<StreamableObject> ReadProject(LStream& stream, StreamReader& reader) {
+  return ReadFrame(new Project, stream, reader);
+}
+
 void Register() {
   static bool done = false;
   if (done) return;
@@ -69,12 +90,15 @@ void Register() {
   RegisterStreamClass('Time', CreateStreamable<FuzzTime>);
   RegisterStreamClass('TimR', CreateStreamable<FuzzRange>);
   RegisterStreamClass('fBag', CreateStreamable<FuzzBag>);
+  RegisterStreamClass(ProjectDoc::kStreamTag, ReadDocument);
+  RegisterStreamClass(Project::kStreamTag, ReadProject);
 }
 
 void ReadAll(StreamReader& reader) {
   try {
     for (int i = 0; i < 64; ++i) std::unique_ptr<StreamableObject> object = reader.ReadNewObject();
   } catch (const LException&) {
+  } catch (const OrvaneException&) {  // a document of a version this program does not read
   }
 }
 
@@ -92,6 +116,8 @@ void ReadAsBlock(const uint8_t* data, size_t size, SInt32 byteOrderCode) {
     }
   } catch (const LException&) {
     DisposeHandle(block);  // a failed constructor leaves the block with its caller
+  } catch (const OrvaneException&) {  // a document frame of another version among the tables
+    DisposeHandle(block);
   }
 }
 

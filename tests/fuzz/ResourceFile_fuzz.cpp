@@ -26,12 +26,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (refNum == kResFileNotOpened) return 0;
 
   volatile unsigned sink = 0;
-  for (SInt16 t = 1; t <= Count1Types(); ++t) {
+  // Counters wider than the counts: both stop at 32,767, where a 16-bit counter never passes.
+  const int types = Count1Types();
+  for (int t = 1; t <= types; ++t) {
     ResType type = 0;
-    Get1IndType(&type, t);
-    SInt16 count = Count1Resources(type);
-    for (SInt16 i = 1; i <= count; ++i) {
-      Handle h = Get1IndResource(type, i);
+    Get1IndType(&type, SInt16(t));
+    const int count = Count1Resources(type);
+    for (int i = 1; i <= count; ++i) {
+      Handle h = Get1IndResource(type, SInt16(i));
       if (!h) continue;
       sink = sink + Touch(h);
       ResID id = 0;

@@ -212,6 +212,27 @@ TEST_F(GrPortPtrTest, ChangePixelFormatKeepsIdentityAndPoolsTheOldWorld) {
   }
 }
 
+// The engines take a port's bounds for its pixel map's rectangle: bounds larger than the pixels
+// let them write past the pixels, so new bounds move the coordinates and keep the size.
+TEST_F(GrPortPtrTest, SetBoundsKeepsTheBoundsOnThePixels) {
+  GrPortPtr port = NewPort(32, 24);
+  try {
+    port->SetBounds(MakeRect(0, 0, 240, 320));
+    ADD_FAILURE() << "bounds larger than the pixels taken";
+  } catch (const LException& e) {
+    EXPECT_EQ(e.GetErrorCode(), paramErr);
+    EXPECT_STREQ(e.what(), "graphic port: bounds 320 by 240, the pixel map is 32 by 24");
+  }
+  Rect bounds = MakeRect(0, 0, 24, 32);
+  EXPECT_TRUE(MacEqualRect(&port->Bounds(), &bounds));
+
+  const Rect moved = MakeRect(10, -5, 34, 27);
+  port->SetBounds(moved);
+  EXPECT_TRUE(MacEqualRect(&port->Bounds(), &moved));
+  EXPECT_TRUE(MacEqualRect(&(**GetGWorldPixMap(port->GetColorPort())).bounds, &moved));
+  port->EraseRect(moved);  // the whole of the new bounds is the whole of the pixels
+}
+
 TEST_F(GrPortPtrTest, SetTagReplacesTheSameKindAtTheBack) {
   GrPortPtr p = NewPort(16, 16);
   p->SetTag(new PortFileTag(nullptr, 0));

@@ -483,8 +483,8 @@ LPopupButton::LPopupButton(const SPaneInfo& info, MessageT valueMessage, ConstSt
                            SInt32 initialItem)
     : LWin32Control(info, valueMessage, 0, 0, 0) {
   std::vector<UInt8> item;
-  const UInt8 length = items != nullptr ? items[0] : 0;
-  for (UInt8 i = 1; i <= length; ++i) {
+  const int length = items != nullptr ? items[0] : 0;
+  for (int i = 1; i <= length; ++i) {  // a counter as narrow as the length never passes 255
     if (items[i] == ';') {
       mItems.push_back(item);
       item.clear();

@@ -4,6 +4,20 @@
 #include <cstdio>
 #include <cstring>
 
+namespace {
+OSErr gCloseFailure = noErr;
+OSErr gReplaceFailure = noErr;
+}  // namespace
+
+void SetFileCloseFailureForTesting(OSErr error) { gCloseFailure = error; }
+void SetFileReplaceFailureForTesting(OSErr error) { gReplaceFailure = error; }
+
+OSErr TakeFileReplaceFailureForTesting() {
+  const OSErr error = gReplaceFailure;
+  gReplaceFailure = noErr;
+  return error;
+}
+
 LFile::LFile() { std::memset(&mSpec, 0, sizeof mSpec); }
 
 LFile::LFile(const FSSpec& spec) : mSpec(spec) {}
@@ -34,6 +48,9 @@ void LFile::CloseDataFork() {
   SInt16 refNum = mDataForkRefNum;
   mDataForkRefNum = 0;
   ThrowIfOSErr(FSClose(refNum));
+  const OSErr injected = gCloseFailure;
+  gCloseFailure = noErr;
+  ThrowIfOSErr(injected);
 }
 
 #ifndef _WIN32
@@ -42,6 +59,7 @@ OSErr ReplaceFileWith(const FSSpec& target, const FSSpec& source) {
   FSSpecToPath(&source, from, sizeof from);
   FSSpecToPath(&target, to, sizeof to);
   if (from[0] == 0 || to[0] == 0) return bdNamErr;
+  if (OSErr injected = TakeFileReplaceFailureForTesting()) return injected;
   if (std::rename(from, to) == 0) return noErr;
   switch (errno) {
     case ENOENT: return fnfErr;

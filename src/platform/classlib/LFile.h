@@ -32,3 +32,11 @@ class LFile {
 // Moves the file at `source` over `target` in one step, replacing what is there; on failure
 // `target` is untouched. Both lie in the same folder, so the move is a rename on one volume.
 OSErr ReplaceFileWith(const FSSpec& target, const FSSpec& source);
+
+// Fault injection for tests of interrupted saves, beside the write limit of LFileStream.h. The next
+// CloseDataFork closes the file and then fails with `error`, as a full disk shows at the close that
+// flushes; the next ReplaceFileWith fails with it and moves nothing. Each fires once; noErr (the
+// default) turns it off. TakeFileReplaceFailureForTesting is ReplaceFileWith's own check.
+void SetFileCloseFailureForTesting(OSErr error);
+void SetFileReplaceFailureForTesting(OSErr error);
+OSErr TakeFileReplaceFailureForTesting();

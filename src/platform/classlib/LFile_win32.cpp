@@ -9,6 +9,7 @@ OSErr ReplaceFileWith(const FSSpec& target, const FSSpec& source) {
   FSSpecToPath(&source, from, sizeof from);
   FSSpecToPath(&target, to, sizeof to);
   if (from[0] == 0 || to[0] == 0) return bdNamErr;
+  if (OSErr injected = TakeFileReplaceFailureForTesting()) return injected;
   if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return noErr;
   switch (GetLastError()) {
     case ERROR_FILE_NOT_FOUND:

@@ -1,6 +1,7 @@
 #include "LView.h"
 
 #include <algorithm>
+#include <iterator>
 
 LView::LView(const SPaneInfo& info) : LPane(info) {}
 
@@ -16,9 +17,10 @@ void LView::AddSubPane(LPane* pane) {
 }
 
 void LView::RemoveSubPane(LPane* pane) {
-  auto it = std::find(mSubPanes.begin(), mSubPanes.end(), pane);
-  if (it == mSubPanes.end()) return;
-  mSubPanes.erase(it);
+  // From the back: a view deletes its panes last first, so teardown stays linear.
+  auto it = std::find(mSubPanes.rbegin(), mSubPanes.rend(), pane);
+  if (it == mSubPanes.rend()) return;
+  mSubPanes.erase(std::next(it).base());
   pane->mSuperView = nullptr;
 }
 

@@ -23,6 +23,12 @@ constexpr SInt16 kFormatVersion = 1;
   throw LException(kViewFormatError, message);
 }
 
+[[noreturn]] void FailDepth(SInt16 depth) {
+  char what[80];
+  std::snprintf(what, sizeof what, "pane depth %d, at most %d allowed", int(depth), int(kMaxViewDepth));
+  Fail(what);
+}
+
 class Reader {
  public:
   Reader(const UInt8* bytes, size_t size) : mBytes(bytes), mSize(size) {}
@@ -96,6 +102,8 @@ std::vector<SViewRecord> ParseViewRecords(const void* bytes, size_t size) {
     if (record.width < 0 || record.height < 0) Fail("negative pane size");
     if (previousDepth < 0 ? record.depth != 0 : (record.depth < 1 || record.depth > previousDepth + 1))
       Fail("pane depth out of order");
+    // Making, finishing and deleting the tree recurse once per level.
+    if (record.depth > kMaxViewDepth) FailDepth(record.depth);
     previousDepth = record.depth;
   }
   if (reader.Remaining() != 0) Fail("bytes after the last pane");

@@ -12,6 +12,9 @@ class LCommander;
 class LWindow;
 
 constexpr ResType kViewResourceType = 'PPob';
+// The deepest pane a view resource may hold (the root is at 0): making, finishing and deleting a
+// tree recurse once per level, and a window nests a handful.
+constexpr SInt16 kMaxViewDepth = 64;
 
 // One pane record, as read.
 struct SViewRecord {

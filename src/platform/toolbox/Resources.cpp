@@ -128,6 +128,9 @@ OSErr ParseFork(const std::vector<UInt8>& fork, std::vector<ResEntry>* entries,
   }
   if (totalRefs * kRefEntrySize > mapLength) return mapReadErr;
 
+  // Items of a well-formed fork do not share bytes either, so together they fit in the data area:
+  // without this, many references to one large item would hand out far more than the file holds.
+  UInt64 totalItemBytes = 0;
   std::vector<ResEntry> table;
   table.reserve(size_t(totalRefs));
   std::vector<ResType> distinct;
@@ -162,6 +165,8 @@ OSErr ParseFork(const std::vector<UInt8>& fork, std::vector<ResEntry>* entries,
       const UInt64 itemLength = ReadBE32(data + item);
       if (item + kDataLengthSize + itemLength > dataLength || itemLength > 0x7FFFFFFF)
         return mapReadErr;
+      totalItemBytes += kDataLengthSize + itemLength;
+      if (totalItemBytes > dataLength) return mapReadErr;
       entry.dataStart = UInt32(dataOffset + item + kDataLengthSize);
       entry.size = UInt32(itemLength);
       table.push_back(std::move(entry));

@@ -55,6 +55,33 @@ bool ReadFileFlavorRecord(const void* buffer, Size size, FileFlavorFields* out) 
   return true;
 }
 
+bool ReadDropFileList(const void* block, size_t size, bool* wide, std::vector<std::vector<UInt16>>* names) {
+  constexpr size_t kHeaderBytes = 20, kWideField = 16;
+  names->clear();
+  *wide = false;
+  if (block == nullptr || size < kHeaderBytes) return false;
+  const auto* bytes = static_cast<const UInt8*>(block);
+  auto le32 = [bytes](size_t at) {
+    return UInt32(bytes[at]) | UInt32(bytes[at + 1]) << 8 | UInt32(bytes[at + 2]) << 16 | UInt32(bytes[at + 3]) << 24;
+  };
+  const size_t first = le32(0);
+  if (first < kHeaderBytes || first > size) return false;
+  *wide = le32(kWideField) != 0;
+  const size_t unit = *wide ? 2 : 1;
+  std::vector<UInt16> name;
+  for (size_t at = first; at + unit <= size; at += unit) {
+    const UInt16 c = *wide ? UInt16(bytes[at] | bytes[at + 1] << 8) : bytes[at];
+    if (c != 0) {
+      name.push_back(c);
+      continue;
+    }
+    if (name.empty()) break;  // the empty name after the last
+    names->push_back(std::move(name));
+    name.clear();
+  }
+  return true;
+}
+
 void CopyFlavorBytes(const void* data, Size dataSize, void* buffer, Size* size) {
   Size n = dataSize < *size ? dataSize : *size;
   if (n < 0) n = 0;

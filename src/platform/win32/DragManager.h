@@ -3,6 +3,9 @@
 // drop target drives the drop areas, and the sender port. The OLE side is OleDragDrop_win32.h.
 #pragma once
 
+#include <cstddef>
+#include <vector>
+
 #include "MacTypes.h"
 #include "QuickDraw.h"
 
@@ -38,6 +41,14 @@ struct FileFlavorFields {
 OSErr FillFileFlavorRecord(const char* path, void* buffer, Size* size);
 // Reads a record back (tests and receivers); false when size is too small.
 bool ReadFileFlavorRecord(const void* buffer, Size size, FileFlavorFields* out);
+
+// The shell's file list of a drop (CF_HDROP's DROPFILES block), as it lies in memory: a 20-byte
+// header whose first little-endian 32-bit word is the offset of the names and whose word at 16 is
+// non-zero when they are UTF-16; then the names, each ended by a zero, and an empty one after the
+// last. Nothing beyond `size` bytes is read: a list whose end is missing ends at the block's end,
+// its unended last name dropped. False (no names) when the header is short or the offset outside
+// the block. Each name comes as its code units (bytes, or UTF-16 units when *wide).
+bool ReadDropFileList(const void* block, size_t size, bool* wide, std::vector<std::vector<UInt16>>* names);
 
 // Copies the start of a flavour's data: min(dataSize, *size) bytes; *size becomes that count.
 void CopyFlavorBytes(const void* data, Size dataSize, void* buffer, Size* size);

@@ -134,18 +134,13 @@ void ReadDragData(DragReference drag, SDragData* out) {
     out->items.push_back(std::move(item));
     return;
   }
-  UInt16 count = 0;
-  DragCountItems(drag, &count);
-  for (UInt16 i = 1; i <= count; ++i) {
-    UInt8 record[kFileFlavorRecordSize];
-    Size size = kFileFlavorRecordSize;
-    FileFlavorFields fields;
-    if (DragGetFlavorData(drag, i, kFlavorTypeHFS, record, &size, 0) != noErr ||
-        !ReadFileFlavorRecord(record, size, &fields))
-      continue;
+  // Every file, past the 16-bit item count too; a path longer than a file record's Pascal string
+  // is left out, as the record would refuse it.
+  for (const std::string& path : DragFilePaths(drag)) {
+    if (path.empty() || path.size() > 255) continue;
     SDragItem item;
     item.flavor = kFlavorFiles;
-    item.data.assign(fields.name + 1, fields.name + 1 + fields.name[0]);
+    item.data.assign(path.begin(), path.end());
     out->items.push_back(std::move(item));
   }
 }

@@ -2,6 +2,7 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 
@@ -36,6 +37,7 @@ class FileList {
   FileList& operator=(const FileList&) = delete;
   bool Have() const { return mHave; }
   HDROP Drop() const { return mDrop; }
+  size_t Size() const { return mDrop ? size_t(GlobalSize(mMedium.hGlobal)) : 0; }
 
  private:
   STGMEDIUM mMedium = {};
@@ -278,11 +280,34 @@ HRESULT TDragDropSource::GiveFeedback(DWORD) { return DRAGDROP_S_USEDEFAULTCURSO
 // ---------------------------------------------------------------------------------------------
 // Drag-Manager-style calls
 
+std::vector<std::string> DragFilePaths(DragReference drag) {
+  std::vector<std::string> paths;
+  FileList files(drag);
+  bool wide = false;
+  std::vector<std::vector<UInt16>> names;
+  if (!ReadDropFileList(files.Drop(), files.Size(), &wide, &names)) return paths;
+  paths.reserve(names.size());
+  for (const std::vector<UInt16>& name : names) {
+    if (!wide) {
+      paths.emplace_back(name.begin(), name.end());
+      continue;
+    }
+    const std::wstring units(name.begin(), name.end());
+    const int bytes = WideCharToMultiByte(CP_ACP, 0, units.data(), int(units.size()), nullptr, 0, nullptr, nullptr);
+    std::string path(size_t(bytes > 0 ? bytes : 0), '\0');
+    if (bytes > 0)
+      WideCharToMultiByte(CP_ACP, 0, units.data(), int(units.size()), &path[0], bytes, nullptr, nullptr);
+    paths.push_back(std::move(path));
+  }
+  return paths;
+}
+
 OSErr DragCountItems(DragReference drag, UInt16* count) {
   UInt16 n = 1;
   {
     FileList files(drag);
-    if (files.Drop()) n = UInt16(DragQueryFileA(files.Drop(), 0xFFFFFFFF, nullptr, 0));
+    // Cut to 16 bits, 65,536 files would count as none.
+    if (files.Drop()) n = UInt16(std::min<UINT>(DragQueryFileA(files.Drop(), 0xFFFFFFFF, nullptr, 0), 0xFFFF));
   }
   if (count) *count = n;
   return noErr;

@@ -14,6 +14,9 @@
 #include <windows.h>
 #include <ole2.h>
 
+#include <string>
+#include <vector>
+
 #include "DragManager.h"
 
 // The window a drop target serves (LWindow implements it).
@@ -111,7 +114,13 @@ class TDragDropSource : public IDropSource {
   LONG mRefCount = 1;
 };
 
-// Drag-Manager-style calls; the drag reference is the drag's IDataObject.
+// Every path of a drag from the shell, in order, in the ANSI code page (none for any other drag):
+// the list is taken once and read in one pass, so a drop of any number of files reads in linear
+// time and never past its block.
+std::vector<std::string> DragFilePaths(DragReference drag);
+
+// Drag-Manager-style calls; the drag reference is the drag's IDataObject. The count is 16 bits, as
+// the Drag Manager's: a drop of more than 65,535 files counts 65,535 (DragFilePaths has them all).
 OSErr DragCountItems(DragReference drag, UInt16* count);
 OSErr DragGetItemReferenceNumber(DragReference drag, UInt16 index, DragItemRef* item);
 OSErr DragGetFlavorType(DragReference drag, DragItemRef item, UInt16 index, FlavorType* type);

@@ -291,6 +291,49 @@ TEST_F(ProjectFile, WriteFailureAtEveryOffsetLeavesTheOldFile) {
   EXPECT_FALSE(doc->IsModified());
 }
 
+// The two failures that come after every byte was written: the close that flushes (where a full
+// disk usually shows) and the move over the old file. Each is reported with its code, leaves the
+// old file and no temporary file, and the next save goes through.
+TEST_F(ProjectFile, FailedCloseOrReplaceIsReportedAndLeavesTheOldFile) {
+  const std::vector<uint8_t> golden = Golden("known-v4.cpj");
+  ProjectDoc *doc = MakeKnownProject();
+  doc->SetFileSpec(dir.Spec("known.cpj"));
+  doc->DoSave();
+  ASSERT_EQ(dir.Read("known.cpj"), golden);
+  auto *more = new Clip();
+  more->SetName("Shot C");
+  doc->GetProject()->AddClip(ClipRef(more));
+  doc->SetModified(true);
+
+  struct Case {
+    const char *what;
+    void (*inject)(OSErr);
+    OSErr error;
+  };
+  const Case cases[] = {
+      {"close, disk full", SetFileCloseFailureForTesting, dskFulErr},
+      {"close, input/output", SetFileCloseFailureForTesting, ioErr},
+      {"replace, permission", SetFileReplaceFailureForTesting, permErr},
+      {"replace, busy", SetFileReplaceFailureForTesting, fBsyErr},
+  };
+  for (const Case &c : cases) {
+    c.inject(c.error);
+    try {
+      doc->DoSave();
+      ADD_FAILURE() << c.what << ": the save reported nothing";
+    } catch (const LException &e) {
+      EXPECT_EQ(e.GetErrorCode(), c.error) << c.what;
+    }
+    c.inject(noErr);
+    EXPECT_EQ(dir.Read("known.cpj"), golden) << c.what;
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("known.cpj.tmp~"))) << c.what;
+    EXPECT_TRUE(doc->IsModified()) << c.what;
+  }
+  doc->DoSave();
+  EXPECT_GT(dir.Read("known.cpj").size(), golden.size());
+  EXPECT_FALSE(doc->IsModified());
+}
+
 // A writer killed outright leaves its temporary file behind: the old file still
 // opens and the next save goes through.
 TEST_F(ProjectFile, ATemporaryFileLeftByAKilledSaveIsHarmless) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -225,6 +226,69 @@ TEST_F(Views, FailureWhileFinishingTakesTheTreeWithIt) {
     EXPECT_EQ(e.GetErrorCode(), kNilPointerError);
   }
   EXPECT_TRUE(backend.WindowsFrontToBack().empty());
+}
+
+// Records in the reader's layout for trees too large to spell out: a view root, then n more panes,
+// each nested in the one before (chain) or all beside each other in the root (flat).
+std::vector<UInt8> ManyRecords(size_t n, bool chain) {
+  std::vector<UInt8> bytes = {0, 1, UInt8((n + 1) >> 8), UInt8(n + 1)};
+  const std::vector<UInt8> root = Record("view", 0);
+  bytes.insert(bytes.end(), root.begin(), root.end());
+  for (size_t i = 1; i <= n; ++i) {
+    const std::vector<UInt8> r = Record(chain ? "view" : "pane", chain ? SInt16(i) : 1);
+    bytes.insert(bytes.end(), r.begin(), r.end());
+  }
+  return bytes;
+}
+
+// Each level recurses while the tree is made, finished and deleted: 16,000 levels overflowed the
+// stack, so a resource deeper than the documented limit is refused before anything is made.
+TEST_F(Views, NestingDeeperThanTheLimitIsRefusedByName) {
+  const std::vector<UInt8> deepest = ManyRecords(size_t(kMaxViewDepth), true);
+  delete UReanimator::CreateFromRecords(UReanimator::ParseViewRecords(deepest.data(), deepest.size()),
+                                        nullptr, nullptr);
+  for (size_t levels : {size_t(kMaxViewDepth) + 1, size_t(16000)}) {
+    const std::vector<UInt8> bytes = ManyRecords(levels, true);
+    try {
+      UReanimator::ParseViewRecords(bytes.data(), bytes.size());
+      ADD_FAILURE() << levels << " levels accepted";
+    } catch (const LException& e) {
+      EXPECT_EQ(e.GetErrorCode(), kViewFormatError);
+      EXPECT_STREQ(e.what(), "view resource: pane depth 65, at most 64 allowed");
+    }
+  }
+}
+
+// The most panes a resource can count, beside each other: each one leaving its view looked for
+// itself from the front, so teardown took minutes; from the back it is linear.
+TEST_F(Views, SixtyFiveThousandChildrenGoInLinearTime) {
+  const std::vector<UInt8> bytes = ManyRecords(65534, false);
+  std::unique_ptr<LPane> root(
+      UReanimator::CreateFromRecords(UReanimator::ParseViewRecords(bytes.data(), bytes.size()), nullptr, nullptr));
+  auto* view = dynamic_cast<LView*>(root.get());
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->GetSubPanes().size(), 65534u);
+  const auto start = std::chrono::steady_clock::now();
+  root.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}
+
+// A popup's item text at the most a length byte holds: a counter as narrow as the length never
+// ended and grew the item list without bound.
+TEST_F(Views, PopupWithTwoHundredFiftyFiveBytesOfItems) {
+  std::string items;
+  for (int i = 0; i < 84; ++i) items += "ab;";
+  items += "cde";
+  ASSERT_EQ(items.size(), 255u);
+  const std::vector<UInt8> bytes = Resource({Record("view", 0), Record("popb", 1, 3, items.c_str())});
+  std::unique_ptr<LPane> root(
+      UReanimator::CreateFromRecords(UReanimator::ParseViewRecords(bytes.data(), bytes.size()), nullptr, nullptr));
+  auto* popup = dynamic_cast<LPopupButton*>(dynamic_cast<LView*>(root.get())->GetSubPanes().at(0));
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(popup->CountItems(), 85);
+  Str255 item;
+  popup->GetItemText(85, item);
+  EXPECT_EQ(Text(item), "cde");
 }
 
 TEST_F(Views, DocumentTreeComesOutWithItsClassesAndFrames) {
@@ -793,7 +857,7 @@ TEST_F(Menus, CommandTableFillsGapsAndFindsItems) {
   EXPECT_EQ(menu.CommandFromIndex(3), 302);
 
   menu.DisableItem(0);
-  for (SInt16 item = 1; item <= menu.CountItems(); ++item) EXPECT_FALSE(menu.IsItemEnabled(item));
+  for (int item = 1; item <= menu.CountItems(); ++item) EXPECT_FALSE(menu.IsItemEnabled(SInt16(item)));
   menu.EnableItem(0);  // does nothing
   EXPECT_FALSE(menu.IsItemEnabled(1));
   menu.EnableItem(1);

@@ -395,6 +395,25 @@ TEST_F(ResourcesTest, DamagedForksFailWithMapReadErr) {
   EXPECT_EQ(ResError(), mapReadErr);
 }
 
+// References of a well-formed fork never share an item. 10,000 of them pointed at one 2 MB item
+// of a 2 MB file would hand out 20 GB of copies; the items' total is bounded by the data area, so
+// such a file is refused, while one item shared by two small references still fits.
+TEST_F(ResourcesTest, ReferencesSharingOneItemAreBoundedByTheDataArea) {
+  std::vector<TestResource> resources = {{kTest, 0, std::vector<uint8_t>(2 << 20, 'x'), ""}};
+  for (ResID id = 1; id <= 10000; ++id) resources.push_back({kTest, id, {}, ""});
+  ForkLayout at;
+  std::vector<uint8_t> fork = BuildFork(resources, &at);
+  ASSERT_NE(Open(fork), kResFileNotOpened) << "the unshared fork opens";
+  for (size_t r = 1; r < at.refEntries.size(); ++r) WriteBE24(&fork[at.refEntries[r] + 5], 0);
+  EXPECT_EQ(Open(fork), kResFileNotOpened);
+  EXPECT_EQ(ResError(), mapReadErr);
+
+  std::vector<uint8_t> small = BuildFork({{kTest, 1, Bytes("shared"), ""}, {kTest, 2, Bytes("spare bytes"), ""}}, &at);
+  WriteBE24(&small[at.refEntries[1] + 5], 0);
+  ASSERT_NE(Open(small), kResFileNotOpened) << ResError();
+  EXPECT_EQ(Contents(Get1Resource(kTest, 2)), "shared");
+}
+
 TEST_F(ResourcesTest, LoadFailsCleanlyWhenMemoryRunsOut) {
   std::vector<uint8_t> big(5000, 'x');
   ASSERT_NE(Open(BuildFork({{kTest, 1, big, ""}})), kResFileNotOpened);

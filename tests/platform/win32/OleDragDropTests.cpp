@@ -74,9 +74,9 @@ struct Areas final : DragTrackingHooks {
   OSErr ReceiveDrag(CGrafPtr, void*, DragReference drag) override {
     if (!current) return -1;
     DragCountItems(drag, &items);
-    for (UInt16 i = 1; i <= items; ++i) {
+    for (UInt32 i = 1; i <= items; ++i) {  // a counter as narrow as the count never passes 65,535
       DragItemRef item = 0;
-      DragGetItemReferenceNumber(drag, i, &item);
+      DragGetItemReferenceNumber(drag, UInt16(i), &item);
       std::vector<UInt8> record(kFileFlavorRecordSize);
       Size size = kFileFlavorRecordSize;
       if (DragGetFlavorData(drag, item, kFlavorTypeHFS, record.data(), &size, 0) != noErr) return -1;
@@ -419,6 +419,68 @@ TEST(DropAreaBridge, AClassLibraryAreaReceivesThePathsOfAShellDrop) {
   DestroyWindow(hwnd);
   SetDragTrackingHooks(nullptr);
   OleUninitialize();
+}
+
+// A drag source that offers one file list and nothing else, answering as the shell does.
+class FileListSource final : public IDataObject {
+ public:
+  explicit FileListSource(HGLOBAL list) : mList(list) {}
+  ~FileListSource() { GlobalFree(mList); }
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
+    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDataObject)) {
+      *object = this;
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE GetData(FORMATETC* format, STGMEDIUM* medium) override {
+    if (format->cfFormat != CF_HDROP || !(format->tymed & TYMED_HGLOBAL)) return DV_E_FORMATETC;
+    const SIZE_T bytes = GlobalSize(mList);
+    HGLOBAL copy = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    std::memcpy(GlobalLock(copy), GlobalLock(mList), bytes);
+    GlobalUnlock(mList);
+    GlobalUnlock(copy);
+    medium->tymed = TYMED_HGLOBAL;
+    medium->hGlobal = copy;
+    medium->pUnkForRelease = nullptr;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE QueryGetData(FORMATETC* format) override {
+    return format->cfFormat == CF_HDROP ? S_OK : DV_E_FORMATETC;
+  }
+  HRESULT STDMETHODCALLTYPE GetCanonicalFormatEtc(FORMATETC*, FORMATETC*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE EnumFormatEtc(DWORD, IEnumFORMATETC**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE DUnadvise(DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE EnumDAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
+
+ private:
+  HGLOBAL mList;
+};
+
+// The drop's item count is 16 bits: cut to it, 65,536 files read as none, and a 16-bit counter up to
+// 65,535 never ended. Every file of both drops arrives, and the 16-bit count stops at 65,535.
+TEST(DropAreaBridge, DropsOfSixtyFiveThousandFilesArriveWhole) {
+  for (size_t count : {size_t(65535), size_t(65536)}) {
+    SCOPED_TRACE(count);
+    std::vector<std::string> files(count);
+    for (size_t i = 0; i < count; ++i) files[i] = "C:\\" + std::to_string(i);
+    FileListSource source(MakeFileList(files));
+    UInt16 items = 0;
+    DragCountItems(&source, &items);
+    EXPECT_EQ(items, 65535);
+    SDragData drag;
+    ReadDragData(&source, &drag);
+    ASSERT_EQ(drag.items.size(), count);
+    const SDragItem& last = drag.items.back();
+    EXPECT_EQ(std::string(last.data.begin(), last.data.end()), files.back());
+    EXPECT_FALSE(drag.fromThisProgram);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,37 @@
+// Takes arbitrary bytes as the WM_COPYDATA block a second start forwards, and splits what the
+// first instance copies from it into the paths it opens, with the token reader's cut to a small
+// buffer too. The paths are checked against the splitter's own rules.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/core/CommandLine.h"
+#include "app/core/SingleInstance.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > (1 << 16)) return 0;
+  const std::string text = ReceiveForwardedCommandLine(data, size);
+  if (text.size() > size || std::memchr(text.data(), 0, text.size()) != nullptr) __builtin_trap();
+  for (const std::string& path : SplitCommandLinePaths(text.c_str())) {
+    if (path.empty() || path.size() > 259) __builtin_trap();
+    volatile size_t sink = MakeAbsolutePath(path).size();
+    (void)sink;
+  }
+  // The sender's side of the same text comes back whole.
+  const std::vector<char> forwarded = MakeForwardedCommandLine(text.c_str());
+  if (ReceiveForwardedCommandLine(forwarded.data(), forwarded.size()) != text) __builtin_trap();
+  // Tokens cut to buffers of 0 to 7 bytes, the size taken from the first byte.
+  char token[8];
+  const SInt32 tokenSize = size ? SInt32(data[0] % 8) : 0;
+  const char* rest = text.c_str();
+  for (int i = 0; i < 64 && *rest != '\0'; ++i) {
+    const char* next = NextCommandLineToken(rest, token, tokenSize);
+    if (tokenSize > 0 && std::strlen(token) >= size_t(tokenSize)) __builtin_trap();
+    if (next == rest) break;
+    rest = next;
+  }
+  return 0;
+}
