@@ -24,8 +24,8 @@ struct HexNumber {
   UInt32 value;
   int digits;
 };
-inline FourCharCode FourCC(OSType code) { return FourCharCode{code}; }
-inline HexNumber Hex(UInt32 value, int digits = 4) { return HexNumber{value, digits}; }
+inline FourCharCode TagText(OSType code) { return FourCharCode{code}; }
+inline HexNumber HexText(UInt32 value, int digits = 4) { return HexNumber{value, digits}; }
 
 // One argument of an error text, whatever its type; made implicitly at the call.
 class ErrorArg {

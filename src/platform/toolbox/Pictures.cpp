@@ -791,7 +791,7 @@ class PicReader {
   enum { kInVersion, kNextOpcode, kInOpcode } mPart = kInVersion;
 
   std::string Where() const {
-    if (mPart == kInOpcode) return ErrorText("opcode {}", Hex(mOpcode)).c_str();
+    if (mPart == kInOpcode) return ErrorText("opcode {}", HexText(mOpcode)).c_str();
     return mPart == kNextOpcode ? "next opcode" : "version";
   }
   bool Short(size_t n) {
@@ -1438,7 +1438,8 @@ bool Player::Run() {
         if (!ReadText(n)) return false;
         break;
       }
-      case pict::kBitsRect: case pict::kBitsRgn: case pict::kPackBitsRect: case pict::kPackBitsRgn: case pict::kDirectBitsRect: case pict::kDirectBitsRgn:
+      case pict::kBitsRect: case pict::kBitsRgn: case pict::kPackBitsRect: case pict::kPackBitsRgn:
+      case pict::kDirectBitsRect: case pict::kDirectBitsRgn:
         if (!Bits(op)) return false;
         break;
       case pict::kShortComment: if (!in.U16(&u)) return false; break;
@@ -1484,7 +1485,7 @@ bool Player::Run() {
           break;
         }
         if (op >= pict::kBkPixPat && op <= pict::kFillPixPat)
-          return in.Fail("picture: pixel pattern opcode {} at offset {}, not read here", Hex(op),
+          return in.Fail("picture: pixel pattern opcode {} at offset {}, not read here", HexText(op),
                          in.Position() - (v2 ? 2 : 1));
         // Reserved opcodes, skipped by their documented lengths.
         if (InRanges(op, pict::kReservedLength16)) {
@@ -1500,7 +1501,7 @@ bool Player::Run() {
           if (!in.Skip(size_t(op >> 8) * 2)) return false;
           break;
         }
-        return in.Fail("picture: unknown opcode {} at offset {}", Hex(op), in.Position() - (v2 ? 2 : 1));
+        return in.Fail("picture: unknown opcode {} at offset {}", HexText(op), in.Position() - (v2 ? 2 : 1));
     }
     if (!in.Ok()) return false;
     (void)guard;
@@ -1524,13 +1525,13 @@ OSErr Play(Player& pl, ErrorText* why) {
       return pictInfoBadErr;
     }
     if (ver != pict::kVersion2) {
-      *why = ErrorText("picture: version 2 word {}, {} expected", Hex(ver), Hex(pict::kVersion2));
+      *why = ErrorText("picture: version 2 word {}, {} expected", HexText(ver), HexText(pict::kVersion2));
       return pictVersionErr;
     }
     pl.v2 = true;
   } else {
-    *why = ErrorText("picture: version {}, {} or {} {} expected", Hex(first), Hex(pict::kVersion1),
-                     Hex(pict::kVersion), Hex(pict::kVersion2));
+    *why = ErrorText("picture: version {}, {} or {} {} expected", HexText(first), HexText(pict::kVersion1),
+                     HexText(pict::kVersion), HexText(pict::kVersion2));
     return pictVersionErr;
   }
   if (pl.Run()) return noErr;

@@ -167,7 +167,7 @@ OSErr ParseFork(const std::vector<UInt8>& fork, std::vector<ResEntry>* entries,
     UInt32 refCount;
     if (!CountFromField(typeEntry + kTypeEntryCount, &refCount, &rawCount))
       return Damaged(why, "resource fork: reference count field {} of type {}, -1 or above allowed", rawCount,
-                     FourCC(ReadBE32(typeEntry + kTypeEntryType)));
+                     TagText(ReadBE32(typeEntry + kTypeEntryType)));
     totalRefs += refCount;
   }
   if (totalRefs * kRefEntrySize > mapLength)
@@ -189,7 +189,7 @@ OSErr ParseFork(const std::vector<UInt8>& fork, std::vector<ResEntry>* entries,
       return Damaged(why,
                      "resource fork: reference list of {} entries of type {} at map offset {} runs past "
                      "the map's {} bytes",
-                     refCount, FourCC(type), refList, mapLength);
+                     refCount, TagText(type), refList, mapLength);
 
     for (UInt32 r = 0; r < refCount; ++r) {
       const UInt8* ref = map + refList + r * kRefEntrySize;
@@ -203,27 +203,27 @@ OSErr ParseFork(const std::vector<UInt8>& fork, std::vector<ResEntry>* entries,
         const UInt64 name = nameList + nameOffset;
         if (name + 1 > mapLength)
           return Damaged(why, "resource fork: name of {} {} at map offset {} past the map's {} bytes",
-                         FourCC(type), entry.id, name, mapLength);
+                         TagText(type), entry.id, name, mapLength);
         const UInt64 nameLength = map[name];
         if (name + 1 + nameLength > mapLength)
           return Damaged(why,
                          "resource fork: name of {} {} of {} bytes at map offset {} runs past the map's {} "
                          "bytes",
-                         FourCC(type), entry.id, nameLength, name, mapLength);
+                         TagText(type), entry.id, nameLength, name, mapLength);
         entry.name.assign(reinterpret_cast<const char*>(map + name + 1), size_t(nameLength));
       }
 
       const UInt64 item = ReadBE24(ref + kRefEntryData);
       if (item + kDataLengthSize > dataLength)
         return Damaged(why, "resource fork: data of {} {} at offset {} past the data area's {} bytes",
-                       FourCC(type), entry.id, item, dataLength);
+                       TagText(type), entry.id, item, dataLength);
       const UInt64 itemLength = ReadBE32(data + item);
       if (itemLength > 0x7FFFFFFF)
-        return Damaged(why, "resource fork: {} {} of {} bytes, at most {} allowed", FourCC(type), entry.id,
+        return Damaged(why, "resource fork: {} {} of {} bytes, at most {} allowed", TagText(type), entry.id,
                        itemLength, 0x7FFFFFFF);
       if (item + kDataLengthSize + itemLength > dataLength)
         return Damaged(why, "resource fork: {} bytes of {} {} at offset {} run past the data area's {} bytes",
-                       itemLength, FourCC(type), entry.id, item, dataLength);
+                       itemLength, TagText(type), entry.id, item, dataLength);
       entry.dataStart = UInt32(dataOffset + item + kDataLengthSize);
       entry.size = UInt32(itemLength);
       table.push_back(std::move(entry));

@@ -36,10 +36,10 @@ TEST(ErrorText, RealsKeepSixDecimalsAtMost) {
 }
 
 TEST(ErrorText, CodesTextAndPlaceholders) {
-  EXPECT_EQ(Text(ErrorText("stream: tag {} where {} belongs", FourCC('ohbX'), FourCC('ohbg'))),
+  EXPECT_EQ(Text(ErrorText("stream: tag {} where {} belongs", TagText('ohbX'), TagText('ohbg'))),
             "stream: tag 'ohbX' where 'ohbg' belongs");
-  EXPECT_EQ(Text(ErrorText("{}", FourCC(0x00010203))), "0x00010203");
-  EXPECT_EQ(Text(ErrorText("picture: opcode {}", Hex(0x12))), "picture: opcode 0x0012");
+  EXPECT_EQ(Text(ErrorText("{}", TagText(0x00010203))), "0x00010203");
+  EXPECT_EQ(Text(ErrorText("picture: opcode {}", HexText(0x12))), "picture: opcode 0x0012");
   EXPECT_EQ(Text(ErrorText("{} in {}", "name", std::string("file"))), "name in file");
   EXPECT_EQ(Text(ErrorText("{}", true)), "true");
   EXPECT_EQ(Text(ErrorText("no arguments {}")), "no arguments {}");
