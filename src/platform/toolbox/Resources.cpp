@@ -182,7 +182,7 @@ OSErr ParseFork(const std::vector<UInt8>& fork, std::vector<ResEntry>* entries,
     const UInt8* typeEntry = map + typeList + kTypeListEntries + t * kTypeEntrySize;
     const ResType type = ReadBE32(typeEntry + kTypeEntryType);
     if (seen.insert(type).second) distinct.push_back(type);
-    UInt32 refCount;
+    UInt32 refCount = 0;
     CountFromField(typeEntry + kTypeEntryCount, &refCount, &rawCount);  // checked above
     const UInt64 refList = typeList + ReadBE16(typeEntry + kTypeEntryRefList);
     if (refList + UInt64(refCount) * kRefEntrySize > mapLength)
