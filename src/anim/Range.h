@@ -68,11 +68,11 @@ class Range : public StreamableObject {
 
   // -1 when empty.
   T GetStart() const {
-    if (mEmpty) ThrowLException(kGenericError);
+    if (mEmpty) ThrowLException(kGenericError, "range: the start of an empty range");
     return mStart;
   }
   T GetEnd() const {
-    if (mEmpty) ThrowLException(kGenericError);
+    if (mEmpty) ThrowLException(kGenericError, "range: the end of an empty range");
     return mEnd;
   }
 
@@ -101,7 +101,7 @@ class Range : public StreamableObject {
 
   // Adds d to both ends (each keeps its own base); -1 when empty.
   void Offset(T d) {
-    if (mEmpty) ThrowLException(kGenericError);
+    if (mEmpty) ThrowLException(kGenericError, "range: offsetting an empty range");
     mStart += d;
     mEnd += d;
   }
@@ -126,7 +126,7 @@ class Range : public StreamableObject {
  private:
   // Both tests, because across bases the comparisons are of doubles.
   void CheckOrder() const {
-    if (mStart > mEnd || mEnd < mStart) ThrowLException(kGenericError);
+    if (mStart > mEnd || mEnd < mStart) ThrowLException(kGenericError, "range: its start lies after its end");
   }
 
   bool mEmpty = true;

@@ -210,7 +210,7 @@ Clip::Clip(const FSSpec& footage, OSType footageType) {
   const size_t cut = mName.find_last_of(kFootageSeparators);
   if (cut != std::string::npos) mName.erase(0, cut + 1);
   OpenFootage(true);
-  if (mFrameRange.empty) ThrowLException(kGenericError);
+  if (mFrameRange.empty) ThrowLException(kGenericError, "clip: footage \"{}\" has no frames", mName);
   const SInt64 n = SInt64(mFrameRange.last) - mFrameRange.first + 1;
   const SInt32 fit = FramesThatFitInBudget(mFullFrameRect, mFrameBounds, PixelFormatDepth(mPixelFormat));
   const SInt64 count = n >= fit ? fit : n;
@@ -254,14 +254,14 @@ void Clip::SetFrameRange(const ClipFrameRange& range) {
 }
 
 void Clip::SetLoadRange(const ClipFrameRange& range) {
-  if (range.empty) ThrowLException(kGenericError);
+  if (range.empty) ThrowLException(kGenericError, "clip: an empty load range");
   mLoadRange = mFrameRange.Contains(range.first) && mFrameRange.Contains(range.last)
                    ? range
                    : mInOutRange.Intersect(mFrameRange);
 }
 
 void Clip::SetInOutRange(const ClipFrameRange& range) {
-  if (range.empty) ThrowLException(kGenericError);
+  if (range.empty) ThrowLException(kGenericError, "clip: an empty in/out range");
   mInOutRange = mFrameRange.Contains(range.first) && mFrameRange.Contains(range.last)
                     ? range
                     : mInOutRange.Intersect(mFrameRange);
@@ -306,12 +306,12 @@ bool Clip::ActiveFootageAvailable() const {
 void Clip::AttachDiskFrameTag(const GrPortPtr& port, SInt32 frame) {
   CacheFilePtr file = GetCacheFile();
   if (!file) return;
-  if (mFrameRange.empty) ThrowLException(kGenericError);
+  if (mFrameRange.empty) ThrowLException(kGenericError, "clip: disk frame tag for frame {} of a clip without frames", frame);
   port->SetTag(new CacheFileTag(file, SInt32(UInt32(frame) - UInt32(mFrameRange.first))));
 }
 
 GrPortPtr Clip::MakeTestCard() {
-  if (mFrameRange.empty) ThrowLException(kGenericError);
+  if (mFrameRange.empty) ThrowLException(kGenericError, "clip: test card of a clip without frames");
   GrPortPtr& card = mFrames[mFrameRange.first];
   if (!card) {
     GrPortPtr port = NewFramePort(0);
@@ -408,7 +408,7 @@ void Clip::MarkAllFramesClean() {
 
 const std::vector<UInt8>& Clip::GetResidentFrameFlags(bool* changed) {
   if (changed) *changed = false;
-  if (mFrameRange.empty) ThrowLException(kGenericError);
+  if (mFrameRange.empty) ThrowLException(kGenericError, "clip: resident frames of a clip without frames");
   const size_t count = size_t(SInt64(mFrameRange.last) - mFrameRange.first + 1);
   if (mResidentFlags.size() != count) mResidentFlags.assign(count, 0);
   for (const auto& entry : mFrames) {
@@ -483,7 +483,7 @@ GrPortPtr Clip::GetStrokeScratchPort() { return ScratchPort(mStrokeScratch); }
 
 SInt16 Clip::LoadFrames(const ClipFrameRange& range, bool* stoppedForDisk) {
   if (stoppedForDisk) *stoppedForDisk = false;
-  if (range.empty) ThrowLException(kGenericError);
+  if (range.empty) ThrowLException(kGenericError, "clip: loading an empty frame range");
   ClipViewerServices& ui = GetClipViewerServices();
   ui.BeginLoadProgress("  " + mName + (mDurudIvoze ? "  SuperCaching Frames" : "  Loading Frames"), range.first,
                        range.last);
@@ -573,7 +573,8 @@ SInt16 Clip::ReadFootageFrame(SInt32 frame, const GrPortPtr& port, bool raw) {
 }
 
 void Clip::SetupFromImporter(const ClipImportInfo& info) {
-  if (info.lastFrame < info.firstFrame) ThrowLException(kGenericError);
+  if (info.lastFrame < info.firstFrame)
+    ThrowLException(kGenericError, "clip import: frames {} to {} run backwards", info.firstFrame, info.lastFrame);
   if (mProxyActive && mProxyMode == kProxyFile) {
     mProxyFootageRect = info.frameRect;
   } else {
@@ -599,7 +600,8 @@ void Clip::SetupFromImporter(const ClipImportInfo& info) {
 }
 
 void Clip::FillImportInfo(ClipImportInfo& info) const {
-  if (mLoadRange.empty || mFrameRange.empty) ThrowLException(kGenericError);
+  if (mLoadRange.empty || mFrameRange.empty)
+    ThrowLException(kGenericError, "clip import: an empty {} range", mFrameRange.empty ? "frame" : "load");
   info.loadFirst = mLoadRange.first;
   info.loadLast = mLoadRange.last;
   info.firstFrame = mFrameRange.first;
@@ -648,7 +650,9 @@ void Clip::ReserveCacheSpace(bool reserve) {
   if (!reserve) return;
   const SInt32 depth = PixelFormatDepth(GetPortPixelFormat());
   const SInt64 rowBytes = (SInt64(RectWidth(mFrameBounds)) * depth + 31) / 32 * 4;
-  if (rowBytes <= 0 || rowBytes > 0x7FFFFFFF) ThrowLException(kGenericError);
+  if (rowBytes <= 0 || rowBytes > 0x7FFFFFFF)
+    ThrowLException(kGenericError, "clip: frames {} pixels wide at {} bits give {} row bytes, 1 to {} allowed",
+                    RectWidth(mFrameBounds), depth, rowBytes, 0x7FFFFFFF);
   WarnIfOverBudget(mFrameBounds, SInt32(rowBytes));
   const SInt32 frames = mFrameRange.empty ? 0 : SInt32(std::min<SInt64>(SInt64(mFrameRange.last) - mFrameRange.first + 1, 0x7FFFFFFF));
   mReservedBytes = CacheFile::ReserveSpace(frames, mFrameBounds, SInt32(rowBytes), mDurudIvoze);
@@ -975,7 +979,8 @@ SInt16 Clip::ReplaceFootage(const FSSpec& fileSpec, OSType fileType) {
     // A range the clip never had (a clip made empty) takes the whole new frame range.
     mLoadRange = load.empty ? mFrameRange : load.Intersect(mFrameRange);
     mInOutRange = inOut.empty ? mFrameRange : inOut.Intersect(mFrameRange);
-    if (mLoadRange.empty || mInOutRange.empty) ThrowLException(kGenericError);
+    if (mLoadRange.empty || mInOutRange.empty)
+      ThrowLException(kGenericError, "clip: new footage leaves the {} range empty", mLoadRange.empty ? "load" : "in/out");
     mCurrentFrame = mFrameRange.Clamp(current);
     mResidentFlags.assign(size_t(SInt64(mFrameRange.last) - mFrameRange.first + 1), 0);
   }
@@ -1016,29 +1021,38 @@ void Clip::ReadShortData(LStream& stream) {
   stream.ReadPString(mFootageSpec.name);
   if (mFootageSpec.name[0] != 0 &&
       !IsSafeStoredPath(reinterpret_cast<const char*>(mFootageSpec.name + 1), mFootageSpec.name[0])) {
-    ThrowLException(kGenericError);
+    ThrowLException(kGenericError, "clip stream: footage path \"{}\" is not a safe stored path",
+                    PStrToStdString(mFootageSpec.name));
   }
   mFootageType = stream.ReadOSType();
   // One frame size: the form has no proxy, so the footage size is the size in memory.
   mFullFrameRect = stream.ReadRect();
   if (mFullFrameRect.bottom < mFullFrameRect.top || mFullFrameRect.right < mFullFrameRect.left)
-    ThrowLException(kGenericError);
+    ThrowLException(kGenericError, "clip stream: frame rect {}, {}, {}, {} is inside out", mFullFrameRect.top,
+                    mFullFrameRect.left, mFullFrameRect.bottom, mFullFrameRect.right);
   mFrameBounds = mFullFrameRect;
   mFrameRange = ReadRange(stream);
   mInOutRange = ReadRange(stream);
   mLoadRange = ReadRange(stream);
   for (const ClipFrameRange* r : {&mFrameRange, &mInOutRange, &mLoadRange})
-    if (!r->empty && r->first > r->last) ThrowLException(kGenericError);
+    if (!r->empty && r->first > r->last)
+      ThrowLException(kGenericError, "clip stream: frame range {} to {} runs backwards", r->first, r->last);
   if (!mFrameRange.empty && SInt64(mFrameRange.last) - mFrameRange.first + 1 > (SInt64(1) << 24))
-    ThrowLException(kGenericError);
+    ThrowLException(kGenericError, "clip stream: {} frames, at most {} allowed",
+                    SInt64(mFrameRange.last) - mFrameRange.first + 1, SInt64(1) << 24);
   mCurrentFrame = stream.ReadInt32();
   const double rate = stream.ReadFloat64();
   // The full form keeps the rate as a time scale over 1000: it must come out at least 1.
-  if (!(rate >= 0.0005 && rate < 2147483.0)) ThrowLException(kGenericError);
+  if (!(rate >= 0.0005 && rate < 2147483.0))
+    ThrowLException(kGenericError, "clip stream: frame rate {}, 0.0005 up to 2,147,483 allowed", rate);
   SetFrameRate(rate);
   mAlphaMode = stream.ReadInt16();
-  if (mAlphaMode < kAlphaStraight || mAlphaMode > kAlphaPremultiply) ThrowLException(kGenericError);
-  if (!mFrameRange.empty && !mFrameRange.Contains(mCurrentFrame)) ThrowLException(kGenericError);
+  if (mAlphaMode < kAlphaStraight || mAlphaMode > kAlphaPremultiply)
+    ThrowLException(kGenericError, "clip stream: alpha mode {}, {} to {} allowed", mAlphaMode, int(kAlphaStraight),
+                    int(kAlphaPremultiply));
+  if (!mFrameRange.empty && !mFrameRange.Contains(mCurrentFrame))
+    ThrowLException(kGenericError, "clip stream: current frame {} outside frames {} to {}", mCurrentFrame,
+                    mFrameRange.first, mFrameRange.last);
   mResidentFlags.assign(mFrameRange.empty ? 0 : size_t(SInt64(mFrameRange.last) - mFrameRange.first + 1), 0);
 }
 

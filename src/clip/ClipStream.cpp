@@ -48,7 +48,8 @@ class RangeObject : public StreamableObject {
     range.empty = s.ReadBoolean();
     range.first = s.ReadInt32();
     range.last = s.ReadInt32();
-    if (!range.empty && range.first > range.last) ThrowLException(kGenericError);
+    if (!range.empty && range.first > range.last)
+      ThrowLException(kGenericError, "clip stream: frame range {} to {} runs backwards", range.first, range.last);
   }
   ClipFrameRange range;
 };
@@ -109,8 +110,10 @@ std::string FolderOf(const FSSpec& file) {
   return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
 }
 
-void CheckRect(const Rect& r) {
-  if (r.bottom < r.top || r.right < r.left) ThrowLException(kGenericError);
+void CheckRect(const Rect& r, const char* field) {
+  if (r.bottom < r.top || r.right < r.left)
+    ThrowLException(kGenericError, "clip stream: {} {}, {}, {}, {} is inside out", field, r.top, r.left, r.bottom,
+                    r.right);
 }
 
 }  // namespace
@@ -160,12 +163,17 @@ bool Clip::ReadFootageReference(LStream& stream, StreamReader& reader, FSSpec& f
   if (alias) {
     const SInt32 count = stream.ReadInt32();
     if (count == -1) return false;
-    if (count < 2 || count > 257 || count > stream.GetLength() - stream.GetMarker()) ThrowLException(kGenericError);
+    if (count < 2 || count > 257 || count > stream.GetLength() - stream.GetMarker())
+      ThrowLException(kGenericError, "clip stream: footage alias of {} bytes, 2 to {} allowed", count,
+                      std::min<SInt64>(257, stream.GetLength() - stream.GetMarker()));
     std::string record(size_t(count), '\0');
     stream.ReadBlock(&record[0], count);
     const UInt8 kind = UInt8(record[0]);
     const size_t length = UInt8(record[1]);
-    if (kind > 1 || length + 2 != record.size()) ThrowLException(kGenericError);
+    if (kind > 1) ThrowLException(kGenericError, "clip stream: footage alias kind {}, 0 or 1 allowed", kind);
+    if (length + 2 != record.size())
+      ThrowLException(kGenericError, "clip stream: footage alias path of {} bytes in a {}-byte record", length,
+                      record.size());
     std::string path = record.substr(2);
     if (kind == 1) {
       FSSpec projectFile{};
@@ -174,7 +182,10 @@ bool Clip::ReadFootageReference(LStream& stream, StreamReader& reader, FSSpec& f
         if (c == '\\') c = kNativeSeparator;
       path = FolderOf(projectFile) + path;
     }
-    if (path.size() > 255 || !IsSafeStoredPath(path.data(), path.size())) ThrowLException(kGenericError);
+    if (path.size() > 255)
+      ThrowLException(kGenericError, "clip stream: footage path of {} bytes, at most 255 allowed", path.size());
+    if (!IsSafeStoredPath(path.data(), path.size()))
+      ThrowLException(kGenericError, "clip stream: footage path \"{}\" is not a safe stored path", path);
     PStrFromCStr(found.name, path.c_str());
     if (!FileExists(found)) return false;  // the destination stays as it was
     fileSpec = found;
@@ -184,7 +195,8 @@ bool Clip::ReadFootageReference(LStream& stream, StreamReader& reader, FSSpec& f
   fileSpec.parID = stream.ReadInt32();
   stream.ReadPString(fileSpec.name);
   if (fileSpec.name[0] != 0 && !IsSafeStoredPath(reinterpret_cast<const char*>(fileSpec.name + 1), fileSpec.name[0]))
-    ThrowLException(kGenericError);
+    ThrowLException(kGenericError, "clip stream: footage file name \"{}\" is not a safe stored path",
+                    PStrToStdString(fileSpec.name));
   return FileExists(fileSpec);
 }
 
@@ -230,7 +242,8 @@ void Clip::WriteData(LStream& s, StreamWriter& w) const {
 }
 
 void Clip::ReadFullData(LStream& s, UInt32 version, StreamReader& r) {
-  if (version != kStreamVersion) ThrowLException(kGenericError);
+  if (version != kStreamVersion)
+    ThrowLException(kGenericError, "clip stream: version {}, {} expected", version, kStreamVersion);
   mID.Read(&s);
   mFileBacked = s.ReadBoolean();
   NameBreakdownObject breakdown;
@@ -243,7 +256,8 @@ void Clip::ReadFullData(LStream& s, UInt32 version, StreamReader& r) {
   r.ReadObject(inOut);
   r.ReadObject(frames);
   if (!frames.range.empty && SInt64(frames.range.last) - frames.range.first + 1 > kMaxClipFrames)
-    ThrowLException(kGenericError);
+    ThrowLException(kGenericError, "clip stream: {} frames, at most {} allowed",
+                    SInt64(frames.range.last) - frames.range.first + 1, kMaxClipFrames);
   mLoadRange = load.range;
   mInOutRange = inOut.range;
   mFrameRange = frames.range;
@@ -252,7 +266,7 @@ void Clip::ReadFullData(LStream& s, UInt32 version, StreamReader& r) {
   mFillColor = s.ReadRGBColor();
   mSetAlphaValue = s.ReadUInt16();
   mFullFrameRect = s.ReadRect();
-  CheckRect(mFullFrameRect);
+  CheckRect(mFullFrameRect, "frame rect");
   mFrameBounds = mFullFrameRect;
   mColorTableID = s.ReadUInt16();
   const PixelFormat footageFormat = PixelFormat(s.ReadUInt32());
@@ -260,7 +274,8 @@ void Clip::ReadFullData(LStream& s, UInt32 version, StreamReader& r) {
   mFootagePixelFormat = PixelFormatForDepth(PixelFormatDepth(footageFormat), PixelFormatIsColor(footageFormat));
   mChannelCount = s.ReadUInt32();
   const UInt32 alphaMode = s.ReadUInt32();
-  if (alphaMode > UInt32(kAlphaPremultiply)) ThrowLException(kGenericError);
+  if (alphaMode > UInt32(kAlphaPremultiply))
+    ThrowLException(kGenericError, "clip stream: alpha mode {}, 0 to {} allowed", alphaMode, int(kAlphaPremultiply));
   mAlphaMode = SInt16(alphaMode);
   mPremultiplyColor = s.ReadRGBColor();
   mInvertAlpha = s.ReadBoolean();
@@ -270,8 +285,11 @@ void Clip::ReadFullData(LStream& s, UInt32 version, StreamReader& r) {
   mTimeScale = s.ReadInt32();
   mFrameDuration = s.ReadInt32();
   mPixelAspect = s.ReadFloat64();
-  if (mTimeScale <= 0 || mFrameDuration <= 0 || !(mPixelAspect > 0.0) || !std::isfinite(mPixelAspect))
-    ThrowLException(kGenericError);
+  if (mTimeScale <= 0) ThrowLException(kGenericError, "clip stream: time scale {}, above 0 allowed", mTimeScale);
+  if (mFrameDuration <= 0)
+    ThrowLException(kGenericError, "clip stream: frame duration {}, above 0 allowed", mFrameDuration);
+  if (!(mPixelAspect > 0.0) || !std::isfinite(mPixelAspect))
+    ThrowLException(kGenericError, "clip stream: pixel aspect {}, a finite number above 0 allowed", mPixelAspect);
   IOTypeObject footageType;
   r.ReadObject(footageType);
   mFootageType = footageType.type;
@@ -279,23 +297,26 @@ void Clip::ReadFullData(LStream& s, UInt32 version, StreamReader& r) {
   if (mFileBacked) mFootageOffline = !ReadFootageReference(s, r, mFootageSpec);
   mProxyActive = s.ReadBoolean();
   mProxyMode = s.ReadUInt32();
-  if (mProxyMode > kProxyNone) ThrowLException(kGenericError);
+  if (mProxyMode > kProxyNone)
+    ThrowLException(kGenericError, "clip stream: proxy mode {}, 0 to {} allowed", mProxyMode, UInt32(kProxyNone));
   mProxyCropRect = s.ReadRect();
-  CheckRect(mProxyCropRect);
+  CheckRect(mProxyCropRect, "proxy crop rect");
   mProxyScale = s.ReadFloat32();
-  if (!(mProxyScale > 0.0f) || !std::isfinite(mProxyScale)) ThrowLException(kGenericError);
+  if (!(mProxyScale > 0.0f) || !std::isfinite(mProxyScale))
+    ThrowLException(kGenericError, "clip stream: proxy scale {}, above 0 allowed", mProxyScale);
   IOTypeObject proxyType;
   r.ReadObject(proxyType);
   mProxyType = proxyType.type;
   mProxyFootageRect = s.ReadRect();
-  CheckRect(mProxyFootageRect);
+  CheckRect(mProxyFootageRect, "proxy footage rect");
   std::memset(&mProxySpec, 0, sizeof mProxySpec);
   mProxyOffline = !ReadFootageReference(s, r, mProxySpec);
   mDurudIvoze = s.ReadBoolean();
   mCacheFile = nullptr;
   OpenFootage(true);
   RemapProxyGeometry();
-  if (s.ReadUInt32() != 0) ThrowLException(kGenericError);  // no tracker reader yet
+  if (UInt32 trackers = s.ReadUInt32(); trackers != 0)  // no tracker reader yet
+    ThrowLException(kGenericError, "clip stream: {} trackers, none can be read yet", trackers);
   mVirtualFrames = s.ReadBoolean();
   SetFieldDominance(s.ReadInt32());
   mResidentFlags.assign(mFrameRange.empty ? 0 : size_t(SInt64(mFrameRange.last) - mFrameRange.first + 1), 0);

@@ -32,7 +32,7 @@ void CompGraph::ReadGraphData(LStream &stream) {
   mBounds = stream.ReadRect();
   mFrameRate = stream.ReadFloat64();
   if (!std::isfinite(mFrameRate) || mFrameRate <= 0)
-    ThrowLException(kGenericError);
+    ThrowLException(kGenericError, "composition stream: frame rate {}, a finite number above 0 allowed", mFrameRate);
 }
 
 CorvaxCompGraph::CorvaxCompGraph() = default;

@@ -53,11 +53,11 @@ OSErr BlurMatte(const GrPortPtr& port, SInt32 r, SInt32 option, bool black) {
   a->CopyTo(b, a->Bounds(), b->Bounds(), kCopyModeDither, nullptr);
   if (port->GetPixelDepth() != 8) {
     auto kernel = black ? gKernels.black32 : gKernels.white32;
-    if (kernel == nullptr) ThrowLException(kGenericError);
+    if (kernel == nullptr) ThrowLException(kGenericError, "blur mattes: no 32-bit {} kernel installed", black ? "black" : "white");
     kernel(a, b, r, option);
   } else {
     auto kernel = black ? gKernels.black8 : gKernels.white8;
-    if (kernel == nullptr) ThrowLException(kGenericError);
+    if (kernel == nullptr) ThrowLException(kGenericError, "blur mattes: no 8-bit {} kernel installed", black ? "black" : "white");
     kernel(a, b, r);
   }
   CopyPixels(b, inner, port, port->Bounds());

@@ -111,10 +111,10 @@ void GraphicPort::AddHolder(GrPortPtr* holder) {
 }
 
 void GraphicPort::Release(GrPortPtr* holder) {
-  if (mRefCount - 1 < 0) ThrowLException(kGenericError);
+  if (mRefCount - 1 < 0) ThrowLException(kGenericError, "graphic port: released with {} references", mRefCount);
   if (holder) {
     auto it = mHolders.find(holder);
-    if (it == mHolders.end()) ThrowLException(kGenericError);
+    if (it == mHolders.end()) ThrowLException(kGenericError, "graphic port: released by a holder it does not have");
     mHolders.erase(it);
   }
   if (--mRefCount == 0) delete this;
@@ -387,11 +387,12 @@ void GraphicPort::AttachWorld(WorldRecord* record) {
 
 void GraphicPort::ChangePixelFormat(PixelFormat format) {
   if (format == mFormat) return;
-  if (mWrapped) ThrowLException(kGenericError);
+  if (mWrapped) ThrowLException(kGenericError, "graphic port: a wrapped port keeps its pixel format {}", int(mFormat));
   GrPortPtr self(this);
   StLockPxls lock(self, kLockRead, kLockWait);
   if (mWorldRecord == nullptr || mColorPort == nullptr) ThrowLException(kNilPointerError);
-  if (mLockCount > 1) ThrowLException(kGenericError);
+  if (mLockCount > 1)
+    ThrowLException(kGenericError, "graphic port: pixel format changed under {} locks, at most 1 allowed", mLockCount);
   GrPortPtr temp;
   NewOffscreen(temp, mBounds, format, 0, 1);
   {

@@ -142,7 +142,7 @@ class GraphicPort {
   SInt32 GetPixelSize() const { return mPixelDepth; }
   // Whole bytes per pixel; -1 below 8 bits, where pixels cannot be addressed by the byte.
   SInt32 GetBytesPerPixel() const {
-    if (mPixelDepth < 8) ThrowLException(kGenericError);
+    if (mPixelDepth < 8) ThrowLException(kGenericError, "graphic port: {}-bit pixels have no whole bytes", mPixelDepth);
     return mPixelDepth >> 3;
   }
   Fixed GetHRes() const { return mHRes; }

@@ -64,7 +64,8 @@ void TransformBlit(const GrPortPtr& src, const GrPortPtr& dst, const Rect& srcRe
     return;
   }
   // Without the engine only its plain copies can be stood in for.
-  if (operation != 200 && operation != 201) ThrowLException(kGenericError);
+  if (operation != 200 && operation != 201)
+    ThrowLException(kGenericError, "transform blit: operation {} needs the transform engine", operation);
   SInt16 qdMode;
   if (IsEngineFormat(src->GetPixelFormat()) && IsEngineFormat(dst->GetPixelFormat()))
     qdMode = operation == 200 ? transparent : srcCopy;

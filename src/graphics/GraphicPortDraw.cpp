@@ -28,7 +28,7 @@ void GraphicPort::GetBackColor(RGBColor* color) { InPort(this, kLockRead, [&] { 
 void GraphicPort::OpColor(const RGBColor& color) { InPort(this, kLockRead, [&] { ::OpColor(&color); }); }
 
 void GraphicPort::PenSize(UInt32 size) {
-  if (size == 0) ThrowLException(kGenericError);
+  if (size == 0) ThrowLException(kGenericError, "graphic port: pen size 0, above 0 allowed");
   InPort(this, kLockRead, [&] { ::PenSize(SInt16(size), SInt16(size)); });
   mPenWidth = SInt32(size);
 }
@@ -174,12 +174,15 @@ void GraphicPort::DrawTextInBox(ConstStr255Param text, const Rect& box, SInt32 a
       case kAlignLeft: just = teFlushDefault; break;
       case kAlignRight: just = teFlushRight; break;
       case kAlignCenter: just = teCenter; break;
-      default: ThrowLException(kGenericError);
+      default: ThrowLException(kGenericError, "graphic port: text alignment {}, {} to {} allowed", alignment,
+                               int(kAlignLeft), int(kAlignCenter));
     }
     InPort(this, kLockWrite, [&] { TETextBox(text + 1, text[0], &box, just); });
     return;
   }
-  if (alignment < kAlignLeft || alignment > kAlignCenter) ThrowLException(kGenericError);
+  if (alignment < kAlignLeft || alignment > kAlignCenter)
+    ThrowLException(kGenericError, "graphic port: text alignment {}, {} to {} allowed", alignment, int(kAlignLeft),
+                    int(kAlignCenter));
   SInt32 w = StringWidth(text);
   InPort(this, kLockWrite, [&] {
     RgnHandle saved = NewRgn();

@@ -75,7 +75,7 @@ void WorldRecord::MakeWorld(const Rect& bounds, PixelFormat format, SInt16 color
       case kPixelFormatBGRA:
       case kPixelFormat24BG:
       case kPixelFormatL555: break;
-      default: ThrowLException(kGenericError);
+      default: ThrowLException(kGenericError, "graphic port: pixel format {} takes no colour table", int(format));
     }
   } else if (format == kPixelFormatGrey) {
     table = GetCTable(40);
@@ -113,13 +113,13 @@ void WorldRecord::MakeWorld(const Rect& bounds, PixelFormat format, SInt16 color
       if (err != noErr) ThrowLException(err);
     }
   }
-  if (world == nullptr) ThrowLException(kGenericError);
+  if (world == nullptr) ThrowLException(kGenericError, "graphic port: no world made for pixel format {}", int(format));
   if (format == kPixelFormatBGRA || format == kPixelFormatARGB) (**GetGWorldPixMap(world)).cmpCount = 4;
   mWorld = world;
 }
 
 void WorldRecord::Lock() {
-  if (mLockCount <= 0 && mWorld == nullptr) ThrowLException(kGenericError);
+  if (mLockCount <= 0 && mWorld == nullptr) ThrowLException(kGenericError, "graphic port: locking a paged-out world");
   ++mLockCount;
 }
 
@@ -202,7 +202,8 @@ void GraphicPort::LockWorld(SInt32 mode) {
 }
 
 WorldRecord* GraphicPort::PageOut() {
-  if (!mValid || mWorldRecord == nullptr) ThrowLException(kGenericError);
+  if (!mValid || mWorldRecord == nullptr)
+    ThrowLException(kGenericError, "graphic port: paging out a port {}", mValid ? "without pixels" : "not valid");
   if (mLockCount != 0) return nullptr;
   CGrafPtr current = nullptr;
   GetPort(&current);
@@ -255,7 +256,7 @@ void GraphicPort::StartWrite() {
     PortPageStore& store = GetPortPageStore();
     if (GetTag(kPortFileTagKind) == nullptr) store.AssignPageSlot(*this);
     auto* fileTag = static_cast<PortFileTag*>(GetTag(kPortFileTagKind));
-    if (fileTag == nullptr) ThrowLException(kGenericError);
+    if (fileTag == nullptr) ThrowLException(kGenericError, "graphic port: the page store assigned no slot");
     store.WriteFrame(*this, GetPixBaseAddr(GetGWorldPixMap(mWorldRecord->mWorld)), *fileTag);
   } catch (const LException& e) {
     if (mWritePending) FinishWrite(OSErr(e.GetErrorCode()));

@@ -17,7 +17,7 @@ SInt32 PixelFormatDepth(PixelFormat format) {
     case kPixelFormatARGB:
     case kPixelFormatBGRA: return 32;
     case kPixelFormatGrey4: return 4;
-    default: ThrowLException(kGenericError);
+    default: ThrowLException(kGenericError, "pixel format {} unknown", int(format));
   }
 }
 
@@ -35,7 +35,7 @@ bool PixelFormatIsColor(PixelFormat format) {
     case kPixelFormatGrey4:
     case kPixelFormatGrey:
     case kPixelFormatB16G: return false;
-    default: ThrowLException(kGenericError);
+    default: ThrowLException(kGenericError, "pixel format {} unknown", int(format));
   }
 }
 
@@ -49,13 +49,13 @@ PixelFormat PixelFormatForDepth(SInt32 depth, bool color) {
     case 4: return kPixelFormatGrey4;
     case 1: return kPixelFormat1;
     case 64: return kPixelFormatB64A;
-    default: ThrowLException(kGenericError);
+    default: ThrowLException(kGenericError, "pixel depth {}, 0, 1, 4, 8, 16, 24, 32 or 64 allowed", depth);
   }
 }
 
 SInt16 CopyModeToQDMode(CopyMode mode) {
   static const SInt16 kModes[11] = {0, 2, 64, 37, 39, 39, 37, 35, 32, 36, 33};
-  if (mode < 0 || mode > 10) ThrowLException(kGenericError);
+  if (mode < 0 || mode > 10) ThrowLException(kGenericError, "copy mode {}, 0 to 10 allowed", int(mode));
   return kModes[mode];
 }
 
@@ -68,7 +68,7 @@ CopyMode QDModeToCopyMode(SInt16 qdMode) {
     case 36: return kCopyModeTransparent;
     case 37: return kCopyModeMax;
     case 39: return kCopyModeMin;
-    default: ThrowLException(kGenericError);
+    default: ThrowLException(kGenericError, "QuickDraw mode {} has no copy mode", qdMode);
   }
 }
 
@@ -78,14 +78,14 @@ SInt32 PenModeIsXor(SInt16 penMode) {
     case 8: return 0;
     case 2:
     case 10: return 1;
-    default: ThrowLException(kGenericError);
+    default: ThrowLException(kGenericError, "pen mode {}, 0, 2, 8 or 10 allowed", penMode);
   }
 }
 
 SInt16 PenModeForXorFlag(SInt32 xorFlag) {
   if (xorFlag == 0) return 8;
   if (xorFlag == 1) return 10;
-  ThrowLException(kGenericError);
+  ThrowLException(kGenericError, "xor flag {}, 0 or 1 allowed", xorFlag);
 }
 
 const ChannelOffsets* ChannelOffsetsForFormat(PixelFormat format) {

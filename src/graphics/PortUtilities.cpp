@@ -21,12 +21,13 @@ using pixel::Div255;
 // The byte offset of a channel inside a pixel, and the pixel's size in bytes.
 void ChannelLayout(GraphicPort& port, SInt32 channel, SInt32* offset, SInt32* pixelBytes) {
   if (port.GetPixelDepth() == 8) {
-    if (channel != 0) ThrowLException(kGenericError);
+    if (channel != 0) ThrowLException(kGenericError, "channel {} of an 8-bit port, only 0 allowed", channel);
     *offset = 0;
     *pixelBytes = 1;
     return;
   }
-  if (port.GetPixelDepth() != 32 || channel < 0 || channel > 3) ThrowLException(kGenericError);
+  if (port.GetPixelDepth() != 32) ThrowLException(kGenericError, "channels of a {}-bit port, 8 or 32 allowed", port.GetPixelDepth());
+  if (channel < 0 || channel > 3) ThrowLException(kGenericError, "channel {} of a 32-bit port, 0 to 3 allowed", channel);
   const ChannelOffsets* offsets = port.GetChannelOffsets();
   *offset = offsets ? (*offsets)[channel] : channel;
   *pixelBytes = 4;
@@ -136,7 +137,7 @@ void CopyPortChannel(const GrPortPtr& src, const GrPortPtr& dst, SInt32 srcChann
         case kChannelMax: dp = UInt8(std::max<UInt32>(dp, sv8)); break;
         case kChannelInvert: dp = UInt8(255 - sv8); break;
         case kChannelScaleByInverse: dp = UInt8(Div255(UInt32(dp) * (255 - sv8))); break;
-        default: ThrowLException(kGenericError);
+        default: ThrowLException(kGenericError, "channel copy mode {} unknown", mode);
       }
     }
   }
@@ -165,8 +166,11 @@ GrPortPtr NewGreyPortFromChannel(const GrPortPtr& port, SInt32 channel) {
 
 void CopyChannelToGreyRect(const GrPortPtr& src, const GrPortPtr& dst, const Rect& S, const Rect& D,
                            SInt32 byteOffset) {
-  if (src->GetPixelDepth() != 32 || dst->GetPixelDepth() != 8 || byteOffset < 0 || byteOffset > 3)
-    ThrowLException(kGenericError);
+  if (src->GetPixelDepth() != 32 || dst->GetPixelDepth() != 8)
+    ThrowLException(kGenericError, "channel to grey: {}-bit source to {}-bit destination, 32 to 8 allowed",
+                    src->GetPixelDepth(), dst->GetPixelDepth());
+  if (byteOffset < 0 || byteOffset > 3)
+    ThrowLException(kGenericError, "channel to grey: byte offset {}, 0 to 3 allowed", byteOffset);
   StPxlReader<UInt8> reader(src);
   StPxlAccess<UInt8> writer(dst, kLockWrite);
   const Rect& sb = src->Bounds();
@@ -293,7 +297,8 @@ void DrawFrameNumber(const GrPortPtr& port, const Point* pt, SInt32 number, SInt
 
 void CompositeWithColor(const GrPortPtr& port, const RGBColor& color) {
   if (port.IsEmpty()) ThrowLException(kNilPointerError);
-  if (port->GetPixelDepth() != 32) ThrowLException(kGenericError);
+  if (port->GetPixelDepth() != 32)
+    ThrowLException(kGenericError, "composite with colour: a {}-bit port, 32 allowed", port->GetPixelDepth());
   GrPortPtr colored = NewGrPortLike(port);
   FillGrPort(colored, color);
   TransformBlit(colored, port, colored->Bounds(), port->Bounds(), kCopyModeCopy, 223);

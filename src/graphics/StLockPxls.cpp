@@ -72,7 +72,7 @@ void StLockPxls::Unlock() {
     mLocked = 0;
     if (p.mLockCount < 0) {
       mPort.Release();
-      ThrowLException(kGenericError);
+      ThrowLException(kGenericError, "pixel lock: unlocked {} times more than locked", -p.mLockCount);
     }
     if (p.mWorldRecord == nullptr) {
       mPort.Release();
@@ -97,7 +97,7 @@ Ptr StLockPxls::GetBaseAddr() {
   if (mPort.IsEmpty()) ThrowLException(kAssertFailedError);
   EnsureLocked();
   GraphicPort& p = *mPort;
-  if (p.mLockCount == 0) ThrowLException(kGenericError);
+  if (p.mLockCount == 0) ThrowLException(kGenericError, "pixel lock: the pixels are not locked");
   if (p.mWrapped) return p.mColorPort ? (**GetPortPixMap(p.mColorPort)).baseAddr : GetPortBitMapForCopyBits(p.mOneBitPort)->baseAddr;
   return GetPixBaseAddr(GetGWorldPixMap(p.mWorldRecord->mWorld));
 }

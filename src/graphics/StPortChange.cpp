@@ -27,7 +27,7 @@ StPortChange::~StPortChange() { SetGWorld(mSavedPort, mSavedDevice); }
 void StPortChange::MakeCurrent(GraphicPort& port) {
   if (port.GetOneBitPort()) MacSetPort(port.GetOneBitPort());
   else if (port.GetColorPort()) SetGWorld(port.GetColorPort(), nullptr);
-  else ThrowLException(kGenericError);
+  else ThrowLException(kGenericError, "graphic port: no port to make current");
   port.Touch();
 }
 

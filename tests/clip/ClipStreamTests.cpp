@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <set>
 
 #include "ClipTestSupport.h"
 #include "BinItems.h"
@@ -85,9 +86,12 @@ class ClipStreamTest : public ClipTest {
     const char* what;
     size_t offset;
     std::vector<uint8_t> bytes;
+    const char* why;  // the words of the check that must catch it
   };
-  // Each damaged copy of `good`, saved as the project, fails to load with the generic error.
+  // Each damaged copy of `good`, saved as the project, fails to load with the generic error and
+  // the words of the check that caught it; no two rows are caught alike.
   void ExpectEveryDamageRefused(const std::vector<uint8_t>& good, const std::vector<Damage>& rows) {
+    std::set<std::string> seen;
     for (const Damage& r : rows) {
       SCOPED_TRACE(r.what);
       std::vector<uint8_t> damaged = good;
@@ -99,7 +103,10 @@ class ClipStreamTest : public ClipTest {
       }
       std::unique_ptr<Clip> clip;
       std::unique_ptr<ClipSettings> settings;
-      EXPECT_EQ(ThrownCode([&] { Load(ProjectFile("proj"), &clip, &settings); }), kGenericError);
+      const Thrown thrown = ThrownError([&] { Load(ProjectFile("proj"), &clip, &settings); });
+      EXPECT_EQ(thrown.code, kGenericError);
+      EXPECT_EQ(thrown.why, r.why);
+      EXPECT_TRUE(seen.insert(thrown.why).second) << "another row ends with the same words";
     }
   }
 };
@@ -202,13 +209,17 @@ TEST_F(ClipStreamTest, DamagedFieldsFail) {
   const size_t duration = alphaMode + 4 + 6 + 4 + 4;
   const size_t aspect = duration + 4;
   const std::vector<Damage> rows = {
-      {"alpha mode 3", alphaMode, {0, 0, 0, 3}},
-      {"frame duration 0", duration, {0, 0, 0, 0}},
-      {"pixel aspect NaN", aspect, {0x7F, 0xF8, 0, 0, 0, 0, 0, 0}},
-      {"pixel format 7", pixelFormat, {0, 0, 0, 7}},
-      {"a range ending before it starts", at("TimR", 0, 21), {0, 0, 0, 9}},
-      {"a frame range of 2^31 frames", at("TimR", 2, 25), {0x7F, 0xFF, 0xFF, 0xFF}},
-      {"a tracker count", at("VRAW", 1, 4 + 4 + 1 + 4 + 8 + 28 + 1), {0, 0, 0, 1}},
+      {"alpha mode 3", alphaMode, {0, 0, 0, 3}, "clip stream: alpha mode 3, 0 to 2 allowed"},
+      {"frame duration 0", duration, {0, 0, 0, 0}, "clip stream: frame duration 0, above 0 allowed"},
+      {"pixel aspect NaN", aspect, {0x7F, 0xF8, 0, 0, 0, 0, 0, 0},
+       "clip stream: pixel aspect NaN, a finite number above 0 allowed"},
+      {"pixel format 7", pixelFormat, {0, 0, 0, 7}, "pixel format 7 unknown"},
+      {"a range ending before it starts", at("TimR", 0, 21), {0, 0, 0, 9},
+       "clip stream: frame range 9 to 4 runs backwards"},
+      {"a frame range of 2^31 frames", at("TimR", 2, 25), {0x7F, 0xFF, 0xFF, 0xFF},
+       "clip stream: 2,147,483,647 frames, at most 16,777,216 allowed"},
+      {"a tracker count", at("VRAW", 1, 4 + 4 + 1 + 4 + 8 + 28 + 1), {0, 0, 0, 1},
+       "clip stream: 1 trackers, none can be read yet"},
   };
   for (const Damage& r : rows) ASSERT_GT(r.offset, 0u) << r.what << ": its marker is in the golden";
   ExpectEveryDamageRefused(good, rows);
@@ -330,14 +341,21 @@ TEST_F(ClipStreamTest, DamagedFieldsOfTheShortFormFail) {
   const size_t frameRange = body + 8 + 4 + 1 + 1 + 4 + 8;
   const size_t current = frameRange + 3 * 9;
   const std::vector<Damage> rows = {
-      {"a frame range ending before it starts", frameRange + 5, {0, 0, 0, 0}},
-      {"a load range ending before it starts", frameRange + 18, {0, 0, 0, 0, 2, 0, 0, 0, 1}},
-      {"a frame range of 2^31 frames", frameRange + 1, {0x80, 0, 0, 0}},
-      {"a current frame outside the frame range", current, {0, 0, 0, 6}},
-      {"a rate of 0", current + 4, {0, 0, 0, 0, 0, 0, 0, 0}},
-      {"a rate of NaN", current + 4, {0x7F, 0xF8, 0, 0, 0, 0, 0, 0}},
-      {"alpha mode 3", current + 12, {0, 3}},
-      {"a frame size turned inside out", body + 8 + 4 + 1 + 1 + 4 + 4, {0xFF, 0xFF}},
+      {"a frame range ending before it starts", frameRange + 5, {0, 0, 0, 0},
+       "clip stream: frame range 1 to 0 runs backwards"},
+      {"a load range ending before it starts", frameRange + 18, {0, 0, 0, 0, 2, 0, 0, 0, 1},
+       "clip stream: frame range 2 to 1 runs backwards"},
+      {"a frame range of 2^31 frames", frameRange + 1, {0x80, 0, 0, 0},
+       "clip stream: 2,147,483,654 frames, at most 16,777,216 allowed"},
+      {"a current frame outside the frame range", current, {0, 0, 0, 6},
+       "clip stream: current frame 6 outside frames 1 to 5"},
+      {"a rate of 0", current + 4, {0, 0, 0, 0, 0, 0, 0, 0},
+       "clip stream: frame rate 0, 0.0005 up to 2,147,483 allowed"},
+      {"a rate of NaN", current + 4, {0x7F, 0xF8, 0, 0, 0, 0, 0, 0},
+       "clip stream: frame rate NaN, 0.0005 up to 2,147,483 allowed"},
+      {"alpha mode 3", current + 12, {0, 3}, "clip stream: alpha mode 3, 0 to 2 allowed"},
+      {"a frame size turned inside out", body + 8 + 4 + 1 + 1 + 4 + 4, {0xFF, 0xFF},
+       "clip stream: frame rect 0, 0, -1, 8 is inside out"},
   };
   ExpectEveryDamageRefused(good, rows);
 }

@@ -40,6 +40,21 @@ SInt32 ThrownCode(F f) {
   return 0;
 }
 
+// The code and the words of the LException a call throws; {0, ""} when it returns.
+struct Thrown {
+  SInt32 code = 0;
+  std::string why;
+};
+template <typename F>
+Thrown ThrownError(F f) {
+  try {
+    f();
+  } catch (const LException& e) {
+    return Thrown{e.GetErrorCode(), e.what()};
+  }
+  return Thrown{};
+}
+
 // Message boxes that are recorded instead of shown, each answered OK.
 struct RecordingBoxes : MessageBoxService {
   SInt16 Show(const char* text, bool) override {

@@ -5,6 +5,7 @@
 #include "Alerts.h"
 #include "AppMessages.h"
 #include "AppStrings.h"
+#include "PStrings.h"
 
 namespace {
 
@@ -14,16 +15,25 @@ SInt16 LowHalf(ExceptionCode code) {
   return low < 0x8000 ? SInt16(low) : SInt16(int(low) - 0x10000);
 }
 
-}  // namespace
+// Message 165, followed by the failure's words when it has some.
+void ShowErrorDetected(ConstStr255Param why) {
+  if (why == nullptr || why[0] == 0) return ShowAlertOnce(GetAppString(kMsgErrorDetected));
+  Str255 text;
+  PStrCopy(text, GetAppString(kMsgErrorDetected));
+  const unsigned char kBreak[] = {2, '\r', '\r'};
+  PStrConcat(text, kBreak);
+  PStrConcat(text, why);
+  ShowAlertOnce(text);
+}
 
-void ReportExceptionCode(ExceptionCode code, FailureHandler handler) {
+void Report(ExceptionCode code, ConstStr255Param why, FailureHandler handler) {
   SInt16 low = LowHalf(code);
   switch (handler) {
     case FailureHandler::Command:
       if (code == kNilPointerError) {
         ReportOSErr(memFullErr);
       } else if (low == -1) {
-        ShowAlertOnce(GetAppString(kMsgErrorDetected));
+        ShowErrorDetected(why);
       } else {
         ReportOSErr(low);
       }
@@ -33,7 +43,7 @@ void ReportExceptionCode(ExceptionCode code, FailureHandler handler) {
       break;
     case FailureHandler::ProjectOpener:
       if (low == -1) {
-        ShowAlertOnce(GetAppString(kMsgErrorDetected));
+        ShowErrorDetected(why);
       } else {
         ReportOSErr(low);
       }
@@ -41,13 +51,17 @@ void ReportExceptionCode(ExceptionCode code, FailureHandler handler) {
   }
 }
 
+}  // namespace
+
+void ReportExceptionCode(ExceptionCode code, FailureHandler handler) { Report(code, nullptr, handler); }
+
 bool ReportCaughtException(FailureHandler handler) {
   std::exception_ptr current = std::current_exception();
   if (!current) return false;
   try {
     std::rethrow_exception(current);
   } catch (const LException& e) {
-    ReportExceptionCode(e.GetErrorCode(), handler);
+    Report(e.GetErrorCode(), e.GetErrorString(), handler);
     return true;
   } catch (...) {
     if (handler != FailureHandler::Command) return false;

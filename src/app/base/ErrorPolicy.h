@@ -3,14 +3,16 @@
 //
 //   handler          LException                           any other exception
 //   Command          'nilP': out of memory (-108)         message 165
-//                    -1: message 165, once
+//                    -1: message 165 and the words, once
 //                    other: the code's Toolbox text
 //   PurgeAllCaches   the code's Toolbox text (-1 too)     not taken
-//   ProjectOpener    -1: message 165, once                not taken (the opener catches
+//   ProjectOpener    -1: message 165 and the words, once  not taken (the opener catches
 //                    other: the code's Toolbox text        UserCancelled and the version errors)
 //
 // A code is read as a signed 16-bit number, the low half of the 32-bit code, so a four-character
-// code other than 'nilP' reads as an unknown error around its low half.
+// code other than 'nilP' reads as an unknown error around its low half. The words of a -1 failure
+// (what failed, "clip stream: proxy scale 0, above 0 allowed") follow message 165 after a blank
+// line; without words the alert is message 165 alone.
 #pragma once
 
 #include "LException.h"

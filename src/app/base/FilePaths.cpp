@@ -229,7 +229,8 @@ void ReadFileRefFromPath(LStream& stream, const FSSpec& base, FSSpec& file) {
   }
   if (result.name[0] != 0 &&
       !IsSafeStoredPath(reinterpret_cast<const char*>(result.name + 1), result.name[0]))
-    ThrowLException(kGenericError);
+    ThrowLException(kGenericError, "file reference: path \"{}\" is not a safe stored path",
+                    std::string(reinterpret_cast<const char*>(result.name + 1), result.name[0]));
   file = result;
 }
 

@@ -128,7 +128,8 @@ void WriteStdString(LStream& stream, const std::string& str) {
 
 void ReadStdString(LStream& stream, std::string& str) {
   UInt32 count = stream.ReadUInt32();
-  if (count > UInt32(stream.GetBytesRemaining())) ThrowLException(kGenericError);
+  if (count > UInt32(stream.GetBytesRemaining()))
+    ThrowLException(kGenericError, "string of {} bytes, {} left", count, stream.GetBytesRemaining());
   std::string text(count, '\0');
   stream.ReadBlock(&text[0], SInt32(count));
   size_t zero = text.find('\0');

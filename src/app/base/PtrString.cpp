@@ -16,7 +16,9 @@ PtrString::PtrString(SInt32 capacity) : mCapacity(capacity) {
 PtrString::~PtrString() { DisposePtr(mData); }
 
 void PtrString::AppendBytes(const void* bytes, SInt32 count) {
-  if (SInt64(mLength) + count >= mCapacity) ThrowLException(kGenericError);
+  if (SInt64(mLength) + count >= mCapacity)
+    ThrowLException(kGenericError, "text buffer: {} bytes more than the {} of {} left", count,
+                    mCapacity - 1 - mLength, mCapacity);
   std::memcpy(mData + mLength, bytes, size_t(count));
   mLength += count;
 }

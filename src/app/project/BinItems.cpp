@@ -208,7 +208,7 @@ void CompBinItem::ReadData(LStream &, UInt32, StreamReader &reader) {
   mComposition = composition;
 }
 
-ObjectID EmptyBinItem::GetObjectID() const { ThrowLException(kGenericError); }
+ObjectID EmptyBinItem::GetObjectID() const { ThrowLException(kGenericError, "bin: an empty item has no object id"); }
 
 void RegisterProjectClasses() {
   RegisterClipClasses();  // the clip, its settings record and its disk caches

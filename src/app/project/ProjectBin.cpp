@@ -164,14 +164,16 @@ void ProjectBin::ReadData(LStream &stream, UInt32, StreamReader &reader) {
   DeleteItems();
   SInt32 count = stream.ReadInt32();
   if (count < 0 || count > stream.GetBytesRemaining() / kMinimumFrameSize) {
-    ThrowLException(kGenericError);
+    ThrowLException(kGenericError, "project bin: {} items, 0 to {} fit in the {} bytes left", count,
+                    stream.GetBytesRemaining() / kMinimumFrameSize, stream.GetBytesRemaining());
   }
   try {
     for (SInt32 i = 0; i < count; ++i) {
       std::unique_ptr<StreamableObject> object = reader.ReadNewObject();
       auto *item = dynamic_cast<BinItem *>(object.get());
       if (item == nullptr)
-        ThrowLException(kGenericError);
+        ThrowLException(kGenericError, "project bin: an object of class {} where a bin item belongs",
+                        TagText(object->GetStreamTag()));
       object.release();
       mItems.push_back(item);
     }

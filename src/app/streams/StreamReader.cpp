@@ -19,7 +19,7 @@ struct DepthScope {
   explicit DepthScope(int& depth) : mDepth(depth) {
     if (++mDepth > kMaximumFrameDepth) {
       --mDepth;
-      ThrowLException(kGenericError);
+      ThrowLException(kGenericError, "object stream: frames nested deeper than {}", kMaximumFrameDepth);
     }
   }
   ~DepthScope() { --mDepth; }
@@ -41,7 +41,8 @@ void StreamReader::ReadFrame(Body&& readBody) {
     readBody(classTag);
     FinishFrame(bodyStart, bodySize);
   } catch (const LException& e) {
-    if (e.GetErrorCode() == eofErr) ThrowLException(kGenericError);
+    if (e.GetErrorCode() == eofErr)
+      ThrowLException(kGenericError, "object stream: frame cut short at offset {}", mStream->GetMarker());
     throw;
   }
 }
@@ -50,7 +51,7 @@ std::unique_ptr<StreamableObject> StreamReader::ReadNewObject() {
   std::unique_ptr<StreamableObject> object;
   ReadFrame([&](OSType classTag) {
     StreamCreator creator = FindStreamCreator(classTag);
-    if (creator == nullptr) ThrowLException(kGenericError);
+    if (creator == nullptr) ThrowLException(kGenericError, "object stream: unknown class {}", TagText(classTag));
     object = creator(*mStream, *this);
     if (!object) ThrowLException(kNilPointerError);
   });
@@ -65,26 +66,37 @@ void StreamReader::ReadObjectBegin(StringPtr name, SInt32& bodySize, SInt32& bod
                                    OSType& classTag) {
   LStream& s = *mStream;
   SInt32 length = s.GetLength();
-  if (s.GetMarker() >= length) ThrowLException(kGenericError);
+  if (s.GetMarker() >= length)
+    ThrowLException(kGenericError, "object stream: frame expected at offset {}, the stream ends at {}", s.GetMarker(),
+                    length);
   ReadObjectHeader(name, bodySize, classTag);
   bodyStart = s.GetMarker();
   // Beyond the format's own test (a body at least the stream's length), a body must hold its
   // tags and fit in what is left, so no later count can lean on bytes that are not there.
   if (bodySize >= length || bodySize < kMinimumBodySize || bodySize > length - bodyStart)
-    ThrowLException(kGenericError);
-  if (s.ReadOSType() != kObjectBodyBegin) ThrowLException(kGenericError);
+    ThrowLException(kGenericError, "object stream: body of {} bytes at offset {}, {} to {} allowed", bodySize,
+                    bodyStart, kMinimumBodySize, length - bodyStart);
+  if (OSType tag = s.ReadOSType(); tag != kObjectBodyBegin)
+    ThrowLException(kGenericError, "object stream: tag {} at offset {} where {} belongs", TagText(tag),
+                    s.GetMarker() - 4, TagText(kObjectBodyBegin));
 }
 
 void StreamReader::ReadObjectHeader(StringPtr name, SInt32& bodySize, OSType& classTag) {
   LStream& s = *mStream;
-  if (s.ReadOSType() != kObjectHeaderBegin) ThrowLException(kGenericError);
+  if (OSType tag = s.ReadOSType(); tag != kObjectHeaderBegin)
+    ThrowLException(kGenericError, "object stream: tag {} at offset {} where {} belongs", TagText(tag),
+                    s.GetMarker() - 4, TagText(kObjectHeaderBegin));
   UInt32 nameLength = s.ReadUInt32();
-  if (nameLength > kMaximumFrameNameLength) ThrowLException(kGenericError);
+  if (nameLength > kMaximumFrameNameLength)
+    ThrowLException(kGenericError, "object stream: frame name of {} bytes, at most {} allowed", nameLength,
+                    kMaximumFrameNameLength);
   s.ReadBlock(name + 1, SInt32(nameLength));
   name[0] = UInt8(nameLength);
   classTag = s.ReadOSType();
   bodySize = s.ReadInt32();
-  if (s.ReadOSType() != kObjectHeaderEnd) ThrowLException(kGenericError);
+  if (OSType tag = s.ReadOSType(); tag != kObjectHeaderEnd)
+    ThrowLException(kGenericError, "object stream: tag {} at offset {} where {} belongs", TagText(tag),
+                    s.GetMarker() - 4, TagText(kObjectHeaderEnd));
   if (mProgress != nullptr && !mProgress->Continue()) throw UserCancelled();
 }
 
@@ -93,11 +105,20 @@ void StreamReader::FinishFrame(SInt32 bodyStart, SInt32 bodySize) {
   OSType endTag = s.ReadOSType();
   // The size check comes first: an object that read a different amount than was stored fails
   // even when it happened to stop on an 'endo'.
-  if (SInt64(bodyStart) + bodySize != s.GetMarker()) ThrowLException(kGenericError);
-  if (endTag != kObjectBodyEnd) ThrowLException(kGenericError);
+  if (SInt64(bodyStart) + bodySize != s.GetMarker())
+    ThrowLException(kGenericError, "object stream: the body at offset {} took {} bytes, {} stored", bodyStart,
+                    SInt64(s.GetMarker()) - bodyStart, bodySize);
+  if (endTag != kObjectBodyEnd)
+    ThrowLException(kGenericError, "object stream: tag {} at offset {} where {} belongs", TagText(endTag),
+                    s.GetMarker() - 4, TagText(kObjectBodyEnd));
   s.SetMarker(bodyStart + bodySize);
   mPosition = bodyStart + bodySize;
   ++mFramesRead;
+}
+
+void ThrowWrongStreamClass(const StreamableObject& object) {
+  ThrowLException(kGenericError, "object stream: an object of class {} where another class belongs",
+                  TagText(object.GetStreamTag()));
 }
 
 SInt32 StreamReader::GetStreamVersion() const { return 0; }
@@ -113,6 +134,6 @@ StreamableObject* StreamReader::FindTable(OSType key) const {
 
 void StreamReader::AddTable(OSType key, std::unique_ptr<StreamableObject> table) {
   ThrowIfNil(table.get());
-  if (mTables.count(key) != 0) ThrowLException(kGenericError);
+  if (mTables.count(key) != 0) ThrowLException(kGenericError, "object stream: table {} read twice", TagText(key));
   mTables.emplace(key, std::move(table));
 }

@@ -62,11 +62,14 @@ class StreamReader {
   StreamProgress* mProgress = nullptr;
 };
 
+// Fails with -1, naming the class the stream held.
+[[noreturn]] void ThrowWrongStreamClass(const StreamableObject& object);
+
 template <class T>
 std::unique_ptr<T> StreamReader::ReadNewObjectOf() {
   std::unique_ptr<StreamableObject> object = ReadNewObject();
   T* typed = dynamic_cast<T*>(object.get());
-  if (typed == nullptr) ThrowLException(kGenericError);
+  if (typed == nullptr) ThrowWrongStreamClass(*object);
   object.release();
   return std::unique_ptr<T>(typed);
 }

@@ -57,7 +57,7 @@ CUndoCommander *PostUndoAction(UndoAction *action) {
   if (taker == nullptr)
     taker = gFallbackUndoCommander;
   if (taker == nullptr)
-    ThrowLException(kGenericError);
+    ThrowLException(kGenericError, "undo: no commander takes undo actions");
   taker->PostAction(action);
   return taker;
 }
@@ -190,13 +190,13 @@ void WrappedPowerPlantAction::GetDescription(std::string &out) const {
 
 void WrappedPowerPlantAction::Write(LStream &stream, StreamWriter &) const {
   stream.WriteUInt32(1);
-  ThrowLException(kGenericError);
+  ThrowLException(kGenericError, "undo: a class-library action cannot be written");
 }
 
 void WrappedPowerPlantAction::WriteData(LStream &, StreamWriter &) const {
-  ThrowLException(kGenericError);
+  ThrowLException(kGenericError, "undo: a class-library action cannot be written");
 }
 
 void WrappedPowerPlantAction::ReadData(LStream &, UInt32, StreamReader &) {
-  ThrowLException(kGenericError);
+  ThrowLException(kGenericError, "undo: a class-library action cannot be read");
 }

@@ -25,14 +25,14 @@ bool UndoStack::CanUndoToMark() const {
 
 void UndoStack::Redo() {
   if (!CanRedo())
-    ThrowLException(kGenericError);
+    ThrowLException(kGenericError, "undo: nothing to redo");
   mActions[size_t(mCurrent + 1)]->Redo();
   mCurrent += 1;
 }
 
 void UndoStack::Undo() {
   if (!CanUndo())
-    ThrowLException(kGenericError);
+    ThrowLException(kGenericError, "undo: nothing to undo");
   mActions[size_t(mCurrent)]->Undo();
   mCurrent -= 1;
   ClearMark();
@@ -40,7 +40,7 @@ void UndoStack::Undo() {
 
 void UndoStack::RedoAll() {
   if (!CanRedo())
-    ThrowLException(kGenericError);
+    ThrowLException(kGenericError, "undo: nothing to redo");
   SInt32 last = SInt32(mActions.size()) - 1;
   for (SInt32 p = mCurrent + 1; p <= last; ++p)
     mActions[size_t(p)]->Redo();
@@ -50,7 +50,7 @@ void UndoStack::RedoAll() {
 
 void UndoStack::UndoToMark() {
   if (!CanUndoToMark())
-    ThrowLException(kGenericError);
+    ThrowLException(kGenericError, "undo: no mark to undo to");
   for (SInt32 p = mCurrent; p > mMark; --p)
     mActions[size_t(p)]->Undo();
   mCurrent = mMark;

@@ -144,7 +144,8 @@ void CacheFile::AddHandle(CacheFilePtr* handle) {
 }
 
 void CacheFile::RemoveHandle(CacheFilePtr* handle) {
-  if (--mHandleCount < 0 || mHandles.erase(handle) == 0) ThrowLException(kGenericError);
+  if (--mHandleCount < 0 || mHandles.erase(handle) == 0)
+    ThrowLException(kGenericError, "cache file: a handle removed that was not added ({} left)", mHandleCount);
   if (mHandleCount == 0) delete this;
 }
 
@@ -167,7 +168,8 @@ void CacheFileFrame::ReadData(LStream& stream, UInt32, StreamReader&) {
   mIndex = stream.ReadInt32();
   mOffset = stream.ReadInt64();
   mSize = stream.ReadUInt32();
-  if (mIndex < 0 || mOffset < 0) ThrowLException(kGenericError);
+  if (mIndex < 0 || mOffset < 0)
+    ThrowLException(kGenericError, "cache stream: frame index {} at offset {}, neither may be negative", mIndex, mOffset);
 }
 
 // --- CacheFile: making and opening --------------------------------------------------------------
@@ -265,17 +267,19 @@ void CacheFile::ReadData(LStream& stream, UInt32, StreamReader& reader) {
   // cache folder of this run's disk, never at a path the stream chose.
   std::string path = PStrToStdString(stored.name);
   size_t leafStart = path.find_last_of("\\/");
-  if (leafStart == std::string::npos || leafStart == 0) ThrowLException(kGenericError);
+  if (leafStart == std::string::npos || leafStart == 0)
+    ThrowLException(kGenericError, "cache stream: path \"{}\" names no folder", path);
   size_t folderStart = path.find_last_of("\\/", leafStart - 1);
   std::string folder = path.substr(folderStart == std::string::npos ? 0 : folderStart + 1,
                                    leafStart - (folderStart == std::string::npos ? 0 : folderStart + 1));
-  if (folder.size() != std::strlen(kCacheFolderName)) ThrowLException(kGenericError);
+  if (folder.size() != std::strlen(kCacheFolderName))
+    ThrowLException(kGenericError, "cache stream: folder \"{}\" where \"{}\" belongs", folder, kCacheFolderName);
   for (size_t i = 0; i < folder.size(); ++i)
     if (std::tolower(static_cast<unsigned char>(folder[i])) !=
         std::tolower(static_cast<unsigned char>(kCacheFolderName[i])))
-      ThrowLException(kGenericError);
+      ThrowLException(kGenericError, "cache stream: folder \"{}\" where \"{}\" belongs", folder, kCacheFolderName);
   std::string leaf = path.substr(leafStart + 1);
-  if (leaf.empty()) ThrowLException(kGenericError);
+  if (leaf.empty()) ThrowLException(kGenericError, "cache stream: path \"{}\" names no file", path);
 
   mFrameBytes = stream.ReadUInt32();
   mSlotBytes = stream.ReadUInt32();
@@ -289,25 +293,38 @@ void CacheFile::ReadData(LStream& stream, UInt32, StreamReader& reader) {
   // The figures must agree with each other: sizes are multiplied in 64 bits before any comparison.
   const SInt64 height = SInt64(mBounds.bottom) - mBounds.top;
   const SInt64 width = SInt64(mBounds.right) - mBounds.left;
-  if (height <= 0 || width <= 0 || mRowBytes <= 0 || mFrameCount < 0) ThrowLException(kGenericError);
+  if (height <= 0 || width <= 0)
+    ThrowLException(kGenericError, "cache stream: frames of {} by {}, at least 1 by 1 needed", width, height);
+  if (mRowBytes <= 0) ThrowLException(kGenericError, "cache stream: row bytes {}, above 0 allowed", mRowBytes);
+  if (mFrameCount < 0) ThrowLException(kGenericError, "cache stream: frame count {}, 0 or above allowed", mFrameCount);
   if (mBytesPerSector == 0 || (mBytesPerSector & (mBytesPerSector - 1)) != 0 || mBytesPerSector > 65536)
-    ThrowLException(kGenericError);
+    ThrowLException(kGenericError, "cache stream: {} bytes per sector, a power of 2 up to 65,536 allowed",
+                    mBytesPerSector);
   const UInt64 frameBytes = UInt64(height) * UInt64(mRowBytes);
   const UInt64 slotBytes = (frameBytes + mBytesPerSector - 1) / mBytesPerSector * mBytesPerSector;
-  if (frameBytes != mFrameBytes || slotBytes != mSlotBytes) ThrowLException(kGenericError);
+  if (frameBytes != mFrameBytes)
+    ThrowLException(kGenericError, "cache stream: {} frame bytes, the frame size gives {}", mFrameBytes, frameBytes);
+  if (slotBytes != mSlotBytes)
+    ThrowLException(kGenericError, "cache stream: {} slot bytes, the sector size gives {}", mSlotBytes, slotBytes);
 
   const UInt32 count = stream.ReadUInt32();
   // Each record's frame takes more than 16 bytes: a count the stream cannot hold is damage.
   if (count > UInt32(std::max<SInt32>(0, stream.GetLength() - stream.GetMarker())) / 16)
-    ThrowLException(kGenericError);
+    ThrowLException(kGenericError, "cache stream: {} frames in {} bytes", count,
+                    std::max<SInt32>(0, stream.GetLength() - stream.GetMarker()));
   std::set<SInt32> seen;
   for (UInt32 i = 0; i < count; ++i) {
     std::unique_ptr<StreamableObject> object = reader.ReadNewObject();
     auto* frame = dynamic_cast<CacheFileFrame*>(object.get());
     if (frame == nullptr) continue;
-    if (frame->mSize != mSlotBytes || UInt64(frame->mOffset) != UInt64(UInt32(frame->mIndex)) * mSlotBytes ||
-        !seen.insert(frame->mIndex).second)
-      ThrowLException(kGenericError);
+    if (frame->mSize != mSlotBytes)
+      ThrowLException(kGenericError, "cache stream: frame {} of {} bytes, the slot holds {}", frame->mIndex,
+                      frame->mSize, mSlotBytes);
+    if (UInt64(frame->mOffset) != UInt64(UInt32(frame->mIndex)) * mSlotBytes)
+      ThrowLException(kGenericError, "cache stream: frame {} at offset {}, its slot is at {}", frame->mIndex,
+                      frame->mOffset, UInt64(UInt32(frame->mIndex)) * mSlotBytes);
+    if (!seen.insert(frame->mIndex).second)
+      ThrowLException(kGenericError, "cache stream: frame {} stored twice", frame->mIndex);
     object.release();
     mFrames.emplace_back(frame);
   }
@@ -582,7 +599,8 @@ namespace {
 
 const CacheFileTag& AsCacheTag(const PortFileTag& tag) {
   auto* cacheTag = dynamic_cast<const CacheFileTag*>(&tag);
-  if (cacheTag == nullptr || !cacheTag->GetCacheFile()) ThrowLException(kGenericError);
+  if (cacheTag == nullptr || !cacheTag->GetCacheFile())
+    ThrowLException(kGenericError, "cache file: {}", cacheTag == nullptr ? "a port tag of another kind" : "a tag without its file");
   return *cacheTag;
 }
 

@@ -80,7 +80,8 @@ void CacheEntry::AddHandle(CacheEntryPtr* handle) {
 }
 
 void CacheEntry::RemoveHandle(CacheEntryPtr* handle) {
-  if (--mCount < 0 || mHandles.erase(handle) == 0) ThrowLException(kGenericError);
+  if (--mCount < 0 || mHandles.erase(handle) == 0)
+    ThrowLException(kGenericError, "cache entry: a handle removed that was not added ({} left)", mCount);
   if (mCount == 0) delete this;
 }
 
@@ -133,7 +134,8 @@ CacheManager::~CacheManager() {
 }
 
 SInt32 CacheManager::CheckLevel(SInt32 level) {
-  if (level < 0 || level >= kCacheLevels) ThrowLException(kGenericError);
+  if (level < 0 || level >= kCacheLevels)
+    ThrowLException(kGenericError, "cache: level {}, 0 to {} allowed", level, kCacheLevels - 1);
   return level;
 }
 
@@ -197,7 +199,7 @@ void CacheManager::Release(const CacheIDPtr& id, SInt32 level) {
   CheckLevel(level);
   auto it = mEntries.find(id);
   if (it == mEntries.end()) return;
-  if (!it->second) ThrowLException(kGenericError);
+  if (!it->second) ThrowLException(kGenericError, "cache: level {} holds an empty entry", level);
   CacheEntryPtr entry = it->second;
   if (entry->GetLevel() == level) return;
   Unlist(entry);

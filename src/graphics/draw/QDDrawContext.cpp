@@ -20,7 +20,8 @@ SInt16 Round16(float v) { return Truncate16(v > 0 ? v + 0.5f : v - 0.5f); }
 
 QDDrawContext::QDDrawContext(const FloatRect& frame, CGrafPtr port, SInt32 mode, SInt32 yUp)
     : DrawContext(port, yUp), mMode(mode) {
-  if (mode != kOwnOffscreen && mode != kOwnerPort) ThrowLException(kGenericError);
+  if (mode != kOwnOffscreen && mode != kOwnerPort)
+    ThrowLException(kGenericError, "draw context: mode {}, {} or {} allowed", mode, int(kOwnOffscreen), int(kOwnerPort));
   SetFrame(frame);
 }
 

@@ -42,7 +42,8 @@ void ResampleBlit(const GrPortPtr& srcPort, const GrPortPtr& dstPort, int32_t sa
   if (!Drawable(src, bothLayouts)) return;
   GraphicPort& dst = *dstPort;
   if (!Drawable(dst, bothLayouts)) return;
-  if (src.IsWindowPort() || dst.IsWindowPort()) ThrowLException(kGenericError);
+  if (src.IsWindowPort() || dst.IsWindowPort())
+    ThrowLException(kGenericError, "resample blit: the {} is a window port", src.IsWindowPort() ? "source" : "destination");
 
   if (clipRect == nullptr || Empty(*clipRect)) ThrowLException(kSingularMatrixError);
   if (matrices == nullptr && matrixCount != 0) ThrowLException(kNilPointerError);

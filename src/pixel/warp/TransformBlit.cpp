@@ -148,7 +148,7 @@ SInt16 ToolboxTransferMode(TransformCopyMode mode) {
       srcCopy, srcXor, ditherCopy, addMax,      adMin, adMin,
       addMax,  subPin, blend,      transparent, addPin};
   if (mode < 0 || mode > 10)
-    ThrowLException(kGenericError);
+    ThrowLException(kGenericError, "transform blit: copy mode {}, 0 to 10 allowed", int(mode));
   return kModes[mode];
 }
 
@@ -269,7 +269,7 @@ constexpr TransformOpEntry kDefaultEntry = MakeEntry<DefaultOp>(0);
 void CheckEngineSurface(const TransformSurface &s, int index) {
   const int size = index == kPairGrey ? 1 : 4;
   if (s.mDepth != size * 8)
-    ThrowLException(kGenericError);
+    ThrowLException(kGenericError, "transform blit: surface of depth {} where {} belongs", s.mDepth, size * 8);
   if (IsEmpty(s.mBounds))
     return;
   if (s.mBaseAddr == nullptr)
@@ -277,7 +277,8 @@ void CheckEngineSurface(const TransformSurface &s, int index) {
   const int64_t width = int64_t(s.mBounds.right) - s.mBounds.left;
   const int64_t rowBytes = std::llabs(int64_t(StrideBytes(s, size)));
   if (rowBytes < width * size)
-    ThrowLException(kGenericError);
+    ThrowLException(kGenericError, "transform blit: row bytes {} too few for {} pixels of {} bytes", rowBytes,
+                    width, size);
 }
 
 } // namespace

@@ -56,7 +56,8 @@ void TransformBlit(const GrPortPtr& srcPort, const GrPortPtr& dstPort, const Rec
     ToolboxCopyPorts(srcPort, dstPort, *srcRect, *dstRect, copyMode);
     return;
   }
-  if (src.IsWindowPort() || dst.IsWindowPort()) ThrowLException(kGenericError);
+  if (src.IsWindowPort() || dst.IsWindowPort())
+    ThrowLException(kGenericError, "transform blit: the {} is a window port", src.IsWindowPort() ? "source" : "destination");
 
   // Released destination first. Both locks are lazy: the two page-ins run together and each
   // base address waits for its own.

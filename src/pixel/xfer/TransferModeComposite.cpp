@@ -129,10 +129,15 @@ bool IsWalkable(const XferSurface& s) {
 void RunTransferLoop(const XferSurface* source, XferSurface* destination, float opacity,
                      const Rect& area, const uint8_t* weights, bool invertSourceAlpha,
                      EvalInterruptContext* interrupt, bool srcIsBgra, XferRowFn row) {
-  if (source == nullptr || destination == nullptr) ThrowLException(kGenericError);
+  if (source == nullptr || destination == nullptr)
+    ThrowLException(kGenericError, "transfer mode: no {} surface", source == nullptr ? "source" : "destination");
   const int32_t depth = source->mPixelSize;
-  if (destination->mPixelSize != depth || depth != 32) ThrowLException(kGenericError);
-  if (!IsWalkable(*source) || !IsWalkable(*destination)) ThrowLException(kGenericError);
+  if (destination->mPixelSize != depth || depth != 32)
+    ThrowLException(kGenericError, "transfer mode: {}-bit source over {}-bit destination, 32 over 32 allowed", depth,
+                    destination->mPixelSize);
+  if (!IsWalkable(*source) || !IsWalkable(*destination))
+    ThrowLException(kGenericError, "transfer mode: the {} surface has no rows to walk",
+                    !IsWalkable(*source) ? "source" : "destination");
 
   const Rect r = IntersectRects(IntersectRects(area, source->mBounds), destination->mBounds);
   const int32_t rows = int32_t(r.bottom) - int32_t(r.top);

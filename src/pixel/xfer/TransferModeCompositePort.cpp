@@ -8,8 +8,11 @@ namespace {
 // Everything but the pixels: readable from a paged-out port without paging it in.
 void CheckPorts(const GraphicPort& source, const GraphicPort& destination) {
   if (source.GetPixelSize() != destination.GetPixelSize() || source.GetBytesPerPixel() != 4)
-    ThrowLException(kGenericError);
-  if (source.IsWindowPort() || destination.IsWindowPort()) ThrowLException(kGenericError);
+    ThrowLException(kGenericError, "transfer mode: {}-bit source over {}-bit destination, 32 over 32 allowed",
+                    source.GetPixelSize(), destination.GetPixelSize());
+  if (source.IsWindowPort() || destination.IsWindowPort())
+    ThrowLException(kGenericError, "transfer mode: the {} is a window port",
+                    source.IsWindowPort() ? "source" : "destination");
 }
 
 // Row bytes are read after the base address: taking the pixels may page the port in onto a

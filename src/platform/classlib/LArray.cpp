@@ -7,7 +7,7 @@
 
 LArray::LArray(UInt32 itemSize) : mItemSize(itemSize) {
   if (itemSize == 0)
-    ThrowLException(kGenericError);
+    ThrowLException(kGenericError, "array: item size 0, above 0 allowed");
 }
 
 ArrayIndexT LArray::InsertItemsAt(UInt32 count, ArrayIndexT atIndex,

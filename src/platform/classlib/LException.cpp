@@ -17,3 +17,9 @@ LException::LException(ExceptionCode code, ConstStringPtr message) noexcept : mE
 const char* LException::what() const noexcept { return mWhat; }
 
 void ThrowLException(ExceptionCode code) { throw LException(code); }
+
+void ThrowLException(ExceptionCode code, const ErrorText& why) {
+  Str255 message;
+  why.CopyTo(message);
+  throw LException(code, message);
+}

@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "MacTypes.h"
+#include "platform/toolbox/ErrorText.h"
 
 using ExceptionCode = SInt32;
 
@@ -31,6 +32,13 @@ class LException : public std::exception {
 };
 
 [[noreturn]] void ThrowLException(ExceptionCode code);
+// Throws the code with the words of an error text as its message (see ErrorText for the format):
+//   ThrowLException(kGenericError, "clip stream: proxy scale {}, above 0 allowed", scale);
+[[noreturn]] void ThrowLException(ExceptionCode code, const ErrorText& why);
+template <class... Args>
+[[noreturn]] void ThrowLException(ExceptionCode code, const char* format, const Args&... args) {
+  ThrowLException(code, ErrorText(format, args...));
+}
 
 inline void ThrowIfNil(const void* p) {
   if (p == nullptr) ThrowLException(kNilPointerError);

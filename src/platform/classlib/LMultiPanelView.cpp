@@ -28,7 +28,8 @@ void LMultiPanelView::SwitchToPanel(SInt32 panel) {
     slot = dynamic_cast<LView*>(made);
     if (slot == nullptr) {
       delete made;
-      ThrowLException(kGenericError);
+      ThrowLException(kGenericError, "multi-panel view: panel {} of view hierarchy {} is not a view", panel,
+                      mFirstPanelID + panel - 1);
     }
   }
   if (LView* old = GetPanel(mCurrent)) old->Hide();

@@ -13,6 +13,8 @@
 #include "MacMemory.h"
 #include "QDInternal.h"
 #include "Resources.h"
+#include "platform/toolbox/ErrorText.h"
+#include "platform/toolbox/PictFormat.h"
 
 namespace qd {
 
@@ -148,78 +150,78 @@ void SyncState(CGrafPtr port, Bytes& out, bool pen, bool text) {
   Bytes clip;
   WriteRegion(clip, Load(port->clipRgn));
   if (clip.b != r->clipBytes) {
-    out.U16(0x0001);
+    out.U16(pict::kClip);
     out.Append(clip.b.data(), clip.b.size());
     out.Pad();
     r->clipBytes = clip.b;
   }
   if (!SameRGB(r->fg, port->rgbFgColor)) {
-    out.U16(0x001A);
+    out.U16(pict::kRGBFgColor);
     out.U16(port->rgbFgColor.red);
     out.U16(port->rgbFgColor.green);
     out.U16(port->rgbFgColor.blue);
     r->fg = port->rgbFgColor;
   }
   if (!SameRGB(r->bg, port->rgbBkColor)) {
-    out.U16(0x001B);
+    out.U16(pict::kRGBBkColor);
     out.U16(port->rgbBkColor.red);
     out.U16(port->rgbBkColor.green);
     out.U16(port->rgbBkColor.blue);
     r->bg = port->rgbBkColor;
   }
   if (!SameRGB(r->op, port->rgbOpColor)) {
-    out.U16(0x001F);
+    out.U16(pict::kOpColor);
     out.U16(port->rgbOpColor.red);
     out.U16(port->rgbOpColor.green);
     out.U16(port->rgbOpColor.blue);
     r->op = port->rgbOpColor;
   }
   if (!SamePat(r->bkPat, port->bkPat)) {
-    out.U16(0x0002);
+    out.U16(pict::kBkPat);
     out.Append(port->bkPat.pat, 8);
     r->bkPat = port->bkPat;
   }
   if (!SamePat(r->fillPat, port->fillPat)) {
-    out.U16(0x000A);
+    out.U16(pict::kFillPat);
     out.Append(port->fillPat.pat, 8);
     r->fillPat = port->fillPat;
   }
   if (pen) {
     if (r->pnSize.h != port->pnSize.h || r->pnSize.v != port->pnSize.v) {
-      out.U16(0x0007);
+      out.U16(pict::kPnSize);
       out.P(port->pnSize);
       r->pnSize = port->pnSize;
     }
     if (r->pnMode != port->pnMode) {
-      out.U16(0x0008);
+      out.U16(pict::kPnMode);
       out.U16(uint16_t(port->pnMode));
       r->pnMode = port->pnMode;
     }
     if (!SamePat(r->pnPat, port->pnPat)) {
-      out.U16(0x0009);
+      out.U16(pict::kPnPat);
       out.Append(port->pnPat.pat, 8);
       r->pnPat = port->pnPat;
     }
   }
   if (text) {
     if (r->txFont != port->txFont) {
-      out.U16(0x0003);
+      out.U16(pict::kTxFont);
       out.U16(uint16_t(port->txFont));
       r->txFont = port->txFont;
     }
     if (r->txFace != port->txFace) {
-      out.U16(0x0004);
+      out.U16(pict::kTxFace);
       out.U8(port->txFace);
       out.Pad();
       r->txFace = port->txFace;
     }
     if (r->txMode != port->txMode) {
-      out.U16(0x0005);
+      out.U16(pict::kTxMode);
       out.U16(uint16_t(port->txMode));
       r->txMode = port->txMode;
     }
     if (r->txSize != port->txSize) {
-      out.U16(0x000D);
+      out.U16(pict::kTxSize);
       out.U16(uint16_t(port->txSize));
       r->txSize = port->txSize;
     }
@@ -228,7 +230,7 @@ void SyncState(CGrafPtr port, Bytes& out, bool pen, bool text) {
 
 void WriteColorTable(Bytes& out, const std::vector<uint32_t>& entries, uint32_t seed) {
   out.U32(seed);
-  out.U16(0x8000);  // device table: entries in index order
+  out.U16(pict::kDeviceTableFlag);  // entries in index order
   out.U16(uint32_t(entries.size() - 1));
   for (size_t i = 0; i < entries.size(); ++i) {
     out.U16(uint32_t(i));
@@ -239,13 +241,13 @@ void WriteColorTable(Bytes& out, const std::vector<uint32_t>& entries, uint32_t 
 }
 
 void WritePackedRow(Bytes& out, const uint8_t* row, size_t n, size_t rowBytes) {
-  if (rowBytes < 8) {
+  if (rowBytes < pict::kPackedRowBytes) {
     out.Append(row, n);
     return;
   }
   std::vector<uint8_t> packed(PackBitsBound(n));
   size_t len = PackBits(row, n, packed.data());
-  if (rowBytes > 250) {
+  if (rowBytes > pict::kByteCountRowBytes) {
     out.U16(uint32_t(len));
   } else {
     out.U8(uint32_t(len));
@@ -255,7 +257,7 @@ void WritePackedRow(Bytes& out, const uint8_t* row, size_t n, size_t rowBytes) {
 
 // 16-bit rows pack as words (packType 3): PackBits over pairs of bytes.
 void WritePackedWords(Bytes& out, const uint8_t* row, size_t words, size_t rowBytes) {
-  if (rowBytes < 8) {
+  if (rowBytes < pict::kPackedRowBytes) {
     out.Append(row, words * 2);
     return;
   }
@@ -279,7 +281,7 @@ void WritePackedWords(Bytes& out, const uint8_t* row, size_t words, size_t rowBy
     packed.Append(row + i * 2, lit * 2);
     i += lit;
   }
-  if (rowBytes > 250) {
+  if (rowBytes > pict::kByteCountRowBytes) {
     out.U16(uint32_t(packed.b.size()));
   } else {
     out.U8(uint32_t(packed.b.size()));
@@ -289,7 +291,7 @@ void WritePackedWords(Bytes& out, const uint8_t* row, size_t words, size_t rowBy
 
 void WritePixMapHeader(Bytes& out, uint32_t rowBytes, const Rect& bounds, int16_t packType, int16_t pixelType,
                        int16_t pixelSize, int16_t cmpCount, int16_t cmpSize) {
-  out.U16(rowBytes | 0x8000);
+  out.U16(rowBytes | pict::kPixMapFlag);
   out.R(bounds);
   out.U16(0);           // pmVersion
   out.U16(uint16_t(packType));
@@ -314,7 +316,7 @@ void ForgetPort(CGrafPtr port) { gRecorders.erase(port); }
 void RecordLine(CGrafPtr port, Point from, Point to) {
   Bytes out;
   SyncState(port, out, true, false);
-  out.U16(0x0020);
+  out.U16(pict::kLine);
   out.P(from);
   out.P(to);
   Emit(port, out);
@@ -324,18 +326,18 @@ void RecordShape(CGrafPtr port, UInt16 baseOpcode, GrafVerb verb, const Rect* r,
   Bytes out;
   SyncState(port, out, true, false);
   const SInt16* e = static_cast<const SInt16*>(extra);
-  if (baseOpcode == 0x0040 && e != nullptr) {
+  if (baseOpcode == pict::kFrameRRect && e != nullptr) {
     Recorder* rec = Rec(port);
     Point ov{e[0], e[1]};
     if (ov.v != rec->ovSize.v || ov.h != rec->ovSize.h) {
-      out.U16(0x000B);
+      out.U16(pict::kOvSize);
       out.P(ov);
       rec->ovSize = ov;
     }
   }
   out.U16(uint32_t(baseOpcode + verb));
   out.R(*r);
-  if (baseOpcode == 0x0060 && e != nullptr) {
+  if (baseOpcode == pict::kFrameArc && e != nullptr) {
     out.U16(uint16_t(e[0]));
     out.U16(uint16_t(e[1]));
   }
@@ -345,7 +347,7 @@ void RecordShape(CGrafPtr port, UInt16 baseOpcode, GrafVerb verb, const Rect* r,
 void RecordRgn(CGrafPtr port, GrafVerb verb, RgnHandle rgn) {
   Bytes out;
   SyncState(port, out, true, false);
-  out.U16(uint32_t(0x0080 + verb));
+  out.U16(uint32_t(pict::kFrameRgn + verb));
   WriteRegion(out, Load(rgn));
   out.Pad();
   Emit(port, out);
@@ -358,7 +360,7 @@ void RecordPoly(CGrafPtr port, GrafVerb verb, PolyHandle poly) {
   n = std::min<size_t>(n, (size_t(std::max<SInt16>((**poly).polySize, 10)) - 10) / 4);
   Bytes out;
   SyncState(port, out, true, false);
-  out.U16(uint32_t(0x0070 + verb));
+  out.U16(uint32_t(pict::kFramePoly + verb));
   out.U16(uint32_t(10 + 4 * n));
   out.R((**poly).polyBBox);
   for (size_t i = 0; i < n; ++i) out.P((**poly).polyPoints[i]);
@@ -372,7 +374,7 @@ void RecordText(CGrafPtr port, const void* text, SInt16 byteCount) {
     SInt16 n = SInt16(std::min<int>(byteCount - done, 255));
     Bytes out;
     SyncState(port, out, false, true);
-    out.U16(0x0028);
+    out.U16(pict::kLongText);
     out.P(at);
     out.U8(uint32_t(n));
     out.Append(t + done, size_t(n));
@@ -386,11 +388,11 @@ void RecordText(CGrafPtr port, const void* text, SInt16 byteCount) {
 void RecordComment(CGrafPtr port, SInt16 kind, SInt16 dataSize, Handle data) {
   Bytes out;
   if (data == nullptr || dataSize <= 0) {
-    out.U16(0x00A0);
+    out.U16(pict::kShortComment);
     out.U16(uint16_t(kind));
   } else {
     dataSize = SInt16(std::min<Size>(dataSize, GetHandleSize(data)));
-    out.U16(0x00A1);
+    out.U16(pict::kLongComment);
     out.U16(uint16_t(kind));
     out.U16(uint16_t(dataSize));
     out.Append(*data, size_t(dataSize));
@@ -432,7 +434,7 @@ void RecordBits(CGrafPtr port, const BitMap* srcBits, const Rect* srcRect, const
     int bits = f->bits;
     uint32_t rowBytes = uint32_t((int64_t(w) * bits + 15) / 16 * 2);
     bool mono = bits == 1 && !f->indexed && !f->grey;
-    out.U16(uint32_t((rowBytes < 8 ? 0x0090 : 0x0098) + (masked ? 1 : 0)));
+    out.U16(uint32_t((rowBytes < pict::kPackedRowBytes ? pict::kBitsRect : pict::kPackBitsRect) + (masked ? 1 : 0)));
     if (mono) {
       out.U16(rowBytes);
       out.R(part);
@@ -461,7 +463,7 @@ void RecordBits(CGrafPtr port, const BitMap* srcBits, const Rect* srcRect, const
     }
   } else if (f->bits == 16 && f->format != k16GrayPixelFormat) {
     uint32_t rowBytes = uint32_t(w) * 2;
-    out.U16(masked ? 0x009B : 0x009A);
+    out.U16(masked ? pict::kDirectBitsRgn : pict::kDirectBitsRect);
     out.U32(0x000000FF);
     WritePixMapHeader(out, rowBytes, part, rowBytes < 8 ? 1 : 3, RGBDirect, 16, 3, 5);
     tail(out);
@@ -475,7 +477,7 @@ void RecordBits(CGrafPtr port, const BitMap* srcBits, const Rect* srcRect, const
   } else {
     uint32_t rowBytes = uint32_t(w) * 4;
     bool pack = rowBytes >= 8;
-    out.U16(masked ? 0x009B : 0x009A);
+    out.U16(masked ? pict::kDirectBitsRgn : pict::kDirectBitsRect);
     out.U32(0x000000FF);
     WritePixMapHeader(out, rowBytes, part, pack ? 4 : 1, RGBDirect, 32, f->alpha ? 4 : 3, 8);
     tail(out);
@@ -572,9 +574,9 @@ PicHandle OpenPicture(const Rect* picFrame) {
   qd::Bytes out;
   out.U16(0);
   out.R(*picFrame);
-  out.U16(0x0011);  // version
-  out.U16(0x02FF);
-  out.U16(0x0C00);  // extended version 2 header
+  out.U16(pict::kVersion);  // version
+  out.U16(pict::kVersion2);
+  out.U16(pict::kHeaderOp);  // extended version 2 header
   out.U16(0xFFFE);
   out.U16(0);
   out.U32(0x00480000);
@@ -591,7 +593,7 @@ void ClosePicture() {
   qd::Recorder* rec = qd::Rec(port);
   if (rec == nullptr) return;
   qd::Bytes out;
-  out.U16(0x00FF);
+  out.U16(pict::kOpEndPic);
   qd::Emit(port, out);
   Handle h = Handle(rec->pic);
   if (!rec->toHandle || GetHandleSize(h) < 10) SetHandleSize(h, 10);
@@ -635,9 +637,25 @@ SInt32 GetPictureByteSize(PicHandle pic) { return pic ? GetHandleSize(Handle(pic
 
 PicHandle GetPicture(SInt16 picID) { return PicHandle(GetResource(FourCC("PICT"), picID)); }
 
+namespace {
+
+// The words of the last picture call's failure (PictErrorText).
+ErrorText gPictWhy;
+
+// The result of a picture call, with its words.
+OSErr PictResult(OSErr err, const ErrorText& why) {
+  gPictWhy = err != noErr ? why : ErrorText();
+  return err;
+}
+
+}  // namespace
+
 PicHandle NewPictureFromBytes(const void* bytes, size_t size) {
-  if (bytes == nullptr || size < 10 || size > 0x7FFFFFFF) {
-    qd::SetError(pictInfoBadErr);
+  if (bytes == nullptr || size < pict::kHeaderSize || size > 0x7FFFFFFF) {
+    qd::SetError(PictResult(pictInfoBadErr, size > 0x7FFFFFFF
+                                                ? ErrorText("picture: {} bytes, at most {} allowed", size, 0x7FFFFFFF)
+                                                : ErrorText("picture: {} bytes, at least {} needed",
+                                                            bytes ? size : 0, pict::kHeaderSize)));
     return nullptr;
   }
   Handle h = nullptr;
@@ -649,8 +667,9 @@ PicHandle NewPictureFromBytes(const void* bytes, size_t size) {
 }
 
 PicHandle NewPictureFromPictFile(const void* fileBytes, size_t size) {
-  if (fileBytes == nullptr || size < kPictFileHeaderSize + 10) {
-    qd::SetError(pictInfoBadErr);
+  if (fileBytes == nullptr || size < kPictFileHeaderSize + pict::kHeaderSize) {
+    qd::SetError(PictResult(pictInfoBadErr, ErrorText("PICT file: {} bytes, at least {} needed", fileBytes ? size : 0,
+                                                      kPictFileHeaderSize + pict::kHeaderSize)));
     return nullptr;
   }
   return NewPictureFromBytes(static_cast<const uint8_t*>(fileBytes) + kPictFileHeaderSize, size - kPictFileHeaderSize);
@@ -670,7 +689,9 @@ class PicReader {
     if (n == 0) return true;
     if (mProc != nullptr) {
       // A stream has no known end; refuse sizes no picture could hold.
-      if (n > 0x7FFFFFFF - mPos) return Fail();
+      if (n > 0x7FFFFFFF - mPos)
+        return Fail(ErrorText("picture: {} asks for {} bytes at offset {}, more than a picture holds", Where(),
+                              n, mPos));
       uint8_t* d = static_cast<uint8_t*>(dst);
       size_t done = 0;
       while (done < n) {
@@ -681,14 +702,14 @@ class PicReader {
       mPos += n;
       return true;
     }
-    if (n > mSize - mPos) return Fail();
+    if (n > mSize - mPos) return Short(n);
     std::memcpy(dst, mData + mPos, n);
     mPos += n;
     return true;
   }
   bool Skip(size_t n) {
     if (mProc == nullptr) {
-      if (n > mSize - mPos) return Fail();
+      if (n > mSize - mPos) return Short(n);
       mPos += n;
       return true;
     }
@@ -737,11 +758,25 @@ class PicReader {
     return true;
   }
   bool Align() { return (mPos & 1) ? Skip(1) : true; }
-  bool Fail() {
+  // The first failure stops the reader; its words are the ones reported.
+  bool Fail(const ErrorText& why) {
+    if (mOk) mWhy = why;
     mOk = false;
     return false;
   }
+  template <class... Args>
+  bool Fail(const char* format, const Args&... args) {
+    return Fail(ErrorText(format, args...));
+  }
   bool Ok() const { return mOk; }
+  const ErrorText& Why() const { return mWhy; }
+  size_t Position() const { return mPos; }
+  // The opcode being read, for the words of a short read; none before the first.
+  void SetOpcode(uint32_t op) {
+    mOpcode = op;
+    mPart = kInOpcode;
+  }
+  void ExpectOpcode() { mPart = kNextOpcode; }
   size_t Remaining() const { return mProc ? 0x7FFFFFFF : mSize - mPos; }
   bool Streamed() const { return mProc != nullptr; }
 
@@ -751,18 +786,33 @@ class PicReader {
   QDGetPicProcPtr mProc;
   size_t mPos = 0;
   bool mOk = true;
+  ErrorText mWhy;
+  uint32_t mOpcode = 0;
+  enum { kInVersion, kNextOpcode, kInOpcode } mPart = kInVersion;
+
+  std::string Where() const {
+    if (mPart == kInOpcode) return ErrorText("opcode {}", HexText(mOpcode)).c_str();
+    return mPart == kNextOpcode ? "next opcode" : "version";
+  }
+  bool Short(size_t n) {
+    return Fail(ErrorText("picture: {} needs {} bytes at offset {}, {} left", Where(), n, mPos, mSize - mPos));
+  }
 };
 
 bool ReadRegion(PicReader& in, Region* out) {
   uint32_t size;
   Rect bb;
-  if (!in.U16(&size) || !in.R(&bb) || size < 10) return in.Fail();
-  if (size == 10) {
+  if (!in.U16(&size) || !in.R(&bb)) return false;
+  if (size < pict::kRegionHeaderSize)
+    return in.Fail("picture: region size {}, at least {} allowed", size, pict::kRegionHeaderSize);
+  if (size == pict::kRegionHeaderSize) {
     *out = Region::FromRect(bb.left, bb.top, bb.right, bb.bottom);
     return true;
   }
-  if ((size & 1) != 0 || size - 10 > in.Remaining()) return in.Fail();
-  std::vector<uint8_t> data(size - 10);
+  if ((size & 1) != 0) return in.Fail("picture: region size {} is odd, whole 16-bit values expected", size);
+  if (size - pict::kRegionHeaderSize > in.Remaining())
+    return in.Fail("picture: region of {} bytes, {} left", size, in.Remaining() + pict::kRegionHeaderSize);
+  std::vector<uint8_t> data(size - pict::kRegionHeaderSize);
   if (!in.Read(data.data(), data.size())) return false;
   size_t at = 0;
   auto next = [&](int32_t* v) {
@@ -776,22 +826,23 @@ bool ReadRegion(PicReader& in, Region* out) {
   int32_t prevY = INT32_MIN;
   for (;;) {
     int32_t y;
-    if (!next(&y)) return in.Fail();
+    if (!next(&y)) return in.Fail("picture: region of {} bytes ends without its final 0x7FFF", size);
     if (y == 0x7FFF) break;
-    if (y <= prevY) return in.Fail();
+    if (y <= prevY) return in.Fail("picture: region row {} after row {}, rows must grow", y, prevY);
     std::vector<int32_t> inv;
     for (;;) {
       int32_t x;
-      if (!next(&x)) return in.Fail();
+      if (!next(&x)) return in.Fail("picture: region row {} ends without its 0x7FFF", y);
       if (x == 0x7FFF) break;
-      if (!inv.empty() && x <= inv.back()) return in.Fail();
+      if (!inv.empty() && x <= inv.back())
+        return in.Fail("picture: region row {} has x {} after {}, x must grow", y, x, inv.back());
       inv.push_back(x);
     }
     if (prevY != INT32_MIN && cur.size() >= 2) r.AppendBand(prevY, y, cur);
     cur = qd::XorBounds(cur, inv);
     prevY = y;
   }
-  if (!cur.empty()) return in.Fail();  // a region must close
+  if (!cur.empty()) return in.Fail("picture: region leaves {} edges open after its last row", cur.size());
   *out = r;
   return true;
 }
@@ -800,7 +851,16 @@ bool ReadRegion(PicReader& in, Region* out) {
 
 namespace {
 
-constexpr size_t kMaxPictPixelBytes = size_t(256) << 20;  // one pixel map inside a picture
+template <size_t N>
+bool InRanges(uint32_t op, const uint16_t (&ranges)[N][2]) {
+  for (const auto& range : ranges)
+    if (op >= range[0] && op <= range[1]) return true;
+  return false;
+}
+
+struct BitsHeader;
+struct BitsPlacement;
+struct BitsPixels;
 
 struct Player {
   PicReader& in;
@@ -952,147 +1012,209 @@ struct Player {
     return Text(pen, t.data(), n);
   }
 
+  // A bits opcode: header, the size check, colour table and placement, rows, then the drawing.
   bool Bits(uint32_t op);
+  bool ReadBitsHeader(uint32_t op, BitsHeader* h);
+  bool CheckBitsSize(const BitsHeader& h);
+  bool ReadBitsPlacement(const BitsHeader& h, BitsPlacement* place);
+  bool DecodeBitsRows(const BitsHeader& h, BitsPixels* px);
+  bool UnpackWords(const std::vector<uint8_t>& packed, size_t n, uint8_t* row, uint32_t w, int64_t y);
   bool Run();
 };
 
-bool Player::Bits(uint32_t op) {
-  bool direct = op == 0x009A || op == 0x009B;
-  bool masked = op & 1;
-  if (direct) {
+// What a bits opcode says about its pixels, read before any row.
+struct BitsHeader {
+  uint32_t op = 0;
+  bool direct = false;
+  bool masked = false;
+  bool isPixMap = false;
+  bool indexed = false;
+  uint32_t rowBytes = 0;
+  Rect bounds{};
+  uint32_t packType = 0, pixelSize = 1, cmpCount = 1;
+  int64_t width = 0, height = 0;
+};
+
+// The rest of a bits opcode before its rows.
+struct BitsPlacement {
+  std::vector<uint32_t> table;  // indexed pixel maps: ARGB per index
+  Rect srcRect{}, dstRect{};
+  uint32_t mode = 0;
+  Region mask;
+};
+
+// Pixels as they were written: the format they are in and their rows in memory.
+struct BitsPixels {
+  OSType format = 0;
+  uint32_t memRowBytes = 0;
+  std::vector<uint8_t> bytes;
+};
+
+bool Player::ReadBitsHeader(uint32_t op, BitsHeader* h) {
+  h->op = op;
+  h->direct = op == pict::kDirectBitsRect || op == pict::kDirectBitsRgn;
+  h->masked = op & 1;
+  h->indexed = !h->direct;
+  if (h->direct) {
     uint32_t baseAddr;
     if (!in.U32(&baseAddr)) return false;
   }
   uint32_t rowField;
   if (!in.U16(&rowField)) return false;
-  bool isPixMap = direct || (rowField & 0x8000);
-  uint32_t rowBytes = rowField & 0x3FFF;
-  Rect bounds;
-  if (!in.R(&bounds)) return false;
-  uint32_t packType = 0, pixelSize = 1, cmpCount = 1, dummy;
-  if (isPixMap) {
-    uint32_t pixelType, cmpSize;
-    if (!in.U16(&dummy) || !in.U16(&packType) || !in.U32(&dummy) || !in.U32(&dummy) || !in.U32(&dummy) ||
-        !in.U16(&pixelType) || !in.U16(&pixelSize) || !in.U16(&cmpCount) || !in.U16(&cmpSize) || !in.U32(&dummy) ||
-        !in.U32(&dummy) || !in.U32(&dummy)) {
+  h->isPixMap = h->direct || (rowField & pict::kPixMapFlag);
+  h->rowBytes = rowField & pict::kRowBytesMask;
+  if (!in.R(&h->bounds)) return false;
+  if (h->isPixMap) {
+    uint32_t pixelType, cmpSize, dummy;
+    if (!in.U16(&dummy) || !in.U16(&h->packType) || !in.U32(&dummy) || !in.U32(&dummy) || !in.U32(&dummy) ||
+        !in.U16(&pixelType) || !in.U16(&h->pixelSize) || !in.U16(&h->cmpCount) || !in.U16(&cmpSize) ||
+        !in.U32(&dummy) || !in.U32(&dummy) || !in.U32(&dummy)) {
       return false;
     }
   }
-  int64_t width = int64_t(bounds.right) - bounds.left, height = int64_t(bounds.bottom) - bounds.top;
-  if (width <= 0 || height <= 0) return in.Fail();
-  bool indexed = !direct;
-  if (indexed && !(pixelSize == 1 || pixelSize == 2 || pixelSize == 4 || pixelSize == 8)) return in.Fail();
-  if (direct && !(pixelSize == 16 || pixelSize == 32)) return in.Fail();
-  if (direct && pixelSize == 32 && !(cmpCount == 3 || cmpCount == 4)) return in.Fail();
-  if (int64_t(rowBytes) * 8 < width * pixelSize) return in.Fail();
-  if (uint64_t(rowBytes) * uint64_t(height) > kMaxPictPixelBytes) return in.Fail();
-  // The fewest bytes a row can take as written, so a short picture cannot ask for a large buffer.
-  {
-    uint64_t w = uint64_t(width), minRow;
-    uint32_t pt = packType == 0 ? (pixelSize == 16 ? 3 : 4) : packType;
-    uint64_t countBytes = rowBytes > 250 ? 2 : 1;
-    if (rowBytes < 8) {
-      minRow = rowBytes;
-    } else if (indexed) {
-      minRow = countBytes + 2 * ((uint64_t(rowBytes) + 127) / 128);
-    } else if (pixelSize == 16) {
-      minRow = pt == 3 ? countBytes + 3 * ((w + 127) / 128) : rowBytes;
-    } else {
-      minRow = pt == 4 ? countBytes + 2 * ((w * cmpCount + 127) / 128) : (pt == 2 ? w * 3 : rowBytes);
-    }
-    if (!in.Streamed() && uint64_t(height) * minRow > in.Remaining()) return in.Fail();
-  }
+  h->width = int64_t(h->bounds.right) - h->bounds.left;
+  h->height = int64_t(h->bounds.bottom) - h->bounds.top;
+  return true;
+}
 
-  std::vector<uint32_t> table;
-  if (isPixMap && indexed) {
+// The one check after the header: dimensions, depth and components, row bytes, the memory limit,
+// and the fewest bytes the rows can take as written against what is left, so that a short picture
+// cannot ask for a large buffer.
+bool Player::CheckBitsSize(const BitsHeader& h) {
+  if (h.width <= 0 || h.height <= 0)
+    return in.Fail("picture: pixel map of {} by {} pixels, at least 1 by 1 needed", h.width, h.height);
+  const uint32_t pixelSize = h.pixelSize;
+  if (h.indexed && !(pixelSize == 1 || pixelSize == 2 || pixelSize == 4 || pixelSize == 8))
+    return in.Fail("picture: indexed pixel size {}, 1, 2, 4 or 8 allowed", pixelSize);
+  if (h.direct && !(pixelSize == 16 || pixelSize == 32))
+    return in.Fail("picture: direct pixel size {}, 16 or 32 allowed", pixelSize);
+  if (h.direct && pixelSize == 32 && !(h.cmpCount == 3 || h.cmpCount == 4))
+    return in.Fail("picture: {} components of 32-bit pixels, 3 or 4 allowed", h.cmpCount);
+  if (int64_t(h.rowBytes) * 8 < h.width * pixelSize)
+    return in.Fail("picture: row bytes {} too few for {} pixels of {} bits", h.rowBytes, h.width, pixelSize);
+  if (uint64_t(h.rowBytes) * uint64_t(h.height) > pict::kMaxPixelBytes)
+    return in.Fail("picture: pixel map of {} bytes, at most {} allowed", uint64_t(h.rowBytes) * uint64_t(h.height),
+                   pict::kMaxPixelBytes);
+  uint64_t w = uint64_t(h.width), minRow;
+  uint32_t pt = h.packType == 0 ? (pixelSize == 16 ? 3 : 4) : h.packType;
+  uint64_t countBytes = h.rowBytes > pict::kByteCountRowBytes ? 2 : 1;
+  if (h.rowBytes < pict::kPackedRowBytes) {
+    minRow = h.rowBytes;
+  } else if (h.indexed) {
+    minRow = countBytes + 2 * ((uint64_t(h.rowBytes) + 127) / 128);
+  } else if (pixelSize == 16) {
+    minRow = pt == 3 ? countBytes + 3 * ((w + 127) / 128) : h.rowBytes;
+  } else {
+    minRow = pt == 4 ? countBytes + 2 * ((w * h.cmpCount + 127) / 128) : (pt == 2 ? w * 3 : h.rowBytes);
+  }
+  if (!in.Streamed() && uint64_t(h.height) * minRow > in.Remaining())
+    return in.Fail("picture: pixel data of at least {} bytes, {} left", uint64_t(h.height) * minRow,
+                   in.Remaining());
+  return true;
+}
+
+bool Player::ReadBitsPlacement(const BitsHeader& h, BitsPlacement* place) {
+  if (h.isPixMap && h.indexed) {
     uint32_t seed, flags, sizeField;
     if (!in.U32(&seed) || !in.U16(&flags) || !in.U16(&sizeField)) return false;
     int32_t n = int16_t(uint16_t(sizeField)) + 1;
-    if (n < 0 || n > 256) return in.Fail();
-    table.assign(size_t(1) << pixelSize, 0);
+    if (n < 0 || n > int32_t(pict::kMaxColorEntries))
+      return in.Fail("picture: colour table of {} entries, 0 to {} allowed", n, pict::kMaxColorEntries);
+    place->table.assign(size_t(1) << h.pixelSize, 0);
     for (int32_t i = 0; i < n; ++i) {
       uint32_t value, r, g, b;
       if (!in.U16(&value) || !in.U16(&r) || !in.U16(&g) || !in.U16(&b)) return false;
-      uint32_t index = (flags & 0x8000) ? uint32_t(i) : value;
-      if (index < table.size()) table[index] = (r >> 8) << 16 | (g >> 8) << 8 | (b >> 8);
+      uint32_t index = (flags & pict::kDeviceTableFlag) ? uint32_t(i) : value;
+      if (index < place->table.size()) place->table[index] = (r >> 8) << 16 | (g >> 8) << 8 | (b >> 8);
     }
   }
-  Rect srcRect, dstRect;
-  uint32_t mode;
-  if (!in.R(&srcRect) || !in.R(&dstRect) || !in.U16(&mode)) return false;
-  Region mask;
-  if (masked && !ReadRegion(in, &mask)) return false;
+  if (!in.R(&place->srcRect) || !in.R(&place->dstRect) || !in.U16(&place->mode)) return false;
+  return !h.masked || ReadRegion(in, &place->mask);
+}
 
-  // Pixels into memory in the format they were written in.
-  OSType format;
-  uint32_t memRowBytes;
-  if (indexed) {
-    format = pixelSize == 1 && !isPixMap ? k1MonochromePixelFormat : OSType(pixelSize);
-    memRowBytes = rowBytes;
-  } else if (pixelSize == 16) {
-    format = k16BE555PixelFormat;
-    memRowBytes = uint32_t(width) * 2;
-  } else {
-    format = k32ARGBPixelFormat;
-    memRowBytes = uint32_t(width) * 4;
+// Word PackBits (packType 3) of one 16-bit row.
+bool Player::UnpackWords(const std::vector<uint8_t>& packed, size_t n, uint8_t* row, uint32_t w, int64_t y) {
+  size_t i = 0, o = 0;
+  while (o < size_t(w)) {
+    if (i >= n)
+      return in.Fail("picture: 16-bit row {} ends after {} of {} pixels in {} packed bytes", y, o, w, n);
+    int8_t c = int8_t(packed[i++]);
+    if (c >= 0) {
+      size_t k = size_t(c) + 1;
+      if (i + 2 * k > n || o + k > w)
+        return in.Fail("picture: 16-bit row {}: {} literal pixels at pixel {} overrun the row of {} or its {} "
+                       "packed bytes",
+                       y, k, o, w, n);
+      std::memcpy(row + o * 2, packed.data() + i, 2 * k);
+      i += 2 * k;
+      o += k;
+    } else if (c != -128) {
+      size_t k = size_t(1 - c);
+      if (i + 2 > n || o + k > w)
+        return in.Fail("picture: 16-bit row {}: a run of {} pixels at pixel {} overruns the row of {} or its {} "
+                       "packed bytes",
+                       y, k, o, w, n);
+      for (size_t j = 0; j < k; ++j) std::memcpy(row + (o + j) * 2, packed.data() + i, 2);
+      i += 2;
+      o += k;
+    }
   }
-  std::vector<uint8_t> pixels(static_cast<size_t>(memRowBytes) * size_t(height));
+  return true;
+}
+
+// Rows into memory in the format they were written in.
+bool Player::DecodeBitsRows(const BitsHeader& h, BitsPixels* px) {
+  const uint32_t rowBytes = h.rowBytes, pixelSize = h.pixelSize, cmpCount = h.cmpCount;
+  if (h.indexed) {
+    px->format = pixelSize == 1 && !h.isPixMap ? k1MonochromePixelFormat : OSType(pixelSize);
+    px->memRowBytes = rowBytes;
+  } else if (pixelSize == 16) {
+    px->format = k16BE555PixelFormat;
+    px->memRowBytes = uint32_t(h.width) * 2;
+  } else {
+    px->format = k32ARGBPixelFormat;
+    px->memRowBytes = uint32_t(h.width) * 4;
+  }
+  px->bytes.assign(static_cast<size_t>(px->memRowBytes) * size_t(h.height), 0);
   std::vector<uint8_t> packed;
-  auto rowCount = [&](uint32_t* n) { return rowBytes > 250 ? in.U16(n) : in.U8(n); };
-  for (int64_t y = 0; y < height; ++y) {
-    uint8_t* row = pixels.data() + size_t(y) * memRowBytes;
-    if (indexed) {
-      if (rowBytes < 8) {
+  auto rowCount = [&](uint32_t* n) { return rowBytes > pict::kByteCountRowBytes ? in.U16(n) : in.U8(n); };
+  auto readPacked = [&](uint32_t* n) {
+    if (!rowCount(n)) return false;
+    packed.resize(*n);
+    return in.Read(packed.data(), *n);
+  };
+  const uint32_t w = uint32_t(h.width);
+  for (int64_t y = 0; y < h.height; ++y) {
+    uint8_t* row = px->bytes.data() + size_t(y) * px->memRowBytes;
+    if (h.indexed) {
+      if (rowBytes < pict::kPackedRowBytes) {
         if (!in.Read(row, rowBytes)) return false;
       } else {
         uint32_t n;
-        if (!rowCount(&n)) return false;
-        packed.resize(n);
-        if (!in.Read(packed.data(), n)) return false;
+        if (!readPacked(&n)) return false;
         size_t used;
-        if (!UnpackBits(packed.data(), n, row, rowBytes, &used)) return in.Fail();
+        if (!UnpackBits(packed.data(), n, row, rowBytes, &used))
+          return in.Fail("picture: indexed row {} of {} packed bytes does not unpack to {} bytes", y, n, rowBytes);
       }
       continue;
     }
-    uint32_t w = uint32_t(width);
     if (pixelSize == 16) {
-      uint32_t pt = packType == 0 ? 3 : packType;
-      if (rowBytes < 8 || pt == 1) {
+      uint32_t pt = h.packType == 0 ? 3 : h.packType;
+      if (rowBytes < pict::kPackedRowBytes || pt == 1) {
         std::vector<uint8_t> raw(rowBytes);
         if (!in.Read(raw.data(), rowBytes)) return false;
         std::memcpy(row, raw.data(), size_t(w) * 2);
       } else if (pt == 3) {
         uint32_t n;
-        if (!rowCount(&n)) return false;
-        packed.resize(n);
-        if (!in.Read(packed.data(), n)) return false;
-        // Word PackBits.
-        size_t i = 0, o = 0;
-        while (o < size_t(w)) {
-          if (i >= n) return in.Fail();
-          int8_t c = int8_t(packed[i++]);
-          if (c >= 0) {
-            size_t k = size_t(c) + 1;
-            if (i + 2 * k > n || o + k > w) return in.Fail();
-            std::memcpy(row + o * 2, packed.data() + i, 2 * k);
-            i += 2 * k;
-            o += k;
-          } else if (c != -128) {
-            size_t k = size_t(1 - c);
-            if (i + 2 > n || o + k > w) return in.Fail();
-            for (size_t j = 0; j < k; ++j) std::memcpy(row + (o + j) * 2, packed.data() + i, 2);
-            i += 2;
-            o += k;
-          }
-        }
+        if (!readPacked(&n) || !UnpackWords(packed, n, row, w, y)) return false;
       } else {
-        return in.Fail();
+        return in.Fail("picture: pack type {} of 16-bit pixels, 1 or 3 allowed", pt);
       }
       continue;
     }
     // 32-bit.
-    uint32_t pt = packType == 0 ? 4 : packType;
-    if (rowBytes < 8 || pt == 1) {
+    uint32_t pt = h.packType == 0 ? 4 : h.packType;
+    if (rowBytes < pict::kPackedRowBytes || pt == 1) {
       std::vector<uint8_t> raw(rowBytes);
       if (!in.Read(raw.data(), rowBytes)) return false;
       std::memcpy(row, raw.data(), size_t(w) * 4);
@@ -1108,12 +1230,12 @@ bool Player::Bits(uint32_t op) {
       }
     } else if (pt == 4) {
       uint32_t n;
-      if (!rowCount(&n)) return false;
-      packed.resize(n);
-      if (!in.Read(packed.data(), n)) return false;
+      if (!readPacked(&n)) return false;
       std::vector<uint8_t> planes(size_t(w) * cmpCount);
       size_t used;
-      if (!UnpackBits(packed.data(), n, planes.data(), planes.size(), &used)) return in.Fail();
+      if (!UnpackBits(packed.data(), n, planes.data(), planes.size(), &used))
+        return in.Fail("picture: 32-bit row {} of {} packed bytes does not unpack to {} bytes", y, n,
+                       planes.size());
       for (uint32_t x = 0; x < w; ++x) {
         uint8_t* p = row + x * 4;
         if (cmpCount == 4) {
@@ -1129,21 +1251,32 @@ bool Player::Bits(uint32_t op) {
         }
       }
     } else {
-      return in.Fail();
+      return in.Fail("picture: pack type {} of 32-bit pixels, 1, 2 or 4 allowed", pt);
     }
   }
+  return true;
+}
+
+bool Player::Bits(uint32_t op) {
+  BitsHeader h;
+  BitsPlacement place;
+  BitsPixels px;
+  if (!ReadBitsHeader(op, &h) || !CheckBitsSize(h) || !ReadBitsPlacement(h, &place) || !DecodeBitsRows(h, &px))
+    return false;
+  const std::vector<uint32_t>& table = place.table;
+  const uint32_t pixelSize = h.pixelSize;
 
   // A pixel map over those pixels, as the bits proc sees it.
   PixMapHandle pm = NewPixMap();
-  if (pm == nullptr) return in.Fail();
+  if (pm == nullptr) return in.Fail("picture: no memory for a pixel map of {} by {}", h.width, h.height);
   CTabHandle ctab = nullptr;
   if (!table.empty()) {
-    Handle h = NewHandleClear(ColorTableHandleSize(SInt32(table.size())));
-    if (h == nullptr) {
+    Handle th = NewHandleClear(ColorTableHandleSize(SInt32(table.size())));
+    if (th == nullptr) {
       DisposePixMap(pm);
-      return in.Fail();
+      return in.Fail("picture: no memory for a colour table of {} entries", table.size());
     }
-    ctab = CTabHandle(h);
+    ctab = CTabHandle(th);
     (**ctab).ctSeed = 0x711;
     (**ctab).ctFlags = 0;
     (**ctab).ctSize = SInt16(table.size() - 1);
@@ -1157,40 +1290,40 @@ bool Player::Bits(uint32_t op) {
   const BitMap* src;
   {
     PixMap& p = **pm;
-    p.baseAddr = reinterpret_cast<Ptr>(pixels.data());
-    p.bounds = bounds;
-    const qd::Format* f = qd::FindFormat(format == k1MonochromePixelFormat ? OSType(1) : format);
-    p.pixelType = indexed ? 0 : RGBDirect;
+    p.baseAddr = reinterpret_cast<Ptr>(px.bytes.data());
+    p.bounds = h.bounds;
+    const qd::Format* f = qd::FindFormat(px.format == k1MonochromePixelFormat ? OSType(1) : px.format);
+    p.pixelType = h.indexed ? 0 : RGBDirect;
     p.pixelSize = SInt16(pixelSize);
-    p.cmpCount = SInt16(indexed ? 1 : cmpCount);
-    p.cmpSize = SInt16(indexed ? pixelSize : (pixelSize == 16 ? 5 : 8));
-    p.pixelFormat = f ? f->format : format;
+    p.cmpCount = SInt16(h.indexed ? 1 : h.cmpCount);
+    p.cmpSize = SInt16(h.indexed ? pixelSize : (pixelSize == 16 ? 5 : 8));
+    p.pixelFormat = f ? f->format : px.format;
     p.pmTable = ctab;
-    QTSetPixMapHandleRowBytes(pm, memRowBytes);
-    if (format == k1MonochromePixelFormat && !isPixMap) {
+    QTSetPixMapHandleRowBytes(pm, px.memRowBytes);
+    if (px.format == k1MonochromePixelFormat && !h.isPixMap) {
       bm.baseAddr = p.baseAddr;
-      bm.rowBytes = SInt16(memRowBytes);
-      bm.bounds = bounds;
+      bm.rowBytes = SInt16(px.memRowBytes);
+      bm.bounds = h.bounds;
       src = &bm;
     } else {
       src = reinterpret_cast<const BitMap*>(*pm);
     }
   }
   RgnHandle maskRgn = nullptr;
-  if (masked) {
+  if (h.masked) {
     maskRgn = NewRgn();
-    if (maskRgn) qd::Store(mask, maskRgn);
+    if (maskRgn) qd::Store(place.mask, maskRgn);
   }
   if (!Drawing()) {
-    if (scanBits) scanBits(src, &srcRect, &dstRect, SInt16(mode), maskRgn);
+    if (scanBits) scanBits(src, &place.srcRect, &place.dstRect, SInt16(place.mode), maskRgn);
   } else {
-    Rect mapped = MapR(dstRect);
+    Rect mapped = MapR(place.dstRect);
     if (maskRgn) {
       Rect fr = frame, dr = dst;
       MapRgn(maskRgn, &fr, &dr);
     }
     QDBitsProcPtr proc = (port->grafProcs && port->grafProcs->bitsProc) ? port->grafProcs->bitsProc : &StdBits;
-    proc(src, &srcRect, &mapped, SInt16(mode), maskRgn);
+    proc(src, &place.srcRect, &mapped, SInt16(place.mode), maskRgn);
   }
   DisposeRgn(maskRgn);
   DisposePixMap(pm);  // disposes ctab too
@@ -1200,78 +1333,81 @@ bool Player::Bits(uint32_t op) {
 bool Player::Run() {
   for (int guard = 0;; ++guard) {
     uint32_t op;
+    in.ExpectOpcode();
     if (v2) {
       if (!in.Align() || !in.U16(&op)) return false;
     } else {
       if (!in.U8(&op)) return false;
     }
+    in.SetOpcode(op);
     if (scanOp) scanOp(&frame, &dst, UInt16(op), SInt16(v2 ? 2 : 1));
-    if (op == 0x00FF) return true;
+    if (op == pict::kOpEndPic) return true;
     uint32_t u, n;
     int32_t s;
     Point p, q;
     Rect r;
     switch (op) {
-      case 0x0000: case 0x001C: case 0x001E: case 0x0017: case 0x0018: case 0x0019:
+      case pict::kNop: case pict::kHiliteMode: case pict::kDefHilite:
+      case pict::kReserved17: case pict::kReserved17 + 1: case pict::kReserved19:
         break;
-      case 0x0001: {
+      case pict::kClip: {
         Region clip;
         if (!ReadRegion(in, &clip)) return false;
         SetClip(clip);
         break;
       }
-      case 0x0002: {
+      case pict::kBkPat: {
         Pattern pat;
         if (!ReadPattern(&pat)) return false;
         if (Drawing()) port->bkPat = pat;
         break;
       }
-      case 0x0003: if (!in.S16(&s)) return false; if (Drawing()) port->txFont = SInt16(s); break;
-      case 0x0004: if (!in.U8(&u)) return false; if (Drawing()) port->txFace = Style(u); break;
-      case 0x0005: if (!in.S16(&s)) return false; if (Drawing()) port->txMode = SInt16(s); break;
-      case 0x0006: if (!in.U32(&u)) return false; break;
-      case 0x0007:
+      case pict::kTxFont: if (!in.S16(&s)) return false; if (Drawing()) port->txFont = SInt16(s); break;
+      case pict::kTxFace: if (!in.U8(&u)) return false; if (Drawing()) port->txFace = Style(u); break;
+      case pict::kTxMode: if (!in.S16(&s)) return false; if (Drawing()) port->txMode = SInt16(s); break;
+      case pict::kSpExtra: if (!in.U32(&u)) return false; break;
+      case pict::kPnSize:
         if (!in.P(&p)) return false;
         if (Drawing()) port->pnSize = Point{SInt16(ScaleV(p.v)), SInt16(ScaleH(p.h))};
         break;
-      case 0x0008: if (!in.S16(&s)) return false; if (Drawing()) port->pnMode = SInt16(s); break;
-      case 0x0009: case 0x000A: {
+      case pict::kPnMode: if (!in.S16(&s)) return false; if (Drawing()) port->pnMode = SInt16(s); break;
+      case pict::kPnPat: case pict::kFillPat: {
         Pattern pat;
         if (!ReadPattern(&pat)) return false;
-        if (Drawing()) (op == 0x0009 ? port->pnPat : port->fillPat) = pat;
+        if (Drawing()) (op == pict::kPnPat ? port->pnPat : port->fillPat) = pat;
         break;
       }
-      case 0x000B: if (!in.P(&ovSize)) return false; break;
-      case 0x000C: if (!in.U32(&u)) return false; break;
-      case 0x000D: if (!in.S16(&s)) return false; txSize = SInt16(s); break;
-      case 0x000E: case 0x000F:
+      case pict::kOvSize: if (!in.P(&ovSize)) return false; break;
+      case pict::kOrigin: if (!in.U32(&u)) return false; break;
+      case pict::kTxSize: if (!in.S16(&s)) return false; txSize = SInt16(s); break;
+      case pict::kFgColor: case pict::kBkColor:
         if (!in.U32(&u)) return false;
-        if (Drawing()) (op == 0x000E ? ForeColor : BackColor)(SInt32(u));
+        if (Drawing()) (op == pict::kFgColor ? ForeColor : BackColor)(SInt32(u));
         break;
-      case 0x0010: if (!in.Skip(8)) return false; break;
-      case 0x0011:
+      case pict::kTxRatio: if (!in.Skip(2 * pict::kPointSize)) return false; break;
+      case pict::kVersion:
         if (v2) {
           if (!in.U16(&u)) return false;
         } else if (!in.U8(&u)) {
           return false;
         }
         break;
-      case 0x0015: case 0x0016: if (!in.U16(&u)) return false; break;
-      case 0x001A: case 0x001B: case 0x001D: case 0x001F: {
+      case pict::kPnLocHFrac: case pict::kChExtra: if (!in.U16(&u)) return false; break;
+      case pict::kRGBFgColor: case pict::kRGBBkColor: case pict::kHiliteColor: case pict::kOpColor: {
         RGBColor c;
         if (!ReadRGB(&c)) return false;
-        if (Drawing() && op == 0x001A) port->rgbFgColor = c;
-        if (Drawing() && op == 0x001B) port->rgbBkColor = c;
-        if (Drawing() && op == 0x001F) port->rgbOpColor = c;
+        if (Drawing() && op == pict::kRGBFgColor) port->rgbFgColor = c;
+        if (Drawing() && op == pict::kRGBBkColor) port->rgbBkColor = c;
+        if (Drawing() && op == pict::kOpColor) port->rgbOpColor = c;
         break;
       }
-      case 0x0020: case 0x0021: case 0x0022: case 0x0023: {
-        if (op == 0x0020 || op == 0x0022) {
+      case pict::kLine: case pict::kLineFrom: case pict::kShortLine: case pict::kShortLineFrom: {
+        if (op == pict::kLine || op == pict::kShortLine) {
           if (!in.P(&p)) return false;
         } else {
           p = pen;
         }
-        if (op == 0x0020 || op == 0x0021) {
+        if (op == pict::kLine || op == pict::kLineFrom) {
           if (!in.P(&q)) return false;
         } else {
           uint32_t dh, dv;
@@ -1286,15 +1422,15 @@ bool Player::Run() {
         }
         break;
       }
-      case 0x0028:
+      case pict::kLongText:
         if (!in.P(&pen) || !in.U8(&n) || !ReadText(n)) return false;
         break;
-      case 0x0029: case 0x002A:
+      case pict::kDHText: case pict::kDVText:
         if (!in.U8(&u) || !in.U8(&n)) return false;
-        if (op == 0x0029) pen.h = SInt16(pen.h + u); else pen.v = SInt16(pen.v + u);
+        if (op == pict::kDHText) pen.h = SInt16(pen.h + u); else pen.v = SInt16(pen.v + u);
         if (!ReadText(n)) return false;
         break;
-      case 0x002B: {
+      case pict::kDHDVText: {
         uint32_t dv;
         if (!in.U8(&u) || !in.U8(&dv) || !in.U8(&n)) return false;
         pen.h = SInt16(pen.h + u);
@@ -1302,18 +1438,19 @@ bool Player::Run() {
         if (!ReadText(n)) return false;
         break;
       }
-      case 0x0090: case 0x0091: case 0x0098: case 0x0099: case 0x009A: case 0x009B:
+      case pict::kBitsRect: case pict::kBitsRgn: case pict::kPackBitsRect: case pict::kPackBitsRgn:
+      case pict::kDirectBitsRect: case pict::kDirectBitsRgn:
         if (!Bits(op)) return false;
         break;
-      case 0x00A0: if (!in.U16(&u)) return false; break;
-      case 0x00A1:
+      case pict::kShortComment: if (!in.U16(&u)) return false; break;
+      case pict::kLongComment:
         if (!in.U16(&u) || !in.U16(&n) || !in.Skip(n)) return false;
         break;
-      case 0x0C00: if (!in.Skip(24)) return false; break;
+      case pict::kHeaderOp: if (!in.Skip(pict::kHeaderOpSize)) return false; break;
       default:
-        if (op >= 0x0030 && op <= 0x006F) {
-          int kind = int((op - 0x0030) >> 4);  // rect, rrect, oval, arc
-          bool same = (op & 0x0008) != 0;
+        if (op >= pict::kFrameRect && op < pict::kFramePoly) {
+          int kind = int((op - pict::kFrameRect) >> 4);  // rect, rrect, oval, arc
+          bool same = (op & pict::kSameShapeFlag) != 0;
           Rect* last = kind == 0 ? &lastRect : kind == 1 ? &lastRRect : kind == 2 ? &lastOval : &lastArc;
           if (!same && !in.R(last)) return false;
           if (kind == 3) {
@@ -1325,12 +1462,16 @@ bool Player::Run() {
           Verb(kind, int(op & 7), *last);
           break;
         }
-        if (op >= 0x0070 && op <= 0x007F) {
-          if (!(op & 0x0008)) {
-            if (!in.U16(&u) || !in.R(&r) || u < 10 || (u - 10) % 4 != 0 || (!in.Streamed() && u - 10 > in.Remaining())) {
-              return in.Fail();
-            }
-            lastPoly.resize((u - 10) / 4);
+        if (op >= pict::kFramePoly && op < pict::kFrameRgn) {
+          if (!(op & pict::kSameShapeFlag)) {
+            if (!in.U16(&u) || !in.R(&r)) return false;
+            if (u < pict::kPolygonHeaderSize)
+              return in.Fail("picture: polygon size {}, at least {} allowed", u, pict::kPolygonHeaderSize);
+            if ((u - pict::kPolygonHeaderSize) % pict::kPointSize != 0)
+              return in.Fail("picture: polygon size {} is not {} plus whole points", u, pict::kPolygonHeaderSize);
+            if (!in.Streamed() && u - pict::kPolygonHeaderSize > in.Remaining())
+              return in.Fail("picture: polygon of {} bytes, {} left", u, in.Remaining() + pict::kPolygonHeaderSize);
+            lastPoly.resize((u - pict::kPolygonHeaderSize) / pict::kPointSize);
             for (Point& pt : lastPoly) {
               if (!in.P(&pt)) return false;
             }
@@ -1338,51 +1479,74 @@ bool Player::Run() {
           PolyVerb(int(op & 7));
           break;
         }
-        if (op >= 0x0080 && op <= 0x008F) {
-          if (!(op & 0x0008) && !ReadRegion(in, &lastRgn)) return false;
+        if (op >= pict::kFrameRgn && op < pict::kBitsRect) {
+          if (!(op & pict::kSameShapeFlag) && !ReadRegion(in, &lastRgn)) return false;
           RgnVerb(int(op & 7));
           break;
         }
+        if (op >= pict::kBkPixPat && op <= pict::kFillPixPat)
+          return in.Fail("picture: pixel pattern opcode {} at offset {}, not read here", HexText(op),
+                         in.Position() - (v2 ? 2 : 1));
         // Reserved opcodes, skipped by their documented lengths.
-        if ((op >= 0x0024 && op <= 0x0027) || (op >= 0x002C && op <= 0x002F) || (op >= 0x0092 && op <= 0x0097) ||
-            (op >= 0x009C && op <= 0x009F) || (op >= 0x00A2 && op <= 0x00AF) || op == 0x0012 || op == 0x0013 ||
-            op == 0x0014) {
-          if (op >= 0x0012 && op <= 0x0014) return in.Fail();  // pixel patterns: not read here
+        if (InRanges(op, pict::kReservedLength16)) {
           if (!in.U16(&n) || !in.Skip(n)) return false;
           break;
         }
-        if (op >= 0x00B0 && op <= 0x00CF) break;
-        if ((op >= 0x00D0 && op <= 0x00FE) || (op >= 0x8100 && op <= 0xFFFF)) {
+        if (InRanges(op, pict::kReservedNoData)) break;
+        if (InRanges(op, pict::kReservedLength32)) {
           if (!in.U32(&n) || !in.Skip(n)) return false;
           break;
         }
-        if (op >= 0x0100 && op <= 0x7FFF) {
+        if (op >= pict::kReservedSizedFirst && op <= pict::kReservedSizedLast) {
           if (!in.Skip(size_t(op >> 8) * 2)) return false;
           break;
         }
-        if (op >= 0x8000 && op <= 0x80FF) break;
-        return in.Fail();
+        return in.Fail("picture: unknown opcode {} at offset {}", HexText(op), in.Position() - (v2 ? 2 : 1));
     }
     if (!in.Ok()) return false;
     (void)guard;
   }
 }
 
-// Reads the version and runs the opcodes; the header's ten bytes are already taken.
-OSErr Play(Player& pl) {
-  uint8_t first[2];
-  if (!pl.in.Read(first, 2)) return pictInfoBadErr;
-  if (first[0] == 0x11 && first[1] == 0x01) {
+// Reads the version and runs the opcodes; the header's ten bytes are already taken. On failure
+// *why holds the words.
+OSErr Play(Player& pl, ErrorText* why) {
+  uint32_t first;
+  if (!pl.in.U16(&first)) {
+    *why = pl.in.Why();
+    return pictInfoBadErr;
+  }
+  if (first == pict::kVersion1) {
     pl.v2 = false;
-  } else if (first[0] == 0x00 && first[1] == 0x11) {
+  } else if (first == pict::kVersion) {
     uint32_t ver;
-    if (!pl.in.U16(&ver)) return pictInfoBadErr;
-    if (ver != 0x02FF) return pictVersionErr;
+    if (!pl.in.U16(&ver)) {
+      *why = pl.in.Why();
+      return pictInfoBadErr;
+    }
+    if (ver != pict::kVersion2) {
+      *why = ErrorText("picture: version 2 word {}, {} expected", HexText(ver), HexText(pict::kVersion2));
+      return pictVersionErr;
+    }
     pl.v2 = true;
   } else {
+    *why = ErrorText("picture: version {}, {} or {} {} expected", HexText(first), HexText(pict::kVersion1),
+                     HexText(pict::kVersion), HexText(pict::kVersion2));
     return pictVersionErr;
   }
-  return pl.Run() ? OSErr(noErr) : OSErr(pictInfoBadErr);
+  if (pl.Run()) return noErr;
+  *why = pl.in.Why();
+  return pictInfoBadErr;
+}
+
+
+// The frame of a picture about to be played; pictInfoBadErr with the words when there is none.
+OSErr PlayableFrame(PicHandle pic, Rect* frame) {
+  if (GetPictureFrame(pic, frame) != noErr) {
+    return PictResult(pictInfoBadErr, ErrorText("picture: {} bytes, at least {} needed",
+                                                pic && *pic ? GetHandleSize(Handle(pic)) : 0, pict::kHeaderSize));
+  }
+  return noErr;
 }
 
 }  // namespace
@@ -1390,12 +1554,21 @@ OSErr Play(Player& pl) {
 void DrawPicture(PicHandle pic, const Rect* dstRect) {
   CGrafPtr port = GetQDPort();
   Rect frame;
-  if (dstRect == nullptr || GetPictureFrame(pic, &frame) != noErr) {
-    qd::SetError(pictInfoBadErr);
+  if (dstRect == nullptr) {
+    qd::SetError(PictResult(pictInfoBadErr, ErrorText("picture: no destination rectangle")));
     return;
   }
-  if (EmptyRect(&frame) || EmptyRect(dstRect)) {
-    qd::SetError(EmptyRect(&frame) ? OSErr(pictInfoBadErr) : OSErr(noErr));
+  if (OSErr err = PlayableFrame(pic, &frame)) {
+    qd::SetError(err);
+    return;
+  }
+  if (EmptyRect(&frame)) {
+    qd::SetError(PictResult(pictInfoBadErr, ErrorText("picture: frame {}, {}, {}, {} is empty", frame.top,
+                                                      frame.left, frame.bottom, frame.right)));
+    return;
+  }
+  if (EmptyRect(dstRect)) {
+    qd::SetError(PictResult(noErr, ErrorText()));
     return;
   }
   QDGetPicProcPtr get = (port->grafProcs && port->grafProcs->getPicProc && port->grafProcs->getPicProc != &StdGetPic)
@@ -1418,7 +1591,8 @@ void DrawPicture(PicHandle pic, const Rect* dstRect) {
   Style face = port->txFace;
   RgnHandle clip = NewRgn();
   if (clip) GetClip(clip);
-  OSErr err = Play(pl);
+  ErrorText why;
+  OSErr err = PictResult(Play(pl, &why), why);
   SetPenState(&pen);
   port->rgbFgColor = fg;
   port->rgbBkColor = bg;
@@ -1438,7 +1612,7 @@ void DrawPicture(PicHandle pic, const Rect* dstRect) {
 
 OSErr ScanPicture(PicHandle pic, QDBitsProcPtr bitsProc, QDOpcodeProcPtr opcodeProc) {
   Rect frame;
-  if (GetPictureFrame(pic, &frame) != noErr) return pictInfoBadErr;
+  if (OSErr err = PlayableFrame(pic, &frame)) return err;
   Size size = GetHandleSize(Handle(pic));
   std::vector<uint8_t> bytes(reinterpret_cast<const uint8_t*>(*pic) + 10, reinterpret_cast<const uint8_t*>(*pic) + size);
   PicReader reader(bytes.data(), bytes.size(), nullptr);
@@ -1447,8 +1621,11 @@ OSErr ScanPicture(PicHandle pic, QDBitsProcPtr bitsProc, QDOpcodeProcPtr opcodeP
   pl.dst = frame;
   pl.scanBits = bitsProc;
   pl.scanOp = opcodeProc;
-  return Play(pl);
+  ErrorText why;
+  return PictResult(Play(pl, &why), why);
 }
+
+const char* PictErrorText() { return gPictWhy.c_str(); }
 
 void StdGetPic(void* dataPtr, SInt16 byteCount) {
   // Only reached when a caller calls it directly: the handle is read by DrawPicture itself.

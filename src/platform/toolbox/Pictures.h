@@ -74,3 +74,8 @@ OSErr ScanPicture(PicHandle pic, QDBitsProcPtr bitsProc, QDOpcodeProcPtr opcodeP
 size_t PackBitsBound(size_t srcSize);
 size_t PackBits(const UInt8* src, size_t srcSize, UInt8* dst);
 bool UnpackBits(const UInt8* src, size_t srcSize, UInt8* dst, size_t dstSize, size_t* consumed);
+
+// The words of the error the last picture call gave (DrawPicture's QDError, ScanPicture's result,
+// NewPictureFromBytes and NewPictureFromPictFile): the check that failed, its field and value
+// ("picture: pixel data of at least 2,000,000 bytes, 1,200 left"). Empty after a success.
+const char* PictErrorText();

@@ -19,6 +19,7 @@
 #include "MacMemory.h"
 #include "MemoryInternal.h"
 #include "ResourceFormat.h"
+#include "platform/toolbox/ErrorText.h"
 
 namespace {
 
@@ -52,7 +53,31 @@ struct LoadedRef {
 std::vector<std::unique_ptr<ResFile>>& gChain = *new std::vector<std::unique_ptr<ResFile>>;  // newest first
 std::unordered_map<Handle, LoadedRef>& gLoaded = *new std::unordered_map<Handle, LoadedRef>;
 SInt16 gCurrent = kResFileNotOpened;
-OSErr gResError = noErr;
+
+// The last error and its words. Assigning a code alone clears the words, so ResErrorText never
+// explains an error other than the one ResError reports.
+struct ResErrorState {
+  OSErr code = noErr;
+  ErrorText why;
+  ResErrorState& operator=(OSErr error) {
+    code = error;
+    why = ErrorText();
+    return *this;
+  }
+  void Set(OSErr error, const ErrorText& words) {
+    code = error;
+    why = error != noErr ? words : ErrorText();
+  }
+  operator OSErr() const { return code; }
+};
+ResErrorState gResError;
+
+// A damaged fork: the words go to *why, the code is the one the Toolbox gives for a bad map.
+template <class... Args>
+OSErr Damaged(ErrorText* why, const char* format, const Args&... args) {
+  *why = ErrorText(format, args...);
+  return mapReadErr;
+}
 
 OSErr SwapStringListCount(Handle h) {
   if (kHostIsLittleEndian && GetHandleSize(h) >= 2) Swap16At(*h);
@@ -80,42 +105,59 @@ void InstallDisposeHook() {
 }
 
 // The count fields hold "number minus one" as a signed value: -1 is none, below that is damage.
-bool CountFromField(const UInt8* p, UInt32* count) {
-  SInt16 raw = SInt16(ReadBE16(p));
-  if (raw < -1) return false;
-  *count = UInt32(raw + 1);
+bool CountFromField(const UInt8* p, UInt32* count, SInt16* raw) {
+  *raw = SInt16(ReadBE16(p));
+  if (*raw < -1) return false;
+  *count = UInt32(*raw + 1);
   return true;
 }
 
 // Checks the whole fork and builds its table. Every offset and count is checked against the
-// bytes present before it is followed.
+// bytes present before it is followed; a failure puts its words in *why.
 OSErr ParseFork(const std::vector<UInt8>& fork, std::vector<ResEntry>* entries,
-                std::vector<ResType>* types) {
+                std::vector<ResType>* types, ErrorText* why) {
   using namespace rsrc;
   const UInt64 forkLength = fork.size();
-  if (forkLength < kHeaderSize) return mapReadErr;
+  if (forkLength < kHeaderSize)
+    return Damaged(why, "resource fork: {} bytes, the header alone needs {}", forkLength, kHeaderSize);
   const UInt8* base = fork.data();
   const UInt64 dataOffset = ReadBE32(base + kHeaderDataOffset);
   const UInt64 mapOffset = ReadBE32(base + kHeaderMapOffset);
   const UInt64 dataLength = ReadBE32(base + kHeaderDataLength);
   const UInt64 mapLength = ReadBE32(base + kHeaderMapLength);
 
-  if (dataOffset + dataLength > forkLength || mapOffset + mapLength > forkLength) return mapReadErr;
-  if (mapLength < kMapFixedSize || mapOffset < kHeaderSize) return mapReadErr;
-  if (dataLength > 0 && dataOffset < kHeaderSize) return mapReadErr;
+  if (dataOffset + dataLength > forkLength)
+    return Damaged(why, "resource fork: data area of {} bytes at offset {} runs past the fork's {} bytes",
+                   dataLength, dataOffset, forkLength);
+  if (mapOffset + mapLength > forkLength)
+    return Damaged(why, "resource fork: map of {} bytes at offset {} runs past the fork's {} bytes",
+                   mapLength, mapOffset, forkLength);
+  if (mapLength < kMapFixedSize)
+    return Damaged(why, "resource fork: map of {} bytes, at least {} needed", mapLength, kMapFixedSize);
+  if (mapOffset < kHeaderSize)
+    return Damaged(why, "resource fork: map offset {} inside the {}-byte header", mapOffset, kHeaderSize);
+  if (dataLength > 0 && dataOffset < kHeaderSize)
+    return Damaged(why, "resource fork: data offset {} inside the {}-byte header", dataOffset, kHeaderSize);
   if (dataLength > 0 && dataOffset < mapOffset + mapLength && mapOffset < dataOffset + dataLength)
-    return mapReadErr;  // the data area and the map overlap
+    return Damaged(why, "resource fork: data area at {} to {} overlaps the map at {} to {}", dataOffset,
+                   dataOffset + dataLength, mapOffset, mapOffset + mapLength);
 
   const UInt8* map = base + mapOffset;
   const UInt8* data = base + dataOffset;
   const UInt64 typeList = ReadBE16(map + kMapTypeListOffset);
   const UInt64 nameList = ReadBE16(map + kMapNameListOffset);
-  if (typeList + kTypeListEntries > mapLength || nameList > mapLength) return mapReadErr;
+  if (typeList + kTypeListEntries > mapLength)
+    return Damaged(why, "resource fork: type list offset {} past the map's {} bytes", typeList, mapLength);
+  if (nameList > mapLength)
+    return Damaged(why, "resource fork: name list offset {} past the map's {} bytes", nameList, mapLength);
 
   UInt32 typeCount;
-  if (!CountFromField(map + typeList + kTypeListCount, &typeCount)) return mapReadErr;
+  SInt16 rawCount;
+  if (!CountFromField(map + typeList + kTypeListCount, &typeCount, &rawCount))
+    return Damaged(why, "resource fork: type count field {}, -1 or above allowed", rawCount);
   if (typeList + kTypeListEntries + UInt64(typeCount) * kTypeEntrySize > mapLength)
-    return mapReadErr;
+    return Damaged(why, "resource fork: {} types at map offset {} run past the map's {} bytes", typeCount,
+                   typeList, mapLength);
 
   // Reference lists of a well-formed map do not share entries, so together they fit in the map; this
   // also bounds the table a damaged map could make us build.
@@ -123,10 +165,14 @@ OSErr ParseFork(const std::vector<UInt8>& fork, std::vector<ResEntry>* entries,
   for (UInt32 t = 0; t < typeCount; ++t) {
     const UInt8* typeEntry = map + typeList + kTypeListEntries + t * kTypeEntrySize;
     UInt32 refCount;
-    if (!CountFromField(typeEntry + kTypeEntryCount, &refCount)) return mapReadErr;
+    if (!CountFromField(typeEntry + kTypeEntryCount, &refCount, &rawCount))
+      return Damaged(why, "resource fork: reference count field {} of type {}, -1 or above allowed", rawCount,
+                     TagText(ReadBE32(typeEntry + kTypeEntryType)));
     totalRefs += refCount;
   }
-  if (totalRefs * kRefEntrySize > mapLength) return mapReadErr;
+  if (totalRefs * kRefEntrySize > mapLength)
+    return Damaged(why, "resource fork: {} references need {} bytes, the map has {}", totalRefs,
+                   totalRefs * kRefEntrySize, mapLength);
 
   // Items of a well-formed fork do not share bytes either, so together they fit in the data area:
   // without this, many references to one large item would hand out far more than the file holds.
@@ -139,10 +185,14 @@ OSErr ParseFork(const std::vector<UInt8>& fork, std::vector<ResEntry>* entries,
     const UInt8* typeEntry = map + typeList + kTypeListEntries + t * kTypeEntrySize;
     const ResType type = ReadBE32(typeEntry + kTypeEntryType);
     if (seen.insert(type).second) distinct.push_back(type);
-    UInt32 refCount;
-    if (!CountFromField(typeEntry + kTypeEntryCount, &refCount)) return mapReadErr;
+    UInt32 refCount = 0;
+    CountFromField(typeEntry + kTypeEntryCount, &refCount, &rawCount);  // checked above
     const UInt64 refList = typeList + ReadBE16(typeEntry + kTypeEntryRefList);
-    if (refList + UInt64(refCount) * kRefEntrySize > mapLength) return mapReadErr;
+    if (refList + UInt64(refCount) * kRefEntrySize > mapLength)
+      return Damaged(why,
+                     "resource fork: reference list of {} entries of type {} at map offset {} runs past "
+                     "the map's {} bytes",
+                     refCount, TagText(type), refList, mapLength);
 
     for (UInt32 r = 0; r < refCount; ++r) {
       const UInt8* ref = map + refList + r * kRefEntrySize;
@@ -154,19 +204,33 @@ OSErr ParseFork(const std::vector<UInt8>& fork, std::vector<ResEntry>* entries,
       const UInt16 nameOffset = ReadBE16(ref + kRefEntryName);
       if (nameOffset != kNoName) {
         const UInt64 name = nameList + nameOffset;
-        if (name + 1 > mapLength) return mapReadErr;
+        if (name + 1 > mapLength)
+          return Damaged(why, "resource fork: name of {} {} at map offset {} past the map's {} bytes",
+                         TagText(type), entry.id, name, mapLength);
         const UInt64 nameLength = map[name];
-        if (name + 1 + nameLength > mapLength) return mapReadErr;
+        if (name + 1 + nameLength > mapLength)
+          return Damaged(why,
+                         "resource fork: name of {} {} of {} bytes at map offset {} runs past the map's {} "
+                         "bytes",
+                         TagText(type), entry.id, nameLength, name, mapLength);
         entry.name.assign(reinterpret_cast<const char*>(map + name + 1), size_t(nameLength));
       }
 
       const UInt64 item = ReadBE24(ref + kRefEntryData);
-      if (item + kDataLengthSize > dataLength) return mapReadErr;
+      if (item + kDataLengthSize > dataLength)
+        return Damaged(why, "resource fork: data of {} {} at offset {} past the data area's {} bytes",
+                       TagText(type), entry.id, item, dataLength);
       const UInt64 itemLength = ReadBE32(data + item);
-      if (item + kDataLengthSize + itemLength > dataLength || itemLength > 0x7FFFFFFF)
-        return mapReadErr;
+      if (itemLength > 0x7FFFFFFF)
+        return Damaged(why, "resource fork: {} {} of {} bytes, at most {} allowed", TagText(type), entry.id,
+                       itemLength, 0x7FFFFFFF);
+      if (item + kDataLengthSize + itemLength > dataLength)
+        return Damaged(why, "resource fork: {} bytes of {} {} at offset {} run past the data area's {} bytes",
+                       itemLength, TagText(type), entry.id, item, dataLength);
       totalItemBytes += kDataLengthSize + itemLength;
-      if (totalItemBytes > dataLength) return mapReadErr;
+      if (totalItemBytes > dataLength)
+        return Damaged(why, "resource fork: items of {} bytes in all, the data area holds {}", totalItemBytes,
+                       dataLength);
       entry.dataStart = UInt32(dataOffset + item + kDataLengthSize);
       entry.size = UInt32(itemLength);
       table.push_back(std::move(entry));
@@ -180,14 +244,18 @@ OSErr ParseFork(const std::vector<UInt8>& fork, std::vector<ResEntry>* entries,
 // Where the fork lies in a file of `fileSize` bytes whose last bytes are `tail` (the last
 // min(16, fileSize) bytes): after a trailer, the range it names; otherwise the whole file.
 OSErr LocateFork(UInt64 fileSize, const UInt8* tail, UInt64 tailSize, UInt64* offset,
-                 UInt64* length) {
+                 UInt64* length, ErrorText* why) {
   using namespace rsrc;
   if (tailSize >= kTrailerSize && fileSize >= kTrailerSize) {
     const UInt8* trailer = tail + tailSize - kTrailerSize;
     if (std::memcmp(trailer + kTrailerMagic, kTrailerMagicText, kTrailerMagicSize) == 0) {
       *offset = ReadBE32(trailer + kTrailerForkOffset);
       *length = ReadBE32(trailer + kTrailerForkLength);
-      if (*offset + *length > fileSize - kTrailerSize) return mapReadErr;
+      if (*offset + *length > fileSize - kTrailerSize)
+        return Damaged(why,
+                       "resource trailer: fork of {} bytes at offset {} runs past the {} bytes before the "
+                       "trailer",
+                       *length, *offset, fileSize - kTrailerSize);
       return noErr;
     }
   }
@@ -211,7 +279,9 @@ SInt16 AddFile(std::vector<UInt8>&& fork, const std::string& path) {
   try {
     file.reset(new ResFile);
     file->fork = std::move(fork);
-    gResError = ParseFork(file->fork, &file->entries, &file->types);
+    ErrorText why;
+    OSErr error = ParseFork(file->fork, &file->entries, &file->types, &why);
+    gResError.Set(error, why);
   } catch (const std::bad_alloc&) {
     gResError = memFullErr;
   }
@@ -324,10 +394,12 @@ SInt16 OpenResFileFromMemory(const void* bytes, size_t size) {
   }
   const UInt8* file = static_cast<const UInt8*>(bytes);
   UInt64 offset = 0, length = 0;
-  if ((gResError = LocateFork(size, file, size, &offset, &length)) != noErr)
-    return kResFileNotOpened;
+  ErrorText why;
+  gResError.Set(LocateFork(size, file, size, &offset, &length, &why), why);
+  if (gResError != noErr) return kResFileNotOpened;
   if (length > 0xFFFFFFFFu) {
-    gResError = mapReadErr;
+    Damaged(&why, "resource file: fork of {} bytes, at most {} allowed", length, 0xFFFFFFFFu);
+    gResError.Set(mapReadErr, why);
     return kResFileNotOpened;
   }
   std::vector<UInt8> fork;
@@ -359,6 +431,7 @@ SInt16 FSpOpenResFile(const FSSpec* spec, SInt8 permission) {
     return kResFileNotOpened;
   }
   std::vector<UInt8> fork;
+  ErrorText why;
   error = [&]() -> OSErr {
     SInt32 fileSize = 0;
     if (OSErr e = GetEOF(refNum, &fileSize)) return e;
@@ -366,9 +439,10 @@ SInt16 FSpOpenResFile(const FSSpec* spec, SInt8 permission) {
     SInt32 tailSize = fileSize < SInt32(sizeof(tail)) ? fileSize : SInt32(sizeof(tail));
     if (OSErr e = SetFPos(refNum, fsFromStart, fileSize - tailSize)) return e;
     SInt32 count = tailSize;
-    if (OSErr e = FSRead(refNum, &count, tail)) return e == eofErr ? OSErr(mapReadErr) : e;
+    if (OSErr e = FSRead(refNum, &count, tail))
+      return e == eofErr ? Damaged(&why, "resource file: last {} bytes cut short at {}", tailSize, count) : e;
     UInt64 offset = 0, length = 0;
-    if (OSErr e = LocateFork(UInt64(fileSize), tail, UInt64(tailSize), &offset, &length)) return e;
+    if (OSErr e = LocateFork(UInt64(fileSize), tail, UInt64(tailSize), &offset, &length, &why)) return e;
     try {
       fork.resize(size_t(length));
     } catch (const std::bad_alloc&) {
@@ -376,12 +450,13 @@ SInt16 FSpOpenResFile(const FSSpec* spec, SInt8 permission) {
     }
     if (OSErr e = SetFPos(refNum, fsFromStart, SInt32(offset))) return e;
     count = SInt32(length);
-    if (OSErr e = FSRead(refNum, &count, fork.data())) return e == eofErr ? OSErr(mapReadErr) : e;
+    if (OSErr e = FSRead(refNum, &count, fork.data()))
+      return e == eofErr ? Damaged(&why, "resource file: fork of {} bytes cut short at {}", length, count) : e;
     return noErr;
   }();
   FSClose(refNum);
   if (error != noErr) {
-    gResError = error;
+    gResError.Set(error, why);
     return kResFileNotOpened;
   }
   return AddFile(std::move(fork), path);
@@ -423,6 +498,8 @@ void UseResFile(SInt16 refNum) {
 }
 
 OSErr ResError() { return gResError; }
+
+const char* ResErrorText() { return gResError.why.c_str(); }
 
 Handle GetResource(ResType type, ResID id) {
   return Find(false, [&](const ResEntry& e) { return e.type == type && e.id == id; });

@@ -26,6 +26,10 @@ void CloseResFile(SInt16 refNum);
 SInt16 CurResFile();
 void UseResFile(SInt16 refNum);
 OSErr ResError();
+// The words of the error ResError reports, when the call that set it gave some: a damaged fork
+// names the field and its value ("resource fork: map of 27 bytes, at least 28 needed"). Empty
+// otherwise; valid until the next resource call.
+const char* ResErrorText();
 
 // GetResource searches the current file and then the files opened before it; Get1Resource only the
 // current one. The handle stays owned by the resource file until ReleaseResource.

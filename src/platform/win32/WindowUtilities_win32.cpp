@@ -36,7 +36,7 @@ OSErr GetCacheFolder(const FSSpec* scratch, ConstStr255Param fileName, OSType ki
   } else if (kind == FourCC("temp")) {
     path += name;
   } else {
-    ThrowLException(kGenericError);
+    ThrowLException(kGenericError, "cache folder: kind {}, 'cche' or 'temp' allowed", TagText(kind));
   }
   return FSMakeFSSpecFromPath(path.c_str(), out);
 }

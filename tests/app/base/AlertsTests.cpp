@@ -17,6 +17,9 @@ namespace {
 
 const char kErrorDetected[] =
     "Warning: error detected.\r\rIt may be advisable to save your work and then relaunch Vistrel.";
+const char kErrorDetectedWhy[] =
+    "Warning: error detected.\r\rIt may be advisable to save your work and then relaunch Vistrel.\r\r"
+    "clip stream: proxy scale 0, above 0 allowed";
 const char kOutOfMemory[] =
     "There is not enough memory available.  Reduce live frames or close documents.";
 const char kTemporaryFile[] = "A temporary file to hold the document's contents could not be saved";
@@ -188,6 +191,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PolicyCase{"CommandNilP", FailureHandler::Command, Throw('nilP'), true, kOutOfMemory},
         PolicyCase{"CommandMinusOne", FailureHandler::Command, Throw(-1), true, kErrorDetected},
+        PolicyCase{"CommandMinusOneSaysWhy", FailureHandler::Command,
+                   [] { ThrowLException(-1, "clip stream: proxy scale {}, above 0 allowed", 0.0f); }, true,
+                   kErrorDetectedWhy},
+        PolicyCase{"OpenerMinusOneSaysWhy", FailureHandler::ProjectOpener,
+                   [] { ThrowLException(-1, "clip stream: proxy scale {}, above 0 allowed", 0.0f); }, true,
+                   kErrorDetectedWhy},
+        PolicyCase{"CommandToolboxCodeKeepsItsText", FailureHandler::Command,
+                   [] { ThrowLException(-43, "footage: \"{}\" not found", "shot.vraw"); }, true, "err -43"},
         PolicyCase{"CommandToolboxCode", FailureHandler::Command, Throw(-43), true, "err -43"},
         PolicyCase{"CommandLowHalfDecides", FailureHandler::Command, Throw(0x0001FF94), true,
                    kOutOfMemory},

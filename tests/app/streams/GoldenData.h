@@ -47,3 +47,18 @@ SInt32 ErrorCodeOf(F&& f) {
   }
   return 0;
 }
+
+// The code and the words of the LException a call throws; {0, ""} when it throws none.
+struct ThrownError {
+  SInt32 code = 0;
+  std::string why;
+};
+template <class F>
+ThrownError ErrorOf(F&& f) {
+  try {
+    f();
+  } catch (const LException& e) {
+    return ThrownError{e.GetErrorCode(), e.what()};
+  }
+  return ThrownError{};
+}

@@ -144,43 +144,60 @@ TEST_F(MemoryStream, DamagedBlocksFail) {
     const char* what;
     void (*damage)(std::vector<uint8_t>&);
     bool inConstructor;
+    const char* why;  // the words of the check that catches it
   } cases[] = {
-      {"shorter than T and N", [](std::vector<uint8_t>& b) { b.resize(7); }, true},
-      {"T past the end", [](std::vector<uint8_t>& b) { PutBE32(b, 0, 89); }, true},
-      {"T negative", [](std::vector<uint8_t>& b) { PutBE32(b, 0, 0xFFFFFFFC); }, true},
-      {"T inside its own word", [](std::vector<uint8_t>& b) { PutBE32(b, 0, 2); }, true},
-      {"N huge", [](std::vector<uint8_t>& b) { PutBE32(b, 44, 0x40000000); }, true},
-      {"N one too many", [](std::vector<uint8_t>& b) { PutBE32(b, 44, 2); }, true},
-      {"table frame tag", [](std::vector<uint8_t>& b) { b[52] = 'X'; }, true},
-      {"table class unknown", [](std::vector<uint8_t>& b) { PutBE32(b, 60, FourCC("zzzz")); }, true},
+      {"shorter than T and N", [](std::vector<uint8_t>& b) { b.resize(7); }, true,
+       "memory stream: 7 bytes, at least 8 needed"},
+      {"T past the end", [](std::vector<uint8_t>& b) { PutBE32(b, 0, 89); }, true,
+       "memory stream: table offset 89, 4 to 88 allowed"},
+      {"T negative", [](std::vector<uint8_t>& b) { PutBE32(b, 0, 0xFFFFFFFC); }, true,
+       "memory stream: table offset -4, 4 to 88 allowed"},
+      {"T inside its own word", [](std::vector<uint8_t>& b) { PutBE32(b, 0, 2); }, true,
+       "memory stream: table offset 2, 4 to 88 allowed"},
+      {"N huge", [](std::vector<uint8_t>& b) { PutBE32(b, 44, 0x40000000); }, true,
+       "memory stream: 1,073,741,824 tables in 44 bytes"},
+      {"N one too many", [](std::vector<uint8_t>& b) { PutBE32(b, 44, 2); }, true,
+       "memory stream: 2 tables in 44 bytes"},
+      {"table frame tag", [](std::vector<uint8_t>& b) { b[52] = 'X'; }, true,
+       "object stream: tag 'Xhbg' at offset 52 where 'ohbg' belongs"},
+      {"table class unknown", [](std::vector<uint8_t>& b) { PutBE32(b, 60, FourCC("zzzz")); }, true,
+       "object stream: unknown class 'zzzz'"},
       {"table count past the end", [](std::vector<uint8_t>& b) { PutBE32(b, 80, 0x10000000); },
-       true},
-      {"table body cut", [](std::vector<uint8_t>& b) { b.resize(90); }, true},
+       true, "film table: 268,435,456 films in 8 bytes"},
+      {"table body cut", [](std::vector<uint8_t>& b) { b.resize(90); }, true,
+       "object stream: body of 20 bytes at offset 72, 12 to 18 allowed"},
       {"two tables under one key",
        [](std::vector<uint8_t>& b) {
          std::vector<uint8_t> entry(b.begin() + 48, b.end());
          b.insert(b.end(), entry.begin(), entry.end());
          PutBE32(b, 44, 2);
        },
-       true},
-      {"object frame tag", [](std::vector<uint8_t>& b) { b[4] = 'X'; }, false},
-      {"object size mismatch", [](std::vector<uint8_t>& b) { PutBE32(b, 16, 24); }, false},
+       true, "object stream: table 'filR' read twice"},
+      {"object frame tag", [](std::vector<uint8_t>& b) { b[4] = 'X'; }, false,
+       "object stream: tag 'Xhbg' at offset 4 where 'ohbg' belongs"},
+      {"object size mismatch", [](std::vector<uint8_t>& b) { PutBE32(b, 16, 24); }, false,
+       "object stream: the body at offset 24 took 20 bytes, 24 stored"},
       {"object unknown class", [](std::vector<uint8_t>& b) { PutBE32(b, 12, FourCC("zzzz")); },
-       false},
+       false, "object stream: unknown class 'zzzz'"},
       {"object frame over the tables",
-       [](std::vector<uint8_t>& b) { PutBE32(b, 16, 60); }, false},
+       [](std::vector<uint8_t>& b) { PutBE32(b, 16, 60); }, false,
+       "object stream: the body at offset 24 took 20 bytes, 60 stored"},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> bytes = GoldenBytes("memory-film-refs.block");
     c.damage(bytes);
     Handle block = HandleWith(bytes);
     if (c.inConstructor) {
-      EXPECT_EQ(ErrorCodeOf([&] { MemoryReader reader(block, kBigEndian); }), -1) << c.what;
+      ThrownError thrown = ErrorOf([&] { MemoryReader reader(block, kBigEndian); });
+      EXPECT_EQ(thrown.code, -1) << c.what;
+      EXPECT_EQ(thrown.why, c.why) << c.what;
       EXPECT_EQ(HandleBytes(block), bytes) << c.what;  // still the caller's, unchanged
       DisposeHandle(block);
     } else {
       MemoryReader reader(block, kBigEndian);
-      EXPECT_EQ(ErrorCodeOf([&] { reader.ReadNewObject(); }), -1) << c.what;
+      ThrownError thrown = ErrorOf([&] { reader.ReadNewObject(); });
+      EXPECT_EQ(thrown.code, -1) << c.what;
+      EXPECT_EQ(thrown.why, c.why) << c.what;
     }
   }
 }

@@ -118,34 +118,51 @@ TEST_F(StreamFile, DamagedFramesFail) {
   struct Case {
     const char* what;
     void (*damage)(std::vector<uint8_t>&);
-    bool newObject;  // ReadNewObject (else ReadObject into a Time)
+    bool newObject;   // ReadNewObject (else ReadObject into a Time)
+    const char* why;  // the words of the check that catches it
   } cases[] = {
-      {"unknown tag", [](std::vector<uint8_t>&) {}, true},
+      {"unknown tag", [](std::vector<uint8_t>&) {}, true, "object stream: unknown class 'Time'"},
       {"unregistered tag made up", [](std::vector<uint8_t>& b) { PutBE32(b, 20, FourCC("zzzz")); },
-       true},
-      {"ohbg", [](std::vector<uint8_t>& b) { b[12] = 'X'; }, false},
-      {"ohen", [](std::vector<uint8_t>& b) { b[31] = 'X'; }, false},
-      {"begn", [](std::vector<uint8_t>& b) { b[32] = 'X'; }, false},
-      {"endo", [](std::vector<uint8_t>& b) { b[67] = 'X'; }, false},
-      {"name of 256", [](std::vector<uint8_t>& b) { PutBE32(b, 16, 256); }, false},
-      {"name past the end", [](std::vector<uint8_t>& b) { PutBE32(b, 16, 200); }, false},
-      {"name count all ones", [](std::vector<uint8_t>& b) { PutBE32(b, 16, 0xFFFFFFFF); }, false},
-      {"size placeholder 28", [](std::vector<uint8_t>& b) { PutBE32(b, 24, 28); }, false},
-      {"size one more", [](std::vector<uint8_t>& b) { PutBE32(b, 24, 37); }, false},
-      {"size the stream's length", [](std::vector<uint8_t>& b) { PutBE32(b, 24, 68); }, false},
-      {"size negative", [](std::vector<uint8_t>& b) { PutBE32(b, 24, 0xFFFFFFF0); }, false},
-      {"size zero", [](std::vector<uint8_t>& b) { PutBE32(b, 24, 0); }, false},
-      {"cut inside the fields", [](std::vector<uint8_t>& b) { b.resize(50); }, false},
-      {"cut before endo", [](std::vector<uint8_t>& b) { b.resize(64); }, false},
-      {"cut inside the header tags", [](std::vector<uint8_t>& b) { b.resize(14); }, false},
-      {"nothing after the header", [](std::vector<uint8_t>& b) { b.resize(12); }, false},
+       true, "object stream: unknown class 'zzzz'"},
+      {"ohbg", [](std::vector<uint8_t>& b) { b[12] = 'X'; }, false,
+       "object stream: tag 'Xhbg' at offset 12 where 'ohbg' belongs"},
+      {"ohen", [](std::vector<uint8_t>& b) { b[31] = 'X'; }, false,
+       "object stream: tag 'oheX' at offset 28 where 'ohen' belongs"},
+      {"begn", [](std::vector<uint8_t>& b) { b[32] = 'X'; }, false,
+       "object stream: tag 'Xegn' at offset 32 where 'begn' belongs"},
+      {"endo", [](std::vector<uint8_t>& b) { b[67] = 'X'; }, false,
+       "object stream: tag 'endX' at offset 64 where 'endo' belongs"},
+      {"name of 256", [](std::vector<uint8_t>& b) { PutBE32(b, 16, 256); }, false,
+       "object stream: frame name of 256 bytes, at most 255 allowed"},
+      {"name past the end", [](std::vector<uint8_t>& b) { PutBE32(b, 16, 200); }, false,
+       "object stream: frame cut short at offset 68"},
+      {"name count all ones", [](std::vector<uint8_t>& b) { PutBE32(b, 16, 0xFFFFFFFF); }, false,
+       "object stream: frame name of 4,294,967,295 bytes, at most 255 allowed"},
+      {"size placeholder 28", [](std::vector<uint8_t>& b) { PutBE32(b, 24, 28); }, false,
+       "object stream: the body at offset 32 took 36 bytes, 28 stored"},
+      {"size one more", [](std::vector<uint8_t>& b) { PutBE32(b, 24, 37); }, false,
+       "object stream: body of 37 bytes at offset 32, 12 to 36 allowed"},
+      {"size the stream's length", [](std::vector<uint8_t>& b) { PutBE32(b, 24, 68); }, false,
+       "object stream: body of 68 bytes at offset 32, 12 to 36 allowed"},
+      {"size negative", [](std::vector<uint8_t>& b) { PutBE32(b, 24, 0xFFFFFFF0); }, false,
+       "object stream: body of -16 bytes at offset 32, 12 to 36 allowed"},
+      {"size zero", [](std::vector<uint8_t>& b) { PutBE32(b, 24, 0); }, false,
+       "object stream: body of 0 bytes at offset 32, 12 to 36 allowed"},
+      {"cut inside the fields", [](std::vector<uint8_t>& b) { b.resize(50); }, false,
+       "object stream: body of 36 bytes at offset 32, 12 to 18 allowed"},
+      {"cut before endo", [](std::vector<uint8_t>& b) { b.resize(64); }, false,
+       "object stream: body of 36 bytes at offset 32, 12 to 32 allowed"},
+      {"cut inside the header tags", [](std::vector<uint8_t>& b) { b.resize(14); }, false,
+       "object stream: frame cut short at offset 14"},
+      {"nothing after the header", [](std::vector<uint8_t>& b) { b.resize(12); }, false,
+       "object stream: frame expected at offset 12, the stream ends at 12"},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> bytes = GoldenBytes("one-time.stream");
     c.damage(bytes);
     dir.Write("d.cpj", bytes);
     StreamableFileReader reader(dir.Spec("d.cpj"), kCreator, kType);
-    SInt32 code = ErrorCodeOf([&] {
+    ThrownError thrown = ErrorOf([&] {
       if (c.newObject) {
         reader.ReadNewObject();
       } else {
@@ -153,7 +170,8 @@ TEST_F(StreamFile, DamagedFramesFail) {
         reader.ReadObject(t);
       }
     });
-    EXPECT_EQ(code, -1) << c.what;
+    EXPECT_EQ(thrown.code, -1) << c.what;
+    EXPECT_EQ(thrown.why, c.why) << c.what;
   }
 }
 

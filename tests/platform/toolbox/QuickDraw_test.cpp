@@ -1043,6 +1043,8 @@ TEST(Pictures, FileWithHeaderAndMalformedBytes) {
     ASSERT_NE(part, nullptr);
     DrawPicture(part, &r);
     EXPECT_EQ(QDError(), pictInfoBadErr) << "cut at " << cut;
+    EXPECT_NE(std::string(PictErrorText()).find(" left"), std::string::npos) << "cut at " << cut << ": "
+                                                                              << PictErrorText();
     KillPicture(part);
   }
   // An unknown version.
@@ -1051,6 +1053,7 @@ TEST(Pictures, FileWithHeaderAndMalformedBytes) {
   PicHandle wrong = NewPictureFromBytes(bad.data(), bad.size());
   DrawPicture(wrong, &r);
   EXPECT_EQ(QDError(), pictVersionErr);
+  EXPECT_STREQ(PictErrorText(), "picture: version 0x0003, 0x1101 or 0x0011 0x02FF expected");
   KillPicture(wrong);
   if (Regenerating()) {
     std::ofstream(kPictSeeds + "/direct32.pict", std::ios::binary)

@@ -305,7 +305,8 @@ TEST_F(ResourcesTest, EmptyMapOpens) {
   EXPECT_EQ(Get1Resource(kTest, 1), nullptr);
 }
 
-// Each case damages one field of a valid fork; every one must fail the open with mapReadErr.
+// Each case damages one field of a valid fork; every one must fail the open with mapReadErr, and
+// its words name the check that caught it.
 TEST_F(ResourcesTest, DamagedForksFailWithMapReadErr) {
   ForkLayout at;
   const std::vector<uint8_t> good = SampleFork(&at);
@@ -315,54 +316,78 @@ TEST_F(ResourcesTest, DamagedForksFailWithMapReadErr) {
   struct Case {
     const char* what;
     Damage damage;
+    const char* why;  // ResErrorText: names the check that caught the damage
   };
   const Case cases[] = {
-      {"shorter than the header", [](auto& f, auto&, uint32_t, uint32_t) { f.resize(15); }},
-      {"map cut short", [](auto& f, auto&, uint32_t, uint32_t) { f.resize(f.size() - 1); }},
+      {"shorter than the header", [](auto& f, auto&, uint32_t, uint32_t) { f.resize(15); },
+       "resource fork: 15 bytes, the header alone needs 16"},
+      {"map cut short", [](auto& f, auto&, uint32_t, uint32_t) { f.resize(f.size() - 1); },
+       "resource fork: map of 111 bytes at offset 303 runs past the fork's 413 bytes"},
       {"map offset past the end",
-       [](auto& f, auto& a, uint32_t, uint32_t) { WriteBE32(&f[4], uint32_t(f.size())); }},
+       [](auto& f, auto& a, uint32_t, uint32_t) { WriteBE32(&f[4], uint32_t(f.size())); },
+       "resource fork: map of 111 bytes at offset 414 runs past the fork's 414 bytes"},
       {"map length past the end",
-       [](auto& f, auto&, uint32_t m, uint32_t) { WriteBE32(&f[12], m + 1); }},
+       [](auto& f, auto&, uint32_t m, uint32_t) { WriteBE32(&f[12], m + 1); },
+       "resource fork: map of 112 bytes at offset 303 runs past the fork's 414 bytes"},
       {"map offset wraps",
-       [](auto& f, auto&, uint32_t, uint32_t) { WriteBE32(&f[4], 0xFFFFFFF0u); }},
+       [](auto& f, auto&, uint32_t, uint32_t) { WriteBE32(&f[4], 0xFFFFFFF0u); },
+       "resource fork: map of 111 bytes at offset 4,294,967,280 runs past the fork's 414 bytes"},
       {"data length past the map",
-       [](auto& f, auto&, uint32_t, uint32_t d) { WriteBE32(&f[8], d + 1); }},
-      {"data inside the header", [](auto& f, auto&, uint32_t, uint32_t) { WriteBE32(&f[0], 8); }},
-      {"map inside the header", [](auto& f, auto&, uint32_t, uint32_t) { WriteBE32(&f[4], 0); }},
+       [](auto& f, auto&, uint32_t, uint32_t d) { WriteBE32(&f[8], d + 1); },
+       "resource fork: data area at 256 to 304 overlaps the map at 303 to 414"},
+      {"data inside the header", [](auto& f, auto&, uint32_t, uint32_t) { WriteBE32(&f[0], 8); },
+       "resource fork: data offset 8 inside the 16-byte header"},
+      {"map inside the header", [](auto& f, auto&, uint32_t, uint32_t) { WriteBE32(&f[4], 0); },
+       "resource fork: map offset 0 inside the 16-byte header"},
       {"map shorter than its fixed part",
-       [](auto& f, auto&, uint32_t, uint32_t) { WriteBE32(&f[12], 27); }},
+       [](auto& f, auto&, uint32_t, uint32_t) { WriteBE32(&f[12], 27); },
+       "resource fork: map of 27 bytes, at least 28 needed"},
       {"type list offset past the map",
-       [](auto& f, auto& a, uint32_t m, uint32_t) { WriteBE16(&f[a.mapOffset + 24], uint16_t(m - 1)); }},
+       [](auto& f, auto& a, uint32_t m, uint32_t) { WriteBE16(&f[a.mapOffset + 24], uint16_t(m - 1)); },
+       "resource fork: type list offset 110 past the map's 111 bytes"},
       {"name list offset past the map",
-       [](auto& f, auto& a, uint32_t m, uint32_t) { WriteBE16(&f[a.mapOffset + 26], uint16_t(m + 1)); }},
+       [](auto& f, auto& a, uint32_t m, uint32_t) { WriteBE16(&f[a.mapOffset + 26], uint16_t(m + 1)); },
+       "resource fork: name list offset 112 past the map's 111 bytes"},
       {"type count does not fit",
-       [](auto& f, auto& a, uint32_t, uint32_t) { WriteBE16(&f[a.typeList], 200); }},
+       [](auto& f, auto& a, uint32_t, uint32_t) { WriteBE16(&f[a.typeList], 200); },
+       "resource fork: 201 types at map offset 28 run past the map's 111 bytes"},
       {"type count below -1",
-       [](auto& f, auto& a, uint32_t, uint32_t) { WriteBE16(&f[a.typeList], 0xFFFE); }},
+       [](auto& f, auto& a, uint32_t, uint32_t) { WriteBE16(&f[a.typeList], 0xFFFE); },
+       "resource fork: type count field -2, -1 or above allowed"},
       {"reference count does not fit",
-       [](auto& f, auto& a, uint32_t, uint32_t) { WriteBE16(&f[a.typeEntries[0] + 4], 100); }},
+       [](auto& f, auto& a, uint32_t, uint32_t) { WriteBE16(&f[a.typeEntries[0] + 4], 100); },
+       "resource fork: 102 references need 1,224 bytes, the map has 111"},
       {"reference count below -1",
-       [](auto& f, auto& a, uint32_t, uint32_t) { WriteBE16(&f[a.typeEntries[0] + 4], 0x8000); }},
+       [](auto& f, auto& a, uint32_t, uint32_t) { WriteBE16(&f[a.typeEntries[0] + 4], 0x8000); },
+       "resource fork: reference count field -32,768 of type 'TEST', -1 or above allowed"},
       {"reference list past the map",
-       [](auto& f, auto& a, uint32_t, uint32_t) { WriteBE16(&f[a.typeEntries[1] + 6], 0x7FF0); }},
+       [](auto& f, auto& a, uint32_t, uint32_t) { WriteBE16(&f[a.typeEntries[1] + 6], 0x7FF0); },
+       "resource fork: reference list of 1 entries of type 'STR#' at map offset 32,780 runs past the map's 111 bytes"},
       {"name offset past the map",
-       [](auto& f, auto& a, uint32_t, uint32_t) { WriteBE16(&f[a.refEntries[0] + 2], 0x7000); }},
+       [](auto& f, auto& a, uint32_t, uint32_t) { WriteBE16(&f[a.refEntries[0] + 2], 0x7000); },
+       "resource fork: name of 'TEST' 128 at map offset 28,766 past the map's 111 bytes"},
       {"name runs past the map",
-       [](auto& f, auto& a, uint32_t, uint32_t) { f[a.nameList] = 0xFF; }},
+       [](auto& f, auto& a, uint32_t, uint32_t) { f[a.nameList] = 0xFF; },
+       "resource fork: name of 'TEST' 128 of 255 bytes at map offset 94 runs past the map's 111 bytes"},
       {"data offset past the data area",
-       [](auto& f, auto& a, uint32_t, uint32_t d) { WriteBE24(&f[a.refEntries[0] + 5], d - 3); }},
+       [](auto& f, auto& a, uint32_t, uint32_t d) { WriteBE24(&f[a.refEntries[0] + 5], d - 3); },
+       "resource fork: data of 'TEST' 128 at offset 44 past the data area's 47 bytes"},
       {"data length past the data area",
-       [](auto& f, auto& a, uint32_t, uint32_t d) { WriteBE32(&f[a.dataOffset], d); }},
+       [](auto& f, auto& a, uint32_t, uint32_t d) { WriteBE32(&f[a.dataOffset], d); },
+       "resource fork: 47 bytes of 'TEST' 128 at offset 0 run past the data area's 47 bytes"},
       {"data length negative as Size",
-       [](auto& f, auto& a, uint32_t, uint32_t) { WriteBE32(&f[a.dataOffset], 0x80000000u); }},
+       [](auto& f, auto& a, uint32_t, uint32_t) { WriteBE32(&f[a.dataOffset], 0x80000000u); },
+       "resource fork: 'TEST' 128 of 2,147,483,648 bytes, at most 2,147,483,647 allowed"},
       {"data and map overlap",
-       [](auto& f, auto&, uint32_t, uint32_t d) { WriteBE32(&f[8], d + 20); }},
+       [](auto& f, auto&, uint32_t, uint32_t d) { WriteBE32(&f[8], d + 20); },
+       "resource fork: data area at 256 to 323 overlaps the map at 303 to 414"},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> bad = good;
     c.damage(bad, at, mapLength, dataLength);
     EXPECT_EQ(Open(bad), kResFileNotOpened) << c.what;
     EXPECT_EQ(ResError(), mapReadErr) << c.what;
+    EXPECT_STREQ(ResErrorText(), c.why) << c.what;
   }
   ASSERT_NE(Open(good), kResFileNotOpened) << "the undamaged fork opens";
 
@@ -371,12 +396,17 @@ TEST_F(ResourcesTest, DamagedForksFailWithMapReadErr) {
   struct TrailerCase {
     const char* what;
     uint32_t offset, length;
+    const char* why;
   };
   const TrailerCase trailers[] = {
-      {"fork offset past the end", uint32_t(appended.size()), uint32_t(good.size())},
-      {"fork reaches into the trailer", 7, uint32_t(good.size()) + 1},
-      {"fork wraps", 0xFFFFFFFFu, 2},
-      {"fork misplaced", 0, uint32_t(good.size())},
+      {"fork offset past the end", uint32_t(appended.size()), uint32_t(good.size()),
+       "resource trailer: fork of 414 bytes at offset 437 runs past the 421 bytes before the trailer"},
+      {"fork reaches into the trailer", 7, uint32_t(good.size()) + 1,
+       "resource trailer: fork of 415 bytes at offset 7 runs past the 421 bytes before the trailer"},
+      {"fork wraps", 0xFFFFFFFFu, 2,
+       "resource trailer: fork of 2 bytes at offset 4,294,967,295 runs past the 421 bytes before the trailer"},
+      {"fork misplaced", 0, uint32_t(good.size()),
+       "resource fork: data area of 65,536 bytes at offset 1,886,547,815 runs past the fork's 414 bytes"},
   };
   for (const TrailerCase& c : trailers) {
     std::vector<uint8_t> bad = appended;
@@ -385,14 +415,22 @@ TEST_F(ResourcesTest, DamagedForksFailWithMapReadErr) {
     EXPECT_EQ(Open(bad), kResFileNotOpened) << c.what;
     EXPECT_EQ(ResError(), mapReadErr) << c.what;
     dir_.Write("bad.exe", bad);
+    EXPECT_STREQ(ResErrorText(), c.why) << c.what;
     EXPECT_EQ(OpenFile("bad.exe"), kResFileNotOpened) << c.what;
     EXPECT_EQ(ResError(), mapReadErr) << c.what;
+    EXPECT_STREQ(ResErrorText(), c.why) << c.what << " in a file";
   }
   EXPECT_EQ(Open({}), kResFileNotOpened);
   EXPECT_EQ(ResError(), mapReadErr);
+  EXPECT_STREQ(ResErrorText(), "resource fork: 0 bytes, the header alone needs 16");
   dir_.Write("empty.rsrc", {});
   EXPECT_EQ(OpenFile("empty.rsrc"), kResFileNotOpened);
   EXPECT_EQ(ResError(), mapReadErr);
+  EXPECT_STREQ(ResErrorText(), "resource fork: 0 bytes, the header alone needs 16");
+  // A later error without words clears them.
+  EXPECT_EQ(GetResource(kTest, 12345), nullptr);
+  EXPECT_EQ(ResError(), resNotFound);
+  EXPECT_STREQ(ResErrorText(), "");
 }
 
 // References of a well-formed fork never share an item. 10,000 of them pointed at one 2 MB item
@@ -407,6 +445,7 @@ TEST_F(ResourcesTest, ReferencesSharingOneItemAreBoundedByTheDataArea) {
   for (size_t r = 1; r < at.refEntries.size(); ++r) WriteBE24(&fork[at.refEntries[r] + 5], 0);
   EXPECT_EQ(Open(fork), kResFileNotOpened);
   EXPECT_EQ(ResError(), mapReadErr);
+  EXPECT_EQ(std::string(ResErrorText()).rfind("resource fork: items of ", 0), 0u) << ResErrorText();
 
   std::vector<uint8_t> small = BuildFork({{kTest, 1, Bytes("shared"), ""}, {kTest, 2, Bytes("spare bytes"), ""}}, &at);
   WriteBE24(&small[at.refEntries[1] + 5], 0);
