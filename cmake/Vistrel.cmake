@@ -3,6 +3,11 @@
 set(VISTREL_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
 
 add_library(vistrel_options INTERFACE)
+# Headers are included with their folder, so that a reader sees which layer an include reaches:
+# the program's from src/ ("clip/Clip.h"), the tests' and tools' from the top of the tree
+# ("tests/platform/toolbox/TempDir.h", "tools/rescomp/Resource.h"). These are the only include
+# roots; no library adds its own folder.
+target_include_directories(vistrel_options INTERFACE ${VISTREL_ROOT}/src ${VISTREL_ROOT})
 target_compile_options(vistrel_options INTERFACE
   -Wall -Wextra -Wno-unused-parameter -Wno-multichar
   # One rounding for every build: no fused multiply-add behind our backs.

@@ -13,7 +13,7 @@
 // code other than 'nilP' reads as an unknown error around its low half.
 #pragma once
 
-#include "LException.h"
+#include "platform/classlib/LException.h"
 
 enum class FailureHandler {
   Command,         // the application's key and palette-message handlers, the film document's

@@ -1,4 +1,4 @@
-#include "SingleInstance.h"
+#include "app/core/SingleInstance.h"
 
 #include <cstring>
 

@@ -11,8 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "PixelMatrix.h"
-#include "ResamplePixel.h"
+#include "pixel/PixelMatrix.h"
+#include "pixel/resample/ResamplePixel.h"
 
 namespace resample {
 

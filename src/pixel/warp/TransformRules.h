@@ -21,7 +21,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "XferPixel.h"
+#include "pixel/xfer/XferPixel.h"
 
 namespace warp {
 

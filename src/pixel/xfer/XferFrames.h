@@ -13,8 +13,8 @@
 //   rA = a + Mul255(255 - a, dA), colour Unpremultiply(X, rA). No shortcut: every pixel is written.
 #pragma once
 
-#include "XferPixel.h"
-#include "XferPixelSse2.h"
+#include "pixel/xfer/XferPixel.h"
+#include "pixel/xfer/XferPixelSse2.h"
 
 namespace xfer {
 

@@ -14,13 +14,13 @@
 #include <type_traits>
 #include <utility>
 
-#include "BasicModes.h"
-#include "TransferModeComposite.h"
-#include "XferFrames.h"
+#include "pixel/xfer/BasicModes.h"
+#include "pixel/xfer/TransferModeComposite.h"
+#include "pixel/xfer/XferFrames.h"
 #if XFER_HAVE_SSE2
-#include "XferRowsAvx2.h"
-#include "XferRowsAvx512.h"
-#include "XferWideRows.h"
+#include "pixel/xfer/XferRowsAvx2.h"
+#include "pixel/xfer/XferRowsAvx512.h"
+#include "pixel/xfer/XferWideRows.h"
 #endif
 
 namespace xfer {

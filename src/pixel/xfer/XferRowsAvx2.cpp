@@ -1,7 +1,7 @@
 // The AVX2 build of the wide rows of Normal and Add. This file alone is compiled with AVX2 enabled
 // (64-bit Linux builds only), and its rows are called only where the processor runs AVX2.
-#include "XferWideRows.h"
-#include "XferRowsAvx2.h"
+#include "pixel/xfer/XferRowsAvx2.h"
+#include "pixel/xfer/XferWideRows.h"
 
 #if defined(__AVX2__)
 namespace xfer {

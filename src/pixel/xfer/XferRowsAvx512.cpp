@@ -1,8 +1,8 @@
 // The AVX-512 build of the wide rows of Normal and Add. This file alone is compiled with AVX-512
 // (F and BW) enabled (64-bit Linux builds only), and its rows are called only where the processor
 // runs them.
-#include "XferWideRows.h"
-#include "XferRowsAvx512.h"
+#include "pixel/xfer/XferRowsAvx512.h"
+#include "pixel/xfer/XferWideRows.h"
 
 #if defined(__AVX512F__) && defined(__AVX512BW__)
 namespace xfer {

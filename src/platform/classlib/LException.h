@@ -5,7 +5,7 @@
 
 #include <exception>
 
-#include "MacTypes.h"
+#include "platform/toolbox/MacTypes.h"
 
 using ExceptionCode = SInt32;
 

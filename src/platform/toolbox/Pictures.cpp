@@ -10,9 +10,9 @@
 #include <memory>
 #include <unordered_map>
 
-#include "MacMemory.h"
-#include "QDInternal.h"
-#include "Resources.h"
+#include "platform/toolbox/MacMemory.h"
+#include "platform/toolbox/QDInternal.h"
+#include "platform/toolbox/Resources.h"
 
 namespace qd {
 

@@ -7,8 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "Pictures.h"
-#include "QuickDraw.h"
+#include "platform/toolbox/Pictures.h"
+#include "platform/toolbox/QuickDraw.h"
 
 namespace qd {
 

@@ -14,7 +14,7 @@
 #include <windows.h>
 #include <ole2.h>
 
-#include "DragManager.h"
+#include "platform/toolbox/DragManager.h"
 
 // The window a drop target serves (LWindow implements it).
 class DropTargetWindow {

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "ScreenBmp_win32.h"
-#include "SingleInstance.h"
-#include "StartupGeometry.h"
+#include "app/core/SingleInstance.h"
+#include "app/core/StartupGeometry.h"
+#include "tests/platform/win32/ScreenBmp_win32.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "PixelMatrix.h"
+#include "pixel/PixelMatrix.h"
 
 namespace {
 

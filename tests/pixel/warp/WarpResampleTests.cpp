@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "PixelMatrix.h"
-#include "ResampleBlit.h"
-#include "WarpTestSupport.h"
+#include "pixel/PixelMatrix.h"
+#include "pixel/resample/ResampleBlit.h"
+#include "tests/pixel/warp/WarpTestSupport.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 //
 // --rows=sse2 (or reference) caps the Gaussian rows, so the SSE2 floor of the Windows builds can
 // be timed on a machine with AVX2; --box=reference times the line-by-line box pass.
-#include "BlurPasses.h"
-#include "ClassicFrame.h"
-#include "GaussianPass.h"
-#include "TestHost.h"
+#include "plugins/classic/blur/BlurPasses.h"
+#include "plugins/classic/frame/ClassicFrame.h"
+#include "plugins/classic/frame/GaussianPass.h"
+#include "tests/plugins/host/TestHost.h"
 
 #include <benchmark/benchmark.h>
 #include <opencv2/core.hpp>

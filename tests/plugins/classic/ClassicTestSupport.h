@@ -2,8 +2,8 @@
 // render into an output frame: the shape of nearly every classic filter test.
 #pragma once
 
-#include "ClassicFrame.h"
-#include "TestHost.h"
+#include "plugins/classic/frame/ClassicFrame.h"
+#include "tests/plugins/host/TestHost.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // GreenScreen Key and BlueScreen Key: the ramp, the key of each screen, spill, merge and views.
 // Both deliverables run the same tests, with the key and spill channels swapped.
-#include "MatteRamp.h"
-#include "SingleTestSupport.h"
+#include "plugins/single/keyer/MatteRamp.h"
+#include "tests/plugins/single/SingleTestSupport.h"
 
 #include <cstring>
 

@@ -2,8 +2,8 @@
 // deliverable table at ABOUT and GLOBAL_SETUP, the selectors it leaves alone, the parameter
 // declaration rules, the blend with the original, cancels, and the render case whose bytes the
 // Windows builds must reproduce.
-#include "SingleCases.h"
-#include "SingleTestSupport.h"
+#include "tests/plugins/single/SingleCases.h"
+#include "tests/plugins/single/SingleTestSupport.h"
 
 #include <algorithm>
 #include <cstdlib>

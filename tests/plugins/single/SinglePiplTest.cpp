@@ -1,8 +1,8 @@
 // Every single-file plug-in's PiPL table compiles to the bytes its row of the deliverable table
 // calls for: eleven 8BIM properties in their order, strings length-prefixed and zero-padded to 4,
 // the entry "main" padded to 8, the versions and flags of the row.
-#include "Deliverables.h"
-#include "PiplTable.h"
+#include "plugins/single/frame/Deliverables.h"
+#include "tools/piplgen/PiplTable.h"
 
 #include <gtest/gtest.h>
 

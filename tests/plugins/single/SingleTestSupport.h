@@ -2,8 +2,8 @@
 // render into an output frame: the shape of nearly every single-file plug-in test.
 #pragma once
 
-#include "SingleFrame.h"
-#include "TestHost.h"
+#include "plugins/single/frame/SingleFrame.h"
+#include "tests/plugins/host/TestHost.h"
 
 #include <gtest/gtest.h>
 

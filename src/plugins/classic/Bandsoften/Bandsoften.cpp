@@ -1,8 +1,8 @@
 // "Channel Blur": each of the four channels blurred by its own horizontal and vertical amount,
 // with a box or a Gaussian, one channel after another into the same output.
-#include "BlurKernel.h"
-#include "ChannelBlurPasses.h"
-#include "ClassicFrame.h"
+#include "plugins/classic/Bandsoften/ChannelBlurPasses.h"
+#include "plugins/classic/frame/BlurKernel.h"
+#include "plugins/classic/frame/ClassicFrame.h"
 
 #include <algorithm>
 

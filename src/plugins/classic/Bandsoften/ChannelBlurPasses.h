@@ -2,8 +2,8 @@
 // A pass writes only its channel byte; the other three bytes keep what the destination held.
 #pragma once
 
-#include "BlurKernel.h"
-#include "GaussianPass.h"
+#include "plugins/classic/frame/BlurKernel.h"
+#include "plugins/classic/frame/GaussianPass.h"
 
 namespace classic {
 

@@ -1,7 +1,7 @@
 // "Blur": a box or Gaussian blur, separable, on a chosen set of channels or of YIQ components.
-#include "BlurPasses.h"
-#include "ClassicFrame.h"
-#include "GaussianPass.h"
+#include "plugins/classic/blur/BlurPasses.h"
+#include "plugins/classic/frame/ClassicFrame.h"
+#include "plugins/classic/frame/GaussianPass.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,8 +3,8 @@
 // the host's abort; positions outside the bounds count as absent, and only the area is written.
 #pragma once
 
-#include "BlurKernel.h"
-#include "GaussianPass.h"
+#include "plugins/classic/frame/BlurKernel.h"
+#include "plugins/classic/frame/GaussianPass.h"
 
 namespace classic {
 

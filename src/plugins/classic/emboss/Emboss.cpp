@@ -1,6 +1,6 @@
 // "Emboss": flat areas become mid grey and edges lighter or darker along a direction.
-#include "ClassicFrame.h"
-#include "EmbossKernel.h"
+#include "plugins/classic/emboss/EmbossKernel.h"
+#include "plugins/classic/frame/ClassicFrame.h"
 
 using namespace classic;
 

@@ -3,7 +3,7 @@
 // rectangle counting as 0.
 #pragma once
 
-#include "ClassicFrame.h"
+#include "plugins/classic/frame/ClassicFrame.h"
 
 namespace classic {
 

@@ -1,4 +1,4 @@
-#include "BlurKernel.h"
+#include "plugins/classic/frame/BlurKernel.h"
 
 namespace classic {
 

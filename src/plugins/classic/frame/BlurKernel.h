@@ -2,7 +2,7 @@
 // handle, living for one render.
 #pragma once
 
-#include "ClassicFrame.h"
+#include "plugins/classic/frame/ClassicFrame.h"
 
 namespace classic {
 

@@ -1,4 +1,4 @@
-#include "ClassicFrame.h"
+#include "plugins/classic/frame/ClassicFrame.h"
 
 #include <cstring>
 

@@ -4,7 +4,7 @@
 // own copy; nothing here is shared between plug-ins at run time.
 #pragma once
 
-#include "PFInterface.h"
+#include "platform/pfsdk/PFInterface.h"
 
 #include <cstdint>
 

@@ -17,7 +17,7 @@
 // bytes exactly, and gGaussianRowCap limits them for the tests that prove it.
 #pragma once
 
-#include "BlurKernel.h"
+#include "plugins/classic/frame/BlurKernel.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 // SSE2 copy compiled into the AVX2 file never stands in for the plain one.
 #pragma once
 
-#include "GaussianRowsPlan.h"
+#include "plugins/classic/frame/GaussianRowsPlan.h"
 
 #include <emmintrin.h>
 #if defined(__AVX2__)

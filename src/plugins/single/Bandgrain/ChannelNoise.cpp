@@ -1,7 +1,7 @@
 // "Channel Noise": seeded noise with its own amplitude for each of red, green, blue and alpha.
 // The generator and the Channel Noise switch behave as in the Noise effect: reseeded at every
 // render, one draw per pixel shared by the channels, or a draw per channel.
-#include "SingleFrame.h"
+#include "plugins/single/frame/SingleFrame.h"
 
 #include <initializer_list>
 

@@ -1,7 +1,7 @@
 // ColorKey: the distance of each pixel's hue from the key colour's, into alpha.
-#include "HueKey.h"
-#include "MatteRamp.h"
-#include "SingleFrame.h"
+#include "plugins/single/frame/SingleFrame.h"
+#include "plugins/single/keyer/HueKey.h"
+#include "plugins/single/keyer/MatteRamp.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "PathControls.h"
+#include "plugins/single/DUZORIRA/PathControls.h"
 
-#include "ControlEvents.h"
-#include "TextRenderer.h"
-#include "ToolboxGlue.h"
+#include "plugins/single/frame/ControlEvents.h"
+#include "plugins/single/frame/ToolboxGlue.h"
+#include "plugins/single/textengine/TextRenderer.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,6 +1,6 @@
 // Replace Color: select the colours near a key colour, then recolour, key or show the selection.
-#include "RecolorRender.h"
-#include "SingleFrame.h"
+#include "plugins/single/Huesubstitute/RecolorRender.h"
+#include "plugins/single/frame/SingleFrame.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // an NTSC or PAL signal and lowers their luminance or saturation, or keys them out (or keys out the
 // safe ones). Each pixel is encoded to luma and two chroma components through tables of the
 // signal matrix applied to gamma-corrected channels, scaled by 8192 (2^13, white's luma).
-#include "SingleFrame.h"
+#include "plugins/single/frame/SingleFrame.h"
 
 namespace {
 

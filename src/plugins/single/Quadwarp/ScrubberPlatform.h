@@ -4,7 +4,7 @@
 // unless a test installs sources of its own.
 #pragma once
 
-#include "OffscreenBitmap.h"
+#include "plugins/single/frame/OffscreenBitmap.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,9 +1,9 @@
-#include "Scrubbers.h"
+#include "plugins/single/Quadwarp/Scrubbers.h"
 
-#include "ControlEvents.h"
-#include "OffscreenBitmap.h"
-#include "ScrubberPlatform.h"
-#include "ToolboxGlue.h"
+#include "plugins/single/Quadwarp/ScrubberPlatform.h"
+#include "plugins/single/frame/ControlEvents.h"
+#include "plugins/single/frame/OffscreenBitmap.h"
+#include "plugins/single/frame/ToolboxGlue.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 // "Color Balance (HLS)": turns the hue and pushes saturation and lightness toward their ends.
 // Lightening mixes every channel toward white by l (a floor F = l under the six-sector values),
 // darkening scales toward black; saturation likewise moves toward 1 or toward grey.
-#include "SingleFrame.h"
+#include "plugins/single/frame/SingleFrame.h"
 
 namespace {
 

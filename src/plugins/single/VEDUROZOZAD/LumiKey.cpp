@@ -1,7 +1,7 @@
 // LumiKey: the host's luminance of each pixel, into alpha.
-#include "HueKey.h"
-#include "MatteRamp.h"
-#include "SingleFrame.h"
+#include "plugins/single/frame/SingleFrame.h"
+#include "plugins/single/keyer/HueKey.h"
+#include "plugins/single/keyer/MatteRamp.h"
 
 namespace {
 

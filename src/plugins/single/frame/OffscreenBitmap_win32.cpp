@@ -1,4 +1,4 @@
-#include "OffscreenBitmap.h"
+#include "plugins/single/frame/OffscreenBitmap.h"
 
 #include <windows.h>
 

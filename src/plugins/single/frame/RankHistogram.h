@@ -2,7 +2,7 @@
 // plug-in that uses it.
 #pragma once
 
-#include "../../classic/frame/RankHistogram.h"
+#include "plugins/classic/frame/RankHistogram.h"
 
 namespace single {
 using classic::RankHistogram;

@@ -1,4 +1,4 @@
-#include "SingleFrame.h"
+#include "plugins/single/frame/SingleFrame.h"
 
 #include <cstring>
 

@@ -13,8 +13,8 @@
 //   }
 #pragma once
 
-#include "Deliverables.h"
-#include "PFInterface.h"
+#include "platform/pfsdk/PFInterface.h"
+#include "plugins/single/frame/Deliverables.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "ToolboxGlue.h"
+#include "plugins/single/frame/ToolboxGlue.h"
 
 namespace single {
 

@@ -1,8 +1,8 @@
-#include "LevelsControl.h"
+#include "plugins/single/levels/LevelsControl.h"
 
-#include "QuickDraw.h"
-#include "SingleFrame.h"
-#include "ToolboxGlue.h"
+#include "platform/toolbox/QuickDraw.h"
+#include "plugins/single/frame/SingleFrame.h"
+#include "plugins/single/frame/ToolboxGlue.h"
 
 #include <cstring>
 

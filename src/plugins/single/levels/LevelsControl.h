@@ -7,8 +7,8 @@
 // element's drawing or one drag.
 #pragma once
 
-#include "OffscreenBitmap.h"
-#include "PFInterface.h"
+#include "platform/pfsdk/PFInterface.h"
+#include "plugins/single/frame/OffscreenBitmap.h"
 
 #include <cstddef>
 #include <cstdint>

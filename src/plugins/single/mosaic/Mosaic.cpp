@@ -2,7 +2,7 @@
 // with one colour: the average of its pixels, or with "Sharp Colors" its centre pixel. Channels
 // the routine does not own pass through. Each block is read once per block row of output and
 // the host's abort is asked once per block row.
-#include "SingleFrame.h"
+#include "plugins/single/frame/SingleFrame.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // The generator is the C run time's linear congruential one, reseeded with "Seed" at every render
 // and drawn in iterate's pixel order, so a frame's noise repeats exactly. With "Channel Noise" off
 // one draw per pixel, made first, serves every component; with it on each component draws afresh.
-#include "SingleFrame.h"
+#include "plugins/single/frame/SingleFrame.h"
 
 namespace {
 

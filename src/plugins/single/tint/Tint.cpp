@@ -1,7 +1,7 @@
 // "Tint": each colour channel remapped linearly so that 0 goes to the channel's value in one colour
 // and 255 to its value in another, mixed with the unchanged channel by an amount. No blend pass:
 // the amount plays that part.
-#include "SingleFrame.h"
+#include "plugins/single/frame/SingleFrame.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include <windows.h>
 
-#include "GraphicPortTestSupport.h"
-#include "PortBridge_win32.h"
-#include "QuickDraw.h"
+#include "platform/toolbox/QuickDraw.h"
+#include "platform/win32/PortBridge_win32.h"
+#include "tests/graphics/GraphicPortTestSupport.h"
 
 namespace {
 
