@@ -3,14 +3,20 @@
 // so a reach back into the project fails to link.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/streams/ObjectID.h"
 #include "clip/Clip.h"
+#include "clip/cache/CacheFile.h"
 #include "graphics/GraphicPort.h"
+#include "graphics/ImageMemoryBudget.h"
+#include "graphics/PageFile.h"
 #include "graphics/StLockPxls.h"
 #include "platform/classlib/LException.h"
+#include "tests/platform/toolbox/TempDir.h"
 
 namespace {
 
@@ -70,20 +76,41 @@ void Paint(const GrPortPtr& port) {
   reinterpret_cast<UInt8*>(lock.GetBaseAddr())[0] = 0x5A;
 }
 
+// The pixel budget and cache disks of the clip tests' fixture (ClipTestSupport.h, which brings the
+// project along), so that a clip reserves its cache space in a folder of its own.
 class ClipAlone : public ::testing::Test {
  protected:
   void SetUp() override {
+    PurgePorts(kPurgeAllBytes);
+    SetGWorldBudgetForTesting(256u << 20);
+    SetReferenceBudgetForTesting(256 << 20);
+    CacheFile::ResetGlobalsForTesting();
+    std::filesystem::create_directories(mDir.Path("scratch"));
+    std::filesystem::create_directories(mDir.Path("super"));
+    SetCacheDisks(WithSeparator(mDir.Path("scratch")), WithSeparator(mDir.Path("super")), 70);
+    InstallCacheFilePageStore();
     SetObjectIDSource(&mIDs);
     SetClipViewerServices(&mServices);
   }
   void TearDown() override {
     SetClipViewerServices(nullptr);
     SetObjectIDSource(nullptr);
+    PurgePorts(kPurgeAllBytes);
+    SetPortPageStore(nullptr);
+    CacheFile::ResetGlobalsForTesting();
+  }
+  static std::string WithSeparator(const std::string& path) {
+#ifdef _WIN32
+    return path + "\\";
+#else
+    return path + "/";
+#endif
   }
   std::unique_ptr<Clip> NewClip() {
     return std::make_unique<Clip>("alone", Rect{0, 0, 4, 8}, ClipFrameRange{false, 1, 4}, kPixelFormatBGRA, 1000,
                                   30000, 1, RGBColor{0, 0, 0}, 0xFFFF, false, false, 1.0, false);
   }
+  TempDir mDir;
   CountingIDs mIDs;
   StubServices mServices;
 };
