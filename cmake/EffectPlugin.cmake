@@ -20,7 +20,6 @@ function(add_effect_plugin)
   endif()
   add_library(${P_NAME}_render OBJECT ${P_SOURCES})
   target_link_libraries(${P_NAME}_render PUBLIC vistrel_pfsdk ${P_LIBS} PRIVATE vistrel_options)
-  target_include_directories(${P_NAME}_render PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 
   if(WIN32)
     get_filename_component(table ${P_PIPL} ABSOLUTE)

@@ -4,6 +4,11 @@ set(VISTREL_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
 cmake_path(SET VISTREL_ROOT_TESTS NORMALIZE ${CMAKE_CURRENT_LIST_DIR}/../tests)
 
 add_library(vistrel_options INTERFACE)
+# Headers are included with their folder, so that a reader sees which layer an include reaches:
+# the program's from src/ ("clip/Clip.h"), the tests' and tools' from the top of the tree
+# ("tests/platform/toolbox/TempDir.h", "tools/rescomp/Resource.h"). These are the only include
+# roots; no library adds its own folder.
+target_include_directories(vistrel_options INTERFACE ${VISTREL_ROOT}/src ${VISTREL_ROOT})
 target_compile_options(vistrel_options INTERFACE
   -Wall -Wextra -Wno-unused-parameter -Wno-multichar
   # One rounding for every build: no fused multiply-add behind our backs.
@@ -89,7 +94,7 @@ function(vistrel_fuzz)
   endif()
   target_link_libraries(${F_NAME} PRIVATE ${F_LIBS} vistrel_options)
   # Includes name their folder under src/ (or tools/ for the build-machine tools).
-  target_include_directories(${F_NAME} PRIVATE ${VISTREL_ROOT}/src ${VISTREL_ROOT}/tools)
+  target_include_directories(${F_NAME} PRIVATE ${VISTREL_ROOT}/src ${VISTREL_ROOT})
 endfunction()
 
 # vistrel_benchmark(NAME n SOURCES ... [LIBS ...]): Google Benchmark targets, host only, run by hand.

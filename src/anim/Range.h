@@ -6,12 +6,12 @@
 // values. RangeTraits<T> gives the zero length and the stream form of the ends.
 #pragma once
 
-#include "LException.h"
-#include "LStream.h"
-#include "StreamReader.h"
-#include "StreamWriter.h"
-#include "StreamableObject.h"
-#include "Time.h"
+#include "anim/Time.h"
+#include "app/streams/StreamReader.h"
+#include "app/streams/StreamWriter.h"
+#include "app/streams/StreamableObject.h"
+#include "platform/classlib/LException.h"
+#include "platform/classlib/LStream.h"
 
 template <class T>
 struct RangeTraits;

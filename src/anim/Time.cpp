@@ -1,9 +1,9 @@
-#include "Time.h"
+#include "anim/Time.h"
 
 #include <cmath>
 #include <limits>
 
-#include "LStream.h"
+#include "platform/classlib/LStream.h"
 
 SInt64 WrappingMultiply(SInt64 a, SInt64 b) { return SInt64(UInt64(a) * UInt64(b)); }
 

@@ -1,21 +1,18 @@
-#include "Clip.h"
+#include "clip/Clip.h"
 
 #include <cmath>
 #include <cstring>
 #include <fstream>
 
-#include "Alerts.h"
-#include "BinItems.h"
-#include "FilePaths.h"
-#include "Files.h"
-#include "ImageMemoryBudget.h"
-#include "LException.h"
-#include "LStream.h"
-#include "PStrings.h"
-#include "Project.h"
-#include "ProjectBin.h"
-#include "TransferModeCompositePort.h"
-#include "StLockPxls.h"
+#include "app/base/Alerts.h"
+#include "app/base/FilePaths.h"
+#include "app/base/PStrings.h"
+#include "graphics/ImageMemoryBudget.h"
+#include "graphics/StLockPxls.h"
+#include "pixel/xfer/TransferModeCompositePort.h"
+#include "platform/classlib/LException.h"
+#include "platform/classlib/LStream.h"
+#include "platform/toolbox/Files.h"
 
 namespace {
 
@@ -826,30 +823,26 @@ void Clip::GetSettings(ClipParams& out) const {
 }
 
 void* Clip::FindView() const {
-  Project* project = CurrentProject();
-  if (project == nullptr || project->GetRootBin().FindClipItem(mID) == nullptr) return nullptr;
-  return GetClipViewerServices().FindOpenDocument(*this);
+  ClipViewerServices& ui = GetClipViewerServices();
+  return ui.HasDocument(*this) ? ui.FindOpenDocument(*this) : nullptr;
 }
 
 SInt16 Clip::DiscardFrames(bool* windowClosed) {
   bool closed = false;
-  Project* project = CurrentProject();
-  ClipBinItem* item = project ? project->GetRootBin().FindClipItem(mID) : nullptr;
-  if (GetClipViewerServices().FrontmostViewShows(*this)) GetClipViewerServices().StopPlayback();
-  if (item != nullptr && HasUnsavedFrames()) {
-    SInt16 answer = item->AskSaveChanges(false);
-    if (answer == kAnswerSave) {
-      const bool saved = mFileBacked ? item->DoSave() : item->DoSaveAs(FSSpec{});
-      if (!saved) answer = kAnswerCancel;
-    }
+  ClipViewerServices& ui = GetClipViewerServices();
+  const bool hasDocument = ui.HasDocument(*this);
+  if (ui.FrontmostViewShows(*this)) ui.StopPlayback();
+  if (hasDocument && HasUnsavedFrames()) {
+    SInt16 answer = ui.AskSaveChanges(*this);
+    if (answer == kAnswerSave && !ui.SaveChanges(*this)) answer = kAnswerCancel;
     if (answer == kAnswerCancel) {
       if (windowClosed) *windowClosed = false;
       return userCanceledErr;
     }
   }
-  if (item != nullptr && GetClipViewerServices().HasOpenWindow(*this)) {
+  if (hasDocument && ui.HasOpenWindow(*this)) {
     closed = true;
-    project->GetRootBin().CloseClipWindow(ClipRef(this));
+    ui.CloseWindow(*this);
   }
   if (windowClosed) *windowClosed = closed;
   mFrames.clear();
@@ -858,8 +851,7 @@ SInt16 Clip::DiscardFrames(bool* windowClosed) {
 }
 
 void Clip::ReopenWindow(bool windowClosed) {
-  if (!windowClosed) return;
-  if (Project* project = CurrentProject()) project->GetRootBin().OpenClip(ClipRef(this), false);
+  if (windowClosed) GetClipViewerServices().ReopenWindow(*this);
 }
 
 SInt16 Clip::ApplySettings(const ClipParams& p) {

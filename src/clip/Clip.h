@@ -18,12 +18,12 @@
 #include <string>
 #include <vector>
 
-#include "CacheFile.h"
-#include "GraphicPort.h"
-#include "LBroadcaster.h"
-#include "MacTypes.h"
-#include "ObjectID.h"
-#include "StreamableObject.h"
+#include "app/streams/ObjectID.h"
+#include "app/streams/StreamableObject.h"
+#include "clip/cache/CacheFile.h"
+#include "graphics/GraphicPort.h"
+#include "platform/classlib/LBroadcaster.h"
+#include "platform/toolbox/MacTypes.h"
 
 class Clip;
 class ClipRef;
@@ -96,10 +96,22 @@ struct ClipParams {
 // footage files by name only (volume and folder are not compared); doubles and floats exactly.
 bool ClipSettingsEqual(const ClipParams& a, const ClipParams& b);
 
+// Answers of the Save Changes question, as its dialog gives them.
+enum : SInt16 {
+  kAnswerSave = 1,
+  kAnswerCancel = 2,
+  kAnswerDontSave = 3,
+};
+
 // What the clip needs of the clip windows, the player and the progress dialog, which come with the
 // user interface: whether the frontmost clip view shows a clip, stopping playback, whether a clip has
 // an open window and its open document, the player's clip display, and the progress of a load. The
 // default answers no window, never cancels and does nothing.
+//
+// The clip's document is its item in the open project's bin, which lies above the clip: the project
+// answers whether the clip has one, the Save Changes question for it (kAnswer...), its save (true when
+// saved), and closing and reopening the clip's window. The default answers no item, so nothing is
+// asked, saved, closed or reopened.
 class ClipViewerServices {
  public:
   virtual ~ClipViewerServices() = default;
@@ -113,6 +125,14 @@ class ClipViewerServices {
   virtual void BeginLoadProgress(const std::string& /*title*/, SInt32 /*first*/, SInt32 /*last*/) {}
   virtual bool StepLoadProgress(SInt32 /*increment*/) { return false; }
   virtual void EndLoadProgress() {}
+
+  virtual bool HasDocument(const Clip& /*clip*/) { return false; }
+  // Asked only of a clip with a document.
+  virtual SInt16 AskSaveChanges(Clip& /*clip*/) { return kAnswerDontSave; }
+  // In place for a clip read from its footage file, else as a new file.
+  virtual bool SaveChanges(Clip& /*clip*/) { return false; }
+  virtual void CloseWindow(Clip& /*clip*/) {}
+  virtual void ReopenWindow(Clip& /*clip*/) {}
 };
 void SetClipViewerServices(ClipViewerServices* services);  // null puts the default back
 ClipViewerServices& GetClipViewerServices();
@@ -165,8 +185,8 @@ class Clip : public LBroadcaster, public StreamableObject {
   static constexpr UInt32 kStreamVersion = 2;
   static constexpr UInt32 kShortStreamVersion = 1;
 
-  // A clip without footage with every default: a fresh id from the current project ('nilP'
-  // without one), 320 x 240.
+  // A clip without footage with every default: a fresh id from the id source (NewUniqueObjectID:
+  // 'nilP' without one), 320 x 240.
   Clip();
   // A clip without footage (new clips, composition output). Reserves disk-cache space; fails with
   // -108 when five frames do not fit in the pixel budget.
@@ -252,7 +272,7 @@ class Clip : public LBroadcaster, public StreamableObject {
   // Stops playback of the clip, asks whether unsaved paint is saved (-128 when cancelled: nothing
   // discarded), closes the clip's window (windowClosed) and empties the frame store.
   SInt16 DiscardFrames(bool* windowClosed);
-  // The clip's open document as its bin item holds it; null without project, item or window.
+  // The clip's open document; null without a document (HasDocument) or window.
   void* FindView() const;
 
   // --- Footage ----------------------------------------------------------------------------------------

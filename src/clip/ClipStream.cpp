@@ -10,15 +10,15 @@
 #include <cmath>
 #include <cstring>
 
-#include "Clip.h"
-#include "FilePaths.h"
-#include "Files.h"
-#include "LException.h"
-#include "LStream.h"
-#include "PStrings.h"
-#include "StreamClassRegistry.h"
-#include "StreamReader.h"
-#include "StreamWriter.h"
+#include "app/base/FilePaths.h"
+#include "app/base/PStrings.h"
+#include "app/streams/StreamClassRegistry.h"
+#include "app/streams/StreamReader.h"
+#include "app/streams/StreamWriter.h"
+#include "clip/Clip.h"
+#include "platform/classlib/LException.h"
+#include "platform/classlib/LStream.h"
+#include "platform/toolbox/Files.h"
 
 namespace {
 

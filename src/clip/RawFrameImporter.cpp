@@ -1,11 +1,11 @@
-#include "RawFrameImporter.h"
+#include "clip/RawFrameImporter.h"
 
 #include <cstdio>
 #include <fstream>
 
-#include "Files.h"
-#include "LException.h"
-#include "StLockPxls.h"
+#include "graphics/StLockPxls.h"
+#include "platform/classlib/LException.h"
+#include "platform/toolbox/Files.h"
 
 namespace {
 

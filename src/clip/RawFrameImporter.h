@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "Clip.h"
+#include "clip/Clip.h"
 
 constexpr OSType kRawFootageType = 'VRAW';
 constexpr UInt32 kRawHeaderBytes = 32;

@@ -1,11 +1,10 @@
-#include "CompGraph.h"
+#include "comp/CompGraph.h"
 
 #include <cmath>
 
-#include "LException.h"
-#include "LStream.h"
-#include "PStrings.h"
-#include "Project.h"
+#include "app/base/PStrings.h"
+#include "platform/classlib/LException.h"
+#include "platform/classlib/LStream.h"
 
 CompGraph::CompGraph() { NewUniqueObjectID(&mID); }
 

@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "LBroadcaster.h"
-#include "MacTypes.h"
-#include "ObjectID.h"
-#include "StreamableObject.h"
+#include "app/streams/ObjectID.h"
+#include "app/streams/StreamableObject.h"
+#include "platform/classlib/LBroadcaster.h"
+#include "platform/toolbox/MacTypes.h"
 
 class Project;
 
@@ -51,8 +51,8 @@ public:
   static constexpr OSType kStreamTag = 'CxCG';
   static constexpr UInt32 kStreamVersion = 1;
 
-  // A new composition takes a fresh id from the current project ('nilP' without
-  // one).
+  // A new composition takes a fresh id from the id source (NewUniqueObjectID:
+  // 'nilP' without one).
   CorvaxCompGraph();
   CorvaxCompGraph(LStream &stream, StreamReader &reader);
 

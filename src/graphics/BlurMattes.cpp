@@ -1,10 +1,10 @@
-#include "BlurMattes.h"
+#include "graphics/BlurMattes.h"
 
 #include <cstring>
 
-#include "LException.h"
-#include "PortUtilities.h"
-#include "StPortChange.h"
+#include "graphics/PortUtilities.h"
+#include "graphics/StPortChange.h"
+#include "platform/classlib/LException.h"
 
 namespace {
 

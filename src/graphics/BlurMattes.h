@@ -4,7 +4,7 @@
 // back: the frame's edges are treated like its inside and the kernels need no edge tests.
 #pragma once
 
-#include "GraphicPort.h"
+#include "graphics/GraphicPort.h"
 
 // The square-window matte kernels of the image operations: from the padded source into the padded
 // destination, over the whole ports.

@@ -1,4 +1,4 @@
-#include "DecimalFormat.h"
+#include "graphics/DecimalFormat.h"
 
 #include <cmath>
 #include <cstdio>

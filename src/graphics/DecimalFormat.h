@@ -2,7 +2,7 @@
 // sign, exponent and digits; DecimalToString lays such a record out in fixed or floating style.
 #pragma once
 
-#include "MacTypes.h"
+#include "platform/toolbox/MacTypes.h"
 
 struct DecimalForm {
   UInt8 style;    // 0 floating (digits = significant digits), else fixed (digits after the point)

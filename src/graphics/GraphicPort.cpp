@@ -1,14 +1,14 @@
-#include "GraphicPort.h"
+#include "graphics/GraphicPort.h"
 
 #include <algorithm>
 #include <cstring>
 #include <deque>
 
-#include "ImageMemoryBudget.h"
-#include "LException.h"
-#include "MacMemory.h"
-#include "Pictures.h"
-#include "StPortChange.h"
+#include "graphics/ImageMemoryBudget.h"
+#include "graphics/StPortChange.h"
+#include "platform/classlib/LException.h"
+#include "platform/toolbox/MacMemory.h"
+#include "platform/toolbox/Pictures.h"
 
 // The process-wide state of the port system.
 struct PortSystem {

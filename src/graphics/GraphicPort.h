@@ -31,11 +31,11 @@
 #include <set>
 #include <vector>
 
-#include "LException.h"
-#include "ImageCompression.h"
-#include "PixelFormat.h"
-#include "PortTags.h"
-#include "QuickDraw.h"
+#include "graphics/PixelFormat.h"
+#include "graphics/PortTags.h"
+#include "platform/classlib/LException.h"
+#include "platform/movie/ImageCompression.h"
+#include "platform/toolbox/QuickDraw.h"
 
 class GraphicPort;
 

@@ -6,10 +6,10 @@
 //   - the transform-blit engine, for plain offscreen-to-offscreen copies.
 // Every path leaves the destination's colours as it found them: they are black on white around
 // CopyBits so that pixel values move unchanged.
-#include "GraphicPort.h"
-#include "LException.h"
-#include "Pictures.h"
-#include "StPortChange.h"
+#include "graphics/GraphicPort.h"
+#include "graphics/StPortChange.h"
+#include "platform/classlib/LException.h"
+#include "platform/toolbox/Pictures.h"
 
 namespace {
 

@@ -1,13 +1,14 @@
 // The drawing operations of a port: each makes the port current for its Toolbox call (locking the
 // pixels, for writing when it draws) and restores the previous port and device.
-#include "GraphicPort.h"
+#include "graphics/GraphicPort.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "LException.h"
-#include "StPortChange.h"
-#include "SystemColors.h"
+#include "graphics/GraphicPort.h"
+#include "graphics/StPortChange.h"
+#include "platform/classlib/LException.h"
+#include "platform/toolbox/SystemColors.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "GraphicPort.h"
-#include "ImageMemoryBudget.h"
-#include "LException.h"
-#include "PageFile.h"
-#include "StPortChange.h"
+#include "graphics/GraphicPort.h"
+#include "graphics/ImageMemoryBudget.h"
+#include "graphics/PageFile.h"
+#include "graphics/StPortChange.h"
+#include "platform/classlib/LException.h"
 
 WorldRecord* TakePooledWorld(PixelFormat format, const Rect& bounds);
 WorldRecord* TakePoolFront();

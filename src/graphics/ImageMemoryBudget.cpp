@@ -1,10 +1,10 @@
-#include "ImageMemoryBudget.h"
+#include "graphics/ImageMemoryBudget.h"
 
 #include <cstdio>
 
-#include "Alerts.h"
-#include "LException.h"
-#include "PStrings.h"
+#include "app/base/Alerts.h"
+#include "app/base/PStrings.h"
+#include "platform/classlib/LException.h"
 
 WorkingSetService& PlatformWorkingSetService();
 

@@ -4,7 +4,7 @@
 // refused with memFullErr and the port layer pages other ports out and tries again.
 #pragma once
 
-#include "QuickDraw.h"
+#include "platform/toolbox/QuickDraw.h"
 
 // Sets the process's working set (minimum and maximum equal); answers whether it was granted.
 class WorkingSetService {

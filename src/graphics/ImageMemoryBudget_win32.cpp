@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "ImageMemoryBudget.h"
+#include "graphics/ImageMemoryBudget.h"
 
 WorkingSetService& PlatformWorkingSetService() {
   struct ProcessWorkingSet : WorkingSetService {

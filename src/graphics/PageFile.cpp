@@ -1,4 +1,4 @@
-#include "PageFile.h"
+#include "graphics/PageFile.h"
 
 #include <cstdio>
 #include <ctime>
@@ -6,9 +6,9 @@
 #include <random>
 #include <system_error>
 
-#include "GraphicPort.h"
-#include "LException.h"
-#include "PortTags.h"
+#include "graphics/GraphicPort.h"
+#include "graphics/PortTags.h"
+#include "platform/classlib/LException.h"
 
 namespace fs = std::filesystem;
 

@@ -15,7 +15,7 @@
 #include <tuple>
 #include <vector>
 
-#include "MacTypes.h"
+#include "platform/toolbox/MacTypes.h"
 
 class GraphicPort;
 class PortFileTag;

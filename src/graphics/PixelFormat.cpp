@@ -1,6 +1,6 @@
-#include "PixelFormat.h"
+#include "graphics/PixelFormat.h"
 
-#include "LException.h"
+#include "platform/classlib/LException.h"
 
 const ChannelOffsets kARGBChannelOffsets = {0, 1, 2, 3};
 const ChannelOffsets kBGRAChannelOffsets = {3, 2, 1, 0};

@@ -3,7 +3,7 @@
 // with LException -1.
 #pragma once
 
-#include "MacTypes.h"
+#include "platform/toolbox/MacTypes.h"
 
 // Small numbers are plain depths and indexed-grey codes; the rest are four-character codes
 // compared as big-endian integers ('BGRA' is 0x42475241).

@@ -2,7 +2,7 @@
 // the clip frame they were read from ('clip'). A port keeps at most one tag of each kind.
 #pragma once
 
-#include "MacTypes.h"
+#include "platform/toolbox/MacTypes.h"
 
 class GrPortPtr;
 class PageFile;

@@ -1,16 +1,16 @@
-#include "PortUtilities.h"
+#include "graphics/PortUtilities.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
-#include "Alerts.h"
-#include "Files.h"
-#include "LException.h"
-#include "MacMemory.h"
-#include "Pictures.h"
-#include "StPortChange.h"
+#include "app/base/Alerts.h"
+#include "graphics/StPortChange.h"
+#include "platform/classlib/LException.h"
 #include "platform/toolbox/Div255.h"
+#include "platform/toolbox/Files.h"
+#include "platform/toolbox/MacMemory.h"
+#include "platform/toolbox/Pictures.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // Copies and erases set the destination to black on white first, so values move unchanged.
 #pragma once
 
-#include "GraphicPort.h"
+#include "graphics/GraphicPort.h"
 
 SInt32 GrPortRowBytes(const GrPortPtr& port);
 SInt32 GrPortPixelSize(const GrPortPtr& port);

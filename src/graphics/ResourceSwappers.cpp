@@ -1,10 +1,10 @@
-#include "ResourceSwappers.h"
+#include "graphics/ResourceSwappers.h"
 
 #include <array>
 #include <cstring>
 
-#include "Endian.h"
-#include "MacMemory.h"
+#include "platform/toolbox/Endian.h"
+#include "platform/toolbox/MacMemory.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "Resources.h"
+#include "platform/toolbox/Resources.h"
 
 struct ResourceSwapperEntry {
   ResType type;

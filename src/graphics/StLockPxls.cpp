@@ -1,7 +1,7 @@
-#include "StLockPxls.h"
+#include "graphics/StLockPxls.h"
 
-#include "LException.h"
-#include "PageFile.h"
+#include "graphics/PageFile.h"
+#include "platform/classlib/LException.h"
 
 StLockPxls::StLockPxls(const GrPortPtr& port, SInt32 mode, SInt32 flags) { Lock(port, mode, flags); }
 

@@ -5,7 +5,7 @@
 // first accessor waits, which lets playback read frames ahead.
 #pragma once
 
-#include "GraphicPort.h"
+#include "graphics/GraphicPort.h"
 
 enum : SInt32 { kLockRead = 0, kLockWrite = 1 };
 enum : SInt32 {

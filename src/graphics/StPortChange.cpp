@@ -1,6 +1,6 @@
-#include "StPortChange.h"
+#include "graphics/StPortChange.h"
 
-#include "LException.h"
+#include "platform/classlib/LException.h"
 
 StPortChange::StPortChange(NoLock) { GetGWorld(&mSavedPort, &mSavedDevice); }
 

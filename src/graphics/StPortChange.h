@@ -4,7 +4,7 @@
 // object's own restore on its port, then the previous port and device, then the unlock.
 #pragma once
 
-#include "StLockPxls.h"
+#include "graphics/StLockPxls.h"
 
 class StPortChange : public StLockPxls {
  public:

@@ -1,7 +1,7 @@
-#include "GWorldView.h"
+#include "viewers/GWorldView.h"
 
-#include "UReanimator.h"
-#include "URegistrar.h"
+#include "platform/classlib/UReanimator.h"
+#include "platform/classlib/URegistrar.h"
 
 GWorldView::GWorldView(const SPaneInfo& info) : LView(info) {}
 

@@ -3,8 +3,8 @@
 // length of the drag, so a costly preview is not recomputed while the picture moves.
 #pragma once
 
-#include "GraphicPort.h"
-#include "LView.h"
+#include "graphics/GraphicPort.h"
+#include "platform/classlib/LView.h"
 
 class GWorldView : public LView {
  public:

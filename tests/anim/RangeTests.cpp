@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "MacMemory.h"
-#include "MemoryReader.h"
-#include "MemoryWriter.h"
-#include "Range.h"
+#include "anim/Range.h"
+#include "app/streams/MemoryReader.h"
+#include "app/streams/MemoryWriter.h"
+#include "platform/toolbox/MacMemory.h"
 
 namespace {
 

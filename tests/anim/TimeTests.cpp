@@ -2,12 +2,12 @@
 
 #include <limits>
 
-#include "LStream.h"
-#include "MacMemory.h"
-#include "MemoryReader.h"
-#include "MemoryWriter.h"
-#include "Range.h"
-#include "Time.h"
+#include "anim/Range.h"
+#include "anim/Time.h"
+#include "app/streams/MemoryReader.h"
+#include "app/streams/MemoryWriter.h"
+#include "platform/classlib/LStream.h"
+#include "platform/toolbox/MacMemory.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include <fstream>
 #include <iterator>
 
-#include "Alerts.h"
-#include "ClipTestSupport.h"
-#include "MemoryReader.h"
-#include "MemoryWriter.h"
-#include "PStrings.h"
-#include "StreamClassRegistry.h"
+#include "app/base/Alerts.h"
+#include "app/base/PStrings.h"
+#include "app/streams/MemoryReader.h"
+#include "app/streams/MemoryWriter.h"
+#include "app/streams/StreamClassRegistry.h"
+#include "tests/clip/ClipTestSupport.h"
 
 namespace {
 

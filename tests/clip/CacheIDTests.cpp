@@ -1,7 +1,7 @@
 // Cache keys (encoding, interning, order) and the memory frame cache (replacement, purge levels,
 // purging, the discard answer).
-#include "CacheManager.h"
-#include "ClipTestSupport.h"
+#include "clip/cache/CacheManager.h"
+#include "tests/clip/ClipTestSupport.h"
 
 namespace {
 

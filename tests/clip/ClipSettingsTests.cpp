@@ -4,11 +4,12 @@
 #include <cstring>
 #include <fstream>
 
-#include "Alerts.h"
-#include "BinItems.h"
-#include "ClipTestSupport.h"
-#include "PStrings.h"
-#include "RawFrameImporter.h"
+#include "app/base/Alerts.h"
+#include "app/base/PStrings.h"
+#include "app/project/BinItems.h"
+#include "app/project/ProjectBin.h"
+#include "clip/RawFrameImporter.h"
+#include "tests/clip/ClipTestSupport.h"
 
 namespace {
 
@@ -59,7 +60,8 @@ struct SaveQuestions : ClipSaveServices {
   int asked = 0;
 };
 
-struct Viewers : ClipViewerServices {
+// The viewer answers of a test; the save question and the window go through the project's bin.
+struct Viewers : BinClipViewers {
   bool FrontmostViewShows(const Clip& c) override { return &c == frontmost; }
   void StopPlayback() override { ++stops; }
   bool HasOpenWindow(const Clip& c) override { return &c == open; }

@@ -6,15 +6,16 @@
 #include <iterator>
 #include <set>
 
-#include "ClipTestSupport.h"
-#include "BinItems.h"
-#include "Clock.h"
-#include "PStrings.h"
-#include "ProjectDoc.h"
-#include "RawFrameImporter.h"
-#include "StreamClassRegistry.h"
-#include "StreamableFileReader.h"
-#include "StreamableFileWriter.h"
+#include "app/base/PStrings.h"
+#include "app/core/AppClasses.h"
+#include "app/project/BinItems.h"
+#include "app/project/ProjectDoc.h"
+#include "app/streams/StreamClassRegistry.h"
+#include "app/streams/StreamableFileReader.h"
+#include "app/streams/StreamableFileWriter.h"
+#include "clip/RawFrameImporter.h"
+#include "platform/toolbox/Clock.h"
+#include "tests/clip/ClipTestSupport.h"
 
 namespace {
 

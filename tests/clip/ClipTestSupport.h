@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "Alerts.h"
-#include "AsyncFile.h"
-#include "CacheFile.h"
-#include "Clip.h"
-#include "GraphicPort.h"
-#include "ImageMemoryBudget.h"
-#include "LException.h"
-#include "Project.h"
-#include "StLockPxls.h"
-#include "TempDir.h"
+#include "app/base/Alerts.h"
+#include "app/project/Project.h"
+#include "clip/Clip.h"
+#include "clip/cache/AsyncFile.h"
+#include "clip/cache/CacheFile.h"
+#include "graphics/GraphicPort.h"
+#include "graphics/ImageMemoryBudget.h"
+#include "graphics/StLockPxls.h"
+#include "platform/classlib/LException.h"
+#include "tests/platform/toolbox/TempDir.h"
 
 inline std::string WithSeparator(const std::string& path) {
 #ifdef _WIN32

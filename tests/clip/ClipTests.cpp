@@ -3,9 +3,9 @@
 // clip longer than the pixel budget holds.
 #include <cmath>
 
-#include "Alerts.h"
-#include "ClipTestSupport.h"
-#include "RawFrameImporter.h"
+#include "app/base/Alerts.h"
+#include "clip/RawFrameImporter.h"
+#include "tests/clip/ClipTestSupport.h"
 
 namespace {
 

@@ -12,13 +12,13 @@
 
 #include <unistd.h>
 
-#include "AsyncFile.h"
-#include "CacheFile.h"
-#include "Clip.h"
-#include "LException.h"
-#include "MacMemory.h"
-#include "MemoryReader.h"
-#include "StreamClassRegistry.h"
+#include "app/streams/MemoryReader.h"
+#include "app/streams/StreamClassRegistry.h"
+#include "clip/Clip.h"
+#include "clip/cache/AsyncFile.h"
+#include "clip/cache/CacheFile.h"
+#include "platform/classlib/LException.h"
+#include "platform/toolbox/MacMemory.h"
 
 namespace {
 

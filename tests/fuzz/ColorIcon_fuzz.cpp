@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "ColorIcons.h"
+#include "platform/toolbox/ColorIcons.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CIconHandle icon = nullptr;

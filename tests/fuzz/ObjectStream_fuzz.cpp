@@ -13,19 +13,20 @@
 
 #include <unistd.h>
 
-#include "Exceptions.h"
-#include "FilePaths.h"
-#include "Files.h"
-#include "MacMemory.h"
-#include "MemoryReader.h"
-#include "PStrings.h"
+#include "anim/Range.h"
+#include "anim/Time.h"
+#include "app/base/Exceptions.h"
+#include "app/base/FilePaths.h"
+#include "app/base/PStrings.h"
+#include "app/core/AppClasses.h"
 #include "app/project/Project.h"
 #include "app/project/ProjectDoc.h"
-#include "Range.h"
-#include "StreamClassRegistry.h"
-#include "StreamFormat.h"
-#include "StreamableFileReader.h"
-#include "Time.h"
+#include "app/streams/MemoryReader.h"
+#include "app/streams/StreamClassRegistry.h"
+#include "app/streams/StreamFormat.h"
+#include "app/streams/StreamableFileReader.h"
+#include "platform/toolbox/Files.h"
+#include "platform/toolbox/MacMemory.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Pictures.h"
-#include "QuickDraw.h"
+#include "platform/toolbox/Pictures.h"
+#include "platform/toolbox/QuickDraw.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PicHandle pic = NewPictureFromBytes(data, size);

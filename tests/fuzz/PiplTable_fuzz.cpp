@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "piplgen/PiplTable.h"
+#include "tools/piplgen/PiplTable.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1 << 16)) return 0;

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "rescomp/IconFile.h"
-#include "rescomp/Resource.h"
+#include "tools/rescomp/IconFile.h"
+#include "tools/rescomp/Resource.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1 << 18)) return 0;

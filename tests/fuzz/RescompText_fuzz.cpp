@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "rescomp/Resource.h"
-#include "rescomp/ResourceFork.h"
-#include "rescomp/ResourceText.h"
+#include "tools/rescomp/Resource.h"
+#include "tools/rescomp/ResourceFork.h"
+#include "tools/rescomp/ResourceText.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1 << 16)) return 0;

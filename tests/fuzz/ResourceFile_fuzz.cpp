@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "MacMemory.h"
-#include "Resources.h"
+#include "platform/toolbox/MacMemory.h"
+#include "platform/toolbox/Resources.h"
 
 namespace {
 

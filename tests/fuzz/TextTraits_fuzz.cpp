@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "UTextTraits.h"
+#include "platform/classlib/UTextTraits.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TextTraitsRecord record;

@@ -4,10 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "LException.h"
-#include "LPane.h"
-#include "UReanimator.h"
-#include "URegistrar.h"
+#include "platform/classlib/LException.h"
+#include "platform/classlib/LPane.h"
+#include "platform/classlib/UReanimator.h"
+#include "platform/classlib/URegistrar.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool registered = [] {

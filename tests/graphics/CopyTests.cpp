@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "GraphicPortTestSupport.h"
-#include "Files.h"
-#include "MacMemory.h"
-#include "Pictures.h"
-#include "PortUtilities.h"
+#include "graphics/PortUtilities.h"
+#include "platform/toolbox/Files.h"
+#include "platform/toolbox/MacMemory.h"
+#include "platform/toolbox/Pictures.h"
+#include "tests/graphics/GraphicPortTestSupport.h"
 
 namespace {
 

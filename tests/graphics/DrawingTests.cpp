@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "ChexPatMgr.h"
-#include "DecimalFormat.h"
-#include "DrawObject.h"
-#include "GraphicPortTestSupport.h"
-#include "PortUtilities.h"
-#include "QDDrawContext.h"
-#include "BlurMattes.h"
+#include "graphics/BlurMattes.h"
+#include "graphics/DecimalFormat.h"
+#include "graphics/PortUtilities.h"
+#include "graphics/draw/ChexPatMgr.h"
+#include "graphics/draw/DrawObject.h"
+#include "graphics/draw/QDDrawContext.h"
+#include "tests/graphics/GraphicPortTestSupport.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 // port utilities that need the engine's own operations.
 #include <vector>
 
-#include "GraphicPortTestSupport.h"
-#include "PortUtilities.h"
-#include "StLockPxls.h"
-#include "TransformBlitPort.h"
+#include "graphics/PortUtilities.h"
+#include "graphics/StLockPxls.h"
+#include "pixel/warp/TransformBlitPort.h"
+#include "tests/graphics/GraphicPortTestSupport.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <memory>
 #include <string>
 
-#include "GraphicPort.h"
-#include "ImageMemoryBudget.h"
-#include "LException.h"
-#include "PageFile.h"
-#include "StPortChange.h"
+#include "graphics/GraphicPort.h"
+#include "graphics/ImageMemoryBudget.h"
+#include "graphics/PageFile.h"
+#include "graphics/StPortChange.h"
+#include "platform/classlib/LException.h"
 
 inline Rect MakeRect(SInt16 top, SInt16 left, SInt16 bottom, SInt16 right) { return Rect{top, left, bottom, right}; }
 

@@ -1,7 +1,7 @@
 #include <algorithm>
 
-#include "GraphicPortTestSupport.h"
-#include "Pictures.h"
+#include "platform/toolbox/Pictures.h"
+#include "tests/graphics/GraphicPortTestSupport.h"
 
 namespace {
 

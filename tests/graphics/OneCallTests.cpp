@@ -1,10 +1,10 @@
 #include <vector>
 
-#include "GraphicPortTestSupport.h"
-#include "MacMemory.h"
-#include "Pictures.h"
-#include "PortPixelsTestSupport.h"
-#include "SystemColors.h"
+#include "platform/toolbox/MacMemory.h"
+#include "platform/toolbox/Pictures.h"
+#include "platform/toolbox/SystemColors.h"
+#include "tests/graphics/GraphicPortTestSupport.h"
+#include "tests/graphics/PortPixelsTestSupport.h"
 
 namespace {
 

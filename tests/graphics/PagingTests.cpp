@@ -3,8 +3,8 @@
 #include <iterator>
 #include <vector>
 
-#include "Alerts.h"
-#include "GraphicPortTestSupport.h"
+#include "app/base/Alerts.h"
+#include "tests/graphics/GraphicPortTestSupport.h"
 
 namespace {
 

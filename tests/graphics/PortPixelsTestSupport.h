@@ -7,8 +7,8 @@
 #include <random>
 #include <vector>
 
-#include "GraphicPort.h"
-#include "StLockPxls.h"
+#include "graphics/GraphicPort.h"
+#include "graphics/StLockPxls.h"
 
 namespace port_test {
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "Endian.h"
-#include "MacMemory.h"
-#include "ResourceForkBuilder.h"
-#include "ResourceSwappers.h"
-#include "Resources.h"
+#include "graphics/ResourceSwappers.h"
+#include "platform/toolbox/Endian.h"
+#include "platform/toolbox/MacMemory.h"
+#include "platform/toolbox/Resources.h"
+#include "tests/app/base/ResourceForkBuilder.h"
 
 namespace {
 

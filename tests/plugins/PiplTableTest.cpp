@@ -1,5 +1,5 @@
 // piplgen: the PiPL bytes of a table, property by property, and the errors of bad tables.
-#include "PiplTable.h"
+#include "tools/piplgen/PiplTable.h"
 
 #include <gtest/gtest.h>
 

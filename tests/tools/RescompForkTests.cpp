@@ -1,7 +1,7 @@
 // The resource-fork layout, its reader's checks and the appended form.
-#include "rescomp/FileIo.h"
-#include "rescomp/ResourceFork.h"
-#include "rescomp/ResourceText.h"
+#include "tools/rescomp/FileIo.h"
+#include "tools/rescomp/ResourceFork.h"
+#include "tools/rescomp/ResourceText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Icon text and the .ico writer.
-#include "rescomp/IconFile.h"
-#include "rescomp/Resource.h"
+#include "tools/rescomp/IconFile.h"
+#include "tools/rescomp/Resource.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The text form: parse errors, 1252 text, the schema table and the text-bytes-text round trip.
-#include "rescomp/CodePage1252.h"
-#include "rescomp/ResourceFork.h"
-#include "rescomp/ResourceText.h"
+#include "tools/rescomp/CodePage1252.h"
+#include "tools/rescomp/ResourceFork.h"
+#include "tools/rescomp/ResourceText.h"
 
 #include <gtest/gtest.h>
 

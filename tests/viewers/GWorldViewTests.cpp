@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "GWorldView.h"
-#include "GraphicPortTestSupport.h"
-#include "HeadlessViewBackend.h"
-#include "LWindow.h"
+#include "platform/classlib/HeadlessViewBackend.h"
+#include "platform/classlib/LWindow.h"
+#include "tests/graphics/GraphicPortTestSupport.h"
+#include "viewers/GWorldView.h"
 
 namespace {
 

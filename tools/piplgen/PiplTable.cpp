@@ -1,4 +1,4 @@
-#include "PiplTable.h"
+#include "tools/piplgen/PiplTable.h"
 
 #include <cstdio>
 #include <sstream>

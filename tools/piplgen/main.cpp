@@ -1,7 +1,7 @@
 // piplgen: the PiPL resource of an effect plug-in from its readable table.
 //
 //   piplgen TABLE.pipl OUT.rc
-#include "PiplTable.h"
+#include "tools/piplgen/PiplTable.h"
 
 #include <cstdio>
 #include <fstream>

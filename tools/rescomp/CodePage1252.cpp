@@ -1,4 +1,4 @@
-#include "CodePage1252.h"
+#include "tools/rescomp/CodePage1252.h"
 
 namespace rescomp {
 

@@ -1,7 +1,7 @@
-#include "FileIo.h"
+#include "tools/rescomp/FileIo.h"
 
-#include "Resource.h"
-#include "ResourceFork.h"
+#include "tools/rescomp/Resource.h"
+#include "tools/rescomp/ResourceFork.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,6 +1,6 @@
-#include "IconFile.h"
+#include "tools/rescomp/IconFile.h"
 
-#include "Resource.h"
+#include "tools/rescomp/Resource.h"
 
 #include <algorithm>
 #include <map>

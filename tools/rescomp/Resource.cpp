@@ -1,6 +1,6 @@
-#include "Resource.h"
+#include "tools/rescomp/Resource.h"
 
-#include "CodePage1252.h"
+#include "tools/rescomp/CodePage1252.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "ResourceFork.h"
+#include "tools/rescomp/ResourceFork.h"
 
 #include <algorithm>
 #include <cstring>

@@ -14,7 +14,7 @@
 // nothing but the resources.
 #pragma once
 
-#include "Resource.h"
+#include "tools/rescomp/Resource.h"
 
 #include <string>
 #include <vector>

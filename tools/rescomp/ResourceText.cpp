@@ -1,6 +1,6 @@
-#include "ResourceText.h"
+#include "tools/rescomp/ResourceText.h"
 
-#include "TextLexer.h"
+#include "tools/rescomp/TextLexer.h"
 
 #include <cstdio>
 

@@ -2,8 +2,8 @@
 // resources back into it, so that printing and parsing again gives the same bytes.
 #pragma once
 
-#include "Resource.h"
-#include "TypeSchemas.h"
+#include "tools/rescomp/Resource.h"
+#include "tools/rescomp/TypeSchemas.h"
 
 #include <string>
 #include <string_view>

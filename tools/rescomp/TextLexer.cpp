@@ -1,7 +1,7 @@
-#include "TextLexer.h"
+#include "tools/rescomp/TextLexer.h"
 
-#include "CodePage1252.h"
-#include "Resource.h"
+#include "tools/rescomp/CodePage1252.h"
+#include "tools/rescomp/Resource.h"
 
 #include <cstdio>
 

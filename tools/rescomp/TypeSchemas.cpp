@@ -1,6 +1,6 @@
-#include "TypeSchemas.h"
+#include "tools/rescomp/TypeSchemas.h"
 
-#include "TextLexer.h"
+#include "tools/rescomp/TextLexer.h"
 
 namespace rescomp {
 

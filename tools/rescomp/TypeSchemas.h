@@ -7,7 +7,7 @@
 // an item that is a single value is written bare, any other item in braces.
 #pragma once
 
-#include "Resource.h"
+#include "tools/rescomp/Resource.h"
 
 #include <string>
 #include <vector>

@@ -5,11 +5,11 @@
 //                                               back to the text form
 //   rescomp append PROGRAM RSRC                  appends the resource file, replacing any earlier
 //   rescomp ico -o OUT.ico FILE.icontext         a Windows icon file from its text description
-#include "FileIo.h"
-#include "IconFile.h"
-#include "Resource.h"
-#include "ResourceFork.h"
-#include "ResourceText.h"
+#include "tools/rescomp/FileIo.h"
+#include "tools/rescomp/IconFile.h"
+#include "tools/rescomp/Resource.h"
+#include "tools/rescomp/ResourceFork.h"
+#include "tools/rescomp/ResourceText.h"
 
 #include <cstdio>
 #include <string>

@@ -1,11 +1,11 @@
-#include "Alerts.h"
+#include "app/base/Alerts.h"
 
-#include "AppMessages.h"
-#include "AppStrings.h"
-#include "MacMemory.h"
-#include "PStrings.h"
-#include "Resources.h"
-#include "ToolboxErrors.h"
+#include "app/base/AppMessages.h"
+#include "app/base/AppStrings.h"
+#include "app/base/PStrings.h"
+#include "app/base/ToolboxErrors.h"
+#include "platform/toolbox/MacMemory.h"
+#include "platform/toolbox/Resources.h"
 
 namespace {
 

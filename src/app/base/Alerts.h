@@ -9,7 +9,7 @@
 // The boxes themselves go through a MessageBoxService, so that the policy runs without a screen.
 #pragma once
 
-#include "MacTypes.h"
+#include "platform/toolbox/MacTypes.h"
 
 class MessageBoxService {
  public:

@@ -2,7 +2,7 @@
 // answered as if Cancel had been pressed, so that nothing destructive proceeds unattended.
 #include <cstdio>
 
-#include "Alerts.h"
+#include "app/base/Alerts.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "Alerts.h"
-#include "PStrings.h"
-#include "Resources.h"
+#include "app/base/Alerts.h"
+#include "app/base/PStrings.h"
+#include "platform/toolbox/Resources.h"
 
 namespace {
 

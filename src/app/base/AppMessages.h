@@ -1,7 +1,7 @@
 // Numbers of the message strings that the code of this folder shows (see AppStrings.h).
 #pragma once
 
-#include "MacTypes.h"
+#include "platform/toolbox/MacTypes.h"
 
 enum : SInt32 {
   kMsgErrorDetected = 165,       // "Warning: error detected." ... "relaunch Vistrel."

@@ -1,10 +1,10 @@
-#include "AppStrings.h"
+#include "app/base/AppStrings.h"
 
 #include <cstring>
 
-#include "LException.h"
-#include "MacMemory.h"
-#include "Resources.h"
+#include "platform/classlib/LException.h"
+#include "platform/toolbox/MacMemory.h"
+#include "platform/toolbox/Resources.h"
 
 namespace {
 

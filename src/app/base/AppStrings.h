@@ -3,7 +3,7 @@
 // the lists' order and counts; nothing stores them.
 #pragma once
 
-#include "MacTypes.h"
+#include "platform/toolbox/MacTypes.h"
 
 // Builds the table from the current resource chain unless it exists. Throws LException: 'nilP'
 // for a missing list or a failed allocation, -1 when a list's bytes do not add up to its count.

@@ -1,11 +1,11 @@
-#include "ErrorPolicy.h"
+#include "app/base/ErrorPolicy.h"
 
 #include <exception>
 
-#include "Alerts.h"
-#include "AppMessages.h"
-#include "AppStrings.h"
-#include "PStrings.h"
+#include "app/base/Alerts.h"
+#include "app/base/AppMessages.h"
+#include "app/base/AppStrings.h"
+#include "app/base/PStrings.h"
 
 namespace {
 

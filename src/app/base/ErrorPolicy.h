@@ -15,7 +15,7 @@
 // line; without words the alert is message 165 alone.
 #pragma once
 
-#include "LException.h"
+#include "platform/classlib/LException.h"
 
 enum class FailureHandler {
   Command,         // the application's key and palette-message handlers, the film document's

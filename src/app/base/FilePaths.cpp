@@ -1,11 +1,11 @@
-#include "FilePaths.h"
+#include "app/base/FilePaths.h"
 
 #include <cstring>
 
-#include "Files.h"
-#include "LException.h"
-#include "LStream.h"
-#include "PStrings.h"
+#include "app/base/PStrings.h"
+#include "platform/classlib/LException.h"
+#include "platform/classlib/LStream.h"
+#include "platform/toolbox/Files.h"
 
 namespace {
 

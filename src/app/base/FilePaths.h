@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <string>
 
-#include "MacTypes.h"
+#include "platform/toolbox/MacTypes.h"
 
 class LStream;
 

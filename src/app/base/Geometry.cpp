@@ -1,11 +1,11 @@
-#include "Geometry.h"
+#include "app/base/Geometry.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
-#include "LException.h"
-#include "LStream.h"
+#include "platform/classlib/LException.h"
+#include "platform/classlib/LStream.h"
 
 namespace {
 

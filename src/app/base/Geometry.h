@@ -4,8 +4,8 @@
 // otherwise, then to 16 bits.
 #pragma once
 
-#include "Devices.h"
-#include "MacTypes.h"
+#include "platform/toolbox/Devices.h"
+#include "platform/toolbox/MacTypes.h"
 
 class LStream;
 

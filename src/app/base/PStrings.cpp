@@ -1,11 +1,11 @@
-#include "PStrings.h"
+#include "app/base/PStrings.h"
 
 #include <cstdio>
 #include <cstring>
 #include <new>
 
-#include "LException.h"
-#include "LStream.h"
+#include "platform/classlib/LException.h"
+#include "platform/classlib/LStream.h"
 
 void PStrCopy(StringPtr dst, ConstStr255Param src) {
   std::memmove(dst, src, size_t(src[0]) + 1);

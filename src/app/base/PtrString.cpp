@@ -1,11 +1,11 @@
-#include "PtrString.h"
+#include "app/base/PtrString.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
-#include "LException.h"
-#include "MacMemory.h"
+#include "platform/classlib/LException.h"
+#include "platform/toolbox/MacMemory.h"
 
 PtrString::PtrString(SInt32 capacity) : mCapacity(capacity) {
   if (capacity <= 0) ThrowLException(kNilPointerError);

@@ -3,7 +3,7 @@
 // bytes and is never terminated; callers read the data and the length directly.
 #pragma once
 
-#include "MacTypes.h"
+#include "platform/toolbox/MacTypes.h"
 
 class PtrString {
  public:

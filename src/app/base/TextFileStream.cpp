@@ -1,4 +1,4 @@
-#include "TextFileStream.h"
+#include "app/base/TextFileStream.h"
 
 SInt32 TextFileStream::ReadLine(char* buffer, SInt32 size) {
   if (buffer == nullptr || size <= 0) return -1;

@@ -1,7 +1,7 @@
 // A file stream that also reads line by line, for small text tables (the Cineon options).
 #pragma once
 
-#include "LFileStream.h"
+#include "platform/classlib/LFileStream.h"
 
 class TextFileStream : public LFileStream {
  public:

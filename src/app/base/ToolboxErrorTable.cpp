@@ -1,4 +1,4 @@
-#include "ToolboxErrors.h"
+#include "app/base/ToolboxErrors.h"
 
 // Ascending, parallel to string list 140: the code at position i (from 1) has item i as its text.
 const SInt16 kToolboxErrorCodes[kToolboxErrorCount] = {

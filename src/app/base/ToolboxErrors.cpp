@@ -1,9 +1,9 @@
-#include "ToolboxErrors.h"
+#include "app/base/ToolboxErrors.h"
 
-#include "AppMessages.h"
-#include "AppStrings.h"
-#include "PStrings.h"
-#include "Resources.h"
+#include "app/base/AppMessages.h"
+#include "app/base/AppStrings.h"
+#include "app/base/PStrings.h"
+#include "platform/toolbox/Resources.h"
 
 int FindToolboxError(SInt16 code) {
   for (int i = 0; i < kToolboxErrorCount; ++i) {

@@ -2,7 +2,7 @@
 // list 140, with an "Unknown error (n), error msg Not Found" form for codes it does not hold.
 #pragma once
 
-#include "MacTypes.h"
+#include "platform/toolbox/MacTypes.h"
 
 constexpr int kToolboxErrorCount = 439;
 constexpr ResID kToolboxErrorStringList = 140;

@@ -1,17 +1,17 @@
-#include "AboutBox.h"
+#include "app/core/AboutBox.h"
 
 #include <cstdio>
 
-#include "AppStrings.h"
-#include "ImageMemoryBudget.h"
-#include "LCommander.h"
-#include "LControl.h"
-#include "LDialogBox.h"
-#include "LException.h"
-#include "PStrings.h"
-#include "SmallDialogs.h"
-#include "StDialogHandler.h"
-#include "UReanimator.h"
+#include "app/base/AppStrings.h"
+#include "app/base/PStrings.h"
+#include "app/core/SmallDialogs.h"
+#include "graphics/ImageMemoryBudget.h"
+#include "platform/classlib/LCommander.h"
+#include "platform/classlib/LControl.h"
+#include "platform/classlib/LDialogBox.h"
+#include "platform/classlib/LException.h"
+#include "platform/classlib/StDialogHandler.h"
+#include "platform/classlib/UReanimator.h"
 
 namespace {
 

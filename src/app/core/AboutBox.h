@@ -4,7 +4,7 @@
 // click anywhere on it closes it.
 #pragma once
 
-#include "MacTypes.h"
+#include "platform/toolbox/MacTypes.h"
 
 class LCaption;
 class LCommander;

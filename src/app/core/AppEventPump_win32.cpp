@@ -1,7 +1,7 @@
 #include <windows.h>
 
-#include "AppWin32.h"
-#include "WindowProcs_win32.h"
+#include "app/core/AppWin32.h"
+#include "platform/win32/WindowProcs_win32.h"
 
 namespace {
 

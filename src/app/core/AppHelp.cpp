@@ -1,4 +1,4 @@
-#include "AppHelp.h"
+#include "app/core/AppHelp.h"
 
 #include <cstdio>
 

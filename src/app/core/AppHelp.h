@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "MacTypes.h"
+#include "platform/toolbox/MacTypes.h"
 
 enum : UInt32 {
   kHelpDisplayContents = 0x0001,  // HH_DISPLAY_TOC

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "AppHelp.h"
+#include "app/core/AppHelp.h"
 
 namespace {
 

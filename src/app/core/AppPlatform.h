@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "MacTypes.h"
+#include "platform/toolbox/MacTypes.h"
 
 class ProjectDoc;
 

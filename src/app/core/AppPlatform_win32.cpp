@@ -5,19 +5,19 @@
 
 #include <utility>
 
-#include "AboutBox.h"
-#include "AppWin32.h"
-#include "CZoetropeApp.h"
-#include "ClassPalettes.h"
-#include "FloatingWindowCommander.h"
-#include "Hints.h"
-#include "LCommander.h"
-#include "NativeWindows_win32.h"
-#include "UWindowLayers.h"
-#include "WindowServices.h"
-#include "SingleInstance.h"
-#include "StartupGeometry.h"
-#include "WindowProcs_win32.h"
+#include "app/core/AboutBox.h"
+#include "app/core/AppWin32.h"
+#include "app/core/CZoetropeApp.h"
+#include "app/core/ClassPalettes.h"
+#include "app/core/FloatingWindowCommander.h"
+#include "app/core/Hints.h"
+#include "app/core/SingleInstance.h"
+#include "app/core/StartupGeometry.h"
+#include "app/core/WindowServices.h"
+#include "platform/classlib/LCommander.h"
+#include "platform/classlib/UWindowLayers.h"
+#include "platform/win32/NativeWindows_win32.h"
+#include "platform/win32/WindowProcs_win32.h"
 
 namespace {
 

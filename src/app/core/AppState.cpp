@@ -1,10 +1,10 @@
-#include "AppState.h"
+#include "app/core/AppState.h"
 
 #include <cstring>
 #include <string>
 
-#include "PStrings.h"
-#include "Resources.h"
+#include "app/base/PStrings.h"
+#include "platform/toolbox/Resources.h"
 
 namespace {
 

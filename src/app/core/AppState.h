@@ -3,7 +3,7 @@
 // application's constructor calls it).
 #pragma once
 
-#include "MacTypes.h"
+#include "platform/toolbox/MacTypes.h"
 
 void ResetApplicationState();
 

@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "AppPlatform.h"
-#include "LApplication.h"
+#include "app/core/AppPlatform.h"
+#include "platform/classlib/LApplication.h"
 
 // The frame's keyboard accelerators for one message: first as an MDI system key through the MDI
 // client, otherwise through the accelerator table for the frame window. True when consumed.

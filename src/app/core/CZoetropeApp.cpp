@@ -1,35 +1,37 @@
-#include "CZoetropeApp.h"
+#include "app/core/CZoetropeApp.h"
 
 #include <cstring>
 #include <string>
 
-#include "AboutBox.h"
-#include "Alerts.h"
-#include "AppState.h"
-#include "AppStrings.h"
-#include "CacheFile.h"
-#include "ClassPalettes.h"
-#include "ColorIconToggleButton.h"
-#include "Hints.h"
-#include "CacheManager.h"
-#include "CommandLine.h"
-#include "ErrorPolicy.h"
-#include "Exceptions.h"
-#include "FilePaths.h"
-#include "FloatingWindowCommander.h"
-#include "Files.h"
-#include "GraphicPort.h"
-#include "LException.h"
-#include "PStrings.h"
-#include "Project.h"
-#include "ProjectDoc.h"
-#include "SmallDialogs.h"
-#include "StSetCursor.h"
-#include "StartupPreferences.h"
-#include "StartupServices.h"
-#include "StreamClassRegistry.h"
-#include "ToolboxErrors.h"
-#include "WindowServices.h"
+#include "app/base/Alerts.h"
+#include "app/base/AppStrings.h"
+#include "app/base/ErrorPolicy.h"
+#include "app/base/Exceptions.h"
+#include "app/base/FilePaths.h"
+#include "app/base/PStrings.h"
+#include "app/base/ToolboxErrors.h"
+#include "app/core/AboutBox.h"
+#include "app/core/AppClasses.h"
+#include "app/core/AppState.h"
+#include "app/core/ClassPalettes.h"
+#include "app/core/ColorIconToggleButton.h"
+#include "app/core/CommandLine.h"
+#include "app/core/FloatingWindowCommander.h"
+#include "app/core/Hints.h"
+#include "app/core/SmallDialogs.h"
+#include "app/core/StSetCursor.h"
+#include "app/core/StartupPreferences.h"
+#include "app/core/StartupServices.h"
+#include "app/core/WindowServices.h"
+#include "app/project/Project.h"
+#include "app/project/ProjectBin.h"
+#include "app/project/ProjectDoc.h"
+#include "app/streams/StreamClassRegistry.h"
+#include "clip/cache/CacheFile.h"
+#include "clip/cache/CacheManager.h"
+#include "graphics/GraphicPort.h"
+#include "platform/classlib/LException.h"
+#include "platform/toolbox/Files.h"
 
 const PaletteInfo kPalettes[kPaletteCount] = {
     {Palette::Tools, 5020, cmd_ToggleTools, "Tools"},
@@ -109,6 +111,10 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
   gZoetropeApp = this;
   ResetCloneBrushTarget();
   RegisterAppClasses();
+  // A clip's save question and window go through its item in the project's bin; no clip view
+  // exists yet to answer the viewer questions.
+  static BinClipViewers sClipViewers;
+  SetClipViewerServices(&sClipViewers);
   RegisterAppViewClasses();
   mMonitorLUT = std::make_unique<MonitorLUT>();
   mFloatingCommander = new FloatingWindowCommander(this);

@@ -18,15 +18,15 @@
 #include <memory>
 #include <string>
 
-#include "AboutBox.h"
-#include "AppHelp.h"
-#include "AppPlatform.h"
-#include "ColorSettings.h"
-#include "LApplication.h"
-#include "LBroadcaster.h"
-#include "LPane.h"
-#include "LPeriodical.h"
-#include "SingleInstance.h"
+#include "app/core/AboutBox.h"
+#include "app/core/AppHelp.h"
+#include "app/core/AppPlatform.h"
+#include "app/core/ColorSettings.h"
+#include "app/core/SingleInstance.h"
+#include "platform/classlib/LApplication.h"
+#include "platform/classlib/LBroadcaster.h"
+#include "platform/classlib/LPane.h"
+#include "platform/classlib/LPeriodical.h"
 
 class CColorIconToggleButton;
 class FloatingWindowCommander;

@@ -1,11 +1,11 @@
-#include "ClassPalettes.h"
+#include "app/core/ClassPalettes.h"
 
-#include "CZoetropeApp.h"
-#include "LCommander.h"
-#include "LControl.h"
-#include "LException.h"
-#include "UReanimator.h"
-#include "URegistrar.h"
+#include "app/core/CZoetropeApp.h"
+#include "platform/classlib/LCommander.h"
+#include "platform/classlib/LControl.h"
+#include "platform/classlib/LException.h"
+#include "platform/classlib/UReanimator.h"
+#include "platform/classlib/URegistrar.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include <memory>
 
-#include "AppPlatform.h"
-#include "LBroadcaster.h"
-#include "LWindow.h"
+#include "app/core/AppPlatform.h"
+#include "platform/classlib/LBroadcaster.h"
+#include "platform/classlib/LWindow.h"
 
 enum class Palette;
 

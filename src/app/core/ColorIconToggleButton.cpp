@@ -1,4 +1,4 @@
-#include "ColorIconToggleButton.h"
+#include "app/core/ColorIconToggleButton.h"
 
 CColorIconToggleButton::CColorIconToggleButton(const SPaneInfo& info, MessageT valueMessage, SInt16 normalIconID,
                                                SInt16 pushedIconID, SInt16 transitionIconID)

@@ -3,7 +3,7 @@
 // is the state the application reads.
 #pragma once
 
-#include "LControl.h"
+#include "platform/classlib/LControl.h"
 
 constexpr SInt16 kNoTransitionIcon = 32767;
 

@@ -1,4 +1,4 @@
-#include "ColorSettings.h"
+#include "app/core/ColorSettings.h"
 
 #include <cstdlib>
 

@@ -2,8 +2,8 @@
 // them listen for msg_ColorsChanged.
 #pragma once
 
-#include "LBroadcaster.h"
-#include "MacTypes.h"
+#include "platform/classlib/LBroadcaster.h"
+#include "platform/toolbox/MacTypes.h"
 
 constexpr MessageT msg_ColorsChanged = 35700;
 

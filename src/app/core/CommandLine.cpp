@@ -1,4 +1,4 @@
-#include "CommandLine.h"
+#include "app/core/CommandLine.h"
 
 const char* NextCommandLineToken(const char* text, char* token, SInt32 size) {
   while (*text == ' ') ++text;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "MacTypes.h"
+#include "platform/toolbox/MacTypes.h"
 
 // Copies the next token of `text` into `token` (at most size - 1 characters, then a zero byte;
 // further characters of the token are read and dropped) and returns the rest of the text, starting

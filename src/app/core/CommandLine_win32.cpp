@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "CommandLine.h"
+#include "app/core/CommandLine.h"
 
 std::string MakeAbsolutePath(const std::string& path) {
   char full[MAX_PATH];

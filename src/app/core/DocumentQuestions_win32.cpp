@@ -7,10 +7,10 @@
 
 #include <cstring>
 
-#include "AppWin32.h"
-#include "Files.h"
-#include "LDocument.h"
-#include "WindowProcs_win32.h"
+#include "app/core/AppWin32.h"
+#include "platform/classlib/LDocument.h"
+#include "platform/toolbox/Files.h"
+#include "platform/win32/WindowProcs_win32.h"
 
 namespace {
 

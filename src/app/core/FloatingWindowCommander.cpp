@@ -1,4 +1,4 @@
-#include "FloatingWindowCommander.h"
+#include "app/core/FloatingWindowCommander.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // status question is left as the caller set it.
 #pragma once
 
-#include "LCommander.h"
+#include "platform/classlib/LCommander.h"
 
 class FloatingWindowCommander : public LCommander {
  public:

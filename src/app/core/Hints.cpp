@@ -1,14 +1,14 @@
-#include "Hints.h"
+#include "app/core/Hints.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
-#include "AppStrings.h"
-#include "Clock.h"
-#include "LPane.h"
-#include "LView.h"
-#include "LWindow.h"
+#include "app/base/AppStrings.h"
+#include "platform/classlib/LPane.h"
+#include "platform/classlib/LView.h"
+#include "platform/classlib/LWindow.h"
+#include "platform/toolbox/Clock.h"
 
 namespace {
 

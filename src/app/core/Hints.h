@@ -11,10 +11,10 @@
 
 #include <functional>
 
-#include "LAttachment.h"
-#include "LPane.h"
-#include "LPeriodical.h"
-#include "MacTypes.h"
+#include "platform/classlib/LAttachment.h"
+#include "platform/classlib/LPane.h"
+#include "platform/classlib/LPeriodical.h"
+#include "platform/toolbox/MacTypes.h"
 
 class LPane;
 class LView;

@@ -2,9 +2,9 @@
 // one of whose native controls) is under the cursor, searched down through its views.
 #include <windows.h>
 
-#include "Hints.h"
-#include "LWindow.h"
-#include "NativeWindows_win32.h"
+#include "app/core/Hints.h"
+#include "platform/classlib/LWindow.h"
+#include "platform/win32/NativeWindows_win32.h"
 
 namespace {
 

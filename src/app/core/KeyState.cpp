@@ -1,6 +1,6 @@
-#include "KeyState.h"
+#include "app/core/KeyState.h"
 
-#include "Clock.h"
+#include "platform/toolbox/Clock.h"
 
 namespace {
 

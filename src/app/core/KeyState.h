@@ -3,7 +3,7 @@
 // it reads the toggle state that follows the key messages already taken from the queue.
 #pragma once
 
-#include "MacTypes.h"
+#include "platform/toolbox/MacTypes.h"
 
 // Windows virtual-key numbers of the keys tested here.
 enum : int {

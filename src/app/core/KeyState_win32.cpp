@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "KeyState.h"
+#include "app/core/KeyState.h"
 
 KeyToggleSource& SystemKeyToggleSource() {
   struct ThreadKeyState : KeyToggleSource {

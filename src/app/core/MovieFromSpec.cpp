@@ -1,7 +1,7 @@
-#include "MovieFromSpec.h"
+#include "app/core/MovieFromSpec.h"
 
-#include "Alerts.h"
-#include "Resources.h"
+#include "app/base/Alerts.h"
+#include "platform/toolbox/Resources.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // the result is no movie.
 #pragma once
 
-#include "Files.h"
-#include "MacTypes.h"
+#include "platform/toolbox/Files.h"
+#include "platform/toolbox/MacTypes.h"
 
 // A movie of the movie layer, opaque here.
 struct MovieRecord;

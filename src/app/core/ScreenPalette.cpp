@@ -1,6 +1,6 @@
-#include "ScreenPalette.h"
+#include "app/core/ScreenPalette.h"
 
-#include "MacMemory.h"
+#include "platform/toolbox/MacMemory.h"
 
 std::vector<ScreenPaletteColor> ScreenPaletteColors(CTabHandle table) {
   std::vector<ScreenPaletteColor> colors;

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "QuickDraw.h"
+#include "platform/toolbox/QuickDraw.h"
 
 constexpr SInt16 kScreenPaletteTableID = 1012;
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "ScreenPalette.h"
+#include "app/core/ScreenPalette.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "SingleInstance.h"
+#include "app/core/SingleInstance.h"
 
 #include <cstring>
 
-#include "CommandLine.h"
+#include "app/core/CommandLine.h"
 
 bool StartGoesOnAfterMutexWait(MutexWaitResult result) { return result != MutexWaitResult::TimedOut; }
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "MacTypes.h"
+#include "platform/toolbox/MacTypes.h"
 
 constexpr char kInstanceMutexName[] = "VISTREL_INIT_MUTEX";
 constexpr char kFrameWindowClassName[] = "VistrelAppClass_666";

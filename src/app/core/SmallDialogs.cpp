@@ -1,18 +1,18 @@
-#include "SmallDialogs.h"
+#include "app/core/SmallDialogs.h"
 
 #include <charconv>
 #include <cstring>
 #include <limits>
 
-#include "CZoetropeApp.h"
-#include "ClassPalettes.h"
-#include "GWorldView.h"
-#include "LDialogBox.h"
-#include "LException.h"
-#include "PStrings.h"
-#include "StDialogHandler.h"
-#include "UReanimator.h"
-#include "URegistrar.h"
+#include "app/base/PStrings.h"
+#include "app/core/CZoetropeApp.h"
+#include "app/core/ClassPalettes.h"
+#include "platform/classlib/LDialogBox.h"
+#include "platform/classlib/LException.h"
+#include "platform/classlib/StDialogHandler.h"
+#include "platform/classlib/UReanimator.h"
+#include "platform/classlib/URegistrar.h"
+#include "viewers/GWorldView.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 // of before is the target again afterwards.
 #pragma once
 
-#include "LControl.h"
-#include "MacTypes.h"
+#include "platform/classlib/LControl.h"
+#include "platform/toolbox/MacTypes.h"
 
 class LCommander;
 

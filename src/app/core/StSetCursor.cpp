@@ -1,4 +1,4 @@
-#include "StSetCursor.h"
+#include "app/core/StSetCursor.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "StSetCursor.h"
+#include "app/core/StSetCursor.h"
 
 CursorService& SystemCursorService() {
   struct Win32Cursors : CursorService {

@@ -1,4 +1,4 @@
-#include "StartupGeometry.h"
+#include "app/core/StartupGeometry.h"
 
 #include <algorithm>
 

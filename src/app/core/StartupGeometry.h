@@ -2,7 +2,7 @@
 // what the screen reports, so that they are checked without a screen.
 #pragma once
 
-#include "MacTypes.h"
+#include "platform/toolbox/MacTypes.h"
 
 // A rectangle in Windows' order and meaning: right and bottom are outside.
 struct ScreenRect {

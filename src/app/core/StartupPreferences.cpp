@@ -1,8 +1,8 @@
-#include "StartupPreferences.h"
+#include "app/core/StartupPreferences.h"
 
-#include "Alerts.h"
-#include "Files.h"
-#include "PStrings.h"
+#include "app/base/Alerts.h"
+#include "app/base/PStrings.h"
+#include "platform/toolbox/Files.h"
 
 namespace {
 

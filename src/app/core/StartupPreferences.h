@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "MacTypes.h"
+#include "platform/toolbox/MacTypes.h"
 
 constexpr OSType kPrefsFileCreator = 'ZTRP';
 constexpr OSType kPrefsFileType = 0x00707266;  // a zero byte, then "prf"

@@ -1,7 +1,7 @@
-#include "StartupServices.h"
+#include "app/core/StartupServices.h"
 
-#include "Clock.h"
-#include "MovieFromSpec.h"
+#include "app/core/MovieFromSpec.h"
+#include "platform/toolbox/Clock.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 //   everything else   a flag that the step ran
 #pragma once
 
-#include "MacTypes.h"
+#include "platform/toolbox/MacTypes.h"
 
 // The monitor lookup-table holder: made at start-up, deleted at shut-down; no table yet.
 class MonitorLUT {

@@ -1,11 +1,11 @@
-#include "ToolboxHelpers.h"
+#include "app/core/ToolboxHelpers.h"
 
 #include <cstdint>
 #include <cstring>
 
-#include "LException.h"
-#include "GWorldView.h"
-#include "MacMemory.h"
+#include "platform/classlib/LException.h"
+#include "platform/toolbox/MacMemory.h"
+#include "viewers/GWorldView.h"
 
 void FillBytes(void* dst, SInt32 count, UInt8 value) {
   if (count < 0) ThrowLException(-1);

@@ -1,8 +1,8 @@
 // Small shared helpers: a byte fill and a comparison of two memory blocks.
 #pragma once
 
-#include "MacTypes.h"
-#include "QuickDraw.h"
+#include "platform/toolbox/MacTypes.h"
+#include "platform/toolbox/QuickDraw.h"
 
 // Sets count bytes at dst to value. A negative count throws LException -1; 0 writes nothing.
 void FillBytes(void* dst, SInt32 count, UInt8 value);

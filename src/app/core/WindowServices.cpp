@@ -1,9 +1,9 @@
-#include "WindowServices.h"
+#include "app/core/WindowServices.h"
 
-#include "AppState.h"
-#include "FloatingWindowCommander.h"
-#include "LApplication.h"
-#include "LCommander.h"
+#include "app/core/AppState.h"
+#include "app/core/FloatingWindowCommander.h"
+#include "platform/classlib/LApplication.h"
+#include "platform/classlib/LCommander.h"
 
 namespace {
 

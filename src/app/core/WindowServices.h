@@ -2,7 +2,7 @@
 // back to the document the user works in. The window layer installs what they read of the screen.
 #pragma once
 
-#include "MacTypes.h"
+#include "platform/toolbox/MacTypes.h"
 
 class LCommander;
 class LPane;

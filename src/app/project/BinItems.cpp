@@ -1,20 +1,20 @@
-#include "BinItems.h"
+#include "app/project/BinItems.h"
 
 #include <cctype>
 #include <cstring>
 
-#include "CompGraph.h"
-#include "LDocument.h"
-#include "LException.h"
-#include "LStream.h"
-#include "MacMemory.h"
-#include "PStrings.h"
-#include "Project.h"
-#include "ProjectBin.h"
-#include "ProjectDoc.h"
-#include "StreamClassRegistry.h"
-#include "StreamReader.h"
-#include "StreamWriter.h"
+#include "app/base/PStrings.h"
+#include "app/project/Project.h"
+#include "app/project/ProjectBin.h"
+#include "app/project/ProjectDoc.h"
+#include "app/streams/StreamClassRegistry.h"
+#include "app/streams/StreamReader.h"
+#include "app/streams/StreamWriter.h"
+#include "comp/CompGraph.h"
+#include "platform/classlib/LDocument.h"
+#include "platform/classlib/LException.h"
+#include "platform/classlib/LStream.h"
+#include "platform/toolbox/MacMemory.h"
 
 namespace {
 
@@ -211,7 +211,6 @@ void CompBinItem::ReadData(LStream &, UInt32, StreamReader &reader) {
 ObjectID EmptyBinItem::GetObjectID() const { ThrowLException(kGenericError, "bin: an empty item has no object id"); }
 
 void RegisterProjectClasses() {
-  RegisterClipClasses();  // the clip, its settings record and its disk caches
   RegisterStreamClass(ProjectBin::kStreamTag, CreateStreamable<ProjectBin>);
   RegisterStreamClass(ClipBinItem::kStreamTag, CreateStreamable<ClipBinItem>);
   RegisterStreamClass(CompBinItem::kStreamTag, CreateStreamable<CompBinItem>);

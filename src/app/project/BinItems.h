@@ -10,20 +10,15 @@
 
 #include <memory>
 
-#include "Clip.h"
-#include "MacTypes.h"
-#include "ObjectID.h"
-#include "StreamFormat.h"
-#include "StreamableObject.h"
+#include "app/streams/ObjectID.h"
+#include "app/streams/StreamFormat.h"
+#include "app/streams/StreamableObject.h"
+#include "clip/Clip.h"
+#include "platform/toolbox/MacTypes.h"
 
 class CorvaxCompGraph;
 
-// Answers of AskSaveChanges, as the Save Changes dialog gives them.
-enum : SInt16 {
-  kAnswerSave = 1,
-  kAnswerCancel = 2,
-  kAnswerDontSave = 3,
-};
+// Answers of AskSaveChanges (kAnswer...) come with the clip.
 
 // The save modes of a clip's save job.
 enum : SInt32 {
@@ -177,6 +172,6 @@ public:
   OSType GetItemTag() const override { return kStreamTag; }
 };
 
-// Registers the bin's and the bin items' stream classes, with the clip's and
-// the composition's.
+// Registers the bin's and the bin items' stream classes, with the
+// composition's; the clip's are RegisterClipClasses.
 void RegisterProjectClasses();

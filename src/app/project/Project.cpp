@@ -1,15 +1,15 @@
-#include "Project.h"
+#include "app/project/Project.h"
 
 #include <algorithm>
 
-#include "Clock.h"
-#include "CompGraph.h"
-#include "LCommander.h"
-#include "LException.h"
-#include "LStream.h"
-#include "PStrings.h"
-#include "StreamReader.h"
-#include "StreamWriter.h"
+#include "app/base/PStrings.h"
+#include "app/streams/StreamReader.h"
+#include "app/streams/StreamWriter.h"
+#include "comp/CompGraph.h"
+#include "platform/classlib/LCommander.h"
+#include "platform/classlib/LException.h"
+#include "platform/classlib/LStream.h"
+#include "platform/toolbox/Clock.h"
 
 namespace {
 Project *gCurrentProject = nullptr;
@@ -25,11 +25,14 @@ UInt32 gNextOpenRange = 0;
 Project::Project() {
   mGenerator.Reset();
   gCurrentProject = this;
+  SetObjectIDSource(this);
 }
 
 Project::~Project() {
   if (gCurrentProject == this)
     gCurrentProject = nullptr;
+  if (GetObjectIDSource() == this)
+    SetObjectIDSource(nullptr);
 }
 
 void Project::SetSaveCount(SInt32 count) {
@@ -130,9 +133,3 @@ void Project::ReadData(LStream &stream, UInt32, StreamReader &reader) {
 
 Project *CurrentProject() { return gCurrentProject; }
 
-void NewUniqueObjectID(ObjectID *id) {
-  ThrowIfNil(id);
-  Project *project = CurrentProject();
-  ThrowIfNil(project);
-  project->NewObjectID(id);
-}

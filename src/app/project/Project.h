@@ -10,11 +10,11 @@
 
 #include <string>
 
-#include "Clip.h"
-#include "LBroadcaster.h"
-#include "ObjectID.h"
-#include "ProjectBin.h"
-#include "StreamableObject.h"
+#include "app/project/ProjectBin.h"
+#include "app/streams/ObjectID.h"
+#include "app/streams/StreamableObject.h"
+#include "clip/Clip.h"
+#include "platform/classlib/LBroadcaster.h"
 
 class CorvaxCompGraph;
 
@@ -26,17 +26,17 @@ enum : MessageT {
   msg_MakeCompositionFromClip = 17202,
 };
 
-class Project : public LBroadcaster, public StreamableObject, public LListener {
+class Project : public LBroadcaster, public StreamableObject, public LListener, public ObjectIDSource {
 public:
   static constexpr OSType kStreamTag = 'proj';
   static constexpr UInt32 kStreamVersion = 1;
 
-  // Makes itself the current project; the generator starts reset (seed all
-  // ones) until the document syncs it.
+  // Makes itself the current project and the source of new object ids; the
+  // generator starts reset (seed all ones) until the document syncs it.
   Project();
   Project(const Project &) = delete;
   Project &operator=(const Project &) = delete;
-  // Clears the current project, then deletes the bin with every clip and
+  // Clears the current project and the id source, then deletes the bin with every clip and
   // composition.
   ~Project() override;
 
@@ -48,7 +48,7 @@ public:
   // The save count and the seed together, so ids issued after a save differ
   // from every stored one.
   void SetSaveCount(SInt32 count);
-  void NewObjectID(ObjectID *id) { mGenerator.NewID(id); }
+  void NewObjectID(ObjectID *id) override { mGenerator.NewID(id); }
   // After a file was read into the project: moves the counter into a range of
   // its own for this open, so that ids issued now differ from those stored in
   // the file even when the file's save count did not move (a copy saved with
@@ -93,5 +93,3 @@ private:
 // The live project, or null while no project document exists.
 Project *CurrentProject();
 
-// A fresh id from the current project; 'nilP' without one.
-void NewUniqueObjectID(ObjectID *id);

@@ -1,15 +1,15 @@
-#include "ProjectActions.h"
+#include "app/project/ProjectActions.h"
 
 #include <memory>
 
-#include "AppStrings.h"
-#include "CompGraph.h"
-#include "LException.h"
-#include "MacMemory.h"
-#include "MemoryReader.h"
-#include "MemoryWriter.h"
-#include "PStrings.h"
-#include "Project.h"
+#include "app/base/AppStrings.h"
+#include "app/base/PStrings.h"
+#include "app/project/Project.h"
+#include "app/streams/MemoryReader.h"
+#include "app/streams/MemoryWriter.h"
+#include "comp/CompGraph.h"
+#include "platform/classlib/LException.h"
+#include "platform/toolbox/MacMemory.h"
 
 namespace {
 

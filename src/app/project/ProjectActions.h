@@ -19,10 +19,10 @@
 // does not read back as one) fails with 'nilP'.
 #pragma once
 
-#include "Clip.h"
-#include "ObjectID.h"
-#include "StreamFormat.h"
-#include "UndoAction.h"
+#include "app/streams/ObjectID.h"
+#include "app/streams/StreamFormat.h"
+#include "app/undo/UndoAction.h"
+#include "clip/Clip.h"
 
 class CorvaxCompGraph;
 class Project;

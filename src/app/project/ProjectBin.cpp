@@ -1,15 +1,16 @@
-#include "ProjectBin.h"
+#include "app/project/ProjectBin.h"
 
 #include <memory>
 #include <stdexcept>
 
-#include "CompGraph.h"
-#include "LException.h"
-#include "LStream.h"
-#include "ProjectDoc.h"
-#include "StreamFormat.h"
-#include "StreamReader.h"
-#include "StreamWriter.h"
+#include "app/project/Project.h"
+#include "app/project/ProjectDoc.h"
+#include "app/streams/StreamFormat.h"
+#include "app/streams/StreamReader.h"
+#include "app/streams/StreamWriter.h"
+#include "comp/CompGraph.h"
+#include "platform/classlib/LException.h"
+#include "platform/classlib/LStream.h"
 
 namespace {
 
@@ -182,4 +183,40 @@ void ProjectBin::ReadData(LStream &stream, UInt32, StreamReader &reader) {
     DeleteItems();
     throw;
   }
+}
+
+namespace {
+
+ClipBinItem *CurrentItemOf(const Clip &clip) {
+  Project *project = CurrentProject();
+  return project ? project->GetRootBin().FindClipItem(clip.GetObjectID())
+                 : nullptr;
+}
+
+} // namespace
+
+bool BinClipViewers::HasDocument(const Clip &clip) {
+  return CurrentItemOf(clip) != nullptr;
+}
+
+SInt16 BinClipViewers::AskSaveChanges(Clip &clip) {
+  ClipBinItem *item = CurrentItemOf(clip);
+  return item ? item->AskSaveChanges(false) : kAnswerDontSave;
+}
+
+bool BinClipViewers::SaveChanges(Clip &clip) {
+  ClipBinItem *item = CurrentItemOf(clip);
+  if (item == nullptr)
+    return false;
+  return clip.IsFileBacked() ? item->DoSave() : item->DoSaveAs(FSSpec{});
+}
+
+void BinClipViewers::CloseWindow(Clip &clip) {
+  if (Project *project = CurrentProject())
+    project->GetRootBin().CloseClipWindow(ClipRef(&clip));
+}
+
+void BinClipViewers::ReopenWindow(Clip &clip) {
+  if (Project *project = CurrentProject())
+    project->GetRootBin().OpenClip(ClipRef(&clip), false);
 }

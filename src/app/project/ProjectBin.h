@@ -7,8 +7,8 @@
 
 #include <vector>
 
-#include "BinItems.h"
-#include "StreamableObject.h"
+#include "app/project/BinItems.h"
+#include "app/streams/StreamableObject.h"
 
 class CorvaxCompGraph;
 
@@ -68,4 +68,23 @@ private:
   void DeleteItems();
 
   std::vector<BinItem *> mItems;
+};
+
+// A clip's document is its item in the current project's root bin: these services answer the
+// clip's save question, its save and the closing and reopening of its window through that item.
+// The viewer answers are the defaults (no view, no window); the user interface's services derive
+// from this class and answer them.
+class BinClipViewers : public ClipViewerServices {
+public:
+  bool FrontmostViewShows(const Clip &) override { return false; }
+  void StopPlayback() override {}
+  bool HasOpenWindow(const Clip &) override { return false; }
+  void *FindOpenDocument(const Clip &) override { return nullptr; }
+
+  bool HasDocument(const Clip &clip) override;
+  SInt16 AskSaveChanges(Clip &clip) override;
+  // In place when the clip is file-backed (ClipBinItem::DoSave), else DoSaveAs with no file.
+  bool SaveChanges(Clip &clip) override;
+  void CloseWindow(Clip &clip) override;
+  void ReopenWindow(Clip &clip) override;
 };

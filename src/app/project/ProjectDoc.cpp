@@ -1,22 +1,22 @@
-#include "ProjectDoc.h"
+#include "app/project/ProjectDoc.h"
 
 #include <cctype>
 #include <cstring>
 #include <vector>
 
-#include "AppStrings.h"
-#include "CompGraph.h"
-#include "Exceptions.h"
-#include "FilePaths.h"
-#include "LException.h"
-#include "LStream.h"
-#include "MacMemory.h"
-#include "PStrings.h"
-#include "Project.h"
-#include "StreamReader.h"
-#include "StreamWriter.h"
-#include "StreamableFileReader.h"
-#include "StreamableFileWriter.h"
+#include "app/base/AppStrings.h"
+#include "app/base/Exceptions.h"
+#include "app/base/FilePaths.h"
+#include "app/base/PStrings.h"
+#include "app/project/Project.h"
+#include "app/streams/StreamReader.h"
+#include "app/streams/StreamWriter.h"
+#include "app/streams/StreamableFileReader.h"
+#include "app/streams/StreamableFileWriter.h"
+#include "comp/CompGraph.h"
+#include "platform/classlib/LException.h"
+#include "platform/classlib/LStream.h"
+#include "platform/toolbox/MacMemory.h"
 
 namespace {
 

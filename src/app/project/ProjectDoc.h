@@ -20,13 +20,13 @@
 #include <memory>
 #include <string>
 
-#include "LBroadcaster.h"
-#include "LDocument.h"
-#include "MacTypes.h"
-#include "ProjectWindowState.h"
-#include "StreamFormat.h"
-#include "StreamableObject.h"
-#include "UndoCommander.h"
+#include "app/project/ProjectWindowState.h"
+#include "app/streams/StreamFormat.h"
+#include "app/streams/StreamableObject.h"
+#include "app/undo/UndoCommander.h"
+#include "platform/classlib/LBroadcaster.h"
+#include "platform/classlib/LDocument.h"
+#include "platform/toolbox/MacTypes.h"
 
 class Project;
 class CorvaxCompGraph;

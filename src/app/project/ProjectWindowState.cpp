@@ -1,6 +1,6 @@
-#include "ProjectWindowState.h"
+#include "app/project/ProjectWindowState.h"
 
-#include "LStream.h"
+#include "platform/classlib/LStream.h"
 
 void ProjectWindowState::Write(LStream &stream, StreamWriter &writer) const {
   stream.WriteUInt32(kStreamVersion);

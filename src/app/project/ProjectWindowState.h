@@ -5,8 +5,8 @@
 // document keeps and writes back.
 #pragma once
 
-#include "MacTypes.h"
-#include "StreamableObject.h"
+#include "app/streams/StreamableObject.h"
+#include "platform/toolbox/MacTypes.h"
 
 class ProjectWindowState : public StreamableObject {
 public:

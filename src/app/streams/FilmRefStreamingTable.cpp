@@ -1,9 +1,9 @@
-#include "FilmRefStreamingTable.h"
+#include "app/streams/FilmRefStreamingTable.h"
 
-#include "LException.h"
-#include "LStream.h"
-#include "StreamReader.h"
-#include "StreamWriter.h"
+#include "app/streams/StreamReader.h"
+#include "app/streams/StreamWriter.h"
+#include "platform/classlib/LException.h"
+#include "platform/classlib/LStream.h"
 
 namespace {
 

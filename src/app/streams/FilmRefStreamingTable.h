@@ -7,7 +7,7 @@
 #include <map>
 #include <vector>
 
-#include "StreamableObject.h"
+#include "app/streams/StreamableObject.h"
 
 using FilmToken = UInt32;
 constexpr FilmToken kNoFilmToken = 0;

@@ -1,9 +1,9 @@
-#include "MemoryReader.h"
+#include "app/streams/MemoryReader.h"
 
-#include "LException.h"
-#include "MemoryWriter.h"
-#include "StreamFormat.h"
-#include "StreamableObject.h"
+#include "app/streams/MemoryWriter.h"
+#include "app/streams/StreamFormat.h"
+#include "app/streams/StreamableObject.h"
+#include "platform/classlib/LException.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "LStream.h"
-#include "StreamReader.h"
+#include "app/streams/StreamReader.h"
+#include "platform/classlib/LStream.h"
 
 class MemoryReader : public StreamReader {
  public:

@@ -1,7 +1,7 @@
-#include "MemoryWriter.h"
+#include "app/streams/MemoryWriter.h"
 
-#include "LException.h"
-#include "StreamableObject.h"
+#include "app/streams/StreamableObject.h"
+#include "platform/classlib/LException.h"
 
 LStream::ByteOrder ByteOrderForCode(SInt32 byteOrderCode) {
   return byteOrderCode == 1 ? LStream::ByteOrder::BigEndian : LStream::ByteOrder::Native;

@@ -10,8 +10,8 @@
 
 #include <memory>
 
-#include "LStream.h"
-#include "StreamWriter.h"
+#include "app/streams/StreamWriter.h"
+#include "platform/classlib/LStream.h"
 
 class MemoryWriter : public StreamWriter {
  public:

@@ -1,5 +1,6 @@
 // The process-wide map from stream tag to creator, through which StreamReader::ReadNewObject
-// makes saved objects. It is filled once at start-up (RegisterAppClasses) and only read after.
+// makes saved objects. It is filled once at start-up (RegisterAppClasses, which the application
+// composes from each module's registration) and only read after.
 // A class that is read only into objects its reader made itself (Time, the project, the
 // preferences) needs no entry.
 #pragma once
@@ -7,7 +8,7 @@
 #include <memory>
 #include <new>
 
-#include "MacTypes.h"
+#include "platform/toolbox/MacTypes.h"
 
 class LStream;
 class StreamReader;
@@ -29,7 +30,3 @@ template <class T>
 std::unique_ptr<StreamableObject> CreateStreamable(LStream& stream, StreamReader& reader) {
   return std::unique_ptr<StreamableObject>(new (std::nothrow) T(stream, reader));
 }
-
-// Registers every saved class of the program that can be created by tag. Called once at
-// start-up, before any file is read.
-void RegisterAppClasses();

@@ -1,8 +1,8 @@
-#include "StreamFormat.h"
+#include "app/streams/StreamFormat.h"
 
-#include "LException.h"
-#include "LStream.h"
-#include "MacMemory.h"
+#include "platform/classlib/LException.h"
+#include "platform/classlib/LStream.h"
+#include "platform/toolbox/MacMemory.h"
 
 void WriteHandleBlock(LStream& stream, Handle block) {
   if (block == nullptr) {

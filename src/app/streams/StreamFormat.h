@@ -13,8 +13,8 @@
 
 #include <memory>
 
-#include "MacMemory.h"
-#include "MacTypes.h"
+#include "platform/toolbox/MacMemory.h"
+#include "platform/toolbox/MacTypes.h"
 
 class LStream;
 

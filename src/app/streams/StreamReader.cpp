@@ -1,11 +1,11 @@
-#include "StreamReader.h"
+#include "app/streams/StreamReader.h"
 
-#include "Exceptions.h"
-#include "LStream.h"
-#include "StreamClassRegistry.h"
-#include "StreamFormat.h"
-#include "StreamWriter.h"
-#include "StreamableObject.h"
+#include "app/base/Exceptions.h"
+#include "app/streams/StreamClassRegistry.h"
+#include "app/streams/StreamFormat.h"
+#include "app/streams/StreamWriter.h"
+#include "app/streams/StreamableObject.h"
+#include "platform/classlib/LStream.h"
 
 // The stream may be a member of the subclass, not yet built: it is only kept here.
 StreamReader::StreamReader(LStream* stream) : mStream(stream) { ThrowIfNil(stream); }

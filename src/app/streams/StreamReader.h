@@ -6,8 +6,8 @@
 #include <map>
 #include <memory>
 
-#include "LException.h"
-#include "MacTypes.h"
+#include "platform/classlib/LException.h"
+#include "platform/toolbox/MacTypes.h"
 
 class LStream;
 class StreamableObject;

@@ -1,10 +1,10 @@
-#include "StreamWriter.h"
+#include "app/streams/StreamWriter.h"
 
-#include "Exceptions.h"
-#include "LException.h"
-#include "LStream.h"
-#include "StreamFormat.h"
-#include "StreamableObject.h"
+#include "app/base/Exceptions.h"
+#include "app/streams/StreamFormat.h"
+#include "app/streams/StreamableObject.h"
+#include "platform/classlib/LException.h"
+#include "platform/classlib/LStream.h"
 
 StreamProgress::~StreamProgress() = default;
 

@@ -6,7 +6,7 @@
 #include <map>
 #include <memory>
 
-#include "MacTypes.h"
+#include "platform/toolbox/MacTypes.h"
 
 class LStream;
 class StreamableObject;

@@ -1,7 +1,7 @@
-#include "StreamableFileReader.h"
+#include "app/streams/StreamableFileReader.h"
 
-#include "LException.h"
-#include "StreamFormat.h"
+#include "app/streams/StreamFormat.h"
+#include "platform/classlib/LException.h"
 
 StreamableFileReader::StreamableFileReader(const FSSpec& spec, OSType, OSType)
     : StreamReader(&mFile), mFile(spec) {

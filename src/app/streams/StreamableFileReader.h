@@ -3,8 +3,8 @@
 // never patched still reads when its frames are sound.
 #pragma once
 
-#include "LFileStream.h"
-#include "StreamReader.h"
+#include "app/streams/StreamReader.h"
+#include "platform/classlib/LFileStream.h"
 
 class StreamableFileReader : public StreamReader {
  public:

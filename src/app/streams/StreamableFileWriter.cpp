@@ -1,11 +1,11 @@
-#include "StreamableFileWriter.h"
+#include "app/streams/StreamableFileWriter.h"
 
 #include <cstring>
 #include <exception>
 
-#include "LException.h"
-#include "PStrings.h"
-#include "StreamFormat.h"
+#include "app/base/PStrings.h"
+#include "app/streams/StreamFormat.h"
+#include "platform/classlib/LException.h"
 
 namespace {
 

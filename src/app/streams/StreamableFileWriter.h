@@ -6,8 +6,8 @@
 // destroys it: the temporary file is deleted instead.
 #pragma once
 
-#include "LFileStream.h"
-#include "StreamWriter.h"
+#include "app/streams/StreamWriter.h"
+#include "platform/classlib/LFileStream.h"
 
 class StreamableFileWriter : public StreamWriter {
  public:

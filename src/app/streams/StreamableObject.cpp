@@ -1,6 +1,6 @@
-#include "StreamableObject.h"
+#include "app/streams/StreamableObject.h"
 
-#include "LStream.h"
+#include "platform/classlib/LStream.h"
 
 StreamableObject::~StreamableObject() = default;
 

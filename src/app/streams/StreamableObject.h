@@ -5,7 +5,7 @@
 // (paste, duplicate), takes a new object id; containers pass the call on to what they own.
 #pragma once
 
-#include "MacTypes.h"
+#include "platform/toolbox/MacTypes.h"
 
 class LStream;
 class StreamReader;

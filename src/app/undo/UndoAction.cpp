@@ -1,7 +1,7 @@
-#include "UndoAction.h"
+#include "app/undo/UndoAction.h"
 
-#include "LException.h"
-#include "LStream.h"
+#include "platform/classlib/LException.h"
+#include "platform/classlib/LStream.h"
 
 UndoAction::~UndoAction() = default;
 

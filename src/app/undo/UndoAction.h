@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "MacTypes.h"
-#include "StreamableObject.h"
+#include "app/streams/StreamableObject.h"
+#include "platform/toolbox/MacTypes.h"
 
 class UndoAction : public StreamableObject {
 public:

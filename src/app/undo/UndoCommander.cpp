@@ -1,12 +1,12 @@
-#include "UndoCommander.h"
+#include "app/undo/UndoCommander.h"
 
 #include <cstring>
 #include <new>
 
-#include "AppStrings.h"
-#include "LException.h"
-#include "LStream.h"
-#include "PStrings.h"
+#include "app/base/AppStrings.h"
+#include "app/base/PStrings.h"
+#include "platform/classlib/LException.h"
+#include "platform/classlib/LStream.h"
 
 namespace {
 CUndoCommander *gFallbackUndoCommander = nullptr;

@@ -23,11 +23,11 @@
 #include <memory>
 #include <string>
 
-#include "LAction.h"
-#include "LAttachment.h"
-#include "LCommander.h"
-#include "UndoAction.h"
-#include "UndoStack.h"
+#include "app/undo/UndoAction.h"
+#include "app/undo/UndoStack.h"
+#include "platform/classlib/LAction.h"
+#include "platform/classlib/LAttachment.h"
+#include "platform/classlib/LCommander.h"
 
 enum : CommandT {
   cmd_Undo = 111,

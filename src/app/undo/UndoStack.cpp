@@ -1,7 +1,7 @@
-#include "UndoStack.h"
+#include "app/undo/UndoStack.h"
 
-#include "LException.h"
-#include "UndoAction.h"
+#include "app/undo/UndoAction.h"
+#include "platform/classlib/LException.h"
 
 UndoStack::~UndoStack() { DeleteFrom(0); }
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "MacTypes.h"
+#include "platform/toolbox/MacTypes.h"
 
 class UndoAction;
 

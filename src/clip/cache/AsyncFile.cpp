@@ -1,4 +1,4 @@
-#include "AsyncFile.h"
+#include "clip/cache/AsyncFile.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "MacTypes.h"
+#include "platform/toolbox/MacTypes.h"
 
 // System error numbers the disk caches tell apart (Win32 numbering on every build).
 enum : UInt32 {

@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "AsyncFile.h"
+#include "clip/cache/AsyncFile.h"
 
 namespace {
 

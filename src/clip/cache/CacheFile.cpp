@@ -1,19 +1,19 @@
-#include "CacheFile.h"
+#include "clip/cache/CacheFile.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
-#include "Alerts.h"
-#include "Clock.h"
-#include "FilePaths.h"
-#include "GraphicPort.h"
-#include "LException.h"
-#include "LStream.h"
-#include "PStrings.h"
-#include "StreamClassRegistry.h"
-#include "StreamReader.h"
-#include "StreamWriter.h"
+#include "app/base/Alerts.h"
+#include "app/base/FilePaths.h"
+#include "app/base/PStrings.h"
+#include "app/streams/StreamClassRegistry.h"
+#include "app/streams/StreamReader.h"
+#include "app/streams/StreamWriter.h"
+#include "graphics/GraphicPort.h"
+#include "platform/classlib/LException.h"
+#include "platform/classlib/LStream.h"
+#include "platform/toolbox/Clock.h"
 
 namespace {
 

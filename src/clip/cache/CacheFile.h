@@ -22,11 +22,11 @@
 #include <string>
 #include <vector>
 
-#include "AsyncFile.h"
-#include "MacTypes.h"
-#include "PageFile.h"
-#include "PortTags.h"
-#include "StreamableObject.h"
+#include "app/streams/StreamableObject.h"
+#include "clip/cache/AsyncFile.h"
+#include "graphics/PageFile.h"
+#include "graphics/PortTags.h"
+#include "platform/toolbox/MacTypes.h"
 
 class CacheFile;
 class GraphicPort;

@@ -1,8 +1,8 @@
-#include "CacheID.h"
+#include "clip/cache/CacheID.h"
 
 #include <cstring>
 
-#include "LException.h"
+#include "platform/classlib/LException.h"
 
 namespace {
 

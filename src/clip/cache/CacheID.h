@@ -13,7 +13,7 @@
 #include <set>
 #include <string>
 
-#include "MacTypes.h"
+#include "platform/toolbox/MacTypes.h"
 
 class CacheIDPtr;
 

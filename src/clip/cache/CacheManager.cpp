@@ -1,6 +1,6 @@
-#include "CacheManager.h"
+#include "clip/cache/CacheManager.h"
 
-#include "LException.h"
+#include "platform/classlib/LException.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <map>
 #include <set>
 
-#include "CacheID.h"
-#include "Clip.h"
-#include "GraphicPort.h"
+#include "clip/Clip.h"
+#include "clip/cache/CacheID.h"
+#include "graphics/GraphicPort.h"
 
 class CacheEntryPtr;
 

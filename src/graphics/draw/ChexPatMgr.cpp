@@ -1,8 +1,8 @@
-#include "ChexPatMgr.h"
+#include "graphics/draw/ChexPatMgr.h"
 
 #include <algorithm>
 
-#include "StPortChange.h"
+#include "graphics/StPortChange.h"
 
 namespace {
 constexpr RGBColor kLightGrey = {49152, 49152, 49152};

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "GraphicPort.h"
+#include "graphics/GraphicPort.h"
 
 struct ChexPattern {
   SInt16 tileSize;

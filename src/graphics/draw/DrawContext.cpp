@@ -1,10 +1,10 @@
-#include "DrawContext.h"
+#include "graphics/draw/DrawContext.h"
 
 #include <cmath>
 #include <utility>
 
-#include "DrawObject.h"
-#include "LException.h"
+#include "graphics/draw/DrawObject.h"
+#include "platform/classlib/LException.h"
 
 Matrix3x3 Matrix3x3::Translation(float tx, float ty) {
   Matrix3x3 t;

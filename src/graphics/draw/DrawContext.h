@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "GraphicPort.h"
+#include "graphics/GraphicPort.h"
 
 struct FloatPoint {
   float x = 0;

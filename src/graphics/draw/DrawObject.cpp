@@ -1,4 +1,4 @@
-#include "DrawObject.h"
+#include "graphics/draw/DrawObject.h"
 
 #include <algorithm>
 

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "DrawContext.h"
+#include "graphics/draw/DrawContext.h"
 
 class DrawObject {
  public:

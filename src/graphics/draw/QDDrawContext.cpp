@@ -1,8 +1,8 @@
-#include "QDDrawContext.h"
+#include "graphics/draw/QDDrawContext.h"
 
 #include <cmath>
 
-#include "LException.h"
+#include "platform/classlib/LException.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // and copies that into the target at EndFrame (the curve editor without OpenGL).
 #pragma once
 
-#include "DrawContext.h"
+#include "graphics/draw/DrawContext.h"
 
 class QDDrawContext : public DrawContext {
  public:

@@ -13,7 +13,7 @@
 
 #include <cmath>
 
-#include "LException.h"
+#include "platform/classlib/LException.h"
 
 struct Vector3d {
   double x;

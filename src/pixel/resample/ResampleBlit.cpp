@@ -1,14 +1,14 @@
 // Entry and dispatch. Every loop instance of the engine is instantiated here, from the one list in
 // ResampleOps.inc, so code size and compile time stay visible in one place.
 
-#include "ResampleBlit.h"
+#include "pixel/resample/ResampleBlit.h"
 
 #include <atomic>
 #include <cstring>
 
-#include "ProgramRandom.h"
-#include "ResampleLoop.h"
-#include "ResampleTable.h"
+#include "pixel/resample/ResampleLoop.h"
+#include "pixel/resample/ResampleTable.h"
+#include "pixel/xfer/ProgramRandom.h"
 
 namespace resample {
 namespace {
@@ -47,7 +47,7 @@ constexpr bool kArgbOnly = false;
 
 constexpr ResampleOpEntry kEntries[] = {
 #define VISTREL_RESAMPLE_OP(code, Rule, Pairs) MakeEntry<rule::Rule, k##Pairs>(code),
-#include "ResampleOps.inc"
+#include "pixel/resample/ResampleOps.inc"
 #undef VISTREL_RESAMPLE_OP
 };
 

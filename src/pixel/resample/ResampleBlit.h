@@ -25,8 +25,9 @@
 
 #include <cstdint>
 
-#include "MacTypes.h"
+#include "pixel/PixelMatrix.h"
 #include "pixel/common/PixelMatrix.h"
+#include "platform/toolbox/MacTypes.h"
 
 // The operation code shared with the transfer-mode compositor and the transform blit.
 using CompositeOp = int32_t;

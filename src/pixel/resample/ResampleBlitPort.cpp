@@ -1,10 +1,10 @@
-#include "ResampleBlitPort.h"
+#include "pixel/resample/ResampleBlitPort.h"
 
 #include <algorithm>
 
-#include "LException.h"
-#include "ResampleTable.h"
-#include "StLockPxls.h"
+#include "graphics/StLockPxls.h"
+#include "pixel/resample/ResampleTable.h"
+#include "platform/classlib/LException.h"
 
 namespace {
 

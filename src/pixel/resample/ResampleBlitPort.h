@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "GraphicPort.h"
-#include "ResampleBlit.h"
+#include "graphics/GraphicPort.h"
+#include "pixel/resample/ResampleBlit.h"
 
 // Parameters and results as the surface form, and before anything is locked:
 // - an empty handle: LException 'nilP' from the handle (source first);

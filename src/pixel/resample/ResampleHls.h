@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "ResamplePixel.h"
+#include "pixel/resample/ResamplePixel.h"
 
 namespace resample {
 

@@ -13,9 +13,9 @@
 #include <emmintrin.h>
 #endif
 
-#include "ResampleBlit.h"
-#include "ResampleRules.h"
-#include "ResampleSamplers.h"
+#include "pixel/resample/ResampleBlit.h"
+#include "pixel/resample/ResampleRules.h"
+#include "pixel/resample/ResampleSamplers.h"
 
 namespace resample {
 

@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "ResampleHls.h"
-#include "ResamplePixel.h"
+#include "pixel/resample/ResampleHls.h"
+#include "pixel/resample/ResamplePixel.h"
 
 namespace resample {
 namespace rule {

@@ -11,8 +11,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "pixel/PixelMatrix.h"
 #include "pixel/common/PixelMatrix.h"
-#include "ResamplePixel.h"
+#include "pixel/resample/ResamplePixel.h"
 
 namespace resample {
 

@@ -11,7 +11,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "ResampleLoop.h"
+#include "pixel/resample/ResampleLoop.h"
 
 namespace resample {
 namespace {

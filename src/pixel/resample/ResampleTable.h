@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "ResampleLoop.h"
+#include "pixel/resample/ResampleLoop.h"
 
 namespace resample {
 

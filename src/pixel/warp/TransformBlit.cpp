@@ -2,7 +2,7 @@
 // the engine. All instances are instantiated here, from the one list in
 // TransformOps.inc, so code size and compile time stay visible in one place.
 
-#include "TransformBlit.h"
+#include "pixel/warp/TransformBlit.h"
 
 #include <algorithm>
 #include <atomic>
@@ -10,14 +10,15 @@
 #include <cstdlib>
 #include <vector>
 
-#include "Geometry.h"
-#include "LException.h"
+#include "app/base/Geometry.h"
+#include "pixel/PixelMatrix.h"
 #include "pixel/common/PixelMatrix.h"
-#include "QuickDraw.h"
-#include "ResampleBlit.h"
-#include "ResampleTable.h"
-#include "TransformFrame.h"
-#include "TransformTable.h"
+#include "pixel/resample/ResampleBlit.h"
+#include "pixel/resample/ResampleTable.h"
+#include "pixel/warp/TransformFrame.h"
+#include "pixel/warp/TransformTable.h"
+#include "platform/classlib/LException.h"
+#include "platform/toolbox/QuickDraw.h"
 
 namespace warp {
 
@@ -258,7 +259,7 @@ template <class Rule> constexpr TransformOpEntry MakeEntry(CompositeOp op) {
 
 constexpr TransformOpEntry kEntries[] = {
 #define VISTREL_TRANSFORM_OP(code, Rule) MakeEntry<Rule>(code),
-#include "TransformOps.inc"
+#include "pixel/warp/TransformOps.inc"
 #undef VISTREL_TRANSFORM_OP
 };
 

@@ -45,7 +45,7 @@
 
 #include <cstdint>
 
-#include "MacTypes.h"
+#include "platform/toolbox/MacTypes.h"
 
 // The operation code shared with the transfer-mode compositor and the
 // resampling engine.

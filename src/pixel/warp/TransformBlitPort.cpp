@@ -1,9 +1,9 @@
-#include "TransformBlitPort.h"
+#include "pixel/warp/TransformBlitPort.h"
 
-#include "LException.h"
-#include "PixelFormat.h"
-#include "StPortChange.h"
-#include "TransformTable.h"
+#include "graphics/PixelFormat.h"
+#include "graphics/StPortChange.h"
+#include "pixel/warp/TransformTable.h"
+#include "platform/classlib/LException.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 // that the engine itself needs no port system.
 #pragma once
 
-#include "GraphicPort.h"
-#include "TransformBlit.h"
+#include "graphics/GraphicPort.h"
+#include "pixel/warp/TransformBlit.h"
 
 // Parameters as the surface form; the rectangles are read, never changed.
 // - an empty handle: LException 'nilP' from the handle, source first (also when both are empty);

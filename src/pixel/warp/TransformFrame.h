@@ -27,10 +27,10 @@
 #include <cstring>
 #include <type_traits>
 
-#include "TransformBlit.h"
-#include "TransformRules.h"
+#include "pixel/warp/TransformBlit.h"
+#include "pixel/warp/TransformRules.h"
 #if defined(__SSE2__)
-#include "XferWideRows.h"
+#include "pixel/xfer/XferWideRows.h"
 #endif
 
 namespace warp {

@@ -23,6 +23,7 @@
 
 #include "pixel/common/PixelFormats.h"
 #include "pixel/common/PixelMath.h"
+#include "pixel/xfer/XferPixel.h"
 
 namespace warp {
 

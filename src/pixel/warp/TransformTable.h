@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "TransformBlit.h"
+#include "pixel/warp/TransformBlit.h"
 
 namespace warp {
 

@@ -1,8 +1,8 @@
 // Normal, Dissolve, Behind, Add and Multiply.
 #pragma once
 
-#include "ProgramRandom.h"
-#include "XferFrames.h"
+#include "pixel/xfer/ProgramRandom.h"
+#include "pixel/xfer/XferFrames.h"
 
 namespace xfer {
 

@@ -1,7 +1,7 @@
 // Darken, Lighten, Difference and Exclusion: channel by channel, never by brightness.
 #pragma once
 
-#include "XferFrames.h"
+#include "pixel/xfer/XferFrames.h"
 
 namespace xfer {
 

@@ -1,7 +1,7 @@
 // Color Dodge (premultiplied frame) and Color Burn (straight frame): the two division modes.
 #pragma once
 
-#include "XferFrames.h"
+#include "pixel/xfer/XferFrames.h"
 
 namespace xfer {
 

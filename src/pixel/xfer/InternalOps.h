@@ -2,7 +2,7 @@
 // views, onion skin and matte overlay of the viewers and the exporters' frame preparation.
 #pragma once
 
-#include "XferFrames.h"
+#include "pixel/xfer/XferFrames.h"
 
 namespace xfer {
 

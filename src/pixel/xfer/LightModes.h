@@ -1,7 +1,7 @@
 // Screen, Overlay, Soft Light and Hard Light: straight-frame blends of one channel.
 #pragma once
 
-#include "XferFrames.h"
+#include "pixel/xfer/XferFrames.h"
 
 namespace xfer {
 

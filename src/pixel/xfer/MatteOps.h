@@ -3,7 +3,7 @@
 // hands them over already paired with the channels by name, which gives the same sum.
 #pragma once
 
-#include "XferFrames.h"
+#include "pixel/xfer/XferFrames.h"
 
 namespace xfer {
 

@@ -1,4 +1,4 @@
-#include "ProgramRandom.h"
+#include "pixel/xfer/ProgramRandom.h"
 
 uint32_t& ProgramRandomState() {
   static thread_local uint32_t state = 1;

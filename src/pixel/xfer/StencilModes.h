@@ -2,7 +2,7 @@
 // weigh the source by m = Mul255(a, k), a the (optionally inverted) source alpha.
 #pragma once
 
-#include "XferFrames.h"
+#include "pixel/xfer/XferFrames.h"
 
 namespace xfer {
 

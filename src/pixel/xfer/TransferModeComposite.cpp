@@ -1,20 +1,20 @@
 // The compositor's entry, its loop frame and the dispatch table. Every row the compositor runs is
 // instantiated here, from CompositeOps.inc, so its compile time and code size stay in one place.
-#include "TransferModeComposite.h"
+#include "pixel/xfer/TransferModeComposite.h"
 
 #include <array>
 #include <cstring>
 
-#include "BasicModes.h"
-#include "ComparisonModes.h"
-#include "ComponentModes.h"
-#include "DodgeBurnModes.h"
-#include "InternalOps.h"
-#include "LException.h"
-#include "LightModes.h"
-#include "MatteOps.h"
-#include "StencilModes.h"
-#include "XferLoop.h"
+#include "pixel/xfer/BasicModes.h"
+#include "pixel/xfer/ComparisonModes.h"
+#include "pixel/xfer/ComponentModes.h"
+#include "pixel/xfer/DodgeBurnModes.h"
+#include "pixel/xfer/InternalOps.h"
+#include "pixel/xfer/LightModes.h"
+#include "pixel/xfer/MatteOps.h"
+#include "pixel/xfer/StencilModes.h"
+#include "pixel/xfer/XferLoop.h"
+#include "platform/classlib/LException.h"
 
 namespace {
 
@@ -80,7 +80,7 @@ struct XferOpEntry {
    {&TransferModeLoop<code, rule, Argb32, Argb32>, &TransferModeLoop<code, rule, Argb32, Bgra32>, \
     &TransferModeLoop<code, rule, Bgra32, Argb32>, &TransferModeLoop<code, rule, Bgra32, Bgra32>}},
 const XferOpEntry kOps[] = {
-#include "CompositeOps.inc"
+#include "pixel/xfer/CompositeOps.inc"
 };
 
 constexpr CompositeOp kLastCode = 224;
@@ -88,7 +88,7 @@ constexpr CompositeOp kLastCode = 224;
 constexpr std::array<int8_t, kLastCode + 1> MakeOpIndex() {
   constexpr CompositeOp codes[] = {
 #define XFER_OP(code, name, rule) code,
-#include "CompositeOps.inc"
+#include "pixel/xfer/CompositeOps.inc"
   };
   std::array<int8_t, kLastCode + 1> index{};
   for (auto& i : index) i = -1;

@@ -21,13 +21,13 @@
 
 #include <cstdint>
 
-#include "MacTypes.h"
+#include "platform/toolbox/MacTypes.h"
 
 using CompositeOp = int32_t;
 
 enum : CompositeOp {
 #define XFER_OP(code, name, rule) kCompositeOp##name = code,
-#include "CompositeOps.inc"
+#include "pixel/xfer/CompositeOps.inc"
 };
 
 // The two layouts told apart: 'BGRA' (bytes B, G, R, A); everything else is read as 32 (A, R, G, B).

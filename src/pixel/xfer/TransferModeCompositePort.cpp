@@ -1,7 +1,7 @@
-#include "TransferModeCompositePort.h"
+#include "pixel/xfer/TransferModeCompositePort.h"
 
-#include "LException.h"
-#include "StLockPxls.h"
+#include "graphics/StLockPxls.h"
+#include "platform/classlib/LException.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "GraphicPort.h"
-#include "TransferModeComposite.h"
+#include "graphics/GraphicPort.h"
+#include "pixel/xfer/TransferModeComposite.h"
 
 // Four weight or colour bytes; byte i pairs with byte i of a source pixel as stored, so a caller
 // lays them out in the source's byte order (32: A, R, G, B; 'BGRA': B, G, R, A).

@@ -13,10 +13,10 @@
 #include <type_traits>
 #include <utility>
 
-#include "BasicModes.h"
-#include "XferFrames.h"
-#include "XferWideRows.h"
 #include "pixel/common/Lanes.h"
+#include "pixel/xfer/BasicModes.h"
+#include "pixel/xfer/XferFrames.h"
+#include "pixel/xfer/XferWideRows.h"
 
 namespace xfer {
 namespace wide {

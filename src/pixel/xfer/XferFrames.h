@@ -13,8 +13,9 @@
 //   rA = a + Mul255(255 - a, dA), colour Unpremultiply(X, rA). No shortcut: every pixel is written.
 #pragma once
 
-#include "XferPixel.h"
 #include "pixel/common/Lanes.h"
+#include "pixel/xfer/XferPixel.h"
+#include "pixel/xfer/XferPixelSse2.h"
 
 namespace xfer {
 

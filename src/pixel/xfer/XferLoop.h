@@ -12,12 +12,12 @@
 #include <type_traits>
 #include <utility>
 
-#include "BasicModes.h"
-#include "TransferModeComposite.h"
-#include "XferFrames.h"
-#include "XferRowsWide.h"
+#include "pixel/xfer/BasicModes.h"
+#include "pixel/xfer/TransferModeComposite.h"
+#include "pixel/xfer/XferFrames.h"
+#include "pixel/xfer/XferRowsWide.h"
 #if PIXEL_LANES_SSE2
-#include "XferBlendRows.h"
+#include "pixel/xfer/XferBlendRows.h"
 #endif
 
 namespace xfer {

@@ -2,16 +2,16 @@
 // compiled with AVX-512 (F and BW) enabled (64-bit Linux builds only), and its rows are called only
 // where the processor runs them. Nothing of the scalar rules is used here, so no function compiled for the
 // wider instructions can stand in for a plain one (the vector text has internal linkage).
-#include "BasicModes.h"
-#include "ComparisonModes.h"
-#include "ComponentModes.h"
-#include "DodgeBurnModes.h"
-#include "InternalOps.h"
-#include "LightModes.h"
-#include "MatteOps.h"
-#include "StencilModes.h"
-#include "XferBlendRows.h"
-#include "XferRowsWide.h"
+#include "pixel/xfer/BasicModes.h"
+#include "pixel/xfer/ComparisonModes.h"
+#include "pixel/xfer/ComponentModes.h"
+#include "pixel/xfer/DodgeBurnModes.h"
+#include "pixel/xfer/InternalOps.h"
+#include "pixel/xfer/LightModes.h"
+#include "pixel/xfer/MatteOps.h"
+#include "pixel/xfer/StencilModes.h"
+#include "pixel/xfer/XferBlendRows.h"
+#include "pixel/xfer/XferRowsWide.h"
 
 #if defined(__AVX512F__) && defined(__AVX512BW__)
 namespace xfer {
@@ -25,7 +25,7 @@ struct OpRule;
   struct OpRule<code> {           \
     using Type = rule;            \
   };
-#include "CompositeOps.inc"
+#include "pixel/xfer/CompositeOps.inc"
 
 }  // namespace
 
@@ -39,7 +39,7 @@ int32_t XferRowsAvx512(const uint8_t* s, uint8_t* d, int32_t width, const XferPa
   template int32_t XferRowsAvx512<code, Argb32, Bgra32>(const uint8_t*, uint8_t*, int32_t, const XferParams&); \
   template int32_t XferRowsAvx512<code, Bgra32, Argb32>(const uint8_t*, uint8_t*, int32_t, const XferParams&); \
   template int32_t XferRowsAvx512<code, Bgra32, Bgra32>(const uint8_t*, uint8_t*, int32_t, const XferParams&);
-#include "CompositeOps.inc"
+#include "pixel/xfer/CompositeOps.inc"
 
 }  // namespace xfer
 #endif

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "XferPixel.h"
+#include "pixel/xfer/XferPixel.h"
 
 namespace xfer {
 

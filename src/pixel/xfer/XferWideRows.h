@@ -11,8 +11,8 @@
 
 #include <cstdint>
 
-#include "XferPixel.h"
 #include "pixel/common/Lanes.h"
+#include "pixel/xfer/XferPixel.h"
 
 namespace xfer {
 namespace wide {

@@ -1,11 +1,11 @@
-#include "HeadlessViewBackend.h"
+#include "platform/classlib/HeadlessViewBackend.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "LControl.h"
-#include "LException.h"
-#include "LWindow.h"
+#include "platform/classlib/LControl.h"
+#include "platform/classlib/LException.h"
+#include "platform/classlib/LWindow.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "LMenuBar.h"
-#include "ViewBackend.h"
+#include "platform/classlib/LMenuBar.h"
+#include "platform/classlib/ViewBackend.h"
 
 class HeadlessViewBackend : public ViewBackend {
  public:

@@ -1,6 +1,6 @@
-#include "LAction.h"
+#include "platform/classlib/LAction.h"
 
-#include "Resources.h"
+#include "platform/toolbox/Resources.h"
 
 LAction::LAction(ResID stringListID, SInt16 stringIndex, bool alreadyDone)
     : mStringListID(stringListID), mStringIndex(stringIndex),

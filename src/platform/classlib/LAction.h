@@ -5,7 +5,7 @@
 // Cut"), item `index` of list `id` + 1 the undo text ("Undo Cut").
 #pragma once
 
-#include "MacTypes.h"
+#include "platform/toolbox/MacTypes.h"
 
 class LAction {
 public:

@@ -1,6 +1,6 @@
-#include "LApplication.h"
+#include "platform/classlib/LApplication.h"
 
-#include "LPeriodical.h"
+#include "platform/classlib/LPeriodical.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 // The pump is an interface so that the loop runs without a screen: tests give it a script.
 #pragma once
 
-#include "LCommander.h"
-#include "MacTypes.h"
+#include "platform/classlib/LCommander.h"
+#include "platform/toolbox/MacTypes.h"
 
 enum : UInt16 {
   nullEvent = 0,

@@ -1,9 +1,9 @@
-#include "LArray.h"
+#include "platform/classlib/LArray.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "LException.h"
+#include "platform/classlib/LException.h"
 
 LArray::LArray(UInt32 itemSize) : mItemSize(itemSize) {
   if (itemSize == 0)

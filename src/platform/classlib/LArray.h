@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "MacTypes.h"
+#include "platform/toolbox/MacTypes.h"
 
 using ArrayIndexT = SInt32;
 

@@ -1,4 +1,4 @@
-#include "LAttachment.h"
+#include "platform/classlib/LAttachment.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "LBroadcaster.h"
+#include "platform/classlib/LBroadcaster.h"
 
 enum : MessageT {
   msg_AnyMessage = -2,

@@ -1,4 +1,4 @@
-#include "LBroadcaster.h"
+#include "platform/classlib/LBroadcaster.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "MacTypes.h"
+#include "platform/toolbox/MacTypes.h"
 
 using MessageT = SInt32;
 

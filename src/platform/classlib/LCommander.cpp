@@ -1,4 +1,4 @@
-#include "LCommander.h"
+#include "platform/classlib/LCommander.h"
 
 #include <algorithm>
 #include <memory>

@@ -10,9 +10,9 @@
 
 #include <vector>
 
-#include "LAction.h"
-#include "LAttachment.h"
-#include "MacTypes.h"
+#include "platform/classlib/LAction.h"
+#include "platform/classlib/LAttachment.h"
+#include "platform/toolbox/MacTypes.h"
 
 using CommandT = SInt32;
 

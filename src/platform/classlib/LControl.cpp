@@ -1,12 +1,12 @@
-#include "LControl.h"
+#include "platform/classlib/LControl.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "LWindow.h"
-#include "UTextTraits.h"
+#include "platform/classlib/LWindow.h"
+#include "platform/classlib/UTextTraits.h"
 
 namespace {
 

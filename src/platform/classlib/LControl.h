@@ -6,10 +6,10 @@
 
 #include <vector>
 
-#include "LBroadcaster.h"
-#include "LCommander.h"
-#include "LPane.h"
-#include "ViewBackend.h"
+#include "platform/classlib/LBroadcaster.h"
+#include "platform/classlib/LCommander.h"
+#include "platform/classlib/LPane.h"
+#include "platform/classlib/ViewBackend.h"
 
 enum : MessageT {
   msg_ControlClicked = 200,

@@ -1,4 +1,4 @@
-#include "LDialogBox.h"
+#include "platform/classlib/LDialogBox.h"
 
 LDialogBox::LDialogBox(const SWindowInfo& info, LCommander* superCommander, PaneIDT defaultButton,
                        PaneIDT cancelButton)

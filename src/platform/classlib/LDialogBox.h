@@ -3,8 +3,8 @@
 // button that Escape and Command-period press.
 #pragma once
 
-#include "LControl.h"
-#include "LWindow.h"
+#include "platform/classlib/LControl.h"
+#include "platform/classlib/LWindow.h"
 
 class LDialogBox : public LWindow, public LListener, public LBroadcaster {
  public:

@@ -1,4 +1,4 @@
-#include "LDocument.h"
+#include "platform/classlib/LDocument.h"
 
 #include <cstring>
 

@@ -15,9 +15,9 @@
 // Closing deletes the document (it must have been made with new).
 #pragma once
 
-#include "LApplication.h"
-#include "LCommander.h"
-#include "MacTypes.h"
+#include "platform/classlib/LApplication.h"
+#include "platform/classlib/LCommander.h"
+#include "platform/toolbox/MacTypes.h"
 
 enum : SInt16 {
   kSaveChangesSave = 1,

@@ -1,4 +1,4 @@
-#include "LDragAndDrop.h"
+#include "platform/classlib/LDragAndDrop.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "LException.h"
+#include "platform/classlib/LException.h"
 
 #include <cstdio>
 #include <cstring>

@@ -5,8 +5,8 @@
 
 #include <exception>
 
-#include "MacTypes.h"
 #include "platform/toolbox/ErrorText.h"
+#include "platform/toolbox/MacTypes.h"
 
 using ExceptionCode = SInt32;
 

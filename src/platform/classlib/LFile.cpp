@@ -1,4 +1,4 @@
-#include "LFile.h"
+#include "platform/classlib/LFile.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -2,9 +2,9 @@
 // file system is raised as LException with the Toolbox error code.
 #pragma once
 
-#include "Files.h"
-#include "LException.h"
-#include "MacTypes.h"
+#include "platform/classlib/LException.h"
+#include "platform/toolbox/Files.h"
+#include "platform/toolbox/MacTypes.h"
 
 class LFile {
  public:

@@ -1,4 +1,4 @@
-#include "LFileStream.h"
+#include "platform/classlib/LFileStream.h"
 
 namespace {
 SInt64 gWriteLimit = -1;

@@ -2,8 +2,8 @@
 // seeks back to patch a field and returns sees the bytes it wrote.
 #pragma once
 
-#include "LFile.h"
-#include "LStream.h"
+#include "platform/classlib/LFile.h"
+#include "platform/classlib/LStream.h"
 
 class LFileStream : public LFile, public LStream {
  public:

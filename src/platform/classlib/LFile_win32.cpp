@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "LFile.h"
+#include "platform/classlib/LFile.h"
 
 OSErr ReplaceFileWith(const FSSpec& target, const FSSpec& source) {
   char from[256], to[256];

@@ -1,9 +1,9 @@
-#include "LMenuBar.h"
+#include "platform/classlib/LMenuBar.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "LException.h"
+#include "platform/classlib/LException.h"
 
 namespace {
 MenuBackend* gMenuBackend = nullptr;

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "LCommander.h"
-#include "MacTypes.h"
+#include "platform/classlib/LCommander.h"
+#include "platform/toolbox/MacTypes.h"
 
 using MenuRef = void*;  // a native menu, opaque here
 

@@ -1,6 +1,6 @@
-#include "LMultiPanelView.h"
+#include "platform/classlib/LMultiPanelView.h"
 
-#include "UReanimator.h"
+#include "platform/classlib/UReanimator.h"
 
 LMultiPanelView::LMultiPanelView(const SPaneInfo& info, ResID firstPanelID, SInt16 panelCount,
                                  SInt32 initialPanel, LCommander* commander, MessageT switchMessage)

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "LBroadcaster.h"
-#include "LView.h"
+#include "platform/classlib/LBroadcaster.h"
+#include "platform/classlib/LView.h"
 
 class LCommander;
 

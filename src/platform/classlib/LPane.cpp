@@ -1,9 +1,9 @@
-#include "LPane.h"
+#include "platform/classlib/LPane.h"
 
 #include <algorithm>
 
-#include "LView.h"
-#include "LWindow.h"
+#include "platform/classlib/LView.h"
+#include "platform/classlib/LWindow.h"
 
 LPane* LPane::sLastPaneClicked = nullptr;
 

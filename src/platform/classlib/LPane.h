@@ -4,9 +4,9 @@
 // flag combined with its super view's state, so hiding or disabling a view reaches everything inside.
 #pragma once
 
-#include "LAttachment.h"
-#include "LBroadcaster.h"
-#include "MacTypes.h"
+#include "platform/classlib/LAttachment.h"
+#include "platform/classlib/LBroadcaster.h"
+#include "platform/toolbox/MacTypes.h"
 
 using PaneIDT = SInt32;
 using ClassIDT = OSType;

@@ -1,4 +1,4 @@
-#include "LPeriodical.h"
+#include "platform/classlib/LPeriodical.h"
 
 #include <algorithm>
 #include <vector>

@@ -4,7 +4,7 @@
 // that is added meanwhile is served from the next pass on.
 #pragma once
 
-#include "MacTypes.h"
+#include "platform/toolbox/MacTypes.h"
 
 class LPeriodical {
 public:

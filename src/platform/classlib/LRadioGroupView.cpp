@@ -1,4 +1,4 @@
-#include "LRadioGroupView.h"
+#include "platform/classlib/LRadioGroupView.h"
 
 LRadioGroupView::LRadioGroupView(const SPaneInfo& info, PaneIDT initialRadio, MessageT valueMessage)
     : LView(info), mInitialRadio(initialRadio), mValueMessage(valueMessage) {}

@@ -1,8 +1,8 @@
 // A view whose radio buttons exclude each other: turning one on turns the one that was on off.
 #pragma once
 
-#include "LControl.h"
-#include "LView.h"
+#include "platform/classlib/LControl.h"
+#include "platform/classlib/LView.h"
 
 class LRadioGroupView : public LView, public LListener, public LBroadcaster {
  public:

@@ -1,10 +1,10 @@
-#include "LStream.h"
+#include "platform/classlib/LStream.h"
 
 #include <cstring>
 #include <limits>
 
-#include "Endian.h"
-#include "MacMemory.h"
+#include "platform/toolbox/Endian.h"
+#include "platform/toolbox/MacMemory.h"
 
 LStream::~LStream() = default;
 

@@ -5,8 +5,8 @@
 // of outside bytes never see half a value.
 #pragma once
 
-#include "LException.h"
-#include "MacTypes.h"
+#include "platform/classlib/LException.h"
+#include "platform/toolbox/MacTypes.h"
 
 enum class StreamFrom { Start, End, Marker };
 

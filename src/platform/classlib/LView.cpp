@@ -1,4 +1,4 @@
-#include "LView.h"
+#include "platform/classlib/LView.h"
 
 #include <algorithm>
 #include <iterator>

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "LPane.h"
+#include "platform/classlib/LPane.h"
 
 class LView : public LPane {
  public:

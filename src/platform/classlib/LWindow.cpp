@@ -1,11 +1,11 @@
-#include "LWindow.h"
+#include "platform/classlib/LWindow.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "LException.h"
-#include "UWindowLayers.h"
-#include "ViewBackend.h"
+#include "platform/classlib/LException.h"
+#include "platform/classlib/UWindowLayers.h"
+#include "platform/classlib/ViewBackend.h"
 
 namespace {
 

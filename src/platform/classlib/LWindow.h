@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "LCommander.h"
-#include "LView.h"
+#include "platform/classlib/LCommander.h"
+#include "platform/classlib/LView.h"
 
 class ViewBackend;
 

@@ -1,8 +1,8 @@
-#include "StDialogHandler.h"
+#include "platform/classlib/StDialogHandler.h"
 
-#include "LException.h"
-#include "UReanimator.h"
-#include "ViewBackend.h"
+#include "platform/classlib/LException.h"
+#include "platform/classlib/UReanimator.h"
+#include "platform/classlib/ViewBackend.h"
 
 namespace {
 std::deque<MessageT>& Script() {

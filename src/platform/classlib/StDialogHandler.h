@@ -5,7 +5,7 @@
 
 #include <deque>
 
-#include "LDialogBox.h"
+#include "platform/classlib/LDialogBox.h"
 
 class StDialogHandler : public LListener {
  public:

@@ -1,14 +1,14 @@
-#include "UReanimator.h"
+#include "platform/classlib/UReanimator.h"
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
-#include "LView.h"
-#include "LWindow.h"
-#include "MacMemory.h"
-#include "Resources.h"
-#include "URegistrar.h"
+#include "platform/classlib/LView.h"
+#include "platform/classlib/LWindow.h"
+#include "platform/classlib/URegistrar.h"
+#include "platform/toolbox/MacMemory.h"
+#include "platform/toolbox/Resources.h"
 
 namespace {
 

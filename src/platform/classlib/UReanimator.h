@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "LException.h"
-#include "LPane.h"
+#include "platform/classlib/LException.h"
+#include "platform/classlib/LPane.h"
 
 class LCommander;
 class LWindow;

@@ -1,14 +1,14 @@
-#include "URegistrar.h"
+#include "platform/classlib/URegistrar.h"
 
 #include <map>
 
-#include "LControl.h"
-#include "LDialogBox.h"
-#include "LMultiPanelView.h"
-#include "LRadioGroupView.h"
-#include "LView.h"
-#include "LWindow.h"
-#include "UReanimator.h"
+#include "platform/classlib/LControl.h"
+#include "platform/classlib/LDialogBox.h"
+#include "platform/classlib/LMultiPanelView.h"
+#include "platform/classlib/LRadioGroupView.h"
+#include "platform/classlib/LView.h"
+#include "platform/classlib/LWindow.h"
+#include "platform/classlib/UReanimator.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // make any pane class, the program's own included, from its record.
 #pragma once
 
-#include "LPane.h"
+#include "platform/classlib/LPane.h"
 
 struct SViewRecord;
 struct SWindowInfo;

@@ -1,10 +1,10 @@
-#include "UTextTraits.h"
+#include "platform/classlib/UTextTraits.h"
 
 #include <cstring>
 
-#include "Endian.h"
-#include "MacMemory.h"
-#include "Resources.h"
+#include "platform/toolbox/Endian.h"
+#include "platform/toolbox/MacMemory.h"
+#include "platform/toolbox/Resources.h"
 
 namespace UTextTraits {
 

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "QuickDraw.h"
+#include "platform/toolbox/QuickDraw.h"
 
 struct TextTraitsRecord {
   SInt16 size = 0;

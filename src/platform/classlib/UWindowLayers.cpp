@@ -1,7 +1,7 @@
-#include "UWindowLayers.h"
+#include "platform/classlib/UWindowLayers.h"
 
-#include "LWindow.h"
-#include "ViewBackend.h"
+#include "platform/classlib/LWindow.h"
+#include "platform/classlib/ViewBackend.h"
 
 namespace UWindowLayers {
 namespace {

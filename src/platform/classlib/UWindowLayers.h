@@ -3,7 +3,7 @@
 // (native z-order, visibility, enabling, activation), so every backend orders windows the same way.
 #pragma once
 
-#include "MacTypes.h"
+#include "platform/toolbox/MacTypes.h"
 
 class LWindow;
 class ViewBackend;

@@ -1,9 +1,9 @@
-#include "ImageCompression.h"
+#include "platform/movie/ImageCompression.h"
 
 #include <cstring>
 #include <vector>
 
-#include "MacMemory.h"
+#include "platform/toolbox/MacMemory.h"
 
 namespace {
 

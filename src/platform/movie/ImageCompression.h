@@ -10,8 +10,8 @@
 // field by field.
 #pragma once
 
-#include "MacTypes.h"
-#include "QuickDraw.h"
+#include "platform/toolbox/MacTypes.h"
+#include "platform/toolbox/QuickDraw.h"
 
 using CodecType = OSType;
 using CodecQ = UInt32;

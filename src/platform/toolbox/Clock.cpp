@@ -8,7 +8,7 @@
 // Key map bits follow the Toolbox: key code k is bit (k mod 8) of byte (k / 8). kKeyCodes maps the
 // Toolbox key codes of a US keyboard to Windows virtual keys; Command is Ctrl and Option is Alt.
 
-#include "Clock.h"
+#include "platform/toolbox/Clock.h"
 
 #include <chrono>
 #include <ctime>
@@ -16,7 +16,7 @@
 #include <map>
 #include <mutex>
 
-#include "ClockHost.h"
+#include "platform/toolbox/ClockHost.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // layer is testable without a real clock or keyboard.
 #pragma once
 
-#include "MacTypes.h"
+#include "platform/toolbox/MacTypes.h"
 
 using KeyMap = UInt32[4];  // 128 key bits, Mac key-code order
 

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "ClockHost.h"
+#include "platform/toolbox/ClockHost.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "ColorIcons.h"
+#include "platform/toolbox/ColorIcons.h"
 
 #include <cstring>
 #include <vector>
 
-#include "Endian.h"
-#include "MacMemory.h"
-#include "Resources.h"
+#include "platform/toolbox/Endian.h"
+#include "platform/toolbox/MacMemory.h"
+#include "platform/toolbox/Resources.h"
 
 namespace {
 

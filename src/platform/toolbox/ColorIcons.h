@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "QuickDraw.h"
+#include "platform/toolbox/QuickDraw.h"
 
 // In memory: the header, then width x height 'BGRA' pixels (4 bytes each, rows of width x 4), then,
 // when hasMask, the mask in rows of (width + 7) / 8 bytes, the leftmost pixel in the top bit.

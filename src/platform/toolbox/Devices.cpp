@@ -1,4 +1,4 @@
-#include "Devices.h"
+#include "platform/toolbox/Devices.h"
 
 #include <memory>
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "MacTypes.h"
+#include "platform/toolbox/MacTypes.h"
 
 // Device attribute bit numbers, as TestDeviceAttribute takes them.
 enum : SInt16 {

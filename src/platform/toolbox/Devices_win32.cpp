@@ -1,7 +1,7 @@
 // The monitors of the desktop as graphics devices, in the order Windows enumerates them.
 #include <windows.h>
 
-#include "Devices.h"
+#include "platform/toolbox/Devices.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <type_traits>
 
-#include "MacTypes.h"
+#include "platform/toolbox/MacTypes.h"
 
 // A four-character code, shown quoted ('ohbg'), or in hex when a byte is not printable.
 struct FourCharCode {

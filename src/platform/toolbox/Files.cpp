@@ -24,7 +24,7 @@
 // Extensions compare without regard to case; the " Prefs" ending is exact. FSpCreate records no
 // type or creator: they follow from the name given.
 
-#include "Files.h"
+#include "platform/toolbox/Files.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -33,7 +33,7 @@
 #include <string>
 #include <vector>
 
-#include "FilesHost.h"
+#include "platform/toolbox/FilesHost.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // length-prefixed string (at most 255 characters); vRefNum and parID are always 0.
 #pragma once
 
-#include "MacTypes.h"
+#include "platform/toolbox/MacTypes.h"
 
 enum : SInt8 { fsCurPerm = 0, fsRdPerm = 1, fsWrPerm = 2, fsRdWrPerm = 3 };
 enum : UInt16 { fsFromStart = 1, fsFromLEOF = 2, fsFromMark = 3 };

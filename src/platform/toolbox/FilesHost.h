@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "MacTypes.h"
+#include "platform/toolbox/MacTypes.h"
 
 enum class HostPathKind { missing, file, directory };
 

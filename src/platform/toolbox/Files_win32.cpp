@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "FilesHost.h"
+#include "platform/toolbox/FilesHost.h"
 
 HostPathKind HostGetPathKind(const char* path) {
   DWORD attributes = GetFileAttributesA(path);

@@ -1,13 +1,13 @@
 // Handles are master-pointer blocks: the handle is the address of the block's first field, the
 // master pointer, so resizing moves only the data. Pointers carry a hidden header with their size.
 
-#include "MacMemory.h"
+#include "platform/toolbox/MacMemory.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
-#include "MemoryInternal.h"
+#include "platform/toolbox/MemoryInternal.h"
 
 namespace {
 

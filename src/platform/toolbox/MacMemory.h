@@ -2,7 +2,7 @@
 // without invalidating the handle (only the master pointer moves).
 #pragma once
 
-#include "MacTypes.h"
+#include "platform/toolbox/MacTypes.h"
 
 Handle NewHandle(Size byteCount);
 Handle NewHandleClear(Size byteCount);

@@ -1,7 +1,7 @@
 // Hooks between the memory layer and the resource layer; not for use above the layer.
 #pragma once
 
-#include "MacTypes.h"
+#include "platform/toolbox/MacTypes.h"
 
 enum : SInt8 { kHandleLockedBit = SInt8(0x80), kHandleResourceBit = 0x20 };
 

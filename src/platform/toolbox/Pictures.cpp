@@ -10,11 +10,11 @@
 #include <memory>
 #include <unordered_map>
 
-#include "MacMemory.h"
-#include "QDInternal.h"
-#include "Resources.h"
 #include "platform/toolbox/ErrorText.h"
+#include "platform/toolbox/MacMemory.h"
 #include "platform/toolbox/PictFormat.h"
+#include "platform/toolbox/QDInternal.h"
+#include "platform/toolbox/Resources.h"
 
 namespace qd {
 

@@ -17,7 +17,7 @@
 // malformed picture draws what came before the fault and reports the error.
 #pragma once
 
-#include "QuickDraw.h"
+#include "platform/toolbox/QuickDraw.h"
 
 enum : OSErr {
   pictInfoBadErr = -11000,     // our own: the picture bytes are malformed (QDError after DrawPicture)

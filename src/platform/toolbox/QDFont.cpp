@@ -3,7 +3,7 @@
 // box, so missing characters are visible.
 #include <cstring>
 
-#include "QDInternal.h"
+#include "platform/toolbox/QDInternal.h"
 
 namespace qd {
 

@@ -7,9 +7,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "Pictures.h"
-#include "QuickDraw.h"
 #include "platform/toolbox/Div255.h"
+#include "platform/toolbox/Pictures.h"
+#include "platform/toolbox/QuickDraw.h"
 
 namespace qd {
 

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "MacMemory.h"
-#include "QDInternal.h"
-#include "Resources.h"
+#include "platform/toolbox/MacMemory.h"
+#include "platform/toolbox/QDInternal.h"
+#include "platform/toolbox/Resources.h"
 
 namespace qd {
 

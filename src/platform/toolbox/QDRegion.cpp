@@ -5,8 +5,8 @@
 #include <cstring>
 #include <limits>
 
-#include "MacMemory.h"
-#include "QDInternal.h"
+#include "platform/toolbox/MacMemory.h"
+#include "platform/toolbox/QDInternal.h"
 
 namespace qd {
 

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "MacMemory.h"
-#include "QDInternal.h"
+#include "platform/toolbox/MacMemory.h"
+#include "platform/toolbox/QDInternal.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 
 #include <cstdint>
 
-#include "Devices.h"
-#include "MacTypes.h"
+#include "platform/toolbox/Devices.h"
+#include "platform/toolbox/MacTypes.h"
 
 // ---------------------------------------------------------------------------------------------
 // Errors (QDError reports the last one)

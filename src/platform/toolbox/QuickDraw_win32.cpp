@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "QDInternal.h"
+#include "platform/toolbox/QDInternal.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // turned into a table, so later calls never look at unchecked bytes. Loading a resource copies its
 // bytes into a handle and runs the type's byte-order filter.
 
-#include "Resources.h"
+#include "platform/toolbox/Resources.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,12 +14,12 @@
 #include <unordered_set>
 #include <vector>
 
-#include "Endian.h"
-#include "Files.h"
-#include "MacMemory.h"
-#include "MemoryInternal.h"
-#include "ResourceFormat.h"
+#include "platform/toolbox/Endian.h"
 #include "platform/toolbox/ErrorText.h"
+#include "platform/toolbox/Files.h"
+#include "platform/toolbox/MacMemory.h"
+#include "platform/toolbox/MemoryInternal.h"
+#include "platform/toolbox/ResourceFormat.h"
 
 namespace {
 

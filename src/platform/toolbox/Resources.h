@@ -5,7 +5,7 @@
 // The resource calls belong to one thread, the program's main thread.
 #pragma once
 
-#include "MacTypes.h"
+#include "platform/toolbox/MacTypes.h"
 
 enum : SInt16 { kResFileNotOpened = -1 };
 

@@ -1,12 +1,12 @@
-#include "CalvetGDI_win32.h"
+#include "platform/win32/CalvetGDI_win32.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
-#include "MacMemory.h"
-#include "Resources.h"
-#include "ScreenRules.h"
+#include "platform/toolbox/MacMemory.h"
+#include "platform/toolbox/Resources.h"
+#include "platform/toolbox/ScreenRules.h"
 
 namespace {
 

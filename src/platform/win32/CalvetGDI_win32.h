@@ -9,8 +9,8 @@
 
 #include <windows.h>
 
-#include "MacTypes.h"
-#include "QuickDraw.h"
+#include "platform/toolbox/MacTypes.h"
+#include "platform/toolbox/QuickDraw.h"
 
 class TCalvetGDI {
  public:

@@ -1,11 +1,11 @@
-#include "DropAreaBridge_win32.h"
+#include "platform/win32/DropAreaBridge_win32.h"
 
 #include <map>
 #include <memory>
 
-#include "LDragAndDrop.h"
-#include "LPane.h"
-#include "LWindow.h"
+#include "platform/classlib/LDragAndDrop.h"
+#include "platform/classlib/LPane.h"
+#include "platform/classlib/LWindow.h"
 
 namespace {
 

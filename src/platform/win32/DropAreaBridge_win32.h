@@ -3,7 +3,7 @@
 // the drag runner of LDragTask.
 #pragma once
 
-#include "OleDragDrop_win32.h"
+#include "platform/win32/OleDragDrop_win32.h"
 
 class LWindow;
 class LDropArea;

@@ -1,4 +1,4 @@
-#include "EditSubclass_win32.h"
+#include "platform/win32/EditSubclass_win32.h"
 
 #include <set>
 

@@ -6,7 +6,7 @@
 
 #include <windows.h>
 
-#include "MacTypes.h"
+#include "platform/toolbox/MacTypes.h"
 
 // What the procedure asks of the field (LEditText implements it). The native window's
 // GWLP_USERDATA holds the field's EditFieldHost*; only registered hosts are ever used.

@@ -1,4 +1,4 @@
-#include "FloatingDrag_win32.h"
+#include "platform/win32/FloatingDrag_win32.h"
 
 namespace {
 

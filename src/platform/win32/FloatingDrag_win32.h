@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "DragSnap.h"
+#include "platform/toolbox/DragSnap.h"
 
 // The MDI frame window, which is never a snap target and whose maximized state turns off the
 // work-area snap. Set by the window layer when it creates the frame.

@@ -1,11 +1,11 @@
-#include "GLDrawContext_win32.h"
+#include "platform/win32/GLDrawContext_win32.h"
 
 #include <GL/gl.h>
 
 #include <vector>
 
-#include "Clock.h"
-#include "DrawObject.h"
+#include "graphics/draw/DrawObject.h"
+#include "platform/toolbox/Clock.h"
 
 namespace {
 

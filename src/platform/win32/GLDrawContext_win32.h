@@ -6,7 +6,7 @@
 
 #include <windows.h>
 
-#include "DrawContext.h"
+#include "graphics/draw/DrawContext.h"
 
 // What the context needs of the view that owns it (the curve editor's view implements it).
 class GLDrawContextOwner {

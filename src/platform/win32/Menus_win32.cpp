@@ -1,8 +1,8 @@
-#include "Menus_win32.h"
+#include "platform/win32/Menus_win32.h"
 
 #include <cstring>
 
-#include "WindowProcs_win32.h"
+#include "platform/win32/WindowProcs_win32.h"
 
 namespace {
 HMENU H(MenuRef menu) { return static_cast<HMENU>(menu); }

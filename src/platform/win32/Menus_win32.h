@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "LMenuBar.h"
+#include "platform/classlib/LMenuBar.h"
 
 class Win32MenuBackend : public MenuBackend {
  public:

@@ -4,12 +4,12 @@
 #include <cstring>
 #include <string>
 
-#include "EditSubclass_win32.h"
-#include "LControl.h"
-#include "LWindow.h"
-#include "NativeWindows_win32.h"
-#include "PopMenu_win32.h"
-#include "WindowProcs_win32.h"
+#include "platform/classlib/LControl.h"
+#include "platform/classlib/LWindow.h"
+#include "platform/win32/EditSubclass_win32.h"
+#include "platform/win32/NativeWindows_win32.h"
+#include "platform/win32/PopMenu_win32.h"
+#include "platform/win32/WindowProcs_win32.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
-#include "NativeWindows_win32.h"
+#include "platform/win32/NativeWindows_win32.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "CalvetGDI_win32.h"
-#include "LException.h"
-#include "MacMemory.h"
-#include "Resources.h"
-#include "UWindowLayers.h"
-#include "WindowProcs_win32.h"
+#include "platform/classlib/LException.h"
+#include "platform/classlib/UWindowLayers.h"
+#include "platform/toolbox/MacMemory.h"
+#include "platform/toolbox/Resources.h"
+#include "platform/win32/CalvetGDI_win32.h"
+#include "platform/win32/WindowProcs_win32.h"
 
 namespace {
 

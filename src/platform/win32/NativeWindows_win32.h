@@ -9,9 +9,9 @@
 #include <map>
 #include <memory>
 
-#include "LWindow.h"
-#include "QuickDraw.h"
-#include "ViewBackend.h"
+#include "platform/classlib/LWindow.h"
+#include "platform/classlib/ViewBackend.h"
+#include "platform/toolbox/QuickDraw.h"
 
 class EditFieldHost;
 

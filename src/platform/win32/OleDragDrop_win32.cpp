@@ -1,4 +1,4 @@
-#include "OleDragDrop_win32.h"
+#include "platform/win32/OleDragDrop_win32.h"
 
 #include <shellapi.h>
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "DragManager.h"
+#include "platform/toolbox/DragManager.h"
 
 // The window a drop target serves (LWindow implements it).
 class DropTargetWindow {

@@ -1,9 +1,9 @@
-#include "PopMenu_win32.h"
+#include "platform/win32/PopMenu_win32.h"
 
 #include <cstring>
 #include <string>
 
-#include "ScreenRules.h"
+#include "platform/toolbox/ScreenRules.h"
 
 const char kPopMenuClassName[] = "PopMenu";
 

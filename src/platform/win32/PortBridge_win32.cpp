@@ -1,11 +1,11 @@
-#include "PortBridge_win32.h"
+#include "platform/win32/PortBridge_win32.h"
 
 #include <windows.h>
 
 #include <cstring>
 
-#include "CalvetGDI_win32.h"
-#include "PixelFormat.h"
+#include "graphics/PixelFormat.h"
+#include "platform/win32/CalvetGDI_win32.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // on a window with its cached outline region.
 #pragma once
 
-#include "GraphicPort.h"
+#include "graphics/GraphicPort.h"
 
 // Installs the bridge (once, at start-up, before the first window draws).
 void InstallWin32PortBridge();

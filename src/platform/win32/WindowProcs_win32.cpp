@@ -2,7 +2,7 @@
 // the target commander only through WM_CHAR; keys Windows does not turn into characters are
 // re-posted as WM_CHAR with the Mac character (lParam 0) or the Mac key code (lParam -1, the code
 // then arriving shifted left by 8 bits in the event record's message).
-#include "WindowProcs_win32.h"
+#include "platform/win32/WindowProcs_win32.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "CalvetGDI_win32.h"
-#include "EditSubclass_win32.h"
-#include "FloatingDrag_win32.h"
-#include "LControl.h"
-#include "LException.h"
-#include "LWindow.h"
-#include "NativeWindows_win32.h"
-#include "SystemColors.h"
-#include "UWindowLayers.h"
+#include "platform/classlib/LControl.h"
+#include "platform/classlib/LException.h"
+#include "platform/classlib/LWindow.h"
+#include "platform/classlib/UWindowLayers.h"
+#include "platform/toolbox/SystemColors.h"
+#include "platform/win32/CalvetGDI_win32.h"
+#include "platform/win32/EditSubclass_win32.h"
+#include "platform/win32/FloatingDrag_win32.h"
+#include "platform/win32/NativeWindows_win32.h"
 
 const char kLWindowClassName[] = "LWindowClass";
 const char kLDialogClassName[] = "LDialogClass";

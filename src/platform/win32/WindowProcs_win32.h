@@ -6,7 +6,7 @@
 
 #include <windows.h>
 
-#include "MacTypes.h"
+#include "platform/toolbox/MacTypes.h"
 
 class LCommander;
 

@@ -1,4 +1,4 @@
-#include "WindowUtilities_win32.h"
+#include "platform/win32/WindowUtilities_win32.h"
 
 #include <shellapi.h>
 
@@ -7,15 +7,16 @@
 #include <cstring>
 #include <string>
 
-#include "GraphicPort.h"
-#include "LException.h"
-#include "LPane.h"
-#include "LWindow.h"
-#include "MacMemory.h"
-#include "NativeWindows_win32.h"
-#include "QuickDraw.h"
-#include "StLockPxls.h"
-#include "WindowProcs_win32.h"
+#include "graphics/GraphicPort.h"
+#include "graphics/StLockPxls.h"
+#include "platform/classlib/LException.h"
+#include "platform/classlib/LPane.h"
+#include "platform/classlib/LWindow.h"
+#include "platform/toolbox/MacMemory.h"
+#include "platform/toolbox/QuickDraw.h"
+#include "platform/toolbox/SystemColors.h"
+#include "platform/win32/NativeWindows_win32.h"
+#include "platform/win32/WindowProcs_win32.h"
 
 void ReadResourceRect(Handle h, Rect* out) {
   if (h == nullptr || *h == nullptr || out == nullptr || GetHandleSize(h) < 10) return;
@@ -180,4 +181,19 @@ bool GetFileTypeIcon(GrPortPtr& iconPort, const FSSpec* file, GrPortPtr& maskPor
   if (large != nullptr) DestroyIcon(large);
   if (small != nullptr) DestroyIcon(small);
   return iconPort.Get() != nullptr && iconPort->HoldsPixels() && maskPort.Get() != nullptr && maskPort->HoldsPixels();
+}
+
+// The background colour of a port's window class.
+void GetWindowClassBackColor(CGrafPtr port, RGBColor& out) {
+  out = RGBColor{65535, 65535, 65535};
+  HWND window = port ? static_cast<HWND>(GetPortNativeWindow(port)) : nullptr;
+  if (window == nullptr) return;
+  char name[256] = {0};
+  if (GetClassNameA(window, name, sizeof(name) - 1) == 0) return;
+  WNDCLASSEXA info = {};
+  info.cbSize = sizeof(info);
+  if (!GetClassInfoExA(GetModuleHandleA(nullptr), name, &info)) return;
+  // A class background of colour number + 1 (1 to 19) names a system colour, not a brush.
+  UINT_PTR brush = reinterpret_cast<UINT_PTR>(info.hbrBackground);
+  if (brush >= 1 && brush <= 19) out = RGBColorFromSysColor(::GetSysColor(int(brush - 1)));
 }

@@ -5,8 +5,8 @@
 
 #include <windows.h>
 
-#include "Files.h"
-#include "QuickDraw.h"
+#include "platform/toolbox/Files.h"
+#include "platform/toolbox/QuickDraw.h"
 
 // The colour of the window class behind a port: a class background of a system colour (colour
 // number + 1, 1 to 19) answers that colour; a real brush, or a class not found, answers white.

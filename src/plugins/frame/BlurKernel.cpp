@@ -1,3 +1,4 @@
+#include "plugins/classic/frame/BlurKernel.h"
 #include "plugins/frame/BlurKernel.h"
 
 namespace classic {

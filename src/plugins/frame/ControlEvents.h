@@ -1,7 +1,7 @@
 // What the drawn controls (Corner Pin's and Motion Text's scrubbers) share in reading an event.
 #pragma once
 
-#include "PFInterface.h"
+#include "platform/pfsdk/PFInterface.h"
 
 #include <cstdint>
 #include <cstdlib>

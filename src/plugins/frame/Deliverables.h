@@ -4,7 +4,7 @@
 // DLL), and the frame tests check every .pipl table and every plug-in's answers against it.
 #pragma once
 
-#include "PFInterface.h"
+#include "platform/pfsdk/PFInterface.h"
 
 #include <cstdint>
 

@@ -15,9 +15,10 @@
 //   }
 #pragma once
 
-#include "PFInterface.h"
+#include "platform/pfsdk/PFInterface.h"
 #include "plugins/frame/Deliverables.h"
 #include "plugins/frame/ParamAdder.h"
+#include "plugins/single/frame/Deliverables.h"
 
 #include <cstdint>
 

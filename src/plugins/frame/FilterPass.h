@@ -4,7 +4,7 @@
 // (EffectFrame.h), as for every effect.
 #pragma once
 
-#include "PFInterface.h"
+#include "platform/pfsdk/PFInterface.h"
 #include "plugins/frame/EffectFrame.h"
 
 #include <cstdint>

@@ -17,6 +17,7 @@
 // bytes exactly, and gGaussianRowCap limits them for the tests that prove it.
 #pragma once
 
+#include "plugins/classic/frame/BlurKernel.h"
 #include "plugins/frame/BlurKernel.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 #include "plugins/frame/OffscreenBitmap.h"
+#include "plugins/single/frame/OffscreenBitmap.h"
 
 #include <cstdlib>
 

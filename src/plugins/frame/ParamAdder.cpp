@@ -1,4 +1,5 @@
 #include "plugins/frame/ParamAdder.h"
+#include "plugins/single/frame/SingleFrame.h"
 
 #include <cstring>
 

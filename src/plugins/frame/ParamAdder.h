@@ -1,7 +1,7 @@
 // Parameter declaration of every effect plug-in, classic and single-file alike.
 #pragma once
 
-#include "PFInterface.h"
+#include "platform/pfsdk/PFInterface.h"
 
 #include <cstdint>
 

@@ -1,4 +1,5 @@
 #include "plugins/frame/ToolboxGlue.h"
+#include "plugins/single/frame/ToolboxGlue.h"
 
 namespace frame {
 

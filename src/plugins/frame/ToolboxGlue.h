@@ -11,7 +11,7 @@
 // context (ToolboxGlue_win32.cpp); elsewhere, and in tests, a replaceable source answers.
 #pragma once
 
-#include "MacTypes.h"
+#include "platform/toolbox/MacTypes.h"
 
 namespace frame {
 

@@ -4,14 +4,14 @@
 #include <functional>
 #include <stdexcept>
 
-#include "Alerts.h"
-#include "AppStrings.h"
-#include "ErrorPolicy.h"
-#include "Exceptions.h"
-#include "LException.h"
-#include "MacMemory.h"
-#include "RecordingMessageBoxService.h"
-#include "ToolboxErrors.h"
+#include "app/base/Alerts.h"
+#include "app/base/AppStrings.h"
+#include "app/base/ErrorPolicy.h"
+#include "app/base/Exceptions.h"
+#include "app/base/ToolboxErrors.h"
+#include "platform/classlib/LException.h"
+#include "platform/toolbox/MacMemory.h"
+#include "tests/app/base/RecordingMessageBoxService.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 // way the program opens it: the running executable's full path, a file specification, the file.
 #include <gtest/gtest.h>
 
-#include "Alerts.h"
-#include "AppStrings.h"
-#include "ExecutablePath.h"
-#include "Files.h"
-#include "RecordingMessageBoxService.h"
-#include "Resources.h"
-#include "ToolboxErrors.h"
+#include "app/base/Alerts.h"
+#include "app/base/AppStrings.h"
+#include "app/base/ToolboxErrors.h"
+#include "platform/toolbox/Files.h"
+#include "platform/toolbox/Resources.h"
+#include "tests/app/base/ExecutablePath.h"
+#include "tests/app/base/RecordingMessageBoxService.h"
 
 namespace {
 

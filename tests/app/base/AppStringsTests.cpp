@@ -3,10 +3,10 @@
 #include <climits>
 #include <cstring>
 
-#include "AppStrings.h"
-#include "LException.h"
-#include "MacMemory.h"
-#include "TestMessages.h"
+#include "app/base/AppStrings.h"
+#include "platform/classlib/LException.h"
+#include "platform/toolbox/MacMemory.h"
+#include "tests/app/base/TestMessages.h"
 
 namespace {
 

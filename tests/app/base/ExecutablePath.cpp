@@ -1,4 +1,4 @@
-#include "ExecutablePath.h"
+#include "tests/app/base/ExecutablePath.h"
 
 #include <unistd.h>
 

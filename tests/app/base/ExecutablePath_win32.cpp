@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "ExecutablePath.h"
+#include "tests/app/base/ExecutablePath.h"
 
 std::string GetExecutablePath() {
   char path[MAX_PATH + 1];

@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <string>
 
-#include "FilePaths.h"
-#include "LStream.h"
-#include "PStrings.h"
-#include "TempDir.h"
+#include "app/base/FilePaths.h"
+#include "app/base/PStrings.h"
+#include "platform/classlib/LStream.h"
+#include "tests/platform/toolbox/TempDir.h"
 
 namespace {
 

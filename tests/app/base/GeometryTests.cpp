@@ -5,9 +5,9 @@
 #include <limits>
 #include <vector>
 
-#include "Devices.h"
-#include "Geometry.h"
-#include "LStream.h"
+#include "app/base/Geometry.h"
+#include "platform/classlib/LStream.h"
+#include "platform/toolbox/Devices.h"
 
 namespace {
 

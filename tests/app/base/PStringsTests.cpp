@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "LStream.h"
-#include "PStrings.h"
+#include "app/base/PStrings.h"
+#include "platform/classlib/LStream.h"
 
 namespace {
 

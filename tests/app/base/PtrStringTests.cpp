@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "PtrString.h"
-#include "TempDir.h"
-#include "TextFileStream.h"
+#include "app/base/PtrString.h"
+#include "app/base/TextFileStream.h"
+#include "tests/platform/toolbox/TempDir.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "Alerts.h"
-#include "TestMessages.h"
+#include "app/base/Alerts.h"
+#include "tests/app/base/TestMessages.h"
 
 class RecordingMessageBoxService : public MessageBoxService {
  public:

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "Endian.h"
-#include "ResourceFormat.h"
-#include "Resources.h"
+#include "platform/toolbox/Endian.h"
+#include "platform/toolbox/ResourceFormat.h"
+#include "platform/toolbox/Resources.h"
 
 class ResourceForkBuilder {
  public:

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ResourceForkBuilder.h"
+#include "tests/app/base/ResourceForkBuilder.h"
 
 constexpr int kDeliveredListSizes[5] = {181, 182, 183, 186, 369};
 

@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "AppStrings.h"
-#include "ExecutablePath.h"
-#include "Files.h"
-#include "Resources.h"
+#include "app/base/AppStrings.h"
+#include "platform/toolbox/Files.h"
+#include "platform/toolbox/Resources.h"
+#include "tests/app/base/ExecutablePath.h"
 
 class AppResourceTest : public ::testing::Test {
  protected:

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "ProgramUnderTest_win32.h"
-#include "ScreenBmp_win32.h"
-#include "SingleInstance.h"
+#include "app/core/SingleInstance.h"
+#include "tests/app/core/ProgramUnderTest_win32.h"
+#include "tests/platform/win32/ScreenBmp_win32.h"
 
 namespace {
 

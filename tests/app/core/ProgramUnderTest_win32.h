@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "SingleInstance.h"
+#include "app/core/SingleInstance.h"
 
 constexpr DWORD kStartTimeoutMs = 30000;
 

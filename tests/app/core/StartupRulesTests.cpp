@@ -7,17 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "AppState.h"
-#include "Clock.h"
-#include "CommandLine.h"
-#include "GWorldView.h"
-#include "KeyState.h"
-#include "LException.h"
-#include "MacMemory.h"
-#include "PStrings.h"
-#include "SingleInstance.h"
-#include "StartupGeometry.h"
-#include "ToolboxHelpers.h"
+#include "app/base/PStrings.h"
+#include "app/core/AppState.h"
+#include "app/core/CommandLine.h"
+#include "app/core/KeyState.h"
+#include "app/core/SingleInstance.h"
+#include "app/core/StartupGeometry.h"
+#include "app/core/ToolboxHelpers.h"
+#include "platform/classlib/LException.h"
+#include "platform/toolbox/Clock.h"
+#include "platform/toolbox/MacMemory.h"
+#include "viewers/GWorldView.h"
 
 namespace {
 

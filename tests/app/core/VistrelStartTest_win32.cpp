@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "ProgramUnderTest_win32.h"
-#include "ScreenBmp_win32.h"
-#include "SingleInstance.h"
-#include "StartupGeometry.h"
+#include "app/core/SingleInstance.h"
+#include "app/core/StartupGeometry.h"
+#include "tests/app/core/ProgramUnderTest_win32.h"
+#include "tests/platform/win32/ScreenBmp_win32.h"
 
 namespace {
 

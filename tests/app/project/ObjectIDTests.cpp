@@ -2,9 +2,9 @@
 
 #include <sstream>
 
-#include "Clock.h"
-#include "LStream.h"
-#include "Project.h"
+#include "app/project/Project.h"
+#include "platform/classlib/LStream.h"
+#include "platform/toolbox/Clock.h"
 
 namespace {
 

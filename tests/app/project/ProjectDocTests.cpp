@@ -4,15 +4,15 @@
 
 #include <filesystem>
 
-#include "CompGraph.h"
-#include "LException.h"
-#include "MemoryReader.h"
-#include "MemoryWriter.h"
-#include "Project.h"
-#include "ProjectActions.h"
-#include "ProjectDoc.h"
-#include "ProjectTestSupport.h"
-#include "TempDir.h"
+#include "app/project/Project.h"
+#include "app/project/ProjectActions.h"
+#include "app/project/ProjectDoc.h"
+#include "app/streams/MemoryReader.h"
+#include "app/streams/MemoryWriter.h"
+#include "comp/CompGraph.h"
+#include "platform/classlib/LException.h"
+#include "tests/app/project/ProjectTestSupport.h"
+#include "tests/platform/toolbox/TempDir.h"
 
 namespace {
 

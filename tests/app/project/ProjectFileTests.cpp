@@ -7,14 +7,14 @@
 #include <fstream>
 #include <iterator>
 
-#include "CompGraph.h"
-#include "Exceptions.h"
-#include "LFileStream.h"
-#include "MacMemory.h"
-#include "Project.h"
-#include "ProjectDoc.h"
-#include "ProjectTestSupport.h"
-#include "TempDir.h"
+#include "app/base/Exceptions.h"
+#include "app/project/Project.h"
+#include "app/project/ProjectDoc.h"
+#include "comp/CompGraph.h"
+#include "platform/classlib/LFileStream.h"
+#include "platform/toolbox/MacMemory.h"
+#include "tests/app/project/ProjectTestSupport.h"
+#include "tests/platform/toolbox/TempDir.h"
 
 namespace {
 

@@ -10,15 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "AppStrings.h"
-#include "BinItems.h"
-#include "Clock.h"
-#include "ExecutablePath.h"
-#include "Files.h"
-#include "LDocument.h"
-#include "PStrings.h"
-#include "Resources.h"
-#include "StreamClassRegistry.h"
+#include "app/base/AppStrings.h"
+#include "app/base/PStrings.h"
+#include "app/core/AppClasses.h"
+#include "app/project/BinItems.h"
+#include "app/streams/StreamClassRegistry.h"
+#include "platform/classlib/LDocument.h"
+#include "platform/toolbox/Clock.h"
+#include "platform/toolbox/Files.h"
+#include "platform/toolbox/Resources.h"
+#include "tests/app/base/ExecutablePath.h"
 
 class FixedClock : public ToolboxClockSource {
 public:

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "GoldenData.h"
-#include "MemoryReader.h"
-#include "MemoryWriter.h"
-#include "StreamTestClasses.h"
+#include "app/streams/MemoryReader.h"
+#include "app/streams/MemoryWriter.h"
+#include "tests/app/streams/GoldenData.h"
+#include "tests/app/streams/StreamTestClasses.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include "Endian.h"
-#include "LException.h"
-#include "MacMemory.h"
+#include "platform/classlib/LException.h"
+#include "platform/toolbox/Endian.h"
+#include "platform/toolbox/MacMemory.h"
 
 inline std::vector<uint8_t> GoldenBytes(const std::string& name) {
   std::ifstream in(std::string(VISTREL_STREAMS_DATA) + "/" + name, std::ios::binary);

@@ -2,13 +2,13 @@
 
 #include <cstring>
 
-#include "Exceptions.h"
-#include "GoldenData.h"
-#include "Range.h"
-#include "StreamTestClasses.h"
-#include "StreamableFileReader.h"
-#include "StreamableFileWriter.h"
-#include "TempDir.h"
+#include "anim/Range.h"
+#include "app/base/Exceptions.h"
+#include "app/streams/StreamableFileReader.h"
+#include "app/streams/StreamableFileWriter.h"
+#include "tests/app/streams/GoldenData.h"
+#include "tests/app/streams/StreamTestClasses.h"
+#include "tests/platform/toolbox/TempDir.h"
 
 namespace {
 

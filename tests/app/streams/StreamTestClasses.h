@@ -5,16 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "FilmRefStreamingTable.h"
-#include "LStream.h"
-#include "MacMemory.h"
-#include "PStrings.h"
-#include "StreamClassRegistry.h"
-#include "StreamFormat.h"
-#include "StreamReader.h"
-#include "StreamWriter.h"
-#include "StreamableObject.h"
-#include "Time.h"
+#include "anim/Time.h"
+#include "app/base/PStrings.h"
+#include "app/core/AppClasses.h"
+#include "app/streams/FilmRefStreamingTable.h"
+#include "app/streams/StreamClassRegistry.h"
+#include "app/streams/StreamFormat.h"
+#include "app/streams/StreamReader.h"
+#include "app/streams/StreamWriter.h"
+#include "app/streams/StreamableObject.h"
+#include "platform/classlib/LStream.h"
+#include "platform/toolbox/MacMemory.h"
 
 // A Time that can be created by tag: the program reads Times only into objects it holds, so the
 // tag is registered in tests alone.

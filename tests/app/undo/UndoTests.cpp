@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "AppStrings.h"
-#include "ExecutablePath.h"
-#include "Files.h"
-#include "LException.h"
-#include "PStrings.h"
-#include "Resources.h"
-#include "UndoCommander.h"
+#include "app/base/AppStrings.h"
+#include "app/base/PStrings.h"
+#include "app/undo/UndoCommander.h"
+#include "platform/classlib/LException.h"
+#include "platform/toolbox/Files.h"
+#include "platform/toolbox/Resources.h"
+#include "tests/app/base/ExecutablePath.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <cstdio>
 
-#include "ResampleRules.h"
-#include "ResampleTestSupport.h"
+#include "pixel/resample/ResampleRules.h"
+#include "tests/pixel/resample/ResampleTestSupport.h"
 
 namespace {
 

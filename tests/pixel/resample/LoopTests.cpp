@@ -6,9 +6,9 @@
 #include <limits>
 #include <vector>
 
-#include "Exceptions.h"
-#include "ProgramRandom.h"
-#include "ResampleTestSupport.h"
+#include "app/base/Exceptions.h"
+#include "pixel/xfer/ProgramRandom.h"
+#include "tests/pixel/resample/ResampleTestSupport.h"
 
 namespace {
 

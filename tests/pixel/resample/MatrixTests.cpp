@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "pixel/PixelMatrix.h"
 #include "pixel/common/PixelMatrix.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "ResampleBlit.h"
+#include "pixel/resample/ResampleBlit.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <random>
 #include <vector>
 
-#include "GraphicPortTestSupport.h"
-#include "ResampleBlitPort.h"
-#include "ResampleTestSupport.h"
-#include "PortPixelsTestSupport.h"
-#include "StLockPxls.h"
+#include "graphics/StLockPxls.h"
+#include "pixel/resample/ResampleBlitPort.h"
+#include "tests/graphics/GraphicPortTestSupport.h"
+#include "tests/graphics/PortPixelsTestSupport.h"
+#include "tests/pixel/resample/ResampleTestSupport.h"
 
 namespace {
 

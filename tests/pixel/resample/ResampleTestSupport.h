@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "ResampleBlit.h"
+#include "pixel/resample/ResampleBlit.h"
 
 namespace resample_test {
 

@@ -5,8 +5,8 @@
 #include <limits>
 #include <vector>
 
-#include "ResampleSamplers.h"
-#include "ResampleTestSupport.h"
+#include "pixel/resample/ResampleSamplers.h"
+#include "tests/pixel/resample/ResampleTestSupport.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <random>
 #include <string>
 
-#include "ProgramRandom.h"
-#include "ResampleTable.h"
-#include "ResampleTestSupport.h"
+#include "pixel/resample/ResampleTable.h"
+#include "pixel/xfer/ProgramRandom.h"
+#include "tests/pixel/resample/ResampleTestSupport.h"
 
 namespace {
 

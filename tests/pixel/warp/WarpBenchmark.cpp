@@ -11,7 +11,7 @@
 #include <random>
 #include <vector>
 
-#include "TransformBlit.h"
+#include "pixel/warp/TransformBlit.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "QuickDraw.h"
-#include "WarpTestSupport.h"
+#include "platform/toolbox/QuickDraw.h"
+#include "tests/pixel/warp/WarpTestSupport.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <cmath>
 #include <optional>
 
-#include "QuickDraw.h"
-#include "WarpTestSupport.h"
+#include "platform/toolbox/QuickDraw.h"
+#include "tests/pixel/warp/WarpTestSupport.h"
 
 namespace {
 

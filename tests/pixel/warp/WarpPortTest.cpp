@@ -5,10 +5,10 @@
 #include <random>
 #include <vector>
 
-#include "GraphicPortTestSupport.h"
-#include "PortPixelsTestSupport.h"
-#include "StLockPxls.h"
-#include "TransformBlitPort.h"
+#include "graphics/StLockPxls.h"
+#include "pixel/warp/TransformBlitPort.h"
+#include "tests/graphics/GraphicPortTestSupport.h"
+#include "tests/graphics/PortPixelsTestSupport.h"
 
 namespace {
 

@@ -5,9 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "pixel/PixelMatrix.h"
 #include "pixel/common/PixelMatrix.h"
-#include "ResampleBlit.h"
-#include "WarpTestSupport.h"
+#include "pixel/resample/ResampleBlit.h"
+#include "tests/pixel/warp/WarpTestSupport.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <array>
 
-#include "WarpTestSupport.h"
+#include "tests/pixel/warp/WarpTestSupport.h"
 
 namespace {
 

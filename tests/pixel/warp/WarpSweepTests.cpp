@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "WarpTestSupport.h"
+#include "tests/pixel/warp/WarpTestSupport.h"
 
 namespace {
 

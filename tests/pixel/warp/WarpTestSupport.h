@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "LException.h"
-#include "TransformBlit.h"
-#include "TransformTable.h"
+#include "pixel/warp/TransformBlit.h"
+#include "pixel/warp/TransformTable.h"
+#include "platform/classlib/LException.h"
 
 namespace warp_test {
 

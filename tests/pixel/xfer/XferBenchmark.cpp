@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "TransferModeComposite.h"
+#include "pixel/xfer/TransferModeComposite.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // colour: the loops use a branch-free sector table, and the two must agree to the last bit.
 #include <gtest/gtest.h>
 
-#include "ComponentModes.h"
+#include "pixel/xfer/ComponentModes.h"
 
 namespace {
 

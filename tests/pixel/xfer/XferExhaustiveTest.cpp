@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "ComponentModes.h"
-#include "XferTestSupport.h"
-#include "XferWideRows.h"
+#include "pixel/xfer/ComponentModes.h"
+#include "pixel/xfer/XferWideRows.h"
+#include "tests/pixel/xfer/XferTestSupport.h"
 
 namespace {
 

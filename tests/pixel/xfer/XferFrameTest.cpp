@@ -4,9 +4,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "LException.h"
-#include "ProgramRandom.h"
-#include "XferTestSupport.h"
+#include "pixel/xfer/ProgramRandom.h"
+#include "platform/classlib/LException.h"
+#include "tests/pixel/xfer/XferTestSupport.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <stdexcept>
 #include <vector>
 
-#include "GraphicPortTestSupport.h"
-#include "PortPixelsTestSupport.h"
-#include "StLockPxls.h"
-#include "TransferModeCompositePort.h"
+#include "graphics/StLockPxls.h"
+#include "pixel/xfer/TransferModeCompositePort.h"
+#include "tests/graphics/GraphicPortTestSupport.h"
+#include "tests/graphics/PortPixelsTestSupport.h"
 
 namespace {
 

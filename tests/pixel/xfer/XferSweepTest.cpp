@@ -5,8 +5,8 @@
 // a clear source over an opaque destination broken by single pixels at any position).
 #include <string>
 
-#include "ProgramRandom.h"
-#include "XferTestSupport.h"
+#include "pixel/xfer/ProgramRandom.h"
+#include "tests/pixel/xfer/XferTestSupport.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <ostream>
 #include <vector>
 
-#include "TransferModeComposite.h"
+#include "pixel/xfer/TransferModeComposite.h"
 
 struct Argb {
   uint8_t a, r, g, b;

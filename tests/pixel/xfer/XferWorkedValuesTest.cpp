@@ -2,7 +2,7 @@
 // each run in all four format pairs through both the fast and the reference rows.
 #include <string>
 
-#include "XferTestSupport.h"
+#include "tests/pixel/xfer/XferTestSupport.h"
 
 namespace {
 

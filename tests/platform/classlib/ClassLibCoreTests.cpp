@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "LAction.h"
-#include "LArray.h"
-#include "LAttachment.h"
-#include "LBroadcaster.h"
-#include "LCommander.h"
-#include "LDocument.h"
-#include "LException.h"
-#include "LPeriodical.h"
+#include "platform/classlib/LAction.h"
+#include "platform/classlib/LArray.h"
+#include "platform/classlib/LAttachment.h"
+#include "platform/classlib/LBroadcaster.h"
+#include "platform/classlib/LCommander.h"
+#include "platform/classlib/LDocument.h"
+#include "platform/classlib/LException.h"
+#include "platform/classlib/LPeriodical.h"
 
 namespace {
 

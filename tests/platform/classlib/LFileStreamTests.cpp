@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "LFileStream.h"
-#include "TempDir.h"
+#include "platform/classlib/LFileStream.h"
+#include "tests/platform/toolbox/TempDir.h"
 
 namespace {
 

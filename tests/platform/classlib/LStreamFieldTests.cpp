@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "LStream.h"
-#include "MacMemory.h"
+#include "platform/classlib/LStream.h"
+#include "platform/toolbox/MacMemory.h"
 
 namespace {
 

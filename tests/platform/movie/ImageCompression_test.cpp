@@ -4,9 +4,9 @@
 #include <random>
 #include <vector>
 
-#include "ImageCompression.h"
-#include "MacMemory.h"
-#include "QuickDraw.h"
+#include "platform/movie/ImageCompression.h"
+#include "platform/toolbox/MacMemory.h"
+#include "platform/toolbox/QuickDraw.h"
 
 namespace {
 

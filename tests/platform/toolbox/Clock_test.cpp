@@ -1,4 +1,4 @@
-#include "Clock.h"
+#include "platform/toolbox/Clock.h"
 
 #include <gtest/gtest.h>
 

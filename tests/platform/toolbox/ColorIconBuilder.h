@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Endian.h"
+#include "platform/toolbox/Endian.h"
 
 struct CicnColor {
   uint16_t value, red, green, blue;

@@ -3,12 +3,12 @@
 
 #include <vector>
 
-#include "ColorIconBuilder.h"
-#include "ColorIcons.h"
-#include "MacMemory.h"
-#include "ResourceForkWriter.h"
-#include "Resources.h"
-#include "WhiteTestWorld.h"
+#include "platform/toolbox/ColorIcons.h"
+#include "platform/toolbox/MacMemory.h"
+#include "platform/toolbox/Resources.h"
+#include "tests/platform/toolbox/ColorIconBuilder.h"
+#include "tests/platform/toolbox/ResourceForkWriter.h"
+#include "tests/platform/toolbox/WhiteTestWorld.h"
 
 namespace {
 

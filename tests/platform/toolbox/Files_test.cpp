@@ -1,11 +1,11 @@
-#include "Files.h"
+#include "platform/toolbox/Files.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "TempDir.h"
+#include "tests/platform/toolbox/TempDir.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "MacMemory.h"
+#include "platform/toolbox/MacMemory.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "MemoryInternal.h"
+#include "platform/toolbox/MemoryInternal.h"
 
 namespace {
 

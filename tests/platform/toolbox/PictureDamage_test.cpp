@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "MacMemory.h"
-#include "Pictures.h"
-#include "QuickDraw.h"
+#include "platform/toolbox/MacMemory.h"
 #include "platform/toolbox/PictFormat.h"
+#include "platform/toolbox/Pictures.h"
+#include "platform/toolbox/QuickDraw.h"
 
 namespace {
 

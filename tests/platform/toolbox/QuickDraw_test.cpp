@@ -4,7 +4,7 @@
 // Golden images live in tests/data/quickdraw as binary PPM (colour) and PGM (grey), viewable in any
 // image viewer. Run with VISTREL_REGENERATE_GOLDEN=1 to rewrite them (and the PICT fuzz seeds)
 // after a deliberate change, then look at them before committing.
-#include "QuickDraw.h"
+#include "platform/toolbox/QuickDraw.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "MacMemory.h"
-#include "Pictures.h"
+#include "platform/toolbox/MacMemory.h"
+#include "platform/toolbox/Pictures.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "Endian.h"
-#include "MacTypes.h"
-#include "ResourceFormat.h"
+#include "platform/toolbox/Endian.h"
+#include "platform/toolbox/MacTypes.h"
+#include "platform/toolbox/ResourceFormat.h"
 
 struct TestResource {
   ResType type;

@@ -1,4 +1,4 @@
-#include "Resources.h"
+#include "platform/toolbox/Resources.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "MacMemory.h"
-#include "ResourceForkWriter.h"
-#include "TempDir.h"
+#include "platform/toolbox/MacMemory.h"
+#include "tests/platform/toolbox/ResourceForkWriter.h"
+#include "tests/platform/toolbox/TempDir.h"
 
 namespace {
 

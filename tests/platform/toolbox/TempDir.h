@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Files.h"
+#include "platform/toolbox/Files.h"
 
 class TempDir {
  public:

@@ -2,7 +2,7 @@
 // from Open until it goes, when the previous port comes back.
 #pragma once
 
-#include "QuickDraw.h"
+#include "platform/toolbox/QuickDraw.h"
 
 class WhiteTestWorld {
  public:

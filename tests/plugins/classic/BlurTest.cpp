@@ -1,5 +1,5 @@
 // "Blur": kernel sizes, box widths and their end weights, linking, resolution, channel sets.
-#include "ClassicTestSupport.h"
+#include "tests/plugins/classic/ClassicTestSupport.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 // The box pass that runs many lines side by side against its line-by-line reference: seeded
 // sweeps of widths, channel sets, directions and area cuts must give the same bytes (canaries
 // around the area included), and a cancel must stop both after the same lines.
-#include "BlurPasses.h"
-#include "ClassicTestSupport.h"
+#include "plugins/classic/blur/BlurPasses.h"
+#include "tests/plugins/classic/ClassicTestSupport.h"
 
 #include <random>
 #include <string>

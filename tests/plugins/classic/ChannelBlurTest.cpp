@@ -1,5 +1,5 @@
 // "Channel Blur": per-channel amounts, box and Gaussian worked rows, linking, scaling, the run order.
-#include "ClassicTestSupport.h"
+#include "tests/plugins/classic/ClassicTestSupport.h"
 
 using namespace pftest;
 

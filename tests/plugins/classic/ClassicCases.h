@@ -4,7 +4,7 @@
 // tests/data/plugins/classic/<deliverable>.argb.
 #pragma once
 
-#include "TestHost.h"
+#include "tests/plugins/host/TestHost.h"
 
 #include <cstdio>
 #include <string>

@@ -1,9 +1,9 @@
 // What every classic filter shares, compiled once and linked into each filter's test program: the command table,
 // About and global set-up, parameter declaration, the blend with the original, the handling of
 // host failures and cancels, and the render case whose bytes the Windows builds must reproduce.
-#include "ClassicCases.h"
-#include "ClassicTestSupport.h"
-#include "PluginUnderTest.h"
+#include "tests/plugins/classic/ClassicCases.h"
+#include "tests/plugins/classic/ClassicTestSupport.h"
+#include "tests/plugins/host/PluginUnderTest.h"
 
 #include <cstdlib>
 #include <cstring>

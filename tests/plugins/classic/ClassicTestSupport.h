@@ -2,8 +2,9 @@
 // render into an output frame: the shape of nearly every classic filter test.
 #pragma once
 
+#include "plugins/classic/frame/ClassicFrame.h"
 #include "plugins/frame/FilterPass.h"
-#include "TestHost.h"
+#include "tests/plugins/host/TestHost.h"
 
 #include <gtest/gtest.h>
 

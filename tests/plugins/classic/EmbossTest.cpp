@@ -1,6 +1,6 @@
 // "Emboss": the worked frames, the channel sets, resolution, and the kernel's bands and spans
 // against a plain per-pixel reading of the rule for offsets, contrasts and rectangles of all kinds.
-#include "ClassicTestSupport.h"
+#include "tests/plugins/classic/ClassicTestSupport.h"
 
 #include <cmath>
 

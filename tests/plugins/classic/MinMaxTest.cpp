@@ -1,6 +1,6 @@
 // "Min/Max": radii and their scaling, the windows at the frame's edges, compound operations, and a
 // brute-force reading of the rule for radii of all sizes.
-#include "ClassicTestSupport.h"
+#include "tests/plugins/classic/ClassicTestSupport.h"
 
 #include <algorithm>
 

@@ -1,12 +1,12 @@
 // The classic filter DLLs as the program will meet them: loaded from bin/Plug-ins/, their entry
 // found under the name main, their PiPL found both by FindResourceA with "PIPL" and by
 // enumerating the type "PiPL", and a render through main giving the host build's bytes.
-#include "ClassicCases.h"
+#include "tests/plugins/classic/ClassicCases.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "PluginDll_win32.h"
+#include "tests/plugins/host/PluginDll_win32.h"
 
 #include <cstring>
 #include <string>

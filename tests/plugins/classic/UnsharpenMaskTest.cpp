@@ -1,5 +1,5 @@
 // "Unsharpen Mask": the comparison rule driven with chosen pixels, the kernels, and renders.
-#include "ClassicTestSupport.h"
+#include "tests/plugins/classic/ClassicTestSupport.h"
 
 using namespace pftest;
 

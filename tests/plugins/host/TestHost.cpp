@@ -1,4 +1,4 @@
-#include "TestHost.h"
+#include "tests/plugins/host/TestHost.h"
 
 #include <algorithm>
 #include <cmath>

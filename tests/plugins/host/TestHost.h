@@ -11,7 +11,7 @@
 // whose convolution engine the program does not have yet, answer 515.
 #pragma once
 
-#include "PFInterface.h"
+#include "platform/pfsdk/PFInterface.h"
 
 #include <cstdint>
 #include <deque>

@@ -3,14 +3,14 @@
 // bilinear sampler through the resampling engine; the box-filtered area sampler and the
 // callback-address lookup. Worlds are plain ARGB memory here, so the engines get surfaces over
 // the worlds' pixels with their bounds at (0, 0), as the host's ports of those worlds would be.
-#include "TestHost.h"
+#include "tests/plugins/host/TestHost.h"
 
-#include "LException.h"
-#include "ProgramRandom.h"
-#include "ResampleBlit.h"
-#include "ResampleSamplers.h"
-#include "TransferModeComposite.h"
-#include "TransformBlit.h"
+#include "pixel/resample/ResampleBlit.h"
+#include "pixel/resample/ResampleSamplers.h"
+#include "pixel/warp/TransformBlit.h"
+#include "pixel/xfer/ProgramRandom.h"
+#include "pixel/xfer/TransferModeComposite.h"
+#include "platform/classlib/LException.h"
 
 #include <algorithm>
 #include <cstdlib>

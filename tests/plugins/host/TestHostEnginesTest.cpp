@@ -2,11 +2,11 @@
 // through the utility table of the in-data block it was handed. Where an expected value is not a
 // worked number it is the engine's own result for the operation code and matrices the callback
 // must pass on, so a wrong mode map, transposition or inversion shows as a different picture.
-#include "TestHost.h"
+#include "tests/plugins/host/TestHost.h"
 
-#include "ProgramRandom.h"
-#include "ResampleBlit.h"
-#include "TransferModeComposite.h"
+#include "pixel/resample/ResampleBlit.h"
+#include "pixel/xfer/ProgramRandom.h"
+#include "pixel/xfer/TransferModeComposite.h"
 
 #include <gtest/gtest.h>
 

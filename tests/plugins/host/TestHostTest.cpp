@@ -1,6 +1,6 @@
 // The test host's own rulings, which the program's host will follow: sprintf's "%#s", iterate's
 // x, row-only errors and clipping, counted handle locks, allocation failure, checkout timelines.
-#include "TestHost.h"
+#include "tests/plugins/host/TestHost.h"
 
 #include <gtest/gtest.h>
 

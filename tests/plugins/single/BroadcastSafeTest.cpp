@@ -1,4 +1,4 @@
-#include "SingleTestSupport.h"
+#include "tests/plugins/single/SingleTestSupport.h"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
 // ColorKey: hue distance to the key colour through the host's Hue and Saturation.
-#include "SingleTestSupport.h"
+#include "tests/plugins/single/SingleTestSupport.h"
 
 using namespace pftest;
 

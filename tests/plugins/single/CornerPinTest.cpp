@@ -1,11 +1,12 @@
 // Corner Pin: the output's box, the forward and inverse warps, convexity repair, and the
 // scrubbers' click and drag arithmetic.
-#include "QuadWarp.h"
-#include "ScrubberPlatform.h"
-#include "Scrubbers.h"
-#include "SingleCases.h"
-#include "SingleTestSupport.h"
 #include "plugins/frame/ToolboxGlue.h"
+#include "plugins/single/Quadwarp/QuadWarp.h"
+#include "plugins/single/Quadwarp/ScrubberPlatform.h"
+#include "plugins/single/Quadwarp/Scrubbers.h"
+#include "plugins/single/frame/ToolboxGlue.h"
+#include "tests/plugins/single/SingleCases.h"
+#include "tests/plugins/single/SingleTestSupport.h"
 
 #include <cstring>
 

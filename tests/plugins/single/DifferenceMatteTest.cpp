@@ -1,5 +1,5 @@
 // Difference Matte: the layer against the reference layer, pixel by pixel.
-#include "SingleTestSupport.h"
+#include "tests/plugins/single/SingleTestSupport.h"
 
 using namespace pftest;
 

@@ -1,7 +1,7 @@
 // Drop Shadow: the expanded output, the shadow's placement and opacity, the tent blur, and the
 // layer composited over the shadow.
-#include "ShadowRender.h"
-#include "SingleTestSupport.h"
+#include "plugins/single/Castshade/ShadowRender.h"
+#include "tests/plugins/single/SingleTestSupport.h"
 
 using namespace pftest;
 

@@ -1,5 +1,5 @@
-#include "LevelsControl.h"
-#include "SingleTestSupport.h"
+#include "plugins/single/levels/LevelsControl.h"
+#include "tests/plugins/single/SingleTestSupport.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,5 +1,5 @@
 // LumiKey: the host's luminance / 100 as the key.
-#include "SingleTestSupport.h"
+#include "tests/plugins/single/SingleTestSupport.h"
 
 using namespace pftest;
 

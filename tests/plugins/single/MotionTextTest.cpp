@@ -1,8 +1,8 @@
 // Motion Text through its main in the test host: its parameters and global block, the render's
 // failures, and the plain text pass over transparent black.
-#include "SingleTestSupport.h"
-#include "TextEffectSupport.h"
-#include "TtfBuilder.h"
+#include "tests/plugins/single/SingleTestSupport.h"
+#include "tests/plugins/single/TextEffectSupport.h"
+#include "tests/plugins/single/TtfBuilder.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
 // Numbers through its main in the test host: the texts its formats write, the timecode split, its
 // parameters and a render in the built-in face.
-#include "NumbersFormat.h"
-#include "SingleTestSupport.h"
-#include "TextEffectSupport.h"
+#include "plugins/single/numbers/NumbersFormat.h"
+#include "tests/plugins/single/SingleTestSupport.h"
+#include "tests/plugins/single/TextEffectSupport.h"
 
 #include <algorithm>
 #include <string>

@@ -1,10 +1,11 @@
 // Motion Text's on-screen controls through its main: the Move and Scale scrubbers of the effect
 // window (a drag follows the mouse inside its first drag event) and the path drawn in the
 // composition window. Drawing and keys go to a recorder; the mouse comes from the event callback.
-#include "PathControls.h"
-#include "SingleTestSupport.h"
-#include "TextEffectSupport.h"
 #include "plugins/frame/ToolboxGlue.h"
+#include "plugins/single/DUZORIRA/PathControls.h"
+#include "plugins/single/frame/ToolboxGlue.h"
+#include "tests/plugins/single/SingleTestSupport.h"
+#include "tests/plugins/single/TextEffectSupport.h"
 
 #include <cstring>
 #include <string>

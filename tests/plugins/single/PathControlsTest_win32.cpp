@@ -1,11 +1,11 @@
 // Motion Text's scrubbers drawn by its DLL with GDI: bitmap 128 of the module copied into the
 // control's frame, the pressed button inverted, and the path drawn in the composition window.
-#include "SingleCases.h"
+#include "tests/plugins/single/SingleCases.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "PluginDll_win32.h"
+#include "tests/plugins/host/PluginDll_win32.h"
 
 #include <cstring>
 #include <string>

@@ -1,5 +1,5 @@
 // Remove Dirt: dirt pixels take the mean of the clean pixels around them.
-#include "SingleTestSupport.h"
+#include "tests/plugins/single/SingleTestSupport.h"
 
 using namespace pftest;
 

@@ -1,6 +1,6 @@
 // Replace Color: the selection tables, the hue distance round the circle, and the three views.
-#include "RecolorRender.h"
-#include "SingleTestSupport.h"
+#include "plugins/single/Huesubstitute/RecolorRender.h"
+#include "tests/plugins/single/SingleTestSupport.h"
 
 using namespace pftest;
 

@@ -1,8 +1,8 @@
 // GreenScreen Key and BlueScreen Key: the ramp, the key of each screen, spill, merge and views.
 // Both deliverables run the same tests, with the key and spill channels swapped.
-#include "MatteRamp.h"
-#include "PluginUnderTest.h"
-#include "SingleTestSupport.h"
+#include "plugins/single/keyer/MatteRamp.h"
+#include "tests/plugins/host/PluginUnderTest.h"
+#include "tests/plugins/single/SingleTestSupport.h"
 
 #include <cstring>
 

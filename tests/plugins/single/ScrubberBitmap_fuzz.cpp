@@ -1,6 +1,6 @@
 // The scrubber bitmap decoder: any bytes either decode into a bitmap of the declared size or fail,
 // never read outside the buffer.
-#include "ScrubberPlatform.h"
+#include "plugins/single/Quadwarp/ScrubberPlatform.h"
 
 #include <cstddef>
 #include <cstdint>

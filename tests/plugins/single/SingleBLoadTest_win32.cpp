@@ -1,12 +1,12 @@
 // The keyer, colour, shadow, dirt, corner-pin and text DLLs as the program meets them: loaded from
 // bin/Plug-ins/, main found, the one PiPL naming the effect and its category, and the render case
 // through main giving the bytes the host build wrote.
-#include "SingleCases.h"
+#include "tests/plugins/single/SingleCases.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "PluginDll_win32.h"
+#include "tests/plugins/host/PluginDll_win32.h"
 
 #include <cstring>
 #include <string>

@@ -12,7 +12,7 @@
 // Its own test program compiles that one file; the Windows loader test compiles them all.
 #pragma once
 
-#include "TestHost.h"
+#include "tests/plugins/host/TestHost.h"
 
 #include <cstdio>
 #include <functional>

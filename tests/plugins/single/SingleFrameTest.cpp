@@ -2,9 +2,9 @@
 // deliverable table at ABOUT and GLOBAL_SETUP, the selectors it leaves alone, the parameter
 // declaration rules, the blend with the original, cancels, and the render case whose bytes the
 // Windows builds must reproduce.
-#include "SingleCases.h"
-#include "SingleTestSupport.h"
-#include "PluginUnderTest.h"
+#include "tests/plugins/host/PluginUnderTest.h"
+#include "tests/plugins/single/SingleCases.h"
+#include "tests/plugins/single/SingleTestSupport.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,11 +1,11 @@
 // The text dialog command of Motion Text and Numbers through main, with the modal dialog replaced
 // by a script that lists a folder of font files, picks a line of the menu and types a text; and
 // the font name reader the list is built with.
-#include "FontFiles.h"
-#include "PluginUnderTest.h"
-#include "SingleTestSupport.h"
-#include "TextDialog.h"
-#include "TextEffectSupport.h"
+#include "plugins/single/textengine/FontFiles.h"
+#include "plugins/single/textengine/TextDialog.h"
+#include "tests/plugins/host/PluginUnderTest.h"
+#include "tests/plugins/single/SingleTestSupport.h"
+#include "tests/plugins/single/TextEffectSupport.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -2,14 +2,14 @@
 // plug-in's own module, lists the TrueType files of the Windows Fonts folder by their full names,
 // and OK stores the typed text, the name and the whole file in the sequence data. A second thread
 // works the modal dialog as a user would.
-#include "SingleCases.h"
-#include "TextState.h"
+#include "plugins/single/textengine/TextState.h"
+#include "tests/plugins/single/SingleCases.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "PluginDll_win32.h"
-#include "ScreenBmp_win32.h"
+#include "tests/platform/win32/ScreenBmp_win32.h"
+#include "tests/plugins/host/PluginDll_win32.h"
 
 #include <algorithm>
 #include <atomic>

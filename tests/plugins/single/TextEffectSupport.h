@@ -2,10 +2,11 @@
 // sequence data holding a state written by the engine's own writer.
 #pragma once
 
-#include "Messages.h"
 #include "plugins/frame/EffectFrame.h"
-#include "TestHost.h"
-#include "TextState.h"
+#include "plugins/single/frame/SingleFrame.h"
+#include "plugins/single/textengine/Messages.h"
+#include "plugins/single/textengine/TextState.h"
+#include "tests/plugins/host/TestHost.h"
 
 #include <cstring>
 #include <string>

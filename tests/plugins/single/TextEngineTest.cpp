@@ -1,10 +1,10 @@
 // The text engine under the two text effects: error texts, the stored state, the rasteriser's
 // coverage rules, the TrueType reader over fonts made in memory, and the layout along the path.
-#include "EngineErrors.h"
-#include "Rasterizer.h"
-#include "TextRenderer.h"
-#include "TextState.h"
-#include "TtfBuilder.h"
+#include "plugins/single/textengine/EngineErrors.h"
+#include "plugins/single/textengine/Rasterizer.h"
+#include "plugins/single/textengine/TextRenderer.h"
+#include "plugins/single/textengine/TextState.h"
+#include "tests/plugins/single/TtfBuilder.h"
 
 #include <gtest/gtest.h>
 

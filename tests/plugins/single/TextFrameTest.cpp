@@ -3,9 +3,9 @@
 // Windows builds must reproduce. (Their parameter set-up and render have tests of their own: they
 // keep global and sequence data and never call iterate, so the simple effects' frame tests do
 // not fit them.)
-#include "SingleCases.h"
-#include "SingleTestSupport.h"
-#include "PluginUnderTest.h"
+#include "tests/plugins/host/PluginUnderTest.h"
+#include "tests/plugins/single/SingleCases.h"
+#include "tests/plugins/single/SingleTestSupport.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,11 +1,12 @@
 // The text effects' sequence data as a project hands it back: any bytes, read as a stored state,
 // or wrapped as the font file of a well-formed one so that the TrueType reader meets them. The
 // render must stay inside the handle and the font image.
-#include "FontFiles.h"
-#include "Messages.h"
 #include "plugins/frame/EffectFrame.h"
-#include "TestHost.h"
-#include "TextState.h"
+#include "plugins/single/frame/SingleFrame.h"
+#include "plugins/single/textengine/FontFiles.h"
+#include "plugins/single/textengine/Messages.h"
+#include "plugins/single/textengine/TextState.h"
+#include "tests/plugins/host/TestHost.h"
 
 #include <cstring>
 #include <memory>

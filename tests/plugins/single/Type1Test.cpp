@@ -1,10 +1,10 @@
 // The Type 1 path of the text engine: the PostScript machine's tokens, operators and errors, the
 // loader over font programs made in memory (eexec part, skipping, line counts), the charstring
 // interpreter's outlines and widths, and Type 1 text drawn through the renderer.
-#include "PSInterpreter.h"
-#include "TextRenderer.h"
-#include "Type1Builder.h"
-#include "Type1Face.h"
+#include "plugins/single/textengine/PSInterpreter.h"
+#include "plugins/single/textengine/TextRenderer.h"
+#include "plugins/single/textengine/Type1Face.h"
+#include "tests/plugins/single/Type1Builder.h"
 
 #include <gtest/gtest.h>
 

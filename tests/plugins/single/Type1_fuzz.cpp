@@ -5,8 +5,8 @@
 //   2: the cleartext of the private part, encrypted behind a well-formed cleartext part, so the
 //      loader's decrypted path meets it.
 // Widths and outlines of a few characters are then asked for; nothing may read outside the data.
-#include "Type1Builder.h"
-#include "Type1Face.h"
+#include "plugins/single/textengine/Type1Face.h"
+#include "tests/plugins/single/Type1Builder.h"
 
 #include <cmath>
 #include <string>

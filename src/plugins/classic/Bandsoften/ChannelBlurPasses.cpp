@@ -1,4 +1,4 @@
-#include "ChannelBlurPasses.h"
+#include "plugins/classic/Bandsoften/ChannelBlurPasses.h"
 
 namespace classic {
 

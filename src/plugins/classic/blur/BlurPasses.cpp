@@ -1,4 +1,4 @@
-#include "BlurPasses.h"
+#include "plugins/classic/blur/BlurPasses.h"
 
 #include <algorithm>
 #include <cstring>

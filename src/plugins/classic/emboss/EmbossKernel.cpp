@@ -1,4 +1,4 @@
-#include "EmbossKernel.h"
+#include "plugins/classic/emboss/EmbossKernel.h"
 
 #include <algorithm>
 

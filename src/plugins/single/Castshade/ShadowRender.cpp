@@ -1,4 +1,4 @@
-#include "ShadowRender.h"
+#include "plugins/single/Castshade/ShadowRender.h"
 
 #include <vector>
 

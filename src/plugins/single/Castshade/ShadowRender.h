@@ -3,7 +3,7 @@
 // colour, and the layer composited over it. The output grows at frame set-up to hold the shadow.
 #pragma once
 
-#include "PFInterface.h"
+#include "platform/pfsdk/PFInterface.h"
 
 namespace shadow {
 

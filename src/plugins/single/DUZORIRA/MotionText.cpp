@@ -2,13 +2,14 @@
 // carries, with a soft drop shadow, an opacity and a transfer mode against the layer. The text, the
 // font's name and the font file live in the sequence data; the text engine lays the glyphs out and
 // rasterises them into a coverage mask that this driver colours and composites.
-#include "EngineErrors.h"
-#include "Messages.h"
-#include "PathControls.h"
 #include "plugins/frame/EffectFrame.h"
-#include "TextComposite.h"
-#include "TextDialog.h"
-#include "TextEffect.h"
+#include "plugins/single/DUZORIRA/PathControls.h"
+#include "plugins/single/frame/SingleFrame.h"
+#include "plugins/single/textengine/EngineErrors.h"
+#include "plugins/single/textengine/Messages.h"
+#include "plugins/single/textengine/TextComposite.h"
+#include "plugins/single/textengine/TextDialog.h"
+#include "plugins/single/textengine/TextEffect.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // The scrubbers and the path overlay drawn with GDI on the device context the host prepared for
 // the event; the keys read as they are now (the drag loop polls them).
-#include "PathControls.h"
-#include "PluginModule.h"
+#include "plugins/single/DUZORIRA/PathControls.h"
+#include "plugins/single/textengine/PluginModule.h"
 
 #include <windows.h>
 

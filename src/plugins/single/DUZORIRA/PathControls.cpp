@@ -1,8 +1,10 @@
-#include "PathControls.h"
+#include "plugins/single/DUZORIRA/PathControls.h"
 
 #include "plugins/frame/ControlEvents.h"
-#include "TextRenderer.h"
 #include "plugins/frame/ToolboxGlue.h"
+#include "plugins/single/frame/ControlEvents.h"
+#include "plugins/single/frame/ToolboxGlue.h"
+#include "plugins/single/textengine/TextRenderer.h"
 
 #include <cmath>
 #include <cstring>

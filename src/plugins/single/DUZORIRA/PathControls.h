@@ -8,7 +8,7 @@
 // Windows: GDI on the event's device context), so that everything else runs in tests.
 #pragma once
 
-#include "PFInterface.h"
+#include "platform/pfsdk/PFInterface.h"
 
 #include <cstdint>
 

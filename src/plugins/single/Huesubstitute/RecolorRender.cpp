@@ -1,4 +1,4 @@
-#include "RecolorRender.h"
+#include "plugins/single/Huesubstitute/RecolorRender.h"
 
 #include <cstdlib>
 

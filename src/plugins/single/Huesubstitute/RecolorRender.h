@@ -3,7 +3,7 @@
 // per-pixel functions: recolour the selection, write it into alpha, or show it as a grey mask.
 #pragma once
 
-#include "PFInterface.h"
+#include "platform/pfsdk/PFInterface.h"
 
 namespace recolor {
 

@@ -1,6 +1,7 @@
 // Replace Color: select the colours near a key colour, then recolour, key or show the selection.
-#include "RecolorRender.h"
 #include "plugins/frame/EffectFrame.h"
+#include "plugins/single/Huesubstitute/RecolorRender.h"
+#include "plugins/single/frame/SingleFrame.h"
 
 namespace {
 

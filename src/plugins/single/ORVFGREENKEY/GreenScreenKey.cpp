@@ -1,5 +1,5 @@
 // GreenScreen Key: green against red, into alpha.
-#include "ScreenKeyEffect.h"
+#include "plugins/single/keyer/ScreenKeyEffect.h"
 
 namespace {
 

@@ -1,8 +1,9 @@
 // Corner Pin: the layer onto four corner points (or, inverted, back from them), with the
 // Scrubbers control in the effect window.
-#include "QuadWarp.h"
-#include "Scrubbers.h"
 #include "plugins/frame/EffectFrame.h"
+#include "plugins/single/Quadwarp/QuadWarp.h"
+#include "plugins/single/Quadwarp/Scrubbers.h"
+#include "plugins/single/frame/SingleFrame.h"
 
 #include <cstring>
 

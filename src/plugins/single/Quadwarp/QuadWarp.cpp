@@ -1,4 +1,4 @@
-#include "QuadWarp.h"
+#include "plugins/single/Quadwarp/QuadWarp.h"
 
 #include <cstring>
 #include <vector>

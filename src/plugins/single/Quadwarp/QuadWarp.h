@@ -7,7 +7,7 @@
 // layer's rectangle.
 #pragma once
 
-#include "PFInterface.h"
+#include "platform/pfsdk/PFInterface.h"
 
 namespace quadwarp {
 

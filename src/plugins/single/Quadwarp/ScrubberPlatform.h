@@ -5,6 +5,7 @@
 #pragma once
 
 #include "plugins/frame/OffscreenBitmap.h"
+#include "plugins/single/frame/OffscreenBitmap.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "ScrubberPlatform.h"
+#include "plugins/single/Quadwarp/ScrubberPlatform.h"
 
 #include <windows.h>
 

@@ -1,9 +1,12 @@
-#include "Scrubbers.h"
+#include "plugins/single/Quadwarp/Scrubbers.h"
 
 #include "plugins/frame/ControlEvents.h"
 #include "plugins/frame/OffscreenBitmap.h"
-#include "ScrubberPlatform.h"
 #include "plugins/frame/ToolboxGlue.h"
+#include "plugins/single/Quadwarp/ScrubberPlatform.h"
+#include "plugins/single/frame/ControlEvents.h"
+#include "plugins/single/frame/OffscreenBitmap.h"
+#include "plugins/single/frame/ToolboxGlue.h"
 
 #include <cstring>
 

@@ -4,7 +4,7 @@
 // mouse itself inside its first drag event and shows the change in a small read-out.
 #pragma once
 
-#include "PFInterface.h"
+#include "platform/pfsdk/PFInterface.h"
 
 namespace quadwarp {
 

@@ -1,5 +1,5 @@
 // BlueScreen Key: blue against red, into alpha.
-#include "ScreenKeyEffect.h"
+#include "plugins/single/keyer/ScreenKeyEffect.h"
 
 namespace {
 

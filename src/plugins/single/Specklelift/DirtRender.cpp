@@ -1,4 +1,4 @@
-#include "DirtRender.h"
+#include "plugins/single/Specklelift/DirtRender.h"
 
 #include <cstring>
 

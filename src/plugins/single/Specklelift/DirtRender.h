@@ -2,7 +2,7 @@
 // pixels around them, from this frame or the previous one of the same layer.
 #pragma once
 
-#include "PFInterface.h"
+#include "platform/pfsdk/PFInterface.h"
 
 namespace dirt {
 

@@ -1,7 +1,8 @@
 // LumiKey: the host's luminance of each pixel, into alpha.
-#include "HueKey.h"
-#include "MatteRamp.h"
 #include "plugins/frame/EffectFrame.h"
+#include "plugins/single/frame/SingleFrame.h"
+#include "plugins/single/keyer/HueKey.h"
+#include "plugins/single/keyer/MatteRamp.h"
 
 namespace {
 

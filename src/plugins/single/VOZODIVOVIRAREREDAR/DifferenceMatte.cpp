@@ -1,6 +1,7 @@
 // Difference Matte: the layer against a clean plate, the difference into alpha.
-#include "DifferenceRender.h"
 #include "plugins/frame/EffectFrame.h"
+#include "plugins/single/VOZODIVOVIRAREREDAR/DifferenceRender.h"
+#include "plugins/single/frame/SingleFrame.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "DifferenceRender.h"
+#include "plugins/single/VOZODIVOVIRAREREDAR/DifferenceRender.h"
 
-#include "HueKey.h"
-#include "MatteRamp.h"
+#include "plugins/single/keyer/HueKey.h"
+#include "plugins/single/keyer/MatteRamp.h"
 
 #include <cstring>
 

@@ -3,7 +3,7 @@
 // needs its partner in the reference frame.
 #pragma once
 
-#include "PFInterface.h"
+#include "platform/pfsdk/PFInterface.h"
 
 namespace keyer {
 

@@ -1,4 +1,4 @@
-#include "HueKey.h"
+#include "plugins/single/keyer/HueKey.h"
 
 namespace keyer {
 

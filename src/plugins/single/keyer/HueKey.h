@@ -3,8 +3,8 @@
 // and Source views are opaque and the Matte view shows the ramp value before the merge.
 #pragma once
 
-#include "MatteRamp.h"
-#include "PFInterface.h"
+#include "platform/pfsdk/PFInterface.h"
+#include "plugins/single/keyer/MatteRamp.h"
 
 namespace keyer {
 

@@ -1,4 +1,4 @@
-#include "MatteRamp.h"
+#include "plugins/single/keyer/MatteRamp.h"
 
 #include <cstring>
 

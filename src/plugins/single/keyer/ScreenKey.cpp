@@ -1,4 +1,4 @@
-#include "ScreenKey.h"
+#include "plugins/single/keyer/ScreenKey.h"
 
 namespace keyer {
 

@@ -3,8 +3,8 @@
 // suppression, the key channel) changes; colours are never premultiplied.
 #pragma once
 
-#include "MatteRamp.h"
-#include "PFInterface.h"
+#include "platform/pfsdk/PFInterface.h"
+#include "plugins/single/keyer/MatteRamp.h"
 
 namespace keyer {
 

@@ -2,9 +2,10 @@
 // with its own row, spill name, per-pixel function and area rule.
 #pragma once
 
-#include "MatteRamp.h"
-#include "ScreenKey.h"
 #include "plugins/frame/EffectFrame.h"
+#include "plugins/single/frame/SingleFrame.h"
+#include "plugins/single/keyer/MatteRamp.h"
+#include "plugins/single/keyer/ScreenKey.h"
 
 namespace keyer {
 

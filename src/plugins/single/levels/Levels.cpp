@@ -1,8 +1,9 @@
 // "Levels": the channels the popup selects remapped through one table built from an input black
 // and white point, a gamma and an output black and white point. Every render also gathers the
 // input's histogram into the sequence data, where the drawn "Histogram" control reads it.
-#include "LevelsControl.h"
 #include "plugins/frame/EffectFrame.h"
+#include "plugins/single/frame/SingleFrame.h"
+#include "plugins/single/levels/LevelsControl.h"
 
 #include <cstring>
 

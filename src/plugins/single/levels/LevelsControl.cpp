@@ -1,8 +1,10 @@
-#include "LevelsControl.h"
+#include "plugins/single/levels/LevelsControl.h"
 
-#include "QuickDraw.h"
+#include "platform/toolbox/QuickDraw.h"
 #include "plugins/frame/EffectFrame.h"
 #include "plugins/frame/ToolboxGlue.h"
+#include "plugins/single/frame/SingleFrame.h"
+#include "plugins/single/frame/ToolboxGlue.h"
 
 #include <cstring>
 

@@ -7,8 +7,9 @@
 // element's drawing or one drag.
 #pragma once
 
+#include "platform/pfsdk/PFInterface.h"
 #include "plugins/frame/OffscreenBitmap.h"
-#include "PFInterface.h"
+#include "plugins/single/frame/OffscreenBitmap.h"
 
 #include <cstddef>
 #include <cstdint>

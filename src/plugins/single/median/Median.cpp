@@ -2,8 +2,10 @@
 // rectangle around it. The rectangle is taken whole (a median does not separate into passes):
 // one running rank histogram per filtered channel slides along each row, taking in and giving up
 // whole column segments, so a step costs one segment in, one out and a short settle walk.
-#include "plugins/frame/RankHistogram.h"
 #include "plugins/frame/EffectFrame.h"
+#include "plugins/frame/RankHistogram.h"
+#include "plugins/single/frame/RankHistogram.h"
+#include "plugins/single/frame/SingleFrame.h"
 
 namespace {
 

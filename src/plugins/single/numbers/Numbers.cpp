@@ -1,12 +1,13 @@
 // "Numbers": a number the user animates, or the current time as a timecode, written centred on a
 // point in the font the state carries. The same engine as Motion Text in its straight-line
 // variant; the text is built anew at every render and replaces the state's sample text.
-#include "EngineErrors.h"
-#include "NumbersFormat.h"
 #include "plugins/frame/EffectFrame.h"
-#include "TextComposite.h"
-#include "TextDialog.h"
-#include "TextEffect.h"
+#include "plugins/single/frame/SingleFrame.h"
+#include "plugins/single/numbers/NumbersFormat.h"
+#include "plugins/single/textengine/EngineErrors.h"
+#include "plugins/single/textengine/TextComposite.h"
+#include "plugins/single/textengine/TextDialog.h"
+#include "plugins/single/textengine/TextEffect.h"
 
 #include <cstring>
 #include <memory>

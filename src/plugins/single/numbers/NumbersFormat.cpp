@@ -1,4 +1,4 @@
-#include "NumbersFormat.h"
+#include "plugins/single/numbers/NumbersFormat.h"
 
 #include <cstdio>
 #include <cstring>

@@ -2,7 +2,7 @@
 // zero-padded to five digits, or the current time as a timecode at a nominal rate.
 #pragma once
 
-#include "PFInterface.h"
+#include "platform/pfsdk/PFInterface.h"
 
 #include <cstddef>
 #include <cstdint>

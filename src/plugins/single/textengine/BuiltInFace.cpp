@@ -1,6 +1,6 @@
-#include "BuiltInFace.h"
+#include "plugins/single/textengine/BuiltInFace.h"
 
-#include "QDInternal.h"
+#include "platform/toolbox/QDInternal.h"
 
 namespace text {
 

@@ -3,7 +3,7 @@
 // rectangle. The em is ten cells (ascent 8, descent 2), so its size scales like any font's.
 #pragma once
 
-#include "Outline.h"
+#include "plugins/single/textengine/Outline.h"
 
 namespace text {
 

@@ -1,4 +1,4 @@
-#include "EngineErrors.h"
+#include "plugins/single/textengine/EngineErrors.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "FontFiles.h"
+#include "plugins/single/textengine/FontFiles.h"
 
 #include <cstdio>
 #include <cstring>

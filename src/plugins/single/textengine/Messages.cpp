@@ -1,6 +1,6 @@
-#include "Messages.h"
+#include "plugins/single/textengine/Messages.h"
 
-#include "EngineErrors.h"
+#include "plugins/single/textengine/EngineErrors.h"
 
 namespace text {
 

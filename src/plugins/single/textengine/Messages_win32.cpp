@@ -1,4 +1,4 @@
-#include "Messages.h"
+#include "plugins/single/textengine/Messages.h"
 
 #include <windows.h>
 

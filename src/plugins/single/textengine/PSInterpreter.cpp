@@ -1,4 +1,4 @@
-#include "PSInterpreter.h"
+#include "plugins/single/textengine/PSInterpreter.h"
 
 #include <cstdio>
 #include <cstring>

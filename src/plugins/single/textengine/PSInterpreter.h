@@ -14,7 +14,7 @@
 // machine stack. Containers that hold each other are broken apart at teardown.
 #pragma once
 
-#include "Outline.h"
+#include "plugins/single/textengine/Outline.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "PluginModule.h"
+#include "plugins/single/textengine/PluginModule.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "Rasterizer.h"
+#include "plugins/single/textengine/Rasterizer.h"
 
 #include <algorithm>
 #include <climits>

@@ -3,7 +3,7 @@
 // everything, outer contours raise covered pixels to their coverage, holes lower them by theirs.
 #pragma once
 
-#include "Outline.h"
+#include "plugins/single/textengine/Outline.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "SystemFace.h"
+#include "plugins/single/textengine/SystemFace.h"
 
-#include "BuiltInFace.h"
+#include "plugins/single/textengine/BuiltInFace.h"
 
 namespace text {
 

@@ -3,7 +3,7 @@
 // and for an empty name, the built-in face.
 #pragma once
 
-#include "Outline.h"
+#include "plugins/single/textengine/Outline.h"
 
 #include <memory>
 

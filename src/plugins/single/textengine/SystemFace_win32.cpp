@@ -1,9 +1,9 @@
 // Fonts of the system through GDI: the font is made once at a large em, its unhinted outlines are
 // read with GetGlyphOutline and scaled to the size asked for.
-#include "SystemFace.h"
+#include "plugins/single/textengine/SystemFace.h"
 
-#include "BuiltInFace.h"
-#include "EngineErrors.h"
+#include "plugins/single/textengine/BuiltInFace.h"
+#include "plugins/single/textengine/EngineErrors.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "TextComposite.h"
+#include "plugins/single/textengine/TextComposite.h"
 
 namespace text {
 

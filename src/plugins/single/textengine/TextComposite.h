@@ -2,7 +2,7 @@
 // world over another with the host's transfer_rect.
 #pragma once
 
-#include "PFInterface.h"
+#include "platform/pfsdk/PFInterface.h"
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
-#include "TextDialog.h"
+#include "plugins/single/textengine/TextDialog.h"
 
-#include "EngineErrors.h"
-#include "FontFiles.h"
-#include "Messages.h"
-#include "TextEffect.h"
+#include "plugins/single/textengine/EngineErrors.h"
+#include "plugins/single/textengine/FontFiles.h"
+#include "plugins/single/textengine/Messages.h"
+#include "plugins/single/textengine/TextEffect.h"
 
 #include <algorithm>
 #include <cctype>

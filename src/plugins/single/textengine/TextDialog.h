@@ -6,8 +6,8 @@
 // the folder search live in TextDialog_win32.cpp, behind TextDialogPlatform, which tests replace.
 #pragma once
 
-#include "PFInterface.h"
-#include "TextRenderer.h"
+#include "platform/pfsdk/PFInterface.h"
+#include "plugins/single/textengine/TextRenderer.h"
 
 #include <cstdint>
 #include <string>

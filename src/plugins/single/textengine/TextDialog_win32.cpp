@@ -1,8 +1,8 @@
 // The modal text dialog (resource 1000 of the plug-in's own module) and its two procedures:
 // Motion Text's, with an optional preview of the chosen font, and Numbers', which always shows its
 // sample in the chosen font.
-#include "PluginModule.h"
-#include "TextDialog.h"
+#include "plugins/single/textengine/PluginModule.h"
+#include "plugins/single/textengine/TextDialog.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
-#include "TextEffect.h"
+#include "plugins/single/textengine/TextEffect.h"
 
-#include "EngineErrors.h"
-#include "Messages.h"
+#include "plugins/single/textengine/EngineErrors.h"
+#include "plugins/single/textengine/Messages.h"
 
 #include <cstdio>
 

@@ -2,8 +2,8 @@
 // always kept in its stored form, so nothing is flattened) and the renderer built from the state.
 #pragma once
 
-#include "PFInterface.h"
-#include "TextRenderer.h"
+#include "platform/pfsdk/PFInterface.h"
+#include "plugins/single/textengine/TextRenderer.h"
 
 #include <memory>
 

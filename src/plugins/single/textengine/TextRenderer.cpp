@@ -1,10 +1,10 @@
-#include "TextRenderer.h"
+#include "plugins/single/textengine/TextRenderer.h"
 
-#include "EngineErrors.h"
-#include "Rasterizer.h"
-#include "SystemFace.h"
-#include "TrueTypeFace.h"
-#include "Type1Face.h"
+#include "plugins/single/textengine/EngineErrors.h"
+#include "plugins/single/textengine/Rasterizer.h"
+#include "plugins/single/textengine/SystemFace.h"
+#include "plugins/single/textengine/TrueTypeFace.h"
+#include "plugins/single/textengine/Type1Face.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,9 +8,9 @@
 // earlier one a line height further to the left of the path's direction.
 #pragma once
 
-#include "Outline.h"
-#include "PFInterface.h"
-#include "TextState.h"
+#include "platform/pfsdk/PFInterface.h"
+#include "plugins/single/textengine/Outline.h"
+#include "plugins/single/textengine/TextState.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "TextState.h"
+#include "plugins/single/textengine/TextState.h"
 
-#include "EngineErrors.h"
+#include "plugins/single/textengine/EngineErrors.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "TrueTypeFace.h"
+#include "plugins/single/textengine/TrueTypeFace.h"
 
-#include "EngineErrors.h"
+#include "plugins/single/textengine/EngineErrors.h"
 
 #include <cmath>
 #include <cstring>

@@ -4,7 +4,7 @@
 // the image: the bytes come from a project file.
 #pragma once
 
-#include "Outline.h"
+#include "plugins/single/textengine/Outline.h"
 
 #include <cstddef>
 #include <cstdint>

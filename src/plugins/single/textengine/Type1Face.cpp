@@ -1,4 +1,4 @@
-#include "Type1Face.h"
+#include "plugins/single/textengine/Type1Face.h"
 
 #include <new>
 

@@ -3,8 +3,8 @@
 // through a PSInterpreter that the face owns.
 #pragma once
 
-#include "Outline.h"
-#include "PSInterpreter.h"
+#include "plugins/single/textengine/Outline.h"
+#include "plugins/single/textengine/PSInterpreter.h"
 
 #include <cstddef>
 #include <cstdint>

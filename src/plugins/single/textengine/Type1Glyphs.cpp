@@ -7,7 +7,7 @@
 // each other can multiply the work), every read inside its charstring. A charstring that breaks a
 // rule the format sets (too many operands or calls, too few operands, no endchar, a division by
 // zero, a seac of a missing or nested glyph) ends the run with "invalidfont".
-#include "PSInterpreter.h"
+#include "plugins/single/textengine/PSInterpreter.h"
 
 #include <cstring>
 #include <new>

@@ -2,6 +2,7 @@
 // and 255 to its value in another, mixed with the unchanged channel by an amount. No blend pass:
 // the amount plays that part.
 #include "plugins/frame/EffectFrame.h"
+#include "plugins/single/frame/SingleFrame.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "SingleCases.h"
+#include "tests/plugins/single/SingleCases.h"
 
 SINGLE_CASE(Bandgrain, 9,
             "Channel Noise, v1.0\rThe Channel Noise filter adds noise to multiple channels with independent values. "

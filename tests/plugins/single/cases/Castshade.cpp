@@ -1,4 +1,4 @@
-#include "SingleCases.h"
+#include "tests/plugins/single/SingleCases.h"
 
 SINGLE_CASE(Castshade, 6, "Drop Shadow, v1.0\rAdds a drop shadow to the image.\rVistrel effect plug-in.") {
   host.Param(1).u.cd.value = PF_Pixel{255, 30, 60, 200};

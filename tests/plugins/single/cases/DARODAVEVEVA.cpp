@@ -1,4 +1,4 @@
-#include "SingleCases.h"
+#include "tests/plugins/single/SingleCases.h"
 
 SINGLE_CASE(DARODAVEVEVA, 7,
             "Color Key, v1.2\rThe Color Key filter allows you to create a matte by keying out all the pixels in your "

@@ -1,6 +1,6 @@
-#include "SingleCases.h"
-#include "TextState.h"
-#include "TtfBuilder.h"
+#include "plugins/single/textengine/TextState.h"
+#include "tests/plugins/single/SingleCases.h"
+#include "tests/plugins/single/TtfBuilder.h"
 
 #include <cstring>
 

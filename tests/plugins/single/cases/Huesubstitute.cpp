@@ -1,4 +1,4 @@
-#include "SingleCases.h"
+#include "tests/plugins/single/SingleCases.h"
 
 SINGLE_CASE(Huesubstitute, 13,
             "Replace Color, v1.0\rThe Replace Color filter replaces one color with another, or keys out the selected "

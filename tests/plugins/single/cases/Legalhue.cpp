@@ -1,4 +1,4 @@
-#include "SingleCases.h"
+#include "tests/plugins/single/SingleCases.h"
 
 SINGLE_CASE(Legalhue, 4,
             "Broadcast Safe Colors, v1.0\rThe Broadcast Safe Colors filter constrains pixel color values so that they "

@@ -1,4 +1,4 @@
-#include "SingleCases.h"
+#include "tests/plugins/single/SingleCases.h"
 
 SINGLE_CASE(Lumaspread, 4,
             "Brightness and Contrast, v1.0\rBrightness and Contrast allows you to independently adjust the brightness "

@@ -1,4 +1,4 @@
-#include "SingleCases.h"
+#include "tests/plugins/single/SingleCases.h"
 
 SINGLE_CASE(ORVFGREENKEY, 7,
             "GreenScreen Key, v1.2\rThe GreenScreen keyer compares the green channel to the red and blue channels, and "

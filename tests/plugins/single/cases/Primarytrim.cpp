@@ -1,4 +1,4 @@
-#include "SingleCases.h"
+#include "tests/plugins/single/SingleCases.h"
 
 SINGLE_CASE(Primarytrim, 5,
             "Color Balance RGB, v1.1\rColor Balance RGB changes the color of your clip by independently adding or "

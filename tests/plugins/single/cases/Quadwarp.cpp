@@ -1,4 +1,4 @@
-#include "SingleCases.h"
+#include "tests/plugins/single/SingleCases.h"
 
 namespace {
 void SetCorner(pftest::TestHost& host, int index, double x, double y) {

@@ -1,4 +1,4 @@
-#include "SingleCases.h"
+#include "tests/plugins/single/SingleCases.h"
 
 SINGLE_CASE(ROVAZAREVUVEDU, 7,
             "BlueScreen Key, v1.2\rThe BlueScreen keyer compares the blue channel to the red and green channels, and "

@@ -1,4 +1,4 @@
-#include "SingleCases.h"
+#include "tests/plugins/single/SingleCases.h"
 
 namespace {
 // Dirt of one colour scattered over the case frame, in specks and one 3 x 3 block.

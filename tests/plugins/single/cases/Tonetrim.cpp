@@ -1,4 +1,4 @@
-#include "SingleCases.h"
+#include "tests/plugins/single/SingleCases.h"
 
 SINGLE_CASE(Tonetrim, 5,
             "Color Balance HLS, v1.0\rColor Balance HLS changes the color of your clip by independently adding or "

@@ -1,4 +1,4 @@
-#include "SingleCases.h"
+#include "tests/plugins/single/SingleCases.h"
 
 SINGLE_CASE(VEDUROZOZAD, 6,
             "LumiKey, v1.2\rLumiKey creates a matte based on the luminance values of an image. Vistrel effect "

@@ -1,4 +1,4 @@
-#include "SingleCases.h"
+#include "tests/plugins/single/SingleCases.h"
 
 namespace {
 // The clean plate: a smooth ramp, so the differences cover the ramp's whole rise.

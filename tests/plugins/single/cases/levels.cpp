@@ -1,4 +1,4 @@
-#include "SingleCases.h"
+#include "tests/plugins/single/SingleCases.h"
 
 SINGLE_CASE(levels, 9,
             "Levels, v3.0\rLevels allows you to change the distribution of colors in a clip by remapping the black "

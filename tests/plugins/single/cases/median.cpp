@@ -1,4 +1,4 @@
-#include "SingleCases.h"
+#include "tests/plugins/single/SingleCases.h"
 
 SINGLE_CASE(median, 6,
             "Median, v1.0\rMedian softens the look of your clip by discarding extreme pixel values. Vistrel effect "

@@ -1,4 +1,4 @@
-#include "SingleCases.h"
+#include "tests/plugins/single/SingleCases.h"
 
 SINGLE_CASE(mosaic, 7,
             "Mosaic, v1.0\rThe Mosaic filter samples the pixel values of a clip and fills the clip with solid colors "

@@ -1,4 +1,4 @@
-#include "SingleCases.h"
+#include "tests/plugins/single/SingleCases.h"
 
 SINGLE_CASE(noise, 7, "Noise, v1.0\rNoise randomly changes the pixel values throughout your clip. Vistrel effect plug-in.") {
   host.SetPopup(1, 8);  // HLS, long draws through both colour callbacks

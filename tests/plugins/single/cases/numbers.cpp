@@ -1,4 +1,4 @@
-#include "SingleCases.h"
+#include "tests/plugins/single/SingleCases.h"
 
 SINGLE_CASE(numbers, 9,
             "Numbers - renders frame numbers in a specified format, v1.0\r\rVistrel effect plug-in.") {

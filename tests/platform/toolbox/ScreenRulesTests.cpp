@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "Devices.h"
-#include "ScreenRules.h"
+#include "platform/toolbox/Devices.h"
+#include "platform/toolbox/ScreenRules.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "ObjectID.h"
+#include "app/streams/ObjectID.h"
 
 #include <ostream>
 
-#include "Clock.h"
-#include "LException.h"
-#include "LStream.h"
+#include "platform/classlib/LException.h"
+#include "platform/classlib/LStream.h"
+#include "platform/toolbox/Clock.h"
 
 void ObjectID::Write(LStream* stream) const {
   ThrowIfNil(stream);
@@ -23,6 +23,8 @@ void ObjectID::Read(LStream* stream) {
 void WriteObjectIDText(std::ostream& out, const ObjectID& id) { out << id.stamp << id.serial; }
 
 namespace {
+
+ObjectIDSource* gSource = nullptr;
 
 // Days since 1970-01-01 to the civil year and day of the year (0-365), proleptic Gregorian,
 // without the C library's time zone or locale.
@@ -66,4 +68,14 @@ void ObjectIDGenerator::NewID(ObjectID* id) {
   id->serial = mCounter++;
   // Only just before the counter wraps: no issued serial may be the invalid word.
   if (id->serial == 0xFFFFFFFF) id->serial = mCounter++;
+}
+
+void SetObjectIDSource(ObjectIDSource* source) { gSource = source; }
+
+ObjectIDSource* GetObjectIDSource() { return gSource; }
+
+void NewUniqueObjectID(ObjectID* id) {
+  ThrowIfNil(id);
+  ThrowIfNil(gSource);
+  gSource->NewObjectID(id);
 }

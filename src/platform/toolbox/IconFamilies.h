@@ -3,8 +3,8 @@
 // the standard Mac OS 256-colour system palette.
 #pragma once
 
-#include "ColorIcons.h"
-#include "QuickDraw.h"
+#include "platform/toolbox/ColorIcons.h"
+#include "platform/toolbox/QuickDraw.h"
 
 // The system palette: the 6 x 6 x 6 cube of 255, 204, 153, 102, 51, 0 (red slowest) without its
 // black, ramps of ten levels for red, green, blue and grey, then black. Built once, kept to the end.

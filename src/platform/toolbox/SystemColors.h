@@ -3,7 +3,7 @@
 // are fixed greys and tints. Each 8-bit system channel c becomes the 16-bit c * 257 (0x82 -> 0x8282).
 #pragma once
 
-#include "MacTypes.h"
+#include "platform/toolbox/MacTypes.h"
 
 constexpr SInt16 kUIColorCount = 95;
 

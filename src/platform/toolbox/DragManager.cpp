@@ -1,8 +1,8 @@
-#include "DragManager.h"
+#include "platform/toolbox/DragManager.h"
 
 #include <cstring>
 
-#include "Files.h"
+#include "platform/toolbox/Files.h"
 
 namespace {
 

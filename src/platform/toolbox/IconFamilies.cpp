@@ -1,11 +1,11 @@
-#include "IconFamilies.h"
+#include "platform/toolbox/IconFamilies.h"
 
 #include <cstring>
 #include <new>
 #include <vector>
 
-#include "MacMemory.h"
-#include "Resources.h"
+#include "platform/toolbox/MacMemory.h"
+#include "platform/toolbox/Resources.h"
 
 namespace {
 

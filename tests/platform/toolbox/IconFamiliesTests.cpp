@@ -3,12 +3,12 @@
 #include <cstring>
 #include <vector>
 
-#include "ColorIconBuilder.h"
-#include "IconFamilies.h"
-#include "MacMemory.h"
-#include "ResourceForkWriter.h"
-#include "Resources.h"
-#include "WhiteTestWorld.h"
+#include "platform/toolbox/IconFamilies.h"
+#include "platform/toolbox/MacMemory.h"
+#include "platform/toolbox/Resources.h"
+#include "tests/platform/toolbox/ColorIconBuilder.h"
+#include "tests/platform/toolbox/ResourceForkWriter.h"
+#include "tests/platform/toolbox/WhiteTestWorld.h"
 
 namespace {
 

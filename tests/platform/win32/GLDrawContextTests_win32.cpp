@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "GLDrawContext_win32.h"
+#include "platform/win32/GLDrawContext_win32.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Without Windows the system colours are the classic default scheme, so that panels drawn on host
 // look as they do on a freshly installed system.
-#include "SystemColors.h"
+#include "platform/toolbox/SystemColors.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "SystemColors.h"
+#include "platform/toolbox/SystemColors.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 #include <cstring>
 #include <string>
 
-#include "CalvetGDI_win32.h"
-#include "FloatingDrag_win32.h"
-#include "GraphicPortTestSupport.h"
-#include "LException.h"
-#include "MacMemory.h"
-#include "SystemColors.h"
-#include "WindowUtilities_win32.h"
+#include "platform/classlib/LException.h"
+#include "platform/toolbox/MacMemory.h"
+#include "platform/toolbox/SystemColors.h"
+#include "platform/win32/CalvetGDI_win32.h"
+#include "platform/win32/FloatingDrag_win32.h"
+#include "platform/win32/WindowUtilities_win32.h"
+#include "tests/graphics/GraphicPortTestSupport.h"
 
 namespace {
 

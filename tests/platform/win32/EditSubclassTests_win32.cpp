@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "EditSubclass_win32.h"
+#include "platform/win32/EditSubclass_win32.h"
 
 namespace {
 

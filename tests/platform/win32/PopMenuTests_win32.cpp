@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "PopMenu_win32.h"
+#include "platform/win32/PopMenu_win32.h"
 
 namespace {
 

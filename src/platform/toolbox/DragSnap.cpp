@@ -1,4 +1,4 @@
-#include "DragSnap.h"
+#include "platform/toolbox/DragSnap.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // tested on every build. Rectangles are Win32's: screen coordinates, right and bottom exclusive.
 #pragma once
 
-#include "MacTypes.h"
+#include "platform/toolbox/MacTypes.h"
 
 struct SnapRect {
   SInt32 left = 0, top = 0, right = 0, bottom = 0;

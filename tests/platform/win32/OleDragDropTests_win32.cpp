@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "OleDragDrop_win32.h"
+#include "platform/win32/OleDragDrop_win32.h"
 
 namespace {
 
@@ -336,10 +336,10 @@ TEST(CalvetDataObject, StartDragWithNoButtonDownDropsAtOnceAndAnswersTrue) {
 }  // namespace
 
 // The class library's own drop areas behind the drop target of a class-library window.
-#include "DropAreaBridge_win32.h"
-#include "HeadlessViewBackend.h"
-#include "LDragAndDrop.h"
-#include "LWindow.h"
+#include "platform/classlib/HeadlessViewBackend.h"
+#include "platform/classlib/LDragAndDrop.h"
+#include "platform/classlib/LWindow.h"
+#include "platform/win32/DropAreaBridge_win32.h"
 
 namespace {
 

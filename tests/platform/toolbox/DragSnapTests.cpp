@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "DragSnap.h"
+#include "platform/toolbox/DragSnap.h"
 
 namespace {
 

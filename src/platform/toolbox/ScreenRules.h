@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "MacTypes.h"
+#include "platform/toolbox/MacTypes.h"
 
 // Below 100 dpi the Toolbox system font (-1) at 12; otherwise the given number of "MS Sans Serif"
 // at 576 / dpi (integer division).

@@ -1,13 +1,14 @@
 // The Drag-Manager-style model that the class library's drop areas and drag task speak, apart from
 // OLE: the drag reference, the 'hfs ' file flavour record, the hooks through which the Windows
-// drop target drives the drop areas, and the sender port. The OLE side is OleDragDrop_win32.h.
+// drop target drives the drop areas, and the sender port. The OLE side is
+// platform/win32/OleDragDrop_win32.h.
 #pragma once
 
 #include <cstddef>
 #include <vector>
 
-#include "MacTypes.h"
-#include "QuickDraw.h"
+#include "platform/toolbox/MacTypes.h"
+#include "platform/toolbox/QuickDraw.h"
 
 // The drag in progress: on Windows its OLE data object. Never dereferenced outside the OLE layer.
 using DragReference = void*;

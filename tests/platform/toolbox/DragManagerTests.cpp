@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "DragManager.h"
+#include "platform/toolbox/DragManager.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "ScreenRules.h"
+#include "platform/toolbox/ScreenRules.h"
 
 #include <algorithm>
 
-#include "Devices.h"
+#include "platform/toolbox/Devices.h"
 
 void UIFontForDpi(int dpi, SInt16 msSansSerifNumber, SInt16* fontNumber, SInt16* fontSize) {
   if (dpi < 100) {

@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "CalvetGDI_win32.h"
-#include "GraphicPortTestSupport.h"
-#include "PortBridge_win32.h"
-#include "QuickDraw.h"
-#include "ScreenBmp_win32.h"
+#include "platform/toolbox/QuickDraw.h"
+#include "platform/win32/CalvetGDI_win32.h"
+#include "platform/win32/PortBridge_win32.h"
+#include "tests/graphics/GraphicPortTestSupport.h"
+#include "tests/platform/win32/ScreenBmp_win32.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "SystemColors.h"
+#include "platform/toolbox/SystemColors.h"
 
 #include <algorithm>
 

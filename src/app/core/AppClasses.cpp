@@ -1,0 +1,18 @@
+#include "app/core/AppClasses.h"
+
+#include "app/project/BinItems.h"
+#include "app/streams/FilmRefStreamingTable.h"
+#include "app/streams/StreamClassRegistry.h"
+#include "clip/Clip.h"
+
+// The stream tags of the program's saved classes, in registration order. Each subsystem's classes
+// join the list as they are written: keyframes ('Skey' 'Hkey' 'Lkey'), parameters and their values
+// ('kyPR' 'fixP' 'bolP' 'lonP' 'layP' 'rgbP' 'pt2P' 'enuP'), UI attributes ('fsUI' 'fpUI' 'asUI'
+// 'puUI' 'lyUI' 'isUI' 'cbUI' twice, 'ptUI' 'clUI' 'csUI' 'arbP' 'aaUI'), then 'frSt', the clip
+// and its caches ('clip' 'chff' 'cach'), the bin ('prBN' 'clBI' 'cmBI' 'rsBI' 'mtBI') and the
+// composition ('CxCG' 'xLay' 'aeND' 'cmND' 'roND' 'coND' 'fmND' 'geND' 'giND' 'rnND').
+void RegisterAppClasses() {
+  RegisterStreamClass(FilmRefStreamingTable::kStreamTag, CreateStreamable<FilmRefStreamingTable>);
+  RegisterClipClasses();  // the clip, its settings record and its disk caches
+  RegisterProjectClasses();
+}
