@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/DragManager.h"
+#include "platform/toolbox/DragManager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1 << 16)) return 0;

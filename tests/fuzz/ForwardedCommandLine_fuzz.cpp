@@ -20,9 +20,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     volatile size_t sink = MakeAbsolutePath(path).size();
     (void)sink;
   }
-  // The sender's side of the same text comes back whole.
+  // The sender forwards each path made absolute and quoted: the receiver splits out the same paths.
+  const std::vector<std::string> paths = SplitCommandLinePaths(text.c_str());
   const std::vector<char> forwarded = MakeForwardedCommandLine(text.c_str());
-  if (ReceiveForwardedCommandLine(forwarded.data(), forwarded.size()) != text) __builtin_trap();
+  const std::vector<std::string> received =
+      SplitCommandLinePaths(ReceiveForwardedCommandLine(forwarded.data(), forwarded.size()).c_str());
+  if (received.size() != paths.size()) __builtin_trap();
+  // A path is at most 259 characters (the Windows limit the splitter keeps): only absolute forms
+  // that fit come back whole.
+  for (size_t i = 0; i < paths.size(); ++i) {
+    const std::string absolute = MakeAbsolutePath(paths[i]);
+    if (absolute.size() <= 259 && received[i] != absolute) __builtin_trap();
+  }
   // Tokens cut to buffers of 0 to 7 bytes, the size taken from the first byte.
   char token[8];
   const SInt32 tokenSize = size ? SInt32(data[0] % 8) : 0;

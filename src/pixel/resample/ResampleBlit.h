@@ -25,7 +25,6 @@
 
 #include <cstdint>
 
-#include "pixel/PixelMatrix.h"
 #include "pixel/common/PixelMatrix.h"
 #include "platform/toolbox/MacTypes.h"
 

@@ -11,7 +11,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "pixel/PixelMatrix.h"
 #include "pixel/common/PixelMatrix.h"
 #include "pixel/resample/ResamplePixel.h"
 

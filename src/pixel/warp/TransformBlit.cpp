@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "app/base/Geometry.h"
-#include "pixel/PixelMatrix.h"
 #include "pixel/common/PixelMatrix.h"
 #include "pixel/resample/ResampleBlit.h"
 #include "pixel/resample/ResampleTable.h"

@@ -23,7 +23,6 @@
 
 #include "pixel/common/PixelFormats.h"
 #include "pixel/common/PixelMath.h"
-#include "pixel/xfer/XferPixel.h"
 
 namespace warp {
 

@@ -15,7 +15,6 @@
 
 #include "pixel/common/Lanes.h"
 #include "pixel/xfer/XferPixel.h"
-#include "pixel/xfer/XferPixelSse2.h"
 
 namespace xfer {
 

@@ -1,4 +1,3 @@
-#include "plugins/classic/frame/BlurKernel.h"
 #include "plugins/frame/BlurKernel.h"
 
 namespace classic {

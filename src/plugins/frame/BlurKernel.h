@@ -2,7 +2,6 @@
 // handle, living for one render.
 #pragma once
 
-#include "plugins/classic/frame/ClassicFrame.h"
 #include "plugins/frame/FilterPass.h"
 
 namespace classic {

@@ -18,7 +18,6 @@
 #include "platform/pfsdk/PFInterface.h"
 #include "plugins/frame/Deliverables.h"
 #include "plugins/frame/ParamAdder.h"
-#include "plugins/single/frame/Deliverables.h"
 
 #include <cstdint>
 

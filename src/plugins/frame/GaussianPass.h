@@ -17,7 +17,6 @@
 // bytes exactly, and gGaussianRowCap limits them for the tests that prove it.
 #pragma once
 
-#include "plugins/classic/frame/BlurKernel.h"
 #include "plugins/frame/BlurKernel.h"
 
 #include <algorithm>

@@ -20,8 +20,6 @@
 // the last whole vector) HorizontalEdges and VerticalEdgeRows stage zeros for the taps outside,
 // form the same limb sums, recombine them into the reference's exact double sum over the kept
 // taps, and then divide as the reference does, by its kept weights summed in its order.
-#include "plugins/classic/frame/GaussianPass.h"
-#include "plugins/classic/frame/GaussianRowsSimd.h"
 #include "plugins/frame/GaussianPass.h"
 #include "plugins/frame/GaussianRowsSimd.h"
 

@@ -1,6 +1,5 @@
 // The AVX2 build of the integer Gaussian rows; this file alone is compiled with AVX2 enabled, and
 // only called when the processor and the system support it.
-#include "plugins/classic/frame/GaussianRowsSimd.h"
 #include "plugins/frame/GaussianRowsSimd.h"
 
 #if defined(__AVX2__)

@@ -4,7 +4,6 @@
 // SSE2 copy compiled into the AVX2 file never stands in for the plain one.
 #pragma once
 
-#include "plugins/classic/frame/GaussianRowsPlan.h"
 #include "plugins/frame/GaussianRowsPlan.h"
 
 #include <emmintrin.h>

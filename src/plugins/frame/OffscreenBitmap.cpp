@@ -1,5 +1,4 @@
 #include "plugins/frame/OffscreenBitmap.h"
-#include "plugins/single/frame/OffscreenBitmap.h"
 
 #include <cstdlib>
 

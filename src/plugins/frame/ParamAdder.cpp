@@ -1,5 +1,4 @@
 #include "plugins/frame/ParamAdder.h"
-#include "plugins/single/frame/SingleFrame.h"
 
 #include <cstring>
 

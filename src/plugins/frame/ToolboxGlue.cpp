@@ -1,5 +1,4 @@
 #include "plugins/frame/ToolboxGlue.h"
-#include "plugins/single/frame/ToolboxGlue.h"
 
 namespace frame {
 

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <limits>
 
-#include "pixel/PixelMatrix.h"
 #include "pixel/common/PixelMatrix.h"
 
 namespace {

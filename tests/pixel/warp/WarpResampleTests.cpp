@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "pixel/PixelMatrix.h"
 #include "pixel/common/PixelMatrix.h"
 #include "pixel/resample/ResampleBlit.h"
 #include "tests/pixel/warp/WarpTestSupport.h"

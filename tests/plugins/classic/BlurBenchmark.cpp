@@ -6,8 +6,6 @@
 // --rows=sse2 (or reference) caps the Gaussian rows, so the SSE2 floor of the Windows builds can
 // be timed on a machine with AVX2; --box=reference times the line-by-line box pass.
 #include "plugins/classic/blur/BlurPasses.h"
-#include "plugins/classic/frame/ClassicFrame.h"
-#include "plugins/classic/frame/GaussianPass.h"
 #include "plugins/frame/FilterPass.h"
 #include "plugins/frame/GaussianPass.h"
 #include "tests/plugins/host/TestHost.h"

@@ -2,7 +2,6 @@
 // render into an output frame: the shape of nearly every classic filter test.
 #pragma once
 
-#include "plugins/classic/frame/ClassicFrame.h"
 #include "plugins/frame/FilterPass.h"
 #include "tests/plugins/host/TestHost.h"
 

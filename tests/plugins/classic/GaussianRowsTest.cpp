@@ -1,7 +1,6 @@
 // The integer Gaussian rows against the reference line: the kernel check that admits them, and
 // seeded sweeps in which every row set available here (SSE2, and AVX2 where the processor has it)
 // must give the reference's bytes exactly, canaries around the area included.
-#include "plugins/classic/frame/GaussianPass.h"
 #include "plugins/frame/GaussianPass.h"
 #include "tests/plugins/classic/ClassicTestSupport.h"
 

@@ -4,7 +4,6 @@
 #include "plugins/single/Quadwarp/QuadWarp.h"
 #include "plugins/single/Quadwarp/ScrubberPlatform.h"
 #include "plugins/single/Quadwarp/Scrubbers.h"
-#include "plugins/single/frame/ToolboxGlue.h"
 #include "tests/plugins/single/SingleCases.h"
 #include "tests/plugins/single/SingleTestSupport.h"
 

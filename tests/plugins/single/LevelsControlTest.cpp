@@ -1,7 +1,6 @@
 // The Histogram control through PF_Cmd_EVENT: what each draw copies to the window (seen through
 // the bitmap copy sink), and drags of the markers with a scripted mouse.
 #include "plugins/frame/ToolboxGlue.h"
-#include "plugins/single/frame/ToolboxGlue.h"
 #include "plugins/single/levels/LevelsControl.h"
 #include "tests/plugins/single/SingleTestSupport.h"
 

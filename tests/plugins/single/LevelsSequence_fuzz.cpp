@@ -1,7 +1,6 @@
 // Levels' sequence data as a project hands it back: any bytes, in a handle of any size. The event
 // that draws the histogram from it and the render that writes it must stay inside the handle.
 #include "plugins/frame/EffectFrame.h"
-#include "plugins/single/frame/SingleFrame.h"
 #include "plugins/single/levels/LevelsControl.h"
 #include "tests/plugins/host/TestHost.h"
 

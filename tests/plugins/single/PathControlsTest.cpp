@@ -3,7 +3,6 @@
 // composition window. Drawing and keys go to a recorder; the mouse comes from the event callback.
 #include "plugins/frame/ToolboxGlue.h"
 #include "plugins/single/DUZORIRA/PathControls.h"
-#include "plugins/single/frame/ToolboxGlue.h"
 #include "tests/plugins/single/SingleTestSupport.h"
 #include "tests/plugins/single/TextEffectSupport.h"
 

@@ -3,7 +3,6 @@
 // effect and category of the deliverable table, and a render through main that gives the host
 // build's bytes. Every deliverable whose render case is compiled in is checked.
 #include "plugins/frame/Deliverables.h"
-#include "plugins/single/frame/Deliverables.h"
 #include "tests/plugins/single/SingleCases.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,6 @@
 // calls for: eleven 8BIM properties in their order, strings length-prefixed and zero-padded to 4,
 // the entry "main" padded to 8, the versions and flags of the row.
 #include "plugins/frame/Deliverables.h"
-#include "plugins/single/frame/Deliverables.h"
 #include "tools/piplgen/PiplTable.h"
 
 #include <gtest/gtest.h>

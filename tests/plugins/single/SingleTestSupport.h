@@ -3,7 +3,6 @@
 #pragma once
 
 #include "plugins/frame/EffectFrame.h"
-#include "plugins/single/frame/SingleFrame.h"
 #include "tests/plugins/host/TestHost.h"
 
 #include <gtest/gtest.h>

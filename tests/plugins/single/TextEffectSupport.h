@@ -3,7 +3,6 @@
 #pragma once
 
 #include "plugins/frame/EffectFrame.h"
-#include "plugins/single/frame/SingleFrame.h"
 #include "plugins/single/textengine/Messages.h"
 #include "plugins/single/textengine/TextState.h"
 #include "tests/plugins/host/TestHost.h"

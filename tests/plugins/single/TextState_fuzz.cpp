@@ -2,7 +2,6 @@
 // or wrapped as the font file of a well-formed one so that the TrueType reader meets them. The
 // render must stay inside the handle and the font image.
 #include "plugins/frame/EffectFrame.h"
-#include "plugins/single/frame/SingleFrame.h"
 #include "plugins/single/textengine/FontFiles.h"
 #include "plugins/single/textengine/Messages.h"
 #include "plugins/single/textengine/TextState.h"

@@ -1,8 +1,6 @@
 // "Channel Blur": each of the four channels blurred by its own horizontal and vertical amount,
 // with a box or a Gaussian, one channel after another into the same output.
 #include "plugins/classic/Bandsoften/ChannelBlurPasses.h"
-#include "plugins/classic/frame/BlurKernel.h"
-#include "plugins/classic/frame/ClassicFrame.h"
 #include "plugins/frame/BlurKernel.h"
 #include "plugins/frame/FilterPass.h"
 

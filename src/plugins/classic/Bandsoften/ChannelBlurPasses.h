@@ -2,8 +2,6 @@
 // A pass writes only its channel byte; the other three bytes keep what the destination held.
 #pragma once
 
-#include "plugins/classic/frame/BlurKernel.h"
-#include "plugins/classic/frame/GaussianPass.h"
 #include "plugins/frame/BlurKernel.h"
 #include "plugins/frame/GaussianPass.h"
 

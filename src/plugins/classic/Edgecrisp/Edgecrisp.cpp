@@ -1,8 +1,5 @@
 // "Unsharpen Mask": the chosen channels blurred with a Gaussian into the output, then every
 // channel pushed away from its blur by an amount, differences up to a threshold left alone.
-#include "plugins/classic/frame/BlurKernel.h"
-#include "plugins/classic/frame/ClassicFrame.h"
-#include "plugins/classic/frame/GaussianPass.h"
 #include "plugins/frame/BlurKernel.h"
 #include "plugins/frame/FilterPass.h"
 #include "plugins/frame/GaussianPass.h"

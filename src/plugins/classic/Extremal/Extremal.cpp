@@ -1,7 +1,5 @@
 // "Min/Max": each chosen channel becomes its minimum or maximum over a rectangle around the pixel,
 // separably, with running histograms so the cost does not grow with the radii.
-#include "plugins/classic/frame/ClassicFrame.h"
-#include "plugins/classic/frame/RankHistogram.h"
 #include "plugins/frame/FilterPass.h"
 #include "plugins/frame/RankHistogram.h"
 

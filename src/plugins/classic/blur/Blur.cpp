@@ -1,7 +1,5 @@
 // "Blur": a box or Gaussian blur, separable, on a chosen set of channels or of YIQ components.
 #include "plugins/classic/blur/BlurPasses.h"
-#include "plugins/classic/frame/ClassicFrame.h"
-#include "plugins/classic/frame/GaussianPass.h"
 #include "plugins/frame/FilterPass.h"
 #include "plugins/frame/GaussianPass.h"
 

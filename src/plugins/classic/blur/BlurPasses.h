@@ -3,8 +3,6 @@
 // the host's abort; positions outside the bounds count as absent, and only the area is written.
 #pragma once
 
-#include "plugins/classic/frame/BlurKernel.h"
-#include "plugins/classic/frame/GaussianPass.h"
 #include "plugins/frame/BlurKernel.h"
 #include "plugins/frame/GaussianPass.h"
 

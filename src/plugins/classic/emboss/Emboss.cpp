@@ -1,6 +1,5 @@
 // "Emboss": flat areas become mid grey and edges lighter or darker along a direction.
 #include "plugins/classic/emboss/EmbossKernel.h"
-#include "plugins/classic/frame/ClassicFrame.h"
 #include "plugins/frame/FilterPass.h"
 
 using namespace classic;

@@ -3,7 +3,6 @@
 // rectangle counting as 0.
 #pragma once
 
-#include "plugins/classic/frame/ClassicFrame.h"
 #include "plugins/frame/FilterPass.h"
 
 namespace classic {

@@ -1,7 +1,5 @@
 // "Sharpen": out = (1 + 4a) x in - 4a x blur, blur being the [1 2 1]/4 smoothing along rows and
 // then columns, as a horizontal smoothing pass and a vertical combining pass.
-#include "plugins/classic/frame/BlurKernel.h"
-#include "plugins/classic/frame/ClassicFrame.h"
 #include "plugins/frame/BlurKernel.h"
 #include "plugins/frame/FilterPass.h"
 

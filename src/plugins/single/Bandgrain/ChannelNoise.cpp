@@ -2,7 +2,6 @@
 // The generator and the Channel Noise switch behave as in the Noise effect: reseeded at every
 // render, one draw per pixel shared by the channels, or a draw per channel.
 #include "plugins/frame/EffectFrame.h"
-#include "plugins/single/frame/SingleFrame.h"
 
 #include <initializer_list>
 

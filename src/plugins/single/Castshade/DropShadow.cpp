@@ -1,7 +1,6 @@
 // Drop Shadow: grows the output at frame set-up, then renders the shadow under the layer.
 #include "plugins/frame/EffectFrame.h"
 #include "plugins/single/Castshade/ShadowRender.h"
-#include "plugins/single/frame/SingleFrame.h"
 
 namespace {
 

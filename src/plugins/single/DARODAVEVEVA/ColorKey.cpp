@@ -1,6 +1,5 @@
 // ColorKey: the distance of each pixel's hue from the key colour's, into alpha.
 #include "plugins/frame/EffectFrame.h"
-#include "plugins/single/frame/SingleFrame.h"
 #include "plugins/single/keyer/HueKey.h"
 #include "plugins/single/keyer/MatteRamp.h"
 

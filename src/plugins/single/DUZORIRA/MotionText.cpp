@@ -4,7 +4,6 @@
 // rasterises them into a coverage mask that this driver colours and composites.
 #include "plugins/frame/EffectFrame.h"
 #include "plugins/single/DUZORIRA/PathControls.h"
-#include "plugins/single/frame/SingleFrame.h"
 #include "plugins/single/textengine/EngineErrors.h"
 #include "plugins/single/textengine/Messages.h"
 #include "plugins/single/textengine/TextComposite.h"

@@ -2,8 +2,6 @@
 
 #include "plugins/frame/ControlEvents.h"
 #include "plugins/frame/ToolboxGlue.h"
-#include "plugins/single/frame/ControlEvents.h"
-#include "plugins/single/frame/ToolboxGlue.h"
 #include "plugins/single/textengine/TextRenderer.h"
 
 #include <cmath>

@@ -1,7 +1,6 @@
 // Replace Color: select the colours near a key colour, then recolour, key or show the selection.
 #include "plugins/frame/EffectFrame.h"
 #include "plugins/single/Huesubstitute/RecolorRender.h"
-#include "plugins/single/frame/SingleFrame.h"
 
 namespace {
 

@@ -3,7 +3,6 @@
 // safe ones). Each pixel is encoded to luma and two chroma components through tables of the
 // signal matrix applied to gamma-corrected channels, scaled by 8192 (2^13, white's luma).
 #include "plugins/frame/EffectFrame.h"
-#include "plugins/single/frame/SingleFrame.h"
 
 namespace {
 

@@ -1,7 +1,6 @@
 // "Brightness and Contrast": red, green and blue through one 256-entry table built from a
 // brightness offset and a contrast slope about the middle of the range; alpha kept.
 #include "plugins/frame/EffectFrame.h"
-#include "plugins/single/frame/SingleFrame.h"
 
 namespace {
 

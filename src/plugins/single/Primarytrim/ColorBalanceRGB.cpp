@@ -1,6 +1,5 @@
 // "Color Balance (RGB)": an offset added to each of red, green and blue, limited to 0..255.
 #include "plugins/frame/EffectFrame.h"
-#include "plugins/single/frame/SingleFrame.h"
 
 #include <initializer_list>
 

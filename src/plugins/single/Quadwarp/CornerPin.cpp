@@ -3,7 +3,6 @@
 #include "plugins/frame/EffectFrame.h"
 #include "plugins/single/Quadwarp/QuadWarp.h"
 #include "plugins/single/Quadwarp/Scrubbers.h"
-#include "plugins/single/frame/SingleFrame.h"
 
 #include <cstring>
 

@@ -5,7 +5,6 @@
 #pragma once
 
 #include "plugins/frame/OffscreenBitmap.h"
-#include "plugins/single/frame/OffscreenBitmap.h"
 
 #include <cstddef>
 #include <cstdint>

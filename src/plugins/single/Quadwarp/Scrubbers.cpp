@@ -4,9 +4,6 @@
 #include "plugins/frame/OffscreenBitmap.h"
 #include "plugins/frame/ToolboxGlue.h"
 #include "plugins/single/Quadwarp/ScrubberPlatform.h"
-#include "plugins/single/frame/ControlEvents.h"
-#include "plugins/single/frame/OffscreenBitmap.h"
-#include "plugins/single/frame/ToolboxGlue.h"
 
 #include <cstring>
 

@@ -1,7 +1,6 @@
 // Remove Dirt: repairs pixels of a known dirt colour from the clean pixels around them.
 #include "plugins/frame/EffectFrame.h"
 #include "plugins/single/Specklelift/DirtRender.h"
-#include "plugins/single/frame/SingleFrame.h"
 
 namespace {
 

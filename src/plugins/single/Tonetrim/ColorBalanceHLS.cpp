@@ -2,7 +2,6 @@
 // Lightening mixes every channel toward white by l (a floor F = l under the six-sector values),
 // darkening scales toward black; saturation likewise moves toward 1 or toward grey.
 #include "plugins/frame/EffectFrame.h"
-#include "plugins/single/frame/SingleFrame.h"
 
 namespace {
 

@@ -1,6 +1,5 @@
 // LumiKey: the host's luminance of each pixel, into alpha.
 #include "plugins/frame/EffectFrame.h"
-#include "plugins/single/frame/SingleFrame.h"
 #include "plugins/single/keyer/HueKey.h"
 #include "plugins/single/keyer/MatteRamp.h"
 

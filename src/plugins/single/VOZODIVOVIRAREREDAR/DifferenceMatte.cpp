@@ -1,7 +1,6 @@
 // Difference Matte: the layer against a clean plate, the difference into alpha.
 #include "plugins/frame/EffectFrame.h"
 #include "plugins/single/VOZODIVOVIRAREREDAR/DifferenceRender.h"
-#include "plugins/single/frame/SingleFrame.h"
 
 namespace {
 

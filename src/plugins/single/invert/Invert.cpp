@@ -1,7 +1,6 @@
 // "Invert": inverts the components the Channels popup names, either stored bytes or the hue,
 // lightness and saturation or luminance and chrominance the host's colour callbacks compute.
 #include "plugins/frame/EffectFrame.h"
-#include "plugins/single/frame/SingleFrame.h"
 
 namespace {
 

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "plugins/frame/EffectFrame.h"
-#include "plugins/single/frame/SingleFrame.h"
 #include "plugins/single/keyer/MatteRamp.h"
 #include "plugins/single/keyer/ScreenKey.h"
 

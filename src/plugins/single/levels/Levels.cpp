@@ -2,7 +2,6 @@
 // and white point, a gamma and an output black and white point. Every render also gathers the
 // input's histogram into the sequence data, where the drawn "Histogram" control reads it.
 #include "plugins/frame/EffectFrame.h"
-#include "plugins/single/frame/SingleFrame.h"
 #include "plugins/single/levels/LevelsControl.h"
 
 #include <cstring>

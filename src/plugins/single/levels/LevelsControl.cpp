@@ -3,8 +3,6 @@
 #include "platform/toolbox/QuickDraw.h"
 #include "plugins/frame/EffectFrame.h"
 #include "plugins/frame/ToolboxGlue.h"
-#include "plugins/single/frame/SingleFrame.h"
-#include "plugins/single/frame/ToolboxGlue.h"
 
 #include <cstring>
 

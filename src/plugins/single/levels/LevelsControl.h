@@ -9,7 +9,6 @@
 
 #include "platform/pfsdk/PFInterface.h"
 #include "plugins/frame/OffscreenBitmap.h"
-#include "plugins/single/frame/OffscreenBitmap.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,8 +4,6 @@
 // whole column segments, so a step costs one segment in, one out and a short settle walk.
 #include "plugins/frame/EffectFrame.h"
 #include "plugins/frame/RankHistogram.h"
-#include "plugins/single/frame/RankHistogram.h"
-#include "plugins/single/frame/SingleFrame.h"
 
 namespace {
 

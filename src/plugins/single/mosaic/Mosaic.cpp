@@ -3,7 +3,6 @@
 // the routine does not own pass through. Each block is read once per block row of output and
 // the host's abort is asked once per block row.
 #include "plugins/frame/EffectFrame.h"
-#include "plugins/single/frame/SingleFrame.h"
 
 namespace {
 

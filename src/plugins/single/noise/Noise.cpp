@@ -5,7 +5,6 @@
 // and drawn in iterate's pixel order, so a frame's noise repeats exactly. With "Channel Noise" off
 // one draw per pixel, made first, serves every component; with it on each component draws afresh.
 #include "plugins/frame/EffectFrame.h"
-#include "plugins/single/frame/SingleFrame.h"
 
 namespace {
 

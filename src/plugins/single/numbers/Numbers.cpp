@@ -2,7 +2,6 @@
 // point in the font the state carries. The same engine as Motion Text in its straight-line
 // variant; the text is built anew at every render and replaces the state's sample text.
 #include "plugins/frame/EffectFrame.h"
-#include "plugins/single/frame/SingleFrame.h"
 #include "plugins/single/numbers/NumbersFormat.h"
 #include "plugins/single/textengine/EngineErrors.h"
 #include "plugins/single/textengine/TextComposite.h"

@@ -2,7 +2,6 @@
 // and 255 to its value in another, mixed with the unchanged channel by an amount. No blend pass:
 // the amount plays that part.
 #include "plugins/frame/EffectFrame.h"
-#include "plugins/single/frame/SingleFrame.h"
 
 namespace {
 
