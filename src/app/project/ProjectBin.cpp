@@ -201,7 +201,7 @@ bool BinClipViewers::HasDocument(const Clip &clip) {
 
 SInt16 BinClipViewers::AskSaveChanges(Clip &clip) {
   ClipBinItem *item = CurrentItemOf(clip);
-  return item ? item->AskSaveChanges(false) : kAnswerDontSave;
+  return item ? item->AskSaveChanges(false) : SInt16(kAnswerDontSave);
 }
 
 bool BinClipViewers::SaveChanges(Clip &clip) {
