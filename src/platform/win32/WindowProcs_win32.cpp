@@ -357,6 +357,19 @@ bool HandleControlCommand(LWindow& window, WORD id, WORD code, HWND control) {
   return false;
 }
 
+// Restore in a maximised document's system menu, which sits in the frame's menu bar, comes to the
+// frame; a frame that is neither maximised nor minimised has nothing to restore of its own, so it
+// is the document's. True when a document was restored.
+bool RestoreMaximisedDocumentFor(HWND hwnd) {
+  if (IsZoomed(hwnd) || IsIconic(hwnd) || gMDIClientWindow == nullptr) return false;
+  BOOL maximised = FALSE;
+  const auto active = reinterpret_cast<HWND>(
+      SendMessageA(gMDIClientWindow, WM_MDIGETACTIVE, 0, reinterpret_cast<LPARAM>(&maximised)));
+  if (active == nullptr || !maximised) return false;
+  SendMessageA(gMDIClientWindow, WM_MDIRESTORE, reinterpret_cast<WPARAM>(active), 0);
+  return true;
+}
+
 LRESULT ClassWindowProcInner(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   LWindow* window = WindowOfNative(hwnd);
   switch (message) {
@@ -461,18 +474,7 @@ LRESULT ClassWindowProcInner(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       break;
     case WM_SYSCOMMAND: {
       const WPARAM command = wParam & 0xFFF0;
-      // Restore in a maximised document's system menu, which sits in the frame's menu bar, comes
-      // to the frame; a frame that is neither maximised nor minimised has nothing to restore of
-      // its own, so it is the document's.
-      if (command == SC_RESTORE && !IsZoomed(hwnd) && !IsIconic(hwnd) && gMDIClientWindow != nullptr) {
-        BOOL maximised = FALSE;
-        const auto active = reinterpret_cast<HWND>(
-            SendMessageA(gMDIClientWindow, WM_MDIGETACTIVE, 0, reinterpret_cast<LPARAM>(&maximised)));
-        if (active != nullptr && maximised) {
-          SendMessageA(gMDIClientWindow, WM_MDIRESTORE, reinterpret_cast<WPARAM>(active), 0);
-          return 0;
-        }
-      }
+      if (command == SC_RESTORE && RestoreMaximisedDocumentFor(hwnd)) return 0;
       if (command == SC_KEYMENU && lParam >= '0' && lParam <= '9') return 0;
       if (command == SC_KEYMENU && GetParent(hwnd) != gMDIClientWindow && gMDIClientWindow != nullptr) {
         SetFocus(gMDIClientWindow);
@@ -662,18 +664,7 @@ LRESULT FrameWindowProcInner(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     }
     case WM_SYSCOMMAND: {
       const WPARAM command = wParam & 0xFFF0;
-      // Restore in a maximised document's system menu, which sits in the frame's menu bar, comes
-      // to the frame; a frame that is neither maximised nor minimised has nothing to restore of
-      // its own, so it is the document's.
-      if (command == SC_RESTORE && !IsZoomed(hwnd) && !IsIconic(hwnd) && gMDIClientWindow != nullptr) {
-        BOOL maximised = FALSE;
-        const auto active = reinterpret_cast<HWND>(
-            SendMessageA(gMDIClientWindow, WM_MDIGETACTIVE, 0, reinterpret_cast<LPARAM>(&maximised)));
-        if (active != nullptr && maximised) {
-          SendMessageA(gMDIClientWindow, WM_MDIRESTORE, reinterpret_cast<WPARAM>(active), 0);
-          return 0;
-        }
-      }
+      if (command == SC_RESTORE && RestoreMaximisedDocumentFor(hwnd)) return 0;
       if (command == SC_KEYMENU && lParam >= '0' && lParam <= '9') return 0;
       if (command == SC_MOUSEMENU || command == SC_KEYMENU) {
         if (gHooks != nullptr) gHooks->UpdateMenus();
