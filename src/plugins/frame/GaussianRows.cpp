@@ -284,19 +284,33 @@ bool ExactGaussianPass(PassDirection direction, const uint8_t* src, uint8_t* dst
   const int js = std::max<int>(S, bounds.top + c);
   const int je = std::max(js, std::min<int>(E, bounds.bottom - c));
   int x = area.left;
-  // Whole strips: the abort of each of their columns first, in column order, so a cancel leaves
-  // exactly the columns before it done, as the column-by-column walk would.
-  for (; je > js && x + kStripPixels <= area.right; x += kStripPixels) {
-    for (int i = 0; i < kStripPixels; ++i) {
+  // Whole strips, kTileStrips side by side: the abort of each of their columns first, in column
+  // order, so a cancel leaves exactly the columns before it done, as the column-by-column walk
+  // would. Their interior rows then go kTileRows at a time across the strips, so the source rows
+  // of a tile are read from memory once and the strips sharing a cache line or page use it while
+  // it is near, rather than one strip walking the whole column before the next.
+  constexpr int kTileStrips = 16, kTileRows = 64;
+  while (je > js && x + kStripPixels <= area.right) {
+    const int strips = std::min(kTileStrips, (area.right - x) / kStripPixels);
+    for (int i = 0; i < strips * kStripPixels; ++i) {
       if (!CheckAbort(status)) continue;
       for (int k = 0; k < i; ++k)
         reference(src + intptr_t(x + k) * 4, srcRowbytes, dst + intptr_t(x + k) * 4, dstRowbytes, S, E, bounds.top,
                   bounds.bottom, kernel);
       return true;
     }
-    VerticalEdgeRows(kernel, plan, merge, src, srcRowbytes, dst, dstRowbytes, x, S, js, bounds.top, bounds.bottom);
-    VerticalEdgeRows(kernel, plan, merge, src, srcRowbytes, dst, dstRowbytes, x, je, E, bounds.top, bounds.bottom);
-    verticalStrip(plan, merge, src, srcRowbytes, dst, dstRowbytes, x, js, je);
+    for (int t = 0; t < strips; ++t) {
+      const int xs = x + t * kStripPixels;
+      VerticalEdgeRows(kernel, plan, merge, src, srcRowbytes, dst, dstRowbytes, xs, S, js, bounds.top,
+                       bounds.bottom);
+      VerticalEdgeRows(kernel, plan, merge, src, srcRowbytes, dst, dstRowbytes, xs, je, E, bounds.top,
+                       bounds.bottom);
+    }
+    for (int j = js; j < je; j += kTileRows)
+      for (int t = 0; t < strips; ++t)
+        verticalStrip(plan, merge, src, srcRowbytes, dst, dstRowbytes, x + t * kStripPixels, j,
+                      std::min(je, j + kTileRows));
+    x += strips * kStripPixels;
   }
   for (; x < area.right; ++x) {
     if (CheckAbort(status)) return true;
