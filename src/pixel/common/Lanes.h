@@ -55,6 +55,15 @@ struct Sse2 {
 
   static R Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
   static void Store(uint8_t* p, R v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+  // For filters over 16-bit samples: lines of them loaded and summed by pairs, a 32-bit shift by
+  // a count known at run time, and two registers of consecutive 16-bit lanes packed to bytes in
+  // that order (PackBytes keeps each quarter's own).
+  static R Load16(const int16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+  static R Zip16Lo(R a, R b) { return _mm_unpacklo_epi16(a, b); }
+  static R Zip16Hi(R a, R b) { return _mm_unpackhi_epi16(a, b); }
+  static R Madd16(R a, R b) { return _mm_madd_epi16(a, b); }
+  static R Sra32By(R x, int n) { return _mm_sra_epi32(x, _mm_cvtsi32_si128(n)); }
+  static R PackBytesLinear(R a, R b) { return _mm_packus_epi16(a, b); }
   static R Zero() { return _mm_setzero_si128(); }
   static R Set16(uint32_t v) { return _mm_set1_epi16(int16_t(v)); }
   static R Set32(uint32_t v) { return _mm_set1_epi32(int32_t(v)); }
@@ -157,6 +166,13 @@ struct Avx2 {
 
   static R Load(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
   static void Store(uint8_t* p, R v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+  static R Load16(const int16_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+  static R Zip16Lo(R a, R b) { return _mm256_unpacklo_epi16(a, b); }
+  static R Zip16Hi(R a, R b) { return _mm256_unpackhi_epi16(a, b); }
+  static R Madd16(R a, R b) { return _mm256_madd_epi16(a, b); }
+  static R Sra32By(R x, int n) { return _mm256_sra_epi32(x, _mm_cvtsi32_si128(n)); }
+  // The pack leaves the halves' 64-bit pieces as a0 b0 a1 b1.
+  static R PackBytesLinear(R a, R b) { return _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xD8); }
   static R Zero() { return _mm256_setzero_si256(); }
   static R Set16(uint32_t v) { return _mm256_set1_epi16(int16_t(v)); }
   static R Set32(uint32_t v) { return _mm256_set1_epi32(int32_t(v)); }
@@ -270,6 +286,15 @@ struct Avx512 {
 
   static R Load(const uint8_t* p) { return _mm512_loadu_si512(p); }
   static void Store(uint8_t* p, R v) { _mm512_storeu_si512(p, v); }
+  static R Load16(const int16_t* p) { return _mm512_loadu_si512(p); }
+  static R Zip16Lo(R a, R b) { return _mm512_unpacklo_epi16(a, b); }
+  static R Zip16Hi(R a, R b) { return _mm512_unpackhi_epi16(a, b); }
+  static R Madd16(R a, R b) { return _mm512_madd_epi16(a, b); }
+  static R Sra32By(R x, int n) { return _mm512_sra_epi32(x, _mm_cvtsi32_si128(n)); }
+  // The pack leaves the quarters' 64-bit pieces as a0 b0 a1 b1 a2 b2 a3 b3.
+  static R PackBytesLinear(R a, R b) {
+    return _mm512_permutexvar_epi64(_mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7), _mm512_packus_epi16(a, b));
+  }
   static R Zero() { return _mm512_setzero_si512(); }
   static R Set16(uint32_t v) { return _mm512_set1_epi16(int16_t(v)); }
   static R Set32(uint32_t v) { return _mm512_set1_epi32(int32_t(v)); }

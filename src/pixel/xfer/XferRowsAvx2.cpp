@@ -1,6 +1,6 @@
 // The AVX2 build of every mode's rows, from the text of the SSE2 rows. This file alone is
-// compiled with AVX2 enabled (64-bit Linux builds only), and its rows are called only where the
-// processor runs them. Nothing of the scalar rules is used here, so no function compiled for the
+// compiled with AVX2 enabled (every x86 build; MinGW's with unaligned vector moves, see
+// CMakeLists.txt), and its rows are called only where the processor runs them. Nothing of the scalar rules is used here, so no function compiled for the
 // wider instructions can stand in for a plain one (the vector text has internal linkage).
 #include "pixel/xfer/BasicModes.h"
 #include "pixel/xfer/ComparisonModes.h"

@@ -115,14 +115,10 @@ bool MakeExactPlan(const BlurKernel& kernel, ExactPlan* plan) {
 // it keeps its bits, and T itself is a double (a multiple of 2^(K - low) below 2^(53 + K - low)),
 // so the last addition is exact too; the power of two `scale` then makes it T / 2^K.
 void ExactPairSums(const ExactPlan& plan, const int16_t* centre, intptr_t step, double scale, double* out) {
-  const Rows<Sse2Ops>::Sums s = Rows<Sse2Ops>::DotSums(centre, step, plan);
-  alignas(16) int32_t a[6][4];
-  _mm_store_si128(reinterpret_cast<__m128i*>(a[0]), s.a0l);
-  _mm_store_si128(reinterpret_cast<__m128i*>(a[1]), s.a1l);
-  _mm_store_si128(reinterpret_cast<__m128i*>(a[2]), s.a2l);
-  _mm_store_si128(reinterpret_cast<__m128i*>(a[3]), s.a0h);
-  _mm_store_si128(reinterpret_cast<__m128i*>(a[4]), s.a1h);
-  _mm_store_si128(reinterpret_cast<__m128i*>(a[5]), s.a2h);
+  const Rows<Sse2>::Sums s = Rows<Sse2>::DotSums(centre, step, plan);
+  int32_t a[6][4];
+  const Sse2::R limbs[6] = {s.a0l, s.a1l, s.a2l, s.a0h, s.a1h, s.a2h};
+  for (int l = 0; l < 6; ++l) Sse2::Store(reinterpret_cast<uint8_t*>(a[l]), limbs[l]);
   for (int i = 0; i < 4; ++i) {
     out[i] = ((double(a[0][i]) * 32768.0 + double(a[1][i])) * 32768.0 + double(a[2][i])) * scale;
     out[4 + i] = ((double(a[3][i]) * 32768.0 + double(a[4][i])) * 32768.0 + double(a[5][i])) * scale;
@@ -167,7 +163,7 @@ void VerticalEdgeRows(const BlurKernel& kernel, const ExactPlan& plan, const Row
     for (int r = 0; r < staged; ++r) {
       const int row = j0 - c + r;
       int16_t* line = stage + (r + 1) * kLine;
-      if (row >= B0 && row < B1) Rows<Sse2Ops>::Widen(src + intptr_t(row) * srcRowbytes, line, kLine);
+      if (row >= B0 && row < B1) Rows<Sse2>::Widen(src + intptr_t(row) * srcRowbytes, line, kLine);
       else std::memset(line, 0, sizeof(int16_t) * kLine);
     }
     std::memset(stage, 0, sizeof(int16_t) * kLine);
@@ -251,8 +247,8 @@ bool ExactGaussianPass(PassDirection direction, const uint8_t* src, uint8_t* dst
                         (mask & 8u ? 0xFF000000u : 0u);
   const RowMerge merge{keep, (mask & kSetRGBA) == kSetRGBA, copyOthers};
   const bool avx2 = gGaussianRowCap == GaussianRowSet::kAvx2 && HasAvx2GaussianRows();
-  HorizontalRowsFn horizontalRows = &Rows<Sse2Ops>::Horizontal;
-  VerticalStripFn verticalStrip = &Rows<Sse2Ops>::VerticalStrip;
+  HorizontalRowsFn horizontalRows = &Rows<Sse2>::Horizontal;
+  VerticalStripFn verticalStrip = &Rows<Sse2>::VerticalStrip;
 #if defined(VISTREL_GAUSSIAN_AVX2)
   if (avx2) {
     horizontalRows = &HorizontalRowsAvx2;
@@ -284,19 +280,33 @@ bool ExactGaussianPass(PassDirection direction, const uint8_t* src, uint8_t* dst
   const int js = std::max<int>(S, bounds.top + c);
   const int je = std::max(js, std::min<int>(E, bounds.bottom - c));
   int x = area.left;
-  // Whole strips: the abort of each of their columns first, in column order, so a cancel leaves
-  // exactly the columns before it done, as the column-by-column walk would.
-  for (; je > js && x + kStripPixels <= area.right; x += kStripPixels) {
-    for (int i = 0; i < kStripPixels; ++i) {
+  // Whole strips, kTileStrips side by side: the abort of each of their columns first, in column
+  // order, so a cancel leaves exactly the columns before it done, as the column-by-column walk
+  // would. Their interior rows then go kTileRows at a time across the strips, so the source rows
+  // of a tile are read from memory once and the strips sharing a cache line or page use it while
+  // it is near, rather than one strip walking the whole column before the next.
+  constexpr int kTileStrips = 16, kTileRows = 64;
+  while (je > js && x + kStripPixels <= area.right) {
+    const int strips = std::min(kTileStrips, (area.right - x) / kStripPixels);
+    for (int i = 0; i < strips * kStripPixels; ++i) {
       if (!CheckAbort(status)) continue;
       for (int k = 0; k < i; ++k)
         reference(src + intptr_t(x + k) * 4, srcRowbytes, dst + intptr_t(x + k) * 4, dstRowbytes, S, E, bounds.top,
                   bounds.bottom, kernel);
       return true;
     }
-    VerticalEdgeRows(kernel, plan, merge, src, srcRowbytes, dst, dstRowbytes, x, S, js, bounds.top, bounds.bottom);
-    VerticalEdgeRows(kernel, plan, merge, src, srcRowbytes, dst, dstRowbytes, x, je, E, bounds.top, bounds.bottom);
-    verticalStrip(plan, merge, src, srcRowbytes, dst, dstRowbytes, x, js, je);
+    for (int t = 0; t < strips; ++t) {
+      const int xs = x + t * kStripPixels;
+      VerticalEdgeRows(kernel, plan, merge, src, srcRowbytes, dst, dstRowbytes, xs, S, js, bounds.top,
+                       bounds.bottom);
+      VerticalEdgeRows(kernel, plan, merge, src, srcRowbytes, dst, dstRowbytes, xs, je, E, bounds.top,
+                       bounds.bottom);
+    }
+    for (int j = js; j < je; j += kTileRows)
+      for (int t = 0; t < strips; ++t)
+        verticalStrip(plan, merge, src, srcRowbytes, dst, dstRowbytes, x + t * kStripPixels, j,
+                      std::min(je, j + kTileRows));
+    x += strips * kStripPixels;
   }
   for (; x < area.right; ++x) {
     if (CheckAbort(status)) return true;

@@ -157,6 +157,24 @@ constexpr Offsets kOffsets[] = {{0, 0}, {1, 3}, {2, 1}, {3, 2}, {0, 2}, {3, 0}, 
   return ::testing::AssertionSuccess();
 }
 
+// The sweep holds only the sets the build offers to the reference, so a build that silently lost
+// its wide rows would still pass it: every x86 build offers AVX2 where the processor has it, and
+// the 64-bit Linux host AVX-512 too.
+TEST(XferRowSets, EveryBuildOffersTheWidestRowsTheProcessorRuns) {
+#if defined(__i386__) || defined(__x86_64__)
+  __builtin_cpu_init();
+  XferRowSet expected = XferRowSet::kSse2;
+  if (__builtin_cpu_supports("avx2")) expected = XferRowSet::kAvx2;
+#if !defined(_WIN32) && defined(__x86_64__)
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"))
+    expected = XferRowSet::kAvx512;
+#endif
+  EXPECT_STREQ(RowSetName(XferWidestRowSet()), RowSetName(expected));
+#else
+  GTEST_SKIP() << "no x86 row sets on this processor";
+#endif
+}
+
 class XferSweep : public ::testing::TestWithParam<CompositeOp> {};
 
 TEST_P(XferSweep, FastRowsEqualTheReference) {

@@ -224,6 +224,25 @@ TEST(GaussianRows, SweepOfSizesAndLineLengthsMatchesTheReference) {
   EXPECT_GE(exact, 12) << "most sizes of the sweep should take the integer rows";
 }
 
+// The vertical pass goes in tiles of 16 strips by 64 rows: areas that end inside, on and past a
+// tile's columns and rows, with a remainder of columns, match the reference.
+TEST(GaussianRows, VerticalTilesMatchTheReference) {
+  const uint32_t seed = std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 rng(seed);
+  struct Geometry {
+    int columns, rows, cut;
+  } const kGeometries[] = {{128, 64, 0}, {129, 65, 0}, {136, 150, 1}, {261, 200, 3}, {390, 131, 0}};
+  for (double size : {2.0, 10.0, 31.5}) {
+    SizedKernel k(size);
+    for (const Geometry& g : kGeometries)
+      for (const PassCase& pass : {kAllPasses[0], kAllPasses[9]})
+        ComparePass(pass, PassDirection::kVertical, PassFixture(g.columns, g.rows, g.cut, g.cut, Content::kRandom, rng),
+                    k, "size " + std::to_string(size) + " columns " + std::to_string(g.columns) + " rows " +
+                           std::to_string(g.rows));
+  }
+}
+
 TEST(GaussianRows, EveryChannelSetAndContentMatchesTheReference) {
   const uint32_t seed = std::random_device{}();
   SCOPED_TRACE("seed " + std::to_string(seed));
@@ -305,11 +324,17 @@ TEST(GaussianRows, BlurRendersTheReferenceBytesForEveryDirectChannelSet) {
 // A cancel in the vertical pass stops at the same column with the same polls: the strips poll
 // every column of theirs before computing any.
 TEST(GaussianRows, CancelLeavesTheSameColumnsDoneAsTheReference) {
-  // 40 rows of the horizontal pass, then one poll per column of the vertical pass.
-  for (int cancelAt : {1, 40, 41, 45, 48, 49, 52, 57, 69}) {
+  // 40 rows of the horizontal pass, then one poll per column of the vertical pass; 300 columns
+  // hold two whole tiles of 16 strips, a part tile and a remainder.
+  struct Cancel {
+    int width, at;
+  } const kCancels[] = {{29, 1},  {29, 40},  {29, 41},  {29, 45},  {29, 48}, {29, 49},
+                        {29, 52}, {29, 57},  {29, 69},  {300, 168}, {300, 169}, {300, 300}, {300, 339}};
+  for (const Cancel& c : kCancels) {
+    const int cancelAt = c.at;
     auto run = [&](GaussianRowSet set, int& polls) {
       RowCap cap(set);
-      FilterHarness f(29, 40);
+      FilterHarness f(c.width, 40);
       f.input.Generate([](int x, int y) { return Px(uint8_t(x * 9), uint8_t(y * 7 + x), uint8_t(x ^ y), 200); });
       f.output.Fill(Px(1, 2, 3, 4));
       f.Set([=](TestHost& h) {
