@@ -1,6 +1,6 @@
 // Motion Text's and Numbers' DLLs drawing a system font through GDI into pictures a person can look
 // at (tests/data/plugins/single/DUZORIRA_gdi.bmp and numbers_gdi.bmp, the coverage as grey). Its loading, PiPL and the
-// host build's bytes are checked with the other DLLs (SingleBLoadTest_win32.cpp).
+// host build's bytes are checked with the other DLLs (SingleBLoadTests_win32.cpp).
 #include "plugins/single/textengine/TextState.h"
 #include "tests/plugins/single/SingleCases.h"
 
