@@ -126,7 +126,8 @@ class Range : public StreamableObject {
  private:
   // Both tests, because across bases the comparisons are of doubles.
   void CheckOrder() const {
-    if (mStart > mEnd || mEnd < mStart) ThrowLException(kGenericError, "range: its start lies after its end");
+    if (mStart > mEnd || mEnd < mStart)
+      ThrowLException(kGenericError, "range: its start lies after its end");
   }
 
   bool mEmpty = true;

@@ -43,7 +43,8 @@ namespace {
 
 constexpr SInt32 kRequiredQuickTimeVersion = 0x04006010;
 constexpr char kQuickTimeMessage[] = "Sorry, this application requires QuickTime 4.0 or later";
-constexpr char kResourceFileMissing[] = "The resource file appended to the program could not be opened.";
+constexpr char kResourceFileMissing[] =
+    "The resource file appended to the program could not be opened.";
 constexpr int kProgramIcon = 128;
 constexpr int kSmallIcon = 150;
 
@@ -100,8 +101,8 @@ void ForwardToFirstInstance(HWND first, const char* commandLine) {
   data.cbData = DWORD(copy.size());
   data.lpData = copy.data();
   DWORD_PTR answer = 0;
-  SendMessageTimeoutA(first, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_NORMAL, kForwardSendTimeoutMs,
-                      &answer);
+  SendMessageTimeoutA(first, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_NORMAL,
+                      kForwardSendTimeoutMs, &answer);
   SetForegroundWindow(first);
   if (IsIconic(first)) ShowWindow(first, SW_RESTORE);
 }
@@ -128,10 +129,12 @@ void CheckQuickTimeVersion(HINSTANCE instance) {
   char full[MAX_PATH] = {};
   GetModuleFileNameA(nullptr, full, 256);
   FSSpec fileSpec;
-  if (FSMakeFSSpecFromPath(full, &fileSpec) == noErr) gResourceFile = FSpOpenResFile(&fileSpec, fsRdPerm);
+  if (FSMakeFSSpecFromPath(full, &fileSpec) == noErr)
+    gResourceFile = FSpOpenResFile(&fileSpec, fsRdPerm);
 }
 
-void RegisterWindowClass(HINSTANCE instance, const char* name, UINT style, WNDPROC proc, HBRUSH background) {
+void RegisterWindowClass(HINSTANCE instance, const char* name, UINT style, WNDPROC proc,
+                         HBRUSH background) {
   WNDCLASSEXA wc{};
   wc.cbSize = sizeof wc;
   wc.style = style;
@@ -146,8 +149,8 @@ void RegisterWindowClass(HINSTANCE instance, const char* name, UINT style, WNDPR
 }
 
 void RegisterWindowClasses(HINSTANCE instance) {
-  RegisterWindowClass(instance, kFrameWindowClassName, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, FrameWindowProc,
-                      reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1));
+  RegisterWindowClass(instance, kFrameWindowClassName, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS,
+                      FrameWindowProc, reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1));
   RegisterWindowClass(instance, kLWindowClassName, CS_OWNDC, ClassWindowProc,
                       static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
   RegisterWindowClass(instance, kLDialogClassName, CS_OWNDC, ClassWindowProc,
@@ -163,8 +166,9 @@ void CreateUIFont() {
   const SInt32 height = UIFontHeightForDpi(dpi);
   if (height == 0) return;
   gLargeFonts = true;
-  gUIFont = CreateFontA(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_TT_ONLY_PRECIS,
-                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS, "MS Sans Serif");
+  gUIFont =
+      CreateFontA(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_TT_ONLY_PRECIS,
+                  CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS, "MS Sans Serif");
 }
 
 FramePlacement FrameRectangle() {
@@ -252,9 +256,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
   if (gMenuBar != nullptr) gWindowsMenu = GetSubMenu(gMenuBar, GetMenuItemCount(gMenuBar) - 2);
 
   const FramePlacement place = FrameRectangle();
-  gFrameWindow = CreateWindowExA(WS_EX_APPWINDOW | WS_EX_CLIENTEDGE, kFrameWindowClassName, kFrameWindowTitle,
-                                 WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, place.left, place.top, place.width,
-                                 place.height, nullptr, gMenuBar, instance, nullptr);
+  gFrameWindow =
+      CreateWindowExA(WS_EX_APPWINDOW | WS_EX_CLIENTEDGE, kFrameWindowClassName, kFrameWindowTitle,
+                      WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, place.left, place.top, place.width,
+                      place.height, nullptr, gMenuBar, instance, nullptr);
   SetUpScreenPalette(gFrameWindow, false);
 
   if (mutex != nullptr) {

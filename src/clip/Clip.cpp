@@ -40,7 +40,9 @@ bool SpecFileExists(const FSSpec& fileSpec) {
   return FSpGetFInfo(&fileSpec, &info) == noErr;
 }
 
-bool SameSpecName(const FSSpec& a, const FSSpec& b) { return std::memcmp(a.name, b.name, size_t(a.name[0]) + 1) == 0; }
+bool SameSpecName(const FSSpec& a, const FSSpec& b) {
+  return std::memcmp(a.name, b.name, size_t(a.name[0]) + 1) == 0;
+}
 
 class NoClipViewers : public ClipViewerServices {
  public:
@@ -96,11 +98,14 @@ OSType FindFootageTypeForFile(const FSSpec& fileSpec) {
   std::ifstream in(path, std::ios::binary);
   UInt8 head[4] = {0, 0, 0, 0};
   if (!in.read(reinterpret_cast<char*>(head), 4)) return 0;
-  const OSType code = OSType(head[0]) << 24 | OSType(head[1]) << 16 | OSType(head[2]) << 8 | head[3];
+  const OSType code =
+      OSType(head[0]) << 24 | OSType(head[1]) << 16 | OSType(head[2]) << 8 | head[3];
   return Importers().count(code) ? code : 0;
 }
 
-void RegisterImporter(OSType footageType, ImporterFactory factory) { Importers()[footageType] = factory; }
+void RegisterImporter(OSType footageType, ImporterFactory factory) {
+  Importers()[footageType] = factory;
+}
 
 std::unique_ptr<InputClass> NewImporterForClip(const ClipRef& ref) {
   Clip* clip = ref.GetClip();
@@ -136,7 +141,8 @@ class Clip::FrameTag : public PortClipTag {
   } mSource;
 };
 
-// --- Construction -----------------------------------------------------------------------------------
+// --- Construction
+// -----------------------------------------------------------------------------------
 
 void Clip::InitDefaults() {
   mFrameBounds = Rect{0, 0, 240, 320};
@@ -172,10 +178,10 @@ Clip::Clip() {
   NewUniqueObjectID(&mID);
 }
 
-Clip::Clip(const std::string& name, const Rect& frameRect, const ClipFrameRange& range, PixelFormat format,
-           SInt32 frameDuration, SInt32 timeScale, SInt32 fieldDominance, const RGBColor& fillColor,
-           UInt16 setAlphaValue, bool transparent, bool preserveTransparency, double pixelAspect,
-           bool durudIvoze) {
+Clip::Clip(const std::string& name, const Rect& frameRect, const ClipFrameRange& range,
+           PixelFormat format, SInt32 frameDuration, SInt32 timeScale, SInt32 fieldDominance,
+           const RGBColor& fillColor, UInt16 setAlphaValue, bool transparent,
+           bool preserveTransparency, double pixelAspect, bool durudIvoze) {
   InitDefaults();
   NewUniqueObjectID(&mID);
   SetName(name);
@@ -207,15 +213,18 @@ Clip::Clip(const FSSpec& footage, OSType footageType) {
   const size_t cut = mName.find_last_of(kFootageSeparators);
   if (cut != std::string::npos) mName.erase(0, cut + 1);
   OpenFootage(true);
-  if (mFrameRange.empty) ThrowLException(kGenericError, "clip: footage \"{}\" has no frames", mName);
+  if (mFrameRange.empty)
+    ThrowLException(kGenericError, "clip: footage \"{}\" has no frames", mName);
   const SInt64 n = SInt64(mFrameRange.last) - mFrameRange.first + 1;
-  const SInt32 fit = FramesThatFitInBudget(mFullFrameRect, mFrameBounds, PixelFormatDepth(mPixelFormat));
+  const SInt32 fit =
+      FramesThatFitInBudget(mFullFrameRect, mFrameBounds, PixelFormatDepth(mPixelFormat));
   const SInt64 count = n >= fit ? fit : n;
   mLoadRange = ClipFrameRange{false, mFrameRange.first, SInt32(mFrameRange.first + count - 1)};
   mInOutRange = mLoadRange;
   mResidentFlags.assign(size_t(n), 0);
   mCurrentFrame = mFrameRange.Clamp(mLoadRange.first);
-  GuessPixelAspectAndRate(RectWidth(mFullFrameRect), RectHeight(mFullFrameRect), &mPixelAspect, nullptr, nullptr);
+  GuessPixelAspectAndRate(RectWidth(mFullFrameRect), RectHeight(mFullFrameRect), &mPixelAspect,
+                          nullptr, nullptr);
 }
 
 Clip::Clip(LStream& stream, StreamReader& reader) {
@@ -243,7 +252,8 @@ void Clip::SetFootage(const FSSpec& fileSpec, OSType fileType) {
   mFileBacked = fileSpec.name[0] != 0;
 }
 
-// --- Ranges and timing -------------------------------------------------------------------------------
+// --- Ranges and timing
+// -------------------------------------------------------------------------------
 
 void Clip::SetFrameRange(const ClipFrameRange& range) {
   mFrameRange = range;
@@ -286,7 +296,8 @@ PixelFormat Clip::GetPortPixelFormat() const {
   return PixelFormatForDepth(PixelFormatDepth(mPixelFormat), PixelFormatIsColor(mPixelFormat));
 }
 
-// --- Frames -----------------------------------------------------------------------------------------------
+// --- Frames
+// -----------------------------------------------------------------------------------------------
 
 GrPortPtr Clip::NewFramePort(PixelFormat format) {
   GrPortPtr port;
@@ -303,7 +314,9 @@ bool Clip::ActiveFootageAvailable() const {
 void Clip::AttachDiskFrameTag(const GrPortPtr& port, SInt32 frame) {
   CacheFilePtr file = GetCacheFile();
   if (!file) return;
-  if (mFrameRange.empty) ThrowLException(kGenericError, "clip: disk frame tag for frame {} of a clip without frames", frame);
+  if (mFrameRange.empty)
+    ThrowLException(kGenericError, "clip: disk frame tag for frame {} of a clip without frames",
+                    frame);
   port->SetTag(new CacheFileTag(file, SInt32(UInt32(frame) - UInt32(mFrameRange.first))));
 }
 
@@ -314,9 +327,9 @@ GrPortPtr Clip::MakeTestCard() {
     GrPortPtr port = NewFramePort(0);
     const Rect& b = port->Bounds();
     FillPortRect(port, b, RGBColor{0, 0, 0}, 0xFFFF);
-    static const RGBColor kBars[7] = {{0xBFFF, 0xBFFF, 0xBFFF}, {0xBFFF, 0xBFFF, 0}, {0, 0xBFFF, 0xBFFF},
-                                      {0, 0xBFFF, 0},           {0xBFFF, 0, 0xBFFF}, {0xBFFF, 0, 0},
-                                      {0, 0, 0xBFFF}};
+    static const RGBColor kBars[7] = {
+        {0xBFFF, 0xBFFF, 0xBFFF}, {0xBFFF, 0xBFFF, 0}, {0, 0xBFFF, 0xBFFF}, {0, 0xBFFF, 0},
+        {0xBFFF, 0, 0xBFFF},      {0xBFFF, 0, 0},      {0, 0, 0xBFFF}};
     const SInt32 eighth = RectWidth(b) / 8;
     for (int i = 0; i < 7; ++i) {
       Rect bar{b.top, SInt16(b.left + i * eighth), b.bottom, SInt16(b.left + (i + 1) * eighth)};
@@ -387,7 +400,8 @@ bool Clip::IsFrameInMemory(SInt32 frame) const {
 
 bool Clip::IsFrameModified(SInt32 frame) const {
   auto it = mFrames.find(frame);
-  return it != mFrames.end() && it->second && it->second->GetCleanMark() != it->second->GetChangeCount();
+  return it != mFrames.end() && it->second &&
+         it->second->GetCleanMark() != it->second->GetChangeCount();
 }
 
 bool Clip::AnyFrameModified() const {
@@ -405,7 +419,8 @@ void Clip::MarkAllFramesClean() {
 
 const std::vector<UInt8>& Clip::GetResidentFrameFlags(bool* changed) {
   if (changed) *changed = false;
-  if (mFrameRange.empty) ThrowLException(kGenericError, "clip: resident frames of a clip without frames");
+  if (mFrameRange.empty)
+    ThrowLException(kGenericError, "clip: resident frames of a clip without frames");
   const size_t count = size_t(SInt64(mFrameRange.last) - mFrameRange.first + 1);
   if (mResidentFlags.size() != count) mResidentFlags.assign(count, 0);
   for (const auto& entry : mFrames) {
@@ -428,10 +443,10 @@ GrPortPtr Clip::GetFrameAtTime(double position, SInt32 mode) {
   const double low = std::floor(position);
   // Positions beyond 32 bits clamp like frame numbers outside the range; no position is the first.
   const auto toFrame = [this](double v) {
-    const SInt32 n = !(v == v)                ? mFrameRange.first
-                     : v <= -2147483648.0     ? SInt32(-2147483647 - 1)
-                     : v >= 2147483647.0      ? 2147483647
-                                              : SInt32(v);
+    const SInt32 n = !(v == v)            ? mFrameRange.first
+                     : v <= -2147483648.0 ? SInt32(-2147483647 - 1)
+                     : v >= 2147483647.0  ? 2147483647
+                                          : SInt32(v);
     return mFrameRange.Clamp(n);
   };
   const SInt32 n0 = toFrame(low);
@@ -442,14 +457,16 @@ GrPortPtr Clip::GetFrameAtTime(double position, SInt32 mode) {
   GrPortPtr b = GetFrame(n1, false);
   GrPortPtr c = NewFramePort(0);
   b->CopyTo(c, b->Bounds(), b->Bounds(), kCopyModeCopy);
-  TransferModeComposite(a, GrPortPtr(), c, float(1.0 - (position - low)), c->Bounds(), CompositeWeights{}, 0, 0,
-                        nullptr, kCompositeOpNormal);
+  TransferModeComposite(a, GrPortPtr(), c, float(1.0 - (position - low)), c->Bounds(),
+                        CompositeWeights{}, 0, 0, nullptr, kCompositeOpNormal);
   return c;
 }
 
 SInt16 Clip::RevertFrame(SInt32 frame) {
   auto it = mFrames.find(frame);
-  if (it == mFrames.end() || !it->second || it->second->GetCleanMark() == it->second->GetChangeCount()) return noErr;
+  if (it == mFrames.end() || !it->second ||
+      it->second->GetCleanMark() == it->second->GetChangeCount())
+    return noErr;
   GrPortPtr port = GetFrame(frame, false);
   const SInt16 result = ReadFootageFrame(frame, port, false);
   port->SetChangeCount(port->GetChangeCount() + 1);
@@ -464,8 +481,8 @@ SInt16 Clip::RevertFrame(SInt32 frame) {
 GrPortPtr Clip::ScratchPort(GrPortPtr& slot) {
   if (slot) {
     const Rect& b = slot->Bounds();
-    if (b.top != mFrameBounds.top || b.left != mFrameBounds.left || b.bottom != mFrameBounds.bottom ||
-        b.right != mFrameBounds.right)
+    if (b.top != mFrameBounds.top || b.left != mFrameBounds.left ||
+        b.bottom != mFrameBounds.bottom || b.right != mFrameBounds.right)
       slot = GrPortPtr();
   }
   if (!slot) {
@@ -482,8 +499,8 @@ SInt16 Clip::LoadFrames(const ClipFrameRange& range, bool* stoppedForDisk) {
   if (stoppedForDisk) *stoppedForDisk = false;
   if (range.empty) ThrowLException(kGenericError, "clip: loading an empty frame range");
   ClipViewerServices& ui = GetClipViewerServices();
-  ui.BeginLoadProgress("  " + mName + (mDurudIvoze ? "  SuperCaching Frames" : "  Loading Frames"), range.first,
-                       range.last);
+  ui.BeginLoadProgress("  " + mName + (mDurudIvoze ? "  SuperCaching Frames" : "  Loading Frames"),
+                       range.first, range.last);
   struct EndProgress {
     ClipViewerServices& ui;
     ~EndProgress() { ui.EndLoadProgress(); }
@@ -508,7 +525,8 @@ SInt16 Clip::LoadFrames(const ClipFrameRange& range, bool* stoppedForDisk) {
       if (!port->HoldsPixels()) newlyRead = true;
       StLockPxls touch(port, kLockRead, kLockWait);
       progress = newlyRead;
-    } else if (!gDeferDurudIvoze && !port->IsSavedToDisk() && port->GetTag(kPortFileTagKind) != nullptr) {
+    } else if (!gDeferDurudIvoze && !port->IsSavedToDisk() &&
+               port->GetTag(kPortFileTagKind) != nullptr) {
       // Written to the clip's own file and kept in memory, so a range longer than memory is cached.
       port->PageInAndWait();
       port->SaveToDiskAndWait();
@@ -526,7 +544,8 @@ SInt16 Clip::LoadFrames(const ClipFrameRange& range, bool* stoppedForDisk) {
   return noErr;
 }
 
-// --- Footage --------------------------------------------------------------------------------------------------
+// --- Footage
+// --------------------------------------------------------------------------------------------------
 
 void Clip::OpenFootage(bool open) {
   const bool proxyFile = mProxyActive && mProxyMode == kProxyFile;
@@ -558,10 +577,17 @@ SInt16 Clip::ReadFootageFrame(SInt32 frame, const GrPortPtr& port, bool raw) {
     if (err != 0) return err;
     Rect from;
     switch (mProxyMode) {
-      case kProxyCrop: from = mProxyCropRect; break;
-      case kProxyScale: from = temp->Bounds(); break;
-      case kProxyFile: from = mProxyFootageRect; break;
-      default: return -4;
+      case kProxyCrop:
+        from = mProxyCropRect;
+        break;
+      case kProxyScale:
+        from = temp->Bounds();
+        break;
+      case kProxyFile:
+        from = mProxyFootageRect;
+        break;
+      default:
+        return -4;
     }
     temp->CopyTo(port, from, port->Bounds(), kCopyModeCopy);
     return 0;
@@ -571,7 +597,8 @@ SInt16 Clip::ReadFootageFrame(SInt32 frame, const GrPortPtr& port, bool raw) {
 
 void Clip::SetupFromImporter(const ClipImportInfo& info) {
   if (info.lastFrame < info.firstFrame)
-    ThrowLException(kGenericError, "clip import: frames {} to {} run backwards", info.firstFrame, info.lastFrame);
+    ThrowLException(kGenericError, "clip import: frames {} to {} run backwards", info.firstFrame,
+                    info.lastFrame);
   if (mProxyActive && mProxyMode == kProxyFile) {
     mProxyFootageRect = info.frameRect;
   } else {
@@ -598,7 +625,8 @@ void Clip::SetupFromImporter(const ClipImportInfo& info) {
 
 void Clip::FillImportInfo(ClipImportInfo& info) const {
   if (mLoadRange.empty || mFrameRange.empty)
-    ThrowLException(kGenericError, "clip import: an empty {} range", mFrameRange.empty ? "frame" : "load");
+    ThrowLException(kGenericError, "clip import: an empty {} range",
+                    mFrameRange.empty ? "frame" : "load");
   info.loadFirst = mLoadRange.first;
   info.loadLast = mLoadRange.last;
   info.firstFrame = mFrameRange.first;
@@ -616,7 +644,8 @@ void Clip::FillImportInfo(ClipImportInfo& info) const {
   info.frameDuration = mFrameDuration;
 }
 
-// --- Disk caches --------------------------------------------------------------------------------------------
+// --- Disk caches
+// --------------------------------------------------------------------------------------------
 
 CacheFilePtr Clip::GetCacheFile() {
   if (mCacheFile || !mDurudIvoze) return mCacheFile;
@@ -648,16 +677,21 @@ void Clip::ReserveCacheSpace(bool reserve) {
   const SInt32 depth = PixelFormatDepth(GetPortPixelFormat());
   const SInt64 rowBytes = (SInt64(RectWidth(mFrameBounds)) * depth + 31) / 32 * 4;
   if (rowBytes <= 0 || rowBytes > 0x7FFFFFFF)
-    ThrowLException(kGenericError, "clip: frames {} pixels wide at {} bits give {} row bytes, 1 to {} allowed",
+    ThrowLException(kGenericError,
+                    "clip: frames {} pixels wide at {} bits give {} row bytes, 1 to {} allowed",
                     RectWidth(mFrameBounds), depth, rowBytes, 0x7FFFFFFF);
   WarnIfOverBudget(mFrameBounds, SInt32(rowBytes));
-  const SInt32 frames = mFrameRange.empty ? 0 : SInt32(std::min<SInt64>(SInt64(mFrameRange.last) - mFrameRange.first + 1, 0x7FFFFFFF));
+  const SInt32 frames =
+      mFrameRange.empty
+          ? 0
+          : SInt32(std::min<SInt64>(SInt64(mFrameRange.last) - mFrameRange.first + 1, 0x7FFFFFFF));
   mReservedBytes = CacheFile::ReserveSpace(frames, mFrameBounds, SInt32(rowBytes), mDurudIvoze);
   mReservedOnDurudIvoze = mDurudIvoze;
   mSpaceReserved = true;
 }
 
-// --- Proxy --------------------------------------------------------------------------------------------------
+// --- Proxy
+// --------------------------------------------------------------------------------------------------
 
 void Clip::SetProxy(bool active, UInt32 mode, const Rect& cropRect, float scale) {
   mProxyActive = active;
@@ -697,34 +731,46 @@ void Clip::RemapProxyGeometry() {
       mFrameBounds.right = SInt16(f.left + SInt32(double(RectWidth(f)) * mProxyScale + 0.5));
       break;
     }
-    case kProxyFile: mFrameBounds = mProxyFootageRect; break;
-    default: mFrameBounds = mFullFrameRect; break;
+    case kProxyFile:
+      mFrameBounds = mProxyFootageRect;
+      break;
+    default:
+      mFrameBounds = mFullFrameRect;
+      break;
   }
 }
 
 double Clip::MapToFull(double v, bool horizontal) const {
   switch (mProxyMode) {
-    case kProxyCrop: return v + (horizontal ? mProxyCropRect.left : mProxyCropRect.top);
-    case kProxyScale: return v / double(mProxyScale);
+    case kProxyCrop:
+      return v + (horizontal ? mProxyCropRect.left : mProxyCropRect.top);
+    case kProxyScale:
+      return v / double(mProxyScale);
     case kProxyFile: {
-      const double ratio = horizontal ? double(RectWidth(mProxyFootageRect)) / double(RectWidth(mFullFrameRect))
-                                      : double(RectHeight(mProxyFootageRect)) / double(RectHeight(mFullFrameRect));
+      const double ratio =
+          horizontal ? double(RectWidth(mProxyFootageRect)) / double(RectWidth(mFullFrameRect))
+                     : double(RectHeight(mProxyFootageRect)) / double(RectHeight(mFullFrameRect));
       return v / ratio;
     }
-    default: return v;
+    default:
+      return v;
   }
 }
 
 double Clip::MapToProxy(double v, bool horizontal) const {
   switch (mProxyMode) {
-    case kProxyCrop: return v - (horizontal ? mProxyCropRect.left : mProxyCropRect.top);
-    case kProxyScale: return v * double(mProxyScale);
+    case kProxyCrop:
+      return v - (horizontal ? mProxyCropRect.left : mProxyCropRect.top);
+    case kProxyScale:
+      return v * double(mProxyScale);
     case kProxyFile: {
-      const double ratio = horizontal ? double(RectWidth(mProxyFootageRect)) / double(RectWidth(mFullFrameRect))
-                                      : double(RectHeight(mProxyFootageRect)) / double(RectHeight(mFullFrameRect));
+      const double ratio =
+          horizontal ? double(RectWidth(mProxyFootageRect)) / double(RectWidth(mFullFrameRect))
+                     : double(RectHeight(mProxyFootageRect)) / double(RectHeight(mFullFrameRect));
       return v * ratio;
     }
-    default: return v;
+    default:
+      return v;
   }
 }
 
@@ -787,20 +833,24 @@ void Clip::FullToProxyFloatRect(const float (&src)[4], float (&dst)[4]) const {
   for (int i = 0; i < 4; ++i) dst[i] = float(MapToProxy(src[i], i % 2 == 0));
 }
 
-// --- Settings ---------------------------------------------------------------------------------------------
+// --- Settings
+// ---------------------------------------------------------------------------------------------
 
 bool ClipSettingsEqual(const ClipParams& a, const ClipParams& b) {
   const auto sameRect = [](const Rect& x, const Rect& y) {
     return x.top == y.top && x.left == y.left && x.bottom == y.bottom && x.right == y.right;
   };
   return a.alphaMode == b.alphaMode && a.transparent == b.transparent && a.spare == b.spare &&
-         a.pixelAspect == b.pixelAspect && a.timeScale == b.timeScale && a.frameDuration == b.frameDuration &&
-         a.invertAlpha == b.invertAlpha && a.premultiplyColor.red == b.premultiplyColor.red &&
-         a.premultiplyColor.green == b.premultiplyColor.green && a.premultiplyColor.blue == b.premultiplyColor.blue &&
-         a.proxyActive == b.proxyActive && a.proxyMode == b.proxyMode && sameRect(a.proxyCropRect, b.proxyCropRect) &&
+         a.pixelAspect == b.pixelAspect && a.timeScale == b.timeScale &&
+         a.frameDuration == b.frameDuration && a.invertAlpha == b.invertAlpha &&
+         a.premultiplyColor.red == b.premultiplyColor.red &&
+         a.premultiplyColor.green == b.premultiplyColor.green &&
+         a.premultiplyColor.blue == b.premultiplyColor.blue && a.proxyActive == b.proxyActive &&
+         a.proxyMode == b.proxyMode && sameRect(a.proxyCropRect, b.proxyCropRect) &&
          a.proxyScale == b.proxyScale && SameSpecName(a.proxyFootageSpec, b.proxyFootageSpec) &&
-         a.proxyFootageType == b.proxyFootageType && sameRect(a.proxyFootageRect, b.proxyFootageRect) &&
-         a.fieldDominance == b.fieldDominance && a.durudIvoze == b.durudIvoze;
+         a.proxyFootageType == b.proxyFootageType &&
+         sameRect(a.proxyFootageRect, b.proxyFootageRect) && a.fieldDominance == b.fieldDominance &&
+         a.durudIvoze == b.durudIvoze;
 }
 
 void Clip::GetSettings(ClipParams& out) const {
@@ -874,11 +924,14 @@ SInt16 Clip::ApplySettings(const ClipParams& p) {
   if (valid && p.proxyActive) {
     valid = old.proxyMode == p.proxyMode;
     if (valid && p.proxyMode == kProxyCrop)
-      valid = old.proxyCropRect.top == p.proxyCropRect.top && old.proxyCropRect.left == p.proxyCropRect.left &&
-              old.proxyCropRect.bottom == p.proxyCropRect.bottom && old.proxyCropRect.right == p.proxyCropRect.right;
+      valid = old.proxyCropRect.top == p.proxyCropRect.top &&
+              old.proxyCropRect.left == p.proxyCropRect.left &&
+              old.proxyCropRect.bottom == p.proxyCropRect.bottom &&
+              old.proxyCropRect.right == p.proxyCropRect.right;
     if (valid && p.proxyMode == kProxyScale) valid = old.proxyScale == p.proxyScale;
     if (valid && p.proxyMode == kProxyFile)
-      valid = SameSpecName(old.proxyFootageSpec, p.proxyFootageSpec) && old.proxyFootageType == p.proxyFootageType;
+      valid = SameSpecName(old.proxyFootageSpec, p.proxyFootageSpec) &&
+              old.proxyFootageType == p.proxyFootageType;
   }
   const auto storeProxy = [&] {
     mProxyActive = p.proxyActive;
@@ -965,14 +1018,16 @@ SInt16 Clip::ReplaceFootage(const FSSpec& fileSpec, OSType fileType) {
   // A file that is not there is offline footage (the test card), not an importer failure.
   mFootageOffline = !SpecFileExists(fileSpec);
   OpenFootage(true);
-  GuessPixelAspectAndRate(RectWidth(mFullFrameRect), RectHeight(mFullFrameRect), &mPixelAspect, nullptr, nullptr);
+  GuessPixelAspectAndRate(RectWidth(mFullFrameRect), RectHeight(mFullFrameRect), &mPixelAspect,
+                          nullptr, nullptr);
   RemapProxyGeometry();
   if (!mFrameRange.empty) {
     // A range the clip never had (a clip made empty) takes the whole new frame range.
     mLoadRange = load.empty ? mFrameRange : load.Intersect(mFrameRange);
     mInOutRange = inOut.empty ? mFrameRange : inOut.Intersect(mFrameRange);
     if (mLoadRange.empty || mInOutRange.empty)
-      ThrowLException(kGenericError, "clip: new footage leaves the {} range empty", mLoadRange.empty ? "load" : "in/out");
+      ThrowLException(kGenericError, "clip: new footage leaves the {} range empty",
+                      mLoadRange.empty ? "load" : "in/out");
     mCurrentFrame = mFrameRange.Clamp(current);
     mResidentFlags.assign(size_t(SInt64(mFrameRange.last) - mFrameRange.first + 1), 0);
   }
@@ -985,7 +1040,8 @@ void Clip::Resolve(StreamableObject*, bool renewIDs) {
   if (renewIDs) NewUniqueObjectID(&mID);
 }
 
-// --- Stream ------------------------------------------------------------------------------------------------
+// --- Stream
+// ------------------------------------------------------------------------------------------------
 
 void Clip::Write(LStream& stream, StreamWriter& writer) const {
   stream.WriteUInt32(kStreamVersion);
@@ -1012,7 +1068,8 @@ void Clip::ReadShortData(LStream& stream) {
   std::memset(&mFootageSpec, 0, sizeof mFootageSpec);
   stream.ReadPString(mFootageSpec.name);
   if (mFootageSpec.name[0] != 0 &&
-      !IsSafeStoredPath(reinterpret_cast<const char*>(mFootageSpec.name + 1), mFootageSpec.name[0])) {
+      !IsSafeStoredPath(reinterpret_cast<const char*>(mFootageSpec.name + 1),
+                        mFootageSpec.name[0])) {
     ThrowLException(kGenericError, "clip stream: footage path \"{}\" is not a safe stored path",
                     PStrToStdString(mFootageSpec.name));
   }
@@ -1020,15 +1077,17 @@ void Clip::ReadShortData(LStream& stream) {
   // One frame size: the form has no proxy, so the footage size is the size in memory.
   mFullFrameRect = stream.ReadRect();
   if (mFullFrameRect.bottom < mFullFrameRect.top || mFullFrameRect.right < mFullFrameRect.left)
-    ThrowLException(kGenericError, "clip stream: frame rect {}, {}, {}, {} is inside out", mFullFrameRect.top,
-                    mFullFrameRect.left, mFullFrameRect.bottom, mFullFrameRect.right);
+    ThrowLException(kGenericError, "clip stream: frame rect {}, {}, {}, {} is inside out",
+                    mFullFrameRect.top, mFullFrameRect.left, mFullFrameRect.bottom,
+                    mFullFrameRect.right);
   mFrameBounds = mFullFrameRect;
   mFrameRange = ReadRange(stream);
   mInOutRange = ReadRange(stream);
   mLoadRange = ReadRange(stream);
   for (const ClipFrameRange* r : {&mFrameRange, &mInOutRange, &mLoadRange})
     if (!r->empty && r->first > r->last)
-      ThrowLException(kGenericError, "clip stream: frame range {} to {} runs backwards", r->first, r->last);
+      ThrowLException(kGenericError, "clip stream: frame range {} to {} runs backwards", r->first,
+                      r->last);
   if (!mFrameRange.empty && SInt64(mFrameRange.last) - mFrameRange.first + 1 > (SInt64(1) << 24))
     ThrowLException(kGenericError, "clip stream: {} frames, at most {} allowed",
                     SInt64(mFrameRange.last) - mFrameRange.first + 1, SInt64(1) << 24);
@@ -1036,19 +1095,22 @@ void Clip::ReadShortData(LStream& stream) {
   const double rate = stream.ReadFloat64();
   // The full form keeps the rate as a time scale over 1000: it must come out at least 1.
   if (!(rate >= 0.0005 && rate < 2147483.0))
-    ThrowLException(kGenericError, "clip stream: frame rate {}, 0.0005 up to 2,147,483 allowed", rate);
+    ThrowLException(kGenericError, "clip stream: frame rate {}, 0.0005 up to 2,147,483 allowed",
+                    rate);
   SetFrameRate(rate);
   mAlphaMode = stream.ReadInt16();
   if (mAlphaMode < kAlphaStraight || mAlphaMode > kAlphaPremultiply)
-    ThrowLException(kGenericError, "clip stream: alpha mode {}, {} to {} allowed", mAlphaMode, int(kAlphaStraight),
-                    int(kAlphaPremultiply));
+    ThrowLException(kGenericError, "clip stream: alpha mode {}, {} to {} allowed", mAlphaMode,
+                    int(kAlphaStraight), int(kAlphaPremultiply));
   if (!mFrameRange.empty && !mFrameRange.Contains(mCurrentFrame))
-    ThrowLException(kGenericError, "clip stream: current frame {} outside frames {} to {}", mCurrentFrame,
-                    mFrameRange.first, mFrameRange.last);
-  mResidentFlags.assign(mFrameRange.empty ? 0 : size_t(SInt64(mFrameRange.last) - mFrameRange.first + 1), 0);
+    ThrowLException(kGenericError, "clip stream: current frame {} outside frames {} to {}",
+                    mCurrentFrame, mFrameRange.first, mFrameRange.last);
+  mResidentFlags.assign(
+      mFrameRange.empty ? 0 : size_t(SInt64(mFrameRange.last) - mFrameRange.first + 1), 0);
 }
 
-// --- ClipRef ------------------------------------------------------------------------------------------------
+// --- ClipRef
+// ------------------------------------------------------------------------------------------------
 
 ClipRef& ClipRef::operator=(const ClipRef& other) {
   // Assigning a reference to itself registers it with the same clip again.
@@ -1076,7 +1138,8 @@ void ClipRef::ListenToMessage(MessageT message, void* ioParam) {
     mClip = nullptr;
 }
 
-// --- Frame-size defaults --------------------------------------------------------------------------------
+// --- Frame-size defaults
+// --------------------------------------------------------------------------------
 
 void GuessPixelAspectAndRate(SInt32 width, SInt32 height, double* aspect, SInt64* frameDuration,
                              SInt64* timeScale) {
@@ -1086,9 +1149,10 @@ void GuessPixelAspectAndRate(SInt32 width, SInt32 height, double* aspect, SInt64
     SInt64 timeScale;
   };
   static const Row kRows[] = {
-      {360, 240, 0.9, 29970},  {360, 288, 1.06667, 25000}, {640, 480, 1.0, 29970},  {648, 486, 1.0, 29970},
-      {720, 480, 0.9, 29970},  {720, 486, 0.9, 29970},     {720, 540, 1.0, 29970},  {720, 576, 1.06667, 25000},
-      {768, 576, 1.0, 25000},  {1280, 720, 1.0, 60000},
+      {360, 240, 0.9, 29970},  {360, 288, 1.06667, 25000}, {640, 480, 1.0, 29970},
+      {648, 486, 1.0, 29970},  {720, 480, 0.9, 29970},     {720, 486, 0.9, 29970},
+      {720, 540, 1.0, 29970},  {720, 576, 1.06667, 25000}, {768, 576, 1.0, 25000},
+      {1280, 720, 1.0, 60000},
   };
   double a = 1.0;
   SInt64 scale = 30000;

@@ -104,14 +104,14 @@ enum : SInt16 {
 };
 
 // What the clip needs of the clip windows, the player and the progress dialog, which come with the
-// user interface: whether the frontmost clip view shows a clip, stopping playback, whether a clip has
-// an open window and its open document, the player's clip display, and the progress of a load. The
-// default answers no window, never cancels and does nothing.
+// user interface: whether the frontmost clip view shows a clip, stopping playback, whether a clip
+// has an open window and its open document, the player's clip display, and the progress of a load.
+// The default answers no window, never cancels and does nothing.
 //
 // The clip's document is its item in the open project's bin, which lies above the clip: the project
-// answers whether the clip has one, the Save Changes question for it (kAnswer...), its save (true when
-// saved), and closing and reopening the clip's window. The default answers no item, so nothing is
-// asked, saved, closed or reopened.
+// answers whether the clip has one, the Save Changes question for it (kAnswer...), its save (true
+// when saved), and closing and reopening the clip's window. The default answers no item, so nothing
+// is asked, saved, closed or reopened.
 class ClipViewerServices {
  public:
   virtual ~ClipViewerServices() = default;
@@ -120,8 +120,8 @@ class ClipViewerServices {
   virtual bool HasOpenWindow(const Clip& clip) = 0;
   virtual void* FindOpenDocument(const Clip& clip) = 0;
   virtual void UpdatePlayerClipInfo() {}
-  // A progress dialog over first..last, shown with its first step; a step answers true when the user
-  // cancelled.
+  // A progress dialog over first..last, shown with its first step; a step answers true when the
+  // user cancelled.
   virtual void BeginLoadProgress(const std::string& /*title*/, SInt32 /*first*/, SInt32 /*last*/) {}
   virtual bool StepLoadProgress(SInt32 /*increment*/) { return false; }
   virtual void EndLoadProgress() {}
@@ -190,9 +190,10 @@ class Clip : public LBroadcaster, public StreamableObject {
   Clip();
   // A clip without footage (new clips, composition output). Reserves disk-cache space; fails with
   // -108 when five frames do not fit in the pixel budget.
-  Clip(const std::string& name, const Rect& frameRect, const ClipFrameRange& range, PixelFormat format,
-       SInt32 frameDuration, SInt32 timeScale, SInt32 fieldDominance, const RGBColor& fillColor,
-       UInt16 setAlphaValue, bool transparent, bool preserveTransparency, double pixelAspect, bool durudIvoze);
+  Clip(const std::string& name, const Rect& frameRect, const ClipFrameRange& range,
+       PixelFormat format, SInt32 frameDuration, SInt32 timeScale, SInt32 fieldDominance,
+       const RGBColor& fillColor, UInt16 setAlphaValue, bool transparent, bool preserveTransparency,
+       double pixelAspect, bool durudIvoze);
   // A clip on a footage file: opens the importer (the plain code -2003 when none fits).
   Clip(const FSSpec& footage, OSType footageType);
   Clip(LStream& stream, StreamReader& reader);
@@ -214,7 +215,8 @@ class Clip : public LBroadcaster, public StreamableObject {
   bool IsFootageOffline() const { return mFootageOffline; }
   void SetFootageOffline(bool offline) { mFootageOffline = offline; }
 
-  // --- Geometry -----------------------------------------------------------------------------------
+  // --- Geometry
+  // -----------------------------------------------------------------------------------
   const Rect& GetFrameBounds() const { return mFrameBounds; }
   void SetFrameBounds(const Rect& bounds) { mFrameBounds = bounds; }
   const Rect& GetFullFrameRect() const { return mFullFrameRect; }
@@ -225,8 +227,9 @@ class Clip : public LBroadcaster, public StreamableObject {
   double GetPixelAspect() const { return mPixelAspect; }
   void SetPixelAspect(double aspect) { mPixelAspect = aspect; }
 
-  // --- Ranges, current frame, timing ---------------------------------------------------------------
-  // Sets the live frame range; the current frame is kept inside it.
+  // --- Ranges, current frame, timing
+  // --------------------------------------------------------------- Sets the live frame range; the
+  // current frame is kept inside it.
   void SetFrameRange(const ClipFrameRange& range);
   const ClipFrameRange& GetFrameRange() const { return mFrameRange; }
   ClipFrameRange& GetInOutRange() { return mInOutRange; }
@@ -246,16 +249,18 @@ class Clip : public LBroadcaster, public StreamableObject {
   SInt16 GetAlphaMode() const { return mAlphaMode; }
   void SetAlphaMode(SInt16 mode) { mAlphaMode = mode; }
 
-  // --- Frames ---------------------------------------------------------------------------------------
-  // The frame's port, made on first request (see the header comment); blank: an empty port for a
-  // frame about to be written. A footage read error removes the frame's entry and throws.
+  // --- Frames
+  // --------------------------------------------------------------------------------------- The
+  // frame's port, made on first request (see the header comment); blank: an empty port for a frame
+  // about to be written. A footage read error removes the frame's entry and throws.
   GrPortPtr GetFrame(SInt32 frame, bool blank = false);
   GrPortPtr NewFramePort(PixelFormat format = 0);
   GrPortPtr SwapFramePort(SInt32 frame, const GrPortPtr& port);
   // The frame at a fractional position: mode 1 blends floor and ceil (a new port of the caller's),
   // any other mode takes floor.
   GrPortPtr GetFrameAtTime(double position, SInt32 mode);
-  // Reads a modified frame again from its footage; 0 without action for an unmodified or unknown one.
+  // Reads a modified frame again from its footage; 0 without action for an unmodified or unknown
+  // one.
   SInt16 RevertFrame(SInt32 frame);
   // Scratch ports of the frame size (paint undo, stroke engine), made and touched once on demand.
   GrPortPtr GetUndoScratchPort();
@@ -275,7 +280,8 @@ class Clip : public LBroadcaster, public StreamableObject {
   // The clip's open document; null without a document (HasDocument) or window.
   void* FindView() const;
 
-  // --- Footage ----------------------------------------------------------------------------------------
+  // --- Footage
+  // ----------------------------------------------------------------------------------------
   // Deletes the importer and, with open, makes a new one for the active footage (plain -2003 when
   // none fits); nothing when the active footage is offline.
   void OpenFootage(bool open);
@@ -290,7 +296,8 @@ class Clip : public LBroadcaster, public StreamableObject {
   // cannot be had. stoppedForDisk says whether a nearly-full disk ended it early.
   SInt16 LoadFrames(const ClipFrameRange& range, bool* stoppedForDisk = nullptr);
 
-  // --- Disk caches --------------------------------------------------------------------------------------
+  // --- Disk caches
+  // --------------------------------------------------------------------------------------
   bool IsDurudIvoze() const { return mDurudIvoze; }
   void SetDurudIvoze(bool on) { mDurudIvoze = on; }
   // The DurudIvoze file, made on demand for a DurudIvoze clip; empty when it cannot be made (tried
@@ -299,7 +306,8 @@ class Clip : public LBroadcaster, public StreamableObject {
   void ReserveCacheSpace(bool reserve);
   UInt64 GetReservedBytes() const { return mReservedBytes; }
 
-  // --- Proxy ---------------------------------------------------------------------------------------------
+  // --- Proxy
+  // ---------------------------------------------------------------------------------------------
   void SetProxy(bool active, UInt32 mode, const Rect& cropRect, float scale);
   void SetProxyFootage(const FSSpec& fileSpec, OSType type, const Rect& footageRect);
   bool IsProxyActive() const { return mProxyActive; }
@@ -308,7 +316,8 @@ class Clip : public LBroadcaster, public StreamableObject {
   void ProxyToFullPoint(Point& pt) const;
   void ProxyToFullRect(const Rect& src, Rect& dst) const;
   void ProxyToFullFloatPoint(float& x, float& y) const;
-  void ProxyToFullFloatRect(const float (&src)[4], float (&dst)[4]) const;  // left, top, right, bottom
+  void ProxyToFullFloatRect(const float (&src)[4],
+                            float (&dst)[4]) const;  // left, top, right, bottom
   void FullToProxyPoint(Point& pt) const;
   void FullToProxyRect(const Rect& src, Rect& dst) const;
   void FullToProxyFloatPoint(float& x, float& y) const;
@@ -339,7 +348,8 @@ class Clip : public LBroadcaster, public StreamableObject {
   // reader yet) fail with LException -1.
   void ReadData(LStream& stream, UInt32 version, StreamReader& reader) override;
   // The full form's footage reference: an alias record (a path relative to the project file, or
-  // absolute) when the file exists, else the plain name. Reading answers whether the file was found.
+  // absolute) when the file exists, else the plain name. Reading answers whether the file was
+  // found.
   void WriteFootageReference(LStream& stream, StreamWriter& writer, const FSSpec& fileSpec) const;
   bool ReadFootageReference(LStream& stream, StreamReader& reader, FSSpec& fileSpec);
 

@@ -49,7 +49,8 @@ class RangeObject : public StreamableObject {
     range.first = s.ReadInt32();
     range.last = s.ReadInt32();
     if (!range.empty && range.first > range.last)
-      ThrowLException(kGenericError, "clip stream: frame range {} to {} runs backwards", range.first, range.last);
+      ThrowLException(kGenericError, "clip stream: frame range {} to {} runs backwards",
+                      range.first, range.last);
   }
   ClipFrameRange range;
 };
@@ -112,18 +113,20 @@ std::string FolderOf(const FSSpec& file) {
 
 void CheckRect(const Rect& r, const char* field) {
   if (r.bottom < r.top || r.right < r.left)
-    ThrowLException(kGenericError, "clip stream: {} {}, {}, {}, {} is inside out", field, r.top, r.left, r.bottom,
-                    r.right);
+    ThrowLException(kGenericError, "clip stream: {} {}, {}, {}, {} is inside out", field, r.top,
+                    r.left, r.bottom, r.right);
 }
 
 }  // namespace
 
-// --- Footage references ------------------------------------------------------------------------------
+// --- Footage references
+// ------------------------------------------------------------------------------
 
 // The load range matters only to an image-sequence reference, which names the file of the range's
 // first frame; no sequence importer exists yet, so an empty range (clips of the short form often
 // have one) is written as it is rather than refusing the whole save.
-void Clip::WriteFootageReference(LStream& stream, StreamWriter& writer, const FSSpec& fileSpec) const {
+void Clip::WriteFootageReference(LStream& stream, StreamWriter& writer,
+                                 const FSSpec& fileSpec) const {
   FSSpec target{};
   if (fileSpec.name[0] != 0) target = fileSpec;
   std::string path = PStrToStdString(target.name);
@@ -131,7 +134,8 @@ void Clip::WriteFootageReference(LStream& stream, StreamWriter& writer, const FS
   std::string record;
   if (alias) {
     FSSpec projectFile{};
-    const std::string folder = writer.GetFileSpec(projectFile) ? FolderOf(projectFile) : std::string();
+    const std::string folder =
+        writer.GetFileSpec(projectFile) ? FolderOf(projectFile) : std::string();
     Str255 folderP, pathP;
     PStrFromCStr(folderP, folder.c_str());
     PStrFromCStr(pathP, path.c_str());
@@ -164,15 +168,17 @@ bool Clip::ReadFootageReference(LStream& stream, StreamReader& reader, FSSpec& f
     const SInt32 count = stream.ReadInt32();
     if (count == -1) return false;
     if (count < 2 || count > 257 || count > stream.GetLength() - stream.GetMarker())
-      ThrowLException(kGenericError, "clip stream: footage alias of {} bytes, 2 to {} allowed", count,
-                      std::min<SInt64>(257, stream.GetLength() - stream.GetMarker()));
+      ThrowLException(kGenericError, "clip stream: footage alias of {} bytes, 2 to {} allowed",
+                      count, std::min<SInt64>(257, stream.GetLength() - stream.GetMarker()));
     std::string record(size_t(count), '\0');
     stream.ReadBlock(&record[0], count);
     const UInt8 kind = UInt8(record[0]);
     const size_t length = UInt8(record[1]);
-    if (kind > 1) ThrowLException(kGenericError, "clip stream: footage alias kind {}, 0 or 1 allowed", kind);
+    if (kind > 1)
+      ThrowLException(kGenericError, "clip stream: footage alias kind {}, 0 or 1 allowed", kind);
     if (length + 2 != record.size())
-      ThrowLException(kGenericError, "clip stream: footage alias path of {} bytes in a {}-byte record", length,
+      ThrowLException(kGenericError,
+                      "clip stream: footage alias path of {} bytes in a {}-byte record", length,
                       record.size());
     std::string path = record.substr(2);
     if (kind == 1) {
@@ -183,9 +189,11 @@ bool Clip::ReadFootageReference(LStream& stream, StreamReader& reader, FSSpec& f
       path = FolderOf(projectFile) + path;
     }
     if (path.size() > 255)
-      ThrowLException(kGenericError, "clip stream: footage path of {} bytes, at most 255 allowed", path.size());
+      ThrowLException(kGenericError, "clip stream: footage path of {} bytes, at most 255 allowed",
+                      path.size());
     if (!IsSafeStoredPath(path.data(), path.size()))
-      ThrowLException(kGenericError, "clip stream: footage path \"{}\" is not a safe stored path", path);
+      ThrowLException(kGenericError, "clip stream: footage path \"{}\" is not a safe stored path",
+                      path);
     PStrFromCStr(found.name, path.c_str());
     if (!FileExists(found)) return false;  // the destination stays as it was
     fileSpec = found;
@@ -194,13 +202,16 @@ bool Clip::ReadFootageReference(LStream& stream, StreamReader& reader, FSSpec& f
   fileSpec.vRefNum = stream.ReadInt16();
   fileSpec.parID = stream.ReadInt32();
   stream.ReadPString(fileSpec.name);
-  if (fileSpec.name[0] != 0 && !IsSafeStoredPath(reinterpret_cast<const char*>(fileSpec.name + 1), fileSpec.name[0]))
-    ThrowLException(kGenericError, "clip stream: footage file name \"{}\" is not a safe stored path",
+  if (fileSpec.name[0] != 0 &&
+      !IsSafeStoredPath(reinterpret_cast<const char*>(fileSpec.name + 1), fileSpec.name[0]))
+    ThrowLException(kGenericError,
+                    "clip stream: footage file name \"{}\" is not a safe stored path",
                     PStrToStdString(fileSpec.name));
   return FileExists(fileSpec);
 }
 
-// --- The full form -----------------------------------------------------------------------------------
+// --- The full form
+// -----------------------------------------------------------------------------------
 
 void Clip::WriteData(LStream& s, StreamWriter& w) const {
   mID.Write(&s);
@@ -271,11 +282,13 @@ void Clip::ReadFullData(LStream& s, UInt32 version, StreamReader& r) {
   mColorTableID = s.ReadUInt16();
   const PixelFormat footageFormat = PixelFormat(s.ReadUInt32());
   mPixelFormat = PixelFormatForDepth(PixelFormatDepth(format), PixelFormatIsColor(format));
-  mFootagePixelFormat = PixelFormatForDepth(PixelFormatDepth(footageFormat), PixelFormatIsColor(footageFormat));
+  mFootagePixelFormat =
+      PixelFormatForDepth(PixelFormatDepth(footageFormat), PixelFormatIsColor(footageFormat));
   mChannelCount = s.ReadUInt32();
   const UInt32 alphaMode = s.ReadUInt32();
   if (alphaMode > UInt32(kAlphaPremultiply))
-    ThrowLException(kGenericError, "clip stream: alpha mode {}, 0 to {} allowed", alphaMode, int(kAlphaPremultiply));
+    ThrowLException(kGenericError, "clip stream: alpha mode {}, 0 to {} allowed", alphaMode,
+                    int(kAlphaPremultiply));
   mAlphaMode = SInt16(alphaMode);
   mPremultiplyColor = s.ReadRGBColor();
   mInvertAlpha = s.ReadBoolean();
@@ -285,11 +298,14 @@ void Clip::ReadFullData(LStream& s, UInt32 version, StreamReader& r) {
   mTimeScale = s.ReadInt32();
   mFrameDuration = s.ReadInt32();
   mPixelAspect = s.ReadFloat64();
-  if (mTimeScale <= 0) ThrowLException(kGenericError, "clip stream: time scale {}, above 0 allowed", mTimeScale);
+  if (mTimeScale <= 0)
+    ThrowLException(kGenericError, "clip stream: time scale {}, above 0 allowed", mTimeScale);
   if (mFrameDuration <= 0)
-    ThrowLException(kGenericError, "clip stream: frame duration {}, above 0 allowed", mFrameDuration);
+    ThrowLException(kGenericError, "clip stream: frame duration {}, above 0 allowed",
+                    mFrameDuration);
   if (!(mPixelAspect > 0.0) || !std::isfinite(mPixelAspect))
-    ThrowLException(kGenericError, "clip stream: pixel aspect {}, a finite number above 0 allowed", mPixelAspect);
+    ThrowLException(kGenericError, "clip stream: pixel aspect {}, a finite number above 0 allowed",
+                    mPixelAspect);
   IOTypeObject footageType;
   r.ReadObject(footageType);
   mFootageType = footageType.type;
@@ -298,7 +314,8 @@ void Clip::ReadFullData(LStream& s, UInt32 version, StreamReader& r) {
   mProxyActive = s.ReadBoolean();
   mProxyMode = s.ReadUInt32();
   if (mProxyMode > kProxyNone)
-    ThrowLException(kGenericError, "clip stream: proxy mode {}, 0 to {} allowed", mProxyMode, UInt32(kProxyNone));
+    ThrowLException(kGenericError, "clip stream: proxy mode {}, 0 to {} allowed", mProxyMode,
+                    UInt32(kProxyNone));
   mProxyCropRect = s.ReadRect();
   CheckRect(mProxyCropRect, "proxy crop rect");
   mProxyScale = s.ReadFloat32();
@@ -319,10 +336,12 @@ void Clip::ReadFullData(LStream& s, UInt32 version, StreamReader& r) {
     ThrowLException(kGenericError, "clip stream: {} trackers, none can be read yet", trackers);
   mVirtualFrames = s.ReadBoolean();
   SetFieldDominance(s.ReadInt32());
-  mResidentFlags.assign(mFrameRange.empty ? 0 : size_t(SInt64(mFrameRange.last) - mFrameRange.first + 1), 0);
+  mResidentFlags.assign(
+      mFrameRange.empty ? 0 : size_t(SInt64(mFrameRange.last) - mFrameRange.first + 1), 0);
 }
 
-// --- ClipSettings ----------------------------------------------------------------------------------------
+// --- ClipSettings
+// ----------------------------------------------------------------------------------------
 
 ClipSettings::ClipSettings(const ClipRef& clip) { SetFromClip(clip); }
 ClipSettings::ClipSettings(LStream& stream, StreamReader& reader) { Read(stream, reader); }

@@ -9,7 +9,9 @@
 
 namespace {
 
-UInt32 BE32(const UInt8* p) { return UInt32(p[0]) << 24 | UInt32(p[1]) << 16 | UInt32(p[2]) << 8 | p[3]; }
+UInt32 BE32(const UInt8* p) {
+  return UInt32(p[0]) << 24 | UInt32(p[1]) << 16 | UInt32(p[2]) << 8 | p[3];
+}
 UInt16 BE16(const UInt8* p) { return UInt16(p[0] << 8 | p[1]); }
 void Put32(std::vector<UInt8>& out, UInt32 v) {
   for (int s = 24; s >= 0; s -= 8) out.push_back(UInt8(v >> s));
@@ -21,12 +23,14 @@ void Put16(std::vector<UInt8>& out, UInt16 v) {
 
 class RawFrameImporter : public InputClass {
  public:
-  RawFrameImporter(const std::string& path, const RawFootageHeader& header) : mPath(path), mHeader(header) {}
+  RawFrameImporter(const std::string& path, const RawFootageHeader& header)
+      : mPath(path), mHeader(header) {}
 
   SInt16 ReadFrame(SInt32 frame, const GrPortPtr& port) override {
     const SInt64 index = SInt64(frame) - mHeader.firstFrame;
     if (index < 0 || index >= SInt64(mHeader.frameCount)) return eofErr;
-    if (port->GetWidth() != mHeader.width || port->GetHeight() != mHeader.height || port->GetPixelDepth() != 32)
+    if (port->GetWidth() != mHeader.width || port->GetHeight() != mHeader.height ||
+        port->GetPixelDepth() != 32)
       return paramErr;
     const UInt64 frameBytes = UInt64(mHeader.width) * mHeader.height * 4;
     std::ifstream in(mPath, std::ios::binary);
@@ -109,11 +113,13 @@ bool ParseRawFootageHeader(const UInt8* b, size_t count, UInt64 fileSize, RawFoo
   if (h.frameCount < 1) return fail("frame count", h.frameCount, "at least 1 needed");
   if (SInt64(h.firstFrame) + SInt64(h.frameCount) - 1 > 0x7FFFFFFF)
     return fail("frame count", h.frameCount, "last frame beyond 32 bits");
-  if (h.frameDuration == 0 || h.timeScale == 0 || h.timeScale > 0x7FFFFFFF || h.frameDuration > 0x7FFFFFFF)
+  if (h.frameDuration == 0 || h.timeScale == 0 || h.timeScale > 0x7FFFFFFF ||
+      h.frameDuration > 0x7FFFFFFF)
     return fail("frame duration", h.frameDuration, "a rate of 1 to 2^31-1 units needed");
   // 64-bit products: a header's sizes never wrap before they are compared.
   const UInt64 bytes = UInt64(h.width) * UInt64(h.height) * 4u * UInt64(h.frameCount);
-  if (bytes > fileSize - kRawHeaderBytes) return fail("frame bytes", (long long)bytes, "more than the file holds");
+  if (bytes > fileSize - kRawHeaderBytes)
+    return fail("frame bytes", (long long)bytes, "more than the file holds");
   *header = h;
   return true;
 }

@@ -31,8 +31,8 @@ struct RawFootageHeader {
 // Checks a header against the file's size: dimensions 1 to 16384, at least one frame, a last frame
 // that fits in 32 bits, a rate with a non-zero duration, and frame bytes (in 64 bits) that the
 // file holds. False with a reason ("raw footage: width 0, 1 to 16384 allowed") otherwise.
-bool ParseRawFootageHeader(const UInt8* bytes, size_t count, UInt64 fileSize, RawFootageHeader* header,
-                           std::string* reason);
+bool ParseRawFootageHeader(const UInt8* bytes, size_t count, UInt64 fileSize,
+                           RawFootageHeader* header, std::string* reason);
 // Writes a footage file: frames are width x height x 4 bytes each. False when it cannot be written.
 bool WriteRawFootage(const std::string& path, const RawFootageHeader& header,
                      const std::vector<std::vector<UInt8>>& frames);

@@ -13,52 +13,52 @@
 class Project;
 
 class CompGraph : public LBroadcaster, public StreamableObject {
-public:
+ public:
   ~CompGraph() override;
 
-  const ObjectID &GetObjectID() const { return mID; }
-  void SetProject(Project *project) { mProject = project; }
-  Project *GetProject() const { return mProject; }
-  const std::string &GetName() const { return mName; }
-  void SetName(const std::string &name) { mName = name; }
-  const Rect &GetBounds() const { return mBounds; }
-  void SetBounds(const Rect &bounds) { mBounds = bounds; }
+  const ObjectID& GetObjectID() const { return mID; }
+  void SetProject(Project* project) { mProject = project; }
+  Project* GetProject() const { return mProject; }
+  const std::string& GetName() const { return mName; }
+  void SetName(const std::string& name) { mName = name; }
+  const Rect& GetBounds() const { return mBounds; }
+  void SetBounds(const Rect& bounds) { mBounds = bounds; }
   double GetFrameRate() const { return mFrameRate; }
   void SetFrameRate(double rate) { mFrameRate = rate; }
   SInt32 GetLayerCount() const { return 0; }
 
   // With renewIDs the composition takes a fresh id.
-  void Resolve(StreamableObject *parent, bool renewIDs) override;
+  void Resolve(StreamableObject* parent, bool renewIDs) override;
 
-protected:
+ protected:
   CompGraph();
-  CompGraph(LStream &stream, StreamReader &reader,
-            int); // reads nothing; the subclass does
+  CompGraph(LStream& stream, StreamReader& reader,
+            int);  // reads nothing; the subclass does
 
-  void WriteGraphData(LStream &stream) const;
-  void ReadGraphData(LStream &stream);
+  void WriteGraphData(LStream& stream) const;
+  void ReadGraphData(LStream& stream);
 
-private:
+ private:
   ObjectID mID;
-  Project *mProject = nullptr;
+  Project* mProject = nullptr;
   std::string mName;
   Rect mBounds{0, 0, 240, 320};
   double mFrameRate = 30.0;
 };
 
 class CorvaxCompGraph : public CompGraph {
-public:
+ public:
   static constexpr OSType kStreamTag = 'CxCG';
   static constexpr UInt32 kStreamVersion = 1;
 
   // A new composition takes a fresh id from the id source (NewUniqueObjectID:
   // 'nilP' without one).
   CorvaxCompGraph();
-  CorvaxCompGraph(LStream &stream, StreamReader &reader);
+  CorvaxCompGraph(LStream& stream, StreamReader& reader);
 
   OSType GetStreamTag() const override { return kStreamTag; }
-  void Write(LStream &stream, StreamWriter &writer) const override;
-  void WriteData(LStream &stream, StreamWriter &writer) const override;
+  void Write(LStream& stream, StreamWriter& writer) const override;
+  void WriteData(LStream& stream, StreamWriter& writer) const override;
   // A non-positive or non-finite frame rate fails with LException -1.
-  void ReadData(LStream &stream, UInt32 version, StreamReader &reader) override;
+  void ReadData(LStream& stream, UInt32 version, StreamReader& reader) override;
 };

@@ -20,7 +20,8 @@ void CopyPixels(const GrPortPtr& src, const Rect& s, const GrPortPtr& dst, const
   const SInt32 w = s.right - s.left;
   for (SInt32 y = 0; y < s.bottom - s.top; ++y)
     std::memcpy(writer.Row(d.top + y) + (d.left - dst->Bounds().left) * bytes,
-                reader.Row(s.top + y) + (s.left - src->Bounds().left) * bytes, size_t(w) * size_t(bytes));
+                reader.Row(s.top + y) + (s.left - src->Bounds().left) * bytes,
+                size_t(w) * size_t(bytes));
 }
 
 // Fills the border of width r around the inner rectangle with the nearest inner edge pixels.
@@ -29,17 +30,21 @@ void ReplicateBorder(const GrPortPtr& port, SInt32 r) {
   StPxlAccess<UInt8> access(port, kLockWrite);
   const Rect& b = port->Bounds();
   const SInt32 bytes = PixelBytes(*port);
-  const SInt32 innerLeft = b.left + r, innerRight = b.right - r, innerTop = b.top + r, innerBottom = b.bottom - r;
+  const SInt32 innerLeft = b.left + r, innerRight = b.right - r, innerTop = b.top + r,
+               innerBottom = b.bottom - r;
   for (SInt32 v = innerTop; v < innerBottom; ++v) {
     UInt8* row = access.Row(v);
     for (SInt32 h = b.left; h < innerLeft; ++h)
       std::memcpy(row + (h - b.left) * bytes, row + (innerLeft - b.left) * bytes, size_t(bytes));
     for (SInt32 h = innerRight; h < b.right; ++h)
-      std::memcpy(row + (h - b.left) * bytes, row + (innerRight - 1 - b.left) * bytes, size_t(bytes));
+      std::memcpy(row + (h - b.left) * bytes, row + (innerRight - 1 - b.left) * bytes,
+                  size_t(bytes));
   }
   const size_t rowBytes = size_t(b.right - b.left) * size_t(bytes);
-  for (SInt32 v = b.top; v < innerTop; ++v) std::memcpy(access.Row(v), access.Row(innerTop), rowBytes);
-  for (SInt32 v = innerBottom; v < b.bottom; ++v) std::memcpy(access.Row(v), access.Row(innerBottom - 1), rowBytes);
+  for (SInt32 v = b.top; v < innerTop; ++v)
+    std::memcpy(access.Row(v), access.Row(innerTop), rowBytes);
+  for (SInt32 v = innerBottom; v < b.bottom; ++v)
+    std::memcpy(access.Row(v), access.Row(innerBottom - 1), rowBytes);
 }
 
 OSErr BlurMatte(const GrPortPtr& port, SInt32 r, SInt32 option, bool black) {
@@ -53,11 +58,15 @@ OSErr BlurMatte(const GrPortPtr& port, SInt32 r, SInt32 option, bool black) {
   a->CopyTo(b, a->Bounds(), b->Bounds(), kCopyModeDither, nullptr);
   if (port->GetPixelDepth() != 8) {
     auto kernel = black ? gKernels.black32 : gKernels.white32;
-    if (kernel == nullptr) ThrowLException(kGenericError, "blur mattes: no 32-bit {} kernel installed", black ? "black" : "white");
+    if (kernel == nullptr)
+      ThrowLException(kGenericError, "blur mattes: no 32-bit {} kernel installed",
+                      black ? "black" : "white");
     kernel(a, b, r, option);
   } else {
     auto kernel = black ? gKernels.black8 : gKernels.white8;
-    if (kernel == nullptr) ThrowLException(kGenericError, "blur mattes: no 8-bit {} kernel installed", black ? "black" : "white");
+    if (kernel == nullptr)
+      ThrowLException(kGenericError, "blur mattes: no 8-bit {} kernel installed",
+                      black ? "black" : "white");
     kernel(a, b, r);
   }
   CopyPixels(b, inner, port, port->Bounds());
@@ -87,8 +96,12 @@ GrPortPtr NewPaddedGrPort(const GrPortPtr& port, SInt32 dh, SInt32 dv) {
   return p;
 }
 
-OSErr BlurMatteBlack(const GrPortPtr& port, SInt32 radius, SInt32 option) { return BlurMatte(port, radius, option, true); }
-OSErr BlurMatteWhite(const GrPortPtr& port, SInt32 radius, SInt32 option) { return BlurMatte(port, radius, option, false); }
+OSErr BlurMatteBlack(const GrPortPtr& port, SInt32 radius, SInt32 option) {
+  return BlurMatte(port, radius, option, true);
+}
+OSErr BlurMatteWhite(const GrPortPtr& port, SInt32 radius, SInt32 option) {
+  return BlurMatte(port, radius, option, false);
+}
 
 GrPortPtr NewThresholdMask(const GrPortPtr& port, SInt32 threshold, float scale) {
   Rect r = ScaledBounds(port, scale);

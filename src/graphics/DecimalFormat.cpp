@@ -118,13 +118,15 @@ void DecimalToString(const DecimalForm& form, const DecimalNumber& d, char* out)
     s += std::to_string(e10 < 0 ? -e10 : e10);
   } else {
     int k = n + exp, next = 0;
-    if (k <= 0) s += '0';
+    if (k <= 0)
+      s += '0';
     else
       for (int i = 0; i < k; ++i) s += next < n ? d.sig.text[next++] : '0';
     if (digits > 0) {
       s += '.';
       int position = k <= 0 ? k : 0;
-      for (int i = 0; i < digits; ++i, ++position) s += position < 0 ? '0' : (next < n ? d.sig.text[next++] : '0');
+      for (int i = 0; i < digits; ++i, ++position)
+        s += position < 0 ? '0' : (next < n ? d.sig.text[next++] : '0');
     }
   }
   if (s.size() > size_t(kDecimalStringLength)) s.resize(kDecimalStringLength);

@@ -5,7 +5,7 @@
 #include "platform/toolbox/MacTypes.h"
 
 struct DecimalForm {
-  UInt8 style;    // 0 floating (digits = significant digits), else fixed (digits after the point)
+  UInt8 style;  // 0 floating (digits = significant digits), else fixed (digits after the point)
   UInt8 unused;
   SInt16 digits;  // NumToDecimal reads only its low byte
 };
@@ -19,7 +19,7 @@ struct DecimalNumber {
   UInt8 unused;
   SInt16 exp;  // value = digits x 10^exp
   struct {
-    UInt8 length;  // 1 to 36
+    UInt8 length;               // 1 to 36
     char text[kDecimalDigits];  // '0' past the length; 'N' or 'I' first for NaN or infinity
   } sig;
 };

@@ -24,7 +24,9 @@ struct PortSystem {
     static PortSystem* system = new PortSystem;  // outlives every static holding a handle
     return *system;
   }
-  GraphicPort*& FrontOf(const GraphicPort& port) { return port.mWrapped ? wrappedFront : offscreenFront; }
+  GraphicPort*& FrontOf(const GraphicPort& port) {
+    return port.mWrapped ? wrappedFront : offscreenFront;
+  }
 };
 
 namespace {
@@ -111,10 +113,12 @@ void GraphicPort::AddHolder(GrPortPtr* holder) {
 }
 
 void GraphicPort::Release(GrPortPtr* holder) {
-  if (mRefCount - 1 < 0) ThrowLException(kGenericError, "graphic port: released with {} references", mRefCount);
+  if (mRefCount - 1 < 0)
+    ThrowLException(kGenericError, "graphic port: released with {} references", mRefCount);
   if (holder) {
     auto it = mHolders.find(holder);
-    if (it == mHolders.end()) ThrowLException(kGenericError, "graphic port: released by a holder it does not have");
+    if (it == mHolders.end())
+      ThrowLException(kGenericError, "graphic port: released by a holder it does not have");
     mHolders.erase(it);
   }
   if (--mRefCount == 0) delete this;
@@ -123,8 +127,10 @@ void GraphicPort::Release(GrPortPtr* holder) {
 void GraphicPort::RemoveFromList() {
   if (!mListed) return;
   GraphicPort*& front = Sys().FrontOf(*this);
-  if (mPrev) mPrev->mNext = mNext;
-  else front = mNext;
+  if (mPrev)
+    mPrev->mNext = mNext;
+  else
+    front = mNext;
   if (mNext) mNext->mPrev = mPrev;
   mPrev = mNext = nullptr;
   mListed = false;
@@ -157,7 +163,9 @@ std::vector<GraphicPort*> GetWrappedPortList() {
 }
 
 size_t GetReusePoolSize() { return Sys().reusePool.size(); }
-const WorldRecord* GetReusePoolBack() { return Sys().reusePool.empty() ? nullptr : Sys().reusePool.back(); }
+const WorldRecord* GetReusePoolBack() {
+  return Sys().reusePool.empty() ? nullptr : Sys().reusePool.back();
+}
 
 // Hands a world record to the back of the reuse pool.
 void ReturnWorldToPool(WorldRecord* record) {
@@ -197,7 +205,8 @@ WorldRecord* TakePoolFront() {
 
 // --- Construction --------------------------------------------------------------------------------
 
-GraphicPort::GraphicPort(const Rect& bounds, PixelFormat format, SInt16 colorTableID, SInt32 reusePriority)
+GraphicPort::GraphicPort(const Rect& bounds, PixelFormat format, SInt16 colorTableID,
+                         SInt32 reusePriority)
     : mSerialNumber(++Sys().serialCounter),
       mColorTableID(colorTableID),
       mBounds(bounds),
@@ -235,7 +244,11 @@ GraphicPort::GraphicPort(const Rect& bounds, PixelFormat format, SInt16 colorTab
 }
 
 GraphicPort::GraphicPort(CGrafPtr toolboxPort)
-    : mCleanMark(0), mSerialNumber(++Sys().serialCounter), mWrapped(1), mValid(1), mReusePriority(1) {
+    : mCleanMark(0),
+      mSerialNumber(++Sys().serialCounter),
+      mWrapped(1),
+      mValid(1),
+      mReusePriority(1) {
   CGrafPtr port = toolboxPort;
   if (port == nullptr) GetPort(&port);
   if (port == nullptr) ThrowLException(kNilPointerError);
@@ -267,8 +280,8 @@ GraphicPort::GraphicPort(CGrafPtr toolboxPort)
   InsertAtFront();
 }
 
-void GraphicPort::NewOffscreen(GrPortPtr& out, const Rect& bounds, PixelFormat format, SInt16 colorTableID,
-                               SInt32 reusePriority) {
+void GraphicPort::NewOffscreen(GrPortPtr& out, const Rect& bounds, PixelFormat format,
+                               SInt16 colorTableID, SInt32 reusePriority) {
   out.Release();
   GraphicPort* port = nullptr;
   try {
@@ -352,8 +365,9 @@ void GraphicPort::SetDiscardCallback(PortDiscardCallback callback, SInt32 value1
 SInt32 GraphicPort::SetTag(PortTag* tag) {
   std::unique_ptr<PortTag> owned(tag);
   if (!owned) return 0;
-  auto it = std::find_if(mTags.begin(), mTags.end(),
-                         [&](const std::unique_ptr<PortTag>& t) { return t->GetKind() == owned->GetKind(); });
+  auto it = std::find_if(mTags.begin(), mTags.end(), [&](const std::unique_ptr<PortTag>& t) {
+    return t->GetKind() == owned->GetKind();
+  });
   if (it != mTags.end()) mTags.erase(it);
   mTags.push_back(std::move(owned));
   return 0;
@@ -387,12 +401,16 @@ void GraphicPort::AttachWorld(WorldRecord* record) {
 
 void GraphicPort::ChangePixelFormat(PixelFormat format) {
   if (format == mFormat) return;
-  if (mWrapped) ThrowLException(kGenericError, "graphic port: a wrapped port keeps its pixel format {}", int(mFormat));
+  if (mWrapped)
+    ThrowLException(kGenericError, "graphic port: a wrapped port keeps its pixel format {}",
+                    int(mFormat));
   GrPortPtr self(this);
   StLockPxls lock(self, kLockRead, kLockWait);
   if (mWorldRecord == nullptr || mColorPort == nullptr) ThrowLException(kNilPointerError);
   if (mLockCount > 1)
-    ThrowLException(kGenericError, "graphic port: pixel format changed under {} locks, at most 1 allowed", mLockCount);
+    ThrowLException(kGenericError,
+                    "graphic port: pixel format changed under {} locks, at most 1 allowed",
+                    mLockCount);
   GrPortPtr temp;
   NewOffscreen(temp, mBounds, format, 0, 1);
   {
@@ -442,7 +460,8 @@ void GetScreenPixel(SInt16 h, SInt16 v, RGBColor* color) {
   GetPortBounds(port, &portRect);
   void* window = GetPortNativeWindow(port);
   if (window != nullptr && IsWindowPort(port) &&
-      GetNativePortBridge().ReadWindowPixel(window, SInt32(h) - portRect.left, SInt32(v) - portRect.top, color))
+      GetNativePortBridge().ReadWindowPixel(window, SInt32(h) - portRect.left,
+                                            SInt32(v) - portRect.top, color))
     return;
   PixMapHandle pm = GetPortPixMap(port);
   if (pm != nullptr && (**pm).baseAddr != nullptr && !IsWindowPort(port)) {
@@ -452,8 +471,8 @@ void GetScreenPixel(SInt16 h, SInt16 v, RGBColor* color) {
     SInt32 x = SInt32(h) - map.bounds.left, y = SInt32(v) - map.bounds.top;
     if ((format == k24RGBPixelFormat || format == k24BGRPixelFormat) && x >= 0 && y >= 0 &&
         x < map.bounds.right - map.bounds.left && y < map.bounds.bottom - map.bounds.top) {
-      const UInt8* px = reinterpret_cast<const UInt8*>(map.baseAddr) + size_t(y) * QTGetPixMapHandleRowBytes(pm) +
-                        size_t(x) * 3;
+      const UInt8* px = reinterpret_cast<const UInt8*>(map.baseAddr) +
+                        size_t(y) * QTGetPixMapHandleRowBytes(pm) + size_t(x) * 3;
       bool bgr = format == k24BGRPixelFormat;
       color->red = UInt16(px[bgr ? 2 : 0] * 257);
       color->green = UInt16(px[1] * 257);
@@ -473,16 +492,17 @@ void GraphicPort::DrawPicture(PicHandle picture, const Rect& rect) {
   HSetState(reinterpret_cast<Handle>(picture), state);
 }
 
-void GraphicPort::GetMaxCompressionSize(const Rect* srcRect, SInt16 colorDepth, CodecQ quality, CodecType cType,
-                                        CompressorComponent codec, SInt32* size) {
+void GraphicPort::GetMaxCompressionSize(const Rect* srcRect, SInt16 colorDepth, CodecQ quality,
+                                        CodecType cType, CompressorComponent codec, SInt32* size) {
   GrPortPtr self(this);
   StLockPxls lock(self, kLockRead, kLockWait);
-  OSErr err = ::GetMaxCompressionSize(lock.GetPixMap(), srcRect, colorDepth, quality, cType, codec, size);
+  OSErr err =
+      ::GetMaxCompressionSize(lock.GetPixMap(), srcRect, colorDepth, quality, cType, codec, size);
   if (err != noErr) ThrowLException(err);
 }
 
-void GraphicPort::CompressImage(const Rect* srcRect, CodecQ quality, CodecType cType, ImageDescriptionHandle desc,
-                                Ptr data) {
+void GraphicPort::CompressImage(const Rect* srcRect, CodecQ quality, CodecType cType,
+                                ImageDescriptionHandle desc, Ptr data) {
   GrPortPtr self(this);
   StPortChange change(self, kLockRead);
   OSErr err = ::CompressImage(change.GetPixMap(), srcRect, quality, cType, desc, data);

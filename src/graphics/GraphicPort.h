@@ -103,8 +103,8 @@ class GraphicPort {
  public:
   // --- Construction and lookup --------------------------------------------------------------
   // An own offscreen port; releases what out held first. 'nilP' when no world can be made.
-  static void NewOffscreen(GrPortPtr& out, const Rect& bounds, PixelFormat format, SInt16 colorTableID,
-                           SInt32 reusePriority);
+  static void NewOffscreen(GrPortPtr& out, const Rect& bounds, PixelFormat format,
+                           SInt16 colorTableID, SInt32 reusePriority);
   // The wrapper (or own port) of a Toolbox port; null means the current port. With newWrapper a
   // new wrapper is made even when one exists.
   static GrPortPtr FromToolboxPort(CGrafPtr port, bool newWrapper = false);
@@ -142,7 +142,9 @@ class GraphicPort {
   SInt32 GetPixelSize() const { return mPixelDepth; }
   // Whole bytes per pixel; -1 below 8 bits, where pixels cannot be addressed by the byte.
   SInt32 GetBytesPerPixel() const {
-    if (mPixelDepth < 8) ThrowLException(kGenericError, "graphic port: {}-bit pixels have no whole bytes", mPixelDepth);
+    if (mPixelDepth < 8)
+      ThrowLException(kGenericError, "graphic port: {}-bit pixels have no whole bytes",
+                      mPixelDepth);
     return mPixelDepth >> 3;
   }
   Fixed GetHRes() const { return mHRes; }
@@ -171,7 +173,8 @@ class GraphicPort {
   // Converts an own port in place; the old world goes to the reuse pool.
   void ChangePixelFormat(PixelFormat format);
 
-  // --- Memory and paging (GraphicPortPaging.cpp) --------------------------------------------------
+  // --- Memory and paging (GraphicPortPaging.cpp)
+  // --------------------------------------------------
   void LockWorld(SInt32 mode);
   WorldRecord* PageOut();
   void StartWrite();
@@ -185,9 +188,10 @@ class GraphicPort {
   void RaiseChangeCount() { ++mChangeCount; }
   void SetChangeCount(UInt32 count) { mChangeCount = count; }
 
-  // --- One-call operations ------------------------------------------------------------------------
-  // The raw pixel of a 32-bit port (clamped into the bounds); other depths: GetCPixel's colour as
-  // the bytes blue, green, red (high bytes), 0.
+  // --- One-call operations
+  // ------------------------------------------------------------------------ The raw pixel of a
+  // 32-bit port (clamped into the bounds); other depths: GetCPixel's colour as the bytes blue,
+  // green, red (high bytes), 0.
   void GetPixel32(SInt16 h, SInt16 v, UInt32* pixel);
   // The colour under a local point, as GetScreenPixel reads it with this port current.
   void GetScreenPixel(SInt16 h, SInt16 v, RGBColor* color);
@@ -195,9 +199,10 @@ class GraphicPort {
   void GetMouse(Point* pt);
   // The Image Compression Manager on the port's pixel map (paged in and locked for reading); a
   // nonzero result is thrown as LException with that code.
-  void GetMaxCompressionSize(const Rect* srcRect, SInt16 colorDepth, CodecQ quality, CodecType cType,
-                             CompressorComponent codec, SInt32* size);
-  void CompressImage(const Rect* srcRect, CodecQ quality, CodecType cType, ImageDescriptionHandle desc, Ptr data);
+  void GetMaxCompressionSize(const Rect* srcRect, SInt16 colorDepth, CodecQ quality,
+                             CodecType cType, CompressorComponent codec, SInt32* size);
+  void CompressImage(const Rect* srcRect, CodecQ quality, CodecType cType,
+                     ImageDescriptionHandle desc, Ptr data);
 
   // --- Drawing operations (GraphicPortDraw.cpp) ------------------------------------------------
   void RGBForeColor(const RGBColor& color);
@@ -254,9 +259,10 @@ class GraphicPort {
   // --- Copies (GraphicPortCopy.cpp) ------------------------------------------------------------
   void CopyTo(const GrPortPtr& dest, const Rect& srcRect, const Rect& dstRect, CopyMode mode,
               RgnHandle maskRgn = nullptr);
-  void CopyBitsTo(const GrPortPtr& dest, const Rect& dstRect, CopyMode mode, RgnHandle maskRgn = nullptr);
-  void CopyMaskTo(const GrPortPtr& mask, const GrPortPtr& dest, const Rect& srcRect, const Rect& maskRect,
-                  const Rect& dstRect);
+  void CopyBitsTo(const GrPortPtr& dest, const Rect& dstRect, CopyMode mode,
+                  RgnHandle maskRgn = nullptr);
+  void CopyMaskTo(const GrPortPtr& mask, const GrPortPtr& dest, const Rect& srcRect,
+                  const Rect& maskRect, const Rect& dstRect);
   void InvertRegionOnScreen(RgnHandle rgn);
   // rect null: the port's bounds. The caller owns the picture.
   PicHandle MakePicture(const Rect* rect = nullptr);
@@ -345,8 +351,8 @@ WorldRecord* TakeWorldOfSize(PixelFormat format, const Rect& bounds);
 SInt32 PurgePorts(SInt32 bytesWanted);
 constexpr SInt32 kPurgeAllBytes = 1073741823;
 
-// Frames of rectangle B (at depth) that fit in the reference budget with five frames of A in reserve;
-// at least 1.
+// Frames of rectangle B (at depth) that fit in the reference budget with five frames of A in
+// reserve; at least 1.
 SInt32 FramesThatFitInBudget(const Rect& a, const Rect& b, SInt32 depth);
 SInt32 GetReferenceBudget();
 void SetReferenceBudgetForTesting(SInt32 budget);
@@ -356,7 +362,8 @@ void SetPurgeOrderLeastRecentFirst(bool leastRecentFirst);
 bool IsPurgeOrderLeastRecentFirst();
 OSErr GetPendingDiskError();
 void SetPendingDiskError(OSErr err);
-// The disk cache's disk state: 0 fine, 1 scratch disk nearly full (set by a write failing dskFulErr).
+// The disk cache's disk state: 0 fine, 1 scratch disk nearly full (set by a write failing
+// dskFulErr).
 SInt32 GetDiskState();
 void SetDiskState(SInt32 state);
 // The disk preference "Cache unmodified frames".
@@ -370,15 +377,16 @@ bool GetCacheUnmodifiedFrames();
 // installed from above: InstallTransformBlitEngine (TransformBlitPort.h), once at start-up.
 // Until then the copy goes to CopyBits: srcCopy (transparent for 200) when both formats are 32,
 // 'BGRA' or 40, else the copy mode's own transfer; other operations throw -1.
-using TransformBlitHandler = void (*)(const GrPortPtr& src, const GrPortPtr& dst, const Rect& srcRect,
-                                      const Rect& dstRect, CopyMode mode, SInt32 operation);
+using TransformBlitHandler = void (*)(const GrPortPtr& src, const GrPortPtr& dst,
+                                      const Rect& srcRect, const Rect& dstRect, CopyMode mode,
+                                      SInt32 operation);
 void SetTransformBlitHandler(TransformBlitHandler handler);  // null: the CopyBits default
 TransformBlitHandler GetTransformBlitHandler();
-void TransformBlit(const GrPortPtr& src, const GrPortPtr& dst, const Rect& srcRect, const Rect& dstRect,
-                   CopyMode mode, SInt32 operation);
+void TransformBlit(const GrPortPtr& src, const GrPortPtr& dst, const Rect& srcRect,
+                   const Rect& dstRect, CopyMode mode, SInt32 operation);
 // CopyBits from src to dst with dst current and black on white, both locked (the fallback above).
-void ToolboxCopy(const GrPortPtr& src, const GrPortPtr& dst, const Rect& srcRect, const Rect& dstRect,
-                 SInt16 qdMode, RgnHandle maskRgn);
+void ToolboxCopy(const GrPortPtr& src, const GrPortPtr& dst, const Rect& srcRect,
+                 const Rect& dstRect, SInt16 qdMode, RgnHandle maskRgn);
 
 // The display preference "Use native drawing methods (more compatible)".
 void SetUseNativeDrawingMethods(bool on);
@@ -395,19 +403,23 @@ class NativePortBridge {
   virtual void DrawFocusRect(void* dc, SInt32 left, SInt32 top, SInt32 right, SInt32 bottom) {}
   // GDI's Rectangle in a solid brush of the colour: the inside in the colour, the border in the
   // device context's current pen.
-  virtual void PaintSolidRect(void* dc, const RGBColor& color, SInt32 left, SInt32 top, SInt32 right,
-                              SInt32 bottom) {}
+  virtual void PaintSolidRect(void* dc, const RGBColor& color, SInt32 left, SInt32 top,
+                              SInt32 right, SInt32 bottom) {}
   // The GDI window copy (BitBlt / MaskBlt with their caches); false: copy with CopyBits instead.
-  virtual bool CopyToWindow(GraphicPort& src, GraphicPort& dest, const Rect& srcRect, const Rect& dstRect,
-                            CopyMode mode, RgnHandle maskRgn) {
+  virtual bool CopyToWindow(GraphicPort& src, GraphicPort& dest, const Rect& srcRect,
+                            const Rect& dstRect, CopyMode mode, RgnHandle maskRgn) {
     return false;
   }
   // Inverts the region's one-pixel outline on the window; false: frame it with the pen instead.
-  virtual bool InvertOutlineOnWindow(void* nativeWindow, GraphicPort& port, RgnHandle rgn) { return false; }
+  virtual bool InvertOutlineOnWindow(void* nativeWindow, GraphicPort& port, RgnHandle rgn) {
+    return false;
+  }
   // The window's pixel at (x, y) of its client area, as GetScreenPixel's first step reads it: true
   // when the window was asked (color is set only when it answered with a colour); false: read the
   // window port's own pixels instead.
-  virtual bool ReadWindowPixel(void* nativeWindow, SInt32 x, SInt32 y, RGBColor* color) { return false; }
+  virtual bool ReadWindowPixel(void* nativeWindow, SInt32 x, SInt32 y, RGBColor* color) {
+    return false;
+  }
 };
 void SetNativePortBridge(NativePortBridge* bridge);
 NativePortBridge& GetNativePortBridge();

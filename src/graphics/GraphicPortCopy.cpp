@@ -1,7 +1,7 @@
 // Copies between ports. GraphicPort::CopyTo picks one of three ways:
 //   - the window path, for a window destination with a mask region: GDI through the Windows
-//     layer's bridge (BitBlt / MaskBlt with cached scaling and mask worlds), falling back to CopyBits
-//     whenever no device context or cache can be had;
+//     layer's bridge (BitBlt / MaskBlt with cached scaling and mask worlds), falling back to
+//     CopyBits whenever no device context or cache can be had;
 //   - CopyBits, whenever the Toolbox must clip, mask, record a picture or reach the screen;
 //   - the transform-blit engine, for plain offscreen-to-offscreen copies.
 // Every path leaves the destination's colours as it found them: they are black on white around
@@ -48,8 +48,8 @@ NativePortBridge& GetNativePortBridge() {
   return gBridge ? *gBridge : none;
 }
 
-void ToolboxCopy(const GrPortPtr& src, const GrPortPtr& dst, const Rect& srcRect, const Rect& dstRect, SInt16 qdMode,
-                 RgnHandle maskRgn) {
+void ToolboxCopy(const GrPortPtr& src, const GrPortPtr& dst, const Rect& srcRect,
+                 const Rect& dstRect, SInt16 qdMode, RgnHandle maskRgn) {
   StLockPxls srcLock(src, kLockRead, kLockWait);
   StGrColorState colors(dst);  // makes dst current and locks it
   StLockPxls dstLock(dst, kLockWrite, kLockWait);
@@ -57,15 +57,16 @@ void ToolboxCopy(const GrPortPtr& src, const GrPortPtr& dst, const Rect& srcRect
   CopyBits(srcLock.GetBitMap(), dstLock.GetBitMap(), &srcRect, &dstRect, qdMode, maskRgn);
 }
 
-void TransformBlit(const GrPortPtr& src, const GrPortPtr& dst, const Rect& srcRect, const Rect& dstRect,
-                   CopyMode mode, SInt32 operation) {
+void TransformBlit(const GrPortPtr& src, const GrPortPtr& dst, const Rect& srcRect,
+                   const Rect& dstRect, CopyMode mode, SInt32 operation) {
   if (gTransformBlit) {
     gTransformBlit(src, dst, srcRect, dstRect, mode, operation);
     return;
   }
   // Without the engine only its plain copies can be stood in for.
   if (operation != 200 && operation != 201)
-    ThrowLException(kGenericError, "transform blit: operation {} needs the transform engine", operation);
+    ThrowLException(kGenericError, "transform blit: operation {} needs the transform engine",
+                    operation);
   SInt16 qdMode;
   if (IsEngineFormat(src->GetPixelFormat()) && IsEngineFormat(dst->GetPixelFormat()))
     qdMode = operation == 200 ? transparent : srcCopy;
@@ -74,8 +75,8 @@ void TransformBlit(const GrPortPtr& src, const GrPortPtr& dst, const Rect& srcRe
   ToolboxCopy(src, dst, srcRect, dstRect, qdMode, nullptr);
 }
 
-void GraphicPort::CopyTo(const GrPortPtr& dest, const Rect& srcRect, const Rect& dstRect, CopyMode mode,
-                         RgnHandle maskRgn) {
+void GraphicPort::CopyTo(const GrPortPtr& dest, const Rect& srcRect, const Rect& dstRect,
+                         CopyMode mode, RgnHandle maskRgn) {
   if (IsEmptyRect(srcRect) || IsEmptyRect(dstRect)) return;
   GrPortPtr self(this);
   StGrColorState destColors(dest);
@@ -105,16 +106,21 @@ void GraphicPort::CopyTo(const GrPortPtr& dest, const Rect& srcRect, const Rect&
       RgnHandle vis = d.GetColorPort()->visRgn;
       Rect visBox, inside;
       GetRegionBounds(vis, &visBox);
-      if (!IsRegionRectangular(vis) || !SectRect(&dstRect, &visBox, &inside) || !MacEqualRect(&inside, &dstRect))
+      if (!IsRegionRectangular(vis) || !SectRect(&dstRect, &visBox, &inside) ||
+          !MacEqualRect(&inside, &dstRect))
         toolbox = true;
     }
   }
-  if (toolbox) ToolboxCopy(self, dest, srcRect, dstRect, CopyModeToQDMode(mode), maskRgn);
-  else if (mode == kCopyModeTransparent) TransformBlit(self, dest, srcRect, dstRect, mode, 200);
-  else TransformBlit(self, dest, srcRect, dstRect, mode, 201);
+  if (toolbox)
+    ToolboxCopy(self, dest, srcRect, dstRect, CopyModeToQDMode(mode), maskRgn);
+  else if (mode == kCopyModeTransparent)
+    TransformBlit(self, dest, srcRect, dstRect, mode, 200);
+  else
+    TransformBlit(self, dest, srcRect, dstRect, mode, 201);
 }
 
-void GraphicPort::CopyBitsTo(const GrPortPtr& dest, const Rect& dstRect, CopyMode mode, RgnHandle maskRgn) {
+void GraphicPort::CopyBitsTo(const GrPortPtr& dest, const Rect& dstRect, CopyMode mode,
+                             RgnHandle maskRgn) {
   if (IsEmptyRect(dstRect)) return;
   GrPortPtr self(this);
   if (dest.IsEmpty()) ThrowLException(kNilPointerError);
@@ -129,14 +135,17 @@ void GraphicPort::CopyMaskTo(const GrPortPtr& mask, const GrPortPtr& dest, const
   StLockPxls srcLock(self, kLockRead, kLockWait);
   StLockPxls maskLock(mask, kLockRead, kLockWait);
   StPortChange change(dest, kLockWrite);
-  ::CopyMask(srcLock.GetBitMap(), maskLock.GetBitMap(), change.GetBitMap(), &srcRect, &maskRect, &dstRect);
+  ::CopyMask(srcLock.GetBitMap(), maskLock.GetBitMap(), change.GetBitMap(), &srcRect, &maskRect,
+             &dstRect);
 }
 
 void GraphicPort::InvertRegionOnScreen(RgnHandle rgn) {
   GrPortPtr self(this);
   StPortChange change(self, kLockWrite);
   void* window = mColorPort ? GetPortNativeWindow(mColorPort) : nullptr;
-  if (mXorFlag == 1 && window != nullptr && GetNativePortBridge().InvertOutlineOnWindow(window, *this, rgn)) return;
+  if (mXorFlag == 1 && window != nullptr &&
+      GetNativePortBridge().InvertOutlineOnWindow(window, *this, rgn))
+    return;
   MacFrameRgn(rgn);
 }
 

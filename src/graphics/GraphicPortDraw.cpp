@@ -22,11 +22,21 @@ void InPort(GraphicPort* port, SInt32 mode, F f) {
 
 }  // namespace
 
-void GraphicPort::RGBForeColor(const RGBColor& color) { InPort(this, kLockRead, [&] { ::RGBForeColor(&color); }); }
-void GraphicPort::RGBBackColor(const RGBColor& color) { InPort(this, kLockRead, [&] { ::RGBBackColor(&color); }); }
-void GraphicPort::GetForeColor(RGBColor* color) { InPort(this, kLockRead, [&] { ::GetForeColor(color); }); }
-void GraphicPort::GetBackColor(RGBColor* color) { InPort(this, kLockRead, [&] { ::GetBackColor(color); }); }
-void GraphicPort::OpColor(const RGBColor& color) { InPort(this, kLockRead, [&] { ::OpColor(&color); }); }
+void GraphicPort::RGBForeColor(const RGBColor& color) {
+  InPort(this, kLockRead, [&] { ::RGBForeColor(&color); });
+}
+void GraphicPort::RGBBackColor(const RGBColor& color) {
+  InPort(this, kLockRead, [&] { ::RGBBackColor(&color); });
+}
+void GraphicPort::GetForeColor(RGBColor* color) {
+  InPort(this, kLockRead, [&] { ::GetForeColor(color); });
+}
+void GraphicPort::GetBackColor(RGBColor* color) {
+  InPort(this, kLockRead, [&] { ::GetBackColor(color); });
+}
+void GraphicPort::OpColor(const RGBColor& color) {
+  InPort(this, kLockRead, [&] { ::OpColor(&color); });
+}
 
 void GraphicPort::PenSize(UInt32 size) {
   if (size == 0) ThrowLException(kGenericError, "graphic port: pen size 0, above 0 allowed");
@@ -40,7 +50,9 @@ void GraphicPort::PenMode(SInt32 xorFlag) {
   mXorFlag = xorFlag;
 }
 
-void GraphicPort::PenPat(const Pattern& pattern) { InPort(this, kLockRead, [&] { ::PenPat(&pattern); }); }
+void GraphicPort::PenPat(const Pattern& pattern) {
+  InPort(this, kLockRead, [&] { ::PenPat(&pattern); });
+}
 
 void GraphicPort::SetPenState(SInt32 xorFlag, const Pattern& pattern, UInt32 size) {
   PenSize(size);
@@ -67,21 +79,35 @@ void GraphicPort::SetBounds(const Rect& r) {
   if (width != worldWidth || height != worldHeight) {
     Str255 message;
     const int length = std::snprintf(reinterpret_cast<char*>(message + 1), 255,
-                                     "graphic port: bounds %d by %d, the pixel map is %d by %d", width,
-                                     height, worldWidth, worldHeight);
+                                     "graphic port: bounds %d by %d, the pixel map is %d by %d",
+                                     width, height, worldWidth, worldHeight);
     message[0] = UInt8(std::clamp(length, 0, 254));
     throw LException(paramErr, message);
   }
   SetOrigin(r.left, r.top);
 }
 
-void GraphicPort::GetPen(Point* pt) { InPort(this, kLockRead, [&] { ::GetPen(pt); }); }
-void GraphicPort::MoveTo(SInt16 h, SInt16 v) { InPort(this, kLockRead, [&] { ::MoveTo(h, v); }); }
-void GraphicPort::Move(SInt16 dh, SInt16 dv) { InPort(this, kLockRead, [&] { ::Move(dh, dv); }); }
-void GraphicPort::LineTo(SInt16 h, SInt16 v) { InPort(this, kLockWrite, [&] { ::MacLineTo(h, v); }); }
-void GraphicPort::Line(SInt16 dh, SInt16 dv) { InPort(this, kLockWrite, [&] { ::Line(dh, dv); }); }
-void GraphicPort::EraseRect(const Rect& r) { InPort(this, kLockWrite, [&] { ::EraseRect(&r); }); }
-void GraphicPort::InvertRect(const Rect& r) { InPort(this, kLockWrite, [&] { ::MacInvertRect(&r); }); }
+void GraphicPort::GetPen(Point* pt) {
+  InPort(this, kLockRead, [&] { ::GetPen(pt); });
+}
+void GraphicPort::MoveTo(SInt16 h, SInt16 v) {
+  InPort(this, kLockRead, [&] { ::MoveTo(h, v); });
+}
+void GraphicPort::Move(SInt16 dh, SInt16 dv) {
+  InPort(this, kLockRead, [&] { ::Move(dh, dv); });
+}
+void GraphicPort::LineTo(SInt16 h, SInt16 v) {
+  InPort(this, kLockWrite, [&] { ::MacLineTo(h, v); });
+}
+void GraphicPort::Line(SInt16 dh, SInt16 dv) {
+  InPort(this, kLockWrite, [&] { ::Line(dh, dv); });
+}
+void GraphicPort::EraseRect(const Rect& r) {
+  InPort(this, kLockWrite, [&] { ::EraseRect(&r); });
+}
+void GraphicPort::InvertRect(const Rect& r) {
+  InPort(this, kLockWrite, [&] { ::MacInvertRect(&r); });
+}
 void GraphicPort::FillRect(const Rect& r, const Pattern& pattern) {
   InPort(this, kLockWrite, [&] { ::MacFillRect(&r, &pattern); });
 }
@@ -98,7 +124,8 @@ void GraphicPort::StrokeRect(const Rect& r) {
     void* dc = bridge.GetDrawingDC();
     if (dc == nullptr) return;
     Rect port = mColorPort ? mColorPort->portRect : mBounds;
-    bridge.DrawFocusRect(dc, r.left - port.left, r.top - port.top, r.right - port.left, r.bottom - port.top);
+    bridge.DrawFocusRect(dc, r.left - port.left, r.top - port.top, r.right - port.left,
+                         r.bottom - port.top);
   });
 }
 
@@ -119,9 +146,15 @@ void GraphicPort::PaintRect(const Rect& r) {
   });
 }
 
-void GraphicPort::StrokeOval(const Rect& r) { InPort(this, kLockWrite, [&] { ::FrameOval(&r); }); }
-void GraphicPort::PaintOval(const Rect& r) { InPort(this, kLockWrite, [&] { ::PaintOval(&r); }); }
-void GraphicPort::InvertOval(const Rect& r) { InPort(this, kLockWrite, [&] { ::InvertOval(&r); }); }
+void GraphicPort::StrokeOval(const Rect& r) {
+  InPort(this, kLockWrite, [&] { ::FrameOval(&r); });
+}
+void GraphicPort::PaintOval(const Rect& r) {
+  InPort(this, kLockWrite, [&] { ::PaintOval(&r); });
+}
+void GraphicPort::InvertOval(const Rect& r) {
+  InPort(this, kLockWrite, [&] { ::InvertOval(&r); });
+}
 void GraphicPort::StrokeRoundRect(const Rect& r, SInt16 d) {
   InPort(this, kLockWrite, [&] { ::FrameRoundRect(&r, d, d); });
 }
@@ -131,21 +164,33 @@ void GraphicPort::PaintRoundRect(const Rect& r, SInt16 d) {
 void GraphicPort::InvertRoundRect(const Rect& r, SInt16 d) {
   InPort(this, kLockWrite, [&] { ::InvertRoundRect(&r, d, d); });
 }
-void GraphicPort::PaintRgn(RgnHandle rgn) { InPort(this, kLockWrite, [&] { ::MacPaintRgn(rgn); }); }
-void GraphicPort::EraseRgn(RgnHandle rgn) { InPort(this, kLockWrite, [&] { ::EraseRgn(rgn); }); }
+void GraphicPort::PaintRgn(RgnHandle rgn) {
+  InPort(this, kLockWrite, [&] { ::MacPaintRgn(rgn); });
+}
+void GraphicPort::EraseRgn(RgnHandle rgn) {
+  InPort(this, kLockWrite, [&] { ::EraseRgn(rgn); });
+}
 void GraphicPort::FillRgn(RgnHandle rgn, const Pattern& pattern) {
   InPort(this, kLockWrite, [&] { ::MacFillRgn(rgn, &pattern); });
 }
-void GraphicPort::OpenRgn() { InPort(this, kLockRead, [&] { ::OpenRgn(); }); }
+void GraphicPort::OpenRgn() {
+  InPort(this, kLockRead, [&] { ::OpenRgn(); });
+}
 
 void GraphicPort::CloseRgn(RgnHandle& rgn) {
   if (rgn == nullptr) ThrowLException(kNilPointerError);
   InPort(this, kLockRead, [&] { ::CloseRgn(rgn); });
 }
 
-void GraphicPort::TextFont(SInt16 font) { InPort(this, kLockRead, [&] { ::TextFont(font); }); }
-void GraphicPort::TextFace(Style face) { InPort(this, kLockRead, [&] { ::TextFace(face); }); }
-void GraphicPort::TextSize(SInt16 size) { InPort(this, kLockRead, [&] { ::TextSize(size); }); }
+void GraphicPort::TextFont(SInt16 font) {
+  InPort(this, kLockRead, [&] { ::TextFont(font); });
+}
+void GraphicPort::TextFace(Style face) {
+  InPort(this, kLockRead, [&] { ::TextFace(face); });
+}
+void GraphicPort::TextSize(SInt16 size) {
+  InPort(this, kLockRead, [&] { ::TextSize(size); });
+}
 
 void GraphicPort::TextMode(CopyMode mode) {
   SInt16 qdMode = CopyModeToQDMode(mode);
@@ -166,24 +211,34 @@ SInt32 GraphicPort::StringWidth(ConstStr255Param text) {
   return width;
 }
 
-void GraphicPort::DrawString(ConstStr255Param text) { InPort(this, kLockWrite, [&] { ::DrawString(text); }); }
+void GraphicPort::DrawString(ConstStr255Param text) {
+  InPort(this, kLockWrite, [&] { ::DrawString(text); });
+}
 
-void GraphicPort::DrawTextInBox(ConstStr255Param text, const Rect& box, SInt32 alignment, bool singleLine) {
+void GraphicPort::DrawTextInBox(ConstStr255Param text, const Rect& box, SInt32 alignment,
+                                bool singleLine) {
   if (!singleLine) {
     SInt16 just;
     switch (alignment) {
-      case kAlignLeft: just = teFlushDefault; break;
-      case kAlignRight: just = teFlushRight; break;
-      case kAlignCenter: just = teCenter; break;
-      default: ThrowLException(kGenericError, "graphic port: text alignment {}, {} to {} allowed", alignment,
-                               int(kAlignLeft), int(kAlignCenter));
+      case kAlignLeft:
+        just = teFlushDefault;
+        break;
+      case kAlignRight:
+        just = teFlushRight;
+        break;
+      case kAlignCenter:
+        just = teCenter;
+        break;
+      default:
+        ThrowLException(kGenericError, "graphic port: text alignment {}, {} to {} allowed",
+                        alignment, int(kAlignLeft), int(kAlignCenter));
     }
     InPort(this, kLockWrite, [&] { TETextBox(text + 1, text[0], &box, just); });
     return;
   }
   if (alignment < kAlignLeft || alignment > kAlignCenter)
-    ThrowLException(kGenericError, "graphic port: text alignment {}, {} to {} allowed", alignment, int(kAlignLeft),
-                    int(kAlignCenter));
+    ThrowLException(kGenericError, "graphic port: text alignment {}, {} to {} allowed", alignment,
+                    int(kAlignLeft), int(kAlignCenter));
   SInt32 w = StringWidth(text);
   InPort(this, kLockWrite, [&] {
     RgnHandle saved = NewRgn();

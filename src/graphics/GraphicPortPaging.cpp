@@ -49,7 +49,9 @@ void WaitWhile(const UInt8& pending) {
 
 }  // namespace
 
-void SetPurgeOrderLeastRecentFirst(bool leastRecentFirst) { gPurgeLeastRecentFirst = leastRecentFirst; }
+void SetPurgeOrderLeastRecentFirst(bool leastRecentFirst) {
+  gPurgeLeastRecentFirst = leastRecentFirst;
+}
 bool IsPurgeOrderLeastRecentFirst() { return gPurgeLeastRecentFirst; }
 OSErr GetPendingDiskError() { return gPendingDiskError; }
 void SetPendingDiskError(OSErr err) { gPendingDiskError = err; }
@@ -68,14 +70,19 @@ void WorldRecord::MakeWorld(const Rect& bounds, PixelFormat format, SInt16 color
       case kPixelFormat1:
       case kPixelFormat8:
       case kPixelFormatGrey4:
-      case kPixelFormatGrey: table = GetCTable(colorTableID); break;
+      case kPixelFormatGrey:
+        table = GetCTable(colorTableID);
+        break;
       case kPixelFormat16:
       case kPixelFormat24:
       case kPixelFormatARGB:
       case kPixelFormatBGRA:
       case kPixelFormat24BG:
-      case kPixelFormatL555: break;
-      default: ThrowLException(kGenericError, "graphic port: pixel format {} takes no colour table", int(format));
+      case kPixelFormatL555:
+        break;
+      default:
+        ThrowLException(kGenericError, "graphic port: pixel format {} takes no colour table",
+                        int(format));
     }
   } else if (format == kPixelFormatGrey) {
     table = GetCTable(40);
@@ -113,13 +120,16 @@ void WorldRecord::MakeWorld(const Rect& bounds, PixelFormat format, SInt16 color
       if (err != noErr) ThrowLException(err);
     }
   }
-  if (world == nullptr) ThrowLException(kGenericError, "graphic port: no world made for pixel format {}", int(format));
-  if (format == kPixelFormatBGRA || format == kPixelFormatARGB) (**GetGWorldPixMap(world)).cmpCount = 4;
+  if (world == nullptr)
+    ThrowLException(kGenericError, "graphic port: no world made for pixel format {}", int(format));
+  if (format == kPixelFormatBGRA || format == kPixelFormatARGB)
+    (**GetGWorldPixMap(world)).cmpCount = 4;
   mWorld = world;
 }
 
 void WorldRecord::Lock() {
-  if (mLockCount <= 0 && mWorld == nullptr) ThrowLException(kGenericError, "graphic port: locking a paged-out world");
+  if (mLockCount <= 0 && mWorld == nullptr)
+    ThrowLException(kGenericError, "graphic port: locking a paged-out world");
   ++mLockCount;
 }
 
@@ -130,7 +140,8 @@ void WorldRecord::Dispose() {
   mWorld = nullptr;
 }
 
-// --- Taking memory back ---------------------------------------------------------------------------
+// --- Taking memory back
+// ---------------------------------------------------------------------------
 
 WorldRecord* TakeWorldOfSize(PixelFormat format, const Rect& bounds) {
   SInt32 w = SInt32(bounds.right) - bounds.left, h = SInt32(bounds.bottom) - bounds.top;
@@ -203,7 +214,8 @@ void GraphicPort::LockWorld(SInt32 mode) {
 
 WorldRecord* GraphicPort::PageOut() {
   if (!mValid || mWorldRecord == nullptr)
-    ThrowLException(kGenericError, "graphic port: paging out a port {}", mValid ? "without pixels" : "not valid");
+    ThrowLException(kGenericError, "graphic port: paging out a port {}",
+                    mValid ? "without pixels" : "not valid");
   if (mLockCount != 0) return nullptr;
   CGrafPtr current = nullptr;
   GetPort(&current);
@@ -238,8 +250,8 @@ void GraphicPort::StartWrite() {
   // A footage frame unchanged since its load is read again from footage instead.
   if (auto* clipTag = static_cast<PortClipTag*>(GetTag(kPortClipTagKind))) {
     FootageSource* clip = clipTag->GetSource();
-    if (mChangeCount == mCleanMark && mDiskMark == 0 && (gDiskState != 0 || !gCacheUnmodifiedFrames) &&
-        clip != nullptr) {
+    if (mChangeCount == mCleanMark && mDiskMark == 0 &&
+        (gDiskState != 0 || !gCacheUnmodifiedFrames) && clip != nullptr) {
       if (!(gDiskState == 0 && clip->IsDurudIvozeEnabled()) && clip->HasFootage()) {
         mWritePending = 0;
         return;
@@ -256,7 +268,8 @@ void GraphicPort::StartWrite() {
     PortPageStore& store = GetPortPageStore();
     if (GetTag(kPortFileTagKind) == nullptr) store.AssignPageSlot(*this);
     auto* fileTag = static_cast<PortFileTag*>(GetTag(kPortFileTagKind));
-    if (fileTag == nullptr) ThrowLException(kGenericError, "graphic port: the page store assigned no slot");
+    if (fileTag == nullptr)
+      ThrowLException(kGenericError, "graphic port: the page store assigned no slot");
     store.WriteFrame(*this, GetPixBaseAddr(GetGWorldPixMap(mWorldRecord->mWorld)), *fileTag);
   } catch (const LException& e) {
     if (mWritePending) FinishWrite(OSErr(e.GetErrorCode()));
@@ -323,7 +336,8 @@ void GraphicPort::StartPageIn() {
   incoming->Lock();
   if (auto* fileTag = static_cast<PortFileTag*>(GetTag(kPortFileTagKind))) {
     try {
-      GetPortPageStore().ReadFrame(*this, GetPixBaseAddr(GetGWorldPixMap(incoming->mWorld)), *fileTag);
+      GetPortPageStore().ReadFrame(*this, GetPixBaseAddr(GetGWorldPixMap(incoming->mWorld)),
+                                   *fileTag);
     } catch (const LException& e) {
       // No transfer started: end the read here so that no waiter waits forever.
       if (mReadPending) ReadCompleted(OSErr(e.GetErrorCode()), 0);
@@ -355,7 +369,8 @@ void GraphicPort::ReadCompleted(OSErr error, SInt32 byteCount) {
   mReadError = error;
   mReadPending = 0;
   if (error != noErr) {
-    // A failed read leaves the port paged out: what the buffer holds must never pass for its pixels.
+    // A failed read leaves the port paged out: what the buffer holds must never pass for its
+    // pixels.
     if (incoming) {
       incoming->Unlock();
       incoming->Dispose();

@@ -14,7 +14,9 @@ UInt32 gBudget = 0;
 UInt32 gInUse = 0;
 WorkingSetService* gWorkingSet = nullptr;
 
-WorkingSetService& CurrentWorkingSet() { return gWorkingSet ? *gWorkingSet : PlatformWorkingSetService(); }
+WorkingSetService& CurrentWorkingSet() {
+  return gWorkingSet ? *gWorkingSet : PlatformWorkingSetService();
+}
 
 }  // namespace
 
@@ -64,14 +66,16 @@ UInt32 GetGWorldBudgetRemaining() { return gInUse < gBudget ? gBudget - gInUse :
 
 void WarnIfOverBudget(const Rect& bounds, SInt32 rowBytes) {
   // 64 bits: five frames of a large footage size wrap a 32-bit product below the budget.
-  const UInt64 required = UInt64(UInt32(SInt32(bounds.bottom) - bounds.top)) * UInt64(UInt32(rowBytes)) * 5u;
+  const UInt64 required =
+      UInt64(UInt32(SInt32(bounds.bottom) - bounds.top)) * UInt64(UInt32(rowBytes)) * 5u;
   if (required <= gBudget) return;
   char text[400];
-  std::snprintf(text, sizeof text,
-                "Warning, this operation requires more memory.  The application will attempt to continue, "
-                "however \nit is recommended that you close other applications or work with smaller sized "
-                "clips.\n Required %ld Mb, available %ld Mb.",
-                long(required / 1048576u), long(gBudget >> 20));
+  std::snprintf(
+      text, sizeof text,
+      "Warning, this operation requires more memory.  The application will attempt to continue, "
+      "however \nit is recommended that you close other applications or work with smaller sized "
+      "clips.\n Required %ld Mb, available %ld Mb.",
+      long(required / 1048576u), long(gBudget >> 20));
   Str255 message;
   PStrFromCStr(message, text);
   ShowAlertOnce(message);

@@ -19,8 +19,8 @@ void SetWorkingSetService(WorkingSetService* service);
 
 constexpr UInt64 kWorkingSetProbeStart = 64ull << 20;
 constexpr UInt64 kWorkingSetProbeStep = 16ull << 20;
-// The probe stops here; on a 32-bit process larger working sets cannot be met anyway, and the budget
-// must stay a 32-bit count.
+// The probe stops here; on a 32-bit process larger working sets cannot be met anyway, and the
+// budget must stay a 32-bit count.
 constexpr UInt64 kWorkingSetProbeCap = 2048ull << 20;
 
 // Probes the working set from 64 MB in 16 MB steps; half the first size refused (or of the cap) is

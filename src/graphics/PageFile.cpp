@@ -12,7 +12,8 @@
 
 namespace fs = std::filesystem;
 
-PortFileTag::PortFileTag(PageFile* file, SInt32 slot) : PortTag(kPortFileTagKind), mFile(file), mSlot(slot) {}
+PortFileTag::PortFileTag(PageFile* file, SInt32 slot)
+    : PortTag(kPortFileTagKind), mFile(file), mSlot(slot) {}
 
 PortFileTag::~PortFileTag() {
   if (mFile) mFile->ReleaseSlot(mSlot);
@@ -32,7 +33,8 @@ ScratchPageStore& DefaultStore() {
 void SetPortPageStore(PortPageStore* store) { gStore = store; }
 PortPageStore& GetPortPageStore() { return gStore ? *gStore : DefaultStore(); }
 
-PageFile::PageFile(const std::string& path, UInt32 slotBytes) : mPath(path), mSlotBytes(slotBytes) {}
+PageFile::PageFile(const std::string& path, UInt32 slotBytes)
+    : mPath(path), mSlotBytes(slotBytes) {}
 
 PageFile::~PageFile() {
   if (mFile.is_open()) mFile.close();
@@ -108,9 +110,11 @@ PageFile* ScratchPageStore::FindPageFile(SInt32 width, SInt32 height, SInt32 row
 
 void ScratchPageStore::AssignPageSlot(GraphicPort& port) {
   const Rect& b = port.Bounds();
-  SInt32 width = SInt32(b.right) - b.left, height = SInt32(b.bottom) - b.top, rowBytes = port.GetRowBytes();
+  SInt32 width = SInt32(b.right) - b.left, height = SInt32(b.bottom) - b.top,
+         rowBytes = port.GetRowBytes();
   UInt64 bytes = UInt64(UInt32(height)) * UInt32(rowBytes);
-  UInt64 slotBytes = (bytes + kPageFileSectorBytes - 1) / kPageFileSectorBytes * kPageFileSectorBytes;
+  UInt64 slotBytes =
+      (bytes + kPageFileSectorBytes - 1) / kPageFileSectorBytes * kPageFileSectorBytes;
   if (height <= 0 || rowBytes <= 0 || slotBytes > 0x7FFFFFFFu) ThrowLException(paramErr);
   auto key = std::make_tuple(width, height, rowBytes);
   auto it = mFiles.find(key);
@@ -121,8 +125,8 @@ void ScratchPageStore::AssignPageSlot(GraphicPort& port) {
     std::error_code ec;
     do {
       char name[96];
-      std::snprintf(name, sizeof name, "CacheFile%ldx%ldr%ld %lx %lx.ccc", long(width), long(height),
-                    long(rowBytes), static_cast<unsigned long>(std::time(nullptr)),
+      std::snprintf(name, sizeof name, "CacheFile%ldx%ldr%ld %lx %lx.ccc", long(width),
+                    long(height), long(rowBytes), static_cast<unsigned long>(std::time(nullptr)),
                     static_cast<unsigned long>(++mCounter));
       path = (fs::path(mCacheFolder) / name).string();
     } while (fs::exists(path, ec));

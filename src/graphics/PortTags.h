@@ -48,7 +48,8 @@ class FootageSource {
 
 class PortClipTag : public PortTag {
  public:
-  PortClipTag(FootageSource* source, SInt32 frame) : PortTag(kPortClipTagKind), mSource(source), mFrame(frame) {}
+  PortClipTag(FootageSource* source, SInt32 frame)
+      : PortTag(kPortClipTagKind), mSource(source), mFrame(frame) {}
   FootageSource* GetSource() const { return mSource; }
   void SetSource(FootageSource* source) { mSource = source; }
   SInt32 GetFrame() const { return mFrame; }

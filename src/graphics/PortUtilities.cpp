@@ -21,13 +21,17 @@ using pixel::Div255;
 // The byte offset of a channel inside a pixel, and the pixel's size in bytes.
 void ChannelLayout(GraphicPort& port, SInt32 channel, SInt32* offset, SInt32* pixelBytes) {
   if (port.GetPixelDepth() == 8) {
-    if (channel != 0) ThrowLException(kGenericError, "channel {} of an 8-bit port, only 0 allowed", channel);
+    if (channel != 0)
+      ThrowLException(kGenericError, "channel {} of an 8-bit port, only 0 allowed", channel);
     *offset = 0;
     *pixelBytes = 1;
     return;
   }
-  if (port.GetPixelDepth() != 32) ThrowLException(kGenericError, "channels of a {}-bit port, 8 or 32 allowed", port.GetPixelDepth());
-  if (channel < 0 || channel > 3) ThrowLException(kGenericError, "channel {} of a 32-bit port, 0 to 3 allowed", channel);
+  if (port.GetPixelDepth() != 32)
+    ThrowLException(kGenericError, "channels of a {}-bit port, 8 or 32 allowed",
+                    port.GetPixelDepth());
+  if (channel < 0 || channel > 3)
+    ThrowLException(kGenericError, "channel {} of a 32-bit port, 0 to 3 allowed", channel);
   const ChannelOffsets* offsets = port.GetChannelOffsets();
   *offset = offsets ? (*offsets)[channel] : channel;
   *pixelBytes = 4;
@@ -60,7 +64,8 @@ bool GrPortHasAlpha(const GrPortPtr& port) {
 
 GrPortPtr NewGrPortLike(const GrPortPtr& port, PixelFormat format) {
   GrPortPtr like;
-  GraphicPort::NewOffscreen(like, port->Bounds(), format ? format : port->GetPixelFormat(), port->GetColorTableID(), 1);
+  GraphicPort::NewOffscreen(like, port->Bounds(), format ? format : port->GetPixelFormat(),
+                            port->GetColorTableID(), 1);
   return like;
 }
 
@@ -69,13 +74,15 @@ void CopyGrPort(const GrPortPtr& src, const GrPortPtr& dst) {
   src->CopyTo(dst, src->Bounds(), dst->Bounds(), kCopyModeDither, nullptr);
 }
 
-void CopyGrPortRectNoAlpha(const GrPortPtr& src, const GrPortPtr& dst, const Rect& srcRect, const Rect& dstRect) {
+void CopyGrPortRectNoAlpha(const GrPortPtr& src, const GrPortPtr& dst, const Rect& srcRect,
+                           const Rect& dstRect) {
   if (IsEmptyRect(srcRect) || IsEmptyRect(dstRect)) return;
   WithBlackOnWhite(dst);
   src->CopyTo(dst, srcRect, dstRect, kCopyModeDither, nullptr);
 }
 
-void CopyGrPortRect(const GrPortPtr& src, const GrPortPtr& dst, const Rect& srcRect, const Rect& dstRect) {
+void CopyGrPortRect(const GrPortPtr& src, const GrPortPtr& dst, const Rect& srcRect,
+                    const Rect& dstRect) {
   if (IsEmptyRect(srcRect) || IsEmptyRect(dstRect)) return;
   WithBlackOnWhite(dst);
   src->CopyTo(dst, srcRect, dstRect, kCopyModeDither, nullptr);
@@ -94,7 +101,9 @@ void CopyGrPortRect(const GrPortPtr& src, const GrPortPtr& dst, const Rect& srcR
 }
 
 void EraseGrPort(const GrPortPtr& port) { FillGrPortRect(port, port->Bounds(), kWhiteColor); }
-void FillGrPort(const GrPortPtr& port, const RGBColor& color) { FillGrPortRect(port, port->Bounds(), color); }
+void FillGrPort(const GrPortPtr& port, const RGBColor& color) {
+  FillGrPortRect(port, port->Bounds(), color);
+}
 
 void FillGrPortRect(const GrPortPtr& port, const Rect& r, const RGBColor& color) {
   port->RGBForeColor(kBlackColor);
@@ -109,8 +118,8 @@ void FillGrPortRgn(const GrPortPtr& port, RgnHandle rgn, const RGBColor& color) 
   port->RGBBackColor(kWhiteColor);
 }
 
-void CopyPortChannel(const GrPortPtr& src, const GrPortPtr& dst, SInt32 srcChannel, SInt32 dstChannel, SInt32 mode,
-                     const Rect* srcRect, const Rect* dstRect) {
+void CopyPortChannel(const GrPortPtr& src, const GrPortPtr& dst, SInt32 srcChannel,
+                     SInt32 dstChannel, SInt32 mode, const Rect* srcRect, const Rect* dstRect) {
   SInt32 so, sb, doff, db;
   ChannelLayout(*src, srcChannel, &so, &sb);
   ChannelLayout(*dst, dstChannel, &doff, &db);
@@ -119,7 +128,8 @@ void CopyPortChannel(const GrPortPtr& src, const GrPortPtr& dst, SInt32 srcChann
   // Same-size copy of the overlap of both rectangles with their ports.
   const Rect& sbnd = src->Bounds();
   const Rect& dbnd = dst->Bounds();
-  SInt32 w = std::min(s.right - s.left, d.right - d.left), h = std::min(s.bottom - s.top, d.bottom - d.top);
+  SInt32 w = std::min(s.right - s.left, d.right - d.left),
+         h = std::min(s.bottom - s.top, d.bottom - d.top);
   StPxlReader<UInt8> reader(src);
   StPxlAccess<UInt8> writer(dst, kLockWrite);
   for (SInt32 y = 0; y < h; ++y) {
@@ -133,11 +143,20 @@ void CopyPortChannel(const GrPortPtr& src, const GrPortPtr& dst, SInt32 srcChann
       UInt32 sv8 = sr[(sh - sbnd.left) * sb + so];
       UInt8& dp = dr[(dh - dbnd.left) * db + doff];
       switch (mode) {
-        case kChannelCopy: dp = UInt8(sv8); break;
-        case kChannelMax: dp = UInt8(std::max<UInt32>(dp, sv8)); break;
-        case kChannelInvert: dp = UInt8(255 - sv8); break;
-        case kChannelScaleByInverse: dp = UInt8(Div255(UInt32(dp) * (255 - sv8))); break;
-        default: ThrowLException(kGenericError, "channel copy mode {} unknown", mode);
+        case kChannelCopy:
+          dp = UInt8(sv8);
+          break;
+        case kChannelMax:
+          dp = UInt8(std::max<UInt32>(dp, sv8));
+          break;
+        case kChannelInvert:
+          dp = UInt8(255 - sv8);
+          break;
+        case kChannelScaleByInverse:
+          dp = UInt8(Div255(UInt32(dp) * (255 - sv8)));
+          break;
+        default:
+          ThrowLException(kGenericError, "channel copy mode {} unknown", mode);
       }
     }
   }
@@ -167,7 +186,8 @@ GrPortPtr NewGreyPortFromChannel(const GrPortPtr& port, SInt32 channel) {
 void CopyChannelToGreyRect(const GrPortPtr& src, const GrPortPtr& dst, const Rect& S, const Rect& D,
                            SInt32 byteOffset) {
   if (src->GetPixelDepth() != 32 || dst->GetPixelDepth() != 8)
-    ThrowLException(kGenericError, "channel to grey: {}-bit source to {}-bit destination, 32 to 8 allowed",
+    ThrowLException(kGenericError,
+                    "channel to grey: {}-bit source to {}-bit destination, 32 to 8 allowed",
                     src->GetPixelDepth(), dst->GetPixelDepth());
   if (byteOffset < 0 || byteOffset > 3)
     ThrowLException(kGenericError, "channel to grey: byte offset {}, 0 to 3 allowed", byteOffset);
@@ -187,7 +207,8 @@ void CopyChannelToGreyRect(const GrPortPtr& src, const GrPortPtr& dst, const Rec
   for (SInt32 y = 0; y < height; ++y) {
     const UInt8* sr = reader.Row(S.top + top + y);
     UInt8* dr = writer.Row(D.top + top + y);
-    for (SInt32 x = 0; x < width; ++x) dr[D.left + left + x] = sr[4 * (S.left + left + x) + byteOffset];
+    for (SInt32 x = 0; x < width; ++x)
+      dr[D.left + left + x] = sr[4 * (S.left + left + x) + byteOffset];
   }
 }
 
@@ -229,20 +250,23 @@ void DrawPictureFile(PicHandle picture, const PictureImportInfo* record, const G
   SInt16 colorTable = 0;
   if (record->depth < 16) colorTable = SInt16(record->depth + (record->grey ? 32 : 64));
   GrPortPtr footage;
-  GraphicPort::NewOffscreen(footage, frame, PixelFormatForDepth(record->depth, !record->grey), colorTable, 1);
+  GraphicPort::NewOffscreen(footage, frame, PixelFormatForDepth(record->depth, !record->grey),
+                            colorTable, 1);
   footage->DrawPicture(picture, frame);
   CopyGrPortRect(footage, port, record->useSourceRect ? record->sourceBounds : frame, target);
 }
 
 }  // namespace
 
-OSErr ReadPictureFileIntoPort(const FSSpec& file, const PictureImportInfo* record, const GrPortPtr& port) {
+OSErr ReadPictureFileIntoPort(const FSSpec& file, const PictureImportInfo* record,
+                              const GrPortPtr& port) {
   SInt16 ref = 0;
   OSErr err = FSpOpenDF(&file, fsRdPerm, &ref);
   if (err != noErr) return err;
   SInt32 length = 0;
   err = GetEOF(ref, &length);
-  if (err == noErr && length < SInt32(kPictFileHeaderSize) + SInt32(sizeof(Picture))) err = pictInfoBadErr;
+  if (err == noErr && length < SInt32(kPictFileHeaderSize) + SInt32(sizeof(Picture)))
+    err = pictInfoBadErr;
   if (err == noErr) err = SetFPos(ref, fsFromStart, SInt32(kPictFileHeaderSize));
   if (err != noErr) {
     ReportOSErr(err);
@@ -284,8 +308,8 @@ void DrawLabelText(const GrPortPtr& port, Point pt, ConstStr255Param text, SInt1
   port->RGBForeColor(kBlackColor);
 }
 
-void DrawFrameNumber(const GrPortPtr& port, const Point* pt, SInt32 number, SInt16 font, SInt16 size,
-                     const RGBColor& color) {
+void DrawFrameNumber(const GrPortPtr& port, const Point* pt, SInt32 number, SInt16 font,
+                     SInt16 size, const RGBColor& color) {
   if (pt == nullptr) ThrowLException(kNilPointerError);
   char text[16];
   int n = std::snprintf(text, sizeof text, "%ld", long(number));
@@ -298,7 +322,8 @@ void DrawFrameNumber(const GrPortPtr& port, const Point* pt, SInt32 number, SInt
 void CompositeWithColor(const GrPortPtr& port, const RGBColor& color) {
   if (port.IsEmpty()) ThrowLException(kNilPointerError);
   if (port->GetPixelDepth() != 32)
-    ThrowLException(kGenericError, "composite with colour: a {}-bit port, 32 allowed", port->GetPixelDepth());
+    ThrowLException(kGenericError, "composite with colour: a {}-bit port, 32 allowed",
+                    port->GetPixelDepth());
   GrPortPtr colored = NewGrPortLike(port);
   FillGrPort(colored, color);
   TransformBlit(colored, port, colored->Bounds(), port->Bounds(), kCopyModeCopy, 223);

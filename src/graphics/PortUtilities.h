@@ -18,8 +18,10 @@ GrPortPtr NewGrPortLike(const GrPortPtr& port, PixelFormat format = 0);
 
 void CopyGrPort(const GrPortPtr& src, const GrPortPtr& dst);
 // Scales the alpha of 32-bit ports separately when the rectangles differ in size.
-void CopyGrPortRect(const GrPortPtr& src, const GrPortPtr& dst, const Rect& srcRect, const Rect& dstRect);
-void CopyGrPortRectNoAlpha(const GrPortPtr& src, const GrPortPtr& dst, const Rect& srcRect, const Rect& dstRect);
+void CopyGrPortRect(const GrPortPtr& src, const GrPortPtr& dst, const Rect& srcRect,
+                    const Rect& dstRect);
+void CopyGrPortRectNoAlpha(const GrPortPtr& src, const GrPortPtr& dst, const Rect& srcRect,
+                           const Rect& dstRect);
 void EraseGrPort(const GrPortPtr& port);
 void FillGrPort(const GrPortPtr& port, const RGBColor& color);
 void FillGrPortRect(const GrPortPtr& port, const Rect& r, const RGBColor& color);
@@ -29,15 +31,16 @@ void FillGrPortRgn(const GrPortPtr& port, RgnHandle rgn, const RGBColor& color);
 // offsets); a grey port has channel 0 only. Modes: 0 copy, 1 maximum, 2 inverted (255 - source),
 // 3 destination scaled by the source's inverse.
 enum : SInt32 { kChannelCopy = 0, kChannelMax = 1, kChannelInvert = 2, kChannelScaleByInverse = 3 };
-void CopyPortChannel(const GrPortPtr& src, const GrPortPtr& dst, SInt32 srcChannel, SInt32 dstChannel, SInt32 mode,
-                     const Rect* srcRect = nullptr, const Rect* dstRect = nullptr);
+void CopyPortChannel(const GrPortPtr& src, const GrPortPtr& dst, SInt32 srcChannel,
+                     SInt32 dstChannel, SInt32 mode, const Rect* srcRect = nullptr,
+                     const Rect* dstRect = nullptr);
 void CopyChannelFrom(const GrPortPtr& src, const GrPortPtr& dst, SInt32 channel);
 void CopyChannelTo(const GrPortPtr& src, const GrPortPtr& dst, SInt32 channel);
 void MaxIntoChannel(const GrPortPtr& src, const GrPortPtr& dst, SInt32 channel);
 void CopyChannel(const GrPortPtr& src, const GrPortPtr& dst, SInt32 srcChannel, SInt32 dstChannel);
 GrPortPtr NewGreyPortFromChannel(const GrPortPtr& port, SInt32 channel);
-void CopyChannelToGreyRect(const GrPortPtr& src, const GrPortPtr& dst, const Rect& srcRect, const Rect& dstRect,
-                           SInt32 byteOffset);
+void CopyChannelToGreyRect(const GrPortPtr& src, const GrPortPtr& dst, const Rect& srcRect,
+                           const Rect& dstRect, SInt32 byteOffset);
 
 void DrawPictureResource(PicHandle picture, const GrPortPtr& port);
 void DrawPictureInGrPort(PicHandle picture, const GrPortPtr& port, const Rect* rect = nullptr);
@@ -58,14 +61,15 @@ struct PictureImportInfo {
 // frame, which is then copied into the port (CopyGrPortRect) from the frame, or from the source
 // rectangle when useSourceRect is set, onto the source rectangle moved to the origin. File Manager
 // errors are returned (the length and position errors also reported), not thrown.
-OSErr ReadPictureFileIntoPort(const FSSpec& file, const PictureImportInfo* record, const GrPortPtr& port);
+OSErr ReadPictureFileIntoPort(const FSSpec& file, const PictureImportInfo* record,
+                              const GrPortPtr& port);
 inline OSErr ReadPictureFileIntoPort(const FSSpec& file, const GrPortPtr& port) {
   return ReadPictureFileIntoPort(file, nullptr, port);
 }
 void DrawLabelText(const GrPortPtr& port, Point pt, ConstStr255Param text, SInt16 font, SInt16 size,
                    const RGBColor& color);
-void DrawFrameNumber(const GrPortPtr& port, const Point* pt, SInt32 number, SInt16 font, SInt16 size,
-                     const RGBColor& color);
+void DrawFrameNumber(const GrPortPtr& port, const Point* pt, SInt32 number, SInt16 font,
+                     SInt16 size, const RGBColor& color);
 // Takes a colour that a 32-bit port's pixels were matted with back out, by each pixel's alpha (the
 // transform-blit engine's operation 223: -1 until the engine is installed). Empty port: 'nilP';
 // another depth: -1.

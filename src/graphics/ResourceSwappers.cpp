@@ -22,18 +22,17 @@ constexpr Field kWRpf[] = {F32(0), F32(4), F32(8), F32(12), F32(16), F32(20), F3
 constexpr Field kThreeLongs[] = {F32(0), F32(4), F32(8)};  // 'BTpf', 'PTpf', 'ETpf'
 constexpr Field kRSpf[] = {F32(0), F32(4)};
 // The first six bytes are one-byte flags.
-constexpr Field kGPpf[] = {F16(6),  F16(8),  F32(10), F16(14),
-                           F16(16), F16(18), F16(20), F32(22)};
+constexpr Field kGPpf[] = {F16(6), F16(8), F32(10), F16(14), F16(16), F16(18), F16(20), F32(22)};
 // Bytes 12-13 and 24-31 are filled by the brush code at run time and stay as they are.
 constexpr Field kBrsh[] = {F16(0),  F16(2),  F16(4),  F16(6),  F16(8),  F16(10), F16(14),
                            F16(16), F16(18), F16(20), F16(22), F16(32), F16(34)};
 constexpr Field kGTpf[] = {F16(0), F16(2), F16(4), F16(6), F16(8), F16(10), F32(12)};
 constexpr Field kOneLong[] = {F32(0)};  // 'TrPr' (a float), 'HCpf'
 
-constexpr UInt16 kOPpfTail[] = {
-    250, 254, 262, 268, 272, 276, 280, 288, 292, 296, 300, 306, 310, 318,
-    322, 326, 330, 334, 340, 344, 352, 356, 360, 364, 368, 372, 380, 396,
-    400, 404, 408, 412, 428, 432, 436, 440, 446, 452, 456, 464, 468, 478};
+constexpr UInt16 kOPpfTail[] = {250, 254, 262, 268, 272, 276, 280, 288, 292, 296, 300,
+                                306, 310, 318, 322, 326, 330, 334, 340, 344, 352, 356,
+                                360, 364, 368, 372, 380, 396, 400, 404, 408, 412, 428,
+                                432, 436, 440, 446, 452, 456, 464, 468, 478};
 
 // The tool-options record: a long at 0, three runs of twenty longs from 8 (8 to 244), then the
 // scattered longs of the tail.

@@ -3,7 +3,9 @@
 #include "graphics/PageFile.h"
 #include "platform/classlib/LException.h"
 
-StLockPxls::StLockPxls(const GrPortPtr& port, SInt32 mode, SInt32 flags) { Lock(port, mode, flags); }
+StLockPxls::StLockPxls(const GrPortPtr& port, SInt32 mode, SInt32 flags) {
+  Lock(port, mode, flags);
+}
 
 StLockPxls::~StLockPxls() { UnlockNoThrow(); }
 
@@ -35,7 +37,8 @@ void StLockPxls::Lock(const GrPortPtr& port, SInt32 mode, SInt32 flags) {
     }
   } catch (...) {
     if (readAhead) SetPurgeOrderLeastRecentFirst(true);
-    // A page-in that failed takes no lock: a throwing constructor runs no destructor to give it back.
+    // A page-in that failed takes no lock: a throwing constructor runs no destructor to give it
+    // back.
     --p.mLockCount;
     mPort.Release();
     throw;
@@ -63,7 +66,8 @@ void StLockPxls::Unlock() {
   GraphicPort& p = *mPort;
   --p.mLockCount;
   if (p.mWrapped) {
-    if (p.mColorPort && !(mSavedPixelsState & pixelsLocked)) UnlockPixels(GetPortPixMap(p.mColorPort));
+    if (p.mColorPort && !(mSavedPixelsState & pixelsLocked))
+      UnlockPixels(GetPortPixMap(p.mColorPort));
     mLocked = 0;
     mPort.Release();
     return;
@@ -72,7 +76,8 @@ void StLockPxls::Unlock() {
     mLocked = 0;
     if (p.mLockCount < 0) {
       mPort.Release();
-      ThrowLException(kGenericError, "pixel lock: unlocked {} times more than locked", -p.mLockCount);
+      ThrowLException(kGenericError, "pixel lock: unlocked {} times more than locked",
+                      -p.mLockCount);
     }
     if (p.mWorldRecord == nullptr) {
       mPort.Release();
@@ -98,7 +103,9 @@ Ptr StLockPxls::GetBaseAddr() {
   EnsureLocked();
   GraphicPort& p = *mPort;
   if (p.mLockCount == 0) ThrowLException(kGenericError, "pixel lock: the pixels are not locked");
-  if (p.mWrapped) return p.mColorPort ? (**GetPortPixMap(p.mColorPort)).baseAddr : GetPortBitMapForCopyBits(p.mOneBitPort)->baseAddr;
+  if (p.mWrapped)
+    return p.mColorPort ? (**GetPortPixMap(p.mColorPort)).baseAddr
+                        : GetPortBitMapForCopyBits(p.mOneBitPort)->baseAddr;
   return GetPixBaseAddr(GetGWorldPixMap(p.mWorldRecord->mWorld));
 }
 

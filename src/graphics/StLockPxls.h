@@ -66,7 +66,9 @@ class StPxlAccessT : public StLockPxls {
   }
 
  private:
-  static SInt32 Clamp(SInt32 x, SInt32 lo, SInt32 end) { return x < lo ? lo : (x >= end ? end - 1 : x); }
+  static SInt32 Clamp(SInt32 x, SInt32 lo, SInt32 end) {
+    return x < lo ? lo : (x >= end ? end - 1 : x);
+  }
   Ptr mBase = nullptr;
   SInt32 mRowBytes = 0;
   Rect mBounds = {0, 0, 0, 0};

@@ -25,22 +25,30 @@ StPortChange::StPortChange(GWorldPtr world) : StPortChange(NoLock{}) {
 StPortChange::~StPortChange() { SetGWorld(mSavedPort, mSavedDevice); }
 
 void StPortChange::MakeCurrent(GraphicPort& port) {
-  if (port.GetOneBitPort()) MacSetPort(port.GetOneBitPort());
-  else if (port.GetColorPort()) SetGWorld(port.GetColorPort(), nullptr);
-  else ThrowLException(kGenericError, "graphic port: no port to make current");
+  if (port.GetOneBitPort())
+    MacSetPort(port.GetOneBitPort());
+  else if (port.GetColorPort())
+    SetGWorld(port.GetColorPort(), nullptr);
+  else
+    ThrowLException(kGenericError, "graphic port: no port to make current");
   port.Touch();
 }
 
 // --- Clip ------------------------------------------------------------------------------------
 
-StGrClipChange::StGrClipChange(const GrPortPtr& port) : StPortChange(port, kLockRead), mGrPort(port) { Save(); }
+StGrClipChange::StGrClipChange(const GrPortPtr& port)
+    : StPortChange(port, kLockRead), mGrPort(port) {
+  Save();
+}
 
-StGrClipChange::StGrClipChange(const GrPortPtr& port, const Rect& clip) : StPortChange(port, kLockRead), mGrPort(port) {
+StGrClipChange::StGrClipChange(const GrPortPtr& port, const Rect& clip)
+    : StPortChange(port, kLockRead), mGrPort(port) {
   Save();
   if (!mGrPort.IsEmpty()) ClipRect(&clip);
 }
 
-StGrClipChange::StGrClipChange(const GrPortPtr& port, RgnHandle clip) : StPortChange(port, kLockRead), mGrPort(port) {
+StGrClipChange::StGrClipChange(const GrPortPtr& port, RgnHandle clip)
+    : StPortChange(port, kLockRead), mGrPort(port) {
   Save();
   if (!mGrPort.IsEmpty()) SetClip(clip);
 }
@@ -64,8 +72,10 @@ void StGrClipChange::Combine(RgnHandle rgn, bool intersect) {
   if (temp == nullptr) ThrowLException(kNilPointerError);
   {
     StPortChange change(mGrPort, kLockRead);
-    if (intersect) SectRgn(mSavedClip, rgn, temp);
-    else DiffRgn(mSavedClip, rgn, temp);
+    if (intersect)
+      SectRgn(mSavedClip, rgn, temp);
+    else
+      DiffRgn(mSavedClip, rgn, temp);
     SetClip(temp);
   }
   DisposeRgn(temp);
@@ -84,7 +94,8 @@ StGrPenState::~StGrPenState() {
   if (!mGrPort.IsEmpty()) SetPenState(&mSavedPen);
 }
 
-StGrColorState::StGrColorState(const GrPortPtr& port) : StPortChange(port, kLockRead), mGrPort(port) {
+StGrColorState::StGrColorState(const GrPortPtr& port)
+    : StPortChange(port, kLockRead), mGrPort(port) {
   if (!mGrPort.IsEmpty()) {
     GetForeColor(&mSavedFore);
     GetBackColor(&mSavedBack);
@@ -104,7 +115,8 @@ StGrColorState::~StGrColorState() {
   ::RGBBackColor(&mSavedBack);
 }
 
-StGrColorPenState::StGrColorPenState(const GrPortPtr& port) : StPortChange(port, kLockRead), mGrPort(port) {
+StGrColorPenState::StGrColorPenState(const GrPortPtr& port)
+    : StPortChange(port, kLockRead), mGrPort(port) {
   if (!mGrPort.IsEmpty()) {
     GetPenState(&mSavedPen);
     GetForeColor(&mSavedFore);
@@ -145,5 +157,6 @@ StSetPicProc::StSetPicProc(const GrPortPtr& port, QDPutPicProcPtr putPicProc)
 }
 
 StSetPicProc::~StSetPicProc() {
-  if (!mGrPort.IsEmpty() && mGrPort->GetColorPort()) SetPortGrafProcs(mGrPort->GetColorPort(), mSavedProcs);
+  if (!mGrPort.IsEmpty() && mGrPort->GetColorPort())
+    SetPortGrafProcs(mGrPort->GetColorPort(), mSavedProcs);
 }

@@ -26,4 +26,6 @@ LPane* MakeGWorldView(const SViewRecord& record, const SViewContext& context) {
 
 }  // namespace
 
-void RegisterGWorldViewClass() { URegistrar::RegisterPaneClass(GWorldView::class_ID, MakeGWorldView); }
+void RegisterGWorldViewClass() {
+  URegistrar::RegisterPaneClass(GWorldView::class_ID, MakeGWorldView);
+}

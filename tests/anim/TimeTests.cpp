@@ -48,7 +48,7 @@ TEST(Time, Comparisons) {
       {At30(kMax), At30(kMax - 1), false, false, false},
       {At30((SInt64(1) << 60) + 1), At30(SInt64(1) << 60), false, false, false},
       // Across bases the doubles decide: these round to the same number of seconds.
-      {Time((SInt64(1) << 60) + 1, 1, 3), Time(SInt64(1) << 60, 1, 3 * 2) , false, false, false},
+      {Time((SInt64(1) << 60) + 1, 1, 3), Time(SInt64(1) << 60, 1, 3 * 2), false, false, false},
       {Time(1, 1, 3), Time(1, 1, 2), false, true, true},
   };
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
@@ -93,9 +93,19 @@ TEST(Time, ArithmeticConvertsByTimeScalesAlone) {
 TEST(Time, DivideRoundedLooksAtTheFirstDecimalOnly) {
   struct Case {
     SInt64 a, b, q;
-  } cases[] = {{7, 2, 4},   {5, 3, 2},    {29, 20, 1}, {149, 100, 1}, {15, 10, 2},
-               {-7, 2, -3}, {-3, 2, -1},  {7, -2, -3}, {-7, -2, 4},  {0, 5, 0},
-               {1, 3, 0},   {2, 3, 1},    {kMax / 10, 1, kMax / 10}};
+  } cases[] = {{7, 2, 4},
+               {5, 3, 2},
+               {29, 20, 1},
+               {149, 100, 1},
+               {15, 10, 2},
+               {-7, 2, -3},
+               {-3, 2, -1},
+               {7, -2, -3},
+               {-7, -2, 4},
+               {0, 5, 0},
+               {1, 3, 0},
+               {2, 3, 1},
+               {kMax / 10, 1, kMax / 10}};
   for (const Case& c : cases)
     EXPECT_EQ(At30(c.a).DivideRounded(At30(c.b)).GetValue(), c.q) << c.a << " / " << c.b;
   // Scaling by a ratio of two times: * then DivideRounded.
@@ -134,8 +144,13 @@ TEST(Time, Seconds) {
     double seconds;
     SInt64 value;
   } cases[] = {
-      {1, 0.99999, 0}, {30000, 1.5, 45000}, {1, -0.99999, 0}, {30000, -1.5, -45000},
-      {1, 1e300, kMax}, {1, -1e300, kMin}, {1, 9223372036854775808.0, kMax},
+      {1, 0.99999, 0},
+      {30000, 1.5, 45000},
+      {1, -0.99999, 0},
+      {30000, -1.5, -45000},
+      {1, 1e300, kMax},
+      {1, -1e300, kMin},
+      {1, 9223372036854775808.0, kMax},
       {1, std::numeric_limits<double>::quiet_NaN(), 0},
   };
   for (const Case& c : cases) {

@@ -71,7 +71,8 @@ TEST_F(CacheFileTest, WritingAnUnknownIndexMakesItsRecordAtIndexTimesSlot) {
 TEST_F(CacheFileTest, NamesComeFromTheLeafWithoutExtensionAndFitThePath) {
   UseQueuedFiles();
   CacheFilePtr page(NewFile("CacheFile720x486r2880", Rect{0, 0, 486, 720}, 2880, 0));
-  CacheFilePtr super(NewFile("shot.mov CacheFile", Rect{0, 0, 486, 720}, 2880, kCacheFileDurudIvoze));
+  CacheFilePtr super(
+      NewFile("shot.mov CacheFile", Rect{0, 0, 486, 720}, 2880, kCacheFileDurudIvoze));
   EXPECT_EQ(page->GetPath().rfind(mScratch + "VistrelCache", 0), 0u) << page->GetPath();
   EXPECT_EQ(super->GetPath().rfind(mSuper + "VistrelCache", 0), 0u) << super->GetPath();
   EXPECT_EQ(Leaf(page->GetPath()).rfind("CacheFile720x486r2880 ", 0), 0u);
@@ -85,7 +86,8 @@ TEST_F(CacheFileTest, NamesComeFromTheLeafWithoutExtensionAndFitThePath) {
     std::string leafStart;
   };
   const Row rows[] = {
-      {"C:\\Footage\\Day 2\\plate.0001.cin CacheFile", "plate.0001 "},  // the leaf, cut at its last dot
+      {"C:\\Footage\\Day 2\\plate.0001.cin CacheFile",
+       "plate.0001 "},  // the leaf, cut at its last dot
       {"noext CacheFile", "noext CacheFile "},
       {std::string(300, 'a') + ".mov CacheFile", "aaaa"},
   };
@@ -119,7 +121,8 @@ TEST_F(CacheFileTest, PortsOfOneGeometryShareAPageFileAndReuseFreedSlots) {
   EXPECT_EQ(shared->CountRetired(), 1u);
   GrPortPtr d = NewPort(720, 486);
   CacheFile::AssignPageSlot(*d);
-  EXPECT_EQ(static_cast<PortFileTag*>(d->GetTag(kPortFileTagKind))->GetSlot(), 0) << "freed slot first";
+  EXPECT_EQ(static_cast<PortFileTag*>(d->GetTag(kPortFileTagKind))->GetSlot(), 0)
+      << "freed slot first";
   EXPECT_EQ(shared->GetFrameCount(), 2);
   b.Release();
   d.Release();
@@ -146,8 +149,9 @@ TEST_F(CacheFileTest, WritesCompleteInsideWaitsWithMappedErrors) {
     OSErr reported;
   };
   const Row rows[] = {
-      {kSysDiskFull, false, dskFulErr}, {kSysDriveLocked, false, wPrErr}, {kSysAccessDenied, false, ioErr},
-      {kSysDiskFull, true, dskFulErr},  {kSysDriveLocked, true, wPrErr},  {kSysReadFault, true, ioErr},
+      {kSysDiskFull, false, dskFulErr}, {kSysDriveLocked, false, wPrErr},
+      {kSysAccessDenied, false, ioErr}, {kSysDiskFull, true, dskFulErr},
+      {kSysDriveLocked, true, wPrErr},  {kSysReadFault, true, ioErr},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.systemError);
@@ -186,7 +190,8 @@ TEST_F(CacheFileTest, FailedPageInLeavesThePortNonResident) {
   world->Dispose();
   delete world;
   fs.FailReads(kSysReadFault, 1);
-  EXPECT_EQ(ThrownCode([&] { StLockPxls lock(port, kLockRead, kLockWait); }), SInt32(kSysReadFault));
+  EXPECT_EQ(ThrownCode([&] { StLockPxls lock(port, kLockRead, kLockWait); }),
+            SInt32(kSysReadFault));
   EXPECT_EQ(port->GetLockCount(), 0);
   EXPECT_EQ(PortBytes(port), before);
   world = port->PageOut();
@@ -211,7 +216,8 @@ TEST_F(CacheFileTest, MisalignedUnbufferedTransfersAreRefused) {
   EXPECT_FALSE(std::filesystem::exists(mScratch + "probe")) << "delete-on-close";
 }
 
-// --- Stream form ------------------------------------------------------------------------------------
+// --- Stream form
+// ------------------------------------------------------------------------------------
 
 class CacheStreamTest : public ClipTest {
  protected:
@@ -243,7 +249,8 @@ class CacheStreamTest : public ClipTest {
 
 TEST_F(CacheStreamTest, RoundTripMakesAFreshFileInTheCacheFolder) {
   UseQueuedFiles();
-  CacheFilePtr file(NewFile("shot.mov CacheFile", Rect{0, 0, 486, 720}, 2880, kCacheFileDurudIvoze));
+  CacheFilePtr file(
+      NewFile("shot.mov CacheFile", Rect{0, 0, 486, 720}, 2880, kCacheFileDurudIvoze));
   GrPortPtr port = NewPort(720, 486);
   port->SetTag(new CacheFileTag(file, 5));
   PaintPattern(port, 4);
@@ -277,7 +284,8 @@ TEST_F(CacheStreamTest, DamagedFieldsFailTheRead) {
   b->SaveToDiskAndWait();
   file->RemoveFrame(7);
   Handle good = WriteBlock(*file.Get());
-  const std::vector<UInt8> bytes(reinterpret_cast<UInt8*>(*good), reinterpret_cast<UInt8*>(*good) + GetHandleSize(good));
+  const std::vector<UInt8> bytes(reinterpret_cast<UInt8*>(*good),
+                                 reinterpret_cast<UInt8*>(*good) + GetHandleSize(good));
   DisposeHandle(good);
   // Offsets from the 'cach' frame's body: after the 4-byte block header, 'ohbg', a 4-byte name,
   // the tag, the size, 'ohen', 'begn', the version.
@@ -348,7 +356,8 @@ TEST_F(CacheStreamTest, StoredPageFileReads) {
   ASSERT_NE(file->FindFrame(1), nullptr);
   EXPECT_EQ(file->FindFrame(1)->mOffset, 8192);
   EXPECT_EQ(Leaf(file->GetPath()).rfind("CacheFile64x32r256 ", 0), 0u) << file->GetPath();
-  EXPECT_EQ(file->GetPath().rfind(mScratch + "VistrelCache", 0), 0u) << "made afresh on this run's disk";
+  EXPECT_EQ(file->GetPath().rfind(mScratch + "VistrelCache", 0), 0u)
+      << "made afresh on this run's disk";
   // Written again, it reads back alike.
   Handle again = WriteBlock(*file);
   std::unique_ptr<StreamableObject> copy;
@@ -361,14 +370,16 @@ TEST_F(CacheStreamTest, StoredPathsOutsideACacheFolderAreRefused) {
   UseQueuedFiles();
   CacheFilePtr file(NewFile("CacheFile64x32r256", Rect{0, 0, 32, 64}, 256, 0));
   Handle good = WriteBlock(*file.Get());
-  std::vector<UInt8> bytes(reinterpret_cast<UInt8*>(*good), reinterpret_cast<UInt8*>(*good) + GetHandleSize(good));
+  std::vector<UInt8> bytes(reinterpret_cast<UInt8*>(*good),
+                           reinterpret_cast<UInt8*>(*good) + GetHandleSize(good));
   DisposeHandle(good);
   size_t cach = 0;
   while (std::memcmp(&bytes[cach], "cach", 4) != 0) ++cach;
   const size_t pathAt = cach + 20 + 4;
   const size_t oldLength = bytes[pathAt];
-  for (const char* path : {"/etc/passwd", "C:\\Windows\\win.ini", "VistrelCache", "C:\\VistrelCache\\..\\x.ccc",
-                           "C:\\VistrelCacheX\\a.ccc", "C:\\VistrelCache\\"}) {
+  for (const char* path :
+       {"/etc/passwd", "C:\\Windows\\win.ini", "VistrelCache", "C:\\VistrelCache\\..\\x.ccc",
+        "C:\\VistrelCacheX\\a.ccc", "C:\\VistrelCache\\"}) {
     SCOPED_TRACE(path);
     std::vector<UInt8> damaged(bytes.begin(), bytes.begin() + SInt64(pathAt));
     damaged.push_back(UInt8(std::strlen(path)));
@@ -377,7 +388,8 @@ TEST_F(CacheStreamTest, StoredPathsOutsideACacheFolderAreRefused) {
     // The frame's size field and the table offset follow the length change.
     const SInt32 delta = SInt32(std::strlen(path)) - SInt32(oldLength);
     auto adjust = [&](size_t at) {
-      UInt32 v = UInt32(damaged[at]) << 24 | UInt32(damaged[at + 1]) << 16 | UInt32(damaged[at + 2]) << 8 | damaged[at + 3];
+      UInt32 v = UInt32(damaged[at]) << 24 | UInt32(damaged[at + 1]) << 16 |
+                 UInt32(damaged[at + 2]) << 8 | damaged[at + 3];
       v = UInt32(SInt32(v) + delta);
       for (int i = 0; i < 4; ++i) damaged[at + i] = UInt8(v >> (24 - 8 * i));
     };
@@ -390,7 +402,8 @@ TEST_F(CacheStreamTest, StoredPathsOutsideACacheFolderAreRefused) {
   }
 }
 
-// --- Disk space -------------------------------------------------------------------------------------
+// --- Disk space
+// -------------------------------------------------------------------------------------
 
 TEST_F(CacheFileTest, DiskStateFromFreeSpaceAndUse) {
   struct Row {
@@ -442,7 +455,8 @@ TEST_F(CacheFileTest, NearlyFullIsEvaluatedAgainAndWarnsOnce) {
   CacheFile::DiskWarningIdle();
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(boxes.shown[0],
-            "Warning, the Super Cache Disk is nearly full. \nPlease Quit Vistrel and make space on the disk.\n");
+            "Warning, the Super Cache Disk is nearly full. \nPlease Quit Vistrel and make space on "
+            "the disk.\n");
   SetMessageBoxService(nullptr);
 }
 

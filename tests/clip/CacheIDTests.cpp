@@ -18,12 +18,19 @@ TEST(CacheIDTest, AppendEncodings) {
     std::string bytes;
   };
   const Row rows[] = {
-      {"long 66048", [](CacheID& k) { k.AppendLong(66048); }, std::string("00\x02\x01" "00", 6)},
+      {"long 66048", [](CacheID& k) { k.AppendLong(66048); },
+       std::string("00\x02\x01"
+                   "00",
+                   6)},
       {"byte 0", [](CacheID& k) { k.AppendByte(0); }, "00"},
       {"short 0", [](CacheID& k) { k.AppendShort(0); }, "0000"},
       {"byte '0' escapes", [](CacheID& k) { k.AppendByte('0'); }, "01"},
       {"bools", [](CacheID& k) { k.AppendBool(true), k.AppendBool(false); }, "101"},
-      {"word pair", [](CacheID& k) { const UInt32 w[2] = {0x41, 0x4243}; k.AppendWordPair(w); },
+      {"word pair",
+       [](CacheID& k) {
+         const UInt32 w[2] = {0x41, 0x4243};
+         k.AppendWordPair(w);
+       },
        std::string("A000000CB0000", 13)},
       {"string", [](CacheID& k) { k.AppendString("a,0"); }, "a,0102"},
   };
@@ -34,7 +41,8 @@ TEST(CacheIDTest, AppendEncodings) {
 TEST(CacheIDTest, DifferentSequencesNeverShareAKey) {
   using Fill = void (*)(CacheID&);
   const std::pair<Fill, Fill> pairs[] = {
-      {[](CacheID& k) { k.AppendByte(0); }, [](CacheID& k) { k.AppendByte('0'), k.AppendByte('0'); }},
+      {[](CacheID& k) { k.AppendByte(0); },
+       [](CacheID& k) { k.AppendByte('0'), k.AppendByte('0'); }},
       {[](CacheID& k) { k.AppendString("ab"), k.AppendString("c"); },
        [](CacheID& k) { k.AppendString("a"), k.AppendString("bc"); }},
       {[](CacheID& k) { k.AppendString("0"), k.AppendByte(0); },
@@ -79,7 +87,8 @@ TEST(CacheIDTest, OrderIsUnsignedBytewiseShorterFirst) {
   EXPECT_TRUE(make("") == make(""));
 }
 
-// --- Frame cache -----------------------------------------------------------------------------------
+// --- Frame cache
+// -----------------------------------------------------------------------------------
 
 class FrameCacheTest : public ClipTest {
  protected:
@@ -94,7 +103,8 @@ class FrameCacheTest : public ClipTest {
     return id;
   }
   CacheEntryPtr AddRendered(UInt32 n, SInt32 level, bool purgeable = true) {
-    CacheEntryPtr e = CacheManager::Instance().Add(Id(n), nullptr, NewPort(64, 64), level, purgeable);
+    CacheEntryPtr e =
+        CacheManager::Instance().Add(Id(n), nullptr, NewPort(64, 64), level, purgeable);
     e->MarkUsed();
     return e;
   }
@@ -124,9 +134,11 @@ TEST_F(FrameCacheTest, LevelsSetReusePriorityAndPurgeOwnerReleasesAll) {
   CacheEntryPtr fixed = AddRendered(20, 3, false);
   const SInt32 before = fixed->GetPort()->GetReusePriority();
   cache.PurgeOwner(true);
-  for (SInt32 level = 0; level < 5; ++level) EXPECT_EQ(cache.GetLevelList(level).size(), level == 1 ? 6u : 0u);
+  for (SInt32 level = 0; level < 5; ++level)
+    EXPECT_EQ(cache.GetLevelList(level).size(), level == 1 ? 6u : 0u);
   EXPECT_EQ(cache.Find(Id(14))->GetPort()->GetReusePriority(), 0);
-  EXPECT_EQ(fixed->GetPort()->GetReusePriority(), before) << "a non-purgeable entry's port is left alone";
+  EXPECT_EQ(fixed->GetPort()->GetReusePriority(), before)
+      << "a non-purgeable entry's port is left alone";
 }
 
 TEST_F(FrameCacheTest, PurgeFreesAtMostOneUnheldEntryPerCall) {

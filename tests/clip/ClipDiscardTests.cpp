@@ -107,8 +107,9 @@ class ClipAlone : public ::testing::Test {
 #endif
   }
   std::unique_ptr<Clip> NewClip() {
-    return std::make_unique<Clip>("alone", Rect{0, 0, 4, 8}, ClipFrameRange{false, 1, 4}, kPixelFormatBGRA, 1000,
-                                  30000, 1, RGBColor{0, 0, 0}, 0xFFFF, false, false, 1.0, false);
+    return std::make_unique<Clip>("alone", Rect{0, 0, 4, 8}, ClipFrameRange{false, 1, 4},
+                                  kPixelFormatBGRA, 1000, 30000, 1, RGBColor{0, 0, 0}, 0xFFFF,
+                                  false, false, 1.0, false);
   }
   TempDir mDir;
   CountingIDs mIDs;
@@ -141,7 +142,14 @@ TEST_F(ClipAlone, DiscardAsksSavesAndClosesThroughTheServices) {
       {"no document: nothing asked or closed", false, kAnswerCancel, true, noErr, false, {}, 0},
       {"don't save", true, kAnswerDontSave, true, noErr, true, {"ask", "close"}, 0},
       {"save", true, kAnswerSave, true, noErr, true, {"ask", "save", "close"}, 0},
-      {"a failed save counts as cancel", true, kAnswerSave, false, userCanceledErr, false, {"ask", "save"}, 1},
+      {"a failed save counts as cancel",
+       true,
+       kAnswerSave,
+       false,
+       userCanceledErr,
+       false,
+       {"ask", "save"},
+       1},
       {"cancel", true, kAnswerCancel, true, userCanceledErr, false, {"ask"}, 1},
   };
   for (const Case& c : cases) {

@@ -1,5 +1,5 @@
-// Frame blending, reverting, scratch ports, and the clip's editable settings: which changes keep the
-// frames, the save question before a discard, proxy files, and footage replacement.
+// Frame blending, reverting, scratch ports, and the clip's editable settings: which changes keep
+// the frames, the save question before a discard, proxy files, and footage replacement.
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -119,8 +119,9 @@ class ClipSettingsTest : public ClipTest {
 };
 
 TEST_F(ClipSettingsTest, FrameBlendingBetweenNeighbours) {
-  std::unique_ptr<Clip> clip(new Clip("b", Rect{0, 0, 2, 4}, ClipFrameRange{false, 1, 10}, kPixelFormatBGRA, 1000,
-                                      30000, 1, RGBColor{0, 0, 0}, 0xFFFF, false, false, 1.0, false));
+  std::unique_ptr<Clip> clip(new Clip("b", Rect{0, 0, 2, 4}, ClipFrameRange{false, 1, 10},
+                                      kPixelFormatBGRA, 1000, 30000, 1, RGBColor{0, 0, 0}, 0xFFFF,
+                                      false, false, 1.0, false));
   clip->SwapFramePort(3, SolidPort(4, 2, 255, 0, 0));
   clip->SwapFramePort(4, SolidPort(4, 2, 0, 0, 255));
   GrPortPtr blend = clip->GetFrameAtTime(3.25, 1);
@@ -133,8 +134,10 @@ TEST_F(ClipSettingsTest, FrameBlendingBetweenNeighbours) {
   EXPECT_NEAR(px[o->red], 191, 1);
   EXPECT_NEAR(px[o->blue], 64, 1);
   EXPECT_EQ(px[o->alpha], 255);
-  EXPECT_EQ(clip->GetFrameAtTime(3.0, 1), clip->GetFrame(3)) << "a whole position is the frame itself";
-  EXPECT_EQ(clip->GetFrameAtTime(10.5, 1), clip->GetFrame(10)) << "both neighbours clamp to the last";
+  EXPECT_EQ(clip->GetFrameAtTime(3.0, 1), clip->GetFrame(3))
+      << "a whole position is the frame itself";
+  EXPECT_EQ(clip->GetFrameAtTime(10.5, 1), clip->GetFrame(10))
+      << "both neighbours clamp to the last";
   EXPECT_EQ(clip->GetFrameAtTime(3.9, 0), clip->GetFrame(3)) << "other modes take the floor";
   EXPECT_EQ(clip->GetFrameAtTime(-5.5, 0), clip->GetFrame(1));
   EXPECT_EQ(clip->GetFrameAtTime(1e300, 1), clip->GetFrame(10));
@@ -183,9 +186,14 @@ TEST(ClipSettingsEqualTest, ComparedFields) {
   };
   const Row rows[] = {
       {"set-alpha value", [](ClipParams& p) { p.setAlphaValue = 7; }, true},
-      {"proxy file in another folder", [](ClipParams& p) { PStrFromCStr(p.proxyFootageSpec.name, "C:\\one\\proxy.vraw");
-                                                               p.proxyFootageSpec.parID = 99; }, true},
-      {"proxy file name", [](ClipParams& p) { PStrFromCStr(p.proxyFootageSpec.name, "C:\\one\\other.vraw"); }, false},
+      {"proxy file in another folder",
+       [](ClipParams& p) {
+         PStrFromCStr(p.proxyFootageSpec.name, "C:\\one\\proxy.vraw");
+         p.proxyFootageSpec.parID = 99;
+       },
+       true},
+      {"proxy file name",
+       [](ClipParams& p) { PStrFromCStr(p.proxyFootageSpec.name, "C:\\one\\other.vraw"); }, false},
       {"pixel aspect", [](ClipParams& p) { p.pixelAspect = 0.9; }, false},
       {"spare flag", [](ClipParams& p) { p.spare = true; }, false},
       {"proxy scale", [](ClipParams& p) { p.proxyScale = 0.5f; }, false},
@@ -290,14 +298,15 @@ TEST_F(ClipSettingsTest, ProxyFilesOpenFailAndSwitchBack) {
   EXPECT_EQ(clip->ApplySettings(p), fnfErr);
   EXPECT_FALSE(clip->IsProxyActive());
   ASSERT_EQ(mBoxes.shown.size(), 1u);
-  EXPECT_EQ(mBoxes.shown[0], "Error, could not open " + PStrToStdString(p.proxyFootageSpec.name) + ".");
+  EXPECT_EQ(mBoxes.shown[0],
+            "Error, could not open " + PStrToStdString(p.proxyFootageSpec.name) + ".");
   EXPECT_EQ(clip->GetFrameBounds().right, 16);
   EXPECT_EQ(PortBytes(clip->GetFrame(3)), Bytes(16, 8, 3));
 }
 
 TEST_F(ClipSettingsTest, ReplacingFootage) {
-  auto* plain = new Clip("plain", Rect{0, 0, 4, 8}, ClipFrameRange{false, 1, 4}, kPixelFormatBGRA, 1000, 30000, 1,
-                         RGBColor{0, 0, 0}, 0xFFFF, false, false, 1.0, false);
+  auto* plain = new Clip("plain", Rect{0, 0, 4, 8}, ClipFrameRange{false, 1, 4}, kPixelFormatBGRA,
+                         1000, 30000, 1, RGBColor{0, 0, 0}, 0xFFFF, false, false, 1.0, false);
   ASSERT_TRUE(mProject->AddClip(ClipRef(plain)));
   PaintPattern(plain->GetFrame(1), 1);
   Listener heard;
@@ -316,12 +325,14 @@ TEST_F(ClipSettingsTest, ReplacingFootage) {
   EXPECT_EQ(plain->GetName(), "new shot.vraw");
   EXPECT_EQ(heard.name, "new shot.vraw");
   EXPECT_EQ(heard.messages.back(), msg_ClipFootageReplaced);
-  EXPECT_TRUE((plain->GetLoadRange() == ClipFrameRange{false, 3, 4})) << "the old range cut to the new frames";
+  EXPECT_TRUE((plain->GetLoadRange() == ClipFrameRange{false, 3, 4}))
+      << "the old range cut to the new frames";
   EXPECT_EQ(PortBytes(plain->GetFrame(4)), Bytes(8, 4, 4));
 
   // Footage of frames that miss the old load range fails after the switch.
   mQuestions.answer = kAnswerDontSave;
-  EXPECT_EQ(ThrownCode([&] { plain->ReplaceFootage(Footage("late.vraw", 8, 4, 2, 50), kRawFootageType); }),
+  EXPECT_EQ(ThrownCode(
+                [&] { plain->ReplaceFootage(Footage("late.vraw", 8, 4, 2, 50), kRawFootageType); }),
             kGenericError);
   EXPECT_EQ(plain->GetName(), "late.vraw");
   plain->RemoveListener(&heard);
@@ -332,7 +343,8 @@ TEST_F(ClipSettingsTest, LoadingStepsOnlyForFramesThatNeededWork) {
   clip->GetFrame(3);
   EXPECT_EQ(clip->LoadFrames(ClipFrameRange{false, 2, 6}), 0);
   EXPECT_EQ(mViewers.title, "  load.vraw  Loading Frames");
-  EXPECT_EQ(mViewers.steps, (std::vector<SInt32>{1, 2, 1, 1})) << "frame 3 was in memory: 2 then 4 counts two";
+  EXPECT_EQ(mViewers.steps, (std::vector<SInt32>{1, 2, 1, 1}))
+      << "frame 3 was in memory: 2 then 4 counts two";
   EXPECT_EQ(mViewers.playerUpdates, 1);
   mViewers.steps.clear();
   EXPECT_EQ(clip->LoadFrames(ClipFrameRange{false, 2, 6}), 0);

@@ -61,7 +61,9 @@ class ClipStreamTest : public ClipTest {
     ClearStreamClassRegistry();
     ClipTest::TearDown();
   }
-  std::string ProjectFile(const char* folder) { return WithSeparator(mDir.Path(folder)) + "known.cpj"; }
+  std::string ProjectFile(const char* folder) {
+    return WithSeparator(mDir.Path(folder)) + "known.cpj";
+  }
   std::string Footage(const char* folder) {
     return WithSeparator(WithSeparator(mDir.Path(folder)) + "Footage") + "shot.vraw";
   }
@@ -77,7 +79,8 @@ class ClipStreamTest : public ClipTest {
     writer.Close();
   }
   // The clip and the settings of a saved file.
-  void Load(const std::string& path, std::unique_ptr<Clip>* clip, std::unique_ptr<ClipSettings>* settings) {
+  void Load(const std::string& path, std::unique_ptr<Clip>* clip,
+            std::unique_ptr<ClipSettings>* settings) {
     StreamableFileReader reader(Spec(path), 'ZTRP', 'cpr ');
     *clip = reader.ReadNewObjectOf<Clip>();
     *settings = reader.ReadNewObjectOf<ClipSettings>();
@@ -176,7 +179,8 @@ TEST_F(ClipStreamTest, AProjectFileKeepsItsClipOfRealFrames) {
   opened->GetProject()->SetSaveCount(0);  // saved once, as the golden file was
   opened->DoSave();
   delete opened;
-  EXPECT_EQ(ReadFile(ProjectFile("moved")), Golden("project-clip-v2.cpj")) << "the same bytes from the new folder";
+  EXPECT_EQ(ReadFile(ProjectFile("moved")), Golden("project-clip-v2.cpj"))
+      << "the same bytes from the new folder";
   SetToolboxClockSource(nullptr);
 }
 
@@ -211,15 +215,26 @@ TEST_F(ClipStreamTest, DamagedFieldsFail) {
   const size_t aspect = duration + 4;
   const std::vector<Damage> rows = {
       {"alpha mode 3", alphaMode, {0, 0, 0, 3}, "clip stream: alpha mode 3, 0 to 2 allowed"},
-      {"frame duration 0", duration, {0, 0, 0, 0}, "clip stream: frame duration 0, above 0 allowed"},
-      {"pixel aspect NaN", aspect, {0x7F, 0xF8, 0, 0, 0, 0, 0, 0},
+      {"frame duration 0",
+       duration,
+       {0, 0, 0, 0},
+       "clip stream: frame duration 0, above 0 allowed"},
+      {"pixel aspect NaN",
+       aspect,
+       {0x7F, 0xF8, 0, 0, 0, 0, 0, 0},
        "clip stream: pixel aspect NaN, a finite number above 0 allowed"},
       {"pixel format 7", pixelFormat, {0, 0, 0, 7}, "pixel format 7 unknown"},
-      {"a range ending before it starts", at("TimR", 0, 21), {0, 0, 0, 9},
+      {"a range ending before it starts",
+       at("TimR", 0, 21),
+       {0, 0, 0, 9},
        "clip stream: frame range 9 to 4 runs backwards"},
-      {"a frame range of 2^31 frames", at("TimR", 2, 25), {0x7F, 0xFF, 0xFF, 0xFF},
+      {"a frame range of 2^31 frames",
+       at("TimR", 2, 25),
+       {0x7F, 0xFF, 0xFF, 0xFF},
        "clip stream: 2,147,483,647 frames, at most 16,777,216 allowed"},
-      {"a tracker count", at("VRAW", 1, 4 + 4 + 1 + 4 + 8 + 28 + 1), {0, 0, 0, 1},
+      {"a tracker count",
+       at("VRAW", 1, 4 + 4 + 1 + 4 + 8 + 28 + 1),
+       {0, 0, 0, 1},
        "clip stream: 1 trackers, none can be read yet"},
   };
   for (const Damage& r : rows) ASSERT_GT(r.offset, 0u) << r.what << ": its marker is in the golden";
@@ -229,8 +244,9 @@ TEST_F(ClipStreamTest, DamagedFieldsFail) {
 // A clip with every setting away from its default: a second save of what the first one read is
 // byte for byte the first, so no field is dropped on the way.
 TEST_F(ClipStreamTest, EverySettingOfTheFullFormSurvivesASaveAndReopen) {
-  std::unique_ptr<Clip> clip(new Clip("all", Rect{0, 0, 40, 80}, ClipFrameRange{false, 3, 9}, kPixelFormatBGRA, 1001,
-                                      30000, 2, RGBColor{0x1000, 0x2000, 0x3000}, 0x4000, false, true, 0.9, false));
+  std::unique_ptr<Clip> clip(
+      new Clip("all", Rect{0, 0, 40, 80}, ClipFrameRange{false, 3, 9}, kPixelFormatBGRA, 1001,
+               30000, 2, RGBColor{0x1000, 0x2000, 0x3000}, 0x4000, false, true, 0.9, false));
   ClipParams params;
   clip->GetSettings(params);
   params.alphaMode = kAlphaPremultiply;
@@ -342,20 +358,34 @@ TEST_F(ClipStreamTest, DamagedFieldsOfTheShortFormFail) {
   const size_t frameRange = body + 8 + 4 + 1 + 1 + 4 + 8;
   const size_t current = frameRange + 3 * 9;
   const std::vector<Damage> rows = {
-      {"a frame range ending before it starts", frameRange + 5, {0, 0, 0, 0},
+      {"a frame range ending before it starts",
+       frameRange + 5,
+       {0, 0, 0, 0},
        "clip stream: frame range 1 to 0 runs backwards"},
-      {"a load range ending before it starts", frameRange + 18, {0, 0, 0, 0, 2, 0, 0, 0, 1},
+      {"a load range ending before it starts",
+       frameRange + 18,
+       {0, 0, 0, 0, 2, 0, 0, 0, 1},
        "clip stream: frame range 2 to 1 runs backwards"},
-      {"a frame range of 2^31 frames", frameRange + 1, {0x80, 0, 0, 0},
+      {"a frame range of 2^31 frames",
+       frameRange + 1,
+       {0x80, 0, 0, 0},
        "clip stream: 2,147,483,654 frames, at most 16,777,216 allowed"},
-      {"a current frame outside the frame range", current, {0, 0, 0, 6},
+      {"a current frame outside the frame range",
+       current,
+       {0, 0, 0, 6},
        "clip stream: current frame 6 outside frames 1 to 5"},
-      {"a rate of 0", current + 4, {0, 0, 0, 0, 0, 0, 0, 0},
+      {"a rate of 0",
+       current + 4,
+       {0, 0, 0, 0, 0, 0, 0, 0},
        "clip stream: frame rate 0, 0.0005 up to 2,147,483 allowed"},
-      {"a rate of NaN", current + 4, {0x7F, 0xF8, 0, 0, 0, 0, 0, 0},
+      {"a rate of NaN",
+       current + 4,
+       {0x7F, 0xF8, 0, 0, 0, 0, 0, 0},
        "clip stream: frame rate NaN, 0.0005 up to 2,147,483 allowed"},
       {"alpha mode 3", current + 12, {0, 3}, "clip stream: alpha mode 3, 0 to 2 allowed"},
-      {"a frame size turned inside out", body + 8 + 4 + 1 + 1 + 4 + 4, {0xFF, 0xFF},
+      {"a frame size turned inside out",
+       body + 8 + 4 + 1 + 1 + 4 + 4,
+       {0xFF, 0xFF},
        "clip stream: frame rect 0, 0, -1, 8 is inside out"},
   };
   ExpectEveryDamageRefused(good, rows);

@@ -63,7 +63,8 @@ struct RecordingBoxes : MessageBoxService {
   }
   void BeginModal() override {}
   void EndModal() override {}
-  SInt16 ShowResourceAlert(ResID, ConstStr255Param, ConstStr255Param, ConstStr255Param, ConstStr255Param) override {
+  SInt16 ShowResourceAlert(ResID, ConstStr255Param, ConstStr255Param, ConstStr255Param,
+                           ConstStr255Param) override {
     return 0;
   }
   std::vector<std::string> shown;
@@ -104,7 +105,9 @@ class ClipTest : public ::testing::Test {
     GraphicPort::NewOffscreen(p, Rect{0, 0, h, w}, kPixelFormatBGRA, 0, 1);
     return p;
   }
-  static std::string Leaf(const std::string& path) { return path.substr(path.find_last_of("\\/") + 1); }
+  static std::string Leaf(const std::string& path) {
+    return path.substr(path.find_last_of("\\/") + 1);
+  }
 
   TempDir mDir;
   std::string mScratch, mSuper;

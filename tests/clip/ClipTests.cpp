@@ -16,8 +16,9 @@ TEST(FrameSizeGuessTest, TableAndDefault) {
     SInt64 scale;
   };
   const Row rows[] = {
-      {720, 486, 0.9, 29970},  {720, 540, 1.0, 29970},     {360, 240, 0.9, 29970},
-      {720, 576, 1.06667, 25000}, {1280, 720, 1.0, 60000}, {486, 720, 1.0, 30000},  // swapped: default
+      {720, 486, 0.9, 29970},   {720, 540, 1.0, 29970},
+      {360, 240, 0.9, 29970},   {720, 576, 1.06667, 25000},
+      {1280, 720, 1.0, 60000},  {486, 720, 1.0, 30000},  // swapped: default
       {1920, 1080, 1.0, 30000},
   };
   for (const Row& r : rows) {
@@ -41,10 +42,10 @@ TEST(BudgetTest, FramesThatFitInBudget) {
 
 using ClipModelTest = ClipTest;
 
-Clip* NewPlainClip(const Rect& bounds, const ClipFrameRange& range, const RGBColor& fill = {0, 0, 0},
-                   bool durudIvoze = false) {
-  return new Clip("plain", bounds, range, kPixelFormatBGRA, 1000, 30000, 1, fill, 0xFFFF, false, false, 1.0,
-                  durudIvoze);
+Clip* NewPlainClip(const Rect& bounds, const ClipFrameRange& range,
+                   const RGBColor& fill = {0, 0, 0}, bool durudIvoze = false) {
+  return new Clip("plain", bounds, range, kPixelFormatBGRA, 1000, 30000, 1, fill, 0xFFFF, false,
+                  false, 1.0, durudIvoze);
 }
 
 TEST_F(ClipModelTest, ProxyGeometryAndMapping) {
@@ -98,7 +99,8 @@ TEST_F(ClipModelTest, ProxyGeometryAndMapping) {
 }
 
 TEST_F(ClipModelTest, FramesAreClampedFilledAndStoredOnce) {
-  std::unique_ptr<Clip> clip(NewPlainClip(Rect{0, 0, 8, 8}, ClipFrameRange{false, 1, 10}, RGBColor{0xFFFF, 0x8000, 0}));
+  std::unique_ptr<Clip> clip(
+      NewPlainClip(Rect{0, 0, 8, 8}, ClipFrameRange{false, 1, 10}, RGBColor{0xFFFF, 0x8000, 0}));
   GrPortPtr first = clip->GetFrame(0);
   EXPECT_EQ(clip->GetFrame(1), first) << "frame 0 is frame 1";
   EXPECT_EQ(clip->CountStoredFrames(), 1u);
@@ -139,7 +141,8 @@ TEST_F(ClipModelTest, OfflineFootageShowsOneSharedTestCard) {
   EXPECT_EQ(clip->GetFrame(2), card);
   EXPECT_EQ(clip->GetFrame(1), card) << "stored under the first frame";
   const std::vector<UInt8> px = PortBytes(card);
-  // Eighths of 16 pixels: white, yellow, cyan, green, magenta, red, blue, black (B, G, R per pixel).
+  // Eighths of 16 pixels: white, yellow, cyan, green, magenta, red, blue, black (B, G, R per
+  // pixel).
   const UInt8 expected[8][3] = {{0xBF, 0xBF, 0xBF}, {0, 0xBF, 0xBF}, {0xBF, 0xBF, 0}, {0, 0xBF, 0},
                                 {0xBF, 0, 0xBF},    {0, 0, 0xBF},    {0xBF, 0, 0},    {0, 0, 0}};
   for (int bar = 0; bar < 8; ++bar)
@@ -150,7 +153,8 @@ TEST_F(ClipModelTest, OfflineFootageShowsOneSharedTestCard) {
 // unwritten, and a slot never written cannot be paged in: the port says so instead of waiting.
 TEST_F(ClipModelTest, BlankFramesOfADurudIvozeClip) {
   UseQueuedFiles();
-  std::unique_ptr<Clip> clip(NewPlainClip(Rect{0, 0, 64, 64}, ClipFrameRange{false, 1, 4}, {}, true));
+  std::unique_ptr<Clip> clip(
+      NewPlainClip(Rect{0, 0, 64, 64}, ClipFrameRange{false, 1, 4}, {}, true));
   clip->SetFootage(mDir.Spec("unused.vraw"), kRawFootageType);
   GrPortPtr blank = clip->GetFrame(2, true);
   EXPECT_TRUE(clip->IsFrameModified(2));
@@ -218,11 +222,14 @@ TEST(RawFootageTest, HeaderChecks) {
       {header(0, 2, 1, 3, 1000), 80, "raw footage: width 0, 1 to 16384 allowed"},
       {header(2, 16385, 1, 3, 1000), 80, "raw footage: height 16385, 1 to 16384 allowed"},
       {header(2, 2, 1, 0, 1000), 80, "raw footage: frame count 0, at least 1 needed"},
-      {header(2, 2, 0x7FFFFFFF, 2, 1000), 80, "raw footage: frame count 2, last frame beyond 32 bits"},
-      {header(2, 2, 1, 3, 0), 80, "raw footage: frame duration 0, a rate of 1 to 2^31-1 units needed"},
+      {header(2, 2, 0x7FFFFFFF, 2, 1000), 80,
+       "raw footage: frame count 2, last frame beyond 32 bits"},
+      {header(2, 2, 1, 3, 0), 80,
+       "raw footage: frame duration 0, a rate of 1 to 2^31-1 units needed"},
       {header(2, 2, 1, 4, 1000), 80, "raw footage: frame bytes 64, more than the file holds"},
       // 16384 x 16384 x 4 x 4096 frames wraps 32 bits many times over; 64 bits do not.
-      {header(16384, 16384, 1, 4096, 1000), 80, "raw footage: frame bytes 4398046511104, more than the file holds"},
+      {header(16384, 16384, 1, 4096, 1000), 80,
+       "raw footage: frame bytes 4398046511104, more than the file holds"},
   };
   for (const Row& r : rows) {
     RawFootageHeader h;
@@ -235,7 +242,8 @@ TEST(RawFootageTest, HeaderChecks) {
   }
 }
 
-// --- Footage ----------------------------------------------------------------------------------------
+// --- Footage
+// ----------------------------------------------------------------------------------------
 
 class FootageTest : public ClipTest {
  protected:
@@ -318,7 +326,9 @@ TEST_F(FootageTest, ALoadStoppedByANearlyFullDiskSaysSo) {
 TEST_F(ClipModelTest, FrameMemoryIsCheckedInSixtyFourBits) {
   RecordingBoxes boxes;
   SetMessageBoxService(&boxes);
-  EXPECT_EQ(ThrownCode([] { delete NewPlainClip(Rect{0, 0, 16384, 13108}, ClipFrameRange{false, 1, 2}); }),
+  EXPECT_EQ(ThrownCode([] {
+              delete NewPlainClip(Rect{0, 0, 16384, 13108}, ClipFrameRange{false, 1, 2});
+            }),
             memFullErr);
   SetMessageBoxService(nullptr);
 }
@@ -337,7 +347,8 @@ TEST_F(FootageTest, PlaysThroughEveryFrameUnderMemoryPressure) {
       {"frames in the DurudIvoze file", true, true},
   };
 #ifdef _WIN32
-  EXPECT_EQ(dynamic_cast<QueuedAsyncFileSystem*>(&GetAsyncFileSystem()), nullptr) << "the Win32 backend";
+  EXPECT_EQ(dynamic_cast<QueuedAsyncFileSystem*>(&GetAsyncFileSystem()), nullptr)
+      << "the Win32 backend";
 #endif
   const UInt16 w = 128, h = 64;  // 32 KB a frame: large enough to be paged
   const UInt32 frames = 16;
@@ -363,7 +374,8 @@ TEST_F(FootageTest, PlaysThroughEveryFrameUnderMemoryPressure) {
     if (r.durudIvoze) {
       EXPECT_GT(clip->GetCacheFile()->CountFrames(), 0u);
     }
-    EXPECT_EQ(!CacheFile::GetPageFiles().empty(), r.cacheUnmodified && !r.durudIvoze) << "where frames went";
+    EXPECT_EQ(!CacheFile::GetPageFiles().empty(), r.cacheUnmodified && !r.durudIvoze)
+        << "where frames went";
     clip.reset();
     SetGWorldBudgetForTesting(256u << 20);
   }

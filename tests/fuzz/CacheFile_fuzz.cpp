@@ -32,8 +32,9 @@ void SetUp() {
   std::error_code ec;
   // A folder of this run's own: concurrent runs (parallel jobs, CI and a long run by hand) would
   // otherwise read and delete each other's cache files.
-  static const std::string folder =
-      (std::filesystem::temp_directory_path(ec) / ("vistrel-cache-fuzz-" + std::to_string(getpid()))).string();
+  static const std::string folder = (std::filesystem::temp_directory_path(ec) /
+                                     ("vistrel-cache-fuzz-" + std::to_string(getpid())))
+                                        .string();
   std::filesystem::create_directories(folder, ec);
   std::atexit([] {
     std::error_code ignored;
@@ -50,7 +51,8 @@ void ReadAsBlock(const uint8_t* data, size_t size, SInt32 byteOrderCode) {
   try {
     MemoryReader reader(block, byteOrderCode);
     try {
-      for (int i = 0; i < 16; ++i) std::unique_ptr<StreamableObject> object = reader.ReadNewObject();
+      for (int i = 0; i < 16; ++i)
+        std::unique_ptr<StreamableObject> object = reader.ReadNewObject();
     } catch (const LException&) {
     }
   } catch (const LException&) {

@@ -23,8 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The sender forwards each path made absolute and quoted: the receiver splits out the same paths.
   const std::vector<std::string> paths = SplitCommandLinePaths(text.c_str());
   const std::vector<char> forwarded = MakeForwardedCommandLine(text.c_str());
-  const std::vector<std::string> received =
-      SplitCommandLinePaths(ReceiveForwardedCommandLine(forwarded.data(), forwarded.size()).c_str());
+  const std::vector<std::string> received = SplitCommandLinePaths(
+      ReceiveForwardedCommandLine(forwarded.data(), forwarded.size()).c_str());
   if (received.size() != paths.size()) __builtin_trap();
   // A path is at most 259 characters (the Windows limit the splitter keeps): only absolute forms
   // that fit come back whole.

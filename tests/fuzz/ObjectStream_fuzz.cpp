@@ -116,17 +116,16 @@ void ReadAsBlock(const uint8_t* data, size_t size, SInt32 byteOrderCode) {
     } catch (const LException&) {
     }
   } catch (const LException&) {
-    DisposeHandle(block);  // a failed constructor leaves the block with its caller
+    DisposeHandle(block);             // a failed constructor leaves the block with its caller
   } catch (const OrvaneException&) {  // a document frame of another version among the tables
     DisposeHandle(block);
   }
 }
 
 const std::string& FilePath() {
-  static const std::string path =
-      (std::filesystem::temp_directory_path() /
-       ("vistrel-stream-fuzz-" + std::to_string(getpid()) + ".cpj"))
-          .string();
+  static const std::string path = (std::filesystem::temp_directory_path() /
+                                   ("vistrel-stream-fuzz-" + std::to_string(getpid()) + ".cpj"))
+                                      .string();
   return path;
 }
 

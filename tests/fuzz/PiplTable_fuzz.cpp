@@ -10,8 +10,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1 << 16)) return 0;
   try {
-    const piplgen::Pipl pipl =
-        piplgen::ParsePiplTable(std::string(reinterpret_cast<const char*>(data), size), "fuzz.pipl");
+    const piplgen::Pipl pipl = piplgen::ParsePiplTable(
+        std::string(reinterpret_cast<const char*>(data), size), "fuzz.pipl");
     volatile size_t sink = piplgen::PiplResourceScript(pipl, "fuzz.pipl").size();
     (void)sink;
   } catch (const piplgen::PiplError&) {

@@ -13,12 +13,14 @@ void Check(const uint8_t* data, size_t size, UInt64 fileSize) {
   RawFootageHeader header;
   std::string reason;
   if (!ParseRawFootageHeader(data, size, fileSize, &header, &reason)) {
-    if (reason.compare(0, 13, "raw footage: ") != 0) __builtin_trap();  // a refusal names its format
+    if (reason.compare(0, 13, "raw footage: ") != 0)
+      __builtin_trap();  // a refusal names its format
     return;
   }
   const UInt64 frameBytes = UInt64(header.width) * header.height * 4 * header.frameCount;
-  if (header.width < 1 || header.width > kRawMaxSide || header.height < 1 || header.height > kRawMaxSide ||
-      header.frameCount < 1 || frameBytes > fileSize - kRawHeaderBytes ||
+  if (header.width < 1 || header.width > kRawMaxSide || header.height < 1 ||
+      header.height > kRawMaxSide || header.frameCount < 1 ||
+      frameBytes > fileSize - kRawHeaderBytes ||
       SInt64(header.firstFrame) + header.frameCount - 1 > 0x7FFFFFFF)
     __builtin_trap();
 }

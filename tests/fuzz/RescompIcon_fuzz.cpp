@@ -12,8 +12,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1 << 18)) return 0;
   try {
-    std::vector<rescomp::IconImage> images =
-        rescomp::ParseIconText(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.icontext");
+    std::vector<rescomp::IconImage> images = rescomp::ParseIconText(
+        std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.icontext");
     volatile size_t sink = rescomp::WriteIconFile(std::move(images)).size();
     (void)sink;
   } catch (const rescomp::Error&) {

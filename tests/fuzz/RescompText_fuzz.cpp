@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const rescomp::Error&) {
     return 0;
   }
-  const std::string printed = rescomp::PrintResourceText(rescomp::ReadResourceFork(fork, "fuzz.rsrc"));
+  const std::string printed =
+      rescomp::PrintResourceText(rescomp::ReadResourceFork(fork, "fuzz.rsrc"));
   const std::vector<uint8_t> again =
       rescomp::WriteResourceFork(rescomp::ParseResourceText(printed, "printed.rtext"));
   if (again != fork) __builtin_trap();  // the printed text compiles to other bytes

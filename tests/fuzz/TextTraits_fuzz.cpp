@@ -7,6 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TextTraitsRecord record;
-  if (UTextTraits::ParseTextTraits(data, size, &record) && size_t(record.fontName[0]) + 17 > size) __builtin_trap();
+  if (UTextTraits::ParseTextTraits(data, size, &record) && size_t(record.fontName[0]) + 17 > size)
+    __builtin_trap();
   return 0;
 }

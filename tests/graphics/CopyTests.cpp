@@ -62,7 +62,8 @@ TEST_F(CopyTest, EveryFormatRoundTripsThroughBGRA) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(testing::Message() << "format " << std::hex << r.format);
-    std::vector<UInt32> colours = r.format == kPixelFormat1 ? std::vector<UInt32>{0xFFFFFF, 0x000000} : *r.colours;
+    std::vector<UInt32> colours =
+        r.format == kPixelFormat1 ? std::vector<UInt32>{0xFFFFFF, 0x000000} : *r.colours;
     UInt32 mask = r.format == kPixelFormat1 ? 0xFFFFFF : r.mask;
     GrPortPtr src = ColourStrip(colours);
     GrPortPtr mid, back;
@@ -113,8 +114,8 @@ TEST_F(CopyTest, GreyFollowsTheMacConvention) {
 
 SInt32 gBlits = 0;
 SInt32 gLastOperation = 0;
-void RecordingBlit(const GrPortPtr& src, const GrPortPtr& dst, const Rect& s, const Rect& d, CopyMode mode,
-                   SInt32 operation) {
+void RecordingBlit(const GrPortPtr& src, const GrPortPtr& dst, const Rect& s, const Rect& d,
+                   CopyMode mode, SInt32 operation) {
   ++gBlits;
   gLastOperation = operation;
 }
@@ -178,7 +179,8 @@ TEST_F(CopyTest, MakePictureDrawsBackTheSamePixels) {
   GrPortPtr dst = NewPort(4, 2);
   dst->DrawPicture(pic, dst->Bounds());
   KillPicture(pic);
-  for (SInt32 h = 0; h < 4; ++h) EXPECT_EQ(ReadBGRA(dst, h, 1) & 0xFFFFFF, ReadBGRA(src, h, 1) & 0xFFFFFF) << h;
+  for (SInt32 h = 0; h < 4; ++h)
+    EXPECT_EQ(ReadBGRA(dst, h, 1) & 0xFFFFFF, ReadBGRA(src, h, 1) & 0xFFFFFF) << h;
 }
 
 }  // namespace
@@ -211,7 +213,8 @@ struct FakeBridge : NativePortBridge {
 // The GDI window copy runs with the window current and black on white, whatever was current
 // before; both are back afterwards.
 struct CopyingBridge : NativePortBridge {
-  bool CopyToWindow(GraphicPort&, GraphicPort& dest, const Rect&, const Rect&, CopyMode, RgnHandle) override {
+  bool CopyToWindow(GraphicPort&, GraphicPort& dest, const Rect&, const Rect&, CopyMode,
+                    RgnHandle) override {
     ++copies;
     GetGWorld(&current, &device);
     ::GetForeColor(&fore);
@@ -321,9 +324,19 @@ TEST_F(CopyTest, ScreenPixelsOfEveryKindOfPort) {
       {"ARGB", kPixelFormatARGB, {0x80, 0x11, 0x22, 0x33}, 2, 1, {0x1111, 0x2222, 0x3333}},
       {"24BG: blue first", kPixelFormat24BG, {0x33, 0x22, 0x11}, 2, 1, {0x1111, 0x2222, 0x3333}},
       {"24: red first", kPixelFormat24, {0x11, 0x22, 0x33}, 2, 1, {0x1111, 0x2222, 0x3333}},
-      {"grey 40: 255 minus the byte", kPixelFormatGrey, {64}, 2, 1, {191 * 257, 191 * 257, 191 * 257}},
+      {"grey 40: 255 minus the byte",
+       kPixelFormatGrey,
+       {64},
+       2,
+       1,
+       {191 * 257, 191 * 257, 191 * 257}},
       {"24BG outside: white", kPixelFormat24BG, {0x33, 0x22, 0x11}, 9, 1, {65535, 65535, 65535}},
-      {"BGRA outside: white", kPixelFormatBGRA, {0x33, 0x22, 0x11, 0x80}, 2, -1, {65535, 65535, 65535}},
+      {"BGRA outside: white",
+       kPixelFormatBGRA,
+       {0x33, 0x22, 0x11, 0x80},
+       2,
+       -1,
+       {65535, 65535, 65535}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -433,8 +446,12 @@ TEST_F(CopyTest, PictureFilesFollowTheirImportRecord) {
   const Case cases[] = {
       {"no record", nullptr, {{red, red, blue, blue}, {red, red, blue, blue}}},
       {"plain record", &plain, {{red, red, blue, blue}, {red, red, blue, blue}}},
-      {"half size into the source rectangle", &half, {{red, blue, black, black}, {black, black, black, black}}},
-      {"the source rectangle of the frame", &part, {{blue, blue, black, black}, {blue, blue, black, black}}},
+      {"half size into the source rectangle",
+       &half,
+       {{red, blue, black, black}, {black, black, black, black}}},
+      {"the source rectangle of the frame",
+       &part,
+       {{blue, blue, black, black}, {blue, blue, black, black}}},
       {"grey footage", &grey, {{grey77, grey77, grey29, grey29}, {grey77, grey77, grey29, grey29}}},
       {"indexed colour footage", &indexed, {{red, red, blue, blue}, {red, red, blue, blue}}},
   };

@@ -61,8 +61,9 @@ void ExpectMatchesGolden(const GrPortPtr& port, const std::string& name) {
   size_t diffs = 0, first = 0;
   for (size_t i = 0; i < rgb.size(); ++i)
     if (rgb[i] != golden[i] && diffs++ == 0) first = i;
-  EXPECT_EQ(diffs, 0u) << name << ": first difference at pixel " << first / 3 << " (x " << (first / 3) % port->GetWidth()
-                       << ", y " << (first / 3) / port->GetWidth() << ")";
+  EXPECT_EQ(diffs, 0u) << name << ": first difference at pixel " << first / 3 << " (x "
+                       << (first / 3) % port->GetWidth() << ", y " << (first / 3) / port->GetWidth()
+                       << ")";
 }
 
 using DrawingTest = PortTest;
@@ -141,7 +142,8 @@ TEST_F(DrawingTest, BevelFrames) {
   BevelFrame outlined(MakeRect(35, 10, 48, 110), 0);
   outlined.Draw(p);
   ExpectMatchesGolden(p, "bevel_frames");
-  // Without outline the recessed frame's dark edges start at 7 and its light edges end at 112 and 22.
+  // Without outline the recessed frame's dark edges start at 7 and its light edges end at 112
+  // and 22.
   StPxlReader<UInt8> r(p);
   EXPECT_EQ(r.Row(7)[4 * 7 + 2], 0xAA);
   EXPECT_EQ(r.Row(6)[4 * 7 + 2], 0xCC);
@@ -175,7 +177,8 @@ TEST_F(DrawingTest, QDDrawContextMapsPointsAndRectangles) {
   up.SetDrawPort(GrPortPtr());
   EXPECT_EQ(ThrownCode([&] { up.FillRect({0, 0, 1, 1}); }), 'nilP');
   ExpectMatchesGolden(draw, "draw_context");
-  QDDrawContext far(FloatRect{-40000, 0, 100, 50}, target->GetColorPort(), QDDrawContext::kOwnerPort, 0);
+  QDDrawContext far(FloatRect{-40000, 0, 100, 50}, target->GetColorPort(),
+                    QDDrawContext::kOwnerPort, 0);
   EXPECT_EQ(far.GetTargetRect().left, -32768);
   EXPECT_EQ(ThrownCode([&] { QDDrawContext bad(frame, target->GetColorPort(), 3, 0); }), -1);
 }
@@ -183,7 +186,8 @@ TEST_F(DrawingTest, QDDrawContextMapsPointsAndRectangles) {
 TEST_F(DrawingTest, OwnOffscreenContextCopiesToTheTarget) {
   GrPortPtr target = NewPort(40, 30);
   EraseGrPort(target);
-  QDDrawContext ctx(FloatRect{10, 5, 30, 25}, target->GetColorPort(), QDDrawContext::kOwnOffscreen, 1);
+  QDDrawContext ctx(FloatRect{10, 5, 30, 25}, target->GetColorPort(), QDDrawContext::kOwnOffscreen,
+                    1);
   ctx.BeginFrame(FloatRect{});
   ctx.SetColor(RGBColor{0, 0, 65535});
   ctx.BeginPixelSpace();
@@ -280,12 +284,12 @@ TEST(DecimalFormatTest, ConversionsByTable) {
     const char* text;
   };
   const Row rows[] = {
-      {kFixedDecimal, 2, 3.14159, "3.14"},  {kFixedDecimal, 2, 0.999, "1.00"},
-      {kFixedDecimal, 3, 0.05, "0.050"},    {kFixedDecimal, 0, -0.5, "-1"},
+      {kFixedDecimal, 2, 3.14159, "3.14"},    {kFixedDecimal, 2, 0.999, "1.00"},
+      {kFixedDecimal, 3, 0.05, "0.050"},      {kFixedDecimal, 0, -0.5, "-1"},
       {kFloatDecimal, 3, 1234.5, " 1.23e+3"}, {kFloatDecimal, 3, 0.0, " 0.00e+0"},
-      {kFixedDecimal, 2, 1000.0, "1000.00"}, {kFixedDecimal, 2, 99.995, "100.00"},
-      {kFloatDecimal, 2, 9.96, " 1.0e+1"},  {kFloatDecimal, 73, 1.0, "?"},
-      {kFixedDecimal, 2, 0.001, "0.00"},    {kFloatDecimal, 4, -0.0012345, "-1.235e-3"},
+      {kFixedDecimal, 2, 1000.0, "1000.00"},  {kFixedDecimal, 2, 99.995, "100.00"},
+      {kFloatDecimal, 2, 9.96, " 1.0e+1"},    {kFloatDecimal, 73, 1.0, "?"},
+      {kFixedDecimal, 2, 0.001, "0.00"},      {kFloatDecimal, 4, -0.0012345, "-1.235e-3"},
   };
   for (const Row& r : rows) {
     DecimalForm form{r.style, 0, r.digits};
@@ -359,7 +363,10 @@ TEST_F(UtilityTest, CopyChannelToGreyRectClips) {
   EXPECT_EQ(g.Row(24)[24], UInt8(19 * 40 + 19));
   EXPECT_EQ(g.Row(4)[4], 0) << "the clipped rows stay as they were";
   EXPECT_EQ(g.Row(25)[25], 0);
-  EXPECT_EQ(ThrownCode([&] { CopyChannelToGreyRect(dst, src, MakeRect(0, 0, 1, 1), MakeRect(0, 0, 1, 1), 0); }), -1);
+  EXPECT_EQ(ThrownCode([&] {
+              CopyChannelToGreyRect(dst, src, MakeRect(0, 0, 1, 1), MakeRect(0, 0, 1, 1), 0);
+            }),
+            -1);
 }
 
 TEST_F(UtilityTest, ScaledRectCopyCarriesAlpha) {
@@ -439,7 +446,8 @@ TEST_F(DrawingTest, MouseInfoFromAPanePointAndModifiers) {
   MouseInfo info;
   EXPECT_EQ(ThrownCode([&] { view.MakeMouseInfo(Point{0, 0}, 0, &info); }), 'nilP');
   GrPortPtr target = NewPort(120, 100);
-  QDDrawContext ctx(FloatRect{10, 20, 110, 70}, target->GetColorPort(), QDDrawContext::kOwnerPort, 1);
+  QDDrawContext ctx(FloatRect{10, 20, 110, 70}, target->GetColorPort(), QDDrawContext::kOwnerPort,
+                    1);
   view.SetDrawContext(&ctx);
   view.MakeMouseInfo(Point{70, 10}, 0x1000 | 0x0100, &info);  // (v, h): the frame's bottom-left
   EXPECT_FLOAT_EQ(info.panePoint.x, 10);

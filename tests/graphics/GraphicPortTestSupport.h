@@ -14,7 +14,9 @@
 #include "graphics/StPortChange.h"
 #include "platform/classlib/LException.h"
 
-inline Rect MakeRect(SInt16 top, SInt16 left, SInt16 bottom, SInt16 right) { return Rect{top, left, bottom, right}; }
+inline Rect MakeRect(SInt16 top, SInt16 left, SInt16 bottom, SInt16 right) {
+  return Rect{top, left, bottom, right};
+}
 
 class PortTest : public ::testing::Test {
  protected:
@@ -35,7 +37,8 @@ class PortTest : public ::testing::Test {
     mStore.reset();
   }
 
-  static GrPortPtr NewPort(SInt16 w, SInt16 h, PixelFormat format = kPixelFormatBGRA, SInt32 priority = 1) {
+  static GrPortPtr NewPort(SInt16 w, SInt16 h, PixelFormat format = kPixelFormatBGRA,
+                           SInt32 priority = 1) {
     GrPortPtr p;
     GraphicPort::NewOffscreen(p, MakeRect(0, 0, h, w), format, 0, priority);
     return p;

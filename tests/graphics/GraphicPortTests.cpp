@@ -17,29 +17,50 @@ TEST(PixelFormatTest, DepthColorAndForDepthTables) {
     int color;     // -1: refused
   };
   const Row rows[] = {
-      {1, 1, 0}, {8, 8, 1}, {16, 16, 1}, {24, 24, 1}, {32, 32, 1}, {36, 4, 0}, {40, 8, 0},
-      {kPixelFormatBGRA, 32, 1}, {kPixelFormat24BG, 24, 1}, {kPixelFormatL555, 16, 1},
-      {kPixelFormatB16G, 0, 0}, {kPixelFormatB64A, 0, 1}, {2, 0, -1}, {0x41424752, 0, -1},
+      {1, 1, 0},
+      {8, 8, 1},
+      {16, 16, 1},
+      {24, 24, 1},
+      {32, 32, 1},
+      {36, 4, 0},
+      {40, 8, 0},
+      {kPixelFormatBGRA, 32, 1},
+      {kPixelFormat24BG, 24, 1},
+      {kPixelFormatL555, 16, 1},
+      {kPixelFormatB16G, 0, 0},
+      {kPixelFormatB64A, 0, 1},
+      {2, 0, -1},
+      {0x41424752, 0, -1},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.format);
-    if (r.depth) EXPECT_EQ(PixelFormatDepth(r.format), r.depth);
-    else EXPECT_EQ(ThrownCode([&] { PixelFormatDepth(r.format); }), -1);
-    if (r.color >= 0) EXPECT_EQ(PixelFormatIsColor(r.format), r.color == 1);
-    else EXPECT_EQ(ThrownCode([&] { PixelFormatIsColor(r.format); }), -1);
+    if (r.depth)
+      EXPECT_EQ(PixelFormatDepth(r.format), r.depth);
+    else
+      EXPECT_EQ(ThrownCode([&] { PixelFormatDepth(r.format); }), -1);
+    if (r.color >= 0)
+      EXPECT_EQ(PixelFormatIsColor(r.format), r.color == 1);
+    else
+      EXPECT_EQ(ThrownCode([&] { PixelFormatIsColor(r.format); }), -1);
   }
   struct DepthRow {
     SInt32 depth;
     PixelFormat color, grey;
   };
-  const DepthRow depths[] = {{0, kPixelFormatBGRA, kPixelFormatBGRA}, {32, kPixelFormatBGRA, kPixelFormatBGRA},
-                             {24, kPixelFormat24BG, kPixelFormat24BG}, {16, kPixelFormatL555, kPixelFormatB16G},
-                             {8, 8, 40}, {4, 36, 36}, {1, 1, 1}, {64, kPixelFormatB64A, kPixelFormatB64A}};
+  const DepthRow depths[] = {{0, kPixelFormatBGRA, kPixelFormatBGRA},
+                             {32, kPixelFormatBGRA, kPixelFormatBGRA},
+                             {24, kPixelFormat24BG, kPixelFormat24BG},
+                             {16, kPixelFormatL555, kPixelFormatB16G},
+                             {8, 8, 40},
+                             {4, 36, 36},
+                             {1, 1, 1},
+                             {64, kPixelFormatB64A, kPixelFormatB64A}};
   for (const DepthRow& d : depths) {
     EXPECT_EQ(PixelFormatForDepth(d.depth, true), d.color) << d.depth;
     EXPECT_EQ(PixelFormatForDepth(d.depth, false), d.grey) << d.depth;
   }
-  for (SInt32 bad : {-1, 2, 15, 33, 128}) EXPECT_EQ(ThrownCode([&] { PixelFormatForDepth(bad, true); }), -1);
+  for (SInt32 bad : {-1, 2, 15, 33, 128})
+    EXPECT_EQ(ThrownCode([&] { PixelFormatForDepth(bad, true); }), -1);
 }
 
 TEST(PixelFormatTest, CopyAndPenModes) {
@@ -49,7 +70,8 @@ TEST(PixelFormatTest, CopyAndPenModes) {
   EXPECT_EQ(ThrownCode([] { CopyModeToQDMode(-1); }), -1);
   EXPECT_EQ(QDModeToCopyMode(CopyModeToQDMode(5)), 4);
   EXPECT_EQ(QDModeToCopyMode(CopyModeToQDMode(6)), 3);
-  for (SInt16 bad : {1, 2, 64, 34}) EXPECT_EQ(ThrownCode([&] { QDModeToCopyMode(bad); }), -1) << bad;
+  for (SInt16 bad : {1, 2, 64, 34})
+    EXPECT_EQ(ThrownCode([&] { QDModeToCopyMode(bad); }), -1) << bad;
   EXPECT_EQ(PenModeIsXor(0), 0);
   EXPECT_EQ(PenModeIsXor(8), 0);
   EXPECT_EQ(PenModeIsXor(2), 1);
@@ -137,7 +159,9 @@ TEST_F(GrPortPtrTest, NewOffscreenReleasesTheOldPortEvenWhenItFails) {
   GrPortPtr p = NewPort(20, 20);
   GraphicPort* old = p.Get();
   SetGWorldBudgetForTesting(0);  // nothing remains and nothing can be purged
-  EXPECT_EQ(ThrownCode([&] { GraphicPort::NewOffscreen(p, MakeRect(0, 0, 30, 30), kPixelFormatBGRA, 0, 1); }),
+  EXPECT_EQ(ThrownCode([&] {
+              GraphicPort::NewOffscreen(p, MakeRect(0, 0, 30, 30), kPixelFormatBGRA, 0, 1);
+            }),
             'nilP');
   EXPECT_TRUE(p.IsEmpty());
   EXPECT_FALSE(OnList(old));
@@ -208,7 +232,8 @@ TEST_F(GrPortPtrTest, ChangePixelFormatKeepsIdentityAndPoolsTheOldWorld) {
   EXPECT_EQ(GetReusePoolBack()->mWorld, oldWorld);
   {
     StLockPxls lock(p, kLockRead, kLockWait);
-    EXPECT_EQ(ThrownCode([&] { p->ChangePixelFormat(kPixelFormatBGRA); }), -1) << "locked by someone else";
+    EXPECT_EQ(ThrownCode([&] { p->ChangePixelFormat(kPixelFormatBGRA); }), -1)
+        << "locked by someone else";
   }
 }
 
@@ -303,7 +328,8 @@ TEST_F(LockTest, MovingALockReleasesThePreviousPort) {
   EXPECT_EQ(a->GetLockCount(), 1);
   lock.Lock(b, kLockRead, 0);
   EXPECT_EQ(a->GetLockCount(), 0);
-  EXPECT_EQ(GetOffscreenPortList().front(), b.Get()) << "a's pixels were never taken, so a is not touched";
+  EXPECT_EQ(GetOffscreenPortList().front(), b.Get())
+      << "a's pixels were never taken, so a is not touched";
 }
 
 TEST_F(LockTest, PortChangesNestAndRestore) {
@@ -399,7 +425,11 @@ TEST_F(LockTest, DrawingOperationsCountAsChangesStateOperationsDoNot) {
   EXPECT_EQ(ThrownCode([&] { p->TextMode(11); }), -1);
   RgnHandle none = nullptr;
   EXPECT_EQ(ThrownCode([&] { p->CloseRgn(none); }), 'nilP');
-  EXPECT_EQ(ThrownCode([&] { p->DrawTextInBox(reinterpret_cast<ConstStr255Param>("\001x"), MakeRect(0, 0, 10, 10), 3, true); }), -1);
+  EXPECT_EQ(ThrownCode([&] {
+              p->DrawTextInBox(reinterpret_cast<ConstStr255Param>("\001x"), MakeRect(0, 0, 10, 10),
+                               3, true);
+            }),
+            -1);
   UInt32 c1 = p->GetChangeCount();
   PicHandle pic = p->MakePicture();
   ASSERT_NE(pic, nullptr);

@@ -21,7 +21,8 @@ TEST_F(OneCallTest, CompressionPagesInAndThrowsTheManagersResult) {
 
   Rect bounds = port->Bounds();
   SInt32 max = 0;
-  port->GetMaxCompressionSize(&bounds, 32, codecLosslessQuality, kAnimationCodecType, anyCodec, &max);
+  port->GetMaxCompressionSize(&bounds, 32, codecLosslessQuality, kAnimationCodecType, anyCodec,
+                              &max);
   EXPECT_GT(max, 64 * 48 * 4);
   EXPECT_TRUE(port->HoldsPixels());
   EXPECT_EQ(port_test::Snapshot(port).bytes, before.bytes);
@@ -30,17 +31,21 @@ TEST_F(OneCallTest, CompressionPagesInAndThrowsTheManagersResult) {
   std::vector<UInt8> data(static_cast<size_t>(max));
   auto desc = reinterpret_cast<ImageDescriptionHandle>(NewHandle(4));
   const UInt32 changes = port->GetChangeCount();
-  port->CompressImage(&bounds, codecLosslessQuality, kAnimationCodecType, desc, reinterpret_cast<Ptr>(data.data()));
+  port->CompressImage(&bounds, codecLosslessQuality, kAnimationCodecType, desc,
+                      reinterpret_cast<Ptr>(data.data()));
   EXPECT_EQ((**desc).width, 64);
   EXPECT_EQ((**desc).height, 48);
   EXPECT_GT((**desc).dataSize, 0);
   EXPECT_EQ(port->GetChangeCount(), changes) << "compressing is a read";
 
-  EXPECT_EQ(ThrownCode([&] { port->GetMaxCompressionSize(&bounds, 16, 0, kAnimationCodecType, anyCodec, &max); }),
+  EXPECT_EQ(ThrownCode([&] {
+              port->GetMaxCompressionSize(&bounds, 16, 0, kAnimationCodecType, anyCodec, &max);
+            }),
             noCodecErr);
   Rect empty{0, 0, 0, 0};
   EXPECT_EQ(ThrownCode([&] {
-              port->CompressImage(&empty, 0, kRawCodecType, desc, reinterpret_cast<Ptr>(data.data()));
+              port->CompressImage(&empty, 0, kRawCodecType, desc,
+                                  reinterpret_cast<Ptr>(data.data()));
             }),
             paramErr);
   DisposeHandle(reinterpret_cast<Handle>(desc));
@@ -75,7 +80,8 @@ TEST_F(OneCallTest, PicProcReceivesTheRecordedPictureForTheScope) {
   GetGWorld(&after, &device);
   EXPECT_EQ(after, before);
 
-  EXPECT_EQ(ThrownCode([] { StSetPicProc scope(EmptyGrPortPtr(), &CollectPictureBytes); }), kNilPointerError);
+  EXPECT_EQ(ThrownCode([] { StSetPicProc scope(EmptyGrPortPtr(), &CollectPictureBytes); }),
+            kNilPointerError);
   GetGWorld(&after, &device);
   EXPECT_EQ(after, before);
 }

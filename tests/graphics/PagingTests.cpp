@@ -1,6 +1,6 @@
 #include <fstream>
-#include <string>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "app/base/Alerts.h"
@@ -25,10 +25,10 @@ TEST(ImageMemoryBudgetTest, WorkingSetProbe) {
     UInt32 budget;
   };
   const Row rows[] = {
-      {0, 32u << 20},                 // 64 MB refused at once
-      {80u << 20, 48u << 20},         // 64 and 80 granted, 96 refused
-      {112u << 20, 64u << 20},        // up to 112 granted, 128 refused
-      {~0ull, 1024u << 20},           // everything granted: the cap stops the probe
+      {0, 32u << 20},           // 64 MB refused at once
+      {80u << 20, 48u << 20},   // 64 and 80 granted, 96 refused
+      {112u << 20, 64u << 20},  // up to 112 granted, 128 refused
+      {~0ull, 1024u << 20},     // everything granted: the cap stops the probe
   };
   for (const Row& r : rows) {
     FakeWorkingSet ws(r.grantedUpTo);
@@ -70,7 +70,8 @@ TEST(ImageMemoryBudgetTest, WarnIfOverBudgetThrowsWithTheMessage) {
     }
     void BeginModal() override {}
     void EndModal() override {}
-    SInt16 ShowResourceAlert(ResID, ConstStr255Param, ConstStr255Param, ConstStr255Param, ConstStr255Param) override {
+    SInt16 ShowResourceAlert(ResID, ConstStr255Param, ConstStr255Param, ConstStr255Param,
+                             ConstStr255Param) override {
       return 0;
     }
     std::string shown;
@@ -78,10 +79,12 @@ TEST(ImageMemoryBudgetTest, WarnIfOverBudgetThrowsWithTheMessage) {
   SetMessageBoxService(&boxes);
   SetGWorldBudgetForTesting(4u << 20);
   EXPECT_EQ(ThrownCode([] { WarnIfOverBudget(MakeRect(0, 0, 486, 720), 2880); }), memFullErr);
-  EXPECT_EQ(boxes.shown,
-            "Warning, this operation requires more memory.  The application will attempt to continue, however \n"
-            "it is recommended that you close other applications or work with smaller sized clips.\n"
-            " Required 6 Mb, available 4 Mb.");
+  EXPECT_EQ(
+      boxes.shown,
+      "Warning, this operation requires more memory.  The application will attempt to continue, "
+      "however \n"
+      "it is recommended that you close other applications or work with smaller sized clips.\n"
+      " Required 6 Mb, available 4 Mb.");
   SetMessageBoxService(nullptr);
   SetGWorldBudgetForTesting(7u << 20);
   EXPECT_EQ(ThrownCode([] { WarnIfOverBudget(MakeRect(0, 0, 486, 720), 2880); }), 0);
@@ -279,10 +282,13 @@ TEST_F(PagingTest, AFailedWriteKeepsThePixelsAndIsReportedByTheNextFailingAlloca
   EXPECT_EQ(GetDiskState(), 1);
   EXPECT_EQ(GetPendingDiskError(), dskFulErr);
   WorldRecord record;
-  EXPECT_EQ(ThrownCode([&] { record.MakeWorld(MakeRect(0, 0, 100, 100), kPixelFormatBGRA, 0); }), dskFulErr);
+  EXPECT_EQ(ThrownCode([&] { record.MakeWorld(MakeRect(0, 0, 100, 100), kPixelFormatBGRA, 0); }),
+            dskFulErr);
   EXPECT_EQ(GetPendingDiskError(), noErr);
   GrPortPtr b;
-  EXPECT_EQ(ThrownCode([&] { GraphicPort::NewOffscreen(b, MakeRect(0, 0, 100, 100), kPixelFormatBGRA, 0, 1); }),
+  EXPECT_EQ(ThrownCode([&] {
+              GraphicPort::NewOffscreen(b, MakeRect(0, 0, 100, 100), kPixelFormatBGRA, 0, 1);
+            }),
             'nilP');
   SetPortPageStore(mStore.get());
 }
@@ -329,7 +335,8 @@ TEST_F(PagingTest, WideFramesUseLongRowBytesAndPageWhole) {
   wide->CopyTo(narrow, MakeRect(0, 4999, 3, 5000), narrow->Bounds(), kCopyModeCopy);
   StLockPxls lock(narrow, kLockRead, kLockWait);
   const UInt8* px = reinterpret_cast<const UInt8*>(lock.GetBaseAddr()) + 2 * narrow->GetRowBytes();
-  EXPECT_EQ(std::vector<UInt8>(px, px + 4), std::vector<UInt8>(before.begin() + 2 * 20000 + 19996, before.begin() + 2 * 20000 + 20000));
+  EXPECT_EQ(std::vector<UInt8>(px, px + 4), std::vector<UInt8>(before.begin() + 2 * 20000 + 19996,
+                                                               before.begin() + 2 * 20000 + 20000));
 }
 
 }  // namespace

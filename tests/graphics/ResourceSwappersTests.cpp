@@ -77,9 +77,7 @@ ResourceSwapper SwapperFor(ResType type) {
   return nullptr;
 }
 
-std::string TypeName(ResType t) {
-  return {char(t >> 24), char(t >> 16), char(t >> 8), char(t)};
-}
+std::string TypeName(ResType t) { return {char(t >> 24), char(t >> 16), char(t >> 8), char(t)}; }
 
 std::vector<uint8_t> Pattern(size_t size) {
   std::vector<uint8_t> bytes(size);

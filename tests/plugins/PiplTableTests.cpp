@@ -17,7 +17,9 @@ std::vector<uint8_t> Bytes(std::initializer_list<int> values) {
   return out;
 }
 
-void Append(std::vector<uint8_t>& out, const std::string& s) { out.insert(out.end(), s.begin(), s.end()); }
+void Append(std::vector<uint8_t>& out, const std::string& s) {
+  out.insert(out.end(), s.begin(), s.end());
+}
 
 TEST(PiplTable, EncodesTheElevenPropertiesOfAnEffect) {
   const char* table =
@@ -40,8 +42,8 @@ TEST(PiplTable, EncodesTheElevenPropertiesOfAnEffect) {
   std::vector<uint8_t> expected = Bytes({1, 0, 0, 0, 0, 0, 11, 0, 0, 0});
   auto property = [&](const char* key, uint32_t length, std::vector<uint8_t> data) {
     Append(expected, "MIB8");
-    Append(expected, std::string(key).substr(3, 1) + std::string(key).substr(2, 1) + std::string(key).substr(1, 1) +
-                         std::string(key).substr(0, 1));
+    Append(expected, std::string(key).substr(3, 1) + std::string(key).substr(2, 1) +
+                         std::string(key).substr(1, 1) + std::string(key).substr(0, 1));
     for (uint32_t v : {0u, length})
       for (int i = 0; i < 4; ++i) expected.push_back(uint8_t(v >> (8 * i)));
     expected.insert(expected.end(), data.begin(), data.end());
@@ -63,7 +65,9 @@ TEST(PiplTable, EncodesTheElevenPropertiesOfAnEffect) {
   EXPECT_EQ(pipl.bytes, expected);
 
   const std::string script = piplgen::PiplResourceScript(pipl, "blur.pipl");
-  EXPECT_NE(script.find("LANGUAGE 9, 1\n16000 PIPL\nBEGIN\n  0x0001, 0x0000, 0x0000, 0x000b,"), std::string::npos) << script;
+  EXPECT_NE(script.find("LANGUAGE 9, 1\n16000 PIPL\nBEGIN\n  0x0001, 0x0000, 0x0000, 0x000b,"),
+            std::string::npos)
+      << script;
   EXPECT_NE(script.find("\nEND\n"), std::string::npos);
 }
 

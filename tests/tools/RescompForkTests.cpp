@@ -17,8 +17,7 @@ using Bytes = std::vector<uint8_t>;
 
 Bytes Concat(std::initializer_list<Bytes> parts) {
   Bytes out;
-  for (const Bytes& part : parts)
-    out.insert(out.end(), part.begin(), part.end());
+  for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
   return out;
 }
 
@@ -33,13 +32,14 @@ std::string ReadError(const Bytes& fork) {
 
 // Two types, given out of order; one resource named.
 std::vector<Resource> TinyResources() {
-  return ParseResourceText("resource 'abcd' 5 { hex \"01 02\" }\n"
-                           "resource 'STR#' 128 \"Hi\" { \"a\" }\n",
-                           "tiny.rtext");
+  return ParseResourceText(
+      "resource 'abcd' 5 { hex \"01 02\" }\n"
+      "resource 'STR#' 128 \"Hi\" { \"a\" }\n",
+      "tiny.rtext");
 }
 
-// Worked by hand: data at 256, 14 bytes; the map at 270: 28 bytes of header, the type list (2 + 2 * 8),
-// two references (2 * 12) and the name list at 70 from the map, 73 bytes in all.
+// Worked by hand: data at 256, 14 bytes; the map at 270: 28 bytes of header, the type list (2 + 2 *
+// 8), two references (2 * 12) and the name list at 70 from the map, 73 bytes in all.
 const Bytes kTinyHeader = {0, 0, 1, 0, 0, 0, 1, 14, 0, 0, 0, 14, 0, 0, 0, 73};
 const Bytes kTinyFork = Concat({
     kTinyHeader,
@@ -47,9 +47,9 @@ const Bytes kTinyFork = Concat({
     {0, 0, 0, 4, 0, 1, 1, 'a'},  // 'STR#' 128 at data offset 0
     {0, 0, 0, 2, 1, 2},          // 'abcd' 5 at data offset 8
     kTinyHeader,
-    {0, 0, 0, 0, 0, 0, 0, 0},        // next map, file reference, attributes
-    {0, 28, 0, 70},                  // type list and name list offsets
-    {0, 1},                          // two types
+    {0, 0, 0, 0, 0, 0, 0, 0},  // next map, file reference, attributes
+    {0, 28, 0, 70},            // type list and name list offsets
+    {0, 1},                    // two types
     {'S', 'T', 'R', '#', 0, 0, 0, 18},
     {'a', 'b', 'c', 'd', 0, 0, 0, 30},
     {0, 128, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
@@ -79,9 +79,11 @@ TEST(ResourceFork, OrderIsByTypeThenSignedIdWhateverTheInputOrder) {
   std::vector<std::pair<uint32_t, int>> order;
   for (const Resource& resource : ReadResourceFork(fork, "f.rsrc"))
     order.emplace_back(resource.type, resource.id);
-  const std::vector<std::pair<uint32_t, int>> expected = {
-      {FourCC("a   "), 2}, {FourCC("b   "), -1}, {FourCC("b   "), 1}, {FourCC("b   "), 3},
-      {0xFF202020u, 0}};
+  const std::vector<std::pair<uint32_t, int>> expected = {{FourCC("a   "), 2},
+                                                          {FourCC("b   "), -1},
+                                                          {FourCC("b   "), 1},
+                                                          {FourCC("b   "), 3},
+                                                          {0xFF202020u, 0}};
   EXPECT_EQ(order, expected);
 }
 
@@ -94,35 +96,36 @@ TEST(ResourceFork, WriterRefusesDuplicates) {
 TEST(ResourceFork, ReaderChecksEveryOffset) {
   const auto patched = [](size_t at, std::initializer_list<int> bytes) {
     Bytes fork = kTinyFork;
-    for (int byte : bytes)
-      fork[at++] = uint8_t(byte);
+    for (int byte : bytes) fork[at++] = uint8_t(byte);
     return fork;
   };
   const size_t map = 270;
   const size_t references = map + 46;
   const std::pair<Bytes, std::string> cases[] = {
-    {Bytes(kTinyFork.begin(), kTinyFork.begin() + 10), "f.rsrc: too short for a resource file (10 bytes)"},
-    {Bytes(kTinyFork.begin(), kTinyFork.end() - 1),
-     "f.rsrc: resource map at 270, 73 bytes, is outside the file of 342 bytes"},
-    {patched(8, {0, 0, 1, 0}), "f.rsrc: resource data at 256, 256 bytes, is outside the file of 343 bytes"},
-    {patched(12, {0, 0, 0, 29}), "f.rsrc: resource map of 29 bytes is too short"},
-    {patched(map + 24, {0, 72}), "f.rsrc: type list offset 72 is outside the resource map"},
-    {patched(map + 26, {0, 74}), "f.rsrc: name list offset 74 is outside the resource map"},
-    {patched(map + 28, {0, 5}), "f.rsrc: 6 types do not fit in the resource map"},
-    {patched(map + 28 + 2 + 8 + 6, {0, 50}),
-     "f.rsrc: the references of type 'abcd' do not fit in the resource map"},
-    {patched(map + 28 + 2 + 4, {0, 1}), "f.rsrc: reference lists overlap in the resource map"},
-    {patched(references + 2, {0, 1}), "f.rsrc: name of resource 'STR#' 128 is outside the resource map"},
-    {patched(references + 5, {0, 0, 11}),
-     "f.rsrc: data of resource 'STR#' 128 at 11 is outside the resource data"},
-    {patched(256, {0, 0, 0, 11}),
-     "f.rsrc: resource 'STR#' 128 of 11 bytes at 0 runs past the resource data"},
-    {patched(references + 12 + 5, {0, 0, 0}),
-     "f.rsrc: resource data of resource 'abcd' 5 overlaps another resource's"},
-    {patched(references + 12, {0, 128}), "(no error)"},  // same id, other type: fine
+      {Bytes(kTinyFork.begin(), kTinyFork.begin() + 10),
+       "f.rsrc: too short for a resource file (10 bytes)"},
+      {Bytes(kTinyFork.begin(), kTinyFork.end() - 1),
+       "f.rsrc: resource map at 270, 73 bytes, is outside the file of 342 bytes"},
+      {patched(8, {0, 0, 1, 0}),
+       "f.rsrc: resource data at 256, 256 bytes, is outside the file of 343 bytes"},
+      {patched(12, {0, 0, 0, 29}), "f.rsrc: resource map of 29 bytes is too short"},
+      {patched(map + 24, {0, 72}), "f.rsrc: type list offset 72 is outside the resource map"},
+      {patched(map + 26, {0, 74}), "f.rsrc: name list offset 74 is outside the resource map"},
+      {patched(map + 28, {0, 5}), "f.rsrc: 6 types do not fit in the resource map"},
+      {patched(map + 28 + 2 + 8 + 6, {0, 50}),
+       "f.rsrc: the references of type 'abcd' do not fit in the resource map"},
+      {patched(map + 28 + 2 + 4, {0, 1}), "f.rsrc: reference lists overlap in the resource map"},
+      {patched(references + 2, {0, 1}),
+       "f.rsrc: name of resource 'STR#' 128 is outside the resource map"},
+      {patched(references + 5, {0, 0, 11}),
+       "f.rsrc: data of resource 'STR#' 128 at 11 is outside the resource data"},
+      {patched(256, {0, 0, 0, 11}),
+       "f.rsrc: resource 'STR#' 128 of 11 bytes at 0 runs past the resource data"},
+      {patched(references + 12 + 5, {0, 0, 0}),
+       "f.rsrc: resource data of resource 'abcd' 5 overlaps another resource's"},
+      {patched(references + 12, {0, 128}), "(no error)"},  // same id, other type: fine
   };
-  for (const auto& [fork, message] : cases)
-    EXPECT_EQ(ReadError(fork), message);
+  for (const auto& [fork, message] : cases) EXPECT_EQ(ReadError(fork), message);
 
   Bytes duplicate = patched(references + 12, {0, 128});
   std::copy_n("STR#", 4, duplicate.begin() + map + 28 + 2 + 8);
@@ -146,8 +149,7 @@ TEST(ResourceFork, ReaderAcceptsTheCompactLayoutToo) {
 Bytes Trailer(uint32_t offset, uint32_t length) {
   Bytes trailer = {'V', 'I', 'S', 'T', 'R', 'S', 'R', 'C'};
   for (uint32_t value : {offset, length}) {
-    for (int shift = 24; shift >= 0; shift -= 8)
-      trailer.push_back(uint8_t(value >> shift));
+    for (int shift = 24; shift >= 0; shift -= 8) trailer.push_back(uint8_t(value >> shift));
   }
   return trailer;
 }
@@ -176,8 +178,9 @@ TEST(AppendedFork, DamagedTrailerIsAnError) {
     AppendFork(damaged, "p.exe", kTinyFork);
     FAIL() << "no error";
   } catch (const Error& error) {
-    EXPECT_STREQ(error.what(),
-                 "p.exe: the resource trailer gives a fork at 5 of 343 bytes, but the trailer is at 347");
+    EXPECT_STREQ(
+        error.what(),
+        "p.exe: the resource trailer gives a fork at 5 of 343 bytes, but the trailer is at 347");
   }
   EXPECT_THROW(ForkOfFile(Concat({program, Trailer(0xFFFFFFF0u, 0x20)}), "p.exe"), Error);
 }

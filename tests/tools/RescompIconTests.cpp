@@ -13,15 +13,13 @@ namespace {
 
 uint32_t Little(const std::vector<uint8_t>& bytes, size_t at, int count) {
   uint32_t value = 0;
-  for (int i = count; i-- > 0;)
-    value = value << 8 | bytes[at + i];
+  for (int i = count; i-- > 0;) value = value << 8 | bytes[at + i];
   return value;
 }
 
 std::string Rows(int size, char fill) {
   std::string rows;
-  for (int y = 0; y < size; ++y)
-    rows += std::string(size, fill) + "\n";
+  for (int y = 0; y < size; ++y) rows += std::string(size, fill) + "\n";
   return rows;
 }
 
@@ -51,7 +49,7 @@ TEST(IconFile, DirectoryAndBitmapHeaders) {
     const uint32_t bytes = 40 + size * size * 4 + (size + 31) / 32 * 4 * size;
     EXPECT_EQ(ico[entry], size);
     EXPECT_EQ(ico[entry + 1], size);
-    EXPECT_EQ(ico[entry + 2], 0);             // no palette
+    EXPECT_EQ(ico[entry + 2], 0);  // no palette
     EXPECT_EQ(ico[entry + 3], 0);
     EXPECT_EQ(Little(ico, entry + 4, 2), 1u);   // planes
     EXPECT_EQ(Little(ico, entry + 6, 2), 32u);  // bits per pixel
@@ -78,10 +76,10 @@ TEST(IconFile, PixelsAreBottomUpBgraWithMaskWhereTransparent) {
   const std::vector<uint8_t> ico = WriteIconFile(ParseIconText(text, "i.icontext"));
   const size_t pixels = 6 + 16 + 40;
   const std::vector<uint8_t> expected = {
-      0, 0, 0, 0,          0, 0xFF, 0, 0xFF,     // bottom row first
-      0, 0, 0xFF, 0xFF,    0xFF, 0, 0, 0x80,     // then the top row
-      0x80, 0, 0, 0,                             // mask, bottom row: left pixel transparent
-      0, 0, 0, 0,                                // top row: none
+      0,    0, 0,    0,    0,    0xFF, 0, 0xFF,  // bottom row first
+      0,    0, 0xFF, 0xFF, 0xFF, 0,    0, 0x80,  // then the top row
+      0x80, 0, 0,    0,                          // mask, bottom row: left pixel transparent
+      0,    0, 0,    0,                          // top row: none
   };
   ASSERT_EQ(ico.size(), pixels + expected.size());
   EXPECT_EQ(std::vector<uint8_t>(ico.begin() + pixels, ico.end()), expected);
@@ -97,28 +95,32 @@ TEST(IconFile, SizeOf256IsWrittenAsZero) {
 
 TEST(IconFile, TextErrors) {
   const std::pair<std::string, std::string> cases[] = {
-    {"", "i.icontext:0: no images"},
-    {"# only a comment\n", "i.icontext:1: no images"},
-    {"colour x 000000\nxx\n", "i.icontext:2: expected colour or image"},
-    {"colour xy 000000\n", "i.icontext:1: expected colour, one character other than '#', and its value"},
-    {"colour # 000000\n", "i.icontext:1: expected colour, one character other than '#', and its value"},
-    {"colour x\n", "i.icontext:1: expected colour, one character other than '#', and its value"},
-    {"colour x 00000\n", "i.icontext:1: bad colour 00000, expected RRGGBB, RRGGBBAA or transparent"},
-    {"colour x 00000g\n", "i.icontext:1: bad colour 00000g, expected RRGGBB, RRGGBBAA or transparent"},
-    {"colour x 000000\ncolour x ffffff\n", "i.icontext:2: colour 'x' defined twice"},
-    {"image 0\n", "i.icontext:1: expected image and a size of 1 to 256 pixels"},
-    {"image 257\n", "i.icontext:1: expected image and a size of 1 to 256 pixels"},
-    {"image -1\n", "i.icontext:1: expected image and a size of 1 to 256 pixels"},
-    {"image\n", "i.icontext:1: expected image and a size of 1 to 256 pixels"},
-    {"colour x 000000\nimage 2\nxx\nx\n", "i.icontext:4: row of 1 characters, 2 expected"},
-    {"colour x 000000\nimage 2\nxx\nxy\n", "i.icontext:4: unknown colour 'y'"},
-    {"colour x 000000\nimage 2\nxx\nxx\nxx\n", "i.icontext:5: image 2 already has 2 rows"},
-    {"colour x 000000\nimage 2\nxx\n\nimage 1\nx\n", "i.icontext:5: image 2 has 1 rows, 2 expected"},
-    {"colour x 000000\nimage 2\nxx\n", "i.icontext:3: image 2 has 1 rows, 2 expected"},
-    {"colour x 000000\nimage 1\nx\nimage 1\nx\n", "i.icontext:4: image 1 given twice"},
+      {"", "i.icontext:0: no images"},
+      {"# only a comment\n", "i.icontext:1: no images"},
+      {"colour x 000000\nxx\n", "i.icontext:2: expected colour or image"},
+      {"colour xy 000000\n",
+       "i.icontext:1: expected colour, one character other than '#', and its value"},
+      {"colour # 000000\n",
+       "i.icontext:1: expected colour, one character other than '#', and its value"},
+      {"colour x\n", "i.icontext:1: expected colour, one character other than '#', and its value"},
+      {"colour x 00000\n",
+       "i.icontext:1: bad colour 00000, expected RRGGBB, RRGGBBAA or transparent"},
+      {"colour x 00000g\n",
+       "i.icontext:1: bad colour 00000g, expected RRGGBB, RRGGBBAA or transparent"},
+      {"colour x 000000\ncolour x ffffff\n", "i.icontext:2: colour 'x' defined twice"},
+      {"image 0\n", "i.icontext:1: expected image and a size of 1 to 256 pixels"},
+      {"image 257\n", "i.icontext:1: expected image and a size of 1 to 256 pixels"},
+      {"image -1\n", "i.icontext:1: expected image and a size of 1 to 256 pixels"},
+      {"image\n", "i.icontext:1: expected image and a size of 1 to 256 pixels"},
+      {"colour x 000000\nimage 2\nxx\nx\n", "i.icontext:4: row of 1 characters, 2 expected"},
+      {"colour x 000000\nimage 2\nxx\nxy\n", "i.icontext:4: unknown colour 'y'"},
+      {"colour x 000000\nimage 2\nxx\nxx\nxx\n", "i.icontext:5: image 2 already has 2 rows"},
+      {"colour x 000000\nimage 2\nxx\n\nimage 1\nx\n",
+       "i.icontext:5: image 2 has 1 rows, 2 expected"},
+      {"colour x 000000\nimage 2\nxx\n", "i.icontext:3: image 2 has 1 rows, 2 expected"},
+      {"colour x 000000\nimage 1\nx\nimage 1\nx\n", "i.icontext:4: image 1 given twice"},
   };
-  for (const auto& [text, message] : cases)
-    EXPECT_EQ(IconError(text), message) << text;
+  for (const auto& [text, message] : cases) EXPECT_EQ(IconError(text), message) << text;
 }
 
 TEST(IconFile, ProgramIconsParse) {

@@ -23,8 +23,7 @@ std::string ParseError(const std::string& text, const SchemaTable& schemas = Sta
 
 std::vector<uint8_t> Bytes(std::initializer_list<int> values) {
   std::vector<uint8_t> bytes;
-  for (int value : values)
-    bytes.push_back(uint8_t(value));
+  for (int value : values) bytes.push_back(uint8_t(value));
   return bytes;
 }
 
@@ -38,48 +37,49 @@ std::string ReadFixture(const std::string& name) {
 TEST(ResourceText, ParseErrorsNameFileLineAndFault) {
   const std::string longItem(256, 'x');
   const std::string cases[][2] = {
-    {"rsrc 'STR#' 1 {}", "t.rtext:1: expected 'resource'"},
-    {"resource STR# 1 {}", "t.rtext:1: expected a four-character type in single quotes"},
-    {"resource 'STR' 1 {}", "t.rtext:1: a type has four characters, not 3"},
-    {"resource 'STR#\\x00' 1 {}", "t.rtext:1: a type has four characters, not 5"},
-    {"resource 'STR#' x {}", "t.rtext:1: expected a resource id"},
-    {"resource 'STR#' 32768 {}", "t.rtext:1: resource id 32768 out of range (-32768 to 32767)"},
-    {"resource 'STR#' -32769 {}", "t.rtext:1: resource id -32769 out of range (-32768 to 32767)"},
-    {"resource 'STR#' 99999999999 {}", "t.rtext:1: number 99999999999 is too large"},
-    {"resource 'STR#' 12a {}", "t.rtext:1: bad number 12a"},
-    {"resource 'STR#' 1 \"n\" (", "t.rtext:1: unexpected character '('"},
-    {"resource 'STR#' 1 \"n\"\n\n  \xC3\xA9", "t.rtext:3: unexpected character U+00E9"},
-    {"resource 'STR#' 1 \"" + std::string(256, 'n') + "\" {}",
-     "t.rtext:1: resource name of 256 bytes, at most 255 allowed"},
-    {"resource 'STR#' 1 {\n  \"a\"\n", "t.rtext:3: missing '}' at the end of the file"},
-    {"resource 'STR#' 1 {\n  \"a\"\n  12\n}", "t.rtext:3: expected a string"},
-    {"resource 'STR#' 1 {\n  \"" + longItem + "\"\n}",
-     "t.rtext:2: string of 256 bytes, at most 255 allowed"},
-    {"resource 'STR#' 1 { \"a\\q\" }", "t.rtext:1: unknown escape \\q"},
-    {"resource 'STR#' 1 { \"a\\x4\" }", "t.rtext:1: \\x needs two hex digits"},
-    {"resource 'STR#' 1 { \"a\\xg0\" }", "t.rtext:1: \\x needs two hex digits"},
-    {"resource 'STR#' 1 { \"open\n\" }", "t.rtext:1: unterminated string"},
-    {"resource 'STR#' 1 { \"bell\x07\" }",
-     "t.rtext:1: control character in a string, write it as an escape"},
-    {"resource 'STR#' 1 { \"\xC4\x80\" }", "t.rtext:1: character U+0100 is not in code page 1252"},
-    {"resource 'STR#' 1 { \"\xC2\x81\" }", "t.rtext:1: character U+0081 is not in code page 1252"},
-    {"resource 'STR#' 1 { \"\xF0\x9F\x8E\xA5\" }",
-     "t.rtext:1: character U+1F3A5 is not in code page 1252"},
-    {"resource 'STR#' 1 { \"\xC3\" }", "t.rtext:1: invalid UTF-8"},
-    {"resource 'STR#' 1 { \"\xC0\xAF\" }", "t.rtext:1: invalid UTF-8"},  // overlong '/'
-    {"resource 'STR#' 1 { \"\xED\xA0\x80\" }", "t.rtext:1: invalid UTF-8"},  // a surrogate
-    {"resource 'abcd' 1 {\n  \"x\"\n}",
-     "t.rtext:2: expected hex \"...\" lines: type 'abcd' has no schema"},
-    {"resource 'abcd' 1 { hex \"0\" }", "t.rtext:1: hex digits come in pairs"},
-    {"resource 'abcd' 1 { hex \"0 1\" }", "t.rtext:1: hex digits come in pairs"},
-    {"resource 'abcd' 1 { hex \"zz\" }", "t.rtext:1: bad hex digit 'z'"},
-    {"resource 'abcd' 1 { hex 12 }", "t.rtext:1: expected a string of hex digits after hex"},
-    {"resource 'STR#' 1 { hex \"00 00\" \"x\" }", "t.rtext:1: expected '}'"},
-    {"resource 'STR#' 7 {}\n# between\nresource 'STR#' 7 {}",
-     "t.rtext:3: duplicate resource 'STR#' 7, first defined at t.rtext:1"},
+      {"rsrc 'STR#' 1 {}", "t.rtext:1: expected 'resource'"},
+      {"resource STR# 1 {}", "t.rtext:1: expected a four-character type in single quotes"},
+      {"resource 'STR' 1 {}", "t.rtext:1: a type has four characters, not 3"},
+      {"resource 'STR#\\x00' 1 {}", "t.rtext:1: a type has four characters, not 5"},
+      {"resource 'STR#' x {}", "t.rtext:1: expected a resource id"},
+      {"resource 'STR#' 32768 {}", "t.rtext:1: resource id 32768 out of range (-32768 to 32767)"},
+      {"resource 'STR#' -32769 {}", "t.rtext:1: resource id -32769 out of range (-32768 to 32767)"},
+      {"resource 'STR#' 99999999999 {}", "t.rtext:1: number 99999999999 is too large"},
+      {"resource 'STR#' 12a {}", "t.rtext:1: bad number 12a"},
+      {"resource 'STR#' 1 \"n\" (", "t.rtext:1: unexpected character '('"},
+      {"resource 'STR#' 1 \"n\"\n\n  \xC3\xA9", "t.rtext:3: unexpected character U+00E9"},
+      {"resource 'STR#' 1 \"" + std::string(256, 'n') + "\" {}",
+       "t.rtext:1: resource name of 256 bytes, at most 255 allowed"},
+      {"resource 'STR#' 1 {\n  \"a\"\n", "t.rtext:3: missing '}' at the end of the file"},
+      {"resource 'STR#' 1 {\n  \"a\"\n  12\n}", "t.rtext:3: expected a string"},
+      {"resource 'STR#' 1 {\n  \"" + longItem + "\"\n}",
+       "t.rtext:2: string of 256 bytes, at most 255 allowed"},
+      {"resource 'STR#' 1 { \"a\\q\" }", "t.rtext:1: unknown escape \\q"},
+      {"resource 'STR#' 1 { \"a\\x4\" }", "t.rtext:1: \\x needs two hex digits"},
+      {"resource 'STR#' 1 { \"a\\xg0\" }", "t.rtext:1: \\x needs two hex digits"},
+      {"resource 'STR#' 1 { \"open\n\" }", "t.rtext:1: unterminated string"},
+      {"resource 'STR#' 1 { \"bell\x07\" }",
+       "t.rtext:1: control character in a string, write it as an escape"},
+      {"resource 'STR#' 1 { \"\xC4\x80\" }",
+       "t.rtext:1: character U+0100 is not in code page 1252"},
+      {"resource 'STR#' 1 { \"\xC2\x81\" }",
+       "t.rtext:1: character U+0081 is not in code page 1252"},
+      {"resource 'STR#' 1 { \"\xF0\x9F\x8E\xA5\" }",
+       "t.rtext:1: character U+1F3A5 is not in code page 1252"},
+      {"resource 'STR#' 1 { \"\xC3\" }", "t.rtext:1: invalid UTF-8"},
+      {"resource 'STR#' 1 { \"\xC0\xAF\" }", "t.rtext:1: invalid UTF-8"},      // overlong '/'
+      {"resource 'STR#' 1 { \"\xED\xA0\x80\" }", "t.rtext:1: invalid UTF-8"},  // a surrogate
+      {"resource 'abcd' 1 {\n  \"x\"\n}",
+       "t.rtext:2: expected hex \"...\" lines: type 'abcd' has no schema"},
+      {"resource 'abcd' 1 { hex \"0\" }", "t.rtext:1: hex digits come in pairs"},
+      {"resource 'abcd' 1 { hex \"0 1\" }", "t.rtext:1: hex digits come in pairs"},
+      {"resource 'abcd' 1 { hex \"zz\" }", "t.rtext:1: bad hex digit 'z'"},
+      {"resource 'abcd' 1 { hex 12 }", "t.rtext:1: expected a string of hex digits after hex"},
+      {"resource 'STR#' 1 { hex \"00 00\" \"x\" }", "t.rtext:1: expected '}'"},
+      {"resource 'STR#' 7 {}\n# between\nresource 'STR#' 7 {}",
+       "t.rtext:3: duplicate resource 'STR#' 7, first defined at t.rtext:1"},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(ParseError(c[0]), c[1]) << c[0];
+  for (const auto& c : cases) EXPECT_EQ(ParseError(c[0]), c[1]) << c[0];
 }
 
 TEST(ResourceText, DuplicatesAcrossFilesNameBothDefinitions) {
@@ -89,7 +89,8 @@ TEST(ResourceText, DuplicatesAcrossFilesNameBothDefinitions) {
     MergeResources(all, std::move(more));
     FAIL() << "no error";
   } catch (const Error& error) {
-    EXPECT_STREQ(error.what(), "b.rtext:2: duplicate resource 'STR#' 9, first defined at a.rtext:1");
+    EXPECT_STREQ(error.what(),
+                 "b.rtext:2: duplicate resource 'STR#' 9, first defined at a.rtext:1");
   }
 }
 
@@ -115,23 +116,23 @@ TEST(ResourceText, StringListItemOf255BytesIsAllowed) {
 
 TEST(ResourceText, TextIsConvertedTo1252) {
   const std::pair<const char*, std::vector<uint8_t>> cases[] = {
-    {"\xE2\x82\xAC", {0x80}},       // euro sign
-    {"\xE2\x80\x9A", {0x82}},       // single low quote
-    {"\xC6\x92", {0x83}},           // f with hook
-    {"\xCB\x86", {0x88}},           // modifier circumflex
-    {"\xC5\xA0", {0x8A}},           // S caron
-    {"\xC5\xBD", {0x8E}},           // Z caron
-    {"\xE2\x80\x98", {0x91}},       // left single quote
-    {"\xE2\x80\x94", {0x97}},       // em dash
-    {"\xE2\x84\xA2", {0x99}},       // trade mark
-    {"\xC5\xBE", {0x9E}},           // z caron
-    {"\xC5\xB8", {0x9F}},           // Y diaeresis
-    {"\xC2\xA0", {0xA0}},           // no-break space: from here on as Latin-1
-    {"\xC3\xA9", {0xE9}},           // e acute
-    {"\xC3\xBF", {0xFF}},           // y diaeresis
-    {"\\x81\\x8D\\x8F\\x90\\x9D", {0x81, 0x8D, 0x8F, 0x90, 0x9D}},  // undefined: by escape only
-    {"\\r\\n\\t\\x00", {0x0D, 0x0A, 0x09, 0x00}},
-    {"\t", {0x09}},
+      {"\xE2\x82\xAC", {0x80}},  // euro sign
+      {"\xE2\x80\x9A", {0x82}},  // single low quote
+      {"\xC6\x92", {0x83}},      // f with hook
+      {"\xCB\x86", {0x88}},      // modifier circumflex
+      {"\xC5\xA0", {0x8A}},      // S caron
+      {"\xC5\xBD", {0x8E}},      // Z caron
+      {"\xE2\x80\x98", {0x91}},  // left single quote
+      {"\xE2\x80\x94", {0x97}},  // em dash
+      {"\xE2\x84\xA2", {0x99}},  // trade mark
+      {"\xC5\xBE", {0x9E}},      // z caron
+      {"\xC5\xB8", {0x9F}},      // Y diaeresis
+      {"\xC2\xA0", {0xA0}},      // no-break space: from here on as Latin-1
+      {"\xC3\xA9", {0xE9}},      // e acute
+      {"\xC3\xBF", {0xFF}},      // y diaeresis
+      {"\\x81\\x8D\\x8F\\x90\\x9D", {0x81, 0x8D, 0x8F, 0x90, 0x9D}},  // undefined: by escape only
+      {"\\r\\n\\t\\x00", {0x0D, 0x0A, 0x09, 0x00}},
+      {"\t", {0x09}},
   };
   for (const auto& [text, bytes] : cases) {
     const std::vector<Resource> resources =
@@ -158,7 +159,8 @@ TEST(CodePage1252, EveryDefinedByteMapsBackToItself) {
 }
 
 TEST(ResourceText, DecompiledTextReadsAsWritten) {
-  Resource list{FourCC("STR#"), 128, true, "Caf\xE9", Bytes({0, 2, 3, 'a', '"', 0x81, 1, 0x80}), ""};
+  Resource list{
+      FourCC("STR#"), 128, true, "Caf\xE9", Bytes({0, 2, 3, 'a', '"', 0x81, 1, 0x80}), ""};
   Resource raw{FourCC("ab'c"), -1, false, "", Bytes({0, 1, 2}), ""};
   Resource odd{FourCC("STR#"), 2, false, "", Bytes({0, 1}), ""};  // count 1, no string
   EXPECT_EQ(PrintResourceText({list, raw, odd}),
@@ -196,8 +198,7 @@ TEST(ResourceText, RoundTripKeepsEveryByte) {
 
   // Every byte value, in a string list and in a name.
   std::string all;
-  for (int byte = 1; byte < 256; ++byte)
-    all += char(byte);
+  for (int byte = 1; byte < 256; ++byte) all += char(byte);
   std::vector<uint8_t> data = {0, 2, 127};
   data.insert(data.end(), all.begin(), all.begin() + 127);
   data.push_back(128);
@@ -212,11 +213,11 @@ TEST(ResourceText, RoundTripKeepsEveryByte) {
 // A table row is all a new type needs: here one with every kind of field and a list of records.
 const SchemaTable& TestSchemas() {
   static const SchemaTable table = {
-    {FourCC("TEST"),
-     {Int16Field("width"), TypeField("kind"), Int32Field("flags"), Int8Field("style"),
-      PStringField("title"),
-      List16Field({Int8Field(""), PStringField(""), List16Field({Int16Field("")})})}},
-    {FourCC("LIST"), {List16Field({Int16Field(""), PStringField("")})}},
+      {FourCC("TEST"),
+       {Int16Field("width"), TypeField("kind"), Int32Field("flags"), Int8Field("style"),
+        PStringField("title"),
+        List16Field({Int8Field(""), PStringField(""), List16Field({Int16Field("")})})}},
+      {FourCC("LIST"), {List16Field({Int16Field(""), PStringField("")})}},
   };
   return table;
 }
@@ -232,29 +233,28 @@ TEST(TypeSchemas, FieldsCompileInOrderBigEndian) {
       "t.rtext", TestSchemas());
   ASSERT_EQ(resources.size(), 2u);
   EXPECT_EQ(resources[0].data,
-            Bytes({0xFF, 0xFE, 'P', 'I', 'C', 'T', 'a', 'b', 'c', 'd', 0xFF, 1, 'T', 0, 2,
-                   7, 1, 'x', 0, 2, 0, 1, 1, 2,
-                   0xFF, 0, 0, 0}));
+            Bytes({0xFF, 0xFE, 'P', 'I', 'C', 'T', 'a', 'b', 'c', 'd', 0xFF, 1, 'T', 0,
+                   2,    7,    1,   'x', 0,   2,   0,   1,   1,   2,   0xFF, 0, 0,   0}));
   EXPECT_EQ(resources[1].data, Bytes({0, 2, 0xFF, 0xFF, 1, 'a', 0x80, 0, 1, 'b'}));
 }
 
 TEST(TypeSchemas, FieldErrors) {
   const SchemaTable& schemas = TestSchemas();
   const char* const cases[][2] = {
-    {"resource 'TEST' 1 { 65536 }", "t.rtext:1: value 65536 does not fit in 16 bits"},
-    {"resource 'TEST' 1 { -32769 }", "t.rtext:1: value -32769 does not fit in 16 bits"},
-    {"resource 'TEST' 1 { 0 12 }", "t.rtext:1: expected a four-character type in single quotes"},
-    {"resource 'TEST' 1 { 0 'a b ' \"x\" }", "t.rtext:1: expected a number"},
-    {"resource 'TEST' 1 { 0 'abcd' 0 256 }", "t.rtext:1: value 256 does not fit in 8 bits"},
-    {"resource 'TEST' 1 { 0 'abcd' 0 -129 }", "t.rtext:1: value -129 does not fit in 8 bits"},
-    {"resource 'TEST' 1 { 0 'abcd' 4294967296 }", "t.rtext:1: number 4294967296 is too large"},
-    {"resource 'TEST' 1 { 0 'abcd' 0 0 \"t\" 1 }", "t.rtext:1: expected '{'"},
-    {"resource 'TEST' 1 { 0 'abcd' 0 0 \"t\" { 1 \"a\" \"b\" } }", "t.rtext:1: expected a number"},
-    {"resource 'TEST' 1 { 0 'abcd' 0 0 }", "t.rtext:1: expected a string"},
-    {"resource 'LIST' 1 {\n { 1 \"a\" 2 }\n}", "t.rtext:2: expected '}'"},
+      {"resource 'TEST' 1 { 65536 }", "t.rtext:1: value 65536 does not fit in 16 bits"},
+      {"resource 'TEST' 1 { -32769 }", "t.rtext:1: value -32769 does not fit in 16 bits"},
+      {"resource 'TEST' 1 { 0 12 }", "t.rtext:1: expected a four-character type in single quotes"},
+      {"resource 'TEST' 1 { 0 'a b ' \"x\" }", "t.rtext:1: expected a number"},
+      {"resource 'TEST' 1 { 0 'abcd' 0 256 }", "t.rtext:1: value 256 does not fit in 8 bits"},
+      {"resource 'TEST' 1 { 0 'abcd' 0 -129 }", "t.rtext:1: value -129 does not fit in 8 bits"},
+      {"resource 'TEST' 1 { 0 'abcd' 4294967296 }", "t.rtext:1: number 4294967296 is too large"},
+      {"resource 'TEST' 1 { 0 'abcd' 0 0 \"t\" 1 }", "t.rtext:1: expected '{'"},
+      {"resource 'TEST' 1 { 0 'abcd' 0 0 \"t\" { 1 \"a\" \"b\" } }",
+       "t.rtext:1: expected a number"},
+      {"resource 'TEST' 1 { 0 'abcd' 0 0 }", "t.rtext:1: expected a string"},
+      {"resource 'LIST' 1 {\n { 1 \"a\" 2 }\n}", "t.rtext:2: expected '}'"},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(ParseError(c[0], schemas), c[1]) << c[0];
+  for (const auto& c : cases) EXPECT_EQ(ParseError(c[0], schemas), c[1]) << c[0];
 }
 
 TEST(TypeSchemas, RecordsRoundTripAndPrintReadably) {
@@ -283,7 +283,8 @@ TEST(TypeSchemas, RecordsRoundTripAndPrintReadably) {
       "    { -1 \"a\" }\n"
       "    { 1 \"b\" }\n"
       "}\n";
-  EXPECT_EQ(PrintResourceText(ParseResourceText(text, "t.rtext", TestSchemas()), TestSchemas()), text);
+  EXPECT_EQ(PrintResourceText(ParseResourceText(text, "t.rtext", TestSchemas()), TestSchemas()),
+            text);
   ExpectRoundTrip(text, TestSchemas());
 
   // Bytes the schema does not describe (a truncated record, a byte left over) fall back to hex.
@@ -300,22 +301,27 @@ TEST(TypeSchemas, WindowTemplatePadsTitleToEvenLength) {
     const char* title;
     std::vector<uint8_t> tail;  // title bytes, pad, position code
   } cases[] = {
-    {"", {0, 0, 0x28, 0x0A}},            // length byte alone: odd, padded
-    {"A", {1, 'A', 0x28, 0x0A}},         // even: no pad
-    {"Ab", {2, 'A', 'b', 0, 0x28, 0x0A}},
+      {"", {0, 0, 0x28, 0x0A}},     // length byte alone: odd, padded
+      {"A", {1, 'A', 0x28, 0x0A}},  // even: no pad
+      {"Ab", {2, 'A', 'b', 0, 0x28, 0x0A}},
   };
   for (const auto& c : cases) {
-    const std::string text = std::string("resource 'WIND' 5 { 40 20 240 320 8 1 1 0 \"") + c.title +
-                             "\" 10250 }\n";
+    const std::string text =
+        std::string("resource 'WIND' 5 { 40 20 240 320 8 1 1 0 \"") + c.title + "\" 10250 }\n";
     const std::vector<Resource> resources = ParseResourceText(text, "t.rtext");
-    std::vector<uint8_t> expected = Bytes({0, 40, 0, 20, 0, 240, 1, 64, 0, 8, 0, 1, 0, 1, 0, 0, 0, 0});
+    std::vector<uint8_t> expected =
+        Bytes({0, 40, 0, 20, 0, 240, 1, 64, 0, 8, 0, 1, 0, 1, 0, 0, 0, 0});
     expected.insert(expected.end(), c.tail.begin(), c.tail.end());
     EXPECT_EQ(resources[0].data, expected) << c.title;
     ExpectRoundTrip(text, StandardSchemas());
   }
   // A pad byte that is not zero is not what the schema describes: the decompiler keeps hex.
-  Resource badPad{FourCC("WIND"), 1, false, "",
-                  Bytes({0, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7, 0, 0}), ""};
+  Resource badPad{FourCC("WIND"),
+                  1,
+                  false,
+                  "",
+                  Bytes({0, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7, 0, 0}),
+                  ""};
   EXPECT_NE(PrintResourceText({badPad}).find("hex"), std::string::npos);
 }
 

@@ -14,12 +14,10 @@ namespace fs = std::filesystem;
 
 std::vector<uint8_t> ReadWholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in)
-    throw Error(path + ": cannot open");
+  if (!in) throw Error(path + ": cannot open");
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                              std::istreambuf_iterator<char>());
-  if (in.bad())
-    throw Error(path + ": cannot read");
+  if (in.bad()) throw Error(path + ": cannot read");
   return bytes;
 }
 
@@ -27,8 +25,7 @@ void ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   const std::string temporary = path + ".rescomp-new";
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out)
-      throw Error(temporary + ": cannot create");
+    if (!out) throw Error(temporary + ": cannot create");
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     out.close();
     if (!out) {
@@ -42,8 +39,7 @@ void ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   error.clear();  // a new file has no permissions to keep
   if (fs::exists(old))
     fs::permissions(temporary, old.permissions(), fs::perm_options::replace, error);
-  if (!error)
-    fs::rename(temporary, path, error);
+  if (!error) fs::rename(temporary, path, error);
   if (error) {
     std::error_code ignored;
     fs::remove(temporary, ignored);

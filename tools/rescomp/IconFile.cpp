@@ -16,13 +16,11 @@ constexpr uint32_t kEntrySize = 16;
 constexpr uint32_t kInfoHeaderSize = 40;  // BITMAPINFOHEADER
 
 void PutLittle(Bytes& out, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i)
-    out.push_back(uint8_t(value >> (8 * i)));
+  for (int i = 0; i < bytes; ++i) out.push_back(uint8_t(value >> (8 * i)));
 }
 
 std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-    s.remove_prefix(1);
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
     s.remove_suffix(1);
   return s;
@@ -33,13 +31,10 @@ std::vector<std::string> Words(std::string_view line) {
   std::vector<std::string> words;
   size_t pos = 0;
   while (pos < line.size()) {
-    while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t'))
-      ++pos;
-    if (pos >= line.size() || line[pos] == '#')
-      break;
+    while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) ++pos;
+    if (pos >= line.size() || line[pos] == '#') break;
     const size_t start = pos;
-    while (pos < line.size() && line[pos] != ' ' && line[pos] != '\t')
-      ++pos;
+    while (pos < line.size() && line[pos] != ' ' && line[pos] != '\t') ++pos;
     words.emplace_back(line.substr(start, pos - start));
   }
   return words;
@@ -50,15 +45,18 @@ bool ParseColour(const std::string& text, uint32_t& rgba) {
     rgba = 0;
     return true;
   }
-  if (text.size() != 6 && text.size() != 8)
-    return false;
+  if (text.size() != 6 && text.size() != 8) return false;
   uint32_t value = 0;
   for (char c : text) {
     int digit;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    else return false;
+    if (c >= '0' && c <= '9')
+      digit = c - '0';
+    else if (c >= 'a' && c <= 'f')
+      digit = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F')
+      digit = c - 'A' + 10;
+    else
+      return false;
     value = value << 4 | uint32_t(digit);
   }
   rgba = text.size() == 6 ? value << 8 | 0xFF : value;
@@ -75,8 +73,7 @@ std::vector<IconImage> ParseIconText(std::string_view text, const std::string& f
   std::vector<IconImage> images;
   int lineNumber = 0;
   const auto finishImage = [&](int line) {
-    if (images.empty())
-      return;
+    if (images.empty()) return;
     const IconImage& image = images.back();
     if (image.pixels.size() != size_t(image.size) * image.size)
       fail(line, "image " + std::to_string(image.size) + " has " +
@@ -90,8 +87,7 @@ std::vector<IconImage> ParseIconText(std::string_view text, const std::string& f
     const std::string_view line = Trim(text.substr(pos, end - pos));
     pos = end + 1;
     ++lineNumber;
-    if (line.empty() || line.front() == '#')
-      continue;
+    if (line.empty() || line.front() == '#') continue;
     const std::vector<std::string> words = Words(line);
     if (words[0] == "colour") {
       if (words.size() != 3 || words[1].size() != 1 || words[1][0] == '#' ||
@@ -108,16 +104,13 @@ std::vector<IconImage> ParseIconText(std::string_view text, const std::string& f
       if (words.size() == 2 && words[1].size() <= 3 &&
           words[1].find_first_not_of("0123456789") == std::string::npos)
         size = std::stoi(words[1]);
-      if (size < 1 || size > 256)
-        fail(lineNumber, "expected image and a size of 1 to 256 pixels");
+      if (size < 1 || size > 256) fail(lineNumber, "expected image and a size of 1 to 256 pixels");
       for (const IconImage& image : images) {
-        if (image.size == size)
-          fail(lineNumber, "image " + std::to_string(size) + " given twice");
+        if (image.size == size) fail(lineNumber, "image " + std::to_string(size) + " given twice");
       }
       images.push_back({size, {}});
     } else {
-      if (images.empty())
-        fail(lineNumber, "expected colour or image");
+      if (images.empty()) fail(lineNumber, "expected colour or image");
       IconImage& image = images.back();
       if (image.pixels.size() == size_t(image.size) * image.size)
         fail(lineNumber, "image " + std::to_string(image.size) + " already has " +
@@ -127,15 +120,13 @@ std::vector<IconImage> ParseIconText(std::string_view text, const std::string& f
                              std::to_string(image.size) + " expected");
       for (char c : line) {
         const auto colour = palette.find(c);
-        if (colour == palette.end())
-          fail(lineNumber, std::string("unknown colour '") + c + "'");
+        if (colour == palette.end()) fail(lineNumber, std::string("unknown colour '") + c + "'");
         image.pixels.push_back(colour->second);
       }
     }
   }
   finishImage(lineNumber);
-  if (images.empty())
-    fail(lineNumber, "no images");
+  if (images.empty()) fail(lineNumber, "no images");
   return images;
 }
 
@@ -180,8 +171,7 @@ Bytes WriteIconFile(std::vector<IconImage> images) {
     for (uint32_t y = size; y-- > 0;) {
       Bytes row(maskStride, 0);
       for (uint32_t x = 0; x < size; ++x) {
-        if ((image.pixels[y * size + x] & 0xFF) == 0)
-          row[x / 8] |= uint8_t(0x80 >> (x % 8));
+        if ((image.pixels[y * size + x] & 0xFF) == 0) row[x / 8] |= uint8_t(0x80 >> (x % 8));
       }
       body.insert(body.end(), row.begin(), row.end());
     }
@@ -197,8 +187,7 @@ Bytes WriteIconFile(std::vector<IconImage> images) {
     offset += uint32_t(body.size());
     bodies.push_back(std::move(body));
   }
-  for (const Bytes& body : bodies)
-    out.insert(out.end(), body.begin(), body.end());
+  for (const Bytes& body : bodies) out.insert(out.end(), body.begin(), body.end());
   return out;
 }
 

@@ -17,7 +17,7 @@
 namespace rescomp {
 
 struct IconImage {
-  int size = 0;                 // pixels a side
+  int size = 0;                  // pixels a side
   std::vector<uint32_t> pixels;  // 0xRRGGBBAA, rows from the top
 };
 

@@ -37,8 +37,7 @@ void AppendQuoted(std::string& out, const std::string& bytes, char quote) {
 
 std::string QuoteType(uint32_t type) {
   std::string bytes;
-  for (int shift = 24; shift >= 0; shift -= 8)
-    bytes += char(type >> shift);
+  for (int shift = 24; shift >= 0; shift -= 8) bytes += char(type >> shift);
   std::string out;
   AppendQuoted(out, bytes, '\'');
   return out;
@@ -59,11 +58,9 @@ void MergeResources(std::vector<Resource>& all, std::vector<Resource> more) {
     for (const Resource& existing : all) {
       if (existing.type == resource.type && existing.id == resource.id) {
         std::string message;
-        if (!resource.origin.empty())
-          message = resource.origin + ": ";
+        if (!resource.origin.empty()) message = resource.origin + ": ";
         message += "duplicate resource " + DescribeResource(resource.type, resource.id);
-        if (!existing.origin.empty())
-          message += ", first defined at " + existing.origin;
+        if (!existing.origin.empty()) message += ", first defined at " + existing.origin;
         throw Error(message);
       }
     }

@@ -10,7 +10,7 @@ namespace rescomp {
 
 // A failure with its full message, already prefixed "file:line: " or "file: " where known.
 class Error : public std::runtime_error {
-public:
+ public:
   explicit Error(const std::string& message) : std::runtime_error(message) {}
 };
 

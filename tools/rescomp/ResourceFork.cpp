@@ -16,8 +16,7 @@ constexpr uint32_t kReferenceSize = 12;
 constexpr uint32_t kNoName = 0xFFFF;
 
 void Put(Bytes& out, size_t at, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i)
-    out[at + i] = uint8_t(value >> (8 * (bytes - 1 - i)));
+  for (int i = 0; i < bytes; ++i) out[at + i] = uint8_t(value >> (8 * (bytes - 1 - i)));
 }
 
 void Append(Bytes& out, uint32_t value, int bytes) {
@@ -31,8 +30,7 @@ void Append(Bytes& out, uint32_t value, int bytes) {
 
 uint32_t Get(const Bytes& in, size_t at, int bytes) {
   uint32_t value = 0;
-  for (int i = 0; i < bytes; ++i)
-    value = value << 8 | in[at + i];
+  for (int i = 0; i < bytes; ++i) value = value << 8 | in[at + i];
   return value;
 }
 
@@ -49,14 +47,12 @@ Bytes WriteResourceFork(std::vector<Resource> resources) {
 
   std::vector<size_t> firstOfType;
   for (size_t i = 0; i < resources.size(); ++i) {
-    if (i == 0 || resources[i].type != resources[i - 1].type)
-      firstOfType.push_back(i);
+    if (i == 0 || resources[i].type != resources[i - 1].type) firstOfType.push_back(i);
   }
   const size_t typeCount = firstOfType.size();
   const size_t referencesAt = 2 + kTypeEntrySize * typeCount;  // from the type list
   const size_t nameListAt = kMapHeaderSize + referencesAt + kReferenceSize * resources.size();
-  if (nameListAt > 0xFFFF)
-    throw Error("too many resources for one resource map");
+  if (nameListAt > 0xFFFF) throw Error("too many resources for one resource map");
 
   Bytes data;
   Bytes names;
@@ -87,8 +83,7 @@ Bytes WriteResourceFork(std::vector<Resource> resources) {
 
   const uint64_t mapOffset = uint64_t(kForkDataOffset) + data.size();
   const uint64_t mapLength = nameListAt + names.size();
-  if (mapOffset + mapLength > 0xFFFFFFFFu)
-    throw Error("resource file over 4 GB");
+  if (mapOffset + mapLength > 0xFFFFFFFFu) throw Error("resource file over 4 GB");
 
   Bytes fork(kForkDataOffset, 0);
   Put(fork, 0, kForkDataOffset, 4);
@@ -119,8 +114,7 @@ Bytes WriteResourceFork(std::vector<Resource> resources) {
 std::vector<Resource> ReadResourceFork(const Bytes& fork, const std::string& fileName) {
   const auto fail = [&](const std::string& message) { Fail(fileName, message); };
   const uint64_t size = fork.size();
-  if (size < 16)
-    fail("too short for a resource file (" + std::to_string(size) + " bytes)");
+  if (size < 16) fail("too short for a resource file (" + std::to_string(size) + " bytes)");
   const uint64_t dataOffset = Get(fork, 0, 4);
   const uint64_t mapOffset = Get(fork, 4, 4);
   const uint64_t dataLength = Get(fork, 8, 4);
@@ -182,13 +176,11 @@ std::vector<Resource> ReadResourceFork(const Bytes& fork, const std::string& fil
         fail(what + " of " + std::to_string(length) + " bytes at " + std::to_string(at) +
              " runs past the resource data");
       dataRead += 4 + length;
-      if (dataRead > dataLength)
-        fail("resource data of " + what + " overlaps another resource's");
+      if (dataRead > dataLength) fail("resource data of " + what + " overlaps another resource's");
       const auto begin = fork.begin() + ptrdiff_t(dataOffset + at + 4);
       resource.data.assign(begin, begin + ptrdiff_t(length));
       for (const Resource& existing : resources) {
-        if (existing.type == type && existing.id == resource.id)
-          fail("duplicate " + what);
+        if (existing.type == type && existing.id == resource.id) fail("duplicate " + what);
       }
       resources.push_back(std::move(resource));
     }
@@ -198,11 +190,9 @@ std::vector<Resource> ReadResourceFork(const Bytes& fork, const std::string& fil
 
 bool FindAppendedFork(const Bytes& file, const std::string& fileName, size_t& offset,
                       size_t& length) {
-  if (file.size() < kTrailerSize)
-    return false;
+  if (file.size() < kTrailerSize) return false;
   const size_t trailer = file.size() - kTrailerSize;
-  if (std::memcmp(file.data() + trailer, kTrailerMagic, sizeof kTrailerMagic) != 0)
-    return false;
+  if (std::memcmp(file.data() + trailer, kTrailerMagic, sizeof kTrailerMagic) != 0) return false;
   const uint64_t at = Get(file, trailer + 8, 4);
   const uint64_t count = Get(file, trailer + 12, 4);
   if (at + count != trailer)
@@ -215,8 +205,7 @@ bool FindAppendedFork(const Bytes& file, const std::string& fileName, size_t& of
 
 Bytes ForkOfFile(const Bytes& file, const std::string& fileName) {
   size_t offset, length;
-  if (!FindAppendedFork(file, fileName, offset, length))
-    return file;
+  if (!FindAppendedFork(file, fileName, offset, length)) return file;
   return Bytes(file.begin() + ptrdiff_t(offset), file.begin() + ptrdiff_t(offset + length));
 }
 

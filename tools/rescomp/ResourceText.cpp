@@ -29,8 +29,7 @@ std::vector<uint8_t> CompileHexBody(TextLexer& lexer) {
     int high = -1;
     for (char c : token.text) {
       if (c == ' ' || c == '\t') {
-        if (high >= 0)
-          lexer.Fail(token.line, "hex digits come in pairs");
+        if (high >= 0) lexer.Fail(token.line, "hex digits come in pairs");
         continue;
       }
       const int digit = HexDigit(c);
@@ -46,8 +45,7 @@ std::vector<uint8_t> CompileHexBody(TextLexer& lexer) {
         high = -1;
       }
     }
-    if (high >= 0)
-      lexer.Fail(token.line, "hex digits come in pairs");
+    if (high >= 0) lexer.Fail(token.line, "hex digits come in pairs");
   }
   return out;
 }
@@ -65,11 +63,10 @@ Resource ParseResource(TextLexer& lexer, const SchemaTable& schemas) {
   resource.type = uint32_t(type.number);
 
   const Token id = lexer.Next();
-  if (id.kind != TokenKind::Number)
-    lexer.Fail(id.line, "expected a resource id");
+  if (id.kind != TokenKind::Number) lexer.Fail(id.line, "expected a resource id");
   if (id.number < -32768 || id.number > 32767)
-    lexer.Fail(id.line, "resource id " + std::to_string(id.number) +
-                            " out of range (-32768 to 32767)");
+    lexer.Fail(id.line,
+               "resource id " + std::to_string(id.number) + " out of range (-32768 to 32767)");
   resource.id = int16_t(id.number);
 
   if (lexer.Peek().kind == TokenKind::String) {
@@ -82,8 +79,7 @@ Resource ParseResource(TextLexer& lexer, const SchemaTable& schemas) {
   }
 
   const Token open = lexer.Next();
-  if (open.kind != TokenKind::LeftBrace)
-    lexer.Fail(open.line, "expected '{'");
+  if (open.kind != TokenKind::LeftBrace) lexer.Fail(open.line, "expected '{'");
 
   const Schema* schema = FindSchema(schemas, resource.type);
   const Token& first = lexer.Peek();
@@ -138,11 +134,9 @@ std::vector<Resource> ParseResourceText(std::string_view text, const std::string
 std::string PrintResourceText(const std::vector<Resource>& resources, const SchemaTable& schemas) {
   std::string out;
   for (const Resource& resource : resources) {
-    if (!out.empty())
-      out += "\n";
+    if (!out.empty()) out += "\n";
     out += "resource " + DescribeResource(resource.type, resource.id);
-    if (resource.hasName)
-      out += " " + QuoteString(resource.name);
+    if (resource.hasName) out += " " + QuoteString(resource.name);
     out += "\n{\n";
     const Schema* schema = FindSchema(schemas, resource.type);
     if (!schema || !DecompileBody(*schema, resource.data, kIndent, out))

@@ -29,8 +29,7 @@ std::string CodePointName(uint32_t codePoint) {
 
 TextLexer::TextLexer(std::string_view text, std::string fileName)
     : mText(text), mFileName(std::move(fileName)) {
-  if (mText.substr(0, 3) == "\xEF\xBB\xBF")
-    mPos = 3;
+  if (mText.substr(0, 3) == "\xEF\xBB\xBF") mPos = 3;
 }
 
 void TextLexer::Fail(int line, const std::string& message) const {
@@ -60,8 +59,7 @@ void TextLexer::SkipBlanks() {
     } else if (c == ' ' || c == '\t' || c == '\r') {
       ++mPos;
     } else if (c == '#') {
-      while (mPos < mText.size() && mText[mPos] != '\n')
-        ++mPos;
+      while (mPos < mText.size() && mText[mPos] != '\n') ++mPos;
     } else {
       break;
     }
@@ -72,8 +70,7 @@ void TextLexer::Scan() {
   SkipBlanks();
   mToken = Token();
   mToken.line = mLine;
-  if (mPos >= mText.size())
-    return;
+  if (mPos >= mText.size()) return;
   const char c = mText[mPos];
   if (c == '{' || c == '}') {
     mToken.kind = c == '{' ? TokenKind::LeftBrace : TokenKind::RightBrace;
@@ -86,15 +83,13 @@ void TextLexer::Scan() {
     mToken.text = ScanQuoted('\'');
     if (mToken.text.size() != 4)
       Fail(mToken.line, "a type has four characters, not " + std::to_string(mToken.text.size()));
-    for (char byte : mToken.text)
-      mToken.number = mToken.number << 8 | uint8_t(byte);
+    for (char byte : mToken.text) mToken.number = mToken.number << 8 | uint8_t(byte);
   } else if (IsDigit(c) || c == '-') {
     ScanNumber();
   } else if (IsLetter(c)) {
     mToken.kind = TokenKind::Word;
     const size_t start = mPos;
-    while (mPos < mText.size() && (IsLetter(mText[mPos]) || IsDigit(mText[mPos])))
-      ++mPos;
+    while (mPos < mText.size() && (IsLetter(mText[mPos]) || IsDigit(mText[mPos]))) ++mPos;
     mToken.text = std::string(mText.substr(start, mPos - start));
   } else {
     uint32_t codePoint = uint8_t(c);
@@ -125,20 +120,16 @@ void TextLexer::ScanNumber() {
   while (mPos < mText.size() && (IsLetter(mText[mPos]) || IsDigit(mText[mPos]))) {
     const int digit = HexValue(mText[mPos]);
     if (digit < 0 || digit >= base) {
-      while (mPos < mText.size() && (IsLetter(mText[mPos]) || IsDigit(mText[mPos])))
-        ++mPos;
+      while (mPos < mText.size() && (IsLetter(mText[mPos]) || IsDigit(mText[mPos]))) ++mPos;
       Fail(mLine, "bad number " + std::string(mText.substr(start, mPos - start)));
     }
     value = value * base + digit;
-    if (value > 0xFFFFFFFFull)
-      tooLarge = true, value = 0;
+    if (value > 0xFFFFFFFFull) tooLarge = true, value = 0;
     ++mPos;
   }
   const std::string spelling(mText.substr(start, mPos - start));
-  if (mPos == digitsStart)
-    Fail(mLine, "bad number " + spelling);
-  if (tooLarge)
-    Fail(mLine, "number " + spelling + " is too large");
+  if (mPos == digitsStart) Fail(mLine, "bad number " + spelling);
+  if (tooLarge) Fail(mLine, "number " + spelling + " is too large");
   mToken.number = negative ? -int64_t(value) : int64_t(value);
 }
 
@@ -158,34 +149,40 @@ std::string TextLexer::ScanQuoted(char quote) {
       const char e = mPos + 1 < mText.size() ? mText[mPos + 1] : '\0';
       mPos += 2;
       switch (e) {
-        case 'r': bytes += '\r'; break;
-        case 'n': bytes += '\n'; break;
-        case 't': bytes += '\t'; break;
-        case '\\': bytes += '\\'; break;
-        case '"': bytes += '"'; break;
+        case 'r':
+          bytes += '\r';
+          break;
+        case 'n':
+          bytes += '\n';
+          break;
+        case 't':
+          bytes += '\t';
+          break;
+        case '\\':
+          bytes += '\\';
+          break;
+        case '"':
+          bytes += '"';
+          break;
         case 'x': {
           const int high = mPos < mText.size() ? HexValue(mText[mPos]) : -1;
           const int low = mPos + 1 < mText.size() ? HexValue(mText[mPos + 1]) : -1;
-          if (high < 0 || low < 0)
-            Fail(mLine, "\\x needs two hex digits");
+          if (high < 0 || low < 0) Fail(mLine, "\\x needs two hex digits");
           bytes += char(high << 4 | low);
           mPos += 2;
           break;
         }
         default:
-          if (e > 0x20 && e < 0x7F)
-            Fail(mLine, std::string("unknown escape \\") + e);
+          if (e > 0x20 && e < 0x7F) Fail(mLine, std::string("unknown escape \\") + e);
           Fail(mLine, "unknown escape");
       }
       continue;
     }
     uint32_t codePoint;
-    if (!DecodeUtf8(mText, mPos, codePoint))
-      Fail(mLine, "invalid UTF-8");
+    if (!DecodeUtf8(mText, mPos, codePoint)) Fail(mLine, "invalid UTF-8");
     if (codePoint < 0x20 && codePoint != '\t')
       Fail(mLine, "control character in a string, write it as an escape");
-    if (codePoint == 0x7F)
-      Fail(mLine, "control character in a string, write it as an escape");
+    if (codePoint == 0x7F) Fail(mLine, "control character in a string, write it as an escape");
     const int byte = CodePointTo1252(codePoint);
     if (byte < 0)
       Fail(mLine, "character " + CodePointName(codePoint) + " is not in code page 1252");

@@ -18,7 +18,7 @@ struct Token {
 };
 
 class TextLexer {
-public:
+ public:
   TextLexer(std::string_view text, std::string fileName);
 
   const Token& Peek();
@@ -28,7 +28,7 @@ public:
   [[noreturn]] void Fail(int line, const std::string& message) const;
   const std::string& FileName() const { return mFileName; }
 
-private:
+ private:
   void Scan();
   void SkipBlanks();
   std::string ScanQuoted(char quote);

@@ -6,29 +6,29 @@ namespace rescomp {
 
 const SchemaTable& StandardSchemas() {
   static const SchemaTable table = {
-    // String list: a 16-bit count, then one Pascal string per item.
-    {FourCC("STR#"), {List16Field({PStringField("")})}},
-    // Window template: content bounds, definition (kind), visible, close box, reference constant,
-    // title, a pad byte to an even length, auto-position code.
-    {FourCC("WIND"),
-     {Int16Field("top"), Int16Field("left"), Int16Field("bottom"), Int16Field("right"),
-      Int16Field("kind"), Int16Field("visible"), Int16Field("close box"), Int32Field("refcon"),
-      PStringField("title"), AlignEvenField(), Int16Field("position")}},
-    // View hierarchy: format version, then one record per pane in depth order (resources/FORMAT.md).
-    {FourCC("PPob"),
-     {Int16Field("version"),
-      List16Field({TypeField(""), Int16Field(""), Int32Field(""), Int16Field(""), Int16Field(""),
-                   Int16Field(""), Int16Field(""), Int32Field(""), Int32Field(""), Int32Field(""),
-                   Int32Field(""), Int32Field(""), Int32Field(""), Int32Field(""), Int32Field(""),
-                   PStringField("")})}},
+      // String list: a 16-bit count, then one Pascal string per item.
+      {FourCC("STR#"), {List16Field({PStringField("")})}},
+      // Window template: content bounds, definition (kind), visible, close box, reference constant,
+      // title, a pad byte to an even length, auto-position code.
+      {FourCC("WIND"),
+       {Int16Field("top"), Int16Field("left"), Int16Field("bottom"), Int16Field("right"),
+        Int16Field("kind"), Int16Field("visible"), Int16Field("close box"), Int32Field("refcon"),
+        PStringField("title"), AlignEvenField(), Int16Field("position")}},
+      // View hierarchy: format version, then one record per pane in depth order
+      // (resources/FORMAT.md).
+      {FourCC("PPob"),
+       {Int16Field("version"),
+        List16Field({TypeField(""), Int16Field(""), Int32Field(""), Int16Field(""), Int16Field(""),
+                     Int16Field(""), Int16Field(""), Int32Field(""), Int32Field(""), Int32Field(""),
+                     Int32Field(""), Int32Field(""), Int32Field(""), Int32Field(""), Int32Field(""),
+                     PStringField("")})}},
   };
   return table;
 }
 
 const Schema* FindSchema(const SchemaTable& schemas, uint32_t type) {
   for (const Schema& schema : schemas) {
-    if (schema.type == type)
-      return &schema;
+    if (schema.type == type) return &schema;
   }
   return nullptr;
 }
@@ -45,8 +45,7 @@ bool ItemNeedsBraces(const std::vector<Field>& item) {
 }
 
 void PutBigEndian(Bytes& out, uint32_t value, int bytes) {
-  for (int shift = (bytes - 1) * 8; shift >= 0; shift -= 8)
-    out.push_back(uint8_t(value >> shift));
+  for (int shift = (bytes - 1) * 8; shift >= 0; shift -= 8) out.push_back(uint8_t(value >> shift));
 }
 
 void ExpectBrace(TextLexer& lexer, TokenKind kind) {
@@ -86,8 +85,7 @@ void CompileFields(const std::vector<Field>& fields, TextLexer& lexer, Bytes& ou
       }
       case FieldKind::PString: {
         const Token token = lexer.Next();
-        if (token.kind != TokenKind::String)
-          lexer.Fail(token.line, "expected a string");
+        if (token.kind != TokenKind::String) lexer.Fail(token.line, "expected a string");
         if (token.text.size() > 255)
           lexer.Fail(token.line, "string of " + std::to_string(token.text.size()) +
                                      " bytes, at most 255 allowed");
@@ -96,8 +94,7 @@ void CompileFields(const std::vector<Field>& fields, TextLexer& lexer, Bytes& ou
         break;
       }
       case FieldKind::AlignEven:
-        if (out.size() % 2 != 0)
-          out.push_back(0);
+        if (out.size() % 2 != 0) out.push_back(0);
         break;
       case FieldKind::List16: {
         const size_t countAt = out.size();
@@ -105,8 +102,7 @@ void CompileFields(const std::vector<Field>& fields, TextLexer& lexer, Bytes& ou
         uint32_t count = 0;
         while (lexer.Peek().kind != TokenKind::RightBrace && lexer.Peek().kind != TokenKind::End) {
           const int line = lexer.Peek().line;
-          if (++count > 0xFFFF)
-            lexer.Fail(line, "more than 65535 items in a list");
+          if (++count > 0xFFFF) lexer.Fail(line, "more than 65535 items in a list");
           if (ItemNeedsBraces(field.item)) {
             ExpectBrace(lexer, TokenKind::LeftBrace);
             CompileFields(field.item, lexer, out);
@@ -125,37 +121,33 @@ void CompileFields(const std::vector<Field>& fields, TextLexer& lexer, Bytes& ou
 
 // Reads the stored bytes back, field by field; every read is checked against the end.
 class Decoder {
-public:
+ public:
   explicit Decoder(const Bytes& data) : mData(data) {}
 
   bool AtEnd() const { return mPos == mData.size(); }
 
   // Skips the pad byte an odd position has; false when it is missing or not zero.
   bool AlignEven() {
-    if (mPos % 2 == 0)
-      return true;
+    if (mPos % 2 == 0) return true;
     uint32_t pad;
     return Read(1, pad) && pad == 0;
   }
 
   bool Read(int bytes, uint32_t& value) {
-    if (mData.size() - mPos < size_t(bytes))
-      return false;
+    if (mData.size() - mPos < size_t(bytes)) return false;
     value = 0;
-    for (int i = 0; i < bytes; ++i)
-      value = value << 8 | mData[mPos++];
+    for (int i = 0; i < bytes; ++i) value = value << 8 | mData[mPos++];
     return true;
   }
 
   bool ReadBytes(size_t count, std::string& bytes) {
-    if (mData.size() - mPos < count)
-      return false;
+    if (mData.size() - mPos < count) return false;
     bytes.assign(reinterpret_cast<const char*>(mData.data()) + mPos, count);
     mPos += count;
     return true;
   }
 
-private:
+ private:
   const Bytes& mData;
   size_t mPos = 0;
 };
@@ -199,33 +191,28 @@ bool DecodeItem(const std::vector<Field>& item, Decoder& decoder, const std::str
                 std::string& out) {
   if (!ItemNeedsBraces(item)) {
     std::string value;
-    if (!DecodeScalar(item[0], decoder, value))
-      return false;
+    if (!DecodeScalar(item[0], decoder, value)) return false;
     out += indent + value + "\n";
     return true;
   }
   bool allScalar = true;
-  for (const Field& field : item)
-    allScalar = allScalar && IsScalar(field);
+  for (const Field& field : item) allScalar = allScalar && IsScalar(field);
   if (allScalar) {
     out += indent + "{";
     for (const Field& field : item) {
       std::string value;
       if (!HasValue(field)) {
-        if (!decoder.AlignEven())
-          return false;
+        if (!decoder.AlignEven()) return false;
         continue;
       }
-      if (!DecodeScalar(field, decoder, value))
-        return false;
+      if (!DecodeScalar(field, decoder, value)) return false;
       out += " " + value;
     }
     out += " }\n";
     return true;
   }
   out += indent + "{\n";
-  if (!DecodeFields(item, decoder, indent + "    ", out))
-    return false;
+  if (!DecodeFields(item, decoder, indent + "    ", out)) return false;
   out += indent + "}\n";
   return true;
 }
@@ -234,26 +221,21 @@ bool DecodeFields(const std::vector<Field>& fields, Decoder& decoder, const std:
                   std::string& out) {
   for (const Field& field : fields) {
     if (!HasValue(field)) {
-      if (!decoder.AlignEven())
-        return false;
+      if (!decoder.AlignEven()) return false;
       continue;
     }
     if (field.kind == FieldKind::List16) {
       uint32_t count;
-      if (!decoder.Read(2, count))
-        return false;
+      if (!decoder.Read(2, count)) return false;
       for (uint32_t i = 0; i < count; ++i) {
-        if (!DecodeItem(field.item, decoder, indent, out))
-          return false;
+        if (!DecodeItem(field.item, decoder, indent, out)) return false;
       }
       continue;
     }
     std::string value;
-    if (!DecodeScalar(field, decoder, value))
-      return false;
+    if (!DecodeScalar(field, decoder, value)) return false;
     out += indent + value;
-    if (!field.label.empty())
-      out += "  # " + field.label;
+    if (!field.label.empty()) out += "  # " + field.label;
     out += "\n";
   }
   return true;
@@ -274,8 +256,7 @@ bool DecompileBody(const Schema& schema, const std::vector<uint8_t>& data,
                    const std::string& indent, std::string& out) {
   Decoder decoder(data);
   std::string text;
-  if (!DecodeFields(schema.fields, decoder, indent, text) || !decoder.AtEnd())
-    return false;
+  if (!DecodeFields(schema.fields, decoder, indent, text) || !decoder.AtEnd()) return false;
   out += text;
   return true;
 }

@@ -17,12 +17,12 @@ namespace rescomp {
 class TextLexer;
 
 enum class FieldKind {
-  Int8,     // 1 byte; signed or unsigned values are accepted, decompiled as signed
-  Int16,    // 2 bytes, big-endian
-  Int32,    // 4 bytes, big-endian; a 'type' literal is accepted too
-  Type,     // 4 bytes, a 'type' literal
-  PString,  // a length byte then at most 255 bytes
-  List16,   // a big-endian 16-bit item count, then the items
+  Int8,       // 1 byte; signed or unsigned values are accepted, decompiled as signed
+  Int16,      // 2 bytes, big-endian
+  Int32,      // 4 bytes, big-endian; a 'type' literal is accepted too
+  Type,       // 4 bytes, a 'type' literal
+  PString,    // a length byte then at most 255 bytes
+  List16,     // a big-endian 16-bit item count, then the items
   AlignEven,  // no value in the text: a zero byte when the bytes so far are odd in number
 };
 

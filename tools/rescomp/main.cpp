@@ -34,8 +34,7 @@ bool SplitArguments(int argc, char** argv, Arguments& arguments) {
   for (int i = 2; i < argc; ++i) {
     const std::string argument = argv[i];
     if (argument == "-o") {
-      if (i + 1 >= argc || !arguments.output.empty())
-        return false;
+      if (i + 1 >= argc || !arguments.output.empty()) return false;
       arguments.output = argv[++i];
     } else {
       arguments.inputs.push_back(argument);

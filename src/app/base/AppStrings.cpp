@@ -12,7 +12,9 @@ constexpr ResType kStringListType = 'STR#';
 constexpr ResID kFirstList = 128;
 constexpr ResID kLastList = 132;
 
-const unsigned char kBadStringId[] = "\x0d" "bad string id";
+const unsigned char kBadStringId[] =
+    "\x0d"
+    "bad string id";
 
 // The strings of all lists back to back, without the lists' counts, and an index into them.
 struct StringTable {
@@ -48,7 +50,8 @@ class StListResource {
   void Lock() {
     HLock(mHandle);
     mLocked = true;
-    if (MemError() != noErr) ThrowLException(kGenericError, "string list {}: locking failed with {}", mID, MemError());
+    if (MemError() != noErr)
+      ThrowLException(kGenericError, "string list {}: locking failed with {}", mID, MemError());
   }
   // The layer delivers the count in host byte order.
   SInt32 Count() const {
@@ -78,7 +81,8 @@ void BuildTable(StringTable& table) {
   }
   // Five lists of at most 2 GB each could pass the 32-bit size; the memory manager takes Size.
   if (total > 0x7FFFFFFF)
-    ThrowLException(kGenericError, "string lists: {} bytes together, at most {} allowed", total, 0x7FFFFFFF);
+    ThrowLException(kGenericError, "string lists: {} bytes together, at most {} allowed", total,
+                    0x7FFFFFFF);
   table.blockSize = SInt32(total);
   // One byte at least, so that an empty table still has a block to point into.
   table.block = NewPtr(table.blockSize > 0 ? table.blockSize : 1);
@@ -91,12 +95,13 @@ void BuildTable(StringTable& table) {
     list.Lock();
     SInt32 length = list.DataSize();
     SInt32 listCount = list.Count();
-    if (listCount < 0) ThrowLException(kGenericError, "string list {}: count {}, 0 or above allowed", id, listCount);
+    if (listCount < 0)
+      ThrowLException(kGenericError, "string list {}: count {}, 0 or above allowed", id, listCount);
     count += listCount;
     // The list may have grown between the two passes; never copy past the block.
     if (int64_t(offset) + length > table.blockSize)
-      ThrowLException(kGenericError, "string list {}: grew to {} bytes past the {}-byte table", id, length,
-                      table.blockSize);
+      ThrowLException(kGenericError, "string list {}: grew to {} bytes past the {}-byte table", id,
+                      length, table.blockSize);
     std::memcpy(table.block + offset, list.Data(), size_t(length));
     offset += length;
   }
@@ -114,15 +119,15 @@ void BuildTable(StringTable& table) {
   int64_t walk = 0;
   for (SInt32 i = 0; i < table.count; ++i) {
     if (walk >= table.blockSize)
-      ThrowLException(kGenericError, "string lists: string {} of {} starts past the {}-byte table", i + 1,
-                      table.count, table.blockSize);
+      ThrowLException(kGenericError, "string lists: string {} of {} starts past the {}-byte table",
+                      i + 1, table.count, table.blockSize);
     table.index[i] = block + walk;
     walk += int64_t(block[walk]) + 1;
   }
   // Short of the end means more strings than the counts say; past it, a count too large.
   if (walk != table.blockSize)
-    ThrowLException(kGenericError, "string lists: {} strings take {} bytes of a {}-byte table", table.count, walk,
-                    table.blockSize);
+    ThrowLException(kGenericError, "string lists: {} strings take {} bytes of a {}-byte table",
+                    table.count, walk, table.blockSize);
 }
 
 }  // namespace

@@ -53,7 +53,9 @@ void Report(ExceptionCode code, ConstStr255Param why, FailureHandler handler) {
 
 }  // namespace
 
-void ReportExceptionCode(ExceptionCode code, FailureHandler handler) { Report(code, nullptr, handler); }
+void ReportExceptionCode(ExceptionCode code, FailureHandler handler) {
+  Report(code, nullptr, handler);
+}
 
 bool ReportCaughtException(FailureHandler handler) {
   std::exception_ptr current = std::current_exception();

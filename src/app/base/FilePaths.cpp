@@ -50,8 +50,8 @@ bool IsDeviceName(const char* name, size_t length) {
   static const char* const kDevices[] = {"con", "prn", "aux", "nul", "conin$", "conout$"};
   for (const char* device : kDevices)
     if (EqualNoCase(name, stem, device)) return true;
-  if (stem == 4 && (EqualNoCase(name, 3, "com") || EqualNoCase(name, 3, "lpt")) &&
-      name[3] >= '1' && name[3] <= '9')
+  if (stem == 4 && (EqualNoCase(name, 3, "com") || EqualNoCase(name, 3, "lpt")) && name[3] >= '1' &&
+      name[3] <= '9')
     return true;
   return false;
 }

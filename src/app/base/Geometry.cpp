@@ -204,20 +204,36 @@ SInt16 RoundedFloatRect::Height() const { return RoundToShort(bottom - top); }
 
 RoundedFloatPoint RoundedFloatRect::GetCorner(int index) const {
   switch (index) {
-    case 0: return RoundedFloatPoint(left, top);
-    case 1: return RoundedFloatPoint(right, top);
-    case 2: return RoundedFloatPoint(right, bottom);
-    case 3: return RoundedFloatPoint(left, bottom);
+    case 0:
+      return RoundedFloatPoint(left, top);
+    case 1:
+      return RoundedFloatPoint(right, top);
+    case 2:
+      return RoundedFloatPoint(right, bottom);
+    case 3:
+      return RoundedFloatPoint(left, bottom);
   }
   throw LException(kBadCornerIndex);
 }
 
 void RoundedFloatRect::SetCorner(int index, float x, float y) {
   switch (index) {
-    case 0: left = x; top = y; return;
-    case 1: right = x; top = y; return;
-    case 2: right = x; bottom = y; return;
-    case 3: left = x; bottom = y; return;
+    case 0:
+      left = x;
+      top = y;
+      return;
+    case 1:
+      right = x;
+      top = y;
+      return;
+    case 2:
+      right = x;
+      bottom = y;
+      return;
+    case 3:
+      left = x;
+      bottom = y;
+      return;
   }
   throw LException(kBadCornerIndex);
 }

@@ -7,9 +7,7 @@
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LStream.h"
 
-void PStrCopy(StringPtr dst, ConstStr255Param src) {
-  std::memmove(dst, src, size_t(src[0]) + 1);
-}
+void PStrCopy(StringPtr dst, ConstStr255Param src) { std::memmove(dst, src, size_t(src[0]) + 1); }
 
 void PStrCopyTo(ConstStr255Param src, StringPtr dst) { PStrCopy(dst, src); }
 
@@ -129,7 +127,8 @@ void WriteStdString(LStream& stream, const std::string& str) {
 void ReadStdString(LStream& stream, std::string& str) {
   UInt32 count = stream.ReadUInt32();
   if (count > UInt32(stream.GetBytesRemaining()))
-    ThrowLException(kGenericError, "string of {} bytes, {} left", count, stream.GetBytesRemaining());
+    ThrowLException(kGenericError, "string of {} bytes, {} left", count,
+                    stream.GetBytesRemaining());
   std::string text(count, '\0');
   stream.ReadBlock(&text[0], SInt32(count));
   size_t zero = text.find('\0');

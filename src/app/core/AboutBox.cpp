@@ -18,7 +18,6 @@ namespace {
 bool gDisplayPathGDI = false;
 LCaption* gLoadingCaption = nullptr;
 
-
 LCaption& FindCaption(LView& view, PaneIDT id) {
   auto* caption = dynamic_cast<LCaption*>(view.FindPaneByID(id));
   if (caption == nullptr) ThrowLException(-1);
@@ -79,7 +78,9 @@ void RunAboutBox(bool (*mouseDown)()) {
   LCommander::SwitchTarget(&keys);
   for (;;) {
     const MessageT message = handler.DoDialog();
-    if (message == msg_OK || message == msg_Cancel || message == kAboutClickMessage || keys.Pressed()) return;
+    if (message == msg_OK || message == msg_Cancel || message == kAboutClickMessage ||
+        keys.Pressed())
+      return;
     if (mouseDown != nullptr && mouseDown()) return;
   }
 }

@@ -19,7 +19,8 @@ HtmlHelpCall SystemHtmlHelp() {
   if (!gBindingTried) {
     gBindingTried = true;  // one attempt: a machine without the viewer stays without it
     if (HMODULE control = LoadLibraryA("hhctrl.ocx"))
-      gHtmlHelp = reinterpret_cast<HtmlHelpA_t>(reinterpret_cast<void*>(GetProcAddress(control, "HtmlHelpA")));
+      gHtmlHelp = reinterpret_cast<HtmlHelpA_t>(
+          reinterpret_cast<void*>(GetProcAddress(control, "HtmlHelpA")));
   }
   return gHtmlHelp != nullptr ? CallHtmlHelp : nullptr;
 }

@@ -103,16 +103,19 @@ void KeepPaletteOnScreen(HWND palette) {
     ClientToScreen(gFrameWindow, &clientTop);
     menuBottom = clientTop.y;
   }
-  const ScreenRect placed = PlacePaletteInWorkArea(ScreenRect{r.left, r.top, r.right, r.bottom},
-                                                   ScreenRect{work.left, work.top, work.right, work.bottom}, menuBottom);
+  const ScreenRect placed =
+      PlacePaletteInWorkArea(ScreenRect{r.left, r.top, r.right, r.bottom},
+                             ScreenRect{work.left, work.top, work.right, work.bottom}, menuBottom);
   if (placed.left != r.left || placed.top != r.top)
-    SetWindowPos(palette, nullptr, placed.left, placed.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(palette, nullptr, placed.left, placed.top, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void MoveWindowTo(LWindow& window, Point topLeft) {
   // An MDI child's position is in the MDI client's coordinates, as the cascade is.
   if (HWND native = NativeWindowOf(window))
-    SetWindowPos(native, nullptr, topLeft.h, topLeft.v, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(native, nullptr, topLeft.h, topLeft.v, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 }  // namespace
@@ -123,7 +126,8 @@ void UpdateWindowLayers() {
   // During a modal phase its own rules hold the windows where they are.
   if (UWindowLayers::IsInModalPhase()) return;
   for (LWindow* window : backend.WindowsFrontToBack())
-    if (window->IsFloating() && backend.IsNativeVisible(*window)) backend.SetNativeTopmost(*window, true);
+    if (window->IsFloating() && backend.IsNativeVisible(*window))
+      backend.SetNativeTopmost(*window, true);
   UWindowLayers::ActivateFrontWindows(backend);
 }
 
@@ -191,7 +195,8 @@ void Win32AppPlatform::SyncBinWindow(ProjectDoc* doc, const std::string& title) 
   create.cx = kBinWidth;
   create.cy = kBinHeight;
   create.style = WS_VISIBLE | WS_OVERLAPPEDWINDOW;
-  mBinWindow = reinterpret_cast<HWND>(SendMessageA(gMDIClientWindow, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)));
+  mBinWindow = reinterpret_cast<HWND>(
+      SendMessageA(gMDIClientWindow, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)));
 }
 
 void Win32AppPlatform::PlaceAndShowFrame() {

@@ -103,7 +103,9 @@ CZoetropeApp* GetZoetropeApp() { return gZoetropeApp; }
 const FSSpec& GetProgramFolderSpec() { return gProgramFolderSpec; }
 
 CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
-    : mPlatform(platform), mPrefsPath(prefsPath), mHelp(platform.GetProgramFolder(), platform.GetFrameWindow()) {
+    : mPlatform(platform),
+      mPrefsPath(prefsPath),
+      mHelp(platform.GetProgramFolder(), platform.GetFrameWindow()) {
   ResetApplicationState();  // the paint colours among the starting values
   MakeProgramFolderSpec(platform.GetProgramFolder());
   mColorSettings = std::make_unique<ColorSettings>();
@@ -204,7 +206,8 @@ void CZoetropeApp::CreateStrokeToggles() {
     pane.left = toggle.left;
     pane.top = 2;
     pane.superView = strokes;
-    auto* button = new CColorIconToggleButton(pane, MessageT(toggle.paneID), toggle.iconID, toggle.iconID);
+    auto* button =
+        new CColorIconToggleButton(pane, MessageT(toggle.paneID), toggle.iconID, toggle.iconID);
     button->AddListener(this);
     AttachHint(button, GetAppString(toggle.hintString));
     mStrokeToggles[i] = button;
@@ -215,7 +218,9 @@ void CZoetropeApp::ForgetProjectDoc() { ForgetProjectDocument(); }
 
 void CZoetropeApp::CreatePlayerPalette() { BuildPalette(Palette::Player); }
 
-PaletteWindow* CZoetropeApp::GetPalette(Palette palette) const { return mPalettes[size_t(palette)].get(); }
+PaletteWindow* CZoetropeApp::GetPalette(Palette palette) const {
+  return mPalettes[size_t(palette)].get();
+}
 
 void CZoetropeApp::ForgetShownDocument() {
   // A new document may come to the address of the one it replaces: forget the old one first.
@@ -387,7 +392,8 @@ void CZoetropeApp::EventResume(const EventRecord& event) {
   const FrontDocumentView front = GetFrontDocumentView();
   if (front.view == nullptr || front.document == nullptr) return;
   LWindow* window = front.view->GetWindow();
-  if (window == nullptr || static_cast<LCommander*>(window) != FloatingWindowCommander::FrontRegularWindowCommander())
+  if (window == nullptr ||
+      static_cast<LCommander*>(window) != FloatingWindowCommander::FrontRegularWindowCommander())
     return;
   window->ActivateWindow();
   front.view->Activate();
@@ -442,7 +448,8 @@ void CZoetropeApp::OpenProject(const FSSpec& fileSpec) {
     } catch (const LException& e) {
       // A frame that does not add up: the file is damaged. Say which, and what the reader found.
       if ((UInt32(e.GetErrorCode()) & 0xFFFF) == 0xFFFF) {
-        std::string text = "The project file \"" + FileNameOf(fileSpec) + "\" is damaged and cannot be opened.";
+        std::string text =
+            "The project file \"" + FileNameOf(fileSpec) + "\" is damaged and cannot be opened.";
         if (e.GetErrorString()[0] != 0) text += "\r\r" + PStrToStdString(e.GetErrorString());
         Str255 message;
         StdStringToPStr(text, message);
@@ -482,14 +489,18 @@ void CZoetropeApp::OpenCommandLineFiles(const char* commandLine) {
   SyncProjectWindows();
 }
 
-void CZoetropeApp::QueueForwardedCommandLine(std::string commandLine) { mPending.Add(std::move(commandLine)); }
+void CZoetropeApp::QueueForwardedCommandLine(std::string commandLine) {
+  mPending.Add(std::move(commandLine));
+}
 
 void CZoetropeApp::ListenToMessage(MessageT, void*) {}
 
 void CZoetropeApp::SpendTime(const EventRecord&) {
   CacheFile::DiskWarningIdle();
-  if (!mPending.IsEmpty() && !mPlatform.IsInModalState() && !IsMessageBoxBusy() && GetAlertNestingCount() == 0) {
-    for (const std::string& commandLine : mPending.TakeAll()) OpenCommandLineFiles(commandLine.c_str());
+  if (!mPending.IsEmpty() && !mPlatform.IsInModalState() && !IsMessageBoxBusy() &&
+      GetAlertNestingCount() == 0) {
+    for (const std::string& commandLine : mPending.TakeAll())
+      OpenCommandLineFiles(commandLine.c_str());
   }
   SyncProjectWindows();
 }

@@ -8,9 +8,9 @@
 // pixel tables, then the preferences (before the other palettes, which are placed from them), the
 // frame's placement, the tablet, the other palettes (tools, info, player, the four brush-stroke
 // toggles of the tool options, rotospline, motion tracker, colour, then the hint tracker, then
-// super clone; the palettes get their tool-tip hints as they are built), the tools' remaining tables, and last an empty untitled project
-// with its bin window. Quitting stops the player and asks the project document first; the
-// destructor writes the preferences before any palette goes.
+// super clone; the palettes get their tool-tip hints as they are built), the tools' remaining
+// tables, and last an empty untitled project with its bin window. Quitting stops the player and
+// asks the project document first; the destructor writes the preferences before any palette goes.
 #pragma once
 
 #include <array>
@@ -67,7 +67,16 @@ struct StrokeToggleInfo {
 };
 extern const StrokeToggleInfo kStrokeToggles[kStrokeToggleCount];
 
-enum class Palette { Tools, Player, Info, Rotospline, ToolOptions, SuperClone, MotionTracker, Color };
+enum class Palette {
+  Tools,
+  Player,
+  Info,
+  Rotospline,
+  ToolOptions,
+  SuperClone,
+  MotionTracker,
+  Color
+};
 constexpr size_t kPaletteCount = 8;
 
 struct PaletteInfo {
@@ -78,15 +87,18 @@ struct PaletteInfo {
 };
 extern const PaletteInfo kPalettes[kPaletteCount];
 
-class CZoetropeApp : public LDocApplication, public LBroadcaster, public LListener, public LPeriodical {
+class CZoetropeApp : public LDocApplication,
+                     public LBroadcaster,
+                     public LListener,
+                     public LPeriodical {
  public:
   // `prefsPath` names the preferences file; empty: none is read or made.
   CZoetropeApp(AppPlatform& platform, const std::string& prefsPath);
   ~CZoetropeApp() override;
 
   bool ObeyCommand(CommandT command, void* ioParam) override;
-  void FindCommandStatus(CommandT command, Boolean& outEnabled, Boolean& outUsesMark, UInt16& outMark,
-                         StringPtr outName) override;
+  void FindCommandStatus(CommandT command, Boolean& outEnabled, Boolean& outUsesMark,
+                         UInt16& outMark, StringPtr outName) override;
   bool DoQuit(SInt32 saveOption = kSaveOptionAsk) override;
   // Runs a commander operation on the project document alone, where the commander base would run
   // it on every subcommander; with no project document, on nothing.
@@ -123,7 +135,9 @@ class CZoetropeApp : public LDocApplication, public LBroadcaster, public LListen
   bool IsTabletPresent() const { return mTabletPresent; }
   // One of the four toggles in the tool-options window's brush-stroke view; null while the
   // palette is not a class-library window.
-  CColorIconToggleButton* GetStrokeToggle(StrokeToggle toggle) const { return mStrokeToggles[size_t(toggle)]; }
+  CColorIconToggleButton* GetStrokeToggle(StrokeToggle toggle) const {
+    return mStrokeToggles[size_t(toggle)];
+  }
   // The project document has gone: ProjectDocument() is null from now on.
   void ForgetProjectDoc();
   // Shows every floating palette again, a hidden one included, and gives the keyboard target back

@@ -36,7 +36,9 @@ Pane& Find(LWindow& window, PaneIDT id) {
   return *pane;
 }
 
-void Listen(LWindow& window, PaneIDT id, LListener& listener) { Find<LControl>(window, id).AddListener(&listener); }
+void Listen(LWindow& window, PaneIDT id, LListener& listener) {
+  Find<LControl>(window, id).AddListener(&listener);
+}
 
 }  // namespace
 
@@ -94,7 +96,8 @@ void LinkPalettePanes(Palette palette, LWindow& window, LListener& application) 
       Find<LPane>(window, 'MLVw');
       break;
     case Palette::Color:
-      for (PaneIDT id : {PaneIDT('Mast'), PaneIDT('JCPW'), PaneIDT('Ttl1'), PaneIDT('Ttl3'), PaneIDT('COLv')})
+      for (PaneIDT id :
+           {PaneIDT('Mast'), PaneIDT('JCPW'), PaneIDT('Ttl1'), PaneIDT('Ttl3'), PaneIDT('COLv')})
         Find<LPane>(window, id);
       Find<LPopupButton>(window, 'Mnu3');
       break;

@@ -11,8 +11,8 @@ class CColorIconToggleButton : public LControl {
  public:
   static constexpr ClassIDT class_ID = 'citb';
 
-  CColorIconToggleButton(const SPaneInfo& info, MessageT valueMessage, SInt16 normalIconID, SInt16 pushedIconID,
-                         SInt16 transitionIconID = kNoTransitionIcon);
+  CColorIconToggleButton(const SPaneInfo& info, MessageT valueMessage, SInt16 normalIconID,
+                         SInt16 pushedIconID, SInt16 transitionIconID = kNoTransitionIcon);
   ClassIDT GetClassID() const override { return class_ID; }
 
   void HotSpotResult(SInt16 hotSpot) override;

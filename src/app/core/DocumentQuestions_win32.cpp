@@ -34,7 +34,8 @@ class Win32DocumentQuestions : public LDocumentQuestions {
     }
   }
 
-  bool AskSaveFile(ConstStr255Param prompt, ConstStr255Param defaultName, FSSpec& outSpec) override {
+  bool AskSaveFile(ConstStr255Param prompt, ConstStr255Param defaultName,
+                   FSSpec& outSpec) override {
     char title[256], file[MAX_PATH] = {};
     CopyText(prompt, title);
     static_assert(MAX_PATH > 255, "a length-prefixed name fits the dialog's buffer");
@@ -56,7 +57,8 @@ class Win32DocumentQuestions : public LDocumentQuestions {
   bool AskRevert(ConstStr255Param question) override {
     char text[256];
     CopyText(question, text);
-    return MessageBoxA(gFrameWindow, text, "Revert Project", MB_YESNO | MB_ICONEXCLAMATION) == IDYES;
+    return MessageBoxA(gFrameWindow, text, "Revert Project", MB_YESNO | MB_ICONEXCLAMATION) ==
+           IDYES;
   }
 };
 
@@ -64,4 +66,6 @@ Win32DocumentQuestions gQuestions;
 
 }  // namespace
 
-void InstallDocumentQuestions(bool install) { SetDocumentQuestions(install ? &gQuestions : nullptr); }
+void InstallDocumentQuestions(bool install) {
+  SetDocumentQuestions(install ? &gQuestions : nullptr);
+}

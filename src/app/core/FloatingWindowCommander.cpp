@@ -6,7 +6,9 @@ LCommander* (*gFrontRegularWindow)() = nullptr;
 
 }  // namespace
 
-void FloatingWindowCommander::SetFrontRegularWindowQuery(LCommander* (*query)()) { gFrontRegularWindow = query; }
+void FloatingWindowCommander::SetFrontRegularWindowQuery(LCommander* (*query)()) {
+  gFrontRegularWindow = query;
+}
 
 LCommander* FloatingWindowCommander::FrontRegularWindowCommander() {
   return gFrontRegularWindow != nullptr ? gFrontRegularWindow() : nullptr;
@@ -34,10 +36,12 @@ bool FloatingWindowCommander::ObeyCommand(CommandT command, void* ioParam) {
   return LCommander::ObeyCommand(command, ioParam);
 }
 
-void FloatingWindowCommander::FindCommandStatus(CommandT command, Boolean& outEnabled, Boolean& outUsesMark,
-                                                UInt16& outMark, StringPtr outName) {
+void FloatingWindowCommander::FindCommandStatus(CommandT command, Boolean& outEnabled,
+                                                Boolean& outUsesMark, UInt16& outMark,
+                                                StringPtr outName) {
   LCommander* target = FindTarget();
-  if (target != nullptr) target->FindCommandStatus(command, outEnabled, outUsesMark, outMark, outName);
+  if (target != nullptr)
+    target->FindCommandStatus(command, outEnabled, outUsesMark, outMark, outName);
 }
 
 bool FloatingWindowCommander::HandleKeyPress(const EventRecord& event) {

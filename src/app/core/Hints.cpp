@@ -34,10 +34,11 @@ struct HintEntry {
 };
 
 constexpr HintEntry kToolsHints[] = {
-    {29, 618},  {6, 617},   {1, 619},   {125, 620}, {19, 621},     {22, 622},     {17, 623},     {5, 624},
-    {7, 625},   {23, 626},  {3, 627},   {4, 628},   {21, 629},     {16, 630},     {9, 631},      {11, 632},
-    {18, 633},  {25, 634},  {26, 635},  {24, 636},  {140, 637},    {13, 638},     {20, 639},     {'FGSW', 641},
-    {'BGSW', 642}, {'swap', 643}, {'B&W-', 644}, {27, 857}, {44, 752}, {2, 640},
+    {29, 618},     {6, 617},      {1, 619},      {125, 620}, {19, 621}, {22, 622},
+    {17, 623},     {5, 624},      {7, 625},      {23, 626},  {3, 627},  {4, 628},
+    {21, 629},     {16, 630},     {9, 631},      {11, 632},  {18, 633}, {25, 634},
+    {26, 635},     {24, 636},     {140, 637},    {13, 638},  {20, 639}, {'FGSW', 641},
+    {'BGSW', 642}, {'swap', 643}, {'B&W-', 644}, {27, 857},  {44, 752}, {2, 640},
 };
 constexpr HintEntry kToolOptionsHints[] = {
     {'OPva', 706}, {'Mode', 707}, {'SZva', 708}, {'FTva', 709}, {'SPva', 710}, {'ANva', 711},
@@ -45,19 +46,21 @@ constexpr HintEntry kToolOptionsHints[] = {
     {'TrkA', 718}, {'Tspb', 719}, {'IgnR', 720}, {'BsPu', 721},
 };
 constexpr HintEntry kPlayerHints[] = {
-    {501, 687},    {502, 688}, {503, 689},    {504, 690},    {505, 691},    {516, 692},    {517, 693},
-    {3042, 694},   {'Link', 695}, {603, 696}, {1, 697},      {'Loop', 698}, {560, 699},    {602, 700},
+    {501, 687},    {502, 688},    {503, 689}, {504, 690},    {505, 691},    {516, 692}, {517, 693},
+    {3042, 694},   {'Link', 695}, {603, 696}, {1, 697},      {'Loop', 698}, {560, 699}, {602, 700},
     {'Load', 701}, {'INOt', 702}, {601, 703}, {'VFlt', 704}, {'VFrt', 705},
 };
 constexpr HintEntry kColorHints[] = {
-    {'FGSW', 674}, {'BGSW', 675}, {'B&W-', 676}, {'swap', 677}, {'GClr', 678}, {'RGB-', 679}, {'HSV-', 680},
-    {'sld1', 681}, {'sld2', 682}, {'sld3', 683}, {'edt1', 684}, {'edt2', 685}, {'edt3', 686},
+    {'FGSW', 674}, {'BGSW', 675}, {'B&W-', 676}, {'swap', 677}, {'GClr', 678},
+    {'RGB-', 679}, {'HSV-', 680}, {'sld1', 681}, {'sld2', 682}, {'sld3', 683},
+    {'edt1', 684}, {'edt2', 685}, {'edt3', 686},
 };
 constexpr HintEntry kRotosplineHints[] = {
-    {'newP', 1076}, {'newB', 1077}, {21, 646},     {22, 647},     {30, 648},     {31, 649},     {1, 650},
-    {357, 732},     {2, 651},       {3, 652},      {4, 653},      {5, 654},      {8, 655},      {9, 656},
-    {'Prev', 657},  {'Rend', 658},  {10, 659},     {'disc', 660}, {'shnk', 661}, {'magn', 662}, {'Bzr_', 663},
-    {'Hrmt', 664},  {'Lnr_', 665},  {'Hold', 666}, {'TrkC', 673}, {'Fhsp', 1071},
+    {'newP', 1076}, {'newB', 1077}, {21, 646},     {22, 647},     {30, 648},     {31, 649},
+    {1, 650},       {357, 732},     {2, 651},      {3, 652},      {4, 653},      {5, 654},
+    {8, 655},       {9, 656},       {'Prev', 657}, {'Rend', 658}, {10, 659},     {'disc', 660},
+    {'shnk', 661},  {'magn', 662},  {'Bzr_', 663}, {'Hrmt', 664}, {'Lnr_', 665}, {'Hold', 666},
+    {'TrkC', 673},  {'Fhsp', 1071},
 };
 constexpr HintEntry kMotionTrackerHints[] = {
     {'Mpop', 722}, {'recC', 723}, {'croC', 724}, {'patC', 725}, {'accC', 726},
@@ -66,7 +69,8 @@ constexpr HintEntry kMotionTrackerHints[] = {
 
 template <size_t N>
 void Install(LWindow& window, const HintEntry (&table)[N]) {
-  for (const HintEntry& entry : table) AttachHintByID(window, entry.pane, GetAppString(entry.string));
+  for (const HintEntry& entry : table)
+    AttachHintByID(window, entry.pane, GetAppString(entry.string));
 }
 
 }  // namespace
@@ -138,7 +142,9 @@ void LHintAttachment::ExecuteSelf(MessageT message, void*) {
   }
 }
 
-void LHintAttachment::SetHintText(ConstStr255Param text) { std::memcpy(mText, text, size_t(text[0]) + 1); }
+void LHintAttachment::SetHintText(ConstStr255Param text) {
+  std::memcpy(mText, text, size_t(text[0]) + 1);
+}
 
 bool LHintAttachment::IsShown() const { return gCurrentHint == this; }
 
@@ -163,7 +169,8 @@ void LHintAttachment::UpdateShownHint(bool takeOver) {
     Show();
     return;
   }
-  if (gHintDisplay != nullptr) gHintDisplay->ShowHint(*gCurrentHint->mOwnerPane, gCurrentHint->mText);
+  if (gHintDisplay != nullptr)
+    gHintDisplay->ShowHint(*gCurrentHint->mOwnerPane, gCurrentHint->mText);
 }
 
 void SetHintsEnabled(bool enabled) {
@@ -231,12 +238,25 @@ LHintAttachment* AttachHintByID(LView& view, PaneIDT id, ConstStr255Param text) 
 
 void InstallWindowHints(LWindow& window, SInt16 ppob) {
   switch (ppob) {
-    case 5020: Install(window, kToolsHints); break;
-    case 17002: Install(window, kToolOptionsHints); break;
-    case 514: Install(window, kPlayerHints); break;
-    case 8020: Install(window, kColorHints); break;
-    case 15072: Install(window, kRotosplineHints); break;
-    case 30065: Install(window, kMotionTrackerHints); break;
-    default: break;
+    case 5020:
+      Install(window, kToolsHints);
+      break;
+    case 17002:
+      Install(window, kToolOptionsHints);
+      break;
+    case 514:
+      Install(window, kPlayerHints);
+      break;
+    case 8020:
+      Install(window, kColorHints);
+      break;
+    case 15072:
+      Install(window, kRotosplineHints);
+      break;
+    case 30065:
+      Install(window, kMotionTrackerHints);
+      break;
+    default:
+      break;
   }
 }

@@ -13,7 +13,8 @@ LPane* FindPaneUnderCursor(Point) {
   POINT cursor;
   if (!GetCursorPos(&cursor)) return nullptr;
   LWindow* window = nullptr;
-  for (HWND hwnd = WindowFromPoint(cursor); hwnd != nullptr && window == nullptr; hwnd = GetParent(hwnd))
+  for (HWND hwnd = WindowFromPoint(cursor); hwnd != nullptr && window == nullptr;
+       hwnd = GetParent(hwnd))
     window = WindowOfNative(hwnd);
   if (window == nullptr || !window->IsVisible()) return nullptr;
   HWND native = NativeWindowOf(*window);

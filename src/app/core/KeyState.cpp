@@ -6,7 +6,9 @@ namespace {
 
 KeyToggleSource* gToggleSource = nullptr;
 
-KeyToggleSource& Toggles() { return gToggleSource != nullptr ? *gToggleSource : SystemKeyToggleSource(); }
+KeyToggleSource& Toggles() {
+  return gToggleSource != nullptr ? *gToggleSource : SystemKeyToggleSource();
+}
 
 }  // namespace
 

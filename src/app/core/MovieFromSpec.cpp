@@ -16,8 +16,9 @@ MovieRef OpenMovieFromSpec(const FSSpec& spec) {
   const SInt16 resFile = CurResFile();
   MovieRef movie = nullptr;
   SInt16 refNum = 0;
-  OSErr err = gMovieCalls.openMovieFile != nullptr ? gMovieCalls.openMovieFile(spec, refNum, fsRdPerm)
-                                                   : kMovieToolboxUninitialized;
+  OSErr err = gMovieCalls.openMovieFile != nullptr
+                  ? gMovieCalls.openMovieFile(spec, refNum, fsRdPerm)
+                  : kMovieToolboxUninitialized;
   ReportOSErr(err);
   const bool opened = err == noErr;
   if (opened) {
@@ -25,7 +26,8 @@ MovieRef OpenMovieFromSpec(const FSSpec& spec) {
                                                   : kMovieToolboxUninitialized;
     ReportOSErr(err);
     if (err != noErr) movie = nullptr;
-    err = gMovieCalls.closeMovieFile != nullptr ? gMovieCalls.closeMovieFile(refNum) : kMovieToolboxUninitialized;
+    err = gMovieCalls.closeMovieFile != nullptr ? gMovieCalls.closeMovieFile(refNum)
+                                                : kMovieToolboxUninitialized;
     ReportOSErr(err);
   }
   if (movie != nullptr && gMovieCalls.setMoviePlayHints != nullptr)

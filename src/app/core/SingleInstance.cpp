@@ -4,7 +4,9 @@
 
 #include "app/core/CommandLine.h"
 
-bool StartGoesOnAfterMutexWait(MutexWaitResult result) { return result != MutexWaitResult::TimedOut; }
+bool StartGoesOnAfterMutexWait(MutexWaitResult result) {
+  return result != MutexWaitResult::TimedOut;
+}
 
 std::vector<char> MakeForwardedCommandLine(const char* commandLine) {
   std::string forwarded;

@@ -2,11 +2,11 @@
 //
 // A start takes the named mutex (waiting at most 10 s), then looks for the frame window of a
 // running instance. When there is one, it hands its command line's paths over, made absolute, with
-// WM_COPYDATA (kind 'zaz ', byte count = length + 1, the text and its terminator) through a send that gives up after
-// 10 s, so a busy first instance cannot hang it, and ends with 0. The first instance copies what
-// arrives by its byte count and ends the copy itself (a sender's missing terminator cannot make it
-// read on), queues the text, and opens its paths at the next idle time of its event loop, never
-// inside a modal loop or playback.
+// WM_COPYDATA (kind 'zaz ', byte count = length + 1, the text and its terminator) through a send
+// that gives up after 10 s, so a busy first instance cannot hang it, and ends with 0. The first
+// instance copies what arrives by its byte count and ends the copy itself (a sender's missing
+// terminator cannot make it read on), queues the text, and opens its paths at the next idle time of
+// its event loop, never inside a modal loop or playback.
 #pragma once
 
 #include <cstddef>

@@ -46,7 +46,8 @@ void TakeKeyboard(LEditText& field) {
 }
 
 // The single-value dialog with its title and caption set and the value field found.
-LEditText& PrepareSingleValue(StDialogHandler& handler, ConstStr255Param windowTitle, ConstStr255Param label) {
+LEditText& PrepareSingleValue(StDialogHandler& handler, ConstStr255Param windowTitle,
+                              ConstStr255Param label) {
   LDialogBox& dialog = *handler.GetDialog();
   LEditText& field = FindPane<LEditText>(dialog, 'ValU');
   LCaption& caption = FindPane<LCaption>(dialog, 'Name');
@@ -86,7 +87,8 @@ SInt32 ParseFieldInteger(ConstStr255Param text) {
   SInt64 value = 0;
   for (; i < end && text[i] >= '0' && text[i] <= '9'; ++i) {
     value = value * 10 + (text[i] - '0');
-    if (value > SInt64(std::numeric_limits<SInt32>::max()) + 1) value = SInt64(std::numeric_limits<SInt32>::max()) + 1;
+    if (value > SInt64(std::numeric_limits<SInt32>::max()) + 1)
+      value = SInt64(std::numeric_limits<SInt32>::max()) + 1;
   }
   if (negative) value = -value;
   if (value > std::numeric_limits<SInt32>::max()) value = std::numeric_limits<SInt32>::max();
@@ -155,7 +157,8 @@ bool RunGetStringDialog(ConstStr255Param windowTitle, ConstStr255Param label, St
   return true;
 }
 
-bool RunInOutFrameDialog(ConstStr255Param windowTitle, SInt32& ioStart, SInt32& ioEnd, LCommander* superCommander) {
+bool RunInOutFrameDialog(ConstStr255Param windowTitle, SInt32& ioStart, SInt32& ioEnd,
+                         LCommander* superCommander) {
   StKeepTarget keep;
   StDialogHandler handler(kInOutFrameDialogID, DialogSuperCommander(superCommander));
   LDialogBox& dialog = *handler.GetDialog();

@@ -30,7 +30,8 @@ ScreenRect SubtractScreenRect(const ScreenRect& from, const ScreenRect& cut) {
   return r;
 }
 
-FramePlacement InitialFramePlacement(SInt32 screenWidth, SInt32 screenHeight, const ScreenRect* taskBar) {
+FramePlacement InitialFramePlacement(SInt32 screenWidth, SInt32 screenHeight,
+                                     const ScreenRect* taskBar) {
   ScreenRect area{0, 0, screenWidth, screenHeight};
   if (taskBar != nullptr) {
     const ScreenRect rest = SubtractScreenRect(area, *taskBar);
@@ -47,7 +48,8 @@ SInt32 UIFontHeightForDpi(SInt32 dpi) {
   return -1368 / dpi;  // C++ division truncates toward zero, as the rule wants
 }
 
-ScreenRect PlacePaletteInWorkArea(const ScreenRect& palette, const ScreenRect& workArea, SInt32 topLimit) {
+ScreenRect PlacePaletteInWorkArea(const ScreenRect& palette, const ScreenRect& workArea,
+                                  SInt32 topLimit) {
   const SInt32 width = palette.right - palette.left, height = palette.bottom - palette.top;
   const SInt32 top = std::max(workArea.top, topLimit);
   SInt32 left = std::min(palette.left, workArea.right - width);

@@ -26,12 +26,14 @@ ScreenRect SubtractScreenRect(const ScreenRect& from, const ScreenRect& cut);
 
 // The frame window's first place: the primary screen, less the task bar when there is one,
 // inset by 5 pixels on every side. A task bar that would leave nothing is ignored.
-FramePlacement InitialFramePlacement(SInt32 screenWidth, SInt32 screenHeight, const ScreenRect* taskBar);
+FramePlacement InitialFramePlacement(SInt32 screenWidth, SInt32 screenHeight,
+                                     const ScreenRect* taskBar);
 
 // A palette's place: moved, never resized, into the work area (right and bottom edges first, then
 // left and top) with its top no higher than `topLimit`, the bottom of the frame's menu bar, so that
 // it hides no menu; a palette larger than the area keeps its caption, and so its close box, on it.
-ScreenRect PlacePaletteInWorkArea(const ScreenRect& palette, const ScreenRect& workArea, SInt32 topLimit);
+ScreenRect PlacePaletteInWorkArea(const ScreenRect& palette, const ScreenRect& workArea,
+                                  SInt32 topLimit);
 
 constexpr SInt32 kLargeFontsDpi = 100;
 // The character height of the user-interface font for a screen of `dpi` logical pixels per inch

@@ -23,7 +23,8 @@ PrefsStart LoadPreferences(const std::string& path) {
   OSErr err = FSMakeFSSpecFromPath(path.c_str(), &fileSpec);
   FInfo info;
   if (err == noErr && FSpGetFInfo(&fileSpec, &info) == noErr) return PrefsStart::Found;
-  if (err == noErr || err == fnfErr) err = FSpCreate(&fileSpec, kPrefsFileCreator, kPrefsFileType, 0);
+  if (err == noErr || err == fnfErr)
+    err = FSpCreate(&fileSpec, kPrefsFileCreator, kPrefsFileType, 0);
   if (err == noErr) return PrefsStart::Created;
   if (!gNoticeShown) {
     gNoticeShown = true;

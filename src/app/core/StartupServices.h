@@ -55,7 +55,7 @@ SInt32 InitTrackerLibrary();  // always -1
 void ShutdownTrackerLibrary();
 
 // Clips and playback.
-void StopPlayerPalette();          // the player in its stopped state
+void StopPlayerPalette();           // the player in its stopped state
 void InitFilmTransitionSettings();  // cross dissolve ('dslv'), other fields cleared
 OSType GetFilmTransitionEffect();
 

@@ -65,4 +65,6 @@ void FrameDefaultButton(ClassicDialogItems& dialog, SInt16 item) {
   MacSetPort(saved);
 }
 
-void ToggleDialogPreviewFlag(GWorldView& view) { view.SetSecondImageShown(!view.IsSecondImageShown()); }
+void ToggleDialogPreviewFlag(GWorldView& view) {
+  view.SetSecondImageShown(!view.IsSecondImageShown());
+}

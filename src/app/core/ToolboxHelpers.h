@@ -35,6 +35,6 @@ void FrameDefaultButton(ClassicDialogItems& dialog, SInt16 item);
 
 class GWorldView;
 // The film-filter dialogs' "Full" button: flips the image view between its main image and its
-// second one (the full-size preview); a zoom, a changed value, OK and Cancel call it again to put it
-// back when it is on.
+// second one (the full-size preview); a zoom, a changed value, OK and Cancel call it again to put
+// it back when it is on.
 void ToggleDialogPreviewFlag(GWorldView& view);

@@ -19,79 +19,64 @@
 namespace {
 
 class NoClipSaveServices : public ClipSaveServices {
-public:
+ public:
   SInt16 AskSaveChanges(ConstStr255Param) override { return kAnswerCancel; }
-  bool SaveClip(Clip &, SInt32, const FSSpec &) override { return false; }
-  bool RevertClip(Clip &) override { return false; }
+  bool SaveClip(Clip&, SInt32, const FSSpec&) override { return false; }
+  bool RevertClip(Clip&) override { return false; }
 };
 
-ClipSaveServices *gClipSaveServices = nullptr;
+ClipSaveServices* gClipSaveServices = nullptr;
 
 bool SameBlock(Handle a, Handle b) {
-  if (a == nullptr || b == nullptr)
-    return false;
+  if (a == nullptr || b == nullptr) return false;
   Size size = GetHandleSize(a);
   return size == GetHandleSize(b) && std::memcmp(*a, *b, size_t(size)) == 0;
 }
 
 void MarkProjectDocumentModified() {
-  if (ProjectDoc *doc = ProjectDocument())
-    doc->SetModified(true);
+  if (ProjectDoc* doc = ProjectDocument()) doc->SetModified(true);
 }
 
-} // namespace
+}  // namespace
 
-void SetClipSaveServices(ClipSaveServices *services) {
-  gClipSaveServices = services;
-}
+void SetClipSaveServices(ClipSaveServices* services) { gClipSaveServices = services; }
 
-ClipSaveServices &GetClipSaveServices() {
+ClipSaveServices& GetClipSaveServices() {
   static NoClipSaveServices none;
   return gClipSaveServices != nullptr ? *gClipSaveServices : none;
 }
 
 BinItem::~BinItem() = default;
 
-void BinItem::Write(LStream &stream, StreamWriter &writer) const {
+void BinItem::Write(LStream& stream, StreamWriter& writer) const {
   stream.WriteUInt32(kStreamVersion);
   WriteData(stream, writer);
 }
 
-bool BinItem::UsesFile(const FSSpec &) const { return false; }
+bool BinItem::UsesFile(const FSSpec&) const { return false; }
 
 SInt16 BinItem::AskSaveChanges(bool) { return kAnswerDontSave; }
 
-ClipBinItem::ClipBinItem(LStream &stream, StreamReader &reader) {
-  Read(stream, reader);
-}
+ClipBinItem::ClipBinItem(LStream& stream, StreamReader& reader) { Read(stream, reader); }
 
 ClipBinItem::~ClipBinItem() { delete mClip.GetClipOrNull(); }
 
-ObjectID ClipBinItem::GetObjectID() const {
-  return mClip.GetClip()->GetObjectID();
-}
+ObjectID ClipBinItem::GetObjectID() const { return mClip.GetClip()->GetObjectID(); }
 
-bool ClipBinItem::UsesFile(const FSSpec &spec) const {
-  const Clip *clip = mClip.GetClipOrNull();
-  if (clip == nullptr || !clip->IsFileBacked())
-    return false;
-  const FSSpec &own = clip->GetFootageSpec();
-  if (own.name[0] != spec.name[0])
-    return false;
+bool ClipBinItem::UsesFile(const FSSpec& spec) const {
+  const Clip* clip = mClip.GetClipOrNull();
+  if (clip == nullptr || !clip->IsFileBacked()) return false;
+  const FSSpec& own = clip->GetFootageSpec();
+  if (own.name[0] != spec.name[0]) return false;
   for (int i = 1; i <= own.name[0]; ++i) {
-    if (std::tolower(own.name[i]) != std::tolower(spec.name[i]))
-      return false;
+    if (std::tolower(own.name[i]) != std::tolower(spec.name[i])) return false;
   }
   return true;
 }
 
-bool ClipBinItem::IsFileSpecified() const {
-  return mClip.GetClip()->IsFileBacked();
-}
+bool ClipBinItem::IsFileSpecified() const { return mClip.GetClip()->IsFileBacked(); }
 
-bool ClipBinItem::IsModified() const {
-  return mClip.GetClip()->HasUnsavedFrames();
-}
+bool ClipBinItem::IsModified() const { return mClip.GetClip()->HasUnsavedFrames(); }
 
 SInt16 ClipBinItem::AskSaveChanges(bool closing) {
   Str255 name, caption;
@@ -102,18 +87,16 @@ SInt16 ClipBinItem::AskSaveChanges(bool closing) {
 
 bool ClipBinItem::DoSave() {
   try {
-    Clip *clip = mClip.GetClip();
+    Clip* clip = mClip.GetClip();
     FSSpec none{};
-    if (clip->GetAlphaMode() != kAlphaStraight)
-      return DoSaveAs(none);
-    return GetClipSaveServices().SaveClip(*clip, kClipSaveInPlace,
-                                          clip->GetFootageSpec());
+    if (clip->GetAlphaMode() != kAlphaStraight) return DoSaveAs(none);
+    return GetClipSaveServices().SaveClip(*clip, kClipSaveInPlace, clip->GetFootageSpec());
   } catch (...) {
     return false;
   }
 }
 
-bool ClipBinItem::DoSaveAs(const FSSpec &spec) {
+bool ClipBinItem::DoSaveAs(const FSSpec& spec) {
   try {
     return GetClipSaveServices().SaveClip(*mClip.GetClip(), kClipSaveAs, spec);
   } catch (...) {
@@ -121,34 +104,28 @@ bool ClipBinItem::DoSaveAs(const FSSpec &spec) {
   }
 }
 
-bool ClipBinItem::DoSaveCopyAs(const FSSpec &spec) {
+bool ClipBinItem::DoSaveCopyAs(const FSSpec& spec) {
   try {
-    return GetClipSaveServices().SaveClip(*mClip.GetClip(), kClipSaveCopyAs,
-                                          spec);
+    return GetClipSaveServices().SaveClip(*mClip.GetClip(), kClipSaveCopyAs, spec);
   } catch (...) {
     return false;
   }
 }
 
-bool ClipBinItem::DoRevert() {
-  return GetClipSaveServices().RevertClip(*mClip.GetClip());
-}
+bool ClipBinItem::DoRevert() { return GetClipSaveServices().RevertClip(*mClip.GetClip()); }
 
 void ClipBinItem::SetWindowState(Handle block) {
-  if (mWindowState && !SameBlock(mWindowState.get(), block))
-    MarkProjectDocumentModified();
+  if (mWindowState && !SameBlock(mWindowState.get(), block)) MarkProjectDocumentModified();
   mWindowState.reset(block);
 }
 
-void ClipBinItem::Resolve(StreamableObject *, bool) {
-  if (!mReopen)
-    return;
+void ClipBinItem::Resolve(StreamableObject*, bool) {
+  if (!mReopen) return;
   mReopen = false;
-  if (Project *project = CurrentProject())
-    project->GetRootBin().OpenClip(mClip, false);
+  if (Project* project = CurrentProject()) project->GetRootBin().OpenClip(mClip, false);
 }
 
-void ClipBinItem::ResolveTree(StreamableObject *parent, bool renewIDs) {
+void ClipBinItem::ResolveTree(StreamableObject* parent, bool renewIDs) {
   BinItem::ResolveTree(parent, renewIDs);
   mClip.GetClip()->ResolveTree(this, renewIDs);
 }
@@ -156,19 +133,19 @@ void ClipBinItem::ResolveTree(StreamableObject *parent, bool renewIDs) {
 // The clip's frame, the open flag, the saved window state. (No clip window can
 // be open until the viewers exist, so the flag is written as 0 and a stored
 // state is kept as it was read.)
-void ClipBinItem::WriteData(LStream &stream, StreamWriter &writer) const {
+void ClipBinItem::WriteData(LStream& stream, StreamWriter& writer) const {
   writer.WriteObject(*mClip.GetClip());
   stream.WriteBoolean(false);
   WriteHandleBlock(stream, mWindowState.get());
 }
 
-void ClipBinItem::ReadData(LStream &stream, UInt32, StreamReader &reader) {
+void ClipBinItem::ReadData(LStream& stream, UInt32, StreamReader& reader) {
   // Held here until the whole item is read: a stream constructor that fails
   // part-way runs no destructor of its own.
   std::unique_ptr<StreamableObject> object = reader.ReadNewObject();
   bool reopen = stream.ReadBoolean();
   OwnedHandle state(ReadHandleBlock(stream));
-  if (auto *clip = dynamic_cast<Clip *>(object.get())) {
+  if (auto* clip = dynamic_cast<Clip*>(object.get())) {
     object.release();
     delete mClip.GetClipOrNull();
     mClip.SetClip(clip);
@@ -177,9 +154,7 @@ void ClipBinItem::ReadData(LStream &stream, UInt32, StreamReader &reader) {
   mWindowState = std::move(state);
 }
 
-CompBinItem::CompBinItem(LStream &stream, StreamReader &reader) {
-  Read(stream, reader);
-}
+CompBinItem::CompBinItem(LStream& stream, StreamReader& reader) { Read(stream, reader); }
 
 CompBinItem::~CompBinItem() { delete mComposition; }
 
@@ -188,36 +163,34 @@ ObjectID CompBinItem::GetObjectID() const {
   return mComposition->GetObjectID();
 }
 
-void CompBinItem::ResolveTree(StreamableObject *parent, bool renewIDs) {
+void CompBinItem::ResolveTree(StreamableObject* parent, bool renewIDs) {
   BinItem::ResolveTree(parent, renewIDs);
-  if (mComposition != nullptr)
-    mComposition->ResolveTree(this, renewIDs);
+  if (mComposition != nullptr) mComposition->ResolveTree(this, renewIDs);
 }
 
-void CompBinItem::WriteData(LStream &, StreamWriter &writer) const {
+void CompBinItem::WriteData(LStream&, StreamWriter& writer) const {
   ThrowIfNil(mComposition);
   writer.WriteObject(*mComposition);
 }
 
-void CompBinItem::ReadData(LStream &, UInt32, StreamReader &reader) {
+void CompBinItem::ReadData(LStream&, UInt32, StreamReader& reader) {
   std::unique_ptr<StreamableObject> object = reader.ReadNewObject();
-  auto *composition = dynamic_cast<CorvaxCompGraph *>(object.get());
+  auto* composition = dynamic_cast<CorvaxCompGraph*>(object.get());
   ThrowIfNil(composition);
   object.release();
   delete mComposition;
   mComposition = composition;
 }
 
-ObjectID EmptyBinItem::GetObjectID() const { ThrowLException(kGenericError, "bin: an empty item has no object id"); }
+ObjectID EmptyBinItem::GetObjectID() const {
+  ThrowLException(kGenericError, "bin: an empty item has no object id");
+}
 
 void RegisterProjectClasses() {
   RegisterStreamClass(ProjectBin::kStreamTag, CreateStreamable<ProjectBin>);
   RegisterStreamClass(ClipBinItem::kStreamTag, CreateStreamable<ClipBinItem>);
   RegisterStreamClass(CompBinItem::kStreamTag, CreateStreamable<CompBinItem>);
-  RegisterStreamClass(RotosplineBinItem::kStreamTag,
-                      CreateStreamable<RotosplineBinItem>);
-  RegisterStreamClass(MotionTrackerBinItem::kStreamTag,
-                      CreateStreamable<MotionTrackerBinItem>);
-  RegisterStreamClass(CorvaxCompGraph::kStreamTag,
-                      CreateStreamable<CorvaxCompGraph>);
+  RegisterStreamClass(RotosplineBinItem::kStreamTag, CreateStreamable<RotosplineBinItem>);
+  RegisterStreamClass(MotionTrackerBinItem::kStreamTag, CreateStreamable<MotionTrackerBinItem>);
+  RegisterStreamClass(CorvaxCompGraph::kStreamTag, CreateStreamable<CorvaxCompGraph>);
 }

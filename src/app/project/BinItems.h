@@ -28,147 +28,141 @@ enum : SInt32 {
 };
 
 class ClipSaveServices {
-public:
+ public:
   virtual ~ClipSaveServices() = default;
   // The Save Changes dialog with the caption (MakeSaveChangesCaption);
   // kAnswer...
   virtual SInt16 AskSaveChanges(ConstStr255Param caption) = 0;
   // Runs a save job in the given mode; an empty specification asks for the
   // file. True on success.
-  virtual bool SaveClip(Clip &clip, SInt32 mode, const FSSpec &spec) = 0;
+  virtual bool SaveClip(Clip& clip, SInt32 mode, const FSSpec& spec) = 0;
   // The Revert dialog and the revert of the chosen frames; false when
   // cancelled.
-  virtual bool RevertClip(Clip &clip) = 0;
+  virtual bool RevertClip(Clip& clip) = 0;
 };
 
 // Null puts the default back: until the clip subsystem provides them, Cancel
 // and no saves.
-void SetClipSaveServices(ClipSaveServices *services);
-ClipSaveServices &GetClipSaveServices();
+void SetClipSaveServices(ClipSaveServices* services);
+ClipSaveServices& GetClipSaveServices();
 
 class BinItem : public StreamableObject {
-public:
+ public:
   static constexpr UInt32 kStreamVersion = 1;
 
   ~BinItem() override;
 
   OSType GetStreamTag() const override { return GetItemTag(); }
-  void Write(LStream &stream, StreamWriter &writer) const override;
+  void Write(LStream& stream, StreamWriter& writer) const override;
 
   virtual OSType GetItemTag() const = 0;
   virtual ObjectID GetObjectID() const = 0;
   // False for the legacy items that cannot answer GetObjectID; the bin's
   // lookups skip them.
   virtual bool HasObjectID() const { return true; }
-  virtual bool UsesFile(const FSSpec &spec) const;
+  virtual bool UsesFile(const FSSpec& spec) const;
   virtual bool IsDocument() const { return false; }
   virtual bool IsFileSpecified() const { return false; }
   virtual bool IsModified() const { return false; }
   virtual SInt16 AskSaveChanges(bool closing);
   virtual bool DoSave() { return false; }
-  virtual bool DoSaveAs(const FSSpec &) { return false; }
-  virtual bool DoSaveCopyAs(const FSSpec &) { return false; }
+  virtual bool DoSaveAs(const FSSpec&) { return false; }
+  virtual bool DoSaveCopyAs(const FSSpec&) { return false; }
   virtual bool DoRevert() { return false; }
 
-protected:
+ protected:
   BinItem() = default;
 };
 
 class ClipBinItem : public BinItem {
-public:
+ public:
   static constexpr OSType kStreamTag = 'clBI';
 
   ClipBinItem() = default;
-  ClipBinItem(LStream &stream, StreamReader &reader);
-  ~ClipBinItem() override; // deletes the clip
+  ClipBinItem(LStream& stream, StreamReader& reader);
+  ~ClipBinItem() override;  // deletes the clip
 
   OSType GetItemTag() const override { return kStreamTag; }
   // The clip's id; 'nilP' for an empty reference.
   ObjectID GetObjectID() const override;
   // The same file means the same full path, compared without regard to case as
   // Windows does.
-  bool UsesFile(const FSSpec &spec) const override;
+  bool UsesFile(const FSSpec& spec) const override;
   bool IsDocument() const override { return true; }
   bool IsFileSpecified() const override;
   bool IsModified() const override;
   SInt16 AskSaveChanges(bool closing) override;
   // Never throw: a failure answers false.
   bool DoSave() override;
-  bool DoSaveAs(const FSSpec &spec) override;
-  bool DoSaveCopyAs(const FSSpec &spec) override;
+  bool DoSaveAs(const FSSpec& spec) override;
+  bool DoSaveCopyAs(const FSSpec& spec) override;
   bool DoRevert() override;
 
-  const ClipRef &GetClipRef() const { return mClip; }
+  const ClipRef& GetClipRef() const { return mClip; }
   // The item owns the clip of the reference from now on.
-  void SetClipRef(const ClipRef &clip) { mClip = clip; }
+  void SetClipRef(const ClipRef& clip) { mClip = clip; }
   Handle GetWindowState() const { return mWindowState.get(); }
   // Takes the block. Replacing a held block by one that differs marks the
   // project document modified.
   void SetWindowState(Handle block);
   bool GetReopenFlag() const { return mReopen; }
 
-  void Resolve(StreamableObject *parent, bool renewIDs) override;
-  void ResolveTree(StreamableObject *parent, bool renewIDs) override;
-  void WriteData(LStream &stream, StreamWriter &writer) const override;
-  void ReadData(LStream &stream, UInt32 version, StreamReader &reader) override;
+  void Resolve(StreamableObject* parent, bool renewIDs) override;
+  void ResolveTree(StreamableObject* parent, bool renewIDs) override;
+  void WriteData(LStream& stream, StreamWriter& writer) const override;
+  void ReadData(LStream& stream, UInt32 version, StreamReader& reader) override;
 
-private:
+ private:
   ClipRef mClip;
   OwnedHandle mWindowState;
   bool mReopen = false;
 };
 
 class CompBinItem : public BinItem {
-public:
+ public:
   static constexpr OSType kStreamTag = 'cmBI';
 
   CompBinItem() = default;
-  CompBinItem(LStream &stream, StreamReader &reader);
-  ~CompBinItem() override; // deletes the composition
+  CompBinItem(LStream& stream, StreamReader& reader);
+  ~CompBinItem() override;  // deletes the composition
 
   OSType GetItemTag() const override { return kStreamTag; }
   ObjectID GetObjectID() const override;
-  CorvaxCompGraph *GetComposition() const { return mComposition; }
+  CorvaxCompGraph* GetComposition() const { return mComposition; }
   // Replaces the pointer without deleting the previous composition.
-  void SetComposition(CorvaxCompGraph *composition) {
-    mComposition = composition;
-  }
+  void SetComposition(CorvaxCompGraph* composition) { mComposition = composition; }
 
-  void ResolveTree(StreamableObject *parent, bool renewIDs) override;
-  void WriteData(LStream &stream, StreamWriter &writer) const override;
+  void ResolveTree(StreamableObject* parent, bool renewIDs) override;
+  void WriteData(LStream& stream, StreamWriter& writer) const override;
   // Anything but a composition in the frame fails with 'nilP'.
-  void ReadData(LStream &stream, UInt32 version, StreamReader &reader) override;
+  void ReadData(LStream& stream, UInt32 version, StreamReader& reader) override;
 
-private:
-  CorvaxCompGraph *mComposition = nullptr;
+ private:
+  CorvaxCompGraph* mComposition = nullptr;
 };
 
 // Items without data or id: asked for an id they throw LException -1.
 class EmptyBinItem : public BinItem {
-public:
+ public:
   ObjectID GetObjectID() const override;
   bool HasObjectID() const override { return false; }
-  void WriteData(LStream &, StreamWriter &) const override {}
-  void ReadData(LStream &, UInt32, StreamReader &) override {}
+  void WriteData(LStream&, StreamWriter&) const override {}
+  void ReadData(LStream&, UInt32, StreamReader&) override {}
 };
 
 class RotosplineBinItem : public EmptyBinItem {
-public:
+ public:
   static constexpr OSType kStreamTag = 'rsBI';
   RotosplineBinItem() = default;
-  RotosplineBinItem(LStream &stream, StreamReader &reader) {
-    Read(stream, reader);
-  }
+  RotosplineBinItem(LStream& stream, StreamReader& reader) { Read(stream, reader); }
   OSType GetItemTag() const override { return kStreamTag; }
 };
 
 class MotionTrackerBinItem : public EmptyBinItem {
-public:
+ public:
   static constexpr OSType kStreamTag = 'mtBI';
   MotionTrackerBinItem() = default;
-  MotionTrackerBinItem(LStream &stream, StreamReader &reader) {
-    Read(stream, reader);
-  }
+  MotionTrackerBinItem(LStream& stream, StreamReader& reader) { Read(stream, reader); }
   OSType GetItemTag() const override { return kStreamTag; }
 };
 

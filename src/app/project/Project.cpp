@@ -12,7 +12,7 @@
 #include "platform/toolbox/Clock.h"
 
 namespace {
-Project *gCurrentProject = nullptr;
+Project* gCurrentProject = nullptr;
 
 // Each open gets 2^20 serials of its own. The first open of a program run
 // starts at the second of the UTC hour, so a later run within the same hour
@@ -20,7 +20,7 @@ Project *gCurrentProject = nullptr;
 // later opens of the run follow on.
 constexpr UInt32 kOpenRangeShift = 20;
 UInt32 gNextOpenRange = 0;
-} // namespace
+}  // namespace
 
 Project::Project() {
   mGenerator.Reset();
@@ -29,10 +29,8 @@ Project::Project() {
 }
 
 Project::~Project() {
-  if (gCurrentProject == this)
-    gCurrentProject = nullptr;
-  if (GetObjectIDSource() == this)
-    SetObjectIDSource(nullptr);
+  if (gCurrentProject == this) gCurrentProject = nullptr;
+  if (GetObjectIDSource() == this) SetObjectIDSource(nullptr);
 }
 
 void Project::SetSaveCount(SInt32 count) {
@@ -48,88 +46,83 @@ void Project::StartFreshIDRange() {
   mGenerator.SetCounterForTesting(range << kOpenRangeShift);
 }
 
-bool Project::AddClip(const ClipRef &clip) {
-  Clip *c = clip.GetClip();
+bool Project::AddClip(const ClipRef& clip) {
+  Clip* c = clip.GetClip();
   FSSpec footage = c->GetFootageSpec();
-  if (c->IsFileBacked() && mRootBin.ContainsFile(footage))
-    return false;
+  if (c->IsFileBacked() && mRootBin.ContainsFile(footage)) return false;
   mRootBin.AddClip(clip);
   ClipRef added(clip);
   BroadcastMessage(msg_ClipAdded, &added);
   return true;
 }
 
-void Project::RemoveClip(const ClipRef &clip) {
-  Clip *c = clip.GetClip();
+void Project::RemoveClip(const ClipRef& clip) {
+  Clip* c = clip.GetClip();
   BroadcastMessage(msg_ClipRemoved, c);
   mRootBin.RemoveClip(clip);
   LCommander::SetUpdateCommandStatus(true);
 }
 
-Clip *Project::FindClip(const ObjectID &id) const {
-  ClipBinItem *item = mRootBin.FindClipItem(id);
-  if (item == nullptr)
-    return nullptr;
+Clip* Project::FindClip(const ObjectID& id) const {
+  ClipBinItem* item = mRootBin.FindClipItem(id);
+  if (item == nullptr) return nullptr;
   return item->GetClipRef().GetClip();
 }
 
-CorvaxCompGraph *Project::GetFirstComposition() const {
-  std::vector<CompBinItem *> items;
+CorvaxCompGraph* Project::GetFirstComposition() const {
+  std::vector<CompBinItem*> items;
   mRootBin.CollectCompItems(items);
   return items.empty() ? nullptr : items.front()->GetComposition();
 }
 
-void Project::AddComposition(CorvaxCompGraph *composition) {
+void Project::AddComposition(CorvaxCompGraph* composition) {
   ThrowIfNil(composition);
   composition->SetProject(this);
   mRootBin.AddComposition(composition);
   BroadcastMessage(msg_CompositionAdded, composition);
 }
 
-void Project::RemoveComposition(CorvaxCompGraph *composition) {
-  if (composition == nullptr)
-    return;
+void Project::RemoveComposition(CorvaxCompGraph* composition) {
+  if (composition == nullptr) return;
   BroadcastMessage(msg_CompositionRemoved, composition);
   mRootBin.RemoveComposition(composition);
 }
 
-CorvaxCompGraph *Project::FindComposition(const ObjectID &id) const {
-  CompBinItem *item = mRootBin.FindCompItem(id);
+CorvaxCompGraph* Project::FindComposition(const ObjectID& id) const {
+  CompBinItem* item = mRootBin.FindCompItem(id);
   return item == nullptr ? nullptr : item->GetComposition();
 }
 
-void Project::ResolveTree(StreamableObject *parent, bool renewIDs) {
+void Project::ResolveTree(StreamableObject* parent, bool renewIDs) {
   StreamableObject::ResolveTree(parent, renewIDs);
   mRootBin.ResolveTree(this, renewIDs);
 }
 
-void Project::Resolve(StreamableObject *, bool) {
+void Project::Resolve(StreamableObject*, bool) {
   SyncIDSeed();
-  std::vector<CompBinItem *> items;
+  std::vector<CompBinItem*> items;
   mRootBin.CollectCompItems(items);
-  for (CompBinItem *item : items) {
-    if (item->GetComposition() != nullptr)
-      item->GetComposition()->SetProject(this);
+  for (CompBinItem* item : items) {
+    if (item->GetComposition() != nullptr) item->GetComposition()->SetProject(this);
   }
 }
 
-void Project::Write(LStream &stream, StreamWriter &writer) const {
+void Project::Write(LStream& stream, StreamWriter& writer) const {
   stream.WriteUInt32(kStreamVersion);
   WriteData(stream, writer);
 }
 
-void Project::WriteData(LStream &stream, StreamWriter &writer) const {
+void Project::WriteData(LStream& stream, StreamWriter& writer) const {
   stream.WriteInt32(mSaveCount);
   WriteStdString(stream, mName);
   writer.WriteObject(mRootBin);
 }
 
-void Project::ReadData(LStream &stream, UInt32, StreamReader &reader) {
+void Project::ReadData(LStream& stream, UInt32, StreamReader& reader) {
   mSaveCount = stream.ReadInt32();
   SyncIDSeed();
   ReadStdString(stream, mName);
   reader.ReadObject(mRootBin);
 }
 
-Project *CurrentProject() { return gCurrentProject; }
-
+Project* CurrentProject() { return gCurrentProject; }

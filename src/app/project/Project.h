@@ -26,29 +26,32 @@ enum : MessageT {
   msg_MakeCompositionFromClip = 17202,
 };
 
-class Project : public LBroadcaster, public StreamableObject, public LListener, public ObjectIDSource {
-public:
+class Project : public LBroadcaster,
+                public StreamableObject,
+                public LListener,
+                public ObjectIDSource {
+ public:
   static constexpr OSType kStreamTag = 'proj';
   static constexpr UInt32 kStreamVersion = 1;
 
   // Makes itself the current project and the source of new object ids; the
   // generator starts reset (seed all ones) until the document syncs it.
   Project();
-  Project(const Project &) = delete;
-  Project &operator=(const Project &) = delete;
+  Project(const Project&) = delete;
+  Project& operator=(const Project&) = delete;
   // Clears the current project and the id source, then deletes the bin with every clip and
   // composition.
   ~Project() override;
 
-  ProjectBin &GetRootBin() { return mRootBin; }
-  const ProjectBin &GetRootBin() const { return mRootBin; }
+  ProjectBin& GetRootBin() { return mRootBin; }
+  const ProjectBin& GetRootBin() const { return mRootBin; }
 
   void SyncIDSeed() { mGenerator.SetSeed(UInt32(mSaveCount)); }
   SInt32 GetSaveCount() const { return mSaveCount; }
   // The save count and the seed together, so ids issued after a save differ
   // from every stored one.
   void SetSaveCount(SInt32 count);
-  void NewObjectID(ObjectID *id) override { mGenerator.NewID(id); }
+  void NewObjectID(ObjectID* id) override { mGenerator.NewID(id); }
   // After a file was read into the project: moves the counter into a range of
   // its own for this open, so that ids issued now differ from those stored in
   // the file even when the file's save count did not move (a copy saved with
@@ -57,33 +60,33 @@ public:
 
   // False, changing nothing, when the bin already holds a clip of the same
   // footage file; 'nilP' for an empty reference.
-  bool AddClip(const ClipRef &clip);
-  void RemoveClip(const ClipRef &clip);
+  bool AddClip(const ClipRef& clip);
+  void RemoveClip(const ClipRef& clip);
   // The clip with the id, or null; 'nilP' for an item without a clip.
-  Clip *FindClip(const ObjectID &id) const;
-  CorvaxCompGraph *GetFirstComposition() const;
-  void AddComposition(CorvaxCompGraph *composition);
+  Clip* FindClip(const ObjectID& id) const;
+  CorvaxCompGraph* GetFirstComposition() const;
+  void AddComposition(CorvaxCompGraph* composition);
   // Nothing for null.
-  void RemoveComposition(CorvaxCompGraph *composition);
-  CorvaxCompGraph *FindComposition(const ObjectID &id) const;
+  void RemoveComposition(CorvaxCompGraph* composition);
+  CorvaxCompGraph* FindComposition(const ObjectID& id) const;
 
-  const std::string &GetName() const { return mName; }
-  void SetName(const std::string &name) { mName = name; }
+  const std::string& GetName() const { return mName; }
+  void SetName(const std::string& name) { mName = name; }
 
-  void ListenToMessage(MessageT, void *) override {}
+  void ListenToMessage(MessageT, void*) override {}
 
-  void ResolveTree(StreamableObject *parent, bool renewIDs) override;
-  void Resolve(StreamableObject *parent, bool renewIDs) override;
+  void ResolveTree(StreamableObject* parent, bool renewIDs) override;
+  void Resolve(StreamableObject* parent, bool renewIDs) override;
   OSType GetStreamTag() const override { return kStreamTag; }
-  void Write(LStream &stream, StreamWriter &writer) const override;
-  void WriteData(LStream &stream, StreamWriter &writer) const override;
+  void Write(LStream& stream, StreamWriter& writer) const override;
+  void WriteData(LStream& stream, StreamWriter& writer) const override;
   // Any version reads the same three fields: save count, name, the root bin's
   // frame.
-  void ReadData(LStream &stream, UInt32 version, StreamReader &reader) override;
+  void ReadData(LStream& stream, UInt32 version, StreamReader& reader) override;
 
-  ObjectIDGenerator &GetGeneratorForTesting() { return mGenerator; }
+  ObjectIDGenerator& GetGeneratorForTesting() { return mGenerator; }
 
-private:
+ private:
   ProjectBin mRootBin;
   SInt32 mSaveCount = 0;
   ObjectIDGenerator mGenerator;
@@ -91,5 +94,4 @@ private:
 };
 
 // The live project, or null while no project document exists.
-Project *CurrentProject();
-
+Project* CurrentProject();

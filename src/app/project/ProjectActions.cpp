@@ -23,7 +23,8 @@ Handle NewEmptyBlock() {
 }
 
 // Writes one object frame into the block and hands back the block with it.
-template <class T> Handle WriteSnapshot(const T &object) {
+template <class T>
+Handle WriteSnapshot(const T& object) {
   MemoryWriter writer(NewEmptyBlock(), kNativeOrder);
   writer.WriteObject(object);
   return writer.DetachDataHandle();
@@ -31,10 +32,11 @@ template <class T> Handle WriteSnapshot(const T &object) {
 
 // Reads one object of class T from the snapshot; the snapshot stays with its
 // owner, also when reading fails.
-template <class T> std::unique_ptr<T> ReadSnapshot(OwnedHandle &snapshot) {
+template <class T>
+std::unique_ptr<T> ReadSnapshot(OwnedHandle& snapshot) {
   ThrowIfNil(snapshot.get());
   MemoryReader reader(snapshot.get(),
-                      kNativeOrder); // on failure the block is still ours
+                      kNativeOrder);  // on failure the block is still ours
   snapshot.release();
   std::unique_ptr<StreamableObject> object;
   try {
@@ -44,32 +46,31 @@ template <class T> std::unique_ptr<T> ReadSnapshot(OwnedHandle &snapshot) {
     throw;
   }
   snapshot.reset(reader.DetachDataHandle());
-  T *typed = dynamic_cast<T *>(object.get());
+  T* typed = dynamic_cast<T*>(object.get());
   ThrowIfNil(typed);
   object.release();
   return std::unique_ptr<T>(typed);
 }
 
-} // namespace
+}  // namespace
 
-Project *ProjectAction::GetProject() const {
-  Project *project = CurrentProject();
+Project* ProjectAction::GetProject() const {
+  Project* project = CurrentProject();
   ThrowIfNil(project);
   return project;
 }
 
-void ProjectAction::DescribeWith(SInt32 messageNumber, std::string &out) {
+void ProjectAction::DescribeWith(SInt32 messageNumber, std::string& out) {
   out = PStrToStdString(GetAppString(messageNumber));
 }
 
-Clip &ClipAction::FindClip() const {
-  Clip *clip = GetProject()->FindClip(mClipID);
+Clip& ClipAction::FindClip() const {
+  Clip* clip = GetProject()->FindClip(mClipID);
   ThrowIfNil(clip);
   return *clip;
 }
 
-ClipSaveRestoreAction::ClipSaveRestoreAction(const Clip &clip)
-    : ClipAction(clip) {
+ClipSaveRestoreAction::ClipSaveRestoreAction(const Clip& clip) : ClipAction(clip) {
   TakeSnapshot();
 }
 
@@ -78,18 +79,17 @@ UInt32 ClipSaveRestoreAction::GetMemoryCost() const {
 }
 
 void ClipSaveRestoreAction::TakeSnapshot() {
-  Clip &clip = FindClip();
-  ClipBinItem *item =
-      GetProject()->GetRootBin().FindClipItem(clip.GetObjectID());
+  Clip& clip = FindClip();
+  ClipBinItem* item = GetProject()->GetRootBin().FindClipItem(clip.GetObjectID());
   ThrowIfNil(item);
   mSnapshot.reset(WriteSnapshot(*item));
 }
 
 void ClipSaveRestoreAction::RestoreClipItem() {
-  Project *project = GetProject();
+  Project* project = GetProject();
   std::unique_ptr<ClipBinItem> item = ReadSnapshot<ClipBinItem>(mSnapshot);
   ThrowIfNil(item->GetClipRef().GetClipOrNull());
-  ClipBinItem *added = item.get();
+  ClipBinItem* added = item.get();
   project->GetRootBin().AddItem(item.release());
   added->ResolveTree(nullptr, false);
   ClipRef ref(added->GetClipRef());
@@ -97,7 +97,7 @@ void ClipSaveRestoreAction::RestoreClipItem() {
 }
 
 void ClipSaveRestoreAction::RemoveClipItem() {
-  Project *project = GetProject();
+  Project* project = GetProject();
   ClipRef ref(&FindClip());
   // The clip's window goes first, so that nothing keeps showing a clip that is
   // gone.
@@ -121,40 +121,39 @@ UInt32 CompSaveRestoreAction::GetMemoryCost() const {
   return UInt32(mSnapshot ? GetHandleSize(mSnapshot.get()) : 0) + 4;
 }
 
-void CompSaveRestoreAction::TakeSnapshot(const CorvaxCompGraph &composition) {
+void CompSaveRestoreAction::TakeSnapshot(const CorvaxCompGraph& composition) {
   mSnapshot.reset(WriteSnapshot(composition));
 }
 
 void CompSaveRestoreAction::RestoreComposition() {
-  Project *project = GetProject();
-  std::unique_ptr<CorvaxCompGraph> composition =
-      ReadSnapshot<CorvaxCompGraph>(mSnapshot);
-  CorvaxCompGraph *added = composition.release();
+  Project* project = GetProject();
+  std::unique_ptr<CorvaxCompGraph> composition = ReadSnapshot<CorvaxCompGraph>(mSnapshot);
+  CorvaxCompGraph* added = composition.release();
   project->AddComposition(added);
   added->ResolveTree(project, false);
 }
 
 void CompSaveRestoreAction::RemoveComposition() {
-  Project *project = GetProject();
+  Project* project = GetProject();
   project->RemoveComposition(project->GetFirstComposition());
 }
 
 void RemoveCompAction::Redo() {
-  Project *project = GetProject();
-  CorvaxCompGraph *composition = project->GetFirstComposition();
+  Project* project = GetProject();
+  CorvaxCompGraph* composition = project->GetFirstComposition();
   ThrowIfNil(composition);
   TakeSnapshot(*composition);
   RemoveComposition();
 }
 
-ReplaceFootageAction::ReplaceFootageAction(const Clip &clip,
-                                           const FSSpec &newSpec,
-                                           OSType newType)
-    : ClipAction(clip), mNewSpec(newSpec), mNewType(newType),
-      mOldSpec(clip.GetFootageSpec()), mOldType(clip.GetFootageType()) {}
+ReplaceFootageAction::ReplaceFootageAction(const Clip& clip, const FSSpec& newSpec, OSType newType)
+    : ClipAction(clip),
+      mNewSpec(newSpec),
+      mNewType(newType),
+      mOldSpec(clip.GetFootageSpec()),
+      mOldType(clip.GetFootageType()) {}
 
-ClipSettingsAction::ClipSettingsAction(const Clip &clip,
-                                       const ClipParams &newSettings)
+ClipSettingsAction::ClipSettingsAction(const Clip& clip, const ClipParams& newSettings)
     : ClipAction(clip), mNewSettings(newSettings) {
   clip.GetSettings(mOldSettings);
 }

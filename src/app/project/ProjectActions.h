@@ -37,127 +37,115 @@ enum : SInt32 {
 };
 
 class ProjectAction : public UndoAction {
-public:
+ public:
   bool CanRedo() const override { return true; }
   bool CanUndo() const override { return true; }
   UInt32 GetMemoryCost() const override { return sizeof(*this); }
   // The live project; 'nilP' without one.
-  virtual Project *GetProject() const;
+  virtual Project* GetProject() const;
 
-protected:
-  static void DescribeWith(SInt32 messageNumber, std::string &out);
+ protected:
+  static void DescribeWith(SInt32 messageNumber, std::string& out);
 };
 
 class ClipAction : public ProjectAction {
-public:
-  const ObjectID &GetClipID() const { return mClipID; }
+ public:
+  const ObjectID& GetClipID() const { return mClipID; }
   UInt32 GetMemoryCost() const override { return sizeof(*this); }
 
-protected:
-  explicit ClipAction(const Clip &clip) : mClipID(clip.GetObjectID()) {}
-  Clip &FindClip() const;
+ protected:
+  explicit ClipAction(const Clip& clip) : mClipID(clip.GetObjectID()) {}
+  Clip& FindClip() const;
 
-private:
+ private:
   ObjectID mClipID;
 };
 
 class ClipSaveRestoreAction : public ClipAction {
-public:
+ public:
   UInt32 GetMemoryCost() const override;
   Handle GetSnapshot() const { return mSnapshot.get(); }
 
-protected:
+ protected:
   // Takes the snapshot at once.
-  explicit ClipSaveRestoreAction(const Clip &clip);
+  explicit ClipSaveRestoreAction(const Clip& clip);
   void TakeSnapshot();
   void RestoreClipItem();
   void RemoveClipItem();
 
-private:
+ private:
   OwnedHandle mSnapshot;
 };
 
 class AddClipAction : public ClipSaveRestoreAction {
-public:
+ public:
   // The clip must already be in the project's bin.
-  explicit AddClipAction(const Clip &clip) : ClipSaveRestoreAction(clip) {}
+  explicit AddClipAction(const Clip& clip) : ClipSaveRestoreAction(clip) {}
   OSType GetTypeCode() const override { return 'acAC'; }
   bool IsAlreadyDone() const override { return true; }
   void Redo() override { RestoreClipItem(); }
   void Undo() override;
-  void GetDescription(std::string &out) const override {
-    DescribeWith(kMsgAddFootage, out);
-  }
+  void GetDescription(std::string& out) const override { DescribeWith(kMsgAddFootage, out); }
 };
 
 class RemoveClipAction : public ClipSaveRestoreAction {
-public:
+ public:
   // The clip stays in the project until the action is pushed.
-  explicit RemoveClipAction(const Clip &clip) : ClipSaveRestoreAction(clip) {}
+  explicit RemoveClipAction(const Clip& clip) : ClipSaveRestoreAction(clip) {}
   OSType GetTypeCode() const override { return 'rcAC'; }
   bool IsAlreadyDone() const override { return false; }
   void Redo() override;
   void Undo() override { RestoreClipItem(); }
-  void GetDescription(std::string &out) const override {
-    DescribeWith(kMsgRemoveFootage, out);
-  }
+  void GetDescription(std::string& out) const override { DescribeWith(kMsgRemoveFootage, out); }
 };
 
 class CompSaveRestoreAction : public ProjectAction {
-public:
+ public:
   UInt32 GetMemoryCost() const override;
   Handle GetSnapshot() const { return mSnapshot.get(); }
 
-protected:
+ protected:
   CompSaveRestoreAction();
-  void TakeSnapshot(const CorvaxCompGraph &composition);
+  void TakeSnapshot(const CorvaxCompGraph& composition);
   void RestoreComposition();
   void RemoveComposition();
 
-private:
+ private:
   OwnedHandle mSnapshot;
 };
 
 class AddCompAction : public CompSaveRestoreAction {
-public:
+ public:
   // The composition must already be in the project; snapshotted at once.
-  explicit AddCompAction(const CorvaxCompGraph &composition) {
-    TakeSnapshot(composition);
-  }
+  explicit AddCompAction(const CorvaxCompGraph& composition) { TakeSnapshot(composition); }
   OSType GetTypeCode() const override { return 'aCAC'; }
   bool IsAlreadyDone() const override { return true; }
   void Redo() override { RestoreComposition(); }
   void Undo() override { RemoveComposition(); }
-  void GetDescription(std::string &out) const override {
-    DescribeWith(kMsgNewComposite, out);
-  }
+  void GetDescription(std::string& out) const override { DescribeWith(kMsgNewComposite, out); }
 };
 
 class RemoveCompAction : public CompSaveRestoreAction {
-public:
+ public:
   // The snapshot is taken when the action runs.
   RemoveCompAction() = default;
   OSType GetTypeCode() const override { return 'rCAC'; }
   bool IsAlreadyDone() const override { return false; }
   void Redo() override;
   void Undo() override { RestoreComposition(); }
-  void GetDescription(std::string &out) const override {
-    DescribeWith(kMsgRemoveComposite, out);
-  }
+  void GetDescription(std::string& out) const override { DescribeWith(kMsgRemoveComposite, out); }
 };
 
 class ReplaceFootageAction : public ClipAction {
-public:
-  ReplaceFootageAction(const Clip &clip, const FSSpec &newSpec, OSType newType);
+ public:
+  ReplaceFootageAction(const Clip& clip, const FSSpec& newSpec, OSType newType);
   bool IsAlreadyDone() const override { return false; }
   void Redo() override { FindClip().ReplaceFootage(mNewSpec, mNewType); }
   void Undo() override { FindClip().ReplaceFootage(mOldSpec, mOldType); }
-  void GetDescription(std::string &out) const override {
-    DescribeWith(kMsgReplaceFootage, out);
-  }
+  void GetDescription(std::string& out) const override { DescribeWith(kMsgReplaceFootage, out); }
   UInt32 GetMemoryCost() const override { return sizeof(*this); }
 
-private:
+ private:
   FSSpec mNewSpec;
   OSType mNewType;
   FSSpec mOldSpec;
@@ -165,17 +153,15 @@ private:
 };
 
 class ClipSettingsAction : public ClipAction {
-public:
-  ClipSettingsAction(const Clip &clip, const ClipParams &newSettings);
+ public:
+  ClipSettingsAction(const Clip& clip, const ClipParams& newSettings);
   bool IsAlreadyDone() const override { return false; }
   void Redo() override { FindClip().ApplySettings(mNewSettings); }
   void Undo() override { FindClip().ApplySettings(mOldSettings); }
-  void GetDescription(std::string &out) const override {
-    DescribeWith(kMsgClipSettings, out);
-  }
+  void GetDescription(std::string& out) const override { DescribeWith(kMsgClipSettings, out); }
   UInt32 GetMemoryCost() const override { return sizeof(*this); }
 
-private:
+ private:
   ClipParams mOldSettings;
   ClipParams mNewSettings;
 };

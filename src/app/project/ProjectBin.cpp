@@ -15,35 +15,32 @@
 namespace {
 
 void MarkProjectDocumentModified() {
-  if (ProjectDoc *doc = ProjectDocument())
-    doc->SetModified(true);
+  if (ProjectDoc* doc = ProjectDocument()) doc->SetModified(true);
 }
 
-} // namespace
+}  // namespace
 
-ProjectBin::ProjectBin(LStream &stream, StreamReader &reader) {
-  Read(stream, reader);
-}
+ProjectBin::ProjectBin(LStream& stream, StreamReader& reader) { Read(stream, reader); }
 
 ProjectBin::~ProjectBin() { DeleteItems(); }
 
 void ProjectBin::DeleteItems() {
   while (!mItems.empty()) {
-    BinItem *item = mItems.back();
+    BinItem* item = mItems.back();
     mItems.pop_back();
     delete item;
   }
 }
 
-void ProjectBin::AddItem(BinItem *item) {
+void ProjectBin::AddItem(BinItem* item) {
   ThrowIfNil(item);
   mItems.push_back(item);
 }
 
-BinItem *ProjectBin::RemoveItem(const ObjectID &id) {
+BinItem* ProjectBin::RemoveItem(const ObjectID& id) {
   for (auto it = mItems.begin(); it != mItems.end(); ++it) {
     if ((*it)->HasObjectID() && (*it)->GetObjectID() == id) {
-      BinItem *item = *it;
+      BinItem* item = *it;
       mItems.erase(it);
       return item;
     }
@@ -51,43 +48,41 @@ BinItem *ProjectBin::RemoveItem(const ObjectID &id) {
   return nullptr;
 }
 
-BinItem *ProjectBin::GetItemAt(SInt32 index) const {
-  if (index < 0 || size_t(index) >= mItems.size())
-    throw std::out_of_range("ProjectBin::GetItemAt");
+BinItem* ProjectBin::GetItemAt(SInt32 index) const {
+  if (index < 0 || size_t(index) >= mItems.size()) throw std::out_of_range("ProjectBin::GetItemAt");
   return mItems[size_t(index)];
 }
 
-BinItem *ProjectBin::FindItem(const ObjectID &id) const {
-  for (BinItem *item : mItems) {
-    if (item->HasObjectID() && item->GetObjectID() == id)
-      return item;
+BinItem* ProjectBin::FindItem(const ObjectID& id) const {
+  for (BinItem* item : mItems) {
+    if (item->HasObjectID() && item->GetObjectID() == id) return item;
   }
   return nullptr;
 }
 
-ClipBinItem *ProjectBin::FindClipItem(const ObjectID &id) const {
-  return dynamic_cast<ClipBinItem *>(FindItem(id));
+ClipBinItem* ProjectBin::FindClipItem(const ObjectID& id) const {
+  return dynamic_cast<ClipBinItem*>(FindItem(id));
 }
 
-CompBinItem *ProjectBin::FindCompItem(const ObjectID &id) const {
-  return dynamic_cast<CompBinItem *>(FindItem(id));
+CompBinItem* ProjectBin::FindCompItem(const ObjectID& id) const {
+  return dynamic_cast<CompBinItem*>(FindItem(id));
 }
 
-void ProjectBin::CollectClipItems(std::vector<ClipBinItem *> &out) const {
-  for (BinItem *item : mItems) {
+void ProjectBin::CollectClipItems(std::vector<ClipBinItem*>& out) const {
+  for (BinItem* item : mItems) {
     if (item->GetItemTag() == ClipBinItem::kStreamTag)
-      out.push_back(static_cast<ClipBinItem *>(item));
+      out.push_back(static_cast<ClipBinItem*>(item));
   }
 }
 
-void ProjectBin::CollectCompItems(std::vector<CompBinItem *> &out) const {
-  for (BinItem *item : mItems) {
+void ProjectBin::CollectCompItems(std::vector<CompBinItem*>& out) const {
+  for (BinItem* item : mItems) {
     if (item->GetItemTag() == CompBinItem::kStreamTag)
-      out.push_back(static_cast<CompBinItem *>(item));
+      out.push_back(static_cast<CompBinItem*>(item));
   }
 }
 
-void ProjectBin::AddClip(const ClipRef &clip) {
+void ProjectBin::AddClip(const ClipRef& clip) {
   auto item = std::make_unique<ClipBinItem>();
   item->SetClipRef(clip);
   AddItem(item.get());
@@ -95,16 +90,15 @@ void ProjectBin::AddClip(const ClipRef &clip) {
   MarkProjectDocumentModified();
 }
 
-void ProjectBin::RemoveClip(const ClipRef &clip) {
+void ProjectBin::RemoveClip(const ClipRef& clip) {
   std::unique_ptr<BinItem> item(RemoveItem(clip.GetClip()->GetObjectID()));
   if (item && item->GetItemTag() != ClipBinItem::kStreamTag) {
-    mItems.push_back(
-        item.release()); // not a clip's item after all: leave it be
+    mItems.push_back(item.release());  // not a clip's item after all: leave it be
   }
   MarkProjectDocumentModified();
 }
 
-void ProjectBin::AddComposition(CorvaxCompGraph *composition) {
+void ProjectBin::AddComposition(CorvaxCompGraph* composition) {
   ThrowIfNil(composition);
   auto item = std::make_unique<CompBinItem>();
   item->SetComposition(composition);
@@ -113,55 +107,50 @@ void ProjectBin::AddComposition(CorvaxCompGraph *composition) {
   MarkProjectDocumentModified();
 }
 
-void ProjectBin::RemoveComposition(CorvaxCompGraph *composition) {
+void ProjectBin::RemoveComposition(CorvaxCompGraph* composition) {
   ThrowIfNil(composition);
   std::unique_ptr<BinItem> item(RemoveItem(composition->GetObjectID()));
-  if (item && item->GetItemTag() != CompBinItem::kStreamTag)
-    mItems.push_back(item.release());
+  if (item && item->GetItemTag() != CompBinItem::kStreamTag) mItems.push_back(item.release());
   MarkProjectDocumentModified();
 }
 
-bool ProjectBin::ContainsFile(const FSSpec &spec) const {
+bool ProjectBin::ContainsFile(const FSSpec& spec) const {
   // Alias files resolve to themselves until aliases are files of their own on
   // this platform.
   FSSpec resolved = spec;
-  for (BinItem *item : mItems) {
-    if (item->UsesFile(resolved))
-      return true;
+  for (BinItem* item : mItems) {
+    if (item->UsesFile(resolved)) return true;
   }
   return false;
 }
 
-SInt16 ProjectBin::OpenClip(const ClipRef &clip, bool) {
-  if (FindClipItem(clip.GetClip()->GetObjectID()) == nullptr)
-    return fnfErr;
+SInt16 ProjectBin::OpenClip(const ClipRef& clip, bool) {
+  if (FindClipItem(clip.GetClip()->GetObjectID()) == nullptr) return fnfErr;
   return noErr;
 }
 
-SInt16 ProjectBin::CloseClipWindow(const ClipRef &clip) {
+SInt16 ProjectBin::CloseClipWindow(const ClipRef& clip) {
   clip.GetClip();
   return noErr;
 }
 
-void ProjectBin::ResolveTree(StreamableObject *parent, bool renewIDs) {
+void ProjectBin::ResolveTree(StreamableObject* parent, bool renewIDs) {
   StreamableObject::ResolveTree(parent, renewIDs);
-  std::vector<BinItem *> items = mItems;
-  for (BinItem *item : items)
-    item->ResolveTree(this, renewIDs);
+  std::vector<BinItem*> items = mItems;
+  for (BinItem* item : items) item->ResolveTree(this, renewIDs);
 }
 
-void ProjectBin::Write(LStream &stream, StreamWriter &writer) const {
+void ProjectBin::Write(LStream& stream, StreamWriter& writer) const {
   stream.WriteUInt32(kStreamVersion);
   WriteData(stream, writer);
 }
 
-void ProjectBin::WriteData(LStream &stream, StreamWriter &writer) const {
+void ProjectBin::WriteData(LStream& stream, StreamWriter& writer) const {
   stream.WriteInt32(SInt32(mItems.size()));
-  for (const BinItem *item : mItems)
-    writer.WriteObject(*item);
+  for (const BinItem* item : mItems) writer.WriteObject(*item);
 }
 
-void ProjectBin::ReadData(LStream &stream, UInt32, StreamReader &reader) {
+void ProjectBin::ReadData(LStream& stream, UInt32, StreamReader& reader) {
   DeleteItems();
   SInt32 count = stream.ReadInt32();
   if (count < 0 || count > stream.GetBytesRemaining() / kMinimumFrameSize) {
@@ -171,9 +160,10 @@ void ProjectBin::ReadData(LStream &stream, UInt32, StreamReader &reader) {
   try {
     for (SInt32 i = 0; i < count; ++i) {
       std::unique_ptr<StreamableObject> object = reader.ReadNewObject();
-      auto *item = dynamic_cast<BinItem *>(object.get());
+      auto* item = dynamic_cast<BinItem*>(object.get());
       if (item == nullptr)
-        ThrowLException(kGenericError, "project bin: an object of class {} where a bin item belongs",
+        ThrowLException(kGenericError,
+                        "project bin: an object of class {} where a bin item belongs",
                         TagText(object->GetStreamTag()));
       object.release();
       mItems.push_back(item);
@@ -187,36 +177,30 @@ void ProjectBin::ReadData(LStream &stream, UInt32, StreamReader &reader) {
 
 namespace {
 
-ClipBinItem *CurrentItemOf(const Clip &clip) {
-  Project *project = CurrentProject();
-  return project ? project->GetRootBin().FindClipItem(clip.GetObjectID())
-                 : nullptr;
+ClipBinItem* CurrentItemOf(const Clip& clip) {
+  Project* project = CurrentProject();
+  return project ? project->GetRootBin().FindClipItem(clip.GetObjectID()) : nullptr;
 }
 
-} // namespace
+}  // namespace
 
-bool BinClipViewers::HasDocument(const Clip &clip) {
-  return CurrentItemOf(clip) != nullptr;
-}
+bool BinClipViewers::HasDocument(const Clip& clip) { return CurrentItemOf(clip) != nullptr; }
 
-SInt16 BinClipViewers::AskSaveChanges(Clip &clip) {
-  ClipBinItem *item = CurrentItemOf(clip);
+SInt16 BinClipViewers::AskSaveChanges(Clip& clip) {
+  ClipBinItem* item = CurrentItemOf(clip);
   return item ? item->AskSaveChanges(false) : SInt16(kAnswerDontSave);
 }
 
-bool BinClipViewers::SaveChanges(Clip &clip) {
-  ClipBinItem *item = CurrentItemOf(clip);
-  if (item == nullptr)
-    return false;
+bool BinClipViewers::SaveChanges(Clip& clip) {
+  ClipBinItem* item = CurrentItemOf(clip);
+  if (item == nullptr) return false;
   return clip.IsFileBacked() ? item->DoSave() : item->DoSaveAs(FSSpec{});
 }
 
-void BinClipViewers::CloseWindow(Clip &clip) {
-  if (Project *project = CurrentProject())
-    project->GetRootBin().CloseClipWindow(ClipRef(&clip));
+void BinClipViewers::CloseWindow(Clip& clip) {
+  if (Project* project = CurrentProject()) project->GetRootBin().CloseClipWindow(ClipRef(&clip));
 }
 
-void BinClipViewers::ReopenWindow(Clip &clip) {
-  if (Project *project = CurrentProject())
-    project->GetRootBin().OpenClip(ClipRef(&clip), false);
+void BinClipViewers::ReopenWindow(Clip& clip) {
+  if (Project* project = CurrentProject()) project->GetRootBin().OpenClip(ClipRef(&clip), false);
 }

@@ -13,61 +13,61 @@
 class CorvaxCompGraph;
 
 class ProjectBin : public StreamableObject {
-public:
+ public:
   static constexpr OSType kStreamTag = 'prBN';
   static constexpr UInt32 kStreamVersion = 1;
 
   ProjectBin() = default;
-  ProjectBin(LStream &stream, StreamReader &reader);
-  ProjectBin(const ProjectBin &) = delete;
-  ProjectBin &operator=(const ProjectBin &) = delete;
-  ~ProjectBin() override; // deletes the items, last first
+  ProjectBin(LStream& stream, StreamReader& reader);
+  ProjectBin(const ProjectBin&) = delete;
+  ProjectBin& operator=(const ProjectBin&) = delete;
+  ~ProjectBin() override;  // deletes the items, last first
 
   // Takes the item and appends it.
-  void AddItem(BinItem *item);
+  void AddItem(BinItem* item);
   // Unlinks the first item with the id and hands it back; null when there is
   // none.
-  BinItem *RemoveItem(const ObjectID &id);
+  BinItem* RemoveItem(const ObjectID& id);
   SInt32 CountItems() const { return SInt32(mItems.size()); }
   // std::out_of_range at or past the count.
-  BinItem *GetItemAt(SInt32 index) const;
+  BinItem* GetItemAt(SInt32 index) const;
   // Lookups by id skip items that have no id (legacy rotospline and tracker
   // items).
-  BinItem *FindItem(const ObjectID &id) const;
-  ClipBinItem *FindClipItem(const ObjectID &id) const;
-  CompBinItem *FindCompItem(const ObjectID &id) const;
-  void CollectClipItems(std::vector<ClipBinItem *> &out) const;
-  void CollectCompItems(std::vector<CompBinItem *> &out) const;
+  BinItem* FindItem(const ObjectID& id) const;
+  ClipBinItem* FindClipItem(const ObjectID& id) const;
+  CompBinItem* FindCompItem(const ObjectID& id) const;
+  void CollectClipItems(std::vector<ClipBinItem*>& out) const;
+  void CollectCompItems(std::vector<CompBinItem*>& out) const;
 
   // Appends a clip item for the reference and marks the project document
   // modified.
-  void AddClip(const ClipRef &clip);
+  void AddClip(const ClipRef& clip);
   // Deletes the clip's item (and the clip) and marks the project document
   // modified; 'nilP' for an empty reference.
-  void RemoveClip(const ClipRef &clip);
-  void AddComposition(CorvaxCompGraph *composition);
-  void RemoveComposition(CorvaxCompGraph *composition);
-  bool ContainsFile(const FSSpec &spec) const;
+  void RemoveClip(const ClipRef& clip);
+  void AddComposition(CorvaxCompGraph* composition);
+  void RemoveComposition(CorvaxCompGraph* composition);
+  bool ContainsFile(const FSSpec& spec) const;
 
   // 0, -43 (the bin does not hold the clip) or -128 (cancelled). Clip windows
   // come with the viewers; until then a held clip answers 0 and nothing opens.
-  SInt16 OpenClip(const ClipRef &clip, bool askSettings);
+  SInt16 OpenClip(const ClipRef& clip, bool askSettings);
   // 0, or -128 when the clip's window refuses to close; 'nilP' for an empty
   // reference.
-  SInt16 CloseClipWindow(const ClipRef &clip);
+  SInt16 CloseClipWindow(const ClipRef& clip);
 
   OSType GetStreamTag() const override { return kStreamTag; }
-  void ResolveTree(StreamableObject *parent, bool renewIDs) override;
-  void Write(LStream &stream, StreamWriter &writer) const override;
-  void WriteData(LStream &stream, StreamWriter &writer) const override;
+  void ResolveTree(StreamableObject* parent, bool renewIDs) override;
+  void Write(LStream& stream, StreamWriter& writer) const override;
+  void WriteData(LStream& stream, StreamWriter& writer) const override;
   // Reads into an empty bin; a count beyond what the stream can hold, or an
   // object that is not a bin item, fails with LException -1.
-  void ReadData(LStream &stream, UInt32 version, StreamReader &reader) override;
+  void ReadData(LStream& stream, UInt32 version, StreamReader& reader) override;
 
-private:
+ private:
   void DeleteItems();
 
-  std::vector<BinItem *> mItems;
+  std::vector<BinItem*> mItems;
 };
 
 // A clip's document is its item in the current project's root bin: these services answer the
@@ -75,16 +75,16 @@ private:
 // The viewer answers are the defaults (no view, no window); the user interface's services derive
 // from this class and answer them.
 class BinClipViewers : public ClipViewerServices {
-public:
-  bool FrontmostViewShows(const Clip &) override { return false; }
+ public:
+  bool FrontmostViewShows(const Clip&) override { return false; }
   void StopPlayback() override {}
-  bool HasOpenWindow(const Clip &) override { return false; }
-  void *FindOpenDocument(const Clip &) override { return nullptr; }
+  bool HasOpenWindow(const Clip&) override { return false; }
+  void* FindOpenDocument(const Clip&) override { return nullptr; }
 
-  bool HasDocument(const Clip &clip) override;
-  SInt16 AskSaveChanges(Clip &clip) override;
+  bool HasDocument(const Clip& clip) override;
+  SInt16 AskSaveChanges(Clip& clip) override;
   // In place when the clip is file-backed (ClipBinItem::DoSave), else DoSaveAs with no file.
-  bool SaveChanges(Clip &clip) override;
-  void CloseWindow(Clip &clip) override;
-  void ReopenWindow(Clip &clip) override;
+  bool SaveChanges(Clip& clip) override;
+  void CloseWindow(Clip& clip) override;
+  void ReopenWindow(Clip& clip) override;
 };

@@ -20,14 +20,14 @@
 
 namespace {
 
-constexpr SInt32 kMsgUntitledProject = 1079; // "Untitled Project-"
-constexpr SInt32 kMsgSaveProject = 949;     // "Save Project\tCtrl+S"
+constexpr SInt32 kMsgUntitledProject = 1079;  // "Untitled Project-"
+constexpr SInt32 kMsgSaveProject = 949;       // "Save Project\tCtrl+S"
 constexpr CommandT kCommandSave = 105;
 constexpr CommandT kCommandSaveAs = 106;
 constexpr CommandT kCommandSaveACopyAs = 118;
 const unsigned char kProjectExtension[] = "\x04.cpj";
 
-ProjectDoc *gProjectDocument = nullptr;
+ProjectDoc* gProjectDocument = nullptr;
 SInt32 gUntitledProjects = 0;
 
 // Where the bin window stands when the project has no saved place for it: 280 x
@@ -36,14 +36,14 @@ const Rect kDefaultBinBounds{0, 0, 288, 280};
 
 std::string UntitledName() {
   ++gUntitledProjects;
-  return PStrToStdString(GetAppString(kMsgUntitledProject)) +
-         std::to_string(gUntitledProjects) + ".cpj";
+  return PStrToStdString(GetAppString(kMsgUntitledProject)) + std::to_string(gUntitledProjects) +
+         ".cpj";
 }
 
 // The file name of a specification's path: after the last separator (the file
 // system takes "/" as well as "\\").
-std::string LeafName(const FSSpec &spec) {
-  std::string path(reinterpret_cast<const char *>(spec.name + 1), spec.name[0]);
+std::string LeafName(const FSSpec& spec) {
+  std::string path(reinterpret_cast<const char*>(spec.name + 1), spec.name[0]);
   size_t slash = path.find_last_of("\\/");
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
@@ -53,14 +53,15 @@ bool SameBytes(Handle a, Handle b) {
   return size == GetHandleSize(b) && std::memcmp(*a, *b, size_t(size)) == 0;
 }
 
-} // namespace
+}  // namespace
 
-ProjectDoc *ProjectDocument() { return gProjectDocument; }
+ProjectDoc* ProjectDocument() { return gProjectDocument; }
 
 void ForgetProjectDocument() { gProjectDocument = nullptr; }
 
-ProjectDoc::ProjectDoc(LCommander *superCommander, const std::string &name)
-    : LDocument(superCommander), CUndoCommander(this),
+ProjectDoc::ProjectDoc(LCommander* superCommander, const std::string& name)
+    : LDocument(superCommander),
+      CUndoCommander(this),
       mBinWindowState(kDefaultBinBounds, false, true) {
   auto project = std::make_unique<Project>();
   project->SyncIDSeed();
@@ -77,10 +78,8 @@ ProjectDoc::ProjectDoc(LCommander *superCommander, const std::string &name)
 }
 
 ProjectDoc::~ProjectDoc() {
-  if (gProjectDocument == this)
-    gProjectDocument = nullptr;
-  if (GetFallbackUndoCommander() == this)
-    SetFallbackUndoCommander(nullptr);
+  if (gProjectDocument == this) gProjectDocument = nullptr;
+  if (GetFallbackUndoCommander() == this) SetFallbackUndoCommander(nullptr);
   RemoveAttachment(mUndo);
   delete mUndo;
   mUndo = nullptr;
@@ -88,10 +87,8 @@ ProjectDoc::~ProjectDoc() {
   mProject = nullptr;
 }
 
-ProjectDoc *ProjectDoc::OpenFile(const FSSpec &spec,
-                                 LCommander *superCommander) {
-  std::unique_ptr<ProjectDoc> doc(
-      new ProjectDoc(superCommander, LeafName(spec)));
+ProjectDoc* ProjectDoc::OpenFile(const FSSpec& spec, LCommander* superCommander) {
+  std::unique_ptr<ProjectDoc> doc(new ProjectDoc(superCommander, LeafName(spec)));
   try {
     StreamableFileReader reader(spec, kProjectFileCreator, kProjectFileType);
     reader.ReadObject(*doc);
@@ -107,49 +104,47 @@ ProjectDoc *ProjectDoc::OpenFile(const FSSpec &spec,
   return doc.release();
 }
 
-void ProjectDoc::SetFileSpec(const FSSpec &spec) {
+void ProjectDoc::SetFileSpec(const FSSpec& spec) {
   mFileSpec = spec;
   EnsureSpecExtension(mFileSpec, kProjectExtension);
   SetSpecified(true);
 }
 
-void ProjectDoc::SetProjectName(const std::string &name) {
+void ProjectDoc::SetProjectName(const std::string& name) {
   ThrowIfNil(mProject);
   mProject->SetName(name);
   mBinWindowTitle = name;
 }
 
-bool ProjectDoc::ObeyCommand(CommandT command, void *ioParam) {
+bool ProjectDoc::ObeyCommand(CommandT command, void* ioParam) {
   switch (command) {
-  case kCommandSave:
-    SaveProject();
-    return true;
-  case kCommandSaveAs:
-    SaveProjectAs();
-    return true;
-  case kCommandSaveACopyAs:
-    SaveProjectCopyAs();
-    return true;
-  default:
-    return LDocument::ObeyCommand(command, ioParam);
+    case kCommandSave:
+      SaveProject();
+      return true;
+    case kCommandSaveAs:
+      SaveProjectAs();
+      return true;
+    case kCommandSaveACopyAs:
+      SaveProjectCopyAs();
+      return true;
+    default:
+      return LDocument::ObeyCommand(command, ioParam);
   }
 }
 
-void ProjectDoc::FindCommandStatus(CommandT command, Boolean &outEnabled,
-                                   Boolean &outUsesMark, UInt16 &outMark,
-                                   StringPtr outName) {
+void ProjectDoc::FindCommandStatus(CommandT command, Boolean& outEnabled, Boolean& outUsesMark,
+                                   UInt16& outMark, StringPtr outName) {
   switch (command) {
-  case kCommandSave:
-    outEnabled = IsModified();
-    PStrCopy(outName, GetAppString(kMsgSaveProject));
-    return;
-  case kCommandSaveAs:
-  case kCommandSaveACopyAs:
-    outEnabled = true;
-    return;
-  default:
-    LDocument::FindCommandStatus(command, outEnabled, outUsesMark, outMark,
-                                 outName);
+    case kCommandSave:
+      outEnabled = IsModified();
+      PStrCopy(outName, GetAppString(kMsgSaveProject));
+      return;
+    case kCommandSaveAs:
+    case kCommandSaveACopyAs:
+      outEnabled = true;
+      return;
+    default:
+      LDocument::FindCommandStatus(command, outEnabled, outUsesMark, outMark, outName);
   }
 }
 
@@ -158,40 +153,33 @@ UInt32 ProjectDoc::GetUndoDepth() const { return mUndo->GetUndoDepth(); }
 void ProjectDoc::SetUndoDepth(UInt32 depth) { mUndo->SetUndoDepth(depth); }
 
 void ProjectDoc::SetCompositionViewState(Handle state) {
-  if (mCompViewState && state != nullptr &&
-      !SameBytes(mCompViewState.get(), state)) {
+  if (mCompViewState && state != nullptr && !SameBytes(mCompViewState.get(), state)) {
     SetModified(true);
   }
   mCompViewState.reset(state);
 }
 
 StringPtr ProjectDoc::GetDescriptor(Str255 outDescriptor) const {
-  StdStringToPStr(mProject != nullptr ? mProject->GetName() : std::string(),
-                  outDescriptor);
+  StdStringToPStr(mProject != nullptr ? mProject->GetName() : std::string(), outDescriptor);
   return outDescriptor;
 }
 
-bool ProjectDoc::UsesFileSpec(const FSSpec &spec) const {
-  if (spec.vRefNum != mFileSpec.vRefNum || spec.parID != mFileSpec.parID)
-    return false;
-  if (spec.name[0] != mFileSpec.name[0])
-    return false;
+bool ProjectDoc::UsesFileSpec(const FSSpec& spec) const {
+  if (spec.vRefNum != mFileSpec.vRefNum || spec.parID != mFileSpec.parID) return false;
+  if (spec.name[0] != mFileSpec.name[0]) return false;
   for (int i = 1; i <= spec.name[0]; ++i) {
-    if (std::tolower(spec.name[i]) != std::tolower(mFileSpec.name[i]))
-      return false;
+    if (std::tolower(spec.name[i]) != std::tolower(mFileSpec.name[i])) return false;
   }
   return true;
 }
 
 bool ProjectDoc::AttemptClose(bool recordIt) {
-  if (!SaveModifiedClips(true))
-    return false;
+  if (!SaveModifiedClips(true)) return false;
   return LDocument::AttemptClose(recordIt);
 }
 
 bool ProjectDoc::AttemptQuit(SInt32 saveOption) {
-  if (!SaveModifiedClips(true))
-    return false;
+  if (!SaveModifiedClips(true)) return false;
   return LDocument::AttemptQuit(saveOption);
 }
 
@@ -199,22 +187,18 @@ void ProjectDoc::DoSave() {
   ThrowIfNil(mProject);
   const std::string keptName = mProject->GetName();
   try {
-    StreamableFileWriter writer(mFileSpec, kProjectFileCreator,
-                                kProjectFileType, 1);
+    StreamableFileWriter writer(mFileSpec, kProjectFileCreator, kProjectFileType, 1);
     SetProjectName(LeafName(mFileSpec));
-    if (!mSavingACopy)
-      mProject->SetSaveCount(mProject->GetSaveCount() + 1);
+    if (!mSavingACopy) mProject->SetSaveCount(mProject->GetSaveCount() + 1);
     writer.WriteObject(*this);
     // Only a file that landed counts as saved: Close replaces the old file, or
     // throws and leaves it.
     writer.Close();
-  } catch (const UserCancelled &) {
-    if (mSavingACopy)
-      SetProjectName(keptName);
+  } catch (const UserCancelled&) {
+    if (mSavingACopy) SetProjectName(keptName);
     return;
   } catch (...) {
-    if (mSavingACopy)
-      SetProjectName(keptName);
+    if (mSavingACopy) SetProjectName(keptName);
     throw;
   }
   if (mSavingACopy) {
@@ -224,15 +208,14 @@ void ProjectDoc::DoSave() {
   }
 }
 
-void ProjectDoc::DoAESave(FSSpec &spec, OSType) {
+void ProjectDoc::DoAESave(FSSpec& spec, OSType) {
   EnsureSpecExtension(spec, kProjectExtension);
   const FSSpec kept = mFileSpec;
   mFileSpec = spec;
   try {
     DoSave();
   } catch (...) {
-    if (mSavingACopy)
-      mFileSpec = kept;
+    if (mSavingACopy) mFileSpec = kept;
     throw;
   }
   if (mSavingACopy) {
@@ -243,20 +226,17 @@ void ProjectDoc::DoAESave(FSSpec &spec, OSType) {
 }
 
 bool ProjectDoc::SaveProject() {
-  if (!SaveModifiedClips(false))
-    return false;
+  if (!SaveModifiedClips(false)) return false;
   return Save();
 }
 
 bool ProjectDoc::SaveProjectAs() {
-  if (!SaveModifiedClips(false))
-    return false;
+  if (!SaveModifiedClips(false)) return false;
   return AskSaveAs(true);
 }
 
 bool ProjectDoc::SaveProjectCopyAs() {
-  if (!SaveModifiedClips(false))
-    return false;
+  if (!SaveModifiedClips(false)) return false;
   mSavingACopy = true;
   bool saved = false;
   try {
@@ -270,40 +250,33 @@ bool ProjectDoc::SaveProjectCopyAs() {
 }
 
 bool ProjectDoc::SaveModifiedClips(bool closing) {
-  ProjectBin &bin = mProject->GetRootBin();
-  std::vector<BinItem *> items;
-  for (SInt32 i = 0; i < bin.CountItems(); ++i)
-    items.push_back(bin.GetItemAt(i));
+  ProjectBin& bin = mProject->GetRootBin();
+  std::vector<BinItem*> items;
+  for (SInt32 i = 0; i < bin.CountItems(); ++i) items.push_back(bin.GetItemAt(i));
   SInt16 answer = kAnswerSave;
-  for (BinItem *item : items) {
-    if (answer == kAnswerCancel)
-      break;
+  for (BinItem* item : items) {
+    if (answer == kAnswerCancel) break;
     if (item->IsDocument() && item->IsModified()) {
       answer = item->AskSaveChanges(closing);
       if (answer == kAnswerSave) {
-        bool saved =
-            item->IsFileSpecified() ? item->DoSave() : item->DoSaveAs(FSSpec{});
-        if (!saved)
-          answer = kAnswerCancel;
+        bool saved = item->IsFileSpecified() ? item->DoSave() : item->DoSaveAs(FSSpec{});
+        if (!saved) answer = kAnswerCancel;
       }
     }
-    if (closing && answer != kAnswerCancel &&
-        item->GetItemTag() == ClipBinItem::kStreamTag) {
-      bin.CloseClipWindow(static_cast<ClipBinItem *>(item)->GetClipRef());
+    if (closing && answer != kAnswerCancel && item->GetItemTag() == ClipBinItem::kStreamTag) {
+      bin.CloseClipWindow(static_cast<ClipBinItem*>(item)->GetClipRef());
     }
   }
   return answer != kAnswerCancel;
 }
 
 void ProjectDoc::DoRevert() {
-  if (!IsModified() || !IsSpecified())
-    return;
+  if (!IsModified() || !IsSpecified()) return;
   const FSSpec kept = mFileSpec;
-  LCommander *super = GetSuperCommander();
-  std::vector<ClipBinItem *> clips;
+  LCommander* super = GetSuperCommander();
+  std::vector<ClipBinItem*> clips;
   mProject->GetRootBin().CollectClipItems(clips);
-  for (ClipBinItem *item : clips)
-    mProject->GetRootBin().CloseClipWindow(item->GetClipRef());
+  for (ClipBinItem* item : clips) mProject->GetRootBin().CloseClipWindow(item->GetClipRef());
   try {
     Close();
   } catch (...) {
@@ -311,27 +284,26 @@ void ProjectDoc::DoRevert() {
   OpenFile(kept, super);
 }
 
-void ProjectDoc::PostAction(UndoAction *action) {
+void ProjectDoc::PostAction(UndoAction* action) {
   CUndoCommander::PostAction(action);
-  if (action != nullptr)
-    SetModified(true);
+  if (action != nullptr) SetModified(true);
 }
 
-void ProjectDoc::ListenToMessage(MessageT, void *) {}
+void ProjectDoc::ListenToMessage(MessageT, void*) {}
 
-void ProjectDoc::Resolve(StreamableObject *, bool) {
+void ProjectDoc::Resolve(StreamableObject*, bool) {
   mProject->ResolveTree(this, false);
   if (mReopenComposition) {
     mReopenComposition = false;
     // The composition's windows come with the viewers; its listeners hear of it
     // now.
-    if (CorvaxCompGraph *composition = mProject->GetFirstComposition()) {
+    if (CorvaxCompGraph* composition = mProject->GetFirstComposition()) {
       mProject->BroadcastMessage(msg_CompositionAdded, composition);
     }
   }
 }
 
-void ProjectDoc::Write(LStream &stream, StreamWriter &writer) const {
+void ProjectDoc::Write(LStream& stream, StreamWriter& writer) const {
   stream.WriteUInt32(kStreamVersion);
   WriteData(stream, writer);
 }
@@ -339,7 +311,7 @@ void ProjectDoc::Write(LStream &stream, StreamWriter &writer) const {
 // No composition, timeline, curve editor or effect controls window exists yet:
 // their flags are 0 and the stored composition view state is written back as it
 // is.
-void ProjectDoc::WriteData(LStream &stream, StreamWriter &writer) const {
+void ProjectDoc::WriteData(LStream& stream, StreamWriter& writer) const {
   writer.WriteObject(*mProject);
   stream.WriteBoolean(false);
   WriteHandleBlock(stream, mCompViewState.get());
@@ -349,12 +321,9 @@ void ProjectDoc::WriteData(LStream &stream, StreamWriter &writer) const {
   stream.WriteBoolean(false);
 }
 
-void ProjectDoc::ReadData(LStream &stream, UInt32 version,
-                          StreamReader &reader) {
-  if (version > kStreamVersion)
-    throw ProjectFileTooNew();
-  if (version < kOldestVersion)
-    throw ProjectFileTooOld();
+void ProjectDoc::ReadData(LStream& stream, UInt32 version, StreamReader& reader) {
+  if (version > kStreamVersion) throw ProjectFileTooNew();
+  if (version < kOldestVersion) throw ProjectFileTooOld();
   reader.ReadObject(*mProject);
   mReopenComposition = stream.ReadBoolean();
   mCompViewState.reset(ReadHandleBlock(stream));
@@ -368,8 +337,7 @@ void ProjectDoc::ReadData(LStream &stream, UInt32 version,
     ProjectWindowState curveEditor;
     reader.ReadObject(curveEditor);
   }
-  if (version > 2)
-    reader.ReadObject(mBinWindowState);
+  if (version > 2) reader.ReadObject(mBinWindowState);
   if (version > 3 && stream.ReadBoolean()) {
     ProjectWindowState effectControls;
     reader.ReadObject(effectControls);

@@ -40,15 +40,14 @@ class ProjectDoc : public LDocument,
                    public LListener,
                    public StreamableObject,
                    public CUndoCommander {
-public:
+ public:
   static constexpr OSType kStreamTag = 'pdoc';
   static constexpr UInt32 kStreamVersion = 4;
   static constexpr UInt32 kOldestVersion = 2;
 
   // An empty name gives "Untitled Project-<n>.cpj", n counting the untitled
   // projects of the run.
-  explicit ProjectDoc(LCommander *superCommander,
-                      const std::string &name = std::string());
+  explicit ProjectDoc(LCommander* superCommander, const std::string& name = std::string());
   // Deletes the undo history before the project, so that no action outlives
   // what it names.
   ~ProjectDoc() override;
@@ -57,43 +56,42 @@ public:
   // failure the half-read document is deleted, a new empty one takes its place,
   // and the exception goes on (ProjectFileTooNew and ProjectFileTooOld for
   // versions outside 2 to 4).
-  static ProjectDoc *OpenFile(const FSSpec &spec, LCommander *superCommander);
+  static ProjectDoc* OpenFile(const FSSpec& spec, LCommander* superCommander);
 
-  Project *GetProject() const { return mProject; }
+  Project* GetProject() const { return mProject; }
   // The bin window's title: the name given when the document was made (the file's name for an
   // opened project) and every name set since; reading the file leaves it.
-  const std::string &GetBinWindowTitle() const { return mBinWindowTitle; }
+  const std::string& GetBinWindowTitle() const { return mBinWindowTitle; }
   // Appends ".cpj" unless the name ends with it, takes the file and marks the
   // document specified.
-  void SetFileSpec(const FSSpec &spec);
-  void GetFileSpec(FSSpec &spec) const { spec = mFileSpec; }
-  void SetProjectName(const std::string &name);
+  void SetFileSpec(const FSSpec& spec);
+  void GetFileSpec(FSSpec& spec) const { spec = mFileSpec; }
+  void SetProjectName(const std::string& name);
   UInt32 GetUndoDepth() const;
   void SetUndoDepth(UInt32 depth);
-  CUndoStackAttachment *GetUndoAttachment() const { return mUndo; }
+  CUndoStackAttachment* GetUndoAttachment() const { return mUndo; }
   Handle GetCompositionViewState() const { return mCompViewState.get(); }
   // Takes the handle; replacing a stored state by one with other bytes marks
   // the document modified.
   void SetCompositionViewState(Handle state);
-  const BinWindowState &GetBinWindowState() const { return mBinWindowState; }
+  const BinWindowState& GetBinWindowState() const { return mBinWindowState; }
   bool IsSavingACopy() const { return mSavingACopy; }
 
   // LCommander: Save (105, enabled while modified), Save As (106) and Save A Copy As (118).
-  bool ObeyCommand(CommandT command, void *ioParam) override;
-  void FindCommandStatus(CommandT command, Boolean &outEnabled,
-                         Boolean &outUsesMark, UInt16 &outMark,
-                         StringPtr outName) override;
+  bool ObeyCommand(CommandT command, void* ioParam) override;
+  void FindCommandStatus(CommandT command, Boolean& outEnabled, Boolean& outUsesMark,
+                         UInt16& outMark, StringPtr outName) override;
 
   // LDocument
   StringPtr GetDescriptor(Str255 outDescriptor) const override;
-  bool UsesFileSpec(const FSSpec &spec) const override;
+  bool UsesFileSpec(const FSSpec& spec) const override;
   OSType GetFileType() const override { return kProjectFileType; }
   bool AttemptClose(bool recordIt) override;
   bool AttemptQuit(SInt32 saveOption) override;
   // Writes the file; UserCancelled from the writer returns quietly with nothing
   // changed on disk.
   void DoSave() override;
-  void DoAESave(FSSpec &spec, OSType fileType) override;
+  void DoAESave(FSSpec& spec, OSType fileType) override;
   // Only when modified and specified: closes without questions and opens the
   // file again.
   void DoRevert() override;
@@ -109,22 +107,22 @@ public:
 
   // CUndoCommander: every undoable edit posted through the document marks it
   // modified.
-  void PostAction(UndoAction *action) override;
+  void PostAction(UndoAction* action) override;
 
   // LListener
-  void ListenToMessage(MessageT message, void *ioParam) override;
+  void ListenToMessage(MessageT message, void* ioParam) override;
 
   // StreamableObject
-  void Resolve(StreamableObject *parent, bool renewIDs) override;
+  void Resolve(StreamableObject* parent, bool renewIDs) override;
   OSType GetStreamTag() const override { return kStreamTag; }
-  void Write(LStream &stream, StreamWriter &writer) const override;
-  void WriteData(LStream &stream, StreamWriter &writer) const override;
-  void ReadData(LStream &stream, UInt32 version, StreamReader &reader) override;
+  void Write(LStream& stream, StreamWriter& writer) const override;
+  void WriteData(LStream& stream, StreamWriter& writer) const override;
+  void ReadData(LStream& stream, UInt32 version, StreamReader& reader) override;
 
-private:
-  Project *mProject = nullptr;
+ private:
+  Project* mProject = nullptr;
   std::string mBinWindowTitle;
-  CUndoStackAttachment *mUndo = nullptr;
+  CUndoStackAttachment* mUndo = nullptr;
   FSSpec mFileSpec{};
   OwnedHandle mCompViewState;
   BinWindowState mBinWindowState;
@@ -133,7 +131,7 @@ private:
 };
 
 // The one project document, or null while there is none.
-ProjectDoc *ProjectDocument();
+ProjectDoc* ProjectDocument();
 // Makes ProjectDocument() null without deleting the document (the application's quit, after
 // which the document only waits for the commander chain to delete it).
 void ForgetProjectDocument();

@@ -2,12 +2,12 @@
 
 #include "platform/classlib/LStream.h"
 
-void ProjectWindowState::Write(LStream &stream, StreamWriter &writer) const {
+void ProjectWindowState::Write(LStream& stream, StreamWriter& writer) const {
   stream.WriteUInt32(kStreamVersion);
   WriteData(stream, writer);
 }
 
-void ProjectWindowState::WriteData(LStream &stream, StreamWriter &) const {
+void ProjectWindowState::WriteData(LStream& stream, StreamWriter&) const {
   stream.WriteInt16(mBounds.left);
   stream.WriteInt16(mBounds.top);
   stream.WriteInt16(mBounds.right);
@@ -17,7 +17,7 @@ void ProjectWindowState::WriteData(LStream &stream, StreamWriter &) const {
   stream.WriteBoolean(mVisible);
 }
 
-void ProjectWindowState::ReadData(LStream &stream, UInt32, StreamReader &) {
+void ProjectWindowState::ReadData(LStream& stream, UInt32, StreamReader&) {
   mBounds.left = stream.ReadInt16();
   mBounds.top = stream.ReadInt16();
   mBounds.right = stream.ReadInt16();

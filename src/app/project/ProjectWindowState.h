@@ -9,33 +9,33 @@
 #include "platform/toolbox/MacTypes.h"
 
 class ProjectWindowState : public StreamableObject {
-public:
+ public:
   static constexpr OSType kStreamTag = 'wdst';
   static constexpr UInt32 kStreamVersion = 1;
 
   ProjectWindowState() = default;
-  ProjectWindowState(const Rect &bounds, bool zoomed, bool visible)
+  ProjectWindowState(const Rect& bounds, bool zoomed, bool visible)
       : mBounds(bounds), mZoomed(zoomed ? 1 : 0), mVisible(visible) {}
 
-  const Rect &GetBounds() const { return mBounds; }
+  const Rect& GetBounds() const { return mBounds; }
   UInt8 GetZoomed() const { return mZoomed; }
   bool GetVisible() const { return mVisible; }
 
   OSType GetStreamTag() const override { return kStreamTag; }
-  void Write(LStream &stream, StreamWriter &writer) const override;
+  void Write(LStream& stream, StreamWriter& writer) const override;
   // left, top, right, bottom (16-bit each), a reserved 0 byte, zoomed, visible.
-  void WriteData(LStream &stream, StreamWriter &writer) const override;
+  void WriteData(LStream& stream, StreamWriter& writer) const override;
   // The reserved byte is not looked at.
-  void ReadData(LStream &stream, UInt32 version, StreamReader &reader) override;
+  void ReadData(LStream& stream, UInt32 version, StreamReader& reader) override;
 
-private:
+ private:
   Rect mBounds{0, 0, 0, 0};
   UInt8 mZoomed = 0;
   bool mVisible = false;
 };
 
 class BinWindowState : public ProjectWindowState {
-public:
+ public:
   static constexpr OSType kStreamTag = 'bwst';
   using ProjectWindowState::ProjectWindowState;
   OSType GetStreamTag() const override { return kStreamTag; }

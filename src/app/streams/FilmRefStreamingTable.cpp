@@ -18,7 +18,8 @@ std::vector<void*>& FilmSlots() {
 FilmToken RegisterFilmToken(void* film) {
   ThrowIfNil(film);
   std::vector<void*>& slots = FilmSlots();
-  if (slots.size() >= 0xFFFFFFFEu) ThrowLException(kGenericError, "film tokens: all {} in use", slots.size());
+  if (slots.size() >= 0xFFFFFFFEu)
+    ThrowLException(kGenericError, "film tokens: all {} in use", slots.size());
   slots.push_back(film);
   return FilmToken(slots.size());
 }
@@ -57,7 +58,8 @@ SInt32 FilmRefStreamingTable::IndexForWriting(StreamWriter& writer, FilmToken to
   auto* table = dynamic_cast<FilmRefStreamingTable*>(writer.FindTable(kTableKey));
   if (table == nullptr) {
     if (writer.FindTable(kTableKey) != nullptr)
-      ThrowLException(kGenericError, "object stream: table {} is not a film table", TagText(kTableKey));
+      ThrowLException(kGenericError, "object stream: table {} is not a film table",
+                      TagText(kTableKey));
     auto made = std::make_unique<FilmRefStreamingTable>();
     table = made.get();
     writer.AddTable(kTableKey, std::move(made));
@@ -85,7 +87,8 @@ void FilmRefStreamingTable::ReadData(LStream& stream, UInt32, StreamReader&) {
   mIndexOf.clear();
   UInt32 count = stream.ReadUInt32();
   if (count > UInt32(stream.GetBytesRemaining()) / 4)
-    ThrowLException(kGenericError, "film table: {} films in {} bytes", count, stream.GetBytesRemaining());
+    ThrowLException(kGenericError, "film table: {} films in {} bytes", count,
+                    stream.GetBytesRemaining());
   mTokens.resize(count);
   for (FilmToken& token : mTokens) token = stream.ReadUInt32();
 }

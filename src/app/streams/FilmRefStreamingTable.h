@@ -45,6 +45,6 @@ class FilmRefStreamingTable : public StreamableObject {
   void ReadData(LStream& stream, UInt32 version, StreamReader& reader) override;
 
  private:
-  std::vector<FilmToken> mTokens;          // by index
-  std::map<FilmToken, SInt32> mIndexOf;    // writing only
+  std::vector<FilmToken> mTokens;        // by index
+  std::map<FilmToken, SInt32> mIndexOf;  // writing only
 };

@@ -33,15 +33,18 @@ MemoryReader::~MemoryReader() = default;
 void MemoryReader::ReadTables() {
   LHandleStream& s = *mHandleStream;
   SInt32 length = s.GetLength();
-  if (length < 8) ThrowLException(kGenericError, "memory stream: {} bytes, at least 8 needed", length);
+  if (length < 8)
+    ThrowLException(kGenericError, "memory stream: {} bytes, at least 8 needed", length);
   s.SetMarker(0);
   SInt32 tableOffset = s.ReadInt32();
   if (tableOffset < 4 || tableOffset > length - 4)
-    ThrowLException(kGenericError, "memory stream: table offset {}, 4 to {} allowed", tableOffset, length - 4);
+    ThrowLException(kGenericError, "memory stream: table offset {}, 4 to {} allowed", tableOffset,
+                    length - 4);
   s.SetMarker(tableOffset);
   UInt32 count = s.ReadUInt32();
   if (count > UInt32(s.GetBytesRemaining() / kMinimumTableEntrySize))
-    ThrowLException(kGenericError, "memory stream: {} tables in {} bytes", count, s.GetBytesRemaining());
+    ThrowLException(kGenericError, "memory stream: {} tables in {} bytes", count,
+                    s.GetBytesRemaining());
   try {
     for (UInt32 i = 0; i < count; ++i) {
       OSType key = s.ReadOSType();

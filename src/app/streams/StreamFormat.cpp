@@ -18,7 +18,8 @@ Handle ReadHandleBlock(LStream& stream) {
   SInt32 size = stream.ReadInt32();
   if (size == -1) return nullptr;
   if (size < 0 || size > stream.GetBytesRemaining())
-    ThrowLException(kGenericError, "object stream: block of {} bytes, {} left", size, stream.GetBytesRemaining());
+    ThrowLException(kGenericError, "object stream: block of {} bytes, {} left", size,
+                    stream.GetBytesRemaining());
   Handle block = NewHandle(size);
   ThrowIfNil(block);
   try {

@@ -19,7 +19,8 @@ struct DepthScope {
   explicit DepthScope(int& depth) : mDepth(depth) {
     if (++mDepth > kMaximumFrameDepth) {
       --mDepth;
-      ThrowLException(kGenericError, "object stream: frames nested deeper than {}", kMaximumFrameDepth);
+      ThrowLException(kGenericError, "object stream: frames nested deeper than {}",
+                      kMaximumFrameDepth);
     }
   }
   ~DepthScope() { --mDepth; }
@@ -42,7 +43,8 @@ void StreamReader::ReadFrame(Body&& readBody) {
     FinishFrame(bodyStart, bodySize);
   } catch (const LException& e) {
     if (e.GetErrorCode() == eofErr)
-      ThrowLException(kGenericError, "object stream: frame cut short at offset {}", mStream->GetMarker());
+      ThrowLException(kGenericError, "object stream: frame cut short at offset {}",
+                      mStream->GetMarker());
     throw;
   }
 }
@@ -51,7 +53,8 @@ std::unique_ptr<StreamableObject> StreamReader::ReadNewObject() {
   std::unique_ptr<StreamableObject> object;
   ReadFrame([&](OSType classTag) {
     StreamCreator creator = FindStreamCreator(classTag);
-    if (creator == nullptr) ThrowLException(kGenericError, "object stream: unknown class {}", TagText(classTag));
+    if (creator == nullptr)
+      ThrowLException(kGenericError, "object stream: unknown class {}", TagText(classTag));
     object = creator(*mStream, *this);
     if (!object) ThrowLException(kNilPointerError);
   });
@@ -67,36 +70,37 @@ void StreamReader::ReadObjectBegin(StringPtr name, SInt32& bodySize, SInt32& bod
   LStream& s = *mStream;
   SInt32 length = s.GetLength();
   if (s.GetMarker() >= length)
-    ThrowLException(kGenericError, "object stream: frame expected at offset {}, the stream ends at {}", s.GetMarker(),
-                    length);
+    ThrowLException(kGenericError,
+                    "object stream: frame expected at offset {}, the stream ends at {}",
+                    s.GetMarker(), length);
   ReadObjectHeader(name, bodySize, classTag);
   bodyStart = s.GetMarker();
   // Beyond the format's own test (a body at least the stream's length), a body must hold its
   // tags and fit in what is left, so no later count can lean on bytes that are not there.
   if (bodySize >= length || bodySize < kMinimumBodySize || bodySize > length - bodyStart)
-    ThrowLException(kGenericError, "object stream: body of {} bytes at offset {}, {} to {} allowed", bodySize,
-                    bodyStart, kMinimumBodySize, length - bodyStart);
+    ThrowLException(kGenericError, "object stream: body of {} bytes at offset {}, {} to {} allowed",
+                    bodySize, bodyStart, kMinimumBodySize, length - bodyStart);
   if (OSType tag = s.ReadOSType(); tag != kObjectBodyBegin)
-    ThrowLException(kGenericError, "object stream: tag {} at offset {} where {} belongs", TagText(tag),
-                    s.GetMarker() - 4, TagText(kObjectBodyBegin));
+    ThrowLException(kGenericError, "object stream: tag {} at offset {} where {} belongs",
+                    TagText(tag), s.GetMarker() - 4, TagText(kObjectBodyBegin));
 }
 
 void StreamReader::ReadObjectHeader(StringPtr name, SInt32& bodySize, OSType& classTag) {
   LStream& s = *mStream;
   if (OSType tag = s.ReadOSType(); tag != kObjectHeaderBegin)
-    ThrowLException(kGenericError, "object stream: tag {} at offset {} where {} belongs", TagText(tag),
-                    s.GetMarker() - 4, TagText(kObjectHeaderBegin));
+    ThrowLException(kGenericError, "object stream: tag {} at offset {} where {} belongs",
+                    TagText(tag), s.GetMarker() - 4, TagText(kObjectHeaderBegin));
   UInt32 nameLength = s.ReadUInt32();
   if (nameLength > kMaximumFrameNameLength)
-    ThrowLException(kGenericError, "object stream: frame name of {} bytes, at most {} allowed", nameLength,
-                    kMaximumFrameNameLength);
+    ThrowLException(kGenericError, "object stream: frame name of {} bytes, at most {} allowed",
+                    nameLength, kMaximumFrameNameLength);
   s.ReadBlock(name + 1, SInt32(nameLength));
   name[0] = UInt8(nameLength);
   classTag = s.ReadOSType();
   bodySize = s.ReadInt32();
   if (OSType tag = s.ReadOSType(); tag != kObjectHeaderEnd)
-    ThrowLException(kGenericError, "object stream: tag {} at offset {} where {} belongs", TagText(tag),
-                    s.GetMarker() - 4, TagText(kObjectHeaderEnd));
+    ThrowLException(kGenericError, "object stream: tag {} at offset {} where {} belongs",
+                    TagText(tag), s.GetMarker() - 4, TagText(kObjectHeaderEnd));
   if (mProgress != nullptr && !mProgress->Continue()) throw UserCancelled();
 }
 
@@ -106,11 +110,11 @@ void StreamReader::FinishFrame(SInt32 bodyStart, SInt32 bodySize) {
   // The size check comes first: an object that read a different amount than was stored fails
   // even when it happened to stop on an 'endo'.
   if (SInt64(bodyStart) + bodySize != s.GetMarker())
-    ThrowLException(kGenericError, "object stream: the body at offset {} took {} bytes, {} stored", bodyStart,
-                    SInt64(s.GetMarker()) - bodyStart, bodySize);
+    ThrowLException(kGenericError, "object stream: the body at offset {} took {} bytes, {} stored",
+                    bodyStart, SInt64(s.GetMarker()) - bodyStart, bodySize);
   if (endTag != kObjectBodyEnd)
-    ThrowLException(kGenericError, "object stream: tag {} at offset {} where {} belongs", TagText(endTag),
-                    s.GetMarker() - 4, TagText(kObjectBodyEnd));
+    ThrowLException(kGenericError, "object stream: tag {} at offset {} where {} belongs",
+                    TagText(endTag), s.GetMarker() - 4, TagText(kObjectBodyEnd));
   s.SetMarker(bodyStart + bodySize);
   mPosition = bodyStart + bodySize;
   ++mFramesRead;
@@ -134,6 +138,7 @@ StreamableObject* StreamReader::FindTable(OSType key) const {
 
 void StreamReader::AddTable(OSType key, std::unique_ptr<StreamableObject> table) {
   ThrowIfNil(table.get());
-  if (mTables.count(key) != 0) ThrowLException(kGenericError, "object stream: table {} read twice", TagText(key));
+  if (mTables.count(key) != 0)
+    ThrowLException(kGenericError, "object stream: table {} read twice", TagText(key));
   mTables.emplace(key, std::move(table));
 }

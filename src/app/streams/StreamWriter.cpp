@@ -46,6 +46,7 @@ StreamableObject* StreamWriter::FindTable(OSType key) const {
 
 void StreamWriter::AddTable(OSType key, std::unique_ptr<StreamableObject> table) {
   ThrowIfNil(table.get());
-  if (mTables.count(key) != 0) ThrowLException(kGenericError, "object stream: table {} added twice", TagText(key));
+  if (mTables.count(key) != 0)
+    ThrowLException(kGenericError, "object stream: table {} added twice", TagText(key));
   mTables.emplace(key, std::move(table));
 }

@@ -8,8 +8,8 @@ StreamableFileReader::StreamableFileReader(const FSSpec& spec, OSType, OSType)
   mFile.OpenDataFork(fsRdPerm);
   mFile.SetByteOrder(LStream::ByteOrder::BigEndian);
   if (mFile.GetLength() < kFileHeaderSize)
-    ThrowLException(kGenericError, "object stream file: {} bytes, the header alone needs {}", mFile.GetLength(),
-                    kFileHeaderSize);
+    ThrowLException(kGenericError, "object stream file: {} bytes, the header alone needs {}",
+                    mFile.GetLength(), kFileHeaderSize);
   mStreamVersion = mFile.ReadInt32();
   mHeaderEndOfData = mFile.ReadInt32();
   mHeaderObjectCount = mFile.ReadUInt32();

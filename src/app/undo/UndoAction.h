@@ -14,7 +14,7 @@
 #include "platform/toolbox/MacTypes.h"
 
 class UndoAction : public StreamableObject {
-public:
+ public:
   static constexpr OSType kDefaultTypeCode = 'unAC';
   static constexpr UInt32 kNoMemoryCost = 0xFFFFFFFF;
 
@@ -22,9 +22,9 @@ public:
 
   OSType GetStreamTag() const override { return GetTypeCode(); }
   // The version 1 alone; nothing is read.
-  void Write(LStream &stream, StreamWriter &writer) const override;
-  void WriteData(LStream &stream, StreamWriter &writer) const override;
-  void ReadData(LStream &stream, UInt32 version, StreamReader &reader) override;
+  void Write(LStream& stream, StreamWriter& writer) const override;
+  void WriteData(LStream& stream, StreamWriter& writer) const override;
+  void ReadData(LStream& stream, UInt32 version, StreamReader& reader) override;
 
   virtual OSType GetTypeCode() const { return kDefaultTypeCode; }
   virtual bool CanRedo() const = 0;
@@ -33,23 +33,23 @@ public:
   virtual void Redo() = 0;
   virtual void Undo() = 0;
   // The step's name as the Edit menu shows it after "Undo" and "Redo".
-  virtual void GetDescription(std::string &out) const = 0;
+  virtual void GetDescription(std::string& out) const = 0;
   // Bytes of snapshot data held; kNoMemoryCost when the action gives no size.
   virtual UInt32 GetMemoryCost() const { return kNoMemoryCost; }
 
-protected:
+ protected:
   UndoAction() = default;
 };
 
 // Sub-actions redo in the order they were added and undo in reverse.
 class CompositeUndoAction : public UndoAction {
-public:
+ public:
   static constexpr OSType kTypeCode = 'cmAC';
 
   CompositeUndoAction() = default;
-  CompositeUndoAction(const CompositeUndoAction &) = delete;
-  CompositeUndoAction &operator=(const CompositeUndoAction &) = delete;
-  ~CompositeUndoAction() override; // deletes the sub-actions in order
+  CompositeUndoAction(const CompositeUndoAction&) = delete;
+  CompositeUndoAction& operator=(const CompositeUndoAction&) = delete;
+  ~CompositeUndoAction() override;  // deletes the sub-actions in order
 
   OSType GetTypeCode() const override { return kTypeCode; }
   bool CanRedo() const override { return true; }
@@ -57,18 +57,16 @@ public:
   bool IsAlreadyDone() const override { return false; }
   void Redo() override;
   void Undo() override;
-  void GetDescription(std::string &out) const override { out = mDescription; }
+  void GetDescription(std::string& out) const override { out = mDescription; }
   // The sum of the sub-actions' costs; 0 for an empty group.
   UInt32 GetMemoryCost() const override;
 
-  virtual void SetDescription(const std::string &description) {
-    mDescription = description;
-  }
+  virtual void SetDescription(const std::string& description) { mDescription = description; }
   // The group owns the action from now on; it is not performed here.
-  virtual void AddAction(UndoAction *action);
+  virtual void AddAction(UndoAction* action);
   virtual SInt32 GetActionCount() const { return SInt32(mActions.size()); }
 
-private:
+ private:
   std::string mDescription;
-  std::vector<UndoAction *> mActions;
+  std::vector<UndoAction*> mActions;
 };

@@ -36,7 +36,7 @@ enum : CommandT {
 };
 
 enum : MessageT {
-  msg_PostUndoAction = 51013, // argument: the UndoAction, or null
+  msg_PostUndoAction = 51013,  // argument: the UndoAction, or null
 };
 
 // Message strings of the Edit menu's texts.
@@ -49,65 +49,64 @@ enum : SInt32 {
 
 // A mix-in beside LCommander: this commander accepts undo actions.
 class CUndoCommander {
-public:
+ public:
   // 'nilP' for a null commander.
-  explicit CUndoCommander(LCommander *commander);
-  CUndoCommander(const CUndoCommander &) = delete;
-  CUndoCommander &operator=(const CUndoCommander &) = delete;
+  explicit CUndoCommander(LCommander* commander);
+  CUndoCommander(const CUndoCommander&) = delete;
+  CUndoCommander& operator=(const CUndoCommander&) = delete;
   virtual ~CUndoCommander();
 
-  virtual LCommander *GetCommander() const { return mCommander; }
-  virtual void SetCommander(LCommander *commander);
+  virtual LCommander* GetCommander() const { return mCommander; }
+  virtual void SetCommander(LCommander* commander);
   // Takes the action (see above). When it is performed without undo and its
   // Redo throws, it is deleted before the exception goes on.
-  virtual void PostAction(UndoAction *action);
+  virtual void PostAction(UndoAction* action);
 
-private:
-  LCommander *mCommander;
+ private:
+  LCommander* mCommander;
 };
 
 // The undo commander PostUndoAction falls back on when the target chain has
 // none: the project document sets itself here while it exists.
-void SetFallbackUndoCommander(CUndoCommander *commander);
-CUndoCommander *GetFallbackUndoCommander();
+void SetFallbackUndoCommander(CUndoCommander* commander);
+CUndoCommander* GetFallbackUndoCommander();
 
 // Hands the action to the nearest undo commander and answers it; LException -1
 // when there is none (the action then stays the caller's).
-CUndoCommander *PostUndoAction(UndoAction *action);
+CUndoCommander* PostUndoAction(UndoAction* action);
 
 class CUndoStackAttachment : public LAttachment {
-public:
+ public:
   CUndoStackAttachment();
 
   virtual UInt32 GetUndoDepth() const { return mStack.GetMaxDepth(); }
   virtual void SetUndoDepth(UInt32 depth) { mStack.SetMaxDepth(depth); }
-  virtual void FindCommandStatus(SCommandStatus *status);
+  virtual void FindCommandStatus(SCommandStatus* status);
   // "Redo " / "Undo " + the step's description + "\tCtrl+Z", as a
   // length-prefixed string cut at 255 characters: both name Ctrl+Z because the
   // Undo command toggles between them.
   virtual void GetRedoMenuText(Str255 out) const;
   virtual void GetUndoMenuText(Str255 out) const;
-  virtual void PostAction(UndoAction *action) { mStack.PushAction(action); }
+  virtual void PostAction(UndoAction* action) { mStack.PushAction(action); }
 
-  UndoStack &GetStack() { return mStack; }
+  UndoStack& GetStack() { return mStack; }
 
-protected:
-  void ExecuteSelf(MessageT message, void *ioParam) override;
+ protected:
+  void ExecuteSelf(MessageT message, void* ioParam) override;
 
-private:
-  void MakeMenuText(SInt32 wordNumber, const std::string &description,
-                    Str255 out) const;
+ private:
+  void MakeMenuText(SInt32 wordNumber, const std::string& description, Str255 out) const;
 
   UndoStack mStack;
 };
 
 // A class-library action on the undo stack.
 class WrappedPowerPlantAction : public UndoAction {
-public:
+ public:
   static constexpr OSType kTypeCode = 'ppAC';
 
   // 'nilP' for a null action; takes ownership.
-  explicit WrappedPowerPlantAction(LAction *action);
+  explicit WrappedPowerPlantAction(LAction* action);
   ~WrappedPowerPlantAction() override;
 
   OSType GetTypeCode() const override { return kTypeCode; }
@@ -120,15 +119,15 @@ public:
   void Undo() override { mAction->Undo(); }
   // The undo text without its first five characters ("Undo "); empty when
   // shorter.
-  void GetDescription(std::string &out) const override;
+  void GetDescription(std::string& out) const override;
 
   // Never stored: each throws LException -1 (Write after writing the version).
-  void Write(LStream &stream, StreamWriter &writer) const override;
-  void WriteData(LStream &stream, StreamWriter &writer) const override;
-  void ReadData(LStream &stream, UInt32 version, StreamReader &reader) override;
+  void Write(LStream& stream, StreamWriter& writer) const override;
+  void WriteData(LStream& stream, StreamWriter& writer) const override;
+  void ReadData(LStream& stream, UInt32 version, StreamReader& reader) override;
 
-  LAction *GetAction() const { return mAction.get(); }
+  LAction* GetAction() const { return mAction.get(); }
 
-private:
+ private:
   std::unique_ptr<LAction> mAction;
 };

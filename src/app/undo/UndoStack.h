@@ -20,13 +20,13 @@
 class UndoAction;
 
 class UndoStack {
-public:
+ public:
   static constexpr UInt32 kDefaultMaxDepth = 100;
 
   UndoStack() = default;
-  UndoStack(const UndoStack &) = delete;
-  UndoStack &operator=(const UndoStack &) = delete;
-  virtual ~UndoStack(); // deletes every action
+  UndoStack(const UndoStack&) = delete;
+  UndoStack& operator=(const UndoStack&) = delete;
+  virtual ~UndoStack();  // deletes every action
 
   virtual bool CanRedo() const;
   virtual bool CanUndo() const;
@@ -45,12 +45,12 @@ public:
   virtual void RedoAll();
   virtual void UndoToMark();
   // Takes the action; a null action is ignored.
-  virtual void PushAction(UndoAction *action);
+  virtual void PushAction(UndoAction* action);
   virtual void Clear();
 
   // `out` stays as it is when there is no such action.
-  virtual void GetRedoDescription(std::string &out) const;
-  virtual void GetUndoDescription(std::string &out) const;
+  virtual void GetRedoDescription(std::string& out) const;
+  virtual void GetUndoDescription(std::string& out) const;
   virtual SInt32 GetRedoPosition() const { return mCurrent + 1; }
   virtual SInt32 GetUndoPosition() const { return mCurrent; }
   virtual bool IsValidPosition(SInt32 position) const;
@@ -59,14 +59,14 @@ public:
 
   SInt32 CountActions() const { return SInt32(mActions.size()); }
   SInt32 GetMarkPosition() const { return mMark; }
-  const UndoAction *GetActionAt(SInt32 position) const;
+  const UndoAction* GetActionAt(SInt32 position) const;
 
-private:
+ private:
   bool IsEmpty() const { return mActions.empty(); }
   void ClearMark() { mMark = SInt32(mActions.size()); }
 
-  std::vector<UndoAction *> mActions;
+  std::vector<UndoAction*> mActions;
   SInt32 mCurrent = -1;
-  SInt32 mMark = 0; // the size means no mark
+  SInt32 mMark = 0;  // the size means no mark
   UInt32 mMaxDepth = kDefaultMaxDepth;
 };

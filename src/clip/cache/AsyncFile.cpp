@@ -17,7 +17,9 @@ AsyncFileSystem* gFileSystem = nullptr;
 }  // namespace
 
 void SetAsyncFileSystem(AsyncFileSystem* fileSystem) { gFileSystem = fileSystem; }
-AsyncFileSystem& GetAsyncFileSystem() { return gFileSystem ? *gFileSystem : PlatformAsyncFileSystem(); }
+AsyncFileSystem& GetAsyncFileSystem() {
+  return gFileSystem ? *gFileSystem : PlatformAsyncFileSystem();
+}
 
 #ifndef _WIN32
 AsyncFileSystem& PlatformAsyncFileSystem() {
@@ -73,7 +75,8 @@ void QueuedAsyncFileSystem::Close(AsyncFileHandle handle) {
 UInt32 QueuedAsyncFileSystem::Start(Transfer t, Failure& failure) {
   if (mFiles.find(t.file) == mFiles.end()) return kSysInvalidHandle;
   const uintptr_t address = t.write ? uintptr_t(t.source) : uintptr_t(t.target);
-  if (mAlignment > 1 && (address % mAlignment != 0 || t.length % mAlignment != 0 || t.offset % mAlignment != 0))
+  if (mAlignment > 1 &&
+      (address % mAlignment != 0 || t.length % mAlignment != 0 || t.offset % mAlignment != 0))
     return kSysInvalidParameter;
   if (failure.count > 0) {
     --failure.count;
@@ -84,16 +87,18 @@ UInt32 QueuedAsyncFileSystem::Start(Transfer t, Failure& failure) {
   return kSysNoError;
 }
 
-UInt32 QueuedAsyncFileSystem::StartWrite(AsyncFileHandle file, const void* buffer, UInt32 length, UInt64 offset,
-                                         AsyncCompletion done, void* context) {
-  UInt32 err = Start(Transfer{file, true, buffer, nullptr, length, offset, done, context, 0}, mWriteFailure);
+UInt32 QueuedAsyncFileSystem::StartWrite(AsyncFileHandle file, const void* buffer, UInt32 length,
+                                         UInt64 offset, AsyncCompletion done, void* context) {
+  UInt32 err =
+      Start(Transfer{file, true, buffer, nullptr, length, offset, done, context, 0}, mWriteFailure);
   if (err == kSysNoError) ++mWritesStarted;
   return err;
 }
 
-UInt32 QueuedAsyncFileSystem::StartRead(AsyncFileHandle file, void* buffer, UInt32 length, UInt64 offset,
-                                        AsyncCompletion done, void* context) {
-  UInt32 err = Start(Transfer{file, false, nullptr, buffer, length, offset, done, context, 0}, mReadFailure);
+UInt32 QueuedAsyncFileSystem::StartRead(AsyncFileHandle file, void* buffer, UInt32 length,
+                                        UInt64 offset, AsyncCompletion done, void* context) {
+  UInt32 err =
+      Start(Transfer{file, false, nullptr, buffer, length, offset, done, context, 0}, mReadFailure);
   if (err == kSysNoError) ++mReadsStarted;
   return err;
 }
@@ -172,11 +177,14 @@ void QueuedAsyncFileSystem::FailReads(UInt32 systemError, int count, bool refuse
   mReadFailure = Failure{systemError, count, refuseToStart};
 }
 
-void QueuedAsyncFileSystem::SetDiskFigures(const std::string& rootPath, const DiskFigures& figures) {
+void QueuedAsyncFileSystem::SetDiskFigures(const std::string& rootPath,
+                                           const DiskFigures& figures) {
   mFigures[rootPath] = figures;
 }
 
-void QueuedAsyncFileSystem::SetDiskMissing(const std::string& rootPath) { mMissing.push_back(rootPath); }
+void QueuedAsyncFileSystem::SetDiskMissing(const std::string& rootPath) {
+  mMissing.push_back(rootPath);
+}
 
 std::vector<std::string> QueuedAsyncFileSystem::OpenPaths() const {
   std::vector<std::string> paths;

@@ -1,6 +1,7 @@
 // Overlapped, unbuffered file transfers for the disk caches. A transfer starts from or into the
 // caller's memory and returns at once; its completion routine runs later on the same thread, only
-// inside an alertable wait (AlertableWait), so nothing else ever interrupts the program's one thread.
+// inside an alertable wait (AlertableWait), so nothing else ever interrupts the program's one
+// thread.
 //
 // Two backends behind one interface: the Win32 one (CreateFileA without buffering, ReadFileEx /
 // WriteFileEx, SleepEx) and a queue backend that performs each transfer when a wait drains it, with
@@ -53,8 +54,8 @@ class AsyncFileSystem {
   // absent. kInvalidAsyncFile when the system refuses.
   virtual AsyncFileHandle Open(const std::string& path, bool create, bool sequential) = 0;
   virtual void Close(AsyncFileHandle file) = 0;
-  // 0: started, the completion runs in a later wait. Otherwise the system error: nothing started and
-  // the completion never runs. The buffer must stay valid until the completion.
+  // 0: started, the completion runs in a later wait. Otherwise the system error: nothing started
+  // and the completion never runs. The buffer must stay valid until the completion.
   virtual UInt32 StartWrite(AsyncFileHandle file, const void* buffer, UInt32 length, UInt64 offset,
                             AsyncCompletion done, void* context) = 0;
   virtual UInt32 StartRead(AsyncFileHandle file, void* buffer, UInt32 length, UInt64 offset,
@@ -85,8 +86,8 @@ class QueuedAsyncFileSystem : public AsyncFileSystem {
   void Close(AsyncFileHandle file) override;
   UInt32 StartWrite(AsyncFileHandle file, const void* buffer, UInt32 length, UInt64 offset,
                     AsyncCompletion done, void* context) override;
-  UInt32 StartRead(AsyncFileHandle file, void* buffer, UInt32 length, UInt64 offset, AsyncCompletion done,
-                   void* context) override;
+  UInt32 StartRead(AsyncFileHandle file, void* buffer, UInt32 length, UInt64 offset,
+                   AsyncCompletion done, void* context) override;
   bool GetFileSize(AsyncFileHandle file, UInt64* size) override;
   bool GetDiskFigures(const std::string& rootPath, DiskFigures* figures) override;
   void CreateFolder(const std::string& path) override;
@@ -103,8 +104,8 @@ class QueuedAsyncFileSystem : public AsyncFileSystem {
   // plenty of space. missing: the disk cannot be reached (figures fail, files do not open).
   void SetDiskFigures(const std::string& rootPath, const DiskFigures& figures);
   void SetDiskMissing(const std::string& rootPath);
-  // Unbuffered transfers need sector-aligned buffers, offsets and lengths: the queue backend refuses
-  // misaligned ones (error 87) as the system does, so hosts catch what Windows would.
+  // Unbuffered transfers need sector-aligned buffers, offsets and lengths: the queue backend
+  // refuses misaligned ones (error 87) as the system does, so hosts catch what Windows would.
   void SetRequiredAlignment(UInt32 bytes) { mAlignment = bytes; }
 
   size_t PendingCount() const { return mQueue.size(); }

@@ -31,7 +31,8 @@ class Win32AsyncFileSystem : public AsyncFileSystem {
     HANDLE h = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                            create ? CREATE_ALWAYS : OPEN_EXISTING, flags, nullptr);
     if (h == INVALID_HANDLE_VALUE && !create)
-      h = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, flags, nullptr);
+      h = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, flags,
+                      nullptr);
     if (h == INVALID_HANDLE_VALUE) return kInvalidAsyncFile;
     AsyncFileHandle id = mNext++;
     mHandles[id] = h;
@@ -45,8 +46,8 @@ class Win32AsyncFileSystem : public AsyncFileSystem {
     mHandles.erase(it);
   }
 
-  UInt32 StartWrite(AsyncFileHandle file, const void* buffer, UInt32 length, UInt64 offset, AsyncCompletion done,
-                    void* context) override {
+  UInt32 StartWrite(AsyncFileHandle file, const void* buffer, UInt32 length, UInt64 offset,
+                    AsyncCompletion done, void* context) override {
     HANDLE h = Find(file);
     if (h == INVALID_HANDLE_VALUE) return ERROR_INVALID_HANDLE;
     Win32Transfer* t = NewTransfer(offset, done, context);
@@ -58,8 +59,8 @@ class Win32AsyncFileSystem : public AsyncFileSystem {
     return 0;
   }
 
-  UInt32 StartRead(AsyncFileHandle file, void* buffer, UInt32 length, UInt64 offset, AsyncCompletion done,
-                   void* context) override {
+  UInt32 StartRead(AsyncFileHandle file, void* buffer, UInt32 length, UInt64 offset,
+                   AsyncCompletion done, void* context) override {
     HANDLE h = Find(file);
     if (h == INVALID_HANDLE_VALUE) return ERROR_INVALID_HANDLE;
     Win32Transfer* t = NewTransfer(offset, done, context);

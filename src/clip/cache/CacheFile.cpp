@@ -64,7 +64,9 @@ OSErr MapWriteError(UInt32 err) {
   return ioErr;
 }
 
-bool IsOver(SInt64 used, SInt64 capacity, SInt64 percent) { return capacity > 0 && used * 100 / capacity > percent; }
+bool IsOver(SInt64 used, SInt64 capacity, SInt64 percent) {
+  return capacity > 0 && used * 100 / capacity > percent;
+}
 
 void RemoveFrom(std::vector<CacheFile*>& list, CacheFile* file) {
   list.erase(std::remove(list.begin(), list.end(), file), list.end());
@@ -83,7 +85,8 @@ std::string StripRunSuffix(std::string name) {
 
 }  // namespace
 
-void SetCacheDisks(const std::string& scratchRoot, const std::string& durudIvozeRoot, SInt16 warnPercent) {
+void SetCacheDisks(const std::string& scratchRoot, const std::string& durudIvozeRoot,
+                   SInt16 warnPercent) {
   G().scratchRoot = scratchRoot;
   G().superRoot = durudIvozeRoot;
   G().warnPercent = std::clamp<SInt16>(warnPercent, 0, 100);
@@ -92,7 +95,8 @@ const std::string& GetScratchDiskRoot() { return G().scratchRoot; }
 const std::string& GetDurudIvozeDiskRoot() { return G().superRoot; }
 void SetCacheStreamBase(const FSSpec& base) { G().streamBase = base; }
 
-std::string MakeCacheFilePath(const std::string& folder, const std::string& name, UInt32 seconds, UInt32 counter) {
+std::string MakeCacheFilePath(const std::string& folder, const std::string& name, UInt32 seconds,
+                              UInt32 counter) {
   std::string leaf = name;
   size_t cut = leaf.find_last_of("\\/");
   if (cut != std::string::npos) leaf.erase(0, cut + 1);
@@ -101,7 +105,8 @@ std::string MakeCacheFilePath(const std::string& folder, const std::string& name
   char suffix[32];
   std::snprintf(suffix, sizeof suffix, " %lx %lx.ccc", static_cast<unsigned long>(seconds),
                 static_cast<unsigned long>(counter));
-  const size_t room = 255 > folder.size() + std::strlen(suffix) ? 255 - folder.size() - std::strlen(suffix) : 0;
+  const size_t room =
+      255 > folder.size() + std::strlen(suffix) ? 255 - folder.size() - std::strlen(suffix) : 0;
   if (leaf.size() > room) leaf.resize(room);
   std::string path = folder + leaf + suffix;
   if (path.size() > 255) path.resize(255);
@@ -145,7 +150,8 @@ void CacheFile::AddHandle(CacheFilePtr* handle) {
 
 void CacheFile::RemoveHandle(CacheFilePtr* handle) {
   if (--mHandleCount < 0 || mHandles.erase(handle) == 0)
-    ThrowLException(kGenericError, "cache file: a handle removed that was not added ({} left)", mHandleCount);
+    ThrowLException(kGenericError, "cache file: a handle removed that was not added ({} left)",
+                    mHandleCount);
   if (mHandleCount == 0) delete this;
 }
 
@@ -169,7 +175,9 @@ void CacheFileFrame::ReadData(LStream& stream, UInt32, StreamReader&) {
   mOffset = stream.ReadInt64();
   mSize = stream.ReadUInt32();
   if (mIndex < 0 || mOffset < 0)
-    ThrowLException(kGenericError, "cache stream: frame index {} at offset {}, neither may be negative", mIndex, mOffset);
+    ThrowLException(kGenericError,
+                    "cache stream: frame index {} at offset {}, neither may be negative", mIndex,
+                    mOffset);
 }
 
 // --- CacheFile: making and opening --------------------------------------------------------------
@@ -234,7 +242,8 @@ void CacheFile::Open(bool create) {
   G().openFiles.push_back(this);
 }
 
-// --- Stream form -----------------------------------------------------------------------------------
+// --- Stream form
+// -----------------------------------------------------------------------------------
 
 void CacheFile::Write(LStream& stream, StreamWriter& writer) const {
   stream.WriteUInt32(kStreamVersion);
@@ -270,14 +279,17 @@ void CacheFile::ReadData(LStream& stream, UInt32, StreamReader& reader) {
   if (leafStart == std::string::npos || leafStart == 0)
     ThrowLException(kGenericError, "cache stream: path \"{}\" names no folder", path);
   size_t folderStart = path.find_last_of("\\/", leafStart - 1);
-  std::string folder = path.substr(folderStart == std::string::npos ? 0 : folderStart + 1,
-                                   leafStart - (folderStart == std::string::npos ? 0 : folderStart + 1));
+  std::string folder =
+      path.substr(folderStart == std::string::npos ? 0 : folderStart + 1,
+                  leafStart - (folderStart == std::string::npos ? 0 : folderStart + 1));
   if (folder.size() != std::strlen(kCacheFolderName))
-    ThrowLException(kGenericError, "cache stream: folder \"{}\" where \"{}\" belongs", folder, kCacheFolderName);
+    ThrowLException(kGenericError, "cache stream: folder \"{}\" where \"{}\" belongs", folder,
+                    kCacheFolderName);
   for (size_t i = 0; i < folder.size(); ++i)
     if (std::tolower(static_cast<unsigned char>(folder[i])) !=
         std::tolower(static_cast<unsigned char>(kCacheFolderName[i])))
-      ThrowLException(kGenericError, "cache stream: folder \"{}\" where \"{}\" belongs", folder, kCacheFolderName);
+      ThrowLException(kGenericError, "cache stream: folder \"{}\" where \"{}\" belongs", folder,
+                      kCacheFolderName);
   std::string leaf = path.substr(leafStart + 1);
   if (leaf.empty()) ThrowLException(kGenericError, "cache stream: path \"{}\" names no file", path);
 
@@ -294,18 +306,25 @@ void CacheFile::ReadData(LStream& stream, UInt32, StreamReader& reader) {
   const SInt64 height = SInt64(mBounds.bottom) - mBounds.top;
   const SInt64 width = SInt64(mBounds.right) - mBounds.left;
   if (height <= 0 || width <= 0)
-    ThrowLException(kGenericError, "cache stream: frames of {} by {}, at least 1 by 1 needed", width, height);
-  if (mRowBytes <= 0) ThrowLException(kGenericError, "cache stream: row bytes {}, above 0 allowed", mRowBytes);
-  if (mFrameCount < 0) ThrowLException(kGenericError, "cache stream: frame count {}, 0 or above allowed", mFrameCount);
-  if (mBytesPerSector == 0 || (mBytesPerSector & (mBytesPerSector - 1)) != 0 || mBytesPerSector > 65536)
-    ThrowLException(kGenericError, "cache stream: {} bytes per sector, a power of 2 up to 65,536 allowed",
+    ThrowLException(kGenericError, "cache stream: frames of {} by {}, at least 1 by 1 needed",
+                    width, height);
+  if (mRowBytes <= 0)
+    ThrowLException(kGenericError, "cache stream: row bytes {}, above 0 allowed", mRowBytes);
+  if (mFrameCount < 0)
+    ThrowLException(kGenericError, "cache stream: frame count {}, 0 or above allowed", mFrameCount);
+  if (mBytesPerSector == 0 || (mBytesPerSector & (mBytesPerSector - 1)) != 0 ||
+      mBytesPerSector > 65536)
+    ThrowLException(kGenericError,
+                    "cache stream: {} bytes per sector, a power of 2 up to 65,536 allowed",
                     mBytesPerSector);
   const UInt64 frameBytes = UInt64(height) * UInt64(mRowBytes);
   const UInt64 slotBytes = (frameBytes + mBytesPerSector - 1) / mBytesPerSector * mBytesPerSector;
   if (frameBytes != mFrameBytes)
-    ThrowLException(kGenericError, "cache stream: {} frame bytes, the frame size gives {}", mFrameBytes, frameBytes);
+    ThrowLException(kGenericError, "cache stream: {} frame bytes, the frame size gives {}",
+                    mFrameBytes, frameBytes);
   if (slotBytes != mSlotBytes)
-    ThrowLException(kGenericError, "cache stream: {} slot bytes, the sector size gives {}", mSlotBytes, slotBytes);
+    ThrowLException(kGenericError, "cache stream: {} slot bytes, the sector size gives {}",
+                    mSlotBytes, slotBytes);
 
   const UInt32 count = stream.ReadUInt32();
   // Each record's frame takes more than 16 bytes: a count the stream cannot hold is damage.
@@ -318,11 +337,11 @@ void CacheFile::ReadData(LStream& stream, UInt32, StreamReader& reader) {
     auto* frame = dynamic_cast<CacheFileFrame*>(object.get());
     if (frame == nullptr) continue;
     if (frame->mSize != mSlotBytes)
-      ThrowLException(kGenericError, "cache stream: frame {} of {} bytes, the slot holds {}", frame->mIndex,
-                      frame->mSize, mSlotBytes);
+      ThrowLException(kGenericError, "cache stream: frame {} of {} bytes, the slot holds {}",
+                      frame->mIndex, frame->mSize, mSlotBytes);
     if (UInt64(frame->mOffset) != UInt64(UInt32(frame->mIndex)) * mSlotBytes)
-      ThrowLException(kGenericError, "cache stream: frame {} at offset {}, its slot is at {}", frame->mIndex,
-                      frame->mOffset, UInt64(UInt32(frame->mIndex)) * mSlotBytes);
+      ThrowLException(kGenericError, "cache stream: frame {} at offset {}, its slot is at {}",
+                      frame->mIndex, frame->mOffset, UInt64(UInt32(frame->mIndex)) * mSlotBytes);
     if (!seen.insert(frame->mIndex).second)
       ThrowLException(kGenericError, "cache stream: frame {} stored twice", frame->mIndex);
     object.release();
@@ -349,7 +368,8 @@ const CacheFileFrame* CacheFile::FindFrame(SInt32 index) const {
 CacheFileFrame& CacheFile::FrameForWrite(SInt32 index) {
   for (auto& f : mFrames)
     if (f->mIndex == index) return *f;
-  mFrames.push_back(std::make_unique<CacheFileFrame>(index, SInt64(UInt64(UInt32(index)) * mSlotBytes), mSlotBytes));
+  mFrames.push_back(std::make_unique<CacheFileFrame>(
+      index, SInt64(UInt64(UInt32(index)) * mSlotBytes), mSlotBytes));
   return *mFrames.back();
 }
 
@@ -358,7 +378,8 @@ void CacheFile::WriteFrame(GraphicPort& port, const void* buffer, SInt32 index) 
   CacheFileFrame& frame = FrameForWrite(index);
   std::lock_guard<std::recursive_mutex> lock(mWriteLock);
   Transfer* t = TakeTransfer(mWrites);
-  *t = Transfer{index, &port, const_cast<void*>(buffer), this, UInt64(frame.mOffset), frame.mSize, 0, true};
+  *t = Transfer{index, &port, const_cast<void*>(buffer), this, UInt64(frame.mOffset), frame.mSize,
+                0,     true};
   UInt32 err = GetAsyncFileSystem().StartWrite(mFile, buffer, t->length, t->offset, WriteDone, t);
   if (err != 0) WriteDone(err, 0, t);
 }
@@ -425,7 +446,8 @@ SInt32 CacheFile::RemoveFrame(SInt32 index) {
   return SInt32(mFrames.size());
 }
 
-// --- Page slots -----------------------------------------------------------------------------------
+// --- Page slots
+// -----------------------------------------------------------------------------------
 
 void CacheFile::AssignPageSlot(GraphicPort& port) {
   const SInt32 rowBytes = port.GetRowBytes(), width = port.GetWidth(), height = port.GetHeight();
@@ -439,7 +461,8 @@ void CacheFile::AssignPageSlot(GraphicPort& port) {
   }
   if (found == nullptr) {
     char name[64];
-    std::snprintf(name, sizeof name, "CacheFile%ldx%ldr%ld", long(width), long(height), long(rowBytes));
+    std::snprintf(name, sizeof name, "CacheFile%ldx%ldr%ld", long(width), long(height),
+                  long(rowBytes));
     Str255 pname;
     PStrFromCStr(pname, name);
     found = new CacheFile(pname, port.Bounds(), rowBytes, 0);
@@ -453,15 +476,16 @@ void CacheFile::AssignPageSlot(GraphicPort& port) {
     found->mRetired.pop_back();
   } else {
     const SInt32 index = found->mFrameCount++;
-    slot = std::make_unique<CacheFileFrame>(index, SInt64(UInt64(UInt32(index)) * found->mSlotBytes),
-                                            found->mSlotBytes);
+    slot = std::make_unique<CacheFileFrame>(
+        index, SInt64(UInt64(UInt32(index)) * found->mSlotBytes), found->mSlotBytes);
   }
   const SInt32 index = slot->mIndex;
   found->mFrames.push_back(std::move(slot));
   port.SetTag(new CacheFileTag(file, index));
 }
 
-// --- Disk space -----------------------------------------------------------------------------------
+// --- Disk space
+// -----------------------------------------------------------------------------------
 
 UInt64 CacheFile::TotalBytesOnDisk(bool durudIvoze) {
   UInt64 total = 0;
@@ -482,20 +506,24 @@ SInt32 CacheFile::RefreshDiskSpace() {
     return SInt64(f.sectorsPerCluster) * SInt64(f.bytesPerSector) * SInt64(f.freeClusters);
   };
   const SInt64 p = g.warnPercent;
-  const SInt64 usedSuper = SInt64(TotalBytesOnDisk(true)), usedScratch = SInt64(TotalBytesOnDisk(false));
+  const SInt64 usedSuper = SInt64(TotalBytesOnDisk(true)),
+               usedScratch = SInt64(TotalBytesOnDisk(false));
   g.usedSuper = UInt64(usedSuper);
   g.usedScratch = UInt64(usedScratch);
   SInt32 state = kDiskStateFine;
   if (SameDisk()) {
     const SInt64 free = freeBytes(g.scratchRoot);
     const SInt64 capacity = usedSuper + usedScratch + free;
-    if (IsOver(usedSuper + usedScratch, capacity, p) || free < kDiskFreeFloor) state = kDiskStateScratchFull;
+    if (IsOver(usedSuper + usedScratch, capacity, p) || free < kDiskFreeFloor)
+      state = kDiskStateScratchFull;
     g.capacitySuper = g.capacityScratch = UInt64(capacity);
   } else {
     const SInt64 freeSuper = freeBytes(g.superRoot), freeScratch = freeBytes(g.scratchRoot);
     const SInt64 capSuper = usedSuper + freeSuper, capScratch = usedScratch + freeScratch;
-    if (IsOver(usedSuper, capSuper, p) || freeSuper < kDiskFreeFloor) state = kDiskStateDurudIvozeFull;
-    if (IsOver(usedScratch, capScratch, p) || freeScratch < kDiskFreeFloor) state = kDiskStateScratchFull;
+    if (IsOver(usedSuper, capSuper, p) || freeSuper < kDiskFreeFloor)
+      state = kDiskStateDurudIvozeFull;
+    if (IsOver(usedScratch, capScratch, p) || freeScratch < kDiskFreeFloor)
+      state = kDiskStateScratchFull;
     g.capacitySuper = UInt64(capSuper);
     g.capacityScratch = UInt64(capScratch);
   }
@@ -546,9 +574,13 @@ void CacheFile::DiskWarningIdle() {
   }
   const char* text = nullptr;
   if (state == kDiskStateScratchFull)
-    text = "Warning, the Scratch Disk is nearly full. \nPlease Quit Vistrel and make space on the disk.\n";
+    text =
+        "Warning, the Scratch Disk is nearly full. \nPlease Quit Vistrel and make space on the "
+        "disk.\n";
   else if (state == kDiskStateDurudIvozeFull)
-    text = "Warning, the Super Cache Disk is nearly full. \nPlease Quit Vistrel and make space on the disk.\n";
+    text =
+        "Warning, the Super Cache Disk is nearly full. \nPlease Quit Vistrel and make space on the "
+        "disk.\n";
   if (text == nullptr) return;
   Str255 message;
   PStrFromCStr(message, text);
@@ -556,7 +588,8 @@ void CacheFile::DiskWarningIdle() {
   g.warningShown = true;
 }
 
-UInt64 CacheFile::ReserveSpace(SInt32 frameCount, const Rect& bounds, SInt32 rowBytes, bool durudIvoze) {
+UInt64 CacheFile::ReserveSpace(SInt32 frameCount, const Rect& bounds, SInt32 rowBytes,
+                               bool durudIvoze) {
   const SInt64 height = SInt64(bounds.bottom) - bounds.top;
   const UInt64 bytes = frameCount > 0 && height > 0 && rowBytes > 0
                            ? UInt64(frameCount) * UInt64(height) * UInt64(rowBytes)
@@ -570,7 +603,9 @@ void CacheFile::UnreserveSpace(UInt64 bytes, bool durudIvoze) {
   total = bytes > total ? 0 : total - bytes;
 }
 
-UInt64 CacheFile::GetReservedBytes(bool durudIvoze) { return durudIvoze ? G().reservedSuper : G().reservedScratch; }
+UInt64 CacheFile::GetReservedBytes(bool durudIvoze) {
+  return durudIvoze ? G().reservedSuper : G().reservedScratch;
+}
 
 void CacheFile::ResetGlobalsForTesting() {
   CacheGlobals& g = G();
@@ -586,7 +621,8 @@ void CacheFile::ResetGlobalsForTesting() {
 const std::vector<CacheFile*>& CacheFile::GetPageFiles() { return G().pageFiles; }
 const std::vector<CacheFile*>& CacheFile::GetOpenFiles() { return G().openFiles; }
 
-// --- The port side --------------------------------------------------------------------------------
+// --- The port side
+// --------------------------------------------------------------------------------
 
 CacheFileTag::~CacheFileTag() {
   if (CacheFile* file = mCacheFile.Get()) {
@@ -600,7 +636,8 @@ namespace {
 const CacheFileTag& AsCacheTag(const PortFileTag& tag) {
   auto* cacheTag = dynamic_cast<const CacheFileTag*>(&tag);
   if (cacheTag == nullptr || !cacheTag->GetCacheFile())
-    ThrowLException(kGenericError, "cache file: {}", cacheTag == nullptr ? "a port tag of another kind" : "a tag without its file");
+    ThrowLException(kGenericError, "cache file: {}",
+                    cacheTag == nullptr ? "a port tag of another kind" : "a tag without its file");
   return *cacheTag;
 }
 

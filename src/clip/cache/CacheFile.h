@@ -58,7 +58,8 @@ class CacheFileFrame : public StreamableObject {
   static constexpr OSType kStreamTag = 'chff';
   static constexpr UInt32 kStreamVersion = 1;
   CacheFileFrame() = default;
-  CacheFileFrame(SInt32 index, SInt64 offset, UInt32 size) : mIndex(index), mOffset(offset), mSize(size) {}
+  CacheFileFrame(SInt32 index, SInt64 offset, UInt32 size)
+      : mIndex(index), mOffset(offset), mSize(size) {}
   CacheFileFrame(LStream& stream, StreamReader& reader);
 
   OSType GetStreamTag() const override { return kStreamTag; }
@@ -73,7 +74,8 @@ class CacheFileFrame : public StreamableObject {
 };
 
 // The two disks and the warning level (disk preferences). Root paths end with their separator.
-void SetCacheDisks(const std::string& scratchRoot, const std::string& durudIvozeRoot, SInt16 warnPercent);
+void SetCacheDisks(const std::string& scratchRoot, const std::string& durudIvozeRoot,
+                   SInt16 warnPercent);
 const std::string& GetScratchDiskRoot();
 const std::string& GetDurudIvozeDiskRoot();
 // Where stored cache paths are written relative to (the application's folder).
@@ -125,7 +127,8 @@ class CacheFile : public StreamableObject {
   static SInt32 RefreshDiskSpace();
   static void DiskWarningIdle();
   static UInt64 TotalBytesOnDisk(bool durudIvoze);
-  static UInt64 ReserveSpace(SInt32 frameCount, const Rect& bounds, SInt32 rowBytes, bool durudIvoze);
+  static UInt64 ReserveSpace(SInt32 frameCount, const Rect& bounds, SInt32 rowBytes,
+                             bool durudIvoze);
   static void UnreserveSpace(UInt64 bytes, bool durudIvoze);
   static UInt64 GetReservedBytes(bool durudIvoze);
   // Forgets the measured figures, the warning and the counters of a run (tests).
@@ -198,7 +201,8 @@ class CacheFile : public StreamableObject {
 // going away, it waits for its slot's transfers and gives the slot back.
 class CacheFileTag : public PortFileTag {
  public:
-  CacheFileTag(const CacheFilePtr& file, SInt32 index) : PortFileTag(nullptr, index), mCacheFile(file) {}
+  CacheFileTag(const CacheFilePtr& file, SInt32 index)
+      : PortFileTag(nullptr, index), mCacheFile(file) {}
   ~CacheFileTag() override;
   const CacheFilePtr& GetCacheFile() const { return mCacheFile; }
 

@@ -76,7 +76,8 @@ void CacheID::AddHandle(CacheIDPtr* handle) {
 
 void CacheID::RemoveHandle(CacheIDPtr* handle) {
   if (--mCount < 0 || mHandles.erase(handle) == 0)
-    ThrowLException(kGenericError, "cache id: a handle removed that was not added ({} left)", mCount);
+    ThrowLException(kGenericError, "cache id: a handle removed that was not added ({} left)",
+                    mCount);
   if (mCount == 0) {
     if (mInterned) {
       auto it = Table().numbers.find(this);

@@ -21,9 +21,11 @@ SInt32 PriorityForLevel(SInt32 level) { return level == 2 ? 1 : (level >= 3 ? 2 
 
 }  // namespace
 
-// --- CacheEntry -------------------------------------------------------------------------------------
+// --- CacheEntry
+// -------------------------------------------------------------------------------------
 
-CacheEntry::CacheEntry(const CacheIDPtr& id, void* owner, const GrPortPtr& port, SInt32 level, bool purgeable)
+CacheEntry::CacheEntry(const CacheIDPtr& id, void* owner, const GrPortPtr& port, SInt32 level,
+                       bool purgeable)
     : mPort(port), mID(id), mOwner(owner), mPurgeable(purgeable ? 1 : 0) {
   EntryRegistry& r = Registry();
   do {
@@ -81,11 +83,13 @@ void CacheEntry::AddHandle(CacheEntryPtr* handle) {
 
 void CacheEntry::RemoveHandle(CacheEntryPtr* handle) {
   if (--mCount < 0 || mHandles.erase(handle) == 0)
-    ThrowLException(kGenericError, "cache entry: a handle removed that was not added ({} left)", mCount);
+    ThrowLException(kGenericError, "cache entry: a handle removed that was not added ({} left)",
+                    mCount);
   if (mCount == 0) delete this;
 }
 
-// --- CacheEntryPtr ------------------------------------------------------------------------------------
+// --- CacheEntryPtr
+// ------------------------------------------------------------------------------------
 
 CacheEntryPtr::CacheEntryPtr(CacheEntry* entry) { Set(entry); }
 CacheEntryPtr::CacheEntryPtr(const CacheEntryPtr& other) { Set(other.mEntry); }
@@ -111,7 +115,8 @@ void CacheEntryPtr::Set(CacheEntry* entry) {
   if (old) old->RemoveHandle(this);
 }
 
-// --- CacheManager ---------------------------------------------------------------------------------
+// --- CacheManager
+// ---------------------------------------------------------------------------------
 
 CacheManager& CacheManager::Instance() {
   if (gCache == nullptr) gCache = new CacheManager;
@@ -144,8 +149,8 @@ void CacheManager::Unlist(const CacheEntryPtr& entry) {
   mLevels[CheckLevel(keep->GetLevel())].remove(keep);
 }
 
-CacheEntryPtr CacheManager::Add(const CacheIDPtr& id, void* owner, const GrPortPtr& port, SInt32 level,
-                                bool purgeable) {
+CacheEntryPtr CacheManager::Add(const CacheIDPtr& id, void* owner, const GrPortPtr& port,
+                                SInt32 level, bool purgeable) {
   CheckLevel(level);
   auto it = mEntries.find(id);
   if (it != mEntries.end()) {

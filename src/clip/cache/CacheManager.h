@@ -20,7 +20,8 @@ class CacheEntryPtr;
 
 class CacheEntry {
  public:
-  CacheEntry(const CacheIDPtr& id, void* owner, const GrPortPtr& port, SInt32 level, bool purgeable);
+  CacheEntry(const CacheIDPtr& id, void* owner, const GrPortPtr& port, SInt32 level,
+             bool purgeable);
   virtual ~CacheEntry();
   CacheEntry(const CacheEntry&) = delete;
   CacheEntry& operator=(const CacheEntry&) = delete;
@@ -95,7 +96,8 @@ class CacheManager {
   static bool HasInstance();
   virtual ~CacheManager();
 
-  CacheEntryPtr Add(const CacheIDPtr& id, void* owner, const GrPortPtr& port, SInt32 level, bool purgeable);
+  CacheEntryPtr Add(const CacheIDPtr& id, void* owner, const GrPortPtr& port, SInt32 level,
+                    bool purgeable);
   CacheEntryPtr Find(const CacheIDPtr& id);
   void Forget(const CacheIDPtr& id);
   void UpdateEntry(const CacheIDPtr& from, const CacheIDPtr& to);
@@ -104,7 +106,9 @@ class CacheManager {
   bool Purge(SInt32 level);
 
   SInt32 GetEntryCount() const { return mEntryCount; }
-  const std::list<CacheEntryPtr>& GetLevelList(SInt32 level) const { return mLevels[CheckLevel(level)]; }
+  const std::list<CacheEntryPtr>& GetLevelList(SInt32 level) const {
+    return mLevels[CheckLevel(level)];
+  }
 
  private:
   CacheManager() = default;

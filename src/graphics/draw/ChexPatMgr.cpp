@@ -21,7 +21,9 @@ ChexPatMgr::ChexPatMgr()
 
 ChexPatMgr::~ChexPatMgr() = default;
 
-ChexPatHandle ChexPatMgr::GetPattern(SInt32 index) { return &mPatterns[index >= 0 && index <= 3 ? index : 0]; }
+ChexPatHandle ChexPatMgr::GetPattern(SInt32 index) {
+  return &mPatterns[index >= 0 && index <= 3 ? index : 0];
+}
 
 void ChexPatMgr::GetColors(RGBColor* first, RGBColor* second) {
   *first = mPatterns[0].colors[0];
@@ -38,7 +40,8 @@ void ChexPatMgr::SetAllColors(const RGBColor& first, const RGBColor& second) {
 }
 
 void ChexPatMgr::AddListener(ChexPatListener* listener) {
-  if (std::find(mListeners.begin(), mListeners.end(), listener) == mListeners.end()) mListeners.push_back(listener);
+  if (std::find(mListeners.begin(), mListeners.end(), listener) == mListeners.end())
+    mListeners.push_back(listener);
 }
 
 void ChexPatMgr::RemoveListener(ChexPatListener* listener) {
@@ -52,7 +55,8 @@ void ChexPatMgr::PaintRect(const GrPortPtr& port, const Rect& r, SInt32 index) {
   auto floorDiv = [side](SInt32 x) { return x >= 0 ? x / side : -((-x + side - 1) / side); };
   for (SInt32 row = floorDiv(r.top); row * side < r.bottom; ++row) {
     for (SInt32 col = floorDiv(r.left); col * side < r.right; ++col) {
-      Rect sq = {SInt16(std::max<SInt32>(row * side, r.top)), SInt16(std::max<SInt32>(col * side, r.left)),
+      Rect sq = {SInt16(std::max<SInt32>(row * side, r.top)),
+                 SInt16(std::max<SInt32>(col * side, r.left)),
                  SInt16(std::min<SInt32>((row + 1) * side, r.bottom)),
                  SInt16(std::min<SInt32>((col + 1) * side, r.right))};
       port->RGBForeColor(p.colors[(row + col) & 1]);

@@ -2,8 +2,8 @@
 //
 // Patterns are held in our own form (the tiles are simple enough not to need 'ppat' resources):
 // index 0 a 32 x 32 tile of 16-pixel squares, 1 16 x 16 of 8, 2 8 x 8 of 4, 3 8 x 8 of 2; the
-// top-left square is colour 0, white by default, and the squares alternate with colour 1, light grey.
-// SetAllColors changes both colours of all four and broadcasts 'PatC' to the listeners.
+// top-left square is colour 0, white by default, and the squares alternate with colour 1, light
+// grey. SetAllColors changes both colours of all four and broadcasts 'PatC' to the listeners.
 #pragma once
 
 #include <vector>

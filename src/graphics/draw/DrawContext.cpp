@@ -32,7 +32,8 @@ Matrix3x3 Matrix3x3::operator*(const Matrix3x3& b) const {
 }
 
 FloatPoint Matrix3x3::Apply(FloatPoint p) const {
-  return FloatPoint{m[0][0] * p.x + m[0][1] * p.y + m[0][2], m[1][0] * p.x + m[1][1] * p.y + m[1][2]};
+  return FloatPoint{m[0][0] * p.x + m[0][1] * p.y + m[0][2],
+                    m[1][0] * p.x + m[1][1] * p.y + m[1][2]};
 }
 
 Matrix3x3 Matrix3x3::Inverse() const {

@@ -21,7 +21,9 @@ struct FloatRect {
   float left = 0, top = 0, right = -1, bottom = -1;
   bool IsEmpty() const { return !(left < right); }
   float Width() const { return left > right ? 0.0f : right - left; }
-  float Height(SInt32 yUp) const { return left > right ? 0.0f : (yUp ? top - bottom : bottom - top); }
+  float Height(SInt32 yUp) const {
+    return left > right ? 0.0f : (yUp ? top - bottom : bottom - top);
+  }
 };
 
 // Row-major, applied to column vectors (x, y, 1); A * B applies B first.

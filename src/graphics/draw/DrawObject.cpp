@@ -7,7 +7,9 @@ namespace {
 // PushTransform now, PopTransform at scope end.
 class StObjectTransform {
  public:
-  StObjectTransform(DrawContext& context, DrawObject& object) : mContext(context) { context.PushTransform(object); }
+  StObjectTransform(DrawContext& context, DrawObject& object) : mContext(context) {
+    context.PushTransform(object);
+  }
   ~StObjectTransform() { mContext.PopTransform(); }
 
  private:
@@ -74,8 +76,8 @@ bool DrawObject::HitTest(DrawContext& context, FloatPoint point) {
   GetBounds(context, &b);
   if (b.IsEmpty()) return false;
   const Matrix3x3& m = context.GetCurrentMatrix();
-  FloatPoint c[4] = {m.Apply({b.left, b.top}), m.Apply({b.right, b.top}), m.Apply({b.left, b.bottom}),
-                     m.Apply({b.right, b.bottom})};
+  FloatPoint c[4] = {m.Apply({b.left, b.top}), m.Apply({b.right, b.top}),
+                     m.Apply({b.left, b.bottom}), m.Apply({b.right, b.bottom})};
   float left = c[0].x, right = c[0].x, low = c[0].y, high = c[0].y;
   for (const FloatPoint& p : c) {
     left = std::min(left, p.x);

@@ -26,11 +26,16 @@ class DrawObject {
   virtual void GetBounds(DrawContext& context, FloatRect* bounds) {}
   virtual OSType GetKind() { return 0x6472774F; }  // 'drwO'
   virtual void Draw(DrawContext& context) {}
-  virtual SInt32 HitPart(DrawContext& context, FloatPoint point) { return Contains(context, point) ? 10 : 0; }
+  virtual SInt32 HitPart(DrawContext& context, FloatPoint point) {
+    return Contains(context, point) ? 10 : 0;
+  }
   virtual void UnionBounds(DrawContext& context, bool selectedOnly, FloatRect* rect) {}
-  virtual void TrackBy(DrawContext& context, float dx, float dy, float contextDx, float contextDy, SInt32 extra) {}
+  virtual void TrackBy(DrawContext& context, float dx, float dy, float contextDx, float contextDy,
+                       SInt32 extra) {}
   virtual void EndTrack(DrawContext& context, FloatPoint point) {}
-  virtual bool SelectInRect(DrawContext& context, bool flag, const FloatRect& rect) { return false; }
+  virtual bool SelectInRect(DrawContext& context, bool flag, const FloatRect& rect) {
+    return false;
+  }
   virtual bool Contains(DrawContext& context, FloatPoint point) { return true; }
 
   // Each brackets one operation between the context's PushTransform and PopTransform.

@@ -21,7 +21,8 @@ SInt16 Round16(float v) { return Truncate16(v > 0 ? v + 0.5f : v - 0.5f); }
 QDDrawContext::QDDrawContext(const FloatRect& frame, CGrafPtr port, SInt32 mode, SInt32 yUp)
     : DrawContext(port, yUp), mMode(mode) {
   if (mode != kOwnOffscreen && mode != kOwnerPort)
-    ThrowLException(kGenericError, "draw context: mode {}, {} or {} allowed", mode, int(kOwnOffscreen), int(kOwnerPort));
+    ThrowLException(kGenericError, "draw context: mode {}, {} or {} allowed", mode,
+                    int(kOwnOffscreen), int(kOwnerPort));
   SetFrame(frame);
 }
 
@@ -35,7 +36,8 @@ void QDDrawContext::SetFrame(const FloatRect& frame) {
   float h = frame.left > frame.right ? 0.0f : frame.bottom - frame.top;
   float w = frame.Width();
   mPixelMatrix = mYUp ? Matrix3x3::Scale(1, -1) * Matrix3x3::Translation(0, -h) : Matrix3x3();
-  mTargetRect = Rect{Truncate16(frame.top), Truncate16(frame.left), Truncate16(frame.bottom), Truncate16(frame.right)};
+  mTargetRect = Rect{Truncate16(frame.top), Truncate16(frame.left), Truncate16(frame.bottom),
+                     Truncate16(frame.right)};
   if (mMode != kOwnOffscreen) return;
   GrPortPtr old = mOffscreen;
   GrPortPtr fresh;
@@ -57,7 +59,8 @@ void QDDrawContext::BeginFrame(const FloatRect&) {
 }
 
 void QDDrawContext::EndFrame() {
-  if (mMode == kOwnOffscreen) mOffscreen->CopyTo(mTarget, mOffscreen->Bounds(), mTargetRect, kCopyModeCopy, nullptr);
+  if (mMode == kOwnOffscreen)
+    mOffscreen->CopyTo(mTarget, mOffscreen->Bounds(), mTargetRect, kCopyModeCopy, nullptr);
 }
 
 void QDDrawContext::SetDrawPort(const GrPortPtr& port) {
@@ -65,7 +68,9 @@ void QDDrawContext::SetDrawPort(const GrPortPtr& port) {
   mDrawPort = port;
 }
 
-Matrix3x3 QDDrawContext::PointMatrix() const { return mPixelSpace ? mPixelMatrix : mPixelMatrix * mCurrentMatrix; }
+Matrix3x3 QDDrawContext::PointMatrix() const {
+  return mPixelSpace ? mPixelMatrix : mPixelMatrix * mCurrentMatrix;
+}
 
 Point QDDrawContext::MapPoint(FloatPoint p) const {
   FloatPoint q = PointMatrix().Apply(p);

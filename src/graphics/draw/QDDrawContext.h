@@ -1,6 +1,6 @@
 // The QuickDraw back-end of DrawContext. Mode 2: the owner hands it the port to draw into before
-// each redraw (the viewers). Mode 1: it double-buffers through an offscreen port of the frame's size
-// and copies that into the target at EndFrame (the curve editor without OpenGL).
+// each redraw (the viewers). Mode 1: it double-buffers through an offscreen port of the frame's
+// size and copies that into the target at EndFrame (the curve editor without OpenGL).
 #pragma once
 
 #include "graphics/draw/DrawContext.h"

@@ -88,17 +88,25 @@ struct Sse2 {
   static R Eq16(R a, R b) { return _mm_cmpeq_epi16(a, b); }
   static R Eq32(R a, R b) { return _mm_cmpeq_epi32(a, b); }
   template <int n>
-  static R Srl32(R x) { return _mm_srli_epi32(x, n); }
+  static R Srl32(R x) {
+    return _mm_srli_epi32(x, n);
+  }
   template <int n>
-  static R Sll32(R x) { return _mm_slli_epi32(x, n); }
+  static R Sll32(R x) {
+    return _mm_slli_epi32(x, n);
+  }
   static bool Same(R a, R b) { return _mm_movemask_epi8(_mm_cmpeq_epi8(a, b)) == 0xFFFF; }
   // Whether the bits of x under mask are all clear, or all set.
   static bool NoneUnder(R x, R mask) { return Same(_mm_and_si128(x, mask), _mm_setzero_si128()); }
   static bool AllUnder(R x, R mask) { return Same(_mm_and_si128(x, mask), mask); }
   // mask ? yes : no, the mask whole bytes of all ones or zeros
-  static R Select(R mask, R yes, R no) { return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no)); }
+  static R Select(R mask, R yes, R no) {
+    return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
+  }
   // Per pixel (32-bit lane): x == 0 ? yes : no.
-  static R SelectZero32(R x, R yes, R no) { return Select(_mm_cmpeq_epi32(x, _mm_setzero_si128()), yes, no); }
+  static R SelectZero32(R x, R yes, R no) {
+    return Select(_mm_cmpeq_epi32(x, _mm_setzero_si128()), yes, no);
+  }
   template <int lane>
   static R Broadcast16(R x) {
     x = _mm_shufflelo_epi16(x, _MM_SHUFFLE(lane, lane, lane, lane));
@@ -119,7 +127,8 @@ struct Sse2 {
   // the low and the high 16 bits of each in every lane of its pixel, per register.
   // Pixels 0 and 2 of a, then 0 and 2 of b; each pixel of x twice, the low two, then the high.
   static R EvenPixels(R a, R b) {
-    return _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(a), _mm_castsi128_ps(b), _MM_SHUFFLE(2, 0, 2, 0)));
+    return _mm_castps_si128(
+        _mm_shuffle_ps(_mm_castsi128_ps(a), _mm_castsi128_ps(b), _MM_SHUFFLE(2, 0, 2, 0)));
   }
   static R TwiceLow(R x) { return _mm_unpacklo_epi32(x, x); }
   static R TwiceHigh(R x) { return _mm_unpackhi_epi32(x, x); }
@@ -132,7 +141,8 @@ struct Sse2 {
   }
   // The low 16 bits of each pixel's value only, in the layouts of Lo8 and Hi8.
   static void SpreadLow(R m, R& lo0, R& lo1) {
-    const R twice = _mm_shufflehi_epi16(_mm_shufflelo_epi16(m, _MM_SHUFFLE(2, 2, 0, 0)), _MM_SHUFFLE(2, 2, 0, 0));
+    const R twice = _mm_shufflehi_epi16(_mm_shufflelo_epi16(m, _MM_SHUFFLE(2, 2, 0, 0)),
+                                        _MM_SHUFFLE(2, 2, 0, 0));
     lo0 = _mm_unpacklo_epi32(twice, twice), lo1 = _mm_unpackhi_epi32(twice, twice);
   }
   // Byte kPos of each pixel of w in every lane of its pixel, in the layouts of Lo8 and Hi8.
@@ -146,16 +156,22 @@ struct Sse2 {
   }
   static R Lt16(R a, R b) { return _mm_cmplt_epi16(a, b); }
   template <int n>
-  static R Srai16(R x) { return _mm_srai_epi16(x, n); }
+  static R Srai16(R x) {
+    return _mm_srai_epi16(x, n);
+  }
   template <int n>
-  static R Sra32(R x) { return _mm_srai_epi32(x, n); }
+  static R Sra32(R x) {
+    return _mm_srai_epi32(x, n);
+  }
   // The 16-bit lanes of the low and the high half of each quarter, widened to 32 bits.
   static R Lo16(R x) { return _mm_unpacklo_epi16(x, _mm_setzero_si128()); }
   static R Hi16(R x) { return _mm_unpackhi_epi16(x, _mm_setzero_si128()); }
   static bool Equal(R a, R b) { return Same(a, b); }
   // f(a, b) on each 128-bit quarter: for rules whose vector form is written for one quarter.
   template <class Fn>
-  static R ByQuarter(R a, R b, Fn f) { return f(a, b); }
+  static R ByQuarter(R a, R b, Fn f) {
+    return f(a, b);
+  }
 };
 
 #if defined(__AVX2__)
@@ -164,15 +180,21 @@ struct Avx2 {
   using F = __m256;
   static constexpr int kPixels = 8;
 
-  static R Load(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+  static R Load(const uint8_t* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  }
   static void Store(uint8_t* p, R v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
-  static R Load16(const int16_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+  static R Load16(const int16_t* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  }
   static R Zip16Lo(R a, R b) { return _mm256_unpacklo_epi16(a, b); }
   static R Zip16Hi(R a, R b) { return _mm256_unpackhi_epi16(a, b); }
   static R Madd16(R a, R b) { return _mm256_madd_epi16(a, b); }
   static R Sra32By(R x, int n) { return _mm256_sra_epi32(x, _mm_cvtsi32_si128(n)); }
   // The pack leaves the halves' 64-bit pieces as a0 b0 a1 b1.
-  static R PackBytesLinear(R a, R b) { return _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xD8); }
+  static R PackBytesLinear(R a, R b) {
+    return _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xD8);
+  }
   static R Zero() { return _mm256_setzero_si256(); }
   static R Set16(uint32_t v) { return _mm256_set1_epi16(int16_t(v)); }
   static R Set32(uint32_t v) { return _mm256_set1_epi32(int32_t(v)); }
@@ -197,26 +219,34 @@ struct Avx2 {
   static R Eq16(R a, R b) { return _mm256_cmpeq_epi16(a, b); }
   static R Eq32(R a, R b) { return _mm256_cmpeq_epi32(a, b); }
   template <int n>
-  static R Srl32(R x) { return _mm256_srli_epi32(x, n); }
+  static R Srl32(R x) {
+    return _mm256_srli_epi32(x, n);
+  }
   template <int n>
-  static R Sll32(R x) { return _mm256_slli_epi32(x, n); }
+  static R Sll32(R x) {
+    return _mm256_slli_epi32(x, n);
+  }
   static bool NoneUnder(R x, R mask) { return _mm256_testz_si256(x, mask) != 0; }
   static bool AllUnder(R x, R mask) { return _mm256_testc_si256(x, mask) != 0; }
   static R Select(R mask, R yes, R no) { return _mm256_blendv_epi8(no, yes, mask); }
-  static R SelectZero32(R x, R yes, R no) { return Select(_mm256_cmpeq_epi32(x, _mm256_setzero_si256()), yes, no); }
+  static R SelectZero32(R x, R yes, R no) {
+    return Select(_mm256_cmpeq_epi32(x, _mm256_setzero_si256()), yes, no);
+  }
   template <int lane>
   static R Broadcast16(R x) {
-    constexpr char b0 = char(2 * lane), b1 = char(2 * lane + 1), c0 = char(8 + 2 * lane), c1 = char(9 + 2 * lane);
-    return _mm256_shuffle_epi8(x, _mm256_setr_epi8(b0, b1, b0, b1, b0, b1, b0, b1, c0, c1, c0, c1, c0, c1, c0, c1, b0,
-                                                   b1, b0, b1, b0, b1, b0, b1, c0, c1, c0, c1, c0, c1, c0, c1));
+    constexpr char b0 = char(2 * lane), b1 = char(2 * lane + 1), c0 = char(8 + 2 * lane),
+                   c1 = char(9 + 2 * lane);
+    return _mm256_shuffle_epi8(
+        x, _mm256_setr_epi8(b0, b1, b0, b1, b0, b1, b0, b1, c0, c1, c0, c1, c0, c1, c0, c1, b0, b1,
+                            b0, b1, b0, b1, b0, b1, c0, c1, c0, c1, c0, c1, c0, c1));
   }
   static R Reverse16(R x) {
     x = _mm256_shufflelo_epi16(x, _MM_SHUFFLE(0, 1, 2, 3));
     return _mm256_shufflehi_epi16(x, _MM_SHUFFLE(0, 1, 2, 3));
   }
   static R ReverseBytes(R x) {
-    const R order = _mm256_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12, 3, 2, 1, 0, 7, 6, 5, 4, 11,
-                                     10, 9, 8, 15, 14, 13, 12);
+    const R order = _mm256_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12, 3, 2, 1,
+                                     0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12);
     return _mm256_shuffle_epi8(x, order);
   }
 
@@ -225,34 +255,44 @@ struct Avx2 {
   static F SetF(float v) { return _mm256_set1_ps(v); }
   static F DivF(F a, F b) { return _mm256_div_ps(a, b); }
   static void Spread(R m, R& lo0, R& hi0, R& lo1, R& hi1) {
-    lo0 = _mm256_shuffle_epi8(m, _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5, 0, 1, 0, 1, 0, 1, 0,
-                                                  1, 4, 5, 4, 5, 4, 5, 4, 5));
-    hi0 = _mm256_shuffle_epi8(m, _mm256_setr_epi8(2, 3, 2, 3, 2, 3, 2, 3, 6, 7, 6, 7, 6, 7, 6, 7, 2, 3, 2, 3, 2, 3, 2,
-                                                  3, 6, 7, 6, 7, 6, 7, 6, 7));
-    lo1 = _mm256_shuffle_epi8(m, _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13, 8, 9, 8, 9,
-                                                  8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13));
-    hi1 = _mm256_shuffle_epi8(m, _mm256_setr_epi8(10, 11, 10, 11, 10, 11, 10, 11, 14, 15, 14, 15, 14, 15, 14, 15, 10,
-                                                  11, 10, 11, 10, 11, 10, 11, 14, 15, 14, 15, 14, 15, 14, 15));
+    lo0 = _mm256_shuffle_epi8(m, _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5, 0,
+                                                  1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5));
+    hi0 = _mm256_shuffle_epi8(m, _mm256_setr_epi8(2, 3, 2, 3, 2, 3, 2, 3, 6, 7, 6, 7, 6, 7, 6, 7, 2,
+                                                  3, 2, 3, 2, 3, 2, 3, 6, 7, 6, 7, 6, 7, 6, 7));
+    lo1 = _mm256_shuffle_epi8(
+        m, _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13, 8, 9, 8, 9, 8,
+                            9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13));
+    hi1 = _mm256_shuffle_epi8(
+        m, _mm256_setr_epi8(10, 11, 10, 11, 10, 11, 10, 11, 14, 15, 14, 15, 14, 15, 14, 15, 10, 11,
+                            10, 11, 10, 11, 10, 11, 14, 15, 14, 15, 14, 15, 14, 15));
   }
   static void SpreadLow(R m, R& lo0, R& lo1) {
-    lo0 = _mm256_shuffle_epi8(m, _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5, 0, 1, 0, 1, 0, 1, 0,
-                                                  1, 4, 5, 4, 5, 4, 5, 4, 5));
-    lo1 = _mm256_shuffle_epi8(m, _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13, 8, 9, 8, 9,
-                                                  8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13));
+    lo0 = _mm256_shuffle_epi8(m, _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5, 0,
+                                                  1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5));
+    lo1 = _mm256_shuffle_epi8(
+        m, _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13, 8, 9, 8, 9, 8,
+                            9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13));
   }
   template <int kPos>
   static void SpreadByte(R w, R& lo0, R& lo1) {
-    constexpr char z = char(0x80), p0 = char(kPos), p1 = char(4 + kPos), p2 = char(8 + kPos), p3 = char(12 + kPos);
-    lo0 = _mm256_shuffle_epi8(w, _mm256_setr_epi8(p0, z, p0, z, p0, z, p0, z, p1, z, p1, z, p1, z, p1, z, p0, z, p0, z,
-                                                  p0, z, p0, z, p1, z, p1, z, p1, z, p1, z));
-    lo1 = _mm256_shuffle_epi8(w, _mm256_setr_epi8(p2, z, p2, z, p2, z, p2, z, p3, z, p3, z, p3, z, p3, z, p2, z, p2, z,
-                                                  p2, z, p2, z, p3, z, p3, z, p3, z, p3, z));
+    constexpr char z = char(0x80), p0 = char(kPos), p1 = char(4 + kPos), p2 = char(8 + kPos),
+                   p3 = char(12 + kPos);
+    lo0 = _mm256_shuffle_epi8(
+        w, _mm256_setr_epi8(p0, z, p0, z, p0, z, p0, z, p1, z, p1, z, p1, z, p1, z, p0, z, p0, z,
+                            p0, z, p0, z, p1, z, p1, z, p1, z, p1, z));
+    lo1 = _mm256_shuffle_epi8(
+        w, _mm256_setr_epi8(p2, z, p2, z, p2, z, p2, z, p3, z, p3, z, p3, z, p3, z, p2, z, p2, z,
+                            p2, z, p2, z, p3, z, p3, z, p3, z, p3, z));
   }
   static R Lt16(R a, R b) { return _mm256_cmpgt_epi16(b, a); }
   template <int n>
-  static R Srai16(R x) { return _mm256_srai_epi16(x, n); }
+  static R Srai16(R x) {
+    return _mm256_srai_epi16(x, n);
+  }
   template <int n>
-  static R Sra32(R x) { return _mm256_srai_epi32(x, n); }
+  static R Sra32(R x) {
+    return _mm256_srai_epi32(x, n);
+  }
   static R Lo16(R x) { return _mm256_unpacklo_epi16(x, _mm256_setzero_si256()); }
   static R Hi16(R x) { return _mm256_unpackhi_epi16(x, _mm256_setzero_si256()); }
   static bool Equal(R a, R b) {
@@ -277,8 +317,8 @@ struct Avx512 {
   static constexpr int kPixels = 16;
 
   // A byte pattern for _mm512_shuffle_epi8, the same in every quarter.
-  static R Quarters(char b0, char b1, char b2, char b3, char b4, char b5, char b6, char b7, char b8, char b9,
-                    char b10, char b11, char b12, char b13, char b14, char b15) {
+  static R Quarters(char b0, char b1, char b2, char b3, char b4, char b5, char b6, char b7, char b8,
+                    char b9, char b10, char b11, char b12, char b13, char b14, char b15) {
     return _mm512_broadcast_i32x4(
         _mm_setr_epi8(b0, b1, b2, b3, b4, b5, b6, b7, b8, b9, b10, b11, b12, b13, b14, b15));
   }
@@ -293,7 +333,8 @@ struct Avx512 {
   static R Sra32By(R x, int n) { return _mm512_sra_epi32(x, _mm_cvtsi32_si128(n)); }
   // The pack leaves the quarters' 64-bit pieces as a0 b0 a1 b1 a2 b2 a3 b3.
   static R PackBytesLinear(R a, R b) {
-    return _mm512_permutexvar_epi64(_mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7), _mm512_packus_epi16(a, b));
+    return _mm512_permutexvar_epi64(_mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7),
+                                    _mm512_packus_epi16(a, b));
   }
   static R Zero() { return _mm512_setzero_si512(); }
   static R Set16(uint32_t v) { return _mm512_set1_epi16(int16_t(v)); }
@@ -319,9 +360,13 @@ struct Avx512 {
   static R Eq16(R a, R b) { return _mm512_movm_epi16(_mm512_cmpeq_epi16_mask(a, b)); }
   static R Eq32(R a, R b) { return _mm512_maskz_set1_epi32(_mm512_cmpeq_epi32_mask(a, b), -1); }
   template <int n>
-  static R Srl32(R x) { return _mm512_srli_epi32(x, n); }
+  static R Srl32(R x) {
+    return _mm512_srli_epi32(x, n);
+  }
   template <int n>
-  static R Sll32(R x) { return _mm512_slli_epi32(x, n); }
+  static R Sll32(R x) {
+    return _mm512_slli_epi32(x, n);
+  }
   static bool NoneUnder(R x, R mask) {
     const __mmask16 set = _mm512_test_epi32_mask(x, mask);
     return _kortestz_mask16_u8(set, set) != 0;
@@ -333,11 +378,15 @@ struct Avx512 {
   }
   // Bitwise mask ? yes : no in one instruction.
   static R Select(R mask, R yes, R no) { return _mm512_ternarylogic_epi32(mask, yes, no, 0xCA); }
-  static R SelectZero32(R x, R yes, R no) { return _mm512_mask_blend_epi32(_mm512_testn_epi32_mask(x, x), no, yes); }
+  static R SelectZero32(R x, R yes, R no) {
+    return _mm512_mask_blend_epi32(_mm512_testn_epi32_mask(x, x), no, yes);
+  }
   template <int lane>
   static R Broadcast16(R x) {
-    constexpr char b0 = char(2 * lane), b1 = char(2 * lane + 1), c0 = char(8 + 2 * lane), c1 = char(9 + 2 * lane);
-    return _mm512_shuffle_epi8(x, Quarters(b0, b1, b0, b1, b0, b1, b0, b1, c0, c1, c0, c1, c0, c1, c0, c1));
+    constexpr char b0 = char(2 * lane), b1 = char(2 * lane + 1), c0 = char(8 + 2 * lane),
+                   c1 = char(9 + 2 * lane);
+    return _mm512_shuffle_epi8(
+        x, Quarters(b0, b1, b0, b1, b0, b1, b0, b1, c0, c1, c0, c1, c0, c1, c0, c1));
   }
   static R Reverse16(R x) {
     x = _mm512_shufflelo_epi16(x, _MM_SHUFFLE(0, 1, 2, 3));
@@ -355,7 +404,8 @@ struct Avx512 {
     lo0 = _mm512_shuffle_epi8(m, Quarters(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5));
     hi0 = _mm512_shuffle_epi8(m, Quarters(2, 3, 2, 3, 2, 3, 2, 3, 6, 7, 6, 7, 6, 7, 6, 7));
     lo1 = _mm512_shuffle_epi8(m, Quarters(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13));
-    hi1 = _mm512_shuffle_epi8(m, Quarters(10, 11, 10, 11, 10, 11, 10, 11, 14, 15, 14, 15, 14, 15, 14, 15));
+    hi1 = _mm512_shuffle_epi8(
+        m, Quarters(10, 11, 10, 11, 10, 11, 10, 11, 14, 15, 14, 15, 14, 15, 14, 15));
   }
   static void SpreadLow(R m, R& lo0, R& lo1) {
     lo0 = _mm512_shuffle_epi8(m, Quarters(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5));
@@ -363,24 +413,32 @@ struct Avx512 {
   }
   template <int kPos>
   static void SpreadByte(R w, R& lo0, R& lo1) {
-    constexpr char z = char(0x80), p0 = char(kPos), p1 = char(4 + kPos), p2 = char(8 + kPos), p3 = char(12 + kPos);
+    constexpr char z = char(0x80), p0 = char(kPos), p1 = char(4 + kPos), p2 = char(8 + kPos),
+                   p3 = char(12 + kPos);
     lo0 = _mm512_shuffle_epi8(w, Quarters(p0, z, p0, z, p0, z, p0, z, p1, z, p1, z, p1, z, p1, z));
     lo1 = _mm512_shuffle_epi8(w, Quarters(p2, z, p2, z, p2, z, p2, z, p3, z, p3, z, p3, z, p3, z));
   }
   static R Lt16(R a, R b) { return _mm512_movm_epi16(_mm512_cmplt_epi16_mask(a, b)); }
   template <int n>
-  static R Srai16(R x) { return _mm512_srai_epi16(x, n); }
+  static R Srai16(R x) {
+    return _mm512_srai_epi16(x, n);
+  }
   template <int n>
-  static R Sra32(R x) { return _mm512_srai_epi32(x, n); }
+  static R Sra32(R x) {
+    return _mm512_srai_epi32(x, n);
+  }
   static R Lo16(R x) { return _mm512_unpacklo_epi16(x, _mm512_setzero_si512()); }
   static R Hi16(R x) { return _mm512_unpackhi_epi16(x, _mm512_setzero_si512()); }
   static bool Equal(R a, R b) { return _mm512_cmpneq_epi32_mask(a, b) == 0; }
   template <class Fn>
   static R ByQuarter(R a, R b, Fn f) {
     R out = _mm512_castsi128_si512(f(_mm512_castsi512_si128(a), _mm512_castsi512_si128(b)));
-    out = _mm512_inserti32x4(out, f(_mm512_extracti32x4_epi32(a, 1), _mm512_extracti32x4_epi32(b, 1)), 1);
-    out = _mm512_inserti32x4(out, f(_mm512_extracti32x4_epi32(a, 2), _mm512_extracti32x4_epi32(b, 2)), 2);
-    return _mm512_inserti32x4(out, f(_mm512_extracti32x4_epi32(a, 3), _mm512_extracti32x4_epi32(b, 3)), 3);
+    out = _mm512_inserti32x4(
+        out, f(_mm512_extracti32x4_epi32(a, 1), _mm512_extracti32x4_epi32(b, 1)), 1);
+    out = _mm512_inserti32x4(
+        out, f(_mm512_extracti32x4_epi32(a, 2), _mm512_extracti32x4_epi32(b, 2)), 2);
+    return _mm512_inserti32x4(
+        out, f(_mm512_extracti32x4_epi32(a, 3), _mm512_extracti32x4_epi32(b, 3)), 3);
   }
 };
 #endif
@@ -430,7 +488,9 @@ struct Ops {
   // 255 - x for values held one per 32-bit lane (the high halves stay 0).
   R InvLanes(R x) const { return V::Sub16(c255x32, x); }
   // floor(2^24 / max(r, 1)) + 1 per 32-bit lane: the multiplier of the header's division.
-  R Multiplier(R r) const { return V::Add32(V::CvtI(V::DivF(f2p24, V::CvtF(V::Max16(r, one32)))), one32); }
+  R Multiplier(R r) const {
+    return V::Add32(V::CvtI(V::DivF(f2p24, V::CvtF(V::Max16(r, one32)))), one32);
+  }
 
   // The division with the result alphas one per 32-bit lane, in pixel order (the layout
   // AlphaBytes gives): as p' M / 2^16 for p' = min(p, r') there, with p itself here. For p < r'
@@ -451,7 +511,8 @@ struct Ops {
 // p0, p1 (bytes in 16-bit lanes) divided by their pixels' result alphas r0, r1 (each in every
 // lane of its pixel) as the header says; quotients above 255 are left for the pack.
 template <class V>
-PIXEL_LANES_INLINE void DivideByAlpha(typename V::R& p0, typename V::R& p1, typename V::R r0, typename V::R r1) {
+PIXEL_LANES_INLINE void DivideByAlpha(typename V::R& p0, typename V::R& p1, typename V::R r0,
+                                      typename V::R r1) {
   using R = typename V::R;
   const Ops<V> o{typename Ops<V>::Plain()};
   const R one = V::Set16(1);
@@ -480,14 +541,22 @@ using Reg = typename V::R;
 // of 256 that q + r does not, which r < 256 rules out. So one high multiply replaces the
 // shift-and-add.
 template <class V>
-PIXEL_LANES_INLINE Reg<V> Div255V(Reg<V> x) { return V::MulHiU16(V::Add16(x, V::Set16(128)), V::Set16(257)); }
+PIXEL_LANES_INLINE Reg<V> Div255V(Reg<V> x) {
+  return V::MulHiU16(V::Add16(x, V::Set16(128)), V::Set16(257));
+}
 template <class V>
-PIXEL_LANES_INLINE Reg<V> Mul255V(Reg<V> x, Reg<V> y) { return Div255V<V>(V::MulLo16(x, y)); }
+PIXEL_LANES_INLINE Reg<V> Mul255V(Reg<V> x, Reg<V> y) {
+  return Div255V<V>(V::MulLo16(x, y));
+}
 template <class V>
-PIXEL_LANES_INLINE Reg<V> Inv255V(Reg<V> x) { return V::Sub16(V::Set16(255), x); }
+PIXEL_LANES_INLINE Reg<V> Inv255V(Reg<V> x) {
+  return V::Sub16(V::Set16(255), x);
+}
 // Mask of channel lane `lane` of every pixel (all ones there, zero elsewhere).
 template <class V, int lane>
-PIXEL_LANES_INLINE Reg<V> LaneMaskV() { return V::Set64(uint64_t(0xFFFF) << (16 * lane)); }
+PIXEL_LANES_INLINE Reg<V> LaneMaskV() {
+  return V::Set64(uint64_t(0xFFFF) << (16 * lane));
+}
 
 // Unpremultiply of pixel/common/PixelMath.h per 16-bit lane, each lane its own divisor
 // (p, r <= 255): the division of the header, the multiplier worked per 32-bit lane and split

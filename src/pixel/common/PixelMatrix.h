@@ -1,9 +1,9 @@
 // Vectors and 3x3 matrices of doubles for placing images in the plane, shared by the resampling
 // engine, the transform blit, the geometry node, the stroke engine and the plug-in host.
 //
-// Points are columns: (x, y) maps to (m00 x + m01 y + m02, m10 x + m11 y + m12, m20 x + m21 y + m22),
-// so the translation sits in the third column and A.Multiply(r, B) (r = A B) applies B first. A
-// matrix is exactly nine doubles, row-major, because arrays of them cross into the engine and the
+// Points are columns: (x, y) maps to (m00 x + m01 y + m02, m10 x + m11 y + m12, m20 x + m21 y +
+// m22), so the translation sits in the third column and A.Multiply(r, B) (r = A B) applies B first.
+// A matrix is exactly nine doubles, row-major, because arrays of them cross into the engine and the
 // plug-in interface as plain memory.
 //
 // The argument order and the in-place or by-value forms below are relied on across the program;

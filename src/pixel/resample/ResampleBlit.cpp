@@ -17,7 +17,8 @@ std::atomic<bool> gReferenceOnly{false};
 
 template <class Rule, template <class> class S, class Src, class Dst>
 constexpr ResamplePairInstances MakePair() {
-  return ResamplePairInstances{&ResampleLoop<Rule, S<Src>, Dst, true>, &ResampleLoop<Rule, S<Src>, Dst, false>};
+  return ResamplePairInstances{&ResampleLoop<Rule, S<Src>, Dst, true>,
+                               &ResampleLoop<Rule, S<Src>, Dst, false>};
 }
 
 // Pair slots: source BGRA * 2 + destination BGRA. A rule that reads every surface as ARGB has one
@@ -37,7 +38,9 @@ constexpr ResampleSamplerInstances MakeSampler() {
 
 template <class Rule, bool kAllPairs>
 constexpr ResampleOpEntry MakeEntry(int32_t op) {
-  return ResampleOpEntry{op, Rule::kName, kAllPairs,
+  return ResampleOpEntry{op,
+                         Rule::kName,
+                         kAllPairs,
                          {MakeSampler<Rule, kAllPairs, SampleNearestNeighbor>(),
                           MakeSampler<Rule, kAllPairs, SampleBilinear>()}};
 }
@@ -52,7 +55,8 @@ constexpr ResampleOpEntry kEntries[] = {
 };
 
 bool Is32BitFormat(const ResampleSurface& s) {
-  return s.mDepth == 32 && (s.mPixelFormat == kResampleFormatARGB || s.mPixelFormat == kResampleFormatBGRA);
+  return s.mDepth == 32 &&
+         (s.mPixelFormat == kResampleFormatARGB || s.mPixelFormat == kResampleFormatBGRA);
 }
 
 bool Degenerate(const Rect& r) { return r.bottom <= r.top || r.right <= r.left; }
@@ -83,11 +87,11 @@ const ResampleOpEntry* ResampleOpEntries(size_t& count) {
 
 }  // namespace resample
 
-void ResampleBlit(const ResampleSurface& srcPort, const ResampleSurface& dstPort, int32_t samplerKind,
-                  const Matrix3x3d* matrices, uint32_t matrixCount, const Rect* clipRect,
-                  uint32_t opacity, uint32_t reserved1, uint32_t outsidePixel, uint32_t reserved2,
-                  ResampleInterrupt* interruptContext, int32_t blurMode, double blurQuality,
-                  CompositeOp op) {
+void ResampleBlit(const ResampleSurface& srcPort, const ResampleSurface& dstPort,
+                  int32_t samplerKind, const Matrix3x3d* matrices, uint32_t matrixCount,
+                  const Rect* clipRect, uint32_t opacity, uint32_t reserved1, uint32_t outsidePixel,
+                  uint32_t reserved2, ResampleInterrupt* interruptContext, int32_t blurMode,
+                  double blurQuality, CompositeOp op) {
   using namespace resample;
   const ResampleOpEntry* entry = FindResampleOp(op);
   if (entry == nullptr) entry = FindResampleOp(201);
@@ -108,8 +112,8 @@ void ResampleBlit(const ResampleSurface& srcPort, const ResampleSurface& dstPort
   if (clipRect == nullptr || Degenerate(*clipRect)) throw LException(kSingularMatrixError);
   if (matrices == nullptr && matrixCount != 0) throw LException(kNilPointerError);
 
-  const ResampleCall call{&srcPort,  &dstPort,        matrices,         matrixCount, *clipRect,
-                          opacity,   outsidePixel,    interruptContext, blurMode,    blurQuality};
+  const ResampleCall call{&srcPort, &dstPort,     matrices,         matrixCount, *clipRect,
+                          opacity,  outsidePixel, interruptContext, blurMode,    blurQuality};
   const ResamplePairInstances& instances = entry->mSamplers[samplerKind == 1 ? 1 : 0].mPairs[pair];
   (gReferenceOnly.load(std::memory_order_relaxed) ? instances.mReference : instances.mFast)(call);
 }

@@ -15,9 +15,10 @@
 // destination for writing), describes them as ResampleSurface and calls this one; 'nilP' for an
 // empty handle comes from the handle itself.
 //
-// Refusals (LException kSingularMatrixError, -2), all before any pixel is touched: a degenerate source
-// bounds, destination bounds or clip rectangle, a matrix that cannot be inverted (zero or NaN
-// pivot), and a matrix entry or inverse entry that is not finite or too large for 16.16 positions
+// Refusals (LException kSingularMatrixError, -2), all before any pixel is touched: a degenerate
+// source bounds, destination bounds or clip rectangle, a matrix that cannot be inverted (zero or
+// NaN pivot), and a matrix entry or inverse entry that is not finite or too large for 16.16
+// positions
 // (|linear part| >= 32768, |translation| >= 2^30). A clip rectangle that merely misses the
 // destination draws nothing and raises nothing, even for a singular matrix. A NaN blur quality
 // counts as 0 and a huge one is capped, so Flow Blur's sample count stays bounded.
@@ -64,14 +65,15 @@ class ResampleInterrupt {
 // source positions; matrixCount 1 takes the fixed-point affine path, 2 or more the motion-blur path
 // (blurMode 0 "Normal Blur (Faster)", 1 "Flow Blur (Better)" with blurQuality), 0 draws nothing.
 // Only the low byte of opacity counts. outsidePixel is four pixel bytes in memory order (a word as
-// it lies in a port, see ResamplePixelWord), in the source's byte order. reserved1 and reserved2 are
-// not read. Operation codes without a rule of their own are drawn as the copy 201. Dissolve draws
-// once per visited pixel from the program's generator (ProgramRandom), which its caller seeds.
-void ResampleBlit(const ResampleSurface& srcPort, const ResampleSurface& dstPort, int32_t samplerKind,
-                  const Matrix3x3d* matrices, uint32_t matrixCount, const Rect* clipRect,
-                  uint32_t opacity, uint32_t reserved1, uint32_t outsidePixel, uint32_t reserved2,
-                  ResampleInterrupt* interruptContext, int32_t blurMode, double blurQuality,
-                  CompositeOp op);
+// it lies in a port, see ResamplePixelWord), in the source's byte order. reserved1 and reserved2
+// are not read. Operation codes without a rule of their own are drawn as the copy 201. Dissolve
+// draws once per visited pixel from the program's generator (ProgramRandom), which its caller
+// seeds.
+void ResampleBlit(const ResampleSurface& srcPort, const ResampleSurface& dstPort,
+                  int32_t samplerKind, const Matrix3x3d* matrices, uint32_t matrixCount,
+                  const Rect* clipRect, uint32_t opacity, uint32_t reserved1, uint32_t outsidePixel,
+                  uint32_t reserved2, ResampleInterrupt* interruptContext, int32_t blurMode,
+                  double blurQuality, CompositeOp op);
 
 // The destination area that the source bounds reach under the matrices: each inverse maps the four
 // corners, rounded outwards to whole pixels, united over the matrices and limited to 16 bits. An

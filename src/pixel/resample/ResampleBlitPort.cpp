@@ -11,7 +11,8 @@ namespace {
 bool Drawable(const GraphicPort& port, bool bothLayouts) {
   if (port.GetPixelSize() != 32) return false;
   const PixelFormat f = port.GetPixelFormat();
-  return !bothLayouts || f == PixelFormat(kResampleFormatARGB) || f == PixelFormat(kResampleFormatBGRA);
+  return !bothLayouts || f == PixelFormat(kResampleFormatARGB) ||
+         f == PixelFormat(kResampleFormatBGRA);
 }
 
 bool Empty(const Rect& r) { return r.bottom <= r.top || r.right <= r.left; }
@@ -43,13 +44,15 @@ void ResampleBlit(const GrPortPtr& srcPort, const GrPortPtr& dstPort, int32_t sa
   GraphicPort& dst = *dstPort;
   if (!Drawable(dst, bothLayouts)) return;
   if (src.IsWindowPort() || dst.IsWindowPort())
-    ThrowLException(kGenericError, "resample blit: the {} is a window port", src.IsWindowPort() ? "source" : "destination");
+    ThrowLException(kGenericError, "resample blit: the {} is a window port",
+                    src.IsWindowPort() ? "source" : "destination");
 
   if (clipRect == nullptr || Empty(*clipRect)) ThrowLException(kSingularMatrixError);
   if (matrices == nullptr && matrixCount != 0) ThrowLException(kNilPointerError);
   const Rect& dstBounds = dst.Bounds();
-  const Rect draw = {std::max(clipRect->top, dstBounds.top), std::max(clipRect->left, dstBounds.left),
-                     std::min(clipRect->bottom, dstBounds.bottom), std::min(clipRect->right, dstBounds.right)};
+  const Rect draw = {
+      std::max(clipRect->top, dstBounds.top), std::max(clipRect->left, dstBounds.left),
+      std::min(clipRect->bottom, dstBounds.bottom), std::min(clipRect->right, dstBounds.right)};
   if (Empty(draw)) return;
   // The set-up's matrix refusals, before anything is locked; the surface form asks again, which
   // costs one inversion per matrix.
@@ -60,6 +63,6 @@ void ResampleBlit(const GrPortPtr& srcPort, const GrPortPtr& dstPort, int32_t sa
   StLockPxls dstLock(dstPort, kLockWrite, 0);
   const ResampleSurface d = Describe(dstLock, dst);
   const ResampleSurface s = Describe(srcLock, src);
-  ResampleBlit(s, d, samplerKind, matrices, matrixCount, clipRect, opacity, reserved1, outsidePixel, reserved2,
-               interruptContext, blurMode, blurQuality, op);
+  ResampleBlit(s, d, samplerKind, matrices, matrixCount, clipRect, opacity, reserved1, outsidePixel,
+               reserved2, interruptContext, blurMode, blurQuality, op);
 }

@@ -84,12 +84,18 @@ inline double HlsHueOf(const HlsFractions& f, bool deltaSingle) {
   if (d == 0.0) return 0.0;
   const double r = f.r, g = f.g, b = f.b;
   switch (f.order) {
-    case 0: return 1.0 - (r - g) / d;
-    case 1: return 5.0 - (b - r) / d;
-    case 2: return (r - b) / d + 5.0;
-    case 3: return (g - r) / d + 1.0;
-    case 4: return (b - g) / d + 3.0;
-    default: return 3.0 - (g - b) / d;
+    case 0:
+      return 1.0 - (r - g) / d;
+    case 1:
+      return 5.0 - (b - r) / d;
+    case 2:
+      return (r - b) / d + 5.0;
+    case 3:
+      return (g - r) / d + 1.0;
+    case 4:
+      return (b - g) / d + 3.0;
+    default:
+      return 3.0 - (g - b) / d;
   }
 }
 

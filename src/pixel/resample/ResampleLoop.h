@@ -121,8 +121,10 @@ inline P BlendInterior(const uint8_t* p0, int32_t rowBytes, uint32_t fx, uint32_
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
   // Lanes: top-left bytes, top-right bytes / bottom-left, bottom-right; products fit 16 bits.
-  const __m128i top = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p0)), zero);
-  const __m128i bot = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p1)), zero);
+  const __m128i top =
+      _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p0)), zero);
+  const __m128i bot =
+      _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p1)), zero);
   const __m128i wt = _mm_setr_epi16(short(w.w00), short(w.w00), short(w.w00), short(w.w00),
                                     short(w.w10), short(w.w10), short(w.w10), short(w.w10));
   const __m128i wb = _mm_setr_epi16(short(w.w01), short(w.w01), short(w.w01), short(w.w01),
@@ -163,9 +165,9 @@ void ResampleLoop(const ResampleCall& call) {
       const bool boxRow = inBoxRow(r);
       for (int32_t c = f.mColStart; c < f.mColEnd; ++c, dp += 4) {
         const double x = double(int32_t(f.mDstBounds.left) + c);
-        const Src sample = SampleMultiMatrix<Sampler>(x, y, call.mMatrices, call.mMatrixCount, f.mSrcBase,
-                                                      f.mSrcRowBytes, sb, outside, call.mBlurMode,
-                                                      call.mBlurQuality);
+        const Src sample = SampleMultiMatrix<Sampler>(x, y, call.mMatrices, call.mMatrixCount,
+                                                      f.mSrcBase, f.mSrcRowBytes, sb, outside,
+                                                      call.mBlurMode, call.mBlurQuality);
         const bool inBox = boxRow && c >= f.mBoxColStart && c < f.mBoxColEnd;
         if (inBox || std::memcmp(sample.b, outside.b, 4) != 0) combine(sample, dp);
       }
@@ -238,10 +240,12 @@ void ResampleLoop(const ResampleCall& call) {
         for (int32_t c = from; c < to; ++c) {
           const int64_t x = rowX + int64_t(c) * stepXPerCol;
           const int64_t y = rowY + int64_t(c) * stepYPerCol;
-          combine(Sampler::Sample64(x, y, sb, f.mSrcBase, f.mSrcRowBytes, outside), dp + ptrdiff_t(c) * 4);
+          combine(Sampler::Sample64(x, y, sb, f.mSrcBase, f.mSrcRowBytes, outside),
+                  dp + ptrdiff_t(c) * 4);
         }
       };
-      for (int32_t c = s0, e = s1 < a0 ? s1 : a0; c < e; ++c) combine(outside, dp + ptrdiff_t(c) * 4);
+      for (int32_t c = s0, e = s1 < a0 ? s1 : a0; c < e; ++c)
+        combine(outside, dp + ptrdiff_t(c) * 4);
       edge(a0, b0);
       if (b0 < b1) {
         // Offsets from the bounds' corner; inside the span they lie in [0, 2^32), so 32-bit

@@ -44,7 +44,8 @@ inline void Over(uint32_t a, uint32_t c1, uint32_t c2, uint32_t c3, Px& d) {
 }
 
 // Mix the mode's colour m with the sample's own colour by the destination alpha, then lay it over
-// with the sample alpha scaled by the opacity: a transparent destination shows the sample unaltered.
+// with the sample alpha scaled by the opacity: a transparent destination shows the sample
+// unaltered.
 template <class Mode>
 inline void BlendModeCombine(const Px& s, Px& d, uint32_t o) {
   const uint32_t d0 = d.b[0];
@@ -255,7 +256,9 @@ struct OverlayChannel {
   }
 };
 struct SoftLightChannel {
-  static uint32_t F(uint32_t d, uint32_t s) { return Div255(d * d) + 2 * Div255(Div255(d * (255 - d)) * s); }
+  static uint32_t F(uint32_t d, uint32_t s) {
+    return Div255(d * d) + 2 * Div255(Div255(d * (255 - d)) * s);
+  }
 };
 // The sample channel alone picks the branch: s = 127 still multiplies, 128 screens.
 struct HardLightChannel {

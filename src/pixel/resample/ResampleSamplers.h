@@ -1,5 +1,5 @@
-// Samplers: read the source at a 16.16 position, nearest neighbour or bilinear, and the multi-matrix
-// sample of motion blur.
+// Samplers: read the source at a 16.16 position, nearest neighbour or bilinear, and the
+// multi-matrix sample of motion blur.
 //
 // Positions inside the engine are 64-bit so that no 16.16 value wraps; the set-up keeps every
 // matrix small enough that they stay exact (ResampleSetup.cpp). The 32-bit FixedPoint forms are the
@@ -45,7 +45,8 @@ struct SampleNearestNeighbor {
   // Adding 32767, not 32768, sends a fraction of exactly one half to the lower pixel.
   static P Sample64(int64_t x, int64_t y, const LongRect& b, const uint8_t* base, int32_t rowBytes,
                     const P&) {
-    return LoadPixel<P>(PixelAt(base, rowBytes, (x - b.left + 32767) >> 16, (y - b.top + 32767) >> 16));
+    return LoadPixel<P>(
+        PixelAt(base, rowBytes, (x - b.left + 32767) >> 16, (y - b.top + 32767) >> 16));
   }
 
   static bool InBounds(const FixedPoint& p, const LongRect& b) { return InBounds64(p.x, p.y, b); }
@@ -90,11 +91,13 @@ struct SampleBilinear {
     const bool top = y >= b.top;
     const bool right = x + 65535 < b.right;
     const bool bottom = y + 65535 < b.bottom;
-    const P p00 = (w.w00 != 0 && left && top) ? LoadPixel<P>(PixelAt(base, rowBytes, col, row)) : outside;
-    const P p10 =
-        (w.w10 != 0 && right && top) ? LoadPixel<P>(PixelAt(base, rowBytes, col + 1, row)) : outside;
-    const P p01 =
-        (w.w01 != 0 && left && bottom) ? LoadPixel<P>(PixelAt(base, rowBytes, col, row + 1)) : outside;
+    const P p00 =
+        (w.w00 != 0 && left && top) ? LoadPixel<P>(PixelAt(base, rowBytes, col, row)) : outside;
+    const P p10 = (w.w10 != 0 && right && top) ? LoadPixel<P>(PixelAt(base, rowBytes, col + 1, row))
+                                               : outside;
+    const P p01 = (w.w01 != 0 && left && bottom)
+                      ? LoadPixel<P>(PixelAt(base, rowBytes, col, row + 1))
+                      : outside;
     const P p11 = (w.w11 != 0 && right && bottom)
                       ? LoadPixel<P>(PixelAt(base, rowBytes, col + 1, row + 1))
                       : outside;
@@ -120,10 +123,10 @@ struct SampleBilinear {
 // Transparent samples lower the alpha but do not darken the colour; no contribution at all gives
 // outsidePixel. The sums are 64-bit, so no sample count makes them wrap.
 template <class S>
-typename S::Pixel SampleMultiMatrix(double x, double y, const Matrix3x3d* matrices, uint32_t matrixCount,
-                                    const uint8_t* base, int32_t rowBytes, LongRect bounds,
-                                    const typename S::Pixel& outsidePixel, int32_t blurMode,
-                                    double blurQuality) {
+typename S::Pixel SampleMultiMatrix(double x, double y, const Matrix3x3d* matrices,
+                                    uint32_t matrixCount, const uint8_t* base, int32_t rowBytes,
+                                    LongRect bounds, const typename S::Pixel& outsidePixel,
+                                    int32_t blurMode, double blurQuality) {
   using P = typename S::Pixel;
   constexpr int kA = P::Format::kA;
   uint64_t alphaSum = 0;
@@ -146,8 +149,9 @@ typename S::Pixel SampleMultiMatrix(double x, double y, const Matrix3x3d* matric
     for (uint32_t k = 0; k < matrixCount; ++k) {
       int64_t u, v;
       map(matrices[k], u, v);
-      accumulate(S::InBounds64(u, v, bounds) ? S::Sample64(u, v, bounds, base, rowBytes, outsidePixel)
-                                             : outsidePixel);
+      accumulate(S::InBounds64(u, v, bounds)
+                     ? S::Sample64(u, v, bounds, base, rowBytes, outsidePixel)
+                     : outsidePixel);
     }
     count = matrixCount;
   } else if (blurMode == 1 && matrixCount >= 2) {

@@ -58,8 +58,9 @@ void UnionLongRect(const LongRect& a, const LongRect& b, LongRect& result) {
   } else if (b.right < b.left) {
     result = a;
   } else {
-    result = LongRect{a.left < b.left ? a.left : b.left, a.top < b.top ? a.top : b.top,
-                      a.right > b.right ? a.right : b.right, a.bottom > b.bottom ? a.bottom : b.bottom};
+    result =
+        LongRect{a.left < b.left ? a.left : b.left, a.top < b.top ? a.top : b.top,
+                 a.right > b.right ? a.right : b.right, a.bottom > b.bottom ? a.bottom : b.bottom};
   }
 }
 
@@ -113,7 +114,8 @@ bool MakeLoopFrame(const ResampleCall& call, LoopFrame& f) {
 // Runs after ResampleDestBounds has accepted every matrix. The source rectangle is widened by the
 // samplers' reach past the bounds (half a pixel for nearest neighbour, just under one for bilinear)
 // and by two pixels more for the truncation that 16.16 steps accumulate over at most 2^17 steps.
-Rect ResampleSampledBounds(const Rect& srcBounds, const Matrix3x3d* matrices, uint32_t matrixCount) {
+Rect ResampleSampledBounds(const Rect& srcBounds, const Matrix3x3d* matrices,
+                           uint32_t matrixCount) {
   const double left = double(srcBounds.left) - 3, top = double(srcBounds.top) - 3;
   const double right = double(srcBounds.right) + 2, bottom = double(srcBounds.bottom) + 2;
   const double cx[4] = {left, right, right, left};

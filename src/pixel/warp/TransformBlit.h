@@ -57,49 +57,45 @@ using TransformCopyMode = int32_t;
 // The three formats of the pixel engines; any other code is a Toolbox pixel
 // format.
 enum : uint32_t {
-  kTransformFormatARGB = 32,         // bytes A, R, G, B
-  kTransformFormatBGRA = 0x42475241, // 'BGRA': bytes B, G, R, A
-  kTransformFormatGrey = 40,         // one byte: 255 minus the grey level
+  kTransformFormatARGB = 32,          // bytes A, R, G, B
+  kTransformFormatBGRA = 0x42475241,  // 'BGRA': bytes B, G, R, A
+  kTransformFormatGrey = 40,          // one byte: 255 minus the grey level
 };
 
 struct TransformSurface {
-  void *mBaseAddr;       // the pixel at the bounds' top-left corner
-  int32_t mRowBytes;     // signed distance from one row to the next
-  uint32_t mPixelFormat; // kTransformFormat... or any Toolbox pixel format
-  int16_t mDepth;        // bits per pixel
-  Rect mBounds; // the pixels' place in the plane; also the area drawing is
-                // limited to
+  void* mBaseAddr;        // the pixel at the bounds' top-left corner
+  int32_t mRowBytes;      // signed distance from one row to the next
+  uint32_t mPixelFormat;  // kTransformFormat... or any Toolbox pixel format
+  int16_t mDepth;         // bits per pixel
+  Rect mBounds;           // the pixels' place in the plane; also the area drawing is
+                          // limited to
 };
 
 // No result; the rectangles are read, never changed.
-void TransformBlit(const TransformSurface *srcPort,
-                   const TransformSurface *dstPort, const Rect *srcRect,
-                   const Rect *dstRect, TransformCopyMode copyMode,
+void TransformBlit(const TransformSurface* srcPort, const TransformSurface* dstPort,
+                   const Rect* srcRect, const Rect* dstRect, TransformCopyMode copyMode,
                    CompositeOp op);
 
 // The ways an instance can draw, and the one it takes for these rectangles and
 // this copy mode.
 enum class TransformPath { kToolbox, kResample, kIntegral };
-TransformPath TransformChoosePath(const TransformSurface &dstPort,
-                                  const Rect &srcRect, const Rect &dstRect,
-                                  TransformCopyMode copyMode);
+TransformPath TransformChoosePath(const TransformSurface& dstPort, const Rect& srcRect,
+                                  const Rect& dstRect, TransformCopyMode copyMode);
 
 // What the resample path hands ResampleBlit: the inverse of the placement
 // matrix (destination to source). Throws -2 when the placement cannot be
 // inverted.
 struct Matrix3x3d;
-void TransformPlacementInverse(const Rect &srcRect, const Rect &dstRect,
-                               Matrix3x3d &inverse);
+void TransformPlacementInverse(const Rect& srcRect, const Rect& dstRect, Matrix3x3d& inverse);
 
 // The resample path of every instance, whatever the ratio (tests compare it
 // with the loops).
-void TransformResample(const TransformSurface &srcPort,
-                       const TransformSurface &dstPort, const Rect &srcRect,
-                       const Rect &dstRect, CompositeOp op);
+void TransformResample(const TransformSurface& srcPort, const TransformSurface& dstPort,
+                       const Rect& srcRect, const Rect& dstRect, CompositeOp op);
 
 // Test switches. Reference only: the generic loops everywhere (no block row
 // copy for 201, no loops with a fixed repeat). Screen base: the address the
 // screen test compares a destination's base address with; null goes back to the
 // main device's pixel map.
 void SetTransformReferenceOnly(bool referenceOnly);
-void SetTransformScreenBase(const void *base);
+void SetTransformScreenBase(const void* base);

@@ -57,7 +57,8 @@ void TransformBlit(const GrPortPtr& srcPort, const GrPortPtr& dstPort, const Rec
     return;
   }
   if (src.IsWindowPort() || dst.IsWindowPort())
-    ThrowLException(kGenericError, "transform blit: the {} is a window port", src.IsWindowPort() ? "source" : "destination");
+    ThrowLException(kGenericError, "transform blit: the {} is a window port",
+                    src.IsWindowPort() ? "source" : "destination");
 
   // Released destination first. Both locks are lazy: the two page-ins run together and each
   // base address waits for its own.
@@ -70,8 +71,8 @@ void TransformBlit(const GrPortPtr& srcPort, const GrPortPtr& dstPort, const Rec
 
 namespace {
 
-void CopyThroughEngine(const GrPortPtr& src, const GrPortPtr& dst, const Rect& srcRect, const Rect& dstRect,
-                       CopyMode mode, SInt32 operation) {
+void CopyThroughEngine(const GrPortPtr& src, const GrPortPtr& dst, const Rect& srcRect,
+                       const Rect& dstRect, CopyMode mode, SInt32 operation) {
   TransformBlit(src, dst, &srcRect, &dstRect, mode, operation);
 }
 

@@ -37,38 +37,34 @@ namespace warp {
 
 // The walk of one integral copy, in bytes and counts.
 struct IntegralPlan {
-  const uint8_t *mSrc;  // first kept source pixel
-  intptr_t mSrcRowStep; // bytes from one kept source row to the next
-  intptr_t mSrcPixStep; // bytes from one kept source pixel to the next
-  uint8_t *mDst;        // first destination pixel
-  intptr_t mDstStride;  // bytes from one destination row to the next
-  int32_t mSamples;     // kept source pixels per row
-  int32_t mRepeatX;     // destination pixels per kept source pixel
-  int32_t
-      mLastRunX;    // 1 to mRepeatX: the last run, cut short at the clip's edge
-  int32_t mRows;    // kept source rows
-  int32_t mRepeatY; // destination rows per kept source row
-  int32_t mLastRunY; // 1 to mRepeatY
-  bool mNarrowing;   // horizontal ratio below 1: repeated rows are copies
-  bool mUnitX;       // horizontal ratio exactly 1
+  const uint8_t* mSrc;   // first kept source pixel
+  intptr_t mSrcRowStep;  // bytes from one kept source row to the next
+  intptr_t mSrcPixStep;  // bytes from one kept source pixel to the next
+  uint8_t* mDst;         // first destination pixel
+  intptr_t mDstStride;   // bytes from one destination row to the next
+  int32_t mSamples;      // kept source pixels per row
+  int32_t mRepeatX;      // destination pixels per kept source pixel
+  int32_t mLastRunX;     // 1 to mRepeatX: the last run, cut short at the clip's edge
+  int32_t mRows;         // kept source rows
+  int32_t mRepeatY;      // destination rows per kept source row
+  int32_t mLastRunY;     // 1 to mRepeatY
+  bool mNarrowing;       // horizontal ratio below 1: repeated rows are copies
+  bool mUnitX;           // horizontal ratio exactly 1
 };
 
 // False when nothing is to be drawn (an empty clip, a ratio that gives no whole
 // step or repeat).
-bool PlanIntegral(const TransformSurface &src, const TransformSurface &dst,
-                  const Rect &srcRect, const Rect &dstRect, double sx,
-                  double sy, int srcSize, int dstSize, IntegralPlan &plan);
+bool PlanIntegral(const TransformSurface& src, const TransformSurface& dst, const Rect& srcRect,
+                  const Rect& dstRect, double sx, double sy, int srcSize, int dstSize,
+                  IntegralPlan& plan);
 
-double TransformRatio(int16_t dstLow, int16_t dstHigh, int16_t srcLow,
-                      int16_t srcHigh);
-TransformPath ChoosePath(const TransformSurface &dst, double sx, double sy,
+double TransformRatio(int16_t dstLow, int16_t dstHigh, int16_t srcLow, int16_t srcHigh);
+TransformPath ChoosePath(const TransformSurface& dst, double sx, double sy,
                          TransformCopyMode copyMode);
-void ToolboxCopy(const TransformSurface &src, const TransformSurface &dst,
-                 const Rect &srcRect, const Rect &dstRect,
-                 TransformCopyMode copyMode);
-void ResamplePath(const TransformSurface &src, const TransformSurface &dst,
-                  const Rect &srcRect, const Rect &dstRect, double sx,
-                  double sy, CompositeOp op);
+void ToolboxCopy(const TransformSurface& src, const TransformSurface& dst, const Rect& srcRect,
+                 const Rect& dstRect, TransformCopyMode copyMode);
+void ResamplePath(const TransformSurface& src, const TransformSurface& dst, const Rect& srcRect,
+                  const Rect& dstRect, double sx, double sy, CompositeOp op);
 
 extern std::atomic<bool> gReferenceOnly;
 
@@ -78,17 +74,14 @@ extern std::atomic<bool> gReferenceOnly;
 // register's pixels before writing any, so they run only where the source row
 // and the destination run do not share bytes.
 template <class Rule, class S, class D, int kRepeat>
-inline int32_t WideRowPass(const uint8_t *s, uint8_t *d, int32_t whole,
-                           const IntegralPlan &p) {
+inline int32_t WideRowPass(const uint8_t* s, uint8_t* d, int32_t whole, const IntegralPlan& p) {
 #if defined(__SSE2__)
   if constexpr (Rule::kSquareAlphaNormal && !S::kGrey && !D::kGrey &&
                 (kRepeat == 1 || kRepeat == 2)) {
     const uintptr_t s0 = uintptr_t(s), d0 = uintptr_t(d);
-    const uintptr_t s1 = s0 + uintptr_t(whole) * 4,
-                    d1 = d0 + uintptr_t(whole) * 4 * kRepeat;
+    const uintptr_t s1 = s0 + uintptr_t(whole) * 4, d1 = d0 + uintptr_t(whole) * 4 * kRepeat;
     if (p.mSrcPixStep == S::kSize && (s1 <= d0 || d1 <= s0))
-      return xfer::wide::SquareAlphaNormalRun<pixel::lanes::Sse2, S, D, kRepeat>(
-          s, d, whole);
+      return xfer::wide::SquareAlphaNormalRun<pixel::lanes::Sse2, S, D, kRepeat>(s, d, whole);
   }
 #endif
   (void)s, (void)d, (void)whole, (void)p;
@@ -98,7 +91,7 @@ inline int32_t WideRowPass(const uint8_t *s, uint8_t *d, int32_t whole,
 // One destination row from one source row. kRepeat > 0 fixes the run length at
 // compile time.
 template <class Rule, class S, class D, int kRepeat>
-inline void RowPass(const uint8_t *s, uint8_t *d, const IntegralPlan &p) {
+inline void RowPass(const uint8_t* s, uint8_t* d, const IntegralPlan& p) {
   const int32_t repeat = kRepeat > 0 ? kRepeat : p.mRepeatX;
   const intptr_t run = intptr_t(repeat) * D::kSize;
   const int32_t whole = p.mLastRunX == repeat ? p.mSamples : p.mSamples - 1;
@@ -107,30 +100,26 @@ inline void RowPass(const uint8_t *s, uint8_t *d, const IntegralPlan &p) {
   d += intptr_t(done) * run;
   for (int32_t i = done; i < whole; ++i) {
     Rule::template Apply<S, D>(s, d);
-    for (int32_t k = 1; k < repeat; ++k)
-      std::memcpy(d + k * D::kSize, d, D::kSize);
+    for (int32_t k = 1; k < repeat; ++k) std::memcpy(d + k * D::kSize, d, D::kSize);
     d += run;
     s += p.mSrcPixStep;
   }
   if (whole < p.mSamples) {
     Rule::template Apply<S, D>(s, d);
-    for (int32_t k = 1; k < p.mLastRunX; ++k)
-      std::memcpy(d + k * D::kSize, d, D::kSize);
+    for (int32_t k = 1; k < p.mLastRunX; ++k) std::memcpy(d + k * D::kSize, d, D::kSize);
   }
 }
 
 template <class Rule, class S, class D, int kRepeat>
-void WalkRows(const IntegralPlan &p) {
-  const uint8_t *s = p.mSrc;
-  uint8_t *d = p.mDst;
-  const size_t copied =
-      size_t(p.mSamples) * D::kSize; // the narrowing row, rounded up
+void WalkRows(const IntegralPlan& p) {
+  const uint8_t* s = p.mSrc;
+  uint8_t* d = p.mDst;
+  const size_t copied = size_t(p.mSamples) * D::kSize;  // the narrowing row, rounded up
   for (int32_t r = 0; r < p.mRows; ++r) {
     const int32_t rows = r + 1 == p.mRows ? p.mLastRunY : p.mRepeatY;
     if (p.mNarrowing) {
       RowPass<Rule, S, D, kRepeat>(s, d, p);
-      for (int32_t k = 1; k < rows; ++k)
-        std::memcpy(d + k * p.mDstStride, d, copied);
+      for (int32_t k = 1; k < rows; ++k) std::memcpy(d + k * p.mDstStride, d, copied);
       d += rows * p.mDstStride;
     } else {
       for (int32_t k = 0; k < rows; ++k) {
@@ -144,14 +133,15 @@ void WalkRows(const IntegralPlan &p) {
 
 // The copy between equal formats at a horizontal ratio of 1: each kept row as
 // one block.
-template <class D> void CopyRows(const IntegralPlan &p) {
-  const uint8_t *s = p.mSrc;
-  uint8_t *d = p.mDst;
+template <class D>
+void CopyRows(const IntegralPlan& p) {
+  const uint8_t* s = p.mSrc;
+  uint8_t* d = p.mDst;
   const size_t bytes = size_t(p.mSamples) * D::kSize;
   for (int32_t r = 0; r < p.mRows; ++r) {
     const int32_t rows = r + 1 == p.mRows ? p.mLastRunY : p.mRepeatY;
     for (int32_t k = 0; k < rows; ++k) {
-      std::memmove(d, s, bytes); // a surface may be copied onto itself
+      std::memmove(d, s, bytes);  // a surface may be copied onto itself
       d += p.mDstStride;
     }
     s += p.mSrcRowStep;
@@ -159,7 +149,7 @@ template <class D> void CopyRows(const IntegralPlan &p) {
 }
 
 template <class Rule, class S, class D>
-void RunIntegral(const IntegralPlan &p) {
+void RunIntegral(const IntegralPlan& p) {
   if (gReferenceOnly.load(std::memory_order_relaxed)) {
     WalkRows<Rule, S, D, 0>(p);
     return;
@@ -171,45 +161,41 @@ void RunIntegral(const IntegralPlan &p) {
     }
   }
   switch (p.mRepeatX) {
-  case 1:
-    WalkRows<Rule, S, D, 1>(p);
-    break;
-  case 2:
-    WalkRows<Rule, S, D, 2>(p);
-    break;
-  default:
-    WalkRows<Rule, S, D, 0>(p);
-    break;
+    case 1:
+      WalkRows<Rule, S, D, 1>(p);
+      break;
+    case 2:
+      WalkRows<Rule, S, D, 2>(p);
+      break;
+    default:
+      WalkRows<Rule, S, D, 0>(p);
+      break;
   }
 }
 
 // One instance per operation and format pair; the arguments are
 // TransformBlit's, unchanged.
 template <class Rule, class S, class D>
-void TransformBlitInstance(const TransformSurface &src,
-                           const TransformSurface &dst, const Rect &srcRect,
-                           const Rect &dstRect, TransformCopyMode copyMode,
+void TransformBlitInstance(const TransformSurface& src, const TransformSurface& dst,
+                           const Rect& srcRect, const Rect& dstRect, TransformCopyMode copyMode,
                            CompositeOp op) {
-  const double sx =
-      TransformRatio(dstRect.left, dstRect.right, srcRect.left, srcRect.right);
-  const double sy =
-      TransformRatio(dstRect.top, dstRect.bottom, srcRect.top, srcRect.bottom);
+  const double sx = TransformRatio(dstRect.left, dstRect.right, srcRect.left, srcRect.right);
+  const double sy = TransformRatio(dstRect.top, dstRect.bottom, srcRect.top, srcRect.bottom);
   switch (ChoosePath(dst, sx, sy, copyMode)) {
-  case TransformPath::kToolbox:
-    ToolboxCopy(src, dst, srcRect, dstRect, copyMode);
-    return;
-  case TransformPath::kResample:
-    ResamplePath(src, dst, srcRect, dstRect, sx, sy, op);
-    return;
-  case TransformPath::kIntegral:
-    break;
+    case TransformPath::kToolbox:
+      ToolboxCopy(src, dst, srcRect, dstRect, copyMode);
+      return;
+    case TransformPath::kResample:
+      ResamplePath(src, dst, srcRect, dstRect, sx, sy, op);
+      return;
+    case TransformPath::kIntegral:
+      break;
   }
   if constexpr (Rule::template Draws<S, D>()) {
     IntegralPlan plan;
-    if (PlanIntegral(src, dst, srcRect, dstRect, sx, sy, S::kSize, D::kSize,
-                     plan))
+    if (PlanIntegral(src, dst, srcRect, dstRect, sx, sy, S::kSize, D::kSize, plan))
       RunIntegral<Rule, S, D>(plan);
   }
 }
 
-} // namespace warp
+}  // namespace warp

@@ -36,9 +36,9 @@ using pixel::Unpremultiply;
 // The whole 32-bit pixel into the other format: unchanged, or its four bytes
 // reversed.
 template <class S, class D>
-inline void MovePixel(const uint8_t *s, uint8_t *d) {
+inline void MovePixel(const uint8_t* s, uint8_t* d) {
   if constexpr (S::kIsBgra == D::kIsBgra) {
-    uint32_t w; // through a word: s and d may be the same pixel
+    uint32_t w;  // through a word: s and d may be the same pixel
     std::memcpy(&w, s, 4);
     std::memcpy(d, &w, 4);
   } else {
@@ -50,7 +50,7 @@ inline void MovePixel(const uint8_t *s, uint8_t *d) {
   }
 }
 
-inline void ZeroPixel(uint8_t *d) { std::memset(d, 0, 4); }
+inline void ZeroPixel(uint8_t* d) { std::memset(d, 0, 4); }
 
 constexpr uint8_t Not(uint32_t b) { return uint8_t(255u - b); }
 
@@ -58,17 +58,20 @@ struct RuleBase {
   static constexpr bool kRowCopy = false;
   // Normal's rule: the frame may run its wide rows instead (TransformFrame.h).
   static constexpr bool kSquareAlphaNormal = false;
-  static constexpr bool kGreyInstances =
-      true; // false: the entry draws nothing with a grey side
-  template <class S, class D> static constexpr bool Draws() { return true; }
+  static constexpr bool kGreyInstances = true;  // false: the entry draws nothing with a grey side
+  template <class S, class D>
+  static constexpr bool Draws() {
+    return true;
+  }
 };
 
 // 201: the plain copy. Grey g stands for alpha 255 - g; a pixel made from grey
 // is black.
 struct Copy : RuleBase {
-  static constexpr const char *kName = "Copy";
+  static constexpr const char* kName = "Copy";
   static constexpr bool kRowCopy = true;
-  template <class S, class D> static void Apply(const uint8_t *s, uint8_t *d) {
+  template <class S, class D>
+  static void Apply(const uint8_t* s, uint8_t* d) {
     if constexpr (!S::kGrey && !D::kGrey) {
       MovePixel<S, D>(s, d);
     } else if constexpr (!S::kGrey) {
@@ -88,12 +91,12 @@ struct Copy : RuleBase {
 // 255). With a grey side a source value of 0 is skipped and any other replaces
 // the destination, converted as the copy converts it.
 struct DefaultOp : RuleBase {
-  static constexpr const char *kName = "Default";
-  template <class S, class D> static void Apply(const uint8_t *s, uint8_t *d) {
+  static constexpr const char* kName = "Default";
+  template <class S, class D>
+  static void Apply(const uint8_t* s, uint8_t* d) {
     if constexpr (!S::kGrey && !D::kGrey) {
       const uint32_t a = s[S::kA];
-      if (a == 0)
-        return;
+      if (a == 0) return;
       if (a == 255 || d[D::kA] == 0) {
         MovePixel<S, D>(s, d);
         return;
@@ -105,17 +108,14 @@ struct DefaultOp : RuleBase {
       d[D::kA] = uint8_t(a + Div255(b * d[D::kA]));
     } else if constexpr (!S::kGrey) {
       const uint32_t a = s[S::kA];
-      if (a != 0)
-        d[0] = Not(a);
+      if (a != 0) d[0] = Not(a);
     } else if constexpr (!D::kGrey) {
       const uint32_t g = s[0];
-      if (g == 0)
-        return;
+      if (g == 0) return;
       ZeroPixel(d);
       d[D::kA] = Not(g);
     } else {
-      if (s[0] != 0)
-        d[0] = s[0];
+      if (s[0] != 0) d[0] = s[0];
     }
   }
 };
@@ -123,8 +123,9 @@ struct DefaultOp : RuleBase {
 // 216: colour moved, alpha 0; a grey destination gets 0; a grey source only
 // clears the alpha.
 struct ZeroAlphaCopy : RuleBase {
-  static constexpr const char *kName = "ZeroAlphaCopy";
-  template <class S, class D> static void Apply(const uint8_t *s, uint8_t *d) {
+  static constexpr const char* kName = "ZeroAlphaCopy";
+  template <class S, class D>
+  static void Apply(const uint8_t* s, uint8_t* d) {
     if constexpr (!S::kGrey && !D::kGrey) {
       MovePixel<S, D>(s, d);
       d[D::kA] = 0;
@@ -140,8 +141,9 @@ struct ZeroAlphaCopy : RuleBase {
 // the alpha itself; from grey the byte itself becomes the alpha (colour kept);
 // grey to grey is complemented.
 struct InvertedAlphaCopy : RuleBase {
-  static constexpr const char *kName = "InvertedAlphaCopy";
-  template <class S, class D> static void Apply(const uint8_t *s, uint8_t *d) {
+  static constexpr const char* kName = "InvertedAlphaCopy";
+  template <class S, class D>
+  static void Apply(const uint8_t* s, uint8_t* d) {
     if constexpr (!S::kGrey && !D::kGrey) {
       const uint8_t a = s[S::kA];
       MovePixel<S, D>(s, d);
@@ -158,8 +160,9 @@ struct InvertedAlphaCopy : RuleBase {
 
 // 218: only the alpha, as the copy delivers it; colour bytes are never written.
 struct AlphaOnlyCopy : RuleBase {
-  static constexpr const char *kName = "AlphaOnlyCopy";
-  template <class S, class D> static void Apply(const uint8_t *s, uint8_t *d) {
+  static constexpr const char* kName = "AlphaOnlyCopy";
+  template <class S, class D>
+  static void Apply(const uint8_t* s, uint8_t* d) {
     if constexpr (!S::kGrey && !D::kGrey) {
       d[D::kA] = s[S::kA];
     } else if constexpr (!S::kGrey) {
@@ -176,8 +179,9 @@ struct AlphaOnlyCopy : RuleBase {
 // byte; a 32-bit destination gets it in all four bytes, a grey one 255 minus
 // it.
 struct AlphaAsGrey : RuleBase {
-  static constexpr const char *kName = "AlphaAsGrey";
-  template <class S, class D> static void Apply(const uint8_t *s, uint8_t *d) {
+  static constexpr const char* kName = "AlphaAsGrey";
+  template <class S, class D>
+  static void Apply(const uint8_t* s, uint8_t* d) {
     uint8_t level;
     if constexpr (S::kGrey) {
       level = Not(s[0]);
@@ -193,15 +197,17 @@ struct AlphaAsGrey : RuleBase {
 };
 
 // The grey of 219 to 222: (R + G + B) / 3, truncated; the alpha is not read.
-template <class S> inline uint8_t MeanGrey(const uint8_t *s) {
+template <class S>
+inline uint8_t MeanGrey(const uint8_t* s) {
   return uint8_t((uint32_t(s[S::kR]) + s[S::kG] + s[S::kB]) / 3u);
 }
 
 // 219: the mean grey into the alpha; a grey destination holds it as grey level
 // m (255 - m); a grey source has no colour and writes 0.
 struct MeanGreyToAlpha : RuleBase {
-  static constexpr const char *kName = "MeanGreyToAlpha";
-  template <class S, class D> static void Apply(const uint8_t *s, uint8_t *d) {
+  static constexpr const char* kName = "MeanGreyToAlpha";
+  template <class S, class D>
+  static void Apply(const uint8_t* s, uint8_t* d) {
     if constexpr (!S::kGrey && !D::kGrey) {
       d[D::kA] = MeanGrey<S>(s);
     } else if constexpr (!S::kGrey) {
@@ -218,16 +224,18 @@ struct MeanGreyToAlpha : RuleBase {
 // target gets 0 (a grey destination's only byte included), and nothing is read.
 enum class Channel { kRed, kGreen, kBlue };
 
-template <class F, Channel C> constexpr int ChannelByte() {
+template <class F, Channel C>
+constexpr int ChannelByte() {
   return C == Channel::kRed ? F::kR : C == Channel::kGreen ? F::kG : F::kB;
 }
 
-template <Channel C> struct MeanGreyToChannel : RuleBase {
-  static constexpr const char *kName = C == Channel::kRed ? "MeanGreyToRed"
-                                       : C == Channel::kGreen
-                                           ? "MeanGreyToGreen"
-                                           : "MeanGreyToBlue";
-  template <class S, class D> static void Apply(const uint8_t *s, uint8_t *d) {
+template <Channel C>
+struct MeanGreyToChannel : RuleBase {
+  static constexpr const char* kName = C == Channel::kRed     ? "MeanGreyToRed"
+                                       : C == Channel::kGreen ? "MeanGreyToGreen"
+                                                              : "MeanGreyToBlue";
+  template <class S, class D>
+  static void Apply(const uint8_t* s, uint8_t* d) {
     if constexpr (!S::kGrey && !D::kGrey) {
       d[ChannelByte<D, C>()] = MeanGrey<S>(s);
     } else if constexpr (D::kGrey) {
@@ -246,12 +254,12 @@ using MeanGreyToBlue = MeanGreyToChannel<Channel::kBlue>;
 // grey the source alpha is stored, from grey the byte becomes the destination
 // alpha and the colour stays.
 struct AlphaOver : RuleBase {
-  static constexpr const char *kName = "AlphaOver";
-  template <class S, class D> static void Apply(const uint8_t *s, uint8_t *d) {
+  static constexpr const char* kName = "AlphaOver";
+  template <class S, class D>
+  static void Apply(const uint8_t* s, uint8_t* d) {
     if constexpr (!S::kGrey && !D::kGrey) {
       const uint32_t a = s[S::kA];
-      if (a == 0)
-        return;
+      if (a == 0) return;
       if (a == 255) {
         MovePixel<S, D>(s, d);
         return;
@@ -276,12 +284,12 @@ struct AlphaOver : RuleBase {
 // laid over the destination by a; the destination alpha becomes a. Alpha 255
 // gives opaque black, alpha 0 leaves the pixel. Grey carries the alpha itself.
 struct MatteOverlay : RuleBase {
-  static constexpr const char *kName = "MatteOverlay";
-  template <class S, class D> static void Apply(const uint8_t *s, uint8_t *d) {
+  static constexpr const char* kName = "MatteOverlay";
+  template <class S, class D>
+  static void Apply(const uint8_t* s, uint8_t* d) {
     if constexpr (!S::kGrey && !D::kGrey) {
       const uint32_t a = s[S::kA];
-      if (a == 0)
-        return;
+      if (a == 0) return;
       if (a == 255) {
         ZeroPixel(d);
         d[D::kA] = 255;
@@ -301,7 +309,7 @@ struct MatteOverlay : RuleBase {
     }
   }
 
-private:
+ private:
   static uint8_t Overlay(uint32_t a, uint32_t b, uint32_t c, uint32_t dc) {
     const uint32_t bc = Div255(b * c);
     const uint32_t u = Div255(a * bc) + bc;
@@ -313,20 +321,20 @@ private:
 // source alpha A: every colour byte becomes d(c A) + d(u (255 - A)), u the
 // destination's byte of that channel, and the alpha becomes A. Alpha 0 leaves
 // the pixel. Grey carries the alpha itself.
-template <Channel C> struct ChannelAsGrey : RuleBase {
-  static constexpr const char *kName = C == Channel::kRed     ? "RedAsGrey"
+template <Channel C>
+struct ChannelAsGrey : RuleBase {
+  static constexpr const char* kName = C == Channel::kRed     ? "RedAsGrey"
                                        : C == Channel::kGreen ? "GreenAsGrey"
                                                               : "BlueAsGrey";
-  template <class S, class D> static void Apply(const uint8_t *s, uint8_t *d) {
+  template <class S, class D>
+  static void Apply(const uint8_t* s, uint8_t* d) {
     if constexpr (!S::kGrey && !D::kGrey) {
       const uint32_t a = s[S::kA];
-      if (a == 0)
-        return;
+      if (a == 0) return;
       const uint32_t c = s[ChannelByte<S, C>()];
-      const uint8_t g =
-          a == 255 ? uint8_t(c)
-                   : uint8_t(Div255(c * a) +
-                             Div255(d[ChannelByte<D, C>()] * (255 - a)));
+      const uint8_t g = a == 255
+                            ? uint8_t(c)
+                            : uint8_t(Div255(c * a) + Div255(d[ChannelByte<D, C>()] * (255 - a)));
       d[D::kR] = g;
       d[D::kG] = g;
       d[D::kB] = g;
@@ -350,17 +358,18 @@ using BlueAsGrey = ChannelAsGrey<Channel::kBlue>;
 // the factor 256. Weight 0, weight 255 and a transparent destination are
 // settled first and exactly. No rule for a grey side.
 struct Normal : RuleBase {
-  static constexpr const char *kName = "Normal";
+  static constexpr const char* kName = "Normal";
   static constexpr bool kSquareAlphaNormal = true;
-  template <class S, class D> static constexpr bool Draws() {
+  template <class S, class D>
+  static constexpr bool Draws() {
     return !S::kGrey && !D::kGrey;
   }
-  template <class S, class D> static void Apply(const uint8_t *s, uint8_t *d) {
+  template <class S, class D>
+  static void Apply(const uint8_t* s, uint8_t* d) {
     if constexpr (Draws<S, D>()) {
       const uint32_t sa = s[S::kA];
       const uint32_t w = Div255(sa * sa);
-      if (w == 0)
-        return;
+      if (w == 0) return;
       const uint32_t da = d[D::kA];
       if (w == 255 || da == 0) {
         MovePixel<S, D>(s, d);
@@ -398,12 +407,14 @@ struct Normal : RuleBase {
 // for 0 < A < 255. The destination alpha is kept. The entry never calls it with
 // a grey side.
 struct UnpremultiplyWithColor : RuleBase {
-  static constexpr const char *kName = "UnpremultiplyWithColor";
+  static constexpr const char* kName = "UnpremultiplyWithColor";
   static constexpr bool kGreyInstances = false;
-  template <class S, class D> static constexpr bool Draws() {
+  template <class S, class D>
+  static constexpr bool Draws() {
     return !S::kGrey && !D::kGrey;
   }
-  template <class S, class D> static void Apply(const uint8_t *s, uint8_t *d) {
+  template <class S, class D>
+  static void Apply(const uint8_t* s, uint8_t* d) {
     if constexpr (Draws<S, D>()) {
       const uint32_t da = d[D::kA];
       d[D::kR] = Channel1(s[S::kR], d[D::kR], da);
@@ -412,15 +423,14 @@ struct UnpremultiplyWithColor : RuleBase {
     }
   }
 
-private:
+ private:
   static uint8_t Channel1(uint32_t background, uint32_t stored, uint32_t da) {
     const uint32_t p = stored * 255;
     const uint32_t q = background * (255 - da);
     const uint32_t m = p > q ? (p - q) / 255 : 0;
-    if (da == 0 || da == 255)
-      return uint8_t(m);
+    if (da == 0 || da == 255) return uint8_t(m);
     return uint8_t(Unpremultiply(m, da));
   }
 };
 
-} // namespace warp
+}  // namespace warp

@@ -10,16 +10,14 @@
 
 namespace warp {
 
-using TransformInstance = void (*)(const TransformSurface &,
-                                   const TransformSurface &, const Rect &,
-                                   const Rect &, TransformCopyMode,
-                                   CompositeOp);
+using TransformInstance = void (*)(const TransformSurface&, const TransformSurface&, const Rect&,
+                                   const Rect&, TransformCopyMode, CompositeOp);
 
 struct TransformOpEntry {
-  CompositeOp mOp; // the default operation's entry has 0 here and serves every
-                   // code not listed
-  const char *mName;
-  TransformInstance mPairs[9]; // null: nothing is drawn for that pair
+  CompositeOp mOp;  // the default operation's entry has 0 here and serves every
+                    // code not listed
+  const char* mName;
+  TransformInstance mPairs[9];  // null: nothing is drawn for that pair
 };
 
 enum : int { kPairArgb = 0, kPairBgra = 1, kPairGrey = 2 };
@@ -29,9 +27,9 @@ enum : int { kPairArgb = 0, kPairBgra = 1, kPairGrey = 2 };
 int TransformFormatIndex(uint32_t pixelFormat);
 
 // The entry serving an operation code: its own, or the default operation's.
-const TransformOpEntry &FindTransformOp(CompositeOp op);
+const TransformOpEntry& FindTransformOp(CompositeOp op);
 // The operations with instances of their own, in TransformOps.inc order.
-const TransformOpEntry *TransformOpEntries(size_t &count);
-const TransformOpEntry &TransformDefaultOp();
+const TransformOpEntry* TransformOpEntries(size_t& count);
+const TransformOpEntry& TransformDefaultOp();
 
-} // namespace warp
+}  // namespace warp

@@ -13,7 +13,9 @@ struct Normal : StraightBlend<Normal> {
   static constexpr uint32_t Channel(uint32_t s, uint32_t) { return s; }
 #if PIXEL_LANES_SSE2
   template <class V>
-  static Reg<V> Vector(Reg<V> s, Reg<V>) { return s; }
+  static Reg<V> Vector(Reg<V> s, Reg<V>) {
+    return s;
+  }
 #endif
 };
 
@@ -28,7 +30,9 @@ struct Behind : StraightBlend<Behind> {
   }
 #if PIXEL_LANES_SSE2
   template <class V>
-  static Reg<V> Vector(Reg<V> s, Reg<V>) { return s; }
+  static Reg<V> Vector(Reg<V> s, Reg<V>) {
+    return s;
+  }
   template <class V>
   static Reg<V> EffectiveAlphaV(Reg<V> sA, Reg<V> dA, Reg<V> k) {
     return Mul255V<V>(Mul255V<V>(sA, Inv255V<V>(dA)), k);
@@ -40,7 +44,9 @@ struct Multiply : StraightBlend<Multiply> {
   static constexpr uint32_t Channel(uint32_t s, uint32_t d) { return Mul255(s, d); }
 #if PIXEL_LANES_SSE2
   template <class V>
-  static Reg<V> Vector(Reg<V> s, Reg<V> d) { return Mul255V<V>(s, d); }
+  static Reg<V> Vector(Reg<V> s, Reg<V> d) {
+    return Mul255V<V>(s, d);
+  }
 #endif
 };
 
@@ -50,7 +56,9 @@ struct Add : PremultipliedBlend<Add> {
   static constexpr uint32_t Premul(uint32_t s, uint32_t d) { return Min255(s + d); }
 #if PIXEL_LANES_SSE2
   template <class V>
-  static Reg<V> Vector(Reg<V> s, Reg<V> d) { return V::Min16(V::Add16(s, d), V::Set16(255)); }
+  static Reg<V> Vector(Reg<V> s, Reg<V> d) {
+    return V::Min16(V::Add16(s, d), V::Set16(255));
+  }
 #endif
 };
 

@@ -9,7 +9,9 @@ struct Darken : StraightBlend<Darken> {
   static constexpr uint32_t Channel(uint32_t s, uint32_t d) { return s < d ? s : d; }
 #if PIXEL_LANES_SSE2
   template <class V>
-  static Reg<V> Vector(Reg<V> s, Reg<V> d) { return V::Min16(s, d); }
+  static Reg<V> Vector(Reg<V> s, Reg<V> d) {
+    return V::Min16(s, d);
+  }
 #endif
 };
 
@@ -17,7 +19,9 @@ struct Lighten : StraightBlend<Lighten> {
   static constexpr uint32_t Channel(uint32_t s, uint32_t d) { return s > d ? s : d; }
 #if PIXEL_LANES_SSE2
   template <class V>
-  static Reg<V> Vector(Reg<V> s, Reg<V> d) { return V::Max16(s, d); }
+  static Reg<V> Vector(Reg<V> s, Reg<V> d) {
+    return V::Max16(s, d);
+  }
 #endif
 };
 
@@ -26,7 +30,9 @@ struct Difference : PremultipliedBlend<Difference> {
   static constexpr uint32_t Premul(uint32_t s, uint32_t d) { return s > d ? s - d : d - s; }
 #if PIXEL_LANES_SSE2
   template <class V>
-  static Reg<V> Vector(Reg<V> s, Reg<V> d) { return V::Sub16(V::Max16(s, d), V::Min16(s, d)); }
+  static Reg<V> Vector(Reg<V> s, Reg<V> d) {
+    return V::Sub16(V::Max16(s, d), V::Min16(s, d));
+  }
 #endif
 };
 

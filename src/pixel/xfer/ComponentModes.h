@@ -41,7 +41,9 @@ inline Hls RgbToHls(float r, float g, float b) {
     const bool minIsR = r < g && r < b;
     const bool minIsG = !minIsR && r >= g && g < b;
     const double base = minIsR ? 3.0 : minIsG ? 5.0 : 1.0;
-    const double num = minIsR ? double(b) - double(g) : minIsG ? double(r) - double(b) : double(g) - double(r);
+    const double num = minIsR   ? double(b) - double(g)
+                       : minIsG ? double(r) - double(b)
+                                : double(g) - double(r);
     out.h = base + num / d;
   }
   if (kWantSaturation) out.s = out.l < 0.5f ? d / double(sum) : d / (2.0 - double(sum));
@@ -58,7 +60,8 @@ struct HlsSector {
   uint8_t r, g, b;  // 0 = m2, 1 = m1, 2 = ramp
 };
 constexpr HlsSector kHlsSectors[6] = {
-    {0, 1, 0, 2, 1}, {2, -1, 2, 0, 1}, {-2, 1, 1, 0, 2}, {4, -1, 1, 2, 0}, {-4, 1, 2, 1, 0}, {6, -1, 0, 1, 2},
+    {0, 1, 0, 2, 1},  {2, -1, 2, 0, 1}, {-2, 1, 1, 0, 2},
+    {4, -1, 1, 2, 0}, {-4, 1, 2, 1, 0}, {6, -1, 0, 1, 2},
 };
 
 inline Px HlsToRgb(double h, float l, double s) {
@@ -66,7 +69,8 @@ inline Px HlsToRgb(double h, float l, double s) {
   const float m2 = float(l < 0.5f ? ld * (1.0 + s) : ld + s - ld * s);
   const float m1 = float(2.0 * ld - double(m2));
   const double lo = m1, hi = m2, w = hi - lo;
-  const HlsSector& sector = kHlsSectors[int(h > 1) + int(h > 2) + int(h > 3) + int(h > 4) + int(h > 5)];
+  const HlsSector& sector =
+      kHlsSectors[int(h > 1) + int(h > 2) + int(h > 3) + int(h > 4) + int(h > 5)];
   const double ramp = lo + w * (sector.offset + sector.sign * h);
   // Selected one by one rather than from a local array: g++ 12's SLP vectoriser stores m2 into
   // such an array before its rounding to single precision, which changes one byte in a hundred.
@@ -116,8 +120,10 @@ inline HlsPairV RgbToHlsV(__m128 r, __m128 g, __m128 b) {
     const __m128 minIsG = _mm_andnot_ps(minIsR, _mm_and_ps(_mm_cmpge_ps(r, g), _mm_cmplt_ps(g, b)));
     const __m128d isR = WidenMaskV(minIsR), isG = WidenMaskV(minIsG);
     const __m128d rd = _mm_cvtps_pd(r), gd = _mm_cvtps_pd(g), bd = _mm_cvtps_pd(b);
-    const __m128d base = SelectPdV(isR, _mm_set1_pd(3.0), SelectPdV(isG, _mm_set1_pd(5.0), _mm_set1_pd(1.0)));
-    const __m128d num = SelectPdV(isR, _mm_sub_pd(bd, gd), SelectPdV(isG, _mm_sub_pd(rd, bd), _mm_sub_pd(gd, rd)));
+    const __m128d base =
+        SelectPdV(isR, _mm_set1_pd(3.0), SelectPdV(isG, _mm_set1_pd(5.0), _mm_set1_pd(1.0)));
+    const __m128d num =
+        SelectPdV(isR, _mm_sub_pd(bd, gd), SelectPdV(isG, _mm_sub_pd(rd, bd), _mm_sub_pd(gd, rd)));
     out.h = _mm_andnot_pd(grey, _mm_add_pd(base, _mm_div_pd(num, d)));
   }
   if (kWantSaturation) {
@@ -176,9 +182,13 @@ template <class F>
 inline FractionPairV FractionsV(__m128i x) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i p0 = _mm_unpacklo_epi16(x, zero), p1 = _mm_unpackhi_epi16(x, zero);
-  const __m128i c01 = _mm_unpacklo_epi32(p0, p1), c23 = _mm_unpackhi_epi32(p0, p1);  // channel pairs
+  const __m128i c01 = _mm_unpacklo_epi32(p0, p1),
+                c23 = _mm_unpackhi_epi32(p0, p1);  // channel pairs
   auto channel = [&](int lane) {
-    const __m128i pair = lane == 0 ? c01 : lane == 1 ? _mm_srli_si128(c01, 8) : lane == 2 ? c23 : _mm_srli_si128(c23, 8);
+    const __m128i pair = lane == 0   ? c01
+                         : lane == 1 ? _mm_srli_si128(c01, 8)
+                         : lane == 2 ? c23
+                                     : _mm_srli_si128(c23, 8);
     return _mm_mul_ps(_mm_cvtepi32_ps(pair), _mm_set1_ps(kUnitByte));
   };
   return {channel(F::kR), channel(F::kG), channel(F::kB)};

@@ -18,8 +18,8 @@ struct CompositeOpaqueFade : PixelRule {
       d = {o, s.r, s.g, s.b};
     } else {
       const uint32_t no = 255 - o;
-      d = {Div255(d.a * no) + o, Div255(s.r * o) + Div255(d.r * no), Div255(s.g * o) + Div255(d.g * no),
-           Div255(s.b * o) + Div255(d.b * no)};
+      d = {Div255(d.a * no) + o, Div255(s.r * o) + Div255(d.r * no),
+           Div255(s.g * o) + Div255(d.g * no), Div255(s.b * o) + Div255(d.b * no)};
     }
   }
 };
@@ -29,7 +29,9 @@ struct CompositeCopy : PixelRule {
 };
 
 struct CompositeCopyFaded : PixelRule {
-  static void Pixel(const Px& s, Px& d, const XferParams& p) { d = {Mul255(s.a, p.k), s.r, s.g, s.b}; }
+  static void Pixel(const Px& s, Px& d, const XferParams& p) {
+    d = {Mul255(s.a, p.k), s.r, s.g, s.b};
+  }
 };
 
 // Source over destination by the source alpha, keeping the source alpha.

@@ -6,10 +6,14 @@
 namespace xfer {
 
 struct Screen : StraightBlend<Screen> {
-  static constexpr uint32_t Channel(uint32_t s, uint32_t d) { return 255 - Mul255(255 - s, 255 - d); }
+  static constexpr uint32_t Channel(uint32_t s, uint32_t d) {
+    return 255 - Mul255(255 - s, 255 - d);
+  }
 #if PIXEL_LANES_SSE2
   template <class V>
-  static Reg<V> Vector(Reg<V> s, Reg<V> d) { return Inv255V<V>(Mul255V<V>(Inv255V<V>(s), Inv255V<V>(d))); }
+  static Reg<V> Vector(Reg<V> s, Reg<V> d) {
+    return Inv255V<V>(Mul255V<V>(Inv255V<V>(s), Inv255V<V>(d)));
+  }
 #endif
 };
 
@@ -29,7 +33,8 @@ struct Overlay : StraightBlend<Overlay> {
     const R lower = Mul255V<V>(V::Add16(d, d), s);
     const R x = V::MulLo16(V::Sub16(V::Add16(s, s), V::Set16(255)), Inv255V<V>(d));
     // Arithmetic shift rounds toward minus infinity; adding 255 to negatives makes it truncate.
-    const R q = V::template Srai16<8>(V::Add16(x, V::And(V::template Srai16<15>(x), V::Set16(255))));
+    const R q =
+        V::template Srai16<8>(V::Add16(x, V::And(V::template Srai16<15>(x), V::Set16(255))));
     return V::Select(V::Lt16(d, V::Set16(128)), lower, V::Add16(d, q));
   }
 #endif

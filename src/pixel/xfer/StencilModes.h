@@ -22,7 +22,9 @@ inline uint32_t WeightedLightness(const Px& s, uint32_t m) {
 // Stencils scale the destination alpha by the source's weight, silhouettes by its complement, so
 // that for one source the two results add up to the old alpha exactly. The colour stays.
 struct CompositeStencilAlpha : PixelRule {
-  static void Pixel(const Px& s, Px& d, const XferParams& p) { d.a = Mul255(d.a, SourceWeight(s, p)); }
+  static void Pixel(const Px& s, Px& d, const XferParams& p) {
+    d.a = Mul255(d.a, SourceWeight(s, p));
+  }
 };
 struct CompositeSilhouetteAlpha : PixelRule {
   static void Pixel(const Px& s, Px& d, const XferParams& p) {
@@ -41,7 +43,8 @@ struct CompositeSilhouetteLuma : PixelRule {
 };
 
 // Premultiplied colours and the two stored alphas added, clamped; the colour is left
-// premultiplied. m = 255 replaces the destination outright, so the result jumps between 254 and 255.
+// premultiplied. m = 255 replaces the destination outright, so the result jumps between 254 and
+// 255.
 struct CompositeAlphaAdd : PixelRule {
   static void Pixel(const Px& s, Px& d, const XferParams& p) {
     const uint32_t m = SourceWeight(s, p);
@@ -60,7 +63,8 @@ struct CompositeLuminescentPremult : PixelRule {
   static void Pixel(const Px& s, Px& d, const XferParams& p) {
     const uint32_t m = SourceWeight(s, p);
     if (m == 0) return;
-    const uint32_t ur = Min255((s.r << 8) / m), ug = Min255((s.g << 8) / m), ub = Min255((s.b << 8) / m);
+    const uint32_t ur = Min255((s.r << 8) / m), ug = Min255((s.g << 8) / m),
+                   ub = Min255((s.b << 8) / m);
     if (d.a == 0) {
       d = {m, ur, ug, ub};
       return;

@@ -32,8 +32,9 @@ bool xfer::XferAvx2RowsRun() {
 #if defined(VISTREL_XFER_AVX512)
 // The AVX-512 rows leave a row's head and tail to the AVX2 rows, so they need both.
 bool xfer::XferAvx512RowsRun() {
-  static const bool runs = (__builtin_cpu_init(), __builtin_cpu_supports("avx512f") &&
-                                                      __builtin_cpu_supports("avx512bw") && XferAvx2RowsRun());
+  static const bool runs =
+      (__builtin_cpu_init(), __builtin_cpu_supports("avx512f") &&
+                                 __builtin_cpu_supports("avx512bw") && XferAvx2RowsRun());
   return runs;
 }
 #endif
@@ -71,14 +72,16 @@ namespace {
 struct XferOpEntry {
   CompositeOp code;
   const char* name;
-  XferLoopFn loops[4];  // source, destination: Argb32 Argb32, Argb32 Bgra32, Bgra32 Argb32, Bgra32 Bgra32
+  XferLoopFn
+      loops[4];  // source, destination: Argb32 Argb32, Argb32 Bgra32, Bgra32 Argb32, Bgra32 Bgra32
 };
 
-#define XFER_OP(code, name, rule)                                                               \
-  {code,                                                                                        \
-   #name,                                                                                       \
+#define XFER_OP(code, name, rule)                                                                 \
+  {code,                                                                                          \
+   #name,                                                                                         \
    {&TransferModeLoop<code, rule, Argb32, Argb32>, &TransferModeLoop<code, rule, Argb32, Bgra32>, \
-    &TransferModeLoop<code, rule, Bgra32, Argb32>, &TransferModeLoop<code, rule, Bgra32, Bgra32>}},
+    &TransferModeLoop<code, rule, Bgra32, Argb32>,                                                \
+    &TransferModeLoop<code, rule, Bgra32, Bgra32>}},
 const XferOpEntry kOps[] = {
 #include "pixel/xfer/CompositeOps.inc"
 };
@@ -130,11 +133,13 @@ void RunTransferLoop(const XferSurface* source, XferSurface* destination, float 
                      const Rect& area, const uint8_t* weights, bool invertSourceAlpha,
                      EvalInterruptContext* interrupt, bool srcIsBgra, XferRowFn row) {
   if (source == nullptr || destination == nullptr)
-    ThrowLException(kGenericError, "transfer mode: no {} surface", source == nullptr ? "source" : "destination");
+    ThrowLException(kGenericError, "transfer mode: no {} surface",
+                    source == nullptr ? "source" : "destination");
   const int32_t depth = source->mPixelSize;
   if (destination->mPixelSize != depth || depth != 32)
-    ThrowLException(kGenericError, "transfer mode: {}-bit source over {}-bit destination, 32 over 32 allowed", depth,
-                    destination->mPixelSize);
+    ThrowLException(kGenericError,
+                    "transfer mode: {}-bit source over {}-bit destination, 32 over 32 allowed",
+                    depth, destination->mPixelSize);
   if (!IsWalkable(*source) || !IsWalkable(*destination))
     ThrowLException(kGenericError, "transfer mode: the {} surface has no rows to walk",
                     !IsWalkable(*source) ? "source" : "destination");
@@ -168,10 +173,10 @@ void RunTransferLoop(const XferSurface* source, XferSurface* destination, float 
 
 }  // namespace xfer
 
-void TransferModeCompositeSurfaces(const XferSurface* source, XferSurface* destination, float opacity,
-                                   const Rect& area, const uint8_t weights[4], int32_t extraValue,
-                                   bool invertSourceAlpha, EvalInterruptContext* interrupt,
-                                   CompositeOp op) {
+void TransferModeCompositeSurfaces(const XferSurface* source, XferSurface* destination,
+                                   float opacity, const Rect& area, const uint8_t weights[4],
+                                   int32_t extraValue, bool invertSourceAlpha,
+                                   EvalInterruptContext* interrupt, CompositeOp op) {
   const xfer::XferOpEntry* entry = xfer::FindOp(op);
   if (entry == nullptr) return;
   // The formats are read source first, so an empty source is reported before an empty destination.

@@ -14,9 +14,10 @@
 //
 // The surface form is what the pixel engine needs of a graphics port. TransferModeComposite(source,
 // extraPort, destination, opacity, area, weights, extraValue, invertSourceAlpha, interrupt, op),
-// which takes port handles (TransferModeCompositePort.h), is a thin adapter over TransferModeCompositeSurfaces: it locks both
-// ports (source for reading, destination for writing), describes them as XferSurface values (an
-// empty handle as a null surface), ignores extraPort and passes the rest through.
+// which takes port handles (TransferModeCompositePort.h), is a thin adapter over
+// TransferModeCompositeSurfaces: it locks both ports (source for reading, destination for writing),
+// describes them as XferSurface values (an empty handle as a null surface), ignores extraPort and
+// passes the rest through.
 #pragma once
 
 #include <cstdint>
@@ -30,7 +31,8 @@ enum : CompositeOp {
 #include "pixel/xfer/CompositeOps.inc"
 };
 
-// The two layouts told apart: 'BGRA' (bytes B, G, R, A); everything else is read as 32 (A, R, G, B).
+// The two layouts told apart: 'BGRA' (bytes B, G, R, A); everything else is read as 32 (A, R, G,
+// B).
 constexpr OSType kPixelFormatArgb32 = 32;
 constexpr OSType kPixelFormatBgra32 = 0x42475241;  // 'BGRA'
 
@@ -39,8 +41,8 @@ struct XferSurface {
   uint8_t* mBaseAddr = nullptr;  // the pixel at (mBounds.left, mBounds.top)
   int32_t mRowBytes = 0;         // distance between the starts of two rows, at least 4 x width
   OSType mPixelFormat = kPixelFormatBgra32;
-  int32_t mPixelSize = 32;       // bits per pixel
-  Rect mBounds = {0, 0, 0, 0};   // where the buffer lies in the plane the area is given in
+  int32_t mPixelSize = 32;      // bits per pixel
+  Rect mBounds = {0, 0, 0, 0};  // where the buffer lies in the plane the area is given in
 };
 
 // Receives the interrupt check of a long composite; throws (EvalInterrupted) to stop it.
@@ -64,10 +66,10 @@ class EvalInterruptContext {
 // - interrupt may be null; what its Check throws passes through, rows already written stay.
 // Only destination pixels inside the clipped area are written; bytes past each row's last pixel
 // and the source are never touched.
-void TransferModeCompositeSurfaces(const XferSurface* source, XferSurface* destination, float opacity,
-                                   const Rect& area, const uint8_t weights[4], int32_t extraValue,
-                                   bool invertSourceAlpha, EvalInterruptContext* interrupt,
-                                   CompositeOp op);
+void TransferModeCompositeSurfaces(const XferSurface* source, XferSurface* destination,
+                                   float opacity, const Rect& area, const uint8_t weights[4],
+                                   int32_t extraValue, bool invertSourceAlpha,
+                                   EvalInterruptContext* interrupt, CompositeOp op);
 
 // Whether op has an operation, and its name ("Multiply", "ChannelsToMatte"); nullptr when none.
 bool IsCompositeOp(CompositeOp op);

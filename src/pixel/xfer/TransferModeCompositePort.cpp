@@ -8,7 +8,8 @@ namespace {
 // Everything but the pixels: readable from a paged-out port without paging it in.
 void CheckPorts(const GraphicPort& source, const GraphicPort& destination) {
   if (source.GetPixelSize() != destination.GetPixelSize() || source.GetBytesPerPixel() != 4)
-    ThrowLException(kGenericError, "transfer mode: {}-bit source over {}-bit destination, 32 over 32 allowed",
+    ThrowLException(kGenericError,
+                    "transfer mode: {}-bit source over {}-bit destination, 32 over 32 allowed",
                     source.GetPixelSize(), destination.GetPixelSize());
   if (source.IsWindowPort() || destination.IsWindowPort())
     ThrowLException(kGenericError, "transfer mode: the {} is a window port",
@@ -47,6 +48,6 @@ void TransferModeComposite(const GrPortPtr& source, const GrPortPtr& /*extraPort
   StLockPxls dstLock(destination, kLockWrite, 0);
   const XferSurface s = Describe(srcLock, src, srcFormat);
   XferSurface d = Describe(dstLock, dst, dstFormat);
-  TransferModeCompositeSurfaces(&s, &d, opacity, area, weights.mBytes, extraValue, invertSourceAlpha != 0,
-                                interrupt, op);
+  TransferModeCompositeSurfaces(&s, &d, opacity, area, weights.mBytes, extraValue,
+                                invertSourceAlpha != 0, interrupt, op);
 }

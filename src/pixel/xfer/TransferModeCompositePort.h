@@ -23,6 +23,7 @@ struct CompositeWeights {
 // - extraPort is not read. extraValue, weights, opacity, invertSourceAlpha and interrupt are those
 //   of TransferModeCompositeSurfaces.
 // A paged-out port is paged back in by its lock; the destination's change count rises by one.
-void TransferModeComposite(const GrPortPtr& source, const GrPortPtr& extraPort, const GrPortPtr& destination,
-                           float opacity, const Rect& area, CompositeWeights weights, int32_t extraValue,
-                           uint8_t invertSourceAlpha, EvalInterruptContext* interrupt, CompositeOp op);
+void TransferModeComposite(const GrPortPtr& source, const GrPortPtr& extraPort,
+                           const GrPortPtr& destination, float opacity, const Rect& area,
+                           CompositeWeights weights, int32_t extraValue, uint8_t invertSourceAlpha,
+                           EvalInterruptContext* interrupt, CompositeOp op);

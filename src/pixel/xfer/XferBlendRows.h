@@ -29,7 +29,8 @@ using pixel::lanes::Sse2;
 // red and take the destination format as a tag: Vector<V>(s, d, Dst()).
 template <class Rule>
 constexpr auto HasPlainVectorImpl(int)
-    -> decltype(Rule::template Vector<Sse2>(std::declval<__m128i>(), std::declval<__m128i>()), bool()) {
+    -> decltype(Rule::template Vector<Sse2>(std::declval<__m128i>(), std::declval<__m128i>()),
+                bool()) {
   return true;
 }
 template <class Rule>
@@ -38,7 +39,8 @@ constexpr bool HasPlainVectorImpl(...) {
 }
 template <class Rule, class F>
 constexpr auto HasFormatVectorImpl(int)
-    -> decltype(Rule::template Vector<Sse2>(std::declval<__m128i>(), std::declval<__m128i>(), F()), bool()) {
+    -> decltype(Rule::template Vector<Sse2>(std::declval<__m128i>(), std::declval<__m128i>(), F()),
+                bool()) {
   return true;
 }
 template <class Rule, class F>
@@ -63,7 +65,8 @@ PIXEL_LANES_INLINE Reg<V> BlendV(Reg<V> s, Reg<V> d) {
 // The straight frame up to the division: B, the result alpha rA and the premultiplied colour p
 // that rA divides.
 template <class V, class Rule, class F>
-PIXEL_LANES_INLINE void StraightParts(Reg<V> s, Reg<V> d, Reg<V> a, Reg<V> dA, Reg<V>& b, Reg<V>& rA, Reg<V>& p) {
+PIXEL_LANES_INLINE void StraightParts(Reg<V> s, Reg<V> d, Reg<V> a, Reg<V> dA, Reg<V>& b,
+                                      Reg<V>& rA, Reg<V>& p) {
   b = s;
   if (!Rule::kPlain)
     b = V::Add16(Mul255V<V>(BlendV<V, Rule, F>(s, d), dA), Mul255V<V>(s, Inv255V<V>(dA)));
@@ -75,7 +78,8 @@ PIXEL_LANES_INLINE void StraightParts(Reg<V> s, Reg<V> d, Reg<V> a, Reg<V> dA, R
 // The cases of the straight frame around the divided colour q: a = 0 keeps d, dA = 0 gives
 // (a, B); a = 255 needs no case of its own (rA = 255 and p = B there).
 template <class V, int kA>
-PIXEL_LANES_INLINE Reg<V> StraightSelect(Reg<V> q, Reg<V> rA, Reg<V> b, Reg<V> d, Reg<V> a, Reg<V> dA) {
+PIXEL_LANES_INLINE Reg<V> StraightSelect(Reg<V> q, Reg<V> rA, Reg<V> b, Reg<V> d, Reg<V> a,
+                                         Reg<V> dA) {
   const Reg<V> zero = V::Zero();
   const Reg<V> alphaLanes = LaneMaskV<V, kA>();
   Reg<V> out = V::Select(alphaLanes, rA, q);
@@ -154,7 +158,8 @@ int32_t BlendRows(const uint8_t* s, uint8_t* d, int32_t width, const XferParams&
       if constexpr (kStraight) {
         R a0 = sA0, a1 = sA1;
         if (!(Rule::kScalesSourceAlpha && fullOpacity))
-          a0 = Rule::template EffectiveAlphaV<V>(sA0, v255, k), a1 = Rule::template EffectiveAlphaV<V>(sA1, v255, k);
+          a0 = Rule::template EffectiveAlphaV<V>(sA0, v255, k),
+          a1 = Rule::template EffectiveAlphaV<V>(sA1, v255, k);
         const R m0 = Rule::kPlain ? s0 : BlendV<V, Rule, Dst>(s0, d0);
         const R m1 = Rule::kPlain ? s1 : BlendV<V, Rule, Dst>(s1, d1);
         r0 = V::Add16(Mul255V<V>(m0, a0), Mul255V<V>(d0, Inv255V<V>(a0)));
@@ -175,7 +180,8 @@ int32_t BlendRows(const uint8_t* s, uint8_t* d, int32_t width, const XferParams&
     if constexpr (kStraight) {
       R a0 = sA0, a1 = sA1;
       if (!(Rule::kScalesSourceAlpha && fullOpacity))
-        a0 = Rule::template EffectiveAlphaV<V>(sA0, dA0, k), a1 = Rule::template EffectiveAlphaV<V>(sA1, dA1, k);
+        a0 = Rule::template EffectiveAlphaV<V>(sA0, dA0, k),
+        a1 = Rule::template EffectiveAlphaV<V>(sA1, dA1, k);
       // Steps whose effective alphas all came to 0 keep the destination; opaque ones under a
       // plain blend become the source with alpha 255.
       if (V::Equal(V::Or(a0, a1), zero)) continue;
@@ -195,7 +201,8 @@ int32_t BlendRows(const uint8_t* s, uint8_t* d, int32_t width, const XferParams&
       const R sp0 = Mul255V<V>(s0, sA0), sp1 = Mul255V<V>(s1, sA1);
       R x0 = V::Select(V::Eq16(dA0, zero), sp0, BlendV<V, Rule, Dst>(sp0, Mul255V<V>(d0, dA0)));
       R x1 = V::Select(V::Eq16(dA1, zero), sp1, BlendV<V, Rule, Dst>(sp1, Mul255V<V>(d1, dA1)));
-      const R a0 = fullOpacity ? sA0 : Mul255V<V>(sA0, k), a1 = fullOpacity ? sA1 : Mul255V<V>(sA1, k);
+      const R a0 = fullOpacity ? sA0 : Mul255V<V>(sA0, k),
+              a1 = fullOpacity ? sA1 : Mul255V<V>(sA1, k);
       const R rA0 = V::Add16(a0, Mul255V<V>(Inv255V<V>(a0), dA0));
       const R rA1 = V::Add16(a1, Mul255V<V>(Inv255V<V>(a1), dA1));
       DivideUnlessOpaque<V>(x0, x1, rA0, rA1);

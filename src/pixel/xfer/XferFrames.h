@@ -40,7 +40,9 @@ struct StraightBlend {
   static uint32_t EffectiveAlpha(uint32_t sA, uint32_t dA, uint32_t k) { return Mul255(sA, k); }
 #if PIXEL_LANES_SSE2
   template <class V>
-  static Reg<V> EffectiveAlphaV(Reg<V> sA, Reg<V>, Reg<V> k) { return Mul255V<V>(sA, k); }
+  static Reg<V> EffectiveAlphaV(Reg<V> sA, Reg<V>, Reg<V> k) {
+    return Mul255V<V>(sA, k);
+  }
 #endif
 
   // Separable modes give Channel; component modes hide this with a Blend of their own.

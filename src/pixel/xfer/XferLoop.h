@@ -60,8 +60,8 @@ template <int kCode, class Rule, class Src, class Dst>
 void XferWideRowSse2(const uint8_t* s, uint8_t* d, int32_t width, const XferParams& p) {
   const int32_t head = AlignmentHead<16, 4>(d, width);
   XferRow<Rule, Src, Dst>(s, d, head, p);
-  const int32_t x =
-      head + wide::Rows<pixel::lanes::Sse2, Rule, Src, Dst>(s + 4 * head, d + 4 * head, width - head, p);
+  const int32_t x = head + wide::Rows<pixel::lanes::Sse2, Rule, Src, Dst>(
+                               s + 4 * head, d + 4 * head, width - head, p);
   XferRow<Rule, Src, Dst>(s + 4 * x, d + 4 * x, width - x, p);
 }
 
@@ -70,7 +70,8 @@ template <int kCode, class Rule, class Src, class Dst>
 void XferWideRowAvx2(const uint8_t* s, uint8_t* d, int32_t width, const XferParams& p) {
   const int32_t head = AlignmentHead<32, 8>(d, width);
   XferWideRowSse2<kCode, Rule, Src, Dst>(s, d, head, p);
-  const int32_t x = head + XferRowsAvx2<kCode, Src, Dst>(s + 4 * head, d + 4 * head, width - head, p);
+  const int32_t x =
+      head + XferRowsAvx2<kCode, Src, Dst>(s + 4 * head, d + 4 * head, width - head, p);
   XferWideRowSse2<kCode, Rule, Src, Dst>(s + 4 * x, d + 4 * x, width - x, p);
 }
 #endif
@@ -80,7 +81,8 @@ template <int kCode, class Rule, class Src, class Dst>
 void XferWideRowAvx512(const uint8_t* s, uint8_t* d, int32_t width, const XferParams& p) {
   const int32_t head = AlignmentHead<64, 16>(d, width);
   XferWideRowAvx2<kCode, Rule, Src, Dst>(s, d, head, p);
-  const int32_t x = head + XferRowsAvx512<kCode, Src, Dst>(s + 4 * head, d + 4 * head, width - head, p);
+  const int32_t x =
+      head + XferRowsAvx512<kCode, Src, Dst>(s + 4 * head, d + 4 * head, width - head, p);
   XferWideRowAvx2<kCode, Rule, Src, Dst>(s + 4 * x, d + 4 * x, width - x, p);
 }
 #endif
@@ -98,7 +100,8 @@ XferRowFn ChooseRow() {
     if (set == XferRowSet::kAvx512) return &XferWideRowAvx512<kCode, Rule, Src, Dst>;
 #endif
 #if defined(VISTREL_XFER_AVX2)
-    if (set == XferRowSet::kAvx2 || set == XferRowSet::kAvx512) return &XferWideRowAvx2<kCode, Rule, Src, Dst>;
+    if (set == XferRowSet::kAvx2 || set == XferRowSet::kAvx512)
+      return &XferWideRowAvx2<kCode, Rule, Src, Dst>;
 #endif
     return &XferWideRowSse2<kCode, Rule, Src, Dst>;
   }

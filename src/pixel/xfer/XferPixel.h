@@ -22,13 +22,14 @@ using pixel::Unpremultiply;
 
 // What a row needs of the call, worked out once by the loop frame.
 struct XferParams {
-  uint32_t k;      // opacity byte
-  bool invert;     // use 255 - source alpha
-  Px weights;      // weights or tint colour, paired with the source's channels by name
+  uint32_t k;   // opacity byte
+  bool invert;  // use 255 - source alpha
+  Px weights;   // weights or tint colour, paired with the source's channels by name
 };
 
 // Opacity to byte: opacity x 255 truncated toward zero, low eight bits kept (1.7 gives 177, -0.4
-// gives 154). A value the conversion cannot hold (NaN, huge) gives 0 instead of undefined behaviour.
+// gives 154). A value the conversion cannot hold (NaN, huge) gives 0 instead of undefined
+// behaviour.
 inline uint32_t OpacityByte(float opacity) {
   const double x = double(opacity) * 255.0;
   if (!(x > -2147483648.0 && x < 2147483648.0)) return 0;

@@ -1,7 +1,7 @@
 // The AVX-512 build of every mode's rows, from the text of the SSE2 rows. This file alone is
 // compiled with AVX-512 (F and BW) enabled (64-bit Linux builds only), and its rows are called only
-// where the processor runs them. Nothing of the scalar rules is used here, so no function compiled for the
-// wider instructions can stand in for a plain one (the vector text has internal linkage).
+// where the processor runs them. Nothing of the scalar rules is used here, so no function compiled
+// for the wider instructions can stand in for a plain one (the vector text has internal linkage).
 #include "pixel/xfer/BasicModes.h"
 #include "pixel/xfer/ComparisonModes.h"
 #include "pixel/xfer/ComponentModes.h"
@@ -34,11 +34,15 @@ int32_t XferRowsAvx512(const uint8_t* s, uint8_t* d, int32_t width, const XferPa
   return wide::Rows<pixel::lanes::Avx512, typename OpRule<kCode>::Type, Src, Dst>(s, d, width, p);
 }
 
-#define XFER_OP(code, name, rule)                                                                  \
-  template int32_t XferRowsAvx512<code, Argb32, Argb32>(const uint8_t*, uint8_t*, int32_t, const XferParams&); \
-  template int32_t XferRowsAvx512<code, Argb32, Bgra32>(const uint8_t*, uint8_t*, int32_t, const XferParams&); \
-  template int32_t XferRowsAvx512<code, Bgra32, Argb32>(const uint8_t*, uint8_t*, int32_t, const XferParams&); \
-  template int32_t XferRowsAvx512<code, Bgra32, Bgra32>(const uint8_t*, uint8_t*, int32_t, const XferParams&);
+#define XFER_OP(code, name, rule)                                                          \
+  template int32_t XferRowsAvx512<code, Argb32, Argb32>(const uint8_t*, uint8_t*, int32_t, \
+                                                        const XferParams&);                \
+  template int32_t XferRowsAvx512<code, Argb32, Bgra32>(const uint8_t*, uint8_t*, int32_t, \
+                                                        const XferParams&);                \
+  template int32_t XferRowsAvx512<code, Bgra32, Argb32>(const uint8_t*, uint8_t*, int32_t, \
+                                                        const XferParams&);                \
+  template int32_t XferRowsAvx512<code, Bgra32, Bgra32>(const uint8_t*, uint8_t*, int32_t, \
+                                                        const XferParams&);
 #include "pixel/xfer/CompositeOps.inc"
 
 }  // namespace xfer

@@ -39,10 +39,10 @@ inline typename V::R AlphaBytes(typename V::R w, typename V::R lowBytes) {
 template <class V, int kSrcA, int kDstA>
 struct Context : Ops<V> {
   using R = typename V::R;
-  R k;          // opacity byte per lane
-  R dstAlpha;   // the alpha byte of every pixel in the destination's layout
-  R srcAlpha;   // the alpha byte of every pixel in the source's layout
-  R lowBytes;   // 0xFF per 32-bit lane
+  R k;         // opacity byte per lane
+  R dstAlpha;  // the alpha byte of every pixel in the destination's layout
+  R srcAlpha;  // the alpha byte of every pixel in the source's layout
+  R lowBytes;  // 0xFF per 32-bit lane
   bool invert, full;
 
   explicit Context(const XferParams& p)
@@ -53,8 +53,12 @@ struct Context : Ops<V> {
         invert(p.invert),
         full(p.k == 255) {}
   // Whether every (possibly inverted) source alpha of sw is 0, or 255.
-  bool ClearSource(R sw) const { return invert ? V::AllUnder(sw, srcAlpha) : V::NoneUnder(sw, srcAlpha); }
-  bool OpaqueSource(R sw) const { return invert ? V::NoneUnder(sw, srcAlpha) : V::AllUnder(sw, srcAlpha); }
+  bool ClearSource(R sw) const {
+    return invert ? V::AllUnder(sw, srcAlpha) : V::NoneUnder(sw, srcAlpha);
+  }
+  bool OpaqueSource(R sw) const {
+    return invert ? V::NoneUnder(sw, srcAlpha) : V::AllUnder(sw, srcAlpha);
+  }
   // As a test of the flipped alpha bits, which the clear-over-opaque test shares.
   bool OpaqueDestination(R dw) const { return V::NoneUnder(V::Xor(dw, dstAlpha), dstAlpha); }
   // The (possibly inverted) source alpha of each pixel in every lane of the pixel, in the layouts
@@ -68,7 +72,9 @@ struct Context : Ops<V> {
     }
   }
   template <int kPos>
-  R Alphas(R w) const { return AlphaBytes<V, kPos>(w, lowBytes); }
+  R Alphas(R w) const {
+    return AlphaBytes<V, kPos>(w, lowBytes);
+  }
 };
 
 // One register of Normal: kPixels source pixels over the destination pixels dw, the result in dw.
@@ -82,7 +88,7 @@ inline bool NormalStep(typename V::R sw, typename V::R& dw, const Context<V, Src
   constexpr bool kSwap = Src::kIsBgra != Dst::kIsBgra;
   constexpr int kA = Dst::kA;
   if (c.ClearSource(sw)) return false;  // a = 0 throughout
-  if (c.full && c.OpaqueSource(sw)) {  // a = 255 throughout: the source, opaque
+  if (c.full && c.OpaqueSource(sw)) {   // a = 255 throughout: the source, opaque
     dw = V::Or(kSwap ? V::ReverseBytes(sw) : sw, c.dstAlpha);
     return true;
   }
@@ -231,4 +237,3 @@ int32_t SquareAlphaNormalRun(const uint8_t* s, uint8_t* d, int32_t samples) {
 }  // namespace
 }  // namespace wide
 }  // namespace xfer
-

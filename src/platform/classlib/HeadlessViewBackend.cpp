@@ -10,7 +10,8 @@
 namespace {
 
 std::string FromPString(ConstStr255Param text) {
-  return text == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(text + 1), text[0]);
+  return text == nullptr ? std::string()
+                         : std::string(reinterpret_cast<const char*>(text + 1), text[0]);
 }
 
 void ToPString(const std::string& text, Str255 out) {
@@ -119,7 +120,9 @@ void HeadlessViewBackend::PlaceNativeBehind(LWindow& window, LWindow* after) {
   mOrder.insert(at, &window);
 }
 
-void HeadlessViewBackend::EnableNative(LWindow& window, bool enable) { mWindows[&window].enabled = enable; }
+void HeadlessViewBackend::EnableNative(LWindow& window, bool enable) {
+  mWindows[&window].enabled = enable;
+}
 
 void HeadlessViewBackend::SetNativeTopmost(LWindow& window, bool topmost) {
   mWindows[&window].topmost = topmost;
@@ -168,7 +171,8 @@ void HeadlessViewBackend::SetControlHilite(LPane& control, SInt16 hilite) {
 }
 
 void HeadlessViewBackend::SetControlText(LPane& control, ConstStr255Param text) {
-  if (auto it = mControls.find(&control); it != mControls.end()) it->second.text = FromPString(text);
+  if (auto it = mControls.find(&control); it != mControls.end())
+    it->second.text = FromPString(text);
 }
 
 bool HeadlessViewBackend::GetControlText(const LPane& control, Str255 outText) {
@@ -195,12 +199,14 @@ void HeadlessViewBackend::SendCharToEdit(LPane& control, UInt8 character) {
   ControlState& state = it->second;
   if (character == 8) {
     if (!state.text.empty()) state.text.pop_back();
-  } else if (character >= 32 && (state.maxChars <= 0 || SInt32(state.text.size()) < state.maxChars)) {
+  } else if (character >= 32 &&
+             (state.maxChars <= 0 || SInt32(state.text.size()) < state.maxChars)) {
     state.text.push_back(char(character));
   }
 }
 
-void HeadlessViewBackend::SetPopupItems(LPane& control, const std::vector<std::vector<UInt8>>& items) {
+void HeadlessViewBackend::SetPopupItems(LPane& control,
+                                        const std::vector<std::vector<UInt8>>& items) {
   auto it = mControls.find(&control);
   if (it == mControls.end()) return;
   it->second.items.clear();
@@ -260,7 +266,8 @@ SInt16 HeadlessMenuBackend::CountItems(MenuRef menu) {
   return it == mMenus.end() ? 0 : SInt16(it->second->size());
 }
 
-void HeadlessMenuBackend::InsertItem(MenuRef menu, SInt16 position, ConstStr255Param title, bool separator) {
+void HeadlessMenuBackend::InsertItem(MenuRef menu, SInt16 position, ConstStr255Param title,
+                                     bool separator) {
   auto it = mMenus.find(menu);
   if (it == mMenus.end()) return;
   Item item;

@@ -3,23 +3,20 @@
 #include "platform/toolbox/Resources.h"
 
 LAction::LAction(ResID stringListID, SInt16 stringIndex, bool alreadyDone)
-    : mStringListID(stringListID), mStringIndex(stringIndex),
-      mIsDone(alreadyDone) {}
+    : mStringListID(stringListID), mStringIndex(stringIndex), mIsDone(alreadyDone) {}
 
 LAction::~LAction() = default;
 
 void LAction::Finalize() {}
 
 void LAction::Redo() {
-  if (!CanRedo())
-    return;
+  if (!CanRedo()) return;
   RedoSelf();
   mIsDone = true;
 }
 
 void LAction::Undo() {
-  if (!CanUndo())
-    return;
+  if (!CanUndo()) return;
   UndoSelf();
   mIsDone = false;
 }
@@ -27,8 +24,7 @@ void LAction::Undo() {
 void LAction::GetDescription(Str255 outRedoString, Str255 outUndoString) const {
   outRedoString[0] = 0;
   outUndoString[0] = 0;
-  if (mStringListID == 0)
-    return;
+  if (mStringListID == 0) return;
   GetIndString(outRedoString, mStringListID, mStringIndex);
   GetIndString(outUndoString, ResID(mStringListID + 1), mStringIndex);
 }

@@ -8,12 +8,11 @@
 #include "platform/toolbox/MacTypes.h"
 
 class LAction {
-public:
+ public:
   // alreadyDone: the change was made before the action was posted.
-  explicit LAction(ResID stringListID = 0, SInt16 stringIndex = 0,
-                   bool alreadyDone = false);
-  LAction(const LAction &) = delete;
-  LAction &operator=(const LAction &) = delete;
+  explicit LAction(ResID stringListID = 0, SInt16 stringIndex = 0, bool alreadyDone = false);
+  LAction(const LAction&) = delete;
+  LAction& operator=(const LAction&) = delete;
   virtual ~LAction();
 
   // Called once the action leaves the undo scheme for good (replaced or
@@ -32,11 +31,11 @@ public:
   ResID GetStringListID() const { return mStringListID; }
   SInt16 GetStringIndex() const { return mStringIndex; }
 
-protected:
+ protected:
   virtual void RedoSelf() {}
   virtual void UndoSelf() {}
 
-private:
+ private:
   ResID mStringListID;
   SInt16 mStringIndex;
   bool mIsDone;

@@ -117,8 +117,8 @@ bool LDocApplication::ObeyCommand(CommandT command, void* ioParam) {
   }
 }
 
-void LDocApplication::FindCommandStatus(CommandT command, Boolean& outEnabled,
-                                        Boolean& outUsesMark, UInt16& outMark, StringPtr outName) {
+void LDocApplication::FindCommandStatus(CommandT command, Boolean& outEnabled, Boolean& outUsesMark,
+                                        UInt16& outMark, StringPtr outName) {
   switch (command) {
     case cmd_New:
     case cmd_Open:

@@ -16,55 +16,53 @@ enum : MessageT {
 class LAttachable;
 
 class LAttachment {
-public:
-  explicit LAttachment(MessageT message = msg_AnyMessage,
-                       bool executeHost = true);
-  LAttachment(const LAttachment &) = delete;
-  LAttachment &operator=(const LAttachment &) = delete;
-  virtual ~LAttachment(); // leaves its host
+ public:
+  explicit LAttachment(MessageT message = msg_AnyMessage, bool executeHost = true);
+  LAttachment(const LAttachment&) = delete;
+  LAttachment& operator=(const LAttachment&) = delete;
+  virtual ~LAttachment();  // leaves its host
 
   // Answers whether the host should still act: true when the message is not the
   // attachment's, else its execute-host flag after ExecuteSelf.
-  virtual bool Execute(MessageT message, void *ioParam);
+  virtual bool Execute(MessageT message, void* ioParam);
 
-  LAttachable *GetOwnerHost() const { return mOwnerHost; }
-  virtual void SetOwnerHost(LAttachable *host) { mOwnerHost = host; }
+  LAttachable* GetOwnerHost() const { return mOwnerHost; }
+  virtual void SetOwnerHost(LAttachable* host) { mOwnerHost = host; }
   MessageT GetMessage() const { return mMessage; }
   void SetMessage(MessageT message) { mMessage = message; }
   bool GetExecuteHost() const { return mExecuteHost; }
   void SetExecuteHost(bool executeHost) { mExecuteHost = executeHost; }
 
-protected:
-  virtual void ExecuteSelf(MessageT message, void *ioParam) = 0;
+ protected:
+  virtual void ExecuteSelf(MessageT message, void* ioParam) = 0;
 
-  LAttachable *mOwnerHost = nullptr;
+  LAttachable* mOwnerHost = nullptr;
   MessageT mMessage;
   bool mExecuteHost;
 };
 
 class LAttachable {
-public:
+ public:
   LAttachable() = default;
-  LAttachable(const LAttachable &) = delete;
-  LAttachable &operator=(const LAttachable &) = delete;
+  LAttachable(const LAttachable&) = delete;
+  LAttachable& operator=(const LAttachable&) = delete;
   // Deletes the attachments it owns and releases the others.
   virtual ~LAttachable();
 
   // Before `before` when it is attached, else at the end. An owned attachment
   // is deleted with the host; one already attached elsewhere leaves that host
   // first.
-  void AddAttachment(LAttachment *attachment, LAttachment *before = nullptr,
-                     bool owned = true);
+  void AddAttachment(LAttachment* attachment, LAttachment* before = nullptr, bool owned = true);
   // Releases without deleting; the caller owns it from then on.
-  void RemoveAttachment(LAttachment *attachment);
+  void RemoveAttachment(LAttachment* attachment);
   // Every attachment in order; true when the host should act (no attachment
   // said no).
-  bool ExecuteAttachments(MessageT message, void *ioParam);
+  bool ExecuteAttachments(MessageT message, void* ioParam);
   size_t CountAttachments() const { return mAttachments.size(); }
 
-private:
+ private:
   struct Entry {
-    LAttachment *attachment;
+    LAttachment* attachment;
     bool owned;
   };
   std::vector<Entry> mAttachments;

@@ -20,69 +20,69 @@ enum : MessageT {
 class LListener;
 
 class LBroadcaster {
-public:
+ public:
   LBroadcaster() = default;
   // A copy starts with no listeners: listening is a relation with one object,
   // not its value.
-  LBroadcaster(const LBroadcaster &other);
-  LBroadcaster &operator=(const LBroadcaster &) { return *this; }
+  LBroadcaster(const LBroadcaster& other);
+  LBroadcaster& operator=(const LBroadcaster&) { return *this; }
   virtual ~LBroadcaster();
 
   // A listener added twice is kept once.
-  void AddListener(LListener *listener);
-  void RemoveListener(LListener *listener);
-  bool HasListener(const LListener *listener) const;
+  void AddListener(LListener* listener);
+  void RemoveListener(LListener* listener);
+  bool HasListener(const LListener* listener) const;
   size_t CountListeners() const { return mListeners.size(); }
 
   // To every listener that is listening, in the order they were added, while
   // broadcasting is on.
-  virtual void BroadcastMessage(MessageT message, void *ioParam = nullptr);
+  virtual void BroadcastMessage(MessageT message, void* ioParam = nullptr);
 
   void StartBroadcasting() { mIsBroadcasting = true; }
   void StopBroadcasting() { mIsBroadcasting = false; }
   bool IsBroadcasting() const { return mIsBroadcasting; }
 
-private:
+ private:
   friend class LListener;
-  void ForgetListener(LListener *listener);
+  void ForgetListener(LListener* listener);
 
-  std::vector<LListener *> mListeners;
+  std::vector<LListener*> mListeners;
   bool mIsBroadcasting = true;
 };
 
 class LListener {
-public:
+ public:
   LListener() = default;
   // A copy listens to nothing.
-  LListener(const LListener &other);
-  LListener &operator=(const LListener &) { return *this; }
+  LListener(const LListener& other);
+  LListener& operator=(const LListener&) { return *this; }
   virtual ~LListener();
 
-  virtual void ListenToMessage(MessageT message, void *ioParam) = 0;
+  virtual void ListenToMessage(MessageT message, void* ioParam) = 0;
 
   void StartListening() { mIsListening = true; }
   void StopListening() { mIsListening = false; }
   bool IsListening() const { return mIsListening; }
-  bool HasBroadcaster(const LBroadcaster *broadcaster) const;
+  bool HasBroadcaster(const LBroadcaster* broadcaster) const;
 
-private:
+ private:
   friend class LBroadcaster;
-  void AddBroadcaster(LBroadcaster *broadcaster);
-  void ForgetBroadcaster(LBroadcaster *broadcaster);
+  void AddBroadcaster(LBroadcaster* broadcaster);
+  void ForgetBroadcaster(LBroadcaster* broadcaster);
 
-  std::vector<LBroadcaster *> mBroadcasters;
+  std::vector<LBroadcaster*> mBroadcasters;
   bool mIsListening = true;
 };
 
 // Holds a broadcaster silent for one scope and puts its previous state back.
 class StStopBroadcasting {
-public:
-  explicit StStopBroadcasting(LBroadcaster *broadcaster);
+ public:
+  explicit StStopBroadcasting(LBroadcaster* broadcaster);
   ~StStopBroadcasting();
-  StStopBroadcasting(const StStopBroadcasting &) = delete;
-  StStopBroadcasting &operator=(const StStopBroadcasting &) = delete;
+  StStopBroadcasting(const StStopBroadcasting&) = delete;
+  StStopBroadcasting& operator=(const StStopBroadcasting&) = delete;
 
-private:
-  LBroadcaster *mBroadcaster;
+ private:
+  LBroadcaster* mBroadcaster;
   bool mWasBroadcasting;
 };

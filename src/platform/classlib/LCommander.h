@@ -22,20 +22,19 @@ enum : CommandT {
 
 // The class library's messages to a commander's attachments.
 enum : MessageT {
-  msg_Click = 812,         // argument: the mouse-down record
-  msg_KeyPress = 814,      // argument: the EventRecord
-  msg_CommandStatus = 815, // argument: SCommandStatus
-  msg_PostAction = 816,    // argument: the LAction, or null
+  msg_Click = 812,          // argument: the mouse-down record
+  msg_KeyPress = 814,       // argument: the EventRecord
+  msg_CommandStatus = 815,  // argument: SCommandStatus
+  msg_PostAction = 816,     // argument: the LAction, or null
 };
 
 // What a command-status question asks and what the answer fills in.
 struct SCommandStatus {
   CommandT command;
-  Boolean *enabled;
-  Boolean *usesMark;
-  UInt16 *mark;
-  StringPtr
-      name; // a 256-byte buffer; left as it is unless the answer names the item
+  Boolean* enabled;
+  Boolean* usesMark;
+  UInt16* mark;
+  StringPtr name;  // a 256-byte buffer; left as it is unless the answer names the item
 };
 
 // Quit questions: ask about unsaved changes, or save without asking.
@@ -46,60 +45,55 @@ enum : SInt32 {
 };
 
 class LCommander : public virtual LAttachable {
-public:
-  explicit LCommander(LCommander *superCommander = nullptr);
+ public:
+  explicit LCommander(LCommander* superCommander = nullptr);
   // Deletes its subcommanders; a commander on duty hands the target to its
   // super commander.
   ~LCommander() override;
 
-  LCommander *GetSuperCommander() const { return mSuperCommander; }
+  LCommander* GetSuperCommander() const { return mSuperCommander; }
   // Moves the commander (with its subcommanders) under another one, or out of
   // any chain.
-  void SetSuperCommander(LCommander *superCommander);
-  const std::vector<LCommander *> &GetSubCommanders() const {
-    return mSubCommanders;
-  }
+  void SetSuperCommander(LCommander* superCommander);
+  const std::vector<LCommander*>& GetSubCommanders() const { return mSubCommanders; }
 
-  static LCommander *GetTarget();
+  static LCommander* GetTarget();
   // Takes every commander between the old target and the common ancestor off
   // duty (innermost first) and puts those down to the new target on duty
   // (outermost first). False, with nothing changed, when the old target refuses
   // to let go or the new one to take over.
-  static bool SwitchTarget(LCommander *newTarget);
+  static bool SwitchTarget(LCommander* newTarget);
   bool IsTarget() const { return GetTarget() == this; }
   bool IsOnDuty() const { return mOnDuty; }
 
   // Attachments first (the command number is the message), then ObeyCommand.
   // True when handled.
-  bool ProcessCommand(CommandT command, void *ioParam = nullptr);
-  virtual bool ObeyCommand(CommandT command, void *ioParam);
+  bool ProcessCommand(CommandT command, void* ioParam = nullptr);
+  virtual bool ObeyCommand(CommandT command, void* ioParam);
   // Attachments first (msg_CommandStatus), then FindCommandStatus.
-  void ProcessCommandStatus(CommandT command, Boolean &outEnabled,
-                            Boolean &outUsesMark, UInt16 &outMark,
-                            StringPtr outName);
+  void ProcessCommandStatus(CommandT command, Boolean& outEnabled, Boolean& outUsesMark,
+                            UInt16& outMark, StringPtr outName);
   // Default: the super commander's answer; at the top of the chain, disabled.
-  virtual void FindCommandStatus(CommandT command, Boolean &outEnabled,
-                                 Boolean &outUsesMark, UInt16 &outMark,
-                                 StringPtr outName);
+  virtual void FindCommandStatus(CommandT command, Boolean& outEnabled, Boolean& outUsesMark,
+                                 UInt16& outMark, StringPtr outName);
   // From the target: the status of a command as the menus show it.
-  static void GetCommandStatus(CommandT command, Boolean &outEnabled,
-                               StringPtr outName);
+  static void GetCommandStatus(CommandT command, Boolean& outEnabled, StringPtr outName);
   // From the target: the command, as a menu choice delivers it.
-  static bool DispatchCommand(CommandT command, void *ioParam = nullptr);
+  static bool DispatchCommand(CommandT command, void* ioParam = nullptr);
 
   // Attachments first (msg_KeyPress), then HandleKeyPress. True when the key
   // was used.
-  bool ProcessKeyPress(const EventRecord &event);
+  bool ProcessKeyPress(const EventRecord& event);
   // Default: passes the key up; false at the top.
-  virtual bool HandleKeyPress(const EventRecord &event);
-  static bool DispatchKeyPress(const EventRecord &event);
+  virtual bool HandleKeyPress(const EventRecord& event);
+  static bool DispatchKeyPress(const EventRecord& event);
 
   // Hands an action over: the first attachment up the chain that says no to
   // msg_PostAction has taken it; with none, the top of the chain performs it,
   // finalizes it and deletes it.
-  virtual void PostAction(LAction *action);
+  virtual void PostAction(LAction* action);
 
-  virtual bool AllowSubRemoval(LCommander *sub);
+  virtual bool AllowSubRemoval(LCommander* sub);
   // Subcommanders first, then AttemptQuitSelf; false as soon as one refuses.
   virtual bool AttemptQuit(SInt32 saveOption);
 
@@ -107,21 +101,21 @@ public:
   static void SetUpdateCommandStatus(bool update);
   static bool GetUpdateCommandStatus();
 
-protected:
+ protected:
   virtual bool AttemptQuitSelf(SInt32 saveOption);
   virtual bool AllowBeTarget() { return true; }
-  virtual bool AllowDontBeTarget(LCommander * /*newTarget*/) { return true; }
+  virtual bool AllowDontBeTarget(LCommander* /*newTarget*/) { return true; }
   virtual void BeTarget() {}
   virtual void DontBeTarget() {}
-  virtual void PutOnDuty(LCommander * /*newTarget*/) {}
+  virtual void PutOnDuty(LCommander* /*newTarget*/) {}
   virtual void TakeOffDuty() {}
 
-private:
-  void AddSubCommander(LCommander *sub);
-  void RemoveSubCommander(LCommander *sub);
-  bool IsInChainOf(const LCommander *commander) const;
+ private:
+  void AddSubCommander(LCommander* sub);
+  void RemoveSubCommander(LCommander* sub);
+  bool IsInChainOf(const LCommander* commander) const;
 
-  LCommander *mSuperCommander = nullptr;
-  std::vector<LCommander *> mSubCommanders;
+  LCommander* mSuperCommander = nullptr;
+  std::vector<LCommander*> mSubCommanders;
   bool mOnDuty = false;
 };

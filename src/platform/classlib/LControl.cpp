@@ -294,7 +294,8 @@ EKeyStatus IntegerKeyFilter(UInt16 character, UInt16 /*modifiers*/) {
 }
 
 EKeyStatus AlphaNumericKeyFilter(UInt16 character, UInt16 /*modifiers*/) {
-  const bool alnum = (character >= '0' && character <= '9') || (character >= 'a' && character <= 'z') ||
+  const bool alnum = (character >= '0' && character <= '9') ||
+                     (character >= 'a' && character <= 'z') ||
                      (character >= 'A' && character <= 'Z') || character >= 128;
   if (alnum) return keyStatus_Input;
   if (character == 8 || character == 127) return keyStatus_TEDelete;
@@ -312,10 +313,14 @@ EKeyStatus PrintingCharKeyFilter(UInt16 character, UInt16 /*modifiers*/) {
 
 TEKeyFilterFunc KeyFilterForCode(UInt8 code) {
   switch (code) {
-    case 0: return nullptr;
-    case 1: return IntegerKeyFilter;
-    case 2: return AlphaNumericKeyFilter;
-    default: return PrintingCharKeyFilter;
+    case 0:
+      return nullptr;
+    case 1:
+      return IntegerKeyFilter;
+    case 2:
+      return AlphaNumericKeyFilter;
+    default:
+      return PrintingCharKeyFilter;
   }
 }
 
@@ -415,7 +420,8 @@ bool LEditText::HandleKeyPress(const EventRecord& event) {
   if ((event.modifiers & cmdKey) == 0 && mKeyFilter != nullptr)
     status = mKeyFilter(character, event.modifiers);
   // Keys that carry a key code rather than a character (function keys) always go up.
-  if ((event.message & 0xFFFF0000u) != 0 || (event.message & 0xFF00) != 0) status = keyStatus_PassUp;
+  if ((event.message & 0xFFFF0000u) != 0 || (event.message & 0xFF00) != 0)
+    status = keyStatus_PassUp;
   if (status == keyStatus_PassUp) return LCommander::HandleKeyPress(event);
   if (status == keyStatus_Reject) {
     if (mNativeBackend != nullptr) mNativeBackend->Beep();

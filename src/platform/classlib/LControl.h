@@ -136,8 +136,15 @@ class LScrollBar : public LWin32Control {
   static constexpr ClassIDT class_ID = 'sbar';
   // Scroll codes of the native bar (the Windows SB_ numbers).
   enum ScrollCode : SInt16 {
-    kLineUp = 0, kLineDown = 1, kPageUp = 2, kPageDown = 3, kThumbPosition = 4, kThumbTrack = 5,
-    kTop = 6, kBottom = 7, kEndScroll = 8,
+    kLineUp = 0,
+    kLineDown = 1,
+    kPageUp = 2,
+    kPageDown = 3,
+    kThumbPosition = 4,
+    kThumbTrack = 5,
+    kTop = 6,
+    kBottom = 7,
+    kEndScroll = 8,
   };
 
   LScrollBar(const SPaneInfo& info, MessageT valueMessage, SInt32 value, SInt32 minValue,

@@ -34,7 +34,8 @@ void LDialogBox::FinishCreateSelf() {
 }
 
 void LDialogBox::SetDefaultButton(PaneIDT id) {
-  if (auto* old = dynamic_cast<LPushButton*>(FindPaneByID(mDefaultButton)); old && id != mDefaultButton)
+  if (auto* old = dynamic_cast<LPushButton*>(FindPaneByID(mDefaultButton));
+      old && id != mDefaultButton)
     old->SetDefaultButton(false);
   mDefaultButton = id;
   if (auto* button = dynamic_cast<LPushButton*>(FindPaneByID(id))) button->SetDefaultButton(true);

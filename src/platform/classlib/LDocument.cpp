@@ -5,43 +5,33 @@
 namespace {
 
 class NoDialogQuestions : public LDocumentQuestions {
-public:
-  SInt16 AskSaveChanges(ConstStr255Param) override {
-    return kSaveChangesCancel;
-  }
-  bool AskSaveFile(ConstStr255Param, ConstStr255Param, FSSpec &) override {
-    return false;
-  }
+ public:
+  SInt16 AskSaveChanges(ConstStr255Param) override { return kSaveChangesCancel; }
+  bool AskSaveFile(ConstStr255Param, ConstStr255Param, FSSpec&) override { return false; }
   bool AskRevert(ConstStr255Param) override { return false; }
 };
 
-LDocumentQuestions *gQuestions = nullptr;
+LDocumentQuestions* gQuestions = nullptr;
 
-void Append(Str255 dst, const void *src, size_t length) {
+void Append(Str255 dst, const void* src, size_t length) {
   size_t room = 255 - dst[0];
-  if (length > room)
-    length = room;
+  if (length > room) length = room;
   std::memcpy(dst + 1 + dst[0], src, length);
   dst[0] = UInt8(dst[0] + length);
 }
 
-void AppendC(Str255 dst, const char *text) {
-  Append(dst, text, std::strlen(text));
-}
+void AppendC(Str255 dst, const char* text) { Append(dst, text, std::strlen(text)); }
 
-} // namespace
+}  // namespace
 
-void SetDocumentQuestions(LDocumentQuestions *questions) {
-  gQuestions = questions;
-}
+void SetDocumentQuestions(LDocumentQuestions* questions) { gQuestions = questions; }
 
-LDocumentQuestions &GetDocumentQuestions() {
+LDocumentQuestions& GetDocumentQuestions() {
   static NoDialogQuestions none;
   return gQuestions != nullptr ? *gQuestions : none;
 }
 
-void MakeSaveChangesCaption(ConstStr255Param name, bool closing,
-                            Str255 outCaption) {
+void MakeSaveChangesCaption(ConstStr255Param name, bool closing, Str255 outCaption) {
   outCaption[0] = 0;
   AppendC(outCaption, "Save ");
   Append(outCaption, name + 1, name[0]);
@@ -55,11 +45,10 @@ void MakeRevertQuestion(ConstStr255Param descriptor, Str255 outQuestion) {
   AppendC(outQuestion, "?");
 }
 
-LDocument::LDocument(LCommander *superCommander) : LCommander(superCommander) {}
+LDocument::LDocument(LCommander* superCommander) : LCommander(superCommander) {}
 
 void LDocument::SetModified(bool modified) {
-  if (modified == mIsModified)
-    return;
+  if (modified == mIsModified) return;
   mIsModified = modified;
   SetUpdateCommandStatus(true);
 }
@@ -70,7 +59,7 @@ StringPtr LDocument::GetDescriptor(Str255 outDescriptor) const {
   return outDescriptor;
 }
 
-bool LDocument::UsesFileSpec(const FSSpec &) const { return false; }
+bool LDocument::UsesFileSpec(const FSSpec&) const { return false; }
 
 OSType LDocument::GetFileType() const { return '****'; }
 
@@ -80,17 +69,17 @@ bool LDocument::AttemptClose(bool recordIt) {
     GetDescriptor(descriptor);
     MakeSaveChangesCaption(descriptor, true, caption);
     switch (GetDocumentQuestions().AskSaveChanges(caption)) {
-    case kSaveChangesSave:
-      if (IsSpecified()) {
-        DoSave();
-      } else if (!AskSaveAs(recordIt)) {
+      case kSaveChangesSave:
+        if (IsSpecified()) {
+          DoSave();
+        } else if (!AskSaveAs(recordIt)) {
+          return false;
+        }
+        break;
+      case kSaveChangesDontSave:
+        break;
+      default:
         return false;
-      }
-      break;
-    case kSaveChangesDontSave:
-      break;
-    default:
-      return false;
     }
   }
   Close();
@@ -98,9 +87,8 @@ bool LDocument::AttemptClose(bool recordIt) {
 }
 
 void LDocument::Close() {
-  LCommander *super = GetSuperCommander();
-  if (super == nullptr || super->AllowSubRemoval(this))
-    delete this;
+  LCommander* super = GetSuperCommander();
+  if (super == nullptr || super->AllowSubRemoval(this)) delete this;
 }
 
 bool LDocument::Save() {
@@ -116,23 +104,20 @@ bool LDocument::AskSaveAs(bool) {
   GetDescriptor(descriptor);
   FSSpec spec;
   std::memset(&spec, 0, sizeof spec);
-  if (!GetDocumentQuestions().AskSaveFile(descriptor, descriptor, spec))
-    return false;
+  if (!GetDocumentQuestions().AskSaveFile(descriptor, descriptor, spec)) return false;
   DoAESave(spec, '****');
   return true;
 }
 
 void LDocument::AttemptRevert() {
-  if (!IsModified() || !IsSpecified())
-    return; // nothing to go back to
+  if (!IsModified() || !IsSpecified()) return;  // nothing to go back to
   Str255 descriptor, question;
   GetDescriptor(descriptor);
   MakeRevertQuestion(descriptor, question);
-  if (GetDocumentQuestions().AskRevert(question))
-    DoRevert();
+  if (GetDocumentQuestions().AskRevert(question)) DoRevert();
 }
 
-void LDocument::DoAESave(FSSpec &, OSType) {}
+void LDocument::DoAESave(FSSpec&, OSType) {}
 
 bool LDocument::AttemptQuitSelf(SInt32 saveOption) {
   if (IsModified() && saveOption != kSaveOptionNo) {
@@ -144,8 +129,7 @@ bool LDocument::AttemptQuitSelf(SInt32 saveOption) {
       answer = GetDocumentQuestions().AskSaveChanges(caption);
     }
     if (answer == kSaveChangesSave) {
-      if (!Save())
-        return false;
+      if (!Save()) return false;
     } else if (answer != kSaveChangesDontSave) {
       return false;
     }

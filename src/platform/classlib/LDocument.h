@@ -26,14 +26,14 @@ enum : SInt16 {
 };
 
 class LDocumentQuestions {
-public:
+ public:
   virtual ~LDocumentQuestions() = default;
   // The Save Changes dialog with the caption MakeSaveChangesCaption gives;
   // kSaveChanges...
   virtual SInt16 AskSaveChanges(ConstStr255Param caption) = 0;
   // The put-file dialog; false when cancelled.
-  virtual bool AskSaveFile(ConstStr255Param prompt,
-                           ConstStr255Param defaultName, FSSpec &outSpec) = 0;
+  virtual bool AskSaveFile(ConstStr255Param prompt, ConstStr255Param defaultName,
+                           FSSpec& outSpec) = 0;
   // The Yes/No box titled "Revert Project" with the text MakeRevertQuestion
   // gives; true for Yes.
   virtual bool AskRevert(ConstStr255Param question) = 0;
@@ -42,19 +42,18 @@ public:
 // The questions every document asks; null puts the platform's default back
 // (until the window layer provides dialogs, one that answers Cancel and No to
 // everything).
-void SetDocumentQuestions(LDocumentQuestions *questions);
-LDocumentQuestions &GetDocumentQuestions();
+void SetDocumentQuestions(LDocumentQuestions* questions);
+LDocumentQuestions& GetDocumentQuestions();
 
 // "Save " + name + " before closing?" when closing, else "Save " + name + "?";
 // cut at 255.
-void MakeSaveChangesCaption(ConstStr255Param name, bool closing,
-                            Str255 outCaption);
+void MakeSaveChangesCaption(ConstStr255Param name, bool closing, Str255 outCaption);
 // "Discard All Changes To " + descriptor + "?"; cut at 255.
 void MakeRevertQuestion(ConstStr255Param descriptor, Str255 outQuestion);
 
 class LDocument : public LCommander {
-public:
-  explicit LDocument(LCommander *superCommander = nullptr);
+ public:
+  explicit LDocument(LCommander* superCommander = nullptr);
 
   bool IsModified() const { return mIsModified; }
   // A change of the flag asks for a refresh of the menus.
@@ -63,7 +62,7 @@ public:
   void SetSpecified(bool specified) { mIsSpecified = specified; }
 
   virtual StringPtr GetDescriptor(Str255 outDescriptor) const;
-  virtual bool UsesFileSpec(const FSSpec &spec) const;
+  virtual bool UsesFileSpec(const FSSpec& spec) const;
   virtual OSType GetFileType() const;
 
   // True when the document closed (and is deleted).
@@ -78,13 +77,13 @@ public:
   void AttemptRevert();
 
   virtual void DoSave() {}
-  virtual void DoAESave(FSSpec &spec, OSType fileType);
+  virtual void DoAESave(FSSpec& spec, OSType fileType);
   virtual void DoRevert() {}
 
-protected:
+ protected:
   bool AttemptQuitSelf(SInt32 saveOption) override;
 
-private:
+ private:
   bool mIsModified = false;
   bool mIsSpecified = false;
 };

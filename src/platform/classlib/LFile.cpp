@@ -62,12 +62,16 @@ OSErr ReplaceFileWith(const FSSpec& target, const FSSpec& source) {
   if (OSErr injected = TakeFileReplaceFailureForTesting()) return injected;
   if (std::rename(from, to) == 0) return noErr;
   switch (errno) {
-    case ENOENT: return fnfErr;
+    case ENOENT:
+      return fnfErr;
     case EACCES:
     case EPERM:
-    case EROFS: return permErr;
-    case EISDIR: return fBsyErr;
-    default: return ioErr;
+    case EROFS:
+      return permErr;
+    case EISDIR:
+      return fBsyErr;
+    default:
+      return ioErr;
   }
 }
 #endif

@@ -13,10 +13,14 @@ OSErr ReplaceFileWith(const FSSpec& target, const FSSpec& source) {
   if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return noErr;
   switch (GetLastError()) {
     case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND: return fnfErr;
-    case ERROR_ACCESS_DENIED: return permErr;
+    case ERROR_PATH_NOT_FOUND:
+      return fnfErr;
+    case ERROR_ACCESS_DENIED:
+      return permErr;
     case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION: return fBsyErr;
-    default: return ioErr;
+    case ERROR_LOCK_VIOLATION:
+      return fBsyErr;
+    default:
+      return ioErr;
   }
 }

@@ -115,7 +115,8 @@ void LMenu::DisableItem(SInt16 item) {
 }
 
 void LMenu::SetItemMark(SInt16 item, bool checked) {
-  if (item >= 1 && item <= CountItems()) Backend().SetItemChecked(mNative, SInt16(item - 1), checked);
+  if (item >= 1 && item <= CountItems())
+    Backend().SetItemChecked(mNative, SInt16(item - 1), checked);
 }
 
 // ---- LMenuBar
@@ -191,8 +192,7 @@ void LMenuBar::UpdateMenus() {
       Str255 name;
       name[0] = 0;
       LCommander* target = LCommander::GetTarget();
-      if (target != nullptr)
-        target->ProcessCommandStatus(command, enabled, usesMark, mark, name);
+      if (target != nullptr) target->ProcessCommandStatus(command, enabled, usesMark, mark, name);
       if (usesMark) menu->SetItemMark(item, mark != 0);
       if (name[0] != 0) menu->SetItemText(item, name);
       if (enabled) {

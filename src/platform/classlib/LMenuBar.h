@@ -17,7 +17,8 @@ class MenuBackend {
   virtual void DestroyMenu(MenuRef menu) = 0;
   virtual SInt16 CountItems(MenuRef menu) = 0;
   // Position from 0; at or past the end appends.
-  virtual void InsertItem(MenuRef menu, SInt16 position, ConstStr255Param title, bool separator) = 0;
+  virtual void InsertItem(MenuRef menu, SInt16 position, ConstStr255Param title,
+                          bool separator) = 0;
   virtual void DeleteItem(MenuRef menu, SInt16 position) = 0;
   virtual SInt32 GetItemID(MenuRef menu, SInt16 position) = 0;  // -1 for none
   virtual void SetItemID(MenuRef menu, SInt16 position, SInt32 id) = 0;
@@ -58,7 +59,7 @@ class LMenu {
   // After item `afterItem` (0 = first), clamped into 1..count + 1.
   void InsertItem(ConstStr255Param title, SInt16 afterItem, CommandT command);
   void SetCommand(SInt16 item, CommandT command);
-  CommandT CommandFromIndex(SInt16 item) const;  // the table's entry, -1 when unset
+  CommandT CommandFromIndex(SInt16 item) const;     // the table's entry, -1 when unset
   SInt16 IndexFromCommand(CommandT command) const;  // 0 when no item has it
   CommandT SyntheticCommand(SInt16 item) const { return -(SInt32(mMenuID) * 65536 + item); }
   // Next plain item after *ioIndex (a negative index starts at the first); submenu items are
@@ -105,7 +106,9 @@ class LMenuBar {
   bool FindNextMenu(LMenu*& ioMenu) const;
   // Continues over the items of the current menu, then the following menus.
   bool FindNextCommand(SInt16& ioIndex, LMenu*& ioMenu, CommandT& outCommand) const;
-  static bool CouldBeKeyCommand(const EventRecord& event) { return (event.modifiers & cmdKey) != 0; }
+  static bool CouldBeKeyCommand(const EventRecord& event) {
+    return (event.modifiers & cmdKey) != 0;
+  }
 
   // The menu-enabling pass: every item asks the target commander for its status.
   void UpdateMenus();

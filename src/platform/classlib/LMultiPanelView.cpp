@@ -28,7 +28,8 @@ void LMultiPanelView::SwitchToPanel(SInt32 panel) {
     slot = dynamic_cast<LView*>(made);
     if (slot == nullptr) {
       delete made;
-      ThrowLException(kGenericError, "multi-panel view: panel {} of view hierarchy {} is not a view", panel,
+      ThrowLException(kGenericError,
+                      "multi-panel view: panel {} of view hierarchy {} is not a view", panel,
                       mFirstPanelID + panel - 1);
     }
   }

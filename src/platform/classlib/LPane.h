@@ -1,7 +1,8 @@
 // Panes: rectangles of a window that draw themselves and take clicks. A pane's frame is kept in its
 // window's port coordinates; "local" coordinates are relative to the frame's top-left corner, which
-// is what a pane's click handling receives. Visibility, enabling and activity are each the pane's own
-// flag combined with its super view's state, so hiding or disabling a view reaches everything inside.
+// is what a pane's click handling receives. Visibility, enabling and activity are each the pane's
+// own flag combined with its super view's state, so hiding or disabling a view reaches everything
+// inside.
 #pragma once
 
 #include "platform/classlib/LAttachment.h"
@@ -63,7 +64,9 @@ class LPane : public virtual LAttachable {
   SInt16 GetHeight() const { return mHeight; }
   virtual void MoveBy(SInt32 dh, SInt32 dv);
   virtual void ResizeFrameBy(SInt16 dWidth, SInt16 dHeight);
-  void ResizeFrameTo(SInt16 width, SInt16 height) { ResizeFrameBy(width - mWidth, height - mHeight); }
+  void ResizeFrameTo(SInt16 width, SInt16 height) {
+    ResizeFrameBy(width - mWidth, height - mHeight);
+  }
   bool PointIsInFrame(SInt32 h, SInt32 v) const;
   void PortToLocalPoint(Point& ioPoint) const;
   void LocalToPortPoint(Point& ioPoint) const;
@@ -109,7 +112,8 @@ class LPane : public virtual LAttachable {
   static LPane* GetLastPaneClicked() { return sLastPaneClicked; }
   static void SetLastPaneClicked(LPane* pane) { sLastPaneClicked = pane; }
 
-  // Drawing; a view draws its subpanes after itself. The region is the update area, or null for all.
+  // Drawing; a view draws its subpanes after itself. The region is the update area, or null for
+  // all.
   virtual void Draw(const Rect* updateArea);
   virtual void DrawSelf() {}
   void Refresh();

@@ -7,13 +7,13 @@
 #include "platform/toolbox/MacTypes.h"
 
 class LPeriodical {
-public:
+ public:
   LPeriodical() = default;
-  LPeriodical(const LPeriodical &) = delete;
-  LPeriodical &operator=(const LPeriodical &) = delete;
-  virtual ~LPeriodical(); // leaves both lists
+  LPeriodical(const LPeriodical&) = delete;
+  LPeriodical& operator=(const LPeriodical&) = delete;
+  virtual ~LPeriodical();  // leaves both lists
 
-  virtual void SpendTime(const EventRecord &event) = 0;
+  virtual void SpendTime(const EventRecord& event) = 0;
 
   void StartIdling();
   void StopIdling();
@@ -22,8 +22,8 @@ public:
   void StopRepeating();
   bool IsRepeating() const;
 
-  static void DevoteTimeToIdlers(const EventRecord &event);
-  static void DevoteTimeToRepeaters(const EventRecord &event);
+  static void DevoteTimeToIdlers(const EventRecord& event);
+  static void DevoteTimeToRepeaters(const EventRecord& event);
   static size_t CountIdlers();
   static size_t CountRepeaters();
 };

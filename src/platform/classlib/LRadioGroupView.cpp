@@ -5,8 +5,10 @@ LRadioGroupView::LRadioGroupView(const SPaneInfo& info, PaneIDT initialRadio, Me
 
 void LRadioGroupView::CollectRadios(LView& view) {
   for (LPane* pane : view.GetSubPanes()) {
-    if (auto* radio = dynamic_cast<LRadioButton*>(pane)) AddRadio(radio);
-    else if (auto* sub = dynamic_cast<LView*>(pane)) CollectRadios(*sub);
+    if (auto* radio = dynamic_cast<LRadioButton*>(pane))
+      AddRadio(radio);
+    else if (auto* sub = dynamic_cast<LView*>(pane))
+      CollectRadios(*sub);
   }
 }
 

@@ -11,9 +11,15 @@ LStream::~LStream() = default;
 SInt32 LStream::ResolveMarker(SInt32 offset, StreamFrom from, SInt32 marker, SInt32 length) {
   int64_t base = 0;
   switch (from) {
-    case StreamFrom::Start: base = 0; break;
-    case StreamFrom::End: base = length; break;
-    case StreamFrom::Marker: base = marker; break;
+    case StreamFrom::Start:
+      base = 0;
+      break;
+    case StreamFrom::End:
+      base = length;
+      break;
+    case StreamFrom::Marker:
+      base = marker;
+      break;
   }
   int64_t target = base + offset;
   if (target < 0) target = 0;

@@ -49,9 +49,9 @@ class LStream {
   void WriteUInt64(UInt64 value) { WriteInt64(SInt64(value)); }
   void WriteFloat64(double value);
   void WriteBoolean(bool value) { WriteUInt8(value ? 1 : 0); }
-  void WritePoint(const Point& value);       // v, then h
-  void WriteRect(const Rect& value);         // top, left, bottom, right
-  void WriteRGBColor(const RGBColor& value); // red, green, blue
+  void WritePoint(const Point& value);        // v, then h
+  void WriteRect(const Rect& value);          // top, left, bottom, right
+  void WriteRGBColor(const RGBColor& value);  // red, green, blue
   // One length byte, then the characters.
   void WritePString(ConstStr255Param value);
   // A 32-bit OSType or other four-character code; in a big-endian stream its characters in order.
@@ -95,8 +95,8 @@ class LStream {
 // handle unless it is detached.
 class LHandleStream : public LStream {
  public:
-  LHandleStream();                        // a new empty handle
-  explicit LHandleStream(Handle data);    // takes ownership; the marker starts at 0
+  LHandleStream();                      // a new empty handle
+  explicit LHandleStream(Handle data);  // takes ownership; the marker starts at 0
   ~LHandleStream() override;
 
   SInt32 GetMarker() const override { return mMarker; }

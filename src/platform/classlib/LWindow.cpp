@@ -98,7 +98,8 @@ void LWindow::SuspendWindow() {
 }
 
 void LWindow::ResumeWindow() {
-  if (HasAttribute(windAttr_HideOnSuspend) && LPane::IsVisible() && !mBackend->IsNativeVisible(*this))
+  if (HasAttribute(windAttr_HideOnSuspend) && LPane::IsVisible() &&
+      !mBackend->IsNativeVisible(*this))
     mBackend->ShowNative(*this, false);
 }
 
@@ -147,7 +148,9 @@ void LWindow::AdjustCursor(Point portPoint, const EventRecord& event) {
   if (LPane* hit = FindSubPaneHitBy(portPoint.h, portPoint.v)) hit->AdjustMouse(portPoint, event);
 }
 
-void LWindow::InvalidatePortRect(const Rect& portRect) { mBackend->InvalidatePortRect(*this, portRect); }
+void LWindow::InvalidatePortRect(const Rect& portRect) {
+  mBackend->InvalidatePortRect(*this, portRect);
+}
 
 bool LWindow::ObeyCommand(CommandT command, void* ioParam) {
   if (command == cmd_Close) {

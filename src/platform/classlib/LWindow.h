@@ -39,7 +39,7 @@ enum : CommandT {
 struct SWindowInfo {
   ResID templateID = 0;  // the native window's template ('WIND')
   WindAttrT attributes = windAttr_Regular | windAttr_Enabled | windAttr_Targetable;
-  SInt16 width = 0;      // content size
+  SInt16 width = 0;  // content size
   SInt16 height = 0;
   SInt16 minWidth = 0, minHeight = 0;
   SInt16 maxWidth = 32767, maxHeight = 32767;
@@ -124,7 +124,6 @@ class LWindow : public LView, public LCommander {
   // The commander that gets the target when the window activates; itself when null.
   void SetLatentSub(LCommander* sub) { mLatentSub = sub; }
   LCommander* GetLatentSub() const { return mLatentSub; }
-
 
  protected:
   void ApplyNativeTitle();

@@ -18,14 +18,16 @@ constexpr SInt16 kFormatVersion = 1;
 
 [[noreturn]] void Fail(const char* what) {
   Str255 message;
-  const int length = std::snprintf(reinterpret_cast<char*>(message + 1), 255, "view resource: %s", what);
+  const int length =
+      std::snprintf(reinterpret_cast<char*>(message + 1), 255, "view resource: %s", what);
   message[0] = UInt8(length < 0 ? 0 : length > 254 ? 254 : length);
   throw LException(kViewFormatError, message);
 }
 
 [[noreturn]] void FailDepth(SInt16 depth) {
   char what[80];
-  std::snprintf(what, sizeof what, "pane depth %d, at most %d allowed", int(depth), int(kMaxViewDepth));
+  std::snprintf(what, sizeof what, "pane depth %d, at most %d allowed", int(depth),
+                int(kMaxViewDepth));
   Fail(what);
 }
 
@@ -100,7 +102,8 @@ std::vector<SViewRecord> ParseViewRecords(const void* bytes, size_t size) {
     record.text[0] = UInt8(textLength);
     reader.ReadBytes(record.text + 1, textLength);
     if (record.width < 0 || record.height < 0) Fail("negative pane size");
-    if (previousDepth < 0 ? record.depth != 0 : (record.depth < 1 || record.depth > previousDepth + 1))
+    if (previousDepth < 0 ? record.depth != 0
+                          : (record.depth < 1 || record.depth > previousDepth + 1))
       Fail("pane depth out of order");
     // Making, finishing and deleting the tree recurse once per level.
     if (record.depth > kMaxViewDepth) FailDepth(record.depth);

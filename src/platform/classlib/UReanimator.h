@@ -22,7 +22,7 @@ struct SViewRecord {
   SInt16 depth = 0;
   PaneIDT paneID = 0;
   SInt16 left = 0, top = 0, width = 0, height = 0;
-  UInt32 flags = 0;     // bit 0 visible, bit 1 enabled; higher bits by class
+  UInt32 flags = 0;  // bit 0 visible, bit 1 enabled; higher bits by class
   SInt32 value = 0, minValue = 0, maxValue = 0;
   SInt32 message = 0;
   SInt32 userCon = 0;

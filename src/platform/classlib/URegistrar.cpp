@@ -21,8 +21,12 @@ void ApplyWindowTitle(LWindow& window, const SViewRecord& record) {
   if (record.text[0] != 0) window.SetDescriptor(record.text);
 }
 
-LPane* MakePane(const SViewRecord& r, const SViewContext& c) { return new LPane(r.PaneInfo(c.superView)); }
-LPane* MakeView(const SViewRecord& r, const SViewContext& c) { return new LView(r.PaneInfo(c.superView)); }
+LPane* MakePane(const SViewRecord& r, const SViewContext& c) {
+  return new LPane(r.PaneInfo(c.superView));
+}
+LPane* MakeView(const SViewRecord& r, const SViewContext& c) {
+  return new LView(r.PaneInfo(c.superView));
+}
 
 LPane* MakeWindow(const SViewRecord& r, const SViewContext& c) {
   if (c.superView != nullptr) ThrowLException(kViewFormatError);
@@ -39,7 +43,8 @@ LPane* MakeDialog(const SViewRecord& r, const SViewContext& c) {
 }
 
 LPane* MakePushButton(const SViewRecord& r, const SViewContext& c) {
-  return new LPushButton(r.PaneInfo(c.superView), r.message, r.text, (r.flags & viewFlag_Default) != 0);
+  return new LPushButton(r.PaneInfo(c.superView), r.message, r.text,
+                         (r.flags & viewFlag_Default) != 0);
 }
 LPane* MakeCheckBox(const SViewRecord& r, const SViewContext& c) {
   return new LCheckBox(r.PaneInfo(c.superView), r.message, r.value, r.text);
@@ -98,7 +103,6 @@ SWindowInfo WindowInfoOf(const SViewRecord& record) {
   info.userCon = record.userCon;
   return info;
 }
-
 
 void RegisterPaneClass(ClassIDT id, ClassCreatorFunc creator) { Registry()[id] = creator; }
 

@@ -53,7 +53,9 @@ void SetInBackground(bool background) { gInBackground = background; }
 bool IsInModalPhase() { return gInModalPhase; }
 
 LWindow* FrontRegularWindow(ViewBackend& backend) { return FrontOf(backend, &LWindow::IsRegular); }
-LWindow* FrontFloatingWindow(ViewBackend& backend) { return FrontOf(backend, &LWindow::IsFloating); }
+LWindow* FrontFloatingWindow(ViewBackend& backend) {
+  return FrontOf(backend, &LWindow::IsFloating);
+}
 LWindow* FrontModalWindow(ViewBackend& backend) { return FrontOf(backend, &LWindow::IsModal); }
 
 LWindow* ActiveModalWindow(ViewBackend& backend) {

@@ -46,7 +46,8 @@ OSErr ReadARGB(PixMapHandle src, const Rect& r, std::vector<UInt8>& out, SInt32&
   GetGWorld(&savedPort, &savedDevice);
   SetGWorld(world, nullptr);
   PixMapHandle pm = GetGWorldPixMap(world);
-  CopyBits(reinterpret_cast<const BitMap*>(*src), reinterpret_cast<const BitMap*>(*pm), &r, &r, srcCopy, nullptr);
+  CopyBits(reinterpret_cast<const BitMap*>(*src), reinterpret_cast<const BitMap*>(*pm), &r, &r,
+           srcCopy, nullptr);
   err = QDError();
   SetGWorld(savedPort, savedDevice);
   if (err == noErr) {
@@ -88,8 +89,8 @@ bool SamePixel(const UInt8* a, const UInt8* b, SInt32 bytesPerPixel) {
   return std::memcmp(a + (4 - bytesPerPixel), b + (4 - bytesPerPixel), size_t(bytesPerPixel)) == 0;
 }
 
-// Animation codec, key frame: every line from line 0, no skips. A run of two or more equal pixels is
-// a repeat code (-2 .. -128; -1 ends the line), anything else goes out literally in groups of at
+// Animation codec, key frame: every line from line 0, no skips. A run of two or more equal pixels
+// is a repeat code (-2 .. -128; -1 ends the line), anything else goes out literally in groups of at
 // most 127 pixels.
 SInt64 EncodeAnimation(const std::vector<UInt8>& argb, SInt32 rowBytes, SInt32 width, SInt32 height,
                        SInt32 bytesPerPixel, UInt8* data) {
@@ -106,7 +107,9 @@ SInt64 EncodeAnimation(const std::vector<UInt8>& argb, SInt32 rowBytes, SInt32 w
     SInt32 x = 0;
     while (x < width) {
       SInt32 run = 1;
-      while (x + run < width && run < 128 && SamePixel(row + 4 * x, row + 4 * (x + run), bytesPerPixel)) ++run;
+      while (x + run < width && run < 128 &&
+             SamePixel(row + 4 * x, row + 4 * (x + run), bytesPerPixel))
+        ++run;
       if (run >= 2) {
         w.Byte(UInt8(-run));
         w.Pixel(row + 4 * x, bytesPerPixel);
@@ -116,7 +119,8 @@ SInt64 EncodeAnimation(const std::vector<UInt8>& argb, SInt32 rowBytes, SInt32 w
       // Literal pixels until the next pair of equal ones.
       SInt32 n = 1;
       while (x + n < width && n < 127 &&
-             !(x + n + 1 < width && SamePixel(row + 4 * (x + n), row + 4 * (x + n + 1), bytesPerPixel)))
+             !(x + n + 1 < width &&
+               SamePixel(row + 4 * (x + n), row + 4 * (x + n + 1), bytesPerPixel)))
         ++n;
       w.Byte(UInt8(n));
       for (SInt32 i = 0; i < n; ++i) w.Pixel(row + 4 * (x + i), bytesPerPixel);
@@ -161,8 +165,9 @@ void SetName(unsigned char* dst, size_t capacity, const char* name) {
 
 }  // namespace
 
-OSErr GetMaxCompressionSize(PixMapHandle src, const Rect* srcRect, SInt16 colorDepth, CodecQ quality,
-                            CodecType cType, CompressorComponent codec, SInt32* size) {
+OSErr GetMaxCompressionSize(PixMapHandle src, const Rect* srcRect, SInt16 colorDepth,
+                            CodecQ quality, CodecType cType, CompressorComponent codec,
+                            SInt32* size) {
   (void)quality;
   (void)codec;
   if (size) *size = 0;
@@ -170,8 +175,8 @@ OSErr GetMaxCompressionSize(PixMapHandle src, const Rect* srcRect, SInt16 colorD
   if (srcRect->right <= srcRect->left || srcRect->bottom <= srcRect->top) return paramErr;
   SInt16 depth = EffectiveDepth(colorDepth);
   if (FindCodec(cType) == nullptr || !DepthSupported(depth)) return noCodecErr;
-  SInt64 bytes = MaxBytes(cType, SInt64(srcRect->right) - srcRect->left, SInt64(srcRect->bottom) - srcRect->top,
-                          depth / 8);
+  SInt64 bytes = MaxBytes(cType, SInt64(srcRect->right) - srcRect->left,
+                          SInt64(srcRect->bottom) - srcRect->top, depth / 8);
   if (bytes > kMaxDataBytes) return paramErr;
   *size = SInt32(bytes);
   return noErr;
@@ -189,7 +194,8 @@ OSErr CompressImageAtDepth(PixMapHandle src, const Rect* srcRect, SInt16 colorDe
   const Codec* codec = FindCodec(cType);
   SInt16 depth = EffectiveDepth(colorDepth);
   if (codec == nullptr || !DepthSupported(depth)) return noCodecErr;
-  if ((**src).baseAddr == nullptr || (**src).baseAddr == Ptr(-1)) return paramErr;  // released or a window
+  if ((**src).baseAddr == nullptr || (**src).baseAddr == Ptr(-1))
+    return paramErr;  // released or a window
   Rect r;
   if (!ClipToBounds(src, *srcRect, r)) return paramErr;
   SInt32 width = SInt32(r.right) - r.left, height = SInt32(r.bottom) - r.top;
@@ -201,8 +207,9 @@ OSErr CompressImageAtDepth(PixMapHandle src, const Rect* srcRect, SInt16 colorDe
   if (err != noErr) return err;
 
   UInt8* out = reinterpret_cast<UInt8*>(data);
-  SInt64 size = cType == kAnimationCodecType ? EncodeAnimation(argb, rowBytes, width, height, depth / 8, out)
-                                             : EncodeRaw(argb, rowBytes, width, height, depth / 8, out);
+  SInt64 size = cType == kAnimationCodecType
+                    ? EncodeAnimation(argb, rowBytes, width, height, depth / 8, out)
+                    : EncodeRaw(argb, rowBytes, width, height, depth / 8, out);
 
   SetHandleSize(reinterpret_cast<Handle>(desc), sizeof(ImageDescription));
   if (MemError() != noErr) return memFullErr;

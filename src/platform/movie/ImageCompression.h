@@ -38,25 +38,25 @@ enum : OSErr {
 
 #pragma pack(push, 2)
 struct ImageDescription {
-  SInt32 idSize;         // 86: the record without trailing data
+  SInt32 idSize;  // 86: the record without trailing data
   CodecType cType;
   SInt32 resvd1;
   SInt16 resvd2;
   SInt16 dataRefIndex;
   SInt16 version;
   SInt16 revisionLevel;
-  SInt32 vendor;         // 'vstl' for our codecs
+  SInt32 vendor;  // 'vstl' for our codecs
   CodecQ temporalQuality;
   CodecQ spatialQuality;
   SInt16 width;
   SInt16 height;
   Fixed hRes;
   Fixed vRes;
-  SInt32 dataSize;       // bytes of compressed data
+  SInt32 dataSize;  // bytes of compressed data
   SInt16 frameCount;
-  Str31 name;            // the codec's name, length-prefixed
-  SInt16 depth;          // 24 or 32
-  SInt16 clutID;         // -1: no colour table
+  Str31 name;     // the codec's name, length-prefixed
+  SInt16 depth;   // 24 or 32
+  SInt16 clutID;  // -1: no colour table
 };
 #pragma pack(pop)
 static_assert(sizeof(ImageDescription) == 86, "ImageDescription layout");
@@ -66,8 +66,9 @@ using ImageDescriptionHandle = ImageDescriptionPtr*;
 // The largest number of bytes CompressImage can write for srcRect of src at that depth.
 // paramErr for a null argument or an empty rectangle; noCodecErr for a codec type or depth without
 // a codec.
-OSErr GetMaxCompressionSize(PixMapHandle src, const Rect* srcRect, SInt16 colorDepth, CodecQ quality,
-                            CodecType cType, CompressorComponent codec, SInt32* size);
+OSErr GetMaxCompressionSize(PixMapHandle src, const Rect* srcRect, SInt16 colorDepth,
+                            CodecQ quality, CodecType cType, CompressorComponent codec,
+                            SInt32* size);
 
 // Compresses srcRect of src into data (at least GetMaxCompressionSize bytes, at 32 bits: the
 // description's depth) and resizes desc to an ImageDescription that describes it. The rectangle is

@@ -105,7 +105,8 @@ enum {
 };
 
 // The packed version word: major << 19, minor << 15, stage << 9 (3 = release), build in the rest.
-constexpr int32_t PF_VersionWord(int32_t major, int32_t minor, int32_t stage = 3, int32_t build = 0) {
+constexpr int32_t PF_VersionWord(int32_t major, int32_t minor, int32_t stage = 3,
+                                 int32_t build = 0) {
   return (major << 19) | (minor << 15) | (stage << 9) | build;
 }
 enum { PF_Stage_RELEASE = 3 };
@@ -305,7 +306,7 @@ struct PF_PointDef {
 struct PF_PopupDef {
   int32_t value;  // 1-based
   int16_t num_choices;
-  int16_t dephault;  // 1-based
+  int16_t dephault;      // 1-based
   const char* namesptr;  // items separated by "|", "-" a separator line
 };
 
@@ -330,7 +331,7 @@ union PF_ParamDefUnion {
 };
 
 union PF_ParamDefUU {
-  int32_t id;                    // when adding
+  int32_t id;                   // when adding
   PF_ChangeFlags change_flags;  // in the parameter array
 };
 
@@ -378,12 +379,17 @@ enum { PF_EA_NONE = 0, PF_EA_PARAM_TITLE = 1, PF_EA_CONTROL = 2 };
 enum { PF_EI_DONT_DRAW = 1 };
 enum { PF_EO_HANDLED_EVENT = 1 };
 
-enum { PF_Mod_CMD_CTRL_KEY = 0x100, PF_Mod_SHIFT_KEY = 0x200, PF_Mod_OPTION_KEY = 0x800, PF_Mod_MAC_CONTROL_KEY = 0x1000 };
+enum {
+  PF_Mod_CMD_CTRL_KEY = 0x100,
+  PF_Mod_SHIFT_KEY = 0x200,
+  PF_Mod_OPTION_KEY = 0x800,
+  PF_Mod_MAC_CONTROL_KEY = 0x1000
+};
 
 struct PF_ContextRecord {
   int32_t magic;
-  int32_t w_type;     // PF_Window_...
-  void* cgrafptr;     // the drawing reference: the device context in the effect window
+  int32_t w_type;  // PF_Window_...
+  void* cgrafptr;  // the drawing reference: the device context in the effect window
   int32_t reserved[4];
 };
 typedef PF_ContextRecord** PF_ContextH;
@@ -426,10 +432,10 @@ struct PF_EffectWindowInfo {
 
 struct PF_EventCallbacks {
   void* refcon;  // passed back first to every event callback
-  PF_Err(PF_CALL* layer_to_comp)(void* refcon, PF_ContextH context, int32_t curr_time, int32_t time_scale,
-                                 PF_FixedPoint* pt);
-  PF_Err(PF_CALL* comp_to_layer)(void* refcon, PF_ContextH context, int32_t curr_time, int32_t time_scale,
-                                 PF_FixedPoint* pt);
+  PF_Err(PF_CALL* layer_to_comp)(void* refcon, PF_ContextH context, int32_t curr_time,
+                                 int32_t time_scale, PF_FixedPoint* pt);
+  PF_Err(PF_CALL* comp_to_layer)(void* refcon, PF_ContextH context, int32_t curr_time,
+                                 int32_t time_scale, PF_FixedPoint* pt);
   PF_ReservedFunc get_comp2layer_xform;
   PF_ReservedFunc get_layer2comp_xform;
   PF_Err(PF_CALL* source_to_frame)(void* refcon, PF_ContextH context, PF_FixedPoint* pt);
@@ -478,7 +484,8 @@ struct PF_ArbParamsExtra {
 
 struct PF_InData;
 
-typedef PF_Err(PF_CALL* PF_IteratePixelFunc)(void* refcon, int32_t x, int32_t y, PF_Pixel* in, PF_Pixel* out);
+typedef PF_Err(PF_CALL* PF_IteratePixelFunc)(void* refcon, int32_t x, int32_t y, PF_Pixel* in,
+                                             PF_Pixel* out);
 
 struct PF_InteractCallbacks {
   PF_Err(PF_CALL* checkout_param)(PF_EffectRef effect_ref, PF_ParamIndex index, int32_t what_time,
@@ -533,60 +540,70 @@ struct PF_ColorCallbacks {
 // The utility table, 71 slots. The order is this host's and the plug-ins index it by position.
 struct PF_UtilCallbacks {
   PF_ReservedFunc begin_sampling;  // 0
-  PF_Err(PF_CALL* subpixel_sample)(PF_EffectRef effect_ref, PF_Fixed x, PF_Fixed y, const PF_SampPB* params,
+  PF_Err(PF_CALL* subpixel_sample)(PF_EffectRef effect_ref, PF_Fixed x, PF_Fixed y,
+                                   const PF_SampPB* params,
                                    PF_Pixel* dst_pixel);  // 1
-  PF_Err(PF_CALL* area_sample)(PF_EffectRef effect_ref, PF_Fixed x, PF_Fixed y, const PF_SampPB* params,
+  PF_Err(PF_CALL* area_sample)(PF_EffectRef effect_ref, PF_Fixed x, PF_Fixed y,
+                               const PF_SampPB* params,
                                PF_Pixel* dst_pixel);  // 2
-  PF_ReservedFunc get_batch_func;  // 3
-  PF_ReservedFunc end_sampling;    // 4
-  PF_ReservedFunc composite_rect;  // 5
-  PF_Err(PF_CALL* blend)(PF_EffectRef effect_ref, const PF_EffectWorld* src1, const PF_EffectWorld* src2,
-                         PF_Fixed ratio, PF_EffectWorld* dst);  // 6
-  PF_Err(PF_CALL* convolve)(PF_EffectRef effect_ref, PF_EffectWorld* src, const PF_Rect* area, int32_t flags,
-                            int32_t kernel_size, void* a_kernel, void* r_kernel, void* g_kernel, void* b_kernel,
+  PF_ReservedFunc get_batch_func;                     // 3
+  PF_ReservedFunc end_sampling;                       // 4
+  PF_ReservedFunc composite_rect;                     // 5
+  PF_Err(PF_CALL* blend)(PF_EffectRef effect_ref, const PF_EffectWorld* src1,
+                         const PF_EffectWorld* src2, PF_Fixed ratio, PF_EffectWorld* dst);  // 6
+  PF_Err(PF_CALL* convolve)(PF_EffectRef effect_ref, PF_EffectWorld* src, const PF_Rect* area,
+                            int32_t flags, int32_t kernel_size, void* a_kernel, void* r_kernel,
+                            void* g_kernel, void* b_kernel,
                             PF_EffectWorld* dst);  // 7
-  PF_Err(PF_CALL* copy)(PF_EffectRef effect_ref, PF_EffectWorld* src, PF_EffectWorld* dst, PF_Rect* src_r,
+  PF_Err(PF_CALL* copy)(PF_EffectRef effect_ref, PF_EffectWorld* src, PF_EffectWorld* dst,
+                        PF_Rect* src_r,
                         PF_Rect* dst_r);  // 8
   PF_Err(PF_CALL* fill)(PF_EffectRef effect_ref, const PF_Pixel* color, const PF_Rect* dst_rect,
                         PF_EffectWorld* world);  // 9
-  PF_Err(PF_CALL* gaussian_kernel)(PF_EffectRef effect_ref, double kRadius, int32_t flags, double multiplier,
-                                   int32_t* diameter, void* kernel);  // 10
-  PF_Err(PF_CALL* iterate)(PF_InData* in_data, int32_t progress_base, int32_t progress_final, PF_EffectWorld* src,
-                           const PF_Rect* area, void* refcon, PF_IteratePixelFunc pix_fn,
+  PF_Err(PF_CALL* gaussian_kernel)(PF_EffectRef effect_ref, double kRadius, int32_t flags,
+                                   double multiplier, int32_t* diameter, void* kernel);  // 10
+  PF_Err(PF_CALL* iterate)(PF_InData* in_data, int32_t progress_base, int32_t progress_final,
+                           PF_EffectWorld* src, const PF_Rect* area, void* refcon,
+                           PF_IteratePixelFunc pix_fn,
                            PF_EffectWorld* dst);  // 11
-  PF_Err(PF_CALL* premultiply)(PF_EffectRef effect_ref, int32_t forward, PF_EffectWorld* dst);  // 12
+  PF_Err(PF_CALL* premultiply)(PF_EffectRef effect_ref, int32_t forward,
+                               PF_EffectWorld* dst);  // 12
   PF_Err(PF_CALL* premultiply_color)(PF_EffectRef effect_ref, PF_EffectWorld* src, PF_Pixel* color,
                                      int32_t forward, PF_EffectWorld* dst);  // 13
   PF_Err(PF_CALL* new_world)(PF_EffectRef effect_ref, int32_t width, int32_t height, int32_t flags,
                              PF_EffectWorld* world);  // 14
   PF_Err(PF_CALL* get_world_port)(PF_EffectRef effect_ref, PF_EffectWorld* world, void** port,
-                                  void** device);  // 15
+                                  void** device);                                  // 15
   PF_Err(PF_CALL* dispose_world)(PF_EffectRef effect_ref, PF_EffectWorld* world);  // 16
-  PF_ReservedFunc reserved17;  // 17
-  PF_ReservedFunc reserved18;  // 18
-  PF_Err(PF_CALL* transfer_rect)(PF_EffectRef effect_ref, PF_Quality quality, PF_ModeFlags m_flags, PF_Field field,
-                                 const PF_Rect* src_rec, const PF_EffectWorld* src_world,
-                                 const PF_CompositeMode* comp_mode, const PF_MaskWorld* mask_world0,
-                                 int32_t dest_x, int32_t dest_y, PF_EffectWorld* dst_world);  // 19
-  PF_Err(PF_CALL* transform_world)(PF_EffectRef effect_ref, PF_Quality quality, PF_ModeFlags m_flags,
-                                   PF_Field field, const PF_EffectWorld* src_world,
-                                   const PF_CompositeMode* comp_mode, const PF_MaskWorld* mask_world0,
-                                   const PF_FloatMatrix* matrices, int32_t num_matrices, uint8_t src2dst_matrix,
+  PF_ReservedFunc reserved17;                                                      // 17
+  PF_ReservedFunc reserved18;                                                      // 18
+  PF_Err(PF_CALL* transfer_rect)(PF_EffectRef effect_ref, PF_Quality quality, PF_ModeFlags m_flags,
+                                 PF_Field field, const PF_Rect* src_rec,
+                                 const PF_EffectWorld* src_world, const PF_CompositeMode* comp_mode,
+                                 const PF_MaskWorld* mask_world0, int32_t dest_x, int32_t dest_y,
+                                 PF_EffectWorld* dst_world);  // 19
+  PF_Err(PF_CALL* transform_world)(PF_EffectRef effect_ref, PF_Quality quality,
+                                   PF_ModeFlags m_flags, PF_Field field,
+                                   const PF_EffectWorld* src_world,
+                                   const PF_CompositeMode* comp_mode,
+                                   const PF_MaskWorld* mask_world0, const PF_FloatMatrix* matrices,
+                                   int32_t num_matrices, uint8_t src2dst_matrix,
                                    const PF_Rect* dest_rect, PF_EffectWorld* dst_world);  // 20
-  PF_Handle(PF_CALL* host_new_handle)(PF_HandleSize size);  // 21
-  void*(PF_CALL* host_lock_handle)(PF_Handle handle);      // 22
-  void(PF_CALL* host_unlock_handle)(PF_Handle handle);     // 23
-  void(PF_CALL* host_dispose_handle)(PF_Handle handle);    // 24
-  PF_Err(PF_CALL* get_callback_addr)(PF_EffectRef effect_ref, PF_Quality quality, PF_ModeFlags mode_flags,
-                                     int32_t which_callback, void** fn);  // 25
-  PF_ReservedFunc reserved26;  // 26
-  PF_ANSICallbacks ansi;       // 27 to 46
-  PF_ColorCallbacks colorCB;   // 47 to 54
+  PF_Handle(PF_CALL* host_new_handle)(PF_HandleSize size);                                // 21
+  void*(PF_CALL* host_lock_handle)(PF_Handle handle);                                     // 22
+  void(PF_CALL* host_unlock_handle)(PF_Handle handle);                                    // 23
+  void(PF_CALL* host_dispose_handle)(PF_Handle handle);                                   // 24
+  PF_Err(PF_CALL* get_callback_addr)(PF_EffectRef effect_ref, PF_Quality quality,
+                                     PF_ModeFlags mode_flags, int32_t which_callback,
+                                     void** fn);  // 25
+  PF_ReservedFunc reserved26;                     // 26
+  PF_ANSICallbacks ansi;                          // 27 to 46
+  PF_ColorCallbacks colorCB;                      // 47 to 54
   PF_Err(PF_CALL* get_platform_data)(PF_EffectRef effect_ref, int32_t which, void* data);  // 55
   PF_Err(PF_CALL* get_event_platform_data)(PF_EffectRef effect_ref, void* value, int32_t which,
-                                           void* data);  // 56
+                                           void* data);            // 56
   PF_HandleSize(PF_CALL* host_get_handle_size)(PF_Handle handle);  // 57
-  PF_ReservedFunc reserved[13];  // 58 to 70
+  PF_ReservedFunc reserved[13];                                    // 58 to 70
 };
 
 // ---- In-data and out-data ------------------------------------------------------------------
@@ -667,15 +684,16 @@ struct PF_OutData {
 
 // ---- The entry point -----------------------------------------------------------------------
 
-typedef PF_Err(PF_CALL* PF_EffectEntry)(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamList params,
-                                        PF_EffectWorld* output, void* extra);
+typedef PF_Err(PF_CALL* PF_EffectEntry)(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data,
+                                        PF_ParamList params, PF_EffectWorld* output, void* extra);
 
 }  // extern "C"
 
 // ---- The 32-bit Windows layout -------------------------------------------------------------
 
 #if PF_LAYOUT_I686
-static_assert(sizeof(PF_Pixel) == 4 && sizeof(PF_Rect) == 8 && sizeof(PF_Point) == 4, "small types");
+static_assert(sizeof(PF_Pixel) == 4 && sizeof(PF_Rect) == 8 && sizeof(PF_Point) == 4,
+              "small types");
 
 static_assert(offsetof(PF_EffectWorld, world_flags) == 8, "world");
 static_assert(offsetof(PF_EffectWorld, data) == 12, "world");
@@ -776,7 +794,9 @@ static_assert(offsetof(PF_EventExtra, cbs.info_draw_text) == 102, "event");
 static_assert(offsetof(PF_EventExtra, evt_in_flags) == 110, "event");
 static_assert(offsetof(PF_EventExtra, evt_out_flags) == 114, "event");
 static_assert(sizeof(PF_EventExtra) == 118, "event");
-static_assert(offsetof(PF_ContextRecord, w_type) == 4 && offsetof(PF_ContextRecord, cgrafptr) == 8, "context");
+static_assert(offsetof(PF_ContextRecord, w_type) == 4 && offsetof(PF_ContextRecord, cgrafptr) == 8,
+              "context");
 static_assert(offsetof(PF_CustomUIInfo, events) == 4, "custom UI info");
-static_assert(offsetof(PF_SampPB, src) == 12 && offsetof(PF_SampPB, samp_behave) == 16, "sampling block");
+static_assert(offsetof(PF_SampPB, src) == 12 && offsetof(PF_SampPB, samp_behave) == 16,
+              "sampling block");
 #endif

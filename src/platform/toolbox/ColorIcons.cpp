@@ -18,7 +18,7 @@ constexpr size_t kPixMapBounds = 6;    // top, left, bottom, right
 constexpr size_t kPixelSize = 32;      // bits per pixel
 constexpr size_t kMaskRowBytes = 54;   // 0: no mask
 constexpr size_t kMaskBounds = 56;
-constexpr size_t kIconRowBytes = 68;   // the one-bit icon for black-and-white screens
+constexpr size_t kIconRowBytes = 68;  // the one-bit icon for black-and-white screens
 constexpr size_t kIconBounds = 70;
 
 struct Extent {
@@ -48,7 +48,8 @@ OSErr ParseColorIcon(const void* bytes, size_t size, CIconHandle* out) {
   if (bytes == nullptr || size < kHeaderSize) return cResErr;
   const auto* b = static_cast<const UInt8*>(bytes);
   const Extent e = ExtentAt(b + kPixMapBounds);
-  if (e.width <= 0 || e.height <= 0 || e.width > kMaxColorIconSide || e.height > kMaxColorIconSide) return cResErr;
+  if (e.width <= 0 || e.height <= 0 || e.width > kMaxColorIconSide || e.height > kMaxColorIconSide)
+    return cResErr;
   const UInt16 pixelSize = ReadBE16(b + kPixelSize);
   if (pixelSize != 1 && pixelSize != 2 && pixelSize != 4 && pixelSize != 8) return cResErr;
   const uint32_t pixelRowBytes = ReadBE16(b + kPixMapRowBytes) & 0x3FFFu;
@@ -59,7 +60,8 @@ OSErr ParseColorIcon(const void* bytes, size_t size, CIconHandle* out) {
   if (maskRowBytes & 0xC000) return cResErr;
   const Extent me = ExtentAt(b + kMaskBounds);
   const bool hasMask = maskRowBytes != 0;
-  if (hasMask && (me.width != e.width || me.height != e.height || uint32_t(maskRowBytes) * 8 < uint32_t(e.width)))
+  if (hasMask && (me.width != e.width || me.height != e.height ||
+                  uint32_t(maskRowBytes) * 8 < uint32_t(e.width)))
     return cResErr;
   // The one-bit icon is skipped, but its rows must be there.
   const UInt16 iconRowBytes = ReadBE16(b + kIconRowBytes);
@@ -68,7 +70,8 @@ OSErr ParseColorIcon(const void* bytes, size_t size, CIconHandle* out) {
   if (ie.height < 0 || ie.width < 0) return cResErr;
 
   size_t offset = kHeaderSize, maskAt = 0, iconAt = 0, tableAt = 0, pixelsAt = 0;
-  if (!Take(size, &offset, hasMask ? uint64_t(maskRowBytes) * uint64_t(e.height) : 0, &maskAt)) return cResErr;
+  if (!Take(size, &offset, hasMask ? uint64_t(maskRowBytes) * uint64_t(e.height) : 0, &maskAt))
+    return cResErr;
   if (!Take(size, &offset, uint64_t(iconRowBytes) * uint64_t(ie.height), &iconAt)) return cResErr;
   if (!Take(size, &offset, 8, &tableAt)) return cResErr;
   const UInt16 tableFlags = ReadBE16(b + tableAt + 4);
@@ -85,7 +88,8 @@ OSErr ParseColorIcon(const void* bytes, size_t size, CIconHandle* out) {
     const UInt8* entry = b + entriesAt + size_t(i) * 8;
     const int32_t value = (tableFlags & 0x8000) ? i : int32_t(ReadBE16(entry));
     if (value >= values) continue;
-    colors[size_t(value)] = 0xFF000000u | (uint32_t(entry[2]) << 16) | (uint32_t(entry[4]) << 8) | entry[6];
+    colors[size_t(value)] =
+        0xFF000000u | (uint32_t(entry[2]) << 16) | (uint32_t(entry[4]) << 8) | entry[6];
   }
 
   const size_t pixelBytes = size_t(e.width) * size_t(e.height) * 4;
@@ -115,7 +119,8 @@ OSErr ParseColorIcon(const void* bytes, size_t size, CIconHandle* out) {
   if (hasMask) {
     UInt8* outMask = pixels + pixelBytes;
     for (int32_t v = 0; v < e.height; ++v)
-      std::memcpy(outMask + size_t(v) * outMaskRowBytes, b + maskAt + size_t(v) * maskRowBytes, outMaskRowBytes);
+      std::memcpy(outMask + size_t(v) * outMaskRowBytes, b + maskAt + size_t(v) * maskRowBytes,
+                  outMaskRowBytes);
   }
   *out = icon;
   return noErr;
@@ -138,14 +143,24 @@ Rect ColorIconDestination(const Rect& r, SInt16 alignment, const CIcon& icon) {
   const int32_t w = icon.width, h = icon.height;
   int32_t top = r.top, left = r.left;
   switch (alignment & 3) {
-    case 1: top = r.top + (int32_t(r.bottom - r.top) - h) / 2; break;
-    case 3: top = r.bottom - h; break;
-    default: break;
+    case 1:
+      top = r.top + (int32_t(r.bottom - r.top) - h) / 2;
+      break;
+    case 3:
+      top = r.bottom - h;
+      break;
+    default:
+      break;
   }
   switch ((alignment >> 2) & 3) {
-    case 1: left = r.left + (int32_t(r.right - r.left) - w) / 2; break;
-    case 3: left = r.right - w; break;
-    default: break;
+    case 1:
+      left = r.left + (int32_t(r.right - r.left) - w) / 2;
+      break;
+    case 3:
+      left = r.right - w;
+      break;
+    default:
+      break;
   }
   auto clamp = [](int32_t x) { return SInt16(x < -32768 ? -32768 : x > 32767 ? 32767 : x); };
   return Rect{clamp(top), clamp(left), clamp(top + h), clamp(left + w)};
@@ -162,8 +177,8 @@ OSErr PlotCIconHandle(const Rect* r, SInt16 alignment, SInt16 /*transform*/, CIc
   HLock(reinterpret_cast<Handle>(icon));
   UInt8* pixels = PixelsOf(icon);
   GWorldPtr world = nullptr;
-  if (NewGWorldFromPtr(&world, k32BGRAPixelFormat, &bounds, nullptr, nullptr, 0, reinterpret_cast<Ptr>(pixels),
-                       SInt32(header.width) * 4) != noErr) {
+  if (NewGWorldFromPtr(&world, k32BGRAPixelFormat, &bounds, nullptr, nullptr, 0,
+                       reinterpret_cast<Ptr>(pixels), SInt32(header.width) * 4) != noErr) {
     HUnlock(reinterpret_cast<Handle>(icon));
     return memFullErr;
   }
@@ -177,12 +192,13 @@ OSErr PlotCIconHandle(const Rect* r, SInt16 alignment, SInt16 /*transform*/, CIc
   RGBBackColor(&white);
   BitMap mask{};
   if (header.hasMask) {
-    mask.baseAddr = reinterpret_cast<Ptr>(pixels + size_t(header.width) * size_t(header.height) * 4);
+    mask.baseAddr =
+        reinterpret_cast<Ptr>(pixels + size_t(header.width) * size_t(header.height) * 4);
     mask.rowBytes = SInt16((header.width + 7) / 8);
     mask.bounds = bounds;
   }
-  CopyMask(GetPortBitMapForCopyBits(world), header.hasMask ? &mask : nullptr, GetPortBitMapForCopyBits(target),
-           &bounds, &bounds, &destination);
+  CopyMask(GetPortBitMapForCopyBits(world), header.hasMask ? &mask : nullptr,
+           GetPortBitMapForCopyBits(target), &bounds, &bounds, &destination);
   RGBForeColor(&fore);
   RGBBackColor(&back);
   DisposeGWorld(world);

@@ -34,8 +34,14 @@ void DisposeCIcon(CIconHandle icon);
 // Icon alignment: bits 0-1 vertical (1 centred, 2 top, 3 bottom), bits 2-3 horizontal (4 centred,
 // 8 left, 12 right).
 enum : SInt16 {
-  kAlignNone = 0x00, kAlignVerticalCenter = 0x01, kAlignTop = 0x02, kAlignBottom = 0x03,
-  kAlignHorizontalCenter = 0x04, kAlignAbsoluteCenter = 0x05, kAlignLeft = 0x08, kAlignRight = 0x0C,
+  kAlignNone = 0x00,
+  kAlignVerticalCenter = 0x01,
+  kAlignTop = 0x02,
+  kAlignBottom = 0x03,
+  kAlignHorizontalCenter = 0x04,
+  kAlignAbsoluteCenter = 0x05,
+  kAlignLeft = 0x08,
+  kAlignRight = 0x0C,
 };
 // Where the icon goes for r: with no alignment, r itself (the icon is scaled to it); otherwise the
 // icon's own size placed by the alignment, a direction without one starting at r's top or left.

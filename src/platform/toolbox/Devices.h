@@ -19,9 +19,9 @@ using GDPtr = GDevice*;
 using GDHandle = GDPtr*;
 
 struct GDevice {
-  UInt16 gdFlags;      // attribute bits
-  Rect gdRect;         // bounds in global coordinates
-  GDHandle gdNextGD;   // next device in the list, null at its end
+  UInt16 gdFlags;     // attribute bits
+  Rect gdRect;        // bounds in global coordinates
+  GDHandle gdNextGD;  // next device in the list, null at its end
 };
 
 struct ScreenDeviceInfo {

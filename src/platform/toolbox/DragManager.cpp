@@ -29,7 +29,8 @@ OSErr FillFileFlavorRecord(const char* path, void* buffer, Size* size) {
   if (length > 255) return cantGetFlavorErr;
   FInfo info = {};
   FSSpec file = {};
-  if (FSMakeFSSpecFromPath(path, &file) != noErr || FSpGetFInfo(&file, &info) != noErr) info = FInfo{};
+  if (FSMakeFSSpecFromPath(path, &file) != noErr || FSpGetFInfo(&file, &info) != noErr)
+    info = FInfo{};
   auto* out = static_cast<UInt8*>(buffer);
   Put<OSType>(out + 0, info.fdType);
   Put<OSType>(out + 4, info.fdCreator);
@@ -55,14 +56,16 @@ bool ReadFileFlavorRecord(const void* buffer, Size size, FileFlavorFields* out) 
   return true;
 }
 
-bool ReadDropFileList(const void* block, size_t size, bool* wide, std::vector<std::vector<UInt16>>* names) {
+bool ReadDropFileList(const void* block, size_t size, bool* wide,
+                      std::vector<std::vector<UInt16>>* names) {
   constexpr size_t kHeaderBytes = 20, kWideField = 16;
   names->clear();
   *wide = false;
   if (block == nullptr || size < kHeaderBytes) return false;
   const auto* bytes = static_cast<const UInt8*>(block);
   auto le32 = [bytes](size_t at) {
-    return UInt32(bytes[at]) | UInt32(bytes[at + 1]) << 8 | UInt32(bytes[at + 2]) << 16 | UInt32(bytes[at + 3]) << 24;
+    return UInt32(bytes[at]) | UInt32(bytes[at + 1]) << 8 | UInt32(bytes[at + 2]) << 16 |
+           UInt32(bytes[at + 3]) << 24;
   };
   const size_t first = le32(0);
   if (first < kHeaderBytes || first > size) return false;

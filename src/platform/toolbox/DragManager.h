@@ -18,9 +18,9 @@ using FlavorFlags = UInt32;
 using DragAttributes = UInt32;
 
 enum : OSErr {
-  kDragParamErr = -50,         // bad item or index, buffer too small
-  cantGetFlavorErr = -1852,    // the flavour's data cannot be given
-  badDragFlavorErr = -1854,    // the item has no such flavour
+  kDragParamErr = -50,       // bad item or index, buffer too small
+  cantGetFlavorErr = -1852,  // the flavour's data cannot be given
+  badDragFlavorErr = -1854,  // the item has no such flavour
 };
 
 constexpr FlavorType kFlavorTypeHFS = FourCC("hfs ");
@@ -49,7 +49,8 @@ bool ReadFileFlavorRecord(const void* buffer, Size size, FileFlavorFields* out);
 // last. Nothing beyond `size` bytes is read: a list whose end is missing ends at the block's end,
 // its unended last name dropped. False (no names) when the header is short or the offset outside
 // the block. Each name comes as its code units (bytes, or UTF-16 units when *wide).
-bool ReadDropFileList(const void* block, size_t size, bool* wide, std::vector<std::vector<UInt16>>* names);
+bool ReadDropFileList(const void* block, size_t size, bool* wide,
+                      std::vector<std::vector<UInt16>>* names);
 
 // Copies the start of a flavour's data: min(dataSize, *size) bytes; *size becomes that count.
 void CopyFlavorBytes(const void* data, Size dataSize, void* buffer, Size* size);

@@ -43,13 +43,14 @@ class ErrorArg {
     }
   }
   template <class T, std::enable_if_t<std::is_enum_v<T>, int> = 0>
-  ErrorArg(T v) noexcept : ErrorArg(std::underlying_type_t<T>(v)) {}  // NOLINT
+  ErrorArg(T v) noexcept : ErrorArg(std::underlying_type_t<T>(v)) {}              // NOLINT
   ErrorArg(bool v) noexcept : mKind(Kind::kText), mText(v ? "true" : "false") {}  // NOLINT
-  ErrorArg(double v) noexcept : mKind(Kind::kReal), mReal(v) {}                     // NOLINT
-  ErrorArg(const char* v) noexcept : mKind(Kind::kText), mText(v ? v : "") {}      // NOLINT
-  ErrorArg(const std::string& v) noexcept : ErrorArg(v.c_str()) {}                  // NOLINT
-  ErrorArg(FourCharCode v) noexcept : mKind(Kind::kFourCC), mUnsigned(v.code) {}    // NOLINT
-  ErrorArg(HexNumber v) noexcept : mKind(Kind::kHex), mUnsigned(v.value), mDigits(v.digits) {}  // NOLINT
+  ErrorArg(double v) noexcept : mKind(Kind::kReal), mReal(v) {}                   // NOLINT
+  ErrorArg(const char* v) noexcept : mKind(Kind::kText), mText(v ? v : "") {}     // NOLINT
+  ErrorArg(const std::string& v) noexcept : ErrorArg(v.c_str()) {}                // NOLINT
+  ErrorArg(FourCharCode v) noexcept : mKind(Kind::kFourCC), mUnsigned(v.code) {}  // NOLINT
+  ErrorArg(HexNumber v) noexcept
+      : mKind(Kind::kHex), mUnsigned(v.value), mDigits(v.digits) {}  // NOLINT
 
   // Appends the argument's text to out, which holds used of capacity bytes (one kept for the zero).
   void AppendTo(char* out, size_t capacity, size_t& used) const noexcept;

@@ -37,10 +37,10 @@
 
 namespace {
 
-constexpr OSType kUnknownType = 0x3F3F3F3F;  // '????'
+constexpr OSType kUnknownType = 0x3F3F3F3F;     // '????'
 constexpr OSType kProgramCreator = 0x5A545250;  // 'ZTRP'
-constexpr OSType kPrefsType = 0x00707266;  // a zero byte, then "prf"
-constexpr OSType kProjectType = 0x63707220;  // 'cpr '
+constexpr OSType kPrefsType = 0x00707266;       // a zero byte, then "prf"
+constexpr OSType kProjectType = 0x63707220;     // 'cpr '
 constexpr int kMaxOpenFiles = 512;
 
 struct ExtensionType {
@@ -49,11 +49,11 @@ struct ExtensionType {
 };
 
 const ExtensionType kExtensionTypes[] = {
-    {".cpj", kProjectType},  {".mov", 0x4D6F6F56},  {".avi", 0x56665720},  {".cin", 0x53445058},
-    {".dpx", 0x53445058},    {".omf", 0x4F4D4649},  {".img", 0x45494449},  {".pct", 0x50494354},
-    {".pict", 0x50494354},   {".jpg", 0x4A504547},  {".jpeg", 0x4A504547}, {".tif", 0x54494646},
-    {".tiff", 0x54494646},   {".bmp", 0x424D5066},  {".png", 0x504E4766},  {".tga", 0x54504943},
-    {".psd", 0x38425053},    {".txt", 0x54455854},
+    {".cpj", kProjectType}, {".mov", 0x4D6F6F56}, {".avi", 0x56665720},  {".cin", 0x53445058},
+    {".dpx", 0x53445058},   {".omf", 0x4F4D4649}, {".img", 0x45494449},  {".pct", 0x50494354},
+    {".pict", 0x50494354},  {".jpg", 0x4A504547}, {".jpeg", 0x4A504547}, {".tif", 0x54494646},
+    {".tiff", 0x54494646},  {".bmp", 0x424D5066}, {".png", 0x504E4766},  {".tga", 0x54504943},
+    {".psd", 0x38425053},   {".txt", 0x54455854},
 };
 
 struct OpenFile {
@@ -164,7 +164,8 @@ std::string HostFindFolderEntry(const std::string& folder, const char* name, boo
     }
     closedir(dir);
   }
-  if (!found.empty()) *isFolder = HostGetPathKind((base + found).c_str()) == HostPathKind::directory;
+  if (!found.empty())
+    *isFolder = HostGetPathKind((base + found).c_str()) == HostPathKind::directory;
   return found;
 }
 
@@ -214,7 +215,8 @@ OSType FileTypeForExtension(const char* path) {
   const char* leaf = LeafName(path);
   static const char kPrefsEnding[] = " Prefs";
   size_t leafLength = std::strlen(leaf), endingLength = sizeof(kPrefsEnding) - 1;
-  if (leafLength >= endingLength && std::strcmp(leaf + leafLength - endingLength, kPrefsEnding) == 0)
+  if (leafLength >= endingLength &&
+      std::strcmp(leaf + leafLength - endingLength, kPrefsEnding) == 0)
     return kPrefsType;
   const char* dot = std::strrchr(leaf, '.');
   if (!dot) return kUnknownType;

@@ -21,7 +21,7 @@ OSType FileTypeForExtension(const char* path);
 OSErr FSpCreate(const FSSpec* spec, OSType creator, OSType fileType, SInt16 scriptTag);
 OSErr FSpDelete(const FSSpec* spec);
 OSErr FSpOpenDF(const FSSpec* spec, SInt8 permission, SInt16* refNum);
-OSErr FSRead(SInt16 refNum, SInt32* count, void* buffer);   // eofErr with *count short at the end
+OSErr FSRead(SInt16 refNum, SInt32* count, void* buffer);  // eofErr with *count short at the end
 OSErr FSWrite(SInt16 refNum, SInt32* count, const void* buffer);
 OSErr SetFPos(SInt16 refNum, UInt16 posMode, SInt32 posOffset);
 OSErr GetFPos(SInt16 refNum, SInt32* filePos);

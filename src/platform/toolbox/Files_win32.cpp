@@ -33,6 +33,4 @@ std::string HostFindFolderEntry(const std::string& folder, const char* name, boo
   return data.cFileName;
 }
 
-bool HostSetFileSize(std::FILE* file, SInt32 size) {
-  return _chsize_s(_fileno(file), size) == 0;
-}
+bool HostSetFileSize(std::FILE* file, SInt32 size) { return _chsize_s(_fileno(file), size) == 0; }

@@ -30,7 +30,9 @@ CTabHandle IconSystemColorTable() {
   for (int r = 0; r < 6; ++r)
     for (int g = 0; g < 6; ++g)
       for (int b = 0; b < 6; ++b)
-        if (!(r == 5 && g == 5 && b == 5)) c.push_back(RGBColor{UInt16(cube[r] * 257), UInt16(cube[g] * 257), UInt16(cube[b] * 257)});
+        if (!(r == 5 && g == 5 && b == 5))
+          c.push_back(
+              RGBColor{UInt16(cube[r] * 257), UInt16(cube[g] * 257), UInt16(cube[b] * 257)});
   const UInt16 ramp[10] = {238, 221, 187, 170, 136, 119, 85, 68, 34, 17};
   for (int channel = 0; channel < 4; ++channel) {
     for (UInt16 level : ramp) {
@@ -82,8 +84,8 @@ Rect IconSquare(const Rect& r, SInt16 alignment, bool small) {
   return Rect{SInt16(top), SInt16(left), SInt16(top + s), SInt16(left + s)};
 }
 
-void PlotIconData(const Rect& r, SInt16 alignment, SInt16 transform, const UInt8* colorData, const UInt8* maskData,
-                  bool small) {
+void PlotIconData(const Rect& r, SInt16 alignment, SInt16 transform, const UInt8* colorData,
+                  const UInt8* maskData, bool small) {
   const int s = small ? 16 : 32;
   Rect square = IconSquare(r, alignment, small);
   if (colorData == nullptr) return;
@@ -103,7 +105,8 @@ void PlotIconData(const Rect& r, SInt16 alignment, SInt16 transform, const UInt8
     return;
   }
   SetGWorld(icon, nullptr);
-  CopyBits(GetPortBitMapForCopyBits(indexed), GetPortBitMapForCopyBits(icon), &bounds, &bounds, srcCopy, nullptr);
+  CopyBits(GetPortBitMapForCopyBits(indexed), GetPortBitMapForCopyBits(icon), &bounds, &bounds,
+           srcCopy, nullptr);
   if (transform & 1) {
     // Half icon, half flat grey 43690: (c + 0xAA) / 2 per 8-bit channel.
     PixMapHandle pm = GetGWorldPixMap(icon);

@@ -7,7 +7,8 @@
 #include "platform/toolbox/QuickDraw.h"
 
 // The system palette: the 6 x 6 x 6 cube of 255, 204, 153, 102, 51, 0 (red slowest) without its
-// black, ramps of ten levels for red, green, blue and grey, then black. Built once, kept to the end.
+// black, ramps of ten levels for red, green, blue and grey, then black. Built once, kept to the
+// end.
 CTabHandle IconSystemColorTable();
 
 // A family in memory: four resource handles, 'icl8', 'ICN#', 'ics8', 'ics#' (any may be null).

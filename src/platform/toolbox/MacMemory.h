@@ -7,15 +7,16 @@
 Handle NewHandle(Size byteCount);
 Handle NewHandleClear(Size byteCount);
 void DisposeHandle(Handle h);
-Size GetHandleSize(Handle h);       // 0 with MemError nilHandleErr for a null handle
-void SetHandleSize(Handle h, Size newSize);  // keeps the leading bytes; MemError memFullErr on failure
+Size GetHandleSize(Handle h);  // 0 with MemError nilHandleErr for a null handle
+void SetHandleSize(Handle h,
+                   Size newSize);  // keeps the leading bytes; MemError memFullErr on failure
 void HLock(Handle h);
 void HUnlock(Handle h);
-SInt8 HGetState(Handle h);          // bit 7 locked, bit 5 resource
+SInt8 HGetState(Handle h);  // bit 7 locked, bit 5 resource
 void HSetState(Handle h, SInt8 flags);
-OSErr MemError();                   // result of the last memory call
+OSErr MemError();  // result of the last memory call
 OSErr PtrToHand(const void* src, Handle* dst, Size size);
-OSErr HandToHand(Handle* h);        // replaces *h with a copy of itself
+OSErr HandToHand(Handle* h);  // replaces *h with a copy of itself
 
 Ptr NewPtr(Size byteCount);
 Ptr NewPtrClear(Size byteCount);

@@ -133,7 +133,8 @@ void Emit(CGrafPtr port, const Bytes& bytes) {
   size_t at = 0;
   while (at < bytes.b.size()) {
     SInt16 n = SInt16(std::min<size_t>(bytes.b.size() - at, 0x4000));
-    QDPutPicProcPtr put = (port->grafProcs && port->grafProcs->putPicProc) ? port->grafProcs->putPicProc : &StdPutPic;
+    QDPutPicProcPtr put =
+        (port->grafProcs && port->grafProcs->putPicProc) ? port->grafProcs->putPicProc : &StdPutPic;
     if (put != &StdPutPic) r->toHandle = false;
     put(bytes.b.data() + at, n);
     at += size_t(n);
@@ -142,7 +143,9 @@ void Emit(CGrafPtr port, const Bytes& bytes) {
 }
 
 bool SamePat(const Pattern& a, const Pattern& b) { return std::memcmp(a.pat, b.pat, 8) == 0; }
-bool SameRGB(const RGBColor& a, const RGBColor& b) { return a.red == b.red && a.green == b.green && a.blue == b.blue; }
+bool SameRGB(const RGBColor& a, const RGBColor& b) {
+  return a.red == b.red && a.green == b.green && a.blue == b.blue;
+}
 
 // Writes the state opcodes a drawing call depends on.
 void SyncState(CGrafPtr port, Bytes& out, bool pen, bool text) {
@@ -265,7 +268,8 @@ void WritePackedWords(Bytes& out, const uint8_t* row, size_t words, size_t rowBy
   size_t i = 0;
   while (i < words) {
     size_t run = 1;
-    while (i + run < words && run < 128 && std::memcmp(row + (i + run) * 2, row + i * 2, 2) == 0) ++run;
+    while (i + run < words && run < 128 && std::memcmp(row + (i + run) * 2, row + i * 2, 2) == 0)
+      ++run;
     if (run >= 2) {
       packed.U8(uint32_t(257 - run));
       packed.Append(row + i * 2, 2);
@@ -274,7 +278,8 @@ void WritePackedWords(Bytes& out, const uint8_t* row, size_t words, size_t rowBy
     }
     size_t lit = 1;
     while (i + lit < words && lit < 128 &&
-           !(i + lit + 1 < words && std::memcmp(row + (i + lit) * 2, row + (i + lit + 1) * 2, 2) == 0)) {
+           !(i + lit + 1 < words &&
+             std::memcmp(row + (i + lit) * 2, row + (i + lit + 1) * 2, 2) == 0)) {
       ++lit;
     }
     packed.U8(uint32_t(lit - 1));
@@ -289,11 +294,11 @@ void WritePackedWords(Bytes& out, const uint8_t* row, size_t words, size_t rowBy
   out.Append(packed.b.data(), packed.b.size());
 }
 
-void WritePixMapHeader(Bytes& out, uint32_t rowBytes, const Rect& bounds, int16_t packType, int16_t pixelType,
-                       int16_t pixelSize, int16_t cmpCount, int16_t cmpSize) {
+void WritePixMapHeader(Bytes& out, uint32_t rowBytes, const Rect& bounds, int16_t packType,
+                       int16_t pixelType, int16_t pixelSize, int16_t cmpCount, int16_t cmpSize) {
   out.U16(rowBytes | pict::kPixMapFlag);
   out.R(bounds);
-  out.U16(0);           // pmVersion
+  out.U16(0);  // pmVersion
   out.U16(uint16_t(packType));
   out.U32(0);           // packSize
   out.U32(0x00480000);  // hRes
@@ -322,7 +327,8 @@ void RecordLine(CGrafPtr port, Point from, Point to) {
   Emit(port, out);
 }
 
-void RecordShape(CGrafPtr port, UInt16 baseOpcode, GrafVerb verb, const Rect* r, const void* extra, size_t extraSize) {
+void RecordShape(CGrafPtr port, UInt16 baseOpcode, GrafVerb verb, const Rect* r, const void* extra,
+                 size_t extraSize) {
   Bytes out;
   SyncState(port, out, true, false);
   const SInt16* e = static_cast<const SInt16*>(extra);
@@ -356,7 +362,8 @@ void RecordRgn(CGrafPtr port, GrafVerb verb, RgnHandle rgn) {
 void RecordPoly(CGrafPtr port, GrafVerb verb, PolyHandle poly) {
   Size size = GetHandleSize(Handle(poly));
   size_t n = size > Size(offsetof(MacPolygon, polyPoints))
-                 ? (size_t(size) - offsetof(MacPolygon, polyPoints)) / sizeof(Point) : 0;
+                 ? (size_t(size) - offsetof(MacPolygon, polyPoints)) / sizeof(Point)
+                 : 0;
   n = std::min<size_t>(n, (size_t(std::max<SInt16>((**poly).polySize, 10)) - 10) / 4);
   Bytes out;
   SyncState(port, out, true, false);
@@ -401,8 +408,8 @@ void RecordComment(CGrafPtr port, SInt16 kind, SInt16 dataSize, Handle data) {
   Emit(port, out);
 }
 
-void RecordBits(CGrafPtr port, const BitMap* srcBits, const Rect* srcRect, const Rect* dstRect, SInt16 mode,
-                RgnHandle maskRgn) {
+void RecordBits(CGrafPtr port, const BitMap* srcBits, const Rect* srcRect, const Rect* dstRect,
+                SInt16 mode, RgnHandle maskRgn) {
   Raster src;
   if (srcRect == nullptr || dstRect == nullptr || !ResolveRaster(srcBits, &src)) return;
   Rect part;
@@ -434,7 +441,8 @@ void RecordBits(CGrafPtr port, const BitMap* srcBits, const Rect* srcRect, const
     int bits = f->bits;
     uint32_t rowBytes = uint32_t((int64_t(w) * bits + 15) / 16 * 2);
     bool mono = bits == 1 && !f->indexed && !f->grey;
-    out.U16(uint32_t((rowBytes < pict::kPackedRowBytes ? pict::kBitsRect : pict::kPackBitsRect) + (masked ? 1 : 0)));
+    out.U16(uint32_t((rowBytes < pict::kPackedRowBytes ? pict::kBitsRect : pict::kPackBitsRect) +
+                     (masked ? 1 : 0)));
     if (mono) {
       out.U16(rowBytes);
       out.R(part);
@@ -491,7 +499,8 @@ void RecordBits(CGrafPtr port, const BitMap* srcBits, const Rect* srcRect, const
       int cmp = f->alpha ? 4 : 3;
       for (int c = 0; c < cmp; ++c) {
         int shift = (cmp == 4 ? 24 : 16) - 8 * c;
-        for (int32_t x = 0; x < w; ++x) planes[size_t(c) * size_t(w) + size_t(x)] = uint8_t(argb[size_t(x)] >> shift);
+        for (int32_t x = 0; x < w; ++x)
+          planes[size_t(c) * size_t(w) + size_t(x)] = uint8_t(argb[size_t(x)] >> shift);
       }
       WritePackedRow(out, planes.data(), size_t(w) * size_t(cmp), rowBytes);
     }
@@ -521,7 +530,8 @@ size_t PackBits(const UInt8* src, size_t n, UInt8* dst) {
     }
     size_t lit = 0;
     while (i + lit < n && lit < 128) {
-      if (i + lit + 2 < n && src[i + lit] == src[i + lit + 1] && src[i + lit] == src[i + lit + 2]) break;
+      if (i + lit + 2 < n && src[i + lit] == src[i + lit + 1] && src[i + lit] == src[i + lit + 2])
+        break;
       ++lit;
     }
     dst[o++] = UInt8(lit - 1);
@@ -626,10 +636,11 @@ void KillPicture(PicHandle pic) {
 }
 
 OSErr GetPictureFrame(PicHandle pic, Rect* frame) {
-  if (pic == nullptr || *pic == nullptr || frame == nullptr || GetHandleSize(Handle(pic)) < 10) return paramErr;
+  if (pic == nullptr || *pic == nullptr || frame == nullptr || GetHandleSize(Handle(pic)) < 10)
+    return paramErr;
   const uint8_t* p = reinterpret_cast<const uint8_t*>(*pic);
-  *frame = Rect{SInt16(qd::ReadBe16(p + 2)), SInt16(qd::ReadBe16(p + 4)), SInt16(qd::ReadBe16(p + 6)),
-                SInt16(qd::ReadBe16(p + 8))};
+  *frame = Rect{SInt16(qd::ReadBe16(p + 2)), SInt16(qd::ReadBe16(p + 4)),
+                SInt16(qd::ReadBe16(p + 6)), SInt16(qd::ReadBe16(p + 8))};
   return noErr;
 }
 
@@ -652,10 +663,11 @@ OSErr PictResult(OSErr err, const ErrorText& why) {
 
 PicHandle NewPictureFromBytes(const void* bytes, size_t size) {
   if (bytes == nullptr || size < pict::kHeaderSize || size > 0x7FFFFFFF) {
-    qd::SetError(PictResult(pictInfoBadErr, size > 0x7FFFFFFF
-                                                ? ErrorText("picture: {} bytes, at most {} allowed", size, 0x7FFFFFFF)
-                                                : ErrorText("picture: {} bytes, at least {} needed",
-                                                            bytes ? size : 0, pict::kHeaderSize)));
+    qd::SetError(PictResult(
+        pictInfoBadErr, size > 0x7FFFFFFF
+                            ? ErrorText("picture: {} bytes, at most {} allowed", size, 0x7FFFFFFF)
+                            : ErrorText("picture: {} bytes, at least {} needed", bytes ? size : 0,
+                                        pict::kHeaderSize)));
     return nullptr;
   }
   Handle h = nullptr;
@@ -668,11 +680,13 @@ PicHandle NewPictureFromBytes(const void* bytes, size_t size) {
 
 PicHandle NewPictureFromPictFile(const void* fileBytes, size_t size) {
   if (fileBytes == nullptr || size < kPictFileHeaderSize + pict::kHeaderSize) {
-    qd::SetError(PictResult(pictInfoBadErr, ErrorText("PICT file: {} bytes, at least {} needed", fileBytes ? size : 0,
-                                                      kPictFileHeaderSize + pict::kHeaderSize)));
+    qd::SetError(PictResult(
+        pictInfoBadErr, ErrorText("PICT file: {} bytes, at least {} needed", fileBytes ? size : 0,
+                                  kPictFileHeaderSize + pict::kHeaderSize)));
     return nullptr;
   }
-  return NewPictureFromBytes(static_cast<const uint8_t*>(fileBytes) + kPictFileHeaderSize, size - kPictFileHeaderSize);
+  return NewPictureFromBytes(static_cast<const uint8_t*>(fileBytes) + kPictFileHeaderSize,
+                             size - kPictFileHeaderSize);
 }
 
 // --- Playback ------------------------------------------------------------------------------------
@@ -682,7 +696,8 @@ namespace {
 // Picture bytes after the ten-byte header: from the handle, or through a getPicProc.
 class PicReader {
  public:
-  PicReader(const uint8_t* data, size_t size, QDGetPicProcPtr proc) : mData(data), mSize(size), mProc(proc) {}
+  PicReader(const uint8_t* data, size_t size, QDGetPicProcPtr proc)
+      : mData(data), mSize(size), mProc(proc) {}
 
   bool Read(void* dst, size_t n) {
     if (!mOk) return false;
@@ -690,8 +705,9 @@ class PicReader {
     if (mProc != nullptr) {
       // A stream has no known end; refuse sizes no picture could hold.
       if (n > 0x7FFFFFFF - mPos)
-        return Fail(ErrorText("picture: {} asks for {} bytes at offset {}, more than a picture holds", Where(),
-                              n, mPos));
+        return Fail(
+            ErrorText("picture: {} asks for {} bytes at offset {}, more than a picture holds",
+                      Where(), n, mPos));
       uint8_t* d = static_cast<uint8_t*>(dst);
       size_t done = 0;
       while (done < n) {
@@ -795,7 +811,8 @@ class PicReader {
     return mPart == kNextOpcode ? "next opcode" : "version";
   }
   bool Short(size_t n) {
-    return Fail(ErrorText("picture: {} needs {} bytes at offset {}, {} left", Where(), n, mPos, mSize - mPos));
+    return Fail(ErrorText("picture: {} needs {} bytes at offset {}, {} left", Where(), n, mPos,
+                          mSize - mPos));
   }
 };
 
@@ -809,9 +826,11 @@ bool ReadRegion(PicReader& in, Region* out) {
     *out = Region::FromRect(bb.left, bb.top, bb.right, bb.bottom);
     return true;
   }
-  if ((size & 1) != 0) return in.Fail("picture: region size {} is odd, whole 16-bit values expected", size);
+  if ((size & 1) != 0)
+    return in.Fail("picture: region size {} is odd, whole 16-bit values expected", size);
   if (size - pict::kRegionHeaderSize > in.Remaining())
-    return in.Fail("picture: region of {} bytes, {} left", size, in.Remaining() + pict::kRegionHeaderSize);
+    return in.Fail("picture: region of {} bytes, {} left", size,
+                   in.Remaining() + pict::kRegionHeaderSize);
   std::vector<uint8_t> data(size - pict::kRegionHeaderSize);
   if (!in.Read(data.data(), data.size())) return false;
   size_t at = 0;
@@ -826,7 +845,8 @@ bool ReadRegion(PicReader& in, Region* out) {
   int32_t prevY = INT32_MIN;
   for (;;) {
     int32_t y;
-    if (!next(&y)) return in.Fail("picture: region of {} bytes ends without its final 0x7FFF", size);
+    if (!next(&y))
+      return in.Fail("picture: region of {} bytes ends without its final 0x7FFF", size);
     if (y == 0x7FFF) break;
     if (y <= prevY) return in.Fail("picture: region row {} after row {}, rows must grow", y, prevY);
     std::vector<int32_t> inv;
@@ -842,7 +862,8 @@ bool ReadRegion(PicReader& in, Region* out) {
     cur = qd::XorBounds(cur, inv);
     prevY = y;
   }
-  if (!cur.empty()) return in.Fail("picture: region leaves {} edges open after its last row", cur.size());
+  if (!cur.empty())
+    return in.Fail("picture: region leaves {} edges open after its last row", cur.size());
   *out = r;
   return true;
 }
@@ -874,7 +895,7 @@ struct Player {
   Point ovSize{0, 0};
   Rect lastRect{}, lastRRect{}, lastOval{}, lastArc{};
   SInt16 arcStart = 0, arcAngle = 0;
-  Point pen{0, 0};         // picture coordinates
+  Point pen{0, 0};  // picture coordinates
   SInt16 txSize = 0;
   std::vector<Point> lastPoly;
   Region lastRgn;
@@ -883,14 +904,17 @@ struct Player {
 
   int32_t MapH(int32_t h) const {
     int64_t fw = frame.right - frame.left, dw = dst.right - dst.left;
-    return fw == dw ? dst.left + (h - frame.left) : int32_t(dst.left + qd::FloorDiv(int64_t(h - frame.left) * dw, fw));
+    return fw == dw ? dst.left + (h - frame.left)
+                    : int32_t(dst.left + qd::FloorDiv(int64_t(h - frame.left) * dw, fw));
   }
   int32_t MapV(int32_t v) const {
     int64_t fh = frame.bottom - frame.top, dh = dst.bottom - dst.top;
-    return fh == dh ? dst.top + (v - frame.top) : int32_t(dst.top + qd::FloorDiv(int64_t(v - frame.top) * dh, fh));
+    return fh == dh ? dst.top + (v - frame.top)
+                    : int32_t(dst.top + qd::FloorDiv(int64_t(v - frame.top) * dh, fh));
   }
   Rect MapR(const Rect& r) const {
-    return Rect{SInt16(MapV(r.top)), SInt16(MapH(r.left)), SInt16(MapV(r.bottom)), SInt16(MapH(r.right))};
+    return Rect{SInt16(MapV(r.top)), SInt16(MapH(r.left)), SInt16(MapV(r.bottom)),
+                SInt16(MapH(r.right))};
   }
   Point MapP(Point p) const { return Point{SInt16(MapV(p.v)), SInt16(MapH(p.h))}; }
   int32_t ScaleH(int32_t d) const {
@@ -1018,7 +1042,8 @@ struct Player {
   bool CheckBitsSize(const BitsHeader& h);
   bool ReadBitsPlacement(const BitsHeader& h, BitsPlacement* place);
   bool DecodeBitsRows(const BitsHeader& h, BitsPixels* px);
-  bool UnpackWords(const std::vector<uint8_t>& packed, size_t n, uint8_t* row, uint32_t w, int64_t y);
+  bool UnpackWords(const std::vector<uint8_t>& packed, size_t n, uint8_t* row, uint32_t w,
+                   int64_t y);
   bool Run();
 };
 
@@ -1066,9 +1091,9 @@ bool Player::ReadBitsHeader(uint32_t op, BitsHeader* h) {
   if (!in.R(&h->bounds)) return false;
   if (h->isPixMap) {
     uint32_t pixelType, cmpSize, dummy;
-    if (!in.U16(&dummy) || !in.U16(&h->packType) || !in.U32(&dummy) || !in.U32(&dummy) || !in.U32(&dummy) ||
-        !in.U16(&pixelType) || !in.U16(&h->pixelSize) || !in.U16(&h->cmpCount) || !in.U16(&cmpSize) ||
-        !in.U32(&dummy) || !in.U32(&dummy) || !in.U32(&dummy)) {
+    if (!in.U16(&dummy) || !in.U16(&h->packType) || !in.U32(&dummy) || !in.U32(&dummy) ||
+        !in.U32(&dummy) || !in.U16(&pixelType) || !in.U16(&h->pixelSize) || !in.U16(&h->cmpCount) ||
+        !in.U16(&cmpSize) || !in.U32(&dummy) || !in.U32(&dummy) || !in.U32(&dummy)) {
       return false;
     }
   }
@@ -1082,7 +1107,8 @@ bool Player::ReadBitsHeader(uint32_t op, BitsHeader* h) {
 // cannot ask for a large buffer.
 bool Player::CheckBitsSize(const BitsHeader& h) {
   if (h.width <= 0 || h.height <= 0)
-    return in.Fail("picture: pixel map of {} by {} pixels, at least 1 by 1 needed", h.width, h.height);
+    return in.Fail("picture: pixel map of {} by {} pixels, at least 1 by 1 needed", h.width,
+                   h.height);
   const uint32_t pixelSize = h.pixelSize;
   if (h.indexed && !(pixelSize == 1 || pixelSize == 2 || pixelSize == 4 || pixelSize == 8))
     return in.Fail("picture: indexed pixel size {}, 1, 2, 4 or 8 allowed", pixelSize);
@@ -1091,10 +1117,11 @@ bool Player::CheckBitsSize(const BitsHeader& h) {
   if (h.direct && pixelSize == 32 && !(h.cmpCount == 3 || h.cmpCount == 4))
     return in.Fail("picture: {} components of 32-bit pixels, 3 or 4 allowed", h.cmpCount);
   if (int64_t(h.rowBytes) * 8 < h.width * pixelSize)
-    return in.Fail("picture: row bytes {} too few for {} pixels of {} bits", h.rowBytes, h.width, pixelSize);
+    return in.Fail("picture: row bytes {} too few for {} pixels of {} bits", h.rowBytes, h.width,
+                   pixelSize);
   if (uint64_t(h.rowBytes) * uint64_t(h.height) > pict::kMaxPixelBytes)
-    return in.Fail("picture: pixel map of {} bytes, at most {} allowed", uint64_t(h.rowBytes) * uint64_t(h.height),
-                   pict::kMaxPixelBytes);
+    return in.Fail("picture: pixel map of {} bytes, at most {} allowed",
+                   uint64_t(h.rowBytes) * uint64_t(h.height), pict::kMaxPixelBytes);
   uint64_t w = uint64_t(h.width), minRow;
   uint32_t pt = h.packType == 0 ? (pixelSize == 16 ? 3 : 4) : h.packType;
   uint64_t countBytes = h.rowBytes > pict::kByteCountRowBytes ? 2 : 1;
@@ -1105,7 +1132,8 @@ bool Player::CheckBitsSize(const BitsHeader& h) {
   } else if (pixelSize == 16) {
     minRow = pt == 3 ? countBytes + 3 * ((w + 127) / 128) : h.rowBytes;
   } else {
-    minRow = pt == 4 ? countBytes + 2 * ((w * h.cmpCount + 127) / 128) : (pt == 2 ? w * 3 : h.rowBytes);
+    minRow =
+        pt == 4 ? countBytes + 2 * ((w * h.cmpCount + 127) / 128) : (pt == 2 ? w * 3 : h.rowBytes);
   }
   if (!in.Streamed() && uint64_t(h.height) * minRow > in.Remaining())
     return in.Fail("picture: pixel data of at least {} bytes, {} left", uint64_t(h.height) * minRow,
@@ -1119,13 +1147,15 @@ bool Player::ReadBitsPlacement(const BitsHeader& h, BitsPlacement* place) {
     if (!in.U32(&seed) || !in.U16(&flags) || !in.U16(&sizeField)) return false;
     int32_t n = int16_t(uint16_t(sizeField)) + 1;
     if (n < 0 || n > int32_t(pict::kMaxColorEntries))
-      return in.Fail("picture: colour table of {} entries, 0 to {} allowed", n, pict::kMaxColorEntries);
+      return in.Fail("picture: colour table of {} entries, 0 to {} allowed", n,
+                     pict::kMaxColorEntries);
     place->table.assign(size_t(1) << h.pixelSize, 0);
     for (int32_t i = 0; i < n; ++i) {
       uint32_t value, r, g, b;
       if (!in.U16(&value) || !in.U16(&r) || !in.U16(&g) || !in.U16(&b)) return false;
       uint32_t index = (flags & pict::kDeviceTableFlag) ? uint32_t(i) : value;
-      if (index < place->table.size()) place->table[index] = (r >> 8) << 16 | (g >> 8) << 8 | (b >> 8);
+      if (index < place->table.size())
+        place->table[index] = (r >> 8) << 16 | (g >> 8) << 8 | (b >> 8);
     }
   }
   if (!in.R(&place->srcRect) || !in.R(&place->dstRect) || !in.U16(&place->mode)) return false;
@@ -1133,27 +1163,32 @@ bool Player::ReadBitsPlacement(const BitsHeader& h, BitsPlacement* place) {
 }
 
 // Word PackBits (packType 3) of one 16-bit row.
-bool Player::UnpackWords(const std::vector<uint8_t>& packed, size_t n, uint8_t* row, uint32_t w, int64_t y) {
+bool Player::UnpackWords(const std::vector<uint8_t>& packed, size_t n, uint8_t* row, uint32_t w,
+                         int64_t y) {
   size_t i = 0, o = 0;
   while (o < size_t(w)) {
     if (i >= n)
-      return in.Fail("picture: 16-bit row {} ends after {} of {} pixels in {} packed bytes", y, o, w, n);
+      return in.Fail("picture: 16-bit row {} ends after {} of {} pixels in {} packed bytes", y, o,
+                     w, n);
     int8_t c = int8_t(packed[i++]);
     if (c >= 0) {
       size_t k = size_t(c) + 1;
       if (i + 2 * k > n || o + k > w)
-        return in.Fail("picture: 16-bit row {}: {} literal pixels at pixel {} overrun the row of {} or its {} "
-                       "packed bytes",
-                       y, k, o, w, n);
+        return in.Fail(
+            "picture: 16-bit row {}: {} literal pixels at pixel {} overrun the row of {} or its {} "
+            "packed bytes",
+            y, k, o, w, n);
       std::memcpy(row + o * 2, packed.data() + i, 2 * k);
       i += 2 * k;
       o += k;
     } else if (c != -128) {
       size_t k = size_t(1 - c);
       if (i + 2 > n || o + k > w)
-        return in.Fail("picture: 16-bit row {}: a run of {} pixels at pixel {} overruns the row of {} or its {} "
-                       "packed bytes",
-                       y, k, o, w, n);
+        return in.Fail(
+            "picture: 16-bit row {}: a run of {} pixels at pixel {} overruns the row of {} or its "
+            "{} "
+            "packed bytes",
+            y, k, o, w, n);
       for (size_t j = 0; j < k; ++j) std::memcpy(row + (o + j) * 2, packed.data() + i, 2);
       i += 2;
       o += k;
@@ -1177,7 +1212,9 @@ bool Player::DecodeBitsRows(const BitsHeader& h, BitsPixels* px) {
   }
   px->bytes.assign(static_cast<size_t>(px->memRowBytes) * size_t(h.height), 0);
   std::vector<uint8_t> packed;
-  auto rowCount = [&](uint32_t* n) { return rowBytes > pict::kByteCountRowBytes ? in.U16(n) : in.U8(n); };
+  auto rowCount = [&](uint32_t* n) {
+    return rowBytes > pict::kByteCountRowBytes ? in.U16(n) : in.U8(n);
+  };
   auto readPacked = [&](uint32_t* n) {
     if (!rowCount(n)) return false;
     packed.resize(*n);
@@ -1194,7 +1231,8 @@ bool Player::DecodeBitsRows(const BitsHeader& h, BitsPixels* px) {
         if (!readPacked(&n)) return false;
         size_t used;
         if (!UnpackBits(packed.data(), n, row, rowBytes, &used))
-          return in.Fail("picture: indexed row {} of {} packed bytes does not unpack to {} bytes", y, n, rowBytes);
+          return in.Fail("picture: indexed row {} of {} packed bytes does not unpack to {} bytes",
+                         y, n, rowBytes);
       }
       continue;
     }
@@ -1234,8 +1272,8 @@ bool Player::DecodeBitsRows(const BitsHeader& h, BitsPixels* px) {
       std::vector<uint8_t> planes(size_t(w) * cmpCount);
       size_t used;
       if (!UnpackBits(packed.data(), n, planes.data(), planes.size(), &used))
-        return in.Fail("picture: 32-bit row {} of {} packed bytes does not unpack to {} bytes", y, n,
-                       planes.size());
+        return in.Fail("picture: 32-bit row {} of {} packed bytes does not unpack to {} bytes", y,
+                       n, planes.size());
       for (uint32_t x = 0; x < w; ++x) {
         uint8_t* p = row + x * 4;
         if (cmpCount == 4) {
@@ -1261,14 +1299,16 @@ bool Player::Bits(uint32_t op) {
   BitsHeader h;
   BitsPlacement place;
   BitsPixels px;
-  if (!ReadBitsHeader(op, &h) || !CheckBitsSize(h) || !ReadBitsPlacement(h, &place) || !DecodeBitsRows(h, &px))
+  if (!ReadBitsHeader(op, &h) || !CheckBitsSize(h) || !ReadBitsPlacement(h, &place) ||
+      !DecodeBitsRows(h, &px))
     return false;
   const std::vector<uint32_t>& table = place.table;
   const uint32_t pixelSize = h.pixelSize;
 
   // A pixel map over those pixels, as the bits proc sees it.
   PixMapHandle pm = NewPixMap();
-  if (pm == nullptr) return in.Fail("picture: no memory for a pixel map of {} by {}", h.width, h.height);
+  if (pm == nullptr)
+    return in.Fail("picture: no memory for a pixel map of {} by {}", h.width, h.height);
   CTabHandle ctab = nullptr;
   if (!table.empty()) {
     Handle th = NewHandleClear(ColorTableHandleSize(SInt32(table.size())));
@@ -1282,8 +1322,9 @@ bool Player::Bits(uint32_t op) {
     (**ctab).ctSize = SInt16(table.size() - 1);
     for (size_t i = 0; i < table.size(); ++i) {
       (**ctab).ctTable[i].value = SInt16(i);
-      (**ctab).ctTable[i].rgb = RGBColor{UInt16(((table[i] >> 16) & 255) * 257), UInt16(((table[i] >> 8) & 255) * 257),
-                                         UInt16((table[i] & 255) * 257)};
+      (**ctab).ctTable[i].rgb =
+          RGBColor{UInt16(((table[i] >> 16) & 255) * 257), UInt16(((table[i] >> 8) & 255) * 257),
+                   UInt16((table[i] & 255) * 257)};
     }
   }
   BitMap bm{};
@@ -1292,7 +1333,8 @@ bool Player::Bits(uint32_t op) {
     PixMap& p = **pm;
     p.baseAddr = reinterpret_cast<Ptr>(px.bytes.data());
     p.bounds = h.bounds;
-    const qd::Format* f = qd::FindFormat(px.format == k1MonochromePixelFormat ? OSType(1) : px.format);
+    const qd::Format* f =
+        qd::FindFormat(px.format == k1MonochromePixelFormat ? OSType(1) : px.format);
     p.pixelType = h.indexed ? 0 : RGBDirect;
     p.pixelSize = SInt16(pixelSize);
     p.cmpCount = SInt16(h.indexed ? 1 : h.cmpCount);
@@ -1322,7 +1364,8 @@ bool Player::Bits(uint32_t op) {
       Rect fr = frame, dr = dst;
       MapRgn(maskRgn, &fr, &dr);
     }
-    QDBitsProcPtr proc = (port->grafProcs && port->grafProcs->bitsProc) ? port->grafProcs->bitsProc : &StdBits;
+    QDBitsProcPtr proc =
+        (port->grafProcs && port->grafProcs->bitsProc) ? port->grafProcs->bitsProc : &StdBits;
     proc(src, &place.srcRect, &mapped, SInt16(place.mode), maskRgn);
   }
   DisposeRgn(maskRgn);
@@ -1347,8 +1390,12 @@ bool Player::Run() {
     Point p, q;
     Rect r;
     switch (op) {
-      case pict::kNop: case pict::kHiliteMode: case pict::kDefHilite:
-      case pict::kReserved17: case pict::kReserved17 + 1: case pict::kReserved19:
+      case pict::kNop:
+      case pict::kHiliteMode:
+      case pict::kDefHilite:
+      case pict::kReserved17:
+      case pict::kReserved17 + 1:
+      case pict::kReserved19:
         break;
       case pict::kClip: {
         Region clip;
@@ -1362,29 +1409,54 @@ bool Player::Run() {
         if (Drawing()) port->bkPat = pat;
         break;
       }
-      case pict::kTxFont: if (!in.S16(&s)) return false; if (Drawing()) port->txFont = SInt16(s); break;
-      case pict::kTxFace: if (!in.U8(&u)) return false; if (Drawing()) port->txFace = Style(u); break;
-      case pict::kTxMode: if (!in.S16(&s)) return false; if (Drawing()) port->txMode = SInt16(s); break;
-      case pict::kSpExtra: if (!in.U32(&u)) return false; break;
+      case pict::kTxFont:
+        if (!in.S16(&s)) return false;
+        if (Drawing()) port->txFont = SInt16(s);
+        break;
+      case pict::kTxFace:
+        if (!in.U8(&u)) return false;
+        if (Drawing()) port->txFace = Style(u);
+        break;
+      case pict::kTxMode:
+        if (!in.S16(&s)) return false;
+        if (Drawing()) port->txMode = SInt16(s);
+        break;
+      case pict::kSpExtra:
+        if (!in.U32(&u)) return false;
+        break;
       case pict::kPnSize:
         if (!in.P(&p)) return false;
         if (Drawing()) port->pnSize = Point{SInt16(ScaleV(p.v)), SInt16(ScaleH(p.h))};
         break;
-      case pict::kPnMode: if (!in.S16(&s)) return false; if (Drawing()) port->pnMode = SInt16(s); break;
-      case pict::kPnPat: case pict::kFillPat: {
+      case pict::kPnMode:
+        if (!in.S16(&s)) return false;
+        if (Drawing()) port->pnMode = SInt16(s);
+        break;
+      case pict::kPnPat:
+      case pict::kFillPat: {
         Pattern pat;
         if (!ReadPattern(&pat)) return false;
         if (Drawing()) (op == pict::kPnPat ? port->pnPat : port->fillPat) = pat;
         break;
       }
-      case pict::kOvSize: if (!in.P(&ovSize)) return false; break;
-      case pict::kOrigin: if (!in.U32(&u)) return false; break;
-      case pict::kTxSize: if (!in.S16(&s)) return false; txSize = SInt16(s); break;
-      case pict::kFgColor: case pict::kBkColor:
+      case pict::kOvSize:
+        if (!in.P(&ovSize)) return false;
+        break;
+      case pict::kOrigin:
+        if (!in.U32(&u)) return false;
+        break;
+      case pict::kTxSize:
+        if (!in.S16(&s)) return false;
+        txSize = SInt16(s);
+        break;
+      case pict::kFgColor:
+      case pict::kBkColor:
         if (!in.U32(&u)) return false;
         if (Drawing()) (op == pict::kFgColor ? ForeColor : BackColor)(SInt32(u));
         break;
-      case pict::kTxRatio: if (!in.Skip(2 * pict::kPointSize)) return false; break;
+      case pict::kTxRatio:
+        if (!in.Skip(2 * pict::kPointSize)) return false;
+        break;
       case pict::kVersion:
         if (v2) {
           if (!in.U16(&u)) return false;
@@ -1392,8 +1464,14 @@ bool Player::Run() {
           return false;
         }
         break;
-      case pict::kPnLocHFrac: case pict::kChExtra: if (!in.U16(&u)) return false; break;
-      case pict::kRGBFgColor: case pict::kRGBBkColor: case pict::kHiliteColor: case pict::kOpColor: {
+      case pict::kPnLocHFrac:
+      case pict::kChExtra:
+        if (!in.U16(&u)) return false;
+        break;
+      case pict::kRGBFgColor:
+      case pict::kRGBBkColor:
+      case pict::kHiliteColor:
+      case pict::kOpColor: {
         RGBColor c;
         if (!ReadRGB(&c)) return false;
         if (Drawing() && op == pict::kRGBFgColor) port->rgbFgColor = c;
@@ -1401,7 +1479,10 @@ bool Player::Run() {
         if (Drawing() && op == pict::kOpColor) port->rgbOpColor = c;
         break;
       }
-      case pict::kLine: case pict::kLineFrom: case pict::kShortLine: case pict::kShortLineFrom: {
+      case pict::kLine:
+      case pict::kLineFrom:
+      case pict::kShortLine:
+      case pict::kShortLineFrom: {
         if (op == pict::kLine || op == pict::kShortLine) {
           if (!in.P(&p)) return false;
         } else {
@@ -1425,9 +1506,13 @@ bool Player::Run() {
       case pict::kLongText:
         if (!in.P(&pen) || !in.U8(&n) || !ReadText(n)) return false;
         break;
-      case pict::kDHText: case pict::kDVText:
+      case pict::kDHText:
+      case pict::kDVText:
         if (!in.U8(&u) || !in.U8(&n)) return false;
-        if (op == pict::kDHText) pen.h = SInt16(pen.h + u); else pen.v = SInt16(pen.v + u);
+        if (op == pict::kDHText)
+          pen.h = SInt16(pen.h + u);
+        else
+          pen.v = SInt16(pen.v + u);
         if (!ReadText(n)) return false;
         break;
       case pict::kDHDVText: {
@@ -1438,20 +1523,31 @@ bool Player::Run() {
         if (!ReadText(n)) return false;
         break;
       }
-      case pict::kBitsRect: case pict::kBitsRgn: case pict::kPackBitsRect: case pict::kPackBitsRgn:
-      case pict::kDirectBitsRect: case pict::kDirectBitsRgn:
+      case pict::kBitsRect:
+      case pict::kBitsRgn:
+      case pict::kPackBitsRect:
+      case pict::kPackBitsRgn:
+      case pict::kDirectBitsRect:
+      case pict::kDirectBitsRgn:
         if (!Bits(op)) return false;
         break;
-      case pict::kShortComment: if (!in.U16(&u)) return false; break;
+      case pict::kShortComment:
+        if (!in.U16(&u)) return false;
+        break;
       case pict::kLongComment:
         if (!in.U16(&u) || !in.U16(&n) || !in.Skip(n)) return false;
         break;
-      case pict::kHeaderOp: if (!in.Skip(pict::kHeaderOpSize)) return false; break;
+      case pict::kHeaderOp:
+        if (!in.Skip(pict::kHeaderOpSize)) return false;
+        break;
       default:
         if (op >= pict::kFrameRect && op < pict::kFramePoly) {
           int kind = int((op - pict::kFrameRect) >> 4);  // rect, rrect, oval, arc
           bool same = (op & pict::kSameShapeFlag) != 0;
-          Rect* last = kind == 0 ? &lastRect : kind == 1 ? &lastRRect : kind == 2 ? &lastOval : &lastArc;
+          Rect* last = kind == 0   ? &lastRect
+                       : kind == 1 ? &lastRRect
+                       : kind == 2 ? &lastOval
+                                   : &lastArc;
           if (!same && !in.R(last)) return false;
           if (kind == 3) {
             int32_t a0, a1;
@@ -1466,11 +1562,14 @@ bool Player::Run() {
           if (!(op & pict::kSameShapeFlag)) {
             if (!in.U16(&u) || !in.R(&r)) return false;
             if (u < pict::kPolygonHeaderSize)
-              return in.Fail("picture: polygon size {}, at least {} allowed", u, pict::kPolygonHeaderSize);
+              return in.Fail("picture: polygon size {}, at least {} allowed", u,
+                             pict::kPolygonHeaderSize);
             if ((u - pict::kPolygonHeaderSize) % pict::kPointSize != 0)
-              return in.Fail("picture: polygon size {} is not {} plus whole points", u, pict::kPolygonHeaderSize);
+              return in.Fail("picture: polygon size {} is not {} plus whole points", u,
+                             pict::kPolygonHeaderSize);
             if (!in.Streamed() && u - pict::kPolygonHeaderSize > in.Remaining())
-              return in.Fail("picture: polygon of {} bytes, {} left", u, in.Remaining() + pict::kPolygonHeaderSize);
+              return in.Fail("picture: polygon of {} bytes, {} left", u,
+                             in.Remaining() + pict::kPolygonHeaderSize);
             lastPoly.resize((u - pict::kPolygonHeaderSize) / pict::kPointSize);
             for (Point& pt : lastPoly) {
               if (!in.P(&pt)) return false;
@@ -1485,8 +1584,8 @@ bool Player::Run() {
           break;
         }
         if (op >= pict::kBkPixPat && op <= pict::kFillPixPat)
-          return in.Fail("picture: pixel pattern opcode {} at offset {}, not read here", HexText(op),
-                         in.Position() - (v2 ? 2 : 1));
+          return in.Fail("picture: pixel pattern opcode {} at offset {}, not read here",
+                         HexText(op), in.Position() - (v2 ? 2 : 1));
         // Reserved opcodes, skipped by their documented lengths.
         if (InRanges(op, pict::kReservedLength16)) {
           if (!in.U16(&n) || !in.Skip(n)) return false;
@@ -1501,7 +1600,8 @@ bool Player::Run() {
           if (!in.Skip(size_t(op >> 8) * 2)) return false;
           break;
         }
-        return in.Fail("picture: unknown opcode {} at offset {}", HexText(op), in.Position() - (v2 ? 2 : 1));
+        return in.Fail("picture: unknown opcode {} at offset {}", HexText(op),
+                       in.Position() - (v2 ? 2 : 1));
     }
     if (!in.Ok()) return false;
     (void)guard;
@@ -1525,13 +1625,14 @@ OSErr Play(Player& pl, ErrorText* why) {
       return pictInfoBadErr;
     }
     if (ver != pict::kVersion2) {
-      *why = ErrorText("picture: version 2 word {}, {} expected", HexText(ver), HexText(pict::kVersion2));
+      *why = ErrorText("picture: version 2 word {}, {} expected", HexText(ver),
+                       HexText(pict::kVersion2));
       return pictVersionErr;
     }
     pl.v2 = true;
   } else {
-    *why = ErrorText("picture: version {}, {} or {} {} expected", HexText(first), HexText(pict::kVersion1),
-                     HexText(pict::kVersion), HexText(pict::kVersion2));
+    *why = ErrorText("picture: version {}, {} or {} {} expected", HexText(first),
+                     HexText(pict::kVersion1), HexText(pict::kVersion), HexText(pict::kVersion2));
     return pictVersionErr;
   }
   if (pl.Run()) return noErr;
@@ -1539,12 +1640,12 @@ OSErr Play(Player& pl, ErrorText* why) {
   return pictInfoBadErr;
 }
 
-
 // The frame of a picture about to be played; pictInfoBadErr with the words when there is none.
 OSErr PlayableFrame(PicHandle pic, Rect* frame) {
   if (GetPictureFrame(pic, frame) != noErr) {
-    return PictResult(pictInfoBadErr, ErrorText("picture: {} bytes, at least {} needed",
-                                                pic && *pic ? GetHandleSize(Handle(pic)) : 0, pict::kHeaderSize));
+    return PictResult(pictInfoBadErr,
+                      ErrorText("picture: {} bytes, at least {} needed",
+                                pic && *pic ? GetHandleSize(Handle(pic)) : 0, pict::kHeaderSize));
   }
   return noErr;
 }
@@ -1563,19 +1664,23 @@ void DrawPicture(PicHandle pic, const Rect* dstRect) {
     return;
   }
   if (EmptyRect(&frame)) {
-    qd::SetError(PictResult(pictInfoBadErr, ErrorText("picture: frame {}, {}, {}, {} is empty", frame.top,
-                                                      frame.left, frame.bottom, frame.right)));
+    qd::SetError(
+        PictResult(pictInfoBadErr, ErrorText("picture: frame {}, {}, {}, {} is empty", frame.top,
+                                             frame.left, frame.bottom, frame.right)));
     return;
   }
   if (EmptyRect(dstRect)) {
     qd::SetError(PictResult(noErr, ErrorText()));
     return;
   }
-  QDGetPicProcPtr get = (port->grafProcs && port->grafProcs->getPicProc && port->grafProcs->getPicProc != &StdGetPic)
-                            ? port->grafProcs->getPicProc : nullptr;
+  QDGetPicProcPtr get =
+      (port->grafProcs && port->grafProcs->getPicProc && port->grafProcs->getPicProc != &StdGetPic)
+          ? port->grafProcs->getPicProc
+          : nullptr;
   Size size = GetHandleSize(Handle(pic));
   // The handle's bytes, copied: a bits proc may draw pictures itself.
-  std::vector<uint8_t> bytes(reinterpret_cast<const uint8_t*>(*pic) + 10, reinterpret_cast<const uint8_t*>(*pic) + size);
+  std::vector<uint8_t> bytes(reinterpret_cast<const uint8_t*>(*pic) + 10,
+                             reinterpret_cast<const uint8_t*>(*pic) + size);
   PicReader reader(bytes.data(), bytes.size(), get);
   Player pl(reader);
   pl.port = port;
@@ -1614,7 +1719,8 @@ OSErr ScanPicture(PicHandle pic, QDBitsProcPtr bitsProc, QDOpcodeProcPtr opcodeP
   Rect frame;
   if (OSErr err = PlayableFrame(pic, &frame)) return err;
   Size size = GetHandleSize(Handle(pic));
-  std::vector<uint8_t> bytes(reinterpret_cast<const uint8_t*>(*pic) + 10, reinterpret_cast<const uint8_t*>(*pic) + size);
+  std::vector<uint8_t> bytes(reinterpret_cast<const uint8_t*>(*pic) + 10,
+                             reinterpret_cast<const uint8_t*>(*pic) + size);
   PicReader reader(bytes.data(), bytes.size(), nullptr);
   Player pl(reader);
   pl.frame = frame;

@@ -2,16 +2,16 @@
 //
 // Layout of a picture (big-endian throughout, as in PICT files and 'PICT' resources): a 16-bit size
 // (the low 16 bits of the whole length), the 8-byte frame (top, left, bottom, right), then opcodes
-// each two bytes, data padded to an even length. The recorder writes the version opcode 0x0011 0x02FF,
-// the extended header 0x0C00, and then: clip region 0x0001, pen size/mode/pattern 0x0007-0x0009, text
-// font/face/mode/size 0x0003-0x0005/0x000D, colours 0x001A/0x001B, op colour 0x001F, lines 0x0020,
-// text 0x0028, rect/round rect/oval/arc/polygon/region ops 0x0030-0x0084, pixel maps as BitsRect
-// 0x0090, PackBitsRect 0x0098 (1 to 8 bits, indexed, with the colour table) and DirectBitsRect
-// 0x009A (16 and 32 bits; 32-bit ARGB with alpha, 4 planes packed; 24-bit formats are stored as
-// 32-bit), and a region mask variant of each (0x0091, 0x0099, 0x009B), comments 0x00A0/0x00A1, end
-// 0x00FF. The reader takes those, plus the standard reserved opcodes whose lengths are fixed, and the
-// version-1 opcodes of the same meaning; pixel patterns (0x0012-0x0014) and anything unknown end
-// the picture with pictInfoBadErr.
+// each two bytes, data padded to an even length. The recorder writes the version opcode 0x0011
+// 0x02FF, the extended header 0x0C00, and then: clip region 0x0001, pen size/mode/pattern
+// 0x0007-0x0009, text font/face/mode/size 0x0003-0x0005/0x000D, colours 0x001A/0x001B, op colour
+// 0x001F, lines 0x0020, text 0x0028, rect/round rect/oval/arc/polygon/region ops 0x0030-0x0084,
+// pixel maps as BitsRect 0x0090, PackBitsRect 0x0098 (1 to 8 bits, indexed, with the colour table)
+// and DirectBitsRect 0x009A (16 and 32 bits; 32-bit ARGB with alpha, 4 planes packed; 24-bit
+// formats are stored as 32-bit), and a region mask variant of each (0x0091, 0x0099, 0x009B),
+// comments 0x00A0/0x00A1, end 0x00FF. The reader takes those, plus the standard reserved opcodes
+// whose lengths are fixed, and the version-1 opcodes of the same meaning; pixel patterns
+// (0x0012-0x0014) and anything unknown end the picture with pictInfoBadErr.
 //
 // Every count, size and offset in picture bytes is checked against the bytes there before use; a
 // malformed picture draws what came before the fault and reports the error.
@@ -20,8 +20,8 @@
 #include "platform/toolbox/QuickDraw.h"
 
 enum : OSErr {
-  pictInfoBadErr = -11000,     // our own: the picture bytes are malformed (QDError after DrawPicture)
-  pictVersionErr = -11001,     // not a picture version this layer reads
+  pictInfoBadErr = -11000,  // our own: the picture bytes are malformed (QDError after DrawPicture)
+  pictVersionErr = -11001,  // not a picture version this layer reads
 };
 
 #pragma pack(push, 2)
@@ -38,10 +38,10 @@ OSErr GetPictureFrame(PicHandle pic, Rect* frame);
 SInt32 GetPictureByteSize(PicHandle pic);
 
 // Starts recording the current port's drawing into a new picture with this frame. While recording,
-// the port's drawing calls are recorded only (its pixels are not touched), and the bytes go through the port's putPicProc when grafProcs has one (the first ten bytes
-// included: size 0 and the frame, patched in the handle by ClosePicture only when the handle holds
-// the bytes); otherwise into the handle. Null with QDError when a picture is already open or memory
-// is short.
+// the port's drawing calls are recorded only (its pixels are not touched), and the bytes go through
+// the port's putPicProc when grafProcs has one (the first ten bytes included: size 0 and the frame,
+// patched in the handle by ClosePicture only when the handle holds the bytes); otherwise into the
+// handle. Null with QDError when a picture is already open or memory is short.
 PicHandle OpenPicture(const Rect* picFrame);
 // Ends the recording started on the current port: writes the end opcode, the size and returns.
 void ClosePicture();

@@ -47,23 +47,27 @@ struct RowSpans {
 };
 Region FromRowSpans(RowSpans& rs);
 
-Region Load(RgnHandle rgn);            // a malformed handle reads as empty
+Region Load(RgnHandle rgn);                  // a malformed handle reads as empty
 void Store(const Region& r, RgnHandle rgn);  // sets QDError rgnOverflowErr when too large
 
 // Shapes as regions.
 Region OvalRegion(int32_t l, int32_t t, int32_t r, int32_t b);
 Region RoundRectRegion(int32_t l, int32_t t, int32_t r, int32_t b, int32_t ow, int32_t oh);
-Region ArcRegion(int32_t l, int32_t t, int32_t r, int32_t b, int32_t start, int32_t arc, const Rect& within);
+Region ArcRegion(int32_t l, int32_t t, int32_t r, int32_t b, int32_t start, int32_t arc,
+                 const Rect& within);
 struct Edge {
   double x0, y0, x1, y1;
 };
 // Rows outside [minRow, maxRow) are left out (callers pass their clip's rows).
-Region EvenOddRegion(const std::vector<Edge>& edges, int32_t minRow = INT32_MIN, int32_t maxRow = INT32_MAX);
+Region EvenOddRegion(const std::vector<Edge>& edges, int32_t minRow = INT32_MIN,
+                     int32_t maxRow = INT32_MAX);
 
 // Nearest-neighbour mapping shared by CopyBits, MapRgn and DrawPicture: destination coordinate d of
 // a span starting at d0 with dn pixels maps to the source pixel under its centre, in a span at s0
 // of sn pixels: s0 + floor((2 (d - d0) + 1) sn / 2 dn).
-inline int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }
+inline int64_t FloorDiv(int64_t a, int64_t b) {
+  return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
+}
 inline int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
 inline int64_t MapCoord(int64_t d, int64_t d0, int64_t dn, int64_t s0, int64_t sn) {
   return s0 + FloorDiv((2 * (d - d0) + 1) * sn, 2 * dn);
@@ -74,8 +78,12 @@ inline uint16_t ReadBe16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); 
 
 // --- Pixels ---------------------------------------------------------------------------------
 // ARGB as one 32-bit value: a << 24 | r << 16 | g << 8 | b.
-inline uint32_t Argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) { return a << 24 | r << 16 | g << 8 | b; }
-inline uint32_t ArgbFromRGB(const RGBColor& c) { return Argb(0, c.red >> 8, c.green >> 8, c.blue >> 8); }
+inline uint32_t Argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
+  return a << 24 | r << 16 | g << 8 | b;
+}
+inline uint32_t ArgbFromRGB(const RGBColor& c) {
+  return Argb(0, c.red >> 8, c.green >> 8, c.blue >> 8);
+}
 inline uint32_t Luma(uint32_t argb) {
   return (77 * ((argb >> 16) & 255) + 150 * ((argb >> 8) & 255) + 29 * (argb & 255) + 128) >> 8;
 }
@@ -95,8 +103,8 @@ struct Palette {
 struct Format {
   OSType format;
   int bits;
-  bool indexed;   // 1, 2, 4, 8 with a table
-  bool grey;      // indexed greys: index = levels - 1 - grey, computed
+  bool indexed;  // 1, 2, 4, 8 with a table
+  bool grey;     // indexed greys: index = levels - 1 - grey, computed
   bool alpha;
   void (*loadRow)(const uint8_t* row, int32_t x, int32_t n, uint32_t* out, Palette* pal);
   void (*storeRow)(uint8_t* row, int32_t x, int32_t n, const uint32_t* in, Palette* pal);
@@ -127,8 +135,8 @@ bool StandardTable(int id, std::vector<uint32_t>* entries);
 struct CopyColours {
   uint32_t fg = 0, bg = 0x00FFFFFF, op = 0x00FFFFFF;
 };
-void CopyRaster(const Raster& src, const Raster& dst, const Rect& srcRect, const Rect& dstRect, SInt16 mode,
-                const Region* clip, const CopyColours& colours);
+void CopyRaster(const Raster& src, const Raster& dst, const Rect& srcRect, const Rect& dstRect,
+                SInt16 mode, const Region* clip, const CopyColours& colours);
 // The clip a CopyBits into the current port's own pixels gets (visRgn & clipRgn), or none.
 CopyColours PortColours(CGrafPtr port);
 
@@ -137,7 +145,7 @@ struct Ink {
   enum Kind { kPattern, kInvert, kSolid } kind = kSolid;
   Pattern pat = {};
   SInt16 mode = patCopy;
-  uint32_t fg = 0;          // colours as ARGB (alpha 0, the pad byte)
+  uint32_t fg = 0;  // colours as ARGB (alpha 0, the pad byte)
   uint32_t bg = 0x00FFFFFF;
 };
 // Paints every span of rgn (already clipped by the caller) into the raster.
@@ -159,12 +167,13 @@ int TextScale(SInt16 size);
 // Recording hooks, called by the Std procs when the current port is recording.
 bool Recording(CGrafPtr port);
 void RecordLine(CGrafPtr port, Point from, Point to);
-void RecordShape(CGrafPtr port, UInt16 baseOpcode, GrafVerb verb, const Rect* r, const void* extra, size_t extraSize);
+void RecordShape(CGrafPtr port, UInt16 baseOpcode, GrafVerb verb, const Rect* r, const void* extra,
+                 size_t extraSize);
 void RecordRgn(CGrafPtr port, GrafVerb verb, RgnHandle rgn);
 void RecordPoly(CGrafPtr port, GrafVerb verb, PolyHandle poly);
 void RecordText(CGrafPtr port, const void* text, SInt16 byteCount);
-void RecordBits(CGrafPtr port, const BitMap* src, const Rect* srcRect, const Rect* dstRect, SInt16 mode,
-                RgnHandle maskRgn);
+void RecordBits(CGrafPtr port, const BitMap* src, const Rect* srcRect, const Rect* dstRect,
+                SInt16 mode, RgnHandle maskRgn);
 void RecordComment(CGrafPtr port, SInt16 kind, SInt16 dataSize, Handle data);
 void ForgetPort(CGrafPtr port);  // a port going away drops its recording
 

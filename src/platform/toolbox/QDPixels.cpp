@@ -36,8 +36,12 @@ void PutBits(uint8_t* row, int32_t x, uint32_t v) {
 }
 
 struct Mono1 {
-  static uint32_t Load(const uint8_t* row, int32_t x, Palette*) { return GetBits<1>(row, x) ? 0 : kWhite; }
-  static void Store(uint8_t* row, int32_t x, uint32_t c, Palette*) { PutBits<1>(row, x, Luma(c) < 128 ? 1 : 0); }
+  static uint32_t Load(const uint8_t* row, int32_t x, Palette*) {
+    return GetBits<1>(row, x) ? 0 : kWhite;
+  }
+  static void Store(uint8_t* row, int32_t x, uint32_t c, Palette*) {
+    PutBits<1>(row, x, Luma(c) < 128 ? 1 : 0);
+  }
 };
 
 template <int kBits>
@@ -87,7 +91,8 @@ struct Rgb16 {
   }
   static void Store(uint8_t* row, int32_t x, uint32_t c, Palette*) {
     uint32_t r = (c >> 16) & 255, g = (c >> 8) & 255, b = c & 255;
-    uint32_t v = k565 ? ((r >> 3) << 11 | (g >> 2) << 5 | b >> 3) : ((r >> 3) << 10 | (g >> 3) << 5 | b >> 3);
+    uint32_t v = k565 ? ((r >> 3) << 11 | (g >> 2) << 5 | b >> 3)
+                      : ((r >> 3) << 10 | (g >> 3) << 5 | b >> 3);
     uint8_t* p = row + x * 2;
     if (kBigEndian) {
       p[0] = uint8_t(v >> 8);
@@ -104,7 +109,8 @@ template <int kSize, int kA, int kR, int kG, int kB>
 struct Bytes {
   static uint32_t Load(const uint8_t* row, int32_t x, Palette*) {
     const uint8_t* p = row + x * kSize;
-    return (kA >= 0 ? uint32_t(p[kA < 0 ? 0 : kA]) << 24 : 0) | uint32_t(p[kR]) << 16 | uint32_t(p[kG]) << 8 | p[kB];
+    return (kA >= 0 ? uint32_t(p[kA < 0 ? 0 : kA]) << 24 : 0) | uint32_t(p[kR]) << 16 |
+           uint32_t(p[kG]) << 8 | p[kB];
   }
   static void Store(uint8_t* row, int32_t x, uint32_t c, Palette*) {
     uint8_t* p = row + x * kSize;
@@ -120,7 +126,9 @@ struct Grey16 {  // 'b16g': 0 black
     uint32_t g = row[x * 2];
     return g << 16 | g << 8 | g;
   }
-  static void Store(uint8_t* row, int32_t x, uint32_t c, Palette*) { PutBe16(row + x * 2, Luma(c) * 257); }
+  static void Store(uint8_t* row, int32_t x, uint32_t c, Palette*) {
+    PutBe16(row + x * 2, Luma(c) * 257);
+  }
 };
 
 struct Argb64 {  // 'b64a'
@@ -157,7 +165,8 @@ using Bgra32 = Bytes<4, 3, 2, 1, 0>;
 using Abgr32 = Bytes<4, 0, 3, 2, 1>;
 using Rgba32 = Bytes<4, 3, 0, 1, 2>;
 
-#define QD_FORMAT(code, bits, indexed, grey, alpha, F) {code, bits, indexed, grey, alpha, &LoadRow<F>, &StoreRow<F>}
+#define QD_FORMAT(code, bits, indexed, grey, alpha, F) \
+  { code, bits, indexed, grey, alpha, &LoadRow<F>, &StoreRow<F> }
 const Format kFormats[] = {
     QD_FORMAT(k1MonochromePixelFormat, 1, false, false, false, Mono1),
     QD_FORMAT(k2IndexedPixelFormat, 2, true, false, false, Indexed<2>),
@@ -182,14 +191,18 @@ const Format kFormats[] = {
 };
 #undef QD_FORMAT
 
-uint32_t Rgb48(UInt16 r, UInt16 g, UInt16 b) { return uint32_t(r >> 8) << 16 | uint32_t(g >> 8) << 8 | (b >> 8); }
+uint32_t Rgb48(UInt16 r, UInt16 g, UInt16 b) {
+  return uint32_t(r >> 8) << 16 | uint32_t(g >> 8) << 8 | (b >> 8);
+}
 
 // The classic 16-colour table.
 const uint16_t k4BitTable[16][3] = {
-    {0xFFFF, 0xFFFF, 0xFFFF}, {0xFC00, 0xF37D, 0x052F}, {0xFFFF, 0x648A, 0x028C}, {0xDD6B, 0x08C2, 0x06A2},
-    {0xF2D7, 0x0856, 0x84EC}, {0x46E3, 0x0000, 0xA53E}, {0x0000, 0x0000, 0xD400}, {0x0241, 0xAB54, 0xEAFF},
-    {0x1F21, 0xB793, 0x1431}, {0x0000, 0x64AF, 0x11B0}, {0x5600, 0x2C9D, 0x0524}, {0x90D7, 0x7160, 0x3AE9},
-    {0xC000, 0xC000, 0xC000}, {0x8000, 0x8000, 0x8000}, {0x4000, 0x4000, 0x4000}, {0x0000, 0x0000, 0x0000},
+    {0xFFFF, 0xFFFF, 0xFFFF}, {0xFC00, 0xF37D, 0x052F}, {0xFFFF, 0x648A, 0x028C},
+    {0xDD6B, 0x08C2, 0x06A2}, {0xF2D7, 0x0856, 0x84EC}, {0x46E3, 0x0000, 0xA53E},
+    {0x0000, 0x0000, 0xD400}, {0x0241, 0xAB54, 0xEAFF}, {0x1F21, 0xB793, 0x1431},
+    {0x0000, 0x64AF, 0x11B0}, {0x5600, 0x2C9D, 0x0524}, {0x90D7, 0x7160, 0x3AE9},
+    {0xC000, 0xC000, 0xC000}, {0x8000, 0x8000, 0x8000}, {0x4000, 0x4000, 0x4000},
+    {0x0000, 0x0000, 0x0000},
 };
 
 }  // namespace
@@ -203,8 +216,17 @@ const Format* FindFormat(OSType format) {
 
 OSType ToolboxFormatForDepth(int depth) {
   switch (depth) {
-    case 1: case 2: case 4: case 8: case 16: case 24: case 32:
-    case 33: case 34: case 36: case 40:
+    case 1:
+    case 2:
+    case 4:
+    case 8:
+    case 16:
+    case 24:
+    case 32:
+    case 33:
+    case 34:
+    case 36:
+    case 40:
       return OSType(depth);
     default:
       return 0;
@@ -238,7 +260,8 @@ bool StandardTable(int id, std::vector<uint32_t>* entries) {
         for (int g = 5; g >= 0; --g) {
           for (int b = 5; b >= 0; --b) {
             if (r == 0 && g == 0 && b == 0) continue;
-            entries->push_back(uint32_t(r * 0x33) << 16 | uint32_t(g * 0x33) << 8 | uint32_t(b * 0x33));
+            entries->push_back(uint32_t(r * 0x33) << 16 | uint32_t(g * 0x33) << 8 |
+                               uint32_t(b * 0x33));
           }
         }
       }
@@ -271,7 +294,8 @@ void Palette::Set(CTabHandle ctab, int bits) {
       for (int32_t i = 0; i < n; ++i) {
         const ColorSpec& cs = t.ctTable[i];
         int32_t index = (t.ctFlags & 0x8000) ? i : cs.value;
-        if (index >= 0 && index < count) entries[index] = Rgb48(cs.rgb.red, cs.rgb.green, cs.rgb.blue);
+        if (index >= 0 && index < count)
+          entries[index] = Rgb48(cs.rgb.red, cs.rgb.green, cs.rgb.blue);
       }
       filled = n > 0;
     }
@@ -324,7 +348,8 @@ bool ResolveRaster(const BitMap* bits, Raster* out) {
     if (pm->baseAddr == Ptr(-1)) {
       // A window's pixels live in its backing world; the window's own map gives the coordinates.
       CGrafPtr backing = WindowBackingForPixMap(pm);
-      if (backing == nullptr || !ResolveRaster(reinterpret_cast<const BitMap*>(*backing->portPixMap), out)) {
+      if (backing == nullptr ||
+          !ResolveRaster(reinterpret_cast<const BitMap*>(*backing->portPixMap), out)) {
         return false;
       }
       if (pm->bounds.right - pm->bounds.left != out->bounds.right - out->bounds.left ||
@@ -352,7 +377,8 @@ bool ResolveRaster(const BitMap* bits, Raster* out) {
 
 namespace {
 
-inline uint32_t PerChannel(uint32_t s, uint32_t d, uint32_t (*f)(uint32_t, uint32_t, uint32_t), uint32_t op) {
+inline uint32_t PerChannel(uint32_t s, uint32_t d, uint32_t (*f)(uint32_t, uint32_t, uint32_t),
+                           uint32_t op) {
   uint32_t out = 0;
   for (int sh = 0; sh < 32; sh += 8) {
     out |= (f((s >> sh) & 255, (d >> sh) & 255, (op >> sh) & 255) & 255) << sh;
@@ -373,31 +399,56 @@ constexpr uint32_t kRgb = 0x00FFFFFF, kA = 0xFF000000;
 
 // Combines source and destination pixels in place (dst[i] becomes the result); keep[i] false
 // leaves the destination pixel as it was (transparent mode).
-void Transfer(SInt16 mode, const uint32_t* s, uint32_t* d, int32_t n, const CopyColours& c, bool* keep) {
+void Transfer(SInt16 mode, const uint32_t* s, uint32_t* d, int32_t n, const CopyColours& c,
+              bool* keep) {
   uint32_t op = c.op | 0xFF000000;
   for (int32_t i = 0; i < n; ++i) {
     uint32_t sp = s[i], dp = d[i];
     keep[i] = true;
     switch (mode) {
-      case srcOr: dp = (dp & sp & kRgb) | (dp & kA); break;
-      case srcXor: case hilite: dp = ((dp ^ ~sp) & kRgb) | (dp & kA); break;
-      case srcBic: dp = ((dp | ~sp) & kRgb) | (dp & kA); break;
-      case notSrcCopy: dp = (~sp & kRgb) | (sp & kA); break;
-      case notSrcOr: dp = (dp & ~sp & kRgb) | (dp & kA); break;
-      case notSrcXor: dp = ((dp ^ sp) & kRgb) | (dp & kA); break;
-      case notSrcBic: dp = ((dp | sp) & kRgb) | (dp & kA); break;
+      case srcOr:
+        dp = (dp & sp & kRgb) | (dp & kA);
+        break;
+      case srcXor:
+      case hilite:
+        dp = ((dp ^ ~sp) & kRgb) | (dp & kA);
+        break;
+      case srcBic:
+        dp = ((dp | ~sp) & kRgb) | (dp & kA);
+        break;
+      case notSrcCopy:
+        dp = (~sp & kRgb) | (sp & kA);
+        break;
+      case notSrcOr:
+        dp = (dp & ~sp & kRgb) | (dp & kA);
+        break;
+      case notSrcXor:
+        dp = ((dp ^ sp) & kRgb) | (dp & kA);
+        break;
+      case notSrcBic:
+        dp = ((dp | sp) & kRgb) | (dp & kA);
+        break;
       case blend:
-        dp = PerChannel(sp, dp, [](uint32_t a, uint32_t b, uint32_t w) { return Div255(a * w + b * (255 - w)); }, op);
+        dp = PerChannel(
+            sp, dp,
+            [](uint32_t a, uint32_t b, uint32_t w) { return Div255(a * w + b * (255 - w)); }, op);
         break;
       case addPin:
-        dp = PerChannel(sp, dp, [](uint32_t a, uint32_t b, uint32_t p) { return std::min(a + b, p); }, op);
+        dp = PerChannel(
+            sp, dp, [](uint32_t a, uint32_t b, uint32_t p) { return std::min(a + b, p); }, op);
         break;
-      case addOver: dp = PerChannel(sp, dp, [](uint32_t a, uint32_t b, uint32_t) { return a + b; }, 0); break;
+      case addOver:
+        dp = PerChannel(
+            sp, dp, [](uint32_t a, uint32_t b, uint32_t) { return a + b; }, 0);
+        break;
       case subPin:
-        dp = PerChannel(sp, dp, [](uint32_t a, uint32_t b, uint32_t p) {
-          int32_t v = int32_t(b) - int32_t(a), lo = 255 - int32_t(p);
-          return uint32_t(std::max(v, lo));
-        }, op);
+        dp = PerChannel(
+            sp, dp,
+            [](uint32_t a, uint32_t b, uint32_t p) {
+              int32_t v = int32_t(b) - int32_t(a), lo = 255 - int32_t(p);
+              return uint32_t(std::max(v, lo));
+            },
+            op);
         break;
       case transparent:
         if ((sp & kRgb) == (c.bg & kRgb)) {
@@ -406,16 +457,29 @@ void Transfer(SInt16 mode, const uint32_t* s, uint32_t* d, int32_t n, const Copy
           dp = sp;
         }
         break;
-      case addMax: dp = PerChannel(sp, dp, [](uint32_t a, uint32_t b, uint32_t) { return std::max(a, b); }, 0); break;
-      case subOver: dp = PerChannel(sp, dp, [](uint32_t a, uint32_t b, uint32_t) { return b - a; }, 0); break;
-      case adMin: dp = PerChannel(sp, dp, [](uint32_t a, uint32_t b, uint32_t) { return std::min(a, b); }, 0); break;
-      default: dp = sp; break;  // srcCopy, ditherCopy and anything unknown
+      case addMax:
+        dp = PerChannel(
+            sp, dp, [](uint32_t a, uint32_t b, uint32_t) { return std::max(a, b); }, 0);
+        break;
+      case subOver:
+        dp = PerChannel(
+            sp, dp, [](uint32_t a, uint32_t b, uint32_t) { return b - a; }, 0);
+        break;
+      case adMin:
+        dp = PerChannel(
+            sp, dp, [](uint32_t a, uint32_t b, uint32_t) { return std::min(a, b); }, 0);
+        break;
+      default:
+        dp = sp;
+        break;  // srcCopy, ditherCopy and anything unknown
     }
     d[i] = dp;
   }
 }
 
-bool NeedsDestination(SInt16 mode) { return !(mode == srcCopy || mode == ditherCopy || mode == notSrcCopy); }
+bool NeedsDestination(SInt16 mode) {
+  return !(mode == srcCopy || mode == ditherCopy || mode == notSrcCopy);
+}
 
 SInt16 NormaliseMode(SInt16 mode) {
   mode = SInt16(mode & ~ditherCopy);  // the dither flag changes nothing here
@@ -425,21 +489,25 @@ SInt16 NormaliseMode(SInt16 mode) {
 
 }  // namespace
 
-void CopyRaster(const Raster& srcIn, const Raster& dst, const Rect& srcRect, const Rect& dstRect, SInt16 mode,
-                const Region* clip, const CopyColours& colours) {
+void CopyRaster(const Raster& srcIn, const Raster& dst, const Rect& srcRect, const Rect& dstRect,
+                SInt16 mode, const Region* clip, const CopyColours& colours) {
   int64_t sw = srcRect.right - srcRect.left, sh = srcRect.bottom - srcRect.top;
   int64_t dw = dstRect.right - dstRect.left, dh = dstRect.bottom - dstRect.top;
   if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return;
   mode = NormaliseMode(mode);
   // Destination pixels whose source pixel lies inside the source's bounds and rectangle.
-  int32_t sl = std::max(srcRect.left, srcIn.bounds.left), sr = std::min(srcRect.right, srcIn.bounds.right);
-  int32_t st = std::max(srcRect.top, srcIn.bounds.top), sb = std::min(srcRect.bottom, srcIn.bounds.bottom);
+  int32_t sl = std::max(srcRect.left, srcIn.bounds.left),
+          sr = std::min(srcRect.right, srcIn.bounds.right);
+  int32_t st = std::max(srcRect.top, srcIn.bounds.top),
+          sb = std::min(srcRect.bottom, srcIn.bounds.bottom);
   if (sl >= sr || st >= sb) return;
   auto firstDst = [](int64_t s, int64_t s0, int64_t sn, int64_t d0, int64_t dn) {
     return d0 + CeilDiv(2 * (s - s0) * dn - sn, 2 * sn);
   };
-  int64_t dl = firstDst(sl, srcRect.left, sw, dstRect.left, dw), dr = firstDst(sr, srcRect.left, sw, dstRect.left, dw);
-  int64_t dt = firstDst(st, srcRect.top, sh, dstRect.top, dh), db = firstDst(sb, srcRect.top, sh, dstRect.top, dh);
+  int64_t dl = firstDst(sl, srcRect.left, sw, dstRect.left, dw),
+          dr = firstDst(sr, srcRect.left, sw, dstRect.left, dw);
+  int64_t dt = firstDst(st, srcRect.top, sh, dstRect.top, dh),
+          db = firstDst(sb, srcRect.top, sh, dstRect.top, dh);
   dl = std::max<int64_t>({dl, dstRect.left, dst.bounds.left});
   dr = std::min<int64_t>({dr, dstRect.right, dst.bounds.right});
   dt = std::max<int64_t>({dt, dstRect.top, dst.bounds.top});
@@ -474,15 +542,16 @@ void CopyRaster(const Raster& srcIn, const Raster& dst, const Rect& srcRect, con
   std::vector<uint8_t> keep;
   for (const Band& band : area.bands) {
     for (int32_t y = band.top; y < band.bottom; ++y) {
-      int32_t sy = int32_t(unscaled ? srcRect.top + (y - dstRect.top) : MapCoord(y, dstRect.top, dh, srcRect.top, sh));
+      int32_t sy = int32_t(unscaled ? srcRect.top + (y - dstRect.top)
+                                    : MapCoord(y, dstRect.top, dh, srcRect.top, sh));
       const uint8_t* sp = src.Row(sy);
       uint8_t* dp = dst.Row(y);
       for (size_t k = 0; k + 1 < band.xs.size(); k += 2) {
         int32_t x0 = band.xs[k], x1 = band.xs[k + 1], n = x1 - x0;
         int32_t sx0 = int32_t(MapCoord(x0, dstRect.left, dw, srcRect.left, sw));
         if (rawCopy) {
-          std::memmove(dp + int64_t(x0 - dst.bounds.left) * bpp, sp + int64_t(sx0 - src.bounds.left) * bpp,
-                       size_t(n) * size_t(bpp));
+          std::memmove(dp + int64_t(x0 - dst.bounds.left) * bpp,
+                       sp + int64_t(sx0 - src.bounds.left) * bpp, size_t(n) * size_t(bpp));
           continue;
         }
         int32_t sx1 = int32_t(MapCoord(x1 - 1, dstRect.left, dw, srcRect.left, sw));
@@ -495,16 +564,19 @@ void CopyRaster(const Raster& srcIn, const Raster& dst, const Rect& srcRect, con
           // Pick the sampled pixels, left to right into the same buffer (each index only grows).
           std::vector<uint32_t> picked(static_cast<size_t>(n));
           for (int32_t i = 0; i < n; ++i) {
-            picked[size_t(i)] = srow[size_t(MapCoord(x0 + i, dstRect.left, dw, srcRect.left, sw) - sx0)];
+            picked[size_t(i)] =
+                srow[size_t(MapCoord(x0 + i, dstRect.left, dw, srcRect.left, sw) - sx0)];
           }
           std::copy(picked.begin(), picked.end(), srow.begin());
         }
         if (colourise) {
-          for (int32_t i = 0; i < n; ++i) srow[size_t(i)] = Colourise(srow[size_t(i)], colours.fg, colours.bg);
+          for (int32_t i = 0; i < n; ++i)
+            srow[size_t(i)] = Colourise(srow[size_t(i)], colours.fg, colours.bg);
         }
         if (!NeedsDestination(mode)) {
           if (mode == notSrcCopy) {
-            for (int32_t i = 0; i < n; ++i) srow[size_t(i)] = (~srow[size_t(i)] & kRgb) | (srow[size_t(i)] & kA);
+            for (int32_t i = 0; i < n; ++i)
+              srow[size_t(i)] = (~srow[size_t(i)] & kRgb) | (srow[size_t(i)] & kA);
           }
           dst.format->storeRow(dp, x0 - dst.bounds.left, n, srow.data(), &dstPal);
           continue;
@@ -557,7 +629,8 @@ bool QDPixelFormatIsIndexed(OSType pixelFormat) {
 OSType QDPixelFormatForDepth(SInt16 depth) { return qd::ToolboxFormatForDepth(depth); }
 
 bool IsPixMap(const BitMap* bits) {
-  return bits != nullptr && ((bits->rowBytes & kPixMapRowBytesFlag) != 0 || bits->rowBytes == kLongRowBytesSentinel);
+  return bits != nullptr &&
+         ((bits->rowBytes & kPixMapRowBytesFlag) != 0 || bits->rowBytes == kLongRowBytesSentinel);
 }
 
 UInt32 QTGetPixMapPtrRowBytes(PixMapPtr pm) {
@@ -694,17 +767,20 @@ void CTabChanged(CTabHandle ctab) {
 
 // --- CopyBits and CopyMask -------------------------------------------------------------------
 
-void CopyBits(const BitMap* srcBits, const BitMap* dstBits, const Rect* srcRect, const Rect* dstRect, SInt16 mode,
-              RgnHandle maskRgn) {
+void CopyBits(const BitMap* srcBits, const BitMap* dstBits, const Rect* srcRect,
+              const Rect* dstRect, SInt16 mode, RgnHandle maskRgn) {
   CGrafPtr port = GetQDPort();
-  if (port != nullptr && port->portPixMap != nullptr && dstBits == reinterpret_cast<const BitMap*>(*port->portPixMap)) {
+  if (port != nullptr && port->portPixMap != nullptr &&
+      dstBits == reinterpret_cast<const BitMap*>(*port->portPixMap)) {
     // Into the current port: through its bottleneck (recording, custom bits procs, clipping).
-    QDBitsProcPtr proc = (port->grafProcs && port->grafProcs->bitsProc) ? port->grafProcs->bitsProc : &StdBits;
+    QDBitsProcPtr proc =
+        (port->grafProcs && port->grafProcs->bitsProc) ? port->grafProcs->bitsProc : &StdBits;
     proc(srcBits, srcRect, dstRect, mode, maskRgn);
     return;
   }
   Raster src, dst;
-  if (srcRect == nullptr || dstRect == nullptr || !qd::ResolveRaster(srcBits, &src) || !qd::ResolveRaster(dstBits, &dst)) {
+  if (srcRect == nullptr || dstRect == nullptr || !qd::ResolveRaster(srcBits, &src) ||
+      !qd::ResolveRaster(dstBits, &dst)) {
     qd::SetError(paramErr);
     return;
   }
@@ -718,7 +794,8 @@ void CopyBits(const BitMap* srcBits, const BitMap* dstBits, const Rect* srcRect,
   qd::SetError(noErr);
 }
 
-void StdBits(const BitMap* srcBits, const Rect* srcRect, const Rect* dstRect, SInt16 mode, RgnHandle maskRgn) {
+void StdBits(const BitMap* srcBits, const Rect* srcRect, const Rect* dstRect, SInt16 mode,
+             RgnHandle maskRgn) {
   CGrafPtr port = GetQDPort();
   if (port == nullptr) return;
   if (qd::Recording(port)) {
@@ -726,7 +803,8 @@ void StdBits(const BitMap* srcBits, const Rect* srcRect, const Rect* dstRect, SI
     return;
   }
   Raster src, dst;
-  if (srcRect == nullptr || dstRect == nullptr || !qd::ResolveRaster(srcBits, &src) || !qd::PortRaster(port, &dst)) {
+  if (srcRect == nullptr || dstRect == nullptr || !qd::ResolveRaster(srcBits, &src) ||
+      !qd::PortRaster(port, &dst)) {
     qd::SetError(paramErr);
     return;
   }
@@ -736,16 +814,20 @@ void StdBits(const BitMap* srcBits, const Rect* srcRect, const Rect* dstRect, SI
   qd::SetError(noErr);
 }
 
-void CopyDeepMask(const BitMap* srcBits, const BitMap* maskBits, const BitMap* dstBits, const Rect* srcRect,
-                  const Rect* maskRect, const Rect* dstRect, SInt16 mode, RgnHandle maskRgn) {
+void CopyDeepMask(const BitMap* srcBits, const BitMap* maskBits, const BitMap* dstBits,
+                  const Rect* srcRect, const Rect* maskRect, const Rect* dstRect, SInt16 mode,
+                  RgnHandle maskRgn) {
   Raster src, dst, mask;
-  if (srcRect == nullptr || dstRect == nullptr || !qd::ResolveRaster(srcBits, &src) || !qd::ResolveRaster(dstBits, &dst)) {
+  if (srcRect == nullptr || dstRect == nullptr || !qd::ResolveRaster(srcBits, &src) ||
+      !qd::ResolveRaster(dstBits, &dst)) {
     qd::SetError(paramErr);
     return;
   }
   CGrafPtr port = GetQDPort();
-  Region clip = Region::FromRect(dst.bounds.left, dst.bounds.top, dst.bounds.right, dst.bounds.bottom);
-  if (port != nullptr && port->portPixMap != nullptr && dstBits == reinterpret_cast<const BitMap*>(*port->portPixMap)) {
+  Region clip =
+      Region::FromRect(dst.bounds.left, dst.bounds.top, dst.bounds.right, dst.bounds.bottom);
+  if (port != nullptr && port->portPixMap != nullptr &&
+      dstBits == reinterpret_cast<const BitMap*>(*port->portPixMap)) {
     clip = qd::PortClip(port, dst);
   }
   if (maskRgn != nullptr) clip = qd::Combine(clip, qd::Load(maskRgn), qd::RgnOp::kSect);
@@ -776,17 +858,19 @@ void CopyDeepMask(const BitMap* srcBits, const BitMap* maskBits, const BitMap* d
   qd::CopyRaster(mask, maskTmp, *maskRect, *dstRect, srcCopy, nullptr, qd::CopyColours());
   bool oneBit = mask.format->bits == 1;
   for (size_t i = 0; i < tmpPixels.size(); i += 4) {
-    uint32_t m = (77u * maskPixels[i + 2] + 150u * maskPixels[i + 1] + 29u * maskPixels[i] + 128) >> 8;
+    uint32_t m =
+        (77u * maskPixels[i + 2] + 150u * maskPixels[i + 1] + 29u * maskPixels[i] + 128) >> 8;
     uint32_t wgt = oneBit ? (m < 128 ? 255 : 0) : 255 - m;  // mask black: the source
     for (int c = 0; c < 4; ++c) {
-      tmpPixels[i + size_t(c)] = uint8_t(qd::Div255(tmpPixels[i + size_t(c)] * wgt + beforePixels[i + size_t(c)] * (255 - wgt)));
+      tmpPixels[i + size_t(c)] = uint8_t(
+          qd::Div255(tmpPixels[i + size_t(c)] * wgt + beforePixels[i + size_t(c)] * (255 - wgt)));
     }
   }
   qd::CopyRaster(tmp, dst, *dstRect, *dstRect, srcCopy, &clip, qd::CopyColours());
   qd::SetError(noErr);
 }
 
-void CopyMask(const BitMap* srcBits, const BitMap* maskBits, const BitMap* dstBits, const Rect* srcRect,
-              const Rect* maskRect, const Rect* dstRect) {
+void CopyMask(const BitMap* srcBits, const BitMap* maskBits, const BitMap* dstBits,
+              const Rect* srcRect, const Rect* maskRect, const Rect* dstRect) {
   CopyDeepMask(srcBits, maskBits, dstBits, srcRect, maskRect, dstRect, srcCopy, nullptr);
 }

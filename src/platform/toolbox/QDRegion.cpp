@@ -21,7 +21,8 @@ int16_t Clamp16(int32_t v) {
 }
 
 // One-dimensional boolean of two sorted span lists.
-std::vector<int32_t> Combine1D(const std::vector<int32_t>& a, const std::vector<int32_t>& b, RgnOp op) {
+std::vector<int32_t> Combine1D(const std::vector<int32_t>& a, const std::vector<int32_t>& b,
+                               RgnOp op) {
   std::vector<int32_t> out;
   size_t i = 0, j = 0;
   bool inA = false, inB = false, inOut = false;
@@ -42,10 +43,18 @@ std::vector<int32_t> Combine1D(const std::vector<int32_t>& a, const std::vector<
     }
     bool now = false;
     switch (op) {
-      case RgnOp::kSect: now = inA && inB; break;
-      case RgnOp::kUnion: now = inA || inB; break;
-      case RgnOp::kDiff: now = inA && !inB; break;
-      case RgnOp::kXor: now = inA != inB; break;
+      case RgnOp::kSect:
+        now = inA && inB;
+        break;
+      case RgnOp::kUnion:
+        now = inA || inB;
+        break;
+      case RgnOp::kDiff:
+        now = inA && !inB;
+        break;
+      case RgnOp::kXor:
+        now = inA != inB;
+        break;
     }
     if (now != inOut) {
       // A span that closes where another opens merges with it.
@@ -157,8 +166,10 @@ Region Combine(const Region& a, const Region& b, RgnOp op) {
     int32_t y0 = ys[k], y1 = ys[k + 1];
     while (ia < a.bands.size() && a.bands[ia].bottom <= y0) ++ia;
     while (ib < b.bands.size() && b.bands[ib].bottom <= y0) ++ib;
-    const std::vector<int32_t>& sa = (ia < a.bands.size() && a.bands[ia].top <= y0) ? a.bands[ia].xs : kNone;
-    const std::vector<int32_t>& sb = (ib < b.bands.size() && b.bands[ib].top <= y0) ? b.bands[ib].xs : kNone;
+    const std::vector<int32_t>& sa =
+        (ia < a.bands.size() && a.bands[ia].top <= y0) ? a.bands[ia].xs : kNone;
+    const std::vector<int32_t>& sb =
+        (ib < b.bands.size() && b.bands[ib].top <= y0) ? b.bands[ib].xs : kNone;
     if (sa.empty() && sb.empty()) continue;
     out.AppendBand(y0, y1, Combine1D(sa, sb, op));
   }
@@ -230,7 +241,8 @@ Region Load(RgnHandle rgn) {
     int16_t top, bottom, count;
     if (!read(at, &top)) return Region();
     if (top == 0x7FFF) break;
-    if (!read(at + 1, &bottom) || !read(at + 2, &count) || count < 0 || (count & 1) || bottom <= top) {
+    if (!read(at + 1, &bottom) || !read(at + 2, &count) || count < 0 || (count & 1) ||
+        bottom <= top) {
       return Region();
     }
     std::vector<int32_t> xs(static_cast<size_t>(count));
@@ -311,7 +323,8 @@ void Store(const Region& in, RgnHandle rgn) {
 Region OvalRegion(int32_t l, int32_t t, int32_t r, int32_t b) {
   Region out;
   if (l >= r || t >= b) return out;
-  double cx = (double(l) + r) / 2, cy = (double(t) + b) / 2, rx = (double(r) - l) / 2, ry = (double(b) - t) / 2;
+  double cx = (double(l) + r) / 2, cy = (double(t) + b) / 2, rx = (double(r) - l) / 2,
+         ry = (double(b) - t) / 2;
   for (int32_t y = t; y < b; ++y) {
     double dy = (y + 0.5 - cy) / ry;
     double q = 1.0 - dy * dy;
@@ -335,7 +348,8 @@ Region RoundRectRegion(int32_t l, int32_t t, int32_t r, int32_t b, int32_t ow, i
   // Span of the corner oval in each of its rows.
   std::vector<std::pair<int32_t, int32_t>> rows(size_t(oh), {0, 0});
   for (const Band& band : corner.bands) {
-    for (int32_t y = band.top; y < band.bottom; ++y) rows[size_t(y)] = {band.xs.front(), band.xs.back()};
+    for (int32_t y = band.top; y < band.bottom; ++y)
+      rows[size_t(y)] = {band.xs.front(), band.xs.back()};
   }
   Region out;
   int32_t half = oh / 2;
@@ -356,9 +370,11 @@ Region RoundRectRegion(int32_t l, int32_t t, int32_t r, int32_t b, int32_t ow, i
   return out;
 }
 
-Region ArcRegion(int32_t l, int32_t t, int32_t r, int32_t b, int32_t start, int32_t arc, const Rect& within) {
-  Region oval = Combine(OvalRegion(l, t, r, b), Region::FromRect(within.left, within.top, within.right, within.bottom),
-                        RgnOp::kSect);
+Region ArcRegion(int32_t l, int32_t t, int32_t r, int32_t b, int32_t start, int32_t arc,
+                 const Rect& within) {
+  Region oval =
+      Combine(OvalRegion(l, t, r, b),
+              Region::FromRect(within.left, within.top, within.right, within.bottom), RgnOp::kSect);
   if (arc == 0 || oval.Empty()) return Region();
   if (arc >= 360 || arc <= -360 || oval.Empty()) return oval;
   if (arc < 0) {
@@ -368,7 +384,8 @@ Region ArcRegion(int32_t l, int32_t t, int32_t r, int32_t b, int32_t start, int3
   start = ((start % 360) + 360) % 360;
   // Angles are taken in the rectangle's own proportions (45 degrees points at a corner), so the
   // test uses coordinates normalised by the half sizes.
-  double cx = (double(l) + r) / 2, cy = (double(t) + b) / 2, rx = (double(r) - l) / 2, ry = (double(b) - t) / 2;
+  double cx = (double(l) + r) / 2, cy = (double(t) + b) / 2, rx = (double(r) - l) / 2,
+         ry = (double(b) - t) / 2;
   const double kPi = 3.14159265358979323846;
   RowSpans rs;
   rs.top = t;
@@ -400,7 +417,8 @@ Region EvenOddRegion(const std::vector<Edge>& edges, int32_t minRow, int32_t max
     minY = std::min({minY, e.y0, e.y1});
     maxY = std::max({maxY, e.y0, e.y1});
   }
-  int32_t top = std::max(int32_t(std::floor(minY)), minRow), bottom = std::min(int32_t(std::ceil(maxY)), maxRow);
+  int32_t top = std::max(int32_t(std::floor(minY)), minRow),
+          bottom = std::min(int32_t(std::ceil(maxY)), maxRow);
   if (top >= bottom) return Region();
   RowSpans rs;
   rs.top = top;
@@ -469,7 +487,9 @@ void MacOffsetRgn(RgnHandle rgn, SInt16 dh, SInt16 dv) {
   qd::Store(r, rgn);
 }
 
-void InsetRgn(RgnHandle rgn, SInt16 dh, SInt16 dv) { qd::Store(qd::Inset(qd::Load(rgn), dh, dv), rgn); }
+void InsetRgn(RgnHandle rgn, SInt16 dh, SInt16 dv) {
+  qd::Store(qd::Inset(qd::Load(rgn), dh, dv), rgn);
+}
 
 static void Op(RgnHandle a, RgnHandle b, RgnHandle dst, RgnOp op) {
   if (a == nullptr || b == nullptr || dst == nullptr) return;

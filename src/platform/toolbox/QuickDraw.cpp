@@ -2,7 +2,8 @@
 //
 // Every shape becomes a qd::Region, is cut by the port's clip (visRgn & clipRgn & the pixel
 // bounds) and painted span by span with an Ink (pattern and mode, or invert). Drawing calls go
-// through the port's bottleneck table; the Std procs record into an open picture or region, or draw.
+// through the port's bottleneck table; the Std procs record into an open picture or region, or
+// draw.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -15,9 +16,9 @@ namespace {
 
 // A port as this layer allocates it: the public record and what only the layer sees.
 struct PortRecord : CGrafPort {
-  qd::PixelMemory mem;         // the page-aligned pixels of worlds that own them
-  uint32_t pixelBytes = 0;     // rows * row bytes, padded to whole pages
-  bool released = false;       // pixels released for paging
+  qd::PixelMemory mem;      // the page-aligned pixels of worlds that own them
+  uint32_t pixelBytes = 0;  // rows * row bytes, padded to whole pages
+  bool released = false;    // pixels released for paging
   // Recording.
   std::vector<qd::Edge> rgnEdges;
   qd::Region rgnShapes;
@@ -71,7 +72,8 @@ void FillWhite(PixMapPtr pm) {
   std::vector<uint32_t> white(size_t(std::max(w, 1)), 0x00FFFFFF);
   std::memset(r.base, 0, size_t(r.rowBytes));
   r.format->storeRow(r.base, 0, w, white.data(), nullptr);
-  for (int32_t y = 1; y < h; ++y) std::memcpy(r.base + size_t(y) * size_t(r.rowBytes), r.base, size_t(r.rowBytes));
+  for (int32_t y = 1; y < h; ++y)
+    std::memcpy(r.base + size_t(y) * size_t(r.rowBytes), r.base, size_t(r.rowBytes));
 }
 
 void InitPortState(CGrafPtr port) {
@@ -105,8 +107,12 @@ void SetUpPixMap(PixMapHandle pm, const qd::Format* f, const Rect& bounds, CTabH
   bool indexed = f->indexed || f->grey;
   p.pixelType = indexed ? 0 : RGBDirect;
   p.pixelSize = SInt16(f->bits);
-  p.cmpCount = SInt16(indexed ? 1 : (f->bits == 32 || f->bits == 64 ? 4 : (f->format == k16GrayPixelFormat ? 1 : 3)));
-  p.cmpSize = SInt16(indexed ? f->bits : (f->bits == 16 ? (f->format == k16GrayPixelFormat ? 16 : 5) : (f->bits == 64 ? 16 : 8)));
+  p.cmpCount = SInt16(
+      indexed ? 1
+              : (f->bits == 32 || f->bits == 64 ? 4 : (f->format == k16GrayPixelFormat ? 1 : 3)));
+  p.cmpSize = SInt16(indexed ? f->bits
+                             : (f->bits == 16 ? (f->format == k16GrayPixelFormat ? 16 : 5)
+                                              : (f->bits == 64 ? 16 : 8)));
   p.pixelFormat = f->format;
   if (p.pmTable) DisposeCTable(p.pmTable);
   p.pmTable = table;
@@ -163,15 +169,17 @@ bool WorldGeometry(const qd::Format* f, const Rect& b, uint32_t* rowBytes, uint3
   return true;
 }
 
-OSErr MakeWorld(GWorldPtr* out, OSType format, const Rect* bounds, CTabHandle ctab, GDHandle gdev, Ptr buffer,
-                int64_t rowBytesIn) {
+OSErr MakeWorld(GWorldPtr* out, OSType format, const Rect* bounds, CTabHandle ctab, GDHandle gdev,
+                Ptr buffer, int64_t rowBytesIn) {
   if (out == nullptr) return paramErr;
   *out = nullptr;
   const qd::Format* f = qd::FindFormat(format);
   uint32_t rowBytes = 0, bytes = 0;
-  if (f == nullptr || bounds == nullptr || !WorldGeometry(f, *bounds, &rowBytes, &bytes)) return paramErr;
+  if (f == nullptr || bounds == nullptr || !WorldGeometry(f, *bounds, &rowBytes, &bytes))
+    return paramErr;
   if (buffer != nullptr) {
-    if (rowBytesIn < int64_t(rowBytes) - 3 || rowBytesIn * 8 < (int64_t(bounds->right) - bounds->left) * f->bits ||
+    if (rowBytesIn < int64_t(rowBytes) - 3 ||
+        rowBytesIn * 8 < (int64_t(bounds->right) - bounds->left) * f->bits ||
         rowBytesIn > 0x7FFFFFFF) {
       return paramErr;
     }
@@ -179,7 +187,9 @@ OSErr MakeWorld(GWorldPtr* out, OSType format, const Rect* bounds, CTabHandle ct
   }
   CTabHandle table = nullptr;
   if (f->indexed || f->grey) {
-    table = ctab != nullptr && f->indexed ? CopyTable(ctab) : GetCTable(SInt16(f->grey ? f->format : OSType(f->bits)));
+    table = ctab != nullptr && f->indexed
+                ? CopyTable(ctab)
+                : GetCTable(SInt16(f->grey ? f->format : OSType(f->bits)));
     if (table == nullptr) return cNoMemErr;
   }
   PortRecord* p = NewPortRecord();
@@ -204,7 +214,8 @@ OSErr MakeWorld(GWorldPtr* out, OSType format, const Rect* bounds, CTabHandle ct
     FillWhite(*p->portPixMap);
   } else {
     (**p->portPixMap).baseAddr = buffer;
-    p->pixelBytes = uint32_t(std::min<int64_t>(int64_t(rowBytes) * (bounds->bottom - bounds->top), 0xFFFFFFFF));
+    p->pixelBytes =
+        uint32_t(std::min<int64_t>(int64_t(rowBytes) * (bounds->bottom - bounds->top), 0xFFFFFFFF));
     p->portFlags = kPortIsWorld;
   }
   p->portRect = *bounds;
@@ -243,7 +254,9 @@ void PaintClipped(CGrafPtr port, const qd::Region& shape, const qd::Ink& ink) {
 
 CQDProcs* Procs(CGrafPtr port) { return port ? port->grafProcs : nullptr; }
 
-qd::Region RectRegion(const Rect* r) { return qd::Region::FromRect(r->left, r->top, r->right, r->bottom); }
+qd::Region RectRegion(const Rect* r) {
+  return qd::Region::FromRect(r->left, r->top, r->right, r->bottom);
+}
 
 }  // namespace
 
@@ -338,10 +351,18 @@ void PaintRegion(const Raster& dst, const Region& rgn, const Ink& ink) {
           uint32_t p = (bit != notPat) ? ink.fg : ink.bg;
           uint32_t& d = buf[size_t(i)];
           switch (base) {
-            case 0: d = p; break;
-            case 1: d = (d & p & kRgb) | (d & kA); break;
-            case 2: d = ((d ^ ~p) & kRgb) | (d & kA); break;
-            default: d = ((d | ~p) & kRgb) | (d & kA); break;
+            case 0:
+              d = p;
+              break;
+            case 1:
+              d = (d & p & kRgb) | (d & kA);
+              break;
+            case 2:
+              d = ((d ^ ~p) & kRgb) | (d & kA);
+              break;
+            default:
+              d = ((d | ~p) & kRgb) | (d & kA);
+              break;
           }
         }
         dst.format->storeRow(row, rx, n, buf.data(), &pal);
@@ -452,7 +473,9 @@ void ResetPortState(CGrafPtr port) {
   if (port) InitPortState(port);
 }
 
-bool IsPortColor(CGrafPtr port) { return port != nullptr && (port->portVersion & 0xC000) == 0xC000; }
+bool IsPortColor(CGrafPtr port) {
+  return port != nullptr && (port->portVersion & 0xC000) == 0xC000;
+}
 
 bool IsWindowPort(CGrafPtr port) {
   return port != nullptr && port->portPixMap != nullptr && (**port->portPixMap).baseAddr == Ptr(-1);
@@ -461,7 +484,8 @@ bool IsWindowPort(CGrafPtr port) {
 CGrafPtr NewWindowPort(void* nativeWindow, const Rect* bounds) {
   if (bounds == nullptr || EmptyRect(bounds)) return nullptr;
   GWorldPtr backing = nullptr;
-  if (QTNewGWorld(&backing, k32BGRAPixelFormat, bounds, nullptr, nullptr, 0) != noErr) return nullptr;
+  if (QTNewGWorld(&backing, k32BGRAPixelFormat, bounds, nullptr, nullptr, 0) != noErr)
+    return nullptr;
   PortRecord* p = NewPortRecord();
   if (p == nullptr) {
     DisposeGWorld(backing);
@@ -482,7 +506,8 @@ CGrafPtr NewWindowPort(void* nativeWindow, const Rect* bounds) {
 
 void DisposeWindowPort(CGrafPtr port) {
   if (port == nullptr || !(port->portFlags & kPortIsWindow) || port == gWMgrPort) return;
-  gWindowPorts.erase(std::remove(gWindowPorts.begin(), gWindowPorts.end(), port), gWindowPorts.end());
+  gWindowPorts.erase(std::remove(gWindowPorts.begin(), gWindowPorts.end(), port),
+                     gWindowPorts.end());
   GWorldPtr backing = port->backing;
   DeletePortRecord(Rec(port));
   DisposeGWorld(backing);
@@ -499,8 +524,8 @@ CGrafPtr GetNativeWindowPort(void* nativeWindow) {
 }
 
 OSErr ResizeWindowPort(CGrafPtr port, SInt16 width, SInt16 height) {
-  if (port == nullptr || !(port->portFlags & kPortIsWindow) || port->backing == nullptr || width <= 0 ||
-      height <= 0) {
+  if (port == nullptr || !(port->portFlags & kPortIsWindow) || port->backing == nullptr ||
+      width <= 0 || height <= 0) {
     return paramErr;
   }
   const Rect old = port->portRect;
@@ -509,7 +534,8 @@ OSErr ResizeWindowPort(CGrafPtr port, SInt16 width, SInt16 height) {
   const Rect bounds{old.top, old.left, SInt16(bottom), SInt16(right)};
   if (MacEqualRect(&bounds, &old)) return noErr;
   GWorldPtr fresh = nullptr;
-  if (QTNewGWorld(&fresh, k32BGRAPixelFormat, &bounds, nullptr, nullptr, 0) != noErr || fresh == nullptr) {
+  if (QTNewGWorld(&fresh, k32BGRAPixelFormat, &bounds, nullptr, nullptr, 0) != noErr ||
+      fresh == nullptr) {
     return memFullErr;
   }
   qd::Raster from, to;
@@ -521,7 +547,8 @@ OSErr ResizeWindowPort(CGrafPtr port, SInt16 width, SInt16 height) {
     }
   }
   RgnHandle oldRect = NewRgn();
-  const bool visWasRect = oldRect != nullptr && (RectRgn(oldRect, &old), MacEqualRgn(oldRect, port->visRgn));
+  const bool visWasRect =
+      oldRect != nullptr && (RectRgn(oldRect, &old), MacEqualRgn(oldRect, port->visRgn));
   if (oldRect) DisposeRgn(oldRect);
   GWorldPtr previous = port->backing;
   port->backing = fresh;
@@ -533,34 +560,38 @@ OSErr ResizeWindowPort(CGrafPtr port, SInt16 width, SInt16 height) {
   return noErr;
 }
 
-// --- Worlds ---------------------------------------------------------------------------------------
+// --- Worlds
+// ---------------------------------------------------------------------------------------
 
-QDErr NewGWorld(GWorldPtr* offscreenGWorld, SInt16 pixelDepth, const Rect* boundsRect, CTabHandle cTable,
-                GDHandle aGDevice, GWorldFlags flags) {
+QDErr NewGWorld(GWorldPtr* offscreenGWorld, SInt16 pixelDepth, const Rect* boundsRect,
+                CTabHandle cTable, GDHandle aGDevice, GWorldFlags flags) {
   (void)flags;
   OSType format = qd::ToolboxFormatForDepth(pixelDepth == 0 ? 32 : pixelDepth);
-  OSErr err = format ? MakeWorld(offscreenGWorld, format, boundsRect, cTable, aGDevice, nullptr, 0) : OSErr(paramErr);
+  OSErr err = format ? MakeWorld(offscreenGWorld, format, boundsRect, cTable, aGDevice, nullptr, 0)
+                     : OSErr(paramErr);
   if (format == 0 && offscreenGWorld) *offscreenGWorld = nullptr;
   gError = err;
   return err;
 }
 
-OSErr QTNewGWorld(GWorldPtr* offscreenGWorld, OSType pixelFormat, const Rect* boundsRect, CTabHandle cTable,
-                  GDHandle aGDevice, GWorldFlags flags) {
+OSErr QTNewGWorld(GWorldPtr* offscreenGWorld, OSType pixelFormat, const Rect* boundsRect,
+                  CTabHandle cTable, GDHandle aGDevice, GWorldFlags flags) {
   (void)flags;
   OSErr err = MakeWorld(offscreenGWorld, pixelFormat, boundsRect, cTable, aGDevice, nullptr, 0);
   gError = err;
   return err;
 }
 
-QDErr NewGWorldFromPtr(GWorldPtr* offscreenGWorld, OSType pixelFormat, const Rect* boundsRect, CTabHandle cTable,
-                       GDHandle aGDevice, GWorldFlags flags, Ptr newBuffer, SInt32 rowBytes) {
+QDErr NewGWorldFromPtr(GWorldPtr* offscreenGWorld, OSType pixelFormat, const Rect* boundsRect,
+                       CTabHandle cTable, GDHandle aGDevice, GWorldFlags flags, Ptr newBuffer,
+                       SInt32 rowBytes) {
   (void)flags;
   if (newBuffer == nullptr) {
     if (offscreenGWorld) *offscreenGWorld = nullptr;
     return gError = paramErr;
   }
-  OSErr err = MakeWorld(offscreenGWorld, pixelFormat, boundsRect, cTable, aGDevice, newBuffer, rowBytes);
+  OSErr err =
+      MakeWorld(offscreenGWorld, pixelFormat, boundsRect, cTable, aGDevice, newBuffer, rowBytes);
   gError = err;
   return err;
 }
@@ -575,8 +606,8 @@ void DisposeGWorld(GWorldPtr offscreenGWorld) {
   }
 }
 
-GWorldFlags UpdateGWorld(GWorldPtr* offscreenGWorld, SInt16 pixelDepth, const Rect* boundsRect, CTabHandle cTable,
-                         GDHandle aGDevice, GWorldFlags flags) {
+GWorldFlags UpdateGWorld(GWorldPtr* offscreenGWorld, SInt16 pixelDepth, const Rect* boundsRect,
+                         CTabHandle cTable, GDHandle aGDevice, GWorldFlags flags) {
   if (offscreenGWorld == nullptr || *offscreenGWorld == nullptr || boundsRect == nullptr) {
     gError = paramErr;
     return gwFlagErr;
@@ -596,7 +627,8 @@ GWorldFlags UpdateGWorld(GWorldPtr* offscreenGWorld, SInt16 pixelDepth, const Re
     return 0;
   }
   GWorldPtr fresh = nullptr;
-  OSErr err = format ? MakeWorld(&fresh, format, boundsRect, cTable, aGDevice ? aGDevice : gw->portDevice, nullptr, 0)
+  OSErr err = format ? MakeWorld(&fresh, format, boundsRect, cTable,
+                                 aGDevice ? aGDevice : gw->portDevice, nullptr, 0)
                      : OSErr(paramErr);
   if (err != noErr) {
     gError = err;
@@ -611,9 +643,13 @@ GWorldFlags UpdateGWorld(GWorldPtr* offscreenGWorld, SInt16 pixelDepth, const Re
   return reallocPix;
 }
 
-PixMapHandle GetGWorldPixMap(GWorldPtr offscreenGWorld) { return offscreenGWorld ? offscreenGWorld->portPixMap : nullptr; }
+PixMapHandle GetGWorldPixMap(GWorldPtr offscreenGWorld) {
+  return offscreenGWorld ? offscreenGWorld->portPixMap : nullptr;
+}
 
-GDHandle GetGWorldDevice(GWorldPtr offscreenGWorld) { return offscreenGWorld ? offscreenGWorld->portDevice : nullptr; }
+GDHandle GetGWorldDevice(GWorldPtr offscreenGWorld) {
+  return offscreenGWorld ? offscreenGWorld->portDevice : nullptr;
+}
 
 static PortRecord* PortOf(PixMapHandle pm) {
   if (pm == nullptr) return nullptr;
@@ -657,7 +693,8 @@ UInt32 GetGWorldPixelBytes(GWorldPtr offscreenGWorld) {
 }
 
 OSErr ReleaseGWorldPixels(GWorldPtr gw) {
-  if (gw == nullptr || !(gw->portFlags & kPortOwnsPixels) || (gw->pixelsState & pixelsLocked)) return paramErr;
+  if (gw == nullptr || !(gw->portFlags & kPortOwnsPixels) || (gw->pixelsState & pixelsLocked))
+    return paramErr;
   PortRecord* p = Rec(gw);
   if (p->released) return noErr;
   ReleasePortNative(gw);
@@ -678,9 +715,12 @@ OSErr ReallocateGWorldPixels(GWorldPtr gw) {
   return noErr;
 }
 
-// --- Pen, colours, patterns -----------------------------------------------------------------------
+// --- Pen, colours, patterns
+// -----------------------------------------------------------------------
 
-void PenSize(SInt16 width, SInt16 height) { GetQDPort()->pnSize = Point{std::max<SInt16>(height, 0), std::max<SInt16>(width, 0)}; }
+void PenSize(SInt16 width, SInt16 height) {
+  GetQDPort()->pnSize = Point{std::max<SInt16>(height, 0), std::max<SInt16>(width, 0)};
+}
 void PenMode(SInt16 mode) {
   if (mode >= srcCopy && mode <= notSrcBic) mode = SInt16(mode + patCopy);
   GetQDPort()->pnMode = mode;
@@ -767,7 +807,8 @@ void GetCPixel(SInt16 h, SInt16 v, RGBColor* cPix) {
   if (r.format->indexed) pal.Set(r.ctab, r.format->bits);
   uint32_t c;
   r.format->loadRow(r.Row(v), h - r.bounds.left, 1, &c, &pal);
-  *cPix = RGBColor{UInt16(((c >> 16) & 255) * 257), UInt16(((c >> 8) & 255) * 257), UInt16((c & 255) * 257)};
+  *cPix = RGBColor{UInt16(((c >> 16) & 255) * 257), UInt16(((c >> 8) & 255) * 257),
+                   UInt16((c & 255) * 257)};
 }
 
 void SetCPixel(SInt16 h, SInt16 v, const RGBColor* cPix) {
@@ -778,14 +819,22 @@ void SetCPixel(SInt16 h, SInt16 v, const RGBColor* cPix) {
 
 static RGBColor ClassicColour(SInt32 color) {
   switch (color) {
-    case whiteColor: return kRGBWhite;
-    case yellowColor: return RGBColor{0xFC00, 0xF37D, 0x052F};
-    case magentaColor: return RGBColor{0xF2D7, 0x0856, 0x84EC};
-    case redColor: return RGBColor{0xDD6B, 0x08C2, 0x06A2};
-    case cyanColor: return RGBColor{0x0241, 0xAB54, 0xEAFF};
-    case greenColor: return RGBColor{0x0000, 0x64AF, 0x11B0};
-    case blueColor: return RGBColor{0x0000, 0x0000, 0xD400};
-    default: return kRGBBlack;
+    case whiteColor:
+      return kRGBWhite;
+    case yellowColor:
+      return RGBColor{0xFC00, 0xF37D, 0x052F};
+    case magentaColor:
+      return RGBColor{0xF2D7, 0x0856, 0x84EC};
+    case redColor:
+      return RGBColor{0xDD6B, 0x08C2, 0x06A2};
+    case cyanColor:
+      return RGBColor{0x0241, 0xAB54, 0xEAFF};
+    case greenColor:
+      return RGBColor{0x0000, 0x64AF, 0x11B0};
+    case blueColor:
+      return RGBColor{0x0000, 0x0000, 0xD400};
+    default:
+      return kRGBBlack;
   }
 }
 void ForeColor(SInt32 color) {
@@ -849,8 +898,8 @@ void MacUnionRect(const Rect* a, const Rect* b, Rect* dst) {
   } else if (EmptyRect(b)) {
     *dst = *a;
   } else {
-    *dst = Rect{std::min(a->top, b->top), std::min(a->left, b->left), std::max(a->bottom, b->bottom),
-                std::max(a->right, b->right)};
+    *dst = Rect{std::min(a->top, b->top), std::min(a->left, b->left),
+                std::max(a->bottom, b->bottom), std::max(a->right, b->right)};
   }
 }
 bool MacEqualRect(const Rect* a, const Rect* b) {
@@ -861,7 +910,8 @@ bool MacPtInRect(Point pt, const Rect* r) {
   return r && pt.h >= r->left && pt.h < r->right && pt.v >= r->top && pt.v < r->bottom;
 }
 void Pt2Rect(Point a, Point b, Rect* dst) {
-  if (dst) *dst = Rect{std::min(a.v, b.v), std::min(a.h, b.h), std::max(a.v, b.v), std::max(a.h, b.h)};
+  if (dst)
+    *dst = Rect{std::min(a.v, b.v), std::min(a.h, b.h), std::max(a.v, b.v), std::max(a.h, b.h)};
 }
 void SetPt(Point* pt, SInt16 h, SInt16 v) {
   if (pt) *pt = Point{v, h};
@@ -882,7 +932,8 @@ void GlobalToLocal(Point* pt) {
   }
 }
 
-// --- Shapes -----------------------------------------------------------------------------------------
+// --- Shapes
+// -----------------------------------------------------------------------------------------
 
 namespace {
 
@@ -945,7 +996,9 @@ void StdRect(GrafVerb verb, const Rect* r) {
   }
   Region shape = RectRegion(r);
   Rect in = PenInset(port, r);
-  DrawVerb(port, verb, shape, verb == kQDGrafVerbFrame ? qd::Combine(shape, RectRegion(&in), qd::RgnOp::kDiff) : Region());
+  DrawVerb(
+      port, verb, shape,
+      verb == kQDGrafVerbFrame ? qd::Combine(shape, RectRegion(&in), qd::RgnOp::kDiff) : Region());
 }
 
 void StdOval(GrafVerb verb, const Rect* r) {
@@ -961,7 +1014,8 @@ void StdOval(GrafVerb verb, const Rect* r) {
   }
   Region shape = OvalOf(*r);
   Region frame;
-  if (verb == kQDGrafVerbFrame) frame = qd::Combine(shape, OvalOf(PenInset(port, r)), qd::RgnOp::kDiff);
+  if (verb == kQDGrafVerbFrame)
+    frame = qd::Combine(shape, OvalOf(PenInset(port, r)), qd::RgnOp::kDiff);
   DrawVerb(port, verb, shape, frame);
 }
 
@@ -981,10 +1035,11 @@ void StdRRect(GrafVerb verb, const Rect* r, SInt16 ovalWidth, SInt16 ovalHeight)
   Region frame;
   if (verb == kQDGrafVerbFrame) {
     Rect in = PenInset(port, r);
-    frame = qd::Combine(shape,
-                        qd::RoundRectRegion(in.left, in.top, in.right, in.bottom, ovalWidth - 2 * port->pnSize.h,
-                                            ovalHeight - 2 * port->pnSize.v),
-                        qd::RgnOp::kDiff);
+    frame = qd::Combine(
+        shape,
+        qd::RoundRectRegion(in.left, in.top, in.right, in.bottom, ovalWidth - 2 * port->pnSize.h,
+                            ovalHeight - 2 * port->pnSize.v),
+        qd::RgnOp::kDiff);
   }
   DrawVerb(port, verb, shape, frame);
 }
@@ -1006,7 +1061,8 @@ void StdArc(GrafVerb verb, const Rect* r, SInt16 startAngle, SInt16 arcAngle) {
   Region shape = qd::ArcRegion(r->left, r->top, r->right, r->bottom, startAngle, arcAngle,
                                Rect{SInt16(ct), SInt16(cl), SInt16(cb), SInt16(cr)});
   Region frame;
-  if (verb == kQDGrafVerbFrame) frame = qd::Combine(shape, OvalOf(PenInset(port, r)), qd::RgnOp::kDiff);
+  if (verb == kQDGrafVerbFrame)
+    frame = qd::Combine(shape, OvalOf(PenInset(port, r)), qd::RgnOp::kDiff);
   DrawVerb(port, verb, shape, frame);
 }
 
@@ -1039,7 +1095,8 @@ Region LineRegion(Point a, Point b, Point size) {
   int32_t x0 = a.h, y0 = a.v, x1 = b.h, y1 = b.v;
   int32_t top = std::min(y0, y1), last = std::max(y0, y1);
   std::vector<std::pair<int32_t, int32_t>> thin(size_t(last - top + 1), {INT32_MAX, INT32_MIN});
-  int32_t dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0), sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+  int32_t dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0), sx = x0 < x1 ? 1 : -1,
+          sy = y0 < y1 ? 1 : -1;
   int32_t err = dx + dy;
   for (;;) {
     auto& r = thin[size_t(y0 - top)];
@@ -1263,7 +1320,9 @@ static size_t PolyCount(PolyHandle poly) {
   if (poly == nullptr || *poly == nullptr) return 0;
   Size size = GetHandleSize(Handle(poly));
   if (size < Size(offsetof(MacPolygon, polyPoints))) return 0;
-  size_t byPoly = (size_t(std::max<SInt16>((**poly).polySize, 10)) - offsetof(MacPolygon, polyPoints)) / sizeof(Point);
+  size_t byPoly =
+      (size_t(std::max<SInt16>((**poly).polySize, 10)) - offsetof(MacPolygon, polyPoints)) /
+      sizeof(Point);
   size_t byHandle = (size_t(size) - offsetof(MacPolygon, polyPoints)) / sizeof(Point);
   return std::min(byPoly, byHandle);
 }
@@ -1335,7 +1394,8 @@ namespace qd {
 
 int TextScale(SInt16 size) {
   if (size <= 0) size = 12;
-  return std::min(32, std::max(1, (size + 4) / 9));  // the face is for tests; huge sizes cost only memory
+  return std::min(
+      32, std::max(1, (size + 4) / 9));  // the face is for tests; huge sizes cost only memory
 }
 
 }  // namespace qd
@@ -1356,13 +1416,15 @@ void GetFontInfo(FontInfo* info) {
   GetBuiltInFontInfo(port->txSize, port->txFace, info);
 }
 
-SInt16 StdTxMeas(SInt16 byteCount, const void* textAddr, Point* numer, Point* denom, FontInfo* info) {
+SInt16 StdTxMeas(SInt16 byteCount, const void* textAddr, Point* numer, Point* denom,
+                 FontInfo* info) {
   (void)textAddr;
   (void)numer;
   (void)denom;
   CGrafPtr port = GetQDPort();
   if (info) GetFontInfo(info);
-  int64_t w = int64_t(std::max<SInt16>(byteCount, 0)) * GlyphAdvance(qd::TextScale(port->txSize), port->txFace);
+  int64_t w = int64_t(std::max<SInt16>(byteCount, 0)) *
+              GlyphAdvance(qd::TextScale(port->txSize), port->txFace);
   return SInt16(std::min<int64_t>(w, 32767));
 }
 
@@ -1371,7 +1433,8 @@ SInt16 TextWidth(const void* textBuf, SInt16 firstByte, SInt16 byteCount) {
   if (textBuf == nullptr || byteCount <= 0) return 0;
   Point one{1, 1};
   const char* text = static_cast<const char*>(textBuf) + firstByte;
-  if (Procs(port) && Procs(port)->txMeasProc) return Procs(port)->txMeasProc(byteCount, text, &one, &one, nullptr);
+  if (Procs(port) && Procs(port)->txMeasProc)
+    return Procs(port)->txMeasProc(byteCount, text, &one, &one, nullptr);
   return StdTxMeas(byteCount, text, &one, &one, nullptr);
 }
 
@@ -1430,7 +1493,8 @@ void StdText(SInt16 byteCount, const void* textAddr, Point numer, Point denom) {
   switch (port->txMode) {
     case srcCopy: {
       qd::Ink bgInk = SolidInk(port, port->rgbBkColor);
-      PaintClipped(port, Region::FromRect(h0, base - fi.ascent, h0 + width, base + fi.descent), bgInk);
+      PaintClipped(port, Region::FromRect(h0, base - fi.ascent, h0 + width, base + fi.descent),
+                   bgInk);
       PaintClipped(port, glyphs, SolidInk(port, port->rgbFgColor));
       break;
     }

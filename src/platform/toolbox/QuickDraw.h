@@ -8,11 +8,12 @@
 // portRect is in the same local coordinates. Shapes cover the pixels inside their rectangle
 // (right and bottom exclusive); the pen hangs below and to the right of its location.
 //
-// Pixels. Every pixel format converts through one common 32-bit ARGB value (8 bits per channel). The
-// alpha byte of direct pixels is padding to QuickDraw, as on the Mac: colours drawn by shapes, text and
-// the pen store alpha 0 (so black erases to 0x00000000); CopyBits carries alpha between formats
-// that hold it and reads 0 from those that do not. Grey formats (33, 34, 36, 40, 'b16g') follow the
-// Mac convention: index 0 is white and the last index black (stored byte = 255 - grey level).
+// Pixels. Every pixel format converts through one common 32-bit ARGB value (8 bits per channel).
+// The alpha byte of direct pixels is padding to QuickDraw, as on the Mac: colours drawn by shapes,
+// text and the pen store alpha 0 (so black erases to 0x00000000); CopyBits carries alpha between
+// formats that hold it and reads 0 from those that do not. Grey formats (33, 34, 36, 40, 'b16g')
+// follow the Mac convention: index 0 is white and the last index black (stored byte = 255 - grey
+// level).
 //
 // Records are in-memory only and never written raw, so pointers in them are pointer-sized.
 // All calls belong to the main thread.
@@ -27,17 +28,17 @@
 // Errors (QDError reports the last one)
 
 enum : OSErr {
-  rgnOverflowErr = -147,   // region would exceed the layer's limit
+  rgnOverflowErr = -147,  // region would exceed the layer's limit
   pixmapTooDeepErr = -148,
   insufficientStackErr = -149,
   cMatchErr = -150,
   cTempMemErr = -151,
-  cNoMemErr = -152,        // colour table or pixel memory could not be allocated
+  cNoMemErr = -152,  // colour table or pixel memory could not be allocated
   cRangeErr = -153,
   cProtectErr = -154,
   cDevErr = -155,
-  cResErr = -156,          // colour table resource missing or malformed
-  rgnTooBigErr = -500,     // BitMapToRegion: the region would be too complex
+  cResErr = -156,       // colour table resource missing or malformed
+  rgnTooBigErr = -500,  // BitMapToRegion: the region would be too complex
 };
 
 using QDErr = OSErr;
@@ -56,7 +57,16 @@ using PatPtr = Pattern*;
 using ConstPatternParam = const Pattern*;
 
 using Style = UInt8;  // text face bits
-enum : Style { normal = 0, bold = 1, italic = 2, underline = 4, outline = 8, shadow = 16, condense = 32, extend = 64 };
+enum : Style {
+  normal = 0,
+  bold = 1,
+  italic = 2,
+  underline = 4,
+  outline = 8,
+  shadow = 16,
+  condense = 32,
+  extend = 64
+};
 
 struct FontInfo {
   SInt16 ascent;
@@ -100,7 +110,7 @@ enum : SInt16 {
   adMin = 39,        // min(src, dst)
   grayishTextOr = 49,
   hilite = 50,
-  ditherCopy = 64,   // the same as srcCopy here (no dithering to fewer colours)
+  ditherCopy = 64,  // the same as srcCopy here (no dithering to fewer colours)
 };
 // The arithmetic modes work per 8-bit channel with the port's op colour (OpColor), which starts
 // white: blend weighs the source by op/65535 (white = the source); addPin pins src + dst at the op
@@ -112,7 +122,7 @@ enum : SInt16 {
 // world and converted by CopyBits.
 
 enum : OSType {
-  k1MonochromePixelFormat = 0x00000001,   // 1 bit, 1 = black (foreground)
+  k1MonochromePixelFormat = 0x00000001,  // 1 bit, 1 = black (foreground)
   k2IndexedPixelFormat = 0x00000002,
   k4IndexedPixelFormat = 0x00000004,
   k8IndexedPixelFormat = 0x00000008,      // colour table indices
@@ -152,9 +162,10 @@ struct ColorSpec {
 };
 
 struct ColorTable {
-  SInt32 ctSeed;   // identifies the table's contents; a hand-made table may use any value (0x711 ...)
-  UInt16 ctFlags;  // 0x8000: device table (entries in index order, values ignored)
-  SInt16 ctSize;   // number of entries - 1
+  SInt32
+      ctSeed;  // identifies the table's contents; a hand-made table may use any value (0x711 ...)
+  UInt16 ctFlags;        // 0x8000: device table (entries in index order, values ignored)
+  SInt16 ctSize;         // number of entries - 1
   ColorSpec ctTable[1];  // ctSize + 1 entries follow in the handle
 };
 using CTabPtr = ColorTable*;
@@ -204,20 +215,20 @@ using PixMapExtHandle = PixMapExtPtr*;
 // pmExt->longRowBytes. Read row bytes through QTGetPixMapPtrRowBytes. A pixel map whose
 // rowBytes field is 0x3FFE without an extension has row bytes 0x3FFE.
 struct PixMap {
-  Ptr baseAddr;         // (Ptr)-1 for a window port's pixel map (drawn through the backend)
+  Ptr baseAddr;  // (Ptr)-1 for a window port's pixel map (drawn through the backend)
   SInt16 rowBytes;
   Rect bounds;
-  SInt16 pmVersion;     // 4 when baseAddr is a 32-bit clean address (always here)
+  SInt16 pmVersion;  // 4 when baseAddr is a 32-bit clean address (always here)
   SInt16 packType;
   SInt32 packSize;
-  Fixed hRes;           // 72 dpi = 0x00480000
+  Fixed hRes;  // 72 dpi = 0x00480000
   Fixed vRes;
-  SInt16 pixelType;     // 0 indexed, 16 (RGBDirect) direct
-  SInt16 pixelSize;     // bits per pixel
-  SInt16 cmpCount;      // 1 indexed, 3 direct, 4 for 32-bit formats made as worlds
-  SInt16 cmpSize;       // bits per component
-  OSType pixelFormat;   // 0: take the Toolbox format of pixelSize
-  CTabHandle pmTable;   // indexed formats; owned by the pixel map
+  SInt16 pixelType;    // 0 indexed, 16 (RGBDirect) direct
+  SInt16 pixelSize;    // bits per pixel
+  SInt16 cmpCount;     // 1 indexed, 3 direct, 4 for 32-bit formats made as worlds
+  SInt16 cmpSize;      // bits per component
+  OSType pixelFormat;  // 0: take the Toolbox format of pixelSize
+  CTabHandle pmTable;  // indexed formats; owned by the pixel map
   PixMapExtHandle pmExt;
 };
 using PixMapPtr = PixMap*;
@@ -259,17 +270,17 @@ using RgnHandle = RgnPtr*;
 
 enum : UInt16 { kRectRgnSize = 10 };
 
-RgnHandle NewRgn();                 // empty
+RgnHandle NewRgn();  // empty
 void DisposeRgn(RgnHandle rgn);
 void CopyRgn(RgnHandle src, RgnHandle dst);
 void SetEmptyRgn(RgnHandle rgn);
 void MacSetRectRgn(RgnHandle rgn, SInt16 left, SInt16 top, SInt16 right, SInt16 bottom);
-void RectRgn(RgnHandle rgn, const Rect* r);   // an empty rect gives the empty region
+void RectRgn(RgnHandle rgn, const Rect* r);  // an empty rect gives the empty region
 void MacOffsetRgn(RgnHandle rgn, SInt16 dh, SInt16 dv);
-void InsetRgn(RgnHandle rgn, SInt16 dh, SInt16 dv);  // positive shrinks, negative grows
-void SectRgn(RgnHandle a, RgnHandle b, RgnHandle dst);    // dst may be a or b
+void InsetRgn(RgnHandle rgn, SInt16 dh, SInt16 dv);     // positive shrinks, negative grows
+void SectRgn(RgnHandle a, RgnHandle b, RgnHandle dst);  // dst may be a or b
 void MacUnionRgn(RgnHandle a, RgnHandle b, RgnHandle dst);
-void DiffRgn(RgnHandle a, RgnHandle b, RgnHandle dst);    // a minus b
+void DiffRgn(RgnHandle a, RgnHandle b, RgnHandle dst);  // a minus b
 void MacXorRgn(RgnHandle a, RgnHandle b, RgnHandle dst);
 inline void XorRgn(RgnHandle a, RgnHandle b, RgnHandle dst) { MacXorRgn(a, b, dst); }
 bool EmptyRgn(RgnHandle rgn);
@@ -305,12 +316,12 @@ struct MacPolygon {
 using PolyPtr = MacPolygon*;
 using PolyHandle = PolyPtr*;
 
-PolyHandle OpenPoly();     // records MoveTo/MacLineTo of the current port until ClosePoly
+PolyHandle OpenPoly();  // records MoveTo/MacLineTo of the current port until ClosePoly
 void ClosePoly();
 void KillPoly(PolyHandle poly);
 void OffsetPoly(PolyHandle poly, SInt16 dh, SInt16 dv);
 void FramePoly(PolyHandle poly);
-void PaintPoly(PolyHandle poly);   // even-odd fill
+void PaintPoly(PolyHandle poly);  // even-odd fill
 void ErasePoly(PolyHandle poly);
 void InvertPoly(PolyHandle poly);
 void FillPoly(PolyHandle poly, const Pattern* pat);
@@ -327,42 +338,42 @@ using PicHandle = Picture**;
 // GWorldPtr are the same type here, so no casts between them are needed).
 struct CGrafPort {
   SInt16 device;
-  PixMapHandle portPixMap;   // every port has one (1-bit worlds too)
-  SInt16 portVersion;        // 0xC000: colour port (always)
+  PixMapHandle portPixMap;  // every port has one (1-bit worlds too)
+  SInt16 portVersion;       // 0xC000: colour port (always)
   Handle grafVars;
   SInt16 chExtra;
   SInt16 pnLocHFrac;
   Rect portRect;
-  RgnHandle visRgn;          // worlds: their bounds
-  RgnHandle clipRgn;         // wide open (-32768 .. 32767) after creation
+  RgnHandle visRgn;   // worlds: their bounds
+  RgnHandle clipRgn;  // wide open (-32768 .. 32767) after creation
   Pattern bkPat;
-  RGBColor rgbFgColor;       // black after creation
-  RGBColor rgbBkColor;       // white after creation
+  RGBColor rgbFgColor;  // black after creation
+  RGBColor rgbBkColor;  // white after creation
   Point pnLoc;
   Point pnSize;
   SInt16 pnMode;
   Pattern pnPat;
   Pattern fillPat;
-  SInt16 pnVis;              // below 0 hides the pen
+  SInt16 pnVis;  // below 0 hides the pen
   SInt16 txFont;
   Style txFace;
   SInt16 txMode;
-  SInt16 txSize;             // 0: the default size (12)
+  SInt16 txSize;  // 0: the default size (12)
   Fixed spExtra;
-  RGBColor rgbOpColor;       // blend weight and pin colour for the arithmetic modes
-  Handle picSave;            // picture being recorded (internal state), null when none
-  Handle rgnSave;            // region being recorded (internal state)
-  Handle polySave;           // polygon being recorded (internal state)
-  CQDProcsPtr grafProcs;     // null: the standard bottlenecks
+  RGBColor rgbOpColor;    // blend weight and pin colour for the arithmetic modes
+  Handle picSave;         // picture being recorded (internal state), null when none
+  Handle rgnSave;         // region being recorded (internal state)
+  Handle polySave;        // polygon being recorded (internal state)
+  CQDProcsPtr grafProcs;  // null: the standard bottlenecks
   // Our own fields.
   GDHandle portDevice;
-  UInt32 portFlags;          // kPortIsWorld, kPortOwnsPixels ...
-  UInt32 pixelsState;        // pixelsLocked ...
-  SInt16 windowKind;         // window ports: the kind the window layer gives (>= 20000 class library)
-  intptr_t refCon;           // window ports: the owner's value (an LWindow* for class-library windows)
-  void* nativeWindow;        // window ports: the HWND
-  void* native;              // backend state (DIB section and memory DC), made lazily; null on host
-  CGrafPort* backing;        // window ports: the world that holds their pixels on a backend without GDI
+  UInt32 portFlags;    // kPortIsWorld, kPortOwnsPixels ...
+  UInt32 pixelsState;  // pixelsLocked ...
+  SInt16 windowKind;   // window ports: the kind the window layer gives (>= 20000 class library)
+  intptr_t refCon;     // window ports: the owner's value (an LWindow* for class-library windows)
+  void* nativeWindow;  // window ports: the HWND
+  void* native;        // backend state (DIB section and memory DC), made lazily; null on host
+  CGrafPort* backing;  // window ports: the world that holds their pixels on a backend without GDI
 };
 using CGrafPtr = CGrafPort*;
 using GrafPtr = CGrafPort*;
@@ -372,7 +383,7 @@ using WindowPtr = CGrafPort*;
 
 enum : UInt32 {
   kPortIsWorld = 1u << 0,
-  kPortOwnsPixels = 1u << 1,   // pixel memory allocated by NewGWorld (page-aligned, whole pages)
+  kPortOwnsPixels = 1u << 1,  // pixel memory allocated by NewGWorld (page-aligned, whole pages)
   kPortIsWindow = 1u << 2,
 };
 
@@ -437,7 +448,7 @@ enum : GWorldFlags {
   useDistantHdwrMem = 1u << 4,
   useLocalHdwrMem = 1u << 5,
   pixelsPurgeable = 1u << 6,
-  pixelsLocked = 1u << 7,      // GetPixelsState: already locked
+  pixelsLocked = 1u << 7,  // GetPixelsState: already locked
   kAllocDirectDrawSurface = 1u << 14,
   kNativeEndianPixMap = 1u << 8,
   // UpdateGWorld results
@@ -461,12 +472,13 @@ enum : UInt32 { kQDPageSize = 4096 };
 // is black on white, pen normal, clip wide open, visRgn = bounds, and is not made current.
 // Errors: paramErr (empty bounds, unknown depth, row bytes or size beyond 2 GB), cNoMemErr,
 // memFullErr; *offscreenGWorld is null on failure.
-QDErr NewGWorld(GWorldPtr* offscreenGWorld, SInt16 pixelDepth, const Rect* boundsRect, CTabHandle cTable,
-                GDHandle aGDevice, GWorldFlags flags);
+QDErr NewGWorld(GWorldPtr* offscreenGWorld, SInt16 pixelDepth, const Rect* boundsRect,
+                CTabHandle cTable, GDHandle aGDevice, GWorldFlags flags);
 // The same by pixel format (any format above).
-OSErr QTNewGWorld(GWorldPtr* offscreenGWorld, OSType pixelFormat, const Rect* boundsRect, CTabHandle cTable,
-                  GDHandle aGDevice, GWorldFlags flags);
-// Over a caller's pixels (not owned, never freed) with explicit row bytes (at least the row's bytes).
+OSErr QTNewGWorld(GWorldPtr* offscreenGWorld, OSType pixelFormat, const Rect* boundsRect,
+                  CTabHandle cTable, GDHandle aGDevice, GWorldFlags flags);
+// Over a caller's pixels (not owned, never freed) with explicit row bytes (at least the row's
+// bytes).
 QDErr NewGWorldFromPtr(GWorldPtr* offscreenGWorld, OSType pixelFormat, const Rect* boundsRect,
                        CTabHandle cTable, GDHandle aGDevice, GWorldFlags flags, Ptr newBuffer,
                        SInt32 rowBytes);
@@ -476,8 +488,8 @@ void DisposeGWorld(GWorldPtr offscreenGWorld);  // the current port falls back t
 // bounds, portRect, visRgn, clip wide open; pixels kept) and returns 0. Another depth or size makes
 // new pixels (contents white) and returns reallocPix; gwFlagErr with QDError on failure, the world
 // unchanged. Depth 0 keeps the world's format.
-GWorldFlags UpdateGWorld(GWorldPtr* offscreenGWorld, SInt16 pixelDepth, const Rect* boundsRect, CTabHandle cTable,
-                         GDHandle aGDevice, GWorldFlags flags);
+GWorldFlags UpdateGWorld(GWorldPtr* offscreenGWorld, SInt16 pixelDepth, const Rect* boundsRect,
+                         CTabHandle cTable, GDHandle aGDevice, GWorldFlags flags);
 
 PixMapHandle GetGWorldPixMap(GWorldPtr offscreenGWorld);
 GDHandle GetGWorldDevice(GWorldPtr offscreenGWorld);
@@ -485,11 +497,11 @@ GDHandle GetGWorldDevice(GWorldPtr offscreenGWorld);
 // pixels were released (ReleaseGWorldPixels) and not yet given back.
 bool LockPixels(PixMapHandle pm);
 void UnlockPixels(PixMapHandle pm);
-GWorldFlags GetPixelsState(PixMapHandle pm);        // pixelsLocked, pixelsPurgeable
+GWorldFlags GetPixelsState(PixMapHandle pm);  // pixelsLocked, pixelsPurgeable
 void SetPixelsState(PixMapHandle pm, GWorldFlags state);
 void AllowPurgePixels(PixMapHandle pm);
 void NoPurgePixels(PixMapHandle pm);
-Ptr GetPixBaseAddr(PixMapHandle pm);               // null when released
+Ptr GetPixBaseAddr(PixMapHandle pm);  // null when released
 // Bytes of the world's pixel memory: rows * row bytes rounded up to whole pages (for direct I/O).
 UInt32 GetGWorldPixelBytes(GWorldPtr offscreenGWorld);
 // For paging by the layer above: frees the pixel memory of a world that owns it (baseAddr null,
@@ -502,9 +514,9 @@ OSErr ReallocateGWorldPixels(GWorldPtr offscreenGWorld);
 // Pen, patterns and colours (all on the current port)
 
 void PenSize(SInt16 width, SInt16 height);
-void PenMode(SInt16 mode);       // patCopy, patOr, patXor, patBic, notPat* (srcXor etc. taken as pat*)
+void PenMode(SInt16 mode);  // patCopy, patOr, patXor, patBic, notPat* (srcXor etc. taken as pat*)
 void PenPat(const Pattern* pat);
-void PenNormal();                // size 1x1, patCopy, black pattern
+void PenNormal();  // size 1x1, patCopy, black pattern
 void HidePen();
 void ShowPen();
 void GetPenState(PenState* state);
@@ -525,8 +537,14 @@ void GetCPixel(SInt16 h, SInt16 v, RGBColor* cPix);  // white outside the port's
 void SetCPixel(SInt16 h, SInt16 v, const RGBColor* cPix);
 // Classic eight-colour constants for ForeColor/BackColor.
 enum : SInt32 {
-  whiteColor = 30, blackColor = 33, yellowColor = 69, magentaColor = 137,
-  redColor = 205, cyanColor = 273, greenColor = 341, blueColor = 409,
+  whiteColor = 30,
+  blackColor = 33,
+  yellowColor = 69,
+  magentaColor = 137,
+  redColor = 205,
+  cyanColor = 273,
+  greenColor = 341,
+  blueColor = 409,
 };
 void ForeColor(SInt32 color);
 void BackColor(SInt32 color);
@@ -534,7 +552,7 @@ void BackColor(SInt32 color);
 // Standard patterns.
 Pattern* GetQDGlobalsBlack(Pattern* pat);
 Pattern* GetQDGlobalsWhite(Pattern* pat);
-Pattern* GetQDGlobalsGray(Pattern* pat);     // 50 % checkerboard, 0xAA 0x55 ...
+Pattern* GetQDGlobalsGray(Pattern* pat);  // 50 % checkerboard, 0xAA 0x55 ...
 Pattern* GetQDGlobalsLightGray(Pattern* pat);
 Pattern* GetQDGlobalsDarkGray(Pattern* pat);
 // The QuickDraw pseudo-random generator (x * 16807 mod 2^31 - 1) and its seed.
@@ -548,10 +566,10 @@ void SetQDGlobalsRandomSeed(SInt32 seed);
 void MacSetRect(Rect* r, SInt16 left, SInt16 top, SInt16 right, SInt16 bottom);
 void MacOffsetRect(Rect* r, SInt16 dh, SInt16 dv);
 void MacInsetRect(Rect* r, SInt16 dh, SInt16 dv);
-bool SectRect(const Rect* a, const Rect* b, Rect* dst);   // false (dst empty, all 0) when disjoint
+bool SectRect(const Rect* a, const Rect* b, Rect* dst);  // false (dst empty, all 0) when disjoint
 void MacUnionRect(const Rect* a, const Rect* b, Rect* dst);
 bool MacEqualRect(const Rect* a, const Rect* b);
-bool EmptyRect(const Rect* r);                            // right <= left or bottom <= top
+bool EmptyRect(const Rect* r);  // right <= left or bottom <= top
 bool MacPtInRect(Point pt, const Rect* r);
 void Pt2Rect(Point a, Point b, Rect* dst);
 void SetPt(Point* pt, SInt16 h, SInt16 v);
@@ -562,7 +580,7 @@ void GlobalToLocal(Point* pt);
 // ---------------------------------------------------------------------------------------------
 // Shapes (current port; pen size, mode and pattern for Frame/Paint, background for Erase)
 
-void MacFrameRect(const Rect* r);   // inner outline of pen width
+void MacFrameRect(const Rect* r);  // inner outline of pen width
 void PaintRect(const Rect* r);
 void EraseRect(const Rect* r);
 void MacInvertRect(const Rect* r);
@@ -583,7 +601,7 @@ void PaintArc(const Rect* r, SInt16 startAngle, SInt16 arcAngle);
 void EraseArc(const Rect* r, SInt16 startAngle, SInt16 arcAngle);
 void InvertArc(const Rect* r, SInt16 startAngle, SInt16 arcAngle);
 void FillArc(const Rect* r, SInt16 startAngle, SInt16 arcAngle, const Pattern* pat);
-void MacFrameRgn(RgnHandle rgn);    // inner outline of pen size
+void MacFrameRgn(RgnHandle rgn);  // inner outline of pen size
 void MacPaintRgn(RgnHandle rgn);
 void EraseRgn(RgnHandle rgn);
 void MacInvertRgn(RgnHandle rgn);
@@ -603,15 +621,22 @@ void SetClip(RgnHandle rgn);
 // at most 32. Every font number draws with it. The Windows backend may
 // draw GDI text into the pixels instead. Text is Mac Roman bytes; codes without a glyph draw a box.
 
-enum : SInt16 { systemFont = 0, applFont = 1, kFontIDNewYork = 2, kFontIDGeneva = 3, kFontIDMonaco = 4 };
+enum : SInt16 {
+  systemFont = 0,
+  applFont = 1,
+  kFontIDNewYork = 2,
+  kFontIDGeneva = 3,
+  kFontIDMonaco = 4
+};
 enum : SInt16 { kSystemFontDefault = -1 };
 
 void TextFont(SInt16 font);
-void TextFace(Style face);   // bold: one pixel wider per glyph; italic: slanted; underline; others ignored
+void TextFace(
+    Style face);  // bold: one pixel wider per glyph; italic: slanted; underline; others ignored
 void TextMode(SInt16 mode);  // srcOr (default), srcCopy (background behind glyphs), srcXor, srcBic
 void TextSize(SInt16 size);  // 0: default (12)
 void DrawChar(SInt16 ch);
-void DrawString(ConstStr255Param s);   // at the pen, baseline at pen.v; the pen advances
+void DrawString(ConstStr255Param s);  // at the pen, baseline at pen.v; the pen advances
 void MacDrawText(const void* textBuf, SInt16 firstByte, SInt16 byteCount);  // Win32 has DrawText
 SInt16 CharWidth(SInt16 ch);
 SInt16 StringWidth(ConstStr255Param s);
@@ -634,9 +659,9 @@ void TETextBox(const void* text, SInt32 length, const Rect* box, SInt16 just);
 // when dstBits is the current port's pixel map, to its visRgn and clipRgn; that case also goes
 // through the port's bitsProc (so an open picture records it and nothing is drawn). Any pair of
 // formats converts through 32-bit ARGB: indexed pixels through their colour tables (to indexed
-// destinations by the exact entry, else the nearest), greys by the luma weights 77/150/29 (rounded),
-// to 1 bit by the same luma: below 128 a set (black) bit, 128 and above a clear (white) one.
-// Modes: srcCopy, srcOr, srcXor, srcBic, notSrc*, blend, addPin, addOver, subPin, transparent,
+// destinations by the exact entry, else the nearest), greys by the luma weights 77/150/29
+// (rounded), to 1 bit by the same luma: below 128 a set (black) bit, 128 and above a clear (white)
+// one. Modes: srcCopy, srcOr, srcXor, srcBic, notSrc*, blend, addPin, addOver, subPin, transparent,
 // addMax, subOver, adMin, ditherCopy (= srcCopy), hilite (= srcXor);
 // pattern modes count as their source modes. The source modes (0-7) colourise with the port's
 // foreground and background unless those are black and white. The boolean modes treat black as ink
@@ -644,16 +669,17 @@ void TETextBox(const void* text, SInt32 length, const Rect* box, SInt16 just);
 // destination's alpha; the arithmetic modes work on all four channels. A source overlapping the
 // destination in the same pixels is read before it is overwritten. QDError: paramErr for a null or
 // unknown bitmap.
-void CopyBits(const BitMap* srcBits, const BitMap* dstBits, const Rect* srcRect, const Rect* dstRect,
-              SInt16 mode, RgnHandle maskRgn);
+void CopyBits(const BitMap* srcBits, const BitMap* dstBits, const Rect* srcRect,
+              const Rect* dstRect, SInt16 mode, RgnHandle maskRgn);
 // srcCopy through a mask scaled from maskRect onto dstRect. A 1-bit mask copies where its bits are
 // set; a deeper mask blends source and destination by its grey level (black: the source, white:
 // the destination). maskBits null copies everything. Clipped as CopyBits is, but never recorded.
-void CopyMask(const BitMap* srcBits, const BitMap* maskBits, const BitMap* dstBits, const Rect* srcRect,
-              const Rect* maskRect, const Rect* dstRect);
+void CopyMask(const BitMap* srcBits, const BitMap* maskBits, const BitMap* dstBits,
+              const Rect* srcRect, const Rect* maskRect, const Rect* dstRect);
 // CopyMask with a transfer mode and mask region.
-void CopyDeepMask(const BitMap* srcBits, const BitMap* maskBits, const BitMap* dstBits, const Rect* srcRect,
-                  const Rect* maskRect, const Rect* dstRect, SInt16 mode, RgnHandle maskRgn);
+void CopyDeepMask(const BitMap* srcBits, const BitMap* maskBits, const BitMap* dstBits,
+                  const Rect* srcRect, const Rect* maskRect, const Rect* dstRect, SInt16 mode,
+                  RgnHandle maskRgn);
 
 // ---------------------------------------------------------------------------------------------
 // Bottleneck procedures. A port whose grafProcs is set calls them for each drawing primitive; the
@@ -661,7 +687,13 @@ void CopyDeepMask(const BitMap* srcBits, const BitMap* maskBits, const BitMap* d
 // so a caller can replace a few.
 
 using GrafVerb = SInt16;
-enum : GrafVerb { kQDGrafVerbFrame = 0, kQDGrafVerbPaint = 1, kQDGrafVerbErase = 2, kQDGrafVerbInvert = 3, kQDGrafVerbFill = 4 };
+enum : GrafVerb {
+  kQDGrafVerbFrame = 0,
+  kQDGrafVerbPaint = 1,
+  kQDGrafVerbErase = 2,
+  kQDGrafVerbInvert = 3,
+  kQDGrafVerbFill = 4
+};
 
 using QDTextProcPtr = void (*)(SInt16 byteCount, const void* textBuf, Point numer, Point denom);
 using QDLineProcPtr = void (*)(Point newPt);
@@ -671,13 +703,15 @@ using QDOvalProcPtr = void (*)(GrafVerb verb, const Rect* r);
 using QDArcProcPtr = void (*)(GrafVerb verb, const Rect* r, SInt16 startAngle, SInt16 arcAngle);
 using QDPolyProcPtr = void (*)(GrafVerb verb, PolyHandle poly);
 using QDRgnProcPtr = void (*)(GrafVerb verb, RgnHandle rgn);
-using QDBitsProcPtr = void (*)(const BitMap* srcBits, const Rect* srcRect, const Rect* dstRect, SInt16 mode,
-                               RgnHandle maskRgn);
+using QDBitsProcPtr = void (*)(const BitMap* srcBits, const Rect* srcRect, const Rect* dstRect,
+                               SInt16 mode, RgnHandle maskRgn);
 using QDCommentProcPtr = void (*)(SInt16 kind, SInt16 dataSize, Handle dataHandle);
-using QDTxMeasProcPtr = SInt16 (*)(SInt16 byteCount, const void* textAddr, Point* numer, Point* denom, FontInfo* info);
+using QDTxMeasProcPtr = SInt16 (*)(SInt16 byteCount, const void* textAddr, Point* numer,
+                                   Point* denom, FontInfo* info);
 using QDGetPicProcPtr = void (*)(void* dataPtr, SInt16 byteCount);
 using QDPutPicProcPtr = void (*)(const void* dataPtr, SInt16 byteCount);
-using QDOpcodeProcPtr = void (*)(const Rect* fromRect, const Rect* toRect, UInt16 opcode, SInt16 version);
+using QDOpcodeProcPtr = void (*)(const Rect* fromRect, const Rect* toRect, UInt16 opcode,
+                                 SInt16 version);
 
 struct CQDProcs {
   QDTextProcPtr textProc;
@@ -688,11 +722,11 @@ struct CQDProcs {
   QDArcProcPtr arcProc;
   QDPolyProcPtr polyProc;
   QDRgnProcPtr rgnProc;
-  QDBitsProcPtr bitsProc;         // every CopyBits into the port, and every pixel map a picture draws
+  QDBitsProcPtr bitsProc;  // every CopyBits into the port, and every pixel map a picture draws
   QDCommentProcPtr commentProc;
   QDTxMeasProcPtr txMeasProc;
-  QDGetPicProcPtr getPicProc;     // DrawPicture reads the picture's bytes through it
-  QDPutPicProcPtr putPicProc;     // a recording picture's bytes pass through it
+  QDGetPicProcPtr getPicProc;  // DrawPicture reads the picture's bytes through it
+  QDPutPicProcPtr putPicProc;  // a recording picture's bytes pass through it
   QDOpcodeProcPtr opcodeProc;
   void* newProc1;
   void* glyphsProc;
@@ -716,9 +750,11 @@ void StdOval(GrafVerb verb, const Rect* r);
 void StdArc(GrafVerb verb, const Rect* r, SInt16 startAngle, SInt16 arcAngle);
 void StdPoly(GrafVerb verb, PolyHandle poly);
 void StdRgn(GrafVerb verb, RgnHandle rgn);
-void StdBits(const BitMap* srcBits, const Rect* srcRect, const Rect* dstRect, SInt16 mode, RgnHandle maskRgn);
+void StdBits(const BitMap* srcBits, const Rect* srcRect, const Rect* dstRect, SInt16 mode,
+             RgnHandle maskRgn);
 void StdComment(SInt16 kind, SInt16 dataSize, Handle dataHandle);
-SInt16 StdTxMeas(SInt16 byteCount, const void* textAddr, Point* numer, Point* denom, FontInfo* info);
+SInt16 StdTxMeas(SInt16 byteCount, const void* textAddr, Point* numer, Point* denom,
+                 FontInfo* info);
 void StdGetPic(void* dataPtr, SInt16 byteCount);
 void StdPutPic(const void* dataPtr, SInt16 byteCount);
 void StdOpcode(const Rect* fromRect, const Rect* toRect, UInt16 opcode, SInt16 version);

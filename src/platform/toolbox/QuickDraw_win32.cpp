@@ -25,11 +25,23 @@ bool DibHeader(PixMapPtr pm, std::vector<uint8_t>* storage) {
   DWORD compression = BI_RGB;
   WORD bits = WORD(f->bits);
   switch (format) {
-    case k32BGRAPixelFormat: case k24BGRPixelFormat: case k16LE555PixelFormat: break;
-    case k16LE565PixelFormat: compression = BI_BITFIELDS; colours = 3; break;
-    case k1MonochromePixelFormat: colours = 2; break;
-    case k8IndexedPixelFormat: case k4IndexedPixelFormat: case k2IndexedPixelFormat:
-    case k8IndexedGrayPixelFormat: case k4IndexedGrayPixelFormat: case k2IndexedGrayPixelFormat:
+    case k32BGRAPixelFormat:
+    case k24BGRPixelFormat:
+    case k16LE555PixelFormat:
+      break;
+    case k16LE565PixelFormat:
+      compression = BI_BITFIELDS;
+      colours = 3;
+      break;
+    case k1MonochromePixelFormat:
+      colours = 2;
+      break;
+    case k8IndexedPixelFormat:
+    case k4IndexedPixelFormat:
+    case k2IndexedPixelFormat:
+    case k8IndexedGrayPixelFormat:
+    case k4IndexedGrayPixelFormat:
+    case k2IndexedGrayPixelFormat:
       colours = 1 << f->bits;
       break;
     default:
@@ -52,7 +64,8 @@ bool DibHeader(PixMapPtr pm, std::vector<uint8_t>* storage) {
     masks[1] = 0x07E0;
     masks[2] = 0x001F;
   } else if (colours == 2 && format == k1MonochromePixelFormat) {
-    info->bmiColors[0] = RGBQUAD{255, 255, 255, 0};  // bit 0 white, bit 1 black, as QuickDraw has it
+    info->bmiColors[0] =
+        RGBQUAD{255, 255, 255, 0};  // bit 0 white, bit 1 black, as QuickDraw has it
     info->bmiColors[1] = RGBQUAD{0, 0, 0, 0};
   } else if (colours > 0) {
     qd::Palette pal;
@@ -78,8 +91,8 @@ Native* Make(CGrafPtr port) {
   std::vector<uint8_t> header;
   if (section == nullptr || pm->baseAddr == nullptr || !DibHeader(pm, &header)) return nullptr;
   void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(header.data()), DIB_RGB_COLORS, &bits,
-                                    section, 0);
+  HBITMAP bitmap = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(header.data()),
+                                    DIB_RGB_COLORS, &bits, section, 0);
   if (bitmap == nullptr) return nullptr;
   HDC dc = CreateCompatibleDC(nullptr);
   if (dc == nullptr) {
@@ -99,7 +112,8 @@ Native* Make(CGrafPtr port) {
 namespace qd {
 
 bool AllocPixelMemory(uint32_t bytes, PixelMemory* out) {
-  HANDLE section = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, bytes, nullptr);
+  HANDLE section =
+      CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, bytes, nullptr);
   if (section == nullptr) return false;
   void* view = MapViewOfFile(section, FILE_MAP_ALL_ACCESS, 0, 0, bytes);
   if (view == nullptr) {
@@ -147,7 +161,8 @@ void* MacRegionToNativeRegion(RgnHandle rgn) {
   std::vector<RECT> rects;
   for (const qd::Band& band : r.bands) {
     for (size_t k = 0; k + 1 < band.xs.size(); k += 2) {
-      rects.push_back(RECT{LONG(band.xs[k]), LONG(band.top), LONG(band.xs[k + 1]), LONG(band.bottom)});
+      rects.push_back(
+          RECT{LONG(band.xs[k]), LONG(band.top), LONG(band.xs[k + 1]), LONG(band.bottom)});
     }
   }
   std::vector<uint8_t> data(sizeof(RGNDATAHEADER) + rects.size() * sizeof(RECT));

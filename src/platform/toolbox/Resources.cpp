@@ -29,8 +29,8 @@ struct ResEntry {
   ResType type = 0;
   ResID id = 0;
   UInt8 attributes = 0;
-  std::string name;        // empty when unnamed
-  UInt32 dataStart = 0;    // offset of the bytes (after their length) in the fork
+  std::string name;      // empty when unnamed
+  UInt32 dataStart = 0;  // offset of the bytes (after their length) in the fork
   UInt32 size = 0;
   Handle loaded = nullptr;
 };
@@ -50,7 +50,8 @@ struct LoadedRef {
 
 // Never destroyed: files still open at exit keep their loaded handles reachable, so a leak check
 // that runs after static destructors does not count them.
-std::vector<std::unique_ptr<ResFile>>& gChain = *new std::vector<std::unique_ptr<ResFile>>;  // newest first
+std::vector<std::unique_ptr<ResFile>>& gChain =
+    *new std::vector<std::unique_ptr<ResFile>>;  // newest first
 std::unordered_map<Handle, LoadedRef>& gLoaded = *new std::unordered_map<Handle, LoadedRef>;
 SInt16 gCurrent = kResFileNotOpened;
 
@@ -119,7 +120,8 @@ OSErr ParseFork(const std::vector<UInt8>& fork, std::vector<ResEntry>* entries,
   using namespace rsrc;
   const UInt64 forkLength = fork.size();
   if (forkLength < kHeaderSize)
-    return Damaged(why, "resource fork: {} bytes, the header alone needs {}", forkLength, kHeaderSize);
+    return Damaged(why, "resource fork: {} bytes, the header alone needs {}", forkLength,
+                   kHeaderSize);
   const UInt8* base = fork.data();
   const UInt64 dataOffset = ReadBE32(base + kHeaderDataOffset);
   const UInt64 mapOffset = ReadBE32(base + kHeaderMapOffset);
@@ -127,47 +129,53 @@ OSErr ParseFork(const std::vector<UInt8>& fork, std::vector<ResEntry>* entries,
   const UInt64 mapLength = ReadBE32(base + kHeaderMapLength);
 
   if (dataOffset + dataLength > forkLength)
-    return Damaged(why, "resource fork: data area of {} bytes at offset {} runs past the fork's {} bytes",
-                   dataLength, dataOffset, forkLength);
+    return Damaged(
+        why, "resource fork: data area of {} bytes at offset {} runs past the fork's {} bytes",
+        dataLength, dataOffset, forkLength);
   if (mapOffset + mapLength > forkLength)
     return Damaged(why, "resource fork: map of {} bytes at offset {} runs past the fork's {} bytes",
                    mapLength, mapOffset, forkLength);
   if (mapLength < kMapFixedSize)
-    return Damaged(why, "resource fork: map of {} bytes, at least {} needed", mapLength, kMapFixedSize);
+    return Damaged(why, "resource fork: map of {} bytes, at least {} needed", mapLength,
+                   kMapFixedSize);
   if (mapOffset < kHeaderSize)
-    return Damaged(why, "resource fork: map offset {} inside the {}-byte header", mapOffset, kHeaderSize);
+    return Damaged(why, "resource fork: map offset {} inside the {}-byte header", mapOffset,
+                   kHeaderSize);
   if (dataLength > 0 && dataOffset < kHeaderSize)
-    return Damaged(why, "resource fork: data offset {} inside the {}-byte header", dataOffset, kHeaderSize);
+    return Damaged(why, "resource fork: data offset {} inside the {}-byte header", dataOffset,
+                   kHeaderSize);
   if (dataLength > 0 && dataOffset < mapOffset + mapLength && mapOffset < dataOffset + dataLength)
-    return Damaged(why, "resource fork: data area at {} to {} overlaps the map at {} to {}", dataOffset,
-                   dataOffset + dataLength, mapOffset, mapOffset + mapLength);
+    return Damaged(why, "resource fork: data area at {} to {} overlaps the map at {} to {}",
+                   dataOffset, dataOffset + dataLength, mapOffset, mapOffset + mapLength);
 
   const UInt8* map = base + mapOffset;
   const UInt8* data = base + dataOffset;
   const UInt64 typeList = ReadBE16(map + kMapTypeListOffset);
   const UInt64 nameList = ReadBE16(map + kMapNameListOffset);
   if (typeList + kTypeListEntries > mapLength)
-    return Damaged(why, "resource fork: type list offset {} past the map's {} bytes", typeList, mapLength);
+    return Damaged(why, "resource fork: type list offset {} past the map's {} bytes", typeList,
+                   mapLength);
   if (nameList > mapLength)
-    return Damaged(why, "resource fork: name list offset {} past the map's {} bytes", nameList, mapLength);
+    return Damaged(why, "resource fork: name list offset {} past the map's {} bytes", nameList,
+                   mapLength);
 
   UInt32 typeCount;
   SInt16 rawCount;
   if (!CountFromField(map + typeList + kTypeListCount, &typeCount, &rawCount))
     return Damaged(why, "resource fork: type count field {}, -1 or above allowed", rawCount);
   if (typeList + kTypeListEntries + UInt64(typeCount) * kTypeEntrySize > mapLength)
-    return Damaged(why, "resource fork: {} types at map offset {} run past the map's {} bytes", typeCount,
-                   typeList, mapLength);
+    return Damaged(why, "resource fork: {} types at map offset {} run past the map's {} bytes",
+                   typeCount, typeList, mapLength);
 
-  // Reference lists of a well-formed map do not share entries, so together they fit in the map; this
-  // also bounds the table a damaged map could make us build.
+  // Reference lists of a well-formed map do not share entries, so together they fit in the map;
+  // this also bounds the table a damaged map could make us build.
   UInt64 totalRefs = 0;
   for (UInt32 t = 0; t < typeCount; ++t) {
     const UInt8* typeEntry = map + typeList + kTypeListEntries + t * kTypeEntrySize;
     UInt32 refCount;
     if (!CountFromField(typeEntry + kTypeEntryCount, &refCount, &rawCount))
-      return Damaged(why, "resource fork: reference count field {} of type {}, -1 or above allowed", rawCount,
-                     TagText(ReadBE32(typeEntry + kTypeEntryType)));
+      return Damaged(why, "resource fork: reference count field {} of type {}, -1 or above allowed",
+                     rawCount, TagText(ReadBE32(typeEntry + kTypeEntryType)));
     totalRefs += refCount;
   }
   if (totalRefs * kRefEntrySize > mapLength)
@@ -189,10 +197,11 @@ OSErr ParseFork(const std::vector<UInt8>& fork, std::vector<ResEntry>* entries,
     CountFromField(typeEntry + kTypeEntryCount, &refCount, &rawCount);  // checked above
     const UInt64 refList = typeList + ReadBE16(typeEntry + kTypeEntryRefList);
     if (refList + UInt64(refCount) * kRefEntrySize > mapLength)
-      return Damaged(why,
-                     "resource fork: reference list of {} entries of type {} at map offset {} runs past "
-                     "the map's {} bytes",
-                     refCount, TagText(type), refList, mapLength);
+      return Damaged(
+          why,
+          "resource fork: reference list of {} entries of type {} at map offset {} runs past "
+          "the map's {} bytes",
+          refCount, TagText(type), refList, mapLength);
 
     for (UInt32 r = 0; r < refCount; ++r) {
       const UInt8* ref = map + refList + r * kRefEntrySize;
@@ -205,32 +214,36 @@ OSErr ParseFork(const std::vector<UInt8>& fork, std::vector<ResEntry>* entries,
       if (nameOffset != kNoName) {
         const UInt64 name = nameList + nameOffset;
         if (name + 1 > mapLength)
-          return Damaged(why, "resource fork: name of {} {} at map offset {} past the map's {} bytes",
+          return Damaged(why,
+                         "resource fork: name of {} {} at map offset {} past the map's {} bytes",
                          TagText(type), entry.id, name, mapLength);
         const UInt64 nameLength = map[name];
         if (name + 1 + nameLength > mapLength)
-          return Damaged(why,
-                         "resource fork: name of {} {} of {} bytes at map offset {} runs past the map's {} "
-                         "bytes",
-                         TagText(type), entry.id, nameLength, name, mapLength);
+          return Damaged(
+              why,
+              "resource fork: name of {} {} of {} bytes at map offset {} runs past the map's {} "
+              "bytes",
+              TagText(type), entry.id, nameLength, name, mapLength);
         entry.name.assign(reinterpret_cast<const char*>(map + name + 1), size_t(nameLength));
       }
 
       const UInt64 item = ReadBE24(ref + kRefEntryData);
       if (item + kDataLengthSize > dataLength)
-        return Damaged(why, "resource fork: data of {} {} at offset {} past the data area's {} bytes",
+        return Damaged(why,
+                       "resource fork: data of {} {} at offset {} past the data area's {} bytes",
                        TagText(type), entry.id, item, dataLength);
       const UInt64 itemLength = ReadBE32(data + item);
       if (itemLength > 0x7FFFFFFF)
-        return Damaged(why, "resource fork: {} {} of {} bytes, at most {} allowed", TagText(type), entry.id,
-                       itemLength, 0x7FFFFFFF);
+        return Damaged(why, "resource fork: {} {} of {} bytes, at most {} allowed", TagText(type),
+                       entry.id, itemLength, 0x7FFFFFFF);
       if (item + kDataLengthSize + itemLength > dataLength)
-        return Damaged(why, "resource fork: {} bytes of {} {} at offset {} run past the data area's {} bytes",
-                       itemLength, TagText(type), entry.id, item, dataLength);
+        return Damaged(
+            why, "resource fork: {} bytes of {} {} at offset {} run past the data area's {} bytes",
+            itemLength, TagText(type), entry.id, item, dataLength);
       totalItemBytes += kDataLengthSize + itemLength;
       if (totalItemBytes > dataLength)
-        return Damaged(why, "resource fork: items of {} bytes in all, the data area holds {}", totalItemBytes,
-                       dataLength);
+        return Damaged(why, "resource fork: items of {} bytes in all, the data area holds {}",
+                       totalItemBytes, dataLength);
       entry.dataStart = UInt32(dataOffset + item + kDataLengthSize);
       entry.size = UInt32(itemLength);
       table.push_back(std::move(entry));
@@ -252,10 +265,11 @@ OSErr LocateFork(UInt64 fileSize, const UInt8* tail, UInt64 tailSize, UInt64* of
       *offset = ReadBE32(trailer + kTrailerForkOffset);
       *length = ReadBE32(trailer + kTrailerForkLength);
       if (*offset + *length > fileSize - kTrailerSize)
-        return Damaged(why,
-                       "resource trailer: fork of {} bytes at offset {} runs past the {} bytes before the "
-                       "trailer",
-                       *length, *offset, fileSize - kTrailerSize);
+        return Damaged(
+            why,
+            "resource trailer: fork of {} bytes at offset {} runs past the {} bytes before the "
+            "trailer",
+            *length, *offset, fileSize - kTrailerSize);
       return noErr;
     }
   }
@@ -440,9 +454,12 @@ SInt16 FSpOpenResFile(const FSSpec* spec, SInt8 permission) {
     if (OSErr e = SetFPos(refNum, fsFromStart, fileSize - tailSize)) return e;
     SInt32 count = tailSize;
     if (OSErr e = FSRead(refNum, &count, tail))
-      return e == eofErr ? Damaged(&why, "resource file: last {} bytes cut short at {}", tailSize, count) : e;
+      return e == eofErr
+                 ? Damaged(&why, "resource file: last {} bytes cut short at {}", tailSize, count)
+                 : e;
     UInt64 offset = 0, length = 0;
-    if (OSErr e = LocateFork(UInt64(fileSize), tail, UInt64(tailSize), &offset, &length, &why)) return e;
+    if (OSErr e = LocateFork(UInt64(fileSize), tail, UInt64(tailSize), &offset, &length, &why))
+      return e;
     try {
       fork.resize(size_t(length));
     } catch (const std::bad_alloc&) {
@@ -451,7 +468,9 @@ SInt16 FSpOpenResFile(const FSSpec* spec, SInt8 permission) {
     if (OSErr e = SetFPos(refNum, fsFromStart, SInt32(offset))) return e;
     count = SInt32(length);
     if (OSErr e = FSRead(refNum, &count, fork.data()))
-      return e == eofErr ? Damaged(&why, "resource file: fork of {} bytes cut short at {}", length, count) : e;
+      return e == eofErr
+                 ? Damaged(&why, "resource file: fork of {} bytes cut short at {}", length, count)
+                 : e;
     return noErr;
   }();
   FSClose(refNum);
@@ -514,7 +533,8 @@ Handle GetNamedResource(ResType type, ConstStr255Param name) {
     gResError = paramErr;
     return nullptr;
   }
-  return Find(false, [&](const ResEntry& e) { return e.type == type && SameNameNoCase(e.name, name); });
+  return Find(false,
+              [&](const ResEntry& e) { return e.type == type && SameNameNoCase(e.name, name); });
 }
 
 void ReleaseResource(Handle resource) {

@@ -40,8 +40,8 @@ void ReleaseResource(Handle resource);
 void DetachResource(Handle resource);
 void GetResInfo(Handle resource, ResID* id, ResType* type, Str255 name);
 Size GetResourceSizeOnDisk(Handle resource);
-SInt16 Count1Types();                                 // distinct types in the current file
-void Get1IndType(ResType* type, SInt16 index);        // index from 1, map order; 0 when out of range
+SInt16 Count1Types();                           // distinct types in the current file
+void Get1IndType(ResType* type, SInt16 index);  // index from 1, map order; 0 when out of range
 SInt16 Count1Resources(ResType type);
 Handle Get1IndResource(ResType type, SInt16 index);  // index from 1
 

@@ -28,18 +28,22 @@ bool ReadPaletteResource(const UInt8* bytes, size_t size, std::vector<RGBColor>*
   colors->reserve(size_t(count));
   for (SInt16 i = 0; i < count; ++i) {
     const UInt8* e = bytes + kHeaderBytes + size_t(i) * kEntryBytes;
-    colors->push_back(RGBColor{UInt16((e[0] << 8) | e[1]), UInt16((e[2] << 8) | e[3]), UInt16((e[4] << 8) | e[5])});
+    colors->push_back(RGBColor{UInt16((e[0] << 8) | e[1]), UInt16((e[2] << 8) | e[3]),
+                               UInt16((e[4] << 8) | e[5])});
   }
   return true;
 }
 
-std::vector<PaletteColor> LayoutAppPalette(const std::vector<RGBColor>& resourceColors, int reserved,
+std::vector<PaletteColor> LayoutAppPalette(const std::vector<RGBColor>& resourceColors,
+                                           int reserved,
                                            const std::vector<PaletteColor>& systemPalette) {
   reserved = std::clamp(reserved, 0, 256);
   int n = std::min<int>(int(resourceColors.size()) + reserved, 256);
   int half = reserved / 2;
   std::vector<PaletteColor> out(static_cast<size_t>(n));
-  auto sys = [&](int i) { return i >= 0 && size_t(i) < systemPalette.size() ? systemPalette[size_t(i)] : PaletteColor{}; };
+  auto sys = [&](int i) {
+    return i >= 0 && size_t(i) < systemPalette.size() ? systemPalette[size_t(i)] : PaletteColor{};
+  };
   for (int i = 0; i < half && i < n; ++i) out[size_t(i)] = sys(i);
   for (int k = 0; k < half; ++k) {
     int slot = n - half + k;
@@ -48,7 +52,8 @@ std::vector<PaletteColor> LayoutAppPalette(const std::vector<RGBColor>& resource
   int fill = std::max(0, n - reserved);
   for (int k = 0; k < fill && size_t(k) < resourceColors.size(); ++k) {
     const RGBColor& c = resourceColors[size_t(k)];
-    out[size_t(half + k)] = PaletteColor{UInt8(c.red >> 8), UInt8(c.green >> 8), UInt8(c.blue >> 8), kPaletteNoCollapse};
+    out[size_t(half + k)] = PaletteColor{UInt8(c.red >> 8), UInt8(c.green >> 8), UInt8(c.blue >> 8),
+                                         kPaletteNoCollapse};
   }
   return out;
 }
@@ -61,7 +66,8 @@ int PopMenuEstimatedHeight(int plainItems, int separators, int textHeight) {
 int PopMenuUpwardTop(int controlTop, int selected, int separatorsBeforeSelected, int menuItemHeight,
                      int estimatedHeight) {
   int top = controlTop;
-  if (selected > 0) top += separatorsBeforeSelected * (menuItemHeight / 2 + 2) - selected * menuItemHeight;
+  if (selected > 0)
+    top += separatorsBeforeSelected * (menuItemHeight / 2 + 2) - selected * menuItemHeight;
   return top - estimatedHeight - 1;
 }
 

@@ -32,7 +32,8 @@ bool ReadPaletteResource(const UInt8* bytes, size_t size, std::vector<RGBColor>*
 // reserved / 2 and the last reserved / 2 entries are the system palette's own (systemPalette holds
 // its 256 entries), the resource colours fill the middle (high byte of each channel, no collapse),
 // at most n - reserved of them.
-std::vector<PaletteColor> LayoutAppPalette(const std::vector<RGBColor>& resourceColors, int reserved,
+std::vector<PaletteColor> LayoutAppPalette(const std::vector<RGBColor>& resourceColors,
+                                           int reserved,
                                            const std::vector<PaletteColor>& systemPalette);
 
 // Where the "PopMenu" control's popup opens. The estimated height of its items with a font of

@@ -14,56 +14,56 @@ constexpr Entry Grey(UInt16 v) { return Entry{-1, v, v, v}; }
 constexpr Entry Tint(UInt16 r, UInt16 g, UInt16 b) { return Entry{-1, r, g, b}; }
 
 constexpr Entry kTable[kUIColorCount] = {
-    Sys(kSysColorBtnFace),              // 0
-    Sys(kSysColorInfoBk),               // 1
-    Sys(kSysColorInfoText),             // 2
-    Sys(kSysColorBtnHighlight),         // 3
-    Sys(kSysColorBtnHighlight),         // 4
-    Sys(kSysColorBtnShadow),            // 5
-    Sys(kSysColor3DDkShadow),           // 6
-    Sys(kSysColorBtnFace),              // 7
-    Sys(kSysColorBtnHighlight),         // 8
-    Sys(kSysColorBtnFace),              // 9
+    Sys(kSysColorBtnFace),       // 0
+    Sys(kSysColorInfoBk),        // 1
+    Sys(kSysColorInfoText),      // 2
+    Sys(kSysColorBtnHighlight),  // 3
+    Sys(kSysColorBtnHighlight),  // 4
+    Sys(kSysColorBtnShadow),     // 5
+    Sys(kSysColor3DDkShadow),    // 6
+    Sys(kSysColorBtnFace),       // 7
+    Sys(kSysColorBtnHighlight),  // 8
+    Sys(kSysColorBtnFace),       // 9
     // 10 to 28: the system colours 0 to 18 in order
-    Sys(0), Sys(1), Sys(2), Sys(3), Sys(4), Sys(5), Sys(6), Sys(7), Sys(8), Sys(9),
-    Sys(10), Sys(11), Sys(12), Sys(13), Sys(14), Sys(15), Sys(16), Sys(17), Sys(18),
-    Tint(65535, 0, 0),                  // 29
-    Tint(0, 0, 65535),                  // 30
-    Grey(0), Grey(65535), Grey(46260), Grey(38550), Grey(30840),            // 31-35
-    Grey(0), Grey(65535), Grey(41891), Grey(21845), Grey(41891),            // 36-40
-    Grey(15420), Grey(0), Grey(46260), Grey(33410), Grey(55255),            // 41-45
-    Grey(43176), Grey(27499), Grey(51143), Grey(0), Grey(65535),            // 46-50
-    Grey(46774), Grey(65535), Grey(57825), Grey(46774), Grey(52685),        // 51-55
-    Grey(43176),                        // 56
-    Sys(kSysColorBtnText),              // 57
-    Grey(43176),                        // 58
-    Sys(kSysColorBtnHighlight),         // 59
-    Sys(kSysColorBtnShadow),            // 60
-    Sys(kSysColorBtnHighlight),         // 61
-    Sys(kSysColorBtnShadow),            // 62
-    Tint(65021, 38293, 38293),          // 63
-    Grey(65535),                        // 64
-    Sys(kSysColorBtnText),              // 65
-    Sys(kSysColorScrollBar),            // 66
-    Sys(kSysColorBtnText),              // 67
-    Sys(kSysColorBtnText),              // 68
-    Grey(49858), Grey(65535), Grey(59110), Grey(16962),                     // 69-72
-    Sys(kSysColorBtnFace),              // 73
-    Sys(kSysColorBtnHighlight),         // 74
-    Tint(7453, 39578, 46517),           // 75
-    Grey(57825),                        // 76
-    Tint(58082, 60909, 62194),          // 77
-    Grey(59881),                        // 78
-    Tint(57311, 58853, 59624),          // 79
-    Grey(60652),                        // 80
-    Tint(58339, 59624, 60395),          // 81
-    Grey(60652),                        // 82
-    Tint(58339, 59624, 60395),          // 83
-    Grey(61423),                        // 84
-    Tint(59881, 60652, 61423),          // 85
-    Grey(52685), Grey(36494), Grey(48830), Grey(41891), Grey(46260),        // 86-90
-    Grey(65535), Grey(41891), Grey(54998),                                  // 91-93
-    Tint(53199, 57311, 59110),          // 94
+    Sys(0), Sys(1), Sys(2), Sys(3), Sys(4), Sys(5), Sys(6), Sys(7), Sys(8), Sys(9), Sys(10),
+    Sys(11), Sys(12), Sys(13), Sys(14), Sys(15), Sys(16), Sys(17), Sys(18),
+    Tint(65535, 0, 0),                                                // 29
+    Tint(0, 0, 65535),                                                // 30
+    Grey(0), Grey(65535), Grey(46260), Grey(38550), Grey(30840),      // 31-35
+    Grey(0), Grey(65535), Grey(41891), Grey(21845), Grey(41891),      // 36-40
+    Grey(15420), Grey(0), Grey(46260), Grey(33410), Grey(55255),      // 41-45
+    Grey(43176), Grey(27499), Grey(51143), Grey(0), Grey(65535),      // 46-50
+    Grey(46774), Grey(65535), Grey(57825), Grey(46774), Grey(52685),  // 51-55
+    Grey(43176),                                                      // 56
+    Sys(kSysColorBtnText),                                            // 57
+    Grey(43176),                                                      // 58
+    Sys(kSysColorBtnHighlight),                                       // 59
+    Sys(kSysColorBtnShadow),                                          // 60
+    Sys(kSysColorBtnHighlight),                                       // 61
+    Sys(kSysColorBtnShadow),                                          // 62
+    Tint(65021, 38293, 38293),                                        // 63
+    Grey(65535),                                                      // 64
+    Sys(kSysColorBtnText),                                            // 65
+    Sys(kSysColorScrollBar),                                          // 66
+    Sys(kSysColorBtnText),                                            // 67
+    Sys(kSysColorBtnText),                                            // 68
+    Grey(49858), Grey(65535), Grey(59110), Grey(16962),               // 69-72
+    Sys(kSysColorBtnFace),                                            // 73
+    Sys(kSysColorBtnHighlight),                                       // 74
+    Tint(7453, 39578, 46517),                                         // 75
+    Grey(57825),                                                      // 76
+    Tint(58082, 60909, 62194),                                        // 77
+    Grey(59881),                                                      // 78
+    Tint(57311, 58853, 59624),                                        // 79
+    Grey(60652),                                                      // 80
+    Tint(58339, 59624, 60395),                                        // 81
+    Grey(60652),                                                      // 82
+    Tint(58339, 59624, 60395),                                        // 83
+    Grey(61423),                                                      // 84
+    Tint(59881, 60652, 61423),                                        // 85
+    Grey(52685), Grey(36494), Grey(48830), Grey(41891), Grey(46260),  // 86-90
+    Grey(65535), Grey(41891), Grey(54998),                            // 91-93
+    Tint(53199, 57311, 59110),                                        // 94
 };
 
 RGBColor gColors[kUIColorCount];

@@ -1,6 +1,7 @@
 // The UI colour table: 95 colours by number for the class library's appearance code, the program's
 // own controls and the viewers. Some entries follow the user's Windows colour scheme, the others
-// are fixed greys and tints. Each 8-bit system channel c becomes the 16-bit c * 257 (0x82 -> 0x8282).
+// are fixed greys and tints. Each 8-bit system channel c becomes the 16-bit c * 257 (0x82 ->
+// 0x8282).
 #pragma once
 
 #include "platform/toolbox/MacTypes.h"

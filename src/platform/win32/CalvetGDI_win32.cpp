@@ -180,7 +180,8 @@ void TPalette::Build(SInt16 paletteResID) {
   Handle resource = GetResource(FourCC("pltt"), paletteResID);
   if (resource == nullptr || *resource == nullptr || ScreenDepth() > 8) return;
   std::vector<RGBColor> colors;
-  if (!ReadPaletteResource(reinterpret_cast<const UInt8*>(*resource), size_t(GetHandleSize(resource)), &colors))
+  if (!ReadPaletteResource(reinterpret_cast<const UInt8*>(*resource),
+                           size_t(GetHandleSize(resource)), &colors))
     return;
   HDC screen = ::GetDC(nullptr);
   if (screen == nullptr) return;
@@ -188,10 +189,12 @@ void TPalette::Build(SInt16 paletteResID) {
   std::vector<PALETTEENTRY> system(256);
   UINT got = GetSystemPaletteEntries(screen, 0, 256, system.data());
   std::vector<PaletteColor> sys(got);
-  for (UINT i = 0; i < got; ++i) sys[i] = PaletteColor{system[i].peRed, system[i].peGreen, system[i].peBlue, 0};
+  for (UINT i = 0; i < got; ++i)
+    sys[i] = PaletteColor{system[i].peRed, system[i].peGreen, system[i].peBlue, 0};
   std::vector<PaletteColor> layout = LayoutAppPalette(colors, reserved, sys);
   size_t n = layout.size();
-  mLogPalette = static_cast<LOGPALETTE*>(std::malloc(sizeof(LOGPALETTE) + n * sizeof(PALETTEENTRY)));
+  mLogPalette =
+      static_cast<LOGPALETTE*>(std::malloc(sizeof(LOGPALETTE) + n * sizeof(PALETTEENTRY)));
   if (mLogPalette == nullptr) {
     mPalette = CreateHalftonePalette(screen);
     ::ReleaseDC(nullptr, screen);
@@ -201,7 +204,8 @@ void TPalette::Build(SInt16 paletteResID) {
   mLogPalette->palVersion = 0x300;
   mLogPalette->palNumEntries = WORD(n);
   for (size_t i = 0; i < n; ++i)
-    mLogPalette->palPalEntry[i] = PALETTEENTRY{layout[i].red, layout[i].green, layout[i].blue, layout[i].flags};
+    mLogPalette->palPalEntry[i] =
+        PALETTEENTRY{layout[i].red, layout[i].green, layout[i].blue, layout[i].flags};
   mColorTable = reinterpret_cast<CTabHandle>(NewHandleClear(ColorTableHandleSize(SInt32(n))));
   if (mColorTable) {
     CTabPtr table = *mColorTable;
@@ -276,7 +280,8 @@ SInt32 ScreenHeight() { return GetSystemMetrics(SM_CYFULLSCREEN) + GetSystemMetr
 bool IsKeyDown(int virtualKey) { return (GetAsyncKeyState(virtualKey) & 0x8000) != 0; }
 
 RGBColor RGBColorFromColorRef(COLORREF color) {
-  return RGBColor{UInt16(GetRValue(color) * 257), UInt16(GetGValue(color) * 257), UInt16(GetBValue(color) * 257)};
+  return RGBColor{UInt16(GetRValue(color) * 257), UInt16(GetGValue(color) * 257),
+                  UInt16(GetBValue(color) * 257)};
 }
 
 SInt16 TrimTrailingSpaces(const char* text, SInt16 length) {

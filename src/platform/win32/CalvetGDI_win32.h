@@ -46,7 +46,7 @@ class TCalvetGDI {
   void GetFontName(Str255 name) const;
 
   // Parenthesised: windowsx.h defines DeleteBrush as a macro.
-  void(DeleteBrush)(HBRUSH brush);      // not null, not the pattern brush
+  void(DeleteBrush)(HBRUSH brush);       // not null, not the pattern brush
   void DeleteGDIObject(HGDIOBJ object);  // not null
 
   HBRUSH GetPatternBrush() const { return mPatternBrush; }
@@ -61,9 +61,9 @@ class TCalvetGDI {
   HBRUSH mPatternBrush = nullptr;
   UInt8 mFlag = 0;
   UInt8 mReselect[4] = {0, 0, 0, 0};
-  UInt8 mAlive = 0;           // set at construction and destruction
+  UInt8 mAlive = 0;  // set at construction and destruction
   UInt32 mValue = 0;
-  bool mOwnsDC = false;       // mDC came from GetDC in SetPortDC
+  bool mOwnsDC = false;  // mDC came from GetDC in SetPortDC
   Str255 mFontName = {0};
 };
 
@@ -76,7 +76,7 @@ class TFontFace {
   void SetName(ConstStr255Param name);
   void SetSize(SInt32 size) { mSize = size; }
   void SetStyle(SInt16 style) { mStyle = style; }  // sign-extended
-  void SetSystemFont();                             // style 0, the system font's name
+  void SetSystemFont();                            // style 0, the system font's name
   // Sets the Toolbox text font and size of the current port to the user-interface font at size x
   // scale, and hands this face's name to TCalvetGDI.
   void SetSystemFace(double scale);

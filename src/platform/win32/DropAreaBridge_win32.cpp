@@ -12,8 +12,12 @@ namespace {
 class WindowTarget final : public DropTargetWindow {
  public:
   explicit WindowTarget(LWindow* window) : mWindow(window) {}
-  HWND GetDropNativeWindow() const override { return static_cast<HWND>(mWindow->GetNativeWindow()); }
-  CGrafPtr GetDropMacPort() const override { return GetNativeWindowPort(mWindow->GetNativeWindow()); }
+  HWND GetDropNativeWindow() const override {
+    return static_cast<HWND>(mWindow->GetNativeWindow());
+  }
+  CGrafPtr GetDropMacPort() const override {
+    return GetNativeWindowPort(mWindow->GetNativeWindow());
+  }
 
  private:
   LWindow* mWindow;

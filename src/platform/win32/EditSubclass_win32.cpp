@@ -16,7 +16,8 @@ std::set<const EditFieldHost*>& Hosts() {
 }
 
 LRESULT Standard(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-  return gStandardEditProc ? CallWindowProcA(gStandardEditProc, w, m, wp, lp) : DefWindowProcA(w, m, wp, lp);
+  return gStandardEditProc ? CallWindowProcA(gStandardEditProc, w, m, wp, lp)
+                           : DefWindowProcA(w, m, wp, lp);
 }
 
 EditFieldHost* HostOf(HWND window, bool* hadData) {
@@ -56,8 +57,10 @@ LRESULT CALLBACK EditSubclassProc(HWND window, UINT message, WPARAM wParam, LPAR
     case WM_KILLFOCUS: {
       field->mFocusChanging = true;
       if (GetPropA(window, kEditDrawColorProp) != nullptr) InvalidateRect(window, nullptr, TRUE);
-      if (message == WM_SETFOCUS) field->EditBecomeTarget();
-      else field->EditStopBeingTarget();
+      if (message == WM_SETFOCUS)
+        field->EditBecomeTarget();
+      else
+        field->EditStopBeingTarget();
       LRESULT result = Standard(window, message, wParam, lParam);
       if (EditFieldHost::IsLive(field)) field->mFocusChanging = false;
       return result;

@@ -7,7 +7,8 @@ HWND gFrame = nullptr;
 SnapRect ToSnap(const RECT& r) { return SnapRect{r.left, r.top, r.right, r.bottom}; }
 
 bool ButtonDown() {
-  return (GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0 || (GetAsyncKeyState(VK_RBUTTON) & 0x8000) != 0;
+  return (GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0 ||
+         (GetAsyncKeyState(VK_RBUTTON) & 0x8000) != 0;
 }
 
 HWND OwnerOf(HWND w) {
@@ -46,8 +47,10 @@ bool ComputeWindowSnap(HWND window, const RECT& dragged, SnapOffset* snap) {
   *snap = SnapOffset();
   SnapRect w = ToSnap(dragged);
   HWND owner = OwnerOf(window);
-  for (HWND other = GetWindow(window, GW_HWNDFIRST); other != nullptr; other = GetWindow(other, GW_HWNDNEXT)) {
-    if (other == window || other == gFrame || !IsWindowVisible(other) || OwnerOf(other) != owner) continue;
+  for (HWND other = GetWindow(window, GW_HWNDFIRST); other != nullptr;
+       other = GetWindow(other, GW_HWNDNEXT)) {
+    if (other == window || other == gFrame || !IsWindowVisible(other) || OwnerOf(other) != owner)
+      continue;
     RECT o;
     if (GetWindowRect(other, &o)) SnapToWindow(w, ToSnap(o), *snap);
   }
@@ -90,12 +93,14 @@ void PaneDragOutline(HWND window, POINT start, POINT* newTopLeft) {
   }
   DrawDragOutline(dc, outline);
   ReleaseDC(desktop, dc);
-  *newTopLeft = POINT{frame.left + (last.x - start.x) - snap.x, frame.top + (last.y - start.y) - snap.y};
+  *newTopLeft =
+      POINT{frame.left + (last.x - start.x) - snap.x, frame.top + (last.y - start.y) - snap.y};
 }
 
 void DragFloatingWindow(HWND window, LPARAM cursor) {
   POINT start{SInt16(LOWORD(cursor)), SInt16(HIWORD(cursor))};
   POINT topLeft;
   PaneDragOutline(window, start, &topLeft);
-  SetWindowPos(window, nullptr, topLeft.x, topLeft.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(window, nullptr, topLeft.x, topLeft.y, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }

@@ -36,20 +36,25 @@ UInt16 GLMouseModifiers(UINT message, WPARAM keyState, bool altDown) {
 }
 
 void GLLineEnds(FloatPoint* a, FloatPoint* b) {
-  if (a->x < b->x) b->x += 1;
-  else if (a->x > b->x) a->x += 1;
+  if (a->x < b->x)
+    b->x += 1;
+  else if (a->x > b->x)
+    a->x += 1;
 }
 
-GLDrawContext::GLDrawContext(const FloatRect& frame, CGrafPtr port, GLDrawContextOwner* owner) : DrawContext(port, 1) {
+GLDrawContext::GLDrawContext(const FloatRect& frame, CGrafPtr port, GLDrawContextOwner* owner)
+    : DrawContext(port, 1) {
   StBusyCursor busy;
   HWND parent = port ? static_cast<HWND>(GetPortNativeWindow(port)) : nullptr;
   int w = frame.IsEmpty() ? 0 : Truncated(frame.Width());
   int h = frame.IsEmpty() ? 0 : Truncated(frame.bottom - frame.top);
-  mWindow = CreateWindowExA(0, kWindowClass, "GLWindow", WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
-                            Truncated(frame.left), Truncated(frame.top), w, h, parent,
-                            reinterpret_cast<HMENU>(kChildID), GetModuleHandleA(nullptr), nullptr);
+  mWindow =
+      CreateWindowExA(0, kWindowClass, "GLWindow", WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
+                      Truncated(frame.left), Truncated(frame.top), w, h, parent,
+                      reinterpret_cast<HMENU>(kChildID), GetModuleHandleA(nullptr), nullptr);
   if (mWindow) {
-    SetWindowLongPtrA(mWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&GLDrawContext::WindowProc));
+    SetWindowLongPtrA(mWindow, GWLP_WNDPROC,
+                      reinterpret_cast<LONG_PTR>(&GLDrawContext::WindowProc));
     SetWindowLongPtrA(mWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owner));
     mDeviceContext = GetDC(mWindow);
   }
@@ -215,7 +220,8 @@ void GLDrawContext::BeginPixelSpace() {
 
 void GLDrawContext::EndPixelSpace() { glPopMatrix(); }
 
-LRESULT CALLBACK GLDrawContext::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK GLDrawContext::WindowProc(HWND window, UINT message, WPARAM wParam,
+                                           LPARAM lParam) {
   auto* owner = reinterpret_cast<GLDrawContextOwner*>(GetWindowLongPtrA(window, GWLP_USERDATA));
   switch (message) {
     case WM_SETCURSOR:
@@ -238,10 +244,12 @@ LRESULT CALLBACK GLDrawContext::WindowProc(HWND window, UINT message, WPARAM wPa
       event.what = 1;  // mouse down
       event.when = TickCount();
       event.where = owner->GLPortToGlobalPoint(portPoint);
-      event.modifiers = GLMouseModifiers(message, wParam, (GetAsyncKeyState(VK_MENU) & 0x8000) != 0);
+      event.modifiers =
+          GLMouseModifiers(message, wParam, (GetAsyncKeyState(VK_MENU) & 0x8000) != 0);
       owner->GLFocusView();
       if (message == WM_MOUSEMOVE) {
-        if (!(wParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON))) owner->GLAdjustCursor(portPoint, event);
+        if (!(wParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)))
+          owner->GLAdjustCursor(portPoint, event);
         return 0;
       }
       if (owner->GLExecuteClickAttachments(portPoint, event)) owner->GLClick(portPoint, event);

@@ -29,13 +29,16 @@ SInt16 Win32MenuBackend::CountItems(MenuRef menu) {
   return SInt16(count < 0 ? 0 : count);
 }
 
-void Win32MenuBackend::InsertItem(MenuRef menu, SInt16 position, ConstStr255Param title, bool separator) {
+void Win32MenuBackend::InsertItem(MenuRef menu, SInt16 position, ConstStr255Param title,
+                                  bool separator) {
   char text[256];
   std::memcpy(text, title + 1, title[0]);
   text[title[0]] = 0;
   const UINT flags = separator ? MF_SEPARATOR : MF_STRING;
-  if (position >= CountItems(menu)) AppendMenuA(H(menu), flags, 0, text);
-  else InsertMenuA(H(menu), UINT(position), MF_BYPOSITION | flags, 0, text);
+  if (position >= CountItems(menu))
+    AppendMenuA(H(menu), flags, 0, text);
+  else
+    InsertMenuA(H(menu), UINT(position), MF_BYPOSITION | flags, 0, text);
 }
 
 void Win32MenuBackend::DeleteItem(MenuRef menu, SInt16 position) {

@@ -41,7 +41,8 @@ LRESULT CALLBACK ButtonSubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPAR
     case WM_LBUTTONUP: {
       const LRESULT result = CallWindowProcA(gButtonProc, hwnd, message, wParam, lParam);
       LWindow* window = pane != nullptr ? pane->GetWindow() : nullptr;
-      if (window != nullptr && !window->IsModal() && IsWindow(hwnd)) SetFocus(NativeWindowOf(*window));
+      if (window != nullptr && !window->IsModal() && IsWindow(hwnd))
+        SetFocus(NativeWindowOf(*window));
       return result;
     }
     default:
@@ -80,7 +81,8 @@ class EditHost : public EditFieldHost {
     GetWindowRect(mHwnd, &now);
     MapWindowPoints(nullptr, GetParent(mHwnd), reinterpret_cast<POINT*>(&now), 2);
     if (std::memcmp(&now, &frame, sizeof now) != 0)
-      MoveWindow(mHwnd, frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top, FALSE);
+      MoveWindow(mHwnd, frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top,
+                 FALSE);
   }
   void EditDraw() override { UpdateWindow(mHwnd); }
   void EditUpdateClickCount(const EventRecord&) override {}
@@ -149,8 +151,10 @@ void Win32ViewBackend::CreateNativeControl(LPane& control, NativeControlKind kin
       className = "edit";
       style |= WS_TABSTOP;
       auto* edit = dynamic_cast<LEditText*>(&control);
-      if (edit != nullptr && edit->IsWordWrap()) style |= ES_AUTOVSCROLL | ES_MULTILINE;
-      else style |= ES_AUTOHSCROLL;
+      if (edit != nullptr && edit->IsWordWrap())
+        style |= ES_AUTOVSCROLL | ES_MULTILINE;
+      else
+        style |= ES_AUTOHSCROLL;
       if (edit != nullptr && edit->IsFramed()) {
         style |= WS_BORDER;
         exStyle |= WS_EX_CLIENTEDGE;
@@ -177,9 +181,10 @@ void Win32ViewBackend::CreateNativeControl(LPane& control, NativeControlKind kin
       id = kIdPopup;
       break;
   }
-  HWND hwnd = CreateWindowExA(exStyle, className, "", style, frame.left, frame.top,
-                              frame.right - frame.left, frame.bottom - frame.top, parent,
-                              reinterpret_cast<HMENU>(INT_PTR(id)), GetModuleHandleA(nullptr), nullptr);
+  HWND hwnd =
+      CreateWindowExA(exStyle, className, "", style, frame.left, frame.top,
+                      frame.right - frame.left, frame.bottom - frame.top, parent,
+                      reinterpret_cast<HMENU>(INT_PTR(id)), GetModuleHandleA(nullptr), nullptr);
   if (hwnd == nullptr) return;  // the control lives on without a native twin
   SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&control));
   SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(Win32ControlFont()), FALSE);
@@ -189,7 +194,8 @@ void Win32ViewBackend::CreateNativeControl(LPane& control, NativeControlKind kin
     if (gButtonProc == nullptr) gButtonProc = old;
   }
   std::shared_ptr<EditFieldHost> editHost;
-  if (auto* edit = kind == NativeControlKind::EditText ? dynamic_cast<LEditText*>(&control) : nullptr) {
+  if (auto* edit =
+          kind == NativeControlKind::EditText ? dynamic_cast<LEditText*>(&control) : nullptr) {
     editHost = std::make_shared<EditHost>(*edit, hwnd);
     InstallEditSubclass(hwnd, editHost.get());
   }
@@ -231,7 +237,8 @@ void Win32ViewBackend::SyncControlState(LPane& control, bool nativeEnabled) {
   GetWindowRect(hwnd, &now);
   MapWindowPoints(nullptr, GetParent(hwnd), reinterpret_cast<POINT*>(&now), 2);
   if (std::memcmp(&now, &frame, sizeof now) != 0)
-    MoveWindow(hwnd, frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top, TRUE);
+    MoveWindow(hwnd, frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top,
+               TRUE);
   EnableWindow(hwnd, nativeEnabled);
   ShowWindow(hwnd, control.IsVisible() ? SW_SHOWNA : SW_HIDE);
 }
@@ -243,7 +250,11 @@ void Win32ViewBackend::SetControlValue(LPane& control, SInt32 value) {
   switch (it->second.kind) {
     case NativeControlKind::CheckBox:
     case NativeControlKind::RadioButton:
-      SendMessageA(hwnd, BM_SETCHECK, value == 1 ? BST_CHECKED : value == 2 ? BST_INDETERMINATE : BST_UNCHECKED, 0);
+      SendMessageA(hwnd, BM_SETCHECK,
+                   value == 1   ? BST_CHECKED
+                   : value == 2 ? BST_INDETERMINATE
+                                : BST_UNCHECKED,
+                   0);
       break;
     case NativeControlKind::ScrollBar: {
       SCROLLINFO info{sizeof info, SIF_POS, 0, 0, 0, int(value), 0};
@@ -318,22 +329,27 @@ void Win32ViewBackend::SelectAllText(LPane& control) {
 }
 
 void Win32ViewBackend::SetMaxChars(LPane& control, SInt16 maxChars) {
-  if (HWND hwnd = NativeControlOf(control)) SendMessageA(hwnd, EM_LIMITTEXT, WPARAM(maxChars > 0 ? maxChars : 255), 0);
+  if (HWND hwnd = NativeControlOf(control))
+    SendMessageA(hwnd, EM_LIMITTEXT, WPARAM(maxChars > 0 ? maxChars : 255), 0);
 }
 
 void Win32ViewBackend::SendCharToEdit(LPane& control, UInt8 character) {
   auto it = mControls.find(&control);
   if (it == mControls.end()) return;
-  if (it->second.editHost != nullptr) ForwardCharToStandardEdit(it->second.hwnd, character);
-  else SendMessageA(it->second.hwnd, WM_CHAR, character, 0);
+  if (it->second.editHost != nullptr)
+    ForwardCharToStandardEdit(it->second.hwnd, character);
+  else
+    SendMessageA(it->second.hwnd, WM_CHAR, character, 0);
 }
 
 void Win32ViewBackend::SetEditDrawColors(LPane& control, bool hasColors) {
   HWND hwnd = NativeControlOf(control);
   if (hwnd == nullptr) return;
   // The property only marks the field; WM_CTLCOLOREDIT asks the field itself for its colours.
-  if (hasColors) SetPropA(hwnd, kEditDrawColorProp, reinterpret_cast<HANDLE>(1));
-  else RemovePropA(hwnd, kEditDrawColorProp);
+  if (hasColors)
+    SetPropA(hwnd, kEditDrawColorProp, reinterpret_cast<HANDLE>(1));
+  else
+    RemovePropA(hwnd, kEditDrawColorProp);
   InvalidateRect(hwnd, nullptr, TRUE);
 }
 

@@ -56,22 +56,30 @@ bool IsTitled(ConstStr255Param title, const char* text) {
 HWND FrontHWND(LWindow* window) { return window != nullptr ? NativeWindowOf(*window) : nullptr; }
 
 // The frame (or screen) point where auto-positioned windows centre.
-void PlaceByCode(SInt16 code, SInt32 width, SInt32 height, SInt32& ioLeft, SInt32& ioTop, bool& outStagger) {
+void PlaceByCode(SInt16 code, SInt32 width, SInt32 height, SInt32& ioLeft, SInt32& ioTop,
+                 bool& outStagger) {
   const SInt32 screenWidth = ScreenWidth();
   const SInt32 screenHeight = ScreenHeight();
   const SInt32 centreH = screenWidth / 2;
   const SInt32 centreV = (screenHeight + GetSystemMetrics(SM_CYCAPTION)) / 2;
   outStagger = false;
   switch (UInt16(code)) {
-    case 10250: case 26634: case 43018:
+    case 10250:
+    case 26634:
+    case 43018:
       ioLeft = centreH - width / 2;
       ioTop = std::max<SInt32>(40, centreV - height / 2);
       break;
-    case 12298: case 2560: case 28682: case 45066:
+    case 12298:
+    case 2560:
+    case 28682:
+    case 45066:
       ioLeft = centreH - width / 2;
       ioTop = std::max<SInt32>(40, screenHeight / 3 - height / 2);
       break;
-    case 14346: case 30730: case 47114:
+    case 14346:
+    case 30730:
+    case 47114:
       outStagger = true;
       break;
     default:
@@ -115,28 +123,51 @@ bool ChooseNativeWindowKind(SInt16 kind, WindAttrT attributes, ResID templateID,
   const bool modal = (attributes & windAttr_Modal) != 0;
   out = NativeWindowKind{kLWindowClassName, 0, 0, false, false};
   switch (kind) {
-    case 0: out = {kLWindowClassName, WS_CAPTION | WS_THICKFRAME, docEx, true, false}; break;
-    case 4: out = {kLDialogClassName, WS_CAPTION, docEx, true, false}; break;
+    case 0:
+      out = {kLWindowClassName, WS_CAPTION | WS_THICKFRAME, docEx, true, false};
+      break;
+    case 4:
+      out = {kLDialogClassName, WS_CAPTION, docEx, true, false};
+      break;
     case 8:
     case 12:
-      if (kind == 8 && modal) out = {kLDialogClassName, WS_POPUP | WS_OVERLAPPEDWINDOW, 0, false, false};
-      else out = {kLWindowClassName, WS_OVERLAPPEDWINDOW, docEx, true, false};
+      if (kind == 8 && modal)
+        out = {kLDialogClassName, WS_POPUP | WS_OVERLAPPEDWINDOW, 0, false, false};
+      else
+        out = {kLWindowClassName, WS_OVERLAPPEDWINDOW, docEx, true, false};
       break;
     case 1:
     case 2:
     case 3:
-      if (IsTitled(title, "hint")) out = {kLDialogClassName, WS_POPUP | WS_BORDER, 0, false, false};
-      else if (refCon > 0) out = {kLDialogClassName, WS_POPUP | WS_DLGFRAME, 0, false, false};
-      else out = {kLDialogClassName, WS_POPUP | WS_CAPTION, WS_EX_DLGMODALFRAME, false, true};
+      if (IsTitled(title, "hint"))
+        out = {kLDialogClassName, WS_POPUP | WS_BORDER, 0, false, false};
+      else if (refCon > 0)
+        out = {kLDialogClassName, WS_POPUP | WS_DLGFRAME, 0, false, false};
+      else
+        out = {kLDialogClassName, WS_POPUP | WS_CAPTION, WS_EX_DLGMODALFRAME, false, true};
       break;
-    case 5: out = {kLDialogClassName, WS_POPUP | WS_CAPTION, WS_EX_DLGMODALFRAME, false, false}; break;
-    case 1985: case 1993: case 2048: case 2064: case 2066: case 2050:
+    case 5:
+      out = {kLDialogClassName, WS_POPUP | WS_CAPTION, WS_EX_DLGMODALFRAME, false, false};
+      break;
+    case 1985:
+    case 1993:
+    case 2048:
+    case 2064:
+    case 2066:
+    case 2050:
       if (templateID == kMDIChildFloaterTemplate)
         out = {kLWindowClassName, WS_CAPTION, WS_EX_MDICHILD | WS_EX_WINDOWEDGE, true, false};
-      else if (kind == 2050) out = {kLFloaterClassName, WS_CAPTION | WS_THICKFRAME, toolEx, false, false};
-      else out = {kLFloaterClassName, WS_CAPTION, toolEx, false, false};
+      else if (kind == 2050)
+        out = {kLFloaterClassName, WS_CAPTION | WS_THICKFRAME, toolEx, false, false};
+      else
+        out = {kLFloaterClassName, WS_CAPTION, toolEx, false, false};
       break;
-    case 1987: case 1989: case 1991: case 1995: case 1997: case 1999:
+    case 1987:
+    case 1989:
+    case 1991:
+    case 1995:
+    case 1997:
+    case 1999:
       out = {kLFloaterClassName, WS_CAPTION | WS_THICKFRAME, WS_EX_TOPMOST | toolEx, false, false};
       break;
     default:
@@ -158,7 +189,8 @@ void Win32ViewBackend::CreateNativeWindow(LWindow& window, ResID templateID) {
   WindowTemplate wind;
   if (!ReadWindowTemplate(templateID, wind)) ThrowLException(kAssertFailedError);
   NativeWindowKind choice;
-  if (!ChooseNativeWindowKind(wind.kind, window.GetAttributes(), templateID, wind.title, wind.refCon, choice))
+  if (!ChooseNativeWindowKind(wind.kind, window.GetAttributes(), templateID, wind.title,
+                              wind.refCon, choice))
     ThrowLException(kAssertFailedError);
   const bool mdiChild = choice.mdiChild && IsMDILayout() && gMDIClientWindow != nullptr;
 
@@ -197,7 +229,8 @@ void Win32ViewBackend::CreateNativeWindow(LWindow& window, ResID templateID) {
     create.cx = rect.right - rect.left;
     create.cy = rect.bottom - rect.top;
     create.style = 1;
-    hwnd = reinterpret_cast<HWND>(SendMessageA(gMDIClientWindow, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)));
+    hwnd = reinterpret_cast<HWND>(
+        SendMessageA(gMDIClientWindow, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)));
     if (hwnd != nullptr && templateID == kMDIChildFloaterTemplate) {
       SetWindowLongPtrA(hwnd, GWL_EXSTYLE, LONG_PTR(choice.exStyle));
       SetWindowLongPtrA(hwnd, GWL_STYLE, LONG_PTR(choice.style | WS_CHILD));
@@ -218,8 +251,10 @@ void Win32ViewBackend::CreateNativeWindow(LWindow& window, ResID templateID) {
   GetClientRect(hwnd, &client);
   // The window's Toolbox port (pixels at base address -1): drawing and copies find the native
   // window through it. Its visible region is left wide open; Windows clips.
-  const Rect portBounds{0, 0, SInt16(std::max<LONG>(client.bottom, 1)), SInt16(std::max<LONG>(client.right, 1))};
-  if (CGrafPtr port = NewWindowPort(hwnd, &portBounds)) MacSetRectRgn(port->visRgn, -32768, -32768, 32767, 32767);
+  const Rect portBounds{0, 0, SInt16(std::max<LONG>(client.bottom, 1)),
+                        SInt16(std::max<LONG>(client.right, 1))};
+  if (CGrafPtr port = NewWindowPort(hwnd, &portBounds))
+    MacSetRectRgn(port->visRgn, -32768, -32768, 32767, 32767);
   window.NativeResized(SInt16(client.right), SInt16(client.bottom));
   if (title[0] != 0) {
     Str255 pTitle;
@@ -280,7 +315,8 @@ void Win32ViewBackend::InvalidatePortRect(LWindow& window, const Rect& r) {
 }
 
 void Win32ViewBackend::SetNativeCaptionActive(LWindow& window, bool active) {
-  if (HWND hwnd = NativeWindowOf(window)) SendMessageA(hwnd, kMsgCaptionActivity, active ? 1 : 0, 0);
+  if (HWND hwnd = NativeWindowOf(window))
+    SendMessageA(hwnd, kMsgCaptionActivity, active ? 1 : 0, 0);
 }
 
 std::vector<LWindow*> Win32ViewBackend::WindowsFrontToBack() {
@@ -308,7 +344,8 @@ void Win32ViewBackend::HideNative(LWindow& window) {
   if (hwnd == nullptr) return;
   if (GetActiveWindow() == hwnd) {
     // The next visible window behind takes activation first.
-    for (HWND next = GetWindow(hwnd, GW_HWNDNEXT); next != nullptr; next = GetWindow(next, GW_HWNDNEXT))
+    for (HWND next = GetWindow(hwnd, GW_HWNDNEXT); next != nullptr;
+         next = GetWindow(next, GW_HWNDNEXT))
       if (IsWindowVisible(next) && WindowOfNative(next) != nullptr) {
         SetActiveWindow(next);
         break;
@@ -392,14 +429,27 @@ bool gMDILayoutFlag = true;
 ViewBackend& Layers() { return Win32ViewBackend::Get(); }
 }  // namespace
 
-void SetMDILayout(bool mdi) { gMDILayoutFlag = mdi; gMDILayout = mdi; }
+void SetMDILayout(bool mdi) {
+  gMDILayoutFlag = mdi;
+  gMDILayout = mdi;
+}
 bool IsMDILayout() { return gMDILayoutFlag && gMDILayout; }
 
-void ShowWin32Window(LWindow* window) { if (window) UWindowLayers::ShowWindow(*window); }
-void HideWin32Window(LWindow* window) { if (window) UWindowLayers::HideWindow(*window); }
-void SelectWin32Window(LWindow* window) { if (window) UWindowLayers::SelectWindow(*window); }
-void ActivateWindowInLayer(LWindow* window) { if (window) UWindowLayers::ActivateWindowInLayer(*window); }
-bool IsWindowFrontInLayer(LWindow* window) { return window && UWindowLayers::IsWindowFrontInLayer(*window); }
+void ShowWin32Window(LWindow* window) {
+  if (window) UWindowLayers::ShowWindow(*window);
+}
+void HideWin32Window(LWindow* window) {
+  if (window) UWindowLayers::HideWindow(*window);
+}
+void SelectWin32Window(LWindow* window) {
+  if (window) UWindowLayers::SelectWindow(*window);
+}
+void ActivateWindowInLayer(LWindow* window) {
+  if (window) UWindowLayers::ActivateWindowInLayer(*window);
+}
+bool IsWindowFrontInLayer(LWindow* window) {
+  return window && UWindowLayers::IsWindowFrontInLayer(*window);
+}
 void SetNativeCaptionActive(LWindow* window, bool active) {
   if (window) Layers().SetNativeCaptionActive(*window, active);
 }
@@ -413,7 +463,8 @@ void BeginModalWin32Window(LWindow* window) {
 
 void EndModalWin32Window() {
   UWindowLayers::EndModal(Layers());
-  if (LWindow* modal = UWindowLayers::FrontModalWindow(Layers())) SetForegroundWindow(NativeWindowOf(*modal));
+  if (LWindow* modal = UWindowLayers::FrontModalWindow(Layers()))
+    SetForegroundWindow(NativeWindowOf(*modal));
 }
 
 LWindow* FrontRegularWindow() { return UWindowLayers::FrontRegularWindow(Layers()); }
@@ -448,7 +499,9 @@ Rect ClientRectOnScreen(HWND window) {
   return Rect{SInt16(topLeft.y), SInt16(topLeft.x), SInt16(bottomRight.y), SInt16(bottomRight.x)};
 }
 
-CGrafPtr WindowPortOf(const LWindow& window) { return GetNativeWindowPort(window.GetNativeWindow()); }
+CGrafPtr WindowPortOf(const LWindow& window) {
+  return GetNativeWindowPort(window.GetNativeWindow());
+}
 
 Rect WindowStructureBounds(CGrafPtr port) {
   Rect bounds{0, 0, 0, 0};

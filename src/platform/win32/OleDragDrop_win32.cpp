@@ -14,8 +14,8 @@ std::set<TCalvetDataObject*>& LiveDataObjects() {
 }
 
 bool SameFormatEtc(const FORMATETC& a, const FORMATETC& b) {
-  return a.cfFormat == b.cfFormat && a.ptd == b.ptd && a.dwAspect == b.dwAspect && a.lindex == b.lindex &&
-         a.tymed == b.tymed;
+  return a.cfFormat == b.cfFormat && a.ptd == b.ptd && a.dwAspect == b.dwAspect &&
+         a.lindex == b.lindex && a.tymed == b.tymed;
 }
 
 IDataObject* AsDataObject(DragReference drag) { return static_cast<IDataObject*>(drag); }
@@ -27,7 +27,8 @@ class FileList {
     if (drag == nullptr) return;
     FORMATETC f = FileListFormatEtc();
     mHave = SUCCEEDED(AsDataObject(drag)->GetData(&f, &mMedium));
-    if (mHave && mMedium.tymed == TYMED_HGLOBAL) mDrop = static_cast<HDROP>(GlobalLock(mMedium.hGlobal));
+    if (mHave && mMedium.tymed == TYMED_HGLOBAL)
+      mDrop = static_cast<HDROP>(GlobalLock(mMedium.hGlobal));
   }
   ~FileList() {
     if (mDrop) GlobalUnlock(mMedium.hGlobal);
@@ -52,8 +53,12 @@ CLIPFORMAT PrivateDragFormat() {
   return format;
 }
 
-FORMATETC PrivateDragFormatEtc() { return FORMATETC{PrivateDragFormat(), nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL}; }
-FORMATETC FileListFormatEtc() { return FORMATETC{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL}; }
+FORMATETC PrivateDragFormatEtc() {
+  return FORMATETC{PrivateDragFormat(), nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+}
+FORMATETC FileListFormatEtc() {
+  return FORMATETC{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+}
 
 // ---------------------------------------------------------------------------------------------
 // Drop target
@@ -64,7 +69,8 @@ TWin32DragDrop::TWin32DragDrop(DropTargetWindow* window) : mWindow(window) {
 }
 
 TWin32DragDrop::~TWin32DragDrop() {
-  if (mRegistered && mWindow && mWindow->GetDropNativeWindow()) RevokeDragDrop(mWindow->GetDropNativeWindow());
+  if (mRegistered && mWindow && mWindow->GetDropNativeWindow())
+    RevokeDragDrop(mWindow->GetDropNativeWindow());
   mWindow = nullptr;
   if (mData) mData->Release();
   mData = nullptr;
@@ -131,7 +137,8 @@ HRESULT TWin32DragDrop::Drop(IDataObject* data, DWORD keyState, POINTL point, DW
   }
   data->AddRef();
   DragTrackingHooks* hooks = GetDragTrackingHooks();
-  OSErr received = hooks && mWindow ? hooks->ReceiveDrag(mWindow->GetDropMacPort(), nullptr, data) : OSErr(-1);
+  OSErr received =
+      hooks && mWindow ? hooks->ReceiveDrag(mWindow->GetDropMacPort(), nullptr, data) : OSErr(-1);
   if (effect) *effect = received == noErr ? DROPEFFECT_COPY : DROPEFFECT_NONE;
   if (hooks) hooks->LeaveDrag(data);
   Forget();
@@ -271,7 +278,8 @@ HRESULT TDragDropSource::QueryInterface(REFIID riid, void** object) {
 
 HRESULT TDragDropSource::QueryContinueDrag(BOOL escapePressed, DWORD keyState) {
   if (escapePressed || (GetAsyncKeyState(VK_ESCAPE) & 0x8000)) return DRAGDROP_S_CANCEL;
-  if (!(GetAsyncKeyState(VK_LBUTTON) & 0x8000) && !(GetAsyncKeyState(VK_RBUTTON) & 0x8000)) return DRAGDROP_S_DROP;
+  if (!(GetAsyncKeyState(VK_LBUTTON) & 0x8000) && !(GetAsyncKeyState(VK_RBUTTON) & 0x8000))
+    return DRAGDROP_S_DROP;
   return S_OK;
 }
 
@@ -293,10 +301,12 @@ std::vector<std::string> DragFilePaths(DragReference drag) {
       continue;
     }
     const std::wstring units(name.begin(), name.end());
-    const int bytes = WideCharToMultiByte(CP_ACP, 0, units.data(), int(units.size()), nullptr, 0, nullptr, nullptr);
+    const int bytes = WideCharToMultiByte(CP_ACP, 0, units.data(), int(units.size()), nullptr, 0,
+                                          nullptr, nullptr);
     std::string path(size_t(bytes > 0 ? bytes : 0), '\0');
     if (bytes > 0)
-      WideCharToMultiByte(CP_ACP, 0, units.data(), int(units.size()), &path[0], bytes, nullptr, nullptr);
+      WideCharToMultiByte(CP_ACP, 0, units.data(), int(units.size()), &path[0], bytes, nullptr,
+                          nullptr);
     paths.push_back(std::move(path));
   }
   return paths;
@@ -307,7 +317,8 @@ OSErr DragCountItems(DragReference drag, UInt16* count) {
   {
     FileList files(drag);
     // Cut to 16 bits, 65,536 files would count as none.
-    if (files.Drop()) n = UInt16(std::min<UINT>(DragQueryFileA(files.Drop(), 0xFFFFFFFF, nullptr, 0), 0xFFFF));
+    if (files.Drop())
+      n = UInt16(std::min<UINT>(DragQueryFileA(files.Drop(), 0xFFFFFFFF, nullptr, 0), 0xFFFF));
   }
   if (count) *count = n;
   return noErr;
@@ -325,7 +336,8 @@ OSErr DragGetFlavorType(DragReference drag, DragItemRef item, UInt16 index, Flav
   return noErr;
 }
 
-OSErr DragGetHFSFlavor(DragReference drag, DragItemRef item, FlavorType type, void* buffer, Size* size) {
+OSErr DragGetHFSFlavor(DragReference drag, DragItemRef item, FlavorType type, void* buffer,
+                       Size* size) {
   if (type != kFlavorTypeHFS) return badDragFlavorErr;
   FileList files(drag);
   if (!files.Have()) return badDragFlavorErr;
@@ -338,7 +350,8 @@ OSErr DragGetHFSFlavor(DragReference drag, DragItemRef item, FlavorType type, vo
   return FillFileFlavorRecord(path, buffer, size);
 }
 
-OSErr DragGetFlavorFlags(DragReference drag, DragItemRef item, FlavorType type, FlavorFlags* flags) {
+OSErr DragGetFlavorFlags(DragReference drag, DragItemRef item, FlavorType type,
+                         FlavorFlags* flags) {
   if (DragGetHFSFlavor(drag, item, type, nullptr, nullptr) == noErr) {
     if (flags) *flags = 0;
     return noErr;
@@ -359,7 +372,8 @@ OSErr DragGetFlavorDataSize(DragReference drag, DragItemRef item, FlavorType typ
     // A foreign drag has only file records, one per item.
     UInt16 count = 0;
     DragCountItems(drag, &count);
-    bool file = item >= 1 && item <= count && DragGetHFSFlavor(drag, item, type, nullptr, nullptr) == noErr;
+    bool file =
+        item >= 1 && item <= count && DragGetHFSFlavor(drag, item, type, nullptr, nullptr) == noErr;
     if (size) *size = file ? kFileFlavorRecordSize : 0;
     if (file) return noErr;
     return item >= 1 && item <= count ? OSErr(badDragFlavorErr) : OSErr(kDragParamErr);
@@ -372,8 +386,8 @@ OSErr DragGetFlavorDataSize(DragReference drag, DragItemRef item, FlavorType typ
   return noErr;
 }
 
-OSErr DragGetFlavorData(DragReference drag, DragItemRef item, FlavorType type, void* buffer, Size* size,
-                        UInt32) {
+OSErr DragGetFlavorData(DragReference drag, DragItemRef item, FlavorType type, void* buffer,
+                        Size* size, UInt32) {
   OSErr hfs = DragGetHFSFlavor(drag, item, type, buffer, size);
   if (hfs == noErr || hfs == kDragParamErr) return hfs;
   if (item != 1) {
@@ -391,7 +405,8 @@ OSErr DragGetAttributes(DragReference, DragAttributes* attributes) {
   return noErr;
 }
 
-OSErr DragGetModifiers(DragReference, SInt16* modifiers, SInt16* mouseDownModifiers, SInt16* mouseUpModifiers) {
+OSErr DragGetModifiers(DragReference, SInt16* modifiers, SInt16* mouseDownModifiers,
+                       SInt16* mouseUpModifiers) {
   if (modifiers) *modifiers = 0;
   if (mouseDownModifiers) *mouseDownModifiers = 0;
   if (mouseUpModifiers) *mouseUpModifiers = 0;

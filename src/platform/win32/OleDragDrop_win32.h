@@ -11,8 +11,8 @@
 // AddRef and Release only count: the window owns its drop target, the drag task its data object.
 #pragma once
 
-#include <windows.h>
 #include <ole2.h>
+#include <windows.h>
 
 #include <string>
 #include <vector>
@@ -42,10 +42,12 @@ class TWin32DragDrop : public IDropTarget {
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
   ULONG STDMETHODCALLTYPE AddRef() override;
   ULONG STDMETHODCALLTYPE Release() override;
-  HRESULT STDMETHODCALLTYPE DragEnter(IDataObject* data, DWORD keyState, POINTL point, DWORD* effect) override;
+  HRESULT STDMETHODCALLTYPE DragEnter(IDataObject* data, DWORD keyState, POINTL point,
+                                      DWORD* effect) override;
   HRESULT STDMETHODCALLTYPE DragOver(DWORD keyState, POINTL point, DWORD* effect) override;
   HRESULT STDMETHODCALLTYPE DragLeave() override;
-  HRESULT STDMETHODCALLTYPE Drop(IDataObject* data, DWORD keyState, POINTL point, DWORD* effect) override;
+  HRESULT STDMETHODCALLTYPE Drop(IDataObject* data, DWORD keyState, POINTL point,
+                                 DWORD* effect) override;
 
   IDataObject* GetCurrentData() const { return mData; }
   bool IsRegistered() const { return mRegistered; }
@@ -74,14 +76,16 @@ class TCalvetDataObject : public IDataObject {
   HRESULT STDMETHODCALLTYPE GetCanonicalFormatEtc(FORMATETC* in, FORMATETC* out) override;
   HRESULT STDMETHODCALLTYPE SetData(FORMATETC* format, STGMEDIUM* medium, BOOL release) override;
   HRESULT STDMETHODCALLTYPE EnumFormatEtc(DWORD direction, IEnumFORMATETC** out) override;
-  HRESULT STDMETHODCALLTYPE DAdvise(FORMATETC* format, DWORD flags, IAdviseSink* sink, DWORD* connection) override;
+  HRESULT STDMETHODCALLTYPE DAdvise(FORMATETC* format, DWORD flags, IAdviseSink* sink,
+                                    DWORD* connection) override;
   HRESULT STDMETHODCALLTYPE DUnadvise(DWORD connection) override;
   HRESULT STDMETHODCALLTYPE EnumDAdvise(IEnumSTATDATA** out) override;
 
   // Runs the whole drag (DoDragDrop, copy only) carrying one flavour; true when the drag loop ended
   // without error, a drop or a cancel included. Without memory for the data the drag still runs,
   // empty, and the program's own windows refuse it.
-  bool StartDrag(IDropSource* source, FlavorType type, const void* data, Size size, FlavorFlags flags);
+  bool StartDrag(IDropSource* source, FlavorType type, const void* data, Size size,
+                 FlavorFlags flags);
   // -1852 for another type; else copies min(data, *size) bytes from the start, *size = the count.
   OSErr CopyData(FlavorType type, void* buffer, Size* size) const;
   FlavorFlags GetFlavorFlags() const { return mFlavorFlags; }
@@ -126,9 +130,11 @@ OSErr DragGetItemReferenceNumber(DragReference drag, UInt16 index, DragItemRef* 
 OSErr DragGetFlavorType(DragReference drag, DragItemRef item, UInt16 index, FlavorType* type);
 OSErr DragGetFlavorFlags(DragReference drag, DragItemRef item, FlavorType type, FlavorFlags* flags);
 OSErr DragGetFlavorDataSize(DragReference drag, DragItemRef item, FlavorType type, Size* size);
-OSErr DragGetFlavorData(DragReference drag, DragItemRef item, FlavorType type, void* buffer, Size* size,
-                        UInt32 dataOffset);
-OSErr DragGetHFSFlavor(DragReference drag, DragItemRef item, FlavorType type, void* buffer, Size* size);
+OSErr DragGetFlavorData(DragReference drag, DragItemRef item, FlavorType type, void* buffer,
+                        Size* size, UInt32 dataOffset);
+OSErr DragGetHFSFlavor(DragReference drag, DragItemRef item, FlavorType type, void* buffer,
+                       Size* size);
 OSErr DragGetAttributes(DragReference drag, DragAttributes* attributes);
-OSErr DragGetModifiers(DragReference drag, SInt16* modifiers, SInt16* mouseDownModifiers, SInt16* mouseUpModifiers);
+OSErr DragGetModifiers(DragReference drag, SInt16* modifiers, SInt16* mouseDownModifiers,
+                       SInt16* mouseUpModifiers);
 OSErr GetGlobalMouse(Point* point);

@@ -23,7 +23,8 @@ bool CheckMode(HWND w) { return GetWindowLongA(w, kPopMenuCheckModeOffset) != 0;
 int TextHeight(HWND w) {
   HDC dc = GetDC(w);
   HFONT font = FontOf(w);
-  HGDIOBJ old = SelectObject(dc, font != nullptr ? static_cast<HGDIOBJ>(font) : GetStockObject(SYSTEM_FONT));
+  HGDIOBJ old =
+      SelectObject(dc, font != nullptr ? static_cast<HGDIOBJ>(font) : GetStockObject(SYSTEM_FONT));
   TEXTMETRICA metrics{};
   GetTextMetricsA(dc, &metrics);
   SelectObject(dc, old);
@@ -53,8 +54,10 @@ LRESULT AddItems(HWND w, const char* text) {
     const char* end = std::strchr(piece, ';');
     const std::string item(piece, end != nullptr ? size_t(end - piece) : std::strlen(piece));
     const UINT position = UINT(GetMenuItemCount(menu));
-    if (!item.empty() && item[0] == '-') AppendMenuA(menu, MF_SEPARATOR | MF_GRAYED, position, nullptr);
-    else AppendMenuA(menu, MF_STRING, position, item.c_str());
+    if (!item.empty() && item[0] == '-')
+      AppendMenuA(menu, MF_SEPARATOR | MF_GRAYED, position, nullptr);
+    else
+      AppendMenuA(menu, MF_STRING, position, item.c_str());
     if (end == nullptr) break;
     piece = end + 1;
   }
@@ -100,7 +103,8 @@ void Paint(HWND w) {
     char text[256] = {};
     GetWindowTextA(w, text, sizeof text);
     HFONT font = FontOf(w);
-    if (font == nullptr) font = reinterpret_cast<HFONT>(SendMessageA(GetParent(w), WM_GETFONT, 0, 0));
+    if (font == nullptr)
+      font = reinterpret_cast<HFONT>(SendMessageA(GetParent(w), WM_GETFONT, 0, 0));
     HGDIOBJ old = font != nullptr ? SelectObject(dc, font) : nullptr;
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
@@ -130,7 +134,8 @@ void DropDown(HWND w, HWND focusBack) {
     GetWindowRect(w, &r);
     int top = r.bottom;
     if (top + estimated > GetSystemMetrics(SM_CYSCREEN) || IsIconic(w))
-      top = PopMenuUpwardTop(r.top, selected, separatorsBefore, GetSystemMetrics(SM_CYMENU), estimated);
+      top = PopMenuUpwardTop(r.top, selected, separatorsBefore, GetSystemMetrics(SM_CYMENU),
+                             estimated);
     const bool checkMode = CheckMode(w);
     if (checkMode) CheckMenuItem(menu, UINT(selected), MF_BYPOSITION | MF_CHECKED);
     // A choice comes back as WM_COMMAND from the menu (control handle 0).
@@ -206,8 +211,10 @@ LRESULT CALLBACK PopMenuWindowProc(HWND w, UINT message, WPARAM wParam, LPARAM l
       HMENU menu = MenuOf(w);
       if (menu == nullptr || lParam == 0) return CB_ERR;
       const int index = int(SInt32(wParam));
-      if (index < 0 || index >= GetMenuItemCount(menu)) return AddItems(w, reinterpret_cast<const char*>(lParam));
-      InsertMenuA(menu, UINT(index), MF_BYPOSITION | MF_STRING, UINT_PTR(index), reinterpret_cast<const char*>(lParam));
+      if (index < 0 || index >= GetMenuItemCount(menu))
+        return AddItems(w, reinterpret_cast<const char*>(lParam));
+      InsertMenuA(menu, UINT(index), MF_BYPOSITION | MF_STRING, UINT_PTR(index),
+                  reinterpret_cast<const char*>(lParam));
       return index;
     }
     case CB_DELETESTRING: {

@@ -19,7 +19,8 @@ HRGN gOutline = nullptr;
 RgnHandle gOutlineRgnCopy = nullptr;
 
 const BitMap* BitsOf(GraphicPort& port) {
-  return port.GetColorPort() ? GetPortBitMapForCopyBits(port.GetColorPort()) : port.GetBitMapForCopyBits();
+  return port.GetColorPort() ? GetPortBitMapForCopyBits(port.GetColorPort())
+                             : port.GetBitMapForCopyBits();
 }
 
 // Whether MaskBlt takes a set bit of a 1-bit world's bitmap as "copy here". The world's bitmap is a
@@ -42,7 +43,8 @@ bool MaskSetBitCopies() {
     if (s && d && m) {
       MaskBlt(d, 0, 0, 1, 1, s, 0, 0, m, 0, 0, MAKEROP4(SRCCOPY, 0x00AA0029));
       GdiFlush();
-      answer = (*reinterpret_cast<UInt32*>((**GetGWorldPixMap(dst)).baseAddr) & 0xFFFFFF) == 0 ? 1 : 0;
+      answer =
+          (*reinterpret_cast<UInt32*>((**GetGWorldPixMap(dst)).baseAddr) & 0xFFFFFF) == 0 ? 1 : 0;
     }
   }
   if (mask) DisposeGWorld(mask);
@@ -75,8 +77,8 @@ class Bridge final : public NativePortBridge {
     DeleteObject(brush);
   }
 
-  bool CopyToWindow(GraphicPort& src, GraphicPort& dest, const Rect& srcRect, const Rect& dstRect, CopyMode mode,
-                    RgnHandle maskRgn) override;
+  bool CopyToWindow(GraphicPort& src, GraphicPort& dest, const Rect& srcRect, const Rect& dstRect,
+                    CopyMode mode, RgnHandle maskRgn) override;
   bool InvertOutlineOnWindow(void* nativeWindow, GraphicPort& port, RgnHandle rgn) override;
 };
 
@@ -104,8 +106,8 @@ class DestDC {
   HWND mWindow = nullptr;
 };
 
-bool Bridge::CopyToWindow(GraphicPort& src, GraphicPort& dest, const Rect& srcRect, const Rect& dstRect,
-                          CopyMode mode, RgnHandle maskRgn) {
+bool Bridge::CopyToWindow(GraphicPort& src, GraphicPort& dest, const Rect& srcRect,
+                          const Rect& dstRect, CopyMode mode, RgnHandle maskRgn) {
   CGrafPtr destPort = dest.GetColorPort();
   CGrafPtr srcPort = src.GetColorPort();
   if (destPort == nullptr || srcPort == nullptr || maskRgn == nullptr) return false;
@@ -137,7 +139,8 @@ bool Bridge::CopyToWindow(GraphicPort& src, GraphicPort& dest, const Rect& srcRe
       }
       gScalingRect = dstRect;
     }
-    CopyBits(BitsOf(src), GetPortBitMapForCopyBits(gScalingWorld), &srcRect, &dstRect, qdMode, nullptr);
+    CopyBits(BitsOf(src), GetPortBitMapForCopyBits(gScalingWorld), &srcRect, &dstRect, qdMode,
+             nullptr);
     blitDC = static_cast<HDC>(GetPortHDC(gScalingWorld));
     if (blitDC == nullptr) return false;
     sx = SInt32(mask.left) - dstRect.left;
@@ -145,7 +148,8 @@ bool Bridge::CopyToWindow(GraphicPort& src, GraphicPort& dest, const Rect& srcRe
   }
 
   if (IsRegionRectangular(maskRgn)) {
-    BitBlt(dst.Get(), mask.left - portLeft, mask.top - portTop, maskW, maskH, blitDC, sx, sy, SRCCOPY);
+    BitBlt(dst.Get(), mask.left - portLeft, mask.top - portTop, maskW, maskH, blitDC, sx, sy,
+           SRCCOPY);
     return true;
   }
 
@@ -173,7 +177,8 @@ bool Bridge::CopyToWindow(GraphicPort& src, GraphicPort& dest, const Rect& srcRe
   // Outside the region the window keeps its pixels (the other operation is the destination itself).
   constexpr DWORD kKeep = 0x00AA0029;
   DWORD rop = MaskSetBitCopies() ? MAKEROP4(SRCCOPY, kKeep) : MAKEROP4(kKeep, SRCCOPY);
-  MaskBlt(dst.Get(), mask.left - portLeft, mask.top - portTop, maskW, maskH, blitDC, sx, sy, maskBits, 0, 0, rop);
+  MaskBlt(dst.Get(), mask.left - portLeft, mask.top - portTop, maskW, maskH, blitDC, sx, sy,
+          maskBits, 0, 0, rop);
   return true;
 }
 
@@ -197,7 +202,8 @@ bool Bridge::InvertOutlineOnWindow(void* nativeWindow, GraphicPort& port, RgnHan
     Rect at0;
     GetRegionBounds(rgn, &at0);
     GWorldPtr world = nullptr;
-    if (gOutlineRgnCopy && !EmptyRect(&at0) && NewGWorld(&world, 1, &at0, nullptr, nullptr, 0) == noErr && world) {
+    if (gOutlineRgnCopy && !EmptyRect(&at0) &&
+        NewGWorld(&world, 1, &at0, nullptr, nullptr, 0) == noErr && world) {
       SetGWorld(world, nullptr);
       RGBColor black{0, 0, 0}, white{65535, 65535, 65535};
       RGBForeColor(&black);
@@ -210,7 +216,8 @@ bool Bridge::InvertOutlineOnWindow(void* nativeWindow, GraphicPort& port, RgnHan
       bits.rowBytes = SInt16(pm->rowBytes & 0x3FFF);
       bits.bounds = pm->bounds;
       RgnHandle outline = NewRgn();
-      if (outline && BitMapToRegion(outline, &bits) == noErr) gOutline = static_cast<HRGN>(MacRegionToNativeRegion(outline));
+      if (outline && BitMapToRegion(outline, &bits) == noErr)
+        gOutline = static_cast<HRGN>(MacRegionToNativeRegion(outline));
       if (outline) DisposeRgn(outline);
       SetGWorld(savedPort, savedDevice);
       DisposeGWorld(world);
@@ -241,4 +248,6 @@ NativePortBridge& Win32PortBridge() {
 
 void InstallWin32PortBridge() { SetNativePortBridge(&Win32PortBridge()); }
 
-WindowCopyCacheState GetWindowCopyCacheState() { return WindowCopyCacheState{gScalingWorld, gMaskWorld, gOutline}; }
+WindowCopyCacheState GetWindowCopyCacheState() {
+  return WindowCopyCacheState{gScalingWorld, gMaskWorld, gOutline};
+}

@@ -55,8 +55,17 @@ constexpr UINT kFirstMDIChildId = 502;
 constexpr WORD kFirstSystemCommand = 0xF000;  // SC_SIZE, the lowest system-menu command
 constexpr UINT kMsgFloatersOnTop = WM_USER + 57;
 
-enum : UInt16 { kNullEvent = 0, kMouseDown = 1, kMouseUp = 2, kKeyDown = 3, kKeyUp = 4, kAutoKey = 5,
-                kUpdateEvt = 6, kActivateEvt = 8, kOSEvt = 15 };
+enum : UInt16 {
+  kNullEvent = 0,
+  kMouseDown = 1,
+  kMouseUp = 2,
+  kKeyDown = 3,
+  kKeyUp = 4,
+  kAutoKey = 5,
+  kUpdateEvt = 6,
+  kActivateEvt = 8,
+  kOSEvt = 15
+};
 
 void FlushTabletPackets() {
   if (gHooks != nullptr) gHooks->FlushTabletPackets();
@@ -96,7 +105,8 @@ void RefreshCursorForModifier(WPARAM key) {
     ScreenToClient(gFrameWindow, &client);
     if (HWND child = ChildWindowFromPoint(gFrameWindow, client)) under = child;
   }
-  if (under != nullptr) PostMessageA(under, WM_SETCURSOR, reinterpret_cast<WPARAM>(under), HTCLIENT);
+  if (under != nullptr)
+    PostMessageA(under, WM_SETCURSOR, reinterpret_cast<WPARAM>(under), HTCLIENT);
 }
 
 bool AltHeld(LPARAM lParam) { return (lParam & (1 << 29)) != 0 || GetAsyncKeyState(VK_MENU) < 0; }
@@ -216,9 +226,12 @@ void ClickWith(HWND hwnd, LWindow& window, LPARAM lParam, int which) {
   window.AdjustCursor(Point{SInt16(cursor.y), SInt16(cursor.x)}, event.macEvent);
   MarkCommandStatusDirty();
   try {
-    if (which == 0) window.HandleClick(event);
-    else if (which == 1) window.HandleContextClick(event);
-    else window.HandleMiddleClick(event);
+    if (which == 0)
+      window.HandleClick(event);
+    else if (which == 1)
+      window.HandleContextClick(event);
+    else
+      window.HandleMiddleClick(event);
   } catch (...) {
     TCalvetGDI::Get().ReleaseDC(dc);
     ReleaseDC(hwnd, dc);
@@ -233,8 +246,8 @@ void PaintWindow(HWND hwnd, LWindow* window) {
   HDC dc = BeginPaint(hwnd, &paint);
   TCalvetGDI::Get().SetDC(hwnd, dc);
   if (window != nullptr) {
-    const Rect area{SInt16(paint.rcPaint.top), SInt16(paint.rcPaint.left), SInt16(paint.rcPaint.bottom),
-                    SInt16(paint.rcPaint.right)};
+    const Rect area{SInt16(paint.rcPaint.top), SInt16(paint.rcPaint.left),
+                    SInt16(paint.rcPaint.bottom), SInt16(paint.rcPaint.right)};
     // The window's port is the current Toolbox port while it draws.
     CGrafPtr savedPort = nullptr;
     GDHandle savedDevice = nullptr;
@@ -422,7 +435,8 @@ LRESULT ClassWindowProcInner(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         POINT pt;
         GetCursorPos(&pt);
         ScreenToClient(hwnd, &pt);
-        HWND child = ChildWindowFromPointEx(hwnd, pt, CWP_SKIPINVISIBLE | CWP_SKIPDISABLED | CWP_SKIPTRANSPARENT);
+        HWND child = ChildWindowFromPointEx(
+            hwnd, pt, CWP_SKIPINVISIBLE | CWP_SKIPDISABLED | CWP_SKIPTRANSPARENT);
         if ((child == hwnd || child == nullptr) && IsWindowVisible(hwnd) && IsWindowEnabled(hwnd) &&
             window->IsWindowActive() && window->PointIsInFrame(pt.x, pt.y)) {
           window->AdjustCursor(Point{SInt16(pt.y), SInt16(pt.x)}, gCurrentEvent);
@@ -436,7 +450,8 @@ LRESULT ClassWindowProcInner(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         ScreenToClient(hwnd, &pt);
         RECT client;
         GetClientRect(hwnd, &client);
-        if (pt.x >= client.right - 15 && pt.x < client.right && pt.y >= client.bottom - 15 && pt.y < client.bottom)
+        if (pt.x >= client.right - 15 && pt.x < client.right && pt.y >= client.bottom - 15 &&
+            pt.y < client.bottom)
           return HTBOTTOMRIGHT;
       }
       break;
@@ -452,7 +467,8 @@ LRESULT ClassWindowProcInner(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       return 0;
     case WM_COMMAND: {
       const WORD id = LOWORD(wParam), code = HIWORD(wParam);
-      if (window != nullptr && HandleControlCommand(*window, id, code, reinterpret_cast<HWND>(lParam)))
+      if (window != nullptr &&
+          HandleControlCommand(*window, id, code, reinterpret_cast<HWND>(lParam)))
         return 0;
       if (code == 0 || code == 1) {
         MarkCommandStatusDirty();
@@ -463,7 +479,8 @@ LRESULT ClassWindowProcInner(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     }
     case WM_HSCROLL:
     case WM_VSCROLL:
-      if (auto* bar = dynamic_cast<LScrollBar*>(PaneOfNativeControl(reinterpret_cast<HWND>(lParam)))) {
+      if (auto* bar =
+              dynamic_cast<LScrollBar*>(PaneOfNativeControl(reinterpret_cast<HWND>(lParam)))) {
         HDC dc = GetDC(hwnd);
         TCalvetGDI::Get().SetDC(hwnd, dc);
         bar->HandleNativeScroll(SInt16(LOWORD(wParam)), SInt32(SInt16(HIWORD(wParam))));
@@ -476,15 +493,19 @@ LRESULT ClassWindowProcInner(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       const WPARAM command = wParam & 0xFFF0;
       if (command == SC_RESTORE && RestoreMaximisedDocumentFor(hwnd)) return 0;
       if (command == SC_KEYMENU && lParam >= '0' && lParam <= '9') return 0;
-      if (command == SC_KEYMENU && GetParent(hwnd) != gMDIClientWindow && gMDIClientWindow != nullptr) {
+      if (command == SC_KEYMENU && GetParent(hwnd) != gMDIClientWindow &&
+          gMDIClientWindow != nullptr) {
         SetFocus(gMDIClientWindow);
         PostMessageA(gMDIClientWindow, WM_SYSCOMMAND, wParam, lParam);
         return 0;
       }
       if (window != nullptr) {
-        if (command == SC_MINIMIZE) window->MinimizeWindow();
-        else if (command == SC_MAXIMIZE) window->MaximizeWindow();
-        else if (command == SC_RESTORE) window->RestoreWindow();
+        if (command == SC_MINIMIZE)
+          window->MinimizeWindow();
+        else if (command == SC_MAXIMIZE)
+          window->MaximizeWindow();
+        else if (command == SC_RESTORE)
+          window->RestoreWindow();
       }
       break;
     }
@@ -516,7 +537,8 @@ LRESULT ClassWindowProcInner(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       }
       break;
     case WM_SHOWWINDOW:
-      if (wParam && gMDIClientWindow != nullptr && GetParent(hwnd) == gMDIClientWindow) SetFocus(hwnd);
+      if (wParam && gMDIClientWindow != nullptr && GetParent(hwnd) == gMDIClientWindow)
+        SetFocus(hwnd);
       break;
     case WM_SIZE:
       if (window != nullptr) {
@@ -526,11 +548,13 @@ LRESULT ClassWindowProcInner(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
           const int barHeight = r.bottom - r.top;
           MoveWindow(bar, 0, HIWORD(lParam) - barHeight, LOWORD(lParam), barHeight, TRUE);
         }
-        if (HWND bar = static_cast<HWND>(window->GetNativeToolBar())) SendMessageA(bar, kToolBarAutoSize, 0, 0);
+        if (HWND bar = static_cast<HWND>(window->GetNativeToolBar()))
+          SendMessageA(bar, kToolBarAutoSize, 0, 0);
         if (wParam != SIZE_MINIMIZED) {
           // The port follows the client area first, so drawing in the resize reaches all of it.
           if (CGrafPtr port = GetNativeWindowPort(hwnd))
-            ResizeWindowPort(port, SInt16(std::max<int>(LOWORD(lParam), 1)), SInt16(std::max<int>(HIWORD(lParam), 1)));
+            ResizeWindowPort(port, SInt16(std::max<int>(LOWORD(lParam), 1)),
+                             SInt16(std::max<int>(HIWORD(lParam), 1)));
           window->NativeResized(SInt16(LOWORD(lParam)), SInt16(HIWORD(lParam)));
         }
       }
@@ -538,7 +562,8 @@ LRESULT ClassWindowProcInner(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case WM_NOTIFY: {
       const auto* header = reinterpret_cast<NMHDR*>(lParam);
       const int code = header != nullptr ? int(header->code) : 0;
-      if (window != nullptr && ((code >= kToolBarFirstNotify && code <= kToolBarLastNotify) || code == kToolTipTextRequest))
+      if (window != nullptr && ((code >= kToolBarFirstNotify && code <= kToolBarLastNotify) ||
+                                code == kToolTipTextRequest))
         return LRESULT(window->HandleNativeNotify(code, reinterpret_cast<void*>(lParam)));
       break;
     }
@@ -547,7 +572,8 @@ LRESULT ClassWindowProcInner(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         RECT probe{0, 0, 50, 50};
         AdjustWindowRectEx(&probe, DWORD(GetWindowLongPtrA(hwnd, GWL_STYLE)), FALSE,
                            DWORD(GetWindowLongPtrA(hwnd, GWL_EXSTYLE)));
-        const LONG extraW = (probe.right - probe.left) - 50, extraH = (probe.bottom - probe.top) - 50;
+        const LONG extraW = (probe.right - probe.left) - 50,
+                   extraH = (probe.bottom - probe.top) - 50;
         Rect limits;
         window->GetMinMaxSize(limits);
         auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
@@ -565,13 +591,15 @@ LRESULT ClassWindowProcInner(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       break;
     case WM_WINDOWPOSCHANGING: {
       const auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
-      if (!IsMDIChildKind(hwnd) && pos->hwndInsertAfter == nullptr && (pos->flags & SWP_NOZORDER) == 0)
+      if (!IsMDIChildKind(hwnd) && pos->hwndInsertAfter == nullptr &&
+          (pos->flags & SWP_NOZORDER) == 0)
         return 0;
       break;
     }
     case WM_MEASUREITEM: {
       auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
-      if (item->CtlType == ODT_COMBOBOX && (item->CtlID == kOwnerDrawnCombo16 || item->CtlID == kOwnerDrawnCombo12)) {
+      if (item->CtlType == ODT_COMBOBOX &&
+          (item->CtlID == kOwnerDrawnCombo16 || item->CtlID == kOwnerDrawnCombo12)) {
         item->itemHeight = item->CtlID == kOwnerDrawnCombo16 ? 16 : 12;
         return 1;
       }
@@ -586,7 +614,8 @@ LRESULT ClassWindowProcInner(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       break;
     }
     case WM_CTLCOLOREDIT:
-      if (HBRUSH brush = EditBackgroundBrush(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam)))
+      if (HBRUSH brush =
+              EditBackgroundBrush(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam)))
         return reinterpret_cast<LRESULT>(brush);
       break;
     case WM_SYSCOLORCHANGE:
@@ -616,10 +645,10 @@ LRESULT FrameWindowProcInner(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         HMENU menu = GetMenu(hwnd);
         client.hWindowMenu = menu != nullptr ? GetSubMenu(menu, 6) : nullptr;
         client.idFirstChild = kFirstMDIChildId;
-        gMDIClientWindow = CreateWindowExA(0, "MDICLIENT", nullptr,
-                                           WS_CHILD | WS_CLIPCHILDREN | WS_VSCROLL | WS_HSCROLL, 0, 0, 0, 0,
-                                           hwnd, reinterpret_cast<HMENU>(INT_PTR(kMDIClientId)),
-                                           GetModuleHandleA(nullptr), &client);
+        gMDIClientWindow = CreateWindowExA(
+            0, "MDICLIENT", nullptr, WS_CHILD | WS_CLIPCHILDREN | WS_VSCROLL | WS_HSCROLL, 0, 0, 0,
+            0, hwnd, reinterpret_cast<HMENU>(INT_PTR(kMDIClientId)), GetModuleHandleA(nullptr),
+            &client);
         if (gMDIClientWindow != nullptr) ShowWindow(gMDIClientWindow, SW_SHOW);
       }
       gFrameWindow = hwnd;
@@ -659,7 +688,8 @@ LRESULT FrameWindowProcInner(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       // hands them to that document.
       if (id >= kFirstSystemCommand) break;
       MarkCommandStatusDirty();
-      if (LCommander* target = TargetCommander()) target->ProcessCommand(MapMenuCommandNumber(id), nullptr);
+      if (LCommander* target = TargetCommander())
+        target->ProcessCommand(MapMenuCommandNumber(id), nullptr);
       return 0;
     }
     case WM_SYSCOMMAND: {
@@ -669,7 +699,8 @@ LRESULT FrameWindowProcInner(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       if (command == SC_MOUSEMENU || command == SC_KEYMENU) {
         if (gHooks != nullptr) gHooks->UpdateMenus();
         HMENU menu = GetMenu(hwnd);
-        if (menu != nullptr && gMDIClientWindow != nullptr && GetWindow(gMDIClientWindow, GW_CHILD) != nullptr)
+        if (menu != nullptr && gMDIClientWindow != nullptr &&
+            GetWindow(gMDIClientWindow, GW_CHILD) != nullptr)
           for (UINT id = 500; id <= 512; ++id) EnableMenuItem(menu, id, MF_BYCOMMAND | MF_ENABLED);
         if (menu != nullptr) SetAlternateMenuTexts(menu);
       }
@@ -678,7 +709,8 @@ LRESULT FrameWindowProcInner(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case WM_ACTIVATEAPP:
       if (wParam) {
         gApplicationActive = true;
-        if (gHooks != nullptr && gHooks->IsApplicationRunning()) gHooks->ResumeApplication(gCurrentEvent);
+        if (gHooks != nullptr && gHooks->IsApplicationRunning())
+          gHooks->ResumeApplication(gCurrentEvent);
         if (IsMDILayout()) FrameDefault(hwnd, WM_NCACTIVATE, 1, 0);
       } else {
         gApplicationActive = false;
@@ -705,21 +737,25 @@ LRESULT FrameWindowProcInner(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       // The bit of value 2 is set for a minimised frame and for a maximised one.
       WINDOWPLACEMENT placement{};
       placement.length = sizeof placement;
-      if (GetWindowPlacement(hwnd, &placement) && (placement.showCmd & 2) != 0) ShowWindow(hwnd, SW_RESTORE);
+      if (GetWindowPlacement(hwnd, &placement) && (placement.showCmd & 2) != 0)
+        ShowWindow(hwnd, SW_RESTORE);
       if (gHooks != nullptr) gHooks->OpenFromSecondInstance(copy->lpData, copy->cbData);
       return 1;
     }
     case WM_PARENTNOTIFY:
       if (LOWORD(wParam) == WM_LBUTTONDOWN || LOWORD(wParam) == WM_RBUTTONDOWN)
         PostMessageA(hwnd, kMsgFloatersOnTop, 0, 0);
-      if ((LOWORD(wParam) == WM_LBUTTONDOWN || LOWORD(wParam) == WM_RBUTTONDOWN) && gApplicationActive) {
+      if ((LOWORD(wParam) == WM_LBUTTONDOWN || LOWORD(wParam) == WM_RBUTTONDOWN) &&
+          gApplicationActive) {
         POINT pt{XOf(lParam), YOf(lParam)};
         ClientToScreen(hwnd, &pt);
         const DWORD now = GetMessageTime();
-        const bool onClient = gMDIClientWindow != nullptr && WindowFromPoint(pt) == gMDIClientWindow;
+        const bool onClient =
+            gMDIClientWindow != nullptr && WindowFromPoint(pt) == gMDIClientWindow;
         const bool quick = now - gLastFrameClickTime <= GetDoubleClickTime();
-        const bool close = std::abs(pt.x - gLastFrameClickPoint.x) <= GetSystemMetrics(SM_CXDOUBLECLK) &&
-                          std::abs(pt.y - gLastFrameClickPoint.y) <= GetSystemMetrics(SM_CYDOUBLECLK);
+        const bool close =
+            std::abs(pt.x - gLastFrameClickPoint.x) <= GetSystemMetrics(SM_CXDOUBLECLK) &&
+            std::abs(pt.y - gLastFrameClickPoint.y) <= GetSystemMetrics(SM_CYDOUBLECLK);
         gLastFrameClickTime = now;
         gLastFrameClickPoint = pt;
         if (onClient && quick && close) {
@@ -735,7 +771,8 @@ LRESULT FrameWindowProcInner(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case WM_WINDOWPOSCHANGED: {
       const LRESULT result = FrameDefault(hwnd, message, wParam, lParam);
       const auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
-      if (pos != nullptr && (pos->flags & SWP_NOZORDER) == 0) PostMessageA(hwnd, kMsgFloatersOnTop, 0, 0);
+      if (pos != nullptr && (pos->flags & SWP_NOZORDER) == 0)
+        PostMessageA(hwnd, kMsgFloatersOnTop, 0, 0);
       return result;
     }
     case WM_MOUSEACTIVATE:
@@ -765,16 +802,25 @@ EventRecord& CurrentEventRecord() { return gCurrentEvent; }
 
 void FillEventRecordFromMSG(const MSG& msg, EventRecord& out) {
   switch (msg.message) {
-    case WM_LBUTTONDOWN: case WM_RBUTTONDOWN: case WM_MBUTTONDOWN: case WM_LBUTTONDBLCLK:
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
       out.what = kMouseDown;
       break;
-    case WM_LBUTTONUP: case WM_RBUTTONUP: case WM_MBUTTONUP:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP:
       out.what = kMouseUp;
       break;
-    case WM_KEYDOWN: case WM_SYSKEYDOWN: case WM_CHAR: case WM_SYSCHAR:
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_CHAR:
+    case WM_SYSCHAR:
       out.what = (msg.lParam & (1 << 30)) != 0 ? kAutoKey : kKeyDown;
       break;
-    case WM_KEYUP: case WM_SYSKEYUP:
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
       out.what = kKeyUp;
       break;
     case WM_PAINT:
@@ -828,7 +874,8 @@ bool RegisterClassLibraryWindowClasses(HINSTANCE instance) {
     const char* name;
     int background;
   };
-  const ClassRow rows[] = {{kLWindowClassName, COLOR_WINDOW}, {kLDialogClassName, COLOR_BTNFACE},
+  const ClassRow rows[] = {{kLWindowClassName, COLOR_WINDOW},
+                           {kLDialogClassName, COLOR_BTNFACE},
                            {kLFloaterClassName, COLOR_BTNFACE}};
   bool ok = true;
   for (const ClassRow& row : rows) {
@@ -855,18 +902,30 @@ UInt32 MapVirtualKeyToMac(UInt32 virtualKey) {
                                            0x6262, 0x6464, 0x6565, 0x6D6D, 0x6767, 0x6F6F};
   if (virtualKey < 33 || virtualKey > 186) return 0;
   switch (virtualKey) {
-    case VK_PRIOR: return 11;
-    case VK_NEXT: return 12;
-    case VK_END: return 4;
-    case VK_HOME: return 1;
-    case VK_LEFT: return 28;
-    case VK_UP: return 30;
-    case VK_RIGHT: return 29;
-    case VK_DOWN: return 31;
-    case VK_DELETE: return 8;
-    case 185: return 58;
-    case VK_OEM_1: return 59;
-    default: break;
+    case VK_PRIOR:
+      return 11;
+    case VK_NEXT:
+      return 12;
+    case VK_END:
+      return 4;
+    case VK_HOME:
+      return 1;
+    case VK_LEFT:
+      return 28;
+    case VK_UP:
+      return 30;
+    case VK_RIGHT:
+      return 29;
+    case VK_DOWN:
+      return 31;
+    case VK_DELETE:
+      return 8;
+    case 185:
+      return 58;
+    case VK_OEM_1:
+      return 59;
+    default:
+      break;
   }
   if (virtualKey >= VK_F1 && virtualKey <= VK_F12) return kFunctionKeys[virtualKey - VK_F1];
   return 0;
@@ -874,16 +933,29 @@ UInt32 MapVirtualKeyToMac(UInt32 virtualKey) {
 
 UInt32 MapAltKeyToMac(UInt32 virtualKey) {
   switch (virtualKey) {
-    case '1': return 0xC1;
-    case '2': return 0xAA;
-    case '3': return 0xA3;
-    case '4': return 0xA2;
-    case '5': return 0xB0;
-    case '6': return 0xA4;
-    case '7': return 0xA0;
-    case 'O': return 0xAF;
-    case 'S': return 0xA7;
-    case VK_F9: case VK_LEFT: case VK_UP: case VK_RIGHT: case VK_DOWN:
+    case '1':
+      return 0xC1;
+    case '2':
+      return 0xAA;
+    case '3':
+      return 0xA3;
+    case '4':
+      return 0xA2;
+    case '5':
+      return 0xB0;
+    case '6':
+      return 0xA4;
+    case '7':
+      return 0xA0;
+    case 'O':
+      return 0xAF;
+    case 'S':
+      return 0xA7;
+    case VK_F9:
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN:
       return MapVirtualKeyToMac(virtualKey);
     default:
       return 0;
@@ -913,8 +985,22 @@ bool IsMDIChildKind(HWND window) {
   if (GetPropA(window, "pdwindowkind") == nullptr)
     return (GetWindowLongPtrA(window, GWL_EXSTYLE) & WS_EX_MDICHILD) != 0;
   switch (WindowKindOf(window)) {
-    case 1: case 2: case 3: case 5: case 1985: case 1987: case 1989: case 1991: case 1993:
-    case 1995: case 1997: case 1999: case 2048: case 2050: case 2064: case 2066:
+    case 1:
+    case 2:
+    case 3:
+    case 5:
+    case 1985:
+    case 1987:
+    case 1989:
+    case 1991:
+    case 1993:
+    case 1995:
+    case 1997:
+    case 1999:
+    case 2048:
+    case 2050:
+    case 2064:
+    case 2066:
       return false;
     default:
       return true;

@@ -1,7 +1,8 @@
 // The two window procedures that carry Windows messages into the class library, and the state they
 // share with the program entry. The entry registers "LWindowClass", "LDialogClass" and
 // "LFloaterClass" with ClassWindowProc, the frame class with FrameWindowProc, creates the frame
-// (and, in the MDI layout, its MDI client) and fills the globals below before the first window opens.
+// (and, in the MDI layout, its MDI client) and fills the globals below before the first window
+// opens.
 #pragma once
 
 #include <windows.h>
@@ -43,13 +44,13 @@ Win32AppHooks* GetWin32AppHooks();
 constexpr ULONG_PTR kSecondInstanceCopyData = 0x7A617A20;  // 'zaz '
 
 // Shared globals, set by the program entry.
-extern HWND gFrameWindow;       // the frame (top-level owner of every class-library window)
-extern HWND gMDIClientWindow;   // the MDI client; null outside the MDI layout
-extern bool gMDILayout;         // true when documents are MDI children of the frame
-extern HMENU gWindowsMenu;      // the frame's "Window" submenu (MDI window list)
+extern HWND gFrameWindow;      // the frame (top-level owner of every class-library window)
+extern HWND gMDIClientWindow;  // the MDI client; null outside the MDI layout
+extern bool gMDILayout;        // true when documents are MDI children of the frame
+extern HMENU gWindowsMenu;     // the frame's "Window" submenu (MDI window list)
 extern HACCEL gAcceleratorTable;
-extern bool gLargeFonts;        // the screen has 100 dots per inch or more
-extern HFONT gUIFont;           // the large user-interface font when gLargeFonts, else null
+extern bool gLargeFonts;  // the screen has 100 dots per inch or more
+extern HFONT gUIFont;     // the large user-interface font when gLargeFonts, else null
 // The font native controls use: gUIFont when set, else DEFAULT_GUI_FONT.
 HFONT Win32ControlFont();
 

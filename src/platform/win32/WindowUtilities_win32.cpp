@@ -32,12 +32,14 @@ OSErr GetCacheFolder(const FSSpec* scratch, ConstStr255Param fileName, OSType ki
   std::string name(reinterpret_cast<const char*>(fileName + 1), fileName[0]);
   if (kind == FourCC("cche")) {
     path += "VistrelCache";
-    CreateDirectoryA(path.c_str(), nullptr);  // an existing folder is fine; other failures show below
+    CreateDirectoryA(path.c_str(),
+                     nullptr);  // an existing folder is fine; other failures show below
     path += "\\" + name;
   } else if (kind == FourCC("temp")) {
     path += name;
   } else {
-    ThrowLException(kGenericError, "cache folder: kind {}, 'cche' or 'temp' allowed", TagText(kind));
+    ThrowLException(kGenericError, "cache folder: kind {}, 'cche' or 'temp' allowed",
+                    TagText(kind));
   }
   return FSMakeFSSpecFromPath(path.c_str(), out);
 }
@@ -48,7 +50,8 @@ OSErr RenameFileSpec(const FSSpec* source, const FSSpec* destination) {
   char from[256], to[256];
   FSSpecToPath(source, from, sizeof(from));
   FSSpecToPath(destination, to, sizeof(to));
-  if (!MoveFileExA(from, to, MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH | MOVEFILE_REPLACE_EXISTING))
+  if (!MoveFileExA(from, to,
+                   MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH | MOVEFILE_REPLACE_EXISTING))
     return ioErr;
   return noErr;
 }
@@ -56,7 +59,8 @@ OSErr RenameFileSpec(const FSSpec* source, const FSSpec* destination) {
 UInt32 GetFileSpecSize(const FSSpec* file) {
   char path[256];
   FSSpecToPath(file, path, sizeof(path));
-  HANDLE handle = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return 0;
   DWORD size = GetFileSize(handle, nullptr);
   CloseHandle(handle);
@@ -67,7 +71,9 @@ bool FileSpecNameEquals(const FSSpec* a, const FSSpec* b) {
   return a->name[0] == b->name[0] && std::memcmp(a->name + 1, b->name + 1, a->name[0]) == 0;
 }
 
-void ToolboxSleep(UInt32 milliseconds, bool alertable) { SleepEx(milliseconds, alertable ? TRUE : FALSE); }
+void ToolboxSleep(UInt32 milliseconds, bool alertable) {
+  SleepEx(milliseconds, alertable ? TRUE : FALSE);
+}
 
 void GetPaneFrameInMainWindow(const LPane& pane, Rect* out) {
   const Rect frame = pane.GetFrameRect();
@@ -77,10 +83,12 @@ void GetPaneFrameInMainWindow(const LPane& pane, Rect* out) {
   // Port coordinates are the native window's client coordinates.
   if (native != nullptr) MapWindowPoints(native, nullptr, corners, 2);
   if (gFrameWindow != nullptr) MapWindowPoints(nullptr, gFrameWindow, corners, 2);
-  *out = Rect{SInt16(corners[0].y), SInt16(corners[0].x), SInt16(corners[1].y), SInt16(corners[1].x)};
+  *out =
+      Rect{SInt16(corners[0].y), SInt16(corners[0].x), SInt16(corners[1].y), SInt16(corners[1].x)};
 }
 
-SInt32 TrackRectOutline(RgnHandle region, Point /*start*/, const Rect* /*limit*/, const Rect* slop, SInt16 axis) {
+SInt32 TrackRectOutline(RgnHandle region, Point /*start*/, const Rect* /*limit*/, const Rect* slop,
+                        SInt16 axis) {
   if (region == nullptr) return SInt32(0x80008000u);
   Rect bounds;
   GetRegionBounds(region, &bounds);
@@ -131,10 +139,12 @@ namespace {
 // The default value of a key under HKEY_CLASSES_ROOT, up to 260 characters; empty when missing.
 std::string ClassesRootDefault(const std::string& keyName) {
   HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_CLASSES_ROOT, keyName.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return std::string();
+  if (RegOpenKeyExA(HKEY_CLASSES_ROOT, keyName.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+    return std::string();
   char value[261] = {};
   DWORD size = sizeof value - 1, type = 0;
-  const LONG status = RegQueryValueExA(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
+  const LONG status =
+      RegQueryValueExA(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
   RegCloseKey(key);
   if (status != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) return std::string();
   value[std::min<DWORD>(size, sizeof value - 1)] = 0;
@@ -156,13 +166,15 @@ bool GetFileTypeIcon(GrPortPtr& iconPort, const FSSpec* file, GrPortPtr& maskPor
   GraphicPort::NewOffscreen(iconPort, bounds, 8, 0, 1);
   GraphicPort::NewOffscreen(maskPort, bounds, 1, 0, 1);
   HICON large = nullptr, small = nullptr;
-  const std::string path = file != nullptr ? std::string(reinterpret_cast<const char*>(file->name + 1), file->name[0])
-                                           : std::string();
+  const std::string path =
+      file != nullptr ? std::string(reinterpret_cast<const char*>(file->name + 1), file->name[0])
+                      : std::string();
   const size_t dot = path.find_last_of('.');
   const size_t slash = path.find_last_of("\\/");
   if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
     const std::string typeName = ClassesRootDefault(path.substr(dot));
-    std::string iconPath = typeName.empty() ? std::string() : ClassesRootDefault(typeName + "\\DefaultIcon");
+    std::string iconPath =
+        typeName.empty() ? std::string() : ClassesRootDefault(typeName + "\\DefaultIcon");
     int index = 0;
     const size_t comma = iconPath.find_last_of(',');
     if (comma != std::string::npos) {
@@ -180,7 +192,8 @@ bool GetFileTypeIcon(GrPortPtr& iconPort, const FSSpec* file, GrPortPtr& maskPor
   }
   if (large != nullptr) DestroyIcon(large);
   if (small != nullptr) DestroyIcon(small);
-  return iconPort.Get() != nullptr && iconPort->HoldsPixels() && maskPort.Get() != nullptr && maskPort->HoldsPixels();
+  return iconPort.Get() != nullptr && iconPort->HoldsPixels() && maskPort.Get() != nullptr &&
+         maskPort->HoldsPixels();
 }
 
 // The background colour of a port's window class.

@@ -16,8 +16,9 @@ void GetWindowClassBackColor(CGrafPtr port, RGBColor& out);
 // handle leaves out untouched.
 void ReadResourceRect(Handle h, Rect* out);
 
-// A scratch file beside the scratch file's: kind 'cche' in the folder "VistrelCache" there (made when
-// missing), 'temp' directly; any other kind throws LException -1. Answers FSMakeFSSpec's error.
+// A scratch file beside the scratch file's: kind 'cche' in the folder "VistrelCache" there (made
+// when missing), 'temp' directly; any other kind throws LException -1. Answers FSMakeFSSpec's
+// error.
 OSErr GetCacheFolder(const FSSpec* scratch, ConstStr255Param fileName, OSType kind, FSSpec* out);
 // Deletes the destination (an error other than fnfErr is answered at once), then moves the source
 // there, across volumes too; 0, or -36 when the move fails.
@@ -41,7 +42,8 @@ void GetPaneFrameInMainWindow(const LPane& pane, Rect* out);
 // directions, 1 horizontal only, 2 vertical only, other values not at all). Answers the offset,
 // vertical in the high 16 bits and horizontal in the low, with the region moved there; 0x80008000
 // and the region unchanged when the outline ends outside the slop rectangle.
-SInt32 TrackRectOutline(RgnHandle region, Point start, const Rect* limit, const Rect* slop, SInt16 axis);
+SInt32 TrackRectOutline(RgnHandle region, Point start, const Rect* limit, const Rect* slop,
+                        SInt16 axis);
 
 // The sleep the class library asks for: milliseconds, alertable or not.
 void ToolboxSleep(UInt32 milliseconds, bool alertable);

@@ -20,8 +20,10 @@ inline void ScrubMoveDelta(int32_t dh, int32_t dv, int32_t modifiers, int32_t* d
   int32_t x = dh * 256, y = dv * 256;
   if (modifiers & PF_Mod_MAC_CONTROL_KEY) x = int32_t(x * 0.5), y = int32_t(y * 0.5);
   if (modifiers & PF_Mod_SHIFT_KEY) {
-    if (std::abs(x) <= std::abs(y)) x = 0;
-    else y = 0;
+    if (std::abs(x) <= std::abs(y))
+      x = 0;
+    else
+      y = 0;
   }
   *dx = x;
   *dy = y;

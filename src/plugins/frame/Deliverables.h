@@ -20,10 +20,10 @@ struct DeliverableInfo {
   const char* matchName;    // PiPL 'eMNA'
   const char* aboutName;    // the About text's name, which may differ from the PiPL's
   int32_t aboutMajor, aboutMinor;
-  int32_t piplVersion;      // PiPL 'eVER'
-  int32_t myVersion;        // out_data->my_version at GLOBAL_SETUP
-  int32_t piplFlags;        // PiPL 'eGLO'
-  PF_OutFlags outFlags;     // what GLOBAL_SETUP ORs in or sets
+  int32_t piplVersion;   // PiPL 'eVER'
+  int32_t myVersion;     // out_data->my_version at GLOBAL_SETUP
+  int32_t piplFlags;     // PiPL 'eGLO'
+  PF_OutFlags outFlags;  // what GLOBAL_SETUP ORs in or sets
   FlagsMode flagsMode;
 };
 

@@ -8,8 +8,9 @@
 // build) and either hands the frame its SimpleEffect record, or switches on the command itself and
 // calls the routines below.
 //
-//   constexpr frame::SimpleEffect kEffect{frame::Deliverable("invert"), kDescription, DeclareParams, Render};
-//   extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in, PF_OutData* out, PF_ParamList params,
+//   constexpr frame::SimpleEffect kEffect{frame::Deliverable("invert"), kDescription,
+//   DeclareParams, Render}; extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in,
+//   PF_OutData* out, PF_ParamList params,
 //                                        PF_EffectWorld* output, void* extra) {
 //     return frame::Dispatch(kEffect, cmd, in, out, params, output);
 //   }
@@ -34,10 +35,11 @@ constexpr const char* kAboutFormat = "%s, v%d.%d\r%s";
 constexpr const char* kAboutFormatNumbers = "%s, v%d.%d\r\r%s";
 
 // The About text through the host's sprintf into return_msg. Returns 0.
-PF_Err WriteAbout(PF_InData* in_data, PF_OutData* out_data, const DeliverableInfo& info, const char* description,
-                  const char* format = kAboutFormat);
+PF_Err WriteAbout(PF_InData* in_data, PF_OutData* out_data, const DeliverableInfo& info,
+                  const char* description, const char* format = kAboutFormat);
 
-// my_version, and out_flags as the deliverable's row says (OR-ed in, set, or left alone). Returns 0.
+// my_version, and out_flags as the deliverable's row says (OR-ed in, set, or left alone). Returns
+// 0.
 PF_Err GlobalSetup(PF_OutData* out_data, const DeliverableInfo& info);
 
 // ---- Parameters --------------------------------------------------------------------------------
@@ -46,7 +48,8 @@ PF_Err GlobalSetup(PF_OutData* out_data, const DeliverableInfo& info);
 constexpr const char* kChannels6 = "RGB|RGBA|Red|Green|Blue|Alpha";
 constexpr int16_t kChannels6Choices = 10;
 constexpr const char* kChannels17 =
-    "RGB|RGBA|Red|Green|Blue|Alpha|-|HLS|Hue|Lightness|Saturation|-|YIQ|Luminance|Chrominance|In Phase "
+    "RGB|RGBA|Red|Green|Blue|Alpha|-|HLS|Hue|Lightness|Saturation|-|YIQ|Luminance|Chrominance|In "
+    "Phase "
     "Chrominance|Quadrature Chrominance";
 constexpr int16_t kChannels17Choices = 20;
 
@@ -92,28 +95,31 @@ inline PF_FixedPoint PointValue(PF_ParamList params, int index) {
 
 // The host's iterate over the whole output with the input as source, no area, progress end the
 // output's extent_hint height; returns iterate's result.
-PF_Err IterateOutput(PF_InData* in_data, PF_EffectWorld* input, PF_EffectWorld* output, void* refcon,
-                     PF_IteratePixelFunc fn);
+PF_Err IterateOutput(PF_InData* in_data, PF_EffectWorld* input, PF_EffectWorld* output,
+                     void* refcon, PF_IteratePixelFunc fn);
 
 // The common render: IterateOutput, then on success the blend with the original by the fixed
 // slider at blendIndex. Returns the first nonzero result, or the blend's.
-PF_Err IterateAndBlend(PF_InData* in_data, PF_ParamList params, PF_EffectWorld* output, void* refcon,
-                       PF_IteratePixelFunc fn, int blendIndex);
+PF_Err IterateAndBlend(PF_InData* in_data, PF_ParamList params, PF_EffectWorld* output,
+                       void* refcon, PF_IteratePixelFunc fn, int blendIndex);
 
 // The blend weight 0..255 of a "Blend With Original" value: ((amount * 255) / 100) >> 16.
 int32_t BlendWeight(PF_Fixed amount);
 
 // Mixes the source back into the output by "Blend With Original" (16.16 per cent) through the
 // host's iterate; returns iterate's result, or 0 without touching the output when the weight is 0.
-PF_Err BlendWithOriginal(PF_InData* in_data, PF_EffectWorld* source, PF_EffectWorld* output, PF_Fixed amount);
+PF_Err BlendWithOriginal(PF_InData* in_data, PF_EffectWorld* source, PF_EffectWorld* output,
+                         PF_Fixed amount);
 
 // The per-pixel routine of the blend: refcon's low byte is the weight a; each byte becomes
 // (src * a + out * (255 - a)) / 255, truncated.
-PF_Err PF_CALL BlendWithOriginalPixel(void* refcon, int32_t x, int32_t y, PF_Pixel* source, PF_Pixel* output);
+PF_Err PF_CALL BlendWithOriginalPixel(void* refcon, int32_t x, int32_t y, PF_Pixel* source,
+                                      PF_Pixel* output);
 
 // ---- The simple effects' command switch --------------------------------------------------------
 
-using RenderFn = PF_Err (*)(PF_InData* in_data, PF_OutData* out_data, PF_ParamList params, PF_EffectWorld* output);
+using RenderFn = PF_Err (*)(PF_InData* in_data, PF_OutData* out_data, PF_ParamList params,
+                            PF_EffectWorld* output);
 
 struct SimpleEffect {
   const DeliverableInfo& info;
@@ -142,12 +148,12 @@ inline uint8_t RoundToByte(float x) {
 inline double Ratio(const PF_RationalScale& r) { return double(r.num) / double(r.den); }
 
 inline PF_Pixel* PixelAt(const PF_EffectWorld& world, int32_t x, int32_t y) {
-  return reinterpret_cast<PF_Pixel*>(reinterpret_cast<uint8_t*>(world.data) + intptr_t(y) * world.rowbytes +
-                                     intptr_t(x) * 4);
+  return reinterpret_cast<PF_Pixel*>(reinterpret_cast<uint8_t*>(world.data) +
+                                     intptr_t(y) * world.rowbytes + intptr_t(x) * 4);
 }
 
 }  // namespace frame
 
 // The entry of every effect plug-in, exported as main.
-extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamList params,
-                                     PF_EffectWorld* output, void* extra);
+extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data,
+                                     PF_ParamList params, PF_EffectWorld* output, void* extra);

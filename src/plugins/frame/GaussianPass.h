@@ -35,8 +35,8 @@ inline uint8_t TruncateByte(double v) {
 
 // One line: positions [S, E) written, source positions [B0, B1) readable.
 template <unsigned Mask, bool CopyOthers>
-void GaussianLine(const uint8_t* src, intptr_t srcStep, uint8_t* dst, intptr_t dstStep, int S, int E, int B0,
-                  int B1, const BlurKernel& kernel) {
+void GaussianLine(const uint8_t* src, intptr_t srcStep, uint8_t* dst, intptr_t dstStep, int S,
+                  int E, int B0, int B1, const BlurKernel& kernel) {
   const float* w = kernel.weights;
   const int n = kernel.length;
   const int c = kernel.radius;
@@ -57,15 +57,19 @@ void GaussianLine(const uint8_t* src, intptr_t srcStep, uint8_t* dst, intptr_t d
     uint8_t* dp = dst + intptr_t(j) * dstStep;
     if (t0 == 0 && t1 == n) {
       for (int b = 0; b < 4; ++b) {
-        if (Mask & (1u << b)) dp[b] = TruncateByte(s[b]);
-        else if (CopyOthers) dp[b] = sp[b];
+        if (Mask & (1u << b))
+          dp[b] = TruncateByte(s[b]);
+        else if (CopyOthers)
+          dp[b] = sp[b];
       }
     } else {
       double kept = 0.0;
       for (int t = t0; t < t1; ++t) kept += w[t];
       for (int b = 0; b < 4; ++b) {
-        if (Mask & (1u << b)) dp[b] = kept > 0.0 ? TruncateByte(s[b] / kept) : 0;
-        else if (CopyOthers) dp[b] = sp[b];
+        if (Mask & (1u << b))
+          dp[b] = kept > 0.0 ? TruncateByte(s[b] / kept) : 0;
+        else if (CopyOthers)
+          dp[b] = sp[b];
       }
     }
   }
@@ -74,8 +78,9 @@ void GaussianLine(const uint8_t* src, intptr_t srcStep, uint8_t* dst, intptr_t d
 }  // namespace gaussian_detail
 
 // A reference line, GaussianLine<Mask, CopyOthers>, for the positions the fast rows leave.
-using GaussianReferenceLine = void (*)(const uint8_t* src, intptr_t srcStep, uint8_t* dst, intptr_t dstStep, int S,
-                                       int E, int B0, int B1, const BlurKernel& kernel);
+using GaussianReferenceLine = void (*)(const uint8_t* src, intptr_t srcStep, uint8_t* dst,
+                                       intptr_t dstStep, int S, int E, int B0, int B1,
+                                       const BlurKernel& kernel);
 
 // Test switch: the widest rows a Gaussian byte pass may use; kReference runs the reference line
 // alone. The default allows all, AVX2 being taken only where the processor has it.
@@ -91,31 +96,32 @@ bool IsExactGaussianKernel(const BlurKernel& kernel);
 // The whole pass with the integer rows where they apply and `reference` elsewhere, with the
 // reference walk's abort polls (one per line, in line order); false, having done nothing, when the
 // kernel fails the check or the switch is set.
-bool ExactGaussianPass(PassDirection direction, const uint8_t* src, uint8_t* dst, int32_t srcRowbytes,
-                       int32_t dstRowbytes, const PF_Rect& bounds, const PF_Rect& area, const BlurKernel& kernel,
-                       unsigned mask, bool copyOthers, GaussianReferenceLine reference, FilterStatus& status);
+bool ExactGaussianPass(PassDirection direction, const uint8_t* src, uint8_t* dst,
+                       int32_t srcRowbytes, int32_t dstRowbytes, const PF_Rect& bounds,
+                       const PF_Rect& area, const BlurKernel& kernel, unsigned mask,
+                       bool copyOthers, GaussianReferenceLine reference, FilterStatus& status);
 
 // src and dst are the worlds' first pixels; both are addressed in the same coordinates.
 template <unsigned Mask, bool CopyOthers>
 void GaussianPass(PassDirection direction, const uint8_t* src, uint8_t* dst, int32_t srcRowbytes,
-                  int32_t dstRowbytes, const PF_Rect& bounds, const PF_Rect& area, const BlurKernel& kernel,
-                  FilterStatus& status) {
-  if (ExactGaussianPass(direction, src, dst, srcRowbytes, dstRowbytes, bounds, area, kernel, Mask, CopyOthers,
-                        &gaussian_detail::GaussianLine<Mask, CopyOthers>, status))
+                  int32_t dstRowbytes, const PF_Rect& bounds, const PF_Rect& area,
+                  const BlurKernel& kernel, FilterStatus& status) {
+  if (ExactGaussianPass(direction, src, dst, srcRowbytes, dstRowbytes, bounds, area, kernel, Mask,
+                        CopyOthers, &gaussian_detail::GaussianLine<Mask, CopyOthers>, status))
     return;
   if (direction == PassDirection::kHorizontal) {
     for (int y = area.top; y < area.bottom; ++y) {
       if (CheckAbort(status)) return;
-      gaussian_detail::GaussianLine<Mask, CopyOthers>(src + intptr_t(y) * srcRowbytes, 4,
-                                                      dst + intptr_t(y) * dstRowbytes, 4, area.left, area.right,
-                                                      bounds.left, bounds.right, kernel);
+      gaussian_detail::GaussianLine<Mask, CopyOthers>(
+          src + intptr_t(y) * srcRowbytes, 4, dst + intptr_t(y) * dstRowbytes, 4, area.left,
+          area.right, bounds.left, bounds.right, kernel);
     }
   } else {
     for (int x = area.left; x < area.right; ++x) {
       if (CheckAbort(status)) return;
-      gaussian_detail::GaussianLine<Mask, CopyOthers>(src + intptr_t(x) * 4, srcRowbytes, dst + intptr_t(x) * 4,
-                                                      dstRowbytes, area.top, area.bottom, bounds.top,
-                                                      bounds.bottom, kernel);
+      gaussian_detail::GaussianLine<Mask, CopyOthers>(
+          src + intptr_t(x) * 4, srcRowbytes, dst + intptr_t(x) * 4, dstRowbytes, area.top,
+          area.bottom, bounds.top, bounds.bottom, kernel);
     }
   }
 }
@@ -125,33 +131,42 @@ void GaussianPass(PassDirection direction, const uint8_t* src, uint8_t* dst, int
 // by the vertical radius, within the source's rows), then the vertical pass into the output.
 template <unsigned Mask>
 PF_Err GaussianBlurChannels(PF_InData* in_data, PF_EffectWorld* source, PF_EffectWorld* output,
-                            PF_EffectWorld* temp, const BlurKernel& horizontal, const BlurKernel& vertical) {
+                            PF_EffectWorld* temp, const BlurKernel& horizontal,
+                            const BlurKernel& vertical) {
   const PF_Rect hint = in_data->extent_hint;
   const PF_Rect& bounds = source->extent_hint;
-  const PF_Rect band = MakeRect(std::max<int>(hint.top - vertical.radius, bounds.top), hint.left,
-                                std::min<int>(hint.bottom + vertical.radius, bounds.bottom), hint.right);
+  const PF_Rect band =
+      MakeRect(std::max<int>(hint.top - vertical.radius, bounds.top), hint.left,
+               std::min<int>(hint.bottom + vertical.radius, bounds.bottom), hint.right);
   FilterStatus status{PF_Err_NONE, in_data};
-  GaussianPass<Mask, true>(PassDirection::kHorizontal, reinterpret_cast<const uint8_t*>(source->data),
-                           reinterpret_cast<uint8_t*>(temp->data), source->rowbytes, temp->rowbytes, bounds, band,
-                           horizontal, status);
+  GaussianPass<Mask, true>(PassDirection::kHorizontal,
+                           reinterpret_cast<const uint8_t*>(source->data),
+                           reinterpret_cast<uint8_t*>(temp->data), source->rowbytes, temp->rowbytes,
+                           bounds, band, horizontal, status);
   if (status.error == PF_Err_NONE)
     GaussianPass<Mask, true>(PassDirection::kVertical, reinterpret_cast<const uint8_t*>(temp->data),
-                             reinterpret_cast<uint8_t*>(output->data), temp->rowbytes, output->rowbytes, band, hint,
-                             vertical, status);
+                             reinterpret_cast<uint8_t*>(output->data), temp->rowbytes,
+                             output->rowbytes, band, hint, vertical, status);
   return status.error;
 }
 
 // The set chosen by a channel mask.
 inline PF_Err GaussianBlurChannelSet(unsigned set, PF_InData* in_data, PF_EffectWorld* source,
-                                     PF_EffectWorld* output, PF_EffectWorld* temp, const BlurKernel& horizontal,
-                                     const BlurKernel& vertical) {
+                                     PF_EffectWorld* output, PF_EffectWorld* temp,
+                                     const BlurKernel& horizontal, const BlurKernel& vertical) {
   switch (set) {
-    case kSetRGB: return GaussianBlurChannels<kSetRGB>(in_data, source, output, temp, horizontal, vertical);
-    case kSetRed: return GaussianBlurChannels<kSetRed>(in_data, source, output, temp, horizontal, vertical);
-    case kSetGreen: return GaussianBlurChannels<kSetGreen>(in_data, source, output, temp, horizontal, vertical);
-    case kSetBlue: return GaussianBlurChannels<kSetBlue>(in_data, source, output, temp, horizontal, vertical);
-    case kSetAlpha: return GaussianBlurChannels<kSetAlpha>(in_data, source, output, temp, horizontal, vertical);
-    default: return GaussianBlurChannels<kSetRGBA>(in_data, source, output, temp, horizontal, vertical);
+    case kSetRGB:
+      return GaussianBlurChannels<kSetRGB>(in_data, source, output, temp, horizontal, vertical);
+    case kSetRed:
+      return GaussianBlurChannels<kSetRed>(in_data, source, output, temp, horizontal, vertical);
+    case kSetGreen:
+      return GaussianBlurChannels<kSetGreen>(in_data, source, output, temp, horizontal, vertical);
+    case kSetBlue:
+      return GaussianBlurChannels<kSetBlue>(in_data, source, output, temp, horizontal, vertical);
+    case kSetAlpha:
+      return GaussianBlurChannels<kSetAlpha>(in_data, source, output, temp, horizontal, vertical);
+    default:
+      return GaussianBlurChannels<kSetRGBA>(in_data, source, output, temp, horizontal, vertical);
   }
 }
 

@@ -34,7 +34,8 @@ using namespace gaussian_rows;
 
 namespace {
 
-// The weight as M * 2^x, M an odd integer below 2^24 (or 0); false for NaN, infinity or a negative sign.
+// The weight as M * 2^x, M an odd integer below 2^24 (or 0); false for NaN, infinity or a negative
+// sign.
 bool SplitFloat(float w, uint32_t& mantissa, int& exponent) {
   uint32_t bits;
   std::memcpy(&bits, &w, 4);
@@ -77,7 +78,8 @@ bool MakeExactPlan(const BlurKernel& kernel, ExactPlan* plan) {
   for (int t = 0; t < n; ++t) {
     W[t] = mantissa[t] ? uint64_t(mantissa[t]) << (K + exponent[t]) : 0;
     total += W[t];
-    for (int l = 0; l < kLimbs; ++l) limbSum[l] += (W[t] >> (kLimbBits * (kLimbs - 1 - l))) & 0x7FFF;
+    for (int l = 0; l < kLimbs; ++l)
+      limbSum[l] += (W[t] >> (kLimbBits * (kLimbs - 1 - l))) & 0x7FFF;
   }
   // Limb sums of bytes (each tap at most 255) and the carries between limbs stay below 2^31.
   for (int l = 0; l < kLimbs; ++l)
@@ -114,14 +116,16 @@ bool MakeExactPlan(const BlurKernel& kernel, ExactPlan* plan) {
 // and T = (A 2^15 + B) 2^15 + C rounds nowhere: A 2^15 + B is an integer below 2^47, times 2^15
 // it keeps its bits, and T itself is a double (a multiple of 2^(K - low) below 2^(53 + K - low)),
 // so the last addition is exact too; the power of two `scale` then makes it T / 2^K.
-void ExactPairSums(const ExactPlan& plan, const int16_t* centre, intptr_t step, double scale, double* out) {
+void ExactPairSums(const ExactPlan& plan, const int16_t* centre, intptr_t step, double scale,
+                   double* out) {
   const Rows<Sse2>::Sums s = Rows<Sse2>::DotSums(centre, step, plan);
   int32_t a[6][4];
   const Sse2::R limbs[6] = {s.a0l, s.a1l, s.a2l, s.a0h, s.a1h, s.a2h};
   for (int l = 0; l < 6; ++l) Sse2::Store(reinterpret_cast<uint8_t*>(a[l]), limbs[l]);
   for (int i = 0; i < 4; ++i) {
     out[i] = ((double(a[0][i]) * 32768.0 + double(a[1][i])) * 32768.0 + double(a[2][i])) * scale;
-    out[4 + i] = ((double(a[3][i]) * 32768.0 + double(a[4][i])) * 32768.0 + double(a[5][i])) * scale;
+    out[4 + i] =
+        ((double(a[3][i]) * 32768.0 + double(a[4][i])) * 32768.0 + double(a[5][i])) * scale;
   }
 }
 
@@ -133,7 +137,8 @@ double UnitScale(const ExactPlan& plan) { return std::ldexp(1.0, -(plan.shift + 
 struct EdgeDivisor {
   bool whole;
   double kept;
-  EdgeDivisor(const BlurKernel& kernel, int t0, int t1) : whole(t0 == 0 && t1 == kernel.length), kept(0.0) {
+  EdgeDivisor(const BlurKernel& kernel, int t0, int t1)
+      : whole(t0 == 0 && t1 == kernel.length), kept(0.0) {
     if (!whole)
       for (int t = t0; t < t1; ++t) kept += kernel.weights[t];
   }
@@ -146,9 +151,9 @@ struct EdgeDivisor {
 // Rows [j0, j1) of the strip from x that lie near the bounds, up to kEdgeRows at a time: the rows
 // staged with zero rows outside the bounds, the sums from the integer limbs (ExactPairSums), the
 // division the reference's.
-void VerticalEdgeRows(const BlurKernel& kernel, const ExactPlan& plan, const RowMerge& merge, const uint8_t* src,
-                      intptr_t srcRowbytes, uint8_t* dst, intptr_t dstRowbytes, int x, int j0, int j1, int B0,
-                      int B1) {
+void VerticalEdgeRows(const BlurKernel& kernel, const ExactPlan& plan, const RowMerge& merge,
+                      const uint8_t* src, intptr_t srcRowbytes, uint8_t* dst, intptr_t dstRowbytes,
+                      int x, int j0, int j1, int B0, int B1) {
   constexpr int kLine = kStripPixels * 4;
   constexpr int kEdgeRows = 32;
   const int n = kernel.length, c = kernel.radius;
@@ -163,8 +168,10 @@ void VerticalEdgeRows(const BlurKernel& kernel, const ExactPlan& plan, const Row
     for (int r = 0; r < staged; ++r) {
       const int row = j0 - c + r;
       int16_t* line = stage + (r + 1) * kLine;
-      if (row >= B0 && row < B1) Rows<Sse2>::Widen(src + intptr_t(row) * srcRowbytes, line, kLine);
-      else std::memset(line, 0, sizeof(int16_t) * kLine);
+      if (row >= B0 && row < B1)
+        Rows<Sse2>::Widen(src + intptr_t(row) * srcRowbytes, line, kLine);
+      else
+        std::memset(line, 0, sizeof(int16_t) * kLine);
     }
     std::memset(stage, 0, sizeof(int16_t) * kLine);
     std::memset(stage + (staged + 1) * kLine, 0, sizeof(int16_t) * kLine);
@@ -177,8 +184,10 @@ void VerticalEdgeRows(const BlurKernel& kernel, const ExactPlan& plan, const Row
       const uint8_t* sp = src + intptr_t(j) * srcRowbytes;
       uint8_t* dp = dst + intptr_t(j) * dstRowbytes;
       for (int i = 0; i < kLine; ++i) {
-        if (merge.keep >> (8 * (i & 3)) & 1u) dp[i] = divisor.Byte(s[i]);
-        else if (merge.copyOthers) dp[i] = sp[i];
+        if (merge.keep >> (8 * (i & 3)) & 1u)
+          dp[i] = divisor.Byte(s[i]);
+        else if (merge.copyOthers)
+          dp[i] = sp[i];
       }
     }
   }
@@ -187,8 +196,8 @@ void VerticalEdgeRows(const BlurKernel& kernel, const ExactPlan& plan, const Row
 // Positions [p0, p1) of one row near the bounds (or too few for a vector), up to 16 at a time:
 // the pixels staged with zeros outside the bounds, the sums from the integer limbs
 // (ExactPairSums), two positions at a time, the division the reference's.
-void HorizontalEdges(const BlurKernel& kernel, const ExactPlan& plan, const RowMerge& merge, const uint8_t* src,
-                     uint8_t* dst, int p0, int p1, int B0, int B1) {
+void HorizontalEdges(const BlurKernel& kernel, const ExactPlan& plan, const RowMerge& merge,
+                     const uint8_t* src, uint8_t* dst, int p0, int p1, int B0, int B1) {
   constexpr int kChunk = 16;
   const int n = kernel.length, c = kernel.radius;
   const double scale = UnitScale(plan);
@@ -200,18 +209,22 @@ void HorizontalEdges(const BlurKernel& kernel, const ExactPlan& plan, const RowM
     const int lo = p - c, count = even + 2 * c;
     for (int q = 0; q < count; ++q) {
       const bool inside = lo + q >= B0 && lo + q < B1;
-      for (int b = 0; b < 4; ++b) stage[4 * (q + 1) + b] = inside ? src[intptr_t(lo + q) * 4 + b] : 0;
+      for (int b = 0; b < 4; ++b)
+        stage[4 * (q + 1) + b] = inside ? src[intptr_t(lo + q) * 4 + b] : 0;
     }
     for (int b = 0; b < 4; ++b) stage[b] = stage[4 * (count + 1) + b] = 0;
     double sum[kChunk * 4];
-    for (int k = 0; k < even; k += 2) ExactPairSums(plan, stage + 4 * (k + c + 1), 4, scale, sum + 4 * k);
+    for (int k = 0; k < even; k += 2)
+      ExactPairSums(plan, stage + 4 * (k + c + 1), 4, scale, sum + 4 * k);
     for (int k = 0; k < m; ++k) {
       const int j = p + k, first = j - c;
       const EdgeDivisor divisor(kernel, std::max(0, B0 - first), std::min(n, B1 - first));
       for (int b = 0; b < 4; ++b) {
         uint8_t& out = dst[intptr_t(j) * 4 + b];
-        if (merge.keep >> (8 * b) & 1u) out = divisor.Byte(sum[4 * k + b]);
-        else if (merge.copyOthers) out = src[intptr_t(j) * 4 + b];
+        if (merge.keep >> (8 * b) & 1u)
+          out = divisor.Byte(sum[4 * k + b]);
+        else if (merge.copyOthers)
+          out = src[intptr_t(j) * 4 + b];
       }
     }
   }
@@ -243,8 +256,8 @@ bool ExactGaussianPass(PassDirection direction, const uint8_t* src, uint8_t* dst
   if (gGaussianRowCap == GaussianRowSet::kReference) return false;
   ExactPlan plan;
   if (!MakeExactPlan(kernel, &plan)) return false;
-  const uint32_t keep = (mask & 1u ? 0xFFu : 0u) | (mask & 2u ? 0xFF00u : 0u) | (mask & 4u ? 0xFF0000u : 0u) |
-                        (mask & 8u ? 0xFF000000u : 0u);
+  const uint32_t keep = (mask & 1u ? 0xFFu : 0u) | (mask & 2u ? 0xFF00u : 0u) |
+                        (mask & 4u ? 0xFF0000u : 0u) | (mask & 8u ? 0xFF000000u : 0u);
   const RowMerge merge{keep, (mask & kSetRGBA) == kSetRGBA, copyOthers};
   const bool avx2 = gGaussianRowCap == GaussianRowSet::kAvx2 && HasAvx2GaussianRows();
   HorizontalRowsFn horizontalRows = &Rows<Sse2>::Horizontal;
@@ -291,16 +304,16 @@ bool ExactGaussianPass(PassDirection direction, const uint8_t* src, uint8_t* dst
     for (int i = 0; i < strips * kStripPixels; ++i) {
       if (!CheckAbort(status)) continue;
       for (int k = 0; k < i; ++k)
-        reference(src + intptr_t(x + k) * 4, srcRowbytes, dst + intptr_t(x + k) * 4, dstRowbytes, S, E, bounds.top,
-                  bounds.bottom, kernel);
+        reference(src + intptr_t(x + k) * 4, srcRowbytes, dst + intptr_t(x + k) * 4, dstRowbytes, S,
+                  E, bounds.top, bounds.bottom, kernel);
       return true;
     }
     for (int t = 0; t < strips; ++t) {
       const int xs = x + t * kStripPixels;
-      VerticalEdgeRows(kernel, plan, merge, src, srcRowbytes, dst, dstRowbytes, xs, S, js, bounds.top,
-                       bounds.bottom);
-      VerticalEdgeRows(kernel, plan, merge, src, srcRowbytes, dst, dstRowbytes, xs, je, E, bounds.top,
-                       bounds.bottom);
+      VerticalEdgeRows(kernel, plan, merge, src, srcRowbytes, dst, dstRowbytes, xs, S, js,
+                       bounds.top, bounds.bottom);
+      VerticalEdgeRows(kernel, plan, merge, src, srcRowbytes, dst, dstRowbytes, xs, je, E,
+                       bounds.top, bounds.bottom);
     }
     for (int j = js; j < je; j += kTileRows)
       for (int t = 0; t < strips; ++t)
@@ -310,8 +323,8 @@ bool ExactGaussianPass(PassDirection direction, const uint8_t* src, uint8_t* dst
   }
   for (; x < area.right; ++x) {
     if (CheckAbort(status)) return true;
-    reference(src + intptr_t(x) * 4, srcRowbytes, dst + intptr_t(x) * 4, dstRowbytes, S, E, bounds.top, bounds.bottom,
-              kernel);
+    reference(src + intptr_t(x) * 4, srcRowbytes, dst + intptr_t(x) * 4, dstRowbytes, S, E,
+              bounds.top, bounds.bottom, kernel);
   }
   return true;
 }

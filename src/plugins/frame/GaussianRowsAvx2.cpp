@@ -6,13 +6,14 @@
 namespace classic {
 namespace gaussian_rows {
 
-void HorizontalRowsAvx2(const ExactPlan& plan, const RowMerge& merge, const uint8_t* src, uint8_t* dst, int j0,
-                        int j1) {
+void HorizontalRowsAvx2(const ExactPlan& plan, const RowMerge& merge, const uint8_t* src,
+                        uint8_t* dst, int j0, int j1) {
   Rows<Avx2>::Horizontal(plan, merge, src, dst, j0, j1);
 }
 
-void VerticalStripAvx2(const ExactPlan& plan, const RowMerge& merge, const uint8_t* src, intptr_t srcRowbytes,
-                       uint8_t* dst, intptr_t dstRowbytes, int x, int j0, int j1) {
+void VerticalStripAvx2(const ExactPlan& plan, const RowMerge& merge, const uint8_t* src,
+                       intptr_t srcRowbytes, uint8_t* dst, intptr_t dstRowbytes, int x, int j0,
+                       int j1) {
   Rows<Avx2>::VerticalStrip(plan, merge, src, srcRowbytes, dst, dstRowbytes, x, j0, j1);
 }
 

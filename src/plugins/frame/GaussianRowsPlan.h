@@ -35,17 +35,19 @@ struct RowMerge {
 };
 
 // Interior positions [j0, j1) of one line of a horizontal pass, a multiple of 4 of them.
-using HorizontalRowsFn = void (*)(const ExactPlan& plan, const RowMerge& merge, const uint8_t* src, uint8_t* dst,
-                                  int j0, int j1);
+using HorizontalRowsFn = void (*)(const ExactPlan& plan, const RowMerge& merge, const uint8_t* src,
+                                  uint8_t* dst, int j0, int j1);
 // Interior rows [j0, j1) of the kStripPixels columns from x of a vertical pass.
 using VerticalStripFn = void (*)(const ExactPlan& plan, const RowMerge& merge, const uint8_t* src,
-                                 intptr_t srcRowbytes, uint8_t* dst, intptr_t dstRowbytes, int x, int j0, int j1);
+                                 intptr_t srcRowbytes, uint8_t* dst, intptr_t dstRowbytes, int x,
+                                 int j0, int j1);
 
 // The AVX2 builds of the two routines (GaussianRowsAvx2.cpp), on builds that have them.
-void HorizontalRowsAvx2(const ExactPlan& plan, const RowMerge& merge, const uint8_t* src, uint8_t* dst, int j0,
-                        int j1);
-void VerticalStripAvx2(const ExactPlan& plan, const RowMerge& merge, const uint8_t* src, intptr_t srcRowbytes,
-                       uint8_t* dst, intptr_t dstRowbytes, int x, int j0, int j1);
+void HorizontalRowsAvx2(const ExactPlan& plan, const RowMerge& merge, const uint8_t* src,
+                        uint8_t* dst, int j0, int j1);
+void VerticalStripAvx2(const ExactPlan& plan, const RowMerge& merge, const uint8_t* src,
+                       intptr_t srcRowbytes, uint8_t* dst, intptr_t dstRowbytes, int x, int j0,
+                       int j1);
 
 }  // namespace gaussian_rows
 }  // namespace classic

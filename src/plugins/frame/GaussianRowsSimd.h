@@ -31,7 +31,8 @@ struct Rows {
   // guarantee the limbs left off are zero there. The staging holds a zero tap beyond the radius
   // on both sides, so the second tap of the last pair may always be read.
   template <bool kTop, bool kLow>
-  static void AddPairs(Sums& s, const int16_t* centre, intptr_t step, const ExactPlan& plan, int p0, int p1) {
+  static void AddPairs(Sums& s, const int16_t* centre, intptr_t step, const ExactPlan& plan, int p0,
+                       int p1) {
     for (int p = p0; p < p1; ++p) {
       const intptr_t d = 2 * p * step;
       const R f0 = V::Add16(V::Load16(centre - d), V::Load16(centre + d));
@@ -57,7 +58,8 @@ struct Rows {
   // 32-bit lanes: with Sse2 the first pixel's four channels in the a*l, the second's in the a*h.
   static Sums DotSums(const int16_t* centre, intptr_t step, const ExactPlan& plan) {
     // Pair 0 is the centre and the taps one either side.
-    const R f0 = V::Load16(centre), f1 = V::Add16(V::Load16(centre - step), V::Load16(centre + step));
+    const R f0 = V::Load16(centre),
+            f1 = V::Add16(V::Load16(centre - step), V::Load16(centre + step));
     const R lo = V::Zip16Lo(f0, f1), hi = V::Zip16Hi(f0, f1);
     const R w0 = V::Load16(plan.limb[0][0]), w1 = V::Load16(plan.limb[1][0]),
             w2 = V::Load16(plan.limb[2][0]);
@@ -75,14 +77,19 @@ struct Rows {
   // kLanes outputs as 16-bit values: floor(T / 2^K) before the clamp.
   static R Dot(const int16_t* centre, intptr_t step, const ExactPlan& plan) {
     const Sums s = DotSums(centre, step, plan);
-    const R a1l = V::template Sra32<kLimbBits>(V::Add32(s.a1l, V::template Sra32<kLimbBits>(s.a2l)));
-    const R a1h = V::template Sra32<kLimbBits>(V::Add32(s.a1h, V::template Sra32<kLimbBits>(s.a2h)));
-    return V::Pack32(V::Sra32By(V::Add32(s.a0l, a1l), plan.shift), V::Sra32By(V::Add32(s.a0h, a1h), plan.shift));
+    const R a1l =
+        V::template Sra32<kLimbBits>(V::Add32(s.a1l, V::template Sra32<kLimbBits>(s.a2l)));
+    const R a1h =
+        V::template Sra32<kLimbBits>(V::Add32(s.a1h, V::template Sra32<kLimbBits>(s.a2h)));
+    return V::Pack32(V::Sra32By(V::Add32(s.a0l, a1l), plan.shift),
+                     V::Sra32By(V::Add32(s.a0h, a1h), plan.shift));
   }
 
   static void Store(const RowMerge& merge, R keep, uint8_t* d, const uint8_t* s, R bytes) {
-    if (merge.all) V::Store(d, bytes);
-    else V::Store(d, V::Select(keep, bytes, V::Load(merge.copyOthers ? s : d)));
+    if (merge.all)
+      V::Store(d, bytes);
+    else
+      V::Store(d, V::Select(keep, bytes, V::Load(merge.copyOthers ? s : d)));
   }
 
   // count bytes as 16-bit values; count a multiple of 4.
@@ -99,8 +106,8 @@ struct Rows {
   // Pixels per step: two results of kLanes / 4 pixels each.
   static constexpr int kStep = kLanes / 2;
 
-  static void Horizontal(const ExactPlan& plan, const RowMerge& merge, const uint8_t* src, uint8_t* dst, int j0,
-                         int j1) {
+  static void Horizontal(const ExactPlan& plan, const RowMerge& merge, const uint8_t* src,
+                         uint8_t* dst, int j0, int j1) {
     const int c = plan.radius;
     const R keep = V::Set32(merge.keep);
     // One zero pixel either side of the staged positions.
@@ -119,17 +126,18 @@ struct Rows {
       if (j < j0 + m) {
         // The last four pixels of a wider build.
         const int16_t* centre = stage + intptr_t(j - j0 + c + 1) * 4;
-        const Sse2::R bytes =
-            Sse2::PackBytesLinear(Rows<Sse2>::Dot(centre, 4, plan), Rows<Sse2>::Dot(centre + 8, 4, plan));
-        Rows<Sse2>::Store(merge, Sse2::Set32(merge.keep), dst + intptr_t(j) * 4, src + intptr_t(j) * 4,
-                             bytes);
+        const Sse2::R bytes = Sse2::PackBytesLinear(Rows<Sse2>::Dot(centre, 4, plan),
+                                                    Rows<Sse2>::Dot(centre + 8, 4, plan));
+        Rows<Sse2>::Store(merge, Sse2::Set32(merge.keep), dst + intptr_t(j) * 4,
+                          src + intptr_t(j) * 4, bytes);
       }
       j0 += m;
     }
   }
 
-  static void VerticalStrip(const ExactPlan& plan, const RowMerge& merge, const uint8_t* src, intptr_t srcRowbytes,
-                            uint8_t* dst, intptr_t dstRowbytes, int x, int j0, int j1) {
+  static void VerticalStrip(const ExactPlan& plan, const RowMerge& merge, const uint8_t* src,
+                            intptr_t srcRowbytes, uint8_t* dst, intptr_t dstRowbytes, int x, int j0,
+                            int j1) {
     constexpr int kLine = kStripPixels * 4;
     const int c = plan.radius;
     const R keep = V::Set32(merge.keep);
@@ -148,7 +156,8 @@ struct Rows {
         uint8_t* d = dst + intptr_t(j) * dstRowbytes;
         const uint8_t* s = src + intptr_t(j) * srcRowbytes;
         for (int i = 0; i < kLine; i += 2 * kLanes) {
-          const R bytes = V::PackBytesLinear(Dot(centre + i, kLine, plan), Dot(centre + i + kLanes, kLine, plan));
+          const R bytes = V::PackBytesLinear(Dot(centre + i, kLine, plan),
+                                             Dot(centre + i + kLanes, kLine, plan));
           Store(merge, keep, d + i, s + i, bytes);
         }
       }

@@ -69,7 +69,8 @@ void OffscreenBitmap::SetPixel(int32_t x, int32_t y, uint32_t rgb) {
   mBits[intptr_t(y) * mWidth + x] = rgb & 0xFFFFFF;
 }
 
-void OffscreenBitmap::FillRect(int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t rgb) {
+void OffscreenBitmap::FillRect(int32_t left, int32_t top, int32_t right, int32_t bottom,
+                               uint32_t rgb) {
   if (!mBits) return;
   if (left < 0) left = 0;
   if (top < 0) top = 0;
@@ -79,9 +80,13 @@ void OffscreenBitmap::FillRect(int32_t left, int32_t top, int32_t right, int32_t
     for (int32_t x = left; x < right; ++x) mBits[intptr_t(y) * mWidth + x] = rgb & 0xFFFFFF;
 }
 
-void OffscreenBitmap::HLine(int32_t x0, int32_t x1, int32_t y, uint32_t rgb) { FillRect(x0, y, x1 + 1, y + 1, rgb); }
+void OffscreenBitmap::HLine(int32_t x0, int32_t x1, int32_t y, uint32_t rgb) {
+  FillRect(x0, y, x1 + 1, y + 1, rgb);
+}
 
-void OffscreenBitmap::VLine(int32_t x, int32_t y0, int32_t y1, uint32_t rgb) { FillRect(x, y0, x + 1, y1 + 1, rgb); }
+void OffscreenBitmap::VLine(int32_t x, int32_t y0, int32_t y1, uint32_t rgb) {
+  FillRect(x, y0, x + 1, y1 + 1, rgb);
+}
 
 #if !defined(_WIN32)
 // Memory only: the bits are a block of our own and there is no device to copy to.

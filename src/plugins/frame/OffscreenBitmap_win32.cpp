@@ -61,8 +61,8 @@ void OffscreenBitmap::PlatformCopy(int32_t x, int32_t y, void* device_context) c
   if (!device_context) return;
   GdiFlush();
   const BITMAPINFO info = InfoOf(Header());
-  SetDIBitsToDevice(static_cast<HDC>(device_context), x, y, DWORD(mWidth), DWORD(mHeight), 0, 0, 0, UINT(mHeight),
-                    mBits, &info, DIB_RGB_COLORS);
+  SetDIBitsToDevice(static_cast<HDC>(device_context), x, y, DWORD(mWidth), DWORD(mHeight), 0, 0, 0,
+                    UINT(mHeight), mBits, &info, DIB_RGB_COLORS);
 }
 
 }  // namespace frame

@@ -32,7 +32,8 @@ PF_Err ParamAdder::Popup(const char* name, const char* items, int16_t num_choice
   return Add();
 }
 
-PF_Err ParamAdder::Checkbox(const char* name, bool dephault, const char* label, PF_ParamFlags flags) {
+PF_Err ParamAdder::Checkbox(const char* name, bool dephault, const char* label,
+                            PF_ParamFlags flags) {
   PF_ParamDef& d = Begin(PF_Param_CHECKBOX, name, flags);
   d.u.bd.value = dephault ? 1 : 0;
   d.u.bd.dephault = dephault ? 1 : 0;
@@ -40,9 +41,9 @@ PF_Err ParamAdder::Checkbox(const char* name, bool dephault, const char* label, 
   return Add();
 }
 
-PF_Err ParamAdder::FixedSliderRaw(const char* name, PF_Fixed valid_min, PF_Fixed valid_max, PF_Fixed slider_min,
-                                  PF_Fixed slider_max, PF_Fixed dephault, int16_t precision, int16_t display_flags,
-                                  PF_ParamFlags flags) {
+PF_Err ParamAdder::FixedSliderRaw(const char* name, PF_Fixed valid_min, PF_Fixed valid_max,
+                                  PF_Fixed slider_min, PF_Fixed slider_max, PF_Fixed dephault,
+                                  int16_t precision, int16_t display_flags, PF_ParamFlags flags) {
   PF_ParamDef& d = Begin(PF_Param_FIX_SLIDER, name, flags);
   d.u.fd.value = dephault;
   d.u.fd.value_str[0] = 0;
@@ -57,15 +58,16 @@ PF_Err ParamAdder::FixedSliderRaw(const char* name, PF_Fixed valid_min, PF_Fixed
   return Add();
 }
 
-PF_Err ParamAdder::FixedSlider(const char* name, double valid_min, double valid_max, double slider_min,
-                               double slider_max, double dephault, int16_t precision, int16_t display_flags,
-                               PF_ParamFlags flags) {
-  return FixedSliderRaw(name, ToFixed(valid_min), ToFixed(valid_max), ToFixed(slider_min), ToFixed(slider_max),
-                        ToFixed(dephault), precision, display_flags, flags);
+PF_Err ParamAdder::FixedSlider(const char* name, double valid_min, double valid_max,
+                               double slider_min, double slider_max, double dephault,
+                               int16_t precision, int16_t display_flags, PF_ParamFlags flags) {
+  return FixedSliderRaw(name, ToFixed(valid_min), ToFixed(valid_max), ToFixed(slider_min),
+                        ToFixed(slider_max), ToFixed(dephault), precision, display_flags, flags);
 }
 
-PF_Err ParamAdder::Slider(const char* name, int32_t valid_min, int32_t valid_max, int32_t slider_min,
-                          int32_t slider_max, int32_t dephault, PF_ParamFlags flags) {
+PF_Err ParamAdder::Slider(const char* name, int32_t valid_min, int32_t valid_max,
+                          int32_t slider_min, int32_t slider_max, int32_t dephault,
+                          PF_ParamFlags flags) {
   PF_ParamDef& d = Begin(PF_Param_SLIDER, name, flags);
   d.u.sd.value = dephault;
   d.u.sd.value_str[0] = 0;
@@ -92,8 +94,8 @@ PF_Err ParamAdder::Color(const char* name, PF_Pixel dephault, PF_ParamFlags flag
   return Add();
 }
 
-PF_Err ParamAdder::Point(const char* name, PF_Fixed x_dephault, PF_Fixed y_dephault, bool restrict_bounds,
-                         PF_ParamFlags flags) {
+PF_Err ParamAdder::Point(const char* name, PF_Fixed x_dephault, PF_Fixed y_dephault,
+                         bool restrict_bounds, PF_ParamFlags flags) {
   PF_ParamDef& d = Begin(PF_Param_POINT, name, flags);
   d.u.td.x_value = x_dephault;
   d.u.td.y_value = y_dephault;
@@ -109,8 +111,8 @@ PF_Err ParamAdder::Layer(const char* name, int32_t dephault, PF_ParamFlags flags
   return Add();
 }
 
-PF_Err ParamAdder::NoData(const char* name, PF_ParamUIFlags ui_flags, int16_t ui_width, int16_t ui_height,
-                          PF_ParamFlags flags) {
+PF_Err ParamAdder::NoData(const char* name, PF_ParamUIFlags ui_flags, int16_t ui_width,
+                          int16_t ui_height, PF_ParamFlags flags) {
   PF_ParamDef& d = Begin(PF_Param_NO_DATA, name, flags);
   d.ui_flags = ui_flags;
   d.ui_width = ui_width;

@@ -20,23 +20,26 @@ class ParamAdder {
  public:
   explicit ParamAdder(PF_InData* in_data) : mInData(in_data) {}
 
-  PF_Err Popup(const char* name, const char* items, int16_t num_choices, int16_t dephault, PF_ParamFlags flags = 0);
+  PF_Err Popup(const char* name, const char* items, int16_t num_choices, int16_t dephault,
+               PF_ParamFlags flags = 0);
   // The label beside the box is label, or the parameter's own name when label is null.
-  PF_Err Checkbox(const char* name, bool dephault, const char* label = nullptr, PF_ParamFlags flags = 0);
+  PF_Err Checkbox(const char* name, bool dephault, const char* label = nullptr,
+                  PF_ParamFlags flags = 0);
   // Ranges and default in the slider's units (per cent, degrees ...), stored as 16.16.
-  PF_Err FixedSlider(const char* name, double valid_min, double valid_max, double slider_min, double slider_max,
-                     double dephault, int16_t precision, int16_t display_flags = 0, PF_ParamFlags flags = 0);
+  PF_Err FixedSlider(const char* name, double valid_min, double valid_max, double slider_min,
+                     double slider_max, double dephault, int16_t precision,
+                     int16_t display_flags = 0, PF_ParamFlags flags = 0);
   // The same with the 16.16 values given raw (for a bound like 655, the form given for 0.01).
-  PF_Err FixedSliderRaw(const char* name, PF_Fixed valid_min, PF_Fixed valid_max, PF_Fixed slider_min,
-                        PF_Fixed slider_max, PF_Fixed dephault, int16_t precision, int16_t display_flags = 0,
-                        PF_ParamFlags flags = 0);
-  PF_Err Slider(const char* name, int32_t valid_min, int32_t valid_max, int32_t slider_min, int32_t slider_max,
-                int32_t dephault, PF_ParamFlags flags = 0);
+  PF_Err FixedSliderRaw(const char* name, PF_Fixed valid_min, PF_Fixed valid_max,
+                        PF_Fixed slider_min, PF_Fixed slider_max, PF_Fixed dephault,
+                        int16_t precision, int16_t display_flags = 0, PF_ParamFlags flags = 0);
+  PF_Err Slider(const char* name, int32_t valid_min, int32_t valid_max, int32_t slider_min,
+                int32_t slider_max, int32_t dephault, PF_ParamFlags flags = 0);
   PF_Err Angle(const char* name, double degrees, PF_ParamFlags flags = 0);
   PF_Err Color(const char* name, PF_Pixel dephault, PF_ParamFlags flags = 0);
   // Point defaults are per cent of the layer (16.16).
-  PF_Err Point(const char* name, PF_Fixed x_dephault, PF_Fixed y_dephault, bool restrict_bounds = false,
-               PF_ParamFlags flags = 0);
+  PF_Err Point(const char* name, PF_Fixed x_dephault, PF_Fixed y_dephault,
+               bool restrict_bounds = false, PF_ParamFlags flags = 0);
   // A layer parameter; dephault PF_LayerDefault_MYSELF or 0 (none).
   PF_Err Layer(const char* name, int32_t dephault, PF_ParamFlags flags = 0);
   // A drawn control area (PF_Param_NO_DATA) of ui_width x ui_height with the given ui_flags.

@@ -18,7 +18,8 @@ namespace {
 const char kErrorDetected[] =
     "Warning: error detected.\r\rIt may be advisable to save your work and then relaunch Vistrel.";
 const char kErrorDetectedWhy[] =
-    "Warning: error detected.\r\rIt may be advisable to save your work and then relaunch Vistrel.\r\r"
+    "Warning: error detected.\r\rIt may be advisable to save your work and then relaunch "
+    "Vistrel.\r\r"
     "clip stream: proxy scale 0, above 0 allowed";
 const char kOutOfMemory[] =
     "There is not enough memory available.  Reduce live frames or close documents.";
@@ -91,8 +92,8 @@ TEST(ToolboxErrorTable, HoldsItsCodesInAscendingOrder) {
   for (int i = 1; i < kToolboxErrorCount; ++i) {
     EXPECT_LT(kToolboxErrorCodes[i - 1], kToolboxErrorCodes[i]) << "position " << i + 1;
   }
-  for (SInt16 code : {-2001, -193, -192, -128, -108, -50, -49, -48, -47, -46, -45, -44, -43, -39,
-                      -37, -36, -35, -34, -1, 128, 500, 501, 502, 503}) {
+  for (SInt16 code : {-2001, -193, -192, -128, -108, -50, -49, -48, -47, -46, -45, -44,
+                      -43,   -39,  -37,  -36,  -35,  -34, -1,  128, 500, 501, 502, 503}) {
     EXPECT_NE(FindToolboxError(code), 0) << code;
   }
   EXPECT_EQ(FindToolboxError(-32768), 1);
@@ -191,14 +192,17 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PolicyCase{"CommandNilP", FailureHandler::Command, Throw('nilP'), true, kOutOfMemory},
         PolicyCase{"CommandMinusOne", FailureHandler::Command, Throw(-1), true, kErrorDetected},
-        PolicyCase{"CommandMinusOneSaysWhy", FailureHandler::Command,
-                   [] { ThrowLException(-1, "clip stream: proxy scale {}, above 0 allowed", 0.0f); }, true,
-                   kErrorDetectedWhy},
-        PolicyCase{"OpenerMinusOneSaysWhy", FailureHandler::ProjectOpener,
-                   [] { ThrowLException(-1, "clip stream: proxy scale {}, above 0 allowed", 0.0f); }, true,
-                   kErrorDetectedWhy},
+        PolicyCase{
+            "CommandMinusOneSaysWhy", FailureHandler::Command,
+            [] { ThrowLException(-1, "clip stream: proxy scale {}, above 0 allowed", 0.0f); }, true,
+            kErrorDetectedWhy},
+        PolicyCase{
+            "OpenerMinusOneSaysWhy", FailureHandler::ProjectOpener,
+            [] { ThrowLException(-1, "clip stream: proxy scale {}, above 0 allowed", 0.0f); }, true,
+            kErrorDetectedWhy},
         PolicyCase{"CommandToolboxCodeKeepsItsText", FailureHandler::Command,
-                   [] { ThrowLException(-43, "footage: \"{}\" not found", "shot.vraw"); }, true, "err -43"},
+                   [] { ThrowLException(-43, "footage: \"{}\" not found", "shot.vraw"); }, true,
+                   "err -43"},
         PolicyCase{"CommandToolboxCode", FailureHandler::Command, Throw(-43), true, "err -43"},
         PolicyCase{"CommandLowHalfDecides", FailureHandler::Command, Throw(0x0001FF94), true,
                    kOutOfMemory},
@@ -207,8 +211,8 @@ INSTANTIATE_TEST_SUITE_P(
         PolicyCase{"CommandAlreadyReported", FailureHandler::Command, Throw(-32500), true, nullptr},
         PolicyCase{"CommandUserCancelled", FailureHandler::Command, Throw<UserCancelled>(), true,
                    kErrorDetected},
-        PolicyCase{"CommandStdException", FailureHandler::Command, Throw<StdError>(),
-                   true, kErrorDetected},
+        PolicyCase{"CommandStdException", FailureHandler::Command, Throw<StdError>(), true,
+                   kErrorDetected},
         PolicyCase{"PurgeMinusOne", FailureHandler::PurgeAllCaches, Throw(-1), true,
                    kTemporaryFile},
         PolicyCase{"PurgeNilPGoesThroughTheTable", FailureHandler::PurgeAllCaches, Throw('nilP'),
@@ -217,12 +221,11 @@ INSTANTIATE_TEST_SUITE_P(
                    false, nullptr},
         PolicyCase{"OpenerMinusOne", FailureHandler::ProjectOpener, Throw(-1), true,
                    kErrorDetected},
-        PolicyCase{"OpenerToolboxCode", FailureHandler::ProjectOpener, Throw(-39), true,
-                   "err -39"},
+        PolicyCase{"OpenerToolboxCode", FailureHandler::ProjectOpener, Throw(-39), true, "err -39"},
         PolicyCase{"OpenerUserCancelled", FailureHandler::ProjectOpener, Throw<UserCancelled>(),
                    false, nullptr},
-        PolicyCase{"OpenerTooNew", FailureHandler::ProjectOpener, Throw<ProjectFileTooNew>(),
-                   false, nullptr}),
+        PolicyCase{"OpenerTooNew", FailureHandler::ProjectOpener, Throw<ProjectFileTooNew>(), false,
+                   nullptr}),
     [](const ::testing::TestParamInfo<PolicyCase>& info) { return info.param.name; });
 
 TEST_F(AlertsTest, OutsideACatchBlockNothingIsTaken) {

@@ -29,13 +29,13 @@ TEST_F(AppStringsTest, NumbersRunAcrossTheFiveListsInOrder) {
     SInt32 number;
     const char* text;
   } cases[] = {
-      {0, "msg 0"},       // list 128 item 1
-      {180, "msg 180"},   // list 128 item 181
-      {181, "msg 181"},   // list 129 item 1
-      {363, "msg 363"},   // list 130 item 1
-      {546, "msg 546"},   // list 131 item 1
-      {732, "msg 732"},   // list 132 item 1
-      {1100, "msg 1100"}, // list 132 item 369
+      {0, "msg 0"},        // list 128 item 1
+      {180, "msg 180"},    // list 128 item 181
+      {181, "msg 181"},    // list 129 item 1
+      {363, "msg 363"},    // list 130 item 1
+      {546, "msg 546"},    // list 131 item 1
+      {732, "msg 732"},    // list 132 item 1
+      {1100, "msg 1100"},  // list 132 item 369
   };
   for (const Case& c : cases) EXPECT_EQ(PStr(GetAppString(c.number)), c.text) << c.number;
 }

@@ -18,7 +18,9 @@ FSSpec SpecOf(const std::string& path) {
   return spec;
 }
 
-std::string Str(ConstStr255Param p) { return std::string(reinterpret_cast<const char*>(p + 1), p[0]); }
+std::string Str(ConstStr255Param p) {
+  return std::string(reinterpret_cast<const char*>(p + 1), p[0]);
+}
 
 TEST(FilePaths, SpecParts) {
   struct Case {
@@ -57,7 +59,7 @@ TEST(FilePaths, Extensions) {
     const char* stem;
     const char* ext;
   } cases[] = {
-      {"C:\\a.b\\file", "C:\\a.b\\file", ""},   // the dot is in a folder name
+      {"C:\\a.b\\file", "C:\\a.b\\file", ""},  // the dot is in a folder name
       {"C:\\a\\file.tar.gz", "C:\\a\\file.tar", ".gz"},
       {"C:\\a\\.hidden", "C:\\a\\", ".hidden"},
       {"name.", "name", "."},
@@ -174,9 +176,9 @@ TEST(FilePaths, UnsafeStoredPathsAreRefused) {
       ".\\Cache\\..\\..\\x",
       "C:\\Prog\\Cache\\..\\x",
       "C:\\a\\.\\b",
-      "Cache\\x.ccc",            // relative to the current folder
-      "\\\\server\\share\\x",    // network
-      "\\\\?\\C:\\x",            // device form
+      "Cache\\x.ccc",          // relative to the current folder
+      "\\\\server\\share\\x",  // network
+      "\\\\?\\C:\\x",          // device form
       "\\\\.\\PhysicalDrive0",
       "C:\\a\\file.txt:stream",  // alternate data stream
       "C:x.ccc",                 // drive-relative
@@ -184,7 +186,7 @@ TEST(FilePaths, UnsafeStoredPathsAreRefused) {
       "C:\\a\\CON",
       "C:\\a\\nul.ccc",
       "C:\\a\\COM1",
-      "C:\\a\\name.",            // trailing dot, another name for "name"
+      "C:\\a\\name.",  // trailing dot, another name for "name"
       "C:\\a\\name ",
       "C:\\a\\b?c",
       ".\\x\x01y",
@@ -203,10 +205,9 @@ TEST(FilePaths, UnsafeStoredPathsAreRefused) {
     }
     EXPECT_EQ(Str(back.name), "unchanged");
   }
-  const char* accepted[] = {"C:\\Prog\\Cache\\x.ccc", "D:\\Scratch\\cache file.ccc",
-                            "C:\\a\\...b", "C:\\a\\com10", "C:\\a\\console.txt"};
-  for (const char* path : accepted)
-    EXPECT_TRUE(IsSafeStoredPath(path, std::strlen(path))) << path;
+  const char* accepted[] = {"C:\\Prog\\Cache\\x.ccc", "D:\\Scratch\\cache file.ccc", "C:\\a\\...b",
+                            "C:\\a\\com10", "C:\\a\\console.txt"};
+  for (const char* path : accepted) EXPECT_TRUE(IsSafeStoredPath(path, std::strlen(path))) << path;
 }
 
 TEST(FilePaths, PathInsideFolder) {

@@ -21,8 +21,8 @@ Rect LTRB(int l, int t, int r, int b) {
 ::testing::AssertionResult SameRect(const Rect& a, const Rect& b) {
   if (RectEqual(a, b)) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure()
-         << "(" << a.left << "," << a.top << "," << a.right << "," << a.bottom << ") vs ("
-         << b.left << "," << b.top << "," << b.right << "," << b.bottom << ")";
+         << "(" << a.left << "," << a.top << "," << a.right << "," << a.bottom << ") vs (" << b.left
+         << "," << b.top << "," << b.right << "," << b.bottom << ")";
 }
 
 TEST(Geometry, RoundsHalfAwayFromZero) {
@@ -30,9 +30,19 @@ TEST(Geometry, RoundsHalfAwayFromZero) {
     float f;
     SInt16 expected;
   } cases[] = {
-      {0.5f, 1},    {-0.5f, -1},  {10.49f, 10},   {10.5f, 11},        {0.0f, 0},
-      {-0.49f, 0},  {-1.5f, -2},  {2.4999f, 2},   {0.49999997f, 0},   {32767.4f, 32767},
-      {-32768.4f, -32768},        {65537.0f, 1},  {std::numeric_limits<float>::quiet_NaN(), 0},
+      {0.5f, 1},
+      {-0.5f, -1},
+      {10.49f, 10},
+      {10.5f, 11},
+      {0.0f, 0},
+      {-0.49f, 0},
+      {-1.5f, -2},
+      {2.4999f, 2},
+      {0.49999997f, 0},
+      {32767.4f, 32767},
+      {-32768.4f, -32768},
+      {65537.0f, 1},
+      {std::numeric_limits<float>::quiet_NaN(), 0},
       {1e20f, -1},  // saturates at the 32-bit limit, whose low half is all ones
   };
   for (const Case& c : cases) EXPECT_EQ(RoundToShort(c.f), c.expected) << c.f;
@@ -230,7 +240,7 @@ TEST(RoundedFloatRect, ContainmentIsStrict) {
   struct Case {
     float x, y, slop;
     bool inside;
-  } cases[] = {{5, 5, 0, true},     {0, 5, 0, false},   {0, 5, 0.5f, true},
+  } cases[] = {{5, 5, 0, true},         {0, 5, 0, false},           {0, 5, 0.5f, true},
                {-0.5f, 5, 0.5f, false}, {10.4f, 10.4f, 0.5f, true}, {5, 11, 0.5f, false}};
   for (const Case& c : cases) {
     EXPECT_EQ(r.ContainsWithSlop(RoundedFloatPoint(c.x, c.y), c.slop), c.inside)
@@ -259,8 +269,8 @@ TEST(RoundedFloatRect, StreamForm) {
   LHandleStream s;
   r.Write(s);
   ASSERT_EQ(s.GetLength(), 20);
-  const uint8_t expected[20] = {0, 0, 0, 1,           0x3F, 0xC0, 0, 0, 0xC0, 0, 0, 0,
-                                0, 0, 0, 0,           0x44, 0x80, 0x08, 0};
+  const uint8_t expected[20] = {0, 0, 0, 1, 0x3F, 0xC0, 0,    0,    0xC0, 0,
+                                0, 0, 0, 0, 0,    0,    0x44, 0x80, 0x08, 0};
   EXPECT_EQ(std::memcmp(*s.GetDataHandle(), expected, 20), 0);
 
   // The version is not checked on reading.

@@ -84,8 +84,9 @@ TEST(LStream, MarkerStaysWithinTheData) {
     StreamFrom from;
     SInt32 marker;
   } cases[] = {
-      {5, 3, StreamFrom::Start, 3},  {5, -1, StreamFrom::Start, 0}, {5, 20, StreamFrom::Start, 10},
-      {5, -4, StreamFrom::End, 6},   {5, 4, StreamFrom::End, 10},   {5, 2, StreamFrom::Marker, 7},
+      {5, 3, StreamFrom::Start, 3},   {5, -1, StreamFrom::Start, 0},
+      {5, 20, StreamFrom::Start, 10}, {5, -4, StreamFrom::End, 6},
+      {5, 4, StreamFrom::End, 10},    {5, 2, StreamFrom::Marker, 7},
       {5, -9, StreamFrom::Marker, 0}, {5, 0x7FFFFFFF, StreamFrom::Marker, 10},
   };
   for (const Case& c : cases) {

@@ -25,11 +25,12 @@ TEST(PStrings, AppendsKeepTheirLimits) {
     size_t length;
   } cases[] = {
       {"concat cuts at 255", 200, 100, PStrConcat, 255},
-      {"append cuts at 255", 250, 10, [](StringPtr d, ConstStr255Param s) { PStrAppend(s, d); }, 255},
+      {"append cuts at 255", 250, 10, [](StringPtr d, ConstStr255Param s) { PStrAppend(s, d); },
+       255},
       {"chars take at most 254", 0, 255, PStrAppendChars, 254},
       {"chars cut at 255", 100, 200, PStrAppendChars, 255},
-      {"copy to keeps all 255", 0, 255,
-       [](StringPtr d, ConstStr255Param s) { PStrCopyTo(s, d); }, 255},
+      {"copy to keeps all 255", 0, 255, [](StringPtr d, ConstStr255Param s) { PStrCopyTo(s, d); },
+       255},
   };
   for (const Case& c : cases) {
     P dst(c.have, 'a'), src(c.add, 'b');
@@ -68,8 +69,8 @@ TEST(PStrings, CompareIsUnsignedThenShorterFirst) {
     const char* b;
     int expected;
   } cases[] = {
-      {"abc", "abcd", -1}, {"b", "abc", 1}, {"abc", "abc", 0}, {"", "", 0},
-      {"", "a", -1},       {"\xE9", "z", 1},  // 0xE9 is above 'z' as unsigned
+      {"abc", "abcd", -1}, {"b", "abc", 1}, {"abc", "abc", 0},
+      {"", "", 0},         {"", "a", -1},   {"\xE9", "z", 1},  // 0xE9 is above 'z' as unsigned
   };
   for (const Case& c : cases)
     EXPECT_EQ(PStrCompare(P(c.a).text, P(c.b).text), c.expected) << c.a << " " << c.b;

@@ -152,7 +152,9 @@ TEST_F(EventLoopTest, AFailureEndsItsEventOnlyAndQuitEndsTheLoop) {
 
 TEST_F(EventLoopTest, MenusAreUpdatedAtIdleTimeOnlyWhenAStatusChanged) {
   LDocApplication app;
-  pump.turns = {{false, nullptr}, {true, [] { LCommander::SetUpdateCommandStatus(true); }}, {false, nullptr},
+  pump.turns = {{false, nullptr},
+                {true, [] { LCommander::SetUpdateCommandStatus(true); }},
+                {false, nullptr},
                 {false, nullptr}};
   app.Run();
   EXPECT_EQ(gMenuUpdates, 1);
@@ -169,7 +171,8 @@ TEST_F(EventLoopTest, ClassLibraryCommandsOfTheApplication) {
     void ShowAboutBox() override { ++about; }
     int made = 0, chosen = 0, about = 0;
   } app;
-  for (CommandT command : {LApplication::cmd_About, LApplication::cmd_New, LApplication::cmd_Open, LApplication::cmd_Quit}) {
+  for (CommandT command : {LApplication::cmd_About, LApplication::cmd_New, LApplication::cmd_Open,
+                           LApplication::cmd_Quit}) {
     Boolean enabled = false, usesMark = false;
     UInt16 mark = 0;
     Str255 name = {0};
@@ -195,7 +198,8 @@ TEST_F(EventLoopTest, ClassLibraryCommandsOfTheApplication) {
 
 class RecordingCommander : public LCommander {
  public:
-  RecordingCommander(LCommander* super, const char* name, bool takes) : LCommander(super), name(name), takes(takes) {}
+  RecordingCommander(LCommander* super, const char* name, bool takes)
+      : LCommander(super), name(name), takes(takes) {}
   bool ObeyCommand(CommandT command, void* ioParam) override {
     (*log) += name;
     return takes || LCommander::ObeyCommand(command, ioParam);
@@ -369,7 +373,8 @@ TEST_F(AppTest, StartsWithAnUntitledProjectItsBinWindowAndEveryPalette) {
   EXPECT_EQ(platform.binDocument, ProjectDocument());
   EXPECT_EQ(BinTitle().rfind("Untitled Project-", 0), 0u) << BinTitle();
   EXPECT_EQ(LCommander::GetTarget(), ProjectDocument());
-  for (const PaletteInfo& info : kPalettes) EXPECT_NE(app->GetPalette(info.palette), nullptr) << info.title;
+  for (const PaletteInfo& info : kPalettes)
+    EXPECT_NE(app->GetPalette(info.palette), nullptr) << info.title;
   EXPECT_NE(app->GetFloatingWindowCommander(), nullptr);
   EXPECT_EQ(GetOverlayOpacity(), 50);
   app.reset();
@@ -458,7 +463,8 @@ TEST_F(AppTest, EachPaletteCommandTogglesItsPaletteAndItsCheckMark) {
       EXPECT_EQ(mark, expectVisible ? kCheckMarkChar : 0) << info.title;
     }
     // Only its own palette moved.
-    for (const PaletteInfo& other : kPalettes) EXPECT_FALSE(app->GetPalette(other.palette)->IsVisible());
+    for (const PaletteInfo& other : kPalettes)
+      EXPECT_FALSE(app->GetPalette(other.palette)->IsVisible());
   }
 }
 
@@ -467,7 +473,8 @@ TEST_F(AppTest, ShowFloatingPalettesShowsEveryPaletteAndKeepsTheTarget) {
   EXPECT_TRUE(LCommander::DispatchCommand(cmd_ToggleTools));
   EXPECT_TRUE(LCommander::DispatchCommand(cmd_ToggleTools));  // shown, then closed again
   app->ShowFloatingPalettes();
-  for (const PaletteInfo& info : kPalettes) EXPECT_TRUE(app->GetPalette(info.palette)->IsVisible()) << info.title;
+  for (const PaletteInfo& info : kPalettes)
+    EXPECT_TRUE(app->GetPalette(info.palette)->IsVisible()) << info.title;
   // No document window: the target stays where it was.
   EXPECT_EQ(LCommander::GetTarget(), ProjectDocument());
 }
@@ -479,13 +486,22 @@ TEST_F(AppTest, CommandStatusOfTheApplicationsTable) {
     bool enabled;
   };
   const Case cases[] = {
-      {LApplication::cmd_About, true},          {LApplication::cmd_Quit, true},
-      {cmd_Save, false},          {cmd_SaveAs, false},      {cmd_SaveACopyAs, false}, {cmd_NewProject, true},
-      {cmd_PurgeAllCaches, true}, {7010, false},
+      {LApplication::cmd_About, true},
+      {LApplication::cmd_Quit, true},
+      {cmd_Save, false},
+      {cmd_SaveAs, false},
+      {cmd_SaveACopyAs, false},
+      {cmd_NewProject, true},
+      {cmd_PurgeAllCaches, true},
+      {7010, false},
       // Greyed while they would do nothing: New Clip, Open and Preferences have no dialogs yet, and
       // the help file is not there.
-      {LApplication::cmd_New, false}, {LApplication::cmd_Open, false}, {cmd_Preferences, false},
-      {cmd_HelpContents, false}, {cmd_HelpSearch, false}, {cmd_HelpIndex, false},
+      {LApplication::cmd_New, false},
+      {LApplication::cmd_Open, false},
+      {cmd_Preferences, false},
+      {cmd_HelpContents, false},
+      {cmd_HelpSearch, false},
+      {cmd_HelpIndex, false},
   };
   for (const Case& c : cases) {
     Boolean enabled = !c.enabled, usesMark = false;
@@ -503,8 +519,11 @@ TEST_F(AppTest, CommandStatusOfTheApplicationsTable) {
     CommandT command;
     bool modified, enabled;
   };
-  const Status statuses[] = {{cmd_Save, false, false}, {cmd_Save, true, true},    {cmd_SaveAs, false, true},
-                             {cmd_SaveACopyAs, false, true}, {LApplication::cmd_New, false, false}};
+  const Status statuses[] = {{cmd_Save, false, false},
+                             {cmd_Save, true, true},
+                             {cmd_SaveAs, false, true},
+                             {cmd_SaveACopyAs, false, true},
+                             {LApplication::cmd_New, false, false}};
   for (const Status& c : statuses) {
     ProjectDocument()->SetModified(c.modified);
     Boolean enabled = !c.enabled;
@@ -608,7 +627,9 @@ TEST_F(AppTest, FilesThatCannotBeOpenedAreSaidEachByItsName) {
   app->OpenCommandLineFiles((picture + " " + damaged).c_str());
   ASSERT_EQ(boxes.boxes.size(), 2u);
   EXPECT_EQ(boxes.boxes[0].text, "Error, could not open picture.png");
-  EXPECT_EQ(boxes.boxes[1].text.rfind("The project file \"damaged.cpj\" is damaged and cannot be opened.", 0), 0u)
+  EXPECT_EQ(boxes.boxes[1].text.rfind(
+                "The project file \"damaged.cpj\" is damaged and cannot be opened.", 0),
+            0u)
       << boxes.boxes[1].text;
   ASSERT_NE(ProjectDocument(), nullptr);
   EXPECT_EQ(BinTitle().rfind("Untitled Project-", 0), 0u);
@@ -713,8 +734,8 @@ struct HelpCall {
   void* owner;
   std::string file;  // "-" for none
   UInt32 command;
-  std::string text;   // the keyword, or the search record's query
-  int recordSize;     // the search record's size field
+  std::string text;  // the keyword, or the search record's query
+  int recordSize;    // the search record's size field
   SInt32 proximity;
 };
 std::vector<HelpCall> gHelpCalls;
@@ -730,7 +751,8 @@ uintptr_t RecordHelpCall(void* owner, const char* file, UInt32 command, uintptr_
     call.text = query->pszSearchQuery;
     call.recordSize = query->cbStruct;
     call.proximity = query->iProximity;
-    EXPECT_EQ(query->fUniCodeStrings | query->fStemmedSearch | query->fTitleOnly | query->fExecute, 0);
+    EXPECT_EQ(query->fUniCodeStrings | query->fStemmedSearch | query->fTitleOnly | query->fExecute,
+              0);
     EXPECT_EQ(query->pszWindow, nullptr);
   }
   gHelpCalls.push_back(call);
@@ -756,8 +778,11 @@ TEST_F(AppTest, HelpCommandsOpenTheHelpFileBesideTheProgram) {
     std::string text;
   };
   const Want want[] = {
-      {"-", kHelpInitialize, ""},      {file, kHelpDisplayContents, ""}, {file, kHelpDisplaySearch, " "},
-      {file, kHelpDisplayIndex, " "},  {"-", kHelpUninitialize, std::to_string(kCookie)},
+      {"-", kHelpInitialize, ""},
+      {file, kHelpDisplayContents, ""},
+      {file, kHelpDisplaySearch, " "},
+      {file, kHelpDisplayIndex, " "},
+      {"-", kHelpUninitialize, std::to_string(kCookie)},
   };
   ASSERT_EQ(gHelpCalls.size(), std::size(want));
   for (size_t i = 0; i < std::size(want); ++i) {

@@ -100,7 +100,7 @@ struct PaletteRow {
   WORD command;
 };
 const PaletteRow kPalettes[] = {
-    {"Tools", 1790},       {"Player", 5000},         {"Info", 1357},  {"Rotospline", 1359},
+    {"Tools", 1790},        {"Player", 5000},      {"Info", 1357},           {"Rotospline", 1359},
     {"Tool Options", 1791}, {"Super Clone", 1904}, {"Motion Tracker", 1905}, {"Color", 6001},
 };
 
@@ -108,7 +108,8 @@ class FirstMinute : public ::testing::Test {
  protected:
   // Starts the program with the arguments and waits for its frame and the MDI client.
   void StartVistrel(const std::string& arguments = std::string()) {
-    ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr) << "a Vistrel is already running";
+    ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr)
+        << "a Vistrel is already running";
     StartProgram(mVistrel, Program(), arguments, WorkFolder().c_str());
     ASSERT_TRUE(mVistrel.ok) << Program() << " error " << GetLastError();
     mFrame = WaitForFrame();
@@ -127,8 +128,12 @@ class FirstMinute : public ::testing::Test {
   }
   void Command(WORD command) { PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(command, 0), 0); }
   HWND Palette(const char* title) { return FindWindowOf(mVistrel, "LFloaterClass", title); }
-  HWND VisiblePalette(const char* title) { return FindVisibleWindowOf(mVistrel, "LFloaterClass", title); }
-  HWND WaitForBox() { return WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 10000); }
+  HWND VisiblePalette(const char* title) {
+    return FindVisibleWindowOf(mVistrel, "LFloaterClass", title);
+  }
+  HWND WaitForBox() {
+    return WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 10000);
+  }
 
   Process mVistrel;
   HWND mFrame = nullptr;
@@ -170,7 +175,8 @@ TEST_F(FirstMinute, PalettesStayInsideTheScreenAboveTheFrameAndClearOfItsMenuBar
   StartVistrel();
   for (const auto& palette : kPalettes) Command(palette.command);
   for (const auto& palette : kPalettes)
-    ASSERT_NE(WaitFor([&] { return VisiblePalette(palette.title); }, 10000), nullptr) << palette.title;
+    ASSERT_NE(WaitFor([&] { return VisiblePalette(palette.title); }, 10000), nullptr)
+        << palette.title;
   Sleep(300);
   RECT work;
   ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0));
@@ -187,10 +193,14 @@ TEST_F(FirstMinute, PalettesStayInsideTheScreenAboveTheFrameAndClearOfItsMenuBar
       HWND w = Palette(palette.title);
       const RECT r = RectOf(w);
       const int y = r.top + caption / 2 + 2;
-      EXPECT_EQ(TopWindowAt(r.right - caption / 2 - 4, y), w) << palette.title << "'s close box " << when;
-      EXPECT_EQ(TopWindowAt((r.left + r.right) / 2, y), w) << palette.title << "'s caption " << when;
-      EXPECT_NE(GetPixel(screen, (r.left + r.right) / 2, y), workspace) << palette.title << " hidden " << when;
-      EXPECT_NE(GetPixel(screen, r.left + 6, (r.top + r.bottom) / 2), workspace) << palette.title << " hidden " << when;
+      EXPECT_EQ(TopWindowAt(r.right - caption / 2 - 4, y), w)
+          << palette.title << "'s close box " << when;
+      EXPECT_EQ(TopWindowAt((r.left + r.right) / 2, y), w)
+          << palette.title << "'s caption " << when;
+      EXPECT_NE(GetPixel(screen, (r.left + r.right) / 2, y), workspace)
+          << palette.title << " hidden " << when;
+      EXPECT_NE(GetPixel(screen, r.left + 6, (r.top + r.bottom) / 2), workspace)
+          << palette.title << " hidden " << when;
     }
   };
   for (const auto& palette : kPalettes) {
@@ -211,7 +221,8 @@ TEST_F(FirstMinute, PalettesStayInsideTheScreenAboveTheFrameAndClearOfItsMenuBar
   Chord({VK_ESCAPE});
   Chord({VK_ESCAPE});
   captionsAreFree("after a click on the menu bar");
-  for (const auto& palette : kPalettes) EXPECT_TRUE(IsWindowVisible(Palette(palette.title))) << palette.title;
+  for (const auto& palette : kPalettes)
+    EXPECT_TRUE(IsWindowVisible(Palette(palette.title))) << palette.title;
   Shot("after-click");
   ReleaseDC(nullptr, screen);
 }
@@ -226,7 +237,9 @@ TEST_F(FirstMinute, AMaximisedDocumentIsRestoredByTheMenuBarButtonAndBySystemMen
     SendMessageA(mClient, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(bin), 0);
     return WaitFor([bin] { return IsZoomed(bin) ? bin : nullptr; }, 5000) != nullptr;
   };
-  auto restored = [bin] { return WaitFor([bin] { return IsZoomed(bin) ? nullptr : bin; }, 5000) != nullptr; };
+  auto restored = [bin] {
+    return WaitFor([bin] { return IsZoomed(bin) ? nullptr : bin; }, 5000) != nullptr;
+  };
   ASSERT_TRUE(maximise());
   Shot("maximised");
   // The document's restore button, second from the right at the menu bar's end (buttons a little
@@ -238,7 +251,8 @@ TEST_F(FirstMinute, AMaximisedDocumentIsRestoredByTheMenuBarButtonAndBySystemMen
   ClientToScreen(mFrame, &clientTopRight);
   const int button = GetSystemMetrics(SM_CYMENU);
   const RECT frame = RectOf(mFrame);
-  Click((frame.left + frame.right) / 2, frame.top + 12);  // the frame's caption: the program comes forward
+  Click((frame.left + frame.right) / 2,
+        frame.top + 12);  // the frame's caption: the program comes forward
   WaitFor([this] { return GetForegroundWindow() == mFrame ? mFrame : nullptr; }, 5000);
   Sleep(300);
   // Wine's menu tracking now and then ends before the button comes up when the click follows
@@ -280,10 +294,15 @@ TEST_F(FirstMinute, TheAboutBoxClosesOnEscapeAndOnEnter) {
     Sleep(300);
     if (k.key == VK_ESCAPE) Shot("about");
     Chord({k.key});
-    EXPECT_NE(WaitFor([this] { return FindWindowOf(mVistrel, "LDialogClass") == nullptr ? HWND(1) : nullptr; }, 5000),
+    EXPECT_NE(WaitFor(
+                  [this] {
+                    return FindWindowOf(mVistrel, "LDialogClass") == nullptr ? HWND(1) : nullptr;
+                  },
+                  5000),
               nullptr)
         << "the About box stayed after " << k.name;
-    EXPECT_NE(WaitFor([this] { return IsWindowEnabled(mFrame) ? mFrame : nullptr; }, 5000), nullptr);
+    EXPECT_NE(WaitFor([this] { return IsWindowEnabled(mFrame) ? mFrame : nullptr; }, 5000),
+              nullptr);
   }
 }
 
@@ -292,7 +311,8 @@ std::string CopyProject(const std::string& name) {
   const std::string folder = WorkFolder() + "\\projects";
   CreateDirectoryA(folder.c_str(), nullptr);
   const std::string path = folder + "\\" + name;
-  EXPECT_TRUE(CopyFileA(FullPath(kProjectData + "/known-v4.cpj").c_str(), path.c_str(), FALSE)) << path;
+  EXPECT_TRUE(CopyFileA(FullPath(kProjectData + "/known-v4.cpj").c_str(), path.c_str(), FALSE))
+      << path;
   return path;
 }
 
@@ -316,14 +336,17 @@ TEST_F(FirstMinute, ASecondStartHandsOverARelativePathAndBringsAMaximisedFrameBa
   EXPECT_EQ(FindDialogOf(mVistrel), nullptr) << ChildTexts(FindDialogOf(mVistrel));
 
   // Save As is there for the opened project: its key brings the save dialog.
-  Click((RectOf(mFrame).left + RectOf(mFrame).right) / 2, RectOf(mFrame).top + 12);  // the frame's caption
+  Click((RectOf(mFrame).left + RectOf(mFrame).right) / 2,
+        RectOf(mFrame).top + 12);  // the frame's caption
   Chord({VK_CONTROL, VK_SHIFT, 'S'});
   HWND save = WaitForBox();
   ASSERT_NE(save, nullptr) << "Save As brought no dialog";
   Sleep(500);
   Shot("save-as");
   Chord({VK_ESCAPE});
-  EXPECT_NE(WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770") ? nullptr : HWND(1); }, 5000), nullptr);
+  EXPECT_NE(
+      WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770") ? nullptr : HWND(1); }, 5000),
+      nullptr);
   EXPECT_NE(FindChildTitled(mClient, "relative.cpj"), nullptr);
 }
 
@@ -361,14 +384,16 @@ TEST_F(FirstMinute, FilesThatCannotBeOpenedSaySoEachByName) {
   const std::string picture = TakeBoxText(mVistrel, "message-picture");
   EXPECT_NE(picture.find("Error, could not open picture.png"), std::string::npos) << picture;
   const std::string project = TakeBoxText(mVistrel, "message-damaged");
-  EXPECT_NE(project.find("The project file \"damaged.cpj\" is damaged and cannot be opened."), std::string::npos)
+  EXPECT_NE(project.find("The project file \"damaged.cpj\" is damaged and cannot be opened."),
+            std::string::npos)
       << project;
   for (const std::string& text : {missing, picture, project})
     EXPECT_EQ(text.find("Warning: error detected"), std::string::npos) << text;
   Sleep(500);
   EXPECT_EQ(FindVisibleWindowOf(mVistrel, "#32770"), nullptr) << ChildTexts(FindDialogOf(mVistrel));
   // What is left is a new empty project.
-  EXPECT_NE(WaitFor([this] { return FindChildTitled(mClient, "Untitled Project-"); }, 5000), nullptr);
+  EXPECT_NE(WaitFor([this] { return FindChildTitled(mClient, "Untitled Project-"); }, 5000),
+            nullptr);
 }
 
 TEST_F(FirstMinute, CtrlQAndAltF4Quit) {
@@ -402,11 +427,12 @@ TEST_F(FirstMinute, CtrlQAndAltF4Quit) {
 // again there and answers with what that run answers.
 int main(int argc, char** argv) {
   char name[64] = {};
-  GetUserObjectInformationA(GetThreadDesktop(GetCurrentThreadId()), UOI_NAME, name, sizeof name, nullptr);
+  GetUserObjectInformationA(GetThreadDesktop(GetCurrentThreadId()), UOI_NAME, name, sizeof name,
+                            nullptr);
   if (std::strcmp(name, kDesktopName) != 0) {
     HKEY desktops = nullptr;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\Explorer\\Desktops", 0, nullptr, 0, KEY_SET_VALUE,
-                        nullptr, &desktops, nullptr) == ERROR_SUCCESS) {
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\Explorer\\Desktops", 0, nullptr, 0,
+                        KEY_SET_VALUE, nullptr, &desktops, nullptr) == ERROR_SUCCESS) {
       RegSetValueExA(desktops, kDesktopName, 0, REG_SZ, reinterpret_cast<const BYTE*>(kDesktopSize),
                      sizeof kDesktopSize);
       RegCloseKey(desktops);
@@ -417,7 +443,8 @@ int main(int argc, char** argv) {
     std::memcpy(desktop, kDesktopName, sizeof desktop);
     startup.lpDesktop = desktop;
     PROCESS_INFORMATION info{};
-    if (!CreateProcessA(nullptr, GetCommandLineA(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info)) {
+    if (!CreateProcessA(nullptr, GetCommandLineA(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                        &startup, &info)) {
       std::fprintf(stderr, "could not start the tests on the desktop %s: error %lu\n", kDesktopName,
                    GetLastError());
       return 1;

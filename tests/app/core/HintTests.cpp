@@ -32,7 +32,9 @@ ConstStringPtr P(const char* text, Str255 buffer) {
   return buffer;
 }
 
-std::string Text(ConstStringPtr text) { return std::string(reinterpret_cast<const char*>(text + 1), text[0]); }
+std::string Text(ConstStringPtr text) {
+  return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
+}
 
 class StepClock : public ToolboxClockSource {
  public:
@@ -324,7 +326,8 @@ TEST_F(AppHintTest, ResumingGivesTheKeyboardBackToTheFrontDocumentOnlyWhenItsWin
   };
   const Case cases[] = {
       {"a modal dialog is up", true, window, false},
-      {"another window is in front", false, app.GetPalette(Palette::Tools)->GetClassWindow(), false},
+      {"another window is in front", false, app.GetPalette(Palette::Tools)->GetClassWindow(),
+       false},
       {"its window is in front", false, window, true},
   };
   for (const Case& c : cases) {

@@ -22,7 +22,8 @@ inline std::string WindowText(HWND window) {
 inline std::string ChildTexts(HWND window) {
   std::string texts;
   if (window == nullptr) return texts;
-  for (HWND child = GetWindow(window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
+  for (HWND child = GetWindow(window, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT))
     texts += "[" + WindowText(child) + "]";
   return texts;
 }
@@ -43,7 +44,8 @@ struct Process {
   bool ok = false;
   ~Process() {
     if (info.hProcess != nullptr) {
-      if (WaitForSingleObject(info.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(info.hProcess, 99);
+      if (WaitForSingleObject(info.hProcess, 0) == WAIT_TIMEOUT)
+        TerminateProcess(info.hProcess, 99);
       CloseHandle(info.hProcess);
       CloseHandle(info.hThread);
     }
@@ -61,7 +63,8 @@ struct Process {
     for (;;) {
       const DWORD spent = GetTickCount() - start;
       if (spent >= timeoutMs) return STILL_ACTIVE;
-      const DWORD woke = MsgWaitForMultipleObjects(1, &info.hProcess, FALSE, timeoutMs - spent, QS_ALLINPUT);
+      const DWORD woke =
+          MsgWaitForMultipleObjects(1, &info.hProcess, FALSE, timeoutMs - spent, QS_ALLINPUT);
       if (woke == WAIT_OBJECT_0) return WaitForExit(0);
       MSG message;
       while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
@@ -78,8 +81,8 @@ inline void StartProgram(Process& process, const std::string& program, const std
   buffer.push_back('\0');
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
-  process.ok = CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, folder, &startup,
-                              &process.info) != FALSE;
+  process.ok = CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, folder,
+                              &startup, &process.info) != FALSE;
 }
 
 inline HWND FindChildOfClass(HWND parent, const char* className) {
@@ -89,7 +92,8 @@ inline HWND FindChildOfClass(HWND parent, const char* className) {
 // The MDI children of the client, with their titles.
 inline std::vector<HWND> MdiChildren(HWND client) {
   std::vector<HWND> children;
-  for (HWND child = GetWindow(client, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
+  for (HWND child = GetWindow(client, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT))
     children.push_back(child);
   return children;
 }
@@ -115,15 +119,16 @@ inline BOOL CALLBACK FindWindowOfProcess(HWND w, LPARAM data) {
   char name[32] = {};
   DWORD pid = 0;
   GetWindowThreadProcessId(w, &pid);
-  if (pid == s->pid && GetClassNameA(w, name, sizeof name) && std::strcmp(name, s->className) == 0 &&
-      (s->title == nullptr || WindowText(w) == s->title)) {
+  if (pid == s->pid && GetClassNameA(w, name, sizeof name) &&
+      std::strcmp(name, s->className) == 0 && (s->title == nullptr || WindowText(w) == s->title)) {
     s->found = w;
     return FALSE;
   }
   return TRUE;
 }
 
-inline HWND FindWindowOf(const Process& process, const char* className, const char* title = nullptr) {
+inline HWND FindWindowOf(const Process& process, const char* className,
+                         const char* title = nullptr) {
   WindowSearch search{process.info.dwProcessId, className, title, nullptr};
   EnumWindows(FindWindowOfProcess, reinterpret_cast<LPARAM>(&search));
   return search.found;
@@ -131,7 +136,8 @@ inline HWND FindWindowOf(const Process& process, const char* className, const ch
 
 inline HWND FindDialogOf(const Process& process) { return FindWindowOf(process, "#32770"); }
 
-inline HWND FindVisibleWindowOf(const Process& process, const char* className, const char* title = nullptr) {
+inline HWND FindVisibleWindowOf(const Process& process, const char* className,
+                                const char* title = nullptr) {
   HWND w = FindWindowOf(process, className, title);
   return w != nullptr && IsWindowVisible(w) ? w : nullptr;
 }

@@ -38,7 +38,9 @@
 
 namespace {
 
-std::string Text(ConstStr255Param p) { return std::string(reinterpret_cast<const char*>(p + 1), p[0]); }
+std::string Text(ConstStr255Param p) {
+  return std::string(reinterpret_cast<const char*>(p + 1), p[0]);
+}
 
 struct PStr {
   explicit PStr(const std::string& s) { StdStringToPStr(s, bytes); }
@@ -137,9 +139,9 @@ TEST_F(DialogTest, SingleValueShowsTheValueAndOKStoresWhatWasTyped) {
   LCommander document(&top);
   LCommander::SwitchTarget(&document);
   EXPECT_TRUE(RunSingleValueDialog(PStr("Speed"), PStr("FPS:"), value, &top));
-  EXPECT_EQ(value, 12);  // the letter never reached the field
+  EXPECT_EQ(value, 12);                               // the letter never reached the field
   EXPECT_TRUE(backend.WindowsFrontToBack().empty());  // the dialog went with its handler
-  EXPECT_EQ(LCommander::GetTarget(), &document);  // the keyboard is back where it was
+  EXPECT_EQ(LCommander::GetTarget(), &document);      // the keyboard is back where it was
 
   // Cancel, by button or by Escape, leaves the value as it was whatever was typed.
   for (bool escape : {false, true}) {
@@ -177,7 +179,8 @@ TEST_F(DialogTest, FloatShowsTheTruncatedValueAndReadsTheDecimalText) {
   EXPECT_EQ(value, 29.97);
 
   value = -3.9;
-  backend.steps = {Look([](LDialogBox& dialog) { EXPECT_EQ(PaneText(dialog, 'ValU'), "-3"); }), Click(kCancel)};
+  backend.steps = {Look([](LDialogBox& dialog) { EXPECT_EQ(PaneText(dialog, 'ValU'), "-3"); }),
+                   Click(kCancel)};
   EXPECT_FALSE(RunSingleFloatDialog(PStr("t"), PStr("l"), value, &top));
   EXPECT_EQ(value, -3.9);
 
@@ -194,8 +197,11 @@ TEST_F(DialogTest, FieldTextsBecomeNumbersTheSameOnEveryBuild) {
     const char* text;
     SInt32 value;
   };
-  const IntCase ints[] = {{"", 0},           {"42", 42},         {"42abc", 42},
-                          {"-17", -17},       {"2147483647", 2147483647},
+  const IntCase ints[] = {{"", 0},
+                          {"42", 42},
+                          {"42abc", 42},
+                          {"-17", -17},
+                          {"2147483647", 2147483647},
                           {"99999999999999999999999999", 2147483647},
                           {"-99999999999999999999", SInt32(-2147483647 - 1)}};
   for (const IntCase& c : ints) EXPECT_EQ(ParseFieldInteger(PStr(c.text)), c.value) << c.text;
@@ -203,7 +209,7 @@ TEST_F(DialogTest, FieldTextsBecomeNumbersTheSameOnEveryBuild) {
     const char* text;
     double value;
   };
-  const DoubleCase doubles[] = {{"29.97", 29.97}, {"", 0.0}, {".", 0.0}, {".5", 0.5},
+  const DoubleCase doubles[] = {{"29.97", 29.97}, {"", 0.0},        {".", 0.0},  {".5", 0.5},
                                 {"12.5.3", 12.5}, {"-2.25", -2.25}, {"0.1", 0.1}};
   for (const DoubleCase& c : doubles) EXPECT_EQ(ParseFieldDecimal(PStr(c.text)), c.value) << c.text;
   EXPECT_EQ(DecimalKeyFilter('.', 0), keyStatus_Input);
@@ -231,16 +237,17 @@ TEST_F(DialogTest, GetStringCopiesTheTextBackOnlyOnOK) {
 TEST_F(DialogTest, InOutFrameStoresBothFieldsOnOK) {
   SInt32 start = 10;
   SInt32 end = 20;
-  backend.steps = {Look([this](LDialogBox& dialog) {
-                     EXPECT_EQ(PaneText(dialog, 'StrT'), "10");
-                     EXPECT_EQ(PaneText(dialog, 'EndT'), "20");
-                     EXPECT_EQ(backend.FocusedControl(), dialog.FindPaneByID('StrT'));
-                   }),
-                   Type('StrT', "5"),
-                   [](LDialogBox& dialog) {
-                     LCommander::SwitchTarget(dynamic_cast<LEditText*>(dialog.FindPaneByID('EndT')));
-                   },
-                   Type('EndT', "99999999999999"), Click(kOK)};
+  backend.steps = {
+      Look([this](LDialogBox& dialog) {
+        EXPECT_EQ(PaneText(dialog, 'StrT'), "10");
+        EXPECT_EQ(PaneText(dialog, 'EndT'), "20");
+        EXPECT_EQ(backend.FocusedControl(), dialog.FindPaneByID('StrT'));
+      }),
+      Type('StrT', "5"),
+      [](LDialogBox& dialog) {
+        LCommander::SwitchTarget(dynamic_cast<LEditText*>(dialog.FindPaneByID('EndT')));
+      },
+      Type('EndT', "99999999999999"), Click(kOK)};
   EXPECT_TRUE(RunInOutFrameDialog(PStr("Frames"), start, end, &top));
   EXPECT_EQ(start, 5);
   EXPECT_EQ(end, 2147483647);  // the field takes many digits; the number holds at the top
@@ -252,9 +259,10 @@ TEST_F(DialogTest, InOutFrameStoresBothFieldsOnOK) {
 
 TEST_F(DialogTest, AMissingPaneThrowsMinusOne) {
   // Edit fields made as captions: the value field is there but not of its class.
-  URegistrar::RegisterPaneClass(LEditText::class_ID, [](const SViewRecord& r, const SViewContext& c) -> LPane* {
-    return new LCaption(r.PaneInfo(c.superView), r.text);  // fields come out as captions
-  });
+  URegistrar::RegisterPaneClass(
+      LEditText::class_ID, [](const SViewRecord& r, const SViewContext& c) -> LPane* {
+        return new LCaption(r.PaneInfo(c.superView), r.text);  // fields come out as captions
+      });
   SInt32 value = 3;
   try {
     RunSingleValueDialog(PStr("t"), PStr("l"), value, &top);
@@ -376,7 +384,7 @@ TEST(WindowServicesTest, NewClipWindowsCascadeOverTheDesktop) {
   ASSERT_EQ(Moves::seen.size(), 2u);
   EXPECT_EQ(Moves::seen[0].h, 60);
   EXPECT_EQ(Moves::seen[0].v, 30);
-  EXPECT_EQ(Moves::seen[1].h, 60);  // 96 columns: back to the first
+  EXPECT_EQ(Moves::seen[1].h, 60);   // 96 columns: back to the first
   EXPECT_EQ(Moves::seen[1].v, 510);  // 36 rows: 96 mod 36 = 24
   SetWindowPlacementHooks(WindowPlacementHooks{});
   PlaceNewWindowCascaded(window);  // no desktop: the window stays
@@ -437,7 +445,8 @@ class MovieOpenTest : public DialogTest {
 TEST_F(MovieOpenTest, StepsRunInOrderAndTheResourceFileComesBack) {
   const SInt16 before = CurResFile();
   EXPECT_EQ(OpenMovieFromSpec(spec), kSomeMovie);
-  EXPECT_EQ(MovieScript::calls, (std::vector<std::string>{"open for reading", "read 7", "close 7", "hints"}));
+  EXPECT_EQ(MovieScript::calls,
+            (std::vector<std::string>{"open for reading", "read 7", "close 7", "hints"}));
   EXPECT_EQ(MovieScript::hints, kHintsHighQuality);
   EXPECT_EQ(MovieScript::mask, kHintsHighQuality);
   EXPECT_EQ(CurResFile(), before);
@@ -482,7 +491,9 @@ class TwoItemDialog : public ClassicDialogItems {
   bool HasItem(SInt16 item) const override { return item == 1 || item == 2; }
   void GetItemText(SInt16 item, Str255 out) const override { PStrCopy(out, texts[item - 1]); }
   void SetItemText(SInt16 item, ConstStr255Param text) override { PStrCopy(texts[item - 1], text); }
-  Rect GetItemRect(SInt16 item) const override { return item == 1 ? Rect{10, 10, 30, 60} : Rect{40, 10, 50, 20}; }
+  Rect GetItemRect(SInt16 item) const override {
+    return item == 1 ? Rect{10, 10, 30, 60} : Rect{40, 10, 50, 20};
+  }
   CGrafPtr GetDialogPort() const override { return port; }
   Str255 texts[2] = {{0}, {0}};
   CGrafPtr port = nullptr;

@@ -82,7 +82,8 @@ TEST(StartupGeometryTest, FrameIsTheScreenLessTheTaskBarInsetByFive) {
       {"covers everything", 800, 600, true, {0, 0, 800, 600}, {5, 5, 790, 590}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(InitialFramePlacement(c.width, c.height, c.hasBar ? &c.bar : nullptr), c.expected) << c.what;
+    EXPECT_EQ(InitialFramePlacement(c.width, c.height, c.hasBar ? &c.bar : nullptr), c.expected)
+        << c.what;
   }
 }
 
@@ -110,9 +111,11 @@ TEST(StartupGeometryTest, PalettesMoveIntoTheWorkAreaBelowTheMenuBar) {
       // Larger than the area: the top-left corner, with the caption and its close box, stays on it.
       {"wider and taller than the area", {200, 100, 1300, 1000}, {0, 48, 1100, 948}},
   };
-  for (const Case& c : cases) EXPECT_EQ(PlacePaletteInWorkArea(c.palette, area, 48), c.expected) << c.what;
+  for (const Case& c : cases)
+    EXPECT_EQ(PlacePaletteInWorkArea(c.palette, area, 48), c.expected) << c.what;
   // A work area that starts below the menu bar keeps its own top.
-  EXPECT_EQ(PlacePaletteInWorkArea({0, 0, 10, 10}, {0, 60, 1024, 738}, 48), (ScreenRect{0, 60, 10, 70}));
+  EXPECT_EQ(PlacePaletteInWorkArea({0, 0, 10, 10}, {0, 60, 1024, 738}, 48),
+            (ScreenRect{0, 60, 10, 70}));
 }
 
 TEST(StartupGeometryTest, UIFontHeightFromTheScreensPixelsPerInch) {
@@ -152,7 +155,8 @@ TEST(SingleInstanceTest, ForwardedBytesAreTheFullPathsQuotedAndATerminator) {
   // The first instance takes the same paths back out of it.
   EXPECT_EQ(SplitCommandLinePaths(sent.c_str()), (std::vector<std::string>{a, bc}));
   const std::string full = MakeAbsolutePath("x.cpj");
-  EXPECT_EQ(std::string(MakeForwardedCommandLine(("\"" + full + "\"").c_str()).data()), "\"" + full + "\"");
+  EXPECT_EQ(std::string(MakeForwardedCommandLine(("\"" + full + "\"").c_str()).data()),
+            "\"" + full + "\"");
 }
 
 TEST(SingleInstanceTest, ReceiverCopiesByByteCountAndTerminatesItself) {
@@ -241,8 +245,9 @@ TEST(AppStateTest, CascadePositions) {
     SInt16 h, v;
   };
   const Case cases[] = {
-      {1024, 768, 0, 60, 30},   {1024, 768, 1, 70, 50},   {1024, 768, 96, 60, 510},
-      {1024, 768, 35, 410, 730}, {1024, 768, 36, 420, 30}, {50, 20, 7, 60, 30},  // too small: one place
+      {1024, 768, 0, 60, 30},   {1024, 768, 1, 70, 50},
+      {1024, 768, 96, 60, 510}, {1024, 768, 35, 410, 730},
+      {1024, 768, 36, 420, 30}, {50, 20, 7, 60, 30},  // too small: one place
   };
   for (const Case& c : cases) {
     const Point p = CascadePosition(c.width, c.height, c.n);
@@ -286,14 +291,15 @@ TEST_F(KeyStateTest, EachTestReadsItsOwnKey) {
     bool (*test)();
   };
   const Case cases[] = {
-      {"Alt", kVirtualKeyAlt, IsAltKeyDown},         {"Shift", kVirtualKeyShift, IsShiftKeyDown},
+      {"Alt", kVirtualKeyAlt, IsAltKeyDown},          {"Shift", kVirtualKeyShift, IsShiftKeyDown},
       {"Ctrl", kVirtualKeyControl, IsControlKeyDown}, {"Space", kVirtualKeySpace, IsSpaceKeyDown},
       {"Escape", kVirtualKeyEscape, IsEscapeKeyDown},
   };
   for (const Case& pressed : cases) {
     keys.down = {pressed.virtualKey};
     for (const Case& tested : cases) {
-      EXPECT_EQ(tested.test(), &tested == &pressed) << pressed.name << " down, testing " << tested.name;
+      EXPECT_EQ(tested.test(), &tested == &pressed)
+          << pressed.name << " down, testing " << tested.name;
     }
   }
   keys.down.clear();
@@ -325,14 +331,16 @@ TEST(ToolboxHelpersTest, FillBytesSetsExactlyTheBytesAsked) {
     SInt32 count;
     size_t offset;  // from an aligned start
   };
-  const Case cases[] = {{0, 0}, {1, 1}, {15, 1}, {16, 0}, {16, 3}, {64, 0}, {67, 1}, {131, 2}, {200, 3}};
+  const Case cases[] = {{0, 0},  {1, 1},  {15, 1},  {16, 0}, {16, 3},
+                        {64, 0}, {67, 1}, {131, 2}, {200, 3}};
   for (const Case& c : cases) {
     alignas(8) UInt8 buffer[256];
     std::memset(buffer, 0xCC, sizeof buffer);
     FillBytes(buffer + c.offset, c.count, 0x5A);
     for (size_t i = 0; i < sizeof buffer; ++i) {
       const bool inside = i >= c.offset && i < c.offset + size_t(c.count);
-      ASSERT_EQ(buffer[i], inside ? 0x5A : 0xCC) << "count " << c.count << " at +" << c.offset << ", byte " << i;
+      ASSERT_EQ(buffer[i], inside ? 0x5A : 0xCC)
+          << "count " << c.count << " at +" << c.offset << ", byte " << i;
     }
   }
   UInt8 some[4] = {1, 2, 3, 4};

@@ -23,7 +23,9 @@ const std::string kProgram = VISTREL_PROGRAM;
 const std::string kShotFolder = VISTREL_SHOT_FOLDER;
 const std::string kProjectFixture = std::string(VISTREL_PROJECT_DATA) + "/known-v4.cpj";
 
-void Start(Process& process, const std::string& arguments) { StartProgram(process, kProgram, arguments); }
+void Start(Process& process, const std::string& arguments) {
+  StartProgram(process, kProgram, arguments);
+}
 
 // How many top-level windows of the frame class exist.
 int CountFrameWindows() {
@@ -62,8 +64,8 @@ HWND MakeStandInFrame() {
   wc.hInstance = GetModuleHandleA(nullptr);
   wc.lpszClassName = kFrameWindowClassName;
   RegisterClassA(&wc);  // once per process; a second registration fails harmlessly
-  return CreateWindowExA(0, kFrameWindowClassName, "stand-in", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
-                         wc.hInstance, nullptr);
+  return CreateWindowExA(0, kFrameWindowClassName, "stand-in", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100,
+                         nullptr, nullptr, wc.hInstance, nullptr);
 }
 
 // The start-up mutex, owned by this thread (an existing one, abandoned or not, is taken over).
@@ -111,8 +113,8 @@ TEST(VistrelStartTest, OneInstanceItsWindowsASecondStartAndQuit) {
     ScreenRect taskBar{};
     const bool hasBar = tray != nullptr && GetWindowRect(tray, &bar);
     if (hasBar) taskBar = ScreenRect{bar.left, bar.top, bar.right, bar.bottom};
-    const FramePlacement expected = InitialFramePlacement(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
-                                                          hasBar ? &taskBar : nullptr);
+    const FramePlacement expected = InitialFramePlacement(
+        GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), hasBar ? &taskBar : nullptr);
     RECT r;
     ASSERT_TRUE(GetWindowRect(frame, &r));
     EXPECT_EQ((FramePlacement{r.left, r.top, r.right - r.left, r.bottom - r.top}), expected);
@@ -140,22 +142,24 @@ TEST(VistrelStartTest, OneInstanceItsWindowsASecondStartAndQuit) {
   }
   // The bin window is titled by the file's name, not by the name stored inside it ("known.cpj").
   EXPECT_NE(WaitFor([client] { return FindChildTitled(client, "forwarded.cpj"); }, 10000), nullptr)
-      << "the first instance did not open the forwarded project " << projectPath << "; box: "
-      << ChildTexts(FindDialogOf(first));
+      << "the first instance did not open the forwarded project " << projectPath
+      << "; box: " << ChildTexts(FindDialogOf(first));
   EXPECT_EQ(FindChildTitled(client, "Untitled Project-"), nullptr);
   EXPECT_EQ(FindWindowA(kFrameWindowClassName, nullptr), frame);
 
   // New Project, then the same path forwarded as bytes without a terminator: the receiver copies
   // by the byte count (reading on would name a file that is not there, and say so in a box).
   PostMessageA(frame, WM_COMMAND, MAKEWPARAM(1292, 0), 0);
-  ASSERT_NE(WaitFor([client] { return FindChildTitled(client, "Untitled Project-"); }, 10000), nullptr);
+  ASSERT_NE(WaitFor([client] { return FindChildTitled(client, "Untitled Project-"); }, 10000),
+            nullptr);
   {
     const std::string path = "\"" + std::string(projectPath) + "\"";
     std::vector<char> bytes(path.begin(), path.end());
     bytes.push_back('X');  // beyond the count
     COPYDATASTRUCT data{kForwardDataKind, DWORD(path.size()), bytes.data()};
     DWORD_PTR answer = 0;
-    ASSERT_NE(SendMessageTimeoutA(frame, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_NORMAL, 10000, &answer),
+    ASSERT_NE(SendMessageTimeoutA(frame, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data),
+                                  SMTO_NORMAL, 10000, &answer),
               0);
     EXPECT_EQ(answer, TRUE);
   }
@@ -170,7 +174,8 @@ TEST(VistrelStartTest, OneInstanceItsWindowsASecondStartAndQuit) {
   }
   Sleep(300);
   EXPECT_NE(FindChildTitled(client, "forwarded.cpj"), nullptr);
-  EXPECT_EQ(FindDialogOf(first), nullptr) << "a message box is up: " << ChildTexts(FindDialogOf(first));
+  EXPECT_EQ(FindDialogOf(first), nullptr)
+      << "a message box is up: " << ChildTexts(FindDialogOf(first));
 
   // The palettes are the class library's floating windows, hidden at first; their commands show
   // and hide them.
@@ -179,7 +184,8 @@ TEST(VistrelStartTest, OneInstanceItsWindowsASecondStartAndQuit) {
   PostMessageA(frame, WM_COMMAND, MAKEWPARAM(6001, 0), 0);  // Color
   HWND tools = WaitFor([&first] { return FindVisibleWindowOf(first, "LFloaterClass", "Tools"); });
   ASSERT_NE(tools, nullptr) << "the Tools palette did not show";
-  EXPECT_NE(WaitFor([&first] { return FindVisibleWindowOf(first, "LFloaterClass", "Color"); }), nullptr);
+  EXPECT_NE(WaitFor([&first] { return FindVisibleWindowOf(first, "LFloaterClass", "Color"); }),
+            nullptr);
   RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   Sleep(300);
   EXPECT_TRUE(SaveScreenBmp(kShotFolder + "/vistrel-palettes.bmp"));
@@ -195,7 +201,11 @@ TEST(VistrelStartTest, OneInstanceItsWindowsASecondStartAndQuit) {
   HWND about = WaitFor([&first] { return FindVisibleWindowOf(first, "LDialogClass"); });
   ASSERT_NE(about, nullptr) << "no About window";
   // The texts are filled in just after the window shows.
-  EXPECT_NE(WaitFor([about] { return ChildTexts(about).find("Free: ") != std::string::npos ? about : nullptr; }, 5000),
+  EXPECT_NE(WaitFor(
+                [about] {
+                  return ChildTexts(about).find("Free: ") != std::string::npos ? about : nullptr;
+                },
+                5000),
             nullptr)
       << ChildTexts(about);
   EXPECT_NE(ChildTexts(about).find("[3.0    GDI]"), std::string::npos) << ChildTexts(about);
@@ -205,8 +215,11 @@ TEST(VistrelStartTest, OneInstanceItsWindowsASecondStartAndQuit) {
   EXPECT_TRUE(SaveScreenBmp(kShotFolder + "/vistrel-about.bmp"));
   PostMessageA(about, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(270, 300));
   PostMessageA(about, WM_LBUTTONUP, 0, MAKELPARAM(270, 300));
-  EXPECT_NE(WaitFor([&first] { return FindWindowOf(first, "LDialogClass") == nullptr ? HWND(1) : nullptr; }, 10000),
-            nullptr)
+  EXPECT_NE(
+      WaitFor(
+          [&first] { return FindWindowOf(first, "LDialogClass") == nullptr ? HWND(1) : nullptr; },
+          10000),
+      nullptr)
       << "the About window stayed after a click";
   EXPECT_NE(WaitFor([frame] { return IsWindowEnabled(frame) ? frame : nullptr; }, 5000), nullptr);
 
@@ -233,18 +246,38 @@ TEST(VistrelStartTest, MenuBarAndAcceleratorsCarryTheCommandNumbers) {
     const char* text;
   };
   const Item items[] = {
-      {101, "&About Vistrel..."}, {102, "&New Clip...\tCtrl+N"}, {103, "&Open\tCtrl+O"}, {105, "&Save\tCtrl+S"},
-      {106, "Save &As...\tCtrl+Shift+S"}, {110, "E&xit\tCtrl+Q"}, {111, "&Undo\tCtrl+Z"},
-      {118, "Save A Cop&y As..."}, {272, "Undo &Step\tCtrl+Alt+Z"}, {273, "&Redo Step\tCtrl+Shift+Z"},
-      {1292, "New &Project"}, {1357, "Info\tCtrl+Shift+F7"}, {1359, "&Rotospline\tCtrl+F5"},
-      {1790, "Tools\tF5"}, {1791, "Tool Options\tCtrl+Shift+F5"}, {1904, "&Super Clone\tCtrl+Alt+F6"},
-      {1905, "Motion Trac&ker\tCtrl+F7"}, {5000, "Pla&yer\tF6"}, {6001, "Color\tCtrl+Alt+Shift+F6"},
-      {6565, "Pre&ferences...\tCtrl+;"}, {7080, "&Purge All Caches"}, {13300, "&Contents"}, {13301, "&Search"},
-      {13302, "&Index"}, {1260, "&Project"}, {1285, "&Import Footage..."}, {7000, "&New Composite"},
+      {101, "&About Vistrel..."},
+      {102, "&New Clip...\tCtrl+N"},
+      {103, "&Open\tCtrl+O"},
+      {105, "&Save\tCtrl+S"},
+      {106, "Save &As...\tCtrl+Shift+S"},
+      {110, "E&xit\tCtrl+Q"},
+      {111, "&Undo\tCtrl+Z"},
+      {118, "Save A Cop&y As..."},
+      {272, "Undo &Step\tCtrl+Alt+Z"},
+      {273, "&Redo Step\tCtrl+Shift+Z"},
+      {1292, "New &Project"},
+      {1357, "Info\tCtrl+Shift+F7"},
+      {1359, "&Rotospline\tCtrl+F5"},
+      {1790, "Tools\tF5"},
+      {1791, "Tool Options\tCtrl+Shift+F5"},
+      {1904, "&Super Clone\tCtrl+Alt+F6"},
+      {1905, "Motion Trac&ker\tCtrl+F7"},
+      {5000, "Pla&yer\tF6"},
+      {6001, "Color\tCtrl+Alt+Shift+F6"},
+      {6565, "Pre&ferences...\tCtrl+;"},
+      {7080, "&Purge All Caches"},
+      {13300, "&Contents"},
+      {13301, "&Search"},
+      {13302, "&Index"},
+      {1260, "&Project"},
+      {1285, "&Import Footage..."},
+      {7000, "&New Composite"},
   };
   for (const Item& item : items) {
     char text[64] = {};
-    EXPECT_GT(GetMenuStringA(bar, item.command, text, sizeof text, MF_BYCOMMAND), 0) << item.command;
+    EXPECT_GT(GetMenuStringA(bar, item.command, text, sizeof text, MF_BYCOMMAND), 0)
+        << item.command;
     EXPECT_STREQ(text, item.text) << item.command;
   }
   DestroyMenu(bar);
@@ -260,19 +293,33 @@ TEST(VistrelStartTest, MenuBarAndAcceleratorsCarryTheCommandNumbers) {
   };
   const BYTE ctrl = FCONTROL, shift = FSHIFT, alt = FALT;
   const Key expected[] = {
-      {'N', ctrl, 102},           {'O', ctrl, 103},          {'S', ctrl, 105},          {'S', BYTE(ctrl | shift), 106},
-      {'Q', ctrl, 110},           {'Z', ctrl, 111},          {'Z', BYTE(ctrl | alt), 272}, {'Z', BYTE(ctrl | shift), 273},
-      {VK_F5, 0, 1790},           {VK_F5, ctrl, 1359},       {VK_F5, BYTE(ctrl | shift), 1791},
-      {VK_F6, 0, 5000},           {VK_F6, BYTE(ctrl | alt), 1904}, {VK_F6, BYTE(ctrl | alt | shift), 6001},
-      {VK_F7, ctrl, 1905},        {VK_F7, BYTE(ctrl | shift), 1357}, {VK_OEM_1, ctrl, 6565},
-      {VK_RETURN, ctrl, 1265},    {'S', alt, 7050},
+      {'N', ctrl, 102},
+      {'O', ctrl, 103},
+      {'S', ctrl, 105},
+      {'S', BYTE(ctrl | shift), 106},
+      {'Q', ctrl, 110},
+      {'Z', ctrl, 111},
+      {'Z', BYTE(ctrl | alt), 272},
+      {'Z', BYTE(ctrl | shift), 273},
+      {VK_F5, 0, 1790},
+      {VK_F5, ctrl, 1359},
+      {VK_F5, BYTE(ctrl | shift), 1791},
+      {VK_F6, 0, 5000},
+      {VK_F6, BYTE(ctrl | alt), 1904},
+      {VK_F6, BYTE(ctrl | alt | shift), 6001},
+      {VK_F7, ctrl, 1905},
+      {VK_F7, BYTE(ctrl | shift), 1357},
+      {VK_OEM_1, ctrl, 6565},
+      {VK_RETURN, ctrl, 1265},
+      {'S', alt, 7050},
   };
   for (const Key& want : expected) {
     int found = 0;
     for (const ACCEL& a : keys) {
       if (a.key == want.key && (a.fVirt & (FCONTROL | FSHIFT | FALT)) == want.modifiers) {
         ++found;
-        EXPECT_EQ(a.cmd, want.command) << "key " << want.key << " modifiers " << int(want.modifiers);
+        EXPECT_EQ(a.cmd, want.command)
+            << "key " << want.key << " modifiers " << int(want.modifiers);
         EXPECT_TRUE(a.fVirt & FVIRTKEY);
       }
     }

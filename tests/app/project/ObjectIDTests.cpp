@@ -28,8 +28,11 @@ TEST(ObjectID, ValidOnlyWithNeitherWordAllOnes) {
   struct Case {
     UInt32 stamp, serial;
     bool valid;
-  } cases[] = {{0xFFFFFFFF, 0xFFFFFFFF, false}, {0xFFFFFFFF, 0, false}, {0, 0xFFFFFFFF, false},
-               {0, 0, true}, {0xFFFFFFFE, 0xFFFFFFFE, true}};
+  } cases[] = {{0xFFFFFFFF, 0xFFFFFFFF, false},
+               {0xFFFFFFFF, 0, false},
+               {0, 0xFFFFFFFF, false},
+               {0, 0, true},
+               {0xFFFFFFFE, 0xFFFFFFFE, true}};
   for (const Case& c : cases) EXPECT_EQ((ObjectID{c.stamp, c.serial}).IsValid(), c.valid);
   EXPECT_FALSE(ObjectID().IsValid());
   EXPECT_EQ(ObjectID(), (ObjectID{0xFFFFFFFF, 0xFFFFFFFF}));

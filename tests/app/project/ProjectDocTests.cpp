@@ -17,15 +17,13 @@
 namespace {
 
 class Listener : public LListener {
-public:
-  void ListenToMessage(MessageT message, void *) override {
-    heard.push_back(message);
-  }
+ public:
+  void ListenToMessage(MessageT message, void*) override { heard.push_back(message); }
   std::vector<MessageT> heard;
 };
 
 class ProjectDocTest : public ProjectTest {
-protected:
+ protected:
   void SetUp() override {
     ProjectTest::SetUp();
     doc = new ProjectDoc(&app, "test.cpj");
@@ -35,19 +33,18 @@ protected:
     delete ProjectDocument();
     ProjectTest::TearDown();
   }
-  Clip *AddClip(const std::string &name, const char *path = nullptr) {
-    auto *clip = new Clip();
+  Clip* AddClip(const std::string& name, const char* path = nullptr) {
+    auto* clip = new Clip();
     clip->SetName(name);
-    if (path != nullptr)
-      clip->SetFootage(PathSpec(path), 'MooV');
+    if (path != nullptr) clip->SetFootage(PathSpec(path), 'MooV');
     EXPECT_TRUE(project->AddClip(ClipRef(clip)));
     return clip;
   }
-  UndoStack &Stack() { return doc->GetUndoAttachment()->GetStack(); }
+  UndoStack& Stack() { return doc->GetUndoAttachment()->GetStack(); }
 
   LDocApplication app;
-  ProjectDoc *doc = nullptr;
-  Project *project = nullptr;
+  ProjectDoc* doc = nullptr;
+  Project* project = nullptr;
   TempDir dir;
 };
 
@@ -60,17 +57,16 @@ TEST_F(ProjectDocTest, NewDocumentStartsCleanWithTheDefaultUndoDepth) {
   EXPECT_EQ(doc->GetFileType(), OSType('cpr '));
   ObjectID id;
   NewUniqueObjectID(&id);
-  EXPECT_EQ(id.stamp >> 17, 0u); // the seed was synced to the save count
+  EXPECT_EQ(id.stamp >> 17, 0u);  // the seed was synced to the save count
   delete doc;
   EXPECT_EQ(ProjectDocument(), nullptr);
   EXPECT_EQ(CurrentProject(), nullptr);
-  ProjectDoc *untitled = new ProjectDoc(&app);
-  ProjectDoc *next = (delete untitled, new ProjectDoc(&app));
+  ProjectDoc* untitled = new ProjectDoc(&app);
+  ProjectDoc* next = (delete untitled, new ProjectDoc(&app));
   Str255 name;
   next->GetDescriptor(name);
   EXPECT_EQ(PStrToStdString(name).rfind("Untitled Project-", 0), 0u);
-  EXPECT_EQ(PStrToStdString(name).substr(PStrToStdString(name).size() - 4),
-            ".cpj");
+  EXPECT_EQ(PStrToStdString(name).substr(PStrToStdString(name).size() - 4), ".cpj");
 }
 
 // The same file is the same full path, whatever the case; the same name in
@@ -81,7 +77,7 @@ TEST_F(ProjectDocTest, AddingFootageRefusesOnlyTheSameFullPath) {
   AddClip("a", "C:\\Shots\\a.mov");
   EXPECT_TRUE(doc->IsModified());
   struct Case {
-    const char *path;
+    const char* path;
     bool added;
   } cases[] = {
       {"C:\\Shots\\a.mov", false},
@@ -89,25 +85,23 @@ TEST_F(ProjectDocTest, AddingFootageRefusesOnlyTheSameFullPath) {
       {"C:\\Other\\a.mov", true},
       {"C:\\Shots\\b.mov", true},
   };
-  for (const Case &c : cases) {
-    auto *clip = new Clip();
+  for (const Case& c : cases) {
+    auto* clip = new Clip();
     clip->SetFootage(PathSpec(c.path), 'MooV');
     bool added = project->AddClip(ClipRef(clip));
     EXPECT_EQ(added, c.added) << c.path;
-    if (!added)
-      delete clip;
+    if (!added) delete clip;
   }
   EXPECT_EQ(project->GetRootBin().CountItems(), 3);
-  EXPECT_EQ(listener.heard, (std::vector<MessageT>{msg_ClipAdded, msg_ClipAdded,
-                                                   msg_ClipAdded}));
+  EXPECT_EQ(listener.heard, (std::vector<MessageT>{msg_ClipAdded, msg_ClipAdded, msg_ClipAdded}));
   EXPECT_THROW(project->GetRootBin().GetItemAt(3), std::out_of_range);
   EXPECT_THROW(project->AddClip(ClipRef()), LException);
 }
 
 TEST_F(ProjectDocTest, LookupsSkipLegacyItemsAndRemovalsBroadcastFirst) {
   project->GetRootBin().AddItem(new RotosplineBinItem());
-  Clip *clip = AddClip("a");
-  auto *comp = new CorvaxCompGraph();
+  Clip* clip = AddClip("a");
+  auto* comp = new CorvaxCompGraph();
   project->AddComposition(comp);
   project->GetRootBin().AddItem(new MotionTrackerBinItem());
   EXPECT_EQ(project->FindClip(clip->GetObjectID()), clip);
@@ -121,11 +115,10 @@ TEST_F(ProjectDocTest, LookupsSkipLegacyItemsAndRemovalsBroadcastFirst) {
   EXPECT_TRUE(listener.heard.empty());
   ClipRef ref(clip);
   project->RemoveClip(ref);
-  EXPECT_FALSE(ref.HasClip()); // the clip went with its item, and the reference
-                               // heard of it
+  EXPECT_FALSE(ref.HasClip());  // the clip went with its item, and the reference
+                                // heard of it
   project->RemoveComposition(comp);
-  EXPECT_EQ(listener.heard,
-            (std::vector<MessageT>{msg_ClipRemoved, msg_CompositionRemoved}));
+  EXPECT_EQ(listener.heard, (std::vector<MessageT>{msg_ClipRemoved, msg_CompositionRemoved}));
   EXPECT_EQ(project->GetRootBin().CountItems(), 2);
   EXPECT_EQ(project->GetFirstComposition(), nullptr);
 }
@@ -133,11 +126,11 @@ TEST_F(ProjectDocTest, LookupsSkipLegacyItemsAndRemovalsBroadcastFirst) {
 // A bin whose list holds an object that is not a bin item is damage: the read
 // fails with -1.
 TEST_F(ProjectDocTest, ABinListHoldingAnythingButItemsFailsTheRead) {
-  auto *comp = new CorvaxCompGraph();
+  auto* comp = new CorvaxCompGraph();
   Handle block = NewHandle(0);
   {
     MemoryWriter writer(block, 1);
-    LStream &s = *writer.GetStream();
+    LStream& s = *writer.GetStream();
     // A 'prBN' frame written by hand around a composition.
     ProjectBin bin;
     (void)bin;
@@ -165,7 +158,7 @@ TEST_F(ProjectDocTest, ABinListHoldingAnythingButItemsFailsTheRead) {
   try {
     reader.ReadObject(bin);
     FAIL();
-  } catch (const LException &e) {
+  } catch (const LException& e) {
     EXPECT_EQ(e.GetErrorCode(), -1);
   }
   EXPECT_EQ(bin.CountItems(), 0);
@@ -187,8 +180,7 @@ TEST_F(ProjectDocTest, SaveAsksForAFileAndCancelChangesNothing) {
   EXPECT_EQ(project->GetName(), "first.cpj");
   EXPECT_EQ(project->GetSaveCount(), 1);
   EXPECT_TRUE(doc->UsesFileSpec(dir.Spec("FIRST.CPJ")) ||
-              !std::filesystem::equivalent(dir.Path("first.cpj"),
-                                           dir.Path("first.cpj")));
+              !std::filesystem::equivalent(dir.Path("first.cpj"), dir.Path("first.cpj")));
 }
 
 TEST_F(ProjectDocTest, SaveACopyAsChangesNeitherFileNorFlagsNorNameNorCount) {
@@ -220,7 +212,7 @@ TEST_F(ProjectDocTest, SaveACopyAsChangesNeitherFileNorFlagsNorNameNorCount) {
 TEST_F(ProjectDocTest, ClipQuestionsComeFirstAndCancelStopsTheClose) {
   AddClip("one", "C:\\a.mov")->SetUnsavedFrames(true);
   AddClip("two")->SetUnsavedFrames(true);
-  AddClip("three", "C:\\c.mov"); // nothing unsaved: not asked
+  AddClip("three", "C:\\c.mov");  // nothing unsaved: not asked
   struct Case {
     std::vector<SInt16> answers;
     bool clipSaveResult;
@@ -237,18 +229,16 @@ TEST_F(ProjectDocTest, ClipQuestionsComeFirstAndCancelStopsTheClose) {
       {{kAnswerSave, kAnswerSave, kSaveChangesDontSave},
        true,
        true,
-       {"Save one before closing?", "Save two before closing?",
-        "Save test.cpj before closing?"},
+       {"Save one before closing?", "Save two before closing?", "Save test.cpj before closing?"},
        {"one:105", "two:106"}},
       {{kAnswerSave}, false, false, {"Save one before closing?"}, {"one:105"}},
       {{kAnswerDontSave, kAnswerDontSave, kSaveChangesCancel},
        true,
        false,
-       {"Save one before closing?", "Save two before closing?",
-        "Save test.cpj before closing?"},
+       {"Save one before closing?", "Save two before closing?", "Save test.cpj before closing?"},
        {}},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     questions.saveAnswers.assign(c.answers.begin(), c.answers.end());
     questions.clipSaveResult = c.clipSaveResult;
     questions.asked.clear();
@@ -279,13 +269,13 @@ TEST_F(ProjectDocTest, QuitAsksTheSameQuestionsAndCancelRefuses) {
 }
 
 TEST_F(ProjectDocTest, RevertReopensTheFileOnlyWhenModifiedAndSpecified) {
-  Clip *clip = AddClip("kept");
+  Clip* clip = AddClip("kept");
   ObjectID keptID = clip->GetObjectID();
-  doc->AttemptRevert(); // not specified: nothing is asked
+  doc->AttemptRevert();  // not specified: nothing is asked
   EXPECT_TRUE(questions.asked.empty());
   questions.saveFiles.push_back(dir.Spec("r.cpj"));
   ASSERT_TRUE(doc->SaveProjectAs());
-  doc->AttemptRevert(); // not modified: nothing is asked either
+  doc->AttemptRevert();  // not modified: nothing is asked either
   EXPECT_TRUE(questions.asked.empty());
   EXPECT_EQ(ProjectDocument(), doc);
   AddClip("dropped");
@@ -295,7 +285,7 @@ TEST_F(ProjectDocTest, RevertReopensTheFileOnlyWhenModifiedAndSpecified) {
   EXPECT_EQ(ProjectDocument(), doc);
   questions.revertAnswer = true;
   doc->AttemptRevert();
-  ProjectDoc *reverted = ProjectDocument();
+  ProjectDoc* reverted = ProjectDocument();
   ASSERT_NE(reverted, nullptr);
   EXPECT_EQ(reverted->GetSuperCommander(), &app);
   EXPECT_FALSE(reverted->IsModified());
@@ -307,20 +297,19 @@ TEST_F(ProjectDocTest, RevertReopensTheFileOnlyWhenModifiedAndSpecified) {
 // Import, undo, redo: the same clip comes back with the same id; a removal
 // snapshots the clip as it stands when the removal runs.
 TEST_F(ProjectDocTest, ClipActionsRebuildTheClipWithItsIds) {
-  Clip *clip = AddClip("imported", "C:\\in.mov");
+  Clip* clip = AddClip("imported", "C:\\in.mov");
   ObjectID id = clip->GetObjectID();
   PostUndoAction(new AddClipAction(*clip));
   doc->SetModified(false);
-  LCommander::DispatchCommand(cmd_Undo); // no target: nothing happens
+  LCommander::DispatchCommand(cmd_Undo);  // no target: nothing happens
   EXPECT_NE(project->FindClip(id), nullptr);
   LCommander::SwitchTarget(doc);
   EXPECT_TRUE(LCommander::DispatchCommand(cmd_Undo));
   EXPECT_EQ(project->FindClip(id), nullptr);
   EXPECT_TRUE(doc->IsModified());
-  LCommander::DispatchCommand(cmd_Undo); // the toggle redoes
+  LCommander::DispatchCommand(cmd_Undo);  // the toggle redoes
   ASSERT_NE(project->FindClip(id), nullptr);
-  EXPECT_EQ(PStrToStdString(project->FindClip(id)->GetFootageSpec().name),
-            "C:\\in.mov");
+  EXPECT_EQ(PStrToStdString(project->FindClip(id)->GetFootageSpec().name), "C:\\in.mov");
 
   ClipParams settings;
   project->FindClip(id)->GetSettings(settings);
@@ -344,8 +333,7 @@ TEST_F(ProjectDocTest, ClipActionsRebuildTheClipWithItsIds) {
   EXPECT_TRUE(ClipSettingsEqual(back, changed));
 
   FSSpec oldSpec = project->FindClip(id)->GetFootageSpec();
-  PostUndoAction(new ReplaceFootageAction(*project->FindClip(id),
-                                          PathSpec("C:\\new.avi"), 'VfW '));
+  PostUndoAction(new ReplaceFootageAction(*project->FindClip(id), PathSpec("C:\\new.avi"), 'VfW '));
   EXPECT_EQ(project->FindClip(id)->GetFootageType(), OSType('VfW '));
   Stack().Undo();
   EXPECT_EQ(project->FindClip(id)->GetFootageType(), OSType('MooV'));
@@ -355,7 +343,7 @@ TEST_F(ProjectDocTest, ClipActionsRebuildTheClipWithItsIds) {
 }
 
 TEST_F(ProjectDocTest, CompositionActionsRemoveAndRebuildIt) {
-  auto *comp = new CorvaxCompGraph();
+  auto* comp = new CorvaxCompGraph();
   comp->SetName("C");
   project->AddComposition(comp);
   ObjectID id = comp->GetObjectID();
@@ -372,7 +360,7 @@ TEST_F(ProjectDocTest, CompositionActionsRemoveAndRebuildIt) {
   Stack().Undo();
   ASSERT_NE(project->GetFirstComposition(), nullptr);
   EXPECT_EQ(project->GetFirstComposition()->GetName(), "C");
-  const UndoAction *remove = Stack().GetActionAt(1);
+  const UndoAction* remove = Stack().GetActionAt(1);
   ASSERT_NE(remove, nullptr);
   EXPECT_GT(remove->GetMemoryCost(), 4u);
   std::string text;
@@ -381,4 +369,4 @@ TEST_F(ProjectDocTest, CompositionActionsRemoveAndRebuildIt) {
   EXPECT_EQ(remove->GetTypeCode(), OSType('rCAC'));
 }
 
-} // namespace
+}  // namespace

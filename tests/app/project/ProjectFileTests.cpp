@@ -18,9 +18,8 @@
 
 namespace {
 
-std::vector<uint8_t> Golden(const std::string &name) {
-  std::ifstream in(std::string(VISTREL_PROJECT_DATA) + "/" + name,
-                   std::ios::binary);
+std::vector<uint8_t> Golden(const std::string& name) {
+  std::ifstream in(std::string(VISTREL_PROJECT_DATA) + "/" + name, std::ios::binary);
   EXPECT_TRUE(in.good()) << name;
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
@@ -30,11 +29,11 @@ std::vector<uint8_t> Golden(const std::string &name) {
 // stores (an empty load range, and plate B with the empty ranges and 30 frames a
 // second of the clips of that time), so those files saved again give the same
 // bytes.
-ProjectDoc *MakeKnownProject() {
-  auto *doc = new ProjectDoc(nullptr, "known.cpj");
-  Project *project = doc->GetProject();
+ProjectDoc* MakeKnownProject() {
+  auto* doc = new ProjectDoc(nullptr, "known.cpj");
+  Project* project = doc->GetProject();
 
-  auto *a = new Clip();
+  auto* a = new Clip();
   a->SetName("Shot A");
   a->SetFootage(PathSpec("C:\\Footage\\shot_a.mov"), 'MooV');
   a->SetFullRect(Rect{0, 0, 480, 640});
@@ -45,7 +44,7 @@ ProjectDoc *MakeKnownProject() {
   a->SetFrameRate(24.0);
   EXPECT_TRUE(project->AddClip(ClipRef(a)));
 
-  auto *b = new Clip();
+  auto* b = new Clip();
   b->SetName("Plate B");
   b->SetAlphaMode(kAlphaPremultiply);
   b->SetFrameRange(ClipFrameRange{});
@@ -54,11 +53,10 @@ ProjectDoc *MakeKnownProject() {
   b->SetFrameRate(30.0);
   EXPECT_TRUE(project->AddClip(ClipRef(b)));
   Handle state = NewHandle(4);
-  for (int i = 0; i < 4; ++i)
-    (*state)[i] = char(i + 1);
+  for (int i = 0; i < 4; ++i) (*state)[i] = char(i + 1);
   project->GetRootBin().FindClipItem(b->GetObjectID())->SetWindowState(state);
 
-  auto *comp = new CorvaxCompGraph();
+  auto* comp = new CorvaxCompGraph();
   comp->SetName("Comp 1");
   comp->SetBounds(Rect{0, 0, 480, 640});
   comp->SetFrameRate(24.0);
@@ -68,38 +66,37 @@ ProjectDoc *MakeKnownProject() {
 
 // The full clip form keeps no current frame: a clip read from it starts at its
 // first frame, one from the short form at the frame stored.
-void ExpectKnownContent(ProjectDoc *doc, SInt32 currentFrameA) {
-  Project *p = doc->GetProject();
+void ExpectKnownContent(ProjectDoc* doc, SInt32 currentFrameA) {
+  Project* p = doc->GetProject();
   EXPECT_EQ(p->GetName(), "known.cpj");
   EXPECT_EQ(p->GetSaveCount(), 1);
-  ProjectBin &bin = p->GetRootBin();
+  ProjectBin& bin = p->GetRootBin();
   ASSERT_EQ(bin.CountItems(), 3);
-  auto *itemA = dynamic_cast<ClipBinItem *>(bin.GetItemAt(0));
-  auto *itemB = dynamic_cast<ClipBinItem *>(bin.GetItemAt(1));
-  auto *itemC = dynamic_cast<CompBinItem *>(bin.GetItemAt(2));
+  auto* itemA = dynamic_cast<ClipBinItem*>(bin.GetItemAt(0));
+  auto* itemB = dynamic_cast<ClipBinItem*>(bin.GetItemAt(1));
+  auto* itemC = dynamic_cast<CompBinItem*>(bin.GetItemAt(2));
   ASSERT_TRUE(itemA && itemB && itemC);
-  const Clip *a = itemA->GetClipRef().GetClip();
+  const Clip* a = itemA->GetClipRef().GetClip();
   EXPECT_EQ(a->GetName(), "Shot A");
-  EXPECT_EQ(PStrToStdString(a->GetFootageSpec().name),
-            "C:\\Footage\\shot_a.mov");
+  EXPECT_EQ(PStrToStdString(a->GetFootageSpec().name), "C:\\Footage\\shot_a.mov");
   EXPECT_TRUE(a->IsFileBacked());
   EXPECT_EQ(a->GetFootageType(), OSType('MooV'));
   EXPECT_EQ(a->GetCurrentFrame(), currentFrameA);
   EXPECT_TRUE((a->GetFrameRange() == ClipFrameRange{false, 1, 48}));
-  const Rect &size = a->GetFullFrameRect();
+  const Rect& size = a->GetFullFrameRect();
   EXPECT_EQ(size.bottom, 480);
   EXPECT_EQ(size.right, 640);
   EXPECT_EQ(a->GetFrameBounds().right, 640);
   EXPECT_EQ(a->GetFrameRate(), 24.0);
   EXPECT_EQ(a->GetObjectID().serial, 0u);
-  const Clip *b = itemB->GetClipRef().GetClip();
+  const Clip* b = itemB->GetClipRef().GetClip();
   EXPECT_EQ(b->GetAlphaMode(), kAlphaPremultiply);
   EXPECT_EQ(b->GetFrameRate(), 30.0);
   EXPECT_FALSE(b->IsFileBacked());
   ASSERT_NE(itemB->GetWindowState(), nullptr);
   EXPECT_EQ(GetHandleSize(itemB->GetWindowState()), 4);
   EXPECT_EQ((*itemB->GetWindowState())[3], 4);
-  CorvaxCompGraph *comp = p->GetFirstComposition();
+  CorvaxCompGraph* comp = p->GetFirstComposition();
   ASSERT_EQ(comp, itemC->GetComposition());
   EXPECT_EQ(comp->GetName(), "Comp 1");
   EXPECT_EQ(comp->GetObjectID().serial, 2u);
@@ -108,7 +105,7 @@ void ExpectKnownContent(ProjectDoc *doc, SInt32 currentFrameA) {
 }
 
 class ProjectFile : public ProjectTest {
-protected:
+ protected:
   void TearDown() override {
     delete ProjectDocument();
     SetFileStreamWriteLimitForTesting(-1);
@@ -118,9 +115,9 @@ protected:
 };
 
 TEST_F(ProjectFile, KnownProjectWritesTheGoldenFile) {
-  ProjectDoc *doc = MakeKnownProject();
+  ProjectDoc* doc = MakeKnownProject();
   doc->SetModified(true);
-  doc->SetFileSpec(dir.Spec("known")); // the extension is added
+  doc->SetFileSpec(dir.Spec("known"));  // the extension is added
   doc->DoSave();
   EXPECT_FALSE(doc->IsModified());
   EXPECT_TRUE(doc->IsSpecified());
@@ -133,28 +130,24 @@ TEST_F(ProjectFile, KnownProjectWritesTheGoldenFile) {
 // version 4 file as the first issue wrote it, with the clips' short form.
 TEST_F(ProjectFile, VersionsTwoToFourReadAndWriteBackAsFour) {
   const struct {
-    const char *name;
+    const char* name;
     SInt32 currentFrameA;
-  } files[] = {{"known-v2.cpj", 12},
-               {"known-v3.cpj", 12},
-               {"known-v4-clip1.cpj", 12},
-               {"known-v4.cpj", 1}};
-  for (const auto &file : files) {
-    const char *name = file.name;
+  } files[] = {
+      {"known-v2.cpj", 12}, {"known-v3.cpj", 12}, {"known-v4-clip1.cpj", 12}, {"known-v4.cpj", 1}};
+  for (const auto& file : files) {
+    const char* name = file.name;
     SCOPED_TRACE(name);
     dir.Write(name, Golden(name));
-    ProjectDoc *doc = ProjectDoc::OpenFile(dir.Spec(name), nullptr);
+    ProjectDoc* doc = ProjectDoc::OpenFile(dir.Spec(name), nullptr);
     ASSERT_EQ(doc, ProjectDocument());
     ExpectKnownContent(doc, file.currentFrameA);
     EXPECT_TRUE(doc->IsSpecified());
     EXPECT_FALSE(doc->IsModified());
 
     std::filesystem::create_directories(dir.Path(std::string("copy-") + name));
-    questions.saveFiles.push_back(
-        dir.Spec(std::string("copy-") + name + "/known.cpj"));
+    questions.saveFiles.push_back(dir.Spec(std::string("copy-") + name + "/known.cpj"));
     ASSERT_TRUE(doc->SaveProjectCopyAs());
-    EXPECT_EQ(dir.Read(std::string("copy-") + name + "/known.cpj"),
-              Golden("known-v4.cpj"));
+    EXPECT_EQ(dir.Read(std::string("copy-") + name + "/known.cpj"), Golden("known-v4.cpj"));
     delete doc;
   }
 }
@@ -162,17 +155,15 @@ TEST_F(ProjectFile, VersionsTwoToFourReadAndWriteBackAsFour) {
 TEST_F(ProjectFile, VersionsOutsideTwoToFourAreRefusedForANewEmptyProject) {
   dir.Write("v5.cpj", Golden("known-v5.cpj"));
   dir.Write("v1.cpj", Golden("known-v1.cpj"));
-  EXPECT_THROW(ProjectDoc::OpenFile(dir.Spec("v5.cpj"), nullptr),
-               ProjectFileTooNew);
-  ProjectDoc *empty = ProjectDocument();
+  EXPECT_THROW(ProjectDoc::OpenFile(dir.Spec("v5.cpj"), nullptr), ProjectFileTooNew);
+  ProjectDoc* empty = ProjectDocument();
   ASSERT_NE(empty, nullptr);
   EXPECT_EQ(empty->GetProject()->GetRootBin().CountItems(), 0);
   EXPECT_EQ(CurrentProject(), empty->GetProject());
   EXPECT_FALSE(empty->IsSpecified());
   EXPECT_EQ(empty->GetProject()->GetName().rfind("Untitled Project-", 0), 0u);
   delete empty;
-  EXPECT_THROW(ProjectDoc::OpenFile(dir.Spec("v1.cpj"), nullptr),
-               ProjectFileTooOld);
+  EXPECT_THROW(ProjectDoc::OpenFile(dir.Spec("v1.cpj"), nullptr), ProjectFileTooOld);
   ASSERT_NE(ProjectDocument(), nullptr);
   EXPECT_EQ(ProjectDocument()->GetProject()->GetRootBin().CountItems(), 0);
 }
@@ -180,8 +171,8 @@ TEST_F(ProjectFile, VersionsOutsideTwoToFourAreRefusedForANewEmptyProject) {
 // The settings the short clip form had no room for come back from a saved
 // project.
 TEST_F(ProjectFile, ClipSettingsBeyondTheShortFormSurviveASave) {
-  auto *doc = new ProjectDoc(nullptr, "settings.cpj");
-  auto *clip = new Clip();
+  auto* doc = new ProjectDoc(nullptr, "settings.cpj");
+  auto* clip = new Clip();
   clip->SetName("Plate");
   clip->SetPixelAspect(0.9);
   clip->SetFieldDominance(3);
@@ -193,10 +184,9 @@ TEST_F(ProjectFile, ClipSettingsBeyondTheShortFormSurviveASave) {
   delete doc;
   doc = ProjectDoc::OpenFile(dir.Spec("settings.cpj"), nullptr);
   ASSERT_EQ(doc->GetProject()->GetRootBin().CountItems(), 1);
-  auto *item =
-      dynamic_cast<ClipBinItem *>(doc->GetProject()->GetRootBin().GetItemAt(0));
+  auto* item = dynamic_cast<ClipBinItem*>(doc->GetProject()->GetRootBin().GetItemAt(0));
   ASSERT_NE(item, nullptr);
-  const Clip *back = item->GetClipRef().GetClip();
+  const Clip* back = item->GetClipRef().GetClip();
   EXPECT_EQ(back->GetName(), "Plate");
   EXPECT_EQ(back->GetPixelAspect(), 0.9);
   EXPECT_EQ(back->GetFieldDominance(), 3);
@@ -213,17 +203,17 @@ TEST_F(ProjectFile, ClipSettingsBeyondTheShortFormSurviveASave) {
 // leaves a new empty project.
 TEST_F(ProjectFile, DamagedFilesLeaveANewEmptyProject) {
   const std::vector<uint8_t> golden = Golden("known-v4.cpj");
-  auto openFails = [&](const std::vector<uint8_t> &bytes) {
+  auto openFails = [&](const std::vector<uint8_t>& bytes) {
     dir.Write("bad.cpj", bytes);
     bool failed = false;
     try {
       delete ProjectDoc::OpenFile(dir.Spec("bad.cpj"), nullptr);
-    } catch (const LException &) {
+    } catch (const LException&) {
       failed = true;
-    } catch (const OrvaneException &) {
+    } catch (const OrvaneException&) {
       failed = true;
     }
-    ProjectDoc *left = ProjectDocument();
+    ProjectDoc* left = ProjectDocument();
     if (failed) {
       EXPECT_NE(left, nullptr);
       if (left != nullptr) {
@@ -234,8 +224,7 @@ TEST_F(ProjectFile, DamagedFilesLeaveANewEmptyProject) {
     return failed;
   };
   for (size_t cut = 0; cut < golden.size(); ++cut) {
-    EXPECT_TRUE(openFails(
-        std::vector<uint8_t>(golden.begin(), golden.begin() + ptrdiff_t(cut))))
+    EXPECT_TRUE(openFails(std::vector<uint8_t>(golden.begin(), golden.begin() + ptrdiff_t(cut))))
         << "cut at " << cut;
   }
   // Every byte of the frames (the header's last two words are never checked)
@@ -252,12 +241,12 @@ TEST_F(ProjectFile, DamagedFilesLeaveANewEmptyProject) {
 // is allowed to finish replaces it.
 TEST_F(ProjectFile, WriteFailureAtEveryOffsetLeavesTheOldFile) {
   const std::vector<uint8_t> golden = Golden("known-v4.cpj");
-  ProjectDoc *doc = MakeKnownProject();
+  ProjectDoc* doc = MakeKnownProject();
   doc->SetFileSpec(dir.Spec("known.cpj"));
   doc->DoSave();
   ASSERT_EQ(dir.Read("known.cpj"), golden);
 
-  auto *more = new Clip();
+  auto* more = new Clip();
   more->SetName("Shot C");
   doc->GetProject()->AddClip(ClipRef(more));
   doc->SetModified(true);
@@ -267,15 +256,13 @@ TEST_F(ProjectFile, WriteFailureAtEveryOffsetLeavesTheOldFile) {
     bool failed = false;
     try {
       doc->DoSave();
-    } catch (const LException &e) {
+    } catch (const LException& e) {
       failed = true;
       EXPECT_EQ(e.GetErrorCode(), ioErr);
     }
     SetFileStreamWriteLimitForTesting(-1);
-    if (!failed)
-      break;
-    ASSERT_EQ(dir.Read("known.cpj"), golden)
-        << "after a failure at byte " << offset;
+    if (!failed) break;
+    ASSERT_EQ(dir.Read("known.cpj"), golden) << "after a failure at byte " << offset;
     ASSERT_FALSE(std::filesystem::exists(dir.Path("known.cpj.tmp~"))) << offset;
     EXPECT_TRUE(doc->IsModified());
   }
@@ -283,8 +270,7 @@ TEST_F(ProjectFile, WriteFailureAtEveryOffsetLeavesTheOldFile) {
   EXPECT_GT(saved.size(), golden.size());
   // Every byte was a chance to fail: the file, each frame's patched body size,
   // and the two patched header words.
-  const SInt64 frames =
-      (saved[8] << 24) | (saved[9] << 16) | (saved[10] << 8) | saved[11];
+  const SInt64 frames = (saved[8] << 24) | (saved[9] << 16) | (saved[10] << 8) | saved[11];
   // the known 22, and the new clip's item, clip, namB, three TimR and two ioty
   EXPECT_EQ(frames, 30);
   EXPECT_EQ(offset, SInt64(saved.size()) + 4 * frames + 8);
@@ -296,17 +282,17 @@ TEST_F(ProjectFile, WriteFailureAtEveryOffsetLeavesTheOldFile) {
 // old file and no temporary file, and the next save goes through.
 TEST_F(ProjectFile, FailedCloseOrReplaceIsReportedAndLeavesTheOldFile) {
   const std::vector<uint8_t> golden = Golden("known-v4.cpj");
-  ProjectDoc *doc = MakeKnownProject();
+  ProjectDoc* doc = MakeKnownProject();
   doc->SetFileSpec(dir.Spec("known.cpj"));
   doc->DoSave();
   ASSERT_EQ(dir.Read("known.cpj"), golden);
-  auto *more = new Clip();
+  auto* more = new Clip();
   more->SetName("Shot C");
   doc->GetProject()->AddClip(ClipRef(more));
   doc->SetModified(true);
 
   struct Case {
-    const char *what;
+    const char* what;
     void (*inject)(OSErr);
     OSErr error;
   };
@@ -316,12 +302,12 @@ TEST_F(ProjectFile, FailedCloseOrReplaceIsReportedAndLeavesTheOldFile) {
       {"replace, permission", SetFileReplaceFailureForTesting, permErr},
       {"replace, busy", SetFileReplaceFailureForTesting, fBsyErr},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     c.inject(c.error);
     try {
       doc->DoSave();
       ADD_FAILURE() << c.what << ": the save reported nothing";
-    } catch (const LException &e) {
+    } catch (const LException& e) {
       EXPECT_EQ(e.GetErrorCode(), c.error) << c.what;
     }
     c.inject(noErr);
@@ -341,7 +327,7 @@ TEST_F(ProjectFile, ATemporaryFileLeftByAKilledSaveIsHarmless) {
   std::vector<uint8_t> partial = Golden("known-v4.cpj");
   partial.resize(100);
   dir.Write("known.cpj.tmp~", partial);
-  ProjectDoc *doc = ProjectDoc::OpenFile(dir.Spec("known.cpj"), nullptr);
+  ProjectDoc* doc = ProjectDoc::OpenFile(dir.Spec("known.cpj"), nullptr);
   ExpectKnownContent(doc, 1);
   doc->SetModified(true);
   doc->DoSave();
@@ -354,13 +340,12 @@ TEST_F(ProjectFile, ATemporaryFileLeftByAKilledSaveIsHarmless) {
 // A copy keeps the save count, so its ids carry the same seed: ids issued after
 // reopening it within the same hour must still be new, on every reopening.
 TEST_F(ProjectFile, IdsIssuedAfterReopeningACopyAreFresh) {
-  ProjectDoc *doc = MakeKnownProject();
+  ProjectDoc* doc = MakeKnownProject();
   questions.saveFiles.push_back(dir.Spec("copy.cpj"));
   ASSERT_TRUE(doc->SaveProjectCopyAs());
   std::vector<ObjectID> stored;
   for (SInt32 i = 0; i < doc->GetProject()->GetRootBin().CountItems(); ++i) {
-    stored.push_back(
-        doc->GetProject()->GetRootBin().GetItemAt(i)->GetObjectID());
+    stored.push_back(doc->GetProject()->GetRootBin().GetItemAt(i)->GetObjectID());
   }
   delete doc;
   std::vector<ObjectID> issued;
@@ -370,14 +355,12 @@ TEST_F(ProjectFile, IdsIssuedAfterReopeningACopyAreFresh) {
     for (int i = 0; i < 3; ++i) {
       ObjectID id;
       NewUniqueObjectID(&id);
-      for (const ObjectID &old : stored)
-        EXPECT_NE(id, old);
-      for (const ObjectID &earlier : issued)
-        EXPECT_NE(id, earlier);
+      for (const ObjectID& old : stored) EXPECT_NE(id, old);
+      for (const ObjectID& earlier : issued) EXPECT_NE(id, earlier);
       issued.push_back(id);
     }
     delete doc;
   }
 }
 
-} // namespace
+}  // namespace

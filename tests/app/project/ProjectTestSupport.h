@@ -22,31 +22,28 @@
 #include "tests/app/base/ExecutablePath.h"
 
 class FixedClock : public ToolboxClockSource {
-public:
+ public:
   UInt32 Ticks() override { return 0; }
   UInt32 Milliseconds() override { return 0; }
   UInt32 SecondsSince1904() override { return 0; }
   SInt64 UtcSecondsSince1970() override { return utc; }
-  SInt64 utc = 1704063600; // 2023-12-31 23:00 UTC
+  SInt64 utc = 1704063600;  // 2023-12-31 23:00 UTC
 };
 
 // Answers the document questions from scripted lists; an exhausted list answers
 // Cancel / No.
 class ScriptedQuestions : public LDocumentQuestions, public ClipSaveServices {
-public:
+ public:
   SInt16 AskSaveChanges(ConstStr255Param caption) override {
     asked.push_back(PStrToStdString(caption));
-    if (saveAnswers.empty())
-      return kSaveChangesCancel;
+    if (saveAnswers.empty()) return kSaveChangesCancel;
     SInt16 a = saveAnswers.front();
     saveAnswers.pop_front();
     return a;
   }
-  bool AskSaveFile(ConstStr255Param, ConstStr255Param,
-                   FSSpec &outSpec) override {
+  bool AskSaveFile(ConstStr255Param, ConstStr255Param, FSSpec& outSpec) override {
     ++fileDialogs;
-    if (saveFiles.empty())
-      return false;
+    if (saveFiles.empty()) return false;
     outSpec = saveFiles.front();
     saveFiles.pop_front();
     return true;
@@ -55,11 +52,11 @@ public:
     asked.push_back(PStrToStdString(question));
     return revertAnswer;
   }
-  bool SaveClip(Clip &clip, SInt32 mode, const FSSpec &) override {
+  bool SaveClip(Clip& clip, SInt32 mode, const FSSpec&) override {
     saves.push_back(clip.GetName() + ":" + std::to_string(mode));
     return clipSaveResult;
   }
-  bool RevertClip(Clip &) override { return false; }
+  bool RevertClip(Clip&) override { return false; }
 
   std::deque<SInt16> saveAnswers;
   std::deque<FSSpec> saveFiles;
@@ -71,7 +68,7 @@ public:
 };
 
 class ProjectTest : public ::testing::Test {
-protected:
+ protected:
   static void SetUpTestSuite() {
     FSSpec spec;
     std::string path = GetExecutablePath();
@@ -81,8 +78,7 @@ protected:
   }
   static void TearDownTestSuite() {
     FreeAppStrings();
-    if (sResources != kResFileNotOpened)
-      CloseResFile(sResources);
+    if (sResources != kResFileNotOpened) CloseResFile(sResources);
   }
   void SetUp() override {
     SetToolboxClockSource(&clock);
@@ -104,7 +100,7 @@ protected:
 
 inline SInt16 ProjectTest::sResources = kResFileNotOpened;
 
-inline FSSpec PathSpec(const char *path) {
+inline FSSpec PathSpec(const char* path) {
   FSSpec spec{};
   PStrFromCStr(spec.name, path);
   return spec;

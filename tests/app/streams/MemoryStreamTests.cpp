@@ -56,7 +56,8 @@ TEST_F(MemoryStream, FilmIndicesFollowFirstUseAndEmptyReferencesMakeNoTable) {
     std::vector<uint8_t> bytes = HandleBytes(block);
     // Native order: the indices are -1 in little-endian, and the block ends with N = 0.
     EXPECT_EQ(bytes[32], 0xFF);
-    EXPECT_EQ(std::vector<uint8_t>(bytes.end() - 4, bytes.end()), (std::vector<uint8_t>{0, 0, 0, 0}));
+    EXPECT_EQ(std::vector<uint8_t>(bytes.end() - 4, bytes.end()),
+              (std::vector<uint8_t>{0, 0, 0, 0}));
     MemoryReader reader(block, kNative);
     std::unique_ptr<FilmRefPair> back = reader.ReadNewObjectOf<FilmRefPair>();
     EXPECT_EQ(back->first, kNoFilmToken);
@@ -98,7 +99,10 @@ TEST_F(MemoryStream, ByteOrderCodeChoosesTheOrder) {
 
 TEST_F(MemoryStream, DestructionDisposesOfAttachedBlocks) {
   // Under the address sanitizer a leak or a double dispose here is a failure.
-  { MemoryWriter writer(NewHandle(0), kNative); writer.WriteObject(kGoldenTime); }
+  {
+    MemoryWriter writer(NewHandle(0), kNative);
+    writer.WriteObject(kGoldenTime);
+  }
   Handle block;
   {
     MemoryWriter writer(NewHandle(0), kNative);
@@ -117,8 +121,8 @@ TEST_F(MemoryStream, DestructionDisposesOfAttachedBlocks) {
 TEST_F(MemoryStream, RegisteringATableKeyTwiceFails) {
   MemoryWriter writer(NewHandle(0), kNative);
   writer.AddTable('keyA', std::make_unique<FilmRefStreamingTable>());
-  EXPECT_EQ(ErrorCodeOf([&] { writer.AddTable('keyA', std::make_unique<FilmRefStreamingTable>()); }),
-            -1);
+  EXPECT_EQ(
+      ErrorCodeOf([&] { writer.AddTable('keyA', std::make_unique<FilmRefStreamingTable>()); }), -1);
 }
 
 TEST_F(MemoryStream, TablesAreWrittenInAscendingKeyOrder) {
@@ -179,8 +183,7 @@ TEST_F(MemoryStream, DamagedBlocksFail) {
        "object stream: the body at offset 24 took 20 bytes, 24 stored"},
       {"object unknown class", [](std::vector<uint8_t>& b) { PutBE32(b, 12, FourCC("zzzz")); },
        false, "object stream: unknown class 'zzzz'"},
-      {"object frame over the tables",
-       [](std::vector<uint8_t>& b) { PutBE32(b, 16, 60); }, false,
+      {"object frame over the tables", [](std::vector<uint8_t>& b) { PutBE32(b, 16, 60); }, false,
        "object stream: the body at offset 24 took 20 bytes, 60 stored"},
   };
   for (const Case& c : cases) {

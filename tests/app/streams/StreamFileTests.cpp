@@ -200,7 +200,10 @@ TEST_F(StreamFile, FrameNamesUpTo255CharactersRead) {
 
 TEST_F(StreamFile, SizeMismatchFailsAfterTheObjectWasBuilt) {
   ShortReader object;
-  { StreamableFileWriter writer(dir.Spec("s.cpj"), kCreator, kType, 1); writer.WriteObject(object); }
+  {
+    StreamableFileWriter writer(dir.Spec("s.cpj"), kCreator, kType, 1);
+    writer.WriteObject(object);
+  }
   StreamableFileReader reader(dir.Spec("s.cpj"), kCreator, kType);
   EXPECT_EQ(ErrorCodeOf([&] { reader.ReadNewObject(); }), -1);
 }
@@ -215,7 +218,10 @@ TEST_F(StreamFile, CreatorThatYieldsNothingFailsWithNilP) {
 
 TEST_F(StreamFile, ReadNewObjectOfRefusesAnotherClass) {
   Nesting nesting;
-  { StreamableFileWriter writer(dir.Spec("c.cpj"), kCreator, kType, 1); writer.WriteObject(nesting); }
+  {
+    StreamableFileWriter writer(dir.Spec("c.cpj"), kCreator, kType, 1);
+    writer.WriteObject(nesting);
+  }
   StreamableFileReader reader(dir.Spec("c.cpj"), kCreator, kType);
   EXPECT_EQ(ErrorCodeOf([&] { reader.ReadNewObjectOf<Texts>(); }), -1);
 }
@@ -234,7 +240,10 @@ TEST_F(StreamFile, UnpatchedHeaderStillReads) {
 TEST_F(StreamFile, CountsBeyondTheBytesLeftFailBeforeAllocating) {
   Texts texts;
   texts.text = "abc";
-  { StreamableFileWriter writer(dir.Spec("t.cpj"), kCreator, kType, 1); writer.WriteObject(texts); }
+  {
+    StreamableFileWriter writer(dir.Spec("t.cpj"), kCreator, kType, 1);
+    writer.WriteObject(texts);
+  }
   std::vector<uint8_t> good = dir.Read("t.cpj");
   const size_t countAt = 12 + 20 + 8;  // after begn and version
   struct Case {
@@ -266,7 +275,10 @@ TEST_F(StreamFile, CountsBeyondTheBytesLeftFailBeforeAllocating) {
 TEST_F(StreamFile, CountedStringEndsAtAZeroByte) {
   Texts texts;
   texts.text = std::string("ab\0cd", 5);
-  { StreamableFileWriter writer(dir.Spec("z.cpj"), kCreator, kType, 1); writer.WriteObject(texts); }
+  {
+    StreamableFileWriter writer(dir.Spec("z.cpj"), kCreator, kType, 1);
+    writer.WriteObject(texts);
+  }
   StreamableFileReader reader(dir.Spec("z.cpj"), kCreator, kType);
   EXPECT_EQ(reader.ReadNewObjectOf<Texts>()->text, "ab");
 }

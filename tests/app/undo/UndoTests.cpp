@@ -24,40 +24,38 @@ struct Log {
   std::vector<std::string> entries;
   std::string Joined() const {
     std::string s;
-    for (const std::string &e : entries)
-      s += (s.empty() ? "" : " ") + e;
+    for (const std::string& e : entries) s += (s.empty() ? "" : " ") + e;
     return s;
   }
 };
 
 class Step : public UndoAction {
-public:
-  Step(Log &log, std::string name, bool alreadyDone = false)
+ public:
+  Step(Log& log, std::string name, bool alreadyDone = false)
       : mLog(log), mName(std::move(name)), mAlreadyDone(alreadyDone) {}
   ~Step() override { mLog.entries.push_back("~" + mName); }
   bool CanRedo() const override { return canRedo; }
   bool CanUndo() const override { return true; }
   bool IsAlreadyDone() const override { return mAlreadyDone; }
   void Redo() override {
-    if (throwOnRedo)
-      ThrowLException(-1);
+    if (throwOnRedo) ThrowLException(-1);
     mLog.entries.push_back("+" + mName);
   }
   void Undo() override { mLog.entries.push_back("-" + mName); }
-  void GetDescription(std::string &out) const override { out = mName; }
+  void GetDescription(std::string& out) const override { out = mName; }
   UInt32 GetMemoryCost() const override { return 10; }
 
   bool canRedo = true;
   bool throwOnRedo = false;
 
-private:
-  Log &mLog;
+ private:
+  Log& mLog;
   std::string mName;
   bool mAlreadyDone;
 };
 
 class UndoTest : public ::testing::Test {
-protected:
+ protected:
   static void SetUpTestSuite() {
     FSSpec spec;
     std::string path = GetExecutablePath();
@@ -67,17 +65,13 @@ protected:
   }
   static void TearDownTestSuite() {
     FreeAppStrings();
-    if (sResources != kResFileNotOpened)
-      CloseResFile(sResources);
+    if (sResources != kResFileNotOpened) CloseResFile(sResources);
   }
 
-public:
-  Step *NewStep(const std::string &name, bool done = false) {
-    return new Step(log, name, done);
-  }
-  void Push(UndoStack &stack, std::initializer_list<const char *> names) {
-    for (const char *n : names)
-      stack.PushAction(NewStep(n));
+ public:
+  Step* NewStep(const std::string& name, bool done = false) { return new Step(log, name, done); }
+  void Push(UndoStack& stack, std::initializer_list<const char*> names) {
+    for (const char* n : names) stack.PushAction(NewStep(n));
   }
 
   Log log;
@@ -90,13 +84,13 @@ SInt16 UndoTest::sResources = kResFileNotOpened;
 // stack, then the log of what the actions saw and the positions that remain.
 TEST_F(UndoTest, StackEdgeCases) {
   struct Case {
-    const char *name;
-    std::function<void(UndoTest &, UndoStack &)> script;
-    const char *log;
+    const char* name;
+    std::function<void(UndoTest&, UndoStack&)> script;
+    const char* log;
     SInt32 count;
     SInt32 current;
   };
-  auto toggle = [](UndoStack &s) {
+  auto toggle = [](UndoStack& s) {
     if (s.CanRedo()) {
       s.RedoAll();
     } else if (s.CanUndo()) {
@@ -109,13 +103,13 @@ TEST_F(UndoTest, StackEdgeCases) {
   };
   const Case cases[] = {
       {"push performs unless already done",
-       [](UndoTest &t, UndoStack &s) {
+       [](UndoTest& t, UndoStack& s) {
          s.PushAction(t.NewStep("A"));
          s.PushAction(t.NewStep("B", true));
        },
        "+A", 2, 1},
       {"two undos, then a push deletes both newest first after performing",
-       [](UndoTest &t, UndoStack &s) {
+       [](UndoTest& t, UndoStack& s) {
          t.Push(s, {"A", "B", "C"});
          s.Undo();
          s.Undo();
@@ -123,7 +117,7 @@ TEST_F(UndoTest, StackEdgeCases) {
        },
        "+A +B +C -C -B +D ~C ~B", 2, 1},
       {"undo A B then toggle redoes all, toggle undoes to the mark",
-       [toggle](UndoTest &t, UndoStack &s) {
+       [toggle](UndoTest& t, UndoStack& s) {
          t.Push(s, {"A", "B", "C"});
          s.Undo();
          s.Undo();
@@ -135,32 +129,29 @@ TEST_F(UndoTest, StackEdgeCases) {
        },
        "+A +B +C -C -B +B +C -C -B +B +C", 3, 2},
       {"the toggle after one push, three times: undone",
-       [toggle](UndoTest &t, UndoStack &s) {
+       [toggle](UndoTest& t, UndoStack& s) {
          t.Push(s, {"A"});
-         for (int i = 0; i < 3; ++i)
-           toggle(s);
+         for (int i = 0; i < 3; ++i) toggle(s);
        },
        "+A -A +A -A", 1, -1},
       {"the toggle after one push, four times: done",
-       [toggle](UndoTest &t, UndoStack &s) {
+       [toggle](UndoTest& t, UndoStack& s) {
          t.Push(s, {"A"});
-         for (int i = 0; i < 4; ++i)
-           toggle(s);
+         for (int i = 0; i < 4; ++i) toggle(s);
        },
        "+A -A +A -A +A", 1, 0},
       {"depth 0 performs and drops at once",
-       [](UndoTest &t, UndoStack &s) {
+       [](UndoTest& t, UndoStack& s) {
          s.SetMaxDepth(0);
          s.PushAction(t.NewStep("A"));
          EXPECT_FALSE(s.CanUndo());
        },
        "+A ~A", 0, -1},
       {"a kept undone action that cannot redo stays below the new one",
-       [](UndoTest &t, UndoStack &s) {
+       [](UndoTest& t, UndoStack& s) {
          t.Push(s, {"A", "B"});
          s.Undo();
-         Step *b =
-             static_cast<Step *>(const_cast<UndoAction *>(s.GetActionAt(1)));
+         Step* b = static_cast<Step*>(const_cast<UndoAction*>(s.GetActionAt(1)));
          b->canRedo = false;
          EXPECT_FALSE(s.CanRedo());
          s.PushAction(t.NewStep("C"));
@@ -169,7 +160,7 @@ TEST_F(UndoTest, StackEdgeCases) {
        },
        "+A +B -B +C -C", 3, 1},
       {"a redo that throws inside a push leaves the stack as it was",
-       [](UndoTest &t, UndoStack &s) {
+       [](UndoTest& t, UndoStack& s) {
          t.Push(s, {"A", "B"});
          s.Undo();
          std::unique_ptr<Step> bad(t.NewStep("X"));
@@ -180,7 +171,7 @@ TEST_F(UndoTest, StackEdgeCases) {
        },
        "+A +B -B +B ~X", 2, 1},
       {"commands whose condition fails throw -1 and change nothing",
-       [](UndoTest &t, UndoStack &s) {
+       [](UndoTest& t, UndoStack& s) {
          EXPECT_THROW(s.Undo(), LException);
          EXPECT_THROW(s.Redo(), LException);
          EXPECT_THROW(s.RedoAll(), LException);
@@ -188,11 +179,11 @@ TEST_F(UndoTest, StackEdgeCases) {
          t.Push(s, {"A"});
          EXPECT_THROW(s.Redo(), LException);
          EXPECT_THROW(s.UndoToMark(), LException);
-         s.PushAction(nullptr); // ignored: the history stays
+         s.PushAction(nullptr);  // ignored: the history stays
        },
        "+A", 1, 0},
       {"one undone action cannot redo several; two can",
-       [](UndoTest &t, UndoStack &s) {
+       [](UndoTest& t, UndoStack& s) {
          t.Push(s, {"A", "B"});
          s.Undo();
          EXPECT_FALSE(s.CanRedoSeveral());
@@ -204,7 +195,7 @@ TEST_F(UndoTest, StackEdgeCases) {
        },
        "+A +B -B -A ~B ~A", 0, -1},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     log.entries.clear();
     SInt32 count = 0, current = 0;
@@ -228,11 +219,10 @@ TEST_F(UndoTest, StackEdgeCases) {
 TEST_F(UndoTest, DepthDropsTheOldestAndLoweringItWaitsForThePush) {
   UndoStack stack;
   EXPECT_EQ(stack.GetMaxDepth(), 100u);
-  for (int i = 1; i <= 101; ++i)
-    stack.PushAction(NewStep(std::to_string(i)));
+  for (int i = 1; i <= 101; ++i) stack.PushAction(NewStep(std::to_string(i)));
   EXPECT_EQ(stack.CountActions(), 100);
   std::string oldest;
-  static_cast<const UndoAction *>(stack.GetActionAt(0))->GetDescription(oldest);
+  static_cast<const UndoAction*>(stack.GetActionAt(0))->GetDescription(oldest);
   EXPECT_EQ(oldest, "2");
   EXPECT_EQ(log.entries.back(), "~1");
 
@@ -241,10 +231,10 @@ TEST_F(UndoTest, DepthDropsTheOldestAndLoweringItWaitsForThePush) {
   log.entries.clear();
   stack.PushAction(NewStep("102"));
   EXPECT_EQ(stack.CountActions(), 10);
-  ASSERT_EQ(log.entries.size(), 92u); // +102 and the 91 oldest, oldest first
+  ASSERT_EQ(log.entries.size(), 92u);  // +102 and the 91 oldest, oldest first
   EXPECT_EQ(log.entries[1], "~2");
   EXPECT_EQ(log.entries.back(), "~92");
-  static_cast<const UndoAction *>(stack.GetActionAt(0))->GetDescription(oldest);
+  static_cast<const UndoAction*>(stack.GetActionAt(0))->GetDescription(oldest);
   EXPECT_EQ(oldest, "93");
 }
 
@@ -256,7 +246,7 @@ TEST_F(UndoTest, CompositeRedoesInOrderAndUndoesInReverse) {
   EXPECT_EQ(empty.GetMemoryCost(), 0u);
   EXPECT_EQ(empty.GetTypeCode(), OSType('cmAC'));
   {
-    auto *group = new CompositeUndoAction();
+    auto* group = new CompositeUndoAction();
     group->SetDescription("Group");
     group->AddAction(NewStep("A"));
     group->AddAction(NewStep("B"));
@@ -275,9 +265,9 @@ TEST_F(UndoTest, CompositeRedoesInOrderAndUndoesInReverse) {
 // The menu texts as the Edit menu shows them, from the message table.
 TEST_F(UndoTest, MenuTextsAndEnabling) {
   LCommander doc;
-  auto *attachment = new CUndoStackAttachment();
+  auto* attachment = new CUndoStackAttachment();
   doc.AddAttachment(attachment);
-  auto status = [&](CommandT command, std::string &text) {
+  auto status = [&](CommandT command, std::string& text) {
     Boolean enabled = true, usesMark = false;
     UInt16 mark = 0;
     Str255 name = "\x03old";
@@ -328,27 +318,24 @@ TEST_F(UndoTest, MenuTextsAndEnabling) {
 // the step happens and is gone.
 TEST_F(UndoTest, PostingRoutes) {
   class UndoCmd : public LCommander, public CUndoCommander {
-  public:
-    explicit UndoCmd(LCommander *super)
-        : LCommander(super), CUndoCommander(this) {}
+   public:
+    explicit UndoCmd(LCommander* super) : LCommander(super), CUndoCommander(this) {}
   };
   LCommander root;
-  auto *docCmd = new UndoCmd(&root);
-  auto *attachment = new CUndoStackAttachment();
+  auto* docCmd = new UndoCmd(&root);
+  auto* attachment = new CUndoStackAttachment();
   docCmd->AddAttachment(attachment);
-  auto *window =
-      new UndoCmd(docCmd); // an undo commander with no stack of its own
-  auto *pane = new LCommander(window);
+  auto* window = new UndoCmd(docCmd);  // an undo commander with no stack of its own
+  auto* pane = new LCommander(window);
 
   LCommander::SwitchTarget(pane);
-  EXPECT_TRUE(pane->IsOnDuty() && window->IsOnDuty() && docCmd->IsOnDuty() &&
-              root.IsOnDuty());
+  EXPECT_TRUE(pane->IsOnDuty() && window->IsOnDuty() && docCmd->IsOnDuty() && root.IsOnDuty());
   EXPECT_EQ(PostUndoAction(NewStep("A")), window);
   EXPECT_EQ(attachment->GetStack().CountActions(), 1);
 
   LCommander::SwitchTarget(nullptr);
   EXPECT_FALSE(pane->IsOnDuty());
-  Step *orphan = NewStep("B");
+  Step* orphan = NewStep("B");
   EXPECT_THROW(PostUndoAction(orphan), LException);
   delete orphan;
   SetFallbackUndoCommander(docCmd);
@@ -361,7 +348,7 @@ TEST_F(UndoTest, PostingRoutes) {
   log.entries.clear();
   alone.PostAction(NewStep("D"));
   EXPECT_EQ(log.Joined(), "+D ~D");
-  Step *bad = NewStep("E");
+  Step* bad = NewStep("E");
   bad->throwOnRedo = true;
   EXPECT_THROW(alone.PostAction(bad), LException);
   EXPECT_EQ(log.entries.back(), "~E");
@@ -369,21 +356,21 @@ TEST_F(UndoTest, PostingRoutes) {
 }
 
 class BrushAction : public LAction {
-public:
-  BrushAction(std::vector<std::string> &log, bool alreadyDone)
+ public:
+  BrushAction(std::vector<std::string>& log, bool alreadyDone)
       : LAction(0, 0, alreadyDone), mLog(log) {}
   void GetDescription(Str255 redo, Str255 undo) const override {
     PStrFromCStr(redo, "Redo Brush");
     PStrFromCStr(undo, undoText);
   }
-  const char *undoText = "Undo Brush";
+  const char* undoText = "Undo Brush";
 
-protected:
+ protected:
   void RedoSelf() override { mLog.push_back("redo"); }
   void UndoSelf() override { mLog.push_back("undo"); }
 
-private:
-  std::vector<std::string> &mLog;
+ private:
+  std::vector<std::string>& mLog;
 };
 
 // Class-library actions posted from a commander land on the stack, wrapped; one
@@ -391,13 +378,13 @@ private:
 TEST_F(UndoTest, WrappedClassLibraryActions) {
   std::vector<std::string> steps;
   LCommander doc;
-  auto *attachment = new CUndoStackAttachment();
+  auto* attachment = new CUndoStackAttachment();
   doc.AddAttachment(attachment);
   doc.PostAction(new BrushAction(steps, true));
   EXPECT_TRUE(steps.empty());
   doc.PostAction(new BrushAction(steps, false));
   EXPECT_EQ(steps, (std::vector<std::string>{"redo"}));
-  UndoStack &stack = attachment->GetStack();
+  UndoStack& stack = attachment->GetStack();
   ASSERT_EQ(stack.CountActions(), 2);
   std::string text;
   stack.GetUndoDescription(text);
@@ -407,7 +394,7 @@ TEST_F(UndoTest, WrappedClassLibraryActions) {
   stack.Undo();
   EXPECT_EQ(steps, (std::vector<std::string>{"redo", "undo", "undo"}));
 
-  auto *shortText = new BrushAction(steps, true);
+  auto* shortText = new BrushAction(steps, true);
   shortText->undoText = "Undo";
   WrappedPowerPlantAction wrapped(shortText);
   wrapped.GetDescription(text);
@@ -423,4 +410,4 @@ TEST_F(UndoTest, WrappedClassLibraryActions) {
   EXPECT_EQ(steps, (std::vector<std::string>{"redo"}));
 }
 
-} // namespace
+}  // namespace

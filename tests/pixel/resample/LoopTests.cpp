@@ -36,8 +36,9 @@ class ResampleLoop : public testing::Test {
 // 201 and every code without a rule of its own copy: through the identity, a plain copy with the
 // bytes moved into the destination's order, in both samplers, fast and reference.
 TEST_F(ResampleLoop, IdentityEqualsPlainCopyForEveryCopyingOperation) {
-  const int32_t copying[] = {201, 0, -1, 4, 11, 12, 13, 14, 18, 19, 24, 29, 32, 100, 101, 105,
-                             199, 202, 203, 205, 210, 216, 217, 219, 222, 223, 224, 225, 100000};
+  const int32_t copying[] = {201, 0,   -1,  4,   11,  12,  13,  14,  18,    19,
+                             24,  29,  32,  100, 101, 105, 199, 202, 203,   205,
+                             210, 216, 217, 219, 222, 223, 224, 225, 100000};
   for (int reference = 0; reference < 2; ++reference) {
     SetResampleReferenceOnly(reference != 0);
     for (int32_t op : copying)
@@ -53,8 +54,8 @@ TEST_F(ResampleLoop, IdentityEqualsPlainCopyForEveryCopyingOperation) {
             for (int x = 5; x < 12; ++x) {
               const uint32_t w = src.Get(x, y);
               ASSERT_EQ(reverse ? Reversed(w) : w, dst.Get(x, y))
-                  << "op " << op << " pair " << fp.src << ">" << fp.dst << " sampler " << sampler << " at " << x
-                  << "," << y << (reference ? " reference" : " fast");
+                  << "op " << op << " pair " << fp.src << ">" << fp.dst << " sampler " << sampler
+                  << " at " << x << "," << y << (reference ? " reference" : " fast");
             }
           ASSERT_TRUE(dst.CanariesIntact());
         }
@@ -76,7 +77,8 @@ TEST_F(ResampleLoop, Rotation90IsTheExactPermutation) {
         for (int y = 0; y < W; ++y)
           for (int x = 0; x < H; ++x) {
             const uint32_t w = src.Get(y, H - 1 - x);
-            ASSERT_EQ(fp.src != fp.dst ? Reversed(w) : w, dst.Get(x, y)) << x << "," << y << " sampler " << sampler;
+            ASSERT_EQ(fp.src != fp.dst ? Reversed(w) : w, dst.Get(x, y))
+                << x << "," << y << " sampler " << sampler;
           }
         EXPECT_TRUE(dst.CanariesIntact());
       }
@@ -169,7 +171,8 @@ TEST_F(ResampleLoop, OffsetBoundsAndInterruptRowsCountFromThePortTop) {
       for (int x = 100; x < 104; ++x) src.At(x, y)[0] = 255;
     RecordingInterrupt check;
     const Matrix3x3d ms[2] = {Identity(), Identity()};
-    ResampleBlit(src.Get(), dst.Get(), 0, ms, multi ? 2 : 1, &bounds, 255, 0, 0, 1, &check, 0, 0.0, 201);
+    ResampleBlit(src.Get(), dst.Get(), 0, ms, multi ? 2 : 1, &bounds, 255, 0, 0, 1, &check, 0, 0.0,
+                 201);
     for (int y = 50; y < 75; ++y)
       for (int x = 100; x < 104; ++x) ASSERT_EQ(src.Get(x, y), dst.Get(x, y));
     EXPECT_EQ((std::vector<int32_t>{0, 10, 20}), check.mRows);
@@ -178,7 +181,8 @@ TEST_F(ResampleLoop, OffsetBoundsAndInterruptRowsCountFromThePortTop) {
     // A drawing rectangle from port row 13: only row 20 is a multiple of 10.
     RecordingInterrupt lower;
     const Rect clip = MakeRect(63, 101, 75, 103);
-    ResampleBlit(src.Get(), dst.Get(), 0, ms, multi ? 2 : 1, &clip, 255, 0, 0, 1, &lower, 0, 0.0, 201);
+    ResampleBlit(src.Get(), dst.Get(), 0, ms, multi ? 2 : 1, &clip, 255, 0, 0, 1, &lower, 0, 0.0,
+                 201);
     EXPECT_EQ((std::vector<int32_t>{20}), lower.mRows);
     EXPECT_EQ(12, lower.mCount);
   }
@@ -192,8 +196,9 @@ TEST_F(ResampleLoop, InterruptLeavesRowsDrawnUpToTheCheck) {
   RecordingInterrupt check;
   check.mThrowAt = 10;
   const Matrix3x3d m = Identity();
-  EXPECT_THROW(ResampleBlit(src.Get(), dst.Get(), 1, &m, 1, &bounds, 255, 0, 0, 1, &check, 0, 0.0, 201),
-               EvalInterrupted);
+  EXPECT_THROW(
+      ResampleBlit(src.Get(), dst.Get(), 1, &m, 1, &bounds, 255, 0, 0, 1, &check, 0, 0.0, 201),
+      EvalInterrupted);
   for (int y = 0; y < 30; ++y)
     EXPECT_EQ(y <= 10 ? Word(255, 1, 2, 3) : Word(9, 9, 9, 9), dst.Get(1, y)) << y;
 }
@@ -246,7 +251,8 @@ TEST_F(ResampleLoop, Rotation45FillsTheBoxWithSampleOrOutside) {
           (w == 0 ? outside : inside) += 1;
         } else {
           // Outside the box only pixels whose position samples the source change.
-          ASSERT_TRUE(w == Word(0x11, 0x11, 0x11, 0x11) || w == Word(255, 7, 7, 7)) << x << "," << y;
+          ASSERT_TRUE(w == Word(0x11, 0x11, 0x11, 0x11) || w == Word(255, 7, 7, 7))
+              << x << "," << y;
         }
       }
     EXPECT_EQ(0u, dst.Get(box.left, box.top));
@@ -260,7 +266,8 @@ TEST_F(ResampleLoop, MotionBlurOfIdenticalMatricesMatchesOneMatrix) {
   const Matrix3x3d shift = Affine(1, 0, -2, 0, 1, 1);
   for (int32_t sampler : {0, 1})
     for (const Matrix3x3d& m : {Identity(), shift}) {
-      TestSurface src(MakeRect(0, 0, 12, 12)), one(MakeRect(0, 0, 12, 12)), two(MakeRect(0, 0, 12, 12));
+      TestSurface src(MakeRect(0, 0, 12, 12)), one(MakeRect(0, 0, 12, 12)),
+          two(MakeRect(0, 0, 12, 12));
       src.FillRandom(7);
       for (int y = 0; y < 12; ++y)
         for (int x = 0; x < 12; ++x) src.At(x, y)[0] = uint8_t(1 + (x * 13 + y * 7) % 255);
@@ -269,7 +276,8 @@ TEST_F(ResampleLoop, MotionBlurOfIdenticalMatricesMatchesOneMatrix) {
       const Rect clip = MakeRect(3, 2, 11, 10);
       const Matrix3x3d pair[2] = {m, m};
       ResampleBlit(src.Get(), one.Get(), sampler, &m, 1, &clip, 255, 0, 0, 1, nullptr, 0, 0.0, 201);
-      ResampleBlit(src.Get(), two.Get(), sampler, pair, 2, &clip, 255, 0, 0, 1, nullptr, 0, 0.0, 201);
+      ResampleBlit(src.Get(), two.Get(), sampler, pair, 2, &clip, 255, 0, 0, 1, nullptr, 0, 0.0,
+                   201);
       for (int y = 0; y < 12; ++y)
         for (int x = 0; x < 12; ++x) {
           if (one.At(x, y)[0] == 0) continue;  // a transparent sample's colour is not averaged
@@ -287,9 +295,12 @@ TEST_F(ResampleLoop, UnsupportedFormatsEndSilently) {
     int16_t dstDepth;
   };
   const Case cases[] = {
-      {201, kResampleFormatGrey, 8, kResampleFormatARGB, 32}, {201, kResampleFormatARGB, 32, kResampleFormatGrey, 8},
-      {13, kResampleFormatGrey, 8, kResampleFormatARGB, 32},  {204, kResampleFormatARGB, 32, 24, 24},
-      {201, 'RGBA', 32, kResampleFormatARGB, 32},             {1, kResampleFormatARGB, 32, kResampleFormatGrey, 8},
+      {201, kResampleFormatGrey, 8, kResampleFormatARGB, 32},
+      {201, kResampleFormatARGB, 32, kResampleFormatGrey, 8},
+      {13, kResampleFormatGrey, 8, kResampleFormatARGB, 32},
+      {204, kResampleFormatARGB, 32, 24, 24},
+      {201, 'RGBA', 32, kResampleFormatARGB, 32},
+      {1, kResampleFormatARGB, 32, kResampleFormatGrey, 8},
       {6, 16, 16, kResampleFormatBGRA, 32},
   };
   for (const Case& c : cases) {
@@ -306,7 +317,8 @@ TEST_F(ResampleLoop, UnsupportedFormatsEndSilently) {
 
 TEST_F(ResampleLoop, ColorBurnDrawsWhatTheCopyDraws) {
   for (const FormatPair& fp : kPairs) {
-    TestSurface src(MakeRect(0, 0, 9, 9), fp.src), a(MakeRect(0, 0, 9, 9), fp.dst), b(MakeRect(0, 0, 9, 9), fp.dst);
+    TestSurface src(MakeRect(0, 0, 9, 9), fp.src), a(MakeRect(0, 0, 9, 9), fp.dst),
+        b(MakeRect(0, 0, 9, 9), fp.dst);
     src.FillRandom(11);
     const Matrix3x3d m = Affine(0.8, 0.3, -1.2, -0.25, 1.1, 0.7);
     Blit(src, a, 201, m, 1, 255, Word(1, 2, 3, 4));
@@ -316,7 +328,8 @@ TEST_F(ResampleLoop, ColorBurnDrawsWhatTheCopyDraws) {
 }
 
 TEST_F(ResampleLoop, OtherOperationsReadByteZeroAsAlphaInAnyFormat) {
-  TestSurface src(MakeRect(0, 0, 1, 1), kResampleFormatBGRA), dst(MakeRect(0, 0, 1, 1), kResampleFormatBGRA);
+  TestSurface src(MakeRect(0, 0, 1, 1), kResampleFormatBGRA),
+      dst(MakeRect(0, 0, 1, 1), kResampleFormatBGRA);
   src.Set(0, 0, Word(0, 200, 200, 255));  // opaque as BGRA, transparent when byte 0 is alpha
   dst.Set(0, 0, Word(255, 100, 100, 100));
   Blit(src, dst, 6, Identity());
@@ -356,14 +369,15 @@ struct DissolveRun {
   uint32_t stateAfter;
 };
 
-DissolveRun RunDissolve(uint32_t seed, bool seedIt, int32_t sampler, uint32_t opacity, const Rect& clip,
-                        uint32_t matrixCount = 1) {
+DissolveRun RunDissolve(uint32_t seed, bool seedIt, int32_t sampler, uint32_t opacity,
+                        const Rect& clip, uint32_t matrixCount = 1) {
   TestSurface src(MakeRect(0, 0, 6, 9)), dst(MakeRect(0, 0, 6, 9));
   src.Fill(Word(255, 40, 50, 60));
   dst.Fill(Word(128, 1, 2, 3));
   if (seedIt) SeedProgramRandom(seed);
   const Matrix3x3d m = Identity();
-  ResampleBlit(src.Get(), dst.Get(), sampler, &m, matrixCount, &clip, opacity, 0, 0, 1, nullptr, 0, 0.0, 2);
+  ResampleBlit(src.Get(), dst.Get(), sampler, &m, matrixCount, &clip, opacity, 0, 0, 1, nullptr, 0,
+               0.0, 2);
   return DissolveRun{dst.Bytes(), ProgramRandomState()};
 }
 
@@ -429,7 +443,13 @@ TEST_F(ResampleLoop, RefusalsTouchNoPixel) {
       {"NaNTranslation", ok, ok, ok, false, {Affine(1, 0, nan, 0, 1, 0)}, -2},
       {"InfiniteScale", ok, ok, ok, false, {Affine(inf, 0, 0, 0, 1, 0)}, -2},
       {"HugeScale", ok, ok, ok, false, {Affine(1e12, 0, 0, 0, 1e12, 0)}, -2},
-      {"SecondOfThreeSingular", ok, ok, ok, false, {Identity(), Affine(0, 0, 0, 0, 1, 0), Identity()}, -2},
+      {"SecondOfThreeSingular",
+       ok,
+       ok,
+       ok,
+       false,
+       {Identity(), Affine(0, 0, 0, 0, 1, 0), Identity()},
+       -2},
   };
   for (const Case& c : cases)
     for (int32_t op : {201, 1, 23}) {
@@ -439,7 +459,8 @@ TEST_F(ResampleLoop, RefusalsTouchNoPixel) {
       const std::vector<uint8_t> before = dst.Bytes();
       try {
         ResampleBlit(src.Get(), dst.Get(), 1, c.matrices.data(), uint32_t(c.matrices.size()),
-                     c.nullClip ? nullptr : &c.clip, 255, 0, Word(9, 9, 9, 9), 1, nullptr, 1, 1.0, op);
+                     c.nullClip ? nullptr : &c.clip, 255, 0, Word(9, 9, 9, 9), 1, nullptr, 1, 1.0,
+                     op);
         ADD_FAILURE() << c.name << " op " << op << ": no exception";
       } catch (const LException& e) {
         EXPECT_EQ(c.code, e.GetErrorCode()) << c.name;
@@ -463,10 +484,12 @@ TEST_F(ResampleLoop, BadSurfacesAreRefused) {
   }
   ResampleSurface shortRows = src.Get();
   shortRows.mRowBytes = 12;  // rows of four pixels need 16
-  EXPECT_THROW(ResampleBlit(shortRows, dst.Get(), 0, &m, 1, &clip, 255, 0, 0, 1, nullptr, 0, 0.0, 201),
-               LException);
-  EXPECT_THROW(ResampleBlit(src.Get(), dst.Get(), 0, nullptr, 1, &clip, 255, 0, 0, 1, nullptr, 0, 0.0, 1),
-               LException);
+  EXPECT_THROW(
+      ResampleBlit(shortRows, dst.Get(), 0, &m, 1, &clip, 255, 0, 0, 1, nullptr, 0, 0.0, 201),
+      LException);
+  EXPECT_THROW(
+      ResampleBlit(src.Get(), dst.Get(), 0, nullptr, 1, &clip, 255, 0, 0, 1, nullptr, 0, 0.0, 1),
+      LException);
   EXPECT_EQ(before, dst.Bytes());
 }
 

@@ -9,7 +9,8 @@
 
 namespace {
 
-Matrix3x3d Rows(double a, double b, double c, double d, double e, double f, double g, double h, double i) {
+Matrix3x3d Rows(double a, double b, double c, double d, double e, double f, double g, double h,
+                double i) {
   Matrix3x3d m;
   m[0].Set(a, b, c);
   m[1].Set(d, e, f);
@@ -19,7 +20,8 @@ Matrix3x3d Rows(double a, double b, double c, double d, double e, double f, doub
 
 void ExpectMatrixEq(const Matrix3x3d& expected, const Matrix3x3d& actual) {
   for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c) EXPECT_EQ(expected[r][c], actual[r][c]) << "element " << r << "," << c;
+    for (int c = 0; c < 3; ++c)
+      EXPECT_EQ(expected[r][c], actual[r][c]) << "element " << r << "," << c;
 }
 
 TEST(Vector3d, DivideByMultipliesByTheReciprocal) {
@@ -58,7 +60,7 @@ TEST(Vector3d, SwapAndSubtractAndSetRows) {
 
   Matrix3x3d m;
   m.SetRows(Vector3d{1, 2, 3}, Vector3d{4, 5, 6}, Vector3d{7, 8, 9});
-  EXPECT_EQ(4.0, m[1][0]);  // m10 is row 1's x
+  EXPECT_EQ(4.0, m[1][0]);                                 // m10 is row 1's x
   EXPECT_EQ(9.0, reinterpret_cast<const double*>(&m)[8]);  // nine doubles, row-major
 
   DoubleRect r{5, 5, 9, 9};
@@ -118,15 +120,16 @@ TEST_P(MatrixInverse, IsExact) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MatrixInverse,
-    testing::Values(InverseCase{"Identity", Rows(1, 0, 0, 0, 1, 0, 0, 0, 1), Rows(1, 0, 0, 0, 1, 0, 0, 0, 1)},
-                    InverseCase{"Translation", Rows(1, 0, 7.5, 0, 1, -3, 0, 0, 1),
-                                Rows(1, 0, -7.5, 0, 1, 3, 0, 0, 1)},
-                    InverseCase{"Scale", Rows(2, 0, 0, 0, 4, 0, 0, 0, 1), Rows(0.5, 0, 0, 0, 0.25, 0, 0, 0, 1)},
-                    // The first column's pivot is in row 1: the rows are swapped.
-                    InverseCase{"Swap", Rows(0, 1, 0, 1, 0, 0, 0, 0, 1), Rows(0, 1, 0, 1, 0, 0, 0, 0, 1)},
-                    // 1 and -1 tie in magnitude: row 0 stays the pivot row.
-                    InverseCase{"TieKeepsEarlierRow", Rows(1, 0, 0, -1, 1, 0, 0, 0, 1),
-                                Rows(1, 0, 0, 1, 1, 0, 0, 0, 1)}),
+    testing::Values(
+        InverseCase{"Identity", Rows(1, 0, 0, 0, 1, 0, 0, 0, 1), Rows(1, 0, 0, 0, 1, 0, 0, 0, 1)},
+        InverseCase{"Translation", Rows(1, 0, 7.5, 0, 1, -3, 0, 0, 1),
+                    Rows(1, 0, -7.5, 0, 1, 3, 0, 0, 1)},
+        InverseCase{"Scale", Rows(2, 0, 0, 0, 4, 0, 0, 0, 1), Rows(0.5, 0, 0, 0, 0.25, 0, 0, 0, 1)},
+        // The first column's pivot is in row 1: the rows are swapped.
+        InverseCase{"Swap", Rows(0, 1, 0, 1, 0, 0, 0, 0, 1), Rows(0, 1, 0, 1, 0, 0, 0, 0, 1)},
+        // 1 and -1 tie in magnitude: row 0 stays the pivot row.
+        InverseCase{"TieKeepsEarlierRow", Rows(1, 0, 0, -1, 1, 0, 0, 0, 1),
+                    Rows(1, 0, 0, 1, 1, 0, 0, 0, 1)}),
     [](const testing::TestParamInfo<InverseCase>& info) { return std::string(info.param.name); });
 
 TEST(Matrix3x3d, SingularOrNaNPivotThrowsAndKeepsResult) {

@@ -45,11 +45,13 @@ struct Frames {
     placement.PreTranslate(cx, cy);
     placement.Invert(toSource);
     const Rect reach = ResampleDestBounds(Rect{0, 0, kHeight, kWidth}, &toSource, 1);
-    drawRect = Rect{std::max<int16_t>(reach.top, 0), std::max<int16_t>(reach.left, 0),
-                    std::min<int16_t>(reach.bottom, kHeight), std::min<int16_t>(reach.right, kWidth)};
+    drawRect =
+        Rect{std::max<int16_t>(reach.top, 0), std::max<int16_t>(reach.left, 0),
+             std::min<int16_t>(reach.bottom, kHeight), std::min<int16_t>(reach.right, kWidth)};
   }
   ResampleSurface Surface(std::vector<uint8_t>& bytes) {
-    return ResampleSurface{bytes.data(), kRowBytes, kResampleFormatBGRA, 32, Rect{0, 0, kHeight, kWidth}};
+    return ResampleSurface{bytes.data(), kRowBytes, kResampleFormatBGRA, 32,
+                           Rect{0, 0, kHeight, kWidth}};
   }
 };
 
@@ -62,7 +64,8 @@ void BM_Resample(benchmark::State& state, int32_t samplerKind) {
   Frames& f = TheFrames();
   ResampleSurface src = f.Surface(f.src), dst = f.Surface(f.dst);
   for (auto _ : state) {
-    ResampleBlit(src, dst, samplerKind, &f.toSource, 1, &f.drawRect, 255, 0, 0, 1, nullptr, 0, 0.0, 201);
+    ResampleBlit(src, dst, samplerKind, &f.toSource, 1, &f.drawRect, 255, 0, 0, 1, nullptr, 0, 0.0,
+                 201);
     benchmark::DoNotOptimize(f.dst.data());
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * (f.drawRect.bottom - f.drawRect.top) *
@@ -72,10 +75,10 @@ void BM_Resample(benchmark::State& state, int32_t samplerKind) {
 void BM_Pixman(benchmark::State& state, pixman_filter_t filter) {
   Frames& f = TheFrames();
   // 'BGRA' bytes are a8r8g8b8 words on a little-endian host.
-  pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight,
-                                                 reinterpret_cast<uint32_t*>(f.src.data()), kRowBytes);
-  pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight,
-                                                 reinterpret_cast<uint32_t*>(f.dst.data()), kRowBytes);
+  pixman_image_t* src = pixman_image_create_bits(
+      PIXMAN_a8r8g8b8, kWidth, kHeight, reinterpret_cast<uint32_t*>(f.src.data()), kRowBytes);
+  pixman_image_t* dst = pixman_image_create_bits(
+      PIXMAN_a8r8g8b8, kWidth, kHeight, reinterpret_cast<uint32_t*>(f.dst.data()), kRowBytes);
   pixman_transform_t t;
   const Matrix3x3d& m = f.toSource;
   for (int r = 0; r < 3; ++r)
@@ -94,9 +97,9 @@ void BM_Pixman(benchmark::State& state, pixman_filter_t filter) {
   pixman_image_unref(dst);
 }
 
-BENCHMARK_CAPTURE(BM_Resample, Copy/Nearest/Bgra32/Bgra32, 0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Resample, Copy / Nearest / Bgra32 / Bgra32, 0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Pixman, Nearest, PIXMAN_FILTER_NEAREST)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Resample, Copy/Bilinear/Bgra32/Bgra32, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Resample, Copy / Bilinear / Bgra32 / Bgra32, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Pixman, Bilinear, PIXMAN_FILTER_BILINEAR)->Unit(benchmark::kMillisecond);
 
 // Console output as usual, plus every run's time kept for the ratio lines.
@@ -104,7 +107,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration) mTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
+      if (run.run_type == Run::RT_Iteration)
+        mTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
     ConsoleReporter::ReportRuns(runs);
   }
   void PrintRatios() const {
@@ -113,8 +117,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
       const auto ours = mTimes.find(std::string("BM_Resample/Copy/") + filter + "/Bgra32/Bgra32");
       const auto theirs = mTimes.find(std::string("BM_Pixman/") + filter);
       if (ours == mTimes.end() || theirs == mTimes.end()) continue;
-      std::printf("%-9s ours %8.3f ms  pixman %8.3f ms  ratio %.3f (target <= 1.0)\n", filter, ours->second,
-                  theirs->second, ours->second / theirs->second);
+      std::printf("%-9s ours %8.3f ms  pixman %8.3f ms  ratio %.3f (target <= 1.0)\n", filter,
+                  ours->second, theirs->second, ours->second / theirs->second);
     }
   }
 

@@ -19,8 +19,8 @@ using resample_test::Affine;
 using resample_test::Identity;
 
 ResampleSurface SurfaceOver(PortBytes& b, const GrPortPtr& p) {
-  return ResampleSurface{b.bytes.data(), b.rowBytes, uint32_t(p->GetPixelFormat()), int16_t(p->GetPixelSize()),
-                         p->Bounds()};
+  return ResampleSurface{b.bytes.data(), b.rowBytes, uint32_t(p->GetPixelFormat()),
+                         int16_t(p->GetPixelSize()), p->Bounds()};
 }
 
 struct Call {
@@ -33,13 +33,14 @@ struct Call {
 };
 
 void BlitPorts(const GrPortPtr& s, const GrPortPtr& d, const Call& c) {
-  ResampleBlit(s, d, c.sampler, &c.matrix, 1, &c.clip, c.opacity, 0, c.outside, 1, nullptr, 0, 0.0, c.op);
+  ResampleBlit(s, d, c.sampler, &c.matrix, 1, &c.clip, c.opacity, 0, c.outside, 1, nullptr, 0, 0.0,
+               c.op);
 }
 
 std::vector<uint8_t> ExpectedBySurfaces(const GrPortPtr& s, const GrPortPtr& d, const Call& c) {
   PortBytes sb = Snapshot(s), db = Snapshot(d);
-  ResampleBlit(SurfaceOver(sb, s), SurfaceOver(db, d), c.sampler, &c.matrix, 1, &c.clip, c.opacity, 0, c.outside,
-               1, nullptr, 0, 0.0, c.op);
+  ResampleBlit(SurfaceOver(sb, s), SurfaceOver(db, d), c.sampler, &c.matrix, 1, &c.clip, c.opacity,
+               0, c.outside, 1, nullptr, 0, 0.0, c.op);
   return db.bytes;
 }
 
@@ -133,16 +134,20 @@ TEST_F(ResamplePortTest, CallsEndedOrRefusedBeforeAnyLock) {
       {"grey source", kPixelFormatGrey, kPixelFormatBGRA, 201, id, bounds, 0},
       {"grey destination", kPixelFormatBGRA, kPixelFormatGrey, 204, id, bounds, 0},
       {"grey source, no destination", kPixelFormatGrey, 0, 201, id, bounds, 0},
-      {"16-bit destination, a code drawn as the copy", kPixelFormatARGB, kPixelFormat16, 13, id, bounds, 0},
+      {"16-bit destination, a code drawn as the copy", kPixelFormatARGB, kPixelFormat16, 13, id,
+       bounds, 0},
       {"8-bit destination, multiply", kPixelFormatARGB, kPixelFormat8, 6, id, bounds, 0},
       {"no source", 0, kPixelFormatBGRA, 201, id, bounds, kNilPointerError},
       {"no destination", kPixelFormatBGRA, 0, 201, id, bounds, kNilPointerError},
       {"no destination, multiply", kPixelFormatARGB, 0, 6, id, bounds, kNilPointerError},
-      {"singular matrix", kPixelFormatBGRA, kPixelFormatBGRA, 201, singular, bounds, kSingularMatrixError},
-      {"singular matrix, multiply", kPixelFormatARGB, kPixelFormatARGB, 6, singular, bounds, kSingularMatrixError},
+      {"singular matrix", kPixelFormatBGRA, kPixelFormatBGRA, 201, singular, bounds,
+       kSingularMatrixError},
+      {"singular matrix, multiply", kPixelFormatARGB, kPixelFormatARGB, 6, singular, bounds,
+       kSingularMatrixError},
       {"singular matrix, clip beside the port", kPixelFormatBGRA, kPixelFormatBGRA, 201, singular,
        MakeRect(0, 130, 20, 150), 0},
-      {"empty clip", kPixelFormatBGRA, kPixelFormatBGRA, 201, id, MakeRect(5, 5, 5, 9), kSingularMatrixError},
+      {"empty clip", kPixelFormatBGRA, kPixelFormatBGRA, 201, id, MakeRect(5, 5, 5, 9),
+       kSingularMatrixError},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);

@@ -21,8 +21,8 @@ inline uint32_t Word(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3) {
   return ResamplePixelWord(b0, b1, b2, b3);
 }
 
-// Pixels of the bounds in rows of rowBytes, padding after each row and a margin before and after the
-// block all holding the canary. bottomUp stores rows last to first with negative row bytes.
+// Pixels of the bounds in rows of rowBytes, padding after each row and a margin before and after
+// the block all holding the canary. bottomUp stores rows last to first with negative row bytes.
 class TestSurface {
  public:
   explicit TestSurface(Rect bounds, uint32_t format = kResampleFormatARGB, int16_t depth = 32,
@@ -49,7 +49,8 @@ class TestSurface {
 
   // Port coordinates.
   uint8_t* At(int x, int y) {
-    return static_cast<uint8_t*>(mSurface.mBaseAddr) + ptrdiff_t(y - mBounds.top) * mSurface.mRowBytes +
+    return static_cast<uint8_t*>(mSurface.mBaseAddr) +
+           ptrdiff_t(y - mBounds.top) * mSurface.mRowBytes +
            ptrdiff_t(x - mBounds.left) * mBytesPerPixel;
   }
   uint32_t Get(int x, int y) {
@@ -85,7 +86,8 @@ class TestSurface {
 
   bool CanariesIntact() const {
     for (int i = 0; i < kMargin; ++i) {
-      if (mBuffer[size_t(i)] != kCanary || mBuffer[mBuffer.size() - 1 - size_t(i)] != kCanary) return false;
+      if (mBuffer[size_t(i)] != kCanary || mBuffer[mBuffer.size() - 1 - size_t(i)] != kCanary)
+        return false;
     }
     for (int y = 0; y < mHeight; ++y) {
       const uint8_t* row = mBuffer.data() + kMargin + ptrdiff_t(y) * mStride;

@@ -38,17 +38,24 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, DestBounds,
     testing::Values(
         BoundsCase{"Identity", kSrc, {Affine(1, 0, 0, 0, 1, 0)}, kSrc},
-        BoundsCase{"ShiftByTenAndAHalf", kSrc, {Affine(1, 0, 10.5, 0, 1, 0)}, MakeRect(0, -11, 100, 190)},
-        BoundsCase{"TwofoldEnlargementInX", kSrc, {Affine(0.5, 0, 0, 0, 1, 0)}, MakeRect(0, 0, 100, 400)},
+        BoundsCase{
+            "ShiftByTenAndAHalf", kSrc, {Affine(1, 0, 10.5, 0, 1, 0)}, MakeRect(0, -11, 100, 190)},
+        BoundsCase{
+            "TwofoldEnlargementInX", kSrc, {Affine(0.5, 0, 0, 0, 1, 0)}, MakeRect(0, 0, 100, 400)},
         // A zero in the first pivot place: the search swaps rows.
         BoundsCase{"Rotation90", kSrc, {Affine(0, -1, 0, 1, 0, 0)}, MakeRect(-200, 0, 0, 100)},
-        BoundsCase{"UnionOfTwo", kSrc, {Affine(1, 0, 0, 0, 1, 0), Affine(1, 0, -50, 0, 1, 0)},
+        BoundsCase{"UnionOfTwo",
+                   kSrc,
+                   {Affine(1, 0, 0, 0, 1, 0), Affine(1, 0, -50, 0, 1, 0)},
                    MakeRect(0, 0, 100, 250)},
         BoundsCase{"NoMatrices", kSrc, {}, MakeRect(0, 0, -1, -1)},
-        BoundsCase{"TwentyfoldClampsTo16Bits", MakeRect(0, -2000, 100, 2000), {Affine(0.05, 0, 0, 0, 0.05, 0)},
+        BoundsCase{"TwentyfoldClampsTo16Bits",
+                   MakeRect(0, -2000, 100, 2000),
+                   {Affine(0.05, 0, 0, 0, 0.05, 0)},
                    MakeRect(0, -32768, 2000, 32767)},
         // Wholly right of the 16-bit plane: collapses to an edge with no area.
-        BoundsCase{"FarOutside", kSrc, {Affine(1, 0, -100000, 0, 1, 0)}, MakeRect(0, 32767, 100, 32767)}),
+        BoundsCase{
+            "FarOutside", kSrc, {Affine(1, 0, -100000, 0, 1, 0)}, MakeRect(0, 32767, 100, 32767)}),
     [](const testing::TestParamInfo<BoundsCase>& info) { return std::string(info.param.name); });
 
 TEST(DestBoundsRefusal, UnusableMatricesThrowMinusTwo) {
@@ -64,13 +71,14 @@ TEST(DestBoundsRefusal, UnusableMatricesThrowMinusTwo) {
       Affine(1, 0, nan, 0, 1, 0),  // pivots fine, but positions would be NaN
       Affine(1, 0, 0, 0, 1, inf),
       nanThird,
-      Affine(40000, 0, 0, 0, 1, 0),   // a step that no 32-bit 16.16 value holds
-      Affine(1, 0, 0, 0, 1, 2e9),     // translation beyond 2^30 pixels
+      Affine(40000, 0, 0, 0, 1, 0),  // a step that no 32-bit 16.16 value holds
+      Affine(1, 0, 0, 0, 1, 2e9),    // translation beyond 2^30 pixels
   };
   for (const Matrix3x3d& m : cases) {
     try {
       ResampleDestBounds(kSrc, &m, 1);
-      ADD_FAILURE() << "no exception for m00=" << m[0][0] << " m02=" << m[0][2] << " m12=" << m[1][2];
+      ADD_FAILURE() << "no exception for m00=" << m[0][0] << " m02=" << m[0][2]
+                    << " m12=" << m[1][2];
     } catch (const LException& e) {
       EXPECT_EQ(-2, e.GetErrorCode());
     }
@@ -84,7 +92,8 @@ class SamplerFixture : public testing::Test {
     for (int y = 0; y < 2; ++y)
       for (int x = 0; x < 3; ++x) {
         const uint8_t v = uint8_t(10 * (y * 3 + x) + 10);
-        mSrc.Set(10 + x, 20 + y, resample_test::Word(uint8_t(255 - v), v, uint8_t(v + 1), uint8_t(v + 2)));
+        mSrc.Set(10 + x, 20 + y,
+                 resample_test::Word(uint8_t(255 - v), v, uint8_t(v + 1), uint8_t(v + 2)));
       }
   }
   LongRect Bounds() const { return LongRect{10 * 65536, 20 * 65536, 13 * 65536, 22 * 65536}; }
@@ -98,7 +107,9 @@ class SamplerFixture : public testing::Test {
 using NN = SampleNearestNeighbor<Pixel32<Argb32>>;
 using BL = SampleBilinear<Pixel32<Argb32>>;
 
-bool SamePixel(const Pixel32<Argb32>& a, const Pixel32<Argb32>& b) { return std::memcmp(a.b, b.b, 4) == 0; }
+bool SamePixel(const Pixel32<Argb32>& a, const Pixel32<Argb32>& b) {
+  return std::memcmp(a.b, b.b, 4) == 0;
+}
 
 TEST_F(SamplerFixture, NearestRoundsHalvesDownAndTestsThePickedPixel) {
   const LongRect b = Bounds();
@@ -112,17 +123,18 @@ TEST_F(SamplerFixture, NearestRoundsHalvesDownAndTestsThePickedPixel) {
   EXPECT_TRUE(NN::InBounds({left - 32767, top}, b));
   EXPECT_TRUE(SamePixel(Px(10, 20), NN::Sample({left - 32767, top}, b, Base(), RowBytes(), zero)));
   EXPECT_FALSE(NN::InBounds({left - 32768, top}, b));
-  EXPECT_TRUE(SamePixel(Px(11, 21), NN::Sample({left + 65536, top + 65536 + 0x8001 - 65536}, b, Base(),
-                                                RowBytes(), zero)));
+  EXPECT_TRUE(SamePixel(Px(11, 21), NN::Sample({left + 65536, top + 65536 + 0x8001 - 65536}, b,
+                                               Base(), RowBytes(), zero)));
 }
 
 TEST_F(SamplerFixture, BilinearWholePixelsAndIgnoredLowBits) {
   const LongRect b = Bounds();
   const Pixel32<Argb32> outside{{1, 2, 3, 4}};
-  EXPECT_TRUE(SamePixel(Px(11, 21), BL::Sample({b.left + 65536, b.top + 65536}, b, Base(), RowBytes(), outside)));
+  EXPECT_TRUE(SamePixel(
+      Px(11, 21), BL::Sample({b.left + 65536, b.top + 65536}, b, Base(), RowBytes(), outside)));
   // Fraction bits 0 to 7 take no part: fx = fy = 0 reads the top-left pixel alone.
-  EXPECT_TRUE(SamePixel(Px(12, 20), BL::Sample({b.left + 2 * 65536 + 255, b.top + 200}, b, Base(), RowBytes(),
-                                               outside)));
+  EXPECT_TRUE(SamePixel(Px(12, 20), BL::Sample({b.left + 2 * 65536 + 255, b.top + 200}, b, Base(),
+                                               RowBytes(), outside)));
   EXPECT_TRUE(BL::InBounds({b.left - 65534, b.top}, b));
   EXPECT_FALSE(BL::InBounds({b.left - 65535, b.top}, b));
   EXPECT_TRUE(BL::InBounds({b.right - 1, b.top}, b));
@@ -133,7 +145,8 @@ TEST_F(SamplerFixture, BilinearBlendsWithTheOutsidePixelAtEdges) {
   const LongRect b = Bounds();
   const Pixel32<Argb32> zero{};
   // Half a pixel left of the bounds: w00 = 127 goes to the outside pixel, w10 = 128 to column 0.
-  const Pixel32<Argb32> left = BL::Sample({b.left - 0x8000, b.top + 65536}, b, Base(), RowBytes(), zero);
+  const Pixel32<Argb32> left =
+      BL::Sample({b.left - 0x8000, b.top + 65536}, b, Base(), RowBytes(), zero);
   const Pixel32<Argb32> p = Px(10, 21);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(Div255(p.b[i] * 128), left.b[i]) << i;
   // Last column, half a pixel on: the right neighbour is the outside pixel.
@@ -170,8 +183,8 @@ class MultiMatrixFixture : public testing::Test {
     }
     mSrc.Set(1, 1, resample_test::Word(0, 7, 7, 7));
   }
-  Pixel32<Argb32> Sample(const std::vector<Matrix3x3d>& ms, int32_t mode, double quality, double x = 0,
-                    double y = 0) {
+  Pixel32<Argb32> Sample(const std::vector<Matrix3x3d>& ms, int32_t mode, double quality,
+                         double x = 0, double y = 0) {
     return SampleMultiMatrix<SampleNearestNeighbor<Pixel32<Argb32>>>(
         x, y, ms.data(), uint32_t(ms.size()), static_cast<const uint8_t*>(mSrc.Get().mBaseAddr),
         mSrc.Get().mRowBytes, LongRect{0, 0, 4 * 65536, 2 * 65536}, mOutside, mode, quality);
@@ -216,7 +229,8 @@ TEST_F(MultiMatrixFixture, FlowBlurSamplesAlongThePath) {
   EXPECT_EQ(60, path.b[1]);
   EXPECT_EQ(255, path.b[0]);
   // A NaN quality counts as 0; an enormous one stays bounded.
-  EXPECT_EQ(30, Sample({Shift(0, 0), Shift(2.5, 0)}, 1, std::numeric_limits<double>::quiet_NaN()).b[1]);
+  EXPECT_EQ(30,
+            Sample({Shift(0, 0), Shift(2.5, 0)}, 1, std::numeric_limits<double>::quiet_NaN()).b[1]);
   EXPECT_EQ(255, Sample({Shift(0, 0), Shift(2.5, 0)}, 1, 1e300).b[0]);
 }
 

@@ -1,5 +1,6 @@
 // Seeded sweep: every fast instance against the scalar reference, byte for byte, over random
-// matrices, bounds, clips, row layouts, opacities and outside pixels. The seed is printed on failure.
+// matrices, bounds, clips, row layouts, opacities and outside pixels. The seed is printed on
+// failure.
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,8 @@ std::vector<SweepParam> AllInstances() {
   size_t count = 0;
   const resample::ResampleOpEntry* entries = resample::ResampleOpEntries(count);
   for (size_t i = 0; i < count; ++i)
-    for (int32_t sampler : {0, 1}) params.push_back(SweepParam{entries[i].mOp, entries[i].mName, sampler});
+    for (int32_t sampler : {0, 1})
+      params.push_back(SweepParam{entries[i].mOp, entries[i].mName, sampler});
   return params;
 }
 
@@ -39,7 +41,8 @@ Matrix3x3d RandomMatrix(std::mt19937& rng) {
   std::uniform_real_distribution<double> unit(0.0, 1.0);
   const int kind = int(rng() % 6);
   const double tx = (unit(rng) - 0.5) * 60, ty = (unit(rng) - 0.5) * 60;
-  if (kind == 0) return Affine(1, 0, std::round(tx * 2) / 2, 0, 1, std::round(ty * 2) / 2);  // halves
+  if (kind == 0)
+    return Affine(1, 0, std::round(tx * 2) / 2, 0, 1, std::round(ty * 2) / 2);  // halves
   if (kind == 1) {  // axis-aligned scales, flips included: zero steps across the other axis
     const double sx = (unit(rng) * 2.5 + 0.2) * (rng() % 4 == 0 ? -1 : 1);
     const double sy = (unit(rng) * 2.5 + 0.2) * (rng() % 4 == 0 ? -1 : 1);
@@ -79,20 +82,22 @@ TEST_P(FastMatchesReference, ByteForByte) {
     TestSurface src(srcBounds, srcFormat, 32, srcPad, srcUp);
     TestSurface fast(dstBounds, dstFormat, 32, dstPad, dstUp);
     TestSurface reference(dstBounds, dstFormat, 32, dstPad, dstUp);
-    src.FillRandomMixedAlpha(seed, srcFormat == kResampleFormatBGRA && (p.op == 201 || p.op == 204) ? 3 : 0);
+    src.FillRandomMixedAlpha(
+        seed, srcFormat == kResampleFormatBGRA && (p.op == 201 || p.op == 204) ? 3 : 0);
     fast.FillRandomMixedAlpha(seed + 1000, 0);
     reference.FillRandomMixedAlpha(seed + 1000, 0);
 
-    const std::string where = std::string(p.name) + (p.sampler ? "/Bilinear" : "/Nearest") + " seed " +
-                              std::to_string(seed) + " matrices " + std::to_string(matrixCount);
+    const std::string where = std::string(p.name) + (p.sampler ? "/Bilinear" : "/Nearest") +
+                              " seed " + std::to_string(seed) + " matrices " +
+                              std::to_string(matrixCount);
     SetResampleReferenceOnly(false);
     SeedProgramRandom(seed);
-    ResampleBlit(src.Get(), fast.Get(), p.sampler, ms.data(), matrixCount, &clip, opacity, 0, outside, 1,
-                 nullptr, blurMode, quality, p.op);
+    ResampleBlit(src.Get(), fast.Get(), p.sampler, ms.data(), matrixCount, &clip, opacity, 0,
+                 outside, 1, nullptr, blurMode, quality, p.op);
     SetResampleReferenceOnly(true);
     SeedProgramRandom(seed);
-    ResampleBlit(src.Get(), reference.Get(), p.sampler, ms.data(), matrixCount, &clip, opacity, 0, outside, 1,
-                 nullptr, blurMode, quality, p.op);
+    ResampleBlit(src.Get(), reference.Get(), p.sampler, ms.data(), matrixCount, &clip, opacity, 0,
+                 outside, 1, nullptr, blurMode, quality, p.op);
     ASSERT_TRUE(reference.CanariesIntact()) << where;
     ASSERT_TRUE(fast.CanariesIntact()) << where;
     ASSERT_EQ(reference.Bytes(), fast.Bytes()) << where;
@@ -101,7 +106,8 @@ TEST_P(FastMatchesReference, ByteForByte) {
 
 INSTANTIATE_TEST_SUITE_P(AllInstances, FastMatchesReference, testing::ValuesIn(AllInstances()),
                          [](const testing::TestParamInfo<SweepParam>& info) {
-                           return std::string(info.param.name) + (info.param.sampler ? "_Bilinear" : "_Nearest");
+                           return std::string(info.param.name) +
+                                  (info.param.sampler ? "_Bilinear" : "_Nearest");
                          });
 
 }  // namespace

@@ -17,9 +17,8 @@ using namespace warp_test;
 TEST(TransformRouting, CodesWithoutInstancesTakeTheDefaultOperation) {
   std::mt19937 rng(11);
   const Rect r = R(0, 0, 4, 4);
-  for (CompositeOp op :
-       {0,   -1,  -100000, 2,   3,   5,   6,   25,  31,  100,
-        103, 105, 202,     203, 209, 211, 215, 224, 225, 100000}) {
+  for (CompositeOp op : {0,   -1,  -100000, 2,   3,   5,   6,   25,  31,  100,
+                         103, 105, 202,     203, 209, 211, 215, 224, 225, 100000}) {
     EXPECT_EQ(&warp::FindTransformOp(op), &warp::TransformDefaultOp()) << op;
     for (uint32_t sf : kFormats) {
       for (uint32_t df : kFormats) {
@@ -29,8 +28,7 @@ TEST(TransformRouting, CodesWithoutInstancesTakeTheDefaultOperation) {
         b.CopyFrom(a);
         TransformBlit(src.P(), a.P(), &r, &r, 0, op);
         TransformBlit(src.P(), b.P(), &r, &r, 0, 200);
-        EXPECT_EQ(a.Pixels(), b.Pixels())
-            << op << " " << FormatName(sf) << ">" << FormatName(df);
+        EXPECT_EQ(a.Pixels(), b.Pixels()) << op << " " << FormatName(sf) << ">" << FormatName(df);
       }
     }
   }
@@ -38,15 +36,13 @@ TEST(TransformRouting, CodesWithoutInstancesTakeTheDefaultOperation) {
 
 TEST(TransformRouting, CodesWithInstancesFindTheirOwn) {
   size_t count = 0;
-  const warp::TransformOpEntry *entries = warp::TransformOpEntries(count);
+  const warp::TransformOpEntry* entries = warp::TransformOpEntries(count);
   EXPECT_EQ(count, 16u);
   for (size_t i = 0; i < count; ++i) {
     EXPECT_EQ(&warp::FindTransformOp(entries[i].mOp), &entries[i]);
     for (int pair = 0; pair < 9; ++pair) {
-      const bool grey =
-          pair / 3 == warp::kPairGrey || pair % 3 == warp::kPairGrey;
-      EXPECT_EQ(entries[i].mPairs[pair] == nullptr,
-                entries[i].mOp == 223 && grey)
+      const bool grey = pair / 3 == warp::kPairGrey || pair % 3 == warp::kPairGrey;
+      EXPECT_EQ(entries[i].mPairs[pair] == nullptr, entries[i].mOp == 223 && grey)
           << entries[i].mOp << " " << pair;
     }
   }
@@ -57,8 +53,7 @@ TEST(TransformRouting, UnpremultiplyWithAGreySideLeavesTheDestination) {
   const Rect r = R(0, 0, 3, 3);
   for (uint32_t sf : kFormats) {
     for (uint32_t df : kFormats) {
-      if (sf != kTransformFormatGrey && df != kTransformFormatGrey)
-        continue;
+      if (sf != kTransformFormatGrey && df != kTransformFormatGrey) continue;
       Port src(sf, r), dst(df, r);
       src.FillRandom(rng);
       dst.FillRandom(rng);
@@ -70,22 +65,18 @@ TEST(TransformRouting, UnpremultiplyWithAGreySideLeavesTheDestination) {
 }
 
 // What CopyBits makes of the same copy, through worlds the test makes itself.
-std::vector<uint8_t> ByCopyBits(Port &src, Port &dstTemplate, const Rect &s,
-                                const Rect &d, SInt16 mode) {
-  Port out(dstTemplate.S().mPixelFormat, dstTemplate.S().mBounds,
-           dstTemplate.S().mDepth);
+std::vector<uint8_t> ByCopyBits(Port& src, Port& dstTemplate, const Rect& s, const Rect& d,
+                                SInt16 mode) {
+  Port out(dstTemplate.S().mPixelFormat, dstTemplate.S().mBounds, dstTemplate.S().mDepth);
   out.CopyFrom(dstTemplate);
   GWorldPtr sw = nullptr, dw = nullptr;
-  EXPECT_EQ(NewGWorldFromPtr(
-                &sw, src.S().mPixelFormat, &src.S().mBounds, nullptr, nullptr,
-                0, static_cast<Ptr>(src.S().mBaseAddr), src.S().mRowBytes),
+  EXPECT_EQ(NewGWorldFromPtr(&sw, src.S().mPixelFormat, &src.S().mBounds, nullptr, nullptr, 0,
+                             static_cast<Ptr>(src.S().mBaseAddr), src.S().mRowBytes),
             noErr);
-  EXPECT_EQ(NewGWorldFromPtr(
-                &dw, out.S().mPixelFormat, &out.S().mBounds, nullptr, nullptr,
-                0, static_cast<Ptr>(out.S().mBaseAddr), out.S().mRowBytes),
+  EXPECT_EQ(NewGWorldFromPtr(&dw, out.S().mPixelFormat, &out.S().mBounds, nullptr, nullptr, 0,
+                             static_cast<Ptr>(out.S().mBaseAddr), out.S().mRowBytes),
             noErr);
-  CopyBits(GetPortBitMapForCopyBits(sw), GetPortBitMapForCopyBits(dw), &s, &d,
-           mode, nullptr);
+  CopyBits(GetPortBitMapForCopyBits(sw), GetPortBitMapForCopyBits(dw), &s, &d, mode, nullptr);
   DisposeGWorld(sw);
   DisposeGWorld(dw);
   return out.Pixels();
@@ -118,8 +109,8 @@ TEST(TransformRouting, CopyModesOtherThanCopyAndTransparentGoToCopyBits) {
     TransformCopyMode mode;
     SInt16 qd;
   };
-  for (const ModeCase &m : {ModeCase{1, srcXor}, ModeCase{8, blend},
-                            ModeCase{10, addPin}, ModeCase{3, addMax}}) {
+  for (const ModeCase& m :
+       {ModeCase{1, srcXor}, ModeCase{8, blend}, ModeCase{10, addPin}, ModeCase{3, addMax}}) {
     Port src(kTransformFormatARGB, r), dst(kTransformFormatBGRA, r);
     src.FillRandom(rng);
     dst.FillRandom(rng);
@@ -136,8 +127,7 @@ TEST(TransformRouting, ScaledCopyOntoTheScreenGoesToCopyBits) {
     Port src(kTransformFormatARGB, s), dst(kTransformFormatARGB, d);
     src.FillRandom(rng);
     dst.FillRandom(rng);
-    const auto expected =
-        ByCopyBits(src, dst, s, d, mode == 0 ? srcCopy : transparent);
+    const auto expected = ByCopyBits(src, dst, s, d, mode == 0 ? srcCopy : transparent);
     SetTransformScreenBase(dst.S().mBaseAddr);
     TransformBlit(src.P(), dst.P(), &s, &d, mode, 201);
     SetTransformScreenBase(nullptr);
@@ -155,12 +145,11 @@ TEST(TransformRouting, ScaledCopyOntoTheScreenGoesToCopyBits) {
 TEST(TransformRouting, TransparentCopyModeDrawsAsCopy) {
   std::mt19937 rng(19);
   size_t count = 0;
-  const warp::TransformOpEntry *entries = warp::TransformOpEntries(count);
-  for (const Rect &d : {R(0, 0, 4, 4), R(0, 0, 8, 8), R(0, 0, 6, 6)}) {
+  const warp::TransformOpEntry* entries = warp::TransformOpEntries(count);
+  for (const Rect& d : {R(0, 0, 4, 4), R(0, 0, 8, 8), R(0, 0, 6, 6)}) {
     for (size_t i = 0; i < count; ++i) {
       const Rect s = R(0, 0, 4, 4);
-      Port src(kTransformFormatBGRA, s), a(kTransformFormatARGB, d),
-          b(kTransformFormatARGB, d);
+      Port src(kTransformFormatBGRA, s), a(kTransformFormatARGB, d), b(kTransformFormatARGB, d);
       src.FillRandom(rng);
       a.FillRandom(rng);
       b.CopyFrom(a);
@@ -171,4 +160,4 @@ TEST(TransformRouting, TransparentCopyModeDrawsAsCopy) {
   }
 }
 
-} // namespace
+}  // namespace

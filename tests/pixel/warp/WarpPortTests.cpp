@@ -15,13 +15,13 @@ namespace {
 using namespace port_test;
 
 TransformSurface SurfaceOver(PortBytes& b, const GrPortPtr& p) {
-  return TransformSurface{b.bytes.data(), b.rowBytes, uint32_t(p->GetPixelFormat()), int16_t(p->GetPixelSize()),
-                          p->Bounds()};
+  return TransformSurface{b.bytes.data(), b.rowBytes, uint32_t(p->GetPixelFormat()),
+                          int16_t(p->GetPixelSize()), p->Bounds()};
 }
 
 // What the surface form makes of copies of the two ports' pixels.
-std::vector<uint8_t> ExpectedBySurfaces(const GrPortPtr& s, const GrPortPtr& d, const Rect& sr, const Rect& dr,
-                                        TransformCopyMode mode, CompositeOp op) {
+std::vector<uint8_t> ExpectedBySurfaces(const GrPortPtr& s, const GrPortPtr& d, const Rect& sr,
+                                        const Rect& dr, TransformCopyMode mode, CompositeOp op) {
   PortBytes sb = Snapshot(s), db = Snapshot(d);
   const TransformSurface ss = SurfaceOver(sb, s), ds = SurfaceOver(db, d);
   TransformBlit(&ss, &ds, &sr, &dr, mode, op);
@@ -64,22 +64,28 @@ TEST_F(WarpPortTest, PortsGiveTheSurfaceFormsPixels) {
     TransformCopyMode mode;
     Rect srcRect, dstRect;
   } cases[] = {
-      {"copy 1:1", kPixelFormatARGB, kPixelFormatBGRA, 201, 0, MakeRect(0, 6, 12, 20), MakeRect(14, -2, 26, 12)},
-      {"copy x2", kPixelFormatBGRA, kPixelFormatBGRA, 201, 9, MakeRect(0, 6, 12, 20), MakeRect(12, -4, 36, 24)},
-      {"copy 1/2", kPixelFormatBGRA, kPixelFormatGrey, 201, 0, MakeRect(-3, 4, 21, 30), MakeRect(12, 0, 24, 13)},
+      {"copy 1:1", kPixelFormatARGB, kPixelFormatBGRA, 201, 0, MakeRect(0, 6, 12, 20),
+       MakeRect(14, -2, 26, 12)},
+      {"copy x2", kPixelFormatBGRA, kPixelFormatBGRA, 201, 9, MakeRect(0, 6, 12, 20),
+       MakeRect(12, -4, 36, 24)},
+      {"copy 1/2", kPixelFormatBGRA, kPixelFormatGrey, 201, 0, MakeRect(-3, 4, 21, 30),
+       MakeRect(12, 0, 24, 13)},
       {"copy x2 from grey", kPixelFormatGrey, kPixelFormatARGB, 201, 0, MakeRect(0, 6, 12, 20),
        MakeRect(12, -4, 36, 24)},
-      {"normal x2", kPixelFormatARGB, kPixelFormatARGB, 1, 0, MakeRect(0, 6, 12, 20), MakeRect(12, -4, 36, 24)},
+      {"normal x2", kPixelFormatARGB, kPixelFormatARGB, 1, 0, MakeRect(0, 6, 12, 20),
+       MakeRect(12, -4, 36, 24)},
       {"inverted alpha 1:1", kPixelFormatBGRA, kPixelFormatARGB, 217, 0, MakeRect(2, 8, 9, 17),
        MakeRect(20, 0, 27, 9)},
       {"default operation 3/2", kPixelFormatARGB, kPixelFormatBGRA, 6, 0, MakeRect(0, 6, 12, 20),
        MakeRect(12, 0, 30, 21)},
       {"grey copy x3, clipped", kPixelFormatGrey, kPixelFormatGrey, 201, 0, MakeRect(0, 6, 12, 20),
        MakeRect(10, -6, 46, 36)},
-      {"xor copy mode", kPixelFormatARGB, kPixelFormatBGRA, 201, 1, MakeRect(0, 6, 12, 20), MakeRect(14, -2, 26, 12)},
-      {"add-max copy mode, scaled", kPixelFormatBGRA, kPixelFormatARGB, 1, 3, MakeRect(0, 6, 12, 20),
+      {"xor copy mode", kPixelFormatARGB, kPixelFormatBGRA, 201, 1, MakeRect(0, 6, 12, 20),
+       MakeRect(14, -2, 26, 12)},
+      {"add-max copy mode, scaled", kPixelFormatBGRA, kPixelFormatARGB, 1, 3,
+       MakeRect(0, 6, 12, 20), MakeRect(12, 0, 30, 21)},
+      {"24-bit source", kPixelFormat24BG, kPixelFormatBGRA, 201, 0, MakeRect(0, 6, 12, 20),
        MakeRect(12, 0, 30, 21)},
-      {"24-bit source", kPixelFormat24BG, kPixelFormatBGRA, 201, 0, MakeRect(0, 6, 12, 20), MakeRect(12, 0, 30, 21)},
       {"16-bit destination, an operation of no effect", kPixelFormatARGB, kPixelFormat16, 217, 0,
        MakeRect(0, 6, 12, 20), MakeRect(14, -2, 26, 12)},
       {"16-bit to 24-bit, xor", kPixelFormat16, kPixelFormat24BG, 201, 1, MakeRect(0, 6, 12, 20),
@@ -88,11 +94,13 @@ TEST_F(WarpPortTest, PortsGiveTheSurfaceFormsPixels) {
   uint32_t seed = 70;
   for (const auto& k : cases) {
     SCOPED_TRACE(k.what);
-    GrPortPtr source = NewPortAt(srcBounds, k.source), destination = NewPortAt(dstBounds, k.destination);
+    GrPortPtr source = NewPortAt(srcBounds, k.source),
+              destination = NewPortAt(dstBounds, k.destination);
     FillRandom(source, ++seed);
     FillRandom(destination, ++seed);
     SetForeColorOf(destination, kRed);
-    const std::vector<uint8_t> expected = ExpectedBySurfaces(source, destination, k.srcRect, k.dstRect, k.mode, k.op);
+    const std::vector<uint8_t> expected =
+        ExpectedBySurfaces(source, destination, k.srcRect, k.dstRect, k.mode, k.op);
     ASSERT_NE(expected, Snapshot(destination).bytes) << "the case draws nothing";
     const UInt32 sourceChanges = source->GetChangeCount();
     const UInt32 destinationChanges = destination->GetChangeCount();
@@ -128,7 +136,8 @@ TEST_F(WarpPortTest, CallsEndedOrRefusedBeforeAnyLock) {
       {"no source, another format", 0, kPixelFormat24BG, 201, false, kNilPointerError},
       {"no destination, another format", kPixelFormat16, 0, 201, false, kNilPointerError},
       {"null rectangle", kPixelFormatBGRA, kPixelFormatBGRA, 201, true, kNilPointerError},
-      {"null rectangle, another format", kPixelFormat24BG, kPixelFormatBGRA, 201, true, kNilPointerError},
+      {"null rectangle, another format", kPixelFormat24BG, kPixelFormatBGRA, 201, true,
+       kNilPointerError},
       {"unpremultiply, grey source", kPixelFormatGrey, kPixelFormatBGRA, 223, false, 0},
       {"unpremultiply, grey destination", kPixelFormatARGB, kPixelFormatGrey, 223, false, 0},
   };
@@ -146,7 +155,9 @@ TEST_F(WarpPortTest, CallsEndedOrRefusedBeforeAnyLock) {
     }
     const bool sourceOut = source && PageOutNow(source);
     const bool destinationOut = destination && PageOutNow(destination);
-    EXPECT_EQ(ThrownCode([&] { TransformBlit(source, destination, k.nullRect ? nullptr : &r, &r, 0, k.op); }),
+    EXPECT_EQ(ThrownCode([&] {
+                TransformBlit(source, destination, k.nullRect ? nullptr : &r, &r, 0, k.op);
+              }),
               k.code);
     EXPECT_FALSE(sourceOut && source->HoldsPixels()) << "the source was paged in";
     if (destination) {
@@ -173,10 +184,12 @@ TEST_F(WarpPortTest, PagedOutPortsArePagedInAndDrawn) {
   uint32_t seed = 20;
   for (const auto& k : cases) {
     SCOPED_TRACE(::testing::Message() << "source " << k.source << " copy mode " << k.mode);
-    GrPortPtr source = NewPortAt(bounds, k.source), destination = NewPortAt(bounds, kPixelFormatBGRA);
+    GrPortPtr source = NewPortAt(bounds, k.source),
+              destination = NewPortAt(bounds, kPixelFormatBGRA);
     FillRandom(source, ++seed);
     FillRandom(destination, ++seed);
-    const std::vector<uint8_t> expected = ExpectedBySurfaces(source, destination, srcRect, dstRect, k.mode, 201);
+    const std::vector<uint8_t> expected =
+        ExpectedBySurfaces(source, destination, srcRect, dstRect, k.mode, 201);
     ASSERT_TRUE(PageOutNow(source));
     ASSERT_TRUE(PageOutNow(destination));
     const UInt32 sourceChanges = source->GetChangeCount();
@@ -206,7 +219,8 @@ TEST_F(WarpPortTest, RefusedCopyModeRestoresTheDrawingState) {
       CGrafPtr port = nullptr;
       GDHandle device = nullptr;
       GetGWorld(&port, &device);
-      EXPECT_EQ(ThrownCode([&] { TransformBlit(source, destination, &r, &r, mode, 201); }), kGenericError);
+      EXPECT_EQ(ThrownCode([&] { TransformBlit(source, destination, &r, &r, mode, 201); }),
+                kGenericError);
       CGrafPtr portAfter = nullptr;
       GDHandle deviceAfter = nullptr;
       GetGWorld(&portAfter, &deviceAfter);

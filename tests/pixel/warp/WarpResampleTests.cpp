@@ -13,10 +13,9 @@ namespace {
 
 using namespace warp_test;
 
-ResampleSurface AsResample(Port &p) {
-  const TransformSurface &s = p.S();
-  return ResampleSurface{s.mBaseAddr, s.mRowBytes, s.mPixelFormat, s.mDepth,
-                         s.mBounds};
+ResampleSurface AsResample(Port& p) {
+  const TransformSurface& s = p.S();
+  return ResampleSurface{s.mBaseAddr, s.mRowBytes, s.mPixelFormat, s.mDepth, s.mBounds};
 }
 
 TEST(TransformMatrix, InverseOfThePlacement) {
@@ -44,30 +43,25 @@ TEST(TransformResamplePath, OperationsBecomeTheResamplersRules) {
   struct OpCase {
     CompositeOp op, asResampled;
   };
-  const OpCase cases[] = {{201, 201}, {204, 204}, {200, 200}, {6, 6},
-                          {202, 201}, {205, 201}, {206, 201}, {210, 201},
-                          {216, 201}, {217, 201}, {218, 201}, {219, 201},
-                          {221, 201}, {223, 201}};
-  for (const OpCase &c : cases) {
+  const OpCase cases[] = {{201, 201}, {204, 204}, {200, 200}, {6, 6},     {202, 201},
+                          {205, 201}, {206, 201}, {210, 201}, {216, 201}, {217, 201},
+                          {218, 201}, {219, 201}, {221, 201}, {223, 201}};
+  for (const OpCase& c : cases) {
     for (uint32_t sf : {kTransformFormatARGB, kTransformFormatBGRA}) {
       for (uint32_t df : {kTransformFormatARGB, kTransformFormatBGRA}) {
         // ARGB-only rules of the resampler are compared on ARGB ports only.
         const bool argbOnly = c.asResampled != 201 && c.asResampled != 204;
-        if (argbOnly &&
-            (sf != kTransformFormatARGB || df != kTransformFormatARGB))
-          continue;
-        Port src(sf, R(0, 0, 8, 8)), a(df, R(0, 0, 12, 12)),
-            b(df, R(0, 0, 12, 12));
+        if (argbOnly && (sf != kTransformFormatARGB || df != kTransformFormatARGB)) continue;
+        Port src(sf, R(0, 0, 8, 8)), a(df, R(0, 0, 12, 12)), b(df, R(0, 0, 12, 12));
         src.FillRandom(rng);
         a.FillRandom(rng);
         b.CopyFrom(a);
         TransformBlit(src.P(), a.P(), &s, &d, 0, c.op);
         Matrix3x3d inverse;
         TransformPlacementInverse(s, d, inverse);
-        ResampleBlit(AsResample(src), AsResample(b), 0, &inverse, 1, &d, 255, 0,
-                     0, 1, nullptr, 0, 0.0, c.asResampled);
-        EXPECT_EQ(a.Pixels(), b.Pixels())
-            << c.op << " " << FormatName(sf) << ">" << FormatName(df);
+        ResampleBlit(AsResample(src), AsResample(b), 0, &inverse, 1, &d, 255, 0, 0, 1, nullptr, 0,
+                     0.0, c.asResampled);
+        EXPECT_EQ(a.Pixels(), b.Pixels()) << c.op << " " << FormatName(sf) << ">" << FormatName(df);
         EXPECT_TRUE(a.CanariesIntact());
       }
     }
@@ -80,8 +74,7 @@ TEST(TransformResamplePath, GreyPairsKeepTheirDestination) {
   for (CompositeOp op : {201, 1, 204, 205, 200, 216, 210}) {
     for (uint32_t sf : kFormats) {
       for (uint32_t df : kFormats) {
-        if (sf != kTransformFormatGrey && df != kTransformFormatGrey)
-          continue;
+        if (sf != kTransformFormatGrey && df != kTransformFormatGrey) continue;
         Port src(sf, R(0, 0, 4, 4)), dst(df, R(0, 0, 4, 4));
         src.FillRandom(rng);
         dst.FillRandom(rng);
@@ -99,8 +92,7 @@ TEST(TransformResamplePath, NormalAndOtherArgbRulesHonourBgraPorts) {
   std::mt19937 rng(31);
   const Rect s = R(0, 0, 6, 6), d = R(1, 1, 10, 10);
   for (CompositeOp op : {1, 6, 200, 3}) {
-    Port srcA(kTransformFormatARGB, R(0, 0, 7, 7)),
-        dstA(kTransformFormatARGB, R(0, 0, 11, 11));
+    Port srcA(kTransformFormatARGB, R(0, 0, 7, 7)), dstA(kTransformFormatARGB, R(0, 0, 11, 11));
     srcA.FillRandom(rng);
     dstA.FillRandom(rng);
     Port reference(kTransformFormatARGB, R(0, 0, 11, 11));
@@ -110,17 +102,14 @@ TEST(TransformResamplePath, NormalAndOtherArgbRulesHonourBgraPorts) {
       for (uint32_t df : {kTransformFormatARGB, kTransformFormatBGRA}) {
         Port src(sf, R(0, 0, 7, 7)), dst(df, R(0, 0, 11, 11));
         for (int v = 0; v < 7; ++v)
-          for (int h = 0; h < 7; ++h)
-            src.SetPx(h, v, srcA.Px(h, v));
+          for (int h = 0; h < 7; ++h) src.SetPx(h, v, srcA.Px(h, v));
         for (int v = 0; v < 11; ++v)
-          for (int h = 0; h < 11; ++h)
-            dst.SetPx(h, v, dstA.Px(h, v));
+          for (int h = 0; h < 11; ++h) dst.SetPx(h, v, dstA.Px(h, v));
         TransformBlit(src.P(), dst.P(), &s, &d, 0, op);
         for (int v = 0; v < 11; ++v) {
           for (int h = 0; h < 11; ++h) {
             ASSERT_EQ(dst.Px(h, v), reference.Px(h, v))
-                << op << " " << FormatName(sf) << ">" << FormatName(df) << " "
-                << h << "," << v;
+                << op << " " << FormatName(sf) << ">" << FormatName(df) << " " << h << "," << v;
           }
         }
         EXPECT_TRUE(dst.CanariesIntact());
@@ -130,14 +119,11 @@ TEST(TransformResamplePath, NormalAndOtherArgbRulesHonourBgraPorts) {
 }
 
 TEST(TransformResamplePath, NormalThereWeighsByTheAlphaItself) {
-  Port src(kTransformFormatARGB, R(0, 0, 2, 2)),
-      dst(kTransformFormatARGB, R(0, 0, 3, 3));
+  Port src(kTransformFormatARGB, R(0, 0, 2, 2)), dst(kTransformFormatARGB, R(0, 0, 3, 3));
   for (int v = 0; v < 2; ++v)
-    for (int h = 0; h < 2; ++h)
-      src.SetPx(h, v, {128, 255, 0, 0});
+    for (int h = 0; h < 2; ++h) src.SetPx(h, v, {128, 255, 0, 0});
   for (int v = 0; v < 3; ++v)
-    for (int h = 0; h < 3; ++h)
-      dst.SetPx(h, v, {255, 0, 0, 255});
+    for (int h = 0; h < 3; ++h) dst.SetPx(h, v, {255, 0, 0, 255});
   const Rect s = R(0, 0, 2, 2), d = R(0, 0, 3, 3);
   TransformBlit(src.P(), dst.P(), &s, &d, 0, 1);
   EXPECT_EQ(dst.Px(1, 1), (Argb{255, 128, 0, 127}));
@@ -150,16 +136,15 @@ TEST(TransformResamplePath, NormalThereWeighsByTheAlphaItself) {
 TEST(TransformProperty, OneToOneOpaqueMatchesTheResampler) {
   const uint32_t seed = 20240607;
   std::mt19937 rng(seed);
-  for (CompositeOp op : {1, 200, 201, 204, 0, -3, 202, 203, 209, 211, 212, 213,
-                         214, 215, 224, 1000}) {
+  for (CompositeOp op :
+       {1, 200, 201, 204, 0, -3, 202, 203, 209, 211, 212, 213, 214, 215, 224, 1000}) {
     for (uint32_t sf : {kTransformFormatARGB, kTransformFormatBGRA}) {
       for (uint32_t df : {kTransformFormatARGB, kTransformFormatBGRA}) {
         for (int trial = 0; trial < 3; ++trial) {
           const int w = 1 + int(rng() % 9), h = 1 + int(rng() % 7);
-          const int sx = int(rng() % 4), sy = int(rng() % 4),
-                    dx = int(rng() % 4), dy = int(rng() % 4);
-          Port src(sf, R(0, 0, 12, 14)), a(df, R(0, 0, 12, 14)),
-              b(df, R(0, 0, 12, 14));
+          const int sx = int(rng() % 4), sy = int(rng() % 4), dx = int(rng() % 4),
+                    dy = int(rng() % 4);
+          Port src(sf, R(0, 0, 12, 14)), a(df, R(0, 0, 12, 14)), b(df, R(0, 0, 12, 14));
           src.FillRandom(rng);
           src.MakeOpaque();
           a.FillRandom(rng);
@@ -168,12 +153,11 @@ TEST(TransformProperty, OneToOneOpaqueMatchesTheResampler) {
           TransformBlit(src.P(), a.P(), &s, &d, 0, op);
           TransformResample(src.S(), b.S(), s, d, op);
           ASSERT_EQ(a.Pixels(), b.Pixels())
-              << "seed " << seed << " op " << op << " " << FormatName(sf) << ">"
-              << FormatName(df);
+              << "seed " << seed << " op " << op << " " << FormatName(sf) << ">" << FormatName(df);
         }
       }
     }
   }
 }
 
-} // namespace
+}  // namespace

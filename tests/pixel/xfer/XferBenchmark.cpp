@@ -34,8 +34,8 @@ enum Picture { kLayer, kMatte, kRandom };
 const char* const kPictureNames[] = {"Layer", "Matte", "Random"};
 
 struct Frames {
-  std::vector<uint8_t> src, dst;            // straight BGRA, ours
-  std::vector<uint32_t> psrc, pdst;         // premultiplied a8r8g8b8, pixman's
+  std::vector<uint8_t> src, dst;     // straight BGRA, ours
+  std::vector<uint32_t> psrc, pdst;  // premultiplied a8r8g8b8, pixman's
 };
 
 uint32_t gState = 0x12345678u;
@@ -66,14 +66,16 @@ const Frames& GetFrames(Picture picture) {
       for (int x = 0; x < kWidth; ++x) {
         const double dx = x - kWidth / 2, dy = y - kHeight / 2;
         const double edge = (400.0 - std::sqrt(dx * dx + dy * dy)) * 32.0 + 128.0;  // 8 pixels wide
-        f.src[(size_t(y) * kWidth + size_t(x)) * 4 + 3] = uint8_t(edge < 0 ? 0 : edge > 255 ? 255 : edge);
+        f.src[(size_t(y) * kWidth + size_t(x)) * 4 + 3] = uint8_t(edge < 0     ? 0
+                                                                  : edge > 255 ? 255
+                                                                               : edge);
       }
   auto premultiplied = [](const std::vector<uint8_t>& straight) {
     std::vector<uint32_t> out(straight.size() / 4);
     for (size_t p = 0; p < out.size(); ++p) {
       const uint8_t* q = &straight[4 * p];  // B, G, R, A
-      out[p] = uint32_t(q[3]) << 24 | uint32_t(Premul(q[2], q[3])) << 16 | uint32_t(Premul(q[1], q[3])) << 8 |
-               uint32_t(Premul(q[0], q[3]));
+      out[p] = uint32_t(q[3]) << 24 | uint32_t(Premul(q[2], q[3])) << 16 |
+               uint32_t(Premul(q[1], q[3])) << 8 | uint32_t(Premul(q[0], q[3]));
     }
     return out;
   };
@@ -114,8 +116,10 @@ void BM_Xfer(benchmark::State& state, CompositeOp op, int k, Picture picture) {
 void BM_Pixman(benchmark::State& state, pixman_op_t op, int k, Picture picture) {
   const Frames& f = GetFrames(picture);
   std::vector<uint32_t> src = f.psrc, dst(f.pdst.size());
-  pixman_image_t* s = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, src.data(), kWidth * 4);
-  pixman_image_t* d = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, dst.data(), kWidth * 4);
+  pixman_image_t* s =
+      pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, src.data(), kWidth * 4);
+  pixman_image_t* d =
+      pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, dst.data(), kWidth * 4);
   pixman_image_t* mask = nullptr;
   if (k < 255) {
     const pixman_color_t c = {0, 0, 0, uint16_t(k * 257)};
@@ -187,15 +191,17 @@ std::vector<CompositeOp> UserModes() {
 const int kOpacities[] = {255, 128};
 
 std::string OurName(CompositeOp op, int k, Picture p) {
-  return std::string("BM_Xfer/") + CompositeOpName(op) + "/Bgra32/Bgra32/" + std::to_string(k) + "/" +
-         kPictureNames[p];
+  return std::string("BM_Xfer/") + CompositeOpName(op) + "/Bgra32/Bgra32/" + std::to_string(k) +
+         "/" + kPictureNames[p];
 }
 std::string PixmanName(const char* op, int k, Picture p) {
   return std::string("BM_Pixman/") + op + "/" + std::to_string(k) + "/" + kPictureNames[p];
 }
 
 void RegisterAll() {
-  benchmark::RegisterBenchmark("BM_Memcpy", BM_Memcpy)->Unit(benchmark::kMillisecond)->UseRealTime();
+  benchmark::RegisterBenchmark("BM_Memcpy", BM_Memcpy)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
   for (Picture p : {kLayer, kMatte, kRandom})
     for (int k : kOpacities)
       for (CompositeOp op : UserModes()) {
@@ -204,8 +210,8 @@ void RegisterAll() {
             ->UseRealTime();
         auto peer = PixmanPeers().find(op);
         if (peer != PixmanPeers().end())
-          benchmark::RegisterBenchmark(PixmanName(peer->second.second, k, p).c_str(), BM_Pixman, peer->second.first,
-                                       k, p)
+          benchmark::RegisterBenchmark(PixmanName(peer->second.second, k, p).c_str(), BM_Pixman,
+                                       peer->second.first, k, p)
               ->Unit(benchmark::kMillisecond)
               ->UseRealTime();
       }
@@ -231,22 +237,25 @@ class RatioReporter : public benchmark::ConsoleReporter {
       return it == mTimes.end() ? -1.0 : it->second;
     };
     const double memcpyTime = time("BM_Memcpy");
-    std::printf("\n%-20s %-7s %8s %10s %10s %8s\n", "mode", "picture", "opacity", "ours ms", "pixman ms", "ratio");
+    std::printf("\n%-20s %-7s %8s %10s %10s %8s\n", "mode", "picture", "opacity", "ours ms",
+                "pixman ms", "ratio");
     for (Picture p : {kLayer, kMatte, kRandom})
       for (int k : kOpacities)
         for (CompositeOp op : UserModes()) {
           const double ours = time(OurName(op, k, p));
           if (ours < 0) continue;
           auto peer = PixmanPeers().find(op);
-          const double theirs = peer == PixmanPeers().end() ? -1.0 : time(PixmanName(peer->second.second, k, p));
+          const double theirs =
+              peer == PixmanPeers().end() ? -1.0 : time(PixmanName(peer->second.second, k, p));
           if (theirs > 0)
-            std::printf("%-20s %-7s %8d %10.3f %10.3f %8.2f\n", CompositeOpName(op), kPictureNames[p], k, ours,
-                        theirs, ours / theirs);
+            std::printf("%-20s %-7s %8d %10.3f %10.3f %8.2f\n", CompositeOpName(op),
+                        kPictureNames[p], k, ours, theirs, ours / theirs);
           else
-            std::printf("%-20s %-7s %8d %10.3f %10s %8s\n", CompositeOpName(op), kPictureNames[p], k, ours, "-", "-");
+            std::printf("%-20s %-7s %8d %10.3f %10s %8s\n", CompositeOpName(op), kPictureNames[p],
+                        k, ours, "-", "-");
           if (op == kCompositeOpNormal && memcpyTime > 0)
-            std::printf("%-20s %-7s %8d %10.3f %10.3f %8.2f  (over memcpy)\n", "Normal/memcpy", kPictureNames[p], k,
-                        ours, memcpyTime, ours / memcpyTime);
+            std::printf("%-20s %-7s %8d %10.3f %10.3f %8.2f  (over memcpy)\n", "Normal/memcpy",
+                        kPictureNames[p], k, ours, memcpyTime, ours / memcpyTime);
         }
   }
 

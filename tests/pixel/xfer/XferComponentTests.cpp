@@ -13,13 +13,19 @@ Hls TextbookRgbToHls(float r, float g, float b) {
   float mx, mn;
   int row;
   if (r >= g) {
-    if (g >= b) mx = r, mn = b, row = 0;
-    else if (b >= r) mx = b, mn = g, row = 1;
-    else mx = r, mn = g, row = 2;
+    if (g >= b)
+      mx = r, mn = b, row = 0;
+    else if (b >= r)
+      mx = b, mn = g, row = 1;
+    else
+      mx = r, mn = g, row = 2;
   } else {
-    if (r >= b) mx = g, mn = b, row = 3;
-    else if (b >= g) mx = b, mn = r, row = 4;
-    else mx = g, mn = r, row = 5;
+    if (r >= b)
+      mx = g, mn = b, row = 3;
+    else if (b >= g)
+      mx = b, mn = r, row = 4;
+    else
+      mx = g, mn = r, row = 5;
   }
   Hls out;
   const float sum = float(double(mx) + double(mn));
@@ -27,12 +33,24 @@ Hls TextbookRgbToHls(float r, float g, float b) {
   const double d = double(mx) - double(mn);
   if (d == 0) return out;
   switch (row) {
-    case 0: out.h = 1.0 - (double(r) - double(g)) / d; break;
-    case 1: out.h = 5.0 - (double(b) - double(r)) / d; break;
-    case 2: out.h = 5.0 + (double(r) - double(b)) / d; break;
-    case 3: out.h = 1.0 + (double(g) - double(r)) / d; break;
-    case 4: out.h = 3.0 + (double(b) - double(g)) / d; break;
-    default: out.h = 3.0 - (double(g) - double(b)) / d; break;
+    case 0:
+      out.h = 1.0 - (double(r) - double(g)) / d;
+      break;
+    case 1:
+      out.h = 5.0 - (double(b) - double(r)) / d;
+      break;
+    case 2:
+      out.h = 5.0 + (double(r) - double(b)) / d;
+      break;
+    case 3:
+      out.h = 1.0 + (double(g) - double(r)) / d;
+      break;
+    case 4:
+      out.h = 3.0 + (double(b) - double(g)) / d;
+      break;
+    default:
+      out.h = 3.0 - (double(g) - double(b)) / d;
+      break;
   }
   out.s = out.l < 0.5f ? d / double(sum) : d / (2.0 - double(sum));
   return out;
@@ -40,16 +58,23 @@ Hls TextbookRgbToHls(float r, float g, float b) {
 
 Px TextbookHlsToRgb(double h, float l, double s) {
   const double ld = l;
-  volatile float m2 = float(l < 0.5f ? ld * (1.0 + s) : ld + s - ld * s);  // volatile: stored as float
+  volatile float m2 =
+      float(l < 0.5f ? ld * (1.0 + s) : ld + s - ld * s);  // volatile: stored as float
   volatile float m1 = float(2.0 * ld - double(m2));
   const double lo = m1, hi = m2, w = hi - lo;
   double r, g, b;
-  if (h <= 1) r = hi, g = lo + w * h, b = lo;
-  else if (h <= 2) r = lo + w * (2 - h), g = hi, b = lo;
-  else if (h <= 3) r = lo, g = hi, b = lo + w * (h - 2);
-  else if (h <= 4) r = lo, g = lo + w * (4 - h), b = hi;
-  else if (h <= 5) r = lo + w * (h - 4), g = lo, b = hi;
-  else r = hi, g = lo, b = lo + w * (6 - h);
+  if (h <= 1)
+    r = hi, g = lo + w * h, b = lo;
+  else if (h <= 2)
+    r = lo + w * (2 - h), g = hi, b = lo;
+  else if (h <= 3)
+    r = lo, g = hi, b = lo + w * (h - 2);
+  else if (h <= 4)
+    r = lo, g = lo + w * (4 - h), b = hi;
+  else if (h <= 5)
+    r = lo + w * (h - 4), g = lo, b = hi;
+  else
+    r = hi, g = lo, b = lo + w * (6 - h);
   return {0, uint32_t(r * 255.0), uint32_t(g * 255.0), uint32_t(b * 255.0)};
 }
 

@@ -32,10 +32,10 @@ using V16 = __m128i;
 
 // Four divisors, each in every lane of its pixel, as the rows hold result alphas.
 void Divisors(const uint32_t r[4], V16& r01, V16& r23) {
-  r01 = _mm_setr_epi16(int16_t(r[0]), int16_t(r[0]), int16_t(r[0]), int16_t(r[0]), int16_t(r[1]), int16_t(r[1]),
-                       int16_t(r[1]), int16_t(r[1]));
-  r23 = _mm_setr_epi16(int16_t(r[2]), int16_t(r[2]), int16_t(r[2]), int16_t(r[2]), int16_t(r[3]), int16_t(r[3]),
-                       int16_t(r[3]), int16_t(r[3]));
+  r01 = _mm_setr_epi16(int16_t(r[0]), int16_t(r[0]), int16_t(r[0]), int16_t(r[0]), int16_t(r[1]),
+                       int16_t(r[1]), int16_t(r[1]), int16_t(r[1]));
+  r23 = _mm_setr_epi16(int16_t(r[2]), int16_t(r[2]), int16_t(r[2]), int16_t(r[2]), int16_t(r[3]),
+                       int16_t(r[3]), int16_t(r[3]), int16_t(r[3]));
 }
 
 TEST(XferExhaustive, LaneDivisionEqualsUnpremultiplyForEveryPair) {
@@ -51,13 +51,15 @@ TEST(XferExhaustive, LaneDivisionEqualsUnpremultiplyForEveryPair) {
     for (uint32_t p = 0; p <= 255; ++p) {
       alignas(16) uint16_t lanes[8];
       for (int i = 0; i < 8; ++i) lanes[i] = uint16_t((p + 37 * uint32_t(i)) & 255);
-      const __m128i q = pixel::lanes::UnpremultiplyV<V>(_mm_load_si128(reinterpret_cast<const __m128i*>(lanes)), rv);
+      const __m128i q = pixel::lanes::UnpremultiplyV<V>(
+          _mm_load_si128(reinterpret_cast<const __m128i*>(lanes)), rv);
       alignas(16) uint16_t out[8];
       _mm_store_si128(reinterpret_cast<__m128i*>(out), q);
       for (int i = 0; i < 8; ++i) {
         const uint32_t want = xfer::Unpremultiply(lanes[i], rs[i]);
         if (out[i] != want && ++failures <= 5)
-          ADD_FAILURE() << "p " << lanes[i] << " r " << rs[i] << ": " << out[i] << ", want " << want;
+          ADD_FAILURE() << "p " << lanes[i] << " r " << rs[i] << ": " << out[i] << ", want "
+                        << want;
       }
     }
   }
@@ -86,7 +88,8 @@ TEST(XferExhaustive, WideDivisionEqualsUnpremultiplyForEveryPair) {
       for (int i = 0; i < 16; ++i) {
         const uint32_t want = xfer::Unpremultiply(lanes[i], rs[i / 4]);
         if (out[i] != want && ++failures <= 5)
-          ADD_FAILURE() << "p " << lanes[i] << " r " << rs[i / 4] << ": " << int(out[i]) << ", want " << want;
+          ADD_FAILURE() << "p " << lanes[i] << " r " << rs[i / 4] << ": " << int(out[i])
+                        << ", want " << want;
       }
     }
   }
@@ -123,8 +126,8 @@ TEST(XferExhaustive, WideDivisionByAlphaLanesEqualsUnpremultiplyForEveryPair) {
         for (int i = 0; i < 16; ++i) {
           const uint32_t want = xfer::Unpremultiply(lanes[i], rs[i / 4]);
           if (out[i] != want && ++failures <= 5)
-            ADD_FAILURE() << "p " << lanes[i] << " r " << rs[i / 4] << (clamp ? " clamped" : "") << ": "
-                          << int(out[i]) << ", want " << want;
+            ADD_FAILURE() << "p " << lanes[i] << " r " << rs[i / 4] << (clamp ? " clamped" : "")
+                          << ": " << int(out[i]) << ", want " << want;
         }
       }
     }
@@ -146,7 +149,8 @@ TEST(XferExhaustive, VectorHlsConversionsEqualTheScalarForEveryColour) {
   for (uint32_t v = 0; v < (1u << 24); v += 2) {
     // The second colour of the pair is another part of the cube, so lanes differ in sector.
     const uint32_t w = (v + 1) ^ 0xA5C3E1u;
-    const uint32_t c[2][3] = {{v >> 16, (v >> 8) & 255, v & 255}, {w >> 16, (w >> 8) & 255, w & 255}};
+    const uint32_t c[2][3] = {{v >> 16, (v >> 8) & 255, v & 255},
+                              {w >> 16, (w >> 8) & 255, w & 255}};
     __m128 r, g, b;
     Fractions(c, r, g, b);
     const xfer::HlsPairV got = xfer::RgbToHlsV<true, true>(r, g, b);
@@ -157,14 +161,17 @@ TEST(XferExhaustive, VectorHlsConversionsEqualTheScalarForEveryColour) {
     _mm_store_ps(l, got.l);
     xfer::Hls want[2];
     for (int i = 0; i < 2; ++i) {
-      want[i] = xfer::RgbToHls<true, true>(xfer::Fraction(c[i][0]), xfer::Fraction(c[i][1]), xfer::Fraction(c[i][2]));
+      want[i] = xfer::RgbToHls<true, true>(xfer::Fraction(c[i][0]), xfer::Fraction(c[i][1]),
+                                           xfer::Fraction(c[i][2]));
       if (!SameBits(h[i], want[i].h) || !SameBits(l[i], want[i].l) || !SameBits(s[i], want[i].s)) {
-        if (++failures <= 5) ADD_FAILURE() << "to HLS, colour " << c[i][0] << ", " << c[i][1] << ", " << c[i][2];
+        if (++failures <= 5)
+          ADD_FAILURE() << "to HLS, colour " << c[i][0] << ", " << c[i][1] << ", " << c[i][2];
       }
     }
     // And back, from the colours' own components.
-    const xfer::RgbPairV back = xfer::HlsToRgbV(_mm_setr_pd(want[0].h, want[1].h), _mm_setr_ps(want[0].l, want[1].l, 0, 0),
-                                                _mm_setr_pd(want[0].s, want[1].s));
+    const xfer::RgbPairV back =
+        xfer::HlsToRgbV(_mm_setr_pd(want[0].h, want[1].h), _mm_setr_ps(want[0].l, want[1].l, 0, 0),
+                        _mm_setr_pd(want[0].s, want[1].s));
     alignas(16) int32_t br[4], bg[4], bb[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(br), back.r);
     _mm_store_si128(reinterpret_cast<__m128i*>(bg), back.g);
@@ -172,7 +179,8 @@ TEST(XferExhaustive, VectorHlsConversionsEqualTheScalarForEveryColour) {
     for (int i = 0; i < 2; ++i) {
       const xfer::Px p = xfer::HlsToRgb(want[i].h, want[i].l, want[i].s);
       if (uint32_t(br[i]) != p.r || uint32_t(bg[i]) != p.g || uint32_t(bb[i]) != p.b) {
-        if (++failures <= 5) ADD_FAILURE() << "to RGB, colour " << c[i][0] << ", " << c[i][1] << ", " << c[i][2];
+        if (++failures <= 5)
+          ADD_FAILURE() << "to RGB, colour " << c[i][0] << ", " << c[i][1] << ", " << c[i][2];
       }
     }
   }
@@ -188,20 +196,24 @@ TEST(XferExhaustive, VectorHlsToRgbEqualsTheScalarOnMixedComponents) {
     double h[2], s[2];
     float l[2];
     for (int i = 0; i < 2; ++i) {
-      auto colour = [&] { return xfer::RgbToHls<true, true>(xfer::Fraction(rng.Byte()), xfer::Fraction(rng.Byte()),
-                                                            xfer::Fraction(rng.Byte())); };
+      auto colour = [&] {
+        return xfer::RgbToHls<true, true>(xfer::Fraction(rng.Byte()), xfer::Fraction(rng.Byte()),
+                                          xfer::Fraction(rng.Byte()));
+      };
       h[i] = colour().h;
       l[i] = colour().l;
       s[i] = colour().s;
     }
-    const xfer::RgbPairV got = xfer::HlsToRgbV(_mm_setr_pd(h[0], h[1]), _mm_setr_ps(l[0], l[1], 0, 0), _mm_setr_pd(s[0], s[1]));
+    const xfer::RgbPairV got = xfer::HlsToRgbV(
+        _mm_setr_pd(h[0], h[1]), _mm_setr_ps(l[0], l[1], 0, 0), _mm_setr_pd(s[0], s[1]));
     alignas(16) int32_t gr[4], gg[4], gb[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(gr), got.r);
     _mm_store_si128(reinterpret_cast<__m128i*>(gg), got.g);
     _mm_store_si128(reinterpret_cast<__m128i*>(gb), got.b);
     for (int i = 0; i < 2; ++i) {
       const xfer::Px want = xfer::HlsToRgb(h[i], l[i], s[i]);
-      if ((uint32_t(gr[i]) != want.r || uint32_t(gg[i]) != want.g || uint32_t(gb[i]) != want.b) && ++failures <= 5)
+      if ((uint32_t(gr[i]) != want.r || uint32_t(gg[i]) != want.g || uint32_t(gb[i]) != want.b) &&
+          ++failures <= 5)
         ADD_FAILURE() << "h " << h[i] << " l " << l[i] << " s " << s[i] << " (pass " << n << ")";
     }
   }
@@ -212,10 +224,11 @@ TEST(XferExhaustive, VectorHlsToRgbEqualsTheScalarOnMixedComponents) {
 
 // Composites one image with the reference rows and, for each of `sets`, one with the fast rows no
 // wider than it, and compares them.
-::testing::AssertionResult SameAsReference(CompositeOp op, OSType sf, OSType df, int16_t width, int16_t height,
-                                           const std::vector<Argb>& source, const std::vector<Argb>& destination,
-                                           float opacity,
-                                           const std::vector<XferRowSet>& sets = {XferRowSet::kAvx512}) {
+::testing::AssertionResult SameAsReference(CompositeOp op, OSType sf, OSType df, int16_t width,
+                                           int16_t height, const std::vector<Argb>& source,
+                                           const std::vector<Argb>& destination, float opacity,
+                                           const std::vector<XferRowSet>& sets = {
+                                               XferRowSet::kAvx512}) {
   TestImage src(sf, MakeRect(0, 0, height, width));
   TestImage start(df, MakeRect(0, 0, height, width));
   TestImage reference(df, MakeRect(0, 0, height, width));
@@ -228,21 +241,24 @@ TEST(XferExhaustive, VectorHlsToRgbEqualsTheScalarOnMixedComponents) {
   const Rect area = MakeRect(0, 0, height, width);
   const uint8_t weights[4] = {0, 0, 0, 0};
   SetXferReferenceRowsOnly(true);
-  TransferModeCompositeSurfaces(src.Surface(), reference.Surface(), opacity, area, weights, 0, false, nullptr, op);
+  TransferModeCompositeSurfaces(src.Surface(), reference.Surface(), opacity, area, weights, 0,
+                                false, nullptr, op);
   for (XferRowSet set : sets) {
     TestImage fast(df, MakeRect(0, 0, height, width));
     fast.Bytes() = start.Bytes();
     SetXferRowSet(set);
-    TransferModeCompositeSurfaces(src.Surface(), fast.Surface(), opacity, area, weights, 0, false, nullptr, op);
+    TransferModeCompositeSurfaces(src.Surface(), fast.Surface(), opacity, area, weights, 0, false,
+                                  nullptr, op);
     SetXferReferenceRowsOnly(false);
     if (fast.Bytes() == reference.Bytes()) continue;
     for (int16_t y = 0; y < height; ++y)
       for (int16_t x = 0; x < width; ++x)
         if (fast.Get(x, y) != reference.Get(x, y))
-          return ::testing::AssertionFailure() << "source " << src.Get(x, y) << " over "
-                                               << destination[size_t(y) * size_t(width) + size_t(x)] << ": fast "
-                                               << fast.Get(x, y) << ", reference " << reference.Get(x, y) << " ("
-                                               << RowSetName(set) << " rows)";
+          return ::testing::AssertionFailure()
+                 << "source " << src.Get(x, y) << " over "
+                 << destination[size_t(y) * size_t(width) + size_t(x)] << ": fast "
+                 << fast.Get(x, y) << ", reference " << reference.Get(x, y) << " ("
+                 << RowSetName(set) << " rows)";
     return ::testing::AssertionFailure() << RowSetName(set) << " rows wrote past a row";
   }
   SetXferReferenceRowsOnly(false);
@@ -273,8 +289,8 @@ TEST_P(XferFrameDomain, EveryChannelPairAndSourceAlphaOverAnOpaqueDestination) {
         source[y * 256 + x] = {uint8_t(a), uint8_t(x), uint8_t(255 - x), uint8_t(y)};
         destination[y * 256 + x] = {255, uint8_t(y), uint8_t(y), uint8_t(x)};
       }
-    ASSERT_TRUE(SameAsReference(c.op, kPixelFormatBgra32, kPixelFormatBgra32, 256, 256, source, destination,
-                                OpacityFor(c.opacity), WideRowSets()))
+    ASSERT_TRUE(SameAsReference(c.op, kPixelFormatBgra32, kPixelFormatBgra32, 256, 256, source,
+                                destination, OpacityFor(c.opacity), WideRowSets()))
         << CompositeOpName(c.op) << " opacity " << c.opacity << " source alpha " << a;
   }
 }
@@ -294,7 +310,8 @@ TEST_P(XferFrameDomain, EverySourceAndDestinationAlphaPair) {
         }
       ASSERT_TRUE(SameAsReference(c.op, sf, kPixelFormatBgra32, 256, 256, source, destination,
                                   OpacityFor(c.opacity), WideRowSets()))
-          << CompositeOpName(c.op) << " opacity " << c.opacity << " source " << FormatName(sf) << " pass " << pass;
+          << CompositeOpName(c.op) << " opacity " << c.opacity << " source " << FormatName(sf)
+          << " pass " << pass;
     }
 }
 
@@ -321,11 +338,14 @@ TEST_P(XferComponentSweep, LargeImagesEqualTheReference) {
     for (OSType df : kFormats) {
       for (size_t i = 0; i < source.size(); ++i) {
         source[i] = {alpha(), rng.Byte(), rng.Byte(), rng.Byte()};
-        destination[i] = {(i / kSide) % 2 == 0 ? uint8_t(255) : alpha(), rng.Byte(), rng.Byte(), rng.Byte()};
+        destination[i] = {(i / kSide) % 2 == 0 ? uint8_t(255) : alpha(), rng.Byte(), rng.Byte(),
+                          rng.Byte()};
       }
       for (int opacity : {255, 77})
-        ASSERT_TRUE(SameAsReference(op, sf, df, kSide, kSide, source, destination, OpacityFor(opacity)))
-            << CompositeOpName(op) << " " << FormatName(sf) << ">" << FormatName(df) << " opacity " << opacity;
+        ASSERT_TRUE(
+            SameAsReference(op, sf, df, kSide, kSide, source, destination, OpacityFor(opacity)))
+            << CompositeOpName(op) << " " << FormatName(sf) << ">" << FormatName(df) << " opacity "
+            << opacity;
     }
 }
 
@@ -369,8 +389,8 @@ TEST_P(XferWideCube, EveryOpacityAndAlphaPairEqualsTheReference) {
     auto run = [&](XferRowSet set, TestImage& dst) {
       dst.Bytes() = p.start->Bytes();
       SetXferRowSet(set);
-      TransferModeCompositeSurfaces(p.src->Surface(), dst.Surface(), OpacityFor(int(k)), area, weights, 0, invert,
-                                    nullptr, op);
+      TransferModeCompositeSurfaces(p.src->Surface(), dst.Surface(), OpacityFor(int(k)), area,
+                                    weights, 0, invert, nullptr, op);
       SetXferReferenceRowsOnly(false);
     };
     TestImage reference(kFormats[df], area, 7, 2 + sf);
@@ -379,26 +399,29 @@ TEST_P(XferWideCube, EveryOpacityAndAlphaPairEqualsTheReference) {
       TestImage fast(kFormats[df], area, 7, 2 + sf);
       run(set, fast);
       if (fast.Bytes() == reference.Bytes()) continue;
-      ASSERT_TRUE(fast.CanariesIntact()) << RowSetName(set) << " rows wrote past a row, opacity " << k;
+      ASSERT_TRUE(fast.CanariesIntact())
+          << RowSetName(set) << " rows wrote past a row, opacity " << k;
       for (int16_t y = 0; y < kHeight; ++y)
         for (int16_t x = 0; x < kWidth; ++x)
           if (fast.Get(x, y) != reference.Get(x, y))
-            FAIL() << CompositeOpName(op) << " " << RowSetName(set) << " rows, opacity " << k << ", "
-                   << FormatName(kFormats[sf]) << ">" << FormatName(kFormats[df]) << (invert ? " inverted" : "")
-                   << ": source " << p.src->Get(x, y) << " over " << p.start->Get(x, y) << " gives "
-                   << fast.Get(x, y) << ", reference " << reference.Get(x, y);
+            FAIL() << CompositeOpName(op) << " " << RowSetName(set) << " rows, opacity " << k
+                   << ", " << FormatName(kFormats[sf]) << ">" << FormatName(kFormats[df])
+                   << (invert ? " inverted" : "") << ": source " << p.src->Get(x, y) << " over "
+                   << p.start->Get(x, y) << " gives " << fast.Get(x, y) << ", reference "
+                   << reference.Get(x, y);
     }
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(WideRows, XferWideCube, ::testing::Values(kCompositeOpNormal, kCompositeOpAdd),
+INSTANTIATE_TEST_SUITE_P(WideRows, XferWideCube,
+                         ::testing::Values(kCompositeOpNormal, kCompositeOpAdd),
                          [](const ::testing::TestParamInfo<CompositeOp>& info) {
                            return std::string(CompositeOpName(info.param));
                          });
 
 INSTANTIATE_TEST_SUITE_P(ComponentModes, XferComponentSweep,
-                         ::testing::Values(kCompositeOpHue, kCompositeOpSaturation, kCompositeOpColor,
-                                           kCompositeOpLuminance),
+                         ::testing::Values(kCompositeOpHue, kCompositeOpSaturation,
+                                           kCompositeOpColor, kCompositeOpLuminance),
                          [](const ::testing::TestParamInfo<CompositeOp>& info) {
                            return std::string(CompositeOpName(info.param));
                          });

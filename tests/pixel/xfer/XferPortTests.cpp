@@ -26,8 +26,9 @@ XferSurface SurfaceOver(PortBytes& b, const GrPortPtr& p) {
 }
 
 // What the surface form makes of the destination from the ports' present pixels.
-std::vector<uint8_t> ExpectedBySurfaces(const GrPortPtr& source, const GrPortPtr& destination, float opacity,
-                                        const Rect& area, CompositeWeights w, bool invert, CompositeOp op) {
+std::vector<uint8_t> ExpectedBySurfaces(const GrPortPtr& source, const GrPortPtr& destination,
+                                        float opacity, const Rect& area, CompositeWeights w,
+                                        bool invert, CompositeOp op) {
   PortBytes sb = Snapshot(source), db = Snapshot(destination);
   const XferSurface s = SurfaceOver(sb, source);
   XferSurface d = SurfaceOver(db, destination);
@@ -50,7 +51,8 @@ TEST_F(XferPortTest, CodesWithoutAnOperationTouchNoPort) {
   for (CompositeOp op : {0, 4, 11, 32, 99, 106, 199, 218, 223, 225, -1, -201}) {
     SCOPED_TRACE(op);
     GrPortPtr none;
-    EXPECT_NO_THROW(TransferModeComposite(none, none, none, 1.0f, area, kWeights, 0, 0, nullptr, op));
+    EXPECT_NO_THROW(
+        TransferModeComposite(none, none, none, 1.0f, area, kWeights, 0, 0, nullptr, op));
     TransferModeComposite(source, none, destination, 1.0f, area, kWeights, 0, 0, nullptr, op);
     EXPECT_FALSE(source->HoldsPixels());
     EXPECT_EQ(destination->GetChangeCount(), changes);
@@ -89,7 +91,8 @@ TEST_F(XferPortTest, RefusalsComeBeforeAnyLock) {
     const Rect area = MakeRect(0, 0, 96, 128);
     for (CompositeOp op : {1, 6, 100, 201}) {
       EXPECT_EQ(ThrownCode([&] {
-                  TransferModeComposite(source, none, destination, 1.0f, area, kWeights, 0, 0, nullptr, op);
+                  TransferModeComposite(source, none, destination, 1.0f, area, kWeights, 0, 0,
+                                        nullptr, op);
                 }),
                 c.code)
           << op;
@@ -110,8 +113,8 @@ TEST_F(XferPortTest, BytesPerPixelByDepth) {
   const struct {
     PixelFormat format;
     SInt32 size, bytes;  // bytes 0: refused with -1
-  } cases[] = {{kPixelFormat1, 1, 0},     {kPixelFormat8, 8, 1},       {kPixelFormatGrey, 8, 1},
-               {kPixelFormat16, 16, 2},   {kPixelFormatARGB, 32, 4},   {kPixelFormatBGRA, 32, 4}};
+  } cases[] = {{kPixelFormat1, 1, 0},   {kPixelFormat8, 8, 1},     {kPixelFormatGrey, 8, 1},
+               {kPixelFormat16, 16, 2}, {kPixelFormatARGB, 32, 4}, {kPixelFormatBGRA, 32, 4}};
   for (const auto& c : cases) {
     GrPortPtr p = NewPort(16, 16, c.format);
     EXPECT_EQ(p->GetPixelSize(), c.size) << c.format;
@@ -132,8 +135,9 @@ TEST_F(XferPortTest, PortsGiveTheSurfaceFormsPixels) {
     CompositeOp op;
     float opacity;
     bool invert;
-  } cases[] = {{1, 0.6f, false},  {6, 1.0f, false},  {7, 0.5f, true},   {12, 0.8f, false}, {22, 0.7f, false},
-               {100, 1.0f, false}, {104, 1.0f, true}, {201, 1.0f, false}, {205, 0.4f, false}, {215, 0.3f, false}};
+  } cases[] = {{1, 0.6f, false},   {6, 1.0f, false},   {7, 0.5f, true},   {12, 0.8f, false},
+               {22, 0.7f, false},  {100, 1.0f, false}, {104, 1.0f, true}, {201, 1.0f, false},
+               {205, 0.4f, false}, {215, 0.3f, false}};
   GrPortPtr extra = NewPort(8, 8, kPixelFormatGrey);
   const Rect area = MakeRect(-4, 5, 40, 30);
   uint32_t seed = 10;
@@ -150,8 +154,8 @@ TEST_F(XferPortTest, PortsGiveTheSurfaceFormsPixels) {
         ASSERT_NE(expected, Snapshot(destination).bytes) << "the case composites nothing";
         const UInt32 sourceChanges = source->GetChangeCount();
         const UInt32 destinationChanges = destination->GetChangeCount();
-        TransferModeComposite(source, extra, destination, c.opacity, area, kWeights, 12345, c.invert, nullptr,
-                              c.op);
+        TransferModeComposite(source, extra, destination, c.opacity, area, kWeights, 12345,
+                              c.invert, nullptr, c.op);
         EXPECT_EQ(Snapshot(destination).bytes, expected);
         EXPECT_EQ(source->GetChangeCount(), sourceChanges);
         EXPECT_EQ(destination->GetChangeCount(), destinationChanges + 1) << "one write lock";
@@ -169,7 +173,8 @@ TEST_F(XferPortTest, OnePortAsSourceAndDestination) {
   PortBytes b = Snapshot(frame);
   XferSurface s = SurfaceOver(b, frame);
   const Rect area = frame->Bounds();
-  TransferModeCompositeSurfaces(&s, &s, 0.45f, area, nullptr, 0, false, nullptr, kCompositeOpCopyFaded);
+  TransferModeCompositeSurfaces(&s, &s, 0.45f, area, nullptr, 0, false, nullptr,
+                                kCompositeOpCopyFaded);
   GrPortPtr none;
   TransferModeComposite(frame, none, frame, 0.45f, area, {}, 0, 0, nullptr, kCompositeOpCopyFaded);
   EXPECT_EQ(Snapshot(frame).bytes, b.bytes);
@@ -199,7 +204,8 @@ TEST_F(XferPortTest, PagedOutPortsArePagedInAndComposited) {
     ASSERT_TRUE(victim->IsSavedToDisk());
 
     GrPortPtr none;
-    TransferModeComposite(source, none, destination, 0.7f, area, kWeights, 0, 0, nullptr, kCompositeOpNormal);
+    TransferModeComposite(source, none, destination, 0.7f, area, kWeights, 0, 0, nullptr,
+                          kCompositeOpNormal);
     EXPECT_TRUE(victim->HoldsPixels());
     EXPECT_TRUE(source->IsSavedToDisk() || !sourceOut) << "a read lock marked the source changed";
     EXPECT_FALSE(destination->IsSavedToDisk());
@@ -223,8 +229,8 @@ TEST_F(XferPortTest, AnInterruptReleasesBothLocks) {
   const PortBytes before = Snapshot(destination);
   StopAfterFirstRow stop;
   GrPortPtr none;
-  EXPECT_THROW(TransferModeComposite(source, none, destination, 1.0f, destination->Bounds(), {}, 0, 0, &stop,
-                                     kCompositeOpCopy),
+  EXPECT_THROW(TransferModeComposite(source, none, destination, 1.0f, destination->Bounds(), {}, 0,
+                                     0, &stop, kCompositeOpCopy),
                Interrupted);
   EXPECT_EQ(source->GetLockCount(), 0);
   EXPECT_EQ(destination->GetLockCount(), 0);

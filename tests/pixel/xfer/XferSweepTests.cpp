@@ -23,9 +23,12 @@ class SweepRandom {
   uint8_t Byte() {
     const uint32_t v = Next();
     switch (v & 3) {
-      case 0: return 0;
-      case 1: return 255;
-      default: return uint8_t(v >> 8);
+      case 0:
+        return 0;
+      case 1:
+        return 255;
+      default:
+        return uint8_t(v >> 8);
     }
   }
   uint8_t Uniform() { return uint8_t(Next() >> 24); }
@@ -35,15 +38,21 @@ class SweepRandom {
 };
 
 enum class AlphaPattern { kMixed, kRuns, kOpaqueDestination, kUniform, kClearOverOpaque };
-constexpr AlphaPattern kPatterns[] = {AlphaPattern::kMixed, AlphaPattern::kRuns, AlphaPattern::kOpaqueDestination,
-                                      AlphaPattern::kUniform, AlphaPattern::kClearOverOpaque};
+constexpr AlphaPattern kPatterns[] = {AlphaPattern::kMixed, AlphaPattern::kRuns,
+                                      AlphaPattern::kOpaqueDestination, AlphaPattern::kUniform,
+                                      AlphaPattern::kClearOverOpaque};
 const char* PatternName(AlphaPattern p) {
   switch (p) {
-    case AlphaPattern::kMixed: return "mixed";
-    case AlphaPattern::kRuns: return "runs";
-    case AlphaPattern::kOpaqueDestination: return "opaque destination";
-    case AlphaPattern::kClearOverOpaque: return "clear over opaque";
-    default: return "uniform";
+    case AlphaPattern::kMixed:
+      return "mixed";
+    case AlphaPattern::kRuns:
+      return "runs";
+    case AlphaPattern::kOpaqueDestination:
+      return "opaque destination";
+    case AlphaPattern::kClearOverOpaque:
+      return "clear over opaque";
+    default:
+      return "uniform";
   }
 }
 
@@ -70,7 +79,8 @@ class AlphaRuns {
 
 class PatternPixels {
  public:
-  PatternPixels(SweepRandom& rng, AlphaPattern pattern) : mRng(rng), mPattern(pattern), mSrcRuns(rng), mDstRuns(rng) {}
+  PatternPixels(SweepRandom& rng, AlphaPattern pattern)
+      : mRng(rng), mPattern(pattern), mSrcRuns(rng), mDstRuns(rng) {}
   Argb Source() {
     const uint8_t a = mPattern == AlphaPattern::kClearOverOpaque ? Rare(0) : Alpha(mSrcRuns);
     return {a, Colour(), Colour(), Colour()};
@@ -85,9 +95,12 @@ class PatternPixels {
  private:
   uint8_t Alpha(AlphaRuns& runs) {
     switch (mPattern) {
-      case AlphaPattern::kMixed: return mRng.Byte();
-      case AlphaPattern::kUniform: return mRng.Uniform();
-      default: return runs.Next();
+      case AlphaPattern::kMixed:
+        return mRng.Byte();
+      case AlphaPattern::kUniform:
+        return mRng.Uniform();
+      default:
+        return runs.Next();
     }
   }
   // `usual`, but one pixel in 24 a random byte: whole vector steps of the usual value with the odd
@@ -103,8 +116,7 @@ class PatternPixels {
   AlphaRuns mSrcRuns, mDstRuns;
 };
 
-
-constexpr int kStep = 4;                 // pixels per SSE2 step (AVX2 steps are two, AVX-512 four)
+constexpr int kStep = 4;  // pixels per SSE2 step (AVX2 steps are two, AVX-512 four)
 constexpr int kMaxWidth = 2 * 4 * kStep + 1;  // past two steps of every row kind
 constexpr int kRows = 3;
 
@@ -115,8 +127,8 @@ constexpr Offsets kOffsets[] = {{0, 0}, {1, 3}, {2, 1}, {3, 2}, {0, 2}, {3, 0}, 
 
 // Runs op once with the fast rows (no wider than `widest`) and once with the reference rows on the
 // same pixels and returns whether the destination bytes, canaries included, are equal.
-::testing::AssertionResult FastEqualsReference(CompositeOp op, OSType sf, OSType df, int16_t width, Offsets off,
-                                               AlphaPattern pattern, uint32_t seed,
+::testing::AssertionResult FastEqualsReference(CompositeOp op, OSType sf, OSType df, int16_t width,
+                                               Offsets off, AlphaPattern pattern, uint32_t seed,
                                                XferRowSet widest = XferRowSet::kAvx512) {
   SweepRandom rng(seed);
   PatternPixels pixels(rng, pattern);
@@ -130,30 +142,35 @@ constexpr Offsets kOffsets[] = {{0, 0}, {1, 3}, {2, 1}, {3, 2}, {0, 2}, {3, 0}, 
       fast.Set(x, y, d);
       reference.Set(x, y, d);
     }
-  const uint8_t weights[4] = {uint8_t(rng.Next() % 64), uint8_t(rng.Next() % 64), uint8_t(rng.Next() % 64),
-                              uint8_t(rng.Next() % 64)};
+  const uint8_t weights[4] = {uint8_t(rng.Next() % 64), uint8_t(rng.Next() % 64),
+                              uint8_t(rng.Next() % 64), uint8_t(rng.Next() % 64)};
   const uint32_t pick = rng.Next();
-  const float opacity = (pick & 3) == 0 ? 1.0f : (pick & 3) == 1 ? 0.0f : float((pick >> 8) & 255) / 255.0f;
+  const float opacity = (pick & 3) == 0   ? 1.0f
+                        : (pick & 3) == 1 ? 0.0f
+                                          : float((pick >> 8) & 255) / 255.0f;
   const bool invert = (pick & 4) != 0;
   const Rect area = MakeRect(0, 0, kRows, width);
 
   SetXferRowSet(widest);
   SeedProgramRandom(seed);
-  TransferModeCompositeSurfaces(src.Surface(), fast.Surface(), opacity, area, weights, 0, invert, nullptr, op);
+  TransferModeCompositeSurfaces(src.Surface(), fast.Surface(), opacity, area, weights, 0, invert,
+                                nullptr, op);
   SetXferReferenceRowsOnly(true);
   SeedProgramRandom(seed);
-  TransferModeCompositeSurfaces(src.Surface(), reference.Surface(), opacity, area, weights, 0, invert, nullptr, op);
+  TransferModeCompositeSurfaces(src.Surface(), reference.Surface(), opacity, area, weights, 0,
+                                invert, nullptr, op);
   SetXferReferenceRowsOnly(false);
 
   if (!fast.CanariesIntact()) return ::testing::AssertionFailure() << "fast rows wrote past a row";
-  if (!reference.CanariesIntact()) return ::testing::AssertionFailure() << "reference rows wrote past a row";
+  if (!reference.CanariesIntact())
+    return ::testing::AssertionFailure() << "reference rows wrote past a row";
   for (int y = 0; y < kRows; ++y)
     for (int x = 0; x < width; ++x)
       if (fast.Get(x, y) != reference.Get(x, y))
         return ::testing::AssertionFailure()
-               << "pixel " << x << "," << y << ": fast " << fast.Get(x, y) << ", reference " << reference.Get(x, y)
-               << "; source " << src.Get(x, y) << ", opacity " << opacity << ", invert " << invert << ", rows "
-               << RowSetName(widest);
+               << "pixel " << x << "," << y << ": fast " << fast.Get(x, y) << ", reference "
+               << reference.Get(x, y) << "; source " << src.Get(x, y) << ", opacity " << opacity
+               << ", invert " << invert << ", rows " << RowSetName(widest);
   return ::testing::AssertionSuccess();
 }
 
@@ -166,7 +183,8 @@ TEST(XferRowSets, EveryBuildOffersTheWidestRowsTheProcessorRuns) {
   XferRowSet expected = XferRowSet::kSse2;
   if (__builtin_cpu_supports("avx2")) expected = XferRowSet::kAvx2;
 #if !defined(_WIN32) && defined(__x86_64__)
-  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"))
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&
+      __builtin_cpu_supports("avx512bw"))
     expected = XferRowSet::kAvx512;
 #endif
   EXPECT_STREQ(RowSetName(XferWidestRowSet()), RowSetName(expected));
@@ -189,9 +207,9 @@ TEST_P(XferSweep, FastRowsEqualTheReference) {
             for (const Offsets& off : kOffsets) {
               ++seed;
               ASSERT_TRUE(FastEqualsReference(op, sf, df, width, off, pattern, seed, set))
-                  << CompositeOpName(op) << " " << FormatName(sf) << ">" << FormatName(df) << " width " << width
-                  << " offsets " << off.src << "/" << off.dst << " alpha " << PatternName(pattern) << " rows "
-                  << RowSetName(set) << " seed " << seed;
+                  << CompositeOpName(op) << " " << FormatName(sf) << ">" << FormatName(df)
+                  << " width " << width << " offsets " << off.src << "/" << off.dst << " alpha "
+                  << PatternName(pattern) << " rows " << RowSetName(set) << " seed " << seed;
             }
 }
 

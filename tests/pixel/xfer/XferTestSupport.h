@@ -66,7 +66,8 @@ class TestImage {
 
   // Coordinates are the plane's, as the area is given.
   uint8_t* At(int32_t x, int32_t y) {
-    return mSurface.mBaseAddr + (y - mSurface.mBounds.top) * mRowBytes + (x - mSurface.mBounds.left) * 4;
+    return mSurface.mBaseAddr + (y - mSurface.mBounds.top) * mRowBytes +
+           (x - mSurface.mBounds.left) * 4;
   }
   void Set(int32_t x, int32_t y, Argb p) {
     uint8_t* q = At(x, y);
@@ -86,7 +87,8 @@ class TestImage {
     const int32_t used = 4 * (mSurface.mBounds.right - mSurface.mBounds.left);
     for (size_t i = 0; i < mBytes.size(); ++i) {
       const int64_t rel = int64_t(i) - mOffset;
-      const bool inPixels = rel >= 0 && rel < int64_t(mRowBytes) * Height() && rel % mRowBytes < used;
+      const bool inPixels =
+          rel >= 0 && rel < int64_t(mRowBytes) * Height() && rel % mRowBytes < used;
       if (!inPixels && mBytes[i] != kCanary) return false;
     }
     return true;
@@ -122,7 +124,7 @@ inline const char* RowSetName(XferRowSet set) {
   return set == XferRowSet::kAvx512 ? "AVX-512"
          : set == XferRowSet::kAvx2 ? "AVX2"
          : set == XferRowSet::kSse2 ? "SSE2"
-                                     : "reference";
+                                    : "reference";
 }
 
 // The float opacity whose byte is exactly k.
@@ -130,15 +132,16 @@ inline float OpacityFor(int k) { return k >= 255 ? 1.0f : (float(k) + 0.5f) / 25
 
 // Composites a row of `width` copies of one pixel (long enough for the wide rows and their scalar
 // tail) and returns the result, failing when the copies disagree or a canary was hit.
-inline Argb CompositeRow(CompositeOp op, Argb s, Argb d, float opacity, bool invert, Argb weightsByName,
-                         OSType sf, OSType df, int32_t width = 37) {
+inline Argb CompositeRow(CompositeOp op, Argb s, Argb d, float opacity, bool invert,
+                         Argb weightsByName, OSType sf, OSType df, int32_t width = 37) {
   TestImage src(sf, MakeRect(0, 0, 1, int16_t(width)));
   TestImage dst(df, MakeRect(0, 0, 1, int16_t(width)));
   src.Fill(s);
   dst.Fill(d);
   const std::array<uint8_t, 4> w = LayOut(weightsByName, sf);
-  TransferModeCompositeSurfaces(src.Surface(), dst.Surface(), opacity, MakeRect(0, 0, 1, int16_t(width)),
-                                w.data(), 0, invert, nullptr, op);
+  TransferModeCompositeSurfaces(src.Surface(), dst.Surface(), opacity,
+                                MakeRect(0, 0, 1, int16_t(width)), w.data(), 0, invert, nullptr,
+                                op);
   const Argb first = dst.Get(0, 0);
   for (int32_t x = 1; x < width; ++x) EXPECT_EQ(dst.Get(x, 0), first) << "pixel " << x;
   EXPECT_TRUE(dst.CanariesIntact());

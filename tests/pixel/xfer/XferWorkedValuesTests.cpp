@@ -39,11 +39,12 @@ struct ChannelCase {
   uint8_t s, d, out[4];
 };
 
-void AppendChannelTable(std::vector<WorkedValue>& to, const CompositeOp (&ops)[4], const ChannelCase* cases,
-                        size_t n, int columns) {
+void AppendChannelTable(std::vector<WorkedValue>& to, const CompositeOp (&ops)[4],
+                        const ChannelCase* cases, size_t n, int columns) {
   for (size_t i = 0; i < n; ++i)
     for (int c = 0; c < columns; ++c)
-      Append(to, Row(ops[c], Grey(255, cases[i].s), Grey(255, cases[i].d), 1.0f, Grey(255, cases[i].out[c])));
+      Append(to, Row(ops[c], Grey(255, cases[i].s), Grey(255, cases[i].d), 1.0f,
+                     Grey(255, cases[i].out[c])));
 }
 
 std::vector<WorkedValue> BasicModes() {
@@ -65,16 +66,25 @@ std::vector<WorkedValue> BasicModes() {
   Append(v, Row(kCompositeOpAdd, Grey(128, 100), Grey(0, 0), kHalf, Grey(64, 200)));
   Append(v, Row(kCompositeOpAdd, {255, 100, 0, 0}, {255, 200, 50, 0}, 1.0f, {255, 255, 50, 0}));
   // Multiply.
-  Append(v, Row(kCompositeOpMultiply, {255, 255, 128, 0}, {255, 10, 200, 77}, 1.0f, {255, 10, 100, 0}));
+  Append(v, Row(kCompositeOpMultiply, {255, 255, 128, 0}, {255, 10, 200, 77}, 1.0f,
+                {255, 10, 100, 0}));
   return v;
 }
 
 std::vector<WorkedValue> LightModes() {
   static const ChannelCase cases[] = {
-      {0, 0, {0, 0, 0, 0}},          {0, 128, {128, 2, 64, 0}},       {255, 128, {255, 254, 192, 255}},
-      {0, 255, {255, 255, 255, 0}},  {200, 0, {200, 0, 0, 145}},      {100, 127, {177, 100, 113, 100}},
-      {100, 128, {178, 101, 114, 100}}, {127, 200, {227, 200, 199, 199}}, {128, 200, {228, 200, 201, 200}},
-      {64, 64, {112, 32, 40, 32}},   {192, 64, {208, 96, 88, 161}},   {128, 128, {192, 128, 128, 128}},
+      {0, 0, {0, 0, 0, 0}},
+      {0, 128, {128, 2, 64, 0}},
+      {255, 128, {255, 254, 192, 255}},
+      {0, 255, {255, 255, 255, 0}},
+      {200, 0, {200, 0, 0, 145}},
+      {100, 127, {177, 100, 113, 100}},
+      {100, 128, {178, 101, 114, 100}},
+      {127, 200, {227, 200, 199, 199}},
+      {128, 200, {228, 200, 201, 200}},
+      {64, 64, {112, 32, 40, 32}},
+      {192, 64, {208, 96, 88, 161}},
+      {128, 128, {192, 128, 128, 128}},
   };
   static const CompositeOp ops[4] = {kCompositeOpScreen, kCompositeOpOverlay, kCompositeOpSoftLight,
                                      kCompositeOpHardLight};
@@ -83,7 +93,8 @@ std::vector<WorkedValue> LightModes() {
   // The straight frame around a blend: the clamp of a premultiplied result equal to its alpha,
   // and a blend faded by the destination alpha.
   Append(v, Row(kCompositeOpScreen, Grey(255, 255), Grey(128, 255), kHalf, Grey(191, 255)));
-  Append(v, Row(kCompositeOpScreen, {255, 200, 100, 50}, {128, 40, 80, 120}, kHalf, {191, 150, 109, 105}));
+  Append(v, Row(kCompositeOpScreen, {255, 200, 100, 50}, {128, 40, 80, 120}, kHalf,
+                {191, 150, 109, 105}));
   return v;
 }
 
@@ -101,7 +112,8 @@ std::vector<WorkedValue> DodgeBurnModes() {
   Append(v, Row(kCompositeOpColorDodge, Grey(255, 100), Grey(0, 50), kHalf, Grey(127, 201)));
   Append(v, Row(kCompositeOpColorDodge, Grey(0, 100), Grey(0, 50), 1.0f, Grey(0, 0)));
   Append(v, Row(kCompositeOpColorDodge, {128, 100, 0, 255}, Grey(0, 50), 0.0f, {0, 255, 0, 255}));
-  Append(v, Row(kCompositeOpColorDodge, {255, 200, 10, 0}, {128, 60, 255, 0}, 1.0f, {255, 139, 133, 0}));
+  Append(v, Row(kCompositeOpColorDodge, {255, 200, 10, 0}, {128, 60, 255, 0}, 1.0f,
+                {255, 139, 133, 0}));
   // Color Burn keeps the straight frame's shortcuts.
   Append(v, Row(kCompositeOpColorBurn, Grey(0, 100), Grey(200, 50), 1.0f, Grey(200, 50)));
   Append(v, Row(kCompositeOpColorBurn, Grey(90, 100), Grey(0, 50), 1.0f, Grey(90, 100)));
@@ -115,8 +127,10 @@ std::vector<WorkedValue> ComparisonModes() {
   Append(v, Row(kCompositeOpDarken, white, mid, 1.0f, mid));
   Append(v, Row(kCompositeOpDarken, black, colour, 1.0f, black));
   Append(v, Row(kCompositeOpDarken, colour, colour, 1.0f, colour));
-  Append(v, Row(kCompositeOpDarken, {255, 200, 50, 90}, {255, 100, 150, 90}, 1.0f, {255, 100, 50, 90}));
-  Append(v, Row(kCompositeOpLighten, {255, 200, 50, 90}, {255, 100, 150, 90}, 1.0f, {255, 200, 150, 90}));
+  Append(v, Row(kCompositeOpDarken, {255, 200, 50, 90}, {255, 100, 150, 90}, 1.0f,
+                {255, 100, 50, 90}));
+  Append(v, Row(kCompositeOpLighten, {255, 200, 50, 90}, {255, 100, 150, 90}, 1.0f,
+                {255, 200, 150, 90}));
   Append(v, Row(kCompositeOpLighten, black, mid, 1.0f, mid));
   Append(v, Row(kCompositeOpLighten, white, colour, 1.0f, white));
   Append(v, Row(kCompositeOpDifference, white, mid, 1.0f, Grey(255, 127)));
@@ -129,7 +143,8 @@ std::vector<WorkedValue> ComparisonModes() {
   Append(v, Row(kCompositeOpExclusion, Grey(255, 64), Grey(255, 64), 1.0f, Grey(255, 96)));
   Append(v, Row(kCompositeOpDarken, white, Grey(128, 0), 1.0f, Grey(255, 127)));
   Append(v, Row(kCompositeOpDifference, white, Grey(128, 0), 1.0f, white));
-  Append(v, Row(kCompositeOpDifference, {128, 200, 255, 101}, Grey(0, 0), 1.0f, {128, 200, 255, 102}));
+  Append(v,
+         Row(kCompositeOpDifference, {128, 200, 255, 101}, Grey(0, 0), 1.0f, {128, 200, 255, 102}));
   Append(v, Row(kCompositeOpDifference, {3, 200, 255, 101}, Grey(0, 0), 1.0f, {3, 170, 255, 85}));
   Append(v, Row(kCompositeOpDifference, Grey(0, 200), Grey(128, 100), 1.0f, Grey(128, 100)));
   for (CompositeOp op : {kCompositeOpDarken, kCompositeOpLighten, kCompositeOpExclusion})
@@ -164,7 +179,8 @@ std::vector<WorkedValue> ComponentModes() {
   Append(v, Row(kCompositeOpLuminance, black, d, 1.0f, black));
   Append(v, Row(kCompositeOpHue, s, {128, 40, 80, 120}, 1.0f, {255, 160, 83, 45}));
   Append(v, Row(kCompositeOpHue, {128, 200, 100, 50}, d, 1.0f, {255, 80, 73, 80}));
-  for (CompositeOp op : {kCompositeOpHue, kCompositeOpSaturation, kCompositeOpColor, kCompositeOpLuminance})
+  for (CompositeOp op :
+       {kCompositeOpHue, kCompositeOpSaturation, kCompositeOpColor, kCompositeOpLuminance})
     Append(v, Row(op, s, {0, 40, 80, 120}, 1.0f, s));
   return v;
 }
@@ -179,15 +195,23 @@ std::vector<WorkedValue> StencilModes() {
   Append(v, Row(kCompositeOpStencilLuma, Grey(255, 255), d, 1.0f, {200, 1, 2, 3}));
   Append(v, Row(kCompositeOpStencilLuma, Grey(255, 255), d, 1.0f, {0, 1, 2, 3}, true));
   Append(v, Row(kCompositeOpSilhouetteLuma, {255, 255, 0, 0}, d, 1.0f, {100, 1, 2, 3}));
-  Append(v, Row(kCompositeOpAlphaAdd, {100, 200, 50, 0}, {155, 0, 100, 255}, 1.0f, {255, 78, 81, 155}));
-  Append(v, Row(kCompositeOpAlphaAdd, {255, 10, 20, 30}, {200, 100, 100, 100}, 1.0f, {255, 10, 20, 30}));
-  Append(v, Row(kCompositeOpAlphaAdd, {255, 10, 20, 30}, {200, 100, 100, 100}, 0.0f, {200, 100, 100, 100}));
+  Append(v, Row(kCompositeOpAlphaAdd, {100, 200, 50, 0}, {155, 0, 100, 255}, 1.0f,
+                {255, 78, 81, 155}));
+  Append(v, Row(kCompositeOpAlphaAdd, {255, 10, 20, 30}, {200, 100, 100, 100}, 1.0f,
+                {255, 10, 20, 30}));
+  Append(v, Row(kCompositeOpAlphaAdd, {255, 10, 20, 30}, {200, 100, 100, 100}, 0.0f,
+                {200, 100, 100, 100}));
   // m = 254 adds the premultiplied destination; m = 255 replaces it: the result jumps.
-  Append(v, Row(kCompositeOpAlphaAdd, {254, 100, 50, 0}, {200, 100, 100, 100}, 1.0f, {255, 178, 128, 78}));
-  Append(v, Row(kCompositeOpAlphaAdd, {255, 100, 50, 0}, {200, 100, 100, 100}, 1.0f, {255, 100, 50, 0}));
-  Append(v, Row(kCompositeOpLuminescentPremult, {128, 255, 0, 64}, {0, 9, 9, 9}, 1.0f, {128, 255, 0, 128}));
-  Append(v, Row(kCompositeOpLuminescentPremult, {128, 100, 0, 64}, {255, 200, 100, 0}, 1.0f, {255, 200, 50, 64}));
-  Append(v, Row(kCompositeOpLuminescentPremult, {64, 60, 30, 0}, {128, 200, 100, 50}, 1.0f, {160, 216, 107, 30}));
+  Append(v, Row(kCompositeOpAlphaAdd, {254, 100, 50, 0}, {200, 100, 100, 100}, 1.0f,
+                {255, 178, 128, 78}));
+  Append(v, Row(kCompositeOpAlphaAdd, {255, 100, 50, 0}, {200, 100, 100, 100}, 1.0f,
+                {255, 100, 50, 0}));
+  Append(v, Row(kCompositeOpLuminescentPremult, {128, 255, 0, 64}, {0, 9, 9, 9}, 1.0f,
+                {128, 255, 0, 128}));
+  Append(v, Row(kCompositeOpLuminescentPremult, {128, 100, 0, 64}, {255, 200, 100, 0}, 1.0f,
+                {255, 200, 50, 64}));
+  Append(v, Row(kCompositeOpLuminescentPremult, {64, 60, 30, 0}, {128, 200, 100, 50}, 1.0f,
+                {160, 216, 107, 30}));
   // Opacity 0: stencils clear the alpha, silhouettes keep it, 30 and 31 keep the pixel.
   Append(v, Row(kCompositeOpStencilAlpha, Grey(255, 9), d, 0.0f, {0, 1, 2, 3}));
   Append(v, Row(kCompositeOpStencilLuma, Grey(255, 9), d, 0.0f, {0, 1, 2, 3}));
@@ -200,7 +224,8 @@ std::vector<WorkedValue> StencilModes() {
   // The stored source alpha is what Alpha Add adds, whatever scales m.
   Append(v, Row(kCompositeOpAlphaAdd, {200, 10, 20, 30}, {100, 0, 0, 0}, kHalf, {255, 4, 8, 12}));
   // 31 over transparency: the colour divided by m, clamped where it reaches m.
-  Append(v, Row(kCompositeOpLuminescentPremult, {100, 50, 100, 200}, {0, 0, 0, 0}, 1.0f, {100, 128, 255, 255}));
+  Append(v, Row(kCompositeOpLuminescentPremult, {100, 50, 100, 200}, {0, 0, 0, 0}, 1.0f,
+                {100, 128, 255, 255}));
   return v;
 }
 
@@ -246,11 +271,15 @@ std::vector<WorkedValue> InternalOps() {
   const Argb s = {200, 10, 20, 30}, d = {90, 1, 2, 3}, red = {0, 255, 0, 0};
   std::vector<WorkedValue> v;
   Append(v, Row(kCompositeOpOpaqueFade, s, {0, 1, 2, 3}, 0.0f, {0, 1, 2, 3}));
-  Append(v, Row(kCompositeOpOpaqueFade, {10, 200, 100, 50}, {0, 1, 2, 3}, OpacityFor(128), {128, 200, 100, 50}));
-  Append(v, Row(kCompositeOpOpaqueFade, {10, 200, 0, 0}, Grey(255, 0), OpacityFor(128), {255, 100, 0, 0}));
-  Append(v, Row(kCompositeOpOpaqueFade, {0, 200, 0, 0}, Grey(255, 0), OpacityFor(128), {255, 100, 0, 0}));
+  Append(v, Row(kCompositeOpOpaqueFade, {10, 200, 100, 50}, {0, 1, 2, 3}, OpacityFor(128),
+                {128, 200, 100, 50}));
+  Append(v, Row(kCompositeOpOpaqueFade, {10, 200, 0, 0}, Grey(255, 0), OpacityFor(128),
+                {255, 100, 0, 0}));
+  Append(v, Row(kCompositeOpOpaqueFade, {0, 200, 0, 0}, Grey(255, 0), OpacityFor(128),
+                {255, 100, 0, 0}));
   Append(v, Row(kCompositeOpOpaqueFade, {0, 200, 0, 0}, Grey(255, 0), 1.0f, {255, 200, 0, 0}));
-  Append(v, Row(kCompositeOpOpaqueFade, Grey(9, 255), Grey(255, 255), OpacityFor(77), Grey(255, 255)));
+  Append(v,
+         Row(kCompositeOpOpaqueFade, Grey(9, 255), Grey(255, 255), OpacityFor(77), Grey(255, 255)));
   Append(v, Row(kCompositeOpCopy, s, d, 0.3f, s));
   Append(v, Row(kCompositeOpCopyFaded, s, d, 0.0f, {0, 10, 20, 30}));
   Append(v, Row(kCompositeOpCopyFaded, s, d, 1.0f, s));
@@ -263,7 +292,8 @@ std::vector<WorkedValue> InternalOps() {
   Append(v, Row(kCompositeOpRedMixAsGrey, {255, 77, 88, 99}, d, 1.0f, Grey(255, 77)));
   Append(v, Row(kCompositeOpGreenMixAsGrey, {255, 77, 88, 99}, d, 1.0f, Grey(255, 88)));
   Append(v, Row(kCompositeOpBlueMixAsGrey, {255, 77, 88, 99}, d, 1.0f, Grey(255, 99)));
-  Append(v, Row(kCompositeOpRedMixAsGrey, {128, 255, 0, 0}, {50, 0, 255, 255}, 1.0f, Grey(128, 128)));
+  Append(v,
+         Row(kCompositeOpRedMixAsGrey, {128, 255, 0, 0}, {50, 0, 255, 255}, 1.0f, Grey(128, 128)));
   Append(v, Row(kCompositeOpRedMixAsGrey, {0, 255, 0, 0}, d, 1.0f, d));
   Append(v, Row(kCompositeOpTint, s, d, 0.0f, s, false, red));
   Append(v, Row(kCompositeOpTint, Grey(255, 0), d, kHalf, {255, 127, 0, 0}, false, red));
@@ -292,8 +322,8 @@ std::vector<WorkedValue> InternalOps() {
 
 std::vector<WorkedValue> AllWorkedValues() {
   std::vector<WorkedValue> v;
-  for (const auto& part : {BasicModes(), LightModes(), DodgeBurnModes(), ComparisonModes(), ComponentModes(),
-                           StencilModes(), MatteOps(), InternalOps()})
+  for (const auto& part : {BasicModes(), LightModes(), DodgeBurnModes(), ComparisonModes(),
+                           ComponentModes(), StencilModes(), MatteOps(), InternalOps()})
     Append(v, part);
   return v;
 }
@@ -306,8 +336,10 @@ TEST_P(XferWorkedValue, GivesTheValueInEveryFormatPair) {
     SetXferReferenceRowsOnly(reference);
     for (OSType sf : kFormats) {
       for (OSType df : kFormats) {
-        SCOPED_TRACE(std::string(FormatName(sf)) + ">" + FormatName(df) + (reference ? " reference" : " fast"));
-        EXPECT_EQ(CompositeRow(w.op, w.src, w.dst, w.opacity, w.invert, w.weights, sf, df), w.expected)
+        SCOPED_TRACE(std::string(FormatName(sf)) + ">" + FormatName(df) +
+                     (reference ? " reference" : " fast"));
+        EXPECT_EQ(CompositeRow(w.op, w.src, w.dst, w.opacity, w.invert, w.weights, sf, df),
+                  w.expected)
             << CompositeOpName(w.op) << " of " << w.src << " over " << w.dst << " at " << w.opacity;
       }
     }
@@ -319,7 +351,8 @@ std::string WorkedValueName(const ::testing::TestParamInfo<WorkedValue>& info) {
   return std::string(CompositeOpName(info.param.op)) + "_" + std::to_string(info.index);
 }
 
-INSTANTIATE_TEST_SUITE_P(AllOps, XferWorkedValue, ::testing::ValuesIn(AllWorkedValues()), WorkedValueName);
+INSTANTIATE_TEST_SUITE_P(AllOps, XferWorkedValue, ::testing::ValuesIn(AllWorkedValues()),
+                         WorkedValueName);
 
 // Un-premultiply functions, on pixels in both byte orders.
 struct UnpremultiplyCase {
@@ -328,19 +361,22 @@ struct UnpremultiplyCase {
 
 TEST(XferUnpremultiply, DividesEachColourByteByTheAlpha) {
   const UnpremultiplyCase cases[] = {
-      {0, {0, 1, 200}, {0, 255, 255}},     {255, {0, 77, 255}, {0, 77, 255}}, {128, {64, 127, 128}, {128, 254, 255}},
-      {200, {100, 150, 199}, {128, 192, 254}}, {1, {0, 1, 9}, {0, 255, 255}},  {128, {200, 0, 255}, {255, 0, 255}},
+      {0, {0, 1, 200}, {0, 255, 255}},        {255, {0, 77, 255}, {0, 77, 255}},
+      {128, {64, 127, 128}, {128, 254, 255}}, {200, {100, 150, 199}, {128, 192, 254}},
+      {1, {0, 1, 9}, {0, 255, 255}},          {128, {200, 0, 255}, {255, 0, 255}},
   };
   for (const auto& c : cases) {
     // ARGB: byte 0 alpha, then red, green, blue.
-    const uint32_t argb = uint32_t(c.a) | uint32_t(c.c[0]) << 8 | uint32_t(c.c[1]) << 16 | uint32_t(c.c[2]) << 24;
-    const uint32_t argbOut =
-        uint32_t(c.a) | uint32_t(c.out[0]) << 8 | uint32_t(c.out[1]) << 16 | uint32_t(c.out[2]) << 24;
+    const uint32_t argb =
+        uint32_t(c.a) | uint32_t(c.c[0]) << 8 | uint32_t(c.c[1]) << 16 | uint32_t(c.c[2]) << 24;
+    const uint32_t argbOut = uint32_t(c.a) | uint32_t(c.out[0]) << 8 | uint32_t(c.out[1]) << 16 |
+                             uint32_t(c.out[2]) << 24;
     EXPECT_EQ(UnpremultiplyARGB(argb), argbOut) << "alpha " << int(c.a);
     // BGRA: blue, green, red, then alpha in byte 3.
-    const uint32_t bgra = uint32_t(c.c[2]) | uint32_t(c.c[1]) << 8 | uint32_t(c.c[0]) << 16 | uint32_t(c.a) << 24;
-    const uint32_t bgraOut =
-        uint32_t(c.out[2]) | uint32_t(c.out[1]) << 8 | uint32_t(c.out[0]) << 16 | uint32_t(c.a) << 24;
+    const uint32_t bgra =
+        uint32_t(c.c[2]) | uint32_t(c.c[1]) << 8 | uint32_t(c.c[0]) << 16 | uint32_t(c.a) << 24;
+    const uint32_t bgraOut = uint32_t(c.out[2]) | uint32_t(c.out[1]) << 8 |
+                             uint32_t(c.out[0]) << 16 | uint32_t(c.a) << 24;
     EXPECT_EQ(UnpremultiplyBGRA(bgra), bgraOut) << "alpha " << int(c.a);
   }
 }

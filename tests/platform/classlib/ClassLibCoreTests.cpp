@@ -21,22 +21,21 @@
 namespace {
 
 std::string Text(ConstStr255Param s) {
-  return std::string(reinterpret_cast<const char *>(s + 1), s[0]);
+  return std::string(reinterpret_cast<const char*>(s + 1), s[0]);
 }
 
 class Ear : public LListener {
-public:
-  explicit Ear(std::vector<std::string> &log, std::string name)
+ public:
+  explicit Ear(std::vector<std::string>& log, std::string name)
       : mLog(log), mName(std::move(name)) {}
-  void ListenToMessage(MessageT message, void *param) override {
+  void ListenToMessage(MessageT message, void* param) override {
     mLog.push_back(mName + ":" + std::to_string(message));
-    if (onHear)
-      onHear(message, param);
+    if (onHear) onHear(message, param);
   }
-  std::function<void(MessageT, void *)> onHear;
+  std::function<void(MessageT, void*)> onHear;
 
-private:
-  std::vector<std::string> &mLog;
+ private:
+  std::vector<std::string>& mLog;
   std::string mName;
 };
 
@@ -48,14 +47,13 @@ TEST(Broadcasting, EitherSideMayGoFirstAndListenersMayLeaveMidBroadcast) {
   Ear c(log, "c");
   sender->AddListener(a.get());
   sender->AddListener(&b);
-  sender->AddListener(&b); // kept once
+  sender->AddListener(&b);  // kept once
   sender->AddListener(&c);
   EXPECT_EQ(sender->CountListeners(), 3u);
   // b removes c and deletes a while hearing the message: neither hears it after
   // that.
-  b.onHear = [&](MessageT m, void *) {
-    if (m != 7)
-      return;
+  b.onHear = [&](MessageT m, void*) {
+    if (m != 7) return;
     sender->RemoveListener(&c);
     a.reset();
   };
@@ -84,18 +82,16 @@ TEST(Broadcasting, EitherSideMayGoFirstAndListenersMayLeaveMidBroadcast) {
 }
 
 class Task : public LPeriodical {
-public:
-  Task(std::vector<std::string> &log, std::string name)
-      : mLog(log), mName(std::move(name)) {}
-  void SpendTime(const EventRecord &) override {
+ public:
+  Task(std::vector<std::string>& log, std::string name) : mLog(log), mName(std::move(name)) {}
+  void SpendTime(const EventRecord&) override {
     mLog.push_back(mName);
-    if (onTime)
-      onTime();
+    if (onTime) onTime();
   }
   std::function<void()> onTime;
 
-private:
-  std::vector<std::string> &mLog;
+ private:
+  std::vector<std::string>& mLog;
   std::string mName;
 };
 
@@ -109,8 +105,8 @@ TEST(Periodicals, ListsSurviveChangesWhileBeingServed) {
   b->StartIdling();
   b->StartRepeating();
   a->onTime = [&] {
-    b.reset();          // deleted mid-pass: skipped
-    late.StartIdling(); // added mid-pass: from the next pass on
+    b.reset();           // deleted mid-pass: skipped
+    late.StartIdling();  // added mid-pass: from the next pass on
   };
   LPeriodical::DevoteTimeToIdlers(event);
   EXPECT_EQ(log, (std::vector<std::string>{"a"}));
@@ -125,19 +121,18 @@ TEST(Periodicals, ListsSurviveChangesWhileBeingServed) {
 }
 
 class Hook : public LAttachment {
-public:
-  Hook(std::vector<std::string> &log, MessageT message, bool executeHost,
-       std::string name)
+ public:
+  Hook(std::vector<std::string>& log, MessageT message, bool executeHost, std::string name)
       : LAttachment(message, executeHost), mLog(log), mName(std::move(name)) {}
   ~Hook() override { mLog.push_back("~" + mName); }
 
-protected:
-  void ExecuteSelf(MessageT message, void *) override {
+ protected:
+  void ExecuteSelf(MessageT message, void*) override {
     mLog.push_back(mName + ":" + std::to_string(message));
   }
 
-private:
-  std::vector<std::string> &mLog;
+ private:
+  std::vector<std::string>& mLog;
   std::string mName;
 };
 
@@ -148,15 +143,14 @@ TEST(Attachments, AnyMessageAndTheExecuteHostAnswer) {
   Hook unowned(log, 5, true, "u");
   {
     Host host;
-    auto *any = new Hook(log, msg_AnyMessage, true, "any");
-    auto *stop = new Hook(log, 5, false, "stop");
+    auto* any = new Hook(log, msg_AnyMessage, true, "any");
+    auto* stop = new Hook(log, 5, false, "stop");
     host.AddAttachment(any);
-    host.AddAttachment(stop, any); // before the first
+    host.AddAttachment(stop, any);  // before the first
     host.AddAttachment(&unowned, nullptr, false);
     EXPECT_TRUE(host.ExecuteAttachments(4, nullptr));
     EXPECT_FALSE(host.ExecuteAttachments(5, nullptr));
-    EXPECT_EQ(log,
-              (std::vector<std::string>{"any:4", "stop:5", "any:5", "u:5"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"any:4", "stop:5", "any:5", "u:5"}));
     log.clear();
   }
   // Owned attachments go with the host; the other is only released.
@@ -165,25 +159,25 @@ TEST(Attachments, AnyMessageAndTheExecuteHostAnswer) {
 }
 
 class Cmd : public LCommander {
-public:
-  Cmd(std::vector<std::string> &log, std::string name, LCommander *super)
+ public:
+  Cmd(std::vector<std::string>& log, std::string name, LCommander* super)
       : LCommander(super), mLog(log), mName(std::move(name)) {}
-  bool ObeyCommand(CommandT command, void *param) override {
+  bool ObeyCommand(CommandT command, void* param) override {
     if (command == handles) {
       mLog.push_back(mName + " obeys");
       return true;
     }
     return LCommander::ObeyCommand(command, param);
   }
-  void FindCommandStatus(CommandT command, Boolean &enabled, Boolean &usesMark,
-                         UInt16 &mark, StringPtr name) override {
+  void FindCommandStatus(CommandT command, Boolean& enabled, Boolean& usesMark, UInt16& mark,
+                         StringPtr name) override {
     if (command == handles) {
       enabled = true;
       return;
     }
     LCommander::FindCommandStatus(command, enabled, usesMark, mark, name);
   }
-  bool HandleKeyPress(const EventRecord &event) override {
+  bool HandleKeyPress(const EventRecord& event) override {
     if (event.message == UInt32(keyHandled)) {
       mLog.push_back(mName + " key");
       return true;
@@ -194,35 +188,33 @@ public:
   int keyHandled = -1;
   bool quits = true;
 
-protected:
+ protected:
   bool AttemptQuitSelf(SInt32) override {
     mLog.push_back(mName + " quit?");
     return quits;
   }
-  void PutOnDuty(LCommander *) override { mLog.push_back(mName + " on"); }
+  void PutOnDuty(LCommander*) override { mLog.push_back(mName + " on"); }
   void TakeOffDuty() override { mLog.push_back(mName + " off"); }
 
-private:
-  std::vector<std::string> &mLog;
+ private:
+  std::vector<std::string>& mLog;
   std::string mName;
 };
 
 TEST(Commanders, TargetDutyCommandsKeysAndQuit) {
   std::vector<std::string> log;
   Cmd root(log, "root", nullptr);
-  auto *left = new Cmd(log, "left", &root);
-  auto *leftLeaf = new Cmd(log, "leftLeaf", left);
-  auto *right = new Cmd(log, "right", &root);
+  auto* left = new Cmd(log, "left", &root);
+  auto* leftLeaf = new Cmd(log, "leftLeaf", left);
+  auto* right = new Cmd(log, "right", &root);
   root.handles = 500;
   left->keyHandled = 'k';
 
   LCommander::SwitchTarget(leftLeaf);
-  EXPECT_EQ(log,
-            (std::vector<std::string>{"root on", "left on", "leftLeaf on"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"root on", "left on", "leftLeaf on"}));
   log.clear();
   LCommander::SwitchTarget(right);
-  EXPECT_EQ(log,
-            (std::vector<std::string>{"leftLeaf off", "left off", "right on"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"leftLeaf off", "left off", "right on"}));
   EXPECT_TRUE(root.IsOnDuty());
   EXPECT_FALSE(left->IsOnDuty());
   log.clear();
@@ -262,18 +254,17 @@ TEST(Commanders, TargetDutyCommandsKeysAndQuit) {
 }
 
 class Counted : public LAction {
-public:
-  Counted(int &done, int &finalized)
-      : LAction(0, 0, false), mDone(done), mFinalized(finalized) {}
+ public:
+  Counted(int& done, int& finalized) : LAction(0, 0, false), mDone(done), mFinalized(finalized) {}
   void Finalize() override { ++mFinalized; }
 
-protected:
+ protected:
   void RedoSelf() override { ++mDone; }
   void UndoSelf() override { --mDone; }
 
-private:
-  int &mDone;
-  int &mFinalized;
+ private:
+  int& mDone;
+  int& mFinalized;
 };
 
 TEST(Actions, DoneFlagGuardsRedoAndUndoAndTheTopPerformsPostedOnes) {
@@ -301,12 +292,12 @@ TEST(Actions, DoneFlagGuardsRedoAndUndoAndTheTopPerformsPostedOnes) {
 
 // Answers the document protocol's questions from a script.
 class Answers : public LDocumentQuestions {
-public:
+ public:
   SInt16 AskSaveChanges(ConstStr255Param caption) override {
     asked.push_back(Text(caption));
     return save;
   }
-  bool AskSaveFile(ConstStr255Param, ConstStr255Param, FSSpec &spec) override {
+  bool AskSaveFile(ConstStr255Param, ConstStr255Param, FSSpec& spec) override {
     asked.push_back("put file");
     spec = FSSpec{};
     return fileChosen;
@@ -322,8 +313,8 @@ public:
 };
 
 class Doc : public LDocument {
-public:
-  Doc(LCommander *super, std::vector<std::string> &log, bool *alive)
+ public:
+  Doc(LCommander* super, std::vector<std::string>& log, bool* alive)
       : LDocument(super), mLog(log), mAlive(alive) {
     *mAlive = true;
   }
@@ -336,16 +327,16 @@ public:
     mLog.push_back("save");
     SetModified(false);
   }
-  void DoAESave(FSSpec &, OSType) override {
+  void DoAESave(FSSpec&, OSType) override {
     mLog.push_back("save as");
     SetSpecified(true);
     SetModified(false);
   }
   void DoRevert() override { mLog.push_back("revert"); }
 
-private:
-  std::vector<std::string> &mLog;
-  bool *mAlive;
+ private:
+  std::vector<std::string>& mLog;
+  bool* mAlive;
 };
 
 TEST(Documents, CloseQuitAndRevertAskWhatTheyMust) {
@@ -361,16 +352,16 @@ TEST(Documents, CloseQuitAndRevertAskWhatTheyMust) {
       {false, false, kSaveChangesCancel, false, true, {}},
       {true, true, kSaveChangesCancel, false, false, {}},
       {true, true, kSaveChangesSave, false, true, {"save"}},
-      {true, false, kSaveChangesSave, false, false, {}}, // Save As cancelled:
-                                                         // stays open
+      {true, false, kSaveChangesSave, false, false, {}},  // Save As cancelled:
+                                                          // stays open
       {true, false, kSaveChangesSave, true, true, {"save as"}},
       {true, true, kSaveChangesDontSave, false, true, {}},
   };
   LCommander app;
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     std::vector<std::string> log;
     bool alive = false;
-    auto *doc = new Doc(&app, log, &alive);
+    auto* doc = new Doc(&app, log, &alive);
     doc->SetSpecified(c.specified);
     doc->SetModified(c.modified);
     answers.save = c.save;
@@ -382,25 +373,23 @@ TEST(Documents, CloseQuitAndRevertAskWhatTheyMust) {
     if (c.modified) {
       EXPECT_EQ(answers.asked.front(), "Save Reel before closing?");
     }
-    if (alive)
-      delete doc;
+    if (alive) delete doc;
   }
 
   std::vector<std::string> log;
   bool alive = false;
-  auto *doc = new Doc(&app, log, &alive);
+  auto* doc = new Doc(&app, log, &alive);
   doc->SetModified(true);
   answers.save = kSaveChangesCancel;
   EXPECT_FALSE(app.AttemptQuit(kSaveOptionAsk));
   EXPECT_TRUE(alive);
   answers.revert = true;
   answers.asked.clear();
-  doc->AttemptRevert(); // never saved: nothing to go back to
+  doc->AttemptRevert();  // never saved: nothing to go back to
   EXPECT_TRUE(answers.asked.empty());
   doc->SetSpecified(true);
   doc->AttemptRevert();
-  EXPECT_EQ(answers.asked,
-            (std::vector<std::string>{"Discard All Changes To Reel?"}));
+  EXPECT_EQ(answers.asked, (std::vector<std::string>{"Discard All Changes To Reel?"}));
   EXPECT_EQ(log, (std::vector<std::string>{"revert"}));
   answers.save = kSaveChangesDontSave;
   EXPECT_TRUE(app.AttemptQuit(kSaveOptionAsk));
@@ -434,10 +423,10 @@ TEST(Arrays, OneBasedItemsInsertRemoveAndFind) {
   EXPECT_FALSE(array.FetchItemAt(5, item));
   SInt32 thirty = 30;
   EXPECT_EQ(array.FetchIndexOf(&thirty), 3);
-  array.RemoveItemsAt(10, 3); // more than there are: up to the end
+  array.RemoveItemsAt(10, 3);  // more than there are: up to the end
   EXPECT_EQ(array.GetCount(), 2);
   EXPECT_EQ(array.FetchIndexOf(&thirty), index_Bad);
-  array.RemoveItemsAt(1, 0); // an invalid index removes nothing
+  array.RemoveItemsAt(1, 0);  // an invalid index removes nothing
   EXPECT_EQ(array.GetCount(), 2);
   SInt32 seven = 7;
   EXPECT_TRUE(array.AssignItemsAt(5, 1, &seven));
@@ -445,4 +434,4 @@ TEST(Arrays, OneBasedItemsInsertRemoveAndFind) {
   EXPECT_THROW(LArray(0), LException);
 }
 
-} // namespace
+}  // namespace

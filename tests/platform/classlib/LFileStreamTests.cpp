@@ -25,9 +25,8 @@ TEST(LFileStream, WritesSeeksBackToPatchAndReads) {
     EXPECT_EQ(file.GetLength(), 16);
     file.CloseDataFork();
   }
-  EXPECT_EQ(dir.Read("f.bin"),
-            (std::vector<uint8_t>{0, 0, 0, 1, 0, 0, 0, 16, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                  0xFF, 0xFE}));
+  EXPECT_EQ(dir.Read("f.bin"), (std::vector<uint8_t>{0, 0, 0, 1, 0, 0, 0, 16, 0xFF, 0xFF, 0xFF,
+                                                     0xFF, 0xFF, 0xFF, 0xFF, 0xFE}));
   LFileStream file(spec);
   file.OpenDataFork(fsRdPerm);
   EXPECT_EQ(file.ReadInt32(), 1);

@@ -18,20 +18,16 @@ TEST(LStreamFields, WideValuesFollowTheByteOrder) {
     LStream::ByteOrder order;
     std::vector<uint8_t> bytes;
   } cases[] = {
-      {LStream::ByteOrder::BigEndian,
-       {0x80, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07,    // int64
-        0xBF, 0xF8, 0, 0, 0, 0, 0, 0,                      // -1.5
-        0x00, 0x02, 0xFF, 0xFD,                            // Point v 2, h -3
-        0, 1, 0, 2, 0, 3, 0, 4,                            // Rect
-        0x9C, 0x40, 0x00, 0x00, 0xFF, 0xFF,                // RGB
-        0x01, 0x03, 'a', 'b', 'c'}},                       // true, "abc"
+      {LStream::ByteOrder::BigEndian, {0x80, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07,  // int64
+                                       0xBF, 0xF8, 0,    0,    0,    0,    0,    0,     // -1.5
+                                       0x00, 0x02, 0xFF, 0xFD,  // Point v 2, h -3
+                                       0,    1,    0,    2,    0,    3,    0,    4,  // Rect
+                                       0x9C, 0x40, 0x00, 0x00, 0xFF, 0xFF,           // RGB
+                                       0x01, 0x03, 'a',  'b',  'c'}},                // true, "abc"
       {LStream::ByteOrder::Native,
-       {0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01, 0x80,
-        0, 0, 0, 0, 0, 0, 0xF8, 0xBF,
-        0x02, 0x00, 0xFD, 0xFF,
-        1, 0, 2, 0, 3, 0, 4, 0,
-        0x40, 0x9C, 0x00, 0x00, 0xFF, 0xFF,
-        0x01, 0x03, 'a', 'b', 'c'}},
+       {0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01, 0x80, 0,    0,    0,   0,   0,
+        0,    0xF8, 0xBF, 0x02, 0x00, 0xFD, 0xFF, 1,    0,    2,    0,   3,   0,
+        4,    0,    0x40, 0x9C, 0x00, 0x00, 0xFF, 0xFF, 0x01, 0x03, 'a', 'b', 'c'}},
   };
   const SInt64 wide = SInt64(0x8001020304050607ull);
   for (const Case& c : cases) {
@@ -43,7 +39,9 @@ TEST(LStreamFields, WideValuesFollowTheByteOrder) {
     s.WriteRect(Rect{1, 2, 3, 4});
     s.WriteRGBColor(RGBColor{40000, 0, 65535});
     s.WriteBoolean(true);
-    s.WritePString(reinterpret_cast<const unsigned char*>("\x03" "abc"));
+    s.WritePString(
+        reinterpret_cast<const unsigned char*>("\x03"
+                                               "abc"));
     EXPECT_EQ(Contents(s), c.bytes);
 
     s.SetMarker(0);

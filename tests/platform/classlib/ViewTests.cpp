@@ -31,7 +31,9 @@
 
 namespace {
 
-std::string Text(ConstStr255Param s) { return std::string(reinterpret_cast<const char*>(s + 1), s[0]); }
+std::string Text(ConstStr255Param s) {
+  return std::string(reinterpret_cast<const char*>(s + 1), s[0]);
+}
 
 struct PStr {
   Str255 bytes;
@@ -68,8 +70,8 @@ class TopCommander : public LCommander {
     keys.push_back(UInt32(event.message));
     return true;
   }
-  void FindCommandStatus(CommandT command, Boolean& outEnabled, Boolean& outUsesMark, UInt16& outMark,
-                         StringPtr outName) override {
+  void FindCommandStatus(CommandT command, Boolean& outEnabled, Boolean& outUsesMark,
+                         UInt16& outMark, StringPtr outName) override {
     outEnabled = command != 2101 && command != -(1 * 65536 + 0);
     if (command == 2103) {
       outUsesMark = true;
@@ -139,8 +141,11 @@ std::vector<UInt8> Record(const char* cls, SInt16 depth, UInt32 flags = 3, const
   };
   for (int i = 0; i < 4; ++i) r.push_back(UInt8(cls[i]));
   put(UInt32(depth), 2);
-  put(7, 4);                          // pane id
-  put(1, 2); put(2, 2); put(30, 2); put(40, 2);  // left, top, width, height
+  put(7, 4);  // pane id
+  put(1, 2);
+  put(2, 2);
+  put(30, 2);
+  put(40, 2);  // left, top, width, height
   put(flags, 4);
   for (int i = 0; i < 7; ++i) put(0, 4);  // value .. extra2
   r.push_back(UInt8(std::strlen(text)));
@@ -198,10 +203,12 @@ TEST(ViewReader, BadBytesFailWithTheReadersError) {
 
 TEST_F(Views, UnknownClassOrPaneInsideAPaneMakesNothing) {
   URegistrar::RegisterStandardClasses();
-  const auto unknown = UReanimator::ParseViewRecords(
-      Resource({Record("view", 0), Record("zzzz", 1)}).data(), Resource({Record("view", 0), Record("zzzz", 1)}).size());
+  const auto unknown =
+      UReanimator::ParseViewRecords(Resource({Record("view", 0), Record("zzzz", 1)}).data(),
+                                    Resource({Record("view", 0), Record("zzzz", 1)}).size());
   EXPECT_THROW(UReanimator::CreateFromRecords(unknown, nullptr, nullptr), LException);
-  const std::vector<UInt8> bytes = Resource({Record("view", 0), Record("pane", 1), Record("pane", 2)});
+  const std::vector<UInt8> bytes =
+      Resource({Record("view", 0), Record("pane", 1), Record("pane", 2)});
   const auto insidePane = UReanimator::ParseViewRecords(bytes.data(), bytes.size());
   EXPECT_THROW(UReanimator::CreateFromRecords(insidePane, nullptr, nullptr), LException);
   EXPECT_THROW(UReanimator::ReadObjects(31999, nullptr, nullptr), LException);  // no such resource
@@ -245,8 +252,8 @@ std::vector<UInt8> ManyRecords(size_t n, bool chain) {
 // stack, so a resource deeper than the documented limit is refused before anything is made.
 TEST_F(Views, NestingDeeperThanTheLimitIsRefusedByName) {
   const std::vector<UInt8> deepest = ManyRecords(size_t(kMaxViewDepth), true);
-  delete UReanimator::CreateFromRecords(UReanimator::ParseViewRecords(deepest.data(), deepest.size()),
-                                        nullptr, nullptr);
+  delete UReanimator::CreateFromRecords(
+      UReanimator::ParseViewRecords(deepest.data(), deepest.size()), nullptr, nullptr);
   for (size_t levels : {size_t(kMaxViewDepth) + 1, size_t(16000)}) {
     const std::vector<UInt8> bytes = ManyRecords(levels, true);
     try {
@@ -263,8 +270,8 @@ TEST_F(Views, NestingDeeperThanTheLimitIsRefusedByName) {
 // itself from the front, so teardown took minutes; from the back it is linear.
 TEST_F(Views, SixtyFiveThousandChildrenGoInLinearTime) {
   const std::vector<UInt8> bytes = ManyRecords(65534, false);
-  std::unique_ptr<LPane> root(
-      UReanimator::CreateFromRecords(UReanimator::ParseViewRecords(bytes.data(), bytes.size()), nullptr, nullptr));
+  std::unique_ptr<LPane> root(UReanimator::CreateFromRecords(
+      UReanimator::ParseViewRecords(bytes.data(), bytes.size()), nullptr, nullptr));
   auto* view = dynamic_cast<LView*>(root.get());
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(view->GetSubPanes().size(), 65534u);
@@ -280,9 +287,10 @@ TEST_F(Views, PopupWithTwoHundredFiftyFiveBytesOfItems) {
   for (int i = 0; i < 84; ++i) items += "ab;";
   items += "cde";
   ASSERT_EQ(items.size(), 255u);
-  const std::vector<UInt8> bytes = Resource({Record("view", 0), Record("popb", 1, 3, items.c_str())});
-  std::unique_ptr<LPane> root(
-      UReanimator::CreateFromRecords(UReanimator::ParseViewRecords(bytes.data(), bytes.size()), nullptr, nullptr));
+  const std::vector<UInt8> bytes =
+      Resource({Record("view", 0), Record("popb", 1, 3, items.c_str())});
+  std::unique_ptr<LPane> root(UReanimator::CreateFromRecords(
+      UReanimator::ParseViewRecords(bytes.data(), bytes.size()), nullptr, nullptr));
   auto* popup = dynamic_cast<LPopupButton*>(dynamic_cast<LView*>(root.get())->GetSubPanes().at(0));
   ASSERT_NE(popup, nullptr);
   EXPECT_EQ(popup->CountItems(), 85);
@@ -313,7 +321,7 @@ TEST_F(Views, DocumentTreeComesOutWithItsClassesAndFrames) {
   };
   const Expect panes[] = {
       {10, LView::class_ID, {30, 20, 150, 220}},
-      {11, LPane::class_ID, {40, 30, 90, 110}},   // nested: the view's origin plus its own
+      {11, LPane::class_ID, {40, 30, 90, 110}},  // nested: the view's origin plus its own
       {20, LPushButton::class_ID, {30, 240, 54, 330}},
       {22, LScrollBar::class_ID, {170, 20, 186, 220}},
       {23, LEditText::class_ID, {197, 18, 218, 122}},  // a framed field grows by its border
@@ -344,12 +352,18 @@ TEST_F(Views, DocumentTreeComesOutWithItsClassesAndFrames) {
 TEST_F(Views, ClickGoesToTheDeepestEnabledVisiblePaneInLocalCoordinates) {
   LWindow window(Info(windAttr_Regular), &top);
   SPaneInfo viewInfo;
-  viewInfo.left = 20; viewInfo.top = 30; viewInfo.width = 150; viewInfo.height = 60;
+  viewInfo.left = 20;
+  viewInfo.top = 30;
+  viewInfo.width = 150;
+  viewInfo.height = 60;
   viewInfo.superView = &window;
   auto* view = new LView(viewInfo);
   SPaneInfo paneInfo;
-  paneInfo.width = 40; paneInfo.height = 20; paneInfo.superView = view;
-  paneInfo.left = 10; paneInfo.top = 5;
+  paneInfo.width = 40;
+  paneInfo.height = 20;
+  paneInfo.superView = view;
+  paneInfo.left = 10;
+  paneInfo.top = 5;
   auto* inner = new RecordingPane(paneInfo);
   paneInfo.left = 60;
   auto* disabled = new RecordingPane(paneInfo);
@@ -365,12 +379,11 @@ TEST_F(Views, ClickGoesToTheDeepestEnabledVisiblePaneInLocalCoordinates) {
     Point local;
   };
   const Case cases[] = {
-      {33, 37, inner, {2, 3}},   // v, h
-      {30, 35, inner, {0, 0}},
-      {69, 54, inner, {19, 39}},
-      {70, 36, nullptr, {0, 0}},  // just right of the inner pane: the view itself
-      {85, 40, nullptr, {0, 0}},  // the disabled pane swallows nothing and passes nothing on
-      {125, 40, nullptr, {0, 0}}, // under the hidden pane: the view
+      {33, 37, inner, {2, 3}},  // v, h
+      {30, 35, inner, {0, 0}},    {69, 54, inner, {19, 39}},
+      {70, 36, nullptr, {0, 0}},   // just right of the inner pane: the view itself
+      {85, 40, nullptr, {0, 0}},   // the disabled pane swallows nothing and passes nothing on
+      {125, 40, nullptr, {0, 0}},  // under the hidden pane: the view
   };
   for (const Case& c : cases) {
     const int before[3] = {inner->clicks, disabled->clicks, hidden->clicks};
@@ -503,7 +516,9 @@ TEST_F(Views, ScrollBarScalesWideRangesIntoSixteenBits) {
   LWindow window(Info(windAttr_Regular), &top);
   window.Show();
   SPaneInfo info;
-  info.width = 16; info.height = 200; info.superView = &window;
+  info.width = 16;
+  info.height = 200;
+  info.superView = &window;
   struct Case {
     SInt32 min, max, value;
     SInt32 nativeMin, nativeMax, nativePos;
@@ -512,7 +527,7 @@ TEST_F(Views, ScrollBarScalesWideRangesIntoSixteenBits) {
   const Case cases[] = {
       {0, 100000, 50000, 0, 32767, 16383, true},
       {-100, 100, 20, -100, 100, 20, true},
-      {5, 5, 5, 5, 5, 5, false},               // an empty range disables the bar
+      {5, 5, 5, 5, 5, 5, false},  // an empty range disables the bar
       {-40000, 0, -40000, 0, 32767, 0, true},
       {100000, 120000, 110000, 0, 20000, 10000, true},  // span within 16 bits: offset only
   };
@@ -539,7 +554,9 @@ TEST_F(Views, ScrollMessagesBecomeBroadcasts) {
   LWindow window(Info(windAttr_Regular), &top);
   window.Show();
   SPaneInfo info;
-  info.width = 200; info.height = 16; info.superView = &window;
+  info.width = 200;
+  info.height = 16;
+  info.superView = &window;
   LScrollBar bar(info, 0, 0, 0, 1000);
   Ear ear;
   bar.AddListener(&ear);
@@ -579,7 +596,9 @@ TEST_F(Views, CheckBoxesRadioGroupsAndPopups) {
   std::unique_ptr<LWindow> palette(UReanimator::ReadWindow(1001, &top));
   palette->Show();
   SPaneInfo info;
-  info.width = 80; info.height = 20; info.superView = palette.get();
+  info.width = 80;
+  info.height = 20;
+  info.superView = palette.get();
   const std::pair<SInt32, SInt32> toggles[] = {{0, 1}, {1, 0}, {2, 1}};
   for (const auto& [from, to] : toggles) {
     LCheckBox box(info, 0, from, PStr("x"));
@@ -608,8 +627,8 @@ TEST_F(Views, CheckBoxesRadioGroupsAndPopups) {
   auto* clone = dynamic_cast<LRadioButton*>(palette->FindPaneByID(34));
   clone->SimulateHotSpotClick(1);
   EXPECT_EQ(group->GetCurrentRadioID(), 34);
-  const SInt32 values[] = {palette->FindPaneByID(32)->GetValue(), palette->FindPaneByID(33)->GetValue(),
-                           clone->GetValue()};
+  const SInt32 values[] = {palette->FindPaneByID(32)->GetValue(),
+                           palette->FindPaneByID(33)->GetValue(), clone->GetValue()};
   EXPECT_EQ(values[0] + values[1] + values[2], 1);
   EXPECT_EQ(clone->GetValue(), 1);
   EXPECT_EQ(ear.heard, std::vector<MessageT>{3001});
@@ -632,7 +651,11 @@ TEST_F(Views, EditFieldKeysFiltersAndCommands) {
   LWindow window(Info(windAttr_Regular), &top);
   window.Show();
   SPaneInfo info;
-  info.left = 10; info.top = 20; info.width = 100; info.height = 16; info.superView = &window;
+  info.left = 10;
+  info.top = 20;
+  info.width = 100;
+  info.height = 16;
+  info.superView = &window;
   LEditText field(info, &window, PStr("12"), 4, 0, false, IntegerKeyFilter, 4001);
   // A framed field of 100 x 16 at (10, 20) becomes 104 x 21 at (8, 17).
   const Rect f = field.GetFrameRect();
@@ -649,18 +672,18 @@ TEST_F(Views, EditFieldKeysFiltersAndCommands) {
   struct Case {
     UInt32 message;
     UInt16 modifiers;
-    std::string text;      // the field's text afterwards
-    size_t upKeys;         // keys that reached the top of the chain so far
-    SInt32 beeps;          // beeps so far
+    std::string text;  // the field's text afterwards
+    size_t upKeys;     // keys that reached the top of the chain so far
+    SInt32 beeps;      // beeps so far
   };
   const Case cases[] = {
       {'3', 0, "123", 0, 0},
-      {'x', 0, "123", 0, 1},              // the integer filter rejects letters, with a beep
-      {13, 0, "123", 1, 1},               // Return goes up the chain
-      {0x7A7Au << 8, 0, "123", 2, 1},     // a function key's code goes up too
+      {'x', 0, "123", 0, 1},           // the integer filter rejects letters, with a beep
+      {13, 0, "123", 1, 1},            // Return goes up the chain
+      {0x7A7Au << 8, 0, "123", 2, 1},  // a function key's code goes up too
       {'4', 0, "1234", 2, 1},
-      {'5', 0, "1234", 2, 1},             // at the limit the edit takes no more
-      {'x', cmdKey, "1234", 2, 1},        // with the command key the filter is not asked
+      {'5', 0, "1234", 2, 1},       // at the limit the edit takes no more
+      {'x', cmdKey, "1234", 2, 1},  // with the command key the filter is not asked
   };
   const SInt32 beepsBefore = backend.BeepCount();
   for (const Case& c : cases) {
@@ -690,7 +713,9 @@ TEST_F(Views, PushButtonDefaultFlagAndHotSpot) {
   LWindow window(Info(windAttr_Regular), &top);
   window.Show();
   SPaneInfo info;
-  info.width = 80; info.height = 20; info.superView = &window;
+  info.width = 80;
+  info.height = 20;
+  info.superView = &window;
   LPushButton button(info, 900, PStr("OK"));
   Ear ear;
   button.AddListener(&ear);
@@ -718,7 +743,7 @@ TEST_F(Views, PushButtonDefaultFlagAndHotSpot) {
 
 TEST(TextTraits, ParseReadsTheFieldsAndRefusesShortOrOverlongRecords) {
   const std::vector<uint8_t> good = {0x00, 0x09, 0x00, 0x01, 0xFF, 0xFF, 0x00, 0x01, 0x12, 0x34,
-                                     0x56, 0x78, 0x9A, 0xBC, 0x00, 0x03, 0x03, 'A', 'b', 'c'};
+                                     0x56, 0x78, 0x9A, 0xBC, 0x00, 0x03, 0x03, 'A',  'b',  'c'};
   TextTraitsRecord r;
   ASSERT_TRUE(UTextTraits::ParseTextTraits(good.data(), good.size(), &r));
   EXPECT_EQ(r.size, 9);
@@ -788,7 +813,8 @@ TEST_F(Views, DialogKeysPressTheirButtonsAndPanelsSwitch) {
     UInt16 modifiers;
     MessageT expected;
   };
-  const Case keys[] = {{13, 0, msg_OK}, {3, 0, msg_OK}, {0x1B, 0, msg_Cancel}, {'.', cmdKey, msg_Cancel}};
+  const Case keys[] = {
+      {13, 0, msg_OK}, {3, 0, msg_OK}, {0x1B, 0, msg_Cancel}, {'.', cmdKey, msg_Cancel}};
   for (const Case& c : keys) {
     EventRecord event{};
     event.message = c.message;
@@ -857,7 +883,8 @@ TEST_F(Menus, CommandTableFillsGapsAndFindsItems) {
   EXPECT_EQ(menu.CommandFromIndex(3), 302);
 
   menu.DisableItem(0);
-  for (int item = 1; item <= menu.CountItems(); ++item) EXPECT_FALSE(menu.IsItemEnabled(SInt16(item)));
+  for (int item = 1; item <= menu.CountItems(); ++item)
+    EXPECT_FALSE(menu.IsItemEnabled(SInt16(item)));
   menu.EnableItem(0);  // does nothing
   EXPECT_FALSE(menu.IsItemEnabled(1));
   menu.EnableItem(1);

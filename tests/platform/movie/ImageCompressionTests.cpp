@@ -22,7 +22,8 @@ struct World {
   }
   PixMapHandle pm() const { return GetGWorldPixMap(world); }
   UInt8* Row(SInt32 y) const {
-    return reinterpret_cast<UInt8*>(GetPixBaseAddr(pm())) + size_t(y) * QTGetPixMapHandleRowBytes(pm());
+    return reinterpret_cast<UInt8*>(GetPixBaseAddr(pm())) +
+           size_t(y) * QTGetPixMapHandleRowBytes(pm());
   }
 };
 
@@ -45,7 +46,8 @@ Compressed Compress(PixMapHandle pm, const Rect& r, CodecType type, SInt16 depth
     EXPECT_EQ(GetHandleSize(reinterpret_cast<Handle>(desc)), Size(sizeof(ImageDescription)));
     out.desc = **desc;
     EXPECT_LE(out.desc.dataSize, max);
-    for (size_t i = size_t(max); i < out.data.size(); ++i) EXPECT_EQ(out.data[i], 0xEE) << "wrote past the maximum";
+    for (size_t i = size_t(max); i < out.data.size(); ++i)
+      EXPECT_EQ(out.data[i], 0xEE) << "wrote past the maximum";
     out.data.resize(size_t(out.desc.dataSize));
   }
   DisposeHandle(reinterpret_cast<Handle>(desc));
@@ -90,7 +92,8 @@ std::vector<UInt32> Decode(const Compressed& c) {
         for (int i = 0; i < -code; ++i) px[size_t(line) * size_t(w) + size_t(x++)] = pixel(p);
         p += bpp;
       } else {
-        for (int i = 0; i < code; ++i, p += bpp) px[size_t(line) * size_t(w) + size_t(x++)] = pixel(p);
+        for (int i = 0; i < code; ++i, p += bpp)
+          px[size_t(line) * size_t(w) + size_t(x++)] = pixel(p);
       }
       if (x > w) {
         ADD_FAILURE() << "line " << line << " overflows";
@@ -119,12 +122,14 @@ TEST(ImageCompressionTest, AnimationKeyFrameBytesByWorkedExample) {
   Rect r{0, 0, 2, 4};
   Compressed c = Compress(src.pm(), r, kAnimationCodecType, 32);
   ASSERT_EQ(c.err, noErr);
-  const std::vector<UInt8> expected = {
-      0, 0, 0, 43,                         // chunk size
-      0x00, 0x08, 0, 0, 0, 0, 0, 2, 0, 0,  // header: lines 0 .. 1
-      1, 0xFD, 0x11, 0x22, 0x33, 0x44, 0x01, 0x55, 0x66, 0x77, 0x88, 0xFF,  // skip 0, A x3, B, eol
-      1, 0x02, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xFE, 0xFF, 0x00, 0x00, 0x00, 0xFF,  // B C, D x2
-      0x00};                        // end of frame
+  const std::vector<UInt8> expected = {0,    0,    0,    43,  // chunk size
+                                       0x00, 0x08, 0,    0,    0,    0,    0,    2,
+                                       0,    0,  // header: lines 0 .. 1
+                                       1,    0xFD, 0x11, 0x22, 0x33, 0x44, 0x01, 0x55,
+                                       0x66, 0x77, 0x88, 0xFF,  // skip 0, A x3, B, eol
+                                       1,    0x02, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA,
+                                       0xBB, 0xCC, 0xFE, 0xFF, 0x00, 0x00, 0x00, 0xFF,  // B C, D x2
+                                       0x00};  // end of frame
   EXPECT_EQ(c.data, expected);
   EXPECT_EQ(c.desc.idSize, 86);
   EXPECT_EQ(c.desc.cType, kAnimationCodecType);
@@ -134,7 +139,8 @@ TEST(ImageCompressionTest, AnimationKeyFrameBytesByWorkedExample) {
   EXPECT_EQ(c.desc.dataSize, 43);
   EXPECT_EQ(c.desc.spatialQuality, codecLosslessQuality);
   EXPECT_EQ(c.desc.clutID, -1);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(c.desc.name + 1), c.desc.name[0]), "Animation");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(c.desc.name + 1), c.desc.name[0]),
+            "Animation");
 }
 
 // Runs at and around the codes' limits (127 literal, 128 repeated pixels), noise, and both depths.
@@ -146,12 +152,17 @@ TEST(ImageCompressionTest, EveryCodecAndDepthRoundTripsBGRAPixels) {
     for (int x = 0; x < w; ++x) {
       UInt8* p = src.Row(y) + 4 * x;
       UInt32 v;
-      if (y == 0) v = 0x80FF0000;                       // one long run
-      else if (y == 1) v = gen();                       // no runs
-      else if (y == 2) v = (x / 2) % 2 ? 0x01 : 0x02;   // runs of two
-      else if (y == 3) v = x < 127 ? gen() : 0x7F7F7F7F;  // literal limit, then a run
-      else v = (x % 3) ? 0xAA : gen();                 // mixed
-      p[3] = UInt8(v >> 24);  // alpha
+      if (y == 0)
+        v = 0x80FF0000;  // one long run
+      else if (y == 1)
+        v = gen();  // no runs
+      else if (y == 2)
+        v = (x / 2) % 2 ? 0x01 : 0x02;  // runs of two
+      else if (y == 3)
+        v = x < 127 ? gen() : 0x7F7F7F7F;  // literal limit, then a run
+      else
+        v = (x % 3) ? 0xAA : gen();  // mixed
+      p[3] = UInt8(v >> 24);         // alpha
       p[2] = UInt8(v >> 16);
       p[1] = UInt8(v >> 8);
       p[0] = UInt8(v);
@@ -159,7 +170,8 @@ TEST(ImageCompressionTest, EveryCodecAndDepthRoundTripsBGRAPixels) {
   Rect all{10, 20, 10 + h, 20 + w};
   for (CodecType type : {kAnimationCodecType, kRawCodecType})
     for (SInt16 depth : {SInt16(32), SInt16(24), SInt16(0)}) {
-      SCOPED_TRACE(::testing::Message() << (type == kRawCodecType ? "raw" : "rle") << " depth " << depth);
+      SCOPED_TRACE(::testing::Message()
+                   << (type == kRawCodecType ? "raw" : "rle") << " depth " << depth);
       Compressed c = Compress(src.pm(), all, type, depth);
       ASSERT_EQ(c.err, noErr);
       std::vector<UInt32> got = Decode(c);
@@ -208,14 +220,17 @@ TEST(ImageCompressionTest, RefusalsByTable) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(GetMaxCompressionSize(c.pm, c.rect, c.depth, codecLosslessQuality, c.type, anyCodec, &size), c.max);
+    EXPECT_EQ(
+        GetMaxCompressionSize(c.pm, c.rect, c.depth, codecLosslessQuality, c.type, anyCodec, &size),
+        c.max);
     std::vector<UInt8> data(1024);
     auto desc = reinterpret_cast<ImageDescriptionHandle>(NewHandle(4));
     EXPECT_EQ(CompressImageAtDepth(c.pm, c.rect, c.depth, codecLosslessQuality, c.type, desc,
                                    reinterpret_cast<Ptr>(data.data())),
               c.compress);
     if (c.compress != noErr) {
-      EXPECT_EQ(GetHandleSize(reinterpret_cast<Handle>(desc)), 4) << "the description changed on failure";
+      EXPECT_EQ(GetHandleSize(reinterpret_cast<Handle>(desc)), 4)
+          << "the description changed on failure";
     }
     DisposeHandle(reinterpret_cast<Handle>(desc));
   }
@@ -226,14 +241,18 @@ TEST(ImageCompressionTest, MaximumSizesAndNames) {
   World src(k32BGRAPixelFormat, 1, 1);
   Rect frame{0, 0, 486, 720};
   SInt32 size = 0;
-  ASSERT_EQ(GetMaxCompressionSize(src.pm(), &frame, 32, codecLosslessQuality, kRawCodecType, anyCodec, &size), noErr);
+  ASSERT_EQ(GetMaxCompressionSize(src.pm(), &frame, 32, codecLosslessQuality, kRawCodecType,
+                                  anyCodec, &size),
+            noErr);
   EXPECT_EQ(size, 720 * 486 * 4);
   // Per line: skip byte, 6 literal codes (720 / 127 rounded up), 2880 pixel bytes, end of line.
-  ASSERT_EQ(GetMaxCompressionSize(src.pm(), &frame, 32, codecLosslessQuality, kAnimationCodecType, anyCodec, &size),
+  ASSERT_EQ(GetMaxCompressionSize(src.pm(), &frame, 32, codecLosslessQuality, kAnimationCodecType,
+                                  anyCodec, &size),
             noErr);
   EXPECT_EQ(size, 14 + 486 * (1 + 6 + 2880 + 1) + 1);
   Rect huge{-32768, -32768, 32767, 32767};
-  EXPECT_EQ(GetMaxCompressionSize(src.pm(), &huge, 32, 0, kAnimationCodecType, anyCodec, &size), paramErr);
+  EXPECT_EQ(GetMaxCompressionSize(src.pm(), &huge, 32, 0, kAnimationCodecType, anyCodec, &size),
+            paramErr);
 
   Str255 name;
   ASSERT_TRUE(GetCodecName(kRawCodecType, name));

@@ -13,9 +13,9 @@ struct CicnColor {
 
 struct CicnSpec {
   int width = 4, height = 2, depth = 8;
-  int pixelRowBytes = 0;               // 0: the least that holds a row
-  std::vector<uint8_t> pixels;         // width x height values (row-major)
-  std::vector<uint8_t> mask;           // packed rows of (width + 7) / 8 bytes; empty: no mask
+  int pixelRowBytes = 0;        // 0: the least that holds a row
+  std::vector<uint8_t> pixels;  // width x height values (row-major)
+  std::vector<uint8_t> mask;    // packed rows of (width + 7) / 8 bytes; empty: no mask
   std::vector<CicnColor> colors;
   bool deviceTable = false;
 };
@@ -66,7 +66,8 @@ inline std::vector<uint8_t> BuildCicn(const CicnSpec& s, CicnLayout* layout = nu
     for (int h = 0; h < s.width; ++h) {
       const int bit = h * s.depth;
       const uint8_t value = s.pixels.empty() ? 0 : s.pixels[size_t(v * s.width + h)];
-      b[l.pixels + size_t(v * rowBytes + bit / 8)] |= uint8_t((value & ((1 << s.depth) - 1)) << (8 - s.depth - bit % 8));
+      b[l.pixels + size_t(v * rowBytes + bit / 8)] |=
+          uint8_t((value & ((1 << s.depth) - 1)) << (8 - s.depth - bit % 8));
     }
   l.end = b.size();
   if (layout) *layout = l;

@@ -13,7 +13,8 @@
 namespace {
 
 UInt32 IconPixel(CIconHandle icon, int h, int v) {
-  const UInt8* p = reinterpret_cast<const UInt8*>(*icon) + sizeof(CIcon) + (size_t(v) * (**icon).width + h) * 4;
+  const UInt8* p =
+      reinterpret_cast<const UInt8*>(*icon) + sizeof(CIcon) + (size_t(v) * (**icon).width + h) * 4;
   return UInt32(p[2]) << 16 | UInt32(p[1]) << 8 | p[0];
 }
 
@@ -125,8 +126,10 @@ TEST_F(ColorIconPlot, AlignedIconsKeepTheirSizeAndHolesShowThePort) {
   struct Case {
     SInt16 alignment;
     SInt16 top, left;
-  } cases[] = {{kAlignTop | kAlignLeft, 2, 2}, {kAlignBottom | kAlignRight, 10, 8},
-               {kAlignVerticalCenter, 6, 2}, {kAlignHorizontalCenter, 2, 5}};
+  } cases[] = {{kAlignTop | kAlignLeft, 2, 2},
+               {kAlignBottom | kAlignRight, 10, 8},
+               {kAlignVerticalCenter, 6, 2},
+               {kAlignHorizontalCenter, 2, 5}};
   for (const Case& c : cases) {
     const Rect d = ColorIconDestination(r, c.alignment, **mIcon);
     EXPECT_EQ(d.top, c.top) << c.alignment;

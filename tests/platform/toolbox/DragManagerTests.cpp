@@ -65,7 +65,8 @@ TEST(CopyFlavorBytes, GivesAtMostWhatWasAskedAndReportsTheCount) {
 }
 
 // A DROPFILES block as the shell lays it out: names at offset 20, UTF-16 when wide.
-std::vector<UInt8> DropBlock(const std::vector<std::u16string>& names, bool wide, bool ended = true) {
+std::vector<UInt8> DropBlock(const std::vector<std::u16string>& names, bool wide,
+                             bool ended = true) {
   std::vector<UInt8> b = {20, 0, 0, 0};
   b.resize(20, 0);
   b[16] = wide ? 1 : 0;
@@ -102,7 +103,8 @@ TEST(DropFileList, ReadsNamesWithinTheBlockOnly) {
   std::vector<UInt8> offsetInHeader = DropBlock(two, false);
   offsetInHeader[0] = 19;
   const Case cases[] = {
-      {"bytes", DropBlock(two, false), true, false, Units({u"C:\\a.mov", u"D:\\\u00e9t\u00e9.cpj"})},
+      {"bytes", DropBlock(two, false), true, false,
+       Units({u"C:\\a.mov", u"D:\\\u00e9t\u00e9.cpj"})},
       {"UTF-16", DropBlock(two, true), true, true, Units(two)},
       {"no names", DropBlock({}, true), true, true, {}},
       {"list end missing", DropBlock(two, true, false), true, true, Units(two)},

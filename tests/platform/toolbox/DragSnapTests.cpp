@@ -16,7 +16,8 @@ TEST(SnapToWindow, EdgesSnapWithAOnePixelGapAndThenAlign) {
     SInt32 left, top;  // after the snap
   };
   const Case cases[] = {
-      {"left edge 5 right of the other's right, top 3 below its top", At(155, 103, 40, 40), 151, 100},
+      {"left edge 5 right of the other's right, top 3 below its top", At(155, 103, 40, 40), 151,
+       100},
       {"left edge 5 right, tops 20 apart: only x snaps", At(155, 120, 40, 40), 151, 120},
       {"bottoms 2 apart align instead of tops", At(152, 142, 40, 40), 151, 140},
       {"right edge 4 left of the other's left", At(55, 130, 40, 40), 59, 130},

@@ -14,8 +14,13 @@ TEST(ErrorText, NumbersTakeAThousandsSeparator) {
   struct Case {
     long long value;
     const char* text;
-  } cases[] = {{0, "0"},         {7, "7"},           {999, "999"},         {1000, "1,000"},
-               {-1200, "-1,200"}, {2000000, "2,000,000"}, {-999999, "-999,999"},
+  } cases[] = {{0, "0"},
+               {7, "7"},
+               {999, "999"},
+               {1000, "1,000"},
+               {-1200, "-1,200"},
+               {2000000, "2,000,000"},
+               {-999999, "-999,999"},
                {std::numeric_limits<long long>::min(), "-9,223,372,036,854,775,808"}};
   for (const Case& c : cases) EXPECT_EQ(Text(ErrorText("{}", c.value)), c.text) << c.value;
   EXPECT_EQ(Text(ErrorText("{}", 0xFFFFFFFFu)), "4,294,967,295");
@@ -27,10 +32,19 @@ TEST(ErrorText, RealsKeepSixDecimalsAtMost) {
   struct Case {
     double value;
     const char* text;
-  } cases[] = {{0.0, "0"},       {-0.0, "0"},         {0.5, "0.5"},           {-2.25, "-2.25"},
-               {2147483.0, "2,147,483"}, {1234.5678, "1,234.5678"}, {0.0005, "0.0005"},
-               {1.0 / 3, "0.333333"}, {0.00001, "1e-05"},  {1e20, "1e+20"},
-               {std::nan(""), "NaN"}, {HUGE_VAL, "infinity"}, {-HUGE_VAL, "-infinity"}};
+  } cases[] = {{0.0, "0"},
+               {-0.0, "0"},
+               {0.5, "0.5"},
+               {-2.25, "-2.25"},
+               {2147483.0, "2,147,483"},
+               {1234.5678, "1,234.5678"},
+               {0.0005, "0.0005"},
+               {1.0 / 3, "0.333333"},
+               {0.00001, "1e-05"},
+               {1e20, "1e+20"},
+               {std::nan(""), "NaN"},
+               {HUGE_VAL, "infinity"},
+               {-HUGE_VAL, "-infinity"}};
   for (const Case& c : cases) EXPECT_EQ(Text(ErrorText("{}", c.value)), c.text) << c.value;
   EXPECT_EQ(Text(ErrorText("{}", 0.1f)), "0.1") << "a float reads as it was written";
 }

@@ -131,10 +131,10 @@ TEST_F(FilesTest, SetFPosModes) {
     SInt32 mark;  // after the call, starting from mark 4
   };
   const Case cases[] = {
-      {fsFromStart, 7, noErr, 7},   {fsFromStart, 10, noErr, 10}, {fsFromStart, -1, posErr, 4},
-      {fsFromStart, 11, eofErr, 10}, {fsFromLEOF, 0, noErr, 10},  {fsFromLEOF, -3, noErr, 7},
-      {fsFromLEOF, -11, posErr, 4}, {fsFromLEOF, 1, eofErr, 10},  {fsFromMark, 2, noErr, 6},
-      {fsFromMark, -4, noErr, 0},   {fsFromMark, -5, posErr, 4},  {0, 123, noErr, 4},
+      {fsFromStart, 7, noErr, 7},    {fsFromStart, 10, noErr, 10}, {fsFromStart, -1, posErr, 4},
+      {fsFromStart, 11, eofErr, 10}, {fsFromLEOF, 0, noErr, 10},   {fsFromLEOF, -3, noErr, 7},
+      {fsFromLEOF, -11, posErr, 4},  {fsFromLEOF, 1, eofErr, 10},  {fsFromMark, 2, noErr, 6},
+      {fsFromMark, -4, noErr, 0},    {fsFromMark, -5, posErr, 4},  {0, 123, noErr, 4},
       {9, 0, paramErr, 4},
   };
   for (const Case& c : cases) {
@@ -215,15 +215,33 @@ TEST_F(FilesTest, TypesFollowTheName) {
     OSType type;
   };
   const Case cases[] = {
-      {"a.cpj", 'cpr '},          {"A.CPJ", 'cpr '},        {"clip.mov", 'MooV'},
-      {"clip.avi", 'VfW '},       {"f.cin", 'SDPX'},        {"f.0001.dpx", 'SDPX'},
-      {"x.omf", 'OMFI'},          {"x.img", 'EIDI'},        {"x.pct", 'PICT'},
-      {"x.pict", 'PICT'},         {"x.jpg", 'JPEG'},        {"x.JPEG", 'JPEG'},
-      {"x.tif", 'TIFF'},          {"x.tiff", 'TIFF'},       {"x.bmp", 'BMPf'},
-      {"x.png", 'PNGf'},          {"x.tga", 'TPIC'},        {"x.psd", '8BPS'},
-      {"x.txt", 'TEXT'},          {"Vistrel Prefs", 0x00707266}, {"x.doc", kUnknown},
-      {"noextension", kUnknown},    {"x.mov.bak", kUnknown},    {"dir.mov/file", kUnknown},
-      {"dir.mov\\file", kUnknown},  {"Vistrel prefs", kUnknown}, {"x.", kUnknown},
+      {"a.cpj", 'cpr '},
+      {"A.CPJ", 'cpr '},
+      {"clip.mov", 'MooV'},
+      {"clip.avi", 'VfW '},
+      {"f.cin", 'SDPX'},
+      {"f.0001.dpx", 'SDPX'},
+      {"x.omf", 'OMFI'},
+      {"x.img", 'EIDI'},
+      {"x.pct", 'PICT'},
+      {"x.pict", 'PICT'},
+      {"x.jpg", 'JPEG'},
+      {"x.JPEG", 'JPEG'},
+      {"x.tif", 'TIFF'},
+      {"x.tiff", 'TIFF'},
+      {"x.bmp", 'BMPf'},
+      {"x.png", 'PNGf'},
+      {"x.tga", 'TPIC'},
+      {"x.psd", '8BPS'},
+      {"x.txt", 'TEXT'},
+      {"Vistrel Prefs", 0x00707266},
+      {"x.doc", kUnknown},
+      {"noextension", kUnknown},
+      {"x.mov.bak", kUnknown},
+      {"dir.mov/file", kUnknown},
+      {"dir.mov\\file", kUnknown},
+      {"Vistrel prefs", kUnknown},
+      {"x.", kUnknown},
   };
   for (const Case& c : cases) EXPECT_EQ(FileTypeForExtension(c.path), c.type) << c.path;
 }

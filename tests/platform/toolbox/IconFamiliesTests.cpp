@@ -22,10 +22,11 @@ TEST(IconSystemColorTable, CubeThenRampsThenBlack) {
     int index;
     UInt16 r, g, b;
   };
-  const Case cases[] = {{0, 65535, 65535, 65535}, {1, 65535, 65535, 52428}, {6, 65535, 52428, 65535},
-                        {36, 52428, 65535, 65535}, {214, 0, 0, 13107},   {215, 61166, 0, 0},
-                        {224, 4369, 0, 0},         {225, 0, 61166, 0},   {235, 0, 0, 61166},
-                        {245, 61166, 61166, 61166}, {254, 4369, 4369, 4369}, {255, 0, 0, 0}};
+  const Case cases[] = {
+      {0, 65535, 65535, 65535},   {1, 65535, 65535, 52428}, {6, 65535, 52428, 65535},
+      {36, 52428, 65535, 65535},  {214, 0, 0, 13107},       {215, 61166, 0, 0},
+      {224, 4369, 0, 0},          {225, 0, 61166, 0},       {235, 0, 0, 61166},
+      {245, 61166, 61166, 61166}, {254, 4369, 4369, 4369},  {255, 0, 0, 0}};
   for (const Case& k : cases) {
     EXPECT_EQ(c[k.index].rgb.red, k.r) << k.index;
     EXPECT_EQ(c[k.index].rgb.green, k.g) << k.index;
@@ -66,10 +67,10 @@ TEST(IconSquare, AlignmentBitsCentreEachDirection) {
   };
   const Case cases[] = {
       {{10, 20, 50, 60}, 0, false, 10, 20},
-      {{10, 20, 50, 60}, 1, false, 14, 0},   // vertical only: 10 - (32 - 40) / 2
+      {{10, 20, 50, 60}, 1, false, 14, 0},  // vertical only: 10 - (32 - 40) / 2
       {{10, 20, 50, 60}, 4, false, 0, 24},
-      {{10, 20, 50, 60}, 5, true, 22, 32},   // centred both ways: 10 - (16 - 40) / 2
-      {{0, 0, 13, 13}, 5, true, -1, -1},     // (16 - 13) / 2 truncates to 1
+      {{10, 20, 50, 60}, 5, true, 22, 32},  // centred both ways: 10 - (16 - 40) / 2
+      {{0, 0, 13, 13}, 5, true, -1, -1},    // (16 - 13) / 2 truncates to 1
   };
   for (const Case& c : cases) {
     Rect s = IconSquare(c.r, c.alignment, c.small);
@@ -116,7 +117,8 @@ TEST_F(PlotTest, GreyedIconIsHalfIconHalfGrey) {
 
 TEST_F(PlotTest, FamilyPicksSmallMembersForNarrowRectangles) {
   std::vector<UInt8> big(1024, 215), small(256, 225), big1(256, 0xFF), small1(64, 0xFF);
-  Handle hBig = NewHandle(1024), hSmall = NewHandle(256), hBig1 = NewHandle(256), hSmall1 = NewHandle(64);
+  Handle hBig = NewHandle(1024), hSmall = NewHandle(256), hBig1 = NewHandle(256),
+         hSmall1 = NewHandle(64);
   std::memcpy(*hBig, big.data(), 1024);
   std::memcpy(*hSmall, small.data(), 256);
   std::memcpy(*hBig1, big1.data(), 256);
@@ -166,7 +168,7 @@ TEST_F(PlotTest, ColorIconsByIdFillTheirRectangleWhenTheyExist) {
   DrawColorIcon(500, Rect{0, 0, 8, 8});  // scaled 4 times
   EXPECT_EQ(At(7, 7), 0xEE0000u);
   EXPECT_EQ(At(4, 0), 0xEE0000u);
-  EXPECT_EQ(At(3, 3), 0xFFFFFFu);  // the hole, scaled
+  EXPECT_EQ(At(3, 3), 0xFFFFFFu);            // the hole, scaled
   DrawColorIcon(501, Rect{20, 20, 30, 30});  // no such icon: nothing
   EXPECT_EQ(At(25, 25), 0xFFFFFFu);
   CloseResFile(file);

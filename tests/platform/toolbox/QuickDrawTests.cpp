@@ -72,7 +72,8 @@ class World {
   GDHandle mSavedDevice = nullptr;
 };
 
-// --- Worlds ---------------------------------------------------------------------------------------
+// --- Worlds
+// ---------------------------------------------------------------------------------------
 
 TEST(GWorld, PixelsArePageAlignedAndPaddedToWholePages) {
   World w(k32BGRAPixelFormat, R(0, 0, 33, 7));
@@ -132,7 +133,9 @@ TEST(GWorld, FromPtrUsesTheCallersRowsAndNeverFreesThem) {
   std::vector<uint8_t> pixels(10 * 64, 0x11);
   Rect b = R(0, 0, 10, 10);
   GWorldPtr gw = nullptr;
-  ASSERT_EQ(NewGWorldFromPtr(&gw, k8IndexedGrayPixelFormat, &b, nullptr, nullptr, 0, Ptr(pixels.data()), 64), noErr);
+  ASSERT_EQ(NewGWorldFromPtr(&gw, k8IndexedGrayPixelFormat, &b, nullptr, nullptr, 0,
+                             Ptr(pixels.data()), 64),
+            noErr);
   EXPECT_EQ(QTGetPixMapHandleRowBytes(GetGWorldPixMap(gw)), 64u);
   CGrafPtr savedPort;
   GDHandle savedDevice;
@@ -144,7 +147,9 @@ TEST(GWorld, FromPtrUsesTheCallersRowsAndNeverFreesThem) {
   DisposeGWorld(gw);
   EXPECT_EQ(pixels[3 * 64 + 2], 0xFF);
   EXPECT_EQ(pixels[3 * 64 + 3], 0x11);
-  EXPECT_EQ(NewGWorldFromPtr(&gw, k32BGRAPixelFormat, &b, nullptr, nullptr, 0, Ptr(pixels.data()), 20), paramErr);
+  EXPECT_EQ(
+      NewGWorldFromPtr(&gw, k32BGRAPixelFormat, &b, nullptr, nullptr, 0, Ptr(pixels.data()), 20),
+      paramErr);
 }
 
 TEST(GWorld, UpdateInPlaceKeepsPixelsAndMovesBounds) {
@@ -223,8 +228,8 @@ TEST(ColorTables, BuiltInGreyAndHandMadeTables) {
 struct RoundTrip {
   const char* name;
   OSType format;
-  std::vector<uint8_t> raw;      // the pixels, in the format's bytes (whole bytes of a row)
-  std::vector<uint32_t> argb;    // what each pixel becomes in 'BGRA', as ARGB
+  std::vector<uint8_t> raw;    // the pixels, in the format's bytes (whole bytes of a row)
+  std::vector<uint32_t> argb;  // what each pixel becomes in 'BGRA', as ARGB
 };
 
 std::vector<RoundTrip> RoundTrips() {
@@ -235,11 +240,17 @@ std::vector<RoundTrip> RoundTrips() {
       {"8", k8IndexedPixelFormat, {0, 215, 255, 5}, {0xFFFFFF, 0xEE0000, 0x000000, 0xFFFF00}},
       {"36", k4IndexedGrayPixelFormat, {0x0F, 0x7A}, {0xFFFFFF, 0x000000, 0x888888, 0x555555}},
       {"40", k8IndexedGrayPixelFormat, {0, 255, 1, 128}, {0xFFFFFF, 0x000000, 0xFEFEFE, 0x7F7F7F}},
-      {"16", k16BE555PixelFormat, {0x7C, 0x00, 0x03, 0xE0, 0x00, 0x1F, 0x42, 0x10},
+      {"16",
+       k16BE555PixelFormat,
+       {0x7C, 0x00, 0x03, 0xE0, 0x00, 0x1F, 0x42, 0x10},
        {0xFF0000, 0x00FF00, 0x0000FF, 0x848484}},
-      {"L555", k16LE555PixelFormat, {0x00, 0x7C, 0xE0, 0x03, 0x1F, 0x00, 0x10, 0x42},
+      {"L555",
+       k16LE555PixelFormat,
+       {0x00, 0x7C, 0xE0, 0x03, 0x1F, 0x00, 0x10, 0x42},
        {0xFF0000, 0x00FF00, 0x0000FF, 0x848484}},
-      {"L565", k16LE565PixelFormat, {0x00, 0xF8, 0xE0, 0x07, 0x1F, 0x00, 0x00, 0x00},
+      {"L565",
+       k16LE565PixelFormat,
+       {0x00, 0xF8, 0xE0, 0x07, 0x1F, 0x00, 0x00, 0x00},
        {0xFF0000, 0x00FF00, 0x0000FF, 0x000000}},
       {"24", k24RGBPixelFormat, {1, 2, 3, 250, 251, 252}, {0x010203, 0xFAFBFC}},
       {"24BG", k24BGRPixelFormat, {1, 2, 3, 250, 251, 252}, {0x030201, 0xFCFBFA}},
@@ -271,11 +282,14 @@ TEST_P(FormatRoundTrip, ThroughBGRAAndBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllFormats, FormatRoundTrip, ::testing::ValuesIn(RoundTrips()),
-                         [](const ::testing::TestParamInfo<RoundTrip>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<RoundTrip>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST(GreyConvention, FortyIsWhiteAtZeroBlackAt255) {
   Rect r = R(0, 0, 3, 1);
-  World grey(k8IndexedGrayPixelFormat, r), argb(k32ARGBPixelFormat, r), mono(k1MonochromePixelFormat, r);
+  World grey(k8IndexedGrayPixelFormat, r), argb(k32ARGBPixelFormat, r),
+      mono(k1MonochromePixelFormat, r);
   const uint8_t levels[3] = {0, 255, 64};
   std::memcpy(grey.Row(0), levels, 3);
   // 40 -> 32
@@ -303,14 +317,20 @@ TEST(CopyBits, OneBitIsSetBelowHalfLuma) {
     bool set;
   };
   const Case cases[] = {
-      {"grey 127", 127, 127, 127, true}, {"grey 128", 128, 128, 128, false}, {"black", 0, 0, 0, true},
-      {"white", 255, 255, 255, false},   {"near white", 254, 254, 254, false},
-      {"red: luma 77", 255, 0, 0, true}, {"green: luma 150", 0, 255, 0, false},
-      {"blue: luma 29", 0, 0, 255, true}, {"cyan: luma 178", 0, 255, 255, false},
+      {"grey 127", 127, 127, 127, true},
+      {"grey 128", 128, 128, 128, false},
+      {"black", 0, 0, 0, true},
+      {"white", 255, 255, 255, false},
+      {"near white", 254, 254, 254, false},
+      {"red: luma 77", 255, 0, 0, true},
+      {"green: luma 150", 0, 255, 0, false},
+      {"blue: luma 29", 0, 0, 255, true},
+      {"cyan: luma 178", 0, 255, 255, false},
   };
   const int n = int(sizeof cases / sizeof cases[0]);
   Rect r = R(0, 0, n, 1);
-  World bgra(k32BGRAPixelFormat, r), grey(k8IndexedGrayPixelFormat, r), mono(k1MonochromePixelFormat, r);
+  World bgra(k32BGRAPixelFormat, r), grey(k8IndexedGrayPixelFormat, r),
+      mono(k1MonochromePixelFormat, r);
   for (int i = 0; i < n; ++i) {
     uint8_t* px = bgra.Row(0) + 4 * i;
     px[0] = cases[i].b;
@@ -341,8 +361,10 @@ TEST(CopyBits, ScalesByNearestPixel) {
   std::memcpy(src.Row(1), px + 2, 2);
   Rect s = R(0, 0, 2, 2), d = R(0, 0, 4, 2);
   CopyBits(src.bits(), dst.bits(), &s, &d, srcCopy, nullptr);
-  EXPECT_EQ(std::vector<uint8_t>(dst.Row(0), dst.Row(0) + 5), (std::vector<uint8_t>{10, 10, 20, 20, 0}));
-  EXPECT_EQ(std::vector<uint8_t>(dst.Row(1), dst.Row(1) + 5), (std::vector<uint8_t>{30, 30, 40, 40, 0}));
+  EXPECT_EQ(std::vector<uint8_t>(dst.Row(0), dst.Row(0) + 5),
+            (std::vector<uint8_t>{10, 10, 20, 20, 0}));
+  EXPECT_EQ(std::vector<uint8_t>(dst.Row(1), dst.Row(1) + 5),
+            (std::vector<uint8_t>{30, 30, 40, 40, 0}));
   // Shrinking takes the pixel under each destination pixel's centre.
   World wide(k8IndexedGrayPixelFormat, R(0, 0, 6, 1));
   const uint8_t ramp[6] = {1, 2, 3, 4, 5, 6};
@@ -389,14 +411,14 @@ TEST(CopyBits, TransferModes) {
   const ModeCase cases[] = {
       {srcCopy, 0x00102030, 0x00FFFFFF, 0x00102030},
       {ditherCopy, 0x00102030, 0x00FFFFFF, 0x00102030},
-      {srcOr, 0x000000FF, 0x00F0F0F0, 0x000000F0},     // black ink wins
-      {srcXor, 0x00000000, 0x00F0F00F, 0x000F0FF0},    // black inverts
-      {srcXor, 0x00FFFFFF, 0x00F0F00F, 0x00F0F00F},    // white leaves alone
+      {srcOr, 0x000000FF, 0x00F0F0F0, 0x000000F0},   // black ink wins
+      {srcXor, 0x00000000, 0x00F0F00F, 0x000F0FF0},  // black inverts
+      {srcXor, 0x00FFFFFF, 0x00F0F00F, 0x00F0F00F},  // white leaves alone
       {srcBic, 0x00000000, 0x00123456, 0x00FFFFFF},
       {notSrcCopy, 0x00102030, 0, 0x00EFDFCF},
       {addMax, 0x00105020, 0x00402010, 0x00405020},
       {adMin, 0x00105020, 0x00402010, 0x00102010},
-      {addPin, 0x00F01010, 0x00201010, 0x00FF2020},    // pinned at the op colour, white
+      {addPin, 0x00F01010, 0x00201010, 0x00FF2020},  // pinned at the op colour, white
       {subPin, 0x00101020, 0x00201010, 0x00100000},
       {addOver, 0x00F00101, 0x00200101, 0x00100202},
       {subOver, 0x00010000, 0x00000001, 0x00FF0001},
@@ -444,8 +466,8 @@ TEST(CopyBits, OverlappingCopyInOneWorld) {
 
 TEST(CopyMask, OneBitAndDeepMasks) {
   Rect r = R(0, 0, 3, 1);
-  World src(k8IndexedGrayPixelFormat, r), dst(k8IndexedGrayPixelFormat, r), mono(k1MonochromePixelFormat, r),
-      deep(k8IndexedGrayPixelFormat, r);
+  World src(k8IndexedGrayPixelFormat, r), dst(k8IndexedGrayPixelFormat, r),
+      mono(k1MonochromePixelFormat, r), deep(k8IndexedGrayPixelFormat, r);
   std::memset(src.Row(0), 255, 3);
   mono.Row(0)[0] = 0xA0;  // pixels 0 and 2
   CopyMask(src.bits(), mono.bits(), dst.bits(), &r, &r, &r);
@@ -459,7 +481,8 @@ TEST(CopyMask, OneBitAndDeepMasks) {
   EXPECT_NEAR(dst.Row(0)[2], 128, 1);
 }
 
-// --- Regions --------------------------------------------------------------------------------------
+// --- Regions
+// --------------------------------------------------------------------------------------
 
 struct RgnOpCase {
   const char* name;
@@ -473,7 +496,12 @@ TEST(Regions, BandOperationsOnTwoRects) {
   // a: (0,0)-(10,10); b: (5,5)-(15,15)
   const RgnOpCase cases[] = {
       {"sect", SectRgn, R(5, 5, 10, 10), true, {{5, 5}, {9, 9}}, {{4, 4}, {10, 10}}},
-      {"union", MacUnionRgn, R(0, 0, 15, 15), false, {{0, 0}, {14, 14}, {2, 9}}, {{14, 0}, {0, 14}}},
+      {"union",
+       MacUnionRgn,
+       R(0, 0, 15, 15),
+       false,
+       {{0, 0}, {14, 14}, {2, 9}},
+       {{14, 0}, {0, 14}}},
       {"diff", DiffRgn, R(0, 0, 10, 10), false, {{0, 0}, {4, 9}, {9, 4}}, {{5, 5}, {9, 9}}},
       {"xor", MacXorRgn, R(0, 0, 15, 15), false, {{0, 0}, {14, 14}}, {{5, 5}, {9, 9}, {0, 14}}},
   };
@@ -617,8 +645,8 @@ void ExpectGolden(const World& w, const std::string& name) {
     std::ofstream(name + ".actual", std::ios::binary) << actual;
     size_t at = 0;
     while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) ++at;
-    FAIL() << name << " differs from its golden at byte " << at << "; this run's image is in " << name
-           << ".actual";
+    FAIL() << name << " differs from its golden at byte " << at << "; this run's image is in "
+           << name << ".actual";
   }
 }
 
@@ -737,12 +765,14 @@ TEST(Drawing, TextBoxWrapsAndJustifies) {
         if (w.Row(y)[x] != 0) leftmost = std::min(leftmost, x);
       }
     }
-    EXPECT_GE(leftmost, 50 - 3 * CharWidth('a')) << "line " << line;  // three characters, flush right
+    EXPECT_GE(leftmost, 50 - 3 * CharWidth('a'))
+        << "line " << line;  // three characters, flush right
     EXPECT_LT(leftmost, 50) << "line " << line;
   }
 }
 
-// --- Native backend -------------------------------------------------------------------------------
+// --- Native backend
+// -------------------------------------------------------------------------------
 
 TEST(Native, DeviceContextsAreMadeOnRequest) {
   World bgra(k32BGRAPixelFormat, R(0, 0, 8, 8)), argb(k32ARGBPixelFormat, R(0, 0, 8, 8)),
@@ -754,7 +784,7 @@ TEST(Native, DeviceContextsAreMadeOnRequest) {
   EXPECT_EQ(GetPortHDC(bgra.get()), dc);
   EXPECT_NE(GetPortHBITMAP(mono.get()), nullptr);  // 1-bit worlds give monochrome bitmaps for masks
   EXPECT_NE(GetPortHDC(grey.get()), nullptr);
-  EXPECT_EQ(GetPortHDC(argb.get()), nullptr);      // no DIB has ARGB byte order
+  EXPECT_EQ(GetPortHDC(argb.get()), nullptr);  // no DIB has ARGB byte order
   ReleasePortNative(bgra.get());
   EXPECT_EQ(bgra.get()->native, nullptr);
   EXPECT_NE(GetPortHDC(bgra.get()), nullptr);
@@ -821,7 +851,8 @@ TEST(Native, ResizedWindowPortsDrawOverTheirNewSize) {
   PaintRect(&far);
   SetGWorld(saved, savedDevice);
   auto pixel = [&](int h, int v) {
-    const uint8_t* pixels = reinterpret_cast<const uint8_t*>((**port->backing->portPixMap).baseAddr);
+    const uint8_t* pixels =
+        reinterpret_cast<const uint8_t*>((**port->backing->portPixMap).baseAddr);
     return pixels[v * QTGetPixMapHandleRowBytes(port->backing->portPixMap) + h * 4];
   };
   EXPECT_EQ(pixel(2, 3), 0);  // kept from before the resize
@@ -851,10 +882,12 @@ TEST(Native, ResizedWindowPortsDrawOverTheirNewSize) {
   DisposeWindowPort(port);
 }
 
-// --- Pictures -------------------------------------------------------------------------------------
+// --- Pictures
+// -------------------------------------------------------------------------------------
 
 std::vector<uint8_t> PictBytes(PicHandle pic) {
-  return std::vector<uint8_t>(reinterpret_cast<uint8_t*>(*pic), reinterpret_cast<uint8_t*>(*pic) + GetHandleSize(Handle(pic)));
+  return std::vector<uint8_t>(reinterpret_cast<uint8_t*>(*pic),
+                              reinterpret_cast<uint8_t*>(*pic) + GetHandleSize(Handle(pic)));
 }
 
 void FillTestPattern(const World& w) {
@@ -862,7 +895,8 @@ void FillTestPattern(const World& w) {
   int width = pm->bounds.right - pm->bounds.left, height = pm->bounds.bottom - pm->bounds.top;
   int bpp = pm->pixelSize / 8;
   for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width * bpp; ++x) w.Row(y)[x] = uint8_t(x * 7 + y * 13 + (x % 5 == 0 ? 100 : 0));
+    for (int x = 0; x < width * bpp; ++x)
+      w.Row(y)[x] = uint8_t(x * 7 + y * 13 + (x % 5 == 0 ? 100 : 0));
     if (pm->pixelSize == 16) {
       for (int x = 0; x < width; ++x) w.Row(y)[x * 2] &= 0x7F;  // 555 has no 16th bit to keep
     }
@@ -883,19 +917,22 @@ TEST_P(PictureFormats, RecordedCopyBitsReplaysIdentically) {
   Rect frame;
   ASSERT_EQ(GetPictureFrame(pic, &frame), noErr);
   EXPECT_TRUE(MacEqualRect(&frame, &r));
-  EXPECT_EQ(uint32_t(PictBytes(pic)[0] << 8 | PictBytes(pic)[1]), uint32_t(GetPictureByteSize(pic) & 0xFFFF));
+  EXPECT_EQ(uint32_t(PictBytes(pic)[0] << 8 | PictBytes(pic)[1]),
+            uint32_t(GetPictureByteSize(pic) & 0xFFFF));
   World dst(format, r);
   DrawPicture(pic, &r);
   EXPECT_EQ(QDError(), noErr);
   for (int y = 0; y < 9; ++y) {
-    ASSERT_EQ(std::memcmp(src.Row(y), dst.Row(y), size_t(37 * src.pm()->pixelSize / 8)), 0) << "row " << y;
+    ASSERT_EQ(std::memcmp(src.Row(y), dst.Row(y), size_t(37 * src.pm()->pixelSize / 8)), 0)
+        << "row " << y;
   }
   KillPicture(pic);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, PictureFormats,
-                         ::testing::Values(k32BGRAPixelFormat, k32ARGBPixelFormat, k8IndexedGrayPixelFormat,
-                                           k8IndexedPixelFormat, k16BE555PixelFormat));
+                         ::testing::Values(k32BGRAPixelFormat, k32ARGBPixelFormat,
+                                           k8IndexedGrayPixelFormat, k8IndexedPixelFormat,
+                                           k16BE555PixelFormat));
 
 TEST(Pictures, ShapesAndTextReplayAsDrawn) {
   Rect r = R(0, 0, 100, 48);
@@ -911,8 +948,9 @@ TEST(Pictures, ShapesAndTextReplayAsDrawn) {
   EXPECT_EQ(Encode(played), Encode(direct));
   EXPECT_EQ(Encode(recorded).substr(14, 40), std::string(40, '\xFF'));  // recording drew nothing
   if (Regenerating()) {
-    std::ofstream(kPictSeeds + "/scene.pict", std::ios::binary).write(
-        reinterpret_cast<const char*>(PictBytes(pic).data()), std::streamsize(GetPictureByteSize(pic)));
+    std::ofstream(kPictSeeds + "/scene.pict", std::ios::binary)
+        .write(reinterpret_cast<const char*>(PictBytes(pic).data()),
+               std::streamsize(GetPictureByteSize(pic)));
   }
   KillPicture(pic);
 }
@@ -937,7 +975,8 @@ TEST(Pictures, MaskedCopyBitsReplaysAsDrawn) {
   EXPECT_EQ(Encode(played), Encode(direct));
   if (Regenerating()) {
     std::ofstream(kPictSeeds + "/masked.pict", std::ios::binary)
-        .write(reinterpret_cast<const char*>(PictBytes(pic).data()), std::streamsize(GetPictureByteSize(pic)));
+        .write(reinterpret_cast<const char*>(PictBytes(pic).data()),
+               std::streamsize(GetPictureByteSize(pic)));
   }
   KillPicture(pic);
   DisposeRgn(mask);
@@ -955,11 +994,14 @@ TEST(Pictures, DrawsScaled) {
   ClosePicture();
   World dst(k8IndexedGrayPixelFormat, big);
   DrawPicture(pic, &big);
-  EXPECT_EQ(std::vector<uint8_t>(dst.Row(1), dst.Row(1) + 4), (std::vector<uint8_t>{0, 0, 255, 255}));
-  EXPECT_EQ(std::vector<uint8_t>(dst.Row(2), dst.Row(2) + 4), (std::vector<uint8_t>{255, 255, 0, 0}));
+  EXPECT_EQ(std::vector<uint8_t>(dst.Row(1), dst.Row(1) + 4),
+            (std::vector<uint8_t>{0, 0, 255, 255}));
+  EXPECT_EQ(std::vector<uint8_t>(dst.Row(2), dst.Row(2) + 4),
+            (std::vector<uint8_t>{255, 255, 0, 0}));
   if (Regenerating()) {
     std::ofstream(kPictSeeds + "/grey-scaled.pict", std::ios::binary)
-        .write(reinterpret_cast<const char*>(PictBytes(pic).data()), std::streamsize(GetPictureByteSize(pic)));
+        .write(reinterpret_cast<const char*>(PictBytes(pic).data()),
+               std::streamsize(GetPictureByteSize(pic)));
   }
   KillPicture(pic);
 }
@@ -1043,8 +1085,8 @@ TEST(Pictures, FileWithHeaderAndMalformedBytes) {
     ASSERT_NE(part, nullptr);
     DrawPicture(part, &r);
     EXPECT_EQ(QDError(), pictInfoBadErr) << "cut at " << cut;
-    EXPECT_NE(std::string(PictErrorText()).find(" left"), std::string::npos) << "cut at " << cut << ": "
-                                                                              << PictErrorText();
+    EXPECT_NE(std::string(PictErrorText()).find(" left"), std::string::npos)
+        << "cut at " << cut << ": " << PictErrorText();
     KillPicture(part);
   }
   // An unknown version.

@@ -22,7 +22,7 @@ struct TestResource {
 struct ForkLayout {
   uint32_t dataOffset = 0;  // from the fork start
   uint32_t mapOffset = 0;
-  uint32_t typeList = 0;    // absolute offsets of the map's parts
+  uint32_t typeList = 0;  // absolute offsets of the map's parts
   uint32_t nameList = 0;
   std::vector<uint32_t> typeEntries;  // absolute offset of each type entry
   std::vector<uint32_t> refEntries;   // absolute offset of each reference entry, in map order
@@ -70,7 +70,8 @@ inline std::vector<uint8_t> BuildFork(const std::vector<TestResource>& resources
 
   out.mapOffset = out.dataOffset + uint32_t(data.size());
   const uint32_t typeListRel = kMapFixedSize;
-  const uint32_t refListsRel = typeListRel + kTypeListEntries + uint32_t(types.size()) * kTypeEntrySize;
+  const uint32_t refListsRel =
+      typeListRel + kTypeListEntries + uint32_t(types.size()) * kTypeEntrySize;
   const uint32_t nameListRel = refListsRel + uint32_t(ordered.size()) * kRefEntrySize;
   std::vector<uint8_t> map(nameListRel + names.size(), 0);
   WriteBE16(&map[kMapTypeListOffset], uint16_t(typeListRel));
@@ -109,7 +110,8 @@ inline std::vector<uint8_t> BuildFork(const std::vector<TestResource>& resources
 }
 
 // `program` followed by the fork and the trailer that locates it.
-inline std::vector<uint8_t> AppendFork(std::vector<uint8_t> program, const std::vector<uint8_t>& fork) {
+inline std::vector<uint8_t> AppendFork(std::vector<uint8_t> program,
+                                       const std::vector<uint8_t>& fork) {
   using namespace rsrc;
   uint32_t offset = uint32_t(program.size());
   program.insert(program.end(), fork.begin(), fork.end());

@@ -16,13 +16,17 @@ namespace {
 constexpr ResType kTest = 'TEST';
 constexpr ResType kCounted = 'Cntd';
 
-std::vector<uint8_t> Bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+std::vector<uint8_t> Bytes(const std::string& s) {
+  return std::vector<uint8_t>(s.begin(), s.end());
+}
 
 std::string Contents(Handle h) {
   return h ? std::string(*h, size_t(GetHandleSize(h))) : std::string("<null>");
 }
 
-std::string PString(const unsigned char* s) { return std::string(reinterpret_cast<const char*>(s + 1), s[0]); }
+std::string PString(const unsigned char* s) {
+  return std::string(reinterpret_cast<const char*>(s + 1), s[0]);
+}
 
 int gSwapCalls = 0;
 OSErr gSwapResult = noErr;
@@ -151,10 +155,14 @@ TEST_F(ResourcesTest, ReleaseDetachAndDispose) {
 
 TEST_F(ResourcesTest, NamesCountsAndIndexes) {
   ASSERT_NE(Open(SampleFork()), kResFileNotOpened);
-  const unsigned char name[] = "\x09" "first one";
+  const unsigned char name[] =
+      "\x09"
+      "first one";
   Handle byName = GetNamedResource(kTest, name);
   EXPECT_EQ(Contents(byName), "first") << "names compare without case";
-  const unsigned char other[] = "\x05" "First";
+  const unsigned char other[] =
+      "\x05"
+      "First";
   EXPECT_EQ(GetNamedResource(kTest, other), nullptr);
   EXPECT_EQ(ResError(), resNotFound);
 
@@ -171,8 +179,10 @@ TEST_F(ResourcesTest, NamesCountsAndIndexes) {
 }
 
 TEST_F(ResourcesTest, ChainSearchesCurrentThenOlder) {
-  SInt16 older = Open(BuildFork({{kTest, 1, Bytes("older 1"), ""}, {kTest, 2, Bytes("older 2"), ""}}));
-  SInt16 newer = Open(BuildFork({{kTest, 2, Bytes("newer 2"), ""}, {kTest, 3, Bytes("newer 3"), ""}}));
+  SInt16 older =
+      Open(BuildFork({{kTest, 1, Bytes("older 1"), ""}, {kTest, 2, Bytes("older 2"), ""}}));
+  SInt16 newer =
+      Open(BuildFork({{kTest, 2, Bytes("newer 2"), ""}, {kTest, 3, Bytes("newer 3"), ""}}));
   ASSERT_NE(older, kResFileNotOpened);
   ASSERT_NE(newer, kResFileNotOpened);
   ASSERT_NE(older, newer);
@@ -229,9 +239,9 @@ TEST_F(ResourcesTest, StringListsArriveInHostOrder) {
     const char* text;
   };
   const Case cases[] = {
-      {140, 1, "alpha"}, {140, 2, ""}, {140, 3, "gamma"}, {140, 0, ""}, {140, 4, ""}, {140, -1, ""},
-      {141, 2, "two"},   {141, 3, ""}, {141, 5, ""},      {142, 1, "ok"}, {142, 2, ""},
-      {143, 1, ""},      {999, 1, ""},
+      {140, 1, "alpha"}, {140, 2, ""},    {140, 3, "gamma"}, {140, 0, ""}, {140, 4, ""},
+      {140, -1, ""},     {141, 2, "two"}, {141, 3, ""},      {141, 5, ""}, {142, 1, "ok"},
+      {142, 2, ""},      {143, 1, ""},    {999, 1, ""},
   };
   for (const Case& c : cases) {
     Str255 text;
@@ -312,7 +322,8 @@ TEST_F(ResourcesTest, DamagedForksFailWithMapReadErr) {
   const std::vector<uint8_t> good = SampleFork(&at);
   const uint32_t mapLength = uint32_t(good.size()) - at.mapOffset;
   const uint32_t dataLength = at.mapOffset - at.dataOffset;
-  using Damage = void (*)(std::vector<uint8_t>&, const ForkLayout&, uint32_t mapLength, uint32_t dataLength);
+  using Damage =
+      void (*)(std::vector<uint8_t>&, const ForkLayout&, uint32_t mapLength, uint32_t dataLength);
   struct Case {
     const char* what;
     Damage damage;
@@ -343,10 +354,14 @@ TEST_F(ResourcesTest, DamagedForksFailWithMapReadErr) {
        [](auto& f, auto&, uint32_t, uint32_t) { WriteBE32(&f[12], 27); },
        "resource fork: map of 27 bytes, at least 28 needed"},
       {"type list offset past the map",
-       [](auto& f, auto& a, uint32_t m, uint32_t) { WriteBE16(&f[a.mapOffset + 24], uint16_t(m - 1)); },
+       [](auto& f, auto& a, uint32_t m, uint32_t) {
+         WriteBE16(&f[a.mapOffset + 24], uint16_t(m - 1));
+       },
        "resource fork: type list offset 110 past the map's 111 bytes"},
       {"name list offset past the map",
-       [](auto& f, auto& a, uint32_t m, uint32_t) { WriteBE16(&f[a.mapOffset + 26], uint16_t(m + 1)); },
+       [](auto& f, auto& a, uint32_t m, uint32_t) {
+         WriteBE16(&f[a.mapOffset + 26], uint16_t(m + 1));
+       },
        "resource fork: name list offset 112 past the map's 111 bytes"},
       {"type count does not fit",
        [](auto& f, auto& a, uint32_t, uint32_t) { WriteBE16(&f[a.typeList], 200); },
@@ -362,13 +377,14 @@ TEST_F(ResourcesTest, DamagedForksFailWithMapReadErr) {
        "resource fork: reference count field -32,768 of type 'TEST', -1 or above allowed"},
       {"reference list past the map",
        [](auto& f, auto& a, uint32_t, uint32_t) { WriteBE16(&f[a.typeEntries[1] + 6], 0x7FF0); },
-       "resource fork: reference list of 1 entries of type 'STR#' at map offset 32,780 runs past the map's 111 bytes"},
+       "resource fork: reference list of 1 entries of type 'STR#' at map offset 32,780 runs past "
+       "the map's 111 bytes"},
       {"name offset past the map",
        [](auto& f, auto& a, uint32_t, uint32_t) { WriteBE16(&f[a.refEntries[0] + 2], 0x7000); },
        "resource fork: name of 'TEST' 128 at map offset 28,766 past the map's 111 bytes"},
-      {"name runs past the map",
-       [](auto& f, auto& a, uint32_t, uint32_t) { f[a.nameList] = 0xFF; },
-       "resource fork: name of 'TEST' 128 of 255 bytes at map offset 94 runs past the map's 111 bytes"},
+      {"name runs past the map", [](auto& f, auto& a, uint32_t, uint32_t) { f[a.nameList] = 0xFF; },
+       "resource fork: name of 'TEST' 128 of 255 bytes at map offset 94 runs past the map's 111 "
+       "bytes"},
       {"data offset past the data area",
        [](auto& f, auto& a, uint32_t, uint32_t d) { WriteBE24(&f[a.refEntries[0] + 5], d - 3); },
        "resource fork: data of 'TEST' 128 at offset 44 past the data area's 47 bytes"},
@@ -400,13 +416,17 @@ TEST_F(ResourcesTest, DamagedForksFailWithMapReadErr) {
   };
   const TrailerCase trailers[] = {
       {"fork offset past the end", uint32_t(appended.size()), uint32_t(good.size()),
-       "resource trailer: fork of 414 bytes at offset 437 runs past the 421 bytes before the trailer"},
+       "resource trailer: fork of 414 bytes at offset 437 runs past the 421 bytes before the "
+       "trailer"},
       {"fork reaches into the trailer", 7, uint32_t(good.size()) + 1,
-       "resource trailer: fork of 415 bytes at offset 7 runs past the 421 bytes before the trailer"},
+       "resource trailer: fork of 415 bytes at offset 7 runs past the 421 bytes before the "
+       "trailer"},
       {"fork wraps", 0xFFFFFFFFu, 2,
-       "resource trailer: fork of 2 bytes at offset 4,294,967,295 runs past the 421 bytes before the trailer"},
+       "resource trailer: fork of 2 bytes at offset 4,294,967,295 runs past the 421 bytes before "
+       "the trailer"},
       {"fork misplaced", 0, uint32_t(good.size()),
-       "resource fork: data area of 65,536 bytes at offset 1,886,547,815 runs past the fork's 414 bytes"},
+       "resource fork: data area of 65,536 bytes at offset 1,886,547,815 runs past the fork's 414 "
+       "bytes"},
   };
   for (const TrailerCase& c : trailers) {
     std::vector<uint8_t> bad = appended;
@@ -447,7 +467,8 @@ TEST_F(ResourcesTest, ReferencesSharingOneItemAreBoundedByTheDataArea) {
   EXPECT_EQ(ResError(), mapReadErr);
   EXPECT_EQ(std::string(ResErrorText()).rfind("resource fork: items of ", 0), 0u) << ResErrorText();
 
-  std::vector<uint8_t> small = BuildFork({{kTest, 1, Bytes("shared"), ""}, {kTest, 2, Bytes("spare bytes"), ""}}, &at);
+  std::vector<uint8_t> small =
+      BuildFork({{kTest, 1, Bytes("shared"), ""}, {kTest, 2, Bytes("spare bytes"), ""}}, &at);
   WriteBE24(&small[at.refEntries[1] + 5], 0);
   ASSERT_NE(Open(small), kResFileNotOpened) << ResError();
   EXPECT_EQ(Contents(Get1Resource(kTest, 2)), "shared");

@@ -12,8 +12,8 @@ TEST(UIFontForDpi, SystemFontBelow100DpiElseMSSansSerifAt576OverDpi) {
     int dpi;
     SInt16 font, size;
   };
-  const Case cases[] = {{72, -1, 12}, {96, -1, 12}, {99, -1, 12}, {100, 77, 5}, {120, 77, 4}, {144, 77, 4},
-                        {192, 77, 3}};
+  const Case cases[] = {{72, -1, 12}, {96, -1, 12}, {99, -1, 12}, {100, 77, 5},
+                        {120, 77, 4}, {144, 77, 4}, {192, 77, 3}};
   for (const Case& c : cases) {
     SInt16 font = 0, size = 0;
     UIFontForDpi(c.dpi, 77, &font, &size);
@@ -60,7 +60,8 @@ TEST(ReadPaletteResource, ReadsBigEndianColoursAndRefusesShortOrNegativeCounts) 
     std::vector<UInt8> b = PaletteBytes(c.declared, c.present);
     b.resize(b.size() - c.trim);
     colors.assign(1, RGBColor{});
-    EXPECT_FALSE(ReadPaletteResource(b.data(), b.size(), &colors)) << c.declared << "/" << c.present;
+    EXPECT_FALSE(ReadPaletteResource(b.data(), b.size(), &colors))
+        << c.declared << "/" << c.present;
     EXPECT_TRUE(colors.empty());
   }
   EXPECT_FALSE(ReadPaletteResource(ok.data(), 15, &colors));
@@ -75,7 +76,8 @@ std::vector<PaletteColor> SystemPalette() {
 
 std::vector<RGBColor> ResourceColors(int n) {
   std::vector<RGBColor> c(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) c[size_t(i)] = RGBColor{UInt16(0x0100 * (i % 256) + 0x7F), 0x1234, 0xFF00};
+  for (int i = 0; i < n; ++i)
+    c[size_t(i)] = RGBColor{UInt16(0x0100 * (i % 256) + 0x7F), 0x1234, 0xFF00};
   return c;
 }
 
@@ -83,14 +85,18 @@ TEST(LayoutAppPalette, ReservedColoursFrameTheResourceColours) {
   struct Case {
     int resource, reserved, entries, resourceUsed;
   };
-  const Case cases[] = {{236, 20, 256, 236}, {250, 20, 256, 236}, {10, 20, 30, 10}, {100, 0, 100, 100},
+  const Case cases[] = {{236, 20, 256, 236},
+                        {250, 20, 256, 236},
+                        {10, 20, 30, 10},
+                        {100, 0, 100, 100},
                         {300, 0, 256, 256}};
   for (const Case& c : cases) {
-    std::vector<PaletteColor> p = LayoutAppPalette(ResourceColors(c.resource), c.reserved, SystemPalette());
+    std::vector<PaletteColor> p =
+        LayoutAppPalette(ResourceColors(c.resource), c.reserved, SystemPalette());
     ASSERT_EQ(int(p.size()), c.entries) << c.resource << " + " << c.reserved;
     int half = c.reserved / 2;
     for (int i = 0; i < half; ++i) {
-      EXPECT_EQ(p[size_t(i)].red, i);                          // first system entries
+      EXPECT_EQ(p[size_t(i)].red, i);                                  // first system entries
       EXPECT_EQ(p[size_t(c.entries - half + i)].red, 256 - half + i);  // last system entries
       EXPECT_EQ(p[size_t(i)].flags, 0);
     }
@@ -116,13 +122,14 @@ TEST(PopMenuGeometry, EstimatedHeightAndUpwardTop) {
     int top, selected, separators, itemHeight, estimated, expected;
   };
   const Case cases[] = {
-      {500, 0, 0, 19, 52, 447},                       // no selection: straight above the control
-      {500, 0, 2, 19, 52, 447},                       // separators count only with a selection
-      {500, 3, 0, 19, 52, 500 - 57 - 53},             // three items up
-      {500, 3, 1, 19, 52, 500 - 57 + 11 - 53},        // a separator before it moves it back down
+      {500, 0, 0, 19, 52, 447},                 // no selection: straight above the control
+      {500, 0, 2, 19, 52, 447},                 // separators count only with a selection
+      {500, 3, 0, 19, 52, 500 - 57 - 53},       // three items up
+      {500, 3, 1, 19, 52, 500 - 57 + 11 - 53},  // a separator before it moves it back down
   };
   for (const Case& c : cases)
-    EXPECT_EQ(PopMenuUpwardTop(c.top, c.selected, c.separators, c.itemHeight, c.estimated), c.expected)
+    EXPECT_EQ(PopMenuUpwardTop(c.top, c.selected, c.separators, c.itemHeight, c.estimated),
+              c.expected)
         << c.selected << " " << c.separators;
 }
 
@@ -130,7 +137,9 @@ namespace {
 class TwoScreens : public ScreenDeviceSource {
  public:
   std::vector<ScreenDeviceInfo> Screens() override {
-    return {{{0, 0, 768, 1024}, true, true}, {{0, 1024, 1024, 2304}, true, false}, {{0, 2304, 600, 3104}, false, false}};
+    return {{{0, 0, 768, 1024}, true, true},
+            {{0, 1024, 1024, 2304}, true, false},
+            {{0, 2304, 600, 3104}, false, false}};
   }
 };
 }  // namespace

@@ -30,9 +30,11 @@ RGBColor Sys(int index) { return RGBColor{UInt16(index * 257), 0x4040, 0x8080}; 
 RGBColor Grey(UInt16 v) { return RGBColor{v, v, v}; }
 
 ::testing::AssertionResult Same(const RGBColor& a, const RGBColor& b) {
-  if (a.red == b.red && a.green == b.green && a.blue == b.blue) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "(" << a.red << ", " << a.green << ", " << a.blue << ") vs (" << b.red
-                                       << ", " << b.green << ", " << b.blue << ")";
+  if (a.red == b.red && a.green == b.green && a.blue == b.blue)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "(" << a.red << ", " << a.green << ", " << a.blue << ") vs (" << b.red << ", "
+         << b.green << ", " << b.blue << ")";
 }
 
 TEST_F(SystemColorsTest, EntriesFollowTheirSystemColourOrFixedValue) {
@@ -41,14 +43,47 @@ TEST_F(SystemColorsTest, EntriesFollowTheirSystemColourOrFixedValue) {
     RGBColor expected;
   };
   const Case cases[] = {
-      {0, Sys(15)},   {1, Sys(24)},  {2, Sys(23)},   {3, Sys(20)},  {4, Sys(20)},  {5, Sys(16)},
-      {6, Sys(21)},   {7, Sys(15)},  {8, Sys(20)},   {9, Sys(15)},  {10, Sys(0)},  {12, Sys(2)},
-      {19, Sys(9)},   {28, Sys(18)}, {29, {65535, 0, 0}}, {30, {0, 0, 65535}}, {31, Grey(0)},
-      {32, Grey(65535)}, {38, Grey(41891)}, {48, Grey(51143)}, {56, Grey(43176)}, {57, Sys(18)},
-      {58, Grey(43176)}, {59, Sys(20)}, {62, Sys(16)}, {63, {65021, 38293, 38293}}, {64, Grey(65535)},
-      {65, Sys(18)},  {66, Sys(0)},  {67, Sys(18)},  {68, Sys(18)}, {69, Grey(49858)}, {72, Grey(16962)},
-      {73, Sys(15)},  {74, Sys(20)}, {75, {7453, 39578, 46517}}, {77, {58082, 60909, 62194}},
-      {85, {59881, 60652, 61423}}, {86, Grey(52685)}, {90, Grey(46260)}, {93, Grey(54998)},
+      {0, Sys(15)},
+      {1, Sys(24)},
+      {2, Sys(23)},
+      {3, Sys(20)},
+      {4, Sys(20)},
+      {5, Sys(16)},
+      {6, Sys(21)},
+      {7, Sys(15)},
+      {8, Sys(20)},
+      {9, Sys(15)},
+      {10, Sys(0)},
+      {12, Sys(2)},
+      {19, Sys(9)},
+      {28, Sys(18)},
+      {29, {65535, 0, 0}},
+      {30, {0, 0, 65535}},
+      {31, Grey(0)},
+      {32, Grey(65535)},
+      {38, Grey(41891)},
+      {48, Grey(51143)},
+      {56, Grey(43176)},
+      {57, Sys(18)},
+      {58, Grey(43176)},
+      {59, Sys(20)},
+      {62, Sys(16)},
+      {63, {65021, 38293, 38293}},
+      {64, Grey(65535)},
+      {65, Sys(18)},
+      {66, Sys(0)},
+      {67, Sys(18)},
+      {68, Sys(18)},
+      {69, Grey(49858)},
+      {72, Grey(16962)},
+      {73, Sys(15)},
+      {74, Sys(20)},
+      {75, {7453, 39578, 46517}},
+      {77, {58082, 60909, 62194}},
+      {85, {59881, 60652, 61423}},
+      {86, Grey(52685)},
+      {90, Grey(46260)},
+      {93, Grey(54998)},
       {94, {53199, 57311, 59110}},
   };
   for (const Case& c : cases) {

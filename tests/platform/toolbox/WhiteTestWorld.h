@@ -16,7 +16,8 @@ class WhiteTestWorld {
   WhiteTestWorld& operator=(const WhiteTestWorld&) = delete;
 
   OSErr Open(Rect bounds) {
-    if (OSErr err = QTNewGWorld(&mWorld, k32BGRAPixelFormat, &bounds, nullptr, nullptr, 0)) return err;
+    if (OSErr err = QTNewGWorld(&mWorld, k32BGRAPixelFormat, &bounds, nullptr, nullptr, 0))
+      return err;
     GetGWorld(&mSavedPort, &mSavedDevice);
     SetGWorld(mWorld, nullptr);
     const RGBColor white{65535, 65535, 65535};
@@ -28,7 +29,9 @@ class WhiteTestWorld {
   // The pixel's colour without its alpha byte, as 0xRRGGBB.
   UInt32 At(int h, int v) const {
     PixMapHandle pm = GetGWorldPixMap(mWorld);
-    return reinterpret_cast<UInt32*>((**pm).baseAddr + size_t(v) * QTGetPixMapHandleRowBytes(pm))[h] & 0xFFFFFF;
+    return reinterpret_cast<UInt32*>((**pm).baseAddr +
+                                     size_t(v) * QTGetPixMapHandleRowBytes(pm))[h] &
+           0xFFFFFF;
   }
 
  private:

@@ -52,8 +52,8 @@ void Pump() {
 class TestApp : public LCommander, public Win32AppHooks {
  public:
   std::vector<CommandT> commands;
-  void FindCommandStatus(CommandT command, Boolean& outEnabled, Boolean& outUsesMark, UInt16& outMark,
-                         StringPtr outName) override {
+  void FindCommandStatus(CommandT command, Boolean& outEnabled, Boolean& outUsesMark,
+                         UInt16& outMark, StringPtr outName) override {
     outEnabled = command == cmd_Open || command == cmd_Quit || command == kCmdEnabledThing;
   }
   bool ObeyCommand(CommandT command, void*) override {
@@ -169,17 +169,18 @@ void EndWithoutWindowTeardown() {
   TerminateProcess(GetCurrentProcess(), ::testing::UnitTest::GetInstance()->Passed() ? 0 : 1);
 }
 
-
 // Without a window manager nobody draws the captions of top-level windows, and the screenshot
 // would show the frame and the dialog without theirs. Wine draws them itself for windows it does
 // not hand to a window manager; this program asks for that before its first window, for itself
 // alone (the setting is read when Wine's display driver starts in this process).
 const bool gWineDrawsFrames = [] {
   HKEY key = nullptr;
-  if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\AppDefaults\\win32_window_tests.exe\\X11 Driver", 0,
-                      nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+  if (RegCreateKeyExA(HKEY_CURRENT_USER,
+                      "Software\\Wine\\AppDefaults\\win32_window_tests.exe\\X11 Driver", 0, nullptr,
+                      0, KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
     return false;
-  const LONG status = RegSetValueExA(key, "Managed", 0, REG_SZ, reinterpret_cast<const BYTE*>("N"), 2);
+  const LONG status =
+      RegSetValueExA(key, "Managed", 0, REG_SZ, reinterpret_cast<const BYTE*>("N"), 2);
   RegCloseKey(key);
   return status == ERROR_SUCCESS;
 }();
@@ -217,8 +218,8 @@ class ClassWindows : public ::testing::Test {
     URegistrar::RegisterPaneClass('pane', MakeRecordingPane);
 
     HMENU menu = BuildMenuBar();
-    HWND frame = CreateWindowExA(0, "VistrelTestFrame", "Vistrel test frame", WS_OVERLAPPEDWINDOW, 0, 0,
-                                 760, 560, nullptr, menu, instance, nullptr);
+    HWND frame = CreateWindowExA(0, "VistrelTestFrame", "Vistrel test frame", WS_OVERLAPPEDWINDOW,
+                                 0, 0, 760, 560, nullptr, menu, instance, nullptr);
     ASSERT_NE(frame, nullptr);
     ASSERT_EQ(gFrameWindow, frame);
     ASSERT_NE(gMDIClientWindow, nullptr);
@@ -393,7 +394,8 @@ TEST_F(ClassWindows, ResizingKeepsTheBottomBarAtTheBottomAndToolBarNoticesReachT
   GDHandle savedDevice = nullptr;
   GetGWorld(&savedPort, &savedDevice);
   SetGWorld(port, nullptr);
-  const Rect corner{SInt16(portRect.bottom - 4), SInt16(portRect.right - 4), portRect.bottom, portRect.right};
+  const Rect corner{SInt16(portRect.bottom - 4), SInt16(portRect.right - 4), portRect.bottom,
+                    portRect.right};
   PaintRect(&corner);
   SetGWorld(savedPort, savedDevice);
   const auto* pixels = reinterpret_cast<const UInt8*>((**port->backing->portPixMap).baseAddr);
@@ -450,13 +452,15 @@ TEST_F(ClassWindows, ClicksReachTheDeepestPaneInItsOwnCoordinates) {
   const Case cases[] = {
       {35, 47, WM_LBUTTONDOWN, WM_LBUTTONUP, nested, {7, 5}, false},
       {30, 40, WM_LBUTTONDOWN, WM_LBUTTONUP, nested, {0, 0}, false},
-      {109, 89, WM_RBUTTONDOWN, WM_RBUTTONUP, nested, {49, 79}, true},  // the right click sets control
+      {109, 89, WM_RBUTTONDOWN, WM_RBUTTONUP, nested, {49, 79}, true},  // the right click sets
+                                                                        // control
       {125, 45, WM_LBUTTONDOWN, WM_LBUTTONUP, nullptr, {0, 0}, false},  // pane 12 is disabled
   };
   for (const Case& c : cases) {
     const int nestedBefore = nested->clicks, disabledBefore = disabled->clicks;
     CurrentEventRecord().modifiers = 0;
-    SendMessageA(doc, c.down, c.down == WM_LBUTTONDOWN ? MK_LBUTTON : MK_RBUTTON, MAKELPARAM(c.x, c.y));
+    SendMessageA(doc, c.down, c.down == WM_LBUTTONDOWN ? MK_LBUTTON : MK_RBUTTON,
+                 MAKELPARAM(c.x, c.y));
     SendMessageA(doc, c.up, 0, MAKELPARAM(c.x, c.y));
     EXPECT_EQ(disabled->clicks, disabledBefore) << c.x << "," << c.y;
     if (c.pane == nullptr) {
@@ -480,8 +484,8 @@ TEST_F(ClassWindows, ClicksReachTheDeepestPaneInItsOwnCoordinates) {
     int flushes;
   };
   const Flush flushes[] = {
-      {doc, WM_LBUTTONUP, 0, true, 2},        {doc, WM_LBUTTONUP, 0, false, 1},
-      {doc, WM_MOUSEMOVE, 0, false, 1},       {doc, WM_MOUSEMOVE, MK_LBUTTON, false, 0},
+      {doc, WM_LBUTTONUP, 0, true, 2},           {doc, WM_LBUTTONUP, 0, false, 1},
+      {doc, WM_MOUSEMOVE, 0, false, 1},          {doc, WM_MOUSEMOVE, MK_LBUTTON, false, 0},
       {gFrameWindow, WM_MOUSEMOVE, 0, false, 1}, {gFrameWindow, WM_MOUSEMOVE, MK_RBUTTON, false, 0},
   };
   for (const Flush& f : flushes) {
@@ -540,7 +544,8 @@ TEST_F(ClassWindows, NativeControlsMirrorTheClassLibrary) {
   bar->AddListener(&scrollEar);
   SendMessageA(doc, WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), reinterpret_cast<LPARAM>(scroll));
   SendMessageA(doc, WM_VSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0), reinterpret_cast<LPARAM>(scroll));
-  EXPECT_EQ(scrollEar.heard, (std::vector<MessageT>{msg_ScrollStart, msg_ScrollTrack, msg_ScrollStart, msg_ScrollEnd}));
+  EXPECT_EQ(scrollEar.heard, (std::vector<MessageT>{msg_ScrollStart, msg_ScrollTrack,
+                                                    msg_ScrollStart, msg_ScrollEnd}));
 
   // A framed edit field grows by its border: 100 x 16 at (20, 200) becomes 104 x 21 at (18, 197).
   HWND field = NativeOf(edit);
@@ -612,13 +617,14 @@ TEST_F(ClassWindows, FieldsWithTheirOwnColoursAndOwnerDrawnCombosAreAnsweredByTh
   HWND doc = DocHWND();
   HDC dc = GetDC(field);
   // Without a colour object the edit keeps the system's colours (the default procedure's brush).
-  const LRESULT plain = SendMessageA(doc, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(field));
+  const LRESULT plain = SendMessageA(doc, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc),
+                                     reinterpret_cast<LPARAM>(field));
   TwoColours colours;
   edit->SetDrawColorObject(&colours);
   EXPECT_NE(GetPropA(field, kEditDrawColorProp), nullptr);
   SetFocus(doc);
-  auto brush = reinterpret_cast<HBRUSH>(
-      SendMessageA(doc, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(field)));
+  auto brush = reinterpret_cast<HBRUSH>(SendMessageA(
+      doc, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(field)));
   ASSERT_NE(brush, nullptr);
   EXPECT_NE(LRESULT(brush), plain);
   LOGBRUSH info{};
@@ -626,8 +632,8 @@ TEST_F(ClassWindows, FieldsWithTheirOwnColoursAndOwnerDrawnCombosAreAnsweredByTh
   EXPECT_EQ(info.lbColor, RGB(0xAB, 0xCD, 0xEF));
   EXPECT_EQ(GetBkColor(dc), RGB(0xAB, 0xCD, 0xEF));
   SetFocus(field);
-  brush = reinterpret_cast<HBRUSH>(
-      SendMessageA(doc, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(field)));
+  brush = reinterpret_cast<HBRUSH>(SendMessageA(doc, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc),
+                                                reinterpret_cast<LPARAM>(field)));
   GetObjectA(brush, sizeof info, &info);
   EXPECT_EQ(info.lbColor, RGB(0x12, 0x34, 0x56));
   edit->SetDrawColorObject(nullptr);
@@ -653,7 +659,8 @@ TEST_F(ClassWindows, PaletteRadioGroupAndPopupFollowNativeNotifications) {
   ASSERT_TRUE(group && eraser && popup);
   EXPECT_EQ(group->GetCurrentRadioID(), 32);
   HWND palette = NativeWindowOf(*sPalette);
-  SendMessageA(palette, WM_COMMAND, MAKEWPARAM(4404, BN_CLICKED), reinterpret_cast<LPARAM>(NativeOf(eraser)));
+  SendMessageA(palette, WM_COMMAND, MAKEWPARAM(4404, BN_CLICKED),
+               reinterpret_cast<LPARAM>(NativeOf(eraser)));
   EXPECT_EQ(group->GetCurrentRadioID(), 33);
   EXPECT_EQ(SendMessageA(NativeOf(sPalette->FindPaneByID(32)), BM_GETCHECK, 0, 0), BST_UNCHECKED);
   EXPECT_EQ(SendMessageA(NativeOf(eraser), BM_GETCHECK, 0, 0), BST_CHECKED);
@@ -664,7 +671,8 @@ TEST_F(ClassWindows, PaletteRadioGroupAndPopupFollowNativeNotifications) {
   EXPECT_STREQ(name, "PopMenu");
   EXPECT_EQ(SendMessageA(combo, CB_GETCOUNT, 0, 0), 4);
   SendMessageA(combo, CB_SETCURSEL, 3, 0);
-  SendMessageA(palette, WM_COMMAND, MAKEWPARAM(4400, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+  SendMessageA(palette, WM_COMMAND, MAKEWPARAM(4400, CBN_SELCHANGE),
+               reinterpret_cast<LPARAM>(combo));
   EXPECT_EQ(popup->GetValue(), 4);
   // A choice from its menu reaches the control through the palette's window procedure.
   SendMessageA(combo, WM_COMMAND, 1, 0);
@@ -818,23 +826,29 @@ TEST(NativeWindowKinds, TableChoosesClassStylesAndLayout) {
       {0, 0, 1, "", 0, "LWindowClass", WS_CAPTION | WS_THICKFRAME, docEx, true, false},
       {4, 0, 1, "", 0, "LDialogClass", WS_CAPTION, docEx, true, false},
       {8, 0, 1, "", 0, "LWindowClass", WS_OVERLAPPEDWINDOW, docEx, true, false},
-      {8, windAttr_Modal, 1, "", 0, "LDialogClass", WS_POPUP | WS_OVERLAPPEDWINDOW, 0, false, false},
+      {8, windAttr_Modal, 1, "", 0, "LDialogClass", WS_POPUP | WS_OVERLAPPEDWINDOW, 0, false,
+       false},
       {1, 0, 1, "hint", 0, "LDialogClass", WS_POPUP | WS_BORDER, 0, false, false},
       {2, 0, 1, "x", 7, "LDialogClass", WS_POPUP | WS_DLGFRAME, 0, false, false},
       {3, 0, 1, "", 0, "LDialogClass", WS_POPUP | WS_CAPTION, WS_EX_DLGMODALFRAME, false, true},
-      {5, windAttr_CloseBox, 1, "", 0, "LDialogClass", WS_POPUP | WS_CAPTION | WS_SYSMENU, WS_EX_DLGMODALFRAME, false, false},
+      {5, windAttr_CloseBox, 1, "", 0, "LDialogClass", WS_POPUP | WS_CAPTION | WS_SYSMENU,
+       WS_EX_DLGMODALFRAME, false, false},
       {1985, 0, 1, "", 0, "LFloaterClass", WS_CAPTION, toolEx, false, false},
       {2050, 0, 1, "", 0, "LFloaterClass", WS_CAPTION | WS_THICKFRAME, toolEx, false, false},
-      {2048, 0, 5025, "", 0, "LWindowClass", WS_CAPTION, WS_EX_MDICHILD | WS_EX_WINDOWEDGE, true, false},
-      {1991, 0, 1, "", 0, "LFloaterClass", WS_CAPTION | WS_THICKFRAME, WS_EX_TOPMOST | toolEx, false, false},
-      {0, windAttr_Floating, 1, "", 0, "LWindowClass", WS_CAPTION | WS_THICKFRAME, docEx | WS_EX_TOPMOST | toolEx, true, false},
+      {2048, 0, 5025, "", 0, "LWindowClass", WS_CAPTION, WS_EX_MDICHILD | WS_EX_WINDOWEDGE, true,
+       false},
+      {1991, 0, 1, "", 0, "LFloaterClass", WS_CAPTION | WS_THICKFRAME, WS_EX_TOPMOST | toolEx,
+       false, false},
+      {0, windAttr_Floating, 1, "", 0, "LWindowClass", WS_CAPTION | WS_THICKFRAME,
+       docEx | WS_EX_TOPMOST | toolEx, true, false},
   };
   for (const Case& c : cases) {
     Str255 title;
     title[0] = UInt8(std::strlen(c.title));
     std::memcpy(title + 1, c.title, title[0]);
     NativeWindowKind kind;
-    ASSERT_TRUE(ChooseNativeWindowKind(c.kind, c.attributes, c.templateID, title, c.refCon, kind)) << c.kind;
+    ASSERT_TRUE(ChooseNativeWindowKind(c.kind, c.attributes, c.templateID, title, c.refCon, kind))
+        << c.kind;
     EXPECT_STREQ(kind.className, c.className) << c.kind;
     EXPECT_EQ(kind.style, c.style) << c.kind;
     EXPECT_EQ(kind.exStyle, c.exStyle) << c.kind;
@@ -849,14 +863,15 @@ TEST(NativeWindowKinds, TableChoosesClassStylesAndLayout) {
 
 TEST(KeyTables, VirtualKeysAndAltKeysMapToMacCodes) {
   const std::pair<UInt32, UInt32> keys[] = {
-      {VK_PRIOR, 11}, {VK_NEXT, 12}, {VK_END, 4}, {VK_HOME, 1}, {VK_LEFT, 28}, {VK_UP, 30},
-      {VK_RIGHT, 29}, {VK_DOWN, 31}, {VK_DELETE, 8}, {VK_F1, 0x7A7A}, {VK_F2, 0x7878},
-      {VK_F9, 0x6565}, {VK_F12, 0x6F6F}, {185, 58}, {VK_OEM_1, 59}, {'A', 0}, {VK_RETURN, 0},
-      {VK_F13, 0}, {32, 0}, {187, 0}};
+      {VK_PRIOR, 11},  {VK_NEXT, 12},   {VK_END, 4},      {VK_HOME, 1},   {VK_LEFT, 28},
+      {VK_UP, 30},     {VK_RIGHT, 29},  {VK_DOWN, 31},    {VK_DELETE, 8}, {VK_F1, 0x7A7A},
+      {VK_F2, 0x7878}, {VK_F9, 0x6565}, {VK_F12, 0x6F6F}, {185, 58},      {VK_OEM_1, 59},
+      {'A', 0},        {VK_RETURN, 0},  {VK_F13, 0},      {32, 0},        {187, 0}};
   for (const auto& [key, code] : keys) EXPECT_EQ(MapVirtualKeyToMac(key), code) << key;
   const std::pair<UInt32, UInt32> alts[] = {
-      {'1', 0xC1}, {'2', 0xAA}, {'3', 0xA3}, {'4', 0xA2}, {'5', 0xB0}, {'6', 0xA4}, {'7', 0xA0},
-      {'O', 0xAF}, {'S', 0xA7}, {VK_F9, 0x6565}, {VK_LEFT, 28}, {VK_DOWN, 31}, {'8', 0}, {VK_F1, 0}};
+      {'1', 0xC1},   {'2', 0xAA},   {'3', 0xA3}, {'4', 0xA2}, {'5', 0xB0},
+      {'6', 0xA4},   {'7', 0xA0},   {'O', 0xAF}, {'S', 0xA7}, {VK_F9, 0x6565},
+      {VK_LEFT, 28}, {VK_DOWN, 31}, {'8', 0},    {VK_F1, 0}};
   for (const auto& [key, code] : alts) EXPECT_EQ(MapAltKeyToMac(key), code) << key;
   // Without a command map in this program every id is its own command.
   EXPECT_EQ(MapMenuCommandNumber(256), 256);

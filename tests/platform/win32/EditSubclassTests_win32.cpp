@@ -39,10 +39,11 @@ class EditSubclassTest : public ::testing::Test {
   void SetUp() override {
     // One visible parent for the program (a hidden window keeps no update region to test, and Wine
     // takes seconds to unmap a visible one, so it is left for the process's end).
-    static HWND shared = CreateWindowExA(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 0, 300, 200, 100, nullptr, nullptr,
-                                         nullptr, nullptr);
+    static HWND shared = CreateWindowExA(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 0, 300, 200, 100,
+                                         nullptr, nullptr, nullptr, nullptr);
     parent = shared;
-    field.edit = CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE, 5, 5, 150, 20, parent, nullptr, nullptr, nullptr);
+    field.edit = CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE, 5, 5, 150, 20, parent,
+                                 nullptr, nullptr, nullptr);
     ASSERT_NE(field.edit, nullptr);
     InstallEditSubclass(field.edit, &field);
   }
@@ -97,7 +98,8 @@ TEST_F(EditSubclassTest, AKeyThatClosesTheFieldAnswersZeroAndTheNextFieldWorks) 
   };
   EXPECT_EQ(SendMessageA(field.edit, WM_CHAR, 'q', 0), 0);
   Field other;
-  other.edit = CreateWindowExA(0, "EDIT", "", WS_CHILD, 5, 40, 150, 20, parent, nullptr, nullptr, nullptr);
+  other.edit =
+      CreateWindowExA(0, "EDIT", "", WS_CHILD, 5, 40, 150, 20, parent, nullptr, nullptr, nullptr);
   InstallEditSubclass(other.edit, &other);
   SendMessageA(other.edit, WM_CHAR, 'z', 0);
   char buffer[8] = {0};

@@ -2,8 +2,8 @@
 // it sets is checked, never pixels.
 #include <gtest/gtest.h>
 
-#include <windows.h>
 #include <GL/gl.h>
+#include <windows.h>
 
 #include <memory>
 #include <vector>
@@ -18,8 +18,12 @@ struct Owner final : GLDrawContextOwner {
   Point lastPort{0, 0};
   EventRecord lastEvent = {};
   void GLDrawView() override { ++draws; }
-  Point GLLocalToPortPoint(Point local) override { return Point{SInt16(local.v + 100), SInt16(local.h + 200)}; }
-  Point GLPortToGlobalPoint(Point port) override { return Point{SInt16(port.v + 1000), SInt16(port.h + 2000)}; }
+  Point GLLocalToPortPoint(Point local) override {
+    return Point{SInt16(local.v + 100), SInt16(local.h + 200)};
+  }
+  Point GLPortToGlobalPoint(Point port) override {
+    return Point{SInt16(port.v + 1000), SInt16(port.h + 2000)};
+  }
   void GLFocusView() override {}
   void GLAdjustCursor(Point p, const EventRecord& e) override {
     ++adjusts;
@@ -34,7 +38,9 @@ struct Owner final : GLDrawContextOwner {
   }
 };
 
-LRESULT CALLBACK Plain(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
+LRESULT CALLBACK Plain(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  return DefWindowProcA(w, m, wp, lp);
+}
 
 class GLContextTest : public ::testing::Test {
  protected:
@@ -50,14 +56,15 @@ class GLContextTest : public ::testing::Test {
     }
   }
   void SetUp() override {
-    mParent = CreateWindowExA(0, "STATIC", "", WS_POPUP | WS_CLIPCHILDREN, 0, 0, 300, 200, nullptr, nullptr,
-                              nullptr, nullptr);
+    mParent = CreateWindowExA(0, "STATIC", "", WS_POPUP | WS_CLIPCHILDREN, 0, 0, 300, 200, nullptr,
+                              nullptr, nullptr, nullptr);
     ASSERT_NE(mParent, nullptr);
     Rect bounds{0, 0, 200, 300};
     mPort = NewWindowPort(mParent, &bounds);
     ASSERT_NE(mPort, nullptr);
     mContext = std::make_unique<GLDrawContext>(FloatRect{20, 10, 180, 130}, mPort, &mOwner);
-    if (mContext->GetRenderingContext() == nullptr || wglGetCurrentContext() != mContext->GetRenderingContext())
+    if (mContext->GetRenderingContext() == nullptr ||
+        wglGetCurrentContext() != mContext->GetRenderingContext())
       GTEST_SKIP() << "no OpenGL rendering context under this display (Wine's OpenGL unavailable)";
   }
   void TearDown() override {
@@ -110,7 +117,8 @@ TEST_F(GLContextTest, ColourOpacityAndBackColourReachOpenGL) {
   mContext->SetColor(RGBColor{1000, 2000, 3000});
   mContext->SetOpacity(0.5);
   EXPECT_EQ(mContext->GetAlpha(), 32767);
-  ExpectColor(GL_CURRENT_COLOR, 1000 / 65535.0f, 2000 / 65535.0f, 3000 / 65535.0f, 32767 / 65535.0f);
+  ExpectColor(GL_CURRENT_COLOR, 1000 / 65535.0f, 2000 / 65535.0f, 3000 / 65535.0f,
+              32767 / 65535.0f);
   RGBColor c = mContext->GetColor();
   EXPECT_EQ(c.green, 2000);
   mContext->SetColor(RGBColor{65535, 0, 0});  // keeps the opacity
@@ -220,7 +228,8 @@ TEST(GLMouseModifiers, KeyStateAndButtonGiveTheEventBits) {
       {WM_RBUTTONDOWN, MK_RBUTTON | MK_SHIFT, false, shiftKey | controlKey},
       {WM_MOUSEMOVE, MK_CONTROL, false, cmdKey},
   };
-  for (const Case& c : cases) EXPECT_EQ(GLMouseModifiers(c.message, c.keys, c.alt), c.expected) << c.message;
+  for (const Case& c : cases)
+    EXPECT_EQ(GLMouseModifiers(c.message, c.keys, c.alt), c.expected) << c.message;
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 // The OLE drop target and data object, driven as OLE drives them, under Wine.
 #include <gtest/gtest.h>
 
-#include <windows.h>
 #include <ole2.h>
 #include <shlobj.h>
+#include <windows.h>
 
 #include <cstring>
 #include <string>
@@ -79,7 +79,8 @@ struct Areas final : DragTrackingHooks {
       DragGetItemReferenceNumber(drag, UInt16(i), &item);
       std::vector<UInt8> record(kFileFlavorRecordSize);
       Size size = kFileFlavorRecordSize;
-      if (DragGetFlavorData(drag, item, kFlavorTypeHFS, record.data(), &size, 0) != noErr) return -1;
+      if (DragGetFlavorData(drag, item, kFlavorTypeHFS, record.data(), &size, 0) != noErr)
+        return -1;
       FileFlavorFields f;
       ReadFileFlavorRecord(record.data(), size, &f);
       records.push_back(f);
@@ -97,7 +98,8 @@ class OleDropTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
-    window.hwnd = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+    window.hwnd = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr,
+                                  nullptr, nullptr);
     ASSERT_NE(window.hwnd, nullptr);
     SetDragTrackingHooks(&areas);
   }
@@ -111,7 +113,8 @@ class OleDropTest : public ::testing::Test {
 };
 
 TEST_F(OleDropTest, ThreeFilesFromTheShellGiveThreePaths) {
-  const std::vector<std::string> files = {"C:\\clips\\one.mov", "C:\\clips\\two.tif", "D:\\three.cin"};
+  const std::vector<std::string> files = {"C:\\clips\\one.mov", "C:\\clips\\two.tif",
+                                          "D:\\three.cin"};
   IDataObject* data = ClipboardDataObject(CF_HDROP, MakeFileList(files));
   if (data == nullptr) GTEST_SKIP() << "no clipboard data object under this display";
   TWin32DragDrop target(&window);
@@ -226,7 +229,8 @@ TEST(CalvetDataObject, OffersItsOneFlavourOnlyUnderTheExactDescriptor) {
       {"file list", FileListFormatEtc()},
       {"other aspect", FORMATETC{own.cfFormat, nullptr, DVASPECT_ICON, -1, TYMED_HGLOBAL}},
       {"other index", FORMATETC{own.cfFormat, nullptr, DVASPECT_CONTENT, 0, TYMED_HGLOBAL}},
-      {"two media", FORMATETC{own.cfFormat, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL | TYMED_ISTREAM}},
+      {"two media",
+       FORMATETC{own.cfFormat, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL | TYMED_ISTREAM}},
       {"the old fixed number", FORMATETC{525, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL}},
   };
   for (const Bad& b : bad) {
@@ -369,7 +373,8 @@ TEST(DropAreaBridge, AClassLibraryAreaReceivesThePathsOfAShellDrop) {
   info.height = 100;
   info.backend = &headless;
   LWindow window(info, nullptr);
-  HWND hwnd = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  HWND hwnd = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr,
+                              nullptr);
   ASSERT_NE(hwnd, nullptr);
   window.SetNativeWindow(hwnd);
   Rect bounds{0, 0, 100, 100};
@@ -452,10 +457,14 @@ class FileListSource final : public IDataObject {
   HRESULT STDMETHODCALLTYPE QueryGetData(FORMATETC* format) override {
     return format->cfFormat == CF_HDROP ? S_OK : DV_E_FORMATETC;
   }
-  HRESULT STDMETHODCALLTYPE GetCanonicalFormatEtc(FORMATETC*, FORMATETC*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetCanonicalFormatEtc(FORMATETC*, FORMATETC*) override {
+    return E_NOTIMPL;
+  }
   HRESULT STDMETHODCALLTYPE SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE EnumFormatEtc(DWORD, IEnumFORMATETC**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override {
+    return E_NOTIMPL;
+  }
   HRESULT STDMETHODCALLTYPE DUnadvise(DWORD) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE EnumDAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
 
@@ -463,8 +472,8 @@ class FileListSource final : public IDataObject {
   HGLOBAL mList;
 };
 
-// The drop's item count is 16 bits: cut to it, 65,536 files read as none, and a 16-bit counter up to
-// 65,535 never ended. Every file of both drops arrives, and the 16-bit count stops at 65,535.
+// The drop's item count is 16 bits: cut to it, 65,536 files read as none, and a 16-bit counter up
+// to 65,535 never ended. Every file of both drops arrives, and the 16-bit count stops at 65,535.
 TEST(DropAreaBridge, DropsOfSixtyFiveThousandFilesArriveWhole) {
   for (size_t count : {size_t(65535), size_t(65536)}) {
     SCOPED_TRACE(count);

@@ -34,8 +34,8 @@ class PopMenuTest : public ::testing::Test {
     parentClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     parentClass.lpszClassName = "PopMenuTestParent";
     RegisterClassA(&parentClass);
-    mParent = CreateWindowExA(WS_EX_TOOLWINDOW, "PopMenuTestParent", "", WS_POPUP | WS_VISIBLE, 40, 40, 300, 200,
-                              nullptr, nullptr, instance, nullptr);
+    mParent = CreateWindowExA(WS_EX_TOOLWINDOW, "PopMenuTestParent", "", WS_POPUP | WS_VISIBLE, 40,
+                              40, 300, 200, nullptr, nullptr, instance, nullptr);
   }
   static void TearDownTestSuite() { DestroyWindow(mParent); }
   void SetUp() override {
@@ -47,13 +47,17 @@ class PopMenuTest : public ::testing::Test {
   }
 
   static HWND Make(int width, int height, int id = 77) {
-    return CreateWindowExA(0, kPopMenuClassName, "", WS_CHILD | WS_VISIBLE, 10, 10, width, height, mParent,
-                           reinterpret_cast<HMENU>(INT_PTR(id)), GetModuleHandleA(nullptr), nullptr);
+    return CreateWindowExA(0, kPopMenuClassName, "", WS_CHILD | WS_VISIBLE, 10, 10, width, height,
+                           mParent, reinterpret_cast<HMENU>(INT_PTR(id)), GetModuleHandleA(nullptr),
+                           nullptr);
   }
-  static HMENU MenuOf(HWND w) { return reinterpret_cast<HMENU>(GetWindowLongPtrA(w, kPopMenuMenuOffset)); }
+  static HMENU MenuOf(HWND w) {
+    return reinterpret_cast<HMENU>(GetWindowLongPtrA(w, kPopMenuMenuOffset));
+  }
   static std::string Text(HWND w, int index) {
     char buffer[256] = "?";
-    const LRESULT length = SendMessageA(w, CB_GETLBTEXT, WPARAM(index), reinterpret_cast<LPARAM>(buffer));
+    const LRESULT length =
+        SendMessageA(w, CB_GETLBTEXT, WPARAM(index), reinterpret_cast<LPARAM>(buffer));
     EXPECT_EQ(length, LRESULT(std::string(buffer).size()));
     return buffer;
   }
@@ -143,8 +147,8 @@ TEST_F(PopMenuTest, TallControlsMarkTheSelectionAndTakeTheirFontsHeight) {
 TEST_F(PopMenuTest, DrawsAFieldAndADropButtonWithItsArrow) {
   HWND pop = Make(120, 20);
   SendMessageA(pop, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("one"));
-  HWND narrow = CreateWindowExA(0, kPopMenuClassName, "", WS_CHILD | WS_VISIBLE, 200, 10, 16, 20, mParent, nullptr,
-                                GetModuleHandleA(nullptr), nullptr);
+  HWND narrow = CreateWindowExA(0, kPopMenuClassName, "", WS_CHILD | WS_VISIBLE, 200, 10, 16, 20,
+                                mParent, nullptr, GetModuleHandleA(nullptr), nullptr);
   UpdateWindow(mParent);
   UpdateWindow(pop);
   UpdateWindow(narrow);
@@ -158,12 +162,12 @@ TEST_F(PopMenuTest, DrawsAFieldAndADropButtonWithItsArrow) {
   // 7-pixel top row at the button's vertical middle less 2.
   const int buttonCentre = (104 + 118) / 2;
   const Probe probes[] = {
-      {pop, 50, 15, GetSysColor(COLOR_WINDOW)},       // the field
-      {pop, buttonCentre, 8, RGB(0, 0, 0)},           // arrow, top row
+      {pop, 50, 15, GetSysColor(COLOR_WINDOW)},  // the field
+      {pop, buttonCentre, 8, RGB(0, 0, 0)},      // arrow, top row
       {pop, buttonCentre - 3, 8, RGB(0, 0, 0)},
-      {pop, buttonCentre, 11, RGB(0, 0, 0)},          // arrow tip
+      {pop, buttonCentre, 11, RGB(0, 0, 0)},  // arrow tip
       {pop, buttonCentre - 1, 11, GetSysColor(COLOR_BTNFACE)},
-      {narrow, 8, 8, RGB(0, 0, 0)},                   // a narrow one is its button alone
+      {narrow, 8, 8, RGB(0, 0, 0)},  // a narrow one is its button alone
       {narrow, 4, 15, GetSysColor(COLOR_BTNFACE)},
   };
   for (const Probe& p : probes) {

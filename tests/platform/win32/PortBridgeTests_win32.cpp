@@ -61,8 +61,8 @@ TEST(PortHDC, OneBitWorldsAreMonochromeAndForeignLayoutsHaveNone) {
 
 TEST(MacRegionToNativeRegion, KeepsTheShapeOfTheRegion) {
   RgnHandle a = NewRgn(), b = NewRgn();
-  MacSetRectRgn(a, 10, 10, 50, 20);   // a bar ...
-  MacSetRectRgn(b, 10, 20, 20, 60);   // ... and a leg: an L
+  MacSetRectRgn(a, 10, 10, 50, 20);  // a bar ...
+  MacSetRectRgn(b, 10, 20, 20, 60);  // ... and a leg: an L
   MacUnionRgn(a, b, a);
   HRGN native = static_cast<HRGN>(MacRegionToNativeRegion(a));
   ASSERT_NE(native, nullptr);
@@ -76,9 +76,10 @@ TEST(MacRegionToNativeRegion, KeepsTheShapeOfTheRegion) {
     int x, y;
     bool inside;
   };
-  const Probe probes[] = {{10, 10, true}, {49, 19, true}, {50, 19, false}, {19, 59, true},
+  const Probe probes[] = {{10, 10, true},  {49, 19, true},  {50, 19, false}, {19, 59, true},
                           {20, 20, false}, {30, 40, false}, {10, 60, false}};
-  for (const Probe& p : probes) EXPECT_EQ(PtInRegion(native, p.x, p.y) != 0, p.inside) << p.x << ", " << p.y;
+  for (const Probe& p : probes)
+    EXPECT_EQ(PtInRegion(native, p.x, p.y) != 0, p.inside) << p.x << ", " << p.y;
   DeleteObject(native);
 
   SetEmptyRgn(a);
@@ -98,8 +99,8 @@ class WindowCopyTest : public PortTest {
     InstallWin32PortBridge();
     // One window for the whole program: Wine takes seconds to unmap a visible window, so it is left
     // for the process's end.
-    static HWND shared = CreateWindowExA(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, kW, kH, nullptr, nullptr,
-                                         GetModuleHandleA(nullptr), nullptr);
+    static HWND shared = CreateWindowExA(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, kW, kH,
+                                         nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     mWindow = shared;
     ASSERT_NE(mWindow, nullptr);
     Pump();
@@ -238,7 +239,7 @@ TEST_F(WindowCopyTest, InvertingAnOutlineTwiceRestoresTheWindow) {
   RgnHandle rgn = NewRgn();
   MacSetRectRgn(rgn, 10, 10, 30, 25);
   win->InvertRegionOnScreen(rgn);
-  EXPECT_EQ(At(10, 10), RGB(0, 0, 0));   // outline inverted from white
+  EXPECT_EQ(At(10, 10), RGB(0, 0, 0));  // outline inverted from white
   EXPECT_EQ(At(29, 24), RGB(0, 0, 0));
   EXPECT_EQ(At(15, 15), RGB(255, 255, 255));  // inside untouched
   void* outline = GetWindowCopyCacheState().outlineRegion;
@@ -276,15 +277,16 @@ TEST_F(WindowCopyTest, PaintedRectangleHasTheBorderOfThePen) {
     COLORREF colour;
   };
   const Probe probes[] = {
-      {20, 10, RGB(255, 0, 0)}, {90, 10, RGB(255, 0, 0)}, {20, 60, RGB(255, 0, 0)}, {90, 60, RGB(255, 0, 0)},
-      {55, 10, RGB(255, 0, 0)}, {20, 35, RGB(255, 0, 0)}, {21, 11, RGB(0, 255, 0)}, {89, 59, RGB(0, 255, 0)},
-      {55, 35, RGB(0, 255, 0)}, {19, 35, RGB(255, 255, 255)}, {91, 35, RGB(255, 255, 255)},
-      {55, 61, RGB(255, 255, 255)},
+      {20, 10, RGB(255, 0, 0)},     {90, 10, RGB(255, 0, 0)},     {20, 60, RGB(255, 0, 0)},
+      {90, 60, RGB(255, 0, 0)},     {55, 10, RGB(255, 0, 0)},     {20, 35, RGB(255, 0, 0)},
+      {21, 11, RGB(0, 255, 0)},     {89, 59, RGB(0, 255, 0)},     {55, 35, RGB(0, 255, 0)},
+      {19, 35, RGB(255, 255, 255)}, {91, 35, RGB(255, 255, 255)}, {55, 61, RGB(255, 255, 255)},
   };
   for (const Probe& p : probes) EXPECT_EQ(At(p.x, p.y), p.colour) << p.x << ", " << p.y;
   RECT shown;
   GetWindowRect(mWindow, &shown);
-  EXPECT_TRUE(SaveScreenAreaBmp(std::string(VISTREL_SHOT_FOLDER) + "/first-minute-paintrect.bmp", shown));
+  EXPECT_TRUE(
+      SaveScreenAreaBmp(std::string(VISTREL_SHOT_FOLDER) + "/first-minute-paintrect.bmp", shown));
   SelectObject(dc, oldPen);
   DeleteObject(red);
   ReleaseDC(mWindow, dc);

@@ -17,10 +17,13 @@
 namespace {
 
 RGBColor Widened(COLORREF c) {
-  return RGBColor{UInt16(GetRValue(c) * 257), UInt16(GetGValue(c) * 257), UInt16(GetBValue(c) * 257)};
+  return RGBColor{UInt16(GetRValue(c) * 257), UInt16(GetGValue(c) * 257),
+                  UInt16(GetBValue(c) * 257)};
 }
 
-bool Same(const RGBColor& a, const RGBColor& b) { return a.red == b.red && a.green == b.green && a.blue == b.blue; }
+bool Same(const RGBColor& a, const RGBColor& b) {
+  return a.red == b.red && a.green == b.green && a.blue == b.blue;
+}
 
 TEST(SystemColorsWin32, TableFollowsWindowsSystemColours) {
   SetSystemColorSource(nullptr);
@@ -29,14 +32,17 @@ TEST(SystemColorsWin32, TableFollowsWindowsSystemColours) {
     SInt16 entry;
     int sys;
   };
-  const Case cases[] = {{0, COLOR_BTNFACE},       {1, COLOR_INFOBK},        {2, COLOR_INFOTEXT},
-                        {5, COLOR_BTNSHADOW},     {6, COLOR_3DDKSHADOW},    {8, COLOR_BTNHIGHLIGHT},
-                        {12, COLOR_ACTIVECAPTION}, {23, COLOR_HIGHLIGHT},   {28, COLOR_BTNTEXT},
+  const Case cases[] = {{0, COLOR_BTNFACE},        {1, COLOR_INFOBK},     {2, COLOR_INFOTEXT},
+                        {5, COLOR_BTNSHADOW},      {6, COLOR_3DDKSHADOW}, {8, COLOR_BTNHIGHLIGHT},
+                        {12, COLOR_ACTIVECAPTION}, {23, COLOR_HIGHLIGHT}, {28, COLOR_BTNTEXT},
                         {66, COLOR_SCROLLBAR}};
-  for (const Case& c : cases) EXPECT_TRUE(Same(*GetUIColorPtr(c.entry), Widened(GetSysColor(c.sys)))) << c.entry;
+  for (const Case& c : cases)
+    EXPECT_TRUE(Same(*GetUIColorPtr(c.entry), Widened(GetSysColor(c.sys)))) << c.entry;
 }
 
-LRESULT CALLBACK PlainProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
+LRESULT CALLBACK PlainProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  return DefWindowProcA(w, m, wp, lp);
+}
 
 TEST(SystemColorsWin32, WindowClassBackgroundColour) {
   HINSTANCE inst = GetModuleHandleA(nullptr);
@@ -47,8 +53,10 @@ TEST(SystemColorsWin32, WindowClassBackgroundColour) {
     RGBColor expected;
   };
   const Case cases[] = {
-      {"VistrelTestSysBack", reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1), Widened(GetSysColor(COLOR_WINDOW))},
-      {"VistrelTestFaceBack", reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1), Widened(GetSysColor(COLOR_BTNFACE))},
+      {"VistrelTestSysBack", reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1),
+       Widened(GetSysColor(COLOR_WINDOW))},
+      {"VistrelTestFaceBack", reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1),
+       Widened(GetSysColor(COLOR_BTNFACE))},
       {"VistrelTestRealBack", realBrush, RGBColor{65535, 65535, 65535}},
   };
   for (const Case& c : cases) {
@@ -59,13 +67,15 @@ TEST(SystemColorsWin32, WindowClassBackgroundColour) {
     wc.hbrBackground = c.background;
     wc.lpszClassName = c.className;
     ASSERT_NE(RegisterClassExA(&wc), 0) << c.className;
-    HWND w = CreateWindowExA(0, c.className, "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, inst, nullptr);
+    HWND w = CreateWindowExA(0, c.className, "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, inst,
+                             nullptr);
     ASSERT_NE(w, nullptr);
     Rect bounds{0, 0, 10, 10};
     CGrafPtr port = NewWindowPort(w, &bounds);
     RGBColor got{0, 0, 0};
     GetWindowClassBackColor(port, got);
-    EXPECT_TRUE(Same(got, c.expected)) << c.className << ": " << got.red << " " << got.green << " " << got.blue;
+    EXPECT_TRUE(Same(got, c.expected))
+        << c.className << ": " << got.red << " " << got.green << " " << got.blue;
     DisposeWindowPort(port);
     DestroyWindow(w);
     UnregisterClassA(c.className, inst);
@@ -116,7 +126,9 @@ TEST(CalvetGDI, ObjectsLeftInTheOldContextAreDeletedWhenItStopsBeingCurrent) {
 TEST(CalvetGDI, FontNameAndQueries) {
   TCalvetGDI& gdi = TCalvetGDI::Get();
   gdi.ClearReselect(TCalvetGDI::kReselectFont);
-  gdi.SetFontName(reinterpret_cast<const unsigned char*>("\x05" "Arial"));
+  gdi.SetFontName(
+      reinterpret_cast<const unsigned char*>("\x05"
+                                             "Arial"));
   EXPECT_TRUE(gdi.NeedsReselect(TCalvetGDI::kReselectFont));
   Str255 name;
   gdi.GetFontName(name);
@@ -139,7 +151,8 @@ TEST(CalvetGDI, FontNameAndQueries) {
   OSType format = NativeScreenFormat();
   EXPECT_NE(format, 0u);
   if (ScreenDepth() > 8) {
-    HWND w = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    HWND w = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                             nullptr);
     EXPECT_FALSE(RealizeAppPalette(w, false));
     DestroyWindow(w);
   }
@@ -162,7 +175,9 @@ TEST(FontFace, SystemFaceSetsTheUIFontTimesTheScaleAndNamesItToTheGDIState) {
   GetGWorld(&saved, &device);
   SetGWorld(world, nullptr);
   TFontFace face;
-  face.SetName(reinterpret_cast<const unsigned char*>("\x06" "Tahoma"));
+  face.SetName(
+      reinterpret_cast<const unsigned char*>("\x06"
+                                             "Tahoma"));
   TCalvetGDI::Get().ClearReselect(TCalvetGDI::kReselectFont);
   face.SetSystemFace(1.5);
   EXPECT_EQ(world->txFont, font);
@@ -176,8 +191,8 @@ TEST(FontFace, SystemFaceSetsTheUIFontTimesTheScaleAndNamesItToTheGDIState) {
 }
 
 HWND Palette(int x, int y, int w, int h, bool visible = true) {
-  return CreateWindowExA(WS_EX_TOOLWINDOW, "STATIC", "", WS_POPUP | (visible ? WS_VISIBLE : 0), x, y, w, h, nullptr,
-                         nullptr, GetModuleHandleA(nullptr), nullptr);
+  return CreateWindowExA(WS_EX_TOOLWINDOW, "STATIC", "", WS_POPUP | (visible ? WS_VISIBLE : 0), x,
+                         y, w, h, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
 }
 
 TEST(FloatingDrag, SnapsToAnotherVisiblePaletteAndToTheWorkArea) {
@@ -202,10 +217,12 @@ TEST(FloatingDrag, SnapsToAnotherVisiblePaletteAndToTheWorkArea) {
   RECT free{area.left + 500, area.top + 300, area.left + 560, area.top + 360};
   EXPECT_FALSE(ComputeWindowSnap(dragged, free, &snap));
 
-  HWND hidden = Palette(area.left + 300, area.top + 500, 100, 80, false);  // hidden windows are no target
+  HWND hidden =
+      Palette(area.left + 300, area.top + 500, 100, 80, false);  // hidden windows are no target
   RECT h;
   GetWindowRect(hidden, &h);
-  EXPECT_FALSE(ComputeWindowSnap(dragged, RECT{h.right + 5, h.top + 3, h.right + 65, h.top + 63}, &snap));
+  EXPECT_FALSE(
+      ComputeWindowSnap(dragged, RECT{h.right + 5, h.top + 3, h.right + 65, h.top + 63}, &snap));
   DestroyWindow(hidden);
 }
 
@@ -237,7 +254,8 @@ TEST(FloatingDrag, WithoutAButtonDownTheWindowStays) {
 std::string TempFolder() {
   char path[MAX_PATH];
   GetTempPathA(MAX_PATH, path);
-  std::string folder = std::string(path) + "vistrel_utilities_" + std::to_string(GetCurrentProcessId()) + "\\";
+  std::string folder =
+      std::string(path) + "vistrel_utilities_" + std::to_string(GetCurrentProcessId()) + "\\";
   CreateDirectoryA(folder.c_str(), nullptr);
   return folder;
 }
@@ -248,16 +266,24 @@ FSSpec Spec(const std::string& path) {
   return s;
 }
 
-std::string PathOf(const FSSpec& s) { return std::string(reinterpret_cast<const char*>(s.name + 1), s.name[0]); }
+std::string PathOf(const FSSpec& s) {
+  return std::string(reinterpret_cast<const char*>(s.name + 1), s.name[0]);
+}
 
 TEST(WindowUtilities, CacheFolderRenameAndSize) {
   std::string folder = TempFolder();
   FSSpec scratch = Spec(folder + "scratch.dat");
   FSSpec out;
-  GetCacheFolder(&scratch, reinterpret_cast<const unsigned char*>("\x05" "a.ccc"), FourCC("cche"), &out);
+  GetCacheFolder(&scratch,
+                 reinterpret_cast<const unsigned char*>("\x05"
+                                                        "a.ccc"),
+                 FourCC("cche"), &out);
   EXPECT_EQ(PathOf(out), folder + "VistrelCache\\a.ccc");
   EXPECT_NE(GetFileAttributesA((folder + "VistrelCache").c_str()), INVALID_FILE_ATTRIBUTES);
-  GetCacheFolder(&scratch, reinterpret_cast<const unsigned char*>("\x05" "b.tmp"), FourCC("temp"), &out);
+  GetCacheFolder(&scratch,
+                 reinterpret_cast<const unsigned char*>("\x05"
+                                                        "b.tmp"),
+                 FourCC("temp"), &out);
   EXPECT_EQ(PathOf(out), folder + "b.tmp");
   SInt32 code = 0;
   try {
@@ -313,9 +339,11 @@ namespace {
 
 void SetClassesRootDefault(const char* keyName, const char* value) {
   HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, keyName, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, keyName, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                            nullptr),
             ERROR_SUCCESS);
-  RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value), DWORD(std::strlen(value) + 1));
+  RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
+                 DWORD(std::strlen(value) + 1));
   RegCloseKey(key);
 }
 

@@ -45,7 +45,8 @@ void BM_Blur_Gaussian_Size10(benchmark::State& state, int channels) {
   host.SetPopup(2, channels);
   host.SetFixed(4, 10.0);
   for (auto _ : state) {
-    if (host.Call(EffectMain, PF_Cmd_RENDER, output.World()) != PF_Err_NONE) state.SkipWithError("render failed");
+    if (host.Call(EffectMain, PF_Cmd_RENDER, output.World()) != PF_Err_NONE)
+      state.SkipWithError("render failed");
     benchmark::DoNotOptimize(output.World()->data);
   }
 }
@@ -61,7 +62,8 @@ void BM_Blur_Box_Size10(benchmark::State& state) {
   host.SetPopup(2, 2);
   host.SetFixed(4, 10.0);
   for (auto _ : state) {
-    if (host.Call(EffectMain, PF_Cmd_RENDER, output.World()) != PF_Err_NONE) state.SkipWithError("render failed");
+    if (host.Call(EffectMain, PF_Cmd_RENDER, output.World()) != PF_Err_NONE)
+      state.SkipWithError("render failed");
     benchmark::DoNotOptimize(output.World()->data);
   }
 }
@@ -90,7 +92,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (run.run_type == Run::RT_Iteration) {
         // With --benchmark_repetitions the fastest repetition counts: on a busy machine the
         // others measure the neighbours.
-        const std::string name = run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args);
+        const std::string name =
+            run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args);
         Keep(mTimes, name, run.GetAdjustedRealTime());
         Keep(mCpuTimes, name, run.GetAdjustedCPUTime());
       }
@@ -103,8 +106,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const auto& [name, time] : mTimes)
       if (name != peer->first) {
         const double cpu = mCpuTimes.at(name);
-        std::printf("%-36s %8.2f ms  ratio to OpenCV %.2f  (CPU %.2f ms, ratio %.2f)\n", name.c_str(), time,
-                    time / peer->second, cpu, cpu / peerCpu);
+        std::printf("%-36s %8.2f ms  ratio to OpenCV %.2f  (CPU %.2f ms, ratio %.2f)\n",
+                    name.c_str(), time, time / peer->second, cpu, cpu / peerCpu);
       }
   }
 
@@ -122,16 +125,22 @@ int main(int argc, char** argv) {
   // Our own switches first; what is left goes to the benchmark library.
   int kept = 1;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--rows=sse2") == 0) classic::gGaussianRowCap = classic::GaussianRowSet::kSse2;
-    else if (std::strcmp(argv[i], "--rows=reference") == 0) classic::gGaussianRowCap = classic::GaussianRowSet::kReference;
-    else if (std::strcmp(argv[i], "--box=reference") == 0) classic::gBoxBlurReferenceOnly = true;
-    else argv[kept++] = argv[i];
+    if (std::strcmp(argv[i], "--rows=sse2") == 0)
+      classic::gGaussianRowCap = classic::GaussianRowSet::kSse2;
+    else if (std::strcmp(argv[i], "--rows=reference") == 0)
+      classic::gGaussianRowCap = classic::GaussianRowSet::kReference;
+    else if (std::strcmp(argv[i], "--box=reference") == 0)
+      classic::gBoxBlurReferenceOnly = true;
+    else
+      argv[kept++] = argv[i];
   }
   argc = kept;
   std::printf("Gaussian rows: %s; box pass: %s\n",
               classic::gGaussianRowCap == classic::GaussianRowSet::kReference ? "reference"
-              : classic::gGaussianRowCap == classic::GaussianRowSet::kSse2 || !classic::HasAvx2GaussianRows() ? "SSE2"
-                                                                                                                : "AVX2",
+              : classic::gGaussianRowCap == classic::GaussianRowSet::kSse2 ||
+                      !classic::HasAvx2GaussianRows()
+                  ? "SSE2"
+                  : "AVX2",
               classic::gBoxBlurReferenceOnly ? "reference" : "lines side by side");
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

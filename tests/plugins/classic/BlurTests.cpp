@@ -12,8 +12,8 @@ enum { kBox = 1, kGaussian = 2 };
 
 void Patterned(TestWorld& w) {
   w.Generate([](int x, int y) {
-    return Px(uint8_t(40 + 13 * x + 7 * y), uint8_t((x * 37 + y * 11) % 256), uint8_t((x * x + 3 * y) % 256),
-              uint8_t(200 - 9 * y + x));
+    return Px(uint8_t(40 + 13 * x + 7 * y), uint8_t((x * 37 + y * 11) % 256),
+              uint8_t((x * x + 3 * y) % 256), uint8_t(200 - 9 * y + x));
   });
 }
 
@@ -71,12 +71,11 @@ TEST(Blur, BoxWidthsAndTheirEndWeights) {
     std::vector<int> around;  // red at columns 5 to 9, the impulse at 7
   };
   const Case cases[] = {
-      {0, {0, 0, 255, 0, 0}},         // raised to 1, then 2: no blur
-      {1, {0, 0, 255, 0, 0}},
-      {2, {0, 0, 255, 0, 0}},         // weights 0, 256, 0
-      {2.5, {0, 42, 170, 42, 0}},     // weights 64, 256, 64
-      {3, {0, 85, 85, 85, 0}},        // odd: made 4
-      {4, {0, 85, 85, 85, 0}},        // the end weights of an even width are 0
+      {0, {0, 0, 255, 0, 0}},                               // raised to 1, then 2: no blur
+      {1, {0, 0, 255, 0, 0}},      {2, {0, 0, 255, 0, 0}},  // weights 0, 256, 0
+      {2.5, {0, 42, 170, 42, 0}},                           // weights 64, 256, 64
+      {3, {0, 85, 85, 85, 0}},                              // odd: made 4
+      {4, {0, 85, 85, 85, 0}},  // the end weights of an even width are 0
       {4.5, {18, 72, 72, 72, 18}},
   };
   for (const Case& c : cases) {
@@ -129,7 +128,8 @@ TEST(Blur, GaussianSigmaOneImpulse) {
   RowImpulse r(kGaussian, 2.0);  // sigma 1: 7 weights
   ASSERT_EQ(r.f.Render(), PF_Err_NONE);
   const std::vector<int> red = r.Red();
-  EXPECT_EQ(std::vector<int>(red.begin() + 4, red.begin() + 11), (std::vector<int>{0, 2, 52, 143, 52, 2, 0}));
+  EXPECT_EQ(std::vector<int>(red.begin() + 4, red.begin() + 11),
+            (std::vector<int>{0, 2, 52, 143, 52, 2, 0}));
 }
 
 TEST(Blur, LinkVerticalIgnoresTheVerticalSlider) {
@@ -252,7 +252,8 @@ TEST(Blur, ColourSpaceSetsWithoutBlurOnlyPassThroughTheConversions) {
             f.host.Utils().colorCB.RGBtoYIQ(nullptr, &expected, yiq);
             f.host.Utils().colorCB.YIQtoRGB(nullptr, yiq, &expected);
           }
-          ASSERT_EQ(f.output.At(x, y), expected) << channels << " " << type << " at " << x << "," << y;
+          ASSERT_EQ(f.output.At(x, y), expected)
+              << channels << " " << type << " at " << x << "," << y;
         }
     }
   }

@@ -35,8 +35,9 @@ struct BoxFixture {
     src.resize(size_t(rowbytes) * height);
     dst.resize(src.size());
     for (uint8_t& b : src)
-      b = content == Content::kFlat255 ? 255 : content == Content::kExtremes ? uint8_t(rng() & 1 ? 255 : 0)
-                                                                                : uint8_t(rng());
+      b = content == Content::kFlat255    ? 255
+          : content == Content::kExtremes ? uint8_t(rng() & 1 ? 255 : 0)
+                                          : uint8_t(rng());
     for (size_t i = 0; i < dst.size(); ++i) dst[i] = uint8_t(0x5A ^ i);
     bounds = MakeRect(margin, margin, margin + boundsH, margin + boundsW);
     area = bounds;
@@ -53,25 +54,29 @@ struct PassRun {
   int aborts;
 };
 
-PassRun RunBox(bool reference, unsigned mask, PassDirection direction, float width, BoxFixture f, int cancelAt = 0) {
+PassRun RunBox(bool reference, unsigned mask, PassDirection direction, float width, BoxFixture f,
+               int cancelAt = 0) {
   ReferenceBox mode(reference);
   TestHost host;
   gInData = &host.InData();
   host.CancelAtAbortCall(cancelAt);
   FilterStatus status{PF_Err_NONE, &host.InData()};
-  BoxBlurPass(mask, direction, f.src.data(), f.dst.data(), width, f.rowbytes, f.rowbytes, f.bounds, f.area, status);
+  BoxBlurPass(mask, direction, f.src.data(), f.dst.data(), width, f.rowbytes, f.rowbytes, f.bounds,
+              f.area, status);
   return PassRun{f.dst, status.error, host.AbortCalls()};
 }
 
-void Compare(unsigned mask, PassDirection direction, float width, const BoxFixture& f, const std::string& where) {
+void Compare(unsigned mask, PassDirection direction, float width, const BoxFixture& f,
+             const std::string& where) {
   const PassRun reference = RunBox(true, mask, direction, width, f);
   const PassRun lines = RunBox(false, mask, direction, width, f);
   EXPECT_EQ(lines.aborts, reference.aborts) << where;
   if (lines.bytes == reference.bytes) return;
   size_t at = 0;
   while (lines.bytes[at] == reference.bytes[at]) ++at;
-  ADD_FAILURE() << where << ": first difference at row " << at / f.rowbytes << ", byte " << at % f.rowbytes << ": "
-                << int(lines.bytes[at]) << " vs reference " << int(reference.bytes[at]);
+  ADD_FAILURE() << where << ": first difference at row " << at / f.rowbytes << ", byte "
+                << at % f.rowbytes << ": " << int(lines.bytes[at]) << " vs reference "
+                << int(reference.bytes[at]);
 }
 
 const unsigned kMasks[] = {kSetRGBA, kSetRGB, kSetRed, kSetAlpha};
@@ -85,18 +90,18 @@ TEST(BoxLines, SweepOfWidthsLengthsAndCutsMatchesTheReference) {
   for (float width : widths)
     for (int length : {1, 2, 5, 9, 23, 41})
       for (int cut : {0, 3}) {
-        const std::string where = "width " + std::to_string(width) + " length " + std::to_string(length) + " cut " +
-                                  std::to_string(cut);
+        const std::string where = "width " + std::to_string(width) + " length " +
+                                  std::to_string(length) + " cut " + std::to_string(cut);
         const unsigned mask = kMasks[rng() % 4];
         // Along rows: rows of `length` pixels, more than one block of rows.
-        Compare(mask, PassDirection::kHorizontal, width, BoxFixture(length, 11, cut, cut / 2, Content::kRandom, rng),
-                "rows " + where);
+        Compare(mask, PassDirection::kHorizontal, width,
+                BoxFixture(length, 11, cut, cut / 2, Content::kRandom, rng), "rows " + where);
         // Along columns: a few columns, and more than one block of columns.
-        Compare(mask, PassDirection::kVertical, width, BoxFixture(3, length, cut, cut / 2, Content::kRandom, rng),
-                "columns " + where);
+        Compare(mask, PassDirection::kVertical, width,
+                BoxFixture(3, length, cut, cut / 2, Content::kRandom, rng), "columns " + where);
         if (cut == 0)
-          Compare(mask, PassDirection::kVertical, width, BoxFixture(261, length, 0, 0, Content::kRandom, rng),
-                  "wide columns " + where);
+          Compare(mask, PassDirection::kVertical, width,
+                  BoxFixture(261, length, 0, 0, Content::kRandom, rng), "wide columns " + where);
         if (HasFailure()) return;
       }
 }
@@ -112,15 +117,16 @@ TEST(BoxLines, EveryChannelSetAndContentMatchesTheReference) {
       for (unsigned mask : {kSetRGBA, kSetRGB, kSetRed, kSetGreen, kSetBlue, kSetAlpha})
         for (PassDirection direction : {PassDirection::kHorizontal, PassDirection::kVertical})
           Compare(mask, direction, width, BoxFixture(29, 37, 1, 3, content, rng),
-                  "width " + std::to_string(width) + " content " + std::to_string(int(content)) + " mask " +
-                      std::to_string(mask) + " direction " + std::to_string(int(direction)));
+                  "width " + std::to_string(width) + " content " + std::to_string(int(content)) +
+                      " mask " + std::to_string(mask) + " direction " +
+                      std::to_string(int(direction)));
 }
 
 TEST(BoxLines, AWindowOfMoreThan32768PixelsDividesExactly) {
   // Weight totals of 2^23 and above take the division rather than the reciprocal.
   std::mt19937 rng(7);
-  Compare(kSetRGBA, PassDirection::kHorizontal, 70000.0f, BoxFixture(20000, 2, 0, 0, Content::kExtremes, rng),
-          "long rows");
+  Compare(kSetRGBA, PassDirection::kHorizontal, 70000.0f,
+          BoxFixture(20000, 2, 0, 0, Content::kExtremes, rng), "long rows");
 }
 
 TEST(BoxLines, ACancelStopsAfterTheSameLines) {
@@ -132,7 +138,8 @@ TEST(BoxLines, ACancelStopsAfterTheSameLines) {
       const PassRun lines = RunBox(false, kSetRGB, direction, 5.0f, f, cancelAt);
       EXPECT_EQ(lines.error, reference.error) << cancelAt;
       EXPECT_EQ(lines.aborts, reference.aborts) << cancelAt;
-      EXPECT_TRUE(lines.bytes == reference.bytes) << "direction " << int(direction) << " cancel at " << cancelAt;
+      EXPECT_TRUE(lines.bytes == reference.bytes)
+          << "direction " << int(direction) << " cancel at " << cancelAt;
     }
 }
 

@@ -1,4 +1,5 @@
-// "Channel Blur": per-channel amounts, box and Gaussian worked rows, linking, scaling, the run order.
+// "Channel Blur": per-channel amounts, box and Gaussian worked rows, linking, scaling, the run
+// order.
 #include "tests/plugins/classic/ClassicTestSupport.h"
 
 using namespace pftest;
@@ -10,7 +11,8 @@ enum { kBox = 1, kGaussian = 2 };
 
 void Patterned(TestWorld& w) {
   w.Generate([](int x, int y) {
-    return Px(uint8_t(255 - 17 * x), uint8_t((x * 41 + y * 13) % 256), uint8_t(x * y * 7), uint8_t(30 + 19 * y));
+    return Px(uint8_t(255 - 17 * x), uint8_t((x * 41 + y * 13) % 256), uint8_t(x * y * 7),
+              uint8_t(30 + 19 * y));
   });
 }
 
@@ -44,8 +46,8 @@ TEST(ChannelBlur, BoxAlphaRows) {
     double amount;
     std::vector<int> row;  // alpha of row 3, columns 3 to 7
   };
-  for (const Case& c : {Case{4, {0, 85, 85, 85, 0}}, Case{4.5, {18, 72, 72, 72, 18}}, Case{2, {0, 0, 255, 0, 0}},
-                        Case{2.5, {0, 42, 170, 42, 0}}}) {
+  for (const Case& c : {Case{4, {0, 85, 85, 85, 0}}, Case{4.5, {18, 72, 72, 72, 18}},
+                        Case{2, {0, 0, 255, 0, 0}}, Case{2.5, {0, 42, 170, 42, 0}}}) {
     FilterHarness f(11, 7);
     Impulse(f.input, 0);
     f.Set([=](TestHost& h) {
@@ -55,7 +57,8 @@ TEST(ChannelBlur, BoxAlphaRows) {
     });
     ASSERT_EQ(f.Render(), PF_Err_NONE);
     EXPECT_EQ(Row(f.output, 3, 0, 3, 7), c.row) << c.amount;
-    EXPECT_EQ(Row(f.output, 2, 0, 3, 7), (std::vector<int>{0, 0, 0, 0, 0})) << "rows are not blurred";
+    EXPECT_EQ(Row(f.output, 2, 0, 3, 7), (std::vector<int>{0, 0, 0, 0, 0}))
+        << "rows are not blurred";
     for (int b = 1; b < 4; ++b) EXPECT_EQ(Row(f.output, 3, b, 0, 10), std::vector<int>(11, 0));
   }
 }
@@ -70,7 +73,8 @@ TEST(ChannelBlur, BoxAlphaLinkedGivesTheThreeByThreeBlock) {
   ASSERT_EQ(f.Render(), PF_Err_NONE);
   for (int y = 0; y < 7; ++y)
     for (int x = 0; x < 11; ++x)
-      ASSERT_EQ(ByteAt(f.output, x, y, 0), std::abs(x - 5) <= 1 && std::abs(y - 3) <= 1 ? 28 : 0) << x << "," << y;
+      ASSERT_EQ(ByteAt(f.output, x, y, 0), std::abs(x - 5) <= 1 && std::abs(y - 3) <= 1 ? 28 : 0)
+          << x << "," << y;
 }
 
 TEST(ChannelBlur, BoxAtTheFirstPixelOfARowDividesByTheWeightsLeft) {

@@ -54,11 +54,11 @@ inline bool ApplyCaseSettings(const std::string& deliverable, TestHost& host) {
   } else if (deliverable == "Bandsoften") {
     host.SetPopup(1, 2);
     host.SetCheckbox(2, false);
-    host.SetFixed(3, 2.0);   // red
-    host.SetFixed(6, 1.0);   // green vertical
-    host.SetFixed(7, 3.0);   // blue
+    host.SetFixed(3, 2.0);  // red
+    host.SetFixed(6, 1.0);  // green vertical
+    host.SetFixed(7, 3.0);  // blue
     host.SetFixed(8, 1.0);
-    host.SetFixed(9, 1.5);   // alpha
+    host.SetFixed(9, 1.5);  // alpha
   } else if (deliverable == "sharpen") {
     host.SetPopup(1, 2);
     host.SetFixed(2, 50);

@@ -1,6 +1,7 @@
-// What every classic filter shares, compiled once and linked into each filter's test program: the command table,
-// About and global set-up, parameter declaration, the blend with the original, the handling of
-// host failures and cancels, and the render case whose bytes the Windows builds must reproduce.
+// What every classic filter shares, compiled once and linked into each filter's test program: the
+// command table, About and global set-up, parameter declaration, the blend with the original, the
+// handling of host failures and cancels, and the render case whose bytes the Windows builds must
+// reproduce.
 #include "tests/plugins/classic/ClassicCases.h"
 #include "tests/plugins/classic/ClassicTestSupport.h"
 #include "tests/plugins/host/PluginUnderTest.h"
@@ -22,19 +23,28 @@ struct Expected {
 const Expected kExpected[] = {
     {"blur", "Blur, v1.0\rBlur softens image detail by averaging pixel values.", 7},
     {"emboss",
-     "Emboss, v1.0\rThe Emboss filter creates an embossed image by sharpening the edges of objects in the clip and "
+     "Emboss, v1.0\rThe Emboss filter creates an embossed image by sharpening the edges of objects "
+     "in the clip and "
      "suppresses the clip's colors.",
      6},
     {"Extremal",
-     "Min/Max, v1.0\rMin/Max assigns each pixel in your clip the minimum or maximum pixel value found within a "
+     "Min/Max, v1.0\rMin/Max assigns each pixel in your clip the minimum or maximum pixel value "
+     "found within a "
      "specified radius. Vistrel effect plug-in.",
      7},
-    {"Bandsoften", "Channel Blur, v1.0\rChannel Blur softens image detail on multiple independent channels. Vistrel "
-                   "effect plug-in.", 12},
-    {"sharpen", "Sharpen, v1.0\rSharpen increases the contrast of the color edges in an image. Vistrel effect plug-in.",
+    {"Bandsoften",
+     "Channel Blur, v1.0\rChannel Blur softens image detail on multiple independent channels. "
+     "Vistrel "
+     "effect plug-in.",
+     12},
+    {"sharpen",
+     "Sharpen, v1.0\rSharpen increases the contrast of the color edges in an image. Vistrel effect "
+     "plug-in.",
      4},
     {"Edgecrisp",
-     "Unsharpen Mask, v1.0\rUnsharp mask increases the contrast in edge areas of an image. Vistrel effect plug-in.", 8},
+     "Unsharpen Mask, v1.0\rUnsharp mask increases the contrast in edge areas of an image. Vistrel "
+     "effect plug-in.",
+     8},
 };
 
 const Expected& Mine() {
@@ -148,7 +158,9 @@ INSTANTIATE_TEST_SUITE_P(Weights, BlendTest, ::testing::Values(0.0, 0.39, 50.0, 
 
 TEST(ClassicFrame, BlendWithOriginalPixelHalfWeightTruncates) {
   PF_Pixel source{255, 255, 0, 10}, out{0, 0, 255, 10};
-  EXPECT_EQ(classic::BlendWithOriginalPixel(reinterpret_cast<void*>(intptr_t(127)), 0, 0, &source, &out), 0);
+  EXPECT_EQ(
+      classic::BlendWithOriginalPixel(reinterpret_cast<void*>(intptr_t(127)), 0, 0, &source, &out),
+      0);
   EXPECT_EQ(out, Px(127, 127, 128, 10));
 }
 
@@ -190,7 +202,8 @@ TEST(ClassicFrame, EachFailedAllocationIsReportedAndNothingLeaks) {
     host.BuildParams(input);
     ApplyCaseSettings(kPluginUnderTest, host);
     host.FailAllocation(n);
-    EXPECT_EQ(host.Call(EffectMain, PF_Cmd_RENDER, output.World()), PF_Err_OUT_OF_MEMORY) << "allocation " << n;
+    EXPECT_EQ(host.Call(EffectMain, PF_Cmd_RENDER, output.World()), PF_Err_OUT_OF_MEMORY)
+        << "allocation " << n;
     EXPECT_EQ(host.LiveHandles(), 0) << "allocation " << n;
     EXPECT_EQ(host.LiveWorlds(), 0) << "allocation " << n;
   }

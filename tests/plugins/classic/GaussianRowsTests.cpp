@@ -56,10 +56,10 @@ TEST(GaussianRows, KernelCheckAdmitsOnlyKernelsWhoseDoubleSumsAreExact) {
   // Below size 2 the outer weights are mostly so small that their last bits lie more than 53 bits
   // under a byte-sized sum (or they are subnormal), so the reference's sums may round; 1.5's
   // smallest weight happens to end in zero bits.
-  const Case cases[] = {{0, true},    {0.1, true},  {0.2, false}, {0.4, false}, {0.5, false},
-                        {0.6, true},  {1, false},   {1.5, true}, {2, true},    {2.5, true},
-                        {3, true},    {5, true},    {10, true},   {20, true},   {50, true},
-                        {100, true},  {110, false}};  // radius 165: beyond the rows' 160
+  const Case cases[] = {{0, true},   {0.1, true}, {0.2, false}, {0.4, false}, {0.5, false},
+                        {0.6, true}, {1, false},  {1.5, true},  {2, true},    {2.5, true},
+                        {3, true},   {5, true},   {10, true},   {20, true},   {50, true},
+                        {100, true}, {110, false}};  // radius 165: beyond the rows' 160
   for (const Case& c : cases) {
     SizedKernel k(c.size);
     EXPECT_EQ(IsExactGaussianKernel(k.Kernel()), c.exact) << "size " << c.size;
@@ -98,19 +98,19 @@ TEST(GaussianRows, KernelCheckRefusesKernelsOutsideItsProof) {
 }
 
 // One pass routine per channel set and source of the other bytes.
-using PassFn = void (*)(PassDirection, const uint8_t*, uint8_t*, int32_t, int32_t, const PF_Rect&, const PF_Rect&,
-                        const BlurKernel&, FilterStatus&);
+using PassFn = void (*)(PassDirection, const uint8_t*, uint8_t*, int32_t, int32_t, const PF_Rect&,
+                        const PF_Rect&, const BlurKernel&, FilterStatus&);
 struct PassCase {
   const char* name;
   PassFn fn;
 };
 const PassCase kAllPasses[] = {
-    {"RGBA copy", &GaussianPass<kSetRGBA, true>},   {"RGB copy", &GaussianPass<kSetRGB, true>},
-    {"red copy", &GaussianPass<kSetRed, true>},     {"green copy", &GaussianPass<kSetGreen, true>},
-    {"blue copy", &GaussianPass<kSetBlue, true>},   {"alpha copy", &GaussianPass<kSetAlpha, true>},
-    {"RGBA keep", &GaussianPass<kSetRGBA, false>},  {"RGB keep", &GaussianPass<kSetRGB, false>},
-    {"red keep", &GaussianPass<kSetRed, false>},    {"green keep", &GaussianPass<kSetGreen, false>},
-    {"blue keep", &GaussianPass<kSetBlue, false>},  {"alpha keep", &GaussianPass<kSetAlpha, false>},
+    {"RGBA copy", &GaussianPass<kSetRGBA, true>},  {"RGB copy", &GaussianPass<kSetRGB, true>},
+    {"red copy", &GaussianPass<kSetRed, true>},    {"green copy", &GaussianPass<kSetGreen, true>},
+    {"blue copy", &GaussianPass<kSetBlue, true>},  {"alpha copy", &GaussianPass<kSetAlpha, true>},
+    {"RGBA keep", &GaussianPass<kSetRGBA, false>}, {"RGB keep", &GaussianPass<kSetRGB, false>},
+    {"red keep", &GaussianPass<kSetRed, false>},   {"green keep", &GaussianPass<kSetGreen, false>},
+    {"blue keep", &GaussianPass<kSetBlue, false>}, {"alpha keep", &GaussianPass<kSetAlpha, false>},
 };
 
 enum class Content { kRandom, kExtremes, kFlat255 };
@@ -133,9 +133,15 @@ struct PassFixture {
     std::uniform_int_distribution<int> byte(0, 255), bit(0, 1);
     for (uint8_t& b : src) {
       switch (content) {
-        case Content::kRandom: b = uint8_t(byte(rng)); break;
-        case Content::kExtremes: b = bit(rng) ? 255 : 0; break;
-        case Content::kFlat255: b = 255; break;
+        case Content::kRandom:
+          b = uint8_t(byte(rng));
+          break;
+        case Content::kExtremes:
+          b = bit(rng) ? 255 : 0;
+          break;
+        case Content::kFlat255:
+          b = 255;
+          break;
       }
     }
     for (size_t i = 0; i < dst.size(); ++i) dst[i] = uint8_t(0xA5 ^ i);
@@ -148,36 +154,40 @@ struct PassFixture {
   }
 };
 
-std::vector<uint8_t> RunPass(const PassCase& pass, PassDirection direction, PassFixture f, const BlurKernel& kernel,
-                             PF_InData* in_data, GaussianRowSet set) {
+std::vector<uint8_t> RunPass(const PassCase& pass, PassDirection direction, PassFixture f,
+                             const BlurKernel& kernel, PF_InData* in_data, GaussianRowSet set) {
   RowCap cap(set);
   FilterStatus status{PF_Err_NONE, in_data};
-  pass.fn(direction, f.src.data(), f.dst.data(), f.rowbytes, f.rowbytes, f.bounds, f.area, kernel, status);
+  pass.fn(direction, f.src.data(), f.dst.data(), f.rowbytes, f.rowbytes, f.bounds, f.area, kernel,
+          status);
   EXPECT_EQ(status.error, PF_Err_NONE);
   return f.dst;
 }
 
 // Compares every fast row set with the reference on one geometry; the destination bytes outside
 // the area must also be the canaries they started as.
-void ComparePass(const PassCase& pass, PassDirection direction, const PassFixture& f, SizedKernel& k,
-                 const std::string& where) {
-  const std::vector<uint8_t> reference = RunPass(pass, direction, f, k.Kernel(), k.InData(), GaussianRowSet::kReference);
+void ComparePass(const PassCase& pass, PassDirection direction, const PassFixture& f,
+                 SizedKernel& k, const std::string& where) {
+  const std::vector<uint8_t> reference =
+      RunPass(pass, direction, f, k.Kernel(), k.InData(), GaussianRowSet::kReference);
   for (GaussianRowSet set : FastRowSets()) {
     const std::vector<uint8_t> fast = RunPass(pass, direction, f, k.Kernel(), k.InData(), set);
     if (fast == reference) continue;
     size_t at = 0;
     while (fast[at] == reference[at]) ++at;
-    ADD_FAILURE() << Name(set) << " " << pass.name << " " << where << ": first difference at byte " << at << " (row "
-                  << at / f.rowbytes << ", byte " << at % f.rowbytes << "): " << int(fast[at]) << " vs reference "
-                  << int(reference[at]);
+    ADD_FAILURE() << Name(set) << " " << pass.name << " " << where << ": first difference at byte "
+                  << at << " (row " << at / f.rowbytes << ", byte " << at % f.rowbytes
+                  << "): " << int(fast[at]) << " vs reference " << int(reference[at]);
     return;
   }
   for (int y = 0; y < f.height; ++y)
     for (int x = 0; x < f.rowbytes; ++x) {
-      const bool inside = y >= f.area.top && y < f.area.bottom && x >= f.area.left * 4 && x < f.area.right * 4;
+      const bool inside =
+          y >= f.area.top && y < f.area.bottom && x >= f.area.left * 4 && x < f.area.right * 4;
       const size_t i = size_t(y) * f.rowbytes + x;
       if (!inside && reference[i] != uint8_t(0xA5 ^ i)) {
-        ADD_FAILURE() << pass.name << " " << where << ": canary at row " << y << ", byte " << x << " overwritten";
+        ADD_FAILURE() << pass.name << " " << where << ": canary at row " << y << ", byte " << x
+                      << " overwritten";
         return;
       }
     }
@@ -207,15 +217,17 @@ TEST(GaussianRows, SweepOfSizesAndLineLengthsMatchesTheReference) {
     for (int length : Lengths(k.Kernel().radius)) {
       for (int cut : {0, 1, 3}) {
         for (const PassCase& pass : passes) {
-          const std::string where = "size " + std::to_string(size) + " length " + std::to_string(length) + " cut " +
-                                    std::to_string(cut);
+          const std::string where = "size " + std::to_string(size) + " length " +
+                                    std::to_string(length) + " cut " + std::to_string(cut);
           // Along rows: three rows of `length` columns, the area cut at both ends.
-          ComparePass(pass, PassDirection::kHorizontal, PassFixture(length, 5, cut, cut / 2, Content::kRandom, rng),
-                      k, "rows " + where);
+          ComparePass(pass, PassDirection::kHorizontal,
+                      PassFixture(length, 5, cut, cut / 2, Content::kRandom, rng), k,
+                      "rows " + where);
           // Along columns: columns of `length` rows; 19 columns give two strips and a remainder.
           const int columns = 1 + (length % 3 == 0 ? 18 : length % 3 == 1 ? 8 : 9);
           ComparePass(pass, PassDirection::kVertical,
-                      PassFixture(columns, length, cut, cut / 2, Content::kRandom, rng), k, "columns " + where);
+                      PassFixture(columns, length, cut, cut / 2, Content::kRandom, rng), k,
+                      "columns " + where);
         }
       }
     }
@@ -237,9 +249,10 @@ TEST(GaussianRows, VerticalTilesMatchTheReference) {
     SizedKernel k(size);
     for (const Geometry& g : kGeometries)
       for (const PassCase& pass : {kAllPasses[0], kAllPasses[9]})
-        ComparePass(pass, PassDirection::kVertical, PassFixture(g.columns, g.rows, g.cut, g.cut, Content::kRandom, rng),
-                    k, "size " + std::to_string(size) + " columns " + std::to_string(g.columns) + " rows " +
-                           std::to_string(g.rows));
+        ComparePass(pass, PassDirection::kVertical,
+                    PassFixture(g.columns, g.rows, g.cut, g.cut, Content::kRandom, rng), k,
+                    "size " + std::to_string(size) + " columns " + std::to_string(g.columns) +
+                        " rows " + std::to_string(g.rows));
   }
 }
 
@@ -254,11 +267,12 @@ TEST(GaussianRows, EveryChannelSetAndContentMatchesTheReference) {
     const int c = k.Kernel().radius;
     for (Content content : {Content::kRandom, Content::kExtremes, Content::kFlat255})
       for (const PassCase& pass : kAllPasses) {
-        const std::string where = "size " + std::to_string(size) + " content " + std::to_string(int(content));
-        ComparePass(pass, PassDirection::kHorizontal, PassFixture(2 * c + 37, 4, 2, 1, content, rng), k,
-                    "rows " + where);
-        ComparePass(pass, PassDirection::kVertical, PassFixture(27, 2 * c + 13, 1, 2, content, rng), k,
-                    "columns " + where);
+        const std::string where =
+            "size " + std::to_string(size) + " content " + std::to_string(int(content));
+        ComparePass(pass, PassDirection::kHorizontal,
+                    PassFixture(2 * c + 37, 4, 2, 1, content, rng), k, "rows " + where);
+        ComparePass(pass, PassDirection::kVertical, PassFixture(27, 2 * c + 13, 1, 2, content, rng),
+                    k, "columns " + where);
       }
   }
 }
@@ -266,7 +280,8 @@ TEST(GaussianRows, EveryChannelSetAndContentMatchesTheReference) {
 // A kernel summing to exactly 1 whose smallest weight, 2^-40, lives only in the lowest limb: on
 // flat runs the exact sum is the byte itself, and without the last bits it would fall just short.
 TEST(GaussianRows, TheLastBitsOfTheWeightsDecideTheByte) {
-  std::vector<float> w{0x1p-40f, 0x1p-17f - 0x1p-40f, 1.0f - 0x1p-16f, 0x1p-17f - 0x1p-40f, 0x1p-40f};
+  std::vector<float> w{0x1p-40f, 0x1p-17f - 0x1p-40f, 1.0f - 0x1p-16f, 0x1p-17f - 0x1p-40f,
+                       0x1p-40f};
   ASSERT_EQ(double(w[0]) * 2 + double(w[1]) * 2 + double(w[2]), 1.0);
   BlurKernel kernel{5, 2, w.data(), nullptr};
   ASSERT_TRUE(IsExactGaussianKernel(kernel));
@@ -278,8 +293,8 @@ TEST(GaussianRows, TheLastBitsOfTheWeightsDecideTheByte) {
   for (Content content : {Content::kFlat255, Content::kExtremes})
     for (PassDirection direction : {PassDirection::kHorizontal, PassDirection::kVertical}) {
       PassFixture f(40, 30, 0, 0, content, rng);
-      const std::vector<uint8_t> reference = RunPass(kAllPasses[0], direction, f, kernel, &host.InData(),
-                                                     GaussianRowSet::kReference);
+      const std::vector<uint8_t> reference =
+          RunPass(kAllPasses[0], direction, f, kernel, &host.InData(), GaussianRowSet::kReference);
       if (content == Content::kFlat255) {
         EXPECT_EQ(reference[size_t(f.bounds.top + 10) * f.rowbytes + 60], 255);
       }
@@ -316,7 +331,8 @@ TEST(GaussianRows, BlurRendersTheReferenceBytesForEveryDirectChannelSet) {
         RowCap cap(set);
         f.output.Fill(Px(0, 0, 0, 0));
         ASSERT_EQ(f.Render(), PF_Err_NONE);
-        EXPECT_EQ(f.output.Bytes(), reference) << Name(set) << " size " << size << " channels " << channels;
+        EXPECT_EQ(f.output.Bytes(), reference)
+            << Name(set) << " size " << size << " channels " << channels;
       }
     }
 }
@@ -328,14 +344,15 @@ TEST(GaussianRows, CancelLeavesTheSameColumnsDoneAsTheReference) {
   // hold two whole tiles of 16 strips, a part tile and a remainder.
   struct Cancel {
     int width, at;
-  } const kCancels[] = {{29, 1},  {29, 40},  {29, 41},  {29, 45},  {29, 48}, {29, 49},
-                        {29, 52}, {29, 57},  {29, 69},  {300, 168}, {300, 169}, {300, 300}, {300, 339}};
+  } const kCancels[] = {{29, 1},  {29, 40}, {29, 41},   {29, 45},   {29, 48},   {29, 49},  {29, 52},
+                        {29, 57}, {29, 69}, {300, 168}, {300, 169}, {300, 300}, {300, 339}};
   for (const Cancel& c : kCancels) {
     const int cancelAt = c.at;
     auto run = [&](GaussianRowSet set, int& polls) {
       RowCap cap(set);
       FilterHarness f(c.width, 40);
-      f.input.Generate([](int x, int y) { return Px(uint8_t(x * 9), uint8_t(y * 7 + x), uint8_t(x ^ y), 200); });
+      f.input.Generate(
+          [](int x, int y) { return Px(uint8_t(x * 9), uint8_t(y * 7 + x), uint8_t(x ^ y), 200); });
       f.output.Fill(Px(1, 2, 3, 4));
       f.Set([=](TestHost& h) {
         h.SetFixed(4, 6);

@@ -49,7 +49,8 @@ TEST(MinMax, MatchesTheExtremeOverTheClippedRectangle) {
   struct Case {
     int channel, rx, ry;
   };
-  const Case cases[] = {{1, 1, 1}, {2, 2, 0}, {3, 0, 3}, {4, 4, 2}, {5, 6, 9}, {6, 40, 1}, {2, 500, 500}, {1, 12, 3}};
+  const Case cases[] = {{1, 1, 1}, {2, 2, 0},  {3, 0, 3},     {4, 4, 2},
+                        {5, 6, 9}, {6, 40, 1}, {2, 500, 500}, {1, 12, 3}};
   for (const Case& c : cases)
     for (bool maximum : {false, true}) {
       FilterHarness f(13, 10);
@@ -62,8 +63,10 @@ TEST(MinMax, MatchesTheExtremeOverTheClippedRectangle) {
         h.SetSlider(kVertical, c.ry);
       });
       ASSERT_EQ(f.Render(), PF_Err_NONE);
-      EXPECT_EQ(f.output.Bytes(), Reference(f.input, c.rx, c.ry, maximum, classic::ChannelSetFromPopup(c.channel)))
-          << "channel " << c.channel << " radii " << c.rx << "," << c.ry << (maximum ? " max" : " min");
+      EXPECT_EQ(f.output.Bytes(),
+                Reference(f.input, c.rx, c.ry, maximum, classic::ChannelSetFromPopup(c.channel)))
+          << "channel " << c.channel << " radii " << c.rx << "," << c.ry
+          << (maximum ? " max" : " min");
     }
 }
 
@@ -99,10 +102,10 @@ TEST(MinMax, RadiusScaling) {
     int rx, ry;  // the radii expected at full resolution
   };
   const Case cases[] = {
-      {2, 50, true, {1, 1}, {1, 1}, {1, 1}, 2, 2},        // linked: vertical ignored
-      {3, 0, false, {1, 2}, {1, 1}, {10, 11}, 0, 0},      // 3 * 1 / 2 = 1, then 1 * 10 / 11 = 0
+      {2, 50, true, {1, 1}, {1, 1}, {1, 1}, 2, 2},    // linked: vertical ignored
+      {3, 0, false, {1, 2}, {1, 1}, {10, 11}, 0, 0},  // 3 * 1 / 2 = 1, then 1 * 10 / 11 = 0
       {0, 5, false, {1, 1}, {1, 2}, {1, 1}, 0, 2},
-      {4, 4, true, {1, 1}, {1, 1}, {2, 1}, 8, 4},         // aspect scales the horizontal only
+      {4, 4, true, {1, 1}, {1, 1}, {2, 1}, 8, 4},  // aspect scales the horizontal only
   };
   for (const Case& c : cases) {
     FilterHarness scaled(15, 12), plain(15, 12);

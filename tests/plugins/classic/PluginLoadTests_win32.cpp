@@ -23,9 +23,9 @@ struct Plugin {
 };
 
 const Plugin kPlugins[] = {
-    {"blur", "Blur", "Blur & Sharpen"},         {"emboss", "Emboss", "Stylize"},
-    {"Extremal", "Min/Max", "Noise"},            {"Bandsoften", "Channel Blur", "Blur & Sharpen"},
-    {"sharpen", "Sharpen", "Blur & Sharpen"},    {"Edgecrisp", "Unsharpen Mask", "Blur & Sharpen"},
+    {"blur", "Blur", "Blur & Sharpen"},       {"emboss", "Emboss", "Stylize"},
+    {"Extremal", "Min/Max", "Noise"},         {"Bandsoften", "Channel Blur", "Blur & Sharpen"},
+    {"sharpen", "Sharpen", "Blur & Sharpen"}, {"Edgecrisp", "Unsharpen Mask", "Blur & Sharpen"},
 };
 
 class PluginLoadTest : public ::testing::TestWithParam<Plugin> {};
@@ -36,7 +36,8 @@ TEST_P(PluginLoadTest, LoadsFindsItsPiplAndRendersTheHostBytes) {
   HMODULE module = LoadPluginDll(path);
   ASSERT_NE(module, nullptr) << path << " error " << GetLastError();
 
-  auto entry = reinterpret_cast<PF_EffectEntry>(reinterpret_cast<void*>(GetProcAddress(module, "main")));
+  auto entry =
+      reinterpret_cast<PF_EffectEntry>(reinterpret_cast<void*>(GetProcAddress(module, "main")));
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(GetProcAddress(module, "EffectMain"), nullptr) << "only main is exported";
 
@@ -68,6 +69,8 @@ TEST_P(PluginLoadTest, LoadsFindsItsPiplAndRendersTheHostBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Classic, PluginLoadTest, ::testing::ValuesIn(kPlugins),
-                         [](const ::testing::TestParamInfo<Plugin>& info) { return std::string(info.param.deliverable); });
+                         [](const ::testing::TestParamInfo<Plugin>& info) {
+                           return std::string(info.param.deliverable);
+                         });
 
 }  // namespace

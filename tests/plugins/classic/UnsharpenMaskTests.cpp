@@ -8,12 +8,16 @@ namespace {
 enum { kChannels = 1, kAmount, kLink, kHorizontal, kVertical, kThreshold, kBlend };
 
 void Patterned(TestWorld& w) {
-  w.Generate([](int x, int y) { return Px(uint8_t(255 - 9 * x), uint8_t((x * 37 + y * 11) % 256), uint8_t(x * y * 3), uint8_t((x * y * 11 + 5 * x) % 256)); });
+  w.Generate([](int x, int y) {
+    return Px(uint8_t(255 - 9 * x), uint8_t((x * 37 + y * 11) % 256), uint8_t(x * y * 3),
+              uint8_t((x * y * 11 + 5 * x) % 256));
+  });
 }
 
 // Runs the render's comparison function on chosen (source, blurred) pairs: the host's iterate
 // hands it over before visiting any pixel.
-std::vector<PF_Pixel> Compare(double amount, int threshold, const std::vector<std::pair<PF_Pixel, PF_Pixel>>& pairs) {
+std::vector<PF_Pixel> Compare(double amount, int threshold,
+                              const std::vector<std::pair<PF_Pixel, PF_Pixel>>& pairs) {
   FilterHarness f(4, 3);
   std::vector<PF_Pixel> results;
   int iterations = 0;
@@ -39,18 +43,20 @@ TEST(UnsharpenMask, PushesAwayFromTheBlurBeyondTheThreshold) {
     uint8_t source, blurred, expected;
   };
   const Case cases[] = {
-      {50, 0, 200, 150, 225},  {50, 0, 100, 150, 75},   // the step 100 to 200 blurred to 150
+      {50, 0, 200, 150, 225},  {50, 0, 100, 150, 75},    // the step 100 to 200 blurred to 150
       {50, 10, 170, 150, 170}, {50, 10, 180, 150, 185},  // d = 10 is left alone, d = 15 adds 5
       {50, 10, 130, 150, 130}, {50, 10, 120, 150, 115},
-      {400, 0, 250, 100, 255}, {400, 0, 10, 100, 0},     // clipped
+      {400, 0, 250, 100, 255}, {400, 0, 10, 100, 0},  // clipped
       {0, 0, 250, 100, 250},
   };
   for (const Case& c : cases) {
-    const std::vector<PF_Pixel> got =
-        Compare(c.amount, c.threshold, {{Px(c.source, c.source, c.source, c.source), Px(c.blurred, c.blurred, c.blurred, c.blurred)}});
+    const std::vector<PF_Pixel> got = Compare(c.amount, c.threshold,
+                                              {{Px(c.source, c.source, c.source, c.source),
+                                                Px(c.blurred, c.blurred, c.blurred, c.blurred)}});
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0], Px(c.expected, c.expected, c.expected, c.expected))
-        << c.amount << "% threshold " << c.threshold << ": " << int(c.source) << " over " << int(c.blurred);
+        << c.amount << "% threshold " << c.threshold << ": " << int(c.source) << " over "
+        << int(c.blurred);
   }
 }
 

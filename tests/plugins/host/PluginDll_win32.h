@@ -20,7 +20,9 @@ inline uint32_t PiplLe32(const uint8_t* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-inline std::string PiplCode(uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
+inline std::string PiplCode(uint32_t v) {
+  return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+}
 
 inline PiplFields ReadPipl(const uint8_t* data, size_t size) {
   PiplFields f;
@@ -29,19 +31,24 @@ inline PiplFields ReadPipl(const uint8_t* data, size_t size) {
   size_t offset = 10;
   for (uint32_t i = 0; i < count; ++i) {
     if (size - offset < 16) return f;
-    const std::string vendor = PiplCode(PiplLe32(data + offset)), key = PiplCode(PiplLe32(data + offset + 4));
+    const std::string vendor = PiplCode(PiplLe32(data + offset)),
+                      key = PiplCode(PiplLe32(data + offset + 4));
     const uint32_t length = PiplLe32(data + offset + 12);
     if (length > size - offset - 16) return f;
     const uint8_t* d = data + offset + 16;
     if (vendor == "8BIM") {
       auto counted = [&] {
-        return length >= 1 && d[0] < length ? std::string(reinterpret_cast<const char*>(d + 1), d[0]) : std::string();
+        return length >= 1 && d[0] < length
+                   ? std::string(reinterpret_cast<const char*>(d + 1), d[0])
+                   : std::string();
       };
       if (key == "kind" && length >= 4) f.kind = PiplCode(PiplLe32(d));
       if (key == "name") f.name = counted();
       if (key == "catg") f.category = counted();
       if (key == "eMNA") f.match = counted();
-      if (key == "wx86") f.entry = std::string(reinterpret_cast<const char*>(d), strnlen(reinterpret_cast<const char*>(d), length));
+      if (key == "wx86")
+        f.entry = std::string(reinterpret_cast<const char*>(d),
+                              strnlen(reinterpret_cast<const char*>(d), length));
     }
     const size_t padded = (size_t(length) + 3) & ~size_t(3);
     if (padded > size - offset - 16) return f;
@@ -74,7 +81,8 @@ inline BOOL CALLBACK CountPipl(HMODULE module, LPCSTR type, LPSTR name, LONG_PTR
 
 inline EnumeratedPipls EnumeratePipls(HMODULE module, bool* enumerated) {
   EnumeratedPipls out;
-  *enumerated = EnumResourceNamesA(module, "PiPL", CountPipl, reinterpret_cast<LONG_PTR>(&out)) != FALSE;
+  *enumerated =
+      EnumResourceNamesA(module, "PiPL", CountPipl, reinterpret_cast<LONG_PTR>(&out)) != FALSE;
   return out;
 }
 

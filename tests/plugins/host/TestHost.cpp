@@ -20,9 +20,12 @@ PF_Err PF_CALL RGBtoHLS(PF_EffectRef, PF_Pixel* p, PF_HLS_Pixel hls) {
   if (mx != mn) {
     const float d = mx - mn;
     s = l >= 0.5f ? (mx - l) / (1 - l) : (l - mn) / l;
-    if (mx == r) h = (g - b) / d;
-    else if (mx == g) h = 2 + (b - r) / d;
-    else h = 4 + (r - g) / d;
+    if (mx == r)
+      h = (g - b) / d;
+    else if (mx == g)
+      h = 2 + (b - r) / d;
+    else
+      h = 4 + (r - g) / d;
     h *= 60;
     if (h < 0) h += 360;
   }
@@ -48,12 +51,24 @@ PF_Err PF_CALL HLStoRGB(PF_EffectRef, PF_HLS_Pixel hls, PF_Pixel* p) {
   const double pp = v * (1 - sv), q = v * (1 - sv * f), t = v * (1 - sv * (1 - f));
   double rgb[3];
   switch (i) {
-    case 0: rgb[0] = v, rgb[1] = t, rgb[2] = pp; break;
-    case 1: rgb[0] = q, rgb[1] = v, rgb[2] = pp; break;
-    case 2: rgb[0] = pp, rgb[1] = v, rgb[2] = t; break;
-    case 3: rgb[0] = pp, rgb[1] = q, rgb[2] = v; break;
-    case 4: rgb[0] = t, rgb[1] = pp, rgb[2] = v; break;
-    default: rgb[0] = v, rgb[1] = pp, rgb[2] = q; break;
+    case 0:
+      rgb[0] = v, rgb[1] = t, rgb[2] = pp;
+      break;
+    case 1:
+      rgb[0] = q, rgb[1] = v, rgb[2] = pp;
+      break;
+    case 2:
+      rgb[0] = pp, rgb[1] = v, rgb[2] = t;
+      break;
+    case 3:
+      rgb[0] = pp, rgb[1] = q, rgb[2] = v;
+      break;
+    case 4:
+      rgb[0] = t, rgb[1] = pp, rgb[2] = v;
+      break;
+    default:
+      rgb[0] = v, rgb[1] = pp, rgb[2] = q;
+      break;
   }
   p->red = uint8_t(rgb[0] * 255);
   p->green = uint8_t(rgb[1] * 255);
@@ -95,17 +110,22 @@ PF_Err PF_CALL Hue(PF_EffectRef ref, PF_Pixel* p, int32_t* out) {
 }
 
 PF_Err PF_CALL Lightness(PF_EffectRef, PF_Pixel* p, int32_t* out) {
-  const int mx = std::max<int>(p->red, std::max(p->green, p->blue)), mn = std::min<int>(p->red, std::min(p->green, p->blue));
+  const int mx = std::max<int>(p->red, std::max(p->green, p->blue)),
+            mn = std::min<int>(p->red, std::min(p->green, p->blue));
   *out = (mx + mn) >> 1;
   return PF_Err_NONE;
 }
 
 PF_Err PF_CALL Saturation(PF_EffectRef, PF_Pixel* p, int32_t* out) {
-  const int mx = std::max<int>(p->red, std::max(p->green, p->blue)), mn = std::min<int>(p->red, std::min(p->green, p->blue));
+  const int mx = std::max<int>(p->red, std::max(p->green, p->blue)),
+            mn = std::min<int>(p->red, std::min(p->green, p->blue));
   const int l = (mx + mn) >> 1;
-  if (l == 0 || l == 255) *out = 255;
-  else if (l <= 127) *out = int32_t(double(l - mn) / l * 255);
-  else *out = int32_t(double(mx - l) / (255 - l) * 255);
+  if (l == 0 || l == 255)
+    *out = 255;
+  else if (l <= 127)
+    *out = int32_t(double(l - mn) / l * 255);
+  else
+    *out = int32_t(double(mx - l) / (255 - l) * 255);
   return PF_Err_NONE;
 }
 
@@ -132,7 +152,8 @@ char* PF_CALL Strcpy(char* d, const char* s) { return std::strcpy(d, s); }
 // A world's pixel, or null outside it.
 PF_Pixel* PixelOf(const PF_EffectWorld* w, int x, int y) {
   if (!w->data || x < 0 || y < 0 || x >= w->width || y >= w->height) return nullptr;
-  return reinterpret_cast<PF_Pixel*>(reinterpret_cast<uint8_t*>(w->data) + intptr_t(y) * w->rowbytes + intptr_t(x) * 4);
+  return reinterpret_cast<PF_Pixel*>(reinterpret_cast<uint8_t*>(w->data) +
+                                     intptr_t(y) * w->rowbytes + intptr_t(x) * 4);
 }
 
 PF_Rect WholeRect(const PF_EffectWorld* w) {
@@ -255,9 +276,10 @@ void TestHost::InstallCallbacks() {
   u.host_unlock_handle = UnlockHandle;
   u.host_dispose_handle = DisposeHandle;
   u.get_callback_addr = GetCallbackAddr;
-  u.ansi = PF_ANSICallbacks{Atan, Atan2, Ceil, Cos, Exp, Fabs, Floor, Fmod, Hypot, Log, Log10, Pow, Sin, Sqrt,
-                            Tan, Sprintf, Strcpy, Asin, Acos, nullptr};
-  u.colorCB = PF_ColorCallbacks{RGBtoHLS, HLStoRGB, RGBtoYIQ, YIQtoRGB, Luminance, Hue, Lightness, Saturation};
+  u.ansi = PF_ANSICallbacks{Atan,  Atan2, Ceil, Cos,  Exp, Fabs,    Floor,  Fmod, Hypot, Log,
+                            Log10, Pow,   Sin,  Sqrt, Tan, Sprintf, Strcpy, Asin, Acos,  nullptr};
+  u.colorCB = PF_ColorCallbacks{RGBtoHLS,  HLStoRGB, RGBtoYIQ,  YIQtoRGB,
+                                Luminance, Hue,      Lightness, Saturation};
   u.get_platform_data = GetPlatformData;
   u.get_event_platform_data = GetEventPlatformData;
   u.host_get_handle_size = GetHandleSize;
@@ -283,7 +305,8 @@ void TestHost::BuildParams(TestWorld& input) {
   layer->param_type = PF_Param_LAYER;
   layer->u.ld = *input.World();
   mParamDefs.push_back(std::move(layer));
-  for (const PF_ParamDef& def : mDefinitions) mParamDefs.push_back(std::make_unique<PF_ParamDef>(def));
+  for (const PF_ParamDef& def : mDefinitions)
+    mParamDefs.push_back(std::make_unique<PF_ParamDef>(def));
   for (auto& def : mParamDefs) mParamPointers.push_back(def.get());
 }
 
@@ -300,13 +323,17 @@ void TestHost::SetDownsample(int32_t xNum, uint32_t xDen, int32_t yNum, uint32_t
   mInData.downsample_y = PF_RationalScale{yNum, yDen};
 }
 
-void TestHost::SetPixelAspect(int32_t num, uint32_t den) { mInData.pixel_aspect_ratio = PF_RationalScale{num, den}; }
+void TestHost::SetPixelAspect(int32_t num, uint32_t den) {
+  mInData.pixel_aspect_ratio = PF_RationalScale{num, den};
+}
 
 void TestHost::SetParamTimeline(int index, std::function<void(int32_t, PF_ParamDef&)> fn) {
   mTimelines[index] = std::move(fn);
 }
 
-void TestHost::SetLayerFrame(int index, int32_t time, TestWorld* frame) { mLayerFrames[{index, time}] = frame; }
+void TestHost::SetLayerFrame(int index, int32_t time, TestWorld* frame) {
+  mLayerFrames[{index, time}] = frame;
+}
 
 bool TestHost::NextAllocationFails() {
   ++mAllocations;
@@ -314,32 +341,41 @@ bool TestHost::NextAllocationFails() {
 }
 
 int TestHost::LiveHandles() const {
-  return int(std::count_if(mHandles.begin(), mHandles.end(), [](const HandleBlock& b) { return b.storage.capacity() > 0; }));
+  return int(std::count_if(mHandles.begin(), mHandles.end(),
+                           [](const HandleBlock& b) { return b.storage.capacity() > 0; }));
 }
 
 int TestHost::LockedHandles() const {
-  return int(std::count_if(mHandles.begin(), mHandles.end(),
-                           [](const HandleBlock& b) { return b.storage.capacity() > 0 && b.locks > 0; }));
+  return int(std::count_if(mHandles.begin(), mHandles.end(), [](const HandleBlock& b) {
+    return b.storage.capacity() > 0 && b.locks > 0;
+  }));
 }
 
 // ---- Interact callbacks --------------------------------------------------------------------
 
-PF_Err PF_CALL TestHost::CheckoutParam(PF_EffectRef ref, PF_ParamIndex index, int32_t what_time, int32_t,
-                                       uint32_t, PF_ParamDef* def) {
+PF_Err PF_CALL TestHost::CheckoutParam(PF_EffectRef ref, PF_ParamIndex index, int32_t what_time,
+                                       int32_t, uint32_t, PF_ParamDef* def) {
   TestHost* host = From(ref);
-  if (index < 0 || size_t(index) > host->mDefinitions.size() || !def) return PF_Err_INVALID_CALLBACK;
-  const bool layer = index == 0 || host->mDefinitions[size_t(index - 1)].param_type == PF_Param_LAYER;
+  if (index < 0 || size_t(index) > host->mDefinitions.size() || !def)
+    return PF_Err_INVALID_CALLBACK;
+  const bool layer =
+      index == 0 || host->mDefinitions[size_t(index - 1)].param_type == PF_Param_LAYER;
   if (index == 0) {
     std::memset(def, 0, sizeof *def);
     def->param_type = PF_Param_LAYER;
   } else {
-    *def = host->mParamDefs.size() > size_t(index) ? *host->mParamDefs[size_t(index)] : host->mDefinitions[size_t(index - 1)];
+    *def = host->mParamDefs.size() > size_t(index) ? *host->mParamDefs[size_t(index)]
+                                                   : host->mDefinitions[size_t(index - 1)];
   }
   if (layer) {
     auto it = host->mLayerFrames.find({index, what_time});
-    TestWorld* frame = it != host->mLayerFrames.end() ? it->second : index == 0 ? host->mInput : nullptr;
-    if (frame) def->u.ld = *frame->World();
-    else std::memset(&def->u.ld, 0, sizeof def->u.ld);
+    TestWorld* frame = it != host->mLayerFrames.end() ? it->second
+                       : index == 0                   ? host->mInput
+                                                      : nullptr;
+    if (frame)
+      def->u.ld = *frame->World();
+    else
+      std::memset(&def->u.ld, 0, sizeof def->u.ld);
   } else {
     auto it = host->mTimelines.find(index);
     if (it != host->mTimelines.end()) it->second(what_time, *def);
@@ -368,14 +404,17 @@ PF_Err PF_CALL TestHost::AddParam(PF_EffectRef ref, PF_ParamIndex, PF_ParamDefPt
 PF_Err PF_CALL TestHost::Abort(PF_EffectRef ref) {
   TestHost* host = From(ref);
   ++host->mAbortCalls;
-  return host->mCancelAtAbort != 0 && host->mAbortCalls >= host->mCancelAtAbort ? PF_Interrupt_CANCEL : PF_Err_NONE;
+  return host->mCancelAtAbort != 0 && host->mAbortCalls >= host->mCancelAtAbort
+             ? PF_Interrupt_CANCEL
+             : PF_Err_NONE;
 }
 
 PF_Err PF_CALL TestHost::Progress(PF_EffectRef ref, int32_t, int32_t) {
   TestHost* host = From(ref);
   ++host->mProgressCalls;
-  return host->mCancelAtProgress != 0 && host->mProgressCalls >= host->mCancelAtProgress ? PF_Interrupt_CANCEL
-                                                                                        : PF_Err_NONE;
+  return host->mCancelAtProgress != 0 && host->mProgressCalls >= host->mCancelAtProgress
+             ? PF_Interrupt_CANCEL
+             : PF_Err_NONE;
 }
 
 PF_Err PF_CALL TestHost::RegisterUI(PF_EffectRef ref, PF_CustomUIInfo* info) {
@@ -388,7 +427,8 @@ PF_Err PF_CALL TestHost::RegisterUI(PF_EffectRef ref, PF_CustomUIInfo* info) {
 PF_Err PF_CALL TestHost::Unsupported() { return PF_Err_INVALID_CALLBACK; }
 PF_Err PF_CALL TestHost::NothingToDo() { return PF_Err_NONE; }
 
-PF_Err PF_CALL TestHost::SubpixelSample(PF_EffectRef ref, PF_Fixed x, PF_Fixed y, const PF_SampPB*, PF_Pixel* dst) {
+PF_Err PF_CALL TestHost::SubpixelSample(PF_EffectRef ref, PF_Fixed x, PF_Fixed y, const PF_SampPB*,
+                                        PF_Pixel* dst) {
   // Draft quality: the input layer at the integer position, whatever the sampling block names.
   TestHost* host = From(ref);
   if (x < 0 || y < 0) return PF_Err_NONE;
@@ -397,8 +437,8 @@ PF_Err PF_CALL TestHost::SubpixelSample(PF_EffectRef ref, PF_Fixed x, PF_Fixed y
   return PF_Err_NONE;
 }
 
-PF_Err PF_CALL TestHost::Blend(PF_EffectRef, const PF_EffectWorld* w1, const PF_EffectWorld* w2, PF_Fixed ratio,
-                               PF_EffectWorld* dst) {
+PF_Err PF_CALL TestHost::Blend(PF_EffectRef, const PF_EffectWorld* w1, const PF_EffectWorld* w2,
+                               PF_Fixed ratio, PF_EffectWorld* dst) {
   if (!w1 || !w2 || !dst || !w1->data || !w2->data || !dst->data) return PF_Err_INVALID_CALLBACK;
   const PF_Rect r = dst->extent_hint;
   for (int y = r.top; y < r.bottom; ++y)
@@ -407,7 +447,8 @@ PF_Err PF_CALL TestHost::Blend(PF_EffectRef, const PF_EffectWorld* w1, const PF_
       const PF_Pixel* b = PixelOf(w2, x, y);
       PF_Pixel* d = PixelOf(dst, x, y);
       if (!a || !b || !d) continue;
-      const uint32_t wa = uint32_t(a->alpha) * uint32_t(65536 - ratio), wb = uint32_t(b->alpha) * uint32_t(ratio);
+      const uint32_t wa = uint32_t(a->alpha) * uint32_t(65536 - ratio),
+                     wb = uint32_t(b->alpha) * uint32_t(ratio);
       const uint32_t s = wa + wb;
       if (s == 0) {
         *d = *b;
@@ -418,13 +459,15 @@ PF_Err PF_CALL TestHost::Blend(PF_EffectRef, const PF_EffectWorld* w1, const PF_
       auto mix = [&](uint8_t c1, uint8_t c2) {
         return uint8_t(((uint64_t(c1) * wa + uint64_t(c2) * wb) / half + 1) >> 1);
       };
-      const PF_Pixel out{uint8_t((s + 32768) >> 16), mix(a->red, b->red), mix(a->green, b->green), mix(a->blue, b->blue)};
+      const PF_Pixel out{uint8_t((s + 32768) >> 16), mix(a->red, b->red), mix(a->green, b->green),
+                         mix(a->blue, b->blue)};
       *d = out;
     }
   return PF_Err_NONE;
 }
 
-PF_Err PF_CALL TestHost::Fill(PF_EffectRef, const PF_Pixel* color, const PF_Rect* rect, PF_EffectWorld* world) {
+PF_Err PF_CALL TestHost::Fill(PF_EffectRef, const PF_Pixel* color, const PF_Rect* rect,
+                              PF_EffectWorld* world) {
   if (!world || !world->data) return PF_Err_INVALID_CALLBACK;
   const PF_Rect r = rect ? *rect : WholeRect(world);
   const PF_Pixel c = color ? *color : PF_Pixel{0, 0, 0, 0};
@@ -434,8 +477,9 @@ PF_Err PF_CALL TestHost::Fill(PF_EffectRef, const PF_Pixel* color, const PF_Rect
   return PF_Err_NONE;
 }
 
-PF_Err PF_CALL TestHost::Iterate(PF_InData* in_data, int32_t, int32_t, PF_EffectWorld* src, const PF_Rect* area,
-                                 void* refcon, PF_IteratePixelFunc fn, PF_EffectWorld* dst) {
+PF_Err PF_CALL TestHost::Iterate(PF_InData* in_data, int32_t, int32_t, PF_EffectWorld* src,
+                                 const PF_Rect* area, void* refcon, PF_IteratePixelFunc fn,
+                                 PF_EffectWorld* dst) {
   TestHost* host = From(in_data->effect_ref);
   ++host->mIterateCalls;
   if (host->mIterateHook) host->mIterateHook(refcon, fn);
@@ -450,13 +494,14 @@ PF_Err PF_CALL TestHost::Iterate(PF_InData* in_data, int32_t, int32_t, PF_Effect
     for (int x = left; x < right; ++x) {
       if (fn(refcon, x - r.left, y, PixelOf(src, x, y), PixelOf(dst, x, y)) != PF_Err_NONE) break;
     }
-    if (const PF_Err err = in_data->inter.progress(in_data->effect_ref, y - top + 1, rows)) return err;
+    if (const PF_Err err = in_data->inter.progress(in_data->effect_ref, y - top + 1, rows))
+      return err;
   }
   return PF_Err_NONE;
 }
 
-PF_Err PF_CALL TestHost::PremultiplyColor(PF_EffectRef, PF_EffectWorld* src, PF_Pixel* color, int32_t forward,
-                                          PF_EffectWorld* dst) {
+PF_Err PF_CALL TestHost::PremultiplyColor(PF_EffectRef, PF_EffectWorld* src, PF_Pixel* color,
+                                          int32_t forward, PF_EffectWorld* dst) {
   if (!src || !src->data || !dst || !dst->data || !color) return PF_Err_INVALID_CALLBACK;
   // The destination's rows and columns, as far as the source has them too.
   const int width = std::min(src->width, dst->width), height = std::min(src->height, dst->height);
@@ -490,21 +535,25 @@ PF_Err PF_CALL TestHost::Premultiply(PF_EffectRef, int32_t forward, PF_EffectWor
           const uint32_t t = uint32_t(*c) * p->alpha + 128;
           *c = uint8_t((t + (t >> 8)) >> 8);
         } else if (p->alpha != 0) {
-          *c = uint8_t(uint32_t(*c) * 255 / p->alpha);  // the low 8 bits when the colour exceeds alpha
+          *c = uint8_t(uint32_t(*c) * 255 /
+                       p->alpha);  // the low 8 bits when the colour exceeds alpha
         }
       }
     }
   return PF_Err_NONE;
 }
 
-PF_Err PF_CALL TestHost::NewWorld(PF_EffectRef ref, int32_t width, int32_t height, int32_t, PF_EffectWorld* world) {
+PF_Err PF_CALL TestHost::NewWorld(PF_EffectRef ref, int32_t width, int32_t height, int32_t,
+                                  PF_EffectWorld* world) {
   TestHost* host = From(ref);
-  if (!world || width < 0 || height < 0 || width > 32767 || height > 32767) return PF_Err_INVALID_CALLBACK;
+  if (!world || width < 0 || height < 0 || width > 32767 || height > 32767)
+    return PF_Err_INVALID_CALLBACK;
   if (host->NextAllocationFails()) return PF_Err_OUT_OF_MEMORY;
   HostWorld hw;
   const size_t bytes = size_t(width) * size_t(height) * 4 + 4;
-  auto spare = std::find_if(host->mSpareBlocks.begin(), host->mSpareBlocks.end(),
-                            [bytes](const std::vector<uint8_t>& b) { return b.capacity() >= bytes; });
+  auto spare =
+      std::find_if(host->mSpareBlocks.begin(), host->mSpareBlocks.end(),
+                   [bytes](const std::vector<uint8_t>& b) { return b.capacity() >= bytes; });
   if (spare != host->mSpareBlocks.end()) {
     hw.pixels = std::move(*spare);
     host->mSpareBlocks.erase(spare);
@@ -593,7 +642,8 @@ PF_Err PF_CALL TestHost::GetPlatformData(PF_EffectRef, int32_t which, void* data
   return PF_Err_NONE;
 }
 
-PF_Err PF_CALL TestHost::GetEventPlatformData(PF_EffectRef, void* value, int32_t which, void* data) {
+PF_Err PF_CALL TestHost::GetEventPlatformData(PF_EffectRef, void* value, int32_t which,
+                                              void* data) {
   if (which == PF_EventPlatData_CONTEXT) {
     *static_cast<void**>(data) = value;
     return PF_Err_NONE;
@@ -641,22 +691,43 @@ int PF_CALL TestHost::Sprintf(char* buffer, const char* format, ...) {
       continue;
     }
     switch (conv) {
-      case 'd': case 'i': case 'c':
-        if (longs >= 2) std::snprintf(piece, sizeof piece, spec.c_str(), va_arg(args, long long));
-        else if (longs == 1) std::snprintf(piece, sizeof piece, spec.c_str(), va_arg(args, long));
-        else std::snprintf(piece, sizeof piece, spec.c_str(), va_arg(args, int));
+      case 'd':
+      case 'i':
+      case 'c':
+        if (longs >= 2)
+          std::snprintf(piece, sizeof piece, spec.c_str(), va_arg(args, long long));
+        else if (longs == 1)
+          std::snprintf(piece, sizeof piece, spec.c_str(), va_arg(args, long));
+        else
+          std::snprintf(piece, sizeof piece, spec.c_str(), va_arg(args, int));
         break;
-      case 'u': case 'x': case 'X': case 'o':
-        if (longs >= 2) std::snprintf(piece, sizeof piece, spec.c_str(), va_arg(args, unsigned long long));
-        else if (longs == 1) std::snprintf(piece, sizeof piece, spec.c_str(), va_arg(args, unsigned long));
-        else std::snprintf(piece, sizeof piece, spec.c_str(), va_arg(args, unsigned));
+      case 'u':
+      case 'x':
+      case 'X':
+      case 'o':
+        if (longs >= 2)
+          std::snprintf(piece, sizeof piece, spec.c_str(), va_arg(args, unsigned long long));
+        else if (longs == 1)
+          std::snprintf(piece, sizeof piece, spec.c_str(), va_arg(args, unsigned long));
+        else
+          std::snprintf(piece, sizeof piece, spec.c_str(), va_arg(args, unsigned));
         break;
-      case 'f': case 'g': case 'e': case 'G': case 'E':
+      case 'f':
+      case 'g':
+      case 'e':
+      case 'G':
+      case 'E':
         std::snprintf(piece, sizeof piece, spec.c_str(), va_arg(args, double));
         break;
-      case 's': std::snprintf(piece, sizeof piece, spec.c_str(), va_arg(args, const char*)); break;
-      case 'p': std::snprintf(piece, sizeof piece, spec.c_str(), va_arg(args, void*)); break;
-      default: out += spec; continue;
+      case 's':
+        std::snprintf(piece, sizeof piece, spec.c_str(), va_arg(args, const char*));
+        break;
+      case 'p':
+        std::snprintf(piece, sizeof piece, spec.c_str(), va_arg(args, void*));
+        break;
+      default:
+        out += spec;
+        continue;
     }
     out += piece;
   }

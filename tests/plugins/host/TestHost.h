@@ -61,7 +61,8 @@ class TestHost {
   PF_UtilCallbacks& Utils() { return mUtils; }
 
   // One command through the entry; params is the built array (or none).
-  PF_Err Call(PF_EffectEntry entry, PF_Cmd cmd, PF_EffectWorld* output = nullptr, void* extra = nullptr);
+  PF_Err Call(PF_EffectEntry entry, PF_Cmd cmd, PF_EffectWorld* output = nullptr,
+              void* extra = nullptr);
 
   // ABOUT, GLOBAL_SETUP and PARAMS_SETUP in order; the first nonzero result is returned.
   PF_Err SetUp(PF_EffectEntry entry);
@@ -79,7 +80,9 @@ class TestHost {
   PF_ParamList Params() { return mParamPointers.empty() ? nullptr : mParamPointers.data(); }
   void SetPopup(int index, int32_t value) { Param(index).u.pd.value = value; }
   void SetFixed(int index, double value) { Param(index).u.fd.value = PF_Fixed(value * 65536.0); }
-  void SetAngle(int index, double degrees) { Param(index).u.ad.value = PF_Fixed(degrees * 65536.0); }
+  void SetAngle(int index, double degrees) {
+    Param(index).u.ad.value = PF_Fixed(degrees * 65536.0);
+  }
   void SetSlider(int index, int32_t value) { Param(index).u.sd.value = value; }
   void SetCheckbox(int index, bool on) { Param(index).u.bd.value = on ? 1 : 0; }
 
@@ -118,7 +121,9 @@ class TestHost {
 
   // Called by iterate with the refcon and pixel function before it visits any pixel, so a test can
   // drive the plug-in's pixel function with pixels of its own.
-  void SetIterateHook(std::function<void(void* refcon, PF_IteratePixelFunc fn)> hook) { mIterateHook = std::move(hook); }
+  void SetIterateHook(std::function<void(void* refcon, PF_IteratePixelFunc fn)> hook) {
+    mIterateHook = std::move(hook);
+  }
 
   // The ANSI sprintf entry: the C library's, plus "%#s" for a length-prefixed string.
   static int PF_CALL Sprintf(char* buffer, const char* format, ...);
@@ -140,7 +145,8 @@ class TestHost {
   void InstallCallbacks();
 
   // Interact callbacks.
-  static PF_Err PF_CALL CheckoutParam(PF_EffectRef, PF_ParamIndex, int32_t, int32_t, uint32_t, PF_ParamDef*);
+  static PF_Err PF_CALL CheckoutParam(PF_EffectRef, PF_ParamIndex, int32_t, int32_t, uint32_t,
+                                      PF_ParamDef*);
   static PF_Err PF_CALL CheckinParam(PF_EffectRef, PF_ParamDef*);
   static PF_Err PF_CALL AddParam(PF_EffectRef, PF_ParamIndex, PF_ParamDefPtr);
   static PF_Err PF_CALL Abort(PF_EffectRef);
@@ -149,23 +155,28 @@ class TestHost {
   // Utility callbacks.
   static PF_Err PF_CALL Unsupported();
   static PF_Err PF_CALL NothingToDo();
-  static PF_Err PF_CALL SubpixelSample(PF_EffectRef, PF_Fixed, PF_Fixed, const PF_SampPB*, PF_Pixel*);
-  static PF_Err PF_CALL SubpixelSampleHQ(PF_EffectRef, PF_Fixed, PF_Fixed, const PF_SampPB*, PF_Pixel*);
+  static PF_Err PF_CALL SubpixelSample(PF_EffectRef, PF_Fixed, PF_Fixed, const PF_SampPB*,
+                                       PF_Pixel*);
+  static PF_Err PF_CALL SubpixelSampleHQ(PF_EffectRef, PF_Fixed, PF_Fixed, const PF_SampPB*,
+                                         PF_Pixel*);
   static PF_Err PF_CALL AreaSampleHQ(PF_EffectRef, PF_Fixed, PF_Fixed, const PF_SampPB*, PF_Pixel*);
-  static PF_Err PF_CALL TransferRect(PF_EffectRef, PF_Quality, PF_ModeFlags, PF_Field, const PF_Rect*,
-                                     const PF_EffectWorld*, const PF_CompositeMode*, const PF_MaskWorld*, int32_t,
-                                     int32_t, PF_EffectWorld*);
-  static PF_Err PF_CALL TransformWorld(PF_EffectRef, PF_Quality, PF_ModeFlags, PF_Field, const PF_EffectWorld*,
-                                       const PF_CompositeMode*, const PF_MaskWorld*, const PF_FloatMatrix*, int32_t,
-                                       uint8_t, const PF_Rect*, PF_EffectWorld*);
+  static PF_Err PF_CALL TransferRect(PF_EffectRef, PF_Quality, PF_ModeFlags, PF_Field,
+                                     const PF_Rect*, const PF_EffectWorld*, const PF_CompositeMode*,
+                                     const PF_MaskWorld*, int32_t, int32_t, PF_EffectWorld*);
+  static PF_Err PF_CALL TransformWorld(PF_EffectRef, PF_Quality, PF_ModeFlags, PF_Field,
+                                       const PF_EffectWorld*, const PF_CompositeMode*,
+                                       const PF_MaskWorld*, const PF_FloatMatrix*, int32_t, uint8_t,
+                                       const PF_Rect*, PF_EffectWorld*);
   static PF_Err PF_CALL GetCallbackAddr(PF_EffectRef, PF_Quality, PF_ModeFlags, int32_t, void**);
-  static PF_Err PF_CALL Blend(PF_EffectRef, const PF_EffectWorld*, const PF_EffectWorld*, PF_Fixed, PF_EffectWorld*);
+  static PF_Err PF_CALL Blend(PF_EffectRef, const PF_EffectWorld*, const PF_EffectWorld*, PF_Fixed,
+                              PF_EffectWorld*);
   static PF_Err PF_CALL Copy(PF_EffectRef, PF_EffectWorld*, PF_EffectWorld*, PF_Rect*, PF_Rect*);
   static PF_Err PF_CALL Fill(PF_EffectRef, const PF_Pixel*, const PF_Rect*, PF_EffectWorld*);
-  static PF_Err PF_CALL Iterate(PF_InData*, int32_t, int32_t, PF_EffectWorld*, const PF_Rect*, void*,
-                                PF_IteratePixelFunc, PF_EffectWorld*);
+  static PF_Err PF_CALL Iterate(PF_InData*, int32_t, int32_t, PF_EffectWorld*, const PF_Rect*,
+                                void*, PF_IteratePixelFunc, PF_EffectWorld*);
   static PF_Err PF_CALL Premultiply(PF_EffectRef, int32_t, PF_EffectWorld*);
-  static PF_Err PF_CALL PremultiplyColor(PF_EffectRef, PF_EffectWorld*, PF_Pixel*, int32_t, PF_EffectWorld*);
+  static PF_Err PF_CALL PremultiplyColor(PF_EffectRef, PF_EffectWorld*, PF_Pixel*, int32_t,
+                                         PF_EffectWorld*);
   static PF_Err PF_CALL NewWorld(PF_EffectRef, int32_t, int32_t, int32_t, PF_EffectWorld*);
   static PF_Err PF_CALL DisposeWorld(PF_EffectRef, PF_EffectWorld*);
   static PF_Handle PF_CALL NewHandle(PF_HandleSize);

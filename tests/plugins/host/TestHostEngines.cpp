@@ -23,8 +23,8 @@ namespace {
 
 // A world whose pixels the engines may address: 16-bit sizes, row bytes covering a row.
 bool HasPixels(const PF_EffectWorld* w) {
-  return w && w->data && w->width >= 0 && w->height >= 0 && w->width <= 32767 && w->height <= 32767 &&
-         w->rowbytes >= w->width * 4;
+  return w && w->data && w->width >= 0 && w->height >= 0 && w->width <= 32767 &&
+         w->height <= 32767 && w->rowbytes >= w->width * 4;
 }
 bool IsEmpty(const PF_EffectWorld* w) { return w->width == 0 || w->height == 0; }
 
@@ -50,13 +50,29 @@ TransformSurface TransformOf(const PF_EffectWorld* w) {
 }
 
 // The interface's transfer modes 0 to 22, in order, as the engines' operation codes.
-constexpr CompositeOp kModeOps[] = {
-    kCompositeOpCopy,         kCompositeOpBehind,      kCompositeOpNormal,       kCompositeOpDissolve,
-    kCompositeOpAdd,          kCompositeOpMultiply,    kCompositeOpScreen,       kCompositeOpOverlay,
-    kCompositeOpSoftLight,    kCompositeOpHardLight,   kCompositeOpDarken,       kCompositeOpLighten,
-    kCompositeOpDifference,   kCompositeOpHue,         kCompositeOpSaturation,   kCompositeOpColor,
-    kCompositeOpLuminance,    kCompositeOpStencilAlpha, kCompositeOpStencilLuma, kCompositeOpSilhouetteAlpha,
-    kCompositeOpSilhouetteLuma, kCompositeOpLuminescentPremult, kCompositeOpAlphaAdd};
+constexpr CompositeOp kModeOps[] = {kCompositeOpCopy,
+                                    kCompositeOpBehind,
+                                    kCompositeOpNormal,
+                                    kCompositeOpDissolve,
+                                    kCompositeOpAdd,
+                                    kCompositeOpMultiply,
+                                    kCompositeOpScreen,
+                                    kCompositeOpOverlay,
+                                    kCompositeOpSoftLight,
+                                    kCompositeOpHardLight,
+                                    kCompositeOpDarken,
+                                    kCompositeOpLighten,
+                                    kCompositeOpDifference,
+                                    kCompositeOpHue,
+                                    kCompositeOpSaturation,
+                                    kCompositeOpColor,
+                                    kCompositeOpLuminance,
+                                    kCompositeOpStencilAlpha,
+                                    kCompositeOpStencilLuma,
+                                    kCompositeOpSilhouetteAlpha,
+                                    kCompositeOpSilhouetteLuma,
+                                    kCompositeOpLuminescentPremult,
+                                    kCompositeOpAlphaAdd};
 constexpr int kModeCount = int(sizeof kModeOps / sizeof kModeOps[0]);
 
 // The reading position of a sampler for one axis, or false for transparent black.
@@ -104,8 +120,8 @@ void TestHost::SetQuality(PF_Quality quality) {
   mUtils.area_sample = high ? AreaSampleHQ : SubpixelSample;
 }
 
-PF_Err PF_CALL TestHost::Copy(PF_EffectRef, PF_EffectWorld* src, PF_EffectWorld* dst, PF_Rect* srcRect,
-                              PF_Rect* dstRect) {
+PF_Err PF_CALL TestHost::Copy(PF_EffectRef, PF_EffectWorld* src, PF_EffectWorld* dst,
+                              PF_Rect* srcRect, PF_Rect* dstRect) {
   if (!HasPixels(src) || !HasPixels(dst)) return PF_Err_INVALID_CALLBACK;
   if (IsEmpty(src) || IsEmpty(dst)) return PF_Err_NONE;
   const TransformSurface s = TransformOf(src), d = TransformOf(dst);
@@ -119,11 +135,13 @@ PF_Err PF_CALL TestHost::Copy(PF_EffectRef, PF_EffectWorld* src, PF_EffectWorld*
   return PF_Err_NONE;
 }
 
-PF_Err PF_CALL TestHost::TransferRect(PF_EffectRef, PF_Quality, PF_ModeFlags, PF_Field, const PF_Rect*,
-                                      const PF_EffectWorld* src, const PF_CompositeMode* mode, const PF_MaskWorld*,
-                                      int32_t, int32_t, PF_EffectWorld* dst) {
+PF_Err PF_CALL TestHost::TransferRect(PF_EffectRef, PF_Quality, PF_ModeFlags, PF_Field,
+                                      const PF_Rect*, const PF_EffectWorld* src,
+                                      const PF_CompositeMode* mode, const PF_MaskWorld*, int32_t,
+                                      int32_t, PF_EffectWorld* dst) {
   if (!HasPixels(src) || !HasPixels(dst) || !mode) return PF_Err_INVALID_CALLBACK;
-  if (mode->xfer < 0 || mode->xfer >= kModeCount || IsEmpty(src) || IsEmpty(dst)) return PF_Err_NONE;
+  if (mode->xfer < 0 || mode->xfer >= kModeCount || IsEmpty(src) || IsEmpty(dst))
+    return PF_Err_NONE;
   const CompositeOp op = kModeOps[mode->xfer];
   const float opacity = float(mode->opacity) * (1.0f / 255.0f);
   // The whole source lands on the whole destination; rectangle, point and mask are not read.
@@ -139,9 +157,10 @@ PF_Err PF_CALL TestHost::TransferRect(PF_EffectRef, PF_Quality, PF_ModeFlags, PF
 }
 
 PF_Err PF_CALL TestHost::TransformWorld(PF_EffectRef, PF_Quality quality, PF_ModeFlags, PF_Field,
-                                        const PF_EffectWorld* src, const PF_CompositeMode* mode, const PF_MaskWorld*,
-                                        const PF_FloatMatrix* matrices, int32_t count, uint8_t src2dst,
-                                        const PF_Rect* destRect, PF_EffectWorld* dst) {
+                                        const PF_EffectWorld* src, const PF_CompositeMode* mode,
+                                        const PF_MaskWorld*, const PF_FloatMatrix* matrices,
+                                        int32_t count, uint8_t src2dst, const PF_Rect* destRect,
+                                        PF_EffectWorld* dst) {
   if (!HasPixels(src) || !HasPixels(dst) || !mode || count < 0 || (count > 0 && !matrices))
     return PF_Err_INVALID_CALLBACK;
   if (IsEmpty(src) || IsEmpty(dst)) return PF_Err_NONE;
@@ -151,25 +170,30 @@ PF_Err PF_CALL TestHost::TransformWorld(PF_EffectRef, PF_Quality quality, PF_Mod
     std::vector<Matrix3x3d> engine(static_cast<size_t>(count));
     for (int32_t k = 0; k < count; ++k) {
       Matrix3x3d m;
-      for (int r = 0; r < 3; ++r) m[r].Set(matrices[k].mat[0][r], matrices[k].mat[1][r], matrices[k].mat[2][r]);
-      if (src2dst) m.Invert(engine[size_t(k)]);
-      else engine[size_t(k)] = m;
+      for (int r = 0; r < 3; ++r)
+        m[r].Set(matrices[k].mat[0][r], matrices[k].mat[1][r], matrices[k].mat[2][r]);
+      if (src2dst)
+        m.Invert(engine[size_t(k)]);
+      else
+        engine[size_t(k)] = m;
     }
     // An unknown mode renders as Dissolve.
-    CompositeOp op = mode->xfer >= 0 && mode->xfer < kModeCount ? kModeOps[mode->xfer] : kCompositeOpDissolve;
+    CompositeOp op =
+        mode->xfer >= 0 && mode->xfer < kModeCount ? kModeOps[mode->xfer] : kCompositeOpDissolve;
     if (op == kCompositeOpDissolve) SeedProgramRandom(uint32_t(mode->rand_seed));
     const Rect clip = destRect ? RectOf(*destRect) : BoundsOf(dst);
-    ResampleBlit(ResampleOf(src), ResampleOf(dst), quality == PF_Quality_HI ? 1 : 0, engine.data(), uint32_t(count),
-                 &clip, mode->opacity, 0, 0, 0, nullptr, 0, 0.0, op);
+    ResampleBlit(ResampleOf(src), ResampleOf(dst), quality == PF_Quality_HI ? 1 : 0, engine.data(),
+                 uint32_t(count), &clip, mode->opacity, 0, 0, 0, nullptr, 0, 0.0, op);
   } catch (...) {
     return PF_Err_INVALID_CALLBACK;
   }
   return PF_Err_NONE;
 }
 
-PF_Err PF_CALL TestHost::SubpixelSampleHQ(PF_EffectRef, PF_Fixed x, PF_Fixed y, const PF_SampPB* params,
-                                          PF_Pixel* dst) {
-  if (!params || !HasPixels(params->src) || IsEmpty(params->src) || !dst) return PF_Err_INVALID_CALLBACK;
+PF_Err PF_CALL TestHost::SubpixelSampleHQ(PF_EffectRef, PF_Fixed x, PF_Fixed y,
+                                          const PF_SampPB* params, PF_Pixel* dst) {
+  if (!params || !HasPixels(params->src) || IsEmpty(params->src) || !dst)
+    return PF_Err_INVALID_CALLBACK;
   const PF_EffectWorld* w = params->src;
   const int64_t W = int64_t(w->width) * 65536, H = int64_t(w->height) * 65536;
   int64_t u = x, v = y;
@@ -180,21 +204,24 @@ PF_Err PF_CALL TestHost::SubpixelSampleHQ(PF_EffectRef, PF_Fixed x, PF_Fixed y, 
   using Sampler = resample::SampleBilinear<resample::Pixel32<resample::Argb32>>;
   const resample::LongRect bounds{0, 0, int32_t(W), int32_t(H)};
   const resample::Pixel32<resample::Argb32> outside{};
-  const resample::Pixel32<resample::Argb32> p =
-      Sampler::Sample(resample::FixedPoint{int32_t(u), int32_t(v)}, bounds, w->data, w->rowbytes, outside);
+  const resample::Pixel32<resample::Argb32> p = Sampler::Sample(
+      resample::FixedPoint{int32_t(u), int32_t(v)}, bounds, w->data, w->rowbytes, outside);
   *dst = PF_Pixel{p.b[0], p.b[1], p.b[2], p.b[3]};
   return PF_Err_NONE;
 }
 
 PF_Err PF_CALL TestHost::AreaSampleHQ(PF_EffectRef, PF_Fixed x, PF_Fixed y, const PF_SampPB* params,
                                       PF_Pixel* dst) {
-  if (!params || !HasPixels(params->src) || IsEmpty(params->src) || !dst) return PF_Err_INVALID_CALLBACK;
+  if (!params || !HasPixels(params->src) || IsEmpty(params->src) || !dst)
+    return PF_Err_INVALID_CALLBACK;
   if (x < 0 || y < 0 || params->x_radius < 0 || params->y_radius < 0) return PF_Err_NONE;
   const PF_EffectWorld* w = params->src;
   const int64_t lastX = int64_t(w->width - 1) * 65536, lastY = int64_t(w->height - 1) * 65536;
   // A box past the right or bottom edge stops at the start of the last column or row.
-  const int64_t L = Clamp64(int64_t(x) - params->x_radius, lastX), R = Clamp64(int64_t(x) + params->x_radius, lastX);
-  const int64_t T = Clamp64(int64_t(y) - params->y_radius, lastY), B = Clamp64(int64_t(y) + params->y_radius, lastY);
+  const int64_t L = Clamp64(int64_t(x) - params->x_radius, lastX),
+                R = Clamp64(int64_t(x) + params->x_radius, lastX);
+  const int64_t T = Clamp64(int64_t(y) - params->y_radius, lastY),
+                B = Clamp64(int64_t(y) + params->y_radius, lastY);
   if (L == R && T == B) return PF_Err_NONE;
   const BoxAxis h = MakeBoxAxis(L, R), vert = MakeBoxAxis(T, B);
   float sum[4] = {0, 0, 0, 0}, total = 0;
@@ -223,8 +250,8 @@ PF_Err PF_CALL TestHost::AreaSampleHQ(PF_EffectRef, PF_Fixed x, PF_Fixed y, cons
   return PF_Err_NONE;
 }
 
-PF_Err PF_CALL TestHost::GetCallbackAddr(PF_EffectRef ref, PF_Quality quality, PF_ModeFlags, int32_t which,
-                                         void** fn) {
+PF_Err PF_CALL TestHost::GetCallbackAddr(PF_EffectRef ref, PF_Quality quality, PF_ModeFlags,
+                                         int32_t which, void** fn) {
   TestHost* host = From(ref);
   if (!host || !fn) return PF_Err_INVALID_CALLBACK;
   const PF_UtilCallbacks& u = host->mUtils;
@@ -236,31 +263,61 @@ PF_Err PF_CALL TestHost::GetCallbackAddr(PF_EffectRef ref, PF_Quality quality, P
   // A negative id is its positive twin.
   const int64_t id = which < 0 ? -int64_t(which) : int64_t(which);
   switch (id) {
-    case 1: case 4: case 5: case 6: case 26: case 27: return store(&Unsupported);
-    case 2: return store(high ? &SubpixelSampleHQ : &SubpixelSample);
-    case 3: return store(high ? &AreaSampleHQ : &SubpixelSample);
-    case 7: return store(u.blend);
-    case 8: return store(u.convolve);
-    case 9: return store(u.copy);
-    case 10: return store(u.fill);
-    case 11: return store(u.gaussian_kernel);
-    case 12: return store(u.iterate);
-    case 13: return store(u.premultiply);
-    case 14: return store(u.premultiply_color);
-    case 15: return store(u.colorCB.RGBtoHLS);
-    case 16: return store(u.colorCB.HLStoRGB);
-    case 17: return store(u.colorCB.RGBtoYIQ);
-    case 18: return store(u.colorCB.YIQtoRGB);
-    case 19: return store(u.colorCB.Luminance);
-    case 20: return store(u.colorCB.Hue);
-    case 21: return store(u.colorCB.Lightness);
-    case 22: return store(u.colorCB.Saturation);
-    case 23: return store(u.new_world);
-    case 24: return store(u.get_world_port);
-    case 25: return store(u.dispose_world);
-    case 28: return store(u.transfer_rect);
-    case 29: return store(u.transform_world);
-    default: return PF_Err_INVALID_CALLBACK;
+    case 1:
+    case 4:
+    case 5:
+    case 6:
+    case 26:
+    case 27:
+      return store(&Unsupported);
+    case 2:
+      return store(high ? &SubpixelSampleHQ : &SubpixelSample);
+    case 3:
+      return store(high ? &AreaSampleHQ : &SubpixelSample);
+    case 7:
+      return store(u.blend);
+    case 8:
+      return store(u.convolve);
+    case 9:
+      return store(u.copy);
+    case 10:
+      return store(u.fill);
+    case 11:
+      return store(u.gaussian_kernel);
+    case 12:
+      return store(u.iterate);
+    case 13:
+      return store(u.premultiply);
+    case 14:
+      return store(u.premultiply_color);
+    case 15:
+      return store(u.colorCB.RGBtoHLS);
+    case 16:
+      return store(u.colorCB.HLStoRGB);
+    case 17:
+      return store(u.colorCB.RGBtoYIQ);
+    case 18:
+      return store(u.colorCB.YIQtoRGB);
+    case 19:
+      return store(u.colorCB.Luminance);
+    case 20:
+      return store(u.colorCB.Hue);
+    case 21:
+      return store(u.colorCB.Lightness);
+    case 22:
+      return store(u.colorCB.Saturation);
+    case 23:
+      return store(u.new_world);
+    case 24:
+      return store(u.get_world_port);
+    case 25:
+      return store(u.dispose_world);
+    case 28:
+      return store(u.transfer_rect);
+    case 29:
+      return store(u.transform_world);
+    default:
+      return PF_Err_INVALID_CALLBACK;
   }
 }
 

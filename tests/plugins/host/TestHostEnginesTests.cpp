@@ -20,11 +20,13 @@ namespace {
 // A plug-in of the test's own: on RENDER it runs the test's body with the blocks it was given.
 std::function<PF_Err(PF_InData*, PF_EffectWorld*)> gRender;
 
-PF_Err PF_CALL ProbeEntry(PF_Cmd cmd, PF_InData* in_data, PF_OutData*, PF_ParamList, PF_EffectWorld* output, void*) {
+PF_Err PF_CALL ProbeEntry(PF_Cmd cmd, PF_InData* in_data, PF_OutData*, PF_ParamList,
+                          PF_EffectWorld* output, void*) {
   return cmd == PF_Cmd_RENDER && gRender ? gRender(in_data, output) : PF_Err_NONE;
 }
 
-PF_Err RenderWith(TestHost& host, TestWorld& output, std::function<PF_Err(PF_InData*, PF_EffectWorld*)> body) {
+PF_Err RenderWith(TestHost& host, TestWorld& output,
+                  std::function<PF_Err(PF_InData*, PF_EffectWorld*)> body) {
   gRender = std::move(body);
   const PF_Err err = host.Call(ProbeEntry, PF_Cmd_RENDER, output.World());
   gRender = nullptr;
@@ -39,8 +41,8 @@ bool operator==(const PF_Pixel& a, const PF_Pixel& b) {
 void Pattern(TestWorld& w, int salt) {
   w.Generate([salt](int x, int y) {
     const int i = x + 7 * y + salt;
-    return PF_Pixel{uint8_t(i * 53 % 256 | (i % 3 == 0 ? 255 : 0)), uint8_t(i * 37 % 256), uint8_t(i * 91 % 256),
-                    uint8_t(i * 17 % 256)};
+    return PF_Pixel{uint8_t(i * 53 % 256 | (i % 3 == 0 ? 255 : 0)), uint8_t(i * 37 % 256),
+                    uint8_t(i * 91 % 256), uint8_t(i * 17 % 256)};
   });
 }
 
@@ -77,17 +79,28 @@ TEST(TestHostEngines, TransferRectRunsEachModeAsItsCompositeOp) {
     PF_XferMode mode;
     CompositeOp op;
   };
-  const Case cases[] = {{PF_Xfer_COPY, 201},         {PF_Xfer_BEHIND, 3},
-                        {PF_Xfer_IN_FRONT, 1},       {PF_Xfer_DISSOLVE, 2},
-                        {PF_Xfer_ADD, 5},            {PF_Xfer_MULTIPLY, 6},
-                        {PF_Xfer_SCREEN, 7},         {PF_Xfer_OVERLAY, 8},
-                        {PF_Xfer_SOFT_LIGHT, 9},     {PF_Xfer_HARD_LIGHT, 10},
-                        {PF_Xfer_DARKEN, 15},        {PF_Xfer_LIGHTEN, 16},
-                        {PF_Xfer_DIFFERENCE, 17},    {PF_Xfer_HUE, 20},
-                        {PF_Xfer_SATURATION, 21},    {PF_Xfer_COLOR, 22},
-                        {PF_Xfer_LUMINOSITY, 23},    {PF_Xfer_MULTIPLY_ALPHA, 25},
-                        {PF_Xfer_MULTIPLY_ALPHA_LUMA, 26}, {PF_Xfer_MULTIPLY_NOT_ALPHA, 27},
-                        {PF_Xfer_MULTIPLY_NOT_ALPHA_LUMA, 28}, {PF_Xfer_ADDITIVE_PREMUL, 31},
+  const Case cases[] = {{PF_Xfer_COPY, 201},
+                        {PF_Xfer_BEHIND, 3},
+                        {PF_Xfer_IN_FRONT, 1},
+                        {PF_Xfer_DISSOLVE, 2},
+                        {PF_Xfer_ADD, 5},
+                        {PF_Xfer_MULTIPLY, 6},
+                        {PF_Xfer_SCREEN, 7},
+                        {PF_Xfer_OVERLAY, 8},
+                        {PF_Xfer_SOFT_LIGHT, 9},
+                        {PF_Xfer_HARD_LIGHT, 10},
+                        {PF_Xfer_DARKEN, 15},
+                        {PF_Xfer_LIGHTEN, 16},
+                        {PF_Xfer_DIFFERENCE, 17},
+                        {PF_Xfer_HUE, 20},
+                        {PF_Xfer_SATURATION, 21},
+                        {PF_Xfer_COLOR, 22},
+                        {PF_Xfer_LUMINOSITY, 23},
+                        {PF_Xfer_MULTIPLY_ALPHA, 25},
+                        {PF_Xfer_MULTIPLY_ALPHA_LUMA, 26},
+                        {PF_Xfer_MULTIPLY_NOT_ALPHA, 27},
+                        {PF_Xfer_MULTIPLY_NOT_ALPHA_LUMA, 28},
+                        {PF_Xfer_ADDITIVE_PREMUL, 31},
                         {PF_Xfer_ALPHA_ADD, 30}};
   for (const Case& c : cases) {
     for (uint8_t opacity : {uint8_t(255), uint8_t(128)}) {
@@ -99,15 +112,16 @@ TEST(TestHostEngines, TransferRectRunsEachModeAsItsCompositeOp) {
       const PF_CompositeMode mode{c.mode, 777, opacity, 0, 0};
       ASSERT_EQ(RenderWith(host, dst,
                            [&](PF_InData* in, PF_EffectWorld* out) {
-                             return in->utils->transfer_rect(in->effect_ref, in->quality, 1, 0, nullptr, src.World(),
-                                                             &mode, nullptr, 0, 0, out);
+                             return in->utils->transfer_rect(in->effect_ref, in->quality, 1, 0,
+                                                             nullptr, src.World(), &mode, nullptr,
+                                                             0, 0, out);
                            }),
                 PF_Err_NONE);
       const XferSurface s = XferOf(src);
       XferSurface e = XferOf(expected);
       SeedProgramRandom(777);
-      TransferModeCompositeSurfaces(&s, &e, float(opacity) * (1.0f / 255.0f), e.mBounds, nullptr, 0, false, nullptr,
-                                    c.op);
+      TransferModeCompositeSurfaces(&s, &e, float(opacity) * (1.0f / 255.0f), e.mBounds, nullptr, 0,
+                                    false, nullptr, c.op);
       EXPECT_EQ(dst.Bytes(), expected.Bytes()) << "mode " << c.mode << " opacity " << int(opacity);
     }
   }
@@ -137,8 +151,9 @@ TEST(TestHostEngines, TransferRectWorkedCases) {
     const PF_CompositeMode mode{c.mode, 0, 255, 0, 0};
     EXPECT_EQ(RenderWith(host, dst,
                          [&](PF_InData* in, PF_EffectWorld* out) {
-                           return in->utils->transfer_rect(in->effect_ref, in->quality, 1, 0, nullptr, src.World(),
-                                                           &mode, nullptr, 0, 0, out);
+                           return in->utils->transfer_rect(in->effect_ref, in->quality, 1, 0,
+                                                           nullptr, src.World(), &mode, nullptr, 0,
+                                                           0, out);
                          }),
               PF_Err_NONE)
         << c.what;
@@ -155,22 +170,25 @@ TEST(TestHostEngines, TransferRectTakesTheWholeSourceAtTheOriginAndRefusesMissin
   const PF_CompositeMode mode{PF_Xfer_COPY, 0, 255, 0, 0};
   const PF_Rect oneByOne{0, 0, 1, 1};
   TestWorld empty;
-  ASSERT_EQ(RenderWith(host, dst,
-                       [&](PF_InData* in, PF_EffectWorld* out) {
-                         // Rectangle and point are not read: the whole 2 x 2 source lands at (0, 0).
-                         const PF_Err err = in->utils->transfer_rect(in->effect_ref, in->quality, 1, 0, &oneByOne,
-                                                                     src.World(), &mode, nullptr, 2, 1, out);
-                         EXPECT_EQ(in->utils->transfer_rect(in->effect_ref, in->quality, 1, 0, nullptr, empty.World(),
-                                                            &mode, nullptr, 0, 0, out),
-                                   PF_Err_INVALID_CALLBACK);
-                         EXPECT_EQ(in->utils->transfer_rect(in->effect_ref, in->quality, 1, 0, nullptr, src.World(),
-                                                            nullptr, nullptr, 0, 0, out),
-                                   PF_Err_INVALID_CALLBACK);
-                         return err;
-                       }),
-            PF_Err_NONE);
+  ASSERT_EQ(
+      RenderWith(host, dst,
+                 [&](PF_InData* in, PF_EffectWorld* out) {
+                   // Rectangle and point are not read: the whole 2 x 2 source lands at (0, 0).
+                   const PF_Err err =
+                       in->utils->transfer_rect(in->effect_ref, in->quality, 1, 0, &oneByOne,
+                                                src.World(), &mode, nullptr, 2, 1, out);
+                   EXPECT_EQ(in->utils->transfer_rect(in->effect_ref, in->quality, 1, 0, nullptr,
+                                                      empty.World(), &mode, nullptr, 0, 0, out),
+                             PF_Err_INVALID_CALLBACK);
+                   EXPECT_EQ(in->utils->transfer_rect(in->effect_ref, in->quality, 1, 0, nullptr,
+                                                      src.World(), nullptr, nullptr, 0, 0, out),
+                             PF_Err_INVALID_CALLBACK);
+                   return err;
+                 }),
+      PF_Err_NONE);
   for (int y = 0; y < 3; ++y)
-    for (int x = 0; x < 4; ++x) EXPECT_TRUE(dst.At(x, y) == (x < 2 && y < 2 ? green : grey)) << x << "," << y;
+    for (int x = 0; x < 4; ++x)
+      EXPECT_TRUE(dst.At(x, y) == (x < 2 && y < 2 ? green : grey)) << x << "," << y;
 }
 
 // ---- transform_world -------------------------------------------------------------------------
@@ -189,23 +207,70 @@ struct TransformCase {
 
 TEST(TestHostEngines, TransformWorldHandsTheEngineTransposedAndInvertedMatrices) {
   const TransformCase cases[] = {
-      {"identity as given", PF_Quality_LO, {Matrix(1, 0, 0, 1, 0, 0)}, false, PF_Xfer_COPY, 255,
-       {EngineMatrix(1, 0, 0, 0, 1, 0)}, 201},
-      {"scale 2 source to destination: the engine gets 1/2", PF_Quality_LO, {Matrix(2, 0, 0, 2, 0, 0)}, true,
-       PF_Xfer_COPY, 255, {EngineMatrix(0.5, 0, 0, 0, 0.5, 0)}, 201},
-      {"translation sits in the third row", PF_Quality_LO, {Matrix(1, 0, 0, 1, 1.5, -1)}, true, PF_Xfer_IN_FRONT,
-       255, {EngineMatrix(1, 0, -1.5, 0, 1, 1)}, 1},
-      {"a shear is transposed", PF_Quality_HI, {Matrix(1, 0.25, 0.5, 1, 0, 0)}, false, PF_Xfer_COPY, 255,
-       {EngineMatrix(1, 0.5, 0, 0.25, 1, 0)}, 201},
-      {"bilinear at high quality", PF_Quality_HI, {Matrix(1, 0, 0, 1, 0.5, 0.25)}, false, PF_Xfer_MULTIPLY, 200,
-       {EngineMatrix(1, 0, 0.5, 0, 1, 0.25)}, 6},
-      {"two matrices blur between them", PF_Quality_HI,
-       {Matrix(1, 0, 0, 1, 0, 0), Matrix(1, 0, 0, 1, 2, 0)}, true, PF_Xfer_SCREEN, 255,
-       {EngineMatrix(1, 0, 0, 0, 1, 0), EngineMatrix(1, 0, -2, 0, 1, 0)}, 7},
-      {"dissolve is seeded", PF_Quality_LO, {Matrix(1, 0, 0, 1, 0, 0)}, false, PF_Xfer_DISSOLVE, 128,
-       {EngineMatrix(1, 0, 0, 0, 1, 0)}, 2},
-      {"an unknown mode is dissolve", PF_Quality_LO, {Matrix(1, 0, 0, 1, 0, 0)}, false, 40, 128,
-       {EngineMatrix(1, 0, 0, 0, 1, 0)}, 2},
+      {"identity as given",
+       PF_Quality_LO,
+       {Matrix(1, 0, 0, 1, 0, 0)},
+       false,
+       PF_Xfer_COPY,
+       255,
+       {EngineMatrix(1, 0, 0, 0, 1, 0)},
+       201},
+      {"scale 2 source to destination: the engine gets 1/2",
+       PF_Quality_LO,
+       {Matrix(2, 0, 0, 2, 0, 0)},
+       true,
+       PF_Xfer_COPY,
+       255,
+       {EngineMatrix(0.5, 0, 0, 0, 0.5, 0)},
+       201},
+      {"translation sits in the third row",
+       PF_Quality_LO,
+       {Matrix(1, 0, 0, 1, 1.5, -1)},
+       true,
+       PF_Xfer_IN_FRONT,
+       255,
+       {EngineMatrix(1, 0, -1.5, 0, 1, 1)},
+       1},
+      {"a shear is transposed",
+       PF_Quality_HI,
+       {Matrix(1, 0.25, 0.5, 1, 0, 0)},
+       false,
+       PF_Xfer_COPY,
+       255,
+       {EngineMatrix(1, 0.5, 0, 0.25, 1, 0)},
+       201},
+      {"bilinear at high quality",
+       PF_Quality_HI,
+       {Matrix(1, 0, 0, 1, 0.5, 0.25)},
+       false,
+       PF_Xfer_MULTIPLY,
+       200,
+       {EngineMatrix(1, 0, 0.5, 0, 1, 0.25)},
+       6},
+      {"two matrices blur between them",
+       PF_Quality_HI,
+       {Matrix(1, 0, 0, 1, 0, 0), Matrix(1, 0, 0, 1, 2, 0)},
+       true,
+       PF_Xfer_SCREEN,
+       255,
+       {EngineMatrix(1, 0, 0, 0, 1, 0), EngineMatrix(1, 0, -2, 0, 1, 0)},
+       7},
+      {"dissolve is seeded",
+       PF_Quality_LO,
+       {Matrix(1, 0, 0, 1, 0, 0)},
+       false,
+       PF_Xfer_DISSOLVE,
+       128,
+       {EngineMatrix(1, 0, 0, 0, 1, 0)},
+       2},
+      {"an unknown mode is dissolve",
+       PF_Quality_LO,
+       {Matrix(1, 0, 0, 1, 0, 0)},
+       false,
+       40,
+       128,
+       {EngineMatrix(1, 0, 0, 0, 1, 0)},
+       2},
   };
   for (const TransformCase& c : cases) {
     TestHost host(7, 6);
@@ -217,18 +282,21 @@ TEST(TestHostEngines, TransformWorldHandsTheEngineTransposedAndInvertedMatrices)
     const PF_Rect area{1, 1, 5, 6};
     ASSERT_EQ(RenderWith(host, dst,
                          [&](PF_InData* in, PF_EffectWorld* out) {
-                           return in->utils->transform_world(in->effect_ref, c.quality, 1, 0, src.World(), &mode,
-                                                             nullptr, c.matrices.data(), int32_t(c.matrices.size()),
-                                                             c.src2dst, &area, out);
+                           return in->utils->transform_world(
+                               in->effect_ref, c.quality, 1, 0, src.World(), &mode, nullptr,
+                               c.matrices.data(), int32_t(c.matrices.size()), c.src2dst, &area,
+                               out);
                          }),
               PF_Err_NONE)
         << c.what;
     SeedProgramRandom(4242);
     const Rect clip{1, 1, 5, 6};
-    ResampleBlit(ResampleOf(src), ResampleOf(expected), c.quality == PF_Quality_HI ? 1 : 0, c.engine.data(),
-                 uint32_t(c.engine.size()), &clip, c.opacity, 0, 0, 0, nullptr, 0, 0.0, c.op);
+    ResampleBlit(ResampleOf(src), ResampleOf(expected), c.quality == PF_Quality_HI ? 1 : 0,
+                 c.engine.data(), uint32_t(c.engine.size()), &clip, c.opacity, 0, 0, 0, nullptr, 0,
+                 0.0, c.op);
     EXPECT_EQ(dst.Bytes(), expected.Bytes()) << c.what;
-    EXPECT_TRUE(dst.At(0, 0) == expected.At(0, 0) && dst.At(6, 5) == expected.At(6, 5)) << "outside the rectangle";
+    EXPECT_TRUE(dst.At(0, 0) == expected.At(0, 0) && dst.At(6, 5) == expected.At(6, 5))
+        << "outside the rectangle";
   }
 }
 
@@ -241,8 +309,8 @@ TEST(TestHostEngines, TransformWorldWorkedCasesAndRefusals) {
                        singular = Matrix(1, 2, 2, 4, 0, 0);
   auto call = [&](const PF_FloatMatrix* m, int32_t count, bool src2dst) {
     return RenderWith(host, dst, [&](PF_InData* in, PF_EffectWorld* out) {
-      return in->utils->transform_world(in->effect_ref, PF_Quality_LO, 1, 0, src.World(), &copy, nullptr, m, count,
-                                        src2dst, nullptr, out);
+      return in->utils->transform_world(in->effect_ref, PF_Quality_LO, 1, 0, src.World(), &copy,
+                                        nullptr, m, count, src2dst, nullptr, out);
     });
   };
   ASSERT_EQ(call(&identity, 1, false), PF_Err_NONE);
@@ -270,8 +338,9 @@ TEST(TestHostEngines, CopyMapsRectanglesThroughTheTransformBlit) {
   TestWorld empty;
   ASSERT_EQ(RenderWith(host, dst,
                        [&](PF_InData* in, PF_EffectWorld* out) {
-                         EXPECT_EQ(in->utils->copy(in->effect_ref, empty.World(), out, nullptr, nullptr),
-                                   PF_Err_INVALID_CALLBACK);
+                         EXPECT_EQ(
+                             in->utils->copy(in->effect_ref, empty.World(), out, nullptr, nullptr),
+                             PF_Err_INVALID_CALLBACK);
                          return in->utils->copy(in->effect_ref, src.World(), out, nullptr, nullptr);
                        }),
             PF_Err_NONE);
@@ -304,8 +373,8 @@ TEST(TestHostEngines, HighQualitySubpixelSampleIsBilinearWithEachEdgeRule) {
   struct Case {
     PF_SampleEdgeBehav edge;
     PF_Fixed x, y;
-    int column;     // the pixel read, or -1 for transparent black
-    uint8_t red;    // checked when column is -2: a blend
+    int column;   // the pixel read, or -1 for transparent black
+    uint8_t red;  // checked when column is -2: a blend
   };
   const Case cases[] = {
       {PF_SampleEdge_ZERO, 2 * kOne, 0, 2, 0},
@@ -316,9 +385,10 @@ TEST(TestHostEngines, HighQualitySubpixelSampleIsBilinearWithEachEdgeRule) {
       {PF_SampleEdge_STRAIGHT, 9 * kOne, 5 * kOne, 3, 0},
       {PF_SampleEdge_WRAP, -2 * kOne, 0, 2, 0},  // -W/2 samples W/2
       {PF_SampleEdge_WRAP, 5 * kOne, -kOne, 1, 0},
-      {7, -kOne, 0, -1, 0},  // another edge value: outside is transparent
+      {7, -kOne, 0, -1, 0},                       // another edge value: outside is transparent
       {PF_SampleEdge_ZERO, kOne / 2, 0, -2, 20},  // halfway between 0 and 40
-      {PF_SampleEdge_ZERO, kOne + kOne / 4, kOne / 2, -2, 50},  // three quarters of 40, a quarter of 80
+      {PF_SampleEdge_ZERO, kOne + kOne / 4, kOne / 2, -2,
+       50},  // three quarters of 40, a quarter of 80
   };
   TestHost host(4, 2);
   host.SetQuality(PF_Quality_HI);
@@ -332,9 +402,12 @@ TEST(TestHostEngines, HighQualitySubpixelSampleIsBilinearWithEachEdgeRule) {
                            return in->utils->subpixel_sample(in->effect_ref, c.x, c.y, &pb, &got);
                          }),
               PF_Err_NONE);
-    if (c.column == -1) EXPECT_TRUE(got == clear) << c.x << "," << c.y;
-    else if (c.column >= 0) EXPECT_TRUE(got == src.At(c.column, 0)) << c.x << "," << c.y;
-    else EXPECT_EQ(got.red, c.red) << c.x << "," << c.y;
+    if (c.column == -1)
+      EXPECT_TRUE(got == clear) << c.x << "," << c.y;
+    else if (c.column >= 0)
+      EXPECT_TRUE(got == src.At(c.column, 0)) << c.x << "," << c.y;
+    else
+      EXPECT_EQ(got.red, c.red) << c.x << "," << c.y;
   }
 }
 
@@ -349,7 +422,8 @@ TEST(TestHostEngines, HighQualityAreaSampleWeighsTheBoxAndItsPartialEdges) {
       {"three quarters of columns 0 and 1", kOne, 3 * kOne / 4, kOne, kOne / 2, 20},
       {"half of column 1 from its left edge", kOne + kOne / 4, kOne / 4, kOne, kOne / 2, 40},
       {"inside one column", kOne + kOne / 2, kOne / 4, kOne, kOne / 2, 40},
-      {"past the right edge: the last column does not count", 3 * kOne + kOne / 2, kOne, kOne, kOne / 2, 80},
+      {"past the right edge: the last column does not count", 3 * kOne + kOne / 2, kOne, kOne,
+       kOne / 2, 80},
       {"columns 1 and 2 whole", 2 * kOne, kOne, kOne, kOne / 2, 60},
       {"both radii 0", kOne, 0, kOne, 0, -1},
       {"a negative position", -kOne, kOne, kOne, kOne, -1},
@@ -434,19 +508,22 @@ TEST(TestHostEngines, GetCallbackAddrLooksEntriesUpByTheAbsoluteId) {
   };
   for (const Case& c : cases) {
     void* fn = nullptr;
-    EXPECT_EQ(u.get_callback_addr(host.InData().effect_ref, c.quality, 0, c.id, &fn), PF_Err_NONE) << c.id;
+    EXPECT_EQ(u.get_callback_addr(host.InData().effect_ref, c.quality, 0, c.id, &fn), PF_Err_NONE)
+        << c.id;
     EXPECT_EQ(fn, c.expected) << c.id;
   }
   for (int32_t id : {1, -5, 26, 27}) {
     void* fn = nullptr;
-    ASSERT_EQ(u.get_callback_addr(host.InData().effect_ref, PF_Quality_LO, 0, id, &fn), PF_Err_NONE) << id;
+    ASSERT_EQ(u.get_callback_addr(host.InData().effect_ref, PF_Quality_LO, 0, id, &fn), PF_Err_NONE)
+        << id;
     ASSERT_NE(fn, nullptr);
     EXPECT_EQ(reinterpret_cast<PF_ReservedFunc>(fn)(), PF_Err_INVALID_CALLBACK) << id;
   }
   int marker = 0;
   for (int32_t id : {0, 30, -30, INT_MIN, INT_MAX}) {
     void* fn = &marker;
-    EXPECT_EQ(u.get_callback_addr(host.InData().effect_ref, PF_Quality_LO, 0, id, &fn), PF_Err_INVALID_CALLBACK)
+    EXPECT_EQ(u.get_callback_addr(host.InData().effect_ref, PF_Quality_LO, 0, id, &fn),
+              PF_Err_INVALID_CALLBACK)
         << id;
     EXPECT_EQ(fn, &marker) << "nothing stored for " << id;
   }

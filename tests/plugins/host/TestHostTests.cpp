@@ -32,7 +32,9 @@ TEST(TestHost, IterateCountsXFromTheAreaLeftEndsOnlyTheRowAndClips) {
   TestWorld src(6, 5), dst(6, 5);
   std::vector<Visit> visits;
   const PF_Rect area{3, 2, 9, 20};  // reaches past both worlds
-  EXPECT_EQ(host.Utils().iterate(&host.InData(), 0, 0, src.World(), &area, &visits, Record, dst.World()), PF_Err_NONE);
+  EXPECT_EQ(
+      host.Utils().iterate(&host.InData(), 0, 0, src.World(), &area, &visits, Record, dst.World()),
+      PF_Err_NONE);
   ASSERT_EQ(visits.size(), 4u);
   EXPECT_EQ(visits[0].x, 0);
   EXPECT_EQ(visits[0].y, 3);
@@ -47,11 +49,13 @@ TEST(TestHost, IterateStopsOnACancelledProgress) {
   TestWorld src(4, 4), dst(4, 4);
   std::vector<Visit> visits;
   host.CancelAtProgressCall(2);
-  EXPECT_EQ(host.Utils().iterate(&host.InData(), 0, 0, src.World(), nullptr, &visits, Record, dst.World()),
+  EXPECT_EQ(host.Utils().iterate(&host.InData(), 0, 0, src.World(), nullptr, &visits, Record,
+                                 dst.World()),
             PF_Interrupt_CANCEL);
   EXPECT_EQ(visits.size(), 4u);  // two rows, two pixels each
   TestWorld empty;
-  EXPECT_EQ(host.Utils().iterate(&host.InData(), 0, 0, empty.World(), nullptr, &visits, Record, dst.World()),
+  EXPECT_EQ(host.Utils().iterate(&host.InData(), 0, 0, empty.World(), nullptr, &visits, Record,
+                                 dst.World()),
             PF_Err_INVALID_CALLBACK);
 }
 
@@ -129,21 +133,27 @@ TEST(TestHost, PremultiplyColorScalesByTheColourAndWritesNeitherTheSourceNorAlph
   dst.Fill(PF_Pixel{33, 1, 2, 3});
   const std::vector<uint8_t> source = src.Bytes();
   PF_Pixel colour{9, 128, 0, 255};
-  ASSERT_EQ(host.Utils().premultiply_color(nullptr, src.World(), &colour, 1, dst.World()), PF_Err_NONE);
-  // t = s k + 128, (t + (t >> 8)) >> 8: 200 x 128 gives 100, a colour of 0 gives 0, 255 x 255 stays 255.
+  ASSERT_EQ(host.Utils().premultiply_color(nullptr, src.World(), &colour, 1, dst.World()),
+            PF_Err_NONE);
+  // t = s k + 128, (t + (t >> 8)) >> 8: 200 x 128 gives 100, a colour of 0 gives 0, 255 x 255 stays
+  // 255.
   EXPECT_EQ(dst.Bytes(), (std::vector<uint8_t>{33, 100, 0, 255, 33, 50, 0, 50, 33, 1, 2, 3}))
       << "alpha untouched; the column the source lacks is left as it was";
 
   colour = PF_Pixel{9, 100, 0, 200};
-  ASSERT_EQ(host.Utils().premultiply_color(nullptr, src.World(), &colour, 0, dst.World()), PF_Err_NONE);
+  ASSERT_EQ(host.Utils().premultiply_color(nullptr, src.World(), &colour, 0, dst.World()),
+            PF_Err_NONE);
   // s x 255 / k truncated: a source equal to its colour comes back as 255 (100 x 255 / 100), not as
   // 254 from 100 x (255 / 100); 50 x 255 / 200 = 63.75 gives 63; a colour of 0 gives 0; quotients
   // past 255 (510, 325) keep their low 8 bits.
-  EXPECT_EQ(dst.Bytes(), (std::vector<uint8_t>{33, 510 & 0xFF, 0, 325 & 0xFF, 33, 255, 0, 63, 33, 1, 2, 3}));
+  EXPECT_EQ(dst.Bytes(),
+            (std::vector<uint8_t>{33, 510 & 0xFF, 0, 325 & 0xFF, 33, 255, 0, 63, 33, 1, 2, 3}));
   EXPECT_EQ(src.Bytes(), source) << "the source is only read";
 
-  EXPECT_EQ(host.Utils().premultiply_color(nullptr, nullptr, &colour, 1, dst.World()), PF_Err_INVALID_CALLBACK);
-  EXPECT_EQ(host.Utils().premultiply_color(nullptr, src.World(), &colour, 1, nullptr), PF_Err_INVALID_CALLBACK);
+  EXPECT_EQ(host.Utils().premultiply_color(nullptr, nullptr, &colour, 1, dst.World()),
+            PF_Err_INVALID_CALLBACK);
+  EXPECT_EQ(host.Utils().premultiply_color(nullptr, src.World(), &colour, 1, nullptr),
+            PF_Err_INVALID_CALLBACK);
 }
 
 TEST(TestHost, CheckoutFollowsTheFixtureTimeline) {
@@ -157,20 +167,24 @@ TEST(TestHost, CheckoutFollowsTheFixtureTimeline) {
   host.BuildParams(input);
   host.SetLayerFrame(0, 256, &later);
   PF_ParamDef def;
-  ASSERT_EQ(host.InData().inter.checkout_param(host.InData().effect_ref, 1, 100, 128, 3072, &def), PF_Err_NONE);
+  ASSERT_EQ(host.InData().inter.checkout_param(host.InData().effect_ref, 1, 100, 128, 3072, &def),
+            PF_Err_NONE);
   EXPECT_EQ(def.u.fd.value, 200);
-  ASSERT_EQ(host.InData().inter.checkout_param(host.InData().effect_ref, 0, 256, 128, 3072, &def), PF_Err_NONE);
+  ASSERT_EQ(host.InData().inter.checkout_param(host.InData().effect_ref, 0, 256, 128, 3072, &def),
+            PF_Err_NONE);
   EXPECT_EQ(def.u.ld.data, later.World()->data);
   EXPECT_EQ(host.OutstandingCheckouts(), 2);
   host.InData().inter.checkin_param(host.InData().effect_ref, &def);
   host.InData().inter.checkin_param(host.InData().effect_ref, &def);
   EXPECT_EQ(host.OutstandingCheckouts(), 0);
-  EXPECT_EQ(host.InData().inter.checkout_param(host.InData().effect_ref, 5, 0, 0, 0, &def), PF_Err_INVALID_CALLBACK);
+  EXPECT_EQ(host.InData().inter.checkout_param(host.InData().effect_ref, 5, 0, 0, 0, &def),
+            PF_Err_INVALID_CALLBACK);
 }
 
 TEST(TestHost, CallsWithoutWorldsAndUnknownPlatformDataAnswerInvalidCallback) {
   TestHost host;
-  EXPECT_EQ(host.Utils().transfer_rect(nullptr, 0, 0, 0, nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr),
+  EXPECT_EQ(host.Utils().transfer_rect(nullptr, 0, 0, 0, nullptr, nullptr, nullptr, nullptr, 0, 0,
+                                       nullptr),
             PF_Err_INVALID_CALLBACK);
   EXPECT_EQ(host.Utils().get_platform_data(nullptr, 1, nullptr), PF_Err_INVALID_CALLBACK);
 }

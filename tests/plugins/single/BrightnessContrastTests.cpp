@@ -7,7 +7,8 @@ namespace {
 // Every level once in red, green and blue (reversed in green), alpha = level.
 std::vector<uint8_t> MapLevels(double brightness, double contrast) {
   EffectHarness h(256, 1);
-  h.input.Generate([](int x, int) { return Px(uint8_t(x), uint8_t(x), uint8_t(255 - x), uint8_t(x)); });
+  h.input.Generate(
+      [](int x, int) { return Px(uint8_t(x), uint8_t(x), uint8_t(255 - x), uint8_t(x)); });
   h.Set([=](TestHost& host) {
     host.SetFixed(1, brightness);
     host.SetFixed(2, contrast);
@@ -46,13 +47,14 @@ INSTANTIATE_TEST_SUITE_P(
                       // The slope is 2.2e-8, not 0: every x rounds to 127.5, which rounds up.
                       TableCase{0, -100, [](int) { return 128; }, "contrast -100"},
                       TableCase{0, 100, [](int h) { return h < 128 ? 0 : 255; }, "contrast +100"},
-                      TableCase{50, 0, [](int h) { return std::min(255, h + 128); }, "brightness +50 adds 127.5"}));
+                      TableCase{50, 0, [](int h) { return std::min(255, h + 128); },
+                                "brightness +50 adds 127.5"}));
 
 TEST(BrightnessContrast, PositiveContrastDoublesTheSlopeAtHalf) {
   const std::vector<uint8_t> table = MapLevels(0, 50);
   EXPECT_EQ(table[127], 127);  // (127 - 127.5) * 1.99 + 127.5 = 126.5 -> 127
   EXPECT_EQ(table[100], 73);   // -27.5 * 1.99 + 127.5 = 72.77 -> 73
-  EXPECT_EQ(table[64], 1);    // -63.5 * 1.9922 + 127.5 = 1.0
+  EXPECT_EQ(table[64], 1);     // -63.5 * 1.9922 + 127.5 = 1.0
 }
 
 }  // namespace

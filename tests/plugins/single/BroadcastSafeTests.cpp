@@ -31,20 +31,22 @@ class BroadcastSafety : public ::testing::TestWithParam<Safety> {};
 
 TEST_P(BroadcastSafety, KeyOutUnsafeShowsTheTest) {
   const Safety& s = GetParam();
-  EXPECT_EQ(IsSafe(s.format, s.ire, s.colour), s.safe) << s.format << " " << s.ire << " " << s.colour;
+  EXPECT_EQ(IsSafe(s.format, s.ire, s.colour), s.safe)
+      << s.format << " " << s.ire << " " << s.colour;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Colours, BroadcastSafety,
-    ::testing::Values(Safety{1, 100, Px(0, 0, 0, 0), true}, Safety{2, 100, Px(0, 0, 0, 0), true},
-                      Safety{1, 100, Px(0, 200, 200, 200), true}, Safety{2, 120, Px(17, 254, 254, 254), true},
-                      // White: chroma^2 9 (NTSC) or 8 (PAL) from the rounded tables, luma one below 8192.
-                      Safety{1, 100, Px(0, 255, 255, 255), false}, Safety{2, 100, Px(0, 255, 255, 255), false},
-                      Safety{1, 110, Px(0, 255, 255, 255), true}, Safety{2, 110, Px(0, 255, 255, 255), true},
-                      Safety{1, 110, Px(0, 0, 0, 255), true}, Safety{2, 110, Px(0, 0, 0, 255), true},
-                      Safety{1, 110, Px(0, 255, 255, 0), false}, Safety{1, 110, Px(0, 255, 0, 0), false},
-                      // Other formats are NTSC.
-                      Safety{3, 110, Px(0, 255, 0, 0), false}, Safety{0, 110, Px(0, 0, 0, 255), true}));
+    ::testing::Values(
+        Safety{1, 100, Px(0, 0, 0, 0), true}, Safety{2, 100, Px(0, 0, 0, 0), true},
+        Safety{1, 100, Px(0, 200, 200, 200), true}, Safety{2, 120, Px(17, 254, 254, 254), true},
+        // White: chroma^2 9 (NTSC) or 8 (PAL) from the rounded tables, luma one below 8192.
+        Safety{1, 100, Px(0, 255, 255, 255), false}, Safety{2, 100, Px(0, 255, 255, 255), false},
+        Safety{1, 110, Px(0, 255, 255, 255), true}, Safety{2, 110, Px(0, 255, 255, 255), true},
+        Safety{1, 110, Px(0, 0, 0, 255), true}, Safety{2, 110, Px(0, 0, 0, 255), true},
+        Safety{1, 110, Px(0, 255, 255, 0), false}, Safety{1, 110, Px(0, 255, 0, 0), false},
+        // Other formats are NTSC.
+        Safety{3, 110, Px(0, 255, 0, 0), false}, Safety{0, 110, Px(0, 0, 0, 255), true}));
 
 TEST(BroadcastSafe, KeyOutSafeIsTheOpposite) {
   EffectHarness h(2, 1);

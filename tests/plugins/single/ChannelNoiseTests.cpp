@@ -15,7 +15,9 @@ class ChannelNoiseModel : public ::testing::TestWithParam<NoiseRun> {};
 TEST_P(ChannelNoiseModel, FollowsTheGeneratorPerChannel) {
   const NoiseRun r = GetParam();
   EffectHarness h(9, 5);
-  h.input.Generate([](int x, int y) { return Px(uint8_t(x * 31), uint8_t(255 - y * 9), uint8_t(x * y * 7), uint8_t(x + 250)); });
+  h.input.Generate([](int x, int y) {
+    return Px(uint8_t(x * 31), uint8_t(255 - y * 9), uint8_t(x * y * 7), uint8_t(x + 250));
+  });
   h.Set([&](TestHost& host) {
     host.SetFixed(1, r.red);
     host.SetFixed(2, r.green);
@@ -50,7 +52,8 @@ TEST_P(ChannelNoiseModel, FollowsTheGeneratorPerChannel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Switches, ChannelNoiseModel,
-                         ::testing::Values(NoiseRun{200, 50, 0, 10, 0, false, true}, NoiseRun{200, 50, 0, 10, 1, true, true},
+                         ::testing::Values(NoiseRun{200, 50, 0, 10, 0, false, true},
+                                           NoiseRun{200, 50, 0, 10, 1, true, true},
                                            NoiseRun{30, 200, 120, 200, 9999, false, false},
                                            NoiseRun{30, 200, 120, 200, 42, true, false}));
 

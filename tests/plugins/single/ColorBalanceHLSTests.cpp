@@ -20,7 +20,9 @@ std::vector<uint8_t> Balance(const Settings& s, const std::function<PF_Pixel(int
   return h.output.Bytes();
 }
 
-PF_Pixel Varied(int x, int y) { return Px(uint8_t(x * 16), uint8_t(x * 17), uint8_t(y * 16 + 3), uint8_t((x * y) & 255)); }
+PF_Pixel Varied(int x, int y) {
+  return Px(uint8_t(x * 16), uint8_t(x * 17), uint8_t(y * 16 + 3), uint8_t((x * y) & 255));
+}
 
 TEST(ColorBalanceHLS, ZeroKeepsPixelsExceptTheRoundTripsTruncation) {
   EffectHarness h(1, 1);
@@ -36,7 +38,8 @@ TEST(ColorBalanceHLS, FullTurnsAndNegativeAnglesMeetTheSameHue) {
 }
 
 TEST(ColorBalanceHLS, LightnessEndsAreWhiteAndBlack) {
-  const std::vector<uint8_t> white = Balance({30, 100, 20}, Varied), black = Balance({30, -100, 20}, Varied);
+  const std::vector<uint8_t> white = Balance({30, 100, 20}, Varied),
+                             black = Balance({30, -100, 20}, Varied);
   for (size_t i = 0; i < white.size(); i += 4) {
     for (size_t c = 1; c < 4; ++c) {
       ASSERT_EQ(white[i + c], 255) << i;
@@ -65,7 +68,8 @@ TEST(ColorBalanceHLS, BlackBecomesTheLighteningFloor) {
     EffectHarness h(1, 1);
     h.Set([=](TestHost& host) { host.SetFixed(2, l); });
     const int grey = l > 0 ? int(float(l * 65536.0) / 65536.0f * 0.01f * 255.0f) : 0;
-    EXPECT_EQ(h.RenderPixel(Px(1, 0, 0, 0)), Px(1, uint8_t(grey), uint8_t(grey), uint8_t(grey))) << l;
+    EXPECT_EQ(h.RenderPixel(Px(1, 0, 0, 0)), Px(1, uint8_t(grey), uint8_t(grey), uint8_t(grey)))
+        << l;
   }
 }
 

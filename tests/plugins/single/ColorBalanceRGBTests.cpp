@@ -20,14 +20,15 @@ TEST_P(ColorBalanceRGB, AddsTheTruncatedOffset) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Offsets, ColorBalanceRGB,
-                         ::testing::Values(OffsetCase{100, 255}, OffsetCase{-100, -255}, OffsetCase{50, 127},
-                                           OffsetCase{0.4, 1}, OffsetCase{-0.3, 0}, OffsetCase{-50, -127}));
+                         ::testing::Values(OffsetCase{100, 255}, OffsetCase{-100, -255},
+                                           OffsetCase{50, 127}, OffsetCase{0.4, 1},
+                                           OffsetCase{-0.3, 0}, OffsetCase{-50, -127}));
 
 TEST(ColorBalanceRGBChannels, EachSliderMovesItsChannelOnly) {
   EffectHarness h(1, 1);
   h.Set([](TestHost& host) {
-    host.SetFixed(2, 10);  // +25
-    host.SetFixed(3, -20); // -51
+    host.SetFixed(2, 10);   // +25
+    host.SetFixed(3, -20);  // -51
   });
   EXPECT_EQ(h.RenderPixel(Px(0, 7, 240, 40)), Px(0, 7, 255, 0));
 }

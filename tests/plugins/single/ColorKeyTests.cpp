@@ -34,7 +34,8 @@ TEST(ColorKey, DefaultsKeyOutTheKeyHueAndRampOverThirtyTwoSteps) {
   struct {
     int steps, alpha;
   } cases[] = {{0, 0}, {16, 127}, {32, 255}, {40, 255}};
-  for (const auto& c : cases) EXPECT_EQ(h.RenderPixel(AtHueDistance(h.host, c.steps)).alpha, c.alpha) << c.steps;
+  for (const auto& c : cases)
+    EXPECT_EQ(h.RenderPixel(AtHueDistance(h.host, c.steps)).alpha, c.alpha) << c.steps;
 }
 
 TEST(ColorKey, GreyAndNearlyGreyPixelsAreFarFromAnyHue) {
@@ -82,7 +83,8 @@ TEST(ColorKey, FailingHueLeavesThePixelUnwritten) {
   h.input.Fill(Px(255, 0, 0, 255));
   h.output.Fill(Px(1, 2, 3, 4));
   h.host.BuildParams(h.input);
-  ASSERT_EQ(h.host.Call(EffectMain, PF_Cmd_RENDER, h.output.World()), PF_Err_NONE);  // the key colour's hue
+  ASSERT_EQ(h.host.Call(EffectMain, PF_Cmd_RENDER, h.output.World()),
+            PF_Err_NONE);  // the key colour's hue
   h.output.Fill(Px(1, 2, 3, 4));
   h.host.Utils().colorCB.Hue = FailingHue;
   EXPECT_EQ(h.host.Call(EffectMain, PF_Cmd_RENDER, h.output.World()), PF_Err_NONE);

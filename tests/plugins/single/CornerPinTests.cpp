@@ -27,7 +27,9 @@ void DefaultCorners(TestHost& host, int w, int h) {
 TEST(CornerPin, DefaultCornersGiveTheInputInBothQualities) {
   for (int32_t quality : {PF_Quality_HI, PF_Quality_LO}) {
     EffectHarness h(7, 5);
-    h.input.Generate([](int x, int y) { return Px(uint8_t(255 - x), uint8_t(x * 30), uint8_t(y * 40), uint8_t(x * y)); });
+    h.input.Generate([](int x, int y) {
+      return Px(uint8_t(255 - x), uint8_t(x * 30), uint8_t(y * 40), uint8_t(x * y));
+    });
     h.Set([](TestHost& host) { DefaultCorners(host, 7, 5); });
     h.host.InData().quality = quality;
     h.host.OutData().width = h.host.OutData().height = 0;
@@ -79,7 +81,8 @@ TEST(CornerPin, InverseWithDefaultCornersStretchesAndLosesTheLastRowAndColumn) {
   h.host.InData().quality = PF_Quality_LO;
   ASSERT_EQ(h.Render(), PF_Err_NONE);
   EXPECT_EQ(h.output.At(0, 0), h.input.At(0, 0));
-  EXPECT_EQ(h.output.At(2, 1), h.input.At(2, 1)) << "column 2 * 5/4 = 2.5, row 4/3: nearest truncates";
+  EXPECT_EQ(h.output.At(2, 1), h.input.At(2, 1))
+      << "column 2 * 5/4 = 2.5, row 4/3: nearest truncates";
   EXPECT_EQ(h.output.At(4, 1), Px(0, 0, 0, 0));
   EXPECT_EQ(h.output.At(1, 3), Px(0, 0, 0, 0));
 }

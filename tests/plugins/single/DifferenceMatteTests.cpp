@@ -9,7 +9,9 @@ enum { kMode = 1, kMinTol, kMaxTol, kLayer, kInvert, kMerge, kView };
 
 struct Fixture {
   Fixture(int w, int h) : harness(w, h), reference(w, h) {
-    harness.Set([this](TestHost& host) { host.SetLayerFrame(kLayer, host.InData().current_time, &reference); });
+    harness.Set([this](TestHost& host) {
+      host.SetLayerFrame(kLayer, host.InData().current_time, &reference);
+    });
   }
   EffectHarness harness;
   TestWorld reference;
@@ -63,12 +65,14 @@ TEST(DifferenceMatte, ViewsAndMerge) {
     PF_Pixel expected;
   } cases[] = {
       // d = (99 + 98 + 97) / 3 = 98, below the tolerances: matte 255.
-      {1, 1, Px(255, 100, 100, 100)}, {2, 1, Px(40, 100, 100, 100)},  {3, 1, Px(255, 100, 100, 100)},
-      {2, 2, Px(255, 255, 255, 255)}, {2, 3, Px(255, 100, 100, 100)}, {1, 4, Px(255, 1, 2, 3)},
+      {1, 1, Px(255, 100, 100, 100)}, {2, 1, Px(40, 100, 100, 100)},
+      {3, 1, Px(255, 100, 100, 100)}, {2, 2, Px(255, 255, 255, 255)},
+      {2, 3, Px(255, 100, 100, 100)}, {1, 4, Px(255, 1, 2, 3)},
   };
   for (const auto& c : cases) {
     f.harness.settings.resize(1);
-    f.harness.Set([&c](TestHost& host) { host.SetPopup(kMerge, c.merge), host.SetPopup(kView, c.view); });
+    f.harness.Set(
+        [&c](TestHost& host) { host.SetPopup(kMerge, c.merge), host.SetPopup(kView, c.view); });
     ASSERT_EQ(f.harness.Render(), PF_Err_NONE);
     EXPECT_EQ(f.harness.output.At(0, 0), c.expected) << c.merge << "/" << c.view;
   }
@@ -79,7 +83,9 @@ TEST(DifferenceMatte, SmallerReferenceIsReadOnlyInsideItself) {
   TestWorld small(2, 2);
   small.Fill(Px(255, 9, 9, 9));
   h.input.Fill(Px(255, 9, 9, 9));
-  h.Set([&small](TestHost& host) { host.SetLayerFrame(kLayer, host.InData().current_time, &small), host.SetPopup(kView, 4); });
+  h.Set([&small](TestHost& host) {
+    host.SetLayerFrame(kLayer, host.InData().current_time, &small), host.SetPopup(kView, 4);
+  });
   ASSERT_EQ(h.Render(), PF_Err_NONE);
   EXPECT_EQ(h.output.At(1, 1), Px(255, 9, 9, 9));
   EXPECT_EQ(h.output.At(3, 2), Px(255, 0, 0, 0));

@@ -15,7 +15,8 @@ struct Shadowed {
 };
 
 // FRAME_SETUP then RENDER, as the host sends them, with the output made at the reported size.
-Shadowed RenderShadow(TestHost& host, TestWorld& input, const std::function<void(TestHost&)>& settings) {
+Shadowed RenderShadow(TestHost& host, TestWorld& input,
+                      const std::function<void(TestHost&)>& settings) {
   if (host.Definitions().empty()) {
     EXPECT_EQ(host.SetUp(EffectMain), PF_Err_NONE);
   }
@@ -61,7 +62,8 @@ TEST(DropShadow, DirectionGrowsTheOutputOnItsSide) {
   TestWorld input(4, 3);
   input.Fill(Px(255, 1, 2, 3));
   const Shadowed right = RenderShadow(host, input, [](TestHost& h) {
-    h.SetAngle(kDirection, 90), h.SetFixed(kDistance, 10), h.SetFixed(kSoftness, 0), h.SetFixed(kOpacity, 1);
+    h.SetAngle(kDirection, 90), h.SetFixed(kDistance, 10), h.SetFixed(kSoftness, 0),
+        h.SetFixed(kOpacity, 1);
   });
   EXPECT_EQ(right.frame.width, 14);
   EXPECT_EQ(right.frame.height, 3);
@@ -95,7 +97,8 @@ TEST(DropShadow, TentWeightsForSoftnessTwo) {
   TestHost host(9, 9);
   TestWorld world(9, 9), temp(9, 9);
   world.At(4, 4) = Px(255, 0, 0, 0);
-  ASSERT_EQ(shadow::SoftenShadowAlpha(&host.InData(), world.World(), temp.World(), 2 << 16), PF_Err_NONE);
+  ASSERT_EQ(shadow::SoftenShadowAlpha(&host.InData(), world.World(), temp.World(), 2 << 16),
+            PF_Err_NONE);
   // Separable: the weight at (dx, dy) is w(dx) * w(dy) / 81.
   EXPECT_NEAR(world.At(4, 4).alpha, 9 * 255 / 81, 1);
   EXPECT_NEAR(world.At(2, 4).alpha, 3 * 255 / 81, 1);
@@ -109,7 +112,8 @@ TEST(DropShadow, SoftnessBelowATenthCopies) {
   TestWorld world(5, 1), temp(5, 1);
   world.Generate([](int x, int) { return Px(uint8_t(x * 60), 0, 0, 0); });
   const std::vector<uint8_t> before = world.Bytes();
-  ASSERT_EQ(shadow::SoftenShadowAlpha(&host.InData(), world.World(), temp.World(), 0x1998), PF_Err_NONE);
+  ASSERT_EQ(shadow::SoftenShadowAlpha(&host.InData(), world.World(), temp.World(), 0x1998),
+            PF_Err_NONE);
   EXPECT_EQ(world.Bytes(), before);
 }
 

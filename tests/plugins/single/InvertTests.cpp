@@ -59,7 +59,9 @@ TEST(Invert, ChannelsPopupIsTheSeventeenEntryList) {
 
 TEST(Invert, RGBTwiceGivesTheInputBack) {
   EffectHarness h(7, 3);
-  h.input.Generate([](int x, int y) { return Px(uint8_t(x * 40), uint8_t(x * 17 + y), uint8_t(255 - x), uint8_t(y * 90)); });
+  h.input.Generate([](int x, int y) {
+    return Px(uint8_t(x * 40), uint8_t(x * 17 + y), uint8_t(255 - x), uint8_t(y * 90));
+  });
   const std::vector<uint8_t> original = h.input.Bytes();
   ASSERT_EQ(h.Render(), PF_Err_NONE);
   h.input.SetBytes(h.output.Bytes());

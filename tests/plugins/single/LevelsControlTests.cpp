@@ -174,7 +174,8 @@ TEST_F(ControlFixture, TwoMarkersAtOneValueGiveTheBlackOneFirst) {
 TEST_F(ControlFixture, GammaMarkerDragsToTheEndsOfItsRange) {
   // The gamma marker sits at 128 with the defaults.
   ASSERT_EQ(Click(kLeft + 128 + 2, kTop + 67, {kLeft + 255 + 2}), PF_Err_NONE);
-  EXPECT_EQ(h.host.Param(levels::kParamGamma).u.fd.value, PF_Fixed(0.01 * 65536.0)) << "at Input White";
+  EXPECT_EQ(h.host.Param(levels::kParamGamma).u.fd.value, PF_Fixed(0.01 * 65536.0))
+      << "at Input White";
   // Gamma 655 (0.00999) puts the marker at 253, one left of Input White's (whose rectangle starts
   // at L + 256); back to Input Black.
   ASSERT_EQ(Click(kLeft + 254, kTop + 67, {kLeft + 1}), PF_Err_NONE);
@@ -192,8 +193,8 @@ TEST(LevelsGamma, MarkerAndSliderAgree) {
   TestHost host;
   PF_InData* in = &host.InData();
   EXPECT_EQ(levels::GammaMarkerPosition(in, 0, 255, 1 << 16), 128);
-  EXPECT_EQ(levels::GammaMarkerPosition(in, 0, 255, 5 << 16), 8);   // 0.5^5 x 255 + 0.5 = 8.47
-  EXPECT_EQ(levels::GammaMarkerPosition(in, 0, 255, 655), 253);      // 0.5^0.01 x 255 + 0.5 = 253.7
+  EXPECT_EQ(levels::GammaMarkerPosition(in, 0, 255, 5 << 16), 8);  // 0.5^5 x 255 + 0.5 = 8.47
+  EXPECT_EQ(levels::GammaMarkerPosition(in, 0, 255, 655), 253);    // 0.5^0.01 x 255 + 0.5 = 253.7
   EXPECT_EQ(levels::GammaMarkerPosition(in, 250, 255, 1 << 16), 253);
   EXPECT_EQ(levels::GammaMarkerPosition(in, 0, 0, 1 << 16), 1) << "held to 1 to 254";
   EXPECT_DOUBLE_EQ(levels::GammaFromMarker(in, 1, 0, 255), 5.0);

@@ -11,7 +11,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   pftest::TestHost host(6, 4);
   if (host.SetUp(EffectMain) != PF_Err_NONE) return 0;
   pftest::TestWorld input(6, 4), output(6, 4);
-  input.Generate([](int x, int y) { return PF_Pixel{uint8_t(x * 40), uint8_t(y * 60), uint8_t(x * y), 9}; });
+  input.Generate([](int x, int y) {
+    return PF_Pixel{uint8_t(x * 40), uint8_t(y * 60), uint8_t(x * y), 9};
+  });
   host.BuildParams(input);
 
   PF_Handle seq = host.Utils().host_new_handle(PF_HandleSize(size));

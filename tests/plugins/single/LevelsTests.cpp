@@ -68,7 +68,8 @@ TEST(Levels, GammaTwoLiftsTheMiddle) {
   l.gamma = 2.0;
   const std::vector<int> t = Table(l);
   EXPECT_EQ(t[64], 128);
-  for (int i = 1; i < 255; ++i) ASSERT_EQ(t[size_t(i)], int(float(std::pow(i / 255.0, 0.5) * 255.0) + 0.5f)) << i;
+  for (int i = 1; i < 255; ++i)
+    ASSERT_EQ(t[size_t(i)], int(float(std::pow(i / 255.0, 0.5) * 255.0) + 0.5f)) << i;
 }
 
 TEST(Levels, SwappedOutputPointsInvertAndSwappedInputPointsFollowTheLowerAndHigher) {
@@ -83,7 +84,8 @@ TEST(Levels, SwappedOutputPointsInvertAndSwappedInputPointsFollowTheLowerAndHigh
   const std::vector<int> s = Table(swapped);
   EXPECT_EQ(s[50], 0) << "at or below the lower point: Output Black";
   EXPECT_EQ(s[200], 255) << "at or above the higher: Output White";
-  EXPECT_GT(s[60], s[190]) << "between, the curve runs from white near Input White to black near Input Black";
+  EXPECT_GT(s[60], s[190])
+      << "between, the curve runs from white near Input White to black near Input Black";
 }
 
 TEST(Levels, ChannelSetsChooseTheMappedBytes) {
@@ -115,7 +117,8 @@ TEST(Levels, RenderStoresTheHistogramAndAsksForARedraw) {
   EXPECT_EQ(h.host.OutData().out_flags & PF_OutFlag_REFRESH_UI, PF_OutFlag_REFRESH_UI);
   const uint8_t* bytes = static_cast<const uint8_t*>(*seq);
   for (int i = 0; i < 256; ++i) {
-    const int32_t bar = int32_t(bytes[4 * i] | bytes[4 * i + 1] << 8 | bytes[4 * i + 2] << 16 | bytes[4 * i + 3] << 24);
+    const int32_t bar = int32_t(bytes[4 * i] | bytes[4 * i + 1] << 8 | bytes[4 * i + 2] << 16 |
+                                bytes[4 * i + 3] << 24);
     ASSERT_EQ(bar, i == 77 ? 64 : 0) << i;
   }
   EXPECT_EQ(h.host.LockedHandles(), 0);
@@ -183,7 +186,8 @@ TEST(LevelsHistogram, BarsAreScaledToTheTallestAndStretchedToAMeanOfSixteen) {
     return std::vector<int32_t>(control.mBars, control.mBars + 256);
   };
   // Every level once: uniform bars of 64.
-  const std::vector<int32_t> uniform = gather([](int x, int) { return Px(0, uint8_t(x), uint8_t(x), uint8_t(x)); }, 256, 1);
+  const std::vector<int32_t> uniform =
+      gather([](int x, int) { return Px(0, uint8_t(x), uint8_t(x), uint8_t(x)); }, 256, 1);
   for (int i = 0; i < 256; ++i) ASSERT_EQ(uniform[size_t(i)], 64);
   // Half the samples at one level, one sample at each of 100 others: mean of the non-empty bars
   // far below a quarter, so the small bars are stretched and the big one clipped.

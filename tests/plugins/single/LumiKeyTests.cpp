@@ -24,7 +24,11 @@ TEST(LumiKey, DefaultsMakeBrightPixelsTransparent) {
     int32_t lum;
     bool invert;
     int alpha;
-  } cases[] = {{9999, false, 255}, {14000, false, 0}, {9999, true, 0}, {14000, true, 255}, {12000, false, 128}};
+  } cases[] = {{9999, false, 255},
+               {14000, false, 0},
+               {9999, true, 0},
+               {14000, true, 255},
+               {12000, false, 128}};
   for (const auto& c : cases) {
     EffectHarness h(1, 1);
     h.Set([&c](TestHost& host) { host.SetCheckbox(kInvert, c.invert); });

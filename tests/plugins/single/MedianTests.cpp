@@ -62,14 +62,17 @@ TEST_P(MedianSweep, MatchesSortedWindows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, MedianSweep,
-                         ::testing::Values(Radii{1, false, 0, 0}, Radii{1, false, 1, 1}, Radii{2, false, 2, 1},
-                                           Radii{3, false, 0, 3}, Radii{4, true, 3, 0}, Radii{5, false, 10, 10},
+                         ::testing::Values(Radii{1, false, 0, 0}, Radii{1, false, 1, 1},
+                                           Radii{2, false, 2, 1}, Radii{3, false, 0, 3},
+                                           Radii{4, true, 3, 0}, Radii{5, false, 10, 10},
                                            Radii{6, false, 1, 4}, Radii{2, true, 10, 2}));
 
 TEST(Median, ThreeByThreeOfOneToNineIsFiveAndASpeckVanishes) {
   EffectHarness m(3, 3);
   const uint8_t values[9] = {7, 2, 9, 4, 1, 8, 3, 6, 5};
-  m.input.Generate([&](int x, int y) { return Px(0, values[y * 3 + x], 40, uint8_t(x == 1 && y == 1 ? 200 : 40)); });
+  m.input.Generate([&](int x, int y) {
+    return Px(0, values[y * 3 + x], 40, uint8_t(x == 1 && y == 1 ? 200 : 40));
+  });
   Apply(m, {1, true, 1, 0});
   ASSERT_EQ(m.Render(), PF_Err_NONE);
   EXPECT_EQ(m.output.At(1, 1), Px(0, 5, 40, 40));
@@ -108,7 +111,9 @@ TEST(Median, RadiiScaleByDownsampleAndAspect) {
 
 TEST(Median, AlphaOnlyAndRGBKeepTheOtherBytes) {
   EffectHarness m(6, 4);
-  m.input.Generate([](int x, int y) { return Px(uint8_t(x * 40 + y), uint8_t(y * 60), uint8_t(x * 7), uint8_t(255 - x)); });
+  m.input.Generate([](int x, int y) {
+    return Px(uint8_t(x * 40 + y), uint8_t(y * 60), uint8_t(x * 7), uint8_t(255 - x));
+  });
   Apply(m, {6, true, 1, 0});
   ASSERT_EQ(m.Render(), PF_Err_NONE);
   for (int y = 0; y < 4; ++y)

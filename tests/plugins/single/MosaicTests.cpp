@@ -24,12 +24,14 @@ void Apply(EffectHarness& m, const Grid& g) {
 TEST(Mosaic, OneBlockAveragesTruncatingOrSamplesTheCentre) {
   for (bool sharp : {false, true}) {
     EffectHarness m(4, 2);
-    m.input.Generate([](int x, int y) { return Px(uint8_t(x), uint8_t(y ? 255 : 0), uint8_t(x * 10), 7); });
+    m.input.Generate(
+        [](int x, int y) { return Px(uint8_t(x), uint8_t(y ? 255 : 0), uint8_t(x * 10), 7); });
     Apply(m, {3, true, 1, 1, sharp});
     ASSERT_EQ(m.Render(), PF_Err_NONE);
     for (int y = 0; y < 2; ++y)
       for (int x = 0; x < 4; ++x)
-        EXPECT_EQ(m.output.At(x, y), Px(uint8_t(x), sharp ? 255 : 127, uint8_t(x * 10), 7)) << sharp << x << y;
+        EXPECT_EQ(m.output.At(x, y), Px(uint8_t(x), sharp ? 255 : 127, uint8_t(x * 10), 7))
+            << sharp << x << y;
   }
 }
 
@@ -45,7 +47,9 @@ TEST(Mosaic, BlockEdgesFollowTruncatedDivision) {
 
 TEST(Mosaic, MoreBlocksThanPixelsGivesTheInput) {
   EffectHarness m(72, 48);
-  m.input.Generate([](int x, int y) { return Px(uint8_t(x * y), uint8_t(x * 3), uint8_t(y * 5), uint8_t(x ^ y)); });
+  m.input.Generate([](int x, int y) {
+    return Px(uint8_t(x * y), uint8_t(x * 3), uint8_t(y * 5), uint8_t(x ^ y));
+  });
   for (int32_t channels = 1; channels <= 6; ++channels) {
     m.settings.clear();
     Apply(m, {channels, true, 2000, 1, false});
@@ -57,7 +61,8 @@ TEST(Mosaic, MoreBlocksThanPixelsGivesTheInput) {
 TEST(Mosaic, LinkVerticalIgnoresVerticalBlocks) {
   auto render = [](bool link, int32_t down) {
     EffectHarness m(12, 12);
-    m.input.Generate([](int x, int y) { return Px(255, uint8_t(x * 20), uint8_t(y * 20), uint8_t(x * y)); });
+    m.input.Generate(
+        [](int x, int y) { return Px(255, uint8_t(x * 20), uint8_t(y * 20), uint8_t(x * y)); });
     Apply(m, {2, link, 3, down, false});
     EXPECT_EQ(m.Render(), PF_Err_NONE);
     return m.output.Bytes();
@@ -68,7 +73,9 @@ TEST(Mosaic, LinkVerticalIgnoresVerticalBlocks) {
 
 TEST(Mosaic, AlphaChannelLeavesColoursAndRGBAveragesInSinglePrecision) {
   EffectHarness m(6, 6);
-  m.input.Generate([](int x, int y) { return Px(uint8_t(x * 40), uint8_t(y * 40), uint8_t(x + y), uint8_t(200)); });
+  m.input.Generate([](int x, int y) {
+    return Px(uint8_t(x * 40), uint8_t(y * 40), uint8_t(x + y), uint8_t(200));
+  });
   Apply(m, {6, true, 2, 2, false});
   ASSERT_EQ(m.Render(), PF_Err_NONE);
   for (int y = 0; y < 6; ++y)

@@ -23,7 +23,9 @@ TEST(MotionText, DeclaresItsParametersWithIdentifiersAndLayerDefaults) {
     PF_Fixed xDefault, xValue;
   };
   // Per cent of the layer from the float fractions, truncated; values in pixels of the layer.
-  const Point points[] = {{10, 655360, 1310720}, {11, 2403205, 4806410}, {12, 5898239, 11796479},
+  const Point points[] = {{10, 655360, 1310720},
+                          {11, 2403205, 4806410},
+                          {12, 5898239, 11796479},
                           {13, 4150394, 8300789}};
   for (const Point& p : points) {
     const PF_ParamDef& d = defs[size_t(p.index - 1)];
@@ -86,7 +88,8 @@ TEST(MotionText, RenderWithoutSequenceDataFailsBeforeDrawing) {
 
 // The path across a 220 x 100 layer at y 80, the points as fractions of the layer.
 void StraightPath(TextHarness& h) {
-  const double xs[4] = {0.0, 1.0 / 3.3, 1.0 / 1.1, 2.0 / 3.3};  // Point 1, Handle 1, Point 2, Handle 2
+  const double xs[4] = {0.0, 1.0 / 3.3, 1.0 / 1.1,
+                        2.0 / 3.3};  // Point 1, Handle 1, Point 2, Handle 2
   for (int i = 0; i < 4; ++i) {
     h.host.Param(10 + i).u.td.x_value = PF_Fixed(xs[i] * 65536.0);
     h.host.Param(10 + i).u.td.y_value = PF_Fixed(0.8 * 65536.0);
@@ -142,7 +145,8 @@ TEST(MotionText, MotionBlurOnlyInHighQualityRenders) {
     uint8_t at38;  // the bar 10..30 at the first time, 28..48 at the second
     bool smeared;  // pixel 20: covered in part of the passes
   };
-  const Case cases[] = {{PF_Quality_LO, true, 255, false}, {PF_Quality_HI, false, 255, false},
+  const Case cases[] = {{PF_Quality_LO, true, 255, false},
+                        {PF_Quality_HI, false, 255, false},
                         {PF_Quality_HI, true, 127, true}};
   for (const Case& c : cases) {
     TextHarness h(220, 100);

@@ -35,7 +35,8 @@ struct NoiseRun {
 TestWorld Frame() {
   TestWorld w(11, 7);
   w.Generate([](int x, int y) {
-    return Px(uint8_t(x * 23 + y), uint8_t(250 - x * 3), uint8_t(y * 37 + x), uint8_t((x * y * 29) & 255));
+    return Px(uint8_t(x * 23 + y), uint8_t(250 - x * 3), uint8_t(y * 37 + x),
+              uint8_t((x * y * 29) & 255));
   });
   return w;
 }
@@ -44,7 +45,8 @@ TestWorld Frame() {
 std::vector<uint8_t> Model(const NoiseRun& r, TestHost& host, const TestWorld& input) {
   const int64_t v = int64_t(r.noise * 65536.0), e = v / 200;
   const int32_t byteAmp = int32_t((v * 255 / 200) >> 16), hueAmp = int32_t(e * 360);
-  const int32_t iAmp = int32_t((e * 39052) >> 16), qAmp = int32_t((e * 34255) >> 16), unit = int32_t(e);
+  const int32_t iAmp = int32_t((e * 39052) >> 16), qAmp = int32_t((e * 34255) >> 16),
+                unit = int32_t(e);
   Lcg g{uint32_t(r.seed)};
   const PF_ColorCallbacks& cb = host.Utils().colorCB;
   TestWorld out(input.Width(), input.Height());
@@ -53,7 +55,9 @@ std::vector<uint8_t> Model(const NoiseRun& r, TestHost& host, const TestWorld& i
       PF_Pixel in = input.At(x, y), o = in;
       const bool bytes = r.channels <= 6, hls = r.channels >= 8 && r.channels <= 11;
       const int32_t shared = r.channelNoise ? 0 : (bytes ? g.Short() : g.Long());
-      auto n = [&](int32_t amp) { return (r.channelNoise ? (bytes ? g.Short() : g.Long()) : shared) % (2 * amp + 1) - amp; };
+      auto n = [&](int32_t amp) {
+        return (r.channelNoise ? (bytes ? g.Short() : g.Long()) : shared) % (2 * amp + 1) - amp;
+      };
       if (bytes) {
         static const unsigned kMasks[7] = {0, 0xE, 0xF, 0x2, 0x4, 0x8, 0x1};
         const unsigned m = kMasks[r.channels];
@@ -70,7 +74,9 @@ std::vector<uint8_t> Model(const NoiseRun& r, TestHost& host, const TestWorld& i
         cb.RGBtoHLS(nullptr, &in, c);
         const bool all = r.channels == 8;
         if (all || r.channels == 9) c[0] = Wrap(int64_t(c[0]) + n(hueAmp), 0, 360 << 16);
-        auto unitFit = [&](int64_t s) { return r.clipping ? Limit(s, 0, 65536) : Wrap(s, 0, 65536); };
+        auto unitFit = [&](int64_t s) {
+          return r.clipping ? Limit(s, 0, 65536) : Wrap(s, 0, 65536);
+        };
         if (all || r.channels == 10) c[1] = unitFit(int64_t(c[1]) + n(unit));
         if (all || r.channels == 11) c[2] = unitFit(int64_t(c[2]) + n(unit));
         cb.HLStoRGB(nullptr, c, &o);
@@ -116,7 +122,9 @@ std::vector<NoiseRun> AllRuns() {
   for (int32_t channels = 1; channels <= 17; ++channels) {
     if (channels == 7 || channels == 12) continue;
     for (bool channelNoise : {false, true})
-      for (bool clipping : {false, true}) runs.push_back(NoiseRun{channels, channels % 3 ? 100.0 : 37.5, 11 * channels, channelNoise, clipping});
+      for (bool clipping : {false, true})
+        runs.push_back(
+            NoiseRun{channels, channels % 3 ? 100.0 : 37.5, 11 * channels, channelNoise, clipping});
   }
   return runs;
 }

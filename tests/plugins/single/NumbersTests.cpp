@@ -19,9 +19,10 @@ TEST(Numbers, FormatsNumbersAndZeroPaddedNumbers) {
     const char* text;
   };
   const Case cases[] = {
-      {1, 12.5, 1, "12.5"},    {1, -3, 1, "-3.0"},          {1, 2.5, 0, "2"},  // sprintf's own rounding
-      {2, 12.25, 2, "00012.25"}, {2, -3.5, 2, "-00003.50"}, {2, 7.9, 0, "00007"},
-      {2, 123456, 0, "123456"},  // five digits are a minimum
+      {1, 12.5, 1, "12.5"},       {1, -3, 1, "-3.0"},
+      {1, 2.5, 0, "2"},  // sprintf's own rounding
+      {2, 12.25, 2, "00012.25"},  {2, -3.5, 2, "-00003.50"},
+      {2, 7.9, 0, "00007"},       {2, 123456, 0, "123456"},  // five digits are a minimum
       {2, 12.999, 2, "00012.00"},  // the fraction reaching 1 does not carry
       {9, 1.25, 2, "1.25"},        // any other format is a number
   };
@@ -41,9 +42,9 @@ TEST(Numbers, TimecodesSplitTheCurrentTime) {
     const char* text;
   };
   const Case cases[] = {
-      {4, 7451, 2, "01:02:05:13"},     // 3725.5 s at 25 fps: 0.5 x 25 + 0.5 = 13
-      {4, 90000, 1, "01:00:00:00"},    // 25 hours wrap to 1
-      {3, 5999, 100, "00:00:59:29"},   // 59.99 s at 30 fps: 29, not 30
+      {4, 7451, 2, "01:02:05:13"},    // 3725.5 s at 25 fps: 0.5 x 25 + 0.5 = 13
+      {4, 90000, 1, "01:00:00:00"},   // 25 hours wrap to 1
+      {3, 5999, 100, "00:00:59:29"},  // 59.99 s at 30 fps: 29, not 30
       {5, 60, 1, "00:01:00:00"},
   };
   TestHost host;

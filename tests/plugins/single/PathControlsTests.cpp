@@ -38,12 +38,15 @@ struct Recorder : PathControlPlatform {
     if (keyPlan.empty()) return keys;
     return keyPlan[polls < keyPlan.size() ? polls++ : keyPlan.size() - 1];
   }
-  void Readout(void*, const ScrubberBox& r, int32_t, int32_t, int32_t, const char* a, const char* b) override {
+  void Readout(void*, const ScrubberBox& r, int32_t, int32_t, int32_t, const char* a,
+               const char* b) override {
     readouts.push_back(r);
     lines.push_back(a);
     lines.push_back(b);
   }
-  void BeginPath(void*, uint16_t r, uint16_t g, uint16_t b) override { pen[0] = r, pen[1] = g, pen[2] = b; }
+  void BeginPath(void*, uint16_t r, uint16_t g, uint16_t b) override {
+    pen[0] = r, pen[1] = g, pen[2] = b;
+  }
   void PathMoveTo(int32_t x, int32_t y) override { moves.push_back({x, y}); }
   void PathLineTo(int32_t x, int32_t y) override { path.push_back({x, y}); }
   void EndPath() override { ended = true; }
@@ -81,7 +84,8 @@ struct PathScrubbers : ::testing::Test {
     contextPtr = &context;
     event.contextH = &contextPtr;
     event.effect_win.area = PF_EA_CONTROL;
-    event.effect_win.current_frame = PF_Rect{kFrameTop, kFrameLeft, kFrameTop + 42, kFrameLeft + 219};
+    event.effect_win.current_frame =
+        PF_Rect{kFrameTop, kFrameLeft, kFrameTop + 42, kFrameLeft + 219};
     SetPath({{20, 50}, {73, 50}, {180, 50}, {127, 50}});
   }
   ~PathScrubbers() override {
@@ -132,9 +136,10 @@ TEST(PathScrubberBoxes, HitTestIsHalfOpen) {
   struct Case {
     int x, y, expected;
   };
-  const Case cases[] = {{4, 5, kScrubMove},   {104, 33, kScrubMove}, {105, 20, kScrubNone}, {3, 20, kScrubNone},
-                        {114, 5, kScrubScale}, {213, 33, kScrubScale}, {214, 20, kScrubNone}, {50, 34, kScrubNone},
-                        {50, 4, kScrubNone},  {110, 20, kScrubNone}};
+  const Case cases[] = {{4, 5, kScrubMove},    {104, 33, kScrubMove}, {105, 20, kScrubNone},
+                        {3, 20, kScrubNone},   {114, 5, kScrubScale}, {213, 33, kScrubScale},
+                        {214, 20, kScrubNone}, {50, 34, kScrubNone},  {50, 4, kScrubNone},
+                        {110, 20, kScrubNone}};
   for (const Case& c : cases) EXPECT_EQ(HitScrubber(c.x, c.y), c.expected) << c.x << "," << c.y;
 }
 
@@ -249,7 +254,10 @@ TEST_F(PathScrubbers, ThePathIsDrawnInTheCompositionWindowOnePointPerTwoPixels) 
   context.w_type = PF_Window_COMP;
   event.cbs.layer_to_comp = LayerToComp;
   h.host.Param(kTextColorParam).u.cd.value = PF_Pixel{255, 1, 128, 255};
-  SetPath({{10, 20}, {20, 20}, {40, 20}, {30, 20}});  // Point 1, Handle 1, Point 2, Handle 2: a line of length 30
+  SetPath({{10, 20},
+           {20, 20},
+           {40, 20},
+           {30, 20}});  // Point 1, Handle 1, Point 2, Handle 2: a line of length 30
   ASSERT_EQ(Send(PF_Event_DRAW), PF_Err_NONE);
   EXPECT_EQ(recorder.pen[0], 257);
   EXPECT_EQ(recorder.pen[1], 128 * 257);

@@ -49,7 +49,8 @@ struct Canvas {
 TEST(PathControlsWin32, ScrubbersAreDrawnFromTheModulesBitmapAndThePressedBoxInverts) {
   HMODULE module = LoadPluginDll(std::string(VISTREL_PLUGIN_DIR) + "/DUZORIRA.aex");
   ASSERT_NE(module, nullptr);
-  auto entry = reinterpret_cast<PF_EffectEntry>(reinterpret_cast<void*>(GetProcAddress(module, "main")));
+  auto entry =
+      reinterpret_cast<PF_EffectEntry>(reinterpret_cast<void*>(GetProcAddress(module, "main")));
   {
     TestHost host(100, 50);
     host.Call(entry, PF_Cmd_GLOBAL_SETUP);

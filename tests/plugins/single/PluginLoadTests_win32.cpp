@@ -1,6 +1,6 @@
-// The single-file plug-in DLLs as the program will meet them: loaded from bin/Plug-ins/, their entry
-// found under the name main, their one PiPL found by id and by enumerating the type, naming the
-// effect and category of the deliverable table, and a render through main that gives the host
+// The single-file plug-in DLLs as the program will meet them: loaded from bin/Plug-ins/, their
+// entry found under the name main, their one PiPL found by id and by enumerating the type, naming
+// the effect and category of the deliverable table, and a render through main that gives the host
 // build's bytes. Every deliverable whose render case is compiled in is checked.
 #include "plugins/frame/Deliverables.h"
 #include "tests/plugins/single/SingleCases.h"
@@ -33,7 +33,8 @@ TEST_P(SinglePluginLoad, LoadsNamesItselfAndRendersTheHostBytes) {
   HMODULE module = LoadPluginDll(path);
   ASSERT_NE(module, nullptr) << path << " error " << GetLastError();
 
-  auto entry = reinterpret_cast<PF_EffectEntry>(reinterpret_cast<void*>(GetProcAddress(module, "main")));
+  auto entry =
+      reinterpret_cast<PF_EffectEntry>(reinterpret_cast<void*>(GetProcAddress(module, "main")));
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(GetProcAddress(module, "EffectMain"), nullptr) << "only main is exported";
 
@@ -62,7 +63,8 @@ TEST_P(SinglePluginLoad, LoadsNamesItselfAndRendersTheHostBytes) {
   }
 
   const std::vector<uint8_t> rendered = RenderCase(d.deliverable, entry);
-  const std::vector<uint8_t> expected = ReadFixture(std::string(VISTREL_SINGLE_DATA) + "/" + d.deliverable + ".argb");
+  const std::vector<uint8_t> expected =
+      ReadFixture(std::string(VISTREL_SINGLE_DATA) + "/" + d.deliverable + ".argb");
   ASSERT_FALSE(expected.empty()) << "no fixture for " << d.deliverable;
   EXPECT_EQ(rendered, expected);
   FreeLibrary(module);

@@ -10,7 +10,9 @@ const PF_Pixel kBlack = Px(200, 0, 0, 0);
 
 TEST(RemoveDirt, SingleSpeckTakesTheMeanOfItsNeighbours) {
   EffectHarness h(3, 3);
-  h.input.Generate([](int x, int y) { return Px(255, uint8_t(10 * x + 30 * y + 1), 50, uint8_t(9 * (x + y) + 1)); });
+  h.input.Generate([](int x, int y) {
+    return Px(255, uint8_t(10 * x + 30 * y + 1), 50, uint8_t(9 * (x + y) + 1));
+  });
   h.input.At(1, 1) = kBlack;
   ASSERT_EQ(h.Render(), PF_Err_NONE);
   int r = 0, b = 0;
@@ -75,7 +77,9 @@ TEST(RemoveDirt, AllDirtInThePreviousWindowTakesThePreviousPixel) {
   h.input.At(1, 0) = Px(9, 0, 0, 0);
   h.host.InData().time_step = 1;
   h.host.InData().current_time = 1;
-  h.Set([&previous](TestHost& host) { host.SetPopup(kBlend, 2), host.SetLayerFrame(0, 0, &previous); });
+  h.Set([&previous](TestHost& host) {
+    host.SetPopup(kBlend, 2), host.SetLayerFrame(0, 0, &previous);
+  });
   ASSERT_EQ(h.Render(), PF_Err_NONE);
   EXPECT_EQ(h.output.At(1, 0), Px(9, 0, 0, 0));
 }

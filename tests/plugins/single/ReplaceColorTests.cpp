@@ -6,7 +6,20 @@ using namespace pftest;
 
 namespace {
 
-enum { kView = 1, kKeySel, kKey, kHueTol, kLightTol, kSatTol, kSoft, kInvert, kHueT, kLightT, kSatT, kBlend };
+enum {
+  kView = 1,
+  kKeySel,
+  kKey,
+  kHueTol,
+  kLightTol,
+  kSatTol,
+  kSoft,
+  kInvert,
+  kHueT,
+  kLightT,
+  kSatT,
+  kBlend
+};
 
 TEST(ReplaceColor, HueTransformAngleIsBroughtIntoOneTurn) {
   const struct {
@@ -33,7 +46,8 @@ TEST(ReplaceColor, TablesAtTheirEnds) {
   s.softness = 65536;
   s.invert = true;
   recolor::BuildSelectionTables(s);
-  for (int i = 0; i < 256; i += 17) EXPECT_EQ(s.selection[i], 255 - i) << "full softness, inverted identity";
+  for (int i = 0; i < 256; i += 17)
+    EXPECT_EQ(s.selection[i], 255 - i) << "full softness, inverted identity";
 }
 
 TEST(ReplaceColor, HueDistanceGoesTheShortWayRound) {
@@ -51,7 +65,9 @@ TEST(ReplaceColor, HueDistanceGoesTheShortWayRound) {
 
 TEST(ReplaceColor, RecolourWithoutTransformsGivesTheInputOrOneLess) {
   EffectHarness h(16, 16);
-  h.input.Generate([](int x, int y) { return Px(uint8_t(x * 16), uint8_t(x * 16 + y), uint8_t(255 - y * 16), uint8_t(x * y)); });
+  h.input.Generate([](int x, int y) {
+    return Px(uint8_t(x * 16), uint8_t(x * 16 + y), uint8_t(255 - y * 16), uint8_t(x * y));
+  });
   h.Set([](TestHost& host) {
     host.SetFixed(kHueTol, 100), host.SetFixed(kLightTol, 100), host.SetFixed(kSatTol, 100);
   });
@@ -84,12 +100,15 @@ TEST(ReplaceColor, KeySelectionAndMaskViews) {
   h.Set([](TestHost& host) { host.SetCheckbox(kInvert, true); });
   EXPECT_EQ(h.RenderPixel(Px(9, 0, 0, 255)).alpha, 0) << "inverted: the key is keyed out";
   h.Set([](TestHost& host) { host.SetPopup(kView, 2); });
-  EXPECT_EQ(h.RenderPixel(Px(9, 255, 255, 0)), Px(255, 255, 255, 255)) << "the mask ignores Key Selection";
+  EXPECT_EQ(h.RenderPixel(Px(9, 255, 255, 0)), Px(255, 255, 255, 255))
+      << "the mask ignores Key Selection";
 }
 
 TEST(ReplaceColor, GreyPixelsMatchOnLightnessAndSaturationOnly) {
   EffectHarness h(1, 1);
-  h.Set([](TestHost& host) { host.Param(kKey).u.cd.value = Px(255, 128, 128, 128), host.SetPopup(kView, 2); });
+  h.Set([](TestHost& host) {
+    host.Param(kKey).u.cd.value = Px(255, 128, 128, 128), host.SetPopup(kView, 2);
+  });
   EXPECT_EQ(h.RenderPixel(Px(255, 128, 128, 128)).red, 255);
 }
 

@@ -14,7 +14,9 @@ const bool kGreen = std::strcmp(kPluginUnderTest, "ORVFGREENKEY") == 0;
 enum { kMin = 1, kMax, kSpill, kInvert, kMerge, kView };
 
 // A pixel whose key channel is k and whose other channels are r (red) and o (the spill partner).
-PF_Pixel Screen(uint8_t a, uint8_t r, uint8_t k, uint8_t o) { return kGreen ? Px(a, r, k, o) : Px(a, r, o, k); }
+PF_Pixel Screen(uint8_t a, uint8_t r, uint8_t k, uint8_t o) {
+  return kGreen ? Px(a, r, k, o) : Px(a, r, o, k);
+}
 
 struct RampCase {
   int32_t min, max, index, expected;
@@ -22,8 +24,9 @@ struct RampCase {
 
 TEST(MatteRamp, RisesByRepeatedSinglePrecisionSteps) {
   const RampCase cases[] = {
-      {50, 100, 49, 0}, {50, 100, 50, 0},   {50, 100, 60, 50},  {50, 100, 99, 249}, {50, 100, 100, 255},
-      {128, 128, 127, 0}, {128, 128, 128, 255}, {100, 50, 60, 50}, {0, 255, 254, 254}, {0, 0, 0, 255},
+      {50, 100, 49, 0},    {50, 100, 50, 0},   {50, 100, 60, 50},    {50, 100, 99, 249},
+      {50, 100, 100, 255}, {128, 128, 127, 0}, {128, 128, 128, 255}, {100, 50, 60, 50},
+      {0, 255, 254, 254},  {0, 0, 0, 255},
   };
   for (const RampCase& c : cases) {
     keyer::MatteRamp ramp;
@@ -61,7 +64,8 @@ TEST(ScreenKey, InvertOnUsesTheRampAsBuiltAndMinMaxSwapSilently) {
 TEST(ScreenKey, PureScreenColourIsKeyedAndSpillPulledDown) {
   EffectHarness h(1, 1);
   const PF_Pixel out = h.RenderPixel(Screen(255, 0, 255, 0));
-  EXPECT_EQ(out, Screen(0, 0, 0, 0)) << "key 254, ramp 255, inverted 0; spill takes the key channel to 0";
+  EXPECT_EQ(out, Screen(0, 0, 0, 0))
+      << "key 254, ramp 255, inverted 0; spill takes the key channel to 0";
   h.Set([](TestHost& host) { host.SetCheckbox(kSpill, false); });
   EXPECT_EQ(h.RenderPixel(Screen(255, 0, 255, 0)), Screen(0, 0, 255, 0));
 }
@@ -88,7 +92,9 @@ TEST(ScreenKey, MergeDarkerAndLighterAgainstInputAlpha) {
 
 TEST(ScreenKey, MatteViewIsGreyOfTheMatteAndSourceKeepsColours) {
   EffectHarness h(1, 1);
-  h.Set([](TestHost& host) { host.SetSlider(kMin, 0), host.SetSlider(kMax, 255), host.SetPopup(kView, keyer::kViewMatte); });
+  h.Set([](TestHost& host) {
+    host.SetSlider(kMin, 0), host.SetSlider(kMax, 255), host.SetPopup(kView, keyer::kViewMatte);
+  });
   const PF_Pixel matte = h.RenderPixel(Screen(255, 0, 129, 40));
   EXPECT_EQ(matte, Px(matte.alpha, matte.alpha, matte.alpha, matte.alpha));
   EXPECT_EQ(matte.alpha, 255 - 128);

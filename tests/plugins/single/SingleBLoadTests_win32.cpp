@@ -24,12 +24,17 @@ struct Plugin {
 };
 
 const Plugin kPlugins[] = {
-    {"ORVFGREENKEY", "GreenScreen Key", "Keying"},   {"ROVAZAREVUVEDU", "BlueScreen Key", "Keying"},
-    {"DARODAVEVEVA", "ColorKey", "Keying"},          {"VEDUROZOZAD", "LumiKey", "Keying"},
-    {"VOZODIVOVIRAREREDAR", "Difference Matte", "Keying"}, {"Huesubstitute", "Replace Color", "Color Correct"},
-    {"Castshade", "Drop Shadow", "Stylize"},         {"Specklelift", "Remove Dirt", "Noise"},
+    {"ORVFGREENKEY", "GreenScreen Key", "Keying"},
+    {"ROVAZAREVUVEDU", "BlueScreen Key", "Keying"},
+    {"DARODAVEVEVA", "ColorKey", "Keying"},
+    {"VEDUROZOZAD", "LumiKey", "Keying"},
+    {"VOZODIVOVIRAREREDAR", "Difference Matte", "Keying"},
+    {"Huesubstitute", "Replace Color", "Color Correct"},
+    {"Castshade", "Drop Shadow", "Stylize"},
+    {"Specklelift", "Remove Dirt", "Noise"},
     {"Quadwarp", "Corner Pin", "Distort"},
-    {"DUZORIRA", "Motion Text", "Text", "ORVN Path Text"}, {"numbers", "Numbers", "Text"},
+    {"DUZORIRA", "Motion Text", "Text", "ORVN Path Text"},
+    {"numbers", "Numbers", "Text"},
 };
 
 class SingleBLoadTest : public ::testing::TestWithParam<Plugin> {};
@@ -39,7 +44,8 @@ TEST_P(SingleBLoadTest, LoadsNamesItselfAndRendersTheHostBytes) {
   const std::string path = std::string(VISTREL_PLUGIN_DIR) + "/" + plugin.deliverable + ".aex";
   HMODULE module = LoadPluginDll(path);
   ASSERT_NE(module, nullptr) << path << " error " << GetLastError();
-  auto entry = reinterpret_cast<PF_EffectEntry>(reinterpret_cast<void*>(GetProcAddress(module, "main")));
+  auto entry =
+      reinterpret_cast<PF_EffectEntry>(reinterpret_cast<void*>(GetProcAddress(module, "main")));
   ASSERT_NE(entry, nullptr);
 
   HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(16000), "PIPL");
@@ -59,13 +65,16 @@ TEST_P(SingleBLoadTest, LoadsNamesItselfAndRendersTheHostBytes) {
   }
 
   const std::vector<uint8_t> rendered = RenderCase(plugin.deliverable, entry);
-  const std::vector<uint8_t> expected = ReadFixture(std::string(VISTREL_SINGLE_DATA) + "/" + plugin.deliverable + ".argb");
+  const std::vector<uint8_t> expected =
+      ReadFixture(std::string(VISTREL_SINGLE_DATA) + "/" + plugin.deliverable + ".argb");
   ASSERT_FALSE(expected.empty());
   EXPECT_EQ(rendered, expected);
   FreeLibrary(module);
 }
 
 INSTANTIATE_TEST_SUITE_P(SingleB, SingleBLoadTest, ::testing::ValuesIn(kPlugins),
-                         [](const ::testing::TestParamInfo<Plugin>& info) { return std::string(info.param.deliverable); });
+                         [](const ::testing::TestParamInfo<Plugin>& info) {
+                           return std::string(info.param.deliverable);
+                         });
 
 }  // namespace

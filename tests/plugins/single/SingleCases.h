@@ -40,18 +40,19 @@ struct SingleCaseRegistrar {
   explicit SingleCaseRegistrar(const SingleCase* c) { SingleCases().push_back(c); }
 };
 
-#define SINGLE_CASE(deliverable, numParams, about)                                                          \
-  static void ApplyCase_##deliverable(::pftest::TestHost& host);                                          \
-  static const ::pftest::SingleCase kCase_##deliverable{#deliverable, numParams, about, ApplyCase_##deliverable}; \
-  static const ::pftest::SingleCaseRegistrar kCaseRegistrar_##deliverable(&kCase_##deliverable);            \
+#define SINGLE_CASE(deliverable, numParams, about)                                               \
+  static void ApplyCase_##deliverable(::pftest::TestHost& host);                                 \
+  static const ::pftest::SingleCase kCase_##deliverable{#deliverable, numParams, about,          \
+                                                        ApplyCase_##deliverable};                \
+  static const ::pftest::SingleCaseRegistrar kCaseRegistrar_##deliverable(&kCase_##deliverable); \
   static void ApplyCase_##deliverable(::pftest::TestHost& host)
 
 // The same with a frame of its own: fill is a function void(TestWorld&).
-#define SINGLE_CASE_WITH_FRAME(deliverable, numParams, about, fill)                                          \
-  static void ApplyCase_##deliverable(::pftest::TestHost& host);                                          \
-  static const ::pftest::SingleCase kCase_##deliverable{#deliverable, numParams, about, ApplyCase_##deliverable, \
-                                                        fill};                                            \
-  static const ::pftest::SingleCaseRegistrar kCaseRegistrar_##deliverable(&kCase_##deliverable);            \
+#define SINGLE_CASE_WITH_FRAME(deliverable, numParams, about, fill)                              \
+  static void ApplyCase_##deliverable(::pftest::TestHost& host);                                 \
+  static const ::pftest::SingleCase kCase_##deliverable{#deliverable, numParams, about,          \
+                                                        ApplyCase_##deliverable, fill};          \
+  static const ::pftest::SingleCaseRegistrar kCaseRegistrar_##deliverable(&kCase_##deliverable); \
   static void ApplyCase_##deliverable(::pftest::TestHost& host)
 
 // Every byte from a fixed xorshift sequence; alpha includes 0, 127 and 255, and a few pixels are

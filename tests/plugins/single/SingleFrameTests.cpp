@@ -1,15 +1,15 @@
-// What every single-file plug-in shares, compiled once and linked into each plug-in's test program: its row of the
-// deliverable table at ABOUT and GLOBAL_SETUP, the selectors it leaves alone, the parameter
-// declaration rules, the blend with the original, cancels, and the render case whose bytes the
-// Windows builds must reproduce.
+// What every single-file plug-in shares, compiled once and linked into each plug-in's test program:
+// its row of the deliverable table at ABOUT and GLOBAL_SETUP, the selectors it leaves alone, the
+// parameter declaration rules, the blend with the original, cancels, and the render case whose
+// bytes the Windows builds must reproduce.
 #include "tests/plugins/host/PluginUnderTest.h"
 #include "tests/plugins/single/SingleCases.h"
 #include "tests/plugins/single/SingleTestSupport.h"
 
 #include <algorithm>
 #include <cstdlib>
-#include <initializer_list>
 #include <cstring>
+#include <initializer_list>
 #include <set>
 
 using namespace pftest;
@@ -42,9 +42,15 @@ TEST(SingleFrame, GlobalSetupSetsVersionAndFlagsAsTheTableSays) {
   EXPECT_EQ(host.Call(EffectMain, PF_Cmd_GLOBAL_SETUP), PF_Err_NONE);
   EXPECT_EQ(host.OutData().my_version, Row().myVersion);
   switch (Row().flagsMode) {
-    case frame::FlagsMode::kOr: EXPECT_EQ(host.OutData().out_flags, 0x1000 | Row().outFlags); break;
-    case frame::FlagsMode::kSet: EXPECT_EQ(host.OutData().out_flags, Row().outFlags); break;
-    case frame::FlagsMode::kNone: EXPECT_EQ(host.OutData().out_flags, 0x1000); break;
+    case frame::FlagsMode::kOr:
+      EXPECT_EQ(host.OutData().out_flags, 0x1000 | Row().outFlags);
+      break;
+    case frame::FlagsMode::kSet:
+      EXPECT_EQ(host.OutData().out_flags, Row().outFlags);
+      break;
+    case frame::FlagsMode::kNone:
+      EXPECT_EQ(host.OutData().out_flags, 0x1000);
+      break;
   }
 }
 
@@ -119,7 +125,8 @@ TEST(SingleFrame, AddParamFailureIsReturnedAtOnce) {
 bool HasBlend() {
   TestHost host;
   host.Call(EffectMain, PF_Cmd_PARAMS_SETUP);
-  return !host.Definitions().empty() && std::strcmp(host.Definitions().back().name, "Blend With Original") == 0;
+  return !host.Definitions().empty() &&
+         std::strcmp(host.Definitions().back().name, "Blend With Original") == 0;
 }
 
 // The blend, worked through the case: the effect's own result, then the mixes.
@@ -160,7 +167,9 @@ TEST(SingleFrame, BlendWeightsTruncate) {
   EXPECT_EQ(frame::BlendWeight(frame::ToFixed(0.3)), 0);
   EXPECT_EQ(frame::BlendWeight(0), 0);
   PF_Pixel source{255, 255, 0, 10}, out{0, 0, 255, 10};
-  EXPECT_EQ(frame::BlendWithOriginalPixel(reinterpret_cast<void*>(intptr_t(127)), 0, 0, &source, &out), 0);
+  EXPECT_EQ(
+      frame::BlendWithOriginalPixel(reinterpret_cast<void*>(intptr_t(127)), 0, 0, &source, &out),
+      0);
   EXPECT_EQ(out, Px(127, 127, 128, 10));
 }
 
@@ -169,7 +178,8 @@ TEST(SingleFrame, CancelIsReturnedWithoutBlending) {
   EffectHarness h(kCaseWidth, kCaseHeight);
   h.input.SetBytes(CaseInput());
   h.Set([](TestHost& host) { Case().apply(host); });
-  if (HasBlend()) h.Set([](TestHost& host) { host.SetFixed(int(host.Definitions().size()), 100.0); });
+  if (HasBlend())
+    h.Set([](TestHost& host) { host.SetFixed(int(host.Definitions().size()), 100.0); });
   h.host.CancelAtAbortCall(1);
   h.host.CancelAtProgressCall(1);
   EXPECT_EQ(h.Render(), PF_Interrupt_CANCEL);

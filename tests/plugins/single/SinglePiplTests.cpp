@@ -1,6 +1,6 @@
-// Every effect plug-in's PiPL table, classic and single-file, compiles to the bytes its row of the deliverable table
-// calls for: eleven 8BIM properties in their order, strings length-prefixed and zero-padded to 4,
-// the entry "main" padded to 8, the versions and flags of the row.
+// Every effect plug-in's PiPL table, classic and single-file, compiles to the bytes its row of the
+// deliverable table calls for: eleven 8BIM properties in their order, strings length-prefixed and
+// zero-padded to 4, the entry "main" padded to 8, the versions and flags of the row.
 #include "plugins/frame/Deliverables.h"
 #include "tools/piplgen/PiplTable.h"
 
@@ -17,8 +17,13 @@ namespace {
 class Bytes {
  public:
   void U16(uint32_t v) { mBytes.insert(mBytes.end(), {uint8_t(v), uint8_t(v >> 8)}); }
-  void U32(uint32_t v) { mBytes.insert(mBytes.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}); }
-  void Code(const char* c) { U32(uint32_t(uint8_t(c[0])) << 24 | uint32_t(uint8_t(c[1])) << 16 | uint32_t(uint8_t(c[2])) << 8 | uint8_t(c[3])); }
+  void U32(uint32_t v) {
+    mBytes.insert(mBytes.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)});
+  }
+  void Code(const char* c) {
+    U32(uint32_t(uint8_t(c[0])) << 24 | uint32_t(uint8_t(c[1])) << 16 |
+        uint32_t(uint8_t(c[2])) << 8 | uint8_t(c[3]));
+  }
   void Header(const char* key, uint32_t length) {
     Code("8BIM");
     Code(key);
@@ -73,7 +78,8 @@ TEST(SinglePipl, EachTableGivesItsRowsBytes) {
     std::string path;
     std::ifstream file;
     for (const char* family : {"/classic/", "/single/"}) {
-      path = std::string(VISTREL_PLUGIN_SOURCES) + family + d.deliverable + "/" + d.deliverable + ".pipl";
+      path = std::string(VISTREL_PLUGIN_SOURCES) + family + d.deliverable + "/" + d.deliverable +
+             ".pipl";
       file.open(path);
       if (file) break;
       file.clear();

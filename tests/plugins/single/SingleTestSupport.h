@@ -16,7 +16,8 @@ inline bool operator==(const PF_Pixel& p, const PF_Pixel& q) {
 }
 inline bool operator!=(const PF_Pixel& p, const PF_Pixel& q) { return !(p == q); }
 inline std::ostream& operator<<(std::ostream& os, const PF_Pixel& p) {
-  return os << "(" << int(p.alpha) << "," << int(p.red) << "," << int(p.green) << "," << int(p.blue) << ")";
+  return os << "(" << int(p.alpha) << "," << int(p.red) << "," << int(p.green) << "," << int(p.blue)
+            << ")";
 }
 
 namespace pftest {
@@ -25,7 +26,8 @@ inline PF_Pixel Px(uint8_t a, uint8_t r, uint8_t g, uint8_t b) { return PF_Pixel
 
 class EffectHarness {
  public:
-  EffectHarness(int width, int height) : host(width, height), input(width, height), output(width, height) {
+  EffectHarness(int width, int height)
+      : host(width, height), input(width, height), output(width, height) {
     EXPECT_EQ(host.SetUp(EffectMain), PF_Err_NONE);
     host.BuildParams(input);
   }

@@ -56,7 +56,9 @@ std::vector<uint8_t> NameImage(const std::vector<NameRecord>& records) {
   return image;
 }
 
-std::vector<uint8_t> Bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+std::vector<uint8_t> Bytes(const std::string& s) {
+  return std::vector<uint8_t>(s.begin(), s.end());
+}
 std::vector<uint8_t> Utf16(const std::string& s) {
   std::vector<uint8_t> v;
   for (char c : s) Put16(v, uint8_t(c));
@@ -102,8 +104,9 @@ struct FontFolder {
   std::string path;
   FontFolder() {
     static int count = 0;
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("vistrel_fonts_" + std::to_string(long(getpid())) + "_" + std::to_string(++count));
+    const auto dir =
+        std::filesystem::temp_directory_path() /
+        ("vistrel_fonts_" + std::to_string(long(getpid())) + "_" + std::to_string(++count));
     std::filesystem::create_directories(dir);
     path = dir.string() + "/";
   }
@@ -112,7 +115,8 @@ struct FontFolder {
     std::filesystem::remove_all(path, ignored);
   }
   void Add(const std::string& file, const std::vector<uint8_t>& bytes) {
-    std::ofstream(path + file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+    std::ofstream(path + file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
     files.push_back(file);
   }
   std::vector<std::string> files;
@@ -146,7 +150,8 @@ struct ScriptedDialog : TextDialogPlatform {
     preselected = FontMenuSelection(record, record.menuLines);
     if (!ok) return false;
     const int32_t chosen = line >= 0 ? line : preselected;
-    record.selected = size_t(chosen) < record.menuLines.size() ? record.menuLines[size_t(chosen)] : -1;
+    record.selected =
+        size_t(chosen) < record.menuLines.size() ? record.menuLines[size_t(chosen)] : -1;
     if (type) {
       record.text = typed;
       record.hasText = true;
@@ -169,12 +174,14 @@ struct DialogFixture : ::testing::Test {
   TextState Stored() {
     PF_Handle s = h.host.OutData().sequence_data;
     TextState state;
-    ReadState(static_cast<const uint8_t*>(*s), size_t(h.host.Utils().host_get_handle_size(s)), state, nullptr);
+    ReadState(static_cast<const uint8_t*>(*s), size_t(h.host.Utils().host_get_handle_size(s)),
+              state, nullptr);
     return state;
   }
   std::string StoredBytes() {
     PF_Handle s = h.host.OutData().sequence_data;
-    return std::string(static_cast<const char*>(*s), size_t(h.host.Utils().host_get_handle_size(s)));
+    return std::string(static_cast<const char*>(*s),
+                       size_t(h.host.Utils().host_get_handle_size(s)));
   }
 
   TextHarness h;
@@ -191,7 +198,8 @@ TEST_F(DialogFixture, OkStoresTheTextTheNameAndTheWholeFile) {
   dialog.typed = "Line 1\r\nLine 2";
   ASSERT_EQ(Run(), PF_Err_NONE);
   EXPECT_TRUE(h.host.OutData().out_flags & PF_OutFlag_REFRESH_UI);
-  EXPECT_EQ(dialog.menu, (std::vector<std::string>{"alpha", "Beta Sans"})) << "sorted ignoring case";
+  EXPECT_EQ(dialog.menu, (std::vector<std::string>{"alpha", "Beta Sans"}))
+      << "sorted ignoring case";
   EXPECT_FALSE(dialog.openedWithText) << "a new instance opens with an empty field";
   const TextState s = Stored();
   EXPECT_STREQ(s.text, "Line 1\r\nLine 2");
@@ -217,7 +225,8 @@ TEST_F(DialogFixture, TheDialogOpensWithTheStoredStateAndOkReadsTheFileAnew) {
   const TextState again = Stored();
   EXPECT_STREQ(again.text, "Hi");
   EXPECT_STREQ(again.fontName, "Alpha");
-  EXPECT_EQ(again.font, NameImage({{1, 4, Bytes("Alpha")}})) << "the file read from disk, not the old bytes";
+  EXPECT_EQ(again.font, NameImage({{1, 4, Bytes("Alpha")}}))
+      << "the file read from disk, not the old bytes";
 }
 
 TEST_F(DialogFixture, CancelNoFontsOrAnUnreadableFileLeaveTheStateAlone) {

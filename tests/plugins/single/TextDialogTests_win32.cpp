@@ -33,9 +33,11 @@ void Put16(std::vector<uint8_t>& v, uint32_t x) {
 std::vector<uint8_t> NamedFont(const std::string& name) {
   std::vector<uint8_t> table;
   Put16(table, 0), Put16(table, 1), Put16(table, 18);
-  Put16(table, 1), Put16(table, 0), Put16(table, 0), Put16(table, 4), Put16(table, uint32_t(name.size())), Put16(table, 0);
+  Put16(table, 1), Put16(table, 0), Put16(table, 0), Put16(table, 4),
+      Put16(table, uint32_t(name.size())), Put16(table, 0);
   table.insert(table.end(), name.begin(), name.end());
-  std::vector<uint8_t> image = {0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 'n', 'a', 'm', 'e', 0, 0, 0, 0, 0, 0, 0, 28};
+  std::vector<uint8_t> image = {0,   1,   0,   0,   0, 1, 0, 0, 0, 0, 0, 0,
+                                'n', 'a', 'm', 'e', 0, 0, 0, 0, 0, 0, 0, 28};
   Put16(image, 0), Put16(image, uint32_t(table.size()));
   image.insert(image.end(), table.begin(), table.end());
   return image;
@@ -51,7 +53,8 @@ struct InstalledFont {
     const std::string folder = std::string(windows) + "\\Fonts";
     CreateDirectoryA(folder.c_str(), nullptr);
     path = folder + "\\vistrel_dialog_test.ttf";
-    HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
     DWORD written = 0;
     if (f != INVALID_HANDLE_VALUE) {
       WriteFile(f, bytes.data(), DWORD(bytes.size()), &written, nullptr);
@@ -116,7 +119,9 @@ struct Dialog {
   TestHost host{64, 32};
   explicit Dialog(const char* file) {
     module = LoadPluginDll(std::string(VISTREL_PLUGIN_DIR) + "/" + file);
-    if (module) entry = reinterpret_cast<PF_EffectEntry>(reinterpret_cast<void*>(GetProcAddress(module, "main")));
+    if (module)
+      entry =
+          reinterpret_cast<PF_EffectEntry>(reinterpret_cast<void*>(GetProcAddress(module, "main")));
     if (entry) {
       host.Call(entry, PF_Cmd_GLOBAL_SETUP);
       host.InData().global_data = host.OutData().global_data;
@@ -141,7 +146,8 @@ struct Dialog {
   text::TextState Stored() {
     PF_Handle h = host.OutData().sequence_data;
     text::TextState s;
-    text::ReadState(static_cast<const uint8_t*>(*h), size_t(host.Utils().host_get_handle_size(h)), s, nullptr);
+    text::ReadState(static_cast<const uint8_t*>(*h), size_t(host.Utils().host_get_handle_size(h)),
+                    s, nullptr);
     return s;
   }
 };

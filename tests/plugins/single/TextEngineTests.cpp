@@ -24,15 +24,17 @@ TEST(EngineErrors, TextsOfTheEngineAndThePlatform) {
     int32_t code;
     const char* text;
   };
-  const Case cases[] = {{3, "out of memory"}, {-108, "out of memory"}, {10, "file too short"},
-                        {4, "4"},             {-1, "-1"},            {-43, "file not found"}};
+  const Case cases[] = {
+      {3, "out of memory"}, {-108, "out of memory"}, {10, "file too short"}, {4, "4"},
+      {-1, "-1"},           {-43, "file not found"}};
   for (const Case& c : cases) EXPECT_STREQ(ErrorText(c.code), c.text) << c.code;
   // A four-character code above 256: its bytes as memory holds them, least significant first.
   EXPECT_STREQ(OsErrorText(int32_t('d' << 24 | 'c' << 16 | 'b' << 8 | 'a')), "abcd");
   EXPECT_STREQ(OsErrorText(256), "256");
 }
 
-// ---- state -----------------------------------------------------------------------------------------
+// ---- state
+// -----------------------------------------------------------------------------------------
 
 TextState Read(const std::string& bytes) {
   TextState s;
@@ -48,7 +50,8 @@ TEST(TextState, WritesFiveChunksAndReadsThemBack) {
   s.hasFont = true;
   s.font = {1, 2, 0, 255, ' '};
   const std::string bytes = WriteState(s);
-  EXPECT_EQ(bytes, std::string("vers1 text4 A\r\nBfnam5 Arialftyp0 font5 ") + std::string("\x01\x02\0\xff ", 5));
+  EXPECT_EQ(bytes, std::string("vers1 text4 A\r\nBfnam5 Arialftyp0 font5 ") +
+                       std::string("\x01\x02\0\xff ", 5));
   const TextState back = Read(bytes);
   EXPECT_STREQ(back.text, "A\r\nB");
   EXPECT_STREQ(back.fontName, "Arial");
@@ -80,14 +83,14 @@ TEST(TextState, BadCountsEndTheStateWithoutReadingPastIt) {
     bool font;
   };
   const Case cases[] = {
-      {"text2 Hitext-3 abc", "Hi", false},       // a negative length is refused
-      {"text2 Hifont99 abc", "Hi", false},       // a font running past the end
-      {"text2 Hitext9 abc", "Hi", false},        // a text running past the end
-      {"text2 Hitext3", "Hi", false},            // a number with no blank before the end
+      {"text2 Hitext-3 abc", "Hi", false},  // a negative length is refused
+      {"text2 Hifont99 abc", "Hi", false},  // a font running past the end
+      {"text2 Hitext9 abc", "Hi", false},   // a text running past the end
+      {"text2 Hitext3", "Hi", false},       // a number with no blank before the end
       {"text2 Hifont-1 ", "Hi", false},
       {"font3 abctext2 Hi", "Hi", true},
-      {"font0 text2 Hi", "Hi", false},          // an empty font chunk is no font
-      {"tex", "", false},                        // a tag cut short
+      {"font0 text2 Hi", "Hi", false},  // an empty font chunk is no font
+      {"tex", "", false},               // a tag cut short
   };
   for (const Case& c : cases) {
     const TextState s = Read(c.bytes);
@@ -112,17 +115,19 @@ TEST(TextState, OverlongTextAndNameAreCutToTheirCapacity) {
   EXPECT_EQ(s.fontKind, 1) << "the chunk after the cut one is still read";
 }
 
-// ---- rasteriser -------------------------------------------------------------------------------------
+// ---- rasteriser
+// -------------------------------------------------------------------------------------
 
 struct Mask {
   int w, h;
   std::vector<uint8_t> px;
-  Mask(int width, int height, uint8_t fill = 0) : w(width), h(height), px(size_t(width * height), fill) {}
+  Mask(int width, int height, uint8_t fill = 0)
+      : w(width), h(height), px(size_t(width * height), fill) {}
   uint8_t At(int x, int y) const { return px[size_t(y * w + x)]; }
 };
 
-void AddRect(std::vector<Contour>& cs, std::vector<PathVertex>& vs, float x0, float y0, float x1, float y1,
-             int32_t role = 0) {
+void AddRect(std::vector<Contour>& cs, std::vector<PathVertex>& vs, float x0, float y0, float x1,
+             float y1, int32_t role = 0) {
   cs.push_back(Contour{role, uint32_t(vs.size()), 4});
   for (auto p : {std::pair<float, float>{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}})
     vs.push_back(PathVertex{p.first, p.second, p.first, p.second, p.first, p.second});
@@ -169,7 +174,7 @@ TEST(Rasterizer, HolesLowerWhatTheOuterContourRaised) {
   std::vector<PathVertex> vs;
   AddRect(cs, vs, 2, 2, 6, 6, 1);  // the hole stands first: the list is drawn from its end
   AddRect(cs, vs, 0, 0, 8, 8);
-  AddRect(cs, vs, 20, 0, 30, 8);   // wholly right of the mask
+  AddRect(cs, vs, 20, 0, 30, 8);  // wholly right of the mask
   Mask m(10, 8);
   RasterizeShapes(cs, vs, m.px.data(), m.w, m.h, m.w);
   EXPECT_EQ(m.At(1, 1), 255);
@@ -178,7 +183,8 @@ TEST(Rasterizer, HolesLowerWhatTheOuterContourRaised) {
   EXPECT_EQ(m.At(9, 4), 0);
 }
 
-// ---- motion blur -------------------------------------------------------------------------------------
+// ---- motion blur
+// -------------------------------------------------------------------------------------
 
 TEST(MotionBlur, SampleTimesRunFromTheFirstKeyToTheSecond) {
   EXPECT_EQ(MotionSampleTimes(5), (std::vector<float>{1, 1.25f, 1.5f, 1.75f, 2}));
@@ -207,12 +213,12 @@ TEST(MotionBlur, PassesAreAveragedPerPixel) {
     uint8_t value;
   };
   const Case cases[] = {
-      {4, 5, 11, 153},   // covered in 3 of the 5 passes (shifts 0, 1, 2, 3, 4)
-      {4, 5, 10, 204},   // 4 of 5
-      {4, 5, 5, 255},    // every pass
+      {4, 5, 11, 153},  // covered in 3 of the 5 passes (shifts 0, 1, 2, 3, 4)
+      {4, 5, 10, 204},  // 4 of 5
+      {4, 5, 5, 255},   // every pass
       {4, 5, 14, 0},
-      {9, 0, 12, 177},   // automatic: 9 passes 1.125 px apart: 6 full, one a quarter (63)
-      {0, 0, 9, 255},    // a contour that does not move equals the sharp one
+      {9, 0, 12, 177},  // automatic: 9 passes 1.125 px apart: 6 full, one a quarter (63)
+      {0, 0, 9, 255},   // a contour that does not move equals the sharp one
       {0, 0, 10, 0},
   };
   for (const Case& c : cases) {
@@ -254,7 +260,8 @@ TEST(MotionBlur, SecondKeysHoldTheSameVerticesInOrder) {
   EXPECT_LT(px[50 * 220 + 2], 255);
 }
 
-// ---- TrueType and layout ----------------------------------------------------------------------------
+// ---- TrueType and layout
+// ----------------------------------------------------------------------------
 
 // A renderer of w x h over a state with the font and text; the path runs left to right along
 // y = baseline from x = 0 to 200 with its handles at the thirds, so glyph units map straight to
@@ -262,7 +269,8 @@ TEST(MotionBlur, SecondKeysHoldTheSameVerticesInOrder) {
 struct Scene {
   TextRenderer r;
   LayoutValues v;
-  Scene(const std::vector<uint8_t>& font, const char* textValue, int w = 220, int h = 100, float baseline = 80)
+  Scene(const std::vector<uint8_t>& font, const char* textValue, int w = 220, int h = 100,
+        float baseline = 80)
       : r(nullptr, 0, w, h, Record) {
     gMessages.clear();
     std::strcpy(r.State().text, textValue);

@@ -39,9 +39,10 @@ TEST(TextFrame, AboutAndGlobalSetupFollowTheTable) {
 }
 
 TEST(TextFrame, UnansweredSelectorsReturnZeroAndTouchNothing) {
-  std::set<PF_Cmd> answered{PF_Cmd_ABOUT, PF_Cmd_GLOBAL_SETUP, PF_Cmd_GLOBAL_SETDOWN, PF_Cmd_PARAMS_SETUP,
-                            PF_Cmd_SEQUENCE_SETUP, PF_Cmd_SEQUENCE_RESETUP, PF_Cmd_SEQUENCE_SETDOWN,
-                            PF_Cmd_RENDER, PF_Cmd_DO_DIALOG};
+  std::set<PF_Cmd> answered{
+      PF_Cmd_ABOUT,          PF_Cmd_GLOBAL_SETUP,     PF_Cmd_GLOBAL_SETDOWN,   PF_Cmd_PARAMS_SETUP,
+      PF_Cmd_SEQUENCE_SETUP, PF_Cmd_SEQUENCE_RESETUP, PF_Cmd_SEQUENCE_SETDOWN, PF_Cmd_RENDER,
+      PF_Cmd_DO_DIALOG};
   // Motion Text's on-screen controls answer events.
   if (std::string(kPluginUnderTest) == "DUZORIRA") answered.insert(PF_Cmd_EVENT);
   ExpectUnansweredSelectorsLeaveOutData(EffectMain, answered);

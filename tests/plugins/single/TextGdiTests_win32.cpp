@@ -1,6 +1,7 @@
 // Motion Text's and Numbers' DLLs drawing a system font through GDI into pictures a person can look
-// at (tests/data/plugins/single/DUZORIRA_gdi.bmp and numbers_gdi.bmp, the coverage as grey). Its loading, PiPL and the
-// host build's bytes are checked with the other DLLs (SingleBLoadTests_win32.cpp).
+// at (tests/data/plugins/single/DUZORIRA_gdi.bmp and numbers_gdi.bmp, the coverage as grey). Its
+// loading, PiPL and the host build's bytes are checked with the other DLLs
+// (SingleBLoadTests_win32.cpp).
 #include "plugins/single/textengine/TextState.h"
 #include "tests/plugins/single/SingleCases.h"
 
@@ -22,7 +23,8 @@ PF_EffectEntry EntryOf(HMODULE module) {
   return reinterpret_cast<PF_EffectEntry>(reinterpret_cast<void*>(GetProcAddress(module, "main")));
 }
 
-// ---- the GDI picture ---------------------------------------------------------------------------------
+// ---- the GDI picture
+// ---------------------------------------------------------------------------------
 
 constexpr int kW = 160, kH = 48;
 
@@ -43,7 +45,8 @@ void WriteGreyBmp(const std::string& path, const std::vector<uint8_t>& grey) {
   put32(34, pixels);
   put32(46, 256);
   for (int i = 0; i < 256; ++i) b[54 + i * 4] = b[55 + i * 4] = b[56 + i * 4] = uint8_t(i);
-  for (int y = 0; y < kH; ++y) std::memcpy(&b[offset + (kH - 1 - y) * row], &grey[size_t(y * kW)], kW);
+  for (int y = 0; y < kH; ++y)
+    std::memcpy(&b[offset + (kH - 1 - y) * row], &grey[size_t(y * kW)], kW);
   FILE* out = std::fopen(path.c_str(), "wb");
   ASSERT_NE(out, nullptr) << path;
   std::fwrite(b.data(), 1, b.size(), out);
@@ -55,7 +58,8 @@ std::vector<uint8_t> ReadGreyBmp(const std::string& path) {
   const uint32_t row = (kW + 3) & ~3u, offset = 14 + 40 + 256 * 4;
   if (b.size() != offset + row * kH) return {};
   std::vector<uint8_t> grey(size_t(kW * kH));
-  for (int y = 0; y < kH; ++y) std::memcpy(&grey[size_t(y * kW)], &b[offset + (kH - 1 - y) * row], kW);
+  for (int y = 0; y < kH; ++y)
+    std::memcpy(&grey[size_t(y * kW)], &b[offset + (kH - 1 - y) * row], kW);
   return grey;
 }
 
@@ -64,10 +68,12 @@ void ExpectGolden(TestWorld& output, const char* name) {
   std::vector<uint8_t> grey(size_t(kW * kH));
   size_t covered = 0;
   for (int y = 0; y < kH; ++y)
-    for (int x = 0; x < kW; ++x) covered += (grey[size_t(y * kW + x)] = output.At(x, y).alpha) > 127;
+    for (int x = 0; x < kW; ++x)
+      covered += (grey[size_t(y * kW + x)] = output.At(x, y).alpha) > 127;
   EXPECT_GT(covered, 200u) << "text drawn";
   const std::string golden = std::string(VISTREL_SINGLE_DATA) + "/" + name;
-  if (const char* update = std::getenv("VISTREL_UPDATE_FIXTURES"); update && *update == '1') WriteGreyBmp(golden, grey);
+  if (const char* update = std::getenv("VISTREL_UPDATE_FIXTURES"); update && *update == '1')
+    WriteGreyBmp(golden, grey);
   const std::vector<uint8_t> expected = ReadGreyBmp(golden);
   ASSERT_EQ(expected.size(), grey.size()) << golden;
   // Wine's font versions differ in their outlines by a little: most pixels agree closely.

@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
   // The same bytes as a font file of the Fonts folder, whose name the dialogs list.
   char name[255];
-  text::ReadFontName(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), name, sizeof name);
+  text::ReadFontName(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), name,
+                     sizeof name);
   if (data[0] & 1) {
     text::TextState s;
     std::strcpy(s.text, "Ag O\r\n%!");

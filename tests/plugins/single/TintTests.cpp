@@ -12,7 +12,8 @@ struct TintRun {
 // Level x in every channel of column x; returns the output row.
 std::vector<PF_Pixel> Tint(const TintRun& run) {
   EffectHarness h(256, 1);
-  h.input.Generate([](int x, int) { return Px(uint8_t(255 - x), uint8_t(x), uint8_t(x), uint8_t(x)); });
+  h.input.Generate(
+      [](int x, int) { return Px(uint8_t(255 - x), uint8_t(x), uint8_t(x), uint8_t(x)); });
   h.Set([=](TestHost& host) {
     host.Param(1).u.cd.value = run.black;
     host.Param(2).u.cd.value = run.white;
@@ -27,12 +28,14 @@ std::vector<PF_Pixel> Tint(const TintRun& run) {
   return row;
 }
 
-const PF_Pixel kBlack = Px(255, 0, 0, 0), kWhite = Px(255, 255, 255, 255), kRed = Px(255, 255, 0, 0);
+const PF_Pixel kBlack = Px(255, 0, 0, 0), kWhite = Px(255, 255, 255, 255),
+               kRed = Px(255, 255, 0, 0);
 
 TEST(Tint, ZeroAmountAndDefaultColoursAreIdentity) {
   for (const TintRun& run : {TintRun{kRed, kBlack, 0}, TintRun{kBlack, kWhite, 100}}) {
     const std::vector<PF_Pixel> row = Tint(run);
-    for (int i = 0; i < 256; ++i) ASSERT_EQ(row[size_t(i)], Px(uint8_t(255 - i), uint8_t(i), uint8_t(i), uint8_t(i))) << i;
+    for (int i = 0; i < 256; ++i)
+      ASSERT_EQ(row[size_t(i)], Px(uint8_t(255 - i), uint8_t(i), uint8_t(i), uint8_t(i))) << i;
   }
 }
 

@@ -31,9 +31,9 @@ struct Font {
   std::map<uint8_t, uint16_t> cmap;
   uint16_t unitsPerEm = 1000;
   uint16_t platform = 1;
-  int cmapFormat = 0;        // 0 or 6 (format 6 covers codes firstCode..firstCode + entries - 1)
+  int cmapFormat = 0;  // 0 or 6 (format 6 covers codes firstCode..firstCode + entries - 1)
   uint16_t firstCode = 0, entries = 0;
-  uint16_t hMetrics = 0;     // 0: one per glyph
+  uint16_t hMetrics = 0;  // 0: one per glyph
 };
 
 inline void Put16(std::string& s, int v) {
@@ -121,7 +121,8 @@ inline std::vector<uint8_t> Build(const Font& f) {
     }
   }
   const std::vector<std::pair<std::string, std::string*>> tables = {
-      {"cmap", &cmap}, {"glyf", &glyf}, {"head", &head}, {"hhea", &hhea}, {"hmtx", &hmtx}, {"loca", &loca}};
+      {"cmap", &cmap}, {"glyf", &glyf}, {"head", &head},
+      {"hhea", &hhea}, {"hmtx", &hmtx}, {"loca", &loca}};
   std::string out;
   Put32(out, 0x00010000);
   Put16(out, int(tables.size()));
@@ -150,7 +151,8 @@ inline Font TestFont() {
   f.glyphs[0].advance = 500;
   f.glyphs[1].contours = {{{100, 0}, {300, 0}, {300, 700}, {100, 700}}};
   f.glyphs[1].advance = 400;
-  f.glyphs[2].contours = {{{0, 0}, {600, 0}, {600, 600}, {0, 600}}, {{200, 200}, {200, 400}, {400, 400}, {400, 200}}};
+  f.glyphs[2].contours = {{{0, 0}, {600, 0}, {600, 600}, {0, 600}},
+                          {{200, 200}, {200, 400}, {400, 400}, {400, 200}}};
   f.glyphs[2].advance = 700;
   f.glyphs[3].components = {{1, 0, 0}, {1, 500, 0}};
   f.glyphs[3].advance = 900;

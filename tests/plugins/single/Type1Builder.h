@@ -87,11 +87,11 @@ struct Font {
   bool otherSubrs = true;
   std::vector<Cs> subrs = StandardSubrs();
   std::vector<std::pair<std::string, Cs>> glyphs;
-  std::string eol = "\n";      // line end of every line
-  size_t hexPerLine = 64;      // hexadecimal digits per line of the encrypted part
+  std::string eol = "\n";  // line end of every line
+  size_t hexPerLine = 64;  // hexadecimal digits per line of the encrypted part
   bool upperHex = false;
-  std::string clearExtra;      // more cleartext before "currentdict end"
-  std::string privateText;     // when set, the whole private part's cleartext instead
+  std::string clearExtra;   // more cleartext before "currentdict end"
+  std::string privateText;  // when set, the whole private part's cleartext instead
 };
 
 inline std::string Bytes(const std::vector<uint8_t>& b) { return std::string(b.begin(), b.end()); }
@@ -108,12 +108,15 @@ inline std::string PrivatePart(const Font& f) {
   s += "/password 5839 def" + n;
   if (!f.lenIV.empty()) s += "/lenIV " + f.lenIV + " def" + n;
   if (f.otherSubrs)
-    s += "/OtherSubrs [ {} {} {} { systemdict /internaldict known not { pop 3 } { 1183615869 internaldict "
-         "begin dup length 1 eq { dup 0 get 1 exch sub } if end } ifelse } ] noaccess def" + n;
+    s += "/OtherSubrs [ {} {} {} { systemdict /internaldict known not { pop 3 } { 1183615869 "
+         "internaldict "
+         "begin dup length 1 eq { dup 0 get 1 exch sub } if end } ifelse } ] noaccess def" +
+         n;
   s += "/Subrs " + std::to_string(f.subrs.size()) + " array" + n;
   for (size_t i = 0; i < f.subrs.size(); ++i) {
     const std::vector<uint8_t> e = Encrypt(f.subrs[i].b, 4330, size_t(f.lead));
-    s += "dup " + std::to_string(i) + " " + std::to_string(e.size()) + " RD " + Bytes(e) + " NP" + n;
+    s +=
+        "dup " + std::to_string(i) + " " + std::to_string(e.size()) + " RD " + Bytes(e) + " NP" + n;
   }
   s += "ND" + n;
   s += "2 index /CharStrings " + std::to_string(f.glyphs.size()) + " dict dup begin" + n;
@@ -127,7 +130,8 @@ inline std::string PrivatePart(const Font& f) {
   return s;
 }
 
-inline std::string Hex(const std::vector<uint8_t>& bytes, size_t perLine, bool upper, const std::string& eol) {
+inline std::string Hex(const std::vector<uint8_t>& bytes, size_t perLine, bool upper,
+                       const std::string& eol) {
   const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
   std::string s;
   size_t column = 0;
@@ -149,7 +153,8 @@ inline std::string Cleartext(const Font& f) {
   const std::string& n = f.eol;
   std::string s = f.header.empty() ? std::string() : f.header + n;
   s += "12 dict begin" + n;
-  s += "/FontInfo 2 dict dup begin" + n + "/FullName (" + f.name + ") readonly def" + n + "end readonly def" + n;
+  s += "/FontInfo 2 dict dup begin" + n + "/FullName (" + f.name + ") readonly def" + n +
+       "end readonly def" + n;
   s += "/FontName /" + f.name + " def" + n;
   s += "/Encoding " + f.encoding + " def" + n;
   s += "/PaintType 0 def" + n + "/FontType 1 def" + n;
@@ -163,7 +168,8 @@ inline std::string Cleartext(const Font& f) {
 inline std::string Build(const Font& f) {
   const std::string priv = PrivatePart(f);
   std::string s = Cleartext(f);
-  s += Hex(Encrypt(std::vector<uint8_t>(priv.begin(), priv.end()), 55665, 4), f.hexPerLine, f.upperHex, f.eol);
+  s += Hex(Encrypt(std::vector<uint8_t>(priv.begin(), priv.end()), 55665, 4), f.hexPerLine,
+           f.upperHex, f.eol);
   for (int i = 0; i < 8; ++i) s += std::string(64, '0') + f.eol;
   s += "cleartomark" + f.eol;
   return s;

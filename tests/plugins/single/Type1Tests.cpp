@@ -29,12 +29,14 @@ struct Recorder : OutlineSink {
     return b;
   }
   void BeginContour(float x, float y, float x0, float y0, float x1, float y1) override {
-    calls.push_back("M " + Num(x) + " " + Num(y) + " [" + Num(x0) + " " + Num(y0) + " " + Num(x1) + " " + Num(y1) + "]");
+    calls.push_back("M " + Num(x) + " " + Num(y) + " [" + Num(x0) + " " + Num(y0) + " " + Num(x1) +
+                    " " + Num(y1) + "]");
   }
   void LineTo(float x, float y) override { calls.push_back("L " + Num(x) + " " + Num(y)); }
-  void CurveTo(float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3) override {
-    calls.push_back("C " + Num(x0) + " " + Num(y0) + " " + Num(x1) + " " + Num(y1) + " " + Num(x2) + " " + Num(y2) +
-                    " " + Num(x3) + " " + Num(y3));
+  void CurveTo(float x0, float y0, float x1, float y1, float x2, float y2, float x3,
+               float y3) override {
+    calls.push_back("C " + Num(x0) + " " + Num(y0) + " " + Num(x1) + " " + Num(y1) + " " + Num(x2) +
+                    " " + Num(y2) + " " + Num(x3) + " " + Num(y3));
   }
   void QuadTo(float, float, float, float, float, float) override { calls.push_back("Q"); }
   void ReportFontError(int32_t line, const char* text) override {
@@ -58,15 +60,24 @@ struct Machine {
 std::string Describe(const PSObject* o) {
   if (!o) return "none";
   switch (o->kind) {
-    case kPSString: return "string " + o->text;
-    case kPSLiteralName: return "name " + o->text;
-    case kPSExecName: return "exec " + o->text;
-    case kPSInteger: return "integer " + std::to_string(o->integer);
-    case kPSReal: return "real " + Recorder::Num(o->real);
-    case kPSMark: return "mark";
-    case kPSArray: return "array " + std::to_string(o->array->Length());
-    case kPSDict: return "dict " + std::to_string(o->dict->Count());
-    default: return "kind " + std::to_string(o->kind);
+    case kPSString:
+      return "string " + o->text;
+    case kPSLiteralName:
+      return "name " + o->text;
+    case kPSExecName:
+      return "exec " + o->text;
+    case kPSInteger:
+      return "integer " + std::to_string(o->integer);
+    case kPSReal:
+      return "real " + Recorder::Num(o->real);
+    case kPSMark:
+      return "mark";
+    case kPSArray:
+      return "array " + std::to_string(o->array->Length());
+    case kPSDict:
+      return "dict " + std::to_string(o->dict->Count());
+    default:
+      return "kind " + std::to_string(o->kind);
   }
 }
 
@@ -78,13 +89,26 @@ TEST(PSTokens, StringsNumbersAndNames) {
     const char* top;
   };
   const Case cases[] = {
-      {"(a(b)c)", "string a(b)c"},   {"(\\101)", "string 101"},    {"(x\\)y\\\\)", "string x)y\\"},
-      {"(\\n\\t)", "string \n\t"},   {"<4142>", "string AB"},      {"<41\r\n42>", "string AB"},
-      {"<>", "string "},             {"1e3", "real 1000"},         {".5", "real 0.5"},
-      {"-2.5E-1", "real -0.25"},     {"12", "integer 12"},         {"-", "integer 0"},
-      {"1-2", "integer 1"},          {"8#777", "integer 8"},       {"99999999999", "integer 2147483647"},
-      {"/", "name "},                {"/a/b", "name b"},           {"{ -| }", "array 1"},
-      {"[1 (x) /y]", "array 3"},     {"(unterminated", "string unterminated"},
+      {"(a(b)c)", "string a(b)c"},
+      {"(\\101)", "string 101"},
+      {"(x\\)y\\\\)", "string x)y\\"},
+      {"(\\n\\t)", "string \n\t"},
+      {"<4142>", "string AB"},
+      {"<41\r\n42>", "string AB"},
+      {"<>", "string "},
+      {"1e3", "real 1000"},
+      {".5", "real 0.5"},
+      {"-2.5E-1", "real -0.25"},
+      {"12", "integer 12"},
+      {"-", "integer 0"},
+      {"1-2", "integer 1"},
+      {"8#777", "integer 8"},
+      {"99999999999", "integer 2147483647"},
+      {"/", "name "},
+      {"/a/b", "name b"},
+      {"{ -| }", "array 1"},
+      {"[1 (x) /y]", "array 3"},
+      {"(unterminated", "string unterminated"},
   };
   for (const Case& c : cases) {
     Machine m(c.program);
@@ -184,8 +208,10 @@ TEST(PSLoad, StackAndDictionaryOperators) {
   ASSERT_EQ(n.sink.errors.size(), 1u);
   EXPECT_EQ(n.sink.errors[0], "Line 1: typecheck");
   // StandardEncoding stores 0; "for" runs no procedure, so the array keeps empty elements.
-  Machine m("2 dict begin /Encoding StandardEncoding def /E 4 array 0 1 3 {1 index exch /.notdef put} for def "
-            "currentdict end");
+  Machine m(
+      "2 dict begin /Encoding StandardEncoding def /E 4 array 0 1 3 {1 index exch /.notdef put} "
+      "for def "
+      "currentdict end");
   ASSERT_TRUE(m.sink.errors.empty());
   const PSDict* d = m.ps->At(0)->dict.get();
   EXPECT_EQ(Describe(d->Find("Encoding")), "integer 0");
@@ -203,7 +229,8 @@ TEST(PSLoad, CyclesAndDeepNestingAreFreed) {
   std::string deep = "[ ] ";
   for (int i = 0; i < 100000; ++i) deep += "[ exch ] ";
   for (const std::string& program :
-       {std::string("1 array dup dup 0 exch put"), std::string("1 dict dup begin /self currentdict def end"), deep}) {
+       {std::string("1 array dup dup 0 exch put"),
+        std::string("1 dict dup begin /self currentdict def end"), deep}) {
     Machine m(program);
     EXPECT_TRUE(m.sink.errors.empty()) << program.substr(0, 40);
     m.ps.reset();
@@ -212,7 +239,8 @@ TEST(PSLoad, CyclesAndDeepNestingAreFreed) {
   EXPECT_EQ(m.ps->Depth(), 0);
 }
 
-// ---- loading font programs --------------------------------------------------------------------------
+// ---- loading font programs
+// --------------------------------------------------------------------------
 
 TEST(Type1Load, HeaderEncryptedPartAndLineEnds) {
   struct Case {
@@ -227,10 +255,19 @@ TEST(Type1Load, HeaderEncryptedPartAndLineEnds) {
   };
   const Case cases[] = {
       {"PS-AdobeFont header", t1::TestFont(), nullptr},
-      {"FontType1 header", font([](t1::Font& f) { f.header = "%!FontType1-1.0: T1Test 001"; }), nullptr},
-      {"upper-case hex, CR LF", font([](t1::Font& f) { f.upperHex = true; f.eol = "\r\n"; }), nullptr},
+      {"FontType1 header", font([](t1::Font& f) { f.header = "%!FontType1-1.0: T1Test 001"; }),
+       nullptr},
+      {"upper-case hex, CR LF", font([](t1::Font& f) {
+         f.upperHex = true;
+         f.eol = "\r\n";
+       }),
+       nullptr},
       {"one hex line", font([](t1::Font& f) { f.hexPerLine = 0; }), nullptr},
-      {"no OtherSubrs, lenIV 4", font([](t1::Font& f) { f.otherSubrs = false; f.lenIV = "4"; }), nullptr},
+      {"no OtherSubrs, lenIV 4", font([](t1::Font& f) {
+         f.otherSubrs = false;
+         f.lenIV = "4";
+       }),
+       nullptr},
       {"eexec then a blank", t1::TestFont(),
        [](std::string s) { return s.replace(s.find("eexec\n"), 6, "eexec \n"); }},
       {"hex on the eexec line", t1::TestFont(),
@@ -246,7 +283,8 @@ TEST(Type1Load, HeaderEncryptedPartAndLineEnds) {
     std::string text = t1::Build(c.font);
     if (c.edit) text = c.edit(text);
     Machine m(text);
-    EXPECT_TRUE(m.sink.errors.empty()) << c.what << ": " << (m.sink.errors.empty() ? "" : m.sink.errors[0]);
+    EXPECT_TRUE(m.sink.errors.empty())
+        << c.what << ": " << (m.sink.errors.empty() ? "" : m.sink.errors[0]);
     EXPECT_TRUE(m.ps->FontUsable()) << c.what;
   }
 }
@@ -266,13 +304,14 @@ TEST(Type1Load, LinesCountHexLineEndsAndDecryptedOnes) {
   // Cleartext: two lines ended by CR LF. Then the encrypted bytes, four to a hexadecimal line
   // ended by CR LF: the four leading bytes; "\nfoo"; "\n".
   const std::string payload = "\nfoo\n";
-  const std::vector<uint8_t> cipher =
-      t1::Encrypt(std::vector<uint8_t>(payload.begin(), payload.end()), PSInterpreter::kEexecKey, 4);
+  const std::vector<uint8_t> cipher = t1::Encrypt(
+      std::vector<uint8_t>(payload.begin(), payload.end()), PSInterpreter::kEexecKey, 4);
   std::string text = "%!PS-AdobeFont-1.0\r\ncurrentfile eexec\r\n";
   for (size_t i = 0; i < cipher.size(); i += 4)
-    text += t1::Hex(std::vector<uint8_t>(cipher.begin() + std::ptrdiff_t(i),
-                                         cipher.begin() + std::ptrdiff_t(std::min(i + 4, cipher.size()))),
-                    0, false, "\r\n");
+    text += t1::Hex(
+        std::vector<uint8_t>(cipher.begin() + std::ptrdiff_t(i),
+                             cipher.begin() + std::ptrdiff_t(std::min(i + 4, cipher.size()))),
+        0, false, "\r\n");
   Machine m(text);
   ASSERT_EQ(m.sink.errors.size(), 1u);
   // 1 + 4 (cleartext) + 2 (after the first hex line) + 1 (decrypted) + 2 (after the second).
@@ -301,7 +340,8 @@ TEST(Type1Load, SkippingAroundOtherSubrsSharedDictAndClosefile) {
       {"%!PS-AdobeFont-1.0\nclosefile foo /Subrs 7", "integer 7", 2},
       // A shared-dictionary set-up is passed over up to currentfile, whose currentdict and end
       // are replayed.
-      {"%!PS-AdobeFont-1.0\n2 dict begin /shareddict where { junk } if currentfile 5", "integer 5", 2},
+      {"%!PS-AdobeFont-1.0\n2 dict begin /shareddict where { junk } if currentfile 5", "integer 5",
+       2},
       {"%!PS-AdobeFont-1.0\n/other where", "integer 0", 1},
       // cleartomark under the header lowers the counter from 0: the rest is passed over.
       {"%!PS-AdobeFont-1.0\nmark cleartomark foo", "none", 0},
@@ -310,7 +350,8 @@ TEST(Type1Load, SkippingAroundOtherSubrsSharedDictAndClosefile) {
   };
   for (const Case& c : cases) {
     Machine m(c.program);
-    EXPECT_TRUE(m.sink.errors.empty()) << c.program << ": " << (m.sink.errors.empty() ? "" : m.sink.errors[0]);
+    EXPECT_TRUE(m.sink.errors.empty())
+        << c.program << ": " << (m.sink.errors.empty() ? "" : m.sink.errors[0]);
     EXPECT_EQ(Describe(m.ps->At(0)), c.top) << c.program;
     EXPECT_EQ(m.ps->Depth(), c.depth) << c.program;
   }
@@ -360,53 +401,157 @@ TEST(Type1Glyphs, OutlinesOfTheCommands) {
     const char* calls;
   };
   const Case cases[] = {
-      {"lines, closepath adds no segment", Cs().Hsbw(100, 400).Box(0, 0, 200, 700).End(), {},
+      {"lines, closepath adds no segment",
+       Cs().Hsbw(100, 400).Box(0, 0, 200, 700).End(),
+       {},
        "M 100 0 [100 0 300 700]; L 300 0; L 300 700; L 100 700"},
       {"hsbw and endchar only", Cs().Hsbw(0, 500).End(), {}, ""},
-      {"h and v lines and moves", Cs().Hsbw(0, 500).N(10).Op(22).N(20).Op(4).N(30).Op(6).N(40).Op(7).End(), {},
+      {"h and v lines and moves",
+       Cs().Hsbw(0, 500).N(10).Op(22).N(20).Op(4).N(30).Op(6).N(40).Op(7).End(),
+       {},
        "M 10 20 [10 20 40 60]; L 40 20; L 40 60"},
       {"two moves keep the second, a last move is dropped",
-       Cs().Hsbw(0, 500).RMove(10, 10).RMove(20, 0).RLine(100, 0).RLine(0, 100).RMove(5, 5).End(), {},
+       Cs().Hsbw(0, 500).RMove(10, 10).RMove(20, 0).RLine(100, 0).RLine(0, 100).RMove(5, 5).End(),
+       {},
        "M 30 10 [30 10 130 110]; L 130 10; L 130 110"},
-      {"curves", Cs().Hsbw(0, 500).RMove(0, 0).N(10).N(0).N(20).N(30).N(0).N(40).Op(8).N(10).N(20).N(30).N(40).Op(30)
-                     .N(5).N(6).N(7).N(8).Op(31).End(), {},
-       "M 0 0 [0 0 101 125]; C 0 0 10 0 30 30 30 70; C 30 70 30 80 50 110 90 110; C 90 110 95 110 101 117 101 125"},
-      {"callsubr and return", Cs().Hsbw(0, 500).RMove(0, 0).Call(4).RLine(-50, 0).End(),
-       {Cs().RLine(50, 0).Call(5).Op(11), Cs().RLine(0, 50).Op(11)}, "M 0 0 [0 0 50 50]; L 50 0; L 50 50; L 0 50"},
-      {"div truncates toward zero", Cs().Hsbw(0, 500).RMove(0, 0).N(7).N(2).Esc(12).N(0).Op(5).N(-7).N(2).Esc(12)
-                                        .N(10).Op(5).End(), {}, "M 0 0 [0 0 3 10]; L 3 0; L 0 10"},
+      {"curves",
+       Cs().Hsbw(0, 500)
+           .RMove(0, 0)
+           .N(10)
+           .N(0)
+           .N(20)
+           .N(30)
+           .N(0)
+           .N(40)
+           .Op(8)
+           .N(10)
+           .N(20)
+           .N(30)
+           .N(40)
+           .Op(30)
+           .N(5)
+           .N(6)
+           .N(7)
+           .N(8)
+           .Op(31)
+           .End(),
+       {},
+       "M 0 0 [0 0 101 125]; C 0 0 10 0 30 30 30 70; C 30 70 30 80 50 110 90 110; C 90 110 95 110 "
+       "101 117 101 125"},
+      {"callsubr and return",
+       Cs().Hsbw(0, 500).RMove(0, 0).Call(4).RLine(-50, 0).End(),
+       {Cs().RLine(50, 0).Call(5).Op(11), Cs().RLine(0, 50).Op(11)},
+       "M 0 0 [0 0 50 50]; L 50 0; L 50 50; L 0 50"},
+      {"div truncates toward zero",
+       Cs().Hsbw(0, 500)
+           .RMove(0, 0)
+           .N(7)
+           .N(2)
+           .Esc(12)
+           .N(0)
+           .Op(5)
+           .N(-7)
+           .N(2)
+           .Esc(12)
+           .N(10)
+           .Op(5)
+           .End(),
+       {},
+       "M 0 0 [0 0 3 10]; L 3 0; L 0 10"},
       {"stems clear, other escapes keep the operands",
-       Cs().Hsbw(0, 500).RMove(0, 0).N(50).Esc(0).N(0).Op(5).N(99).N(1).Op(1).N(0).N(60).Op(5).N(7).N(8).Op(3)
-           .N(1).N(2).N(3).N(4).N(5).N(6).Esc(2).RLine(-50, 0).End(), {},
+       Cs().Hsbw(0, 500)
+           .RMove(0, 0)
+           .N(50)
+           .Esc(0)
+           .N(0)
+           .Op(5)
+           .N(99)
+           .N(1)
+           .Op(1)
+           .N(0)
+           .N(60)
+           .Op(5)
+           .N(7)
+           .N(8)
+           .Op(3)
+           .N(1)
+           .N(2)
+           .N(3)
+           .N(4)
+           .N(5)
+           .N(6)
+           .Esc(2)
+           .RLine(-50, 0)
+           .End(),
+       {},
        "M 0 0 [0 0 50 60]; L 50 0; L 50 60; L 0 60"},
-      {"big numbers", Cs().Hsbw(0, 500).RMove(0, 0).RLine(1131, 0).RLine(0, -1131).RLine(-100000, 0).End(), {},
+      {"big numbers",
+       Cs().Hsbw(0, 500).RMove(0, 0).RLine(1131, 0).RLine(0, -1131).RLine(-100000, 0).End(),
+       {},
        "M 0 0 [-98869 -1131 1131 0]; L 1131 0; L 1131 -1131; L -98869 -1131"},
       {"flex: seven moves give two curves",
-       Cs().Hsbw(0, 500).RMove(0, 0).Call(1).RMove(100, 0).Call(2).RMove(-80, 20).Call(2).RMove(30, 10).Call(2)
-           .RMove(50, 0).Call(2).RMove(50, 0).Call(2).RMove(30, -10).Call(2).RMove(20, -20).Call(2)
-           .N(50).N(200).N(0).Call(0).RLine(0, -100).End(), {},
+       Cs().Hsbw(0, 500)
+           .RMove(0, 0)
+           .Call(1)
+           .RMove(100, 0)
+           .Call(2)
+           .RMove(-80, 20)
+           .Call(2)
+           .RMove(30, 10)
+           .Call(2)
+           .RMove(50, 0)
+           .Call(2)
+           .RMove(50, 0)
+           .Call(2)
+           .RMove(30, -10)
+           .Call(2)
+           .RMove(20, -20)
+           .Call(2)
+           .N(50)
+           .N(200)
+           .N(0)
+           .Call(0)
+           .RLine(0, -100)
+           .End(),
+       {},
        "M 0 0 [0 -100 200 30]; C 0 0 20 20 50 30 100 30; C 100 30 150 30 180 20 200 0; L 200 -100"},
-      {"hint replacement calls the subroutine named", Cs().Hsbw(0, 500).RMove(0, 0).N(4).N(1).N(3).Esc(16).Esc(17)
-                                                         .Op(10).RLine(10, 0).RLine(0, 10).End(),
-       {Cs().N(10).N(20).Op(1).Op(11)}, "M 0 0 [0 0 10 10]; L 10 0; L 10 10"},
-      {"pop after an othersubr brings its arguments back", Cs().Hsbw(0, 500).RMove(0, 0).N(25).N(1).N(14).Esc(16)
-                                                              .Esc(17).N(0).Op(5).End(), {}, "M 0 0 [0 0 25 0]; L 25 0"},
-      {"sbw and setcurrentpoint", Cs().N(10).N(20).N(700).N(0).Esc(7).RMove(0, 0).N(5).N(5).Esc(33).RLine(1, 1).End(),
-       {}, "M 10 20 [6 6 10 20]; L 6 6"},
+      {"hint replacement calls the subroutine named",
+       Cs().Hsbw(0, 500)
+           .RMove(0, 0)
+           .N(4)
+           .N(1)
+           .N(3)
+           .Esc(16)
+           .Esc(17)
+           .Op(10)
+           .RLine(10, 0)
+           .RLine(0, 10)
+           .End(),
+       {Cs().N(10).N(20).Op(1).Op(11)},
+       "M 0 0 [0 0 10 10]; L 10 0; L 10 10"},
+      {"pop after an othersubr brings its arguments back",
+       Cs().Hsbw(0, 500).RMove(0, 0).N(25).N(1).N(14).Esc(16).Esc(17).N(0).Op(5).End(),
+       {},
+       "M 0 0 [0 0 25 0]; L 25 0"},
+      {"sbw and setcurrentpoint",
+       Cs().N(10).N(20).N(700).N(0).Esc(7).RMove(0, 0).N(5).N(5).Esc(33).RLine(1, 1).End(),
+       {},
+       "M 10 20 [6 6 10 20]; L 6 6"},
   };
   for (const Case& c : cases) {
     Glyphs g(WithA(c.glyph, c.subrs));
     ASSERT_TRUE(g.face->HasInterpreter()) << c.what;
     EXPECT_EQ(g.Draw('A'), c.calls) << c.what;
-    EXPECT_TRUE(g.sink.errors.empty()) << c.what << ": " << (g.sink.errors.empty() ? "" : g.sink.errors[0]);
+    EXPECT_TRUE(g.sink.errors.empty())
+        << c.what << ": " << (g.sink.errors.empty() ? "" : g.sink.errors[0]);
   }
 }
 
 TEST(Type1Glyphs, WidthsScaleByTheFontMatrix) {
   Glyphs g(t1::TestFont());
   EXPECT_FLOAT_EQ(g.Advance('I', 24), 400 * 0.001f * 24);
-  EXPECT_FLOAT_EQ(g.Advance(' ', 1000), 250);   // code 32 has the empty name: .notdef
-  EXPECT_FLOAT_EQ(g.Advance('Z', 1000), 250);   // no glyph: .notdef
+  EXPECT_FLOAT_EQ(g.Advance(' ', 1000), 250);  // code 32 has the empty name: .notdef
+  EXPECT_FLOAT_EQ(g.Advance('Z', 1000), 250);  // no glyph: .notdef
   // At size 24 the bar's 700 units are 16.8, y up.
   EXPECT_EQ(g.Draw('I', 24), "M 2.4 0 [2.4 0 7.2 16.8]; L 7.2 0; L 7.2 16.8; L 2.4 16.8");
   // The same query twice gives the same outline: each starts from a fresh path.
@@ -421,7 +566,9 @@ TEST(Type1Glyphs, WidthsScaleByTheFontMatrix) {
 TEST(Type1Glyphs, OwnEncodingArray) {
   t1::Font f = t1::TestFont();
   // Elements never stored (the procedure is not run) count as absent: the built-in names.
-  f.encoding = "256 array 0 1 255 {1 index exch /.notdef put} for dup 66 /I put dup 32 /space put dup 67 5 put readonly";
+  f.encoding =
+      "256 array 0 1 255 {1 index exch /.notdef put} for dup 66 /I put dup 32 /space put dup 67 5 "
+      "put readonly";
   Glyphs g(f);
   ASSERT_TRUE(g.face->HasInterpreter());
   EXPECT_EQ(g.Draw('B'), "M 100 0 [100 0 300 700]; L 300 0; L 300 700; L 100 700");
@@ -438,8 +585,9 @@ TEST(Type1Glyphs, SeacComposesBaseAndAccent) {
   f.glyphs.push_back({"Agrave", t1::Cs().Hsbw(50, 640).N(20).N(150).N(0).N(65).N(193).Esc(6)});
   Glyphs g(f);
   // 0xCB is Agrave in the built-in upper table; the accent moves by 150 + 50 - 20.
-  EXPECT_EQ(g.Draw(0xCB), "M 50 0 [50 0 550 700]; L 550 0; L 550 700; L 50 700; "
-                          "M 200 700 [200 700 300 800]; L 300 700; L 300 800; L 200 800");
+  EXPECT_EQ(g.Draw(0xCB),
+            "M 50 0 [50 0 550 700]; L 550 0; L 550 700; L 50 700; "
+            "M 200 700 [200 700 300 800]; L 300 700; L 300 800; L 200 800");
   EXPECT_EQ(g.Draw(0xCB), g.Draw(0xCB));
   EXPECT_FLOAT_EQ(g.Advance(0xCB), 640);  // the composite's own width
   EXPECT_TRUE(g.sink.errors.empty());
@@ -464,7 +612,10 @@ TEST(Type1Glyphs, BadCharstringsReportAndDrawNothing) {
   Cs many = Cs().Hsbw(0, 500);
   for (int i = 0; i < 25; ++i) many.N(i);
   const Case cases[] = {
-      {"illegal code", Cs().Hsbw(0, 500).RMove(0, 0).RLine(10, 0).Op(2).End(), {}, "illegal font code"},
+      {"illegal code",
+       Cs().Hsbw(0, 500).RMove(0, 0).RLine(10, 0).Op(2).End(),
+       {},
+       "illegal font code"},
       {"illegal code 29", Cs().Hsbw(0, 500).Op(29), {}, "illegal font code"},
       {"subroutine out of range", Cs().Hsbw(0, 500).RMove(0, 0).Call(99).End(), {}, "rangecheck"},
       {"line before a move", Cs().Hsbw(0, 500).RLine(10, 0).End(), {}, "nocurrentpoint"},
@@ -475,7 +626,10 @@ TEST(Type1Glyphs, BadCharstringsReportAndDrawNothing) {
       {"endless recursion", Cs().Hsbw(0, 500).Call(4).End(), {Cs().Call(4).Op(11)}, "invalidfont"},
       {"exponential subroutines", Cs().Hsbw(0, 500).RMove(0, 0).Call(4).End(), fan, "invalidfont"},
       {"division by zero", Cs().Hsbw(0, 500).N(1).N(0).Esc(12).End(), {}, "invalidfont"},
-      {"seac of a missing glyph", Cs().Hsbw(0, 500).N(0).N(0).N(0).N(66).N(194).Esc(6), {}, "invalidfont"},
+      {"seac of a missing glyph",
+       Cs().Hsbw(0, 500).N(0).N(0).N(0).N(66).N(194).Esc(6),
+       {},
+       "invalidfont"},
       {"number cut short", Cs().Hsbw(0, 500).Op(255).Op(1), {}, "invalidfont"},
       {"flex end cut short", Cs().Hsbw(0, 500).N(1).N(2).N(3).N(3).N(0).Esc(16), {}, "invalidfont"},
   };

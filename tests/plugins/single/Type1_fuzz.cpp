@@ -29,7 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> rest(data + 1, data + size);
   std::vector<uint8_t> font;
   switch (data[0] % 3) {
-    case 0: font = rest; break;
+    case 0:
+      font = rest;
+      break;
     case 1: {
       t1::Font f = t1::TestFont();
       t1::Cs cs;

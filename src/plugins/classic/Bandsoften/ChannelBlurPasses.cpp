@@ -2,9 +2,9 @@
 
 namespace classic {
 
-void ChannelBoxPass(int channel, PassDirection direction, const uint8_t* src, uint8_t* dst, float size,
-                    int32_t srcRowbytes, int32_t dstRowbytes, const PF_Rect& S, const PF_Rect& R,
-                    FilterStatus& status) {
+void ChannelBoxPass(int channel, PassDirection direction, const uint8_t* src, uint8_t* dst,
+                    float size, int32_t srcRowbytes, int32_t dstRowbytes, const PF_Rect& S,
+                    const PF_Rect& R, FilterStatus& status) {
   const bool horizontal = direction == PassDirection::kHorizontal;
   const int B0 = horizontal ? S.left : S.top, B1 = horizontal ? S.right : S.bottom;
   const int first = horizontal ? R.left : R.top, last = horizontal ? R.right : R.bottom;
@@ -23,7 +23,8 @@ void ChannelBoxPass(int channel, PassDirection direction, const uint8_t* src, ui
 
   for (int line = lineFirst; line < lineLast; ++line) {
     if (CheckAbort(status)) return;
-    const uint8_t* s = src + (horizontal ? intptr_t(line) * srcRowbytes : intptr_t(line) * 4) + channel;
+    const uint8_t* s =
+        src + (horizontal ? intptr_t(line) * srcRowbytes : intptr_t(line) * 4) + channel;
     uint8_t* d = dst + (horizontal ? intptr_t(line) * dstRowbytes : intptr_t(line) * 4) + channel;
     auto inside = [&](int p) { return p >= B0 && p < B1; };
     auto value = [&](int p) { return uint32_t(s[intptr_t(p) * srcStep]); };
@@ -61,18 +62,22 @@ void ChannelBoxPass(int channel, PassDirection direction, const uint8_t* src, ui
   }
 }
 
-void ChannelGaussianPass(int channel, PassDirection direction, const uint8_t* src, uint8_t* dst, int32_t srcRowbytes,
-                         int32_t dstRowbytes, const PF_Rect& S, const PF_Rect& R, const BlurKernel& kernel,
-                         FilterStatus& status) {
+void ChannelGaussianPass(int channel, PassDirection direction, const uint8_t* src, uint8_t* dst,
+                         int32_t srcRowbytes, int32_t dstRowbytes, const PF_Rect& S,
+                         const PF_Rect& R, const BlurKernel& kernel, FilterStatus& status) {
   switch (channel) {
     case kAlpha:
-      return GaussianPass<kSetAlpha, false>(direction, src, dst, srcRowbytes, dstRowbytes, S, R, kernel, status);
+      return GaussianPass<kSetAlpha, false>(direction, src, dst, srcRowbytes, dstRowbytes, S, R,
+                                            kernel, status);
     case kRed:
-      return GaussianPass<kSetRed, false>(direction, src, dst, srcRowbytes, dstRowbytes, S, R, kernel, status);
+      return GaussianPass<kSetRed, false>(direction, src, dst, srcRowbytes, dstRowbytes, S, R,
+                                          kernel, status);
     case kGreen:
-      return GaussianPass<kSetGreen, false>(direction, src, dst, srcRowbytes, dstRowbytes, S, R, kernel, status);
+      return GaussianPass<kSetGreen, false>(direction, src, dst, srcRowbytes, dstRowbytes, S, R,
+                                            kernel, status);
     default:
-      return GaussianPass<kSetBlue, false>(direction, src, dst, srcRowbytes, dstRowbytes, S, R, kernel, status);
+      return GaussianPass<kSetBlue, false>(direction, src, dst, srcRowbytes, dstRowbytes, S, R,
+                                           kernel, status);
   }
 }
 

@@ -8,9 +8,20 @@ using namespace classic;
 
 namespace {
 
-const char kDescription[] = "Unsharp mask increases the contrast in edge areas of an image. Vistrel effect plug-in.";
+const char kDescription[] =
+    "Unsharp mask increases the contrast in edge areas of an image. Vistrel effect plug-in.";
 
-enum Param { kInput, kChannels, kAmount, kLinkVertical, kHorizontal, kVertical, kThreshold, kBlend, kParamCount };
+enum Param {
+  kInput,
+  kChannels,
+  kAmount,
+  kLinkVertical,
+  kHorizontal,
+  kVertical,
+  kThreshold,
+  kBlend,
+  kParamCount
+};
 
 PF_Err DeclareParams(ParamAdder& p) {
   PF_Err err;
@@ -33,9 +44,12 @@ uint8_t UnsharpenChannel(uint8_t s, uint8_t b, const UnsharpenParams& p) {
   const float d = float((int(s) - int(b)) * double(p.amount));
   const float t = float(p.threshold);
   double value;
-  if (d >= 0.0f && d > t) value = double(s) + (double(d) - t);
-  else if (d < 0.0f && d < -t) value = double(s) + (double(d) + t);
-  else return s;
+  if (d >= 0.0f && d > t)
+    value = double(s) + (double(d) - t);
+  else if (d < 0.0f && d < -t)
+    value = double(s) + (double(d) + t);
+  else
+    return s;
   const float v = float(value);
   if (v < 0.0f) return 0;
   if (v > 255.0f) return 255;
@@ -55,8 +69,10 @@ PF_Err Render(PF_InData* in_data, PF_OutData*, PF_ParamList params, PF_EffectWor
   gInData = in_data;
   PF_EffectWorld* input = &params[kInput]->u.ld;
   const float h = float(params[kHorizontal]->u.fd.value / 65536.0);
-  const float v = params[kLinkVertical]->u.bd.value ? h : float(params[kVertical]->u.fd.value / 65536.0);
-  const float sigmaH = float(h * Ratio(in_data->pixel_aspect_ratio) * Ratio(in_data->downsample_x) * 0.5);
+  const float v =
+      params[kLinkVertical]->u.bd.value ? h : float(params[kVertical]->u.fd.value / 65536.0);
+  const float sigmaH =
+      float(h * Ratio(in_data->pixel_aspect_ratio) * Ratio(in_data->downsample_x) * 0.5);
   const float sigmaV = float(v * Ratio(in_data->downsample_y) * 0.5);
 
   BlurKernel hk, vk;
@@ -70,21 +86,23 @@ PF_Err Render(PF_InData* in_data, PF_OutData*, PF_ParamList params, PF_EffectWor
     ReleaseKernel(hk);
   };
   PF_EffectWorld temp;
-  PF_Err err = in_data->utils->new_world(in_data->effect_ref, input->width, input->height, 0, &temp);
+  PF_Err err =
+      in_data->utils->new_world(in_data->effect_ref, input->width, input->height, 0, &temp);
   if (err) {
     release();
     return err;
   }
-  err = GaussianBlurChannelSet(ChannelSetFromPopup(params[kChannels]->u.pd.value), in_data, input, output, &temp,
-                               hk, vk);
+  err = GaussianBlurChannelSet(ChannelSetFromPopup(params[kChannels]->u.pd.value), in_data, input,
+                               output, &temp, hk, vk);
   in_data->utils->dispose_world(in_data->effect_ref, &temp);
   if (err) {
     release();
     return err;
   }
-  UnsharpenParams refcon{float(params[kAmount]->u.fd.value * double(1.5258789e-7f)), params[kThreshold]->u.sd.value};
-  err = in_data->utils->iterate(in_data, 0, output->extent_hint.bottom - output->extent_hint.top, input, nullptr,
-                                &refcon, UnsharpenPixel, output);
+  UnsharpenParams refcon{float(params[kAmount]->u.fd.value * double(1.5258789e-7f)),
+                         params[kThreshold]->u.sd.value};
+  err = in_data->utils->iterate(in_data, 0, output->extent_hint.bottom - output->extent_hint.top,
+                                input, nullptr, &refcon, UnsharpenPixel, output);
   if (!err) err = BlendWithOriginal(in_data, input, output, params[kBlend]->u.fd.value);
   release();
   return err;
@@ -94,7 +112,7 @@ constexpr SimpleEffect kEffect{Deliverable("Edgecrisp"), kDescription, DeclarePa
 
 }  // namespace
 
-extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamList params,
-                                     PF_EffectWorld* output, void*) {
+extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data,
+                                     PF_ParamList params, PF_EffectWorld* output, void*) {
   return Dispatch(kEffect, cmd, in_data, out_data, params, output);
 }

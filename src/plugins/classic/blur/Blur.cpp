@@ -35,11 +35,16 @@ PF_Err DeclareParams(ParamAdder& p) {
 // The YIQ components a colour-space "Channels" value computes; 0 for the direct sets.
 unsigned YIQComponents(int32_t channels) {
   switch (channels) {
-    case kLuminance: return kYIQ_Y;
-    case kChrominance: return kYIQ_I | kYIQ_Q;
-    case kInPhase: return kYIQ_I;
-    case kQuadrature: return kYIQ_Q;
-    default: return 0;
+    case kLuminance:
+      return kYIQ_Y;
+    case kChrominance:
+      return kYIQ_I | kYIQ_Q;
+    case kInPhase:
+      return kYIQ_I;
+    case kQuadrature:
+      return kYIQ_Q;
+    default:
+      return 0;
   }
 }
 
@@ -52,12 +57,12 @@ float AdjustBoxWidth(float width) {
 }
 
 PF_Rect HorizontalArea(const PF_Rect& hint, const PF_Rect& bounds, int up, int down) {
-  return MakeRect(std::max<int>(hint.top - up, bounds.top), hint.left, std::min<int>(hint.bottom + down, bounds.bottom),
-                  hint.right);
+  return MakeRect(std::max<int>(hint.top - up, bounds.top), hint.left,
+                  std::min<int>(hint.bottom + down, bounds.bottom), hint.right);
 }
 
-PF_Err BoxBlurSet(PF_InData* in_data, PF_EffectWorld* source, PF_EffectWorld* output, PF_EffectWorld* temp,
-                  int32_t channels, float h, float v) {
+PF_Err BoxBlurSet(PF_InData* in_data, PF_EffectWorld* source, PF_EffectWorld* output,
+                  PF_EffectWorld* temp, int32_t channels, float h, float v) {
   h = AdjustBoxWidth(h);
   v = AdjustBoxWidth(v);
   const int d = int(gInData->utils->ansi.floor(v));
@@ -68,23 +73,25 @@ PF_Err BoxBlurSet(PF_InData* in_data, PF_EffectWorld* source, PF_EffectWorld* ou
   auto* tmp = reinterpret_cast<uint8_t*>(temp->data);
   auto* out = reinterpret_cast<uint8_t*>(output->data);
   if (const unsigned components = YIQComponents(channels)) {
-    BoxBlurPassYIQ(components, PassDirection::kHorizontal, src, tmp, h, source->rowbytes, temp->rowbytes,
-                   source->extent_hint, area, status);
+    BoxBlurPassYIQ(components, PassDirection::kHorizontal, src, tmp, h, source->rowbytes,
+                   temp->rowbytes, source->extent_hint, area, status);
     if (status.error == PF_Err_NONE)
-      BoxBlurPassYIQ(components, PassDirection::kVertical, tmp, out, v, temp->rowbytes, output->rowbytes, area, hint,
-                     status);
+      BoxBlurPassYIQ(components, PassDirection::kVertical, tmp, out, v, temp->rowbytes,
+                     output->rowbytes, area, hint, status);
   } else {
     const unsigned mask = ChannelSetFromPopup(channels);
     BoxBlurPass(mask, PassDirection::kHorizontal, src, tmp, h, source->rowbytes, temp->rowbytes,
                 source->extent_hint, area, status);
     if (status.error == PF_Err_NONE)
-      BoxBlurPass(mask, PassDirection::kVertical, tmp, out, v, temp->rowbytes, output->rowbytes, area, hint, status);
+      BoxBlurPass(mask, PassDirection::kVertical, tmp, out, v, temp->rowbytes, output->rowbytes,
+                  area, hint, status);
   }
   return status.error;
 }
 
-PF_Err GaussianBlurYIQ(PF_InData* in_data, PF_EffectWorld* source, PF_EffectWorld* output, PF_EffectWorld* temp,
-                       const BlurKernel& hk, const BlurKernel& vk, unsigned components) {
+PF_Err GaussianBlurYIQ(PF_InData* in_data, PF_EffectWorld* source, PF_EffectWorld* output,
+                       PF_EffectWorld* temp, const BlurKernel& hk, const BlurKernel& vk,
+                       unsigned components) {
   const PF_Rect hint = in_data->extent_hint;
   const PF_Rect area = HorizontalArea(hint, source->extent_hint, vk.radius, vk.radius);
   YIQLineBuffers hb, vb;
@@ -95,23 +102,27 @@ PF_Err GaussianBlurYIQ(PF_InData* in_data, PF_EffectWorld* source, PF_EffectWorl
     return PF_Err_OUT_OF_MEMORY;
   }
   FilterStatus status{PF_Err_NONE, in_data};
-  GaussianBlurPassYIQ(components, PassDirection::kHorizontal, reinterpret_cast<const uint8_t*>(source->data),
-                      reinterpret_cast<uint8_t*>(temp->data), source->rowbytes, temp->rowbytes, source->extent_hint,
-                      area, hk, hb, status);
+  GaussianBlurPassYIQ(components, PassDirection::kHorizontal,
+                      reinterpret_cast<const uint8_t*>(source->data),
+                      reinterpret_cast<uint8_t*>(temp->data), source->rowbytes, temp->rowbytes,
+                      source->extent_hint, area, hk, hb, status);
   if (status.error == PF_Err_NONE)
-    GaussianBlurPassYIQ(components, PassDirection::kVertical, reinterpret_cast<const uint8_t*>(temp->data),
-                        reinterpret_cast<uint8_t*>(output->data), temp->rowbytes, output->rowbytes, area, hint, vk, vb,
-                        status);
+    GaussianBlurPassYIQ(components, PassDirection::kVertical,
+                        reinterpret_cast<const uint8_t*>(temp->data),
+                        reinterpret_cast<uint8_t*>(output->data), temp->rowbytes, output->rowbytes,
+                        area, hint, vk, vb, status);
   ReleaseYIQLineBuffers(vb);
   ReleaseYIQLineBuffers(hb);
   return status.error;
 }
 
 PF_Err GaussianBlurDispatch(PF_InData* in_data, PF_EffectWorld* source, PF_EffectWorld* output,
-                            PF_EffectWorld* temp, const BlurKernel& hk, const BlurKernel& vk, int32_t channels) {
+                            PF_EffectWorld* temp, const BlurKernel& hk, const BlurKernel& vk,
+                            int32_t channels) {
   if (const unsigned components = YIQComponents(channels))
     return GaussianBlurYIQ(in_data, source, output, temp, hk, vk, components);
-  return GaussianBlurChannelSet(ChannelSetFromPopup(channels), in_data, source, output, temp, hk, vk);
+  return GaussianBlurChannelSet(ChannelSetFromPopup(channels), in_data, source, output, temp, hk,
+                                vk);
 }
 
 PF_Err RenderBlur(PF_InData* in_data, PF_OutData*, PF_ParamList params, PF_EffectWorld* output) {
@@ -126,7 +137,8 @@ PF_Err RenderBlur(PF_InData* in_data, PF_OutData*, PF_ParamList params, PF_Effec
   v = float(v * Ratio(in_data->downsample_y));
 
   PF_EffectWorld temp;
-  PF_Err err = in_data->utils->new_world(in_data->effect_ref, source->width, source->height, 0, &temp);
+  PF_Err err =
+      in_data->utils->new_world(in_data->effect_ref, source->width, source->height, 0, &temp);
   if (err) return err;
   if (type == 1) {
     err = BoxBlurSet(in_data, source, output, &temp, channels, h, v);
@@ -152,7 +164,7 @@ constexpr SimpleEffect kEffect{Deliverable("blur"), kDescription, DeclareParams,
 
 }  // namespace
 
-extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamList params,
-                                     PF_EffectWorld* output, void*) {
+extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data,
+                                     PF_ParamList params, PF_EffectWorld* output, void*) {
   return Dispatch(kEffect, cmd, in_data, out_data, params, output);
 }

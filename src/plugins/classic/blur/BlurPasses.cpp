@@ -20,18 +20,19 @@ struct Line {
 // Calls fn(line, S, E, B0, B1) for each line of the area, polling abort before each.
 template <typename Fn>
 void ForEachLine(PassDirection direction, const uint8_t* src, uint8_t* dst, int32_t srcRowbytes,
-                 int32_t dstRowbytes, const PF_Rect& bounds, const PF_Rect& area, FilterStatus& status, Fn fn) {
+                 int32_t dstRowbytes, const PF_Rect& bounds, const PF_Rect& area,
+                 FilterStatus& status, Fn fn) {
   if (direction == PassDirection::kHorizontal) {
     for (int y = area.top; y < area.bottom; ++y) {
       if (CheckAbort(status)) return;
-      fn(Line{src + intptr_t(y) * srcRowbytes, dst + intptr_t(y) * dstRowbytes, 4, 4}, area.left, area.right,
-         bounds.left, bounds.right);
+      fn(Line{src + intptr_t(y) * srcRowbytes, dst + intptr_t(y) * dstRowbytes, 4, 4}, area.left,
+         area.right, bounds.left, bounds.right);
     }
   } else {
     for (int x = area.left; x < area.right; ++x) {
       if (CheckAbort(status)) return;
-      fn(Line{src + intptr_t(x) * 4, dst + intptr_t(x) * 4, srcRowbytes, dstRowbytes}, area.top, area.bottom,
-         bounds.top, bounds.bottom);
+      fn(Line{src + intptr_t(x) * 4, dst + intptr_t(x) * 4, srcRowbytes, dstRowbytes}, area.top,
+         area.bottom, bounds.top, bounds.bottom);
     }
   }
 }
@@ -130,20 +131,26 @@ struct ByteBoxAccumulator {
     const uint8_t* t = line.Src(x);
     for (int b = 0; b < 4; ++b)
       if (mask & (1u << b)) {
-        if (trailStarted) N[b] -= A * trail[b] + (256 - A) * t[b];
-        else N[b] -= (256 - A) * t[b];
+        if (trailStarted)
+          N[b] -= A * trail[b] + (256 - A) * t[b];
+        else
+          N[b] -= (256 - A) * t[b];
         trail[b] = t[b];
       }
-    if (trailStarted) D -= 256;
-    else D -= 256 - A;
+    if (trailStarted)
+      D -= 256;
+    else
+      D -= 256 - A;
     trailStarted = true;
   }
   void Emit(int j) {
     const uint8_t* s = line.Src(j);
     uint8_t* d = line.Dst(j);
     for (int b = 0; b < 4; ++b) {
-      if (mask & (1u << b)) d[b] = D != 0 ? uint8_t(N[b] / D) : 0;
-      else d[b] = s[b];
+      if (mask & (1u << b))
+        d[b] = D != 0 ? uint8_t(N[b] / D) : 0;
+      else
+        d[b] = s[b];
     }
   }
 };
@@ -231,15 +238,16 @@ struct MultiBoxAccumulator {
   static __m128i Quotients(__m128i n, __m128d inverse) {
     const __m128d bias = _mm_set1_pd(1.0 / 1073741824.0);
     const __m128d lo = _mm_add_pd(_mm_mul_pd(_mm_cvtepi32_pd(n), inverse), bias);
-    const __m128d hi = _mm_add_pd(_mm_mul_pd(_mm_cvtepi32_pd(_mm_unpackhi_epi64(n, n)), inverse), bias);
+    const __m128d hi =
+        _mm_add_pd(_mm_mul_pd(_mm_cvtepi32_pd(_mm_unpackhi_epi64(n, n)), inverse), bias);
     return _mm_unpacklo_epi64(_mm_cvttpd_epi32(lo), _mm_cvttpd_epi32(hi));
   }
   void Emit(int j) {
     const uint8_t* s = src + intptr_t(j) * srcStep;
     uint8_t* d = dst + intptr_t(j) * dstStep;
     const intptr_t sLine = kAdjacentLines ? 4 : srcLine, dLine = kAdjacentLines ? 4 : dstLine;
-    const uint32_t keep = (mask & 1u ? 0xFFu : 0u) | (mask & 2u ? 0xFF00u : 0u) | (mask & 4u ? 0xFF0000u : 0u) |
-                          (mask & 8u ? 0xFF000000u : 0u);
+    const uint32_t keep = (mask & 1u ? 0xFFu : 0u) | (mask & 2u ? 0xFF00u : 0u) |
+                          (mask & 4u ? 0xFF0000u : 0u) | (mask & 8u ? 0xFF000000u : 0u);
     const bool fast = D != 0 && D < (1u << 23);
     const __m128d inverse = _mm_set1_pd(fast ? 1.0 / double(D) : 0.0);
     for (int i = 0; i < Vectors(); ++i, s += sLine, d += dLine) {
@@ -269,8 +277,8 @@ struct Triple {
 
 Triple ToYIQ(const uint8_t* pixel) {
   Triple t;
-  gInData->utils->colorCB.RGBtoYIQ(gInData->effect_ref, reinterpret_cast<PF_Pixel*>(const_cast<uint8_t*>(pixel)),
-                                   t.v);
+  gInData->utils->colorCB.RGBtoYIQ(gInData->effect_ref,
+                                   reinterpret_cast<PF_Pixel*>(const_cast<uint8_t*>(pixel)), t.v);
   return t;
 }
 
@@ -323,7 +331,8 @@ struct YIQBoxAccumulator {
     uint8_t* d = line.Dst(j);
     Triple t = ToYIQ(s);
     for (int k = 0; k < 3; ++k)
-      if ((components & (1u << k)) && weight != 0.0f) t.v[k] = PF_Fixed(double(sum[k]) / double(weight));
+      if ((components & (1u << k)) && weight != 0.0f)
+        t.v[k] = PF_Fixed(double(sum[k]) / double(weight));
     FromYIQ(t, d);
     d[kAlpha] = s[kAlpha];
   }
@@ -337,9 +346,9 @@ namespace {
 
 // Lines [l, l + count) of a box pass, side by side.
 template <bool kAdjacentLines>
-void BoxLines(MultiBoxAccumulator<kAdjacentLines>& acc, const BoxGeometry& geo, PassDirection direction,
-              const uint8_t* src, uint8_t* dst, int32_t srcRowbytes, int32_t dstRowbytes, const PF_Rect& bounds,
-              const PF_Rect& area, int l, int count) {
+void BoxLines(MultiBoxAccumulator<kAdjacentLines>& acc, const BoxGeometry& geo,
+              PassDirection direction, const uint8_t* src, uint8_t* dst, int32_t srcRowbytes,
+              int32_t dstRowbytes, const PF_Rect& bounds, const PF_Rect& area, int l, int count) {
   acc.values = 4 * count;
   if (direction == PassDirection::kHorizontal) {
     acc.src = src + intptr_t(l) * srcRowbytes;
@@ -366,7 +375,8 @@ void BoxBlurPass(unsigned mask, PassDirection direction, const uint8_t* src, uin
                 [&](const Line& line, int S, int E, int B0, int B1) {
                   const BoxGeometry geo = BoxGeometryFor(width, B0, B1);
                   const float half = geo.width * 0.5f;
-                  const uint32_t A = uint32_t((double(half) - gInData->utils->ansi.floor(half)) * 256.0);
+                  const uint32_t A =
+                      uint32_t((double(half) - gInData->utils->ansi.floor(half)) * 256.0);
                   ByteBoxAccumulator acc{line, mask, A, {}, 0, false, false, {}, {}};
                   BoxLine(acc, geo, S, E, B0, B1);
                 });
@@ -374,15 +384,16 @@ void BoxBlurPass(unsigned mask, PassDirection direction, const uint8_t* src, uin
   }
   // Every line of the pass has the same geometry and end weights.
   const bool horizontal = direction == PassDirection::kHorizontal;
-  const BoxGeometry geo =
-      horizontal ? BoxGeometryFor(width, bounds.left, bounds.right) : BoxGeometryFor(width, bounds.top, bounds.bottom);
+  const BoxGeometry geo = horizontal ? BoxGeometryFor(width, bounds.left, bounds.right)
+                                     : BoxGeometryFor(width, bounds.top, bounds.bottom);
   const float half = geo.width * 0.5f;
   const uint32_t A = uint32_t((double(half) - gInData->utils->ansi.floor(half)) * 256.0);
   // Rows go eight at a time, columns as many as fill the lanes (adjacent in memory).
   MultiBoxAccumulator<false> rows;
   MultiBoxAccumulator<true> columns;
   rows.srcLine = srcRowbytes, rows.dstLine = dstRowbytes, rows.srcStep = rows.dstStep = 4;
-  columns.srcLine = columns.dstLine = 4, columns.srcStep = srcRowbytes, columns.dstStep = dstRowbytes;
+  columns.srcLine = columns.dstLine = 4, columns.srcStep = srcRowbytes,
+  columns.dstStep = dstRowbytes;
   rows.mask = columns.mask = mask;
   rows.A = columns.A = A;
   const int first = horizontal ? area.top : area.left, end = horizontal ? area.bottom : area.right;
@@ -394,16 +405,19 @@ void BoxBlurPass(unsigned mask, PassDirection direction, const uint8_t* src, uin
     int done = 0;
     while (done < count && !CheckAbort(status)) ++done;
     if (done > 0) {
-      if (horizontal) BoxLines(rows, geo, direction, src, dst, srcRowbytes, dstRowbytes, bounds, area, l, done);
-      else BoxLines(columns, geo, direction, src, dst, srcRowbytes, dstRowbytes, bounds, area, l, done);
+      if (horizontal)
+        BoxLines(rows, geo, direction, src, dst, srcRowbytes, dstRowbytes, bounds, area, l, done);
+      else
+        BoxLines(columns, geo, direction, src, dst, srcRowbytes, dstRowbytes, bounds, area, l,
+                 done);
     }
     if (done < count) return;
   }
 }
 
-void BoxBlurPassYIQ(unsigned components, PassDirection direction, const uint8_t* src, uint8_t* dst, float width,
-                    int32_t srcRowbytes, int32_t dstRowbytes, const PF_Rect& bounds, const PF_Rect& area,
-                    FilterStatus& status) {
+void BoxBlurPassYIQ(unsigned components, PassDirection direction, const uint8_t* src, uint8_t* dst,
+                    float width, int32_t srcRowbytes, int32_t dstRowbytes, const PF_Rect& bounds,
+                    const PF_Rect& area, FilterStatus& status) {
   ForEachLine(direction, src, dst, srcRowbytes, dstRowbytes, bounds, area, status,
               [&](const Line& line, int S, int E, int B0, int B1) {
                 const BoxGeometry geo = BoxGeometryFor(width, B0, B1);
@@ -418,12 +432,15 @@ bool ObtainYIQLineBuffers(YIQLineBuffers& buffers, PassDirection direction, cons
                           const PF_Rect& area, const BlurKernel& kernel) {
   const bool horizontal = direction == PassDirection::kHorizontal;
   const int S = horizontal ? area.left : area.top, E = horizontal ? area.right : area.bottom;
-  const int B0 = horizontal ? bounds.left : bounds.top, B1 = horizontal ? bounds.right : bounds.bottom;
-  const int inputCount = std::max(0, std::min(E + kernel.radius, B1) - std::max(S - kernel.radius, B0));
+  const int B0 = horizontal ? bounds.left : bounds.top,
+            B1 = horizontal ? bounds.right : bounds.bottom;
+  const int inputCount =
+      std::max(0, std::min(E + kernel.radius, B1) - std::max(S - kernel.radius, B0));
   const int outputCount = std::max(0, E - S);
   PF_UtilCallbacks* utils = gInData->utils;
   buffers.input_handle = utils->host_new_handle(PF_HandleSize(std::max(inputCount, 1)) * 12);
-  if (buffers.input_handle) buffers.input = static_cast<PF_Fixed*>(utils->host_lock_handle(buffers.input_handle));
+  if (buffers.input_handle)
+    buffers.input = static_cast<PF_Fixed*>(utils->host_lock_handle(buffers.input_handle));
   if (buffers.input) {
     buffers.output_handle = utils->host_new_handle(PF_HandleSize(std::max(outputCount, 1)) * 12);
     if (buffers.output_handle)
@@ -447,9 +464,10 @@ void ReleaseYIQLineBuffers(YIQLineBuffers& buffers) {
   buffers = YIQLineBuffers();
 }
 
-void GaussianBlurPassYIQ(unsigned components, PassDirection direction, const uint8_t* src, uint8_t* dst,
-                         int32_t srcRowbytes, int32_t dstRowbytes, const PF_Rect& bounds, const PF_Rect& area,
-                         const BlurKernel& kernel, YIQLineBuffers& buffers, FilterStatus& status) {
+void GaussianBlurPassYIQ(unsigned components, PassDirection direction, const uint8_t* src,
+                         uint8_t* dst, int32_t srcRowbytes, int32_t dstRowbytes,
+                         const PF_Rect& bounds, const PF_Rect& area, const BlurKernel& kernel,
+                         YIQLineBuffers& buffers, FilterStatus& status) {
   const float* w = kernel.weights;
   const int n = kernel.length, c = kernel.radius;
   ForEachLine(direction, src, dst, srcRowbytes, dstRowbytes, bounds, area, status,
@@ -473,8 +491,10 @@ void GaussianBlurPassYIQ(unsigned components, PassDirection direction, const uin
                       sum += double(w[t]) * buffers.input[3 * (j - c + t - first) + k];
                       kept += w[t];
                     }
-                    if (t0 == 0 && t1 == n) out[k] = PF_Fixed(sum);
-                    else if (kept > 0.0) out[k] = PF_Fixed(sum / kept);
+                    if (t0 == 0 && t1 == n)
+                      out[k] = PF_Fixed(sum);
+                    else if (kept > 0.0)
+                      out[k] = PF_Fixed(sum / kept);
                   }
                 }
                 for (int j = S; j < E; ++j) {

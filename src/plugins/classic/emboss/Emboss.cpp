@@ -7,7 +7,8 @@ using namespace classic;
 namespace {
 
 const char kDescription[] =
-    "The Emboss filter creates an embossed image by sharpening the edges of objects in the clip and suppresses "
+    "The Emboss filter creates an embossed image by sharpening the edges of objects in the clip "
+    "and suppresses "
     "the clip's colors.";
 
 enum Param { kInput, kChannels, kDirection, kRelief, kContrast, kBlend, kParamCount };
@@ -33,13 +34,15 @@ PF_Err EmbossRender(PF_InData* in_data, PF_OutData*, PF_ParamList params, PF_Eff
   const double cosine = ansi.cos(theta), sine = ansi.sin(theta);
   const double relief = params[kRelief]->u.fd.value / 65536.0;
   const float rx = float(relief * cosine);
-  const float dx = float(Ratio(in_data->downsample_x) * Ratio(in_data->pixel_aspect_ratio) * double(rx));
+  const float dx =
+      float(Ratio(in_data->downsample_x) * Ratio(in_data->pixel_aspect_ratio) * double(rx));
   const float dy = float(Ratio(in_data->downsample_y) * relief * sine);
   const float c = float(params[kContrast]->u.fd.value * double(1.5258789e-7f));
 
-  EmbossKernel(ChannelSetFromPopup(params[kChannels]->u.pd.value), reinterpret_cast<const uint8_t*>(source->data),
-               reinterpret_cast<uint8_t*>(output->data), dx, dy, c, source->extent_hint, in_data->extent_hint,
-               source->rowbytes, output->rowbytes, status);
+  EmbossKernel(ChannelSetFromPopup(params[kChannels]->u.pd.value),
+               reinterpret_cast<const uint8_t*>(source->data),
+               reinterpret_cast<uint8_t*>(output->data), dx, dy, c, source->extent_hint,
+               in_data->extent_hint, source->rowbytes, output->rowbytes, status);
   if (status.error) return status.error;
   return BlendWithOriginal(in_data, source, output, params[kBlend]->u.fd.value);
 }
@@ -48,7 +51,7 @@ constexpr SimpleEffect kEffect{Deliverable("emboss"), kDescription, DeclareParam
 
 }  // namespace
 
-extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamList params,
-                                     PF_EffectWorld* output, void*) {
+extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data,
+                                     PF_ParamList params, PF_EffectWorld* output, void*) {
   return Dispatch(kEffect, cmd, in_data, out_data, params, output);
 }

@@ -49,8 +49,8 @@ void EmbossSpan(const uint8_t* rowY, uint8_t* outRow, const SpanTaps& taps, int 
 }
 
 template <unsigned Set>
-void EmbossFrame(const uint8_t* src, uint8_t* dst, float dx, float dy, float c, const PF_Rect& S, const PF_Rect& O,
-                 int32_t srcRowbytes, int32_t dstRowbytes, FilterStatus& status) {
+void EmbossFrame(const uint8_t* src, uint8_t* dst, float dx, float dy, float c, const PF_Rect& S,
+                 const PF_Rect& O, int32_t srcRowbytes, int32_t dstRowbytes, FilterStatus& status) {
   // Negating the offset and the contrast together changes nothing, so dy is made non-negative.
   if (dy < 0.0f) {
     dx = -dx;
@@ -65,7 +65,8 @@ void EmbossFrame(const uint8_t* src, uint8_t* dst, float dx, float dy, float c, 
   w[1] = float(double(fx) * (1.0 - fy) * c * 0.5);
   w[2] = float((1.0 - fx) * double(fy) * c * 0.5);
   w[3] = float(double(fx) * double(fy) * c * 0.5);
-  const TapPlan plan{{A, A + 1, A, A + 1, -A, -A - 1, -A, -A - 1}, {D, D, D + 1, D + 1, -D, -D, -D - 1, -D - 1}};
+  const TapPlan plan{{A, A + 1, A, A + 1, -A, -A - 1, -A, -A - 1},
+                     {D, D, D + 1, D + 1, -D, -D, -D - 1, -D - 1}};
 
   // Column spans: between consecutive breakpoints each tap's column is inside or outside for
   // every pixel; the breakpoints are where a tap column enters or leaves [left, right).
@@ -107,15 +108,27 @@ void EmbossFrame(const uint8_t* src, uint8_t* dst, float dx, float dy, float c, 
 }  // namespace
 
 void EmbossKernel(unsigned set, const uint8_t* src, uint8_t* dst, float dx, float dy, float c,
-                  const PF_Rect& sourceRect, const PF_Rect& outputRect, int32_t srcRowbytes, int32_t dstRowbytes,
-                  FilterStatus& status) {
+                  const PF_Rect& sourceRect, const PF_Rect& outputRect, int32_t srcRowbytes,
+                  int32_t dstRowbytes, FilterStatus& status) {
   switch (set) {
-    case kSetRGB: return EmbossFrame<kSetRGB>(src, dst, dx, dy, c, sourceRect, outputRect, srcRowbytes, dstRowbytes, status);
-    case kSetRed: return EmbossFrame<kSetRed>(src, dst, dx, dy, c, sourceRect, outputRect, srcRowbytes, dstRowbytes, status);
-    case kSetGreen: return EmbossFrame<kSetGreen>(src, dst, dx, dy, c, sourceRect, outputRect, srcRowbytes, dstRowbytes, status);
-    case kSetBlue: return EmbossFrame<kSetBlue>(src, dst, dx, dy, c, sourceRect, outputRect, srcRowbytes, dstRowbytes, status);
-    case kSetAlpha: return EmbossFrame<kSetAlpha>(src, dst, dx, dy, c, sourceRect, outputRect, srcRowbytes, dstRowbytes, status);
-    default: return EmbossFrame<kSetRGBA>(src, dst, dx, dy, c, sourceRect, outputRect, srcRowbytes, dstRowbytes, status);
+    case kSetRGB:
+      return EmbossFrame<kSetRGB>(src, dst, dx, dy, c, sourceRect, outputRect, srcRowbytes,
+                                  dstRowbytes, status);
+    case kSetRed:
+      return EmbossFrame<kSetRed>(src, dst, dx, dy, c, sourceRect, outputRect, srcRowbytes,
+                                  dstRowbytes, status);
+    case kSetGreen:
+      return EmbossFrame<kSetGreen>(src, dst, dx, dy, c, sourceRect, outputRect, srcRowbytes,
+                                    dstRowbytes, status);
+    case kSetBlue:
+      return EmbossFrame<kSetBlue>(src, dst, dx, dy, c, sourceRect, outputRect, srcRowbytes,
+                                   dstRowbytes, status);
+    case kSetAlpha:
+      return EmbossFrame<kSetAlpha>(src, dst, dx, dy, c, sourceRect, outputRect, srcRowbytes,
+                                    dstRowbytes, status);
+    default:
+      return EmbossFrame<kSetRGBA>(src, dst, dx, dy, c, sourceRect, outputRect, srcRowbytes,
+                                   dstRowbytes, status);
   }
 }
 

@@ -11,7 +11,7 @@ namespace classic {
 // is the in-data extent hint, the source rectangle the input's; both in the worlds' coordinates.
 // Polls abort before every row; a stop is left in status.error with the rows above finished.
 void EmbossKernel(unsigned set, const uint8_t* src, uint8_t* dst, float dx, float dy, float c,
-                  const PF_Rect& sourceRect, const PF_Rect& outputRect, int32_t srcRowbytes, int32_t dstRowbytes,
-                  FilterStatus& status);
+                  const PF_Rect& sourceRect, const PF_Rect& outputRect, int32_t srcRowbytes,
+                  int32_t dstRowbytes, FilterStatus& status);
 
 }  // namespace classic

@@ -9,7 +9,8 @@ using namespace classic;
 
 namespace {
 
-const char kDescription[] = "Sharpen increases the contrast of the color edges in an image. Vistrel effect plug-in.";
+const char kDescription[] =
+    "Sharpen increases the contrast of the color edges in an image. Vistrel effect plug-in.";
 
 enum Param { kInput, kChannels, kAmount, kBlend, kParamCount };
 
@@ -45,8 +46,8 @@ PF_Err PF_CALL CopyPixel(void*, int32_t, int32_t, PF_Pixel* in, PF_Pixel* out) {
 }
 
 template <unsigned Mask>
-void SharpenHorizontalPass(const PF_EffectWorld& src, PF_EffectWorld& dst, const PF_Rect& S, const PF_Rect& R,
-                           const BlurKernel& smoothing, FilterStatus& status) {
+void SharpenHorizontalPass(const PF_EffectWorld& src, PF_EffectWorld& dst, const PF_Rect& S,
+                           const PF_Rect& R, const BlurKernel& smoothing, FilterStatus& status) {
   for (int y = R.top; y < R.bottom; ++y) {
     if (CheckAbort(status)) return;
     for (int j = R.left; j < R.right; ++j) {
@@ -60,7 +61,8 @@ void SharpenHorizontalPass(const PF_EffectWorld& src, PF_EffectWorld& dst, const
         double t = 0.0;
         for (int k = 0; k < 3; ++k) {
           const int col = j - 1 + k;
-          if (col >= S.left && col < S.right) t += double(smoothing.weights[k]) * BytesAt(src, col, y)[b];
+          if (col >= S.left && col < S.right)
+            t += double(smoothing.weights[k]) * BytesAt(src, col, y)[b];
         }
         dp[b] = t < 0.0 ? 0 : t > 255.0 ? 255 : uint8_t(t + 0.5);
       }
@@ -69,8 +71,8 @@ void SharpenHorizontalPass(const PF_EffectWorld& src, PF_EffectWorld& dst, const
 }
 
 template <unsigned Mask>
-void SharpenVerticalPass(const PF_EffectWorld& src, PF_EffectWorld& dst, const PF_Rect& S, const PF_Rect& R,
-                         const SharpenKernels& k, FilterStatus& status) {
+void SharpenVerticalPass(const PF_EffectWorld& src, PF_EffectWorld& dst, const PF_Rect& S,
+                         const PF_Rect& R, const SharpenKernels& k, FilterStatus& status) {
   for (int x = R.left; x < R.right; ++x) {
     if (CheckAbort(status)) return;
     for (int i = R.top; i < R.bottom; ++i) {
@@ -84,7 +86,8 @@ void SharpenVerticalPass(const PF_EffectWorld& src, PF_EffectWorld& dst, const P
         double u = 0.0;
         for (int m = 0; m < 3; ++m) {
           const int row = i - 1 + m;
-          if (row >= S.top && row < S.bottom) u += double(k.sharpening.weights[m]) * BytesAt(src, x, row)[b];
+          if (row >= S.top && row < S.bottom)
+            u += double(k.sharpening.weights[m]) * BytesAt(src, x, row)[b];
         }
         // The output still holds the copy of the input made before the passes.
         u += double(k.centre) * dp[b];
@@ -95,12 +98,12 @@ void SharpenVerticalPass(const PF_EffectWorld& src, PF_EffectWorld& dst, const P
 }
 
 template <unsigned Mask>
-PF_Err SharpenChannels(PF_InData* in_data, PF_EffectWorld* input, PF_EffectWorld* output, PF_EffectWorld* temp,
-                       const SharpenKernels& k) {
+PF_Err SharpenChannels(PF_InData* in_data, PF_EffectWorld* input, PF_EffectWorld* output,
+                       PF_EffectWorld* temp, const SharpenKernels& k) {
   const PF_Rect hint = in_data->extent_hint;
-  const PF_Rect band = MakeRect(std::max(hint.top - k.sharpening.radius, int(input->extent_hint.top)), hint.left,
-                                std::min(hint.bottom + k.sharpening.radius, int(input->extent_hint.bottom)),
-                                hint.right);
+  const PF_Rect band = MakeRect(
+      std::max(hint.top - k.sharpening.radius, int(input->extent_hint.top)), hint.left,
+      std::min(hint.bottom + k.sharpening.radius, int(input->extent_hint.bottom)), hint.right);
   FilterStatus status{PF_Err_NONE, in_data};
   SharpenHorizontalPass<Mask>(*input, *temp, input->extent_hint, band, k.smoothing, status);
   if (status.error == PF_Err_NONE) SharpenVerticalPass<Mask>(*temp, *output, band, hint, k, status);
@@ -111,8 +114,9 @@ PF_Err Render(PF_InData* in_data, PF_OutData*, PF_ParamList params, PF_EffectWor
   gInData = in_data;
   PF_EffectWorld* input = &params[kInput]->u.ld;
   const float a = float(params[kAmount]->u.fd.value * double(1.5258789e-7f));
-  PF_Err err = in_data->utils->iterate(in_data, 0, output->extent_hint.bottom - output->extent_hint.top, input,
-                                       nullptr, nullptr, CopyPixel, output);
+  PF_Err err =
+      in_data->utils->iterate(in_data, 0, output->extent_hint.bottom - output->extent_hint.top,
+                              input, nullptr, nullptr, CopyPixel, output);
   if (err) return err;
 
   SharpenKernels k;
@@ -138,12 +142,24 @@ PF_Err Render(PF_InData* in_data, PF_OutData*, PF_ParamList params, PF_EffectWor
     return err;
   }
   switch (ChannelSetFromPopup(params[kChannels]->u.pd.value)) {
-    case kSetRGB: err = SharpenChannels<kSetRGB>(in_data, input, output, &temp, k); break;
-    case kSetRed: err = SharpenChannels<kSetRed>(in_data, input, output, &temp, k); break;
-    case kSetGreen: err = SharpenChannels<kSetGreen>(in_data, input, output, &temp, k); break;
-    case kSetBlue: err = SharpenChannels<kSetBlue>(in_data, input, output, &temp, k); break;
-    case kSetAlpha: err = SharpenChannels<kSetAlpha>(in_data, input, output, &temp, k); break;
-    default: err = SharpenChannels<kSetRGBA>(in_data, input, output, &temp, k); break;
+    case kSetRGB:
+      err = SharpenChannels<kSetRGB>(in_data, input, output, &temp, k);
+      break;
+    case kSetRed:
+      err = SharpenChannels<kSetRed>(in_data, input, output, &temp, k);
+      break;
+    case kSetGreen:
+      err = SharpenChannels<kSetGreen>(in_data, input, output, &temp, k);
+      break;
+    case kSetBlue:
+      err = SharpenChannels<kSetBlue>(in_data, input, output, &temp, k);
+      break;
+    case kSetAlpha:
+      err = SharpenChannels<kSetAlpha>(in_data, input, output, &temp, k);
+      break;
+    default:
+      err = SharpenChannels<kSetRGBA>(in_data, input, output, &temp, k);
+      break;
   }
   in_data->utils->dispose_world(in_data->effect_ref, &temp);
   if (!err) err = BlendWithOriginal(in_data, input, output, params[kBlend]->u.fd.value);
@@ -155,7 +171,7 @@ constexpr SimpleEffect kEffect{Deliverable("sharpen"), kDescription, DeclarePara
 
 }  // namespace
 
-extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamList params,
-                                     PF_EffectWorld* output, void*) {
+extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data,
+                                     PF_ParamList params, PF_EffectWorld* output, void*) {
   return Dispatch(kEffect, cmd, in_data, out_data, params, output);
 }

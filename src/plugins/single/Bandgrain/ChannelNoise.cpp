@@ -10,8 +10,8 @@ namespace {
 using namespace frame;
 
 constexpr const DeliverableInfo& kInfo = Deliverable("Bandgrain");
-constexpr const char* kDescription =
-    VISTREL_ABOUT("The Channel Noise filter adds noise to multiple channels with independent values.");
+constexpr const char* kDescription = VISTREL_ABOUT(
+    "The Channel Noise filter adds noise to multiple channels with independent values.");
 
 uint32_t gState = 0;
 
@@ -57,8 +57,9 @@ PF_Err Render(PF_InData* in_data, PF_OutData*, PF_ParamList params, PF_EffectWor
                   AmplitudeOf(FixedValue(params, 3)), AmplitudeOf(FixedValue(params, 4))};
   gState = uint32_t(SliderValue(params, 5));
   const bool perChannel = CheckboxValue(params, 6), clip = CheckboxValue(params, 7);
-  const PF_IteratePixelFunc fn = perChannel ? (clip ? NoisePixel<true, true> : NoisePixel<true, false>)
-                                            : (clip ? NoisePixel<false, true> : NoisePixel<false, false>);
+  const PF_IteratePixelFunc fn = perChannel
+                                     ? (clip ? NoisePixel<true, true> : NoisePixel<true, false>)
+                                     : (clip ? NoisePixel<false, true> : NoisePixel<false, false>);
   return IterateAndBlend(in_data, params, output, &amps, fn, 8);
 }
 
@@ -66,7 +67,7 @@ constexpr SimpleEffect kEffect{kInfo, kDescription, DeclareParams, Render};
 
 }  // namespace
 
-extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamList params,
-                                     PF_EffectWorld* output, void*) {
+extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data,
+                                     PF_ParamList params, PF_EffectWorld* output, void*) {
   return Dispatch(kEffect, cmd, in_data, out_data, params, output);
 }

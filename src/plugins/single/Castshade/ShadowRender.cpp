@@ -84,21 +84,23 @@ ShadowGeometry GeometryOf(PF_InData* in_data, const ShadowSettings& s) {
   return g;
 }
 
-void ExpandShadowFrame(PF_InData* in_data, PF_OutData* out_data, const ShadowSettings& s, int32_t width,
-                       int32_t height) {
+void ExpandShadowFrame(PF_InData* in_data, PF_OutData* out_data, const ShadowSettings& s,
+                       int32_t width, int32_t height) {
   const PF_ANSICallbacks& m = in_data->utils->ansi;
   const ShadowGeometry g = GeometryOf(in_data, s);
   auto min = [](double a, double b) { return a < b ? a : b; };
   auto max = [](double a, double b) { return a > b ? a : b; };
   const double left = m.floor(min(0.0, g.dx - g.bx)), top = m.floor(min(0.0, g.dy - g.by));
-  const double right = m.ceil(max(width, width + g.dx + g.bx)), bottom = m.ceil(max(height, height + g.dy + g.by));
+  const double right = m.ceil(max(width, width + g.dx + g.bx)),
+               bottom = m.ceil(max(height, height + g.dy + g.by));
   out_data->width = int32_t(right - left);
   out_data->height = int32_t(bottom - top);
   out_data->origin.h = int16_t(int32_t(-left));
   out_data->origin.v = int16_t(int32_t(-top));
 }
 
-PF_Err SoftenShadowAlpha(PF_InData* in_data, PF_EffectWorld* world, PF_EffectWorld* temp, PF_Fixed softness) {
+PF_Err SoftenShadowAlpha(PF_InData* in_data, PF_EffectWorld* world, PF_EffectWorld* temp,
+                         PF_Fixed softness) {
   if (softness < 0x1999) softness = 0;
   const Tent tent = TentOf(in_data, softness);
   const int32_t w = world->width < temp->width ? world->width : temp->width;
@@ -119,7 +121,8 @@ PF_Err SoftenShadowAlpha(PF_InData* in_data, PF_EffectWorld* world, PF_EffectWor
   return PF_Err_NONE;
 }
 
-PF_Err RenderShadow(PF_InData* in_data, const PF_EffectWorld* input, PF_EffectWorld* output, const ShadowSettings& s) {
+PF_Err RenderShadow(PF_InData* in_data, const PF_EffectWorld* input, PF_EffectWorld* output,
+                    const ShadowSettings& s) {
   const ShadowGeometry g = GeometryOf(in_data, s);
   const int32_t o = s.opacity / 256;  // 256 at 100 percent
   const int32_t offx = int32_t((g.dx + in_data->output_origin_x) * 256.0);
@@ -153,7 +156,8 @@ PF_Err RenderShadow(PF_InData* in_data, const PF_EffectWorld* input, PF_EffectWo
   if (g.sx < 1.0 || g.sy < 1.0) softness = PF_Fixed(softness * (g.sx < g.sy ? g.sx : g.sy));
   if (softness > 0) {
     PF_EffectWorld temp{};
-    if (in_data->utils->new_world(in_data->effect_ref, output->width, output->height, 0, &temp) == PF_Err_NONE &&
+    if (in_data->utils->new_world(in_data->effect_ref, output->width, output->height, 0, &temp) ==
+            PF_Err_NONE &&
         temp.data) {
       const PF_Err err = SoftenShadowAlpha(in_data, output, &temp, softness);
       in_data->utils->dispose_world(in_data->effect_ref, &temp);

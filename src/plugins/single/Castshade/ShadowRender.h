@@ -24,14 +24,16 @@ struct ShadowGeometry {
 ShadowGeometry GeometryOf(PF_InData* in_data, const ShadowSettings& s);
 
 // The expanded output for an input of width x height: out_data width, height and origin.
-void ExpandShadowFrame(PF_InData* in_data, PF_OutData* out_data, const ShadowSettings& s, int32_t width,
-                       int32_t height);
+void ExpandShadowFrame(PF_InData* in_data, PF_OutData* out_data, const ShadowSettings& s,
+                       int32_t width, int32_t height);
 
 // The whole render: shadow alpha, blur, colour, the layer over it. 0 or the first abort result.
-PF_Err RenderShadow(PF_InData* in_data, const PF_EffectWorld* input, PF_EffectWorld* output, const ShadowSettings& s);
+PF_Err RenderShadow(PF_InData* in_data, const PF_EffectWorld* input, PF_EffectWorld* output,
+                    const ShadowSettings& s);
 
 // Blurs the alpha of world in place through temp (same size) with a tent of radius softness
 // (16.16 pixels); below 0.1 pixel it only copies. 0 or the first abort result.
-PF_Err SoftenShadowAlpha(PF_InData* in_data, PF_EffectWorld* world, PF_EffectWorld* temp, PF_Fixed softness);
+PF_Err SoftenShadowAlpha(PF_InData* in_data, PF_EffectWorld* world, PF_EffectWorld* temp,
+                         PF_Fixed softness);
 
 }  // namespace shadow

@@ -8,7 +8,8 @@ namespace {
 enum : int { kColor = 1, kMin, kMax, kInvert, kMerge, kView };
 
 constexpr const char* kDescription = VISTREL_ABOUT(
-    "The Color Key filter allows you to create a matte by keying out all the pixels in your clip that are similar to "
+    "The Color Key filter allows you to create a matte by keying out all the pixels in your clip "
+    "that are similar to "
     "a specified color.");
 
 PF_Err Declare(frame::ParamAdder& p) {
@@ -26,16 +27,19 @@ PF_Err Render(PF_InData* in_data, PF_OutData*, PF_ParamList params, PF_EffectWor
   // Unlike the other keyers, ColorKey inverts when the switch is on: by default pixels near the
   // key hue (distance 0) become transparent.
   if (frame::CheckboxValue(params, kInvert)) keyer::InvertMatteRamp(ramp);
-  keyer::ColorKeyState state{in_data, &ramp, frame::PopupValue(params, kMerge), frame::PopupValue(params, kView),
+  keyer::ColorKeyState state{in_data, &ramp, frame::PopupValue(params, kMerge),
+                             frame::PopupValue(params, kView),
                              keyer::KeyHueOf(in_data, frame::ColorValue(params, kColor))};
-  return frame::IterateOutput(in_data, frame::InputWorld(params), output, &state, keyer::ColorKeyPixel);
+  return frame::IterateOutput(in_data, frame::InputWorld(params), output, &state,
+                              keyer::ColorKeyPixel);
 }
 
-constexpr frame::SimpleEffect kEffect{frame::Deliverable("DARODAVEVEVA"), kDescription, Declare, Render};
+constexpr frame::SimpleEffect kEffect{frame::Deliverable("DARODAVEVEVA"), kDescription, Declare,
+                                      Render};
 
 }  // namespace
 
-extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamList params,
-                                     PF_EffectWorld* output, void*) {
+extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data,
+                                     PF_ParamList params, PF_EffectWorld* output, void*) {
   return frame::Dispatch(kEffect, cmd, in_data, out_data, params, output);
 }

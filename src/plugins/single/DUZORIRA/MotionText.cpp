@@ -55,9 +55,12 @@ enum Param {
   kDSSoftness,
 };
 
-static_assert(int(kScrubbers) == int(motiontext::kScrubbersParam) && int(kTextColor) == int(motiontext::kTextColorParam) &&
-                  int(kPoint1) == int(motiontext::kPoint1Param) && int(kHandle1) == int(motiontext::kHandle1Param) &&
-                  int(kPoint2) == int(motiontext::kPoint2Param) && int(kHandle2) == int(motiontext::kHandle2Param),
+static_assert(int(kScrubbers) == int(motiontext::kScrubbersParam) &&
+                  int(kTextColor) == int(motiontext::kTextColorParam) &&
+                  int(kPoint1) == int(motiontext::kPoint1Param) &&
+                  int(kHandle1) == int(motiontext::kHandle1Param) &&
+                  int(kPoint2) == int(motiontext::kPoint2Param) &&
+                  int(kHandle2) == int(motiontext::kHandle2Param),
               "the on-screen controls' parameter indices");
 
 PF_Err GlobalSetup(PF_InData* in_data, PF_OutData* out_data) {
@@ -114,7 +117,8 @@ PF_Err DeclareParams(PF_InData* in_data, PF_OutData* out_data) {
   next(0);
   if (PF_Err err = p.FixedSlider("Point Size", 10, 200, 10, 200, 50, 1, 0, kTwirly)) return err;
   next(0);
-  if (PF_Err err = p.FixedSlider("Horizontal Scale", 0.1, 10, 0.1, 10, 1, 1, 0, kTwirly)) return err;
+  if (PF_Err err = p.FixedSlider("Horizontal Scale", 0.1, 10, 0.1, 10, 1, 1, 0, kTwirly))
+    return err;
   next(0);
   if (PF_Err err = p.FixedSlider("Vertical Scale", 0.1, 10, 0.1, 10, 1, 1, 0, kTwirly)) return err;
   next(0);
@@ -122,7 +126,8 @@ PF_Err DeclareParams(PF_InData* in_data, PF_OutData* out_data) {
   next(0);
   if (PF_Err err = p.FixedSlider("Leading", -10, 50, -10, 50, 0, 1, 0, kTwirly)) return err;
   next(0);
-  if (PF_Err err = p.FixedSlider("Left Margin", -1000, 1000, -1000, 1000, 0, 1, 0, kTwirly)) return err;
+  if (PF_Err err = p.FixedSlider("Left Margin", -1000, 1000, -1000, 1000, 0, 1, 0, kTwirly))
+    return err;
   next(0);
   if (PF_Err err = p.Color("Text Color", PF_Pixel{255, 255, 255, 255})) return err;
   next(0);
@@ -136,7 +141,8 @@ PF_Err DeclareParams(PF_InData* in_data, PF_OutData* out_data) {
   next(0);
   if (PF_Err err = p.Checkbox("Composite With Original", false, "Yes")) return err;
   next(0);
-  if (PF_Err err = p.Popup("Transfer Mode", "normal|darker|lighter|add|difference|multiply|screen", 7, 1))
+  if (PF_Err err =
+          p.Popup("Transfer Mode", "normal|darker|lighter|add|difference|multiply|screen", 7, 1))
     return err;
   next(0);
   if (PF_Err err = p.FixedSlider("Opacity", 0, 100, 0, 100, 100, 1, 0, kTwirly)) return err;
@@ -151,9 +157,11 @@ PF_Err DeclareParams(PF_InData* in_data, PF_OutData* out_data) {
   next(0);
   if (PF_Err err = p.Checkbox("Drop Shadow", false, "Yes")) return err;
   next(0);
-  if (PF_Err err = p.FixedSlider("DS H Offset", -100, 100, -100, 100, 10, 1, 0, kTwirly)) return err;
+  if (PF_Err err = p.FixedSlider("DS H Offset", -100, 100, -100, 100, 10, 1, 0, kTwirly))
+    return err;
   next(0);
-  if (PF_Err err = p.FixedSlider("DS V Offset", -100, 100, -100, 100, 10, 1, 0, kTwirly)) return err;
+  if (PF_Err err = p.FixedSlider("DS V Offset", -100, 100, -100, 100, 10, 1, 0, kTwirly))
+    return err;
   next(0);
   if (PF_Err err = p.Color("DS Color", PF_Pixel{255, 0, 0, 0})) return err;
   next(0);
@@ -188,7 +196,8 @@ void ShadowPass(PF_InData* in_data, PF_ParamList params, PF_EffectWorld* output,
   const float opacity = float(FixedValue(params, kDSOpacity)) / 65536.0f;
   const float softness = float(FixedValue(params, kDSSoftness)) / 65536.0f * ds;
   r.Render(in_data, params, true);
-  text::ColorizeCoverage(r.Coverage(), r.Width(), r.Height(), color, output->data, output->rowbytes);
+  text::ColorizeCoverage(r.Coverage(), r.Width(), r.Height(), color, output->data,
+                         output->rowbytes);
   if (softness != 0.0f) {
     const int32_t n = int32_t(std::ceil(softness));
     int32_t size = 2 * n + 1;
@@ -201,7 +210,8 @@ void ShadowPass(PF_InData* in_data, PF_ParamList params, PF_EffectWorld* output,
     }
     if (!made) {
       char message[256];
-      std::snprintf(message, sizeof message, "Can't blur the drop shadow (%s).", text::ErrorText(text::kErrMemory));
+      std::snprintf(message, sizeof message, "Can't blur the drop shadow (%s).",
+                    text::ErrorText(text::kErrMemory));
       text::ShowMessage(3, message);
     } else {
       PF_UtilCallbacks* u = in_data->utils;
@@ -222,14 +232,17 @@ void ShadowPass(PF_InData* in_data, PF_ParamList params, PF_EffectWorld* output,
   }
 }
 
-PF_Err RenderMotionText(PF_InData* in_data, PF_OutData* out_data, PF_ParamList params, PF_EffectWorld* output) {
+PF_Err RenderMotionText(PF_InData* in_data, PF_OutData* out_data, PF_ParamList params,
+                        PF_EffectWorld* output) {
   if (PF_Err err = text::CheckStateAndClear(in_data, out_data, output)) return err;
   const bool shadow = CheckboxValue(params, kDropShadow);
   const bool composite = CheckboxValue(params, kComposite);
   PF_EffectWorld w{};
   const bool made = shadow || composite;
   if (made) {
-    if (PF_Err err = in_data->utils->new_world(in_data->effect_ref, output->width, output->height, 0, &w)) return err;
+    if (PF_Err err =
+            in_data->utils->new_world(in_data->effect_ref, output->width, output->height, 0, &w))
+      return err;
   }
   const float ds = float(Ratio(in_data->downsample_x));
   PF_Err result = PF_Err_NONE;
@@ -257,7 +270,8 @@ PF_Err RenderMotionText(PF_InData* in_data, PF_OutData* out_data, PF_ParamList p
         u->copy(in_data->effect_ref, input, output, &all, &all);
         text::TransferWorld(in_data, mode, opacity, output, &w);
       } else {
-        text::ColorizeCoverage(r->Coverage(), r->Width(), r->Height(), color, output->data, output->rowbytes);
+        text::ColorizeCoverage(r->Coverage(), r->Width(), r->Height(), color, output->data,
+                               output->rowbytes);
       }
     }
   } catch (const text::INErr& e) {
@@ -269,21 +283,32 @@ PF_Err RenderMotionText(PF_InData* in_data, PF_OutData* out_data, PF_ParamList p
 
 }  // namespace
 
-extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamList params,
-                                     PF_EffectWorld* output, void* extra) {
+extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data,
+                                     PF_ParamList params, PF_EffectWorld* output, void* extra) {
   switch (cmd) {
-    case PF_Cmd_ABOUT: return WriteAbout(in_data, out_data, kInfo, VISTREL_MAKER_NOTICE);
-    case PF_Cmd_GLOBAL_SETUP: return GlobalSetup(in_data, out_data);
-    case PF_Cmd_GLOBAL_SETDOWN: return GlobalSetdown(in_data, out_data);
-    case PF_Cmd_PARAMS_SETUP: return DeclareParams(in_data, out_data);
-    case PF_Cmd_SEQUENCE_SETUP: return text::SequenceSetup(in_data, out_data);
-    case PF_Cmd_SEQUENCE_RESETUP: return text::SequenceResetup(in_data, out_data);
-    case PF_Cmd_SEQUENCE_SETDOWN: return text::SequenceSetdown(in_data, out_data);
-    case PF_Cmd_RENDER: return RenderMotionText(in_data, out_data, params, output);
-    case PF_Cmd_DO_DIALOG: return text::DoTextDialog(in_data, out_data, text::DialogKind::kMotionText);
+    case PF_Cmd_ABOUT:
+      return WriteAbout(in_data, out_data, kInfo, VISTREL_MAKER_NOTICE);
+    case PF_Cmd_GLOBAL_SETUP:
+      return GlobalSetup(in_data, out_data);
+    case PF_Cmd_GLOBAL_SETDOWN:
+      return GlobalSetdown(in_data, out_data);
+    case PF_Cmd_PARAMS_SETUP:
+      return DeclareParams(in_data, out_data);
+    case PF_Cmd_SEQUENCE_SETUP:
+      return text::SequenceSetup(in_data, out_data);
+    case PF_Cmd_SEQUENCE_RESETUP:
+      return text::SequenceResetup(in_data, out_data);
+    case PF_Cmd_SEQUENCE_SETDOWN:
+      return text::SequenceSetdown(in_data, out_data);
+    case PF_Cmd_RENDER:
+      return RenderMotionText(in_data, out_data, params, output);
+    case PF_Cmd_DO_DIALOG:
+      return text::DoTextDialog(in_data, out_data, text::DialogKind::kMotionText);
     case PF_Cmd_EVENT:
-      return motiontext::HandleMotionTextEvent(in_data, out_data, params, output, static_cast<PF_EventExtra*>(extra));
+      return motiontext::HandleMotionTextEvent(in_data, out_data, params, output,
+                                               static_cast<PF_EventExtra*>(extra));
     case PF_Cmd_USER_CHANGED_PARAM:
-    default: return PF_Err_NONE;
+    default:
+      return PF_Err_NONE;
   }
 }

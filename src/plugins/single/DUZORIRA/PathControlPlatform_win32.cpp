@@ -14,7 +14,8 @@ constexpr int kScrubberBitmap = 128;
 struct GdiPlatform : PathControlPlatform {
   bool DrawScrubbers(void* dc, const PF_Rect& frame, const ScrubberBox* active) override {
     HDC target = static_cast<HDC>(dc);
-    HBITMAP bitmap = LoadBitmapA(static_cast<HINSTANCE>(text::PluginModule()), MAKEINTRESOURCEA(kScrubberBitmap));
+    HBITMAP bitmap = LoadBitmapA(static_cast<HINSTANCE>(text::PluginModule()),
+                                 MAKEINTRESOURCEA(kScrubberBitmap));
     if (!bitmap) return false;
     HDC memory = CreateCompatibleDC(target);
     if (!memory) {
@@ -22,7 +23,8 @@ struct GdiPlatform : PathControlPlatform {
       return false;
     }
     HGDIOBJ previous = SelectObject(memory, bitmap);
-    BitBlt(target, frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top, memory, 0, 0, SRCCOPY);
+    BitBlt(target, frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top,
+           memory, 0, 0, SRCCOPY);
     if (active) {
       RECT r{active->left, active->top, active->right, active->bottom};
       InvertRect(target, &r);
@@ -38,8 +40,8 @@ struct GdiPlatform : PathControlPlatform {
     return ScrubberKeys{down(VK_MENU), down(VK_CONTROL), down(VK_SHIFT)};
   }
 
-  void Readout(void* dc, const ScrubberBox& rect, int32_t x, int32_t y1, int32_t y2, const char* line1,
-               const char* line2) override {
+  void Readout(void* dc, const ScrubberBox& rect, int32_t x, int32_t y1, int32_t y2,
+               const char* line1, const char* line2) override {
     HDC target = static_cast<HDC>(dc);
     if (!target) return;
     if (HBRUSH brush = CreateSolidBrush(GetBkColor(target))) {

@@ -33,11 +33,13 @@ PF_Err DeviceContext(PF_InData* in_data, const PF_EventExtra* event, void** dc) 
   *dc = nullptr;
   const PF_ContextRecord* c = Context(event);
   if (!c) return PF_Err_BAD_CALLBACK_PARAM;
-  return in_data->utils->get_event_platform_data(in_data->effect_ref, c->cgrafptr, PF_EventPlatData_CONTEXT, dc);
+  return in_data->utils->get_event_platform_data(in_data->effect_ref, c->cgrafptr,
+                                                 PF_EventPlatData_CONTEXT, dc);
 }
 
 ScrubberBox Offset(const ScrubberBox& b, const PF_Rect& frame) {
-  return ScrubberBox{b.left + frame.left, b.top + frame.top, b.right + frame.left, b.bottom + frame.top};
+  return ScrubberBox{b.left + frame.left, b.top + frame.top, b.right + frame.left,
+                     b.bottom + frame.top};
 }
 
 void DrawPathScrubbers(PF_InData* in_data, PF_EventExtra* event) {
@@ -46,18 +48,20 @@ void DrawPathScrubbers(PF_InData* in_data, PF_EventExtra* event) {
   const PF_Rect& frame = event->effect_win.current_frame;
   const intptr_t which = event->u.do_click.continue_refcon[0];
   ScrubberBox active{};
-  const bool inverted = event->e_type != PF_Event_DRAW && (which == kScrubMove || which == kScrubScale);
+  const bool inverted =
+      event->e_type != PF_Event_DRAW && (which == kScrubMove || which == kScrubScale);
   if (inverted) active = Offset(which == kScrubMove ? kMoveBox : kScaleBox, frame);
   Platform().DrawScrubbers(dc, frame, inverted ? &active : nullptr);
 }
 
-PF_Err ShowReadout(PF_InData* in_data, PF_EventExtra* event, int32_t offset, const char* format1, double v1,
-                   const char* format2, double v2) {
+PF_Err ShowReadout(PF_InData* in_data, PF_EventExtra* event, int32_t offset, const char* format1,
+                   double v1, const char* format2, double v2) {
   void* dc;
   if (PF_Err err = DeviceContext(in_data, event, &dc)) return err;
   const PF_Rect& frame = event->effect_win.current_frame;
   if (frame.right < frame.left + offset) return PF_Err_NONE;
-  const int32_t right = frame.right < frame.left + offset + 110 ? frame.right : frame.left + offset + 110;
+  const int32_t right =
+      frame.right < frame.left + offset + 110 ? frame.right : frame.left + offset + 110;
   const ScrubberBox rect{frame.left + offset, frame.top, right, frame.bottom};
   char line1[64], line2[64];
   in_data->utils->ansi.sprintf(line1, format1, v1);
@@ -80,7 +84,8 @@ PF_Err ApplyPathScrubberDrag(PF_InData* in_data, PF_ParamList params, PF_EventEx
   PF_Err err = PF_Err_NONE;
   if (InEffectControl(event)) {
     auto* state = static_cast<ScrubberDragState*>(in_data->utils->host_lock_handle(handle));
-    const int32_t dh = click.screen_point.h - state->pressH, dv = click.screen_point.v - state->pressV;
+    const int32_t dh = click.screen_point.h - state->pressH,
+                  dv = click.screen_point.v - state->pressV;
     const int32_t mods = click.modifiers;
     PF_Fixed points[8];
     if (click.continue_refcon[0] == kScrubMove) {
@@ -90,21 +95,25 @@ PF_Err ApplyPathScrubberDrag(PF_InData* in_data, PF_ParamList params, PF_EventEx
         points[i] = PF_Fixed(state->points[i] + double(dx) * 256);
         points[i + 1] = PF_Fixed(state->points[i + 1] + double(dy) * 256);
       }
-      err = ShowReadout(in_data, event, 0, "Delta x : %.1f", (points[0] - state->points[0]) / 65536.0,
-                        "Delta y : %.1f", (points[1] - state->points[1]) / 65536.0);
+      err =
+          ShowReadout(in_data, event, 0, "Delta x : %.1f", (points[0] - state->points[0]) / 65536.0,
+                      "Delta y : %.1f", (points[1] - state->points[1]) / 65536.0);
     } else {
       // 256 pixels right doubles the width, 256 up the height; through 0 into mirror images.
       double rx = dh * 256, ry = -dv * 256;
       if (mods & PF_Mod_SHIFT_KEY) rx = ry = rx > ry ? rx : ry;
       const double sx = rx / 65536 + 1, sy = ry / 65536 + 1;
       state->scaleX = sx, state->scaleY = sy;
-      const double cx = (state->points[0] + state->points[2] + state->points[4] + state->points[6]) / 4;
-      const double cy = (state->points[1] + state->points[3] + state->points[5] + state->points[7]) / 4;
+      const double cx =
+          (state->points[0] + state->points[2] + state->points[4] + state->points[6]) / 4;
+      const double cy =
+          (state->points[1] + state->points[3] + state->points[5] + state->points[7]) / 4;
       for (int i = 0; i < 8; i += 2) {
         points[i] = PF_Fixed(cx + sx * (state->points[i] - cx));
         points[i + 1] = PF_Fixed(cy + sy * (state->points[i + 1] - cy));
       }
-      err = ShowReadout(in_data, event, 110, "Scale x : %.2f %%", sx * 100, "Scale y : %.2f %%", sy * 100);
+      err = ShowReadout(in_data, event, 110, "Scale x : %.2f %%", sx * 100, "Scale y : %.2f %%",
+                        sy * 100);
     }
     in_data->utils->host_unlock_handle(handle);
     const bool final = click.last_time || (mods & PF_Mod_OPTION_KEY);
@@ -120,13 +129,14 @@ PF_Err ApplyPathScrubberDrag(PF_InData* in_data, PF_ParamList params, PF_EventEx
 
 PF_Err TrackPathScrubberDrag(PF_InData* in_data, PF_ParamList params, PF_EventExtra* event) {
   PF_DoClickEventInfo& click = event->u.do_click;
-  if ((click.modifiers & PF_Mod_OPTION_KEY) || click.last_time) return ApplyPathScrubberDrag(in_data, params, event);
+  if ((click.modifiers & PF_Mod_OPTION_KEY) || click.last_time)
+    return ApplyPathScrubberDrag(in_data, params, event);
   const PF_ContextRecord* c = Context(event);
   bool tracking = true;
   while (tracking && frame::GlueStillDown()) {
     int32_t packed = 0;
-    if (PF_Err err = in_data->utils->get_event_platform_data(in_data->effect_ref, c ? c->cgrafptr : nullptr,
-                                                             PF_EventPlatData_MOUSE, &packed))
+    if (PF_Err err = in_data->utils->get_event_platform_data(
+            in_data->effect_ref, c ? c->cgrafptr : nullptr, PF_EventPlatData_MOUSE, &packed))
       return err;
     // Horizontal in the high 16 bits, vertical in the low 16 bits.
     const int16_t h = int16_t(uint32_t(packed) >> 16), v = int16_t(uint32_t(packed) & 0xFFFF);
@@ -136,7 +146,8 @@ PF_Err TrackPathScrubberDrag(PF_InData* in_data, PF_ParamList params, PF_EventEx
       moved = true;
     }
     const ScrubberKeys keys = Platform().Keys();
-    click.modifiers = (keys.alt ? PF_Mod_OPTION_KEY : 0) | (keys.ctrl ? PF_Mod_MAC_CONTROL_KEY : 0) |
+    click.modifiers = (keys.alt ? PF_Mod_OPTION_KEY : 0) |
+                      (keys.ctrl ? PF_Mod_MAC_CONTROL_KEY : 0) |
                       (keys.shift ? PF_Mod_SHIFT_KEY : 0);
     tracking = !keys.alt;
     if (tracking && moved) ApplyPathScrubberDrag(in_data, params, event);
@@ -149,7 +160,8 @@ void ClickScrubber(PF_InData* in_data, PF_ParamList params, PF_EventExtra* event
   if (!InEffectControl(event)) return;
   PF_DoClickEventInfo& click = event->u.do_click;
   const PF_Rect& frame = event->effect_win.current_frame;
-  const int32_t which = HitScrubber(click.screen_point.h - frame.left, click.screen_point.v - frame.top);
+  const int32_t which =
+      HitScrubber(click.screen_point.h - frame.left, click.screen_point.v - frame.top);
   if (which == kScrubNone) return;
   if (click.modifiers & PF_Mod_CMD_CTRL_KEY) {
     event->evt_out_flags |= PF_EO_HANDLED_EVENT;
@@ -180,12 +192,17 @@ void ClickScrubber(PF_InData* in_data, PF_ParamList params, PF_EventExtra* event
 
 void ScrubberEvent(PF_InData* in_data, PF_ParamList params, PF_EventExtra* event) {
   switch (event->e_type) {
-    case PF_Event_DO_CLICK: ClickScrubber(in_data, params, event); break;
-    case PF_Event_DRAG: TrackPathScrubberDrag(in_data, params, event); break;
+    case PF_Event_DO_CLICK:
+      ClickScrubber(in_data, params, event);
+      break;
+    case PF_Event_DRAG:
+      TrackPathScrubberDrag(in_data, params, event);
+      break;
     case PF_Event_DRAW:
       if (InEffectControl(event)) DrawPathScrubbers(in_data, event);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -197,8 +214,10 @@ struct PathMatrix {
 void PlotPathPoint(const PathMatrix& m, text::Vec2 p, bool move) {
   const int32_t x = int32_t(p.x * m.m00 + p.y * m.m10 + m.m20 + 0.5);
   const int32_t y = int32_t(p.x * m.m01 + p.y * m.m11 + m.m21 + 0.5);
-  if (move) Platform().PathMoveTo(x, y);
-  else Platform().PathLineTo(x, y);
+  if (move)
+    Platform().PathMoveTo(x, y);
+  else
+    Platform().PathLineTo(x, y);
 }
 
 void DrawPathOverlay(PF_InData* in_data, PF_ParamList params, PF_EventExtra* event) {
@@ -220,28 +239,35 @@ void DrawPathOverlay(PF_InData* in_data, PF_ParamList params, PF_EventExtra* eve
       event->cbs.layer_to_comp(event->cbs.refcon, event->contextH, in_data->current_time,
                                int32_t(in_data->time_scale), &c);
   }
-  const PathMatrix m{(corners[1].x - corners[0].x) / 65536.0, (corners[1].y - corners[0].y) / 65536.0,
-                     (corners[2].x - corners[0].x) / 65536.0, (corners[2].y - corners[0].y) / 65536.0,
-                     corners[0].x / 65536.0,                  corners[0].y / 65536.0};
+  const PathMatrix m{(corners[1].x - corners[0].x) / 65536.0,
+                     (corners[1].y - corners[0].y) / 65536.0,
+                     (corners[2].x - corners[0].x) / 65536.0,
+                     (corners[2].y - corners[0].y) / 65536.0,
+                     corners[0].x / 65536.0,
+                     corners[0].y / 65536.0};
   void* dc;
   if (DeviceContext(in_data, event, &dc)) dc = nullptr;
   const PF_Pixel color = params[kTextColorParam]->u.cd.value;
   PathControlPlatform& platform = Platform();
-  platform.BeginPath(dc, uint16_t(color.red * 257), uint16_t(color.green * 257), uint16_t(color.blue * 257));
+  platform.BeginPath(dc, uint16_t(color.red * 257), uint16_t(color.green * 257),
+                     uint16_t(color.blue * 257));
   struct Restore {
     PathControlPlatform& p;
     ~Restore() { p.EndPath(); }
   } restore{platform};
   PlotPathPoint(m, p[0], true);
   const int32_t n = int32_t(std::ceil(length * 0.5f));
-  for (int32_t i = 1; i < n; ++i) PlotPathPoint(m, text::BezierPoint(p, float(i) / float(n)), false);
+  for (int32_t i = 1; i < n; ++i)
+    PlotPathPoint(m, text::BezierPoint(p, float(i) / float(n)), false);
   PlotPathPoint(m, p[3], false);
 }
 
 }  // namespace
 
 int32_t HitScrubber(int32_t x, int32_t y) {
-  auto inside = [&](const ScrubberBox& b) { return x >= b.left && x < b.right && y >= b.top && y < b.bottom; };
+  auto inside = [&](const ScrubberBox& b) {
+    return x >= b.left && x < b.right && y >= b.top && y < b.bottom;
+  };
   if (inside(kMoveBox)) return kScrubMove;
   if (inside(kScaleBox)) return kScrubScale;
   return kScrubNone;
@@ -254,14 +280,19 @@ PF_Err HandleMotionTextEvent(PF_InData* in_data, PF_OutData*, PF_ParamList param
   if (!event || !params) return PF_Err_NONE;
   switch (event->e_type) {
     case PF_Event_DO_CLICK:
-    case PF_Event_DRAG: ScrubberEvent(in_data, params, event); break;
+    case PF_Event_DRAG:
+      ScrubberEvent(in_data, params, event);
+      break;
     case PF_Event_DRAW: {
       const PF_ContextRecord* c = Context(event);
-      if (c && (c->w_type == PF_Window_COMP || c->w_type == PF_Window_LAYER)) DrawPathOverlay(in_data, params, event);
-      else ScrubberEvent(in_data, params, event);
+      if (c && (c->w_type == PF_Window_COMP || c->w_type == PF_Window_LAYER))
+        DrawPathOverlay(in_data, params, event);
+      else
+        ScrubberEvent(in_data, params, event);
       break;
     }
-    default: break;
+    default:
+      break;
   }
   return PF_Err_NONE;
 }
@@ -271,7 +302,8 @@ PathControlPlatform& SystemPathControlPlatform() {
   struct None : PathControlPlatform {
     bool DrawScrubbers(void*, const PF_Rect&, const ScrubberBox*) override { return false; }
     ScrubberKeys Keys() override { return ScrubberKeys{false, false, false}; }
-    void Readout(void*, const ScrubberBox&, int32_t, int32_t, int32_t, const char*, const char*) override {}
+    void Readout(void*, const ScrubberBox&, int32_t, int32_t, int32_t, const char*,
+                 const char*) override {}
     void BeginPath(void*, uint16_t, uint16_t, uint16_t) override {}
     void PathMoveTo(int32_t, int32_t) override {}
     void PathLineTo(int32_t, int32_t) override {}

@@ -15,7 +15,14 @@
 namespace motiontext {
 
 // Parameter indices the controls read and write.
-enum : int { kScrubbersParam = 1, kTextColorParam = 9, kPoint1Param, kHandle1Param, kPoint2Param, kHandle2Param };
+enum : int {
+  kScrubbersParam = 1,
+  kTextColorParam = 9,
+  kPoint1Param,
+  kHandle1Param,
+  kPoint2Param,
+  kHandle2Param
+};
 
 enum : int32_t { kScrubNone = 0, kScrubMove = 1, kScrubScale = 2 };
 
@@ -50,8 +57,8 @@ struct PathControlPlatform {
   virtual ScrubberKeys Keys() = 0;
   // rect filled with the context's background colour, then the two lines in its current font at
   // (x, y1) and (x, y2).
-  virtual void Readout(void* dc, const ScrubberBox& rect, int32_t x, int32_t y1, int32_t y2, const char* line1,
-                       const char* line2) = 0;
+  virtual void Readout(void* dc, const ScrubberBox& rect, int32_t x, int32_t y1, int32_t y2,
+                       const char* line1, const char* line2) = 0;
   // The path overlay: a pen of the colour (16-bit components) for a polyline; the previous pen
   // colour comes back at EndPath.
   virtual void BeginPath(void* dc, uint16_t red, uint16_t green, uint16_t blue) = 0;
@@ -64,7 +71,7 @@ struct PathControlPlatform {
 void SetPathControlPlatform(PathControlPlatform* platform);
 
 // PF_Cmd_EVENT. Always 0.
-PF_Err HandleMotionTextEvent(PF_InData* in_data, PF_OutData* out_data, PF_ParamList params, PF_EffectWorld* output,
-                             PF_EventExtra* event);
+PF_Err HandleMotionTextEvent(PF_InData* in_data, PF_OutData* out_data, PF_ParamList params,
+                             PF_EffectWorld* output, PF_EventExtra* event);
 
 }  // namespace motiontext

@@ -57,18 +57,27 @@ void FillRecolorState(RecolorState& state, PF_InData* in_data, const RecolorSett
 void BuildSelectionTables(RecolorState& state) {
   const int32_t th = state.tolH >> 8, tl = state.tolL >> 8, ts = state.tolS >> 8;
   for (int32_t i = 0; i <= 256; ++i) {
-    if (i > th) state.hueWeight[i] = 0;
-    else if (th == 0) state.hueWeight[i] = 256;
-    else state.hueWeight[i] = Smoothstep(float(th - i) / float(th), 256.0f);
+    if (i > th)
+      state.hueWeight[i] = 0;
+    else if (th == 0)
+      state.hueWeight[i] = 256;
+    else
+      state.hueWeight[i] = Smoothstep(float(th - i) / float(th), 256.0f);
 
     // The upper half of the smoothstep: 255 at no difference, 128 at the tolerance, then nothing.
-    if (i > tl) state.lightWeight[i] = 0;
-    else if (tl == 0) state.lightWeight[i] = 255;
-    else state.lightWeight[i] = Smoothstep((float(tl - i) / float(tl) + 1.0f) * 0.5f, 255.0f);
+    if (i > tl)
+      state.lightWeight[i] = 0;
+    else if (tl == 0)
+      state.lightWeight[i] = 255;
+    else
+      state.lightWeight[i] = Smoothstep((float(tl - i) / float(tl) + 1.0f) * 0.5f, 255.0f);
 
-    if (i > ts) state.satWeight[i] = 0;
-    else if (ts == 0) state.satWeight[i] = 256;
-    else state.satWeight[i] = uint16_t(256 - (i * 256) / ts);
+    if (i > ts)
+      state.satWeight[i] = 0;
+    else if (ts == 0)
+      state.satWeight[i] = 256;
+    else
+      state.satWeight[i] = uint16_t(256 - (i * 256) / ts);
   }
   // Softness 0 makes a hard step between 127 and 128; full softness is the identity.
   const float softness = float(state.softness) / 65536.0f;
@@ -86,8 +95,10 @@ uint8_t SelectionOf(const RecolorState& state, const PF_HLS_Pixel hls) {
   if (state.keyS != 0 && hls[2] != 0) {
     // The shorter way round the circle, so |d| <= 180 degrees, which maps to index 256.
     int32_t d = hls[0] - state.keyH;
-    if (d > kDeg180) d -= kDeg360;
-    else if (d < -kDeg180) d += kDeg360;
+    if (d > kDeg180)
+      d -= kDeg360;
+    else if (d < -kDeg180)
+      d += kDeg360;
     int32_t index = (std::abs(d) / 180) >> 8;
     wh = state.hueWeight[index > 256 ? 256 : index];
   }
@@ -128,8 +139,10 @@ PF_Err PF_CALL RecolorPixel(void* refcon, int32_t, int32_t, PF_Pixel* in, PF_Pix
   }
   const float s = float(hls[2]) / 65536.0f, l = float(hls[1]) / 65536.0f;
   float h = float(hls[0]) / 65536.0f + state.hueShift;
-  if (h >= 360.0f) h -= 360.0f;
-  else if (h < 0.0f) h += 360.0f;
+  if (h >= 360.0f)
+    h -= 360.0f;
+  else if (h < 0.0f)
+    h += 360.0f;
 
   const float satT = state.satT, lightT = state.lightT;
   const float s2 = satT > 0.0f ? s + (1.0f - s) * satT : s * (1.0f + satT);
@@ -162,14 +175,28 @@ PF_Err PF_CALL RecolorPixel(void* refcon, int32_t, int32_t, PF_Pixel* in, PF_Pix
   const float t = floorB + d * (1.0f - (1.0f - f) * a);
   float r, g, b;
   switch (i) {
-    case 1: r = q, g = v2, b = p; break;
-    case 2: r = p, g = v2, b = t; break;
-    case 3: r = p, g = q, b = v2; break;
-    case 4: r = t, g = p, b = v2; break;
-    case 5: r = v2, g = p, b = q; break;
-    default: r = v2, g = t, b = p; break;  // 0, and 6 at exactly 360
+    case 1:
+      r = q, g = v2, b = p;
+      break;
+    case 2:
+      r = p, g = v2, b = t;
+      break;
+    case 3:
+      r = p, g = q, b = v2;
+      break;
+    case 4:
+      r = t, g = p, b = v2;
+      break;
+    case 5:
+      r = v2, g = p, b = q;
+      break;
+    default:
+      r = v2, g = t, b = p;
+      break;  // 0, and 6 at exactly 360
   }
-  auto mix = [sel](uint8_t from, int32_t to) { return uint8_t((from * (255 - sel) + to * sel) / 255); };
+  auto mix = [sel](uint8_t from, int32_t to) {
+    return uint8_t((from * (255 - sel) + to * sel) / 255);
+  };
   out->red = mix(in->red, ChannelOf(r));
   out->green = mix(in->green, ChannelOf(g));
   out->blue = mix(in->blue, ChannelOf(b));

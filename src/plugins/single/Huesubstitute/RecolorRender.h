@@ -11,18 +11,18 @@ struct RecolorSettings {
   PF_Pixel key;
   PF_Fixed hueTolerance, lightnessTolerance, saturationTolerance, softness;  // percent, 16.16
   bool invert;
-  PF_Fixed hueTransform;  // degrees, 16.16
+  PF_Fixed hueTransform;                             // degrees, 16.16
   PF_Fixed lightnessTransform, saturationTransform;  // percent, 16.16
 };
 
 struct RecolorState {
   PF_InData* in_data;
-  PF_Fixed keyH, keyL, keyS;  // the key's RGBtoHLS: degrees, fractions of 1
+  PF_Fixed keyH, keyL, keyS;            // the key's RGBtoHLS: degrees, fractions of 1
   PF_Fixed tolH, tolL, tolS, softness;  // 16.16 fractions of 1
   bool invert;
-  float hueShift;  // degrees, 0 <= shift < 360
-  float lightT, satT;  // -1..1
-  uint16_t hueWeight[257];  // index 256 = 180 degrees
+  float hueShift;             // degrees, 0 <= shift < 360
+  float lightT, satT;         // -1..1
+  uint16_t hueWeight[257];    // index 256 = 180 degrees
   uint16_t lightWeight[257];  // index 256 = a difference of 1.0
   uint16_t satWeight[257];
   uint8_t selection[256];

@@ -21,7 +21,8 @@ enum : int {
 enum : int32_t { kViewMask = 2 };
 
 constexpr const char* kDescription = VISTREL_ABOUT(
-    "The Replace Color filter replaces one color with another, or keys out the selected color to make those areas "
+    "The Replace Color filter replaces one color with another, or keys out the selected color to "
+    "make those areas "
     "transparent.");
 
 PF_Err DeclareRecolorParams(frame::ParamAdder& p) {
@@ -41,15 +42,12 @@ PF_Err DeclareRecolorParams(frame::ParamAdder& p) {
 }
 
 PF_Err Render(PF_InData* in_data, PF_OutData*, PF_ParamList params, PF_EffectWorld* output) {
-  const recolor::RecolorSettings settings{frame::ColorValue(params, kKeyColor),
-                                          frame::FixedValue(params, kHueTol),
-                                          frame::FixedValue(params, kLightTol),
-                                          frame::FixedValue(params, kSatTol),
-                                          frame::FixedValue(params, kSoftness),
-                                          frame::CheckboxValue(params, kInvert),
-                                          frame::AngleValue(params, kHueTransform),
-                                          frame::FixedValue(params, kLightTransform),
-                                          frame::FixedValue(params, kSatTransform)};
+  const recolor::RecolorSettings settings{
+      frame::ColorValue(params, kKeyColor),     frame::FixedValue(params, kHueTol),
+      frame::FixedValue(params, kLightTol),     frame::FixedValue(params, kSatTol),
+      frame::FixedValue(params, kSoftness),     frame::CheckboxValue(params, kInvert),
+      frame::AngleValue(params, kHueTransform), frame::FixedValue(params, kLightTransform),
+      frame::FixedValue(params, kSatTransform)};
   // Built on the heap would cost an allocation per frame; the tables are under 2 KB.
   recolor::RecolorState state{};
   PF_Pixel key{0, settings.key.red, settings.key.green, settings.key.blue};
@@ -60,17 +58,19 @@ PF_Err Render(PF_InData* in_data, PF_OutData*, PF_ParamList params, PF_EffectWor
   recolor::BuildSelectionTables(state);
 
   PF_IteratePixelFunc fn = recolor::RecolorPixel;
-  if (frame::PopupValue(params, kView) == kViewMask) fn = recolor::SelectionMaskPixel;
-  else if (frame::CheckboxValue(params, kKeySelection)) fn = recolor::SelectionAlphaPixel;
+  if (frame::PopupValue(params, kView) == kViewMask)
+    fn = recolor::SelectionMaskPixel;
+  else if (frame::CheckboxValue(params, kKeySelection))
+    fn = recolor::SelectionAlphaPixel;
   return frame::IterateAndBlend(in_data, params, output, &state, fn, kBlend);
 }
 
-constexpr frame::SimpleEffect kEffect{frame::Deliverable("Huesubstitute"), kDescription, DeclareRecolorParams,
-                                       Render};
+constexpr frame::SimpleEffect kEffect{frame::Deliverable("Huesubstitute"), kDescription,
+                                      DeclareRecolorParams, Render};
 
 }  // namespace
 
-extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamList params,
-                                     PF_EffectWorld* output, void*) {
+extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data,
+                                     PF_ParamList params, PF_EffectWorld* output, void*) {
   return frame::Dispatch(kEffect, cmd, in_data, out_data, params, output);
 }

@@ -10,7 +10,8 @@ using namespace frame;
 
 constexpr const DeliverableInfo& kInfo = Deliverable("Legalhue");
 constexpr const char* kDescription = VISTREL_ABOUT(
-    "The Broadcast Safe Colors filter constrains pixel color values so that they can be accurately represented in an "
+    "The Broadcast Safe Colors filter constrains pixel color values so that they can be accurately "
+    "represented in an "
     "NTSC or PAL video signal.");
 
 constexpr double kScale = 8192.0;
@@ -20,8 +21,10 @@ struct Standard {
   double matrix[3][3];  // luma, first chroma, second chroma x red, green, blue
 };
 
-constexpr Standard kNtsc{2.2, {{0.2989, 0.5866, 0.1144}, {0.5959, -0.2741, -0.3218}, {0.2113, -0.5227, 0.3113}}};
-constexpr Standard kPal{2.8, {{0.2989, 0.5866, 0.1144}, {-0.1473, -0.2891, 0.4364}, {0.6149, -0.5145, -0.1004}}};
+constexpr Standard kNtsc{
+    2.2, {{0.2989, 0.5866, 0.1144}, {0.5959, -0.2741, -0.3218}, {0.2113, -0.5227, 0.3113}}};
+constexpr Standard kPal{
+    2.8, {{0.2989, 0.5866, 0.1144}, {-0.1473, -0.2891, 0.4364}, {0.6149, -0.5145, -0.1004}}};
 
 // Per format, per component and channel, in the plug-in's static storage.
 struct SignalTables {
@@ -40,7 +43,9 @@ struct SafeColorState {
   uint8_t outR, outG, outB;  // and what it became
 };
 
-double HostPow(const SafeColorState& s, double x, double y) { return s.in_data->utils->ansi.pow(x, y); }
+double HostPow(const SafeColorState& s, double x, double y) {
+  return s.in_data->utils->ansi.pow(x, y);
+}
 
 void BuildTables(SafeColorState& s, const Standard& st, SignalTables& t) {
   s.gamma = st.gamma;
@@ -128,7 +133,8 @@ PF_Err PF_CALL ReducePixel(void* refcon, int32_t, int32_t, PF_Pixel* in, PF_Pixe
     // The gamma-corrected colour's chroma moves toward its luma by scale.
     const double a = s.chromaLimit / chroma, c = (s.compositeLimit - y) / chroma;
     const double scale = a < c ? a : c;
-    const double er = HostPow(s, r, 1.0 / s.gamma), eg = HostPow(s, g, 1.0 / s.gamma), eb = HostPow(s, b, 1.0 / s.gamma);
+    const double er = HostPow(s, r, 1.0 / s.gamma), eg = HostPow(s, g, 1.0 / s.gamma),
+                 eb = HostPow(s, b, 1.0 / s.gamma);
     const double ye = 0.1144 * eb + 0.5866 * eg + 0.2989 * er;
     out->red = ChannelOf(HostPow(s, ye + (er - ye) * scale, s.gamma) * 255.0);
     out->green = ChannelOf(HostPow(s, ye + (eg - ye) * scale, s.gamma) * 255.0);
@@ -140,12 +146,14 @@ PF_Err PF_CALL ReducePixel(void* refcon, int32_t, int32_t, PF_Pixel* in, PF_Pixe
 
 PF_Err DeclareParams(ParamAdder& p) {
   if (PF_Err err = p.Popup("Format", "NTSC|PAL", 10, 1)) return err;
-  if (PF_Err err = p.Popup("Method", "Reduce Luminance|Reduce Saturation|-|Key Out Unsafe|Key Out Safe", 10, 1))
+  if (PF_Err err = p.Popup(
+          "Method", "Reduce Luminance|Reduce Saturation|-|Key Out Unsafe|Key Out Safe", 10, 1))
     return err;
   return p.FixedSlider("Max Amplitude (IRE)", 100, 120, 100, 120, 110, 1);
 }
 
-PF_Err RenderBroadcastSafe(PF_InData* in_data, PF_OutData*, PF_ParamList params, PF_EffectWorld* output) {
+PF_Err RenderBroadcastSafe(PF_InData* in_data, PF_OutData*, PF_ParamList params,
+                           PF_EffectWorld* output) {
   SafeColorState state{};
   state.in_data = in_data;
   const double ire = FixedValue(params, 3) / 65536.0;
@@ -159,10 +167,18 @@ PF_Err RenderBroadcastSafe(PF_InData* in_data, PF_OutData*, PF_ParamList params,
   state.keyR = state.keyG = state.keyB = 0;
   PF_IteratePixelFunc fn;
   switch (PopupValue(params, 2)) {
-    case 2: fn = ReducePixel<true>; break;
-    case 4: fn = KeyOutUnsafePixel; break;
-    case 5: fn = KeyOutSafePixel; break;
-    default: fn = ReducePixel<false>; break;
+    case 2:
+      fn = ReducePixel<true>;
+      break;
+    case 4:
+      fn = KeyOutUnsafePixel;
+      break;
+    case 5:
+      fn = KeyOutSafePixel;
+      break;
+    default:
+      fn = ReducePixel<false>;
+      break;
   }
   return IterateOutput(in_data, InputWorld(params), output, &state, fn);
 }
@@ -171,7 +187,7 @@ constexpr SimpleEffect kEffect{kInfo, kDescription, DeclareParams, RenderBroadca
 
 }  // namespace
 
-extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamList params,
-                                     PF_EffectWorld* output, void*) {
+extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data,
+                                     PF_ParamList params, PF_EffectWorld* output, void*) {
   return Dispatch(kEffect, cmd, in_data, out_data, params, output);
 }

@@ -8,7 +8,8 @@ using namespace frame;
 
 constexpr const DeliverableInfo& kInfo = Deliverable("Lumaspread");
 constexpr const char* kDescription = VISTREL_ABOUT(
-    "Brightness and Contrast allows you to independently adjust the brightness and contrast characteristics of your "
+    "Brightness and Contrast allows you to independently adjust the brightness and contrast "
+    "characteristics of your "
     "clip.");
 
 struct Table {
@@ -20,7 +21,8 @@ struct Table {
 // 1 / (1 - c'), with c' reaching 254/255 at +100 %, so the slope ends at 255.
 void BuildTable(PF_Fixed brightness, PF_Fixed contrast, Table& t) {
   const float b = float(brightness) * 3.890991e-5f;
-  const float s = contrast > 0 ? 1.0f / (1.0f - float(contrast) * 1.5198951e-7f) : float(contrast) * 1.5258789e-7f + 1.0f;
+  const float s = contrast > 0 ? 1.0f / (1.0f - float(contrast) * 1.5198951e-7f)
+                               : float(contrast) * 1.5258789e-7f + 1.0f;
   for (int h = 0; h < 256; ++h) {
     const float x = (float(h) - 127.5f) * s + b + 127.5f;
     t.entry[h] = x < 0.0f ? 0 : x > 255.0f ? 255 : uint8_t(x + 0.5f);
@@ -52,7 +54,7 @@ constexpr SimpleEffect kEffect{kInfo, kDescription, DeclareParams, Render};
 
 }  // namespace
 
-extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamList params,
-                                     PF_EffectWorld* output, void*) {
+extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data,
+                                     PF_ParamList params, PF_EffectWorld* output, void*) {
   return Dispatch(kEffect, cmd, in_data, out_data, params, output);
 }

@@ -5,7 +5,8 @@ namespace {
 
 constexpr char kSpillName[] = "Suppress Green Spill";
 constexpr const char* kDescription = VISTREL_ABOUT(
-    "The GreenScreen keyer compares the green channel to the red and blue channels, and creates a matte based on the "
+    "The GreenScreen keyer compares the green channel to the red and blue channels, and creates a "
+    "matte based on the "
     "differences of these channels.");
 
 PF_Err Render(PF_InData* in_data, PF_OutData*, PF_ParamList params, PF_EffectWorld* output) {
@@ -13,11 +14,11 @@ PF_Err Render(PF_InData* in_data, PF_OutData*, PF_ParamList params, PF_EffectWor
 }
 
 constexpr frame::SimpleEffect kEffect{frame::Deliverable("ORVFGREENKEY"), kDescription,
-                                       keyer::DeclareScreenKeyParams<kSpillName>, Render};
+                                      keyer::DeclareScreenKeyParams<kSpillName>, Render};
 
 }  // namespace
 
-extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamList params,
-                                     PF_EffectWorld* output, void*) {
+extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data,
+                                     PF_ParamList params, PF_EffectWorld* output, void*) {
   return frame::Dispatch(kEffect, cmd, in_data, out_data, params, output);
 }

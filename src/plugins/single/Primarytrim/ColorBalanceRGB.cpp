@@ -9,7 +9,8 @@ using namespace frame;
 
 constexpr const DeliverableInfo& kInfo = Deliverable("Primarytrim");
 constexpr const char* kDescription = VISTREL_ABOUT(
-    "Color Balance RGB changes the color of your clip by independently adding or subtracting from the Red, Green, or "
+    "Color Balance RGB changes the color of your clip by independently adding or subtracting from "
+    "the Red, Green, or "
     "Blue values.");
 
 struct Offsets {
@@ -35,7 +36,8 @@ PF_Err DeclareParams(ParamAdder& p) {
 }
 
 PF_Err Render(PF_InData* in_data, PF_OutData*, PF_ParamList params, PF_EffectWorld* output) {
-  Offsets offsets{OffsetOf(FixedValue(params, 1)), OffsetOf(FixedValue(params, 2)), OffsetOf(FixedValue(params, 3))};
+  Offsets offsets{OffsetOf(FixedValue(params, 1)), OffsetOf(FixedValue(params, 2)),
+                  OffsetOf(FixedValue(params, 3))};
   return IterateAndBlend(in_data, params, output, &offsets, BalancePixel, 4);
 }
 
@@ -43,7 +45,7 @@ constexpr SimpleEffect kEffect{kInfo, kDescription, DeclareParams, Render};
 
 }  // namespace
 
-extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamList params,
-                                     PF_EffectWorld* output, void*) {
+extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data,
+                                     PF_ParamList params, PF_EffectWorld* output, void*) {
   return Dispatch(kEffect, cmd, in_data, out_data, params, output);
 }

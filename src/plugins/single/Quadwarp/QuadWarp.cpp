@@ -37,12 +37,12 @@ struct SourcePoint {
 };
 
 const PF_Pixel& Pixel(const PF_EffectWorld& w, int32_t x, int32_t y) {
-  return *reinterpret_cast<const PF_Pixel*>(reinterpret_cast<const uint8_t*>(w.data) + intptr_t(y) * w.rowbytes +
-                                            intptr_t(x) * 4);
+  return *reinterpret_cast<const PF_Pixel*>(reinterpret_cast<const uint8_t*>(w.data) +
+                                            intptr_t(y) * w.rowbytes + intptr_t(x) * 4);
 }
 PF_Pixel& OutPixel(PF_EffectWorld& w, int32_t x, int32_t y) {
-  return *reinterpret_cast<PF_Pixel*>(reinterpret_cast<uint8_t*>(w.data) + intptr_t(y) * w.rowbytes +
-                                      intptr_t(x) * 4);
+  return *reinterpret_cast<PF_Pixel*>(reinterpret_cast<uint8_t*>(w.data) +
+                                      intptr_t(y) * w.rowbytes + intptr_t(x) * 4);
 }
 
 // The source rectangle, kept inside the input world so no sample can fall outside its pixels.
@@ -53,7 +53,8 @@ struct Source {
 
 Source SourceOf(const PF_EffectWorld* input) {
   const PF_Rect& e = input->extent_hint;
-  Source s{input, e.left, e.top, e.right > e.left ? e.right : e.left, e.bottom > e.top ? e.bottom : e.top};
+  Source s{input, e.left, e.top, e.right > e.left ? e.right : e.left,
+           e.bottom > e.top ? e.bottom : e.top};
   auto limit = [](int32_t v, int32_t hi) { return v < 0 ? 0 : v > hi ? hi : v; };
   s.L = limit(s.L, input->width), s.R = limit(s.R, input->width);
   s.T = limit(s.T, input->height), s.B = limit(s.B, input->height);
@@ -62,19 +63,31 @@ Source SourceOf(const PF_EffectWorld* input) {
 
 int32_t Channel(const PF_Pixel& p, int c) {
   switch (c) {
-    case 0: return p.alpha;
-    case 1: return p.red;
-    case 2: return p.green;
-    default: return p.blue;
+    case 0:
+      return p.alpha;
+    case 1:
+      return p.red;
+    case 2:
+      return p.green;
+    default:
+      return p.blue;
   }
 }
 void SetChannel(PF_Pixel& p, int c, int32_t v) {
   const uint8_t b = uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
   switch (c) {
-    case 0: p.alpha = b; break;
-    case 1: p.red = b; break;
-    case 2: p.green = b; break;
-    default: p.blue = b; break;
+    case 0:
+      p.alpha = b;
+      break;
+    case 1:
+      p.red = b;
+      break;
+    case 2:
+      p.green = b;
+      break;
+    default:
+      p.blue = b;
+      break;
   }
 }
 
@@ -98,7 +111,8 @@ PF_Pixel Cubic(const Source& s, const CubicWeights& cw, double x, double y) {
     int64_t column = 0;
     for (int r = 0; r < 4; ++r) {
       int64_t row = 0;
-      for (int k = 0; k < 4; ++k) row += int64_t(Channel(Pixel(*s.world, cols[k], rows[r]), c)) * cw.w[k][px];
+      for (int k = 0; k < 4; ++k)
+        row += int64_t(Channel(Pixel(*s.world, cols[k], rows[r]), c)) * cw.w[k][px];
       column += ((row + 32768) >> 16) * cw.w[r][py];
     }
     SetChannel(out, c, int32_t((column + 32768) >> 16));
@@ -119,8 +133,10 @@ PF_Pixel Bilinear2x2(const Source& s, SourcePoint a, SourcePoint b, SourcePoint 
       const PF_Pixel &p00 = Pixel(*s.world, ix, iy), &p10 = Pixel(*s.world, rx, iy);
       const PF_Pixel &p01 = Pixel(*s.world, ix, by), &p11 = Pixel(*s.world, rx, by);
       for (int ch = 0; ch < 4; ++ch) {
-        const int32_t top = Channel(p00, ch) + FloorDiv256(fx * (Channel(p10, ch) - Channel(p00, ch)));
-        const int32_t bottom = Channel(p01, ch) + FloorDiv256(fx * (Channel(p11, ch) - Channel(p01, ch)));
+        const int32_t top =
+            Channel(p00, ch) + FloorDiv256(fx * (Channel(p10, ch) - Channel(p00, ch)));
+        const int32_t bottom =
+            Channel(p01, ch) + FloorDiv256(fx * (Channel(p11, ch) - Channel(p01, ch)));
         sum[ch] += top + FloorDiv256(fy * (bottom - top));
       }
     }
@@ -148,10 +164,16 @@ PF_Pixel Box4x4(const Source& s, SourcePoint a, SourcePoint b, SourcePoint c, So
 // The forward warp's working state for one render.
 class Warper {
  public:
-  Warper(PF_InData* in_data, const Source& src, PF_EffectWorld* output, const Corners& c, double perspective,
-         bool draft)
-      : mIn(in_data), mSrc(src), mOut(output), mC(c), mP(perspective), mDraft(draft),
-        mW(output->width), mH(output->height) {}
+  Warper(PF_InData* in_data, const Source& src, PF_EffectWorld* output, const Corners& c,
+         double perspective, bool draft)
+      : mIn(in_data),
+        mSrc(src),
+        mOut(output),
+        mC(c),
+        mP(perspective),
+        mDraft(draft),
+        mW(output->width),
+        mH(output->height) {}
   ~Warper() {
     Release(mCrossingHandle);
     Release(mSpanHandle);
@@ -206,14 +228,16 @@ void Warper::AddCrossing(int32_t index, const Crossing& x) {
   ++s.count;
 }
 
-void Warper::WalkEdge(Vec a, Vec b, double ua, double ub, double va, double vb, double wa, double wb) {
+void Warper::WalkEdge(Vec a, Vec b, double ua, double ub, double va, double vb, double wa,
+                      double wb) {
   const int32_t sa = int32_t(8.0 * a.y), sb = int32_t(8.0 * b.y);
   if (sa == sb) return;
   const int32_t n = sb > sa ? sb - sa : sa - sb;
   const int32_t dir = sb > sa ? 1 : -1;
   int32_t sub = sb > sa ? sa : sa - 1;
   Crossing x{a.x, ua * wa, va * wa, wa};
-  const Crossing step{(b.x - a.x) / n, (ub * wb - ua * wa) / n, (vb * wb - va * wa) / n, (wb - wa) / n};
+  const Crossing step{(b.x - a.x) / n, (ub * wb - ua * wa) / n, (vb * wb - va * wa) / n,
+                      (wb - wa) / n};
   for (int32_t i = 0; i < n; ++i, sub += dir) {
     AddCrossing(sub, x);
     x.x += step.x, x.uw += step.uw, x.vw += step.vw, x.w += step.w;
@@ -281,8 +305,10 @@ void Warper::FillSpan(const Crossing& a, const Crossing& b, int32_t sub, SourceP
       const SourcePoint& e0 = mTable[size_t(i)];
       const SourcePoint& e1 = mTable[size_t(i) + 1];
       const SourcePoint bil{e0.x + frac * (e1.x - e0.x), e0.y + frac * (e1.y - e0.y)};
-      if (mP <= 0.0) p = bil;
-      else p = SourcePoint{bil.x + mP * (persp.x - bil.x), bil.y + mP * (persp.y - bil.y)};
+      if (mP <= 0.0)
+        p = bil;
+      else
+        p = SourcePoint{bil.x + mP * (persp.x - bil.x), bil.y + mP * (persp.y - bil.y)};
     }
     p.x = p.x < mSrc.L ? mSrc.L : p.x > mSrc.R - 1 ? mSrc.R - 1 : p.x;
     p.y = p.y < mSrc.T ? mSrc.T : p.y > mSrc.B - 1 ? mSrc.B - 1 : p.y;
@@ -318,9 +344,12 @@ void Warper::SampleSpanRow(const SourcePoint* A, const SourcePoint* B, int32_t r
     const SourcePoint d = right && cArray[x + 1].x >= 0 ? cArray[x + 1] : c;
     const double ex = Max(Max(a.x, b.x), Max(c.x, d.x)) - Min(Min(a.x, b.x), Min(c.x, d.x));
     const double ey = Max(Max(a.y, b.y), Max(c.y, d.y)) - Min(Min(a.y, b.y), Min(c.y, d.y));
-    if (ex < 2 && ey < 2) out = Cubic(mSrc, mCubic, a.x, a.y);
-    else if (ex < 5 && ey < 5) out = Bilinear2x2(mSrc, a, b, c, d);
-    else out = Box4x4(mSrc, a, b, c, d);
+    if (ex < 2 && ey < 2)
+      out = Cubic(mSrc, mCubic, a.x, a.y);
+    else if (ex < 5 && ey < 5)
+      out = Bilinear2x2(mSrc, a, b, c, d);
+    else
+      out = Box4x4(mSrc, a, b, c, d);
   }
 }
 
@@ -416,17 +445,25 @@ bool MakeQuadConvex(Corners& c) {
   const double cBR = Cross(BL - BR, TL - BR), cBL = Cross(TL - BL, TR - BL);
   bool flag = cTL >= 0;
   if (cTL >= 0 && cTR < 0) {
-    if (cBR < 0 || cBL < 0) Put(c, kTRx, Mid(TL, BR)), flag = false;
-    else Put(c, kBRx, Mid(TR, BL));
+    if (cBR < 0 || cBL < 0)
+      Put(c, kTRx, Mid(TL, BR)), flag = false;
+    else
+      Put(c, kBRx, Mid(TR, BL));
   } else if (cTL >= 0) {
-    if (cBR < 0) Put(c, kBLx, Mid(TL, BR));
-    else if (cBL < 0) Put(c, kTLx, Mid(BL, TR));
+    if (cBR < 0)
+      Put(c, kBLx, Mid(TL, BR));
+    else if (cBL < 0)
+      Put(c, kTLx, Mid(BL, TR));
   } else if (cTR >= 0) {
-    if (cBR >= 0 || cBL >= 0) Put(c, kTRx, Mid(TL, BR)), flag = true;
-    else Put(c, kBRx, Mid(TR, BL));
+    if (cBR >= 0 || cBL >= 0)
+      Put(c, kTRx, Mid(TL, BR)), flag = true;
+    else
+      Put(c, kBRx, Mid(TR, BL));
   } else {
-    if (cBR >= 0) Put(c, kBLx, Mid(TL, BR));
-    else if (cBL >= 0) Put(c, kTLx, Mid(BL, TR));
+    if (cBR >= 0)
+      Put(c, kBLx, Mid(TL, BR));
+    else if (cBL >= 0)
+      Put(c, kTLx, Mid(BL, TR));
   }
   return flag;
 }
@@ -440,15 +477,23 @@ CornerWeights PerspectiveWeights(PF_InData* in_data, const Corners& c) {
     return in_data->utils->ansi.sqrt(d.x * d.x + d.y * d.y);
   };
   const double dTL = dist(TL), dTR = dist(TR), dBL = dist(BL), dBR = dist(BR);
-  auto factor = [](double far, double near) { return near == 0 ? 1000.0 : Min(far / near, 1000.0); };
+  auto factor = [](double far, double near) {
+    return near == 0 ? 1000.0 : Min(far / near, 1000.0);
+  };
   double qTL = 1, qBR = 1, qTR = 1, qBL = 1;
-  if (dBR >= dTL) qBR = factor(dBR, dTL);
-  else qTL = factor(dTL, dBR);
-  if (dBL >= dTR) qBL = factor(dBL, dTR);
-  else qTR = factor(dTR, dBL);
+  if (dBR >= dTL)
+    qBR = factor(dBR, dTL);
+  else
+    qTL = factor(dTL, dBR);
+  if (dBL >= dTR)
+    qBL = factor(dBL, dTR);
+  else
+    qTR = factor(dTR, dBL);
   const double m1 = (qTL + qBR) / 2, m2 = (qTR + qBL) / 2;
-  if (m1 > m2) qTR *= m1 / m2, qBL *= m1 / m2;
-  else if (m1 < m2) qTL *= m2 / m1, qBR *= m2 / m1;
+  if (m1 > m2)
+    qTR *= m1 / m2, qBL *= m1 / m2;
+  else if (m1 < m2)
+    qTL *= m2 / m1, qBR *= m2 / m1;
   return CornerWeights{1 / qBR, 1 / qBL, 1 / qTR, 1 / qTL};
 }
 
@@ -481,14 +526,14 @@ void QuadFrameSetup(PF_InData* in_data, PF_OutData* out_data, const Corners& c) 
   out_data->origin.v = int16_t(-int32_t(m.floor(minY)));
 }
 
-PF_Err WarpRectToQuad(PF_InData* in_data, const PF_EffectWorld* input, PF_EffectWorld* output, Corners corners,
-                      double perspective, bool draft) {
+PF_Err WarpRectToQuad(PF_InData* in_data, const PF_EffectWorld* input, PF_EffectWorld* output,
+                      Corners corners, double perspective, bool draft) {
   Warper warper(in_data, SourceOf(input), output, corners, perspective, draft);
   return warper.Run();
 }
 
-PF_Err WarpQuadToRect(PF_InData* in_data, const PF_EffectWorld* input, PF_EffectWorld* output, const Corners& c,
-                      bool best) {
+PF_Err WarpQuadToRect(PF_InData* in_data, const PF_EffectWorld* input, PF_EffectWorld* output,
+                      const Corners& c, bool best) {
   const Source s = SourceOf(input);
   const int32_t h = s.B - s.T, w = s.R - s.L;
   const double rowStep = h < 2 ? 0 : 1.0 / (h - 1), colStep = w < 2 ? 0 : 1.0 / (w - 1);
@@ -502,9 +547,12 @@ PF_Err WarpQuadToRect(PF_InData* in_data, const PF_EffectWorld* input, PF_Effect
       for (int32_t j = s.L; j < s.R && j < output->width; ++j) {
         const Vec p = left + ((j - s.L) * colStep) * (right - left);
         PF_Pixel& out = OutPixel(*output, j, i);
-        if (!(p.x >= s.L && p.x < s.R && p.y >= s.T && p.y < s.B)) out = PF_Pixel{0, 0, 0, 0};
-        else if (best) out = Cubic(s, cubic, p.x, p.y);
-        else out = Pixel(*s.world, int32_t(p.x), int32_t(p.y));
+        if (!(p.x >= s.L && p.x < s.R && p.y >= s.T && p.y < s.B))
+          out = PF_Pixel{0, 0, 0, 0};
+        else if (best)
+          out = Cubic(s, cubic, p.x, p.y);
+        else
+          out = Pixel(*s.world, int32_t(p.x), int32_t(p.y));
       }
     }
     if (const PF_Err err = in_data->inter.progress(in_data->effect_ref, i - s.T, h)) return err;

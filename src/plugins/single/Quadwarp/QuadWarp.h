@@ -39,9 +39,9 @@ void QuadFrameSetup(PF_InData* in_data, PF_OutData* out_data, const Corners& lay
 
 // corners in output pixels. Returns 0, 4 when the warp's buffers cannot be had, or progress's
 // nonzero answer.
-PF_Err WarpRectToQuad(PF_InData* in_data, const PF_EffectWorld* input, PF_EffectWorld* output, Corners corners,
-                      double perspective, bool draft);
-PF_Err WarpQuadToRect(PF_InData* in_data, const PF_EffectWorld* input, PF_EffectWorld* output, const Corners& corners,
-                      bool best);
+PF_Err WarpRectToQuad(PF_InData* in_data, const PF_EffectWorld* input, PF_EffectWorld* output,
+                      Corners corners, double perspective, bool draft);
+PF_Err WarpQuadToRect(PF_InData* in_data, const PF_EffectWorld* input, PF_EffectWorld* output,
+                      const Corners& corners, bool best);
 
 }  // namespace quadwarp

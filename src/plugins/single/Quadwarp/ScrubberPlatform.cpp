@@ -6,7 +6,9 @@ namespace {
 
 ScrubberPlatformSource* gSource = nullptr;
 
-uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t Le32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
 }  // namespace
@@ -35,14 +37,17 @@ bool DecodeBitmapResource(const uint8_t* bytes, size_t size, frame::OffscreenBit
     return false;
   }
   if (start > size || (size - start) / row < size_t(height)) return false;
-  if ((bitmap.Width() != width || bitmap.Height() != height) && !bitmap.Create(width, height)) return false;
+  if ((bitmap.Width() != width || bitmap.Height() != height) && !bitmap.Create(width, height))
+    return false;
   for (int32_t r = 0; r < height; ++r) {
     const uint8_t* src = bytes + start + size_t(r) * row;
     const int32_t y = height - 1 - r;
     for (int32_t x = 0; x < width; ++x) {
       uint32_t rgb;
-      if (depth == 8) rgb = uint32_t(src[x]) * 0x010101u;
-      else rgb = uint32_t(src[3 * x]) | uint32_t(src[3 * x + 1]) << 8 | uint32_t(src[3 * x + 2]) << 16;
+      if (depth == 8)
+        rgb = uint32_t(src[x]) * 0x010101u;
+      else
+        rgb = uint32_t(src[3 * x]) | uint32_t(src[3 * x + 1]) << 8 | uint32_t(src[3 * x + 2]) << 16;
       bitmap.SetPixel(x, y, rgb);
     }
   }
@@ -56,8 +61,10 @@ bool LoadBitmapResource(frame::OffscreenBitmap& bitmap, int32_t id) {
 ScrubberKeys ReadScrubberKeys() { return gSource ? gSource->Keys() : PlatformKeys(); }
 
 void DrawReadoutText(frame::OffscreenBitmap& readout, const char* line1, const char* line2) {
-  if (gSource) gSource->Text(readout, line1, line2);
-  else PlatformText(readout, line1, line2);
+  if (gSource)
+    gSource->Text(readout, line1, line2);
+  else
+    PlatformText(readout, line1, line2);
 }
 
 #if !defined(_WIN32)

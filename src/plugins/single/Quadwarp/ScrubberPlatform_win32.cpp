@@ -14,7 +14,8 @@ bool PlatformLoadBitmap(frame::OffscreenBitmap& bitmap, int32_t id) {
   HGLOBAL loaded = LoadResource(gModule, found);
   const void* bytes = loaded ? LockResource(loaded) : nullptr;
   if (!bytes) return false;
-  const bool ok = DecodeBitmapResource(static_cast<const uint8_t*>(bytes), SizeofResource(gModule, found), bitmap);
+  const bool ok = DecodeBitmapResource(static_cast<const uint8_t*>(bytes),
+                                       SizeofResource(gModule, found), bitmap);
   FreeResource(loaded);
   return ok;
 }

@@ -42,8 +42,8 @@ PF_FixedPoint& CornerValue(PF_ParamList params, int corner) {
   return *reinterpret_cast<PF_FixedPoint*>(&params[kTopLeft + corner]->u.td.x_value);
 }
 
-void ShowReadout(PF_InData* in_data, PF_EventExtra* event, int32_t offset, const char* format1, double v1,
-                 const char* format2, double v2) {
+void ShowReadout(PF_InData* in_data, PF_EventExtra* event, int32_t offset, const char* format1,
+                 double v1, const char* format2, double v2) {
   auto* readout = reinterpret_cast<frame::OffscreenBitmap*>(event->u.do_click.continue_refcon[2]);
   const PF_Rect& frame = event->effect_win.current_frame;
   if (!readout || frame.left + offset > frame.right) return;
@@ -70,7 +70,8 @@ PF_Err ApplyScrubberDrag(PF_InData* in_data, PF_ParamList params, PF_EventExtra*
   if (!handle) return PF_Err_NONE;
   if (InEffectControl(event)) {
     auto* state = static_cast<ScrubState*>(in_data->utils->host_lock_handle(handle));
-    const int32_t dh = click.screen_point.h - state->clickH, dv = click.screen_point.v - state->clickV;
+    const int32_t dh = click.screen_point.h - state->clickH,
+                  dv = click.screen_point.v - state->clickV;
     const int32_t mods = click.modifiers;
     PF_Fixed corners[8];
     if (click.continue_refcon[0] == kDragMove) {
@@ -87,13 +88,16 @@ PF_Err ApplyScrubberDrag(PF_InData* in_data, PF_ParamList params, PF_EventExtra*
       double sx = 1 + dh * 256 / 65536.0, sy = 1 - dv * 256 / 65536.0;
       if (mods & PF_Mod_SHIFT_KEY) sx = sy = sx > sy ? sx : sy;
       state->scaleX = sx, state->scaleY = sy;
-      const int32_t cx = int32_t((state->corners[0] + state->corners[2] + state->corners[4] + state->corners[6]) * 0.25);
-      const int32_t cy = int32_t((state->corners[1] + state->corners[3] + state->corners[5] + state->corners[7]) * 0.25);
+      const int32_t cx = int32_t(
+          (state->corners[0] + state->corners[2] + state->corners[4] + state->corners[6]) * 0.25);
+      const int32_t cy = int32_t(
+          (state->corners[1] + state->corners[3] + state->corners[5] + state->corners[7]) * 0.25);
       for (int i = 0; i < 8; i += 2) {
         corners[i] = PF_Fixed((state->corners[i] - cx) * sx + cx);
         corners[i + 1] = PF_Fixed((state->corners[i + 1] - cy) * sy + cy);
       }
-      ShowReadout(in_data, event, kScaleOffset, "Scale x : %0.2f %%", sx * 100, "Scale y : %0.2f %%", sy * 100);
+      ShowReadout(in_data, event, kScaleOffset, "Scale x : %0.2f %%", sx * 100,
+                  "Scale y : %0.2f %%", sy * 100);
     }
     in_data->utils->host_unlock_handle(handle);
     const bool final = click.last_time || (mods & PF_Mod_OPTION_KEY);
@@ -109,7 +113,8 @@ PF_Err ApplyScrubberDrag(PF_InData* in_data, PF_ParamList params, PF_EventExtra*
 
 PF_Err TrackScrubberDrag(PF_InData* in_data, PF_ParamList params, PF_EventExtra* event) {
   PF_DoClickEventInfo& click = event->u.do_click;
-  if ((click.modifiers & PF_Mod_OPTION_KEY) || click.last_time) return ApplyScrubberDrag(in_data, params, event);
+  if ((click.modifiers & PF_Mod_OPTION_KEY) || click.last_time)
+    return ApplyScrubberDrag(in_data, params, event);
   if (!click.continue_refcon[1]) return PF_Err_NONE;
   void* dc = DeviceContext(in_data, event);
   PF_Err err = PF_Err_NONE;
@@ -121,7 +126,8 @@ PF_Err TrackScrubberDrag(PF_InData* in_data, PF_ParamList params, PF_EventExtra*
       moved = true;
     }
     const ScrubberKeys keys = ReadScrubberKeys();
-    click.modifiers = (keys.alt ? PF_Mod_OPTION_KEY : 0) | (keys.ctrl ? PF_Mod_MAC_CONTROL_KEY : 0) |
+    click.modifiers = (keys.alt ? PF_Mod_OPTION_KEY : 0) |
+                      (keys.ctrl ? PF_Mod_MAC_CONTROL_KEY : 0) |
                       (keys.shift ? PF_Mod_SHIFT_KEY : 0);
     altEnded = keys.alt;
     if (!altEnded && moved) {
@@ -137,7 +143,8 @@ PF_Err TrackScrubberDrag(PF_InData* in_data, PF_ParamList params, PF_EventExtra*
 PF_Err ClickScrubbers(PF_InData* in_data, PF_ParamList params, PF_EventExtra* event) {
   PF_DoClickEventInfo& click = event->u.do_click;
   const PF_Rect& frame = event->effect_win.current_frame;
-  const int32_t hit = HitTestScrubbers(click.screen_point.h - frame.left, click.screen_point.v - frame.top);
+  const int32_t hit =
+      HitTestScrubbers(click.screen_point.h - frame.left, click.screen_point.v - frame.top);
   if (hit == kHitNone) return PF_Err_NONE;
   if (hit == kHitPerspective) {
     PF_ParamDef& p = *params[kPerspective];
@@ -151,8 +158,10 @@ PF_Err ClickScrubbers(PF_InData* in_data, PF_ParamList params, PF_EventExtra* ev
 
   click.continue_refcon[2] = 0;
   auto* readout = new frame::OffscreenBitmap;
-  if (readout->Create(kReadoutWidth, frame.bottom - frame.top)) click.continue_refcon[2] = reinterpret_cast<intptr_t>(readout);
-  else delete readout;
+  if (readout->Create(kReadoutWidth, frame.bottom - frame.top))
+    click.continue_refcon[2] = reinterpret_cast<intptr_t>(readout);
+  else
+    delete readout;
   click.send_drag = 1;
   click.continue_refcon[0] = hit == kHitMove ? kDragMove : kDragScale;
   if (PF_Handle h = in_data->utils->host_new_handle(sizeof(ScrubState))) {
@@ -190,8 +199,10 @@ PF_Err HandleScrubbersEvent(PF_InData* in_data, PF_OutData*, PF_ParamList params
       return PF_Err_NONE;
     case PF_Event_DO_CLICK:
       return InEffectControl(event) ? ClickScrubbers(in_data, params, event) : PF_Err_NONE;
-    case PF_Event_DRAG: return TrackScrubberDrag(in_data, params, event);
-    default: return PF_Err_NONE;
+    case PF_Event_DRAG:
+      return TrackScrubberDrag(in_data, params, event);
+    default:
+      return PF_Err_NONE;
   }
 }
 

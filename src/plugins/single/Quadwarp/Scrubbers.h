@@ -8,14 +8,22 @@
 
 namespace quadwarp {
 
-enum : int { kScrubbers = 1, kTopLeft, kTopRight, kBottomLeft, kBottomRight, kPerspective, kInverse };
+enum : int {
+  kScrubbers = 1,
+  kTopLeft,
+  kTopRight,
+  kBottomLeft,
+  kBottomRight,
+  kPerspective,
+  kInverse
+};
 
 enum : int32_t { kHitNone = 0, kHitMove = 1, kHitScale = 2, kHitPerspective = 3 };
 // Control coordinates (x right, y down from the control's top-left).
 int32_t HitTestScrubbers(int32_t x, int32_t y);
 
 // PF_Cmd_EVENT: click, drag and draw; other kinds return 0.
-PF_Err HandleScrubbersEvent(PF_InData* in_data, PF_OutData* out_data, PF_ParamList params, PF_EffectWorld* output,
-                            PF_EventExtra* event);
+PF_Err HandleScrubbersEvent(PF_InData* in_data, PF_OutData* out_data, PF_ParamList params,
+                            PF_EffectWorld* output, PF_EventExtra* event);
 
 }  // namespace quadwarp

@@ -7,7 +7,9 @@ namespace dirt {
 namespace {
 
 PF_Pixel* PixelAt(const PF_EffectWorld& w, int32_t x, int32_t y) {
-  return reinterpret_cast<PF_Pixel*>(reinterpret_cast<uint8_t*>(w.data) + intptr_t(y) * w.rowbytes) + x;
+  return reinterpret_cast<PF_Pixel*>(reinterpret_cast<uint8_t*>(w.data) +
+                                     intptr_t(y) * w.rowbytes) +
+         x;
 }
 
 struct Range {
@@ -15,24 +17,31 @@ struct Range {
   bool Holds(int32_t v) const { return v >= lo && v <= hi; }
 };
 
-Range RangeOf(int32_t c, int32_t t) { return Range{c - t < 0 ? 0 : c - t, c + t > 255 ? 255 : c + t}; }
+Range RangeOf(int32_t c, int32_t t) {
+  return Range{c - t < 0 ? 0 : c - t, c + t > 255 ? 255 : c + t};
+}
 
 }  // namespace
 
-PF_Err RenderDirtRemoval(PF_InData* in_data, PF_EffectWorld* input, PF_EffectWorld* output, const DirtSettings& s) {
+PF_Err RenderDirtRemoval(PF_InData* in_data, PF_EffectWorld* input, PF_EffectWorld* output,
+                         const DirtSettings& s) {
   const int32_t t = int32_t((int64_t(s.tolerance) * 255) / 65536);
   int32_t r = int32_t(s.radius / 65536.0 + 0.5);
   if (r < 0) r = 0;
-  const Range red = RangeOf(s.dirt.red, t), green = RangeOf(s.dirt.green, t), blue = RangeOf(s.dirt.blue, t);
-  auto isDirt = [&](const PF_Pixel& p) { return red.Holds(p.red) && green.Holds(p.green) && blue.Holds(p.blue); };
+  const Range red = RangeOf(s.dirt.red, t), green = RangeOf(s.dirt.green, t),
+              blue = RangeOf(s.dirt.blue, t);
+  auto isDirt = [&](const PF_Pixel& p) {
+    return red.Holds(p.red) && green.Holds(p.green) && blue.Holds(p.blue);
+  };
 
   PF_ParamDef previous;
   std::memset(&previous, 0, sizeof previous);
   bool checkedOut = false;
   const PF_EffectWorld* sample = input;
   if (s.blend == kBlendPrevious && in_data->current_time >= in_data->time_step) {
-    const PF_Err err = in_data->inter.checkout_param(in_data->effect_ref, 0, in_data->current_time - in_data->time_step,
-                                                     in_data->time_step, in_data->time_scale, &previous);
+    const PF_Err err = in_data->inter.checkout_param(
+        in_data->effect_ref, 0, in_data->current_time - in_data->time_step, in_data->time_step,
+        in_data->time_scale, &previous);
     if (err) return err;
     checkedOut = true;
     if (previous.u.ld.data) sample = &previous.u.ld;
@@ -63,7 +72,8 @@ PF_Err RenderDirtRemoval(PF_InData* in_data, PF_EffectWorld* input, PF_EffectWor
         }
       }
       if (count) {
-        out->red = uint8_t(sr / count), out->green = uint8_t(sg / count), out->blue = uint8_t(sb / count);
+        out->red = uint8_t(sr / count), out->green = uint8_t(sg / count),
+        out->blue = uint8_t(sb / count);
       } else {
         const PF_Pixel q = x < sw && y < sh ? *PixelAt(*sample, x, y) : p;
         out->red = q.red, out->green = q.green, out->blue = q.blue;

@@ -17,6 +17,7 @@ struct DirtSettings {
 
 // The previous frame is used only where it has pixels: a checkout without pixels falls back to the
 // current frame, and a smaller frame is read only inside its own bounds.
-PF_Err RenderDirtRemoval(PF_InData* in_data, PF_EffectWorld* input, PF_EffectWorld* output, const DirtSettings& s);
+PF_Err RenderDirtRemoval(PF_InData* in_data, PF_EffectWorld* input, PF_EffectWorld* output,
+                         const DirtSettings& s);
 
 }  // namespace dirt

@@ -9,7 +9,8 @@ using namespace frame;
 
 constexpr const DeliverableInfo& kInfo = Deliverable("Tonetrim");
 constexpr const char* kDescription = VISTREL_ABOUT(
-    "Color Balance HLS changes the color of your clip by independently adding or subtracting from the Hue, Lightness, "
+    "Color Balance HLS changes the color of your clip by independently adding or subtracting from "
+    "the Hue, Lightness, "
     "or Saturation values.");
 
 struct Shift {
@@ -29,13 +30,17 @@ PF_Err PF_CALL BalancePixel(void* refcon, int32_t, int32_t, PF_Pixel* in, PF_Pix
   PF_InData* in_data = k.in_data;
   PF_HLS_Pixel hls;
   const PF_Err err = in_data->utils->colorCB.RGBtoHLS(in_data->effect_ref, in, hls);
-  const float h = float(hls[0]) / 65536.0f, l0 = float(hls[1]) / 65536.0f, s0 = float(hls[2]) / 65536.0f;
+  const float h = float(hls[0]) / 65536.0f, l0 = float(hls[1]) / 65536.0f,
+              s0 = float(hls[2]) / 65536.0f;
 
   float hue = h + k.hue;
-  if (hue >= 360.0f) hue -= 360.0f;
-  else if (hue < 0.0f) hue += 360.0f;
+  if (hue >= 360.0f)
+    hue -= 360.0f;
+  else if (hue < 0.0f)
+    hue += 360.0f;
 
-  const float s1 = k.saturation > 0.0f ? s0 + k.saturation * (1.0f - s0) : s0 * (1.0f + k.saturation);
+  const float s1 =
+      k.saturation > 0.0f ? s0 + k.saturation * (1.0f - s0) : s0 * (1.0f + k.saturation);
 
   // Lightness and saturation as a value and a value-saturation.
   float v = 0.0f, sv = 0.0f;
@@ -69,12 +74,24 @@ PF_Err PF_CALL BalancePixel(void* refcon, int32_t, int32_t, PF_Pixel* in, PF_Pix
   const float t = floorValue + d * (1.0f - sv * (1.0f - f));
   float r, g, b;
   switch (sector) {
-    case 1: r = q, g = v2, b = p; break;
-    case 2: r = p, g = v2, b = t; break;
-    case 3: r = p, g = q, b = v2; break;
-    case 4: r = t, g = p, b = v2; break;
-    case 5: r = v2, g = p, b = q; break;
-    default: r = v2, g = t, b = p; break;  // 0, and 6 for a hue that rounds up to 360
+    case 1:
+      r = q, g = v2, b = p;
+      break;
+    case 2:
+      r = p, g = v2, b = t;
+      break;
+    case 3:
+      r = p, g = q, b = v2;
+      break;
+    case 4:
+      r = t, g = p, b = v2;
+      break;
+    case 5:
+      r = v2, g = p, b = q;
+      break;
+    default:
+      r = v2, g = t, b = p;
+      break;  // 0, and 6 for a hue that rounds up to 360
   }
   out->red = ByteOf(r);
   out->green = ByteOf(g);
@@ -105,7 +122,7 @@ constexpr SimpleEffect kEffect{kInfo, kDescription, DeclareParams, Render};
 
 }  // namespace
 
-extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamList params,
-                                     PF_EffectWorld* output, void*) {
+extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data,
+                                     PF_ParamList params, PF_EffectWorld* output, void*) {
   return Dispatch(kEffect, cmd, in_data, out_data, params, output);
 }

@@ -23,15 +23,18 @@ PF_Err RenderLumiKey(PF_InData* in_data, PF_OutData*, PF_ParamList params, PF_Ef
   keyer::BuildMatteRamp(ramp, frame::SliderValue(params, kMin), frame::SliderValue(params, kMax));
   // Off by default: bright pixels become transparent.
   if (!frame::CheckboxValue(params, kInvert)) keyer::InvertMatteRamp(ramp);
-  keyer::LumiKeyState state{in_data, &ramp, frame::PopupValue(params, kMerge), frame::PopupValue(params, kView)};
-  return frame::IterateOutput(in_data, frame::InputWorld(params), output, &state, keyer::LumiKeyPixel);
+  keyer::LumiKeyState state{in_data, &ramp, frame::PopupValue(params, kMerge),
+                            frame::PopupValue(params, kView)};
+  return frame::IterateOutput(in_data, frame::InputWorld(params), output, &state,
+                              keyer::LumiKeyPixel);
 }
 
-constexpr frame::SimpleEffect kEffect{frame::Deliverable("VEDUROZOZAD"), kDescription, Declare, RenderLumiKey};
+constexpr frame::SimpleEffect kEffect{frame::Deliverable("VEDUROZOZAD"), kDescription, Declare,
+                                      RenderLumiKey};
 
 }  // namespace
 
-extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamList params,
-                                     PF_EffectWorld* output, void*) {
+extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data,
+                                     PF_ParamList params, PF_EffectWorld* output, void*) {
   return frame::Dispatch(kEffect, cmd, in_data, out_data, params, output);
 }

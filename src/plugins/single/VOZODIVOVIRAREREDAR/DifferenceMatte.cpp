@@ -19,17 +19,19 @@ PF_Err Declare(frame::ParamAdder& p) {
 }
 
 PF_Err Render(PF_InData* in_data, PF_OutData*, PF_ParamList params, PF_EffectWorld* output) {
-  const keyer::DifferenceSettings settings{frame::PopupValue(params, kMode), frame::SliderValue(params, kMinTol),
-                                           frame::SliderValue(params, kMaxTol), frame::CheckboxValue(params, kInvert),
-                                           frame::PopupValue(params, kMerge), frame::PopupValue(params, kView)};
+  const keyer::DifferenceSettings settings{
+      frame::PopupValue(params, kMode),    frame::SliderValue(params, kMinTol),
+      frame::SliderValue(params, kMaxTol), frame::CheckboxValue(params, kInvert),
+      frame::PopupValue(params, kMerge),   frame::PopupValue(params, kView)};
   return keyer::RenderDifferenceMatte(in_data, frame::InputWorld(params), output, settings);
 }
 
-constexpr frame::SimpleEffect kEffect{frame::Deliverable("VOZODIVOVIRAREREDAR"), kDescription, Declare, Render};
+constexpr frame::SimpleEffect kEffect{frame::Deliverable("VOZODIVOVIRAREREDAR"), kDescription,
+                                      Declare, Render};
 
 }  // namespace
 
-extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamList params,
-                                     PF_EffectWorld* output, void*) {
+extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data,
+                                     PF_ParamList params, PF_EffectWorld* output, void*) {
   return frame::Dispatch(kEffect, cmd, in_data, out_data, params, output);
 }

@@ -10,7 +10,9 @@ namespace keyer {
 namespace {
 
 PF_Pixel* PixelAt(const PF_EffectWorld& w, int32_t x, int32_t y) {
-  return reinterpret_cast<PF_Pixel*>(reinterpret_cast<uint8_t*>(w.data) + intptr_t(y) * w.rowbytes) + x;
+  return reinterpret_cast<PF_Pixel*>(reinterpret_cast<uint8_t*>(w.data) +
+                                     intptr_t(y) * w.rowbytes) +
+         x;
 }
 
 int32_t Abs(int32_t v) { return v < 0 ? -v : v; }
@@ -31,7 +33,8 @@ PF_Err HostHsl(PF_InData* in_data, const PF_Pixel& px, Hsl& out) {
   cb.Lightness(in_data->effect_ref, &p, &out.lightness);
   // The scales are 0..255; the undefined hue and anything else outside counts as its nearest end,
   // so the differences below stay in range.
-  out.hue = Limit255(out.hue), out.saturation = Limit255(out.saturation), out.lightness = Limit255(out.lightness);
+  out.hue = Limit255(out.hue), out.saturation = Limit255(out.saturation),
+  out.lightness = Limit255(out.lightness);
   return err;
 }
 
@@ -45,8 +48,9 @@ PF_Err RenderDifferenceMatte(PF_InData* in_data, PF_EffectWorld* input, PF_Effec
 
   PF_ParamDef reference;
   std::memset(&reference, 0, sizeof reference);
-  const PF_Err checkout = in_data->inter.checkout_param(in_data->effect_ref, kLayerToMatch, in_data->current_time,
-                                                        in_data->time_step, in_data->time_scale, &reference);
+  const PF_Err checkout =
+      in_data->inter.checkout_param(in_data->effect_ref, kLayerToMatch, in_data->current_time,
+                                    in_data->time_step, in_data->time_scale, &reference);
   const PF_EffectWorld& ref = reference.u.ld;
   if (!ref.data) {
     const PF_Err err = in_data->utils->copy(in_data->effect_ref, input, output, nullptr, nullptr);
@@ -88,7 +92,9 @@ PF_Err RenderDifferenceMatte(PF_InData* in_data, PF_EffectWorld* input, PF_Effec
           return ea ? ea : eb;
         }
         // Hues do not wrap around.
-        d = (Abs(a.hue - b.hue) + Abs(a.saturation - b.saturation) + Abs(a.lightness - b.lightness)) / 3;
+        d = (Abs(a.hue - b.hue) + Abs(a.saturation - b.saturation) +
+             Abs(a.lightness - b.lightness)) /
+            3;
       }
       const uint8_t m = ramp.entry[d];
       if (s.view == kViewReference) {

@@ -7,7 +7,8 @@ namespace {
 using namespace frame;
 
 constexpr const DeliverableInfo& kInfo = Deliverable("invert");
-constexpr const char* kDescription = VISTREL_ABOUT("This effect inverts the color information of a layer.");
+constexpr const char* kDescription =
+    VISTREL_ABOUT("This effect inverts the color information of a layer.");
 
 // Byte functions: 255 - v is the byte's complement.
 template <bool A, bool R, bool G, bool B>
@@ -53,8 +54,8 @@ PF_Err PF_CALL InvertYIQ(void* refcon, int32_t, int32_t, PF_Pixel* in, PF_Pixel*
 constexpr PF_IteratePixelFunc kCopy = InvertBytes<false, false, false, false>;
 constexpr PF_IteratePixelFunc kFunctions[kChannels17Count + 1] = {
     kCopy,
-    InvertBytes<false, true, true, true>,   // RGB
-    InvertBytes<true, true, true, true>,    // RGBA
+    InvertBytes<false, true, true, true>,    // RGB
+    InvertBytes<true, true, true, true>,     // RGBA
     InvertBytes<false, true, false, false>,  // Red
     InvertBytes<false, false, true, false>,  // Green
     InvertBytes<false, false, false, true>,  // Blue
@@ -79,7 +80,8 @@ PF_Err DeclareParams(ParamAdder& p) {
 
 PF_Err Render(PF_InData* in_data, PF_OutData*, PF_ParamList params, PF_EffectWorld* output) {
   const int32_t channels = PopupValue(params, 1);
-  const PF_IteratePixelFunc fn = channels >= 1 && channels <= kChannels17Count ? kFunctions[channels] : kCopy;
+  const PF_IteratePixelFunc fn =
+      channels >= 1 && channels <= kChannels17Count ? kFunctions[channels] : kCopy;
   return IterateAndBlend(in_data, params, output, in_data, fn, 2);
 }
 
@@ -87,7 +89,7 @@ constexpr SimpleEffect kEffect{kInfo, kDescription, DeclareParams, Render};
 
 }  // namespace
 
-extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamList params,
-                                     PF_EffectWorld* output, void*) {
+extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data,
+                                     PF_ParamList params, PF_EffectWorld* output, void*) {
   return Dispatch(kEffect, cmd, in_data, out_data, params, output);
 }

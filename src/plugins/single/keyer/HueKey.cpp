@@ -42,7 +42,8 @@ PF_Err PF_CALL ColorKeyPixel(void* refcon, int32_t, int32_t, PF_Pixel* in, PF_Pi
   const PF_Err satErr = in_data->utils->colorCB.Saturation(in_data->effect_ref, &p, &sat);
   // Hues do not wrap: 5 and 250 are 245 apart.
   int32_t distance = 255;
-  if (!HueOutOfRange(hue) && sat >= 2) distance = hue > state->keyHue ? hue - state->keyHue : state->keyHue - hue;
+  if (!HueOutOfRange(hue) && sat >= 2)
+    distance = hue > state->keyHue ? hue - state->keyHue : state->keyHue - hue;
   WriteKeyedPixel(in, out, state->ramp->entry[distance], state->merge, state->view);
   return satErr;
 }

@@ -29,10 +29,14 @@ enum : int32_t { kViewComp = 1, kViewMatte = 2, kViewSource = 3, kViewReference 
 // Other modes answer `other`, which each keyer picks (m, or the alpha already in place).
 inline uint8_t MergeMatte(uint8_t m, uint8_t a, int32_t mode, uint8_t other) {
   switch (mode) {
-    case kMergeNone: return m;
-    case kMergeDarker: return m < a ? m : a;
-    case kMergeLighter: return m > a ? m : a;
-    default: return other;
+    case kMergeNone:
+      return m;
+    case kMergeDarker:
+      return m < a ? m : a;
+    case kMergeLighter:
+      return m > a ? m : a;
+    default:
+      return other;
   }
 }
 

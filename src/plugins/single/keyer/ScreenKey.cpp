@@ -9,7 +9,8 @@ template <uint8_t PF_Pixel::*Key, uint8_t PF_Pixel::*Other>
 PF_Err ScreenKeyPixel(void* refcon, const PF_Pixel* in, PF_Pixel* out) {
   const auto* state = static_cast<const KeyerRenderState*>(refcon);
   const uint32_t key = ((255u - in->red) * uint32_t(in->*Key)) >> 8;
-  const uint8_t m = MergeMatte(state->ramp->entry[key], in->alpha, state->merge, state->ramp->entry[key]);
+  const uint8_t m =
+      MergeMatte(state->ramp->entry[key], in->alpha, state->merge, state->ramp->entry[key]);
   switch (state->view) {
     case kViewMatte:
       out->alpha = out->red = out->green = out->blue = m;

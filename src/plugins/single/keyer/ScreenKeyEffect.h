@@ -30,8 +30,8 @@ inline PF_Err RenderScreenKey(PF_InData* in_data, PF_ParamList params, PF_Effect
   BuildMatteRamp(ramp, frame::SliderValue(params, kMin), frame::SliderValue(params, kMax));
   // Off by default, so a strong key makes a transparent pixel.
   if (!frame::CheckboxValue(params, kInvert)) InvertMatteRamp(ramp);
-  KeyerRenderState state{&ramp, frame::CheckboxValue(params, kSpill) ? 1 : 0, frame::PopupValue(params, kMerge),
-                         frame::PopupValue(params, kView)};
+  KeyerRenderState state{&ramp, frame::CheckboxValue(params, kSpill) ? 1 : 0,
+                         frame::PopupValue(params, kMerge), frame::PopupValue(params, kView)};
   const PF_Rect& extent = output->extent_hint;
   return in_data->utils->iterate(in_data, 0, extent.bottom - extent.top, frame::InputWorld(params),
                                  useExtent ? &output->extent_hint : nullptr, &state, fn, output);

@@ -13,14 +13,15 @@ using namespace levels;
 
 constexpr const DeliverableInfo& kInfo = Deliverable("levels");
 constexpr const char* kDescription = VISTREL_ABOUT(
-    "Levels allows you to change the distribution of colors in a clip by remapping the black point, mid-point "
+    "Levels allows you to change the distribution of colors in a clip by remapping the black "
+    "point, mid-point "
     "(gamma) and white point of the image.");
 
 constexpr PF_ParamFlags kFlags = 32;
 constexpr PF_Fixed kGammaMin = 655;  // 0.00999, the form given for 0.01
 
-void BuildLevelsTable(PF_InData* in_data, int32_t ib, int32_t iw, int32_t ob, int32_t ow, PF_Fixed g,
-                      uint8_t table[256]) {
+void BuildLevelsTable(PF_InData* in_data, int32_t ib, int32_t iw, int32_t ob, int32_t ow,
+                      PF_Fixed g, uint8_t table[256]) {
   const float dIn = float(iw - ib), dOut = float(ow - ob);
   double gamma = g / 65536.0;
   if (gamma < 0.01) gamma = 0.01;
@@ -63,7 +64,8 @@ PF_Err DeclareParams(PF_InData* in_data, PF_OutData* out_data) {
   if (PF_Err err = in_data->inter.register_ui(in_data->effect_ref, &ui)) return err;
   if (PF_Err err = p.Slider("Input Black", 0, 255, 0, 255, 0, kFlags)) return err;
   if (PF_Err err = p.Slider("Input White", 0, 255, 0, 255, 255, kFlags)) return err;
-  if (PF_Err err = p.FixedSliderRaw("Gamma", kGammaMin, 5 << 16, kGammaMin, 5 << 16, 1 << 16, 2, 0, kFlags))
+  if (PF_Err err =
+          p.FixedSliderRaw("Gamma", kGammaMin, 5 << 16, kGammaMin, 5 << 16, 1 << 16, 2, 0, kFlags))
     return err;
   if (PF_Err err = p.Slider("Output Black", 0, 255, 0, 255, 0, kFlags)) return err;
   if (PF_Err err = p.Slider("Output White", 0, 255, 0, 255, 255, kFlags)) return err;
@@ -110,24 +112,38 @@ struct SequenceBytes {
   uint8_t* mBytes = nullptr;
 };
 
-PF_Err Render(PF_InData* in_data, PF_OutData* out_data, PF_ParamList params, PF_EffectWorld* output) {
+PF_Err Render(PF_InData* in_data, PF_OutData* out_data, PF_ParamList params,
+              PF_EffectWorld* output) {
   uint8_t table[256], identity[256];
-  BuildLevelsTable(in_data, SliderValue(params, kParamInputBlack), SliderValue(params, kParamInputWhite),
-                   SliderValue(params, kParamOutputBlack), SliderValue(params, kParamOutputWhite),
-                   FixedValue(params, kParamGamma), table);
+  BuildLevelsTable(in_data, SliderValue(params, kParamInputBlack),
+                   SliderValue(params, kParamInputWhite), SliderValue(params, kParamOutputBlack),
+                   SliderValue(params, kParamOutputWhite), FixedValue(params, kParamGamma), table);
   for (int i = 0; i < 256; ++i) identity[i] = uint8_t(i);
   ChannelTables tables{{table, table, table, table}};
   switch (PopupValue(params, kParamChannels)) {
-    case kChRGB: tables.table[0] = identity; break;
-    case kChRGBA: break;
-    case kChRed: tables = ChannelTables{{identity, table, identity, identity}}; break;
-    case kChGreen: tables = ChannelTables{{identity, identity, table, identity}}; break;
-    case kChBlue: tables = ChannelTables{{identity, identity, identity, table}}; break;
-    case kChAlpha: tables = ChannelTables{{table, identity, identity, identity}}; break;
-    default: break;
+    case kChRGB:
+      tables.table[0] = identity;
+      break;
+    case kChRGBA:
+      break;
+    case kChRed:
+      tables = ChannelTables{{identity, table, identity, identity}};
+      break;
+    case kChGreen:
+      tables = ChannelTables{{identity, identity, table, identity}};
+      break;
+    case kChBlue:
+      tables = ChannelTables{{identity, identity, identity, table}};
+      break;
+    case kChAlpha:
+      tables = ChannelTables{{table, identity, identity, identity}};
+      break;
+    default:
+      break;
   }
   PF_Err err = IterateOutput(in_data, InputWorld(params), output, &tables, LevelsPixel);
-  if (err == PF_Err_NONE) err = BlendWithOriginal(in_data, InputWorld(params), output, FixedValue(params, kParamBlend));
+  if (err == PF_Err_NONE)
+    err = BlendWithOriginal(in_data, InputWorld(params), output, FixedValue(params, kParamBlend));
 
   LevelsControl control;
   GatherHistogram(in_data, params, control);
@@ -148,18 +164,29 @@ PF_Err Event(PF_InData* in_data, PF_OutData* out_data, PF_ParamList params, void
 
 }  // namespace
 
-extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamList params,
-                                     PF_EffectWorld* output, void* extra) {
+extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data,
+                                     PF_ParamList params, PF_EffectWorld* output, void* extra) {
   switch (cmd) {
-    case PF_Cmd_ABOUT: return WriteAbout(in_data, out_data, kInfo, kDescription);
-    case PF_Cmd_GLOBAL_SETUP: return GlobalSetup(out_data, kInfo);
-    case PF_Cmd_GLOBAL_SETDOWN: return PF_Err_NONE;
-    case PF_Cmd_PARAMS_SETUP: return DeclareParams(in_data, out_data);
-    case PF_Cmd_SEQUENCE_SETUP: return SequenceSetup(in_data, out_data);
-    case PF_Cmd_SEQUENCE_SETDOWN: return SequenceSetdown(in_data, out_data);
-    case PF_Cmd_RENDER: return Render(in_data, out_data, params, output);
-    case PF_Cmd_USER_CHANGED_PARAM: out_data->out_flags |= PF_OutFlag_REFRESH_UI; return PF_Err_NONE;
-    case PF_Cmd_EVENT: return Event(in_data, out_data, params, extra);
-    default: return PF_Err_NONE;
+    case PF_Cmd_ABOUT:
+      return WriteAbout(in_data, out_data, kInfo, kDescription);
+    case PF_Cmd_GLOBAL_SETUP:
+      return GlobalSetup(out_data, kInfo);
+    case PF_Cmd_GLOBAL_SETDOWN:
+      return PF_Err_NONE;
+    case PF_Cmd_PARAMS_SETUP:
+      return DeclareParams(in_data, out_data);
+    case PF_Cmd_SEQUENCE_SETUP:
+      return SequenceSetup(in_data, out_data);
+    case PF_Cmd_SEQUENCE_SETDOWN:
+      return SequenceSetdown(in_data, out_data);
+    case PF_Cmd_RENDER:
+      return Render(in_data, out_data, params, output);
+    case PF_Cmd_USER_CHANGED_PARAM:
+      out_data->out_flags |= PF_OutFlag_REFRESH_UI;
+      return PF_Err_NONE;
+    case PF_Cmd_EVENT:
+      return Event(in_data, out_data, params, extra);
+    default:
+      return PF_Err_NONE;
   }
 }

@@ -16,7 +16,8 @@ bool LevelsControl::LoadBars(const uint8_t* bytes, size_t size) {
   if (!bytes || size < size_t(kSequenceBytes)) return false;
   for (int i = 0; i < 256; ++i) {
     const uint8_t* p = bytes + 4 * i;
-    const int32_t v = int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+    const int32_t v =
+        int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
     mBars[i] = v < 0 ? 0 : v > kMaxBar ? kMaxBar : v;
   }
   return true;
@@ -36,19 +37,33 @@ void GatherHistogram(PF_InData* in_data, PF_ParamList params, LevelsControl& con
   const PF_EffectWorld& input = *frame::InputWorld(params);
   unsigned mask;  // bytes counted, bit i = byte i (alpha, red, green, blue)
   switch (frame::PopupValue(params, kParamChannels)) {
-    case 2: mask = 0xF; break;
-    case 3: mask = 0x2; break;
-    case 4: mask = 0x4; break;
-    case 5: mask = 0x8; break;
-    case 6: mask = 0x1; break;
-    default: mask = 0xE; break;
+    case 2:
+      mask = 0xF;
+      break;
+    case 3:
+      mask = 0x2;
+      break;
+    case 4:
+      mask = 0x4;
+      break;
+    case 5:
+      mask = 0x8;
+      break;
+    case 6:
+      mask = 0x1;
+      break;
+    default:
+      mask = 0xE;
+      break;
   }
   int32_t counts[256] = {};
   if (input.data) {
     const int32_t top = input.extent_hint.top < 0 ? 0 : input.extent_hint.top;
     const int32_t left = input.extent_hint.left < 0 ? 0 : input.extent_hint.left;
-    const int32_t bottom = input.extent_hint.bottom > input.height ? input.height : input.extent_hint.bottom;
-    const int32_t right = input.extent_hint.right > input.width ? input.width : input.extent_hint.right;
+    const int32_t bottom =
+        input.extent_hint.bottom > input.height ? input.height : input.extent_hint.bottom;
+    const int32_t right =
+        input.extent_hint.right > input.width ? input.width : input.extent_hint.right;
     for (int32_t y = top; y < bottom; ++y) {
       const uint8_t* p = reinterpret_cast<const uint8_t*>(frame::PixelAt(input, left, y));
       for (int32_t x = left; x < right; ++x, p += 4)
@@ -91,7 +106,8 @@ void DrawLevelMarker(OffscreenBitmap& strip, int32_t a, uint32_t rgb) {
   strip.SetPixel(a + 6, 0, kBlack);
 }
 
-int32_t GammaMarkerPosition(PF_InData* in_data, int32_t inputBlack, int32_t inputWhite, PF_Fixed gamma) {
+int32_t GammaMarkerPosition(PF_InData* in_data, int32_t inputBlack, int32_t inputWhite,
+                            PF_Fixed gamma) {
   double g = gamma / 65536.0;
   g = g < 0.01 ? 0.01 : g > 5.0 ? 5.0 : g;
   const PF_ANSICallbacks& ansi = in_data->utils->ansi;
@@ -127,13 +143,14 @@ Frame FrameOf(const PF_EventExtra& e) {
 
 void* DrawingContext(PF_InData* in_data, const PF_EventExtra& e) {
   void* dc = nullptr;
-  in_data->utils->get_event_platform_data(in_data->effect_ref, (*e.contextH)->cgrafptr, PF_EventPlatData_CONTEXT,
-                                          &dc);
+  in_data->utils->get_event_platform_data(in_data->effect_ref, (*e.contextH)->cgrafptr,
+                                          PF_EventPlatData_CONTEXT, &dc);
   return dc;
 }
 
 void RefreshInput(PF_InData* in_data, PF_ParamList params, MarkerStrip& strip) {
-  const int32_t b = frame::SliderValue(params, kParamInputBlack), w = frame::SliderValue(params, kParamInputWhite);
+  const int32_t b = frame::SliderValue(params, kParamInputBlack),
+                w = frame::SliderValue(params, kParamInputWhite);
   strip.position[0] = b;
   strip.position[1] = w;
   strip.position[2] = GammaMarkerPosition(in_data, b, w, frame::FixedValue(params, kParamGamma));
@@ -188,10 +205,18 @@ void DrawGradientStrip(int32_t channels, const Frame& f, void* dc) {
   for (uint32_t i = 0; i < 256; ++i) {
     uint32_t rgb;
     switch (channels) {
-      case 3: rgb = i << 16; break;
-      case 4: rgb = i << 8; break;
-      case 5: rgb = i; break;
-      default: rgb = i << 16 | i << 8 | i; break;
+      case 3:
+        rgb = i << 16;
+        break;
+      case 4:
+        rgb = i << 8;
+        break;
+      case 5:
+        rgb = i;
+        break;
+      default:
+        rgb = i << 16 | i << 8 | i;
+        break;
     }
     bitmap.VLine(int32_t(i) + 1, 1, 8, rgb);
   }
@@ -199,7 +224,8 @@ void DrawGradientStrip(int32_t channels, const Frame& f, void* dc) {
   bitmap.CopyToDevice(f.left + 6, f.top + 76, dc);
 }
 
-void ShowStrip(PF_InData* in_data, PF_ParamList params, MarkerStrip& strip, bool input, const Frame& f, void* dc) {
+void ShowStrip(PF_InData* in_data, PF_ParamList params, MarkerStrip& strip, bool input,
+               const Frame& f, void* dc) {
   if (!strip.Create(f.right - f.left, 8)) return;
   strip.BeginDraw();
   if (input) {
@@ -214,7 +240,8 @@ void ShowStrip(PF_InData* in_data, PF_ParamList params, MarkerStrip& strip, bool
   strip.Release();
 }
 
-PF_Err DrawLevelsControl(PF_InData* in_data, PF_ParamList params, LevelsControl& control, const Frame& f, void* dc) {
+PF_Err DrawLevelsControl(PF_InData* in_data, PF_ParamList params, LevelsControl& control,
+                         const Frame& f, void* dc) {
   const PF_Err err = DrawHistogram(in_data, control, f, dc);
   if (control.mShowStrips) {
     ShowStrip(in_data, params, control.mInputStrip, true, f, dc);
@@ -226,10 +253,12 @@ PF_Err DrawLevelsControl(PF_InData* in_data, PF_ParamList params, LevelsControl&
 
 // Follows the mouse while the button is held, moving marker `which` of the strip. Returns
 // whether the click hit a marker of this strip.
-bool TrackMarker(PF_InData* in_data, PF_ParamList params, MarkerStrip& strip, bool input, const Frame& f,
-                 const PF_EventExtra& e, void* dc) {
-  if (input) RefreshInput(in_data, params, strip);
-  else RefreshOutput(params, strip);
+bool TrackMarker(PF_InData* in_data, PF_ParamList params, MarkerStrip& strip, bool input,
+                 const Frame& f, const PF_EventExtra& e, void* dc) {
+  if (input)
+    RefreshInput(in_data, params, strip);
+  else
+    RefreshOutput(params, strip);
   const int markers = input ? 3 : 2;
   const int32_t top = f.top + (input ? 66 : 88);
   const ::Point click{e.u.do_click.screen_point.v, e.u.do_click.screen_point.h};
@@ -280,10 +309,11 @@ bool TrackMarker(PF_InData* in_data, PF_ParamList params, MarkerStrip& strip, bo
 
 }  // namespace
 
-PF_Err HandleLevelsEvent(PF_InData* in_data, PF_OutData*, PF_ParamList params, LevelsControl& control,
-                         PF_EventExtra* event) {
+PF_Err HandleLevelsEvent(PF_InData* in_data, PF_OutData*, PF_ParamList params,
+                         LevelsControl& control, PF_EventExtra* event) {
   if (!event || !event->contextH || !*event->contextH || !params) return PF_Err_NONE;
-  if ((*event->contextH)->w_type != PF_Window_EFFECT || event->effect_win.area != PF_EA_CONTROL) return PF_Err_NONE;
+  if ((*event->contextH)->w_type != PF_Window_EFFECT || event->effect_win.area != PF_EA_CONTROL)
+    return PF_Err_NONE;
   const Frame f = FrameOf(*event);
   void* dc = DrawingContext(in_data, *event);
   PF_Err err = PF_Err_NONE;
@@ -292,7 +322,8 @@ PF_Err HandleLevelsEvent(PF_InData* in_data, PF_OutData*, PF_ParamList params, L
       err = DrawLevelsControl(in_data, params, control, f, dc);
       break;
     case PF_Event_DO_CLICK:
-      if (control.mShowStrips && !TrackMarker(in_data, params, control.mInputStrip, true, f, *event, dc))
+      if (control.mShowStrips &&
+          !TrackMarker(in_data, params, control.mInputStrip, true, f, *event, dc))
         TrackMarker(in_data, params, control.mOutputStrip, false, f, *event, dc);
       break;
     default:

@@ -36,7 +36,8 @@ constexpr int32_t kMaxBar = 64;
 constexpr uint32_t kBackground = 0xC0C0C0, kBlack = 0x000000, kWhite = 0xFFFFFF, kGrey = 0x808080;
 
 struct MarkerStrip : frame::OffscreenBitmap {
-  int32_t position[3] = {};  // input: Input Black, Input White, gamma; output: Output Black, Output White
+  int32_t position[3] =
+      {};  // input: Input Black, Input White, gamma; output: Output Black, Output White
 };
 
 class LevelsControl {
@@ -63,11 +64,12 @@ class LevelsControl {
 void GatherHistogram(PF_InData* in_data, PF_ParamList params, LevelsControl& control);
 
 // PF_Cmd_EVENT for the control: draws and tracks drags in the effect window's control area.
-PF_Err HandleLevelsEvent(PF_InData* in_data, PF_OutData* out_data, PF_ParamList params, LevelsControl& control,
-                         PF_EventExtra* event);
+PF_Err HandleLevelsEvent(PF_InData* in_data, PF_OutData* out_data, PF_ParamList params,
+                         LevelsControl& control, PF_EventExtra* event);
 
 // The gamma marker's position from the parameters, 1 to 254.
-int32_t GammaMarkerPosition(PF_InData* in_data, int32_t inputBlack, int32_t inputWhite, PF_Fixed gamma);
+int32_t GammaMarkerPosition(PF_InData* in_data, int32_t inputBlack, int32_t inputWhite,
+                            PF_Fixed gamma);
 // The gamma a marker at p gives between Input Black b and Input White w, 0.01 to 5.
 double GammaFromMarker(PF_InData* in_data, int32_t p, int32_t b, int32_t w);
 

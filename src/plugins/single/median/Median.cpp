@@ -29,9 +29,11 @@ inline const uint8_t* PixelBytes(const uint8_t* base, int32_t rowbytes, int32_t 
 // Each filtered channel of output (x, y) is the sample of rank n / 2 among the n source pixels of
 // the window inside E; the other channels are copied from source (x, y).
 template <unsigned Mask>
-PF_Err MedianWindowPass(const uint8_t* src, int32_t srcRowbytes, uint8_t* dst, int32_t dstRowbytes, int32_t w,
-                        int32_t h, const Rect32& e, const Rect32& r, PF_InData* in_data) {
-  constexpr int kChannels = ((Mask & kA) ? 1 : 0) + ((Mask & kR) ? 1 : 0) + ((Mask & kG) ? 1 : 0) + ((Mask & kB) ? 1 : 0);
+PF_Err MedianWindowPass(const uint8_t* src, int32_t srcRowbytes, uint8_t* dst, int32_t dstRowbytes,
+                        int32_t w, int32_t h, const Rect32& e, const Rect32& r,
+                        PF_InData* in_data) {
+  constexpr int kChannels =
+      ((Mask & kA) ? 1 : 0) + ((Mask & kR) ? 1 : 0) + ((Mask & kG) ? 1 : 0) + ((Mask & kB) ? 1 : 0);
   int channelByte[4] = {};
   int n = 0;
   for (int byte = 0; byte < 4; ++byte)
@@ -52,15 +54,18 @@ PF_Err MedianWindowPass(const uint8_t* src, int32_t srcRowbytes, uint8_t* dst, i
     auto column = [&](int32_t q, bool add) {
       for (int32_t yy = y0; yy <= y1; ++yy) {
         const uint8_t* p = PixelBytes(src, srcRowbytes, q, yy);
-        for (int c = 0; c < kChannels; ++c) add ? hist[c].Add(p[channelByte[c]]) : hist[c].Remove(p[channelByte[c]]);
+        for (int c = 0; c < kChannels; ++c)
+          add ? hist[c].Add(p[channelByte[c]]) : hist[c].Remove(p[channelByte[c]]);
       }
     };
     const int32_t first = r.left;
-    for (int32_t q = first - rx > lo ? first - rx : lo; q < hi && q < int64_t(first) + rx; ++q) column(q, true);
+    for (int32_t q = first - rx > lo ? first - rx : lo; q < hi && q < int64_t(first) + rx; ++q)
+      column(q, true);
     for (int32_t x = r.left; x < r.right; ++x) {
       const int64_t in = int64_t(x) + rx, out = int64_t(x) - rx;
       if (in >= lo && in < hi) column(int32_t(in), true);
-      // A window that holds no pixel of E (only when R reaches beyond E) leaves the output as it was.
+      // A window that holds no pixel of E (only when R reaches beyond E) leaves the output as it
+      // was.
       if (hist[0].count > 0 && x >= e.left && x < e.right && y >= e.top && y < e.bottom) {
         uint8_t* d = dst + intptr_t(y) * dstRowbytes + intptr_t(x) * 4;
         const uint8_t* s = PixelBytes(src, srcRowbytes, x, y);
@@ -73,8 +78,8 @@ PF_Err MedianWindowPass(const uint8_t* src, int32_t srcRowbytes, uint8_t* dst, i
   return PF_Err_NONE;
 }
 
-using PassFn = PF_Err (*)(const uint8_t*, int32_t, uint8_t*, int32_t, int32_t, int32_t, const Rect32&, const Rect32&,
-                          PF_InData*);
+using PassFn = PF_Err (*)(const uint8_t*, int32_t, uint8_t*, int32_t, int32_t, int32_t,
+                          const Rect32&, const Rect32&, PF_InData*);
 
 constexpr PassFn kPasses[7] = {nullptr,
                                MedianWindowPass<kR | kG | kB>,
@@ -104,7 +109,8 @@ PF_Err Render(PF_InData* in_data, PF_OutData*, PF_ParamList params, PF_EffectWor
                           in_data->pixel_aspect_ratio.den);
   const uint32_t ry = div(v * uint32_t(in_data->downsample_y.num), in_data->downsample_y.den);
   // The radii are at most 10 by their ranges; a downsample beyond 1/1 cannot push them past this.
-  const int32_t w = int32_t(2 * (rx > 4096 ? 4096 : rx) + 1), hh = int32_t(2 * (ry > 4096 ? 4096 : ry) + 1);
+  const int32_t w = int32_t(2 * (rx > 4096 ? 4096 : rx) + 1),
+                hh = int32_t(2 * (ry > 4096 ? 4096 : ry) + 1);
 
   const int32_t channel = PopupValue(params, 1);
   if (channel >= 1 && channel <= 6) {
@@ -119,9 +125,9 @@ PF_Err Render(PF_InData* in_data, PF_OutData*, PF_ParamList params, PF_EffectWor
     if (r.left < 0) r.left = 0;
     if (r.top < 0) r.top = 0;
     if (e.right > e.left && e.bottom > e.top) {
-      if (const PF_Err err = kPasses[channel](reinterpret_cast<const uint8_t*>(input->data), input->rowbytes,
-                                              reinterpret_cast<uint8_t*>(output->data), output->rowbytes, w, hh, e,
-                                              r, in_data))
+      if (const PF_Err err = kPasses[channel](
+              reinterpret_cast<const uint8_t*>(input->data), input->rowbytes,
+              reinterpret_cast<uint8_t*>(output->data), output->rowbytes, w, hh, e, r, in_data))
         return err;
     }
   }
@@ -132,7 +138,7 @@ constexpr SimpleEffect kEffect{kInfo, kDescription, DeclareParams, Render};
 
 }  // namespace
 
-extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamList params,
-                                     PF_EffectWorld* output, void*) {
+extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data,
+                                     PF_ParamList params, PF_EffectWorld* output, void*) {
   return Dispatch(kEffect, cmd, in_data, out_data, params, output);
 }

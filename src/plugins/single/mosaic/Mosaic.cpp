@@ -10,7 +10,8 @@ using namespace frame;
 
 constexpr const DeliverableInfo& kInfo = Deliverable("mosaic");
 constexpr const char* kDescription = VISTREL_ABOUT(
-    "The Mosaic filter samples the pixel values of a clip and fills the clip with solid colors based on the number of "
+    "The Mosaic filter samples the pixel values of a clip and fills the clip with solid colors "
+    "based on the number of "
     "samples.");
 
 enum : unsigned { kA = 1, kR = 2, kG = 4, kB = 8 };
@@ -36,14 +37,16 @@ inline int32_t Edge(int32_t origin, int32_t span, int64_t index, int32_t count) 
 // One routine per channel set and kind: Mask names the bytes that take the block value. The
 // single-channel averages sum in double, the RGB and RGBA ones in single precision per channel.
 template <unsigned Mask, bool Sample>
-void MosaicBlocks(const uint8_t* src, uint8_t* dst, int32_t a, int32_t b, const Rect32& e, const Rect32& area,
-                  int32_t srcRowbytes, int32_t dstRowbytes, RenderState& state) {
+void MosaicBlocks(const uint8_t* src, uint8_t* dst, int32_t a, int32_t b, const Rect32& e,
+                  const Rect32& area, int32_t srcRowbytes, int32_t dstRowbytes,
+                  RenderState& state) {
   constexpr bool kFloatSums = (Mask & (kR | kG | kB)) == (kR | kG | kB);
   const int32_t w = e.right - e.left, h = e.bottom - e.top;
   int32_t y = area.top;
   int64_t k = int64_t(b) * (y - e.top) / h;
   while (y < area.bottom) {
-    if ((state.error = state.in_data->inter.abort(state.in_data->effect_ref)) != PF_Err_NONE) return;
+    if ((state.error = state.in_data->inter.abort(state.in_data->effect_ref)) != PF_Err_NONE)
+      return;
     const int32_t rs = Edge(e.top, h, k, b), re = Edge(e.top, h, k + 1, b);
     const int32_t rowEnd = re < area.bottom ? re : area.bottom;
     int32_t x = area.left;
@@ -65,12 +68,15 @@ void MosaicBlocks(const uint8_t* src, uint8_t* dst, int32_t a, int32_t b, const 
             for (int32_t xx = cs; xx < ce; ++xx, p += 4)
               for (int c = 0; c < 4; ++c)
                 if (Mask & (1u << c)) {
-                  if (kFloatSums) fsum[c] = fsum[c] + float(p[c]);
-                  else dsum[c] += p[c];
+                  if (kFloatSums)
+                    fsum[c] = fsum[c] + float(p[c]);
+                  else
+                    dsum[c] += p[c];
                 }
           }
           for (int c = 0; c < 4; ++c)
-            if (Mask & (1u << c)) value[c] = kFloatSums ? uint8_t(fsum[c] / float(n)) : uint8_t(dsum[c] / double(n));
+            if (Mask & (1u << c))
+              value[c] = kFloatSums ? uint8_t(fsum[c] / float(n)) : uint8_t(dsum[c] / double(n));
         }
         for (int32_t yy = y; yy < rowEnd; ++yy) {
           const uint8_t* s = At(src, srcRowbytes, x, yy);
@@ -87,8 +93,8 @@ void MosaicBlocks(const uint8_t* src, uint8_t* dst, int32_t a, int32_t b, const 
   }
 }
 
-using BlockFn = void (*)(const uint8_t*, uint8_t*, int32_t, int32_t, const Rect32&, const Rect32&, int32_t, int32_t,
-                         RenderState&);
+using BlockFn = void (*)(const uint8_t*, uint8_t*, int32_t, int32_t, const Rect32&, const Rect32&,
+                         int32_t, int32_t, RenderState&);
 
 // By Channels value, then Sharp Colors.
 constexpr BlockFn kAverage[7] = {nullptr,
@@ -146,8 +152,8 @@ PF_Err Render(PF_InData* in_data, PF_OutData*, PF_ParamList params, PF_EffectWor
   RenderState state{PF_Err_NONE, in_data};
   // An extent without width or height has no grid: nothing is written.
   if (e.right > e.left && e.bottom > e.top && area.right > area.left && area.bottom > area.top) {
-    fn(reinterpret_cast<const uint8_t*>(input->data), reinterpret_cast<uint8_t*>(output->data), a, b, e, area,
-       input->rowbytes, output->rowbytes, state);
+    fn(reinterpret_cast<const uint8_t*>(input->data), reinterpret_cast<uint8_t*>(output->data), a,
+       b, e, area, input->rowbytes, output->rowbytes, state);
     if (state.error) return state.error;
   }
   return BlendWithOriginal(in_data, input, output, FixedValue(params, 6));
@@ -157,7 +163,7 @@ constexpr SimpleEffect kEffect{kInfo, kDescription, DeclareParams, Render};
 
 }  // namespace
 
-extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamList params,
-                                     PF_EffectWorld* output, void*) {
+extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data,
+                                     PF_ParamList params, PF_EffectWorld* output, void*) {
   return Dispatch(kEffect, cmd, in_data, out_data, params, output);
 }

@@ -11,7 +11,8 @@ namespace {
 using namespace frame;
 
 constexpr const DeliverableInfo& kInfo = Deliverable("noise");
-constexpr const char* kDescription = VISTREL_ABOUT("Noise randomly changes the pixel values throughout your clip.");
+constexpr const char* kDescription =
+    VISTREL_ABOUT("Noise randomly changes the pixel values throughout your clip.");
 
 // The in-data block of the render in progress, for the colour callbacks.
 PF_InData* gInData = nullptr;
@@ -102,7 +103,9 @@ PF_Err PF_CALL YIQPixel(void* refcon, int32_t, int32_t, PF_Pixel* in, PF_Pixel* 
   const NoiseRecord& k = *static_cast<const NoiseRecord*>(refcon);
   const int32_t shared = k.channelNoise ? 0 : LongDraw();
   auto draw = [&](int32_t amp) { return NoiseOf(k.channelNoise ? LongDraw() : shared, amp); };
-  auto fit = [&](int32_t x, int32_t lo, int32_t hi) { return Clip ? Limit(x, lo, hi) : WrapRange(x, lo, hi); };
+  auto fit = [&](int32_t x, int32_t lo, int32_t hi) {
+    return Clip ? Limit(x, lo, hi) : WrapRange(x, lo, hi);
+  };
   PF_YIQ_Pixel yiq;
   if (const PF_Err err = gInData->utils->colorCB.RGBtoYIQ(gInData->effect_ref, in, yiq)) return err;
   if (Mask & kY) yiq[0] = fit(yiq[0] + draw(k.unitAmp), 0, kOne);
@@ -150,13 +153,18 @@ PF_Err Render(PF_InData* in_data, PF_OutData*, PF_ParamList params, PF_EffectWor
   gInData = in_data;
   const int64_t v = FixedValue(params, 2);
   const int64_t e = v / 200;
-  NoiseRecord record{int32_t((v * 255 / 200) >> 16), int32_t(e), int32_t(e * 360), int32_t((e * kILimit) >> 16),
-                     int32_t((e * kQLimit) >> 16), CheckboxValue(params, 4)};
+  NoiseRecord record{int32_t((v * 255 / 200) >> 16),
+                     int32_t(e),
+                     int32_t(e * 360),
+                     int32_t((e * kILimit) >> 16),
+                     int32_t((e * kQLimit) >> 16),
+                     CheckboxValue(params, 4)};
   gState = uint32_t(SliderValue(params, 3));
   const int32_t channels = PopupValue(params, 1);
   const bool clip = CheckboxValue(params, 5);
   PF_IteratePixelFunc fn = nullptr;
-  if (channels >= 1 && channels <= kChannels17Count) fn = clip ? Table<true>::kFunctions[channels] : Table<false>::kFunctions[channels];
+  if (channels >= 1 && channels <= kChannels17Count)
+    fn = clip ? Table<true>::kFunctions[channels] : Table<false>::kFunctions[channels];
   // A value the menu cannot give (a separator, or beyond the list) renders the input unchanged.
   if (!fn) fn = BytePixel<0, true>;
   return IterateAndBlend(in_data, params, output, &record, fn, 6);
@@ -166,7 +174,7 @@ constexpr SimpleEffect kEffect{kInfo, kDescription, DeclareParams, Render};
 
 }  // namespace
 
-extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamList params,
-                                     PF_EffectWorld* output, void*) {
+extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data,
+                                     PF_ParamList params, PF_EffectWorld* output, void*) {
   return Dispatch(kEffect, cmd, in_data, out_data, params, output);
 }

@@ -22,7 +22,8 @@ enum Param { kFormat = 1, kSize, kFixedWidth, kNumber, kDecimals, kPosition, kCo
 
 PF_Err DeclareParams(PF_InData* in_data, PF_OutData* out_data) {
   ParamAdder p(in_data);
-  if (PF_Err err = p.Popup("Format", "number|number+zeros|timecode 30fps|timecode 25fps|timecode 24fps", 5, 1))
+  if (PF_Err err = p.Popup(
+          "Format", "number|number+zeros|timecode 30fps|timecode 25fps|timecode 24fps", 5, 1))
     return err;
   if (PF_Err err = p.FixedSlider("Size", 6, 500, 6, 500, 32, 1, 0, kTwirly)) return err;
   // The two boxes carry their text as the label and no name.
@@ -37,12 +38,15 @@ PF_Err DeclareParams(PF_InData* in_data, PF_OutData* out_data) {
   return PF_Err_NONE;
 }
 
-PF_Err RenderNumbers(PF_InData* in_data, PF_OutData* out_data, PF_ParamList params, PF_EffectWorld* output) {
+PF_Err RenderNumbers(PF_InData* in_data, PF_OutData* out_data, PF_ParamList params,
+                     PF_EffectWorld* output) {
   if (PF_Err err = text::CheckStateAndClear(in_data, out_data, output)) return err;
   const bool composite = CheckboxValue(params, kComposite);
   PF_EffectWorld w{};
   if (composite) {
-    if (PF_Err err = in_data->utils->new_world(in_data->effect_ref, output->width, output->height, 0, &w)) return err;
+    if (PF_Err err =
+            in_data->utils->new_world(in_data->effect_ref, output->width, output->height, 0, &w))
+      return err;
   }
   PF_Err result = PF_Err_NONE;
   try {
@@ -60,7 +64,8 @@ PF_Err RenderNumbers(PF_InData* in_data, PF_OutData* out_data, PF_ParamList para
         in_data->utils->copy(in_data->effect_ref, InputWorld(params), output, &all, &all);
         text::TransferWorld(in_data, 1, 100.0f, output, &w);
       } else {
-        text::ColorizeCoverage(r->Coverage(), r->Width(), r->Height(), color, output->data, output->rowbytes);
+        text::ColorizeCoverage(r->Coverage(), r->Width(), r->Height(), color, output->data,
+                               output->rowbytes);
       }
     }
   } catch (const text::INErr& e) {
@@ -72,18 +77,28 @@ PF_Err RenderNumbers(PF_InData* in_data, PF_OutData* out_data, PF_ParamList para
 
 }  // namespace
 
-extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamList params,
-                                     PF_EffectWorld* output, void*) {
+extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data,
+                                     PF_ParamList params, PF_EffectWorld* output, void*) {
   switch (cmd) {
-    case PF_Cmd_ABOUT: return WriteAbout(in_data, out_data, kInfo, VISTREL_MAKER_NOTICE, kAboutFormatNumbers);
-    case PF_Cmd_GLOBAL_SETUP: return GlobalSetup(out_data, kInfo);
-    case PF_Cmd_GLOBAL_SETDOWN: return PF_Err_NONE;
-    case PF_Cmd_PARAMS_SETUP: return DeclareParams(in_data, out_data);
-    case PF_Cmd_SEQUENCE_SETUP: return text::SequenceSetup(in_data, out_data);
-    case PF_Cmd_SEQUENCE_RESETUP: return text::SequenceResetup(in_data, out_data);
-    case PF_Cmd_SEQUENCE_SETDOWN: return text::SequenceSetdown(in_data, out_data);
-    case PF_Cmd_RENDER: return RenderNumbers(in_data, out_data, params, output);
-    case PF_Cmd_DO_DIALOG: return text::DoTextDialog(in_data, out_data, text::DialogKind::kNumbers);
-    default: return PF_Err_NONE;
+    case PF_Cmd_ABOUT:
+      return WriteAbout(in_data, out_data, kInfo, VISTREL_MAKER_NOTICE, kAboutFormatNumbers);
+    case PF_Cmd_GLOBAL_SETUP:
+      return GlobalSetup(out_data, kInfo);
+    case PF_Cmd_GLOBAL_SETDOWN:
+      return PF_Err_NONE;
+    case PF_Cmd_PARAMS_SETUP:
+      return DeclareParams(in_data, out_data);
+    case PF_Cmd_SEQUENCE_SETUP:
+      return text::SequenceSetup(in_data, out_data);
+    case PF_Cmd_SEQUENCE_RESETUP:
+      return text::SequenceResetup(in_data, out_data);
+    case PF_Cmd_SEQUENCE_SETDOWN:
+      return text::SequenceSetdown(in_data, out_data);
+    case PF_Cmd_RENDER:
+      return RenderNumbers(in_data, out_data, params, output);
+    case PF_Cmd_DO_DIALOG:
+      return text::DoTextDialog(in_data, out_data, text::DialogKind::kNumbers);
+    default:
+      return PF_Err_NONE;
   }
 }

@@ -6,10 +6,13 @@
 namespace numbers {
 
 Timecode SecondsToTimecode(PF_InData* in_data, int32_t rate) {
-  const double t = in_data->time_scale ? double(in_data->current_time) / double(in_data->time_scale) : 0.0;
+  const double t =
+      in_data->time_scale ? double(in_data->current_time) / double(in_data->time_scale) : 0.0;
   const double whole = in_data->utils->ansi.floor(t);
   // Times of this interface are 32-bit: the whole seconds fit.
-  const int64_t w = whole > 2147483647.0 ? 2147483647 : whole < -2147483648.0 ? -2147483647 - 1 : int64_t(whole);
+  const int64_t w = whole > 2147483647.0    ? 2147483647
+                    : whole < -2147483648.0 ? -2147483647 - 1
+                                            : int64_t(whole);
   Timecode tc;
   tc.seconds = int32_t(w % 60);
   tc.minutes = int32_t((w / 60) % 60);
@@ -19,7 +22,8 @@ Timecode SecondsToTimecode(PF_InData* in_data, int32_t rate) {
   return tc;
 }
 
-void FormatNumbers(PF_InData* in_data, int32_t format, double x, int32_t decimals, char* dest, size_t capacity) {
+void FormatNumbers(PF_InData* in_data, int32_t format, double x, int32_t decimals, char* dest,
+                   size_t capacity) {
   auto& ansi = in_data->utils->ansi;
   // Every text below fits: at most 6 digits and a sign, a point and ten decimals.
   char buffer[64];
@@ -49,10 +53,13 @@ void FormatNumbers(PF_InData* in_data, int32_t format, double x, int32_t decimal
     case 5: {
       const int32_t rate = format == 3 ? 30 : format == 4 ? 25 : 24;
       const Timecode tc = SecondsToTimecode(in_data, rate);
-      ansi.sprintf(buffer, "%02d:%02d:%02d:%02d", int(tc.hours), int(tc.minutes), int(tc.seconds), int(tc.frames));
+      ansi.sprintf(buffer, "%02d:%02d:%02d:%02d", int(tc.hours), int(tc.minutes), int(tc.seconds),
+                   int(tc.frames));
       break;
     }
-    default: ansi.sprintf(buffer, fixed, x); break;
+    default:
+      ansi.sprintf(buffer, fixed, x);
+      break;
   }
   if (capacity == 0) return;
   std::strncpy(dest, buffer, capacity - 1);

@@ -19,6 +19,7 @@ Timecode SecondsToTimecode(PF_InData* in_data, int32_t rate);
 
 // format is the "Format" popup's value (1 number, 2 number+zeros, 3-5 timecode 30, 25, 24 fps;
 // anything else as 1). Formatted with the host's sprintf into dest (capacity bytes).
-void FormatNumbers(PF_InData* in_data, int32_t format, double x, int32_t decimals, char* dest, size_t capacity);
+void FormatNumbers(PF_InData* in_data, int32_t format, double x, int32_t decimals, char* dest,
+                   size_t capacity);
 
 }  // namespace numbers

@@ -12,10 +12,16 @@ struct CodeText {
 };
 
 constexpr CodeText kEngineTexts[] = {
-    {2, "fatal"},          {3, "out of memory"},      {7, "unimplemented"},
-    {8, "no such file"},   {9, "unknown data structure version"},
-    {10, "file too short"}, {11, "bad input parameter"}, {12, "limit exceeded"},
-    {13, "user interrupt"}, {15, "internal error"},
+    {2, "fatal"},
+    {3, "out of memory"},
+    {7, "unimplemented"},
+    {8, "no such file"},
+    {9, "unknown data structure version"},
+    {10, "file too short"},
+    {11, "bad input parameter"},
+    {12, "limit exceeded"},
+    {13, "user interrupt"},
+    {15, "internal error"},
 };
 
 constexpr CodeText kOsTexts[] = {
@@ -60,7 +66,8 @@ const char* OsErrorText(int32_t code) {
   } else {
     // The four bytes as a little-endian machine holds them, whatever the build's order.
     const uint32_t u = uint32_t(code);
-    const char bytes[4] = {char(u & 0xff), char((u >> 8) & 0xff), char((u >> 16) & 0xff), char(u >> 24)};
+    const char bytes[4] = {char(u & 0xff), char((u >> 8) & 0xff), char((u >> 16) & 0xff),
+                           char(u >> 24)};
     std::snprintf(buffer, sizeof buffer, "%.4s", bytes);
   }
   return buffer;

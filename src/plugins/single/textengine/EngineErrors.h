@@ -1,5 +1,6 @@
 // The text engine's failure codes and the texts its messages show. Failures below the command level
-// are thrown as INErr and caught by the effect's command handlers, which show them and end the render.
+// are thrown as INErr and caught by the effect's command handlers, which show them and end the
+// render.
 #pragma once
 
 #include <cstdint>

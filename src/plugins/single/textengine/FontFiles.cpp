@@ -8,9 +8,13 @@ namespace text {
 namespace {
 
 uint16_t Be16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
-uint32_t Be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+uint32_t Be32(const uint8_t* p) {
+  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
 
-bool In(size_t size, size_t offset, size_t length) { return offset <= size && length <= size - offset; }
+bool In(size_t size, size_t offset, size_t length) {
+  return offset <= size && length <= size - offset;
+}
 
 }  // namespace
 
@@ -87,7 +91,8 @@ bool ReadFontName(const std::string& path, char* buffer, size_t capacity) {
 void WideToAnsi(const uint16_t* chars, size_t count, char* buffer, size_t capacity) {
   if (capacity == 0) return;
   size_t n = 0;
-  for (; n < count && n + 1 < capacity && chars[n] != 0; ++n) buffer[n] = chars[n] < 256 ? char(chars[n]) : '?';
+  for (; n < count && n + 1 < capacity && chars[n] != 0; ++n)
+    buffer[n] = chars[n] < 256 ? char(chars[n]) : '?';
   buffer[n] = 0;
 }
 #endif

@@ -12,10 +12,12 @@ namespace text {
 struct OutlineSink {
   virtual ~OutlineSink() = default;
   // A new contour at (x, y); the box is that of the whole contour.
-  virtual void BeginContour(float x, float y, float min_x, float min_y, float max_x, float max_y) = 0;
+  virtual void BeginContour(float x, float y, float min_x, float min_y, float max_x,
+                            float max_y) = 0;
   virtual void LineTo(float x, float y) = 0;
   // Cubic from the current point (x0, y0) to (x3, y3).
-  virtual void CurveTo(float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3) = 0;
+  virtual void CurveTo(float x0, float y0, float x1, float y1, float x2, float y2, float x3,
+                       float y3) = 0;
   // Quadratic from the current point (x0, y0) through the control point (cx, cy) to (x1, y1).
   virtual void QuadTo(float x0, float y0, float cx, float cy, float x1, float y1) = 0;
   // A font-loading error, shown as "Line %d: %s".

@@ -11,9 +11,11 @@ namespace text {
 namespace {
 
 constexpr const char* kPSErrTexts[] = {
-    "dictfull",    "dictstackoverflow", "dictstackunderflow", "ioerror",      "limitcheck",
-    "nocurrentpoint", "rangecheck",     "stackoverflow",      "stackunderflow", "syntaxerror",
-    "typecheck",   "undefined",         "undefinedfile",      "unmatchedmark", "VMerror (out of memory)",
+    "dictfull",      "dictstackoverflow", "dictstackunderflow",
+    "ioerror",       "limitcheck",        "nocurrentpoint",
+    "rangecheck",    "stackoverflow",     "stackunderflow",
+    "syntaxerror",   "typecheck",         "undefined",
+    "undefinedfile", "unmatchedmark",     "VMerror (out of memory)",
     "invalidfont",
 };
 
@@ -23,15 +25,31 @@ constexpr size_t kEntryCost = 64;
 
 bool IsDelimiter(int c) {
   switch (c) {
-    case ' ': case '\t': case '\f': case '\r': case '\n':
-    case '(': case ')': case '<': case '>': case '[': case ']': case '{': case '}': case '%': case '/':
+    case ' ':
+    case '\t':
+    case '\f':
+    case '\r':
+    case '\n':
+    case '(':
+    case ')':
+    case '<':
+    case '>':
+    case '[':
+    case ']':
+    case '{':
+    case '}':
+    case '%':
+    case '/':
       return true;
     default:
       return false;
   }
 }
 
-bool IsNumberChar(int c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E' || c == '#'; }
+bool IsNumberChar(int c) {
+  return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E' ||
+         c == '#';
+}
 
 int HexValue(int c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -58,10 +76,12 @@ int32_t ParseInteger(const char* s, size_t n) {
 
 // The C library's text-to-double rule (sign, digits, an optional fraction, an exponent only when
 // digits follow it), computed the same way on every build: up to 19 significant digits as an exact
-// integer, scaled by exact powers of ten (so 0.001 is 1 / 1000, rounded once), then rounded to float.
+// integer, scaled by exact powers of ten (so 0.001 is 1 / 1000, rounded once), then rounded to
+// float.
 float ParseReal(const char* s, size_t n) {
-  static const double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  static const double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                  1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
   size_t i = 0;
   bool negative = false;
   if (i < n && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
@@ -119,9 +139,35 @@ float ParseReal(const char* s, size_t n) {
 }
 
 enum class Op {
-  kDef, kPut, kRD, kPop, kDup, kExch, kIndex, kMark, kClearToMark, kArray, kDict, kBegin, kEnd, kCurrentDict,
-  kGet, kDefineFont, kFontDirectory, kUserDict, kSystemDict, kKnown, kFindFont, kWhere, kIf, kIfElse, kFor,
-  kVersion, kFalse, kTrue, kNothing,
+  kDef,
+  kPut,
+  kRD,
+  kPop,
+  kDup,
+  kExch,
+  kIndex,
+  kMark,
+  kClearToMark,
+  kArray,
+  kDict,
+  kBegin,
+  kEnd,
+  kCurrentDict,
+  kGet,
+  kDefineFont,
+  kFontDirectory,
+  kUserDict,
+  kSystemDict,
+  kKnown,
+  kFindFont,
+  kWhere,
+  kIf,
+  kIfElse,
+  kFor,
+  kVersion,
+  kFalse,
+  kTrue,
+  kNothing,
 };
 
 struct OpName {
@@ -130,25 +176,44 @@ struct OpName {
 };
 
 constexpr OpName kOperators[] = {
-    {"def", Op::kDef},           {"ND", Op::kDef},
-    {"|-", Op::kDef},            {"put", Op::kPut},
-    {"NP", Op::kPut},            {"|", Op::kPut},
-    {"RD", Op::kRD},             {"-|", Op::kRD},
-    {"pop", Op::kPop},           {"dup", Op::kDup},
-    {"exch", Op::kExch},         {"index", Op::kIndex},
-    {"mark", Op::kMark},         {"cleartomark", Op::kClearToMark},
-    {"array", Op::kArray},       {"dict", Op::kDict},
-    {"begin", Op::kBegin},       {"end", Op::kEnd},
-    {"currentdict", Op::kCurrentDict}, {"get", Op::kGet},
-    {"definefont", Op::kDefineFont}, {"FontDirectory", Op::kFontDirectory},
-    {"userdict", Op::kUserDict}, {"systemdict", Op::kSystemDict},
-    {"known", Op::kKnown},       {"findfont", Op::kFindFont},
-    {"where", Op::kWhere},       {"if", Op::kIf},
-    {"ifelse", Op::kIfElse},     {"for", Op::kFor},
-    {"version", Op::kVersion},   {"false", Op::kFalse},
-    {"StandardEncoding", Op::kFalse}, {"true", Op::kTrue},
-    {"bind", Op::kNothing},      {"readonly", Op::kNothing},
-    {"executeonly", Op::kNothing}, {"noaccess", Op::kNothing},
+    {"def", Op::kDef},
+    {"ND", Op::kDef},
+    {"|-", Op::kDef},
+    {"put", Op::kPut},
+    {"NP", Op::kPut},
+    {"|", Op::kPut},
+    {"RD", Op::kRD},
+    {"-|", Op::kRD},
+    {"pop", Op::kPop},
+    {"dup", Op::kDup},
+    {"exch", Op::kExch},
+    {"index", Op::kIndex},
+    {"mark", Op::kMark},
+    {"cleartomark", Op::kClearToMark},
+    {"array", Op::kArray},
+    {"dict", Op::kDict},
+    {"begin", Op::kBegin},
+    {"end", Op::kEnd},
+    {"currentdict", Op::kCurrentDict},
+    {"get", Op::kGet},
+    {"definefont", Op::kDefineFont},
+    {"FontDirectory", Op::kFontDirectory},
+    {"userdict", Op::kUserDict},
+    {"systemdict", Op::kSystemDict},
+    {"known", Op::kKnown},
+    {"findfont", Op::kFindFont},
+    {"where", Op::kWhere},
+    {"if", Op::kIf},
+    {"ifelse", Op::kIfElse},
+    {"for", Op::kFor},
+    {"version", Op::kVersion},
+    {"false", Op::kFalse},
+    {"StandardEncoding", Op::kFalse},
+    {"true", Op::kTrue},
+    {"bind", Op::kNothing},
+    {"readonly", Op::kNothing},
+    {"executeonly", Op::kNothing},
+    {"noaccess", Op::kNothing},
     {"currentfile", Op::kNothing},
 };
 
@@ -156,7 +221,8 @@ constexpr OpName kOperators[] = {
 
 const char* PSErrText(PSErr code) {
   const int32_t i = int32_t(code);
-  return i >= 0 && i < int32_t(sizeof kPSErrTexts / sizeof kPSErrTexts[0]) ? kPSErrTexts[i] : "undefined";
+  return i >= 0 && i < int32_t(sizeof kPSErrTexts / sizeof kPSErrTexts[0]) ? kPSErrTexts[i]
+                                                                           : "undefined";
 }
 
 // ---- counted things -----------------------------------------------------------------------------
@@ -307,8 +373,10 @@ void PSInterpreter::Link(PSContainer* c) {
 }
 
 void PSInterpreter::Unlink(PSContainer* c) {
-  if (c->mPrevLive) c->mPrevLive->mNextLive = c->mNextLive;
-  else if (mLive == c) mLive = c->mNextLive;
+  if (c->mPrevLive)
+    c->mPrevLive->mNextLive = c->mNextLive;
+  else if (mLive == c)
+    mLive = c->mNextLive;
   if (c->mNextLive) c->mNextLive->mPrevLive = c->mPrevLive;
   c->mPrevLive = c->mNextLive = nullptr;
 }
@@ -389,12 +457,23 @@ PSObject* PSInterpreter::At(int fromTop) const {
 
 void PSInterpreter::PushCopy(PSObject* object) {
   switch (object->kind) {
-    case kPSString: PushString(object->text.data(), object->text.size()); return;
-    case kPSInteger: PushInteger(object->integer); return;
-    case kPSReal: PushReal(object->real); return;
-    case kPSArray: PushArray(object->array.get()); return;
-    case kPSDict: PushDict(object->dict.get()); return;
-    default: throw PSErr::kTypeCheck;
+    case kPSString:
+      PushString(object->text.data(), object->text.size());
+      return;
+    case kPSInteger:
+      PushInteger(object->integer);
+      return;
+    case kPSReal:
+      PushReal(object->real);
+      return;
+    case kPSArray:
+      PushArray(object->array.get());
+      return;
+    case kPSDict:
+      PushDict(object->dict.get());
+      return;
+    default:
+      throw PSErr::kTypeCheck;
   }
 }
 
@@ -426,7 +505,9 @@ void PSInterpreter::PushReal(float value) {
   Push(o.get());
 }
 
-void PSInterpreter::PushString(const char* bytes, size_t length) { PushName(kPSString, bytes, length); }
+void PSInterpreter::PushString(const char* bytes, size_t length) {
+  PushName(kPSString, bytes, length);
+}
 
 void PSInterpreter::PushName(int32_t kind, const char* text, size_t length) {
   const PSRef<PSObject> o = NewObject(kind);
@@ -523,12 +604,23 @@ void PSInterpreter::ReadString(PSToken& token) {
       if (AtEnd()) return;
       c = ReadByte();
       switch (c) {
-        case 'b': c = '\b'; break;
-        case 'f': c = '\f'; break;
-        case 'n': c = '\n'; break;
-        case 'r': c = '\r'; break;
-        case 't': c = '\t'; break;
-        default: break;  // \( \) \\ and any other character stand for themselves; line ends uncounted
+        case 'b':
+          c = '\b';
+          break;
+        case 'f':
+          c = '\f';
+          break;
+        case 'n':
+          c = '\n';
+          break;
+        case 'r':
+          c = '\r';
+          break;
+        case 't':
+          c = '\t';
+          break;
+        default:
+          break;  // \( \) \\ and any other character stand for themselves; line ends uncounted
       }
       AddToken(token, c);
       continue;
@@ -633,10 +725,18 @@ void PSInterpreter::NextToken(PSToken& token) {
       token.kind = kPSLiteralName;
       ReadName(token, -1);
       break;
-    case '{': token.kind = kPSBraceOpen; break;
-    case '}': token.kind = kPSBraceClose; break;
-    case '[': token.kind = kPSArrayOpen; break;
-    case ']': token.kind = kPSArrayClose; break;
+    case '{':
+      token.kind = kPSBraceOpen;
+      break;
+    case '}':
+      token.kind = kPSBraceClose;
+      break;
+    case '[':
+      token.kind = kPSArrayOpen;
+      break;
+    case ']':
+      token.kind = kPSArrayClose;
+      break;
     case '(':
       token.kind = kPSString;
       ReadString(token);
@@ -691,8 +791,12 @@ void PSInterpreter::Execute(const std::string& name) {
       }
       break;
     }
-    case Op::kRD: ReadCharString(); break;
-    case Op::kPop: Pop(); break;
+    case Op::kRD:
+      ReadCharString();
+      break;
+    case Op::kPop:
+      Pop();
+      break;
     case Op::kDup:
       if (mTop < 0) throw PSErr::kStackUnderflow;
       PushCopy(mStack[mTop].get());
@@ -707,7 +811,9 @@ void PSInterpreter::Execute(const std::string& name) {
       PushCopy(mStack[mTop - n].get());
       break;
     }
-    case Op::kMark: PushMarker(kPSMark); break;
+    case Op::kMark:
+      PushMarker(kPSMark);
+      break;
     case Op::kClearToMark:
       for (;;) {
         if (Pop()->kind == kPSMark) break;
@@ -734,7 +840,9 @@ void PSInterpreter::Execute(const std::string& name) {
       if (mDictTop < 0) throw PSErr::kDictStackUnderflow;
       mDicts[mDictTop--].reset();
       break;
-    case Op::kCurrentDict: PushDict(CurrentDict()); break;
+    case Op::kCurrentDict:
+      PushDict(CurrentDict());
+      break;
     case Op::kGet: {
       const PSRef<PSObject> key = Pop(), container = Pop();
       if (container->kind == kPSDict) {
@@ -749,7 +857,8 @@ void PSInterpreter::Execute(const std::string& name) {
         Push(v);
       } else if (container->kind == kPSString) {
         if (key->kind != kPSInteger) throw PSErr::kTypeCheck;
-        if (key->integer < 0 || size_t(key->integer) >= container->text.size()) throw PSErr::kRangeCheck;
+        if (key->integer < 0 || size_t(key->integer) >= container->text.size())
+          throw PSErr::kRangeCheck;
         PushInteger(uint8_t(container->text[size_t(key->integer)]));
       } else {
         throw PSErr::kTypeCheck;
@@ -763,9 +872,15 @@ void PSInterpreter::Execute(const std::string& name) {
       Push(font.get());
       break;
     }
-    case Op::kFontDirectory: PushDict(Ensure(mFontDirectory, 10)); break;
-    case Op::kUserDict: PushDict(Ensure(mUserDict, 100)); break;
-    case Op::kSystemDict: PushDict(Ensure(mSystemDict, 100)); break;
+    case Op::kFontDirectory:
+      PushDict(Ensure(mFontDirectory, 10));
+      break;
+    case Op::kUserDict:
+      PushDict(Ensure(mUserDict, 100));
+      break;
+    case Op::kSystemDict:
+      PushDict(Ensure(mSystemDict, 100));
+      break;
     case Op::kKnown: {
       const PSRef<PSObject> key = Pop();
       if (key->kind != kPSLiteralName) throw PSErr::kTypeCheck;
@@ -789,12 +904,23 @@ void PSInterpreter::Execute(const std::string& name) {
       Pop();
       if (mTop >= 0 && mStack[mTop]->kind == kPSInteger) Pop();
       break;
-    case Op::kIfElse: PopAndRelease(3); break;
-    case Op::kFor: PopAndRelease(4); break;
-    case Op::kVersion: PushString("1", 1); break;
-    case Op::kFalse: PushInteger(0); break;
-    case Op::kTrue: PushInteger(1); break;
-    case Op::kNothing: break;
+    case Op::kIfElse:
+      PopAndRelease(3);
+      break;
+    case Op::kFor:
+      PopAndRelease(4);
+      break;
+    case Op::kVersion:
+      PushString("1", 1);
+      break;
+    case Op::kFalse:
+      PushInteger(0);
+      break;
+    case Op::kTrue:
+      PushInteger(1);
+      break;
+    case Op::kNothing:
+      break;
   }
 }
 
@@ -882,7 +1008,9 @@ void PSInterpreter::HandleToken(const PSToken& t) {
       }
       if (mSkip == 0) PushName(kPSLiteralName, t.text, length);
       break;
-    case kPSExecName: HandleExecutableName(std::string(t.text, length)); break;
+    case kPSExecName:
+      HandleExecutableName(std::string(t.text, length));
+      break;
     case kPSBraceOpen:
       if (mSkip == 0) {
         PushMarker(mDepth == 0 ? kPSMark : kPSBraceOpen);
@@ -910,7 +1038,8 @@ void PSInterpreter::HandleToken(const PSToken& t) {
     case kPSReal:
       if (mSkip == 0) PushReal(t.real);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 

@@ -40,10 +40,15 @@ int64_t ToFixed(float v) { return Clamp(double(v) * 65536.0, 1099511627776.0); }
 class ShapeRasterizer {
  public:
   ShapeRasterizer(uint8_t* base, int32_t width, int32_t height, int32_t rowBytes)
-      : mBase(base), mW(width), mH(height), mRowBytes(rowBytes), mBuckets(size_t(height) * 8),
+      : mBase(base),
+        mW(width),
+        mH(height),
+        mRowBytes(rowBytes),
+        mBuckets(size_t(height) * 8),
         mCoverage(size_t(width), 0) {}
 
-  void Draw(const std::vector<PathVertex>& vertices, uint32_t first, uint32_t count, int mode, bool invert) {
+  void Draw(const std::vector<PathVertex>& vertices, uint32_t first, uint32_t count, int mode,
+            bool invert) {
     Setup(mode, invert);
     mAccumulate = false;
     Pass(vertices, first, count);
@@ -51,7 +56,8 @@ class ShapeRasterizer {
   }
 
   // The contour's samples between its two keys, averaged.
-  void DrawBlurred(const std::vector<PathVertex>& vertices, const Contour& c, float samples, int mode, bool invert) {
+  void DrawBlurred(const std::vector<PathVertex>& vertices, const Contour& c, float samples,
+                   int mode, bool invert) {
     Setup(mode, invert);
     try {
       mSums.assign(size_t(mW) * size_t(mH), 0);
@@ -69,8 +75,8 @@ class ShapeRasterizer {
         const PathVertex& a = vertices[c.first + k];
         const PathVertex& b = vertices[c.second + k];
         auto mix = [f](float p, float q) { return p == q ? p : p * (1 - f) + q * f; };
-        at[k] = PathVertex{mix(a.x, b.x), mix(a.y, b.y), mix(a.inX, b.inX), mix(a.inY, b.inY),
-                           mix(a.outX, b.outX), mix(a.outY, b.outY)};
+        at[k] = PathVertex{mix(a.x, b.x),     mix(a.y, b.y),       mix(a.inX, b.inX),
+                           mix(a.inY, b.inY), mix(a.outX, b.outX), mix(a.outY, b.outY)};
       }
       Pass(at, 0, c.count);
       ++mPasses;
@@ -78,7 +84,8 @@ class ShapeRasterizer {
     mAccumulate = false;
     if (mPasses > 0) {
       const int32_t top = mAccTop < 0 ? 0 : mAccTop, left = mAccLeft < 0 ? 0 : mAccLeft;
-      const int32_t bottom = mAccBottom > mH ? mH : mAccBottom, right = mAccRight > mW ? mW : mAccRight;
+      const int32_t bottom = mAccBottom > mH ? mH : mAccBottom,
+                    right = mAccRight > mW ? mW : mAccRight;
       const int64_t full = int64_t(255) * mPasses;
       for (int32_t y = top; y < bottom; ++y) {
         for (int32_t x = left; x < right;) {
@@ -118,7 +125,8 @@ class ShapeRasterizer {
     Scan();
   }
 
-  // ---- edges -------------------------------------------------------------------------------------
+  // ---- edges
+  // -------------------------------------------------------------------------------------
   void BuildEdges(const std::vector<PathVertex>& v, uint32_t first, uint32_t count) {
     if (count < 2) return;
     for (uint32_t k = 0; k < count; ++k) {
@@ -137,7 +145,9 @@ class ShapeRasterizer {
       }
       if (mAccumulate) {
         // The shape's bounds in whole pixels, joined into the passes' bounds.
-        auto floorPx = [](int64_t v) { return int32_t(std::max<int64_t>(-kFar, std::min<int64_t>(kFar, v >> 16))); };
+        auto floorPx = [](int64_t v) {
+          return int32_t(std::max<int64_t>(-kFar, std::min<int64_t>(kFar, v >> 16)));
+        };
         auto ceilPx = [](int64_t v) {
           return int32_t(std::max<int64_t>(-kFar, std::min<int64_t>(kFar, (v + 0xFFFF) >> 16)));
         };
@@ -175,7 +185,8 @@ class ShapeRasterizer {
     // Slopes and starts are held within 2^48 subcolumns: far beyond the mask, yet x + dx per
     // subrow never leaves 64 bits.
     const int64_t dx = Clamp(double(l.x - u.x) / double(l.y - u.y) * 65536.0, 281474976710656.0);
-    const int64_t x = Clamp(double(u.x) + double(f * 65536 - u.y) * double(dx) / 65536.0, 281474976710656.0);
+    const int64_t x =
+        Clamp(double(u.x) + double(f * 65536 - u.y) * double(dx) / 65536.0, 281474976710656.0);
     mEdges.push_back(Edge{x, dx, l.y});
     mBuckets[size_t(f)].push_back(uint32_t(mEdges.size() - 1));
   }
@@ -187,7 +198,9 @@ class ShapeRasterizer {
       LineTo(p[3]);
       return;
     }
-    auto mid = [](FixedPoint a, FixedPoint b) { return FixedPoint{(a.x + b.x) >> 1, (a.y + b.y) >> 1}; };
+    auto mid = [](FixedPoint a, FixedPoint b) {
+      return FixedPoint{(a.x + b.x) >> 1, (a.y + b.y) >> 1};
+    };
     const FixedPoint p01 = mid(p[0], p[1]), p12 = mid(p[1], p[2]), p23 = mid(p[2], p[3]);
     const FixedPoint p012 = mid(p01, p12), p123 = mid(p12, p23);
     const FixedPoint m = mid(p012, p123);
@@ -201,16 +214,20 @@ class ShapeRasterizer {
     const double dx = double(p[3].x - p[0].x), dy = double(p[3].y - p[0].y);
     const int64_t len = int64_t(std::sqrt(dx * dx + dy * dy));
     if (len == 0) return true;  // a closed piece: its chord gives no direction to measure against
-    const int64_t ux = int64_t(dx / double(len) * 65536.0), uy = int64_t(dy / double(len) * 65536.0);
+    const int64_t ux = int64_t(dx / double(len) * 65536.0),
+                  uy = int64_t(dy / double(len) * 65536.0);
     // The piece's own midpoint, as the next halving would find it.
-    const int64_t mx = (((p[0].x + p[1].x) >> 1) + 2 * ((p[1].x + p[2].x) >> 1) + ((p[2].x + p[3].x) >> 1)) >> 2;
-    const int64_t my = (((p[0].y + p[1].y) >> 1) + 2 * ((p[1].y + p[2].y) >> 1) + ((p[2].y + p[3].y) >> 1)) >> 2;
+    const int64_t mx =
+        (((p[0].x + p[1].x) >> 1) + 2 * ((p[1].x + p[2].x) >> 1) + ((p[2].x + p[3].x) >> 1)) >> 2;
+    const int64_t my =
+        (((p[0].y + p[1].y) >> 1) + 2 * ((p[1].y + p[2].y) >> 1) + ((p[2].y + p[3].y) >> 1)) >> 2;
     const int64_t d = int64_t(double(my - p[0].y) * double(ux) / 65536.0) -
                       int64_t(double(mx - p[0].x) * double(uy) / 65536.0);
     return std::llabs(d) < kFlatness;
   }
 
-  // ---- scan --------------------------------------------------------------------------------------
+  // ---- scan
+  // --------------------------------------------------------------------------------------
   void Scan() {
     std::vector<uint32_t> active, next;
     int64_t crossings[kMaxCrossings];
@@ -257,7 +274,8 @@ class ShapeRasterizer {
       return;
     }
     mCoverage[size_t(a >> 3)] = uint16_t(mCoverage[size_t(a >> 3)] + (8 - (a & 7)));
-    for (int64_t p = (a >> 3) + 1; p < (b >> 3); ++p) mCoverage[size_t(p)] = uint16_t(mCoverage[size_t(p)] + 8);
+    for (int64_t p = (a >> 3) + 1; p < (b >> 3); ++p)
+      mCoverage[size_t(p)] = uint16_t(mCoverage[size_t(p)] + 8);
     if (b & 7) mCoverage[size_t(b >> 3)] = uint16_t(mCoverage[size_t(b >> 3)] + (b & 7));
   }
 
@@ -279,11 +297,13 @@ class ShapeRasterizer {
     for (uint16_t& c : mCoverage) c = 0;
   }
 
-  // ---- combining write ---------------------------------------------------------------------------
+  // ---- combining write
+  // ---------------------------------------------------------------------------
   void Write(uint8_t v, int32_t x, int32_t row, int32_t len) {
     if (row < 0 || row >= mH) return;
     if (mAccumulate) {
-      for (int32_t i = x; i < x + len && i < mW; ++i) mSums[size_t(row) * size_t(mW) + size_t(i)] += v;
+      for (int32_t i = x; i < x + len && i < mW; ++i)
+        mSums[size_t(row) * size_t(mW) + size_t(i)] += v;
       return;
     }
     if (mInvert) v = uint8_t(255 - v);
@@ -291,9 +311,15 @@ class ShapeRasterizer {
     uint8_t* p = mBase + intptr_t(row) * mRowBytes;
     for (int32_t i = x; i < x + len && i < mW; ++i) {
       switch (mMode) {
-        case 0: p[i] = v; break;
-        case 1: if (v > p[i]) p[i] = v; break;
-        default: if (v < p[i]) p[i] = v; break;
+        case 0:
+          p[i] = v;
+          break;
+        case 1:
+          if (v > p[i]) p[i] = v;
+          break;
+        default:
+          if (v < p[i]) p[i] = v;
+          break;
       }
     }
     mWriteX = x + len;
@@ -352,8 +378,9 @@ std::vector<float> MotionSampleTimes(float n) {
   return times;
 }
 
-void RasterizeShapes(const std::vector<Contour>& contours, const std::vector<PathVertex>& vertices, uint8_t* base,
-                     int32_t width, int32_t height, int32_t rowBytes, const MotionBlur* blur) {
+void RasterizeShapes(const std::vector<Contour>& contours, const std::vector<PathVertex>& vertices,
+                     uint8_t* base, int32_t width, int32_t height, int32_t rowBytes,
+                     const MotionBlur* blur) {
   if (contours.empty() || width <= 0 || height <= 0) return;
   // A contour's samples; automatic: the largest displacement of one of its points between the
   // keys, at least 2.

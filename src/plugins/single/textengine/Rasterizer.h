@@ -19,10 +19,12 @@ struct MotionBlur {
 
 // Renders contours (their vertices in output pixels) from the last to the first into the width x
 // height buffer at base with rowBytes per row; motion-blurred with blur given.
-void RasterizeShapes(const std::vector<Contour>& contours, const std::vector<PathVertex>& vertices, uint8_t* base,
-                     int32_t width, int32_t height, int32_t rowBytes, const MotionBlur* blur = nullptr);
+void RasterizeShapes(const std::vector<Contour>& contours, const std::vector<PathVertex>& vertices,
+                     uint8_t* base, int32_t width, int32_t height, int32_t rowBytes,
+                     const MotionBlur* blur = nullptr);
 
-// The sample times of a blurred contour between key 1 and key 2 for n samples (n need not be whole).
+// The sample times of a blurred contour between key 1 and key 2 for n samples (n need not be
+// whole).
 std::vector<float> MotionSampleTimes(float n);
 
 }  // namespace text

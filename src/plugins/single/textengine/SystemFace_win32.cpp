@@ -22,8 +22,9 @@ class GdiFace final : public FontFace {
  public:
   explicit GdiFace(const char* name) {
     mDC = CreateCompatibleDC(nullptr);
-    mFont = CreateFontA(-kEm, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_TT_ONLY_PRECIS,
-                        CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH, name);
+    mFont = CreateFontA(-kEm, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                        OUT_TT_ONLY_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH,
+                        name);
     if (!mDC || !mFont) {
       mState = kErrNoFile;
       return;
@@ -39,7 +40,8 @@ class GdiFace final : public FontFace {
   int32_t Advance(uint8_t ch, float size, float* advance) override {
     GLYPHMETRICS gm{};
     const MAT2 identity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
-    if (GetGlyphOutlineA(mDC, ch, GGO_METRICS | GGO_UNHINTED, &gm, 0, nullptr, &identity) == GDI_ERROR)
+    if (GetGlyphOutlineA(mDC, ch, GGO_METRICS | GGO_UNHINTED, &gm, 0, nullptr, &identity) ==
+        GDI_ERROR)
       return kErrBadParam;
     *advance = float(gm.gmCellIncX) * size / float(kEm);
     return 0;
@@ -48,11 +50,13 @@ class GdiFace final : public FontFace {
   int32_t DrawGlyph(uint8_t ch, float size, OutlineSink& sink) override {
     GLYPHMETRICS gm{};
     const MAT2 identity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
-    const DWORD bytes = GetGlyphOutlineA(mDC, ch, GGO_NATIVE | GGO_UNHINTED, &gm, 0, nullptr, &identity);
+    const DWORD bytes =
+        GetGlyphOutlineA(mDC, ch, GGO_NATIVE | GGO_UNHINTED, &gm, 0, nullptr, &identity);
     if (bytes == GDI_ERROR) return kErrBadParam;
     if (bytes == 0) return 0;
     std::vector<uint8_t> buffer(bytes);
-    if (GetGlyphOutlineA(mDC, ch, GGO_NATIVE | GGO_UNHINTED, &gm, bytes, buffer.data(), &identity) == GDI_ERROR)
+    if (GetGlyphOutlineA(mDC, ch, GGO_NATIVE | GGO_UNHINTED, &gm, bytes, buffer.data(),
+                         &identity) == GDI_ERROR)
       return kErrBadParam;
     const float k = size / float(kEm);
     size_t at = 0;
@@ -86,7 +90,8 @@ class GdiFace final : public FontFace {
         curves.push_back(std::move(c));
         p += 4 + size_t(count) * sizeof(POINTFX);
       }
-      const float sx = FixedToFloat(header.pfxStart.x) * k, sy = FixedToFloat(header.pfxStart.y) * k;
+      const float sx = FixedToFloat(header.pfxStart.x) * k,
+                  sy = FixedToFloat(header.pfxStart.y) * k;
       sink.BeginContour(sx, sy, minX, minY, maxX, maxY);
       float px = sx, py = sy;
       for (const Curve& c : curves) {
@@ -95,7 +100,8 @@ class GdiFace final : public FontFace {
           // Off-curve points with the on-curve midpoints between them; the last point is on-curve.
           for (size_t i = 0; i + 1 < n; ++i) {
             const float cx = FixedToFloat(c.points[i].x) * k, cy = FixedToFloat(c.points[i].y) * k;
-            float ex = FixedToFloat(c.points[i + 1].x) * k, ey = FixedToFloat(c.points[i + 1].y) * k;
+            float ex = FixedToFloat(c.points[i + 1].x) * k,
+                  ey = FixedToFloat(c.points[i + 1].y) * k;
             if (i + 2 < n) ex = (cx + ex) * 0.5f, ey = (cy + ey) * 0.5f;
             sink.QuadTo(px, py, cx, cy, ex, ey);
             px = ex, py = ey;
@@ -103,8 +109,10 @@ class GdiFace final : public FontFace {
         } else if (c.type == TT_PRIM_CSPLINE) {
           for (size_t i = 0; i + 2 < n; i += 3) {
             const float x1 = FixedToFloat(c.points[i].x) * k, y1 = FixedToFloat(c.points[i].y) * k;
-            const float x2 = FixedToFloat(c.points[i + 1].x) * k, y2 = FixedToFloat(c.points[i + 1].y) * k;
-            const float x3 = FixedToFloat(c.points[i + 2].x) * k, y3 = FixedToFloat(c.points[i + 2].y) * k;
+            const float x2 = FixedToFloat(c.points[i + 1].x) * k,
+                        y2 = FixedToFloat(c.points[i + 1].y) * k;
+            const float x3 = FixedToFloat(c.points[i + 2].x) * k,
+                        y3 = FixedToFloat(c.points[i + 2].y) * k;
             sink.CurveTo(px, py, x1, y1, x2, y2, x3, y3);
             px = x3, py = y3;
           }

@@ -11,8 +11,8 @@ namespace text {
 // Every pixel of the mask's size in dest (rowBytes per row, 4 bytes a pixel): alpha = coverage
 // and the colour's red, green and blue where the coverage is not 0, all zero where it is. The
 // colour's own alpha is not used.
-void ColorizeCoverage(const uint8_t* coverage, int32_t width, int32_t height, PF_Pixel color, void* dest,
-                      int32_t rowBytes);
+void ColorizeCoverage(const uint8_t* coverage, int32_t width, int32_t height, PF_Pixel color,
+                      void* dest, int32_t rowBytes);
 
 // The popup's transfer modes: normal, darker, lighter, add, difference, multiply, screen.
 PF_XferMode TransferMode(int32_t modeIndex);

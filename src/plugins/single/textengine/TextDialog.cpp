@@ -24,7 +24,8 @@ constexpr PF_Err kMemFullErr = -108;
 
 int CompareNoCase(const char* a, const char* b) {
   for (;; ++a, ++b) {
-    const int ca = std::tolower(static_cast<unsigned char>(*a)), cb = std::tolower(static_cast<unsigned char>(*b));
+    const int ca = std::tolower(static_cast<unsigned char>(*a)),
+              cb = std::tolower(static_cast<unsigned char>(*b));
     if (ca != cb || ca == 0) return ca - cb;
   }
 }
@@ -38,7 +39,8 @@ void RewriteSequenceData(PF_InData* in_data, PF_OutData* out_data, const TextSta
   if (!data) {
     if (h) in_data->utils->host_dispose_handle(h);
     char message[256];
-    std::snprintf(message, sizeof message, "Error while saving data (%s).", OsErrorText(kMemFullErr));
+    std::snprintf(message, sizeof message, "Error while saving data (%s).",
+                  OsErrorText(kMemFullErr));
     ShowMessage(0, message);
     return;
   }
@@ -57,9 +59,12 @@ void RewriteSequenceData(PF_InData* in_data, PF_OutData* out_data, const TextSta
 
 void SetTextDialogPlatform(TextDialogPlatform* platform) { gPlatform = platform; }
 
-int CompareFontNames(const FontListEntry& a, const FontListEntry& b) { return CompareNoCase(a.name, b.name); }
+int CompareFontNames(const FontListEntry& a, const FontListEntry& b) {
+  return CompareNoCase(a.name, b.name);
+}
 
-void BuildFontList(TextDialogRecord& record, const std::string& folder, const std::vector<std::string>& files) {
+void BuildFontList(TextDialogRecord& record, const std::string& folder,
+                   const std::vector<std::string>& files) {
   for (const std::string& file : files) {
     FontListEntry entry;
     entry.path = folder + file;
@@ -71,8 +76,9 @@ void BuildFontList(TextDialogRecord& record, const std::string& folder, const st
 }
 
 std::vector<int32_t> FontMenuLines(TextDialogRecord& record) {
-  std::sort(record.fonts.begin(), record.fonts.end(),
-            [](const FontListEntry& a, const FontListEntry& b) { return CompareFontNames(a, b) < 0; });
+  std::sort(
+      record.fonts.begin(), record.fonts.end(),
+      [](const FontListEntry& a, const FontListEntry& b) { return CompareFontNames(a, b) < 0; });
   std::vector<int32_t> lines;
   for (size_t i = 0; i < record.fonts.size(); ++i) {
     if (record.kind == DialogKind::kNumbers && record.fonts[i].name[0] == 0) continue;
@@ -84,7 +90,8 @@ std::vector<int32_t> FontMenuLines(TextDialogRecord& record) {
 int32_t FontMenuSelection(const TextDialogRecord& record, const std::vector<int32_t>& lines) {
   if (record.currentName[0] == 0) return 0;
   for (size_t line = 0; line < lines.size(); ++line)
-    if (CompareNoCase(record.fonts[size_t(lines[line])].name, record.currentName) == 0) return int32_t(line);
+    if (CompareNoCase(record.fonts[size_t(lines[line])].name, record.currentName) == 0)
+      return int32_t(line);
   return 0;
 }
 
@@ -93,7 +100,8 @@ int32_t FontMenuRows(size_t count) { return count < 24 ? int32_t(count) : 24; }
 namespace {
 
 PF_Err RunTextDialog(PF_InData* in_data, PF_OutData* out_data, DialogKind kind) {
-  std::unique_ptr<TextRenderer> renderer = RendererOfHandle(in_data, out_data->sequence_data, in_data->width, in_data->height);
+  std::unique_ptr<TextRenderer> renderer =
+      RendererOfHandle(in_data, out_data->sequence_data, in_data->width, in_data->height);
   TextState& state = renderer->State();
   void* mainWindow = nullptr;
   in_data->utils->get_platform_data(in_data->effect_ref, PF_PlatData_MAIN_WND, &mainWindow);
@@ -110,12 +118,14 @@ PF_Err RunTextDialog(PF_InData* in_data, PF_OutData* out_data, DialogKind kind) 
   std::snprintf(record.currentName, sizeof record.currentName, "%s", state.fontName);
 
   TextDialogPlatform& platform = gPlatform ? *gPlatform : SystemTextDialogPlatform();
-  if (!platform.ShowTextDialog(mainWindow, record) || record.fonts.empty()) return PF_Interrupt_CANCEL;
+  if (!platform.ShowTextDialog(mainWindow, record) || record.fonts.empty())
+    return PF_Interrupt_CANCEL;
   if (record.hasText) {
     // The state holds 999 characters; a longer entry is cut.
     std::snprintf(state.text, kTextCapacity, "%s", record.text.c_str());
   }
-  if (record.selected < 0 || size_t(record.selected) >= record.fonts.size()) return PF_Interrupt_CANCEL;
+  if (record.selected < 0 || size_t(record.selected) >= record.fonts.size())
+    return PF_Interrupt_CANCEL;
   const FontListEntry& entry = record.fonts[size_t(record.selected)];
   std::vector<uint8_t> file;
   if (!ReadWholeFile(entry.path, file)) return PF_Interrupt_CANCEL;

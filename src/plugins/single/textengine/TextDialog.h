@@ -21,9 +21,9 @@ enum class DialogKind { kMotionText, kNumbers };
 enum : int { kDialogResource = 1000, kTextField = 10, kFontMenu = 11, kPreviewBox = 12 };
 
 struct FontListEntry {
-  std::string path;        // full native path, at most 255 characters
-  char name[255] = {};     // full font name; empty when it cannot be read
-  uint8_t kind = 0;        // 0 TrueType: the list holds TrueType files only
+  std::string path;     // full native path, at most 255 characters
+  char name[255] = {};  // full font name; empty when it cannot be read
+  uint8_t kind = 0;     // 0 TrueType: the list holds TrueType files only
 };
 
 struct TextDialogRecord {
@@ -56,7 +56,8 @@ PF_Err DoTextDialog(PF_InData* in_data, PF_OutData* out_data, DialogKind kind);
 
 // One entry per file name, in the given order, with its path folder + name and the name its file
 // gives. Paths longer than 255 characters are left out (they do not fit the entry).
-void BuildFontList(TextDialogRecord& record, const std::string& folder, const std::vector<std::string>& files);
+void BuildFontList(TextDialogRecord& record, const std::string& folder,
+                   const std::vector<std::string>& files);
 
 // Case-insensitive order of font names.
 int CompareFontNames(const FontListEntry& a, const FontListEntry& b);

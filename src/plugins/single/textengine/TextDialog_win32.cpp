@@ -15,7 +15,9 @@ namespace {
 const char kRecordProperty[] = "WndDlogData";
 constexpr UINT kSelectionChanged = 1;  // CBN_SELCHANGE
 
-TextDialogRecord* Record(HWND dialog) { return static_cast<TextDialogRecord*>(GetPropA(dialog, kRecordProperty)); }
+TextDialogRecord* Record(HWND dialog) {
+  return static_cast<TextDialogRecord*>(GetPropA(dialog, kRecordProperty));
+}
 
 std::vector<std::string> FindFontFiles(const std::string& folder) {
   std::vector<std::string> files;
@@ -48,7 +50,8 @@ void FillFontMenu(HWND dialog, TextDialogRecord& record) {
   const LRESULT field = SendMessageA(menu, CB_GETITEMHEIGHT, WPARAM(-1), 0);
   RECT r;
   GetWindowRect(menu, &r);
-  SetWindowPos(menu, nullptr, 0, 0, r.right - r.left, int((rows + 1) * item + field), SWP_NOMOVE | SWP_NOZORDER);
+  SetWindowPos(menu, nullptr, 0, 0, r.right - r.left, int((rows + 1) * item + field),
+               SWP_NOMOVE | SWP_NOZORDER);
   SendMessageA(menu, CB_SETCURSEL, WPARAM(FontMenuSelection(record, record.menuLines)), 0);
 }
 
@@ -72,8 +75,9 @@ void ReleasePreview(TextDialogRecord& record) {
 void ShowPreview(HWND dialog, TextDialogRecord& record) {
   record.selected = SelectedEntry(dialog, record);
   if (record.selected < 0) return;
-  HFONT font = CreateFontA(-18, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_TT_ONLY_PRECIS,
-                           CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, record.fonts[size_t(record.selected)].name);
+  HFONT font = CreateFontA(-18, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                           OUT_TT_ONLY_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH,
+                           record.fonts[size_t(record.selected)].name);
   if (!font) return;
   SetFieldFont(dialog, font);
   ReleasePreview(record);
@@ -91,12 +95,14 @@ void Open(HWND dialog, TextDialogRecord& record, const char* emptyText) {
   RECT r;
   GetWindowRect(dialog, &r);
   const int w = r.right - r.left, h = r.bottom - r.top;
-  const int x = (GetSystemMetrics(SM_CXSCREEN) - w) / 2, y = (GetSystemMetrics(SM_CYSCREEN) - h) * 2 / 6;
+  const int x = (GetSystemMetrics(SM_CXSCREEN) - w) / 2,
+            y = (GetSystemMetrics(SM_CYSCREEN) - h) * 2 / 6;
   SetWindowPos(dialog, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   BuildFontList(record);
   if (!record.fonts.empty()) FillFontMenu(dialog, record);
   const bool hasText = record.hasText && !record.text.empty();
-  if (hasText || emptyText) SetDlgItemTextA(dialog, kTextField, hasText ? record.text.c_str() : emptyText);
+  if (hasText || emptyText)
+    SetDlgItemTextA(dialog, kTextField, hasText ? record.text.c_str() : emptyText);
   SendDlgItemMessageA(dialog, kTextField, EM_SETSEL, 0, -1);
   SetFocus(GetDlgItem(dialog, kTextField));
 }
@@ -130,8 +136,12 @@ INT_PTR CALLBACK TextDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
     const int id = LOWORD(wParam);
     const UINT code = HIWORD(wParam);
     switch (id) {
-      case IDOK: Finish(dialog, *record, true); break;
-      case IDCANCEL: Finish(dialog, *record, false); break;
+      case IDOK:
+        Finish(dialog, *record, true);
+        break;
+      case IDCANCEL:
+        Finish(dialog, *record, false);
+        break;
       case kPreviewBox:
         if (IsDlgButtonChecked(dialog, kPreviewBox) == BST_CHECKED) {
           ShowPreview(dialog, *record);
@@ -140,7 +150,8 @@ INT_PTR CALLBACK TextDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
           ReleasePreview(*record);
         }
         break;
-      default: break;
+      default:
+        break;
     }
     if ((id == kFontMenu || id == kPreviewBox) && code == kSelectionChanged &&
         IsDlgButtonChecked(dialog, kPreviewBox) == BST_CHECKED)
@@ -166,13 +177,20 @@ INT_PTR CALLBACK NumbersDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
     const int id = LOWORD(wParam);
     const UINT code = HIWORD(wParam);
     switch (id) {
-      case IDOK: Finish(dialog, *record, true); break;
-      case IDCANCEL: Finish(dialog, *record, false); break;
-      case kPreviewBox: ShowPreview(dialog, *record); break;
+      case IDOK:
+        Finish(dialog, *record, true);
+        break;
+      case IDCANCEL:
+        Finish(dialog, *record, false);
+        break;
+      case kPreviewBox:
+        ShowPreview(dialog, *record);
+        break;
       case kFontMenu:
         if (code == kSelectionChanged) PostMessageA(dialog, WM_COMMAND, kPreviewBox, 0);
         break;
-      default: break;
+      default:
+        break;
     }
   } else if (message == WM_CLOSE) {
     RemovePropA(dialog, kRecordProperty);
@@ -185,8 +203,9 @@ struct Win32DialogPlatform : TextDialogPlatform {
   bool ShowTextDialog(void* parent, TextDialogRecord& record) override {
     HWND owner = parent ? GetLastActivePopup(static_cast<HWND>(parent)) : nullptr;
     DLGPROC proc = record.kind == DialogKind::kNumbers ? NumbersDialogProc : TextDialogProc;
-    const INT_PTR result = DialogBoxParamA(static_cast<HINSTANCE>(PluginModule()), MAKEINTRESOURCEA(kDialogResource),
-                                           owner, proc, reinterpret_cast<LPARAM>(&record));
+    const INT_PTR result =
+        DialogBoxParamA(static_cast<HINSTANCE>(PluginModule()), MAKEINTRESOURCEA(kDialogResource),
+                        owner, proc, reinterpret_cast<LPARAM>(&record));
     return result > 0 && record.ok;
   }
 };

@@ -36,9 +36,11 @@ PF_Err SequenceSetdown(PF_InData* in_data, PF_OutData* out_data) {
   return PF_Err_NONE;
 }
 
-std::unique_ptr<TextRenderer> RendererOfHandle(PF_InData* in_data, PF_Handle h, int32_t width, int32_t height) {
+std::unique_ptr<TextRenderer> RendererOfHandle(PF_InData* in_data, PF_Handle h, int32_t width,
+                                               int32_t height) {
   const size_t size = h ? size_t(in_data->utils->host_get_handle_size(h)) : 0;
-  const uint8_t* bytes = h && size ? static_cast<const uint8_t*>(in_data->utils->host_lock_handle(h)) : nullptr;
+  const uint8_t* bytes =
+      h && size ? static_cast<const uint8_t*>(in_data->utils->host_lock_handle(h)) : nullptr;
   struct Unlock {
     PF_InData* in;
     PF_Handle h;

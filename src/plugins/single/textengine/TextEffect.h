@@ -18,7 +18,8 @@ PF_Err SequenceSetdown(PF_InData* in_data, PF_OutData* out_data);
 
 // A renderer over a state handle's bytes (none: an empty state) and a mask of that size, the
 // handle locked only while the state is read. Throws INErr.
-std::unique_ptr<TextRenderer> RendererOfHandle(PF_InData* in_data, PF_Handle h, int32_t width, int32_t height);
+std::unique_ptr<TextRenderer> RendererOfHandle(PF_InData* in_data, PF_Handle h, int32_t width,
+                                               int32_t height);
 // The same over the sequence data, with a mask of the output's size.
 std::unique_ptr<TextRenderer> MakeRenderer(PF_InData* in_data, PF_EffectWorld* output);
 

@@ -22,7 +22,9 @@ Vec2 BezierPoint(const Vec2 p[4], float t) {
 }
 
 float PathLength(const Vec2 p[4]) {
-  auto dist = [](Vec2 a, Vec2 b) { return std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y)); };
+  auto dist = [](Vec2 a, Vec2 b) {
+    return std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y));
+  };
   const float polygon = dist(p[0], p[1]) + dist(p[1], p[2]) + dist(p[2], p[3]);
   const float steps = std::ceil(0.5f * polygon);
   if (!(steps >= 1.0f)) return 0.0f;
@@ -37,7 +39,8 @@ float PathLength(const Vec2 p[4]) {
   return length;
 }
 
-Placement PlaceGlyph(const Vec2 p[4], float t, float dt, float hs, float vs, float lineOffset, float half) {
+Placement PlaceGlyph(const Vec2 p[4], float t, float dt, float hs, float vs, float lineOffset,
+                     float half) {
   const Vec2 a = BezierPoint(p, t), b = BezierPoint(p, t + dt);
   const float dx = b.x - a.x, dy = b.y - a.y;
   const float l = float(1.0 / std::sqrt(double(dx) * dx + double(dy) * dy));
@@ -53,7 +56,8 @@ Placement PlaceGlyph(const Vec2 p[4], float t, float dt, float hs, float vs, flo
   return m;
 }
 
-TextRenderer::TextRenderer(const uint8_t* state, size_t stateSize, int32_t width, int32_t height, MessageFn show)
+TextRenderer::TextRenderer(const uint8_t* state, size_t stateSize, int32_t width, int32_t height,
+                           MessageFn show)
     : mWidth(width > 0 ? width : 0), mHeight(height > 0 ? height : 0), mShow(show) {
   try {
     mCoverage.assign(size_t(mWidth) * size_t(mHeight), 0);
@@ -71,9 +75,12 @@ void TextRenderer::Show(int32_t code, const char* message) const {
   if (mShow) mShow(code, message);
 }
 
-void TextRenderer::AddVertex(float x, float y) { mVertices.push_back(PathVertex{x, y, x, y, x, y}); }
+void TextRenderer::AddVertex(float x, float y) {
+  mVertices.push_back(PathVertex{x, y, x, y, x, y});
+}
 
-void TextRenderer::BeginContour(float x, float y, float min_x, float min_y, float max_x, float max_y) {
+void TextRenderer::BeginContour(float x, float y, float min_x, float min_y, float max_x,
+                                float max_y) {
   try {
     mContours.push_back(Contour{0, uint32_t(mVertices.size()), 1});
     mBounds.push_back(ContourBounds{min_x, min_y, max_x, max_y});
@@ -104,7 +111,8 @@ void TextRenderer::QuadTo(float x0, float y0, float cx, float cy, float x1, floa
   mVertices.back().inY = (2 * cy + y1) * k;
 }
 
-void TextRenderer::CurveTo(float, float, float x1, float y1, float x2, float y2, float x3, float y3) {
+void TextRenderer::CurveTo(float, float, float x1, float y1, float x2, float y2, float x3,
+                           float y3) {
   if (mContours.empty()) return;
   mVertices.back().outX = x1;
   mVertices.back().outY = y1;
@@ -132,7 +140,8 @@ void TextRenderer::FinishGlyph(size_t first, const Placement& m, const Placement
     const ContourBounds& bi = mBounds[i];
     for (size_t j = first; j < end; ++j) {
       const ContourBounds& bj = mBounds[j];
-      if (j != i && bj.minX <= bi.minX && bi.maxX <= bj.maxX && bj.minY <= bi.minY && bi.maxY <= bj.maxY) {
+      if (j != i && bj.minX <= bi.minX && bi.maxX <= bj.maxX && bj.minY <= bi.minY &&
+          bi.maxY <= bj.maxY) {
         mContours[i].role = 1;
         break;
       }
@@ -192,7 +201,8 @@ void TextRenderer::RenderLayout(const LayoutValues& v, const LayoutValues* v1, i
   bool skip = false;
   if (mState.hasFont && mState.font.size() >= 2 && mState.font[0] == '%' && mState.font[1] == '!') {
     // A Type 1 program. One that failed has reported through ReportFontError and draws nothing.
-    std::unique_ptr<Type1Face> type1(new (std::nothrow) Type1Face(mState.font.data(), mState.font.size(), *this));
+    std::unique_ptr<Type1Face> type1(new (std::nothrow)
+                                         Type1Face(mState.font.data(), mState.font.size(), *this));
     if (!type1) throw INErr{kErrMemory};
     skip = !type1->HasInterpreter();
     if (!skip) face = std::move(type1);
@@ -256,7 +266,8 @@ void TextRenderer::RenderLayout(const LayoutValues& v, const LayoutValues* v1, i
         Placement m1{};
         if (v1) {
           const float half1 = a * ratio * w.hs * 0.5f;
-          m1 = PlaceGlyph(w.path, (x1 + half1) / length1, 0.1f / length1, ratio * w.hs, ratio * w.vs, y1, half1);
+          m1 = PlaceGlyph(w.path, (x1 + half1) / length1, 0.1f / length1, ratio * w.hs,
+                          ratio * w.vs, y1, half1);
           m1.m[4] += w.sdx;
           m1.m[5] += w.sdy;
         }
@@ -281,7 +292,8 @@ void TextRenderer::RenderLayout(const LayoutValues& v, const LayoutValues* v1, i
   } else {
     MotionBlur blur;
     blur.samples = samples;
-    RasterizeShapes(mContours, mVertices, mCoverage.data(), mWidth, mHeight, mWidth, v1 ? &blur : nullptr);
+    RasterizeShapes(mContours, mVertices, mCoverage.data(), mWidth, mHeight, mWidth,
+                    v1 ? &blur : nullptr);
   }
 }
 
@@ -290,8 +302,8 @@ namespace {
 float ReadParamAt(PF_InData* in_data, PF_ParamList params, int index, int32_t time) {
   PF_ParamDef def;
   std::memset(&def, 0, sizeof def);
-  if (in_data->inter.checkout_param(in_data->effect_ref, index, time, in_data->time_step, in_data->time_scale,
-                                    &def) != PF_Err_NONE)
+  if (in_data->inter.checkout_param(in_data->effect_ref, index, time, in_data->time_step,
+                                    in_data->time_scale, &def) != PF_Err_NONE)
     return float(params[index]->u.fd.value) / 65536.0f;
   const PF_Fixed value = def.u.fd.value;
   in_data->inter.checkin_param(in_data->effect_ref, &def);
@@ -302,15 +314,16 @@ Vec2 ReadPointAt(PF_InData* in_data, PF_ParamList params, int index, int32_t tim
   PF_ParamDef def;
   std::memset(&def, 0, sizeof def);
   PF_Fixed x = params[index]->u.td.x_value, y = params[index]->u.td.y_value;
-  if (in_data->inter.checkout_param(in_data->effect_ref, index, time, in_data->time_step, in_data->time_scale,
-                                    &def) == PF_Err_NONE) {
+  if (in_data->inter.checkout_param(in_data->effect_ref, index, time, in_data->time_step,
+                                    in_data->time_scale, &def) == PF_Err_NONE) {
     x = def.u.td.x_value;
     y = def.u.td.y_value;
     in_data->inter.checkin_param(in_data->effect_ref, &def);
   }
   const float dsx = float(in_data->downsample_x.num) / float(in_data->downsample_x.den);
   const float dsy = float(in_data->downsample_y.num) / float(in_data->downsample_y.den);
-  return Vec2{float(x) / 65536.0f * float(in_data->width) * dsx, float(y) / 65536.0f * float(in_data->height) * dsy};
+  return Vec2{float(x) / 65536.0f * float(in_data->width) * dsx,
+              float(y) / 65536.0f * float(in_data->height) * dsy};
 }
 
 }  // namespace
@@ -364,7 +377,8 @@ void TextRenderer::RenderNumbers(PF_InData* in_data, PF_ParamList params) {
   LayoutValues v;
   v.size = float(params[2]->u.fd.value) / 65536.0f * ds;
   v.fixedWidth = params[3]->u.bd.value != 0;
-  const float x = float(params[6]->u.td.x_value) / 65536.0f, y = float(params[6]->u.td.y_value) / 65536.0f;
+  const float x = float(params[6]->u.td.x_value) / 65536.0f,
+              y = float(params[6]->u.td.y_value) / 65536.0f;
   v.path[0] = Vec2{x - 4000, y};
   v.path[1] = Vec2{x - 2000, y};
   v.path[2] = Vec2{x + 2000, y};

@@ -29,13 +29,14 @@ float PathLength(const Vec2 p[4]);
 struct Placement {
   float m[6];
 };
-Placement PlaceGlyph(const Vec2 p[4], float t, float dt, float hs, float vs, float lineOffset, float half);
+Placement PlaceGlyph(const Vec2 p[4], float t, float dt, float hs, float vs, float lineOffset,
+                     float half);
 
 // The values of one layout, in output pixels.
 struct LayoutValues {
   float size = 0, hs = 1, vs = 1, track = 0, lead = 0, margin = 0;
   Vec2 path[4] = {};
-  float sdx = 0, sdy = 0;  // shadow offsets, added to every glyph's placement
+  float sdx = 0, sdy = 0;     // shadow offsets, added to every glyph's placement
   int32_t justification = 1;  // 1 left, 2 center, 3 right
   bool fixedWidth = false;    // every character advances like "0"
 };
@@ -44,7 +45,8 @@ class TextRenderer final : public OutlineSink {
  public:
   // The state from the sequence data's bytes (none for a new instance) and a coverage mask of
   // width x height. Messages go to show.
-  TextRenderer(const uint8_t* state, size_t stateSize, int32_t width, int32_t height, MessageFn show);
+  TextRenderer(const uint8_t* state, size_t stateSize, int32_t width, int32_t height,
+               MessageFn show);
 
   TextState& State() { return mState; }
   int32_t Error() const { return mError; }
@@ -60,12 +62,14 @@ class TextRenderer final : public OutlineSink {
   // One layout of the state's text into the mask; with second, every contour also gets its layout
   // by the second values as a second key, and the mask is motion-blurred between the two with
   // samples (0 automatic).
-  void RenderLayout(const LayoutValues& v, const LayoutValues* second = nullptr, int32_t samples = 0);
+  void RenderLayout(const LayoutValues& v, const LayoutValues* second = nullptr,
+                    int32_t samples = 0);
 
   // The outline sink.
   void BeginContour(float x, float y, float min_x, float min_y, float max_x, float max_y) override;
   void LineTo(float x, float y) override;
-  void CurveTo(float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3) override;
+  void CurveTo(float x0, float y0, float x1, float y1, float x2, float y2, float x3,
+               float y3) override;
   void QuadTo(float x0, float y0, float cx, float cy, float x1, float y1) override;
   void ReportFontError(int32_t line, const char* text) override;
 

@@ -96,7 +96,8 @@ void ReadState(const uint8_t* data, size_t size, TextState& state, MessageFn sho
         state.font.shrink_to_fit();
         state.hasFont = false;
         char message[256];
-        std::snprintf(message, sizeof message, "Can't reload the font (%s).", ErrorText(kErrMemory));
+        std::snprintf(message, sizeof message, "Can't reload the font (%s).",
+                      ErrorText(kErrMemory));
         Show(show, 0, message);
       }
       r.Skip(size_t(n));

@@ -10,16 +10,20 @@ namespace text {
 namespace {
 
 constexpr uint32_t Tag(const char (&t)[5]) {
-  return uint32_t(uint8_t(t[0])) << 24 | uint32_t(uint8_t(t[1])) << 16 | uint32_t(uint8_t(t[2])) << 8 |
-         uint32_t(uint8_t(t[3]));
+  return uint32_t(uint8_t(t[0])) << 24 | uint32_t(uint8_t(t[1])) << 16 |
+         uint32_t(uint8_t(t[2])) << 8 | uint32_t(uint8_t(t[3]));
 }
 
 float F2Dot14(uint16_t v) { return float(int16_t(v)) / 16384.0f; }
 
 }  // namespace
 
-uint16_t TrueTypeFace::U16(size_t o) const { return In(o, 2) ? uint16_t(mData[o] << 8 | mData[o + 1]) : 0; }
-uint32_t TrueTypeFace::U32(size_t o) const { return In(o, 4) ? uint32_t(U16(o)) << 16 | U16(o + 2) : 0; }
+uint16_t TrueTypeFace::U16(size_t o) const {
+  return In(o, 2) ? uint16_t(mData[o] << 8 | mData[o + 1]) : 0;
+}
+uint32_t TrueTypeFace::U32(size_t o) const {
+  return In(o, 4) ? uint32_t(U16(o)) << 16 | U16(o + 2) : 0;
+}
 
 TrueTypeFace::TrueTypeFace(const uint8_t* data, size_t size) : mData(data), mSize(data ? size : 0) {
   const uint16_t tables = U16(4);
@@ -33,14 +37,29 @@ TrueTypeFace::TrueTypeFace(const uint8_t* data, size_t size) : mData(data), mSiz
     t.present = In(t.offset, t.length);
     if (!t.present) continue;
     switch (U32(record)) {
-      case Tag("cmap"): mCmap = t; break;
-      case Tag("glyf"): mGlyf = t; break;
-      case Tag("head"): mHead = t; break;
-      case Tag("hhea"): mHhea = t; break;
-      case Tag("hmtx"): mHmtx = t; break;
-      case Tag("loca"): mLoca = t; break;
-      case Tag("kern"): mKern = t; break;
-      default: break;
+      case Tag("cmap"):
+        mCmap = t;
+        break;
+      case Tag("glyf"):
+        mGlyf = t;
+        break;
+      case Tag("head"):
+        mHead = t;
+        break;
+      case Tag("hhea"):
+        mHhea = t;
+        break;
+      case Tag("hmtx"):
+        mHmtx = t;
+        break;
+      case Tag("loca"):
+        mLoca = t;
+        break;
+      case Tag("kern"):
+        mKern = t;
+        break;
+      default:
+        break;
     }
   }
   if (mCmap.present && mCmap.length >= 4) {
@@ -58,7 +77,8 @@ TrueTypeFace::TrueTypeFace(const uint8_t* data, size_t size) : mData(data), mSiz
       }
     }
   }
-  if (!(mCmap.present && mHasSubtable && mGlyf.present && mHead.present && mLoca.present && mHead.length >= 54))
+  if (!(mCmap.present && mHasSubtable && mGlyf.present && mHead.present && mLoca.present &&
+        mHead.length >= 54))
     mState = kErrShortFile;
 }
 
@@ -78,7 +98,8 @@ int32_t TrueTypeFace::MapCharToGlyph(uint8_t ch, uint16_t* glyph) const {
       }
       return 0;
     }
-    default: return kErrUnimplemented;
+    default:
+      return kErrUnimplemented;
   }
 }
 
@@ -137,7 +158,8 @@ int32_t TrueTypeFace::DrawGlyph(uint8_t ch, float size, OutlineSink& sink) {
   return 0;
 }
 
-int32_t TrueTypeFace::DecodeSimple(size_t offset, size_t length, const Matrix* m, float scale, int* count) {
+int32_t TrueTypeFace::DecodeSimple(size_t offset, size_t length, const Matrix* m, float scale,
+                                   int* count) {
   const size_t end = offset + length;
   const int contours = int16_t(U16(offset));
   if (contours <= 0) return 0;  // a component that is itself composite (or empty) draws nothing
@@ -269,7 +291,8 @@ int32_t TrueTypeFace::DecodeComposite(size_t offset, size_t length, float scale,
       // Matched points: the parent's point arg1 and the component's point arg2, after scaling.
       const int parent = arg1, child = before + arg2;
       if (parent < before && child < *count) {
-        const float dx = mPoints[parent].x - mPoints[child].x, dy = mPoints[parent].y - mPoints[child].y;
+        const float dx = mPoints[parent].x - mPoints[child].x,
+                    dy = mPoints[parent].y - mPoints[child].y;
         for (int i = before; i < *count; ++i) {
           mPoints[i].x += dx;
           mPoints[i].y += dy;

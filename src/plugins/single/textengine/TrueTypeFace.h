@@ -35,7 +35,9 @@ class TrueTypeFace final : public FontFace {
     float a, b, c, d, dx, dy;
   };
 
-  bool In(size_t offset, size_t length) const { return offset <= mSize && length <= mSize - offset; }
+  bool In(size_t offset, size_t length) const {
+    return offset <= mSize && length <= mSize - offset;
+  }
   uint16_t U16(size_t offset) const;
   uint32_t U32(size_t offset) const;
   // Glyph of a character, or an error (7 for a subtable format other than 0 and 6, 10 when the

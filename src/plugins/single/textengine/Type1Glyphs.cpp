@@ -18,20 +18,100 @@ namespace {
 
 // Codes 33 to 126 of PostScript's StandardEncoding.
 constexpr const char* kStandardLow[94] = {
-    "exclam",     "quotedbl",   "numbersign",   "dollar",     "percent",     "ampersand",  "quoteright",
-    "parenleft",  "parenright", "asterisk",     "plus",       "comma",       "hyphen",     "period",
-    "slash",      "zero",       "one",          "two",        "three",       "four",       "five",
-    "six",        "seven",      "eight",        "nine",       "colon",       "semicolon",  "less",
-    "equal",      "greater",    "question",     "at",         "A",           "B",          "C",
-    "D",          "E",          "F",            "G",          "H",           "I",          "J",
-    "K",          "L",          "M",            "N",          "O",           "P",          "Q",
-    "R",          "S",          "T",            "U",          "V",           "W",          "X",
-    "Y",          "Z",          "bracketleft",  "backslash",  "bracketright", "asciicircum", "underscore",
-    "quoteleft",  "a",          "b",            "c",          "d",           "e",          "f",
-    "g",          "h",          "i",            "j",          "k",           "l",          "m",
-    "n",          "o",          "p",            "q",          "r",           "s",          "t",
-    "u",          "v",          "w",            "x",          "y",           "z",          "braceleft",
-    "bar",        "braceright", "asciitilde",
+    "exclam",
+    "quotedbl",
+    "numbersign",
+    "dollar",
+    "percent",
+    "ampersand",
+    "quoteright",
+    "parenleft",
+    "parenright",
+    "asterisk",
+    "plus",
+    "comma",
+    "hyphen",
+    "period",
+    "slash",
+    "zero",
+    "one",
+    "two",
+    "three",
+    "four",
+    "five",
+    "six",
+    "seven",
+    "eight",
+    "nine",
+    "colon",
+    "semicolon",
+    "less",
+    "equal",
+    "greater",
+    "question",
+    "at",
+    "A",
+    "B",
+    "C",
+    "D",
+    "E",
+    "F",
+    "G",
+    "H",
+    "I",
+    "J",
+    "K",
+    "L",
+    "M",
+    "N",
+    "O",
+    "P",
+    "Q",
+    "R",
+    "S",
+    "T",
+    "U",
+    "V",
+    "W",
+    "X",
+    "Y",
+    "Z",
+    "bracketleft",
+    "backslash",
+    "bracketright",
+    "asciicircum",
+    "underscore",
+    "quoteleft",
+    "a",
+    "b",
+    "c",
+    "d",
+    "e",
+    "f",
+    "g",
+    "h",
+    "i",
+    "j",
+    "k",
+    "l",
+    "m",
+    "n",
+    "o",
+    "p",
+    "q",
+    "r",
+    "s",
+    "t",
+    "u",
+    "v",
+    "w",
+    "x",
+    "y",
+    "z",
+    "braceleft",
+    "bar",
+    "braceright",
+    "asciitilde",
 };
 
 // The assigned codes of StandardEncoding's upper half.
@@ -40,40 +120,192 @@ struct CodeName {
   const char* name;
 };
 constexpr CodeName kStandardHigh[] = {
-    {161, "exclamdown"},    {162, "cent"},           {163, "sterling"},     {164, "fraction"},
-    {165, "yen"},           {166, "florin"},         {167, "section"},      {168, "currency"},
-    {169, "quotesingle"},   {170, "quotedblleft"},   {171, "guillemotleft"}, {172, "guilsinglleft"},
-    {173, "guilsinglright"}, {174, "fi"},            {175, "fl"},           {177, "endash"},
-    {178, "dagger"},        {179, "daggerdbl"},      {180, "periodcentered"}, {182, "paragraph"},
-    {183, "bullet"},        {184, "quotesinglbase"}, {185, "quotedblbase"}, {186, "quotedblright"},
-    {187, "guillemotright"}, {188, "ellipsis"},      {189, "perthousand"},  {191, "questiondown"},
-    {193, "grave"},         {194, "acute"},          {195, "circumflex"},   {196, "tilde"},
-    {197, "macron"},        {198, "breve"},          {199, "dotaccent"},    {200, "dieresis"},
-    {202, "ring"},          {203, "cedilla"},        {205, "hungarumlaut"}, {206, "ogonek"},
-    {207, "caron"},         {208, "emdash"},         {225, "AE"},           {227, "ordfeminine"},
-    {232, "Lslash"},        {233, "Oslash"},         {234, "OE"},           {235, "ordmasculine"},
-    {241, "ae"},            {245, "dotlessi"},       {248, "lslash"},       {249, "oslash"},
-    {250, "oe"},            {251, "germandbls"},
+    {161, "exclamdown"},
+    {162, "cent"},
+    {163, "sterling"},
+    {164, "fraction"},
+    {165, "yen"},
+    {166, "florin"},
+    {167, "section"},
+    {168, "currency"},
+    {169, "quotesingle"},
+    {170, "quotedblleft"},
+    {171, "guillemotleft"},
+    {172, "guilsinglleft"},
+    {173, "guilsinglright"},
+    {174, "fi"},
+    {175, "fl"},
+    {177, "endash"},
+    {178, "dagger"},
+    {179, "daggerdbl"},
+    {180, "periodcentered"},
+    {182, "paragraph"},
+    {183, "bullet"},
+    {184, "quotesinglbase"},
+    {185, "quotedblbase"},
+    {186, "quotedblright"},
+    {187, "guillemotright"},
+    {188, "ellipsis"},
+    {189, "perthousand"},
+    {191, "questiondown"},
+    {193, "grave"},
+    {194, "acute"},
+    {195, "circumflex"},
+    {196, "tilde"},
+    {197, "macron"},
+    {198, "breve"},
+    {199, "dotaccent"},
+    {200, "dieresis"},
+    {202, "ring"},
+    {203, "cedilla"},
+    {205, "hungarumlaut"},
+    {206, "ogonek"},
+    {207, "caron"},
+    {208, "emdash"},
+    {225, "AE"},
+    {227, "ordfeminine"},
+    {232, "Lslash"},
+    {233, "Oslash"},
+    {234, "OE"},
+    {235, "ordmasculine"},
+    {241, "ae"},
+    {245, "dotlessi"},
+    {248, "lslash"},
+    {249, "oslash"},
+    {250, "oe"},
+    {251, "germandbls"},
 };
 
 // Codes 128 to 255 of the built-in table: the characters of the Mac OS Roman set.
 constexpr const char* kMacUpper[128] = {
-    "Adieresis", "Aring", "Ccedilla", "Eacute", "Ntilde", "Odieresis", "Udieresis", "aacute",
-    "agrave", "acircumflex", "adieresis", "atilde", "aring", "ccedilla", "eacute", "egrave",
-    "ecircumflex", "edieresis", "iacute", "igrave", "icircumflex", "idieresis", "ntilde", "oacute",
-    "ograve", "ocircumflex", "odieresis", "otilde", "uacute", "ugrave", "ucircumflex", "udieresis",
-    "dagger", "degree", "cent", "sterling", "section", "bullet", "paragraph", "germandbls",
-    "registered", "copyright", "trademark", "acute", "dieresis", "notequal", "AE", "Oslash",
-    "infinity", "plusminus", "lessequal", "greaterequal", "yen", "mu", "partialdiff", "summation",
-    "product", "pi", "integral", "ordfeminine", "ordmasculine", "Omega", "ae", "oslash",
-    "questiondown", "exclamdown", "logicalnot", "radical", "florin", "approxequal", "Delta", "guillemotleft",
-    "guillemotright", "ellipsis", "NON-BREAKING-SPACE", "Agrave", "Atilde", "Otilde", "OE", "oe",
-    "endash", "emdash", "quotedblleft", "quotedblright", "quoteleft", "quoteright", "divide", "lozenge",
-    "ydieresis", "Ydieresis", "fraction", "currency", "guilsinglleft", "guilsinglright", "fi", "fl",
-    "daggerdbl", "periodcentered", "quotesinglbase", "quotedblbase", "perthousand", "Acircumflex", "Ecircumflex", "Aacute",
-    "Edieresis", "Egrave", "Iacute", "Icircumflex", "Idieresis", "Igrave", "Oacute", "Ocircumflex",
-    "Apple", "Ograve", "Uacute", "Ucircumflex", "Ugrave", "dotlessi", "circumflex", "tilde",
-    "macron", "breve", "dotaccent", "ring", "cedilla", "hungarumlaut", "ogonek", "caron",
+    "Adieresis",
+    "Aring",
+    "Ccedilla",
+    "Eacute",
+    "Ntilde",
+    "Odieresis",
+    "Udieresis",
+    "aacute",
+    "agrave",
+    "acircumflex",
+    "adieresis",
+    "atilde",
+    "aring",
+    "ccedilla",
+    "eacute",
+    "egrave",
+    "ecircumflex",
+    "edieresis",
+    "iacute",
+    "igrave",
+    "icircumflex",
+    "idieresis",
+    "ntilde",
+    "oacute",
+    "ograve",
+    "ocircumflex",
+    "odieresis",
+    "otilde",
+    "uacute",
+    "ugrave",
+    "ucircumflex",
+    "udieresis",
+    "dagger",
+    "degree",
+    "cent",
+    "sterling",
+    "section",
+    "bullet",
+    "paragraph",
+    "germandbls",
+    "registered",
+    "copyright",
+    "trademark",
+    "acute",
+    "dieresis",
+    "notequal",
+    "AE",
+    "Oslash",
+    "infinity",
+    "plusminus",
+    "lessequal",
+    "greaterequal",
+    "yen",
+    "mu",
+    "partialdiff",
+    "summation",
+    "product",
+    "pi",
+    "integral",
+    "ordfeminine",
+    "ordmasculine",
+    "Omega",
+    "ae",
+    "oslash",
+    "questiondown",
+    "exclamdown",
+    "logicalnot",
+    "radical",
+    "florin",
+    "approxequal",
+    "Delta",
+    "guillemotleft",
+    "guillemotright",
+    "ellipsis",
+    "NON-BREAKING-SPACE",
+    "Agrave",
+    "Atilde",
+    "Otilde",
+    "OE",
+    "oe",
+    "endash",
+    "emdash",
+    "quotedblleft",
+    "quotedblright",
+    "quoteleft",
+    "quoteright",
+    "divide",
+    "lozenge",
+    "ydieresis",
+    "Ydieresis",
+    "fraction",
+    "currency",
+    "guilsinglleft",
+    "guilsinglright",
+    "fi",
+    "fl",
+    "daggerdbl",
+    "periodcentered",
+    "quotesinglbase",
+    "quotedblbase",
+    "perthousand",
+    "Acircumflex",
+    "Ecircumflex",
+    "Aacute",
+    "Edieresis",
+    "Egrave",
+    "Iacute",
+    "Icircumflex",
+    "Idieresis",
+    "Igrave",
+    "Oacute",
+    "Ocircumflex",
+    "Apple",
+    "Ograve",
+    "Uacute",
+    "Ucircumflex",
+    "Ugrave",
+    "dotlessi",
+    "circumflex",
+    "tilde",
+    "macron",
+    "breve",
+    "dotaccent",
+    "ring",
+    "cedilla",
+    "hungarumlaut",
+    "ogonek",
+    "caron",
 };
 
 // The name of a code without a font encoding: the empty name for 0 to 32 and 127.
@@ -101,7 +333,8 @@ struct Pos {
 };
 
 Pos Start(const PSObject* charstring, int32_t lenIV) {
-  return Pos{reinterpret_cast<const uint8_t*>(charstring->text.data()), charstring->text.size(), size_t(lenIV)};
+  return Pos{reinterpret_cast<const uint8_t*>(charstring->text.data()), charstring->text.size(),
+             size_t(lenIV)};
 }
 
 const PSObject* StringIn(const PSDict* dict, const std::string& key) {
@@ -248,7 +481,8 @@ void GlyphRun::CallOtherSubr() {
   }
 }
 
-bool GlyphRun::Character(const PSObject* charstring, float* width, OutlineSink& sink, bool* illegal) {
+bool GlyphRun::Character(const PSObject* charstring, float* width, OutlineSink& sink,
+                         bool* illegal) {
   mPos = Start(charstring, mParts.lenIV);
   mCount = 0;
   mCalls = 0;
@@ -397,7 +631,9 @@ bool GlyphRun::Character(const PSObject* charstring, float* width, OutlineSink& 
             --mCount;
             break;
           }
-          case 16: CallOtherSubr(); break;
+          case 16:
+            CallOtherSubr();
+            break;
           case 17:  // pop
             if (mCount >= kOperands) throw PSErr::kInvalidFont;
             ++mCount;
@@ -407,7 +643,8 @@ bool GlyphRun::Character(const PSObject* charstring, float* width, OutlineSink& 
             mCy = Arg(1);
             mCount = 0;
             break;
-          default: break;  // dotsection and the rest: nothing, the operands stay
+          default:
+            break;  // dotsection and the rest: nothing, the operands stay
         }
         break;
       }
@@ -531,7 +768,10 @@ void PSInterpreter::RenderGlyphs(const char* text, float* width) {
     float m[6];
     for (int32_t i = 0; i < 6; ++i) {
       const PSObject* e = matrix->array->Get(i);
-      m[i] = !e ? 0.0f : e->kind == kPSReal ? e->real : e->kind == kPSInteger ? float(e->integer) : 0.0f;
+      m[i] = !e                      ? 0.0f
+             : e->kind == kPSReal    ? e->real
+             : e->kind == kPSInteger ? float(e->integer)
+                                     : 0.0f;
     }
     mPath.Concat(m);
   }
@@ -543,8 +783,8 @@ void PSInterpreter::RenderGlyphs(const char* text, float* width) {
     for (const char* p = text; *p; ++p) {
       const uint8_t c = uint8_t(*p);
       const PSObject* name = codes && c < codes->Length() ? codes->Get(c) : nullptr;
-      const PSObject* glyph =
-          StringIn(parts.charStrings, name && name->kind == kPSLiteralName ? name->text : BuiltInName(c));
+      const PSObject* glyph = StringIn(
+          parts.charStrings, name && name->kind == kPSLiteralName ? name->text : BuiltInName(c));
       bool illegal = false;
       if (!run.Character(glyph ? glyph : parts.notdef, width, *mSink, &illegal)) {
         if (illegal) mSink->ReportFontError(mLine, "illegal font code");

@@ -8,7 +8,8 @@ namespace {
 using namespace frame;
 
 constexpr const DeliverableInfo& kInfo = Deliverable("tint");
-constexpr const char* kDescription = VISTREL_ABOUT("Tint changes the color information of your clip.");
+constexpr const char* kDescription =
+    VISTREL_ABOUT("Tint changes the color information of your clip.");
 
 struct Tables {
   uint8_t red[256], green[256], blue[256];
@@ -61,7 +62,7 @@ constexpr SimpleEffect kEffect{kInfo, kDescription, DeclareParams, Render};
 
 }  // namespace
 
-extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamList params,
-                                     PF_EffectWorld* output, void*) {
+extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data,
+                                     PF_ParamList params, PF_EffectWorld* output, void*) {
   return Dispatch(kEffect, cmd, in_data, out_data, params, output);
 }

@@ -1,7 +1,8 @@
 #include "tests/plugins/single/SingleCases.h"
 
 SINGLE_CASE(Bandgrain, 9,
-            "Channel Noise, v1.0\rThe Channel Noise filter adds noise to multiple channels with independent values. "
+            "Channel Noise, v1.0\rThe Channel Noise filter adds noise to multiple channels with "
+            "independent values. "
             "Vistrel effect plug-in.") {
   host.SetFixed(1, 200.0);
   host.SetFixed(2, 35.0);

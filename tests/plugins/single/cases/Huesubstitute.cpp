@@ -1,7 +1,8 @@
 #include "tests/plugins/single/SingleCases.h"
 
 SINGLE_CASE(Huesubstitute, 13,
-            "Replace Color, v1.0\rThe Replace Color filter replaces one color with another, or keys out the selected "
+            "Replace Color, v1.0\rThe Replace Color filter replaces one color with another, or "
+            "keys out the selected "
             "color to make those areas transparent. Vistrel effect plug-in.") {
   host.Param(3).u.cd.value = PF_Pixel{255, 180, 90, 40};
   host.SetFixed(4, 45);

@@ -8,7 +8,8 @@ void SetCorner(pftest::TestHost& host, int index, double x, double y) {
 }  // namespace
 
 SINGLE_CASE(Quadwarp, 8,
-            "Corner Pin, v1.0\rWarps a rectangular image to a convex quadrilateral (or the inverse). \r\rVistrel "
+            "Corner Pin, v1.0\rWarps a rectangular image to a convex quadrilateral (or the "
+            "inverse). \r\rVistrel "
             "effect plug-in.") {
   // A perspective quadrilateral reaching left of and above the layer: the output's origin moves.
   SetCorner(host, 2, -2.5, 1.25);

@@ -1,7 +1,8 @@
 #include "tests/plugins/single/SingleCases.h"
 
-SINGLE_CASE(numbers, 9,
-            "Numbers - renders frame numbers in a specified format, v1.0\r\rVistrel effect plug-in.") {
+SINGLE_CASE(
+    numbers, 9,
+    "Numbers - renders frame numbers in a specified format, v1.0\r\rVistrel effect plug-in.") {
   // "-3.0" in the built-in face, centred low in the frame.
   host.SetFixed(2, 6);
   host.SetFixed(4, -3);
