@@ -338,6 +338,8 @@ TEST_F(FirstMinute, ASecondStartHandsOverARelativePathAndBringsAMaximisedFrameBa
   // Save As is there for the opened project: its key brings the save dialog.
   Click((RectOf(mFrame).left + RectOf(mFrame).right) / 2,
         RectOf(mFrame).top + 12);  // the frame's caption
+  // Keys reach the program only once the click has brought its frame forward.
+  WaitFor([this] { return GetForegroundWindow() == mFrame ? mFrame : nullptr; }, 5000);
   Chord({VK_CONTROL, VK_SHIFT, 'S'});
   HWND save = WaitForBox();
   ASSERT_NE(save, nullptr) << "Save As brought no dialog";
