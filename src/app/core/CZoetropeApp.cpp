@@ -89,7 +89,7 @@ void ShowMessageOnce(SInt32 number) { ShowAlertOnce(GetAppString(number)); }
 // What the media import says of a file it cannot open, before the file's name.
 const std::string kCouldNotOpen = "Error, could not open ";
 
-// The file's name: the last part of the path a specification holds.
+// The file's name: the last part of the path an FSSpec holds.
 std::string FileNameOf(const FSSpec& fileSpec) {
   const std::string path = PStrToStdString(fileSpec.name);
   const size_t slash = path.find_last_of("\\/");
