@@ -208,17 +208,26 @@ inline __m128i PackRgbV(const RgbPairV& c) {
 
 #endif
 
-struct Hue : StraightBlend<Hue> {
+// The four component modes: their vector rule is written for two pixels of 128 bits (Quarter), and
+// wider registers run it on each quarter.
+template <class Rule>
+struct ComponentBlend : StraightBlend<Rule> {
+#if PIXEL_LANES_SSE2
+  template <class V, class F>
+  static Reg<V> Vector(Reg<V> s, Reg<V> d, F) {
+    return V::ByQuarter(s, d,
+                        [](__m128i s, __m128i d) { return Rule::template Quarter<V, F>(s, d); });
+  }
+#endif
+};
+
+struct Hue : ComponentBlend<Hue> {
   static Px Blend(const Px& s, const Px& d) {
     const Hls src = RgbToHls<true, false>(Fraction(s.r), Fraction(s.g), Fraction(s.b));
     const Hls dst = RgbToHls<false, true>(Fraction(d.r), Fraction(d.g), Fraction(d.b));
     return HlsToRgb(src.h, dst.l, dst.s);
   }
 #if PIXEL_LANES_SSE2
-  template <class V, class F>
-  static Reg<V> Vector(Reg<V> s, Reg<V> d, F) {
-    return V::ByQuarter(s, d, [](__m128i s, __m128i d) { return Quarter<V, F>(s, d); });
-  }
   // Two pixels of F's channel order in 16-bit lanes; a template of V too, so that each file's copy
   // is its own.
   template <class V, class F>
@@ -231,17 +240,13 @@ struct Hue : StraightBlend<Hue> {
 #endif
 };
 
-struct Saturation : StraightBlend<Saturation> {
+struct Saturation : ComponentBlend<Saturation> {
   static Px Blend(const Px& s, const Px& d) {
     const Hls src = RgbToHls<false, true>(Fraction(s.r), Fraction(s.g), Fraction(s.b));
     const Hls dst = RgbToHls<true, false>(Fraction(d.r), Fraction(d.g), Fraction(d.b));
     return HlsToRgb(dst.h, dst.l, src.s);
   }
 #if PIXEL_LANES_SSE2
-  template <class V, class F>
-  static Reg<V> Vector(Reg<V> s, Reg<V> d, F) {
-    return V::ByQuarter(s, d, [](__m128i s, __m128i d) { return Quarter<V, F>(s, d); });
-  }
   // Two pixels of F's channel order in 16-bit lanes; a template of V too, so that each file's copy
   // is its own.
   template <class V, class F>
@@ -254,17 +259,13 @@ struct Saturation : StraightBlend<Saturation> {
 #endif
 };
 
-struct Color : StraightBlend<Color> {
+struct Color : ComponentBlend<Color> {
   static Px Blend(const Px& s, const Px& d) {
     const Hls src = RgbToHls<true, true>(Fraction(s.r), Fraction(s.g), Fraction(s.b));
     const Hls dst = RgbToHls<false, false>(Fraction(d.r), Fraction(d.g), Fraction(d.b));
     return HlsToRgb(src.h, dst.l, src.s);
   }
 #if PIXEL_LANES_SSE2
-  template <class V, class F>
-  static Reg<V> Vector(Reg<V> s, Reg<V> d, F) {
-    return V::ByQuarter(s, d, [](__m128i s, __m128i d) { return Quarter<V, F>(s, d); });
-  }
   // Two pixels of F's channel order in 16-bit lanes; a template of V too, so that each file's copy
   // is its own.
   template <class V, class F>
@@ -277,17 +278,13 @@ struct Color : StraightBlend<Color> {
 #endif
 };
 
-struct Luminance : StraightBlend<Luminance> {
+struct Luminance : ComponentBlend<Luminance> {
   static Px Blend(const Px& s, const Px& d) {
     const Hls src = RgbToHls<false, false>(Fraction(s.r), Fraction(s.g), Fraction(s.b));
     const Hls dst = RgbToHls<true, true>(Fraction(d.r), Fraction(d.g), Fraction(d.b));
     return HlsToRgb(dst.h, src.l, dst.s);
   }
 #if PIXEL_LANES_SSE2
-  template <class V, class F>
-  static Reg<V> Vector(Reg<V> s, Reg<V> d, F) {
-    return V::ByQuarter(s, d, [](__m128i s, __m128i d) { return Quarter<V, F>(s, d); });
-  }
   // Two pixels of F's channel order in 16-bit lanes; a template of V too, so that each file's copy
   // is its own.
   template <class V, class F>
