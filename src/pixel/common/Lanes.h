@@ -21,8 +21,9 @@
 //   byte pack (or the clamp) brings to 255. r = 0 is served by r' = 1: 0 for p = 0, 255 otherwise,
 //   as the scalar gives.
 // - r = 255 needs no case of its own: floor(256 p / 255) is p below 255 and 256 at 255.
-// Ops::Multiplier computes M; the entries below differ only in where the divisors sit (one per
-// pixel, one per 32-bit lane, one per 16-bit lane). The exhaustive test walks every p and r.
+// Ops::Multiplier computes M; the entries below differ in where the divisors sit (one per pixel,
+// one per 32-bit lane); where each 16-bit lane has its own, no multiplier is shared and
+// UnpremultiplyV divides directly. The exhaustive test walks every p and r.
 //
 // Everything here has internal linkage, so a copy compiled into an AVX2 or AVX-512 file never
 // stands in for the plain one, and a template instantiated on these types is the file's own.
@@ -160,6 +161,10 @@ struct Sse2 {
     return _mm_srai_epi16(x, n);
   }
   template <int n>
+  static R Sll16(R x) {
+    return _mm_slli_epi16(x, n);
+  }
+  template <int n>
   static R Sra32(R x) {
     return _mm_srai_epi32(x, n);
   }
@@ -288,6 +293,10 @@ struct Avx2 {
   template <int n>
   static R Srai16(R x) {
     return _mm256_srai_epi16(x, n);
+  }
+  template <int n>
+  static R Sll16(R x) {
+    return _mm256_slli_epi16(x, n);
   }
   template <int n>
   static R Sra32(R x) {
@@ -422,6 +431,10 @@ struct Avx512 {
   template <int n>
   static R Srai16(R x) {
     return _mm512_srai_epi16(x, n);
+  }
+  template <int n>
+  static R Sll16(R x) {
+    return _mm512_slli_epi16(x, n);
   }
   template <int n>
   static R Sra32(R x) {
@@ -559,21 +572,23 @@ PIXEL_LANES_INLINE Reg<V> LaneMaskV() {
 }
 
 // Unpremultiply of pixel/common/PixelMath.h per 16-bit lane, each lane its own divisor
-// (p, r <= 255): the division of the header, the multiplier worked per 32-bit lane and split
-// into its 16-bit halves in place.
+// (p, r <= 255). With a divisor per lane no multiplier is shared, so the header's form would cost
+// a division and its splitting per lane; one division of 256 p by r' = max(r, 1) in single
+// precision is cheaper and as exact. Both are whole and below 2^24, so the quotient q is correctly
+// rounded: a whole q is exact, and any other lies at least 1 / r' from the next integer, which the
+// rounding, at most q 2^-24 <= 2^16 / (r' 2^24) < 1 / r', cannot cross, so truncation is the
+// floor. A q above 255 packs to at least 256 (the signed pack saturates) and the min gives 255.
 template <class V>
 PIXEL_LANES_INLINE Reg<V> UnpremultiplyV(Reg<V> p, Reg<V> r) {
   using R = Reg<V>;
-  const Ops<V> o{typename Ops<V>::Plain()};
+  using F = typename V::F;
+  const R c255 = V::Set16(255);
   // r = 255 keeps p; a register of it (a clear source under Color Dodge) skips the division.
-  if (V::Equal(r, o.c255)) return p;
-  const R mLo = o.Multiplier(V::Lo16(r)), mHi = o.Multiplier(V::Hi16(r));
-  const R mh = V::Pack32(V::template Srl32<16>(mLo), V::template Srl32<16>(mHi));
-  // The low halves sign-extended first, so that the signed pack keeps their bits.
-  const R ml = V::Pack32(V::template Sra32<16>(V::template Sll32<16>(mLo)),
-                         V::template Sra32<16>(V::template Sll32<16>(mHi)));
-  const R q = V::Min16(p, V::Max16(r, V::Set16(1)));
-  return V::MinU16(V::Add16(V::MulLo16(q, mh), V::MulHiU16(q, ml)), o.c255);
+  if (V::Equal(r, c255)) return p;
+  const R p256 = V::template Sll16<8>(p), rr = V::Max16(r, V::Set16(1));
+  const F qLo = V::DivF(V::CvtF(V::Lo16(p256)), V::CvtF(V::Lo16(rr)));
+  const F qHi = V::DivF(V::CvtF(V::Hi16(p256)), V::CvtF(V::Hi16(rr)));
+  return V::Min16(V::Pack32(V::CvtI(qLo), V::CvtI(qHi)), c255);
 }
 
 }  // namespace
