@@ -97,10 +97,11 @@ function(vistrel_fuzz)
   target_include_directories(${F_NAME} PRIVATE ${VISTREL_ROOT}/src ${VISTREL_ROOT})
 endfunction()
 
-# vistrel_benchmark(NAME n SOURCES ... [LIBS ...]): Google Benchmark targets, host only, run by hand.
+# vistrel_benchmark(NAME n SOURCES ... [LIBS ...]): Google Benchmark targets, run by hand; on host,
+# and in win64 where the library has been cross-built (bench/build-benchmark-lib).
 function(vistrel_benchmark)
   cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS" ${ARGN})
-  if(CMAKE_CROSSCOMPILING OR NOT benchmark_FOUND)
+  if(NOT benchmark_FOUND)
     return()
   endif()
   add_executable(${B_NAME} ${B_SOURCES})

@@ -13,8 +13,13 @@
 // processor runs), to compare the widths in one build. On a shared machine run with
 // --benchmark_repetitions=N --benchmark_enable_random_interleaving=true: the table takes each
 // run's fastest repetition.
+//
+// Without pixman (the win64 build) only our side runs; bench/side-by-side sets those times beside
+// the host's pixman ones.
 #include <benchmark/benchmark.h>
+#if defined(VISTREL_BENCH_PIXMAN)
 #include <pixman.h>
+#endif
 
 #include <cmath>
 #include <cstdio>
@@ -113,6 +118,7 @@ void BM_Xfer(benchmark::State& state, CompositeOp op, int k, Picture picture) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kBytes));
 }
 
+#if defined(VISTREL_BENCH_PIXMAN)
 void BM_Pixman(benchmark::State& state, pixman_op_t op, int k, Picture picture) {
   const Frames& f = GetFrames(picture);
   std::vector<uint32_t> src = f.psrc, dst(f.pdst.size());
@@ -138,6 +144,7 @@ void BM_Pixman(benchmark::State& state, pixman_op_t op, int k, Picture picture) 
   pixman_image_unref(d);
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kBytes));
 }
+#endif
 
 // The floor for Normal: the destination's bytes copied from a separate source frame of the same
 // size, under the same cache state as the composites (the destination reset from the stored frame
@@ -157,6 +164,7 @@ void BM_Memcpy(benchmark::State& state) {
 }
 
 // pixman's operator for each of our modes that it has.
+#if defined(VISTREL_BENCH_PIXMAN)
 const std::map<CompositeOp, std::pair<pixman_op_t, const char*>>& PixmanPeers() {
   static const std::map<CompositeOp, std::pair<pixman_op_t, const char*>> peers = {
       {kCompositeOpNormal, {PIXMAN_OP_OVER, "OVER"}},
@@ -179,6 +187,12 @@ const std::map<CompositeOp, std::pair<pixman_op_t, const char*>>& PixmanPeers() 
   };
   return peers;
 }
+#else
+const std::map<CompositeOp, std::pair<int, const char*>>& PixmanPeers() {
+  static const std::map<CompositeOp, std::pair<int, const char*>> none;
+  return none;
+}
+#endif
 
 // The user transfer modes, from the compositor's own list.
 std::vector<CompositeOp> UserModes() {
@@ -208,12 +222,14 @@ void RegisterAll() {
         benchmark::RegisterBenchmark(OurName(op, k, p).c_str(), BM_Xfer, op, k, p)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
+#if defined(VISTREL_BENCH_PIXMAN)
         auto peer = PixmanPeers().find(op);
         if (peer != PixmanPeers().end())
           benchmark::RegisterBenchmark(PixmanName(peer->second.second, k, p).c_str(), BM_Pixman,
                                        peer->second.first, k, p)
               ->Unit(benchmark::kMillisecond)
               ->UseRealTime();
+#endif
       }
 }
 

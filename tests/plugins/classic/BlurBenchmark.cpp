@@ -1,7 +1,9 @@
 // "Blur" at a size of 10 (Gaussian, sigma 5 in the filter's own terms: 31 weights of
-// exp(-d^2 / 25)) on a 1920 x 1080 frame through EffectMain, beside OpenCV's GaussianBlur of the
-// same kernel (31 taps, standard deviation 5 / sqrt 2, as exp(-d^2 / 25) is) on the same pixels,
-// single-threaded both. After the runs it prints our time over OpenCV's, wall-clock and CPU.
+// exp(-d^2 / 25)) on frames of 1920 x 1080 and 3840 x 2160 through EffectMain, beside OpenCV's
+// GaussianBlur of the same kernel (31 taps, standard deviation 5 / sqrt 2, as exp(-d^2 / 25) is)
+// on the same pixels, single-threaded both. After the runs it prints our time over OpenCV's at the
+// same size, wall-clock and CPU. Without OpenCV (the win64 build) only our side runs;
+// bench/side-by-side sets those times beside the host's OpenCV ones.
 //
 // --rows=sse2 (or reference) caps the Gaussian rows, so the SSE2 floor of the Windows builds can
 // be timed on a machine with AVX2; --box=reference times the line-by-line box pass.
@@ -11,8 +13,10 @@
 #include "tests/plugins/host/TestHost.h"
 
 #include <benchmark/benchmark.h>
+#if defined(VISTREL_BENCH_OPENCV)
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
+#endif
 
 #include <cmath>
 #include <cstdio>
@@ -24,8 +28,6 @@ using namespace pftest;
 
 namespace {
 
-constexpr int kWidth = 1920, kHeight = 1080;
-
 void FillFrame(TestWorld& w) {
   uint32_t s = 0x12345678u;
   w.Generate([&](int, int) {
@@ -36,7 +38,9 @@ void FillFrame(TestWorld& w) {
   });
 }
 
+// Each benchmark takes the frame's width and height as its two arguments.
 void BM_Blur_Gaussian_Size10(benchmark::State& state, int channels) {
+  const int kWidth = int(state.range(0)), kHeight = int(state.range(1));
   TestHost host(kWidth, kHeight);
   host.SetUp(EffectMain);
   TestWorld input(kWidth, kHeight), output(kWidth, kHeight);
@@ -53,6 +57,7 @@ void BM_Blur_Gaussian_Size10(benchmark::State& state, int channels) {
 
 // The box passes at the same size, for scale (OpenCV is not asked for a box here).
 void BM_Blur_Box_Size10(benchmark::State& state) {
+  const int kWidth = int(state.range(0)), kHeight = int(state.range(1));
   TestHost host(kWidth, kHeight);
   host.SetUp(EffectMain);
   TestWorld input(kWidth, kHeight), output(kWidth, kHeight);
@@ -68,7 +73,9 @@ void BM_Blur_Box_Size10(benchmark::State& state) {
   }
 }
 
+#if defined(VISTREL_BENCH_OPENCV)
 void BM_OpenCV_GaussianBlur_31(benchmark::State& state) {
+  const int kWidth = int(state.range(0)), kHeight = int(state.range(1));
   cv::setNumThreads(1);
   TestWorld input(kWidth, kHeight);
   FillFrame(input);
@@ -80,10 +87,17 @@ void BM_OpenCV_GaussianBlur_31(benchmark::State& state) {
   }
 }
 
-BENCHMARK_CAPTURE(BM_Blur_Gaussian_Size10, RGB, 1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Blur_Gaussian_Size10, RGBA, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Blur_Box_Size10)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenCV_GaussianBlur_31)->Unit(benchmark::kMillisecond);
+#endif
+
+void Sizes(benchmark::internal::Benchmark* b) {
+  b->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
+}
+BENCHMARK_CAPTURE(BM_Blur_Gaussian_Size10, RGB, 1)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_Blur_Gaussian_Size10, RGBA, 2)->Apply(Sizes);
+BENCHMARK(BM_Blur_Box_Size10)->Apply(Sizes);
+#if defined(VISTREL_BENCH_OPENCV)
+BENCHMARK(BM_OpenCV_GaussianBlur_31)->Apply(Sizes);
+#endif
 
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
@@ -99,16 +113,21 @@ class RatioReporter : public benchmark::ConsoleReporter {
       }
     ConsoleReporter::ReportRuns(runs);
   }
+  // Each of ours over OpenCV's of the same size (the names end in "/width/height").
   void PrintRatios() const {
-    const auto peer = mTimes.find("BM_OpenCV_GaussianBlur_31");
-    if (peer == mTimes.end()) return;
-    const double peerCpu = mCpuTimes.at(peer->first);
-    for (const auto& [name, time] : mTimes)
-      if (name != peer->first) {
-        const double cpu = mCpuTimes.at(name);
-        std::printf("%-36s %8.2f ms  ratio to OpenCV %.2f  (CPU %.2f ms, ratio %.2f)\n",
-                    name.c_str(), time, time / peer->second, cpu, cpu / peerCpu);
-      }
+    const std::string kPeer = "BM_OpenCV_GaussianBlur_31";
+    for (const auto& [name, time] : mTimes) {
+      if (name.compare(0, kPeer.size(), kPeer) == 0) continue;
+      const size_t last = name.rfind('/');
+      if (last == std::string::npos || last == 0) continue;
+      const size_t size = name.rfind('/', last - 1);
+      const auto peer =
+          size == std::string::npos ? mTimes.end() : mTimes.find(kPeer + name.substr(size));
+      if (peer == mTimes.end()) continue;
+      const double cpu = mCpuTimes.at(name), peerCpu = mCpuTimes.at(peer->first);
+      std::printf("%-44s %8.2f ms  ratio to OpenCV %.2f  (CPU %.2f ms, ratio %.2f)\n", name.c_str(),
+                  time, time / peer->second, cpu, cpu / peerCpu);
+    }
   }
 
  private:
