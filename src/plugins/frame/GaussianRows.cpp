@@ -234,7 +234,7 @@ void HorizontalEdges(const BlurKernel& kernel, const ExactPlan& plan, const RowM
 
 bool HasAvx2GaussianRows() {
 #if defined(VISTREL_GAUSSIAN_AVX2)
-  static const bool has = __builtin_cpu_supports("avx2");
+  static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
   return has;
 #else
   return false;

@@ -29,6 +29,17 @@ std::vector<GaussianRowSet> FastRowSets() {
 
 const char* Name(GaussianRowSet set) { return set == GaussianRowSet::kAvx2 ? "AVX2" : "SSE2"; }
 
+// A build left on SSE2 alone would pass every sweep below: every x86 build, the Windows ones
+// included, offers the AVX2 rows where the processor has them.
+TEST(GaussianRowSets, EveryBuildOffersAvx2WhereTheProcessorHasIt) {
+#if defined(__i386__) || defined(__x86_64__)
+  __builtin_cpu_init();
+  EXPECT_EQ(HasAvx2GaussianRows(), __builtin_cpu_supports("avx2") != 0);
+#else
+  GTEST_SKIP() << "no x86 row sets on this processor";
+#endif
+}
+
 // A Gaussian kernel of a Blur size, made by the plug-in's own routine through a test host.
 class SizedKernel {
  public:
