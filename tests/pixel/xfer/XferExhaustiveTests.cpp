@@ -41,7 +41,7 @@ void Divisors(const uint32_t r[4], V16& r01, V16& r23) {
 TEST(XferExhaustive, LaneDivisionEqualsUnpremultiplyForEveryPair) {
   // The division with a divisor per 16-bit lane (Color Dodge and Color Burn): every byte against
   // every divisor, r = 0 and 255 included, the eight lanes of a register with different divisors
-  // so that a multiplier cannot land in another lane.
+  // so that a divisor cannot land in another lane.
   using V = pixel::lanes::Sse2;
   int failures = 0;
   for (uint32_t r = 0; r <= 255; ++r) {
