@@ -1,0 +1,62 @@
+// The undo step of a whole-frame operation over frames first..last of a clip, and the table of
+// the operations' names it shows.
+//
+// Posted before the operation runs and not yet done, so posting performs its first Redo, which
+// keeps a copy of every frame of the range. Undo and every later Redo exchange the pixels of the
+// copies and of the clip's own frame ports, so the frames keep their ports (and the ports their
+// footage and disk tags) and the step costs one copy of the range. Frames the operation never
+// reached (a cancelled run) are exchanged with their own equal copy, which changes nothing.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/undo/UndoAction.h"
+#include "clip/Clip.h"
+#include "graphics/GraphicPort.h"
+
+// Film operation names by undo index, 1 to 43 (4 to 7 are empty): the redo and undo texts of the
+// Edit menu. Out of range gives "".
+std::string GetFilmRedoText(SInt16 undoIndex);
+std::string GetFilmUndoText(SInt16 undoIndex);
+enum : SInt16 {
+  kFilmUndoNegate = 1,
+  kFilmUndoLookup = 12,
+  kFilmUndoFlipHorz = 25,
+  kFilmUndoFlipVert = 26,
+  kFilmUndoRotate = 27,
+  kFilmUndoNumberFrames = 41,
+  kFilmUndoLast = 43,
+};
+
+class UndoFilmAction : public UndoAction {
+ public:
+  static constexpr OSType kTypeCode = 'unFL';
+
+  // LException -1 for last before first.
+  UndoFilmAction(Clip& clip, SInt32 first, SInt32 last, SInt16 undoIndex, bool alreadyDone);
+
+  OSType GetTypeCode() const override { return kTypeCode; }
+  bool CanRedo() const override { return mClip.HasClip() && !mDone; }
+  bool CanUndo() const override { return mClip.HasClip() && mDone; }
+  bool IsAlreadyDone() const override { return mAlreadyDone; }
+  void Redo() override;
+  void Undo() override;
+  // The undo text without its "Undo ".
+  void GetDescription(std::string& out) const override;
+  UInt32 GetMemoryCost() const override;
+
+  std::string GetUndoText() const { return GetFilmUndoText(mUndoIndex); }
+  std::string GetRedoText() const { return GetFilmRedoText(mUndoIndex); }
+  SInt16 GetUndoIndex() const { return mUndoIndex; }
+
+ private:
+  void Exchange();
+
+  ClipRef mClip;
+  SInt32 mFirst, mLast;
+  SInt16 mUndoIndex;
+  bool mAlreadyDone;
+  bool mDone = false;
+  std::vector<GrPortPtr> mCopies;  // frame first + i at i
+};

@@ -1,0 +1,380 @@
+#include "imageops/frameops/FrameOps.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "app/undo/UndoCommander.h"
+#include "graphics/PortUtilities.h"
+#include "graphics/StLockPxls.h"
+#include "imageops/driver/UndoFilmAction.h"
+#include "imageops/masks/MaskOps.h"
+#include "pixel/imageops/ImageOpRows.h"
+#include "platform/classlib/LException.h"
+
+using imageops::ImageOp;
+using imageops::ImageOpParams;
+using imageops::ImageOpPlanes;
+
+namespace {
+
+// Titles of the progress dialogs.
+constexpr const char* kTitleInverting = "Inverting";
+constexpr const char* kTitleFlipHorizontal = "Flip Horizontal";
+constexpr const char* kTitleFlipVertical = "Flip Vertical";
+constexpr const char* kTitleRotate180 = "Rotate 180";
+constexpr const char* kTitleApplyingLookup = "Applying Lookup";
+
+struct LockedPort {
+  LockedPort(const GrPortPtr& p, SInt32 mode) : lock(p, mode, kLockWait), port(p) {
+    base = reinterpret_cast<uint8_t*>(lock.GetBaseAddr());
+    rowBytes = p->GetRowBytes();
+    width = p->GetWidth();
+    height = p->GetHeight();
+    depth = p->GetPixelDepth();
+  }
+  uint8_t* Row(SInt32 y) const { return base + ptrdiff_t(y) * rowBytes; }
+  StLockPxls lock;
+  const GrPortPtr& port;
+  uint8_t* base = nullptr;
+  SInt32 rowBytes = 0, width = 0, height = 0, depth = 0;
+};
+
+// One operation over every row of a port in place, width pixels of the operation's shape a row.
+void RunInPlace(ImageOp op, const LockedPort& p, SInt32 width, const ImageOpParams& params) {
+  ImageOpPlanes planes;
+  planes.source = p.base;
+  planes.sourceStride = p.rowBytes;
+  planes.destination = p.base;
+  planes.destinationStride = p.rowBytes;
+  planes.width = width;
+  imageops::RunImageOpRows(op, planes, 0, p.height, params);
+}
+
+void Require32(const GrPortPtr& port, const char* what) {
+  if (port->GetPixelDepth() != 32)
+    ThrowLException(kGenericError, "{}: a port of {} bits, 32 needed", what, port->GetPixelDepth());
+}
+
+template <size_t kBytes>
+void ReverseUnits(uint8_t* row, SInt32 width) {
+  for (SInt32 i = 0, j = width - 1; i < j; ++i, --j) {
+    uint8_t t[kBytes];
+    std::memcpy(t, row + ptrdiff_t(i) * kBytes, kBytes);
+    std::memcpy(row + ptrdiff_t(i) * kBytes, row + ptrdiff_t(j) * kBytes, kBytes);
+    std::memcpy(row + ptrdiff_t(j) * kBytes, t, kBytes);
+  }
+}
+
+void ReverseRow(uint8_t* row, SInt32 width, SInt32 depth) {
+  if (depth == 8) ReverseUnits<1>(row, width);
+  if (depth == 16) ReverseUnits<2>(row, width);
+  if (depth == 32) ReverseUnits<4>(row, width);
+}
+
+bool WholeUnitDepth(SInt32 depth) { return depth == 8 || depth == 16 || depth == 32; }
+
+// The row buffer of the vertical mirrorings; null when it cannot be had.
+std::unique_ptr<uint8_t[]> RowBuffer(SInt32 bytes) {
+  return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[size_t(bytes > 0 ? bytes : 1)]);
+}
+
+SInt16 ExchangeRows(const GrPortPtr& port, bool reverse) {
+  const SInt32 depth = port->GetPixelDepth();
+  const SInt32 rowBytes = depth >= 8 ? port->GetWidth() * (depth / 8) : port->GetWidth();
+  std::unique_ptr<uint8_t[]> buffer = RowBuffer(rowBytes);
+  if (!buffer) return -108;
+  if (!WholeUnitDepth(depth)) return 0;
+  LockedPort p(port, kLockWrite);
+  const SInt32 h = p.height;
+  for (SInt32 i = 0; i < h / 2; ++i) {
+    uint8_t* a = p.Row(i);
+    uint8_t* b = p.Row(h - 1 - i);
+    std::memcpy(buffer.get(), a, size_t(rowBytes));
+    std::memcpy(a, b, size_t(rowBytes));
+    std::memcpy(b, buffer.get(), size_t(rowBytes));
+    if (reverse) ReverseRow(a, p.width, depth), ReverseRow(b, p.width, depth);
+  }
+  if (reverse && (h & 1)) ReverseRow(p.Row(h / 2), p.width, depth);
+  return 0;
+}
+
+// Posts the command's undo step over the in/out range; without an undo commander the change is
+// made all the same and cannot be undone.
+void PostFilmUndo(FilmCanvas& canvas, SInt16 undoIndex) {
+  Clip* clip = canvas.GetClip();
+  if (!clip) ThrowLException(kNilPointerError, "film command: the canvas has no clip");
+  const ClipFrameRange range = clip->GetInOutRange();
+  if (range.empty) ThrowLException(kGenericError, "film command: the clip's in/out range is empty");
+  auto* action = new UndoFilmAction(*clip, range.first, range.last, undoIndex, false);
+  try {
+    PostUndoAction(action);
+  } catch (const LException& e) {
+    delete action;
+    if (e.GetErrorCode() != kGenericError) throw;
+  }
+}
+
+SInt32 ClipDepth(FilmCanvas& canvas) {
+  Clip* clip = canvas.GetClip();
+  if (!clip) ThrowLException(kNilPointerError, "film command: the canvas has no clip");
+  return PixelFormatDepth(clip->GetPixelFormat());
+}
+
+}  // namespace
+
+// --- Port routines
+// --------------------------------------------------------------------------------
+
+void NegateGWorld(const GrPortPtr& port) {
+  if (port->GetPixelDepth() != 32) {
+    port->InvertRect(port->Bounds());
+    return;
+  }
+  LockedPort p(port, kLockWrite);
+  RunInPlace(ImageOp::kNegateColour, p, p.width, ImageOpParams{});
+}
+
+void InvertChannelByte(const GrPortPtr& port, SInt32 byteOffset) {
+  Require32(port, "invert channel");
+  if (byteOffset < 0 || byteOffset > 3)
+    ThrowLException(kGenericError, "invert channel: byte offset {}, 0 to 3 allowed", byteOffset);
+  LockedPort p(port, kLockWrite);
+  ImageOpParams params;
+  params.byteOffset = UInt32(byteOffset);
+  RunInPlace(ImageOp::kInvertByte, p, p.width, params);
+}
+
+void MirrorRows8(const GrPortPtr& port) {
+  LockedPort p(port, kLockWrite);
+  for (SInt32 y = 0; y < p.height; ++y) ReverseUnits<1>(p.Row(y), p.width);
+}
+
+void MirrorPortHorizontal(const GrPortPtr& port) {
+  if (!WholeUnitDepth(port->GetPixelDepth())) return;
+  LockedPort p(port, kLockWrite);
+  for (SInt32 y = 0; y < p.height; ++y) ReverseRow(p.Row(y), p.width, p.depth);
+}
+
+SInt16 MirrorPortVertical(const GrPortPtr& port) { return ExchangeRows(port, false); }
+SInt16 RotatePort180(const GrPortPtr& port) { return ExchangeRows(port, true); }
+
+void ApplyLookupTable8(const GrPortPtr& port, const UInt8* table) {
+  LockedPort p(port, kLockWrite);
+  ImageOpParams params;
+  params.table = table;
+  RunInPlace(ImageOp::kLookupBytes, p, p.rowBytes, params);
+}
+
+void ApplyLookupTableInPlace(const GrPortPtr& port, const UInt8* table) {
+  LockedPort p(port, kLockWrite);
+  ImageOpParams params;
+  params.table = table;
+  if (p.depth == 8)
+    RunInPlace(ImageOp::kLookupBytes, p, p.width, params);
+  else
+    RunInPlace(ImageOp::kLookupColour, p, p.width, params);
+}
+
+void CopyThroughLookupTable(const GrPortPtr& source, const GrPortPtr& destination,
+                            const UInt8* table) {
+  LockedPort s(source, kLockRead), d(destination, kLockWrite);
+  ImageOpPlanes planes;
+  planes.source = s.base;
+  planes.sourceStride = s.rowBytes;
+  planes.destination = d.base;
+  planes.destinationStride = d.rowBytes;
+  planes.width = s.width;
+  ImageOpParams params;
+  params.table = table;
+  imageops::RunImageOpRows(s.depth == 8 ? ImageOp::kLookupBytes : ImageOp::kLookupColour, planes, 0,
+                           s.height, params);
+}
+
+void ApplyRGBLookupTablesInPlace(const GrPortPtr& port, const UInt8* tables) {
+  LockedPort p(port, kLockWrite);
+  ImageOpParams params;
+  params.table = tables;
+  RunInPlace(ImageOp::kLookupRgb, p, p.width, params);
+}
+
+void CopyThroughRGBLookupTables(const GrPortPtr& source, const GrPortPtr& destination,
+                                const UInt8* tables) {
+  LockedPort s(source, kLockRead), d(destination, kLockWrite);
+  ImageOpPlanes planes;
+  planes.source = s.base;
+  planes.sourceStride = s.rowBytes;
+  planes.destination = d.base;
+  planes.destinationStride = s.rowBytes;
+  planes.width = s.width;
+  ImageOpParams params;
+  params.table = tables;
+  imageops::RunImageOpRows(ImageOp::kLookupRgb, planes, 0, s.height, params);
+}
+
+// --- Frame operations --------------------------------------------------------------------------
+
+NegateIter::NegateIter(FilmCanvas* canvas)
+    : ApplyChangeIter(canvas, kDisplayDrawThenInvalid, kTitleInverting, false) {}
+
+SInt16 NegateIter::ApplyToFrame(const GrPortPtr& frame, SInt32, const GrPortPtr&) {
+  if (PixelFormatDepth(GetClip().GetPixelFormat()) != 32) {
+    NegateGWorld(frame);
+    return 0;
+  }
+  switch (GetCanvas()->GetPaintChannel()) {
+    case 0:
+      NegateGWorld(frame);
+      break;
+    case 1:
+      NegateGWorld(frame);
+      InvertChannelByte(frame, 3);
+      break;
+    case 2:
+    case 6:
+      InvertChannelByte(frame, 3);
+      break;
+    case 3:
+      InvertChannelByte(frame, 2);
+      break;
+    case 4:
+      InvertChannelByte(frame, 1);
+      break;
+    case 5:
+      InvertChannelByte(frame, 0);
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+FlipHorzSingleIter::FlipHorzSingleIter(FilmCanvas* canvas)
+    : ApplyChangeIter(canvas, kDisplayDrawThenInvalid, kTitleFlipHorizontal, false) {}
+SInt16 FlipHorzSingleIter::ApplyToFrame(const GrPortPtr& frame, SInt32, const GrPortPtr&) {
+  MirrorRows8(frame);
+  return 0;
+}
+
+FlipHorzRGBAIter::FlipHorzRGBAIter(FilmCanvas* canvas)
+    : ApplyChangeIter(canvas, kDisplayDrawThenInvalid, kTitleFlipHorizontal, false) {}
+SInt16 FlipHorzRGBAIter::ApplyToFrame(const GrPortPtr& frame, SInt32, const GrPortPtr&) {
+  MirrorPortHorizontal(frame);
+  return 0;
+}
+
+VFlipFilmRGBAIter::VFlipFilmRGBAIter(FilmCanvas* canvas)
+    : ApplyChangeIter(canvas, kDisplayDrawThenInvalid, kTitleFlipVertical, false) {}
+SInt16 VFlipFilmRGBAIter::ApplyToFrame(const GrPortPtr& frame, SInt32, const GrPortPtr&) {
+  return MirrorPortVertical(frame);
+}
+
+Rotate180Iter::Rotate180Iter(FilmCanvas* canvas)
+    : ApplyChangeIter(canvas, kDisplayDrawThenInvalid, kTitleRotate180, false) {}
+SInt16 Rotate180Iter::ApplyToFrame(const GrPortPtr& frame, SInt32, const GrPortPtr&) {
+  return RotatePort180(frame);
+}
+
+ApplyRGBLookupIter::ApplyRGBLookupIter(FilmCanvas* canvas, const UInt8* tables, bool useMask)
+    : ApplyChangeIter(canvas, kDisplayDrawThenInvalid, kTitleApplyingLookup, useMask),
+      mTables(tables),
+      mUseMask(useMask) {}
+
+SInt16 ApplyRGBLookupIter::ApplyToFrame(const GrPortPtr& frame, SInt32, const GrPortPtr& mask) {
+  GrPortPtr target = frame;
+  Rect r{};
+  const bool masked = mUseMask && mask;
+  if (masked) {
+    if (!mScratch) mScratch = GetClip().NewFramePort(kPixelFormatBGRA);
+    if (!mScratch) ThrowLException(kNilPointerError, "lookup table: no scratch port");
+    r = GetMaskBounds(mask, 254);
+    CopyGrPort(frame, mScratch);
+    target = mScratch;
+  }
+  {
+    // The master table, then each colour byte's own table, ten rows at a time.
+    LockedPort p(target, kLockWrite);
+    ImageOpParams master, channels;
+    master.table = mTables;
+    channels.table = mTables + 256;
+    ImageOpPlanes planes;
+    planes.source = p.base;
+    planes.sourceStride = p.rowBytes;
+    planes.destination = p.base;
+    planes.destinationStride = p.rowBytes;
+    planes.width = p.width;
+    if (!ForEachRowBand(p.height, [&](SInt32 first, SInt32 count) {
+          imageops::RunImageOpRows(ImageOp::kLookupColour, planes, first, count, master);
+          imageops::RunImageOpRows(ImageOp::kLookupRgb, planes, first, count, channels);
+        }))
+      return 0;
+  }
+  if (masked) ApplyFilterThroughMask(mScratch, mask, frame, &r, &r, &r);
+  return 0;
+}
+
+// --- Commands
+// --------------------------------------------------------------------------------------
+
+SInt16 NegateFilmCommand(FilmCanvas& canvas) {
+  PostFilmUndo(canvas, kFilmUndoNegate);
+  NegateIter iter(&canvas);
+  return iter.Run();
+}
+
+SInt16 FlipHorizontalCommand(FilmCanvas& canvas) {
+  const bool grey = ClipDepth(canvas) == 8;
+  PostFilmUndo(canvas, kFilmUndoFlipHorz);
+  if (grey) {
+    FlipHorzSingleIter iter(&canvas);
+    return iter.Run();
+  }
+  FlipHorzRGBAIter iter(&canvas);
+  return iter.Run();
+}
+
+namespace {
+void RequireVerticalDepth(FilmCanvas& canvas) {
+  const SInt32 depth = ClipDepth(canvas);
+  if (depth < 8 || depth > 32)
+    ThrowLException(kGenericError, "flip vertical: a clip of {} bits, 8 to 32 allowed", depth);
+}
+}  // namespace
+
+SInt16 FlipVerticalCommand(FilmCanvas& canvas) {
+  RequireVerticalDepth(canvas);
+  PostFilmUndo(canvas, kFilmUndoFlipVert);
+  VFlipFilmRGBAIter iter(&canvas);
+  return iter.Run();
+}
+
+SInt16 FlipBothCommand(FilmCanvas& canvas) {
+  PostFilmUndo(canvas, kFilmUndoFlipVert);
+  // The vertical pass runs whatever the horizontal one returned, a cancel included.
+  if (ClipDepth(canvas) == 8) {
+    FlipHorzSingleIter h(&canvas);
+    h.Run();
+  } else {
+    FlipHorzRGBAIter h(&canvas);
+    h.Run();
+  }
+  RequireVerticalDepth(canvas);
+  VFlipFilmRGBAIter v(&canvas);
+  return v.Run();
+}
+
+SInt16 Rotate180Command(FilmCanvas& canvas) {
+  PostFilmUndo(canvas, kFilmUndoRotate);
+  Rotate180Iter iter(&canvas);
+  return iter.Run();
+}
+
+SInt16 ApplyRGBLookupCommand(FilmCanvas& canvas, const UInt8* tables) {
+  PostFilmUndo(canvas, kFilmUndoLookup);
+  const bool useMask = canvas.HasSelectionOutline();
+  ApplyRGBLookupIter iter(&canvas, tables, useMask);
+  iter.Run();
+  return 0;
+}
