@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "app/undo/UndoCommander.h"
 #include "graphics/PortUtilities.h"
 #include "graphics/StLockPxls.h"
 #include "platform/classlib/LException.h"
@@ -85,6 +86,13 @@ void ExchangePixels(const GrPortPtr& a, const GrPortPtr& b) {
   }
 }
 
+// Whether PostUndoAction finds a commander: one on the target chain, or the fallback.
+bool HasUndoCommander() {
+  for (LCommander* c = LCommander::GetTarget(); c != nullptr; c = c->GetSuperCommander())
+    if (dynamic_cast<CUndoCommander*>(c)) return true;
+  return GetFallbackUndoCommander() != nullptr;
+}
+
 }  // namespace
 
 std::string GetFilmRedoText(SInt16 undoIndex) {
@@ -98,12 +106,7 @@ std::string GetFilmUndoText(SInt16 undoIndex) {
 
 UndoFilmAction::UndoFilmAction(Clip& clip, SInt32 first, SInt32 last, SInt16 undoIndex,
                                bool alreadyDone)
-    : mClip(&clip),
-      mFirst(first),
-      mLast(last),
-      mUndoIndex(undoIndex),
-      mAlreadyDone(alreadyDone),
-      mDone(alreadyDone) {
+    : mClip(&clip), mFirst(first), mLast(last), mUndoIndex(undoIndex), mDone(alreadyDone) {
   if (last < first)
     ThrowLException(kGenericError, "film undo: frames {} to {}, last before first", first, last);
 }
@@ -121,6 +124,7 @@ UInt32 UndoFilmAction::GetMemoryCost() const {
 }
 
 void UndoFilmAction::Redo() {
+  if (mDone) return;
   Clip* clip = mClip.GetClip();
   if (mCopies.empty()) {
     // The first performance: keep the frames as they are before the operation changes them.
@@ -139,6 +143,7 @@ void UndoFilmAction::Redo() {
 }
 
 void UndoFilmAction::Undo() {
+  if (!mDone) return;
   Exchange();
   mDone = false;
 }
@@ -153,4 +158,22 @@ void UndoFilmAction::Exchange() {
     ClipChangedArea record{area.left, area.top, area.right, area.bottom, frame, frame};
     clip->BroadcastMessage(msg_ClipFramesChanged, &record);
   }
+}
+
+void PostUndoFilmAction(FilmCanvas& canvas, SInt16 undoIndex) {
+  Clip* clip = canvas.GetClip();
+  if (!clip) ThrowLException(kNilPointerError, "film command: the canvas has no clip");
+  const ClipFrameRange range = clip->GetInOutRange();
+  if (range.empty) ThrowLException(kGenericError, "film command: the clip's in/out range is empty");
+  if (!HasUndoCommander()) return;
+  auto* action = new UndoFilmAction(*clip, range.first, range.last, undoIndex, false);
+  // Performed here, so that a failure of the copies leaves the step plainly ours to delete and
+  // posting it (as done) cannot fail half-way.
+  try {
+    action->Redo();
+  } catch (...) {
+    delete action;
+    throw;
+  }
+  PostUndoAction(action);
 }

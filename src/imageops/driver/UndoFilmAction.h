@@ -1,11 +1,13 @@
 // The undo step of a whole-frame operation over frames first..last of a clip, and the table of
 // the operations' names it shows.
 //
-// Posted before the operation runs and not yet done, so posting performs its first Redo, which
-// keeps a copy of every frame of the range. Undo and every later Redo exchange the pixels of the
-// copies and of the clip's own frame ports, so the frames keep their ports (and the ports their
-// footage and disk tags) and the step costs one copy of the range. Frames the operation never
-// reached (a cancelled run) are exchanged with their own equal copy, which changes nothing.
+// Made before the operation runs and not yet done; its first Redo keeps a copy of every frame of
+// the range (PostUndoFilmAction performs it, then posts the step as done). Redo and Undo do
+// nothing when the step is already in the state they lead to. Undo and every later Redo exchange
+// the pixels of the copies and of the clip's own frame ports, so the frames keep their ports (and
+// the ports their footage and disk tags) and the step costs one copy of the range. Frames the
+// operation never reached (a cancelled run) are exchanged with their own equal copy, which changes
+// nothing.
 #pragma once
 
 #include <string>
@@ -14,6 +16,7 @@
 #include "app/undo/UndoAction.h"
 #include "clip/Clip.h"
 #include "graphics/GraphicPort.h"
+#include "imageops/driver/ApplyChangeIter.h"
 
 // Film operation names by undo index, 1 to 43 (4 to 7 are empty): the redo and undo texts of the
 // Edit menu. Out of range gives "".
@@ -21,6 +24,8 @@ std::string GetFilmRedoText(SInt16 undoIndex);
 std::string GetFilmUndoText(SInt16 undoIndex);
 enum : SInt16 {
   kFilmUndoNegate = 1,
+  kFilmUndoBuildMin = 2,
+  kFilmUndoNoise = 10,
   kFilmUndoLookup = 12,
   kFilmUndoFlipHorz = 25,
   kFilmUndoFlipVert = 26,
@@ -39,7 +44,8 @@ class UndoFilmAction : public UndoAction {
   OSType GetTypeCode() const override { return kTypeCode; }
   bool CanRedo() const override { return mClip.HasClip() && !mDone; }
   bool CanUndo() const override { return mClip.HasClip() && mDone; }
-  bool IsAlreadyDone() const override { return mAlreadyDone; }
+  // True once performed: a step made as done, or one whose first Redo has run.
+  bool IsAlreadyDone() const override { return mDone; }
   void Redo() override;
   void Undo() override;
   // The undo text without its "Undo ".
@@ -56,7 +62,11 @@ class UndoFilmAction : public UndoAction {
   ClipRef mClip;
   SInt32 mFirst, mLast;
   SInt16 mUndoIndex;
-  bool mAlreadyDone;
   bool mDone = false;
   std::vector<GrPortPtr> mCopies;  // frame first + i at i
 };
+
+// Posts the step of a command over the canvas clip's in/out range, not yet done, through the
+// commander chain: 'nilP' without a clip, LException -1 for an empty range. Without any undo
+// commander the command still runs; its change then cannot be undone.
+void PostUndoFilmAction(FilmCanvas& canvas, SInt16 undoIndex);

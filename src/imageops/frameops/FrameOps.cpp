@@ -6,7 +6,6 @@
 #include <new>
 #include <vector>
 
-#include "app/undo/UndoCommander.h"
 #include "graphics/PortUtilities.h"
 #include "graphics/StLockPxls.h"
 #include "imageops/driver/UndoFilmAction.h"
@@ -99,22 +98,6 @@ SInt16 ExchangeRows(const GrPortPtr& port, bool reverse) {
   }
   if (reverse && (h & 1)) ReverseRow(p.Row(h / 2), p.width, depth);
   return 0;
-}
-
-// Posts the command's undo step over the in/out range; without an undo commander the change is
-// made all the same and cannot be undone.
-void PostFilmUndo(FilmCanvas& canvas, SInt16 undoIndex) {
-  Clip* clip = canvas.GetClip();
-  if (!clip) ThrowLException(kNilPointerError, "film command: the canvas has no clip");
-  const ClipFrameRange range = clip->GetInOutRange();
-  if (range.empty) ThrowLException(kGenericError, "film command: the clip's in/out range is empty");
-  auto* action = new UndoFilmAction(*clip, range.first, range.last, undoIndex, false);
-  try {
-    PostUndoAction(action);
-  } catch (const LException& e) {
-    delete action;
-    if (e.GetErrorCode() != kGenericError) throw;
-  }
 }
 
 SInt32 ClipDepth(FilmCanvas& canvas) {
@@ -319,14 +302,14 @@ SInt16 ApplyRGBLookupIter::ApplyToFrame(const GrPortPtr& frame, SInt32, const Gr
 // --------------------------------------------------------------------------------------
 
 SInt16 NegateFilmCommand(FilmCanvas& canvas) {
-  PostFilmUndo(canvas, kFilmUndoNegate);
+  PostUndoFilmAction(canvas, kFilmUndoNegate);
   NegateIter iter(&canvas);
   return iter.Run();
 }
 
 SInt16 FlipHorizontalCommand(FilmCanvas& canvas) {
   const bool grey = ClipDepth(canvas) == 8;
-  PostFilmUndo(canvas, kFilmUndoFlipHorz);
+  PostUndoFilmAction(canvas, kFilmUndoFlipHorz);
   if (grey) {
     FlipHorzSingleIter iter(&canvas);
     return iter.Run();
@@ -345,13 +328,13 @@ void RequireVerticalDepth(FilmCanvas& canvas) {
 
 SInt16 FlipVerticalCommand(FilmCanvas& canvas) {
   RequireVerticalDepth(canvas);
-  PostFilmUndo(canvas, kFilmUndoFlipVert);
+  PostUndoFilmAction(canvas, kFilmUndoFlipVert);
   VFlipFilmRGBAIter iter(&canvas);
   return iter.Run();
 }
 
 SInt16 FlipBothCommand(FilmCanvas& canvas) {
-  PostFilmUndo(canvas, kFilmUndoFlipVert);
+  PostUndoFilmAction(canvas, kFilmUndoFlipVert);
   // The vertical pass runs whatever the horizontal one returned, a cancel included.
   if (ClipDepth(canvas) == 8) {
     FlipHorzSingleIter h(&canvas);
@@ -366,13 +349,13 @@ SInt16 FlipBothCommand(FilmCanvas& canvas) {
 }
 
 SInt16 Rotate180Command(FilmCanvas& canvas) {
-  PostFilmUndo(canvas, kFilmUndoRotate);
+  PostUndoFilmAction(canvas, kFilmUndoRotate);
   Rotate180Iter iter(&canvas);
   return iter.Run();
 }
 
 SInt16 ApplyRGBLookupCommand(FilmCanvas& canvas, const UInt8* tables) {
-  PostFilmUndo(canvas, kFilmUndoLookup);
+  PostUndoFilmAction(canvas, kFilmUndoLookup);
   const bool useMask = canvas.HasSelectionOutline();
   ApplyRGBLookupIter iter(&canvas, tables, useMask);
   iter.Run();

@@ -1,6 +1,7 @@
 #include "imageops/masks/MaskOps.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -177,6 +178,48 @@ void BlendThroughMask(const GrPortPtr& source, const GrPortPtr& matte, const GrP
   params.byteOffset = UInt32(byteOffset);
   imageops::RunImageOpRows(dd == 32 ? ImageOp::kChannelWrite32 : ImageOp::kChannelWrite8, planes, 0,
                            area.height, params);
+}
+
+void MixPortsByWeight(const GrPortPtr& under, const GrPortPtr& over, const GrPortPtr& destination,
+                      const Rect* underRect, const Rect* overRect, const Rect* destinationRect,
+                      UInt32 protectMask, SInt32 weight) {
+  const SInt32 depth = under->GetPixelDepth();
+  if ((depth != 8 && depth != 32) || over->GetPixelDepth() != depth ||
+      destination->GetPixelDepth() != depth)
+    return;
+  const GrPortPtr ports[3] = {under, over, destination};
+  const Rect* rects[3] = {underRect, overRect, destinationRect};
+  Area area;
+  if (!FindArea(ports, rects, 3, area)) return;
+  const UInt32 p = UInt32(weight >> 8) & 0xFF;
+  LockedPlane u(under, kLockRead), d(destination, kLockWrite);
+  // The over port may be the destination: one write lock serves both.
+  std::unique_ptr<LockedPlane> ownOver;
+  if (over != destination) ownOver = std::make_unique<LockedPlane>(over, kLockRead);
+  const LockedPlane& o = ownOver ? *ownOver : d;
+  for (SInt32 y = 0; y < area.height; ++y) {
+    const uint8_t* ur = u.At(area.left[0], area.top[0] + y);
+    const uint8_t* orow = o.At(area.left[1], area.top[1] + y);
+    uint8_t* dr = d.At(area.left[2], area.top[2] + y);
+    if (depth == 32) {
+      for (SInt32 x = 0; x < area.width; ++x, ur += 4, orow += 4, dr += 4) {
+        uint8_t n[4];
+        for (int k = 0; k < 4; ++k)
+          n[k] = p == 0 ? orow[k] : uint8_t((ur[k] * p + orow[k] * (255 - p)) >> 8);
+        UInt32 nw, dw;
+        std::memcpy(&nw, n, 4);
+        std::memcpy(&dw, dr, 4);
+        nw = (nw & ~protectMask) | (dw & protectMask);
+        std::memcpy(dr, &nw, 4);
+      }
+    } else {
+      for (SInt32 x = 0; x < area.width; ++x) {
+        const UInt32 U = 255u - ur[x], O = 255u - orow[x];
+        const UInt32 v = std::min<UInt32>((U * p + O * (255 - p) + 255) >> 8, 255);
+        dr[x] = uint8_t(255 - v);
+      }
+    }
+  }
 }
 
 void CombineMasks(const GrPortPtr& previous, const GrPortPtr& fresh, SInt16 mode) {

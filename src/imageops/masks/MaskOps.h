@@ -31,6 +31,15 @@ void BlendThroughMask(const GrPortPtr& source, const GrPortPtr& matte, const GrP
                       const Rect* sourceRect, const Rect* matteRect, const Rect* destinationRect,
                       SInt32 byteOffset);
 
+// The over port laid onto the under port by p = weight >> 8 (0 to 255): 32-bit bytes (u p + o
+// (255 - p)) >> 8 (o itself when p is 0), the destination's bits under the protect mask kept;
+// 8-bit values mixed as intensities (255 - value), rounded up by 255 / 256. The three ports are of
+// one depth, 8 or 32, else nothing is done; the destination may be the over port. The under
+// rectangle gives the size.
+void MixPortsByWeight(const GrPortPtr& under, const GrPortPtr& over, const GrPortPtr& destination,
+                      const Rect* underRect, const Rect* overRect, const Rect* destinationRect,
+                      UInt32 protectMask, SInt32 weight);
+
 // Merges the new matte with the previous one by strength (255 - value): mode 4 adds, 5
 // subtracts. 'nilP' for an empty handle; LException -1 for mattes of another size or row bytes,
 // or another mode, before any pixel changes.
