@@ -37,6 +37,7 @@ class FilmCanvas {
   virtual void GoToFrame(SInt32 frame, bool updateControls, bool drawNow, bool limitToUpdate) = 0;
   virtual void DrawNow() = 0;
   virtual void InvalidateAll() = 0;
+  virtual void BringToFront() {}
   // The selection port, else the second selection port, else empty.
   virtual GrPortPtr GetSelectionPort() { return GrPortPtr(); }
   virtual bool HasSelectionOutline() { return false; }

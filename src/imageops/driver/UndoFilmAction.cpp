@@ -1,6 +1,7 @@
 #include "imageops/driver/UndoFilmAction.h"
 
 #include <cstring>
+#include <memory>
 
 #include "app/undo/UndoCommander.h"
 #include "graphics/PortUtilities.h"
@@ -165,15 +166,14 @@ void PostUndoFilmAction(FilmCanvas& canvas, SInt16 undoIndex) {
   if (!clip) ThrowLException(kNilPointerError, "film command: the canvas has no clip");
   const ClipFrameRange range = clip->GetInOutRange();
   if (range.empty) ThrowLException(kGenericError, "film command: the clip's in/out range is empty");
-  if (!HasUndoCommander()) return;
-  auto* action = new UndoFilmAction(*clip, range.first, range.last, undoIndex, false);
+  PostPreparedUndoFilmAction(new UndoFilmAction(*clip, range.first, range.last, undoIndex, false));
+}
+
+void PostPreparedUndoFilmAction(UndoFilmAction* action) {
   // Performed here, so that a failure of the copies leaves the step plainly ours to delete and
   // posting it (as done) cannot fail half-way.
-  try {
-    action->Redo();
-  } catch (...) {
-    delete action;
-    throw;
-  }
-  PostUndoAction(action);
+  std::unique_ptr<UndoFilmAction> owned(action);
+  if (!HasUndoCommander()) return;
+  owned->Redo();
+  PostUndoAction(owned.release());
 }

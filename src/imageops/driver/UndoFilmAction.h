@@ -70,3 +70,5 @@ class UndoFilmAction : public UndoAction {
 // commander chain: 'nilP' without a clip, LException -1 for an empty range. Without any undo
 // commander the command still runs; its change then cannot be undone.
 void PostUndoFilmAction(FilmCanvas& canvas, SInt16 undoIndex);
+// The same for a step made by the caller (not yet done), which it hands over.
+void PostPreparedUndoFilmAction(UndoFilmAction* action);
