@@ -18,6 +18,7 @@
 #include "graphics/GraphicPort.h"
 #include "graphics/ImageMemoryBudget.h"
 #include "graphics/PageFile.h"
+#include "graphics/PortUtilities.h"
 #include "graphics/StLockPxls.h"
 #include "imageops/driver/ApplyChangeIter.h"
 #include "platform/classlib/LException.h"
@@ -58,18 +59,24 @@ struct RecordedBoxes : MessageBoxService {
   std::vector<std::string> shown;
 };
 
-// A canvas over one clip: its current frame and every display call, in order.
+// A canvas over one clip: its current frame and every display call, in order. With Auto Load
+// Selection on, moving to a frame loads the frame's alpha into the selection, as the clip window
+// does.
 struct RecordingCanvas : FilmCanvas {
   explicit RecordingCanvas(Clip* c) : clip(c) {}
   Clip* GetClip() override { return clip; }
   SInt32 GetCurrentFrame() override { return current; }
   void ShowFrame(SInt32 frame) override {
-    current = frame;
+    MoveTo(frame);
     log.push_back("show " + std::to_string(frame));
   }
   void GoToFrame(SInt32 frame, bool, bool drawNow, bool) override {
-    current = frame;
+    MoveTo(frame);
     log.push_back(std::string(drawNow ? "draw " : "go ") + std::to_string(frame));
+  }
+  void MoveTo(SInt32 frame) {
+    current = frame;
+    if (autoLoad && selection && clip) CopyChannelFrom(clip->GetFrame(frame), selection, 0);
   }
   void DrawNow() override { log.push_back("now"); }
   void InvalidateAll() override { log.push_back("invalidate"); }

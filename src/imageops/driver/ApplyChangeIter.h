@@ -44,6 +44,11 @@ class FilmCanvas {
   virtual bool IsAutoLoadSelection() { return false; }
   // 0 RGB, 1 RGBA, 2 Alpha, 3 Red, 4 Green, 5 Blue, 6 another alpha.
   virtual SInt16 GetPaintChannel() { return 0; }
+  // A floating selection or a selection port; the floating selection's paint mask (else empty).
+  virtual bool HasSelection() { return bool(GetSelectionPort()); }
+  virtual GrPortPtr GetPaintMaskPort() { return GrPortPtr(); }
+  // The second colour of the colour settings, which erasing lays on.
+  virtual RGBColor GetEraseColor() { return RGBColor{0xFFFF, 0xFFFF, 0xFFFF}; }
 };
 
 // The progress dialog of a run over first..last in steps of 1; shown only when asked. Update

@@ -140,6 +140,30 @@ void MatteWrite8Fast(const uint8_t* s, uint8_t* d, const uint8_t* m, int32_t wid
   ImageOpRowRef<MatteWrite8>(s + x, d + x, m + ptrdiff_t(x) * p.matteStep, width - x, p);
 }
 
+// The colour through the matte, four pixels a register; the word form of the protect mask is the
+// register's too (bytes in memory order).
+void FillMatte32Fast(const uint8_t* s, uint8_t* d, const uint8_t* m, int32_t width,
+                     const ImageOpParams& p) {
+  int32_t x = 0;
+  if (p.matteStep == 1) {
+    uint32_t c;
+    std::memcpy(&c, p.colour, 4);
+    const R colour = V::Set32(c), keep = V::Set32(p.protect);
+    const R cLo = V::Lo8(colour);
+    for (; x + 4 <= width; x += 4) {
+      R mm = _mm_cvtsi32_si128(int32_t(LoadWord(m + x)));
+      mm = _mm_unpacklo_epi8(mm, mm);
+      mm = _mm_unpacklo_epi16(mm, mm);
+      const R dv = V::Load(d + 4 * x);
+      const R lo = MaskBlendV(cLo, V::Lo8(dv), V::Lo8(mm));
+      const R hi = MaskBlendV(cLo, V::Hi8(dv), V::Hi8(mm));
+      const R n = V::PackBytes(lo, hi);
+      V::Store(d + 4 * x, V::Or(V::And(dv, keep), V::And(n, V::Xor(keep, V::Set32(0xFFFFFFFFu)))));
+    }
+  }
+  ImageOpRowRef<FillMatte32>(s + 4 * x, d + 4 * x, m + ptrdiff_t(x) * p.matteStep, width - x, p);
+}
+
 // The complements: the source with some bytes of each pixel flipped, byte 3 of the destination
 // kept unless it is flipped.
 template <class Rule>
@@ -178,6 +202,7 @@ constexpr ImageOpRowFn FastRowOf() {
   if constexpr (std::is_same_v<Rule, MatteWrite32>) return &MatteWrite32Fast;
   if constexpr (std::is_same_v<Rule, AlphaWrite32>) return &AlphaWrite32Fast;
   if constexpr (std::is_same_v<Rule, MatteWrite8>) return &MatteWrite8Fast;
+  if constexpr (std::is_same_v<Rule, FillMatte32>) return &FillMatte32Fast;
 #endif
   return nullptr;
 }

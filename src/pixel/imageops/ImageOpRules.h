@@ -15,9 +15,11 @@
 namespace imageops {
 
 struct ImageOpParams {
-  const uint8_t* table = nullptr;  // lookups: 256 entries (LookupRgb: three, for bytes 2, 1, 0)
-  uint32_t byteOffset = 0;         // InvertByte, ChannelWrite*: the byte of a 32-bit pixel
-  int32_t matteStep = 1;           // bytes from one matte pixel to the next (1 or 4)
+  const uint8_t* table = nullptr;    // lookups: 256 entries (LookupRgb: three, for bytes 2, 1, 0)
+  uint32_t byteOffset = 0;           // InvertByte, ChannelWrite*: the byte of a 32-bit pixel
+  int32_t matteStep = 1;             // bytes from one matte pixel to the next (1 or 4)
+  uint8_t colour[4] = {0, 0, 0, 0};  // FillMatte32: the pixel laid on, in the port's byte order
+  uint32_t protect = 0;              // FillMatte32: bits of the destination word kept
 };
 
 constexpr uint32_t MaskTerm(uint32_t x) { return (x + 128) / 255; }
@@ -104,6 +106,19 @@ struct MatteWrite8To32 : RuleShape<1, 4, true> {
 struct MatteWrite32To8 : RuleShape<4, 1, true> {
   static void Pixel(const uint8_t* s, uint8_t* d, const uint8_t* m, const ImageOpParams&) {
     d[0] = uint8_t(MaskBlend(255u - GreyOf(s), d[0], m[0]));
+  }
+};
+
+// A colour laid on through a selection matte (0 takes the colour, 255 keeps the pixel), the
+// destination's bits under the protect mask kept (the word in memory order).
+struct FillMatte32 : RuleShape<4, 4, true> {
+  static void Pixel(const uint8_t*, uint8_t* d, const uint8_t* m, const ImageOpParams& p) {
+    uint8_t n[4];
+    for (int k = 0; k < 4; ++k) n[k] = uint8_t(MaskBlend(p.colour[k], d[k], m[0]));
+    for (int k = 0; k < 4; ++k) {
+      const uint8_t keep = uint8_t(p.protect >> (8 * k));
+      d[k] = uint8_t((n[k] & ~keep) | (d[k] & keep));
+    }
   }
 };
 

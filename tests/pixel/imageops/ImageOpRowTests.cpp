@@ -60,6 +60,9 @@ TEST(ImageOpRows, WorkedValues) {
       {ImageOp::kMatteWrite32To8, {1, 1, 1, 0}, {99}, {0}, 0, {255}},
       {ImageOp::kChannelWrite32, {1, 2, 3, 4}, {9, 9, 9, 9}, {0}, 1, {9, 2, 9, 9}},
       {ImageOp::kChannelWrite8, {1, 2, 3, 4}, {9}, {0}, 2, {3}},
+      // The fill colour (30, 20, 10, 255) through the matte, byte 3 protected.
+      {ImageOp::kFillMatte32, {0, 0, 0, 0}, {0, 0, 255, 7}, {0}, 0, {30, 20, 10, 7}},
+      {ImageOp::kFillMatte32, {0, 0, 0, 0}, {0, 0, 255, 7}, {128}, 0, {15, 10, 133, 7}},
   };
   for (const WorkedCase& c : cases) {
     for (bool reference : {true, false}) {
@@ -68,6 +71,9 @@ TEST(ImageOpRows, WorkedValues) {
       ImageOpParams p;
       p.table = c.op == ImageOp::kLookupRgb ? tables.data() + 256 : tables.data();
       p.byteOffset = c.byteOffset;
+      const uint8_t fill[4] = {30, 20, 10, 255};
+      std::copy(fill, fill + 4, p.colour);
+      p.protect = 0xFF000000u;
       const int32_t width = c.op == ImageOp::kLookupBytes ? int32_t(c.source.size()) : 1;
       ImageOpRow(c.op)(c.source.data(), d.data(), c.matte.empty() ? nullptr : c.matte.data(), width,
                        p);
@@ -127,6 +133,8 @@ TEST(ImageOpRows, FastRowsMatchTheReference) {
           p.table = table.data();
           p.byteOffset = uint32_t(rng() & 3);
           p.matteStep = step;
+          for (uint8_t& c : p.colour) c = uint8_t(rng());
+          p.protect = uint32_t(rng());
           SetImageOpReferenceRows(true);
           ImageOpRow(o)(s.data() + shift, dRef.data() + shift, m.data() + shift, width, p);
           SetImageOpReferenceRows(false);
