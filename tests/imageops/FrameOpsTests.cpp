@@ -58,12 +58,6 @@ TEST_F(ImageOpsTest, MirrorsAndRotation) {
   EXPECT_EQ(Bytes(rgba), b);
 }
 
-std::vector<UInt8> Identity() {
-  std::vector<UInt8> t(256);
-  std::iota(t.begin(), t.end(), UInt8(0));
-  return t;
-}
-
 TEST_F(ImageOpsTest, LookupTablesOnPorts) {
   std::vector<UInt8> invert(256);
   for (int i = 0; i < 256; ++i) invert[i] = UInt8(255 - i);
@@ -211,6 +205,46 @@ TEST_F(ImageOpsTest, LookupThroughTheSelection) {
   for (SInt32 f = 1; f <= 2; ++f)
     EXPECT_EQ(Bytes(clip->GetFrame(f)),
               (std::vector<UInt8>{0, 0, 0, 0, 255, 255, 255, 0, 127, 127, 127, 0, 0, 0, 0, 0}));
+}
+
+TEST_F(ImageOpsTest, NumberFramesDrawsInItsBoxOnly) {
+  auto clip = NewClip(2, 48, 30);
+  for (SInt32 f = 1; f <= 2; ++f) SetBytes(clip->GetFrame(f), std::vector<UInt8>(48 * 30 * 4, 255));
+  RecordingCanvas canvas(clip.get());
+  EXPECT_EQ(NumberFramesCommand(canvas), 0);
+  for (SInt32 f = 1; f <= 2; ++f) {
+    const std::vector<UInt8> b = Bytes(clip->GetFrame(f));
+    bool inked = false;
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 48; ++x) {
+        const bool changed = b[size_t(y * 48 + x) * 4] != 255;
+        // The box: right edge at 40, bottom at 30 - 5, 15 high.
+        if (changed) EXPECT_TRUE(x < 40 && y >= 10 && y < 25) << f << ": " << x << ", " << y;
+        inked = inked || changed;
+      }
+    EXPECT_TRUE(inked) << f;
+  }
+  // A frame shorter than the box is drawn partly outside, clipped.
+  auto low = NewClip(1, 48, 8);
+  RecordingCanvas lowCanvas(low.get());
+  EXPECT_EQ(NumberFramesCommand(lowCanvas), 0);
+}
+
+TEST_F(ImageOpsTest, BlendFramesIntoFrame) {
+  const struct {
+    UInt16 weight;
+    std::vector<UInt8> expected;
+  } cases[] = {
+      {0xFFFF, {200, 200, 200, 255}}, {0, {100, 100, 100, 255}}, {0x8000, {150, 150, 150, 255}}};
+  for (const auto& c : cases) {
+    auto clip = NewClip(3, 1, 1);
+    SetBytes(clip->GetFrame(1), {200, 200, 200, 255});
+    SetBytes(clip->GetFrame(2), {0, 0, 0, 255});
+    SetBytes(clip->GetFrame(3), {100, 100, 100, 255});
+    RecordingCanvas canvas(clip.get());
+    BlendFramesIntoFrame(canvas, 1, 3, 2, RGBColor{c.weight, c.weight, c.weight});
+    EXPECT_EQ(Bytes(clip->GetFrame(2)), c.expected) << c.weight;
+  }
 }
 
 TEST_F(ImageOpsTest, CommandsRefuseWhatTheyCannotRun) {

@@ -47,6 +47,8 @@ class FilmCanvas {
   // A floating selection or a selection port; the floating selection's paint mask (else empty).
   virtual bool HasSelection() { return bool(GetSelectionPort()); }
   virtual GrPortPtr GetPaintMaskPort() { return GrPortPtr(); }
+  // The first colour of the colour settings (fill, frame numbers).
+  virtual RGBColor GetPaintColor() { return RGBColor{0, 0, 0}; }
   // The second colour of the colour settings, which erasing lays on.
   virtual RGBColor GetEraseColor() { return RGBColor{0xFFFF, 0xFFFF, 0xFFFF}; }
 };

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "graphics/PortUtilities.h"
@@ -25,6 +26,7 @@ constexpr const char* kTitleFlipHorizontal = "Flip Horizontal";
 constexpr const char* kTitleFlipVertical = "Flip Vertical";
 constexpr const char* kTitleRotate180 = "Rotate 180";
 constexpr const char* kTitleApplyingLookup = "Applying Lookup";
+constexpr const char* kTitleNumberFrames = "Number Frames";
 
 struct LockedPort {
   LockedPort(const GrPortPtr& p, SInt32 mode) : lock(p, mode, kLockWait), port(p) {
@@ -144,6 +146,73 @@ void MirrorPortHorizontal(const GrPortPtr& port) {
 SInt16 MirrorPortVertical(const GrPortPtr& port) { return ExchangeRows(port, false); }
 SInt16 RotatePort180(const GrPortPtr& port) { return ExchangeRows(port, true); }
 
+void CopyPortWithMode(const GrPortPtr& source, const GrPortPtr& destination, SInt16 qdMode,
+                      const RGBColor& blendColour) {
+  if (qdMode == 32) {
+    BlendPortOnto(source, destination, blendColour);
+    return;
+  }
+  const CopyMode mode = QDModeToCopyMode(qdMode);
+  destination->OpColor(blendColour);
+  destination->RGBForeColor(RGBColor{0, 0, 0});
+  destination->RGBBackColor(RGBColor{0xFFFF, 0xFFFF, 0xFFFF});
+  source->CopyTo(destination, source->Bounds(), destination->Bounds(), mode);
+  destination->OpColor(RGBColor{0, 0, 0});
+}
+
+// The blend per channel on the bytes: (s w + d (65535 - w)) / 65535, rounded, over the common
+// rectangle at the top left of two 32-bit ports; alpha mixed by the mean of the three weights.
+// The port copy's blend does not take the operation colour on offscreen ports, so the mix is
+// done here.
+void BlendPortOnto(const GrPortPtr& source, const GrPortPtr& destination,
+                   const RGBColor& blendColour) {
+  if (source->GetPixelDepth() != 32 || destination->GetPixelDepth() != 32)
+    ThrowLException(kGenericError, "blend: ports of {} and {} bits, 32 needed",
+                    source->GetPixelDepth(), destination->GetPixelDepth());
+  LockedPort s(source, kLockRead), d(destination, kLockWrite);
+  const ChannelOffsets* o = destination->GetChannelOffsets();
+  UInt32 weight[4];
+  const UInt32 r = blendColour.red, g = blendColour.green, b = blendColour.blue;
+  const int ka = o ? (*o)[0] : 0, kr = o ? (*o)[1] : 1, kg = o ? (*o)[2] : 2, kb = o ? (*o)[3] : 3;
+  weight[ka] = (r + g + b) / 3, weight[kr] = r, weight[kg] = g, weight[kb] = b;
+  const SInt32 height = std::min(s.height, d.height), width = std::min(s.width, d.width);
+  for (SInt32 y = 0; y < height; ++y) {
+    const uint8_t* sp = s.Row(y);
+    uint8_t* dp = d.Row(y);
+    for (SInt32 i = 0; i < width * 4; ++i) {
+      const UInt32 w = weight[i & 3];
+      dp[i] = uint8_t((UInt64(sp[i]) * w + UInt64(dp[i]) * (65535 - w) + 32767) / 65535);
+    }
+  }
+}
+
+void BlendFramesIntoFrame(FilmCanvas& canvas, SInt32 frameA, SInt32 frameB, SInt32 target,
+                          const RGBColor& blendColour) {
+  Clip* clip = canvas.GetClip();
+  if (!clip) ThrowLException(kNilPointerError, "frame blend: the canvas has no clip");
+  const GrPortPtr a = clip->GetFrame(frameA), b = clip->GetFrame(frameB);
+  const GrPortPtr t = clip->GetFrame(target);
+  CopyGrPort(b, t);
+  CopyPortWithMode(a, t, 32, blendColour);
+}
+
+void DrawNumberInPort(const GrPortPtr& port, Point point, SInt32 number, SInt16 font, SInt16 size,
+                      const RGBColor& colour) {
+  const std::string digits = std::to_string(number);
+  Str255 text;
+  text[0] = UInt8(digits.size());
+  std::memcpy(text + 1, digits.data(), digits.size());
+  port->TextFont(font);
+  port->TextSize(size);
+  port->RGBForeColor(colour);
+  const SInt32 width = port->StringWidth(text);
+  const SInt32 right = SInt32(point.h) + 2 * (size + 3);
+  const Rect box{SInt16(SInt32(point.v) - (size + 3)), SInt16(right - width), point.v,
+                 SInt16(right)};
+  port->DrawTextInBox(text, box, GraphicPort::kAlignLeft, true);
+  port->RGBForeColor(RGBColor{0, 0, 0});
+}
+
 void ApplyLookupTable8(const GrPortPtr& port, const UInt8* table) {
   LockedPort p(port, kLockWrite);
   ImageOpParams params;
@@ -260,6 +329,16 @@ SInt16 Rotate180Iter::ApplyToFrame(const GrPortPtr& frame, SInt32, const GrPortP
   return RotatePort180(frame);
 }
 
+NumberFrameIter::NumberFrameIter(FilmCanvas* canvas)
+    : ApplyChangeIter(canvas, kDisplayDrawThenInvalid, kTitleNumberFrames, false) {}
+
+SInt16 NumberFrameIter::ApplyToFrame(const GrPortPtr& frame, SInt32 frameNumber, const GrPortPtr&) {
+  constexpr SInt16 kFont = 4, kSize = 12;
+  const Point at{SInt16(SInt32(frame->Bounds().bottom) - 5), 10};
+  DrawNumberInPort(frame, at, frameNumber, kFont, kSize, GetCanvas()->GetPaintColor());
+  return 0;
+}
+
 ApplyRGBLookupIter::ApplyRGBLookupIter(FilmCanvas* canvas, const UInt8* tables, bool useMask)
     : ApplyChangeIter(canvas, kDisplayDrawThenInvalid, kTitleApplyingLookup, useMask),
       mTables(tables),
@@ -351,6 +430,12 @@ SInt16 FlipBothCommand(FilmCanvas& canvas) {
 SInt16 Rotate180Command(FilmCanvas& canvas) {
   PostUndoFilmAction(canvas, kFilmUndoRotate);
   Rotate180Iter iter(&canvas);
+  return iter.Run();
+}
+
+SInt16 NumberFramesCommand(FilmCanvas& canvas) {
+  PostUndoFilmAction(canvas, kFilmUndoNumberFrames);
+  NumberFrameIter iter(&canvas);
   return iter.Run();
 }
 

@@ -24,6 +24,26 @@ SInt16 MirrorPortVertical(const GrPortPtr& port);
 // Both mirrorings at once (8, 16, 32 bits; others unchanged); -108 without a row buffer.
 SInt16 RotatePort180(const GrPortPtr& port);
 
+// --- Copies with a QuickDraw arithmetic mode
+// ------------------------------------------------------ The whole source onto the whole
+// destination with the mode's copy (QDModeToCopyMode), the blend colour as the destination's
+// operation colour for the call (black foreground, white background).
+void CopyPortWithMode(const GrPortPtr& source, const GrPortPtr& destination, SInt16 qdMode,
+                      const RGBColor& blendColour);
+// Mode 32: w / 65535 of the source laid over the destination, w each channel of the colour (the
+// alpha by their mean); 32-bit ports, else LException -1.
+void BlendPortOnto(const GrPortPtr& source, const GrPortPtr& destination,
+                   const RGBColor& blendColour);
+// The target frame becomes frame B with frame A blended onto it by the colour (frame
+// interpolation). 'nilP' without a clip.
+void BlendFramesIntoFrame(FilmCanvas& canvas, SInt32 frameA, SInt32 frameB, SInt32 target,
+                          const RGBColor& blendColour);
+
+// The number in decimal in a box as wide as the text and size + 3 high, its right edge at
+// point.h + 2 (size + 3) and its bottom at point.v; the foreground is black again afterwards.
+void DrawNumberInPort(const GrPortPtr& port, Point point, SInt32 number, SInt16 font, SInt16 size,
+                      const RGBColor& colour);
+
 // --- Lookup tables (256 bytes; the RGB forms three tables for bytes 2, 1, 0) ------------------
 // Every byte of each row through the table, the spare bytes after the last pixel included.
 void ApplyLookupTable8(const GrPortPtr& port, const UInt8* table);
@@ -70,6 +90,13 @@ class Rotate180Iter : public ApplyChangeIter {
   SInt16 ApplyToFrame(const GrPortPtr& frame, SInt32, const GrPortPtr&) override;
 };
 
+// The frame number at the bottom left (font 4, size 12, the canvas's paint colour).
+class NumberFrameIter : public ApplyChangeIter {
+ public:
+  explicit NumberFrameIter(FilmCanvas* canvas);
+  SInt16 ApplyToFrame(const GrPortPtr& frame, SInt32 frameNumber, const GrPortPtr&) override;
+};
+
 // The lookup-table store: the master table, then the red, green and blue tables (1024 bytes).
 class ApplyRGBLookupIter : public ApplyChangeIter {
  public:
@@ -91,5 +118,7 @@ SInt16 FlipHorizontalCommand(FilmCanvas& canvas);
 SInt16 FlipVerticalCommand(FilmCanvas& canvas);
 SInt16 FlipBothCommand(FilmCanvas& canvas);
 SInt16 Rotate180Command(FilmCanvas& canvas);
+// Number Frames.
+SInt16 NumberFramesCommand(FilmCanvas& canvas);
 // Lookup Table..., after its dialog closed with OK.
 SInt16 ApplyRGBLookupCommand(FilmCanvas& canvas, const UInt8* tables);
