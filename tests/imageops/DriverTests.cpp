@@ -235,7 +235,7 @@ TEST_F(ImageOpsTest, RowLoopsPollTheInterruptEveryTenRows) {
   EXPECT_EQ(stopped.bands.size(), 4u + 2);
 }
 
-TEST(FilmUndoNames, ItemsOfBothLists) {
+TEST_F(ImageOpsTest, FilmUndoNamesFromBothLists) {
   const struct {
     SInt16 index;
     const char* redo;

@@ -3,69 +3,24 @@
 #include <cstring>
 #include <memory>
 
+#include "app/base/PStrings.h"
 #include "app/undo/UndoCommander.h"
 #include "graphics/PortUtilities.h"
 #include "graphics/StLockPxls.h"
 #include "platform/classlib/LException.h"
+#include "platform/toolbox/Resources.h"
 
 namespace {
 
-struct FilmOperationName {
-  const char* redo;
-  const char* undo;
-};
+// The string lists of the texts, item N for undo index N.
+constexpr SInt16 kFilmRedosList = 3000;
+constexpr SInt16 kFilmUndosList = 3001;
 
-// Index 0 is unused; 4 to 7 are empty.
-const FilmOperationName kFilmOperationNames[] = {
-    {"", ""},
-    {"Redo Negate", "Undo Negate"},
-    {"Redo Build Min", "Undo Build Min"},
-    {"Redo Clear", "Undo Clear"},
-    {"", ""},
-    {"", ""},
-    {"", ""},
-    {"", ""},
-    {"Redo DiffMatte", "Undo DiffMatte"},
-    {"Redo Duplicate", "Undo Duplicate"},
-    {"Redo Noise", "Undo Noise"},
-    {"Redo Levels", "Undo Levels"},
-    {"Redo Lookup", "Undo Lookup"},
-    {"Redo BlueScreen", "Undo BlueScreen"},
-    {"Redo GreenScreen", "Undo GreenScreen"},
-    {"Redo Custom Kernel", "Undo Custom Kernel"},
-    {"Redo BlurWhite", "Undo BlurWhite"},
-    {"Redo Specklelift", "Undo Remove Dirt"},
-    {"Rdo Fill", "Undo Fill"},
-    {"Redo AddOver", "Undo AddOver"},
-    {"Redo Difference", "Undo Difference"},
-    {"Redo Lighter", "Undo Lighter"},
-    {"Redo Darker", "Undo Darker"},
-    {"Redo Multiply", "Undo Multiply"},
-    {"Redo Screen", "Undo Screen"},
-    {"Redo Flip Horz", "Undo Flip Horz"},
-    {"Redo Flip Vert", "Undo Flip Vert"},
-    {"Redo Rotate", "Undo Rotate"},
-    {"Redo LumiKey", "Undo LumiKey"},
-    {"Redo Add", "Undo Add"},
-    {"Redo Subtract", "Undo Subtract"},
-    {"Redo HueSat", "Undo HueSat"},
-    {"Redo Bright/Contrast", "Undo Bright/Contrast"},
-    {"Redo Color Balance", "Undo Color Balance"},
-    {"Redo Gauss", "Undo Gauss"},
-    {"Redo Sharpen", "Undo Sharpen"},
-    {"Redo Blur", "Undo Blur"},
-    {"Redo Blur Black", "Undo Blur Black"},
-    {"Redo Median", "Undo Median"},
-    {"Redo Max", "Undo Max"},
-    {"Redo Min", "Undo Min"},
-    {"Redo Number Frames", "Undo Number Frames"},
-    {"Redo Stroke Path", "Undo Stroke Path"},
-    {"Redo Fill Path", "Undo Fill Path"},
-};
-static_assert(sizeof(kFilmOperationNames) / sizeof(kFilmOperationNames[0]) == kFilmUndoLast + 1);
-
-const FilmOperationName* NameOf(SInt16 index) {
-  return index >= 1 && index <= kFilmUndoLast ? &kFilmOperationNames[index] : nullptr;
+std::string ListItem(SInt16 list, SInt16 index) {
+  if (index < 1 || index > kFilmUndoLast) return "";
+  Str255 text;
+  GetIndString(text, list, index);
+  return PStrToStdString(text);
 }
 
 // The pixels of two ports of one size and layout, row by row.
@@ -96,14 +51,8 @@ bool HasUndoCommander() {
 
 }  // namespace
 
-std::string GetFilmRedoText(SInt16 undoIndex) {
-  const FilmOperationName* n = NameOf(undoIndex);
-  return n ? n->redo : "";
-}
-std::string GetFilmUndoText(SInt16 undoIndex) {
-  const FilmOperationName* n = NameOf(undoIndex);
-  return n ? n->undo : "";
-}
+std::string GetFilmRedoText(SInt16 undoIndex) { return ListItem(kFilmRedosList, undoIndex); }
+std::string GetFilmUndoText(SInt16 undoIndex) { return ListItem(kFilmUndosList, undoIndex); }
 
 UndoFilmAction::UndoFilmAction(Clip& clip, SInt32 first, SInt32 last, SInt16 undoIndex,
                                bool alreadyDone)

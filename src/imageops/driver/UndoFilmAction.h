@@ -19,7 +19,8 @@
 #include "imageops/driver/ApplyChangeIter.h"
 
 // Film operation names by undo index, 1 to 43 (4 to 7 are empty): the redo and undo texts of the
-// Edit menu. Out of range gives "".
+// Edit menu, items of the string lists 3000 "Film Redos" and 3001 "Film Undos". Out of range, or
+// without the lists, "".
 std::string GetFilmRedoText(SInt16 undoIndex);
 std::string GetFilmUndoText(SInt16 undoIndex);
 enum : SInt16 {
