@@ -123,23 +123,27 @@ TEST_F(ImageOpsTest, CommandsChangeTheRangeAndUndoAsOneStep) {
     SInt16 (*command)(FilmCanvas&, const UInt8*);
     void (*routine)(const GrPortPtr&, const UInt8*);
     const char* undoText;
+    const char* title;  // of the (last) progress dialog
   } cases[] = {
       {"negate", [](FilmCanvas& c, const UInt8*) { return NegateFilmCommand(c); },
-       [](const GrPortPtr& p, const UInt8*) { NegateGWorld(p); }, "Undo Negate"},
+       [](const GrPortPtr& p, const UInt8*) { NegateGWorld(p); }, "Undo Negate", "Inverting"},
       {"flip", [](FilmCanvas& c, const UInt8*) { return FlipHorizontalCommand(c); },
-       [](const GrPortPtr& p, const UInt8*) { MirrorPortHorizontal(p); }, "Undo Flip Horz"},
+       [](const GrPortPtr& p, const UInt8*) { MirrorPortHorizontal(p); }, "Undo Flip Horz",
+       "Flip Horizontal"},
       {"flip vertical", [](FilmCanvas& c, const UInt8*) { return FlipVerticalCommand(c); },
-       [](const GrPortPtr& p, const UInt8*) { MirrorPortVertical(p); }, "Undo Flip Vert"},
+       [](const GrPortPtr& p, const UInt8*) { MirrorPortVertical(p); }, "Undo Flip Vert",
+       "Flip Vertical"},
       {"flip both", [](FilmCanvas& c, const UInt8*) { return FlipBothCommand(c); },
-       [](const GrPortPtr& p, const UInt8*) { RotatePort180(p); }, "Undo Flip Vert"},
+       [](const GrPortPtr& p, const UInt8*) { RotatePort180(p); }, "Undo Flip Vert",
+       "Flip Vertical"},
       {"rotate", [](FilmCanvas& c, const UInt8*) { return Rotate180Command(c); },
-       [](const GrPortPtr& p, const UInt8*) { RotatePort180(p); }, "Undo Rotate"},
+       [](const GrPortPtr& p, const UInt8*) { RotatePort180(p); }, "Undo Rotate", "Rotate 180"},
       {"lookup", [](FilmCanvas& c, const UInt8* t) { return ApplyRGBLookupCommand(c, t); },
        [](const GrPortPtr& p, const UInt8* t) {
          ApplyLookupTableInPlace(p, t);
          ApplyRGBLookupTablesInPlace(p, t + 256);
        },
-       "Undo Lookup"},
+       "Undo Lookup", "Applying Lookup"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -158,6 +162,8 @@ TEST_F(ImageOpsTest, CommandsChangeTheRangeAndUndoAsOneStep) {
     RecordingCanvas canvas(clip.get());
     EXPECT_EQ(c.command(canvas, store.data()), 0);
     SetFallbackUndoCommander(nullptr);
+    EXPECT_EQ(mProgress.title, c.title);
+    EXPECT_TRUE(mProgress.shown);
     for (SInt32 f = 1; f <= 10; ++f) ASSERT_EQ(Bytes(clip->GetFrame(f)), expected[f - 1]) << f;
 
     UndoStack& stack = doc.attachment->GetStack();

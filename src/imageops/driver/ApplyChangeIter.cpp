@@ -1,6 +1,8 @@
 #include "imageops/driver/ApplyChangeIter.h"
 
 #include "app/base/Alerts.h"
+#include "app/base/AppStrings.h"
+#include "app/base/PStrings.h"
 #include "graphics/PortUtilities.h"
 #include "platform/classlib/LException.h"
 
@@ -30,6 +32,8 @@ SInt32 CountFrames(const ClipFrameRange& range) {
 }
 
 }  // namespace
+
+std::string AppStringText(SInt32 index) { return PStrToStdString(GetAppString(index)); }
 
 void SetFrameRangeProgress(FrameRangeProgress* progress) { gProgress = progress; }
 FrameRangeProgress& GetFrameRangeProgress() { return gProgress ? *gProgress : gDefaultProgress; }

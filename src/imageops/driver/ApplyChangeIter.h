@@ -76,6 +76,9 @@ enum : SInt32 {
   kDisplayNothing = 3,
 };
 
+// The progress title of a message string (GetAppString index).
+std::string AppStringText(SInt32 index);
+
 // The driver polls the interrupt check once every this many rows.
 constexpr SInt32 kInterruptRowInterval = 10;
 

@@ -61,11 +61,13 @@ void RebuildFromField(const GrPortPtr& from, const GrPortPtr& into, bool lowerFi
 }
 
 SInt16 RebuildOverRange(FilmCanvas& canvas, bool lowerField, bool interpolate) {
+  // "Field Filter", 593 for doubling and 594 for interpolation.
+  const std::string title = AppStringText(interpolate ? 594 : 593);
   const char* command = "field filter";
   Clip& clip = ClipOf(canvas, command);
   const ClipFrameRange range = RangeOf(clip, command);
   GrPortPtr temporary = NewTemporary(clip);
-  ForEachFrame(canvas, range, "Field Filter", [&](SInt32, const GrPortPtr& frame) {
+  ForEachFrame(canvas, range, title, [&](SInt32, const GrPortPtr& frame) {
     RebuildFromField(frame, temporary, lowerField, interpolate);
     CopyGrPort(temporary, frame);
   });
@@ -87,7 +89,7 @@ SInt16 ReverseFieldOrder(FilmCanvas& canvas) {
   Clip& clip = ClipOf(canvas, command);
   const ClipFrameRange range = RangeOf(clip, command);
   GrPortPtr temporary = NewTemporary(clip);
-  ForEachFrame(canvas, range, "Reverse Field Order", [&](SInt32, const GrPortPtr& frame) {
+  ForEachFrame(canvas, range, AppStringText(597), [&](SInt32, const GrPortPtr& frame) {
     CopyGrPort(frame, temporary);
     ShiftRowsDown(temporary, frame);
   });
@@ -101,7 +103,7 @@ SInt16 SplitFieldsToNewClip(FilmCanvas& source, FilmCanvas& target, bool lowerFi
   Clip& out = ClipOf(target, command);
   const ClipFrameRange range = RangeOf(in, command);
   SInt32 next = out.GetFrameRange().first;
-  ForEachFrame(source, range, "Field Splitter", [&](SInt32, const GrPortPtr& frame) {
+  ForEachFrame(source, range, AppStringText(595), [&](SInt32, const GrPortPtr& frame) {
     bool lower = lowerField;
     for (int half = 0; half < 2; ++half, lower = !lower) {
       if (!out.GetFrameRange().Contains(next))
@@ -124,7 +126,7 @@ SInt16 MergeFieldsToNewClip(FilmCanvas& source, FilmCanvas& target, bool lowerFi
   if (pairs < 1) return 0;
   SInt32 next = out.GetFrameRange().first;
   GrPortPtr first;
-  ForEachFrame(source, used, "Field Merge", [&](SInt32 f, const GrPortPtr& frame) {
+  ForEachFrame(source, used, AppStringText(596), [&](SInt32 f, const GrPortPtr& frame) {
     if ((f - range.first) % 2 == 0) {
       first = frame;
       return;

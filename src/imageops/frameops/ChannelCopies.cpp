@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr const char* kTitleDuplicating = "Duplicating Frames";
 constexpr SInt16 kFilmUndoDuplicate = 9;
 constexpr CompositeOp kOpZeroAlphaCopy = 216;
 constexpr CompositeOp kOpMeanGreyToAlpha = 219;
@@ -94,7 +93,7 @@ CopySingleChannelIterator::CopySingleChannelIterator(FilmCanvas* source, FilmCan
                                                      SInt32 lastOffset, UInt16 sourceChannel,
                                                      UInt16 destinationChannel)
     : TwoFilmApplyChangeIter(source, destination, sourceStart, destinationStart, lastOffset,
-                             kTitleDuplicating),
+                             AppStringText(607)),
       mSourceChannel(sourceChannel),
       mDestinationChannel(destinationChannel) {}
 
@@ -109,7 +108,7 @@ CopyTwoFilmRGBToRGBIterator::CopyTwoFilmRGBToRGBIterator(FilmCanvas* source,
                                                          SInt32 sourceStart,
                                                          SInt32 destinationStart, SInt32 lastOffset)
     : TwoFilmApplyChangeIter(source, destination, sourceStart, destinationStart, lastOffset,
-                             kTitleDuplicating) {}
+                             AppStringText(608)) {}
 
 SInt16 CopyTwoFilmRGBToRGBIterator::CopyFrame(const GrPortPtr& s, const GrPortPtr& d, SInt32,
                                               SInt32) {
@@ -122,7 +121,7 @@ CopyTwoFilmRGBToOneChannelIterator::CopyTwoFilmRGBToOneChannelIterator(
     FilmCanvas* source, FilmCanvas* destination, SInt32 sourceStart, SInt32 destinationStart,
     SInt32 lastOffset, UInt16 destinationChannel)
     : TwoFilmApplyChangeIter(source, destination, sourceStart, destinationStart, lastOffset,
-                             kTitleDuplicating),
+                             AppStringText(609)),
       mDestinationChannel(destinationChannel) {}
 
 SInt16 CopyTwoFilmRGBToOneChannelIterator::CopyFrame(const GrPortPtr& s, const GrPortPtr& d, SInt32,
@@ -137,7 +136,7 @@ CopyTwoFilmOneChannelToRGBIterator::CopyTwoFilmOneChannelToRGBIterator(
     FilmCanvas* source, FilmCanvas* destination, SInt32 sourceStart, SInt32 destinationStart,
     SInt32 lastOffset, UInt16 sourceChannel)
     : TwoFilmApplyChangeIter(source, destination, sourceStart, destinationStart, lastOffset,
-                             kTitleDuplicating),
+                             AppStringText(610)),
       mSourceChannel(sourceChannel) {}
 
 SInt16 CopyTwoFilmOneChannelToRGBIterator::CopyFrame(const GrPortPtr& s, const GrPortPtr& d, SInt32,

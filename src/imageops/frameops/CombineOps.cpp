@@ -56,7 +56,7 @@ void FillNoise(const GrPortPtr& port) {
 }
 
 AddBandgrainIter::AddBandgrainIter(FilmCanvas* canvas, SInt32 weight, UInt32 protectMask)
-    : ApplyChangeIter(canvas, kDisplayDrawThenInvalid, "Add Noise",
+    : ApplyChangeIter(canvas, kDisplayDrawThenInvalid, AppStringText(139) /* "Add Noise" */,
                       canvas && canvas->HasSelectionOutline()),
       mWeight(weight),
       mProtectMask(protectMask),
@@ -91,7 +91,8 @@ SInt16 AddNoiseCommand(FilmCanvas& canvas, SInt32 percent) {
 }
 
 AverageAllFilmToFrameIter::AverageAllFilmToFrameIter(FilmCanvas* canvas, FilmCanvas* result)
-    : ApplyChangeIter(canvas, kDisplayEachFrame, "Averaging", true), mResultView(result) {
+    : ApplyChangeIter(canvas, kDisplayEachFrame, AppStringText(121) /* "Averaging" */, true),
+      mResultView(result) {
   if (!result || !result->GetClip())
     ThrowLException(kNilPointerError, "average frames: no clip for the result");
   mResultPort = result->GetClip()->GetFrame(result->GetCurrentFrame());
@@ -179,7 +180,8 @@ SInt16 AverageFramesCommand(FilmCanvas& canvas, FilmCanvas& result) {
 }
 
 BuildMinIter::BuildMinIter(FilmCanvas* canvas)
-    : ApplyChangeIter(canvas, kDisplayDrawThenInvalid, "BuildMin", false) {}
+    : ApplyChangeIter(canvas, kDisplayDrawThenInvalid, AppStringText(164) /* "BuildMin" */, false) {
+}
 
 SInt16 BuildMinIter::ApplyToFrame(const GrPortPtr& frame, SInt32 frameNumber, const GrPortPtr&) {
   Clip& clip = GetClip();

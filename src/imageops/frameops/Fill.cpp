@@ -104,7 +104,8 @@ void FillSelectionWithColor(FilmCanvas& canvas, const RGBColor& colour, SInt32 f
 }
 
 FillFilmIter::FillFilmIter(FilmCanvas* canvas, const RGBColor& colour)
-    : ApplyChangeIter(canvas, kDisplayDrawThenInvalid, "Filling", true), mColour(colour) {}
+    : ApplyChangeIter(canvas, kDisplayDrawThenInvalid, AppStringText(577) /* "Filling" */, true),
+      mColour(colour) {}
 
 SInt16 FillFilmIter::ApplyToFrame(const GrPortPtr& frame, SInt32 frameNumber,
                                   const GrPortPtr& mask) {
@@ -113,7 +114,7 @@ SInt16 FillFilmIter::ApplyToFrame(const GrPortPtr& frame, SInt32 frameNumber,
 }
 
 EraseFilmIter::EraseFilmIter(FilmCanvas* canvas)
-    : ApplyChangeIter(canvas, kDisplayDrawThenInvalid, "Erasing", true) {}
+    : ApplyChangeIter(canvas, kDisplayDrawThenInvalid, AppStringText(581) /* "Erasing" */, true) {}
 
 SInt16 EraseFilmIter::ApplyToFrame(const GrPortPtr& frame, SInt32 frameNumber,
                                    const GrPortPtr& mask) {

@@ -20,13 +20,14 @@ using imageops::ImageOpPlanes;
 
 namespace {
 
-// Titles of the progress dialogs.
-constexpr const char* kTitleInverting = "Inverting";
-constexpr const char* kTitleFlipHorizontal = "Flip Horizontal";
-constexpr const char* kTitleFlipVertical = "Flip Vertical";
-constexpr const char* kTitleRotate180 = "Rotate 180";
-constexpr const char* kTitleApplyingLookup = "Applying Lookup";
-constexpr const char* kTitleNumberFrames = "Number Frames";
+// Message strings of the progress titles.
+constexpr SInt32 kTitleInverting = 434;        // "Inverting"
+constexpr SInt32 kTitleFlipHorizontal8 = 444;  // "Flip Horizontal"
+constexpr SInt32 kTitleFlipHorizontal = 446;   // "Flip Horizontal"
+constexpr SInt32 kTitleFlipVertical = 450;     // "Flip Vertical"
+constexpr SInt32 kTitleRotate180 = 442;        // "Rotate 180"
+constexpr SInt32 kTitleApplyingLookup = 449;   // "Applying Lookup"
+constexpr SInt32 kTitleNumberFrames = 469;     // "Number Frames"
 
 struct LockedPort {
   LockedPort(const GrPortPtr& p, SInt32 mode) : lock(p, mode, kLockWait), port(p) {
@@ -269,7 +270,7 @@ void CopyThroughRGBLookupTables(const GrPortPtr& source, const GrPortPtr& destin
 // --- Frame operations --------------------------------------------------------------------------
 
 NegateIter::NegateIter(FilmCanvas* canvas)
-    : ApplyChangeIter(canvas, kDisplayDrawThenInvalid, kTitleInverting, false) {}
+    : ApplyChangeIter(canvas, kDisplayDrawThenInvalid, AppStringText(kTitleInverting), false) {}
 
 SInt16 NegateIter::ApplyToFrame(const GrPortPtr& frame, SInt32, const GrPortPtr&) {
   if (PixelFormatDepth(GetClip().GetPixelFormat()) != 32) {
@@ -304,33 +305,35 @@ SInt16 NegateIter::ApplyToFrame(const GrPortPtr& frame, SInt32, const GrPortPtr&
 }
 
 FlipHorzSingleIter::FlipHorzSingleIter(FilmCanvas* canvas)
-    : ApplyChangeIter(canvas, kDisplayDrawThenInvalid, kTitleFlipHorizontal, false) {}
+    : ApplyChangeIter(canvas, kDisplayDrawThenInvalid, AppStringText(kTitleFlipHorizontal8),
+                      false) {}
 SInt16 FlipHorzSingleIter::ApplyToFrame(const GrPortPtr& frame, SInt32, const GrPortPtr&) {
   MirrorRows8(frame);
   return 0;
 }
 
 FlipHorzRGBAIter::FlipHorzRGBAIter(FilmCanvas* canvas)
-    : ApplyChangeIter(canvas, kDisplayDrawThenInvalid, kTitleFlipHorizontal, false) {}
+    : ApplyChangeIter(canvas, kDisplayDrawThenInvalid, AppStringText(kTitleFlipHorizontal), false) {
+}
 SInt16 FlipHorzRGBAIter::ApplyToFrame(const GrPortPtr& frame, SInt32, const GrPortPtr&) {
   MirrorPortHorizontal(frame);
   return 0;
 }
 
 VFlipFilmRGBAIter::VFlipFilmRGBAIter(FilmCanvas* canvas)
-    : ApplyChangeIter(canvas, kDisplayDrawThenInvalid, kTitleFlipVertical, false) {}
+    : ApplyChangeIter(canvas, kDisplayDrawThenInvalid, AppStringText(kTitleFlipVertical), false) {}
 SInt16 VFlipFilmRGBAIter::ApplyToFrame(const GrPortPtr& frame, SInt32, const GrPortPtr&) {
   return MirrorPortVertical(frame);
 }
 
 Rotate180Iter::Rotate180Iter(FilmCanvas* canvas)
-    : ApplyChangeIter(canvas, kDisplayDrawThenInvalid, kTitleRotate180, false) {}
+    : ApplyChangeIter(canvas, kDisplayDrawThenInvalid, AppStringText(kTitleRotate180), false) {}
 SInt16 Rotate180Iter::ApplyToFrame(const GrPortPtr& frame, SInt32, const GrPortPtr&) {
   return RotatePort180(frame);
 }
 
 NumberFrameIter::NumberFrameIter(FilmCanvas* canvas)
-    : ApplyChangeIter(canvas, kDisplayDrawThenInvalid, kTitleNumberFrames, false) {}
+    : ApplyChangeIter(canvas, kDisplayDrawThenInvalid, AppStringText(kTitleNumberFrames), false) {}
 
 SInt16 NumberFrameIter::ApplyToFrame(const GrPortPtr& frame, SInt32 frameNumber, const GrPortPtr&) {
   constexpr SInt16 kFont = 4, kSize = 12;
@@ -340,7 +343,8 @@ SInt16 NumberFrameIter::ApplyToFrame(const GrPortPtr& frame, SInt32 frameNumber,
 }
 
 ApplyRGBLookupIter::ApplyRGBLookupIter(FilmCanvas* canvas, const UInt8* tables, bool useMask)
-    : ApplyChangeIter(canvas, kDisplayDrawThenInvalid, kTitleApplyingLookup, useMask),
+    : ApplyChangeIter(canvas, kDisplayDrawThenInvalid, AppStringText(kTitleApplyingLookup),
+                      useMask),
       mTables(tables),
       mUseMask(useMask) {}
 
