@@ -38,6 +38,24 @@ TEST_F(ImageOpsTest, MirrorsAndRotation) {
   MirrorPortHorizontal(thin);
   EXPECT_EQ(Bytes(thin), (std::vector<UInt8>{9, 8}));
 
+  // Pixels of one bit, the first in the high bit: 10 pixels 1100000001 reverse to 1000000011, the
+  // spare bits of the row cleared.
+  GrPortPtr bits = NewPort(10, 1, kPixelFormat1);
+  {
+    StLockPxls lock(bits, kLockWrite, kLockWait);
+    UInt8* row = reinterpret_cast<UInt8*>(lock.GetBaseAddr());
+    std::fill(row, row + bits->GetRowBytes(), UInt8(0xFF));
+    row[0] = 0xC0, row[1] = 0x7F;  // 11000000 01|111111 (spare bits set)
+  }
+  MirrorPortHorizontal(bits);
+  {
+    StLockPxls lock(bits, kLockRead, kLockWait);
+    const UInt8* row = reinterpret_cast<const UInt8*>(lock.GetBaseAddr());
+    EXPECT_EQ(row[0], 0x80);
+    EXPECT_EQ(row[1], 0xC0);
+    for (SInt32 i = 2; i < bits->GetRowBytes(); ++i) EXPECT_EQ(row[i], 0) << i;
+  }
+
   GrPortPtr rgba = NewPort(2, 3, kPixelFormatBGRA);
   std::vector<UInt8> b(24);
   std::iota(b.begin(), b.end(), UInt8(0));

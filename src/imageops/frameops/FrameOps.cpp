@@ -138,8 +138,30 @@ void MirrorRows8(const GrPortPtr& port) {
   for (SInt32 y = 0; y < p.height; ++y) ReverseUnits<1>(p.Row(y), p.width);
 }
 
+// Pixels of 1, 2 or 4 bits, the first in the high bits of a byte: the width's pixels reversed and
+// the rest of the row's bytes cleared, as reversing the whole row and shifting it left by its spare
+// pixels leaves them.
+void ReverseSubBytePixels(uint8_t* row, SInt32 width, SInt32 rowBytes, SInt32 depth) {
+  const SInt32 perByte = 8 / depth;
+  const UInt32 mask = (1u << depth) - 1;
+  const auto get = [&](SInt32 i) {
+    return (UInt32(row[i / perByte]) >> (8 - depth * (i % perByte + 1))) & mask;
+  };
+  std::vector<uint8_t> out(size_t(rowBytes), 0);
+  for (SInt32 i = 0; i < width; ++i)
+    out[size_t(i / perByte)] |= uint8_t(get(width - 1 - i) << (8 - depth * (i % perByte + 1)));
+  std::memcpy(row, out.data(), out.size());
+}
+
 void MirrorPortHorizontal(const GrPortPtr& port) {
-  if (!WholeUnitDepth(port->GetPixelDepth())) return;
+  const SInt32 depth = port->GetPixelDepth();
+  if (depth == 1 || depth == 2 || depth == 4) {
+    LockedPort p(port, kLockWrite);
+    for (SInt32 y = 0; y < p.height; ++y)
+      ReverseSubBytePixels(p.Row(y), p.width, p.rowBytes, depth);
+    return;
+  }
+  if (!WholeUnitDepth(depth)) return;
   LockedPort p(port, kLockWrite);
   for (SInt32 y = 0; y < p.height; ++y) ReverseRow(p.Row(y), p.width, p.depth);
 }

@@ -16,8 +16,8 @@ void NegateGWorld(const GrPortPtr& port);
 void InvertChannelByte(const GrPortPtr& port, SInt32 byteOffset);
 // 8-bit ports: each row's pixels reversed (the middle one of an odd width stays).
 void MirrorRows8(const GrPortPtr& port);
-// Each row's pixels reversed as whole units for 8, 16 and 32 bits; other depths are left as they
-// are.
+// Each row's pixels reversed: whole units for 8, 16 and 32 bits; for 1, 2 and 4 bits inside the
+// bytes, the row's spare bits after the last pixel cleared. Other depths are left as they are.
 void MirrorPortHorizontal(const GrPortPtr& port);
 // Rows exchanged top for bottom (8, 16, 32 bits; others unchanged); -108 without a row buffer.
 SInt16 MirrorPortVertical(const GrPortPtr& port);
