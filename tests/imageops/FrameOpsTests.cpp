@@ -243,7 +243,9 @@ TEST_F(ImageOpsTest, NumberFramesDrawsInItsBoxOnly) {
       for (int x = 0; x < 48; ++x) {
         const bool changed = b[size_t(y * 48 + x) * 4] != 255;
         // The box: right edge at 40, bottom at 30 - 5, 15 high.
-        if (changed) EXPECT_TRUE(x < 40 && y >= 10 && y < 25) << f << ": " << x << ", " << y;
+        if (changed) {
+          EXPECT_TRUE(x < 40 && y >= 10 && y < 25) << f << ": " << x << ", " << y;
+        }
         inked = inked || changed;
       }
     EXPECT_TRUE(inked) << f;
