@@ -139,6 +139,11 @@ void ApplyFilterThroughMask(const GrPortPtr& source, const GrPortPtr& matte,
     planes.matte = m->At(area.left[2], area.top[2]);
     planes.matteStride = m->rowBytes;
     params.matteStep = m->pixelBytes;
+  } else if (op == ImageOp::kMatteWrite32To8) {
+    // The 32-bit source's own alpha weighs it: its byte 3 read as the matte.
+    planes.matte = planes.source + 3;
+    planes.matteStride = planes.sourceStride;
+    params.matteStep = 4;
   } else if (op != ImageOp::kAlphaWrite32) {
     zeros.assign(size_t(area.width), 0);
     planes.matte = zeros.data();
