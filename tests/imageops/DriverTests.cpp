@@ -133,6 +133,28 @@ TEST_F(ImageOpsTest, AFailingFrameIsBroadcastReportedOnceAndEndsTheRun) {
   }
 }
 
+// An exception of the operation closes the progress, leaves the frames done changed and the
+// canvas on the frame last shown, and reaches the caller.
+TEST_F(ImageOpsTest, AnExceptionOfTheOperationPassesThrough) {
+  class ThrowingIter : public RecordingIter {
+   public:
+    using RecordingIter::RecordingIter;
+    SInt16 ApplyToFrame(const GrPortPtr& frame, SInt32 number, const GrPortPtr& mask) override {
+      if (number == 3) ThrowLException(kGenericError, "test: frame {} refused", number);
+      return RecordingIter::ApplyToFrame(frame, number, mask);
+    }
+  };
+  auto clip = NewClip(5);
+  RecordingCanvas canvas(clip.get());
+  canvas.current = 5;
+  ThrowingIter iter(&canvas, kDisplayDrawThenInvalid, false);
+  EXPECT_EQ(ThrownCode([&] { iter.Run(); }), SInt32(kGenericError));
+  EXPECT_EQ(iter.frames, (std::vector<SInt32>{1, 2}));
+  EXPECT_EQ(FirstByte(*clip, 2), 2);
+  EXPECT_EQ(mProgress.ended, 1);
+  EXPECT_EQ(canvas.current, 3);
+}
+
 TEST_F(ImageOpsTest, RefusesWhatItCannotRun) {
   EXPECT_EQ(ThrownCode([] { RecordingIter iter(nullptr, 1, false); }), SInt32(kNilPointerError));
 

@@ -29,29 +29,39 @@ inline uint32_t LoadWord(const uint8_t* p) {
 inline void StoreWord(uint8_t* p, uint32_t w) { std::memcpy(p, &w, 4); }
 
 // Lookups a word at a time: the three colour bytes of a pixel are read together and written
-// together with the destination's byte 3 (x86 stores bytes of a word in ascending order).
+// together with the destination's byte 3 (x86 stores bytes of a word in ascending order). In place,
+// byte 3 comes from the word already read. t0, t1, t2 are the tables of bytes 0, 1 and 2.
+inline uint32_t LookupWord(uint32_t w, uint32_t keep, const uint8_t* t0, const uint8_t* t1,
+                           const uint8_t* t2) {
+  return keep | uint32_t(t0[w & 0xFF]) | uint32_t(t1[(w >> 8) & 0xFF]) << 8 |
+         uint32_t(t2[(w >> 16) & 0xFF]) << 16;
+}
+
+void LookupWords(const uint8_t* s, uint8_t* d, int32_t width, const uint8_t* t0, const uint8_t* t1,
+                 const uint8_t* t2) {
+  int32_t x = 0;
+  if (s == d) {
+    for (; x + 2 <= width; x += 2, d += 8) {
+      const uint32_t a = LoadWord(d), b = LoadWord(d + 4);
+      const uint32_t ra = LookupWord(a, a & 0xFF000000u, t0, t1, t2);
+      const uint32_t rb = LookupWord(b, b & 0xFF000000u, t0, t1, t2);
+      StoreWord(d, ra);
+      StoreWord(d + 4, rb);
+    }
+    s = d;
+  }
+  for (; x < width; ++x, s += 4, d += 4)
+    StoreWord(d, LookupWord(LoadWord(s), LoadWord(d) & 0xFF000000u, t0, t1, t2));
+}
+
 void LookupColourFast(const uint8_t* s, uint8_t* d, const uint8_t*, int32_t width,
                       const ImageOpParams& p) {
-  const uint8_t* t = p.table;
-  for (int32_t x = 0; x < width; ++x, s += 4, d += 4) {
-    const uint32_t w = LoadWord(s);
-    const uint32_t keep = LoadWord(d) & 0xFF000000u;
-    StoreWord(d, keep | uint32_t(t[w & 0xFF]) | uint32_t(t[(w >> 8) & 0xFF]) << 8 |
-                     uint32_t(t[(w >> 16) & 0xFF]) << 16);
-  }
+  LookupWords(s, d, width, p.table, p.table, p.table);
 }
 
 void LookupRgbFast(const uint8_t* s, uint8_t* d, const uint8_t*, int32_t width,
                    const ImageOpParams& p) {
-  const uint8_t* t2 = p.table;
-  const uint8_t* t1 = p.table + 256;
-  const uint8_t* t0 = p.table + 512;
-  for (int32_t x = 0; x < width; ++x, s += 4, d += 4) {
-    const uint32_t w = LoadWord(s);
-    const uint32_t keep = LoadWord(d) & 0xFF000000u;
-    StoreWord(d, keep | uint32_t(t0[w & 0xFF]) | uint32_t(t1[(w >> 8) & 0xFF]) << 8 |
-                     uint32_t(t2[(w >> 16) & 0xFF]) << 16);
-  }
+  LookupWords(s, d, width, p.table + 512, p.table + 256, p.table);
 }
 
 void LookupBytesFast(const uint8_t* s, uint8_t* d, const uint8_t* m, int32_t width,
