@@ -168,4 +168,29 @@ TEST_F(ImageOpsTest, SplitAndMergeFields) {
   EXPECT_EQ(RowValues(merged->GetFrame(2)), (std::vector<int>{13, 24, 33, 44}));
 }
 
+TEST_F(ImageOpsTest, InterlaceMakesTheClipItsFramesNeed) {
+  auto clip = NewClip(3, 2, 4);
+  RecordingCanvas canvas(clip.get());
+  std::unique_ptr<Clip> made;
+  std::unique_ptr<RecordingCanvas> madeCanvas;
+  std::vector<SInt32> asked;
+  const auto make = [&](SInt32 frames) -> FilmCanvas* {
+    asked.push_back(frames);
+    made = NewClip(frames, 2, 4);
+    madeCanvas = std::make_unique<RecordingCanvas>(made.get());
+    return madeCanvas.get();
+  };
+  EXPECT_EQ(InterlaceCommand(canvas, false, false, false, make), 0);
+  EXPECT_EQ(InterlaceCommand(canvas, true, false, false, make), 0);
+  EXPECT_EQ(asked, (std::vector<SInt32>{6, 1}));
+  EXPECT_TRUE(mBoxes.shown.empty());
+
+  // One frame cannot be interlaced: the warning, no clip.
+  clip->SetInOutRange(ClipFrameRange{false, 2, 2});
+  EXPECT_EQ(InterlaceCommand(canvas, true, false, false, make), 0);
+  EXPECT_EQ(asked.size(), 2u);
+  ASSERT_EQ(mBoxes.shown.size(), 1u);
+  EXPECT_EQ(mBoxes.shown[0], "It is not possible to interlace with one frame.");
+}
+
 }  // namespace

@@ -195,6 +195,24 @@ TEST_F(ImageOpsTest, CommandsChangeTheRangeAndUndoAsOneStep) {
   }
 }
 
+// Flip Both is two runs under one undo step; stopping the first still starts the second.
+TEST_F(ImageOpsTest, FlipBothRunsItsSecondPassAfterAStop) {
+  auto clip = NewClip(5, 2, 2);
+  for (SInt32 f = 1; f <= 5; ++f)
+    SetBytes(clip->GetFrame(f), {1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4});
+  RecordingCanvas canvas(clip.get());
+  mProgress.stopAfter = 1;  // the horizontal pass stops after its first frame
+  FlipBothCommand(canvas);
+  EXPECT_EQ(mProgress.begun, 2);
+  // Frame 1 flipped both ways, frames 2 to 5 only vertically.
+  EXPECT_EQ(Bytes(clip->GetFrame(1)),
+            (std::vector<UInt8>{4, 4, 4, 4, 3, 3, 3, 3, 2, 2, 2, 2, 1, 1, 1, 1}));
+  for (SInt32 f = 2; f <= 5; ++f)
+    EXPECT_EQ(Bytes(clip->GetFrame(f)),
+              (std::vector<UInt8>{3, 3, 3, 3, 4, 4, 4, 4, 1, 1, 1, 1, 2, 2, 2, 2}))
+        << f;
+}
+
 TEST_F(ImageOpsTest, NegateFollowsThePaintChannel) {
   const struct {
     SInt16 channel;

@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "app/base/Alerts.h"
+#include "app/base/AppStrings.h"
 #include "graphics/PortUtilities.h"
 #include "imageops/fields/FieldRows.h"
 #include "platform/classlib/LException.h"
@@ -145,4 +147,25 @@ SInt16 MergeFieldsToNewClip(FilmCanvas& source, FilmCanvas& target, bool lowerFi
   });
   target.InvalidateAll();
   return 0;
+}
+
+SInt16 InterlaceCommand(FilmCanvas& canvas, bool merge, bool lowerField, bool interpolate,
+                        const std::function<FilmCanvas*(SInt32 frameCount)>& makeClip) {
+  const char* command = merge ? "field merge" : "field splitter";
+  Clip& clip = ClipOf(canvas, command);
+  const ClipFrameRange range = RangeOf(clip, command);
+  const SInt64 n = SInt64(range.last) - range.first + 1;
+  const SInt64 count = merge ? n / 2 : 2 * n;
+  if (count < 1) {
+    ShowWarningBox(GetAppString(1025));  // "It is not possible to interlace with one frame."
+    return 0;
+  }
+  if (count > 0x7FFFFFFF)
+    ThrowLException(kGenericError, "{}: {} frames for the new clip", command, count);
+  FilmCanvas* target = makeClip(SInt32(count));
+  if (!target) return 0;
+  const SInt16 result = merge ? MergeFieldsToNewClip(canvas, *target, lowerField)
+                              : SplitFieldsToNewClip(canvas, *target, lowerField, interpolate);
+  target->DrawNow();
+  return result;
 }

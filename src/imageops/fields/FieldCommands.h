@@ -9,6 +9,8 @@
 // 3 frames; a stop ends the run after the current frame, the frames done staying changed.
 #pragma once
 
+#include <functional>
+
 #include "imageops/driver/ApplyChangeIter.h"
 
 // Each: LException -1 for an empty in/out range or a clip that is not 32-bit, 'nilP' without a
@@ -23,3 +25,10 @@ SInt16 SplitFieldsToNewClip(FilmCanvas& source, FilmCanvas& target, bool lowerFi
 // Frame k of the new clip interleaves the start field of source frame 2k - 1 with the other field
 // of source frame 2k; an odd last source frame is not used.
 SInt16 MergeFieldsToNewClip(FilmCanvas& source, FilmCanvas& target, bool lowerField);
+
+// Interlace/Deinterlace after its dialog: n frames of the range split into 2n frames or merged
+// into n / 2 frames of a new clip that makeClip(frame count) makes and answers the canvas of (null
+// ends the command). Merging fewer than two frames shows "It is not possible to interlace with
+// one frame." and makes nothing.
+SInt16 InterlaceCommand(FilmCanvas& canvas, bool merge, bool lowerField, bool interpolate,
+                        const std::function<FilmCanvas*(SInt32 frameCount)>& makeClip);
