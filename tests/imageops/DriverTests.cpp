@@ -308,6 +308,17 @@ TEST_F(ImageOpsTest, FilmUndoTakesBackAndRedoesTheWholeRange) {
   EXPECT_EQ(clip->GetFrame(4), ownPort);
   stack.Redo();
   for (SInt32 f = 1; f <= 10; ++f) EXPECT_EQ(Bytes(clip->GetFrame(f)), after[f - 1]) << f;
+  // A step past the clip's last frame keeps that frame once.
+  auto four = NewClip(4, 1, 1);
+  for (SInt32 f = 1; f <= 4; ++f) SetBytes(four->GetFrame(f), std::vector<UInt8>(4, UInt8(f)));
+  UndoStack past;
+  past.PushAction(new UndoFilmAction(*four, 3, 6, kFilmUndoNegate, false));
+  for (SInt32 f = 3; f <= 4; ++f) SetBytes(four->GetFrame(f), std::vector<UInt8>(4, 99));
+  past.Undo();
+  for (SInt32 f = 1; f <= 4; ++f) EXPECT_EQ(Bytes(four->GetFrame(f))[0], f) << f;
+  past.Redo();
+  for (SInt32 f = 1; f <= 4; ++f) EXPECT_EQ(Bytes(four->GetFrame(f))[0], f >= 3 ? 99 : f) << f;
+
   EXPECT_EQ(ThrownCode([&] { UndoFilmAction bad(*clip, 5, 4, 1, false); }), SInt32(kGenericError));
 }
 

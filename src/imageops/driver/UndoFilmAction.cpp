@@ -78,8 +78,12 @@ void UndoFilmAction::Redo() {
   Clip* clip = mClip.GetClip();
   if (mCopies.empty()) {
     // The first performance: keep the frames as they are before the operation changes them.
+    // Only frames the clip has: a frame number past its end would fetch (and keep) its last frame
+    // again, and exchanging that twice would undo the undo.
+    const ClipFrameRange r = ClipFrameRange{false, mFirst, mLast}.Intersect(clip->GetFrameRange());
     std::vector<GrPortPtr> copies;
-    for (SInt64 f = mFirst; f <= mLast; ++f) {
+    if (!r.empty) mFirst = r.first, mLast = r.last;
+    for (SInt64 f = mFirst; !r.empty && f <= mLast; ++f) {
       GrPortPtr frame = clip->GetFrame(SInt32(f));
       GrPortPtr copy = NewGrPortLike(frame);
       CopyGrPort(frame, copy);
