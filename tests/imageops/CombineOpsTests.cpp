@@ -133,6 +133,14 @@ TEST_F(ImageOpsTest, AverageFrames) {
   EXPECT_EQ(Bytes(result->GetFrame(1)), (std::vector<UInt8>{1, 21, 255, 2, 7, 7, 7, 7}));
   EXPECT_EQ(resultCanvas.log, (std::vector<std::string>{"invalidate"}));
 
+  // A stop after the second frame still writes the sums so far over the whole range's count.
+  mProgress = RecordingProgress();
+  mProgress.stopAfter = 2;
+  auto stopped = NewClip(1, 2, 1);
+  RecordingCanvas stoppedCanvas(stopped.get());
+  AverageFramesCommand(canvas, stoppedCanvas);
+  EXPECT_EQ(Bytes(stopped->GetFrame(1)), (std::vector<UInt8>{0, 10, 170, 1, 4, 4, 4, 4}));
+
   // A grey clip adds nothing: the mean written is 0.
   auto grey = NewClip(2, 2, 1, kPixelFormatGrey);
   RecordingCanvas greyCanvas(grey.get());
