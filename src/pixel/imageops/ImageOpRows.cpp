@@ -4,13 +4,14 @@
 #include <cstring>
 #include <type_traits>
 
-#include "pixel/common/Lanes.h"
+#include "pixel/imageops/ImageOpRowsAvx2.h"
+#include "pixel/imageops/ImageOpWideRows.h"
 
 namespace imageops {
 
 namespace {
 
-bool gReferenceRows = false;
+ImageOpRowSet gRowSet = ImageOpRowSet::kAvx2;  // the widest the processor runs
 
 template <class Rule>
 void ImageOpRowRef(const uint8_t* s, uint8_t* d, const uint8_t* m, int32_t width,
@@ -76,149 +77,95 @@ void LookupBytesFast(const uint8_t* s, uint8_t* d, const uint8_t* m, int32_t wid
   ImageOpRowRef<LookupBytes>(s + x, d + x, m, width - x, p);
 }
 
-#if PIXEL_LANES_SSE2
-using V = pixel::lanes::Sse2;
-using R = V::R;
+using BodyFn = int32_t (*)(const uint8_t*, uint8_t*, const uint8_t*, int32_t, const ImageOpParams&);
 
-// floor((x + 128) / 255) per 16-bit lane for x <= 65025: with t = x + 128 = 255k + r (r < 255,
-// k <= 255), (t + 1) 257 = 65536k + 257(r + 1) - k, and 0 < 257(r + 1) - k < 65536, so the high
-// half of the product is k.
-inline R MaskTermV(R x) { return V::MulHiU16(V::Add16(x, V::Set16(129)), V::Set16(257)); }
-
-// blend(s, d, m) per 16-bit lane.
-inline R MaskBlendV(R s, R d, R m) {
-  return V::Add16(MaskTermV(V::MulLo16(V::Sub16(V::Set16(255), m), s)),
-                  MaskTermV(V::MulLo16(m, d)));
-}
-
-// Four pixels' colour bytes mixed by their matte bytes (each in all four bytes of its pixel);
-// byte 3 from the destination.
-inline R BlendPixels(R s, R d, R m) {
-  const R lo = MaskBlendV(V::Lo8(s), V::Lo8(d), V::Lo8(m));
-  const R hi = MaskBlendV(V::Hi8(s), V::Hi8(d), V::Hi8(m));
-  const R alpha = V::Set32(0xFF000000u);
-  return V::Or(V::And(d, alpha), V::And(V::PackBytes(lo, hi), V::Set32(0x00FFFFFF)));
-}
-
-// A byte in the low byte of each 32-bit lane, copied to all four bytes of the lane.
-inline R SpreadLow(R x) {
-  x = V::Or(x, V::template Sll32<8>(x));
-  return V::Or(x, V::template Sll32<16>(x));
-}
-
-void MatteWrite32Fast(const uint8_t* s, uint8_t* d, const uint8_t* m, int32_t width,
-                      const ImageOpParams& p) {
-  int32_t x = 0;
-  for (; x + 4 <= width; x += 4) {
-    R mm;
-    if (p.matteStep == 1) {
-      uint32_t w = LoadWord(m + x);
-      R b = _mm_cvtsi32_si128(int32_t(w));
-      b = _mm_unpacklo_epi8(b, b);
-      mm = _mm_unpacklo_epi16(b, b);
-    } else if (p.matteStep == 4) {
-      mm = SpreadLow(V::And(V::Load(m + 4 * ptrdiff_t(x)), V::Set32(0xFF)));
-    } else {
-      break;
-    }
-    V::Store(d + 4 * x, BlendPixels(V::Load(s + 4 * x), V::Load(d + 4 * x), mm));
-  }
-  ImageOpRowRef<MatteWrite32>(s + 4 * x, d + 4 * x, m + ptrdiff_t(x) * p.matteStep, width - x, p);
-}
-
-void AlphaWrite32Fast(const uint8_t* s, uint8_t* d, const uint8_t* m, int32_t width,
-                      const ImageOpParams& p) {
-  int32_t x = 0;
-  for (; x + 4 <= width; x += 4) {
-    const R sv = V::Load(s + 4 * x);
-    V::Store(d + 4 * x, BlendPixels(sv, V::Load(d + 4 * x), SpreadLow(V::template Srl32<24>(sv))));
-  }
-  ImageOpRowRef<AlphaWrite32>(s + 4 * x, d + 4 * x, m, width - x, p);
-}
-
-void MatteWrite8Fast(const uint8_t* s, uint8_t* d, const uint8_t* m, int32_t width,
-                     const ImageOpParams& p) {
-  int32_t x = 0;
-  if (p.matteStep == 1) {
-    for (; x + 16 <= width; x += 16) {
-      const R sv = V::Load(s + x), dv = V::Load(d + x), mv = V::Load(m + x);
-      const R lo = MaskBlendV(V::Lo8(sv), V::Lo8(dv), V::Lo8(mv));
-      const R hi = MaskBlendV(V::Hi8(sv), V::Hi8(dv), V::Hi8(mv));
-      V::Store(d + x, V::PackBytes(lo, hi));
-    }
-  }
-  ImageOpRowRef<MatteWrite8>(s + x, d + x, m + ptrdiff_t(x) * p.matteStep, width - x, p);
-}
-
-// The colour through the matte, four pixels a register; the word form of the protect mask is the
-// register's too (bytes in memory order).
-void FillMatte32Fast(const uint8_t* s, uint8_t* d, const uint8_t* m, int32_t width,
-                     const ImageOpParams& p) {
-  int32_t x = 0;
-  if (p.matteStep == 1) {
-    uint32_t c;
-    std::memcpy(&c, p.colour, 4);
-    const R colour = V::Set32(c), keep = V::Set32(p.protect);
-    const R cLo = V::Lo8(colour);
-    for (; x + 4 <= width; x += 4) {
-      R mm = _mm_cvtsi32_si128(int32_t(LoadWord(m + x)));
-      mm = _mm_unpacklo_epi8(mm, mm);
-      mm = _mm_unpacklo_epi16(mm, mm);
-      const R dv = V::Load(d + 4 * x);
-      const R lo = MaskBlendV(cLo, V::Lo8(dv), V::Lo8(mm));
-      const R hi = MaskBlendV(cLo, V::Hi8(dv), V::Hi8(mm));
-      const R n = V::PackBytes(lo, hi);
-      V::Store(d + 4 * x, V::Or(V::And(dv, keep), V::And(n, V::Xor(keep, V::Set32(0xFFFFFFFFu)))));
-    }
-  }
-  ImageOpRowRef<FillMatte32>(s + 4 * x, d + 4 * x, m + ptrdiff_t(x) * p.matteStep, width - x, p);
-}
-
-// The complements: the source with some bytes of each pixel flipped, byte 3 of the destination
-// kept unless it is flipped.
+// The pointers of a row moved on by x pixels of the rule's shape.
 template <class Rule>
-void FlipBytesFast(const uint8_t* s, uint8_t* d, const uint8_t* m, int32_t width,
-                   const ImageOpParams& p) {
-  R flip, keep;
-  if constexpr (std::is_same_v<Rule, NegateColour>) {
-    flip = V::Set32(0x00FFFFFF), keep = V::Set32(0xFF000000u);
-  } else {
-    flip = V::Set32(0xFFu << (8 * (p.byteOffset & 3))), keep = V::Zero();
-  }
-  const R take = V::Xor(keep, V::Set32(0xFFFFFFFFu));
-  int32_t x = 0;
-  for (; x + 4 <= width; x += 4) {
-    const R v = V::And(V::Xor(V::Load(s + 4 * x), flip), take);
-    V::Store(d + 4 * x, V::Or(v, V::And(V::Load(d + 4 * x), keep)));
-  }
-  ImageOpRowRef<Rule>(s + 4 * x, d + 4 * x, m, width - x, p);
+struct RowAt {
+  RowAt(const uint8_t* s, uint8_t* d, const uint8_t* m, int32_t x, const ImageOpParams& p)
+      : s(s + ptrdiff_t(x) * Rule::kSrcSize),
+        d(d + ptrdiff_t(x) * Rule::kDstSize),
+        m(Rule::kUsesMatte && m ? m + ptrdiff_t(x) * p.matteStep : m) {}
+  const uint8_t* s;
+  uint8_t* d;
+  const uint8_t* m;
+};
+
+#if PIXEL_LANES_SSE2
+using pixel::lanes::Sse2;
+
+// The SSE2 row: whole registers, then the reference for the rest.
+template <class Rule, BodyFn kSse2>
+void WideRowSse2(const uint8_t* s, uint8_t* d, const uint8_t* m, int32_t width,
+                 const ImageOpParams& p) {
+  const int32_t x = kSse2(s, d, m, width, p);
+  const RowAt<Rule> r(s, d, m, x, p);
+  ImageOpRowRef<Rule>(r.s, r.d, r.m, width - x, p);
 }
+
+#if defined(VISTREL_IMAGEOP_AVX2)
+// The AVX2 row: whole AVX2 registers, then the SSE2 row for the rest.
+template <class Rule, BodyFn kAvx2, BodyFn kSse2>
+void WideRowAvx2(const uint8_t* s, uint8_t* d, const uint8_t* m, int32_t width,
+                 const ImageOpParams& p) {
+  const int32_t x = kAvx2(s, d, m, width, p);
+  const RowAt<Rule> r(s, d, m, x, p);
+  WideRowSse2<Rule, kSse2>(r.s, r.d, r.m, width - x, p);
+}
+#define IMAGEOP_AVX2_ROW(Rule, body) &WideRowAvx2<Rule, &body##Avx2, &wide::body##Body<Sse2>>
+#else
+#define IMAGEOP_AVX2_ROW(Rule, body) nullptr
+#endif
 #endif
 
 struct Entry {
   const char* name;
   ImageOpRowFn reference;
-  ImageOpRowFn fast;  // null: none
+  ImageOpRowFn sse2;  // null: none (the lookups' word rows count as this level)
+  ImageOpRowFn avx2;  // null: none
 };
 
 template <class Rule>
-constexpr ImageOpRowFn FastRowOf() {
-  if constexpr (std::is_same_v<Rule, LookupBytes>) return &LookupBytesFast;
-  if constexpr (std::is_same_v<Rule, LookupColour>) return &LookupColourFast;
-  if constexpr (std::is_same_v<Rule, LookupRgb>) return &LookupRgbFast;
+constexpr Entry EntryFor(const char* name) {
+  Entry e{name, &ImageOpRowRef<Rule>, nullptr, nullptr};
+  if constexpr (std::is_same_v<Rule, LookupBytes>) e.sse2 = &LookupBytesFast;
+  if constexpr (std::is_same_v<Rule, LookupColour>) e.sse2 = &LookupColourFast;
+  if constexpr (std::is_same_v<Rule, LookupRgb>) e.sse2 = &LookupRgbFast;
 #if PIXEL_LANES_SSE2
-  if constexpr (std::is_same_v<Rule, NegateColour> || std::is_same_v<Rule, InvertByte>)
-    return &FlipBytesFast<Rule>;
-  if constexpr (std::is_same_v<Rule, MatteWrite32>) return &MatteWrite32Fast;
-  if constexpr (std::is_same_v<Rule, AlphaWrite32>) return &AlphaWrite32Fast;
-  if constexpr (std::is_same_v<Rule, MatteWrite8>) return &MatteWrite8Fast;
-  if constexpr (std::is_same_v<Rule, FillMatte32>) return &FillMatte32Fast;
+  if constexpr (std::is_same_v<Rule, NegateColour>) {
+    e.sse2 = &WideRowSse2<Rule, &wide::FlipBytesBody<Sse2, true>>;
+#if defined(VISTREL_IMAGEOP_AVX2)
+    e.avx2 = &WideRowAvx2<Rule, &NegateColourAvx2, &wide::FlipBytesBody<Sse2, true>>;
 #endif
-  return nullptr;
+  }
+  if constexpr (std::is_same_v<Rule, InvertByte>) {
+    e.sse2 = &WideRowSse2<Rule, &wide::FlipBytesBody<Sse2, false>>;
+#if defined(VISTREL_IMAGEOP_AVX2)
+    e.avx2 = &WideRowAvx2<Rule, &InvertByteAvx2, &wide::FlipBytesBody<Sse2, false>>;
+#endif
+  }
+  if constexpr (std::is_same_v<Rule, MatteWrite32>) {
+    e.sse2 = &WideRowSse2<Rule, &wide::MatteWrite32Body<Sse2>>;
+    e.avx2 = IMAGEOP_AVX2_ROW(Rule, MatteWrite32);
+  }
+  if constexpr (std::is_same_v<Rule, AlphaWrite32>) {
+    e.sse2 = &WideRowSse2<Rule, &wide::AlphaWrite32Body<Sse2>>;
+    e.avx2 = IMAGEOP_AVX2_ROW(Rule, AlphaWrite32);
+  }
+  if constexpr (std::is_same_v<Rule, MatteWrite8>) {
+    e.sse2 = &WideRowSse2<Rule, &wide::MatteWrite8Body<Sse2>>;
+    e.avx2 = IMAGEOP_AVX2_ROW(Rule, MatteWrite8);
+  }
+  if constexpr (std::is_same_v<Rule, FillMatte32>) {
+    e.sse2 = &WideRowSse2<Rule, &wide::FillMatte32Body<Sse2>>;
+    e.avx2 = IMAGEOP_AVX2_ROW(Rule, FillMatte32);
+  }
+#endif
+  return e;
 }
 
 const Entry kTable[] = {
-#define IMAGE_OP(Name, Rule) {#Name, &ImageOpRowRef<Rule>, FastRowOf<Rule>()},
+#define IMAGE_OP(Name, Rule) EntryFor<Rule>(#Name),
 #include "pixel/imageops/ImageOps.inc"
 };
 static_assert(sizeof(kTable) / sizeof(kTable[0]) == size_t(kImageOpCount));
@@ -227,14 +174,39 @@ const Entry& EntryOf(ImageOp op) { return kTable[int(op)]; }
 
 }  // namespace
 
+#if defined(VISTREL_IMAGEOP_AVX2)
+bool ImageOpAvx2Runs() {
+  static const bool runs = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+  return runs;
+}
+#endif
+
 const char* ImageOpName(ImageOp op) { return EntryOf(op).name; }
 ImageOpRowFn ImageOpReferenceRow(ImageOp op) { return EntryOf(op).reference; }
-bool ImageOpHasFastRow(ImageOp op) { return EntryOf(op).fast != nullptr; }
+bool ImageOpHasFastRow(ImageOp op) { return EntryOf(op).sse2 != nullptr; }
+
+ImageOpRowSet ImageOpWidestRowSet() {
+#if defined(VISTREL_IMAGEOP_AVX2)
+  if (ImageOpAvx2Runs()) return ImageOpRowSet::kAvx2;
+#endif
+  return PIXEL_LANES_SSE2 ? ImageOpRowSet::kSse2 : ImageOpRowSet::kReference;
+}
+void SetImageOpRowSet(ImageOpRowSet widest) { gRowSet = widest; }
+ImageOpRowSet ImageOpRowSetInUse() {
+  const ImageOpRowSet widest = ImageOpWidestRowSet();
+  return int(gRowSet) < int(widest) ? gRowSet : widest;
+}
+void SetImageOpReferenceRows(bool on) {
+  SetImageOpRowSet(on ? ImageOpRowSet::kReference : ImageOpRowSet::kAvx2);
+}
+
 ImageOpRowFn ImageOpRow(ImageOp op) {
   const Entry& e = EntryOf(op);
-  return gReferenceRows || !e.fast ? e.reference : e.fast;
+  const ImageOpRowSet set = ImageOpRowSetInUse();
+  if (set == ImageOpRowSet::kAvx2 && e.avx2) return e.avx2;
+  if (set != ImageOpRowSet::kReference && e.sse2) return e.sse2;
+  return e.reference;
 }
-void SetImageOpReferenceRows(bool on) { gReferenceRows = on; }
 
 void RunImageOpRows(ImageOp op, const ImageOpPlanes& planes, int32_t first, int32_t count,
                     const ImageOpParams& params) {

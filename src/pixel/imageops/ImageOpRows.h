@@ -1,11 +1,12 @@
 // The image-operation row family: lookup tables, complements and the write-back of processed pixels
 // through a matte, one list (ImageOps.inc) giving the enum, the names and the dispatch table.
 //
-// Each operation has the scalar reference row (ImageOpRow<Rule>, the permanent definition) and,
-// where the operation is hot, a fast row held to it byte for byte: SSE2 registers for the
-// complements and the write-back (a byte register is four pixels), whole words per pixel for the
-// lookups (x86 has no byte gather narrower than a 32-bit one, which loses to three table reads).
-// The fast rows run a whole-register body and finish the row through the reference.
+// Each operation has the scalar reference row (the rule a pixel at a time, the permanent
+// definition) and, where the operation is hot, fast rows held to it byte for byte: SSE2 and, where
+// the processor runs it, AVX2 registers for the complements, the write-back and the fill (one text
+// over the lane types, ImageOpWideRows.h), whole words per pixel for the lookups (x86 has no byte
+// gather narrower than a 32-bit one, which loses to three table reads). A fast row runs its
+// whole-register body and finishes the row through the next narrower row and the reference.
 #pragma once
 
 #include <cstddef>
@@ -30,10 +31,16 @@ using ImageOpRowFn = void (*)(const uint8_t* source, uint8_t* destination, const
 
 const char* ImageOpName(ImageOp op);
 ImageOpRowFn ImageOpReferenceRow(ImageOp op);
-// The fast row of the operation, the reference where it has none or the test switch is set.
+// The widest row of the operation within the row set in use; the reference where it has none.
 ImageOpRowFn ImageOpRow(ImageOp op);
 bool ImageOpHasFastRow(ImageOp op);
-// The test switch: true makes ImageOpRow answer the reference rows.
+
+// The row sets, narrowest first. The test switch caps the set in use at a width (the processor
+// caps it too); SetImageOpReferenceRows(true) is the cap at the reference, false lifts it.
+enum class ImageOpRowSet { kReference, kSse2, kAvx2 };
+void SetImageOpRowSet(ImageOpRowSet widest);
+ImageOpRowSet ImageOpRowSetInUse();
+ImageOpRowSet ImageOpWidestRowSet();
 void SetImageOpReferenceRows(bool on);
 
 // Rows first to first + count - 1 of a rectangle through the operation's row; strides in bytes.

@@ -33,6 +33,16 @@ std::vector<uint8_t> Tables() {
   return t;
 }
 
+// The fast row sets this processor runs, narrowest first.
+std::vector<ImageOpRowSet> FastSets() {
+  std::vector<ImageOpRowSet> sets;
+  for (ImageOpRowSet set : {ImageOpRowSet::kSse2, ImageOpRowSet::kAvx2})
+    if (int(set) <= int(ImageOpWidestRowSet())) sets.push_back(set);
+  return sets;
+}
+
+const char* SetName(ImageOpRowSet set) { return set == ImageOpRowSet::kAvx2 ? "AVX2" : "SSE2"; }
+
 TEST(ImageOpRows, WorkedValues) {
   const std::vector<uint8_t> tables = Tables();
   const WorkedCase cases[] = {
@@ -87,64 +97,72 @@ TEST(ImageOpRows, WorkedValues) {
 // a function of both, so that both terms of the mix are walked in full.
 TEST(ImageOpRows, WriteBackOverEveryOperandPair) {
   std::vector<uint8_t> s(256 * 4), d(256 * 4), m(256);
-  for (uint32_t mv = 0; mv < 256; ++mv) {
-    for (uint32_t i = 0; i < 256; ++i) {
-      const uint8_t di = uint8_t(i * 97 + mv);
-      s[4 * i] = s[4 * i + 1] = s[4 * i + 2] = uint8_t(i);
-      s[4 * i + 3] = 0;
-      d[4 * i] = d[4 * i + 1] = d[4 * i + 2] = di;
-      d[4 * i + 3] = 0x5A;
-      m[i] = uint8_t(mv);
-    }
-    ImageOpParams p;
-    ImageOpRow(ImageOp::kMatteWrite32)(s.data(), d.data(), m.data(), 256, p);
-    for (uint32_t i = 0; i < 256; ++i) {
-      const uint32_t di = uint8_t(i * 97 + mv);
-      const uint32_t want = (((255 - mv) * i + 128) / 255) + ((mv * di + 128) / 255);
-      ASSERT_LE(want, 255u);
-      ASSERT_EQ(d[4 * i], want) << "s " << i << " d " << di << " m " << mv;
-      ASSERT_EQ(d[4 * i + 3], 0x5A);
+  for (ImageOpRowSet set : FastSets()) {
+    SetImageOpRowSet(set);
+    for (uint32_t mv = 0; mv < 256; ++mv) {
+      for (uint32_t i = 0; i < 256; ++i) {
+        const uint8_t di = uint8_t(i * 97 + mv);
+        s[4 * i] = s[4 * i + 1] = s[4 * i + 2] = uint8_t(i);
+        s[4 * i + 3] = 0;
+        d[4 * i] = d[4 * i + 1] = d[4 * i + 2] = di;
+        d[4 * i + 3] = 0x5A;
+        m[i] = uint8_t(mv);
+      }
+      ImageOpParams p;
+      ImageOpRow(ImageOp::kMatteWrite32)(s.data(), d.data(), m.data(), 256, p);
+      for (uint32_t i = 0; i < 256; ++i) {
+        const uint32_t di = uint8_t(i * 97 + mv);
+        const uint32_t want = (((255 - mv) * i + 128) / 255) + ((mv * di + 128) / 255);
+        ASSERT_LE(want, 255u);
+        ASSERT_EQ(d[4 * i], want) << SetName(set) << " s " << i << " d " << di << " m " << mv;
+        ASSERT_EQ(d[4 * i + 3], 0x5A);
+      }
     }
   }
+  SetImageOpReferenceRows(false);
 }
 
-// Every fast row against its reference: widths 0 to 2N + 1, the rows offset by 0 to 3 bytes, both
-// matte steps, canaries after each row. The seed is printed on failure.
+// Every fast row of every row set against its reference: widths 0 to 2N + 1 (N the widest
+// register's pixels, the 8-bit write-back's bytes counted as pixels), the rows offset by 0 to 3
+// bytes, both matte steps, canaries after each row. The seed is printed on failure.
 TEST(ImageOpRows, FastRowsMatchTheReference) {
-  constexpr int32_t kMaxWidth = 2 * 16 + 1;
+  constexpr int32_t kMaxWidth = 2 * 32 + 1;
   const uint32_t seed = std::random_device{}();
   std::mt19937 rng(seed);
   std::vector<uint8_t> table(768);
   for (uint8_t& t : table) t = uint8_t(rng());
-  for (int op = 0; op < kImageOpCount; ++op) {
-    const ImageOp o = ImageOp(op);
-    if (!ImageOpHasFastRow(o)) continue;
-    for (int32_t width = 0; width <= kMaxWidth; ++width) {
-      for (int32_t shift = 0; shift < 4; ++shift) {
-        for (int32_t step : {1, 4}) {
-          const size_t bytes = size_t(width) * 4 + 64;
-          std::vector<uint8_t> s(bytes), d(bytes), m(bytes);
-          for (auto* v : {&s, &d, &m})
-            for (uint8_t& b : *v) b = uint8_t(rng());
-          // Matte runs of 0 and 255 hit the ends of the mix.
-          for (size_t i = 0; i < bytes; i += 7) m[i] = (i & 8) ? 0 : 255;
-          std::vector<uint8_t> dRef = d;
-          ImageOpParams p;
-          p.table = table.data();
-          p.byteOffset = uint32_t(rng() & 3);
-          p.matteStep = step;
-          for (uint8_t& c : p.colour) c = uint8_t(rng());
-          p.protect = uint32_t(rng());
-          SetImageOpReferenceRows(true);
-          ImageOpRow(o)(s.data() + shift, dRef.data() + shift, m.data() + shift, width, p);
-          SetImageOpReferenceRows(false);
-          ImageOpRow(o)(s.data() + shift, d.data() + shift, m.data() + shift, width, p);
-          ASSERT_EQ(d, dRef) << ImageOpName(o) << " width " << width << " shift " << shift
-                             << " matte step " << step << " seed " << seed;
+  for (ImageOpRowSet set : FastSets()) {
+    for (int op = 0; op < kImageOpCount; ++op) {
+      const ImageOp o = ImageOp(op);
+      if (!ImageOpHasFastRow(o)) continue;
+      for (int32_t width = 0; width <= kMaxWidth; ++width) {
+        for (int32_t shift = 0; shift < 4; ++shift) {
+          for (int32_t step : {1, 4}) {
+            const size_t bytes = size_t(width) * 4 + 64;
+            std::vector<uint8_t> s(bytes), d(bytes), m(bytes);
+            for (auto* v : {&s, &d, &m})
+              for (uint8_t& b : *v) b = uint8_t(rng());
+            // Matte runs of 0 and 255 hit the ends of the mix.
+            for (size_t i = 0; i < bytes; i += 7) m[i] = (i & 8) ? 0 : 255;
+            std::vector<uint8_t> dRef = d;
+            ImageOpParams p;
+            p.table = table.data();
+            p.byteOffset = uint32_t(rng() & 3);
+            p.matteStep = step;
+            for (uint8_t& c : p.colour) c = uint8_t(rng());
+            p.protect = uint32_t(rng());
+            SetImageOpRowSet(ImageOpRowSet::kReference);
+            ImageOpRow(o)(s.data() + shift, dRef.data() + shift, m.data() + shift, width, p);
+            SetImageOpRowSet(set);
+            ImageOpRow(o)(s.data() + shift, d.data() + shift, m.data() + shift, width, p);
+            ASSERT_EQ(d, dRef) << SetName(set) << " " << ImageOpName(o) << " width " << width
+                               << " shift " << shift << " matte step " << step << " seed " << seed;
+          }
         }
       }
     }
   }
+  SetImageOpReferenceRows(false);
 }
 
 // In place (source and destination one row), as the port routines run them.
@@ -162,9 +180,13 @@ TEST(ImageOpRows, FastRowsInPlaceMatchTheReference) {
     p.byteOffset = 2;
     SetImageOpReferenceRows(true);
     ImageOpRow(o)(ref.data(), ref.data(), nullptr, 37, p);
+    for (ImageOpRowSet set : FastSets()) {
+      std::vector<uint8_t> fast = row;
+      SetImageOpRowSet(set);
+      ImageOpRow(o)(fast.data(), fast.data(), nullptr, 37, p);
+      EXPECT_EQ(fast, ref) << SetName(set) << " " << ImageOpName(o);
+    }
     SetImageOpReferenceRows(false);
-    ImageOpRow(o)(row.data(), row.data(), nullptr, 37, p);
-    EXPECT_EQ(row, ref) << ImageOpName(o);
   }
 }
 
