@@ -4,6 +4,7 @@
 #include <numeric>
 
 #include "app/undo/UndoCommander.h"
+#include "graphics/StPortChange.h"
 #include "imageops/driver/UndoFilmAction.h"
 #include "imageops/frameops/FrameOps.h"
 #include "tests/imageops/ImageOpsTestSupport.h"
@@ -289,6 +290,46 @@ TEST_F(ImageOpsTest, BlendFramesIntoFrame) {
     BlendFramesIntoFrame(canvas, 1, 3, 2, RGBColor{c.weight, c.weight, c.weight});
     EXPECT_EQ(Bytes(clip->GetFrame(2)), c.expected) << c.weight;
   }
+}
+
+// The outline drawn in XOR: hiding it changes the outline's pixels only, once; drawing it again
+// the same way restores the port.
+TEST_F(ImageOpsTest, HideSelectionOutline) {
+  GrPortPtr port = NewPort(16, 16, kPixelFormatBGRA);
+  SetBytes(port, std::vector<UInt8>(16 * 16 * 4, 255));
+  const std::vector<UInt8> before = Bytes(port);
+  RgnHandle region = NewRgn();
+  const Rect box{2, 2, 12, 12};
+  RectRgn(region, &box);
+  const auto hide = [&] {
+    StPortChange current(port, kLockWrite);
+    HideSelectionOutline(region);
+  };
+  hide();  // not shown: nothing
+  EXPECT_EQ(Bytes(port), before);
+
+  SetSelectionOutlineShown(true);
+  hide();
+  EXPECT_FALSE(IsSelectionOutlineShown());
+  const std::vector<UInt8> after = Bytes(port);
+  bool changed = false;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const bool differs = after[size_t(y * 16 + x) * 4] != 255;
+      const bool onOutline =
+          (y == 2 || y == 11 || x == 2 || x == 11) && x >= 2 && x < 12 && y >= 2 && y < 12;
+      if (differs) {
+        EXPECT_TRUE(onOutline) << x << ", " << y;
+      }
+      changed = changed || differs;
+    }
+  EXPECT_TRUE(changed);
+  hide();  // cleared: nothing more
+  EXPECT_EQ(Bytes(port), after);
+  SetSelectionOutlineShown(true);
+  hide();
+  EXPECT_EQ(Bytes(port), before);
+  DisposeRgn(region);
 }
 
 TEST_F(ImageOpsTest, CommandsRefuseWhatTheyCannotRun) {

@@ -44,6 +44,15 @@ void BlendFramesIntoFrame(FilmCanvas& canvas, SInt32 frameA, SInt32 frameB, SInt
 void DrawNumberInPort(const GrPortPtr& port, Point point, SInt32 number, SInt16 font, SInt16 size,
                       const RGBColor& colour);
 
+// --- The selection outline -----------------------------------------------------------------------
+// Whether the canvas's selection outline is on screen, program-wide (the canvas sets it when it
+// draws the outline).
+void SetSelectionOutlineShown(bool shown);
+bool IsSelectionOutlineShown();
+// While the outline is shown: draws the region's outline once more in the current port with the
+// pen in pattern XOR and the outline's pattern, which takes it away, and clears the flag.
+void HideSelectionOutline(RgnHandle region);
+
 // --- Lookup tables (256 bytes; the RGB forms three tables for bytes 2, 1, 0) ------------------
 // Every byte of each row through the table, the spare bytes after the last pixel included.
 void ApplyLookupTable8(const GrPortPtr& port, const UInt8* table);
