@@ -1,0 +1,38 @@
+// Fill and erase of the selection: a colour laid on a frame through its selection matte (0 fully
+// selected), on the current frame or on every frame of the in/out range.
+//
+// The paint engine's own colour application is not part of the tree yet; the frames are filled
+// here by the write-back mix of the image-operation rows with the colour as the source, the
+// canvas's paint channel protecting the bytes it does not paint, and each frame filled gets its
+// own film undo step ("Fill") in place of the paint engine's tile backup.
+#pragma once
+
+#include "imageops/driver/ApplyChangeIter.h"
+
+// One frame through a given matte; 'nilP' for an empty matte. Broadcasts the matte's bounds.
+void FillFrameThroughMask(FilmCanvas& canvas, const GrPortPtr& frame, const GrPortPtr& mask,
+                          const RGBColor& colour, SInt32 frameNumber, bool erase);
+// The canvas's selection on one frame: the floating selection's paint mask, else the selection
+// port; nothing without either. Posts the frame's undo step.
+void FillSelectionWithColor(FilmCanvas& canvas, const RGBColor& colour, SInt32 frameNumber,
+                            bool erase);
+
+class FillFilmIter : public ApplyChangeIter {
+ public:
+  FillFilmIter(FilmCanvas* canvas, const RGBColor& colour);
+  SInt16 ApplyToFrame(const GrPortPtr& frame, SInt32 frameNumber, const GrPortPtr& mask) override;
+
+ private:
+  RGBColor mColour;
+};
+
+class EraseFilmIter : public ApplyChangeIter {
+ public:
+  explicit EraseFilmIter(FilmCanvas* canvas);
+  SInt16 ApplyToFrame(const GrPortPtr& frame, SInt32 frameNumber, const GrPortPtr& mask) override;
+};
+
+// Fill Range and the erase key with Alt: every frame of the range through its mask. Nothing while
+// the clip shows a scaled proxy or a proxy file.
+SInt16 FillRangeCommand(FilmCanvas& canvas, const RGBColor& colour);
+SInt16 EraseRangeCommand(FilmCanvas& canvas);

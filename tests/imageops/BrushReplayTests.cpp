@@ -1,0 +1,87 @@
+// The replay of recorded strokes over the range: offsets, the tracker's transforms and the
+// progressive build-up.
+#include <gtest/gtest.h>
+
+#include "imageops/frameops/BrushReplay.h"
+#include "tests/imageops/ImageOpsTestSupport.h"
+
+namespace {
+
+// Records every replay as "frame:offset-or-samples[:t]" where frame is the port's first byte.
+struct ReplayCanvas : BrushReplayCanvas {
+  explicit ReplayCanvas(Clip* c) : inner(c) {}
+  Clip* GetClip() override { return inner.GetClip(); }
+  SInt32 GetCurrentFrame() override { return inner.GetCurrentFrame(); }
+  void ShowFrame(SInt32 f) override { inner.ShowFrame(f); }
+  void GoToFrame(SInt32 f, bool a, bool b, bool c) override { inner.GoToFrame(f, a, b, c); }
+  void DrawNow() override { inner.DrawNow(); }
+  void InvalidateAll() override { inner.InvalidateAll(); }
+  SInt16 ReplayRecordedStrokes(const GrPortPtr& port, SInt32 offset, bool,
+                               const TrackerSignature* t, bool) override {
+    Record(port, offset, t);
+    return 0;
+  }
+  SInt16 ReplayRecordedSamples(const GrPortPtr& port, SInt32 samples, bool,
+                               const TrackerSignature* t, bool) override {
+    Record(port, samples, t);
+    return 0;
+  }
+  SInt32 GetRecordedSampleCount() override { return samples; }
+  void Record(const GrPortPtr& port, SInt32 n, const TrackerSignature* t) {
+    std::string s = std::to_string(Bytes(port)[0]) + ":" + std::to_string(n);
+    if (t) s += ":" + std::to_string(int(t->offsetX));
+    replays.push_back(s);
+  }
+  RecordingCanvas inner;
+  SInt32 samples = 10;
+  std::vector<std::string> replays;
+};
+
+struct ShiftPerFrame : FrameTransformSource {
+  bool IsBound() const override { return true; }
+  void ComputeTransform(SInt32 frame, TrackerSignature& out) override {
+    out = TrackerSignature();
+    out.offsetX = float(frame * 10);
+  }
+};
+
+// Frame f's bytes all f.
+std::unique_ptr<Clip> Numbered(SInt32 frames, std::unique_ptr<Clip> clip) {
+  for (SInt32 f = 1; f <= frames; ++f) SetBytes(clip->GetFrame(f), std::vector<UInt8>(4, UInt8(f)));
+  return clip;
+}
+
+TEST_F(ImageOpsTest, BrushReplayOverTheRange) {
+  auto clip = Numbered(5, NewClip(5, 1, 1));
+  clip->SetInOutRange(ClipFrameRange{false, 2, 4});
+  ReplayCanvas canvas(clip.get());
+  EXPECT_EQ(RunBrushFilmCommand(canvas, true, false, false), 0);
+  EXPECT_EQ(canvas.replays, (std::vector<std::string>{"2:0", "3:1", "4:2"}));
+  EXPECT_EQ(mProgress.title, "Brushing");
+
+  canvas.replays.clear();
+  ShiftPerFrame tracker;
+  RunBrushFilmCommand(canvas, false, false, false, &tracker);
+  EXPECT_EQ(canvas.replays, (std::vector<std::string>{"2:-1:20", "3:-1:30", "4:-1:40"}));
+
+  clip->GetInOutRange() = ClipFrameRange{};
+  EXPECT_EQ(ThrownCode([&] { RunBrushFilmCommand(canvas, true, false, false); }),
+            SInt32(kGenericError));
+}
+
+TEST_F(ImageOpsTest, ProgressiveReplayBuildsUpAcrossTheRange) {
+  auto clip = Numbered(4, NewClip(4, 1, 1));
+  ReplayCanvas canvas(clip.get());
+  canvas.samples = 10;
+  EXPECT_EQ(RunProgressiveBrushReplay(canvas, false, false), 0);
+  // 10 samples over 4 frames: 2.5 a frame, truncated; complete on the out point.
+  EXPECT_EQ(canvas.replays, (std::vector<std::string>{"1:2", "2:5", "3:7", "4:10"}));
+  EXPECT_TRUE(mProgress.shown);
+
+  canvas.replays.clear();
+  canvas.samples = 2;  // the first frame gets none
+  RunProgressiveBrushReplay(canvas, false, false);
+  EXPECT_EQ(canvas.replays, (std::vector<std::string>{"2:1", "3:1", "4:2"}));
+}
+
+}  // namespace
