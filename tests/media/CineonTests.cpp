@@ -197,6 +197,32 @@ TEST(CineonTables, WorkedValues) {
   }
 }
 
+// Every build's libm gives the same tables: a sum over all entries of a few settings, weighted by
+// position so a shifted step shows.
+TEST(CineonTables, EveryBuildBuildsTheSameTables) {
+  struct Case {
+    float black, white, soft, gamma;
+    UInt64 sum;
+  } cases[] = {{95, 685, 0, 100, 19304022943202},
+               {95, 700, 0, 100, 19278455061352},
+               {80, 685, 20, 170, 20407154804633},
+               {120, 600, 50, 45, 18432284797045}};
+  for (const Case& c : cases) {
+    CineonSettings s;
+    s.blackRef = c.black;
+    s.whiteRef = c.white;
+    s.softClip = c.soft;
+    s.gammaPercent = c.gamma;
+    UInt32 toByte[1024], toCode[256];
+    BuildCineonToByteTable(toByte, s);
+    BuildByteToCineonTable(toCode, s);
+    UInt64 sum = 0;
+    for (UInt32 i = 0; i < 1024; ++i) sum += UInt64(i + 1) * toByte[i];
+    for (UInt32 i = 0; i < 256; ++i) sum += UInt64(i + 1) * toCode[i] * 1000003;
+    EXPECT_EQ(sum, c.sum) << c.black << " " << c.white << " " << c.soft << " " << c.gamma;
+  }
+}
+
 TEST(CineonTables, SoftClipBendsTheCurveUpToFiveTimesItsWidth) {
   CineonSettings s;
   s.softClip = 20;
