@@ -1,14 +1,17 @@
-// Image Compression Manager: still-image compression of a pixel map rectangle into a caller's
-// buffer, with the image description that names the result.
+// Image Compression Manager: compression of a pixel map rectangle into a caller's buffer, alone or
+// as a sequence of frames (key and difference frames), with the image description that names the
+// result, and decompression of such data into a pixel map.
 //
-// Codecs: 'raw ' (uncompressed big-endian rows, depth 24 RGB or 32 ARGB) and 'rle ' (Animation:
-// per-line run lengths of whole pixels, depth 24 or 32, lossless). Any source pixel format is read
-// through a CopyBits into a 32-bit ARGB world, so the bytes written do not depend on the source's
-// layout. Depth 0 means 32.
+// Codecs (Codecs.h): 'raw ' (uncompressed, depth 24, 32 or 40 grey), 'rle ' (Animation, 24 or 32,
+// lossless) and 'jpeg' (Photo JPEG, 24, 32 or 40). Any source pixel format is read through a
+// CopyBits into a 32-bit ARGB world (an 8-bit grey one for depth 40), so the bytes written do not
+// depend on the source's layout. Depth 0 means 32.
 //
 // The image description is an in-memory record (native field order); a movie writer serialises it
 // field by field.
 #pragma once
+
+#include <cstddef>
 
 #include "platform/toolbox/MacTypes.h"
 #include "platform/toolbox/QuickDraw.h"
@@ -19,7 +22,17 @@ using CompressorComponent = void*;  // a codec instance; null (anyCodec) lets th
 
 constexpr CodecType kRawCodecType = 0x72617720;        // 'raw '
 constexpr CodecType kAnimationCodecType = 0x726C6520;  // 'rle '
+constexpr CodecType kPhotoJpegCodecType = 0x6A706567;  // 'jpeg'
 constexpr CompressorComponent anyCodec = nullptr;
+using DecompressorComponent = void*;
+
+using CodecFlags = UInt16;
+enum : CodecFlags {
+  codecFlagUpdatePrevious = 0x0004,  // keep this frame as the base of the next difference frame
+  codecFlagForceKeyFrame = 0x0200,   // (our own use of a spare bit) make this frame a key frame
+};
+// A running compression or decompression sequence; 0 is none. A small number, not an address.
+using ImageSequence = SInt32;
 
 enum : CodecQ {
   codecMinQuality = 0x000,
@@ -34,6 +47,7 @@ enum : OSErr {
   codecErr = -8960,
   noCodecErr = -8961,  // no codec for that type and depth
   codecSizeErr = -8962,
+  codecBadDataErr = -8969,  // compressed data that does not decode
 };
 
 #pragma pack(push, 2)
@@ -80,5 +94,41 @@ OSErr CompressImage(PixMapHandle src, const Rect* srcRect, CodecQ quality, Codec
 OSErr CompressImageAtDepth(PixMapHandle src, const Rect* srcRect, SInt16 colorDepth, CodecQ quality,
                            CodecType cType, ImageDescriptionHandle desc, Ptr data);
 
-// The codec's display name ("None", "Animation"); false for a type without a codec.
+// The codec's display name ("None", "Animation", "Photo - JPEG"); false for a type without one.
 bool GetCodecName(CodecType cType, Str255 name);
+
+// Starts a compression sequence over srcRect of src (clipped to its bounds), which every frame must
+// match in size. The key-frame rate is how many frames make one key frame (0 or 1: every frame).
+// desc is resized to the sequence's image description. prev, prevRect and ctable are not used
+// (the sequence keeps its own previous frame). paramErr, noCodecErr, memFullErr.
+OSErr CompressSequenceBegin(ImageSequence* seqID, PixMapHandle src, PixMapHandle prev,
+                            const Rect* srcRect, const Rect* prevRect, SInt16 colorDepth,
+                            CodecType cType, CompressorComponent codec, CodecQ spatialQuality,
+                            CodecQ temporalQuality, SInt32 keyFrameRate, CTabHandle ctable,
+                            CodecFlags flags, ImageDescriptionHandle desc);
+// Compresses one frame into data (at least GetMaxCompressionSize bytes). *similarity is 0 for a key
+// frame and 1 to 255 for a difference frame (how much of the frame was unchanged). The completion
+// routine is not supported: a non-null one is paramErr. The description's dataSize follows.
+OSErr CompressSequenceFrame(ImageSequence seqID, PixMapHandle src, const Rect* srcRect,
+                            CodecFlags flags, Ptr data, SInt32* dataSize, UInt8* similarity,
+                            void* asyncCompletionProc);
+// Ends a compression or decompression sequence; paramErr for one that is not running.
+OSErr CDSequenceEnd(ImageSequence seqID);
+
+// Decompresses one frame of data (dataSize bytes, described by desc) into dst: srcRect of the
+// image (null: all of it) is copied scaled to dstRect of dst (null: dst's bounds) with the CopyBits
+// mode, through the mask region when one is given. A difference frame of 'rle ' needs the frame
+// before it, so this is for key frames. codecBadDataErr with MovieCodecErrorText set on damage.
+OSErr DecompressImage(Ptr data, SInt32 dataSize, ImageDescriptionHandle desc, PixMapHandle dst,
+                      const Rect* srcRect, const Rect* dstRect, SInt16 mode, RgnHandle mask);
+// Why the last decompression failed ("Animation: line 3 runs to pixel 12, 10 wide").
+const char* MovieCodecErrorText();
+
+// An image description for the pixels of pm as they are: 'raw ' at the pixel map's depth (40 for
+// 8-bit grey), its size and resolution.
+OSErr MakeImageDescriptionForPixMap(PixMapHandle pm, ImageDescriptionHandle* idh);
+
+// The stored form of an image description: its 86 bytes big-endian, field by field.
+void WriteImageDescription(const ImageDescription& d, UInt8 out[86]);
+// false when fewer than 86 bytes are there.
+bool ReadImageDescription(const UInt8* bytes, size_t size, ImageDescription& d);

@@ -215,7 +215,7 @@ TEST(ImageCompressionTest, RefusalsByTable) {
       {"no rectangle", src.pm(), nullptr, 32, kAnimationCodecType, paramErr, paramErr},
       {"empty rectangle", src.pm(), &empty, 32, kAnimationCodecType, paramErr, paramErr},
       {"rectangle outside", src.pm(), &outside, 32, kRawCodecType, noErr, paramErr},
-      {"unknown codec", src.pm(), &r, 32, 0x6A706567 /* 'jpeg' */, noCodecErr, noCodecErr},
+      {"unknown codec", src.pm(), &r, 32, 0x61766331 /* 'avc1' */, noCodecErr, noCodecErr},
       {"depth 16", src.pm(), &r, 16, kAnimationCodecType, noCodecErr, noCodecErr},
   };
   for (const Case& c : cases) {
@@ -257,7 +257,7 @@ TEST(ImageCompressionTest, MaximumSizesAndNames) {
   Str255 name;
   ASSERT_TRUE(GetCodecName(kRawCodecType, name));
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(name + 1), name[0]), "None");
-  EXPECT_FALSE(GetCodecName(0x6A706567, name));
+  EXPECT_FALSE(GetCodecName(0x61766331, name));
 }
 
 }  // namespace

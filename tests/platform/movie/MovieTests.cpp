@@ -1,0 +1,491 @@
+// Movie files: ours read back, peers (ffprobe, ffmpeg) read ours, ours read theirs, damage named.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/movie/MovieFile.h"
+#include "platform/movie/MovieFormat.h"
+#include "platform/toolbox/Endian.h"
+#include "tests/platform/movie/MovieTestSupport.h"
+#include "tests/platform/toolbox/TempDir.h"
+
+namespace {
+
+const std::string kData = std::string(MOVIE_TEST_DATA);
+
+std::vector<UInt8> ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<UInt8>(std::istreambuf_iterator<char>(in), {});
+}
+
+// A clip with a still background, a box that moves (so difference frames have changed lines and
+// skips inside them), noise in one corner that changes every frame, and alpha that varies.
+std::vector<TestFrame> MakeClip(SInt16 w, SInt16 h, int count) {
+  std::vector<TestFrame> frames;
+  std::mt19937 gen(22);
+  for (int n = 0; n < count; ++n) {
+    TestFrame f;
+    f.width = w;
+    f.height = h;
+    f.bgra.resize(size_t(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        UInt8* p = f.At(x, y);
+        p[0] = UInt8(x);
+        p[1] = UInt8(y);
+        p[2] = UInt8((x + y) / 4);
+        p[3] = UInt8(255 - (y & 0x3F));
+        if (x >= 40 + 30 * n && x < 100 + 30 * n && y >= 100 && y < 160) {
+          p[0] = 0x20;
+          p[1] = 0xC0;
+          p[2] = 0xF0;
+        }
+        if (x < 16 && y < 16) p[0] = UInt8(gen());
+      }
+    frames.push_back(std::move(f));
+  }
+  return frames;
+}
+
+// The largest difference of one channel between two frames; alpha only when compared.
+int MaxDifference(const TestFrame& a, const TestFrame& b, bool alpha) {
+  int worst = 0;
+  for (size_t i = 0; i < a.bgra.size(); ++i) {
+    if (!alpha && i % 4 == 3) continue;
+    int d = std::abs(int(a.bgra[i]) - int(b.bgra[i]));
+    if (d > worst) worst = d;
+  }
+  return worst;
+}
+
+// Mean absolute difference of the colour channels.
+double MeanDifference(const TestFrame& a, const TestFrame& b) {
+  double sum = 0;
+  size_t n = 0;
+  for (size_t i = 0; i < a.bgra.size(); ++i)
+    if (i % 4 != 3) {
+      sum += std::abs(int(a.bgra[i]) - int(b.bgra[i]));
+      ++n;
+    }
+  return sum / double(n);
+}
+
+struct CodecCase {
+  const char* name;
+  CodecType codec;
+  SInt16 depth;
+  bool lossless;
+  const char* ffprobeTag;
+  const char* ffmpegPixFmt;  // what ffmpeg decodes it to, for the identity check; null: lossy
+};
+const CodecCase kCodecCases[] = {
+    {"raw32", kRawCodecType, 32, true, "raw ", "argb"},
+    {"raw24", kRawCodecType, 24, true, "raw ", "rgb24"},
+    {"rle32", kAnimationCodecType, 32, true, "rle ", "argb"},
+    {"rle24", kAnimationCodecType, 24, true, "rle ", "rgb24"},
+    {"jpeg", kPhotoJpegCodecType, 24, false, "jpeg", nullptr},
+};
+
+class MovieRoundTripTest : public ::testing::TestWithParam<CodecCase> {};
+
+TEST_P(MovieRoundTripTest, TenFramesOf720x486ReadBack) {
+  const CodecCase& c = GetParam();
+  TempDir dir;
+  std::vector<TestFrame> clip = MakeClip(720, 486, 10);
+  MovieSettings s;
+  s.codec = c.codec;
+  s.depth = c.depth;
+  s.quality = c.lossless ? codecLosslessQuality : codecHighQuality;
+  s.framesPerSecond = 29.97;
+  int differences = WriteTestMovie(dir.Spec("clip.mov"), clip, s);
+  // One key frame a second (30 frames), so every frame after the first is a difference frame.
+  EXPECT_EQ(differences, c.codec == kAnimationCodecType ? 9 : 0);
+
+  TestMovieReader r(dir.Spec("clip.mov"));
+  ASSERT_EQ(r.Error(), noErr) << r.ErrorText();
+  EXPECT_EQ(r.CountFrames(), 10);
+  Rect box;
+  GetMovieBox(r.movie(), &box);
+  EXPECT_EQ(box.right, 720);
+  EXPECT_EQ(box.bottom, 486);
+  Track track = GetMovieIndTrack(r.movie(), 1);
+  Media media = GetTrackMedia(track);
+  EXPECT_EQ(GetMediaTimeScale(media), 2997);
+  EXPECT_EQ(GetMediaSampleCount(media), 10);
+  EXPECT_EQ(GetMediaDuration(media), 1000);
+  Handle desc = NewHandle(4);
+  GetMediaSampleDescription(media, 1, desc);
+  EXPECT_EQ(reinterpret_cast<ImageDescription*>(*desc)->cType, c.codec);
+  EXPECT_EQ(reinterpret_cast<ImageDescription*>(*desc)->depth, c.depth);
+  DisposeHandle(desc);
+
+  // Out of order too: a difference frame decodes from its key frame.
+  for (SInt32 n : {1, 2, 3, 10, 9, 5, 6}) {
+    SCOPED_TRACE(::testing::Message() << "frame " << n);
+    TestFrame got = r.ReadFrame(n);
+    const TestFrame& want = clip[size_t(n - 1)];
+    if (c.lossless)
+      ASSERT_EQ(MaxDifference(got, want, c.depth == 32), 0);
+    else
+      ASSERT_LT(MeanDifference(got, want), 3.0);
+    if (c.depth == 24) {
+      for (size_t i = 3; i < got.bgra.size(); i += 4) ASSERT_EQ(got.bgra[i], 0xFF) << "opaque";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Codecs, MovieRoundTripTest, ::testing::ValuesIn(kCodecCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MovieTest, FrameTimesStepFromZero) {
+  TempDir dir;
+  MovieSettings s;
+  s.framesPerSecond = 25;
+  WriteTestMovie(dir.Spec("m.mov"), MakeClip(64, 48, 4), s);
+  TestMovieReader r(dir.Spec("m.mov"));
+  ASSERT_EQ(r.Error(), noErr) << r.ErrorText();
+  EXPECT_EQ(r.FrameTime(0), 0);
+  EXPECT_EQ(r.FrameTime(1), 0);
+  // 100 units of 2500 a frame in the movie's scale of 600.
+  EXPECT_EQ(r.FrameTime(2), 24);
+  EXPECT_EQ(r.FrameTime(4), 72);
+  EXPECT_EQ(r.FrameTime(5), -1);
+  EXPECT_EQ(GetMovieTimeScale(r.movie()), 600);
+  EXPECT_EQ(GetMovieDuration(r.movie()), 4 * 100 * 600 / 2500);
+}
+
+// Replacing frames 3 and 7 in place, as saving a clip back into its own movie does.
+TEST(MovieTest, FramesReplacedInPlaceLeaveTheOthers) {
+  TempDir dir;
+  std::vector<TestFrame> clip = MakeClip(64, 48, 10);
+  MovieSettings s;
+  s.framesPerSecond = 10;
+  WriteTestMovie(dir.Spec("m.mov"), clip, s);
+  std::vector<TestFrame> painted = MakeClip(64, 48, 10);
+  for (TestFrame& f : painted) std::fill(f.bgra.begin(), f.bgra.begin() + 64 * 4 * 8, 0x55);
+  {
+    TestMovieReader r(dir.Spec("m.mov"), fsRdWrPerm);
+    ASSERT_EQ(r.Error(), noErr) << r.ErrorText();
+    Track track = GetMovieIndTrack(r.movie(), 1);
+    Media media = GetTrackMedia(track);
+    TrackEditState saved = NewTrackEditState(track);
+    ASSERT_EQ(BeginMediaEdits(media), noErr);
+    FrameWorld port(64, 48);
+    Rect bounds = port.Bounds();
+    SInt32 max = 0;
+    ASSERT_EQ(GetMaxCompressionSize(port.pm(), &bounds, 32, codecLosslessQuality,
+                                    kAnimationCodecType, anyCodec, &max),
+              noErr);
+    Handle data = NewHandle(max);
+    auto desc = reinterpret_cast<ImageDescriptionHandle>(NewHandle(4));
+    ImageSequence seq = 0;
+    ASSERT_EQ(
+        CompressSequenceBegin(&seq, port.pm(), nullptr, &bounds, nullptr, 32, kAnimationCodecType,
+                              anyCodec, codecLosslessQuality, codecLosslessQuality, 10, nullptr,
+                              codecFlagUpdatePrevious, desc),
+        noErr);
+    struct Written {
+      SInt32 frame;
+      TimeValue mediaTime, duration;
+    };
+    std::vector<Written> written;
+    for (SInt32 n : {3, 7}) {
+      FrameWorld src(painted[size_t(n - 1)]);
+      SInt32 size = 0;
+      UInt8 similarity = 0;
+      ASSERT_EQ(CompressSequenceFrame(seq, src.pm(), &bounds, codecFlagUpdatePrevious, *data, &size,
+                                      &similarity, nullptr),
+                noErr);
+      TimeValue at = 0;
+      ASSERT_EQ(AddMediaSample(media, data, 0, UInt32(size), 100, reinterpret_cast<Handle>(desc), 1,
+                               similarity ? mediaSampleNotSync : 0, &at),
+                noErr);
+      written.push_back({n, at, 100});
+    }
+    CDSequenceEnd(seq);
+    EndMediaEdits(media);
+    for (const Written& w : written) {
+      TimeValue t = r.FrameTime(w.frame);
+      ASSERT_EQ(InsertMediaIntoTrack(track, t, w.mediaTime, w.duration, 0x10000), noErr);
+      TimeValue d =
+          TimeValue(SInt64(GetMovieTimeScale(r.movie())) * w.duration / GetMediaTimeScale(media));
+      ASSERT_EQ(DeleteTrackSegment(track, t + d, d), noErr);
+    }
+    DisposeTrackEditState(saved);
+    ASSERT_EQ(UpdateMovieResource(r.movie(), r.ref(), movieInDataForkResID, nullptr), noErr);
+    DisposeHandle(data);
+    DisposeHandle(reinterpret_cast<Handle>(desc));
+  }
+  TestMovieReader r(dir.Spec("m.mov"));
+  ASSERT_EQ(r.Error(), noErr) << r.ErrorText();
+  ASSERT_EQ(r.CountFrames(), 10);
+  for (SInt32 n = 1; n <= 10; ++n) {
+    SCOPED_TRACE(::testing::Message() << "frame " << n);
+    const TestFrame& want = (n == 3 || n == 7) ? painted[size_t(n - 1)] : clip[size_t(n - 1)];
+    EXPECT_EQ(MaxDifference(r.ReadFrame(n), want, true), 0);
+  }
+}
+
+// --- Peers -----------------------------------------------------------------------------------
+
+bool HaveTool(const char* tool) {
+#ifdef _WIN32
+  (void)tool;
+  return false;  // the Windows test programs run under Wine, without the host's tools
+#else
+  std::string probe = std::string("command -v ") + tool + " >/dev/null 2>&1";
+  return std::system(probe.c_str()) == 0;
+#endif
+}
+
+std::string Output(const std::string& command) {
+  std::string out;
+#ifndef _WIN32
+  FILE* p = popen(command.c_str(), "r");
+  if (p == nullptr) return out;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+  pclose(p);
+#else
+  (void)command;
+#endif
+  return out;
+}
+
+class MoviePeerTest : public ::testing::TestWithParam<CodecCase> {};
+
+TEST_P(MoviePeerTest, FfprobeAndFfmpegReadOurs) {
+  if (!HaveTool("ffprobe") || !HaveTool("ffmpeg")) GTEST_SKIP() << "no ffprobe/ffmpeg here";
+  const CodecCase& c = GetParam();
+  TempDir dir;
+  std::vector<TestFrame> clip = MakeClip(720, 486, 10);
+  MovieSettings s;
+  s.codec = c.codec;
+  s.depth = c.depth;
+  s.quality = c.lossless ? codecLosslessQuality : codecHighQuality;
+  s.framesPerSecond = 25;
+  WriteTestMovie(dir.Spec("clip.mov"), clip, s);
+  std::string probe = Output(
+      "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+      "stream=codec_tag_string,width,height,nb_read_frames,r_frame_rate "
+      "-of default=nw=1 '" +
+      dir.Path("clip.mov") + "' 2>&1");
+  EXPECT_NE(probe.find(std::string("codec_tag_string=") + c.ffprobeTag), std::string::npos)
+      << probe;
+  EXPECT_NE(probe.find("width=720"), std::string::npos) << probe;
+  EXPECT_NE(probe.find("height=486"), std::string::npos) << probe;
+  EXPECT_NE(probe.find("r_frame_rate=25/1"), std::string::npos) << probe;
+  EXPECT_NE(probe.find("nb_read_frames=10"), std::string::npos) << probe;
+
+  std::string pixFmt = c.ffmpegPixFmt ? c.ffmpegPixFmt : "rgb24";
+  std::string decoded = dir.Path("frames.raw");
+  ASSERT_EQ(std::system(("ffmpeg -v error -y -i '" + dir.Path("clip.mov") + "' -f rawvideo " +
+                         "-pix_fmt " + pixFmt + " '" + decoded + "'")
+                            .c_str()),
+            0);
+  std::vector<UInt8> bytes = ReadAll(decoded);
+  const size_t bpp = pixFmt == "argb" ? 4 : 3;
+  ASSERT_EQ(bytes.size(), size_t(720) * 486 * bpp * 10);
+  for (size_t n = 0; n < 10; ++n) {
+    TestFrame theirs = clip[n];
+    for (size_t i = 0; i < size_t(720) * 486; ++i) {
+      const UInt8* p = &bytes[(n * 720 * 486 + i) * bpp];
+      UInt8* q = &theirs.bgra[i * 4];
+      if (bpp == 4) {
+        q[3] = p[0];
+        p += 1;
+      }
+      q[2] = p[0];
+      q[1] = p[1];
+      q[0] = p[2];
+    }
+    if (c.ffmpegPixFmt)
+      ASSERT_EQ(MaxDifference(theirs, clip[n], c.depth == 32), 0) << "frame " << n + 1;
+    else
+      ASSERT_LT(MeanDifference(theirs, clip[n]), 3.0) << "frame " << n + 1;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Codecs, MoviePeerTest, ::testing::ValuesIn(kCodecCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Movies ffmpeg wrote (tests/data/movie/make-fixtures.sh): size, frame count and the pixels of
+// ffmpeg's own decode of the same source.
+TEST(MovieTest, MoviesFfmpegWroteOpenWithTheirFrames) {
+  struct Case {
+    const char* file;
+    bool lossless;
+  };
+  const Case cases[] = {{"ffmpeg-raw24.mov", true},
+                        {"ffmpeg-raw32.mov", true},
+                        {"ffmpeg-qtrle24.mov", true},
+                        {"ffmpeg-qtrle32.mov", true},
+                        {"ffmpeg-mjpeg.mov", false}};
+  std::vector<UInt8> source = ReadAll(kData + "/frames-32x24.rgb");
+  ASSERT_EQ(source.size(), size_t(32 * 24 * 3 * 5));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    FSSpec spec;
+    FSMakeFSSpecFromPath((kData + "/" + c.file).c_str(), &spec);
+    TestMovieReader r(spec);
+    ASSERT_EQ(r.Error(), noErr) << r.ErrorText();
+    ASSERT_EQ(r.CountFrames(), 5);
+    for (SInt32 n = 1; n <= 5; ++n) {
+      TestFrame got = r.ReadFrame(n);
+      ASSERT_EQ(got.width, 32);
+      ASSERT_EQ(got.height, 24);
+      int worst = 0;
+      for (size_t i = 0; i < size_t(32 * 24); ++i)
+        for (int k = 0; k < 3; ++k) {
+          int d = std::abs(int(got.bgra[i * 4 + size_t(2 - k)]) -
+                           int(source[(size_t(n - 1) * 32 * 24 + i) * 3 + size_t(k)]));
+          if (d > worst) worst = d;
+        }
+      if (c.lossless)
+        EXPECT_EQ(worst, 0) << "frame " << n;
+      else
+        EXPECT_LE(worst, 24) << "frame " << n;
+    }
+  }
+}
+
+TEST(MovieTest, FfmpegGreyMovieWithPaddedRows) {
+  FSSpec spec;
+  FSMakeFSSpecFromPath((kData + "/ffmpeg-grey.mov").c_str(), &spec);
+  TestMovieReader r(spec);
+  ASSERT_EQ(r.Error(), noErr) << r.ErrorText();
+  ASSERT_EQ(r.CountFrames(), 2);
+  std::vector<UInt8> rgb = ReadAll(kData + "/frames-grey-31x24.rgb");
+  ASSERT_EQ(rgb.size(), size_t(31 * 24 * 3 * 2));
+  for (SInt32 n = 1; n <= 2; ++n) {
+    TestFrame got = r.ReadFrame(n);
+    ASSERT_EQ(got.width, 31);
+    for (size_t i = 0; i < size_t(31 * 24); ++i)
+      for (int k = 0; k < 3; ++k)
+        ASSERT_EQ(got.bgra[i * 4 + size_t(2 - k)],
+                  rgb[(size_t(n - 1) * 31 * 24 + i) * 3 + size_t(k)])
+            << "frame " << n << " pixel " << i;
+  }
+}
+
+// --- Damage ----------------------------------------------------------------------------------
+
+// Offset of the body of the first atom of a type, found by walking the tree from the top.
+size_t FindAtom(const std::vector<UInt8>& f, UInt32 type) {
+  for (size_t i = 4; i + 4 <= f.size(); ++i)
+    if (ReadBE32(&f[i]) == type) return i + 4;
+  return 0;
+}
+
+TEST(MovieTest, DamageIsNamed) {
+  std::vector<UInt8> good = ReadAll(kData + "/ffmpeg-qtrle24.mov");
+  ASSERT_FALSE(good.empty());
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<UInt8>&)> damage;
+    const char* words;
+  };
+  const Case cases[] = {
+      {"sizes table count",
+       [](auto& f) { WriteBE32(&f[FindAtom(f, moov::kSampleSizes) + 8], 9999); },
+       "'stsz' count 9,999, room for 5"},
+      {"chunk offset past the end",
+       [](auto& f) { WriteBE32(&f[FindAtom(f, moov::kChunkOffsets) + 8], 0x00FFFFFF); },
+       "past the end of the file"},
+      {"time scale zero", [](auto& f) { WriteBE32(&f[FindAtom(f, moov::kMovieHeader) + 12], 0); },
+       "'mvhd' time scale 0"},
+      {"codec we do not have",
+       [](auto& f) { WriteBE32(&f[FindAtom(f, moov::kSampleDescriptions) + 12], 0x61766331); },
+       "codec 'avc1', which is not available"},
+      {"no movie atom", [](auto& f) { WriteBE32(&f[FindAtom(f, moov::kMovie) - 4], moov::kFree); },
+       "no movie atom 'moov'"},
+      {"truncated", [](auto& f) { f.resize(f.size() - 40); }, "left"},
+      {"time table short", [](auto& f) { WriteBE32(&f[FindAtom(f, moov::kTimeToSample) + 8], 2); },
+       "'stts' covers 2 samples, 5 in 'stsz'"},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<UInt8> bytes = good;
+    c.damage(bytes);
+    dir.Write("bad.mov", bytes);
+    TestMovieReader r(dir.Spec("bad.mov"));
+    EXPECT_NE(r.Error(), noErr);
+    EXPECT_NE(r.ErrorText().find(c.words), std::string::npos) << r.ErrorText();
+    EXPECT_EQ(r.movie(), nullptr);
+  }
+  FSSpec spec;
+  FSMakeFSSpecFromPath((kData + "/ffmpeg-png.mov").c_str(), &spec);
+  TestMovieReader png(spec);
+  EXPECT_EQ(png.Error(), noCodecErr);
+  EXPECT_NE(png.ErrorText().find("codec 'png '"), std::string::npos) << png.ErrorText();
+}
+
+// Every prefix of a movie opens or fails with words; none crashes (sanitizers watch).
+TEST(MovieTest, EveryTruncationFailsCleanly) {
+  std::vector<UInt8> good = ReadAll(kData + "/ffmpeg-qtrle24.mov");
+  for (size_t n = 0; n < good.size(); n += 7) {
+    MovieData data;
+    ErrorText why;
+    auto read = [&](SInt64 offset, void* buffer, size_t count) {
+      if (offset < 0 || size_t(offset) + count > n) return false;
+      std::memcpy(buffer, good.data() + offset, count);
+      return true;
+    };
+    if (!ReadMovieFile(SInt64(n), read, data, why)) {
+      EXPECT_FALSE(why.empty()) << n;
+    }
+  }
+}
+
+TEST(MovieFileTest, WideChunkOffsetsRoundTrip) {
+  MovieData m;
+  m.timeScale = 600;
+  MovieTrackData t;
+  t.mediaType = moov::kVideoMedia;
+  t.width = 4 << 16;
+  t.height = 2 << 16;
+  std::vector<UInt8> desc(86, 0);
+  WriteBE32(&desc[0], 86);
+  WriteBE32(&desc[4], kRawCodecType);
+  WriteBE16(&desc[14], 1);
+  WriteBE16(&desc[32], 4);
+  WriteBE16(&desc[34], 2);
+  WriteBE16(&desc[82], 32);
+  t.descriptions.push_back(desc);
+  const SInt64 far = SInt64(5) << 32;
+  for (int i = 0; i < 3; ++i) {
+    MovieSample s;
+    s.offset = far + i * 32;
+    s.size = 32;
+    s.duration = 20;
+    s.sync = i != 1;
+    t.samples.push_back(s);
+  }
+  t.mediaDuration = 60;
+  m.tracks.push_back(t);
+  std::vector<UInt8> atom = BuildMovieAtom(m);
+  ASSERT_NE(FindAtom(atom, moov::kChunkOffsets64), 0u);
+  MovieData back;
+  ErrorText why;
+  ASSERT_TRUE(ParseMovieAtom(atom.data() + 8, atom.size() - 8, far + 1000, back, why))
+      << why.c_str();
+  ASSERT_EQ(back.tracks.size(), 1u);
+  ASSERT_EQ(back.tracks[0].samples.size(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(back.tracks[0].samples[size_t(i)].offset, far + i * 32);
+    EXPECT_EQ(back.tracks[0].samples[size_t(i)].sync, i != 1);
+  }
+  EXPECT_EQ(back.tracks[0].mediaDuration, 60);
+}
+
+}  // namespace
