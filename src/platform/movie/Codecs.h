@@ -56,3 +56,7 @@ extern const CodecInfo kJpegCodec;
 // The table in order, for lists of codecs.
 size_t CodecCount();
 const CodecInfo* CodecAt(size_t i);
+
+// The size of a JPEG image and whether it is grey, from its header alone.
+bool ReadJpegHeader(const UInt8* data, size_t size, SInt32& width, SInt32& height, bool& grey,
+                    ErrorText& why);

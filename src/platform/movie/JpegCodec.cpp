@@ -142,5 +142,27 @@ bool Decode(const UInt8* data, size_t size, const CodecFrame& f, ErrorText& why)
 
 }  // namespace
 
+bool ReadJpegHeader(const UInt8* data, size_t size, SInt32& width, SInt32& height, bool& grey,
+                    ErrorText& why) {
+  jpeg_decompress_struct d;
+  ErrorJump err;
+  d.err = jpeg_std_error(&err.mgr);
+  err.mgr.error_exit = OnError;
+  err.mgr.emit_message = OnMessage;
+  if (setjmp(err.jump)) {
+    why = ErrorText("JPEG: {}", err.message);
+    jpeg_destroy_decompress(&d);
+    return false;
+  }
+  jpeg_create_decompress(&d);
+  jpeg_mem_src(&d, data, (unsigned long)size);
+  jpeg_read_header(&d, TRUE);
+  width = SInt32(d.image_width);
+  height = SInt32(d.image_height);
+  grey = d.num_components == 1;
+  jpeg_destroy_decompress(&d);
+  return true;
+}
+
 const CodecInfo kJpegCodec = {
     kPhotoJpegCodecType, "Photo - JPEG", DepthOK, MaxBytes, Encode, Decode};
