@@ -123,6 +123,45 @@ std::map<ImageSequence, std::unique_ptr<CompressionSequence>>& Sequences() {
 }
 ImageSequence gNextSequence = 1;
 
+}  // namespace
+
+struct TimeBaseRecord {
+  SInt64 value = 0;
+  SInt32 scale = 600;
+  Fixed rate = 0;
+};
+
+namespace {
+
+// A running decompression sequence: the decoded frame stays, so difference frames draw onto it.
+struct DecompressionSequence {
+  ImageDescription desc{};
+  const CodecInfo* codec = nullptr;
+  CGrafPtr port = nullptr;
+  Rect srcRect{0, 0, 0, 0};
+  SInt16 mode = srcCopy;
+  RgnHandle mask = nullptr;
+  GWorldPtr frame = nullptr;
+  TimeBase base = nullptr;
+  ~DecompressionSequence() {
+    if (frame) DisposeGWorld(frame);
+  }
+};
+
+std::map<ImageSequence, std::unique_ptr<DecompressionSequence>>& Decompressions() {
+  static std::map<ImageSequence, std::unique_ptr<DecompressionSequence>> sequences;
+  return sequences;
+}
+
+struct PendingCompletion {
+  ICMCompletionProcRecord record;
+  OSErr result;
+};
+std::vector<PendingCompletion>& Pending() {
+  static std::vector<PendingCompletion> pending;
+  return pending;
+}
+
 ErrorText& CodecError() {
   static ErrorText text;
   return text;
@@ -267,7 +306,115 @@ OSErr CompressSequenceFrame(ImageSequence seqID, PixMapHandle src, const Rect* s
 }
 
 OSErr CDSequenceEnd(ImageSequence seqID) {
-  return Sequences().erase(seqID) == 1 ? OSErr(noErr) : OSErr(paramErr);
+  if (Sequences().erase(seqID) == 1 || Decompressions().erase(seqID) == 1) return noErr;
+  return paramErr;
+}
+
+OSErr DecompressSequenceBegin(ImageSequence* seqID, ImageDescriptionHandle desc, CGrafPtr port,
+                              GDHandle gdh, const Rect* srcRect, const void* matrix, SInt16 mode,
+                              RgnHandle mask, CodecFlags flags, CodecQ accuracy,
+                              DecompressorComponent codec) {
+  (void)flags;
+  (void)accuracy;
+  (void)codec;
+  if (seqID) *seqID = 0;
+  if (seqID == nullptr || desc == nullptr || *desc == nullptr || matrix != nullptr) return paramErr;
+  const ImageDescription& d = **desc;
+  const CodecInfo* info = FindCodecInfo(d.cType);
+  if (info == nullptr || !info->depthOK(d.depth)) {
+    CodecError() =
+        ErrorText("image: codec {} at depth {} not available", TagText(d.cType), d.depth);
+    return noCodecErr;
+  }
+  if (d.width < 1 || d.height < 1) {
+    CodecError() = ErrorText("image: size {} x {}, at least 1 x 1 allowed", d.width, d.height);
+    return codecBadDataErr;
+  }
+  if (port == nullptr) GetGWorld(&port, &gdh);
+  auto seq = std::make_unique<DecompressionSequence>();
+  seq->desc = d;
+  seq->codec = info;
+  seq->port = port;
+  seq->srcRect = srcRect ? *srcRect : Rect{0, 0, d.height, d.width};
+  seq->mode = mode;
+  seq->mask = mask;
+  Rect bounds{0, 0, d.height, d.width};
+  if (QTNewGWorld(&seq->frame, WorkingFormat(d.depth), &bounds, nullptr, nullptr, 0) != noErr ||
+      seq->frame == nullptr)
+    return memFullErr;
+  ImageSequence id = gNextSequence++;
+  Decompressions()[id] = std::move(seq);
+  *seqID = id;
+  return noErr;
+}
+
+OSErr DecompressSequenceBeginS(ImageSequence* seqID, ImageDescriptionHandle desc, Ptr data,
+                               SInt32 dataSize, CGrafPtr port, GDHandle gdh, const Rect* srcRect,
+                               const void* matrix, SInt16 mode, RgnHandle mask, CodecFlags flags,
+                               CodecQ accuracy, DecompressorComponent codec) {
+  OSErr err = DecompressSequenceBegin(seqID, desc, port, gdh, srcRect, matrix, mode, mask, flags,
+                                      accuracy, codec);
+  if (err != noErr || data == nullptr) return err;
+  err = DecompressSequenceFrameS(*seqID, data, dataSize, 0, nullptr, nullptr);
+  if (err != noErr) {
+    CDSequenceEnd(*seqID);
+    *seqID = 0;
+  }
+  return err;
+}
+
+OSErr DecompressSequenceFrameWhen(ImageSequence seqID, Ptr data, SInt32 dataSize,
+                                  CodecFlags inFlags, CodecFlags* outFlags,
+                                  ICMCompletionProcRecordPtr asyncCompletionProc,
+                                  const void* frameTime) {
+  (void)inFlags;
+  (void)frameTime;
+  if (outFlags) *outFlags = 0;
+  auto it = Decompressions().find(seqID);
+  if (it == Decompressions().end() || data == nullptr || dataSize < 0) return paramErr;
+  DecompressionSequence& seq = *it->second;
+  PixMapHandle pm = GetGWorldPixMap(seq.frame);
+  CodecFrame frame{reinterpret_cast<UInt8*>(GetPixBaseAddr(pm)), QTGetPixMapHandleRowBytes(pm),
+                   seq.desc.width, seq.desc.height, seq.desc.depth};
+  ErrorText why;
+  OSErr err = noErr;
+  if (!seq.codec->decode(reinterpret_cast<const UInt8*>(data), size_t(dataSize), frame, why)) {
+    CodecError() = why;
+    err = codecBadDataErr;
+  }
+  PixMapHandle dst = seq.port ? GetGWorldPixMap(reinterpret_cast<GWorldPtr>(seq.port)) : nullptr;
+  if (err == noErr && dst != nullptr) {
+    CGrafPtr savedPort;
+    GDHandle savedDevice;
+    GetGWorld(&savedPort, &savedDevice);
+    SetGWorld(seq.frame, nullptr);  // black on white: the copy does not colourise
+    CopyBits(reinterpret_cast<const BitMap*>(*pm), reinterpret_cast<const BitMap*>(*dst),
+             &seq.srcRect, &seq.srcRect, seq.mode, seq.mask);
+    err = QDError();
+    SetGWorld(savedPort, savedDevice);
+  }
+  if (asyncCompletionProc != nullptr && asyncCompletionProc->completionProc != nullptr) {
+    Pending().push_back({*asyncCompletionProc, err});
+    return noErr;  // the result reaches the completion routine
+  }
+  return err;
+}
+
+OSErr DecompressSequenceFrameS(ImageSequence seqID, Ptr data, SInt32 dataSize, CodecFlags inFlags,
+                               CodecFlags* outFlags,
+                               ICMCompletionProcRecordPtr asyncCompletionProc) {
+  return DecompressSequenceFrameWhen(seqID, data, dataSize, inFlags, outFlags, asyncCompletionProc,
+                                     nullptr);
+}
+
+SInt32 RunPendingCompletions() {
+  // Taken out first: a routine may hand over the next frame, which queues a new completion.
+  std::vector<PendingCompletion> now;
+  now.swap(Pending());
+  for (const PendingCompletion& c : now)
+    c.record.completionProc(c.result, SInt16(codecCompletionSource | codecCompletionDest),
+                            c.record.completionRefCon);
+  return SInt32(now.size());
 }
 
 OSErr DecompressImage(Ptr data, SInt32 dataSize, ImageDescriptionHandle desc, PixMapHandle dst,
@@ -375,4 +522,27 @@ bool ReadImageDescription(const UInt8* p, size_t size, ImageDescription& d) {
   d.depth = SInt16(ReadBE16(p + 82));
   d.clutID = SInt16(ReadBE16(p + 84));
   return true;
+}
+
+TimeBase NewTimeBase() { return new TimeBaseRecord; }
+void DisposeTimeBase(TimeBase tb) { delete tb; }
+void SetTimeBaseRate(TimeBase tb, Fixed r) {
+  if (tb) tb->rate = r;
+}
+Fixed GetTimeBaseRate(TimeBase tb) { return tb ? tb->rate : 0; }
+void SetTimeBaseValue(TimeBase tb, SInt32 t, SInt32 scale) {
+  if (tb == nullptr || scale < 1) return;
+  tb->value = t;
+  tb->scale = scale;
+}
+SInt32 GetTimeBaseTime(TimeBase tb, SInt32 scale, void*) {
+  if (tb == nullptr || scale < 1) return 0;
+  return SInt32(tb->value * scale / tb->scale);
+}
+
+OSErr CDSequenceSetTimeBase(ImageSequence seqID, TimeBase base) {
+  auto it = Decompressions().find(seqID);
+  if (it == Decompressions().end()) return paramErr;
+  it->second->base = base;
+  return noErr;
 }

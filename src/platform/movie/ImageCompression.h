@@ -124,6 +124,60 @@ OSErr DecompressImage(Ptr data, SInt32 dataSize, ImageDescriptionHandle desc, Pi
 // Why the last decompression failed ("Animation: line 3 runs to pixel 12, 10 wide").
 const char* MovieCodecErrorText();
 
+// Decompression sequences. A completion record's routine is never called from inside the call
+// that hands a frame over, nor from another thread: the frame is decompressed at once and its
+// completion waits in a queue that RunPendingCompletions empties on the main thread (the
+// application calls it when idle and in its alertable waits). Ending a sequence keeps the
+// completions of its frames queued, so each frame handed over is completed exactly once.
+using ICMCompletionProcPtr = void (*)(OSErr result, SInt16 flags, SInt32 refcon);
+struct ICMCompletionProcRecord {
+  ICMCompletionProcPtr completionProc;
+  SInt32 completionRefCon;
+};
+using ICMCompletionProcRecordPtr = ICMCompletionProcRecord*;
+enum : SInt16 {
+  codecCompletionSource = 1 << 0,  // the source data may be reused
+  codecCompletionDest = 1 << 1,    // the destination holds the frame
+};
+
+// A sequence that draws frames described by desc into port: srcRect of the image (null: all of
+// it) at the same coordinates of the port (no matrix is supported: a non-null one is paramErr),
+// with the CopyBits mode and mask. accuracy and flags are not used.
+OSErr DecompressSequenceBegin(ImageSequence* seqID, ImageDescriptionHandle desc, CGrafPtr port,
+                              GDHandle gdh, const Rect* srcRect, const void* matrix, SInt16 mode,
+                              RgnHandle mask, CodecFlags flags, CodecQ accuracy,
+                              DecompressorComponent codec);
+// The same, then the first frame from data (as the sequence of effects starts).
+OSErr DecompressSequenceBeginS(ImageSequence* seqID, ImageDescriptionHandle desc, Ptr data,
+                               SInt32 dataSize, CGrafPtr port, GDHandle gdh, const Rect* srcRect,
+                               const void* matrix, SInt16 mode, RgnHandle mask, CodecFlags flags,
+                               CodecQ accuracy, DecompressorComponent codec);
+// Draws one frame (a difference frame onto the one before). With a completion record the
+// routine is queued (see above); frameTime is not used: frames are drawn at once.
+OSErr DecompressSequenceFrameWhen(ImageSequence seqID, Ptr data, SInt32 dataSize,
+                                  CodecFlags inFlags, CodecFlags* outFlags,
+                                  ICMCompletionProcRecordPtr asyncCompletionProc,
+                                  const void* frameTime);
+OSErr DecompressSequenceFrameS(ImageSequence seqID, Ptr data, SInt32 dataSize, CodecFlags inFlags,
+                               CodecFlags* outFlags,
+                               ICMCompletionProcRecordPtr asyncCompletionProc);
+// Calls the queued completion routines in the order their frames were handed over; the number
+// called. Only for the main thread.
+SInt32 RunPendingCompletions();
+
+// Time bases: a clock of a value in a time scale, moving at a rate (0: stopped). Sequences draw
+// their frames at once, so a sequence's time base only records when its frames belong.
+struct TimeBaseRecord;
+using TimeBase = TimeBaseRecord*;
+TimeBase NewTimeBase();
+void DisposeTimeBase(TimeBase tb);
+void SetTimeBaseRate(TimeBase tb, Fixed r);
+Fixed GetTimeBaseRate(TimeBase tb);
+void SetTimeBaseValue(TimeBase tb, SInt32 t, SInt32 scale);
+// The value in another scale (rounded down).
+SInt32 GetTimeBaseTime(TimeBase tb, SInt32 scale, void* unused);
+OSErr CDSequenceSetTimeBase(ImageSequence seqID, TimeBase base);
+
 // An image description for the pixels of pm as they are: 'raw ' at the pixel map's depth (40 for
 // 8-bit grey), its size and resolution.
 OSErr MakeImageDescriptionForPixMap(PixMapHandle pm, ImageDescriptionHandle* idh);
