@@ -232,6 +232,28 @@ bool GetCodecName(CodecType cType, Str255 name) {
   return true;
 }
 
+OSErr GetCodecNameList(CodecNameSpecList** list, SInt16 showAll) {
+  (void)showAll;
+  if (list == nullptr) return paramErr;
+  auto* l = new CodecNameSpecList;
+  l->count = SInt16(CodecCount());
+  l->list = new CodecNameSpec[CodecCount()];
+  for (size_t i = 0; i < CodecCount(); ++i) {
+    l->list[i].codec = nullptr;
+    l->list[i].cType = CodecAt(i)->type;
+    SetName(l->list[i].typeName, sizeof l->list[i].typeName, CodecAt(i)->name);
+  }
+  *list = l;
+  return noErr;
+}
+
+OSErr DisposeCodecNameList(CodecNameSpecList* list) {
+  if (list == nullptr) return paramErr;
+  delete[] list->list;
+  delete list;
+  return noErr;
+}
+
 OSErr CompressSequenceBegin(ImageSequence* seqID, PixMapHandle src, PixMapHandle prev,
                             const Rect* srcRect, const Rect* prevRect, SInt16 colorDepth,
                             CodecType cType, CompressorComponent codec, CodecQ spatialQuality,

@@ -84,6 +84,19 @@ OSErr GetMaxCompressionSize(PixMapHandle src, const Rect* srcRect, SInt16 colorD
                             CodecQ quality, CodecType cType, CompressorComponent codec,
                             SInt32* size);
 
+// The installed codecs, in the codec table's order (every one is shown: showAll is not needed).
+struct CodecNameSpec {
+  CompressorComponent codec;  // null: the codec is chosen by type
+  CodecType cType;
+  Str31 typeName;  // the codec's name, length-prefixed
+};
+struct CodecNameSpecList {
+  SInt16 count;
+  CodecNameSpec* list;
+};
+OSErr GetCodecNameList(CodecNameSpecList** list, SInt16 showAll);
+OSErr DisposeCodecNameList(CodecNameSpecList* list);
+
 // Compresses srcRect of src into data (at least GetMaxCompressionSize bytes, at 32 bits: the
 // description's depth) and resizes desc to an ImageDescription that describes it. The rectangle is
 // clipped to the pixel map's bounds first. On failure desc and data are left as they were (data

@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/movie/MovieController.h"
 #include "platform/movie/MovieFile.h"
 #include "platform/movie/MovieFormat.h"
+#include "platform/toolbox/Clock.h"
 #include "platform/toolbox/Endian.h"
 #include "tests/platform/movie/MovieTestSupport.h"
 #include "tests/platform/toolbox/TempDir.h"
@@ -486,6 +488,90 @@ TEST(MovieFileTest, WideChunkOffsetsRoundTrip) {
     EXPECT_EQ(back.tracks[0].samples[size_t(i)].sync, i != 1);
   }
   EXPECT_EQ(back.tracks[0].mediaDuration, 60);
+}
+
+}  // namespace
+
+namespace {
+
+struct TestClock : ToolboxClockSource {
+  UInt32 ticks = 1000;
+  UInt32 Ticks() override { return ticks; }
+  UInt32 Milliseconds() override { return ticks * 50 / 3; }
+  UInt32 SecondsSince1904() override { return 0; }
+  SInt64 UtcSecondsSince1970() override { return 0; }
+};
+
+// Four frames at 2 a second, played by the controller on a clock the test moves.
+TEST(MovieControllerTest, PlaysLoopsAndStopsAtTheEnd) {
+  TempDir dir;
+  std::vector<TestFrame> clip = MakeClip(64, 48, 4);
+  MovieSettings s;
+  s.framesPerSecond = 2;
+  WriteTestMovie(dir.Spec("m.mov"), clip, s);
+  TestMovieReader r(dir.Spec("m.mov"));
+  ASSERT_EQ(r.Error(), noErr) << r.ErrorText();
+  FrameWorld port(64 + 10, 48 + 20);
+  SetMovieGWorld(r.movie(), port.world(), nullptr);
+  TestClock clock;
+  SetToolboxClockSource(&clock);
+  Rect at{20, 10, 0, 0};
+  MovieController mc = NewMovieController(r.movie(), &at, mcTopLeftMovie);
+  ASSERT_NE(mc, nullptr);
+  Rect box;
+  GetMovieBox(r.movie(), &box);
+  EXPECT_EQ(box.left, 10);
+  EXPECT_EQ(box.top, 20);
+  EXPECT_EQ(box.right, 74);
+  // The frame shown in the port's box, as a frame number (0: none of the clip's).
+  auto shown = [&]() {
+    TestFrame f = port.Frame();
+    for (size_t n = 0; n < clip.size(); ++n) {
+      bool same = true;
+      for (int y = 0; y < 48 && same; ++y)
+        same = std::memcmp(f.At(10, y + 20), clip[n].At(0, y), 64 * 4) == 0;
+      if (same) return int(n + 1);
+    }
+    return 0;
+  };
+  EventRecord idle{};
+  for (bool looping : {true, false}) {
+    SCOPED_TRACE(looping ? "looping" : "once");
+    ASSERT_EQ(MCDoAction(mc, mcActionSetLooping, reinterpret_cast<void*>(intptr_t(looping))),
+              noErr);
+    TimeValue start = 0;
+    ASSERT_EQ(MCDoAction(mc, mcActionGoToTime, &start), noErr);
+    ASSERT_EQ(MCDoAction(mc, mcActionPlay, reinterpret_cast<void*>(intptr_t(0x10000))), noErr);
+    MCIsPlayerEvent(mc, &idle);  // starts the clock
+    EXPECT_EQ(shown(), 1);
+    clock.ticks += 30;  // half a second: the second frame
+    EXPECT_EQ(MCIsPlayerEvent(mc, &idle), 0);
+    EXPECT_EQ(shown(), 2);
+    clock.ticks += 60;  // the fourth
+    MCIsPlayerEvent(mc, &idle);
+    EXPECT_EQ(shown(), 4);
+    clock.ticks += 60;  // past the end: round to the second again, or held on the last
+    MCIsPlayerEvent(mc, &idle);
+    EXPECT_EQ(shown(), looping ? 2 : 4);
+  }
+  DisposeMovieController(mc);
+  SetToolboxClockSource(nullptr);
+}
+
+TEST(MovieControllerTest, NoVideoOutputAndTheCodecList) {
+  GWorldPtr gw = reinterpret_cast<GWorldPtr>(1);
+  EXPECT_EQ(QTVideoOutputGetGWorld(nullptr, &gw), invalidComponentID);
+  EXPECT_EQ(gw, nullptr);
+  CodecNameSpecList* list = nullptr;
+  ASSERT_EQ(GetCodecNameList(&list, 1), noErr);
+  ASSERT_EQ(list->count, 3);
+  EXPECT_EQ(list->list[0].cType, kRawCodecType);
+  EXPECT_EQ(list->list[1].cType, kAnimationCodecType);
+  EXPECT_EQ(list->list[2].cType, kPhotoJpegCodecType);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(list->list[2].typeName + 1),
+                        list->list[2].typeName[0]),
+            "Photo - JPEG");
+  EXPECT_EQ(DisposeCodecNameList(list), noErr);
 }
 
 }  // namespace
