@@ -164,17 +164,12 @@ TEST(MovieTest, FrameTimesStepFromZero) {
   EXPECT_EQ(GetMovieDuration(r.movie()), 4 * 100 * 600 / 2500);
 }
 
-// Replacing frames 3 and 7 in place, as saving a clip back into its own movie does.
-TEST(MovieTest, FramesReplacedInPlaceLeaveTheOthers) {
-  TempDir dir;
-  std::vector<TestFrame> clip = MakeClip(64, 48, 10);
-  MovieSettings s;
-  s.framesPerSecond = 10;
-  WriteTestMovie(dir.Spec("m.mov"), clip, s);
-  std::vector<TestFrame> painted = MakeClip(64, 48, 10);
-  for (TestFrame& f : painted) std::fill(f.bgra.begin(), f.bgra.begin() + 64 * 4 * 8, 0x55);
+// Replaces frames of a movie in place, as saving a clip back into its own movie does: new samples
+// at the end of the file, each put into the track over the frame it replaces.
+void ReplaceInPlace(const FSSpec& spec, const std::vector<TestFrame>& painted,
+                    const std::vector<SInt32>& frames) {
   {
-    TestMovieReader r(dir.Spec("m.mov"), fsRdWrPerm);
+    TestMovieReader r(spec, fsRdWrPerm);
     ASSERT_EQ(r.Error(), noErr) << r.ErrorText();
     Track track = GetMovieIndTrack(r.movie(), 1);
     Media media = GetTrackMedia(track);
@@ -199,7 +194,7 @@ TEST(MovieTest, FramesReplacedInPlaceLeaveTheOthers) {
       TimeValue mediaTime, duration;
     };
     std::vector<Written> written;
-    for (SInt32 n : {3, 7}) {
+    for (SInt32 n : frames) {
       FrameWorld src(painted[size_t(n - 1)]);
       SInt32 size = 0;
       UInt8 similarity = 0;
@@ -226,6 +221,18 @@ TEST(MovieTest, FramesReplacedInPlaceLeaveTheOthers) {
     DisposeHandle(data);
     DisposeHandle(reinterpret_cast<Handle>(desc));
   }
+}
+
+// Replacing frames 3 and 7 in place leaves the other eight as they were.
+TEST(MovieTest, FramesReplacedInPlaceLeaveTheOthers) {
+  TempDir dir;
+  std::vector<TestFrame> clip = MakeClip(64, 48, 10);
+  MovieSettings s;
+  s.framesPerSecond = 10;
+  WriteTestMovie(dir.Spec("m.mov"), clip, s);
+  std::vector<TestFrame> painted = MakeClip(64, 48, 10);
+  for (TestFrame& f : painted) std::fill(f.bgra.begin(), f.bgra.begin() + 64 * 4 * 8, 0x55);
+  ReplaceInPlace(dir.Spec("m.mov"), painted, {3, 7});
   TestMovieReader r(dir.Spec("m.mov"));
   ASSERT_EQ(r.Error(), noErr) << r.ErrorText();
   ASSERT_EQ(r.CountFrames(), 10);
@@ -319,6 +326,36 @@ TEST_P(MoviePeerTest, FfprobeAndFfmpegReadOurs) {
 
 INSTANTIATE_TEST_SUITE_P(Codecs, MoviePeerTest, ::testing::ValuesIn(kCodecCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ffmpeg follows the edits that replacing frames in place makes.
+TEST(MovieTest, FfmpegReadsFramesReplacedInPlace) {
+  if (!HaveTool("ffmpeg")) GTEST_SKIP() << "no ffmpeg here";
+  TempDir dir;
+  std::vector<TestFrame> clip = MakeClip(64, 48, 10);
+  MovieSettings s;
+  s.framesPerSecond = 10;
+  WriteTestMovie(dir.Spec("m.mov"), clip, s);
+  std::vector<TestFrame> painted = MakeClip(64, 48, 10);
+  for (TestFrame& f : painted) std::fill(f.bgra.begin(), f.bgra.begin() + 64 * 4 * 8, 0x55);
+  ReplaceInPlace(dir.Spec("m.mov"), painted, {3, 7});
+  std::string decoded = dir.Path("frames.argb");
+  ASSERT_EQ(std::system(("ffmpeg -v error -y -i '" + dir.Path("m.mov") +
+                         "' -f rawvideo -pix_fmt argb '" + decoded + "'")
+                            .c_str()),
+            0);
+  std::vector<UInt8> bytes = ReadAll(decoded);
+  const size_t frame = size_t(64) * 48 * 4;
+  ASSERT_EQ(bytes.size(), frame * 10);
+  for (size_t n = 0; n < 10; ++n) {
+    const TestFrame& want = (n == 2 || n == 6) ? painted[n] : clip[n];
+    for (size_t i = 0; i < size_t(64) * 48; ++i) {
+      const UInt8* p = &bytes[n * frame + i * 4];
+      const UInt8* q = &want.bgra[i * 4];
+      ASSERT_TRUE(p[0] == q[3] && p[1] == q[2] && p[2] == q[1] && p[3] == q[0])
+          << "frame " << n + 1 << " pixel " << i;
+    }
+  }
+}
 
 // Movies ffmpeg wrote (tests/data/movie/make-fixtures.sh): size, frame count and the pixels of
 // ffmpeg's own decode of the same source.
