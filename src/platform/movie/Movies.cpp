@@ -520,12 +520,12 @@ void SetMovieTimeValue(Movie theMovie, TimeValue newtime) {
     return;
   }
   TimeValue end = GetMovieDuration(theMovie);
-  theMovie->time = newtime < 0 ? 0 : newtime > end ? end : newtime;
+  theMovie->time = newtime < 0 ? -1 : newtime > end ? end : newtime;
 }
 
 TimeValue GetMovieTime(Movie theMovie, void*) {
   Clear();
-  return theMovie ? theMovie->time : 0;
+  return theMovie && theMovie->time > 0 ? theMovie->time : 0;
 }
 
 void MoviesTask(Movie theMovie, SInt32) {
@@ -537,6 +537,10 @@ void MoviesTask(Movie theMovie, SInt32) {
     GetGWorld(&port, &gdh);
   }
   if (port == nullptr) return;
+  if (theMovie->time < 0) {  // the time after the last sample: nothing to draw
+    Fail(invalidTime, ErrorText("movie: no frame at a negative time"));
+    return;
+  }
   Rect natural = NaturalBox(theMovie);
   Rect box = theMovie->boxSet ? theMovie->box : natural;
   for (auto& t : theMovie->tracks) {

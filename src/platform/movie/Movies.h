@@ -90,7 +90,8 @@ void SetMovieBox(Movie theMovie, const Rect* boxRect);
 void SetMoviePlayHints(Movie theMovie, SInt32 flags, SInt32 flagsMask);
 void SetMovieGWorld(Movie theMovie, CGrafPtr port, GDHandle gdh);
 void GetMovieGWorld(Movie theMovie, CGrafPtr* port, GDHandle* gdh);
-// Times outside 0 .. the duration are held to it.
+// A time past the duration is held to it; a negative one (what stepping past the last sample
+// gives) leaves nothing to draw: MoviesTask then fails with invalidTime and draws nothing.
 void SetMovieTimeValue(Movie theMovie, TimeValue newtime);
 TimeValue GetMovieTime(Movie theMovie, void* currentTime);
 void MoviesTask(Movie theMovie, SInt32 maxMilliSecToUse);

@@ -160,6 +160,15 @@ TEST(MovieTest, FrameTimesStepFromZero) {
   EXPECT_EQ(r.FrameTime(2), 24);
   EXPECT_EQ(r.FrameTime(4), 72);
   EXPECT_EQ(r.FrameTime(5), -1);
+  // Past the last frame nothing is drawn and the error says so.
+  FrameWorld port(64, 48);
+  std::fill(port.Row(0), port.Row(0) + 4, 0x5A);
+  SetMovieGWorld(r.movie(), port.world(), nullptr);
+  SetMovieTimeValue(r.movie(), r.FrameTime(5));
+  MoviesTask(r.movie(), 0);
+  EXPECT_EQ(GetMoviesError(), invalidTime);
+  EXPECT_EQ(port.Row(0)[0], 0x5A);
+  SetMovieGWorld(r.movie(), nullptr, nullptr);
   EXPECT_EQ(GetMovieTimeScale(r.movie()), 600);
   EXPECT_EQ(GetMovieDuration(r.movie()), 4 * 100 * 600 / 2500);
 }
