@@ -15,3 +15,5 @@ ffmpeg -v error -y $src -frames:v 2 -vf crop=31:24:0:0 -pix_fmt gray -c:v rawvid
 ffmpeg -v error -y -i ffmpeg-grey.mov -pix_fmt rgb24 -f rawvideo frames-grey-31x24.rgb
 # A codec the reader does not have.
 ffmpeg -v error -y $src -frames:v 2 -c:v png ffmpeg-png.mov
+# Sound first, video second: the video is found as the second track.
+ffmpeg -v error -y -f lavfi -i "anullsrc=r=1000:cl=mono" $src -map 0:a -map 1:v -t 1 -c:a pcm_s16be -c:v qtrle -pix_fmt rgb24 ffmpeg-sound-first.mov

@@ -173,6 +173,16 @@ TEST(MovieTest, FrameTimesStepFromZero) {
   EXPECT_EQ(GetMovieDuration(r.movie()), 4 * 100 * 600 / 2500);
 }
 
+// The first track whose media is video, as the importer looks for it.
+Track FirstVideoTrack(Movie movie) {
+  for (SInt32 i = 1; i <= GetMovieTrackCount(movie); ++i) {
+    OSType type = 0;
+    GetMediaHandlerDescription(GetTrackMedia(GetMovieIndTrack(movie, i)), &type, nullptr, nullptr);
+    if (type == VideoMediaType) return GetMovieIndTrack(movie, i);
+  }
+  return nullptr;
+}
+
 // Replaces frames of a movie in place, as saving a clip back into its own movie does: new samples
 // at the end of the file, each put into the track over the frame it replaces.
 void ReplaceInPlace(const FSSpec& spec, const std::vector<TestFrame>& painted,
@@ -180,11 +190,13 @@ void ReplaceInPlace(const FSSpec& spec, const std::vector<TestFrame>& painted,
   {
     TestMovieReader r(spec, fsRdWrPerm);
     ASSERT_EQ(r.Error(), noErr) << r.ErrorText();
-    Track track = GetMovieIndTrack(r.movie(), 1);
+    Track track = FirstVideoTrack(r.movie());
     Media media = GetTrackMedia(track);
     TrackEditState saved = NewTrackEditState(track);
     ASSERT_EQ(BeginMediaEdits(media), noErr);
-    FrameWorld port(64, 48);
+    // Each new frame lasts as long as the frames already there.
+    const TimeValue perFrame = GetMediaDuration(media) / GetMediaSampleCount(media);
+    FrameWorld port(painted[0].width, painted[0].height);
     Rect bounds = port.Bounds();
     SInt32 max = 0;
     ASSERT_EQ(GetMaxCompressionSize(port.pm(), &bounds, 32, codecLosslessQuality,
@@ -211,10 +223,11 @@ void ReplaceInPlace(const FSSpec& spec, const std::vector<TestFrame>& painted,
                                       &similarity, nullptr),
                 noErr);
       TimeValue at = 0;
-      ASSERT_EQ(AddMediaSample(media, data, 0, UInt32(size), 100, reinterpret_cast<Handle>(desc), 1,
-                               similarity ? mediaSampleNotSync : 0, &at),
-                noErr);
-      written.push_back({n, at, 100});
+      ASSERT_EQ(
+          AddMediaSample(media, data, 0, UInt32(size), perFrame, reinterpret_cast<Handle>(desc), 1,
+                         similarity ? mediaSampleNotSync : 0, &at),
+          noErr);
+      written.push_back({n, at, perFrame});
     }
     CDSequenceEnd(seq);
     EndMediaEdits(media);
@@ -403,6 +416,45 @@ TEST(MovieTest, MoviesFfmpegWroteOpenWithTheirFrames) {
       else
         EXPECT_LE(worst, 24) << "frame " << n;
     }
+  }
+}
+
+// Sound first: the video is the second track, and replacing a frame keeps the sound as it was.
+TEST(MovieTest, SoundTrackFirstAndKeptThroughAReplace) {
+  TempDir dir;
+  dir.Write("m.mov", ReadAll(kData + "/ffmpeg-sound-first.mov"));
+  std::vector<UInt8> source = ReadAll(kData + "/frames-32x24.rgb");
+  std::vector<TestFrame> painted(5);
+  for (TestFrame& f : painted) {
+    f.width = 32;
+    f.height = 24;
+    f.bgra.assign(size_t(32) * 24 * 4, 0x77);
+  }
+  {
+    TestMovieReader r(dir.Spec("m.mov"));
+    ASSERT_EQ(r.Error(), noErr) << r.ErrorText();
+    ASSERT_EQ(GetMovieTrackCount(r.movie()), 2);
+    OSType type = 0;
+    GetMediaHandlerDescription(GetTrackMedia(GetMovieIndTrack(r.movie(), 1)), &type, nullptr,
+                               nullptr);
+    EXPECT_EQ(type, SoundMediaType);
+    EXPECT_EQ(FirstVideoTrack(r.movie()), GetMovieIndTrack(r.movie(), 2));
+    EXPECT_EQ(r.CountFrames(), 5);
+  }
+  ReplaceInPlace(dir.Spec("m.mov"), painted, {2});
+  TestMovieReader r(dir.Spec("m.mov"));
+  ASSERT_EQ(r.Error(), noErr) << r.ErrorText();
+  ASSERT_EQ(r.CountFrames(), 5);
+  EXPECT_EQ(MaxDifference(r.ReadFrame(2), painted[1], false), 0);
+  TestFrame first = r.ReadFrame(1);
+  for (size_t i = 0; i < size_t(32 * 24); ++i)
+    ASSERT_EQ(first.bgra[i * 4 + 2], source[i * 3]) << "pixel " << i;
+  if (HaveTool("ffprobe")) {
+    std::string probe = Output(
+        "ffprobe -v error -show_entries stream=codec_type,nb_frames -of "
+        "compact '" +
+        dir.Path("m.mov") + "' 2>&1");
+    EXPECT_NE(probe.find("codec_type=audio|nb_frames=1000"), std::string::npos) << probe;
   }
 }
 
