@@ -100,6 +100,12 @@ OSErr GetComponentInfo(Component aComponent, ComponentDescription* cd, Handle co
   return noErr;
 }
 
+OSErr GetComponentInfo(ComponentInstance ci, ComponentDescription* cd, Handle componentName,
+                       Handle componentInfo, Handle componentIcon) {
+  if (ci == nullptr) return invalidComponentID;
+  return GetComponentInfo(ci->component, cd, componentName, componentInfo, componentIcon);
+}
+
 Component ResolveComponentAlias(Component aComponent) { return aComponent; }
 
 OSErr OpenAComponent(Component aComponent, ComponentInstance* ci) {

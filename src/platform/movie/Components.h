@@ -45,6 +45,10 @@ Component FindNextComponent(Component aComponent, const ComponentDescription* lo
 // handle is resized). info and icon are not kept: left alone.
 OSErr GetComponentInfo(Component aComponent, ComponentDescription* cd, Handle componentName,
                        Handle componentInfo, Handle componentIcon);
+// The same for the component an instance was opened from (as an instance may stand for its
+// component in these calls).
+OSErr GetComponentInfo(ComponentInstance ci, ComponentDescription* cd, Handle componentName,
+                       Handle componentInfo, Handle componentIcon);
 // Our components are never aliases: each resolves to itself.
 Component ResolveComponentAlias(Component aComponent);
 OSErr OpenAComponent(Component aComponent, ComponentInstance* ci);

@@ -63,6 +63,7 @@ Export ExportWorld(OSType type, GWorldPtr world, const FSSpec& spec) {
 
 struct Import {
   OSErr err = noErr;
+  OSType subtype = 0;  // of the importer that took the file
   ImageDescription desc{};
   TestFrame frame;
   std::string why;
@@ -77,6 +78,10 @@ Import ImportFile(const FSSpec& spec) {
   Boolean valid = false;
   EXPECT_EQ(GraphicsImportValidate(gi, &valid), noErr);
   r.why = GraphicsImportErrorText();
+  ComponentDescription cd{};
+  EXPECT_EQ(GetComponentInfo(gi, &cd, nullptr, nullptr, nullptr), noErr);
+  EXPECT_EQ(cd.componentType, GraphicsImporterComponentType);
+  r.subtype = cd.componentSubType;
   if (!valid) {
     r.err = badImageDescription;
     CloseComponent(gi);
