@@ -1,8 +1,12 @@
 #include "platform/movie/ImageCompression.h"
 
 #include <cstring>
+#include <map>
+#include <memory>
 #include <vector>
 
+#include "platform/movie/Codecs.h"
+#include "platform/toolbox/Endian.h"
 #include "platform/toolbox/MacMemory.h"
 
 namespace {
@@ -10,36 +14,28 @@ namespace {
 constexpr OSType kOurVendor = 0x7673746C;  // 'vstl'
 constexpr SInt64 kMaxDataBytes = 0x7FFFFFFF;
 
-struct Codec {
-  CodecType type;
-  const char* name;
-};
-constexpr Codec kCodecs[] = {{kRawCodecType, "None"}, {kAnimationCodecType, "Animation"}};
-
-const Codec* FindCodec(CodecType type) {
-  for (const Codec& c : kCodecs)
-    if (c.type == type) return &c;
-  return nullptr;
-}
-
-bool DepthSupported(SInt16 depth) { return depth == 24 || depth == 32; }
 SInt16 EffectiveDepth(SInt16 depth) { return depth == 0 ? 32 : depth; }
-
-// Worst case per line of the Animation codec: the skip byte, a literal code per 127 pixels, the
-// pixels, the end-of-line code; per frame: the chunk size, the header with its line range and the
-// final zero skip byte.
-SInt64 MaxBytes(CodecType type, SInt64 width, SInt64 height, SInt64 bytesPerPixel) {
-  if (type == kRawCodecType) return width * height * bytesPerPixel;
-  SInt64 line = 1 + (width + 126) / 127 + width * bytesPerPixel + 1;
-  return 4 + 2 + 8 + line * height + 1;
+OSType WorkingFormat(SInt16 depth) {
+  return depth == 40 ? OSType(k8IndexedGrayPixelFormat) : OSType(k32ARGBPixelFormat);
 }
 
-// The pixels of r (inside src's bounds) as 32-bit ARGB, read through CopyBits so that every source
-// format converts by the Toolbox's own rules. The scratch world is made current for the copy: its
-// colours are black on white, so the copy does not colourise.
-OSErr ReadARGB(PixMapHandle src, const Rect& r, std::vector<UInt8>& out, SInt32& rowBytes) {
+// A frame in its depth's working form, owned.
+struct WorkingFrame {
+  std::vector<UInt8> pixels;
+  size_t rowBytes = 0;
+  SInt32 width = 0, height = 0;
+  SInt16 depth = 32;
+  ConstCodecFrame View() const {
+    return ConstCodecFrame{pixels.data(), rowBytes, width, height, depth};
+  }
+};
+
+// The pixels of r (inside src's bounds) in the depth's working form, read through CopyBits so that
+// every source format converts by the Toolbox's own rules. The scratch world is made current for
+// the copy: its colours are black on white, so the copy does not colourise.
+OSErr ReadWorking(PixMapHandle src, const Rect& r, SInt16 depth, WorkingFrame& out) {
   GWorldPtr world = nullptr;
-  OSErr err = QTNewGWorld(&world, k32ARGBPixelFormat, &r, nullptr, nullptr, 0);
+  OSErr err = QTNewGWorld(&world, WorkingFormat(depth), &r, nullptr, nullptr, 0);
   if (err != noErr || world == nullptr) return err != noErr ? err : OSErr(memFullErr);
   CGrafPtr savedPort;
   GDHandle savedDevice;
@@ -51,100 +47,16 @@ OSErr ReadARGB(PixMapHandle src, const Rect& r, std::vector<UInt8>& out, SInt32&
   err = QDError();
   SetGWorld(savedPort, savedDevice);
   if (err == noErr) {
-    rowBytes = SInt32(QTGetPixMapHandleRowBytes(pm));
-    size_t bytes = size_t(rowBytes) * size_t(r.bottom - r.top);
-    out.assign(reinterpret_cast<const UInt8*>(GetPixBaseAddr(pm)),
-               reinterpret_cast<const UInt8*>(GetPixBaseAddr(pm)) + bytes);
+    out.rowBytes = QTGetPixMapHandleRowBytes(pm);
+    out.width = SInt32(r.right) - r.left;
+    out.height = SInt32(r.bottom) - r.top;
+    out.depth = depth;
+    size_t bytes = out.rowBytes * size_t(out.height);
+    const UInt8* base = reinterpret_cast<const UInt8*>(GetPixBaseAddr(pm));
+    out.pixels.assign(base, base + bytes);
   }
   DisposeGWorld(world);
   return err;
-}
-
-class Writer {
- public:
-  explicit Writer(UInt8* p) : mStart(p), mP(p) {}
-  void Byte(UInt8 b) { *mP++ = b; }
-  void Be16(UInt16 v) {
-    Byte(UInt8(v >> 8));
-    Byte(UInt8(v));
-  }
-  void Be32(UInt32 v) {
-    Be16(UInt16(v >> 16));
-    Be16(UInt16(v));
-  }
-  // An ARGB pixel at 32 bits, its RGB at 24.
-  void Pixel(const UInt8* argb, SInt32 bytesPerPixel) {
-    std::memcpy(mP, argb + (4 - bytesPerPixel), size_t(bytesPerPixel));
-    mP += bytesPerPixel;
-  }
-  UInt8* At() const { return mP; }
-  SInt64 Size() const { return mP - mStart; }
-
- private:
-  UInt8* mStart;
-  UInt8* mP;
-};
-
-bool SamePixel(const UInt8* a, const UInt8* b, SInt32 bytesPerPixel) {
-  return std::memcmp(a + (4 - bytesPerPixel), b + (4 - bytesPerPixel), size_t(bytesPerPixel)) == 0;
-}
-
-// Animation codec, key frame: every line from line 0, no skips. A run of two or more equal pixels
-// is a repeat code (-2 .. -128; -1 ends the line), anything else goes out literally in groups of at
-// most 127 pixels.
-SInt64 EncodeAnimation(const std::vector<UInt8>& argb, SInt32 rowBytes, SInt32 width, SInt32 height,
-                       SInt32 bytesPerPixel, UInt8* data) {
-  Writer w(data);
-  w.Be32(0);  // chunk size, patched below
-  w.Be16(0x0008);
-  w.Be16(0);
-  w.Be16(0);
-  w.Be16(UInt16(height));
-  w.Be16(0);
-  for (SInt32 y = 0; y < height; ++y) {
-    const UInt8* row = argb.data() + size_t(y) * size_t(rowBytes);
-    w.Byte(1);  // skip code: no pixels skipped
-    SInt32 x = 0;
-    while (x < width) {
-      SInt32 run = 1;
-      while (x + run < width && run < 128 &&
-             SamePixel(row + 4 * x, row + 4 * (x + run), bytesPerPixel))
-        ++run;
-      if (run >= 2) {
-        w.Byte(UInt8(-run));
-        w.Pixel(row + 4 * x, bytesPerPixel);
-        x += run;
-        continue;
-      }
-      // Literal pixels until the next pair of equal ones.
-      SInt32 n = 1;
-      while (x + n < width && n < 127 &&
-             !(x + n + 1 < width &&
-               SamePixel(row + 4 * (x + n), row + 4 * (x + n + 1), bytesPerPixel)))
-        ++n;
-      w.Byte(UInt8(n));
-      for (SInt32 i = 0; i < n; ++i) w.Pixel(row + 4 * (x + i), bytesPerPixel);
-      x += n;
-    }
-    w.Byte(0xFF);  // end of line
-  }
-  w.Byte(0);  // end of frame
-  SInt64 size = w.Size();
-  data[0] = UInt8(size >> 24);
-  data[1] = UInt8(size >> 16);
-  data[2] = UInt8(size >> 8);
-  data[3] = UInt8(size);
-  return size;
-}
-
-SInt64 EncodeRaw(const std::vector<UInt8>& argb, SInt32 rowBytes, SInt32 width, SInt32 height,
-                 SInt32 bytesPerPixel, UInt8* data) {
-  Writer w(data);
-  for (SInt32 y = 0; y < height; ++y) {
-    const UInt8* row = argb.data() + size_t(y) * size_t(rowBytes);
-    for (SInt32 x = 0; x < width; ++x) w.Pixel(row + 4 * x, bytesPerPixel);
-  }
-  return w.Size();
 }
 
 bool ClipToBounds(PixMapHandle src, const Rect& in, Rect& out) {
@@ -156,11 +68,114 @@ bool ClipToBounds(PixMapHandle src, const Rect& in, Rect& out) {
   return out.right > out.left && out.bottom > out.top;
 }
 
+bool Usable(PixMapHandle pm) {
+  return pm != nullptr && *pm != nullptr && (**pm).baseAddr != nullptr &&
+         (**pm).baseAddr != Ptr(-1);  // released or a window
+}
+
 void SetName(unsigned char* dst, size_t capacity, const char* name) {
   size_t n = std::strlen(name);
   if (n > capacity - 1) n = capacity - 1;
   dst[0] = UInt8(n);
   std::memcpy(dst + 1, name, n);
+}
+
+OSErr FillDescription(ImageDescriptionHandle desc, const CodecInfo& codec, PixMapHandle src,
+                      SInt32 width, SInt32 height, SInt16 depth, CodecQ spatial, CodecQ temporal,
+                      SInt64 dataSize) {
+  SetHandleSize(reinterpret_cast<Handle>(desc), sizeof(ImageDescription));
+  if (MemError() != noErr) return memFullErr;
+  ImageDescription& d = **desc;
+  std::memset(&d, 0, sizeof d);
+  d.idSize = SInt32(sizeof(ImageDescription));
+  d.cType = codec.type;
+  d.vendor = SInt32(kOurVendor);
+  d.temporalQuality = temporal;
+  d.spatialQuality = spatial;
+  d.width = SInt16(width);
+  d.height = SInt16(height);
+  d.hRes = (**src).hRes;
+  d.vRes = (**src).vRes;
+  d.dataSize = SInt32(dataSize);
+  d.frameCount = 1;
+  SetName(d.name, sizeof d.name, codec.name);
+  d.depth = depth;
+  d.clutID = -1;
+  return noErr;
+}
+
+// A running compression sequence.
+struct CompressionSequence {
+  const CodecInfo* codec = nullptr;
+  ImageDescriptionHandle desc = nullptr;
+  SInt32 width = 0, height = 0;
+  SInt16 depth = 32;
+  CodecQ spatial = 0, temporal = 0;
+  SInt32 keyFrameRate = 0;
+  SInt32 sinceKey = 0;
+  bool havePrevious = false;
+  WorkingFrame previous;
+};
+
+std::map<ImageSequence, std::unique_ptr<CompressionSequence>>& Sequences() {
+  static std::map<ImageSequence, std::unique_ptr<CompressionSequence>> sequences;
+  return sequences;
+}
+ImageSequence gNextSequence = 1;
+
+}  // namespace
+
+struct TimeBaseRecord {
+  SInt64 value = 0;
+  SInt32 scale = 600;
+  Fixed rate = 0;
+};
+
+namespace {
+
+// A running decompression sequence: the decoded frame stays, so difference frames draw onto it.
+struct DecompressionSequence {
+  ImageDescription desc{};
+  const CodecInfo* codec = nullptr;
+  CGrafPtr port = nullptr;
+  Rect srcRect{0, 0, 0, 0};
+  SInt16 mode = srcCopy;
+  RgnHandle mask = nullptr;
+  GWorldPtr frame = nullptr;
+  TimeBase base = nullptr;
+  ~DecompressionSequence() {
+    if (frame) DisposeGWorld(frame);
+  }
+};
+
+std::map<ImageSequence, std::unique_ptr<DecompressionSequence>>& Decompressions() {
+  static std::map<ImageSequence, std::unique_ptr<DecompressionSequence>> sequences;
+  return sequences;
+}
+
+struct PendingCompletion {
+  ICMCompletionProcRecord record;
+  OSErr result;
+};
+std::vector<PendingCompletion>& Pending() {
+  static std::vector<PendingCompletion> pending;
+  return pending;
+}
+
+ErrorText& CodecError() {
+  static ErrorText text;
+  return text;
+}
+
+// Lines of b equal to a's, as the difference frame's similarity (1 .. 255).
+UInt8 Similarity(const WorkingFrame& a, const WorkingFrame& b) {
+  SInt32 same = 0;
+  size_t line = size_t(a.width) * size_t(WorkingBytesPerPixel(a.depth));
+  for (SInt32 y = 0; y < a.height; ++y)
+    if (std::memcmp(a.pixels.data() + size_t(y) * a.rowBytes,
+                    b.pixels.data() + size_t(y) * b.rowBytes, line) == 0)
+      ++same;
+  return UInt8(1 + same * 254 / (a.height > 0 ? a.height : 1));
 }
 
 }  // namespace
@@ -174,9 +189,10 @@ OSErr GetMaxCompressionSize(PixMapHandle src, const Rect* srcRect, SInt16 colorD
   if (src == nullptr || *src == nullptr || srcRect == nullptr || size == nullptr) return paramErr;
   if (srcRect->right <= srcRect->left || srcRect->bottom <= srcRect->top) return paramErr;
   SInt16 depth = EffectiveDepth(colorDepth);
-  if (FindCodec(cType) == nullptr || !DepthSupported(depth)) return noCodecErr;
-  SInt64 bytes = MaxBytes(cType, SInt64(srcRect->right) - srcRect->left,
-                          SInt64(srcRect->bottom) - srcRect->top, depth / 8);
+  const CodecInfo* info = FindCodecInfo(cType);
+  if (info == nullptr || !info->depthOK(depth)) return noCodecErr;
+  SInt64 bytes = info->maxBytes(SInt64(srcRect->right) - srcRect->left,
+                                SInt64(srcRect->bottom) - srcRect->top, depth);
   if (bytes > kMaxDataBytes) return paramErr;
   *size = SInt32(bytes);
   return noErr;
@@ -191,49 +207,364 @@ OSErr CompressImageAtDepth(PixMapHandle src, const Rect* srcRect, SInt16 colorDe
                            CodecType cType, ImageDescriptionHandle desc, Ptr data) {
   if (src == nullptr || *src == nullptr || srcRect == nullptr || desc == nullptr || data == nullptr)
     return paramErr;
-  const Codec* codec = FindCodec(cType);
+  const CodecInfo* codec = FindCodecInfo(cType);
   SInt16 depth = EffectiveDepth(colorDepth);
-  if (codec == nullptr || !DepthSupported(depth)) return noCodecErr;
-  if ((**src).baseAddr == nullptr || (**src).baseAddr == Ptr(-1))
-    return paramErr;  // released or a window
+  if (codec == nullptr || !codec->depthOK(depth)) return noCodecErr;
+  if (!Usable(src)) return paramErr;
   Rect r;
   if (!ClipToBounds(src, *srcRect, r)) return paramErr;
   SInt32 width = SInt32(r.right) - r.left, height = SInt32(r.bottom) - r.top;
-  if (MaxBytes(cType, width, height, depth / 8) > kMaxDataBytes) return paramErr;
+  if (codec->maxBytes(width, height, depth) > kMaxDataBytes) return paramErr;
 
-  std::vector<UInt8> argb;
-  SInt32 rowBytes = 0;
-  OSErr err = ReadARGB(src, r, argb, rowBytes);
+  WorkingFrame frame;
+  OSErr err = ReadWorking(src, r, depth, frame);
   if (err != noErr) return err;
-
-  UInt8* out = reinterpret_cast<UInt8*>(data);
-  SInt64 size = cType == kAnimationCodecType
-                    ? EncodeAnimation(argb, rowBytes, width, height, depth / 8, out)
-                    : EncodeRaw(argb, rowBytes, width, height, depth / 8, out);
-
-  SetHandleSize(reinterpret_cast<Handle>(desc), sizeof(ImageDescription));
-  if (MemError() != noErr) return memFullErr;
-  ImageDescription& d = **desc;
-  std::memset(&d, 0, sizeof d);
-  d.idSize = SInt32(sizeof(ImageDescription));
-  d.cType = cType;
-  d.vendor = SInt32(kOurVendor);
-  d.spatialQuality = quality;
-  d.width = SInt16(width);
-  d.height = SInt16(height);
-  d.hRes = (**src).hRes;
-  d.vRes = (**src).vRes;
-  d.dataSize = SInt32(size);
-  d.frameCount = 1;
-  SetName(d.name, sizeof d.name, codec->name);
-  d.depth = depth;
-  d.clutID = -1;
-  return noErr;
+  SInt64 size =
+      codec->encode(frame.View(), nullptr, quality, reinterpret_cast<UInt8*>(data), nullptr);
+  if (size < 0) return codecErr;
+  return FillDescription(desc, *codec, src, width, height, depth, quality, 0, size);
 }
 
 bool GetCodecName(CodecType cType, Str255 name) {
-  const Codec* codec = FindCodec(cType);
+  const CodecInfo* codec = FindCodecInfo(cType);
   if (codec == nullptr) return false;
   SetName(name, 256, codec->name);
   return true;
+}
+
+OSErr GetCodecNameList(CodecNameSpecList** list, SInt16 showAll) {
+  (void)showAll;
+  if (list == nullptr) return paramErr;
+  auto* l = new CodecNameSpecList;
+  l->count = SInt16(CodecCount());
+  l->list = new CodecNameSpec[CodecCount()];
+  for (size_t i = 0; i < CodecCount(); ++i) {
+    l->list[i].codec = nullptr;
+    l->list[i].cType = CodecAt(i)->type;
+    SetName(l->list[i].typeName, sizeof l->list[i].typeName, CodecAt(i)->name);
+  }
+  *list = l;
+  return noErr;
+}
+
+OSErr DisposeCodecNameList(CodecNameSpecList* list) {
+  if (list == nullptr) return paramErr;
+  delete[] list->list;
+  delete list;
+  return noErr;
+}
+
+OSErr CompressSequenceBegin(ImageSequence* seqID, PixMapHandle src, PixMapHandle prev,
+                            const Rect* srcRect, const Rect* prevRect, SInt16 colorDepth,
+                            CodecType cType, CompressorComponent codec, CodecQ spatialQuality,
+                            CodecQ temporalQuality, SInt32 keyFrameRate, CTabHandle ctable,
+                            CodecFlags flags, ImageDescriptionHandle desc) {
+  (void)prev;
+  (void)prevRect;
+  (void)codec;
+  (void)ctable;
+  (void)flags;
+  if (seqID) *seqID = 0;
+  if (seqID == nullptr || src == nullptr || *src == nullptr || srcRect == nullptr ||
+      desc == nullptr)
+    return paramErr;
+  const CodecInfo* info = FindCodecInfo(cType);
+  SInt16 depth = EffectiveDepth(colorDepth);
+  if (info == nullptr || !info->depthOK(depth)) return noCodecErr;
+  Rect r;
+  if (!ClipToBounds(src, *srcRect, r)) return paramErr;
+  auto seq = std::make_unique<CompressionSequence>();
+  seq->codec = info;
+  seq->desc = desc;
+  seq->width = SInt32(r.right) - r.left;
+  seq->height = SInt32(r.bottom) - r.top;
+  seq->depth = depth;
+  seq->spatial = spatialQuality;
+  seq->temporal = temporalQuality;
+  seq->keyFrameRate = keyFrameRate;
+  if (info->maxBytes(seq->width, seq->height, depth) > kMaxDataBytes) return paramErr;
+  OSErr err = FillDescription(desc, *info, src, seq->width, seq->height, depth, spatialQuality,
+                              temporalQuality, 0);
+  if (err != noErr) return err;
+  ImageSequence id = gNextSequence++;
+  Sequences()[id] = std::move(seq);
+  *seqID = id;
+  return noErr;
+}
+
+OSErr CompressSequenceFrame(ImageSequence seqID, PixMapHandle src, const Rect* srcRect,
+                            CodecFlags flags, Ptr data, SInt32* dataSize, UInt8* similarity,
+                            void* asyncCompletionProc) {
+  auto it = Sequences().find(seqID);
+  if (it == Sequences().end() || src == nullptr || srcRect == nullptr || data == nullptr ||
+      asyncCompletionProc != nullptr || !Usable(src))
+    return paramErr;
+  CompressionSequence& seq = *it->second;
+  Rect r;
+  if (!ClipToBounds(src, *srcRect, r)) return paramErr;
+  if (SInt32(r.right) - r.left != seq.width || SInt32(r.bottom) - r.top != seq.height)
+    return codecSizeErr;
+  WorkingFrame frame;
+  OSErr err = ReadWorking(src, r, seq.depth, frame);
+  if (err != noErr) return err;
+  // Temporal compression only where asked for and where the codec has it; a key frame every
+  // keyFrameRate frames.
+  bool mayDiffer = seq.havePrevious && seq.temporal > 0 && seq.keyFrameRate > 1 &&
+                   seq.sinceKey + 1 < seq.keyFrameRate && !(flags & codecFlagForceKeyFrame);
+  bool difference = false;
+  ConstCodecFrame previous = seq.previous.View();
+  SInt64 size = seq.codec->encode(frame.View(), mayDiffer ? &previous : nullptr, seq.spatial,
+                                  reinterpret_cast<UInt8*>(data), &difference);
+  if (size < 0) return codecErr;
+  if (dataSize) *dataSize = SInt32(size);
+  if (similarity) *similarity = difference ? Similarity(frame, seq.previous) : 0;
+  seq.sinceKey = difference ? seq.sinceKey + 1 : 0;
+  if (flags & codecFlagUpdatePrevious) {
+    seq.previous = std::move(frame);
+    seq.havePrevious = true;
+  }
+  if (seq.desc != nullptr && *seq.desc != nullptr) (**seq.desc).dataSize = SInt32(size);
+  return noErr;
+}
+
+OSErr CDSequenceEnd(ImageSequence seqID) {
+  if (Sequences().erase(seqID) == 1 || Decompressions().erase(seqID) == 1) return noErr;
+  return paramErr;
+}
+
+OSErr DecompressSequenceBegin(ImageSequence* seqID, ImageDescriptionHandle desc, CGrafPtr port,
+                              GDHandle gdh, const Rect* srcRect, const void* matrix, SInt16 mode,
+                              RgnHandle mask, CodecFlags flags, CodecQ accuracy,
+                              DecompressorComponent codec) {
+  (void)flags;
+  (void)accuracy;
+  (void)codec;
+  if (seqID) *seqID = 0;
+  if (seqID == nullptr || desc == nullptr || *desc == nullptr || matrix != nullptr) return paramErr;
+  const ImageDescription& d = **desc;
+  const CodecInfo* info = FindCodecInfo(d.cType);
+  if (info == nullptr || !info->depthOK(d.depth)) {
+    CodecError() =
+        ErrorText("image: codec {} at depth {} not available", TagText(d.cType), d.depth);
+    return noCodecErr;
+  }
+  if (d.width < 1 || d.height < 1) {
+    CodecError() = ErrorText("image: size {} x {}, at least 1 x 1 allowed", d.width, d.height);
+    return codecBadDataErr;
+  }
+  if (port == nullptr) GetGWorld(&port, &gdh);
+  auto seq = std::make_unique<DecompressionSequence>();
+  seq->desc = d;
+  seq->codec = info;
+  seq->port = port;
+  seq->srcRect = srcRect ? *srcRect : Rect{0, 0, d.height, d.width};
+  seq->mode = mode;
+  seq->mask = mask;
+  Rect bounds{0, 0, d.height, d.width};
+  if (QTNewGWorld(&seq->frame, WorkingFormat(d.depth), &bounds, nullptr, nullptr, 0) != noErr ||
+      seq->frame == nullptr)
+    return memFullErr;
+  ImageSequence id = gNextSequence++;
+  Decompressions()[id] = std::move(seq);
+  *seqID = id;
+  return noErr;
+}
+
+OSErr DecompressSequenceBeginS(ImageSequence* seqID, ImageDescriptionHandle desc, Ptr data,
+                               SInt32 dataSize, CGrafPtr port, GDHandle gdh, const Rect* srcRect,
+                               const void* matrix, SInt16 mode, RgnHandle mask, CodecFlags flags,
+                               CodecQ accuracy, DecompressorComponent codec) {
+  OSErr err = DecompressSequenceBegin(seqID, desc, port, gdh, srcRect, matrix, mode, mask, flags,
+                                      accuracy, codec);
+  if (err != noErr || data == nullptr) return err;
+  err = DecompressSequenceFrameS(*seqID, data, dataSize, 0, nullptr, nullptr);
+  if (err != noErr) {
+    CDSequenceEnd(*seqID);
+    *seqID = 0;
+  }
+  return err;
+}
+
+OSErr DecompressSequenceFrameWhen(ImageSequence seqID, Ptr data, SInt32 dataSize,
+                                  CodecFlags inFlags, CodecFlags* outFlags,
+                                  ICMCompletionProcRecordPtr asyncCompletionProc,
+                                  const void* frameTime) {
+  (void)inFlags;
+  (void)frameTime;
+  if (outFlags) *outFlags = 0;
+  auto it = Decompressions().find(seqID);
+  if (it == Decompressions().end() || data == nullptr || dataSize < 0) return paramErr;
+  DecompressionSequence& seq = *it->second;
+  PixMapHandle pm = GetGWorldPixMap(seq.frame);
+  CodecFrame frame{reinterpret_cast<UInt8*>(GetPixBaseAddr(pm)), QTGetPixMapHandleRowBytes(pm),
+                   seq.desc.width, seq.desc.height, seq.desc.depth};
+  ErrorText why;
+  OSErr err = noErr;
+  if (!seq.codec->decode(reinterpret_cast<const UInt8*>(data), size_t(dataSize), frame, why)) {
+    CodecError() = why;
+    err = codecBadDataErr;
+  }
+  PixMapHandle dst = seq.port ? GetGWorldPixMap(reinterpret_cast<GWorldPtr>(seq.port)) : nullptr;
+  if (err == noErr && dst != nullptr) {
+    CGrafPtr savedPort;
+    GDHandle savedDevice;
+    GetGWorld(&savedPort, &savedDevice);
+    SetGWorld(seq.frame, nullptr);  // black on white: the copy does not colourise
+    CopyBits(reinterpret_cast<const BitMap*>(*pm), reinterpret_cast<const BitMap*>(*dst),
+             &seq.srcRect, &seq.srcRect, seq.mode, seq.mask);
+    err = QDError();
+    SetGWorld(savedPort, savedDevice);
+  }
+  if (asyncCompletionProc != nullptr && asyncCompletionProc->completionProc != nullptr) {
+    Pending().push_back({*asyncCompletionProc, err});
+    return noErr;  // the result reaches the completion routine
+  }
+  return err;
+}
+
+OSErr DecompressSequenceFrameS(ImageSequence seqID, Ptr data, SInt32 dataSize, CodecFlags inFlags,
+                               CodecFlags* outFlags,
+                               ICMCompletionProcRecordPtr asyncCompletionProc) {
+  return DecompressSequenceFrameWhen(seqID, data, dataSize, inFlags, outFlags, asyncCompletionProc,
+                                     nullptr);
+}
+
+SInt32 RunPendingCompletions() {
+  // Taken out first: a routine may hand over the next frame, which queues a new completion.
+  std::vector<PendingCompletion> now;
+  now.swap(Pending());
+  for (const PendingCompletion& c : now)
+    c.record.completionProc(c.result, SInt16(codecCompletionSource | codecCompletionDest),
+                            c.record.completionRefCon);
+  return SInt32(now.size());
+}
+
+OSErr DecompressImage(Ptr data, SInt32 dataSize, ImageDescriptionHandle desc, PixMapHandle dst,
+                      const Rect* srcRect, const Rect* dstRect, SInt16 mode, RgnHandle mask) {
+  if (data == nullptr || dataSize < 0 || desc == nullptr || *desc == nullptr || !Usable(dst))
+    return paramErr;
+  const ImageDescription& d = **desc;
+  const CodecInfo* codec = FindCodecInfo(d.cType);
+  if (codec == nullptr || !codec->depthOK(d.depth)) {
+    CodecError() =
+        ErrorText("image: codec {} at depth {} not available", TagText(d.cType), d.depth);
+    return noCodecErr;
+  }
+  if (d.width < 1 || d.height < 1) {
+    CodecError() = ErrorText("image: size {} x {}, at least 1 x 1 allowed", d.width, d.height);
+    return codecBadDataErr;
+  }
+  Rect bounds{0, 0, d.height, d.width};
+  GWorldPtr world = nullptr;
+  OSErr err = QTNewGWorld(&world, WorkingFormat(d.depth), &bounds, nullptr, nullptr, 0);
+  if (err != noErr || world == nullptr) return err != noErr ? err : OSErr(memFullErr);
+  PixMapHandle pm = GetGWorldPixMap(world);
+  CodecFrame frame{reinterpret_cast<UInt8*>(GetPixBaseAddr(pm)), QTGetPixMapHandleRowBytes(pm),
+                   d.width, d.height, d.depth};
+  ErrorText why;
+  if (!codec->decode(reinterpret_cast<const UInt8*>(data), size_t(dataSize), frame, why)) {
+    CodecError() = why;
+    DisposeGWorld(world);
+    return codecBadDataErr;
+  }
+  CGrafPtr savedPort;
+  GDHandle savedDevice;
+  GetGWorld(&savedPort, &savedDevice);
+  SetGWorld(world, nullptr);  // black on white: the copy does not colourise
+  CopyBits(reinterpret_cast<const BitMap*>(*pm), reinterpret_cast<const BitMap*>(*dst),
+           srcRect ? srcRect : &bounds, dstRect ? dstRect : &(**dst).bounds, mode, mask);
+  err = QDError();
+  SetGWorld(savedPort, savedDevice);
+  DisposeGWorld(world);
+  return err;
+}
+
+const char* MovieCodecErrorText() { return CodecError().c_str(); }
+
+OSErr MakeImageDescriptionForPixMap(PixMapHandle pm, ImageDescriptionHandle* idh) {
+  if (pm == nullptr || *pm == nullptr || idh == nullptr) return paramErr;
+  SInt16 depth = QDPixelFormatDepth(GetPixMapPixelFormat(*pm));
+  if (GetPixMapPixelFormat(*pm) == k8IndexedGrayPixelFormat) depth = 40;
+  auto desc = reinterpret_cast<ImageDescriptionHandle>(NewHandle(4));
+  if (desc == nullptr) return memFullErr;
+  const Rect& b = (**pm).bounds;
+  OSErr err = FillDescription(desc, kRawCodec, pm, SInt32(b.right) - b.left,
+                              SInt32(b.bottom) - b.top, depth, codecLosslessQuality, 0, 0);
+  if (err != noErr) {
+    DisposeHandle(reinterpret_cast<Handle>(desc));
+    return err;
+  }
+  *idh = desc;
+  return noErr;
+}
+
+void WriteImageDescription(const ImageDescription& d, UInt8 out[86]) {
+  std::memset(out, 0, 86);
+  WriteBE32(out + 0, UInt32(d.idSize));
+  WriteBE32(out + 4, d.cType);
+  WriteBE32(out + 8, UInt32(d.resvd1));
+  WriteBE16(out + 12, UInt16(d.resvd2));
+  WriteBE16(out + 14, UInt16(d.dataRefIndex));
+  WriteBE16(out + 16, UInt16(d.version));
+  WriteBE16(out + 18, UInt16(d.revisionLevel));
+  WriteBE32(out + 20, UInt32(d.vendor));
+  WriteBE32(out + 24, d.temporalQuality);
+  WriteBE32(out + 28, d.spatialQuality);
+  WriteBE16(out + 32, UInt16(d.width));
+  WriteBE16(out + 34, UInt16(d.height));
+  WriteBE32(out + 36, UInt32(d.hRes));
+  WriteBE32(out + 40, UInt32(d.vRes));
+  WriteBE32(out + 44, UInt32(d.dataSize));
+  WriteBE16(out + 48, UInt16(d.frameCount));
+  std::memcpy(out + 50, d.name, 32);
+  WriteBE16(out + 82, UInt16(d.depth));
+  WriteBE16(out + 84, UInt16(d.clutID));
+}
+
+bool ReadImageDescription(const UInt8* p, size_t size, ImageDescription& d) {
+  if (size < 86) return false;
+  d.idSize = 86;
+  d.cType = ReadBE32(p + 4);
+  d.resvd1 = SInt32(ReadBE32(p + 8));
+  d.resvd2 = SInt16(ReadBE16(p + 12));
+  d.dataRefIndex = SInt16(ReadBE16(p + 14));
+  d.version = SInt16(ReadBE16(p + 16));
+  d.revisionLevel = SInt16(ReadBE16(p + 18));
+  d.vendor = SInt32(ReadBE32(p + 20));
+  d.temporalQuality = ReadBE32(p + 24);
+  d.spatialQuality = ReadBE32(p + 28);
+  d.width = SInt16(ReadBE16(p + 32));
+  d.height = SInt16(ReadBE16(p + 34));
+  d.hRes = Fixed(ReadBE32(p + 36));
+  d.vRes = Fixed(ReadBE32(p + 40));
+  d.dataSize = SInt32(ReadBE32(p + 44));
+  d.frameCount = SInt16(ReadBE16(p + 48));
+  std::memcpy(d.name, p + 50, 32);
+  if (d.name[0] > 31) d.name[0] = 31;
+  d.depth = SInt16(ReadBE16(p + 82));
+  d.clutID = SInt16(ReadBE16(p + 84));
+  return true;
+}
+
+TimeBase NewTimeBase() { return new TimeBaseRecord; }
+void DisposeTimeBase(TimeBase tb) { delete tb; }
+void SetTimeBaseRate(TimeBase tb, Fixed r) {
+  if (tb) tb->rate = r;
+}
+Fixed GetTimeBaseRate(TimeBase tb) { return tb ? tb->rate : 0; }
+void SetTimeBaseValue(TimeBase tb, SInt32 t, SInt32 scale) {
+  if (tb == nullptr || scale < 1) return;
+  tb->value = t;
+  tb->scale = scale;
+}
+SInt32 GetTimeBaseTime(TimeBase tb, SInt32 scale, void*) {
+  if (tb == nullptr || scale < 1) return 0;
+  return SInt32(tb->value * scale / tb->scale);
+}
+
+OSErr CDSequenceSetTimeBase(ImageSequence seqID, TimeBase base) {
+  auto it = Decompressions().find(seqID);
+  if (it == Decompressions().end()) return paramErr;
+  it->second->base = base;
+  return noErr;
 }

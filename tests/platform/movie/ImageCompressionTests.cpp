@@ -215,7 +215,7 @@ TEST(ImageCompressionTest, RefusalsByTable) {
       {"no rectangle", src.pm(), nullptr, 32, kAnimationCodecType, paramErr, paramErr},
       {"empty rectangle", src.pm(), &empty, 32, kAnimationCodecType, paramErr, paramErr},
       {"rectangle outside", src.pm(), &outside, 32, kRawCodecType, noErr, paramErr},
-      {"unknown codec", src.pm(), &r, 32, 0x6A706567 /* 'jpeg' */, noCodecErr, noCodecErr},
+      {"unknown codec", src.pm(), &r, 32, 0x61766331 /* 'avc1' */, noCodecErr, noCodecErr},
       {"depth 16", src.pm(), &r, 16, kAnimationCodecType, noCodecErr, noCodecErr},
   };
   for (const Case& c : cases) {
@@ -257,7 +257,84 @@ TEST(ImageCompressionTest, MaximumSizesAndNames) {
   Str255 name;
   ASSERT_TRUE(GetCodecName(kRawCodecType, name));
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(name + 1), name[0]), "None");
-  EXPECT_FALSE(GetCodecName(0x6A706567, name));
+  EXPECT_FALSE(GetCodecName(0x61766331, name));
+}
+
+}  // namespace
+
+namespace {
+
+struct Completions {
+  std::vector<std::pair<OSErr, SInt32>> calls;
+};
+Completions gCompletions;
+void NoteCompletion(OSErr result, SInt16, SInt32 refcon) {
+  gCompletions.calls.push_back({result, refcon});
+}
+
+// A key frame and a difference frame through a decompression sequence: the second draws onto the
+// first, and completions run only when the main thread asks, once a frame, even after the end.
+TEST(ImageCompressionTest, DecompressionSequenceDrawsFramesAndDefersCompletions) {
+  const SInt16 w = 40, h = 10;
+  World a(k32BGRAPixelFormat, w, h), b(k32BGRAPixelFormat, w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      UInt8* p = a.Row(y) + 4 * x;
+      p[0] = UInt8(x);
+      p[1] = UInt8(y * 9);
+      p[2] = 0x40;
+      p[3] = 0xFF;
+      std::memcpy(b.Row(y) + 4 * x, p, 4);
+      if (y == 4 && x > 10 && x < 20) b.Row(y)[4 * x + 2] = 0xEE;  // the change
+    }
+  Rect r{0, 0, h, w};
+  SInt32 max = 0;
+  ASSERT_EQ(GetMaxCompressionSize(a.pm(), &r, 32, codecLosslessQuality, kAnimationCodecType,
+                                  anyCodec, &max),
+            noErr);
+  std::vector<std::vector<UInt8>> frames(2, std::vector<UInt8>(size_t(max)));
+  auto desc = reinterpret_cast<ImageDescriptionHandle>(NewHandle(4));
+  ImageSequence seq = 0;
+  ASSERT_EQ(CompressSequenceBegin(&seq, a.pm(), nullptr, &r, nullptr, 32, kAnimationCodecType,
+                                  anyCodec, codecLosslessQuality, codecLosslessQuality, 10, nullptr,
+                                  codecFlagUpdatePrevious, desc),
+            noErr);
+  SInt32 sizes[2] = {0, 0};
+  UInt8 similarity[2] = {9, 9};
+  ASSERT_EQ(CompressSequenceFrame(seq, a.pm(), &r, codecFlagUpdatePrevious,
+                                  reinterpret_cast<Ptr>(frames[0].data()), &sizes[0],
+                                  &similarity[0], nullptr),
+            noErr);
+  ASSERT_EQ(CompressSequenceFrame(seq, b.pm(), &r, codecFlagUpdatePrevious,
+                                  reinterpret_cast<Ptr>(frames[1].data()), &sizes[1],
+                                  &similarity[1], nullptr),
+            noErr);
+  EXPECT_EQ(CDSequenceEnd(seq), noErr);
+  EXPECT_EQ(similarity[0], 0) << "a key frame";
+  EXPECT_NE(similarity[1], 0) << "a difference frame";
+  EXPECT_LT(sizes[1], sizes[0] / 4) << "only the changed line";
+
+  World out(k32BGRAPixelFormat, w, h);
+  ImageSequence dseq = 0;
+  ASSERT_EQ(
+      DecompressSequenceBegin(&dseq, desc, reinterpret_cast<CGrafPtr>(out.world), nullptr, nullptr,
+                              nullptr, srcCopy, nullptr, 0, codecNormalQuality, nullptr),
+      noErr);
+  gCompletions.calls.clear();
+  ICMCompletionProcRecord done{NoteCompletion, 1};
+  for (int i = 0; i < 2; ++i)
+    ASSERT_EQ(DecompressSequenceFrameWhen(dseq, reinterpret_cast<Ptr>(frames[size_t(i)].data()),
+                                          sizes[i], 0, nullptr, &done, nullptr),
+              noErr);
+  EXPECT_TRUE(gCompletions.calls.empty()) << "no completion inside the call";
+  EXPECT_EQ(CDSequenceEnd(dseq), noErr);
+  EXPECT_EQ(RunPendingCompletions(), 2);
+  EXPECT_EQ(gCompletions.calls, (std::vector<std::pair<OSErr, SInt32>>{{noErr, 1}, {noErr, 1}}));
+  EXPECT_EQ(RunPendingCompletions(), 0);
+  for (int y = 0; y < h; ++y)
+    ASSERT_EQ(std::memcmp(out.Row(y), b.Row(y), size_t(w) * 4), 0) << "row " << y;
+  EXPECT_EQ(CDSequenceEnd(dseq), paramErr);
+  DisposeHandle(reinterpret_cast<Handle>(desc));
 }
 
 }  // namespace

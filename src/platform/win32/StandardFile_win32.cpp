@@ -1,0 +1,113 @@
+#include "platform/win32/StandardFile_win32.h"
+
+#include <windows.h>
+// After windows.h, which they need.
+#include <commdlg.h>
+#include <dlgs.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/movie/StandardFile.h"
+
+namespace {
+
+struct HookState {
+  const SFDialogHook* hook = nullptr;
+  SFMemoryModel* model = nullptr;
+  const SFGetRequest* get = nullptr;  // null for a put dialog
+  bool firstCallCancelled = false;
+};
+
+// Keeps the dialog open after its OK (the hook or the file list said no).
+UINT_PTR Reject(HWND dlg) {
+  SetWindowLongPtrA(dlg, DWLP_MSGRESULT, 1);
+  return 1;
+}
+
+UINT_PTR CALLBACK DialogHook(HWND dlg, UINT message, WPARAM, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    const OPENFILENAMEA* ofn = reinterpret_cast<const OPENFILENAMEA*>(lParam);
+    SetWindowLongPtrA(dlg, DWLP_USER, LONG_PTR(ofn->lCustData));
+    return 0;
+  }
+  if (message != WM_NOTIFY) return 0;
+  HookState* s = reinterpret_cast<HookState*>(GetWindowLongPtrA(dlg, DWLP_USER));
+  const OFNOTIFYA* n = reinterpret_cast<const OFNOTIFYA*>(lParam);
+  if (s == nullptr) return 0;
+  HWND box = GetParent(dlg);  // the explorer-style dialog around the hook's child
+  if (n->hdr.code == CDN_INITDONE) {
+    if (*s->hook && (*s->hook)(sfHookFirstCall, *s->model) == sfItemCancelButton) {
+      s->firstCallCancelled = true;
+      PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
+    }
+    return 0;
+  }
+  if (n->hdr.code != CDN_FILEOK) return 0;
+  const char* path = n->lpOFN->lpstrFile;
+  StandardFileReply& reply = s->model->Reply();
+  if (std::strlen(path) > 255) return Reject(dlg);
+  FSMakeFSSpecFromPath(path, &reply.sfFile);
+  if (s->get && !SFFileOffered(*s->get, reply.sfFile)) return Reject(dlg);
+  s->model->SetItemText(sfPutFileNameItem, path);
+  SInt16 result = *s->hook ? (*s->hook)(sfItemOpenButton, *s->model) : SInt16(sfItemOpenButton);
+  if (result == sfItemOpenButton) return 0;
+  if (result == sfHookChangeSelection) {  // the hook put another name into the reply
+    std::string name(reinterpret_cast<const char*>(reply.sfFile.name + 1), reply.sfFile.name[0]);
+    SendMessageA(box, CDM_SETCONTROLTEXT, WPARAM(cmb13), LPARAM(name.c_str()));
+    SendMessageA(box, CDM_SETCONTROLTEXT, WPARAM(edt1), LPARAM(name.c_str()));
+  }
+  if (result == sfItemCancelButton) PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
+  return Reject(dlg);
+}
+
+void Prepare(OPENFILENAMEA& ofn, char* file, HookState& state) {
+  std::memset(&ofn, 0, sizeof ofn);
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = GetActiveWindow();
+  ofn.lpstrFilter = "All files (*.*)\0*.*\0";
+  ofn.lpstrFile = file;
+  ofn.nMaxFile = MAX_PATH;
+  ofn.Flags = OFN_EXPLORER | OFN_ENABLEHOOK | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+  ofn.lpfnHook = DialogHook;
+  ofn.lCustData = LPARAM(&state);
+}
+
+class CommonDialogs : public StandardFileBackend {
+ public:
+  void GetFile(const SFGetRequest& request, StandardFileReply& reply) override {
+    SFMemoryModel model(reply);
+    HookState state{&request.hook, &model, &request};
+    char file[MAX_PATH] = {0};
+    OPENFILENAMEA ofn;
+    Prepare(ofn, file, state);
+    ofn.Flags |= OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST;
+    if (!GetOpenFileNameA(&ofn) || state.firstCallCancelled) return;
+    FSMakeFSSpecFromPath(file, &reply.sfFile);
+    FInfo info{};
+    if (FSpGetFInfo(&reply.sfFile, &info) == noErr) reply.sfType = info.fdType;
+    reply.sfGood = true;
+  }
+
+  void PutFile(const SFPutRequest& request, StandardFileReply& reply) override {
+    SFMemoryModel model(reply);
+    model.SetItemText(sfPutFileNameItem, request.defaultName);
+    HookState state{&request.hook, &model, nullptr};
+    char file[MAX_PATH] = {0};
+    std::strncpy(file, request.defaultName.c_str(), MAX_PATH - 1);
+    OPENFILENAMEA ofn;
+    Prepare(ofn, file, state);
+    ofn.lpstrTitle = request.prompt.empty() ? nullptr : request.prompt.c_str();
+    ofn.Flags |= OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST;
+    if (!GetSaveFileNameA(&ofn) || state.firstCallCancelled) return;
+    FSMakeFSSpecFromPath(file, &reply.sfFile);
+    reply.sfReplacing = GetFileAttributesA(file) != INVALID_FILE_ATTRIBUTES;
+    reply.sfGood = true;
+  }
+};
+
+CommonDialogs gCommonDialogs;
+
+}  // namespace
+
+void InstallWin32StandardFile() { SetStandardFileBackend(&gCommonDialogs); }

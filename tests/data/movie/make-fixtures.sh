@@ -1,0 +1,19 @@
+#!/bin/sh
+# Makes the movies ffmpeg writes for the reader's tests (ffmpeg 5.1 of Debian 12) from one set of
+# frames, and keeps those frames. Run from this folder; the files are small and kept.
+set -eu
+ffmpeg -v error -y -f lavfi -i "testsrc2=size=32x24:rate=5" -frames:v 5 -pix_fmt rgb24 -f rawvideo frames-32x24.rgb
+src="-f rawvideo -pix_fmt rgb24 -s 32x24 -r 5 -i frames-32x24.rgb"
+ffmpeg -v error -y $src -pix_fmt rgb24 -c:v rawvideo ffmpeg-raw24.mov
+ffmpeg -v error -y $src -pix_fmt argb -c:v rawvideo ffmpeg-raw32.mov
+ffmpeg -v error -y $src -pix_fmt rgb24 -c:v qtrle -g 3 ffmpeg-qtrle24.mov
+ffmpeg -v error -y $src -pix_fmt argb -c:v qtrle -g 3 ffmpeg-qtrle32.mov
+ffmpeg -v error -y $src -pix_fmt yuvj444p -c:v mjpeg -q:v 2 ffmpeg-mjpeg.mov
+# Grey at an odd width: rows are padded to an even byte count.
+ffmpeg -v error -y $src -frames:v 2 -vf crop=31:24:0:0 -pix_fmt gray -c:v rawvideo ffmpeg-grey.mov
+# Decoded through its palette to RGB (a conversion to grey would round).
+ffmpeg -v error -y -i ffmpeg-grey.mov -pix_fmt rgb24 -f rawvideo frames-grey-31x24.rgb
+# A codec the reader does not have.
+ffmpeg -v error -y $src -frames:v 2 -c:v png ffmpeg-png.mov
+# Sound first, video second: the video is found as the second track.
+ffmpeg -v error -y -f lavfi -i "anullsrc=r=1000:cl=mono" $src -map 0:a -map 1:v -t 1 -c:a pcm_s16be -c:v qtrle -pix_fmt rgb24 ffmpeg-sound-first.mov

@@ -1,0 +1,675 @@
+// Movie files: ours read back, peers (ffprobe, ffmpeg) read ours, ours read theirs, damage named.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/movie/MovieController.h"
+#include "platform/movie/MovieFile.h"
+#include "platform/movie/MovieFormat.h"
+#include "platform/toolbox/Clock.h"
+#include "platform/toolbox/Endian.h"
+#include "tests/platform/movie/MovieTestSupport.h"
+#include "tests/platform/toolbox/TempDir.h"
+
+namespace {
+
+const std::string kData = std::string(MOVIE_TEST_DATA);
+
+std::vector<UInt8> ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<UInt8>(std::istreambuf_iterator<char>(in), {});
+}
+
+// A clip with a still background, a box that moves (so difference frames have changed lines and
+// skips inside them), noise in one corner that changes every frame, and alpha that varies.
+std::vector<TestFrame> MakeClip(SInt16 w, SInt16 h, int count) {
+  std::vector<TestFrame> frames;
+  std::mt19937 gen(22);
+  for (int n = 0; n < count; ++n) {
+    TestFrame f;
+    f.width = w;
+    f.height = h;
+    f.bgra.resize(size_t(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        UInt8* p = f.At(x, y);
+        p[0] = UInt8(x);
+        p[1] = UInt8(y);
+        p[2] = UInt8((x + y) / 4);
+        p[3] = UInt8(255 - (y & 0x3F));
+        if (x >= 40 + 30 * n && x < 100 + 30 * n && y >= 100 && y < 160) {
+          p[0] = 0x20;
+          p[1] = 0xC0;
+          p[2] = 0xF0;
+        }
+        if (x < 16 && y < 16) p[0] = UInt8(gen());
+      }
+    frames.push_back(std::move(f));
+  }
+  return frames;
+}
+
+// The largest difference of one channel between two frames; alpha only when compared.
+int MaxDifference(const TestFrame& a, const TestFrame& b, bool alpha) {
+  int worst = 0;
+  for (size_t i = 0; i < a.bgra.size(); ++i) {
+    if (!alpha && i % 4 == 3) continue;
+    int d = std::abs(int(a.bgra[i]) - int(b.bgra[i]));
+    if (d > worst) worst = d;
+  }
+  return worst;
+}
+
+// Mean absolute difference of the colour channels.
+double MeanDifference(const TestFrame& a, const TestFrame& b) {
+  double sum = 0;
+  size_t n = 0;
+  for (size_t i = 0; i < a.bgra.size(); ++i)
+    if (i % 4 != 3) {
+      sum += std::abs(int(a.bgra[i]) - int(b.bgra[i]));
+      ++n;
+    }
+  return sum / double(n);
+}
+
+struct CodecCase {
+  const char* name;
+  CodecType codec;
+  SInt16 depth;
+  bool lossless;
+  const char* ffprobeTag;
+  const char* ffmpegPixFmt;  // what ffmpeg decodes it to, for the identity check; null: lossy
+};
+const CodecCase kCodecCases[] = {
+    {"raw32", kRawCodecType, 32, true, "raw ", "argb"},
+    {"raw24", kRawCodecType, 24, true, "raw ", "rgb24"},
+    {"rle32", kAnimationCodecType, 32, true, "rle ", "argb"},
+    {"rle24", kAnimationCodecType, 24, true, "rle ", "rgb24"},
+    {"jpeg", kPhotoJpegCodecType, 24, false, "jpeg", nullptr},
+};
+
+class MovieRoundTripTest : public ::testing::TestWithParam<CodecCase> {};
+
+TEST_P(MovieRoundTripTest, TenFramesOf720x486ReadBack) {
+  const CodecCase& c = GetParam();
+  TempDir dir;
+  std::vector<TestFrame> clip = MakeClip(720, 486, 10);
+  MovieSettings s;
+  s.codec = c.codec;
+  s.depth = c.depth;
+  s.quality = c.lossless ? codecLosslessQuality : codecHighQuality;
+  s.framesPerSecond = 29.97;
+  int differences = WriteTestMovie(dir.Spec("clip.mov"), clip, s);
+  // One key frame a second (30 frames), so every frame after the first is a difference frame.
+  EXPECT_EQ(differences, c.codec == kAnimationCodecType ? 9 : 0);
+
+  TestMovieReader r(dir.Spec("clip.mov"));
+  ASSERT_EQ(r.Error(), noErr) << r.ErrorText();
+  EXPECT_EQ(r.CountFrames(), 10);
+  Rect box;
+  GetMovieBox(r.movie(), &box);
+  EXPECT_EQ(box.right, 720);
+  EXPECT_EQ(box.bottom, 486);
+  Track track = GetMovieIndTrack(r.movie(), 1);
+  Media media = GetTrackMedia(track);
+  EXPECT_EQ(GetMediaTimeScale(media), 2997);
+  EXPECT_EQ(GetMediaSampleCount(media), 10);
+  EXPECT_EQ(GetMediaDuration(media), 1000);
+  Handle desc = NewHandle(4);
+  GetMediaSampleDescription(media, 1, desc);
+  EXPECT_EQ(reinterpret_cast<ImageDescription*>(*desc)->cType, c.codec);
+  EXPECT_EQ(reinterpret_cast<ImageDescription*>(*desc)->depth, c.depth);
+  DisposeHandle(desc);
+
+  // Out of order too: a difference frame decodes from its key frame.
+  for (SInt32 n : {1, 2, 3, 10, 9, 5, 6}) {
+    SCOPED_TRACE(::testing::Message() << "frame " << n);
+    TestFrame got = r.ReadFrame(n);
+    const TestFrame& want = clip[size_t(n - 1)];
+    if (c.lossless)
+      ASSERT_EQ(MaxDifference(got, want, c.depth == 32), 0);
+    else
+      ASSERT_LT(MeanDifference(got, want), 3.0);
+    if (c.depth == 24) {
+      for (size_t i = 3; i < got.bgra.size(); i += 4) ASSERT_EQ(got.bgra[i], 0xFF) << "opaque";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Codecs, MovieRoundTripTest, ::testing::ValuesIn(kCodecCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MovieTest, FrameTimesStepFromZero) {
+  TempDir dir;
+  MovieSettings s;
+  s.framesPerSecond = 25;
+  WriteTestMovie(dir.Spec("m.mov"), MakeClip(64, 48, 4), s);
+  TestMovieReader r(dir.Spec("m.mov"));
+  ASSERT_EQ(r.Error(), noErr) << r.ErrorText();
+  EXPECT_EQ(r.FrameTime(0), 0);
+  EXPECT_EQ(r.FrameTime(1), 0);
+  // 100 units of 2500 a frame in the movie's scale of 600.
+  EXPECT_EQ(r.FrameTime(2), 24);
+  EXPECT_EQ(r.FrameTime(4), 72);
+  EXPECT_EQ(r.FrameTime(5), -1);
+  // Past the last frame nothing is drawn and the error says so.
+  FrameWorld port(64, 48);
+  std::fill(port.Row(0), port.Row(0) + 4, 0x5A);
+  SetMovieGWorld(r.movie(), port.world(), nullptr);
+  SetMovieTimeValue(r.movie(), r.FrameTime(5));
+  MoviesTask(r.movie(), 0);
+  EXPECT_EQ(GetMoviesError(), invalidTime);
+  EXPECT_EQ(port.Row(0)[0], 0x5A);
+  SetMovieGWorld(r.movie(), nullptr, nullptr);
+  EXPECT_EQ(GetMovieTimeScale(r.movie()), 600);
+  EXPECT_EQ(GetMovieDuration(r.movie()), 4 * 100 * 600 / 2500);
+}
+
+// The first track whose media is video, as the importer looks for it.
+Track FirstVideoTrack(Movie movie) {
+  for (SInt32 i = 1; i <= GetMovieTrackCount(movie); ++i) {
+    OSType type = 0;
+    GetMediaHandlerDescription(GetTrackMedia(GetMovieIndTrack(movie, i)), &type, nullptr, nullptr);
+    if (type == VideoMediaType) return GetMovieIndTrack(movie, i);
+  }
+  return nullptr;
+}
+
+// Replaces frames of a movie in place, as saving a clip back into its own movie does: new samples
+// at the end of the file, each put into the track over the frame it replaces.
+void ReplaceInPlace(const FSSpec& spec, const std::vector<TestFrame>& painted,
+                    const std::vector<SInt32>& frames) {
+  {
+    TestMovieReader r(spec, fsRdWrPerm);
+    ASSERT_EQ(r.Error(), noErr) << r.ErrorText();
+    Track track = FirstVideoTrack(r.movie());
+    Media media = GetTrackMedia(track);
+    TrackEditState saved = NewTrackEditState(track);
+    ASSERT_EQ(BeginMediaEdits(media), noErr);
+    // Each new frame lasts as long as the frames already there.
+    const TimeValue perFrame = GetMediaDuration(media) / GetMediaSampleCount(media);
+    FrameWorld port(painted[0].width, painted[0].height);
+    Rect bounds = port.Bounds();
+    SInt32 max = 0;
+    ASSERT_EQ(GetMaxCompressionSize(port.pm(), &bounds, 32, codecLosslessQuality,
+                                    kAnimationCodecType, anyCodec, &max),
+              noErr);
+    Handle data = NewHandle(max);
+    auto desc = reinterpret_cast<ImageDescriptionHandle>(NewHandle(4));
+    ImageSequence seq = 0;
+    ASSERT_EQ(
+        CompressSequenceBegin(&seq, port.pm(), nullptr, &bounds, nullptr, 32, kAnimationCodecType,
+                              anyCodec, codecLosslessQuality, codecLosslessQuality, 10, nullptr,
+                              codecFlagUpdatePrevious, desc),
+        noErr);
+    struct Written {
+      SInt32 frame;
+      TimeValue mediaTime, duration;
+    };
+    std::vector<Written> written;
+    for (SInt32 n : frames) {
+      FrameWorld src(painted[size_t(n - 1)]);
+      SInt32 size = 0;
+      UInt8 similarity = 0;
+      ASSERT_EQ(CompressSequenceFrame(seq, src.pm(), &bounds, codecFlagUpdatePrevious, *data, &size,
+                                      &similarity, nullptr),
+                noErr);
+      TimeValue at = 0;
+      ASSERT_EQ(
+          AddMediaSample(media, data, 0, UInt32(size), perFrame, reinterpret_cast<Handle>(desc), 1,
+                         similarity ? mediaSampleNotSync : 0, &at),
+          noErr);
+      written.push_back({n, at, perFrame});
+    }
+    CDSequenceEnd(seq);
+    EndMediaEdits(media);
+    for (const Written& w : written) {
+      TimeValue t = r.FrameTime(w.frame);
+      ASSERT_EQ(InsertMediaIntoTrack(track, t, w.mediaTime, w.duration, 0x10000), noErr);
+      TimeValue d =
+          TimeValue(SInt64(GetMovieTimeScale(r.movie())) * w.duration / GetMediaTimeScale(media));
+      ASSERT_EQ(DeleteTrackSegment(track, t + d, d), noErr);
+    }
+    DisposeTrackEditState(saved);
+    ASSERT_EQ(UpdateMovieResource(r.movie(), r.ref(), movieInDataForkResID, nullptr), noErr);
+    DisposeHandle(data);
+    DisposeHandle(reinterpret_cast<Handle>(desc));
+  }
+}
+
+// Replacing frames 3 and 7 in place leaves the other eight as they were.
+TEST(MovieTest, FramesReplacedInPlaceLeaveTheOthers) {
+  TempDir dir;
+  std::vector<TestFrame> clip = MakeClip(64, 48, 10);
+  MovieSettings s;
+  s.framesPerSecond = 10;
+  WriteTestMovie(dir.Spec("m.mov"), clip, s);
+  std::vector<TestFrame> painted = MakeClip(64, 48, 10);
+  for (TestFrame& f : painted) std::fill(f.bgra.begin(), f.bgra.begin() + 64 * 4 * 8, 0x55);
+  ReplaceInPlace(dir.Spec("m.mov"), painted, {3, 7});
+  TestMovieReader r(dir.Spec("m.mov"));
+  ASSERT_EQ(r.Error(), noErr) << r.ErrorText();
+  ASSERT_EQ(r.CountFrames(), 10);
+  for (SInt32 n = 1; n <= 10; ++n) {
+    SCOPED_TRACE(::testing::Message() << "frame " << n);
+    const TestFrame& want = (n == 3 || n == 7) ? painted[size_t(n - 1)] : clip[size_t(n - 1)];
+    EXPECT_EQ(MaxDifference(r.ReadFrame(n), want, true), 0);
+  }
+}
+
+// --- Peers -----------------------------------------------------------------------------------
+
+bool HaveTool(const char* tool) {
+#ifdef _WIN32
+  (void)tool;
+  return false;  // the Windows test programs run under Wine, without the host's tools
+#else
+  std::string probe = std::string("command -v ") + tool + " >/dev/null 2>&1";
+  return std::system(probe.c_str()) == 0;
+#endif
+}
+
+std::string Output(const std::string& command) {
+  std::string out;
+#ifndef _WIN32
+  FILE* p = popen(command.c_str(), "r");
+  if (p == nullptr) return out;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+  pclose(p);
+#else
+  (void)command;
+#endif
+  return out;
+}
+
+class MoviePeerTest : public ::testing::TestWithParam<CodecCase> {};
+
+TEST_P(MoviePeerTest, FfprobeAndFfmpegReadOurs) {
+  if (!HaveTool("ffprobe") || !HaveTool("ffmpeg")) GTEST_SKIP() << "no ffprobe/ffmpeg here";
+  const CodecCase& c = GetParam();
+  TempDir dir;
+  std::vector<TestFrame> clip = MakeClip(720, 486, 10);
+  MovieSettings s;
+  s.codec = c.codec;
+  s.depth = c.depth;
+  s.quality = c.lossless ? codecLosslessQuality : codecHighQuality;
+  s.framesPerSecond = 25;
+  WriteTestMovie(dir.Spec("clip.mov"), clip, s);
+  std::string probe = Output(
+      "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+      "stream=codec_tag_string,width,height,nb_read_frames,r_frame_rate "
+      "-of default=nw=1 '" +
+      dir.Path("clip.mov") + "' 2>&1");
+  EXPECT_NE(probe.find(std::string("codec_tag_string=") + c.ffprobeTag), std::string::npos)
+      << probe;
+  EXPECT_NE(probe.find("width=720"), std::string::npos) << probe;
+  EXPECT_NE(probe.find("height=486"), std::string::npos) << probe;
+  EXPECT_NE(probe.find("r_frame_rate=25/1"), std::string::npos) << probe;
+  EXPECT_NE(probe.find("nb_read_frames=10"), std::string::npos) << probe;
+
+  std::string pixFmt = c.ffmpegPixFmt ? c.ffmpegPixFmt : "rgb24";
+  std::string decoded = dir.Path("frames.raw");
+  ASSERT_EQ(std::system(("ffmpeg -v error -y -i '" + dir.Path("clip.mov") + "' -f rawvideo " +
+                         "-pix_fmt " + pixFmt + " '" + decoded + "'")
+                            .c_str()),
+            0);
+  std::vector<UInt8> bytes = ReadAll(decoded);
+  const size_t bpp = pixFmt == "argb" ? 4 : 3;
+  ASSERT_EQ(bytes.size(), size_t(720) * 486 * bpp * 10);
+  for (size_t n = 0; n < 10; ++n) {
+    TestFrame theirs = clip[n];
+    for (size_t i = 0; i < size_t(720) * 486; ++i) {
+      const UInt8* p = &bytes[(n * 720 * 486 + i) * bpp];
+      UInt8* q = &theirs.bgra[i * 4];
+      if (bpp == 4) {
+        q[3] = p[0];
+        p += 1;
+      }
+      q[2] = p[0];
+      q[1] = p[1];
+      q[0] = p[2];
+    }
+    if (c.ffmpegPixFmt)
+      ASSERT_EQ(MaxDifference(theirs, clip[n], c.depth == 32), 0) << "frame " << n + 1;
+    else
+      ASSERT_LT(MeanDifference(theirs, clip[n]), 3.0) << "frame " << n + 1;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Codecs, MoviePeerTest, ::testing::ValuesIn(kCodecCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ffmpeg follows the edits that replacing frames in place makes.
+TEST(MovieTest, FfmpegReadsFramesReplacedInPlace) {
+  if (!HaveTool("ffmpeg")) GTEST_SKIP() << "no ffmpeg here";
+  TempDir dir;
+  std::vector<TestFrame> clip = MakeClip(64, 48, 10);
+  MovieSettings s;
+  s.framesPerSecond = 10;
+  WriteTestMovie(dir.Spec("m.mov"), clip, s);
+  std::vector<TestFrame> painted = MakeClip(64, 48, 10);
+  for (TestFrame& f : painted) std::fill(f.bgra.begin(), f.bgra.begin() + 64 * 4 * 8, 0x55);
+  ReplaceInPlace(dir.Spec("m.mov"), painted, {3, 7});
+  std::string decoded = dir.Path("frames.argb");
+  ASSERT_EQ(std::system(("ffmpeg -v error -y -i '" + dir.Path("m.mov") +
+                         "' -f rawvideo -pix_fmt argb '" + decoded + "'")
+                            .c_str()),
+            0);
+  std::vector<UInt8> bytes = ReadAll(decoded);
+  const size_t frame = size_t(64) * 48 * 4;
+  ASSERT_EQ(bytes.size(), frame * 10);
+  for (size_t n = 0; n < 10; ++n) {
+    const TestFrame& want = (n == 2 || n == 6) ? painted[n] : clip[n];
+    for (size_t i = 0; i < size_t(64) * 48; ++i) {
+      const UInt8* p = &bytes[n * frame + i * 4];
+      const UInt8* q = &want.bgra[i * 4];
+      ASSERT_TRUE(p[0] == q[3] && p[1] == q[2] && p[2] == q[1] && p[3] == q[0])
+          << "frame " << n + 1 << " pixel " << i;
+    }
+  }
+}
+
+// Movies ffmpeg wrote (tests/data/movie/make-fixtures.sh): size, frame count and the pixels of
+// ffmpeg's own decode of the same source.
+TEST(MovieTest, MoviesFfmpegWroteOpenWithTheirFrames) {
+  struct Case {
+    const char* file;
+    bool lossless;
+  };
+  const Case cases[] = {{"ffmpeg-raw24.mov", true},
+                        {"ffmpeg-raw32.mov", true},
+                        {"ffmpeg-qtrle24.mov", true},
+                        {"ffmpeg-qtrle32.mov", true},
+                        {"ffmpeg-mjpeg.mov", false}};
+  std::vector<UInt8> source = ReadAll(kData + "/frames-32x24.rgb");
+  ASSERT_EQ(source.size(), size_t(32 * 24 * 3 * 5));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    FSSpec spec;
+    FSMakeFSSpecFromPath((kData + "/" + c.file).c_str(), &spec);
+    TestMovieReader r(spec);
+    ASSERT_EQ(r.Error(), noErr) << r.ErrorText();
+    ASSERT_EQ(r.CountFrames(), 5);
+    for (SInt32 n = 1; n <= 5; ++n) {
+      TestFrame got = r.ReadFrame(n);
+      ASSERT_EQ(got.width, 32);
+      ASSERT_EQ(got.height, 24);
+      int worst = 0;
+      for (size_t i = 0; i < size_t(32 * 24); ++i)
+        for (int k = 0; k < 3; ++k) {
+          int d = std::abs(int(got.bgra[i * 4 + size_t(2 - k)]) -
+                           int(source[(size_t(n - 1) * 32 * 24 + i) * 3 + size_t(k)]));
+          if (d > worst) worst = d;
+        }
+      if (c.lossless)
+        EXPECT_EQ(worst, 0) << "frame " << n;
+      else
+        EXPECT_LE(worst, 24) << "frame " << n;
+    }
+  }
+}
+
+// Sound first: the video is the second track, and replacing a frame keeps the sound as it was.
+TEST(MovieTest, SoundTrackFirstAndKeptThroughAReplace) {
+  TempDir dir;
+  dir.Write("m.mov", ReadAll(kData + "/ffmpeg-sound-first.mov"));
+  std::vector<UInt8> source = ReadAll(kData + "/frames-32x24.rgb");
+  std::vector<TestFrame> painted(5);
+  for (TestFrame& f : painted) {
+    f.width = 32;
+    f.height = 24;
+    f.bgra.assign(size_t(32) * 24 * 4, 0x77);
+  }
+  {
+    TestMovieReader r(dir.Spec("m.mov"));
+    ASSERT_EQ(r.Error(), noErr) << r.ErrorText();
+    ASSERT_EQ(GetMovieTrackCount(r.movie()), 2);
+    OSType type = 0;
+    GetMediaHandlerDescription(GetTrackMedia(GetMovieIndTrack(r.movie(), 1)), &type, nullptr,
+                               nullptr);
+    EXPECT_EQ(type, SoundMediaType);
+    EXPECT_EQ(FirstVideoTrack(r.movie()), GetMovieIndTrack(r.movie(), 2));
+    EXPECT_EQ(r.CountFrames(), 5);
+  }
+  ReplaceInPlace(dir.Spec("m.mov"), painted, {2});
+  TestMovieReader r(dir.Spec("m.mov"));
+  ASSERT_EQ(r.Error(), noErr) << r.ErrorText();
+  ASSERT_EQ(r.CountFrames(), 5);
+  EXPECT_EQ(MaxDifference(r.ReadFrame(2), painted[1], false), 0);
+  TestFrame first = r.ReadFrame(1);
+  for (size_t i = 0; i < size_t(32 * 24); ++i)
+    ASSERT_EQ(first.bgra[i * 4 + 2], source[i * 3]) << "pixel " << i;
+  if (HaveTool("ffprobe")) {
+    std::string probe = Output(
+        "ffprobe -v error -show_entries stream=codec_type,nb_frames -of "
+        "compact '" +
+        dir.Path("m.mov") + "' 2>&1");
+    EXPECT_NE(probe.find("codec_type=audio|nb_frames=1000"), std::string::npos) << probe;
+  }
+}
+
+TEST(MovieTest, FfmpegGreyMovieWithPaddedRows) {
+  FSSpec spec;
+  FSMakeFSSpecFromPath((kData + "/ffmpeg-grey.mov").c_str(), &spec);
+  TestMovieReader r(spec);
+  ASSERT_EQ(r.Error(), noErr) << r.ErrorText();
+  ASSERT_EQ(r.CountFrames(), 2);
+  std::vector<UInt8> rgb = ReadAll(kData + "/frames-grey-31x24.rgb");
+  ASSERT_EQ(rgb.size(), size_t(31 * 24 * 3 * 2));
+  for (SInt32 n = 1; n <= 2; ++n) {
+    TestFrame got = r.ReadFrame(n);
+    ASSERT_EQ(got.width, 31);
+    for (size_t i = 0; i < size_t(31 * 24); ++i)
+      for (int k = 0; k < 3; ++k)
+        ASSERT_EQ(got.bgra[i * 4 + size_t(2 - k)],
+                  rgb[(size_t(n - 1) * 31 * 24 + i) * 3 + size_t(k)])
+            << "frame " << n << " pixel " << i;
+  }
+}
+
+// --- Damage ----------------------------------------------------------------------------------
+
+// Offset of the body of the first atom of a type, found by walking the tree from the top.
+size_t FindAtom(const std::vector<UInt8>& f, UInt32 type) {
+  for (size_t i = 4; i + 4 <= f.size(); ++i)
+    if (ReadBE32(&f[i]) == type) return i + 4;
+  return 0;
+}
+
+TEST(MovieTest, DamageIsNamed) {
+  std::vector<UInt8> good = ReadAll(kData + "/ffmpeg-qtrle24.mov");
+  ASSERT_FALSE(good.empty());
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<UInt8>&)> damage;
+    const char* words;
+  };
+  const Case cases[] = {
+      {"sizes table count",
+       [](auto& f) { WriteBE32(&f[FindAtom(f, moov::kSampleSizes) + 8], 9999); },
+       "'stsz' count 9,999, room for 5"},
+      {"chunk offset past the end",
+       [](auto& f) { WriteBE32(&f[FindAtom(f, moov::kChunkOffsets) + 8], 0x00FFFFFF); },
+       "past the end of the file"},
+      {"time scale zero", [](auto& f) { WriteBE32(&f[FindAtom(f, moov::kMovieHeader) + 12], 0); },
+       "'mvhd' time scale 0"},
+      {"codec we do not have",
+       [](auto& f) { WriteBE32(&f[FindAtom(f, moov::kSampleDescriptions) + 12], 0x61766331); },
+       "codec 'avc1', which is not available"},
+      {"no movie atom", [](auto& f) { WriteBE32(&f[FindAtom(f, moov::kMovie) - 4], moov::kFree); },
+       "no movie atom 'moov'"},
+      {"truncated", [](auto& f) { f.resize(f.size() - 40); }, "left"},
+      {"time table short", [](auto& f) { WriteBE32(&f[FindAtom(f, moov::kTimeToSample) + 8], 2); },
+       "'stts' covers 2 samples, 5 in 'stsz'"},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<UInt8> bytes = good;
+    c.damage(bytes);
+    dir.Write("bad.mov", bytes);
+    TestMovieReader r(dir.Spec("bad.mov"));
+    EXPECT_NE(r.Error(), noErr);
+    EXPECT_NE(r.ErrorText().find(c.words), std::string::npos) << r.ErrorText();
+    EXPECT_EQ(r.movie(), nullptr);
+  }
+  FSSpec spec;
+  FSMakeFSSpecFromPath((kData + "/ffmpeg-png.mov").c_str(), &spec);
+  TestMovieReader png(spec);
+  EXPECT_EQ(png.Error(), noCodecErr);
+  EXPECT_NE(png.ErrorText().find("codec 'png '"), std::string::npos) << png.ErrorText();
+}
+
+// Every prefix of a movie opens or fails with words; none crashes (sanitizers watch).
+TEST(MovieTest, EveryTruncationFailsCleanly) {
+  std::vector<UInt8> good = ReadAll(kData + "/ffmpeg-qtrle24.mov");
+  for (size_t n = 0; n < good.size(); n += 7) {
+    MovieData data;
+    ErrorText why;
+    auto read = [&](SInt64 offset, void* buffer, size_t count) {
+      if (offset < 0 || size_t(offset) + count > n) return false;
+      std::memcpy(buffer, good.data() + offset, count);
+      return true;
+    };
+    if (!ReadMovieFile(SInt64(n), read, data, why)) {
+      EXPECT_FALSE(why.empty()) << n;
+    }
+  }
+}
+
+TEST(MovieFileTest, WideChunkOffsetsRoundTrip) {
+  MovieData m;
+  m.timeScale = 600;
+  MovieTrackData t;
+  t.mediaType = moov::kVideoMedia;
+  t.width = 4 << 16;
+  t.height = 2 << 16;
+  std::vector<UInt8> desc(86, 0);
+  WriteBE32(&desc[0], 86);
+  WriteBE32(&desc[4], kRawCodecType);
+  WriteBE16(&desc[14], 1);
+  WriteBE16(&desc[32], 4);
+  WriteBE16(&desc[34], 2);
+  WriteBE16(&desc[82], 32);
+  t.descriptions.push_back(desc);
+  const SInt64 far = SInt64(5) << 32;
+  for (int i = 0; i < 3; ++i) {
+    MovieSample s;
+    s.offset = far + i * 32;
+    s.size = 32;
+    s.duration = 20;
+    s.sync = i != 1;
+    t.samples.push_back(s);
+  }
+  t.mediaDuration = 60;
+  m.tracks.push_back(t);
+  std::vector<UInt8> atom = BuildMovieAtom(m);
+  ASSERT_NE(FindAtom(atom, moov::kChunkOffsets64), 0u);
+  MovieData back;
+  ErrorText why;
+  ASSERT_TRUE(ParseMovieAtom(atom.data() + 8, atom.size() - 8, far + 1000, back, why))
+      << why.c_str();
+  ASSERT_EQ(back.tracks.size(), 1u);
+  ASSERT_EQ(back.tracks[0].samples.size(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(back.tracks[0].samples[size_t(i)].offset, far + i * 32);
+    EXPECT_EQ(back.tracks[0].samples[size_t(i)].sync, i != 1);
+  }
+  EXPECT_EQ(back.tracks[0].mediaDuration, 60);
+}
+
+}  // namespace
+
+namespace {
+
+struct TestClock : ToolboxClockSource {
+  UInt32 ticks = 1000;
+  UInt32 Ticks() override { return ticks; }
+  UInt32 Milliseconds() override { return ticks * 50 / 3; }
+  UInt32 SecondsSince1904() override { return 0; }
+  SInt64 UtcSecondsSince1970() override { return 0; }
+};
+
+// Four frames at 2 a second, played by the controller on a clock the test moves.
+TEST(MovieControllerTest, PlaysLoopsAndStopsAtTheEnd) {
+  TempDir dir;
+  std::vector<TestFrame> clip = MakeClip(64, 48, 4);
+  MovieSettings s;
+  s.framesPerSecond = 2;
+  WriteTestMovie(dir.Spec("m.mov"), clip, s);
+  TestMovieReader r(dir.Spec("m.mov"));
+  ASSERT_EQ(r.Error(), noErr) << r.ErrorText();
+  FrameWorld port(64 + 10, 48 + 20);
+  SetMovieGWorld(r.movie(), port.world(), nullptr);
+  TestClock clock;
+  SetToolboxClockSource(&clock);
+  Rect at{20, 10, 0, 0};
+  MovieController mc = NewMovieController(r.movie(), &at, mcTopLeftMovie);
+  ASSERT_NE(mc, nullptr);
+  Rect box;
+  GetMovieBox(r.movie(), &box);
+  EXPECT_EQ(box.left, 10);
+  EXPECT_EQ(box.top, 20);
+  EXPECT_EQ(box.right, 74);
+  // The frame shown in the port's box, as a frame number (0: none of the clip's).
+  auto shown = [&]() {
+    TestFrame f = port.Frame();
+    for (size_t n = 0; n < clip.size(); ++n) {
+      bool same = true;
+      for (int y = 0; y < 48 && same; ++y)
+        same = std::memcmp(f.At(10, y + 20), clip[n].At(0, y), 64 * 4) == 0;
+      if (same) return int(n + 1);
+    }
+    return 0;
+  };
+  EventRecord idle{};
+  for (bool looping : {true, false}) {
+    SCOPED_TRACE(looping ? "looping" : "once");
+    ASSERT_EQ(MCDoAction(mc, mcActionSetLooping, reinterpret_cast<void*>(intptr_t(looping))),
+              noErr);
+    TimeValue start = 0;
+    ASSERT_EQ(MCDoAction(mc, mcActionGoToTime, &start), noErr);
+    ASSERT_EQ(MCDoAction(mc, mcActionPlay, reinterpret_cast<void*>(intptr_t(0x10000))), noErr);
+    MCIsPlayerEvent(mc, &idle);  // starts the clock
+    EXPECT_EQ(shown(), 1);
+    clock.ticks += 30;  // half a second: the second frame
+    EXPECT_EQ(MCIsPlayerEvent(mc, &idle), 0);
+    EXPECT_EQ(shown(), 2);
+    clock.ticks += 60;  // the fourth
+    MCIsPlayerEvent(mc, &idle);
+    EXPECT_EQ(shown(), 4);
+    clock.ticks += 60;  // past the end: round to the second again, or held on the last
+    MCIsPlayerEvent(mc, &idle);
+    EXPECT_EQ(shown(), looping ? 2 : 4);
+  }
+  DisposeMovieController(mc);
+  SetToolboxClockSource(nullptr);
+}
+
+TEST(MovieControllerTest, NoVideoOutputAndTheCodecList) {
+  GWorldPtr gw = reinterpret_cast<GWorldPtr>(1);
+  EXPECT_EQ(QTVideoOutputGetGWorld(nullptr, &gw), invalidComponentID);
+  EXPECT_EQ(gw, nullptr);
+  CodecNameSpecList* list = nullptr;
+  ASSERT_EQ(GetCodecNameList(&list, 1), noErr);
+  ASSERT_EQ(list->count, 3);
+  EXPECT_EQ(list->list[0].cType, kRawCodecType);
+  EXPECT_EQ(list->list[1].cType, kAnimationCodecType);
+  EXPECT_EQ(list->list[2].cType, kPhotoJpegCodecType);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(list->list[2].typeName + 1),
+                        list->list[2].typeName[0]),
+            "Photo - JPEG");
+  EXPECT_EQ(DisposeCodecNameList(list), noErr);
+}
+
+}  // namespace
