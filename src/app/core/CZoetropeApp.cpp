@@ -18,6 +18,7 @@
 #include "app/core/CommandLine.h"
 #include "app/core/FloatingWindowCommander.h"
 #include "app/core/Hints.h"
+#include "app/core/KeyState.h"
 #include "app/core/SmallDialogs.h"
 #include "app/core/StSetCursor.h"
 #include "app/core/StartupPreferences.h"
@@ -31,6 +32,7 @@
 #include "graphics/GraphicPort.h"
 #include "platform/classlib/LException.h"
 #include "platform/toolbox/Files.h"
+#include "viewers/clip/ClipWindow.h"
 
 const PaletteInfo kPalettes[kPaletteCount] = {
     {Palette::Tools, 5020, cmd_ToggleTools, "Tools"},
@@ -116,6 +118,15 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
   // exists yet to answer the viewer questions.
   static BinClipViewers sClipViewers;
   SetClipViewerServices(&sClipViewers);
+  // Clip windows open under the project document, which closes them with itself.
+  SetClipWindowOpener([](const ClipRef& clip) {
+    LCommander* super = ProjectDocument();
+    OpenClipWindow(clip, super != nullptr ? super : gZoetropeApp);
+  });
+  SetClipDocServices(ClipDocServices{
+      IsAltKeyDown, [](ConstStr255Param title, ConstStr255Param label, SInt32& value) {
+        return RunSingleValueDialog(title, label, value);
+      }});
   RegisterAppViewClasses();
   mMonitorLUT = std::make_unique<MonitorLUT>();
   mFloatingCommander = new FloatingWindowCommander(this);

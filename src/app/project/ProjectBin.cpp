@@ -124,8 +124,15 @@ bool ProjectBin::ContainsFile(const FSSpec& spec) const {
   return false;
 }
 
+namespace {
+ClipWindowOpener gClipWindowOpener = nullptr;
+}  // namespace
+
+void SetClipWindowOpener(ClipWindowOpener opener) { gClipWindowOpener = opener; }
+
 SInt16 ProjectBin::OpenClip(const ClipRef& clip, bool) {
   if (FindClipItem(clip.GetClip()->GetObjectID()) == nullptr) return fnfErr;
+  if (gClipWindowOpener) gClipWindowOpener(clip);
   return noErr;
 }
 

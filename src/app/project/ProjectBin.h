@@ -49,8 +49,8 @@ class ProjectBin : public StreamableObject {
   void RemoveComposition(CorvaxCompGraph* composition);
   bool ContainsFile(const FSSpec& spec) const;
 
-  // 0, -43 (the bin does not hold the clip) or -128 (cancelled). Clip windows
-  // come with the viewers; until then a held clip answers 0 and nothing opens.
+  // 0, -43 (the bin does not hold the clip) or -128 (cancelled). A held clip's
+  // window opens through the opener the program installs (none: nothing opens).
   SInt16 OpenClip(const ClipRef& clip, bool askSettings);
   // 0, or -128 when the clip's window refuses to close; 'nilP' for an empty
   // reference.
@@ -69,6 +69,11 @@ class ProjectBin : public StreamableObject {
 
   std::vector<BinItem*> mItems;
 };
+
+// Opens a clip's window: the clip window lies with the viewers, under the
+// program that installs this; null puts back the default, which opens nothing.
+using ClipWindowOpener = void (*)(const ClipRef& clip);
+void SetClipWindowOpener(ClipWindowOpener opener);
 
 // A clip's document is its item in the current project's root bin: these services answer the
 // clip's save question, its save and the closing and reopening of its window through that item.
