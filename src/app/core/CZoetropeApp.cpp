@@ -27,6 +27,7 @@
 #include "app/project/Project.h"
 #include "app/project/ProjectBin.h"
 #include "app/project/ProjectDoc.h"
+#include "clip/RawFrameImporter.h"
 #include "clip/cache/CacheFile.h"
 #include "clip/cache/CacheManager.h"
 #include "graphics/GraphicPort.h"
@@ -114,6 +115,9 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
   gZoetropeApp = this;
   ResetCloneBrushTarget();
   RegisterAppClasses();
+  // Raw frame footage, the one importer until the media importers arrive: a project's clips on
+  // it open with their frames.
+  RegisterRawFrameImporter();
   // A clip's save question and window go through its item in the project's bin; no clip view
   // exists yet to answer the viewer questions.
   static BinClipViewers sClipViewers;

@@ -182,17 +182,17 @@ void ClipView::SetScrollBars(LScrollBar* horizontal, LScrollBar* vertical) {
 void ClipView::SyncScrollBars() {
   struct Axis {
     LScrollBar* bar;
-    SInt32 max, value, page;
+    SInt32 max, value;
   } axes[] = {
-      {mScrollH, mGeometry.MaxScrollH(), mGeometry.GetScrollH(), mGeometry.GetFrameWidth()},
-      {mScrollV, mGeometry.MaxScrollV(), mGeometry.GetScrollV(), mGeometry.GetFrameHeight()},
+      {mScrollH, mGeometry.MaxScrollH(), mGeometry.GetScrollH()},
+      {mScrollV, mGeometry.MaxScrollV(), mGeometry.GetScrollV()},
   };
   for (const Axis& a : axes) {
     if (a.bar == nullptr) continue;
     StStopBroadcasting quiet(a.bar);
+    // No page size: the native bar would then stop a page short of the range's end.
     a.bar->SetMinValue(0);
     a.bar->SetMaxValue(a.max);
-    a.bar->SetPageSize(a.page);
     a.bar->SetValue(a.value);
   }
 }
@@ -360,11 +360,13 @@ void ClipView::DrawVisible() {
     return;
   }
 
-  // One port of the frame's size, in local coordinates (view minus scroll: always 16-bit).
-  GrPortPtr local;
-  GraphicPort::NewOffscreen(local, Rect{0, 0, SInt16(height), SInt16(width)}, kPixelFormatBGRA, 0,
-                            1);
-  FillGrPort(local, mCanvasColor);
+  // One port of the frame's size, in local coordinates (view minus scroll: always 16-bit), kept
+  // while the frame keeps its size so that a run of redraws (zooming, playback) allocates nothing.
+  const Rect all{0, 0, SInt16(height), SInt16(width)};
+  if (mOffscreen.IsEmpty() || mOffscreen->GetWidth() != width || mOffscreen->GetHeight() != height)
+    GraphicPort::NewOffscreen(mOffscreen, all, kPixelFormatBGRA, 0, 1);
+  const GrPortPtr& local = mOffscreen;
+  if (!covers) FillGrPort(local, mCanvasColor);
   LongRect around{placed.left - 1 - visible.left, placed.top - 1 - visible.top,
                   placed.right + 1 - visible.left, placed.bottom + 1 - visible.top};
   const RGBColor black{0, 0, 0};
@@ -387,6 +389,5 @@ void ClipView::DrawVisible() {
     to.bottom -= visible.top;
     shown->CopyTo(local, ToRect(source), ToRect(to), kCopyModeCopy);
   }
-  const Rect all{0, 0, SInt16(height), SInt16(width)};
   CopyToWindow(local, window, all, frameInPort);
 }

@@ -5,9 +5,9 @@
 //   DrawSelf    the visible part of the view
 //     direct    at 100 % with the image covering the whole frame: the frame's visible rectangle
 //               straight to the window, no temporary port
-//     offscreen otherwise: one port of the frame's size gets the canvas colour, the black line
-//               around the image and the image placed and scaled by the transform blit, then goes
-//               to the window in one copy
+//     offscreen otherwise: one port of the frame's size (kept while the size stays) gets the
+//               canvas colour, the black line around the image and the image placed and scaled by
+//               the transform blit, then goes to the window in one copy
 //
 // Every view is on one program-wide list whose last entry is the frontmost view (the one menu
 // commands, tools and palettes address); activating a window moves its view there.
@@ -114,6 +114,7 @@ class ClipView : public LView, public LListener {
   LScrollBar* mScrollH = nullptr;
   LScrollBar* mScrollV = nullptr;
   LPane* mFramePane = nullptr;
+  GrPortPtr mOffscreen;  // the offscreen path's port, of the frame's size
 };
 
 // The paint canvas's place in the view hierarchies ('film'): the clip view with the canvas's
