@@ -2,6 +2,10 @@
 // and keys of its document, and the view list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <utility>
+
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/URegistrar.h"
 #include "tests/app/core/AppResourceTest.h"
@@ -136,6 +140,47 @@ TEST_F(ClipWindowTest, ScrollBarsFollowTheZoomAndMoveTheImage) {
   view.ListenToMessage(msg_ScrollTrack, &track);
   EXPECT_EQ(view.GetGeometry().GetScrollH(), before + 16);
   EXPECT_EQ(bar->GetValue(), before + 16);
+}
+
+TEST_F(ClipWindowTest, ShowCanvasKeepsTheCentredPointAndAddsTheMarginToScroll) {
+  ClipDoc& doc = Open();
+  ClipView& view = *doc.GetView();
+  view.SetZoom(8.0f, true, false, true, true);  // 512 x 384 in the 214 x 88 view
+  view.ScrollToImagePoint(256, 192);
+  const ClipViewGeometry& g = view.GetGeometry();
+  auto centre = [&] {
+    SInt32 h = g.GetScrollH() + g.GetFrameWidth() / 2, v = g.GetScrollV() + g.GetFrameHeight() / 2;
+    g.ViewToImage(h, v);
+    return std::pair<SInt32, SInt32>{h, v};
+  };
+  const auto before = centre();
+  EXPECT_TRUE(doc.HandleKeyPress(Key('~')));
+  EXPECT_TRUE(view.IsCanvasShown());
+  EXPECT_EQ(g.GetOriginH(), kDefaultCanvasMargin);
+  EXPECT_EQ(g.MaxScrollH(), 512 + 2 * kDefaultCanvasMargin - view.GetWidth());
+  EXPECT_EQ(centre(), before);
+  EXPECT_TRUE(doc.ObeyCommand(cmd_ShowCanvas, nullptr));
+  EXPECT_FALSE(view.IsCanvasShown());
+  EXPECT_EQ(centre(), before);
+}
+
+TEST_F(ClipWindowTest, TheNewestOrLastActivatedViewIsFrontmostAndAClosedOneLeavesTheList) {
+  ClipDoc& first = Open();
+  ClipView* a = first.GetView();
+  auto other = std::make_unique<Clip>("other", Rect{0, 0, 10, 10}, ClipFrameRange{false, 1, 1},
+                                      kPixelFormatBGRA, 1000, 24000, 1, RGBColor{0, 0, 0}, 0xFFFF,
+                                      false, false, 1.0, false);
+  auto* second = new ClipDoc(nullptr, ClipRef(other.get()));
+  ClipView* b = second->GetView();
+  EXPECT_EQ(ClipView::GetFrontmost(), b);
+  EXPECT_EQ(FindClipDoc(*other), second);
+  a->Activate();
+  EXPECT_EQ(ClipView::GetFrontmost(), a);
+  delete second;
+  EXPECT_EQ(FindClipDoc(*other), nullptr);
+  const auto& list = ClipView::GetViewList();
+  EXPECT_EQ(std::count(list.begin(), list.end(), b), 0);
+  EXPECT_EQ(ClipView::GetFrontmost(), a);
 }
 
 }  // namespace

@@ -512,6 +512,50 @@ TEST_F(ClipWindowUnderWine, OpensAClipZoomsScrollsStepsAndShowsEachChannel) {
   EXPECT_EQ(CountWrongPixels(window, 1.0, 0, 0, 0, 0, kW, kH, Expected{1, 1}, &why), 0) << why;
   Chord({VK_CONTROL, VK_OEM_3});
   EXPECT_EQ(CountWrongPixels(window, 1.0, 0, 0, 0, 0, kW, kH, Expected{}, &why), 0) << why;
+
+  // Show Canvas ("~"): the image keeps its place in the frame, with the canvas margin of 100
+  // around it to scroll to; at the left end the grey canvas and the black line before the image.
+  Chord({VK_SHIFT, VK_OEM_3});
+  GetScrollRange(hbar, SB_CTL, &low, &high);
+  EXPECT_EQ(high, 2 * 100) << "the canvas on both sides";
+  EXPECT_EQ(GetScrollPos(hbar, SB_CTL), 100);
+  GetWindowRect(hbar, &bar);
+  for (int i = 0; i < 8; ++i) Click(bar.left + 8, (bar.top + bar.bottom) / 2);  // left arrow
+  EXPECT_EQ(GetScrollPos(hbar, SB_CTL), 0);
+  Shot("canvas");
+  {
+    HDC screen = GetDC(nullptr);
+    auto at = [&](int x, int y) {
+      POINT p{x, y};
+      ClientToScreen(window, &p);
+      return GetPixel(screen, p.x, p.y);
+    };
+    const int y = 100 - GetScrollPos(vbar, SB_CTL) + 20;
+    EXPECT_EQ(at(50, y), RGB(40000 >> 8, 40000 >> 8, 40000 >> 8)) << "the canvas";
+    EXPECT_EQ(at(99, y), RGB(0, 0, 0)) << "the line around the image";
+    EXPECT_EQ(at(103, y), Expected{}.At(3, 20)) << "the image after the margin";
+    ReleaseDC(nullptr, screen);
+  }
+  Chord({VK_SHIFT, VK_OEM_3});
+  EXPECT_EQ(CountWrongPixels(window, 1.0, 0, 0, 0, 0, kW, kH, Expected{}, &why), 0) << why;
+
+  // Variable Zoom: 150 % typed into its dialog, not snapped; the window grows to show it.
+  Chord({VK_CONTROL, VK_SHIFT, VK_OEM_5});
+  HWND dialog = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "LDialogClass"); }, 10000);
+  ASSERT_NE(dialog, nullptr) << "no Variable Zoom dialog";
+  EXPECT_EQ(WindowText(dialog), "Variable Zoom");
+  Sleep(300);
+  Chord({'1'});
+  Chord({'5'});
+  Chord({'0'});
+  Shot("variable-zoom");
+  Chord({VK_RETURN});
+  WaitFor([&] { return IsWindow(dialog) && IsWindowVisible(dialog) ? nullptr : HWND(1); }, 5000);
+  Sleep(300);
+  view = ViewSize(window);
+  EXPECT_EQ(view.cx, kW * 3 / 2);
+  EXPECT_EQ(view.cy, kH * 3 / 2);
+  Shot("zoom-150");
 }
 
 // Milliseconds per draw: the least over five batches of `count` draws, after three to warm up
