@@ -183,4 +183,45 @@ TEST_F(ClipWindowTest, TheNewestOrLastActivatedViewIsFrontmostAndAClosedOneLeave
   EXPECT_EQ(ClipView::GetFrontmost(), a);
 }
 
+TEST_F(ClipWindowTest, UpdatesWaitForTheLastLockAndRunOnce) {
+  ClipDoc& doc = Open();
+  ClipView& view = *doc.GetView();
+  const LongRect empty{0, 0, -1, -1};
+  view.AddDamage(LongRect{2, 3, 10, 12});
+  view.AddDamage(LongRect{5, 1, 20, 4});
+  EXPECT_EQ(view.GetPendingDamage(), (LongRect{2, 1, 20, 12}));
+  {
+    ClipViewUpdateLock outer(&view);
+    {
+      ClipViewUpdateLock inner(&view);
+      view.Update(false);
+      EXPECT_TRUE(view.IsUpdatePending());
+      EXPECT_EQ(view.GetPendingDamage(), (LongRect{2, 1, 20, 12})) << "nothing drawn yet";
+    }
+    EXPECT_TRUE(view.IsUpdatePending()) << "one lock still held";
+    EXPECT_EQ(view.GetUpdateLockCount(), 1);
+  }
+  EXPECT_FALSE(view.IsUpdatePending());
+  EXPECT_EQ(view.GetPendingDamage(), empty) << "the last release drew it";
+
+  // A live update is not held back; damage outside the 16-bit range is cut, not wrapped.
+  ClipViewUpdateLock lock(&view);
+  view.AddDamage(LongRect{-100000, -5, 100000, 40});
+  view.Update(true);
+  EXPECT_FALSE(view.IsUpdatePending());
+  EXPECT_EQ(view.GetPendingDamage(), empty);
+  ClipViewUpdateLock none(nullptr);
+}
+
+TEST_F(ClipWindowTest, LoadedRangeMustRunForward) {
+  ClipDoc& doc = Open();
+  ClipView& view = *doc.GetView();
+  view.SetLoadedRange(2, 4, false);
+  EXPECT_EQ(mClip->GetLoadRange(), (ClipFrameRange{false, 2, 4}));
+  const Thrown t = ThrownError([&] { view.SetLoadedRange(4, 2, false); });
+  EXPECT_EQ(t.code, kGenericError);
+  EXPECT_NE(t.why.find("loaded range 4 to 2"), std::string::npos) << t.why;
+  EXPECT_EQ(mClip->GetLoadRange(), (ClipFrameRange{false, 2, 4}));
+}
+
 }  // namespace

@@ -539,6 +539,26 @@ TEST_F(ClipWindowUnderWine, OpensAClipZoomsScrollsStepsAndShowsEachChannel) {
   Chord({VK_SHIFT, VK_OEM_3});
   EXPECT_EQ(CountWrongPixels(window, 1.0, 0, 0, 0, 0, kW, kH, Expected{}, &why), 0) << why;
 
+  // Fields (the backslash key): the first field in its own rows, the other rows black; the key
+  // again: frames.
+  Chord({VK_OEM_5});
+  Shot("field");
+  {
+    HDC screen = GetDC(nullptr);
+    auto at = [&](int x, int y) {
+      POINT p{x, y};
+      ClientToScreen(window, &p);
+      return GetPixel(screen, p.x, p.y);
+    };
+    for (int y : {10, 40, 100}) {
+      EXPECT_EQ(at(30, y), Expected{}.At(30, y)) << "row " << y << " of the field";
+      EXPECT_EQ(at(30, y + 1), RGB(0, 0, 0)) << "row " << y + 1 << " of the other field";
+    }
+    ReleaseDC(nullptr, screen);
+  }
+  Chord({VK_OEM_5});
+  EXPECT_EQ(CountWrongPixels(window, 1.0, 0, 0, 0, 0, kW, kH, Expected{}, &why), 0) << why;
+
   // Variable Zoom: 150 % typed into its dialog, not snapped; the window grows to show it.
   Chord({VK_CONTROL, VK_SHIFT, VK_OEM_5});
   HWND dialog = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "LDialogClass"); }, 10000);

@@ -145,7 +145,7 @@ bool Bridge::CopyToWindow(GraphicPort& src, GraphicPort& dest, const Rect& srcRe
       const int done = StretchDIBits(
           dst.Get(), mask.left - portLeft, mask.top - portTop, maskW, maskH, sx, 0, maskW, maskH,
           base + ptrdiff_t(sy) * src.GetRowBytes(), &info, DIB_RGB_COLORS, SRCCOPY);
-      if (done != 0 && done != GDI_ERROR) return true;
+      if (done > 0) return true;  // the lines drawn; 0 or GDI_ERROR when it failed
     }
   }
 

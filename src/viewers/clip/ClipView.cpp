@@ -5,6 +5,7 @@
 #include <string>
 
 #include "graphics/PortUtilities.h"
+#include "platform/classlib/LCommander.h"
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LWindow.h"
@@ -295,6 +296,65 @@ void ClipView::StepFrame(bool backward, bool redraw) {
     return;
   }
   SetCurrentFrame(step.frame, true, redraw);
+}
+
+void ClipView::SetLoadedRange(SInt32 first, SInt32 last, bool updatePlayer) {
+  if (first > last)
+    ThrowLException(kGenericError, "clip view: loaded range {} to {}, the first after the last",
+                    first, last);
+  GetClip().SetLoadRange(ClipFrameRange{false, first, last});
+  if (updatePlayer) GetClipViewerServices().UpdatePlayerClipInfo();
+}
+
+void ClipView::AddDamage(const LongRect& r) {
+  if (r.right < r.left) return;
+  if (mDamage.right < mDamage.left) {
+    mDamage = r;
+    return;
+  }
+  mDamage = LongRect{std::min(mDamage.left, r.left), std::min(mDamage.top, r.top),
+                     std::max(mDamage.right, r.right), std::max(mDamage.bottom, r.bottom)};
+}
+
+void ClipView::Update(bool live) {
+  if (!live && mUpdateLocks > 0) {
+    mUpdatePending = true;
+    return;
+  }
+  mUpdatePending = false;
+  if (mDamage.right >= mDamage.left) {
+    // Clip to image coordinates, then to where the image lies in the window.
+    Rect clipRect = ToRect(mDamage), imageRect;
+    GetClip().FullToProxyRect(clipRect, imageRect);
+    LongRect r = mGeometry.ImageToViewRect(
+        LongRect{imageRect.left, imageRect.top, imageRect.right, imageRect.bottom});
+    const Rect frame = GetFrameRect();
+    const SInt32 dh = frame.left - mGeometry.GetScrollH(), dv = frame.top - mGeometry.GetScrollV();
+    const LongRect inFrame{std::max<SInt32>(r.left + dh, frame.left),
+                           std::max<SInt32>(r.top + dv, frame.top),
+                           std::min<SInt32>(r.right + dh + 1, frame.right),
+                           std::min<SInt32>(r.bottom + dv + 1, frame.bottom)};
+    if (!inFrame.IsEmpty())
+      if (LWindow* window = GetWindow()) window->InvalidatePortRect(ToRect(inFrame));
+    mDamage = LongRect{0, 0, -1, -1};
+  }
+  LCommander::SetUpdateCommandStatus(true);
+}
+
+ClipViewUpdateLock::ClipViewUpdateLock(ClipView* view) : mView(view) {
+  if (mView) ++mView->mUpdateLocks;
+}
+
+ClipViewUpdateLock::~ClipViewUpdateLock() {
+  if (mView == nullptr) return;
+  if (--mView->mUpdateLocks == 0 && mView->mUpdatePending) {
+    mView->mUpdatePending = false;
+    try {
+      mView->Update(false);
+    } catch (...) {
+      // A destructor does not throw: a view whose clip has gone has nothing to draw.
+    }
+  }
 }
 
 void ClipView::UpdateFramePane() {

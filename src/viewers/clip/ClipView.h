@@ -91,9 +91,22 @@ class ClipView : public LView, public LListener {
   void ShowFrame(SInt32 frame, SInt32 fieldMode);
   // One frame, or one field while fields are shown, wrapping inside the in/out range.
   void StepFrame(bool backward, bool redraw);
+  // The clip's loaded range first ... last (-1 when first > last); with updatePlayer the player
+  // palette shows it.
+  void SetLoadedRange(SInt32 first, SInt32 last, bool updatePlayer);
   // The frame pane (a caption given by the window) follows the current frame.
   void SetFramePane(LPane* pane) { mFramePane = pane; }
   void UpdateFramePane();
+
+  // --- Updates. Painting adds what it changed (clip coordinates, 32 bits: the cut to the
+  // Toolbox's 16 bits comes only when drawn); Update redraws it and empties it. While a
+  // ClipViewUpdateLock holds the view, Update (false) only notes that one is due, and the last
+  // release runs it once: a stroke's many small updates become one.
+  void AddDamage(const LongRect& clipRect);
+  const LongRect& GetPendingDamage() const { return mDamage; }
+  void Update(bool live);
+  SInt32 GetUpdateLockCount() const { return mUpdateLocks; }
+  bool IsUpdatePending() const { return mUpdatePending; }
 
   // --- Drawing.
   void DrawSelf() override;
@@ -114,7 +127,23 @@ class ClipView : public LView, public LListener {
   LScrollBar* mScrollH = nullptr;
   LScrollBar* mScrollV = nullptr;
   LPane* mFramePane = nullptr;
-  GrPortPtr mOffscreen;  // the offscreen path's port, of the frame's size
+  GrPortPtr mOffscreen;            // the offscreen path's port, of the frame's size
+  LongRect mDamage{0, 0, -1, -1};  // empty: right before left
+  SInt32 mUpdateLocks = 0;
+  bool mUpdatePending = false;
+  friend class ClipViewUpdateLock;
+};
+
+// Holds a view's updates for its scope (the view may be null).
+class ClipViewUpdateLock {
+ public:
+  explicit ClipViewUpdateLock(ClipView* view);
+  ~ClipViewUpdateLock();
+  ClipViewUpdateLock(const ClipViewUpdateLock&) = delete;
+  ClipViewUpdateLock& operator=(const ClipViewUpdateLock&) = delete;
+
+ private:
+  ClipView* mView;
 };
 
 // The paint canvas's place in the view hierarchies ('film'): the clip view with the canvas's
