@@ -6,6 +6,7 @@
 #include <memory>
 #include <utility>
 
+#include "app/project/ProjectBin.h"
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/URegistrar.h"
 #include "tests/app/core/AppResourceTest.h"
@@ -222,6 +223,19 @@ TEST_F(ClipWindowTest, LoadedRangeMustRunForward) {
   EXPECT_EQ(t.code, kGenericError);
   EXPECT_NE(t.why.find("loaded range 4 to 2"), std::string::npos) << t.why;
   EXPECT_EQ(mClip->GetLoadRange(), (ClipFrameRange{false, 2, 4}));
+}
+
+TEST_F(ClipWindowTest, TheBinClosesAClipsWindowThroughTheCloserItIsGiven) {
+  Open();
+  EXPECT_TRUE(FrontmostViewShows(*mClip));
+  ProjectBin bin;
+  SetClipWindowCloser([](const ClipRef& clip) { return CloseClipWindow(*clip.GetClip()); });
+  EXPECT_EQ(bin.CloseClipWindow(ClipRef(mClip.get())), noErr);
+  SetClipWindowCloser(nullptr);
+  mDoc = nullptr;  // gone with its window
+  EXPECT_EQ(FindClipDoc(*mClip), nullptr);
+  EXPECT_FALSE(FrontmostViewShows(*mClip));
+  EXPECT_EQ(bin.CloseClipWindow(ClipRef(mClip.get())), noErr) << "nothing left to close";
 }
 
 }  // namespace

@@ -56,6 +56,15 @@ const StrokeToggleInfo kStrokeToggles[kStrokeToggleCount] = {
 namespace {
 
 CZoetropeApp* gZoetropeApp = nullptr;
+
+// The viewer answers of the clip windows.
+class ClipWindowViewers : public BinClipViewers {
+ public:
+  bool FrontmostViewShows(const Clip& clip) override { return ::FrontmostViewShows(clip); }
+  bool HasOpenWindow(const Clip& clip) override { return FindClipDoc(clip) != nullptr; }
+  void* FindOpenDocument(const Clip& clip) override { return FindClipDoc(clip); }
+};
+
 FSSpec gProgramFolderSpec{};
 
 void MakeProgramFolderSpec(const std::string& folder) {
@@ -118,15 +127,16 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
   // Raw frame footage, the one importer until the media importers arrive: a project's clips on
   // it open with their frames.
   RegisterRawFrameImporter();
-  // A clip's save question and window go through its item in the project's bin; no clip view
-  // exists yet to answer the viewer questions.
-  static BinClipViewers sClipViewers;
+  // A clip's save question and window go through its item in the project's bin; its window is
+  // a clip window.
+  static ClipWindowViewers sClipViewers;
   SetClipViewerServices(&sClipViewers);
   // Clip windows open under the project document, which closes them with itself.
   SetClipWindowOpener([](const ClipRef& clip) {
     LCommander* super = ProjectDocument();
     OpenClipWindow(clip, super != nullptr ? super : gZoetropeApp);
   });
+  SetClipWindowCloser([](const ClipRef& clip) { return CloseClipWindow(*clip.GetClip()); });
   SetClipDocServices(ClipDocServices{
       IsAltKeyDown, [](ConstStr255Param title, ConstStr255Param label, SInt32& value) {
         return RunSingleValueDialog(title, label, value);

@@ -126,9 +126,11 @@ bool ProjectBin::ContainsFile(const FSSpec& spec) const {
 
 namespace {
 ClipWindowOpener gClipWindowOpener = nullptr;
+ClipWindowCloser gClipWindowCloser = nullptr;
 }  // namespace
 
 void SetClipWindowOpener(ClipWindowOpener opener) { gClipWindowOpener = opener; }
+void SetClipWindowCloser(ClipWindowCloser closer) { gClipWindowCloser = closer; }
 
 SInt16 ProjectBin::OpenClip(const ClipRef& clip, bool) {
   if (FindClipItem(clip.GetClip()->GetObjectID()) == nullptr) return fnfErr;
@@ -138,7 +140,7 @@ SInt16 ProjectBin::OpenClip(const ClipRef& clip, bool) {
 
 SInt16 ProjectBin::CloseClipWindow(const ClipRef& clip) {
   clip.GetClip();
-  return noErr;
+  return gClipWindowCloser ? gClipWindowCloser(clip) : SInt16(noErr);
 }
 
 void ProjectBin::ResolveTree(StreamableObject* parent, bool renewIDs) {

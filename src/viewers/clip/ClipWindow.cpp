@@ -122,6 +122,16 @@ ClipDoc* OpenClipWindow(const ClipRef& clip, LCommander* superCommander) {
   return new ClipDoc(superCommander, clip);
 }
 
+SInt16 CloseClipWindow(const Clip& clip) {
+  delete FindClipDoc(clip);
+  return noErr;
+}
+
+bool FrontmostViewShows(const Clip& clip) {
+  const ClipView* front = ClipView::GetFrontmost();
+  return front != nullptr && front->HasClip() && &front->GetClip() == &clip;
+}
+
 bool ClipDoc::ObeyCommand(CommandT command, void* ioParam) {
   if (mView == nullptr || !mView->HasClip()) return LCommander::ObeyCommand(command, ioParam);
   const SInt32 channel = DisplayChannelForCommand(command);

@@ -85,5 +85,9 @@ void InstallWin32ClipWindowPlacement();
 ClipDoc* FindClipDoc(const Clip& clip);
 // Opens the clip's window under the commander, or brings the open one forward.
 ClipDoc* OpenClipWindow(const ClipRef& clip, LCommander* superCommander);
+// Closes the clip's window, when it has one (its document goes with it); 0.
+SInt16 CloseClipWindow(const Clip& clip);
+// Whether the frontmost clip view shows the clip.
+bool FrontmostViewShows(const Clip& clip);
 // Registers 'awin' and 'film' with the view reader.
 void RegisterClipViewClasses();
