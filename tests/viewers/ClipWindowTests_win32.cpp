@@ -576,6 +576,26 @@ TEST_F(ClipWindowUnderWine, OpensAClipZoomsScrollsStepsAndShowsEachChannel) {
   EXPECT_EQ(view.cx, kW * 3 / 2);
   EXPECT_EQ(view.cy, kH * 3 / 2);
   Shot("zoom-150");
+
+  // Zoom in with Alt held ("Zoom in (Fixed Window)"): 150 % doubled snaps to 200 %, and the
+  // window keeps its size, so the bars now reach across the rest. Alt is read when the command
+  // is handled: the keys stay down until then.
+  const RECT before = [&] {
+    RECT r;
+    GetWindowRect(window, &r);
+    return r;
+  }();
+  for (WORD key : {WORD(VK_CONTROL), WORD(VK_MENU), WORD(VK_OEM_PLUS)}) SendKey(key, true);
+  Sleep(600);
+  for (WORD key : {WORD(VK_OEM_PLUS), WORD(VK_MENU), WORD(VK_CONTROL)}) SendKey(key, false);
+  Sleep(400);
+  RECT after;
+  GetWindowRect(window, &after);
+  EXPECT_EQ(after.right - after.left, before.right - before.left);
+  EXPECT_EQ(after.bottom - after.top, before.bottom - before.top);
+  GetScrollRange(hbar, SB_CTL, &low, &high);
+  EXPECT_EQ(high, 2 * kW - view.cx) << "200 % in the 150 % window";
+  Shot("zoom-200-fixed-window");
 }
 
 // Milliseconds per draw: the least over five batches of `count` draws, after three to warm up
