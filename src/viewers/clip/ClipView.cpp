@@ -373,7 +373,6 @@ void ClipView::DrawSelf() {
 
 void ClipView::DrawNow() {
   if (!HasClip() || !IsVisible() || GetWindow() == nullptr) return;
-  // Outside an update the window's port is not current: draw as the update would.
   Refresh();
 }
 

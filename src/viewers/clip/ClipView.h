@@ -110,7 +110,8 @@ class ClipView : public LView, public LListener {
 
   // --- Drawing.
   void DrawSelf() override;
-  // Draws at once, outside an update of the window.
+  // Has the view drawn by the window's next update: outside one the window's port is not the
+  // current port, so the drawing waits for it (it comes before any other input is handled).
   void DrawNow();
   void Activate() override;
   void ListenToMessage(MessageT message, void* ioParam) override;
