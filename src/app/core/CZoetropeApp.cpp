@@ -18,6 +18,7 @@
 #include "app/core/CommandLine.h"
 #include "app/core/FloatingWindowCommander.h"
 #include "app/core/Hints.h"
+#include "app/core/KeyState.h"
 #include "app/core/SmallDialogs.h"
 #include "app/core/StSetCursor.h"
 #include "app/core/StartupPreferences.h"
@@ -26,11 +27,13 @@
 #include "app/project/Project.h"
 #include "app/project/ProjectBin.h"
 #include "app/project/ProjectDoc.h"
+#include "clip/RawFrameImporter.h"
 #include "clip/cache/CacheFile.h"
 #include "clip/cache/CacheManager.h"
 #include "graphics/GraphicPort.h"
 #include "platform/classlib/LException.h"
 #include "platform/toolbox/Files.h"
+#include "viewers/clip/ClipWindow.h"
 
 const PaletteInfo kPalettes[kPaletteCount] = {
     {Palette::Tools, 5020, cmd_ToggleTools, "Tools"},
@@ -53,6 +56,15 @@ const StrokeToggleInfo kStrokeToggles[kStrokeToggleCount] = {
 namespace {
 
 CZoetropeApp* gZoetropeApp = nullptr;
+
+// The viewer answers of the clip windows.
+class ClipWindowViewers : public BinClipViewers {
+ public:
+  bool FrontmostViewShows(const Clip& clip) override { return ::FrontmostViewShows(clip); }
+  bool HasOpenWindow(const Clip& clip) override { return FindClipDoc(clip) != nullptr; }
+  void* FindOpenDocument(const Clip& clip) override { return FindClipDoc(clip); }
+};
+
 FSSpec gProgramFolderSpec{};
 
 void MakeProgramFolderSpec(const std::string& folder) {
@@ -112,10 +124,23 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
   gZoetropeApp = this;
   ResetCloneBrushTarget();
   RegisterAppClasses();
-  // A clip's save question and window go through its item in the project's bin; no clip view
-  // exists yet to answer the viewer questions.
-  static BinClipViewers sClipViewers;
+  // Raw frame footage, the one importer until the media importers arrive: a project's clips on
+  // it open with their frames.
+  RegisterRawFrameImporter();
+  // A clip's save question and window go through its item in the project's bin; its window is
+  // a clip window.
+  static ClipWindowViewers sClipViewers;
   SetClipViewerServices(&sClipViewers);
+  // Clip windows open under the project document, which closes them with itself.
+  SetClipWindowOpener([](const ClipRef& clip) {
+    LCommander* super = ProjectDocument();
+    OpenClipWindow(clip, super != nullptr ? super : gZoetropeApp);
+  });
+  SetClipWindowCloser([](const ClipRef& clip) { return CloseClipWindow(*clip.GetClip()); });
+  SetClipDocServices(ClipDocServices{
+      IsAltKeyDown, [](ConstStr255Param title, ConstStr255Param label, SInt32& value) {
+        return RunSingleValueDialog(title, label, value);
+      }});
   RegisterAppViewClasses();
   mMonitorLUT = std::make_unique<MonitorLUT>();
   mFloatingCommander = new FloatingWindowCommander(this);

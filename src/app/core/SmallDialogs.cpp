@@ -13,6 +13,7 @@
 #include "platform/classlib/UReanimator.h"
 #include "platform/classlib/URegistrar.h"
 #include "viewers/GWorldView.h"
+#include "viewers/clip/ClipWindow.h"
 
 namespace {
 
@@ -72,6 +73,7 @@ void RegisterAppViewClasses() {
   URegistrar::RegisterPaneClass('ivbt', MakeInvisibleButton);
   RegisterPaletteViewClasses();
   RegisterGWorldViewClass();
+  RegisterClipViewClasses();
 }
 
 EKeyStatus DecimalKeyFilter(UInt16 character, UInt16 modifiers) {

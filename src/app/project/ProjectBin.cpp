@@ -124,14 +124,23 @@ bool ProjectBin::ContainsFile(const FSSpec& spec) const {
   return false;
 }
 
+namespace {
+ClipWindowOpener gClipWindowOpener = nullptr;
+ClipWindowCloser gClipWindowCloser = nullptr;
+}  // namespace
+
+void SetClipWindowOpener(ClipWindowOpener opener) { gClipWindowOpener = opener; }
+void SetClipWindowCloser(ClipWindowCloser closer) { gClipWindowCloser = closer; }
+
 SInt16 ProjectBin::OpenClip(const ClipRef& clip, bool) {
   if (FindClipItem(clip.GetClip()->GetObjectID()) == nullptr) return fnfErr;
+  if (gClipWindowOpener) gClipWindowOpener(clip);
   return noErr;
 }
 
 SInt16 ProjectBin::CloseClipWindow(const ClipRef& clip) {
   clip.GetClip();
-  return noErr;
+  return gClipWindowCloser ? gClipWindowCloser(clip) : SInt16(noErr);
 }
 
 void ProjectBin::ResolveTree(StreamableObject* parent, bool renewIDs) {

@@ -49,11 +49,11 @@ class ProjectBin : public StreamableObject {
   void RemoveComposition(CorvaxCompGraph* composition);
   bool ContainsFile(const FSSpec& spec) const;
 
-  // 0, -43 (the bin does not hold the clip) or -128 (cancelled). Clip windows
-  // come with the viewers; until then a held clip answers 0 and nothing opens.
+  // 0, -43 (the bin does not hold the clip) or -128 (cancelled). A held clip's
+  // window opens through the opener the program installs (none: nothing opens).
   SInt16 OpenClip(const ClipRef& clip, bool askSettings);
   // 0, or -128 when the clip's window refuses to close; 'nilP' for an empty
-  // reference.
+  // reference. The window closes through the closer the program installs.
   SInt16 CloseClipWindow(const ClipRef& clip);
 
   OSType GetStreamTag() const override { return kStreamTag; }
@@ -69,6 +69,14 @@ class ProjectBin : public StreamableObject {
 
   std::vector<BinItem*> mItems;
 };
+
+// Opens a clip's window: the clip window lies with the viewers, under the
+// program that installs this; null puts back the default, which opens nothing.
+using ClipWindowOpener = void (*)(const ClipRef& clip);
+void SetClipWindowOpener(ClipWindowOpener opener);
+// Closes it: 0, or -128 when it refuses. Null: nothing to close.
+using ClipWindowCloser = SInt16 (*)(const ClipRef& clip);
+void SetClipWindowCloser(ClipWindowCloser closer);
 
 // A clip's document is its item in the current project's root bin: these services answer the
 // clip's save question, its save and the closing and reopening of its window through that item.

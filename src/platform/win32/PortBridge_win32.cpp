@@ -57,6 +57,10 @@ bool SameRect(const Rect& a, const Rect& b) {
   return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
 }
 
+bool SameSize(const Rect& a, const Rect& b) {
+  return a.right - a.left == b.right - b.left && a.bottom - a.top == b.bottom - b.top;
+}
+
 class Bridge final : public NativePortBridge {
  public:
   void* GetDrawingDC() override { return TCalvetGDI::Get().GetDC(); }
@@ -120,9 +124,35 @@ bool Bridge::CopyToWindow(GraphicPort& src, GraphicPort& dest, const Rect& srcRe
   SInt32 maskW = SInt32(mask.right) - mask.left, maskH = SInt32(mask.bottom) - mask.top;
   SInt32 portLeft = destPort->portRect.left, portTop = destPort->portRect.top;
 
+  if (SameSize(srcRect, dstRect) && IsRegionRectangular(maskRgn) &&
+      src.GetPixelFormat() == kPixelFormatBGRA && src.GetRowBytes() % 4 == 0 && maskW > 0 &&
+      maskH > 0) {
+    // A 'BGRA' port's rows are a 32-bit top-down DIB's: handed to GDI straight from the locked
+    // pixels, without a blit from the port's own DC, which Wine serves far slower.
+    const Rect& b = src.Bounds();
+    const SInt32 sx = SInt32(mask.left) - dstRect.left + srcRect.left - b.left;
+    const SInt32 sy = SInt32(mask.top) - dstRect.top + srcRect.top - b.top;
+    const UInt8* base = reinterpret_cast<const UInt8*>(BitsOf(src)->baseAddr);
+    if (base != nullptr && sx >= 0 && sy >= 0 && sx + maskW <= src.GetWidth() &&
+        sy + maskH <= src.GetHeight()) {
+      BITMAPINFO info{};
+      info.bmiHeader.biSize = sizeof info.bmiHeader;
+      info.bmiHeader.biWidth = src.GetRowBytes() / 4;
+      info.bmiHeader.biHeight = -maskH;  // the rows from sy on, top first
+      info.bmiHeader.biPlanes = 1;
+      info.bmiHeader.biBitCount = 32;
+      info.bmiHeader.biCompression = BI_RGB;
+      const int done = StretchDIBits(
+          dst.Get(), mask.left - portLeft, mask.top - portTop, maskW, maskH, sx, 0, maskW, maskH,
+          base + ptrdiff_t(sy) * src.GetRowBytes(), &info, DIB_RGB_COLORS, SRCCOPY);
+      if (done > 0) return true;  // the lines drawn; 0 or GDI_ERROR when it failed
+    }
+  }
+
   HDC blitDC;
   SInt32 sx, sy;
-  if (SameRect(srcRect, dstRect)) {
+  if (SameSize(srcRect, dstRect)) {
+    // Unscaled: straight from the source's own DC, whatever the offset.
     const Rect& b = src.Bounds();
     blitDC = srcDC;
     sx = SInt32(mask.left) - dstRect.left + srcRect.left - b.left;

@@ -273,6 +273,17 @@ TEST(VistrelStartTest, MenuBarAndAcceleratorsCarryTheCommandNumbers) {
       {1260, "&Project"},
       {1285, "&Import Footage..."},
       {7000, "&New Composite"},
+      {1902, "&Zoom in\tCtrl++"},
+      {1903, "Zoom &out\tCtrl+-"},
+      {1353, "&Variable Zoom...\tCtrl+Shift+\\"},
+      {1354, "Zoom 1&00%\tCtrl+\\"},
+      {13116, "&Show Canvas\t~"},
+      {25000, "RGB\tCtrl+`"},
+      {25001, "&Red\tCtrl+1"},
+      {25002, "&Green\tCtrl+2"},
+      {25003, "&Blue\tCtrl+3"},
+      {25004, "&Alpha\tCtrl+4"},
+      {13115, "RGBA\tCtrl+5"},
   };
   for (const Item& item : items) {
     char text[64] = {};
@@ -312,6 +323,20 @@ TEST(VistrelStartTest, MenuBarAndAcceleratorsCarryTheCommandNumbers) {
       {VK_OEM_1, ctrl, 6565},
       {VK_RETURN, ctrl, 1265},
       {'S', alt, 7050},
+      {VK_OEM_PLUS, ctrl, 1902},
+      {VK_OEM_PLUS, BYTE(ctrl | alt), 1902},
+      {VK_ADD, ctrl, 1902},
+      {VK_OEM_MINUS, ctrl, 1903},
+      {VK_OEM_MINUS, BYTE(ctrl | alt), 1903},
+      {VK_SUBTRACT, ctrl, 1903},
+      {VK_OEM_5, ctrl, 1354},
+      {VK_OEM_5, BYTE(ctrl | shift), 1353},
+      {VK_OEM_3, ctrl, 25000},
+      {'1', ctrl, 25001},
+      {'2', ctrl, 25002},
+      {'3', ctrl, 25003},
+      {'4', ctrl, 25004},
+      {'5', ctrl, 13115},
   };
   for (const Key& want : expected) {
     int found = 0;

@@ -175,6 +175,23 @@ TEST_F(WindowCopyTest, RectangularMaskBlitsOnlyItsBoxAndKeepsTheColours) {
   DisposeRgn(mask);
 }
 
+TEST_F(WindowCopyTest, AnUnscaledCopyToAnotherPlaceBlitsStraightFromTheSource) {
+  GrPortPtr src = Source(kW, kH);  // red left of 60, blue from 60
+  GrPortPtr win = GraphicPort::FromToolboxPort(mPort);
+  const Rect from = MakeRect(0, 50, 20, 70), to = MakeRect(40, 0, 60, 20);
+  RgnHandle mask = NewRgn();
+  RectRgn(mask, &to);
+  src->CopyTo(win, from, to, kCopyModeCopy, mask);
+  EXPECT_EQ(At(0, 40), RGB(255, 0, 0));
+  EXPECT_EQ(At(9, 59), RGB(255, 0, 0));
+  EXPECT_EQ(At(10, 40), RGB(0, 0, 255));
+  EXPECT_EQ(At(19, 59), RGB(0, 0, 255));
+  EXPECT_EQ(At(20, 40), RGB(255, 255, 255));
+  EXPECT_EQ(At(0, 39), RGB(255, 255, 255));
+  EXPECT_EQ(GetWindowCopyCacheState().scalingWorld, nullptr) << "no scaling world for a move";
+  DisposeRgn(mask);
+}
+
 TEST_F(WindowCopyTest, RegionMaskCopiesOnlyTheRegionAndReusesItsMaskWorld) {
   GrPortPtr src = Source(kW, kH);
   GrPortPtr win = GraphicPort::FromToolboxPort(mPort);

@@ -1,0 +1,150 @@
+#include "viewers/clip/ClipViewGeometry.h"
+
+#include <algorithm>
+
+namespace {
+
+SInt32 Scaled(SInt32 value, float zoom) { return SInt32(double(value) * double(zoom)); }
+
+}  // namespace
+
+float LimitZoom(float z, bool snap) {
+  if (snap) {
+    float r = kMaxZoom;
+    while (r > z && r > kMinSnappedZoom) r *= 0.5f;
+    return r;
+  }
+  if (!(z >= kMinZoom)) return kMinZoom;  // NaN included
+  return z > kMaxZoom ? kMaxZoom : z;
+}
+
+float VariableZoomFactor(SInt32 percent) { return float(std::max<SInt32>(percent, 2)) * 0.01f; }
+
+SInt32 VariableZoomPreset(float zoom) { return SInt32(double(zoom) * 100.0); }
+
+double HitTolerance(float zoom) { return 1.4 / std::max(double(zoom), 1.0); }
+
+LongRect ZoomedWindowBounds(const LongRect& window, SInt32 zoomedWidth, SInt32 zoomedHeight,
+                            const LongRect& usable) {
+  LongRect r;
+  r.left = window.left;
+  r.top = window.top;
+  r.right = r.left + std::max(zoomedWidth + kWindowImageSlack, kMinWindowWidth);
+  r.bottom = r.top + std::max(zoomedHeight + kWindowImageSlack, kMinWindowHeight);
+  const bool inside = r.left >= usable.left && r.top >= usable.top && r.right <= usable.right &&
+                      r.bottom <= usable.bottom;
+  if (!inside) {
+    r.right += usable.left - r.left;
+    r.bottom += usable.top - r.top;
+    r.left = usable.left;
+    r.top = usable.top;
+    r.right = std::min(r.right, usable.right);
+    r.bottom = std::min(r.bottom, usable.bottom);
+  }
+  return r;
+}
+
+LongRect ClipViewGeometry::GetPlacedImage() const {
+  return LongRect{mOriginH, mOriginV, mOriginH + mZoomed.right, mOriginV + mZoomed.bottom};
+}
+
+void ClipViewGeometry::SetFrameSize(SInt32 width, SInt32 height) {
+  mFrameWidth = std::max<SInt32>(width, 0);
+  mFrameHeight = std::max<SInt32>(height, 0);
+  ScrollTo(mScrollH, mScrollV);
+}
+
+void ClipViewGeometry::Restore(float zoom, SInt32 originH, SInt32 originV, bool canvasShown) {
+  mZoom = LimitZoom(zoom, false);
+  mOriginH = originH;
+  mOriginV = originV;
+  mCanvasShown = canvasShown;
+}
+
+void ClipViewGeometry::Layout(const Rect& image, SInt32* movedH, SInt32* movedV) {
+  if (movedH) *movedH = 0;
+  if (movedV) *movedV = 0;
+  SInt32 width = SInt32(image.right) - image.left, height = SInt32(image.bottom) - image.top;
+  if (width <= 0 || height <= 0) return;
+  if (mZoom != 1.0f) {
+    width = Scaled(width, mZoom);
+    height = Scaled(height, mZoom);
+  }
+  mZoomed = LongRect{0, 0, width, height};
+  SInt32 left = std::max<SInt32>(mFrameWidth / 2 - width / 2, 0);
+  SInt32 top = std::max<SInt32>(mFrameHeight / 2 - height / 2, 0);
+  if (mCanvasShown && mCanvasMargin != 0) {
+    left = std::max(left, mCanvasMargin);
+    top = std::max(top, mCanvasMargin);
+  }
+  if (movedH) *movedH = left - mOriginH;
+  if (movedV) *movedV = top - mOriginV;
+  mOriginH = left;
+  mOriginV = top;
+  mImageWidth = 2 * left + width;
+  mImageHeight = 2 * top + height;
+  ScrollTo(mScrollH, mScrollV);
+}
+
+float ClipViewGeometry::ApplyZoom(float zoom, bool absolute, bool snap, const Rect& image) {
+  const float z = LimitZoom(absolute ? zoom : zoom * mZoom, snap);
+  const float ratio = z / mZoom;
+  mZoom = z;
+  Layout(image);
+  return ratio;
+}
+
+float ClipViewGeometry::SetZoom(float zoom, bool absolute, bool snap, const Rect& image) {
+  // The zoomed-image point under the frame's centre, measured from the image's corner (not from
+  // the surface's, which would carry the old margin into the new zoom).
+  const SInt32 centreH = mScrollH + mFrameWidth / 2 - mOriginH;
+  const SInt32 centreV = mScrollV + mFrameHeight / 2 - mOriginV;
+  const float ratio = ApplyZoom(zoom, absolute, snap, image);
+  ScrollToImagePoint(SInt32(double(centreH) * ratio), SInt32(double(centreV) * ratio));
+  return ratio;
+}
+
+void ClipViewGeometry::ScrollToImagePoint(SInt32 h, SInt32 v) {
+  ScrollTo(mOriginH - mFrameWidth / 2 + h, mOriginV - mFrameHeight / 2 + v);
+}
+
+SInt32 ClipViewGeometry::MaxScrollH() const {
+  return std::max<SInt32>(mImageWidth - mFrameWidth, 0);
+}
+SInt32 ClipViewGeometry::MaxScrollV() const {
+  return std::max<SInt32>(mImageHeight - mFrameHeight, 0);
+}
+
+void ClipViewGeometry::ScrollTo(SInt32 h, SInt32 v) {
+  mScrollH = std::clamp<SInt32>(h, 0, MaxScrollH());
+  mScrollV = std::clamp<SInt32>(v, 0, MaxScrollV());
+}
+
+void ClipViewGeometry::ImageToView(SInt32& h, SInt32& v) const {
+  h = SInt32(double(h) * mZoom + mOriginH);
+  v = SInt32(double(v) * mZoom + mOriginV);
+}
+
+void ClipViewGeometry::ViewToImage(SInt32& h, SInt32& v) const {
+  h = SInt32(double(h - mOriginH) / mZoom);
+  v = SInt32(double(v - mOriginV) / mZoom);
+}
+
+void ClipViewGeometry::ViewToImageFloat(float& x, float& y) const {
+  x = (x - float(mOriginH)) / mZoom;
+  y = (y - float(mOriginV)) / mZoom;
+}
+
+LongRect ClipViewGeometry::ImageToViewRect(const LongRect& r) const {
+  LongRect out = r;
+  ImageToView(out.left, out.top);
+  ImageToView(out.right, out.bottom);
+  return out;
+}
+
+LongRect ClipViewGeometry::ViewToImageRect(const LongRect& r) const {
+  LongRect out = r;
+  ViewToImage(out.left, out.top);
+  ViewToImage(out.right, out.bottom);
+  return out;
+}

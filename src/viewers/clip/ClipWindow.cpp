@@ -1,0 +1,259 @@
+#include "viewers/clip/ClipWindow.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "app/base/AppStrings.h"
+#include "platform/classlib/LControl.h"
+#include "platform/classlib/LException.h"
+#include "platform/classlib/UReanimator.h"
+#include "platform/classlib/URegistrar.h"
+#include "viewers/clip/ClipView.h"
+#include "viewers/clip/ClipViewModes.h"
+
+namespace {
+
+constexpr PaneIDT kScrollerPane = 1003;
+constexpr PaneIDT kViewPane = 1002;
+constexpr PaneIDT kFramePane = 1006;
+constexpr PaneIDT kScrollBarH = 'SbrH';
+constexpr PaneIDT kScrollBarV = 'SbrV';
+constexpr SInt16 kBar = 16;    // a scroll bar's thickness
+constexpr SInt16 kStrip = 16;  // the bottom strip's height
+
+ClipDocServices gServices;
+ClipWindowPlacement gPlacement = nullptr;
+
+std::vector<ClipDoc*>& OpenDocs() {
+  static std::vector<ClipDoc*> docs;
+  return docs;
+}
+
+bool AltDown() { return gServices.altKeyDown && gServices.altKeyDown(); }
+
+void PlacePane(LPane* pane, SInt32 left, SInt32 top, SInt32 width, SInt32 height) {
+  if (pane == nullptr) return;
+  const Rect frame = pane->GetFrameRect();
+  pane->MoveBy(left - frame.left, top - frame.top);
+  pane->ResizeFrameTo(SInt16(std::max<SInt32>(width, 0)), SInt16(std::max<SInt32>(height, 0)));
+}
+
+LPane* MakeAWindow(const SViewRecord& r, const SViewContext& c) {
+  if (c.superView != nullptr) ThrowLException(kViewFormatError);
+  return new AWindow(URegistrar::WindowInfoOf(r), c.superCommander);
+}
+
+LPane* MakeFilmClass(const SViewRecord& r, const SViewContext& c) {
+  return new FilmClass(r.PaneInfo(c.superView));
+}
+
+}  // namespace
+
+void SetClipDocServices(const ClipDocServices& services) { gServices = services; }
+void SetClipWindowPlacement(ClipWindowPlacement placement) { gPlacement = placement; }
+ClipWindowPlacement GetClipWindowPlacement() { return gPlacement; }
+
+void AWindow::ResizeFrameBy(SInt16 dWidth, SInt16 dHeight) {
+  LWindow::ResizeFrameBy(dWidth, dHeight);
+  LayOutPanes();
+}
+
+void AWindow::LayOutPanes() {
+  const SInt32 width = GetWidth(), height = GetHeight() - kStrip;
+  PlacePane(FindPaneByID(kScrollerPane), 0, 0, width, height);
+  PlacePane(FindPaneByID(kScrollBarH), 0, height - kBar, width - kBar, kBar);
+  PlacePane(FindPaneByID(kScrollBarV), width - kBar, 0, kBar, height - kBar);
+  PlacePane(FindPaneByID(kFramePane), 4, height, 80, kStrip);
+  // The view last: its layout reads the bars.
+  PlacePane(FindPaneByID(kViewPane), 0, 0, width - kBar, height - kBar);
+}
+
+ClipDoc::ClipDoc(LCommander* superCommander, const ClipRef& clip)
+    : LCommander(superCommander), mClip(clip) {
+  Clip& c = *mClip.GetClip();
+  mWindow = dynamic_cast<AWindow*>(UReanimator::ReadWindow(kClipWindowID, this));
+  ThrowIfNil(mWindow);
+  mView = dynamic_cast<ClipView*>(mWindow->FindPaneByID(kViewPane));
+  if (mView == nullptr)
+    ThrowLException(kGenericError, "clip window: pane {} is not a clip view", kViewPane);
+  mView->SetDocument(this);
+  mView->SetClip(mClip);
+  mView->SetScrollBars(dynamic_cast<LScrollBar*>(mWindow->FindPaneByID(kScrollBarH)),
+                       dynamic_cast<LScrollBar*>(mWindow->FindPaneByID(kScrollBarV)));
+  mView->SetFramePane(mWindow->FindPaneByID(kFramePane));
+  Str255 title;
+  const std::string& name = c.GetName();
+  title[0] = UInt8(std::min<size_t>(name.size(), 255));
+  std::copy(name.begin(), name.begin() + title[0], title + 1);
+  mWindow->SetDescriptor(title);
+  mWindow->SetMinMaxSize(Rect{kMinWindowHeight, kMinWindowWidth, 16000, 16000});
+  mView->SetZoom(1.0f, true, false, true, false);
+  mView->UpdateFramePane();
+  OpenDocs().push_back(this);
+  mWindow->Show();
+  mWindow->Select();
+}
+
+ClipDoc::~ClipDoc() {
+  auto& docs = OpenDocs();
+  docs.erase(std::remove(docs.begin(), docs.end(), this), docs.end());
+  // The window (a subcommander) goes with the commander's own destructor.
+}
+
+void AWindow::DoClose() {
+  if (auto* doc = dynamic_cast<ClipDoc*>(GetSuperCommander())) {
+    delete doc;
+    return;
+  }
+  LWindow::DoClose();
+}
+
+ClipDoc* FindClipDoc(const Clip& clip) {
+  for (ClipDoc* doc : OpenDocs())
+    if (doc->GetClipRef().GetClipOrNull() == &clip) return doc;
+  return nullptr;
+}
+
+ClipDoc* OpenClipWindow(const ClipRef& clip, LCommander* superCommander) {
+  if (ClipDoc* open = FindClipDoc(*clip.GetClip())) {
+    if (open->GetWindow()) open->GetWindow()->Select();
+    return open;
+  }
+  return new ClipDoc(superCommander, clip);
+}
+
+SInt16 CloseClipWindow(const Clip& clip) {
+  delete FindClipDoc(clip);
+  return noErr;
+}
+
+bool FrontmostViewShows(const Clip& clip) {
+  const ClipView* front = ClipView::GetFrontmost();
+  return front != nullptr && front->HasClip() && &front->GetClip() == &clip;
+}
+
+bool ClipDoc::ObeyCommand(CommandT command, void* ioParam) {
+  if (mView == nullptr || !mView->HasClip()) return LCommander::ObeyCommand(command, ioParam);
+  const SInt32 channel = DisplayChannelForCommand(command);
+  if (channel >= 0) {
+    mView->SetDisplayChannel(channel, true);
+    SetUpdateCommandStatus(true);
+    return true;
+  }
+  switch (command) {
+    case cmd_ZoomIn:
+      mView->SetZoom(2.0f, false, true, true, AltDown());
+      return true;
+    case cmd_ZoomOut:
+      mView->SetZoom(0.5f, false, true, true, AltDown());
+      return true;
+    case cmd_Zoom100:
+      mView->ZoomTo100();
+      return true;
+    case cmd_VariableZoom: {
+      SInt32 percent = VariableZoomPreset(mView->GetZoom());
+      Str255 title, label;
+      GetAppStringCopy(234, title);
+      GetAppStringCopy(235, label);
+      if (gServices.askValue && gServices.askValue(title, label, percent))
+        mView->SetZoom(VariableZoomFactor(percent), true, true, false, AltDown());
+      return true;
+    }
+    case cmd_ShowCanvas:
+      mView->ToggleCanvas();
+      SetUpdateCommandStatus(true);
+      return true;
+    case cmd_FieldsFrames:
+      if (mView->GetClip().GetPixelFormat() == kPixelFormatBGRA ||
+          mView->GetClip().GetPixelFormat() == 32)
+        mView->SetFieldMode(mView->GetFieldMode() == kFieldFrames ? kFieldFirst : kFieldFrames,
+                            true);
+      SetUpdateCommandStatus(true);
+      return true;
+    case cmd_StepForward:
+      mView->StepFrame(false, true);
+      return true;
+    case cmd_StepBackward:
+      mView->StepFrame(true, true);
+      return true;
+    case cmd_Close:
+      if (mWindow) mWindow->AttemptClose();
+      return true;
+    default:
+      return LCommander::ObeyCommand(command, ioParam);
+  }
+}
+
+void ClipDoc::FindCommandStatus(CommandT command, Boolean& outEnabled, Boolean& outUsesMark,
+                                UInt16& outMark, StringPtr outName) {
+  if (mView == nullptr || !mView->HasClip()) {
+    LCommander::FindCommandStatus(command, outEnabled, outUsesMark, outMark, outName);
+    return;
+  }
+  constexpr UInt16 kCheckMark = 18;
+  const SInt32 channel = DisplayChannelForCommand(command);
+  if (channel >= 0) {
+    outEnabled = true;
+    outUsesMark = true;
+    outMark = mView->GetDisplayChannel() == channel ? kCheckMark : 0;
+    return;
+  }
+  switch (command) {
+    case cmd_ZoomIn:
+    case cmd_ZoomOut:
+    case cmd_Zoom100:
+    case cmd_VariableZoom:
+    case cmd_StepForward:
+    case cmd_StepBackward:
+    case cmd_Close:
+      outEnabled = true;
+      return;
+    case cmd_ShowCanvas:
+      outEnabled = true;
+      outUsesMark = true;
+      outMark = mView->IsCanvasShown() ? kCheckMark : 0;
+      return;
+    case cmd_FieldsFrames:
+      outEnabled = mView->GetClip().GetPixelFormat() == kPixelFormatBGRA ||
+                   mView->GetClip().GetPixelFormat() == 32;
+      GetAppStringCopy(mView->GetFieldMode() == kFieldFrames ? 292 : 293, outName);
+      return;
+    default:
+      LCommander::FindCommandStatus(command, outEnabled, outUsesMark, outMark, outName);
+  }
+}
+
+bool ClipDoc::HandleKeyPress(const EventRecord& event) {
+  if (mView == nullptr || !mView->HasClip()) return LCommander::HandleKeyPress(event);
+  const UInt8 character = UInt8(event.message & 0xFF);
+  Clip& clip = mView->GetClip();
+  switch (character) {
+    case 11:  // Page Up
+    case 'z':
+    case 'Z':
+      mView->StepFrame(true, true);
+      return true;
+    case 12:  // Page Down
+    case 'x':
+    case 'X':
+      mView->StepFrame(false, true);
+      return true;
+    case 1:  // Home
+      if (!clip.GetLoadRange().empty) mView->ShowFrame(clip.GetLoadRange().first, 0);
+      return true;
+    case 4:  // End
+      if (!clip.GetLoadRange().empty) mView->ShowFrame(clip.GetLoadRange().last, 0);
+      return true;
+    case '\\':
+      return ObeyCommand(cmd_FieldsFrames, nullptr);
+    case '~':
+      return ObeyCommand(cmd_ShowCanvas, nullptr);
+    default:
+      return LCommander::HandleKeyPress(event);
+  }
+}
+
+void RegisterClipViewClasses() {
+  URegistrar::RegisterPaneClass(AWindow::class_ID, MakeAWindow);
+  URegistrar::RegisterPaneClass(FilmClass::class_ID, MakeFilmClass);
+}

@@ -1,0 +1,786 @@
+// The clip window of the real program under Wine, on a desktop of its own: a project whose clip
+// (raw footage written here) reopens its window, driven with real keys and menu choices; the
+// window's pixels are compared with the clip's. Screenshots go to build/clipview-*.png. The second
+// test times the window's drawing of a 1920 x 1080 frame against a plain StretchDIBits of the same
+// frame.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/core/SingleInstance.h"
+#include "clip/RawFrameImporter.h"
+#include "tests/app/core/ProgramUnderTest_win32.h"
+
+namespace {
+
+const std::string kBuiltProgram = VISTREL_PROGRAM;
+const std::string kShotFolder = VISTREL_SHOT_FOLDER;
+const std::string kPngFolder = VISTREL_PNG_FOLDER;  // the build folder's parent: build/
+constexpr char kDesktopName[] = "VistrelClipView";
+constexpr char kDesktopSize[] = "1280x1024";
+
+std::string FullPath(const std::string& path) {
+  char full[MAX_PATH];
+  const DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+  return length > 0 && length < sizeof full ? std::string(full, length) : path;
+}
+
+std::string WorkFolder() { return FullPath(kShotFolder + "/clipview"); }
+std::string Program() { return WorkFolder() + "\\Vistrel.exe"; }
+
+// ---- the clip: every channel its own pattern, so a view of the wrong channel or frame shows
+
+UInt8 Blue(int x, int) { return UInt8(x * 3); }
+UInt8 Green(int, int y) { return UInt8(y * 3); }
+UInt8 Red(int x, int, int frame) { return UInt8(frame * 40 + x); }
+UInt8 Alpha(int, int y) { return UInt8(128 + (y & 127)); }
+
+std::vector<UInt8> FramePixels(int width, int height, int frame) {
+  std::vector<UInt8> pixels(size_t(width) * height * 4);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      UInt8* p = &pixels[(size_t(y) * width + x) * 4];
+      p[0] = Blue(x, y);
+      p[1] = Green(x, y);
+      p[2] = Red(x, y, frame);
+      p[3] = Alpha(x, y);
+    }
+  return pixels;
+}
+
+// ---- a project file holding the clip, its window to reopen (the object stream's layout)
+
+struct Bytes {
+  std::string b;
+  Bytes& u8(unsigned v) {
+    b += char(v & 0xFF);
+    return *this;
+  }
+  Bytes& u16(unsigned v) { return u8(v >> 8).u8(v); }
+  Bytes& u32(UInt32 v) { return u16(v >> 16).u16(v & 0xFFFF); }
+  Bytes& f32(float f) {
+    UInt32 v;
+    std::memcpy(&v, &f, 4);
+    return u32(v);
+  }
+  Bytes& f64(double d) {
+    UInt64 v;
+    std::memcpy(&v, &d, 8);
+    return u32(UInt32(v >> 32)).u32(UInt32(v));
+  }
+  Bytes& tag(const char* t) {
+    b.append(t, 4);
+    return *this;
+  }
+  Bytes& str(const std::string& s) {
+    u32(UInt32(s.size()));
+    b += s;
+    return *this;
+  }
+  Bytes& pstr(const std::string& s) {
+    u8(unsigned(s.size()));
+    b += s;
+    return *this;
+  }
+  Bytes& rect(int top, int left, int bottom, int right) {
+    return u16(top).u16(left).u16(bottom).u16(right);
+  }
+  Bytes& add(const Bytes& o) {
+    b += o.b;
+    return *this;
+  }
+};
+
+Bytes Frame(const char* tag, UInt32 version, const Bytes& fields) {
+  Bytes body;
+  body.tag("begn").u32(version).add(fields).tag("endo");
+  Bytes out;
+  out.tag("ohbg").u32(0).tag(tag).u32(UInt32(body.b.size())).tag("ohen").add(body);
+  return out;
+}
+
+Bytes TimeRange(int low, int high) { return Frame("TimR", 2, Bytes().u8(0).u32(low).u32(high)); }
+
+// Writes projects\<project> with one clip on projects\Footage\<footage>; the clip reopens.
+bool WriteProject(const std::string& project, const std::string& footage, int width, int height,
+                  int frames) {
+  const std::string folder = WorkFolder() + "\\projects";
+  CreateDirectoryA(folder.c_str(), nullptr);
+  CreateDirectoryA((folder + "\\Footage").c_str(), nullptr);
+  RawFootageHeader header;
+  header.width = UInt16(width);
+  header.height = UInt16(height);
+  header.frameCount = UInt32(frames);
+  header.timeScale = 24000;
+  std::vector<std::vector<UInt8>> pixels;
+  for (int f = 1; f <= frames; ++f) pixels.push_back(FramePixels(width, height, f));
+  if (!WriteRawFootage(folder + "\\Footage\\" + footage, header, pixels)) return false;
+
+  Bytes record;
+  record.u8(1).pstr("Footage\\" + footage);
+  Bytes reference;
+  reference.u32(1).u8(1).u32(UInt32(record.b.size())).add(record);
+  const Bytes ioType = Frame("ioty", 1, Bytes().tag("VRAW").tag("ZTRP").pstr(""));
+  Bytes clipFields;
+  clipFields.u32(0x12345)
+      .u32(7)
+      .u8(1)
+      .add(Frame("namB", 1, Bytes().str("").u32(0).str("")))
+      .str(footage)
+      .add(TimeRange(1, frames))
+      .add(TimeRange(1, frames))
+      .add(TimeRange(1, frames))
+      .tag("BGRA")
+      .u16(0)
+      .u16(0)
+      .u16(0)
+      .u16(0xFFFF)
+      .rect(0, 0, height, width)
+      .u16(0)
+      .tag("BGRA")
+      .u32(4)
+      .u32(0)
+      .u16(0)
+      .u16(0)
+      .u16(0)
+      .u8(0)
+      .u8(1)
+      .u8(0)
+      .u8(0)
+      .u32(24000)
+      .u32(1000)
+      .f64(1.0)
+      .add(ioType)
+      .add(reference)
+      .u8(0)
+      .u32(3)
+      .rect(0, 0, 0, 0)
+      .f32(1.0f)
+      .add(ioType)
+      .rect(0, 0, 0, 0)
+      .add(reference)
+      .u8(0)
+      .u32(0)
+      .u8(0)
+      .u32(1);
+  const Bytes clip = Frame("clip", 2, clipFields);
+  const Bytes item = Frame("clBI", 1, Bytes().add(clip).u8(1).u32(0xFFFFFFFF));
+  const Bytes bin = Frame("prBN", 1, Bytes().u32(1).add(item));
+  const Bytes proj = Frame("proj", 1, Bytes().u32(1).str(project).add(bin));
+  const Bytes binWindow =
+      Frame("bwst", 1, Bytes().u16(0).u16(0).u16(280).u16(288).u8(0).u8(0).u8(1));
+  const Bytes pdoc =
+      Frame("pdoc", 4, Bytes().add(proj).u8(0).u32(0xFFFFFFFF).u8(0).u8(0).add(binWindow).u8(0));
+  // pdoc, proj, prBN, clBI, clip with namB, three TimR and two ioty, bwst
+  Bytes file;
+  file.u32(1).u32(UInt32(12 + pdoc.b.size())).u32(12).add(pdoc);
+  FILE* out = std::fopen((folder + "\\" + project).c_str(), "wb");
+  if (out == nullptr) return false;
+  const bool ok = std::fwrite(file.b.data(), 1, file.b.size(), out) == file.b.size();
+  return std::fclose(out) == 0 && ok;
+}
+
+// ---- screenshots as PNG: stored deflate blocks, no library needed
+
+UInt32 Crc(const UInt8* data, size_t n, UInt32 crc = 0xFFFFFFFFu) {
+  for (size_t i = 0; i < n; ++i) {
+    crc ^= data[i];
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return crc;
+}
+
+void Chunk(std::string& png, const char* type, const std::string& data) {
+  Bytes b;
+  b.u32(UInt32(data.size()));
+  std::string body = std::string(type, 4) + data;
+  b.b += body;
+  b.u32(~Crc(reinterpret_cast<const UInt8*>(body.data()), body.size()));
+  png += b.b;
+}
+
+bool SavePng(const std::string& path, int width, int height, const std::vector<UInt8>& rgb) {
+  std::string raw;
+  for (int y = 0; y < height; ++y) {
+    raw += char(0);
+    raw.append(reinterpret_cast<const char*>(&rgb[size_t(y) * width * 3]), size_t(width) * 3);
+  }
+  Bytes z;
+  z.u8(0x78).u8(0x01);
+  UInt32 a = 1, b = 0;
+  for (size_t at = 0; at < raw.size() || at == 0;) {
+    const size_t n = std::min<size_t>(65535, raw.size() - at);
+    const bool last = at + n >= raw.size();
+    z.u8(last ? 1 : 0).u8(unsigned(n)).u8(unsigned(n >> 8)).u8(unsigned(~n)).u8(unsigned(~n >> 8));
+    z.b.append(raw, at, n);
+    for (size_t i = at; i < at + n; ++i) {
+      a = (a + UInt8(raw[i])) % 65521;
+      b = (b + a) % 65521;
+    }
+    at += n;
+    if (last) break;
+  }
+  z.u32((b << 16) | a);
+  std::string png = "\x89PNG\r\n\x1a\n";
+  Bytes ihdr;
+  ihdr.u32(UInt32(width)).u32(UInt32(height)).u8(8).u8(2).u8(0).u8(0).u8(0);
+  Chunk(png, "IHDR", ihdr.b);
+  Chunk(png, "IDAT", z.b);
+  Chunk(png, "IEND", "");
+  FILE* out = std::fopen(path.c_str(), "wb");
+  if (out == nullptr) return false;
+  const bool ok = std::fwrite(png.data(), 1, png.size(), out) == png.size();
+  return std::fclose(out) == 0 && ok;
+}
+
+void Shot(const std::string& name) {
+  RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  Sleep(300);
+  const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
+  GdiFlush();
+  std::vector<UInt8> rgb(size_t(width) * height * 3);
+  const UInt8* p = static_cast<const UInt8*>(bits);
+  for (size_t i = 0; i < size_t(width) * height; ++i) {
+    rgb[i * 3] = p[i * 4 + 2];
+    rgb[i * 3 + 1] = p[i * 4 + 1];
+    rgb[i * 3 + 2] = p[i * 4];
+  }
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  EXPECT_TRUE(SavePng(kPngFolder + "/clipview-" + name + ".png", width, height, rgb)) << name;
+}
+
+// ---- real input
+
+void SendKey(WORD key, bool down) {
+  INPUT input{};
+  input.type = INPUT_KEYBOARD;
+  input.ki.wVk = key;
+  input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+  SendInput(1, &input, sizeof input);
+  Sleep(30);
+}
+
+void Chord(std::initializer_list<WORD> keys) {
+  for (WORD key : keys) SendKey(key, true);
+  for (auto key = keys.end(); key != keys.begin();) SendKey(*--key, false);
+  Sleep(400);
+}
+
+void Click(int x, int y) {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dx = LONG((x * 65536 + 32768) / GetSystemMetrics(SM_CXSCREEN));
+  input.mi.dy = LONG((y * 65536 + 32768) / GetSystemMetrics(SM_CYSCREEN));
+  input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  SendInput(1, &input, sizeof input);
+  Sleep(50);
+  input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  SendInput(1, &input, sizeof input);
+  Sleep(50);
+  input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(1, &input, sizeof input);
+  Sleep(300);
+}
+
+// ---- the program
+
+struct ChildSearch {
+  const char* className;
+  std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectChild(HWND w, LPARAM data) {
+  auto* s = reinterpret_cast<ChildSearch*>(data);
+  char name[32] = {};
+  if (GetClassNameA(w, name, sizeof name) && _stricmp(name, s->className) == 0)
+    s->found.push_back(w);
+  return TRUE;
+}
+
+// The view's size: the window's client less the bars and the bottom strip.
+SIZE ViewSize(HWND window) {
+  RECT c;
+  GetClientRect(window, &c);
+  return SIZE{c.right - 16, c.bottom - 32};
+}
+
+class ClipWindowUnderWine : public ::testing::Test {
+ protected:
+  void Start(const std::string& project) {
+    ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr)
+        << "a Vistrel is already running";
+    StartProgram(mVistrel, Program(), "projects\\" + project, WorkFolder().c_str());
+    ASSERT_TRUE(mVistrel.ok) << Program() << " error " << GetLastError();
+    mFrame = WaitForFrame();
+    ASSERT_NE(mFrame, nullptr);
+    mClient = FindChildOfClass(mFrame, "MDICLIENT");
+    ASSERT_NE(mClient, nullptr);
+  }
+  void TearDown() override {
+    if (mVistrel.ok && mVistrel.WaitForExit(0) == STILL_ACTIVE) {
+      if (HWND box = FindDialogOf(mVistrel)) PostMessageA(box, WM_COMMAND, IDOK, 0);
+      PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
+      if (HWND box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 3000))
+        PostMessageA(box, WM_COMMAND, IDNO, 0);
+      EXPECT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u);
+    }
+  }
+  HWND WaitForClipWindow(const std::string& title) {
+    return WaitFor([&] { return FindChildTitled(mClient, title); }, 20000);
+  }
+  // Brings the program forward with a click on the frame's caption, so that keys reach it.
+  void Focus() {
+    RECT r;
+    GetWindowRect(mFrame, &r);
+    Click((r.left + r.right) / 2, r.top + 12);
+    WaitFor([this] { return GetForegroundWindow() == mFrame ? mFrame : nullptr; }, 5000);
+    Sleep(300);
+  }
+  static HWND ScrollBar(HWND window, bool horizontal) {
+    ChildSearch s{"ScrollBar", {}};
+    EnumChildWindows(window, CollectChild, reinterpret_cast<LPARAM>(&s));
+    for (HWND bar : s.found) {
+      RECT r;
+      GetClientRect(bar, &r);
+      if ((r.right > r.bottom) == horizontal) return bar;
+    }
+    return nullptr;
+  }
+
+  Process mVistrel;
+  HWND mFrame = nullptr;
+  HWND mClient = nullptr;
+};
+
+// What the view shows at a view pixel, for zoom z and scroll position (sh, sv): the frame's pixel
+// under it as the display channel gives it (alpha ignored on the screen). Returns false outside
+// the image.
+struct Expected {
+  int channel = 0;  // 0 RGB, 1 matte, 2 red
+  int frame = 1;
+  COLORREF At(int x, int y) const {
+    switch (channel) {
+      case 1: {
+        const UInt8 a = Alpha(x, y);
+        return RGB(a, a, a);
+      }
+      case 2: {
+        const UInt8 r = Red(x, y, frame);
+        return RGB(r, r, r);
+      }
+      default:
+        return RGB(Red(x, y, frame), Green(x, y), Blue(x, y));
+    }
+  }
+};
+
+// Compares a grid of the view's pixels with the clip's; the count of those that differ.
+int CountWrongPixels(HWND window, double zoom, int originH, int originV, int scrollH, int scrollV,
+                     int clipWidth, int clipHeight, const Expected& expected, std::string* first) {
+  const SIZE view = ViewSize(window);
+  HDC screen = GetDC(nullptr);
+  int wrong = 0;
+  for (int vy = 3; vy < view.cy - 3; vy += 17)
+    for (int vx = 3; vx < view.cx - 3; vx += 23) {
+      const int ix = int((vx + scrollH - originH) / zoom),
+                iy = int((vy + scrollV - originV) / zoom);
+      if (vx + scrollH < originH || vy + scrollV < originV || ix >= clipWidth || iy >= clipHeight)
+        continue;
+      POINT p{vx, vy};
+      ClientToScreen(window, &p);
+      const COLORREF got = GetPixel(screen, p.x, p.y), want = expected.At(ix, iy);
+      if (got != want) {
+        if (wrong++ == 0 && first) {
+          char text[160];
+          std::snprintf(text, sizeof text, "view (%d, %d) = image (%d, %d): %06lx, expected %06lx",
+                        vx, vy, ix, iy, static_cast<unsigned long>(got),
+                        static_cast<unsigned long>(want));
+          *first = text;
+        }
+      }
+    }
+  ReleaseDC(nullptr, screen);
+  return wrong;
+}
+
+bool CopyProgram() {
+  CreateDirectoryA(WorkFolder().c_str(), nullptr);
+  DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
+  return CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE) != FALSE;
+}
+
+TEST_F(ClipWindowUnderWine, OpensAClipZoomsScrollsStepsAndShowsEachChannel) {
+  ASSERT_TRUE(CopyProgram());
+  constexpr int kW = 320, kH = 240;
+  ASSERT_TRUE(WriteProject("clip.cpj", "shot.vraw", kW, kH, 6));
+  Start("clip.cpj");
+  HWND window = WaitForClipWindow("shot.vraw");
+  ASSERT_NE(window, nullptr) << "the clip's window did not open; box: "
+                             << ChildTexts(FindDialogOf(mVistrel));
+  Focus();
+  SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
+  Sleep(500);
+
+  // At 100 %: the window fits the clip, the image fills the view from its corner.
+  SIZE view = ViewSize(window);
+  EXPECT_EQ(view.cx, kW);
+  EXPECT_EQ(view.cy, kH);
+  std::string why;
+  Shot("open");
+  EXPECT_EQ(CountWrongPixels(window, 1.0, 0, 0, 0, 0, kW, kH, Expected{}, &why), 0) << why;
+
+  // Zoom in with the key: 200 %, the window grown to show it whole.
+  Chord({VK_CONTROL, VK_OEM_PLUS});
+  view = ViewSize(window);
+  EXPECT_EQ(view.cx, 2 * kW);
+  EXPECT_EQ(view.cy, 2 * kH);
+  Shot("zoom-200");
+  EXPECT_EQ(CountWrongPixels(window, 2.0, 0, 0, 0, 0, kW, kH, Expected{}, &why), 0) << why;
+
+  // Zoom out from the Windows menu, then with the key: 50 %, the image centred in a window that
+  // keeps its least width.
+  Chord({VK_MENU, 'W'});
+  Chord({'O'});
+  EXPECT_EQ(ViewSize(window).cx, kW) << "the menu's Zoom out did not zoom";
+  Chord({VK_CONTROL, VK_OEM_MINUS});
+  view = ViewSize(window);
+  const int originH = std::max<int>(view.cx / 2 - kW / 4, 0),
+            originV = std::max<int>(view.cy / 2 - kH / 4, 0);
+  Shot("zoom-50");
+  EXPECT_EQ(CountWrongPixels(window, 0.5, originH, originV, 0, 0, kW, kH, Expected{}, &why), 0)
+      << why;
+
+  // 400 % in a window the screen limits: the bars scroll the image.
+  Chord({VK_CONTROL, VK_OEM_5});  // Zoom 100%
+  Chord({VK_CONTROL, VK_OEM_PLUS});
+  Chord({VK_CONTROL, VK_OEM_PLUS});
+  view = ViewSize(window);
+  EXPECT_LT(view.cx, 4 * kW) << "the window should be held to the screen";
+  HWND hbar = ScrollBar(window, true), vbar = ScrollBar(window, false);
+  ASSERT_NE(hbar, nullptr);
+  ASSERT_NE(vbar, nullptr);
+  const int h0 = GetScrollPos(hbar, SB_CTL);
+  int low = 0, high = 0;
+  GetScrollRange(hbar, SB_CTL, &low, &high);
+  EXPECT_GT(high, h0 + 16) << "room to scroll right";
+  RECT bar;
+  GetWindowRect(hbar, &bar);
+  // The right arrow, until the image's right edge is in view.
+  for (int i = 0; i < 2 + (high - h0) / 16; ++i) Click(bar.right - 8, (bar.top + bar.bottom) / 2);
+  const int h1 = GetScrollPos(hbar, SB_CTL), v1 = GetScrollPos(vbar, SB_CTL);
+  EXPECT_EQ(h1, high) << "scrolled from " << h0;
+  Shot("zoom-400-scrolled");
+  EXPECT_EQ(CountWrongPixels(window, 4.0, 0, 0, h1, v1, kW, kH, Expected{}, &why), 0) << why;
+
+  // Back to 100 %, then the frames: Page Down steps to frame 2, End goes to the last.
+  Chord({VK_CONTROL, VK_OEM_5});
+  Chord({VK_NEXT});
+  Shot("frame-2");
+  EXPECT_EQ(CountWrongPixels(window, 1.0, 0, 0, 0, 0, kW, kH, Expected{0, 2}, &why), 0) << why;
+  Chord({VK_END});
+  EXPECT_EQ(CountWrongPixels(window, 1.0, 0, 0, 0, 0, kW, kH, Expected{0, 6}, &why), 0) << why;
+  Chord({VK_NEXT});  // past the out point: back to the first
+  EXPECT_EQ(CountWrongPixels(window, 1.0, 0, 0, 0, 0, kW, kH, Expected{0, 1}, &why), 0) << why;
+
+  // The channels, each from its key.
+  Chord({VK_CONTROL, '1'});
+  Shot("red");
+  EXPECT_EQ(CountWrongPixels(window, 1.0, 0, 0, 0, 0, kW, kH, Expected{2, 1}, &why), 0) << why;
+  Chord({VK_CONTROL, '4'});
+  Shot("alpha");
+  EXPECT_EQ(CountWrongPixels(window, 1.0, 0, 0, 0, 0, kW, kH, Expected{1, 1}, &why), 0) << why;
+  Chord({VK_CONTROL, VK_OEM_3});
+  EXPECT_EQ(CountWrongPixels(window, 1.0, 0, 0, 0, 0, kW, kH, Expected{}, &why), 0) << why;
+
+  // Show Canvas ("~"): the image keeps its place in the frame, with the canvas margin of 100
+  // around it to scroll to; at the left end the grey canvas and the black line before the image.
+  Chord({VK_SHIFT, VK_OEM_3});
+  GetScrollRange(hbar, SB_CTL, &low, &high);
+  EXPECT_EQ(high, 2 * 100) << "the canvas on both sides";
+  EXPECT_EQ(GetScrollPos(hbar, SB_CTL), 100);
+  GetWindowRect(hbar, &bar);
+  for (int i = 0; i < 8; ++i) Click(bar.left + 8, (bar.top + bar.bottom) / 2);  // left arrow
+  EXPECT_EQ(GetScrollPos(hbar, SB_CTL), 0);
+  Shot("canvas");
+  {
+    HDC screen = GetDC(nullptr);
+    auto at = [&](int x, int y) {
+      POINT p{x, y};
+      ClientToScreen(window, &p);
+      return GetPixel(screen, p.x, p.y);
+    };
+    const int y = 100 - GetScrollPos(vbar, SB_CTL) + 20;
+    EXPECT_EQ(at(50, y), RGB(40000 >> 8, 40000 >> 8, 40000 >> 8)) << "the canvas";
+    EXPECT_EQ(at(99, y), RGB(0, 0, 0)) << "the line around the image";
+    EXPECT_EQ(at(103, y), Expected{}.At(3, 20)) << "the image after the margin";
+    ReleaseDC(nullptr, screen);
+  }
+  Chord({VK_SHIFT, VK_OEM_3});
+  EXPECT_EQ(CountWrongPixels(window, 1.0, 0, 0, 0, 0, kW, kH, Expected{}, &why), 0) << why;
+
+  // Fields (the backslash key): the first field in its own rows, the other rows black; the key
+  // again: frames.
+  Chord({VK_OEM_5});
+  Shot("field");
+  {
+    HDC screen = GetDC(nullptr);
+    auto at = [&](int x, int y) {
+      POINT p{x, y};
+      ClientToScreen(window, &p);
+      return GetPixel(screen, p.x, p.y);
+    };
+    for (int y : {10, 40, 100}) {
+      EXPECT_EQ(at(30, y), Expected{}.At(30, y)) << "row " << y << " of the field";
+      EXPECT_EQ(at(30, y + 1), RGB(0, 0, 0)) << "row " << y + 1 << " of the other field";
+    }
+    ReleaseDC(nullptr, screen);
+  }
+  Chord({VK_OEM_5});
+  EXPECT_EQ(CountWrongPixels(window, 1.0, 0, 0, 0, 0, kW, kH, Expected{}, &why), 0) << why;
+
+  // Variable Zoom: 150 % typed into its dialog, not snapped; the window grows to show it.
+  Chord({VK_CONTROL, VK_SHIFT, VK_OEM_5});
+  HWND dialog = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "LDialogClass"); }, 10000);
+  ASSERT_NE(dialog, nullptr) << "no Variable Zoom dialog";
+  EXPECT_EQ(WindowText(dialog), "Variable Zoom");
+  Sleep(300);
+  Chord({'1'});
+  Chord({'5'});
+  Chord({'0'});
+  Shot("variable-zoom");
+  Chord({VK_RETURN});
+  WaitFor([&] { return IsWindow(dialog) && IsWindowVisible(dialog) ? nullptr : HWND(1); }, 5000);
+  Sleep(300);
+  view = ViewSize(window);
+  EXPECT_EQ(view.cx, kW * 3 / 2);
+  EXPECT_EQ(view.cy, kH * 3 / 2);
+  Shot("zoom-150");
+
+  // Zoom in with Alt held ("Zoom in (Fixed Window)"): 150 % doubled snaps to 200 %, and the
+  // window keeps its size, so the bars now reach across the rest. Alt is read when the command
+  // is handled: the keys stay down until then.
+  const RECT before = [&] {
+    RECT r;
+    GetWindowRect(window, &r);
+    return r;
+  }();
+  for (WORD key : {WORD(VK_CONTROL), WORD(VK_MENU), WORD(VK_OEM_PLUS)}) SendKey(key, true);
+  Sleep(600);
+  for (WORD key : {WORD(VK_OEM_PLUS), WORD(VK_MENU), WORD(VK_CONTROL)}) SendKey(key, false);
+  Sleep(400);
+  RECT after;
+  GetWindowRect(window, &after);
+  EXPECT_EQ(after.right - after.left, before.right - before.left);
+  EXPECT_EQ(after.bottom - after.top, before.bottom - before.top);
+  GetScrollRange(hbar, SB_CTL, &low, &high);
+  EXPECT_EQ(high, 2 * kW - view.cx) << "200 % in the 150 % window";
+  Shot("zoom-200-fixed-window");
+}
+
+// Milliseconds per draw: the least over five batches of `count` draws, after three to warm up
+// (the frame is read from its footage once). The machine is shared: the least is the batch the
+// other programs disturbed least.
+template <typename Draw>
+double TimeDraws(int count, Draw draw) {
+  for (int i = 0; i < 3; ++i) draw();
+  LARGE_INTEGER f;
+  QueryPerformanceFrequency(&f);
+  double best = 1e9;
+  for (int batch = 0; batch < 5; ++batch) {
+    LARGE_INTEGER t0, t1;
+    QueryPerformanceCounter(&t0);
+    for (int i = 0; i < count; ++i) draw();
+    QueryPerformanceCounter(&t1);
+    best = std::min(best, double(t1.QuadPart - t0.QuadPart) * 1000.0 / double(f.QuadPart) / count);
+  }
+  return best;
+}
+
+// A window of another process repainted through its WM_PAINT, sent and answered: with the window
+// invalidated it draws, without it only the paint cycle runs (message, BeginPaint, EndPaint). The
+// difference is what the drawing costs, the window system's share taken out alike for both.
+struct RepaintTimes {
+  double invalid = 0, valid = 0;
+  double Drawing() const { return invalid - valid; }
+};
+RepaintTimes TimeRepaints(HWND window, const RECT& area, int count) {
+  RepaintTimes t;
+  t.invalid = TimeDraws(count, [&] {
+    InvalidateRect(window, &area, FALSE);
+    SendMessageA(window, WM_PAINT, 0, 0);
+  });
+  t.valid = TimeDraws(count, [&] { SendMessageA(window, WM_PAINT, 0, 0); });
+  return t;
+}
+
+// The plain way, painted the same way: a window of another process (this program started again
+// with --stretch-window) whose paint is one StretchDIBits of the 1920 x 1080 frame onto the area.
+struct StretchBench {
+  std::vector<UInt8> pixels = FramePixels(1920, 1080, 1);
+  BITMAPINFO info{};
+  int destWidth = 0, destHeight = 0, srcWidth = 0, srcHeight = 0;
+};
+StretchBench* gBench = nullptr;
+constexpr char kBenchClass[] = "ClipViewStretchBench";
+
+LRESULT CALLBACK BenchProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_PAINT && gBench != nullptr) {
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(w, &paint);
+    StretchDIBits(dc, 0, 0, gBench->destWidth, gBench->destHeight, 0, 0, gBench->srcWidth,
+                  gBench->srcHeight, gBench->pixels.data(), &gBench->info, DIB_RGB_COLORS, SRCCOPY);
+    EndPaint(w, &paint);
+    return 0;
+  }
+  if (message == WM_DESTROY) PostQuitMessage(0);
+  return DefWindowProcA(w, message, wParam, lParam);
+}
+
+int RunStretchWindow(int destWidth, int destHeight, int srcWidth, int srcHeight) {
+  StretchBench bench;
+  bench.info.bmiHeader.biSize = sizeof bench.info.bmiHeader;
+  bench.info.bmiHeader.biWidth = 1920;
+  bench.info.bmiHeader.biHeight = -1080;
+  bench.info.bmiHeader.biPlanes = 1;
+  bench.info.bmiHeader.biBitCount = 32;
+  bench.destWidth = destWidth;
+  bench.destHeight = destHeight;
+  bench.srcWidth = srcWidth;
+  bench.srcHeight = srcHeight;
+  gBench = &bench;
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = BenchProc;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.lpszClassName = kBenchClass;
+  RegisterClassA(&wc);
+  CreateWindowExA(WS_EX_TOPMOST, kBenchClass, "", WS_POPUP | WS_VISIBLE, 0, 0, destWidth,
+                  destHeight, nullptr, nullptr, wc.hInstance, nullptr);
+  MSG message;
+  while (GetMessageA(&message, nullptr, 0, 0) > 0) DispatchMessageA(&message);
+  return 0;
+}
+
+RepaintTimes TimeStretchDIBits(int destWidth, int destHeight, int srcWidth, int srcHeight,
+                               int count) {
+  char self[MAX_PATH];
+  GetModuleFileNameA(nullptr, self, sizeof self);
+  Process bench;
+  StartProgram(bench, self,
+               "--stretch-window " + std::to_string(destWidth) + " " + std::to_string(destHeight) +
+                   " " + std::to_string(srcWidth) + " " + std::to_string(srcHeight));
+  if (!bench.ok) return RepaintTimes{};
+  HWND w = WaitFor([] { return FindWindowA(kBenchClass, nullptr); }, 10000);
+  if (w == nullptr) return RepaintTimes{};
+  const RepaintTimes t = TimeRepaints(w, RECT{0, 0, destWidth, destHeight}, count);
+  PostMessageA(w, WM_CLOSE, 0, 0);
+  bench.WaitForExit(5000);
+  return t;
+}
+
+TEST_F(ClipWindowUnderWine, DrawsAFullHDFrameWithinTwiceAPlainStretchDIBits) {
+  ASSERT_TRUE(CopyProgram());
+  ASSERT_TRUE(WriteProject("hd.cpj", "hd.vraw", 1920, 1080, 1));
+  Start("hd.cpj");
+  HWND window = WaitForClipWindow("hd.vraw");
+  ASSERT_NE(window, nullptr) << ChildTexts(FindDialogOf(mVistrel));
+  Focus();
+  SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
+  Sleep(500);
+  constexpr int kDraws = 10;
+  struct Step {
+    const char* name;
+    WORD key;
+    double zoom;
+  } steps[] = {{"100", 0, 1.0}, {"50", VK_OEM_MINUS, 0.5}};
+  for (const Step& s : steps) {
+    if (s.key) Chord({VK_CONTROL, s.key});
+    Sleep(300);
+    const SIZE view = ViewSize(window);
+    // The plain copy of the same pixels: what the view shows of the frame, at the view's size.
+    const int shownW = std::min<int>(view.cx, int(1920 * s.zoom)),
+              shownH = std::min<int>(view.cy, int(1080 * s.zoom));
+    // Seven other programs build and test on this machine: up to three rounds, each timing both
+    // windows; one round within the bound is the answer.
+    bool within = false;
+    for (int round = 0; round < 3 && !within; ++round) {
+      // The view's area only: the bars and the strip around it are the window's, not the frame's.
+      const RepaintTimes program = TimeRepaints(window, RECT{0, 0, view.cx, view.cy}, kDraws);
+      const RepaintTimes plain =
+          TimeStretchDIBits(shownW, shownH, int(shownW / s.zoom), int(shownH / s.zoom), kDraws);
+      std::printf(
+          "clip window at %s %% (%ld x %ld view): repaint %.2f ms, paint cycle alone %.2f ms, "
+          "drawing %.2f ms; StretchDIBits window: repaint %.2f ms, cycle %.2f ms, drawing %.2f "
+          "ms\n",
+          s.name, view.cx, view.cy, program.invalid, program.valid, program.Drawing(),
+          plain.invalid, plain.valid, plain.Drawing());
+      ASSERT_GT(plain.invalid, 0.0) << "the StretchDIBits window did not come up";
+      // A drawing below half a millisecond is within what the machine's noise leaves.
+      within = program.Drawing() <= std::max(2.0 * plain.Drawing(), 0.5);
+    }
+    Shot(std::string("hd-") + s.name);
+    EXPECT_TRUE(within) << "at " << s.name << " %: more than twice the StretchDIBits drawing";
+  }
+}
+
+}  // namespace
+
+// The tests run on a desktop of their own: started anywhere else, this program starts itself
+// again there and answers with what that run answers.
+int main(int argc, char** argv) {
+  if (argc == 6 && std::strcmp(argv[1], "--stretch-window") == 0)
+    return RunStretchWindow(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]),
+                            std::atoi(argv[5]));
+  char name[64] = {};
+  GetUserObjectInformationA(GetThreadDesktop(GetCurrentThreadId()), UOI_NAME, name, sizeof name,
+                            nullptr);
+  if (std::strcmp(name, kDesktopName) != 0) {
+    HKEY desktops = nullptr;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\Explorer\\Desktops", 0, nullptr, 0,
+                        KEY_SET_VALUE, nullptr, &desktops, nullptr) == ERROR_SUCCESS) {
+      RegSetValueExA(desktops, kDesktopName, 0, REG_SZ, reinterpret_cast<const BYTE*>(kDesktopSize),
+                     sizeof kDesktopSize);
+      RegCloseKey(desktops);
+    }
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    char desktop[sizeof kDesktopName];
+    std::memcpy(desktop, kDesktopName, sizeof desktop);
+    startup.lpDesktop = desktop;
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessA(nullptr, GetCommandLineA(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                        &startup, &info)) {
+      std::fprintf(stderr, "could not start the tests on the desktop %s: error %lu\n", kDesktopName,
+                   GetLastError());
+      return 1;
+    }
+    WaitForSingleObject(info.hProcess, INFINITE);
+    DWORD code = 1;
+    GetExitCodeProcess(info.hProcess, &code);
+    CloseHandle(info.hProcess);
+    CloseHandle(info.hThread);
+    return int(code);
+  }
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
