@@ -46,10 +46,15 @@ TEST(ClipViewFrames, ShowFrameWrapsAboveTheLoadedRangeButNotBelow) {
   struct Row {
     SInt32 frame, expected;
   } rows[] = {
-      {10, 10}, {19, 19}, {20, 10}, {25, 15},
-      {30, 10}, {9, 9},   // -1 from first keeps its sign: below the range, for the in/out clamp to
-                          // take
-      {5, 5},   {0, 10},  // -10 from first leaves no remainder
+      {10, 10},
+      {19, 19},
+      {20, 10},
+      {25, 15},
+      {30, 10},
+      {9, 9},  // -1 from first keeps its sign: below the range, for the in/out clamp to
+               // take
+      {5, 5},
+      {0, 10},  // -10 from first leaves no remainder
   };
   for (const Row& r : rows) EXPECT_EQ(WrapIntoLoadedRange(r.frame, 10, 19), r.expected) << r.frame;
 }
