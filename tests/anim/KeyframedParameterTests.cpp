@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <limits>
 
 #include "anim/KeyframedParameter.h"
@@ -364,6 +366,60 @@ TEST_F(KeyedTest, StreamRoundTrip) {
     EXPECT_EQ(KeyFrames(*back), KeyFrames(*p));
     // Their kind is fixed again by the first value.
     EXPECT_EQ(What([&] { back->SetValue(FixedParameterValue(1), Frames(40)); }), "no error");
+  }
+}
+
+std::vector<UInt8> Golden(const char* name) {
+  std::ifstream in(std::string(VISTREL_ANIM_DATA) + "/" + name, std::ios::binary);
+  return std::vector<UInt8>(std::istreambuf_iterator<char>(in), {});
+}
+
+// The stream form byte for byte, against a block written from the layout alone.
+TEST_F(KeyedTest, GoldenStreamForm) {
+  auto p = MakeParameter(new IntegerSliderUIAttributes("Count", 0, 100, 5), LongParameterValue(5));
+  p->SetObjectID({0x11, 0x22});
+  p->SetKeyframingEnabled(true);
+  p->SetValue(LongParameterValue(10), Seconds(1));
+  p->SetValue(LongParameterValue(30), Seconds(3));
+  p->ChangeKeyframeKind(1, kSCurveKeyframe);
+  Keyframe& curve = *p->GetKeyframes()[1];
+  curve.SetInTangent(0, 0.5);
+  p->SelectKeyframe(&curve);
+  p->GetKeyframes()[0]->SetObjectID({0x33, 0x44});
+  curve.SetObjectID({0x55, 0x66});
+
+  MemoryWriter writer(NewHandle(0), 1);
+  writer.WriteObject(*p);
+  Handle block = writer.DetachDataHandle();
+  const UInt8* bytes = reinterpret_cast<const UInt8*>(*block);
+  std::vector<UInt8> written(bytes, bytes + GetHandleSize(block));
+  std::vector<UInt8> golden = Golden("keyframed-parameter.block");
+  ASSERT_FALSE(golden.empty());
+  EXPECT_EQ(written, golden);
+
+  MemoryReader reader(block, 1);
+  auto back = reader.ReadNewObjectOf<KeyframedParameter>();
+  EXPECT_EQ(back->GetObjectID(), (ObjectID{0x11, 0x22}));
+  ASSERT_EQ(back->GetKeyframeCount(), 2);
+  EXPECT_EQ(back->GetKeyframes()[1]->GetOutTangent(0), 0.5);
+  EXPECT_TRUE(back->GetKeyframes()[1]->IsSelected());
+}
+
+// Every cut of the golden block fails as damage, never as a crash or a half-read success.
+TEST_F(KeyedTest, TruncatedStreamsFail) {
+  std::vector<UInt8> golden = Golden("keyframed-parameter.block");
+  ASSERT_FALSE(golden.empty());
+  for (size_t cut = 4; cut < golden.size() - 4; cut += 7) {
+    std::vector<UInt8> bytes(golden.begin(), golden.begin() + SInt64(cut));
+    // Keep the table offset pointing at an empty table at the cut.
+    bytes[0] = bytes[1] = 0;
+    bytes[2] = UInt8(cut >> 8);
+    bytes[3] = UInt8(cut);
+    bytes.insert(bytes.end(), 4, 0);
+    Handle block = NewHandle(Size(bytes.size()));
+    std::copy(bytes.begin(), bytes.end(), reinterpret_cast<UInt8*>(*block));
+    MemoryReader reader(block, 1);
+    EXPECT_THROW(reader.ReadNewObject(), LException) << cut;
   }
 }
 
