@@ -1,0 +1,263 @@
+#include "anim/curveeditor/CurveView.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "anim/actions/ParameterActions.h"
+#include "anim/curveeditor/CurveEditorColorMgr.h"
+#include "platform/classlib/LException.h"
+
+namespace {
+
+// One colour per dimension: x red, y green, z blue, as the value kinds order them.
+const RGBColor kDimensionColors[] = {
+    {0xC000, 0x1000, 0x1000}, {0x1000, 0x9000, 0x1000}, {0x1000, 0x1000, 0xC000}};
+
+}  // namespace
+
+struct CurveView::Drag {
+  size_t curve;
+  Keyframe* key;
+  std::unique_ptr<ParameterKeyframeAction> action;
+  bool moved = false;
+};
+
+CurveView::CurveView() = default;
+
+CurveView::~CurveView() {
+  if (mDrag) mCurves[mDrag->curve].parameter->EndStateChange();
+}
+
+void CurveView::SetFrameSize(float width, float height) {
+  mWidth = width;
+  mHeight = height;
+}
+
+void CurveView::AddParameterCurves(KeyframedParameter& parameter) {
+  if (IsParameterShown(parameter)) return;
+  SInt32 dimensions = 1;
+  if (parameter.GetValueKind() != kNoValueKind)
+    dimensions = parameter.GetValueAt(Time(0)).GetDimensionCount();
+  for (SInt32 d = 0; d < dimensions; ++d)
+    mCurves.push_back({&parameter, parameter.GetObjectID(), d, kDimensionColors[d % 3]});
+  parameter.AddListener(this);
+}
+
+void CurveView::RemoveParameterCurves(const KeyframedParameter& parameter) {
+  if (mDrag && mCurves[mDrag->curve].id == parameter.GetObjectID()) mDrag.reset();
+  KeyframedParameter* found = nullptr;
+  for (auto it = mCurves.begin(); it != mCurves.end();) {
+    if (it->id == parameter.GetObjectID()) {
+      found = it->parameter;
+      it = mCurves.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  if (found != nullptr) found->RemoveListener(this);
+}
+
+bool CurveView::IsParameterShown(const KeyframedParameter& parameter) const {
+  return std::any_of(mCurves.begin(), mCurves.end(),
+                     [&](const Curve& c) { return c.id == parameter.GetObjectID(); });
+}
+
+void CurveView::SetWorld(double startSeconds, double endSeconds, double bottom, double top) {
+  if (!(endSeconds > startSeconds) || !(top > bottom))
+    ThrowLException(kGenericError, "curve view: world {} to {} s, values {} to {}", startSeconds,
+                    endSeconds, bottom, top);
+  mStart = startSeconds;
+  mEnd = endSeconds;
+  mBottom = bottom;
+  mTop = top;
+}
+
+void CurveView::FitToCurves() {
+  bool any = false;
+  double t0 = 0, t1 = 0, v0 = 0, v1 = 0;
+  for (const Curve& c : mCurves) {
+    for (const Keyframe* key : c.parameter->GetKeyframes()) {
+      double t = key->GetTime().GetSeconds();
+      double v = DisplayValue(c, key->GetValue().GetDimension(c.dimension));
+      if (!any) {
+        t0 = t1 = t;
+        v0 = v1 = v;
+        any = true;
+      }
+      t0 = std::min(t0, t);
+      t1 = std::max(t1, t);
+      v0 = std::min(v0, v);
+      v1 = std::max(v1, v);
+    }
+  }
+  if (!any) return;
+  if (t1 - t0 < 1e-6) t1 = t0 + 1;
+  if (v1 - v0 < 1e-6) v1 = v0 + 1;
+  double tm = (t1 - t0) * 0.1, vm = (v1 - v0) * 0.1;
+  SetWorld(t0 - tm, t1 + tm, v0 - vm, v1 + vm);
+}
+
+FloatPoint CurveView::WorldToPixel(double seconds, double value) const {
+  return FloatPoint{float((seconds - mStart) / (mEnd - mStart) * mWidth),
+                    float((value - mBottom) / (mTop - mBottom) * mHeight)};
+}
+
+void CurveView::PixelToWorld(FloatPoint pixel, double* seconds, double* value) const {
+  *seconds = mStart + double(pixel.x) / mWidth * (mEnd - mStart);
+  *value = mBottom + double(pixel.y) / mHeight * (mTop - mBottom);
+}
+
+double CurveView::DisplayValue(const Curve& curve, double stored) const {
+  ParameterUIAttributes* ui = curve.parameter->GetUIAttributes();
+  return ui != nullptr ? ui->ToDisplayUnits(curve.dimension, stored, curve.parameter) : stored;
+}
+
+double CurveView::StoredValue(const Curve& curve, double shown) const {
+  ParameterUIAttributes* ui = curve.parameter->GetUIAttributes();
+  return ui != nullptr ? ui->FromDisplayUnits(curve.dimension, shown, curve.parameter) : shown;
+}
+
+void CurveView::Draw(DrawContext& context) {
+  CurveEditorColorMgr& colors = CurveEditorColorMgr::GetInstance();
+  context.SetBackColor(colors.GetColor(kCurveBackground));
+  context.BeginFrame(FloatRect{0, mHeight, mWidth, 0});
+  // A grid line at each whole second, the axis line at value 0.
+  context.SetLineWidth(1);
+  context.SetColor(colors.GetColor(kCurveGridLine));
+  double step = std::pow(10.0, std::floor(std::log10(std::max(mEnd - mStart, 1e-6))));
+  for (double s = std::ceil(mStart / step) * step; s <= mEnd && step > 0; s += step) {
+    float x = WorldToPixel(s, 0).x;
+    context.DrawLine({x, 0}, {x, mHeight});
+  }
+  context.SetColor(colors.GetColor(kCurveAxisLine));
+  float zero = WorldToPixel(0, 0).y;
+  context.DrawLine({0, zero}, {mWidth, zero});
+  for (const Curve& c : mCurves) DrawCurve(context, c);
+  if (mDrag) {
+    const Curve& c = mCurves[mDrag->curve];
+    FloatPoint at = WorldToPixel(mDrag->key->GetTime().GetSeconds(),
+                                 DisplayValue(c, mDrag->key->GetValue().GetDimension(c.dimension)));
+    context.SetColor(colors.GetColor(kCurveDragCrosshair));
+    context.DrawLine({at.x, 0}, {at.x, mHeight});
+    context.DrawLine({0, at.y}, {mWidth, at.y});
+  }
+  context.EndFrame();
+}
+
+void CurveView::DrawCurve(DrawContext& context, const Curve& c) {
+  KeyframedParameter& p = *c.parameter;
+  const std::vector<Keyframe*>& keys = p.GetKeyframes();
+  if (keys.empty()) return;
+  std::vector<FloatPoint> line;
+  auto add = [&](double seconds, double stored) {
+    line.push_back(WorldToPixel(seconds, DisplayValue(c, stored)));
+  };
+  const Keyframe& first = *keys.front();
+  const Keyframe& last = *keys.back();
+  // Flat before the first key and after the last; the segments sampled every two pixels.
+  add(std::min(mStart, first.GetTime().GetSeconds()), first.GetValue().GetDimension(c.dimension));
+  if (keys.size() >= 2) {
+    CurveSampleList samples;
+    double stepSeconds = (mEnd - mStart) / std::max(mWidth, 1.0f) * 2.0;
+    p.SampleCurve(samples, c.dimension, Range<Time>(first.GetTime(), last.GetTime()), stepSeconds,
+                  0);
+    for (const CurveSample& s : samples) add(s.x, s.y);
+  }
+  add(last.GetTime().GetSeconds(), last.GetValue().GetDimension(c.dimension));
+  add(std::max(mEnd, last.GetTime().GetSeconds()), last.GetValue().GetDimension(c.dimension));
+  context.SetLineWidth(2);
+  context.SetColor(c.color);
+  context.DrawPolyline(line);
+  context.SetLineWidth(1);
+  for (const Keyframe* key : keys) {
+    FloatPoint at = WorldToPixel(key->GetTime().GetSeconds(),
+                                 DisplayValue(c, key->GetValue().GetDimension(c.dimension)));
+    FloatRect box{at.x - kKeyRadius, at.y + kKeyRadius, at.x + kKeyRadius, at.y - kKeyRadius};
+    context.SetColor(key->IsSelected() ? c.color : RGBColor{0xFFFF, 0xFFFF, 0xFFFF});
+    context.FillRect(box);
+    context.SetColor(RGBColor{0, 0, 0});
+    context.StrokeRect(box);
+  }
+}
+
+bool CurveView::HitTest(FloatPoint pixel, CurveHitRecord* hit) const {
+  for (size_t i = mCurves.size(); i-- > 0;) {
+    const Curve& c = mCurves[i];
+    const std::vector<Keyframe*>& keys = c.parameter->GetKeyframes();
+    for (size_t k = keys.size(); k-- > 0;) {
+      FloatPoint at = WorldToPixel(keys[k]->GetTime().GetSeconds(),
+                                   DisplayValue(c, keys[k]->GetValue().GetDimension(c.dimension)));
+      if (std::fabs(at.x - pixel.x) <= kHitRadius && std::fabs(at.y - pixel.y) <= kHitRadius) {
+        hit->parameter = c.parameter;
+        hit->key = keys[k];
+        hit->dimension = c.dimension;
+        hit->part = kHitKeyPoint;
+        return true;
+      }
+    }
+  }
+  *hit = CurveHitRecord{};
+  return false;
+}
+
+bool CurveView::BeginKeyDrag(FloatPoint pixel) {
+  CurveHitRecord hit;
+  if (mDrag || !HitTest(pixel, &hit)) return false;
+  size_t curve = 0;
+  while (mCurves[curve].parameter != hit.parameter || mCurves[curve].dimension != hit.dimension)
+    ++curve;
+  KeyframedParameter& p = *hit.parameter;
+  p.SelectOnlyKeyframe(hit.key);
+  auto drag = std::make_unique<Drag>();
+  drag->curve = curve;
+  drag->key = hit.key;
+  drag->action = std::make_unique<ParameterKeyframeAction>(p);
+  p.BeginStateChange();
+  mDrag = std::move(drag);
+  if (mChanged) mChanged();
+  return true;
+}
+
+void CurveView::DragTo(FloatPoint pixel) {
+  if (!mDrag) return;
+  const Curve& c = mCurves[mDrag->curve];
+  KeyframedParameter& p = *c.parameter;
+  Keyframe& key = *mDrag->key;
+  double seconds = 0, shown = 0;
+  PixelToWorld(pixel, &seconds, &shown);
+
+  Time target = key.GetTime();
+  target.SetSeconds(seconds);
+  p.SnapToFrame(target);
+  Time delta = target - key.GetTime();
+  if (delta.GetValue() != 0) {
+    p.MoveSelectedKeyframes(delta);
+    mDrag->moved = true;
+  }
+  std::unique_ptr<ParameterValue> value = key.GetValue().Clone();
+  value->SetDimension(c.dimension, StoredValue(c, shown));
+  if (!value->IsEqual(key.GetValue())) {
+    p.SetValue(*value, key.GetTime());
+    mDrag->moved = true;
+  }
+}
+
+std::unique_ptr<UndoAction> CurveView::EndKeyDrag() {
+  if (!mDrag) return nullptr;
+  std::unique_ptr<Drag> drag = std::move(mDrag);
+  mCurves[drag->curve].parameter->EndStateChange();
+  if (mChanged) mChanged();
+  if (!drag->moved) return nullptr;
+  return std::move(drag->action);
+}
+
+void CurveView::ListenToMessage(MessageT message, void* ioParam) {
+  if (message == msg_ParameterDying) {
+    auto* dying = static_cast<KeyframedParameter*>(ioParam);
+    if (mDrag && mCurves[mDrag->curve].parameter == dying) mDrag.reset();
+    mCurves.erase(std::remove_if(mCurves.begin(), mCurves.end(),
+                                 [&](const Curve& c) { return c.parameter == dying; }),
+                  mCurves.end());
+  }
+  if (mChanged) mChanged();
+}

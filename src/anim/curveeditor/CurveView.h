@@ -1,0 +1,97 @@
+// The graph pane of the curve editor: the values of keyframed parameters against time, one curve
+// per dimension, drawn through a DrawContext in its frame's pixels (origin bottom-left, y up).
+// World x is time in seconds, world y the value in the parameter's display units.
+//
+// A parameter is known by its ObjectID; the view listens to it and drops its curves when it is
+// destroyed (30024). A key drag is one undoable step: the press selects the key and takes the
+// keyframe snapshot, each move puts the key on the pointer's frame and value, and the release
+// hands out one ParameterKeyframeAction (none when nothing moved).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "anim/KeyframedParameter.h"
+#include "app/undo/UndoAction.h"
+#include "graphics/draw/DrawContext.h"
+#include "platform/classlib/LBroadcaster.h"
+
+class ParameterKeyframeAction;
+
+enum CurveHitPart : SInt32 {
+  kHitNothing = 0,
+  kHitKeyPoint = 1,
+  kHitInTangent = 2,
+  kHitOutTangent = 3
+};
+
+struct CurveHitRecord {
+  KeyframedParameter* parameter = nullptr;
+  Keyframe* key = nullptr;
+  SInt32 dimension = 0;
+  SInt32 part = kHitNothing;
+};
+
+class CurveView : public LListener {
+ public:
+  // Half the side of a key's square, and how near a press must be to take it, in pixels.
+  static constexpr float kKeyRadius = 4.0f;
+  static constexpr float kHitRadius = 6.0f;
+
+  CurveView();
+  ~CurveView() override;
+  CurveView(const CurveView&) = delete;
+  CurveView& operator=(const CurveView&) = delete;
+
+  void SetFrameSize(float width, float height);
+  float GetFrameWidth() const { return mWidth; }
+  float GetFrameHeight() const { return mHeight; }
+
+  // One curve per dimension; a parameter already shown is not added again.
+  void AddParameterCurves(KeyframedParameter& parameter);
+  void RemoveParameterCurves(const KeyframedParameter& parameter);
+  bool IsParameterShown(const KeyframedParameter& parameter) const;
+  SInt32 GetCurveCount() const { return SInt32(mCurves.size()); }
+
+  // The world seen: seconds left to right, values bottom to top (empty spans are refused, -1).
+  void SetWorld(double startSeconds, double endSeconds, double bottom, double top);
+  // The keys of every curve with a margin of a tenth around them.
+  void FitToCurves();
+  FloatPoint WorldToPixel(double seconds, double value) const;
+  void PixelToWorld(FloatPoint pixel, double* seconds, double* value) const;
+
+  void Draw(DrawContext& context);
+  // The topmost key within reach of the pixel.
+  bool HitTest(FloatPoint pixel, CurveHitRecord* hit) const;
+
+  // False when no key is under the pixel.
+  bool BeginKeyDrag(FloatPoint pixel);
+  void DragTo(FloatPoint pixel);
+  bool IsDragging() const { return mDrag != nullptr; }
+  std::unique_ptr<UndoAction> EndKeyDrag();
+
+  // Called when a shown parameter changed, so the owner can redraw.
+  void SetChangeHandler(std::function<void()> handler) { mChanged = std::move(handler); }
+
+  void ListenToMessage(MessageT message, void* ioParam) override;
+
+ private:
+  struct Curve {
+    KeyframedParameter* parameter;
+    ObjectID id;
+    SInt32 dimension;
+    RGBColor color;
+  };
+  struct Drag;
+
+  double DisplayValue(const Curve& curve, double stored) const;
+  double StoredValue(const Curve& curve, double shown) const;
+  void DrawCurve(DrawContext& context, const Curve& curve);
+
+  std::vector<Curve> mCurves;
+  float mWidth = 0, mHeight = 0;
+  double mStart = 0, mEnd = 1, mBottom = 0, mTop = 1;
+  std::unique_ptr<Drag> mDrag;
+  std::function<void()> mChanged;
+};

@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "anim/curveeditor/CurveEditorColorMgr.h"
+#include "anim/curveeditor/CurveView.h"
+#include "platform/classlib/LException.h"
+#include "tests/anim/ParameterTestSupport.h"
+
+namespace {
+
+using animtest::Frames;
+using animtest::Seconds;
+
+// Records what is drawn: polylines and filled rectangles, in frame pixels.
+struct RecordingContext : DrawContext {
+  RecordingContext() : DrawContext(nullptr, 1) {}
+  void BeginFrame(const FloatRect&) override { ++frames; }
+  void EndFrame() override {}
+  void SetDrawPort(const GrPortPtr&) override {}
+  void DrawPoint(FloatPoint) override {}
+  void DrawPolyline(const std::vector<FloatPoint>& points) override { lines.push_back(points); }
+  void DrawLine(FloatPoint, FloatPoint) override {}
+  void DrawDashedPolyline(const std::vector<FloatPoint>&) override {}
+  void FillRect(const FloatRect& r) override { boxes.push_back(r); }
+  void StrokeRect(const FloatRect&) override {}
+  void StrokeOval(const FloatRect&) override {}
+  void FillOval(const FloatRect&) override {}
+  void SetLineWidth(SInt32) override {}
+  void SetOpacity(double) override {}
+  RGBColor GetColor() override { return color; }
+  void SetColor(const RGBColor& c) override { color = c; }
+  void SetBackColor(const RGBColor& c) override { back = c; }
+  void DrawText(FloatPoint, ConstStr255Param) override {}
+  int frames = 0;
+  RGBColor color{0, 0, 0}, back{0, 0, 0};
+  std::vector<std::vector<FloatPoint>> lines;
+  std::vector<FloatRect> boxes;
+};
+
+class CurveViewTest : public animtest::ParameterTest {
+ protected:
+  void SetUp() override {
+    ParameterTest::SetUp();
+    p = MakeParameter(new IntegerSliderUIAttributes("n", -1000, 1000, 0), LongParameterValue(0));
+    p->SetKeyframingEnabled(true);
+    p->SetValue(LongParameterValue(0), Seconds(0));
+    p->SetValue(LongParameterValue(100), Seconds(1));
+    p->SetValue(LongParameterValue(50), Seconds(2));
+    view.SetFrameSize(200, 100);
+    view.AddParameterCurves(*p);
+    view.SetWorld(0, 2, 0, 100);  // 100 pixels a second, 1 pixel a unit
+  }
+  std::unique_ptr<KeyframedParameter> p;
+  CurveView view;
+};
+
+TEST_F(CurveViewTest, MapsWorldToPixelsAndBack) {
+  FloatPoint at = view.WorldToPixel(1, 100);
+  EXPECT_EQ(at.x, 100.0f);
+  EXPECT_EQ(at.y, 100.0f);
+  double s = 0, v = 0;
+  view.PixelToWorld({50, 25}, &s, &v);
+  EXPECT_EQ(s, 0.5);
+  EXPECT_EQ(v, 25.0);
+  EXPECT_THROW(view.SetWorld(1, 1, 0, 1), LException);
+  view.FitToCurves();  // keys span 0..2 s and 0..100: a tenth more each side
+  EXPECT_NEAR(view.WorldToPixel(0, 0).x, 200 * 0.2 / 2.4, 1e-4);
+}
+
+TEST_F(CurveViewTest, DrawsOneCurveWithItsKeys) {
+  RecordingContext context;
+  view.Draw(context);
+  EXPECT_EQ(context.frames, 1);
+  EXPECT_EQ(context.back.red, CurveEditorColorMgr::GetInstance().GetColor(kCurveBackground).red);
+  ASSERT_EQ(context.lines.size(), 1u);
+  const std::vector<FloatPoint>& line = context.lines[0];
+  ASSERT_GE(line.size(), 4u);
+  // Through the middle key, at (100, 100).
+  bool throughKey = false;
+  for (const FloatPoint& pt : line)
+    if (std::fabs(pt.x - 100) < 0.01 && std::fabs(pt.y - 100) < 0.01) throughKey = true;
+  EXPECT_TRUE(throughKey);
+  EXPECT_EQ(line.back().x, 200.0f);
+  EXPECT_EQ(context.boxes.size(), 3u);
+}
+
+TEST_F(CurveViewTest, DraggingAKeyIsOneUndoableStep) {
+  CurveHitRecord hit;
+  ASSERT_TRUE(view.HitTest({102, 97}, &hit));
+  EXPECT_EQ(hit.key, p->GetKeyframes()[1]);
+  EXPECT_FALSE(view.HitTest({150, 20}, &hit));
+
+  ASSERT_TRUE(view.BeginKeyDrag({100, 100}));
+  EXPECT_TRUE(p->GetKeyframes()[1]->IsSelected());
+  view.DragTo({120, 80});
+  view.DragTo({131, 75});  // 1.31 s: on the start of frame 40 at 30 a second, value 75
+  std::unique_ptr<UndoAction> action = view.EndKeyDrag();
+  ASSERT_NE(action, nullptr);
+  Keyframe* moved = p->GetKeyframes()[1];
+  EXPECT_EQ(moved->GetTime().GetValue(), 39000);
+  EXPECT_EQ(moved->GetValue().GetDimension(0), 75.0);
+
+  action->Redo();  // as at posting
+  action->Undo();
+  EXPECT_EQ(p->GetKeyframes()[1]->GetTime().GetValue(), 30000);
+  EXPECT_EQ(p->GetKeyframes()[1]->GetValue().GetDimension(0), 100.0);
+  action->Redo();
+  EXPECT_EQ(p->GetKeyframes()[1]->GetTime().GetValue(), 39000);
+
+  // A press without a move changes nothing and gives no action.
+  ASSERT_TRUE(view.BeginKeyDrag({0, 0}));
+  EXPECT_EQ(view.EndKeyDrag(), nullptr);
+  EXPECT_FALSE(view.BeginKeyDrag({150, 20}));
+}
+
+TEST_F(CurveViewTest, DraggingOntoAnotherKeyHidesItAndTheReleaseDropsIt) {
+  ASSERT_TRUE(view.BeginKeyDrag({100, 100}));
+  view.DragTo({200, 50});  // onto the key at 2 s
+  EXPECT_EQ(p->GetKeyframeCount(), 2);
+  std::unique_ptr<UndoAction> action = view.EndKeyDrag();
+  ASSERT_NE(action, nullptr);
+  action->Redo();
+  EXPECT_EQ(p->GetKeyframeCount(), 2);
+  action->Undo();
+  EXPECT_EQ(p->GetKeyframeCount(), 3);
+}
+
+TEST_F(CurveViewTest, ADestroyedParameterLeavesTheView) {
+  int changes = 0;
+  view.SetChangeHandler([&] { ++changes; });
+  EXPECT_EQ(view.GetCurveCount(), 1);
+  p.reset();
+  EXPECT_EQ(view.GetCurveCount(), 0);
+  EXPECT_GT(changes, 0);
+  RecordingContext context;
+  view.Draw(context);
+  EXPECT_TRUE(context.lines.empty());
+}
+
+TEST(CurveEditorColors, ChangesAreAnnounced) {
+  CurveEditorColorMgr& colors = CurveEditorColorMgr::GetInstance();
+  EXPECT_EQ(&colors, &CurveEditorColorMgr::GetInstance());
+  animtest::MessageLog log;
+  colors.AddListener(&log);
+  RGBColor old = colors.GetColor(kCurveGridLine);
+  colors.SetColor(kCurveGridLine, old);
+  EXPECT_TRUE(log.entries.empty());
+  colors.SetColor(kCurveGridLine, RGBColor{old.red, old.green, 1});
+  EXPECT_EQ(log.Messages(), (std::vector<MessageT>{msg_CurveColorChanged}));
+  colors.SetColor(kCurveGridLine, old);
+  colors.RemoveListener(&log);
+  EXPECT_THROW(colors.GetColor(6), LException);
+}
+
+}  // namespace
