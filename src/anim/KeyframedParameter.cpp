@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "anim/EffectParameterFactory.h"
 #include "anim/FrameTime.h"
 #include "anim/ParameterState.h"
 #include "app/streams/MemoryReader.h"
@@ -753,5 +754,6 @@ void RegisterKeyframedParameterClasses() {
   RegisterParameterValueClasses();
   RegisterKeyframeClasses();
   RegisterUIAttributesClasses();
+  RegisterEffectParameterClasses();
   RegisterStreamClass(KeyframedParameter::kStreamTag, CreateStreamable<KeyframedParameter>);
 }

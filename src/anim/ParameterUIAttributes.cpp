@@ -117,6 +117,17 @@ FixedSliderUIAttributes::FixedSliderUIAttributes(const std::string& name, float 
       mDefault(DoubleToFixed(def)),
       mPrecision(1) {}
 
+FixedSliderUIAttributes::FixedSliderUIAttributes(const std::string& name, Fixed validMinimum,
+                                                 Fixed validMaximum, Fixed sliderMinimum,
+                                                 Fixed sliderMaximum, Fixed def)
+    : ParameterUIAttributes(name),
+      mValidMinimum(validMinimum),
+      mValidMaximum(validMaximum),
+      mSliderMinimum(sliderMinimum),
+      mSliderMaximum(sliderMaximum),
+      mDefault(def),
+      mPrecision(1) {}
+
 FixedSliderUIAttributes::FixedSliderUIAttributes(LStream& stream, StreamReader& reader) {
   Read(stream, reader);
 }
@@ -238,6 +249,12 @@ PopupUIAttributes::PopupUIAttributes(const std::string& name, SInt16 defaultItem
       mItemCount(SInt16(items.size())),
       mItems(items) {
   for (std::string& item : mItems) item = item.substr(0, 255);
+}
+
+PopupUIAttributes::PopupUIAttributes(const std::string& name, SInt16 defaultItem, SInt16 itemCount,
+                                     const std::vector<std::string>& items)
+    : PopupUIAttributes(name, defaultItem, items) {
+  mItemCount = itemCount;
 }
 
 PopupUIAttributes::PopupUIAttributes(LStream& stream, StreamReader& reader) {

@@ -122,6 +122,9 @@ class FixedSliderUIAttributes : public ParameterUIAttributes {
 
   // Valid and slider range the same; precision 1, no display flags.
   FixedSliderUIAttributes(const std::string& name, float minimum, float maximum, float def);
+  // From 16.16 numbers, as plug-ins declare them; precision 1, no display flags.
+  FixedSliderUIAttributes(const std::string& name, Fixed validMinimum, Fixed validMaximum,
+                          Fixed sliderMinimum, Fixed sliderMaximum, Fixed def);
   FixedSliderUIAttributes(LStream& stream, StreamReader& reader);
 
   OSType GetStreamTag() const override { return kStreamTag; }
@@ -176,6 +179,10 @@ class IntegerSliderUIAttributes : public ParameterUIAttributes {
   double GetMinimum(SInt32) const override { return mValidMinimum; }
   double GetMaximum(SInt32) const override { return mValidMaximum; }
   bool AllowsKeyframeKind(SInt32) const override { return true; }
+  void SetSliderRange(SInt32 minimum, SInt32 maximum) {
+    mSliderMinimum = minimum;
+    mSliderMaximum = maximum;
+  }
 
  private:
   SInt32 mValidMinimum = 0, mValidMaximum = 0, mSliderMinimum = 0, mSliderMaximum = 0, mDefault = 0;
@@ -196,6 +203,8 @@ class AngleControlUIAttributes : public ParameterUIAttributes {
   SInt32 GetControlKind() const override { return kAngleControl; }
   std::unique_ptr<ParameterValue> MakeDefaultValue() const override;
   bool AllowsKeyframeKind(SInt32) const override { return true; }
+  // 16.16 degrees, as plug-ins declare it.
+  void SetDefaultFixed(Fixed degrees) { mDefault = degrees; }
 
  private:
   Fixed mDefault = 0;
@@ -208,6 +217,9 @@ class PopupUIAttributes : public ParameterUIAttributes {
   enum : UInt32 { kVersion = 2 };
 
   PopupUIAttributes(const std::string& name, SInt16 defaultItem,
+                    const std::vector<std::string>& items);
+  // The count as declared, whether or not it matches the names.
+  PopupUIAttributes(const std::string& name, SInt16 defaultItem, SInt16 itemCount,
                     const std::vector<std::string>& items);
   PopupUIAttributes(LStream& stream, StreamReader& reader);
 
