@@ -423,6 +423,43 @@ TEST_F(KeyedTest, TruncatedStreamsFail) {
   }
 }
 
+// Every byte of the golden block flipped: each read fails as damage or yields a parameter that
+// writes again and evaluates, never a crash (the sanitizers watch the host run).
+TEST_F(KeyedTest, FlippedBytesAreDamageOrAParameter) {
+  std::vector<UInt8> golden = Golden("keyframed-parameter.block");
+  ASSERT_FALSE(golden.empty());
+  int read = 0;
+  for (size_t at = 4; at < golden.size() - 4; ++at) {
+    for (UInt8 flip : {UInt8(0x01), UInt8(0x80), UInt8(0xFF)}) {
+      std::vector<UInt8> bytes = golden;
+      bytes[at] ^= flip;
+      Handle block = NewHandle(Size(bytes.size()));
+      std::copy(bytes.begin(), bytes.end(), reinterpret_cast<UInt8*>(*block));
+      std::unique_ptr<MemoryReader> reader;
+      try {
+        reader = std::make_unique<MemoryReader>(block, 1);
+      } catch (const LException&) {
+        DisposeHandle(block);  // a reader that failed to start leaves the block with us
+        continue;
+      }
+      try {
+        std::unique_ptr<StreamableObject> object = reader->ReadNewObject();
+        if (auto* p = dynamic_cast<KeyframedParameter*>(object.get())) {
+          p->SetOwner(&owner);
+          MemoryWriter writer(NewHandle(0), 1);
+          writer.WriteObject(*p);
+          if (p->IsKeyframingEnabled() && p->GetKeyframeCount() > 0 && p->GetTimeMode() >= 1 &&
+              p->GetTimeMode() <= 4)
+            p->GetValueAt(Seconds(2));
+          ++read;
+        }
+      } catch (const LException&) {
+      }
+    }
+  }
+  EXPECT_GT(read, 0);  // flips of values and flags still read
+}
+
 TEST_F(KeyedTest, DefaultOnFirstResolveOnly) {
   KeyframedParameter p;
   p.SetOwner(&owner);
