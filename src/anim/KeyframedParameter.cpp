@@ -347,6 +347,10 @@ void KeyframedParameter::KeyframeChanged(Keyframe& key) {
   Broadcast(msg_KeyframeChanged, GetKeyframeChangeSpan(key.GetTime()));
 }
 
+void KeyframedParameter::TangentsChanged(Keyframe& key) {
+  Broadcast(msg_KeyframeTangentsChanged, GetKeyframeChangeSpan(key.GetTime()));
+}
+
 void KeyframedParameter::ChangeKeyframeKind(KeyPosition p, SInt32 kind) {
   Keyframe* key = KeyAt(p);
   if (key == nullptr) ThrowLException(kNilPointerError, "parameter: no key at position {}", p);

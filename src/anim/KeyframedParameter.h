@@ -46,6 +46,7 @@ enum : MessageT {
   msg_SelectedKeyframesRemoved = 30017,
   msg_StaticValueChanged = 30019,
   msg_KeyframeSelectionChanged = 30020,
+  msg_KeyframeTangentsChanged = 30021,
   msg_TimeModeChanged = 30022,
   msg_KeyframesReplaced = 30023,
   // The argument is the parameter itself, sent by the destructor whatever the gate.
@@ -116,6 +117,8 @@ class KeyframedParameter : public Parameter {
   // so call it before changing the key).
   void KeyframeChanged(Keyframe& key);
   void ChangeKeyframeKind(KeyPosition p, SInt32 kind);
+  // Announces a tangent edit the caller made to a key (30021); records nothing.
+  void TangentsChanged(Keyframe& key);
 
   bool HasSelectedKeyframes() const;
   bool SelectKeyframe(Keyframe* key);

@@ -18,6 +18,7 @@ const RGBColor kDimensionColors[] = {
 struct CurveView::Drag {
   size_t curve;
   Keyframe* key;
+  SInt32 part;
   std::unique_ptr<ParameterKeyframeAction> action;
   bool moved = false;
 };
@@ -117,6 +118,35 @@ double CurveView::StoredValue(const Curve& curve, double shown) const {
   return ui != nullptr ? ui->FromDisplayUnits(curve.dimension, shown, curve.parameter) : shown;
 }
 
+FloatPoint CurveView::KeyPixel(const Curve& c, const Keyframe& key) const {
+  return WorldToPixel(key.GetTime().GetSeconds(),
+                      DisplayValue(c, key.GetValue().GetDimension(c.dimension)));
+}
+
+const CurveView::Curve* CurveView::CurveOf(const KeyframedParameter& parameter,
+                                           SInt32 dimension) const {
+  for (const Curve& c : mCurves)
+    if (c.parameter == &parameter && c.dimension == dimension) return &c;
+  return nullptr;
+}
+
+FloatPoint CurveView::HandlePixel(const KeyframedParameter& parameter, SInt32 dimension,
+                                  const Keyframe& key, SInt32 part) const {
+  const Curve* c = CurveOf(parameter, dimension);
+  if (c == nullptr) ThrowLException(kGenericError, "curve view: the parameter is not shown");
+  FloatPoint at = KeyPixel(*c, key);
+  double tangent =
+      part == kHitOutTangent ? key.GetOutTangent(dimension) : key.GetInTangent(dimension);
+  ParameterUIAttributes* ui = parameter.GetUIAttributes();
+  if (ui != nullptr) tangent = ui->ToDisplayUnits(dimension, tangent, &parameter);
+  // The slope on screen: value units per second times pixels per unit over pixels per second.
+  double pixelRatio = (mHeight / (mTop - mBottom)) / (mWidth / (mEnd - mStart));
+  double angle = std::atan(tangent * pixelRatio);
+  double side = part == kHitOutTangent ? 1.0 : -1.0;
+  return FloatPoint{float(at.x + side * kHandleDistance * std::cos(angle)),
+                    float(at.y + side * kHandleDistance * std::sin(angle))};
+}
+
 void CurveView::Draw(DrawContext& context) {
   CurveEditorColorMgr& colors = CurveEditorColorMgr::GetInstance();
   context.SetBackColor(colors.GetColor(kCurveBackground));
@@ -169,6 +199,20 @@ void CurveView::DrawCurve(DrawContext& context, const Curve& c) {
   context.SetColor(c.color);
   context.DrawPolyline(line);
   context.SetLineWidth(1);
+  for (size_t k = 0; k < keys.size(); ++k) {
+    const Keyframe& key = *keys[k];
+    if (!key.IsSelected() || !key.HasTangents()) continue;
+    FloatPoint at = KeyPixel(c, key);
+    for (SInt32 part : {kHitInTangent, kHitOutTangent}) {
+      if (part == kHitInTangent && (k == 0 || !keys[k - 1]->HasTangents())) continue;
+      if (part == kHitOutTangent && k + 1 == keys.size()) continue;
+      FloatPoint handle = HandlePixel(p, c.dimension, key, part);
+      context.SetColor(c.color);
+      context.DrawLine(at, handle);
+      FloatRect box{handle.x - 2, handle.y + 2, handle.x + 2, handle.y - 2};
+      context.FillRect(box);
+    }
+  }
   for (const Keyframe* key : keys) {
     FloatPoint at = WorldToPixel(key->GetTime().GetSeconds(),
                                  DisplayValue(c, key->GetValue().GetDimension(c.dimension)));
@@ -181,17 +225,30 @@ void CurveView::DrawCurve(DrawContext& context, const Curve& c) {
 }
 
 bool CurveView::HitTest(FloatPoint pixel, CurveHitRecord* hit) const {
+  auto within = [&](FloatPoint at) {
+    return std::fabs(at.x - pixel.x) < kHitRadius && std::fabs(at.y - pixel.y) < kHitRadius;
+  };
   for (size_t i = mCurves.size(); i-- > 0;) {
     const Curve& c = mCurves[i];
     const std::vector<Keyframe*>& keys = c.parameter->GetKeyframes();
-    for (size_t k = keys.size(); k-- > 0;) {
-      FloatPoint at = WorldToPixel(keys[k]->GetTime().GetSeconds(),
-                                   DisplayValue(c, keys[k]->GetValue().GetDimension(c.dimension)));
-      if (std::fabs(at.x - pixel.x) <= kHitRadius && std::fabs(at.y - pixel.y) <= kHitRadius) {
+    for (size_t k = 0; k < keys.size(); ++k) {
+      Keyframe& key = *keys[k];
+      SInt32 part = kHitNothing;
+      if (within(KeyPixel(c, key))) {
+        part = kHitKeyPoint;
+      } else if (key.IsSelected() && key.HasTangents()) {
+        if (k + 1 < keys.size() &&
+            within(HandlePixel(*c.parameter, c.dimension, key, kHitOutTangent)))
+          part = kHitOutTangent;
+        else if (k > 0 && keys[k - 1]->HasTangents() &&
+                 within(HandlePixel(*c.parameter, c.dimension, key, kHitInTangent)))
+          part = kHitInTangent;
+      }
+      if (part != kHitNothing) {
         hit->parameter = c.parameter;
-        hit->key = keys[k];
+        hit->key = &key;
         hit->dimension = c.dimension;
-        hit->part = kHitKeyPoint;
+        hit->part = part;
         return true;
       }
     }
@@ -207,10 +264,11 @@ bool CurveView::BeginKeyDrag(FloatPoint pixel) {
   while (mCurves[curve].parameter != hit.parameter || mCurves[curve].dimension != hit.dimension)
     ++curve;
   KeyframedParameter& p = *hit.parameter;
-  p.SelectOnlyKeyframe(hit.key);
+  if (hit.part == kHitKeyPoint) p.SelectOnlyKeyframe(hit.key);
   auto drag = std::make_unique<Drag>();
   drag->curve = curve;
   drag->key = hit.key;
+  drag->part = hit.part;
   drag->action = std::make_unique<ParameterKeyframeAction>(p);
   p.BeginStateChange();
   mDrag = std::move(drag);
@@ -225,6 +283,29 @@ void CurveView::DragTo(FloatPoint pixel) {
   Keyframe& key = *mDrag->key;
   double seconds = 0, shown = 0;
   PixelToWorld(pixel, &seconds, &shown);
+
+  if (mDrag->part == kHitInTangent || mDrag->part == kHitOutTangent) {
+    const bool out = mDrag->part == kHitOutTangent;
+    double dx = seconds - key.GetTime().GetSeconds();
+    // Only from the handle's own side of the key.
+    if (out ? !(dx > 0) : !(dx < 0)) return;
+    double slope = (shown - DisplayValue(c, key.GetValue().GetDimension(c.dimension))) / dx;
+    slope = std::max(-kMaxSlope, std::min(kMaxSlope, slope));
+    ParameterUIAttributes* ui = p.GetUIAttributes();
+    if (ui != nullptr) {
+      if (out)
+        ui->SetKeyframeOutTangent(c.dimension, key, slope, &p);
+      else
+        ui->SetKeyframeInTangent(c.dimension, key, slope, &p);
+    } else if (out) {
+      key.SetOutTangent(c.dimension, slope);
+    } else {
+      key.SetInTangent(c.dimension, slope);
+    }
+    p.TangentsChanged(key);
+    mDrag->moved = true;
+    return;
+  }
 
   Time target = key.GetTime();
   target.SetSeconds(seconds);

@@ -35,9 +35,13 @@ struct CurveHitRecord {
 
 class CurveView : public LListener {
  public:
-  // Half the side of a key's square, and how near a press must be to take it, in pixels.
-  static constexpr float kKeyRadius = 4.0f;
-  static constexpr float kHitRadius = 6.0f;
+  // Half the side of a key's 6 x 6 square; a press strictly inside it grown by 2 takes it.
+  // Tangent handles sit 30 pixels from their key along the tangent as the screen shows it.
+  static constexpr float kKeyRadius = 3.0f;
+  static constexpr float kHitRadius = 5.0f;
+  static constexpr float kHandleDistance = 30.0f;
+  // Tangent slopes a handle drag can set, in display units per second.
+  static constexpr double kMaxSlope = 10000.0;
 
   CurveView();
   ~CurveView() override;
@@ -62,10 +66,14 @@ class CurveView : public LListener {
   void PixelToWorld(FloatPoint pixel, double* seconds, double* value) const;
 
   void Draw(DrawContext& context);
-  // The topmost key within reach of the pixel.
+  // The topmost key or, on a selected S-curve key, tangent handle within reach of the pixel.
   bool HitTest(FloatPoint pixel, CurveHitRecord* hit) const;
+  // Where a key's handle is drawn: part kHitInTangent or kHitOutTangent.
+  FloatPoint HandlePixel(const KeyframedParameter& parameter, SInt32 dimension, const Keyframe& key,
+                         SInt32 part) const;
 
-  // False when no key is under the pixel.
+  // False when no key or handle is under the pixel. A key follows the pointer in time and value;
+  // a handle sets its tangent to the slope from the key to the pointer.
   bool BeginKeyDrag(FloatPoint pixel);
   void DragTo(FloatPoint pixel);
   bool IsDragging() const { return mDrag != nullptr; }
@@ -86,6 +94,8 @@ class CurveView : public LListener {
   struct Drag;
 
   double DisplayValue(const Curve& curve, double stored) const;
+  FloatPoint KeyPixel(const Curve& curve, const Keyframe& key) const;
+  const Curve* CurveOf(const KeyframedParameter& parameter, SInt32 dimension) const;
   double StoredValue(const Curve& curve, double shown) const;
   void DrawCurve(DrawContext& context, const Curve& curve);
 

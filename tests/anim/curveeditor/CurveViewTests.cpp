@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "anim/curveeditor/CurveEditorColorMgr.h"
@@ -124,6 +125,41 @@ TEST_F(CurveViewTest, DraggingOntoAnotherKeyHidesItAndTheReleaseDropsIt) {
   EXPECT_EQ(p->GetKeyframeCount(), 2);
   action->Undo();
   EXPECT_EQ(p->GetKeyframeCount(), 3);
+}
+
+TEST_F(CurveViewTest, DraggingATangentHandleSetsTheSlope) {
+  p->ChangeKeyframeKind(1, kSCurveKeyframe);
+  Keyframe* key = p->GetKeyframes()[1];
+  CurveHitRecord hit;
+  EXPECT_FALSE(view.HitTest({130, 100}, &hit));  // handles only on selected keys
+  p->SelectOnlyKeyframe(key);
+  FloatPoint out = view.HandlePixel(*p, 0, *key, kHitOutTangent);
+  EXPECT_EQ(out.x, 130.0f);  // a flat tangent: 30 pixels straight on
+  EXPECT_EQ(out.y, 100.0f);
+  ASSERT_TRUE(view.HitTest(out, &hit));
+  EXPECT_EQ(hit.part, kHitOutTangent);
+  // The previous key is linear: no in handle.
+  EXPECT_FALSE(view.HitTest({70, 100}, &hit));
+
+  animtest::MessageLog log;
+  p->AddListener(&log);
+  ASSERT_TRUE(view.BeginKeyDrag(out));
+  view.DragTo({90, 90});   // behind the key: not the out handle's side
+  view.DragTo({150, 90});  // half a second on, 10 lower: -20 a second
+  std::unique_ptr<UndoAction> action = view.EndKeyDrag();
+  ASSERT_NE(action, nullptr);
+  EXPECT_EQ(key->GetOutTangent(0), -20.0);
+  EXPECT_EQ(key->GetInTangent(0), -20.0);       // linked
+  EXPECT_EQ(key->GetTime().GetValue(), 30000);  // the key itself stays
+  std::vector<MessageT> messages = log.Messages();
+  EXPECT_NE(std::find(messages.begin(), messages.end(), msg_KeyframeTangentsChanged),
+            messages.end());
+  FloatPoint turned = view.HandlePixel(*p, 0, *key, kHitOutTangent);
+  EXPECT_LT(turned.y, 100.0f);
+  EXPECT_NEAR(std::hypot(turned.x - 100, turned.y - 100), 30.0, 1e-3);
+  action->Redo();
+  action->Undo();
+  EXPECT_EQ(p->GetKeyframes()[1]->GetOutTangent(0), 0.0);
 }
 
 TEST_F(CurveViewTest, ADestroyedParameterLeavesTheView) {
