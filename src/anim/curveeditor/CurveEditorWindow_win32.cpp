@@ -1,5 +1,7 @@
 #include "anim/curveeditor/CurveEditorWindow_win32.h"
 
+#include <algorithm>
+
 #include "app/undo/UndoCommander.h"
 #include "platform/classlib/LException.h"
 #include "platform/toolbox/QuickDraw.h"
@@ -51,7 +53,8 @@ class CurveEditorWindow::Pane : public GLDrawContextOwner {
 
  private:
   static LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  void TrackDrag();
+  void Track(const std::function<void(FloatPoint)>& move);
+  void Post(std::unique_ptr<UndoAction> action);
 
   std::function<void(UndoAction*)> mPost;
   CGrafPtr mPort = nullptr;
@@ -119,13 +122,38 @@ Point CurveEditorWindow::Pane::GLPortToGlobalPoint(Point port) {
   return Point{SInt16(p.y), SInt16(p.x)};
 }
 
-void CurveEditorWindow::Pane::GLClick(Point portPoint, const EventRecord&) {
-  FloatPoint pane{float(portPoint.h), float(mHeight - portPoint.v)};
+// A press, as the select tool takes it: Command (the Ctrl key) acts as the add-keyframe tool, the
+// space bar held as the hand tool; on a key or handle it drags that, elsewhere it draws a
+// marquee that selects the keys it spans.
+void CurveEditorWindow::Pane::GLClick(Point portPoint, const EventRecord& event) {
+  FloatPoint press{float(portPoint.h), float(mHeight - portPoint.v)};
   // Nothing may leave the window procedure: a failed edit ends the drag where it stands.
   try {
-    if (!mView.BeginKeyDrag(pane)) return;
+    if ((event.modifiers & 0x0100) != 0) {
+      Post(mView.AddOrDeleteKeyframeAt(press));
+      GLDrawView();
+      return;
+    }
+    if ((GetAsyncKeyState(VK_SPACE) & 0x8000) != 0) {
+      FloatPoint last = press;
+      Track([&](FloatPoint at) {
+        mView.PanBy(at.x - last.x, at.y - last.y);
+        last = at;
+      });
+      return;
+    }
+    if (mView.BeginKeyDrag(press)) {
+      GLDrawView();
+      Track([&](FloatPoint at) { mView.DragTo(at); });
+      Post(mView.EndKeyDrag());
+      GLDrawView();
+      return;
+    }
+    FloatPoint corner = press;
+    Track([&](FloatPoint at) { corner = at; });
+    mView.SelectKeysInRect(
+        FloatRect{press.x, std::max(press.y, corner.y), corner.x, std::min(press.y, corner.y)});
     GLDrawView();
-    TrackDrag();
   } catch (const LException&) {
     if (GetCapture() == mContext->GetWindow()) ReleaseCapture();
     mView.EndKeyDrag();
@@ -133,8 +161,9 @@ void CurveEditorWindow::Pane::GLClick(Point portPoint, const EventRecord&) {
 }
 
 // The pointer is followed through the child's captured mouse messages until the button goes up
-// (or the capture is taken away); the action is posted once, after the release.
-void CurveEditorWindow::Pane::TrackDrag() {
+// (or the capture is taken away): each move and the release hand the pane point on, then the
+// pane is drawn.
+void CurveEditorWindow::Pane::Track(const std::function<void(FloatPoint)>& move) {
   HWND child = mContext->GetWindow();
   SetCapture(child);
   MSG msg;
@@ -147,7 +176,7 @@ void CurveEditorWindow::Pane::TrackDrag() {
       // The message's own point: where the pointer was when it moved or the button went up.
       POINT screen{SInt16(LOWORD(msg.lParam)), SInt16(HIWORD(msg.lParam))};
       ClientToScreen(child, &screen);
-      mView.DragTo(ScreenToPane(screen));
+      move(ScreenToPane(screen));
       GLDrawView();
       if (msg.message == WM_LBUTTONUP) break;
       continue;
@@ -158,14 +187,16 @@ void CurveEditorWindow::Pane::TrackDrag() {
     if (GetCapture() != child) break;
   }
   ReleaseCapture();
-  std::unique_ptr<UndoAction> action = mView.EndKeyDrag();
-  GLDrawView();
+}
+
+// Once per press, after the release.
+void CurveEditorWindow::Pane::Post(std::unique_ptr<UndoAction> action) {
   if (!action) return;
   if (mPost) {
     mPost(action.release());
     return;
   }
-  // Without an undo commander the drag stays made, only not undoable: nothing to report here,
+  // Without an undo commander the edit stays made, only not undoable: nothing to report here,
   // inside the window procedure.
   try {
     PostUndoAction(action.get());

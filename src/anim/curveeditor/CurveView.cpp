@@ -332,6 +332,84 @@ std::unique_ptr<UndoAction> CurveView::EndKeyDrag() {
   return std::move(drag->action);
 }
 
+bool CurveView::HitTestCurvePoint(FloatPoint pixel, Time* time, KeyframedParameter** parameter,
+                                  SInt32* dimension) const {
+  double seconds = 0, shown = 0;
+  PixelToWorld(pixel, &seconds, &shown);
+  for (size_t i = mCurves.size(); i-- > 0;) {
+    const Curve& c = mCurves[i];
+    KeyframedParameter& p = *c.parameter;
+    if (p.GetKeyframes().empty()) continue;
+    Time t = p.GetKeyframes().front()->GetTime();
+    t.SetSeconds(seconds);
+    p.SnapToFrame(t);
+    double value = DisplayValue(c, p.GetKeyframedValue(t).GetDimension(c.dimension));
+    if (std::fabs(WorldToPixel(seconds, value).y - pixel.y) < kHitRadius) {
+      *time = t;
+      *parameter = &p;
+      *dimension = c.dimension;
+      return true;
+    }
+  }
+  return false;
+}
+
+std::unique_ptr<UndoAction> CurveView::AddOrDeleteKeyframeAt(FloatPoint pixel) {
+  if (mDrag) return nullptr;
+  CurveHitRecord hit;
+  if (HitTest(pixel, &hit) && hit.part == kHitKeyPoint) {
+    KeyframedParameter& p = *hit.parameter;
+    auto action = std::make_unique<ParameterStateChangeAction>(p);
+    KeyPosition at = 0;
+    p.FindKeyframeAtTime(hit.key->GetTime(), &at);
+    p.DeleteKeyframe(at);
+    return action;
+  }
+  Time t;
+  KeyframedParameter* p = nullptr;
+  SInt32 dimension = 0;
+  if (!HitTestCurvePoint(pixel, &t, &p, &dimension)) return nullptr;
+  std::unique_ptr<ParameterValue> value = p->GetValueAt(t).Clone();
+  auto action = std::make_unique<ParameterStateChangeAction>(*p);
+  p->AddKeyframe(*value, t);
+  p->SetKeyframingEnabled(true);
+  return action;
+}
+
+void CurveView::SelectKeysInRect(const FloatRect& pixels) {
+  float left = std::min(pixels.left, pixels.right), right = std::max(pixels.left, pixels.right);
+  std::vector<KeyframedParameter*> done;
+  for (const Curve& c : mCurves) {
+    if (std::find(done.begin(), done.end(), c.parameter) != done.end()) continue;
+    done.push_back(c.parameter);
+    KeyframeList inside;
+    for (Keyframe* key : c.parameter->GetKeyframes()) {
+      float x = KeyPixel(c, *key).x;
+      if (x + kKeyRadius >= left && x - kKeyRadius <= right) inside.push_back(key);
+    }
+    c.parameter->SetSelectedKeyframes(inside);
+  }
+}
+
+void CurveView::PanBy(float dx, float dy) {
+  double ds = double(dx) / mWidth * (mEnd - mStart);
+  double dv = double(dy) / mHeight * (mTop - mBottom);
+  SetWorld(mStart - ds, mEnd - ds, mBottom - dv, mTop - dv);
+}
+
+void CurveView::StretchTimeAxis(float dx) {
+  // The frame widened by dx on both sides shows as the old width: more time when dx > 0.
+  double scale = (mWidth + 2.0 * dx) / mWidth;
+  double centre = (mStart + mEnd) / 2, half = (mEnd - mStart) / 2 * scale;
+  if (half > 0) SetWorld(centre - half, centre + half, mBottom, mTop);
+}
+
+void CurveView::StretchValueAxis(float dy) {
+  double scale = (mHeight + 2.0 * dy) / mHeight;
+  double centre = (mBottom + mTop) / 2, half = (mTop - mBottom) / 2 * scale;
+  if (half > 0) SetWorld(mStart, mEnd, centre - half, centre + half);
+}
+
 void CurveView::ListenToMessage(MessageT message, void* ioParam) {
   if (message == msg_ParameterDying) {
     auto* dying = static_cast<KeyframedParameter*>(ioParam);

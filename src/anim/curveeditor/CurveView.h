@@ -79,6 +79,24 @@ class CurveView : public LListener {
   bool IsDragging() const { return mDrag != nullptr; }
   std::unique_ptr<UndoAction> EndKeyDrag();
 
+  // The curve at the pointer: its time (snapped to its frame start) within reach of the curve's
+  // value there.
+  bool HitTestCurvePoint(FloatPoint pixel, Time* time, KeyframedParameter** parameter,
+                         SInt32* dimension) const;
+  // The add-keyframe tool's press: a key under the pointer is deleted, else a key is added on
+  // the curve under it with the curve's value there (keyframing goes on). The one undo action,
+  // or null when the press hit nothing.
+  std::unique_ptr<UndoAction> AddOrDeleteKeyframeAt(FloatPoint pixel);
+  // Selects exactly the keys whose x range [x - 3, x + 3] overlaps the rectangle's (y is not
+  // considered), on every shown parameter.
+  void SelectKeysInRect(const FloatRect& pixels);
+
+  // The hand tool: the content follows the pointer by (dx, dy) pixels.
+  void PanBy(float dx, float dy);
+  // Axis drags: a step of d pixels scales the axis by w / (w + 2d) about the frame's centre.
+  void StretchTimeAxis(float dx);
+  void StretchValueAxis(float dy);
+
   // Called when a shown parameter changed, so the owner can redraw.
   void SetChangeHandler(std::function<void()> handler) { mChanged = std::move(handler); }
 

@@ -47,6 +47,14 @@ void MouseTo(POINT p) {
   SendInput(1, &input, sizeof input);
 }
 
+void Key(WORD key, bool down) {
+  INPUT input{};
+  input.type = INPUT_KEYBOARD;
+  input.ki.wVk = key;
+  input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+  SendInput(1, &input, sizeof input);
+}
+
 void Button(bool down) {
   INPUT input{};
   input.type = INPUT_MOUSE;
@@ -188,6 +196,26 @@ TEST_F(CurveEditorWindowTest, ARealDragMovesAKeyAndPostsOneUndoAction) {
   posted[0]->Undo();
   EXPECT_EQ(parameter->GetKeyframes()[1]->GetTime().GetValue(), 30000);
   EXPECT_NEAR(parameter->GetKeyframes()[1]->GetValue().GetDimension(0), 90, 1e-4);
+}
+
+TEST_F(CurveEditorWindowTest, ACtrlClickOnTheCurveAddsAKeyThere) {
+  CurveView& view = window->GetView();
+  POINT on = window->PaneToScreen(view.WorldToPixel(0.5, 50));  // the linear segment's middle
+  MouseTo(on);
+  Pump(100);
+  Key(VK_CONTROL, true);
+  Button(true);
+  Button(false);
+  Key(VK_CONTROL, false);
+  Pump(400);
+  ASSERT_EQ(posted.size(), 1u);
+  ASSERT_EQ(parameter->GetKeyframeCount(), 4);
+  const Keyframe& added = *parameter->GetKeyframes()[1];
+  EXPECT_NEAR(added.GetTime().GetSeconds(), 0.5, 1.0 / 30);
+  EXPECT_NEAR(added.GetValue().GetDimension(0), 50, 2.0);
+  Shot(*window, "curves-added");
+  posted[0]->Undo();
+  EXPECT_EQ(parameter->GetKeyframeCount(), 3);
 }
 
 }  // namespace

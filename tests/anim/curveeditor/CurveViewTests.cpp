@@ -162,6 +162,49 @@ TEST_F(CurveViewTest, DraggingATangentHandleSetsTheSlope) {
   EXPECT_EQ(p->GetKeyframes()[1]->GetOutTangent(0), 0.0);
 }
 
+TEST_F(CurveViewTest, AddKeyframeToolAddsOnTheCurveAndDeletesKeys) {
+  EXPECT_EQ(view.AddOrDeleteKeyframeAt({50, 90}), nullptr);  // off the curve
+  std::unique_ptr<UndoAction> add = view.AddOrDeleteKeyframeAt({50.5f, 50});
+  ASSERT_NE(add, nullptr);
+  ASSERT_EQ(p->GetKeyframeCount(), 4);
+  const Keyframe& added = *p->GetKeyframes()[1];
+  EXPECT_EQ(added.GetTime().GetValue(), 15000);       // 0.505 s, on its frame start
+  EXPECT_EQ(added.GetValue().GetDimension(0), 50.0);  // the curve keeps its shape there
+  add->Redo();                                        // as at posting
+  add->Undo();
+  EXPECT_EQ(p->GetKeyframeCount(), 3);
+  add->Redo();
+  EXPECT_EQ(p->GetKeyframeCount(), 4);
+
+  std::unique_ptr<UndoAction> remove = view.AddOrDeleteKeyframeAt({200, 50});
+  ASSERT_NE(remove, nullptr);
+  EXPECT_EQ(p->GetKeyframeCount(), 3);
+  remove->Redo();
+  remove->Undo();
+  EXPECT_EQ(p->GetKeyframeCount(), 4);
+  EXPECT_EQ(p->GetKeyframes()[3]->GetTime().GetValue(), 60000);
+}
+
+TEST_F(CurveViewTest, MarqueePanAndAxisStretch) {
+  view.SelectKeysInRect({90, 100, 210, 0});
+  EXPECT_FALSE(p->GetKeyframes()[0]->IsSelected());
+  EXPECT_TRUE(p->GetKeyframes()[1]->IsSelected());
+  EXPECT_TRUE(p->GetKeyframes()[2]->IsSelected());
+  view.SelectKeysInRect({2, 0, 5, 0});  // reaches the first key's square at x 0
+  EXPECT_TRUE(p->GetKeyframes()[0]->IsSelected());
+  EXPECT_FALSE(p->GetKeyframes()[1]->IsSelected());
+
+  view.PanBy(20, 10);  // the content follows the pointer
+  EXPECT_NEAR(view.WorldToPixel(1, 100).x, 120, 1e-4);
+  EXPECT_NEAR(view.WorldToPixel(1, 100).y, 110, 1e-4);
+  view.PanBy(-20, -10);
+  view.StretchTimeAxis(10);  // 200 / 220 about the centre: more time shows
+  EXPECT_NEAR(view.WorldToPixel(1, 0).x, 100, 1e-4);
+  EXPECT_NEAR(view.WorldToPixel(2, 0).x - view.WorldToPixel(1, 0).x, 100 * 200.0 / 220, 1e-3);
+  view.StretchValueAxis(-10);  // 100 / 80: fewer values show
+  EXPECT_NEAR(view.WorldToPixel(0, 100).y - view.WorldToPixel(0, 0).y, 100 * 100.0 / 80, 1e-3);
+}
+
 TEST_F(CurveViewTest, ADestroyedParameterLeavesTheView) {
   int changes = 0;
   view.SetChangeHandler([&] { ++changes; });
