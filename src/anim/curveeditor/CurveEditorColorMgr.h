@@ -20,6 +20,11 @@ enum : MessageT {
   msg_CurveDrawingChanged = 32008,  // argument: the new "Use OpenGL" byte
 };
 
+// The colours newly shown parameters get in turn ("Curve Editor Colors", 36 entries); any index
+// is taken modulo 36.
+enum : SInt32 { kCurvePaletteSize = 36 };
+const RGBColor& CurvePaletteColor(SInt32 index);
+
 class CurveEditorColorMgr : public LBroadcaster {
  public:
   // Made on first use, never destroyed before the process ends.

@@ -7,14 +7,6 @@
 #include "anim/curveeditor/CurveEditorColorMgr.h"
 #include "platform/classlib/LException.h"
 
-namespace {
-
-// One colour per dimension: x red, y green, z blue, as the value kinds order them.
-const RGBColor kDimensionColors[] = {
-    {0xC000, 0x1000, 0x1000}, {0x1000, 0x9000, 0x1000}, {0x1000, 0x1000, 0xC000}};
-
-}  // namespace
-
 struct CurveView::Drag {
   size_t curve;
   Keyframe* key;
@@ -39,8 +31,9 @@ void CurveView::AddParameterCurves(KeyframedParameter& parameter) {
   SInt32 dimensions = 1;
   if (parameter.GetValueKind() != kNoValueKind)
     dimensions = parameter.GetValueAt(Time(0)).GetDimensionCount();
+  const RGBColor color = CurvePaletteColor(mNextColor++);
   for (SInt32 d = 0; d < dimensions; ++d)
-    mCurves.push_back({&parameter, parameter.GetObjectID(), d, kDimensionColors[d % 3]});
+    mCurves.push_back({&parameter, parameter.GetObjectID(), d, color});
   parameter.AddListener(this);
 }
 
@@ -56,6 +49,11 @@ void CurveView::RemoveParameterCurves(const KeyframedParameter& parameter) {
     }
   }
   if (found != nullptr) found->RemoveListener(this);
+}
+
+void CurveView::SetParameterCurveColor(const KeyframedParameter& parameter, const RGBColor& color) {
+  for (Curve& c : mCurves)
+    if (c.id == parameter.GetObjectID()) c.color = color;
 }
 
 bool CurveView::IsParameterShown(const KeyframedParameter& parameter) const {
@@ -178,26 +176,35 @@ void CurveView::DrawCurve(DrawContext& context, const Curve& c) {
   KeyframedParameter& p = *c.parameter;
   const std::vector<Keyframe*>& keys = p.GetKeyframes();
   if (keys.empty()) return;
-  std::vector<FloatPoint> line;
-  auto add = [&](double seconds, double stored) {
-    line.push_back(WorldToPixel(seconds, DisplayValue(c, stored)));
+  auto point = [&](double seconds, double stored) {
+    return WorldToPixel(seconds, DisplayValue(c, stored));
   };
   const Keyframe& first = *keys.front();
   const Keyframe& last = *keys.back();
-  // Flat before the first key and after the last; the segments sampled every two pixels.
-  add(std::min(mStart, first.GetTime().GetSeconds()), first.GetValue().GetDimension(c.dimension));
+  const double firstValue = first.GetValue().GetDimension(c.dimension);
+  const double lastValue = last.GetValue().GetDimension(c.dimension);
+  context.SetColor(c.color);
+  context.SetLineWidth(2);
+  // The segments, one sample per pixel column; flat dashed extensions outside the keys.
   if (keys.size() >= 2) {
     CurveSampleList samples;
-    double stepSeconds = (mEnd - mStart) / std::max(mWidth, 1.0f) * 2.0;
+    double stepSeconds = (mEnd - mStart) / std::max(mWidth, 1.0f);
     p.SampleCurve(samples, c.dimension, Range<Time>(first.GetTime(), last.GetTime()), stepSeconds,
                   0);
-    for (const CurveSample& s : samples) add(s.x, s.y);
+    std::vector<FloatPoint> line;
+    for (const CurveSample& s : samples) line.push_back(point(s.x, s.y));
+    line.push_back(point(last.GetTime().GetSeconds(), lastValue));
+    context.DrawPolyline(line);
   }
-  add(last.GetTime().GetSeconds(), last.GetValue().GetDimension(c.dimension));
-  add(std::max(mEnd, last.GetTime().GetSeconds()), last.GetValue().GetDimension(c.dimension));
-  context.SetLineWidth(2);
-  context.SetColor(c.color);
-  context.DrawPolyline(line);
+  context.SetLineWidth(1);
+  if (mStart < first.GetTime().GetSeconds())
+    context.DrawDashedPolyline(
+        {point(mStart, firstValue), point(first.GetTime().GetSeconds(), firstValue)});
+  if (mEnd > last.GetTime().GetSeconds())
+    context.DrawDashedPolyline(
+        {point(last.GetTime().GetSeconds(), lastValue), point(mEnd, lastValue)});
+  if (mShowVelocity) DrawVelocity(context, c);
+  if (mShowFrameMarks) DrawFrameMarks(context, c);
   context.SetLineWidth(1);
   for (size_t k = 0; k < keys.size(); ++k) {
     const Keyframe& key = *keys[k];
@@ -221,6 +228,58 @@ void CurveView::DrawCurve(DrawContext& context, const Curve& c) {
     context.FillRect(box);
     context.SetColor(RGBColor{0, 0, 0});
     context.StrokeRect(box);
+  }
+}
+
+// The rate of change scaled into a band 40 pixels above the bottom to 10 below the top, with
+// dashed lines at the band's ends and at rate 0.
+void CurveView::DrawVelocity(DrawContext& context, const Curve& c) {
+  const std::vector<Keyframe*>& keys = c.parameter->GetKeyframes();
+  if (keys.size() < 2) return;
+  CurveSampleList samples;
+  c.parameter->SampleCurve(samples, c.dimension,
+                           Range<Time>(keys.front()->GetTime(), keys.back()->GetTime()),
+                           (mEnd - mStart) / std::max(mWidth, 1.0f), 1);
+  if (samples.empty()) return;
+  float low = samples[0].y, high = samples[0].y;
+  for (const CurveSample& s : samples) {
+    low = std::min(low, s.y);
+    high = std::max(high, s.y);
+  }
+  const float bottom = 40, top = mHeight - 10;
+  const float scale = high == low ? 1.0f : (top - bottom) / (high - low);
+  const float offset = bottom - low * scale;
+  std::vector<FloatPoint> line;
+  for (const CurveSample& s : samples)
+    line.push_back({WorldToPixel(s.x, 0).x, s.y * scale + offset});
+  context.SetColor(CurveEditorColorMgr::GetInstance().GetColor(kCurveVelocity));
+  context.SetOpacity(0.5);
+  for (float y : {bottom, top, offset}) context.DrawDashedPolyline({{0, y}, {mWidth, y}});
+  context.DrawPolyline(line);
+  context.SetOpacity(1.0);
+  context.SetColor(c.color);
+}
+
+// A 2-pixel mark above the curve at each frame start that holds no key; none when frames lie
+// closer than 2 pixels.
+void CurveView::DrawFrameMarks(DrawContext& context, const Curve& c) {
+  KeyframedParameter& p = *c.parameter;
+  if (p.GetKeyframes().empty()) return;
+  ParameterGraph& graph = p.GetCompGraph();
+  Time t = p.GetKeyframes().front()->GetTime();
+  t.SetSeconds(mStart);
+  SInt32 first = graph.TimeToFrame(t);
+  t.SetSeconds(mEnd);
+  SInt32 last = graph.TimeToFrame(t);
+  if (SInt64(last) - first > SInt64(mWidth / 2)) return;
+  for (SInt32 frame = first; frame <= last; ++frame) {
+    Time at = graph.FrameToTime(frame);
+    KeyPosition ignored = 0;
+    if (p.FindKeyframeAtTime(at, &ignored)) continue;
+    FloatPoint on =
+        WorldToPixel(at.GetSeconds(), DisplayValue(c, p.GetValueAt(at).GetDimension(c.dimension)));
+    on = {float(SInt32(on.x)), float(SInt32(on.y))};
+    context.DrawLine(on, {on.x, on.y + 2});
   }
 }
 

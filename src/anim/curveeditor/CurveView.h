@@ -52,8 +52,14 @@ class CurveView : public LListener {
   float GetFrameWidth() const { return mWidth; }
   float GetFrameHeight() const { return mHeight; }
 
-  // One curve per dimension; a parameter already shown is not added again.
+  // One curve per dimension, in the next colour of the palette; a parameter already shown is
+  // not added again.
   void AddParameterCurves(KeyframedParameter& parameter);
+  void SetParameterCurveColor(const KeyframedParameter& parameter, const RGBColor& color);
+  // The rate of change in a band along the frame, and marks at each frame along the curves.
+  void SetShowVelocity(bool show) { mShowVelocity = show; }
+  bool IsShowingVelocity() const { return mShowVelocity; }
+  void SetShowFrameMarks(bool show) { mShowFrameMarks = show; }
   void RemoveParameterCurves(const KeyframedParameter& parameter);
   bool IsParameterShown(const KeyframedParameter& parameter) const;
   SInt32 GetCurveCount() const { return SInt32(mCurves.size()); }
@@ -116,10 +122,15 @@ class CurveView : public LListener {
   const Curve* CurveOf(const KeyframedParameter& parameter, SInt32 dimension) const;
   double StoredValue(const Curve& curve, double shown) const;
   void DrawCurve(DrawContext& context, const Curve& curve);
+  void DrawVelocity(DrawContext& context, const Curve& curve);
+  void DrawFrameMarks(DrawContext& context, const Curve& curve);
 
   std::vector<Curve> mCurves;
   float mWidth = 0, mHeight = 0;
   double mStart = 0, mEnd = 1, mBottom = 0, mTop = 1;
   std::unique_ptr<Drag> mDrag;
+  SInt32 mNextColor = 0;
+  bool mShowVelocity = false;
+  bool mShowFrameMarks = false;
   std::function<void()> mChanged;
 };

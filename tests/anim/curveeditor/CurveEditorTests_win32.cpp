@@ -55,10 +55,15 @@ void Key(WORD key, bool down) {
   SendInput(1, &input, sizeof input);
 }
 
-void Button(bool down) {
+// A press or release where the pointer is, carried in the same event: Wine may read the cursor
+// for a button event before it has taken a move sent just before.
+void ButtonAt(POINT p, bool down) {
   INPUT input{};
   input.type = INPUT_MOUSE;
-  input.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+  input.mi.dx = LONG((p.x * 65535.0) / (GetSystemMetrics(SM_CXSCREEN) - 1) + 0.5);
+  input.mi.dy = LONG((p.y * 65535.0) / (GetSystemMetrics(SM_CYSCREEN) - 1) + 0.5);
+  input.mi.dwFlags =
+      MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | (down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP);
   SendInput(1, &input, sizeof input);
 }
 
@@ -177,10 +182,12 @@ TEST_F(CurveEditorWindowTest, ARealDragMovesAKeyAndPostsOneUndoAction) {
 
   MouseTo(from);
   Pump(100);
-  Button(true);
-  for (int step = 1; step <= 10; ++step)
+  ButtonAt(from, true);
+  for (int step = 1; step <= 10; ++step) {
     MouseTo(POINT{from.x + (to.x - from.x) * step / 10, from.y + (to.y - from.y) * step / 10});
-  Button(false);
+    Sleep(15);
+  }
+  ButtonAt(to, false);
   Pump(200);
 
   ASSERT_EQ(posted.size(), 1u);
@@ -203,11 +210,15 @@ TEST_F(CurveEditorWindowTest, ACtrlClickOnTheCurveAddsAKeyThere) {
   POINT on = window->PaneToScreen(view.WorldToPixel(0.5, 50));  // the linear segment's middle
   MouseTo(on);
   Pump(100);
+  // A press without a drag runs no loop of its own: the window gets each step as it comes.
   Key(VK_CONTROL, true);
-  Button(true);
-  Button(false);
+  Pump(100);
+  ButtonAt(on, true);
+  Pump(100);
+  ButtonAt(on, false);
+  Pump(100);
   Key(VK_CONTROL, false);
-  Pump(400);
+  Pump(200);
   ASSERT_EQ(posted.size(), 1u);
   ASSERT_EQ(parameter->GetKeyframeCount(), 4);
   const Keyframe& added = *parameter->GetKeyframes()[1];

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "anim/curveeditor/CurveEditorColorMgr.h"
 #include "anim/curveeditor/CurveView.h"
@@ -20,9 +21,14 @@ struct RecordingContext : DrawContext {
   void EndFrame() override {}
   void SetDrawPort(const GrPortPtr&) override {}
   void DrawPoint(FloatPoint) override {}
-  void DrawPolyline(const std::vector<FloatPoint>& points) override { lines.push_back(points); }
-  void DrawLine(FloatPoint, FloatPoint) override {}
-  void DrawDashedPolyline(const std::vector<FloatPoint>&) override {}
+  void DrawPolyline(const std::vector<FloatPoint>& points) override {
+    lines.push_back(points);
+    lineColors.push_back(color);
+  }
+  void DrawLine(FloatPoint a, FloatPoint b) override { segments.push_back({a, b}); }
+  void DrawDashedPolyline(const std::vector<FloatPoint>& points) override {
+    dashed.push_back(points);
+  }
   void FillRect(const FloatRect& r) override { boxes.push_back(r); }
   void StrokeRect(const FloatRect&) override {}
   void StrokeOval(const FloatRect&) override {}
@@ -35,7 +41,9 @@ struct RecordingContext : DrawContext {
   void DrawText(FloatPoint, ConstStr255Param) override {}
   int frames = 0;
   RGBColor color{0, 0, 0}, back{0, 0, 0};
-  std::vector<std::vector<FloatPoint>> lines;
+  std::vector<std::vector<FloatPoint>> lines, dashed;
+  std::vector<RGBColor> lineColors;
+  std::vector<std::pair<FloatPoint, FloatPoint>> segments;
   std::vector<FloatRect> boxes;
 };
 
@@ -84,6 +92,41 @@ TEST_F(CurveViewTest, DrawsOneCurveWithItsKeys) {
   EXPECT_TRUE(throughKey);
   EXPECT_EQ(line.back().x, 200.0f);
   EXPECT_EQ(context.boxes.size(), 3u);
+}
+
+TEST_F(CurveViewTest, ExtensionsVelocityAndFrameMarks) {
+  view.SetWorld(-1, 3, 0, 100);
+  RecordingContext plain;
+  view.Draw(plain);
+  ASSERT_EQ(plain.dashed.size(), 2u);  // flat before the first key and after the last
+  EXPECT_EQ(plain.dashed[0][0].x, 0.0f);
+  EXPECT_EQ(plain.dashed[1][1].x, 200.0f);
+  EXPECT_EQ(plain.lines[0].front().x, 50.0f);  // the curve itself starts on the first key
+  EXPECT_EQ(plain.lineColors[0].red, CurvePaletteColor(0).red);  // the first palette colour
+  EXPECT_EQ(plain.lineColors[0].blue, CurvePaletteColor(0).blue);
+
+  view.SetShowVelocity(true);
+  RecordingContext velocity;
+  view.Draw(velocity);
+  ASSERT_EQ(velocity.lines.size(), 2u);
+  EXPECT_EQ(velocity.dashed.size(), 2u + 3u);  // the band's ends and rate 0
+  float low = 1e9f, high = -1e9f;
+  for (const FloatPoint& pt : velocity.lines[1]) {
+    low = std::min(low, pt.y);
+    high = std::max(high, pt.y);
+  }
+  EXPECT_FLOAT_EQ(low, 40.0f);  // the band: 40 above the bottom to 10 below the top
+  EXPECT_FLOAT_EQ(high, 90.0f);
+
+  view.SetShowVelocity(false);
+  view.SetShowFrameMarks(true);
+  view.SetWorld(0, 2.5, 0, 100);  // frames 1 to 76, no closer than 2 pixels
+  RecordingContext marks;
+  view.Draw(marks);
+  int frameMarks = 0;
+  for (const auto& seg : marks.segments)
+    if (seg.first.x == seg.second.x && seg.second.y - seg.first.y == 2) ++frameMarks;
+  EXPECT_EQ(frameMarks, 76 - 3);  // the three keys' frames get none
 }
 
 TEST_F(CurveViewTest, DraggingAKeyIsOneUndoableStep) {
