@@ -73,6 +73,7 @@ CurveEditorWindow::Pane::Pane(KeyframedParameter& parameter, int left, int top, 
                             outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr,
                             GetModuleHandleA(nullptr), nullptr);
   if (mWindow == nullptr) return;
+  SetWindowLongPtrA(mWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   Rect bounds{0, 0, SInt16(height), SInt16(width)};
   mPort = NewWindowPort(mWindow, &bounds);
   mContext =
@@ -91,12 +92,25 @@ CurveEditorWindow::Pane::~Pane() {
   mView.SetChangeHandler({});
   mContext.reset();
   if (mPort) DisposeWindowPort(mPort);
-  if (mWindow) DestroyWindow(mWindow);
+  if (mWindow) {
+    SetWindowLongPtrA(mWindow, GWLP_USERDATA, 0);
+    DestroyWindow(mWindow);
+  }
 }
 
 LRESULT CALLBACK CurveEditorWindow::Pane::FrameProc(HWND window, UINT message, WPARAM wParam,
                                                     LPARAM lParam) {
   if (message == WM_ERASEBKGND) return 1;
+  auto* pane = reinterpret_cast<Pane*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+  // Delete and Backspace delete the selected keys.
+  if (message == WM_KEYDOWN && pane != nullptr && (wParam == VK_DELETE || wParam == VK_BACK)) {
+    try {
+      pane->Post(pane->mView.DeleteSelectedKeyframes());
+    } catch (const LException&) {
+    }
+    pane->GLDrawView();
+    return 0;
+  }
   return DefWindowProcA(window, message, wParam, lParam);
 }
 

@@ -1,7 +1,8 @@
 // A curve editor window: a top-level window whose client area is one curve pane drawn with
 // OpenGL (GLDrawContext). A press tracks the mouse itself until the button goes up, as a person
 // drags: on a key or tangent handle it drags that, elsewhere it selects keys by marquee; Ctrl
-// adds a key on a curve or deletes the key under the pointer; with the space bar held it pans.
+// adds a key on a curve or deletes the key under the pointer; with the space bar held it pans;
+// Delete or Backspace deletes the selected keys.
 // Each edit's one undo action is posted when the button is released.
 #pragma once
 

@@ -11,6 +11,9 @@ struct CurveView::Drag {
   size_t curve;
   Keyframe* key;
   SInt32 part;
+  FloatPoint press;         // where the press was
+  double pressSeconds = 0;  // the key's time then
+  double pressValue = 0;    // and its display value
   std::unique_ptr<ParameterKeyframeAction> action;
   bool moved = false;
 };
@@ -328,6 +331,9 @@ bool CurveView::BeginKeyDrag(FloatPoint pixel) {
   drag->curve = curve;
   drag->key = hit.key;
   drag->part = hit.part;
+  drag->press = pixel;
+  drag->pressSeconds = hit.key->GetTime().GetSeconds();
+  drag->pressValue = DisplayValue(mCurves[curve], hit.key->GetValue().GetDimension(hit.dimension));
   drag->action = std::make_unique<ParameterKeyframeAction>(p);
   p.BeginStateChange();
   mDrag = std::move(drag);
@@ -366,19 +372,27 @@ void CurveView::DragTo(FloatPoint pixel) {
     return;
   }
 
-  Time target = key.GetTime();
-  target.SetSeconds(seconds);
-  p.SnapToFrame(target);
-  Time delta = target - key.GetTime();
-  if (delta.GetValue() != 0) {
-    p.MoveSelectedKeyframes(delta);
-    mDrag->moved = true;
+  // The key moves by what the pointer moved since the press, so a press that does not move
+  // leaves it where it was, whatever pixel of its square was pressed.
+  const Drag& d = *mDrag;
+  if (pixel.x != d.press.x) {
+    Time target = key.GetTime();
+    target.SetSeconds(d.pressSeconds + (pixel.x - d.press.x) / mWidth * (mEnd - mStart));
+    p.SnapToFrame(target);
+    Time delta = target - key.GetTime();
+    if (delta.GetValue() != 0) {
+      p.MoveSelectedKeyframes(delta);
+      mDrag->moved = true;
+    }
   }
-  std::unique_ptr<ParameterValue> value = key.GetValue().Clone();
-  value->SetDimension(c.dimension, StoredValue(c, shown));
-  if (!value->IsEqual(key.GetValue())) {
-    p.SetValue(*value, key.GetTime());
-    mDrag->moved = true;
+  if (pixel.y != d.press.y) {
+    double value = d.pressValue + (pixel.y - d.press.y) / mHeight * (mTop - mBottom);
+    std::unique_ptr<ParameterValue> changed = key.GetValue().Clone();
+    changed->SetDimension(c.dimension, StoredValue(c, value));
+    if (!changed->IsEqual(key.GetValue())) {
+      p.SetValue(*changed, key.GetTime());
+      mDrag->moved = true;
+    }
   }
 }
 
@@ -432,6 +446,21 @@ std::unique_ptr<UndoAction> CurveView::AddOrDeleteKeyframeAt(FloatPoint pixel) {
   auto action = std::make_unique<ParameterStateChangeAction>(*p);
   p->AddKeyframe(*value, t);
   p->SetKeyframingEnabled(true);
+  return action;
+}
+
+std::unique_ptr<UndoAction> CurveView::DeleteSelectedKeyframes() {
+  std::vector<KeyframedParameter*> parameters;
+  for (size_t i = mCurves.size(); i-- > 0;) {
+    KeyframedParameter* p = mCurves[i].parameter;
+    if (p->HasSelectedKeyframes() &&
+        std::find(parameters.begin(), parameters.end(), p) == parameters.end())
+      parameters.push_back(p);
+  }
+  if (parameters.empty() || mDrag) return nullptr;
+  auto action = std::make_unique<MultiParameterKeyframeAction>(parameters);
+  for (KeyframedParameter* p : parameters) p->DeleteSelectedKeyframes();
+  if (mChanged) mChanged();
   return action;
 }
 

@@ -93,6 +93,9 @@ class CurveView : public LListener {
   // the curve under it with the curve's value there (keyframing goes on). The one undo action,
   // or null when the press hit nothing.
   std::unique_ptr<UndoAction> AddOrDeleteKeyframeAt(FloatPoint pixel);
+  // Deletes the selected keys of every shown parameter as one MultiParameterKeyframeAction,
+  // made before anything is deleted; null when no key is selected.
+  std::unique_ptr<UndoAction> DeleteSelectedKeyframes();
   // Selects exactly the keys whose x range [x - 3, x + 3] overlaps the rectangle's (y is not
   // considered), on every shown parameter.
   void SelectKeysInRect(const FloatRect& pixels);

@@ -229,6 +229,24 @@ TEST_F(CurveEditorWindowTest, ACtrlClickOnTheCurveAddsAKeyThere) {
   EXPECT_EQ(parameter->GetKeyframeCount(), 3);
 }
 
+TEST_F(CurveEditorWindowTest, AClickSelectsAKeyAndDeleteRemovesIt) {
+  POINT key = KeyOnScreen(*parameter->GetKeyframes()[2]);
+  MouseTo(key);
+  Pump(100);
+  ButtonAt(key, true);
+  ButtonAt(key, false);
+  Pump(200);
+  EXPECT_TRUE(parameter->GetKeyframes()[2]->IsSelected());
+  EXPECT_TRUE(posted.empty());  // a click without a move changes nothing to undo
+  Key(VK_DELETE, true);
+  Key(VK_DELETE, false);
+  Pump(300);
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(parameter->GetKeyframeCount(), 2);
+  posted[0]->Undo();
+  EXPECT_EQ(parameter->GetKeyframeCount(), 3);
+}
+
 }  // namespace
 
 // Started anywhere but on its own desktop, the program starts itself again there and answers

@@ -152,9 +152,17 @@ TEST_F(CurveViewTest, DraggingAKeyIsOneUndoableStep) {
   action->Redo();
   EXPECT_EQ(p->GetKeyframes()[1]->GetTime().GetValue(), 39000);
 
-  // A press without a move changes nothing and gives no action.
-  ASSERT_TRUE(view.BeginKeyDrag({0, 0}));
+  // A press without a move changes nothing and gives no action, wherever in the key's square.
+  ASSERT_TRUE(view.BeginKeyDrag({2, 3}));
+  view.DragTo({2, 3});
   EXPECT_EQ(view.EndKeyDrag(), nullptr);
+  EXPECT_EQ(p->GetKeyframes()[0]->GetTime().GetValue(), 0);
+  EXPECT_EQ(p->GetKeyframes()[0]->GetValue().GetDimension(0), 0.0);
+  // The key follows the pointer's movement, not the pointer's place.
+  ASSERT_TRUE(view.BeginKeyDrag({2, 3}));
+  view.DragTo({32, 3});  // 0.3 s on: frame 10
+  ASSERT_NE(view.EndKeyDrag(), nullptr);
+  EXPECT_EQ(p->GetKeyframes()[0]->GetTime().GetValue(), 9000);
   EXPECT_FALSE(view.BeginKeyDrag({150, 20}));
 }
 
@@ -226,6 +234,29 @@ TEST_F(CurveViewTest, AddKeyframeToolAddsOnTheCurveAndDeletesKeys) {
   remove->Undo();
   EXPECT_EQ(p->GetKeyframeCount(), 4);
   EXPECT_EQ(p->GetKeyframes()[3]->GetTime().GetValue(), 60000);
+}
+
+TEST_F(CurveViewTest, DeletingSelectedKeysOfTwoParametersIsOneStep) {
+  auto q = MakeParameter(new PointUIAttributes("Position", 0, 0, false),
+                         Point2DFloatParameterValue(10, 20));
+  q->SetKeyframingEnabled(true);
+  q->SetValue(Point2DFloatParameterValue(10, 20), Seconds(0));
+  q->SetValue(Point2DFloatParameterValue(30, 40), Seconds(1));
+  view.AddParameterCurves(*q);
+  EXPECT_EQ(view.GetCurveCount(), 3);  // a curve for each of the point's two dimensions
+  EXPECT_EQ(view.DeleteSelectedKeyframes(), nullptr);
+  p->SelectKeyframe(p->GetKeyframes()[2]);
+  q->SelectAllKeyframes();
+  std::unique_ptr<UndoAction> action = view.DeleteSelectedKeyframes();
+  ASSERT_NE(action, nullptr);
+  EXPECT_EQ(static_cast<CompositeUndoAction&>(*action).GetActionCount(), 2);  // q once
+  EXPECT_EQ(p->GetKeyframeCount(), 2);
+  EXPECT_EQ(q->GetKeyframeCount(), 0);
+  action->Redo();
+  action->Undo();
+  EXPECT_EQ(p->GetKeyframeCount(), 3);
+  EXPECT_EQ(q->GetKeyframeCount(), 2);
+  EXPECT_EQ(finder.batches, 2);  // one batch of composition changes each way
 }
 
 TEST_F(CurveViewTest, MarqueePanAndAxisStretch) {
