@@ -1,5 +1,6 @@
 #include "app/core/AppClasses.h"
 
+#include "anim/KeyframedParameter.h"
 #include "app/project/BinItems.h"
 #include "app/streams/FilmRefStreamingTable.h"
 #include "app/streams/StreamClassRegistry.h"
@@ -12,6 +13,7 @@
 // and its caches ('clip' 'chff' 'cach'), the bin ('prBN' 'clBI' 'cmBI' 'rsBI' 'mtBI') and the
 // composition ('CxCG' 'xLay' 'aeND' 'cmND' 'roND' 'coND' 'fmND' 'geND' 'giND' 'rnND').
 void RegisterAppClasses() {
+  RegisterKeyframedParameterClasses();  // keyframes, values, UI attributes, parameters
   RegisterStreamClass(FilmRefStreamingTable::kStreamTag, CreateStreamable<FilmRefStreamingTable>);
   RegisterClipClasses();  // the clip, its settings record and its disk caches
   RegisterProjectClasses();

@@ -1,0 +1,245 @@
+// One value of an animatable parameter: the static value, the value a keyframe holds and the
+// result of interpolating between two keyframes. Every kind shares one interface, so keyframes,
+// the curve editor and undo records copy, compare, stream, blend and edit values one scalar
+// dimension at a time without knowing the kind.
+//
+// Stream form of every kind: version 1 (32-bit), then the kind's data in the stream's byte order.
+// Conversions from doubles into the stored integers truncate toward zero and saturate at the
+// integer's limits (a NaN gives 0), so a dragged curve or a typed number never overflows.
+#pragma once
+
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+#include "app/streams/StreamableObject.h"
+#include "platform/toolbox/MacTypes.h"
+
+enum ParameterValueKind : SInt32 {
+  kFixedValueKind = 0,       // 16.16 fixed point
+  kEnumeratedValueKind = 1,  // popup choice
+  kLongValueKind = 2,        // 32-bit integer
+  kBoolValueKind = 3,
+  kPointValueKind = 4,  // 2-D point in percent of a reference frame
+  kColorValueKind = 5,  // RGB colour, 16 bits a channel
+  kLayerValueKind = 6,
+  kArbitraryValueKind = 7,  // effect plug-in data
+  kNoValueKind = 8,         // a keyframed parameter with no kind fixed yet
+};
+
+class ParameterValue : public StreamableObject {
+ public:
+  enum : UInt32 { kVersion = 1 };
+
+  void Write(LStream& stream, StreamWriter& writer) const override;
+
+  // The other value must be of the same kind (the parameter guarantees it).
+  virtual void Assign(const ParameterValue& other) = 0;
+  virtual std::unique_ptr<ParameterValue> Clone() const = 0;
+  virtual SInt32 GetKind() const = 0;
+  virtual bool IsEqual(const ParameterValue& other) const = 0;
+  virtual SInt32 GetDimensionCount() const = 0;
+  virtual double GetDimension(SInt32 i) const = 0;
+  virtual void SetDimension(SInt32 i, double d) = 0;
+  // out = this blended with b at t (0 gives this, 1 gives b); out may be a scratch value.
+  virtual void Interpolate(const ParameterValue& b, double t, ParameterValue& out) const = 0;
+  virtual void WriteText(std::ostream& out) const = 0;
+  // Sets the value from text (null reads as ""), given a frame size in pixels (points only).
+  // Returns how many numbers the scan converted; the value changes only when all of them were.
+  virtual SInt32 ReadText(const char* text, SInt32 frameWidth, SInt32 frameHeight) = 0;
+  // How many numbers the text form holds.
+  virtual SInt32 GetTextFieldCount() const { return 1; }
+
+ protected:
+  ParameterValue() = default;
+  ParameterValue(const ParameterValue&) = default;
+  ParameterValue& operator=(const ParameterValue&) = default;
+};
+
+// The three kinds that are one 32-bit word: fixed, enumerated and integer.
+class LongParameterValue : public ParameterValue {
+ public:
+  enum : OSType { kStreamTag = 'lonP' };
+
+  LongParameterValue() = default;
+  explicit LongParameterValue(SInt32 value) : mValue(value) {}
+  LongParameterValue(const LongParameterValue&) = default;
+  LongParameterValue(LStream& stream, StreamReader& reader);
+
+  SInt32 GetValue() const { return mValue; }
+  void SetRaw(SInt32 word) { mValue = word; }
+  // The word of another single-word value, without a kind check (timeline rows, dialogs).
+  void CopyValueFrom(const LongParameterValue& other) { mValue = other.mValue; }
+
+  OSType GetStreamTag() const override { return kStreamTag; }
+  void WriteData(LStream& stream, StreamWriter& writer) const override;
+  void ReadData(LStream& stream, UInt32 version, StreamReader& reader) override;
+
+  void Assign(const ParameterValue& other) override;
+  std::unique_ptr<ParameterValue> Clone() const override;
+  SInt32 GetKind() const override { return kLongValueKind; }
+  bool IsEqual(const ParameterValue& other) const override;
+  SInt32 GetDimensionCount() const override { return 1; }
+  double GetDimension(SInt32 i) const override;
+  void SetDimension(SInt32 i, double d) override;
+  void Interpolate(const ParameterValue& b, double t, ParameterValue& out) const override;
+  void WriteText(std::ostream& out) const override;
+  SInt32 ReadText(const char* text, SInt32 frameWidth, SInt32 frameHeight) override;
+
+ protected:
+  SInt32 mValue = 0;
+};
+
+class EnumeratedParameterValue : public LongParameterValue {
+ public:
+  enum : OSType { kStreamTag = 'enuP' };
+
+  EnumeratedParameterValue() = default;
+  explicit EnumeratedParameterValue(SInt32 index) : LongParameterValue(index) {}
+  EnumeratedParameterValue(const EnumeratedParameterValue&) = default;
+  EnumeratedParameterValue(LStream& stream, StreamReader& reader);
+
+  OSType GetStreamTag() const override { return kStreamTag; }
+  std::unique_ptr<ParameterValue> Clone() const override;
+  SInt32 GetKind() const override { return kEnumeratedValueKind; }
+};
+
+// The word is a 16.16 number; its dimension is the number it stands for.
+class FixedParameterValue : public LongParameterValue {
+ public:
+  enum : OSType { kStreamTag = 'fixP' };
+
+  FixedParameterValue() = default;
+  explicit FixedParameterValue(Fixed value) : LongParameterValue(value) {}
+  FixedParameterValue(const FixedParameterValue&) = default;
+  FixedParameterValue(LStream& stream, StreamReader& reader);
+
+  OSType GetStreamTag() const override { return kStreamTag; }
+  std::unique_ptr<ParameterValue> Clone() const override;
+  SInt32 GetKind() const override { return kFixedValueKind; }
+  double GetDimension(SInt32 i) const override;
+  void SetDimension(SInt32 i, double d) override;
+  void Interpolate(const ParameterValue& b, double t, ParameterValue& out) const override;
+  SInt32 ReadText(const char* text, SInt32 frameWidth, SInt32 frameHeight) override;
+};
+
+class BoolParameterValue : public ParameterValue {
+ public:
+  enum : OSType { kStreamTag = 'bolP' };
+
+  BoolParameterValue() = default;
+  explicit BoolParameterValue(bool value) : mValue(value ? 1 : 0) {}
+  BoolParameterValue(LStream& stream, StreamReader& reader);
+
+  bool GetValue() const { return mValue != 0; }
+  // The stored byte: text may store numbers other than 0 and 1.
+  UInt8 GetByte() const { return mValue; }
+  void CopyValueFrom(const BoolParameterValue& other) { mValue = other.mValue; }
+
+  OSType GetStreamTag() const override { return kStreamTag; }
+  void WriteData(LStream& stream, StreamWriter& writer) const override;
+  void ReadData(LStream& stream, UInt32 version, StreamReader& reader) override;
+
+  void Assign(const ParameterValue& other) override;
+  std::unique_ptr<ParameterValue> Clone() const override;
+  SInt32 GetKind() const override { return kBoolValueKind; }
+  bool IsEqual(const ParameterValue& other) const override;
+  SInt32 GetDimensionCount() const override { return 1; }
+  double GetDimension(SInt32 i) const override;
+  void SetDimension(SInt32 i, double d) override;
+  void Interpolate(const ParameterValue& b, double t, ParameterValue& out) const override;
+  void WriteText(std::ostream& out) const override;
+  SInt32 ReadText(const char* text, SInt32 frameWidth, SInt32 frameHeight) override;
+
+ private:
+  BoolParameterValue(const BoolParameterValue&) = default;
+  UInt8 mValue = 0;
+};
+
+template <class T>
+struct Point2D {
+  T x{};
+  T y{};
+};
+
+// x and y in percent of a reference frame; the text form is in pixels of that frame.
+class Point2DFloatParameterValue : public ParameterValue, public Point2D<float> {
+ public:
+  enum : OSType { kStreamTag = 'pt2P' };
+
+  Point2DFloatParameterValue() = default;
+  explicit Point2DFloatParameterValue(const Point2D<float>& p) : Point2D<float>(p) {}
+  Point2DFloatParameterValue(float px, float py) : Point2D<float>{px, py} {}
+  Point2DFloatParameterValue(const Point2DFloatParameterValue&) = default;
+  Point2DFloatParameterValue(LStream& stream, StreamReader& reader);
+
+  OSType GetStreamTag() const override { return kStreamTag; }
+  void WriteData(LStream& stream, StreamWriter& writer) const override;
+  void ReadData(LStream& stream, UInt32 version, StreamReader& reader) override;
+
+  void Assign(const ParameterValue& other) override;
+  std::unique_ptr<ParameterValue> Clone() const override;
+  SInt32 GetKind() const override { return kPointValueKind; }
+  bool IsEqual(const ParameterValue& other) const override;
+  SInt32 GetDimensionCount() const override { return 2; }
+  // 0 is x, anything else y.
+  double GetDimension(SInt32 i) const override;
+  void SetDimension(SInt32 i, double d) override;
+  void Interpolate(const ParameterValue& b, double t, ParameterValue& out) const override;
+  void WriteText(std::ostream& out) const override;
+  // Two numbers in pixels of a frameWidth x frameHeight frame.
+  SInt32 ReadText(const char* text, SInt32 frameWidth, SInt32 frameHeight) override;
+  SInt32 GetTextFieldCount() const override { return 2; }
+};
+
+// Channels of 16 bits; a dimension is the high byte as a fraction of 255.
+class RGBColorParameterValue : public ParameterValue, public RGBColor {
+ public:
+  enum : OSType { kStreamTag = 'rgbP' };
+
+  RGBColorParameterValue() : RGBColor{0, 0, 0} {}
+  explicit RGBColorParameterValue(const RGBColor& c) : RGBColor(c) {}
+  RGBColorParameterValue(LStream& stream, StreamReader& reader);
+
+  OSType GetStreamTag() const override { return kStreamTag; }
+  void WriteData(LStream& stream, StreamWriter& writer) const override;
+  void ReadData(LStream& stream, UInt32 version, StreamReader& reader) override;
+
+  void Assign(const ParameterValue& other) override;
+  std::unique_ptr<ParameterValue> Clone() const override;
+  SInt32 GetKind() const override { return kColorValueKind; }
+  bool IsEqual(const ParameterValue& other) const override;
+  SInt32 GetDimensionCount() const override { return 3; }
+  // 0 red, 1 green, anything else blue.
+  double GetDimension(SInt32 i) const override;
+  // d is clamped into 0..1 first.
+  void SetDimension(SInt32 i, double d) override;
+  void Interpolate(const ParameterValue& b, double t, ParameterValue& out) const override;
+  void WriteText(std::ostream& out) const override;
+  // Four tab-separated numbers; the first is ignored, the others give red, green and blue as
+  // (n modulo 256) x 256.
+  SInt32 ReadText(const char* text, SInt32 frameWidth, SInt32 frameHeight) override;
+  SInt32 GetTextFieldCount() const override { return 4; }
+
+ private:
+  RGBColorParameterValue(const RGBColorParameterValue&) = default;
+  UInt16& Channel(SInt32 i);
+  UInt16 Channel(SInt32 i) const;
+};
+
+// 'nilP' when the value is not a point, naming the kind it is.
+Point2DFloatParameterValue& AsPointParameterValue(ParameterValue& value);
+
+// A 16.16 number in fixed-decimal notation with `digits` decimals (0 to 20), at most 255
+// characters.
+std::string FormatFixed(Fixed value, int digits);
+
+// double -> 16.16, truncated toward zero and saturated; NaN gives 0.
+Fixed DoubleToFixed(double d);
+// double -> 32-bit integer, truncated toward zero and saturated; NaN gives 0.
+SInt32 TruncateToLong(double d);
+// The 16.16 product, the 64-bit product shifted right by 16 (toward minus infinity).
+Fixed FixedMultiply(Fixed a, Fixed b);
+
+// The creators of every value kind, under their tags.
+void RegisterParameterValueClasses();

@@ -1,0 +1,139 @@
+// The graph pane of the curve editor: the values of keyframed parameters against time, one curve
+// per dimension, drawn through a DrawContext in its frame's pixels (origin bottom-left, y up).
+// World x is time in seconds, world y the value in the parameter's display units.
+//
+// A parameter is known by its ObjectID; the view listens to it and drops its curves when it is
+// destroyed (30024). A key drag is one undoable step: the press selects the key and takes the
+// keyframe snapshot, each move puts the key on the pointer's frame and value, and the release
+// hands out one ParameterKeyframeAction (none when nothing moved).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "anim/KeyframedParameter.h"
+#include "app/undo/UndoAction.h"
+#include "graphics/draw/DrawContext.h"
+#include "platform/classlib/LBroadcaster.h"
+
+class ParameterKeyframeAction;
+
+enum CurveHitPart : SInt32 {
+  kHitNothing = 0,
+  kHitKeyPoint = 1,
+  kHitInTangent = 2,
+  kHitOutTangent = 3
+};
+
+struct CurveHitRecord {
+  KeyframedParameter* parameter = nullptr;
+  Keyframe* key = nullptr;
+  SInt32 dimension = 0;
+  SInt32 part = kHitNothing;
+};
+
+class CurveView : public LListener {
+ public:
+  // Half the side of a key's 6 x 6 square; a press strictly inside it grown by 2 takes it.
+  // Tangent handles sit 30 pixels from their key along the tangent as the screen shows it.
+  static constexpr float kKeyRadius = 3.0f;
+  static constexpr float kHitRadius = 5.0f;
+  static constexpr float kHandleDistance = 30.0f;
+  // Tangent slopes a handle drag can set, in display units per second.
+  static constexpr double kMaxSlope = 10000.0;
+
+  CurveView();
+  ~CurveView() override;
+  CurveView(const CurveView&) = delete;
+  CurveView& operator=(const CurveView&) = delete;
+
+  void SetFrameSize(float width, float height);
+  float GetFrameWidth() const { return mWidth; }
+  float GetFrameHeight() const { return mHeight; }
+
+  // One curve per dimension, in the next colour of the palette; a parameter already shown is
+  // not added again.
+  void AddParameterCurves(KeyframedParameter& parameter);
+  void SetParameterCurveColor(const KeyframedParameter& parameter, const RGBColor& color);
+  // The rate of change in a band along the frame, and marks at each frame along the curves.
+  void SetShowVelocity(bool show) { mShowVelocity = show; }
+  bool IsShowingVelocity() const { return mShowVelocity; }
+  void SetShowFrameMarks(bool show) { mShowFrameMarks = show; }
+  void RemoveParameterCurves(const KeyframedParameter& parameter);
+  bool IsParameterShown(const KeyframedParameter& parameter) const;
+  SInt32 GetCurveCount() const { return SInt32(mCurves.size()); }
+
+  // The world seen: seconds left to right, values bottom to top (empty spans are refused, -1).
+  void SetWorld(double startSeconds, double endSeconds, double bottom, double top);
+  // The keys of every curve with a margin of a tenth around them.
+  void FitToCurves();
+  FloatPoint WorldToPixel(double seconds, double value) const;
+  void PixelToWorld(FloatPoint pixel, double* seconds, double* value) const;
+
+  void Draw(DrawContext& context);
+  // The topmost key or, on a selected S-curve key, tangent handle within reach of the pixel.
+  bool HitTest(FloatPoint pixel, CurveHitRecord* hit) const;
+  // Where a key's handle is drawn: part kHitInTangent or kHitOutTangent.
+  FloatPoint HandlePixel(const KeyframedParameter& parameter, SInt32 dimension, const Keyframe& key,
+                         SInt32 part) const;
+
+  // False when no key or handle is under the pixel. A key follows the pointer in time and value;
+  // a handle sets its tangent to the slope from the key to the pointer.
+  bool BeginKeyDrag(FloatPoint pixel);
+  void DragTo(FloatPoint pixel);
+  bool IsDragging() const { return mDrag != nullptr; }
+  std::unique_ptr<UndoAction> EndKeyDrag();
+
+  // The curve at the pointer: its time (snapped to its frame start) within reach of the curve's
+  // value there.
+  bool HitTestCurvePoint(FloatPoint pixel, Time* time, KeyframedParameter** parameter,
+                         SInt32* dimension) const;
+  // The add-keyframe tool's press: a key under the pointer is deleted, else a key is added on
+  // the curve under it with the curve's value there (keyframing goes on). The one undo action,
+  // or null when the press hit nothing.
+  std::unique_ptr<UndoAction> AddOrDeleteKeyframeAt(FloatPoint pixel);
+  // Deletes the selected keys of every shown parameter as one MultiParameterKeyframeAction,
+  // made before anything is deleted; null when no key is selected.
+  std::unique_ptr<UndoAction> DeleteSelectedKeyframes();
+  // Selects exactly the keys whose x range [x - 3, x + 3] overlaps the rectangle's (y is not
+  // considered), on every shown parameter.
+  void SelectKeysInRect(const FloatRect& pixels);
+
+  // The hand tool: the content follows the pointer by (dx, dy) pixels.
+  void PanBy(float dx, float dy);
+  // Axis drags: a step of d pixels scales the axis by w / (w + 2d) about the frame's centre.
+  void StretchTimeAxis(float dx);
+  void StretchValueAxis(float dy);
+
+  // Called when a shown parameter changed, so the owner can redraw.
+  void SetChangeHandler(std::function<void()> handler) { mChanged = std::move(handler); }
+
+  void ListenToMessage(MessageT message, void* ioParam) override;
+
+ private:
+  struct Curve {
+    KeyframedParameter* parameter;
+    ObjectID id;
+    SInt32 dimension;
+    RGBColor color;
+  };
+  struct Drag;
+
+  double DisplayValue(const Curve& curve, double stored) const;
+  FloatPoint KeyPixel(const Curve& curve, const Keyframe& key) const;
+  const Curve* CurveOf(const KeyframedParameter& parameter, SInt32 dimension) const;
+  double StoredValue(const Curve& curve, double shown) const;
+  void DrawCurve(DrawContext& context, const Curve& curve);
+  void DrawVelocity(DrawContext& context, const Curve& curve);
+  void DrawFrameMarks(DrawContext& context, const Curve& curve);
+
+  std::vector<Curve> mCurves;
+  float mWidth = 0, mHeight = 0;
+  double mStart = 0, mEnd = 1, mBottom = 0, mTop = 1;
+  std::unique_ptr<Drag> mDrag;
+  SInt32 mNextColor = 0;
+  bool mShowVelocity = false;
+  bool mShowFrameMarks = false;
+  std::function<void()> mChanged;
+};

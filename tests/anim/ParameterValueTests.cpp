@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <sstream>
+
+#include "anim/ParameterValue.h"
+#include "platform/classlib/LException.h"
+#include "tests/anim/ParameterTestSupport.h"
+
+namespace {
+
+using animtest::RoundTrip;
+
+std::string Text(const ParameterValue& v) {
+  std::ostringstream out;
+  v.WriteText(out);
+  return out.str();
+}
+
+TEST(ParameterValue, Dimensions) {
+  FixedParameterValue fixed(98304);  // 1.5
+  EXPECT_EQ(fixed.GetDimension(0), 1.5);
+  fixed.SetDimension(0, 1.99999);
+  EXPECT_EQ(fixed.GetValue(), 131071);
+  fixed.SetDimension(0, -1.99999);
+  EXPECT_EQ(fixed.GetValue(), -131071);  // toward zero
+  fixed.SetDimension(0, 1e12);
+  EXPECT_EQ(fixed.GetValue(), 0x7FFFFFFF);  // saturated, not wrapped
+  fixed.SetDimension(0, std::nan(""));
+  EXPECT_EQ(fixed.GetValue(), 0);
+
+  LongParameterValue n(0);
+  n.SetDimension(0, -2.9);
+  EXPECT_EQ(n.GetValue(), -2);
+
+  RGBColorParameterValue colour;
+  struct {
+    double d;
+    UInt16 channel;
+  } colours[] = {{1.0, 65535}, {0.5, 32896}, {0.0, 0}, {-3.0, 0}, {7.0, 65535}};
+  for (const auto& c : colours) {
+    colour.SetDimension(1, c.d);
+    EXPECT_EQ(colour.green, c.channel) << c.d;
+  }
+  colour.SetDimension(1, 0.5);
+  EXPECT_EQ(colour.GetDimension(1), 128 / 255.0);
+  EXPECT_EQ(colour.red, 0);
+
+  BoolParameterValue b(false);
+  EXPECT_EQ(b.ReadText("2", 0, 0), 1);
+  EXPECT_EQ(b.GetByte(), 2);
+  EXPECT_EQ(b.GetDimension(0), 0.0);  // only a stored 1 counts as 1.0
+  EXPECT_EQ(Text(b), "1");
+  b.SetDimension(0, 0.6);
+  EXPECT_EQ(b.GetDimension(0), 1.0);
+
+  Point2DFloatParameterValue p(1, 2);
+  p.SetDimension(1, 7.5);
+  EXPECT_EQ(p.GetDimension(0), 1.0);
+  EXPECT_EQ(p.GetDimension(1), 7.5);
+}
+
+TEST(ParameterValue, Interpolation) {
+  auto fixedAt = [](Fixed a, Fixed b, double t) {
+    FixedParameterValue va(a), vb(b), out;
+    va.Interpolate(vb, t, out);
+    return out.GetValue();
+  };
+  EXPECT_EQ(fixedAt(0, 65536, 0.5), 32768);
+  EXPECT_EQ(fixedAt(65536, 3 * 65536, 0.25), 98304);
+  EXPECT_EQ(fixedAt(-65536, 65536, 0.5), 0);
+
+  auto longAt = [](SInt32 a, SInt32 b, double t) {
+    LongParameterValue va(a), vb(b), out;
+    va.Interpolate(vb, t, out);
+    return out.GetValue();
+  };
+  EXPECT_EQ(longAt(0, 3, 0.5), 1);
+  EXPECT_EQ(longAt(-3, 0, 0.5), -1);
+  EXPECT_EQ(longAt(10, 30, 0.5), 20);
+
+  auto boolAt = [](bool a, bool b, double t) {
+    BoolParameterValue va(a), vb(b), out;
+    va.Interpolate(vb, t, out);
+    return out.GetValue();
+  };
+  for (double t : {0.001, 0.5, 1.0}) EXPECT_TRUE(boolAt(false, true, t)) << t;
+  EXPECT_FALSE(boolAt(false, true, 0.0));
+  for (double t : {0.0, 0.5, 0.999}) EXPECT_TRUE(boolAt(true, false, t)) << t;
+  EXPECT_FALSE(boolAt(true, false, 1.0));
+
+  RGBColorParameterValue ca(RGBColor{0, 65535, 1000}), cb(RGBColor{65535, 0, 1000}), cout;
+  ca.Interpolate(cb, 0.5, cout);
+  EXPECT_EQ(cout.red, 32767);
+  EXPECT_EQ(cout.green, 32767);
+  EXPECT_EQ(cout.blue, 1000);
+
+  Point2DFloatParameterValue pa(0, 10), pb(10, 20), pout;
+  pa.Interpolate(pb, 0.25, pout);
+  EXPECT_EQ(pout.x, 2.5f);
+  EXPECT_EQ(pout.y, 12.5f);
+}
+
+TEST(ParameterValue, MixedKindsAreRefused) {
+  FixedParameterValue fixed(1);
+  LongParameterValue n(2);
+  EnumeratedParameterValue e(3);
+  BoolParameterValue b(true);
+  for (const ParameterValue* other : std::initializer_list<const ParameterValue*>{&n, &e, &b}) {
+    try {
+      fixed.Assign(*other);
+      FAIL() << other->GetKind();
+    } catch (const LException& x) {
+      EXPECT_EQ(x.GetErrorCode(), kGenericError);
+      EXPECT_NE(std::string(x.what()).find("of kind 0 with kind"), std::string::npos) << x.what();
+    }
+  }
+  EXPECT_EQ(fixed.GetValue(), 1);
+  // The word copy of the timeline rows crosses the single-word kinds on purpose.
+  fixed.CopyValueFrom(e);
+  EXPECT_EQ(fixed.GetValue(), 3);
+}
+
+TEST(ParameterValue, TextForms) {
+  struct Case {
+    std::function<std::unique_ptr<ParameterValue>()> make;
+    const char* text;
+    SInt32 count;
+    std::string written;  // after the read
+  } cases[] = {
+      {[] { return std::make_unique<FixedParameterValue>(0); }, "1.5", 1, "98304"},
+      {[] { return std::make_unique<FixedParameterValue>(7); }, "x", 0, "7"},
+      {[] { return std::make_unique<FixedParameterValue>(7); }, nullptr, 0, "7"},
+      {[] { return std::make_unique<LongParameterValue>(0); }, "-42", 1, "-42"},
+      {[] { return std::make_unique<EnumeratedParameterValue>(0); }, "3", 1, "3"},
+      {[] { return std::make_unique<BoolParameterValue>(true); }, "0", 1, "0"},
+      {[] { return std::make_unique<BoolParameterValue>(false); }, "256", 1, "0"},
+      {[] { return std::make_unique<Point2DFloatParameterValue>(1, 1); }, "160 120", 2, "50,50"},
+      {[] { return std::make_unique<Point2DFloatParameterValue>(1, 1); }, "160", 1, "1,1"},
+      {[] { return std::make_unique<RGBColorParameterValue>(); }, "255\t255\t128\t0", 4,
+       "65280,32768,0"},
+      {[] {
+         return std::make_unique<RGBColorParameterValue>(RGBColor{1, 2, 3});
+       },
+       "255\t255\t128", 3, "1,2,3"},
+      {[] { return std::make_unique<RGBColorParameterValue>(); }, "0 -1 256 511", 4,
+       "65280,0,65280"},
+  };
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    auto v = cases[i].make();
+    EXPECT_EQ(v->ReadText(cases[i].text, 320, 240), cases[i].count) << i;
+    EXPECT_EQ(Text(*v), cases[i].written) << i;
+  }
+  EXPECT_EQ(RGBColorParameterValue().GetTextFieldCount(), 4);
+  EXPECT_EQ(Point2DFloatParameterValue().GetTextFieldCount(), 2);
+  EXPECT_EQ(FormatFixed(98304, 2), "1.50");
+}
+
+class ParameterValueStream : public animtest::ParameterTest {};
+
+TEST_F(ParameterValueStream, EveryKindRoundTrips) {
+  std::vector<std::unique_ptr<ParameterValue>> values;
+  values.push_back(std::make_unique<FixedParameterValue>(-98304));
+  values.push_back(std::make_unique<EnumeratedParameterValue>(4));
+  values.push_back(std::make_unique<LongParameterValue>(-7));
+  values.push_back(std::make_unique<BoolParameterValue>(true));
+  values.push_back(std::make_unique<Point2DFloatParameterValue>(12.25f, -3.5f));
+  values.push_back(std::make_unique<RGBColorParameterValue>(RGBColor{65535, 1, 32896}));
+  for (SInt32 order : {1, 2}) {
+    for (const auto& v : values) {
+      auto back = RoundTrip<ParameterValue>(*v, order);
+      EXPECT_EQ(back->GetKind(), v->GetKind());
+      EXPECT_TRUE(back->IsEqual(*v)) << v->GetKind();
+      EXPECT_EQ(back->GetStreamTag(), v->GetStreamTag());
+    }
+  }
+}
+
+TEST_F(ParameterValueStream, FieldsAreBigEndianAfterTheVersion) {
+  MemoryWriter writer(NewHandle(0), 1);
+  writer.WriteObject(RGBColorParameterValue(RGBColor{0x0102, 0x0304, 0x0506}));
+  Handle block = writer.DetachDataHandle();
+  const UInt8* bytes = reinterpret_cast<const UInt8*>(*block);
+  Size size = GetHandleSize(block);
+  // The last 10 bytes of the frame body: version 1, then the three channels.
+  const UInt8 expected[] = {0, 0, 0, 1, 1, 2, 3, 4, 5, 6};
+  bool found = false;
+  for (Size at = 0; at + 10 <= size; ++at)
+    if (std::equal(expected, expected + 10, bytes + at)) found = true;
+  EXPECT_TRUE(found);
+  DisposeHandle(block);
+}
+
+}  // namespace

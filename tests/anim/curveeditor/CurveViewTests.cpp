@@ -1,0 +1,309 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "anim/curveeditor/CurveEditorColorMgr.h"
+#include "anim/curveeditor/CurveView.h"
+#include "platform/classlib/LException.h"
+#include "tests/anim/ParameterTestSupport.h"
+
+namespace {
+
+using animtest::Frames;
+using animtest::Seconds;
+
+// Records what is drawn: polylines and filled rectangles, in frame pixels.
+struct RecordingContext : DrawContext {
+  RecordingContext() : DrawContext(nullptr, 1) {}
+  void BeginFrame(const FloatRect&) override { ++frames; }
+  void EndFrame() override {}
+  void SetDrawPort(const GrPortPtr&) override {}
+  void DrawPoint(FloatPoint) override {}
+  void DrawPolyline(const std::vector<FloatPoint>& points) override {
+    lines.push_back(points);
+    lineColors.push_back(color);
+  }
+  void DrawLine(FloatPoint a, FloatPoint b) override { segments.push_back({a, b}); }
+  void DrawDashedPolyline(const std::vector<FloatPoint>& points) override {
+    dashed.push_back(points);
+  }
+  void FillRect(const FloatRect& r) override { boxes.push_back(r); }
+  void StrokeRect(const FloatRect&) override {}
+  void StrokeOval(const FloatRect&) override {}
+  void FillOval(const FloatRect&) override {}
+  void SetLineWidth(SInt32) override {}
+  void SetOpacity(double) override {}
+  RGBColor GetColor() override { return color; }
+  void SetColor(const RGBColor& c) override { color = c; }
+  void SetBackColor(const RGBColor& c) override { back = c; }
+  void DrawText(FloatPoint, ConstStr255Param) override {}
+  int frames = 0;
+  RGBColor color{0, 0, 0}, back{0, 0, 0};
+  std::vector<std::vector<FloatPoint>> lines, dashed;
+  std::vector<RGBColor> lineColors;
+  std::vector<std::pair<FloatPoint, FloatPoint>> segments;
+  std::vector<FloatRect> boxes;
+};
+
+class CurveViewTest : public animtest::ParameterTest {
+ protected:
+  void SetUp() override {
+    ParameterTest::SetUp();
+    p = MakeParameter(new IntegerSliderUIAttributes("n", -1000, 1000, 0), LongParameterValue(0));
+    p->SetKeyframingEnabled(true);
+    p->SetValue(LongParameterValue(0), Seconds(0));
+    p->SetValue(LongParameterValue(100), Seconds(1));
+    p->SetValue(LongParameterValue(50), Seconds(2));
+    view.SetFrameSize(200, 100);
+    view.AddParameterCurves(*p);
+    view.SetWorld(0, 2, 0, 100);  // 100 pixels a second, 1 pixel a unit
+  }
+  std::unique_ptr<KeyframedParameter> p;
+  CurveView view;
+};
+
+TEST_F(CurveViewTest, MapsWorldToPixelsAndBack) {
+  FloatPoint at = view.WorldToPixel(1, 100);
+  EXPECT_EQ(at.x, 100.0f);
+  EXPECT_EQ(at.y, 100.0f);
+  double s = 0, v = 0;
+  view.PixelToWorld({50, 25}, &s, &v);
+  EXPECT_EQ(s, 0.5);
+  EXPECT_EQ(v, 25.0);
+  EXPECT_THROW(view.SetWorld(1, 1, 0, 1), LException);
+  view.FitToCurves();  // keys span 0..2 s and 0..100: a tenth more each side
+  EXPECT_NEAR(view.WorldToPixel(0, 0).x, 200 * 0.2 / 2.4, 1e-4);
+}
+
+TEST_F(CurveViewTest, DrawsOneCurveWithItsKeys) {
+  RecordingContext context;
+  view.Draw(context);
+  EXPECT_EQ(context.frames, 1);
+  EXPECT_EQ(context.back.red, CurveEditorColorMgr::GetInstance().GetColor(kCurveBackground).red);
+  ASSERT_EQ(context.lines.size(), 1u);
+  const std::vector<FloatPoint>& line = context.lines[0];
+  ASSERT_GE(line.size(), 4u);
+  // Through the middle key, at (100, 100).
+  bool throughKey = false;
+  for (const FloatPoint& pt : line)
+    if (std::fabs(pt.x - 100) < 0.01 && std::fabs(pt.y - 100) < 0.01) throughKey = true;
+  EXPECT_TRUE(throughKey);
+  EXPECT_EQ(line.back().x, 200.0f);
+  EXPECT_EQ(context.boxes.size(), 3u);
+}
+
+TEST_F(CurveViewTest, ExtensionsVelocityAndFrameMarks) {
+  view.SetWorld(-1, 3, 0, 100);
+  RecordingContext plain;
+  view.Draw(plain);
+  ASSERT_EQ(plain.dashed.size(), 2u);  // flat before the first key and after the last
+  EXPECT_EQ(plain.dashed[0][0].x, 0.0f);
+  EXPECT_EQ(plain.dashed[1][1].x, 200.0f);
+  EXPECT_EQ(plain.lines[0].front().x, 50.0f);  // the curve itself starts on the first key
+  EXPECT_EQ(plain.lineColors[0].red, CurvePaletteColor(0).red);  // the first palette colour
+  EXPECT_EQ(plain.lineColors[0].blue, CurvePaletteColor(0).blue);
+
+  view.SetShowVelocity(true);
+  RecordingContext velocity;
+  view.Draw(velocity);
+  ASSERT_EQ(velocity.lines.size(), 2u);
+  EXPECT_EQ(velocity.dashed.size(), 2u + 3u);  // the band's ends and rate 0
+  float low = 1e9f, high = -1e9f;
+  for (const FloatPoint& pt : velocity.lines[1]) {
+    low = std::min(low, pt.y);
+    high = std::max(high, pt.y);
+  }
+  EXPECT_FLOAT_EQ(low, 40.0f);  // the band: 40 above the bottom to 10 below the top
+  EXPECT_FLOAT_EQ(high, 90.0f);
+
+  view.SetShowVelocity(false);
+  view.SetShowFrameMarks(true);
+  view.SetWorld(0, 2.5, 0, 100);  // frames 1 to 76, no closer than 2 pixels
+  RecordingContext marks;
+  view.Draw(marks);
+  int frameMarks = 0;
+  for (const auto& seg : marks.segments)
+    if (seg.first.x == seg.second.x && seg.second.y - seg.first.y == 2) ++frameMarks;
+  EXPECT_EQ(frameMarks, 76 - 3);  // the three keys' frames get none
+}
+
+TEST_F(CurveViewTest, DraggingAKeyIsOneUndoableStep) {
+  CurveHitRecord hit;
+  ASSERT_TRUE(view.HitTest({102, 97}, &hit));
+  EXPECT_EQ(hit.key, p->GetKeyframes()[1]);
+  EXPECT_FALSE(view.HitTest({150, 20}, &hit));
+
+  ASSERT_TRUE(view.BeginKeyDrag({100, 100}));
+  EXPECT_TRUE(p->GetKeyframes()[1]->IsSelected());
+  view.DragTo({120, 80});
+  view.DragTo({131, 75});  // 1.31 s: on the start of frame 40 at 30 a second, value 75
+  std::unique_ptr<UndoAction> action = view.EndKeyDrag();
+  ASSERT_NE(action, nullptr);
+  Keyframe* moved = p->GetKeyframes()[1];
+  EXPECT_EQ(moved->GetTime().GetValue(), 39000);
+  EXPECT_EQ(moved->GetValue().GetDimension(0), 75.0);
+
+  action->Redo();  // as at posting
+  action->Undo();
+  EXPECT_EQ(p->GetKeyframes()[1]->GetTime().GetValue(), 30000);
+  EXPECT_EQ(p->GetKeyframes()[1]->GetValue().GetDimension(0), 100.0);
+  action->Redo();
+  EXPECT_EQ(p->GetKeyframes()[1]->GetTime().GetValue(), 39000);
+
+  // A press without a move changes nothing and gives no action, wherever in the key's square.
+  ASSERT_TRUE(view.BeginKeyDrag({2, 3}));
+  view.DragTo({2, 3});
+  EXPECT_EQ(view.EndKeyDrag(), nullptr);
+  EXPECT_EQ(p->GetKeyframes()[0]->GetTime().GetValue(), 0);
+  EXPECT_EQ(p->GetKeyframes()[0]->GetValue().GetDimension(0), 0.0);
+  // The key follows the pointer's movement, not the pointer's place.
+  ASSERT_TRUE(view.BeginKeyDrag({2, 3}));
+  view.DragTo({32, 3});  // 0.3 s on: frame 10
+  ASSERT_NE(view.EndKeyDrag(), nullptr);
+  EXPECT_EQ(p->GetKeyframes()[0]->GetTime().GetValue(), 9000);
+  EXPECT_FALSE(view.BeginKeyDrag({150, 20}));
+}
+
+TEST_F(CurveViewTest, DraggingOntoAnotherKeyHidesItAndTheReleaseDropsIt) {
+  ASSERT_TRUE(view.BeginKeyDrag({100, 100}));
+  view.DragTo({200, 50});  // onto the key at 2 s
+  EXPECT_EQ(p->GetKeyframeCount(), 2);
+  std::unique_ptr<UndoAction> action = view.EndKeyDrag();
+  ASSERT_NE(action, nullptr);
+  action->Redo();
+  EXPECT_EQ(p->GetKeyframeCount(), 2);
+  action->Undo();
+  EXPECT_EQ(p->GetKeyframeCount(), 3);
+}
+
+TEST_F(CurveViewTest, DraggingATangentHandleSetsTheSlope) {
+  p->ChangeKeyframeKind(1, kSCurveKeyframe);
+  Keyframe* key = p->GetKeyframes()[1];
+  CurveHitRecord hit;
+  EXPECT_FALSE(view.HitTest({130, 100}, &hit));  // handles only on selected keys
+  p->SelectOnlyKeyframe(key);
+  FloatPoint out = view.HandlePixel(*p, 0, *key, kHitOutTangent);
+  EXPECT_EQ(out.x, 130.0f);  // a flat tangent: 30 pixels straight on
+  EXPECT_EQ(out.y, 100.0f);
+  ASSERT_TRUE(view.HitTest(out, &hit));
+  EXPECT_EQ(hit.part, kHitOutTangent);
+  // The previous key is linear: no in handle.
+  EXPECT_FALSE(view.HitTest({70, 100}, &hit));
+
+  animtest::MessageLog log;
+  p->AddListener(&log);
+  ASSERT_TRUE(view.BeginKeyDrag(out));
+  view.DragTo({90, 90});   // behind the key: not the out handle's side
+  view.DragTo({150, 90});  // half a second on, 10 lower: -20 a second
+  std::unique_ptr<UndoAction> action = view.EndKeyDrag();
+  ASSERT_NE(action, nullptr);
+  EXPECT_EQ(key->GetOutTangent(0), -20.0);
+  EXPECT_EQ(key->GetInTangent(0), -20.0);       // linked
+  EXPECT_EQ(key->GetTime().GetValue(), 30000);  // the key itself stays
+  std::vector<MessageT> messages = log.Messages();
+  EXPECT_NE(std::find(messages.begin(), messages.end(), msg_KeyframeTangentsChanged),
+            messages.end());
+  FloatPoint turned = view.HandlePixel(*p, 0, *key, kHitOutTangent);
+  EXPECT_LT(turned.y, 100.0f);
+  EXPECT_NEAR(std::hypot(turned.x - 100, turned.y - 100), 30.0, 1e-3);
+  action->Redo();
+  action->Undo();
+  EXPECT_EQ(p->GetKeyframes()[1]->GetOutTangent(0), 0.0);
+}
+
+TEST_F(CurveViewTest, AddKeyframeToolAddsOnTheCurveAndDeletesKeys) {
+  EXPECT_EQ(view.AddOrDeleteKeyframeAt({50, 90}), nullptr);  // off the curve
+  std::unique_ptr<UndoAction> add = view.AddOrDeleteKeyframeAt({50.5f, 50});
+  ASSERT_NE(add, nullptr);
+  ASSERT_EQ(p->GetKeyframeCount(), 4);
+  const Keyframe& added = *p->GetKeyframes()[1];
+  EXPECT_EQ(added.GetTime().GetValue(), 15000);       // 0.505 s, on its frame start
+  EXPECT_EQ(added.GetValue().GetDimension(0), 50.0);  // the curve keeps its shape there
+  add->Redo();                                        // as at posting
+  add->Undo();
+  EXPECT_EQ(p->GetKeyframeCount(), 3);
+  add->Redo();
+  EXPECT_EQ(p->GetKeyframeCount(), 4);
+
+  std::unique_ptr<UndoAction> remove = view.AddOrDeleteKeyframeAt({200, 50});
+  ASSERT_NE(remove, nullptr);
+  EXPECT_EQ(p->GetKeyframeCount(), 3);
+  remove->Redo();
+  remove->Undo();
+  EXPECT_EQ(p->GetKeyframeCount(), 4);
+  EXPECT_EQ(p->GetKeyframes()[3]->GetTime().GetValue(), 60000);
+}
+
+TEST_F(CurveViewTest, DeletingSelectedKeysOfTwoParametersIsOneStep) {
+  auto q = MakeParameter(new PointUIAttributes("Position", 0, 0, false),
+                         Point2DFloatParameterValue(10, 20));
+  q->SetKeyframingEnabled(true);
+  q->SetValue(Point2DFloatParameterValue(10, 20), Seconds(0));
+  q->SetValue(Point2DFloatParameterValue(30, 40), Seconds(1));
+  view.AddParameterCurves(*q);
+  EXPECT_EQ(view.GetCurveCount(), 3);  // a curve for each of the point's two dimensions
+  EXPECT_EQ(view.DeleteSelectedKeyframes(), nullptr);
+  p->SelectKeyframe(p->GetKeyframes()[2]);
+  q->SelectAllKeyframes();
+  std::unique_ptr<UndoAction> action = view.DeleteSelectedKeyframes();
+  ASSERT_NE(action, nullptr);
+  EXPECT_EQ(static_cast<CompositeUndoAction&>(*action).GetActionCount(), 2);  // q once
+  EXPECT_EQ(p->GetKeyframeCount(), 2);
+  EXPECT_EQ(q->GetKeyframeCount(), 0);
+  action->Redo();
+  action->Undo();
+  EXPECT_EQ(p->GetKeyframeCount(), 3);
+  EXPECT_EQ(q->GetKeyframeCount(), 2);
+  EXPECT_EQ(finder.batches, 2);  // one batch of composition changes each way
+}
+
+TEST_F(CurveViewTest, MarqueePanAndAxisStretch) {
+  view.SelectKeysInRect({90, 100, 210, 0});
+  EXPECT_FALSE(p->GetKeyframes()[0]->IsSelected());
+  EXPECT_TRUE(p->GetKeyframes()[1]->IsSelected());
+  EXPECT_TRUE(p->GetKeyframes()[2]->IsSelected());
+  view.SelectKeysInRect({2, 0, 5, 0});  // reaches the first key's square at x 0
+  EXPECT_TRUE(p->GetKeyframes()[0]->IsSelected());
+  EXPECT_FALSE(p->GetKeyframes()[1]->IsSelected());
+
+  view.PanBy(20, 10);  // the content follows the pointer
+  EXPECT_NEAR(view.WorldToPixel(1, 100).x, 120, 1e-4);
+  EXPECT_NEAR(view.WorldToPixel(1, 100).y, 110, 1e-4);
+  view.PanBy(-20, -10);
+  view.StretchTimeAxis(10);  // 200 / 220 about the centre: more time shows
+  EXPECT_NEAR(view.WorldToPixel(1, 0).x, 100, 1e-4);
+  EXPECT_NEAR(view.WorldToPixel(2, 0).x - view.WorldToPixel(1, 0).x, 100 * 200.0 / 220, 1e-3);
+  view.StretchValueAxis(-10);  // 100 / 80: fewer values show
+  EXPECT_NEAR(view.WorldToPixel(0, 100).y - view.WorldToPixel(0, 0).y, 100 * 100.0 / 80, 1e-3);
+}
+
+TEST_F(CurveViewTest, ADestroyedParameterLeavesTheView) {
+  int changes = 0;
+  view.SetChangeHandler([&] { ++changes; });
+  EXPECT_EQ(view.GetCurveCount(), 1);
+  p.reset();
+  EXPECT_EQ(view.GetCurveCount(), 0);
+  EXPECT_GT(changes, 0);
+  RecordingContext context;
+  view.Draw(context);
+  EXPECT_TRUE(context.lines.empty());
+}
+
+TEST(CurveEditorColors, ChangesAreAnnounced) {
+  CurveEditorColorMgr& colors = CurveEditorColorMgr::GetInstance();
+  EXPECT_EQ(&colors, &CurveEditorColorMgr::GetInstance());
+  animtest::MessageLog log;
+  colors.AddListener(&log);
+  RGBColor old = colors.GetColor(kCurveGridLine);
+  colors.SetColor(kCurveGridLine, old);
+  EXPECT_TRUE(log.entries.empty());
+  colors.SetColor(kCurveGridLine, RGBColor{old.red, old.green, 1});
+  EXPECT_EQ(log.Messages(), (std::vector<MessageT>{msg_CurveColorChanged}));
+  colors.SetColor(kCurveGridLine, old);
+  colors.RemoveListener(&log);
+  EXPECT_THROW(colors.GetColor(6), LException);
+}
+
+}  // namespace
