@@ -1,0 +1,59 @@
+// What every dab loop shares: the tip sampler (the coverage stage) and the set-up of a dab (the
+// frame rectangle it may change, the undo backup, the rows it visits).
+#pragma once
+
+#include <cstdint>
+
+#include "pixel/dab/DabRecord.h"
+
+namespace dab {
+
+// Pixels per chunk of a row: the stages' arrays live on the stack.
+constexpr int32_t kDabChunk = 128;
+
+// The tip's coverage under frame pixels. A frame pixel's integer coordinates map to the tip
+// position (u, v), through the inverse of dabMatrix or by tipOffset; the coverage is the bilinear
+// sample of the four tip pixels around it (0 outside the tip), in single precision, truncated after
+// adding 0.5. A position with no fraction takes its tip pixel as it is.
+class TipSampler {
+ public:
+  TipSampler(const DabSurface& tip, const Rect& tipBounds, const Matrix3x3d& inverse,
+             const DabRecord& record);
+
+  // n coverages of row y from column x, one per chunk slot: the reference, pixel by pixel.
+  void Row(int32_t y, int32_t x, int32_t n, uint8_t* cover) const;
+  // The same bytes, taking whole tip rows where every position is whole.
+  void RowFast(int32_t y, int32_t x, int32_t n, uint8_t* cover) const;
+
+ private:
+  uint32_t Sample(int32_t ix, int32_t iy) const;
+  uint32_t At(double u, double v) const;
+
+  const uint8_t* mPixels;
+  int32_t mRowBytes, mPixelBytes, mWidth, mHeight;
+  double m00, m01, m02, m10, m11, m12;  // frame to tip: the inverse's first two rows, or a shift
+  bool mWhole;                          // every position whole: u = x + mShiftX, v = y + mShiftY
+  int32_t mShiftX, mShiftY;
+  uint32_t mInvert;  // 255 when the coverage is inverted, else 0
+};
+
+// The set-up every loop runs before its first pixel, in this order: the surfaces checked and their
+// bounds taken (mapped to proxy coordinates in a composition when the record asks), the dab matrix
+// inverted (LException -2 for a zero pivot), the loop rectangle found (the dab's frame bounds grown
+// by one pixel and clipped to the destination) and written to changedRect (mapped to proxy
+// coordinates outside a composition), and the undo backup asked for.
+struct DabLoopSetup {
+  explicit DabLoopSetup(DabRecord& record);
+
+  Rect destBounds, baseBounds, bufferBounds, tipBounds;
+  Matrix3x3d inverse;
+  int32_t left, top, right, bottom;  // the loop rectangle, right and bottom exclusive
+  int32_t firstRow, rowStep;         // after the field mode
+  int32_t stride;                    // row bytes of the three frames
+
+  uint8_t* Row(const DabSurface& s, const Rect& bounds, int32_t x, int32_t y) const {
+    return s.mPixels + (int64_t(y) - bounds.top) * stride + (int64_t(x) - bounds.left) * 4;
+  }
+};
+
+}  // namespace dab

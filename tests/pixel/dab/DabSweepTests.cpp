@@ -1,0 +1,172 @@
+// Fast rows against the reference rows, byte for byte: dabs of every width from 1 to past two steps
+// of the widest rows, at every misalignment of the frames, under whole, fractional and rotated
+// placements, over frames, buffers and tips whose bytes are rich in 0 and 255 (so every shortcut is
+// met) and with canary bytes after every row. Every mode runs under the two stores most strokes
+// use, and every store under Normal and a mode with a vector form and one without; the seed is in
+// every failure.
+#include <string>
+
+#include "tests/pixel/dab/DabTestSupport.h"
+
+namespace dab {
+namespace {
+
+class SweepRandom {
+ public:
+  explicit SweepRandom(uint32_t seed) : mState(seed * 2654435761u + 1) {}
+  uint32_t Next() {
+    mState ^= mState << 13;
+    mState ^= mState >> 17;
+    mState ^= mState << 5;
+    return mState;
+  }
+  // 0 or 255 half the time.
+  uint8_t Byte() {
+    const uint32_t v = Next();
+    return (v & 3) == 0 ? 0 : (v & 3) == 1 ? 255 : uint8_t(v >> 8);
+  }
+  PixelBGRA8 Pixel() { return {Byte(), Byte(), Byte(), Byte()}; }
+
+ private:
+  uint32_t mState;
+};
+
+const char* RowSetName(DabRowSet set) {
+  return set == DabRowSet::kAvx512 ? "AVX-512"
+         : set == DabRowSet::kAvx2 ? "AVX2"
+         : set == DabRowSet::kSse2 ? "SSE2"
+                                   : "reference";
+}
+
+std::vector<DabRowSet> WideRowSets() {
+  std::vector<DabRowSet> sets;
+  for (DabRowSet s : {DabRowSet::kSse2, DabRowSet::kAvx2, DabRowSet::kAvx512})
+    if (DabWidestRowSet() >= s) sets.push_back(s);
+  return sets;
+}
+
+enum class Placement { kWhole, kFraction, kRotated };
+
+constexpr int kMaxTip = 2 * 16 + 1;
+constexpr int kFrameW = kMaxTip + 6, kFrameH = 5;
+
+struct Scenario {
+  BrushBlendMode mode;
+  PixelStore store;
+  uint32_t protectMask;  // the paint channel, for the paint alpha it sets
+  bool alphaCompositing;
+};
+
+// One dab twice over the same pixels, fast and reference, compared byte for byte.
+::testing::AssertionResult FastEqualsReference(const Scenario& s, int tipWidth, int offset,
+                                               Placement placement, bool masked, uint32_t seed,
+                                               DabRowSet widest) {
+  SweepRandom rng(seed);
+  const Rect frame = MakeRect(0, 0, kFrameW, kFrameH);
+  DabScene fast(frame, MakeRect(0, 0, tipWidth, 3), 19, offset);
+  DabScene reference(frame, MakeRect(0, 0, tipWidth, 3), 19, offset);
+  for (int y = 0; y < kFrameH; ++y)
+    for (int x = 0; x < kFrameW; ++x) {
+      const PixelBGRA8 d = rng.Pixel(), o = rng.Pixel(), b = rng.Pixel();
+      const uint8_t m = rng.Byte();
+      for (DabScene* sc : {&fast, &reference}) {
+        sc->dest.Set(x, y, d), sc->base.Set(x, y, o), sc->buffer.Set(x, y, b);
+        sc->mask.At(x, y)[0] = m;
+      }
+    }
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < tipWidth; ++x) {
+      const uint8_t c = rng.Byte();
+      fast.tip.At(x, y)[0] = reference.tip.At(x, y)[0] = c;
+    }
+  const uint32_t pick = rng.Next();
+  for (DabScene* sc : {&fast, &reference}) {
+    DabRecord& r = sc->record;
+    sc->colour = {uint16_t(pick * 31), uint16_t(pick >> 7), uint16_t(pick >> 16)};
+    r.blendMode = s.mode;
+    r.protectMask = s.protectMask;
+    r.alphaCompositing = s.alphaCompositing;
+    r.opacity = (pick & 3) == 0 ? 1.0 : double((pick >> 8) & 255) / 255.0;
+    r.invertCoverage = (pick & 4) != 0;
+    if (masked) sc->UseMask();
+    switch (placement) {
+      case Placement::kWhole:
+        r.dabMatrix = Translation(2, 1);
+        r.tipOffset[0] = -2, r.tipOffset[1] = -1;
+        r.useDabMatrix = (pick & 8) != 0;
+        break;
+      case Placement::kFraction:
+        r.dabMatrix = Translation(2.25, 0.75);
+        r.useDabMatrix = true;
+        break;
+      case Placement::kRotated: {
+        Matrix3x3d m;
+        m.SetRows(Vector3d{}.Set(0.8, -0.6, 3.0), Vector3d{}.Set(0.6, 0.8, 0.0),
+                  Vector3d{}.Set(0, 0, 1));
+        r.dabMatrix = m;
+        r.useDabMatrix = true;
+        break;
+      }
+    }
+    // The store under test, as a dispatcher would have chosen it.
+    r.storeKind = s.store;
+    r.storePixel = PixelStoreFunction(s.store);
+  }
+  SetDabRowSet(widest);
+  ColorDabLoopFor(s.mode)(fast.record);
+  SetDabRowSet(DabRowSet::kReference);
+  ColorDabLoopFor(s.mode)(reference.record);
+  SetDabRowSet(DabRowSet::kAvx512);
+
+  const std::string where = std::string(BrushBlendModeName(s.mode)) + "/" +
+                            PixelStoreName(s.store) + " at " + RowSetName(widest) + ", seed " +
+                            std::to_string(seed);
+  for (DabScene* sc : {&fast, &reference})
+    if (!sc->dest.CanariesIntact() || !sc->buffer.CanariesIntact())
+      return ::testing::AssertionFailure() << where << ": wrote past a row";
+  for (int y = 0; y < kFrameH; ++y)
+    for (int x = 0; x < kFrameW; ++x) {
+      if (fast.dest.Get(x, y) != reference.dest.Get(x, y))
+        return ::testing::AssertionFailure()
+               << where << ": frame pixel " << x << "," << y << ": fast " << fast.dest.Get(x, y)
+               << ", reference " << reference.dest.Get(x, y);
+      if (fast.buffer.Get(x, y) != reference.buffer.Get(x, y))
+        return ::testing::AssertionFailure()
+               << where << ": buffer pixel " << x << "," << y << ": fast " << fast.buffer.Get(x, y)
+               << ", reference " << reference.buffer.Get(x, y);
+    }
+  return ::testing::AssertionSuccess();
+}
+
+void Sweep(const Scenario& s) {
+  uint32_t seed = 0xDAB00000u + uint32_t(s.mode) * 7919u + uint32_t(s.store) * 104729u;
+  for (DabRowSet widest : WideRowSets())
+    for (int width = 1; width <= kMaxTip; ++width)
+      for (int offset : {0, 4, 8, 12})
+        for (Placement p : {Placement::kWhole, Placement::kFraction, Placement::kRotated}) {
+          const bool masked = (width + offset) % 3 == 0;
+          ASSERT_TRUE(FastEqualsReference(s, width, offset, p, masked, ++seed, widest));
+        }
+}
+
+constexpr uint32_t kRgbMask = 0x000000FF;
+
+TEST(DabSweep, EveryModeUnderTheCommonStores) {
+#define DAB_MODE(value, name)                           \
+  Sweep({value, PixelStore::kOverRgb, kRgbMask, true}); \
+  Sweep({value, PixelStore::kMixRgb, kRgbMask, false});
+#include "pixel/dab/DabModes.inc"
+}
+
+TEST(DabSweep, EveryStoreUnderModesWithAndWithoutVectors) {
+  const uint32_t masks[] = {kRgbMask, 0, 0xFFFFFF00, 0xFFFF00FF};
+  int i = 0;
+#define DAB_STORE(name)                                                \
+  for (BrushBlendMode mode : {kBrushNormal, kBrushOverlay, kBrushHue}) \
+    Sweep({mode, PixelStore::k##name, masks[i % 4], (i & 1) != 0});    \
+  ++i;
+#include "pixel/dab/PixelStores.inc"
+}
+
+}  // namespace
+}  // namespace dab
