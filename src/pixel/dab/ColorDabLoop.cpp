@@ -166,8 +166,9 @@ void ColorDabLoop(DabRecord& record) {
   const StoreRowFn storeRow = kStoreRows[int(record.storeKind)][size_t(set)];
 
   const DabSurface& mask = record.maskPort;
-  alignas(64) uint8_t cover[4 * kDabChunk], maskInv[4 * kDabChunk], paint[4 * kDabChunk],
-      weight[4 * kDabChunk];
+  constexpr size_t kSlots = 4 * size_t(kDabChunk + kDabChunkPadding);
+  alignas(64) uint8_t cover[kSlots] = {}, maskInv[kSlots] = {}, paint[kSlots] = {},
+                      weight[kSlots] = {};
   for (int32_t y = s.firstRow; y < s.bottom; y += s.rowStep) {
     for (int32_t x = s.left; x < s.right; x += kDabChunk) {
       const int32_t n = s.right - x < kDabChunk ? s.right - x : kDabChunk;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "pixel/common/Lanes.h"
 #include "platform/classlib/LException.h"
 
 namespace dab {
@@ -88,14 +89,40 @@ void TipSampler::Row(int32_t y, int32_t x, int32_t n, uint8_t* cover) const {
 void TipSampler::RowFast(int32_t y, int32_t x, int32_t n, uint8_t* cover) const {
   if (!mWhole) return Row(y, x, n, cover);
   const int32_t iy = y + mShiftY;
-  const uint8_t* tipRow = iy >= 0 && iy < mHeight ? mPixels + int64_t(iy) * mRowBytes : nullptr;
-  for (int32_t i = 0; i < n; ++i) {
-    const int32_t ix = x + i + mShiftX;
-    const uint32_t c =
-        (tipRow && ix >= 0 && ix < mWidth ? tipRow[int64_t(ix) * mPixelBytes] : 0u) ^ mInvert;
-    const uint32_t slot = c * 0x01010101u;
+  // The columns [from, to) of the chunk lie over the tip; the rest read 0.
+  int32_t from = 0, to = 0;
+  const int64_t first = int64_t(x) + mShiftX;  // tip column of slot 0
+  if (iy >= 0 && iy < mHeight) {
+    from = int32_t(first < 0 ? (-first < n ? -first : n) : 0);
+    const int64_t end = int64_t(mWidth) - first;  // slots before the tip's right edge
+    to = int32_t(end < from ? from : end > n ? n : end);
+  }
+  const uint32_t outside = mInvert * 0x01010101u;
+  for (int32_t i = 0; i < from; ++i) std::memcpy(cover + 4 * i, &outside, 4);
+  int32_t i = from;
+#if PIXEL_LANES_SSE2
+  if (mPixelBytes == 1 && to - from >= 16) {
+    const uint8_t* row = mPixels + int64_t(iy) * mRowBytes;
+    // Sixteen coverages at a time, each byte doubled and doubled again into its slot.
+    const __m128i invert = _mm_set1_epi8(char(mInvert));
+    for (; i + 16 <= to; i += 16) {
+      const __m128i c =
+          _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + first + i)), invert);
+      const __m128i lo = _mm_unpacklo_epi8(c, c), hi = _mm_unpackhi_epi8(c, c);
+      __m128i* out = reinterpret_cast<__m128i*>(cover + 4 * i);
+      _mm_storeu_si128(out, _mm_unpacklo_epi16(lo, lo));
+      _mm_storeu_si128(out + 1, _mm_unpackhi_epi16(lo, lo));
+      _mm_storeu_si128(out + 2, _mm_unpacklo_epi16(hi, hi));
+      _mm_storeu_si128(out + 3, _mm_unpackhi_epi16(hi, hi));
+    }
+  }
+#endif
+  for (; i < to; ++i) {
+    const uint8_t* tip = mPixels + int64_t(iy) * mRowBytes + (first + i) * mPixelBytes;
+    const uint32_t slot = (*tip ^ mInvert) * 0x01010101u;
     std::memcpy(cover + 4 * i, &slot, 4);
   }
+  for (i = to; i < n; ++i) std::memcpy(cover + 4 * i, &outside, 4);
 }
 
 DabLoopSetup::DabLoopSetup(DabRecord& record) {

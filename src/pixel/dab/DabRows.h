@@ -5,7 +5,10 @@
 //
 // The chunk arrays between the stages hold one 32-bit slot per pixel; a per-pixel byte (coverage,
 // weight, 255 - mask) fills all four bytes of its slot, so that the vector rows spread it to a
-// pixel's lanes with the same unpack as the pixels themselves.
+// pixel's lanes with the same unpack as the pixels themselves. The arrays reach kDabChunkPadding
+// slots past the chunk, so that a vector row finishes its last pixels with one more register over
+// them (copying the frames' pixels there through the stack) instead of a scalar tail; what it
+// computes past n is never stored to a frame.
 //
 // Everything here has internal linkage, so the copies compiled into the AVX2 and AVX-512 files
 // never stand in for the plain ones.
@@ -19,6 +22,8 @@
 #include "pixel/dab/PixelStore.h"
 
 namespace dab {
+
+constexpr int32_t kDabChunkPadding = 16;  // the widest register's pixels
 
 inline PixelBGRA8 LoadPixel(const uint8_t* q) {
   PixelBGRA8 x;
@@ -112,6 +117,52 @@ PIXEL_LANES_INLINE Reg<V> BytesMask() {
   return V::Set64(m);
 }
 
+// The bytes of the colour bytes in a set, all ones, in pixels as they lie in memory.
+template <class V, uint32_t kBytes>
+PIXEL_LANES_INLINE Reg<V> ColourBytes() {
+  uint32_t m = 0;
+  for (int k = 0; k < 3; ++k)
+    if (kBytes & (1u << k)) m |= 0xFFu << (8 * k);
+  return V::Set32(m);
+}
+
+// The first r < kPixels pixels at p as a register (the rest zero), and back: masked where the
+// instructions exist, through the stack at SSE2 width (three pixels at most).
+template <class V>
+PIXEL_LANES_INLINE Reg<V> LoadFirst(const uint8_t* p, int32_t r) {
+#if defined(__AVX512F__)
+  if constexpr (V::kPixels == 16) return _mm512_maskz_loadu_epi32(__mmask16((1u << r) - 1), p);
+#endif
+#if defined(__AVX2__)
+  if constexpr (V::kPixels == 8)
+    return _mm256_maskload_epi32(
+        reinterpret_cast<const int*>(p),
+        _mm256_cmpgt_epi32(_mm256_set1_epi32(r), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
+#endif
+  if constexpr (V::kPixels == 4) {
+    alignas(16) uint8_t t[16] = {};
+    for (int32_t i = 0; i < r; ++i) std::memcpy(t + 4 * i, p + 4 * i, 4);
+    return V::Load(t);
+  }
+}
+template <class V>
+PIXEL_LANES_INLINE void StoreFirst(uint8_t* p, Reg<V> v, int32_t r) {
+#if defined(__AVX512F__)
+  if constexpr (V::kPixels == 16) return _mm512_mask_storeu_epi32(p, __mmask16((1u << r) - 1), v);
+#endif
+#if defined(__AVX2__)
+  if constexpr (V::kPixels == 8)
+    return _mm256_maskstore_epi32(
+        reinterpret_cast<int*>(p),
+        _mm256_cmpgt_epi32(_mm256_set1_epi32(r), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)), v);
+#endif
+  if constexpr (V::kPixels == 4) {
+    alignas(16) uint8_t t[16];
+    V::Store(t, v);
+    for (int32_t i = 0; i < r; ++i) std::memcpy(p + 4 * i, t + 4 * i, 4);
+  }
+}
+
 // The colour dab's paint step over one half (two pixels per 128-bit quarter, 16-bit lanes).
 template <class V>
 PIXEL_LANES_INLINE Reg<V> ColourPaintHalf(Reg<V> b, Reg<V> c, Reg<V> colour, Reg<V> op) {
@@ -138,25 +189,66 @@ int32_t ColourPaintRows(uint8_t* buffer, const uint8_t* cover, const uint8_t* ma
   constexpr int32_t kStep = V::kPixels;
   const R colour =
       V::Set64(uint64_t(k.colour.b) | uint64_t(k.colour.g) << 16 | uint64_t(k.colour.r) << 32);
+  const R colourBytes =
+      V::Set32(uint32_t(k.colour.b) | uint32_t(k.colour.g) << 8 | uint32_t(k.colour.r) << 16);
   const R op = V::Set16(k.opacity);
   const R alphaBytes = V::Set32(0xFF000000u);
   const R replacement = V::Set32(uint32_t(k.alphaValue) << 24);
-  int32_t x = 0;
-  for (; x + kStep <= n; x += kStep) {
-    const R b = V::Load(buffer + 4 * x), c = V::Load(cover + 4 * x);
-    const R nb0 = ColourPaintHalf<V>(V::Lo8(b), V::Lo8(c), colour, op);
-    const R nb1 = ColourPaintHalf<V>(V::Hi8(b), V::Hi8(c), colour, op);
-    const R nb = V::PackBytes(nb0, nb1);
-    V::Store(buffer + 4 * x, nb);
-    R w0 = V::template Broadcast16<3>(nb0), w1 = V::template Broadcast16<3>(nb1);
+  const R ones = Ones<V>(), twice = V::Set32(0x0101);
+  // One register of pixels from the buffer's b, to be stored with put.
+  const auto step = [&](R b, int32_t x, auto put) {
+    const R c = V::Load(cover + 4 * x);
+    R nb = b;
+    if (V::NoneUnder(c, ones)) {
+      // No coverage: the buffer stays.
+    } else if (V::AllUnder(c, ones)) {
+      // Full coverage: the colour outright and the alpha max(a, op).
+      const R a = V::PackBytes(V::Max16(V::Lo8(b), op), V::Max16(V::Hi8(b), op));
+      nb = V::Select(alphaBytes, a, colourBytes);
+      put(nb);
+    } else if (V::AllUnder(b, alphaBytes)) {
+      // An opaque buffer mixes once and stays opaque.
+      const R c0 = V::Lo8(c), c1 = V::Hi8(c);
+      const R m0 = V::Add16(Mul255V<V>(colour, c0), Mul255V<V>(V::Lo8(b), Inv255V<V>(c0)));
+      const R m1 = V::Add16(Mul255V<V>(colour, c1), Mul255V<V>(V::Hi8(b), Inv255V<V>(c1)));
+      nb = V::Or(V::PackBytes(m0, m1), alphaBytes);
+      put(nb);
+    } else if (V::NoneUnder(b, alphaBytes)) {
+      // A clear buffer takes the colour outright where covered, and the alpha op by c.
+      const R a = V::PackBytes(Mul255V<V>(op, V::Lo8(c)), Mul255V<V>(op, V::Hi8(c)));
+      const R covered = V::Xor(V::Eq32(c, V::Zero()), ones);
+      nb = V::Select(covered, V::Select(alphaBytes, a, colourBytes), b);
+      put(nb);
+    } else {
+      nb = V::PackBytes(ColourPaintHalf<V>(V::Lo8(b), V::Lo8(c), colour, op),
+                        ColourPaintHalf<V>(V::Hi8(b), V::Hi8(c), colour, op));
+      put(nb);
+    }
+    R w;
     if (maskInv) {
       const R m = V::Load(maskInv + 4 * x);
-      w0 = Mul255V<V>(w0, V::Lo8(m)), w1 = Mul255V<V>(w1, V::Hi8(m));
+      w = V::PackBytes(Mul255V<V>(V::template Broadcast16<3>(V::Lo8(nb)), V::Lo8(m)),
+                       Mul255V<V>(V::template Broadcast16<3>(V::Hi8(nb)), V::Hi8(m)));
+    } else {
+      // The alpha byte into all four bytes of its pixel: a * 0x0101 in the low half, twice.
+      const R t = V::MulLo16(V::template Srl32<24>(nb), twice);
+      w = V::Or(t, V::template Sll32<16>(t));
     }
-    V::Store(weight + 4 * x, V::PackBytes(w0, w1));
+    V::Store(weight + 4 * x, w);
     V::Store(paint + 4 * x, k.replaceAlpha ? V::Select(alphaBytes, replacement, nb) : nb);
+  };
+  int32_t x = 0;
+  for (; x + kStep <= n; x += kStep) {
+    uint8_t* q = buffer + 4 * x;
+    step(V::Load(q), x, [q](R v) { V::Store(q, v); });
   }
-  return x;
+  if (x < n) {
+    // The last pixels in one more register over the chunk arrays' padding.
+    uint8_t* q = buffer + 4 * x;
+    const int32_t r = n - x;
+    step(LoadFirst<V>(q, r), x, [q, r](R v) { StoreFirst<V>(q, v, r); });
+  }
+  return n;
 }
 
 // The blend over the chunk, in place in the paint pixels. Colour-only modes keep the paint's alpha.
@@ -167,12 +259,21 @@ int32_t BlendRows(uint8_t* paint, const uint8_t* base, int32_t n) {
   int32_t x = 0;
   if constexpr (Mode::kHasVector) {
     const R alphaBytes = V::Set32(0xFF000000u);
-    for (; x + kStep <= n; x += kStep) {
-      const R p = V::Load(paint + 4 * x), o = V::Load(base + 4 * x);
+    const auto step = [&](uint8_t* pp, const uint8_t* op) {
+      const R p = V::Load(pp), o = V::Load(op);
+      R r = V::PackBytes(Mode::template Vector<V>(V::Lo8(p), V::Lo8(o)),
+                         Mode::template Vector<V>(V::Hi8(p), V::Hi8(o)));
+      if constexpr (Mode::kColourOnly) r = V::Select(alphaBytes, p, r);
+      V::Store(pp, r);
+    };
+    for (; x + kStep <= n; x += kStep) step(paint + 4 * x, base + 4 * x);
+    if (x < n) {
+      const R p = V::Load(paint + 4 * x), o = LoadFirst<V>(base + 4 * x, n - x);
       R r = V::PackBytes(Mode::template Vector<V>(V::Lo8(p), V::Lo8(o)),
                          Mode::template Vector<V>(V::Hi8(p), V::Hi8(o)));
       if constexpr (Mode::kColourOnly) r = V::Select(alphaBytes, p, r);
       V::Store(paint + 4 * x, r);
+      x = n;
     }
   }
   return x;
@@ -183,6 +284,13 @@ template <class V, uint32_t kBytes, store::AlphaFrom kFrom, store::Outright kOut
 PIXEL_LANES_INLINE Reg<V> OverStep(Reg<V> p, Reg<V> o, Reg<V> d, Reg<V> w) {
   using R = Reg<V>;
   if (V::NoneUnder(w, Ones<V>())) return o;
+  const R alphaBytes = V::Set32(0xFF000000u);
+  if (V::AllUnder(w, Ones<V>())) {
+    // Full weight under an opaque alpha source: K from the paint, alpha 255.
+    const R f = kFrom == store::AlphaFrom::kPaint ? p : kFrom == store::AlphaFrom::kBase ? o : d;
+    if (V::AllUnder(f, alphaBytes))
+      return V::Or(V::Select(ColourBytes<V, kBytes>(), p, o), alphaBytes);
+  }
   const R zero = V::Zero(), c255 = V::Set16(255);
   const R p0 = V::Lo8(p), p1 = V::Hi8(p), o0 = V::Lo8(o), o1 = V::Hi8(o);
   const R w0 = V::Lo8(w), w1 = V::Hi8(w);
@@ -224,6 +332,12 @@ template <class V, uint32_t kBytes, int kAlpha>
 PIXEL_LANES_INLINE Reg<V> MixStep(Reg<V> p, Reg<V> o, Reg<V> d, Reg<V> w) {
   using R = Reg<V>;
   if (V::NoneUnder(w, Ones<V>())) return d;
+  const R alphaBytes = V::Set32(0xFF000000u);
+  if (V::AllUnder(w, Ones<V>())) {
+    const R q = kAlpha == 1 ? V::Xor(p, alphaBytes) : p;  // 255 - P.a
+    const R bytes = ColourBytes<V, kBytes>();
+    return V::Select(kAlpha != 0 ? V::Or(bytes, alphaBytes) : bytes, q, d);
+  }
   const R zero = V::Zero();
   const R alpha = LaneMaskV<V, 3>();
   const R write = kAlpha != 0 ? V::Or(BytesMask<V, kBytes>(), alpha) : BytesMask<V, kBytes>();
@@ -286,6 +400,15 @@ int32_t StoreRows(const uint8_t* paint, const uint8_t* base, uint8_t* dest, cons
       V::Store(dest + 4 * x,
                StoreVector<V, kKind>::Step(V::Load(paint + 4 * x), V::Load(base + 4 * x),
                                            V::Load(dest + 4 * x), V::Load(weight + 4 * x)));
+    if (x < n) {
+      const int32_t r = n - x;
+      StoreFirst<V>(
+          dest + 4 * x,
+          StoreVector<V, kKind>::Step(V::Load(paint + 4 * x), LoadFirst<V>(base + 4 * x, r),
+                                      LoadFirst<V>(dest + 4 * x, r), V::Load(weight + 4 * x)),
+          r);
+      x = n;
+    }
   }
   return x;
 }
