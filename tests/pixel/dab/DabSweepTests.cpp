@@ -1,9 +1,9 @@
 // Fast rows against the reference rows, byte for byte: dabs of every width from 1 to past two steps
 // of the widest rows, at every misalignment of the frames, under whole, fractional and rotated
 // placements, over frames, buffers and tips whose bytes are rich in 0 and 255 (so every shortcut is
-// met) and with canary bytes after every row. Every mode runs under the two stores most strokes
-// use, and every store under Normal and a mode with a vector form and one without; the seed is in
-// every failure.
+// met, or in runs of 0 and 255 as a soft tip and a stroke give) and with canary bytes after every
+// row. Every mode runs under the two stores most strokes use, and every store under Normal and a
+// mode with a vector form and one without; the seed is in every failure.
 #include <string>
 
 #include "tests/pixel/dab/DabTestSupport.h"
@@ -29,6 +29,27 @@ class SweepRandom {
 
  private:
   uint32_t mState;
+};
+
+// Bytes in runs of 1 to 20, each run 0, 255 or one random value: whole registers of no coverage,
+// full coverage, clear or opaque alpha start at every lane, as a soft round tip and a stroke give.
+class Runs {
+ public:
+  explicit Runs(SweepRandom& rng) : mRng(rng) {}
+  uint8_t Next() {
+    if (mLeft == 0) {
+      const uint32_t v = mRng.Next();
+      mLeft = 1 + int((v >> 4) % 20);
+      mValue = (v & 3) == 0 ? uint8_t(v >> 24) : (v & 1) ? 255 : 0;
+    }
+    --mLeft;
+    return mValue;
+  }
+
+ private:
+  SweepRandom& mRng;
+  int mLeft = 0;
+  uint8_t mValue = 0;
 };
 
 const char* RowSetName(DabRowSet set) {
@@ -59,16 +80,22 @@ struct Scenario {
 
 // One dab twice over the same pixels, fast and reference, compared byte for byte.
 ::testing::AssertionResult FastEqualsReference(const Scenario& s, int tipWidth, int offset,
-                                               Placement placement, bool masked, uint32_t seed,
-                                               DabRowSet widest) {
+                                               Placement placement, bool masked, bool runs,
+                                               uint32_t seed, DabRowSet widest) {
   SweepRandom rng(seed);
+  Runs tipRuns(rng), bufferRuns(rng), baseRuns(rng), destRuns(rng), maskRuns(rng);
+  const auto pixel = [&](Runs& alpha) {
+    PixelBGRA8 p = rng.Pixel();
+    if (runs) p.a = alpha.Next();
+    return p;
+  };
   const Rect frame = MakeRect(0, 0, kFrameW, kFrameH);
   DabScene fast(frame, MakeRect(0, 0, tipWidth, 3), 19, offset);
   DabScene reference(frame, MakeRect(0, 0, tipWidth, 3), 19, offset);
   for (int y = 0; y < kFrameH; ++y)
     for (int x = 0; x < kFrameW; ++x) {
-      const PixelBGRA8 d = rng.Pixel(), o = rng.Pixel(), b = rng.Pixel();
-      const uint8_t m = rng.Byte();
+      const PixelBGRA8 d = pixel(destRuns), o = pixel(baseRuns), b = pixel(bufferRuns);
+      const uint8_t m = runs ? maskRuns.Next() : rng.Byte();
       for (DabScene* sc : {&fast, &reference}) {
         sc->dest.Set(x, y, d), sc->base.Set(x, y, o), sc->buffer.Set(x, y, b);
         sc->mask.At(x, y)[0] = m;
@@ -76,7 +103,7 @@ struct Scenario {
     }
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < tipWidth; ++x) {
-      const uint8_t c = rng.Byte();
+      const uint8_t c = runs ? tipRuns.Next() : rng.Byte();
       fast.tip.At(x, y)[0] = reference.tip.At(x, y)[0] = c;
     }
   const uint32_t pick = rng.Next();
@@ -119,8 +146,8 @@ struct Scenario {
   SetDabRowSet(DabRowSet::kAvx512);
 
   const std::string where = std::string(BrushBlendModeName(s.mode)) + "/" +
-                            PixelStoreName(s.store) + " at " + RowSetName(widest) + ", seed " +
-                            std::to_string(seed);
+                            PixelStoreName(s.store) + " at " + RowSetName(widest) +
+                            (runs ? ", runs" : ", mixed") + ", seed " + std::to_string(seed);
   for (DabScene* sc : {&fast, &reference})
     if (!sc->dest.CanariesIntact() || !sc->buffer.CanariesIntact())
       return ::testing::AssertionFailure() << where << ": wrote past a row";
@@ -145,7 +172,8 @@ void Sweep(const Scenario& s) {
       for (int offset : {0, 4, 8, 12})
         for (Placement p : {Placement::kWhole, Placement::kFraction, Placement::kRotated}) {
           const bool masked = (width + offset) % 3 == 0;
-          ASSERT_TRUE(FastEqualsReference(s, width, offset, p, masked, ++seed, widest));
+          for (bool runs : {false, true})
+            ASSERT_TRUE(FastEqualsReference(s, width, offset, p, masked, runs, ++seed, widest));
         }
 }
 
