@@ -2,6 +2,7 @@
 // instantiated here (and in the AVX2 and AVX-512 files), from DabModes.inc and PixelStores.inc, so
 // compile time and code size stay in one place.
 #include <array>
+#include <type_traits>
 
 #include "pixel/dab/DabLoop.h"
 #include "pixel/dab/DabRecord.h"
@@ -13,24 +14,26 @@ namespace dab {
 
 namespace {
 
-// Each stage's row at each width: the wide body, then the next narrower row for the rest.
+// Each stage's row at each width: a vector row does the whole row (its last pixels in one masked
+// register), so only the rules without a vector form, whose wide rows are not chosen, need the
+// reference.
 #if PIXEL_LANES_SSE2
 using pixel::lanes::Sse2;
 
 void ColourPaintRowSse2(uint8_t* b, const uint8_t* c, const uint8_t* m, uint8_t* p, uint8_t* w,
                         int32_t n, const ColourPaint& k) {
-  const int32_t x = wide::ColourPaintRows<Sse2>(b, c, m, p, w, n, k);
-  ColourPaintRow(b + 4 * x, c + 4 * x, m ? m + 4 * x : nullptr, p + 4 * x, w + 4 * x, n - x, k);
+  wide::ColourPaintRows<Sse2>(b, c, m, p, w, n, k);
 }
 template <class Mode>
 void BlendRowSse2(uint8_t* p, const uint8_t* o, int32_t n) {
-  const int32_t x = wide::BlendRows<Sse2, Mode>(p, o, n);
-  BlendRow<Mode>(p + 4 * x, o + 4 * x, n - x);
+  wide::BlendRows<Sse2, Mode>(p, o, n);
 }
 template <PixelStore kKind, PixelStoreFn kFn>
 void StoreRowSse2(const uint8_t* p, const uint8_t* o, uint8_t* d, const uint8_t* w, int32_t n) {
-  const int32_t x = wide::StoreRows<Sse2, kKind>(p, o, d, w, n);
-  StoreRow<kFn>(p + 4 * x, o + 4 * x, d + 4 * x, w + 4 * x, n - x);
+  if constexpr (wide::StoreVector<Sse2, kKind>::kHas)
+    wide::StoreRows<Sse2, kKind>(p, o, d, w, n);
+  else
+    StoreRow<kFn>(p, o, d, w, n);
 }
 #endif
 
@@ -42,13 +45,14 @@ void ColourPaintRowAvx2(uint8_t* b, const uint8_t* c, const uint8_t* m, uint8_t*
 }
 template <class Mode>
 void BlendRowAvx2(uint8_t* p, const uint8_t* o, int32_t n) {
-  const int32_t x = BlendRowsAvx2<Mode>(p, o, n);
-  BlendRowSse2<Mode>(p + 4 * x, o + 4 * x, n - x);
+  BlendRowsAvx2<Mode>(p, o, n);
 }
 template <PixelStore kKind, PixelStoreFn kFn>
 void StoreRowAvx2(const uint8_t* p, const uint8_t* o, uint8_t* d, const uint8_t* w, int32_t n) {
-  const int32_t x = StoreRowsAvx2<kKind>(p, o, d, w, n);
-  StoreRowSse2<kKind, kFn>(p + 4 * x, o + 4 * x, d + 4 * x, w + 4 * x, n - x);
+  if constexpr (wide::StoreVector<Sse2, kKind>::kHas)
+    StoreRowsAvx2<kKind>(p, o, d, w, n);
+  else
+    StoreRow<kFn>(p, o, d, w, n);
 }
 #endif
 
@@ -60,13 +64,14 @@ void ColourPaintRowAvx512(uint8_t* b, const uint8_t* c, const uint8_t* m, uint8_
 }
 template <class Mode>
 void BlendRowAvx512(uint8_t* p, const uint8_t* o, int32_t n) {
-  const int32_t x = BlendRowsAvx512<Mode>(p, o, n);
-  BlendRowAvx2<Mode>(p + 4 * x, o + 4 * x, n - x);
+  BlendRowsAvx512<Mode>(p, o, n);
 }
 template <PixelStore kKind, PixelStoreFn kFn>
 void StoreRowAvx512(const uint8_t* p, const uint8_t* o, uint8_t* d, const uint8_t* w, int32_t n) {
-  const int32_t x = StoreRowsAvx512<kKind>(p, o, d, w, n);
-  StoreRowAvx2<kKind, kFn>(p + 4 * x, o + 4 * x, d + 4 * x, w + 4 * x, n - x);
+  if constexpr (wide::StoreVector<Sse2, kKind>::kHas)
+    StoreRowsAvx512<kKind>(p, o, d, w, n);
+  else
+    StoreRow<kFn>(p, o, d, w, n);
 }
 #endif
 

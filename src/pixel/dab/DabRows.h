@@ -182,9 +182,13 @@ PIXEL_LANES_INLINE Reg<V> ColourPaintHalf(Reg<V> b, Reg<V> c, Reg<V> colour, Reg
   return V::Select(LaneMaskV<V, 3>(), alpha, colourBytes);
 }
 
-template <class V>
-int32_t ColourPaintRows(uint8_t* buffer, const uint8_t* cover, const uint8_t* maskInv,
-                        uint8_t* paint, uint8_t* weight, int32_t n, const ColourPaint& k) {
+// The colour dab's paint step over a row: the buffer updated in place, and emit(x, r, p, w) called
+// with each register of paint pixels and weights (r of them real: the register's width, or fewer
+// in the last one).
+template <class V, class Emit>
+PIXEL_LANES_INLINE void ColourPaintWalk(uint8_t* buffer, const uint8_t* cover,
+                                        const uint8_t* maskInv, int32_t n, const ColourPaint& k,
+                                        Emit emit) {
   using R = Reg<V>;
   constexpr int32_t kStep = V::kPixels;
   const R colour =
@@ -196,7 +200,7 @@ int32_t ColourPaintRows(uint8_t* buffer, const uint8_t* cover, const uint8_t* ma
   const R replacement = V::Set32(uint32_t(k.alphaValue) << 24);
   const R ones = Ones<V>(), twice = V::Set32(0x0101);
   // One register of pixels from the buffer's b, to be stored with put.
-  const auto step = [&](R b, int32_t x, auto put) {
+  const auto step = [&](R b, int32_t x, int32_t r, auto put) {
     const R c = V::Load(cover + 4 * x);
     R nb = b;
     if (V::NoneUnder(c, ones)) {
@@ -234,20 +238,28 @@ int32_t ColourPaintRows(uint8_t* buffer, const uint8_t* cover, const uint8_t* ma
       const R t = V::MulLo16(V::template Srl32<24>(nb), twice);
       w = V::Or(t, V::template Sll32<16>(t));
     }
-    V::Store(weight + 4 * x, w);
-    V::Store(paint + 4 * x, k.replaceAlpha ? V::Select(alphaBytes, replacement, nb) : nb);
+    emit(x, r, k.replaceAlpha ? V::Select(alphaBytes, replacement, nb) : nb, w);
   };
   int32_t x = 0;
   for (; x + kStep <= n; x += kStep) {
     uint8_t* q = buffer + 4 * x;
-    step(V::Load(q), x, [q](R v) { V::Store(q, v); });
+    step(V::Load(q), x, kStep, [q](R v) { V::Store(q, v); });
   }
   if (x < n) {
     // The last pixels in one more register over the chunk arrays' padding.
     uint8_t* q = buffer + 4 * x;
     const int32_t r = n - x;
-    step(LoadFirst<V>(q, r), x, [q, r](R v) { StoreFirst<V>(q, v, r); });
+    step(LoadFirst<V>(q, r), x, r, [q, r](R v) { StoreFirst<V>(q, v, r); });
   }
+}
+
+template <class V>
+int32_t ColourPaintRows(uint8_t* buffer, const uint8_t* cover, const uint8_t* maskInv,
+                        uint8_t* paint, uint8_t* weight, int32_t n, const ColourPaint& k) {
+  ColourPaintWalk<V>(buffer, cover, maskInv, n, k, [&](int32_t x, int32_t, Reg<V> p, Reg<V> w) {
+    V::Store(paint + 4 * x, p);
+    V::Store(weight + 4 * x, w);
+  });
   return n;
 }
 
