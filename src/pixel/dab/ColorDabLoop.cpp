@@ -149,20 +149,26 @@ uint8_t LumaByte(const RGBColor16& c) {
 
 }  // namespace
 
-// One dab of the colour family under Mode; see DabRecord.h for the stages.
-template <class Mode>
-void ColorDabLoop(DabRecord& record) {
+// One dab of the colour or pencil family under Mode; see DabRecord.h for the stages. The pencil
+// differs in its set-up (it clears alphaCompositing under preserveTransparency, its rectangle is
+// the tip's own) and its coverage (one tip pixel), and it addresses the mask by frame coordinates.
+template <class Mode, DabEdge kEdge>
+void PaintDabLoop(DabRecord& record) {
+  constexpr bool kPencil = kEdge == DabEdge::kHard;
   const RGBColor16* colour = record.paintColor;
-  if (colour == nullptr) ThrowLException(kNilPointerError, "colour dab: no paint colour");
+  if (colour == nullptr)
+    ThrowLException(kNilPointerError, "{} dab: no paint colour", kPencil ? "pencil" : "colour");
   ColourPaint k;
   k.colour = {uint8_t(colour->blue >> 8), uint8_t(colour->green >> 8), uint8_t(colour->red >> 8),
               0};
+  if (kPencil && record.preserveTransparency) record.alphaCompositing = false;
   const int32_t channel = PaintChannelIndex(record.protectMask);
   k.replaceAlpha = channel == 6 || (!record.alphaCompositing && channel == 1);
   k.alphaValue = channel == 6 ? LumaByte(*colour) : 0;
 
-  const DabLoopSetup s(record);
-  const TipSampler tip(record.tipPort, s.tipBounds, s.inverse, record);
+  const DabLoopSetup s(record, kEdge);
+  using Sampler = std::conditional_t<kPencil, HardTipSampler, TipSampler>;
+  const Sampler tip(record.tipPort, s.tipBounds, s.inverse, record);
   k.opacity = uint32_t(record.opacity * 255.0) & 255;
 
   const DabRowSet set = DabRowSetInUse();
@@ -171,6 +177,8 @@ void ColorDabLoop(DabRecord& record) {
   const StoreRowFn storeRow = kStoreRows[int(record.storeKind)][size_t(set)];
 
   const DabSurface& mask = record.maskPort;
+  const int32_t maskLeft = kPencil ? 0 : mask.mBounds.left,
+                maskTop = kPencil ? 0 : mask.mBounds.top;
   constexpr size_t kSlots = 4 * size_t(kDabChunk + kDabChunkPadding);
   alignas(64) uint8_t cover[kSlots] = {}, maskInv[kSlots] = {}, paint[kSlots] = {},
                       weight[kSlots] = {};
@@ -182,8 +190,8 @@ void ColorDabLoop(DabRecord& record) {
       else
         tip.RowFast(y, x, n, cover);
       if (mask.Valid()) {
-        const uint8_t* m = mask.mPixels + (int64_t(y) - mask.mBounds.top) * mask.mRowBytes +
-                           (int64_t(x) - mask.mBounds.left);
+        const uint8_t* m =
+            mask.mPixels + (int64_t(y) - maskTop) * mask.mRowBytes + (int64_t(x) - maskLeft);
         for (int32_t i = 0; i < n; ++i) PutSlot(maskInv + 4 * i, 255u - m[i]);
       }
       uint8_t* buffer = s.Row(record.bufferPort, s.bufferBounds, x, y);
@@ -202,10 +210,12 @@ struct ModeEntry {
   BrushBlendMode value;
   const char* name;
   void (*colour)(DabRecord&);
+  void (*pencil)(DabRecord&);
 };
 
 constexpr ModeEntry kModes[] = {
-#define DAB_MODE(value, name) {value, #name, &ColorDabLoop<name>},
+#define DAB_MODE(value, name) \
+  {value, #name, &PaintDabLoop<name, DabEdge::kSoft>, &PaintDabLoop<name, DabEdge::kHard>},
 #include "pixel/dab/DabModes.inc"
 };
 
@@ -236,9 +246,19 @@ DabLoopFn ColorDabLoopFor(BrushBlendMode mode) {
   return e ? e->colour : nullptr;
 }
 
+DabLoopFn PencilDabLoopFor(BrushBlendMode mode) {
+  const ModeEntry* e = FindMode(mode);
+  return e ? e->pencil : nullptr;
+}
+
 void ColorDabDispatch(DabRecord& record) {
   ChoosePixelStore(record, true);
   CheckedMode(record.blendMode).colour(record);
+}
+
+void PencilDabDispatch(DabRecord& record) {
+  ChoosePixelStore(record, false);
+  CheckedMode(record.blendMode).pencil(record);
 }
 
 }  // namespace dab

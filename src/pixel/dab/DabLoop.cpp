@@ -125,7 +125,73 @@ void TipSampler::RowFast(int32_t y, int32_t x, int32_t n, uint8_t* cover) const 
   for (i = to; i < n; ++i) std::memcpy(cover + 4 * i, &outside, 4);
 }
 
-DabLoopSetup::DabLoopSetup(DabRecord& record) {
+HardTipSampler::HardTipSampler(const DabSurface& tip, const Rect& tipBounds,
+                               const Matrix3x3d& inverse, const DabRecord& record)
+    : mPixels(tip.mPixels),
+      mRowBytes(tip.mRowBytes),
+      mPixelBytes(tip.mPixelSize / 8 > 1 ? tip.mPixelSize / 8 : 1),
+      mWidth(Width(tipBounds)),
+      mHeight(Height(tipBounds)),
+      m00(1.0),
+      m01(0.0),
+      m02(record.tipOffset[0]),
+      m10(0.0),
+      m11(1.0),
+      m12(record.tipOffset[1]),
+      mWhole(false),
+      mShiftX(0),
+      mShiftY(0),
+      mInvert(record.invertCoverage ? 255 : 0) {
+  if (record.useDabMatrix) {
+    m00 = inverse[0].x, m01 = inverse[0].y, m02 = inverse[0].z;
+    m10 = inverse[1].x, m11 = inverse[1].y, m12 = inverse[1].z;
+  }
+  // The row goes through a float: whole shifts below 2^23 keep every 16-bit row's v exact there.
+  if (m00 == 1.0 && m01 == 0.0 && m10 == 0.0 && m11 == 1.0 && IsWhole(m02) && IsWhole(m12) &&
+      std::fabs(m12) < 8388608.0) {
+    mWhole = true;
+    mShiftX = int32_t(m02), mShiftY = int32_t(m12);
+  }
+}
+
+uint32_t HardTipSampler::At(double u, double v) const {
+  const float fv = float(v);
+  // Negative positions (and NaN) read the first column or row; the tip ends at its bounds.
+  const int32_t col = u > 0.0 ? (u < double(mWidth) ? int32_t(u) : mWidth) : 0;
+  const int32_t row = fv > 0.0f ? (fv < float(mHeight) ? int32_t(fv) : mHeight) : 0;
+  if (col >= mWidth || row >= mHeight) return 0;
+  return mPixels[int64_t(row) * mRowBytes + int64_t(col) * mPixelBytes];
+}
+
+void HardTipSampler::Row(int32_t y, int32_t x, int32_t n, uint8_t* cover) const {
+  for (int32_t i = 0; i < n; ++i) {
+    const double fx = double(x + i), fy = double(y);
+    const uint32_t c = At(m00 * fx + m01 * fy + m02, m10 * fx + m11 * fy + m12) ^ mInvert;
+    const uint32_t slot = c * 0x01010101u;
+    std::memcpy(cover + 4 * i, &slot, 4);
+  }
+}
+
+void HardTipSampler::RowFast(int32_t y, int32_t x, int32_t n, uint8_t* cover) const {
+  if (!mWhole) return Row(y, x, n, cover);
+  const int64_t iy = int64_t(y) + mShiftY, first = int64_t(x) + mShiftX;
+  const int64_t row = iy < 0 ? 0 : iy;
+  if (row >= mHeight || mWidth <= 0) {
+    const uint32_t slot = mInvert * 0x01010101u;
+    for (int32_t i = 0; i < n; ++i) std::memcpy(cover + 4 * i, &slot, 4);
+    return;
+  }
+  const uint8_t* tipRow = mPixels + row * mRowBytes;
+  for (int32_t i = 0; i < n; ++i) {
+    const int64_t ix = first + i;
+    const int64_t col = ix < 0 ? 0 : ix;
+    const uint32_t c = (col < mWidth ? tipRow[col * mPixelBytes] : 0u) ^ mInvert;
+    const uint32_t slot = c * 0x01010101u;
+    std::memcpy(cover + 4 * i, &slot, 4);
+  }
+}
+
+DabLoopSetup::DabLoopSetup(DabRecord& record, DabEdge edge) {
   destBounds = Checked(record.destPort, "destination").mBounds;
   baseBounds = Checked(record.basePort, "base").mBounds;
   bufferBounds = Checked(record.bufferPort, "buffer").mBounds;
@@ -139,16 +205,25 @@ DabLoopSetup::DabLoopSetup(DabRecord& record) {
   record.dabMatrix.Invert(inverse);
 
   DabBounds frame;
-  DabFrameBounds(frame, DabBounds{tipBounds.left, tipBounds.top, tipBounds.right, tipBounds.bottom},
-                 record.dabMatrix);
-  const auto grow = [](int32_t v, int32_t by) {
-    const int64_t g = int64_t(v) + by;
-    return int32_t(g < INT32_MIN ? INT32_MIN : g > INT32_MAX ? INT32_MAX : g);
-  };
-  left = grow(frame.left, -1) > destBounds.left ? grow(frame.left, -1) : destBounds.left;
-  top = grow(frame.top, -1) > destBounds.top ? grow(frame.top, -1) : destBounds.top;
-  right = grow(frame.right, 1) < destBounds.right ? grow(frame.right, 1) : destBounds.right;
-  bottom = grow(frame.bottom, 1) < destBounds.bottom ? grow(frame.bottom, 1) : destBounds.bottom;
+  const DabBounds tipRect{tipBounds.left, tipBounds.top, tipBounds.right, tipBounds.bottom};
+  if (edge == DabEdge::kSoft) {
+    DabFrameBounds(frame, tipRect, record.dabMatrix);
+    const auto grow = [](int32_t v, int32_t by) {
+      const int64_t g = int64_t(v) + by;
+      return int32_t(g < INT32_MIN ? INT32_MIN : g > INT32_MAX ? INT32_MAX : g);
+    };
+    frame = {grow(frame.left, -1), grow(frame.top, -1), grow(frame.right, 1),
+             grow(frame.bottom, 1)};
+  } else {
+    DabFrameBoundsTruncated(frame, tipRect, record.dabMatrix);
+    if (frame.right <= frame.left) frame.right = int32_t(int64_t(frame.left) + 1);
+    if (frame.bottom <= frame.top) frame.bottom = int32_t(int64_t(frame.top) + 1);
+    frame = {int16_t(frame.left), int16_t(frame.top), int16_t(frame.right), int16_t(frame.bottom)};
+  }
+  left = frame.left > destBounds.left ? frame.left : destBounds.left;
+  top = frame.top > destBounds.top ? frame.top : destBounds.top;
+  right = frame.right < destBounds.right ? frame.right : destBounds.right;
+  bottom = frame.bottom < destBounds.bottom ? frame.bottom : destBounds.bottom;
 
   // Clipped to the destination, every value is a 16-bit coordinate but for an empty side.
   const auto clamp16 = [](int32_t v) {

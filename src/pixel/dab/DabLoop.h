@@ -11,6 +11,11 @@ namespace dab {
 // Pixels per chunk of a row: the stages' arrays live on the stack.
 constexpr int32_t kDabChunk = 128;
 
+// The two tip samplings: soft (bilinear, the dab grown by a pixel for the filter's edge: colour,
+// blur/sharpen and the sampled loops) and hard (one tip pixel by truncation, the dab's own
+// rectangle: the pencil).
+enum class DabEdge { kSoft, kHard };
+
 // The tip's coverage under frame pixels. A frame pixel's integer coordinates map to the tip
 // position (u, v), through the inverse of dabMatrix or by tipOffset; the coverage is the bilinear
 // sample of the four tip pixels around it (0 outside the tip), in single precision, truncated after
@@ -37,13 +42,36 @@ class TipSampler {
   uint32_t mInvert;  // 255 when the coverage is inverted, else 0
 };
 
+// The pencil's coverage: the tip pixel at the truncated tip position, column 0 or row 0 for a
+// position left of or above the tip (v rounded to float first); 0 at or beyond its right or bottom
+// edge, where the tip's pixels end.
+class HardTipSampler {
+ public:
+  HardTipSampler(const DabSurface& tip, const Rect& tipBounds, const Matrix3x3d& inverse,
+                 const DabRecord& record);
+  void Row(int32_t y, int32_t x, int32_t n, uint8_t* cover) const;
+  // The same bytes, the tip row found once where every position is whole.
+  void RowFast(int32_t y, int32_t x, int32_t n, uint8_t* cover) const;
+
+ private:
+  uint32_t At(double u, double v) const;
+
+  const uint8_t* mPixels;
+  int32_t mRowBytes, mPixelBytes, mWidth, mHeight;
+  double m00, m01, m02, m10, m11, m12;
+  bool mWhole;
+  int32_t mShiftX, mShiftY;
+  uint32_t mInvert;
+};
+
 // The set-up every loop runs before its first pixel, in this order: the surfaces checked and their
 // bounds taken (mapped to proxy coordinates in a composition when the record asks), the dab matrix
-// inverted (LException -2 for a zero pivot), the loop rectangle found (the dab's frame bounds grown
-// by one pixel and clipped to the destination) and written to changedRect (mapped to proxy
-// coordinates outside a composition), and the undo backup asked for.
+// inverted (LException -2 for a zero pivot), the loop rectangle found (soft: the dab's frame bounds
+// grown by one pixel; hard: its truncated bounds, at least one pixel wide and high, as 16-bit
+// values; both clipped to the destination) and written to changedRect (mapped to proxy coordinates
+// outside a composition), and the undo backup asked for.
 struct DabLoopSetup {
-  explicit DabLoopSetup(DabRecord& record);
+  DabLoopSetup(DabRecord& record, DabEdge edge);
 
   Rect destBounds, baseBounds, bufferBounds, tipBounds;
   Matrix3x3d inverse;

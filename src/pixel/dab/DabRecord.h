@@ -117,10 +117,15 @@ void ChoosePixelStore(DabRecord& record, bool colourDab);
 // no mode throws LException 9999 after the store was chosen, touching nothing else.
 void ColorDabDispatch(DabRecord& record);
 
+// Runs one dab of the pencil: the colour dab's pipeline with a hard edge (PaintDabLoop in
+// ColorDabLoop.cpp). The same refusal of blend modes.
+void PencilDabDispatch(DabRecord& record);
+
 // A family's loop instance for a mode, as the dispatcher runs it once the store is chosen (for
 // tests and benchmarks that set the store themselves); null for a value that names no mode.
 using DabLoopFn = void (*)(DabRecord& record);
 DabLoopFn ColorDabLoopFor(BrushBlendMode mode);
+DabLoopFn PencilDabLoopFor(BrushBlendMode mode);
 
 // The frame area that rect (left, top, right, bottom) covers under matrix: horizontally rounded
 // outward, vertically inward. The truncated form takes the corners' extremes truncated toward zero.

@@ -66,12 +66,15 @@ std::vector<DabRowSet> WideRowSets() {
   return sets;
 }
 
-enum class Placement { kWhole, kFraction, kRotated };
+// kOffset places the tip by whole offsets a pixel beside the matrix's rectangle, so that tip
+// positions fall left of and above the tip.
+enum class Placement { kWhole, kOffset, kFraction, kRotated };
 
 constexpr int kMaxTip = 2 * 16 + 1;
 constexpr int kFrameW = kMaxTip + 6, kFrameH = 5;
 
 struct Scenario {
+  DabLoopFn (*family)(BrushBlendMode);
   BrushBlendMode mode;
   PixelStore store;
   uint32_t protectMask;  // the paint channel, for the paint alpha it sets
@@ -115,12 +118,17 @@ struct Scenario {
     r.alphaCompositing = s.alphaCompositing;
     r.opacity = (pick & 3) == 0 ? 1.0 : double((pick >> 8) & 255) / 255.0;
     r.invertCoverage = (pick & 4) != 0;
+    r.preserveTransparency = (pick & 16) != 0;
     if (masked) sc->UseMask();
     switch (placement) {
       case Placement::kWhole:
         r.dabMatrix = Translation(2, 1);
         r.tipOffset[0] = -2, r.tipOffset[1] = -1;
         r.useDabMatrix = (pick & 8) != 0;
+        break;
+      case Placement::kOffset:
+        r.dabMatrix = Translation(2, 1);
+        r.tipOffset[0] = -3, r.tipOffset[1] = -2;
         break;
       case Placement::kFraction:
         r.dabMatrix = Translation(2.25, 0.75);
@@ -140,14 +148,15 @@ struct Scenario {
     r.storePixel = PixelStoreFunction(s.store);
   }
   SetDabRowSet(widest);
-  ColorDabLoopFor(s.mode)(fast.record);
+  s.family(s.mode)(fast.record);
   SetDabRowSet(DabRowSet::kReference);
-  ColorDabLoopFor(s.mode)(reference.record);
+  s.family(s.mode)(reference.record);
   SetDabRowSet(DabRowSet::kAvx512);
 
-  const std::string where = std::string(BrushBlendModeName(s.mode)) + "/" +
-                            PixelStoreName(s.store) + " at " + RowSetName(widest) +
-                            (runs ? ", runs" : ", mixed") + ", seed " + std::to_string(seed);
+  const std::string where = std::string(s.family == &PencilDabLoopFor ? "pencil " : "colour ") +
+                            BrushBlendModeName(s.mode) + "/" + PixelStoreName(s.store) + " at " +
+                            RowSetName(widest) + (runs ? ", runs" : ", mixed") + ", seed " +
+                            std::to_string(seed);
   for (DabScene* sc : {&fast, &reference})
     if (!sc->dest.CanariesIntact() || !sc->buffer.CanariesIntact())
       return ::testing::AssertionFailure() << where << ": wrote past a row";
@@ -170,7 +179,8 @@ void Sweep(const Scenario& s) {
   for (DabRowSet widest : WideRowSets())
     for (int width = 1; width <= kMaxTip; ++width)
       for (int offset : {0, 4, 8, 12})
-        for (Placement p : {Placement::kWhole, Placement::kFraction, Placement::kRotated}) {
+        for (Placement p :
+             {Placement::kWhole, Placement::kOffset, Placement::kFraction, Placement::kRotated}) {
           const bool masked = (width + offset) % 3 == 0;
           for (bool runs : {false, true})
             ASSERT_TRUE(FastEqualsReference(s, width, offset, p, masked, runs, ++seed, widest));
@@ -180,18 +190,30 @@ void Sweep(const Scenario& s) {
 constexpr uint32_t kRgbMask = 0x000000FF;
 
 TEST(DabSweep, EveryModeUnderTheCommonStores) {
-#define DAB_MODE(value, name)                           \
-  Sweep({value, PixelStore::kOverRgb, kRgbMask, true}); \
-  Sweep({value, PixelStore::kMixRgb, kRgbMask, false});
+#define DAB_MODE(value, name)                                             \
+  Sweep({&ColorDabLoopFor, value, PixelStore::kOverRgb, kRgbMask, true}); \
+  Sweep({&ColorDabLoopFor, value, PixelStore::kMixRgb, kRgbMask, false});
 #include "pixel/dab/DabModes.inc"
+}
+
+// The pencil shares the paint, blend and store rows; its own are the coverage and the RGBA paint
+// alpha that preserveTransparency brings.
+TEST(DabSweep, PencilUnderEveryModeAndEveryStore) {
+#define DAB_MODE(value, name) Sweep({&PencilDabLoopFor, value, PixelStore::kOverRgb, 0, true});
+#include "pixel/dab/DabModes.inc"
+  int i = 0;
+#define DAB_STORE(name)                                                                            \
+  Sweep({&PencilDabLoopFor, i % 2 ? kBrushNormal : kBrushMultiply, PixelStore::k##name, 0, true}); \
+  ++i;
+#include "pixel/dab/PixelStores.inc"
 }
 
 TEST(DabSweep, EveryStoreUnderModesWithAndWithoutVectors) {
   const uint32_t masks[] = {kRgbMask, 0, 0xFFFFFF00, 0xFFFF00FF};
   int i = 0;
-#define DAB_STORE(name)                                                \
-  for (BrushBlendMode mode : {kBrushNormal, kBrushOverlay, kBrushHue}) \
-    Sweep({mode, PixelStore::k##name, masks[i % 4], (i & 1) != 0});    \
+#define DAB_STORE(name)                                                               \
+  for (BrushBlendMode mode : {kBrushNormal, kBrushOverlay, kBrushHue})                \
+    Sweep({&ColorDabLoopFor, mode, PixelStore::k##name, masks[i % 4], (i & 1) != 0}); \
   ++i;
 #include "pixel/dab/PixelStores.inc"
 }
