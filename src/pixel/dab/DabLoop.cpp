@@ -206,24 +206,34 @@ DabLoopSetup::DabLoopSetup(DabRecord& record, DabEdge edge) {
 
   DabBounds frame;
   const DabBounds tipRect{tipBounds.left, tipBounds.top, tipBounds.right, tipBounds.bottom};
-  if (edge == DabEdge::kSoft) {
-    DabFrameBounds(frame, tipRect, record.dabMatrix);
-    const auto grow = [](int32_t v, int32_t by) {
-      const int64_t g = int64_t(v) + by;
-      return int32_t(g < INT32_MIN ? INT32_MIN : g > INT32_MAX ? INT32_MAX : g);
-    };
-    frame = {grow(frame.left, -1), grow(frame.top, -1), grow(frame.right, 1),
-             grow(frame.bottom, 1)};
-  } else {
+  const auto grow = [](int32_t v, int32_t by) {
+    const int64_t g = int64_t(v) + by;
+    return int32_t(g < INT32_MIN ? INT32_MIN : g > INT32_MAX ? INT32_MAX : g);
+  };
+  const bool fields = record.fieldMode == 1 || record.fieldMode == 2;
+  rowStep = fields ? 2 : 1;
+  // The filter's neighbourhood stays inside the destination: one column, one row step.
+  const int32_t inset = edge == DabEdge::kInside ? 1 : 0, insetRows = inset * rowStep;
+  if (edge == DabEdge::kHard) {
     DabFrameBoundsTruncated(frame, tipRect, record.dabMatrix);
     if (frame.right <= frame.left) frame.right = int32_t(int64_t(frame.left) + 1);
     if (frame.bottom <= frame.top) frame.bottom = int32_t(int64_t(frame.top) + 1);
     frame = {int16_t(frame.left), int16_t(frame.top), int16_t(frame.right), int16_t(frame.bottom)};
+  } else {
+    DabFrameBounds(frame, tipRect, record.dabMatrix);
+    frame = {grow(frame.left, -1), grow(frame.top, -1), grow(frame.right, 1),
+             grow(frame.bottom, 1)};
   }
-  left = frame.left > destBounds.left ? frame.left : destBounds.left;
-  top = frame.top > destBounds.top ? frame.top : destBounds.top;
-  right = frame.right < destBounds.right ? frame.right : destBounds.right;
-  bottom = frame.bottom < destBounds.bottom ? frame.bottom : destBounds.bottom;
+  left = frame.left > destBounds.left + inset ? frame.left : destBounds.left + inset;
+  top = frame.top > destBounds.top + insetRows ? frame.top : destBounds.top + insetRows;
+  right = frame.right < destBounds.right - inset ? frame.right : destBounds.right - inset;
+  bottom =
+      frame.bottom < destBounds.bottom - insetRows ? frame.bottom : destBounds.bottom - insetRows;
+  // Odd and even are the rows' own coordinates (two's complement: -3 & 1 is 1). The filtering
+  // loops move the first row before the changed rectangle is taken, the others after.
+  firstRow = top;
+  if (fields && (record.fieldMode == 1) != ((top & 1) != 0)) ++firstRow;
+  if (edge == DabEdge::kInside) top = firstRow;
 
   // Clipped to the destination, every value is a 16-bit coordinate but for an empty side.
   const auto clamp16 = [](int32_t v) {
@@ -232,13 +242,6 @@ DabLoopSetup::DabLoopSetup(DabRecord& record, DabEdge edge) {
   record.changedRect = Rect{clamp16(top), clamp16(left), clamp16(bottom), clamp16(right)};
   if (!record.inComposition) record.changedRect = ToProxy(record.viewClip, record.changedRect);
   if (record.undoAction) record.undoAction->BackupDabRect(record.changedRect);
-
-  firstRow = top, rowStep = 1;
-  const bool odd = (top & 1) != 0;  // two's complement: -3 & 1 is 1
-  if (record.fieldMode == 1 || record.fieldMode == 2) {
-    rowStep = 2;
-    if ((record.fieldMode == 1) != odd) ++firstRow;
-  }
 }
 
 }  // namespace dab

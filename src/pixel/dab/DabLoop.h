@@ -11,10 +11,11 @@ namespace dab {
 // Pixels per chunk of a row: the stages' arrays live on the stack.
 constexpr int32_t kDabChunk = 128;
 
-// The two tip samplings: soft (bilinear, the dab grown by a pixel for the filter's edge: colour,
-// blur/sharpen and the sampled loops) and hard (one tip pixel by truncation, the dab's own
-// rectangle: the pencil).
-enum class DabEdge { kSoft, kHard };
+// The tip samplings and dab rectangles: soft (bilinear, the dab grown by a pixel for the filter's
+// edge: colour and the sampled loops), hard (one tip pixel by truncation, the dab's own rectangle:
+// the pencil) and inside (soft, kept a column and a row step inside the destination so that a
+// filter's neighbourhood lies in it: blur/sharpen).
+enum class DabEdge { kSoft, kHard, kInside };
 
 // The tip's coverage under frame pixels. A frame pixel's integer coordinates map to the tip
 // position (u, v), through the inverse of dabMatrix or by tipOffset; the coverage is the bilinear
@@ -68,7 +69,8 @@ class HardTipSampler {
 // bounds taken (mapped to proxy coordinates in a composition when the record asks), the dab matrix
 // inverted (LException -2 for a zero pivot), the loop rectangle found (soft: the dab's frame bounds
 // grown by one pixel; hard: its truncated bounds, at least one pixel wide and high, as 16-bit
-// values; both clipped to the destination) and written to changedRect (mapped to proxy coordinates
+// values; clipped to the destination, or inside it by a column and a row step) and written to
+// changedRect (mapped to proxy coordinates
 // outside a composition), and the undo backup asked for.
 struct DabLoopSetup {
   DabLoopSetup(DabRecord& record, DabEdge edge);

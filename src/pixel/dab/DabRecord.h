@@ -121,11 +121,16 @@ void ColorDabDispatch(DabRecord& record);
 // ColorDabLoop.cpp). The same refusal of blend modes.
 void PencilDabDispatch(DabRecord& record);
 
+// Runs one dab of blur (toolMode's low byte 0) or sharpen: the filtered base merged into the
+// stroke buffer by the tip; see BlurSharpenDabLoop.cpp. The same refusal of blend modes.
+void BlurSharpenDabDispatch(DabRecord& record);
+
 // A family's loop instance for a mode, as the dispatcher runs it once the store is chosen (for
 // tests and benchmarks that set the store themselves); null for a value that names no mode.
 using DabLoopFn = void (*)(DabRecord& record);
 DabLoopFn ColorDabLoopFor(BrushBlendMode mode);
 DabLoopFn PencilDabLoopFor(BrushBlendMode mode);
+DabLoopFn BlurSharpenDabLoopFor(BrushBlendMode mode);
 
 // The frame area that rect (left, top, right, bottom) covers under matrix: horizontally rounded
 // outward, vertically inward. The truncated form takes the corners' extremes truncated toward zero.
