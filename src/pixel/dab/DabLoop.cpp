@@ -191,6 +191,52 @@ void HardTipSampler::RowFast(int32_t y, int32_t x, int32_t n, uint8_t* cover) co
   }
 }
 
+SampledTipSampler::SampledTipSampler(const DabSurface& tip, const Rect& tipBounds,
+                                     const Matrix3x3d& inverse, bool invert)
+    : mPixels(tip.mPixels),
+      mRowBytes(tip.mRowBytes),
+      mPixelBytes(tip.mPixelSize / 8 > 1 ? tip.mPixelSize / 8 : 1),
+      mWidth(Width(tipBounds)),
+      mHeight(Height(tipBounds)),
+      mInverse(inverse),
+      mInvert(invert ? 255 : 0) {}
+
+uint32_t SampledTipSampler::Tap(int64_t col, int64_t row) const {
+  if (col < 0 || col >= mWidth || row < 0 || row >= mHeight) return 0;
+  return mPixels[row * mRowBytes + col * mPixelBytes];
+}
+
+uint32_t SampledTipSampler::At(int32_t x, int32_t y) const {
+  const Matrix3x3d& m = mInverse;
+  const double px = (m[0].x * x + m[0].z) + m[0].y * y;
+  const double py = (m[1].x * x + m[1].z) + m[1].y * y;
+  // Far outside the tip (or NaN) every tap reads 0; the test keeps the truncations in range.
+  if (!(std::fabs(px) < 1073741824.0 && std::fabs(py) < 1073741824.0)) return 0 ^ mInvert;
+  const int64_t ix = int64_t(px) - (px < 0 ? 1 : 0), iy = int64_t(py) - (py < 0 ? 1 : 0);
+  const auto fraction = [](float f) {
+    f = std::fabs(f);
+    return f - float(int64_t(f));
+  };
+  const float fx = fraction(float(px - double(ix)));
+  const float fy = fraction(float(double(float(py)) - double(iy)));
+  const uint32_t t00 = Tap(ix, iy);
+  uint32_t w = t00;
+  if (fx != 0.0f || fy != 0.0f) {
+    const double dx = fx, dy = fy;
+    const double v = t00 * (1.0 - dx) * (1.0 - dy) + Tap(ix + 1, iy) * dx * (1.0 - dy) +
+                     Tap(ix, iy + 1) * (1.0 - dx) * dy + Tap(ix + 1, iy + 1) * dx * dy + 0.5;
+    w = v >= 255.0 ? 255 : v <= 0.0 ? 0 : uint32_t(v);
+  }
+  return w ^ mInvert;
+}
+
+void SampledTipSampler::Row(int32_t y, int32_t x, int32_t n, uint8_t* cover) const {
+  for (int32_t i = 0; i < n; ++i) {
+    const uint32_t slot = At(x + i, y) * 0x01010101u;
+    std::memcpy(cover + 4 * i, &slot, 4);
+  }
+}
+
 DabLoopSetup::DabLoopSetup(DabRecord& record, DabEdge edge) {
   destBounds = Checked(record.destPort, "destination").mBounds;
   baseBounds = Checked(record.basePort, "base").mBounds;

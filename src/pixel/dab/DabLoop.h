@@ -65,6 +65,25 @@ class HardTipSampler {
   uint32_t mInvert;
 };
 
+// The tip weight of the sampled loops (dodge/burn, clone): the frame pixel mapped through the
+// inverse as (m0 x + m2) + m1 y, the taps found by truncation (one less below 0), the fractions in
+// single precision (the row's from v rounded to float) and the bilinear sum in double.
+class SampledTipSampler {
+ public:
+  SampledTipSampler(const DabSurface& tip, const Rect& tipBounds, const Matrix3x3d& inverse,
+                    bool invert);
+  void Row(int32_t y, int32_t x, int32_t n, uint8_t* cover) const;
+  uint32_t At(int32_t x, int32_t y) const;
+
+ private:
+  uint32_t Tap(int64_t col, int64_t row) const;
+
+  const uint8_t* mPixels;
+  int32_t mRowBytes, mPixelBytes, mWidth, mHeight;
+  Matrix3x3d mInverse;
+  uint32_t mInvert;
+};
+
 // The set-up every loop runs before its first pixel, in this order: the surfaces checked and their
 // bounds taken (mapped to proxy coordinates in a composition when the record asks), the dab matrix
 // inverted (LException -2 for a zero pivot), the loop rectangle found (soft: the dab's frame bounds

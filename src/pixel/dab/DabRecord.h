@@ -86,9 +86,9 @@ struct DabRecord {
   const RGBColor16* paintColor = nullptr;
   const RGBColor16* eraseColor = nullptr;
   bool invertCoverage = false;
-  bool paintsAlpha = false;
-  int32_t fieldMode = 0;  // 1 odd rows only, 2 even rows only, else every row
-  int32_t eraseMode = 0;  // 1 for the erase tool; read only by ColorDabDispatch
+  bool paintsAlpha = false;  // "Paint Alpha": the sampled loops leave the alpha to the store
+  int32_t fieldMode = 0;     // 1 odd rows only, 2 even rows only, else every row
+  int32_t eraseMode = 0;     // 1 for the erase tool; read only by ColorDabDispatch
   bool preserveTransparency = false;
   uint32_t protectMask = 0x000000FF;           // the destination bits painting keeps
   bool alphaCompositing = false;               // the Over family of stores, else the Mix family
@@ -97,6 +97,7 @@ struct DabRecord {
   PixelStoreFn storePixel = nullptr;           // written by the dispatcher
   PixelStore storeKind = PixelStore::kMixRgb;  // the same choice, by kind, for the loops' rows
   int32_t toolMode = 0;
+  const uint8_t* dodgeTable = nullptr;  // the dodge/burn table: 256 bytes, T[byte]
   DabUndo* undoAction = nullptr;
   DabProxyMap* viewClip = nullptr;  // null: no clip (a proxy mapping then throws 'nilP')
   bool inComposition = false;
@@ -125,12 +126,17 @@ void PencilDabDispatch(DabRecord& record);
 // stroke buffer by the tip; see BlurSharpenDabLoop.cpp. The same refusal of blend modes.
 void BlurSharpenDabDispatch(DabRecord& record);
 
+// Runs one dab of dodge or burn: each pixel moved toward T[o] of the record's dodge/burn table by
+// the stroke's coverage; see DodgeBurnDabLoop.cpp. The same refusal of blend modes.
+void DodgeBurnDabDispatch(DabRecord& record);
+
 // A family's loop instance for a mode, as the dispatcher runs it once the store is chosen (for
 // tests and benchmarks that set the store themselves); null for a value that names no mode.
 using DabLoopFn = void (*)(DabRecord& record);
 DabLoopFn ColorDabLoopFor(BrushBlendMode mode);
 DabLoopFn PencilDabLoopFor(BrushBlendMode mode);
 DabLoopFn BlurSharpenDabLoopFor(BrushBlendMode mode);
+DabLoopFn DodgeBurnDabLoopFor(BrushBlendMode mode);
 
 // The frame area that rect (left, top, right, bottom) covers under matrix: horizontally rounded
 // outward, vertically inward. The truncated form takes the corners' extremes truncated toward zero.
