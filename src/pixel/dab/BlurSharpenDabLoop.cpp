@@ -33,7 +33,11 @@ class FilterTipSampler {
 
   uint32_t At(double u, double v) const {
     if (!(u > -1.0 && u < double(mWidth) && v > -1.0 && v < double(mHeight))) return 0;
-    const double fu0 = std::floor(u), fv0 = std::floor(v);
+    const auto floorOf = [](double a) {  // std::floor without its library call, |a| < 2^31
+      const double t = double(int64_t(a));
+      return t > a ? t - 1.0 : t;
+    };
+    const double fu0 = floorOf(u), fv0 = floorOf(v);
     const int32_t iu = int32_t(fu0), iv = int32_t(fv0);
     const float fu = float(u - fu0), fv = float(v - fv0);
     const uint32_t t00 = Texel(iu, iv);

@@ -138,7 +138,9 @@ void DabFrameBoundsTruncated(DabBounds& out, const DabBounds& rect, const Matrix
 Hls RgbToHls(PixelBGRA8 x) {
   constexpr float kScale = 1.0f / 255.0f;
   const double r = float(x.r) * kScale, g = float(x.g) * kScale, b = float(x.b) * kScale;
-  const double mx = std::fmax(r, std::fmax(g, b)), mn = std::fmin(r, std::fmin(g, b));
+  // Plain comparisons: the values are never NaN, and fmax and fmin would be library calls.
+  const double mx = r > g ? (r > b ? r : b) : (g > b ? g : b);
+  const double mn = r < g ? (r < b ? r : b) : (g < b ? g : b);
   Hls c{0.0, (mx + mn) / 2.0, 0.0};
   const double d = mx - mn;
   if (d == 0.0) return c;

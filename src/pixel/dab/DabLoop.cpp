@@ -26,6 +26,13 @@ Rect ToProxy(DabProxyMap* map, const Rect& r) {
 
 bool IsWhole(double v) { return v == std::floor(v) && std::fabs(v) < 1073741824.0; }
 
+// floor for |v| below 2^31, without the library call that SSE2 code makes of std::floor: the
+// truncation, one less where it rose above v. Exact: both steps are exact on such values.
+inline double FloorOf(double v) {
+  const double t = double(int64_t(v));
+  return t > v ? t - 1.0 : t;
+}
+
 }  // namespace
 
 TipSampler::TipSampler(const DabSurface& tip, const Rect& tipBounds, const Matrix3x3d& inverse,
@@ -53,6 +60,14 @@ TipSampler::TipSampler(const DabSurface& tip, const Rect& tipBounds, const Matri
   if (m00 == 1.0 && m01 == 0.0 && m10 == 0.0 && m11 == 1.0 && IsWhole(m02) && IsWhole(m12)) {
     mWhole = true;
     mShiftX = int32_t(m02), mShiftY = int32_t(m12);
+  } else if (int64_t(mWidth + 2) * (mHeight + 2) <= kPaddedBytes && mWidth > 0 && mHeight > 0) {
+    mPadded = true;
+    mPaddedWidth = mWidth + 2;
+    std::memset(mPadding, 0, size_t(mPaddedWidth) * size_t(mHeight + 2));
+    for (int32_t j = 0; j < mHeight; ++j)
+      for (int32_t i = 0; i < mWidth; ++i)
+        mPadding[(j + 1) * mPaddedWidth + i + 1] =
+            mPixels[int64_t(j) * mRowBytes + int64_t(i) * mPixelBytes];
   }
 }
 
@@ -65,7 +80,7 @@ uint32_t TipSampler::At(double u, double v) const {
   // Positions at or beyond a whole pixel outside the tip sample nothing (NaN included); the test
   // also keeps the floors below within 32 bits.
   if (!(u > -1.0 && u < double(mWidth) && v > -1.0 && v < double(mHeight))) return 0;
-  const double fu = std::floor(u), fv = std::floor(v);
+  const double fu = FloorOf(u), fv = FloorOf(v);
   const int32_t ix = int32_t(fu), iy = int32_t(fv);
   const float fx = float(u - fu), fy = float(v - fv);
   const uint32_t s00 = Sample(ix, iy);
@@ -87,7 +102,12 @@ void TipSampler::Row(int32_t y, int32_t x, int32_t n, uint8_t* cover) const {
 }
 
 void TipSampler::RowFast(int32_t y, int32_t x, int32_t n, uint8_t* cover) const {
-  if (!mWhole) return Row(y, x, n, cover);
+  if (!mWhole) {
+#if PIXEL_LANES_SSE2
+    if (mPadded) return RowBilinear(y, x, n, cover);
+#endif
+    return Row(y, x, n, cover);
+  }
   const int32_t iy = y + mShiftY;
   // The columns [from, to) of the chunk lie over the tip; the rest read 0.
   int32_t from = 0, to = 0;
@@ -236,6 +256,72 @@ void SampledTipSampler::Row(int32_t y, int32_t x, int32_t n, uint8_t* cover) con
     std::memcpy(cover + 4 * i, &slot, 4);
   }
 }
+
+#if PIXEL_LANES_SSE2
+// Row's arithmetic four pixels at a time, operation for operation in the same order and precision
+// (so the same bytes): u and v in double, two to a register; the floor as the truncation less one
+// where it rose; the fractions rounded to float; the bilinear sum in float. A position with no
+// fraction needs no case of its own here: s00 (1 - 0)(1 - 0) + 0.5 truncates to s00. The taps come
+// from the padded copy, whose border reads 0 as the tip's outside does.
+void TipSampler::RowBilinear(int32_t y, int32_t x, int32_t n, uint8_t* cover) const {
+  const double fy = double(y);
+  const __m128d a00 = _mm_set1_pd(m00), a01y = _mm_set1_pd(m01 * fy), a02 = _mm_set1_pd(m02);
+  const __m128d a10 = _mm_set1_pd(m10), a11y = _mm_set1_pd(m11 * fy), a12 = _mm_set1_pd(m12);
+  const __m128d lowBound = _mm_set1_pd(-1.0), w = _mm_set1_pd(double(mWidth)),
+                h = _mm_set1_pd(double(mHeight)), one = _mm_set1_pd(1.0);
+  const __m128 onef = _mm_set1_ps(1.0f), half = _mm_set1_ps(0.5f);
+  const __m128i invert = _mm_set1_epi32(int32_t(mInvert));
+  const auto floorPd = [&](__m128d v) {
+    const __m128d t = _mm_cvtepi32_pd(_mm_cvttpd_epi32(v));
+    return _mm_sub_pd(t, _mm_and_pd(_mm_cmpgt_pd(t, v), one));
+  };
+  int32_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const double x0 = double(x + i);
+    __m128d u[2], v[2], inside[2];
+    for (int k = 0; k < 2; ++k) {
+      const __m128d px = _mm_set_pd(x0 + 2 * k + 1, x0 + 2 * k);
+      u[k] = _mm_add_pd(_mm_add_pd(_mm_mul_pd(a00, px), a01y), a02);
+      v[k] = _mm_add_pd(_mm_add_pd(_mm_mul_pd(a10, px), a11y), a12);
+      inside[k] = _mm_and_pd(_mm_and_pd(_mm_cmpgt_pd(u[k], lowBound), _mm_cmplt_pd(u[k], w)),
+                             _mm_and_pd(_mm_cmpgt_pd(v[k], lowBound), _mm_cmplt_pd(v[k], h)));
+      // Positions outside sample nothing; 0 keeps their conversions in range.
+      u[k] = _mm_and_pd(u[k], inside[k]), v[k] = _mm_and_pd(v[k], inside[k]);
+    }
+    const __m128d fu0 = floorPd(u[0]), fu1 = floorPd(u[1]);
+    const __m128d fv0 = floorPd(v[0]), fv1 = floorPd(v[1]);
+    const __m128 fx =
+        _mm_movelh_ps(_mm_cvtpd_ps(_mm_sub_pd(u[0], fu0)), _mm_cvtpd_ps(_mm_sub_pd(u[1], fu1)));
+    const __m128 fyv =
+        _mm_movelh_ps(_mm_cvtpd_ps(_mm_sub_pd(v[0], fv0)), _mm_cvtpd_ps(_mm_sub_pd(v[1], fv1)));
+    alignas(16) int32_t ix[4], iy[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(ix),
+                    _mm_unpacklo_epi64(_mm_cvttpd_epi32(fu0), _mm_cvttpd_epi32(fu1)));
+    _mm_store_si128(reinterpret_cast<__m128i*>(iy),
+                    _mm_unpacklo_epi64(_mm_cvttpd_epi32(fv0), _mm_cvttpd_epi32(fv1)));
+    alignas(16) float t00[4], t10[4], t01[4], t11[4];
+    for (int k = 0; k < 4; ++k) {
+      const uint8_t* q = mPadding + (iy[k] + 1) * mPaddedWidth + (ix[k] + 1);
+      t00[k] = q[0], t10[k] = q[1], t01[k] = q[mPaddedWidth], t11[k] = q[mPaddedWidth + 1];
+    }
+    const __m128 gx = _mm_sub_ps(onef, fx), gy = _mm_sub_ps(onef, fyv);
+    __m128 c = _mm_mul_ps(_mm_mul_ps(_mm_load_ps(t11), fx), fyv);
+    c = _mm_add_ps(c, _mm_mul_ps(_mm_mul_ps(_mm_load_ps(t01), gx), fyv));
+    c = _mm_add_ps(c, _mm_mul_ps(_mm_mul_ps(_mm_load_ps(t10), fx), gy));
+    c = _mm_add_ps(c, _mm_mul_ps(_mm_mul_ps(_mm_load_ps(t00), gx), gy));
+    c = _mm_add_ps(c, half);
+    // At most 255.5, so the truncation is the clamp too.
+    const __m128i in = _mm_castps_si128(_mm_movelh_ps(
+        _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castpd_si128(inside[0]), _MM_SHUFFLE(3, 1, 2, 0))),
+        _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castpd_si128(inside[1]), _MM_SHUFFLE(3, 1, 2, 0)))));
+    __m128i b = _mm_xor_si128(_mm_and_si128(_mm_cvttps_epi32(c), in), invert);
+    b = _mm_or_si128(b, _mm_slli_epi32(b, 8));
+    b = _mm_or_si128(b, _mm_slli_epi32(b, 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(cover + 4 * i), b);
+  }
+  if (i < n) Row(y, x + i, n - i, cover + 4 * i);
+}
+#endif
 
 DabLoopSetup::DabLoopSetup(DabRecord& record, DabEdge edge) {
   destBounds = Checked(record.destPort, "destination").mBounds;

@@ -34,6 +34,7 @@ class TipSampler {
  private:
   uint32_t Sample(int32_t ix, int32_t iy) const;
   uint32_t At(double u, double v) const;
+  void RowBilinear(int32_t y, int32_t x, int32_t n, uint8_t* cover) const;
 
   const uint8_t* mPixels;
   int32_t mRowBytes, mPixelBytes, mWidth, mHeight;
@@ -41,6 +42,12 @@ class TipSampler {
   bool mWhole;                          // every position whole: u = x + mShiftX, v = y + mShiftY
   int32_t mShiftX, mShiftY;
   uint32_t mInvert;  // 255 when the coverage is inverted, else 0
+  // The tip's coverage bytes inside a border of zeros, for the vector rows' taps without bounds
+  // tests; tips too large for it take the reference's way.
+  static constexpr int32_t kPaddedBytes = 16384;
+  bool mPadded = false;
+  int32_t mPaddedWidth = 0;
+  uint8_t mPadding[kPaddedBytes];
 };
 
 // The pencil's coverage: the tip pixel at the truncated tip position, column 0 or row 0 for a

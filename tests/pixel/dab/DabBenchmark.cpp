@@ -1,10 +1,12 @@
-// The colour-dab loop against pixman: a 64 x 64 soft round dab in a solid colour stamped 10,000
+// The dab loops against pixman: a 64 x 64 soft round dab in a solid colour stamped 10,000
 // times along a line across a 1920 x 1080 'BGRA' frame, and pixman compositing the same solid
 // colour through the same 8-bit dab mask with OVER at the same places, in the same run. Our side
 // runs every blend mode under OverRgb (a clip that composites with alpha) and Normal under MixRgb
 // too, at whole-pixel places (the tip's bytes are the coverage, as pixman's mask is), and Normal at
-// places a quarter pixel off (the bilinear coverage pixman has no counterpart for). Every dab of
-// ours is the whole stroke-buffer pipeline over its 66 x 66 rectangle (the tip grown by a pixel).
+// places a quarter pixel off (the bilinear coverage pixman has no counterpart for); the pencil,
+// blur and dodge/burn loops run Normal at the same places (the blur over the frame in place, as
+// the tool paints). Every dab of ours is the whole stroke-buffer pipeline over its rectangle (the
+// tip grown by a pixel, but for the pencil).
 // After the runs a table gives our time over pixman's.
 //
 // --dab_rows=reference|sse2|avx2|avx512 caps the rows our side runs (default: the widest this
@@ -82,7 +84,18 @@ DabSurface Surface(uint8_t* bytes, int32_t width, int32_t height, int32_t bytesP
   return s;
 }
 
-void BM_ColorDab(benchmark::State& state, BrushBlendMode mode, PixelStore store, double shift) {
+enum class Family { kColour, kPencil, kBlur, kDodgeBurn };
+const char* const kFamilyNames[] = {"ColorDab", "PencilDab", "BlurDab", "DodgeBurnDab"};
+
+// A rising curve for the dodge/burn runs: about twice the input at the dark end.
+const uint8_t* DodgeTable() {
+  static uint8_t table[256];
+  for (int i = 0; i < 256; ++i) table[i] = uint8_t(255.0 * std::sqrt(i / 255.0));
+  return table;
+}
+
+void BM_Dab(benchmark::State& state, Family family, BrushBlendMode mode, PixelStore store,
+            double shift) {
   std::vector<uint8_t> dest(kBytes), base = Frame(), buffer(kBytes);
   std::vector<uint8_t> tip = Tip();
   DabRecord r;
@@ -95,7 +108,12 @@ void BM_ColorDab(benchmark::State& state, BrushBlendMode mode, PixelStore store,
   r.storeKind = store;
   r.storePixel = PixelStoreFunction(store);
   r.useDabMatrix = shift != 0.0;
-  const DabLoopFn loop = ColorDabLoopFor(mode);
+  r.dodgeTable = DodgeTable();
+  if (family == Family::kBlur) r.basePort = r.destPort;  // the blur filters the frame in place
+  const DabLoopFn loop = family == Family::kColour   ? ColorDabLoopFor(mode)
+                         : family == Family::kPencil ? PencilDabLoopFor(mode)
+                         : family == Family::kBlur   ? BlurSharpenDabLoopFor(mode)
+                                                     : DodgeBurnDabLoopFor(mode);
   for (auto _ : state) {
     state.PauseTiming();
     std::memcpy(dest.data(), Frame().data(), kBytes);
@@ -137,6 +155,7 @@ void BM_Pixman(benchmark::State& state) {
 }
 
 struct DabRun {
+  Family family;
   BrushBlendMode mode;
   PixelStore store;
   double shift;
@@ -144,16 +163,21 @@ struct DabRun {
 
 std::vector<DabRun> Runs() {
   std::vector<DabRun> runs;
-#define DAB_MODE(value, name) runs.push_back({value, PixelStore::kOverRgb, 0.0});
+#define DAB_MODE(value, name) runs.push_back({Family::kColour, value, PixelStore::kOverRgb, 0.0});
 #include "pixel/dab/DabModes.inc"
-  runs.push_back({kBrushNormal, PixelStore::kMixRgb, 0.0});
-  runs.push_back({kBrushNormal, PixelStore::kOverRgb, 0.25});
+  runs.push_back({Family::kColour, kBrushNormal, PixelStore::kMixRgb, 0.0});
+  runs.push_back({Family::kColour, kBrushNormal, PixelStore::kOverRgb, 0.25});
+  for (Family f : {Family::kPencil, Family::kBlur, Family::kDodgeBurn}) {
+    runs.push_back({f, kBrushNormal, PixelStore::kOverRgb, 0.0});
+    runs.push_back({f, kBrushNormal, PixelStore::kMixRgb, 0.0});
+  }
+  runs.push_back({Family::kPencil, kBrushMultiply, PixelStore::kOverRgb, 0.0});
   return runs;
 }
 
 std::string Name(const DabRun& r) {
-  return std::string("BM_ColorDab/") + BrushBlendModeName(r.mode) + "/" + PixelStoreName(r.store) +
-         (r.shift != 0.0 ? "/Quarter" : "/Whole");
+  return std::string("BM_") + kFamilyNames[int(r.family)] + "/" + BrushBlendModeName(r.mode) + "/" +
+         PixelStoreName(r.store) + (r.shift != 0.0 ? "/Quarter" : "/Whole");
 }
 
 void RegisterAll() {
@@ -161,7 +185,7 @@ void RegisterAll() {
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
   for (const DabRun& r : Runs())
-    benchmark::RegisterBenchmark(Name(r).c_str(), BM_ColorDab, r.mode, r.store, r.shift)
+    benchmark::RegisterBenchmark(Name(r).c_str(), BM_Dab, r.family, r.mode, r.store, r.shift)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
 }
@@ -181,11 +205,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
     auto it = mTimes.find("BM_Pixman/OVER");
     if (it == mTimes.end()) return;
     const double pixman = it->second;
-    std::printf("\n%-44s %10s %10s %8s\n", "loop", "ours ms", "pixman ms", "ratio");
+    std::printf("\n%-48s %10s %10s %8s\n", "loop", "ours ms", "pixman ms", "ratio");
     for (const DabRun& r : Runs()) {
       auto ours = mTimes.find(Name(r));
       if (ours != mTimes.end())
-        std::printf("%-44s %10.3f %10.3f %8.2f\n", Name(r).c_str() + 3, ours->second, pixman,
+        std::printf("%-48s %10.3f %10.3f %8.2f\n", Name(r).c_str() + 3, ours->second, pixman,
                     ours->second / pixman);
     }
   }
