@@ -323,9 +323,12 @@ void TipSampler::RowBilinear(int32_t y, int32_t x, int32_t n, uint8_t* cover) co
 }
 #endif
 
-DabLoopSetup::DabLoopSetup(DabRecord& record, DabEdge edge) {
+DabLoopSetup::DabLoopSetup(DabRecord& record, DabEdge edge, bool baseAtOrigin) {
   destBounds = Checked(record.destPort, "destination").mBounds;
   baseBounds = Checked(record.basePort, "base").mBounds;
+  if (baseAtOrigin)
+    baseBounds = Rect{0, 0, int16_t(baseBounds.bottom - baseBounds.top),
+                      int16_t(baseBounds.right - baseBounds.left)};
   bufferBounds = Checked(record.bufferPort, "buffer").mBounds;
   tipBounds = Checked(record.tipPort, "tip").mBounds;
   if (record.inComposition && record.proxyBounds) {

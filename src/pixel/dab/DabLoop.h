@@ -99,7 +99,8 @@ class SampledTipSampler {
 // changedRect (mapped to proxy coordinates
 // outside a composition), and the undo backup asked for.
 struct DabLoopSetup {
-  DabLoopSetup(DabRecord& record, DabEdge edge);
+  // baseAtOrigin: the base's bounds moved to (0, 0) first, as the sampled loops place it.
+  DabLoopSetup(DabRecord& record, DabEdge edge, bool baseAtOrigin = false);
 
   Rect destBounds, baseBounds, bufferBounds, tipBounds;
   Matrix3x3d inverse;

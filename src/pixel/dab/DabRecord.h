@@ -42,12 +42,15 @@ const char* BrushBlendModeName(BrushBlendMode mode);
 // Thrown by every dispatcher for a blend mode that names no menu item.
 enum : ExceptionCode { kBadBrushBlendModeError = 9999 };
 
+constexpr uint32_t kDabPixelFormatBgra = 0x42475241;  // 'BGRA'; anything else is A, R, G, B
+
 // One locked port as the loops see it.
 struct DabSurface {
   uint8_t* mPixels = nullptr;   // the pixel at (mBounds.left, mBounds.top); null: no port
   int32_t mRowBytes = 0;        // distance between the starts of two rows
   Rect mBounds = {0, 0, 0, 0};  // the port's bounds
   int32_t mPixelSize = 32;      // bits per pixel
+  uint32_t mPixelFormat = kDabPixelFormatBgra;  // read only of the sample port
   bool Valid() const { return mPixels != nullptr; }
 };
 
@@ -81,6 +84,7 @@ struct DabRecord {
   DabSurface tipPort;     // the tip: first byte of each pixel its coverage
   DabSurface maskPort;    // optional 8-bit mask; 255 protects a pixel completely
   DabSurface bufferPort;  // the stroke buffer, one 32-bit pixel per frame pixel
+  DabSurface samplePort;  // the image the sampled loops take their pixels from
   BrushBlendMode blendMode = kBrushNormal;
   double opacity = 1.0;  // 0 to 1, used as the byte trunc(opacity x 255)
   const RGBColor16* paintColor = nullptr;
@@ -92,10 +96,12 @@ struct DabRecord {
   bool preserveTransparency = false;
   uint32_t protectMask = 0x000000FF;           // the destination bits painting keeps
   bool alphaCompositing = false;               // the Over family of stores, else the Mix family
+  Matrix3x3d sampleMatrix = {};                // sample-port to frame coordinates
   Matrix3x3d dabMatrix = {};                   // tip to frame coordinates
   Rect changedRect = {0, 0, 0, 0};             // written by the loop: top, left, bottom, right
   PixelStoreFn storePixel = nullptr;           // written by the dispatcher
   PixelStore storeKind = PixelStore::kMixRgb;  // the same choice, by kind, for the loops' rows
+  bool sampleFlag = false;  // the sampled loops scale the weight by the sample's alpha
   int32_t toolMode = 0;
   const uint8_t* dodgeTable = nullptr;  // the dodge/burn table: 256 bytes, T[byte]
   DabUndo* undoAction = nullptr;
@@ -130,6 +136,12 @@ void BlurSharpenDabDispatch(DabRecord& record);
 // the stroke's coverage; see DodgeBurnDabLoop.cpp. The same refusal of blend modes.
 void DodgeBurnDabDispatch(DabRecord& record);
 
+// Runs one dab of the sampled family (clone, super clone, wire removal, smudge without fields):
+// the sample port's pixel under each frame pixel merged into the stroke buffer; a 'BGRA' sample
+// port runs the first set of loops, any other format (A, R, G, B) the second. An empty sample port
+// throws 'nilP' before the blend mode is looked at; see SourceDabLoop.cpp.
+void SourceDabDispatch(DabRecord& record);
+
 // A family's loop instance for a mode, as the dispatcher runs it once the store is chosen (for
 // tests and benchmarks that set the store themselves); null for a value that names no mode.
 using DabLoopFn = void (*)(DabRecord& record);
@@ -137,6 +149,7 @@ DabLoopFn ColorDabLoopFor(BrushBlendMode mode);
 DabLoopFn PencilDabLoopFor(BrushBlendMode mode);
 DabLoopFn BlurSharpenDabLoopFor(BrushBlendMode mode);
 DabLoopFn DodgeBurnDabLoopFor(BrushBlendMode mode);
+DabLoopFn SourceDabLoopFor(BrushBlendMode mode, bool bgraSample);
 
 // The frame area that rect (left, top, right, bottom) covers under matrix: horizontally rounded
 // outward, vertically inward. The truncated form takes the corners' extremes truncated toward zero.
