@@ -196,7 +196,7 @@ PIXEL_LANES_INLINE void ColourPaintWalk(uint8_t* buffer, const uint8_t* cover,
   const R colourBytes =
       V::Set32(uint32_t(k.colour.b) | uint32_t(k.colour.g) << 8 | uint32_t(k.colour.r) << 16);
   const R op = V::Set16(k.opacity);
-  const R alphaBytes = V::Set32(0xFF000000u);
+  const R alphaBytes = V::Set32(0xFF000000u), colourMask = V::Set32(0x00FFFFFFu);
   const R replacement = V::Set32(uint32_t(k.alphaValue) << 24);
   const R ones = Ones<V>(), twice = V::Set32(0x0101);
   // One register of pixels from the buffer's b, to be stored with put.
@@ -209,6 +209,14 @@ PIXEL_LANES_INLINE void ColourPaintWalk(uint8_t* buffer, const uint8_t* cover,
       // Full coverage: the colour outright and the alpha max(a, op).
       const R a = V::PackBytes(V::Max16(V::Lo8(b), op), V::Max16(V::Hi8(b), op));
       nb = V::Select(alphaBytes, a, colourBytes);
+      put(nb);
+    } else if (V::Equal(V::And(b, colourMask), colourBytes)) {
+      // The buffer holds the colour already (a stroke's buffer mostly does once a dab has
+      // passed): mixing it with itself keeps it, so only the alpha moves, max(a, op by c).
+      const R c0 = V::Lo8(c), c1 = V::Hi8(c), a0 = V::Lo8(b), a1 = V::Hi8(b);
+      const R n0 = V::Max16(a0, V::Add16(Mul255V<V>(op, c0), Mul255V<V>(a0, Inv255V<V>(c0))));
+      const R n1 = V::Max16(a1, V::Add16(Mul255V<V>(op, c1), Mul255V<V>(a1, Inv255V<V>(c1))));
+      nb = V::Select(alphaBytes, V::PackBytes(n0, n1), b);
       put(nb);
     } else if (V::AllUnder(b, alphaBytes)) {
       // An opaque buffer mixes once and stays opaque.
@@ -306,6 +314,20 @@ PIXEL_LANES_INLINE Reg<V> OverStep(Reg<V> p, Reg<V> o, Reg<V> d, Reg<V> w) {
   const R zero = V::Zero(), c255 = V::Set16(255);
   const R p0 = V::Lo8(p), p1 = V::Hi8(p), o0 = V::Lo8(o), o1 = V::Hi8(o);
   const R w0 = V::Lo8(w), w1 = V::Hi8(w);
+  if (kOut != store::Outright::kClearPaint && V::AllUnder(o, alphaBytes)) {
+    // Over an opaque base A is 255, the premultiply keeps O and t is the byte: mul(P, a) +
+    // mul(O, 255 - a), which gives O at a = 0 and P at a = 255 by itself.
+    const auto from = [&](R ph, R oh, R dh) {
+      return V::template Broadcast16<3>(kFrom == store::AlphaFrom::kPaint  ? ph
+                                        : kFrom == store::AlphaFrom::kBase ? oh
+                                                                           : dh);
+    };
+    const R a0 = Mul255V<V>(from(p0, o0, V::Lo8(d)), w0);
+    const R a1 = Mul255V<V>(from(p1, o1, V::Hi8(d)), w1);
+    const R t = V::PackBytes(V::Add16(Mul255V<V>(p0, a0), Mul255V<V>(o0, Inv255V<V>(a0))),
+                             V::Add16(Mul255V<V>(p1, a1), Mul255V<V>(o1, Inv255V<V>(a1))));
+    return V::Or(V::Select(ColourBytes<V, kBytes>(), t, o), alphaBytes);
+  }
   R f0, f1;
   if constexpr (kFrom == store::AlphaFrom::kPaint) {
     f0 = V::template Broadcast16<3>(p0), f1 = V::template Broadcast16<3>(p1);
