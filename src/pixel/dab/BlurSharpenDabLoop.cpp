@@ -97,7 +97,7 @@ void BlurSharpenDabLoop(DabRecord& record) {
 
   const DabLoopSetup s(record, DabEdge::kInside);
   const FilterTipSampler tip(record.tipPort, s.tipBounds);
-  const uint32_t op = uint32_t(record.opacity * 255.0) & 255;
+  const uint32_t op = OpacityByte(record.opacity);
   const Matrix3x3d& m = s.inverse;
   const PixelStoreFn store = record.storePixel;
   const DabSurface& mask = record.maskPort;

@@ -169,7 +169,7 @@ void PaintDabLoop(DabRecord& record) {
   const DabLoopSetup s(record, kEdge);
   using Sampler = std::conditional_t<kPencil, HardTipSampler, TipSampler>;
   const Sampler tip(record.tipPort, s.tipBounds, s.inverse, record);
-  k.opacity = uint32_t(record.opacity * 255.0) & 255;
+  k.opacity = OpacityByte(record.opacity);
 
   const DabRowSet set = DabRowSetInUse();
   const PaintRowFn paintRow = ChooseColourPaintRow(set);

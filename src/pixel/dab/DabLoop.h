@@ -17,6 +17,13 @@ constexpr int32_t kDabChunk = 128;
 // filter's neighbourhood lies in it: blur/sharpen).
 enum class DabEdge { kSoft, kHard, kInside };
 
+// The opacity byte, trunc(opacity x 255): 0.5 gives 127. Values outside 0 to 1 are held to the
+// byte's ends rather than converted out of range.
+inline uint32_t OpacityByte(double opacity) {
+  const double v = opacity * 255.0;
+  return v >= 255.0 ? 255 : v > 0.0 ? uint32_t(v) : 0;
+}
+
 // The tip's coverage under frame pixels. A frame pixel's integer coordinates map to the tip
 // position (u, v), through the inverse of dabMatrix or by tipOffset; the coverage is the bilinear
 // sample of the four tip pixels around it (0 outside the tip), in single precision, truncated after

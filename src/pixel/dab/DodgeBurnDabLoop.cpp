@@ -25,7 +25,7 @@ void DodgeBurnDabLoop(DabRecord& record) {
 
   const DabLoopSetup s(record, DabEdge::kSoft);
   const SampledTipSampler tip(record.tipPort, s.tipBounds, s.inverse, record.invertCoverage);
-  const uint32_t op = uint32_t(record.opacity * 255.0) & 255;
+  const uint32_t op = OpacityByte(record.opacity);
   const PixelStoreFn store = record.storePixel;
   const DabSurface& mask = record.maskPort;
 

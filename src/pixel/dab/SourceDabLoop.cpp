@@ -104,7 +104,7 @@ void SourceDabLoop(DabRecord& record) {
   const DabLoopSetup s(record, DabEdge::kSoft, true);
   const BgraTipSampler bgraTip(record.tipPort, s.tipBounds, s.inverse);
   const SampledTipSampler argbTip(record.tipPort, s.tipBounds, s.inverse, false);
-  const uint32_t op = uint32_t(record.opacity * 255.0) & 255;
+  const uint32_t op = OpacityByte(record.opacity);
   const PixelStoreFn store = record.storePixel;
   const DabSurface& mask = record.maskPort;
   const Matrix3x3d& b = sampleInverse;

@@ -56,8 +56,15 @@ TEST(ColorDabLoop, BufferAlphaRisesTowardTheOpacityAndNeverFalls) {
     uint8_t bufferAlpha, coverage, expected;
   };
   const Case cases[] = {
-      {0.2, 200, 255, 200}, {0.2, 200, 128, 200}, {0.8, 100, 255, 204},
-      {0.8, 100, 128, 152}, {0.5, 0, 255, 127},   {1.0, 40, 0, 40},
+      {0.2, 200, 255, 200},
+      {0.2, 200, 128, 200},
+      {0.8, 100, 255, 204},
+      {0.8, 100, 128, 152},
+      {0.5, 0, 255, 127},
+      {1.0, 40, 0, 40},
+      // Opacities outside 0 to 1 are held to the byte's ends.
+      {1.5, 0, 255, 255},
+      {-0.5, 10, 255, 10},
   };
   for (const Case& c : cases) {
     DabScene scene(MakeRect(0, 0, 3, 1), MakeRect(0, 0, 3, 1));
