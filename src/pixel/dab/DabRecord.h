@@ -3,17 +3,20 @@
 //
 // Design. A dispatcher only selects: it picks the store function for the paint channel and the
 // record's flags (writing it into the record, also when the mode is then refused) and runs its
-// family's loop instance for the blend mode, from a table generated from DabModes.inc. A loop
-// instance is one template per family (ColorDabLoop<Mode>), and runs each row of the dab as four
-// short stages over a chunk of pixels held on the stack:
-//   coverage  the tip sampled under each frame pixel (DabCoverage.h)
-//   paint     the family's own step: for the colour dab, the stroke buffer's update, giving the
-//             paint pixel p and the weight w
+// family's loop instance for the blend mode, from a table generated from DabModes.inc. A family is
+// one template over the mode. The colour and pencil families (PaintDabLoop<Mode, Edge>,
+// ColorDabLoop.cpp) run each row of the dab as four short stages over a chunk of pixels held on
+// the stack:
+//   coverage  the tip sampled under each frame pixel (DabLoop.h)
+//   paint     the stroke buffer's update, giving the paint pixel p and the weight w
 //   blend     x = BrushBlend(p, o), the mode's rule (BrushBlendModes.h; none for Normal)
 //   store     d = storePixel(x, o, d, w) (PixelStore.h)
 // Each stage has the scalar reference row and, where its rule has a vector form, rows at SSE2 and,
 // where built and run, AVX2 and AVX-512 width from one text over the lane types of pixel/common
-// (DabRows.h); all give the same bytes, which the sweep tests hold them to.
+// (DabRows.h); all give the same bytes, which the sweep tests hold them to. The blur/sharpen,
+// dodge/burn and sampled families take their colour from the frame or the sample pixel by pixel
+// (the blur's filter works in place, so each pixel waits for the one before it); they run the
+// same per-pixel rules without vector rows yet.
 //
 // The record here is what the pixel engine needs of the ports: each port as a locked surface (its
 // first pixel, row bytes, bounds, depth). The undo backup and the proxy mapping of the painted clip

@@ -1,17 +1,18 @@
 // The row stages of the dab loops (see DabRecord.h): the scalar reference rows, and the vector rows
 // written once over the lane types of pixel/common/Lanes.h (Sse2 everywhere, Avx2 and Avx512 where
-// the including file is compiled for them). A vector row does whole registers and returns how many
-// pixels it did; the caller finishes the row with the next narrower row and finally the reference.
+// the including file is compiled for them). A vector row does the whole row and returns its
+// length, or 0 for a rule without a vector form, whose rows the loops then take from the
+// reference.
 //
 // The chunk arrays between the stages hold one 32-bit slot per pixel; a per-pixel byte (coverage,
 // weight, 255 - mask) fills all four bytes of its slot, so that the vector rows spread it to a
 // pixel's lanes with the same unpack as the pixels themselves. The arrays reach kDabChunkPadding
 // slots past the chunk, so that a vector row finishes its last pixels with one more register over
-// them (copying the frames' pixels there through the stack) instead of a scalar tail; what it
-// computes past n is never stored to a frame.
+// them (the frames' pixels loaded and stored under a mask, or through the stack at SSE2 width)
+// instead of a scalar tail; what it computes past n is never stored to a frame.
 //
-// Everything here has internal linkage, so the copies compiled into the AVX2 and AVX-512 files
-// never stand in for the plain ones.
+// The vector text has internal linkage, so the copies compiled into the AVX2 and AVX-512 files
+// never stand in for the plain ones; those files use none of the scalar rules.
 #pragma once
 
 #include <cstdint>

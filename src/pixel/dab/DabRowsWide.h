@@ -1,7 +1,7 @@
 // The AVX2 and AVX-512 rows of every stage (DabRowsAvx2.cpp, DabRowsAvx512.cpp), built where
 // VISTREL_DAB_AVX2 and VISTREL_DAB_AVX512 are defined, from the same text as the SSE2 rows
-// (DabRows.h). Each does whole registers and returns how many pixels it did (0 for a rule without a
-// vector form); the caller's narrower rows finish the row.
+// (DabRows.h). Each does the whole row and returns its length (0 for a rule without a vector
+// form, which the loops never choose).
 #pragma once
 
 #include <cstdint>
