@@ -33,6 +33,37 @@ inline double FloorOf(double v) {
   return t > v ? t - 1.0 : t;
 }
 
+// n coverage bytes (at `step` bytes apart) into their slots, each byte in all four of its slot's
+// bytes, inverted by xor with `invert` (0 or 255).
+void ExpandCoverage(const uint8_t* tip, int32_t step, int32_t n, uint32_t invert, uint8_t* cover) {
+  int32_t i = 0;
+#if PIXEL_LANES_SSE2
+  if (step == 1) {
+    // Sixteen at a time, each byte doubled and doubled again into its slot.
+    const __m128i x = _mm_set1_epi8(char(invert));
+    for (; i + 16 <= n; i += 16) {
+      const __m128i c =
+          _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(tip + i)), x);
+      const __m128i lo = _mm_unpacklo_epi8(c, c), hi = _mm_unpackhi_epi8(c, c);
+      __m128i* out = reinterpret_cast<__m128i*>(cover + 4 * i);
+      _mm_storeu_si128(out, _mm_unpacklo_epi16(lo, lo));
+      _mm_storeu_si128(out + 1, _mm_unpackhi_epi16(lo, lo));
+      _mm_storeu_si128(out + 2, _mm_unpacklo_epi16(hi, hi));
+      _mm_storeu_si128(out + 3, _mm_unpackhi_epi16(hi, hi));
+    }
+  }
+#endif
+  for (; i < n; ++i) {
+    const uint32_t slot = (tip[int64_t(i) * step] ^ invert) * 0x01010101u;
+    std::memcpy(cover + 4 * i, &slot, 4);
+  }
+}
+
+void FillCoverage(uint32_t c, int32_t n, uint8_t* cover) {
+  const uint32_t slot = c * 0x01010101u;
+  for (int32_t i = 0; i < n; ++i) std::memcpy(cover + 4 * i, &slot, 4);
+}
+
 }  // namespace
 
 TipSampler::TipSampler(const DabSurface& tip, const Rect& tipBounds, const Matrix3x3d& inverse,
@@ -117,32 +148,11 @@ void TipSampler::RowFast(int32_t y, int32_t x, int32_t n, uint8_t* cover) const 
     const int64_t end = int64_t(mWidth) - first;  // slots before the tip's right edge
     to = int32_t(end < from ? from : end > n ? n : end);
   }
-  const uint32_t outside = mInvert * 0x01010101u;
-  for (int32_t i = 0; i < from; ++i) std::memcpy(cover + 4 * i, &outside, 4);
-  int32_t i = from;
-#if PIXEL_LANES_SSE2
-  if (mPixelBytes == 1 && to - from >= 16) {
-    const uint8_t* row = mPixels + int64_t(iy) * mRowBytes;
-    // Sixteen coverages at a time, each byte doubled and doubled again into its slot.
-    const __m128i invert = _mm_set1_epi8(char(mInvert));
-    for (; i + 16 <= to; i += 16) {
-      const __m128i c =
-          _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + first + i)), invert);
-      const __m128i lo = _mm_unpacklo_epi8(c, c), hi = _mm_unpackhi_epi8(c, c);
-      __m128i* out = reinterpret_cast<__m128i*>(cover + 4 * i);
-      _mm_storeu_si128(out, _mm_unpacklo_epi16(lo, lo));
-      _mm_storeu_si128(out + 1, _mm_unpackhi_epi16(lo, lo));
-      _mm_storeu_si128(out + 2, _mm_unpacklo_epi16(hi, hi));
-      _mm_storeu_si128(out + 3, _mm_unpackhi_epi16(hi, hi));
-    }
-  }
-#endif
-  for (; i < to; ++i) {
-    const uint8_t* tip = mPixels + int64_t(iy) * mRowBytes + (first + i) * mPixelBytes;
-    const uint32_t slot = (*tip ^ mInvert) * 0x01010101u;
-    std::memcpy(cover + 4 * i, &slot, 4);
-  }
-  for (i = to; i < n; ++i) std::memcpy(cover + 4 * i, &outside, 4);
+  FillCoverage(mInvert, from, cover);
+  if (to > from)
+    ExpandCoverage(mPixels + int64_t(iy) * mRowBytes + (first + from) * mPixelBytes, mPixelBytes,
+                   to - from, mInvert, cover + 4 * from);
+  FillCoverage(mInvert, n - to, cover + 4 * to);
 }
 
 HardTipSampler::HardTipSampler(const DabSurface& tip, const Rect& tipBounds,
@@ -196,19 +206,17 @@ void HardTipSampler::RowFast(int32_t y, int32_t x, int32_t n, uint8_t* cover) co
   if (!mWhole) return Row(y, x, n, cover);
   const int64_t iy = int64_t(y) + mShiftY, first = int64_t(x) + mShiftX;
   const int64_t row = iy < 0 ? 0 : iy;
-  if (row >= mHeight || mWidth <= 0) {
-    const uint32_t slot = mInvert * 0x01010101u;
-    for (int32_t i = 0; i < n; ++i) std::memcpy(cover + 4 * i, &slot, 4);
-    return;
-  }
+  if (row >= mHeight || mWidth <= 0) return FillCoverage(mInvert, n, cover);
   const uint8_t* tipRow = mPixels + row * mRowBytes;
-  for (int32_t i = 0; i < n; ++i) {
-    const int64_t ix = first + i;
-    const int64_t col = ix < 0 ? 0 : ix;
-    const uint32_t c = (col < mWidth ? tipRow[col * mPixelBytes] : 0u) ^ mInvert;
-    const uint32_t slot = c * 0x01010101u;
-    std::memcpy(cover + 4 * i, &slot, 4);
-  }
+  // Slots left of the tip read its first column, those past it 0.
+  const int64_t left = first < 0 ? (-first < n ? -first : n) : 0;
+  const int64_t end = int64_t(mWidth) - first;
+  const int64_t right = end < left ? left : end > n ? n : end;
+  FillCoverage(tipRow[0] ^ mInvert, int32_t(left), cover);
+  if (right > left)
+    ExpandCoverage(tipRow + (first + left) * mPixelBytes, mPixelBytes, int32_t(right - left),
+                   mInvert, cover + 4 * left);
+  FillCoverage(mInvert, int32_t(n - right), cover + 4 * right);
 }
 
 SampledTipSampler::SampledTipSampler(const DabSurface& tip, const Rect& tipBounds,
