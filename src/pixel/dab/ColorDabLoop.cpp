@@ -211,11 +211,13 @@ struct ModeEntry {
   const char* name;
   void (*colour)(DabRecord&);
   void (*pencil)(DabRecord&);
+  BlendRowFn (*blend)(DabRowSet);
 };
 
 constexpr ModeEntry kModes[] = {
-#define DAB_MODE(value, name) \
-  {value, #name, &PaintDabLoop<name, DabEdge::kSoft>, &PaintDabLoop<name, DabEdge::kHard>},
+#define DAB_MODE(value, name)                                                              \
+  {value, #name, &PaintDabLoop<name, DabEdge::kSoft>, &PaintDabLoop<name, DabEdge::kHard>, \
+   &ChooseBlendRow<name>},
 #include "pixel/dab/DabModes.inc"
 };
 
@@ -244,6 +246,15 @@ const char* BrushBlendModeName(BrushBlendMode mode) {
 DabLoopFn ColorDabLoopFor(BrushBlendMode mode) {
   const ModeEntry* e = FindMode(mode);
   return e ? e->colour : nullptr;
+}
+
+PaintRowFn ColourPaintRowFor(DabRowSet set) { return ChooseColourPaintRow(set); }
+BlendRowFn BlendRowFor(BrushBlendMode mode, DabRowSet set) {
+  const ModeEntry* e = FindMode(mode);
+  return e ? e->blend(set) : nullptr;
+}
+StoreRowFn StoreRowFor(PixelStore kind, DabRowSet set) {
+  return kStoreRows[int(kind)][size_t(set)];
 }
 
 DabLoopFn PencilDabLoopFor(BrushBlendMode mode) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "pixel/dab/DabRecord.h"
+#include "pixel/dab/DabRows.h"
 
 namespace dab {
 
@@ -16,6 +17,12 @@ constexpr int32_t kDabChunk = 128;
 // the pencil) and inside (soft, kept a column and a row step inside the destination so that a
 // filter's neighbourhood lies in it: blur/sharpen).
 enum class DabEdge { kSoft, kHard, kInside };
+
+// The rows of the shared stages at a row set (ColorDabLoop.cpp): the paint step, a mode's blend
+// (null for Normal, which has none) and a store kind's.
+PaintRowFn ColourPaintRowFor(DabRowSet set);
+BlendRowFn BlendRowFor(BrushBlendMode mode, DabRowSet set);
+StoreRowFn StoreRowFor(PixelStore kind, DabRowSet set);
 
 // The opacity byte, trunc(opacity x 255): 0.5 gives 127. Values outside 0 to 1 are held to the
 // byte's ends rather than converted out of range.

@@ -41,6 +41,9 @@ struct ColourPaint {
   uint32_t opacity;   // the opacity byte op
   bool replaceAlpha;  // the paint pixel's alpha byte is alphaValue, not the buffer's
   uint8_t alphaValue;
+  // A colour per pixel instead of C, one chunk slot each (B, G, R, and an alpha byte of 0), for
+  // the loops whose colour comes from the frame; null for C.
+  const uint8_t* colours = nullptr;
 };
 
 using PaintRowFn = void (*)(uint8_t* buffer, const uint8_t* cover, const uint8_t* maskInv,
@@ -78,9 +81,12 @@ inline void ColourPaintPixel(uint8_t* buffer, uint32_t c, uint32_t maskInv, bool
 
 inline void ColourPaintRow(uint8_t* buffer, const uint8_t* cover, const uint8_t* maskInv,
                            uint8_t* paint, uint8_t* weight, int32_t n, const ColourPaint& k) {
-  for (int32_t i = 0; i < n; ++i)
+  ColourPaint own = k;
+  for (int32_t i = 0; i < n; ++i) {
+    if (k.colours) own.colour = LoadPixel(k.colours + 4 * i);
     ColourPaintPixel(buffer + 4 * i, cover[4 * i], maskInv ? maskInv[4 * i] : 0, maskInv != nullptr,
-                     paint + 4 * i, weight + 4 * i, k);
+                     paint + 4 * i, weight + 4 * i, own);
+  }
 }
 
 template <class Mode>
@@ -192,9 +198,9 @@ PIXEL_LANES_INLINE void ColourPaintWalk(uint8_t* buffer, const uint8_t* cover,
                                         Emit emit) {
   using R = Reg<V>;
   constexpr int32_t kStep = V::kPixels;
-  const R colour =
+  const R fixedColour =
       V::Set64(uint64_t(k.colour.b) | uint64_t(k.colour.g) << 16 | uint64_t(k.colour.r) << 32);
-  const R colourBytes =
+  const R fixedColourBytes =
       V::Set32(uint32_t(k.colour.b) | uint32_t(k.colour.g) << 8 | uint32_t(k.colour.r) << 16);
   const R op = V::Set16(k.opacity);
   const R alphaBytes = V::Set32(0xFF000000u), colourMask = V::Set32(0x00FFFFFFu);
@@ -203,6 +209,11 @@ PIXEL_LANES_INLINE void ColourPaintWalk(uint8_t* buffer, const uint8_t* cover,
   // One register of pixels from the buffer's b, to be stored with put.
   const auto step = [&](R b, int32_t x, int32_t r, auto put) {
     const R c = V::Load(cover + 4 * x);
+    R colourBytes = fixedColourBytes, colour0 = fixedColour, colour1 = fixedColour;
+    if (k.colours) {
+      colourBytes = V::Load(k.colours + 4 * x);
+      colour0 = V::Lo8(colourBytes), colour1 = V::Hi8(colourBytes);
+    }
     R nb = b;
     if (V::NoneUnder(c, ones)) {
       // No coverage: the buffer stays.
@@ -222,8 +233,8 @@ PIXEL_LANES_INLINE void ColourPaintWalk(uint8_t* buffer, const uint8_t* cover,
     } else if (V::AllUnder(b, alphaBytes)) {
       // An opaque buffer mixes once and stays opaque.
       const R c0 = V::Lo8(c), c1 = V::Hi8(c);
-      const R m0 = V::Add16(Mul255V<V>(colour, c0), Mul255V<V>(V::Lo8(b), Inv255V<V>(c0)));
-      const R m1 = V::Add16(Mul255V<V>(colour, c1), Mul255V<V>(V::Hi8(b), Inv255V<V>(c1)));
+      const R m0 = V::Add16(Mul255V<V>(colour0, c0), Mul255V<V>(V::Lo8(b), Inv255V<V>(c0)));
+      const R m1 = V::Add16(Mul255V<V>(colour1, c1), Mul255V<V>(V::Hi8(b), Inv255V<V>(c1)));
       nb = V::Or(V::PackBytes(m0, m1), alphaBytes);
       put(nb);
     } else if (V::NoneUnder(b, alphaBytes)) {
@@ -233,8 +244,8 @@ PIXEL_LANES_INLINE void ColourPaintWalk(uint8_t* buffer, const uint8_t* cover,
       nb = V::Select(covered, V::Select(alphaBytes, a, colourBytes), b);
       put(nb);
     } else {
-      nb = V::PackBytes(ColourPaintHalf<V>(V::Lo8(b), V::Lo8(c), colour, op),
-                        ColourPaintHalf<V>(V::Hi8(b), V::Hi8(c), colour, op));
+      nb = V::PackBytes(ColourPaintHalf<V>(V::Lo8(b), V::Lo8(c), colour0, op),
+                        ColourPaintHalf<V>(V::Hi8(b), V::Hi8(c), colour1, op));
       put(nb);
     }
     R w;

@@ -4,7 +4,9 @@
 // is never applied twice; the alpha then follows T[o.a] where the channel asks ("Dodge Alpha").
 //
 // Each pixel reads only its own base, destination and buffer pixels, so the loop is correct also
-// when the stroke has no undo copy and the base is the destination itself.
+// when the stroke has no undo copy and the base is the destination itself; for the same reason
+// the fast rows may run a chunk of pixels stage by stage (the colour dab's rows, with the table's
+// colours), which the sweep holds to the pixel-by-pixel reference.
 #include "pixel/dab/DabLoop.h"
 #include "pixel/dab/DabRecord.h"
 #include "pixel/dab/DabRows.h"
@@ -13,6 +15,55 @@
 namespace dab {
 
 namespace {
+
+// The same pixels through the colour dab's stage rows: the coverage and the table's colours of a
+// chunk first, then the paint, blend and store rows, then the alpha from the table.
+template <class Mode>
+void RunStaged(DabRecord& record, const DabLoopSetup& s, const SampledTipSampler& tip,
+               const uint8_t* table, bool zeroAlpha, bool alphaFromTable, uint32_t op,
+               DabRowSet set) {
+  const PaintRowFn paintRow = ColourPaintRowFor(set);
+  const BlendRowFn blendRow = BlendRowFor(record.blendMode, set);
+  const StoreRowFn storeRow = StoreRowFor(record.storeKind, set);
+  const DabSurface& mask = record.maskPort;
+  constexpr size_t kSlots = 4 * size_t(kDabChunk + kDabChunkPadding);
+  alignas(64) uint8_t cover[kSlots] = {}, maskInv[kSlots] = {}, paint[kSlots] = {},
+                      weight[kSlots] = {}, colours[kSlots] = {}, destAlpha[kDabChunk] = {},
+                      baseAlpha[kDabChunk] = {};
+  ColourPaint k = {{0, 0, 0, 0}, op, zeroAlpha, 0};
+  k.colours = colours;
+  for (int32_t y = s.firstRow; y < s.bottom; y += s.rowStep) {
+    for (int32_t x = s.left; x < s.right; x += kDabChunk) {
+      const int32_t n = s.right - x < kDabChunk ? s.right - x : kDabChunk;
+      uint8_t* buffer = s.Row(record.bufferPort, s.bufferBounds, x, y);
+      const uint8_t* base = s.Row(record.basePort, s.baseBounds, x, y);
+      uint8_t* dest = s.Row(record.destPort, s.destBounds, x, y);
+      tip.Row(y, x, n, cover);
+      for (int32_t i = 0; i < n; ++i) {
+        const uint8_t* o = base + 4 * i;
+        colours[4 * i] = table[o[0]], colours[4 * i + 1] = table[o[1]],
+                    colours[4 * i + 2] = table[o[2]], colours[4 * i + 3] = 0;
+        // Both alphas before the store, which may write the base too (a stroke without undo).
+        destAlpha[i] = dest[4 * i + 3], baseAlpha[i] = o[3];
+      }
+      if (mask.Valid()) {
+        const uint8_t* m = mask.mPixels + (int64_t(y) - mask.mBounds.top) * mask.mRowBytes +
+                           (int64_t(x) - mask.mBounds.left);
+        for (int32_t i = 0; i < n; ++i) PutSlot(maskInv + 4 * i, 255u - m[i]);
+      }
+      paintRow(buffer, cover, mask.Valid() ? maskInv : nullptr, paint, weight, n, k);
+      if (blendRow) blendRow(paint, base, n);
+      storeRow(paint, base, dest, weight, n);
+      if (alphaFromTable)
+        for (int32_t i = 0; i < n; ++i) {
+          const uint32_t w = weight[4 * i], oa = baseAlpha[i], ta = table[oa];
+          dest[4 * i + 3] = uint8_t(w == 0     ? destAlpha[i]
+                                    : w == 255 ? ta
+                                               : Div255(oa * (255 - w)) + Div255(w * ta));
+        }
+    }
+  }
+}
 
 template <class Mode>
 void DodgeBurnDabLoop(DabRecord& record) {
@@ -29,6 +80,11 @@ void DodgeBurnDabLoop(DabRecord& record) {
   const PixelStoreFn store = record.storePixel;
   const DabSurface& mask = record.maskPort;
 
+  const DabRowSet set = DabRowSetInUse();
+  if (set != DabRowSet::kReference) {
+    RunStaged<Mode>(record, s, tip, table, zeroAlpha, alphaFromTable, op, set);
+    return;
+  }
   for (int32_t y = s.firstRow; y < s.bottom; y += s.rowStep) {
     uint8_t* buffer = s.Row(record.bufferPort, s.bufferBounds, s.left, y);
     const uint8_t* base = s.Row(record.basePort, s.baseBounds, s.left, y);

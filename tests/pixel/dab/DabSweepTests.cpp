@@ -110,8 +110,13 @@ struct Scenario {
       fast.tip.At(x, y)[0] = reference.tip.At(x, y)[0] = c;
     }
   const uint32_t pick = rng.Next();
+  uint8_t table[256];
+  for (uint8_t& t : table) t = rng.Byte();
   for (DabScene* sc : {&fast, &reference}) {
     DabRecord& r = sc->record;
+    r.dodgeTable = table;
+    // Dodge/burn paints a stroke without undo over the frame itself.
+    if (s.family == &DodgeBurnDabLoopFor && (pick & 32) != 0) r.basePort = r.destPort;
     sc->colour = {uint16_t(pick * 31), uint16_t(pick >> 7), uint16_t(pick >> 16)};
     r.blendMode = s.mode;
     r.protectMask = s.protectMask;
@@ -153,7 +158,9 @@ struct Scenario {
   s.family(s.mode)(reference.record);
   SetDabRowSet(DabRowSet::kAvx512);
 
-  const std::string where = std::string(s.family == &PencilDabLoopFor ? "pencil " : "colour ") +
+  const std::string where = std::string(s.family == &PencilDabLoopFor      ? "pencil "
+                                        : s.family == &DodgeBurnDabLoopFor ? "dodge/burn "
+                                                                           : "colour ") +
                             BrushBlendModeName(s.mode) + "/" + PixelStoreName(s.store) + " at " +
                             RowSetName(widest) + (runs ? ", runs" : ", mixed") + ", seed " +
                             std::to_string(seed);
@@ -204,6 +211,19 @@ TEST(DabSweep, PencilUnderEveryModeAndEveryStore) {
   int i = 0;
 #define DAB_STORE(name)                                                                            \
   Sweep({&PencilDabLoopFor, i % 2 ? kBrushNormal : kBrushMultiply, PixelStore::k##name, 0, true}); \
+  ++i;
+#include "pixel/dab/PixelStores.inc"
+}
+
+// Dodge/burn runs the colour dab's rows with the table's colours and its own alpha from the table;
+// the reference runs it pixel by pixel.
+TEST(DabSweep, DodgeBurnUnderEveryModeAndEveryStore) {
+#define DAB_MODE(value, name) Sweep({&DodgeBurnDabLoopFor, value, PixelStore::kMixRgba, 0, false});
+#include "pixel/dab/DabModes.inc"
+  const uint32_t masks[] = {kRgbMask, 0, 0xFFFFFF00};
+  int i = 0;
+#define DAB_STORE(name)                                                                       \
+  Sweep({&DodgeBurnDabLoopFor, kBrushNormal, PixelStore::k##name, masks[i % 3], i % 2 == 1}); \
   ++i;
 #include "pixel/dab/PixelStores.inc"
 }
