@@ -227,7 +227,31 @@ SampledTipSampler::SampledTipSampler(const DabSurface& tip, const Rect& tipBound
       mWidth(Width(tipBounds)),
       mHeight(Height(tipBounds)),
       mInverse(inverse),
-      mInvert(invert ? 255 : 0) {}
+      mInvert(invert ? 255 : 0) {
+  // A whole shift maps whole frame pixels onto whole tip pixels: no fraction, and a negative
+  // position's tap (one further left or up) lies outside the tip as the position itself does. The
+  // row's v goes through a float, exact below 2^23.
+  const Matrix3x3d& m = inverse;
+  if (m[0].x == 1.0 && m[0].y == 0.0 && m[1].x == 0.0 && m[1].y == 1.0 && IsWhole(m[0].z) &&
+      IsWhole(m[1].z) && std::fabs(m[1].z) < 8388608.0) {
+    mWhole = true;
+    mShiftX = int32_t(m[0].z), mShiftY = int32_t(m[1].z);
+  }
+}
+
+void SampledTipSampler::RowFast(int32_t y, int32_t x, int32_t n, uint8_t* cover) const {
+  if (!mWhole) return Row(y, x, n, cover);
+  const int64_t iy = int64_t(y) + mShiftY, first = int64_t(x) + mShiftX;
+  if (iy < 0 || iy >= mHeight) return FillCoverage(mInvert, n, cover);
+  const int64_t from = first < 0 ? (-first < n ? -first : n) : 0;
+  const int64_t end = int64_t(mWidth) - first;
+  const int64_t to = end < from ? from : end > n ? n : end;
+  FillCoverage(mInvert, int32_t(from), cover);
+  if (to > from)
+    ExpandCoverage(mPixels + iy * mRowBytes + (first + from) * mPixelBytes, mPixelBytes,
+                   int32_t(to - from), mInvert, cover + 4 * from);
+  FillCoverage(mInvert, int32_t(n - to), cover + 4 * to);
+}
 
 uint32_t SampledTipSampler::Tap(int64_t col, int64_t row) const {
   if (col < 0 || col >= mWidth || row < 0 || row >= mHeight) return 0;

@@ -94,6 +94,8 @@ class SampledTipSampler {
   SampledTipSampler(const DabSurface& tip, const Rect& tipBounds, const Matrix3x3d& inverse,
                     bool invert);
   void Row(int32_t y, int32_t x, int32_t n, uint8_t* cover) const;
+  // The same bytes, taking whole tip rows where every position is whole.
+  void RowFast(int32_t y, int32_t x, int32_t n, uint8_t* cover) const;
   uint32_t At(int32_t x, int32_t y) const;
 
  private:
@@ -103,6 +105,8 @@ class SampledTipSampler {
   int32_t mRowBytes, mPixelBytes, mWidth, mHeight;
   Matrix3x3d mInverse;
   uint32_t mInvert;
+  bool mWhole = false;
+  int32_t mShiftX = 0, mShiftY = 0;
 };
 
 // The set-up every loop runs before its first pixel, in this order: the surfaces checked and their

@@ -38,7 +38,7 @@ void RunStaged(DabRecord& record, const DabLoopSetup& s, const SampledTipSampler
       uint8_t* buffer = s.Row(record.bufferPort, s.bufferBounds, x, y);
       const uint8_t* base = s.Row(record.basePort, s.baseBounds, x, y);
       uint8_t* dest = s.Row(record.destPort, s.destBounds, x, y);
-      tip.Row(y, x, n, cover);
+      tip.RowFast(y, x, n, cover);
       for (int32_t i = 0; i < n; ++i) {
         const uint8_t* o = base + 4 * i;
         colours[4 * i] = table[o[0]], colours[4 * i + 1] = table[o[1]],
