@@ -5,7 +5,8 @@
 // too, at whole-pixel places (the tip's bytes are the coverage, as pixman's mask is), and Normal at
 // places a quarter pixel off (the bilinear coverage pixman has no counterpart for); the pencil,
 // blur and dodge/burn loops run Normal at the same places (the blur over the frame in place, as
-// the tool paints). Every dab of ours is the whole stroke-buffer pipeline over its rectangle (the
+// the tool paints), and the sampled loops clone the frame from 40 pixels to the left with both
+// sample layouts. Every dab of ours is the whole stroke-buffer pipeline over its rectangle (the
 // tip grown by a pixel, but for the pencil).
 // After the runs a table gives our time over pixman's.
 //
@@ -84,8 +85,9 @@ DabSurface Surface(uint8_t* bytes, int32_t width, int32_t height, int32_t bytesP
   return s;
 }
 
-enum class Family { kColour, kPencil, kBlur, kDodgeBurn };
-const char* const kFamilyNames[] = {"ColorDab", "PencilDab", "BlurDab", "DodgeBurnDab"};
+enum class Family { kColour, kPencil, kBlur, kDodgeBurn, kSourceBgra, kSourceArgb };
+const char* const kFamilyNames[] = {"ColorDab",     "PencilDab",      "BlurDab",
+                                    "DodgeBurnDab", "SourceDab/BGRA", "SourceDab/ARGB"};
 
 // A rising curve for the dodge/burn runs: about twice the input at the dark end.
 const uint8_t* DodgeTable() {
@@ -109,11 +111,18 @@ void BM_Dab(benchmark::State& state, Family family, BrushBlendMode mode, PixelSt
   r.storePixel = PixelStoreFunction(store);
   r.useDabMatrix = shift != 0.0;
   r.dodgeTable = DodgeTable();
+  // The sampled loops clone the frame's base from 40 pixels to the left.
+  r.samplePort = r.basePort;
+  r.samplePort.mPixelFormat = family == Family::kSourceArgb ? 32 : kDabPixelFormatBgra;
+  r.sampleMatrix.SetIdentity();
+  r.sampleMatrix.PreTranslate(40, 0);
   if (family == Family::kBlur) r.basePort = r.destPort;  // the blur filters the frame in place
   const DabLoopFn loop = family == Family::kColour   ? ColorDabLoopFor(mode)
                          : family == Family::kPencil ? PencilDabLoopFor(mode)
                          : family == Family::kBlur   ? BlurSharpenDabLoopFor(mode)
-                                                     : DodgeBurnDabLoopFor(mode);
+                         : family == Family::kDodgeBurn
+                             ? DodgeBurnDabLoopFor(mode)
+                             : SourceDabLoopFor(mode, family == Family::kSourceBgra);
   for (auto _ : state) {
     state.PauseTiming();
     std::memcpy(dest.data(), Frame().data(), kBytes);
@@ -167,7 +176,8 @@ std::vector<DabRun> Runs() {
 #include "pixel/dab/DabModes.inc"
   runs.push_back({Family::kColour, kBrushNormal, PixelStore::kMixRgb, 0.0});
   runs.push_back({Family::kColour, kBrushNormal, PixelStore::kOverRgb, 0.25});
-  for (Family f : {Family::kPencil, Family::kBlur, Family::kDodgeBurn}) {
+  for (Family f : {Family::kPencil, Family::kBlur, Family::kDodgeBurn, Family::kSourceBgra,
+                   Family::kSourceArgb}) {
     runs.push_back({f, kBrushNormal, PixelStore::kOverRgb, 0.0});
     runs.push_back({f, kBrushNormal, PixelStore::kMixRgb, 0.0});
   }
