@@ -77,14 +77,14 @@ PixelBGRA8 Filtered(const uint8_t* p, int64_t rowBytes, bool sharpen) {
   return f;
 }
 
-uint8_t LumaByteOf(const RGBColor16& c) {
+uint8_t LumaByteOf(const RGBColor& c) {
   const double v = 0.58 * double(c.red) + 0.31 * double(c.green) + 0.11 * double(c.blue);
   return uint8_t(uint32_t(v) >> 8);
 }
 
 template <class Mode>
 void BlurSharpenDabLoop(DabRecord& record) {
-  const RGBColor16* colour = record.paintColor;
+  const RGBColor* colour = record.paintColor;
   if (colour == nullptr) ThrowLException(kNilPointerError, "blur/sharpen dab: no paint colour");
   const uint8_t luma = LumaByteOf(*colour);
   int32_t ch = PaintChannelIndex(record.protectMask);

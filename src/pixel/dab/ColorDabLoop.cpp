@@ -142,7 +142,7 @@ PaintRowFn ChooseColourPaintRow(DabRowSet set) {
 }
 
 // The luma byte of a 16-bit colour: red weighted 0.58, green 0.31, blue 0.11.
-uint8_t LumaByte(const RGBColor16& c) {
+uint8_t LumaByte(const RGBColor& c) {
   const double v = 0.11 * double(c.blue) + 0.58 * double(c.red) + 0.31 * double(c.green);
   return uint8_t(uint32_t(v) >> 8);
 }
@@ -155,7 +155,7 @@ uint8_t LumaByte(const RGBColor16& c) {
 template <class Mode, DabEdge kEdge>
 void PaintDabLoop(DabRecord& record) {
   constexpr bool kPencil = kEdge == DabEdge::kHard;
-  const RGBColor16* colour = record.paintColor;
+  const RGBColor* colour = record.paintColor;
   if (colour == nullptr)
     ThrowLException(kNilPointerError, "{} dab: no paint colour", kPencil ? "pencil" : "colour");
   ColourPaint k;

@@ -77,10 +77,6 @@ class DabProxyMap {
   virtual Rect RectToProxy(const Rect& rect) = 0;
 };
 
-struct RGBColor16 {
-  uint16_t red, green, blue;
-};
-
 struct DabRecord {
   DabSurface basePort;    // base pixel O of the blend and the store
   DabSurface destPort;    // the frame that receives the dab; its row bytes address all three frames
@@ -90,8 +86,8 @@ struct DabRecord {
   DabSurface samplePort;  // the image the sampled loops take their pixels from
   BrushBlendMode blendMode = kBrushNormal;
   double opacity = 1.0;  // 0 to 1, used as the byte trunc(opacity x 255)
-  const RGBColor16* paintColor = nullptr;
-  const RGBColor16* eraseColor = nullptr;
+  const RGBColor* paintColor = nullptr;
+  const RGBColor* eraseColor = nullptr;
   bool invertCoverage = false;
   bool paintsAlpha = false;  // "Paint Alpha": the sampled loops leave the alpha to the store
   int32_t fieldMode = 0;     // 1 odd rows only, 2 even rows only, else every row

@@ -75,7 +75,7 @@ class BgraTipSampler {
   Matrix3x3d mInverse;
 };
 
-uint8_t GreyLevel(const RGBColor16& c) {
+uint8_t GreyLevel(const RGBColor& c) {
   const double v = 0.58 * double(c.red) + 0.31 * double(c.green) + 0.11 * double(c.blue);
   return uint8_t(uint32_t(v) >> 8);
 }

@@ -172,7 +172,7 @@ TEST(ColorDabLoop, PaintChannelSetsThePaintAlpha) {
 
 TEST(ColorDabLoop, LumaByteWeighsRedMost) {
   struct Case {
-    RGBColor16 colour;
+    RGBColor colour;
     uint8_t luma;
   };
   for (Case c : {Case{{0xFFFF, 0, 0}, 148}, Case{{0, 0xFFFF, 0}, 79}, Case{{0, 0, 0xFFFF}, 28},

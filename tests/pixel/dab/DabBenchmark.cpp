@@ -31,7 +31,7 @@ using namespace dab;
 
 constexpr int kWidth = 1920, kHeight = 1080, kTip = 64, kDabs = 10000;
 constexpr size_t kBytes = size_t(kWidth) * kHeight * 4;
-const RGBColor16 kColour = {0xE000, 0x6000, 0x2000};  // an orange
+const RGBColor kColour = {0xE000, 0x6000, 0x2000};  // an orange
 
 // An opaque frame of random colours (the frame under the stroke and its base).
 const std::vector<uint8_t>& Frame() {

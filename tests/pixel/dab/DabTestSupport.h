@@ -138,7 +138,7 @@ struct DabScene {
   void UseMask() { record.maskPort = mask.Surface(); }
 
   TestSurface dest, base, buffer, tip, mask;
-  RGBColor16 colour = {0xFFFF, 0, 0};  // red
+  RGBColor colour = {0xFFFF, 0, 0};  // red
   SameProxy proxy;
   DabRecord record;
 };
