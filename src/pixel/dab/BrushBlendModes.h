@@ -1,0 +1,256 @@
+// The eighteen brush blend modes: x = BrushBlend(p, o), the paint pixel p (the upper layer) over
+// the base pixel o, byte by byte. A mode is a struct naming its alpha by its base: AlphaIncluded
+// (the alpha byte is blended like the colour bytes: Normal to Screen) or ColourOnly (x.a = p.a:
+// Difference on, the HLS modes too). Byte-wise modes give Channel(p, o) and, where one exists, a
+// vector form over 16-bit lanes (Vector<V>); the HLS modes give Blend themselves, in floating
+// point, and have no vector form.
+#pragma once
+
+#include <cstdint>
+
+#include "pixel/common/Lanes.h"
+#include "pixel/dab/PixelStore.h"
+
+namespace dab {
+
+#if PIXEL_LANES_SSE2
+using pixel::lanes::Inv255V;
+using pixel::lanes::Mul255V;
+using pixel::lanes::Reg;
+using pixel::lanes::UnpremultiplyV;
+#endif
+
+template <class Rule>
+struct AlphaIncluded {
+  static constexpr bool kColourOnly = false;
+  static constexpr bool kHasVector = true;
+  static PixelBGRA8 Blend(PixelBGRA8 p, PixelBGRA8 o) {
+    return {uint8_t(Rule::Channel(p.b, o.b)), uint8_t(Rule::Channel(p.g, o.g)),
+            uint8_t(Rule::Channel(p.r, o.r)), uint8_t(Rule::Channel(p.a, o.a))};
+  }
+};
+
+template <class Rule>
+struct ColourOnly {
+  static constexpr bool kColourOnly = true;
+  static constexpr bool kHasVector = true;
+  static PixelBGRA8 Blend(PixelBGRA8 p, PixelBGRA8 o) {
+    return {uint8_t(Rule::Channel(p.b, o.b)), uint8_t(Rule::Channel(p.g, o.g)),
+            uint8_t(Rule::Channel(p.r, o.r)), p.a};
+  }
+};
+
+struct Normal : AlphaIncluded<Normal> {
+  static constexpr uint32_t Channel(uint32_t p, uint32_t) { return p; }
+#if PIXEL_LANES_SSE2
+  template <class V>
+  static Reg<V> Vector(Reg<V> p, Reg<V>) {
+    return p;
+  }
+#endif
+};
+
+struct Lighter : AlphaIncluded<Lighter> {
+  static constexpr uint32_t Channel(uint32_t p, uint32_t o) { return p > o ? p : o; }
+#if PIXEL_LANES_SSE2
+  template <class V>
+  static Reg<V> Vector(Reg<V> p, Reg<V> o) {
+    return V::Max16(p, o);
+  }
+#endif
+};
+
+struct Darker : AlphaIncluded<Darker> {
+  static constexpr uint32_t Channel(uint32_t p, uint32_t o) { return p < o ? p : o; }
+#if PIXEL_LANES_SSE2
+  template <class V>
+  static Reg<V> Vector(Reg<V> p, Reg<V> o) {
+    return V::Min16(p, o);
+  }
+#endif
+};
+
+struct Add : AlphaIncluded<Add> {
+  static constexpr uint32_t Channel(uint32_t p, uint32_t o) { return pixel::Min255(o + p); }
+#if PIXEL_LANES_SSE2
+  template <class V>
+  static Reg<V> Vector(Reg<V> p, Reg<V> o) {
+    return V::Min16(V::Add16(o, p), V::Set16(255));
+  }
+#endif
+};
+
+// Base minus paint.
+struct Subtract : AlphaIncluded<Subtract> {
+  static constexpr uint32_t Channel(uint32_t p, uint32_t o) { return o > p ? o - p : 0; }
+#if PIXEL_LANES_SSE2
+  template <class V>
+  static Reg<V> Vector(Reg<V> p, Reg<V> o) {
+    return V::Max16(V::Sub16(o, p), V::Zero());
+  }
+#endif
+};
+
+struct Multiply : AlphaIncluded<Multiply> {
+  static constexpr uint32_t Channel(uint32_t p, uint32_t o) { return Mul255(o, p); }
+#if PIXEL_LANES_SSE2
+  template <class V>
+  static Reg<V> Vector(Reg<V> p, Reg<V> o) {
+    return Mul255V<V>(o, p);
+  }
+#endif
+};
+
+struct Screen : AlphaIncluded<Screen> {
+  static constexpr uint32_t Channel(uint32_t p, uint32_t o) {
+    return 255 - Mul255(255 - o, 255 - p);
+  }
+#if PIXEL_LANES_SSE2
+  template <class V>
+  static Reg<V> Vector(Reg<V> p, Reg<V> o) {
+    return Inv255V<V>(Mul255V<V>(Inv255V<V>(o), Inv255V<V>(p)));
+  }
+#endif
+};
+
+struct Difference : ColourOnly<Difference> {
+  static constexpr uint32_t Channel(uint32_t p, uint32_t o) { return p > o ? p - o : o - p; }
+#if PIXEL_LANES_SSE2
+  template <class V>
+  static Reg<V> Vector(Reg<V> p, Reg<V> o) {
+    return V::Sub16(V::Max16(p, o), V::Min16(p, o));
+  }
+#endif
+};
+
+struct Exclusion : ColourOnly<Exclusion> {
+  static constexpr uint32_t Channel(uint32_t p, uint32_t o) {
+    return pixel::Min255(Mul255(255 - o, p) + Mul255(o, 255 - p));
+  }
+#if PIXEL_LANES_SSE2
+  template <class V>
+  static Reg<V> Vector(Reg<V> p, Reg<V> o) {
+    return V::Min16(V::Add16(Mul255V<V>(Inv255V<V>(o), p), Mul255V<V>(o, Inv255V<V>(p))),
+                    V::Set16(255));
+  }
+#endif
+};
+
+struct SoftLight : ColourOnly<SoftLight> {
+  static constexpr uint32_t Channel(uint32_t p, uint32_t o) {
+    return pixel::Min255(Mul255(o, o) + 2 * Mul255(p, Mul255(o, 255 - o)));
+  }
+#if PIXEL_LANES_SSE2
+  template <class V>
+  static Reg<V> Vector(Reg<V> p, Reg<V> o) {
+    const Reg<V> t = Mul255V<V>(p, Mul255V<V>(o, Inv255V<V>(o)));
+    return V::Min16(V::Add16(Mul255V<V>(o, o), V::Add16(t, t)), V::Set16(255));
+  }
+#endif
+};
+
+// Branches on the paint byte; 2 p o stays below 2 x 127 x 255 in the lower branch and
+// 2 (255 - p)(255 - o) within the same bound in the upper one, inside Div255's range.
+struct HardLight : ColourOnly<HardLight> {
+  static constexpr uint32_t Channel(uint32_t p, uint32_t o) {
+    return p < 128 ? Div255(2 * p * o) : 255 - Div255(2 * (255 - p) * (255 - o));
+  }
+#if PIXEL_LANES_SSE2
+  template <class V>
+  static Reg<V> Vector(Reg<V> p, Reg<V> o) {
+    using pixel::lanes::Div255V;
+    const Reg<V> lower = Div255V<V>(V::MulLo16(V::Add16(p, p), o));
+    const Reg<V> ip = Inv255V<V>(p);
+    const Reg<V> upper = Inv255V<V>(Div255V<V>(V::MulLo16(V::Add16(ip, ip), Inv255V<V>(o))));
+    return V::Select(V::Lt16(p, V::Set16(128)), lower, upper);
+  }
+#endif
+};
+
+// Branches on the base byte. The upper branch adds (2 p - 255)(255 - o) / 256, truncated toward
+// zero; the product lies within +-255 x 127, so it fits a signed 16-bit lane, and o + q stays
+// within 2 to 254, so the clamp at 0 never acts.
+struct Overlay : ColourOnly<Overlay> {
+  static constexpr uint32_t Channel(uint32_t p, uint32_t o) {
+    if (o < 128) return Div255(2 * o * p);
+    const int32_t v = (2 * int32_t(p) - 255) * (255 - int32_t(o)) / 256 + int32_t(o);
+    return v < 0 ? 0 : uint32_t(v);
+  }
+#if PIXEL_LANES_SSE2
+  template <class V>
+  static Reg<V> Vector(Reg<V> p, Reg<V> o) {
+    using pixel::lanes::Div255V;
+    const Reg<V> lower = Div255V<V>(V::MulLo16(V::Add16(o, o), p));
+    const Reg<V> v = V::MulLo16(V::Sub16(V::Add16(p, p), V::Set16(255)), Inv255V<V>(o));
+    // Toward zero: a negative product is raised by 255 before the arithmetic shift.
+    const Reg<V> bias = V::And(V::Lt16(v, V::Zero()), V::Set16(255));
+    const Reg<V> upper = V::Add16(o, V::template Srai16<8>(V::Add16(v, bias)));
+    return V::Select(V::Lt16(o, V::Set16(128)), lower, upper);
+  }
+#endif
+};
+
+// min(255, 256 o / (255 - p)) is Unpremultiply(o, 255 - p), whose divisor 0 gives 255 over o > 0
+// and 0 over o = 0, the mode's own rule at p = 255; p = 0 (divisor 255) keeps o.
+struct ColorDodge : ColourOnly<ColorDodge> {
+  static constexpr uint32_t Channel(uint32_t p, uint32_t o) {
+    if (p == 255) return o > 0 ? 255 : 0;
+    if (p == 0) return o;
+    return pixel::Min255((256 * o) / (255 - p));
+  }
+#if PIXEL_LANES_SSE2
+  template <class V>
+  static Reg<V> Vector(Reg<V> p, Reg<V> o) {
+    return UnpremultiplyV<V>(o, Inv255V<V>(p));
+  }
+#endif
+};
+
+// 255 - Unpremultiply(255 - o, p) likewise: divisor 0 gives 255 unless o = 255, divisor 255 keeps
+// o.
+struct ColorBurn : ColourOnly<ColorBurn> {
+  static constexpr uint32_t Channel(uint32_t p, uint32_t o) {
+    if (p == 0) return o == 255 ? 255 : 0;
+    if (p == 255) return o;
+    return 255 - pixel::Min255((256 * (255 - o)) / p);
+  }
+#if PIXEL_LANES_SSE2
+  template <class V>
+  static Reg<V> Vector(Reg<V> p, Reg<V> o) {
+    return Inv255V<V>(UnpremultiplyV<V>(Inv255V<V>(o), p));
+  }
+#endif
+};
+
+// The HLS double hexcone: hue in sixths of a turn (0 red, 2 green, 4 blue), lightness and
+// saturation 0 to 1. Bytes are scaled by the float nearest 1/255, so that a channel passed through
+// comes back as its own byte after the truncating * 255; m1 and m2 are rounded to float as well.
+struct Hls {
+  double h, l, s;
+};
+Hls RgbToHls(PixelBGRA8 x);
+PixelBGRA8 HlsToRgb(Hls c, uint8_t alpha);
+
+template <class Pick>
+struct HlsMode {
+  static constexpr bool kColourOnly = true;
+  static constexpr bool kHasVector = false;
+  static PixelBGRA8 Blend(PixelBGRA8 p, PixelBGRA8 o) {
+    return HlsToRgb(Pick::Take(RgbToHls(p), RgbToHls(o)), p.a);
+  }
+};
+
+struct Hue : HlsMode<Hue> {
+  static Hls Take(Hls p, Hls o) { return {p.h, o.l, o.s}; }
+};
+struct Saturation : HlsMode<Saturation> {
+  static Hls Take(Hls p, Hls o) { return {o.h, o.l, p.s}; }
+};
+struct Value : HlsMode<Value> {
+  static Hls Take(Hls p, Hls o) { return {o.h, p.l, o.s}; }
+};
+struct Color : HlsMode<Color> {
+  static Hls Take(Hls p, Hls o) { return {p.h, o.l, p.s}; }
+};
+
+}  // namespace dab

@@ -1,0 +1,466 @@
+// The row stages of the dab loops (see DabRecord.h): the scalar reference rows, and the vector rows
+// written once over the lane types of pixel/common/Lanes.h (Sse2 everywhere, Avx2 and Avx512 where
+// the including file is compiled for them). A vector row does the whole row and returns its
+// length, or 0 for a rule without a vector form, whose rows the loops then take from the
+// reference.
+//
+// The chunk arrays between the stages hold one 32-bit slot per pixel; a per-pixel byte (coverage,
+// weight, 255 - mask) fills all four bytes of its slot, so that the vector rows spread it to a
+// pixel's lanes with the same unpack as the pixels themselves. The arrays reach kDabChunkPadding
+// slots past the chunk, so that a vector row finishes its last pixels with one more register over
+// them (the frames' pixels loaded and stored under a mask, or through the stack at SSE2 width)
+// instead of a scalar tail; what it computes past n is never stored to a frame.
+//
+// The vector text has internal linkage, so the copies compiled into the AVX2 and AVX-512 files
+// never stand in for the plain ones; those files use none of the scalar rules.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "pixel/common/Lanes.h"
+#include "pixel/dab/BrushBlendModes.h"
+#include "pixel/dab/PixelStore.h"
+
+namespace dab {
+
+constexpr int32_t kDabChunkPadding = 16;  // the widest register's pixels
+
+inline PixelBGRA8 LoadPixel(const uint8_t* q) {
+  PixelBGRA8 x;
+  std::memcpy(&x, q, 4);
+  return x;
+}
+inline void StorePixel(uint8_t* q, PixelBGRA8 x) { std::memcpy(q, &x, 4); }
+// A byte in all four bytes of a chunk slot.
+inline void PutSlot(uint8_t* q, uint32_t v) { std::memset(q, int(v), 4); }
+
+// What the colour dab's paint step takes of the dab.
+struct ColourPaint {
+  PixelBGRA8 colour;  // the paint colour C (its alpha byte unused)
+  uint32_t opacity;   // the opacity byte op
+  bool replaceAlpha;  // the paint pixel's alpha byte is alphaValue, not the buffer's
+  uint8_t alphaValue;
+  // A colour per pixel instead of C, one chunk slot each (B, G, R, and an alpha byte of 0), for
+  // the loops whose colour comes from the frame; null for C.
+  const uint8_t* colours = nullptr;
+};
+
+using PaintRowFn = void (*)(uint8_t* buffer, const uint8_t* cover, const uint8_t* maskInv,
+                            uint8_t* paint, uint8_t* weight, int32_t n, const ColourPaint& k);
+using BlendRowFn = void (*)(uint8_t* paint, const uint8_t* base, int32_t n);
+using StoreRowFn = void (*)(const uint8_t* paint, const uint8_t* base, uint8_t* dest,
+                            const uint8_t* weight, int32_t n);
+
+// The colour dab's paint step for one pixel: the stroke buffer b takes the colour by the coverage c
+// (outright over an empty buffer pixel or at full coverage, mixed once over an opaque one, twice
+// over a partly filled one) and its alpha rises toward op by c, never falling. The weight is the
+// new buffer alpha, scaled by 255 - mask where there is a mask (maskInv); the paint pixel is the
+// new buffer pixel with its alpha replaced where the channel asks.
+inline void ColourPaintPixel(uint8_t* buffer, uint32_t c, uint32_t maskInv, bool masked,
+                             uint8_t* paint, uint8_t* weight, const ColourPaint& k) {
+  PixelBGRA8 b = LoadPixel(buffer);
+  if (c != 0) {
+    const uint32_t a = b.a;
+    PixelBGRA8 x = k.colour;
+    if (a != 0 && c != 255) {
+      x = LerpPixelByMask(k.colour, b, c);
+      if (a != 255) x = LerpPixelByMask(k.colour, x, c);
+    }
+    const uint32_t la = LerpByte(k.opacity, a, c);
+    x.a = uint8_t(la > a ? la : a);
+    b = x;
+    StorePixel(buffer, b);
+  }
+  uint32_t w = b.a;
+  if (masked) w = Div255(maskInv * w);
+  PutSlot(weight, w);
+  if (k.replaceAlpha) b.a = k.alphaValue;
+  StorePixel(paint, b);
+}
+
+inline void ColourPaintRow(uint8_t* buffer, const uint8_t* cover, const uint8_t* maskInv,
+                           uint8_t* paint, uint8_t* weight, int32_t n, const ColourPaint& k) {
+  ColourPaint own = k;
+  for (int32_t i = 0; i < n; ++i) {
+    if (k.colours) own.colour = LoadPixel(k.colours + 4 * i);
+    ColourPaintPixel(buffer + 4 * i, cover[4 * i], maskInv ? maskInv[4 * i] : 0, maskInv != nullptr,
+                     paint + 4 * i, weight + 4 * i, own);
+  }
+}
+
+template <class Mode>
+void BlendRow(uint8_t* paint, const uint8_t* base, int32_t n) {
+  for (int32_t i = 0; i < n; ++i)
+    StorePixel(paint + 4 * i, Mode::Blend(LoadPixel(paint + 4 * i), LoadPixel(base + 4 * i)));
+}
+
+template <PixelStoreFn kStore>
+void StoreRow(const uint8_t* paint, const uint8_t* base, uint8_t* dest, const uint8_t* weight,
+              int32_t n) {
+  for (int32_t i = 0; i < n; ++i)
+    StorePixel(dest + 4 * i, kStore(LoadPixel(paint + 4 * i), LoadPixel(base + 4 * i),
+                                    LoadPixel(dest + 4 * i), weight[4 * i]));
+}
+
+#if PIXEL_LANES_SSE2
+namespace wide {
+namespace {
+
+using pixel::lanes::Div255V;
+using pixel::lanes::DivideByAlpha;
+using pixel::lanes::LaneMaskV;
+
+template <class V>
+PIXEL_LANES_INLINE Reg<V> Ones() {
+  return V::Eq16(V::Zero(), V::Zero());
+}
+// The 16-bit lanes of the colour bytes in a set (store::kB, kG, kR), all ones.
+template <class V, uint32_t kBytes>
+PIXEL_LANES_INLINE Reg<V> BytesMask() {
+  uint64_t m = 0;
+  for (int k = 0; k < 3; ++k)
+    if (kBytes & (1u << k)) m |= uint64_t(0xFFFF) << (16 * k);
+  return V::Set64(m);
+}
+
+// The bytes of the colour bytes in a set, all ones, in pixels as they lie in memory.
+template <class V, uint32_t kBytes>
+PIXEL_LANES_INLINE Reg<V> ColourBytes() {
+  uint32_t m = 0;
+  for (int k = 0; k < 3; ++k)
+    if (kBytes & (1u << k)) m |= 0xFFu << (8 * k);
+  return V::Set32(m);
+}
+
+// The first r < kPixels pixels at p as a register (the rest zero), and back: masked where the
+// instructions exist, through the stack at SSE2 width (three pixels at most).
+template <class V>
+PIXEL_LANES_INLINE Reg<V> LoadFirst(const uint8_t* p, int32_t r) {
+#if defined(__AVX512F__)
+  if constexpr (V::kPixels == 16) return _mm512_maskz_loadu_epi32(__mmask16((1u << r) - 1), p);
+#endif
+#if defined(__AVX2__)
+  if constexpr (V::kPixels == 8)
+    return _mm256_maskload_epi32(
+        reinterpret_cast<const int*>(p),
+        _mm256_cmpgt_epi32(_mm256_set1_epi32(r), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
+#endif
+  if constexpr (V::kPixels == 4) {
+    alignas(16) uint8_t t[16] = {};
+    for (int32_t i = 0; i < r; ++i) std::memcpy(t + 4 * i, p + 4 * i, 4);
+    return V::Load(t);
+  }
+}
+template <class V>
+PIXEL_LANES_INLINE void StoreFirst(uint8_t* p, Reg<V> v, int32_t r) {
+#if defined(__AVX512F__)
+  if constexpr (V::kPixels == 16) return _mm512_mask_storeu_epi32(p, __mmask16((1u << r) - 1), v);
+#endif
+#if defined(__AVX2__)
+  if constexpr (V::kPixels == 8)
+    return _mm256_maskstore_epi32(
+        reinterpret_cast<int*>(p),
+        _mm256_cmpgt_epi32(_mm256_set1_epi32(r), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)), v);
+#endif
+  if constexpr (V::kPixels == 4) {
+    alignas(16) uint8_t t[16];
+    V::Store(t, v);
+    for (int32_t i = 0; i < r; ++i) std::memcpy(p + 4 * i, t + 4 * i, 4);
+  }
+}
+
+// The colour dab's paint step over one half (two pixels per 128-bit quarter, 16-bit lanes).
+template <class V>
+PIXEL_LANES_INLINE Reg<V> ColourPaintHalf(Reg<V> b, Reg<V> c, Reg<V> colour, Reg<V> op) {
+  using R = Reg<V>;
+  const R zero = V::Zero(), c255 = V::Set16(255);
+  const R a = V::template Broadcast16<3>(b);
+  const R ic = Inv255V<V>(c);
+  const R cc = Mul255V<V>(colour, c);
+  const R once = V::Add16(cc, Mul255V<V>(b, ic));
+  const R twice = V::Add16(cc, Mul255V<V>(once, ic));
+  // At c = 0 both mixes give b, at c = 255 both give the colour: only a clear buffer pixel under
+  // some coverage needs the colour outright.
+  const R outright = V::And(V::Eq16(a, zero), V::Xor(V::Eq16(c, zero), Ones<V>()));
+  R colourBytes = V::Select(V::Eq16(a, c255), once, twice);
+  colourBytes = V::Select(outright, colour, colourBytes);
+  const R alpha = V::Max16(a, V::Add16(Mul255V<V>(op, c), Mul255V<V>(a, ic)));
+  return V::Select(LaneMaskV<V, 3>(), alpha, colourBytes);
+}
+
+// The colour dab's paint step over a row: the buffer updated in place, and emit(x, r, p, w) called
+// with each register of paint pixels and weights (r of them real: the register's width, or fewer
+// in the last one).
+template <class V, class Emit>
+PIXEL_LANES_INLINE void ColourPaintWalk(uint8_t* buffer, const uint8_t* cover,
+                                        const uint8_t* maskInv, int32_t n, const ColourPaint& k,
+                                        Emit emit) {
+  using R = Reg<V>;
+  constexpr int32_t kStep = V::kPixels;
+  const R fixedColour =
+      V::Set64(uint64_t(k.colour.b) | uint64_t(k.colour.g) << 16 | uint64_t(k.colour.r) << 32);
+  const R fixedColourBytes =
+      V::Set32(uint32_t(k.colour.b) | uint32_t(k.colour.g) << 8 | uint32_t(k.colour.r) << 16);
+  const R op = V::Set16(k.opacity);
+  const R alphaBytes = V::Set32(0xFF000000u), colourMask = V::Set32(0x00FFFFFFu);
+  const R replacement = V::Set32(uint32_t(k.alphaValue) << 24);
+  const R ones = Ones<V>(), twice = V::Set32(0x0101);
+  // One register of pixels from the buffer's b, to be stored with put.
+  const auto step = [&](R b, int32_t x, int32_t r, auto put) {
+    const R c = V::Load(cover + 4 * x);
+    R colourBytes = fixedColourBytes, colour0 = fixedColour, colour1 = fixedColour;
+    if (k.colours) {
+      colourBytes = V::Load(k.colours + 4 * x);
+      colour0 = V::Lo8(colourBytes), colour1 = V::Hi8(colourBytes);
+    }
+    R nb = b;
+    if (V::NoneUnder(c, ones)) {
+      // No coverage: the buffer stays.
+    } else if (V::AllUnder(c, ones)) {
+      // Full coverage: the colour outright and the alpha max(a, op).
+      const R a = V::PackBytes(V::Max16(V::Lo8(b), op), V::Max16(V::Hi8(b), op));
+      nb = V::Select(alphaBytes, a, colourBytes);
+      put(nb);
+    } else if (V::Equal(V::And(b, colourMask), colourBytes)) {
+      // The buffer holds the colour already (a stroke's buffer mostly does once a dab has
+      // passed): mixing it with itself keeps it, so only the alpha moves, max(a, op by c).
+      const R c0 = V::Lo8(c), c1 = V::Hi8(c), a0 = V::Lo8(b), a1 = V::Hi8(b);
+      const R n0 = V::Max16(a0, V::Add16(Mul255V<V>(op, c0), Mul255V<V>(a0, Inv255V<V>(c0))));
+      const R n1 = V::Max16(a1, V::Add16(Mul255V<V>(op, c1), Mul255V<V>(a1, Inv255V<V>(c1))));
+      nb = V::Select(alphaBytes, V::PackBytes(n0, n1), b);
+      put(nb);
+    } else if (V::AllUnder(b, alphaBytes)) {
+      // An opaque buffer mixes once and stays opaque.
+      const R c0 = V::Lo8(c), c1 = V::Hi8(c);
+      const R m0 = V::Add16(Mul255V<V>(colour0, c0), Mul255V<V>(V::Lo8(b), Inv255V<V>(c0)));
+      const R m1 = V::Add16(Mul255V<V>(colour1, c1), Mul255V<V>(V::Hi8(b), Inv255V<V>(c1)));
+      nb = V::Or(V::PackBytes(m0, m1), alphaBytes);
+      put(nb);
+    } else if (V::NoneUnder(b, alphaBytes)) {
+      // A clear buffer takes the colour outright where covered, and the alpha op by c.
+      const R a = V::PackBytes(Mul255V<V>(op, V::Lo8(c)), Mul255V<V>(op, V::Hi8(c)));
+      const R covered = V::Xor(V::Eq32(c, V::Zero()), ones);
+      nb = V::Select(covered, V::Select(alphaBytes, a, colourBytes), b);
+      put(nb);
+    } else {
+      nb = V::PackBytes(ColourPaintHalf<V>(V::Lo8(b), V::Lo8(c), colour0, op),
+                        ColourPaintHalf<V>(V::Hi8(b), V::Hi8(c), colour1, op));
+      put(nb);
+    }
+    R w;
+    if (maskInv) {
+      const R m = V::Load(maskInv + 4 * x);
+      w = V::PackBytes(Mul255V<V>(V::template Broadcast16<3>(V::Lo8(nb)), V::Lo8(m)),
+                       Mul255V<V>(V::template Broadcast16<3>(V::Hi8(nb)), V::Hi8(m)));
+    } else {
+      // The alpha byte into all four bytes of its pixel: a * 0x0101 in the low half, twice.
+      const R t = V::MulLo16(V::template Srl32<24>(nb), twice);
+      w = V::Or(t, V::template Sll32<16>(t));
+    }
+    emit(x, r, k.replaceAlpha ? V::Select(alphaBytes, replacement, nb) : nb, w);
+  };
+  int32_t x = 0;
+  for (; x + kStep <= n; x += kStep) {
+    uint8_t* q = buffer + 4 * x;
+    step(V::Load(q), x, kStep, [q](R v) { V::Store(q, v); });
+  }
+  if (x < n) {
+    // The last pixels in one more register over the chunk arrays' padding.
+    uint8_t* q = buffer + 4 * x;
+    const int32_t r = n - x;
+    step(LoadFirst<V>(q, r), x, r, [q, r](R v) { StoreFirst<V>(q, v, r); });
+  }
+}
+
+template <class V>
+int32_t ColourPaintRows(uint8_t* buffer, const uint8_t* cover, const uint8_t* maskInv,
+                        uint8_t* paint, uint8_t* weight, int32_t n, const ColourPaint& k) {
+  ColourPaintWalk<V>(buffer, cover, maskInv, n, k, [&](int32_t x, int32_t, Reg<V> p, Reg<V> w) {
+    V::Store(paint + 4 * x, p);
+    V::Store(weight + 4 * x, w);
+  });
+  return n;
+}
+
+// The blend over the chunk, in place in the paint pixels. Colour-only modes keep the paint's alpha.
+template <class V, class Mode>
+int32_t BlendRows(uint8_t* paint, const uint8_t* base, int32_t n) {
+  using R = Reg<V>;
+  constexpr int32_t kStep = V::kPixels;
+  int32_t x = 0;
+  if constexpr (Mode::kHasVector) {
+    const R alphaBytes = V::Set32(0xFF000000u);
+    const auto step = [&](uint8_t* pp, const uint8_t* op) {
+      const R p = V::Load(pp), o = V::Load(op);
+      R r = V::PackBytes(Mode::template Vector<V>(V::Lo8(p), V::Lo8(o)),
+                         Mode::template Vector<V>(V::Hi8(p), V::Hi8(o)));
+      if constexpr (Mode::kColourOnly) r = V::Select(alphaBytes, p, r);
+      V::Store(pp, r);
+    };
+    for (; x + kStep <= n; x += kStep) step(paint + 4 * x, base + 4 * x);
+    if (x < n) {
+      const R p = V::Load(paint + 4 * x), o = LoadFirst<V>(base + 4 * x, n - x);
+      R r = V::PackBytes(Mode::template Vector<V>(V::Lo8(p), V::Lo8(o)),
+                         Mode::template Vector<V>(V::Hi8(p), V::Hi8(o)));
+      if constexpr (Mode::kColourOnly) r = V::Select(alphaBytes, p, r);
+      V::Store(paint + 4 * x, r);
+      x = n;
+    }
+  }
+  return x;
+}
+
+// The composite rule of the Over family (PixelStore.h) over a register of pixels.
+template <class V, uint32_t kBytes, store::AlphaFrom kFrom, store::Outright kOut>
+PIXEL_LANES_INLINE Reg<V> OverStep(Reg<V> p, Reg<V> o, Reg<V> d, Reg<V> w) {
+  using R = Reg<V>;
+  if (V::NoneUnder(w, Ones<V>())) return o;
+  const R alphaBytes = V::Set32(0xFF000000u);
+  if (V::AllUnder(w, Ones<V>())) {
+    // Full weight under an opaque alpha source: K from the paint, alpha 255.
+    const R f = kFrom == store::AlphaFrom::kPaint ? p : kFrom == store::AlphaFrom::kBase ? o : d;
+    if (V::AllUnder(f, alphaBytes))
+      return V::Or(V::Select(ColourBytes<V, kBytes>(), p, o), alphaBytes);
+  }
+  const R zero = V::Zero(), c255 = V::Set16(255);
+  const R p0 = V::Lo8(p), p1 = V::Hi8(p), o0 = V::Lo8(o), o1 = V::Hi8(o);
+  const R w0 = V::Lo8(w), w1 = V::Hi8(w);
+  if (kOut != store::Outright::kClearPaint && V::AllUnder(o, alphaBytes)) {
+    // Over an opaque base A is 255, the premultiply keeps O and t is the byte: mul(P, a) +
+    // mul(O, 255 - a), which gives O at a = 0 and P at a = 255 by itself.
+    const auto from = [&](R ph, R oh, R dh) {
+      return V::template Broadcast16<3>(kFrom == store::AlphaFrom::kPaint  ? ph
+                                        : kFrom == store::AlphaFrom::kBase ? oh
+                                                                           : dh);
+    };
+    const R a0 = Mul255V<V>(from(p0, o0, V::Lo8(d)), w0);
+    const R a1 = Mul255V<V>(from(p1, o1, V::Hi8(d)), w1);
+    const R t = V::PackBytes(V::Add16(Mul255V<V>(p0, a0), Mul255V<V>(o0, Inv255V<V>(a0))),
+                             V::Add16(Mul255V<V>(p1, a1), Mul255V<V>(o1, Inv255V<V>(a1))));
+    return V::Or(V::Select(ColourBytes<V, kBytes>(), t, o), alphaBytes);
+  }
+  R f0, f1;
+  if constexpr (kFrom == store::AlphaFrom::kPaint) {
+    f0 = V::template Broadcast16<3>(p0), f1 = V::template Broadcast16<3>(p1);
+  } else if constexpr (kFrom == store::AlphaFrom::kDestination) {
+    f0 = V::template Broadcast16<3>(V::Lo8(d)), f1 = V::template Broadcast16<3>(V::Hi8(d));
+  } else {
+    f0 = V::template Broadcast16<3>(o0), f1 = V::template Broadcast16<3>(o1);
+  }
+  const R a0 = Mul255V<V>(f0, w0), a1 = Mul255V<V>(f1, w1);
+  const R oa0 = V::template Broadcast16<3>(o0), oa1 = V::template Broadcast16<3>(o1);
+  const R inv0 = Inv255V<V>(a0), inv1 = Inv255V<V>(a1);
+  const R rA0 = V::Add16(a0, Mul255V<V>(oa0, inv0)), rA1 = V::Add16(a1, Mul255V<V>(oa1, inv1));
+  R t0 = V::Add16(Mul255V<V>(p0, a0), Mul255V<V>(Mul255V<V>(o0, oa0), inv0));
+  R t1 = V::Add16(Mul255V<V>(p1, a1), Mul255V<V>(Mul255V<V>(o1, oa1), inv1));
+  // Over an opaque base the result alpha is 255 and t is the byte itself.
+  if (!(V::Equal(rA0, c255) && V::Equal(rA1, c255))) DivideByAlpha<V>(t0, t1, rA0, rA1);
+  const R bytes = BytesMask<V, kBytes>(), alpha = LaneMaskV<V, 3>();
+  R r0 = V::Select(alpha, rA0, V::Select(bytes, t0, o0));
+  R r1 = V::Select(alpha, rA1, V::Select(bytes, t1, o1));
+  if constexpr (kOut != store::Outright::kNone) {
+    const R g0 = kOut == store::Outright::kClearPaint ? p0 : o0;
+    const R g1 = kOut == store::Outright::kClearPaint ? p1 : o1;
+    const R c0 = V::Eq16(V::template Broadcast16<3>(g0), zero);
+    const R c1 = V::Eq16(V::template Broadcast16<3>(g1), zero);
+    r0 = V::Select(c0, V::Select(alpha, a0, V::Select(bytes, p0, o0)), r0);
+    r1 = V::Select(c1, V::Select(alpha, a1, V::Select(bytes, p1, o1)), r1);
+  }
+  r0 = V::Select(V::Eq16(a0, zero), o0, r0);
+  r1 = V::Select(V::Eq16(a1, zero), o1, r1);
+  return V::PackBytes(r0, r1);
+}
+
+// The Mix family: the bytes of kBytes (and alpha, from P.a or 255 - P.a, when kAlpha is 1 or 2)
+// mixed from the base toward the paint by the weight, the rest from D; weight 0 keeps D.
+template <class V, uint32_t kBytes, int kAlpha>
+PIXEL_LANES_INLINE Reg<V> MixStep(Reg<V> p, Reg<V> o, Reg<V> d, Reg<V> w) {
+  using R = Reg<V>;
+  if (V::NoneUnder(w, Ones<V>())) return d;
+  const R alphaBytes = V::Set32(0xFF000000u);
+  if (V::AllUnder(w, Ones<V>())) {
+    const R q = kAlpha == 1 ? V::Xor(p, alphaBytes) : p;  // 255 - P.a
+    const R bytes = ColourBytes<V, kBytes>();
+    return V::Select(kAlpha != 0 ? V::Or(bytes, alphaBytes) : bytes, q, d);
+  }
+  const R zero = V::Zero();
+  const R alpha = LaneMaskV<V, 3>();
+  const R write = kAlpha != 0 ? V::Or(BytesMask<V, kBytes>(), alpha) : BytesMask<V, kBytes>();
+  auto half = [&](R ph, R oh, R dh, R wh) {
+    if constexpr (kAlpha == 1) ph = V::Select(alpha, Inv255V<V>(ph), ph);
+    const R m = V::Add16(Mul255V<V>(ph, wh), Mul255V<V>(oh, Inv255V<V>(wh)));
+    return V::Select(V::Eq16(wh, zero), dh, V::Select(write, m, dh));
+  };
+  return V::PackBytes(half(V::Lo8(p), V::Lo8(o), V::Lo8(d), V::Lo8(w)),
+                      half(V::Hi8(p), V::Hi8(o), V::Hi8(d), V::Hi8(w)));
+}
+
+// The vector step of each store kind that has one.
+template <class V, PixelStore kKind>
+struct StoreVector {
+  static constexpr bool kHas = false;
+  static Reg<V> Step(Reg<V>, Reg<V>, Reg<V> d, Reg<V>) { return d; }
+};
+#define DAB_OVER_VECTOR(kind, bytes, from, out)                                            \
+  template <class V>                                                                       \
+  struct StoreVector<V, PixelStore::kind> {                                                \
+    static constexpr bool kHas = true;                                                     \
+    static Reg<V> Step(Reg<V> p, Reg<V> o, Reg<V> d, Reg<V> w) {                           \
+      return OverStep<V, bytes, store::AlphaFrom::from, store::Outright::out>(p, o, d, w); \
+    }                                                                                      \
+  };
+DAB_OVER_VECTOR(kOverRgb, store::kRgb, kPaint, kNone)
+DAB_OVER_VECTOR(kOverRgbPreserve, store::kRgb, kDestination, kClearPaint)
+DAB_OVER_VECTOR(kOverRed, store::kR, kPaint, kClearBase)
+DAB_OVER_VECTOR(kOverGreen, store::kG, kPaint, kClearBase)
+DAB_OVER_VECTOR(kOverBlue, store::kB, kPaint, kClearBase)
+DAB_OVER_VECTOR(kOverRedPreserve, store::kR, kBase, kNone)
+DAB_OVER_VECTOR(kOverGreenPreserve, store::kG, kBase, kNone)
+DAB_OVER_VECTOR(kOverBluePreserve, store::kB, kBase, kNone)
+#undef DAB_OVER_VECTOR
+#define DAB_MIX_VECTOR(kind, bytes, alpha)                       \
+  template <class V>                                             \
+  struct StoreVector<V, PixelStore::kind> {                      \
+    static constexpr bool kHas = true;                           \
+    static Reg<V> Step(Reg<V> p, Reg<V> o, Reg<V> d, Reg<V> w) { \
+      return MixStep<V, bytes, alpha>(p, o, d, w);               \
+    }                                                            \
+  };
+DAB_MIX_VECTOR(kMixRgb, store::kRgb, 0)
+DAB_MIX_VECTOR(kMixRgba, store::kRgb, 1)
+DAB_MIX_VECTOR(kMixRgbaErase, store::kRgb, 2)
+DAB_MIX_VECTOR(kMixRed, store::kR, 0)
+DAB_MIX_VECTOR(kMixGreen, store::kG, 0)
+DAB_MIX_VECTOR(kMixBlue, store::kB, 0)
+DAB_MIX_VECTOR(kMixAlpha, 0, 2)
+#undef DAB_MIX_VECTOR
+
+template <class V, PixelStore kKind>
+int32_t StoreRows(const uint8_t* paint, const uint8_t* base, uint8_t* dest, const uint8_t* weight,
+                  int32_t n) {
+  constexpr int32_t kStep = V::kPixels;
+  int32_t x = 0;
+  if constexpr (StoreVector<V, kKind>::kHas) {
+    for (; x + kStep <= n; x += kStep)
+      V::Store(dest + 4 * x,
+               StoreVector<V, kKind>::Step(V::Load(paint + 4 * x), V::Load(base + 4 * x),
+                                           V::Load(dest + 4 * x), V::Load(weight + 4 * x)));
+    if (x < n) {
+      const int32_t r = n - x;
+      StoreFirst<V>(
+          dest + 4 * x,
+          StoreVector<V, kKind>::Step(V::Load(paint + 4 * x), LoadFirst<V>(base + 4 * x, r),
+                                      LoadFirst<V>(dest + 4 * x, r), V::Load(weight + 4 * x)),
+          r);
+      x = n;
+    }
+  }
+  return x;
+}
+
+}  // namespace
+}  // namespace wide
+#endif
+
+}  // namespace dab

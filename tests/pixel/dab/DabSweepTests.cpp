@@ -1,0 +1,242 @@
+// Fast rows against the reference rows, byte for byte: dabs of every width from 1 to past two steps
+// of the widest rows, at every misalignment of the frames, under whole, fractional and rotated
+// placements, over frames, buffers and tips whose bytes are rich in 0 and 255 (so every shortcut is
+// met, or in runs of 0 and 255 as a soft tip and a stroke give) and with canary bytes after every
+// row. Every mode runs under the two stores most strokes use, and every store under Normal and a
+// mode with a vector form and one without; the seed is in every failure.
+#include <string>
+
+#include "tests/pixel/dab/DabTestSupport.h"
+
+namespace dab {
+namespace {
+
+class SweepRandom {
+ public:
+  explicit SweepRandom(uint32_t seed) : mState(seed * 2654435761u + 1) {}
+  uint32_t Next() {
+    mState ^= mState << 13;
+    mState ^= mState >> 17;
+    mState ^= mState << 5;
+    return mState;
+  }
+  // 0 or 255 half the time.
+  uint8_t Byte() {
+    const uint32_t v = Next();
+    return (v & 3) == 0 ? 0 : (v & 3) == 1 ? 255 : uint8_t(v >> 8);
+  }
+  PixelBGRA8 Pixel() { return {Byte(), Byte(), Byte(), Byte()}; }
+
+ private:
+  uint32_t mState;
+};
+
+// Bytes in runs of 1 to 20, each run 0, 255 or one random value: whole registers of no coverage,
+// full coverage, clear or opaque alpha start at every lane, as a soft round tip and a stroke give.
+class Runs {
+ public:
+  explicit Runs(SweepRandom& rng) : mRng(rng) {}
+  uint8_t Next() {
+    if (mLeft == 0) {
+      const uint32_t v = mRng.Next();
+      mLeft = 1 + int((v >> 4) % 20);
+      mValue = (v & 3) == 0 ? uint8_t(v >> 24) : (v & 1) ? 255 : 0;
+    }
+    --mLeft;
+    return mValue;
+  }
+
+ private:
+  SweepRandom& mRng;
+  int mLeft = 0;
+  uint8_t mValue = 0;
+};
+
+const char* RowSetName(DabRowSet set) {
+  return set == DabRowSet::kAvx512 ? "AVX-512"
+         : set == DabRowSet::kAvx2 ? "AVX2"
+         : set == DabRowSet::kSse2 ? "SSE2"
+                                   : "reference";
+}
+
+std::vector<DabRowSet> WideRowSets() {
+  std::vector<DabRowSet> sets;
+  for (DabRowSet s : {DabRowSet::kSse2, DabRowSet::kAvx2, DabRowSet::kAvx512})
+    if (DabWidestRowSet() >= s) sets.push_back(s);
+  return sets;
+}
+
+// kOffset places the tip by whole offsets a pixel beside the matrix's rectangle, so that tip
+// positions fall left of and above the tip.
+enum class Placement { kWhole, kOffset, kFraction, kRotated };
+
+constexpr int kMaxTip = 2 * 16 + 1;
+constexpr int kFrameW = kMaxTip + 6, kFrameH = 5;
+
+struct Scenario {
+  DabLoopFn (*family)(BrushBlendMode);
+  BrushBlendMode mode;
+  PixelStore store;
+  uint32_t protectMask;  // the paint channel, for the paint alpha it sets
+  bool alphaCompositing;
+};
+
+// One dab twice over the same pixels, fast and reference, compared byte for byte.
+::testing::AssertionResult FastEqualsReference(const Scenario& s, int tipWidth, int offset,
+                                               Placement placement, bool masked, bool runs,
+                                               uint32_t seed, DabRowSet widest) {
+  SweepRandom rng(seed);
+  Runs tipRuns(rng), bufferRuns(rng), baseRuns(rng), destRuns(rng), maskRuns(rng);
+  const auto pixel = [&](Runs& alpha) {
+    PixelBGRA8 p = rng.Pixel();
+    if (runs) p.a = alpha.Next();
+    return p;
+  };
+  const Rect frame = MakeRect(0, 0, kFrameW, kFrameH);
+  DabScene fast(frame, MakeRect(0, 0, tipWidth, 3), 19, offset);
+  DabScene reference(frame, MakeRect(0, 0, tipWidth, 3), 19, offset);
+  for (int y = 0; y < kFrameH; ++y)
+    for (int x = 0; x < kFrameW; ++x) {
+      const PixelBGRA8 d = pixel(destRuns), o = pixel(baseRuns), b = pixel(bufferRuns);
+      const uint8_t m = runs ? maskRuns.Next() : rng.Byte();
+      for (DabScene* sc : {&fast, &reference}) {
+        sc->dest.Set(x, y, d), sc->base.Set(x, y, o), sc->buffer.Set(x, y, b);
+        sc->mask.At(x, y)[0] = m;
+      }
+    }
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < tipWidth; ++x) {
+      const uint8_t c = runs ? tipRuns.Next() : rng.Byte();
+      fast.tip.At(x, y)[0] = reference.tip.At(x, y)[0] = c;
+    }
+  const uint32_t pick = rng.Next();
+  uint8_t table[256];
+  for (uint8_t& t : table) t = rng.Byte();
+  for (DabScene* sc : {&fast, &reference}) {
+    DabRecord& r = sc->record;
+    r.dodgeTable = table;
+    // Dodge/burn paints a stroke without undo over the frame itself.
+    if (s.family == &DodgeBurnDabLoopFor && (pick & 32) != 0) r.basePort = r.destPort;
+    sc->colour = {uint16_t(pick * 31), uint16_t(pick >> 7), uint16_t(pick >> 16)};
+    r.blendMode = s.mode;
+    r.protectMask = s.protectMask;
+    r.alphaCompositing = s.alphaCompositing;
+    r.opacity = (pick & 3) == 0 ? 1.0 : double((pick >> 8) & 255) / 255.0;
+    r.invertCoverage = (pick & 4) != 0;
+    r.preserveTransparency = (pick & 16) != 0;
+    if (masked) sc->UseMask();
+    switch (placement) {
+      case Placement::kWhole:
+        r.dabMatrix = Translation(2, 1);
+        r.tipOffset[0] = -2, r.tipOffset[1] = -1;
+        r.useDabMatrix = (pick & 8) != 0;
+        break;
+      case Placement::kOffset:
+        r.dabMatrix = Translation(2, 1);
+        r.tipOffset[0] = -3, r.tipOffset[1] = -2;
+        break;
+      case Placement::kFraction:
+        r.dabMatrix = Translation(2.25, 0.75);
+        r.useDabMatrix = true;
+        break;
+      case Placement::kRotated: {
+        Matrix3x3d m;
+        m.SetRows(Vector3d{}.Set(0.8, -0.6, 3.0), Vector3d{}.Set(0.6, 0.8, 0.0),
+                  Vector3d{}.Set(0, 0, 1));
+        r.dabMatrix = m;
+        r.useDabMatrix = true;
+        break;
+      }
+    }
+    // The store under test, as a dispatcher would have chosen it.
+    r.storeKind = s.store;
+    r.storePixel = PixelStoreFunction(s.store);
+  }
+  SetDabRowSet(widest);
+  s.family(s.mode)(fast.record);
+  SetDabRowSet(DabRowSet::kReference);
+  s.family(s.mode)(reference.record);
+  SetDabRowSet(DabRowSet::kAvx512);
+
+  const std::string where = std::string(s.family == &PencilDabLoopFor      ? "pencil "
+                                        : s.family == &DodgeBurnDabLoopFor ? "dodge/burn "
+                                                                           : "colour ") +
+                            BrushBlendModeName(s.mode) + "/" + PixelStoreName(s.store) + " at " +
+                            RowSetName(widest) + (runs ? ", runs" : ", mixed") + ", seed " +
+                            std::to_string(seed);
+  for (DabScene* sc : {&fast, &reference})
+    if (!sc->dest.CanariesIntact() || !sc->buffer.CanariesIntact())
+      return ::testing::AssertionFailure() << where << ": wrote past a row";
+  for (int y = 0; y < kFrameH; ++y)
+    for (int x = 0; x < kFrameW; ++x) {
+      if (fast.dest.Get(x, y) != reference.dest.Get(x, y))
+        return ::testing::AssertionFailure()
+               << where << ": frame pixel " << x << "," << y << ": fast " << fast.dest.Get(x, y)
+               << ", reference " << reference.dest.Get(x, y);
+      if (fast.buffer.Get(x, y) != reference.buffer.Get(x, y))
+        return ::testing::AssertionFailure()
+               << where << ": buffer pixel " << x << "," << y << ": fast " << fast.buffer.Get(x, y)
+               << ", reference " << reference.buffer.Get(x, y);
+    }
+  return ::testing::AssertionSuccess();
+}
+
+void Sweep(const Scenario& s) {
+  uint32_t seed = 0xDAB00000u + uint32_t(s.mode) * 7919u + uint32_t(s.store) * 104729u;
+  for (DabRowSet widest : WideRowSets())
+    for (int width = 1; width <= kMaxTip; ++width)
+      for (int offset : {0, 4, 8, 12})
+        for (Placement p :
+             {Placement::kWhole, Placement::kOffset, Placement::kFraction, Placement::kRotated}) {
+          const bool masked = (width + offset) % 3 == 0;
+          for (bool runs : {false, true})
+            ASSERT_TRUE(FastEqualsReference(s, width, offset, p, masked, runs, ++seed, widest));
+        }
+}
+
+constexpr uint32_t kRgbMask = 0x000000FF;
+
+TEST(DabSweep, EveryModeUnderTheCommonStores) {
+#define DAB_MODE(value, name)                                             \
+  Sweep({&ColorDabLoopFor, value, PixelStore::kOverRgb, kRgbMask, true}); \
+  Sweep({&ColorDabLoopFor, value, PixelStore::kMixRgb, kRgbMask, false});
+#include "pixel/dab/DabModes.inc"
+}
+
+// The pencil shares the paint, blend and store rows; its own are the coverage and the RGBA paint
+// alpha that preserveTransparency brings.
+TEST(DabSweep, PencilUnderEveryModeAndEveryStore) {
+#define DAB_MODE(value, name) Sweep({&PencilDabLoopFor, value, PixelStore::kOverRgb, 0, true});
+#include "pixel/dab/DabModes.inc"
+  int i = 0;
+#define DAB_STORE(name)                                                                            \
+  Sweep({&PencilDabLoopFor, i % 2 ? kBrushNormal : kBrushMultiply, PixelStore::k##name, 0, true}); \
+  ++i;
+#include "pixel/dab/PixelStores.inc"
+}
+
+// Dodge/burn runs the colour dab's rows with the table's colours and its own alpha from the table;
+// the reference runs it pixel by pixel.
+TEST(DabSweep, DodgeBurnUnderEveryModeAndEveryStore) {
+#define DAB_MODE(value, name) Sweep({&DodgeBurnDabLoopFor, value, PixelStore::kMixRgba, 0, false});
+#include "pixel/dab/DabModes.inc"
+  const uint32_t masks[] = {kRgbMask, 0, 0xFFFFFF00};
+  int i = 0;
+#define DAB_STORE(name)                                                                       \
+  Sweep({&DodgeBurnDabLoopFor, kBrushNormal, PixelStore::k##name, masks[i % 3], i % 2 == 1}); \
+  ++i;
+#include "pixel/dab/PixelStores.inc"
+}
+
+TEST(DabSweep, EveryStoreUnderModesWithAndWithoutVectors) {
+  const uint32_t masks[] = {kRgbMask, 0, 0xFFFFFF00, 0xFFFF00FF};
+  int i = 0;
+#define DAB_STORE(name)                                                               \
+  for (BrushBlendMode mode : {kBrushNormal, kBrushOverlay, kBrushHue})                \
+    Sweep({&ColorDabLoopFor, mode, PixelStore::k##name, masks[i % 4], (i & 1) != 0}); \
+  ++i;
+#include "pixel/dab/PixelStores.inc"
+}
+
+}  // namespace
+}  // namespace dab
