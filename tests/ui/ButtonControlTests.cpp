@@ -1,0 +1,152 @@
+// The simple controls' click model and drawing, the colour-icon buttons and the tone-table shift.
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+#include "platform/toolbox/SystemColors.h"
+#include "tests/ui/UITestSupport.h"
+#include "ui/UIControls.h"
+#include "ui/buttons/SimpleControls.h"
+
+using namespace uitest;
+
+namespace {
+
+using Sample = ScriptedMouse::Sample;
+
+class ButtonControls : public ControlsFixture {};
+
+// A control whose contents are nothing, with every click message set.
+class PlainControl : public CSimpleControl {
+ public:
+  explicit PlainControl(const SPaneInfo& info) : CSimpleControl(info, 'valu', 0, 0, 1) {
+    SetPressMessage('pres');
+    SetDoubleClickMessage('dblc');
+    SetShiftClickMessage('shft');
+    SetDragMessage('drag');
+  }
+  void DrawContents(const Rect&) override {}
+  void HotSpotResult(SInt16) override { BroadcastMessage('rslt', nullptr); }
+};
+
+struct ClickCase {
+  const char* name;
+  bool pushedBefore;
+  bool dragOnMove;
+  UInt16 modifiers;
+  bool second;                  // the second click of a double click
+  std::vector<Sample> held;     // mouse while the button is down
+  std::vector<MessageT> heard;  // in order
+};
+
+TEST_F(ButtonControls, ClickModelPicksOneMessageInItsOrder) {
+  const ClickCase cases[] = {
+      {"off: press, then tracking", false, false, 0, false, {{5, 5, 0}}, {'pres', 'rslt'}},
+      {"released outside: no result", false, false, 0, false, {{50, 50, 0}}, {'pres'}},
+      {"on and shift: shift click", true, false, shiftKey, false, {}, {'shft'}},
+      {"on without shift: tracking", true, false, 0, false, {}, {'rslt'}},
+      {"double click", true, false, 0, true, {}, {'dblc'}},
+      {"drag on move", false, true, 0, false, {{9, 5, 0}}, {'pres', 'drag'}},
+      {"drag on move, not moved", false, true, 0, false, {{5, 5, 0}}, {'pres', 'rslt'}},
+  };
+  for (const ClickCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    UMouseTracking::ResetClickCount();
+    PlainControl control(Info(0, 0, 20, 20));
+    control.SetPushed(c.pushedBefore);
+    control.SetDragOnMove(c.dragOnMove);
+    Ear ear;
+    control.AddListener(&ear);
+    if (c.second) {
+      SMouseDownEvent first = Down(5, 5, 0, 100);
+      UMouseTracking::NoteClick(window, first);
+    }
+    SMouseDownEvent down = Down(5, 5, c.modifiers, 105);
+    UMouseTracking::NoteClick(window, down);
+    ScriptedMouse mouse(c.held);
+    control.ClickSelf(down);
+    std::vector<MessageT> heard;
+    for (const Heard& h : ear.heard) heard.push_back(h.message);
+    EXPECT_EQ(heard, c.heard);
+  }
+}
+
+TEST_F(ButtonControls, BevelIsRaisedOffAndSunkenPushedInsideTheOutline) {
+  PlainControl control(Info(10, 10, 20, 20));
+  auto rgb = [](SInt16 entry) {
+    const RGBColor* c = GetUIColorPtr(entry);
+    return UInt32(c->red >> 8) << 16 | UInt32(c->green >> 8) << 8 | UInt32(c->blue >> 8);
+  };
+  control.Draw(nullptr);
+  EXPECT_EQ(PixelAt(10, 10), rgb(kUIColorBlack)) << "outline";
+  EXPECT_EQ(PixelAt(11, 15), rgb(kUIColorWhite)) << "raised: light upper left";
+  EXPECT_EQ(PixelAt(28, 15), rgb(kUIColorGreyA3)) << "raised: grey lower right";
+  control.SetPushed(true);
+  control.Draw(nullptr);
+  EXPECT_EQ(PixelAt(11, 15), rgb(kUIColorGrey55)) << "sunken: dark upper left";
+  EXPECT_EQ(PixelAt(15, 15), rgb(kUIColorPushedBack)) << "pushed background";
+}
+
+TEST_F(ButtonControls, ToggleFlipsOnClickAndSettingItsOwnValueDoesNothing) {
+  CColorIconToggleButton toggle(Info(0, 0, 16, 16), 'tggl', kNoIcon, kNoIcon, 400);
+  Ear ear;
+  toggle.AddListener(&ear);
+  ManualClock clock;
+  struct Ticking : ScriptedMouse {
+    ManualClock* clock;
+    Ticking(ManualClock* c) : ScriptedMouse({{5, 5, 0}}), clock(c) {}
+    void Pause() override {
+      ++clock->ticks;
+      ScriptedMouse::Pause();
+    }
+  } mouse(&clock);
+  toggle.ClickSelf(Down(5, 5));
+  EXPECT_EQ(toggle.GetValue(), 1);
+  EXPECT_TRUE(toggle.IsPushed());
+  EXPECT_EQ(toggle.GetTransitionCount(), 1);
+  toggle.SetValue(1);
+  EXPECT_EQ(toggle.GetTransitionCount(), 1) << "no flash for the value it has";
+  EXPECT_EQ(ear.ValuesOf('tggl'), std::vector<SInt32>{1});
+  toggle.SetValueQuietly(0);
+  EXPECT_FALSE(toggle.IsPushed());
+  EXPECT_EQ(toggle.GetTransitionCount(), 1);
+  EXPECT_EQ(ear.ValuesOf('tggl'), (std::vector<SInt32>{1, 0}));
+}
+
+TEST_F(ButtonControls, IconsAreCentredWithTheOddPixelRightAndBelow) {
+  struct {
+    Rect frame;
+    SInt16 width, height, h, v;
+    Rect expected;
+  } const cases[] = {
+      {{0, 0, 20, 20}, 16, 16, 0, 0, {2, 2, 18, 18}},
+      {{0, 0, 21, 21}, 16, 16, 0, 0, {2, 2, 18, 18}},
+      {{0, 0, 20, 20}, 16, 16, 1, 1, {3, 3, 19, 19}},
+      {{0, 0, 10, 10}, 16, 16, 0, 0, {-3, -3, 13, 13}},  // larger than the frame
+  };
+  for (const auto& c : cases) {
+    const Rect r = CColorIconButton::IconRect(c.frame, c.width, c.height, c.h, c.v);
+    EXPECT_EQ(r.top, c.expected.top);
+    EXPECT_EQ(r.left, c.expected.left);
+    EXPECT_EQ(r.bottom, c.expected.bottom);
+    EXPECT_EQ(r.right, c.expected.right);
+  }
+}
+
+TEST(ToneTable, ShiftClampsAtBothEnds) {
+  struct {
+    SInt32 delta;
+    int entry;
+    UInt8 expected;
+  } const cases[] = {{32, 0, 32},   {32, 222, 254}, {32, 223, 255}, {32, 255, 255},
+                     {-8, 0, 0},    {-8, 8, 0},     {-8, 9, 1},     {-8, 255, 247},
+                     {0, 128, 128}, {-300, 255, 0}, {300, 0, 255}};
+  for (const auto& c : cases) {
+    UInt8 table[256];
+    std::iota(table, table + 256, 0);
+    ShiftToneTable(table, c.delta);
+    EXPECT_EQ(table[c.entry], c.expected) << "delta " << c.delta << " entry " << c.entry;
+  }
+}
+
+}  // namespace
