@@ -34,6 +34,7 @@
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/Resources.h"
 #include "platform/win32/Menus_win32.h"
+#include "platform/win32/MouseSource_win32.h"
 #include "platform/win32/NativeWindows_win32.h"
 #include "platform/win32/PopMenu_win32.h"
 #include "platform/win32/PortBridge_win32.h"
@@ -190,6 +191,7 @@ void ProgramMain(HINSTANCE instance) {
   // Offscreen copies go through the transform-blit engine, window copies through GDI.
   InstallTransformBlitEngine();
   InstallWin32PortBridge();
+  InstallWin32MouseSource();
   try {
     LoadAppStrings();
   } catch (...) {

@@ -6,6 +6,7 @@
 #include "platform/classlib/LException.h"
 #include "platform/classlib/UReanimator.h"
 #include "platform/classlib/URegistrar.h"
+#include "ui/UIClasses.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ void FloatingPaletteWindow::AttemptClose() {
 
 void RegisterPaletteViewClasses() {
   URegistrar::RegisterPaneClass(FloatingPaletteWindow::class_ID, MakeFloatingPalette);
+  RegisterControlClasses();
 }
 
 std::unique_ptr<PaletteWindow> MakeClassPalette(SInt16 ppob, LCommander* superCommander) {
