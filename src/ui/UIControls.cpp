@@ -77,3 +77,32 @@ StFocusPane::StFocusPane(const LPane& pane) {
 StFocusPane::~StFocusPane() {
   if (mChanged) SetGWorld(mSavedPort, mSavedDevice);
 }
+
+StDrawOffscreen::StDrawOffscreen(const Rect& frame) : mFrame(frame) {
+  CGrafPtr current = nullptr;
+  GDHandle device = nullptr;
+  GetGWorld(&current, &device);
+  if (!IsWindowPort(current) || EmptyRect(&frame)) return;
+  GraphicPort::NewOffscreen(mOffscreen, frame, kPixelFormatBGRA, 0, 0);
+  mWindowPort = current;
+  mWindowDevice = device;
+  SetGWorld(mOffscreen->GetColorPort(), nullptr);
+}
+
+StDrawOffscreen::~StDrawOffscreen() {
+  if (mWindowPort == nullptr) return;
+  SetGWorld(mWindowPort, mWindowDevice);
+  ForeColor(blackColor);
+  BackColor(whiteColor);
+  // Through a mask, so the copy goes to the window itself (the Windows layer's copy) rather than
+  // to the port's pixels alone.
+  RgnHandle mask = NewRgn();
+  RectRgn(mask, &mFrame);
+  try {
+    mOffscreen->CopyTo(GraphicPort::FromToolboxPort(mWindowPort), mFrame, mFrame, kCopyModeCopy,
+                       mask);
+  } catch (...) {
+    // A copy that fails leaves the window as it was; the next update draws again.
+  }
+  DisposeRgn(mask);
+}

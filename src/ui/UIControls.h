@@ -5,6 +5,8 @@
 
 #include <functional>
 
+#include "graphics/GraphicPort.h"
+
 #include "platform/toolbox/MacTypes.h"
 #include "platform/toolbox/QuickDraw.h"
 
@@ -72,4 +74,21 @@ class StFocusPane {
   CGrafPtr mSavedPort = nullptr;
   GDHandle mSavedDevice = nullptr;
   bool mChanged = false;
+};
+
+// A control's drawing, made in an offscreen 'BGRA' port of its frame and copied to the window in
+// one step (no flicker). Only when the current port is a window's; otherwise (an offscreen the
+// caller set up) the drawing goes straight to the current port.
+class StDrawOffscreen {
+ public:
+  explicit StDrawOffscreen(const Rect& frame);
+  ~StDrawOffscreen();
+  StDrawOffscreen(const StDrawOffscreen&) = delete;
+  StDrawOffscreen& operator=(const StDrawOffscreen&) = delete;
+
+ private:
+  Rect mFrame;
+  CGrafPtr mWindowPort = nullptr;
+  GDHandle mWindowDevice = nullptr;
+  GrPortPtr mOffscreen;
 };

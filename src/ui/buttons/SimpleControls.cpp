@@ -52,6 +52,7 @@ void CSimpleControl::Disable() {
 
 void CSimpleControl::DrawSelf() {
   const Rect frame = GetFrameRect();
+  StDrawOffscreen offscreen(frame);
   DrawBackground(frame);
   DrawContents(frame);
   Rect inner = frame;
@@ -113,12 +114,14 @@ void CSimpleControl::EraseHoverHilite(const Rect& r) {
 void CSimpleControl::MouseEnter() {
   if (!IsVisible() || !IsEnabled() || !mHoverHilite) return;
   StFocusPane focus(*this);
+  StDrawOffscreen offscreen(GetFrameRect());
   DrawHoverHilite(GetFrameRect());
 }
 
 void CSimpleControl::MouseLeave() {
   if (!IsVisible() || !IsEnabled() || !mHoverHilite) return;
   StFocusPane focus(*this);
+  StDrawOffscreen offscreen(GetFrameRect());
   EraseHoverHilite(GetFrameRect());
 }
 
@@ -303,8 +306,11 @@ void CColorIconToggleButton::ShowTransition() {
   ++mTransitionCount;
   StFocusPane focus(*this);
   const Rect frame = GetFrameRect();
-  DrawBackground(frame);
-  DrawIcon(frame, mTransitionIcon.Get(mTransitionIconID), 0, 0, false);
+  {
+    StDrawOffscreen offscreen(frame);
+    DrawBackground(frame);
+    DrawIcon(frame, mTransitionIcon.Get(mTransitionIconID), 0, 0, false);
+  }
   WaitTicks(kTransitionTicks);
 }
 
@@ -314,6 +320,7 @@ CColorIconPane::CColorIconPane(const SPaneInfo& info, SInt16 iconID)
     : LPane(info), mIconID(iconID) {}
 
 void CColorIconPane::DrawSelf() {
+  StDrawOffscreen offscreen(GetFrameRect());
   StColorPenState saved;
   PenNormal();
   ForeColor(blackColor);

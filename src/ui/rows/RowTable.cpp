@@ -328,6 +328,12 @@ void CRowTable::ClickSelf(const SMouseDownEvent& event) {
 
 void CRowTable::DrawSelf() {
   const Rect frame = GetFrameRect();
+  StDrawOffscreen offscreen(frame);
+  {
+    StColorPenState saved;
+    BackColor(whiteColor);
+    EraseRect(&frame);
+  }
   SInt16 right = frame.left;
   for (SInt16 width : mColumnWidths) right = SInt16(right + width);
   for (SInt32 row = 1; row <= CountRows(); ++row) {

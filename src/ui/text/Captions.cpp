@@ -31,6 +31,7 @@ void ClickCaption::ClickSelf(const SMouseDownEvent& event) {
 }
 
 void ClickCaption::DrawSelf() {
+  StDrawOffscreen offscreen(GetFrameRect());
   Str255 text;
   GetDescriptor(text);
   DrawCaptionText(*this, text, mHilite);
@@ -54,6 +55,7 @@ void FastCaption::SetDescriptor(ConstStr255Param text) {
   std::memcpy(mDescriptor, text, size_t(text[0]) + 1);
   StFocusPane focus(*this);
   if (mEraseFirst) {
+    StDrawOffscreen offscreen(GetFrameRect());
     StColorPenState saved;
     RGBBackColor(GetUIColorPtr(kUIColorButtonFace));
     const Rect frame = GetFrameRect();
@@ -66,13 +68,17 @@ void FastCaption::ClickSelf(const SMouseDownEvent&) {
   if (mClickMessage != 0) BroadcastMessage(mClickMessage, nullptr);
 }
 
-void FastCaption::DrawSelf() { DrawCaptionText(*this, mDescriptor, false); }
+void FastCaption::DrawSelf() {
+  StDrawOffscreen offscreen(GetFrameRect());
+  DrawCaptionText(*this, mDescriptor, false);
+}
 
 // ---- MovingCaption
 
 void MovingCaption::MoveToX(SInt32 x, bool refresh) {
   {
     StFocusPane focus(*this);
+    StDrawOffscreen offscreen(GetFrameRect());
     StColorPenState saved;
     RGBBackColor(GetUIColorPtr(kUIColorButtonFace));
     const Rect frame = GetFrameRect();

@@ -64,11 +64,15 @@ void RubText::DrawIntoPort(bool background) {
   DrawTextInBox(text, GetFrameRect(), 0);
 }
 
-void RubText::DrawSelf() { DrawIntoPort(true); }
+void RubText::DrawSelf() {
+  StDrawOffscreen offscreen(GetFrameRect());
+  DrawIntoPort(true);
+}
 
 void RubText::DrawTrack(SInt32 value) {
-  StColorPenState saved;
   const Rect frame = GetFrameRect();
+  StDrawOffscreen offscreen(frame);
+  StColorPenState saved;
   RGBForeColor(GetUIColorPtr(kUIColorHighlight));
   PaintRect(&frame);
   ForeColor(blackColor);
@@ -182,6 +186,7 @@ SInt16 PointRubText::CursorForLimits() const {
 }
 
 void PointRubText::DrawSelf() {
+  StDrawOffscreen offscreen(GetFrameRect());
   StColorPenState saved;
   RGBColor back;
   GetUIColor(kUIColorButtonFace, back);
