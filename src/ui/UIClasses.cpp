@@ -4,6 +4,7 @@
 
 #include "platform/classlib/UReanimator.h"
 #include "platform/classlib/URegistrar.h"
+#include "ui/buttons/PictureButtons.h"
 #include "ui/buttons/SimpleControls.h"
 #include "ui/text/Captions.h"
 #include "ui/text/EditFields.h"
@@ -58,6 +59,10 @@ LPane* MakeToggle(const SViewRecord& r, const SViewContext& c) {
   return toggle;
 }
 
+LPane* MakeToolGroup(const SViewRecord& r, const SViewContext& c) {
+  return new CToolGroupView(r.PaneInfo(c.superView));
+}
+
 LPane* MakeIconPane(const SViewRecord& r, const SViewContext& c) {
   return new CColorIconPane(r.PaneInfo(c.superView), SInt16(r.value));
 }
@@ -78,4 +83,7 @@ void RegisterControlClasses() {
   URegistrar::RegisterPaneClass(CColorIconButton::class_ID, MakeFromRecord<CColorIconButton>);
   URegistrar::RegisterPaneClass(CColorIconToggleButton::class_ID, MakeToggle);
   URegistrar::RegisterPaneClass(CColorIconPane::class_ID, MakeIconPane);
+  URegistrar::RegisterPaneClass(CButton::class_ID, MakeFromRecord<CButton>);
+  URegistrar::RegisterPaneClass(TGroupButton::class_ID, MakeFromRecord<TGroupButton>);
+  URegistrar::RegisterPaneClass(CToolGroupView::class_ID, MakeToolGroup);
 }

@@ -6,6 +6,7 @@
 #include "platform/toolbox/SystemColors.h"
 #include "tests/ui/UITestSupport.h"
 #include "ui/UIControls.h"
+#include "ui/buttons/PictureButtons.h"
 #include "ui/buttons/SimpleControls.h"
 
 using namespace uitest;
@@ -130,6 +131,63 @@ TEST_F(ButtonControls, IconsAreCentredWithTheOddPixelRightAndBelow) {
     EXPECT_EQ(r.left, c.expected.left);
     EXPECT_EQ(r.bottom, c.expected.bottom);
     EXPECT_EQ(r.right, c.expected.right);
+  }
+}
+
+TEST_F(ButtonControls, AToolGroupKeepsOneButtonOnAndReportsDoubleClicks) {
+  auto* group = new CToolGroupView(Info(0, 0, 90, 30));
+  std::vector<TGroupButton*> tools;
+  for (int i = 0; i < 3; ++i) {
+    SPaneInfo info = Info(i * 30, 0, 28, 28, i + 1);
+    info.superView = group;
+    tools.push_back(new TGroupButton(info, 50201 + i, 'ICN#', kNoGraphic, kNoGraphic));
+  }
+  group->FinishCreate();
+  Ear ear;
+  for (TGroupButton* tool : tools) tool->AddListener(&ear);
+  tools[0]->SelectInGroup(1);
+  struct {
+    int tool;
+    bool second;  // of a double click
+    std::vector<MessageT> heard;
+    int on;
+  } const clicks[] = {
+      {1, false, {203, 50202}, 1},
+      {1, true, {203, 9876, 50202}, 1},  // a click on the selected tool keeps it
+      {2, false, {203, 50203}, 2},
+  };
+  for (const auto& c : clicks) {
+    UMouseTracking::ResetClickCount();
+    SMouseDownEvent down = Down(SInt16(c.tool * 30 + 5), 5, 0, 100);
+    if (c.second) UMouseTracking::NoteClick(window, down);
+    UMouseTracking::NoteClick(window, down);
+    ear.heard.clear();
+    ScriptedMouse mouse({{SInt16(c.tool * 30 + 5), 5, 0}});
+    tools[size_t(c.tool)]->ClickSelf(down);
+    std::vector<MessageT> heard;
+    for (const Heard& h : ear.heard) heard.push_back(h.message);
+    EXPECT_EQ(heard, c.heard) << "tool " << c.tool;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(tools[size_t(i)]->GetValue(), i == c.on ? 1 : 0) << i;
+    EXPECT_EQ(group->GetCurrent(), tools[size_t(c.on)]);
+  }
+}
+
+TEST(PictureButtonFace, BlendTakesHighBytesAndClamps) {
+  const RGBColor a{0x10FF, 0x8000, 0xFFFF}, b{0x3000, 0x0000, 0x0000};
+  struct {
+    SInt32 percent;
+    RGBColor expected;
+  } const cases[] = {
+      {0, {0x1010, 0x8080, 0xFFFF}},
+      {50, {0x2020, 0x4040, 0x8080}},  // 0x10 + 0x20 / 2, 0x80 - 0x40, 0xFF - 0x7F
+      {100, {0x3030, 0x0000, 0x0000}},
+      {200, {0x5050, 0x0000, 0x0000}},  // beyond b, clamped at 0
+  };
+  for (const auto& c : cases) {
+    const RGBColor r = BlendColor(a, b, c.percent);
+    EXPECT_EQ(r.red, c.expected.red) << c.percent;
+    EXPECT_EQ(r.green, c.expected.green) << c.percent;
+    EXPECT_EQ(r.blue, c.expected.blue) << c.percent;
   }
 }
 
