@@ -27,6 +27,7 @@
 #include "platform/win32/WindowProcs_win32.h"
 #include "tests/ui/ScreenPng_win32.h"
 #include "ui/UIClasses.h"
+#include "ui/buttons/PictureButtons.h"
 #include "ui/buttons/SimpleControls.h"
 #include "ui/rows/RowTable.h"
 #include "ui/text/Captions.h"
@@ -355,6 +356,27 @@ TEST_F(ControlsWindow, TheFrameRateCaptionDragsTheRate) {
   SInt32 scale = 0, value = 0;
   rate->GetRate(scale, value);
   EXPECT_EQ(value, 25000);
+}
+
+TEST_F(ControlsWindow, AToolButtonClickSelectsItAndDeselectsTheOther) {
+  auto* brush = Find<TGroupButton>(*sWindow, 3);
+  auto* line = Find<TGroupButton>(*sWindow, 4);
+  brush->SelectInGroup(1);
+  Ear ear;
+  line->AddListener(&ear);
+  Sleep(600);
+  ClickAt(4, 14, 14);
+  EXPECT_EQ(line->GetValue(), 1);
+  EXPECT_EQ(brush->GetValue(), 0);
+  std::vector<MessageT> heard;
+  for (const Heard& h : ear.heard) heard.push_back(h.message);
+  EXPECT_EQ(heard, (std::vector<MessageT>{203, 50212}));
+  // Both were drawn at once: the chosen one sunken (its face in the highlight colour).
+  HDC screen = GetDC(nullptr);
+  const POINT on = ScreenOf(4, 3, 3), off = ScreenOf(3, 3, 3);
+  EXPECT_EQ(GetPixel(screen, on.x, on.y), GetSysColor(COLOR_BTNHIGHLIGHT));
+  EXPECT_NE(GetPixel(screen, off.x, off.y), GetSysColor(COLOR_BTNHIGHLIGHT));
+  ReleaseDC(nullptr, screen);
 }
 
 TEST_F(ControlsWindow, ARowClickSelectsOnlyItAndTheWindowIsShown) {

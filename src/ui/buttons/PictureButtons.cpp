@@ -210,6 +210,9 @@ void TButton::SetValue(SInt32 value) {
   mValue = value;
   StFocusPane focus(*this);
   if (IsVisible()) Draw(nullptr);
+  // Drawn at once for the eye, and again with the next update: a window that is being activated
+  // can paint over the immediate drawing.
+  Refresh();
 }
 
 // ---- TGroupButton
