@@ -39,6 +39,7 @@
 #include "platform/win32/PopMenu_win32.h"
 #include "platform/win32/PortBridge_win32.h"
 #include "platform/win32/WindowProcs_win32.h"
+#include "ui/rows/ContextMenus.h"
 
 namespace {
 
@@ -192,6 +193,7 @@ void ProgramMain(HINSTANCE instance) {
   InstallTransformBlitEngine();
   InstallWin32PortBridge();
   InstallWin32MouseSource();
+  InstallWin32ContextMenuTracker();
   try {
     LoadAppStrings();
   } catch (...) {

@@ -5,6 +5,7 @@
 #include "tests/ui/UITestSupport.h"
 #include "ui/buttons/SimpleControls.h"
 #include "ui/rows/Attachments.h"
+#include "ui/rows/ContextMenus.h"
 
 using namespace uitest;
 
@@ -145,6 +146,117 @@ TEST_F(Attachments, ClickSelectBroadcastsAndTheCommanderAttachmentTakesTheTarget
   EXPECT_EQ(ear.heard[0].message, 5010);
   EXPECT_EQ(LCommander::GetTarget(), &table);
   LCommander::SwitchTarget(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Answers the popup with a command of its choosing and keeps what it was shown.
+class ChoosingTracker : public ContextMenuTracker {
+ public:
+  explicit ChoosingTracker(CommandT choice) : mChoice(choice) { SetContextMenuTracker(this); }
+  ~ChoosingTracker() override { SetContextMenuTracker(nullptr); }
+  CommandT Track(const SContextMenu& menu, Point) override {
+    ++shown;
+    for (const auto& item : menu.items) texts.push_back(item.separator ? "-" : item.text);
+    return mChoice;
+  }
+  int shown = 0;
+  std::vector<std::string> texts;
+
+ private:
+  CommandT mChoice;
+};
+
+class BinMenu : public MenuContextAttachment {
+ public:
+  using MenuContextAttachment::MenuContextAttachment;
+  bool onComposition = false;
+  bool nothing = false;
+  void BuildContexts(const SMouseDownEvent&) override {
+    if (nothing) return;
+    if (onComposition) AddContext(std::make_unique<CompContext>(nullptr));
+    AddContext(std::make_unique<BinContext>());
+  }
+};
+
+class RecordingCommander : public LCommander {
+ public:
+  std::vector<CommandT> obeyed;
+  bool ObeyCommand(CommandT command, void*) override {
+    obeyed.push_back(command);
+    return true;
+  }
+};
+
+class CountingPane : public LPane {
+ public:
+  using LPane::LPane;
+  int clicks = 0;
+  void ClickSelf(const SMouseDownEvent&) override { ++clicks; }
+};
+
+TEST_F(Attachments, AContextClickShowsTheContextsItemsAndSendsTheChoiceToItsContext) {
+  struct {
+    const char* name;
+    UInt16 modifiers;
+    bool onComposition, nothing;
+    CommandT choice;
+    std::vector<std::string> texts;
+    std::vector<CommandT> obeyed;
+    int hostClicks;
+  } const cases[] = {
+      {"plain click passes through", 0, false, false, 102, {}, {}, 1},
+      {"bin", controlKey, false, false, 1285, {"New Clip...", "Import..."}, {1285}, 0},
+      {"composition first, then the bin",
+       controlKey,
+       true,
+       false,
+       7060,
+       {"Composite Settings...", "Render Composite...", "New Clip...", "Import..."},
+       {7060},
+       0},
+      {"cancelled: consumed all the same",
+       controlKey,
+       false,
+       false,
+       0,
+       {"New Clip...", "Import..."},
+       {},
+       0},
+      {"no context: the host takes it", controlKey, false, true, 102, {}, {}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingCommander commander;
+    CountingPane table(Info(0, 0, 100, 100));
+    auto* menu = new BinMenu(&commander);
+    menu->onComposition = c.onComposition;
+    menu->nothing = c.nothing;
+    table.AddAttachment(menu);
+    ChoosingTracker tracker(c.choice);
+    SMouseDownEvent down = Down(10, 10, c.modifiers);
+    table.ContextClick(down);
+    EXPECT_EQ(tracker.texts, c.texts);
+    EXPECT_EQ(commander.obeyed, c.obeyed);
+    EXPECT_EQ(table.clicks, c.hostClicks);
+  }
+}
+
+TEST(ContextMenuItems, InsertionClampsAndChecksCountFromOne) {
+  SContextMenu menu;
+  MenuContext::AddCommand(menu, 0, 2, "b");
+  MenuContext::AddCommand(menu, 0, 1, "a");
+  MenuContext::AddCommand(menu, 99, 4, "d");
+  MenuContext::AddSeparator(menu, 2);
+  MenuContext::CheckItem(menu, 4);
+  MenuContext::CheckItem(menu, 9);  // outside: nothing
+  ASSERT_EQ(MenuContext::CountMenuItems(menu), 4);
+  EXPECT_EQ(menu.items[0].text, "a");
+  EXPECT_TRUE(menu.items[2].separator);
+  EXPECT_EQ(menu.items[3].command, 4);
+  EXPECT_TRUE(menu.items[3].checked);
 }
 
 }  // namespace

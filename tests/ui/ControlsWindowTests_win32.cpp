@@ -29,6 +29,7 @@
 #include "ui/UIClasses.h"
 #include "ui/buttons/PictureButtons.h"
 #include "ui/buttons/SimpleControls.h"
+#include "ui/rows/ContextMenus.h"
 #include "ui/rows/RowTable.h"
 #include "ui/text/Captions.h"
 #include "ui/text/EditFields.h"
@@ -158,6 +159,25 @@ class NameRow : public CRowItem {
   const char* mName;
 };
 
+// The bin's menu on the table: a composition's items, then the bin's.
+class TableMenu : public MenuContextAttachment {
+ public:
+  using MenuContextAttachment::MenuContextAttachment;
+  void BuildContexts(const SMouseDownEvent&) override {
+    AddContext(std::make_unique<CompContext>(nullptr));
+    AddContext(std::make_unique<BinContext>());
+  }
+};
+
+class RecordingCommander : public LCommander {
+ public:
+  std::vector<CommandT> obeyed;
+  bool ObeyCommand(CommandT command, void*) override {
+    obeyed.push_back(command);
+    return true;
+  }
+};
+
 LPane* MakeTestTable(const SViewRecord& r, const SViewContext& c) {
   auto* table = new CRowTable(r.PaneInfo(c.superView), 18, 4);
   table->InsertCols(1, 0, r.width);
@@ -224,6 +244,7 @@ class ControlsWindow : public ::testing::Test {
     InitPortSystem();
     InstallWin32PortBridge();
     InstallWin32MouseSource();
+    InstallWin32ContextMenuTracker();
     SetMDILayout(true);
     sApp = new TestApp;
     SetWin32AppHooks(sApp);
@@ -377,6 +398,30 @@ TEST_F(ControlsWindow, AToolButtonClickSelectsItAndDeselectsTheOther) {
   EXPECT_EQ(GetPixel(screen, on.x, on.y), GetSysColor(COLOR_BTNHIGHLIGHT));
   EXPECT_NE(GetPixel(screen, off.x, off.y), GetSysColor(COLOR_BTNHIGHLIGHT));
   ReleaseDC(nullptr, screen);
+}
+
+TEST_F(ControlsWindow, ARightClickOnTheTableOpensItsMenuAndSendsTheChoice) {
+  auto* table = Find<CRowTable>(*sWindow, 'Tabl');
+  RecordingCommander commander;
+  auto* menu = new TableMenu(&commander);
+  table->AddAttachment(menu);
+  const POINT p = ScreenOf('Tabl', 60, 80);
+  Drive([p] {
+    MoveMouse(p.x, p.y);
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = MOUSEEVENTF_RIGHTDOWN;
+    SendInput(1, &input, sizeof input);
+    Sleep(60);
+    input.mi.dwFlags = MOUSEEVENTF_RIGHTUP;
+    SendInput(1, &input, sizeof input);
+    Sleep(500);  // the popup is up: the third item is "New Clip..."
+    for (int i = 0; i < 3; ++i) Tap(VK_DOWN);
+    Tap(VK_RETURN);
+  });
+  EXPECT_EQ(commander.obeyed, std::vector<CommandT>{102});
+  table->RemoveAttachment(menu);
+  delete menu;
 }
 
 TEST_F(ControlsWindow, ARowClickSelectsOnlyItAndTheWindowIsShown) {
