@@ -360,25 +360,6 @@ TEST_F(ControlsWindow, CaptionsAndButtonsReportTheirClicks) {
   EXPECT_EQ(Find<CColorIconToggleButton>(*sWindow, 'Togl')->GetTransitionCount(), 1);
 }
 
-TEST_F(ControlsWindow, TheFrameRateCaptionDragsTheRate) {
-  auto* rate = Find<CFrameRateView>(*sWindow, 'Rate');
-  rate->SetRateFromScale(1000, 30000);  // as the settings panels do when they open
-  const Rect frame = rate->GetCaption()->GetFrameRect();
-  POINT p{frame.left + 30, frame.top + 8};
-  ClientToScreen(NativeWindowOf(*sWindow), &p);
-  Drive([p] {
-    MoveMouse(p.x, p.y);
-    Button(true);
-    for (int dx = 1; dx <= 5; ++dx) MoveMouse(p.x - dx, p.y);
-    Button(false);
-  });
-  EXPECT_EQ(TextOf('FpsE'), "25.00");
-  EXPECT_EQ(rate->GetPopup()->GetValue(), 2);
-  SInt32 scale = 0, value = 0;
-  rate->GetRate(scale, value);
-  EXPECT_EQ(value, 25000);
-}
-
 TEST_F(ControlsWindow, AToolButtonClickSelectsItAndDeselectsTheOther) {
   auto* brush = Find<TGroupButton>(*sWindow, 3);
   auto* line = Find<TGroupButton>(*sWindow, 4);
@@ -398,6 +379,25 @@ TEST_F(ControlsWindow, AToolButtonClickSelectsItAndDeselectsTheOther) {
   EXPECT_EQ(GetPixel(screen, on.x, on.y), GetSysColor(COLOR_BTNHIGHLIGHT));
   EXPECT_NE(GetPixel(screen, off.x, off.y), GetSysColor(COLOR_BTNHIGHLIGHT));
   ReleaseDC(nullptr, screen);
+}
+
+TEST_F(ControlsWindow, TheFrameRateCaptionDragsTheRate) {
+  auto* rate = Find<CFrameRateView>(*sWindow, 'Rate');
+  rate->SetRateFromScale(1000, 30000);  // as the settings panels do when they open
+  const Rect frame = rate->GetCaption()->GetFrameRect();
+  POINT p{frame.left + 30, frame.top + 8};
+  ClientToScreen(NativeWindowOf(*sWindow), &p);
+  Drive([p] {
+    MoveMouse(p.x, p.y);
+    Button(true);
+    for (int dx = 1; dx <= 5; ++dx) MoveMouse(p.x - dx, p.y);
+    Button(false);
+  });
+  EXPECT_EQ(TextOf('FpsE'), "25.00");
+  EXPECT_EQ(rate->GetPopup()->GetValue(), 2);
+  SInt32 scale = 0, value = 0;
+  rate->GetRate(scale, value);
+  EXPECT_EQ(value, 25000);
 }
 
 TEST_F(ControlsWindow, ARightClickOnTheTableOpensItsMenuAndSendsTheChoice) {

@@ -9,6 +9,7 @@
 #include "platform/classlib/LWindow.h"
 #include "platform/toolbox/SystemColors.h"
 #include "platform/win32/NativeWindows_win32.h"
+#include "platform/win32/WindowProcs_win32.h"
 
 namespace {
 
@@ -65,8 +66,11 @@ class Win32HintWindow : public HintDisplay {
     InvalidateRect(mWindow, nullptr, TRUE);
     UpdateWindow(mWindow);
   }
+  // Hidden without any window being activated in its place.
   void HideHint() override {
-    if (mWindow != nullptr) ShowWindow(mWindow, SW_HIDE);
+    if (mWindow != nullptr && IsWindowVisible(mWindow))
+      SetWindowPos(mWindow, nullptr, 0, 0, 0, 0,
+                   SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE);
   }
   HWND Window() const { return mWindow; }
 
@@ -95,8 +99,9 @@ class Win32HintWindow : public HintDisplay {
     windowClass.lpszClassName = "VistrelHint";
     windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
     RegisterClassA(&windowClass);
+    // Owned by the frame, as the palettes are, so it stays with the program's windows.
     mWindow = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, "VistrelHint",
-                              "", WS_POPUP, 0, 0, 89, 19, nullptr, nullptr, instance, nullptr);
+                              "", WS_POPUP, 0, 0, 89, 19, gFrameWindow, nullptr, instance, nullptr);
     if (mWindow != nullptr)
       SetWindowLongPtrA(mWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     return mWindow != nullptr;

@@ -11,8 +11,17 @@ bool KeyDown(int key) { return (GetAsyncKeyState(key) & 0x8000) != 0; }
 
 class Win32MouseSource : public MouseSource {
  public:
+  // As the Toolbox has it: the button is down and its release is not waiting in the queue. The
+  // asynchronous state alone can still read as up just after the press (Wine keeps it for a few
+  // milliseconds after it was last read), so the state of the messages taken so far counts too;
+  // the queued release ends the click in either case.
   bool StillDown() override {
-    return KeyDown(GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON);
+    const bool swapped = GetSystemMetrics(SM_SWAPBUTTON) != 0;
+    MSG release;
+    const UINT up = swapped ? WM_RBUTTONUP : WM_LBUTTONUP;
+    if (PeekMessageA(&release, nullptr, up, up, PM_NOREMOVE)) return false;
+    const int button = swapped ? VK_RBUTTON : VK_LBUTTON;
+    return KeyDown(button) || (GetKeyState(button) & 0x8000) != 0;
   }
   Point GetMouse(const LWindow* window) override {
     POINT at{};
