@@ -39,6 +39,7 @@
 #include "platform/win32/PopMenu_win32.h"
 #include "platform/win32/PortBridge_win32.h"
 #include "platform/win32/WindowProcs_win32.h"
+#include "ui/buttons/PictureButtons.h"
 #include "ui/rows/ContextMenus.h"
 
 namespace {
@@ -226,6 +227,7 @@ void ProgramMain(HINSTANCE instance) {
     LApplication::SetEventPump(nullptr);
   }
   SetDefaultViewBackend(nullptr);
+  CButton::PurgeImageCache();  // its images are ports: gone before the port system
   ShutdownPortSystem();
   FreeAppStrings();
 }

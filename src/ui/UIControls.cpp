@@ -106,3 +106,25 @@ StDrawOffscreen::~StDrawOffscreen() {
   }
   DisposeRgn(mask);
 }
+
+void CopyToCurrentPort(const GrPortPtr& source, const Rect& from, const Rect& to) {
+  CGrafPtr current = nullptr;
+  GDHandle device = nullptr;
+  GetGWorld(&current, &device);
+  if (current == nullptr || source.IsEmpty()) return;
+  RgnHandle mask = nullptr;
+  if (IsWindowPort(current)) {
+    mask = NewRgn();
+    RectRgn(mask, &to);
+  }
+  StColorPenState saved;
+  ForeColor(blackColor);
+  BackColor(whiteColor);
+  try {
+    source->CopyTo(GraphicPort::FromToolboxPort(current), from, to, kCopyModeCopy, mask);
+  } catch (...) {
+    // A failed copy leaves the port as it was; the next update draws again.
+  }
+  if (mask != nullptr) DisposeRgn(mask);
+  SetGWorld(current, device);
+}

@@ -92,3 +92,7 @@ class StDrawOffscreen {
   GDHandle mWindowDevice = nullptr;
   GrPortPtr mOffscreen;
 };
+
+// Copies part of an offscreen to the current port, through the Windows layer's copy when that is a
+// window's.
+void CopyToCurrentPort(const GrPortPtr& source, const Rect& from, const Rect& to);

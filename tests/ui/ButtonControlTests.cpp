@@ -208,3 +208,45 @@ TEST(ToneTable, ShiftClampsAtBothEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+class ImageCache : public ControlsFixture {
+ protected:
+  void SetUp() override {
+    ControlsFixture::SetUp();
+    CButton::PurgeImageCache();
+  }
+  void TearDown() override {
+    CButton::PurgeImageCache();
+    ControlsFixture::TearDown();
+  }
+};
+
+TEST_F(ImageCache, OneImagePerKeyWhateverTheButtonsSizeAndADiscardedOneIsMadeAgain) {
+  CButton small(Info(10, 10, 20, 20), 0, 'ICN#', kNoGraphic, kNoGraphic);
+  CButton large(Info(40, 10, 30, 30), 0, 'ICN#', kNoGraphic, kNoGraphic);
+  CButton picture(Info(80, 10, 20, 20), 0, 'PICT', kNoGraphic, kNoGraphic);
+  small.Draw(nullptr);
+  EXPECT_EQ(CButton::ImageCache().Count(), 1u);
+  large.Draw(nullptr);
+  EXPECT_EQ(CButton::ImageCache().Count(), 1u) << "the same key";
+  // The second shows the first one's 20 x 20 image at its own top-left corner.
+  EXPECT_EQ(PixelAt(40 + 19, 10 + 19), PixelAt(10 + 19, 10 + 19));
+  picture.Draw(nullptr);
+  small.Disable();
+  small.Draw(nullptr);
+  EXPECT_EQ(CButton::ImageCache().Count(), 3u) << "another type, another enabled state";
+
+  const ButtonImageCache::Entry* entry =
+      CButton::ImageCache().Find(kNoGraphic, 'ICN#', false, true);
+  ASSERT_NE(entry, nullptr);
+  const SInt32 serial = entry->serial;
+  EXPECT_TRUE(CButton::DiscardCachedImage(serial, 0));
+  EXPECT_FALSE(CButton::DiscardCachedImage(serial, 0)) << "gone already";
+  EXPECT_EQ(CButton::ImageCache().Count(), 2u);
+  large.Draw(nullptr);
+  EXPECT_EQ(CButton::ImageCache().Count(), 3u) << "rendered again";
+}
+
+}  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/GraphicPort.h"
 #include "platform/classlib/HeadlessViewBackend.h"
 #include "platform/classlib/LBroadcaster.h"
 #include "platform/classlib/LWindow.h"
@@ -106,6 +107,8 @@ inline SMouseDownEvent Down(SInt16 h, SInt16 v, UInt16 modifiers = 0, UInt32 whe
 class ControlsFixture : public ::testing::Test {
  protected:
   void SetUp() override {
+    static const bool ports = (InitPortSystem(), true);  // the offscreens of picture buttons
+    (void)ports;
     SetDefaultViewBackend(&backend);
     SWindowInfo info;
     info.attributes = windAttr_Enabled | windAttr_Targetable | windAttr_Regular;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "graphics/StPortChange.h"
 #include "platform/classlib/UMouseTracking.h"
 #include "platform/classlib/UReanimator.h"
 #include "platform/toolbox/IconFamilies.h"
@@ -54,15 +55,64 @@ CButton::CButton(const SViewRecord& r, LView* superView)
 
 void CButton::DrawSelf() { DrawGraphic(mNormalID); }
 
+// ---- the image cache
+
+const ButtonImageCache::Entry* ButtonImageCache::Find(SInt16 graphicID, OSType type, bool on,
+                                                      bool enabled) const {
+  for (const Entry& entry : mEntries)
+    if (entry.graphicID == graphicID && entry.graphicsType == type && entry.on == on &&
+        entry.enabled == enabled)
+      return &entry;
+  return nullptr;
+}
+
+void ButtonImageCache::Add(Entry entry, PortDiscardCallback callback) {
+  entry.serial = mNextSerial++;
+  entry.image->SetDiscardCallback(callback, entry.serial, 0);
+  mEntries.push_back(std::move(entry));
+}
+
+bool ButtonImageCache::Discard(SInt32 serial) {
+  for (auto it = mEntries.begin(); it != mEntries.end(); ++it)
+    if (it->serial == serial) {
+      mEntries.erase(it);
+      return true;
+    }
+  return false;
+}
+
+ButtonImageCache& CButton::ImageCache() {
+  static ButtonImageCache cache;
+  return cache;
+}
+
+bool CButton::DiscardCachedImage(SInt32 serial, SInt32) { return ImageCache().Discard(serial); }
+
 void CButton::DrawGraphic(SInt16 graphicID) {
   const Rect frame = GetFrameRect();
-  StDrawOffscreen offscreen(frame);
-  StColorPenState saved;
-  PenNormal();
-  ForeColor(blackColor);
-  BackColor(whiteColor);
-  Rect bounds;
-  RenderGraphic(graphicID, bounds);
+  const bool on = GetValue() != 0;
+  if (const ButtonImageCache::Entry* hit =
+          ImageCache().Find(graphicID, mGraphicsType, on, IsEnabled())) {
+    const SInt16 width = SInt16(hit->bounds.right - hit->bounds.left);
+    const SInt16 height = SInt16(hit->bounds.bottom - hit->bounds.top);
+    const Rect to{frame.top, frame.left, SInt16(frame.top + height), SInt16(frame.left + width)};
+    CopyToCurrentPort(hit->image, hit->bounds, to);
+    return;
+  }
+  GrPortPtr image;
+  GraphicPort::NewOffscreen(image, frame, kPixelFormatBGRA, 0, 0);
+  Rect bounds = frame;
+  {
+    StPortChange into(image, kLockWrite);
+    StColorPenState saved;
+    PenNormal();
+    ForeColor(blackColor);
+    BackColor(whiteColor);
+    RenderGraphic(graphicID, bounds);
+  }
+  CopyToCurrentPort(image, bounds, bounds);
+  ButtonImageCache::Entry entry{graphicID, mGraphicsType, on, IsEnabled(), bounds, image, 0};
+  ImageCache().Add(std::move(entry), DiscardCachedImage);
 }
 
 void CButton::RenderGraphic(SInt16 graphicID, Rect& outBounds) {

@@ -9,6 +9,10 @@
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LView.h"
 
+#include <vector>
+
+#include "graphics/GraphicPort.h"
+
 struct SViewRecord;
 
 enum : MessageT {
@@ -20,6 +24,34 @@ constexpr SInt16 kNoGraphic = 32767;
 
 // One channel pair blended: the high bytes, x + (y − x) × p / 100, clamped, times 257.
 RGBColor BlendColor(const RGBColor& a, const RGBColor& b, SInt32 percent);
+
+// The finished images of picture buttons, kept so that redrawing a palette copies them: one per
+// graphic id, graphics type, on and enabled (the button's size is not part of the key; a later
+// button of another size shows the first one's image at its own top-left corner). The memory
+// manager may discard any image; its entry goes and the next drawing renders it again. Each
+// image's discard callback names its entry by a serial number, never by an address.
+class ButtonImageCache {
+ public:
+  struct Entry {
+    SInt16 graphicID;
+    OSType graphicsType;
+    bool on;
+    bool enabled;
+    Rect bounds;  // what the image covers, in the button's local coordinates when it was made
+    GrPortPtr image;
+    SInt32 serial;
+  };
+  const Entry* Find(SInt16 graphicID, OSType type, bool on, bool enabled) const;
+  void Add(Entry entry, PortDiscardCallback callback);
+  // True when an entry had that serial (it is gone now).
+  bool Discard(SInt32 serial);
+  void Purge() { mEntries.clear(); }
+  size_t Count() const { return mEntries.size(); }
+
+ private:
+  std::vector<Entry> mEntries;
+  SInt32 mNextSerial = 1;
+};
 
 class CButton : public LControl {
  public:
@@ -45,6 +77,10 @@ class CButton : public LControl {
   virtual void RenderGraphic(SInt16 graphicID, Rect& outBounds);
   virtual void DrawFace(Rect r, bool on, bool outline);
   void DrawGlossFace(const Rect& r);
+
+  static ButtonImageCache& ImageCache();
+  static void PurgeImageCache() { ImageCache().Purge(); }
+  static bool DiscardCachedImage(SInt32 serial, SInt32);
 
  protected:
   // Hot-spot feedback while the mouse is held, the result when released inside.
