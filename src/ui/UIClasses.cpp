@@ -6,6 +6,7 @@
 #include "platform/classlib/URegistrar.h"
 #include "ui/buttons/PictureButtons.h"
 #include "ui/buttons/SimpleControls.h"
+#include "ui/text/AnimationTimeView.h"
 #include "ui/text/Captions.h"
 #include "ui/text/EditFields.h"
 #include "ui/text/FrameRateView.h"
@@ -63,6 +64,10 @@ LPane* MakeToolGroup(const SViewRecord& r, const SViewContext& c) {
   return new CToolGroupView(r.PaneInfo(c.superView));
 }
 
+LPane* MakeTimeStrip(const SViewRecord& r, const SViewContext& c) {
+  return new AnimationTimeView(r.PaneInfo(c.superView));
+}
+
 LPane* MakeIconPane(const SViewRecord& r, const SViewContext& c) {
   return new CColorIconPane(r.PaneInfo(c.superView), SInt16(r.value));
 }
@@ -86,4 +91,5 @@ void RegisterControlClasses() {
   URegistrar::RegisterPaneClass(CButton::class_ID, MakeFromRecord<CButton>);
   URegistrar::RegisterPaneClass(TGroupButton::class_ID, MakeFromRecord<TGroupButton>);
   URegistrar::RegisterPaneClass(CToolGroupView::class_ID, MakeToolGroup);
+  URegistrar::RegisterPaneClass(AnimationTimeView::class_ID, MakeTimeStrip);
 }

@@ -16,6 +16,7 @@
 #include "tools/rescomp/ResourceText.h"
 #include "ui/UIClasses.h"
 #include "ui/UIControls.h"
+#include "ui/text/AnimationTimeView.h"
 #include "ui/text/Captions.h"
 #include "ui/text/EditFields.h"
 #include "ui/text/FrameRateView.h"
@@ -518,6 +519,62 @@ TEST_F(FrameRate, DraggingTheCaptionStopsAtOneAndTheMenuFollowsPresets) {
   view->GetCaption()->ClickSelf(Down(kX, kY));
   EXPECT_EQ(FieldText(), "1.00");
   EXPECT_EQ(view->GetPopup()->GetValue(), kFrameRateOtherItem);
+}
+
+}  // namespace
+
+namespace {
+
+class TimingStrip : public TextControls {};
+
+TEST_F(TimingStrip, MarksSitByTheirFrameAndDragOnlyBetweenTheirNeighbours) {
+  // 102 wide, frames 1 to 100: a frame is 1.0 pixels; frame t at x = left + t (rounded).
+  AnimationTimeView strip(Info(10, 10, 102, 25));
+  strip.SetMarks({{10, 1.0f}, {20, 2.0f}, {30, 3.0f}});
+  EXPECT_EQ(strip.MarkX(20), 30);
+  struct {
+    SInt16 h;
+    SInt32 mark;
+  } const hits[] = {{28, -1}, {29, 1}, {32, 1}, {33, -1}};
+  for (const auto& h : hits) EXPECT_EQ(strip.HitMark(h.h), h.mark) << h.h;
+
+  struct {
+    const char* name;
+    SInt32 mark;
+    std::vector<SInt16> path;  // port h
+    std::vector<SInt32> frames;
+  } const drags[] = {
+      {"right, stops a frame before the next", 1, {35, 45, 60}, {10, 29, 30}},
+      {"left, stops a frame after the previous", 1, {25, 12}, {10, 11, 30}},
+      {"the first mark stops at the first frame", 0, {5, 0}, {1, 20, 30}},
+  };
+  for (const auto& d : drags) {
+    SCOPED_TRACE(d.name);
+    strip.SetMarks({{10, 1.0f}, {20, 2.0f}, {30, 3.0f}});
+    std::vector<Sample> path;
+    for (SInt16 h : d.path) path.push_back({h, 15, 0});
+    ScriptedMouse mouse(path);
+    strip.ClickSelf(Down(SInt16(strip.MarkX(strip.GetMarks()[size_t(d.mark)].frame)), 15));
+    std::vector<SInt32> frames;
+    for (const STimingMark& m : strip.GetMarks()) frames.push_back(m.frame);
+    EXPECT_EQ(frames, d.frames);
+  }
+}
+
+TEST_F(TimingStrip, CaptionsFollowTheMouseWithTheFrameAndTheValue) {
+  AnimationTimeView strip(Info(10, 10, 102, 25));
+  MovingCaption frame(Info(0, 40, 30, 16), PStr(""));
+  MovingCaption value(Info(0, 60, 30, 16), PStr(""));
+  strip.SetCaptions(&frame, &value);
+  strip.SetMarks({{20, 7.9f}});
+  ScriptedMouse mouse({{50, 15, 0}});
+  strip.ClickSelf(Down(30, 15));
+  Str255 text;
+  frame.GetDescriptor(text);
+  EXPECT_EQ(Text(text), "40");
+  value.GetDescriptor(text);
+  EXPECT_EQ(Text(text), "7");
+  EXPECT_EQ(frame.GetFrameRect().left, 50 - 15) << "centred under the mouse";
 }
 
 }  // namespace
