@@ -4,6 +4,7 @@
 
 #include "platform/classlib/UReanimator.h"
 #include "platform/classlib/URegistrar.h"
+#include "ui/buttons/BevelButton.h"
 #include "ui/buttons/PictureButtons.h"
 #include "ui/buttons/SimpleControls.h"
 #include "ui/text/AnimationTimeView.h"
@@ -68,6 +69,12 @@ LPane* MakeTimeStrip(const SViewRecord& r, const SViewContext& c) {
   return new AnimationTimeView(r.PaneInfo(c.superView));
 }
 
+LPane* MakeBevelButton(const SViewRecord& r, const SViewContext& c) {
+  auto* button = new CBevelButton(r.PaneInfo(c.superView), r.message, r.value);
+  button->SetTitle(r.text);
+  return button;
+}
+
 LPane* MakeIconPane(const SViewRecord& r, const SViewContext& c) {
   return new CColorIconPane(r.PaneInfo(c.superView), SInt16(r.value));
 }
@@ -92,4 +99,5 @@ void RegisterControlClasses() {
   URegistrar::RegisterPaneClass(TGroupButton::class_ID, MakeFromRecord<TGroupButton>);
   URegistrar::RegisterPaneClass(CToolGroupView::class_ID, MakeToolGroup);
   URegistrar::RegisterPaneClass(AnimationTimeView::class_ID, MakeTimeStrip);
+  URegistrar::RegisterPaneClass(CBevelButton::class_ID, MakeBevelButton);
 }

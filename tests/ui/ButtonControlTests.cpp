@@ -6,6 +6,7 @@
 #include "platform/toolbox/SystemColors.h"
 #include "tests/ui/UITestSupport.h"
 #include "ui/UIControls.h"
+#include "ui/buttons/BevelButton.h"
 #include "ui/buttons/PictureButtons.h"
 #include "ui/buttons/SimpleControls.h"
 
@@ -247,6 +248,56 @@ TEST_F(ImageCache, OneImagePerKeyWhateverTheButtonsSizeAndADiscardedOneIsMadeAga
   EXPECT_EQ(CButton::ImageCache().Count(), 2u);
   large.Draw(nullptr);
   EXPECT_EQ(CButton::ImageCache().Count(), 3u) << "rendered again";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ButtonControls, BevelBehavioursDecideWhatAClickDoes) {
+  enum Kind { kPush, kSticky, kToggle };
+  struct {
+    const char* name;
+    Kind kind;
+    SInt32 before;
+    bool releasedInside;
+    SInt32 after;
+    std::vector<MessageT> heard;
+  } const cases[] = {
+      {"push: the message, value kept", kPush, 0, true, 0, {'bevl'}},
+      {"push released outside: nothing", kPush, 0, false, 0, {}},
+      {"sticky goes down and says so", kSticky, 0, true, 1, {'bevl', 203}},
+      {"sticky stays down", kSticky, 1, true, 1, {}},
+      {"toggle on", kToggle, 0, true, 1, {'bevl', 203}},
+      {"toggle off", kToggle, 1, true, 0, {'bevl'}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CBevelButton button(Info(10, 10, 60, 20), 'bevl', c.before);
+    if (c.kind == kPush) button.SetBehavior(std::make_unique<CPushBehavior>());
+    if (c.kind == kSticky) button.SetBehavior(std::make_unique<CStickyBehavior>());
+    if (c.kind == kToggle) button.SetBehavior(std::make_unique<CToggleBehavior>());
+    Ear ear;
+    button.AddListener(&ear);
+    ScriptedMouse mouse({{20, 15, 0}, {c.releasedInside ? SInt16(20) : SInt16(200), 15, 0}});
+    button.ClickSelf(Down(20, 15));
+    EXPECT_EQ(button.GetValue(), c.after);
+    std::vector<MessageT> heard;
+    for (const Heard& h : ear.heard) heard.push_back(h.message);
+    EXPECT_EQ(heard, c.heard);
+  }
+}
+
+TEST_F(ButtonControls, BevelFaceIsLightUpAndDarkDown) {
+  CBevelButton button(Info(10, 10, 60, 20), 0);
+  button.SetTitle(PStr("Fit"));
+  button.DrawButton(false, false);
+  EXPECT_EQ(PixelAt(10, 10), 0x000000u) << "outline";
+  EXPECT_EQ(PixelAt(11, 15), 0xFFFFFFu) << "raised: white upper left";
+  EXPECT_EQ(PixelAt(55, 20), 0xCCCCCCu) << "face";
+  button.DrawButton(true, false);
+  EXPECT_EQ(PixelAt(11, 15), 0x555555u) << "pressed: dark upper left";
+  EXPECT_EQ(PixelAt(55, 20), 0x888888u) << "pressed face";
 }
 
 }  // namespace

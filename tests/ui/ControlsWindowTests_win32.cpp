@@ -27,6 +27,7 @@
 #include "platform/win32/WindowProcs_win32.h"
 #include "tests/ui/ScreenPng_win32.h"
 #include "ui/UIClasses.h"
+#include "ui/buttons/BevelButton.h"
 #include "ui/buttons/PictureButtons.h"
 #include "ui/buttons/SimpleControls.h"
 #include "ui/rows/ContextMenus.h"
@@ -379,6 +380,21 @@ TEST_F(ControlsWindow, AToolButtonClickSelectsItAndDeselectsTheOther) {
   EXPECT_EQ(GetPixel(screen, on.x, on.y), GetSysColor(COLOR_BTNHIGHLIGHT));
   EXPECT_NE(GetPixel(screen, off.x, off.y), GetSysColor(COLOR_BTNHIGHLIGHT));
   ReleaseDC(nullptr, screen);
+}
+
+TEST_F(ControlsWindow, ABevelButtonWithTheToggleBehaviourAlternates) {
+  auto* bevel = Find<CBevelButton>(*sWindow, 'Bevl');
+  bevel->SetBehavior(std::make_unique<CToggleBehavior>());
+  Ear ear;
+  bevel->AddListener(&ear);
+  Sleep(600);
+  ClickAt('Bevl', 30, 12);
+  EXPECT_EQ(bevel->GetValue(), 1);
+  Sleep(600);
+  ClickAt('Bevl', 30, 12);
+  EXPECT_EQ(bevel->GetValue(), 0);
+  EXPECT_EQ(ear.Count('bevl'), 2u);
+  EXPECT_EQ(ear.Count(203), 1u);
 }
 
 TEST_F(ControlsWindow, TheFrameRateCaptionDragsTheRate) {
