@@ -473,24 +473,38 @@ TEST_F(FirstMinute, PalettesShowTheirControlsAndHints) {
   press.type = INPUT_MOUSE;
   press.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
   SendInput(1, &press, sizeof press);
-  Sleep(100);
-  for (int dx = 4; dx <= 20; dx += 4) MoveMouse(rub.x + dx, rub.y);
+  // The program follows the held button itself: give it time to start, and every step time to be
+  // seen, on a loaded machine too.
+  Sleep(400);
+  for (int dx = 4; dx <= 20; dx += 4) {
+    MoveMouse(rub.x + dx, rub.y);
+    Sleep(100);
+  }
+  Sleep(300);
   press.mi.dwFlags = MOUSEEVENTF_LEFTUP;
   SendInput(1, &press, sizeof press);
-  Sleep(300);
-  EXPECT_EQ(EditText(size), "20");
+  EXPECT_NE(WaitFor([&] { return EditText(size) == "20" ? size : nullptr; }, 3000), nullptr)
+      << EditText(size);
 
   // The brush tool (the second button of the fourth row) is chosen by a click; resting on it
   // brings up its hint a second later, 18 pixels below the pointer.
   const POINT brush = OnScreen(tools, 4 + 28 + 14, 4 + 3 * 28 + 14);
   Click(brush.x, brush.y);
-  Sleep(400);
   {
     // Chosen, the brush shows a sunken face in the highlight colour; the arrow is raised again.
     HDC screen = GetDC(nullptr);
     const POINT arrow = OnScreen(tools, 4 + 56 + 3, 4 + 7 * 28 + 3);
-    EXPECT_EQ(GetPixel(screen, brush.x - 11, brush.y - 11), GetSysColor(COLOR_BTNHIGHLIGHT));
-    EXPECT_NE(GetPixel(screen, arrow.x, arrow.y), GetSysColor(COLOR_BTNHIGHLIGHT));
+    const COLORREF highlight = GetSysColor(COLOR_BTNHIGHLIGHT);
+    EXPECT_NE(WaitFor(
+                  [&] {
+                    return GetPixel(screen, brush.x - 11, brush.y - 11) == highlight &&
+                                   GetPixel(screen, arrow.x, arrow.y) != highlight
+                               ? tools
+                               : nullptr;
+                  },
+                  3000),
+              nullptr)
+        << "the brush was not chosen";
     ReleaseDC(nullptr, screen);
   }
   MoveMouse(brush.x + 1, brush.y + 1);
