@@ -75,6 +75,10 @@ LPane* MakeBevelButton(const SViewRecord& r, const SViewContext& c) {
   return button;
 }
 
+LPane* MakeIconPopup(const SViewRecord& r, const SViewContext& c) {
+  return new CColorIconPopupButton(r.PaneInfo(c.superView), r.message, kNoIcon, kNoIcon);
+}
+
 LPane* MakeIconPane(const SViewRecord& r, const SViewContext& c) {
   return new CColorIconPane(r.PaneInfo(c.superView), SInt16(r.value));
 }
@@ -95,6 +99,7 @@ void RegisterControlClasses() {
   URegistrar::RegisterPaneClass(CColorIconButton::class_ID, MakeFromRecord<CColorIconButton>);
   URegistrar::RegisterPaneClass(CColorIconToggleButton::class_ID, MakeToggle);
   URegistrar::RegisterPaneClass(CColorIconPane::class_ID, MakeIconPane);
+  URegistrar::RegisterPaneClass(CColorIconPopupButton::class_ID, MakeIconPopup);
   URegistrar::RegisterPaneClass(CButton::class_ID, MakeFromRecord<CButton>);
   URegistrar::RegisterPaneClass(TGroupButton::class_ID, MakeFromRecord<TGroupButton>);
   URegistrar::RegisterPaneClass(CToolGroupView::class_ID, MakeToolGroup);

@@ -9,6 +9,7 @@
 #include "ui/buttons/BevelButton.h"
 #include "ui/buttons/PictureButtons.h"
 #include "ui/buttons/SimpleControls.h"
+#include "ui/rows/ContextMenus.h"
 
 using namespace uitest;
 
@@ -298,6 +299,47 @@ TEST_F(ButtonControls, BevelFaceIsLightUpAndDarkDown) {
   button.DrawButton(true, false);
   EXPECT_EQ(PixelAt(11, 15), 0x555555u) << "pressed: dark upper left";
   EXPECT_EQ(PixelAt(55, 20), 0x888888u) << "pressed face";
+}
+
+}  // namespace
+
+namespace {
+
+class PickingTracker : public ContextMenuTracker {
+ public:
+  explicit PickingTracker(CommandT pick) : mPick(pick) { SetContextMenuTracker(this); }
+  ~PickingTracker() override { SetContextMenuTracker(nullptr); }
+  CommandT Track(const SContextMenu& menu, Point where) override {
+    shownAt = where;
+    for (const auto& item : menu.items) marks.push_back(item.checked);
+    return mPick;
+  }
+  Point shownAt{0, 0};
+  std::vector<bool> marks;
+
+ private:
+  CommandT mPick;
+};
+
+TEST_F(ButtonControls, IconPopupShowsItsMenuUnderItselfAndBroadcastsTheChoice) {
+  CColorIconPopupButton options(Info(100, 20, 24, 16), 'OPop', kNoIcon, kNoIcon);
+  options.SetMenu(27303);
+  for (const char* text : {"Show Rulers", "Show Grid", "Safe Areas"})
+    options.AppendItem(PStr(text));
+  options.SetItemMark(2, true);
+  Ear ear;
+  options.AddListener(&ear);
+  for (CommandT pick : {3, 0}) {
+    PickingTracker tracker(pick);
+    SMouseDownEvent down = Down(105, 25);
+    down.macEvent.where = Point{SInt16(525), SInt16(705)};  // the window's origin at 600, 500
+    options.ClickSelf(down);
+    EXPECT_EQ(tracker.shownAt.h, 700) << "the frame's left on the screen";
+    EXPECT_EQ(tracker.shownAt.v, 536) << "its bottom";
+    EXPECT_EQ(tracker.marks, (std::vector<bool>{false, true, false}));
+    EXPECT_EQ(options.GetValue(), SInt32(27303 << 16 | pick)) << "nothing chosen: item 0";
+  }
+  EXPECT_EQ(ear.Count('OPop'), 2u);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "platform/toolbox/IconFamilies.h"
 #include "platform/toolbox/SystemColors.h"
 #include "ui/UIControls.h"
+#include "ui/rows/ContextMenus.h"
 
 namespace {
 
@@ -312,6 +313,65 @@ void CColorIconToggleButton::ShowTransition() {
     DrawIcon(frame, mTransitionIcon.Get(mTransitionIconID), 0, 0, false);
   }
   WaitTicks(kTransitionTicks);
+}
+
+// ---- CColorIconPopupButton
+
+CColorIconPopupButton::CColorIconPopupButton(const SPaneInfo& info, MessageT valueMessage,
+                                             SInt16 normalIconID, SInt16 pushedIconID)
+    : CColorIconButton(info, valueMessage, normalIconID, pushedIconID) {}
+
+void CColorIconPopupButton::SetMenu(SInt16 menuID) {
+  mMenuID = menuID;
+  mHasMenu = true;
+  mItems.clear();
+}
+
+void CColorIconPopupButton::SetItemMark(SInt32 item, bool on) {
+  if (item >= 1 && item <= CountItems()) mItems[size_t(item - 1)].second = on;
+}
+
+void CColorIconPopupButton::AppendItem(ConstStr255Param text) {
+  if (!mHasMenu) return;
+  mItems.emplace_back(std::string(reinterpret_cast<const char*>(text + 1), text[0]), false);
+}
+
+void CColorIconPopupButton::RemoveAllItems() { mItems.clear(); }
+
+SInt32 CColorIconPopupButton::CountItems() const { return SInt32(mItems.size()); }
+
+void CColorIconPopupButton::ClickSelf(const SMouseDownEvent& event) {
+  {
+    // The pressed look at once: bevel on, pushed, no roll-over, for this drawing only.
+    const bool bevel = GetDrawBevel(), pushed = IsPushed();
+    if (IsHoverShown()) EraseHoverHilite(GetFrameRect());
+    SetDrawBevel(true);
+    SetPushed(true);
+    StFocusPane focus(*this);
+    Draw(nullptr);
+    SetDrawBevel(bevel);
+    SetPushed(pushed);
+  }
+  if (mHasMenu) {
+    SContextMenu menu;
+    for (size_t i = 0; i < mItems.size(); ++i) {
+      SContextMenu::Item item;
+      item.command = CommandT(i + 1);
+      item.text = mItems[i].first;
+      item.checked = mItems[i].second;
+      menu.items.push_back(item);
+    }
+    // The frame's bottom-left corner on the screen: the click's global point moved by the way
+    // from the click to that corner in the window.
+    const Rect frame = GetFrameRect();
+    const Point at{SInt16(event.macEvent.where.v + frame.bottom - event.whereWindow.v),
+                   SInt16(event.macEvent.where.h + frame.left - event.whereWindow.h)};
+    ContextMenuTracker* tracker = GetContextMenuTracker();
+    const CommandT chosen = tracker != nullptr ? tracker->Track(menu, at) : CommandT(0);
+    mValue = SInt32(UInt32(UInt16(mMenuID)) << 16 | UInt16(chosen));
+    BroadcastValueMessage();
+  }
+  Refresh();
 }
 
 // ---- CColorIconPane

@@ -10,6 +10,10 @@
 // it is released inside).
 #pragma once
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "platform/classlib/LControl.h"
 #include "platform/toolbox/ColorIcons.h"
 
@@ -178,6 +182,32 @@ class CColorIconToggleButton : public CColorIconButton {
   SInt16 mTransitionIconID;
   CachedColorIcon mTransitionIcon;
   SInt32 mTransitionCount = 0;
+};
+
+// An icon button that pops up a menu of its own under itself; the choice becomes its value (menu id
+// in the high 16 bits, item in the low 16, item 0 when nothing was chosen) and is broadcast, also
+// when nothing was. The owner sets its icon, menu and items after creation.
+class CColorIconPopupButton : public CColorIconButton {
+ public:
+  static constexpr ClassIDT class_ID = 'cipB';
+  CColorIconPopupButton(const SPaneInfo& info, MessageT valueMessage, SInt16 normalIconID,
+                        SInt16 pushedIconID);
+  ClassIDT GetClassID() const override { return class_ID; }
+
+  void ClickSelf(const SMouseDownEvent& event) override;
+  // A new, empty menu of that id (the program has no menu resources to read its items from).
+  void SetMenu(SInt16 menuID);
+  void SetItemMark(SInt32 item, bool on);
+  // The text shown as it is (no menu metacharacters).
+  void AppendItem(ConstStr255Param text);
+  void RemoveAllItems();
+  SInt32 CountItems() const;
+  bool HasMenu() const { return mHasMenu; }
+
+ private:
+  SInt16 mMenuID = 0;
+  bool mHasMenu = false;
+  std::vector<std::pair<std::string, bool>> mItems;  // text, marked
 };
 
 // A pane (not a control) showing one colour icon; id 0 is none.
