@@ -34,10 +34,13 @@
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/Resources.h"
 #include "platform/win32/Menus_win32.h"
+#include "platform/win32/MouseSource_win32.h"
 #include "platform/win32/NativeWindows_win32.h"
 #include "platform/win32/PopMenu_win32.h"
 #include "platform/win32/PortBridge_win32.h"
 #include "platform/win32/WindowProcs_win32.h"
+#include "ui/buttons/PictureButtons.h"
+#include "ui/rows/ContextMenus.h"
 #include "viewers/clip/ClipWindow.h"
 
 namespace {
@@ -192,6 +195,8 @@ void ProgramMain(HINSTANCE instance) {
   InstallTransformBlitEngine();
   InstallWin32PortBridge();
   InstallWin32ClipWindowPlacement();
+  InstallWin32MouseSource();
+  InstallWin32ContextMenuTracker();
   try {
     LoadAppStrings();
   } catch (...) {
@@ -224,6 +229,7 @@ void ProgramMain(HINSTANCE instance) {
     LApplication::SetEventPump(nullptr);
   }
   SetDefaultViewBackend(nullptr);
+  CButton::PurgeImageCache();  // its images are ports: gone before the port system
   ShutdownPortSystem();
   FreeAppStrings();
 }

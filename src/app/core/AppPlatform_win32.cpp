@@ -144,6 +144,9 @@ Win32AppPlatform::Win32AppPlatform(HINSTANCE instance, std::string programFolder
   hooks.moveWindowTo = MoveWindowTo;
   SetWindowPlacementHooks(hooks);
   InstallWin32HintPaneFinder();
+  InstallWin32HintDisplay();
+  // Shown until the display preferences' "Show tool tips" switch says otherwise.
+  SetHintsEnabled(true);
   InstallDocumentQuestions(true);
 }
 

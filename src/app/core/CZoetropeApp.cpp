@@ -14,7 +14,6 @@
 #include "app/core/AppClasses.h"
 #include "app/core/AppState.h"
 #include "app/core/ClassPalettes.h"
-#include "app/core/ColorIconToggleButton.h"
 #include "app/core/CommandLine.h"
 #include "app/core/FloatingWindowCommander.h"
 #include "app/core/Hints.h"
@@ -33,6 +32,7 @@
 #include "graphics/GraphicPort.h"
 #include "platform/classlib/LException.h"
 #include "platform/toolbox/Files.h"
+#include "ui/buttons/SimpleControls.h"
 #include "viewers/clip/ClipWindow.h"
 
 const PaletteInfo kPalettes[kPaletteCount] = {

@@ -6,8 +6,17 @@
 #include "platform/classlib/LException.h"
 #include "platform/classlib/UReanimator.h"
 #include "platform/classlib/URegistrar.h"
+#include "ui/UIClasses.h"
+#include "ui/buttons/PictureButtons.h"
+#include "ui/text/EditFields.h"
+#include "ui/text/RubText.h"
 
 namespace {
+
+// The tools palette's buttons, in the order of their value messages (50201 on).
+constexpr PaneIDT kToolButtonIDs[] = {29, 6, 1,  125, 19, 22, 17, 5,  7,  23, 3,  4, 21,
+                                      16, 9, 11, 18,  25, 26, 24, 13, 20, 27, 44, 2};
+constexpr PaneIDT kArrowToolID = 44;
 
 LPane* MakeFloatingPalette(const SViewRecord& r, const SViewContext& c) {
   if (c.superView != nullptr) ThrowLException(kViewFormatError);
@@ -49,6 +58,7 @@ void FloatingPaletteWindow::AttemptClose() {
 
 void RegisterPaletteViewClasses() {
   URegistrar::RegisterPaneClass(FloatingPaletteWindow::class_ID, MakeFloatingPalette);
+  RegisterControlClasses();
 }
 
 std::unique_ptr<PaletteWindow> MakeClassPalette(SInt16 ppob, LCommander* superCommander) {
@@ -64,9 +74,13 @@ std::unique_ptr<PaletteWindow> MakeClassPalette(SInt16 ppob, LCommander* superCo
 
 void LinkPalettePanes(Palette palette, LWindow& window, LListener& application) {
   switch (palette) {
-    case Palette::Tools:
+    case Palette::Tools: {
       Find<LPane>(window, 140);  // the colour swatch
+      // The arrow starts selected; the application hears the choices the user makes after.
+      Find<TGroupButton>(window, kArrowToolID).SelectInGroup(1);
+      for (PaneIDT id : kToolButtonIDs) Find<TGroupButton>(window, id).AddListener(&application);
       break;
+    }
     case Palette::Info:
       Find<LPane>(window, 7);  // the info view
       break;
@@ -83,6 +97,12 @@ void LinkPalettePanes(Palette palette, LWindow& window, LListener& application) 
       brushes.SetValue(brushes.GetMaxValue());
       brushes.AddListener(&application);
       Find<LCheckBox>(window, 'PrvT').AddListener(&application);
+      for (auto [rub, field] : {std::pair{PaneIDT('SZrb'), PaneIDT('SZva')},
+                                std::pair{PaneIDT('OPrb'), PaneIDT('OPva')}}) {
+        auto& edit = Find<LimitLEditField>(window, field);
+        Find<RubText>(window, rub).SetLinkedPane(&edit);
+        edit.AddListener(&application);
+      }
       break;
     }
     case Palette::Rotospline:

@@ -1,7 +1,8 @@
 // The floating palettes as class-library windows made from their view hierarchies, and the steps
 // of start-up that find their panes and link the application to their controls. The panes of the
 // palettes' own classes (the tools' colour swatch, the info view, the player, the list views) are
-// plain views until their subsystems build them; the controls of the class library are real.
+// plain views until their subsystems build them; the tool buttons, the tool options' size and
+// opacity fields and the controls of the class library are real.
 #pragma once
 
 #include <memory>

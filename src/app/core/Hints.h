@@ -95,6 +95,8 @@ void SetHintPaneFinder(HintPaneFinder finder);
 #ifdef _WIN32
 // The Windows finder: the class-library pane under the cursor.
 void InstallWin32HintPaneFinder();
+// The Windows hint window: a popup in the tool-tip colours that never takes the activation.
+void InstallWin32HintDisplay();
 #endif
 
 class LHintMouseTracker : public LPeriodical {

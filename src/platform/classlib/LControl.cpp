@@ -470,6 +470,11 @@ LCaption::LCaption(const SPaneInfo& info, ConstStr255Param text)
   CreateNative(NativeControlKind::StaticText);
 }
 
+LCaption::LCaption(const SPaneInfo& info, ConstStr255Param text, SelfDrawn)
+    : LWin32Control(info, msg_Nothing, 0, 0, 0) {
+  CopyPString(mDescriptor, text);
+}
+
 void LStaticText::SetDescriptor(ConstStr255Param text) {
   LCaption::SetDescriptor(text);
   Refresh();

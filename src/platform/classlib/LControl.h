@@ -213,6 +213,7 @@ class LEditText : public LWin32Control, public LCommander {
   void SetMaxChars(SInt16 maxChars);
   SInt16 GetMaxChars() const { return mMaxChars; }
   void SetKeyFilter(TEKeyFilterFunc filter) { mKeyFilter = filter; }
+  TEKeyFilterFunc GetKeyFilter() const { return mKeyFilter; }
   // Stores the id; the native edit keeps the control font and the alignment it was made with.
   void SetTextTraits(ResID textTraitsID);
   ResID GetTextTraits() const { return mTextTraitsID; }
@@ -251,6 +252,11 @@ class LCaption : public LWin32Control {
   LCaption(const SPaneInfo& info, ConstStr255Param text);
   ClassIDT GetClassID() const override { return class_ID; }
   bool NativeEnabled() const override { return true; }
+
+ protected:
+  // For captions that draw their text themselves (no native static over them).
+  struct SelfDrawn {};
+  LCaption(const SPaneInfo& info, ConstStr255Param text, SelfDrawn);
 };
 
 // Static text whose text changes while it is shown: a new text goes to the native static and the

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/classlib/LException.h"
+#include "platform/classlib/UMouseTracking.h"
 #include "platform/classlib/UWindowLayers.h"
 #include "platform/classlib/ViewBackend.h"
 
@@ -129,6 +130,7 @@ void LWindow::NativeResized(SInt16 width, SInt16 height) {
 }
 
 void LWindow::HandleClick(SMouseDownEvent& event) {
+  UMouseTracking::NoteClick(this, event);
   if (!IsWindowActive() && !IsModal() && !UWindowLayers::IsFrontWindowModal(*mBackend)) Select();
   LPane* hit = FindSubPaneHitBy(event.whereWindow.h, event.whereWindow.v);
   if (hit != nullptr && hit->IsEnabled()) hit->Click(event);

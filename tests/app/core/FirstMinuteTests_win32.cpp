@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -421,6 +423,107 @@ TEST_F(FirstMinute, CtrlQAndAltF4Quit) {
     mVistrel.info = PROCESS_INFORMATION{};
     mVistrel.ok = false;
   }
+}
+
+// The client point (x, y) of a palette, on the screen.
+POINT OnScreen(HWND palette, int x, int y) {
+  POINT p{x, y};
+  ClientToScreen(palette, &p);
+  return p;
+}
+
+// An edit's text, asked of the edit itself (another process's edit keeps it from GetWindowText).
+std::string EditText(HWND edit) {
+  char text[256] = {};
+  DWORD_PTR length = 0;
+  SendMessageTimeoutA(edit, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_BLOCK,
+                      2000, &length);
+  return std::string(text, length);
+}
+
+// The native edit of a palette whose client rectangle starts at (left, top).
+HWND EditAt(HWND palette, int left, int top) {
+  for (HWND child = FindWindowExA(palette, nullptr, "Edit", nullptr); child != nullptr;
+       child = FindWindowExA(palette, child, "Edit", nullptr)) {
+    RECT r = RectOf(child);
+    MapWindowPoints(nullptr, palette, reinterpret_cast<POINT*>(&r), 2);
+    if (std::abs(r.left - left) <= 3 && std::abs(r.top - top) <= 3) return child;
+  }
+  return nullptr;
+}
+
+TEST_F(FirstMinute, PalettesShowTheirControlsAndHints) {
+  ASSERT_TRUE(CopyProgram());
+  StartVistrel();
+  Command(1790);  // Tools
+  Command(1791);  // Tool Options
+  HWND tools = WaitFor([&] { return VisiblePalette("Tools"); }, 10000);
+  HWND options = WaitFor([&] { return VisiblePalette("Tool Options"); }, 10000);
+  ASSERT_NE(tools, nullptr);
+  ASSERT_NE(options, nullptr);
+  Sleep(500);
+
+  // Dragging the size caption (client 318, 6 in the tool options) rubs its field from 10 to 20.
+  HWND size = EditAt(options, 354, 4);
+  ASSERT_NE(size, nullptr) << ChildTexts(options);
+  EXPECT_EQ(EditText(size), "10");
+  const POINT rub = OnScreen(options, 318 + 14, 6 + 8);
+  MoveMouse(rub.x, rub.y);
+  INPUT press{};
+  press.type = INPUT_MOUSE;
+  press.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  SendInput(1, &press, sizeof press);
+  // The program follows the held button itself: give it time to start, and every step time to be
+  // seen, on a loaded machine too.
+  Sleep(400);
+  for (int dx = 4; dx <= 20; dx += 4) {
+    MoveMouse(rub.x + dx, rub.y);
+    Sleep(100);
+  }
+  Sleep(300);
+  press.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(1, &press, sizeof press);
+  EXPECT_NE(WaitFor([&] { return EditText(size) == "20" ? size : nullptr; }, 3000), nullptr)
+      << EditText(size);
+
+  // The brush tool (the second button of the fourth row) is chosen by a click; resting on it
+  // brings up its hint a second later, 18 pixels below the pointer.
+  const POINT brush = OnScreen(tools, 4 + 28 + 14, 4 + 3 * 28 + 14);
+  Click(brush.x, brush.y);
+  {
+    // Chosen, the brush shows a sunken face in the highlight colour; the arrow is raised again.
+    HDC screen = GetDC(nullptr);
+    const POINT arrow = OnScreen(tools, 4 + 56 + 3, 4 + 7 * 28 + 3);
+    const COLORREF highlight = GetSysColor(COLOR_BTNHIGHLIGHT);
+    EXPECT_NE(WaitFor(
+                  [&] {
+                    return GetPixel(screen, brush.x - 11, brush.y - 11) == highlight &&
+                                   GetPixel(screen, arrow.x, arrow.y) != highlight
+                               ? tools
+                               : nullptr;
+                  },
+                  3000),
+              nullptr)
+        << "the brush was not chosen";
+    ReleaseDC(nullptr, screen);
+  }
+  MoveMouse(brush.x + 1, brush.y + 1);
+  HWND hint = WaitFor([&] { return FindVisibleWindowOf(mVistrel, "VistrelHint"); }, 4000);
+  ASSERT_NE(hint, nullptr) << "no hint over the brush tool";
+  const RECT at = RectOf(hint);
+  EXPECT_EQ(at.top, brush.y + 1 + 18);
+  EXPECT_EQ(at.left, brush.x + 1);
+  RECT area = RectOf(tools);
+  const RECT right = RectOf(options);
+  area.right = std::max(area.right, std::max(right.right, at.right)) + 4;
+  area.top = std::min(area.top, right.top) - 4;
+  area.bottom = std::max(area.bottom, at.bottom) + 4;
+  Sleep(200);
+  EXPECT_TRUE(SaveScreenAreaBmp(kShotFolder + "/palettes-hint.bmp", area));
+  // It goes by itself two and a half seconds later.
+  EXPECT_NE(
+      WaitFor([&] { return FindVisibleWindowOf(mVistrel, "VistrelHint") ? nullptr : tools; }, 5000),
+      nullptr);
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 #include "app/core/AppClasses.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/ClassPalettes.h"
-#include "app/core/ColorIconToggleButton.h"
 #include "app/core/FloatingWindowCommander.h"
 #include "app/core/Hints.h"
 #include "app/core/WindowServices.h"
@@ -24,6 +23,7 @@
 #include "platform/toolbox/Resources.h"
 #include "tests/app/base/ExecutablePath.h"
 #include "tests/app/core/AppResourceTest.h"
+#include "ui/buttons/SimpleControls.h"
 
 namespace {
 

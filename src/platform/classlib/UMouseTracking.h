@@ -1,0 +1,44 @@
+// While a pane follows a click (a drag, a pressed button) it polls the mouse instead of taking
+// events: the button, the position in its window's port and the modifier keys, as they are now.
+// The source is the platform's (the Windows layer installs one over the asynchronous key state);
+// without one the button reads as up, so a click ends at once. Tests install scripted sources.
+//
+// The click count (2 for the second click of a double click) is kept here from the clicks the
+// windows hand to their panes.
+#pragma once
+
+#include "platform/classlib/LPane.h"
+#include "platform/toolbox/MacTypes.h"
+
+class LWindow;
+
+class MouseSource {
+ public:
+  virtual ~MouseSource() = default;
+  virtual bool StillDown() = 0;
+  // The mouse in the port coordinates of `window`.
+  virtual Point GetMouse(const LWindow* window) = 0;
+  // The Toolbox modifier flags (shiftKey, cmdKey, optionKey, controlKey) of the keys held now.
+  virtual UInt16 GetModifiers() = 0;
+  // Between two polls of a tracking loop: lets time pass without spinning.
+  virtual void Pause() {}
+};
+
+// Null puts the default back (button up, the mouse where the last click was).
+void SetMouseSource(MouseSource* source);
+MouseSource& GetMouseSource();
+
+namespace UMouseTracking {
+
+// Two clicks count as one double click when the second comes within this many ticks of the first
+// and within this many pixels of it, in the same window.
+constexpr UInt32 kDoubleClickTicks = 30;
+constexpr SInt16 kDoubleClickSlop = 4;
+
+// Called by the window for every click it hands out, before the pane takes it.
+void NoteClick(const LWindow* window, const SMouseDownEvent& event);
+// 1 for a single click, 2 for the second of a double click, and so on.
+UInt16 GetClickCount();
+void ResetClickCount();
+
+}  // namespace UMouseTracking

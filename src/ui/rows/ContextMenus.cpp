@@ -1,0 +1,100 @@
+#include "ui/rows/ContextMenus.h"
+
+#include <algorithm>
+
+namespace {
+
+ContextMenuTracker* gTracker = nullptr;
+constexpr MessageT kClickMessage = 812;
+
+SInt32 Clamped(const SContextMenu& menu, SInt32 after) {
+  return std::clamp<SInt32>(after, 0, SInt32(menu.items.size()));
+}
+
+}  // namespace
+
+void SetContextMenuTracker(ContextMenuTracker* tracker) { gTracker = tracker; }
+ContextMenuTracker* GetContextMenuTracker() { return gTracker; }
+
+// ---- MenuContext
+
+void MenuContext::AddCommand(SContextMenu& menu, SInt32 after, CommandT command, const char* text) {
+  SContextMenu::Item item;
+  item.command = command;
+  item.text = text;
+  menu.items.insert(menu.items.begin() + Clamped(menu, after), item);
+}
+
+void MenuContext::AddSeparator(SContextMenu& menu, SInt32 after) {
+  SContextMenu::Item item;
+  item.separator = true;
+  menu.items.insert(menu.items.begin() + Clamped(menu, after), item);
+}
+
+void MenuContext::AddSubmenu(SContextMenu& menu, SInt32 after,
+                             std::shared_ptr<SContextMenu> submenu, const char* title) {
+  SContextMenu::Item item;
+  item.text = title;
+  item.submenu = std::move(submenu);
+  menu.items.insert(menu.items.begin() + Clamped(menu, after), item);
+}
+
+void MenuContext::CheckItem(SContextMenu& menu, SInt32 position) {
+  if (position >= 1 && position <= CountMenuItems(menu))
+    menu.items[size_t(position - 1)].checked = true;
+}
+
+// ---- MenuContextAttachment
+
+MenuContextAttachment::MenuContextAttachment(LCommander* commander)
+    : LAttachment(msg_AnyMessage, true), mCommander(commander) {}
+
+MenuContextAttachment::~MenuContextAttachment() = default;
+
+void MenuContextAttachment::ExecuteSelf(MessageT message, void* ioParam) {
+  SetExecuteHost(true);
+  if (message == kClickMessage && ioParam != nullptr &&
+      ShowContextMenu(*static_cast<const SMouseDownEvent*>(ioParam)))
+    SetExecuteHost(false);
+}
+
+bool MenuContextAttachment::ShowContextMenu(const SMouseDownEvent& event) {
+  if (!IsContextClick(event.macEvent) || !AcceptsContextClick(event.macEvent)) return false;
+  BuildContexts(event);
+  if (mContexts.empty()) return false;
+  SContextMenu popup;
+  for (auto& context : mContexts) context->AddItems(popup);
+  const CommandT command =
+      gTracker != nullptr ? gTracker->Track(popup, event.macEvent.where) : CommandT(0);
+  // The contexts go whatever happens to the command.
+  std::vector<std::unique_ptr<MenuContext>> contexts;
+  contexts.swap(mContexts);
+  if (command != 0 && mCommander != nullptr)
+    for (auto& context : contexts)
+      if (context->HandleCommand(*mCommander, command)) break;
+  return true;
+}
+
+// ---- the bin's and a composition's contexts
+
+void BinContext::AddItems(SContextMenu& menu) {
+  AddCommand(menu, CountMenuItems(menu), 102, "New Clip...");
+  AddCommand(menu, CountMenuItems(menu), 1285, "Import...");
+}
+
+bool BinContext::HandleCommand(LCommander& commander, CommandT command) {
+  if (command != 102 && command != 1285) return false;
+  commander.ObeyCommand(command, nullptr);
+  return true;
+}
+
+void CompContext::AddItems(SContextMenu& menu) {
+  AddCommand(menu, CountMenuItems(menu), 7010, "Composite Settings...");
+  AddCommand(menu, CountMenuItems(menu), 7060, "Render Composite...");
+}
+
+bool CompContext::HandleCommand(LCommander& commander, CommandT command) {
+  if (command != 7010 && command != 7060) return false;
+  commander.ObeyCommand(command, nullptr);
+  return true;
+}

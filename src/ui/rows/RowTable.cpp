@@ -1,0 +1,352 @@
+#include "ui/rows/RowTable.h"
+
+#include <algorithm>
+
+#include "platform/classlib/LWindow.h"
+#include "platform/classlib/UMouseTracking.h"
+#include "platform/toolbox/QuickDraw.h"
+#include "ui/UIControls.h"
+
+namespace {
+
+// Restores a flag at the end of a scope.
+class StSaveFlag {
+ public:
+  StSaveFlag(bool& flag, bool value) : mFlag(flag), mSaved(flag) { mFlag = value; }
+  ~StSaveFlag() { mFlag = mSaved; }
+  StSaveFlag(const StSaveFlag&) = delete;
+  StSaveFlag& operator=(const StSaveFlag&) = delete;
+
+ private:
+  bool& mFlag;
+  bool mSaved;
+};
+
+bool MouseMovedWhileDown(const LWindow* window, Point from) {
+  MouseSource& mouse = GetMouseSource();
+  while (mouse.StillDown()) {
+    const Point now = mouse.GetMouse(window);
+    if (now.h != from.h || now.v != from.v) return true;
+    mouse.Pause();
+  }
+  return false;
+}
+
+}  // namespace
+
+// ---- CRowItem
+
+void CRowItem::ListenToMessage(MessageT message, void*) {
+  switch (message) {
+    case msg_RowToggleExpand:
+      IsExpanded() ? Collapse() : Expand();
+      break;
+    case msg_RowSelect:
+      Select();
+      break;
+    case msg_RowUnselect:
+      Unselect();
+      break;
+    case msg_RowToggleSelect:
+      IsSelected() ? Unselect() : Select();
+      break;
+    default:
+      break;
+  }
+}
+
+SInt32 CRowItem::GetRow() const { return mTable != nullptr ? mTable->IndexOfItem(this) : 0; }
+
+SInt32 CRowItem::CountDescendants() const {
+  SInt32 count = 0;
+  for (const CRowItem* child : mChildren) count += child->CountDescendants() + 1;
+  return count;
+}
+
+void CRowItem::Expand() {
+  if (mExpanded) return;
+  mExpanded = true;
+  AddChildRows();
+}
+
+void CRowItem::ExpandAll() {
+  Expand();
+  const std::vector<CRowItem*> children = mChildren;
+  for (CRowItem* child : children) child->ExpandAll();
+}
+
+void CRowItem::Collapse() {
+  mExpanded = false;
+  RemovingChildRows();
+  if (mTable == nullptr) return;
+  // Each deletion takes the child out of the list.
+  while (!mChildren.empty()) mTable->DeleteItem(mChildren.front(), true, false);
+}
+
+void CRowItem::Select() {
+  if (mSelected) return;
+  mSelected = true;
+  RefreshRow();
+}
+
+void CRowItem::Unselect() {
+  if (!mSelected) return;
+  mSelected = false;
+  RefreshRow();
+}
+
+void CRowItem::RefreshRow() {
+  if (mTable != nullptr) mTable->RefreshRows(GetRow(), 1);
+}
+
+bool CRowItem::ClickSelect(const STableCell&, const SMouseDownEvent& event) {
+  if (mSelected) return true;
+  if ((event.macEvent.modifiers & shiftKey) == 0) {
+    if (mTable != nullptr) mTable->SelectOnlyItem(this);
+  } else {
+    Select();
+  }
+  return false;
+}
+
+void CRowItem::Click(const STableCell& cell, const SMouseDownEvent& event) {
+  const bool wasSelected = ClickSelect(cell, event);
+  const LWindow* window = mTable != nullptr ? mTable->GetWindow() : nullptr;
+  if (MouseMovedWhileDown(window, event.whereWindow)) {
+    StartDrag(cell, event);
+    return;
+  }
+  if (UMouseTracking::GetClickCount() > 1)
+    DoubleClick(cell, event);
+  else if (wasSelected && (event.macEvent.modifiers & shiftKey) != 0)
+    ClickSelected(cell, event);
+  else
+    SingleClick(cell, event);
+}
+
+void CRowItem::Draw(const Rect& rowRect) {
+  Rect contents = rowRect;
+  contents.bottom = SInt16(contents.bottom - 1);
+  DrawContents(contents);
+  DrawSeparator(SInt16(rowRect.bottom - 1), rowRect.left, SInt16(rowRect.right - 1));
+}
+
+void CRowItem::DrawSeparator(SInt16 v, SInt16 left, SInt16 right) {
+  StColorPenState saved;
+  const RGBColor black{0, 0, 0};
+  RGBForeColor(&black);
+  MoveTo(left, v);
+  MacLineTo(right, v);
+}
+
+void CRowItem::AddChild(CRowItem* item, CRowItem* after) {
+  auto at = std::find(mChildren.begin(), mChildren.end(), after);
+  mChildren.insert(at == mChildren.end() ? mChildren.begin() : at + 1, item);
+  item->mLevel = UInt16(mLevel + 1);
+}
+
+void CRowItem::RemoveChild(CRowItem* item) {
+  mChildren.erase(std::remove(mChildren.begin(), mChildren.end(), item), mChildren.end());
+}
+
+// ---- CRowTable
+
+CRowTable::CRowTable(const SPaneInfo& info, SInt16 rowHeight, SInt16 topLevelIndent)
+    : LView(info), mRowHeight(std::max<SInt16>(1, rowHeight)), mTopLevelIndent(topLevelIndent) {}
+
+CRowTable::~CRowTable() {
+  for (CRowItem* item : mItems) delete item;
+}
+
+void CRowTable::InsertCols(SInt32 count, SInt32 afterCol, SInt16 width) {
+  afterCol = std::clamp<SInt32>(afterCol, 0, CountCols());
+  mColumnWidths.insert(mColumnWidths.begin() + afterCol, size_t(std::max<SInt32>(0, count)), width);
+}
+
+void CRowTable::AdjustStretchColumn(SInt16 widthDelta) {
+  if (mColumnWidths.empty()) return;
+  const SInt32 col = mStretchColumn == 0 ? CountCols() : mStretchColumn;
+  if (col < 1 || col > CountCols()) return;
+  mColumnWidths[size_t(col - 1)] = SInt16(mColumnWidths[size_t(col - 1)] + widthDelta);
+}
+
+void CRowTable::ResizeFrameBy(SInt16 dWidth, SInt16 dHeight) {
+  LView::ResizeFrameBy(dWidth, dHeight);
+  AdjustStretchColumn(dWidth);
+}
+
+CRowItem* CRowTable::GetItemAt(SInt32 row) const {
+  return row >= 1 && row <= CountRows() ? mItems[size_t(row - 1)] : nullptr;
+}
+
+SInt32 CRowTable::IndexOfItem(const CRowItem* item) const {
+  const auto at = std::find(mItems.begin(), mItems.end(), item);
+  return at == mItems.end() ? 0 : SInt32(at - mItems.begin()) + 1;
+}
+
+void CRowTable::InsertItem(CRowItem* item, CRowItem* parent, CRowItem* after, bool refresh,
+                           bool adjustNow) {
+  StSaveFlag adjust(mAdjustImage, adjustNow);
+  SInt32 n = 0;
+  if (after != nullptr)
+    n = IndexOfItem(after) + after->CountDescendants();
+  else if (parent != nullptr)
+    n = IndexOfItem(parent);
+  item->mTable = this;
+  item->mParent = parent;
+  if (parent != nullptr) {
+    item->mIndent = SInt16(parent->mIndent + parent->mIndentStep);
+    parent->AddChild(item, after);
+  } else {
+    item->mIndent = mTopLevelIndent;
+    item->mLevel = 1;
+  }
+  mItems.insert(mItems.begin() + n, item);
+  if (parent == nullptr) {
+    auto at = std::find(mTopLevel.begin(), mTopLevel.end(), after);
+    mTopLevel.insert(at == mTopLevel.end() ? mTopLevel.begin() : at + 1, item);
+  }
+  if (refresh) RefreshRows(n + 1, CountRows() - n);
+  if (item->mLevel > mDeepestLevel) {
+    mDeepestLevel = item->mLevel;
+    DeepestLevelChanged();
+  }
+  item->AddedToTable();
+  item->InstallInTable();
+  if (item->CanExpand() && item->StartsExpanded()) item->Expand();
+}
+
+void CRowTable::RemoveFrom(std::vector<CRowItem*>& list, CRowItem* item) {
+  list.erase(std::remove(list.begin(), list.end(), item), list.end());
+}
+
+void CRowTable::DeleteItem(CRowItem* item, bool refresh, bool adjustNow) {
+  StSaveFlag adjust(mAdjustImage, adjustNow);
+  if (IndexOfItem(item) == 0) return;
+  item->Collapse();
+  const SInt32 row = IndexOfItem(item);
+  if (refresh) RefreshRows(row, CountRows() - row + 1);
+  RemoveFrom(mItems, item);
+  RemoveFrom(mTopLevel, item);
+  CRowItem* parent = item->mParent;
+  if (parent != nullptr) parent->RemoveChild(item);
+  const bool siblingsGone = parent != nullptr ? parent->mChildren.empty() : mTopLevel.empty();
+  if (item->mLevel == mDeepestLevel && siblingsGone) {
+    UInt16 deepest = 0;
+    for (auto it = mItems.rbegin(); it != mItems.rend(); ++it)
+      deepest = std::max(deepest, (*it)->mLevel);
+    if (deepest != mDeepestLevel) {
+      mDeepestLevel = deepest;
+      DeepestLevelChanged();
+    }
+  }
+  delete item;
+}
+
+void CRowTable::SelectAllItems(OSType kind) {
+  for (CRowItem* item : mItems)
+    if ((kind == 0 || item->GetKind() == kind) && !item->IsSelected()) item->Select();
+}
+
+void CRowTable::SelectOnlyItem(CRowItem* only, OSType kind) {
+  for (CRowItem* item : mItems)
+    if (item != only && (kind == 0 || item->GetKind() == kind) && item->IsSelected())
+      item->Unselect();
+  if (only != nullptr && !only->IsSelected()) only->Select();
+}
+
+CRowItem* CRowTable::GetFirstSelectedItem(OSType kind) const {
+  for (CRowItem* item : mItems)
+    if ((kind == 0 || item->GetKind() == kind) && item->IsSelected()) return item;
+  return nullptr;
+}
+
+void CRowTable::GetSelectedItems(std::vector<CRowItem*>& list, OSType kind) const {
+  for (CRowItem* item : mItems)
+    if ((kind == 0 || item->GetKind() == kind) && item->IsSelected()) list.push_back(item);
+}
+
+Rect CRowTable::RowsRect(SInt32 firstRow, SInt32 lastRow) const {
+  const Rect frame = GetFrameRect();
+  const SInt32 top = frame.top + (firstRow - 1) * mRowHeight;
+  const SInt32 bottom = frame.top + lastRow * mRowHeight;
+  return Rect{SInt16(std::max<SInt32>(top, frame.top)), frame.left,
+              SInt16(std::min<SInt32>(bottom, frame.bottom)), frame.right};
+}
+
+void CRowTable::RefreshRows(SInt32 firstRow, SInt32 count) {
+  if (count <= 0 || !IsVisible()) return;
+  const Rect r = RowsRect(firstRow, firstRow + count - 1);
+  if (r.bottom <= r.top) return;
+  if (LWindow* window = GetWindow()) window->InvalidatePortRect(r);
+}
+
+bool CRowTable::CellAt(Point local, STableCell& out) const {
+  if (local.v < 0 || local.h < 0) return false;
+  const SInt32 row = local.v / mRowHeight + 1;
+  if (row > CountRows()) return false;
+  SInt32 left = 0;
+  for (SInt32 col = 1; col <= CountCols(); ++col) {
+    left += GetColWidth(col);
+    if (local.h < left) {
+      out = {row, col};
+      return true;
+    }
+  }
+  return false;
+}
+
+SInt32 CRowTable::GetDropRow(Point local, SInt32& outSide) const {
+  outSide = 0;
+  if (local.v < 0) return 0;
+  STableCell cell{};
+  if (!CellAt(Point{local.v, 0}, cell) || CountCols() == 0) return CountRows();
+  const SInt32 top = (cell.row - 1) * mRowHeight, bottom = cell.row * mRowHeight;
+  const SInt32 middle = top + (bottom - top) / 2;
+  return local.v > middle ? cell.row : cell.row - 1;
+}
+
+SInt32 CRowTable::AutoScrollDirection(SInt16 pointV, SInt16 top, SInt16 bottom, UInt32 ticksSince) {
+  auto near = [ticksSince](SInt32 distance) {
+    return (distance <= 5 && ticksSince >= 2) || (distance <= 10 && ticksSince >= 10);
+  };
+  if (near(pointV - top)) return -1;
+  if (near(bottom - pointV)) return 1;
+  return 0;
+}
+
+void CRowTable::ClickSelf(const SMouseDownEvent& event) {
+  Point local = event.whereWindow;
+  PortToLocalPoint(local);
+  STableCell cell{};
+  if (CellAt(local, cell)) {
+    if (CRowItem* item = GetItemAt(cell.row)) item->Click(cell, event);
+  } else {
+    ClickOutsideCells(local, event);
+  }
+}
+
+void CRowTable::DrawSelf() {
+  const Rect frame = GetFrameRect();
+  StDrawOffscreen offscreen(frame);
+  {
+    StColorPenState saved;
+    BackColor(whiteColor);
+    EraseRect(&frame);
+  }
+  SInt16 right = frame.left;
+  for (SInt16 width : mColumnWidths) right = SInt16(right + width);
+  for (SInt32 row = 1; row <= CountRows(); ++row) {
+    Rect rowRect = RowsRect(row, row);
+    if (rowRect.top >= frame.bottom) break;
+    rowRect.right = std::min(right, frame.right);
+    CRowItem* item = GetItemAt(row);
+    item->Draw(rowRect);
+    SInt16 left = frame.left;
+    for (SInt32 col = 1; col <= CountCols(); ++col) {
+      const Rect cellRect{rowRect.top, left, rowRect.bottom, SInt16(left + GetColWidth(col))};
+      item->DrawCell({row, col}, cellRect);
+      left = cellRect.right;
+    }
+  }
+}

@@ -1,0 +1,181 @@
+// The row table's insertion, deletion, selection and drop rules over the headless backend.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/ui/UITestSupport.h"
+#include "ui/rows/RowTable.h"
+
+using namespace uitest;
+
+namespace {
+
+// A row named for the test that can have children made on expansion.
+class NamedRow : public CRowItem {
+ public:
+  explicit NamedRow(std::string name, int children = 0, bool startsExpanded = false,
+                    OSType kind = kKind)
+      : name(std::move(name)), mChildren(children), mStartsExpanded(startsExpanded), mKind(kind) {}
+  OSType GetKind() const override { return mKind; }
+  bool CanExpand() const override { return mChildren > 0; }
+  bool StartsExpanded() const override { return mStartsExpanded; }
+  void AddChildRows() override {
+    CRowItem* after = nullptr;
+    for (int i = 0; i < mChildren; ++i) {
+      auto* child = new NamedRow(name + "." + std::to_string(i + 1));
+      GetTable()->InsertItem(child, this, after, true, false);
+      after = child;
+    }
+  }
+  std::string name;
+  int singleClicks = 0, doubleClicks = 0;
+  void SingleClick(const STableCell&, const SMouseDownEvent&) override { ++singleClicks; }
+  void DoubleClick(const STableCell&, const SMouseDownEvent&) override { ++doubleClicks; }
+
+ private:
+  int mChildren;
+  bool mStartsExpanded;
+  OSType mKind;
+};
+
+class Rows : public ControlsFixture {
+ protected:
+  void SetUp() override {
+    ControlsFixture::SetUp();
+    table = new CRowTable(Info(0, 0, 200, 160), 16, 16);
+    table->InsertCols(2, 0, 100);
+  }
+  std::string Order() const {
+    std::string order;
+    for (SInt32 row = 1; row <= table->CountRows(); ++row)
+      order += (row > 1 ? " " : "") + static_cast<NamedRow*>(table->GetItemAt(row))->name;
+    return order;
+  }
+  CRowTable* table = nullptr;  // the window owns it
+};
+
+TEST_F(Rows, InsertionGoesAfterTheSiblingsDescendants) {
+  auto* a = new NamedRow("a", 2);
+  auto* b = new NamedRow("b");
+  table->InsertItem(a, nullptr, nullptr);
+  a->Expand();
+  table->InsertItem(b, nullptr, a);
+  EXPECT_EQ(Order(), "a a.1 a.2 b");
+  table->InsertItem(new NamedRow("first"), nullptr, nullptr);
+  EXPECT_EQ(Order(), "first a a.1 a.2 b");
+  EXPECT_EQ(table->GetTopLevelItems().size(), 3u);
+  EXPECT_EQ(a->GetChildren().size(), 2u);
+  EXPECT_EQ(table->GetItemAt(3)->GetLevel(), 2);
+  EXPECT_EQ(table->GetItemAt(3)->GetIndent(), 16 + 22) << "the parent's indent plus its step";
+  EXPECT_EQ(table->GetItemAt(0), nullptr);
+  EXPECT_EQ(table->GetItemAt(6), nullptr);
+}
+
+TEST_F(Rows, RowsThatStartExpandedBringTheirChildrenAndTheFlagIsRestored) {
+  table->InsertItem(new NamedRow("a", 3, true), nullptr, nullptr, true, true);
+  EXPECT_EQ(Order(), "a a.1 a.2 a.3");
+  EXPECT_TRUE(table->GetAdjustImage());
+  EXPECT_EQ(table->GetDeepestLevel(), 2);
+}
+
+TEST_F(Rows, DeepestLevelFallsOnlyWhenItsLastRowGoes) {
+  auto* a = new NamedRow("a", 2, true);
+  auto* b = new NamedRow("b", 1, true);
+  table->InsertItem(a, nullptr, nullptr);
+  table->InsertItem(b, nullptr, a);
+  const SInt32 changes = table->GetDeepestLevelChanges();
+  table->DeleteItem(a->GetChildren()[0]);
+  EXPECT_EQ(table->GetDeepestLevel(), 2) << "a sibling is left at that level";
+  a->Collapse();
+  EXPECT_EQ(table->GetDeepestLevel(), 2) << "b's child is still there";
+  b->Collapse();
+  EXPECT_EQ(table->GetDeepestLevel(), 1);
+  EXPECT_EQ(table->GetDeepestLevelChanges(), changes + 1);
+  EXPECT_EQ(Order(), "a b");
+}
+
+TEST_F(Rows, DeletingARowTakesItsDescendantsAndLeavesAStrangerAlone) {
+  auto* a = new NamedRow("a", 2, true);
+  table->InsertItem(a, nullptr, nullptr);
+  table->InsertItem(new NamedRow("b"), nullptr, a);
+  table->DeleteItem(a);
+  EXPECT_EQ(Order(), "b");
+  NamedRow stranger("x");
+  table->DeleteItem(&stranger);  // not in the table: nothing happens, and it is not deleted
+  EXPECT_EQ(stranger.name, "x");
+}
+
+TEST_F(Rows, SelectionByKindAndByClick) {
+  auto* a = new NamedRow("a");
+  auto* b = new NamedRow("b", 0, false, 'lyIt');
+  auto* c = new NamedRow("c");
+  table->InsertItem(a, nullptr, nullptr);
+  table->InsertItem(b, nullptr, a);
+  table->InsertItem(c, nullptr, b);
+  table->SelectAllItems('lyIt');
+  EXPECT_EQ(table->GetFirstSelectedItem(), b);
+  table->SelectAllItems();
+  table->SelectOnlyItem(c, CRowItem::kKind);
+  std::vector<CRowItem*> selected;
+  table->GetSelectedItems(selected);
+  EXPECT_EQ(selected, (std::vector<CRowItem*>{b, c})) << "only rows of the kind were unselected";
+
+  const SInt32 before = Invalidations();
+  table->SelectOnlyItem(c, 'lyIt');
+  table->SelectOnlyItem(c, CRowItem::kKind);
+  table->UnselectAllItems('lyIt');
+  const SInt32 afterOne = Invalidations();
+  EXPECT_EQ(afterOne, before + 1) << "only b's change refreshed anything";
+
+  struct {
+    const char* name;
+    CRowItem* row;
+    UInt16 modifiers;
+    std::vector<CRowItem*> selected;
+  } const clicks[] = {
+      {"plain click: only it", a, 0, {a}},
+      {"shift click adds", c, shiftKey, {a, c}},
+      {"shift click on a selected row removes it", a, shiftKey, {c}},
+      {"plain click on a selected row keeps the selection", c, 0, {c}},
+  };
+  for (const auto& k : clicks) {
+    SCOPED_TRACE(k.name);
+    const SInt16 v = SInt16((k.row->GetRow() - 1) * 16 + 4);
+    SMouseDownEvent down = Down(10, v, k.modifiers);
+    table->ClickSelf(down);
+    selected.clear();
+    table->GetSelectedItems(selected);
+    EXPECT_EQ(selected, k.selected);
+  }
+  EXPECT_EQ(c->singleClicks, 2);
+}
+
+TEST_F(Rows, DropRowFollowsTheMiddleLines) {
+  for (const char* name : {"a", "b", "c"})
+    table->InsertItem(new NamedRow(name), nullptr,
+                      table->CountRows() > 0 ? table->GetItemAt(table->CountRows()) : nullptr);
+  struct {
+    SInt16 v;
+    SInt32 row;
+  } const cases[] = {{-1, 0}, {0, 0},  {8, 0},  {9, 1},  {15, 1}, {16, 1},
+                     {24, 1}, {25, 2}, {47, 3}, {48, 3}, {150, 3}};
+  for (const auto& c : cases) {
+    SInt32 side = -1;
+    EXPECT_EQ(table->GetDropRow(Point{c.v, 10}, side), c.row) << "v " << c.v;
+    EXPECT_EQ(side, 0);
+  }
+}
+
+TEST(RowTableScroll, EdgesScrollAtTheirPace) {
+  struct {
+    SInt16 v;
+    UInt32 ticks;
+    SInt32 direction;
+  } const cases[] = {{3, 2, -1}, {3, 1, 0},  {7, 9, 0},   {7, 10, -1}, {50, 100, 0},
+                     {97, 2, 1}, {93, 9, 0}, {93, 10, 1}, {0, 0, 0}};
+  for (const auto& c : cases)
+    EXPECT_EQ(CRowTable::AutoScrollDirection(c.v, 0, 100, c.ticks), c.direction)
+        << "v " << c.v << " after " << c.ticks << " ticks";
+}
+
+}  // namespace
