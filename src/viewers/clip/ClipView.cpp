@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/streams/FilmRefStreamingTable.h"
 #include "graphics/PortUtilities.h"
 #include "platform/classlib/LCommander.h"
 #include "platform/classlib/LControl.h"
@@ -449,4 +450,15 @@ void ClipView::DrawVisible() {
     shown->CopyTo(local, ToRect(source), ToRect(to), kCopyModeCopy);
   }
   CopyToWindow(local, window, all, frameInPort);
+}
+
+FilmClass::FilmClass(const SPaneInfo& info) : ClipView(info), mToken(RegisterFilmToken(this)) {}
+
+FilmClass::~FilmClass() {
+  RevokeFilmToken(mToken);
+  BroadcastMessage(msg_FilmDied, this);
+}
+
+FilmClass* FilmClass::FindByToken(UInt32 token) {
+  return static_cast<FilmClass*>(FindFilmByToken(token));
 }
