@@ -222,6 +222,24 @@ TEST_F(FilmDocTest, FileCommandsGoToTheClipsItem) {
     EXPECT_TRUE(doc.ObeyCommand(command, nullptr));
 }
 
+TEST_F(FilmDocTest, PixelsChangedUnderTheCanvasAreRedrawn) {
+  FilmDoc& doc = Open();
+  ClipView& view = *doc.GetView();
+  view.ShowFrame(3, 0);
+  ClipViewUpdateLock lock(&view);
+  ClipChangedArea other{0, 0, 8, 8, 4, 5};
+  mClip->BroadcastMessage(msg_ClipFramesChanged, &other);
+  EXPECT_FALSE(view.IsUpdatePending()) << "another frame changed";
+  ClipChangedArea here{10, 20, 30, 40, 3, 3};
+  mClip->BroadcastMessage(msg_ClipFramesChanged, &here);
+  EXPECT_TRUE(view.IsUpdatePending());
+  const LongRect& damage = view.GetPendingDamage();
+  EXPECT_EQ(damage.left, 10);
+  EXPECT_EQ(damage.top, 20);
+  EXPECT_EQ(damage.right, 30);
+  EXPECT_EQ(damage.bottom, 40);
+}
+
 // --- Film references.
 
 // A model object holding film references, as the composite settings do.

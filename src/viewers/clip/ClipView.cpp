@@ -89,8 +89,13 @@ void ClipView::Activate() {
 }
 
 void ClipView::SetClip(const ClipRef& clip) {
+  if (Clip* old = mClip.GetClipOrNull()) old->RemoveListener(this);
   mClip = clip;
-  if (Clip* c = mClip.GetClipOrNull()) mDisplay.dominance = c->GetFieldDominance();
+  // Pixels changed under the view (an undone stroke, a reverted frame) are redrawn.
+  if (Clip* c = mClip.GetClipOrNull()) {
+    mDisplay.dominance = c->GetFieldDominance();
+    c->AddListener(this);
+  }
   LayOut();
 }
 
@@ -200,6 +205,15 @@ void ClipView::SyncScrollBars() {
 }
 
 void ClipView::ListenToMessage(MessageT message, void* ioParam) {
+  if (message == msg_ClipFramesChanged) {
+    const auto* area = static_cast<const ClipChangedArea*>(ioParam);
+    const SInt32 frame = GetCurrentFrame();
+    if (area->firstFrame <= frame && frame <= area->lastFrame) {
+      AddDamage(LongRect{area->left, area->top, area->right, area->bottom});
+      Update(false);
+    }
+    return;
+  }
   if (message == msg_ScrollTrack) {
     const auto* track = static_cast<const SScrollTrack*>(ioParam);
     const bool horizontal = track->scrollBar == mScrollH;
