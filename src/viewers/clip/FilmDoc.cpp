@@ -197,6 +197,7 @@ void FilmDoc::FindCommandStatus(CommandT command, Boolean& outEnabled, Boolean& 
     case 113:  // Copy
       outEnabled = ClipIsPaintable(clip) && !rgbaDisplay;
       break;
+    case 114:   // Paste: waits for pictures on the clipboard
     case 2031:  // the quarter turns
     case 2032:
     case 13113:
