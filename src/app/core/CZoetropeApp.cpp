@@ -144,10 +144,9 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
         return RunSingleValueDialog(title, label, value);
       }});
   // Film windows read the modifier keys as the keyboard has them and save through the bin.
-  SetFilmDocServices(FilmDocServices{IsShiftKeyDown, IsControlKeyDown, IsAltKeyDown,
-                                     [](const Clip& clip, CommandT command) {
-                                       RunClipFileCommand(clip, command);
-                                     }});
+  SetFilmDocServices(FilmDocServices{
+      IsShiftKeyDown, IsControlKeyDown, IsAltKeyDown,
+      [](const Clip& clip, CommandT command) { RunClipFileCommand(clip, command); }});
   RegisterAppViewClasses();
   mMonitorLUT = std::make_unique<MonitorLUT>();
   mFloatingCommander = new FloatingWindowCommander(this);
