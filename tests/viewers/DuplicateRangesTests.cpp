@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
+#include "viewers/clip/DuplicateCopy.h"
+
 namespace {
 
 ClipFrameRange Frames(SInt32 first, SInt32 last) { return {false, first, last}; }
@@ -108,5 +112,27 @@ TEST(DuplicateRanges, CopyNeverPassesEitherFilmsLastFrame) {
     EXPECT_EQ(DuplicateCopySpan(c.sourceStart, source, c.destinationStart,
                                 c.newFilm ? nullptr : &destination, c.span),
               c.copied);
+  }
+}
+
+TEST(DuplicateCopy, EachPairOfChannelItems) {
+  // One 'BGRA' pixel each: source B 30, G 60, R 91, A 200; destination B 1, G 2, R 3, A 4.
+  struct Case {
+    SInt32 from, to;
+    std::array<uint8_t, 4> result;  // B, G, R, A
+  };
+  const Case cases[] = {
+      {kDuplicateRed, kDuplicateAlpha, {1, 2, 3, 91}},
+      {kDuplicateAlpha, kDuplicateGreen, {1, 200, 3, 4}},
+      {kDuplicateBlue, kDuplicateRed, {1, 2, 30, 4}},
+      {kDuplicateRGB, kDuplicateRGB, {30, 60, 91, 4}},       // alpha kept
+      {kDuplicateRGB, kDuplicateAlpha, {1, 2, 3, 60}},       // (91 + 60 + 30) / 3, truncated
+      {kDuplicateAlpha, kDuplicateRGB, {200, 200, 200, 4}},  // a grey copy, alpha kept
+  };
+  for (const Case& c : cases) {
+    const uint8_t source[4] = {30, 60, 91, 200};
+    std::array<uint8_t, 4> destination = {1, 2, 3, 4};
+    DuplicateCopyRow(source, destination.data(), 1, c.from, c.to);
+    EXPECT_EQ(destination, c.result) << c.from << " to " << c.to;
   }
 }

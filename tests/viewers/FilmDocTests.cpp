@@ -16,6 +16,7 @@
 #include "tests/app/core/AppResourceTest.h"
 #include "tests/clip/ClipTestSupport.h"
 #include "viewers/clip/ClipView.h"
+#include "viewers/clip/DuplicateCopy.h"
 #include "viewers/clip/FilmDoc.h"
 #include "viewers/clip/FilmRef.h"
 
@@ -238,6 +239,36 @@ TEST_F(FilmDocTest, PixelsChangedUnderTheCanvasAreRedrawn) {
   EXPECT_EQ(damage.top, 20);
   EXPECT_EQ(damage.right, 30);
   EXPECT_EQ(damage.bottom, 40);
+}
+
+TEST_F(FilmDocTest, DuplicateCopiesFramesInOrderBetweenFilms) {
+  std::unique_ptr<Clip> other = MakeClip();
+  auto fill = [](Clip& clip, SInt32 frame, UInt8 red) {
+    GrPortPtr port = clip.GetFrame(frame);
+    StLockPxls lock(port, kLockWrite, kLockWait);
+    auto* base = reinterpret_cast<UInt8*>(lock.GetBaseAddr());
+    for (SInt32 v = 0; v < port->GetHeight(); ++v)
+      for (SInt32 h = 0; h < port->GetWidth(); ++h) {
+        UInt8* p = base + ptrdiff_t(v) * port->GetRowBytes() + h * 4;
+        p[0] = 10, p[1] = 20, p[2] = red, p[3] = 255;
+      }
+  };
+  auto redAt = [](Clip& clip, SInt32 frame) {
+    GrPortPtr port = clip.GetFrame(frame);
+    StLockPxls lock(port, kLockRead, kLockWait);
+    return reinterpret_cast<const UInt8*>(lock.GetBaseAddr())[2];
+  };
+  for (SInt32 f = 1; f <= 5; ++f) {
+    fill(*mClip, f, UInt8(f * 10));
+    fill(*other, f, 0);
+  }
+  // Frames 2..4 of one film into 1..3 of the other: red to red.
+  EXPECT_EQ(DuplicateFrames(*mClip, 2, *other, 1, 2, kDuplicateRed, kDuplicateRed), 3);
+  for (SInt32 f = 1; f <= 5; ++f)
+    EXPECT_EQ(redAt(*other, f), f <= 3 ? (f + 1) * 10 : 0) << "frame " << f;
+  // Within one film, overlapping: 1..3 into 2..4 reads frame 2 after writing it.
+  EXPECT_EQ(DuplicateFrames(*mClip, 1, *mClip, 2, 2, kDuplicateRed, kDuplicateRed), 3);
+  for (SInt32 f = 1; f <= 5; ++f) EXPECT_EQ(redAt(*mClip, f), f <= 4 ? 10 : 50) << "frame " << f;
 }
 
 // --- Film references.
