@@ -7,11 +7,15 @@
 #include <vector>
 
 #include "app/core/AppClasses.h"
+#include "app/project/PaintUndo.h"
+#include "app/project/ProjectDoc.h"
 #include "app/streams/FilmRefStreamingTable.h"
 #include "app/streams/MemoryReader.h"
 #include "app/streams/MemoryWriter.h"
 #include "app/streams/StreamClassRegistry.h"
+#include "app/undo/UndoCommander.h"
 #include "clip/PaintChannel.h"
+#include "platform/classlib/LApplication.h"
 #include "platform/classlib/URegistrar.h"
 #include "tests/app/core/AppResourceTest.h"
 #include "tests/clip/ClipTestSupport.h"
@@ -269,6 +273,40 @@ TEST_F(FilmDocTest, DuplicateCopiesFramesInOrderBetweenFilms) {
   // Within one film, overlapping: 1..3 into 2..4 reads frame 2 after writing it.
   EXPECT_EQ(DuplicateFrames(*mClip, 1, *mClip, 2, 2, kDuplicateRed, kDuplicateRed), 3);
   for (SInt32 f = 1; f <= 5; ++f) EXPECT_EQ(redAt(*mClip, f), f <= 4 ? 10 : 50) << "frame " << f;
+}
+
+TEST_F(FilmDocTest, AStrokeIsUndoneAndRedoneByTheFilmsUndoCommand) {
+  // A film under a project document, whose undo stack takes what the film posts.
+  mProject.reset();
+  LDocApplication app;
+  auto* project = new ProjectDoc(&app, "film.cpj");
+  Clip* clip = MakeClip().release();
+  ASSERT_TRUE(project->GetProject()->AddClip(ClipRef(clip)));
+  auto* film = new FilmDoc(project, ClipRef(clip));
+  LCommander::SwitchTarget(film);
+  GrPortPtr frame = clip->GetFrame(2);
+  PaintPattern(frame, 1);
+  film->GetView()->ShowFrame(2, 0);
+  const std::vector<UInt8> before = PortBytes(frame);
+
+  // The stroke as the brush makes it: tiles saved before the dab, the dab, the end.
+  auto* stroke = new NewUndoPaintAction(clip, 2);
+  const Rect dab{5, 5, 20, 40};
+  stroke->BackupRect(frame, dab);
+  GrPortPtr paint = NewPort(35, 15);
+  PaintPattern(paint, 7);
+  paint->CopyTo(frame, paint->Bounds(), dab, kCopyModeCopy);
+  stroke->FinishStroke();
+  EXPECT_EQ(PostUndoAction(stroke), project);
+  const std::vector<UInt8> painted = PortBytes(frame);
+  ASSERT_NE(painted, before);
+
+  EXPECT_TRUE(film->ObeyCommand(cmd_Undo, nullptr));
+  EXPECT_EQ(PortBytes(clip->GetFrame(2)), before) << "Undo";
+  EXPECT_TRUE(film->ObeyCommand(cmd_Undo, nullptr));
+  EXPECT_EQ(PortBytes(clip->GetFrame(2)), painted) << "Undo again redoes";
+  delete film;
+  delete project;
 }
 
 // --- Film references.
