@@ -444,8 +444,8 @@ TEST_F(FilmRefTest, TableCountBeyondTheBytesIsRefused) {
   } catch (const LException& e) {
     EXPECT_NE(std::string(e.what()).find("film table: 70 films in 8 bytes"), std::string::npos)
         << e.what();
+    DisposeHandle(block);  // a refused block stays the caller's
   }
-  DisposeHandle(block);  // a refused block stays the caller's
 }
 
 }  // namespace
