@@ -109,7 +109,9 @@ Bytes TimeRange(int low, int high) { return Frame("TimR", 2, Bytes().u8(0).u32(l
 
 // Writes projects\<project> with one clip on projects\Footage\<footage>; the clip reopens.
 bool WriteProject(const std::string& project, const std::string& footage, int width, int height,
-                  int frames) {
+                  int frames, int inPoint = 0, int outPoint = 0) {
+  if (inPoint == 0) inPoint = 1;
+  if (outPoint == 0) outPoint = frames;
   const std::string folder = WorkFolder() + "\\projects";
   CreateDirectoryA(folder.c_str(), nullptr);
   CreateDirectoryA((folder + "\\Footage").c_str(), nullptr);
@@ -133,9 +135,9 @@ bool WriteProject(const std::string& project, const std::string& footage, int wi
       .u8(1)
       .add(Frame("namB", 1, Bytes().str("").u32(0).str("")))
       .str(footage)
-      .add(TimeRange(1, frames))
-      .add(TimeRange(1, frames))
-      .add(TimeRange(1, frames))
+      .add(TimeRange(1, frames))          // loaded
+      .add(TimeRange(inPoint, outPoint))  // in/out
+      .add(TimeRange(1, frames))          // frames
       .tag("BGRA")
       .u16(0)
       .u16(0)
@@ -323,6 +325,90 @@ SIZE ViewSize(HWND window) {
   RECT c;
   GetClientRect(window, &c);
   return SIZE{c.right - 16, c.bottom - 32};
+}
+
+// The frontmost open popup menu, or null.
+HWND FrontPopup() {
+  HWND found = nullptr;
+  for (HWND w = GetTopWindow(nullptr); w != nullptr; w = GetWindow(w, GW_HWNDNEXT)) {
+    char name[16] = {};
+    if (IsWindowVisible(w) && GetClassNameA(w, name, sizeof name) &&
+        std::strcmp(name, "#32768") == 0) {
+      found = w;
+      break;
+    }
+  }
+  return found;
+}
+
+// The items of an open popup menu as the screen shows them: one text band per item (separators,
+// lines across the popup, are their own background and left out), enabled when some of its text
+// is black, marked when the left margin holds ink.
+struct MenuRow {
+  bool enabled = false;
+  bool marked = false;
+};
+
+std::vector<MenuRow> MenuRows(HWND popup) {
+  std::vector<MenuRow> rows;
+  if (popup == nullptr) return rows;
+  RECT r;
+  GetWindowRect(popup, &r);
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+  GdiFlush();
+  const UInt8* p = static_cast<const UInt8*>(bits);
+  auto dark = [&](int x, int y) {
+    const UInt8* q = p + (size_t(y) * width + x) * 4;
+    return q[0] < 80 && q[1] < 80 && q[2] < 80;
+  };
+  // Ink: a pixel far from the row's own background (the highlighted item has another one).
+  auto differs = [&](int x, int y, int bx) {
+    const UInt8* q = p + (size_t(y) * width + x) * 4;
+    const UInt8* b = p + (size_t(y) * width + bx) * 4;
+    return std::abs(q[0] - b[0]) + std::abs(q[1] - b[1]) + std::abs(q[2] - b[2]) > 150;
+  };
+  bool inBand = false;
+  int bandHeight = 0;
+  MenuRow band;
+  for (int y = 3; y < height - 3; ++y) {
+    const int bx = width - 6;
+    int ink = 0;
+    bool black = false, margin = false;
+    for (int x = 3; x < width - 8; ++x) {
+      if (!differs(x, y, bx)) continue;
+      ++ink;
+      if (x < 16) margin = true;
+      if (x >= 16 && dark(x, y)) black = true;
+    }
+    if (ink > 0) {
+      inBand = true;
+      ++bandHeight;
+      band.enabled = band.enabled || black;
+      band.marked = band.marked || margin;
+    } else if (inBand) {
+      if (bandHeight >= 4) rows.push_back(band);
+      inBand = false;
+      bandHeight = 0;
+      band = MenuRow{};
+    }
+  }
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return rows;
 }
 
 class ClipWindowUnderWine : public ::testing::Test {
@@ -696,6 +782,101 @@ RepaintTimes TimeStretchDIBits(int destWidth, int destHeight, int srcWidth, int 
   PostMessageA(w, WM_CLOSE, 0, 0);
   bench.WaitForExit(5000);
   return t;
+}
+
+// A film: its keys go to the in and out points and step with Page Up and Down (Control reversing
+// them), and its Edit and Windows menus follow the display and the paint channel.
+TEST_F(ClipWindowUnderWine, AFilmTakesItsKeysAndItsMenusFollowTheDisplayAndPaintChannel) {
+  ASSERT_TRUE(CopyProgram());
+  constexpr int kW = 320, kH = 240;
+  ASSERT_TRUE(WriteProject("film.cpj", "film.vraw", kW, kH, 6, 2, 5));  // in/out 2 to 5
+  Start("film.cpj");
+  HWND window = WaitForClipWindow("film.vraw");
+  ASSERT_NE(window, nullptr) << "the film's window did not open; box: "
+                             << ChildTexts(FindDialogOf(mVistrel));
+  Focus();
+  SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
+  Sleep(500);
+
+  struct Step {
+    std::vector<WORD> keys;
+    int frame;
+    const char* what;
+  };
+  const Step steps[] = {
+      {{VK_SHIFT, VK_END}, 5, "Shift+End: the out point"},
+      {{VK_END}, 6, "End: the last frame"},
+      {{VK_SHIFT, VK_HOME}, 2, "Shift+Home: the in point"},
+      {{VK_PRIOR}, 5, "Page Up on the in point wraps to the out point"},
+      {{'Z'}, 4, "Z steps back"},
+      {{'X'}, 5, "X steps forward"},
+      {{VK_CONTROL, VK_NEXT}, 4, "Control+Page Down steps back"},
+      {{VK_CONTROL, VK_PRIOR}, 5, "Control+Page Up steps forward"},
+      {{VK_HOME}, 1, "Home: the first frame"},
+  };
+  std::string why;
+  for (const Step& step : steps) {
+    for (WORD key : step.keys) SendKey(key, true);
+    for (auto key = step.keys.rbegin(); key != step.keys.rend(); ++key) SendKey(*key, false);
+    Sleep(400);
+    EXPECT_EQ(CountWrongPixels(window, 1.0, 0, 0, 0, 0, kW, kH, Expected{0, step.frame}, &why), 0)
+        << step.what << ": " << why;
+  }
+  Shot("film-frame-1");
+
+  // The menus, as the user opens them. Menus belong to the program's process, so their state is
+  // read from the screen: each item's text band in the open popup, black when enabled, grey when
+  // not, with the check mark in the left margin.
+  auto openMenu = [](WORD letter) {
+    Chord({VK_MENU, letter});
+    Sleep(300);
+  };
+  auto closeMenus = [] {
+    for (int i = 0; i < 3; ++i) Chord({VK_ESCAPE});
+  };
+  auto editRows = [&]() -> std::vector<MenuRow> {
+    std::vector<MenuRow> rows = MenuRows(FrontPopup());
+    EXPECT_EQ(rows.size(), 7u) << "Undo, Undo Step, Redo Step, Cut, Copy, Paste, Purge";
+    rows.resize(7);
+    return rows;
+  };
+  openMenu('E');
+  Shot("film-edit-rgb");
+  std::vector<MenuRow> rows = editRows();
+  EXPECT_TRUE(rows[3].enabled) << "Cut on a 32-bit film shown in RGB";
+  EXPECT_TRUE(rows[4].enabled) << "Copy";
+  EXPECT_FALSE(rows[5].enabled) << "Paste without a picture";
+  closeMenus();
+  Chord({VK_CONTROL, '5'});  // the RGBA display
+  openMenu('E');
+  Shot("film-edit-rgba");
+  rows = editRows();
+  EXPECT_FALSE(rows[3].enabled) << "Cut while the film shows RGBA";
+  EXPECT_FALSE(rows[4].enabled) << "Copy while the film shows RGBA";
+  closeMenus();
+  Chord({VK_CONTROL, VK_OEM_3});  // back to RGB
+
+  // The paint channel from its keys, checked in the Windows menu's Paint submenu (its last item:
+  // Up from the first item, then Right opens it).
+  auto paintMarks = [&](const char* shot) {
+    openMenu('W');
+    Chord({VK_UP});
+    Chord({VK_RIGHT});
+    Sleep(300);
+    Shot(shot);
+    std::vector<MenuRow> paint = MenuRows(FrontPopup());
+    std::string marks;
+    for (const MenuRow& row : paint) marks += row.marked ? 'x' : '-';
+    closeMenus();
+    return marks;  // RGB, Red, Green, Blue, Alpha, RGBA
+  };
+  EXPECT_EQ(paintMarks("film-paint-rgb"), "x-----") << "a new film paints RGB";
+  Chord({VK_CONTROL, VK_MENU, '1'});
+  EXPECT_EQ(paintMarks("film-paint-red"), "-x----") << "Ctrl+Alt+1 paints red";
+  Chord({VK_CONTROL, VK_MENU, '4'});
+  EXPECT_EQ(paintMarks("film-paint-alpha"), "----x-") << "Ctrl+Alt+4 paints alpha";
+  Chord({VK_CONTROL, VK_MENU, VK_OEM_3});
+  EXPECT_EQ(paintMarks("film-paint-rgb-again"), "x-----") << "Ctrl+Alt+` paints RGB again";
 }
 
 TEST_F(ClipWindowUnderWine, DrawsAFullHDFrameWithinTwiceAPlainStretchDIBits) {

@@ -23,6 +23,7 @@
 #include "app/core/StartupPreferences.h"
 #include "app/core/StartupServices.h"
 #include "app/core/WindowServices.h"
+#include "app/project/ClipFileCommands.h"
 #include "app/project/Project.h"
 #include "app/project/ProjectBin.h"
 #include "app/project/ProjectDoc.h"
@@ -34,6 +35,7 @@
 #include "platform/toolbox/Files.h"
 #include "ui/buttons/SimpleControls.h"
 #include "viewers/clip/ClipWindow.h"
+#include "viewers/clip/FilmDoc.h"
 
 const PaletteInfo kPalettes[kPaletteCount] = {
     {Palette::Tools, 5020, cmd_ToggleTools, "Tools"},
@@ -141,6 +143,10 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
       IsAltKeyDown, [](ConstStr255Param title, ConstStr255Param label, SInt32& value) {
         return RunSingleValueDialog(title, label, value);
       }});
+  // Film windows read the modifier keys as the keyboard has them and save through the bin.
+  SetFilmDocServices(FilmDocServices{
+      IsShiftKeyDown, IsControlKeyDown, IsAltKeyDown,
+      [](const Clip& clip, CommandT command) { RunClipFileCommand(clip, command); }});
   RegisterAppViewClasses();
   mMonitorLUT = std::make_unique<MonitorLUT>();
   mFloatingCommander = new FloatingWindowCommander(this);

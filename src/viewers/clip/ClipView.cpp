@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/streams/FilmRefStreamingTable.h"
 #include "graphics/PortUtilities.h"
 #include "platform/classlib/LCommander.h"
 #include "platform/classlib/LControl.h"
@@ -88,8 +89,13 @@ void ClipView::Activate() {
 }
 
 void ClipView::SetClip(const ClipRef& clip) {
+  if (Clip* old = mClip.GetClipOrNull()) old->RemoveListener(this);
   mClip = clip;
-  if (Clip* c = mClip.GetClipOrNull()) mDisplay.dominance = c->GetFieldDominance();
+  // Pixels changed under the view (an undone stroke, a reverted frame) are redrawn.
+  if (Clip* c = mClip.GetClipOrNull()) {
+    mDisplay.dominance = c->GetFieldDominance();
+    c->AddListener(this);
+  }
   LayOut();
 }
 
@@ -199,6 +205,15 @@ void ClipView::SyncScrollBars() {
 }
 
 void ClipView::ListenToMessage(MessageT message, void* ioParam) {
+  if (message == msg_ClipFramesChanged) {
+    const auto* area = static_cast<const ClipChangedArea*>(ioParam);
+    const SInt32 frame = GetCurrentFrame();
+    if (area->firstFrame <= frame && frame <= area->lastFrame) {
+      AddDamage(LongRect{area->left, area->top, area->right, area->bottom});
+      Update(false);
+    }
+    return;
+  }
   if (message == msg_ScrollTrack) {
     const auto* track = static_cast<const SScrollTrack*>(ioParam);
     const bool horizontal = track->scrollBar == mScrollH;
@@ -449,4 +464,15 @@ void ClipView::DrawVisible() {
     shown->CopyTo(local, ToRect(source), ToRect(to), kCopyModeCopy);
   }
   CopyToWindow(local, window, all, frameInPort);
+}
+
+FilmClass::FilmClass(const SPaneInfo& info) : ClipView(info), mToken(RegisterFilmToken(this)) {}
+
+FilmClass::~FilmClass() {
+  RevokeFilmToken(mToken);
+  BroadcastMessage(msg_FilmDied, this);
+}
+
+FilmClass* FilmClass::FindByToken(UInt32 token) {
+  return static_cast<FilmClass*>(FindFilmByToken(token));
 }

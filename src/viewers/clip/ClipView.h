@@ -147,11 +147,27 @@ class ClipViewUpdateLock {
   ClipView* mView;
 };
 
+enum : MessageT { msg_FilmDied = 9876 };
+
 // The paint canvas's place in the view hierarchies ('film'): the clip view with the canvas's
-// hooks, which come with the paint tools.
-class FilmClass : public ClipView {
+// hooks, which come with the paint tools. Each canvas has a token unique within the run (what
+// streams name it by) and tells its listeners msg_FilmDied when it goes.
+class FilmClass : public ClipView, public LBroadcaster {
  public:
   static constexpr ClassIDT class_ID = 'film';
-  explicit FilmClass(const SPaneInfo& info) : ClipView(info) {}
+  explicit FilmClass(const SPaneInfo& info);
+  ~FilmClass() override;
   ClassIDT GetClassID() const override { return class_ID; }
+
+  UInt32 GetFilmToken() const { return mToken; }
+  // The open canvas of a token, or null.
+  static FilmClass* FindByToken(UInt32 token);
+
+  // Which channels painting writes (clip/PaintChannel.h).
+  SInt32 GetPaintChannel() const { return mPaintChannel; }
+  void SetPaintChannel(SInt32 channel) { mPaintChannel = channel; }
+
+ private:
+  UInt32 mToken;
+  SInt32 mPaintChannel = 0;
 };

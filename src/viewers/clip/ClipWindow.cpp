@@ -10,6 +10,7 @@
 #include "platform/classlib/URegistrar.h"
 #include "viewers/clip/ClipView.h"
 #include "viewers/clip/ClipViewModes.h"
+#include "viewers/clip/FilmDoc.h"
 
 namespace {
 
@@ -119,7 +120,7 @@ ClipDoc* OpenClipWindow(const ClipRef& clip, LCommander* superCommander) {
     if (open->GetWindow()) open->GetWindow()->Select();
     return open;
   }
-  return new ClipDoc(superCommander, clip);
+  return new FilmDoc(superCommander, clip);
 }
 
 SInt16 CloseClipWindow(const Clip& clip) {

@@ -284,6 +284,15 @@ TEST(VistrelStartTest, MenuBarAndAcceleratorsCarryTheCommandNumbers) {
       {25003, "&Blue\tCtrl+3"},
       {25004, "&Alpha\tCtrl+4"},
       {13115, "RGBA\tCtrl+5"},
+      {112, "Cu&t\tCtrl+X"},
+      {113, "&Copy\tCtrl+C"},
+      {114, "&Paste\tCtrl+V"},
+      {25010, "RGB\tCtrl+Alt+`"},
+      {25011, "&Red\tCtrl+Alt+1"},
+      {25012, "&Green\tCtrl+Alt+2"},
+      {25013, "&Blue\tCtrl+Alt+3"},
+      {25014, "&Alpha\tCtrl+Alt+4"},
+      {25015, "RGBA\tCtrl+Alt+5"},
   };
   for (const Item& item : items) {
     char text[64] = {};
@@ -337,6 +346,15 @@ TEST(VistrelStartTest, MenuBarAndAcceleratorsCarryTheCommandNumbers) {
       {'3', ctrl, 25003},
       {'4', ctrl, 25004},
       {'5', ctrl, 13115},
+      {VK_OEM_3, BYTE(ctrl | alt), 25010},
+      {'1', BYTE(ctrl | alt), 25011},
+      {'2', BYTE(ctrl | alt), 25012},
+      {'3', BYTE(ctrl | alt), 25013},
+      {'4', BYTE(ctrl | alt), 25014},
+      {'5', BYTE(ctrl | alt), 25015},
+      {'X', ctrl, 112},
+      {'C', ctrl, 113},
+      {'V', ctrl, 114},
   };
   for (const Key& want : expected) {
     int found = 0;

@@ -1,0 +1,67 @@
+// The undoable step of one paint stroke or fill. The frame is cut into 32 x 32 tiles; each tile is
+// saved once, just before the first dab that touches it (BackupRect), into the clip's undo
+// scratch port while the stroke runs, and FinishStroke moves the saved tiles into a frame-sized
+// port of the action's own. Undo and redo are the same exchange of the saved tiles with the
+// frame's pixels, each tile announced through the clip (msg_ClipFramesChanged) so that its views
+// redraw it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/project/ProjectActions.h"
+#include "graphics/GraphicPort.h"
+
+class NewUndoPaintAction : public ClipAction {
+ public:
+  enum : SInt32 { kTileSize = 32, kDefaultDescription = 986 };  // "Apply Paint"
+
+  // The clip's scratch port and the frame's port must exist ('nilP'). Becomes the current paint
+  // action. description 0 is "Apply Paint".
+  NewUndoPaintAction(Clip* clip, SInt32 frame, SInt32 description = 0);
+  ~NewUndoPaintAction() override;
+
+  bool CanRedo() const override { return true; }
+  bool CanUndo() const override { return true; }
+  bool IsAlreadyDone() const override { return true; }
+  void Redo() override { Exchange(); }
+  void Undo() override { Exchange(); }
+  void GetDescription(std::string& out) const override { DescribeWith(mDescription, out); }
+  UInt32 GetMemoryCost() const override;
+
+  // Saves, from the source port, each tile the rectangle touches that is not saved yet. The
+  // rectangle is in frame-port coordinates (BackupDabRect: full-frame ones, mapped to the proxy).
+  void BackupRect(const GrPortPtr& source, const Rect& rect);
+  void BackupDabRect(const GrPortPtr& source, const Rect& fullFrameRect);
+  // The stroke is over: the saved tiles go into the action's own port (none when no tile was
+  // saved; its undo then changes no pixel).
+  void FinishStroke();
+
+  SInt32 GetFrame() const { return mFrame; }
+  // The saved pixels when frame is the action's, else empty.
+  GrPortPtr GetBackupPortForFrame(SInt32 frame) const;
+  bool IsTileSaved(SInt32 tile) const { return mSaved[size_t(tile)] != 0; }
+  SInt32 GetTileCount() const { return SInt32(mSaved.size()); }
+
+  static NewUndoPaintAction* GetCurrent();
+  static SInt32 GetLiveCount();
+
+ private:
+  Rect TileRect(SInt32 tile) const;
+  GrPortPtr Backup(Clip& clip) const;
+  void Exchange();
+
+  SInt32 mFrame;
+  SInt32 mDescription;
+  GrPortPtr mBackup;  // empty until the stroke is finished
+  GrPortPtr mSwapTile;
+  SInt32 mFrameWidth = 0;
+  SInt32 mFrameHeight = 0;
+  SInt32 mTilesAcross = 0;
+  SInt32 mTilesDown = 0;
+  std::vector<UInt32> mSaved;  // 1: the tile is saved
+};
+
+// The current paint action's saved pixels of a frame (what the undo brush paints from); empty
+// without a current action.
+GrPortPtr GetCurrentPaintBackupPort(SInt32 frame);

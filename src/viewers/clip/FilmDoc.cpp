@@ -1,0 +1,232 @@
+#include "viewers/clip/FilmDoc.h"
+
+#include "app/base/ErrorPolicy.h"
+#include "clip/PaintChannel.h"
+#include "graphics/PixelFormat.h"
+#include "platform/classlib/LException.h"
+#include "viewers/clip/ClipView.h"
+
+namespace {
+
+FilmDocServices gServices;
+
+bool Down(bool (*key)()) { return key != nullptr && key(); }
+
+constexpr UInt16 kCheckMark = 0x12;
+
+}  // namespace
+
+void SetFilmDocServices(const FilmDocServices& services) { gServices = services; }
+
+bool ClipIsPaintable(const Clip& clip) {
+  const SInt32 depth = PixelFormatDepth(clip.GetPixelFormat());
+  return depth == 32 || (depth == 8 && !PixelFormatIsColor(clip.GetPixelFormat()));
+}
+
+FilmDoc::FilmDoc(LCommander* superCommander, const ClipRef& clip) : ClipDoc(superCommander, clip) {}
+
+FilmClass* FilmDoc::GetFilmClass() {
+  if (mCanvas == nullptr) mCanvas = dynamic_cast<FilmClass*>(GetView());
+  return mCanvas;
+}
+
+bool FilmDoc::HandleKeyPress(const EventRecord& event) {
+  const UInt8 character = UInt8(event.message & 0xFF);
+  if (HandleFunctionKey(UInt8((event.message >> 8) & 0xFF))) return true;
+  FilmClass* canvas = GetFilmClass();
+  if (canvas == nullptr) return ClipDoc::HandleKeyPress(event);
+  const bool shift = Down(gServices.shiftKeyDown);
+  const bool control = Down(gServices.controlKeyDown);
+  const bool alt = Down(gServices.altKeyDown);
+
+  auto goTo = [&](bool inOut, bool last) {
+    Clip& clip = canvas->GetClip();
+    const ClipFrameRange& range = inOut ? clip.GetInOutRange() : clip.GetLoadRange();
+    if (range.empty)
+      ThrowLException(kGenericError, "film: the {} range is empty", inOut ? "in/out" : "loaded");
+    canvas->ShowFrame(last ? range.last : range.first, 0);
+    return true;
+  };
+  switch (character) {
+    case 1:  // Home
+      if (control) break;
+      return goTo(shift, false);
+    case 4:  // End
+      if (control) break;
+      return goTo(shift, true);
+    case 11:  // Page Up
+      canvas->StepFrame(!control, true);
+      return true;
+    case 12:  // Page Down
+      canvas->StepFrame(control, true);
+      return true;
+    case 'Z':
+    case 'z':
+      if (control) break;
+      canvas->StepFrame(true, true);
+      return true;
+    case 'X':
+    case 'x':
+      if (control || shift) break;
+      canvas->StepFrame(false, true);
+      return true;
+    case 0x60:
+      if (!(shift && alt && control)) break;
+      ObeyCommand(cmd_PaintRGB, nullptr);
+      return true;
+    case 0xDA:
+    case 0xDB:
+    case 0xDC:
+    case 0xDD:
+    case 0xDE:
+      ObeyCommand(cmd_PaintRed + (character - 0xDA), nullptr);
+      return true;
+    default:
+      break;
+  }
+  return ClipDoc::HandleKeyPress(event);
+}
+
+bool FilmDoc::HandleFunctionKey(UInt8) {
+  // The function keys press the clone-source and rotospline palettes' buttons, which the film
+  // window does not reach yet.
+  return false;
+}
+
+void FilmDoc::SetPaintChannel(FilmClass& canvas, CommandT command) {
+  PaintChannel channel = kPaintRGB;
+  switch (command) {
+    case cmd_PaintRed:
+      channel = kPaintRed;
+      break;
+    case cmd_PaintGreen:
+      channel = kPaintGreen;
+      break;
+    case cmd_PaintBlue:
+      channel = kPaintBlue;
+      break;
+    case cmd_PaintRGBA:
+      channel = kPaintRGBA;
+      break;
+    case cmd_PaintAlpha: {
+      // The two alpha indexes write alike; which one follows the display it was chosen under.
+      const SInt32 display = canvas.GetDisplayChannel();
+      channel = display == 0 || display == kDisplayRGBA ? kPaintAlpha : kPaintAlphaSingle;
+      break;
+    }
+    default:
+      break;
+  }
+  canvas.SetPaintChannel(channel);
+}
+
+bool FilmDoc::ObeyCommand(CommandT command, void* ioParam) {
+  try {
+    FilmClass* canvas = GetFilmClass();
+    switch (command) {
+      case cmd_PaintRGB:
+      case cmd_PaintRed:
+      case cmd_PaintGreen:
+      case cmd_PaintBlue:
+      case cmd_PaintAlpha:
+      case cmd_PaintRGBA:
+        ThrowIfNil(canvas);
+        SetPaintChannel(*canvas, command);
+        return true;
+      case cmd_FilmSave:
+      case cmd_FilmSaveAs:
+      case cmd_FilmSaveCopyAs:
+      case cmd_FilmRevert:
+        ThrowIfNil(canvas);
+        if (gServices.fileCommand != nullptr) gServices.fileCommand(canvas->GetClip(), command);
+        return true;
+      // Accepted so that nothing above answers them.
+      case 109:
+      case 117:
+      case 2210:
+      case 13113:
+      case 13114:
+      case 'ANIt':
+      case 'AniB':
+      case 'BGop':
+        return true;
+      default:
+        return ClipDoc::ObeyCommand(command, ioParam);
+    }
+  } catch (...) {
+    if (!ReportCaughtException(FailureHandler::Command)) throw;
+  }
+  return true;
+}
+
+void FilmDoc::FindCommandStatus(CommandT command, Boolean& outEnabled, Boolean& outUsesMark,
+                                UInt16& outMark, StringPtr outName) {
+  FilmClass* canvas = GetFilmClass();
+  if (canvas == nullptr || !canvas->HasClip()) {
+    ClipDoc::FindCommandStatus(command, outEnabled, outUsesMark, outMark, outName);
+    return;
+  }
+  const Clip& clip = canvas->GetClip();
+  const bool rgbaDisplay = canvas->GetDisplayChannel() == kDisplayRGBA;
+  auto mark = [&](bool on) {
+    outUsesMark = true;
+    outMark = on ? kCheckMark : 0;
+  };
+  outEnabled = false;
+  outUsesMark = false;
+  const PaintChannel paint = canvas->GetPaintChannel();
+  switch (command) {
+    case cmd_FilmSave:
+      outEnabled = clip.HasUnsavedFrames();
+      break;
+    case cmd_FilmRevert:
+      outEnabled = clip.HasUnsavedFrames() && clip.HasFootage();
+      break;
+    case cmd_FilmSaveAs:
+    case cmd_FilmSaveCopyAs:
+    case 109:
+    case 115:
+    case 116:
+    case 117:
+    case 1780:
+    case 2204:
+    case 2220:
+      outEnabled = true;
+      break;
+    case 112:  // Cut
+    case 113:  // Copy
+      outEnabled = ClipIsPaintable(clip) && !rgbaDisplay;
+      break;
+    case 114:   // Paste: waits for pictures on the clipboard
+    case 2031:  // the quarter turns
+    case 2032:
+    case 13113:
+      break;
+    case cmd_PaintRGB:
+      outEnabled = true;
+      mark(paint == kPaintRGB);
+      break;
+    case cmd_PaintRed:
+      outEnabled = true;
+      mark(paint == kPaintRed);
+      break;
+    case cmd_PaintGreen:
+      outEnabled = true;
+      mark(paint == kPaintGreen);
+      break;
+    case cmd_PaintBlue:
+      outEnabled = true;
+      mark(paint == kPaintBlue);
+      break;
+    case cmd_PaintAlpha:
+      outEnabled = true;
+      mark(paint == kPaintAlpha || paint == kPaintAlphaSingle);
+      break;
+    case cmd_PaintRGBA:
+      outEnabled = true;
+      mark(paint == kPaintRGBA);
+      break;
+    default:
+      ClipDoc::FindCommandStatus(command, outEnabled, outUsesMark, outMark, outName);
+  }
+}

@@ -1,0 +1,62 @@
+// The document of a clip window open for painting (a film): the clip document with the film's
+// keys (going to the in and out points, frame stepping with Control reversing it, the paint
+// channel keys), its commands (the paint channel, the file commands through the clip's bin item)
+// and their menu status. Failures that escape a command are reported here and the command counts
+// as handled; keys leave theirs to the event loop.
+#pragma once
+
+#include "viewers/clip/ClipWindow.h"
+
+class FilmClass;
+
+enum : CommandT {
+  cmd_FilmSave = 105,
+  cmd_FilmSaveAs = 106,
+  cmd_FilmRevert = 107,
+  cmd_FilmSaveCopyAs = 118,
+  cmd_PaintRGB = 25010,
+  cmd_PaintRed = 25011,
+  cmd_PaintGreen = 25012,
+  cmd_PaintBlue = 25013,
+  cmd_PaintAlpha = 25014,
+  cmd_PaintRGBA = 25015,
+};
+
+// The display channel that shows RGBA (cmd 13115).
+constexpr SInt32 kDisplayRGBA = 5;
+
+// What the film document asks of the application: the modifier keys as the keyboard has them now
+// (not as an event recorded them), and the file commands of a clip, which go through its item in
+// the project's bin (Save, Save As, Save A Copy As, Revert; nothing when the clip has no item).
+// Unset questions answer "up" and do nothing.
+struct FilmDocServices {
+  bool (*shiftKeyDown)() = nullptr;
+  bool (*controlKeyDown)() = nullptr;
+  bool (*altKeyDown)() = nullptr;
+  void (*fileCommand)(const Clip& clip, CommandT command) = nullptr;
+};
+void SetFilmDocServices(const FilmDocServices& services);
+
+class FilmDoc : public ClipDoc {
+ public:
+  FilmDoc(LCommander* superCommander, const ClipRef& clip);
+
+  // The window's canvas: the view as a film canvas, or null.
+  FilmClass* GetFilmClass();
+
+  bool ObeyCommand(CommandT command, void* ioParam) override;
+  void FindCommandStatus(CommandT command, Boolean& outEnabled, Boolean& outUsesMark,
+                         UInt16& outMark, StringPtr outName) override;
+  bool HandleKeyPress(const EventRecord& event) override;
+  // The function keys (the Mac key codes of F1 to F15); true when used.
+  bool HandleFunctionKey(UInt8 keyCode);
+
+ private:
+  void SetPaintChannel(FilmClass& canvas, CommandT command);
+
+  FilmClass* mCanvas = nullptr;  // found on first use
+};
+
+// The paint tools write only the channels of the canvas's paint channel: whether the clip's
+// depth allows painting (32 bits, or 8-bit grey).
+bool ClipIsPaintable(const Clip& clip);

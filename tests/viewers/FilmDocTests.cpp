@@ -1,0 +1,451 @@
+// The film document over a clip window on the headless backend: its keys with the modifier keys
+// faked, its paint channel and file commands with their menu status, and the film references
+// that name its canvas in streams.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "app/core/AppClasses.h"
+#include "app/project/PaintUndo.h"
+#include "app/project/ProjectDoc.h"
+#include "app/streams/FilmRefStreamingTable.h"
+#include "app/streams/MemoryReader.h"
+#include "app/streams/MemoryWriter.h"
+#include "app/streams/StreamClassRegistry.h"
+#include "app/undo/UndoCommander.h"
+#include "clip/PaintChannel.h"
+#include "platform/classlib/LApplication.h"
+#include "platform/classlib/URegistrar.h"
+#include "tests/app/core/AppResourceTest.h"
+#include "tests/clip/ClipTestSupport.h"
+#include "viewers/clip/ClipView.h"
+#include "viewers/clip/DuplicateCopy.h"
+#include "viewers/clip/FilmDoc.h"
+#include "viewers/clip/FilmRef.h"
+
+namespace {
+
+bool gShift = false, gControl = false, gAlt = false;
+std::vector<CommandT> gFileCommands;
+
+class FilmDocTest : public ClipTest {
+ protected:
+  static void SetUpTestSuite() {
+    AppResourceTestSuite::SetUpTestSuite();
+    URegistrar::RegisterStandardClasses();
+    RegisterClipViewClasses();
+  }
+  static void TearDownTestSuite() { AppResourceTestSuite::TearDownTestSuite(); }
+  struct AppResourceTestSuite : AppResourceTest {
+    using AppResourceTest::SetUpTestSuite;
+    using AppResourceTest::TearDownTestSuite;
+  };
+
+  void SetUp() override {
+    ClipTest::SetUp();
+    gShift = gControl = gAlt = false;
+    gFileCommands.clear();
+    SetFilmDocServices(
+        FilmDocServices{[] { return gShift; }, [] { return gControl; }, [] { return gAlt; },
+                        [](const Clip&, CommandT command) { gFileCommands.push_back(command); }});
+    mClip = MakeClip();
+    mClip->SetInOutRange(ClipFrameRange{false, 2, 4});
+  }
+  void TearDown() override {
+    for (FilmDoc* doc : mDocs) delete doc;
+    mDocs.clear();
+    mClip.reset();
+    SetFilmDocServices(FilmDocServices{});
+    ClipTest::TearDown();
+  }
+  static std::unique_ptr<Clip> MakeClip() {
+    return std::make_unique<Clip>("shot", Rect{0, 0, 48, 64}, ClipFrameRange{false, 1, 5},
+                                  kPixelFormatBGRA, 1000, 24000, 1, RGBColor{0, 0, 0}, 0xFFFF,
+                                  false, false, 1.0, false);
+  }
+  FilmDoc& Open(Clip& clip) {
+    mDocs.push_back(new FilmDoc(nullptr, ClipRef(&clip)));
+    return *mDocs.back();
+  }
+  FilmDoc& Open() { return Open(*mClip); }
+  static EventRecord Key(UInt8 character, UInt8 keyCode = 0) {
+    EventRecord e{};
+    e.message = character | (UInt32(keyCode) << 8);
+    return e;
+  }
+  struct Status {
+    bool enabled;
+    bool marked;
+  };
+  static Status StatusOf(FilmDoc& doc, CommandT command) {
+    Boolean enabled = true, usesMark = false;
+    UInt16 mark = 0;
+    Str255 name = {0};
+    doc.FindCommandStatus(command, enabled, usesMark, mark, name);
+    return {bool(enabled), usesMark && mark != 0};
+  }
+
+  std::unique_ptr<Clip> mClip;
+  std::vector<FilmDoc*> mDocs;
+};
+
+TEST_F(FilmDocTest, OpeningAClipWindowMakesAFilmWithItsCanvas) {
+  ClipDoc* doc = OpenClipWindow(ClipRef(mClip.get()), nullptr);
+  auto* film = dynamic_cast<FilmDoc*>(doc);
+  ASSERT_NE(film, nullptr);
+  mDocs.push_back(film);
+  EXPECT_EQ(film->GetFilmClass(), dynamic_cast<FilmClass*>(doc->GetView()));
+  EXPECT_NE(film->GetFilmClass(), nullptr);
+}
+
+TEST_F(FilmDocTest, KeysGoToTheRangesAndStepTheFrames) {
+  FilmDoc& doc = Open();
+  struct Case {
+    UInt8 key;
+    bool shift, control;
+    SInt32 from, to;
+  };
+  // Loaded 1..5, in/out 2..4.
+  const Case cases[] = {
+      {1, false, false, 3, 1},   // Home: the loaded range's first frame
+      {1, true, false, 3, 2},    // Shift+Home: the in point
+      {4, false, false, 3, 5},   // End
+      {4, true, false, 3, 4},    // Shift+End: the out point
+      {11, false, false, 3, 2},  // Page Up steps back
+      {11, false, true, 3, 4},   // with Control forward
+      {12, false, false, 3, 4},  // Page Down steps forward
+      {12, false, true, 3, 2},   // with Control back
+      {11, false, false, 2, 4},  // Page Up on the in point wraps to the out point
+      {12, false, false, 4, 2}, {'z', false, false, 3, 2},
+      {'Z', true, false, 3, 2}, {'x', false, false, 3, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.key) << " shift " << c.shift << " control "
+                                    << c.control << " from " << c.from);
+    doc.GetView()->ShowFrame(c.from, 0);
+    gShift = c.shift;
+    gControl = c.control;
+    EXPECT_TRUE(doc.HandleKeyPress(Key(c.key)));
+    EXPECT_EQ(mClip->GetCurrentFrame(), c.to);
+  }
+}
+
+TEST_F(FilmDocTest, ModifiedKeysThatTheFilmLeavesGoToTheClipWindow) {
+  FilmDoc& doc = Open();
+  // Shift+X is not the film's step: the clip window's own 'x' steps (it reads no modifiers).
+  doc.GetView()->ShowFrame(3, 0);
+  gShift = true;
+  EXPECT_TRUE(doc.HandleKeyPress(Key('x')));
+  EXPECT_EQ(mClip->GetCurrentFrame(), 4);
+  // Control+Home goes to the clip window, which goes to the loaded range's first frame.
+  gShift = false;
+  gControl = true;
+  EXPECT_TRUE(doc.HandleKeyPress(Key(1)));
+  EXPECT_EQ(mClip->GetCurrentFrame(), 1);
+}
+
+TEST_F(FilmDocTest, ShiftHomeOnAnEmptyInOutRangeThrowsAndStays) {
+  FilmDoc& doc = Open();
+  doc.GetView()->ShowFrame(3, 0);
+  mClip->GetInOutRange().empty = true;
+  gShift = true;
+  EXPECT_EQ(ThrownCode([&] { doc.HandleKeyPress(Key(1)); }), -1);
+  EXPECT_EQ(mClip->GetCurrentFrame(), 3);
+}
+
+TEST_F(FilmDocTest, PaintChannelCommandsAndKeysSetTheCanvasAndMarkTheirItem) {
+  FilmDoc& doc = Open();
+  FilmClass& canvas = *doc.GetFilmClass();
+  struct Case {
+    CommandT command;
+    UInt8 key;  // the key that runs it, 0 for none
+    SInt32 display;
+    PaintChannel channel;
+  };
+  const Case cases[] = {
+      {cmd_PaintRed, 0xDA, 0, kPaintRed},
+      {cmd_PaintGreen, 0xDB, 0, kPaintGreen},
+      {cmd_PaintBlue, 0xDC, 0, kPaintBlue},
+      {cmd_PaintAlpha, 0xDD, 0, kPaintAlpha},     // shown in RGB
+      {cmd_PaintAlpha, 0, 2, kPaintAlphaSingle},  // shown as one channel
+      {cmd_PaintAlpha, 0, kDisplayRGBA, kPaintAlpha},
+      {cmd_PaintRGBA, 0xDE, 0, kPaintRGBA},
+      {cmd_PaintRGB, 0, 0, kPaintRGB},
+  };
+  const CommandT all[] = {cmd_PaintRGB,  cmd_PaintRed,   cmd_PaintGreen,
+                          cmd_PaintBlue, cmd_PaintAlpha, cmd_PaintRGBA};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.command << " display " << c.display);
+    canvas.SetDisplayChannel(c.display, false);
+    canvas.SetPaintChannel(-1);
+    if (c.key != 0)
+      EXPECT_TRUE(doc.HandleKeyPress(Key(c.key)));
+    else
+      EXPECT_TRUE(doc.ObeyCommand(c.command, nullptr));
+    EXPECT_EQ(canvas.GetPaintChannel(), c.channel);
+    for (CommandT other : all) {
+      Status s = StatusOf(doc, other);
+      EXPECT_TRUE(s.enabled) << other;
+      EXPECT_EQ(s.marked, other == c.command) << other;
+    }
+  }
+  // Control+Alt+Shift+` is RGB; without all three it is not the film's.
+  canvas.SetPaintChannel(kPaintRed);
+  gShift = gAlt = true;
+  doc.HandleKeyPress(Key(0x60));
+  EXPECT_EQ(canvas.GetPaintChannel(), kPaintRed);
+  gControl = true;
+  EXPECT_TRUE(doc.HandleKeyPress(Key(0x60)));
+  EXPECT_EQ(canvas.GetPaintChannel(), kPaintRGB);
+}
+
+TEST_F(FilmDocTest, CutAndCopyAreOffWhileTheCanvasShowsRGBA) {
+  FilmDoc& doc = Open();
+  struct Case {
+    SInt32 display;
+    bool enabled;
+  };
+  for (Case c : {Case{0, true}, Case{2, true}, Case{kDisplayRGBA, false}}) {
+    doc.GetFilmClass()->SetDisplayChannel(c.display, false);
+    for (CommandT command : {CommandT(112), CommandT(113)})
+      EXPECT_EQ(StatusOf(doc, command).enabled, c.enabled) << command << " display " << c.display;
+  }
+  EXPECT_FALSE(StatusOf(doc, 2031).enabled);
+  EXPECT_TRUE(StatusOf(doc, cmd_FilmSaveAs).enabled);
+  EXPECT_FALSE(StatusOf(doc, cmd_FilmSave).enabled) << "nothing to save";
+}
+
+TEST_F(FilmDocTest, FileCommandsGoToTheClipsItem) {
+  FilmDoc& doc = Open();
+  for (CommandT command : {cmd_FilmSave, cmd_FilmSaveAs, cmd_FilmSaveCopyAs, cmd_FilmRevert})
+    EXPECT_TRUE(doc.ObeyCommand(command, nullptr));
+  EXPECT_EQ(gFileCommands, (std::vector<CommandT>{cmd_FilmSave, cmd_FilmSaveAs, cmd_FilmSaveCopyAs,
+                                                  cmd_FilmRevert}));
+  // Accepted and nothing done.
+  for (CommandT command : {CommandT(109), CommandT('BGop')})
+    EXPECT_TRUE(doc.ObeyCommand(command, nullptr));
+}
+
+TEST_F(FilmDocTest, PixelsChangedUnderTheCanvasAreRedrawn) {
+  FilmDoc& doc = Open();
+  ClipView& view = *doc.GetView();
+  view.ShowFrame(3, 0);
+  ClipViewUpdateLock lock(&view);
+  ClipChangedArea other{0, 0, 8, 8, 4, 5};
+  mClip->BroadcastMessage(msg_ClipFramesChanged, &other);
+  EXPECT_FALSE(view.IsUpdatePending()) << "another frame changed";
+  ClipChangedArea here{10, 20, 30, 40, 3, 3};
+  mClip->BroadcastMessage(msg_ClipFramesChanged, &here);
+  EXPECT_TRUE(view.IsUpdatePending());
+  const LongRect& damage = view.GetPendingDamage();
+  EXPECT_EQ(damage.left, 10);
+  EXPECT_EQ(damage.top, 20);
+  EXPECT_EQ(damage.right, 30);
+  EXPECT_EQ(damage.bottom, 40);
+}
+
+TEST_F(FilmDocTest, DuplicateCopiesFramesInOrderBetweenFilms) {
+  std::unique_ptr<Clip> other = MakeClip();
+  auto fill = [](Clip& clip, SInt32 frame, UInt8 red) {
+    GrPortPtr port = clip.GetFrame(frame);
+    StLockPxls lock(port, kLockWrite, kLockWait);
+    auto* base = reinterpret_cast<UInt8*>(lock.GetBaseAddr());
+    for (SInt32 v = 0; v < port->GetHeight(); ++v)
+      for (SInt32 h = 0; h < port->GetWidth(); ++h) {
+        UInt8* p = base + ptrdiff_t(v) * port->GetRowBytes() + h * 4;
+        p[0] = 10, p[1] = 20, p[2] = red, p[3] = 255;
+      }
+  };
+  auto redAt = [](Clip& clip, SInt32 frame) {
+    GrPortPtr port = clip.GetFrame(frame);
+    StLockPxls lock(port, kLockRead, kLockWait);
+    return reinterpret_cast<const UInt8*>(lock.GetBaseAddr())[2];
+  };
+  for (SInt32 f = 1; f <= 5; ++f) {
+    fill(*mClip, f, UInt8(f * 10));
+    fill(*other, f, 0);
+  }
+  // Frames 2..4 of one film into 1..3 of the other: red to red.
+  EXPECT_EQ(DuplicateFrames(*mClip, 2, *other, 1, 2, kDuplicateRed, kDuplicateRed), 3);
+  for (SInt32 f = 1; f <= 5; ++f)
+    EXPECT_EQ(redAt(*other, f), f <= 3 ? (f + 1) * 10 : 0) << "frame " << f;
+  // Within one film, overlapping: 1..3 into 2..4 reads frame 2 after writing it.
+  EXPECT_EQ(DuplicateFrames(*mClip, 1, *mClip, 2, 2, kDuplicateRed, kDuplicateRed), 3);
+  for (SInt32 f = 1; f <= 5; ++f) EXPECT_EQ(redAt(*mClip, f), f <= 4 ? 10 : 50) << "frame " << f;
+}
+
+TEST_F(FilmDocTest, AStrokeIsUndoneAndRedoneByTheFilmsUndoCommand) {
+  // A film under a project document, whose undo stack takes what the film posts.
+  mProject.reset();
+  LDocApplication app;
+  auto* project = new ProjectDoc(&app, "film.cpj");
+  Clip* clip = MakeClip().release();
+  ASSERT_TRUE(project->GetProject()->AddClip(ClipRef(clip)));
+  auto* film = new FilmDoc(project, ClipRef(clip));
+  LCommander::SwitchTarget(film);
+  GrPortPtr frame = clip->GetFrame(2);
+  PaintPattern(frame, 1);
+  film->GetView()->ShowFrame(2, 0);
+  const std::vector<UInt8> before = PortBytes(frame);
+
+  // The stroke as the brush makes it: tiles saved before the dab, the dab, the end.
+  auto* stroke = new NewUndoPaintAction(clip, 2);
+  const Rect dab{5, 5, 20, 40};
+  stroke->BackupRect(frame, dab);
+  GrPortPtr paint = NewPort(35, 15);
+  PaintPattern(paint, 7);
+  paint->CopyTo(frame, paint->Bounds(), dab, kCopyModeCopy);
+  stroke->FinishStroke();
+  EXPECT_EQ(PostUndoAction(stroke), project);
+  const std::vector<UInt8> painted = PortBytes(frame);
+  ASSERT_NE(painted, before);
+
+  EXPECT_TRUE(film->ObeyCommand(cmd_Undo, nullptr));
+  EXPECT_EQ(PortBytes(clip->GetFrame(2)), before) << "Undo";
+  EXPECT_TRUE(film->ObeyCommand(cmd_Undo, nullptr));
+  EXPECT_EQ(PortBytes(clip->GetFrame(2)), painted) << "Undo again redoes";
+  delete film;
+  delete project;
+}
+
+// --- Film references.
+
+// A model object holding film references, as the composite settings do.
+class RefHolder : public StreamableObject {
+ public:
+  explicit RefHolder(UInt32 refVersion = FilmRef::kVersion) : version(refVersion) {}
+  OSType GetStreamTag() const override { return 'tHFR'; }
+  void Write(LStream& s, StreamWriter& w) const override {
+    s.WriteUInt32(version);
+    WriteData(s, w);
+  }
+  void WriteData(LStream& s, StreamWriter& w) const override {
+    for (const FilmRef& ref : refs) ref.WriteData(s, w);
+  }
+  void ReadData(LStream& s, UInt32 v, StreamReader& r) override {
+    for (FilmRef& ref : refs) ref.ReadData(s, v, r);
+  }
+  UInt32 version;
+  FilmRef refs[3];
+};
+
+bool SameRect(const Rect& a, const Rect& b) {
+  return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
+}
+
+std::vector<uint8_t> HandleBytes(Handle h) {
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(*h);
+  return std::vector<uint8_t>(p, p + GetHandleSize(h));
+}
+
+std::vector<uint8_t> BE(std::initializer_list<UInt32> words) {
+  std::vector<uint8_t> out;
+  for (UInt32 w : words)
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(w >> shift));
+  return out;
+}
+
+class FilmRefTest : public FilmDocTest {
+ protected:
+  void SetUp() override {
+    FilmDocTest::SetUp();
+    ClearStreamClassRegistry();
+    RegisterAppClasses();
+  }
+  static Handle WriteBlock(const RefHolder& holder) {
+    MemoryWriter writer(NewHandle(0), 1);
+    writer.WriteObject(holder);
+    return writer.DetachDataHandle();
+  }
+};
+
+TEST_F(FilmRefTest, TwoReferencesToOneFilmWriteOneTableEntry) {
+  FilmClass& film = *Open().GetFilmClass();
+  RefHolder holder;
+  holder.refs[0].SetFilm(&film);
+  holder.refs[2].SetFilm(&film);
+  EXPECT_TRUE(SameRect(holder.refs[0].GetClipBounds(), Rect{0, 0, 48, 64}));
+  Handle block = WriteBlock(holder);
+
+  // The holder's frame: version 3, then per reference its index and the clip's bounds.
+  std::vector<uint8_t> expected = BE({0x48, 'ohbg', 0, 'tHFR', 0x30, 'ohen', 'begn', 3, 0, 0,
+                                      0x00300040, 0xFFFFFFFF, 0, 0, 0, 0, 0x00300040, 'endo'});
+  // The table section: one 'frSt' frame with the film's token.
+  const std::vector<uint8_t> table =
+      BE({1, 'filR', 'ohbg', 0, 'frSt', 0x14, 'ohen', 'begn', 1, 1, film.GetFilmToken(), 'endo'});
+  expected.insert(expected.end(), table.begin(), table.end());
+  EXPECT_EQ(HandleBytes(block), expected);
+
+  RefHolder back;
+  MemoryReader reader(block, 1);
+  reader.ReadObject(back);
+  EXPECT_EQ(back.refs[0].GetFilm(), &film);
+  EXPECT_EQ(back.refs[1].GetFilm(), nullptr);
+  EXPECT_EQ(back.refs[2].GetFilm(), &film);
+  EXPECT_TRUE(SameRect(back.refs[2].GetClipBounds(), Rect{0, 0, 48, 64}));
+}
+
+TEST_F(FilmRefTest, AClosedFilmEmptiesItsReferencesAndItsTokenFindsNothing) {
+  FilmDoc* doc = &Open();
+  RefHolder holder;
+  holder.refs[0].SetFilm(doc->GetFilmClass());
+  Handle block = WriteBlock(holder);
+  mDocs.clear();
+  delete doc;
+  EXPECT_EQ(holder.refs[0].GetFilm(), nullptr) << "the canvas told the reference it went";
+
+  // A block written while the film was open (or by an earlier run) reads as empty.
+  RefHolder back;
+  MemoryReader reader(block, 1);
+  reader.ReadObject(back);
+  EXPECT_EQ(back.refs[0].GetFilm(), nullptr);
+  // And the empty reference writes index -1 and makes no table.
+  MemoryWriter writer(NewHandle(0), 1);
+  writer.WriteObject(holder);
+  EXPECT_EQ(writer.FindTable(FilmRefStreamingTable::kTableKey), nullptr);
+}
+
+TEST_F(FilmRefTest, OlderVersionsStoredTheIndexPlusTwoAndNoBounds) {
+  FilmClass& film = *Open().GetFilmClass();
+  // A version 1 holder: each reference is its index plus 2 alone.
+  struct V1 : RefHolder {
+    V1() : RefHolder(1) {}
+    FilmToken token = 0;
+    void WriteData(LStream& s, StreamWriter& w) const override {
+      s.WriteInt32(FilmRefStreamingTable::IndexForWriting(w, token) + 2);  // 2: entry 0
+      s.WriteInt32(1);                                                     // -1: empty
+      s.WriteInt32(7);                                                     // outside the table
+    }
+  } v1;
+  v1.token = film.GetFilmToken();
+  Handle block = WriteBlock(v1);
+  RefHolder back;
+  back.refs[0].SetFilm(&film);
+  back.refs[0].SetFilm(nullptr);  // keeps the bounds it took
+  MemoryReader reader(block, 1);
+  reader.ReadObject(back);
+  EXPECT_EQ(back.refs[0].GetFilm(), &film);
+  EXPECT_TRUE(SameRect(back.refs[0].GetClipBounds(), Rect{0, 0, 48, 64}));
+  EXPECT_EQ(back.refs[1].GetFilm(), nullptr);
+  EXPECT_EQ(back.refs[2].GetFilm(), nullptr);
+  EXPECT_TRUE(SameRect(back.refs[2].GetClipBounds(), Rect{0, 0, 0, 0}));
+}
+
+TEST_F(FilmRefTest, TableCountBeyondTheBytesIsRefused) {
+  std::vector<uint8_t> bytes =
+      BE({0x24,   'ohbg', 0,      'tHFR', 0x0C,   'ohen', 'begn', 3,  'endo', 1,     'filR',
+          'ohbg', 0,      'frSt', 0x14,   'ohen', 'begn', 1,      70, 5,      'endo'});
+  Handle block = NewHandle(SInt32(bytes.size()));
+  std::copy(bytes.begin(), bytes.end(), reinterpret_cast<uint8_t*>(*block));
+  try {
+    MemoryReader reader(block, 1);
+    ADD_FAILURE() << "a table of 70 films in 8 bytes was read";
+  } catch (const LException& e) {
+    EXPECT_NE(std::string(e.what()).find("film table: 70 films in 8 bytes"), std::string::npos)
+        << e.what();
+    DisposeHandle(block);  // a refused block stays the caller's
+  }
+}
+
+}  // namespace
