@@ -1,0 +1,210 @@
+#include "pixel/convolve/Convolve.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "pixel/convolve/ConvolveReference.h"
+#include "pixel/convolve/ConvolveRows.h"
+
+namespace convolve {
+
+bool PickChannels(int32_t depth, int32_t selector, const uint8_t* channelOffsets,
+                  ChannelPick& pick) {
+  if (depth == 8) {
+    pick = {Variant::kByte, 0};
+    return true;
+  }
+  if (depth != 32 || selector < 0 || selector > 5) return false;
+  if (selector == kChannelRgb) {
+    pick = {Variant::kRgb, 0};
+  } else if (selector == kChannelRgba) {
+    pick = {Variant::kRgba, 0};
+  } else {
+    const int32_t index = selector - 1;  // A, R, G, B
+    pick = {Variant::kOneChannel, channelOffsets ? channelOffsets[index] : index};
+  }
+  return true;
+}
+
+const double* ByteToDoubleTable() {
+  static const struct Table {
+    double v[256];
+    Table() {
+      for (int i = 0; i < 256; ++i) v[i] = i;
+    }
+  } table;
+  return table.v;
+}
+
+void FillPadded(const Plane& source, const Plane& padded, int32_t dh, int32_t dv) {
+  const int32_t size = source.depth == 8 ? 1 : 4;
+  const int32_t w = source.width, h = source.height;
+  for (int32_t y = 0; y < padded.height; ++y) {
+    const int32_t sy = std::clamp(y - dv, 0, h - 1);
+    const uint8_t* s = source.pixels + sy * source.stride;
+    uint8_t* d = padded.pixels + y * padded.stride;
+    for (int32_t x = 0; x < dh; ++x) std::memcpy(d + x * size, s, size_t(size));
+    std::memcpy(d + dh * size, s, size_t(w * size));
+    for (int32_t x = dh + w; x < padded.width; ++x)
+      std::memcpy(d + x * size, s + (w - 1) * size, size_t(size));
+  }
+}
+
+namespace {
+
+// The bytes of a pixel a variant processes, and the pixel's size.
+struct Bytes {
+  int32_t size;
+  int32_t count;
+  int32_t offset[4];
+};
+Bytes BytesOf(const ChannelPick& pick) {
+  switch (pick.variant) {
+    case Variant::kByte:
+      return {1, 1, {0}};
+    case Variant::kRgb:
+      return {4, 3, {0, 1, 2}};
+    case Variant::kOneChannel:
+      return {4, 1, {pick.byteOffset}};
+    case Variant::kRgba:
+      return {4, 4, {0, 1, 2, 3}};
+  }
+  return {1, 0, {0}};
+}
+
+uint8_t Clamp255(int32_t v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); }
+
+uint8_t StoreTruncated(double d) { return uint8_t(d < 0.0 ? 0 : d > 255.0 ? 255 : int32_t(d)); }
+uint8_t StoreRounded(double d) { return uint8_t(d < 0.0 ? 0 : d > 254.5 ? 255 : int32_t(d + 0.5)); }
+
+enum class Store { kTruncate, kRound };
+
+// The two passes of kinds 2 and 3; sharpen adds centre x the port's own byte to the column sum.
+bool Separable(const Plane& port, const Plane& scratch, const ConvolutionKernel& kernel,
+               const ChannelPick& pick, bool sharpen) {
+  const int32_t w = scratch.width, h = scratch.height;
+  int32_t kw = kernel.width, kh = kernel.height;
+  const bool limited = !sharpen && pick.variant == Variant::kRgba;
+  if (limited) {
+    // Shortened to the plane, and to an odd size so the window stays centred.
+    kw = std::min(kw, w - 1);
+    kh = std::min(kh, h - 1);
+    if (kw % 2 == 0) --kw;
+    if (kh % 2 == 0) --kh;
+    if (kw < 1 || kh < 1) return false;
+  } else if (w - kw < 1 || h - kh < 1) {
+    return false;
+  }
+  const int32_t hx = kw / 2, hy = kh / 2;
+  const Bytes bytes = BytesOf(pick);
+  const int32_t step = bytes.size, n = w * step;
+  const double* toDouble = ByteToDoubleTable();
+  const double* hw = kernel.separable.horizontal;
+  const double* vw = kernel.separable.vertical;
+  const ConvolveRowFns& rows = ConvolveRows();
+  const Store store = sharpen || pick.variant == Variant::kRgb || pick.variant == Variant::kRgba
+                          ? Store::kTruncate
+                          : Store::kRound;
+  std::vector<double> line(size_t((w + 2 * hx) * step)), sums(static_cast<size_t>(n));
+
+  // Rows: the edge pixels repeat where the window reaches past the row.
+  for (int32_t y = 0; y < h; ++y) {
+    const uint8_t* s = port.pixels + y * port.stride;
+    for (int32_t i = 0; i < w + 2 * hx; ++i) {
+      const uint8_t* p = s + std::clamp(i - hx, 0, w - 1) * step;
+      for (int32_t c = 0; c < step; ++c) line[size_t(i * step + c)] = toDouble[p[c]];
+    }
+    rows.firStep(line.data(), sums.data(), n, step, hw, kw);
+    uint8_t* d = scratch.pixels + y * scratch.stride;
+    for (int32_t x = 0; x < w; ++x)
+      for (int32_t b = 0; b < bytes.count; ++b) {
+        const int32_t j = x * step + bytes.offset[b];
+        d[j] = store == Store::kRound ? StoreRounded(sums[size_t(j)])
+                                      : StoreTruncated(sums[size_t(j)]);
+      }
+  }
+
+  // Columns over a ring of kh converted rows; row u of the window is scratch row clamp(u).
+  std::vector<double> ring(size_t(kh) * size_t(n));
+  std::vector<const double*> window(static_cast<size_t>(kh));
+  auto slot = [&](int32_t u) { return ((u % kh) + kh) % kh; };
+  auto load = [&](int32_t u) {
+    const uint8_t* s = scratch.pixels + std::clamp(u, 0, h - 1) * scratch.stride;
+    double* r = &ring[size_t(slot(u)) * size_t(n)];
+    for (int32_t j = 0; j < n; ++j) r[j] = toDouble[s[j]];
+  };
+  for (int32_t u = -hy; u < hy; ++u) load(u);
+  const double centre = kernel.separable.centre;
+  for (int32_t y = 0; y < h; ++y) {
+    load(y + hy);
+    for (int32_t t = 0; t < kh; ++t)
+      window[size_t(t)] = &ring[size_t(slot(y - hy + t)) * size_t(n)];
+    rows.firColumn(window.data(), sums.data(), n, vw, kh);
+    uint8_t* d = port.pixels + y * port.stride;
+    for (int32_t x = 0; x < w; ++x)
+      for (int32_t b = 0; b < bytes.count; ++b) {
+        const int32_t j = x * step + bytes.offset[b];
+        double v = sums[size_t(j)];
+        if (sharpen) v = centre * toDouble[d[j]] + v;
+        d[j] = store == Store::kRound ? StoreRounded(v) : StoreTruncated(v);
+      }
+  }
+
+  if (limited)
+    for (int32_t y = 0; y < h; ++y)
+      std::memcpy(scratch.pixels + y * scratch.stride, port.pixels + y * port.stride, size_t(n));
+  return true;
+}
+
+}  // namespace
+
+bool ConvolveGaussian(const Plane& port, const Plane& scratch, const ConvolutionKernel& kernel,
+                      const ChannelPick& pick) {
+  return Separable(port, scratch, kernel, pick, false);
+}
+
+bool ConvolveSharpen(const Plane& port, const Plane& scratch, const ConvolutionKernel& kernel,
+                     const ChannelPick& pick) {
+  return Separable(port, scratch, kernel, pick, true);
+}
+
+void ConvolveCustomKernel(const Plane& padded, const Plane& port, const ConvolutionKernel& kernel,
+                          const ChannelPick& pick) {
+  const int32_t kw = std::min<int32_t>(kernel.width, kMaxCustomRows);
+  const int32_t kh = std::min<int32_t>(kernel.height, kMaxCustomRows);
+  const int16_t* weights = kernel.custom.weights;
+  const int32_t divisor = kernel.custom.divisor;
+  const Bytes bytes = BytesOf(pick);
+  const int32_t step = bytes.size, w = port.width;
+  const uint8_t* rows[kMaxCustomRows];
+  const bool wraps = pick.variant == Variant::kRgb || pick.variant == Variant::kRgba;
+  const ConvolveRowFns& fns = ConvolveRows();
+  std::vector<uint8_t> out(wraps ? size_t(w * step) : 0);
+  for (int32_t y = 0; y < port.height; ++y) {
+    for (int32_t r = 0; r < kh; ++r) rows[r] = padded.pixels + (y + r) * padded.stride;
+    uint8_t* d = port.pixels + y * port.stride;
+    if (wraps) {
+      fns.custom16(rows, out.data(), w * step, step, weights, kw, kh, divisor);
+      for (int32_t x = 0; x < w; ++x)
+        for (int32_t b = 0; b < bytes.count; ++b) {
+          const int32_t j = x * step + bytes.offset[b];
+          d[j] = out[size_t(j)];
+        }
+      continue;
+    }
+    const int32_t o = bytes.offset[0];
+    for (int32_t x = 0; x < w; ++x) {
+      int32_t sum = 0;
+      for (int32_t r = 0; r < kh; ++r)
+        for (int32_t i = 0; i < kw; ++i) {
+          const int32_t k = weights[r * kw + i];
+          if (k != 0) sum += k * rows[r][(x + i) * step + o];
+        }
+      if (divisor > 1) sum /= divisor;
+      d[x * step + o] = Clamp255(sum);
+    }
+  }
+}
+
+}  // namespace convolve
