@@ -27,6 +27,25 @@ bool PickChannels(int32_t depth, int32_t selector, const uint8_t* channelOffsets
   return true;
 }
 
+void MergeRow(uint8_t* destination, const uint8_t* result, int32_t width, const ChannelPick& pick,
+              uint32_t setBits) {
+  if (pick.variant == Variant::kByte || (pick.variant == Variant::kRgba && setBits == 0)) {
+    std::memcpy(destination, result, size_t(width) * (pick.variant == Variant::kByte ? 1 : 4));
+    return;
+  }
+  // Little-endian words: byte k of a pixel is bits 8k to 8k + 7.
+  const uint32_t take = pick.variant == Variant::kRgb    ? 0x00FFFFFFu
+                        : pick.variant == Variant::kRgba ? 0xFFFFFFFFu
+                                                         : 0xFFu << (8 * pick.byteOffset);
+  for (int32_t x = 0; x < width; ++x) {
+    uint32_t d, r;
+    std::memcpy(&d, destination + 4 * x, 4);
+    std::memcpy(&r, result + 4 * x, 4);
+    d = (r & take) | (d & ~take) | setBits;
+    std::memcpy(destination + 4 * x, &d, 4);
+  }
+}
+
 const double* ByteToDoubleTable() {
   static const struct Table {
     double v[256];
@@ -97,32 +116,37 @@ bool Separable(const Plane& port, const Plane& scratch, const ConvolutionKernel&
     return false;
   }
   const int32_t hx = kw / 2, hy = kh / 2;
-  const Bytes bytes = BytesOf(pick);
-  const int32_t step = bytes.size, n = w * step;
-  const double* toDouble = ByteToDoubleTable();
+  const int32_t step = pick.variant == Variant::kByte ? 1 : 4, n = w * step;
   const double* hw = kernel.separable.horizontal;
   const double* vw = kernel.separable.vertical;
   const ConvolveRowFns& rows = ConvolveRows();
   const Store store = sharpen || pick.variant == Variant::kRgb || pick.variant == Variant::kRgba
                           ? Store::kTruncate
                           : Store::kRound;
-  std::vector<double> line(size_t((w + 2 * hx) * step)), sums(static_cast<size_t>(n));
+  const size_t wide = static_cast<size_t>((w + 2 * hx) * step);
+  std::vector<double> line(wide), sums(static_cast<size_t>(n));
+  std::vector<uint8_t> padded(wide), result(static_cast<size_t>(n));
+  // Every byte of a row is converted and stored; MergeRow keeps the ones the pick leaves. A double
+  // from a byte is exact, the value ByteToDoubleTable holds.
+  auto toBytes = [&](const double* v, uint8_t* out) {
+    if (store == Store::kRound)
+      for (int32_t j = 0; j < n; ++j) out[j] = StoreRounded(v[j]);
+    else
+      for (int32_t j = 0; j < n; ++j) out[j] = StoreTruncated(v[j]);
+  };
 
   // Rows: the edge pixels repeat where the window reaches past the row.
   for (int32_t y = 0; y < h; ++y) {
     const uint8_t* s = port.pixels + y * port.stride;
-    for (int32_t i = 0; i < w + 2 * hx; ++i) {
-      const uint8_t* p = s + std::clamp(i - hx, 0, w - 1) * step;
-      for (int32_t c = 0; c < step; ++c) line[size_t(i * step + c)] = toDouble[p[c]];
+    for (int32_t i = 0; i < hx; ++i) {
+      std::memcpy(&padded[size_t(i * step)], s, size_t(step));
+      std::memcpy(&padded[size_t((hx + w + i) * step)], s + (w - 1) * step, size_t(step));
     }
+    std::memcpy(&padded[size_t(hx * step)], s, size_t(n));
+    for (size_t i = 0; i < wide; ++i) line[i] = double(padded[i]);
     rows.firStep(line.data(), sums.data(), n, step, hw, kw);
-    uint8_t* d = scratch.pixels + y * scratch.stride;
-    for (int32_t x = 0; x < w; ++x)
-      for (int32_t b = 0; b < bytes.count; ++b) {
-        const int32_t j = x * step + bytes.offset[b];
-        d[j] = store == Store::kRound ? StoreRounded(sums[size_t(j)])
-                                      : StoreTruncated(sums[size_t(j)]);
-      }
+    toBytes(sums.data(), result.data());
+    MergeRow(scratch.pixels + y * scratch.stride, result.data(), w, pick);
   }
 
   // Columns over a ring of kh converted rows; row u of the window is scratch row clamp(u).
@@ -132,7 +156,7 @@ bool Separable(const Plane& port, const Plane& scratch, const ConvolutionKernel&
   auto load = [&](int32_t u) {
     const uint8_t* s = scratch.pixels + std::clamp(u, 0, h - 1) * scratch.stride;
     double* r = &ring[size_t(slot(u)) * size_t(n)];
-    for (int32_t j = 0; j < n; ++j) r[j] = toDouble[s[j]];
+    for (int32_t j = 0; j < n; ++j) r[j] = double(s[j]);
   };
   for (int32_t u = -hy; u < hy; ++u) load(u);
   const double centre = kernel.separable.centre;
@@ -142,13 +166,10 @@ bool Separable(const Plane& port, const Plane& scratch, const ConvolutionKernel&
       window[size_t(t)] = &ring[size_t(slot(y - hy + t)) * size_t(n)];
     rows.firColumn(window.data(), sums.data(), n, vw, kh);
     uint8_t* d = port.pixels + y * port.stride;
-    for (int32_t x = 0; x < w; ++x)
-      for (int32_t b = 0; b < bytes.count; ++b) {
-        const int32_t j = x * step + bytes.offset[b];
-        double v = sums[size_t(j)];
-        if (sharpen) v = centre * toDouble[d[j]] + v;
-        d[j] = store == Store::kRound ? StoreRounded(v) : StoreTruncated(v);
-      }
+    if (sharpen)  // each destination byte is read before it is written
+      for (int32_t j = 0; j < n; ++j) sums[size_t(j)] = centre * double(d[j]) + sums[size_t(j)];
+    toBytes(sums.data(), result.data());
+    MergeRow(d, result.data(), w, pick);
   }
 
   if (limited)
@@ -186,11 +207,7 @@ void ConvolveCustomKernel(const Plane& padded, const Plane& port, const Convolut
     uint8_t* d = port.pixels + y * port.stride;
     if (wraps) {
       fns.custom16(rows, out.data(), w * step, step, weights, kw, kh, divisor);
-      for (int32_t x = 0; x < w; ++x)
-        for (int32_t b = 0; b < bytes.count; ++b) {
-          const int32_t j = x * step + bytes.offset[b];
-          d[j] = out[size_t(j)];
-        }
+      MergeRow(d, out.data(), w, pick);
       continue;
     }
     const int32_t o = bytes.offset[0];

@@ -43,6 +43,11 @@ struct ChannelPick {
 bool PickChannels(int32_t depth, int32_t selector, const uint8_t* channelOffsets,
                   ChannelPick& pick);
 
+// Writes the bytes a pick processes from result (a whole row of width pixels) into destination,
+// keeping the others; setBits are then set in every 32-bit pixel word.
+void MergeRow(uint8_t* destination, const uint8_t* result, int32_t width, const ChannelPick& pick,
+              uint32_t setBits = 0);
+
 // 256 doubles, entry i holding i.
 const double* ByteToDoubleTable();
 

@@ -30,19 +30,15 @@ Bytes BytesOf(const ChannelPick& pick) {
   return {1, 0, {0}};
 }
 
-void StoreRow(uint8_t* d, const uint8_t* result, int32_t width, const Bytes& bytes, bool opaque) {
-  for (int32_t x = 0; x < width; ++x) {
-    for (int32_t b = 0; b < bytes.count; ++b) {
-      const int32_t j = x * bytes.size + bytes.offset[b];
-      d[j] = result[j];
-    }
-    if (opaque) d[x * 4 + 3] = 255;
-  }
+// The RGB minimum and maximum make every written pixel opaque.
+void StoreRow(uint8_t* d, const uint8_t* result, int32_t width, const ChannelPick& pick,
+              bool opaque) {
+  convolve::MergeRow(d, result, width, pick, opaque ? 0xFF000000u : 0);
 }
 
 // Row extremes of the window's rows, kept in a ring of h so a step down computes one new row.
 void Extremes(const Plane& padded, const Plane& dst, int32_t w, int32_t h, const Bytes& bytes,
-              bool isMax, bool opaque) {
+              const ChannelPick& pick, bool isMax, bool opaque) {
   const RankRowFns& rows = RankRows();
   const ExtremeStepFn along = isMax ? rows.maxStep : rows.minStep;
   const ExtremeColumnFn down = isMax ? rows.maxColumn : rows.minColumn;
@@ -56,7 +52,7 @@ void Extremes(const Plane& padded, const Plane& dst, int32_t w, int32_t h, const
     along(padded.pixels + r * padded.stride, &ring[size_t(r % h) * size_t(n)], n, bytes.size, w);
     for (int32_t t = 0; t < h; ++t) window[size_t(t)] = &ring[size_t((y + t) % h) * size_t(n)];
     down(window.data(), result.data(), n, h);
-    StoreRow(dst.pixels + y * dst.stride, result.data(), dst.width, bytes, opaque);
+    StoreRow(dst.pixels + y * dst.stride, result.data(), dst.width, pick, opaque);
   }
 }
 
@@ -103,7 +99,7 @@ void RankFilterPlane(const Plane& padded, const Plane& destination, int32_t w, i
   const Bytes bytes = BytesOf(pick);
   const bool rgb = pick.variant == Variant::kRgb;
   if (mode == kMinimum || mode == kMaximum) {
-    Extremes(padded, destination, w, h, bytes, mode == kMaximum, rgb);
+    Extremes(padded, destination, w, h, bytes, pick, mode == kMaximum, rgb);
     return;
   }
   if (w == 3 && h == 3) {
@@ -115,7 +111,7 @@ void RankFilterPlane(const Plane& padded, const Plane& destination, int32_t w, i
                                 padded.pixels + (y + 1) * padded.stride,
                                 padded.pixels + (y + 2) * padded.stride};
       median(rows, result.data(), n, bytes.size);
-      StoreRow(destination.pixels + y * destination.stride, result.data(), destination.width, bytes,
+      StoreRow(destination.pixels + y * destination.stride, result.data(), destination.width, pick,
                false);
     }
     return;

@@ -39,39 +39,45 @@ void ExtremeColumn(const uint8_t* const* rows, uint8_t* out, int32_t count, int3
   reference::ExtremeColumn<kMax>(tail, out + j, count - j, taps);
 }
 
-// The median of nine by the 19-exchange network (Paeth); only the middle is kept.
+template <class V>
+typename V::R Median3Of(typename V::R a, typename V::R b, typename V::R c) {
+  return V::Max(V::Min(a, b), V::Min(V::Max(a, b), c));
+}
+
+// The median of nine from the three columns each sorted once: it is the median of the columns'
+// largest low, middle median and smallest high. A column of three is sorted once for the three
+// windows that share it, in blocks that stay in the first-level cache.
 template <class V>
 void Median3(const uint8_t* const* rows, uint8_t* out, int32_t count, int32_t step) {
+  constexpr int32_t kBlock = 512;
+  alignas(32) uint8_t lo[kBlock + 64], mid[kBlock + 64], hi[kBlock + 64];
   int32_t j = 0;
-  for (; j + V::kBytes <= count; j += V::kBytes) {
-    typename V::R p[9];
-    for (int32_t r = 0; r < 3; ++r)
-      for (int32_t i = 0; i < 3; ++i) p[r * 3 + i] = V::Load(rows[r] + j + i * step);
-    auto sort = [&](int a, int b) {
-      const typename V::R lo = V::Min(p[a], p[b]);
-      p[b] = V::Max(p[a], p[b]);
-      p[a] = lo;
-    };
-    sort(1, 2);
-    sort(4, 5);
-    sort(7, 8);
-    sort(0, 1);
-    sort(3, 4);
-    sort(6, 7);
-    sort(1, 2);
-    sort(4, 5);
-    sort(7, 8);
-    sort(0, 3);
-    sort(5, 8);
-    sort(4, 7);
-    sort(3, 6);
-    sort(1, 4);
-    sort(2, 5);
-    sort(4, 7);
-    sort(4, 2);
-    sort(6, 4);
-    sort(4, 2);
-    V::Store(out + j, p[4]);
+  for (; j + V::kBytes <= count;) {
+    const int32_t block = ((count - j) / V::kBytes) * V::kBytes < kBlock
+                              ? ((count - j) / V::kBytes) * V::kBytes
+                              : kBlock;
+    // Columns for outputs j .. j + block - 1 reach block + 2 step bytes.
+    // The last load ends where the columns end, overlapping the one before, never past the row.
+    const int32_t reach = block + 2 * step;
+    for (int32_t k = 0; k < reach; k += V::kBytes) {
+      if (k + V::kBytes > reach) k = reach - V::kBytes;
+      const typename V::R a = V::Load(rows[0] + j + k), b = V::Load(rows[1] + j + k),
+                          c = V::Load(rows[2] + j + k);
+      const typename V::R l = V::Min(a, b), h = V::Max(a, b);
+      V::Store(lo + k, V::Min(l, c));
+      V::Store(hi + k, V::Max(h, c));
+      V::Store(mid + k, V::Max(l, V::Min(h, c)));
+    }
+    for (int32_t k = 0; k < block; k += V::kBytes) {
+      const typename V::R l =
+          V::Max(V::Max(V::Load(lo + k), V::Load(lo + k + step)), V::Load(lo + k + 2 * step));
+      const typename V::R h =
+          V::Min(V::Min(V::Load(hi + k), V::Load(hi + k + step)), V::Load(hi + k + 2 * step));
+      const typename V::R m =
+          Median3Of<V>(V::Load(mid + k), V::Load(mid + k + step), V::Load(mid + k + 2 * step));
+      V::Store(out + j + k, Median3Of<V>(l, m, h));
+    }
+    j += block;
   }
   const uint8_t* tail[3] = {rows[0] + j, rows[1] + j, rows[2] + j};
   reference::Median3(tail, out + j, count - j, step);

@@ -96,11 +96,11 @@ TEST(RankFilter, EveryRowSetGivesTheRankOfEachWindow) {
   std::mt19937 random(77);
   for (RankRowSet set : {RankRowSet::kReference, RankRowSet::kSse2, RankRowSet::kAvx2}) {
     SetRankRowSet(set);
-    for (int round = 0; round < 24; ++round) {
-      const int32_t w = 1 + int32_t(random() % 41), h = 1 + int32_t(random() % 9);
+    for (int round = 0; round < 36; ++round) {
+      const int32_t w = 1 + int32_t(random() % 300), h = 1 + int32_t(random() % 9);
       const int32_t rx = round % 3 == 0 ? 1 : int32_t(random() % 4);
       const int32_t ry = round % 3 == 0 ? 1 : int32_t(random() % 3);
-      const RankFilterMode mode = RankFilterMode(round % 3);
+      const RankFilterMode mode = RankFilterMode((round / 3) % 3);
       Image image(w, h, 32);
       for (uint8_t& v : image.bytes) v = uint8_t(random() % 7 == 0 ? random() : random() % 4);
       const Image original = image;
