@@ -11,25 +11,31 @@ namespace convolve {
 namespace wide {
 namespace {
 
+// Eight registers of sums at once: an addition waits four cycles for the one before it in its
+// lane, so eight chains keep both adders busy.
+constexpr int32_t kChains = 8;
+
 template <class V>
 void FirStep(const double* in, double* out, int32_t count, int32_t step, const double* w,
              int32_t taps) {
   constexpr int32_t n = V::kDoubles;
   int32_t j = 0;
-  for (; j + 4 * n <= count; j += 4 * n) {
-    typename V::D a0 = V::ZeroD(), a1 = V::ZeroD(), a2 = V::ZeroD(), a3 = V::ZeroD();
+  for (; j + kChains * n <= count; j += kChains * n) {
+    typename V::D a[kChains];
+    for (int32_t c = 0; c < kChains; ++c) a[c] = V::ZeroD();
     const double* p = in + j;
     for (int32_t t = 0; t < taps; ++t, p += step) {
       const typename V::D k = V::SetD(w[t]);
-      a0 = V::AddD(a0, V::MulD(k, V::LoadD(p)));
-      a1 = V::AddD(a1, V::MulD(k, V::LoadD(p + n)));
-      a2 = V::AddD(a2, V::MulD(k, V::LoadD(p + 2 * n)));
-      a3 = V::AddD(a3, V::MulD(k, V::LoadD(p + 3 * n)));
+      for (int32_t c = 0; c < kChains; ++c) a[c] = V::AddD(a[c], V::MulD(k, V::LoadD(p + c * n)));
     }
-    V::StoreD(out + j, a0);
-    V::StoreD(out + j + n, a1);
-    V::StoreD(out + j + 2 * n, a2);
-    V::StoreD(out + j + 3 * n, a3);
+    for (int32_t c = 0; c < kChains; ++c) V::StoreD(out + j + c * n, a[c]);
+  }
+  for (; j + n <= count; j += n) {
+    typename V::D a = V::ZeroD();
+    const double* p = in + j;
+    for (int32_t t = 0; t < taps; ++t, p += step)
+      a = V::AddD(a, V::MulD(V::SetD(w[t]), V::LoadD(p)));
+    V::StoreD(out + j, a);
   }
   reference::FirStep(in + j, out + j, count - j, step, w, taps);
 }
@@ -39,20 +45,21 @@ void FirColumn(const double* const* rows, double* out, int32_t count, const doub
                int32_t taps) {
   constexpr int32_t n = V::kDoubles;
   int32_t j = 0;
-  for (; j + 4 * n <= count; j += 4 * n) {
-    typename V::D a0 = V::ZeroD(), a1 = V::ZeroD(), a2 = V::ZeroD(), a3 = V::ZeroD();
+  for (; j + kChains * n <= count; j += kChains * n) {
+    typename V::D a[kChains];
+    for (int32_t c = 0; c < kChains; ++c) a[c] = V::ZeroD();
     for (int32_t t = 0; t < taps; ++t) {
       const typename V::D k = V::SetD(w[t]);
       const double* p = rows[t] + j;
-      a0 = V::AddD(a0, V::MulD(k, V::LoadD(p)));
-      a1 = V::AddD(a1, V::MulD(k, V::LoadD(p + n)));
-      a2 = V::AddD(a2, V::MulD(k, V::LoadD(p + 2 * n)));
-      a3 = V::AddD(a3, V::MulD(k, V::LoadD(p + 3 * n)));
+      for (int32_t c = 0; c < kChains; ++c) a[c] = V::AddD(a[c], V::MulD(k, V::LoadD(p + c * n)));
     }
-    V::StoreD(out + j, a0);
-    V::StoreD(out + j + n, a1);
-    V::StoreD(out + j + 2 * n, a2);
-    V::StoreD(out + j + 3 * n, a3);
+    for (int32_t c = 0; c < kChains; ++c) V::StoreD(out + j + c * n, a[c]);
+  }
+  for (; j + n <= count; j += n) {
+    typename V::D a = V::ZeroD();
+    for (int32_t t = 0; t < taps; ++t)
+      a = V::AddD(a, V::MulD(V::SetD(w[t]), V::LoadD(rows[t] + j)));
+    V::StoreD(out + j, a);
   }
   const double* tail[kMaxRowTaps];
   for (int32_t t = 0; t < taps; ++t) tail[t] = rows[t] + j;
