@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "pixel/common/PixelMath.h"
 #include "pixel/convolve/ConvolveReference.h"
 #include "pixel/convolve/ConvolveRows.h"
 
@@ -222,6 +223,105 @@ void ConvolveCustomKernel(const Plane& padded, const Plane& port, const Convolut
       d[x * step + o] = Clamp255(sum);
     }
   }
+}
+
+uint8_t BoxStrength(int32_t level) { return uint8_t(int32_t(level * 0.1 * 255)); }
+
+namespace {
+
+// One pass of the box: sums of 2 radius + 1 source bytes along a line, moved one step at a time;
+// the source is read through clamp, so its edge bytes repeat.
+struct BoxLine {
+  const uint8_t* source;
+  ptrdiff_t step;  // bytes between neighbours along the line
+  int32_t limit;   // positions 0 .. limit - 1 exist
+};
+
+template <class Blend>
+void BoxPass(const BoxLine& line, int32_t first, int32_t count, int32_t radius, double weight,
+             Blend&& blend) {
+  auto at = [&](int32_t i) {
+    return uint32_t(line.source[std::clamp(i, 0, line.limit - 1) * line.step]);
+  };
+  uint32_t sum = 0;
+  for (int32_t i = first - radius; i <= first + radius; ++i) sum += at(i);
+  for (int32_t k = 0; k < count; ++k) {
+    const int32_t x = first + k;
+    blend(k, uint8_t(int32_t(sum * weight)));
+    sum -= at(x - radius);
+    sum += at(x + radius + 1);
+  }
+}
+
+}  // namespace
+
+void ConvolveBox(const Plane& port, const Plane& scratch, const ConvolutionKernel& kernel,
+                 const ChannelPick& pick, const Area& area) {
+  const double hw = kernel.separable.horizontal[0], vw = kernel.separable.horizontal[1];
+  if (hw == 0.0 && vw == 0.0) return;
+  if (area.width <= 0 || area.height <= 0) return;
+  const int32_t hr = kernel.width / 2, vr = kernel.height / 2;
+  const uint8_t s = BoxStrength(kernel.level);
+  const int32_t size = pick.variant == Variant::kByte ? 1 : 4;
+  // The box loops take the one-channel byte from the fixed B,G,R,A places.
+  int32_t offsets[4] = {0, 1, 2, 3}, count = 4;
+  if (pick.variant == Variant::kByte) count = 1;
+  if (pick.variant == Variant::kRgb) count = 3;
+  if (pick.variant == Variant::kOneChannel) {
+    static const int32_t kFixed[4] = {3, 2, 1, 0};  // A, R, G, B
+    offsets[0] = kFixed[std::clamp(pick.byteOffset, 0, 3)];
+    count = 1;
+  }
+  const bool whole = pick.variant == Variant::kRgb || pick.variant == Variant::kRgba;
+  // A new value laid over the old one at strength s; over a transparent pixel the colour goes in
+  // as it is. The RGBA form raises alpha toward opaque by s.
+  auto store = [&](uint8_t* pixel, int32_t byte, uint8_t value) {
+    uint8_t& old = pixel[byte];
+    old = whole && pixel[3] == 0 ? value : uint8_t(pixel::Mix(value, old, s));
+  };
+  auto raiseAlpha = [&](uint8_t* pixel) {
+    if (pick.variant == Variant::kRgba) pixel[3] = uint8_t(pixel::Mul255(pixel[3], 255u - s) + s);
+  };
+
+  // Pass one: port rows into scratch (or port columns into scratch when only vertical runs).
+  const bool horizontal = hw != 0.0;
+  if (horizontal) {
+    for (int32_t y = 0; y < area.height; ++y) {
+      uint8_t* d = scratch.pixels + y * scratch.stride;
+      for (int32_t b = 0; b < count; ++b) {
+        const int32_t o = offsets[b];
+        const BoxLine line{port.pixels + (area.top + y) * port.stride + o, size, port.width};
+        BoxPass(line, area.left, area.width, hr, hw,
+                [&](int32_t k, uint8_t v) { store(d + k * size, o, v); });
+      }
+      if (count == 4)
+        for (int32_t k = 0; k < area.width; ++k) raiseAlpha(d + k * size);
+    }
+  }
+  if (vw != 0.0) {
+    // Reads what pass one wrote (scratch, clamped to the area), or the port itself.
+    const Plane& from = horizontal ? scratch : port;
+    const Plane& to = horizontal ? port : scratch;
+    const int32_t fromTop = horizontal ? 0 : area.top, fromLeft = horizontal ? 0 : area.left;
+    const int32_t limit = horizontal ? scratch.height : port.height;
+    const int32_t toTop = horizontal ? area.top : 0, toLeft = horizontal ? area.left : 0;
+    for (int32_t x = 0; x < area.width; ++x) {
+      for (int32_t b = 0; b < count; ++b) {
+        const int32_t o = offsets[b];
+        const BoxLine line{from.pixels + (fromLeft + x) * size + o, from.stride, limit};
+        BoxPass(line, fromTop, area.height, vr, vw, [&](int32_t k, uint8_t v) {
+          store(to.pixels + (toTop + k) * to.stride + (toLeft + x) * size, o, v);
+        });
+      }
+      if (count == 4)
+        for (int32_t k = 0; k < area.height; ++k)
+          raiseAlpha(to.pixels + (toTop + k) * to.stride + (toLeft + x) * size);
+    }
+  }
+  if (!horizontal || vw == 0.0)  // one pass ran: its result is in scratch
+    for (int32_t y = 0; y < area.height; ++y)
+      std::memcpy(port.pixels + (area.top + y) * port.stride + area.left * size,
+                  scratch.pixels + y * scratch.stride, size_t(area.width * size));
 }
 
 }  // namespace convolve

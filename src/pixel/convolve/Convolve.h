@@ -69,4 +69,16 @@ bool ConvolveGaussian(const Plane& port, const Plane& scratch, const Convolution
 bool ConvolveSharpen(const Plane& port, const Plane& scratch, const ConvolutionKernel& kernel,
                      const ChannelPick& pick);
 
+// Kind 1: the running-sum box blur of the area (x, y, width, height in port's pixels) of port,
+// blended by the kernel's strength; the window reads port's pixels around the area, its edge
+// pixels repeating past the port. scratch has the area's size and takes the first pass (both,
+// when only one radius is above 0, the result then copied back).
+struct Area {
+  int32_t left = 0, top = 0, width = 0, height = 0;
+};
+void ConvolveBox(const Plane& port, const Plane& scratch, const ConvolutionKernel& kernel,
+                 const ChannelPick& pick, const Area& area);
+// The strength of a box-blur level 0..10 as a byte: trunc(level x 0.1 x 255).
+uint8_t BoxStrength(int32_t level);
+
 }  // namespace convolve

@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "pixel/common/PixelMath.h"
 #include "pixel/convolve/ConvolutionKernel.h"
 #include "pixel/convolve/Convolve.h"
 #include "pixel/convolve/ConvolveRows.h"
@@ -263,6 +264,61 @@ TEST(ConvolveRows, LoopsGiveTheSameBytesOnEveryRowSet) {
   SetConvolveRowSet(ConvolveRowSet::kAvx2);
   EXPECT_EQ(results[0], results[1]);
   EXPECT_EQ(results[0], results[2]);
+}
+
+}  // namespace
+
+namespace {
+
+Area Whole(const Plane& p) { return {0, 0, p.width, p.height}; }
+
+TEST(ConvolveBox, RunningSumsWithTheEdgesRepeated) {
+  const ConvolutionKernel k = Built(1, 0, 10, kBoxBlur);
+  Image row(5, 1, 8), scratch(5, 1, 8);
+  row.plane.PixelAt(2, 0)[0] = 90;
+  ConvolveBox(row.plane, scratch.plane, k, Pick(8, 0), Whole(row.plane));
+  EXPECT_EQ(row.bytes, (std::vector<uint8_t>{0, 30, 30, 30, 0}));
+
+  Image edge(3, 1, 8), edgeScratch(3, 1, 8);
+  edge.bytes[0] = 60;
+  ConvolveBox(edge.plane, edgeScratch.plane, k, Pick(8, 0), Whole(edge.plane));
+  EXPECT_EQ(edge.bytes[0], 40);
+
+  // Only the vertical pass: its result reaches the port through the copy back.
+  Image column(1, 5, 8), columnScratch(1, 5, 8, 255);
+  column.bytes[2] = 250;
+  ConvolveBox(column.plane, columnScratch.plane, Built(0, 2, 10, kBoxBlur), Pick(8, 0),
+              Whole(column.plane));
+  EXPECT_EQ(column.bytes, (std::vector<uint8_t>{50, 50, 50, 50, 50}));
+
+  Image same(4, 4, 8, 77), sameScratch(4, 4, 8);
+  ConvolveBox(same.plane, sameScratch.plane, Built(0, 0, 10, kBoxBlur), Pick(8, 0),
+              Whole(same.plane));
+  EXPECT_EQ(same.bytes, std::vector<uint8_t>(16, 77));
+}
+
+TEST(ConvolveBox, StrengthBlendsAndAlphaRisesTowardOpaque) {
+  EXPECT_EQ(BoxStrength(5), 127);
+  EXPECT_EQ(BoxStrength(3), 76);
+  EXPECT_EQ(BoxStrength(10), 255);
+  // A pass blends into what the pixel it overwrites holds: here a scratch reused with the frame's
+  // own pixels. RGBA at strength 127 raises an alpha of 100 to 177.
+  const ConvolutionKernel k = Built(1, 0, 5, kBoxBlur);
+  Image image(3, 1, 32, 0);
+  for (int32_t x = 0; x < 3; ++x) image.plane.PixelAt(x, 0)[3] = 100;
+  image.plane.PixelAt(1, 0)[2] = 90;
+  Image reused = image;
+  reused.plane.pixels = reused.bytes.data();
+  ConvolveBox(image.plane, reused.plane, k, Pick(32, kChannelRgba), Whole(image.plane));
+  EXPECT_EQ(image.plane.PixelAt(0, 0)[3], 177);
+  EXPECT_EQ(image.plane.PixelAt(0, 0)[2], uint8_t(pixel::Mix(30, 0, 127)));
+
+  // Over a transparent pixel the colour goes in as it is; RGB never writes alpha.
+  Image clear(3, 1, 32, 0), clearScratch(3, 1, 32, 0);
+  clear.plane.PixelAt(1, 0)[2] = 90;
+  ConvolveBox(clear.plane, clearScratch.plane, k, Pick(32, kChannelRgb), Whole(clear.plane));
+  EXPECT_EQ(clear.plane.PixelAt(0, 0)[2], 30);
+  EXPECT_EQ(clear.plane.PixelAt(0, 0)[3], 0);
 }
 
 }  // namespace
