@@ -31,6 +31,13 @@ enum : SInt16 {
   kFilmUndoFlipHorz = 25,
   kFilmUndoFlipVert = 26,
   kFilmUndoRotate = 27,
+  kFilmUndoCustomKernel = 15,
+  kFilmUndoGauss = 34,
+  kFilmUndoSharpen = 35,
+  kFilmUndoBlur = 36,
+  kFilmUndoMedian = 38,
+  kFilmUndoMax = 39,
+  kFilmUndoMin = 40,
   kFilmUndoNumberFrames = 41,
   kFilmUndoLast = 43,
 };

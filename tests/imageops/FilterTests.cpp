@@ -1,0 +1,143 @@
+// The convolution and rank-filter entries on ports and their film commands: each command changes
+// every frame of the range as its entry changes a copy, posts one undo step that restores them,
+// and the entries keep to their refusals.
+#include <gtest/gtest.h>
+
+#include "app/undo/UndoCommander.h"
+#include "imageops/driver/UndoFilmAction.h"
+#include "imageops/filters/Filters.h"
+#include "imageops/masks/MaskOps.h"
+#include "tests/imageops/ImageOpsTestSupport.h"
+
+using namespace imageops;
+
+namespace {
+
+struct UndoDocument : LCommander, CUndoCommander {
+  UndoDocument() : CUndoCommander(this) {
+    attachment = new CUndoStackAttachment();
+    AddAttachment(attachment);
+  }
+  CUndoStackAttachment* attachment;
+};
+
+ConvolutionKernel Kernel(SInt16 rx, SInt16 ry, SInt16 level, SInt32 kind) {
+  ConvolutionKernel k;
+  if (kind == convolve::kCustomKernel) {
+    k.custom = {};
+    k.custom.weights[0] = 3;
+    k.custom.weights[12] = 5;
+    k.custom.weights[24] = -1;
+  }
+  convolve::BuildGaussianKernel(k, rx, ry, level, 7, 0, kind);
+  return k;
+}
+
+// What a convolution command does to one frame: the entry on a copy, written back as the
+// command's write-back does without a selection.
+void ConvolvedFrame(const GrPortPtr& frame, const ConvolutionKernel& k, SInt32 channel) {
+  GrPortPtr work = NewGrPortLike(frame);
+  CopyGrPort(frame, work);
+  ConvolveGWorld(work, k, channel, nullptr, GrPortPtr());
+  ApplyFilterThroughMask(work, GrPortPtr(), frame, nullptr, nullptr, nullptr);
+}
+
+TEST_F(ImageOpsTest, FilterCommandsChangeTheRangeAndUndoAsOneStep) {
+  static const SInt16 kWeights[25] = {3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5,
+                                      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1};
+  const struct {
+    const char* name;
+    SInt16 (*command)(FilmCanvas&);
+    void (*routine)(const GrPortPtr&);
+    const char* undoText;
+  } cases[] = {
+      {"gaussian", [](FilmCanvas& c) { return GaussianFilmCommand(c, 2, 1, 0); },
+       [](const GrPortPtr& p) { ConvolvedFrame(p, Kernel(2, 1, 5, convolve::kGaussian), 0); },
+       "Undo Gauss"},
+      {"sharpen", [](FilmCanvas& c) { return SharpenFilmCommand(c, 1, 1, 5, 5); },
+       [](const GrPortPtr& p) { ConvolvedFrame(p, Kernel(1, 1, 5, convolve::kSharpen), 5); },
+       "Undo Sharpen"},
+      {"blur", [](FilmCanvas& c) { return BlurFilmCommand(c, 1, 2, 10, 0); },
+       [](const GrPortPtr& p) { ConvolvedFrame(p, Kernel(1, 2, 10, convolve::kBoxBlur), 0); },
+       "Undo Blur"},
+      {"custom", [](FilmCanvas& c) { return CustomKernelFilmCommand(c, kWeights, 7, 0); },
+       [](const GrPortPtr& p) { ConvolvedFrame(p, Kernel(2, 2, 0, convolve::kCustomKernel), 0); },
+       "Undo Custom Kernel"},
+      {"median", [](FilmCanvas& c) { return RankFilterFilmCommand(c, 1, 1, 0, rank::kMedian); },
+       [](const GrPortPtr& p) { RankFilter(p, 1, 1, 0, rank::kMedian, nullptr, GrPortPtr()); },
+       "Undo Median"},
+      {"maximum", [](FilmCanvas& c) { return RankFilterFilmCommand(c, 2, 0, 5, rank::kMaximum); },
+       [](const GrPortPtr& p) { RankFilter(p, 2, 0, 5, rank::kMaximum, nullptr, GrPortPtr()); },
+       "Undo Max"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto clip = NewClip(4, 12, 9);
+    std::vector<std::vector<UInt8>> before, expected;
+    for (SInt32 f = 1; f <= 4; ++f) {
+      Pattern(clip->GetFrame(f), UInt32(f));
+      before.push_back(Bytes(clip->GetFrame(f)));
+      GrPortPtr copy = NewPort(12, 9, kPixelFormatBGRA);
+      SetBytes(copy, before.back());
+      c.routine(copy);
+      expected.push_back(Bytes(copy));
+      ASSERT_NE(expected.back(), before.back());
+    }
+    UndoDocument doc;
+    SetFallbackUndoCommander(&doc);
+    RecordingCanvas canvas(clip.get());
+    EXPECT_EQ(c.command(canvas), 0);
+    SetFallbackUndoCommander(nullptr);
+    for (SInt32 f = 1; f <= 4; ++f) ASSERT_EQ(Bytes(clip->GetFrame(f)), expected[f - 1]) << f;
+    UndoStack& stack = doc.attachment->GetStack();
+    ASSERT_EQ(stack.CountActions(), 1);
+    EXPECT_EQ(static_cast<const UndoFilmAction*>(stack.GetActionAt(0))->GetUndoText(), c.undoText);
+    stack.Undo();
+    for (SInt32 f = 1; f <= 4; ++f) EXPECT_EQ(Bytes(clip->GetFrame(f)), before[f - 1]) << f;
+  }
+}
+
+TEST_F(ImageOpsTest, PaddedPortsRepeatTheEdgesAndScratchPortsStayTheCallers) {
+  GrPortPtr port = NewPort(100, 80, kPixelFormatBGRA);
+  Pattern(port, 9);
+  GrPortPtr padded = NewPaddedPort(port, 2, 2, nullptr, true);
+  EXPECT_EQ(padded->GetWidth(), 104);
+  EXPECT_EQ(padded->GetHeight(), 84);
+  FillPaddedPort(port, padded, 2, 2);
+  const std::vector<UInt8> inner = Bytes(port), outer = Bytes(padded);
+  auto px = [](const std::vector<UInt8>& b, SInt32 w, SInt32 x, SInt32 y) {
+    return std::vector<UInt8>(b.begin() + (y * w + x) * 4, b.begin() + (y * w + x) * 4 + 4);
+  };
+  EXPECT_EQ(px(outer, 104, 0, 0), px(inner, 100, 0, 0));       // corner
+  EXPECT_EQ(px(outer, 104, 103, 83), px(inner, 100, 99, 79));  // corner
+  EXPECT_EQ(px(outer, 104, 0, 40), px(inner, 100, 0, 38));     // left margin
+  EXPECT_EQ(px(outer, 104, 50, 83), px(inner, 100, 48, 79));   // bottom margin
+
+  // A scratch port passed in is used and left to the caller.
+  GrPortPtr scratch = NewPaddedPort(port, 2, 2, nullptr, false);
+  EXPECT_FALSE(ConvolveGWorld(port, Kernel(1, 1, 0, convolve::kGaussian), 0, nullptr, scratch));
+  EXPECT_TRUE(scratch);
+  EXPECT_EQ(scratch->GetWidth(), 100);
+}
+
+TEST_F(ImageOpsTest, FilterEntriesRefuseWhatTheyCannotDo) {
+  GrPortPtr port = NewPort(8, 8, kPixelFormatBGRA);
+  Pattern(port, 3);
+  const std::vector<UInt8> before = Bytes(port);
+  ConvolutionKernel odd = Kernel(1, 1, 0, convolve::kGaussian);
+  odd.kind = 4;
+  EXPECT_TRUE(ConvolveGWorld(port, odd, 0, nullptr, GrPortPtr()));
+  EXPECT_FALSE(ConvolveGWorld(port, Kernel(1, 1, 0, convolve::kGaussian), 6, nullptr, GrPortPtr()));
+  EXPECT_EQ(Bytes(port), before);
+  EXPECT_EQ(ThrownCode([&] { RankFilter(port, 1, 1, 0, 3, nullptr, GrPortPtr()); }),
+            SInt32(kGenericError));
+  EXPECT_EQ(Bytes(port), before);
+
+  const Rect six{0, 0, 6, 6};
+  EXPECT_FALSE(KernelFitsRect(Kernel(3, 3, 10, convolve::kBoxBlur), &six));
+  EXPECT_TRUE(KernelFitsRect(Kernel(7, 7, 0, convolve::kCustomKernel), &six));
+  EXPECT_TRUE(KernelFitsRect(Kernel(3, 3, 10, convolve::kBoxBlur), nullptr));
+  EXPECT_TRUE(KernelFitsRect(Kernel(2, 2, 10, convolve::kBoxBlur), &six));
+}
+
+}  // namespace
