@@ -3,7 +3,10 @@
 // and the entries keep to their refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/undo/UndoCommander.h"
+#include "imageops/adjust/Adjust.h"
 #include "imageops/driver/UndoFilmAction.h"
 #include "imageops/filters/Filters.h"
 #include "imageops/masks/MaskOps.h"
@@ -69,6 +72,15 @@ TEST_F(ImageOpsTest, FilterCommandsChangeTheRangeAndUndoAsOneStep) {
       {"maximum", [](FilmCanvas& c) { return RankFilterFilmCommand(c, 2, 0, 5, rank::kMaximum); },
        [](const GrPortPtr& p) { RankFilter(p, 2, 0, 5, rank::kMaximum, nullptr, GrPortPtr()); },
        "Undo Max"},
+      {"brightness and contrast",
+       [](FilmCanvas& c) { return BrightnessContrastCommand(c, 20, 64); },
+       [](const GrPortPtr& p) {
+         // Every byte, the matte included: + 20, then (v - 128) x 2 + 128.
+         std::vector<UInt8> b = Bytes(p);
+         for (UInt8& v : b) v = UInt8(std::clamp((std::min(v + 20, 255) - 128) * 2 + 128, 0, 255));
+         SetBytes(p, b);
+       },
+       "Undo Bright/Contrast"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -32,6 +32,7 @@ enum : SInt16 {
   kFilmUndoFlipVert = 26,
   kFilmUndoRotate = 27,
   kFilmUndoCustomKernel = 15,
+  kFilmUndoBrightContrast = 32,
   kFilmUndoGauss = 34,
   kFilmUndoSharpen = 35,
   kFilmUndoBlur = 36,
