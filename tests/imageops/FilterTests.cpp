@@ -81,6 +81,25 @@ TEST_F(ImageOpsTest, FilterCommandsChangeTheRangeAndUndoAsOneStep) {
          SetBytes(p, b);
        },
        "Undo Bright/Contrast"},
+      {"levels",
+       [](FilmCanvas& c) {
+         const colour::LevelsSettings s[5] = {
+             {}, {20, 200, 0, 255, 100}, {}, {0, 255, 255, 0, 100}, {0, 255, 0, 128, 100}};
+         const bool changed[5] = {false, true, false, true, true};
+         return LevelsCommand(c, s, changed);
+       },
+       [](const GrPortPtr& p) {
+         // Red (byte 2) ramped, blue (byte 0) inverted, the matte halved; green kept.
+         colour::ByteTable red, blue, matte;
+         colour::BuildLevelsTable({20, 200, 0, 255, 100}, red);
+         colour::BuildLevelsTable({0, 255, 255, 0, 100}, blue);
+         colour::BuildLevelsTable({0, 255, 0, 128, 100}, matte);
+         std::vector<UInt8> b = Bytes(p);
+         for (size_t i = 0; i < b.size(); i += 4)
+           b[i] = blue[b[i]], b[i + 2] = red[b[i + 2]], b[i + 3] = matte[b[i + 3]];
+         SetBytes(p, b);
+       },
+       "Undo Levels"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

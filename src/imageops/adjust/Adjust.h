@@ -1,7 +1,8 @@
-// The colour adjustments run over a clip's in/out range: brightness and contrast.
+// The colour adjustments run over a clip's in/out range: levels, brightness and contrast.
 #pragma once
 
 #include "imageops/driver/ApplyChangeIter.h"
+#include "pixel/colour/ColourTables.h"
 
 namespace imageops {
 
@@ -19,5 +20,27 @@ class BrightConIter : public ApplyChangeIter {
 
 // Brightness -255..255, contrast -128..128, after the dialog; posts the film undo step.
 SInt16 BrightnessContrastCommand(FilmCanvas& canvas, SInt16 brightness, SInt16 contrast);
+
+// Levels channels: 0 RGB, 1 red, 2 green, 3 blue, 4 matte, at the byte places of a 'BGRA' port.
+constexpr int kLevelsChannels = 5;
+// A 32-bit port: channel 0 maps bytes 0 to 2, 1 to 3 byte 3 - channel, 4 byte 3; any other depth
+// every byte of the rows, whatever the channel.
+void ApplyLevelsTable(const GrPortPtr& port, const UInt8* table, SInt32 channel);
+
+// The table of every flagged channel applied in channel order.
+class LevelsIter : public ApplyChangeIter {
+ public:
+  // 'nilP' for a null settings or flags pointer.
+  LevelsIter(FilmCanvas* canvas, const colour::LevelsSettings* settings, const bool* changed);
+  SInt16 ApplyToFrame(const GrPortPtr& frame, SInt32, const GrPortPtr&) override;
+
+ private:
+  const bool* mChanged;
+  colour::ByteTable mTables[kLevelsChannels];
+};
+
+// After the dialog: posts the film undo step, then runs.
+SInt16 LevelsCommand(FilmCanvas& canvas, const colour::LevelsSettings (&settings)[kLevelsChannels],
+                     const bool (&changed)[kLevelsChannels]);
 
 }  // namespace imageops

@@ -27,6 +27,7 @@ enum : SInt16 {
   kFilmUndoNegate = 1,
   kFilmUndoBuildMin = 2,
   kFilmUndoNoise = 10,
+  kFilmUndoLevels = 11,
   kFilmUndoLookup = 12,
   kFilmUndoFlipHorz = 25,
   kFilmUndoFlipVert = 26,

@@ -1,5 +1,7 @@
 #include "pixel/colour/ColourTables.h"
 
+#include <cmath>
+
 namespace colour {
 
 void IdentityTable(ByteTable table) {
@@ -24,5 +26,29 @@ void BuildContrastTable(ByteTable table, int32_t contrast) {
     table[i] = uint8_t(v < 0.0f ? 0 : v > 255.0f ? 255 : int32_t(v));
   }
 }
+
+void BuildLevelsTable(const LevelsSettings& s, ByteTable table) {
+  for (int i = 0; i < 256; ++i) {
+    if (i <= s.inputBlack) {
+      table[i] = uint8_t(s.outputBlack);
+    } else if (i >= s.inputWhite) {
+      table[i] = uint8_t(s.outputWhite);
+    } else {
+      // The divisor and the output range as single precision, the power and the sum as double.
+      const float x = float(i - s.inputBlack) / float(s.inputWhite - s.inputBlack);
+      double v =
+          std::pow(double(x), s.gamma * 0.01) * double(float(s.outputWhite - s.outputBlack)) +
+          s.outputBlack;
+      if (v > 255.0) v = 255.0;
+      table[i] = uint8_t(int32_t(v));
+    }
+  }
+}
+
+int16_t GammaFromSlider(int32_t position) {
+  return int16_t(100.0 * std::pow(10.0, (position - 100) * 0.01));
+}
+
+int32_t SliderFromGamma(int16_t gamma) { return int32_t(100.0 * std::log10(gamma * 0.01) + 100.0); }
 
 }  // namespace colour

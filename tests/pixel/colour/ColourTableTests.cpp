@@ -35,4 +35,33 @@ TEST(ColourTables, BrightnessClampsAtBothEnds) {
   EXPECT_EQ(table[123], 123);
 }
 
+TEST(ColourTables, LevelsRampBetweenThePoints) {
+  const struct {
+    colour::LevelsSettings settings;
+    int in, out;
+  } cases[] = {
+      {{10, 200, 0, 255, 100}, 10, 0},    {{10, 200, 0, 255, 100}, 200, 255},
+      {{10, 200, 0, 255, 100}, 105, 127}, {{0, 255, 255, 0, 100}, 0, 255},    // inverted
+      {{0, 255, 255, 0, 100}, 64, 190},   {{0, 255, 0, 255, 200}, 128, 64},   // gamma 2 darkens
+      {{0, 255, 0, 255, 50}, 64, 127},    {{50, 50, 30, 220, 100}, 51, 220},  // no ramp
+      {{0, 255, 20, 255, 100}, 255, 255},
+  };
+  for (const auto& c : cases) {
+    colour::ByteTable table;
+    colour::BuildLevelsTable(c.settings, table);
+    EXPECT_EQ(table[c.in], c.out) << c.settings.inputBlack << " " << c.settings.inputWhite << " "
+                                  << c.settings.gamma << " at " << c.in;
+  }
+}
+
+TEST(ColourTables, GammaSliderMapsTenthsToTenfold) {
+  const struct {
+    int32_t position;
+    int16_t gamma;
+  } cases[] = {{0, 10}, {100, 100}, {200, 1000}, {130, 199}};
+  for (const auto& c : cases) EXPECT_EQ(colour::GammaFromSlider(c.position), c.gamma) << c.position;
+  EXPECT_EQ(colour::SliderFromGamma(100), 100);
+  EXPECT_EQ(colour::SliderFromGamma(1000), 200);
+}
+
 }  // namespace
