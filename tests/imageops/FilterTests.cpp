@@ -100,6 +100,9 @@ TEST_F(ImageOpsTest, FilterCommandsChangeTheRangeAndUndoAsOneStep) {
          SetBytes(p, b);
        },
        "Undo Levels"},
+      {"hue and saturation", [](FilmCanvas& c) { return HueSaturationCommand(c, 150, -90); },
+       [](const GrPortPtr& p) { ApplyColorMatrix(p, colour::HueSaturationMatrix(150, 270)); },
+       "Undo HueSat"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,8 +1,10 @@
 #include "imageops/adjust/Adjust.h"
 
+#include "graphics/PortUtilities.h"
 #include "graphics/StLockPxls.h"
 #include "imageops/driver/UndoFilmAction.h"
 #include "imageops/frameops/FrameOps.h"
+#include "imageops/masks/MaskOps.h"
 #include "pixel/colour/ColourTables.h"
 #include "platform/classlib/LException.h"
 
@@ -11,6 +13,7 @@ namespace imageops {
 namespace {
 constexpr SInt32 kTitleLevels = 154;              // "Levels Filter"
 constexpr SInt32 kTitleBrightnessContrast = 155;  // "Brightness/Contrast"
+constexpr SInt32 kTitleHueSat = 337;              // "Adjust Hue/Sat"
 }  // namespace
 
 BrightConIter::BrightConIter(FilmCanvas* canvas, const UInt8* brightness, const UInt8* contrast)
@@ -74,6 +77,43 @@ SInt16 LevelsCommand(FilmCanvas& canvas, const colour::LevelsSettings (&settings
                      const bool (&changed)[kLevelsChannels]) {
   PostUndoFilmAction(canvas, kFilmUndoLevels);
   LevelsIter iter(&canvas, settings, changed);
+  return iter.Run();
+}
+
+void ApplyColorMatrix(const GrPortPtr& port, const colour::ColorMatrix& matrix) {
+  if (port->GetPixelDepth() != 32)
+    ThrowLException(kGenericError, "hue and saturation: a port of {} bits, 32 needed",
+                    port->GetPixelDepth());
+  StLockPxls lock(port, kLockWrite, kLockWait);
+  UInt8* base = reinterpret_cast<UInt8*>(lock.GetBaseAddr());
+  for (SInt32 y = 0; y < port->GetHeight(); ++y)
+    colour::ApplyColorMatrixToRow(base + ptrdiff_t(y) * port->GetRowBytes(), matrix,
+                                  port->GetWidth());
+}
+
+HueSatIter::HueSatIter(FilmCanvas* canvas, int32_t saturationPercent, int32_t hueDegrees)
+    : ApplyChangeIter(canvas, kDisplayDrawThenInvalid, AppStringText(kTitleHueSat), true),
+      mMatrix(colour::HueSaturationMatrix(saturationPercent, hueDegrees)),
+      mThroughSelection(canvas->HasSelection()) {}
+
+SInt16 HueSatIter::ApplyToFrame(const GrPortPtr& frame, SInt32, const GrPortPtr& mask) {
+  if (!mThroughSelection || !mask) {
+    ApplyColorMatrix(frame, mMatrix);
+    return 0;
+  }
+  const Rect r = GetMaskBounds(mask, 254);
+  if (!mTemporary) mTemporary = GetClip().NewFramePort(kPixelFormatBGRA);
+  if (!mTemporary) ThrowLException(kNilPointerError, "hue and saturation: no temporary port");
+  CopyGrPort(frame, mTemporary);
+  ApplyColorMatrix(mTemporary, mMatrix);
+  ApplyFilterThroughMask(mTemporary, mask, frame, &r, &r, &r);
+  return 0;
+}
+
+SInt16 HueSaturationCommand(FilmCanvas& canvas, int32_t saturationPercent, int32_t hueDegrees) {
+  if (hueDegrees < 0) hueDegrees += 360;
+  PostUndoFilmAction(canvas, kFilmUndoHueSat);
+  HueSatIter iter(&canvas, saturationPercent, hueDegrees);
   return iter.Run();
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "imageops/driver/ApplyChangeIter.h"
+#include "pixel/colour/ColorMatrix.h"
 #include "pixel/colour/ColourTables.h"
 
 namespace imageops {
@@ -42,5 +43,24 @@ class LevelsIter : public ApplyChangeIter {
 // After the dialog: posts the film undo step, then runs.
 SInt16 LevelsCommand(FilmCanvas& canvas, const colour::LevelsSettings (&settings)[kLevelsChannels],
                      const bool (&changed)[kLevelsChannels]);
+
+// Red, green and blue of every pixel of a 32-bit port through the matrix; alpha kept.
+void ApplyColorMatrix(const GrPortPtr& port, const colour::ColorMatrix& matrix);
+
+// The hue and saturation matrix on each frame; inside the selection, through its mask, when the
+// canvas held one at construction.
+class HueSatIter : public ApplyChangeIter {
+ public:
+  HueSatIter(FilmCanvas* canvas, int32_t saturationPercent, int32_t hueDegrees);
+  SInt16 ApplyToFrame(const GrPortPtr& frame, SInt32, const GrPortPtr& mask) override;
+
+ private:
+  colour::ColorMatrix mMatrix;
+  bool mThroughSelection;
+  GrPortPtr mTemporary;
+};
+
+// Saturation 0..200 percent, hue 0..359 degrees (a negative hue is taken plus 360).
+SInt16 HueSaturationCommand(FilmCanvas& canvas, int32_t saturationPercent, int32_t hueDegrees);
 
 }  // namespace imageops

@@ -33,6 +33,7 @@ enum : SInt16 {
   kFilmUndoFlipVert = 26,
   kFilmUndoRotate = 27,
   kFilmUndoCustomKernel = 15,
+  kFilmUndoHueSat = 31,
   kFilmUndoBrightContrast = 32,
   kFilmUndoGauss = 34,
   kFilmUndoSharpen = 35,

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "pixel/colour/ColourTables.h"
 
@@ -62,6 +63,42 @@ TEST(ColourTables, GammaSliderMapsTenthsToTenfold) {
   for (const auto& c : cases) EXPECT_EQ(colour::GammaFromSlider(c.position), c.gamma) << c.position;
   EXPECT_EQ(colour::SliderFromGamma(100), 100);
   EXPECT_EQ(colour::SliderFromGamma(1000), 200);
+}
+
+}  // namespace
+
+#include "pixel/colour/ColorMatrix.h"
+
+namespace {
+
+std::vector<int> Through(int32_t saturation, int32_t hue, uint8_t r, uint8_t g, uint8_t b) {
+  uint8_t p[4] = {b, g, r, 77};
+  colour::ApplyColorMatrixToRow(p, colour::HueSaturationMatrix(saturation, hue), 1);
+  EXPECT_EQ(p[3], 77);  // alpha kept
+  return {p[2], p[1], p[0]};
+}
+
+TEST(ColorMatrix, SaturationAndHueAboutTheGreyAxis) {
+  // Saturation 0: every channel the weighted grey 0.3086 r + 0.6094 g + 0.082 b, truncated.
+  const std::vector<int> grey = Through(0, 0, 200, 100, 50);
+  EXPECT_NEAR(grey[0], 0.3086 * 200 + 0.6094 * 100 + 0.082 * 50, 1.0);
+  EXPECT_EQ(grey[0], grey[1]);
+  EXPECT_EQ(grey[1], grey[2]);
+  // Unchanged settings keep a colour within the truncation of single-precision entries.
+  const std::vector<int> same = Through(100, 0, 200, 100, 50);
+  EXPECT_NEAR(same[0], 200, 1);
+  EXPECT_NEAR(same[1], 100, 1);
+  EXPECT_NEAR(same[2], 50, 1);
+  // A grey stays grey under any turn of the hue; a third of a turn takes red toward green.
+  for (int hue : {90, 120, 270}) {
+    const std::vector<int> g = Through(100, hue, 128, 128, 128);
+    for (int v : g) EXPECT_NEAR(v, 128, 1) << hue;
+  }
+  const std::vector<int> turned = Through(100, 120, 200, 20, 20);
+  EXPECT_GT(turned[1], turned[0]);
+  EXPECT_GT(turned[1], turned[2]);
+  // Double saturation clamps at both ends.
+  EXPECT_EQ(Through(200, 0, 250, 10, 10), (std::vector<int>{255, 0, 0}));
 }
 
 }  // namespace
