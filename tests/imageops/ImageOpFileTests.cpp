@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "imageops/adjust/LookupFiles.h"
 #include "imageops/filters/KernelFile.h"
 #include "imageops/mattes/DifferenceSettings.h"
 #include "platform/classlib/LException.h"
@@ -11,6 +12,16 @@
 using namespace imageops;
 
 namespace {
+
+template <typename F>
+SInt32 ThrownCode(F f) {
+  try {
+    f();
+  } catch (const LException& e) {
+    return e.GetErrorCode();
+  }
+  return 0;
+}
 
 TEST(KernelFile, FiftyFourBytesRoundTrip) {
   KernelFileRecord record;
@@ -92,6 +103,59 @@ TEST(DifferenceSettings, DamageNamesTheFieldAndValue) {
   bytes[15] = 9;
   bytes[0] = bytes[21] = 0xEE;
   EXPECT_EQ(ReadDifferenceSettings(bytes.data(), bytes.size()).rgb, 1);
+}
+
+TEST(LookupFiles, ArbitraryMapsLayOverTheTablesTheyReach) {
+  uint8_t store[kLookupStoreSize];
+  for (size_t i = 0; i < kLookupStoreSize; ++i) store[i] = 9;
+  const std::vector<uint8_t> map(768, 200);
+  EXPECT_EQ(ReadArbitraryMap(map.data(), map.size(), store), 768u);
+  EXPECT_EQ(store[767], 200);
+  EXPECT_EQ(store[768], 9);  // blue keeps its table
+  const std::vector<uint8_t> big(5000, 1);
+  EXPECT_EQ(ReadArbitraryMap(big.data(), big.size(), store), 1024u);
+  EXPECT_EQ(WriteArbitraryMap(store).size(), 256u);
+}
+
+TEST(LookupFiles, CurveFilesRoundTripAndDamageNamesTheField) {
+  const std::vector<CurvePoint> points = {{0, 10}, {128, 140}, {255, 250}};
+  const std::vector<uint8_t> bytes = WriteCurveFile(points);
+  ASSERT_EQ(bytes.size(), 18u);
+  EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 8),
+            (std::vector<uint8_t>{1, 0, 1, 0, 3, 0, 0, 0}));
+  const std::vector<CurvePoint> back = ReadCurveFile(bytes.data(), bytes.size());
+  ASSERT_EQ(back.size(), 3u);
+  EXPECT_EQ(back[1].x, 128);
+  EXPECT_EQ(back[1].y, 140);
+  EXPECT_TRUE(ReadCurveFile(bytes.data(), 0).empty());
+
+  const struct {
+    size_t at;
+    uint8_t value;
+    size_t size;
+    const char* text;
+  } cases[] = {
+      {0, 2, 18, "curve file: version 2, 1 allowed"},
+      {2, 0, 18, "curve file: 0 curves, 1 allowed"},
+      {4, 4, 18, "curve file: 4 points, 0 to 3 allowed"},
+      {5, 0x80, 18, "curve file: -32,765 points, 0 to 3 allowed"},
+      {13, 1, 18, "curve file: point 1 at (128, 396), levels 0 to 255 allowed"},
+      {0, 1, 5, "curve file: 5 bytes, at least 6 needed"},
+  };
+  for (const auto& c : cases) {
+    std::vector<uint8_t> damaged = bytes;
+    damaged[c.at] = c.value;
+    try {
+      ReadCurveFile(damaged.data(), c.size);
+      ADD_FAILURE() << c.text;
+    } catch (const LException& e) {
+      EXPECT_STREQ(e.what(), c.text);
+    }
+  }
+  // Past 1024 bytes nothing is read: 255 points do not fit.
+  std::vector<CurvePoint> many(255, CurvePoint{5, 5});
+  const std::vector<uint8_t> long_ = WriteCurveFile(many);
+  EXPECT_EQ(ThrownCode([&] { ReadCurveFile(long_.data(), long_.size()); }), SInt32(kGenericError));
 }
 
 }  // namespace
