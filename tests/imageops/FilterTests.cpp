@@ -103,6 +103,15 @@ TEST_F(ImageOpsTest, FilterCommandsChangeTheRangeAndUndoAsOneStep) {
       {"hue and saturation", [](FilmCanvas& c) { return HueSaturationCommand(c, 150, -90); },
        [](const GrPortPtr& p) { ApplyColorMatrix(p, colour::HueSaturationMatrix(150, 270)); },
        "Undo HueSat"},
+      {"color balance", [](FilmCanvas& c) { return ColorBalanceCommand(c, 40, -300, 0); },
+       [](const GrPortPtr& p) {
+         // Red (byte 2) + 40, green (byte 1) to 0, blue and the matte kept.
+         std::vector<UInt8> b = Bytes(p);
+         for (size_t i = 0; i < b.size(); i += 4)
+           b[i + 2] = UInt8(std::min(b[i + 2] + 40, 255)), b[i + 1] = 0;
+         SetBytes(p, b);
+       },
+       "Undo Color Balance"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -128,6 +137,41 @@ TEST_F(ImageOpsTest, FilterCommandsChangeTheRangeAndUndoAsOneStep) {
     EXPECT_EQ(static_cast<const UndoFilmAction*>(stack.GetActionAt(0))->GetUndoText(), c.undoText);
     stack.Undo();
     for (SInt32 f = 1; f <= 4; ++f) EXPECT_EQ(Bytes(clip->GetFrame(f)), before[f - 1]) << f;
+  }
+}
+
+// With a selection the adjustments change only the selected pixels (matte 0), leaving the rest.
+TEST_F(ImageOpsTest, AdjustmentsKeepToTheSelection) {
+  const struct {
+    const char* name;
+    SInt16 (*command)(FilmCanvas&);
+  } cases[] = {
+      {"color balance", [](FilmCanvas& c) { return ColorBalanceCommand(c, 0, 0, 90); }},
+      {"hue and saturation", [](FilmCanvas& c) { return HueSaturationCommand(c, 0, 0); }},
+      {"gaussian", [](FilmCanvas& c) { return GaussianFilmCommand(c, 1, 1, 0); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto clip = NewClip(2, 12, 9);
+    for (SInt32 f = 1; f <= 2; ++f) Pattern(clip->GetFrame(f), UInt32(f));
+    const std::vector<UInt8> before = Bytes(clip->GetFrame(1));
+    RecordingCanvas canvas(clip.get());
+    canvas.selection = NewPort(12, 9, kPixelFormatGrey);
+    std::vector<UInt8> matte(12 * 9, 255);
+    for (SInt32 y = 0; y < 9; ++y)
+      for (SInt32 x = 0; x < 6; ++x) matte[size_t(y * 12 + x)] = 0;
+    SetBytes(canvas.selection, matte);
+    EXPECT_EQ(c.command(canvas), 0);
+    const std::vector<UInt8> after = Bytes(clip->GetFrame(1));
+    bool leftChanged = false;
+    for (SInt32 y = 0; y < 9; ++y)
+      for (SInt32 x = 0; x < 12; ++x)
+        for (SInt32 b = 0; b < 3; ++b) {
+          const size_t i = size_t((y * 12 + x) * 4 + b);
+          if (x >= 6) ASSERT_EQ(after[i], before[i]) << x << "," << y;
+          leftChanged = leftChanged || after[i] != before[i];
+        }
+    EXPECT_TRUE(leftChanged);
   }
 }
 

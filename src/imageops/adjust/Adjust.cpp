@@ -1,5 +1,7 @@
 #include "imageops/adjust/Adjust.h"
 
+#include <algorithm>
+
 #include "graphics/PortUtilities.h"
 #include "graphics/StLockPxls.h"
 #include "imageops/driver/UndoFilmAction.h"
@@ -14,6 +16,7 @@ namespace {
 constexpr SInt32 kTitleLevels = 154;              // "Levels Filter"
 constexpr SInt32 kTitleBrightnessContrast = 155;  // "Brightness/Contrast"
 constexpr SInt32 kTitleHueSat = 337;              // "Adjust Hue/Sat"
+constexpr SInt32 kTitleColorBalance = 163;        // "Color Balance - RGB"
 }  // namespace
 
 BrightConIter::BrightConIter(FilmCanvas* canvas, const UInt8* brightness, const UInt8* contrast)
@@ -114,6 +117,38 @@ SInt16 HueSaturationCommand(FilmCanvas& canvas, int32_t saturationPercent, int32
   if (hueDegrees < 0) hueDegrees += 360;
   PostUndoFilmAction(canvas, kFilmUndoHueSat);
   HueSatIter iter(&canvas, saturationPercent, hueDegrees);
+  return iter.Run();
+}
+
+void FillColorBalanceTables(UInt8 (&tables)[768], SInt32 red, SInt32 green, SInt32 blue) {
+  const SInt32 offsets[3] = {red, green, blue};
+  for (int c = 0; c < 3; ++c)
+    for (int i = 0; i < 256; ++i) tables[c * 256 + i] = UInt8(std::clamp(i + offsets[c], 0, 255));
+}
+
+ColorBalanceIter::ColorBalanceIter(FilmCanvas* canvas, SInt32 red, SInt32 green, SInt32 blue)
+    : ApplyChangeIter(canvas, kDisplayDrawThenInvalid, AppStringText(kTitleColorBalance),
+                      canvas && canvas->HasSelection()),
+      mThroughSelection(canvas->HasSelection()) {
+  FillColorBalanceTables(mTables, red, green, blue);
+}
+
+SInt16 ColorBalanceIter::ApplyToFrame(const GrPortPtr& frame, SInt32, const GrPortPtr& mask) {
+  if (!mThroughSelection || !mask) {
+    CopyThroughRGBLookupTables(frame, frame, mTables);
+    return 0;
+  }
+  if (!mTemporary) mTemporary = GetClip().NewFramePort(kPixelFormatBGRA);
+  if (!mTemporary) ThrowLException(kNilPointerError, "color balance: no temporary port");
+  const Rect r = GetMaskBounds(mask, 254);
+  CopyThroughRGBLookupTables(frame, mTemporary, mTables);
+  ApplyFilterThroughMask(mTemporary, mask, frame, &r, &r, &r);
+  return 0;
+}
+
+SInt16 ColorBalanceCommand(FilmCanvas& canvas, SInt32 red, SInt32 green, SInt32 blue) {
+  PostUndoFilmAction(canvas, kFilmUndoColorBalance);
+  ColorBalanceIter iter(&canvas, red, green, blue);
   return iter.Run();
 }
 

@@ -63,4 +63,23 @@ class HueSatIter : public ApplyChangeIter {
 // Saturation 0..200 percent, hue 0..359 degrees (a negative hue is taken plus 360).
 SInt16 HueSaturationCommand(FilmCanvas& canvas, int32_t saturationPercent, int32_t hueDegrees);
 
+// Red, green and blue tables of entry i = i + offset, clamped: 768 bytes.
+void FillColorBalanceTables(UInt8 (&tables)[768], SInt32 red, SInt32 green, SInt32 blue);
+
+// Red, green and blue of each frame through the offset tables; inside the selection, through its
+// mask, when the canvas held one at construction.
+class ColorBalanceIter : public ApplyChangeIter {
+ public:
+  ColorBalanceIter(FilmCanvas* canvas, SInt32 red, SInt32 green, SInt32 blue);
+  SInt16 ApplyToFrame(const GrPortPtr& frame, SInt32, const GrPortPtr& mask) override;
+
+ private:
+  UInt8 mTables[768];
+  bool mThroughSelection;
+  GrPortPtr mTemporary;
+};
+
+// Offsets -128..128 each, after the dialog; posts the film undo step.
+SInt16 ColorBalanceCommand(FilmCanvas& canvas, SInt32 red, SInt32 green, SInt32 blue);
+
 }  // namespace imageops

@@ -35,6 +35,7 @@ enum : SInt16 {
   kFilmUndoCustomKernel = 15,
   kFilmUndoHueSat = 31,
   kFilmUndoBrightContrast = 32,
+  kFilmUndoColorBalance = 33,
   kFilmUndoGauss = 34,
   kFilmUndoSharpen = 35,
   kFilmUndoBlur = 36,
