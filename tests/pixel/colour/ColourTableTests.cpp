@@ -102,3 +102,61 @@ TEST(ColorMatrix, SaturationAndHueAboutTheGreyAxis) {
 }
 
 }  // namespace
+
+#include "pixel/colour/DifferenceMatte.h"
+
+namespace {
+
+TEST(DifferenceMatte, TablesRampBelowTheThreshold) {
+  uint8_t table[256];
+  colour::BuildDifferenceTable(table, 10, 0);
+  EXPECT_EQ(table[10], 0);
+  EXPECT_EQ(table[11], 255);
+  colour::BuildDifferenceTable(table, 100, 255);  // k = 100: the ramp fills 1 .. 100
+  EXPECT_EQ(table[0], 0);
+  EXPECT_EQ(table[1], 2);
+  EXPECT_EQ(table[50], 127);
+  EXPECT_GE(table[100], 254);
+  EXPECT_EQ(table[101], 255);
+  colour::BuildDifferenceTable(table, 3, 50);  // k = 0: no ramp
+  EXPECT_EQ(table[3], 0);
+}
+
+TEST(DifferenceMatte, HsvBytesTruncateAsTheyAreComputed) {
+  const struct {
+    uint8_t r, g, b;
+    uint16_t h, s, v;
+  } cases[] = {{5, 1, 1, 0, 203, 5},      {0, 0, 0, 0, 0, 0},         {128, 128, 128, 0, 0, 128},
+               {0, 255, 0, 85, 255, 255}, {0, 0, 255, 170, 255, 255}, {255, 0, 1, 254, 255, 255}};
+  for (const auto& c : cases) {
+    uint16_t h, s, v;
+    colour::RGBToHSVBytes(c.r, c.g, c.b, h, s, v);
+    EXPECT_EQ(h, c.h) << int(c.r) << "," << int(c.g) << "," << int(c.b);
+    EXPECT_EQ(s, c.s) << int(c.r) << "," << int(c.g) << "," << int(c.b);
+    EXPECT_EQ(v, c.v) << int(c.r) << "," << int(c.g) << "," << int(c.b);
+  }
+}
+
+TEST(DifferenceMatte, RowsAgreeOnlyWhenEveryComponentIsClose) {
+  uint8_t tables[768];
+  uint8_t* t = tables;
+  colour::BuildDifferenceTable(*reinterpret_cast<uint8_t(*)[256]>(t), 10, 255);
+  colour::BuildDifferenceTable(*reinterpret_cast<uint8_t(*)[256]>(t + 256), 10, 0);
+  colour::BuildDifferenceTable(*reinterpret_cast<uint8_t(*)[256]>(t + 512), 10, 0);
+  const uint16_t thresholds[3] = {10, 10, 10};
+  const uint8_t plate[12] = {50, 50, 50, 9, 50, 50, 50, 9, 50, 50, 50, 9};
+  const uint8_t frame[12] = {50, 50, 55, 1, 50, 50, 60, 1, 62, 50, 50, 1};
+  uint8_t out[12];
+  for (int i = 0; i < 12; ++i) out[i] = frame[i];
+  colour::DifferenceMatteRow(plate, frame, out, true, 3, {thresholds, tables, false});
+  // Red 5 apart: the ramp's entry 5 over three; red 10 apart and blue 12 apart: 255.
+  EXPECT_EQ(out[3], tables[5] / 3);
+  EXPECT_EQ(out[7], 255);
+  EXPECT_EQ(out[11], 255);
+  EXPECT_EQ(out[0], 50);  // colour bytes untouched
+  uint8_t grey[3];
+  colour::DifferenceMatteRow(plate, plate, grey, false, 3, {thresholds, tables, true});
+  EXPECT_EQ(grey[0], 0);
+}
+
+}  // namespace
