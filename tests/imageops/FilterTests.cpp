@@ -10,6 +10,7 @@
 #include "imageops/driver/UndoFilmAction.h"
 #include "imageops/filters/Filters.h"
 #include "imageops/masks/MaskOps.h"
+#include "imageops/mattes/DifferenceMatte.h"
 #include "tests/imageops/ImageOpsTestSupport.h"
 
 using namespace imageops;
@@ -173,6 +174,37 @@ TEST_F(ImageOpsTest, AdjustmentsKeepToTheSelection) {
         }
     EXPECT_TRUE(leftChanged);
   }
+}
+
+// The matte of a clean plate against each frame lands in the frames' alpha; undo restores them.
+TEST_F(ImageOpsTest, DifferenceMatteWritesAlphaOverTheRange) {
+  auto plate = NewClip(3, 4, 1), shot = NewClip(3, 4, 1);
+  for (SInt32 f = 1; f <= 3; ++f) {
+    SetBytes(plate->GetFrame(f), {10, 10, 10, 0, 10, 10, 10, 0, 10, 10, 10, 0, 10, 10, 10, 0});
+    // Same, 5 apart in red, far apart in green, the same again.
+    SetBytes(shot->GetFrame(f), {10, 10, 10, 7, 10, 10, 15, 7, 10, 90, 10, 7, 10, 10, 10, 7});
+  }
+  const std::vector<UInt8> before = Bytes(shot->GetFrame(2));
+  UndoDocument doc;
+  SetFallbackUndoCommander(&doc);
+  RecordingCanvas canvas(shot.get()), plateView(plate.get());
+  const UInt16 thresholds[3] = {10, 10, 10};
+  EXPECT_EQ(DifferenceMatteCommand(canvas, plateView, thresholds, 0, false), 0);
+  SetFallbackUndoCommander(nullptr);
+  for (SInt32 f = 1; f <= 3; ++f)
+    EXPECT_EQ(Bytes(shot->GetFrame(f)),
+              (std::vector<UInt8>{10, 10, 10, 0, 10, 10, 15, 0, 10, 90, 10, 255, 10, 10, 10, 0}))
+        << f;
+  UndoStack& stack = doc.attachment->GetStack();
+  ASSERT_EQ(stack.CountActions(), 1);
+  EXPECT_EQ(static_cast<const UndoFilmAction*>(stack.GetActionAt(0))->GetUndoText(),
+            "Undo DiffMatte");
+  stack.Undo();
+  EXPECT_EQ(Bytes(shot->GetFrame(2)), before);
+
+  RecordingCanvas noPlate(nullptr);
+  EXPECT_EQ(ThrownCode([&] { DifferenceMatteCommand(canvas, noPlate, thresholds, 0, false); }),
+            SInt32(kNilPointerError));
 }
 
 TEST_F(ImageOpsTest, PaddedPortsRepeatTheEdgesAndScratchPortsStayTheCallers) {

@@ -26,6 +26,7 @@ std::string GetFilmUndoText(SInt16 undoIndex);
 enum : SInt16 {
   kFilmUndoNegate = 1,
   kFilmUndoBuildMin = 2,
+  kFilmUndoDiffMatte = 8,
   kFilmUndoNoise = 10,
   kFilmUndoLevels = 11,
   kFilmUndoLookup = 12,
