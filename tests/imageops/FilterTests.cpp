@@ -11,6 +11,8 @@
 #include "imageops/filters/Filters.h"
 #include "imageops/masks/MaskOps.h"
 #include "imageops/mattes/DifferenceMatte.h"
+#include "imageops/mattes/MatteBlur.h"
+#include "pixel/convolve/MatteSpread.h"
 #include "tests/imageops/ImageOpsTestSupport.h"
 
 using namespace imageops;
@@ -205,6 +207,30 @@ TEST_F(ImageOpsTest, DifferenceMatteWritesAlphaOverTheRange) {
   RecordingCanvas noPlate(nullptr);
   EXPECT_EQ(ThrownCode([&] { DifferenceMatteCommand(canvas, noPlate, thresholds, 0, false); }),
             SInt32(kNilPointerError));
+}
+
+// Blur White over the range: only the painted channels change, 255 bytes beside a 0 edge drop,
+// a radius of 0 posts nothing.
+TEST_F(ImageOpsTest, BlurWhiteKeepsToThePaintChannel) {
+  auto clip = NewClip(2, 6, 1);
+  const std::vector<UInt8> edge = {0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,
+                                   255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+  for (SInt32 f = 1; f <= 2; ++f) SetBytes(clip->GetFrame(f), edge);
+  UndoDocument doc;
+  SetFallbackUndoCommander(&doc);
+  RecordingCanvas canvas(clip.get());
+  EXPECT_EQ(BlurWhiteCommand(canvas, 0), 0);
+  EXPECT_EQ(doc.attachment->GetStack().CountActions(), 0);
+  EXPECT_EQ(BlurWhiteCommand(canvas, 1), 0);  // paint channel RGB: alpha kept
+  SetFallbackUndoCommander(nullptr);
+  const std::vector<UInt8> after = Bytes(clip->GetFrame(2));
+  const UInt8 spread = convolve::BlurWhiteTable()[170];  // two 255s of three
+  EXPECT_EQ((std::vector<UInt8>(after.begin() + 12, after.begin() + 16)),
+            (std::vector<UInt8>{spread, spread, spread, 255}));
+  EXPECT_EQ(after[11], 0);
+  EXPECT_EQ(after[23], 255);
+  doc.attachment->GetStack().Undo();
+  EXPECT_EQ(Bytes(clip->GetFrame(2)), edge);
 }
 
 TEST_F(ImageOpsTest, PaddedPortsRepeatTheEdgesAndScratchPortsStayTheCallers) {
