@@ -160,3 +160,37 @@ TEST(DifferenceMatte, RowsAgreeOnlyWhenEveryComponentIsClose) {
 }
 
 }  // namespace
+
+#include "pixel/colour/Histogram.h"
+
+namespace {
+
+TEST(Histogram, CountsStatisticsAndTheScaleCount) {
+  // Two pixels: (B, G, R, A) = (0, 0, 10, 1) and (0, 0, 20, 3).
+  const uint8_t pixels[8] = {0, 0, 10, 1, 0, 0, 20, 3};
+  static colour::HistogramChannel channels[colour::kHistogramChannels];
+  colour::ComputeHistogram(pixels, 8, 2, 1, channels);
+  const colour::HistogramChannel& red = channels[1];
+  EXPECT_EQ(red.total, 2);
+  EXPECT_EQ(red.median, 20);  // the lowest level whose running count passes half
+  EXPECT_FLOAT_EQ(red.mean, 15.0f);
+  EXPECT_FLOAT_EQ(red.deviation, 5.0f);
+  EXPECT_FLOAT_EQ(red.cumulative[10], 0.5f);
+  EXPECT_FLOAT_EQ(red.cumulative[19], 0.5f);
+  EXPECT_EQ(red.scaleCount, 1);
+  // Luminance: 0.58 x 10 = 5.8 and 0.58 x 20 = 11.6, truncated.
+  EXPECT_EQ(channels[0].counts[5], 1u);
+  EXPECT_EQ(channels[0].counts[11], 1u);
+  EXPECT_EQ(channels[4].counts[3], 1u);
+  EXPECT_EQ(colour::HistogramBarHeight(red, 10, 90),
+            30);  // a third of 90: the float factor rounds up
+
+  // Every level filled: the scale count is the 230th smallest count.
+  colour::HistogramChannel ramp{};
+  for (int i = 0; i < 256; ++i) ramp.counts[i] = uint32_t(i + 1);
+  ramp.total = 256 * 257 / 2;
+  colour::ComputeHistogramStatistics(ramp);
+  EXPECT_EQ(ramp.scaleCount, 230);
+}
+
+}  // namespace
