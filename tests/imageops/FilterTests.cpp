@@ -7,6 +7,7 @@
 
 #include "app/undo/UndoCommander.h"
 #include "imageops/adjust/Adjust.h"
+#include "imageops/adjust/Preview.h"
 #include "imageops/driver/UndoFilmAction.h"
 #include "imageops/filters/Filters.h"
 #include "imageops/masks/MaskOps.h"
@@ -231,6 +232,59 @@ TEST_F(ImageOpsTest, BlurWhiteKeepsToThePaintChannel) {
   EXPECT_EQ(after[23], 255);
   doc.attachment->GetStack().Undo();
   EXPECT_EQ(Bytes(clip->GetFrame(2)), edge);
+}
+
+// A preview shows a changed copy and never the frame itself; the frame's own port is back after
+// the dialog, also when the dialog fails.
+TEST_F(ImageOpsTest, PreviewsChangeACopyAndGiveTheFrameBack) {
+  auto clip = NewClip(3, 6, 4);
+  for (SInt32 f = 1; f <= 3; ++f) Pattern(clip->GetFrame(f), UInt32(f));
+  RecordingCanvas canvas(clip.get());
+  canvas.current = 2;
+  const GrPortPtr own = clip->GetFrame(2);
+  const std::vector<UInt8> before = Bytes(own);
+  const colour::LevelsSettings levels[5] = {{0, 255, 255, 0, 100}, {}, {}, {}, {}};
+  const bool changed[5] = {true, false, false, false, false};
+  const struct {
+    const char* name;
+    void (*update)(StPreviewFrame&);
+  } cases[] = {
+      {"brightness and contrast", [](StPreviewFrame& p) { PreviewBrightnessContrast(p, 30, 20); }},
+      {"hue and saturation", [](StPreviewFrame& p) { PreviewHueSaturation(p, 0, -40); }},
+      {"color balance", [](StPreviewFrame& p) { PreviewColorBalance(p, 0, 50, 0); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      StPreviewFrame preview(canvas);
+      EXPECT_EQ(clip->GetFrame(2).Get(), preview.Preview().Get());
+      c.update(preview);
+      EXPECT_NE(Bytes(clip->GetFrame(2)), before);
+      c.update(preview);  // each update starts from the unchanged frame
+      EXPECT_EQ(Bytes(preview.Frame()), before);
+    }
+    EXPECT_EQ(clip->GetFrame(2).Get(), own.Get());
+    EXPECT_EQ(Bytes(own), before);
+  }
+  EXPECT_EQ(ThrownCode([&] {
+              StPreviewFrame preview(canvas);
+              PreviewLevels(preview, levels, changed);
+              ThrowLException(kGenericError, "the dialog failed");
+            }),
+            SInt32(kGenericError));
+  EXPECT_EQ(clip->GetFrame(2).Get(), own.Get());
+  EXPECT_EQ(Bytes(own), before);
+  // The brightness and contrast preview agrees with the command when contrast is 0.
+  GrPortPtr copy = NewPort(6, 4, kPixelFormatBGRA);
+  {
+    StPreviewFrame preview(canvas);
+    PreviewBrightnessContrast(preview, 30, 0);
+    CopyGrPort(preview.Preview(), copy);
+  }
+  std::vector<UInt8> expected = before;
+  for (size_t i = 0; i < expected.size(); ++i)
+    if (i % 4 != 3) expected[i] = UInt8(std::min(expected[i] + 30, 255));
+  EXPECT_EQ(Bytes(copy), expected);
 }
 
 TEST_F(ImageOpsTest, PaddedPortsRepeatTheEdgesAndScratchPortsStayTheCallers) {
