@@ -9,6 +9,7 @@
 #include "imageops/adjust/Adjust.h"
 #include "imageops/adjust/Preview.h"
 #include "imageops/driver/UndoFilmAction.h"
+#include "imageops/filters/FilterDialogModel.h"
 #include "imageops/filters/Filters.h"
 #include "imageops/masks/MaskOps.h"
 #include "imageops/mattes/DifferenceMatte.h"
@@ -285,6 +286,35 @@ TEST_F(ImageOpsTest, PreviewsChangeACopyAndGiveTheFrameBack) {
   for (size_t i = 0; i < expected.size(); ++i)
     if (i % 4 != 3) expected[i] = UInt8(std::min(expected[i] + 30, 255));
   EXPECT_EQ(Bytes(copy), expected);
+}
+
+TEST_F(ImageOpsTest, FilterRadiusFieldsKeepTheRecordInRange) {
+  for (SInt32 item = 1; item <= 6; ++item)
+    EXPECT_EQ(PopupItemFromChannel(ChannelFromPopupItem(item)), item);
+  EXPECT_EQ(ChannelFromPopupItem(5), 1);  // "Alpha"
+  FilterDialogRecord record;
+  record.constrain = true;
+  EXPECT_FALSE(ReadFilterRadiusFields(record, 1, 1, 9, 5));  // v follows h: nothing new
+  EXPECT_TRUE(ReadFilterRadiusFields(record, 1, 150, 0, 40));
+  EXPECT_EQ(record.horizontal, 100);
+  EXPECT_EQ(record.vertical, 100);
+  EXPECT_EQ(record.strength, 10);
+  record.constrain = false;
+  EXPECT_TRUE(ReadFilterRadiusFields(record, 6, -3, 2, 0));
+  EXPECT_EQ(record.horizontal, 100);  // a negative radius leaves the record's
+  EXPECT_EQ(record.vertical, 2);
+  EXPECT_EQ(record.strength, 10);
+  EXPECT_EQ(record.channel, 5);
+
+  // The preview is the command's filter on the copy.
+  GrPortPtr work = NewPort(9, 7, kPixelFormatBGRA), expected = NewPort(9, 7, kPixelFormatBGRA);
+  Pattern(work, 4);
+  CopyGrPort(work, expected);
+  record = FilterDialogRecord{};
+  record.kind = rank::kMedian;
+  ComputeFilterPreview(record, work);
+  RankFilter(expected, 1, 1, 0, rank::kMedian, nullptr, GrPortPtr());
+  EXPECT_EQ(Bytes(work), Bytes(expected));
 }
 
 TEST_F(ImageOpsTest, PaddedPortsRepeatTheEdgesAndScratchPortsStayTheCallers) {
