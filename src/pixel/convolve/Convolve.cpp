@@ -129,11 +129,11 @@ bool Separable(const Plane& port, const Plane& scratch, const ConvolutionKernel&
   std::vector<uint8_t> padded(wide), result(static_cast<size_t>(n));
   // Every byte of a row is converted and stored; MergeRow keeps the ones the pick leaves. A double
   // from a byte is exact, the value ByteToDoubleTable holds.
-  auto toBytes = [&](const double* v, uint8_t* out) {
+  auto toBytes = [&](const double* v, uint8_t* out, int32_t count) {
     if (store == Store::kRound)
-      for (int32_t j = 0; j < n; ++j) out[j] = StoreRounded(v[j]);
+      for (int32_t j = 0; j < count; ++j) out[j] = StoreRounded(v[j]);
     else
-      for (int32_t j = 0; j < n; ++j) out[j] = StoreTruncated(v[j]);
+      for (int32_t j = 0; j < count; ++j) out[j] = StoreTruncated(v[j]);
   };
 
   // Rows: the edge pixels repeat where the window reaches past the row.
@@ -146,31 +146,40 @@ bool Separable(const Plane& port, const Plane& scratch, const ConvolutionKernel&
     std::memcpy(&padded[size_t(hx * step)], s, size_t(n));
     for (size_t i = 0; i < wide; ++i) line[i] = double(padded[i]);
     rows.firStep(line.data(), sums.data(), n, step, hw, kw);
-    toBytes(sums.data(), result.data());
+    toBytes(sums.data(), result.data(), n);
     MergeRow(scratch.pixels + y * scratch.stride, result.data(), w, pick);
   }
 
-  // Columns over a ring of kh converted rows; row u of the window is scratch row clamp(u).
-  std::vector<double> ring(size_t(kh) * size_t(n));
+  // Columns, a strip of them at a time so the ring of kh converted rows stays in the cache; row u
+  // of the window is scratch row clamp(u). Each output sees the same operations as over the
+  // whole row.
+  constexpr int32_t kStripPixels = 64;
+  const int32_t stripBytes = kStripPixels * step;
+  std::vector<double> ring(size_t(kh) * size_t(stripBytes));
   std::vector<const double*> window(static_cast<size_t>(kh));
   auto slot = [&](int32_t u) { return ((u % kh) + kh) % kh; };
-  auto load = [&](int32_t u) {
-    const uint8_t* s = scratch.pixels + std::clamp(u, 0, h - 1) * scratch.stride;
-    double* r = &ring[size_t(slot(u)) * size_t(n)];
-    for (int32_t j = 0; j < n; ++j) r[j] = double(s[j]);
-  };
-  for (int32_t u = -hy; u < hy; ++u) load(u);
   const double centre = kernel.separable.centre;
-  for (int32_t y = 0; y < h; ++y) {
-    load(y + hy);
-    for (int32_t t = 0; t < kh; ++t)
-      window[size_t(t)] = &ring[size_t(slot(y - hy + t)) * size_t(n)];
-    rows.firColumn(window.data(), sums.data(), n, vw, kh);
-    uint8_t* d = port.pixels + y * port.stride;
-    if (sharpen)  // each destination byte is read before it is written
-      for (int32_t j = 0; j < n; ++j) sums[size_t(j)] = centre * double(d[j]) + sums[size_t(j)];
-    toBytes(sums.data(), result.data());
-    MergeRow(d, result.data(), w, pick);
+  for (int32_t x0 = 0; x0 < w; x0 += kStripPixels) {
+    const int32_t pixels = std::min(kStripPixels, w - x0), count = pixels * step;
+    const int32_t first = x0 * step;
+    auto load = [&](int32_t u) {
+      const uint8_t* s = scratch.pixels + std::clamp(u, 0, h - 1) * scratch.stride + first;
+      double* r = &ring[size_t(slot(u)) * size_t(stripBytes)];
+      for (int32_t j = 0; j < count; ++j) r[j] = double(s[j]);
+    };
+    for (int32_t u = -hy; u < hy; ++u) load(u);
+    for (int32_t y = 0; y < h; ++y) {
+      load(y + hy);
+      for (int32_t t = 0; t < kh; ++t)
+        window[size_t(t)] = &ring[size_t(slot(y - hy + t)) * size_t(stripBytes)];
+      rows.firColumn(window.data(), sums.data(), count, vw, kh);
+      uint8_t* d = port.pixels + y * port.stride + first;
+      if (sharpen)  // each destination byte is read before it is written
+        for (int32_t j = 0; j < count; ++j)
+          sums[size_t(j)] = centre * double(d[j]) + sums[size_t(j)];
+      toBytes(sums.data(), result.data(), count);
+      MergeRow(d, result.data(), pixels, pick);
+    }
   }
 
   if (limited)

@@ -2,6 +2,7 @@
 // limits, and every vector row held byte for byte to the reference by seeded sweeps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -319,6 +320,56 @@ TEST(ConvolveBox, StrengthBlendsAndAlphaRisesTowardOpaque) {
   ConvolveBox(clear.plane, clearScratch.plane, k, Pick(32, kChannelRgb), Whole(clear.plane));
   EXPECT_EQ(clear.plane.PixelAt(0, 0)[2], 30);
   EXPECT_EQ(clear.plane.PixelAt(0, 0)[3], 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The separable passes written out pixel by pixel, as the definition reads: rows into a scratch,
+// columns back, each sum from 0.0 in tap order, edges repeated, the colour truncated.
+std::vector<uint8_t> PlainGaussianRgba(const std::vector<uint8_t>& in, int32_t w, int32_t h,
+                                       const ConvolutionKernel& k) {
+  const int32_t hx = k.width / 2, hy = k.height / 2;
+  std::vector<uint8_t> mid(in.size()), out(in.size());
+  auto at = [](int32_t v, int32_t n) { return std::clamp(v, 0, n - 1); };
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x)
+      for (int32_t c = 0; c < 4; ++c) {
+        double sum = 0.0;
+        for (int32_t t = 0; t < k.width; ++t)
+          sum = sum + k.separable.horizontal[t] * in[size_t((y * w + at(x - hx + t, w)) * 4 + c)];
+        mid[size_t((y * w + x) * 4 + c)] = uint8_t(std::clamp(int32_t(sum), 0, 255));
+      }
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x)
+      for (int32_t c = 0; c < 4; ++c) {
+        double sum = 0.0;
+        for (int32_t t = 0; t < k.height; ++t)
+          sum = sum + k.separable.vertical[t] * mid[size_t((at(y - hy + t, h) * w + x) * 4 + c)];
+        out[size_t((y * w + x) * 4 + c)] = uint8_t(std::clamp(int32_t(sum), 0, 255));
+      }
+  return out;
+}
+
+// Wide enough for several column strips and a short last one.
+TEST(Convolve, GaussianMatchesTheDefinitionAcrossColumnStrips) {
+  std::mt19937 random(31);
+  const int32_t w = 150, h = 21;
+  Image image(w, h, 32), scratch(w, h, 32);
+  for (uint8_t& v : image.bytes) v = uint8_t(random());
+  const ConvolutionKernel k = Built(4, 2, 0, kGaussian);
+  const std::vector<uint8_t> expected = PlainGaussianRgba(image.bytes, w, h, k);
+  for (ConvolveRowSet set :
+       {ConvolveRowSet::kReference, ConvolveRowSet::kSse2, ConvolveRowSet::kAvx2}) {
+    SetConvolveRowSet(set);
+    Image copy(w, h, 32), work(w, h, 32);
+    copy.bytes = image.bytes;
+    copy.plane.pixels = copy.bytes.data();
+    ASSERT_TRUE(ConvolveGaussian(copy.plane, work.plane, k, Pick(32, kChannelRgba)));
+    EXPECT_EQ(copy.bytes, expected) << int(set);
+  }
+  SetConvolveRowSet(ConvolveRowSet::kAvx2);
 }
 
 }  // namespace
