@@ -1,0 +1,336 @@
+#include "pixel/convolve/Convolve.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "pixel/common/PixelMath.h"
+#include "pixel/convolve/ConvolveReference.h"
+#include "pixel/convolve/ConvolveRows.h"
+
+namespace convolve {
+
+bool PickChannels(int32_t depth, int32_t selector, const uint8_t* channelOffsets,
+                  ChannelPick& pick) {
+  if (depth == 8) {
+    pick = {Variant::kByte, 0};
+    return true;
+  }
+  if (depth != 32 || selector < 0 || selector > 5) return false;
+  if (selector == kChannelRgb) {
+    pick = {Variant::kRgb, 0};
+  } else if (selector == kChannelRgba) {
+    pick = {Variant::kRgba, 0};
+  } else {
+    const int32_t index = selector - 1;  // A, R, G, B
+    pick = {Variant::kOneChannel, channelOffsets ? channelOffsets[index] : index};
+  }
+  return true;
+}
+
+void MergeRow(uint8_t* destination, const uint8_t* result, int32_t width, const ChannelPick& pick,
+              uint32_t setBits) {
+  if (pick.variant == Variant::kByte || (pick.variant == Variant::kRgba && setBits == 0)) {
+    std::memcpy(destination, result, size_t(width) * (pick.variant == Variant::kByte ? 1 : 4));
+    return;
+  }
+  // Little-endian words: byte k of a pixel is bits 8k to 8k + 7.
+  const uint32_t take = pick.variant == Variant::kRgb    ? 0x00FFFFFFu
+                        : pick.variant == Variant::kRgba ? 0xFFFFFFFFu
+                                                         : 0xFFu << (8 * pick.byteOffset);
+  for (int32_t x = 0; x < width; ++x) {
+    uint32_t d, r;
+    std::memcpy(&d, destination + 4 * x, 4);
+    std::memcpy(&r, result + 4 * x, 4);
+    d = (r & take) | (d & ~take) | setBits;
+    std::memcpy(destination + 4 * x, &d, 4);
+  }
+}
+
+const double* ByteToDoubleTable() {
+  static const struct Table {
+    double v[256];
+    Table() {
+      for (int i = 0; i < 256; ++i) v[i] = i;
+    }
+  } table;
+  return table.v;
+}
+
+void FillPadded(const Plane& source, const Plane& padded, int32_t dh, int32_t dv) {
+  const int32_t size = source.depth == 8 ? 1 : 4;
+  const int32_t w = source.width, h = source.height;
+  for (int32_t y = 0; y < padded.height; ++y) {
+    const int32_t sy = std::clamp(y - dv, 0, h - 1);
+    const uint8_t* s = source.pixels + sy * source.stride;
+    uint8_t* d = padded.pixels + y * padded.stride;
+    for (int32_t x = 0; x < dh; ++x) std::memcpy(d + x * size, s, size_t(size));
+    std::memcpy(d + dh * size, s, size_t(w * size));
+    for (int32_t x = dh + w; x < padded.width; ++x)
+      std::memcpy(d + x * size, s + (w - 1) * size, size_t(size));
+  }
+}
+
+namespace {
+
+// The bytes of a pixel a variant processes, and the pixel's size.
+struct Bytes {
+  int32_t size;
+  int32_t count;
+  int32_t offset[4];
+};
+Bytes BytesOf(const ChannelPick& pick) {
+  switch (pick.variant) {
+    case Variant::kByte:
+      return {1, 1, {0}};
+    case Variant::kRgb:
+      return {4, 3, {0, 1, 2}};
+    case Variant::kOneChannel:
+      return {4, 1, {pick.byteOffset}};
+    case Variant::kRgba:
+      return {4, 4, {0, 1, 2, 3}};
+  }
+  return {1, 0, {0}};
+}
+
+uint8_t Clamp255(int32_t v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); }
+
+uint8_t StoreTruncated(double d) { return uint8_t(d < 0.0 ? 0 : d > 255.0 ? 255 : int32_t(d)); }
+uint8_t StoreRounded(double d) { return uint8_t(d < 0.0 ? 0 : d > 254.5 ? 255 : int32_t(d + 0.5)); }
+
+enum class Store { kTruncate, kRound };
+
+// The two passes of kinds 2 and 3; sharpen adds centre x the port's own byte to the column sum.
+bool Separable(const Plane& port, const Plane& scratch, const ConvolutionKernel& kernel,
+               const ChannelPick& pick, bool sharpen) {
+  const int32_t w = scratch.width, h = scratch.height;
+  int32_t kw = kernel.width, kh = kernel.height;
+  const bool limited = !sharpen && pick.variant == Variant::kRgba;
+  if (limited) {
+    // Shortened to the plane, and to an odd size so the window stays centred.
+    kw = std::min(kw, w - 1);
+    kh = std::min(kh, h - 1);
+    if (kw % 2 == 0) --kw;
+    if (kh % 2 == 0) --kh;
+    if (kw < 1 || kh < 1) return false;
+  } else if (w - kw < 1 || h - kh < 1) {
+    return false;
+  }
+  const int32_t hx = kw / 2, hy = kh / 2;
+  const int32_t step = pick.variant == Variant::kByte ? 1 : 4, n = w * step;
+  const double* hw = kernel.separable.horizontal;
+  const double* vw = kernel.separable.vertical;
+  const ConvolveRowFns& rows = ConvolveRows();
+  const Store store = sharpen || pick.variant == Variant::kRgb || pick.variant == Variant::kRgba
+                          ? Store::kTruncate
+                          : Store::kRound;
+  const size_t wide = static_cast<size_t>((w + 2 * hx) * step);
+  std::vector<double> line(wide), sums(static_cast<size_t>(n));
+  std::vector<uint8_t> padded(wide), result(static_cast<size_t>(n));
+  // Every byte of a row is converted and stored; MergeRow keeps the ones the pick leaves. A double
+  // from a byte is exact, the value ByteToDoubleTable holds.
+  auto toBytes = [&](const double* v, uint8_t* out, int32_t count) {
+    if (store == Store::kRound)
+      for (int32_t j = 0; j < count; ++j) out[j] = StoreRounded(v[j]);
+    else
+      for (int32_t j = 0; j < count; ++j) out[j] = StoreTruncated(v[j]);
+  };
+
+  // Rows: the edge pixels repeat where the window reaches past the row.
+  for (int32_t y = 0; y < h; ++y) {
+    const uint8_t* s = port.pixels + y * port.stride;
+    for (int32_t i = 0; i < hx; ++i) {
+      std::memcpy(&padded[size_t(i * step)], s, size_t(step));
+      std::memcpy(&padded[size_t((hx + w + i) * step)], s + (w - 1) * step, size_t(step));
+    }
+    std::memcpy(&padded[size_t(hx * step)], s, size_t(n));
+    for (size_t i = 0; i < wide; ++i) line[i] = double(padded[i]);
+    rows.firStep(line.data(), sums.data(), n, step, hw, kw);
+    toBytes(sums.data(), result.data(), n);
+    MergeRow(scratch.pixels + y * scratch.stride, result.data(), w, pick);
+  }
+
+  // Columns, a strip of them at a time so the ring of kh converted rows stays in the cache; row u
+  // of the window is scratch row clamp(u). Each output sees the same operations as over the
+  // whole row.
+  constexpr int32_t kStripPixels = 64;
+  const int32_t stripBytes = kStripPixels * step;
+  std::vector<double> ring(size_t(kh) * size_t(stripBytes));
+  std::vector<const double*> window(static_cast<size_t>(kh));
+  auto slot = [&](int32_t u) { return ((u % kh) + kh) % kh; };
+  const double centre = kernel.separable.centre;
+  for (int32_t x0 = 0; x0 < w; x0 += kStripPixels) {
+    const int32_t pixels = std::min(kStripPixels, w - x0), count = pixels * step;
+    const int32_t first = x0 * step;
+    auto load = [&](int32_t u) {
+      const uint8_t* s = scratch.pixels + std::clamp(u, 0, h - 1) * scratch.stride + first;
+      double* r = &ring[size_t(slot(u)) * size_t(stripBytes)];
+      for (int32_t j = 0; j < count; ++j) r[j] = double(s[j]);
+    };
+    for (int32_t u = -hy; u < hy; ++u) load(u);
+    for (int32_t y = 0; y < h; ++y) {
+      load(y + hy);
+      for (int32_t t = 0; t < kh; ++t)
+        window[size_t(t)] = &ring[size_t(slot(y - hy + t)) * size_t(stripBytes)];
+      rows.firColumn(window.data(), sums.data(), count, vw, kh);
+      uint8_t* d = port.pixels + y * port.stride + first;
+      if (sharpen)  // each destination byte is read before it is written
+        for (int32_t j = 0; j < count; ++j)
+          sums[size_t(j)] = centre * double(d[j]) + sums[size_t(j)];
+      toBytes(sums.data(), result.data(), count);
+      MergeRow(d, result.data(), pixels, pick);
+    }
+  }
+
+  if (limited)
+    for (int32_t y = 0; y < h; ++y)
+      std::memcpy(scratch.pixels + y * scratch.stride, port.pixels + y * port.stride, size_t(n));
+  return true;
+}
+
+}  // namespace
+
+bool ConvolveGaussian(const Plane& port, const Plane& scratch, const ConvolutionKernel& kernel,
+                      const ChannelPick& pick) {
+  return Separable(port, scratch, kernel, pick, false);
+}
+
+bool ConvolveSharpen(const Plane& port, const Plane& scratch, const ConvolutionKernel& kernel,
+                     const ChannelPick& pick) {
+  return Separable(port, scratch, kernel, pick, true);
+}
+
+void ConvolveCustomKernel(const Plane& padded, const Plane& port, const ConvolutionKernel& kernel,
+                          const ChannelPick& pick) {
+  const int32_t kw = std::min<int32_t>(kernel.width, kMaxCustomRows);
+  const int32_t kh = std::min<int32_t>(kernel.height, kMaxCustomRows);
+  const int16_t* weights = kernel.custom.weights;
+  const int32_t divisor = kernel.custom.divisor;
+  const Bytes bytes = BytesOf(pick);
+  const int32_t step = bytes.size, w = port.width;
+  const uint8_t* rows[kMaxCustomRows];
+  const bool wraps = pick.variant == Variant::kRgb || pick.variant == Variant::kRgba;
+  const ConvolveRowFns& fns = ConvolveRows();
+  std::vector<uint8_t> out(wraps ? size_t(w * step) : 0);
+  for (int32_t y = 0; y < port.height; ++y) {
+    for (int32_t r = 0; r < kh; ++r) rows[r] = padded.pixels + (y + r) * padded.stride;
+    uint8_t* d = port.pixels + y * port.stride;
+    if (wraps) {
+      fns.custom16(rows, out.data(), w * step, step, weights, kw, kh, divisor);
+      MergeRow(d, out.data(), w, pick);
+      continue;
+    }
+    const int32_t o = bytes.offset[0];
+    for (int32_t x = 0; x < w; ++x) {
+      int32_t sum = 0;
+      for (int32_t r = 0; r < kh; ++r)
+        for (int32_t i = 0; i < kw; ++i) {
+          const int32_t k = weights[r * kw + i];
+          if (k != 0) sum += k * rows[r][(x + i) * step + o];
+        }
+      if (divisor > 1) sum /= divisor;
+      d[x * step + o] = Clamp255(sum);
+    }
+  }
+}
+
+uint8_t BoxStrength(int32_t level) { return uint8_t(int32_t(level * 0.1 * 255)); }
+
+namespace {
+
+// One pass of the box: sums of 2 radius + 1 source bytes along a line, moved one step at a time;
+// the source is read through clamp, so its edge bytes repeat.
+struct BoxLine {
+  const uint8_t* source;
+  ptrdiff_t step;  // bytes between neighbours along the line
+  int32_t limit;   // positions 0 .. limit - 1 exist
+};
+
+template <class Blend>
+void BoxPass(const BoxLine& line, int32_t first, int32_t count, int32_t radius, double weight,
+             Blend&& blend) {
+  auto at = [&](int32_t i) {
+    return uint32_t(line.source[std::clamp(i, 0, line.limit - 1) * line.step]);
+  };
+  uint32_t sum = 0;
+  for (int32_t i = first - radius; i <= first + radius; ++i) sum += at(i);
+  for (int32_t k = 0; k < count; ++k) {
+    const int32_t x = first + k;
+    blend(k, uint8_t(int32_t(sum * weight)));
+    sum -= at(x - radius);
+    sum += at(x + radius + 1);
+  }
+}
+
+}  // namespace
+
+void ConvolveBox(const Plane& port, const Plane& scratch, const ConvolutionKernel& kernel,
+                 const ChannelPick& pick, const Area& area) {
+  const double hw = kernel.separable.horizontal[0], vw = kernel.separable.horizontal[1];
+  if (hw == 0.0 && vw == 0.0) return;
+  if (area.width <= 0 || area.height <= 0) return;
+  const int32_t hr = kernel.width / 2, vr = kernel.height / 2;
+  const uint8_t s = BoxStrength(kernel.level);
+  const int32_t size = pick.variant == Variant::kByte ? 1 : 4;
+  // The box loops take the one-channel byte from the fixed B,G,R,A places.
+  int32_t offsets[4] = {0, 1, 2, 3}, count = 4;
+  if (pick.variant == Variant::kByte) count = 1;
+  if (pick.variant == Variant::kRgb) count = 3;
+  if (pick.variant == Variant::kOneChannel) {
+    static const int32_t kFixed[4] = {3, 2, 1, 0};  // A, R, G, B
+    offsets[0] = kFixed[std::clamp(pick.byteOffset, 0, 3)];
+    count = 1;
+  }
+  const bool whole = pick.variant == Variant::kRgb || pick.variant == Variant::kRgba;
+  // A new value laid over the old one at strength s; over a transparent pixel the colour goes in
+  // as it is. The RGBA form raises alpha toward opaque by s.
+  auto store = [&](uint8_t* pixel, int32_t byte, uint8_t value) {
+    uint8_t& old = pixel[byte];
+    old = whole && pixel[3] == 0 ? value : uint8_t(pixel::Mix(value, old, s));
+  };
+  auto raiseAlpha = [&](uint8_t* pixel) {
+    if (pick.variant == Variant::kRgba) pixel[3] = uint8_t(pixel::Mul255(pixel[3], 255u - s) + s);
+  };
+
+  // Pass one: port rows into scratch (or port columns into scratch when only vertical runs).
+  const bool horizontal = hw != 0.0;
+  if (horizontal) {
+    for (int32_t y = 0; y < area.height; ++y) {
+      uint8_t* d = scratch.pixels + y * scratch.stride;
+      for (int32_t b = 0; b < count; ++b) {
+        const int32_t o = offsets[b];
+        const BoxLine line{port.pixels + (area.top + y) * port.stride + o, size, port.width};
+        BoxPass(line, area.left, area.width, hr, hw,
+                [&](int32_t k, uint8_t v) { store(d + k * size, o, v); });
+      }
+      if (count == 4)
+        for (int32_t k = 0; k < area.width; ++k) raiseAlpha(d + k * size);
+    }
+  }
+  if (vw != 0.0) {
+    // Reads what pass one wrote (scratch, clamped to the area), or the port itself.
+    const Plane& from = horizontal ? scratch : port;
+    const Plane& to = horizontal ? port : scratch;
+    const int32_t fromTop = horizontal ? 0 : area.top, fromLeft = horizontal ? 0 : area.left;
+    const int32_t limit = horizontal ? scratch.height : port.height;
+    const int32_t toTop = horizontal ? area.top : 0, toLeft = horizontal ? area.left : 0;
+    for (int32_t x = 0; x < area.width; ++x) {
+      for (int32_t b = 0; b < count; ++b) {
+        const int32_t o = offsets[b];
+        const BoxLine line{from.pixels + (fromLeft + x) * size + o, from.stride, limit};
+        BoxPass(line, fromTop, area.height, vr, vw, [&](int32_t k, uint8_t v) {
+          store(to.pixels + (toTop + k) * to.stride + (toLeft + x) * size, o, v);
+        });
+      }
+      if (count == 4)
+        for (int32_t k = 0; k < area.height; ++k)
+          raiseAlpha(to.pixels + (toTop + k) * to.stride + (toLeft + x) * size);
+    }
+  }
+  if (!horizontal || vw == 0.0)  // one pass ran: its result is in scratch
+    for (int32_t y = 0; y < area.height; ++y)
+      std::memcpy(port.pixels + (area.top + y) * port.stride + area.left * size,
+                  scratch.pixels + y * scratch.stride, size_t(area.width * size));
+}
+
+}  // namespace convolve
