@@ -2,7 +2,7 @@
 // submenu per category; and the program itself started beside a "Plug-ins" folder that also holds
 // a library that faults when loaded, one without an entry point and a plug-in whose PiPL is
 // damaged: it starts, shows no box, and its Effects menu opens from the keyboard
-// (effects-menu.bmp in the build folder).
+// (effects-menu.bmp in the build folder). The tests run on a 1024 x 768 Wine desktop of their own.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -28,6 +28,8 @@ namespace {
 const std::string kBuiltProgram = VISTREL_PROGRAM;
 const std::string kBin = VISTREL_BIN_FOLDER;
 const std::string kShotFolder = VISTREL_SHOT_FOLDER;
+constexpr char kEffectsDesktop[] = "VistrelEffectsMenu";
+constexpr char kEffectsDesktopSize[] = "1024x768";
 
 std::string MenuText(HMENU menu, UINT position) {
   char text[256] = {};
@@ -43,51 +45,6 @@ class QuietFiles : public Win32PlugInFiles {
   bool IsShiftKeyDown() override { return false; }
   void OfferToBrushPresets(const std::string&) override {}
 };
-
-TEST(EffectsMenu, StartupScanFillsTheWindowsMenuByCategory) {
-  Win32MenuBackend::Install();
-  HMENU root = CreateMenu();
-  HMENU effects = CreatePopupMenu();
-  AppendMenuA(effects, MF_STRING, kRepeatEffectCommand, "&Repeat Effect");
-  AppendMenuA(effects, MF_SEPARATOR, 0, nullptr);
-  AppendMenuA(root, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(effects), "Effec&ts");
-  LMenuBar bar(root);
-  QuietFiles files;
-  ScanEffectPlugins(&files, kBin + "/");
-  ASSERT_EQ(CountEffectPlugins(), 28);
-
-  ASSERT_EQ(MenuText(effects, 0), "&Repeat Effect");
-  std::map<std::string, std::vector<std::string>> byCategory;
-  std::vector<std::string> categories;
-  std::vector<SInt32> commands;
-  for (int position = 2; position < GetMenuItemCount(effects); ++position) {
-    HMENU sub = GetSubMenu(effects, position);
-    ASSERT_NE(sub, nullptr) << position;
-    categories.push_back(MenuText(effects, UINT(position)));
-    for (int item = 0; item < GetMenuItemCount(sub); ++item) {
-      byCategory[categories.back()].push_back(MenuText(sub, UINT(item)));
-      commands.push_back(SInt32(GetMenuItemID(sub, item)));
-    }
-  }
-  EXPECT_EQ(categories, (std::vector<std::string>{"Blur && Sharpen", "Color Correct", "Distort",
-                                                  "Image Control", "Keying", "Noise", "Stylize",
-                                                  "Text", "Video"}));
-  ASSERT_EQ(commands.size(), 28u);
-  for (size_t k = 0; k < commands.size(); ++k) EXPECT_EQ(commands[k], -20000 - SInt32(k));
-  for (const auto& [category, name] : {std::pair{"Blur && Sharpen", "Blur"},
-                                       {"Text", "Motion Text"},
-                                       {"Text", "Numbers"},
-                                       {"Stylize", "Emboss"}}) {
-    const auto& names = byCategory[category];
-    EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << category << " " << name;
-  }
-  // The effect kinds behind the items, by match name.
-  const AEEffectKind* levels = GetEffectKinds().FindEffectKind("Levels");
-  ASSERT_NE(levels, nullptr);
-  EXPECT_EQ(GetEffectKinds().FindEffectCommand("Levels") <= -20000, true);
-}
-
-// ---- the program
 
 std::string FullPath(const std::string& path) {
   char full[MAX_PATH];
@@ -156,26 +113,81 @@ HWND OpenMenu() {
   return menu != nullptr && IsWindowVisible(menu) ? menu : nullptr;
 }
 
-TEST(EffectsMenu, ProgramStartsBesideBrokenPlugInsAndOpensItsEffectsMenu) {
-  ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr) << "a Vistrel is already running";
+// The program's copy and its "Plug-ins": the built plug-ins, a library that faults when loaded,
+// one without an entry point, and a copy of a plug-in with a damaged PiPL.
+void MakeWorkFolder() {
   const std::string folder = WorkFolder(), plugIns = folder + "\\Plug-ins";
   CreateDirectoryA(folder.c_str(), nullptr);
   CreateDirectoryA(plugIns.c_str(), nullptr);
   DeleteFileA((folder + "\\Vistrel Prefs").c_str());
-  ASSERT_TRUE(CopyFileA(kBuiltProgram.c_str(), (folder + "\\Vistrel.exe").c_str(), FALSE));
+  EXPECT_TRUE(CopyFileA(kBuiltProgram.c_str(), (folder + "\\Vistrel.exe").c_str(), FALSE));
   WIN32_FIND_DATAA data;
   HANDLE find = FindFirstFileA((kBin + "/Plug-ins/*.aex").c_str(), &data);
-  ASSERT_NE(find, INVALID_HANDLE_VALUE);
+  if (find == INVALID_HANDLE_VALUE) {
+    ADD_FAILURE() << "no plug-ins built in " << kBin;
+    return;
+  }
   int copied = 0;
   do {
     copied += CopyFileA((kBin + "/Plug-ins/" + data.cFileName).c_str(),
                         (plugIns + "\\" + data.cFileName).c_str(), FALSE) != FALSE;
   } while (FindNextFileA(find, &data));
   FindClose(find);
-  ASSERT_EQ(copied, 28);
-  ASSERT_TRUE(CopyFileA(VISTREL_CRASH_ON_LOAD, (plugIns + "\\Crashes.aex").c_str(), FALSE));
-  ASSERT_TRUE(CopyFileA(VISTREL_NO_ENTRY, (plugIns + "\\NoMain.aex").c_str(), FALSE));
-  ASSERT_TRUE(WriteDamagedPiPL(kBin + "/Plug-ins/levels.aex", plugIns + "\\Damaged.aex"));
+  EXPECT_EQ(copied, 28);
+  EXPECT_TRUE(CopyFileA(VISTREL_CRASH_ON_LOAD, (plugIns + "\\Crashes.aex").c_str(), FALSE));
+  EXPECT_TRUE(CopyFileA(VISTREL_NO_ENTRY, (plugIns + "\\NoMain.aex").c_str(), FALSE));
+  EXPECT_TRUE(WriteDamagedPiPL(kBin + "/Plug-ins/levels.aex", plugIns + "\\Damaged.aex"));
+}
+
+TEST(EffectsMenu, StartupScanFillsTheWindowsMenuByCategory) {
+  Win32MenuBackend::Install();
+  HMENU root = CreateMenu();
+  HMENU effects = CreatePopupMenu();
+  AppendMenuA(effects, MF_STRING, kRepeatEffectCommand, "&Repeat Effect");
+  AppendMenuA(effects, MF_SEPARATOR, 0, nullptr);
+  AppendMenuA(root, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(effects), "Effec&ts");
+  LMenuBar bar(root);
+  QuietFiles files;
+  MakeWorkFolder();
+  // Read as data only: the library that faults when loaded runs nothing here.
+  ScanEffectPlugins(&files, WorkFolder() + "\\");
+  ASSERT_EQ(CountEffectPlugins(), 28);
+
+  ASSERT_EQ(MenuText(effects, 0), "&Repeat Effect");
+  std::map<std::string, std::vector<std::string>> byCategory;
+  std::vector<std::string> categories;
+  std::vector<SInt32> commands;
+  for (int position = 2; position < GetMenuItemCount(effects); ++position) {
+    HMENU sub = GetSubMenu(effects, position);
+    ASSERT_NE(sub, nullptr) << position;
+    categories.push_back(MenuText(effects, UINT(position)));
+    for (int item = 0; item < GetMenuItemCount(sub); ++item) {
+      byCategory[categories.back()].push_back(MenuText(sub, UINT(item)));
+      commands.push_back(SInt32(GetMenuItemID(sub, item)));
+    }
+  }
+  EXPECT_EQ(categories, (std::vector<std::string>{"Blur && Sharpen", "Color Correct", "Distort",
+                                                  "Image Control", "Keying", "Noise", "Stylize",
+                                                  "Text", "Video"}));
+  ASSERT_EQ(commands.size(), 28u);
+  for (size_t k = 0; k < commands.size(); ++k) EXPECT_EQ(commands[k], -20000 - SInt32(k));
+  for (const auto& [category, name] : {std::pair{"Blur && Sharpen", "Blur"},
+                                       {"Text", "Motion Text"},
+                                       {"Text", "Numbers"},
+                                       {"Stylize", "Emboss"}}) {
+    const auto& names = byCategory[category];
+    EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << category << " " << name;
+  }
+  // The effect kinds behind the items, by match name.
+  const AEEffectKind* levels = GetEffectKinds().FindEffectKind("Levels");
+  ASSERT_NE(levels, nullptr);
+  EXPECT_EQ(GetEffectKinds().FindEffectCommand("Levels") <= -20000, true);
+}
+
+TEST(EffectsMenu, ProgramStartsBesideBrokenPlugInsAndOpensItsEffectsMenu) {
+  ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr) << "a Vistrel is already running";
+  MakeWorkFolder();
+  const std::string folder = WorkFolder();
 
   Process vistrel;
   StartProgram(vistrel, folder + "\\Vistrel.exe", "", folder.c_str());
@@ -190,10 +202,7 @@ TEST(EffectsMenu, ProgramStartsBesideBrokenPlugInsAndOpensItsEffectsMenu) {
   Click((r.left + r.right) / 2, r.top + 12);
   Chord({VK_MENU, 'T'});
   EXPECT_NE(WaitFor(OpenMenu, 5000), nullptr) << "the Effects menu did not open";
-  // Down past "Repeat Effect" to the first category, whose submenu opens to the right.
-  Chord({VK_DOWN});
-  Chord({VK_DOWN});
-  Chord({VK_RIGHT});
+  // With no composition open nothing can take an effect, so the categories show greyed.
   Sleep(300);
   RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   Sleep(300);
@@ -207,3 +216,41 @@ TEST(EffectsMenu, ProgramStartsBesideBrokenPlugInsAndOpensItsEffectsMenu) {
 }
 
 }  // namespace
+
+// The tests run on a desktop of their own: started anywhere else, this program starts itself
+// again there and answers with what that run answers.
+int main(int argc, char** argv) {
+  char name[64] = {};
+  GetUserObjectInformationA(GetThreadDesktop(GetCurrentThreadId()), UOI_NAME, name, sizeof name,
+                            nullptr);
+  if (std::strcmp(name, kEffectsDesktop) != 0) {
+    HKEY desktops = nullptr;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\Explorer\\Desktops", 0, nullptr, 0,
+                        KEY_SET_VALUE, nullptr, &desktops, nullptr) == ERROR_SUCCESS) {
+      RegSetValueExA(desktops, kEffectsDesktop, 0, REG_SZ,
+                     reinterpret_cast<const BYTE*>(kEffectsDesktopSize),
+                     sizeof kEffectsDesktopSize);
+      RegCloseKey(desktops);
+    }
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    char desktop[sizeof kEffectsDesktop];
+    std::memcpy(desktop, kEffectsDesktop, sizeof desktop);
+    startup.lpDesktop = desktop;
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessA(nullptr, GetCommandLineA(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                        &startup, &info)) {
+      std::fprintf(stderr, "could not start the tests on the desktop %s: error %lu\n",
+                   kEffectsDesktop, GetLastError());
+      return 1;
+    }
+    WaitForSingleObject(info.hProcess, INFINITE);
+    DWORD code = 1;
+    GetExitCodeProcess(info.hProcess, &code);
+    CloseHandle(info.hProcess);
+    CloseHandle(info.hThread);
+    return int(code);
+  }
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

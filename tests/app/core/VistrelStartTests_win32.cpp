@@ -234,9 +234,9 @@ TEST(VistrelStartTest, MenuBarAndAcceleratorsCarryTheCommandNumbers) {
   ASSERT_NE(program, nullptr) << kProgram;
   HMENU bar = LoadMenuA(program, "CVMenus");
   ASSERT_NE(bar, nullptr);
-  const char* const titles[] = {"&File", "&Edit", "&Composite", "&Windows", "&Help"};
-  ASSERT_EQ(GetMenuItemCount(bar), 5);
-  for (int i = 0; i < 5; ++i) {
+  const char* const titles[] = {"&File", "&Edit", "&Composite", "Effec&ts", "&Windows", "&Help"};
+  ASSERT_EQ(GetMenuItemCount(bar), 6);
+  for (int i = 0; i < 6; ++i) {
     char title[32] = {};
     GetMenuStringA(bar, UINT(i), title, sizeof title, MF_BYPOSITION);
     EXPECT_STREQ(title, titles[i]);
@@ -273,6 +273,7 @@ TEST(VistrelStartTest, MenuBarAndAcceleratorsCarryTheCommandNumbers) {
       {1260, "&Project"},
       {1285, "&Import Footage..."},
       {7000, "&New Composite"},
+      {13410, "&Repeat Effect"},
   };
   for (const Item& item : items) {
     char text[64] = {};
