@@ -86,3 +86,62 @@ bool EffectInstance::DoDialog() {
 }
 
 void EffectInstance::About() { Send(PF_Cmd_ABOUT); }
+
+PF_Err EffectInstance::FrameSetup(const PF_Rect& input, const FrameTimes& times,
+                                  int resolutionExponent, bool highQuality, PF_Rect& output) {
+  PF_InData& in = mHost.InData();
+  PF_OutData& out = mHost.OutData();
+  in.current_time = times.current;
+  in.time_step = in.local_time_step = times.step;
+  in.time_scale = uint32_t(times.scale);
+  in.total_time = times.total;
+  mLastInput = input;
+  mHost.SetQuality(highQuality ? PF_Quality_HI : PF_Quality_LO);
+  mExponent = resolutionExponent < 0 ? 0 : resolutionExponent > 3 ? 3 : resolutionExponent;
+  const uint32_t den = 1u << mExponent;
+  mHost.SetDownsample(1, den, 1, den);
+  const int width = input.right - input.left, height = input.bottom - input.top;
+  out.width = width;
+  out.height = height;
+  out.origin = PF_Point{0, 0};
+  if (mHost.Params()) {
+    mHost.Param(0).u.ld.width = width;
+    mHost.Param(0).u.ld.height = height;
+  }
+  in.extent_hint = PF_Rect{0, 0, int16_t(height), int16_t(width)};
+  in.width = width * int32_t(den);
+  in.height = height * int32_t(den);
+  if (const PF_Err err = Send(PF_Cmd_FRAME_SETUP)) return err;
+  in.output_origin_x = out.origin.h;
+  in.output_origin_y = out.origin.v;
+  output = PF_Rect{input.top, input.left, int16_t(input.top + out.height),
+                   int16_t(input.left + out.width)};
+  mLastOutput = output;
+  return PF_Err_NONE;
+}
+
+PF_Err EffectInstance::Render(const PF_EffectWorld& input, PF_EffectWorld& output) {
+  PF_InData& in = mHost.InData();
+  PF_OutData& out = mHost.OutData();
+  const int width = mLastInput.right - mLastInput.left, height = mLastInput.bottom - mLastInput.top;
+  if (mHost.Params()) {
+    PF_EffectWorld& layer = mHost.Param(0).u.ld;
+    layer = input;
+    layer.world_flags &= ~int32_t(PF_WorldFlag_WRITEABLE);  // the input is read-only
+    layer.width = width;
+    layer.height = height;
+    layer.extent_hint = PF_Rect{0, 0, int16_t(height), int16_t(width)};
+  }
+  in.extent_hint = PF_Rect{0, 0, int16_t(height), int16_t(width)};
+  in.width = width << mExponent;
+  in.height = height << mExponent;
+  out.width = mLastOutput.right - mLastOutput.left;
+  out.height = mLastOutput.bottom - mLastOutput.top;
+  return Send(PF_Cmd_RENDER, &output);
+}
+
+PF_Err EffectInstance::FrameSetdown() {
+  const PF_Err err = Send(PF_Cmd_FRAME_SETDOWN);
+  mHost.InData().frame_data = nullptr;
+  return err;
+}

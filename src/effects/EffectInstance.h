@@ -54,6 +54,19 @@ class EffectInstance {
   bool DoDialog();
   void About();
 
+  // Frame rendering, one pass. Frame set-up takes the input rectangle (layer pixels of the current
+  // resolution), the times in the node's time base, the resolution exponent (0 full to 3 eighth)
+  // and the quality; it fills the in-data and out-data sizes, sends PF_Cmd_FRAME_SETUP and gives
+  // the output rectangle the plug-in asked for. Render sends PF_Cmd_RENDER with the input as
+  // definition 0's world and the output world; frame set-down ends the frame's data.
+  struct FrameTimes {
+    int32_t current = 0, step = 1, scale = 1, total = 0;
+  };
+  PF_Err FrameSetup(const PF_Rect& input, const FrameTimes& times, int resolutionExponent,
+                    bool highQuality, PF_Rect& output);
+  PF_Err Render(const PF_EffectWorld& input, PF_EffectWorld& output);
+  PF_Err FrameSetdown();
+
   // One command through the host, or nothing for a plug-in that is not callable.
   PF_Err Send(PF_Cmd cmd, PF_EffectWorld* output = nullptr, void* extra = nullptr);
   // The report of a command's error, for the node's name (at most 255 characters).
@@ -71,4 +84,6 @@ class EffectInstance {
   bool mHasSequenceData = false;
   int32_t mKeptFlags = 0;
   int mChangeCount = 0;
+  PF_Rect mLastInput{}, mLastOutput{};
+  int mExponent = 0;
 };

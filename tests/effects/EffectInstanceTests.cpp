@@ -119,6 +119,72 @@ TEST_F(Commands, FailedDialogChangesNothingAndFailedSetdownIsOnlyReported) {
   EXPECT_EQ(reports.texts, std::vector<std::string>{"Noise reported an error: Unknown Error."});
 }
 
+// What the plug-in saw at frame set-up and render, and what it asks for: a larger output, shifted.
+struct FrameSeen {
+  PF_InData setup{}, render{};
+  PF_OutData renderOut{};
+  PF_ParamDef layer{};
+  PF_EffectWorld* output = nullptr;
+} gFrame;
+
+PF_Err PF_CALL Expander(PF_Cmd cmd, PF_InData* in, PF_OutData* out, PF_ParamList params,
+                        PF_EffectWorld* output, void*) {
+  gSent.push_back(cmd);
+  if (cmd == PF_Cmd_FRAME_SETUP) {
+    gFrame.setup = *in;
+    out->width += 8;
+    out->height += 4;
+    out->origin = PF_Point{2, 4};  // v, h
+  } else if (cmd == PF_Cmd_RENDER) {
+    gFrame.render = *in;
+    gFrame.renderOut = *out;
+    gFrame.layer = *params[0];
+    gFrame.output = output;
+  }
+  return PF_Err_NONE;
+}
+
+TEST_F(Commands, FramePassAtHalfResolution) {
+  EffectInstance effect(host, reports);
+  effect.Bind("Glow", Expander);
+  PF_EffectWorld input{}, output{};
+  input.world_flags = PF_WorldFlag_WRITEABLE;
+  host.BuildParams(&input);
+  const PF_Rect in{10, 20, 40, 60};  // 40 wide, 30 high
+  PF_Rect out{};
+  ASSERT_EQ(effect.FrameSetup(in, {256, 128, 3072, 3840}, 1, false, out), PF_Err_NONE);
+  EXPECT_EQ(gFrame.setup.current_time, 256);
+  EXPECT_EQ(gFrame.setup.time_step, 128);
+  EXPECT_EQ(gFrame.setup.local_time_step, 128);
+  EXPECT_EQ(gFrame.setup.total_time, 3840);
+  EXPECT_EQ(gFrame.setup.quality, PF_Quality_LO);
+  EXPECT_EQ(gFrame.setup.downsample_x.den, 2u);
+  EXPECT_EQ(gFrame.setup.downsample_y.num, 1);
+  EXPECT_EQ(gFrame.setup.width, 80);  // the full-resolution size
+  EXPECT_EQ(gFrame.setup.height, 60);
+  EXPECT_EQ(gFrame.setup.extent_hint.right, 40);
+  // The rectangle the plug-in asked for, from the input's top left, and its origin.
+  EXPECT_EQ(out.top, 10);
+  EXPECT_EQ(out.left, 20);
+  EXPECT_EQ(out.bottom, 10 + 34);
+  EXPECT_EQ(out.right, 20 + 48);
+  EXPECT_EQ(host.InData().output_origin_x, 4);
+  EXPECT_EQ(host.InData().output_origin_y, 2);
+
+  ASSERT_EQ(effect.Render(input, output), PF_Err_NONE);
+  EXPECT_EQ(gFrame.output, &output);
+  EXPECT_EQ(gFrame.renderOut.width, 48);
+  EXPECT_EQ(gFrame.renderOut.height, 34);
+  EXPECT_EQ(gFrame.layer.u.ld.width, 40);
+  EXPECT_EQ(gFrame.layer.u.ld.world_flags & PF_WorldFlag_WRITEABLE, 0);
+  EXPECT_EQ(gFrame.render.width, 80);
+
+  host.InData().frame_data = host.Utils().host_new_handle(4);
+  EXPECT_EQ(effect.FrameSetdown(), PF_Err_NONE);
+  EXPECT_EQ(host.InData().frame_data, nullptr);
+  EXPECT_EQ(gSent.back(), PF_Cmd_FRAME_SETDOWN);
+}
+
 TEST_F(Commands, LibraryThatCannotBeBoundIsThrownWithItsCode) {
   const auto failing = [](const std::string& path, const std::string&, PF_EffectEntry& entry,
                           std::string& why) {
