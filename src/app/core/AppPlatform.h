@@ -8,6 +8,7 @@
 #include "platform/toolbox/MacTypes.h"
 
 class ProjectDoc;
+class PlugInScanSystem;
 
 // A floating palette as the application's commands see it: it exists once built and can be shown
 // and hidden; hiding keeps it.
@@ -40,6 +41,8 @@ class AppPlatform {
   virtual std::string GetProgramFolder() const = 0;
   // The frame window, the owner of help and message boxes; null without a screen.
   virtual void* GetFrameWindow() const = 0;
+  // What the plug-in scan reads the "Plug-ins" folder through; null where no library can be read.
+  virtual PlugInScanSystem* GetPlugInFiles() { return nullptr; }
 };
 
 // A platform without a screen: palettes that only remember being shown, no bin window.

@@ -3,6 +3,8 @@
 // exists, a plain MDI child titled with the project's name.
 #include <windows.h>
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "app/core/AboutBox.h"
@@ -11,10 +13,13 @@
 #include "app/core/ClassPalettes.h"
 #include "app/core/FloatingWindowCommander.h"
 #include "app/core/Hints.h"
+#include "app/core/KeyState.h"
 #include "app/core/SingleInstance.h"
 #include "app/core/StartupGeometry.h"
 #include "app/core/WindowServices.h"
+#include "effects/PlugInFiles_win32.h"
 #include "platform/classlib/LCommander.h"
+#include "platform/classlib/LControl.h"
 #include "platform/classlib/UWindowLayers.h"
 #include "platform/win32/NativeWindows_win32.h"
 #include "platform/win32/WindowProcs_win32.h"
@@ -136,8 +141,31 @@ void InstallAppHooks(CZoetropeApp* app) {
   SetWin32AppHooks(app != nullptr ? &gHooks : nullptr);
 }
 
+namespace {
+// The scan's files on Windows, with the splash's loading caption and the Shift key that stops it.
+class AppPlugInFiles : public Win32PlugInFiles {
+ public:
+  bool HasSplashCaption() override { return GetSplashLoadingCaption() != nullptr; }
+  void SetSplashCaption(const std::string& text) override {
+    LCaption* caption = GetSplashLoadingCaption();
+    if (caption == nullptr) return;
+    Str255 title;
+    const size_t n = std::min<size_t>(text.size(), 255);
+    title[0] = UInt8(n);
+    std::memcpy(title + 1, text.data(), n);
+    caption->SetDescriptor(title);
+  }
+  void ForgetSplash() override {}
+  bool IsShiftKeyDown() override { return ::IsShiftKeyDown(); }
+  // Brush presets are not read from the plug-in folder yet.
+  void OfferToBrushPresets(const std::string&) override {}
+};
+}  // namespace
+
 Win32AppPlatform::Win32AppPlatform(HINSTANCE instance, std::string programFolder)
-    : mInstance(instance), mProgramFolder(std::move(programFolder)) {
+    : mInstance(instance),
+      mProgramFolder(std::move(programFolder)),
+      mPlugInFiles(std::make_unique<AppPlugInFiles>()) {
   RegisterStandInClasses(instance);
   WindowPlacementHooks hooks;
   hooks.desktopSize = DesktopSize;

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
 #include "app/core/AppPlatform.h"
@@ -47,6 +48,7 @@ class Win32AppPlatform : public AppPlatform {
   bool IsInModalState() const override;
   std::string GetProgramFolder() const override { return mProgramFolder; }
   void* GetFrameWindow() const override;
+  PlugInScanSystem* GetPlugInFiles() override { return mPlugInFiles.get(); }
 
   HWND GetBinWindow() const { return mBinWindow; }
 
@@ -55,6 +57,7 @@ class Win32AppPlatform : public AppPlatform {
   std::string mProgramFolder;
   HWND mBinWindow = nullptr;
   ProjectDoc* mShownFor = nullptr;  // compared only
+  std::unique_ptr<PlugInScanSystem> mPlugInFiles;
 };
 
 // Enables the frame, puts the visible floating windows back on top and activates the front

@@ -152,7 +152,7 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
   mFloatingCommander = new FloatingWindowCommander(this);
   CreatePaintTools();
   mSplash = std::make_unique<SplashWindow>(this, mPlatform.DrawsThroughGDI());
-  ScanEffectPlugins();
+  ScanEffectPlugins(mPlatform.GetPlugInFiles(), mPlatform.GetProgramFolder());
   static const UInt8 kNoText[1] = {0};
   mSplash->SetLoadingText(kNoText);
   BuildPalette(Palette::ToolOptions);

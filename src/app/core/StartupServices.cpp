@@ -1,6 +1,9 @@
 #include "app/core/StartupServices.h"
 
 #include "app/core/MovieFromSpec.h"
+#include "effects/EffectKinds.h"
+#include "effects/EffectsMenu.h"
+#include "effects/PlugInScan.h"
 #include "platform/toolbox/Clock.h"
 
 namespace {
@@ -11,6 +14,7 @@ constexpr OSType kCrossDissolve = 'dslv';
 
 struct Services {
   bool effectsMenuBuilt = false;
+  bool effectsScanned = false;
   bool tabletAsked = false;
   bool tabletPresent = false;
   bool movieToolboxReady = false;
@@ -29,10 +33,35 @@ Services gServices;
 
 }  // namespace
 
-void ScanEffectPlugins() { gServices.effectsMenuBuilt = true; }
-void MarkEffectsMenuUnbuilt() { gServices.effectsMenuBuilt = false; }
+namespace {
+// The kinds without a menu, for a program whose menu bar has no Effects menu.
+class NoEffectsMenu : public EffectsMenuBuilder {
+ public:
+  void AppendSubmenu(const std::string&) override {}
+  void AppendItem(const std::string&, SInt32) override {}
+};
+}  // namespace
+
+void ScanEffectPlugins(PlugInScanSystem* files, const std::string& programFolder) {
+  gServices.effectsMenuBuilt = true;
+  if (files == nullptr || programFolder.empty() || gServices.effectsScanned) return;
+  gServices.effectsScanned = true;
+  LMenuBar* bar = LMenuBar::GetCurrentMenuBar();
+  LMenu* effects = bar != nullptr ? FindEffectsMenu(*bar) : nullptr;
+  NoEffectsMenu none;
+  std::unique_ptr<MenuBarEffectsMenu> menu;
+  if (effects != nullptr) menu = std::make_unique<MenuBarEffectsMenu>(*bar, *effects);
+  EffectsMenuAdder adder(menu ? static_cast<EffectsMenuBuilder&>(*menu) : none, GetEffectKinds(),
+                         "Geometrics", "viGeoProperties");
+  ScanPlugInFolder(programFolder + "Plug-ins", adder, *files, GetFormatPlugInTable());
+}
+
+void MarkEffectsMenuUnbuilt() {
+  gServices.effectsMenuBuilt = false;
+  gServices.effectsScanned = false;
+}
 bool IsEffectsMenuBuilt() { return gServices.effectsMenuBuilt; }
-SInt32 CountEffectPlugins() { return 0; }
+SInt32 CountEffectPlugins() { return SInt32(GetEffectKinds().list.size()); }
 
 bool OpenTabletContext() {
   // No tablet library is loaded: the answer is "absent", now and on every later call.

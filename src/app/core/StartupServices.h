@@ -3,14 +3,19 @@
 // and does no more. The subsystem that owns a service replaces its form here with the real one;
 // the callers, and the order in which they call, stay as they are.
 //
-//   effect plug-ins   the scan finds nothing; the Effects menu is marked built, then unbuilt
+//   effect plug-ins   the scan of "Plug-ins" beside the program into the effect kinds and the
+//                     Effects menu, when the platform reads libraries; else it finds nothing
 //   tablet            absent: no tablet library, no context
 //   movie services    ready when Gestalt knows QuickTime ('qtim')
 //   player            stopping it stops nothing, as nothing plays
 //   everything else   a flag that the step ran
 #pragma once
 
+#include <string>
+
 #include "platform/toolbox/MacTypes.h"
+
+class PlugInScanSystem;
 
 // The monitor lookup-table holder: made at start-up, deleted at shut-down; no table yet.
 class MonitorLUT {
@@ -18,8 +23,10 @@ class MonitorLUT {
   MonitorLUT() = default;
 };
 
-// Effect plug-in host. The scan walks no folder: there are no effect kinds yet.
-void ScanEffectPlugins();
+// Effect plug-in host. The scan runs once: the "Plug-ins" folder of the program folder (which ends
+// with its separator) through `files`, its effects into the kinds and the menu bar's Effects menu.
+// Without files it walks no folder.
+void ScanEffectPlugins(PlugInScanSystem* files, const std::string& programFolder);
 void MarkEffectsMenuUnbuilt();
 bool IsEffectsMenuBuilt();
 SInt32 CountEffectPlugins();

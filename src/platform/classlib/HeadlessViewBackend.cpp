@@ -278,6 +278,13 @@ void HeadlessMenuBackend::InsertItem(MenuRef menu, SInt16 position, ConstStr255P
   items.insert(items.begin() + SInt32(at), item);
 }
 
+void HeadlessMenuBackend::InsertSubMenu(MenuRef menu, SInt16 position, ConstStr255Param title,
+                                        MenuRef submenu) {
+  InsertItem(menu, position, title, false);
+  const SInt16 at = std::clamp<SInt16>(position, 0, SInt16(CountItems(menu) - 1));
+  if (Item* item = Find(menu, at)) item->subMenu = submenu;
+}
+
 void HeadlessMenuBackend::DeleteItem(MenuRef menu, SInt16 position) {
   Item* item = Find(menu, position);
   if (item == nullptr) return;

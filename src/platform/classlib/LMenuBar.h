@@ -19,6 +19,13 @@ class MenuBackend {
   // Position from 0; at or past the end appends.
   virtual void InsertItem(MenuRef menu, SInt16 position, ConstStr255Param title,
                           bool separator) = 0;
+  // An item holding `submenu`, which the item then owns; a backend without submenus inserts a
+  // plain item.
+  virtual void InsertSubMenu(MenuRef menu, SInt16 position, ConstStr255Param title,
+                             MenuRef submenu) {
+    (void)submenu;
+    InsertItem(menu, position, title, false);
+  }
   virtual void DeleteItem(MenuRef menu, SInt16 position) = 0;
   virtual SInt32 GetItemID(MenuRef menu, SInt16 position) = 0;  // -1 for none
   virtual void SetItemID(MenuRef menu, SInt16 position, SInt32 id) = 0;

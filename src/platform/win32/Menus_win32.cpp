@@ -41,6 +41,18 @@ void Win32MenuBackend::InsertItem(MenuRef menu, SInt16 position, ConstStr255Para
     InsertMenuA(H(menu), UINT(position), MF_BYPOSITION | flags, 0, text);
 }
 
+void Win32MenuBackend::InsertSubMenu(MenuRef menu, SInt16 position, ConstStr255Param title,
+                                     MenuRef submenu) {
+  char text[256];
+  std::memcpy(text, title + 1, title[0]);
+  text[title[0]] = 0;
+  const UINT_PTR sub = reinterpret_cast<UINT_PTR>(submenu);
+  if (position >= CountItems(menu))
+    AppendMenuA(H(menu), MF_POPUP | MF_STRING, sub, text);
+  else
+    InsertMenuA(H(menu), UINT(position), MF_BYPOSITION | MF_POPUP | MF_STRING, sub, text);
+}
+
 void Win32MenuBackend::DeleteItem(MenuRef menu, SInt16 position) {
   ::DeleteMenu(H(menu), UINT(position), MF_BYPOSITION);
 }

@@ -15,6 +15,8 @@ class Win32MenuBackend : public MenuBackend {
   void DestroyMenu(MenuRef menu) override;
   SInt16 CountItems(MenuRef menu) override;
   void InsertItem(MenuRef menu, SInt16 position, ConstStr255Param title, bool separator) override;
+  void InsertSubMenu(MenuRef menu, SInt16 position, ConstStr255Param title,
+                     MenuRef submenu) override;
   void DeleteItem(MenuRef menu, SInt16 position) override;
   SInt32 GetItemID(MenuRef menu, SInt16 position) override;
   void SetItemID(MenuRef menu, SInt16 position, SInt32 id) override;

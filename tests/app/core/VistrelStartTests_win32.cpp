@@ -234,9 +234,9 @@ TEST(VistrelStartTest, MenuBarAndAcceleratorsCarryTheCommandNumbers) {
   ASSERT_NE(program, nullptr) << kProgram;
   HMENU bar = LoadMenuA(program, "CVMenus");
   ASSERT_NE(bar, nullptr);
-  const char* const titles[] = {"&File", "&Edit", "&Composite", "&Windows", "&Help"};
-  ASSERT_EQ(GetMenuItemCount(bar), 5);
-  for (int i = 0; i < 5; ++i) {
+  const char* const titles[] = {"&File", "&Edit", "&Composite", "Effec&ts", "&Windows", "&Help"};
+  ASSERT_EQ(GetMenuItemCount(bar), 6);
+  for (int i = 0; i < 6; ++i) {
     char title[32] = {};
     GetMenuStringA(bar, UINT(i), title, sizeof title, MF_BYPOSITION);
     EXPECT_STREQ(title, titles[i]);
@@ -293,6 +293,7 @@ TEST(VistrelStartTest, MenuBarAndAcceleratorsCarryTheCommandNumbers) {
       {25013, "&Blue\tCtrl+Alt+3"},
       {25014, "&Alpha\tCtrl+Alt+4"},
       {25015, "RGBA\tCtrl+Alt+5"},
+      {13410, "&Repeat Effect"},
   };
   for (const Item& item : items) {
     char text[64] = {};

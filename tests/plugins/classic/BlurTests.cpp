@@ -2,6 +2,9 @@
 #include "tests/plugins/classic/ClassicTestSupport.h"
 
 #include <algorithm>
+#include <string>
+
+#include "effects/EffectInstance.h"
 
 using namespace pftest;
 
@@ -289,6 +292,45 @@ TEST(Blur, CancelInTheVerticalPassLeavesTheOutputUnblended) {
   EXPECT_NE(f.output.At(1, 4), Px(1, 2, 3, 4)) << "column 1 was done";
   EXPECT_EQ(f.output.At(2, 4), Px(1, 2, 3, 4)) << "column 2 was not";
   EXPECT_EQ(f.host.IterateCalls(), 0) << "no blend";
+}
+
+// The program's node path (set-up through the command call, sequence set-up, one frame pass) gives
+// the bytes of the direct render call.
+TEST(Blur, NodeFramePassRendersAsTheDirectCall) {
+  const auto settings = [](TestHost& h) {
+    h.SetPopup(kType, kGaussian);
+    h.SetCheckbox(kLink, false);
+    h.SetFixed(kHorizontal, 3.5);
+    h.SetFixed(kVertical, 2);
+  };
+  FilterHarness direct(24, 18);
+  Patterned(direct.input);
+  direct.Set(settings);
+  ASSERT_EQ(direct.Render(), PF_Err_NONE);
+
+  struct Reports : EffectReporter {
+    void ReportEffectError(const std::string& text) override { ADD_FAILURE() << text; }
+  } reports;
+  TestHost host(24, 18);
+  TestWorld input(24, 18), output(24, 18);
+  Patterned(input);
+  {
+    EffectInstance effect(host, reports);
+    effect.Bind("Blur", EffectMain);
+    host.BuildParams(input);
+    settings(host);
+    ASSERT_TRUE(effect.SetupSequence());
+    PF_Rect out{};
+    ASSERT_EQ(effect.FrameSetup(PF_Rect{0, 0, 18, 24}, {0, 128, 3072, 3840}, 0, true, out),
+              PF_Err_NONE);
+    EXPECT_EQ(out.right, 24);
+    EXPECT_EQ(out.bottom, 18);
+    ASSERT_EQ(effect.Render(*input.World(), *output.World()), PF_Err_NONE);
+    ASSERT_EQ(effect.FrameSetdown(), PF_Err_NONE);
+  }
+  EXPECT_NE(output.Bytes(), input.Bytes());
+  EXPECT_EQ(output.Bytes(), direct.output.Bytes());
+  EXPECT_EQ(host.LiveWorlds(), 0);
 }
 
 }  // namespace

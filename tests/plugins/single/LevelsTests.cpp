@@ -3,6 +3,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
+
+#include "effects/EffectInstance.h"
 
 using namespace pftest;
 
@@ -203,6 +206,40 @@ TEST(LevelsHistogram, BarsAreScaledToTheTallestAndStretchedToAMeanOfSixteen) {
   EXPECT_EQ(skewed[1], 8);
   EXPECT_EQ(skewed[100], 8);
   EXPECT_EQ(skewed[0], 0);
+}
+
+// The program's node path (set-up through the command call, sequence set-up, one frame pass) gives
+// the bytes of the direct render call.
+TEST(Levels, NodeFramePassRendersAsTheDirectCall) {
+  const Levels l{1, 20, 230, 1.6, 10, 240};
+  const auto pattern = [](int x, int y) {
+    return Px(uint8_t(255 - 3 * y), uint8_t(11 * x), uint8_t(7 * x + 5 * y), uint8_t(x * y));
+  };
+  EffectHarness direct(20, 12);
+  direct.input.Generate(pattern);
+  Apply(direct, l);
+  ASSERT_EQ(direct.Render(), PF_Err_NONE);
+
+  struct Reports : EffectReporter {
+    void ReportEffectError(const std::string& text) override { ADD_FAILURE() << text; }
+  } reports;
+  TestHost host(20, 12);
+  TestWorld input(20, 12), output(20, 12);
+  input.Generate(pattern);
+  {
+    EffectInstance effect(host, reports);
+    effect.Bind("Levels", EffectMain);
+    host.BuildParams(input);
+    for (auto& fn : direct.settings) fn(host);
+    ASSERT_TRUE(effect.SetupSequence());
+    PF_Rect out{};
+    ASSERT_EQ(effect.FrameSetup(PF_Rect{0, 0, 12, 20}, {0, 128, 3072, 3840}, 0, true, out),
+              PF_Err_NONE);
+    ASSERT_EQ(effect.Render(*input.World(), *output.World()), PF_Err_NONE);
+    ASSERT_EQ(effect.FrameSetdown(), PF_Err_NONE);
+  }
+  EXPECT_NE(output.Bytes(), input.Bytes());
+  EXPECT_EQ(output.Bytes(), direct.output.Bytes());
 }
 
 }  // namespace

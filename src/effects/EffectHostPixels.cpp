@@ -1,9 +1,9 @@
-// The test host's callbacks that hand their work to the program's pixel engines: copy through the
+// The host's callbacks that hand their work to the program's pixel engines: copy through the
 // transform blit, transfer_rect through the transfer-mode compositor, transform_world and the
 // bilinear sampler through the resampling engine; the box-filtered area sampler and the
-// callback-address lookup. Worlds are plain ARGB memory here, so the engines get surfaces over
-// the worlds' pixels with their bounds at (0, 0), as the host's ports of those worlds would be.
-#include "tests/plugins/host/TestHost.h"
+// callback-address lookup. The engines get surfaces over the worlds' pixels with their bounds at
+// (0, 0), as the host's ports of those worlds would be.
+#include "effects/EffectHost.h"
 
 #include "pixel/resample/ResampleBlit.h"
 #include "pixel/resample/ResampleSamplers.h"
@@ -16,8 +16,6 @@
 #include <cstdlib>
 #include <new>
 #include <vector>
-
-namespace pftest {
 
 namespace {
 
@@ -113,15 +111,15 @@ BoxAxis MakeBoxAxis(int64_t lo, int64_t hi) {
 
 }  // namespace
 
-void TestHost::SetQuality(PF_Quality quality) {
+void EffectHost::SetQuality(PF_Quality quality) {
   mInData.quality = quality;
   const bool high = quality == PF_Quality_HI;
   mUtils.subpixel_sample = high ? SubpixelSampleHQ : SubpixelSample;
   mUtils.area_sample = high ? AreaSampleHQ : SubpixelSample;
 }
 
-PF_Err PF_CALL TestHost::Copy(PF_EffectRef, PF_EffectWorld* src, PF_EffectWorld* dst,
-                              PF_Rect* srcRect, PF_Rect* dstRect) {
+PF_Err PF_CALL EffectHost::Copy(PF_EffectRef, PF_EffectWorld* src, PF_EffectWorld* dst,
+                                PF_Rect* srcRect, PF_Rect* dstRect) {
   if (!HasPixels(src) || !HasPixels(dst)) return PF_Err_INVALID_CALLBACK;
   if (IsEmpty(src) || IsEmpty(dst)) return PF_Err_NONE;
   const TransformSurface s = TransformOf(src), d = TransformOf(dst);
@@ -135,10 +133,10 @@ PF_Err PF_CALL TestHost::Copy(PF_EffectRef, PF_EffectWorld* src, PF_EffectWorld*
   return PF_Err_NONE;
 }
 
-PF_Err PF_CALL TestHost::TransferRect(PF_EffectRef, PF_Quality, PF_ModeFlags, PF_Field,
-                                      const PF_Rect*, const PF_EffectWorld* src,
-                                      const PF_CompositeMode* mode, const PF_MaskWorld*, int32_t,
-                                      int32_t, PF_EffectWorld* dst) {
+PF_Err PF_CALL EffectHost::TransferRect(PF_EffectRef, PF_Quality, PF_ModeFlags, PF_Field,
+                                        const PF_Rect*, const PF_EffectWorld* src,
+                                        const PF_CompositeMode* mode, const PF_MaskWorld*, int32_t,
+                                        int32_t, PF_EffectWorld* dst) {
   if (!HasPixels(src) || !HasPixels(dst) || !mode) return PF_Err_INVALID_CALLBACK;
   if (mode->xfer < 0 || mode->xfer >= kModeCount || IsEmpty(src) || IsEmpty(dst))
     return PF_Err_NONE;
@@ -156,11 +154,11 @@ PF_Err PF_CALL TestHost::TransferRect(PF_EffectRef, PF_Quality, PF_ModeFlags, PF
   return PF_Err_NONE;
 }
 
-PF_Err PF_CALL TestHost::TransformWorld(PF_EffectRef, PF_Quality quality, PF_ModeFlags, PF_Field,
-                                        const PF_EffectWorld* src, const PF_CompositeMode* mode,
-                                        const PF_MaskWorld*, const PF_FloatMatrix* matrices,
-                                        int32_t count, uint8_t src2dst, const PF_Rect* destRect,
-                                        PF_EffectWorld* dst) {
+PF_Err PF_CALL EffectHost::TransformWorld(PF_EffectRef, PF_Quality quality, PF_ModeFlags, PF_Field,
+                                          const PF_EffectWorld* src, const PF_CompositeMode* mode,
+                                          const PF_MaskWorld*, const PF_FloatMatrix* matrices,
+                                          int32_t count, uint8_t src2dst, const PF_Rect* destRect,
+                                          PF_EffectWorld* dst) {
   if (!HasPixels(src) || !HasPixels(dst) || !mode || count < 0 || (count > 0 && !matrices))
     return PF_Err_INVALID_CALLBACK;
   if (IsEmpty(src) || IsEmpty(dst)) return PF_Err_NONE;
@@ -190,8 +188,8 @@ PF_Err PF_CALL TestHost::TransformWorld(PF_EffectRef, PF_Quality quality, PF_Mod
   return PF_Err_NONE;
 }
 
-PF_Err PF_CALL TestHost::SubpixelSampleHQ(PF_EffectRef, PF_Fixed x, PF_Fixed y,
-                                          const PF_SampPB* params, PF_Pixel* dst) {
+PF_Err PF_CALL EffectHost::SubpixelSampleHQ(PF_EffectRef, PF_Fixed x, PF_Fixed y,
+                                            const PF_SampPB* params, PF_Pixel* dst) {
   if (!params || !HasPixels(params->src) || IsEmpty(params->src) || !dst)
     return PF_Err_INVALID_CALLBACK;
   const PF_EffectWorld* w = params->src;
@@ -210,8 +208,8 @@ PF_Err PF_CALL TestHost::SubpixelSampleHQ(PF_EffectRef, PF_Fixed x, PF_Fixed y,
   return PF_Err_NONE;
 }
 
-PF_Err PF_CALL TestHost::AreaSampleHQ(PF_EffectRef, PF_Fixed x, PF_Fixed y, const PF_SampPB* params,
-                                      PF_Pixel* dst) {
+PF_Err PF_CALL EffectHost::AreaSampleHQ(PF_EffectRef, PF_Fixed x, PF_Fixed y,
+                                        const PF_SampPB* params, PF_Pixel* dst) {
   if (!params || !HasPixels(params->src) || IsEmpty(params->src) || !dst)
     return PF_Err_INVALID_CALLBACK;
   if (x < 0 || y < 0 || params->x_radius < 0 || params->y_radius < 0) return PF_Err_NONE;
@@ -250,9 +248,9 @@ PF_Err PF_CALL TestHost::AreaSampleHQ(PF_EffectRef, PF_Fixed x, PF_Fixed y, cons
   return PF_Err_NONE;
 }
 
-PF_Err PF_CALL TestHost::GetCallbackAddr(PF_EffectRef ref, PF_Quality quality, PF_ModeFlags,
-                                         int32_t which, void** fn) {
-  TestHost* host = From(ref);
+PF_Err PF_CALL EffectHost::GetCallbackAddr(PF_EffectRef ref, PF_Quality quality, PF_ModeFlags,
+                                           int32_t which, void** fn) {
+  EffectHost* host = From(ref);
   if (!host || !fn) return PF_Err_INVALID_CALLBACK;
   const PF_UtilCallbacks& u = host->mUtils;
   const bool high = quality == PF_Quality_HI;
@@ -320,5 +318,3 @@ PF_Err PF_CALL TestHost::GetCallbackAddr(PF_EffectRef ref, PF_Quality quality, P
       return PF_Err_INVALID_CALLBACK;
   }
 }
-
-}  // namespace pftest
