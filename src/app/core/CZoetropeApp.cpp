@@ -20,6 +20,7 @@
 #include "app/core/Hints.h"
 #include "app/core/SmallDialogs.h"
 #include "app/core/StSetCursor.h"
+#include "app/core/PrefsSettings.h"
 #include "app/core/StartupPreferences.h"
 #include "app/core/StartupServices.h"
 #include "app/core/WindowServices.h"
@@ -107,6 +108,7 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
       mPrefsPath(prefsPath),
       mHelp(platform.GetProgramFolder(), platform.GetFrameWindow()) {
   ResetApplicationState();  // the paint colours among the starting values
+  ResetLiveSettings();
   MakeProgramFolderSpec(platform.GetProgramFolder());
   mColorSettings = std::make_unique<ColorSettings>();
   gZoetropeApp = this;
@@ -161,7 +163,7 @@ CZoetropeApp::~CZoetropeApp() {
   mMonitorLUT.reset();
   ShutdownTrackerLibrary();
   StopPlayerPalette();
-  SavePreferences();
+  if (!mPrefsPath.empty()) SavePreferences(mPrefsPath);
   for (Palette palette : kDeleteOrder) mPalettes[size_t(palette)].reset();
   MarkEffectsMenuUnbuilt();
   EndPreviewMovie();
