@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "app/base/Alerts.h"
@@ -73,8 +74,10 @@ class PrefsTest : public ::testing::Test {
     ResetApplicationState();
     SetMessageBoxService(&boxes);
     ResetPreferencesNoticeForTesting();
+    ChexPatMgr::Instance().GetColors(&checker1, &checker2);
   }
   void TearDown() override {
+    ChexPatMgr::Instance().SetAllColors(checker1, checker2);
     SetMessageBoxService(nullptr);
     SetScreenMetricsSource(nullptr);
     SetWindowStateCapture(nullptr);
@@ -83,6 +86,7 @@ class PrefsTest : public ::testing::Test {
   }
   RecordingMessageBoxService boxes;
   TempDir dir;
+  RGBColor checker1{}, checker2{};
 };
 
 // The amount of fields each part writes is the format; a field added or dropped shows here.
@@ -359,6 +363,15 @@ TEST_F(PrefsTest, AMissingFileIsWrittenWithTheDefaultsSilently) {
   FInfo info;
   FSSpec spec = dir.Spec("Vistrel Prefs");
   ASSERT_EQ(FSpGetFInfo(&spec, &info), noErr);
+}
+
+// The file a first start writes, byte for byte: a change of the format shows here first.
+TEST_F(PrefsTest, TheFirstStartsFileIsTheGolden) {
+  ASSERT_EQ(LoadPreferences(dir.Path("Vistrel Prefs")), PrefsStart::Created);
+  EXPECT_EQ(dir.Read("Vistrel Prefs"), [] {
+    std::ifstream in(std::string(VISTREL_PREFS_DATA) + "/defaults.prf", std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+  }());
 }
 
 TEST_F(PrefsTest, SettingsChangedInARunAreThereAtTheNextStart) {
