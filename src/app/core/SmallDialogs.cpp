@@ -7,6 +7,7 @@
 #include "app/base/PStrings.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/ClassPalettes.h"
+#include "app/core/ProgressDialogs.h"
 #include "platform/classlib/LDialogBox.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/StDialogHandler.h"
@@ -72,6 +73,7 @@ void RegisterAppViewClasses() {
   URegistrar::RegisterPaneClass('ivbt', MakeInvisibleButton);
   RegisterPaletteViewClasses();
   RegisterGWorldViewClass();
+  RegisterProgressViewClasses();
 }
 
 EKeyStatus DecimalKeyFilter(UInt16 character, UInt16 modifiers) {
