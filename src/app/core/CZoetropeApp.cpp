@@ -18,9 +18,10 @@
 #include "app/core/CommandLine.h"
 #include "app/core/FloatingWindowCommander.h"
 #include "app/core/Hints.h"
+#include "app/core/PreferencesDialog.h"
+#include "app/core/PrefsSettings.h"
 #include "app/core/SmallDialogs.h"
 #include "app/core/StSetCursor.h"
-#include "app/core/PrefsSettings.h"
 #include "app/core/StartupPreferences.h"
 #include "app/core/StartupServices.h"
 #include "app/core/WindowServices.h"
@@ -292,6 +293,12 @@ bool CZoetropeApp::ObeyCommand(CommandT command, void* ioParam) {
       return true;
     }
     case cmd_Preferences:
+      // A damaged dialog resource is said, and the settings stay as they were.
+      try {
+        RunPreferencesDialog(this);
+      } catch (...) {
+        if (!ReportCaughtException(FailureHandler::Command)) throw;
+      }
       return true;
     case cmd_PurgeAllCaches: {
       StSetCursor watch(kCursorWatch);
@@ -337,12 +344,12 @@ void CZoetropeApp::FindCommandStatus(CommandT command, Boolean& outEnabled, Bool
       return;
     case cmd_NewProject:
     case cmd_PurgeAllCaches:
+    case cmd_Preferences:
       outEnabled = true;
       return;
     case cmd_New:
     case cmd_Open:
-    case cmd_Preferences:
-      // New Clip, Open and Preferences have no dialogs yet: greyed, rather than doing nothing.
+      // New Clip and Open have no dialogs yet: greyed, rather than doing nothing.
       outEnabled = false;
       return;
     case cmd_HelpContents:

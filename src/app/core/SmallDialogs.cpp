@@ -7,6 +7,7 @@
 #include "app/base/PStrings.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/ClassPalettes.h"
+#include "app/core/PreferencesDialog.h"
 #include "app/core/ProgressDialogs.h"
 #include "platform/classlib/LDialogBox.h"
 #include "platform/classlib/LException.h"
@@ -74,6 +75,7 @@ void RegisterAppViewClasses() {
   RegisterPaletteViewClasses();
   RegisterGWorldViewClass();
   RegisterProgressViewClasses();
+  RegisterPreferencesViewClasses();
 }
 
 EKeyStatus DecimalKeyFilter(UInt16 character, UInt16 modifiers) {

@@ -493,12 +493,12 @@ TEST_F(AppTest, CommandStatusOfTheApplicationsTable) {
       {cmd_SaveACopyAs, false},
       {cmd_NewProject, true},
       {cmd_PurgeAllCaches, true},
+      {cmd_Preferences, true},
       {7010, false},
-      // Greyed while they would do nothing: New Clip, Open and Preferences have no dialogs yet, and
-      // the help file is not there.
+      // Greyed while they would do nothing: New Clip and Open have no dialogs yet, and the help
+      // file is not there.
       {LApplication::cmd_New, false},
       {LApplication::cmd_Open, false},
-      {cmd_Preferences, false},
       {cmd_HelpContents, false},
       {cmd_HelpSearch, false},
       {cmd_HelpIndex, false},
