@@ -31,6 +31,7 @@ std::vector<std::string> gTestDrives;
 constexpr MessageT msg_PanelPopup = 'PpoP';
 constexpr MessageT msg_NextPanel = 'Next';
 constexpr MessageT msg_PrevPanel = 'Prev';
+constexpr SInt32 kParkDistance = 8000;
 
 bool SameColor(const RGBColor& a, const RGBColor& b) {
   return a.red == b.red && a.green == b.green && a.blue == b.blue;
@@ -393,9 +394,19 @@ bool RunPreferencesDialog(LCommander* superCommander) {
   // Panels made after the dialog was read: their controls speak to the dialog's loop too.
   for (PrefsPanel* panel : kept) LinkControlsTo(*panel, dialog);
   const SInt32 count = panels.CountPanels();
+  std::vector<bool> parked(size_t(count), false);
   auto choose = [&](SInt32 panel) {
     popup.SetValue(panel);
     panels.SwitchToPanel(panel);
+    // The panels not shown are also moved out of the window: the native controls of a hidden
+    // panel made while the dialog was being built can stay on the screen and take the clicks
+    // meant for the shown one.
+    for (SInt32 i = 1; i <= count; ++i) {
+      LView* view = panels.GetPanel(i);
+      if (view == nullptr || parked[size_t(i - 1)] == (i != panel)) continue;
+      parked[size_t(i - 1)] = i != panel;
+      view->MoveBy(i != panel ? kParkDistance : -kParkDistance, 0);
+    }
   };
   choose(std::clamp<SInt32>(gRememberedPanel, 1, count));
   MessageT message;
