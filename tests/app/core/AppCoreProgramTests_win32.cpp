@@ -30,10 +30,14 @@ std::string FullPath(const std::string& path) {
 std::string WorkFolder() { return FullPath(kShotFolder + "/appcore-program"); }
 std::string Program() { return WorkFolder() + "\\Vistrel.exe"; }
 
+// The program and its help file, as they are shipped.
 bool CopyProgram() {
   CreateDirectoryA(WorkFolder().c_str(), nullptr);
   DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
-  return CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE) != FALSE;
+  const std::string builtFolder = kBuiltProgram.substr(0, kBuiltProgram.find_last_of("/\\") + 1);
+  return CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE) != FALSE &&
+         CopyFileA((builtFolder + "Vistrel Help.chm").c_str(),
+                   (WorkFolder() + "\\Vistrel Help.chm").c_str(), FALSE) != FALSE;
 }
 
 void Shot(const std::string& name) {
@@ -255,6 +259,27 @@ TEST_F(AppCoreProgram, DISABLED_APreferenceChangedOnEachPanelIsKeptAfterQuitAndA
     if (i == 0) Shot("prefs-disk-after-restart");
   }
   ClickWindow(Control(dialog, "Cancel"));
+  Quit();
+}
+
+TEST_F(AppCoreProgram, HelpContentsOpensTheHelpFile) {
+  ASSERT_TRUE(CopyProgram());
+  StartVistrel();
+  RECT frame{};
+  GetWindowRect(mFrame, &frame);
+  Click((frame.left + frame.right) / 2, frame.top + 12);
+  // Help > Contents through the menu bar's keys.
+  Chord({VK_MENU, 'H'});
+  Sleep(300);
+  Shot("help-menu");
+  Chord({'C'});
+  HWND help = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "HH Parent"); }, 15000);
+  ASSERT_NE(help, nullptr) << "Help > Contents opened no help window";
+  EXPECT_EQ(WindowText(help), "Vistrel Help");
+  Sleep(1000);
+  Shot("help-contents");
+  PostMessageA(help, WM_CLOSE, 0, 0);
+  Sleep(500);
   Quit();
 }
 
