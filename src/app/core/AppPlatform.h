@@ -29,6 +29,8 @@ class AppPlatform {
   // Brings the bin window in line with the project document: closes the window of a document
   // that is gone, makes one for a new document (null: none), and keeps its title.
   virtual void SyncBinWindow(ProjectDoc* doc, const std::string& title) = 0;
+  // Shows the bin window, when there is one, and brings it to the front.
+  virtual void SelectBinWindow() {}
   // Places the frame window (saved state when there is one) and shows it.
   virtual void PlaceAndShowFrame() = 0;
   virtual void ShowAboutBox() = 0;

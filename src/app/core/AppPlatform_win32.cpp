@@ -199,6 +199,14 @@ void Win32AppPlatform::SyncBinWindow(ProjectDoc* doc, const std::string& title) 
       SendMessageA(gMDIClientWindow, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)));
 }
 
+void Win32AppPlatform::SelectBinWindow() {
+  if (mBinWindow == nullptr) return;
+  if (IsIconic(mBinWindow)) ShowWindow(mBinWindow, SW_RESTORE);
+  ShowWindow(mBinWindow, SW_SHOW);
+  if (gMDIClientWindow != nullptr)
+    SendMessageA(gMDIClientWindow, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(mBinWindow), 0);
+}
+
 void Win32AppPlatform::PlaceAndShowFrame() {
   if (gFrameWindow == nullptr) return;
   // No saved frame state yet: the frame stays where the entry made it.

@@ -40,6 +40,7 @@ class Win32AppPlatform : public AppPlatform {
 
   std::unique_ptr<PaletteWindow> MakePalette(SInt16 ppob, const char* title) override;
   void SyncBinWindow(ProjectDoc* doc, const std::string& title) override;
+  void SelectBinWindow() override;
   void PlaceAndShowFrame() override;
   void ShowAboutBox() override;
   // Every window is drawn through GDI here.

@@ -292,6 +292,14 @@ bool CZoetropeApp::ObeyCommand(CommandT command, void* ioParam) {
       MakeEmptyProject();
       return true;
     }
+    case cmd_ShowProjectWindow:
+      SyncProjectWindows();
+      if (ProjectDocument() != nullptr) {
+        mPlatform.SelectBinWindow();
+        LCommander::SwitchTarget(ProjectDocument());
+      }
+      SetUpdateCommandStatus(true);
+      return true;
     case cmd_Preferences:
       // A damaged dialog resource is said, and the settings stay as they were.
       try {
@@ -346,6 +354,9 @@ void CZoetropeApp::FindCommandStatus(CommandT command, Boolean& outEnabled, Bool
     case cmd_PurgeAllCaches:
     case cmd_Preferences:
       outEnabled = true;
+      return;
+    case cmd_ShowProjectWindow:
+      outEnabled = ProjectDocument() != nullptr;  // the bin window is there with its document
       return;
     case cmd_New:
     case cmd_Open:

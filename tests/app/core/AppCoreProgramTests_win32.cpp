@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/core/SingleInstance.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
@@ -259,6 +263,167 @@ TEST_F(AppCoreProgram, DISABLED_APreferenceChangedOnEachPanelIsKeptAfterQuitAndA
     if (i == 0) Shot("prefs-disk-after-restart");
   }
   ClickWindow(Control(dialog, "Cancel"));
+  Quit();
+}
+
+// The open menus on the screen (Windows' menu window class), left to right.
+std::vector<HWND> OpenMenus() {
+  std::vector<HWND> menus;
+  for (HWND w = FindWindowExA(nullptr, nullptr, "#32768", nullptr); w != nullptr;
+       w = FindWindowExA(nullptr, w, "#32768", nullptr))
+    if (IsWindowVisible(w)) menus.push_back(w);
+  std::sort(menus.begin(), menus.end(), [](HWND a, HWND b) {
+    RECT ra{}, rb{};
+    GetWindowRect(a, &ra);
+    GetWindowRect(b, &rb);
+    return ra.left < rb.left;
+  });
+  return menus;
+}
+
+// The items of an open menu as it shows them, top to bottom: true for an item drawn in the text
+// colour (or in white on the highlight), false for one drawn greyed. A menu belongs to the
+// program's process, whose menus another process cannot ask, so it is read from the screen;
+// separators (a thin line across) are left out.
+std::vector<bool> ShownMenuItems(HWND menu) {
+  RECT r{};
+  GetWindowRect(menu, &r);
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // top row first
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+  GdiFlush();
+  const auto* px = static_cast<const uint32_t*>(bits);
+  std::vector<bool> items;
+  bool inLine = false, black = false, whiteOnBlue = false;
+  int lineRows = 0;
+  for (int y = 3; y < height - 3; ++y) {
+    int ink = 0, grey = 0, dark = 0, blue = 0, white = 0, counted = 0;
+    for (int x = 4; x < width - 4; ++x, ++counted) {
+      const uint32_t c = px[y * width + x];
+      const int b = c & 0xFF, g = (c >> 8) & 0xFF, rr = (c >> 16) & 0xFF;
+      if (rr < 70 && g < 70 && b < 70)
+        ++dark;
+      else if (std::abs(rr - g) < 12 && std::abs(g - b) < 12 && rr > 90 && rr < 190)
+        ++grey;
+      else if (b > 180 && rr < 140)
+        ++blue;
+      else if (rr > 240 && g > 240 && b > 240)
+        ++white;
+    }
+    const bool highlighted = blue > counted / 2;
+    ink = dark + grey + (highlighted ? white : 0);
+    const bool separator = grey > counted * 8 / 10;
+    if (ink > 0 && !separator) {
+      inLine = true;
+      ++lineRows;
+      black = black || dark > 0;
+      whiteOnBlue = whiteOnBlue || (highlighted && white > 0);
+    } else if (inLine) {
+      if (lineRows >= 4) items.push_back(black || whiteOnBlue);
+      inLine = false;
+      black = whiteOnBlue = false;
+      lineRows = 0;
+    }
+  }
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return items;
+}
+
+struct MenuItemRow {
+  const char* text;
+  bool enabled;
+};
+
+void ExpectMenu(HWND menu, const char* name, const std::vector<MenuItemRow>& rows) {
+  ASSERT_NE(menu, nullptr) << name << " did not open";
+  const std::vector<bool> shown = ShownMenuItems(menu);
+  ASSERT_EQ(shown.size(), rows.size()) << name << ": items read from the screen";
+  for (size_t i = 0; i < rows.size(); ++i)
+    EXPECT_EQ(shown[i], rows[i].enabled) << name << " > " << rows[i].text;
+}
+
+// Every item of the menu bar with a new untitled project and no clip, each menu opened with its
+// key as a user would: the program brings the items up to date when their menu opens.
+TEST_F(AppCoreProgram, EveryMenuItemIsEnabledOrGreyedAsTheProgramStands) {
+  ASSERT_TRUE(CopyProgram());
+  StartVistrel();
+  RECT frame{};
+  GetWindowRect(mFrame, &frame);
+  Click((frame.left + frame.right) / 2, frame.top + 12);
+  auto open = [](WORD key) {
+    Chord({VK_MENU, key});
+    Sleep(500);
+    const std::vector<HWND> menus = OpenMenus();
+    return menus.empty() ? nullptr : menus.back();
+  };
+  auto close = [] {
+    for (int i = 0; i < 3 && !OpenMenus().empty(); ++i) Chord({VK_ESCAPE});
+    Chord({VK_ESCAPE});
+  };
+
+  HWND file = open('F');
+  Shot("menu-file");
+  ExpectMenu(file, "File",
+             {{"New", true},
+              {"Open", false},
+              {"Import Footage...", false},
+              {"Save (nothing changed)", false},
+              {"Save As...", true},
+              {"Save A Copy As...", true},
+              {"Clip Settings...", false},
+              {"Clip Proxy Settings...", false},
+              {"Replace Footage...", false},
+              {"Load Frames...", false},
+              {"Preferences...", true},
+              {"Exit", true}});
+  Chord({VK_RIGHT});
+  Sleep(400);
+  const std::vector<HWND> withNew = OpenMenus();
+  ExpectMenu(withNew.size() == 2 ? withNew[1] : nullptr, "File > New",
+             {{"New Clip...", false}, {"New Project", true}});
+  close();
+
+  ExpectMenu(
+      open('E'), "Edit",
+      {{"Undo", false}, {"Undo Step", false}, {"Redo Step", false}, {"Purge All Caches", true}});
+  close();
+  ExpectMenu(open('C'), "Composite", {{"New Composite", false}});
+  close();
+  HWND windows = open('W');
+  Shot("menu-windows");
+  ExpectMenu(windows, "Windows",
+             {{"Project", true},
+              {"Timeline", false},
+              {"Composite", false},
+              {"Curve Editor", false},
+              {"Effects Controls", false},
+              {"Toggle Timeline", false},
+              {"Tools", true},
+              {"Tool Options", true},
+              {"Info", true},
+              {"Player", true},
+              {"Rotospline", true},
+              {"Super Clone", true},
+              {"Motion Tracker", true},
+              {"Color", true}});
+  close();
+  ExpectMenu(open('H'), "Help",
+             {{"Contents", true}, {"Search", true}, {"Index", true}, {"About Vistrel...", true}});
+  close();
   Quit();
 }
 

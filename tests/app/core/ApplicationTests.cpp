@@ -494,6 +494,7 @@ TEST_F(AppTest, CommandStatusOfTheApplicationsTable) {
       {cmd_NewProject, true},
       {cmd_PurgeAllCaches, true},
       {cmd_Preferences, true},
+      {cmd_ShowProjectWindow, true},
       {7010, false},
       // Greyed while they would do nothing: New Clip and Open have no dialogs yet, and the help
       // file is not there.
