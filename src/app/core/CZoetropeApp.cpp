@@ -12,6 +12,7 @@
 #include "app/base/ToolboxErrors.h"
 #include "app/core/AboutBox.h"
 #include "app/core/AppClasses.h"
+#include "app/core/AppKeys.h"
 #include "app/core/AppState.h"
 #include "app/core/ClassPalettes.h"
 #include "app/core/ColorIconToggleButton.h"
@@ -333,6 +334,69 @@ bool CZoetropeApp::ObeyCommand(CommandT command, void* ioParam) {
       return handled;
     }
   }
+}
+
+bool CZoetropeApp::HandleApplicationKey(const EventRecord& event) {
+  const UInt8 character = UInt8(event.message & 0xFF);
+  const UInt8 keyCode = UInt8((event.message >> 8) & 0xFF);
+  const AppKeyAction action =
+      DecodeAppKey(character, keyCode, event.modifiers, LiveToolSettings().toolNumber);
+  try {
+    switch (action.kind) {
+      case AppKeyAction::AppCommand:
+        ObeyCommand(action.value, nullptr);
+        break;
+      case AppKeyAction::DocCommand:
+        if (ProjectDoc* doc = ProjectDocument()) {
+          if (!doc->ObeyCommand(action.value, nullptr) && action.value == cmd_ShowProjectWindow)
+            ObeyCommand(action.value, nullptr);
+        }
+        break;
+      case AppKeyAction::Tool:
+        // The tool table chooses the tool and its palette button once the paint tools exist.
+        LiveToolSettings().toolNumber = action.value;
+        break;
+      case AppKeyAction::DefaultColors:
+        if (mColorSettings)
+          mColorSettings->SetColors(RGBColor{0, 0, 0}, RGBColor{65535, 65535, 65535});
+        break;
+      case AppKeyAction::SwapColors:
+        if (mColorSettings) mColorSettings->SwapColors();
+        break;
+      case AppKeyAction::TogglePalettes: {
+        bool anyShown = false;
+        for (const auto& palette : mPalettes)
+          anyShown = anyShown || (palette && palette->IsVisible());
+        if (anyShown) {
+          for (auto it = mPalettes.rbegin(); it != mPalettes.rend(); ++it)
+            if (*it && (*it)->IsVisible()) (*it)->Hide();
+        } else {
+          ShowFloatingPalettes();
+        }
+        break;
+      }
+      case AppKeyAction::AppMessage:
+        ListenToMessage(MessageT(action.value), nullptr);
+        break;
+      case AppKeyAction::PlayerMessage:
+        if (GetFrontDocumentView().view != nullptr)
+          BroadcastMessage(MessageT(action.value), nullptr);
+        break;
+      case AppKeyAction::FXBrushOptions:
+        // No FX brush options dialog yet; the key goes on as the letter E.
+        LiveToolSettings().toolNumber = 16;
+        break;
+      case AppKeyAction::PreviousBrush:
+      case AppKeyAction::NextBrush:
+        // Brushes step only within a brush set, which is empty until the brush palette exists.
+      case AppKeyAction::None:
+        break;
+    }
+  } catch (...) {
+    if (!ReportCaughtException(FailureHandler::Command)) throw;
+    return false;
+  }
+  return action.used;
 }
 
 void CZoetropeApp::FindCommandStatus(CommandT command, Boolean& outEnabled, Boolean& outUsesMark,

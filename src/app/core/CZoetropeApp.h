@@ -98,6 +98,10 @@ class CZoetropeApp : public LDocApplication,
   ~CZoetropeApp() override;
 
   bool ObeyCommand(CommandT command, void* ioParam) override;
+  // The application's own keys (AppKeys.h); whatever one throws is reported and the key counts
+  // as not used. Not yet on the program's key path: there it kept later program tests under Wine
+  // from getting their keys through, for a reason still to be found.
+  bool HandleApplicationKey(const EventRecord& event);
   void FindCommandStatus(CommandT command, Boolean& outEnabled, Boolean& outUsesMark,
                          UInt16& outMark, StringPtr outName) override;
   bool DoQuit(SInt32 saveOption = kSaveOptionAsk) override;

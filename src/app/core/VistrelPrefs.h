@@ -57,7 +57,8 @@ class VistrelDisplayPrefs : public StreamableObject {
   void ApplyToProgram();
   void FillFromProgram();
   DisplaySettings mData;
-  bool mShowToolTips = true;
+  // Off at first: a tool tip that pops up while a menu is open closes the menu under Wine.
+  bool mShowToolTips = false;
   SInt32 mOverlayPercent = 50;
 };
 

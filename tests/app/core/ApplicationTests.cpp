@@ -479,6 +479,28 @@ TEST_F(AppTest, ShowFloatingPalettesShowsEveryPaletteAndKeepsTheTarget) {
   EXPECT_EQ(LCommander::GetTarget(), ProjectDocument());
 }
 
+TEST_F(AppTest, TabHidesEveryPaletteAndASecondTabShowsThemAgainAndDResetsTheColours) {
+  Start();
+  app->ShowFloatingPalettes();
+  EventRecord tab{};
+  tab.what = 3;
+  tab.message = 9 | (0x30 << 8);
+  EXPECT_TRUE(app->HandleApplicationKey(tab));
+  for (const PaletteInfo& info : kPalettes)
+    EXPECT_FALSE(app->GetPalette(info.palette)->IsVisible()) << info.title;
+  EXPECT_TRUE(app->HandleApplicationKey(tab));
+  for (const PaletteInfo& info : kPalettes)
+    EXPECT_TRUE(app->GetPalette(info.palette)->IsVisible()) << info.title;
+
+  app->GetColorSettings()->SetColors(RGBColor{1000, 2000, 3000}, RGBColor{0, 0, 0});
+  EventRecord d{};
+  d.what = 3;
+  d.message = 'd';
+  EXPECT_TRUE(app->HandleApplicationKey(d));
+  EXPECT_EQ(app->GetColorSettings()->GetForeColor().red, 0);
+  EXPECT_EQ(app->GetColorSettings()->GetBackColor().blue, 65535);
+}
+
 TEST_F(AppTest, CommandStatusOfTheApplicationsTable) {
   Start();
   struct Case {

@@ -141,7 +141,7 @@ TEST_F(PrefsTest, DefaultsAreTheStartingSettings) {
   EXPECT_EQ(p.mDisk.mData.undoSteps, 10);
   EXPECT_EQ(p.mDisk.mData.diskWarningPercent, 70);
   EXPECT_EQ(p.mDisk.mData.scratchDisk, "C:\\");
-  EXPECT_TRUE(p.mDisplay.mShowToolTips);
+  EXPECT_FALSE(p.mDisplay.mShowToolTips);
   EXPECT_EQ(p.mDisplay.mOverlayPercent, 50);
   EXPECT_EQ(p.mDisplay.mData.canvasSize, 100);
   EXPECT_EQ(p.mDisplay.mData.rotosplineHandleSize, 7);
@@ -180,7 +180,7 @@ TEST_F(PrefsTest, EveryPartRoundTripsChangedValues) {
   out.mDisk.mData.cacheUnmodified = true;
   out.mDisplay.mData.canvasSize = 250;
   out.mDisplay.mData.nativeDrawing = true;
-  out.mDisplay.mShowToolTips = false;
+  out.mDisplay.mShowToolTips = true;
   out.mSave.mData.saveNewClipsWithDefaults = false;
   out.mSave.mData.defaultRateValue = 25;
   out.mSave.mData.defaultRateScale = 1;
@@ -208,7 +208,7 @@ TEST_F(PrefsTest, EveryPartRoundTripsChangedValues) {
   EXPECT_TRUE(in.mDisk.mData.cacheUnmodified);
   EXPECT_EQ(in.mDisplay.mData.canvasSize, 250);
   EXPECT_TRUE(in.mDisplay.mData.nativeDrawing);
-  EXPECT_FALSE(in.mDisplay.mShowToolTips);
+  EXPECT_TRUE(in.mDisplay.mShowToolTips);
   EXPECT_FALSE(in.mSave.mData.saveNewClipsWithDefaults);
   EXPECT_EQ(in.mSave.mData.defaultRateValue, 25);
   EXPECT_TRUE(in.mRender.mData.videoMirrorLivePaint);
