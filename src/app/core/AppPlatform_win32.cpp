@@ -11,6 +11,7 @@
 #include "app/core/ClassPalettes.h"
 #include "app/core/FloatingWindowCommander.h"
 #include "app/core/Hints.h"
+#include "app/core/PrefsSettings.h"
 #include "app/core/SingleInstance.h"
 #include "app/core/StartupGeometry.h"
 #include "app/core/WindowServices.h"
@@ -197,6 +198,17 @@ void Win32AppPlatform::SyncBinWindow(ProjectDoc* doc, const std::string& title) 
   create.style = WS_VISIBLE | WS_OVERLAPPEDWINDOW;
   mBinWindow = reinterpret_cast<HWND>(
       SendMessageA(gMDIClientWindow, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)));
+}
+
+void Win32AppPlatform::CaptureFrameState(WindowStateRecord& record) const {
+  RECT r;
+  if (gFrameWindow == nullptr || !GetWindowRect(gFrameWindow, &r)) return;
+  record.visible = IsWindowVisible(gFrameWindow) != FALSE;
+  record.zoomed = IsZoomed(gFrameWindow) != FALSE;
+  record.top = SInt16(r.top);
+  record.left = SInt16(r.left);
+  record.width = r.right - r.left;
+  record.height = r.bottom - r.top;
 }
 
 void Win32AppPlatform::SelectBinWindow() {

@@ -25,6 +25,7 @@
 #include "app/core/StSetCursor.h"
 #include "app/core/StartupPreferences.h"
 #include "app/core/StartupServices.h"
+#include "app/core/VistrelPrefs.h"
 #include "app/core/WindowServices.h"
 #include "app/project/Project.h"
 #include "app/project/ProjectBin.h"
@@ -165,7 +166,11 @@ CZoetropeApp::~CZoetropeApp() {
   mMonitorLUT.reset();
   ShutdownTrackerLibrary();
   StopPlayerPalette();
-  if (!mPrefsPath.empty()) SavePreferences(mPrefsPath);
+  if (!mPrefsPath.empty()) {
+    SetWindowStateCapture([this](WindowStateTable& table) { CaptureWindowStates(table); });
+    SavePreferences(mPrefsPath);
+    SetWindowStateCapture(nullptr);
+  }
   for (Palette palette : kDeleteOrder) mPalettes[size_t(palette)].reset();
   MarkEffectsMenuUnbuilt();
   EndPreviewMovie();
@@ -221,6 +226,35 @@ void CZoetropeApp::CreateStrokeToggles() {
 void CZoetropeApp::ForgetProjectDoc() { ForgetProjectDocument(); }
 
 void CZoetropeApp::CreatePlayerPalette() { BuildPalette(Palette::Player); }
+
+void CZoetropeApp::CaptureWindowStates(WindowStateTable& table) const {
+  static constexpr struct {
+    Palette palette;
+    WindowSlot slot;
+  } kSlots[] = {
+      {Palette::Tools, WindowSlot::Tools},
+      {Palette::Player, WindowSlot::Player},
+      {Palette::Rotospline, WindowSlot::Rotospline},
+      {Palette::Info, WindowSlot::Info},
+      {Palette::MotionTracker, WindowSlot::MotionTracker},
+      {Palette::ToolOptions, WindowSlot::ToolOptions},
+      {Palette::Color, WindowSlot::Color},
+      {Palette::SuperClone, WindowSlot::SuperClone},
+  };
+  for (const auto& entry : kSlots) {
+    const PaletteWindow* palette = mPalettes[size_t(entry.palette)].get();
+    if (palette == nullptr) continue;  // never built: its record stays as it was read
+    WindowStateRecord& record = table[size_t(entry.slot)];
+    record.visible = palette->IsVisible();
+    Point at;
+    if (LWindow* window = palette->GetClassWindow();
+        window != nullptr && GetWindowTopLeft(*window, at)) {
+      record.top = at.v;
+      record.left = at.h;
+    }
+  }
+  mPlatform.CaptureFrameState(table[size_t(WindowSlot::Main)]);
+}
 
 PaletteWindow* CZoetropeApp::GetPalette(Palette palette) const {
   return mPalettes[size_t(palette)].get();

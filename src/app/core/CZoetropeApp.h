@@ -22,6 +22,7 @@
 #include "app/core/AppHelp.h"
 #include "app/core/AppPlatform.h"
 #include "app/core/ColorSettings.h"
+#include "app/core/PrefsSettings.h"
 #include "app/core/SingleInstance.h"
 #include "platform/classlib/LApplication.h"
 #include "platform/classlib/LBroadcaster.h"
@@ -153,6 +154,8 @@ class CZoetropeApp : public LDocApplication,
 
  private:
   void BuildPalette(Palette palette);
+  // The palettes' and the frame's places as they are now, for the preferences file.
+  void CaptureWindowStates(WindowStateTable& table) const;
   void CreateStrokeToggles();
   void MakeEmptyProject();
   void ForgetShownDocument();

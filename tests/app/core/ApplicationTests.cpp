@@ -25,9 +25,11 @@
 #include "app/core/StSetCursor.h"
 #include "app/core/StartupPreferences.h"
 #include "app/core/StartupServices.h"
+#include "app/core/VistrelPrefs.h"
 #include "app/project/Project.h"
 #include "app/project/ProjectDoc.h"
 #include "app/streams/StreamClassRegistry.h"
+#include "app/streams/StreamableFileReader.h"
 #include "clip/cache/CacheManager.h"
 #include "platform/classlib/LApplication.h"
 #include "platform/classlib/LControl.h"
@@ -693,6 +695,22 @@ TEST_F(AppTest, PreferencesFileIsMadeOnceAndAnUnwritableFolderIsSaidOnce) {
   Start(unwritable);
   EXPECT_EQ(boxes.boxes.size(), 2u);
   EXPECT_NE(ProjectDocument(), nullptr);
+}
+
+TEST_F(AppTest, QuitKeepsWhichPalettesWereShownInThePreferences) {
+  const std::string prefs = dir.Path("Vistrel Prefs");
+  Start(prefs);
+  app->ShowFloatingPalettes();
+  EXPECT_TRUE(LCommander::DispatchCommand(cmd_ToggleTools));  // hidden again
+  app.reset();
+  FSSpec spec;
+  ASSERT_EQ(FSMakeFSSpecFromPath(prefs.c_str(), &spec), noErr);
+  StreamableFileReader reader(spec, kPrefsFileCreator, kPrefsFileType);
+  VistrelPrefs read;
+  reader.ReadObject(read);
+  EXPECT_FALSE(read.mWindowState.mRecords[size_t(WindowSlot::Tools)].visible);
+  EXPECT_TRUE(read.mWindowState.mRecords[size_t(WindowSlot::Player)].visible);
+  EXPECT_TRUE(read.mWindowState.mRecords[size_t(WindowSlot::SuperClone)].visible);
 }
 
 // The palettes as start-up builds them, with whether the preferences file was there by then.
