@@ -9,6 +9,7 @@
 
 class ProjectDoc;
 class PlugInScanSystem;
+struct WindowStateRecord;
 
 // A floating palette as the application's commands see it: it exists once built and can be shown
 // and hidden; hiding keeps it.
@@ -30,6 +31,10 @@ class AppPlatform {
   // Brings the bin window in line with the project document: closes the window of a document
   // that is gone, makes one for a new document (null: none), and keeps its title.
   virtual void SyncBinWindow(ProjectDoc* doc, const std::string& title) = 0;
+  // The frame window's place: shown, maximised, and its outer rectangle; unchanged without one.
+  virtual void CaptureFrameState(WindowStateRecord& /*record*/) const {}
+  // Shows the bin window, when there is one, and brings it to the front.
+  virtual void SelectBinWindow() {}
   // Places the frame window (saved state when there is one) and shows it.
   virtual void PlaceAndShowFrame() = 0;
   virtual void ShowAboutBox() = 0;

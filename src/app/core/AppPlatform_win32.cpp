@@ -14,6 +14,7 @@
 #include "app/core/FloatingWindowCommander.h"
 #include "app/core/Hints.h"
 #include "app/core/KeyState.h"
+#include "app/core/PrefsSettings.h"
 #include "app/core/SingleInstance.h"
 #include "app/core/StartupGeometry.h"
 #include "app/core/WindowServices.h"
@@ -228,6 +229,25 @@ void Win32AppPlatform::SyncBinWindow(ProjectDoc* doc, const std::string& title) 
   create.style = WS_VISIBLE | WS_OVERLAPPEDWINDOW;
   mBinWindow = reinterpret_cast<HWND>(
       SendMessageA(gMDIClientWindow, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)));
+}
+
+void Win32AppPlatform::CaptureFrameState(WindowStateRecord& record) const {
+  RECT r;
+  if (gFrameWindow == nullptr || !GetWindowRect(gFrameWindow, &r)) return;
+  record.visible = IsWindowVisible(gFrameWindow) != FALSE;
+  record.zoomed = IsZoomed(gFrameWindow) != FALSE;
+  record.top = SInt16(r.top);
+  record.left = SInt16(r.left);
+  record.width = r.right - r.left;
+  record.height = r.bottom - r.top;
+}
+
+void Win32AppPlatform::SelectBinWindow() {
+  if (mBinWindow == nullptr) return;
+  if (IsIconic(mBinWindow)) ShowWindow(mBinWindow, SW_RESTORE);
+  ShowWindow(mBinWindow, SW_SHOW);
+  if (gMDIClientWindow != nullptr)
+    SendMessageA(gMDIClientWindow, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(mBinWindow), 0);
 }
 
 void Win32AppPlatform::PlaceAndShowFrame() {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/core/AppPlatform.h"
+#include "app/core/PrefsSettings.h"
 #include "platform/classlib/LApplication.h"
 
 // The frame's keyboard accelerators for one message: first as an MDI system key through the MDI
@@ -41,6 +42,8 @@ class Win32AppPlatform : public AppPlatform {
 
   std::unique_ptr<PaletteWindow> MakePalette(SInt16 ppob, const char* title) override;
   void SyncBinWindow(ProjectDoc* doc, const std::string& title) override;
+  void SelectBinWindow() override;
+  void CaptureFrameState(WindowStateRecord& record) const override;
   void PlaceAndShowFrame() override;
   void ShowAboutBox() override;
   // Every window is drawn through GDI here.

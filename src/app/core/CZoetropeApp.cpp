@@ -12,16 +12,20 @@
 #include "app/base/ToolboxErrors.h"
 #include "app/core/AboutBox.h"
 #include "app/core/AppClasses.h"
+#include "app/core/AppKeys.h"
 #include "app/core/AppState.h"
 #include "app/core/ClassPalettes.h"
 #include "app/core/CommandLine.h"
 #include "app/core/FloatingWindowCommander.h"
 #include "app/core/Hints.h"
 #include "app/core/KeyState.h"
+#include "app/core/PreferencesDialog.h"
+#include "app/core/PrefsSettings.h"
 #include "app/core/SmallDialogs.h"
 #include "app/core/StSetCursor.h"
 #include "app/core/StartupPreferences.h"
 #include "app/core/StartupServices.h"
+#include "app/core/VistrelPrefs.h"
 #include "app/core/WindowServices.h"
 #include "app/project/ClipFileCommands.h"
 #include "app/project/Project.h"
@@ -121,6 +125,7 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
       mPrefsPath(prefsPath),
       mHelp(platform.GetProgramFolder(), platform.GetFrameWindow()) {
   ResetApplicationState();  // the paint colours among the starting values
+  ResetLiveSettings();
   MakeProgramFolderSpec(platform.GetProgramFolder());
   mColorSettings = std::make_unique<ColorSettings>();
   gZoetropeApp = this;
@@ -192,7 +197,11 @@ CZoetropeApp::~CZoetropeApp() {
   mMonitorLUT.reset();
   ShutdownTrackerLibrary();
   StopPlayerPalette();
-  SavePreferences();
+  if (!mPrefsPath.empty()) {
+    SetWindowStateCapture([this](WindowStateTable& table) { CaptureWindowStates(table); });
+    SavePreferences(mPrefsPath);
+    SetWindowStateCapture(nullptr);
+  }
   for (Palette palette : kDeleteOrder) mPalettes[size_t(palette)].reset();
   MarkEffectsMenuUnbuilt();
   EndPreviewMovie();
@@ -248,6 +257,35 @@ void CZoetropeApp::CreateStrokeToggles() {
 void CZoetropeApp::ForgetProjectDoc() { ForgetProjectDocument(); }
 
 void CZoetropeApp::CreatePlayerPalette() { BuildPalette(Palette::Player); }
+
+void CZoetropeApp::CaptureWindowStates(WindowStateTable& table) const {
+  static constexpr struct {
+    Palette palette;
+    WindowSlot slot;
+  } kSlots[] = {
+      {Palette::Tools, WindowSlot::Tools},
+      {Palette::Player, WindowSlot::Player},
+      {Palette::Rotospline, WindowSlot::Rotospline},
+      {Palette::Info, WindowSlot::Info},
+      {Palette::MotionTracker, WindowSlot::MotionTracker},
+      {Palette::ToolOptions, WindowSlot::ToolOptions},
+      {Palette::Color, WindowSlot::Color},
+      {Palette::SuperClone, WindowSlot::SuperClone},
+  };
+  for (const auto& entry : kSlots) {
+    const PaletteWindow* palette = mPalettes[size_t(entry.palette)].get();
+    if (palette == nullptr) continue;  // never built: its record stays as it was read
+    WindowStateRecord& record = table[size_t(entry.slot)];
+    record.visible = palette->IsVisible();
+    Point at;
+    if (LWindow* window = palette->GetClassWindow();
+        window != nullptr && GetWindowTopLeft(*window, at)) {
+      record.top = at.v;
+      record.left = at.h;
+    }
+  }
+  mPlatform.CaptureFrameState(table[size_t(WindowSlot::Main)]);
+}
 
 PaletteWindow* CZoetropeApp::GetPalette(Palette palette) const {
   return mPalettes[size_t(palette)].get();
@@ -320,7 +358,21 @@ bool CZoetropeApp::ObeyCommand(CommandT command, void* ioParam) {
       MakeEmptyProject();
       return true;
     }
+    case cmd_ShowProjectWindow:
+      SyncProjectWindows();
+      if (ProjectDocument() != nullptr) {
+        mPlatform.SelectBinWindow();
+        LCommander::SwitchTarget(ProjectDocument());
+      }
+      SetUpdateCommandStatus(true);
+      return true;
     case cmd_Preferences:
+      // A damaged dialog resource is said, and the settings stay as they were.
+      try {
+        RunPreferencesDialog(this);
+      } catch (...) {
+        if (!ReportCaughtException(FailureHandler::Command)) throw;
+      }
       return true;
     case cmd_PurgeAllCaches: {
       StSetCursor watch(kCursorWatch);
@@ -349,6 +401,69 @@ bool CZoetropeApp::ObeyCommand(CommandT command, void* ioParam) {
   }
 }
 
+bool CZoetropeApp::HandleApplicationKey(const EventRecord& event) {
+  const UInt8 character = UInt8(event.message & 0xFF);
+  const UInt8 keyCode = UInt8((event.message >> 8) & 0xFF);
+  const AppKeyAction action =
+      DecodeAppKey(character, keyCode, event.modifiers, LiveToolSettings().toolNumber);
+  try {
+    switch (action.kind) {
+      case AppKeyAction::AppCommand:
+        ObeyCommand(action.value, nullptr);
+        break;
+      case AppKeyAction::DocCommand:
+        if (ProjectDoc* doc = ProjectDocument()) {
+          if (!doc->ObeyCommand(action.value, nullptr) && action.value == cmd_ShowProjectWindow)
+            ObeyCommand(action.value, nullptr);
+        }
+        break;
+      case AppKeyAction::Tool:
+        // The tool table chooses the tool and its palette button once the paint tools exist.
+        LiveToolSettings().toolNumber = action.value;
+        break;
+      case AppKeyAction::DefaultColors:
+        if (mColorSettings)
+          mColorSettings->SetColors(RGBColor{0, 0, 0}, RGBColor{65535, 65535, 65535});
+        break;
+      case AppKeyAction::SwapColors:
+        if (mColorSettings) mColorSettings->SwapColors();
+        break;
+      case AppKeyAction::TogglePalettes: {
+        bool anyShown = false;
+        for (const auto& palette : mPalettes)
+          anyShown = anyShown || (palette && palette->IsVisible());
+        if (anyShown) {
+          for (auto it = mPalettes.rbegin(); it != mPalettes.rend(); ++it)
+            if (*it && (*it)->IsVisible()) (*it)->Hide();
+        } else {
+          ShowFloatingPalettes();
+        }
+        break;
+      }
+      case AppKeyAction::AppMessage:
+        ListenToMessage(MessageT(action.value), nullptr);
+        break;
+      case AppKeyAction::PlayerMessage:
+        if (GetFrontDocumentView().view != nullptr)
+          BroadcastMessage(MessageT(action.value), nullptr);
+        break;
+      case AppKeyAction::FXBrushOptions:
+        // No FX brush options dialog yet; the key goes on as the letter E.
+        LiveToolSettings().toolNumber = 16;
+        break;
+      case AppKeyAction::PreviousBrush:
+      case AppKeyAction::NextBrush:
+        // Brushes step only within a brush set, which is empty until the brush palette exists.
+      case AppKeyAction::None:
+        break;
+    }
+  } catch (...) {
+    if (!ReportCaughtException(FailureHandler::Command)) throw;
+    return false;
+  }
+  return action.used;
+}
+
 void CZoetropeApp::FindCommandStatus(CommandT command, Boolean& outEnabled, Boolean& outUsesMark,
                                      UInt16& outMark, StringPtr outName) {
   if (const PaletteInfo* info = PaletteForCommand(command)) {
@@ -366,12 +481,15 @@ void CZoetropeApp::FindCommandStatus(CommandT command, Boolean& outEnabled, Bool
       return;
     case cmd_NewProject:
     case cmd_PurgeAllCaches:
+    case cmd_Preferences:
       outEnabled = true;
+      return;
+    case cmd_ShowProjectWindow:
+      outEnabled = ProjectDocument() != nullptr;  // the bin window is there with its document
       return;
     case cmd_New:
     case cmd_Open:
-    case cmd_Preferences:
-      // New Clip, Open and Preferences have no dialogs yet: greyed, rather than doing nothing.
+      // New Clip and Open have no dialogs yet: greyed, rather than doing nothing.
       outEnabled = false;
       return;
     case cmd_HelpContents:

@@ -22,6 +22,7 @@
 #include "app/core/AppHelp.h"
 #include "app/core/AppPlatform.h"
 #include "app/core/ColorSettings.h"
+#include "app/core/PrefsSettings.h"
 #include "app/core/SingleInstance.h"
 #include "platform/classlib/LApplication.h"
 #include "platform/classlib/LBroadcaster.h"
@@ -39,6 +40,7 @@ enum : CommandT {
   cmd_SaveAs = 106,
   cmd_SaveACopyAs = 118,
   cmd_NewProject = 1292,
+  cmd_ShowProjectWindow = 1260,
   cmd_ToggleInfo = 1357,
   cmd_ToggleRotospline = 1359,
   cmd_ToggleTools = 1790,
@@ -97,6 +99,10 @@ class CZoetropeApp : public LDocApplication,
   ~CZoetropeApp() override;
 
   bool ObeyCommand(CommandT command, void* ioParam) override;
+  // The application's own keys (AppKeys.h); whatever one throws is reported and the key counts
+  // as not used. Not yet on the program's key path: there it kept later program tests under Wine
+  // from getting their keys through, for a reason still to be found.
+  bool HandleApplicationKey(const EventRecord& event);
   void FindCommandStatus(CommandT command, Boolean& outEnabled, Boolean& outUsesMark,
                          UInt16& outMark, StringPtr outName) override;
   bool DoQuit(SInt32 saveOption = kSaveOptionAsk) override;
@@ -148,6 +154,8 @@ class CZoetropeApp : public LDocApplication,
 
  private:
   void BuildPalette(Palette palette);
+  // The palettes' and the frame's places as they are now, for the preferences file.
+  void CaptureWindowStates(WindowStateTable& table) const;
   void CreateStrokeToggles();
   void MakeEmptyProject();
   void ForgetShownDocument();

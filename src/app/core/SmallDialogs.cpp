@@ -7,6 +7,8 @@
 #include "app/base/PStrings.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/ClassPalettes.h"
+#include "app/core/PreferencesDialog.h"
+#include "app/core/ProgressDialogs.h"
 #include "platform/classlib/LDialogBox.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/StDialogHandler.h"
@@ -74,6 +76,8 @@ void RegisterAppViewClasses() {
   RegisterPaletteViewClasses();
   RegisterGWorldViewClass();
   RegisterClipViewClasses();
+  RegisterProgressViewClasses();
+  RegisterPreferencesViewClasses();
 }
 
 EKeyStatus DecimalKeyFilter(UInt16 character, UInt16 modifiers) {

@@ -1,5 +1,6 @@
-// The preferences file as far as start-up needs it until the preferences themselves are built:
-// its name and place, and what happens when it cannot be made.
+// The preferences file: its name and place, reading it at start-up into the live settings and
+// writing them back at quit. The file is always written whole, beside the old one first and then
+// moved over it, so a failed write leaves the previous settings.
 #pragma once
 
 #include <string>
@@ -11,19 +12,23 @@ constexpr OSType kPrefsFileType = 0x00707266;  // a zero byte, then "prf"
 
 // The program's folder (ending with its separator), the base name and " Prefs".
 std::string PreferencesFilePath(const std::string& programFolder, const std::string& baseName);
+// Where a preferences file that cannot be read is kept: beside it, " (unreadable)" appended.
+std::string UnreadablePreferencesPath(const std::string& path);
 
 enum class PrefsStart {
-  Found,        // the file exists; its settings are kept as they are
-  Created,      // it was missing and has been made
+  Found,        // read and applied
+  Created,      // it was missing: the defaults were applied and written
+  Unreadable,   // damaged or from a later program: kept aside, the defaults written in its place
   NotWritable,  // it could not be made: the program runs with the defaults
 };
 
-// Finds or makes the preferences file. When it cannot be made (a read-only folder), the program
-// starts with the default settings and says so, once per run, so that the user knows they will
-// not be kept.
+// Reads the file into the live settings, or applies and writes the defaults. An unreadable file
+// and one that cannot be made are each said once per run, so that the user knows why the
+// settings are the defaults; a missing file is made without a word.
 PrefsStart LoadPreferences(const std::string& path);
-// Nothing is written yet: the settings' parts come with the preferences.
-void SavePreferences();
+// Writes the live settings. Nothing is written when the file has gone since the start (it is made
+// empty, and the next start takes the defaults). A failure propagates: the old file stays.
+void SavePreferences(const std::string& path);
 
 // For tests: the next LoadPreferences may say it again.
 void ResetPreferencesNoticeForTesting();

@@ -14,6 +14,14 @@ FrontDocumentView (*gFrontDocumentView)() = nullptr;
 
 void SetWindowPlacementHooks(const WindowPlacementHooks& hooks) { gPlacement = hooks; }
 
+void MoveWindowTopLeft(LWindow& window, Point topLeft) {
+  if (gPlacement.moveWindowTo != nullptr) gPlacement.moveWindowTo(window, topLeft);
+}
+
+bool GetWindowTopLeft(const LWindow& window, Point& outTopLeft) {
+  return gPlacement.windowTopLeft != nullptr && gPlacement.windowTopLeft(window, outTopLeft);
+}
+
 void PlaceNewWindowCascaded(LWindow& window) {
   if (gPlacement.desktopSize == nullptr || gPlacement.moveWindowTo == nullptr) return;
   SInt32 width = 0;

@@ -12,8 +12,16 @@ class LWindow;
 struct WindowPlacementHooks {
   void (*desktopSize)(SInt32& outWidth, SInt32& outHeight) = nullptr;
   void (*moveWindowTo)(LWindow& window, Point topLeft) = nullptr;
+  // The window's outer top-left corner on the screen; false when it has no native window.
+  bool (*windowTopLeft)(const LWindow& window, Point& outTopLeft) = nullptr;
 };
 void SetWindowPlacementHooks(const WindowPlacementHooks& hooks);
+
+// Moves a window's top-left corner to `topLeft` (screen coordinates for a top-level window);
+// without a window layer, nothing.
+void MoveWindowTopLeft(LWindow& window, Point topLeft);
+// Where the window's top-left corner is; false without a window layer.
+bool GetWindowTopLeft(const LWindow& window, Point& outTopLeft);
 
 // Moves a newly made clip window to its cascade place for the cascade counter as it stands.
 // Without a desktop it stays where it is.

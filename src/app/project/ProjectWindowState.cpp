@@ -26,3 +26,24 @@ void ProjectWindowState::ReadData(LStream& stream, UInt32, StreamReader&) {
   mZoomed = stream.ReadUInt8();
   mVisible = stream.ReadBoolean();
 }
+
+void ConstrainRectToScreen(Rect& r, const WindowScreenMetrics& m) {
+  const SInt32 width = r.right - r.left;
+  const SInt32 height = r.bottom - r.top;
+  const SInt32 minLeft = m.frameWidth + 1;
+  const SInt32 topLimit = m.menuHeight + m.captionHeight + m.frameHeight + 1;
+  SInt32 left = r.left, top = r.top;
+  if (left < minLeft)
+    left = minLeft;
+  else if (left + width > m.screenWidth)
+    left = m.screenWidth - width;
+  // 15 pixels below the limit, so that the caption stays clear of the menu bar.
+  if (top - 15 < topLimit)
+    top = topLimit + 15;
+  else if (top + height > m.screenHeight)
+    top = m.screenHeight - height;
+  r.left = SInt16(left);
+  r.top = SInt16(top);
+  r.right = SInt16(left + width);
+  r.bottom = SInt16(top + height);
+}

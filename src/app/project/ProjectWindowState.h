@@ -34,6 +34,18 @@ class ProjectWindowState : public StreamableObject {
   bool mVisible = false;
 };
 
+// The primary screen's measures that a restored window is kept inside.
+struct WindowScreenMetrics {
+  SInt32 screenWidth = 1024, screenHeight = 768;
+  SInt32 frameWidth = 4, frameHeight = 4;  // the sizing frame's borders
+  SInt32 menuHeight = 19, captionHeight = 18;
+};
+
+// Moves a window rectangle onto the screen without changing its size: left no further left than
+// the frame width + 1, top at least 15 below menu + caption + frame height + 1; a rectangle past
+// the right or bottom edge moves back by its overlap. The left and top limits are tested first.
+void ConstrainRectToScreen(Rect& r, const WindowScreenMetrics& metrics);
+
 class BinWindowState : public ProjectWindowState {
  public:
   static constexpr OSType kStreamTag = 'bwst';

@@ -25,9 +25,11 @@
 #include "app/core/StSetCursor.h"
 #include "app/core/StartupPreferences.h"
 #include "app/core/StartupServices.h"
+#include "app/core/VistrelPrefs.h"
 #include "app/project/Project.h"
 #include "app/project/ProjectDoc.h"
 #include "app/streams/StreamClassRegistry.h"
+#include "app/streams/StreamableFileReader.h"
 #include "clip/cache/CacheManager.h"
 #include "platform/classlib/LApplication.h"
 #include "platform/classlib/LControl.h"
@@ -479,6 +481,28 @@ TEST_F(AppTest, ShowFloatingPalettesShowsEveryPaletteAndKeepsTheTarget) {
   EXPECT_EQ(LCommander::GetTarget(), ProjectDocument());
 }
 
+TEST_F(AppTest, TabHidesEveryPaletteAndASecondTabShowsThemAgainAndDResetsTheColours) {
+  Start();
+  app->ShowFloatingPalettes();
+  EventRecord tab{};
+  tab.what = 3;
+  tab.message = 9 | (0x30 << 8);
+  EXPECT_TRUE(app->HandleApplicationKey(tab));
+  for (const PaletteInfo& info : kPalettes)
+    EXPECT_FALSE(app->GetPalette(info.palette)->IsVisible()) << info.title;
+  EXPECT_TRUE(app->HandleApplicationKey(tab));
+  for (const PaletteInfo& info : kPalettes)
+    EXPECT_TRUE(app->GetPalette(info.palette)->IsVisible()) << info.title;
+
+  app->GetColorSettings()->SetColors(RGBColor{1000, 2000, 3000}, RGBColor{0, 0, 0});
+  EventRecord d{};
+  d.what = 3;
+  d.message = 'd';
+  EXPECT_TRUE(app->HandleApplicationKey(d));
+  EXPECT_EQ(app->GetColorSettings()->GetForeColor().red, 0);
+  EXPECT_EQ(app->GetColorSettings()->GetBackColor().blue, 65535);
+}
+
 TEST_F(AppTest, CommandStatusOfTheApplicationsTable) {
   Start();
   struct Case {
@@ -493,12 +517,13 @@ TEST_F(AppTest, CommandStatusOfTheApplicationsTable) {
       {cmd_SaveACopyAs, false},
       {cmd_NewProject, true},
       {cmd_PurgeAllCaches, true},
+      {cmd_Preferences, true},
+      {cmd_ShowProjectWindow, true},
       {7010, false},
-      // Greyed while they would do nothing: New Clip, Open and Preferences have no dialogs yet, and
-      // the help file is not there.
+      // Greyed while they would do nothing: New Clip and Open have no dialogs yet, and the help
+      // file is not there.
       {LApplication::cmd_New, false},
       {LApplication::cmd_Open, false},
-      {cmd_Preferences, false},
       {cmd_HelpContents, false},
       {cmd_HelpSearch, false},
       {cmd_HelpIndex, false},
@@ -670,6 +695,22 @@ TEST_F(AppTest, PreferencesFileIsMadeOnceAndAnUnwritableFolderIsSaidOnce) {
   Start(unwritable);
   EXPECT_EQ(boxes.boxes.size(), 2u);
   EXPECT_NE(ProjectDocument(), nullptr);
+}
+
+TEST_F(AppTest, QuitKeepsWhichPalettesWereShownInThePreferences) {
+  const std::string prefs = dir.Path("Vistrel Prefs");
+  Start(prefs);
+  app->ShowFloatingPalettes();
+  EXPECT_TRUE(LCommander::DispatchCommand(cmd_ToggleTools));  // hidden again
+  app.reset();
+  FSSpec spec;
+  ASSERT_EQ(FSMakeFSSpecFromPath(prefs.c_str(), &spec), noErr);
+  StreamableFileReader reader(spec, kPrefsFileCreator, kPrefsFileType);
+  VistrelPrefs read;
+  reader.ReadObject(read);
+  EXPECT_FALSE(read.mWindowState.mRecords[size_t(WindowSlot::Tools)].visible);
+  EXPECT_TRUE(read.mWindowState.mRecords[size_t(WindowSlot::Player)].visible);
+  EXPECT_TRUE(read.mWindowState.mRecords[size_t(WindowSlot::SuperClone)].visible);
 }
 
 // The palettes as start-up builds them, with whether the preferences file was there by then.

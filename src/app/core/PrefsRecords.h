@@ -1,0 +1,94 @@
+// Records that the preferences carry for subsystems that keep no record class of their own yet:
+// a file-type row ('ioty'), QuickTime compression settings ('qtsc') and the default composition
+// settings ('cmps'). Each has its full stream form, so that a preferences file written now still
+// reads once the owners bring their classes.
+#pragma once
+
+#include <string>
+
+#include "anim/Range.h"
+#include "anim/Time.h"
+#include "app/streams/StreamableObject.h"
+#include "platform/toolbox/MacTypes.h"
+
+// A row of the media file-type table: type and creator codes and the extension ('ioty', 1).
+class IOType : public StreamableObject {
+ public:
+  static constexpr OSType kStreamTag = 'ioty';
+  IOType() : IOType('xxxx', 'xxxx', ".xxx") {}
+  IOType(OSType type, OSType creator, const char* extension);
+
+  bool operator==(const IOType& o) const;
+  bool operator!=(const IOType& o) const { return !(*this == o); }
+
+  OSType GetStreamTag() const override { return kStreamTag; }
+  void Write(LStream& stream, StreamWriter& writer) const override;
+  void WriteData(LStream& stream, StreamWriter& writer) const override;
+  void ReadData(LStream& stream, UInt32 version, StreamReader& reader) override;
+
+  OSType mType;
+  OSType mCreator;
+  std::string mExtension;
+};
+
+// The file-type table's default row: QuickTime movies, the type new clips start with.
+const IOType& DefaultIOType();
+// The row of the table equal to `type`, or null. Until the media table exists it holds the
+// default row alone.
+const IOType* FindIOType(const IOType& type);
+
+// QuickTime compression settings ('qtsc', 1). The compressor component is run-time state and is
+// not stored.
+class QTSettings : public StreamableObject {
+ public:
+  static constexpr OSType kStreamTag = 'qtsc';
+  QTSettings() = default;
+  QTSettings(OSType codecType, UInt32 codec, SInt16 depth, SInt32 spatialQuality,
+             SInt32 temporalQuality, SInt32 framesPerSecond, SInt32 keyFrameInterval);
+
+  bool operator==(const QTSettings& o) const;
+
+  OSType GetStreamTag() const override { return kStreamTag; }
+  void Write(LStream& stream, StreamWriter& writer) const override;
+  void WriteData(LStream& stream, StreamWriter& writer) const override;
+  void ReadData(LStream& stream, UInt32 version, StreamReader& reader) override;
+
+  OSType mCodecType = 'rle ';
+  UInt32 mCodec = 0;
+  SInt16 mDepth = 32;
+  SInt32 mSpatialQuality = 1024;  // lossless
+  SInt32 mTemporalQuality = 0;
+  SInt32 mFramesPerSecond = 1964113;  // 29.97 in 16.16
+  SInt32 mKeyFrameInterval = 0;
+};
+
+// The settings a new composition starts with ('cmps', 1).
+class CompSettings : public StreamableObject {
+ public:
+  static constexpr OSType kStreamTag = 'cmps';
+  CompSettings();
+
+  bool operator==(const CompSettings& o) const;
+
+  OSType GetStreamTag() const override { return kStreamTag; }
+  void Write(LStream& stream, StreamWriter& writer) const override;
+  // The frame rectangle goes left, right, top, bottom.
+  void WriteData(LStream& stream, StreamWriter& writer) const override;
+  // Every version reads the same sequence.
+  void ReadData(LStream& stream, UInt32 version, StreamReader& reader) override;
+
+  std::string mName;
+  SInt32 mFieldRendering = 1;
+  RGBColor mBackground{0, 0, 0};
+  bool mTransparent = false;
+  Time mShutterDuration{1000, 1000, 30000};
+  Time mShutterOffset{0, 1000, 30000};
+  double mMotionBlurQuality = 0;
+  SInt32 mMotionBlurMode = 0;
+  SInt32 mFrameLeft = 0, mFrameTop = 0, mFrameRight = 0, mFrameBottom = 0;
+  double mPixelAspect = 1.0;
+  SInt64 mFrameDuration = 1000;
+  SInt64 mTimeScale = 30000;
+  Range<Time> mSpan;
+  bool mCopied = false;
+};

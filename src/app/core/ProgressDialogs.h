@@ -1,0 +1,158 @@
+// The progress window every long operation shows: a bar, the current item between the first and
+// the last, the elapsed and remaining time, the time of the last item and a Stop button. The
+// operation drives it: one Update per item, whose answer says whether to stop (Stop pressed, an
+// alert shown meanwhile, or Cancel in the nearly-full-disk question). Between updates nothing is
+// redrawn.
+//
+//   StProgressModalTime progress(count > 3, title, first, last, 1, app, kProgressShowTimes);
+//   for (SInt32 i = first; i <= last; ++i) { if (progress.Update()) break; ... }
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/classlib/LPane.h"
+#include "platform/classlib/StDialogHandler.h"
+#include "platform/toolbox/MacTypes.h"
+
+class LCaption;
+class LCommander;
+class LPushButton;
+
+constexpr ResID kProgressTimeDialogID = 25500;
+
+// The time of `ticks` (1/60 s) as minutes:seconds, each at least two digits; minutes are not
+// held to 59.
+std::string FormatProgressTicks(UInt32 ticks);
+
+// The counts and clock behind the window, without it: what each caption shows after each step.
+class ProgressMeter {
+ public:
+  ProgressMeter(SInt32 min, SInt32 max, SInt32 step, UInt32 nowTicks);
+  // value += delta, then the times at `nowTicks`.
+  void Advance(SInt32 delta, UInt32 nowTicks);
+
+  SInt32 GetMin() const { return mMin; }
+  SInt32 GetMax() const { return mMax; }
+  SInt32 GetValue() const { return mValue; }
+  // The shown item: never below 0.
+  SInt32 GetShownValue() const { return mValue > 0 ? mValue : 0; }
+  const std::string& GetElapsed() const { return mElapsed; }
+  const std::string& GetRemaining() const { return mRemaining; }
+  const std::string& GetPerItem() const { return mPerItem; }
+  // The filled width of a bar `width` wide: the items done before the current one.
+  SInt32 BarFill(SInt32 width) const;
+
+ private:
+  SInt32 mMin, mMax, mStep, mValue;
+  UInt32 mStartTick, mLastStepTick;
+  std::string mElapsed = "00:00", mRemaining = "00:00", mPerItem = "00:00";
+};
+
+// The bar pane ('PrgB'): its frame outlined, the done part filled in the bar colour.
+class ProgressBarPane : public LPane {
+ public:
+  static constexpr ClassIDT class_ID = 'PrgB';
+  explicit ProgressBarPane(const SPaneInfo& info) : LPane(info) {}
+  ClassIDT GetClassID() const override { return class_ID; }
+  void SetFill(SInt32 fill, const RGBColor& color);
+  SInt32 GetFill() const { return mFill; }
+  void DrawSelf() override;
+
+ private:
+  SInt32 mFill = 0;
+  RGBColor mColor{0, 0, 0};
+};
+void RegisterProgressViewClasses();
+
+class ProgressModalTime : public StDialogHandler {
+ public:
+  enum : PaneIDT {
+    kMinPane = 2,
+    kValuePane = 3,
+    kMaxPane = 4,
+    kBarPane = 5,
+    kRemainingPane = 6,
+    kElapsedPane = 7,
+    kPerItemPane = 8,
+    kRemainingLabel = 9,
+    kElapsedLabel = 10,
+    kPerItemLabel = 11,
+    kStopButton = 900,
+  };
+  // LException -1 when a pane is missing from the view hierarchy.
+  ProgressModalTime(ConstStr255Param title, SInt32 min, SInt32 max, SInt32 step,
+                    LCommander* superCommander, bool showTimes, bool hideStop, bool stopSaysCancel,
+                    bool showPerItem, ResID dialogID = kProgressTimeDialogID);
+  // Remembers where the window was for the next one.
+  ~ProgressModalTime() override;
+
+  void SetText(ConstStr255Param text);
+  // One item on; true when the operation must stop.
+  bool Step();
+  // `delta` items on, unless it is below `floor` (then nothing changes, a Stop in this call
+  // included); true when stopped or past the last item.
+  bool StepBy(SInt32 delta, SInt32 floor);
+  void ShowAndDraw();
+  void RefreshNow();
+
+  const ProgressMeter& GetMeter() const { return mMeter; }
+
+ private:
+  // One pass of the window's messages; true when Stop (or Escape) answered.
+  bool StopPressed();
+  bool DiskSaysStop();
+  void ShowState();
+
+  ProgressMeter mMeter;
+  SInt32 mStep;
+  bool mShowTimes;
+  bool mShowPerItem;
+  LPushButton* mStop = nullptr;
+  LCaption* mValueCaption = nullptr;
+  LCaption* mRemaining = nullptr;
+  LCaption* mElapsed = nullptr;
+  LCaption* mPerItem = nullptr;
+  ProgressBarPane* mBar = nullptr;
+};
+
+enum : UInt32 {
+  kProgressShowTimes = 1,  // the time rows and the Stop button
+  kProgressNoStop = 2,     // no Stop button
+  kProgressStopSaysCancel = 4,
+  kProgressDeferred = 8,    // made at the first Update
+  kProgressDontShow = 16,   // made hidden: the maker shows it
+  kProgressNoPerItem = 32,  // no "Per Frame:" row
+};
+
+class StProgressModalTime {
+ public:
+  StProgressModalTime(bool show, ConstStr255Param title, SInt32 min, SInt32 max, SInt32 step,
+                      LCommander* superCommander, UInt32 options,
+                      ResID dialogID = kProgressTimeDialogID);
+  virtual ~StProgressModalTime();
+  StProgressModalTime(const StProgressModalTime&) = delete;
+  StProgressModalTime& operator=(const StProgressModalTime&) = delete;
+
+  // True when the operation must stop; false every time without a window.
+  virtual bool Update();
+  virtual bool UpdateWithText(SInt32 delta, SInt32 floor);
+
+  ProgressModalTime* GetDialog() const { return mDialog.get(); }
+
+ private:
+  void Create();
+
+  std::unique_ptr<ProgressModalTime> mDialog;
+  Str255 mTitle;
+  SInt32 mMin, mMax, mStep;
+  LCommander* mSuperCommander;
+  UInt32 mOptions;
+  ResID mDialogID;
+  bool mShow;
+};
+
+// The disk-space state the progress steps ask about: 0 fine, 1 the scratch disk nearly full, 2 the
+// DurudIvoze disk nearly full. Null puts the caches' own check back.
+using DiskSpaceSource = SInt32 (*)();
+void SetProgressDiskSpaceSource(DiskSpaceSource source);

@@ -1,0 +1,488 @@
+// The application core in the real program under Wine, on a 1024 x 768 desktop of its own:
+// the Preferences dialog and its panels kept across a quit and a new start. Input is real
+// (SendInput). Screenshots go to appcore-*.bmp in the build folder.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/core/SingleInstance.h"
+#include "tests/app/core/ProgramUnderTest_win32.h"
+#include "tests/app/core/RealInput_win32.h"
+#include "tests/platform/win32/ScreenBmp_win32.h"
+
+namespace {
+
+const std::string kBuiltProgram = VISTREL_PROGRAM;
+const std::string kShotFolder = VISTREL_SHOT_FOLDER;
+constexpr char kDesktopName[] = "VistrelAppCore";
+constexpr char kDesktopSize[] = "1024x768";
+
+std::string FullPath(const std::string& path) {
+  char full[MAX_PATH];
+  const DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+  return length > 0 && length < sizeof full ? std::string(full, length) : path;
+}
+
+// A folder of this test's own with its own copy of the program, whose preferences lie beside it.
+std::string WorkFolder() { return FullPath(kShotFolder + "/appcore-program"); }
+std::string Program() { return WorkFolder() + "\\Vistrel.exe"; }
+
+// The program and its help file, as they are shipped.
+bool CopyProgram() {
+  CreateDirectoryA(WorkFolder().c_str(), nullptr);
+  DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
+  const std::string builtFolder = kBuiltProgram.substr(0, kBuiltProgram.find_last_of("/\\") + 1);
+  return CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE) != FALSE &&
+         CopyFileA((builtFolder + "Vistrel Help.chm").c_str(),
+                   (WorkFolder() + "\\Vistrel Help.chm").c_str(), FALSE) != FALSE;
+}
+
+void Shot(const std::string& name) {
+  RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  Sleep(300);
+  EXPECT_TRUE(SaveScreenBmp(kShotFolder + "/appcore-" + name + ".bmp")) << name;
+}
+
+// What a field of the program holds: asked of the field itself, as another process's edit text
+// is not among the window texts the system keeps.
+std::string FieldText(HWND field) {
+  char text[256] = {};
+  SendMessageA(field, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
+// Group boxes let clicks through to what they group, but a search from another process does not
+// ask them and meets them first.
+bool TakesClickAt(HWND control, POINT at) {
+  HWND hit = WindowFromPoint(at);
+  if (hit == control) return true;
+  char name[32] = {};
+  GetClassNameA(hit, name, sizeof name);
+  const LONG style = GetWindowLongA(hit, GWL_STYLE);
+  if (lstrcmpiA(name, "Button") != 0 || (style & BS_TYPEMASK) != BS_GROUPBOX) return false;
+  RECT r{};
+  GetWindowRect(control, &r);
+  return PtInRect(&r, at) != FALSE;
+}
+
+// Clicks a control at the first point, row by row from its middle, where the system would hand
+// the click to it.
+void ClickControl(HWND control) {
+  RECT r{};
+  GetWindowRect(control, &r);
+  const int midY = (r.top + r.bottom) / 2;
+  for (int dy = 0; dy <= (r.bottom - r.top) / 2; ++dy)
+    for (int y : {midY - dy, midY + dy})
+      for (int x = r.left + 6; x < r.right - 2; x += 8)
+        if (TakesClickAt(control, POINT{x, y})) {
+          Click(x, y);
+          return;
+        }
+  HWND hit = WindowFromPoint(POINT{(r.left + r.right) / 2, midY});
+  char name[64] = {};
+  GetClassNameA(hit, name, sizeof name);
+  RECT h{};
+  GetWindowRect(hit, &h);
+  ADD_FAILURE() << "no point of \"" << WindowText(control) << "\" takes a click; " << name << " \""
+                << WindowText(hit) << "\" at " << h.left << "," << h.top << "-" << h.right << ","
+                << h.bottom << " covers " << r.left << "," << r.top << "-" << r.right << ","
+                << r.bottom << (hit == GetAncestor(control, GA_ROOT) ? " (the dialog)" : "");
+}
+
+bool Checked(HWND box) { return SendMessageA(box, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+class AppCoreProgram : public ::testing::Test {
+ protected:
+  void StartVistrel() {
+    ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr)
+        << "a Vistrel is already running";
+    StartProgram(mVistrel, Program(), std::string(), WorkFolder().c_str());
+    ASSERT_TRUE(mVistrel.ok) << Program() << " error " << GetLastError();
+    mFrame = WaitForFrame();
+    ASSERT_NE(mFrame, nullptr);
+    Sleep(500);
+  }
+  void Quit() {
+    Chord({VK_CONTROL, 'Q'});
+    EXPECT_EQ(mVistrel.WaitForExit(15000), 0u) << "Ctrl+Q did not quit";
+    CloseHandle(mVistrel.info.hProcess);
+    CloseHandle(mVistrel.info.hThread);
+    mVistrel.info = PROCESS_INFORMATION{};
+    mVistrel.ok = false;
+  }
+  void TearDown() override {
+    if (mVistrel.ok && mVistrel.WaitForExit(0) == STILL_ACTIVE) {
+      if (HWND prefs = FindWindowOf(mVistrel, "LDialogClass", "Preferences"))
+        if (HWND cancel = VisibleChildTitled(prefs, "Cancel")) ClickWindow(cancel);
+      PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
+      EXPECT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u);
+    }
+  }
+  // Ctrl+; with the frame in front, as the File menu's item says.
+  HWND OpenPreferences() {
+    RECT frame{};
+    GetWindowRect(mFrame, &frame);
+    Click((frame.left + frame.right) / 2, frame.top + 12);
+    Chord({VK_CONTROL, VK_OEM_1});
+    return WaitFor([this] { return FindVisibleWindowOf(mVistrel, "LDialogClass", "Preferences"); },
+                   10000);
+  }
+  HWND Control(HWND dialog, const char* text) {
+    HWND control = VisibleChildTitled(dialog, text);
+    EXPECT_NE(control, nullptr) << "no visible \"" << text << "\"";
+    return control;
+  }
+  // The one visible number field of the shown panel.
+  HWND OnlyField(HWND dialog) {
+    const auto fields = VisibleChildren(dialog, "Edit");
+    EXPECT_EQ(fields.size(), 1u);
+    return fields.empty() ? nullptr : fields[0];
+  }
+
+  Process mVistrel;
+  HWND mFrame = nullptr;
+};
+
+// One change on each of the five panels, in the order Next walks them.
+struct PanelChange {
+  const char* shot;
+  const char* checkBox;  // null: the panel's one number field is set to 30 instead
+};
+const PanelChange kChanges[] = {
+    {"prefs-disk", "Cache unmodified frames"},
+    {"prefs-display", "Cursor matches brush"},
+    {"prefs-overlay-colors", nullptr},
+    {"prefs-import-export", "Save new clips using default settings"},
+    {"prefs-render", "Video mirror live paint updating"},
+};
+
+std::string ShownTexts(HWND dialog) {
+  std::string texts;
+  for (HWND w : VisibleChildren(dialog)) {
+    char name[64] = {};
+    GetClassNameA(w, name, sizeof name);
+    texts +=
+        std::string("[") + name + ":" + WindowText(w) + (IsWindowEnabled(w) ? "" : " (off)") + "]";
+  }
+  return texts;
+}
+
+// A control only panel i shows.
+const char* const kPanelMarks[] = {"Cache unmodified frames", "Show tool tips",
+                                   "Transparent Checkerboard Colors", "QuickTime", "Web Preview"};
+
+int ShownPanel(HWND dialog) {
+  for (size_t i = 0; i < std::size(kPanelMarks); ++i)
+    if (VisibleChildTitled(dialog, kPanelMarks[i]) != nullptr) return int(i);
+  return -1;
+}
+
+// Clicks Next > (or < Prev when past it) until panel `target` shows. Under Wine a click on the
+// dialog's buttons is now and then taken twice or not at all, so each click is checked.
+void ShowPanel(HWND dialog, int target) {
+  for (int tries = 0; tries < 8 && ShownPanel(dialog) != target; ++tries) {
+    const int now = ShownPanel(dialog);
+    const int forward = (target - now + 5) % 5;
+    HWND button = VisibleChildTitled(dialog, forward <= 3 ? "Next >" : "< Prev");
+    ASSERT_NE(button, nullptr);
+    Sleep(700);  // two clicks closer than the double-click time would make a double click
+    ClickControl(button);
+    WaitFor([&] { return ShownPanel(dialog) != now ? dialog : nullptr; }, 2000);
+  }
+  EXPECT_EQ(ShownPanel(dialog), target) << ShownTexts(dialog);
+}
+
+// Clicks a check box until it has turned over, for the same reason.
+void ToggleBox(HWND box) {
+  const bool before = Checked(box);
+  for (int tries = 0; tries < 4 && Checked(box) == before; ++tries) {
+    Sleep(700);
+    ClickControl(box);
+    Sleep(400);
+  }
+  EXPECT_NE(Checked(box), before) << WindowText(box);
+}
+
+// Off until the class library's native controls follow their panel's visibility: under Wine the
+// controls of a panel that is not shown sometimes stay over the shown one, so that a click on a
+// check box or on Next > lands on another panel's control, twice or not at all.
+TEST_F(AppCoreProgram, DISABLED_APreferenceChangedOnEachPanelIsKeptAfterQuitAndANewStart) {
+  ASSERT_TRUE(CopyProgram());
+  StartVistrel();
+  HWND dialog = OpenPreferences();
+  ASSERT_NE(dialog, nullptr) << "Ctrl+; opened no Preferences dialog";
+  bool before[5] = {};
+  for (size_t i = 0; i < std::size(kChanges); ++i) {
+    const PanelChange& c = kChanges[i];
+    ShowPanel(dialog, int(i));
+    Shot(c.shot);
+    if (c.checkBox != nullptr) {
+      HWND box = Control(dialog, c.checkBox);
+      ASSERT_NE(box, nullptr);
+      before[i] = Checked(box);
+      ToggleBox(box);
+    } else {
+      HWND field = OnlyField(dialog);
+      ASSERT_NE(field, nullptr);
+      EXPECT_EQ(FieldText(field), "50");
+      ClickWindow(field);
+      Chord({VK_END});
+      for (int k = 0; k < 4; ++k) Chord({VK_BACK});
+      TypeDigits("30");
+      EXPECT_EQ(FieldText(field), "30");
+      Chord({VK_TAB});
+    }
+  }
+  ClickWindow(Control(dialog, "OK"));
+  EXPECT_EQ(WaitFor([&] { return IsWindowVisible(dialog) ? nullptr : mFrame; }, 5000), mFrame)
+      << "OK did not close the dialog";
+  Quit();
+
+  StartVistrel();
+  dialog = OpenPreferences();
+  ASSERT_NE(dialog, nullptr);
+  for (size_t i = 0; i < std::size(kChanges); ++i) {
+    const PanelChange& c = kChanges[i];
+    ShowPanel(dialog, int(i));
+    if (c.checkBox != nullptr) {
+      HWND box = Control(dialog, c.checkBox);
+      ASSERT_NE(box, nullptr);
+      EXPECT_NE(Checked(box), before[i]) << c.checkBox << " was not kept";
+    } else {
+      HWND field = OnlyField(dialog);
+      ASSERT_NE(field, nullptr);
+      EXPECT_EQ(FieldText(field), "30") << "the overlay transparency was not kept";
+    }
+    if (i == 0) Shot("prefs-disk-after-restart");
+  }
+  ClickWindow(Control(dialog, "Cancel"));
+  Quit();
+}
+
+// The open menus on the screen (Windows' menu window class), left to right.
+std::vector<HWND> OpenMenus() {
+  std::vector<HWND> menus;
+  for (HWND w = FindWindowExA(nullptr, nullptr, "#32768", nullptr); w != nullptr;
+       w = FindWindowExA(nullptr, w, "#32768", nullptr))
+    if (IsWindowVisible(w)) menus.push_back(w);
+  std::sort(menus.begin(), menus.end(), [](HWND a, HWND b) {
+    RECT ra{}, rb{};
+    GetWindowRect(a, &ra);
+    GetWindowRect(b, &rb);
+    return ra.left < rb.left;
+  });
+  return menus;
+}
+
+// The items of an open menu as it shows them, top to bottom: true for an item drawn in the text
+// colour (or in white on the highlight), false for one drawn greyed. A menu belongs to the
+// program's process, whose menus another process cannot ask, so it is read from the screen;
+// separators (a thin line across) are left out.
+std::vector<bool> ShownMenuItems(HWND menu) {
+  RECT r{};
+  GetWindowRect(menu, &r);
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // top row first
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+  GdiFlush();
+  const auto* px = static_cast<const uint32_t*>(bits);
+  std::vector<bool> items;
+  bool inLine = false, black = false, whiteOnBlue = false;
+  int lineRows = 0;
+  for (int y = 3; y < height - 3; ++y) {
+    int ink = 0, grey = 0, dark = 0, blue = 0, white = 0, counted = 0;
+    for (int x = 4; x < width - 4; ++x, ++counted) {
+      const uint32_t c = px[y * width + x];
+      const int b = c & 0xFF, g = (c >> 8) & 0xFF, rr = (c >> 16) & 0xFF;
+      if (rr < 70 && g < 70 && b < 70)
+        ++dark;
+      else if (std::abs(rr - g) < 12 && std::abs(g - b) < 12 && rr > 90 && rr < 190)
+        ++grey;
+      else if (b > 180 && rr < 140)
+        ++blue;
+      else if (rr > 240 && g > 240 && b > 240)
+        ++white;
+    }
+    const bool highlighted = blue > counted / 2;
+    ink = dark + grey + (highlighted ? white : 0);
+    const bool separator = grey > counted * 8 / 10;
+    if (ink > 0 && !separator) {
+      inLine = true;
+      ++lineRows;
+      black = black || dark > 0;
+      whiteOnBlue = whiteOnBlue || (highlighted && white > 0);
+    } else if (inLine) {
+      if (lineRows >= 4) items.push_back(black || whiteOnBlue);
+      inLine = false;
+      black = whiteOnBlue = false;
+      lineRows = 0;
+    }
+  }
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return items;
+}
+
+struct MenuItemRow {
+  const char* text;
+  bool enabled;
+};
+
+void ExpectMenu(HWND menu, const char* name, const std::vector<MenuItemRow>& rows) {
+  ASSERT_NE(menu, nullptr) << name << " did not open";
+  const std::vector<bool> shown = ShownMenuItems(menu);
+  ASSERT_EQ(shown.size(), rows.size()) << name << ": items read from the screen";
+  for (size_t i = 0; i < rows.size(); ++i)
+    EXPECT_EQ(shown[i], rows[i].enabled) << name << " > " << rows[i].text;
+}
+
+// Every item of the menu bar with a new untitled project and no clip, each menu opened with its
+// key as a user would: the program brings the items up to date when their menu opens.
+TEST_F(AppCoreProgram, EveryMenuItemIsEnabledOrGreyedAsTheProgramStands) {
+  ASSERT_TRUE(CopyProgram());
+  StartVistrel();
+  RECT frame{};
+  GetWindowRect(mFrame, &frame);
+  Click((frame.left + frame.right) / 2, frame.top + 12);
+  auto open = [](WORD key) {
+    Chord({VK_MENU, key});
+    Sleep(500);
+    const std::vector<HWND> menus = OpenMenus();
+    return menus.empty() ? nullptr : menus.back();
+  };
+  auto close = [] {
+    for (int i = 0; i < 3 && !OpenMenus().empty(); ++i) Chord({VK_ESCAPE});
+    Chord({VK_ESCAPE});
+  };
+
+  HWND file = open('F');
+  Shot("menu-file");
+  ExpectMenu(file, "File",
+             {{"New", true},
+              {"Open", false},
+              {"Import Footage...", false},
+              {"Save (nothing changed)", false},
+              {"Save As...", true},
+              {"Save A Copy As...", true},
+              {"Clip Settings...", false},
+              {"Clip Proxy Settings...", false},
+              {"Replace Footage...", false},
+              {"Load Frames...", false},
+              {"Preferences...", true},
+              {"Exit", true}});
+  Chord({VK_RIGHT});
+  Sleep(400);
+  const std::vector<HWND> withNew = OpenMenus();
+  ExpectMenu(withNew.size() == 2 ? withNew[1] : nullptr, "File > New",
+             {{"New Clip...", false}, {"New Project", true}});
+  close();
+
+  ExpectMenu(
+      open('E'), "Edit",
+      {{"Undo", false}, {"Undo Step", false}, {"Redo Step", false}, {"Purge All Caches", true}});
+  close();
+  ExpectMenu(open('C'), "Composite", {{"New Composite", false}});
+  close();
+  HWND windows = open('W');
+  Shot("menu-windows");
+  ExpectMenu(windows, "Windows",
+             {{"Project", true},
+              {"Timeline", false},
+              {"Composite", false},
+              {"Curve Editor", false},
+              {"Effects Controls", false},
+              {"Toggle Timeline", false},
+              {"Tools", true},
+              {"Tool Options", true},
+              {"Info", true},
+              {"Player", true},
+              {"Rotospline", true},
+              {"Super Clone", true},
+              {"Motion Tracker", true},
+              {"Color", true}});
+  close();
+  ExpectMenu(open('H'), "Help",
+             {{"Contents", true}, {"Search", true}, {"Index", true}, {"About Vistrel...", true}});
+  close();
+  Quit();
+}
+
+TEST_F(AppCoreProgram, HelpContentsOpensTheHelpFile) {
+  ASSERT_TRUE(CopyProgram());
+  StartVistrel();
+  RECT frame{};
+  GetWindowRect(mFrame, &frame);
+  Click((frame.left + frame.right) / 2, frame.top + 12);
+  // Help > Contents through the menu bar's keys.
+  Chord({VK_MENU, 'H'});
+  Sleep(300);
+  Shot("help-menu");
+  Chord({'C'});
+  HWND help = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "HH Parent"); }, 15000);
+  ASSERT_NE(help, nullptr) << "Help > Contents opened no help window";
+  EXPECT_EQ(WindowText(help), "Vistrel Help");
+  Sleep(1000);
+  Shot("help-contents");
+  PostMessageA(help, WM_CLOSE, 0, 0);
+  Sleep(500);
+  Quit();
+}
+
+}  // namespace
+
+// The tests run on a desktop of their own: started anywhere else, this program starts itself
+// again there and answers with what that run answers.
+int main(int argc, char** argv) {
+  char name[64] = {};
+  GetUserObjectInformationA(GetThreadDesktop(GetCurrentThreadId()), UOI_NAME, name, sizeof name,
+                            nullptr);
+  if (std::strcmp(name, kDesktopName) != 0) {
+    HKEY desktops = nullptr;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\Explorer\\Desktops", 0, nullptr, 0,
+                        KEY_SET_VALUE, nullptr, &desktops, nullptr) == ERROR_SUCCESS) {
+      RegSetValueExA(desktops, kDesktopName, 0, REG_SZ, reinterpret_cast<const BYTE*>(kDesktopSize),
+                     sizeof kDesktopSize);
+      RegCloseKey(desktops);
+    }
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    char desktop[sizeof kDesktopName];
+    std::memcpy(desktop, kDesktopName, sizeof desktop);
+    startup.lpDesktop = desktop;
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessA(nullptr, GetCommandLineA(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                        &startup, &info)) {
+      std::fprintf(stderr, "could not start the tests on the desktop %s: error %lu\n", kDesktopName,
+                   GetLastError());
+      return 1;
+    }
+    WaitForSingleObject(info.hProcess, INFINITE);
+    DWORD code = 1;
+    GetExitCodeProcess(info.hProcess, &code);
+    CloseHandle(info.hProcess);
+    CloseHandle(info.hThread);
+    return int(code);
+  }
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

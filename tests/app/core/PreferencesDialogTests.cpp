@@ -1,0 +1,176 @@
+// The Preferences dialog over the headless backend with the program's own view hierarchies: each
+// round of the dialog's loop takes the next step of a script.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <stdexcept>
+
+#include "app/base/PStrings.h"
+#include "app/core/AppState.h"
+#include "app/core/Hints.h"
+#include "app/core/PreferencesDialog.h"
+#include "app/core/PrefsSettings.h"
+#include "app/core/SmallDialogs.h"
+#include "graphics/draw/ChexPatMgr.h"
+#include "platform/classlib/HeadlessViewBackend.h"
+#include "platform/classlib/LCommander.h"
+#include "platform/classlib/LControl.h"
+#include "platform/classlib/LDialogBox.h"
+#include "platform/classlib/LMultiPanelView.h"
+#include "platform/classlib/StDialogHandler.h"
+#include "platform/classlib/UWindowLayers.h"
+#include "tests/app/core/AppResourceTest.h"
+
+namespace {
+
+class ScriptedBackend : public HeadlessViewBackend {
+ public:
+  using Step = std::function<void(LDialogBox&)>;
+  bool ProcessOneEvent() override {
+    if (steps.empty()) throw std::runtime_error("the dialog waits for more than the script gives");
+    Step step = std::move(steps.front());
+    steps.pop_front();
+    LDialogBox* dialog = nullptr;
+    for (LWindow* window : WindowsFrontToBack())
+      if ((dialog = dynamic_cast<LDialogBox*>(window)) != nullptr) break;
+    if (dialog == nullptr) throw std::runtime_error("no dialog in front");
+    step(*dialog);
+    return true;
+  }
+  std::deque<Step> steps;
+};
+
+class TopCommander : public LCommander {
+ public:
+  TopCommander() : LCommander(nullptr) {}
+};
+
+class PrefsDialogTest : public AppResourceTest {
+ protected:
+  void SetUp() override {
+    SetDefaultViewBackend(&backend);
+    RegisterAppViewClasses();
+    UWindowLayers::SetInBackground(false);
+    StDialogHandler::ClearQueuedMessages();
+    LCommander::SwitchTarget(&top);
+    ResetLiveSettings();
+    SetRememberedPreferencesPanel(1);
+    SetFixedDriveRootsForTesting({"C:\\", "D:\\", "E:\\"}, true);
+    ChexPatMgr::Instance().GetColors(&checker1, &checker2);
+  }
+  void TearDown() override {
+    ChexPatMgr::Instance().SetAllColors(checker1, checker2);
+    SetFixedDriveRootsForTesting({}, false);
+    SetHintsEnabled(false);
+    LCommander::SwitchTarget(nullptr);
+    SetDefaultViewBackend(nullptr);
+    ResetLiveSettings();
+  }
+  static ScriptedBackend::Step Click(PaneIDT button) {
+    return [button](LDialogBox& dialog) {
+      auto* control = dynamic_cast<LControl*>(dialog.FindPaneByID(button));
+      ASSERT_NE(control, nullptr) << button;
+      control->SimulateHotSpotClick(1);
+    };
+  }
+  static ScriptedBackend::Step SetText(PaneIDT field, const std::string& text) {
+    return [field, text](LDialogBox& dialog) {
+      LPane* pane = dialog.FindPaneByID(field);
+      ASSERT_NE(pane, nullptr) << field;
+      Str255 p;
+      StdStringToPStr(text, p);
+      pane->SetDescriptor(p);
+    };
+  }
+  static ScriptedBackend::Step Choose(PaneIDT popup, SInt32 item) {
+    return [popup, item](LDialogBox& dialog) {
+      auto* control = dynamic_cast<LPopupButton*>(dialog.FindPaneByID(popup));
+      ASSERT_NE(control, nullptr) << popup;
+      control->SelectionChanged(item - 1);
+    };
+  }
+  static ScriptedBackend::Step Look(std::function<void(LDialogBox&)> check) { return check; }
+  static SInt32 Shown(LDialogBox& dialog) {
+    return dynamic_cast<LMultiPanelView*>(dialog.FindPaneByID('Pref'))->GetValue();
+  }
+  static std::string Text(LDialogBox& dialog, PaneIDT id) {
+    Str255 text;
+    return PStrToStdString(dialog.FindPaneByID(id)->GetDescriptor(text));
+  }
+
+  ScriptedBackend backend;
+  TopCommander top;
+  RGBColor checker1{}, checker2{};
+};
+
+TEST_F(PrefsDialogTest, PanelsFollowThePopupAndWrapWithPrevAndNextAndTheLastOneIsRemembered) {
+  backend.steps = {Look([](LDialogBox& d) { EXPECT_EQ(Shown(d), 1); }), Click('Prev'),
+                   Look([](LDialogBox& d) { EXPECT_EQ(Shown(d), 5); }), Click('Next'),
+                   Look([](LDialogBox& d) { EXPECT_EQ(Shown(d), 1); }), Choose('PpoP', 2),
+                   Look([](LDialogBox& d) { EXPECT_EQ(Shown(d), 2); }), Click(129)};
+  EXPECT_FALSE(RunPreferencesDialog(&top));
+  EXPECT_EQ(GetRememberedPreferencesPanel(), 2);
+  backend.steps = {Look([](LDialogBox& d) { EXPECT_EQ(Shown(d), 2); }), Click(129)};
+  EXPECT_FALSE(RunPreferencesDialog(&top));
+}
+
+TEST_F(PrefsDialogTest, TheFieldsShowTheSettingsAndOKStoresAChangeOnEachPanel) {
+  LiveDiskSettings().scratchDisk = "d:\\";  // drives match without regard to case
+  LiveGeneralSettings().undoableFilm = true;
+  LiveSaveSettings().defaultRateValue = 25000;
+  backend.steps = {Look([](LDialogBox& d) {
+                     EXPECT_EQ(dynamic_cast<LControl*>(d.FindPaneByID(1))->GetValue(), 2);
+                     EXPECT_EQ(dynamic_cast<LPopupButton*>(d.FindPaneByID(2))->CountItems(), 3);
+                     EXPECT_EQ(Text(d, 'UnSt'), "10");
+                     EXPECT_EQ(Text(d, 'DskE'), "70");
+                     EXPECT_EQ(Text(d, 101), "40");  // 100 less the onion-skin weight
+                     EXPECT_EQ(Text(d, 'Mpct'), "50");
+                     EXPECT_EQ(Text(d, 'IFps'), "25");
+                     EXPECT_EQ(Text(d, 'RzWd'), "320");
+                     EXPECT_FALSE(d.FindPaneByID('FfnX')->IsVisible());
+                   }),
+                   Choose(1, 3),
+                   SetText('UnSt', "250"),  // held to 0..100
+                   Click('Hint'),
+                   SetText(101, "25"),
+                   Choose('ChkP', 3),  // Dark
+                   SetText('IFps', "23.976"),
+                   Click('VpLp'),
+                   Click(128)};
+  EXPECT_TRUE(RunPreferencesDialog(&top));
+  EXPECT_EQ(LiveDiskSettings().scratchDisk, "E:\\");
+  EXPECT_EQ(LiveDiskSettings().undoSteps, 100);
+  EXPECT_FALSE(LiveGeneralSettings().undoableFilm);  // OK on the disk panel turns it off
+  EXPECT_TRUE(AreHintsEnabled());
+  EXPECT_EQ(LiveDisplaySettings().onionSkinWeight, 75);
+  RGBColor first, second;
+  ChexPatMgr::Instance().GetColors(&first, &second);
+  EXPECT_EQ(first.red, 13107);
+  EXPECT_EQ(second.red, 26214);
+  EXPECT_EQ(LiveSaveSettings().defaultRateValue, 23976);
+  EXPECT_EQ(LiveSaveSettings().defaultRateScale, 1000);
+  EXPECT_TRUE(LiveRenderSettings().videoMirrorLivePaint);
+}
+
+TEST_F(PrefsDialogTest, CancelStoresNothing) {
+  backend.steps = {SetText('UnSt', "55"), Click('CUnM'), Click(129)};
+  EXPECT_FALSE(RunPreferencesDialog(&top));
+  EXPECT_EQ(LiveDiskSettings().undoSteps, 10);
+  EXPECT_FALSE(LiveDiskSettings().cacheUnmodified);
+}
+
+TEST(CheckerPresetTest, ThePopupItemMatchesBothColoursOrIsOther) {
+  const RGBColor white{65535, 65535, 65535}, grey{52428, 52428, 52428};
+  EXPECT_EQ(CheckerPresetItem(white, grey), 1);                           // Light
+  EXPECT_EQ(CheckerPresetItem(white, RGBColor{65535, 52428, 52428}), 5);  // Red, past the separator
+  EXPECT_EQ(CheckerPresetItem(grey, white), 11);                          // swapped: Other
+  RGBColor a, b;
+  EXPECT_TRUE(CheckerPresetColors(9, a, b));  // Purple
+  EXPECT_EQ(b.red, 56540);
+  EXPECT_FALSE(CheckerPresetColors(4, a, b));
+  EXPECT_FALSE(CheckerPresetColors(10, a, b));
+  EXPECT_FALSE(CheckerPresetColors(11, a, b));
+}
+
+}  // namespace

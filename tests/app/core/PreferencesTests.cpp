@@ -1,0 +1,448 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "app/base/Alerts.h"
+#include "app/core/AppState.h"
+#include "app/core/Hints.h"
+#include "app/core/StartupPreferences.h"
+#include "app/core/VistrelPrefs.h"
+#include "app/streams/StreamReader.h"
+#include "app/streams/StreamWriter.h"
+#include "app/streams/StreamableFileReader.h"
+#include "graphics/draw/ChexPatMgr.h"
+#include "platform/classlib/LException.h"
+#include "platform/classlib/LStream.h"
+#include "platform/toolbox/MacMemory.h"
+#include "tests/app/base/RecordingMessageBoxService.h"
+#include "tests/platform/toolbox/TempDir.h"
+
+namespace {
+
+std::vector<uint8_t> Frame(const StreamableObject& object) {
+  LHandleStream stream;
+  StreamWriter writer(&stream);
+  writer.WriteObject(object);
+  Handle h = stream.GetDataHandle();
+  const auto* p = reinterpret_cast<const uint8_t*>(*h);
+  return std::vector<uint8_t>(p, p + stream.GetLength());
+}
+
+UInt32 Word(const std::vector<uint8_t>& b, size_t at) {
+  return UInt32(b[at]) << 24 | UInt32(b[at + 1]) << 16 | UInt32(b[at + 2]) << 8 | b[at + 3];
+}
+
+// Bytes of fields in a frame: its body less 'begn', the version and 'endo'.
+SInt32 FieldBytes(const std::vector<uint8_t>& frame) { return SInt32(Word(frame, 12)) - 12; }
+
+template <class T>
+void ReadFrame(const std::vector<uint8_t>& bytes, T& into) {
+  Handle h = NewHandle(SInt32(bytes.size()));
+  std::memcpy(*h, bytes.data(), bytes.size());
+  LHandleStream stream(h);
+  StreamReader reader(&stream);
+  reader.ReadObject(into);
+}
+
+// The frame of `object` with its version word replaced and `cut` bytes of fields dropped from the
+// end, the body size patched to match: what an older (or newer) program wrote.
+std::vector<uint8_t> AsVersion(const StreamableObject& object, UInt32 version, size_t cut) {
+  std::vector<uint8_t> b = Frame(object);
+  const size_t versionAt = 24;
+  for (int i = 0; i < 4; ++i) b[versionAt + i] = UInt8(version >> (24 - 8 * i));
+  b.erase(b.end() - 4 - cut, b.end() - 4);
+  const UInt32 body = Word(b, 12) - UInt32(cut);
+  for (int i = 0; i < 4; ++i) b[12 + i] = UInt8(body >> (24 - 8 * i));
+  return b;
+}
+
+std::string ErrorOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const LException& e) {
+    return e.what();
+  }
+  return "no error";
+}
+
+class PrefsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetLiveSettings();
+    ResetApplicationState();
+    SetMessageBoxService(&boxes);
+    ResetPreferencesNoticeForTesting();
+    ChexPatMgr::Instance().GetColors(&checker1, &checker2);
+  }
+  void TearDown() override {
+    ChexPatMgr::Instance().SetAllColors(checker1, checker2);
+    SetMessageBoxService(nullptr);
+    SetScreenMetricsSource(nullptr);
+    SetWindowStateCapture(nullptr);
+    SetHintsEnabled(false);
+    ResetLiveSettings();
+  }
+  RecordingMessageBoxService boxes;
+  TempDir dir;
+  RGBColor checker1{}, checker2{};
+};
+
+// The amount of fields each part writes is the format; a field added or dropped shows here.
+TEST_F(PrefsTest, EachPartWritesItsFieldsAndReadsThemBackUnchanged) {
+  VistrelPrefs prefs;
+  struct Case {
+    const char* name;
+    StreamableObject* part;
+    OSType tag;
+    UInt32 version;
+    SInt32 fieldBytes;  // -1: not fixed (nested frames of other classes)
+  };
+  const Case cases[] = {
+      {"general", &prefs.mGeneral, 'gnpf', 1, -1},
+      {"disk", &prefs.mDisk, 'dkpf', 2, 4 + 3 + 4 + 3 + 3 + 4 + 1 + 2},  // two "C:\" aliases
+      {"display", &prefs.mDisplay, 'dspf', 4, 2 + 12 + 6 + 12 + 6 * 5 + 3 + 12 + 1 + 6},
+      {"save", &prefs.mSave, 'svpf', 2, 10},
+      {"render", &prefs.mRender, 'rdpf', 2, 4 + 8 + 8 + 1},
+      {"window state", &prefs.mWindowState, 'wspf', 1, 10 * 6 + 8},
+      {"tool options", &prefs.mTool.mOptions, 'mopf', 2, 240 + 44 + 3 + 41 * 4 + 57},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<uint8_t> frame = Frame(*c.part);
+    EXPECT_EQ(Word(frame, 8), c.tag);
+    EXPECT_EQ(Word(frame, 24), c.version);
+    if (c.fieldBytes >= 0) EXPECT_EQ(FieldBytes(frame), c.fieldBytes);
+  }
+  // The tool part: 81 bytes of tool fields, then the options' frame, then the float and the
+  // (empty) brush set.
+  const std::vector<uint8_t> tool = Frame(prefs.mTool);
+  EXPECT_EQ(Word(tool, 24), 1u);
+  EXPECT_EQ(Word(tool, 28 + 81), 'ohbg');
+  EXPECT_EQ(Word(tool, 28 + 81 + 8), 'mopf');
+  EXPECT_EQ(FieldBytes(tool), 81 + 20 + 12 + 508 + 4 + 8);
+}
+
+TEST_F(PrefsTest, DefaultsAreTheStartingSettings) {
+  const VistrelPrefs p;
+  const GeneralSettings& g = p.mGeneral.mData;
+  EXPECT_EQ(g.defaultNewSize.h, 640);
+  EXPECT_EQ(g.defaultNewSize.v, 480);
+  EXPECT_EQ(g.colorDepthIndex, 7);
+  EXPECT_TRUE(g.reservedB);
+  EXPECT_EQ(g.avi.handler, OSType('DIB '));
+  EXPECT_EQ(g.avi.quality, 10000);
+  EXPECT_EQ(g.playerLoopMode, 1);
+  EXPECT_EQ(g.playerRateItem, 2);
+  EXPECT_EQ(g.playerCustomRate, 30);
+  EXPECT_EQ(g.lastEffectName, "Repeat Filter");
+  EXPECT_EQ(g.compression.mFramesPerSecond, 1964113);
+  EXPECT_EQ(p.mDisk.mData.undoSteps, 10);
+  EXPECT_EQ(p.mDisk.mData.diskWarningPercent, 70);
+  EXPECT_EQ(p.mDisk.mData.scratchDisk, "C:\\");
+  EXPECT_FALSE(p.mDisplay.mShowToolTips);
+  EXPECT_EQ(p.mDisplay.mOverlayPercent, 50);
+  EXPECT_EQ(p.mDisplay.mData.canvasSize, 100);
+  EXPECT_EQ(p.mDisplay.mData.rotosplineHandleSize, 7);
+  EXPECT_EQ(p.mDisplay.mData.matteOverlay.red, 63704);
+  EXPECT_EQ(p.mDisplay.mData.onionSkinWeight, 60);
+  EXPECT_TRUE(p.mDisplay.mData.showMascot);
+  EXPECT_EQ(p.mSave.mData.defaultRateValue, 29970);
+  EXPECT_EQ(p.mSave.mData.defaultRateScale, 1000);
+  EXPECT_EQ(p.mRender.mData.webMovieBounds.right, 320);
+  EXPECT_EQ(p.mRender.mData.webRateValue, 15);
+  EXPECT_EQ(p.mTool.mData.toolNumber, 44);
+  EXPECT_EQ(p.mTool.mData.wireRemoval, (std::array<SInt32, 7>{0, -1, 0, 100, 0, 1, 0}));
+  EXPECT_EQ(p.mTool.mData.eraser.brushNumber, 19);
+  EXPECT_EQ(p.mTool.mBack.red, 65535);
+  EXPECT_EQ(p.mTool.mData.appliedTrackerDefault, 24.0f);
+  const ToolOptionFields& o = p.mTool.mOptions.mData;
+  EXPECT_EQ(o.brushNumber,
+            (std::array<SInt32, 20>{10, 1, 1, 1, 9, 1, 1, 15, 9, 1, 9, 9, 9, 1, 1, 1, 9, 1, 9, 0}));
+  EXPECT_EQ(o.opacity[5], 100);
+  EXPECT_EQ(o.slots[FindToolOptionSlot("WRAn")], 90);
+  EXPECT_EQ(o.slots[FindToolOptionSlot("WRno")], 10);
+  EXPECT_EQ(o.slots[FindToolOptionSlot("SCoa")], 1);
+  EXPECT_EQ(o.slots[FindToolOptionSlot("AA07")], 1);
+}
+
+TEST_F(PrefsTest, EveryPartRoundTripsChangedValues) {
+  VistrelPrefs out;
+  out.mGeneral.mData.undoableFilm = true;
+  out.mGeneral.mData.defaultNewSize = Point{576, 720};
+  out.mGeneral.mData.videoOutput = {1, 2, 3, 99, 5};
+  out.mGeneral.mData.defaultComp.mName = "Comp A";
+  out.mGeneral.mData.defaultClip.mName = "Clip B";
+  out.mGeneral.mData.lastEffectName = "Blur";
+  out.mDisk.mData.undoSteps = 37;
+  out.mDisk.mData.diskWarningPercent = 85;
+  out.mDisk.mData.cacheUnmodified = true;
+  out.mDisplay.mData.canvasSize = 250;
+  out.mDisplay.mData.nativeDrawing = true;
+  out.mDisplay.mShowToolTips = true;
+  out.mSave.mData.saveNewClipsWithDefaults = false;
+  out.mSave.mData.defaultRateValue = 25;
+  out.mSave.mData.defaultRateScale = 1;
+  out.mRender.mData.videoMirrorLivePaint = true;
+  out.mRender.mData.webRateValue = 12;
+  out.mTool.mData.toolNumber = 7;
+  out.mTool.mData.brush.pressureSize = true;
+  out.mTool.mFore = RGBColor{1, 2, 3};
+  out.mTool.mOptions.mData.brushNumber[4] = 33;
+  out.mTool.mOptions.mData.slots[FindToolOptionSlot("Fr09")] = -12;
+  out.mTool.mOptions.mData.slots[FindToolOptionSlot("SCar")] = 1;
+  out.mWindowState.mRecords[size_t(WindowSlot::Info)] = WindowStateRecord{-40, 3000, true, true};
+
+  VistrelPrefs in;
+  ReadFrame(Frame(out), in);
+  EXPECT_TRUE(in.mGeneral.mData.undoableFilm);
+  EXPECT_EQ(in.mGeneral.mData.defaultNewSize.h, 720);
+  // Word 4 of the output device is run-time state: not kept.
+  EXPECT_EQ(in.mGeneral.mData.videoOutput, (std::array<UInt32, 5>{1, 2, 3, 0, 5}));
+  EXPECT_EQ(in.mGeneral.mData.defaultComp, out.mGeneral.mData.defaultComp);
+  EXPECT_EQ(in.mGeneral.mData.defaultClip.mName, "Clip B");
+  EXPECT_EQ(in.mGeneral.mData.lastEffectName, "Blur");
+  EXPECT_EQ(in.mDisk.mData.undoSteps, 37);
+  EXPECT_EQ(in.mDisk.mData.diskWarningPercent, 85);
+  EXPECT_TRUE(in.mDisk.mData.cacheUnmodified);
+  EXPECT_EQ(in.mDisplay.mData.canvasSize, 250);
+  EXPECT_TRUE(in.mDisplay.mData.nativeDrawing);
+  EXPECT_TRUE(in.mDisplay.mShowToolTips);
+  EXPECT_FALSE(in.mSave.mData.saveNewClipsWithDefaults);
+  EXPECT_EQ(in.mSave.mData.defaultRateValue, 25);
+  EXPECT_TRUE(in.mRender.mData.videoMirrorLivePaint);
+  EXPECT_EQ(in.mRender.mData.webRateValue, 12);
+  EXPECT_EQ(in.mTool.mData.toolNumber, 7);
+  EXPECT_TRUE(in.mTool.mData.brush.pressureSize);
+  EXPECT_EQ(in.mTool.mFore.blue, 3);
+  EXPECT_EQ(in.mTool.mOptions.mData, out.mTool.mOptions.mData);
+  EXPECT_EQ(in.mWindowState.mRecords, out.mWindowState.mRecords);
+}
+
+// What older programs wrote: the fields a version lacks keep their defaults.
+TEST_F(PrefsTest, OlderVersionsOfAPartKeepTheDefaultsOfWhatTheyLack) {
+  VistrelPrefs changed;
+  changed.mDisk.mData.diskWarningPercent = 95;
+  changed.mSave.mData.defaultRateValue = 24;
+  changed.mTool.mOptions.mData.slots[FindToolOptionSlot("SCoa")] = 0;
+  changed.mTool.mOptions.mData.slots[FindToolOptionSlot("SCar")] = 1;
+
+  VistrelDiskPrefs disk;
+  ReadFrame(AsVersion(changed.mDisk, 1, 2), disk);
+  EXPECT_EQ(disk.mData.diskWarningPercent, 70);
+  VistrelSavePrefs save;
+  ReadFrame(AsVersion(changed.mSave, 1, 8), save);
+  EXPECT_EQ(save.mData.defaultRateValue, 29970);
+  EXPECT_EQ(save.mData.defaultRateScale, 1000);
+  VistrelMasterToolOptions options;
+  ReadFrame(AsVersion(changed.mTool.mOptions, 1, 2), options);
+  EXPECT_EQ(options.mData.slots[FindToolOptionSlot("SCoa")], 1);
+  EXPECT_EQ(options.mData.slots[FindToolOptionSlot("SCar")], 0);
+  VistrelRenderPrefs render;
+  VistrelRenderPrefs liveOn;
+  liveOn.mData.videoMirrorLivePaint = true;
+  ReadFrame(AsVersion(liveOn, 1, 1), render);
+  EXPECT_FALSE(render.mData.videoMirrorLivePaint);
+
+  // Display version 1: no checkerboard, native drawing or fourth overlay colour.
+  RGBColor first{1, 1, 1}, second{2, 2, 2};
+  ChexPatMgr::Instance().SetAllColors(first, second);
+  LiveDisplaySettings().compOverlay[3] = RGBColor{7, 7, 7};
+  VistrelDisplayPrefs display;
+  display.mData.nativeDrawing = true;
+  const std::vector<uint8_t> v1 = AsVersion(display, 1, 12 + 1 + 6);
+  display.mData.nativeDrawing = false;
+  LiveDisplaySettings().compOverlay[3] = RGBColor{9, 9, 9};
+  ReadFrame(v1, display);
+  EXPECT_FALSE(display.mData.nativeDrawing);
+  EXPECT_EQ(LiveDisplaySettings().compOverlay[3].red, 9);
+  RGBColor a, b;
+  ChexPatMgr::Instance().GetColors(&a, &b);
+  EXPECT_EQ(a.red, 1);
+  EXPECT_EQ(b.red, 2);
+
+  // 'copf' version 1 has no render part.
+  VistrelPrefs withRender;
+  withRender.mRender.mData.webRateValue = 99;
+  std::vector<uint8_t> record = Frame(withRender);
+  const std::vector<uint8_t> renderFrame = Frame(withRender.mRender);
+  std::vector<uint8_t> older = AsVersion(withRender, 1, renderFrame.size());
+  VistrelPrefs read;
+  ReadFrame(older, read);
+  EXPECT_EQ(read.mRender.mData.webRateValue, 15);
+}
+
+TEST_F(PrefsTest, APartFromALaterProgramIsRefusedByName) {
+  VistrelPrefs prefs;
+  struct Case {
+    StreamableObject* part;
+    StreamableObject* into;
+    UInt32 version;
+    const char* words;
+  };
+  VistrelGeneralPrefs general;
+  VistrelDisplayPrefs display;
+  VistrelMasterToolOptions options;
+  VistrelPrefs record;
+  const Case cases[] = {
+      {&prefs.mGeneral, &general, 2, "preferences: general part version 2, 1 to 1 read"},
+      {&prefs.mDisplay, &display, 5, "preferences: display part version 5, 1 to 4 read"},
+      {&prefs.mTool.mOptions, &options, 3, "preferences: tool options version 3, 1 to 2 read"},
+      {&prefs, &record, 3, "preferences: record version 3, 1 to 2 read"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ErrorOf([&] { ReadFrame(AsVersion(*c.part, c.version, 0), *c.into); }), c.words);
+}
+
+TEST_F(PrefsTest, ApplyAndFillFollowTheLiveRules) {
+  VistrelPrefs p;
+  // The stored append switch is ignored: extensions are always appended and stored as on.
+  p.mSave.mData.appendFileExtensions = false;
+  // A disk that is gone becomes C:\, one that is there is kept.
+  p.mDisk.mData.scratchDisk = dir.Path("");
+  p.mDisk.mData.durudIvozeDisk = dir.Path("gone");
+  // The progress corner is never shown or zoomed at start.
+  p.mWindowState.mRecords[size_t(WindowSlot::ProgressCorner)] =
+      WindowStateRecord{10, 20, true, true};
+  p.mDisplay.mShowToolTips = true;
+  p.mDisplay.mOverlayPercent = 75;
+  p.mTool.mOptions.mData.brushNumber[kFxBrushView] = 6;
+  LiveToolOptionBlock().firstWord = 0xABCD;
+  p.mGeneral.mData.openAsType = IOType('JPEG', 'ogle', ".jpg");  // not in the file-type table
+  p.ApplyToProgram();
+
+  EXPECT_TRUE(LiveSaveSettings().appendFileExtensions);
+  EXPECT_EQ(LiveDiskSettings().scratchDisk, dir.Path(""));
+  EXPECT_EQ(LiveDiskSettings().durudIvozeDisk, "C:\\");
+  const WindowStateRecord& corner = LiveWindowState(WindowSlot::ProgressCorner);
+  EXPECT_EQ(corner, (WindowStateRecord{10, 20, false, false}));
+  EXPECT_TRUE(AreHintsEnabled());
+  EXPECT_EQ(GetOverlayOpacity(), 75);
+  EXPECT_EQ(LiveToolOptionBlock().firstWord, 0xABCDu);
+  EXPECT_EQ(LiveToolOptionBlock().fields.brushNumber[kFxBrushView], 6);
+  EXPECT_EQ(LiveGeneralSettings().openAsType, DefaultIOType());
+
+  LiveSaveSettings().appendFileExtensions = false;
+  VistrelPrefs filled;
+  filled.FillFromProgram();
+  EXPECT_TRUE(filled.mSave.mData.appendFileExtensions);
+  EXPECT_EQ(filled.mTool.mOptions.mData.brushNumber[kFxBrushView], 0);
+  EXPECT_EQ(filled.mDisplay.mOverlayPercent, 75);
+}
+
+TEST_F(PrefsTest, DefaultWindowPlacesComeFromTheScreen) {
+  ScreenMetrics m;  // 1024 x 768, frames 4 + 1, caption 19
+  m.hasTaskBar = true;
+  m.taskBar = ScreenRect{0, 738, 1024, 768};
+  const WindowStateTable t = DefaultWindowStates(m);
+  EXPECT_EQ(t[size_t(WindowSlot::Main)], (WindowStateRecord{0, 0, true, true, 1014, 728}));
+  EXPECT_EQ(t[size_t(WindowSlot::Tools)], (WindowStateRecord{42 + 24, 2 + 5, true, false}));
+  EXPECT_EQ(t[size_t(WindowSlot::Player)],
+            (WindowStateRecord{240 + 24, 1024 - 5 - 230, true, false}));
+  EXPECT_EQ(t[size_t(WindowSlot::Rotospline)], (WindowStateRecord{55 + 24, 68 + 5, false, true}));
+  EXPECT_EQ(t[size_t(WindowSlot::SuperClone)],
+            (WindowStateRecord{391 + 24, 1024 - 5 - 330, false, false}));
+  // A task bar that spans no whole edge takes nothing off.
+  m.taskBar = ScreenRect{0, 738, 500, 768};
+  EXPECT_EQ(DefaultWindowStates(m)[size_t(WindowSlot::Main)].width, 1014);
+  EXPECT_EQ(DefaultWindowStates(m)[size_t(WindowSlot::Main)].height, 758);
+}
+
+// ---- the file ---------------------------------------------------------------------------------
+
+TEST_F(PrefsTest, AMissingFileIsWrittenWithTheDefaultsSilently) {
+  const std::string path = dir.Path("Vistrel Prefs");
+  EXPECT_EQ(LoadPreferences(path), PrefsStart::Created);
+  EXPECT_TRUE(boxes.boxes.empty());
+  StreamableFileReader reader(dir.Spec("Vistrel Prefs"), kPrefsFileCreator, kPrefsFileType);
+  EXPECT_EQ(reader.GetStreamVersion(), 1);
+  VistrelPrefs read;
+  reader.ReadObject(read);
+  EXPECT_EQ(read.mDisk.mData.undoSteps, 10);
+  FInfo info;
+  FSSpec spec = dir.Spec("Vistrel Prefs");
+  ASSERT_EQ(FSpGetFInfo(&spec, &info), noErr);
+}
+
+// The file a first start writes, byte for byte: a change of the format shows here first.
+TEST_F(PrefsTest, TheFirstStartsFileIsTheGolden) {
+  ASSERT_EQ(LoadPreferences(dir.Path("Vistrel Prefs")), PrefsStart::Created);
+  EXPECT_EQ(dir.Read("Vistrel Prefs"), [] {
+    std::ifstream in(std::string(VISTREL_PREFS_DATA) + "/defaults.prf", std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+  }());
+}
+
+TEST_F(PrefsTest, SettingsChangedInARunAreThereAtTheNextStart) {
+  const std::string path = dir.Path("Vistrel Prefs");
+  ASSERT_EQ(LoadPreferences(path), PrefsStart::Created);
+  LiveDiskSettings().undoSteps = 42;
+  LiveDisplaySettings().canvasSize = 300;
+  SetOverlayOpacity(20);
+  LiveToolOptionBlock().fields.opacity[2] = 55;
+  LiveWindowState(WindowSlot::Color) = WindowStateRecord{5, 6, false, false};
+  SavePreferences(path);
+
+  ResetLiveSettings();
+  SetOverlayOpacity(50);
+  EXPECT_EQ(LoadPreferences(path), PrefsStart::Found);
+  EXPECT_EQ(LiveDiskSettings().undoSteps, 42);
+  EXPECT_EQ(LiveDisplaySettings().canvasSize, 300);
+  EXPECT_EQ(GetOverlayOpacity(), 20);
+  EXPECT_EQ(LiveToolOptionBlock().fields.opacity[2], 55);
+  EXPECT_EQ(LiveWindowState(WindowSlot::Color), (WindowStateRecord{5, 6, false, false}));
+  EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(PrefsTest, AnUnreadableFileIsKeptAsideTheDefaultsUsedAndThatSaidOnce) {
+  const std::string path = dir.Path("Vistrel Prefs");
+  ASSERT_EQ(LoadPreferences(path), PrefsStart::Created);
+  LiveDiskSettings().undoSteps = 42;
+  SavePreferences(path);
+  const std::vector<uint8_t> good = dir.Read("Vistrel Prefs");
+
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<uint8_t> truncated(good.begin(), good.begin() + SInt32(good.size()) / 2);
+  std::vector<uint8_t> newer = good;
+  newer[12 + 20 + 7] = 3;  // the 'copf' version's low byte
+  const Case cases[] = {
+      {"zero length", {}},
+      {"truncated", truncated},
+      {"from a later program", newer},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetPreferencesNoticeForTesting();
+    boxes.boxes.clear();
+    dir.Write("Vistrel Prefs", c.bytes);
+    LiveDiskSettings().undoSteps = 1;
+    EXPECT_EQ(LoadPreferences(path), PrefsStart::Unreadable);
+    EXPECT_EQ(LiveDiskSettings().undoSteps, 10);
+    EXPECT_EQ(dir.Read("Vistrel Prefs (unreadable)"), c.bytes);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_NE(boxes.boxes[0].text.find("\"Vistrel Prefs (unreadable)\""), std::string::npos);
+    // The file now holds the defaults and reads.
+    EXPECT_EQ(LoadPreferences(path), PrefsStart::Found);
+  }
+  EXPECT_NE(boxes.boxes[0].text.find("version 3, 1 to 2 read"), std::string::npos);
+  // Said once per run.
+  dir.Write("Vistrel Prefs", {});
+  EXPECT_EQ(LoadPreferences(path), PrefsStart::Unreadable);
+  EXPECT_EQ(boxes.boxes.size(), 1u);
+}
+
+TEST_F(PrefsTest, AFileDeletedDuringTheRunIsLeftEmptyAtQuit) {
+  const std::string path = dir.Path("Vistrel Prefs");
+  ASSERT_EQ(LoadPreferences(path), PrefsStart::Created);
+  std::filesystem::remove(path);
+  LiveDiskSettings().undoSteps = 42;
+  SavePreferences(path);
+  EXPECT_TRUE(std::filesystem::exists(path));
+  EXPECT_EQ(std::filesystem::file_size(path), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,291 @@
+// The progress window over the headless backend with the program's own view hierarchy, a clock
+// the test sets, and messages queued for the dialog's rounds in place of clicks.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/base/Alerts.h"
+#include "app/base/PStrings.h"
+#include "app/core/AppState.h"
+#include "app/core/PrefsSettings.h"
+#include "app/core/ProgressDialogs.h"
+#include "app/core/SmallDialogs.h"
+#include "app/core/WindowServices.h"
+#include "platform/classlib/HeadlessViewBackend.h"
+#include "platform/classlib/LCommander.h"
+#include "platform/classlib/LDialogBox.h"
+#include "platform/classlib/UWindowLayers.h"
+#include "platform/toolbox/Clock.h"
+#include "tests/app/base/RecordingMessageBoxService.h"
+#include "tests/app/core/AppResourceTest.h"
+
+namespace {
+
+struct TestClock : ToolboxClockSource {
+  UInt32 Ticks() override { return ticks; }
+  UInt32 Milliseconds() override { return ticks * 1000 / 60; }
+  UInt32 SecondsSince1904() override { return 0; }
+  SInt64 UtcSecondsSince1970() override { return 0; }
+  UInt32 ticks = 1000;
+};
+
+TEST(ProgressMeterTest, TimesAndBarAsTheItemsGo) {
+  // 1 to 10, one item per 120 ticks: after the value reaches 6 (10 s in), 4 items are left at
+  // 600 / 5 ticks each, plus the half second that rounds the display.
+  ProgressMeter meter(1, 10, 1, 0);
+  EXPECT_EQ(meter.GetShownValue(), 0);  // min - step, shown as 0
+  meter.Advance(1, 0);
+  EXPECT_EQ(meter.GetValue(), 1);
+  EXPECT_EQ(meter.GetElapsed(), "00:00");
+  EXPECT_EQ(meter.GetRemaining(), "00:00");
+  EXPECT_EQ(meter.BarFill(265), 0);
+  for (UInt32 t = 120; t <= 480; t += 120) meter.Advance(1, t);
+  meter.Advance(1, 600);
+  EXPECT_EQ(meter.GetValue(), 6);
+  EXPECT_EQ(meter.GetElapsed(), "00:10");
+  EXPECT_EQ(meter.GetRemaining(), "00:08");  // 4 x 600 / 5 + 30 = 510 ticks
+  EXPECT_EQ(meter.GetPerItem(), "00:02");    // 120 + 30 ticks
+  for (UInt32 t = 720; t <= 1080; t += 120) meter.Advance(1, t);
+  EXPECT_EQ(meter.GetValue(), 10);
+  EXPECT_EQ(meter.GetRemaining(), "00:00");
+  EXPECT_EQ(meter.BarFill(265), 238);  // 9/10: the items before the current one
+}
+
+TEST(ProgressMeterTest, TicksReadAsMinutesAndSeconds) {
+  struct Case {
+    UInt32 ticks;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0, "00:00"},         {59, "00:00"},         {60, "00:01"}, {599 * 60 / 10, "00:59"},
+      {3665 * 60, "61:05"}, {7200 * 60, "120:00"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FormatProgressTicks(c.ticks), c.text) << c.ticks;
+}
+
+TEST(ProgressMeterTest, ALongRunDoesNotOverflowTheEstimate) {
+  // Two items done in an hour, 19998 to go: the product of the two passes 32 bits.
+  ProgressMeter meter(0, 20000, 1, 0);
+  meter.Advance(3, 60 * 60 * 60);
+  EXPECT_EQ(meter.GetRemaining(), FormatProgressTicks(UInt32(19998ull * 216000 / 2 + 30)));
+}
+
+// Rounds of the dialog do nothing of their own: the messages the test queues stand for clicks.
+class QuietBackend : public HeadlessViewBackend {
+ public:
+  bool ProcessOneEvent() override {
+    ++rounds;
+    return true;
+  }
+  int rounds = 0;
+};
+
+class TopCommander : public LCommander {
+ public:
+  TopCommander() : LCommander(nullptr) {}
+};
+
+struct PStr {
+  explicit PStr(const std::string& s) { StdStringToPStr(s, bytes); }
+  operator ConstStringPtr() const { return bytes; }
+  Str255 bytes;
+};
+
+Point gMovedTo{-1, -1};
+Point gWindowAt{0, 0};
+
+class ProgressDialogTest : public AppResourceTest {
+ protected:
+  void SetUp() override {
+    SetDefaultViewBackend(&backend);
+    RegisterAppViewClasses();
+    UWindowLayers::SetInBackground(false);
+    StDialogHandler::ClearQueuedMessages();
+    LCommander::SwitchTarget(&top);
+    SetToolboxClockSource(&clock);
+    SetMessageBoxService(&boxes);
+    SetAlertShownFlag(false);
+    SetProgressDiskSpaceSource([] { return SInt32(0); });
+    ResetLiveSettings();
+    WindowPlacementHooks hooks;
+    hooks.moveWindowTo = [](LWindow&, Point at) { gMovedTo = at; };
+    hooks.windowTopLeft = [](const LWindow&, Point& at) {
+      at = gWindowAt;
+      return true;
+    };
+    SetWindowPlacementHooks(hooks);
+  }
+  void TearDown() override {
+    SetWindowPlacementHooks(WindowPlacementHooks{});
+    SetProgressDiskSpaceSource(nullptr);
+    SetMessageBoxService(nullptr);
+    SetToolboxClockSource(nullptr);
+    StDialogHandler::ClearQueuedMessages();
+    LCommander::SwitchTarget(nullptr);
+    SetDefaultViewBackend(nullptr);
+    ResetLiveSettings();
+  }
+  static std::string PaneText(LDialogBox& dialog, PaneIDT id) {
+    Str255 text;
+    LPane* pane = dialog.FindPaneByID(id);
+    if (pane == nullptr) return "<missing>";
+    return PStrToStdString(pane->GetDescriptor(text));
+  }
+  static bool Shown(LDialogBox& dialog, PaneIDT id) {
+    LPane* pane = dialog.FindPaneByID(id);
+    return pane != nullptr && pane->IsVisible();
+  }
+
+  QuietBackend backend;
+  TopCommander top;
+  TestClock clock;
+  RecordingMessageBoxService boxes;
+  const PStr title{"  Clip-1  Loading Frames"};
+};
+
+TEST_F(ProgressDialogTest, EachUpdateShowsTheItemTheTimesAndTheBar) {
+  StProgressModalTime progress(true, title, 1, 10, 1, &top, kProgressShowTimes);
+  ProgressModalTime* dialog = progress.GetDialog();
+  ASSERT_NE(dialog, nullptr);
+  LDialogBox& box = *dialog->GetDialog();
+  EXPECT_TRUE(box.IsVisible());
+  EXPECT_TRUE(IsWaitCursorShown());
+  Str255 shownTitle;
+  EXPECT_EQ(PStrToStdString(box.GetDescriptor(shownTitle)), "  Clip-1  Loading Frames");
+  EXPECT_EQ(PaneText(box, ProgressModalTime::kMinPane), "1");
+  EXPECT_EQ(PaneText(box, ProgressModalTime::kMaxPane), "10");
+  EXPECT_EQ(PaneText(box, ProgressModalTime::kValuePane), "0");
+  EXPECT_EQ(PaneText(box, ProgressModalTime::kStopButton), "Stop");
+
+  const UInt32 start = clock.ticks;
+  EXPECT_FALSE(progress.Update());
+  EXPECT_EQ(PaneText(box, ProgressModalTime::kValuePane), "1");
+  EXPECT_EQ(PaneText(box, ProgressModalTime::kRemainingPane), "00:00");
+  auto* bar = dynamic_cast<ProgressBarPane*>(box.FindPaneByID(ProgressModalTime::kBarPane));
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->GetFill(), 0);
+  for (int i = 2; i <= 6; ++i) {
+    clock.ticks = start + 120 * UInt32(i - 1);
+    EXPECT_FALSE(progress.Update());
+  }
+  EXPECT_EQ(PaneText(box, ProgressModalTime::kValuePane), "6");
+  EXPECT_EQ(PaneText(box, ProgressModalTime::kElapsedPane), "00:10");
+  EXPECT_EQ(PaneText(box, ProgressModalTime::kRemainingPane), "00:08");
+  EXPECT_EQ(PaneText(box, ProgressModalTime::kPerItemPane), "00:02");
+  for (int i = 7; i <= 10; ++i) EXPECT_FALSE(progress.Update());
+  EXPECT_EQ(PaneText(box, ProgressModalTime::kValuePane), "10");
+  EXPECT_EQ(bar->GetFill(), 263 * 9 / 10);  // the bar's inside, 9/10 of it
+  EXPECT_GE(backend.rounds, 10);            // each step handled the window's messages
+}
+
+TEST_F(ProgressDialogTest, StopAnAlertOrACancelledDiskQuestionStopsAtTheNextUpdate) {
+  {
+    StProgressModalTime progress(true, title, 1, 10, 1, &top, kProgressShowTimes);
+    EXPECT_FALSE(progress.Update());
+    StDialogHandler::QueueMessage(msg_OK);  // Stop (and Escape) answer 900
+    EXPECT_TRUE(progress.Update());
+  }
+  {
+    StProgressModalTime progress(true, title, 1, 10, 1, &top, kProgressShowTimes);
+    EXPECT_FALSE(progress.Update());
+    Str255 text;
+    StdStringToPStr("Error!", text);
+    ShowAlertOnce(text);
+    const size_t shown = boxes.boxes.size();
+    EXPECT_TRUE(progress.Update());
+    EXPECT_EQ(boxes.boxes.size(), shown);  // no second message
+  }
+  EXPECT_FALSE(GetAlertShownFlag());  // the dialog's end clears it
+  EXPECT_FALSE(IsWaitCursorShown());
+
+  SetProgressDiskSpaceSource([] { return SInt32(2); });
+  boxes.boxes.clear();
+  boxes.answer = 1;  // OK: go on, and be asked again at the next step
+  StProgressModalTime progress(true, title, 1, 10, 1, &top, kProgressShowTimes);
+  EXPECT_FALSE(progress.Update());
+  EXPECT_FALSE(progress.Update());
+  ASSERT_EQ(boxes.boxes.size(), 2u);
+  EXPECT_NE(boxes.boxes[0].text.find("because the DurudIvoze disk is nearly full."),
+            std::string::npos);
+  boxes.answer = 2;  // Cancel
+  EXPECT_TRUE(progress.Update());
+}
+
+TEST_F(ProgressDialogTest, OptionsChooseWhenAndWhatTheWindowShows) {
+  {
+    StProgressModalTime none(false, title, 1, 100, 1, &top, kProgressShowTimes);
+    EXPECT_EQ(none.GetDialog(), nullptr);
+    EXPECT_FALSE(none.Update());
+    EXPECT_FALSE(none.UpdateWithText(1, 1));
+    EXPECT_EQ(none.GetDialog(), nullptr);
+  }
+  {
+    StProgressModalTime deferred(true, title, 1, 100, 1, &top,
+                                 kProgressShowTimes | kProgressDeferred);
+    EXPECT_EQ(deferred.GetDialog(), nullptr);
+    EXPECT_FALSE(deferred.Update());  // made and stepped at once
+    ASSERT_NE(deferred.GetDialog(), nullptr);
+    EXPECT_EQ(PaneText(*deferred.GetDialog()->GetDialog(), ProgressModalTime::kValuePane), "1");
+  }
+  {
+    StProgressModalTime hidden(true, title, 1, 100, 1, &top,
+                               kProgressShowTimes | kProgressDontShow);
+    EXPECT_FALSE(hidden.GetDialog()->GetDialog()->IsVisible());
+    EXPECT_FALSE(hidden.Update());  // a hidden window counts nothing
+    EXPECT_EQ(hidden.GetDialog()->GetMeter().GetValue(), 0);
+  }
+  {
+    StProgressModalTime full(true, title, 1, 100, 1, &top, kProgressShowTimes);
+    StProgressModalTime bare(true, title, 1, 100, 1, &top, 0);
+    LDialogBox& a = *full.GetDialog()->GetDialog();
+    LDialogBox& b = *bare.GetDialog()->GetDialog();
+    EXPECT_EQ(a.GetFrameRect().bottom - a.GetFrameRect().top -
+                  (b.GetFrameRect().bottom - b.GetFrameRect().top),
+              60);
+    for (PaneIDT id : {6, 7, 8, 9, 10, 11, 900}) {
+      EXPECT_TRUE(Shown(a, id)) << id;
+      EXPECT_FALSE(Shown(b, id)) << id;
+    }
+  }
+  {
+    StProgressModalTime cancel(true, title, 1, 100, 1, &top,
+                               kProgressShowTimes | kProgressStopSaysCancel | kProgressNoPerItem);
+    LDialogBox& box = *cancel.GetDialog()->GetDialog();
+    EXPECT_EQ(PaneText(box, 900), "Cancel");
+    EXPECT_FALSE(Shown(box, 8));
+    EXPECT_FALSE(Shown(box, 11));
+    EXPECT_TRUE(Shown(box, 7));
+    StProgressModalTime noStop(true, title, 1, 100, 1, &top, kProgressShowTimes | kProgressNoStop);
+    EXPECT_FALSE(Shown(*noStop.GetDialog()->GetDialog(), 900));
+  }
+}
+
+TEST_F(ProgressDialogTest, CountingItsOwnProgressIgnoresStepsBelowTheFloor) {
+  StProgressModalTime progress(true, title, 1, 3, 0, &top, kProgressShowTimes);
+  LDialogBox& box = *progress.GetDialog()->GetDialog();
+  EXPECT_FALSE(progress.UpdateWithText(1, 1));
+  EXPECT_EQ(PaneText(box, ProgressModalTime::kValuePane), "2");
+  StDialogHandler::QueueMessage(msg_OK);
+  EXPECT_FALSE(progress.UpdateWithText(0, 1));  // the Stop of this call is dropped
+  EXPECT_EQ(PaneText(box, ProgressModalTime::kValuePane), "2");
+  EXPECT_FALSE(progress.UpdateWithText(1, 1));
+  EXPECT_TRUE(progress.UpdateWithText(1, 1));  // past the last item
+}
+
+TEST_F(ProgressDialogTest, TheWindowOpensWhereTheLastOneWasLeftAndOnTheScreen) {
+  LiveWindowState(WindowSlot::ProgressCorner) = WindowStateRecord{120, 340, false, false};
+  {
+    StProgressModalTime progress(true, title, 1, 10, 1, &top, kProgressShowTimes);
+    EXPECT_EQ(gMovedTo.v, 120);
+    EXPECT_EQ(gMovedTo.h, 340);
+    gWindowAt = Point{77, 66};  // the user moved it
+  }
+  EXPECT_EQ(LiveWindowState(WindowSlot::ProgressCorner), (WindowStateRecord{77, 66, false, false}));
+  // Saved on a larger screen than this 1024 x 768 one.
+  LiveWindowState(WindowSlot::ProgressCorner) = WindowStateRecord{1500, 2500, false, false};
+  StProgressModalTime progress(true, title, 1, 10, 1, &top, kProgressShowTimes);
+  EXPECT_LE(gMovedTo.h, 1024 - 100);
+  EXPECT_LE(gMovedTo.v, 768 - 60);
+}
+
+}  // namespace

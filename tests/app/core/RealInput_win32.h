@@ -1,0 +1,92 @@
+// Real input for the program tests under Wine: keys and the mouse through SendInput, so that the
+// key and button states change as the user's would.
+#pragma once
+
+#include <windows.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+inline void SendKey(WORD key, bool down) {
+  INPUT input{};
+  input.type = INPUT_KEYBOARD;
+  input.ki.wVk = key;
+  input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+  SendInput(1, &input, sizeof input);
+  Sleep(30);
+}
+
+// Presses the keys in order and lets them go in reverse: {VK_CONTROL, 'Q'} is Ctrl+Q.
+inline void Chord(std::initializer_list<WORD> keys) {
+  for (WORD key : keys) SendKey(key, true);
+  for (auto key = keys.end(); key != keys.begin();) SendKey(*--key, false);
+  Sleep(100);
+}
+
+inline void TypeDigits(const std::string& digits) {
+  for (char c : digits) Chord({WORD(c)});
+}
+
+inline void MoveMouse(int x, int y) {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dx = LONG((x * 65536 + 32768) / GetSystemMetrics(SM_CXSCREEN));
+  input.mi.dy = LONG((y * 65536 + 32768) / GetSystemMetrics(SM_CYSCREEN));
+  input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  SendInput(1, &input, sizeof input);
+  Sleep(50);
+}
+
+inline void Click(int x, int y) {
+  MoveMouse(x, y);
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  SendInput(1, &input, sizeof input);
+  Sleep(50);
+  input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(1, &input, sizeof input);
+  Sleep(300);
+}
+
+inline void ClickWindow(HWND window) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+// The visible child windows of `parent`, at any depth, of a class (null: any), that lie inside it.
+inline std::vector<HWND> VisibleChildren(HWND parent, const char* className = nullptr) {
+  struct Search {
+    const char* className;
+    RECT inside;
+    std::vector<HWND> found;
+  } search{className, {}, {}};
+  GetWindowRect(parent, &search.inside);
+  EnumChildWindows(
+      parent,
+      [](HWND w, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        char name[64] = {};
+        GetClassNameA(w, name, sizeof name);
+        RECT r{}, common{};
+        GetWindowRect(w, &r);
+        if (IsWindowVisible(w) && IntersectRect(&common, &r, &s->inside) &&
+            (s->className == nullptr || lstrcmpiA(name, s->className) == 0))
+          s->found.push_back(w);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// The visible child whose text is `text`, or null.
+inline HWND VisibleChildTitled(HWND parent, const std::string& text) {
+  for (HWND w : VisibleChildren(parent)) {
+    char t[256] = {};
+    GetWindowTextA(w, t, sizeof t);
+    if (text == t) return w;
+  }
+  return nullptr;
+}

@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "app/project/ProjectWindowState.h"
+#include "app/streams/StreamReader.h"
+#include "app/streams/StreamWriter.h"
+#include "platform/classlib/LStream.h"
+#include "platform/toolbox/MacMemory.h"
+
+namespace {
+
+std::vector<uint8_t> FieldsOf(const ProjectWindowState& state) {
+  LHandleStream stream;
+  StreamWriter writer(&stream);
+  state.WriteData(stream, writer);
+  const auto* p = reinterpret_cast<const uint8_t*>(*stream.GetDataHandle());
+  return std::vector<uint8_t>(p, p + stream.GetLength());
+}
+
+TEST(ProjectWindowStateTest, BoundsStreamLeftTopRightBottomThenReservedZoomedVisible) {
+  // Top 10, left 20, bottom 210, right 320.
+  const ProjectWindowState state(Rect{10, 20, 210, 320}, true, true);
+  EXPECT_EQ(FieldsOf(state), (std::vector<uint8_t>{0, 20, 0, 10, 1, 64, 0, 210, 0, 1, 1}));
+
+  // The reserved byte is not looked at; a zoomed byte of 2 is kept as it is.
+  std::vector<uint8_t> bytes{0xFF, 0xF6, 0, 30, 0, 100, 0, 130, 0x7F, 2, 0};
+  Handle h = NewHandle(SInt32(bytes.size()));
+  std::memcpy(*h, bytes.data(), bytes.size());
+  LHandleStream in(h);
+  StreamReader reader(&in);
+  ProjectWindowState read;
+  read.ReadData(in, 1, reader);
+  EXPECT_EQ(read.GetBounds().left, -10);
+  EXPECT_EQ(read.GetBounds().top, 30);
+  EXPECT_EQ(read.GetBounds().right, 100);
+  EXPECT_EQ(read.GetBounds().bottom, 130);
+  EXPECT_EQ(read.GetZoomed(), 2);
+  EXPECT_FALSE(read.GetVisible());
+}
+
+TEST(ProjectWindowStateTest, RestoredRectanglesAreKeptOnTheScreen) {
+  // 1024 x 768, frame 4, menu 19, caption 18: left at least 5, top limit 42 (+15: 57).
+  const WindowScreenMetrics m;
+  struct Case {
+    const char* name;
+    Rect in;  // top, left, bottom, right
+    Rect out;
+  };
+  const Case cases[] = {
+      {"inside", {100, 100, 300, 400}, {100, 100, 300, 400}},
+      {"exactly 15 below the top limit", {57, 100, 157, 400}, {57, 100, 157, 400}},
+      {"just under the menu bar", {56, 100, 156, 400}, {57, 100, 157, 400}},
+      {"left of the frame", {100, -50, 200, 150}, {100, 5, 200, 205}},
+      {"past the right edge", {100, 900, 200, 1100}, {100, 824, 200, 1024}},
+      {"past the bottom", {700, 100, 800, 200}, {668, 100, 768, 200}},
+      {"wider than the screen, right of the limit", {100, 10, 200, 1210}, {100, -176, 200, 1024}},
+      {"wider than the screen, left of the limit", {100, 0, 200, 1200}, {100, 5, 200, 1205}},
+  };
+  for (const Case& c : cases) {
+    Rect r = c.in;
+    ConstrainRectToScreen(r, m);
+    EXPECT_EQ(r.top, c.out.top) << c.name;
+    EXPECT_EQ(r.left, c.out.left) << c.name;
+    EXPECT_EQ(r.bottom, c.out.bottom) << c.name;
+    EXPECT_EQ(r.right, c.out.right) << c.name;
+  }
+}
+
+}  // namespace
