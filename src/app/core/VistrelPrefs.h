@@ -57,8 +57,7 @@ class VistrelDisplayPrefs : public StreamableObject {
   void ApplyToProgram();
   void FillFromProgram();
   DisplaySettings mData;
-  // Off at first: a tool tip that pops up while a menu is open closes the menu under Wine.
-  bool mShowToolTips = false;
+  bool mShowToolTips = true;
   SInt32 mOverlayPercent = 50;
 };
 

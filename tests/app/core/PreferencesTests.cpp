@@ -141,7 +141,7 @@ TEST_F(PrefsTest, DefaultsAreTheStartingSettings) {
   EXPECT_EQ(p.mDisk.mData.undoSteps, 10);
   EXPECT_EQ(p.mDisk.mData.diskWarningPercent, 70);
   EXPECT_EQ(p.mDisk.mData.scratchDisk, "C:\\");
-  EXPECT_FALSE(p.mDisplay.mShowToolTips);
+  EXPECT_TRUE(p.mDisplay.mShowToolTips);
   EXPECT_EQ(p.mDisplay.mOverlayPercent, 50);
   EXPECT_EQ(p.mDisplay.mData.canvasSize, 100);
   EXPECT_EQ(p.mDisplay.mData.rotosplineHandleSize, 7);
@@ -180,7 +180,7 @@ TEST_F(PrefsTest, EveryPartRoundTripsChangedValues) {
   out.mDisk.mData.cacheUnmodified = true;
   out.mDisplay.mData.canvasSize = 250;
   out.mDisplay.mData.nativeDrawing = true;
-  out.mDisplay.mShowToolTips = true;
+  out.mDisplay.mShowToolTips = false;
   out.mSave.mData.saveNewClipsWithDefaults = false;
   out.mSave.mData.defaultRateValue = 25;
   out.mSave.mData.defaultRateScale = 1;
@@ -208,7 +208,7 @@ TEST_F(PrefsTest, EveryPartRoundTripsChangedValues) {
   EXPECT_TRUE(in.mDisk.mData.cacheUnmodified);
   EXPECT_EQ(in.mDisplay.mData.canvasSize, 250);
   EXPECT_TRUE(in.mDisplay.mData.nativeDrawing);
-  EXPECT_TRUE(in.mDisplay.mShowToolTips);
+  EXPECT_FALSE(in.mDisplay.mShowToolTips);
   EXPECT_FALSE(in.mSave.mData.saveNewClipsWithDefaults);
   EXPECT_EQ(in.mSave.mData.defaultRateValue, 25);
   EXPECT_TRUE(in.mRender.mData.videoMirrorLivePaint);
@@ -305,7 +305,7 @@ TEST_F(PrefsTest, ApplyAndFillFollowTheLiveRules) {
   // The progress corner is never shown or zoomed at start.
   p.mWindowState.mRecords[size_t(WindowSlot::ProgressCorner)] =
       WindowStateRecord{10, 20, true, true};
-  p.mDisplay.mShowToolTips = true;
+  p.mDisplay.mShowToolTips = false;
   p.mDisplay.mOverlayPercent = 75;
   p.mTool.mOptions.mData.brushNumber[kFxBrushView] = 6;
   LiveToolOptionBlock().firstWord = 0xABCD;
@@ -317,7 +317,7 @@ TEST_F(PrefsTest, ApplyAndFillFollowTheLiveRules) {
   EXPECT_EQ(LiveDiskSettings().durudIvozeDisk, "C:\\");
   const WindowStateRecord& corner = LiveWindowState(WindowSlot::ProgressCorner);
   EXPECT_EQ(corner, (WindowStateRecord{10, 20, false, false}));
-  EXPECT_TRUE(AreHintsEnabled());
+  EXPECT_FALSE(AreHintsEnabled());
   EXPECT_EQ(GetOverlayOpacity(), 75);
   EXPECT_EQ(LiveToolOptionBlock().firstWord, 0xABCDu);
   EXPECT_EQ(LiveToolOptionBlock().fields.brushNumber[kFxBrushView], 6);
