@@ -1,0 +1,608 @@
+#include "media/Cineon.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "app/base/Alerts.h"
+#include "app/base/AppStrings.h"
+#include "app/base/TextFileStream.h"
+#include "graphics/StLockPxls.h"
+#include "platform/classlib/LException.h"
+
+namespace {
+
+constexpr UInt32 kUndefinedFloat = 0x7F800000;
+constexpr UInt32 kDevicePitch = 0x4326AB85;  // 166.67
+
+void Put32(UInt8* p, UInt32 v) {
+  p[0] = UInt8(v >> 24);
+  p[1] = UInt8(v >> 16);
+  p[2] = UInt8(v >> 8);
+  p[3] = UInt8(v);
+}
+UInt32 Get32(const UInt8* p) {
+  return UInt32(p[0]) << 24 | UInt32(p[1]) << 16 | UInt32(p[2]) << 8 | p[3];
+}
+UInt32 FloatBits(float f) {
+  UInt32 bits;
+  std::memcpy(&bits, &f, 4);
+  return bits;
+}
+float BitsFloat(UInt32 bits) {
+  float f;
+  std::memcpy(&f, &bits, 4);
+  return f;
+}
+// A text field: the characters up to the field's width less its terminator.
+void PutText(UInt8* p, size_t width, const char* text) {
+  const size_t n = strnlen(text, width - 1);
+  std::memcpy(p, text, n);
+}
+void GetText(char* out, size_t width, const UInt8* p) {
+  std::memcpy(out, p, width - 1);
+  out[width - 1] = 0;
+}
+
+// The curves are truncated toward zero. A value a rounding error short of a whole number counts
+// as that number, so the worked values hold (white 700 writes black as 80, not 79.9999) and every
+// build's libm truncates alike.
+constexpr double kWholeSlack = 1e-9;
+
+// Into 0..255; what the log curve gives for settings without a curve (NaN) reads as 0.
+UInt32 ClampByte(double v) {
+  v += kWholeSlack;
+  if (!(v > 0)) return 0;
+  if (v >= 255) return 255;
+  return UInt32(v);
+}
+
+struct Curve {
+  double black, white, soft, gamma;
+  double gain, offset;
+};
+
+// The log curve of a record. A gamma of 0 or less would leave the curve flat and its gain a
+// division by zero, so it counts as 1.00; a black reference equal to the white one likewise, so
+// it sits one code below.
+Curve CurveOf(const CineonSettings& s) {
+  constexpr double k = 0.0033333333333333335;  // 0.002 / 0.6
+  Curve c;
+  c.white = s.whiteRef;
+  c.black = s.blackRef == s.whiteRef ? c.white - 1 : double(s.blackRef);
+  c.soft = s.softClip;
+  c.gamma = s.gammaPercent > 0 ? s.gammaPercent * 0.01 : 1.0;
+  const double e = c.gamma * 0.5882352941176471;  // gamma / 1.7
+  c.gain = 255 / (1 - std::pow(std::pow(10.0, (c.black - c.white) * k), e));
+  c.offset = c.gain - 255;
+  return c;
+}
+
+double CurveValue(const Curve& c, double code) {
+  constexpr double k = 0.0033333333333333335;
+  return c.gain * std::pow(std::pow(10.0, (code - c.white) * k), c.gamma * 0.5882352941176471) -
+         c.offset;
+}
+
+// A code index into 0..1023 from any starting point.
+SInt32 ClampCode(SInt64 code) { return SInt32(std::clamp<SInt64>(code, 0, 1023)); }
+
+}  // namespace
+
+// --- Header ---------------------------------------------------------------------------------
+
+std::array<UInt8, kCineonHeaderBytes> CineonHeader::Encode() const {
+  std::array<UInt8, kCineonHeaderBytes> b{};
+  UInt8* p = b.data();
+  Put32(p + 0, magic);
+  Put32(p + 4, imageOffset);
+  Put32(p + 8, genericLength);
+  Put32(p + 12, filmLength);
+  Put32(p + 16, userLength);
+  Put32(p + 20, fileSize);
+  PutText(p + 24, 8, "V4.5");
+  PutText(p + 32, 100, fileName);
+  PutText(p + 132, 12, date);
+  PutText(p + 144, 12, time);
+  p[193] = channelCount;
+  p[194] = p[195] = 0xFF;
+  for (int k = 0; k < 8; ++k) {
+    UInt8* d = p + 196 + 28 * k;
+    const CineonChannel& c = channels[k];
+    d[0] = c.designator[0];
+    d[1] = c.designator[1];
+    d[2] = c.bitsPerPixel;
+    Put32(d + 4, c.pixelsPerLine);
+    Put32(d + 8, c.linesPerImage);
+    Put32(d + 12, FloatBits(c.minData));
+    Put32(d + 16, FloatBits(c.minQuantity));
+    Put32(d + 20, FloatBits(c.maxData));
+    Put32(d + 24, FloatBits(c.maxQuantity));
+  }
+  for (int i = 0; i < 8; ++i) Put32(p + 420 + 4 * i, kUndefinedFloat);  // white point, primaries
+  p[681] = packing;
+  PutText(p + 720, 100, fileName);
+  PutText(p + 844, 64, "Processed image");
+  PutText(p + 908, 32, "Vistrel");
+  PutText(p + 940, 32, "unique");
+  Put32(p + 972, kDevicePitch);
+  Put32(p + 976, kDevicePitch);
+  Put32(p + 980, FloatBits(1.0f));
+  // Film part: unknown film, no key code.
+  p[1024] = p[1025] = p[1026] = p[1027] = 0xFF;
+  Put32(p + 1028, 0xFFFFFFFF);
+  Put32(p + 1032, 0xFFFFFFFF);
+  Put32(p + 1068, 1);
+  Put32(p + 1072, kUndefinedFloat);
+  PutText(p + 1076, 32, "none");
+  return b;
+}
+
+CineonHeader CineonHeader::Decode(const UInt8* p) {
+  CineonHeader h;
+  h.magic = Get32(p + 0);
+  h.imageOffset = Get32(p + 4);
+  h.genericLength = Get32(p + 8);
+  h.filmLength = Get32(p + 12);
+  h.userLength = Get32(p + 16);
+  h.fileSize = Get32(p + 20);
+  GetText(h.fileName, 100, p + 32);
+  GetText(h.date, 12, p + 132);
+  GetText(h.time, 12, p + 144);
+  h.channelCount = p[193];
+  for (int k = 0; k < 8; ++k) {
+    const UInt8* d = p + 196 + 28 * k;
+    CineonChannel& c = h.channels[k];
+    c.designator[0] = d[0];
+    c.designator[1] = d[1];
+    c.bitsPerPixel = d[2];
+    c.pixelsPerLine = Get32(d + 4);
+    c.linesPerImage = Get32(d + 8);
+    c.minData = BitsFloat(Get32(d + 12));
+    c.minQuantity = BitsFloat(Get32(d + 16));
+    c.maxData = BitsFloat(Get32(d + 20));
+    c.maxQuantity = BitsFloat(Get32(d + 24));
+  }
+  h.packing = p[681];
+  return h;
+}
+
+CineonHeader MakeCineonHeader(UInt32 width, UInt32 height, const char* fileName,
+                              const std::tm& now) {
+  CineonHeader h;
+  h.fileSize = UInt32(kCineonHeaderBytes + UInt64(4) * width * height);
+  PutText(reinterpret_cast<UInt8*>(h.fileName), sizeof h.fileName, fileName);
+  std::strftime(h.date, sizeof h.date, "%Y:%m:%d", &now);
+  std::strftime(h.time, sizeof h.time, "%H:%M:%S+10", &now);
+  h.channelCount = 3;
+  for (int k = 0; k < 3; ++k) {
+    CineonChannel& c = h.channels[k];
+    c.designator[1] = UInt8(k + 1);
+    c.bitsPerPixel = 10;
+    c.pixelsPerLine = width;
+    c.linesPerImage = height;
+    c.maxData = 1023.0f;
+    c.maxQuantity = 2.0f;
+  }
+  return h;
+}
+
+// --- Settings -------------------------------------------------------------------------------
+
+SInt16 CineonSettings::Write(LStream& stream, const CineonSettings& s) {
+  stream.WriteUInt32(1);
+  stream.WriteInt32(s.redOffset);
+  stream.WriteInt32(s.greenOffset);
+  stream.WriteInt32(s.blueOffset);
+  stream.WriteFloat32(s.blackRef);
+  stream.WriteFloat32(s.whiteRef);
+  stream.WriteFloat32(s.softClip);
+  stream.WriteFloat32(s.gammaPercent);
+  stream.WriteUInt32(s.spareValue);
+  stream.WriteUInt8(s.reserved[0]);
+  stream.WriteUInt8(s.reserved[1]);
+  stream.WriteUInt8(s.useLookupTable);
+  stream.WriteUInt32(s.tableChannels);
+  stream.WriteUInt32(s.tableEntries);
+  stream.WriteUInt8(s.scaleOnly);
+  return noErr;
+}
+
+SInt16 CineonSettings::Read(LStream& stream, CineonSettings& settings) {
+  const UInt32 version = stream.ReadUInt32();
+  if (version > 1) return kCineonSetupTooNew;
+  CineonSettings s = settings;
+  s.redOffset = stream.ReadInt32();
+  s.greenOffset = stream.ReadInt32();
+  s.blueOffset = stream.ReadInt32();
+  s.blackRef = stream.ReadFloat32();
+  s.whiteRef = stream.ReadFloat32();
+  s.softClip = stream.ReadFloat32();
+  s.gammaPercent = stream.ReadFloat32();
+  s.spareValue = stream.ReadUInt32();
+  s.reserved[0] = stream.ReadUInt8();
+  s.reserved[1] = stream.ReadUInt8();
+  s.useLookupTable = stream.ReadUInt8();
+  s.tableChannels = stream.ReadUInt32();
+  s.tableEntries = stream.ReadUInt32();
+  if (version >= 1) s.scaleOnly = stream.ReadUInt8();
+  // The counts place the green and blue tables inside the 4096 entries a table holds.
+  if (s.tableChannels > 4)
+    ThrowLException(paramErr, "Cineon set-up: table channels {}, 0 to 4 allowed", s.tableChannels);
+  if (s.tableEntries > 1024)
+    ThrowLException(paramErr, "Cineon set-up: table entries {}, 0 to 1024 allowed", s.tableEntries);
+  settings = s;
+  return noErr;
+}
+
+// --- Conversion tables ----------------------------------------------------------------------
+
+void BuildCineonToByteTable(UInt32* table, const CineonSettings& s) {
+  if (s.scaleOnly) {
+    for (UInt32 c = 0; c < 1024; ++c) table[c] = c / 4;
+    return;
+  }
+  const Curve curve = CurveOf(s);
+  const double knee = curve.white - curve.soft;
+  const double kneeValue = CurveValue(curve, knee);
+  const double kneeGain = (255 - kneeValue) / std::pow(5 * curve.soft, curve.soft * 0.01);
+  // Codes are walked as whole numbers from each bound's truncation, clamped to the table.
+  const auto start = [](double v) { return SInt32(std::clamp(std::trunc(v), 0.0, 1024.0)); };
+  const SInt32 black = std::isfinite(curve.black) ? start(curve.black) : 0;
+  const SInt32 kneeStart = std::isfinite(knee) ? start(knee) : 1024;
+  for (SInt32 c = 0; c < black; ++c) table[c] = 0;
+  for (SInt32 c = black; c < 1024 && c < knee; ++c) table[c] = ClampByte(CurveValue(curve, c));
+  for (SInt32 c = kneeStart; c < 1024; ++c) {
+    table[c] = curve.soft == 0
+                   ? 255
+                   : ClampByte(kneeValue + kneeGain * std::pow(c - knee, curve.soft * 0.01));
+  }
+}
+
+void BuildByteToCineonTable(UInt32* table, const CineonSettings& s) {
+  if (s.scaleOnly) {
+    for (UInt32 v = 0; v < 256; ++v) table[v] = 4 * v;
+    return;
+  }
+  const Curve curve = CurveOf(s);
+  for (UInt32 v = 0; v < 256; ++v) {
+    const double code =
+        685 + 300 * std::log10(std::pow((v + curve.offset) / curve.gain, 1.7 / curve.gamma));
+    // Truncated, then masked into the ten bits as the writer always has.
+    const SInt32 whole = std::isfinite(code) && std::fabs(code) < 1e9
+                             ? SInt32(code + (code < 0 ? -kWholeSlack : kWholeSlack))
+                             : 0;
+    table[v] = UInt32(whole) & 0x3FF;
+  }
+}
+
+// --- One open file --------------------------------------------------------------------------
+
+CineonFile::~CineonFile() { Close(); }
+
+void CineonFile::Close() {
+  mStream.reset();  // closes the data fork
+  mLine.clear();
+  mLine.shrink_to_fit();
+}
+
+bool CineonFile::SetPacking(UInt8 packing) {
+  static const int kShift[2][3] = {{22, 12, 2}, {20, 10, 0}};
+  static const UInt32 kMask[2][3] = {{0xFFC00000, 0x003FF000, 0x00000FFC},
+                                     {0x3FF00000, 0x000FFC00, 0x000003FF}};
+  if (packing != 5 && packing != 6) return false;
+  const int row = packing - 5;
+  for (int c = 0; c < 3; ++c) {
+    mShift[c] = kShift[row][c];
+    mMask[c] = kMask[row][c];
+    mClear[c] = ~kMask[row][c];
+  }
+  return true;
+}
+
+bool CineonFile::OpenForRead(const FSSpec& spec) {
+  Close();
+  mStream = std::make_unique<LFileStream>(spec);
+  mStream->OpenDataFork(fsRdPerm);
+  UInt8 bytes[kCineonHeaderBytes];
+  mStream->ReadBlock(bytes, sizeof bytes);
+  mHeader = CineonHeader::Decode(bytes);
+  if (mHeader.magic != kCineonMagic) {
+    Close();
+    return false;
+  }
+  const CineonChannel& first = mHeader.channels[0];
+  // Codes are unpacked as ten bits: a file of another depth would read as noise.
+  if (first.bitsPerPixel != 10)
+    ThrowLException(paramErr, "Cineon file: {} bits per pixel, only 10 read", first.bitsPerPixel);
+  if (first.pixelsPerLine > kCineonMaxSide)
+    ThrowLException(paramErr, "Cineon file: pixels per line {}, at most {} allowed",
+                    first.pixelsPerLine, UInt32(kCineonMaxSide));
+  if (first.linesPerImage > kCineonMaxSide)
+    ThrowLException(paramErr, "Cineon file: lines per image {}, at most {} allowed",
+                    first.linesPerImage, UInt32(kCineonMaxSide));
+  // A data offset past the end leaves nothing to read: the first line comes up short.
+  mStream->SetMarker(SInt32(std::min<UInt64>(mHeader.imageOffset, UInt64(mStream->GetLength()))));
+  mWidth = first.pixelsPerLine;
+  try {
+    mLine.assign(mWidth, 0);
+  } catch (const std::bad_alloc&) {
+    Close();
+    ShowAlertOnce(GetAppString(kMsgCineonReadMemory));
+    return false;
+  }
+  if (!SetPacking(mHeader.packing & 0x7F)) {
+    Close();
+    ShowAlertOnce(GetAppString(kMsgCineonPacking));
+    return false;
+  }
+  return true;
+}
+
+OSErr CineonFile::OpenForWrite(const FSSpec& spec, UInt32 width, UInt32 height) {
+  Close();
+  try {
+    mStream = std::make_unique<LFileStream>(spec);
+    try {
+      mStream->CreateNewDataFile(kCineonCreator, kCineonFileType);
+    } catch (const LException& e) {
+      if (e.GetErrorCode() != dupFNErr) throw;  // an existing file is rewritten
+    }
+    mStream->OpenDataFork(fsRdWrPerm);
+    mStream->SetLength(0);
+    // The header names the file by its leaf name, never the folders above it.
+    std::string name(reinterpret_cast<const char*>(spec.name + 1), spec.name[0]);
+    name = name.substr(name.find_last_of("/\\") + 1);
+    name = name.substr(0, name.find('\0'));
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+#if defined(_WIN32)
+    localtime_s(&local, &now);
+#else
+    localtime_r(&now, &local);
+#endif
+    mHeader = MakeCineonHeader(width, height, name.c_str(), local);
+    const auto bytes = mHeader.Encode();
+    mStream->WriteBlock(bytes.data(), SInt32(bytes.size()));
+    mStream->SetMarker(SInt32(mHeader.imageOffset));
+  } catch (const LException& e) {
+    mStream.reset();
+    return OSErr(e.GetErrorCode());
+  } catch (...) {
+    mStream.reset();
+    return -1;
+  }
+  mWidth = width;
+  try {
+    mLine.assign(mWidth, 0);
+  } catch (const std::bad_alloc&) {
+    Close();
+    ShowAlertOnce(GetAppString(kMsgCineonWriteMemory));
+    return memFullErr;
+  }
+  SetPacking(mHeader.packing);
+  return noErr;
+}
+
+bool CineonFile::ReadLine() {
+  const UInt32 words = IsColor() ? mWidth : (mWidth + 2) / 3;
+  std::vector<UInt8> bytes(size_t(words) * 4);
+  SInt32 count = SInt32(bytes.size());
+  mStream->GetBytes(bytes.data(), count);
+  if (count != SInt32(bytes.size())) return false;
+  for (UInt32 i = 0; i < words; ++i) mLine[i] = Get32(&bytes[size_t(i) * 4]);
+  return true;
+}
+
+OSErr CineonFile::WriteLine() {
+  std::vector<UInt8> bytes(size_t(mWidth) * 4);
+  for (UInt32 i = 0; i < mWidth; ++i) Put32(&bytes[size_t(i) * 4], mLine[i]);
+  SInt32 count = SInt32(bytes.size());
+  const OSErr err = mStream->PutBytes(bytes.data(), count);
+  if (err != noErr) return err;
+  return count == SInt32(bytes.size()) ? OSErr(noErr) : OSErr(ioErr);
+}
+
+// --- Images ---------------------------------------------------------------------------------
+
+SInt16 ReadCineonImage(const FSSpec& spec, const CineonSettings& s, const GrPortPtr& destination) {
+  const SInt32 depth = destination->GetPixelDepth();
+  if (depth != 32 && depth != 8) return paramErr;
+  CineonFile file;
+  if (!file.OpenForRead(spec)) return noErr;
+  const ChannelOffsets* o = destination->GetChannelOffsets();
+  if (depth == 32 && o == nullptr) return paramErr;
+  // A colour image has no 8-bit form.
+  if (file.IsColor() && depth != 32) return paramErr;
+
+  CineonTable table{};
+  const bool ownTable = s.useLookupTable && s.lookupTable && !s.scaleOnly;
+  if (ownTable)
+    table = *s.lookupTable;
+  else
+    BuildCineonToByteTable(table.data(), s);
+  const bool split = ownTable && s.tableChannels > 1;
+  const SInt32 greenBase = split ? SInt32(std::min<UInt32>(s.tableEntries, 1024)) : 0;
+  const SInt32 blueBase = 2 * greenBase;
+  const auto value = [&](SInt32 index) { return UInt8(table[size_t(index)] & 0xFF); };
+
+  const SInt32 rows = std::min<SInt32>(destination->GetHeight(), SInt32(file.Height()));
+  const SInt32 columns = std::min<SInt32>(destination->GetWidth(), SInt32(file.Width()));
+  const bool invertGrey = destination->GetPixelFormat() == kPixelFormatGrey;
+  StLockPxls lock(destination, kLockWrite, kLockWait);
+  UInt8* base = reinterpret_cast<UInt8*>(lock.GetBaseAddr());
+  const UInt32* words = file.LineWords();
+  SInt16 result = noErr;
+  for (SInt32 row = 0; row < rows; ++row) {
+    UInt8* d = base + ptrdiff_t(row) * destination->GetRowBytes();
+    if (!file.ReadLine()) {
+      if (file.IsColor()) result = memFullErr;
+      break;
+    }
+    if (file.IsColor()) {
+      for (SInt32 x = 0; x < columns; ++x, d += 4) {
+        const UInt32 w = words[x];
+        SInt32 r, g, b;
+        if (s.useLookupTable) {
+          r = ClampCode(file.Code(w, 0));
+          g = greenBase + ClampCode(file.Code(w, 1));
+          b = blueBase + ClampCode(file.Code(w, 2));
+        } else {
+          r = ClampCode(SInt64(file.Code(w, 0)) + s.redOffset);
+          g = ClampCode(SInt64(file.Code(w, 1)) + s.greenOffset);
+          b = ClampCode(SInt64(file.Code(w, 2)) + s.blueOffset);
+        }
+        d[o->alpha] = 0xFF;
+        d[o->red] = value(r);
+        d[o->green] = value(g);
+        d[o->blue] = value(b);
+      }
+    } else {
+      for (SInt32 x = 0; x < columns; ++x) {
+        SInt64 code = file.Code(words[x / 3], x % 3);
+        if (!s.useLookupTable && depth != 8) code += s.redOffset;
+        const UInt8 v = value(ClampCode(code));
+        if (depth == 8) {
+          // Grey ports store the darkness, as the grey colour tables do.
+          d[x] = invertGrey ? UInt8(255 - v) : v;
+        } else {
+          UInt8* p = d + ptrdiff_t(x) * 4;
+          p[o->alpha] = 0xFF;
+          p[o->red] = p[o->green] = p[o->blue] = v;
+        }
+      }
+    }
+  }
+  return result;
+}
+
+SInt16 WriteCineonImage(const FSSpec& spec, const CineonSettings& s, const GrPortPtr& source) {
+  const ChannelOffsets* o = source->GetChannelOffsets();
+  if (source->GetPixelDepth() != 32 || o == nullptr) return paramErr;
+  UInt32 table[256];
+  BuildByteToCineonTable(table, s);
+  const SInt32 width = source->GetWidth();
+  const SInt32 height = source->GetHeight();
+  CineonFile file;
+  OSErr result = file.OpenForWrite(spec, UInt32(width), UInt32(height));
+  if (result != noErr) return result;
+  StLockPxls lock(source, kLockRead, kLockWait);
+  const UInt8* base = reinterpret_cast<const UInt8*>(lock.GetBaseAddr());
+  UInt32* words = file.LineWords();
+  for (SInt32 row = 0; row < height && result == noErr; ++row) {
+    const UInt8* p = base + ptrdiff_t(row) * source->GetRowBytes();
+    for (SInt32 x = 0; x < width; ++x, p += 4) {
+      UInt32 w = 0;
+      w = file.PutCode(w, 0, table[p[o->red]] & 0x3FF);
+      w = file.PutCode(w, 1, table[p[o->green]] & 0x3FF);
+      words[x] = file.PutCode(w, 2, table[p[o->blue]] & 0x3FF);
+    }
+    result = file.WriteLine();
+  }
+  return result;
+}
+
+SInt16 GetCineonInfo(const FSSpec& spec, CineonInfo& info) {
+  CineonFile file;
+  if (!file.OpenForRead(spec)) return -192;
+  const CineonHeader& h = file.Header();
+  info.channels = h.channelCount;
+  const SInt32 bits = std::min<SInt32>(h.channels[0].bitsPerPixel, 8);
+  info.depth = SInt32(h.channelCount) * bits;
+  if (info.depth == 24) info.depth = 32;
+  info.workingDepth = std::min<SInt32>(info.depth, 32);
+  info.grey = h.channelCount == 1;
+  info.hasAlpha = h.channelCount > 3;
+  info.bounds =
+      Rect{0, 0, SInt16(h.channels[0].linesPerImage), SInt16(h.channels[0].pixelsPerLine)};
+  return noErr;
+}
+
+// --- Text lookup tables ---------------------------------------------------------------------
+
+bool ScanNumberToken(StringPtr out, const char* line, SInt32 length, SInt32& position) {
+  const auto isNumberChar = [](char c) { return (c >= '0' && c <= '9') || c == '-'; };
+  SInt32 i = std::max<SInt32>(position, 0);
+  while (i < length && !isNumberChar(line[i])) ++i;
+  if (i >= length) return false;
+  UInt8 n = 0;
+  while (i < length && isNumberChar(line[i])) {
+    if (n < 255) out[++n] = UInt8(line[i]);
+    ++i;
+  }
+  out[0] = n;
+  position = i;
+  return true;
+}
+
+namespace {
+
+// A decimal number with an optional minus sign, as a token holds it; false for anything else
+// (a lone "-", a second sign, digits past what 32 bits hold).
+bool TokenValue(ConstStr255Param token, SInt64& value) {
+  SInt32 i = 1;
+  const bool negative = token[0] > 0 && token[1] == '-';
+  if (negative) ++i;
+  if (i > token[0]) return false;
+  value = 0;
+  for (; i <= token[0]; ++i) {
+    if (token[i] < '0' || token[i] > '9') return false;
+    value = value * 10 + (token[i] - '0');
+    if (value > 0x7FFFFFFF) return false;
+  }
+  if (negative) value = -value;
+  return true;
+}
+
+}  // namespace
+
+SInt16 ReadFlameLookupTable(const FSSpec& spec, UInt32& channelsOut, UInt32& entriesOut,
+                            CineonTable& table) {
+  try {
+    TextFileStream in(spec);
+    in.OpenDataFork(fsRdPerm);
+    char line[1024];
+    const auto next = [&](SInt32& length) {
+      length = in.ReadLine(line, sizeof line);
+      return length != -1;
+    };
+    Str255 keyText;
+    GetAppStringCopy(kMsgCineonLUTKey, keyText);
+    const std::string key(reinterpret_cast<const char*>(keyText + 1), keyText[0]);
+    SInt32 length = 0;
+    for (;;) {
+      if (!next(length)) return paramErr;
+      if (length <= 0) continue;  // an empty or overlong line holds no header
+      if (line[0] == '#') continue;
+      if (std::string(line, size_t(length)).find(key) != std::string::npos) break;
+    }
+    Str255 token;
+    SInt64 channels = 0, entries = 0;
+    SInt32 position = 0;
+    if (!ScanNumberToken(token, line, length, position) || !TokenValue(token, channels) ||
+        channels < 0)
+      return paramErr;
+    if (!ScanNumberToken(token, line, length, position) || !TokenValue(token, entries) ||
+        entries < 0)
+      return paramErr;
+    if (!next(length)) return paramErr;  // the line after the header says nothing we use
+    channels = std::min<SInt64>(channels, 4);
+    entries = std::min<SInt64>(entries, 1024);
+    if (channels == 0 || entries == 0) return paramErr;
+    for (SInt64 c = 0; c < channels; ++c) {
+      for (SInt64 i = 0; i < entries; ++i) {
+        if (!next(length)) return paramErr;
+        SInt32 at = 0;
+        SInt64 value = 0;
+        if (length > 0 && ScanNumberToken(token, line, length, at) && TokenValue(token, value))
+          table[size_t(c * entries + i)] = UInt32(value);
+      }
+    }
+    channelsOut = UInt32(channels);
+    entriesOut = UInt32(entries);
+    return noErr;
+  } catch (const LException&) {
+    return paramErr;
+  }
+}

@@ -1,0 +1,175 @@
+// Cineon image files ('SDPX', ".cin"): one frame of 10-bit log codes behind a 2048-byte big-endian
+// header. A Cineon clip is a numbered sequence of them. This file holds the header, the code
+// packing, the two conversion tables between log codes and 8-bit values, the conversion settings
+// with their set-up file form, and the reading and writing of one image into and out of a port.
+#pragma once
+
+#include <array>
+#include <ctime>
+#include <memory>
+#include <vector>
+
+#include "graphics/GraphicPort.h"
+#include "platform/classlib/LFileStream.h"
+#include "platform/toolbox/Files.h"
+#include "platform/toolbox/MacTypes.h"
+
+class LStream;
+
+enum : UInt32 {
+  kCineonMagic = 0x802A5FD7,
+  kCineonHeaderBytes = 2048,
+  kCineonFileType = 'SDPX',
+  kCineonCreator = 'ZTRP',
+  kCineonSetupFileType = 'CniF',
+};
+// Pixels per line and lines per image a reader takes: the most a port holds.
+enum : UInt32 { kCineonMaxSide = 32767 };
+enum : SInt16 { kCineonSetupTooNew = 32010 };
+
+// Message numbers of the texts the format shows (see AppStrings.h).
+enum : SInt32 {
+  kMsgCineonPacking = 23,      // "Don't understand Cineon packing value."
+  kMsgCineonReadMemory = 24,   // "Can't allocate storage for Cineon PixelLine.."
+  kMsgCineonWriteMemory = 25,  // "Can't allocate storage for Cineon PixelLine."
+  kMsgCineonBadTable = 26,     // "Not a valid Flame Lookup Table file."
+  kMsgCineonLUTKey = 29,       // "LUT:"
+};
+
+struct CineonChannel {
+  UInt8 designator[2] = {0, 0};
+  UInt8 bitsPerPixel = 0;
+  UInt32 pixelsPerLine = 0;
+  UInt32 linesPerImage = 0;
+  float minData = 0, minQuantity = 0, maxData = 0, maxQuantity = 0;
+};
+
+// The fields the writer sets and the reader uses; every other byte of the 2048 is zero (or the
+// fixed value the writer puts there).
+struct CineonHeader {
+  UInt32 magic = kCineonMagic;
+  UInt32 imageOffset = kCineonHeaderBytes;
+  UInt32 genericLength = 1024;
+  UInt32 filmLength = 1024;
+  UInt32 userLength = 0;
+  UInt32 fileSize = 0;
+  char fileName[100] = {};
+  char date[12] = {};
+  char time[12] = {};
+  UInt8 channelCount = 0;
+  CineonChannel channels[8];
+  UInt8 packing = 5;
+
+  // Encoding: every field at its offset, big-endian; decoding reads back what Encode writes.
+  std::array<UInt8, kCineonHeaderBytes> Encode() const;
+  static CineonHeader Decode(const UInt8* bytes);
+};
+
+// The header the writer puts in front of a width x height colour image made at `now`.
+CineonHeader MakeCineonHeader(UInt32 width, UInt32 height, const char* fileName,
+                              const std::tm& now);
+
+using CineonTable = std::array<UInt32, 4096>;
+
+// How codes become 8-bit values and back. The lookup table is shared by the copies of one
+// record (a dialog's working copy starts with the clip's); the owner releases it.
+struct CineonSettings {
+  SInt32 redOffset = 0;
+  SInt32 greenOffset = 0;
+  SInt32 blueOffset = 0;
+  float blackRef = 95.0f;
+  float whiteRef = 685.0f;
+  float softClip = 0.0f;
+  float gammaPercent = 100.0f;
+  UInt32 spareValue = 255;
+  std::shared_ptr<CineonTable> lookupTable;
+  UInt8 reserved[2] = {0, 0};
+  UInt8 useLookupTable = 0;
+  UInt32 tableChannels = 0;
+  UInt32 tableEntries = 0;
+  UInt8 scaleOnly = 0;
+
+  void ReleaseTable() { lookupTable.reset(); }
+
+  // The 48-byte set-up file form ('CniF'); the table itself is not stored. Read accepts versions
+  // 0 and 1, answers kCineonSetupTooNew for a newer one with the record unchanged, and throws
+  // (naming the field and value) for counts that could not index a table; the record is then
+  // unchanged too.
+  static SInt16 Write(LStream& stream, const CineonSettings& settings);
+  static SInt16 Read(LStream& stream, CineonSettings& settings);
+};
+
+// Code (0..1023) to 8-bit value; 256 entries of value to code.
+void BuildCineonToByteTable(UInt32* table1024, const CineonSettings& settings);
+void BuildByteToCineonTable(UInt32* table256, const CineonSettings& settings);
+
+// One open Cineon file, for the length of one read or write.
+class CineonFile {
+ public:
+  CineonFile() = default;
+  CineonFile(const CineonFile&) = delete;
+  CineonFile& operator=(const CineonFile&) = delete;
+  ~CineonFile();
+
+  // False for a file that is not a Cineon image (no message) and for one this reader cannot
+  // take (with the format's message); file-system errors and a short header throw.
+  bool OpenForRead(const FSSpec& spec);
+  // 0, or the error code of the failure to create, open or write the file.
+  OSErr OpenForWrite(const FSSpec& spec, UInt32 width, UInt32 height);
+  void Close();
+
+  bool SetPacking(UInt8 packing);
+  // One line into or out of LineWords(): width words for colour, width / 3 rounded up for grey.
+  bool ReadLine();
+  OSErr WriteLine();
+
+  const CineonHeader& Header() const { return mHeader; }
+  bool IsColor() const { return mHeader.channelCount == 3; }
+  UInt32 Width() const { return mWidth; }
+  UInt32 Height() const { return mHeader.channels[0].linesPerImage; }
+  UInt32* LineWords() { return mLine.data(); }
+
+  // Channel c (0 red, 1 green, 2 blue) of a packed word, and a word with it replaced.
+  UInt32 Code(UInt32 word, int c) const { return ((word & mMask[c]) >> mShift[c]) & 0x3FF; }
+  UInt32 PutCode(UInt32 word, int c, UInt32 code) const {
+    return (word & mClear[c]) | (code << mShift[c]);
+  }
+
+ private:
+  std::unique_ptr<LFileStream> mStream;
+  CineonHeader mHeader;
+  std::vector<UInt32> mLine;
+  UInt32 mWidth = 0;
+  int mShift[3] = {};
+  UInt32 mMask[3] = {};
+  UInt32 mClear[3] = {};
+};
+
+// File into a 32-bit or 8-bit port: 0 when done; 0 with the port untouched for a file that is
+// not a Cineon image; -108 when a colour line comes up short; paramErr for a colour file and an
+// 8-bit port.
+SInt16 ReadCineonImage(const FSSpec& spec, const CineonSettings& settings,
+                       const GrPortPtr& destination);
+// A 32-bit port into a new colour file: 0 or the error code.
+SInt16 WriteCineonImage(const FSSpec& spec, const CineonSettings& settings,
+                        const GrPortPtr& source);
+
+// The header facts an importer takes from a file: -192 when it is not a Cineon image.
+struct CineonInfo {
+  UInt8 channels = 0;
+  SInt32 depth = 0;
+  SInt32 workingDepth = 0;
+  bool grey = false;
+  bool hasAlpha = false;
+  Rect bounds = {0, 0, 0, 0};
+};
+SInt16 GetCineonInfo(const FSSpec& spec, CineonInfo& info);
+
+// A text lookup table ("LUT:" header line with channel and entry counts, a skipped line, then a
+// value per line) into `table`: 0, or paramErr for a file that is not one. Counts above 4
+// channels or 1024 entries are cut to those.
+SInt16 ReadFlameLookupTable(const FSSpec& spec, UInt32& channels, UInt32& entries,
+                            CineonTable& table);
+// The next run of digits and '-' at or after `position` into `out` (a length byte, then the
+// characters); false when the line holds none.
+bool ScanNumberToken(StringPtr out, const char* line, SInt32 length, SInt32& position);

@@ -1,0 +1,39 @@
+// The in and out markers' scale: where each frame's marker sits and how drags clamp.
+#include "player/InOutScale.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(InOutScale, MarkersSitAtTheirFramesAndStayApart) {
+  // A 210-pixel strip at 10 with 10-pixel markers: 200 usable pixels for frames 1 to 100.
+  InOutScale scale(10, 220, 10);
+  EXPECT_FLOAT_EQ(scale.PixelsPerFrame(), 2.0f);
+  EXPECT_EQ(scale.MarkerLeft(1), 12);     // one frame width right of the usable left edge
+  EXPECT_EQ(scale.MarkerLeft(100), 210);  // the usable right edge
+  SInt32 frame = 0;
+  ASSERT_TRUE(scale.FrameAt(5 + 10 + 2 * 40, frame));
+  EXPECT_EQ(frame, 40);
+
+  struct Step {
+    bool in;
+    SInt32 frame;
+    bool changed;
+    SInt32 wantIn, wantOut;
+  } steps[] = {
+      {true, 20, true, 20, 100}, {false, 30, true, 20, 30},
+      {true, 30, true, 29, 30},  // dragged onto the out marker: one frame before it
+      {true, -5, true, 1, 30},   {false, 500, true, 1, 100},
+      {false, 1, true, 1, 2},    {true, 1, false, 1, 2},
+  };
+  for (const Step& s : steps) {
+    EXPECT_EQ(s.in ? scale.SetIn(s.frame) : scale.SetOut(s.frame), s.changed) << s.frame;
+    EXPECT_EQ(scale.In(), s.wantIn) << s.frame;
+    EXPECT_EQ(scale.Out(), s.wantOut) << s.frame;
+  }
+
+  InOutScale narrow(0, 8, 10);  // no usable width: no frame under the mouse
+  EXPECT_FALSE(narrow.FrameAt(4, frame));
+}
+
+}  // namespace
