@@ -28,9 +28,12 @@ void SplitExtension(std::string& text, std::string& extension) {
 
 void ReadBoundedString(LStream& stream, std::string& text, const char* field) {
   const UInt32 count = stream.ReadUInt32();
-  if (count > 255 || count > UInt32(stream.GetBytesRemaining()))
-    ThrowLException(kGenericError, "name breakdown: {} of {} bytes, at most {} allowed", field,
-                    count, std::min<SInt32>(255, stream.GetBytesRemaining()));
+  if (count > 255)
+    ThrowLException(kGenericError, "name breakdown: {} of {} bytes, at most 255 allowed", field,
+                    count);
+  if (count > UInt32(stream.GetBytesRemaining()))
+    ThrowLException(kGenericError, "name breakdown: {} of {} bytes, {} left", field, count,
+                    stream.GetBytesRemaining());
   text.assign(count, '\0');
   if (count != 0) stream.ReadBlock(&text[0], SInt32(count));
 }

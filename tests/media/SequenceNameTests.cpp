@@ -143,7 +143,8 @@ TEST(SequenceName, DamagedStreamFormIsRefusedAndLeavesTheRecord) {
       {{0, 0, 0, 1, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 1}, "width -1, 0 to 255 allowed"},
       {{0, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 1}, "width 256, 0 to 255 allowed"},
       {{0, 0, 0, 1, 0, 0, 0, 4, 0, 0, 0, 1, 0, 0, 1, 0}, "prefix of 256 bytes"},
-      {{0, 0, 0, 1, 0, 0, 0, 4, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 9, 'a'}, "middle of 9 bytes"},
+      {{0, 0, 0, 1, 0, 0, 0, 4, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 9, 'a'},
+       "middle of 9 bytes, 1 left"},
   };
   for (const Damage& d : cases) {
     LHandleStream in;
