@@ -1,7 +1,8 @@
 #include "media/MovieImporter.h"
 
-#include <climits>
+#include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "app/base/PStrings.h"
 #include "graphics/StLockPxls.h"

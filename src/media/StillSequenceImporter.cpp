@@ -1,7 +1,8 @@
 #include "media/StillSequenceImporter.h"
 
-#include <climits>
+#include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "app/base/PStrings.h"
 #include "graphics/StLockPxls.h"
@@ -45,8 +46,11 @@ GraphicsImportComponent OpenStill(const FSSpec& spec, SInt32 frame, StillImage& 
   if (desc != nullptr) DisposeHandle(reinterpret_cast<Handle>(desc));
   if (err != noErr) {
     CloseComponent(gi);
-    ThrowLException(err, "still footage \"{}\", frame {}: no image description ({})", file, frame,
-                    err);
+    const char* why = GraphicsImportErrorText();
+    ThrowLException(err, "still footage \"{}\", frame {}: {}", file, frame,
+                    why != nullptr && *why != 0
+                        ? std::string(why)
+                        : "no image in it (error " + std::to_string(err) + ")");
   }
   return gi;
 }

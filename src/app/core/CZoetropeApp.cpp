@@ -1,6 +1,7 @@
 #include "app/core/CZoetropeApp.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "app/base/Alerts.h"
@@ -29,6 +30,7 @@
 #include "clip/cache/CacheFile.h"
 #include "clip/cache/CacheManager.h"
 #include "graphics/GraphicPort.h"
+#include "media/MediaImport.h"
 #include "platform/classlib/LException.h"
 #include "platform/toolbox/Files.h"
 
@@ -127,6 +129,7 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
   BuildPalette(Palette::ToolOptions);
   SetSleepTime(6);
   InitMovieToolbox();
+  RegisterMediaImporters();
   BuildMultiplyTables();
   BuildBlurWhiteBlackTables();
   SetOverlayOpacity(50);
@@ -420,11 +423,25 @@ void CZoetropeApp::OpenDocument(const FSSpec* fileSpec) {
     OpenProject(*fileSpec);
     return;
   }
-  // Footage comes into the project through the media import, which has no importers yet: every
-  // file fails to open, and says so as the import does.
-  Str255 message;
-  StdStringToPStr(kCouldNotOpen + FileNameOf(*fileSpec), message);
-  ShowAlertOnce(message);
+  // Anything else is footage: read by an importer, never run. A file that does not import says
+  // so once, by name and cause, and leaves the project as it was.
+  std::unique_ptr<Clip> clip;
+  {
+    StSetCursor watch(kCursorWatch);
+    try {
+      clip.reset(NewClipFromMediaFile(*fileSpec));
+    } catch (const LException& e) {
+      std::string text = kCouldNotOpen + FileNameOf(*fileSpec);
+      if (e.GetErrorString()[0] != 0) text += "\r\r" + PStrToStdString(e.GetErrorString());
+      Str255 message;
+      StdStringToPStr(text, message);
+      ShowAlertOnce(message);
+      return;
+    }
+  }
+  if (ProjectDocument() == nullptr) new ProjectDoc(this);
+  if (ProjectDocument()->GetProject()->AddClip(ClipRef(clip.get()))) clip.release();
+  SyncProjectWindows();
 }
 
 void CZoetropeApp::OpenProject(const FSSpec& fileSpec) {

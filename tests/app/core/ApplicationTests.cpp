@@ -26,15 +26,19 @@
 #include "app/core/StartupPreferences.h"
 #include "app/core/StartupServices.h"
 #include "app/project/Project.h"
+#include "app/project/ProjectBin.h"
 #include "app/project/ProjectDoc.h"
 #include "app/streams/StreamClassRegistry.h"
 #include "clip/cache/CacheManager.h"
+#include "graphics/ImageMemoryBudget.h"
 #include "platform/classlib/LApplication.h"
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LDocument.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LPeriodical.h"
 #include "platform/classlib/ViewBackend.h"
+#include "platform/movie/GraphicsImport.h"
+#include "platform/toolbox/QuickDraw.h"
 #include "platform/toolbox/Resources.h"
 #include "tests/app/base/ExecutablePath.h"
 #include "tests/app/base/RecordingMessageBoxService.h"
@@ -613,7 +617,7 @@ TEST_F(AppTest, CommandLinePathsThatFailAreReportedAndTheRestStillOpen) {
 }
 
 TEST_F(AppTest, FilesThatCannotBeOpenedAreSaidEachByItsName) {
-  // Footage while no importer exists, and a project whose first frame tag is damaged.
+  // A picture cut after its signature, and a project whose first frame tag is damaged.
   const std::string picture = dir.Path("picture.png");
   std::ofstream(picture, std::ios::binary) << "\x89PNG\r\n\x1a\n";
   const std::string damaged = dir.Path("damaged.cpj");
@@ -626,13 +630,47 @@ TEST_F(AppTest, FilesThatCannotBeOpenedAreSaidEachByItsName) {
   Start();
   app->OpenCommandLineFiles((picture + " " + damaged).c_str());
   ASSERT_EQ(boxes.boxes.size(), 2u);
-  EXPECT_EQ(boxes.boxes[0].text, "Error, could not open picture.png");
+  EXPECT_EQ(boxes.boxes[0].text, "Error, could not open picture.png\r\rstill footage \"" + picture +
+                                     "\", frame 1: PNG: read beyond end of data");
   EXPECT_EQ(boxes.boxes[1].text.rfind(
                 "The project file \"damaged.cpj\" is damaged and cannot be opened.", 0),
             0u)
       << boxes.boxes[1].text;
   ASSERT_NE(ProjectDocument(), nullptr);
   EXPECT_EQ(BinTitle().rfind("Untitled Project-", 0), 0u);
+}
+
+TEST_F(AppTest, FootageOnTheCommandLineBecomesClipsOfTheProject) {
+  // A numbered run of three PNG frames opened at its middle, then the same run again.
+  for (int n = 1; n <= 3; ++n) {
+    GWorldPtr world = nullptr;
+    const Rect r{0, 0, 4, 6};
+    ASSERT_EQ(QTNewGWorld(&world, k32BGRAPixelFormat, &r, nullptr, nullptr, 0), noErr);
+    GraphicsExportComponent ge = nullptr;
+    ASSERT_EQ(OpenADefaultComponent(GraphicsExporterComponentType, 'PNGf', &ge), noErr);
+    FSSpec spec;
+    FSMakeFSSpecFromPath(dir.Path("run" + std::to_string(n) + ".png").c_str(), &spec);
+    GraphicsExportSetInputGWorld(ge, world);
+    GraphicsExportSetOutputFile(ge, &spec);
+    UInt32 written = 0;
+    ASSERT_EQ(GraphicsExportDoExport(ge, &written), noErr);
+    CloseComponent(ge);
+    DisposeGWorld(world);
+  }
+  SetGWorldBudgetForTesting(64u << 20);
+  SetReferenceBudgetForTesting(64 << 20);
+  Start();
+  const std::string run = dir.Path("run2.png");
+  app->OpenCommandLineFiles((run + " " + run).c_str());
+  EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes[0].text;
+  ASSERT_NE(ProjectDocument(), nullptr);
+  std::vector<ClipBinItem*> clips;
+  ProjectDocument()->GetProject()->GetRootBin().CollectClipItems(clips);
+  ASSERT_EQ(clips.size(), 1u);  // the same footage again adds nothing
+  Clip* clip = clips[0]->GetClipRef().GetClip();
+  EXPECT_EQ(clip->GetName(), "run2.png");
+  EXPECT_TRUE((clip->GetFrameRange() == ClipFrameRange{false, 1, 3}));
+  EXPECT_EQ(clip->GetFrameBounds().right, 6);
 }
 
 TEST_F(AppTest, ATooNewProjectLeavesAnEmptyUntitledOne) {
