@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/base/PStrings.h"
+#include "media/ElectricImage.h"
 #include "media/FileTypes.h"
 #include "media/MovieImporter.h"
 #include "media/StillSequenceImporter.h"
@@ -19,6 +20,7 @@ std::string Trimmed(std::string text) {
 
 void RegisterMediaImporters() {
   RegisterImporter('MooV', MakeMovieImporter);
+  RegisterImporter(kElectricImageType, MakeElectricImageImporter);
   for (const IOType& row : GetIOTypeList().Rows())
     if (row.kind == kIOKindQuickTime && row.readable && row.type != 'MooV')
       RegisterImporter(row.type, MakeStillSequenceImporter);
