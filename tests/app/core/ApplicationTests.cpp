@@ -671,6 +671,24 @@ TEST_F(AppTest, FootageOnTheCommandLineBecomesClipsOfTheProject) {
   EXPECT_EQ(clip->GetName(), "run2.png");
   EXPECT_TRUE((clip->GetFrameRange() == ClipFrameRange{false, 1, 3}));
   EXPECT_EQ(clip->GetFrameBounds().right, 6);
+
+  // Saved and read back, the clip is there with its footage.
+  FSSpec saved;
+  FSMakeFSSpecFromPath(dir.Path("imported.cpj").c_str(), &saved);
+  ProjectDocument()->DoAESave(saved, 'cpr ');
+  delete ProjectDocument();
+  ProjectDoc* doc = ProjectDoc::OpenFile(saved, app.get());
+  ASSERT_NE(doc, nullptr);
+  clips.clear();
+  doc->GetProject()->GetRootBin().CollectClipItems(clips);
+  ASSERT_EQ(clips.size(), 1u);
+  Clip* back = clips[0]->GetClipRef().GetClip();
+  EXPECT_TRUE((back->GetFrameRange() == ClipFrameRange{false, 1, 3}));
+  EXPECT_EQ(back->GetFrameBounds().right, 6);
+  EXPECT_EQ(back->GetFrameBounds().bottom, 4);
+  EXPECT_TRUE(back->HasFootage());
+  EXPECT_FALSE(back->IsFootageOffline());
+  EXPECT_EQ(back->GetFootageType(), OSType('PNGf'));
 }
 
 TEST_F(AppTest, ATooNewProjectLeavesAnEmptyUntitledOne) {
