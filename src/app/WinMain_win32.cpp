@@ -37,6 +37,7 @@
 #include "platform/win32/NativeWindows_win32.h"
 #include "platform/win32/PopMenu_win32.h"
 #include "platform/win32/PortBridge_win32.h"
+#include "platform/win32/StandardFile_win32.h"
 #include "platform/win32/WindowProcs_win32.h"
 
 namespace {
@@ -190,6 +191,7 @@ void ProgramMain(HINSTANCE instance) {
   // Offscreen copies go through the transform-blit engine, window copies through GDI.
   InstallTransformBlitEngine();
   InstallWin32PortBridge();
+  InstallWin32StandardFile();
   try {
     LoadAppStrings();
   } catch (...) {

@@ -30,8 +30,10 @@
 #include "clip/cache/CacheFile.h"
 #include "clip/cache/CacheManager.h"
 #include "graphics/GraphicPort.h"
+#include "media/FileTypes.h"
 #include "media/MediaImport.h"
 #include "platform/classlib/LException.h"
+#include "platform/movie/StandardFile.h"
 #include "platform/toolbox/Files.h"
 
 const PaletteInfo kPalettes[kPaletteCount] = {
@@ -294,6 +296,23 @@ bool CZoetropeApp::ObeyCommand(CommandT command, void* ioParam) {
     }
     case cmd_Preferences:
       return true;
+    case cmd_ImportFootage: {
+      // The open dialog lists the files of the table's readable types; the one chosen is opened
+      // as any document is, so footage becomes a clip and a project file opens.
+      SInt16 count = 0;
+      const OSType* types = GetIOTypeList().GetTypeList(kIORead, count);
+      StandardFileReply reply;
+      StandardGetFile(nullptr, count, types, &reply);
+      if (reply.sfGood) {
+        try {
+          OpenDocument(&reply.sfFile);
+        } catch (...) {
+          if (!ReportCaughtException(FailureHandler::Command)) throw;
+        }
+      }
+      SyncProjectWindows();
+      return true;
+    }
     case cmd_PurgeAllCaches: {
       StSetCursor watch(kCursorWatch);
       try {
@@ -337,6 +356,7 @@ void CZoetropeApp::FindCommandStatus(CommandT command, Boolean& outEnabled, Bool
       outEnabled = false;  // enabled only while a frame pixel record exists
       return;
     case cmd_NewProject:
+    case cmd_ImportFootage:
     case cmd_PurgeAllCaches:
       outEnabled = true;
       return;

@@ -39,6 +39,7 @@ enum : CommandT {
   cmd_SaveAs = 106,
   cmd_SaveACopyAs = 118,
   cmd_NewProject = 1292,
+  cmd_ImportFootage = 1285,
   cmd_ToggleInfo = 1357,
   cmd_ToggleRotospline = 1359,
   cmd_ToggleTools = 1790,

@@ -38,6 +38,7 @@
 #include "platform/classlib/LPeriodical.h"
 #include "platform/classlib/ViewBackend.h"
 #include "platform/movie/GraphicsImport.h"
+#include "platform/movie/StandardFile.h"
 #include "platform/toolbox/QuickDraw.h"
 #include "platform/toolbox/Resources.h"
 #include "tests/app/base/ExecutablePath.h"
@@ -689,6 +690,33 @@ TEST_F(AppTest, FootageOnTheCommandLineBecomesClipsOfTheProject) {
   EXPECT_TRUE(back->HasFootage());
   EXPECT_FALSE(back->IsFootageOffline());
   EXPECT_EQ(back->GetFootageType(), OSType('PNGf'));
+}
+
+TEST_F(AppTest, ImportFootageOpensTheChosenFileAsAClip) {
+  SetGWorldBudgetForTesting(64u << 20);
+  SetReferenceBudgetForTesting(64 << 20);
+  const std::string still = std::string(VISTREL_MEDIA_DATA) + "/footage/still.pict";
+  Start();
+  Boolean enabled = false, usesMark = false;
+  UInt16 mark = 0;
+  Str255 name;
+  app->FindCommandStatus(cmd_ImportFootage, enabled, usesMark, mark, name);
+  EXPECT_TRUE(enabled);
+  QueueStandardFileActions({SFScriptAction::Cancel()});
+  app->ObeyCommand(cmd_ImportFootage, nullptr);
+  std::vector<ClipBinItem*> clips;
+  ASSERT_NE(ProjectDocument(), nullptr);
+  ProjectDocument()->GetProject()->GetRootBin().CollectClipItems(clips);
+  EXPECT_TRUE(clips.empty());
+  QueueStandardFileActions({SFScriptAction::ChooseFile(still), SFScriptAction::Confirm()});
+  app->ObeyCommand(cmd_ImportFootage, nullptr);
+  EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes[0].text;
+  ProjectDocument()->GetProject()->GetRootBin().CollectClipItems(clips);
+  ASSERT_EQ(clips.size(), 1u);
+  Clip* clip = clips[0]->GetClipRef().GetClip();
+  EXPECT_EQ(clip->GetName(), "still.pict");
+  EXPECT_EQ(clip->GetFrameBounds().right, 12);
+  EXPECT_EQ(clip->GetFrameBounds().bottom, 6);
 }
 
 TEST_F(AppTest, ATooNewProjectLeavesAnEmptyUntitledOne) {
