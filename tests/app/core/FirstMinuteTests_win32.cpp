@@ -399,9 +399,10 @@ TEST_F(FirstMinute, FilesThatCannotBeOpenedSaySoEachByName) {
             nullptr);
 }
 
-// Footage made by ffmpeg and ImageMagick, named on the command line, becomes clips of the project:
-// no message, and the saved project holds each clip's footage.
-TEST_F(FirstMinute, FootageOnTheCommandLineBecomesClipsOfTheSavedProject) {
+// Footage made by ffmpeg and ImageMagick, named on the command line or chosen through File > Import
+// Footage..., becomes clips of the project: no message, and the saved project holds each clip's
+// footage.
+TEST_F(FirstMinute, ImportedFootageBecomesClipsOfTheSavedProject) {
   ASSERT_TRUE(CopyProgram());
   const std::string folder = WorkFolder() + "\\footage";
   CreateDirectoryA(folder.c_str(), nullptr);
@@ -423,6 +424,25 @@ TEST_F(FirstMinute, FootageOnTheCommandLineBecomesClipsOfTheSavedProject) {
   Sleep(1500);
   EXPECT_EQ(FindVisibleWindowOf(mVistrel, "#32770"), nullptr) << ChildTexts(FindDialogOf(mVistrel));
   Shot("imported-footage");
+
+  // File > Import Footage... by its keys, and a still chosen in the system's open dialog.
+  ASSERT_TRUE(CopyFileA(FullPath(kMediaData + "/footage/still.pict").c_str(),
+                        (folder + "\\picked.pict").c_str(), FALSE));
+  Click((RectOf(mFrame).left + RectOf(mFrame).right) / 2, RectOf(mFrame).top + 12);
+  WaitFor([this] { return GetForegroundWindow() == mFrame ? mFrame : nullptr; }, 5000);
+  Chord({VK_MENU, 'F'});
+  Sleep(300);
+  Chord({'I'});
+  HWND open = WaitForBox();
+  ASSERT_NE(open, nullptr) << "Import Footage brought no dialog";
+  Sleep(500);
+  Shot("import-dialog");
+  const std::string picked = folder + "\\picked.pict";
+  if (!SetDlgItemTextA(open, 0x47C, picked.c_str())) SetDlgItemTextA(open, 0x480, picked.c_str());
+  Chord({VK_RETURN});
+  EXPECT_NE(WaitFor([open] { return IsWindow(open) ? nullptr : HWND(1); }, 5000), nullptr);
+  Sleep(1000);
+  EXPECT_EQ(FindVisibleWindowOf(mVistrel, "#32770"), nullptr) << ChildTexts(FindDialogOf(mVistrel));
 
   Click((RectOf(mFrame).left + RectOf(mFrame).right) / 2, RectOf(mFrame).top + 12);
   WaitFor([this] { return GetForegroundWindow() == mFrame ? mFrame : nullptr; }, 5000);
@@ -451,7 +471,7 @@ TEST_F(FirstMinute, FootageOnTheCommandLineBecomesClipsOfTheSavedProject) {
       bytes.append(buffer, got);
     std::fclose(file);
   }
-  for (const char* footage : {"anim.mov", "seq0004.png", "still.pict"})
+  for (const char* footage : {"anim.mov", "seq0004.png", "still.pict", "picked.pict"})
     EXPECT_NE(bytes.find(footage), std::string::npos) << footage << " is not in the saved project";
 }
 
