@@ -38,6 +38,7 @@
 #include "platform/win32/NativeWindows_win32.h"
 #include "platform/win32/PopMenu_win32.h"
 #include "platform/win32/PortBridge_win32.h"
+#include "platform/win32/StandardFile_win32.h"
 #include "platform/win32/WindowProcs_win32.h"
 #include "ui/buttons/PictureButtons.h"
 #include "ui/rows/ContextMenus.h"
@@ -197,6 +198,7 @@ void ProgramMain(HINSTANCE instance) {
   InstallWin32ClipWindowPlacement();
   InstallWin32MouseSource();
   InstallWin32ContextMenuTracker();
+  InstallWin32StandardFile();
   try {
     LoadAppStrings();
   } catch (...) {

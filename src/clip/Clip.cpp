@@ -363,8 +363,9 @@ GrPortPtr Clip::GetFrame(SInt32 frame, bool blank) {
     SInt16 err = 0;
     try {
       err = ReadFootageFrame(frame, port, false);
-    } catch (const LException& e) {
-      err = SInt16(e.GetErrorCode());
+    } catch (const LException&) {
+      mFrames.erase(frame);
+      throw;  // with the importer's words: file, frame and cause
     }
     if (err != 0) {
       mFrames.erase(frame);

@@ -1,6 +1,7 @@
 #include "app/core/CZoetropeApp.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "app/base/Alerts.h"
@@ -35,7 +36,10 @@
 #include "clip/cache/CacheFile.h"
 #include "clip/cache/CacheManager.h"
 #include "graphics/GraphicPort.h"
+#include "media/FileTypes.h"
+#include "media/MediaImport.h"
 #include "platform/classlib/LException.h"
+#include "platform/movie/StandardFile.h"
 #include "platform/toolbox/Files.h"
 #include "ui/buttons/SimpleControls.h"
 #include "viewers/clip/ClipWindow.h"
@@ -163,6 +167,7 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
   BuildPalette(Palette::ToolOptions);
   SetSleepTime(6);
   InitMovieToolbox();
+  RegisterMediaImporters();
   BuildMultiplyTables();
   BuildBlurWhiteBlackTables();
   SetOverlayOpacity(50);
@@ -374,6 +379,23 @@ bool CZoetropeApp::ObeyCommand(CommandT command, void* ioParam) {
         if (!ReportCaughtException(FailureHandler::Command)) throw;
       }
       return true;
+    case cmd_ImportFootage: {
+      // The open dialog lists the files of the table's readable types; the one chosen is opened
+      // as any document is, so footage becomes a clip and a project file opens.
+      SInt16 count = 0;
+      const OSType* types = GetIOTypeList().GetTypeList(kIORead, count);
+      StandardFileReply reply;
+      StandardGetFile(nullptr, count, types, &reply);
+      if (reply.sfGood) {
+        try {
+          OpenDocument(&reply.sfFile);
+        } catch (...) {
+          if (!ReportCaughtException(FailureHandler::Command)) throw;
+        }
+      }
+      SyncProjectWindows();
+      return true;
+    }
     case cmd_PurgeAllCaches: {
       StSetCursor watch(kCursorWatch);
       try {
@@ -480,6 +502,7 @@ void CZoetropeApp::FindCommandStatus(CommandT command, Boolean& outEnabled, Bool
       outEnabled = false;  // enabled only while a frame pixel record exists
       return;
     case cmd_NewProject:
+    case cmd_ImportFootage:
     case cmd_PurgeAllCaches:
     case cmd_Preferences:
       outEnabled = true;
@@ -569,11 +592,25 @@ void CZoetropeApp::OpenDocument(const FSSpec* fileSpec) {
     OpenProject(*fileSpec);
     return;
   }
-  // Footage comes into the project through the media import, which has no importers yet: every
-  // file fails to open, and says so as the import does.
-  Str255 message;
-  StdStringToPStr(kCouldNotOpen + FileNameOf(*fileSpec), message);
-  ShowAlertOnce(message);
+  // Anything else is footage: read by an importer, never run. A file that does not import says
+  // so once, by name and cause, and leaves the project as it was.
+  std::unique_ptr<Clip> clip;
+  {
+    StSetCursor watch(kCursorWatch);
+    try {
+      clip.reset(NewClipFromMediaFile(*fileSpec));
+    } catch (const LException& e) {
+      std::string text = kCouldNotOpen + FileNameOf(*fileSpec);
+      if (e.GetErrorString()[0] != 0) text += "\r\r" + PStrToStdString(e.GetErrorString());
+      Str255 message;
+      StdStringToPStr(text, message);
+      ShowAlertOnce(message);
+      return;
+    }
+  }
+  if (ProjectDocument() == nullptr) new ProjectDoc(this);
+  if (ProjectDocument()->GetProject()->AddClip(ClipRef(clip.get()))) clip.release();
+  SyncProjectWindows();
 }
 
 void CZoetropeApp::OpenProject(const FSSpec& fileSpec) {

@@ -41,6 +41,7 @@ enum : CommandT {
   cmd_SaveACopyAs = 118,
   cmd_NewProject = 1292,
   cmd_ShowProjectWindow = 1260,
+  cmd_ImportFootage = 1285,
   cmd_ToggleInfo = 1357,
   cmd_ToggleRotospline = 1359,
   cmd_ToggleTools = 1790,

@@ -27,16 +27,21 @@
 #include "app/core/StartupServices.h"
 #include "app/core/VistrelPrefs.h"
 #include "app/project/Project.h"
+#include "app/project/ProjectBin.h"
 #include "app/project/ProjectDoc.h"
 #include "app/streams/StreamClassRegistry.h"
 #include "app/streams/StreamableFileReader.h"
 #include "clip/cache/CacheManager.h"
+#include "graphics/ImageMemoryBudget.h"
 #include "platform/classlib/LApplication.h"
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LDocument.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LPeriodical.h"
 #include "platform/classlib/ViewBackend.h"
+#include "platform/movie/GraphicsImport.h"
+#include "platform/movie/StandardFile.h"
+#include "platform/toolbox/QuickDraw.h"
 #include "platform/toolbox/Resources.h"
 #include "tests/app/base/ExecutablePath.h"
 #include "tests/app/base/RecordingMessageBoxService.h"
@@ -638,7 +643,7 @@ TEST_F(AppTest, CommandLinePathsThatFailAreReportedAndTheRestStillOpen) {
 }
 
 TEST_F(AppTest, FilesThatCannotBeOpenedAreSaidEachByItsName) {
-  // Footage while no importer exists, and a project whose first frame tag is damaged.
+  // A picture cut after its signature, and a project whose first frame tag is damaged.
   const std::string picture = dir.Path("picture.png");
   std::ofstream(picture, std::ios::binary) << "\x89PNG\r\n\x1a\n";
   const std::string damaged = dir.Path("damaged.cpj");
@@ -651,13 +656,92 @@ TEST_F(AppTest, FilesThatCannotBeOpenedAreSaidEachByItsName) {
   Start();
   app->OpenCommandLineFiles((picture + " " + damaged).c_str());
   ASSERT_EQ(boxes.boxes.size(), 2u);
-  EXPECT_EQ(boxes.boxes[0].text, "Error, could not open picture.png");
+  EXPECT_EQ(boxes.boxes[0].text, "Error, could not open picture.png\r\rstill footage \"" + picture +
+                                     "\", frame 1: PNG: read beyond end of data");
   EXPECT_EQ(boxes.boxes[1].text.rfind(
                 "The project file \"damaged.cpj\" is damaged and cannot be opened.", 0),
             0u)
       << boxes.boxes[1].text;
   ASSERT_NE(ProjectDocument(), nullptr);
   EXPECT_EQ(BinTitle().rfind("Untitled Project-", 0), 0u);
+}
+
+TEST_F(AppTest, FootageOnTheCommandLineBecomesClipsOfTheProject) {
+  // A numbered run of three PNG frames opened at its middle, then the same run again.
+  for (int n = 1; n <= 3; ++n) {
+    GWorldPtr world = nullptr;
+    const Rect r{0, 0, 4, 6};
+    ASSERT_EQ(QTNewGWorld(&world, k32BGRAPixelFormat, &r, nullptr, nullptr, 0), noErr);
+    GraphicsExportComponent ge = nullptr;
+    ASSERT_EQ(OpenADefaultComponent(GraphicsExporterComponentType, 'PNGf', &ge), noErr);
+    FSSpec spec;
+    FSMakeFSSpecFromPath(dir.Path("run" + std::to_string(n) + ".png").c_str(), &spec);
+    GraphicsExportSetInputGWorld(ge, world);
+    GraphicsExportSetOutputFile(ge, &spec);
+    UInt32 written = 0;
+    ASSERT_EQ(GraphicsExportDoExport(ge, &written), noErr);
+    CloseComponent(ge);
+    DisposeGWorld(world);
+  }
+  SetGWorldBudgetForTesting(64u << 20);
+  SetReferenceBudgetForTesting(64 << 20);
+  Start();
+  const std::string run = dir.Path("run2.png");
+  app->OpenCommandLineFiles((run + " " + run).c_str());
+  EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes[0].text;
+  ASSERT_NE(ProjectDocument(), nullptr);
+  std::vector<ClipBinItem*> clips;
+  ProjectDocument()->GetProject()->GetRootBin().CollectClipItems(clips);
+  ASSERT_EQ(clips.size(), 1u);  // the same footage again adds nothing
+  Clip* clip = clips[0]->GetClipRef().GetClip();
+  EXPECT_EQ(clip->GetName(), "run2.png");
+  EXPECT_TRUE((clip->GetFrameRange() == ClipFrameRange{false, 1, 3}));
+  EXPECT_EQ(clip->GetFrameBounds().right, 6);
+
+  // Saved and read back, the clip is there with its footage.
+  FSSpec saved;
+  FSMakeFSSpecFromPath(dir.Path("imported.cpj").c_str(), &saved);
+  ProjectDocument()->DoAESave(saved, 'cpr ');
+  delete ProjectDocument();
+  ProjectDoc* doc = ProjectDoc::OpenFile(saved, app.get());
+  ASSERT_NE(doc, nullptr);
+  clips.clear();
+  doc->GetProject()->GetRootBin().CollectClipItems(clips);
+  ASSERT_EQ(clips.size(), 1u);
+  Clip* back = clips[0]->GetClipRef().GetClip();
+  EXPECT_TRUE((back->GetFrameRange() == ClipFrameRange{false, 1, 3}));
+  EXPECT_EQ(back->GetFrameBounds().right, 6);
+  EXPECT_EQ(back->GetFrameBounds().bottom, 4);
+  EXPECT_TRUE(back->HasFootage());
+  EXPECT_FALSE(back->IsFootageOffline());
+  EXPECT_EQ(back->GetFootageType(), OSType('PNGf'));
+}
+
+TEST_F(AppTest, ImportFootageOpensTheChosenFileAsAClip) {
+  SetGWorldBudgetForTesting(64u << 20);
+  SetReferenceBudgetForTesting(64 << 20);
+  const std::string still = std::string(VISTREL_MEDIA_DATA) + "/footage/still.pict";
+  Start();
+  Boolean enabled = false, usesMark = false;
+  UInt16 mark = 0;
+  Str255 name;
+  app->FindCommandStatus(cmd_ImportFootage, enabled, usesMark, mark, name);
+  EXPECT_TRUE(enabled);
+  QueueStandardFileActions({SFScriptAction::Cancel()});
+  app->ObeyCommand(cmd_ImportFootage, nullptr);
+  std::vector<ClipBinItem*> clips;
+  ASSERT_NE(ProjectDocument(), nullptr);
+  ProjectDocument()->GetProject()->GetRootBin().CollectClipItems(clips);
+  EXPECT_TRUE(clips.empty());
+  QueueStandardFileActions({SFScriptAction::ChooseFile(still), SFScriptAction::Confirm()});
+  app->ObeyCommand(cmd_ImportFootage, nullptr);
+  EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes[0].text;
+  ProjectDocument()->GetProject()->GetRootBin().CollectClipItems(clips);
+  ASSERT_EQ(clips.size(), 1u);
+  Clip* clip = clips[0]->GetClipRef().GetClip();
+  EXPECT_EQ(clip->GetName(), "still.pict");
+  EXPECT_EQ(clip->GetFrameBounds().right, 12);
+  EXPECT_EQ(clip->GetFrameBounds().bottom, 6);
 }
 
 TEST_F(AppTest, ATooNewProjectLeavesAnEmptyUntitledOne) {

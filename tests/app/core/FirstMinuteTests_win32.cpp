@@ -23,6 +23,7 @@ namespace {
 const std::string kBuiltProgram = VISTREL_PROGRAM;
 const std::string kShotFolder = VISTREL_SHOT_FOLDER;
 const std::string kProjectData = VISTREL_PROJECT_DATA;
+const std::string kMediaData = VISTREL_MEDIA_DATA;
 constexpr char kDesktopName[] = "VistrelFirstMinute";
 constexpr char kDesktopSize[] = "1024x768";
 
@@ -398,6 +399,82 @@ TEST_F(FirstMinute, FilesThatCannotBeOpenedSaySoEachByName) {
   // What is left is a new empty project.
   EXPECT_NE(WaitFor([this] { return FindChildTitled(mClient, "Untitled Project-"); }, 5000),
             nullptr);
+}
+
+// Footage made by ffmpeg and ImageMagick, named on the command line or chosen through File > Import
+// Footage..., becomes clips of the project: no message, and the saved project holds each clip's
+// footage.
+TEST_F(FirstMinute, ImportedFootageBecomesClipsOfTheSavedProject) {
+  ASSERT_TRUE(CopyProgram());
+  const std::string folder = WorkFolder() + "\\footage";
+  CreateDirectoryA(folder.c_str(), nullptr);
+  std::vector<std::string> names = {"anim.mov", "still.pict"};
+  for (int n = 1; n <= 10; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "seq%04d.png", n);
+    names.push_back(name);
+  }
+  for (const std::string& name : names)
+    ASSERT_TRUE(CopyFileA(FullPath(kMediaData + "/footage/" + name).c_str(),
+                          (folder + "\\" + name).c_str(), FALSE))
+        << name;
+  const std::string saved = folder + "\\imported.cpj";
+  DeleteFileA(saved.c_str());
+  StartVistrel("footage\\anim.mov footage\\seq0004.png footage\\still.pict");
+  HWND bin = WaitFor([this] { return FindChildTitled(mClient, "Untitled Project-"); }, 10000);
+  ASSERT_NE(bin, nullptr);
+  Sleep(1500);
+  EXPECT_EQ(FindVisibleWindowOf(mVistrel, "#32770"), nullptr) << ChildTexts(FindDialogOf(mVistrel));
+  Shot("imported-footage");
+
+  // File > Import Footage... by its keys, and a still chosen in the system's open dialog.
+  ASSERT_TRUE(CopyFileA(FullPath(kMediaData + "/footage/still.pict").c_str(),
+                        (folder + "\\picked.pict").c_str(), FALSE));
+  Click((RectOf(mFrame).left + RectOf(mFrame).right) / 2, RectOf(mFrame).top + 12);
+  WaitFor([this] { return GetForegroundWindow() == mFrame ? mFrame : nullptr; }, 5000);
+  Chord({VK_MENU, 'F'});
+  Sleep(300);
+  Chord({'I'});
+  HWND open = WaitForBox();
+  ASSERT_NE(open, nullptr) << "Import Footage brought no dialog";
+  Sleep(500);
+  Shot("import-dialog");
+  const std::string picked = folder + "\\picked.pict";
+  if (!SetDlgItemTextA(open, 0x47C, picked.c_str())) SetDlgItemTextA(open, 0x480, picked.c_str());
+  Chord({VK_RETURN});
+  EXPECT_NE(WaitFor([open] { return IsWindow(open) ? nullptr : HWND(1); }, 5000), nullptr);
+  Sleep(1000);
+  EXPECT_EQ(FindVisibleWindowOf(mVistrel, "#32770"), nullptr) << ChildTexts(FindDialogOf(mVistrel));
+
+  Click((RectOf(mFrame).left + RectOf(mFrame).right) / 2, RectOf(mFrame).top + 12);
+  WaitFor([this] { return GetForegroundWindow() == mFrame ? mFrame : nullptr; }, 5000);
+  Chord({VK_CONTROL, VK_SHIFT, 'S'});
+  HWND save = WaitForBox();
+  ASSERT_NE(save, nullptr) << "Save As brought no dialog";
+  Sleep(500);
+  // The file name box of the system's save dialog (cmb13, or edt1 in the older style).
+  if (!SetDlgItemTextA(save, 0x47C, saved.c_str())) SetDlgItemTextA(save, 0x480, saved.c_str());
+  Chord({VK_RETURN});
+  ASSERT_NE(WaitFor(
+                [&] {
+                  return GetFileAttributesA(saved.c_str()) != INVALID_FILE_ATTRIBUTES ? HWND(1)
+                                                                                      : nullptr;
+                },
+                10000),
+            nullptr)
+      << ChildTexts(FindDialogOf(mVistrel));
+  Sleep(500);
+  std::string bytes;
+  {
+    FILE* file = std::fopen(saved.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    char buffer[4096];
+    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+      bytes.append(buffer, got);
+    std::fclose(file);
+  }
+  for (const char* footage : {"anim.mov", "seq0004.png", "still.pict", "picked.pict"})
+    EXPECT_NE(bytes.find(footage), std::string::npos) << footage << " is not in the saved project";
 }
 
 TEST_F(FirstMinute, CtrlQAndAltF4Quit) {

@@ -1,0 +1,41 @@
+#include "media/MediaImport.h"
+
+#include <string>
+
+#include "app/base/PStrings.h"
+#include "media/ElectricImage.h"
+#include "media/FileTypes.h"
+#include "media/MovieImporter.h"
+#include "media/StillSequenceImporter.h"
+#include "platform/classlib/LException.h"
+
+namespace {
+
+std::string Trimmed(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+}  // namespace
+
+void RegisterMediaImporters() {
+  RegisterImporter('MooV', MakeMovieImporter);
+  RegisterImporter(kElectricImageType, MakeElectricImageImporter);
+  for (const IOType& row : GetIOTypeList().Rows())
+    if (row.kind == kIOKindQuickTime && row.readable && row.type != 'MooV')
+      RegisterImporter(row.type, MakeStillSequenceImporter);
+}
+
+Clip* NewClipFromMediaFile(const FSSpec& fileSpec) {
+  const IOType* row = GetIOTypeList().FindTypeForFile(fileSpec);
+  if (row == nullptr) ThrowLException(kNoImporterError, "no importer reads files of this kind");
+  if (row->type == 'cpr ') ThrowLException(paramErr, "a project file is not footage");
+  try {
+    return new Clip(fileSpec, row->type);
+  } catch (SInt32 code) {
+    if (code == kNoImporterError)
+      ThrowLException(kNoImporterError, "{} footage has no importer yet",
+                      Trimmed(row->description));
+    ThrowLException(code);
+  }
+}

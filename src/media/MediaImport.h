@@ -1,0 +1,13 @@
+// Opening media: the importers of the file-type table's rows, and a new clip on a media file.
+#pragma once
+
+#include "clip/Clip.h"
+
+// Registers with the clip the importers of the table's rows that have one: movies, and every
+// readable graphics-importer row as still footage. Once, at start-up.
+void RegisterMediaImporters();
+
+// A new clip on the file, which the caller owns; an LException whose words say why when no row
+// of the table or no importer takes the file, or the importer cannot read it. Nothing of the file
+// is run: it is only read as footage.
+Clip* NewClipFromMediaFile(const FSSpec& fileSpec);

@@ -1,0 +1,69 @@
+// Footage made by ffmpeg and ImageMagick opened through the file-type table and the importers: a
+// QuickTime Animation movie, a numbered PNG run and a PICT still, each with the right size, frame
+// count, rate and pixels; and files no importer takes.
+#include "media/MediaImport.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "tests/clip/ClipTestSupport.h"
+
+namespace {
+
+const std::string kFootage = VISTREL_MEDIA_DATA "/footage/";
+
+class MediaImportTest : public ClipTest {
+ protected:
+  void SetUp() override {
+    ClipTest::SetUp();
+    RegisterMediaImporters();
+  }
+  static FSSpec Spec(const std::string& name) {
+    FSSpec spec;
+    FSMakeFSSpecFromPath((kFootage + name).c_str(), &spec);
+    return spec;
+  }
+};
+
+TEST_F(MediaImportTest, OutsideToolsFootageBecomesClips) {
+  std::unique_ptr<Clip> movie(NewClipFromMediaFile(Spec("anim.mov")));
+  std::unique_ptr<Clip> run(NewClipFromMediaFile(Spec("seq0004.png")));
+  for (Clip* clip : {movie.get(), run.get()}) {
+    SCOPED_TRACE(clip->GetName());
+    EXPECT_TRUE((clip->GetFrameRange() == ClipFrameRange{false, 1, 10}));
+    EXPECT_EQ(clip->GetFrameBounds().right, 16);
+    EXPECT_EQ(clip->GetFrameBounds().bottom, 8);
+  }
+  EXPECT_DOUBLE_EQ(movie->GetFrameRate(), 10.0);
+  for (int n = 1; n <= 10; ++n)
+    EXPECT_EQ(PortBytes(movie->GetFrame(n)), PortBytes(run->GetFrame(n))) << "frame " << n;
+
+  std::unique_ptr<Clip> still(NewClipFromMediaFile(Spec("still.pict")));
+  EXPECT_TRUE((still->GetFrameRange() == ClipFrameRange{false, 1, 1}));
+  const std::vector<UInt8> rgba = [] {
+    std::ifstream in(kFootage + "still.rgba", std::ios::binary);
+    return std::vector<UInt8>(std::istreambuf_iterator<char>(in), {});
+  }();
+  ASSERT_EQ(rgba.size(), 12u * 6 * 4);
+  std::vector<UInt8> bgra = rgba;
+  for (size_t i = 0; i < bgra.size(); i += 4) std::swap(bgra[i], bgra[i + 2]);
+  EXPECT_EQ(PortBytes(still->GetFrame(1)), bgra);
+}
+
+TEST_F(MediaImportTest, FilesNoImporterTakesSaySo) {
+  mDir.Write("notes.txt", {'h', 'i'});
+  mDir.Write("take.avi", {'R', 'I', 'F', 'F'});
+  struct Case {
+    const char* name;
+    const char* words;
+  };
+  for (const Case& c : {Case{"notes.txt", "no importer reads files of this kind"},
+                        Case{"take.avi", "Microsoft AVI file footage has no importer yet"}}) {
+    const Thrown t = ThrownError([&] { delete NewClipFromMediaFile(mDir.Spec(c.name)); });
+    EXPECT_EQ(t.why, c.words) << c.name;
+  }
+}
+
+}  // namespace

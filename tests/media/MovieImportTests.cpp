@@ -1,0 +1,111 @@
+// Movie footage: the time base and depth tables, and clips made from movies of each codec with
+// the pixels of each frame, a sound track first, and damaged files.
+#include "media/MovieImporter.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/clip/ClipTestSupport.h"
+#include "tests/platform/movie/MovieTestSupport.h"
+
+namespace {
+
+TEST(MovieTiming, TimeBaseAndRateFromTheVideoMedia) {
+  struct Case {
+    SInt64 duration, scale, count;
+    SInt32 timeScale, frameDuration;
+    Fixed fps;
+  };
+  const Case cases[] = {
+      {200, 600, 10, 600000, 20000, 30 << 16},    // below 1000 units a frame: both times 1000
+      {10010, 30000, 10, 30000, 1001, 0x1DF853},  // 29.97 stays exact
+      {2400, 2400, 24, 2400000, 100000, 24 << 16},
+      {10000, 10000, 10, 10000, 1000, 10 << 16},  // 1000 itself is not scaled
+      {0, 600, 10, 0, 0, 0},
+      {600, 600, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const MovieTiming t = MovieFrameTiming(c.duration, c.scale, c.count);
+    EXPECT_EQ(t.timeScale, c.timeScale) << c.duration << "/" << c.count;
+    EXPECT_EQ(t.frameDuration, c.frameDuration) << c.duration << "/" << c.count;
+    EXPECT_EQ(MovieVideoFps(c.duration, c.scale, c.count), c.fps) << c.duration << "/" << c.count;
+  }
+  // 2^20 samples x 65536 x a 2^30 scale passes 64 bits; the rate is still had, clamped.
+  EXPECT_EQ(MovieVideoFps(SInt64(1) << 30, SInt64(1) << 30, 1 << 20), Fixed(INT32_MAX));
+}
+
+TEST(MovieTiming, DepthGreyAndAlphaFromTheVideoDepth) {
+  struct Case {
+    SInt32 videoDepth, depth;
+    bool grey, alpha;
+  };
+  const Case cases[] = {{1, 8, false, false},   {8, 8, false, false}, {16, 16, false, false},
+                        {24, 24, false, false}, {33, 8, true, false}, {40, 8, true, false},
+                        {32, 32, false, true},  {-1, 32, false, true}};
+  for (const Case& c : cases) {
+    const MovieDepthInfo d = MovieDepthFromVideoDepth(c.videoDepth);
+    EXPECT_EQ(d.depth, c.depth) << c.videoDepth;
+    EXPECT_EQ(d.grey, c.grey) << c.videoDepth;
+    EXPECT_EQ(d.hasAlpha, c.alpha) << c.videoDepth;
+  }
+}
+
+class MovieFootageTest : public ClipTest {
+ protected:
+  void SetUp() override {
+    ClipTest::SetUp();
+    RegisterImporter('MooV', MakeMovieImporter);
+  }
+  static std::vector<TestFrame> Frames(int count) {
+    std::vector<TestFrame> frames;
+    for (int n = 0; n < count; ++n) {
+      TestFrame f;
+      f.width = 8;
+      f.height = 6;
+      f.bgra.resize(8 * 6 * 4);
+      for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x) {
+          UInt8* p = f.At(x, y);
+          p[0] = UInt8(n * 25 + x * 3);
+          p[1] = UInt8(y * 40);
+          p[2] = UInt8(255 - n * 10);
+          p[3] = 0xFF;
+        }
+      frames.push_back(f);
+    }
+    return frames;
+  }
+};
+
+TEST_F(MovieFootageTest, AMovieBecomesAClipWithEachFramesPixels) {
+  const std::vector<TestFrame> frames = Frames(10);
+  for (CodecType codec : {kAnimationCodecType, kRawCodecType}) {
+    SCOPED_TRACE(codec);
+    const std::string name = codec == kRawCodecType ? "raw.mov" : "rle.mov";
+    MovieSettings settings;
+    settings.codec = codec;
+    settings.framesPerSecond = 25;
+    WriteTestMovie(mDir.Spec(name), frames, settings);
+    std::unique_ptr<Clip> clip(new Clip(mDir.Spec(name), 'MooV'));
+    EXPECT_TRUE((clip->GetFrameRange() == ClipFrameRange{false, 1, 10}));
+    EXPECT_EQ(clip->GetFrameBounds().right, 8);
+    EXPECT_EQ(clip->GetFrameBounds().bottom, 6);
+    EXPECT_DOUBLE_EQ(clip->GetFrameRate(), 25.0);
+    for (int n : {1, 2, 10}) EXPECT_EQ(PortBytes(clip->GetFrame(n)), frames[size_t(n - 1)].bgra);
+  }
+}
+
+TEST_F(MovieFootageTest, ADamagedMovieMakesNoClipAndSaysWhy) {
+  WriteTestMovie(mDir.Spec("cut.mov"), Frames(3), MovieSettings{});
+  std::vector<uint8_t> bytes = mDir.Read("cut.mov");
+  bytes.resize(bytes.size() - 20);
+  mDir.Write("cut.mov", bytes);
+  mDir.Write("text.mov", {'n', 'o', 't', ' ', 'a', ' ', 'm', 'o', 'v', 'i', 'e'});
+  for (const char* name : {"cut.mov", "text.mov"}) {
+    const Thrown t = ThrownError([&] { Clip c(mDir.Spec(name), 'MooV'); });
+    EXPECT_NE(t.why.find(std::string(name) + "\": cannot be opened as a movie: "),
+              std::string::npos)
+        << t.why;
+  }
+}
+
+}  // namespace
