@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -44,9 +45,11 @@ struct PatternClip : ClipFrameSource {
   ObjectID GetClipID() const override { return mID; }
   CompFramePtr GetClipFrame(SInt32 frame) override {
     ++served;
+    if (keep && kept.count(frame)) return kept[frame];
     auto f = std::make_shared<CompFrame>(Rect{0, 0, SInt16(mHeight), SInt16(mWidth)});
     for (SInt32 y = 0; y < mHeight; ++y)
       for (SInt32 x = 0; x < mWidth; ++x) mPattern(frame, x, y, f->Pixel(x, y));
+    if (keep) kept[frame] = f;
     return f;
   }
   ObjectID mID;
@@ -54,6 +57,9 @@ struct PatternClip : ClipFrameSource {
   Pattern mPattern;
   SInt32 mCount;
   int served = 0;
+  // Keeps the frames made, as a clip in memory would (benchmarks time the composition alone).
+  bool keep = false;
+  std::map<SInt32, CompFramePtr> kept;
 };
 
 inline void Solid(SInt32, SInt32, SInt32, UInt8* p) {
