@@ -8,9 +8,77 @@ NodeGraph::NodeGraph(EvalServices* services, FrameStore* store) {
   if (!store) mOwnStore = std::make_unique<MemoryFrameStore>();
   mServices = services ? services : mOwnServices.get();
   mStore = store ? store : mOwnStore.get();
+  if (GetObjectIDSource()) NewUniqueObjectID(&mID);
+  mRender = std::make_unique<RenderNode>();
+  mRender->SetNodeGraph(this);
 }
 
 NodeGraph::~NodeGraph() = default;
+
+CompLayer& NodeGraph::AddLayer(std::unique_ptr<CompLayer> layer, SInt32 index) {
+  if (!layer) ThrowLException(kNilPointerError, "composition: no layer to add");
+  if (index < 0 || index > GetLayerCount()) index = GetLayerCount();
+  CompLayer& ref = *layer;
+  layer->AttachTo(this);
+  mLayers.insert(mLayers.begin() + index, std::move(layer));
+  RelinkSpine();
+  return ref;
+}
+
+std::unique_ptr<CompLayer> NodeGraph::RemoveLayer(const ObjectID& id, SInt32* index) {
+  SInt32 at = GetLayerIndex(id);
+  if (at < 0) return nullptr;
+  std::unique_ptr<CompLayer> layer = std::move(mLayers[size_t(at)]);
+  mLayers.erase(mLayers.begin() + at);
+  for (auto& other : mLayers)
+    if (other->GetMatteSource() == layer.get()) other->SetMatteSource(nullptr);
+  RelinkSpine();
+  if (index) *index = at;
+  return layer;
+}
+
+SInt32 NodeGraph::MoveLayer(const ObjectID& id, SInt32 index) {
+  SInt32 at = GetLayerIndex(id);
+  if (at < 0) return -1;
+  std::unique_ptr<CompLayer> layer = std::move(mLayers[size_t(at)]);
+  mLayers.erase(mLayers.begin() + at);
+  if (index < 0 || index > GetLayerCount()) index = GetLayerCount();
+  mLayers.insert(mLayers.begin() + index, std::move(layer));
+  RelinkSpine();
+  return at;
+}
+
+CompLayer* NodeGraph::FindLayerByID(const ObjectID& id) const {
+  SInt32 at = GetLayerIndex(id);
+  return at < 0 ? nullptr : mLayers[size_t(at)].get();
+}
+
+SInt32 NodeGraph::GetLayerIndex(const ObjectID& id) const {
+  for (size_t i = 0; i < mLayers.size(); ++i)
+    if (mLayers[i]->GetObjectID() == id) return SInt32(i);
+  return -1;
+}
+
+CompLayer& NodeGraph::GetLayer(SInt32 index) const {
+  if (index < 0 || index >= GetLayerCount())
+    ThrowLException(kNilPointerError, "composition: layer {}, {} layers", index, GetLayerCount());
+  return *mLayers[size_t(index)];
+}
+
+void NodeGraph::RelinkSpine() {
+  OutputPlug* below = nullptr;
+  for (auto& layer : mLayers) {
+    layer->GetCombineNode().Connect(1, below);
+    below = &layer->GetCombineNode().GetOutput(0);
+  }
+  mRender->Connect(0, below);
+  MarkDirty();
+}
+
+CompFramePtr NodeGraph::GetFrame(const Time& t, LongRect* out) {
+  LongRect unused;
+  return GetCompFrame(mRender.get(), 2, t, t, out ? out : &unused);
+}
 
 LongRect NodeGraph::GetScaledCompRect() const {
   LongRect r = mCompRect;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "anim/Parameter.h"
+#include "comp/CompLayer.h"
 #include "comp/CompNode.h"
 
 struct LongRect {
@@ -32,6 +33,26 @@ class NodeGraph : public ParameterGraph {
     return ref;
   }
   const std::vector<std::unique_ptr<CompNode>>& GetNodes() const { return mNodes; }
+
+  // Layers, bottom first. Index -1 (or past the end) puts the layer on top. 'nilP' for null.
+  CompLayer& AddLayer(std::unique_ptr<CompLayer> layer, SInt32 index = -1);
+  // The layer taken out with its nodes (and a matte on it cut loose from its source); null when
+  // no layer has the id. `index` receives where it was.
+  std::unique_ptr<CompLayer> RemoveLayer(const ObjectID& id, SInt32* index = nullptr);
+  // Moves a layer to an index (clamped), its mattes kept; -1 when no layer has the id, else the
+  // index it had.
+  SInt32 MoveLayer(const ObjectID& id, SInt32 index);
+  // Null when no layer has the id.
+  CompLayer* FindLayerByID(const ObjectID& id) const;
+  SInt32 GetLayerIndex(const ObjectID& id) const;
+  SInt32 GetLayerCount() const { return SInt32(mLayers.size()); }
+  CompLayer& GetLayer(SInt32 index) const;
+  // The node whose output 2 is the composition's frame: the layers on the background.
+  RenderNode& GetRenderNode() { return *mRender; }
+  // The composition's frame at t (null when interrupted).
+  CompFramePtr GetFrame(const Time& t, LongRect* out = nullptr);
+
+  void SetObjectID(const ObjectID& id) { mID = id; }
 
   EvalServices& GetServices() const { return *mServices; }
   FrameStore& GetStore() const { return *mStore; }
@@ -89,7 +110,11 @@ class NodeGraph : public ParameterGraph {
   EvalServices* mServices;
   FrameStore* mStore;
   InterruptChecker mChecker{this};
+  void RelinkSpine();
+
   std::vector<std::unique_ptr<CompNode>> mNodes;
+  std::vector<std::unique_ptr<CompLayer>> mLayers;
+  std::unique_ptr<RenderNode> mRender;
   std::deque<CompNode*> mEvalStack;
   std::vector<CacheIDPtr> mStoredInRequest;
   LongRect mCompRect{0, 0, 480, 640};
