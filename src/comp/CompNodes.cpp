@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "anim/FrameTime.h"
+#include "comp/Angles.h"
 #include "comp/NodeGraph.h"
 #include "pixel/resample/ResampleBlit.h"
 #include "platform/classlib/LException.h"
@@ -115,8 +116,8 @@ std::vector<Matrix3x3d> GeometryNode::GetSampleMatrices(const Time& t, const Rec
     const ParameterValue& position = mPosition->GetValueAt(s);
     double px = position.GetDimension(0) / 100.0 * width * scale;
     double py = position.GetDimension(1) / 100.0 * height * scale;
-    double radians = FixedOf(mRotation->GetValueAt(s)) * (3.14159265358979323846 / 180.0);
-    double c = std::cos(radians), n = std::sin(radians);
+    double c, n;
+    SinCosDegrees(FixedOf(mRotation->GetValueAt(s)), &n, &c);
     // Composition pixel -> layer pixel: undo the position, turn back, add the anchor.
     Matrix3x3d m;
     m.SetRows({c, n, ax - (c * px + n * py)}, {-n, c, ay - (-n * px + c * py)}, {0, 0, 1});

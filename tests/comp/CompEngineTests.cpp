@@ -294,3 +294,28 @@ TEST_F(EngineTest, ChannelMatteSettingsAreChecked) {
 }
 
 }  // namespace
+
+#include "comp/Angles.h"
+
+namespace {
+
+TEST(Angles, SineAndCosineOfDegrees) {
+  struct Case {
+    double degrees, sine, cosine;
+  } exact[] = {{0, 0, 1}, {90, 1, 0}, {180, 0, -1}, {270, -1, 0}, {-90, -1, 0}, {450, 1, 0}};
+  for (const Case& k : exact) {
+    double s, c;
+    SinCosDegrees(k.degrees, &s, &c);
+    EXPECT_EQ(s, k.sine) << k.degrees;
+    EXPECT_EQ(c, k.cosine) << k.degrees;
+  }
+  for (double d : {1.0, 30.0, 44.999, 45.0, 45.001, 89.9, 123.4, 200.0, 359.5, -33.3, 7200.7}) {
+    double s, c;
+    SinCosDegrees(d, &s, &c);
+    const double r = d * 3.14159265358979323846 / 180;
+    EXPECT_NEAR(s, std::sin(r), 4e-15) << d;
+    EXPECT_NEAR(c, std::cos(r), 4e-15) << d;
+  }
+}
+
+}  // namespace

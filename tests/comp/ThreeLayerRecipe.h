@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "comp/Angles.h"
 #include "pixel/resample/ResampleBlit.h"
 #include "tests/comp/CompTestSupport.h"
 
@@ -103,7 +104,8 @@ inline CompFramePtr Place(CompFrame& layer, const std::vector<Matrix3x3d>& m) {
 
 inline Matrix3x3d Placement(SInt32 w, SInt32 h, double xPercent, double yPercent, double degrees) {
   const double px = xPercent / 100 * w, py = yPercent / 100 * h;
-  const double r = degrees * 3.14159265358979323846 / 180, c = std::cos(r), s = std::sin(r);
+  double c, s;
+  SinCosDegrees(degrees, &s, &c);
   Matrix3x3d m;
   m.SetRows({c, s, w / 2.0 - (c * px + s * py)}, {-s, c, h / 2.0 - (-s * px + c * py)}, {0, 0, 1});
   return m;
