@@ -12,6 +12,18 @@ NodeGraphFinder::~NodeGraphFinder() {
 
 void SetNodeGraphFinder(NodeGraphFinder* finder) { gFinder = finder; }
 
+NodeGraphFinder* GetNodeGraphFinder() { return gFinder; }
+
+Parameter* CompParameterFinder::FindParameter(const ParameterLocation& where) {
+  NodeGraph* graph = gFinder ? gFinder->FindGraph(where.composition) : nullptr;
+  CompLayer* layer = graph ? graph->FindLayerByID(where.layer) : nullptr;
+  CompNode* node = layer ? layer->FindNodeByID(where.node) : nullptr;
+  if (!node) return nullptr;
+  for (SInt32 i = 0; i < node->GetParameterCount(); ++i)
+    if (node->GetParameter(i).GetObjectID() == where.parameter) return &node->GetParameter(i);
+  return nullptr;
+}
+
 CompGraphAction::CompGraphAction(NodeGraph* graph) {
   if (!graph) ThrowLException(kNilPointerError, "composition action: no composition");
   mGraphID = graph->GetGraphID();

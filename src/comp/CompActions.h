@@ -20,6 +20,14 @@ class NodeGraphFinder {
 
 // Null removes the finder.
 void SetNodeGraphFinder(NodeGraphFinder* finder);
+NodeGraphFinder* GetNodeGraphFinder();
+
+// What the open project installs for parameter undo: composition, layer, node and parameter
+// found again by their ids through the composition finder.
+class CompParameterFinder : public ParameterFinder {
+ public:
+  Parameter* FindParameter(const ParameterLocation& where) override;
+};
 
 class CompGraphAction : public UndoAction {
  public:

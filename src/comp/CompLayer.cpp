@@ -11,7 +11,18 @@ CompLayer::CompLayer(ClipFrameSource* clip, const ObjectID* id)
   } else if (GetObjectIDSource()) {
     NewUniqueObjectID(&mID);
   }
+  mInput->SetLayer(this);
+  mGeometry->SetLayer(this);
+  mCombine->SetLayer(this);
   Relink();
+}
+
+CompNode* CompLayer::FindNodeByID(const ObjectID& id) const {
+  for (CompNode* node :
+       {static_cast<CompNode*>(mInput.get()), static_cast<CompNode*>(mGeometry.get()),
+        static_cast<CompNode*>(mMatte.get()), static_cast<CompNode*>(mCombine.get())})
+    if (node && node->GetObjectID() == id) return node;
+  return nullptr;
 }
 
 void CompLayer::AttachTo(NodeGraph* graph) {
@@ -26,6 +37,7 @@ void CompLayer::SetMatteSource(CompLayer* source) {
   mMatteSource = source;
   if (source && !mMatte) {
     mMatte = std::make_unique<ChannelMatteNode>();
+    mMatte->SetLayer(this);
     mMatte->SetNodeGraph(mGraph);
   } else if (!source) {
     mMatte.reset();

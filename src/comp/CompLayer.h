@@ -32,6 +32,8 @@ class CompLayer {
 
   // Joins the chain's nodes to the composition (parameters take their first values there).
   void AttachTo(NodeGraph* graph);
+  // The chain node with the id; null when none.
+  CompNode* FindNodeByID(const ObjectID& id) const;
 
  private:
   void Relink();

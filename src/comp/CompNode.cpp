@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "comp/CompLayer.h"
 #include "comp/NodeGraph.h"
 #include "platform/classlib/LException.h"
 
@@ -80,6 +81,20 @@ void CompNode::SetNodeGraph(NodeGraph* graph) {
 }
 
 ParameterGraph* CompNode::GetGraph() const { return mGraph; }
+
+bool CompNode::GetLayerID(ObjectID* id) const {
+  if (!mLayer) return false;
+  *id = mLayer->GetObjectID();
+  return true;
+}
+
+bool CompNode::GetLayerFrameSize(SInt32* width, SInt32* height) const {
+  if (!mLayer) return false;
+  ClipFrameSource* clip = mLayer->GetInputNode().GetClip();
+  if (!clip) return false;
+  clip->GetFrameSize(width, height);
+  return true;
+}
 
 OutputPlug* CompNode::GetEffectiveSource(SInt32 index) const {
   if (index < 0 || index >= GetInputCount()) return nullptr;

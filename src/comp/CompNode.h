@@ -87,8 +87,10 @@ class CompNode : public ParameterOwner {
 
   // ParameterOwner
   ObjectID GetNodeID() const override { return mID; }
-  bool GetLayerID(ObjectID*) const override { return false; }
-  bool GetLayerFrameSize(SInt32*, SInt32*) const override { return false; }
+  bool GetLayerID(ObjectID* id) const override;
+  bool GetLayerFrameSize(SInt32* width, SInt32* height) const override;
+  // Set by the layer whose chain holds the node; null for none.
+  void SetLayer(const class CompLayer* layer) { mLayer = layer; }
   ParameterGraph* GetGraph() const override;
 
  protected:
@@ -111,6 +113,7 @@ class CompNode : public ParameterOwner {
   ObjectID mID;
   bool mEnabled = true;
   NodeGraph* mGraph = nullptr;
+  const CompLayer* mLayer = nullptr;
   std::vector<InputPlug> mInputs;
   std::vector<std::unique_ptr<OutputPlug>> mOutputs;
   std::vector<std::unique_ptr<Parameter>> mParameters;

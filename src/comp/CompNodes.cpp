@@ -98,9 +98,10 @@ std::vector<Matrix3x3d> GeometryNode::GetSampleMatrices(const Time& t, const Rec
   NodeGraph* graph = GetNodeGraph();
   SInt32 width = 0, height = 0;
   if (graph) graph->GetFrameSize(&width, &height);
-  double scale = graph ? 1.0 / double(1 << graph->GetResolutionExponent()) : 1.0;
-  double ax = (layerBounds.left + layerBounds.right) * 0.5;
-  double ay = (layerBounds.top + layerBounds.bottom) * 0.5;
+  // Composition pixels at the current resolution stand for 2^exponent full-size pixels.
+  const double factor = graph ? double(1 << graph->GetResolutionExponent()) : 1.0;
+  const double ax = (layerBounds.left + layerBounds.right) * 0.5;
+  const double ay = (layerBounds.top + layerBounds.bottom) * 0.5;
   std::vector<Time> samples;
   if (mMotionBlur) {
     // Eight samples over half a frame, starting a quarter frame before t.
@@ -114,13 +115,15 @@ std::vector<Matrix3x3d> GeometryNode::GetSampleMatrices(const Time& t, const Rec
   std::vector<Matrix3x3d> matrices;
   for (const Time& s : samples) {
     const ParameterValue& position = mPosition->GetValueAt(s);
-    double px = position.GetDimension(0) / 100.0 * width * scale;
-    double py = position.GetDimension(1) / 100.0 * height * scale;
+    double px = position.GetDimension(0) / 100.0 * width;
+    double py = position.GetDimension(1) / 100.0 * height;
     double c, n;
     SinCosDegrees(FixedOf(mRotation->GetValueAt(s)), &n, &c);
-    // Composition pixel -> layer pixel: undo the position, turn back, add the anchor.
+    // Composition pixel -> layer pixel: to full size, undo the position, turn back, add the
+    // anchor.
     Matrix3x3d m;
-    m.SetRows({c, n, ax - (c * px + n * py)}, {-n, c, ay - (-n * px + c * py)}, {0, 0, 1});
+    m.SetRows({c * factor, n * factor, ax - (c * px + n * py)},
+              {-n * factor, c * factor, ay - (-n * px + c * py)}, {0, 0, 1});
     matrices.push_back(m);
   }
   return matrices;

@@ -14,6 +14,7 @@ class ClipFrameSource {
   virtual ~ClipFrameSource();
   // Frames 0 .. count - 1.
   virtual SInt32 GetFrameCount() const = 0;
+  virtual void GetFrameSize(SInt32* width, SInt32* height) const = 0;
   // Null when the clip has no such frame; the frame is shared, never changed.
   virtual CompFramePtr GetClipFrame(SInt32 frame) = 0;
   // What tells this clip's frames apart from every other clip's in cache keys.

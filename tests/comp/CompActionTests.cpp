@@ -167,3 +167,44 @@ TEST_F(ActionTest, ActionsNameWhatIsGone) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ActionTest, ParametersAreFoundAgainByTheirIds) {
+  CompParameterFinder parameters;
+  Parameter& opacity = graph.FindLayerByID(middle)->GetCombineNode().GetOpacityParameter();
+  ParameterLocation where = opacity.GetLocation();
+  EXPECT_EQ(where.layer, middle);
+  EXPECT_EQ(where.composition, graph.GetGraphID());
+  EXPECT_EQ(parameters.FindParameter(where), &opacity);
+  Parameter& position = graph.FindLayerByID(top)->GetGeometryNode().GetPositionParameter();
+  EXPECT_EQ(parameters.FindParameter(position.GetLocation()), &position);
+  struct Case {
+    ObjectID ParameterLocation::*field;
+  } wrong[] = {{&ParameterLocation::parameter},
+               {&ParameterLocation::node},
+               {&ParameterLocation::layer},
+               {&ParameterLocation::composition}};
+  for (const Case& k : wrong) {
+    ParameterLocation missing = where;
+    missing.*k.field = {9, 99};
+    EXPECT_EQ(parameters.FindParameter(missing), nullptr);
+  }
+}
+
+TEST_F(ActionTest, ReducedResolutionScalesTheLayers) {
+  graph.RemoveLayer(middle);
+  graph.RemoveLayer(top);
+  for (SInt32 exponent : {0, 1, 2}) {
+    graph.SetResolution(exponent);
+    CompFramePtr f = graph.GetFrame(Frames(0));
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->Width(), 16 >> exponent);
+    EXPECT_EQ(f->Height(), 12 >> exponent);
+    for (SInt32 y = 0; y < f->Height(); ++y)
+      for (SInt32 x = 0; x < f->Width(); ++x)
+        ASSERT_EQ(f->Pixel(x, y)[2], 200) << exponent << " at " << x << "," << y;
+  }
+}
+
+}  // namespace

@@ -43,6 +43,10 @@ struct PatternClip : ClipFrameSource {
       : mID(id), mWidth(width), mHeight(height), mPattern(pattern), mCount(count) {}
   SInt32 GetFrameCount() const override { return mCount; }
   ObjectID GetClipID() const override { return mID; }
+  void GetFrameSize(SInt32* w, SInt32* h) const override {
+    *w = mWidth;
+    *h = mHeight;
+  }
   CompFramePtr GetClipFrame(SInt32 frame) override {
     ++served;
     if (keep && kept.count(frame)) return kept[frame];
