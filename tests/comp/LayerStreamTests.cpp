@@ -37,10 +37,15 @@ std::vector<UInt8> Written(NodeGraph& graph) {
 void ReadInto(NodeGraph& graph, const std::vector<UInt8>& bytes, ClipResolver& clips) {
   Handle h = NewHandle(Size(bytes.size()));
   std::memcpy(*h, bytes.data(), bytes.size());
-  MemoryReader reader(h, 1);
+  std::unique_ptr<MemoryReader> reader;
+  try {
+    reader = std::make_unique<MemoryReader>(h, 1);
+  } catch (const LException&) {
+    DisposeHandle(h);  // a damaged table leaves the block with its caller
+    throw;
+  }
   LayerList list(graph, &clips);
-  reader.ReadObject(list);
-  DisposeHandle(reader.DetachDataHandle());
+  reader->ReadObject(list);
 }
 
 struct LayerStreamTest : ::testing::Test {
@@ -136,6 +141,25 @@ TEST_F(LayerStreamTest, DamageNamesTheFieldAndKeepsTheLayers) {
     EXPECT_EQ(target.graph.GetLayerCount(), 3) << k.words;
     EXPECT_EQ(target.graph.GetLayer(0).GetObjectID(), kept) << k.words;
   }
+}
+
+TEST_F(LayerStreamTest, EveryByteFlippedReadsAsDamageOrLayers) {
+  LayeredComp original;
+  const std::vector<UInt8> bytes = Written(original.graph);
+  int damaged = 0, read = 0;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    std::vector<UInt8> flipped = bytes;
+    flipped[i] ^= 0xFF;
+    NodeGraph target;
+    try {
+      ReadInto(target, flipped, original.clips);
+      ++read;
+    } catch (const LException&) {
+      ++damaged;
+    }
+  }
+  EXPECT_GT(damaged, 0);
+  EXPECT_GT(read, 0);  // names, flags and values still read
 }
 
 }  // namespace
