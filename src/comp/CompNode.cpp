@@ -26,8 +26,8 @@ void OutputPlug::RememberKey(const Time& t, const CacheIDPtr& id) {
   }
 }
 
-CompNode::CompNode(OSType tag) : mTag(tag) {
-  if (GetObjectIDSource()) NewUniqueObjectID(&mID);
+CompNode::CompNode(OSType tag, bool drawID) : mTag(tag) {
+  if (drawID && GetObjectIDSource()) NewUniqueObjectID(&mID);
 }
 
 CompNode::~CompNode() = default;

@@ -43,7 +43,8 @@ struct InputPlug {
 
 class CompNode : public ParameterOwner {
  public:
-  explicit CompNode(OSType tag);
+  // Takes an id from the id source when one is installed and `drawID` is set.
+  explicit CompNode(OSType tag, bool drawID = true);
   ~CompNode() override;
   CompNode(const CompNode&) = delete;
   CompNode& operator=(const CompNode&) = delete;

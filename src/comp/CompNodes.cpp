@@ -281,7 +281,9 @@ void CombineNode::AppendOwnKey(CacheID& id, const Time& t) {
 
 // Render
 
-RenderNode::RenderNode() : CompNode(kStreamTag) {
+// The composition's one render node goes by the composition's id: making a composition draws no
+// id for it.
+RenderNode::RenderNode() : CompNode(kStreamTag, false) {
   AddInputs(1);
   AddOutput(2);
 }

@@ -6,7 +6,17 @@
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LStream.h"
 
-ClipResolver::~ClipResolver() = default;
+namespace {
+ClipResolver* gResolver = nullptr;
+}
+
+ClipResolver::~ClipResolver() {
+  if (gResolver == this) gResolver = nullptr;
+}
+
+void SetClipResolver(ClipResolver* resolver) { gResolver = resolver; }
+
+ClipResolver* GetClipResolver() { return gResolver; }
 
 void LayerList::Write(LStream& stream, StreamWriter& writer) const {
   stream.WriteUInt32(kVersion);

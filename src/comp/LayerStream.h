@@ -15,6 +15,11 @@ class ClipResolver {
   virtual ClipFrameSource* FindClip(const ObjectID& id) = 0;
 };
 
+// The open project installs the resolver a composition read from a file finds its clips with;
+// null removes it.
+void SetClipResolver(ClipResolver* resolver);
+ClipResolver* GetClipResolver();
+
 class LayerList : public StreamableObject {
  public:
   enum : OSType { kStreamTag = 'LyrL' };

@@ -8,7 +8,6 @@ NodeGraph::NodeGraph(EvalServices* services, FrameStore* store) {
   if (!store) mOwnStore = std::make_unique<MemoryFrameStore>();
   mServices = services ? services : mOwnServices.get();
   mStore = store ? store : mOwnStore.get();
-  if (GetObjectIDSource()) NewUniqueObjectID(&mID);
   mRender = std::make_unique<RenderNode>();
   mRender->SetNodeGraph(this);
 }

@@ -20,7 +20,7 @@ struct LongRect {
 
 class NodeGraph : public ParameterGraph {
  public:
-  // Null services or store take the defaults.
+  // Null services or store take the defaults. The id is the owning composition's (SetObjectID).
   NodeGraph(EvalServices* services = nullptr, FrameStore* store = nullptr);
   ~NodeGraph() override;
 

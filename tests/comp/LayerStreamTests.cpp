@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "app/streams/MemoryReader.h"
 #include "app/streams/MemoryWriter.h"
 #include "app/streams/StreamClassRegistry.h"
 #include "comp/CompActions.h"
+#include "comp/CompGraph.h"
 #include "comp/LayerStream.h"
 #include "platform/toolbox/MacMemory.h"
 #include "tests/comp/ThreeLayerRecipe.h"
@@ -160,6 +162,52 @@ TEST_F(LayerStreamTest, EveryByteFlippedReadsAsDamageOrLayers) {
   }
   EXPECT_GT(damaged, 0);
   EXPECT_GT(read, 0);  // names, flags and values still read
+}
+
+template <class T>
+std::vector<UInt8> WrittenObject(const T& object) {
+  MemoryWriter writer(NewHandle(0), 1);
+  writer.WriteObject(object);
+  Handle h = writer.DetachDataHandle();
+  std::vector<UInt8> bytes(reinterpret_cast<UInt8*>(*h),
+                           reinterpret_cast<UInt8*>(*h) + GetHandleSize(h));
+  DisposeHandle(h);
+  return bytes;
+}
+
+TEST_F(LayerStreamTest, CompositionWithLayersRoundTripsByteForByte) {
+  LayeredComp source;  // for its clips and id source
+  CorvaxCompGraph comp;
+  comp.SetName("Three");
+  comp.SetBounds({0, 0, 24, 32});
+  NodeGraph& graph = comp.GetNodeGraph();
+  graph.AddLayer(std::make_unique<CompLayer>(&source.a)).SetName("A");
+  graph.AddLayer(std::make_unique<CompLayer>(&source.b))
+      .GetCombineNode()
+      .SetTransferMode(kCompositeOpMultiply);
+  const std::vector<UInt8> bytes = WrittenObject(comp);
+
+  SetClipResolver(&source.clips);
+  Handle h = NewHandle(Size(bytes.size()));
+  std::memcpy(*h, bytes.data(), bytes.size());
+  MemoryReader reader(h, 1);
+  CorvaxCompGraph copy;
+  reader.ReadObject(copy);
+  SetClipResolver(nullptr);
+  EXPECT_EQ(copy.GetLayerCount(), 2);
+  EXPECT_EQ(copy.GetNodeGraph().GetGraphID(), comp.GetObjectID());
+  EXPECT_EQ(WrittenObject(copy), bytes);
+  CompFramePtr want = graph.GetFrame(Frames(2)), got = copy.GetNodeGraph().GetFrame(Frames(2));
+  ASSERT_TRUE(want && got);
+  EXPECT_EQ(got->mPixels, want->mPixels);
+
+  // Without layers the composition keeps its first form: no layer list.
+  const std::string tag = "LyrL";
+  auto holdsList = [&](const std::vector<UInt8>& b) {
+    return std::search(b.begin(), b.end(), tag.begin(), tag.end()) != b.end();
+  };
+  EXPECT_TRUE(holdsList(bytes));
+  EXPECT_FALSE(holdsList(WrittenObject(CorvaxCompGraph())));
 }
 
 }  // namespace
