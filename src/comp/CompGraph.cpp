@@ -3,17 +3,39 @@
 #include <cmath>
 
 #include "app/base/PStrings.h"
+#include "app/streams/StreamReader.h"
+#include "app/streams/StreamWriter.h"
+#include "comp/LayerStream.h"
+#include "comp/NodeGraph.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LStream.h"
 
-CompGraph::CompGraph() { NewUniqueObjectID(&mID); }
+CompGraph::CompGraph() : mNodeGraph(std::make_unique<NodeGraph>()) {
+  NewUniqueObjectID(&mID);
+  SyncNodeGraph();
+}
 
-CompGraph::CompGraph(LStream&, StreamReader&, int) {}
+CompGraph::CompGraph(LStream&, StreamReader&, int) : mNodeGraph(std::make_unique<NodeGraph>()) {
+  SyncNodeGraph();
+}
 
 CompGraph::~CompGraph() = default;
 
+void CompGraph::SyncNodeGraph() {
+  mNodeGraph->SetObjectID(mID);
+  mNodeGraph->SetCompRect({mBounds.top, mBounds.left, mBounds.bottom, mBounds.right});
+}
+
+void CompGraph::SetBounds(const Rect& bounds) {
+  mBounds = bounds;
+  SyncNodeGraph();
+}
+
+SInt32 CompGraph::GetLayerCount() const { return mNodeGraph->GetLayerCount(); }
+
 void CompGraph::Resolve(StreamableObject*, bool renewIDs) {
   if (renewIDs) NewUniqueObjectID(&mID);
+  SyncNodeGraph();
 }
 
 // id, name, bounds, frame rate.
@@ -29,6 +51,7 @@ void CompGraph::ReadGraphData(LStream& stream) {
   ReadStdString(stream, mName);
   mBounds = stream.ReadRect();
   mFrameRate = stream.ReadFloat64();
+  SyncNodeGraph();
   if (!std::isfinite(mFrameRate) || mFrameRate <= 0)
     ThrowLException(kGenericError,
                     "composition stream: frame rate {}, a finite number above 0 allowed",
@@ -43,10 +66,19 @@ CorvaxCompGraph::CorvaxCompGraph(LStream& stream, StreamReader& reader)
 }
 
 void CorvaxCompGraph::Write(LStream& stream, StreamWriter& writer) const {
-  stream.WriteUInt32(kStreamVersion);
+  stream.WriteUInt32(GetLayerCount() > 0 ? kStreamVersion : 1);
   WriteData(stream, writer);
 }
 
-void CorvaxCompGraph::WriteData(LStream& stream, StreamWriter&) const { WriteGraphData(stream); }
+void CorvaxCompGraph::WriteData(LStream& stream, StreamWriter& writer) const {
+  WriteGraphData(stream);
+  if (GetLayerCount() > 0) writer.WriteObject(LayerList(GetNodeGraph()));
+}
 
-void CorvaxCompGraph::ReadData(LStream& stream, UInt32, StreamReader&) { ReadGraphData(stream); }
+void CorvaxCompGraph::ReadData(LStream& stream, UInt32 version, StreamReader& reader) {
+  ReadGraphData(stream);
+  if (version >= 2) {
+    LayerList layers(GetNodeGraph(), GetClipResolver());
+    reader.ReadObject(layers);
+  }
+}

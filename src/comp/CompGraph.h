@@ -1,8 +1,9 @@
-// The composition, as far as the project, its file and its undo need it so far:
-// identity, the owning project, name, frame bounds and rate. Nodes, layers and
-// evaluation join these classes with the compositing engine.
+// The composition as the project holds it: identity, the owning project, name, frame bounds and
+// rate, and its node graph (layers and evaluation, comp/NodeGraph.h), which shares its id and
+// frame rectangle.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "app/streams/ObjectID.h"
@@ -10,6 +11,7 @@
 #include "platform/classlib/LBroadcaster.h"
 #include "platform/toolbox/MacTypes.h"
 
+class NodeGraph;
 class Project;
 
 class CompGraph : public LBroadcaster, public StreamableObject {
@@ -17,15 +19,16 @@ class CompGraph : public LBroadcaster, public StreamableObject {
   ~CompGraph() override;
 
   const ObjectID& GetObjectID() const { return mID; }
+  NodeGraph& GetNodeGraph() const { return *mNodeGraph; }
   void SetProject(Project* project) { mProject = project; }
   Project* GetProject() const { return mProject; }
   const std::string& GetName() const { return mName; }
   void SetName(const std::string& name) { mName = name; }
   const Rect& GetBounds() const { return mBounds; }
-  void SetBounds(const Rect& bounds) { mBounds = bounds; }
+  void SetBounds(const Rect& bounds);
   double GetFrameRate() const { return mFrameRate; }
   void SetFrameRate(double rate) { mFrameRate = rate; }
-  SInt32 GetLayerCount() const { return 0; }
+  SInt32 GetLayerCount() const;
 
   // With renewIDs the composition takes a fresh id.
   void Resolve(StreamableObject* parent, bool renewIDs) override;
@@ -39,6 +42,9 @@ class CompGraph : public LBroadcaster, public StreamableObject {
   void ReadGraphData(LStream& stream);
 
  private:
+  void SyncNodeGraph();
+
+  std::unique_ptr<NodeGraph> mNodeGraph;
   ObjectID mID;
   Project* mProject = nullptr;
   std::string mName;
@@ -49,7 +55,9 @@ class CompGraph : public LBroadcaster, public StreamableObject {
 class CorvaxCompGraph : public CompGraph {
  public:
   static constexpr OSType kStreamTag = 'CxCG';
-  static constexpr UInt32 kStreamVersion = 1;
+  // Version 2 adds the layer list after the composition's own fields; a composition without
+  // layers is written as version 1, as before layers existed.
+  static constexpr UInt32 kStreamVersion = 2;
 
   // A new composition takes a fresh id from the id source (NewUniqueObjectID:
   // 'nilP' without one).
@@ -59,6 +67,7 @@ class CorvaxCompGraph : public CompGraph {
   OSType GetStreamTag() const override { return kStreamTag; }
   void Write(LStream& stream, StreamWriter& writer) const override;
   void WriteData(LStream& stream, StreamWriter& writer) const override;
-  // A non-positive or non-finite frame rate fails with LException -1.
+  // A non-positive or non-finite frame rate fails with LException -1; layers find their clips
+  // through the installed clip resolver (comp/LayerStream.h).
   void ReadData(LStream& stream, UInt32 version, StreamReader& reader) override;
 };

@@ -1,0 +1,197 @@
+#include "comp/CompActions.h"
+
+#include "platform/classlib/LException.h"
+
+namespace {
+NodeGraphFinder* gFinder = nullptr;
+}
+
+NodeGraphFinder::~NodeGraphFinder() {
+  if (gFinder == this) gFinder = nullptr;
+}
+
+void SetNodeGraphFinder(NodeGraphFinder* finder) { gFinder = finder; }
+
+NodeGraphFinder* GetNodeGraphFinder() { return gFinder; }
+
+Parameter* CompParameterFinder::FindParameter(const ParameterLocation& where) {
+  NodeGraph* graph = gFinder ? gFinder->FindGraph(where.composition) : nullptr;
+  CompLayer* layer = graph ? graph->FindLayerByID(where.layer) : nullptr;
+  CompNode* node = layer ? layer->FindNodeByID(where.node) : nullptr;
+  if (!node) return nullptr;
+  for (SInt32 i = 0; i < node->GetParameterCount(); ++i)
+    if (node->GetParameter(i).GetObjectID() == where.parameter) return &node->GetParameter(i);
+  return nullptr;
+}
+
+CompGraphAction::CompGraphAction(NodeGraph* graph) {
+  if (!graph) ThrowLException(kNilPointerError, "composition action: no composition");
+  mGraphID = graph->GetGraphID();
+}
+
+NodeGraph& CompGraphAction::FindGraph() const {
+  NodeGraph* graph = gFinder ? gFinder->FindGraph(mGraphID) : nullptr;
+  if (!graph)
+    ThrowLException(kNilPointerError, "composition action: composition ({}, {}) not found",
+                    mGraphID.stamp, mGraphID.serial);
+  return *graph;
+}
+
+CompLayer& CompGraphAction::FindLayer(const ObjectID& id) const {
+  CompLayer* layer = FindGraph().FindLayerByID(id);
+  if (!layer)
+    ThrowLException(kNilPointerError, "composition action: layer ({}, {}) not found", id.stamp,
+                    id.serial);
+  return *layer;
+}
+
+std::unique_ptr<UndoAction> MakeTransferModeAction(NodeGraph* graph, const ObjectID& layer,
+                                                   CompositeOp mode) {
+  return std::make_unique<LayerSettingAction<CompositeOp>>(
+      graph, layer, mode, "Transfer Mode",
+      [](CompLayer& l) { return l.GetCombineNode().GetTransferMode(); },
+      [](CompLayer& l, const CompositeOp& v) { l.GetCombineNode().SetTransferMode(v); });
+}
+
+std::unique_ptr<UndoAction> MakeLayerEnabledAction(NodeGraph* graph, const ObjectID& layer,
+                                                   bool enabled) {
+  return std::make_unique<LayerSettingAction<bool>>(
+      graph, layer, enabled, "Layer On/Off", [](CompLayer& l) { return l.IsEnabled(); },
+      [](CompLayer& l, const bool& v) { l.SetEnabled(v); });
+}
+
+std::unique_ptr<UndoAction> MakeMotionBlurAction(NodeGraph* graph, const ObjectID& layer, bool on) {
+  return std::make_unique<LayerSettingAction<bool>>(
+      graph, layer, on, "Motion Blur",
+      [](CompLayer& l) { return l.GetGeometryNode().GetMotionBlur(); },
+      [](CompLayer& l, const bool& v) { l.GetGeometryNode().SetMotionBlur(v); });
+}
+
+std::unique_ptr<UndoAction> MakeLayerNameAction(NodeGraph* graph, const ObjectID& layer,
+                                                const std::string& name) {
+  return std::make_unique<LayerSettingAction<std::string>>(
+      graph, layer, name, "Layer Name", [](CompLayer& l) { return l.GetName(); },
+      [](CompLayer& l, const std::string& v) { l.SetName(v); });
+}
+
+namespace {
+
+// The matte source by id, so the setting survives its source being deleted and put back.
+struct MatteSourceAction : CompGraphAction {
+  MatteSourceAction(NodeGraph* graph, const ObjectID& layer, const ObjectID& source)
+      : CompGraphAction(graph), mLayer(layer), mNew(source) {}
+  void Set(const ObjectID& source) {
+    NodeGraph& graph = FindGraph();
+    CompLayer& layer = FindLayer(mLayer);
+    if (source.IsValid()) {
+      CompLayer& from = FindLayer(source);
+      layer.SetMatteSource(&from);
+      layer.GetMatteNode()->SetChannel(ChannelMatteNode::kLuminance);
+    } else {
+      layer.SetMatteSource(nullptr);
+    }
+    graph.MarkDirty();
+  }
+  void Redo() override {
+    CompLayer* current = FindLayer(mLayer).GetMatteSource();
+    mOld = current ? current->GetObjectID() : ObjectID();
+    Set(mNew);
+  }
+  void Undo() override { Set(mOld); }
+  void GetDescription(std::string& out) const override { out = "Matte"; }
+  ObjectID mLayer, mNew, mOld;
+};
+
+}  // namespace
+
+std::unique_ptr<UndoAction> MakeMatteSourceAction(NodeGraph* graph, const ObjectID& layer,
+                                                  const ObjectID& source) {
+  return std::make_unique<MatteSourceAction>(graph, layer, source);
+}
+
+AddLayerAction::AddLayerAction(NodeGraph* graph, ClipFrameSource* clip, SInt32 index)
+    : CompGraphAction(graph), mClip(clip), mIndex(index) {}
+
+void AddLayerAction::Redo() {
+  NodeGraph& graph = FindGraph();
+  auto layer = std::make_unique<CompLayer>(mClip, mHasID ? &mLayerID : nullptr);
+  mLayerID = layer->GetObjectID();
+  mHasID = true;
+  graph.AddLayer(std::move(layer), mIndex);
+}
+
+void AddLayerAction::Undo() { FindGraph().RemoveLayer(mLayerID); }
+
+DeleteLayerAction::DeleteLayerAction(NodeGraph* graph, const ObjectID& layer)
+    : CompGraphAction(graph), mLayerID(layer) {}
+
+void DeleteLayerAction::Redo() {
+  NodeGraph& graph = FindGraph();
+  CompLayer& layer = FindLayer(mLayerID);
+  mMatted.clear();
+  for (SInt32 i = 0; i < graph.GetLayerCount(); ++i)
+    if (graph.GetLayer(i).GetMatteSource() == &layer)
+      mMatted.push_back(graph.GetLayer(i).GetObjectID());
+  mKept = graph.RemoveLayer(mLayerID, &mIndex);
+}
+
+void DeleteLayerAction::Undo() {
+  NodeGraph& graph = FindGraph();
+  if (!mKept) return;
+  CompLayer& layer = graph.AddLayer(std::move(mKept), mIndex);
+  for (const ObjectID& id : mMatted) FindLayer(id).SetMatteSource(&layer);
+  for (const ObjectID& id : mMatted)
+    FindLayer(id).GetMatteNode()->SetChannel(ChannelMatteNode::kLuminance);
+}
+
+MoveLayerAction::MoveLayerAction(NodeGraph* graph, const ObjectID& layer, SInt32 index)
+    : CompGraphAction(graph), mLayerID(layer), mIndex(index) {}
+
+void MoveLayerAction::Redo() {
+  FindLayer(mLayerID);
+  mOldIndex = FindGraph().MoveLayer(mLayerID, mIndex);
+}
+
+void MoveLayerAction::Undo() {
+  FindLayer(mLayerID);
+  FindGraph().MoveLayer(mLayerID, mOldIndex);
+}
+
+ChangeResolutionAction::ChangeResolutionAction(NodeGraph* graph, SInt32 exponent)
+    : CompGraphAction(graph), mNew(exponent) {
+  if (exponent < 0 || exponent > 3)
+    ThrowLException(kGenericError, "resolution action: exponent {}, 0 to 3 allowed", exponent);
+}
+
+void ChangeResolutionAction::Redo() {
+  NodeGraph& graph = FindGraph();
+  mOld = graph.GetResolutionExponent();
+  graph.SetResolution(mNew);
+  graph.MarkDirty();
+}
+
+void ChangeResolutionAction::Undo() {
+  NodeGraph& graph = FindGraph();
+  graph.SetResolution(mOld);
+  graph.MarkDirty();
+}
+
+ChangeBackgroundAction::ChangeBackgroundAction(NodeGraph* graph, bool transparent,
+                                               const RGBColor& color)
+    : CompGraphAction(graph), mNewTransparent(transparent), mNewColor(color) {}
+
+void ChangeBackgroundAction::Redo() {
+  NodeGraph& graph = FindGraph();
+  mOldTransparent = graph.IsBackgroundTransparent();
+  mOldColor = graph.GetBackgroundColor();
+  graph.SetBackgroundFlag(mNewTransparent);
+  graph.SetBackgroundColor(mNewColor);
+  graph.MarkDirty();
+}
+
+void ChangeBackgroundAction::Undo() {
+  NodeGraph& graph = FindGraph();
+  graph.SetBackgroundFlag(mOldTransparent);
+  graph.SetBackgroundColor(mOldColor);
+  graph.MarkDirty();
+}

@@ -1,0 +1,162 @@
+// The undoable edits of a composition. An action keeps ids, never pointers: it finds its
+// composition through the finder the open project installs, and its layers by id, each time it
+// runs. Redo takes the value it replaces, so undo puts back exactly that; an action made with the
+// value already there changes nothing either way.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/undo/UndoAction.h"
+#include "comp/NodeGraph.h"
+
+class NodeGraphFinder {
+ public:
+  virtual ~NodeGraphFinder();
+  // Null when no open composition has the id.
+  virtual NodeGraph* FindGraph(const ObjectID& id) = 0;
+};
+
+// Null removes the finder.
+void SetNodeGraphFinder(NodeGraphFinder* finder);
+NodeGraphFinder* GetNodeGraphFinder();
+
+// What the open project installs for parameter undo: composition, layer, node and parameter
+// found again by their ids through the composition finder.
+class CompParameterFinder : public ParameterFinder {
+ public:
+  Parameter* FindParameter(const ParameterLocation& where) override;
+};
+
+class CompGraphAction : public UndoAction {
+ public:
+  // 'nilP' for a null composition.
+  explicit CompGraphAction(NodeGraph* graph);
+  bool CanRedo() const override { return true; }
+  bool CanUndo() const override { return true; }
+  bool IsAlreadyDone() const override { return false; }
+
+ protected:
+  // 'nilP' naming the id when the composition is gone.
+  NodeGraph& FindGraph() const;
+  // 'nilP' naming the id when the layer is gone.
+  CompLayer& FindLayer(const ObjectID& id) const;
+
+  ObjectID mGraphID;
+};
+
+// One layer setting, changed and put back.
+template <class Value>
+class LayerSettingAction : public CompGraphAction {
+ public:
+  using Getter = Value (*)(CompLayer&);
+  using Setter = void (*)(CompLayer&, const Value&);
+  LayerSettingAction(NodeGraph* graph, const ObjectID& layer, const Value& value,
+                     const char* description, Getter get, Setter set)
+      : CompGraphAction(graph),
+        mLayer(layer),
+        mNew(value),
+        mOld(value),
+        mDescription(description),
+        mGet(get),
+        mSet(set) {}
+  void Redo() override {
+    CompLayer& layer = FindLayer(mLayer);
+    mOld = mGet(layer);
+    mSet(layer, mNew);
+    FindGraph().MarkDirty();
+  }
+  void Undo() override {
+    mSet(FindLayer(mLayer), mOld);
+    FindGraph().MarkDirty();
+  }
+  void GetDescription(std::string& out) const override { out = mDescription; }
+
+ private:
+  ObjectID mLayer;
+  Value mNew, mOld;
+  std::string mDescription;
+  Getter mGet;
+  Setter mSet;
+};
+
+std::unique_ptr<UndoAction> MakeTransferModeAction(NodeGraph* graph, const ObjectID& layer,
+                                                   CompositeOp mode);
+std::unique_ptr<UndoAction> MakeLayerEnabledAction(NodeGraph* graph, const ObjectID& layer,
+                                                   bool enabled);
+std::unique_ptr<UndoAction> MakeMotionBlurAction(NodeGraph* graph, const ObjectID& layer, bool on);
+std::unique_ptr<UndoAction> MakeLayerNameAction(NodeGraph* graph, const ObjectID& layer,
+                                                const std::string& name);
+// The matte of `layer` from `source`'s luminance; an invalid source id removes the matte.
+std::unique_ptr<UndoAction> MakeMatteSourceAction(NodeGraph* graph, const ObjectID& layer,
+                                                  const ObjectID& source);
+
+// A new layer of a clip at an index (-1 on top); redo makes the layer with the same id again.
+class AddLayerAction : public CompGraphAction {
+ public:
+  AddLayerAction(NodeGraph* graph, ClipFrameSource* clip, SInt32 index);
+  void Redo() override;
+  void Undo() override;
+  void GetDescription(std::string& out) const override { out = "New Layer"; }
+  const ObjectID& GetLayerID() const { return mLayerID; }
+
+ private:
+  ClipFrameSource* mClip;
+  SInt32 mIndex;
+  ObjectID mLayerID;
+  bool mHasID = false;
+};
+
+// Takes a layer out and keeps it (with its keys) until the action goes; undo puts it back at its
+// place and gives the mattes it fed their source again.
+class DeleteLayerAction : public CompGraphAction {
+ public:
+  DeleteLayerAction(NodeGraph* graph, const ObjectID& layer);
+  void Redo() override;
+  void Undo() override;
+  void GetDescription(std::string& out) const override { out = "Delete Layer"; }
+
+ private:
+  ObjectID mLayerID;
+  std::unique_ptr<CompLayer> mKept;
+  SInt32 mIndex = -1;
+  std::vector<ObjectID> mMatted;  // layers whose matte came from this one
+};
+
+class MoveLayerAction : public CompGraphAction {
+ public:
+  MoveLayerAction(NodeGraph* graph, const ObjectID& layer, SInt32 index);
+  void Redo() override;
+  void Undo() override;
+  void GetDescription(std::string& out) const override { out = "Move Layer"; }
+
+ private:
+  ObjectID mLayerID;
+  SInt32 mIndex, mOldIndex = -1;
+};
+
+// The composition's resolution exponent (0 to 3) and its background.
+class ChangeResolutionAction : public CompGraphAction {
+ public:
+  // -1 naming the value outside 0 to 3.
+  ChangeResolutionAction(NodeGraph* graph, SInt32 exponent);
+  void Redo() override;
+  void Undo() override;
+  void GetDescription(std::string& out) const override { out = "Resolution"; }
+
+ private:
+  SInt32 mNew, mOld = 0;
+};
+
+class ChangeBackgroundAction : public CompGraphAction {
+ public:
+  ChangeBackgroundAction(NodeGraph* graph, bool transparent, const RGBColor& color);
+  void Redo() override;
+  void Undo() override;
+  void GetDescription(std::string& out) const override { out = "Background"; }
+
+ private:
+  bool mNewTransparent, mOldTransparent = false;
+  RGBColor mNewColor, mOldColor{0, 0, 0};
+};

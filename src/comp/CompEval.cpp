@@ -1,0 +1,52 @@
+#include "comp/CompEval.h"
+
+#include <chrono>
+
+#include "comp/NodeGraph.h"
+
+EvalServices::~EvalServices() = default;
+
+UInt32 EvalServices::GetTicks() {
+  using namespace std::chrono;
+  auto since = steady_clock::now().time_since_epoch();
+  return UInt32(duration_cast<milliseconds>(since).count() * 60 / 1000);
+}
+
+void InterruptChecker::Check(int32_t, int32_t) {
+  EvalServices& services = mGraph->GetServices();
+  UInt32 now = services.GetTicks();
+  if (now <= services.mNextCheckTick) return;
+  services.mNextCheckTick = now + 30;
+  if (mGraph->IsInterrupted()) throw EvalInterrupted();
+}
+
+CompFrame::CompFrame(const Rect& bounds)
+    : mBounds(bounds),
+      mPixels(size_t(bounds.right > bounds.left ? bounds.right - bounds.left : 0) *
+              size_t(bounds.bottom > bounds.top ? bounds.bottom - bounds.top : 0) * 4) {}
+
+XferSurface CompFrame::Surface() {
+  XferSurface s;
+  s.mBaseAddr = mPixels.data();
+  s.mRowBytes = Width() * 4;
+  s.mPixelFormat = kPixelFormatBgra32;
+  s.mBounds = mBounds;
+  return s;
+}
+
+FrameStore::~FrameStore() = default;
+
+CompFramePtr MemoryFrameStore::Find(const CacheIDPtr& id) {
+  auto it = mFrames.find(id->GetBytes());
+  return it == mFrames.end() ? nullptr : it->second.second;
+}
+
+void MemoryFrameStore::Add(const CacheIDPtr& id, const CompFramePtr& frame) {
+  mFrames[id->GetBytes()] = {id, frame};
+}
+
+void MemoryFrameStore::Forget(const CacheIDPtr& id) { mFrames.erase(id->GetBytes()); }
+
+void MemoryFrameStore::PrepareForFrame(bool timeChanged) {
+  if (timeChanged) mFrames.clear();
+}

@@ -1,0 +1,94 @@
+// One frame request's evaluation machinery: the interrupt the pixel loops check, the services the
+// headless engine reaches the clock, the keyboard and the player through, the context passed down
+// the graph, and the frames and frame store nodes exchange.
+#pragma once
+
+#include <exception>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "clip/cache/CacheID.h"
+#include "pixel/xfer/TransferModeComposite.h"
+#include "platform/toolbox/MacTypes.h"
+
+class NodeGraph;
+
+// Raised by the interrupt check; not an LException, so no generic handler below the frame
+// request swallows it.
+class EvalInterrupted : public std::exception {
+ public:
+  const char* what() const noexcept override { return "composition evaluation interrupted"; }
+};
+
+// What the engine asks of the program around it. The defaults: a steady clock, no key ever
+// down, no player.
+class EvalServices {
+ public:
+  virtual ~EvalServices();
+  // Sixtieths of a second.
+  virtual UInt32 GetTicks();
+  virtual bool IsEscapeDown() { return false; }
+  virtual void StopPlayer() {}
+
+  // Shared by every composition using these services: the key is read at most every 30 ticks.
+  UInt32 mNextCheckTick = 0;
+};
+
+// The progress object pixel loops receive: every call is one clock read and one comparison, the
+// key state is read at most every half second.
+class InterruptChecker : public EvalInterruptContext {
+ public:
+  explicit InterruptChecker(NodeGraph* graph) : mGraph(graph) {}
+  void Check(int32_t row, int32_t rowCount) override;
+
+ private:
+  NodeGraph* mGraph;
+};
+
+// Passed down one request: a flag nodes may set for their inputs, and the geometry matrix.
+struct EvalContext {
+  bool mFlag = false;
+  double mMatrix[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+};
+
+// A rendered frame: 'BGRA' pixels with straight colours, as the pixel engines take them,
+// covering bounds, rows packed.
+struct CompFrame {
+  CompFrame(const Rect& bounds);
+  SInt32 Width() const { return mBounds.right - mBounds.left; }
+  SInt32 Height() const { return mBounds.bottom - mBounds.top; }
+  UInt8* Pixel(SInt32 x, SInt32 y) { return &mPixels[(size_t(y) * Width() + x) * 4]; }
+  const UInt8* Pixel(SInt32 x, SInt32 y) const { return &mPixels[(size_t(y) * Width() + x) * 4]; }
+  XferSurface Surface();
+
+  Rect mBounds;
+  std::vector<UInt8> mPixels;
+};
+using CompFramePtr = std::shared_ptr<CompFrame>;
+
+// Where nodes keep what they rendered, under interned cache keys.
+class FrameStore {
+ public:
+  virtual ~FrameStore();
+  virtual CompFramePtr Find(const CacheIDPtr& id) = 0;
+  virtual void Add(const CacheIDPtr& id, const CompFramePtr& frame) = 0;
+  virtual void Forget(const CacheIDPtr& id) = 0;
+  // Called before a request whose time differs from the last one, or after the graph changed.
+  virtual void PrepareForFrame(bool timeChanged) = 0;
+};
+
+// Keeps every frame of the current time; a new time drops them all.
+class MemoryFrameStore : public FrameStore {
+ public:
+  CompFramePtr Find(const CacheIDPtr& id) override;
+  void Add(const CacheIDPtr& id, const CompFramePtr& frame) override;
+  void Forget(const CacheIDPtr& id) override;
+  void PrepareForFrame(bool timeChanged) override;
+  size_t GetCount() const { return mFrames.size(); }
+
+ private:
+  // The key is held with its frame, so its intern number stays while the frame is kept.
+  std::map<std::string, std::pair<CacheIDPtr, CompFramePtr>> mFrames;
+};

@@ -1,0 +1,49 @@
+// A layer of a composition: one clip's chain of nodes (input, geometry, optional channel matte,
+// combine), owned by the layer so that a deleted layer keeps its parameters and keys for undo.
+// The combine nodes of the layers form the spine from the bottom layer to the render node.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "comp/CompNodes.h"
+
+class CompLayer {
+ public:
+  // A fresh id from the id source unless one is given (redo makes the same layer again).
+  explicit CompLayer(ClipFrameSource* clip, const ObjectID* id = nullptr);
+
+  const ObjectID& GetObjectID() const { return mID; }
+  const std::string& GetName() const { return mName; }
+  void SetName(const std::string& name) { mName = name; }
+
+  FilmInputNode& GetInputNode() const { return *mInput; }
+  GeometryNode& GetGeometryNode() const { return *mGeometry; }
+  CombineNode& GetCombineNode() const { return *mCombine; }
+  // Null when the layer has none.
+  ChannelMatteNode* GetMatteNode() const { return mMatte.get(); }
+  // The matte cuts this layer with `source`'s placed image; null removes it.
+  void SetMatteSource(CompLayer* source);
+  CompLayer* GetMatteSource() const { return mMatteSource; }
+
+  bool IsEnabled() const { return mCombine->IsEnabled(); }
+  // A disabled layer passes the layers below through.
+  void SetEnabled(bool enabled) { mCombine->SetEnabled(enabled); }
+
+  // Joins the chain's nodes to the composition (parameters take their first values there).
+  void AttachTo(NodeGraph* graph);
+  // The chain node with the id; null when none.
+  CompNode* FindNodeByID(const ObjectID& id) const;
+
+ private:
+  void Relink();
+
+  ObjectID mID;
+  std::string mName;
+  std::unique_ptr<FilmInputNode> mInput;
+  std::unique_ptr<GeometryNode> mGeometry;
+  std::unique_ptr<ChannelMatteNode> mMatte;
+  std::unique_ptr<CombineNode> mCombine;
+  CompLayer* mMatteSource = nullptr;
+  NodeGraph* mGraph = nullptr;
+};

@@ -1,0 +1,184 @@
+#include "comp/CompNode.h"
+
+#include <sstream>
+
+#include "comp/CompLayer.h"
+#include "comp/NodeGraph.h"
+#include "platform/classlib/LException.h"
+
+CompFramePtr OutputPlug::GetFrame(const Time& t, EvalContext& context) {
+  CacheIDPtr id = mNode->GetCacheID(*this, t);
+  NodeGraph* graph = mNode->GetNodeGraph();
+  if (graph && !id->GetBytes().empty()) {
+    if (CompFramePtr stored = graph->GetStore().Find(id)) return stored;
+  }
+  return mNode->Evaluate(*this, t, context);
+}
+
+void OutputPlug::RememberKey(const Time& t, const CacheIDPtr& id) {
+  TimeKey when{t.GetValue(), t.GetTimeScale()};
+  auto [it, added] = mKeys.insert_or_assign(when, id);
+  if (!added) return;
+  mKeyOrder.push_back(when);
+  if (mKeyOrder.size() > kRememberedKeys) {
+    mKeys.erase(mKeyOrder.front());
+    mKeyOrder.pop_front();
+  }
+}
+
+CompNode::CompNode(OSType tag, bool drawID) : mTag(tag) {
+  if (drawID && GetObjectIDSource()) NewUniqueObjectID(&mID);
+}
+
+CompNode::~CompNode() = default;
+
+InputPlug& CompNode::GetInput(SInt32 index) {
+  if (index < 0 || index >= GetInputCount())
+    ThrowLException(kNilPointerError, "node: input {}, {} inputs", index, GetInputCount());
+  return mInputs[size_t(index)];
+}
+
+OutputPlug& CompNode::GetOutput(SInt32 index) {
+  if (index < 0 || index >= GetOutputCount())
+    ThrowLException(kNilPointerError, "node: output {}, {} outputs", index, GetOutputCount());
+  return *mOutputs[size_t(index)];
+}
+
+OutputPlug* CompNode::FindOutputById(SInt32 id) {
+  for (auto& output : mOutputs)
+    if (output->GetID() == id) return output.get();
+  return nullptr;
+}
+
+void CompNode::Connect(SInt32 index, OutputPlug* source) { GetInput(index).mSource = source; }
+
+Parameter& CompNode::GetParameter(SInt32 index) const {
+  if (index < 0 || index >= GetParameterCount())
+    ThrowLException(kNilPointerError, "node: parameter {}, {} parameters", index,
+                    GetParameterCount());
+  return *mParameters[size_t(index)];
+}
+
+void CompNode::AddInputs(SInt32 count) { mInputs.resize(mInputs.size() + size_t(count)); }
+
+void CompNode::AddOutput(SInt32 id) { mOutputs.push_back(std::make_unique<OutputPlug>(this, id)); }
+
+Parameter& CompNode::AddParameter(std::unique_ptr<Parameter> parameter,
+                                  std::unique_ptr<ParameterValue> initial) {
+  parameter->SetOwner(this);
+  mParameters.push_back(std::move(parameter));
+  if (initial) mFirstValues.emplace_back(mParameters.back().get(), std::move(initial));
+  if (mGraph) SetNodeGraph(mGraph);
+  return *mParameters.back();
+}
+
+void CompNode::SetNodeGraph(NodeGraph* graph) {
+  mGraph = graph;
+  if (!graph) return;
+  for (auto& [parameter, value] : mFirstValues)
+    parameter->SetValue(*value, graph->GetCurrentTime());
+  mFirstValues.clear();
+}
+
+ParameterGraph* CompNode::GetGraph() const { return mGraph; }
+
+bool CompNode::GetLayerID(ObjectID* id) const {
+  if (!mLayer) return false;
+  *id = mLayer->GetObjectID();
+  return true;
+}
+
+bool CompNode::GetLayerFrameSize(SInt32* width, SInt32* height) const {
+  if (!mLayer) return false;
+  ClipFrameSource* clip = mLayer->GetInputNode().GetClip();
+  if (!clip) return false;
+  clip->GetFrameSize(width, height);
+  return true;
+}
+
+OutputPlug* CompNode::GetEffectiveSource(SInt32 index) const {
+  if (index < 0 || index >= GetInputCount()) return nullptr;
+  OutputPlug* source = mInputs[size_t(index)].mSource;
+  // A chain of disabled nodes passes their first inputs along; a cycle would never end, so the
+  // walk stops after as many steps as the graph could hold.
+  for (int guard = 0; source && !source->GetNode()->IsEnabled() && guard < 1 << 20; ++guard) {
+    CompNode* node = source->GetNode();
+    SInt32 first = node->GetFirstInput();
+    source = first >= 0 && first < node->GetInputCount() ? node->mInputs[size_t(first)].mSource
+                                                         : nullptr;
+  }
+  return source && source->GetNode()->IsEnabled() ? source : nullptr;
+}
+
+CacheIDPtr CompNode::GetCacheID(OutputPlug& output, const Time& t) {
+  CacheIDPtr id;
+  if (!mEnabled) return id;
+  id->AppendLong(mTag);
+  id->AppendByte(',');
+  id->AppendLong(UInt32(output.GetID()));
+  for (SInt32 i = 0; i < GetInputCount(); ++i) {
+    id->AppendByte(',');
+    if (OutputPlug* source = GetEffectiveSource(i)) {
+      CacheIDPtr upstream = source->GetNode()->GetCacheID(*source, t);
+      id->AppendLong(UInt32(upstream->GetNumber()));
+    }
+  }
+  AppendOwnKey(*id.Get(), t);
+  id.Intern();
+  output.RememberKey(t, id);
+  return id;
+}
+
+void CompNode::AppendOwnKey(CacheID& id, const Time& t) {
+  for (auto& parameter : mParameters) {
+    std::ostringstream text;
+    parameter->GetValueAt(t).WriteText(text);
+    id.AppendByte(',');
+    id.AppendString(text.str());
+  }
+}
+
+CompFramePtr CompNode::PassThrough(const Time& t, EvalContext& context) {
+  SInt32 first = GetFirstInput();
+  return first >= 0 && first < GetInputCount() ? GetInputFrame(first, t, context) : nullptr;
+}
+
+CompFramePtr CompNode::GetInputCopy(SInt32 index, const Time& t, EvalContext& context) {
+  CompFramePtr shared = GetInputFrame(index, t, context);
+  return shared ? std::make_shared<CompFrame>(*shared) : nullptr;
+}
+
+CompFramePtr CompNode::Evaluate(OutputPlug& output, const Time& t, EvalContext& context) {
+  if (!mGraph) ThrowLException(kNilPointerError, "node: evaluated outside a composition");
+  mGraph->PushEval(this);
+  // The memo must not outlive this evaluation, however it ends: an interrupted one would
+  // otherwise hand a later one frames of the request that was given up.
+  struct ClearMemo {
+    std::map<std::pair<SInt32, std::pair<SInt64, SInt64>>, CompFramePtr>& memo;
+    ~ClearMemo() { memo.clear(); }
+  } clearMemo{mInputMemo};
+  CompFramePtr frame;
+  if (mEnabled) {
+    frame = Render(output, t, context);
+    if (frame) {
+      CacheIDPtr id = GetCacheID(output, t);
+      mGraph->GetStore().Add(id, frame);
+      mGraph->NoteStored(id);
+    }
+  } else {
+    frame = PassThrough(t, context);
+  }
+  mGraph->PopEval(this);
+  return frame;
+}
+
+CompFramePtr CompNode::GetInputFrame(SInt32 index, const Time& t, EvalContext& context) {
+  auto key = std::make_pair(index, std::make_pair(t.GetValue(), t.GetTimeScale()));
+  auto found = mInputMemo.find(key);
+  if (found != mInputMemo.end()) return found->second;
+  InputPlug& input = GetInput(index);
+  if (!input.mSource) return nullptr;
+  CompFramePtr frame = input.mSource->GetFrame(t, context);
+  if (frame) mInputMemo[key] = frame;
+  return frame;
+}

@@ -1,0 +1,123 @@
+// The base of every node of a composition graph: input and output plugs, parameters, the enabled
+// flag, and the evaluation protocol around the one operation each node class writes, Render:
+// bracketing on the graph's evaluation stack, pass-through when disabled, a per-evaluation memo
+// of input frames, storing results under a cache key built from the node's identity, its
+// effective inputs' keys and its parameter values.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "anim/Parameter.h"
+#include "comp/CompEval.h"
+
+class CompNode;
+
+class OutputPlug {
+ public:
+  OutputPlug(CompNode* node, SInt32 id) : mNode(node), mID(id) {}
+  CompNode* GetNode() const { return mNode; }
+  SInt32 GetID() const { return mID; }
+  // The stored frame under this output's key, or the node's evaluation.
+  CompFramePtr GetFrame(const Time& t, EvalContext& context);
+  // An interned key keeps its number only while a handle holds it: the output holds the keys of
+  // the last times it was asked for, so downstream keys built from them stay the same.
+  void RememberKey(const Time& t, const CacheIDPtr& id);
+  static constexpr size_t kRememberedKeys = 64;
+
+ private:
+  using TimeKey = std::pair<SInt64, SInt64>;
+  CompNode* mNode;
+  SInt32 mID;
+  std::map<TimeKey, CacheIDPtr> mKeys;
+  std::deque<TimeKey> mKeyOrder;
+};
+
+struct InputPlug {
+  OutputPlug* mSource = nullptr;
+};
+
+class CompNode : public ParameterOwner {
+ public:
+  // Takes an id from the id source when one is installed and `drawID` is set.
+  explicit CompNode(OSType tag, bool drawID = true);
+  ~CompNode() override;
+  CompNode(const CompNode&) = delete;
+  CompNode& operator=(const CompNode&) = delete;
+
+  OSType GetStreamTag() const { return mTag; }
+  const ObjectID& GetObjectID() const { return mID; }
+  void SetObjectID(const ObjectID& id) { mID = id; }
+  bool IsEnabled() const { return mEnabled; }
+  void SetEnabled(bool enabled) { mEnabled = enabled; }
+
+  NodeGraph* GetNodeGraph() const { return mGraph; }
+  // A parameter takes its first value once its node is in a composition (setting a value needs
+  // the composition's time base).
+  void SetNodeGraph(NodeGraph* graph);
+
+  SInt32 GetInputCount() const { return SInt32(mInputs.size()); }
+  SInt32 GetOutputCount() const { return SInt32(mOutputs.size()); }
+  // 'nilP' naming the index when there is no such plug.
+  InputPlug& GetInput(SInt32 index);
+  OutputPlug& GetOutput(SInt32 index);
+  // Null when no output has the id.
+  OutputPlug* FindOutputById(SInt32 id);
+  // Joins input `index` to `source` (null cuts it).
+  void Connect(SInt32 index, OutputPlug* source);
+
+  SInt32 GetParameterCount() const { return SInt32(mParameters.size()); }
+  Parameter& GetParameter(SInt32 index) const;
+
+  // The key of output's frame at t, interned; empty when the node is disabled.
+  CacheIDPtr GetCacheID(OutputPlug& output, const Time& t);
+  // The output a frame of input `index` really comes from: disabled nodes are skipped through
+  // their first input. Null when a link is missing.
+  OutputPlug* GetEffectiveSource(SInt32 index) const;
+
+  // The frame of input `index` as a private copy the caller may change; null without a frame.
+  CompFramePtr GetInputCopy(SInt32 index, const Time& t, EvalContext& context);
+
+  CompFramePtr Evaluate(OutputPlug& output, const Time& t, EvalContext& context);
+  // Input `index`'s frame at t; one fetch per input and time within one evaluation.
+  CompFramePtr GetInputFrame(SInt32 index, const Time& t, EvalContext& context);
+
+  // ParameterOwner
+  ObjectID GetNodeID() const override { return mID; }
+  bool GetLayerID(ObjectID* id) const override;
+  bool GetLayerFrameSize(SInt32* width, SInt32* height) const override;
+  // Set by the layer whose chain holds the node; null for none.
+  void SetLayer(const class CompLayer* layer) { mLayer = layer; }
+  ParameterGraph* GetGraph() const override;
+
+ protected:
+  void AddInputs(SInt32 count);
+  void AddOutput(SInt32 id);
+  // Takes ownership; the node becomes the parameter's owner; `initial` is its first value.
+  Parameter& AddParameter(std::unique_ptr<Parameter> parameter,
+                          std::unique_ptr<ParameterValue> initial);
+
+  virtual CompFramePtr Render(OutputPlug& output, const Time& t, EvalContext& context) = 0;
+  // The input a disabled node passes through.
+  virtual SInt32 GetFirstInput() const { return 0; }
+  // The first input's frame.
+  virtual CompFramePtr PassThrough(const Time& t, EvalContext& context);
+  // Each parameter's value text at t; classes append their own fields after it.
+  virtual void AppendOwnKey(CacheID& id, const Time& t);
+
+ private:
+  OSType mTag;
+  ObjectID mID;
+  bool mEnabled = true;
+  NodeGraph* mGraph = nullptr;
+  const CompLayer* mLayer = nullptr;
+  std::vector<InputPlug> mInputs;
+  std::vector<std::unique_ptr<OutputPlug>> mOutputs;
+  std::vector<std::unique_ptr<Parameter>> mParameters;
+  std::vector<std::pair<Parameter*, std::unique_ptr<ParameterValue>>> mFirstValues;
+  std::map<std::pair<SInt32, std::pair<SInt64, SInt64>>, CompFramePtr> mInputMemo;
+};

@@ -1,0 +1,317 @@
+#include "comp/CompNodes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+#include "anim/FrameTime.h"
+#include "comp/Angles.h"
+#include "comp/NodeGraph.h"
+#include "pixel/resample/ResampleBlit.h"
+#include "platform/classlib/LException.h"
+
+namespace {
+
+std::unique_ptr<KeyframedParameter> MakeParameter(ParameterUIAttributes* attributes) {
+  auto p = std::make_unique<KeyframedParameter>();
+  p->SetUIAttributes(attributes);
+  return p;
+}
+
+double FixedOf(const ParameterValue& v) {
+  return static_cast<const LongParameterValue&>(v).GetValue() / 65536.0;
+}
+
+// The resampler's interrupt hook over the graph's checker.
+class ResampleCheck : public ResampleInterrupt {
+ public:
+  explicit ResampleCheck(InterruptChecker* checker) : mChecker(checker) {}
+  void CheckEvalInterrupt(int32_t row, int32_t rowCount) override {
+    mChecker->Check(row, rowCount);
+  }
+
+ private:
+  InterruptChecker* mChecker;
+};
+
+ResampleSurface ResampleOf(CompFrame& f) {
+  return {f.mPixels.data(), f.Width() * 4, kResampleFormatBGRA, 32, f.mBounds};
+}
+
+Rect CompFrameBounds(const NodeGraph& graph) {
+  LongRect r = graph.GetScaledCompRect();
+  return {SInt16(r.top), SInt16(r.left), SInt16(r.bottom), SInt16(r.right)};
+}
+
+}  // namespace
+
+float FixedToOpacity(SInt32 fixed) { return float(fixed * (1.0 / 65536.0)); }
+
+ClipFrameSource::~ClipFrameSource() = default;
+
+// Input
+
+FilmInputNode::FilmInputNode(ClipFrameSource* source) : CompNode(kStreamTag), mSource(source) {
+  AddOutput(0);
+}
+
+SInt32 FilmInputNode::TimeToSourceFrame(const Time& t) const {
+  NodeGraph* graph = GetNodeGraph();
+  SInt32 shown = graph ? graph->TimeToFrame(t) : ::TimeToFrame(t, mOffset);
+  SInt32 first = graph ? graph->TimeToFrame(mOffset) : ::TimeToFrame(mOffset, mOffset);
+  return shown < first ? -1 : shown - first;
+}
+
+CompFramePtr FilmInputNode::Render(OutputPlug&, const Time& t, EvalContext&) {
+  if (!mSource) return nullptr;
+  SInt32 frame = TimeToSourceFrame(t);
+  if (frame < 0 || frame >= mSource->GetFrameCount()) return nullptr;
+  return mSource->GetClipFrame(frame);
+}
+
+void FilmInputNode::AppendOwnKey(CacheID& id, const Time& t) {
+  CompNode::AppendOwnKey(id, t);
+  id.AppendByte(',');
+  if (!mSource) return;
+  ObjectID clip = mSource->GetClipID();
+  const UInt32 words[2] = {clip.stamp, clip.serial};
+  id.AppendWordPair(words);
+  SInt32 frame = TimeToSourceFrame(t);
+  id.AppendLong(UInt32(frame));
+  id.AppendLong(mSource->GetChangeCount(frame));
+}
+
+// Geometry
+
+GeometryNode::GeometryNode() : CompNode(kStreamTag) {
+  AddInputs(1);
+  AddOutput(1);
+  mPosition = static_cast<KeyframedParameter*>(
+      &AddParameter(MakeParameter(new PointUIAttributes("Position", 50, 50, false)),
+                    std::make_unique<Point2DFloatParameterValue>(50, 50)));
+  mRotation = static_cast<KeyframedParameter*>(
+      &AddParameter(MakeParameter(new AngleControlUIAttributes("Rotation", 0)),
+                    std::make_unique<FixedParameterValue>(0)));
+}
+
+std::vector<Matrix3x3d> GeometryNode::GetSampleMatrices(const Time& t, const Rect& layerBounds) {
+  NodeGraph* graph = GetNodeGraph();
+  SInt32 width = 0, height = 0;
+  if (graph) graph->GetFrameSize(&width, &height);
+  // Composition pixels at the current resolution stand for 2^exponent full-size pixels.
+  const double factor = graph ? double(1 << graph->GetResolutionExponent()) : 1.0;
+  const double ax = (layerBounds.left + layerBounds.right) * 0.5;
+  const double ay = (layerBounds.top + layerBounds.bottom) * 0.5;
+  std::vector<Time> samples;
+  if (mMotionBlur) {
+    // Eight samples over half a frame, starting a quarter frame before t.
+    const SInt64 duration = t.GetFrameDuration();
+    const SInt64 start = t.GetValue() - duration / 4;
+    for (int i = 0; i < 8; ++i)
+      samples.emplace_back(start + duration / 2 * i / 7, t.GetFrameDuration(), t.GetTimeScale());
+  } else {
+    samples.push_back(t);
+  }
+  std::vector<Matrix3x3d> matrices;
+  for (const Time& s : samples) {
+    const ParameterValue& position = mPosition->GetValueAt(s);
+    double px = position.GetDimension(0) / 100.0 * width;
+    double py = position.GetDimension(1) / 100.0 * height;
+    double c, n;
+    SinCosDegrees(FixedOf(mRotation->GetValueAt(s)), &n, &c);
+    // Composition pixel -> layer pixel: to full size, undo the position, turn back, add the
+    // anchor.
+    Matrix3x3d m;
+    m.SetRows({c * factor, n * factor, ax - (c * px + n * py)},
+              {-n * factor, c * factor, ay - (-n * px + c * py)}, {0, 0, 1});
+    matrices.push_back(m);
+  }
+  return matrices;
+}
+
+CompFramePtr GeometryNode::Render(OutputPlug&, const Time& t, EvalContext& context) {
+  CompFramePtr layer = GetInputFrame(0, t, context);
+  if (!layer) return nullptr;
+  NodeGraph& graph = *GetNodeGraph();
+  auto placed = std::make_shared<CompFrame>(CompFrameBounds(graph));
+  std::vector<Matrix3x3d> matrices = GetSampleMatrices(t, layer->mBounds);
+  ResampleCheck check(graph.GetInterruptChecker());
+  ResampleSurface src = ResampleOf(*layer), dst = ResampleOf(*placed);
+  ResampleBlit(src, dst, 1, matrices.data(), UInt32(matrices.size()), &placed->mBounds, 255, 0, 0,
+               0, &check, 0, 0.5, kCompositeOpCopy);
+  return placed;
+}
+
+void GeometryNode::AppendOwnKey(CacheID& id, const Time& t) {
+  CompNode::AppendOwnKey(id, t);
+  id.AppendByte(',');
+  id.AppendBool(mMotionBlur);
+  if (mMotionBlur) {
+    // The blur samples values on both sides of t: their texts enter the key too.
+    for (const Matrix3x3d& m : GetSampleMatrices(t, {0, 0, 0, 0}))
+      for (int r = 0; r < 2; ++r) {
+        id.AppendDouble(m[r].x);
+        id.AppendDouble(m[r].y);
+        id.AppendDouble(m[r].z);
+      }
+  }
+  if (NodeGraph* graph = GetNodeGraph()) id.AppendLong(UInt32(graph->GetResolutionExponent()));
+}
+
+// Channel matte
+
+ChannelMatteNode::ChannelMatteNode() : CompNode(kStreamTag) {
+  AddInputs(2);
+  AddOutput(2);
+}
+
+void ChannelMatteNode::SetChannel(SInt32 channel) {
+  if (channel < kRed || channel > kLuminance)
+    ThrowLException(kGenericError, "channel matte: channel {}, 1 to 5 allowed", channel);
+  mChannel = channel;
+}
+
+void ChannelMatteNode::SetCombineMode(SInt32 mode) {
+  if (mode < kReplace || mode > kIntersect)
+    ThrowLException(kGenericError, "channel matte: combine mode {}, 100 to 105 allowed", mode);
+  mCombine = mode;
+}
+
+void ChannelMatteNode::ChannelWeights(SInt32 channel, UInt8 weights[4]) {
+  weights[0] = weights[1] = weights[2] = weights[3] = 0;
+  switch (channel) {
+    case kRed:
+      weights[2] = 255;
+      break;
+    case kGreen:
+      weights[1] = 255;
+      break;
+    case kBlue:
+      weights[0] = 255;
+      break;
+    case kAlpha:
+      weights[3] = 255;
+      break;
+    default:  // luminance: 0.30 R + 0.59 G + 0.11 B in bytes summing to 255
+      weights[2] = 77;
+      weights[1] = 150;
+      weights[0] = 28;
+      break;
+  }
+}
+
+CompFramePtr ChannelMatteNode::Render(OutputPlug&, const Time& t, EvalContext& context) {
+  CompFramePtr layer = GetInputCopy(0, t, context);
+  if (!layer) return nullptr;
+  CompFramePtr matte = GetInputFrame(1, t, context);
+  if (!matte) return layer;  // no source: the layer passes unchanged
+  UInt8 weights[4];
+  ChannelWeights(mChannel, weights);
+  XferSurface src = matte->Surface(), dst = layer->Surface();
+  // Pixels the matte image does not cover have nothing to take: the area is the layer's.
+  TransferModeCompositeSurfaces(&src, &dst, 1.0f, layer->mBounds, weights, 0, false,
+                                GetNodeGraph()->GetInterruptChecker(), mCombine);
+  if (mInvert) {
+    TransferModeCompositeSurfaces(&dst, &dst, 1.0f, layer->mBounds, nullptr, 0, false,
+                                  GetNodeGraph()->GetInterruptChecker(), kCompositeOpInvertAlpha);
+  }
+  return layer;
+}
+
+void ChannelMatteNode::AppendOwnKey(CacheID& id, const Time& t) {
+  CompNode::AppendOwnKey(id, t);
+  id.AppendByte(',');
+  id.AppendLong(UInt32(mChannel));
+  id.AppendLong(UInt32(mCombine));
+  id.AppendBool(mInvert);
+}
+
+// Combine
+
+CombineNode::CombineNode() : CompNode(kStreamTag) {
+  AddInputs(2);
+  AddOutput(3);
+  auto* attributes = new FixedSliderUIAttributes("Opacity", 0.0f, 1.0f, 1.0f);
+  attributes->SetPrecision(0);
+  attributes->SetDisplayFlags(FixedSliderUIAttributes::kPercentDisplay);
+  mOpacity = static_cast<KeyframedParameter*>(
+      &AddParameter(MakeParameter(attributes), std::make_unique<FixedParameterValue>(65536)));
+}
+
+CompFramePtr CombineNode::Render(OutputPlug&, const Time& t, EvalContext& context) {
+  InterruptChecker* check = GetNodeGraph()->GetInterruptChecker();
+  SInt32 fixed = static_cast<const LongParameterValue&>(mOpacity->GetValueAt(t)).GetValue();
+  float opacity = FixedToOpacity(fixed);
+  CompFramePtr below = GetInputFrame(1, t, context);
+  if (!below) {
+    if (fixed == 65536) return GetInputFrame(0, t, context);  // shared, not copied
+    CompFramePtr layer = GetInputCopy(0, t, context);
+    if (!layer) return nullptr;
+    XferSurface s = layer->Surface();
+    // Keeps each colour and multiplies the alpha by the opacity.
+    TransferModeCompositeSurfaces(&s, &s, opacity, layer->mBounds, nullptr, 0, false, check,
+                                  kCompositeOpCopyFaded);
+    return layer;
+  }
+  CompFramePtr layer = GetInputFrame(0, t, context);
+  if (!layer) return below;
+  // The union of both frames; new area transparent black.
+  Rect u = below->mBounds;
+  const Rect& l = layer->mBounds;
+  if (l.top < u.top) u.top = l.top;
+  if (l.left < u.left) u.left = l.left;
+  if (l.bottom > u.bottom) u.bottom = l.bottom;
+  if (l.right > u.right) u.right = l.right;
+  auto result = std::make_shared<CompFrame>(u);
+  for (SInt32 y = 0; y < below->Height(); ++y) {
+    const UInt8* from = below->Pixel(0, y);
+    std::copy(from, from + below->Width() * 4,
+              result->Pixel(below->mBounds.left - u.left, below->mBounds.top - u.top + y));
+  }
+  XferSurface s = layer->Surface(), d = result->Surface();
+  TransferModeCompositeSurfaces(&s, &d, opacity, layer->mBounds, nullptr, 0, false, check, mMode);
+  return result;
+}
+
+void CombineNode::AppendOwnKey(CacheID& id, const Time& t) {
+  CompNode::AppendOwnKey(id, t);
+  id.AppendByte(',');
+  id.AppendShort(UInt16(mMode & 0xFFFF));
+}
+
+// Render
+
+// The composition's one render node goes by the composition's id: making a composition draws no
+// id for it.
+RenderNode::RenderNode() : CompNode(kStreamTag, false) {
+  AddInputs(1);
+  AddOutput(2);
+}
+
+CompFramePtr RenderNode::Render(OutputPlug&, const Time& t, EvalContext& context) {
+  NodeGraph& graph = *GetNodeGraph();
+  CompFramePtr result = graph.MakeBackground(false);
+  CompFramePtr layers = GetInputFrame(0, t, context);
+  if (layers) {
+    XferSurface s = layers->Surface(), d = result->Surface();
+    TransferModeCompositeSurfaces(&s, &d, 1.0f, result->mBounds, nullptr, 0, false,
+                                  graph.GetInterruptChecker(), kCompositeOpNormal);
+  }
+  return result;
+}
+
+void RenderNode::AppendOwnKey(CacheID& id, const Time& t) {
+  CompNode::AppendOwnKey(id, t);
+  NodeGraph& graph = *GetNodeGraph();
+  LongRect r = graph.GetScaledCompRect();
+  const RGBColor& c = graph.GetBackgroundColor();
+  id.AppendByte(',');
+  id.AppendLong(UInt32(r.top));
+  id.AppendLong(UInt32(r.left));
+  id.AppendLong(UInt32(r.bottom));
+  id.AppendLong(UInt32(r.right));
+  id.AppendBool(graph.IsBackgroundTransparent());
+  id.AppendShort(c.red);
+  id.AppendShort(c.green);
+  id.AppendShort(c.blue);
+}

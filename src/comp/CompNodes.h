@@ -1,0 +1,144 @@
+// The node classes of a layer's chain: the input node that brings a clip's frames in, the
+// geometry node that places and turns the layer, the channel matte that cuts it with another
+// image, and the combine node that puts it over the layers below. Each renders through the pixel
+// engines; the base class does the rest (keys, cache, pass-through).
+#pragma once
+
+#include "anim/KeyframedParameter.h"
+#include "comp/CompNode.h"
+#include "pixel/common/PixelMatrix.h"
+
+// Where an input node's frames come from: the clip, seen headless.
+class ClipFrameSource {
+ public:
+  virtual ~ClipFrameSource();
+  // Frames 0 .. count - 1.
+  virtual SInt32 GetFrameCount() const = 0;
+  virtual void GetFrameSize(SInt32* width, SInt32* height) const = 0;
+  // Null when the clip has no such frame; the frame is shared, never changed.
+  virtual CompFramePtr GetClipFrame(SInt32 frame) = 0;
+  // What tells this clip's frames apart from every other clip's in cache keys.
+  virtual ObjectID GetClipID() const = 0;
+  // Changes when a frame's pixels change (painting), so old keys stop matching.
+  virtual UInt32 GetChangeCount(SInt32) const { return 0; }
+};
+
+class FilmInputNode : public CompNode {
+ public:
+  enum : OSType { kStreamTag = 'fmND' };
+  // The source is not owned.
+  explicit FilmInputNode(ClipFrameSource* source = nullptr);
+
+  void SetClip(ClipFrameSource* source) { mSource = source; }
+  ClipFrameSource* GetClip() const { return mSource; }
+  // The composition time the clip's first frame shows at.
+  void SetSourceOffset(const Time& offset) { mOffset = offset; }
+  const Time& GetSourceOffset() const { return mOffset; }
+  // The clip frame shown at t, in the composition's frames since the offset; -1 before it.
+  SInt32 TimeToSourceFrame(const Time& t) const;
+
+ protected:
+  CompFramePtr Render(OutputPlug& output, const Time& t, EvalContext& context) override;
+  void AppendOwnKey(CacheID& id, const Time& t) override;
+
+ private:
+  ClipFrameSource* mSource;
+  Time mOffset{0, 1000, 30000};
+};
+
+// Places the layer: anchor point, position (both in percent of the composition frame), rotation in
+// degrees, with motion blur over the composition's shutter when switched on.
+class GeometryNode : public CompNode {
+ public:
+  enum : OSType { kStreamTag = 'geND' };
+  GeometryNode();
+
+  KeyframedParameter& GetPositionParameter() const { return *mPosition; }
+  KeyframedParameter& GetRotationParameter() const { return *mRotation; }
+  bool GetMotionBlur() const { return mMotionBlur; }
+  void SetMotionBlur(bool on) { mMotionBlur = on; }
+  // Matrices from composition pixels to layer pixels, one per shutter sample (one without
+  // blur); the layer frame's own size gives the anchor at its centre.
+  std::vector<Matrix3x3d> GetSampleMatrices(const Time& t, const Rect& layerBounds);
+
+ protected:
+  CompFramePtr Render(OutputPlug& output, const Time& t, EvalContext& context) override;
+  void AppendOwnKey(CacheID& id, const Time& t) override;
+
+ private:
+  KeyframedParameter* mPosition;
+  KeyframedParameter* mRotation;
+  bool mMotionBlur = false;
+};
+
+// Cuts its layer (input 0) with a matte taken from a channel of another image (input 1).
+class ChannelMatteNode : public CompNode {
+ public:
+  enum : OSType { kStreamTag = 'cmND' };
+  enum Channel : SInt32 { kRed = 1, kGreen, kBlue, kAlpha, kLuminance };
+  enum Combine : SInt32 {
+    kReplace = 100,
+    kAdd,
+    kSubtract,
+    kInverseSubtract,
+    kDifference,
+    kIntersect
+  };
+  ChannelMatteNode();
+
+  SInt32 GetChannel() const { return mChannel; }
+  // -1 naming the value outside 1 to 5.
+  void SetChannel(SInt32 channel);
+  SInt32 GetCombineMode() const { return mCombine; }
+  // -1 naming the value outside 100 to 105.
+  void SetCombineMode(SInt32 mode);
+  bool GetInvert() const { return mInvert; }
+  void SetInvert(bool invert) { mInvert = invert; }
+  // The compositor weights for a channel, paired with the bytes B, G, R, A as stored.
+  static void ChannelWeights(SInt32 channel, UInt8 weights[4]);
+
+ protected:
+  CompFramePtr Render(OutputPlug& output, const Time& t, EvalContext& context) override;
+  void AppendOwnKey(CacheID& id, const Time& t) override;
+
+ private:
+  SInt32 mChannel = kAlpha;
+  SInt32 mCombine = kReplace;
+  bool mInvert = false;
+};
+
+// Puts its layer (input 0) over the composite of the layers below (input 1) with a transfer mode
+// and an animatable opacity (16.16, 65536 opaque).
+class CombineNode : public CompNode {
+ public:
+  enum : OSType { kStreamTag = 'coND' };
+  CombineNode();
+
+  KeyframedParameter& GetOpacityParameter() const { return *mOpacity; }
+  CompositeOp GetTransferMode() const { return mMode; }
+  void SetTransferMode(CompositeOp mode) { mMode = mode; }
+
+ protected:
+  SInt32 GetFirstInput() const override { return 1; }
+  CompFramePtr Render(OutputPlug& output, const Time& t, EvalContext& context) override;
+  void AppendOwnKey(CacheID& id, const Time& t) override;
+
+ private:
+  KeyframedParameter* mOpacity;
+  CompositeOp mMode = kCompositeOpNormal;
+};
+
+// The end of the graph: the composite of every layer (input 0) on the background, in the
+// composition's frame. Output 2 is what the composition shows and renders.
+class RenderNode : public CompNode {
+ public:
+  enum : OSType { kStreamTag = 'rnND' };
+  RenderNode();
+
+ protected:
+  CompFramePtr Render(OutputPlug& output, const Time& t, EvalContext& context) override;
+  void AppendOwnKey(CacheID& id, const Time& t) override;
+};
+
+// The opacity of a 16.16 value as the compositor takes it.
+float FixedToOpacity(SInt32 fixed);

@@ -1,0 +1,124 @@
+#include "comp/LayerStream.h"
+
+#include "app/base/PStrings.h"
+#include "app/streams/StreamReader.h"
+#include "app/streams/StreamWriter.h"
+#include "platform/classlib/LException.h"
+#include "platform/classlib/LStream.h"
+
+namespace {
+ClipResolver* gResolver = nullptr;
+}
+
+ClipResolver::~ClipResolver() {
+  if (gResolver == this) gResolver = nullptr;
+}
+
+void SetClipResolver(ClipResolver* resolver) { gResolver = resolver; }
+
+ClipResolver* GetClipResolver() { return gResolver; }
+
+void LayerList::Write(LStream& stream, StreamWriter& writer) const {
+  stream.WriteUInt32(kVersion);
+  WriteData(stream, writer);
+}
+
+void LayerList::WriteData(LStream& stream, StreamWriter& writer) const {
+  stream.WriteUInt32(UInt32(mGraph.GetLayerCount()));
+  for (SInt32 i = 0; i < mGraph.GetLayerCount(); ++i) {
+    CompLayer& layer = mGraph.GetLayer(i);
+    layer.GetObjectID().Write(&stream);
+    ClipFrameSource* clip = layer.GetInputNode().GetClip();
+    (clip ? clip->GetClipID() : ObjectID()).Write(&stream);
+    WriteStdString(stream, layer.GetName());
+    stream.WriteInt32(layer.GetCombineNode().GetTransferMode());
+    stream.WriteBoolean(layer.IsEnabled());
+    stream.WriteBoolean(layer.GetGeometryNode().GetMotionBlur());
+    ChannelMatteNode* matte = layer.GetMatteNode();
+    CompLayer* source = layer.GetMatteSource();
+    (source ? source->GetObjectID() : ObjectID()).Write(&stream);
+    stream.WriteInt32(matte ? matte->GetChannel() : SInt32(ChannelMatteNode::kAlpha));
+    stream.WriteInt32(matte ? matte->GetCombineMode() : SInt32(ChannelMatteNode::kReplace));
+    stream.WriteBoolean(matte && matte->GetInvert());
+    writer.WriteObject(layer.GetCombineNode().GetOpacityParameter());
+    writer.WriteObject(layer.GetGeometryNode().GetPositionParameter());
+    writer.WriteObject(layer.GetGeometryNode().GetRotationParameter());
+  }
+}
+
+namespace {
+
+struct MatteLink {
+  ObjectID source;
+  SInt32 channel, combine;
+  bool invert;
+};
+
+// The fixed part of one layer: four ids, the name's length word, three words and three flags.
+constexpr SInt32 kLayerFixedBytes = 4 * 8 + 4 + 3 * 4 + 3;
+
+}  // namespace
+
+void LayerList::ReadData(LStream& stream, UInt32, StreamReader& reader) {
+  const UInt32 count = stream.ReadUInt32();
+  const SInt32 left = stream.GetLength() - stream.GetMarker();
+  if (count > kMaxLayers || SInt64(count) * kLayerFixedBytes > left)
+    ThrowLException(kGenericError, "layer stream: layer count {}, at most {} and {} bytes left",
+                    count, kMaxLayers, left);
+  std::vector<std::unique_ptr<CompLayer>> layers;
+  std::vector<MatteLink> mattes;
+  for (UInt32 i = 0; i < count; ++i) {
+    ObjectID id, clipID;
+    id.Read(&stream);
+    clipID.Read(&stream);
+    ClipFrameSource* clip = nullptr;
+    if (clipID.IsValid()) {
+      clip = mResolver ? mResolver->FindClip(clipID) : nullptr;
+      if (!clip)
+        ThrowLException(kGenericError, "layer stream: layer {} clip ({}, {}) not found", i,
+                        clipID.stamp, clipID.serial);
+    }
+    auto layer = std::make_unique<CompLayer>(clip, &id);
+    // The parameters take their first values now, so the values read below stay.
+    layer->AttachTo(&mGraph);
+    std::string name;
+    ReadStdString(stream, name);
+    layer->SetName(name);
+    const SInt32 mode = stream.ReadInt32();
+    if (!IsCompositeOp(mode) || mode > 99)
+      ThrowLException(kGenericError,
+                      "layer stream: layer {} transfer mode {}, a blend mode allowed", i, mode);
+    layer->GetCombineNode().SetTransferMode(mode);
+    layer->SetEnabled(stream.ReadBoolean());
+    layer->GetGeometryNode().SetMotionBlur(stream.ReadBoolean());
+    MatteLink link;
+    link.source.Read(&stream);
+    link.channel = stream.ReadInt32();
+    link.combine = stream.ReadInt32();
+    link.invert = stream.ReadBoolean();
+    if (link.channel < ChannelMatteNode::kRed || link.channel > ChannelMatteNode::kLuminance ||
+        link.combine < ChannelMatteNode::kReplace || link.combine > ChannelMatteNode::kIntersect)
+      ThrowLException(kGenericError, "layer stream: layer {} matte channel {} combine {}", i,
+                      link.channel, link.combine);
+    mattes.push_back(link);
+    reader.ReadObject(layer->GetCombineNode().GetOpacityParameter());
+    reader.ReadObject(layer->GetGeometryNode().GetPositionParameter());
+    reader.ReadObject(layer->GetGeometryNode().GetRotationParameter());
+    layers.push_back(std::move(layer));
+  }
+  for (size_t i = 0; i < layers.size(); ++i) {
+    if (!mattes[i].source.IsValid()) continue;
+    CompLayer* source = nullptr;
+    for (auto& other : layers)
+      if (other->GetObjectID() == mattes[i].source) source = other.get();
+    if (!source || source == layers[i].get())
+      ThrowLException(kGenericError, "layer stream: layer {} matte source ({}, {}) not a layer",
+                      SInt32(i), mattes[i].source.stamp, mattes[i].source.serial);
+    layers[i]->SetMatteSource(source);
+    layers[i]->GetMatteNode()->SetChannel(mattes[i].channel);
+    layers[i]->GetMatteNode()->SetCombineMode(mattes[i].combine);
+    layers[i]->GetMatteNode()->SetInvert(mattes[i].invert);
+  }
+  while (mGraph.GetLayerCount() > 0) mGraph.RemoveLayer(mGraph.GetLayer(0).GetObjectID());
+  for (auto& layer : layers) mGraph.AddLayer(std::move(layer));
+}

@@ -1,0 +1,44 @@
+// The stream form of a composition's layers ('LyrL', version 1): the layer count (32-bit), then
+// per layer, bottom first: its id and its clip's id (two 32-bit words each), name (string),
+// transfer mode (32-bit), on flag, motion-blur flag (8-bit each), the matte source's id (the
+// invalid id for none) with the matte's channel, combine mode (32-bit each) and invert flag
+// (8-bit); then the opacity, position and rotation parameters as nested objects.
+#pragma once
+
+#include "app/streams/StreamableObject.h"
+#include "comp/NodeGraph.h"
+
+// Finds a clip again by the id a layer keeps; null when the clip is gone.
+class ClipResolver {
+ public:
+  virtual ~ClipResolver();
+  virtual ClipFrameSource* FindClip(const ObjectID& id) = 0;
+};
+
+// The open project installs the resolver a composition read from a file finds its clips with;
+// null removes it.
+void SetClipResolver(ClipResolver* resolver);
+ClipResolver* GetClipResolver();
+
+class LayerList : public StreamableObject {
+ public:
+  enum : OSType { kStreamTag = 'LyrL' };
+  enum : UInt32 { kVersion = 1 };
+  // Layers a composition may hold; a count above fails before anything is made.
+  static constexpr UInt32 kMaxLayers = 4096;
+
+  // Writes the graph's layers; reading replaces them. The resolver is needed for reading only.
+  LayerList(NodeGraph& graph, ClipResolver* resolver = nullptr)
+      : mGraph(graph), mResolver(resolver) {}
+
+  OSType GetStreamTag() const override { return kStreamTag; }
+  void Write(LStream& stream, StreamWriter& writer) const override;
+  void WriteData(LStream& stream, StreamWriter& writer) const override;
+  // -1 naming the field for a bad count, transfer mode, matte setting or matte source, or a
+  // clip the resolver does not know; the graph keeps its layers then.
+  void ReadData(LStream& stream, UInt32 version, StreamReader& reader) override;
+
+ private:
+  NodeGraph& mGraph;
+  ClipResolver* mResolver;
+};

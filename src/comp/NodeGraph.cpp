@@ -1,0 +1,187 @@
+#include "comp/NodeGraph.h"
+
+#include "anim/FrameTime.h"
+#include "platform/classlib/LException.h"
+
+NodeGraph::NodeGraph(EvalServices* services, FrameStore* store) {
+  if (!services) mOwnServices = std::make_unique<EvalServices>();
+  if (!store) mOwnStore = std::make_unique<MemoryFrameStore>();
+  mServices = services ? services : mOwnServices.get();
+  mStore = store ? store : mOwnStore.get();
+  mRender = std::make_unique<RenderNode>();
+  mRender->SetNodeGraph(this);
+}
+
+NodeGraph::~NodeGraph() = default;
+
+CompLayer& NodeGraph::AddLayer(std::unique_ptr<CompLayer> layer, SInt32 index) {
+  if (!layer) ThrowLException(kNilPointerError, "composition: no layer to add");
+  if (index < 0 || index > GetLayerCount()) index = GetLayerCount();
+  CompLayer& ref = *layer;
+  layer->AttachTo(this);
+  mLayers.insert(mLayers.begin() + index, std::move(layer));
+  RelinkSpine();
+  return ref;
+}
+
+std::unique_ptr<CompLayer> NodeGraph::RemoveLayer(const ObjectID& id, SInt32* index) {
+  SInt32 at = GetLayerIndex(id);
+  if (at < 0) return nullptr;
+  std::unique_ptr<CompLayer> layer = std::move(mLayers[size_t(at)]);
+  mLayers.erase(mLayers.begin() + at);
+  for (auto& other : mLayers)
+    if (other->GetMatteSource() == layer.get()) other->SetMatteSource(nullptr);
+  RelinkSpine();
+  if (index) *index = at;
+  return layer;
+}
+
+SInt32 NodeGraph::MoveLayer(const ObjectID& id, SInt32 index) {
+  SInt32 at = GetLayerIndex(id);
+  if (at < 0) return -1;
+  std::unique_ptr<CompLayer> layer = std::move(mLayers[size_t(at)]);
+  mLayers.erase(mLayers.begin() + at);
+  if (index < 0 || index > GetLayerCount()) index = GetLayerCount();
+  mLayers.insert(mLayers.begin() + index, std::move(layer));
+  RelinkSpine();
+  return at;
+}
+
+CompLayer* NodeGraph::FindLayerByID(const ObjectID& id) const {
+  SInt32 at = GetLayerIndex(id);
+  return at < 0 ? nullptr : mLayers[size_t(at)].get();
+}
+
+SInt32 NodeGraph::GetLayerIndex(const ObjectID& id) const {
+  for (size_t i = 0; i < mLayers.size(); ++i)
+    if (mLayers[i]->GetObjectID() == id) return SInt32(i);
+  return -1;
+}
+
+CompLayer& NodeGraph::GetLayer(SInt32 index) const {
+  if (index < 0 || index >= GetLayerCount())
+    ThrowLException(kNilPointerError, "composition: layer {}, {} layers", index, GetLayerCount());
+  return *mLayers[size_t(index)];
+}
+
+void NodeGraph::RelinkSpine() {
+  OutputPlug* below = nullptr;
+  for (auto& layer : mLayers) {
+    layer->GetCombineNode().Connect(1, below);
+    below = &layer->GetCombineNode().GetOutput(0);
+  }
+  mRender->Connect(0, below);
+  MarkDirty();
+}
+
+CompFramePtr NodeGraph::GetFrame(const Time& t, LongRect* out) {
+  LongRect unused;
+  return GetCompFrame(mRender.get(), 2, t, t, out ? out : &unused);
+}
+
+LongRect NodeGraph::GetScaledCompRect() const {
+  LongRect r = mCompRect;
+  r.top >>= mResolution;
+  r.left >>= mResolution;
+  r.bottom >>= mResolution;
+  r.right >>= mResolution;
+  return r;
+}
+
+bool NodeGraph::IsInterrupted() {
+  if (mServices->IsEscapeDown()) mInterrupted = true;
+  return mInterrupted;
+}
+
+void NodeGraph::BeginFrame(const Time& t) {
+  ClearInterrupt();
+  bool timeChanged = !mHasLastTime || t != mLastTime;
+  if (mDirty || timeChanged) {
+    mStore->PrepareForFrame(timeChanged);
+    mLastTime = t;
+    mHasLastTime = true;
+    mDirty = false;
+  }
+}
+
+void NodeGraph::PopEval(CompNode* node) {
+  if (mEvalStack.empty() || mEvalStack.back() != node)
+    ThrowLException(kAssertFailedError, "composition: node {} ended an evaluation it did not begin",
+                    node ? node->GetObjectID().serial : 0);
+  mEvalStack.pop_back();
+}
+
+CompFramePtr NodeGraph::GetCompFrame(CompNode* node, SInt32 outputID, const Time& purgeTime,
+                                     const Time& evalTime, LongRect* out) {
+  if (!mEvalStack.empty()) return nullptr;
+  mStoredInRequest.clear();
+  try {
+    if (!node) ThrowLException(kNilPointerError, "composition: frame asked of no node");
+    OutputPlug* output = node->FindOutputById(outputID);
+    if (!output) ThrowLException(kNilPointerError, "composition: node has no output {}", outputID);
+    BeginFrame(purgeTime);
+    EvalContext context;
+    CompFramePtr frame = output->GetFrame(evalTime, context);
+    LongRect r;
+    if (frame) {
+      r = {frame->mBounds.top, frame->mBounds.left, frame->mBounds.bottom, frame->mBounds.right};
+    } else {
+      r = GetScaledCompRect();
+    }
+    if (out) {
+      out->top = r.top << mResolution;
+      out->left = r.left << mResolution;
+      out->bottom = r.bottom << mResolution;
+      out->right = r.right << mResolution;
+    }
+    if (!mEvalStack.empty())
+      ThrowLException(kGenericError, "composition: {} evaluations still open after the frame",
+                      SInt32(mEvalStack.size()));
+    mStoredInRequest.clear();
+    return frame;
+  } catch (const EvalInterrupted&) {
+    // Whatever was stored in this request may be a partly composited frame: none of it may be
+    // found again as a good one.
+    for (const CacheIDPtr& id : mStoredInRequest) mStore->Forget(id);
+    mStoredInRequest.clear();
+    mEvalStack.clear();
+    mServices->StopPlayer();
+    return nullptr;
+  } catch (...) {
+    mStoredInRequest.clear();
+    mEvalStack.clear();
+    mServices->StopPlayer();
+    throw;
+  }
+}
+
+CompFramePtr NodeGraph::MakeBackground(bool forScreen) const {
+  LongRect r = GetScaledCompRect();
+  Rect bounds{SInt16(r.top), SInt16(r.left), SInt16(r.bottom), SInt16(r.right)};
+  auto frame = std::make_shared<CompFrame>(bounds);
+  UInt8 pixel[4] = {UInt8(mBackground.blue >> 8), UInt8(mBackground.green >> 8),
+                    UInt8(mBackground.red >> 8), 255};
+  for (SInt32 y = 0; y < frame->Height(); ++y) {
+    for (SInt32 x = 0; x < frame->Width(); ++x) {
+      UInt8* p = frame->Pixel(x, y);
+      if (!mTransparent) {
+        for (int c = 0; c < 4; ++c) p[c] = pixel[c];
+      } else if (forScreen) {
+        // 8-pixel squares, light and dark grey, as a transparent frame is shown.
+        UInt8 grey = ((x >> 3) + (y >> 3)) & 1 ? 0x99 : 0xCC;
+        p[0] = p[1] = p[2] = grey;
+        p[3] = 255;
+      }  // output of a transparent background stays transparent black
+    }
+  }
+  return frame;
+}
+
+SInt32 NodeGraph::TimeToFrame(const Time& t) const { return ::TimeToFrame(t, mCurrentTime); }
+
+Time NodeGraph::FrameToTime(SInt32 frame) const { return ::FrameToTime(frame, mCurrentTime); }
+
+void NodeGraph::GetFrameSize(SInt32* width, SInt32* height) const {
+  *width = mCompRect.right < mCompRect.left ? 0 : mCompRect.right - mCompRect.left;
+  *height = mCompRect.bottom < mCompRect.top ? 0 : mCompRect.bottom - mCompRect.top;
+}

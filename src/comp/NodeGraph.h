@@ -1,0 +1,129 @@
+// The evaluated side of a composition: its nodes, frame rectangle, resolution and background,
+// and the frame request with its evaluation stack, interrupt flag and cache purge. Headless: the
+// clock, the key state and the player come through EvalServices, frames go to a FrameStore.
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "anim/Parameter.h"
+#include "comp/CompLayer.h"
+#include "comp/CompNode.h"
+
+struct LongRect {
+  SInt32 top = 0, left = 0, bottom = 0, right = 0;
+  bool operator==(const LongRect& o) const {
+    return top == o.top && left == o.left && bottom == o.bottom && right == o.right;
+  }
+};
+
+class NodeGraph : public ParameterGraph {
+ public:
+  // Null services or store take the defaults. The id is the owning composition's (SetObjectID).
+  NodeGraph(EvalServices* services = nullptr, FrameStore* store = nullptr);
+  ~NodeGraph() override;
+
+  // Takes ownership.
+  template <class T>
+  T& AddNode(std::unique_ptr<T> node) {
+    T& ref = *node;
+    node->SetNodeGraph(this);
+    mNodes.push_back(std::move(node));
+    return ref;
+  }
+  const std::vector<std::unique_ptr<CompNode>>& GetNodes() const { return mNodes; }
+
+  // Layers, bottom first. Index -1 (or past the end) puts the layer on top. 'nilP' for null.
+  CompLayer& AddLayer(std::unique_ptr<CompLayer> layer, SInt32 index = -1);
+  // The layer taken out with its nodes (and a matte on it cut loose from its source); null when
+  // no layer has the id. `index` receives where it was.
+  std::unique_ptr<CompLayer> RemoveLayer(const ObjectID& id, SInt32* index = nullptr);
+  // Moves a layer to an index (clamped), its mattes kept; -1 when no layer has the id, else the
+  // index it had.
+  SInt32 MoveLayer(const ObjectID& id, SInt32 index);
+  // Null when no layer has the id.
+  CompLayer* FindLayerByID(const ObjectID& id) const;
+  SInt32 GetLayerIndex(const ObjectID& id) const;
+  SInt32 GetLayerCount() const { return SInt32(mLayers.size()); }
+  CompLayer& GetLayer(SInt32 index) const;
+  // The node whose output 2 is the composition's frame: the layers on the background.
+  RenderNode& GetRenderNode() { return *mRender; }
+  // The composition's frame at t (null when interrupted).
+  CompFramePtr GetFrame(const Time& t, LongRect* out = nullptr);
+
+  void SetObjectID(const ObjectID& id) { mID = id; }
+
+  EvalServices& GetServices() const { return *mServices; }
+  FrameStore& GetStore() const { return *mStore; }
+  InterruptChecker* GetInterruptChecker() { return &mChecker; }
+
+  const LongRect& GetCompRect() const { return mCompRect; }
+  void SetCompRect(const LongRect& r) { mCompRect = r; }
+  // The frame rectangle at the current resolution: each edge shifted right by the exponent.
+  LongRect GetScaledCompRect() const;
+  void SetResolution(SInt32 exponent) { mResolution = exponent; }
+  void SetCurrentTime(const Time& t) { mCurrentTime = t; }
+  bool IsBackgroundTransparent() const { return mTransparent; }
+  void SetBackgroundFlag(bool transparent) { mTransparent = transparent; }
+  const RGBColor& GetBackgroundColor() const { return mBackground; }
+  void SetBackgroundColor(const RGBColor& c) { mBackground = c; }
+
+  // True once the key was seen down in this request.
+  bool IsInterrupted();
+  void ClearInterrupt() { mInterrupted = false; }
+  void MarkDirty() { mDirty = true; }
+  void BeginFrame(const Time& t);
+  void PushEval(CompNode* node) { mEvalStack.push_back(node); }
+  // 'asrt' when the node is not the innermost evaluation.
+  void PopEval(CompNode* node);
+  size_t GetEvalDepth() const { return mEvalStack.size(); }
+
+  // Nodes report each frame they store, so an interrupt can take them back.
+  void NoteStored(const CacheIDPtr& id) { mStoredInRequest.push_back(id); }
+
+  // The frame of node's output `outputID` at evalTime, or null: re-entered during an evaluation,
+  // or interrupted (the frames stored in the interrupted request are forgotten and the player
+  // stops). `out` receives the frame's rectangle in full-resolution coordinates. 'nilP' for a
+  // null node or a missing output; any other failure empties the stack, stops the player and
+  // passes on.
+  CompFramePtr GetCompFrame(CompNode* node, SInt32 outputID, const Time& purgeTime,
+                            const Time& evalTime, LongRect* out);
+
+  // A frame of the scaled frame rectangle filled with what shows where nothing rendered: for the
+  // screen a checkerboard when the background is transparent, for output the background colour
+  // (transparent black when transparent).
+  CompFramePtr MakeBackground(bool forScreen) const;
+
+  // ParameterGraph
+  ObjectID GetGraphID() const override { return mID; }
+  Time GetCurrentTime() const override { return mCurrentTime; }
+  SInt32 TimeToFrame(const Time& t) const override;
+  Time FrameToTime(SInt32 frame) const override;
+  void GetFrameSize(SInt32* width, SInt32* height) const override;
+  SInt32 GetResolutionExponent() const override { return mResolution; }
+
+ private:
+  ObjectID mID{0, 0};
+  std::unique_ptr<EvalServices> mOwnServices;
+  std::unique_ptr<FrameStore> mOwnStore;
+  EvalServices* mServices;
+  FrameStore* mStore;
+  InterruptChecker mChecker{this};
+  void RelinkSpine();
+
+  std::vector<std::unique_ptr<CompNode>> mNodes;
+  std::vector<std::unique_ptr<CompLayer>> mLayers;
+  std::unique_ptr<RenderNode> mRender;
+  std::deque<CompNode*> mEvalStack;
+  std::vector<CacheIDPtr> mStoredInRequest;
+  LongRect mCompRect{0, 0, 480, 640};
+  SInt32 mResolution = 0;
+  Time mCurrentTime{0, 1000, 30000};
+  Time mLastTime;
+  bool mHasLastTime = false;
+  bool mInterrupted = false;
+  bool mDirty = false;
+  bool mTransparent = false;
+  RGBColor mBackground{0, 0, 0};
+};

@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+
+#include "comp/CompActions.h"
+#include "tests/comp/CompTestSupport.h"
+
+using namespace comptest;
+
+namespace {
+
+void Dots(SInt32, SInt32 x, SInt32 y, UInt8* p) {
+  p[0] = UInt8(x * 15);
+  p[1] = UInt8(y * 20);
+  p[2] = UInt8((x + y) % 3 ? 250 : 10);
+  p[3] = 255;
+}
+
+struct OneGraph : NodeGraphFinder {
+  NodeGraph* FindGraph(const ObjectID& id) override {
+    return graph && graph->GetGraphID() == id ? graph : nullptr;
+  }
+  NodeGraph* graph = nullptr;
+};
+
+struct ActionTest : ::testing::Test {
+  CountingIDs ids;
+  ScriptedServices services;
+  NodeGraph graph{&services};
+  OneGraph finder;
+  PatternClip clip1{{2, 1}, 16, 12, Solid};
+  PatternClip clip2{{2, 2}, 16, 12, Dots};
+  PatternClip clip3{{2, 3}, 16, 12, Dots};
+  ObjectID bottom, middle, top;
+
+  void SetUp() override {
+    finder.graph = &graph;
+    SetNodeGraphFinder(&finder);
+    graph.SetCompRect({0, 0, 12, 16});
+    bottom = graph.AddLayer(std::make_unique<CompLayer>(&clip1)).GetObjectID();
+    middle = graph.AddLayer(std::make_unique<CompLayer>(&clip2)).GetObjectID();
+    top = graph.AddLayer(std::make_unique<CompLayer>(&clip3)).GetObjectID();
+    graph.FindLayerByID(middle)->GetCombineNode().GetOpacityParameter().SetValue(
+        FixedParameterValue(40000), Frames(0));
+  }
+  void TearDown() override { SetNodeGraphFinder(nullptr); }
+
+  // Everything an action may change, and the frame it gives.
+  std::string State() {
+    std::ostringstream s;
+    for (SInt32 i = 0; i < graph.GetLayerCount(); ++i) {
+      CompLayer& l = graph.GetLayer(i);
+      s << l.GetObjectID().serial << ':' << l.GetName() << ':'
+        << l.GetCombineNode().GetTransferMode() << ':' << l.IsEnabled() << ':'
+        << l.GetGeometryNode().GetMotionBlur() << ':'
+        << (l.GetMatteSource() ? SInt32(l.GetMatteSource()->GetObjectID().serial) : -1) << ' ';
+    }
+    s << graph.GetResolutionExponent() << ' ' << graph.IsBackgroundTransparent() << ' '
+      << graph.GetBackgroundColor().red << ' ';
+    CompFramePtr f = graph.GetFrame(Frames(0));
+    for (UInt8 b : f->mPixels) s << int(b) << ',';
+    return s.str();
+  }
+};
+
+TEST_F(ActionTest, EveryActionIsUndoneAndRedone) {
+  struct Case {
+    const char* name;
+    std::function<std::unique_ptr<UndoAction>(ActionTest&)> make;
+  } cases[] = {
+      {"transfer mode",
+       [](ActionTest& t) {
+         return MakeTransferModeAction(&t.graph, t.middle, kCompositeOpMultiply);
+       }},
+      {"layer off", [](ActionTest& t) { return MakeLayerEnabledAction(&t.graph, t.top, false); }},
+      {"motion blur", [](ActionTest& t) { return MakeMotionBlurAction(&t.graph, t.middle, true); }},
+      {"name", [](ActionTest& t) { return MakeLayerNameAction(&t.graph, t.top, "Sky"); }},
+      {"matte", [](ActionTest& t) { return MakeMatteSourceAction(&t.graph, t.top, t.bottom); }},
+      {"add layer",
+       [](ActionTest& t) { return std::make_unique<AddLayerAction>(&t.graph, &t.clip2, 1); }},
+      {"delete layer",
+       [](ActionTest& t) { return std::make_unique<DeleteLayerAction>(&t.graph, t.middle); }},
+      {"move layer",
+       [](ActionTest& t) { return std::make_unique<MoveLayerAction>(&t.graph, t.top, 0); }},
+      {"resolution",
+       [](ActionTest& t) { return std::make_unique<ChangeResolutionAction>(&t.graph, 1); }},
+      {"background",
+       [](ActionTest& t) {
+         return std::make_unique<ChangeBackgroundAction>(&t.graph, true, RGBColor{0xFFFF, 0, 0});
+       }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const std::string before = State();
+    auto action = k.make(*this);
+    action->Redo();
+    const std::string after = State();
+    EXPECT_NE(after, before);
+    action->Undo();
+    EXPECT_EQ(State(), before);
+    action->Redo();
+    EXPECT_EQ(State(), after);
+    action->Undo();
+    EXPECT_EQ(State(), before);
+  }
+}
+
+TEST_F(ActionTest, ActionWithTheCurrentValueChangesNothing) {
+  // The middle layer is Normal, on, unblurred; the composition at full resolution, opaque black.
+  std::unique_ptr<UndoAction> same[] = {
+      MakeTransferModeAction(&graph, middle, kCompositeOpNormal),
+      MakeLayerEnabledAction(&graph, middle, true),
+      MakeMotionBlurAction(&graph, middle, false),
+      MakeMatteSourceAction(&graph, middle, ObjectID()),
+      std::make_unique<MoveLayerAction>(&graph, middle, 1),
+      std::make_unique<ChangeResolutionAction>(&graph, 0),
+      std::make_unique<ChangeBackgroundAction>(&graph, false, RGBColor{0, 0, 0}),
+  };
+  const std::string before = State();
+  for (auto& action : same) {
+    action->Redo();
+    EXPECT_EQ(State(), before);
+    action->Undo();
+    EXPECT_EQ(State(), before);
+  }
+}
+
+TEST_F(ActionTest, DeletingAMatteSourceAndUndoingGivesTheMatteBack) {
+  auto matte = MakeMatteSourceAction(&graph, top, bottom);
+  matte->Redo();
+  const std::string matted = State();
+  DeleteLayerAction del(&graph, bottom);
+  del.Redo();
+  EXPECT_EQ(graph.FindLayerByID(top)->GetMatteSource(), nullptr);
+  del.Undo();
+  EXPECT_EQ(State(), matted);
+}
+
+TEST_F(ActionTest, ActionsNameWhatIsGone) {
+  struct Case {
+    std::function<void()> run;
+    const char* words;
+  } cases[] = {
+      {[&] {
+         MakeLayerEnabledAction(&graph, {9, 99}, false)->Redo();
+       },
+       "layer (9, 99) not found"},
+      {[&] {
+         auto a = std::make_unique<ChangeResolutionAction>(&graph, 2);
+         finder.graph = nullptr;
+         a->Redo();
+       },
+       "not found"},
+      {[&] { ChangeResolutionAction(&graph, 4); }, "exponent 4, 0 to 3 allowed"},
+      {[&] { ChangeResolutionAction(nullptr, 1); }, "no composition"},
+  };
+  for (const Case& k : cases) {
+    try {
+      k.run();
+      ADD_FAILURE() << k.words;
+    } catch (const LException& e) {
+      EXPECT_NE(std::string(e.what()).find(k.words), std::string::npos) << e.what();
+    }
+    finder.graph = &graph;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ActionTest, ParametersAreFoundAgainByTheirIds) {
+  CompParameterFinder parameters;
+  Parameter& opacity = graph.FindLayerByID(middle)->GetCombineNode().GetOpacityParameter();
+  ParameterLocation where = opacity.GetLocation();
+  EXPECT_EQ(where.layer, middle);
+  EXPECT_EQ(where.composition, graph.GetGraphID());
+  EXPECT_EQ(parameters.FindParameter(where), &opacity);
+  Parameter& position = graph.FindLayerByID(top)->GetGeometryNode().GetPositionParameter();
+  EXPECT_EQ(parameters.FindParameter(position.GetLocation()), &position);
+  struct Case {
+    ObjectID ParameterLocation::*field;
+  } wrong[] = {{&ParameterLocation::parameter},
+               {&ParameterLocation::node},
+               {&ParameterLocation::layer},
+               {&ParameterLocation::composition}};
+  for (const Case& k : wrong) {
+    ParameterLocation missing = where;
+    missing.*k.field = {9, 99};
+    EXPECT_EQ(parameters.FindParameter(missing), nullptr);
+  }
+}
+
+TEST_F(ActionTest, ReducedResolutionScalesTheLayers) {
+  graph.RemoveLayer(middle);
+  graph.RemoveLayer(top);
+  for (SInt32 exponent : {0, 1, 2}) {
+    graph.SetResolution(exponent);
+    CompFramePtr f = graph.GetFrame(Frames(0));
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->Width(), 16 >> exponent);
+    EXPECT_EQ(f->Height(), 12 >> exponent);
+    for (SInt32 y = 0; y < f->Height(); ++y)
+      for (SInt32 x = 0; x < f->Width(); ++x)
+        ASSERT_EQ(f->Pixel(x, y)[2], 200) << exponent << " at " << x << "," << y;
+  }
+}
+
+}  // namespace

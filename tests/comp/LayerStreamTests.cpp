@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "app/streams/MemoryReader.h"
+#include "app/streams/MemoryWriter.h"
+#include "app/streams/StreamClassRegistry.h"
+#include "comp/CompActions.h"
+#include "comp/CompGraph.h"
+#include "comp/LayerStream.h"
+#include "platform/toolbox/MacMemory.h"
+#include "tests/comp/ThreeLayerRecipe.h"
+
+using namespace comptest;
+
+namespace {
+
+struct Clips : ClipResolver {
+  ClipFrameSource* FindClip(const ObjectID& id) override {
+    for (ClipFrameSource* c : known)
+      if (c->GetClipID() == id) return c;
+    return nullptr;
+  }
+  std::vector<ClipFrameSource*> known;
+};
+
+std::vector<UInt8> Written(NodeGraph& graph) {
+  MemoryWriter writer(NewHandle(0), 1);
+  LayerList list(graph);
+  writer.WriteObject(list);
+  Handle h = writer.DetachDataHandle();
+  std::vector<UInt8> bytes(reinterpret_cast<UInt8*>(*h),
+                           reinterpret_cast<UInt8*>(*h) + GetHandleSize(h));
+  DisposeHandle(h);
+  return bytes;
+}
+
+void ReadInto(NodeGraph& graph, const std::vector<UInt8>& bytes, ClipResolver& clips) {
+  Handle h = NewHandle(Size(bytes.size()));
+  std::memcpy(*h, bytes.data(), bytes.size());
+  std::unique_ptr<MemoryReader> reader;
+  try {
+    reader = std::make_unique<MemoryReader>(h, 1);
+  } catch (const LException&) {
+    DisposeHandle(h);  // a damaged table leaves the block with its caller
+    throw;
+  }
+  LayerList list(graph, &clips);
+  reader->ReadObject(list);
+}
+
+struct LayerStreamTest : ::testing::Test {
+  void SetUp() override { RegisterKeyframedParameterClasses(); }
+  void TearDown() override { ClearStreamClassRegistry(); }
+};
+
+// Three layers like the recipe's, built as layers: a moving blurred one at 50 %, one under
+// Multiply cut by the third's luminance.
+struct LayeredComp {
+  CountingIDs ids;
+  NodeGraph graph;
+  PatternClip a{{1, 1}, 32, 24, Gradient}, b{{1, 2}, 32, 24, Stripes}, c{{1, 3}, 32, 24, Ramp};
+  Clips clips;
+  LayeredComp() {
+    clips.known = {&a, &b, &c};
+    graph.SetCompRect({0, 0, 24, 32});
+    CompLayer& moving = graph.AddLayer(std::make_unique<CompLayer>(&a));
+    moving.SetName("Moving");
+    moving.GetGeometryNode().SetMotionBlur(true);
+    KeyframedParameter& position = moving.GetGeometryNode().GetPositionParameter();
+    position.SetKeyframingEnabled(true);
+    position.AddKeyframe(Point2DFloatParameterValue(30, 40), Frames(0));
+    position.AddKeyframe(Point2DFloatParameterValue(70, 55), Frames(9));
+    moving.GetCombineNode().GetOpacityParameter().SetValue(FixedParameterValue(32768), Frames(0));
+    CompLayer& matteSource = graph.AddLayer(std::make_unique<CompLayer>(&c));
+    matteSource.SetEnabled(false);
+    CompLayer& multiplied = graph.AddLayer(std::make_unique<CompLayer>(&b));
+    multiplied.GetCombineNode().SetTransferMode(kCompositeOpMultiply);
+    multiplied.SetMatteSource(&matteSource);
+    multiplied.GetMatteNode()->SetChannel(ChannelMatteNode::kLuminance);
+  }
+};
+
+TEST_F(LayerStreamTest, LayersRoundTripByteForByteAndRenderTheSame) {
+  LayeredComp original;
+  const std::vector<UInt8> bytes = Written(original.graph);
+  NodeGraph copy;
+  copy.SetCompRect({0, 0, 24, 32});
+  ReadInto(copy, bytes, original.clips);
+  ASSERT_EQ(copy.GetLayerCount(), 3);
+  EXPECT_EQ(Written(copy), bytes);
+  EXPECT_EQ(copy.GetLayer(0).GetName(), "Moving");
+  EXPECT_EQ(copy.GetLayer(2).GetMatteSource(), &copy.GetLayer(1));
+  for (SInt32 n : {0, 4, 9}) {
+    CompFramePtr want = original.graph.GetFrame(Frames(n));
+    CompFramePtr got = copy.GetFrame(Frames(n));
+    ASSERT_TRUE(want && got);
+    EXPECT_EQ(got->mPixels, want->mPixels) << "frame " << n;
+  }
+}
+
+TEST_F(LayerStreamTest, DamageNamesTheFieldAndKeepsTheLayers) {
+  LayeredComp original;
+  const std::vector<UInt8> bytes = Written(original.graph);
+  // Offsets from the start of the list's data: after the block header and the object header the
+  // writer puts first, which the first layer id locates.
+  std::vector<UInt8> probe = bytes;
+  const UInt32 firstSerial = original.graph.GetLayer(0).GetObjectID().serial;
+  size_t countAt = 0;
+  for (size_t i = 0; i + 12 <= probe.size(); ++i) {
+    if (probe[i] == 0 && probe[i + 1] == 0 && probe[i + 2] == 0 && probe[i + 3] == 3 &&
+        probe[i + 11] == UInt8(firstSerial)) {
+      countAt = i;
+      break;
+    }
+  }
+  ASSERT_NE(countAt, 0u);
+  const size_t modeAt = countAt + 4 + 16 + 4 + 6;  // count, two ids, name "Moving"
+  struct Case {
+    size_t offset;
+    UInt8 value;
+    const char* words;
+  } cases[] = {
+      {countAt, 0x7F, "layer count"},
+      {countAt + 3, 200, "layer count"},
+      {countAt + 4 + 12, 0x55, "layer 0 clip (1, "},
+      {modeAt + 3, 0, "transfer mode 0"},
+      {modeAt + 3, 201, "transfer mode 201"},
+      {modeAt + 4 + 2 + 8 + 3, 9, "matte channel 9"},
+  };
+  for (const Case& k : cases) {
+    std::vector<UInt8> damaged = bytes;
+    damaged[k.offset] = k.value;
+    LayeredComp target;
+    ObjectID kept = target.graph.GetLayer(0).GetObjectID();
+    try {
+      ReadInto(target.graph, damaged, original.clips);
+      ADD_FAILURE() << k.words;
+    } catch (const LException& e) {
+      EXPECT_NE(std::string(e.what()).find(k.words), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(target.graph.GetLayerCount(), 3) << k.words;
+    EXPECT_EQ(target.graph.GetLayer(0).GetObjectID(), kept) << k.words;
+  }
+}
+
+TEST_F(LayerStreamTest, EveryByteFlippedReadsAsDamageOrLayers) {
+  LayeredComp original;
+  const std::vector<UInt8> bytes = Written(original.graph);
+  int damaged = 0, read = 0;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    std::vector<UInt8> flipped = bytes;
+    flipped[i] ^= 0xFF;
+    NodeGraph target;
+    try {
+      ReadInto(target, flipped, original.clips);
+      ++read;
+    } catch (const LException&) {
+      ++damaged;
+    }
+  }
+  EXPECT_GT(damaged, 0);
+  EXPECT_GT(read, 0);  // names, flags and values still read
+}
+
+template <class T>
+std::vector<UInt8> WrittenObject(const T& object) {
+  MemoryWriter writer(NewHandle(0), 1);
+  writer.WriteObject(object);
+  Handle h = writer.DetachDataHandle();
+  std::vector<UInt8> bytes(reinterpret_cast<UInt8*>(*h),
+                           reinterpret_cast<UInt8*>(*h) + GetHandleSize(h));
+  DisposeHandle(h);
+  return bytes;
+}
+
+TEST_F(LayerStreamTest, CompositionWithLayersRoundTripsByteForByte) {
+  LayeredComp source;  // for its clips and id source
+  CorvaxCompGraph comp;
+  comp.SetName("Three");
+  comp.SetBounds({0, 0, 24, 32});
+  NodeGraph& graph = comp.GetNodeGraph();
+  graph.AddLayer(std::make_unique<CompLayer>(&source.a)).SetName("A");
+  graph.AddLayer(std::make_unique<CompLayer>(&source.b))
+      .GetCombineNode()
+      .SetTransferMode(kCompositeOpMultiply);
+  const std::vector<UInt8> bytes = WrittenObject(comp);
+
+  SetClipResolver(&source.clips);
+  Handle h = NewHandle(Size(bytes.size()));
+  std::memcpy(*h, bytes.data(), bytes.size());
+  MemoryReader reader(h, 1);
+  CorvaxCompGraph copy;
+  reader.ReadObject(copy);
+  SetClipResolver(nullptr);
+  EXPECT_EQ(copy.GetLayerCount(), 2);
+  EXPECT_EQ(copy.GetNodeGraph().GetGraphID(), comp.GetObjectID());
+  EXPECT_EQ(WrittenObject(copy), bytes);
+  CompFramePtr want = graph.GetFrame(Frames(2)), got = copy.GetNodeGraph().GetFrame(Frames(2));
+  ASSERT_TRUE(want && got);
+  EXPECT_EQ(got->mPixels, want->mPixels);
+
+  // Without layers the composition keeps its first form: no layer list.
+  const std::string tag = "LyrL";
+  auto holdsList = [&](const std::vector<UInt8>& b) {
+    return std::search(b.begin(), b.end(), tag.begin(), tag.end()) != b.end();
+  };
+  EXPECT_TRUE(holdsList(bytes));
+  EXPECT_FALSE(holdsList(WrittenObject(CorvaxCompGraph())));
+}
+
+}  // namespace
