@@ -1,0 +1,221 @@
+// Colour conversions, 16.16 channels, the swatch file in both directions and the grid's height.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "ui/color/ColorConversion.h"
+#include "ui/color/SwatchData.h"
+
+namespace {
+
+bool Same(const RGBColor& a, const RGBColor& b) {
+  return a.red == b.red && a.green == b.green && a.blue == b.blue;
+}
+
+struct HsvCase {
+  RGBColor rgb;
+  HSVColor hsv;
+};
+
+TEST(ColorConversion, RGBToHSVOfPrimariesAndGreys) {
+  const HsvCase cases[] = {
+      {{65535, 0, 0}, {0, 65535, 65535}},
+      {{0, 65535, 0}, {21845, 65535, 65535}},
+      {{0, 0, 65535}, {43690, 65535, 65535}},  // two thirds of the circle
+      {{65535, 65535, 0}, {10922, 65535, 65535}},
+      {{65535, 0, 65535}, {54612, 65535, 65535}},
+      {{0, 0, 0}, {0, 0, 0}},
+      {{65535, 65535, 65535}, {0, 0, 65535}},
+  };
+  for (const HsvCase& c : cases) {
+    const HSVColor hsv = RGBToHSV(c.rgb);
+    EXPECT_EQ(hsv.hue, c.hsv.hue) << c.rgb.red << "," << c.rgb.green << "," << c.rgb.blue;
+    EXPECT_EQ(hsv.saturation, c.hsv.saturation)
+        << c.rgb.red << "," << c.rgb.green << "," << c.rgb.blue;
+    EXPECT_EQ(hsv.value, c.hsv.value) << c.rgb.red << "," << c.rgb.green << "," << c.rgb.blue;
+  }
+}
+
+TEST(ColorConversion, GreysHaveNoHueAndNoSaturation) {
+  for (UInt32 v = 0; v <= 65535; v += 257) {
+    const UInt16 g = UInt16(v);
+    const HSVColor hsv = RGBToHSV(RGBColor{g, g, g});
+    EXPECT_EQ(hsv.hue, 0) << v;
+    EXPECT_EQ(hsv.saturation, 0) << v;
+    EXPECT_LE(std::abs(int(hsv.value) - int(v)), 1) << v;
+  }
+}
+
+TEST(ColorConversion, HSVToRGBOfWorkedValues) {
+  const HsvCase cases[] = {
+      {{65535, 0, 0}, {0, 65535, 65535}},
+      {{65535, 0, 0}, {65535, 65535, 65535}},  // the full circle counts as red
+      {{0, 65535, 0}, {21845, 65535, 65535}},
+      {{0, 0, 65535}, {43690, 65535, 65535}},
+      {{65535, 65535, 65535}, {12345, 0, 65535}},  // no saturation: a grey of the value
+      {{0, 0, 0}, {30000, 65535, 0}},
+      {{65535, 32767, 32767}, {0, 32768, 65535}},
+  };
+  for (const HsvCase& c : cases) {
+    const RGBColor rgb = HSVToRGB(c.hsv);
+    EXPECT_LE(std::abs(int(rgb.red) - int(c.rgb.red)), 1) << c.hsv.hue << "," << c.hsv.saturation;
+    EXPECT_LE(std::abs(int(rgb.green) - int(c.rgb.green)), 1)
+        << c.hsv.hue << "," << c.hsv.saturation;
+    EXPECT_LE(std::abs(int(rgb.blue) - int(c.rgb.blue)), 1) << c.hsv.hue << "," << c.hsv.saturation;
+  }
+  EXPECT_TRUE(Same(HSVToRGB(HSVColor{65535, 65535, 65535}), RGBColor{65535, 0, 0}));
+  EXPECT_TRUE(Same(HSVToRGB(HSVColor{0, 65535, 65535}), RGBColor{65535, 0, 0}));
+}
+
+// Each truncation loses under one unit; the hue's is multiplied by six when it is spread over the
+// six sectors of the circle, so a channel between the extremes may come back up to 7 units off.
+TEST(ColorConversion, RoundTripsStayWithinTheTruncationBound) {
+  const UInt16 levels[] = {0, 1, 255, 12345, 32768, 50000, 65534, 65535};
+  int worst = 0;
+  for (UInt16 r : levels) {
+    for (UInt16 g : levels) {
+      for (UInt16 b : levels) {
+        const RGBColor back = HSVToRGB(RGBToHSV(RGBColor{r, g, b}));
+        const int d[] = {std::abs(int(back.red) - int(r)), std::abs(int(back.green) - int(g)),
+                         std::abs(int(back.blue) - int(b))};
+        for (int e : d) {
+          EXPECT_LE(e, 7) << r << "," << g << "," << b;
+          worst = e > worst ? e : worst;
+        }
+        // Greys and the three primaries come back within the final truncation.
+        const int full = (r == 65535) + (g == 65535) + (b == 65535);
+        const int none = (r == 0) + (g == 0) + (b == 0);
+        if ((r == g && g == b) || (full == 1 && none == 2)) {
+          for (int e : d) EXPECT_LE(e, 1) << r << "," << g << "," << b;
+        }
+      }
+    }
+  }
+  EXPECT_GT(worst, 1);  // the bound is real, not slack
+}
+
+TEST(ColorConversion, FixedAndChannel) {
+  const struct {
+    SInt32 fixed;
+    UInt16 channel;
+  } toChannel[] = {{0, 0}, {65536, 65535}, {32768, 32767}, {1, 0}, {-5, 0}, {70000, 65535}};
+  for (const auto& c : toChannel) EXPECT_EQ(FixedToChannel(c.fixed), c.channel) << c.fixed;
+  const struct {
+    UInt16 channel;
+    SInt32 fixed;
+  } toFixed[] = {{0, 0}, {65535, 65536}, {32767, 32767}, {32768, 32769}};
+  for (const auto& c : toFixed) EXPECT_EQ(ChannelToFixed(c.channel), c.fixed) << c.channel;
+}
+
+TEST(SwatchData, WrittenFileIsFourteenPlusTenBytesPerSwatch) {
+  std::vector<RGBColor> swatches;
+  for (int i = 0; i < 300; ++i) swatches.push_back(RGBColor{UInt16(i), UInt16(i * 200), 0xBEEF});
+  const std::vector<UInt8> bytes = BuildSwatchData(swatches);
+  ASSERT_EQ(bytes.size(), 14u + 10u * 300u);
+  EXPECT_EQ(bytes[0], 1);
+  EXPECT_EQ(bytes[1], 0);
+  EXPECT_EQ(bytes[2], 300 & 0xFF);
+  EXPECT_EQ(bytes[3], 300 >> 8);
+  // Second entry: space 0, red 1, green 200, blue 0xBEEF, z 0, low byte first.
+  const std::vector<UInt8> second(bytes.begin() + 14, bytes.begin() + 24);
+  EXPECT_EQ(second, (std::vector<UInt8>{0, 0, 1, 0, 200, 0, 0xEF, 0xBE, 0, 0}));
+  for (size_t i = bytes.size() - 10; i < bytes.size(); ++i) EXPECT_EQ(bytes[i], 0) << i;
+
+  std::vector<RGBColor> back;
+  EXPECT_EQ(AppendFromSwatchData(bytes.data(), bytes.size(), back), 300u);
+  ASSERT_EQ(back.size(), 300u);
+  for (size_t i = 0; i < back.size(); ++i) EXPECT_TRUE(Same(back[i], swatches[i])) << i;
+
+  EXPECT_EQ(BuildSwatchData({}).size(), 14u);
+}
+
+TEST(SwatchData, EntriesConvertByTheirColourSpace) {
+  const struct {
+    UInt16 space, w, x, y;
+    RGBColor rgb;
+  } cases[] = {
+      {0, 1, 2, 3, {1, 2, 3}},
+      {1, 0, 65535, 65535, {65535, 0, 0}},               // HSB: pure red
+      {1, 9999, 0, 4000, {4000, 4000, 4000}},            // HSB without saturation: grey
+      {2, 65535, 0, 0, {0, 65535, 65535}},               // CMYK: full cyan
+      {8, 5000, 0, 0, {32767, 32767, 32767}},            // grey: half
+      {8, 0, 0, 0, {65535, 65535, 65535}},               // grey 0 is white
+      {8, 10000, 0, 0, {0, 0, 0}},                       // grey 10000 is black
+      {8, 40000, 0, 0, {0, 0, 0}},                       // past black stays black
+      {7, 0x12, 0x34, 0x1FF, {0x1200, 0x3400, 0xFF00}},  // unknown: low byte to high byte
+  };
+  for (const auto& c : cases) {
+    const UInt8 file[] = {1,
+                          0,
+                          1,
+                          0,
+                          UInt8(c.space),
+                          UInt8(c.space >> 8),
+                          UInt8(c.w),
+                          UInt8(c.w >> 8),
+                          UInt8(c.x),
+                          UInt8(c.x >> 8),
+                          UInt8(c.y),
+                          UInt8(c.y >> 8),
+                          0,
+                          0};
+    std::vector<RGBColor> out;
+    ASSERT_EQ(AppendFromSwatchData(file, sizeof file, out), 1u) << c.space;
+    EXPECT_TRUE(Same(out[0], c.rgb)) << "space " << c.space << " w " << c.w << ": " << out[0].red
+                                     << "," << out[0].green << "," << out[0].blue;
+  }
+}
+
+TEST(SwatchData, CountsAreCheckedAgainstTheData) {
+  const std::vector<UInt8> two = BuildSwatchData({RGBColor{1, 1, 1}, RGBColor{2, 2, 2}});
+  auto withCount = [&](UInt16 count, size_t size) {
+    std::vector<UInt8> bytes = two;
+    bytes[2] = UInt8(count);
+    bytes[3] = UInt8(count >> 8);
+    bytes.resize(size);
+    std::vector<RGBColor> out{RGBColor{9, 9, 9}};  // appending keeps what was there
+    const size_t added = AppendFromSwatchData(bytes.data(), bytes.size(), out);
+    EXPECT_EQ(out.size(), 1 + added);
+    EXPECT_TRUE(Same(out[0], RGBColor{9, 9, 9}));
+    return added;
+  };
+  const struct {
+    UInt16 count;
+    size_t size;
+    size_t added;
+  } cases[] = {
+      {2, 34, 2},       // as written
+      {2, 24, 2},       // without the trailer
+      {2, 22, 2},       // the last entry cut after its blue word
+      {2, 21, 1},       // cut inside its blue word
+      {7, 34, 3},       // count past the data: the trailer reads as a black entry, then the end
+      {1000, 14, 1},    // count past the data
+      {0, 34, 0},       // no entries
+      {0x8000, 34, 0},  // negative count
+      {0xFFFF, 34, 0},  // -1
+      {2, 3, 0},        // no header
+      {2, 4, 0},        // header only
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(withCount(c.count, c.size), c.added) << c.count << " " << c.size;
+  std::vector<RGBColor> out;
+  EXPECT_EQ(AppendFromSwatchData(nullptr, 0, out), 0u);
+}
+
+TEST(SwatchData, GridHeightGrowsByARowWhenTheLastRowFills) {
+  const struct {
+    size_t count;
+    int columns;
+    int height;
+  } cases[] = {
+      {256, 24, 98},                           // 11 rows, the last one part full
+      {0, 24, 8},                              // one empty row for the first swatch
+      {23, 24, 8},   {24, 24, 17},             // a full row adds an empty one below
+      {25, 24, 17},  {48, 24, 26}, {5, 0, 0},  // a grid not yet laid out
+  };
+  for (const auto& c : cases) EXPECT_EQ(SwatchImageHeight(c.count, c.columns), c.height) << c.count;
+}
+
+}  // namespace
