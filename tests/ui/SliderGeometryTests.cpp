@@ -116,3 +116,44 @@ TEST(SliderScale, FieldAndSliderValues) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SliderFloatMapping, LinearAndGammaBothWays) {
+  const SliderFloatMapping gamma{true, 0.01, -100.0f, 0, 200};
+  const SliderFloatMapping linear{false, 0.5, 10.0f, 0, 100};
+  const struct {
+    const SliderFloatMapping* mapping;
+    SInt32 slider;
+    float field;
+  } shown[] = {{&gamma, 0, 0.1f},
+               {&gamma, 100, 1.0f},
+               {&gamma, 200, 10.0f},
+               {&linear, 0, 5.0f},
+               {&linear, 7, 8.5f}};
+  for (const auto& c : shown) EXPECT_FLOAT_EQ(c.mapping->FieldValue(c.slider), c.field) << c.slider;
+
+  const struct {
+    const SliderFloatMapping* mapping;
+    float typed;
+    SInt32 slider;
+    bool bounded;
+    float fix;
+  } typed[] = {
+      {&gamma, 2.0f, 130, false, 0},   // log10 2 / 0.01 + 100 = 130.1
+      {&gamma, 0.0f, 0, false, 0},     // the minimum, the field left as typed
+      {&gamma, -3.0f, 0, true, 0.1f},  // no logarithm: below the range
+      {&gamma, 500.0f, 200, true, 10.0f},  {&linear, 8.5f, 7, false, 0},
+      {&linear, 100.0f, 100, true, 55.0f},  // 190 past the range: the bound in field units
+      {&linear, 1.0f, 0, true, 5.0f},       // -8 below it
+  };
+  for (const auto& c : typed) {
+    SInt32 slider = -99;
+    float fix = 0;
+    EXPECT_EQ(c.mapping->SliderValue(c.typed, slider, fix), c.bounded) << c.typed;
+    EXPECT_EQ(slider, c.slider) << c.typed;
+    EXPECT_FLOAT_EQ(fix, c.fix) << c.typed;
+  }
+}
+
+}  // namespace

@@ -1,5 +1,7 @@
 #include "ui/sliders/SliderGeometry.h"
 
+#include <cmath>
+
 SInt32 SliderGeometry::ValueAtThumb() const {
   if (travel == 0) return minimum;
   const double along = double(thumb.left - track.left) / double(travel);
@@ -75,6 +77,37 @@ bool SliderScale::SliderValue(SInt32 fieldValue, SInt32& sliderValue, SInt32& fi
     bounded = true;
   }
   if (bounded) fieldFix = SInt32(value * (set ? scale : 1.0));
+  sliderValue = SInt32(value);
+  return bounded;
+}
+
+float SliderFloatMapping::FieldValue(SInt32 sliderValue) const {
+  if (gamma) return float(std::pow(10.0, (double(sliderValue) + double(offset)) * scale));
+  return (float(sliderValue) + offset) * float(scale);
+}
+
+bool SliderFloatMapping::SliderValue(float fieldValue, SInt32& sliderValue, float& fieldFix) const {
+  double value = 0.0;
+  bool below = false;
+  if (!gamma) {
+    value = double(fieldValue) / scale - double(offset);
+    below = std::isnan(value);
+  } else if (fieldValue == 0.0f) {
+    value = rangeMin;
+  } else if (!(fieldValue > 0.0f)) {
+    below = true;
+  } else {
+    value = std::log10(double(fieldValue)) / scale - double(offset);
+  }
+  bool bounded = false;
+  if (below || value < double(rangeMin)) {
+    value = rangeMin;
+    bounded = true;
+  } else if (value > double(rangeMax)) {
+    value = rangeMax;
+    bounded = true;
+  }
+  if (bounded) fieldFix = FieldValue(SInt32(value));
   sliderValue = SInt32(value);
   return bounded;
 }

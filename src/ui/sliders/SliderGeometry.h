@@ -50,3 +50,21 @@ struct SliderScale {
   // the result is true.
   bool SliderValue(SInt32 fieldValue, SInt32& sliderValue, SInt32& fieldFix) const;
 };
+
+// The float and gamma value views' mapping between an integer slider and a floating-point field:
+// linear shows (v + offset) x scale, gamma shows 10 to the power of that. A scale of exactly 1.0 is
+// no scale. The levels dialog's gamma (scale 0.01, offset -100, range 0..200) shows 0.1, 1.0, 10.0.
+struct SliderFloatMapping {
+  bool gamma = false;
+  double scale = 1.0;
+  float offset = 0.0f;
+  SInt32 rangeMin = 0;
+  SInt32 rangeMax = 0;
+
+  float FieldValue(SInt32 sliderValue) const;
+  // The slider's value for a typed field value, truncated toward zero. When a bound replaced it,
+  // fieldFix is the bound's field value to show and the result is true. A gamma of 0 means the
+  // minimum (the field keeps what was typed); a negative one, or one that is not a number, has no
+  // logarithm and counts as below the range.
+  bool SliderValue(float fieldValue, SInt32& sliderValue, float& fieldFix) const;
+};
