@@ -219,3 +219,37 @@ TEST(SwatchData, GridHeightGrowsByARowWhenTheLastRowFills) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SwatchData, PointsFindTheirCells) {
+  const struct {
+    SInt16 h, v;
+    bool clamp;
+    SInt32 index;
+  } grid[] = {
+      {0, 0, false, 0},    {8, 8, false, 0},    {9, 0, false, 1},
+      {9, 9, false, 25},   {0, 99, false, 264},  // below the last row, unclamped: past the end
+      {0, 99, true, 240},                        // 250 swatches: clamped to row 10, the last one
+      {215, 0, false, 23},
+  };
+  for (const auto& c : grid)
+    EXPECT_EQ(SwatchIndexAt(c.h, c.v, 10, 24, 250, c.clamp), c.index) << c.h << "," << c.v;
+
+  // The selector: 18-pixel cells of 17-pixel step, 6 a row.
+  const struct {
+    size_t count;
+    SInt16 h, v;
+    SInt32 index;
+  } selector[] = {
+      {36, 0, 0, 0},     {36, 101, 101, 35},  // all 36 cells can be chosen
+      {36, 120, 0, 5},                        // the column held to the row
+      {40, 0, 101, 30},                       // the partial row of 40 cannot be chosen
+      {40, 34, 200, 32},
+  };
+  for (const auto& c : selector)
+    EXPECT_EQ(SelectorIndexAt(c.h, c.v, 18, 6, c.count), c.index)
+        << c.count << ":" << c.h << "," << c.v;
+}
+
+}  // namespace

@@ -76,3 +76,28 @@ int SwatchImageHeight(size_t count, int columns) {
   const size_t rows = (count + cols - 1) / cols + (count % cols == 0 ? 1 : 0);
   return int(rows) * swatch::kCellStep - 1;
 }
+
+SInt32 SwatchIndexAt(SInt16 h, SInt16 v, SInt32 cellSize, SInt32 cellsPerRow, size_t count,
+                     bool clampRow) {
+  const SInt32 step = cellSize - 1;
+  if (step <= 0 || cellsPerRow <= 0) return -1;
+  const SInt32 column = h / step;
+  SInt32 row = v / step;
+  const SInt32 lastRow = SInt32(count / size_t(cellsPerRow));
+  if (clampRow && row > lastRow) row = lastRow;
+  return cellsPerRow * row + column;
+}
+
+SInt32 SelectorIndexAt(SInt16 h, SInt16 v, SInt32 cellSize, SInt32 cellsPerRow, size_t count) {
+  const SInt32 step = cellSize - 1;
+  if (step <= 0 || cellsPerRow <= 0) return -1;
+  SInt32 column = h / step;
+  if (column < 0) column = 0;
+  if (column > cellsPerRow - 1) column = cellsPerRow - 1;
+  const SInt32 fullRows = SInt32(count / size_t(cellsPerRow));
+  SInt32 row = v / step;
+  if (row > fullRows) row = fullRows;
+  if (row > fullRows - 1) row = fullRows - 1;
+  if (row < 0) row = 0;
+  return cellsPerRow * row + column;
+}

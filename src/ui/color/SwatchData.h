@@ -45,3 +45,13 @@ RGBColor SwatchEntryColor(UInt16 space, UInt16 w, UInt16 x, UInt16 y);
 // Image height of a grid of count swatches in columns columns: 9 x ceil(count / columns) - 1, plus
 // one empty row (9) where the next swatch goes when the last row is full. 0 columns: 0.
 int SwatchImageHeight(size_t count, int columns);
+
+// The swatch under a point of the grid's image (0-based, possibly past the last swatch): column
+// h / step and row v / step with step = cellSize - 1. With clampRow the row is limited to
+// count / cellsPerRow, so a click below the last row lands in it.
+SInt32 SwatchIndexAt(SInt16 h, SInt16 v, SInt32 cellSize, SInt32 cellsPerRow, size_t count,
+                     bool clampRow);
+
+// The grid selector's cell under a point while tracking: the column held to the row, the row to
+// the full rows (the cells of a partial last row are drawn but cannot be chosen).
+SInt32 SelectorIndexAt(SInt16 h, SInt16 v, SInt32 cellSize, SInt32 cellsPerRow, size_t count);
