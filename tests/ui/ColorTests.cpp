@@ -7,6 +7,7 @@
 
 #include "ui/color/ColorConversion.h"
 #include "ui/color/SwatchData.h"
+#include "ui/color/SwatchGrid.h"
 
 namespace {
 
@@ -250,6 +251,57 @@ TEST(SwatchData, PointsFindTheirCells) {
   for (const auto& c : selector)
     EXPECT_EQ(SelectorIndexAt(c.h, c.v, 18, 6, c.count), c.index)
         << c.count << ":" << c.h << "," << c.v;
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<RGBColor> Greys(size_t n) {
+  std::vector<RGBColor> out;
+  for (size_t i = 0; i < n; ++i) out.push_back(RGBColor{UInt16(i), UInt16(i), UInt16(i)});
+  return out;
+}
+
+TEST(SwatchGrid, LayoutOfThePaletteFrame) {
+  SwatchGrid grid(107);
+  for (const RGBColor& c : Greys(256)) grid.Append(c);
+  EXPECT_EQ(grid.ImageHeight(), 107);  // not laid out yet: the frame's height
+  grid.FinishLayout(215, 107);
+  EXPECT_EQ(grid.Columns(), 24);
+  EXPECT_EQ(grid.MinImageHeight(), 107);
+  grid.FitImage();
+  EXPECT_EQ(grid.ImageHeight(), 98);
+}
+
+TEST(SwatchGrid, EditsKeepTheImageHeight) {
+  SwatchGrid grid(107);
+  grid.FinishLayout(215, 107);
+  grid.Replace(Greys(23 + 24 * 12));  // 13 rows, the last one short of full
+  grid.FitImage();
+  EXPECT_EQ(grid.ImageHeight(), 116);
+  grid.Store(5, RGBColor{1, 2, 3});  // replaces
+  EXPECT_EQ(grid.Count(), 311u);
+  EXPECT_EQ(grid.Swatches()[5].blue, 3);
+  grid.Store(9999, RGBColor{4, 5, 6});  // past the end: appends, and the full row adds an empty one
+  EXPECT_EQ(grid.Count(), 312u);
+  EXPECT_EQ(grid.ImageHeight(), 125);
+  EXPECT_TRUE(grid.DeleteAt(9999));  // past the end: the last swatch
+  EXPECT_EQ(grid.Count(), 311u);
+  EXPECT_EQ(grid.Swatches().back().blue, 310);
+  EXPECT_EQ(grid.ImageHeight(), 116);
+  EXPECT_EQ(grid.ColorAt(311).red, 0);  // modulo the count
+  EXPECT_EQ(grid.ColorAt(316).blue, 3);
+
+  // Never below the frame's height.
+  SwatchGrid small(107);
+  small.FinishLayout(215, 107);
+  small.Replace(Greys(24));
+  EXPECT_TRUE(small.DeleteAt(0));
+  EXPECT_EQ(small.ImageHeight(), 107);
+  SwatchGrid empty(107);
+  EXPECT_FALSE(empty.DeleteAt(0));
+  EXPECT_EQ(empty.ColorAt(3).red, 0);
 }
 
 }  // namespace
