@@ -305,3 +305,36 @@ TEST(SwatchGrid, EditsKeepTheImageHeight) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ColorConversion, PaletteFigures) {
+  const struct {
+    RGBColor rgb;
+    UInt8 grey;
+  } greys[] = {{{65535, 0, 0}, 76},          {{0, 65535, 0}, 149},
+               {{0, 0, 65535}, 28},          {{0x1234, 0x1234, 0x1234}, 0x12},
+               {{65535, 65535, 65535}, 255}, {{0, 0, 0}, 0}};
+  for (const auto& c : greys)
+    EXPECT_EQ(GrayLevel(c.rgb), c.grey) << c.rgb.red << "," << c.rgb.green;
+
+  const struct {
+    UInt16 x;
+    UInt32 range, scaled;
+  } toRange[] = {
+      {65535, 360, 360}, {32768, 100, 50}, {0, 360, 0}, {65535, 255, 255}, {16384, 360, 90}};
+  for (const auto& c : toRange)
+    EXPECT_EQ(ScaleToRange(c.x, c.range), c.scaled) << c.x << "/" << c.range;
+
+  const struct {
+    UInt32 v, range;
+    UInt16 x;
+  } fromRange[] = {{360, 360, 65535}, {50, 100, 32767}, {0, 100, 0}, {400, 360, 65535}, {5, 0, 0}};
+  for (const auto& c : fromRange)
+    EXPECT_EQ(ScaleFromRange(c.v, c.range), c.x) << c.v << "/" << c.range;
+
+  EXPECT_EQ(ByteToChannel(255), 65535);
+  EXPECT_EQ(ByteToChannel(0x12), 0x1212);
+}
+
+}  // namespace

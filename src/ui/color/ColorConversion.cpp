@@ -87,3 +87,17 @@ UInt16 FixedToChannel(SInt32 fixed) {
 }
 
 SInt32 ChannelToFixed(UInt16 channel) { return SInt32(channel) + (channel >> 15); }
+
+UInt8 GrayLevel(const RGBColor& rgb) {
+  return UInt8((77u * rgb.red + 150u * rgb.green + 29u * rgb.blue) >> 16);
+}
+
+UInt32 ScaleToRange(UInt16 x, UInt32 range) {
+  return UInt32((uint64_t(x + (x >> 15)) * range) >> 16);
+}
+
+UInt16 ScaleFromRange(UInt32 v, UInt32 range) {
+  if (range == 0) return 0;
+  const uint64_t scaled = uint64_t(v) * 65535 / range;
+  return scaled > 65535 ? 65535 : UInt16(scaled);
+}

@@ -22,3 +22,12 @@ RGBColor HSVToRGB(const HSVColor& hsv);
 UInt16 FixedToChannel(SInt32 fixed);
 // 65535 gives 65536 and 0 gives 0, so full channels map to exactly 1.0.
 SInt32 ChannelToFixed(UInt16 channel);
+
+// The colour palette view's figures. A byte of a slider as a 16-bit channel: v x 257 (v << 8 | v).
+inline UInt16 ByteToChannel(UInt8 v) { return UInt16(v * 257); }
+// 0..255: (77 R + 150 G + 29 B) >> 16; three equal channels give their high byte.
+UInt8 GrayLevel(const RGBColor& rgb);
+// A 16-bit fraction on 0..range: ((x + (x >> 15)) x range) >> 16, so 65535 gives range exactly.
+UInt32 ScaleToRange(UInt16 x, UInt32 range);
+// Back: v x 65535 / range, truncated; held to 65535 (v past the range) and 0 for an empty range.
+UInt16 ScaleFromRange(UInt32 v, UInt32 range);
