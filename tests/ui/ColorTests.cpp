@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "tests/platform/toolbox/TempDir.h"
 #include "ui/color/ColorConversion.h"
 #include "ui/color/SwatchData.h"
 #include "ui/color/SwatchGrid.h"
@@ -335,6 +336,32 @@ TEST(ColorConversion, PaletteFigures) {
 
   EXPECT_EQ(ByteToChannel(255), 65535);
   EXPECT_EQ(ByteToChannel(0x12), 0x1212);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SwatchData, FilesRoundTripAndReplaceOldContents) {
+  TempDir dir;
+  const FSSpec spec = dir.Spec("Untitled.8BCO");
+  std::vector<RGBColor> swatches = Greys(12);
+  ASSERT_EQ(WriteSwatchFile(spec, BuildSwatchData(swatches)), noErr);
+  EXPECT_EQ(dir.Read("Untitled.8BCO").size(), 14u + 120u);
+  // Saving fewer over it leaves no tail of the old file.
+  ASSERT_EQ(WriteSwatchFile(spec, BuildSwatchData(Greys(2))), noErr);
+  std::vector<UInt8> bytes;
+  ASSERT_EQ(ReadSwatchFile(spec, bytes), noErr);
+  EXPECT_EQ(bytes.size(), 34u);
+  std::vector<RGBColor> back;
+  EXPECT_EQ(AppendFromSwatchData(bytes.data(), bytes.size(), back), 2u);
+
+  // A huge file is read only as far as a count can reach.
+  dir.Write("big.8BCO", std::vector<uint8_t>(swatch::kMaxReadBytes + 5000, 0));
+  ASSERT_EQ(ReadSwatchFile(dir.Spec("big.8BCO"), bytes), noErr);
+  EXPECT_EQ(bytes.size(), swatch::kMaxReadBytes);
+  EXPECT_EQ(ReadSwatchFile(dir.Spec("missing.8BCO"), bytes), fnfErr);
+  EXPECT_TRUE(bytes.empty());
 }
 
 }  // namespace

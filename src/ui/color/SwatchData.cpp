@@ -101,3 +101,37 @@ SInt32 SelectorIndexAt(SInt16 h, SInt16 v, SInt32 cellSize, SInt32 cellsPerRow, 
   if (row < 0) row = 0;
   return cellsPerRow * row + column;
 }
+
+OSErr WriteSwatchFile(const FSSpec& spec, const std::vector<UInt8>& data) {
+  OSErr err = FSpCreate(&spec, swatch::kFileCreator, swatch::kFileType, 0);
+  if (err != noErr && err != dupFNErr) return err;
+  SInt16 ref = 0;
+  err = FSpOpenDF(&spec, fsRdWrPerm, &ref);
+  if (err != noErr) return err;
+  SInt32 count = SInt32(data.size());
+  err = SetFPos(ref, fsFromStart, 0);
+  if (err == noErr) err = FSWrite(ref, &count, data.data());
+  if (err == noErr) err = SetEOF(ref, SInt32(data.size()));
+  const OSErr closed = FSClose(ref);
+  return err != noErr ? err : closed;
+}
+
+OSErr ReadSwatchFile(const FSSpec& spec, std::vector<UInt8>& data) {
+  data.clear();
+  SInt16 ref = 0;
+  OSErr err = FSpOpenDF(&spec, fsRdPerm, &ref);
+  if (err != noErr) return err;
+  SInt32 size = 0;
+  err = GetEOF(ref, &size);
+  if (err == noErr && size > 0) {
+    const size_t wanted =
+        size_t(size) < swatch::kMaxReadBytes ? size_t(size) : swatch::kMaxReadBytes;
+    data.resize(wanted);
+    SInt32 count = SInt32(wanted);
+    err = FSRead(ref, &count, data.data());
+    data.resize(size_t(count < 0 ? 0 : count));
+    if (err == eofErr) err = noErr;
+  }
+  FSClose(ref);
+  return err;
+}

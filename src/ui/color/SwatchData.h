@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/toolbox/Files.h"
 #include "platform/toolbox/MacTypes.h"
 
 namespace swatch {
@@ -55,3 +56,17 @@ SInt32 SwatchIndexAt(SInt16 h, SInt16 v, SInt32 cellSize, SInt32 cellsPerRow, si
 // The grid selector's cell under a point while tracking: the column held to the row, the row to
 // the full rows (the cells of a partial last row are drawn but cannot be chosen).
 SInt32 SelectorIndexAt(SInt16 h, SInt16 v, SInt32 cellSize, SInt32 cellsPerRow, size_t count);
+
+namespace swatch {
+constexpr OSType kFileType = '8BCO';
+constexpr OSType kFileCreator = 'ZTRP';
+// Nothing past the last entry a count can name is ever read, so a file is read up to here only.
+constexpr size_t kMaxReadBytes = kHeaderBytes + kEntryBytes * 32767;
+}  // namespace swatch
+
+// Writes the data as the file's whole data fork, creating it ('ZTRP', '8BCO') when it is missing
+// and replacing the contents of one that exists (the save dialog asked first). The Toolbox error
+// of the step that failed; on a failed create or open nothing was written.
+OSErr WriteSwatchFile(const FSSpec& spec, const std::vector<UInt8>& data);
+// The file's data fork, up to swatch::kMaxReadBytes.
+OSErr ReadSwatchFile(const FSSpec& spec, std::vector<UInt8>& data);
