@@ -348,6 +348,10 @@ TEST(SwatchData, FilesRoundTripAndReplaceOldContents) {
   std::vector<RGBColor> swatches = Greys(12);
   ASSERT_EQ(WriteSwatchFile(spec, BuildSwatchData(swatches)), noErr);
   EXPECT_EQ(dir.Read("Untitled.8BCO").size(), 14u + 120u);
+  FInfo info{};  // the load dialog finds the file by its type
+  ASSERT_EQ(FSpGetFInfo(&spec, &info), noErr);
+  EXPECT_EQ(info.fdType, swatch::kFileType);
+  EXPECT_EQ(info.fdCreator, swatch::kFileCreator);
   // Saving fewer over it leaves no tail of the old file.
   ASSERT_EQ(WriteSwatchFile(spec, BuildSwatchData(Greys(2))), noErr);
   std::vector<UInt8> bytes;
