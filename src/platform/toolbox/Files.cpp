@@ -19,6 +19,7 @@
 //   .tga                         'TPIC'      '????'
 //   .psd                         '8BPS'      '????'
 //   .txt                         'TEXT'      '????'
+//   .8bco                        '8BCO'      'ZTRP'
 //   anything else                '????'      '????'
 //
 // Extensions compare without regard to case; the " Prefs" ending is exact. FSpCreate records no
@@ -41,6 +42,7 @@ constexpr OSType kUnknownType = 0x3F3F3F3F;     // '????'
 constexpr OSType kProgramCreator = 0x5A545250;  // 'ZTRP'
 constexpr OSType kPrefsType = 0x00707266;       // a zero byte, then "prf"
 constexpr OSType kProjectType = 0x63707220;     // 'cpr '
+constexpr OSType kSwatchType = 0x3842434F;      // '8BCO', the colour palette's swatch files
 constexpr int kMaxOpenFiles = 512;
 
 struct ExtensionType {
@@ -53,7 +55,7 @@ const ExtensionType kExtensionTypes[] = {
     {".dpx", 0x53445058},   {".omf", 0x4F4D4649}, {".img", 0x45494449},  {".pct", 0x50494354},
     {".pict", 0x50494354},  {".jpg", 0x4A504547}, {".jpeg", 0x4A504547}, {".tif", 0x54494646},
     {".tiff", 0x54494646},  {".bmp", 0x424D5066}, {".png", 0x504E4766},  {".tga", 0x54504943},
-    {".psd", 0x38425053},   {".txt", 0x54455854},
+    {".psd", 0x38425053},   {".txt", 0x54455854}, {".8bco", 0x3842434F},
 };
 
 struct OpenFile {
@@ -233,7 +235,9 @@ OSErr FSpGetFInfo(const FSSpec* spec, FInfo* info) {
   std::memset(info, 0, sizeof(*info));
   info->fdType = FileTypeForExtension(path.c_str());
   info->fdCreator =
-      (info->fdType == kProjectType || info->fdType == kPrefsType) ? kProgramCreator : kUnknownType;
+      (info->fdType == kProjectType || info->fdType == kPrefsType || info->fdType == kSwatchType)
+          ? kProgramCreator
+          : kUnknownType;
   if (HostIsHidden(path.c_str())) info->fdFlags = kIsInvisible;
   return noErr;
 }

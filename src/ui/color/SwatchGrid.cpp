@@ -1,0 +1,59 @@
+#include "ui/color/SwatchGrid.h"
+
+#include <utility>
+
+#include "ui/color/SwatchData.h"
+
+void SwatchGrid::FinishLayout(SInt32 frameWidth, SInt32 frameHeight) {
+  mColumns = (frameWidth + 1) / swatch::kCellStep;
+  mVisibleRows = (frameHeight + 1) / swatch::kCellStep;
+  mMinImageHeight = swatch::kCellStep * mVisibleRows - 1;
+}
+
+void SwatchGrid::Append(const RGBColor& color) {
+  mSwatches.push_back(color);
+  GrowIfRowFilled();
+}
+
+void SwatchGrid::Replace(std::vector<RGBColor> swatches) { mSwatches = std::move(swatches); }
+
+void SwatchGrid::Store(SInt32 index, const RGBColor& color) {
+  if (index >= 0 && size_t(index) < mSwatches.size()) {
+    mSwatches[size_t(index)] = color;
+  } else {
+    Append(color);
+  }
+}
+
+bool SwatchGrid::DeleteAt(SInt32 index) {
+  if (mSwatches.empty()) return false;
+  size_t at = index < 0 ? 0 : size_t(index);
+  if (at >= mSwatches.size()) at = mSwatches.size() - 1;
+  mSwatches.erase(mSwatches.begin() + std::ptrdiff_t(at));
+  ShrinkIfRowEmptied();
+  return true;
+}
+
+RGBColor SwatchGrid::ColorAt(size_t index) const {
+  if (mSwatches.empty()) return RGBColor{0, 0, 0};
+  return mSwatches[index % mSwatches.size()];
+}
+
+void SwatchGrid::FitImage() {
+  if (mColumns == 0) return;
+  mImageHeight = SwatchImageHeight(mSwatches.size(), mColumns);
+}
+
+void SwatchGrid::GrowIfRowFilled() {
+  if (mColumns == 0) return;
+  const size_t n = mSwatches.size();
+  const size_t cols = size_t(mColumns);
+  const SInt32 filled = SInt32((n + cols - 1) / cols) * swatch::kCellStep - 1;
+  if (mImageHeight == filled && n % cols == 0) mImageHeight += swatch::kCellStep;
+}
+
+void SwatchGrid::ShrinkIfRowEmptied() {
+  if (mColumns == 0) return;
+  if (mImageHeight > mMinImageHeight && (mSwatches.size() + 1) % size_t(mColumns) == 0)
+    mImageHeight -= swatch::kCellStep;
+}
