@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -158,6 +160,27 @@ TEST(BrushListFile, BrushesBeforeTheDamageAreKept) {
   EXPECT_THROW(ReadBrushList(cut.data(), cut.size(), [&](StoredBrush&& b) { got.push_back(b); }),
                LException);
   EXPECT_EQ(got.size(), 2u);
+}
+
+// Files made outside this writer: the fuzz seeds, one of them an older little-endian list.
+TEST(BrushListFile, SeedFilesRead) {
+  struct Case {
+    const char* file;
+    size_t brushes;
+    SInt16 firstSize;
+  } cases[] = {{"two-brushes.bsh", 2, 3}, {"little-endian-v1.bsh", 1, 7}};
+  for (const Case& c : cases) {
+    std::ifstream in(std::string(VISTREL_BRUSH_DATA) + "/" + c.file, std::ios::binary);
+    const std::vector<UInt8> bytes((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty()) << c.file;
+    const std::vector<StoredBrush> brushes = ReadAll(bytes);
+    ASSERT_EQ(brushes.size(), c.brushes) << c.file;
+    EXPECT_EQ(brushes[0].record.size, c.firstSize) << c.file;
+    if (bytes[0] == 0) {
+      EXPECT_EQ(WriteBrushList(brushes), bytes) << c.file;
+    }
+  }
 }
 
 }  // namespace
