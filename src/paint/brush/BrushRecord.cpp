@@ -1,11 +1,11 @@
 #include "paint/brush/BrushRecord.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "graphics/PortUtilities.h"
 #include "graphics/StLockPxls.h"
 #include "graphics/StPortChange.h"
+#include "paint/brush/Gradient.h"
 #include "platform/toolbox/QuickDraw.h"
 
 void InitBrushRecord(BrushRecord& record) { record = BrushRecord(); }
@@ -52,29 +52,6 @@ void ForEachRow(const GrPortPtr& port, F f) {
   for (SInt32 y = 0; y < port->GetHeight(); ++y) f(base + ptrdiff_t(y) * rowBytes, y);
 }
 
-// Distance from the centre of r, 0 at the centre and 255 at and beyond the rim of the inscribed
-// disc (r's width gives the radius).
-void RadialDistance(const GrPortPtr& port, const Rect& r) {
-  if (r.right <= r.left || r.bottom <= r.top) return;
-  const Rect& b = port->Bounds();
-  const double cx = (double(r.left) + r.right) / 2.0;
-  const double cy = (double(r.top) + r.bottom) / 2.0;
-  const double rx = double(r.right) - cx;
-  const double rx2 = rx * rx;
-  const SInt32 top = std::max<SInt32>(r.top, b.top), bottom = std::min<SInt32>(r.bottom, b.bottom);
-  const SInt32 left = std::max<SInt32>(r.left, b.left), right = std::min<SInt32>(r.right, b.right);
-  ForEachRow(port, [&](UInt8* row, SInt32 y) {
-    const SInt32 v = y + b.top;
-    if (v < top || v >= bottom) return;
-    const double dy = v - cy + 0.5;
-    for (SInt32 h = left; h < right; ++h) {
-      const double dx = h - cx + 0.5;
-      const double d = (dx * dx + dy * dy) / rx2;
-      row[h - b.left] = d <= 1.0 ? UInt8(std::floor(255.0 * std::sqrt(d) + 0.5)) : UInt8(255);
-    }
-  });
-}
-
 }  // namespace
 
 void RenderRoundTip(const GrPortPtr& tip, SInt32 feather, SInt32 inset) {
@@ -98,7 +75,7 @@ void RenderRoundTip(const GrPortPtr& tip, SInt32 feather, SInt32 inset) {
   BuildRampTable(table, (100 - feather) * 255 / 100, 255);
   for (UInt8& e : table) e = kSoftTipCurve[255 - e];
   tip->PaintRect(tip->Bounds());
-  RadialDistance(tip, r);
+  RadialRamp(tip, r);
   const SInt32 width = tip->GetWidth();
   ForEachRow(tip, [&](UInt8* row, SInt32) {
     for (SInt32 x = 0; x < width; ++x) row[x] = table[row[x]];
