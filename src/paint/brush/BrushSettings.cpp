@@ -16,3 +16,12 @@ BrushTipGeometry TipGeometryFor(const Rect& tipBounds, bool tabletPresent) {
   g.pressureScale = tabletPresent ? float(g.width) / float(kMaxTabletPressure) : 1.0f;
   return g;
 }
+
+LineTipSetup AnchoredLineTip(SInt32 width) {
+  LineTipSetup s;
+  s.width = width < 2 ? 1 : std::min<SInt32>(width, 100);
+  const SInt16 w = SInt16(s.width);
+  s.tipBounds = Rect{0, 0, w, w};
+  s.hotSpot = Point{SInt16(-(w / 2)), SInt16(-(w / 2))};
+  return s;
+}

@@ -17,3 +17,12 @@ struct BrushTipGeometry {
 SInt32 TransparencyFromOpacity(SInt32 opacity);
 
 BrushTipGeometry TipGeometryFor(const Rect& tipBounds, bool tabletPresent);
+
+// The straight-line tool's width and square tip. The tip is sized from the clamped width, so a
+// width of 150 gives a 100-pixel tip, not a tip wider than the line.
+struct LineTipSetup {
+  SInt32 width = 1;  // 1 to 100
+  Rect tipBounds = {0, 0, 1, 1};
+  Point hotSpot = {0, 0};
+};
+LineTipSetup AnchoredLineTip(SInt32 width);

@@ -256,3 +256,20 @@ SInt32 CountStrokePoints(const std::vector<StrokeRecord>& strokes) {
   for (const StrokeRecord& s : strokes) n += SInt32(s.points.size());
   return n;
 }
+
+std::vector<SInt32> PlanStrokeBudget(const std::vector<SInt32>& pointCounts, SInt32 budget) {
+  std::vector<SInt32> limits(pointCounts.size(), budget > 0 ? -1 : 0);
+  if (budget <= 0) return limits;
+  SInt32 done = 0;
+  for (size_t i = 0; i < pointCounts.size() && done < budget; ++i) {
+    const SInt32 n = std::max<SInt32>(pointCounts[i], 0);
+    if (done + n < budget) {
+      limits[i] = 0;
+      done += n;
+    } else {
+      limits[i] = budget - done;
+      done = budget;
+    }
+  }
+  return limits;
+}

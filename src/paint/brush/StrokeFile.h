@@ -63,3 +63,7 @@ SInt16 ReadStrokeFile(const UInt8* bytes, size_t size,
 SInt32 GetFirstStrokeFrame(const std::vector<StrokeRecord>& strokes);
 SInt32 GetLastStrokeFrame(const std::vector<StrokeRecord>& strokes);
 SInt32 CountStrokePoints(const std::vector<StrokeRecord>& strokes);
+
+// How many points of each stroke a replay under a point budget paints: 0 = the whole stroke,
+// n > 0 = its first n points, -1 = not painted. Budget 0 paints every stroke whole.
+std::vector<SInt32> PlanStrokeBudget(const std::vector<SInt32>& pointCounts, SInt32 budget);

@@ -34,4 +34,17 @@ TEST(BrushSettings, TipHotSpotAndPressureScale) {
   }
 }
 
+TEST(BrushSettings, LineTipComesFromTheClampedWidth) {
+  struct Case {
+    SInt32 width, clamped;
+  } cases[] = {{150, 100}, {100, 100}, {99, 99}, {2, 2}, {1, 1}, {0, 1}, {-7, 1}};
+  for (const Case& c : cases) {
+    const LineTipSetup s = AnchoredLineTip(c.width);
+    EXPECT_EQ(s.width, c.clamped) << c.width;
+    EXPECT_EQ(s.tipBounds.right, c.clamped) << c.width;
+    EXPECT_EQ(s.tipBounds.bottom, c.clamped) << c.width;
+    EXPECT_EQ(s.hotSpot.h, -(c.clamped / 2)) << c.width;
+  }
+}
+
 }  // namespace

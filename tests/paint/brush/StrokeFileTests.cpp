@@ -167,6 +167,22 @@ TEST(StrokeFile, ListFramesAndPoints) {
   EXPECT_EQ(GetLastStrokeFrame({}), -65000);
 }
 
+TEST(StrokeFile, PointBudgets) {
+  struct Case {
+    std::vector<SInt32> counts;
+    SInt32 budget;
+    std::vector<SInt32> limits;
+  } cases[] = {
+      {{10, 20, 30}, 25, {0, 15, -1}},
+      {{10, 20, 30}, 30, {0, 20, -1}},  // the second ends the budget exactly
+      {{10, 20, 30}, 0, {0, 0, 0}},
+      {{10, 20, 30}, 100, {0, 0, 0}},
+      {{0, 5}, 3, {0, 3}},  // a stroke without points costs nothing
+      {{}, 10, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PlanStrokeBudget(c.counts, c.budget), c.limits) << c.budget;
+}
+
 // Files made outside this writer: the fuzz seeds, one of them an old version-1 stroke.
 TEST(StrokeFile, SeedFilesRead) {
   struct Case {
