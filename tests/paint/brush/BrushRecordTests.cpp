@@ -156,12 +156,15 @@ TEST_F(BrushTip, TipFromRecordTakesSizeAndHardness) {
   const std::vector<UInt8> px = Pixels(r.tip);
   for (UInt8 v : px) EXPECT_TRUE(v == 0 || v == 255) << int(v);
 
-  // Remaking releases the old tip: the record is its only holder.
-  GraphicPort* old = r.tip.operator->();
+  // Remaking releases the old tip: only the handle held here is left on it.
+  const GrPortPtr old = r.tip;
+  EXPECT_EQ(old->GetRefCount(), 2);
   r.size = 5;
   MakeTipFromRecord(r);
-  EXPECT_NE(r.tip.operator->(), old);
+  EXPECT_NE(r.tip, old);
+  EXPECT_EQ(old->GetRefCount(), 1);
   EXPECT_EQ(r.tip->GetRefCount(), 1);
+  EXPECT_EQ(r.tip->GetWidth(), 5);
 }
 
 TEST_F(BrushTip, DitherMovesOnlyPartialPixelsByTheAmplitude) {
