@@ -1,0 +1,62 @@
+// The brushes palette's model: the grid geometry of its cells, the preset brush list with its
+// selection, and which set (none, the presets, the FX brushes) the current tool shows.
+#pragma once
+
+#include <vector>
+
+#include "paint/brush/BrushRecord.h"
+
+constexpr SInt32 kBrushCellSize = 36;
+constexpr SInt32 kNoBrushToolSet = -1;
+constexpr SInt32 kFXBrushToolSet = 27;
+
+class BrushPalette {
+ public:
+  // The grid from the palette's frame: (width + 1) / 36 columns, (height + 1) / 36 rows.
+  BrushPalette(SInt32 frameWidth, SInt32 frameHeight);
+
+  SInt32 Columns() const { return mColumns; }
+  SInt32 Rows() const { return mRows; }
+  SInt32 InitialImageHeight() const { return mRows * kBrushCellSize - 1; }
+  // Always room for the empty cell after the last brush.
+  SInt32 ImageHeightFor(SInt32 count) const;
+  // The cell under a point of the scrolling image, and a cell's 35 x 35 drawing area.
+  SInt32 CellAt(Point image) const;
+  Rect CellDrawingArea(SInt32 index) const;
+
+  SInt32 ToolSet() const { return mToolSet; }
+  // The FX set's size comes from its catalogue.
+  void SetFXCount(SInt32 count) { mFXCount = count; }
+  // Switching to or from the FX set saves the left set's selection and restores the other's.
+  void SetToolSet(SInt32 toolId);
+  SInt32 GetBrushCount() const;
+  SInt32 GetSelectedIndex() const { return mSelected; }
+  // Clamps into the shown set.
+  void SelectBrush(SInt32 index);
+
+  const std::vector<BrushRecord>& Presets() const { return mPresets; }
+  // A copy of the record whose tip is a new grey port copied from the given tip (35 x 35 and
+  // painted red, the grey port's nearest grey, when the tip is empty).
+  void AppendBrush(const GrPortPtr& tip, const BrushRecord& record);
+  // Throws -1 for an index outside the list.
+  const BrushRecord& PresetAt(SInt32 index) const;
+  void RemoveBrush(SInt32 index);
+  void ClearBrushes() { mPresets.clear(); }
+
+  SInt32 GetSelectedSize() const;
+  SInt32 GetSelectedFeather() const;
+  SInt32 GetSelectedSpacing() const;
+  // The palette brush's dab step: the smaller side of its tip times its spacing.
+  SInt32 GetSpacingPixels() const;
+
+ private:
+  bool ShowsPresets() const { return mToolSet != kNoBrushToolSet && mToolSet != kFXBrushToolSet; }
+
+  SInt32 mColumns, mRows;
+  std::vector<BrushRecord> mPresets;
+  SInt32 mSelected = 0;
+  SInt32 mToolSet = kNoBrushToolSet;
+  SInt32 mSavedFXSelection = 0;
+  SInt32 mSavedPresetSelection = 5;
+  SInt32 mFXCount = 0;
+};
