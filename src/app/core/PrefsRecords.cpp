@@ -5,19 +5,19 @@
 #include "app/streams/StreamWriter.h"
 #include "platform/classlib/LStream.h"
 
-IOType::IOType(OSType type, OSType creator, const char* extension)
+PrefsIOType::PrefsIOType(OSType type, OSType creator, const char* extension)
     : mType(type), mCreator(creator), mExtension(extension) {}
 
-bool IOType::operator==(const IOType& o) const {
+bool PrefsIOType::operator==(const PrefsIOType& o) const {
   return mType == o.mType && mCreator == o.mCreator && mExtension == o.mExtension;
 }
 
-void IOType::Write(LStream& stream, StreamWriter& writer) const {
+void PrefsIOType::Write(LStream& stream, StreamWriter& writer) const {
   stream.WriteUInt32(1);
   WriteData(stream, writer);
 }
 
-void IOType::WriteData(LStream& stream, StreamWriter&) const {
+void PrefsIOType::WriteData(LStream& stream, StreamWriter&) const {
   stream.WriteOSType(mType);
   stream.WriteOSType(mCreator);
   Str255 extension;
@@ -25,7 +25,7 @@ void IOType::WriteData(LStream& stream, StreamWriter&) const {
   stream.WritePString(extension);
 }
 
-void IOType::ReadData(LStream& stream, UInt32, StreamReader&) {
+void PrefsIOType::ReadData(LStream& stream, UInt32, StreamReader&) {
   mType = stream.ReadOSType();
   mCreator = stream.ReadOSType();
   Str255 extension;
@@ -33,12 +33,12 @@ void IOType::ReadData(LStream& stream, UInt32, StreamReader&) {
   mExtension = PStrToStdString(extension);
 }
 
-const IOType& DefaultIOType() {
-  static const IOType movie('MooV', 'TVOD', ".mov");
+const PrefsIOType& DefaultIOType() {
+  static const PrefsIOType movie('MooV', 'TVOD', ".mov");
   return movie;
 }
 
-const IOType* FindIOType(const IOType& type) {
+const PrefsIOType* FindIOType(const PrefsIOType& type) {
   return type == DefaultIOType() ? &DefaultIOType() : nullptr;
 }
 

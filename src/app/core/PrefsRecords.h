@@ -11,15 +11,16 @@
 #include "app/streams/StreamableObject.h"
 #include "platform/toolbox/MacTypes.h"
 
-// A row of the media file-type table: type and creator codes and the extension ('ioty', 1).
-class IOType : public StreamableObject {
+// A file-type row as the preferences store it: type and creator codes and the extension, the short
+// form ('ioty', 1) that clip streams also hold; the media table has the full row.
+class PrefsIOType : public StreamableObject {
  public:
   static constexpr OSType kStreamTag = 'ioty';
-  IOType() : IOType('xxxx', 'xxxx', ".xxx") {}
-  IOType(OSType type, OSType creator, const char* extension);
+  PrefsIOType() : PrefsIOType('xxxx', 'xxxx', ".xxx") {}
+  PrefsIOType(OSType type, OSType creator, const char* extension);
 
-  bool operator==(const IOType& o) const;
-  bool operator!=(const IOType& o) const { return !(*this == o); }
+  bool operator==(const PrefsIOType& o) const;
+  bool operator!=(const PrefsIOType& o) const { return !(*this == o); }
 
   OSType GetStreamTag() const override { return kStreamTag; }
   void Write(LStream& stream, StreamWriter& writer) const override;
@@ -32,10 +33,10 @@ class IOType : public StreamableObject {
 };
 
 // The file-type table's default row: QuickTime movies, the type new clips start with.
-const IOType& DefaultIOType();
+const PrefsIOType& DefaultIOType();
 // The row of the table equal to `type`, or null. Until the media table exists it holds the
 // default row alone.
-const IOType* FindIOType(const IOType& type);
+const PrefsIOType* FindIOType(const PrefsIOType& type);
 
 // QuickTime compression settings ('qtsc', 1). The compressor component is run-time state and is
 // not stored.

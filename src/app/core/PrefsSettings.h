@@ -29,7 +29,7 @@ struct GeneralSettings {
   bool openAs = false;
   bool reservedC = false;
   bool rewriteWholeMovies = false;
-  IOType openAsType = DefaultIOType();
+  PrefsIOType openAsType = DefaultIOType();
   QTSettings compression;
   AVICompressorChoice avi;
   // Word 4 (index 3) is run-time state of the output device and never stored.

@@ -118,7 +118,7 @@ void VistrelGeneralPrefs::ReadData(LStream& stream, UInt32 version, StreamReader
 
 void VistrelGeneralPrefs::ApplyToProgram() {
   GeneralSettings& live = LiveGeneralSettings();
-  const IOType* known = FindIOType(mData.openAsType);
+  const PrefsIOType* known = FindIOType(mData.openAsType);
   if (known == nullptr) mData.openAsType = DefaultIOType();
   live = mData;
   live.videoOutput[3] = 0;  // the device's run-time word starts clear

@@ -309,7 +309,7 @@ TEST_F(PrefsTest, ApplyAndFillFollowTheLiveRules) {
   p.mDisplay.mOverlayPercent = 75;
   p.mTool.mOptions.mData.brushNumber[kFxBrushView] = 6;
   LiveToolOptionBlock().firstWord = 0xABCD;
-  p.mGeneral.mData.openAsType = IOType('JPEG', 'ogle', ".jpg");  // not in the file-type table
+  p.mGeneral.mData.openAsType = PrefsIOType('JPEG', 'ogle', ".jpg");  // not in the file-type table
   p.ApplyToProgram();
 
   EXPECT_TRUE(LiveSaveSettings().appendFileExtensions);
