@@ -380,7 +380,7 @@ TEST_F(AppCoreProgram, EveryMenuItemIsEnabledOrGreyedAsTheProgramStands) {
   ExpectMenu(file, "File",
              {{"New", true},
               {"Open", false},
-              {"Import Footage...", false},
+              {"Import Footage...", true},
               {"Save (nothing changed)", false},
               {"Save As...", true},
               {"Save A Copy As...", true},
@@ -397,9 +397,14 @@ TEST_F(AppCoreProgram, EveryMenuItemIsEnabledOrGreyedAsTheProgramStands) {
              {{"New Clip...", false}, {"New Project", true}});
   close();
 
-  ExpectMenu(
-      open('E'), "Edit",
-      {{"Undo", false}, {"Undo Step", false}, {"Redo Step", false}, {"Purge All Caches", true}});
+  ExpectMenu(open('E'), "Edit",
+             {{"Undo", false},
+              {"Undo Step", false},
+              {"Redo Step", false},
+              {"Cut", false},
+              {"Copy", false},
+              {"Paste", false},
+              {"Purge All Caches", true}});
   close();
   ExpectMenu(open('C'), "Composite", {{"New Composite", false}});
   close();
@@ -419,7 +424,20 @@ TEST_F(AppCoreProgram, EveryMenuItemIsEnabledOrGreyedAsTheProgramStands) {
               {"Rotospline", true},
               {"Super Clone", true},
               {"Motion Tracker", true},
-              {"Color", true}});
+              {"Color", true},
+              // The clip window's items, greyed without a clip window.
+              {"Zoom in", false},
+              {"Zoom out", false},
+              {"Variable Zoom...", false},
+              {"Zoom 100%", false},
+              {"Show Canvas", false},
+              {"RGB", false},
+              {"Red", false},
+              {"Green", false},
+              {"Blue", false},
+              {"Alpha", false},
+              {"RGBA", false},
+              {"Paint", true}});
   close();
   ExpectMenu(open('H'), "Help",
              {{"Contents", true}, {"Search", true}, {"Index", true}, {"About Vistrel...", true}});
