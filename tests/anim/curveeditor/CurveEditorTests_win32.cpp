@@ -16,6 +16,7 @@
 
 #include "anim/curveeditor/CurveEditorWindow_win32.h"
 #include "tests/anim/ParameterTestSupport.h"
+#include "tests/app/core/OwnDesktop_win32.h"
 
 namespace {
 
@@ -249,39 +250,6 @@ TEST_F(CurveEditorWindowTest, AClickSelectsAKeyAndDeleteRemovesIt) {
 
 }  // namespace
 
-// Started anywhere but on its own desktop, the program starts itself again there and answers
-// with what that run answers.
 int main(int argc, char** argv) {
-  char name[64] = {};
-  GetUserObjectInformationA(GetThreadDesktop(GetCurrentThreadId()), UOI_NAME, name, sizeof name,
-                            nullptr);
-  if (std::strcmp(name, kDesktopName) != 0) {
-    HKEY desktops = nullptr;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\Explorer\\Desktops", 0, nullptr, 0,
-                        KEY_SET_VALUE, nullptr, &desktops, nullptr) == ERROR_SUCCESS) {
-      RegSetValueExA(desktops, kDesktopName, 0, REG_SZ, reinterpret_cast<const BYTE*>(kDesktopSize),
-                     sizeof kDesktopSize);
-      RegCloseKey(desktops);
-    }
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    char desktop[sizeof kDesktopName];
-    std::memcpy(desktop, kDesktopName, sizeof desktop);
-    startup.lpDesktop = desktop;
-    PROCESS_INFORMATION info{};
-    if (!CreateProcessA(nullptr, GetCommandLineA(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                        &startup, &info)) {
-      std::fprintf(stderr, "could not start the tests on the desktop %s: error %lu\n", kDesktopName,
-                   GetLastError());
-      return 1;
-    }
-    WaitForSingleObject(info.hProcess, INFINITE);
-    DWORD code = 1;
-    GetExitCodeProcess(info.hProcess, &code);
-    CloseHandle(info.hProcess);
-    CloseHandle(info.hThread);
-    return int(code);
-  }
-  testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  return RunTestsOnOwnDesktop(kDesktopName, kDesktopSize, argc, argv);
 }
