@@ -10,31 +10,13 @@
 #include "app/base/TextFileStream.h"
 #include "graphics/StLockPxls.h"
 #include "platform/classlib/LException.h"
+#include "platform/toolbox/Endian.h"
 
 namespace {
 
 constexpr UInt32 kUndefinedFloat = 0x7F800000;
 constexpr UInt32 kDevicePitch = 0x4326AB85;  // 166.67
 
-void Put32(UInt8* p, UInt32 v) {
-  p[0] = UInt8(v >> 24);
-  p[1] = UInt8(v >> 16);
-  p[2] = UInt8(v >> 8);
-  p[3] = UInt8(v);
-}
-UInt32 Get32(const UInt8* p) {
-  return UInt32(p[0]) << 24 | UInt32(p[1]) << 16 | UInt32(p[2]) << 8 | p[3];
-}
-UInt32 FloatBits(float f) {
-  UInt32 bits;
-  std::memcpy(&bits, &f, 4);
-  return bits;
-}
-float BitsFloat(UInt32 bits) {
-  float f;
-  std::memcpy(&f, &bits, 4);
-  return f;
-}
 // A text field: the characters up to the field's width less its terminator.
 void PutText(UInt8* p, size_t width, const char* text) {
   const size_t n = strnlen(text, width - 1);
@@ -95,12 +77,12 @@ SInt32 ClampCode(SInt64 code) { return SInt32(std::clamp<SInt64>(code, 0, 1023))
 std::array<UInt8, kCineonHeaderBytes> CineonHeader::Encode() const {
   std::array<UInt8, kCineonHeaderBytes> b{};
   UInt8* p = b.data();
-  Put32(p + 0, magic);
-  Put32(p + 4, imageOffset);
-  Put32(p + 8, genericLength);
-  Put32(p + 12, filmLength);
-  Put32(p + 16, userLength);
-  Put32(p + 20, fileSize);
+  WriteBE32(p + 0, magic);
+  WriteBE32(p + 4, imageOffset);
+  WriteBE32(p + 8, genericLength);
+  WriteBE32(p + 12, filmLength);
+  WriteBE32(p + 16, userLength);
+  WriteBE32(p + 20, fileSize);
   PutText(p + 24, 8, "V4.5");
   PutText(p + 32, 100, fileName);
   PutText(p + 132, 12, date);
@@ -113,40 +95,41 @@ std::array<UInt8, kCineonHeaderBytes> CineonHeader::Encode() const {
     d[0] = c.designator[0];
     d[1] = c.designator[1];
     d[2] = c.bitsPerPixel;
-    Put32(d + 4, c.pixelsPerLine);
-    Put32(d + 8, c.linesPerImage);
-    Put32(d + 12, FloatBits(c.minData));
-    Put32(d + 16, FloatBits(c.minQuantity));
-    Put32(d + 20, FloatBits(c.maxData));
-    Put32(d + 24, FloatBits(c.maxQuantity));
+    WriteBE32(d + 4, c.pixelsPerLine);
+    WriteBE32(d + 8, c.linesPerImage);
+    WriteBEFloat(d + 12, c.minData);
+    WriteBEFloat(d + 16, c.minQuantity);
+    WriteBEFloat(d + 20, c.maxData);
+    WriteBEFloat(d + 24, c.maxQuantity);
   }
-  for (int i = 0; i < 8; ++i) Put32(p + 420 + 4 * i, kUndefinedFloat);  // white point, primaries
+  for (int i = 0; i < 8; ++i)
+    WriteBE32(p + 420 + 4 * i, kUndefinedFloat);  // white point, primaries
   p[681] = packing;
   PutText(p + 720, 100, fileName);
   PutText(p + 844, 64, "Processed image");
   PutText(p + 908, 32, "Vistrel");
   PutText(p + 940, 32, "unique");
-  Put32(p + 972, kDevicePitch);
-  Put32(p + 976, kDevicePitch);
-  Put32(p + 980, FloatBits(1.0f));
+  WriteBE32(p + 972, kDevicePitch);
+  WriteBE32(p + 976, kDevicePitch);
+  WriteBEFloat(p + 980, 1.0f);
   // Film part: unknown film, no key code.
   p[1024] = p[1025] = p[1026] = p[1027] = 0xFF;
-  Put32(p + 1028, 0xFFFFFFFF);
-  Put32(p + 1032, 0xFFFFFFFF);
-  Put32(p + 1068, 1);
-  Put32(p + 1072, kUndefinedFloat);
+  WriteBE32(p + 1028, 0xFFFFFFFF);
+  WriteBE32(p + 1032, 0xFFFFFFFF);
+  WriteBE32(p + 1068, 1);
+  WriteBE32(p + 1072, kUndefinedFloat);
   PutText(p + 1076, 32, "none");
   return b;
 }
 
 CineonHeader CineonHeader::Decode(const UInt8* p) {
   CineonHeader h;
-  h.magic = Get32(p + 0);
-  h.imageOffset = Get32(p + 4);
-  h.genericLength = Get32(p + 8);
-  h.filmLength = Get32(p + 12);
-  h.userLength = Get32(p + 16);
-  h.fileSize = Get32(p + 20);
+  h.magic = ReadBE32(p + 0);
+  h.imageOffset = ReadBE32(p + 4);
+  h.genericLength = ReadBE32(p + 8);
+  h.filmLength = ReadBE32(p + 12);
+  h.userLength = ReadBE32(p + 16);
+  h.fileSize = ReadBE32(p + 20);
   GetText(h.fileName, 100, p + 32);
   GetText(h.date, 12, p + 132);
   GetText(h.time, 12, p + 144);
@@ -157,12 +140,12 @@ CineonHeader CineonHeader::Decode(const UInt8* p) {
     c.designator[0] = d[0];
     c.designator[1] = d[1];
     c.bitsPerPixel = d[2];
-    c.pixelsPerLine = Get32(d + 4);
-    c.linesPerImage = Get32(d + 8);
-    c.minData = BitsFloat(Get32(d + 12));
-    c.minQuantity = BitsFloat(Get32(d + 16));
-    c.maxData = BitsFloat(Get32(d + 20));
-    c.maxQuantity = BitsFloat(Get32(d + 24));
+    c.pixelsPerLine = ReadBE32(d + 4);
+    c.linesPerImage = ReadBE32(d + 8);
+    c.minData = ReadBEFloat(d + 12);
+    c.minQuantity = ReadBEFloat(d + 16);
+    c.maxData = ReadBEFloat(d + 20);
+    c.maxQuantity = ReadBEFloat(d + 24);
   }
   h.packing = p[681];
   return h;
@@ -391,13 +374,13 @@ bool CineonFile::ReadLine() {
   SInt32 count = SInt32(bytes.size());
   mStream->GetBytes(bytes.data(), count);
   if (count != SInt32(bytes.size())) return false;
-  for (UInt32 i = 0; i < words; ++i) mLine[i] = Get32(&bytes[size_t(i) * 4]);
+  for (UInt32 i = 0; i < words; ++i) mLine[i] = ReadBE32(&bytes[size_t(i) * 4]);
   return true;
 }
 
 OSErr CineonFile::WriteLine() {
   std::vector<UInt8> bytes(size_t(mWidth) * 4);
-  for (UInt32 i = 0; i < mWidth; ++i) Put32(&bytes[size_t(i) * 4], mLine[i]);
+  for (UInt32 i = 0; i < mWidth; ++i) WriteBE32(&bytes[size_t(i) * 4], mLine[i]);
   SInt32 count = SInt32(bytes.size());
   const OSErr err = mStream->PutBytes(bytes.data(), count);
   if (err != noErr) return err;

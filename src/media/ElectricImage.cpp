@@ -6,6 +6,7 @@
 #include "app/base/PStrings.h"
 #include "graphics/StLockPxls.h"
 #include "platform/classlib/LException.h"
+#include "platform/toolbox/Endian.h"
 #include "platform/toolbox/Files.h"
 
 namespace {
@@ -13,12 +14,9 @@ namespace {
 // The most pixels one frame may hold: the largest port side squared.
 constexpr SInt64 kMaxSide = 32767;
 
-UInt32 BE32(const UInt8* p) {
-  return UInt32(p[0]) << 24 | UInt32(p[1]) << 16 | UInt32(p[2]) << 8 | p[3];
-}
-UInt16 BE16(const UInt8* p) { return UInt16(p[0] << 8 | p[1]); }
 Rect RectAt(const UInt8* p) {
-  return Rect{SInt16(BE16(p)), SInt16(BE16(p + 2)), SInt16(BE16(p + 4)), SInt16(BE16(p + 6))};
+  return Rect{SInt16(ReadBE16(p)), SInt16(ReadBE16(p + 2)), SInt16(ReadBE16(p + 4)),
+              SInt16(ReadBE16(p + 6))};
 }
 
 class EIFile {
@@ -32,11 +30,11 @@ class EIFile {
     mIn.seekg(0);
     UInt8 head[kEIFileHeaderBytes];
     Read(head, sizeof head, "file header");
-    const UInt16 version = BE16(head);
+    const UInt16 version = ReadBE16(head);
     if (version < 5 || version > 7)
       ThrowLException(kElectricImageHeaderError,
                       "Electric Image \"{}\": version {}, 5 to 7 allowed", mName, version);
-    mFrameCount = BE32(head + 2);
+    mFrameCount = ReadBE32(head + 2);
     if (mFrameCount < 1 || mFrameCount > 65535)
       ThrowLException(kElectricImageHeaderError,
                       "Electric Image \"{}\": frame count {}, 1 to 65535 allowed", mName,
@@ -51,8 +49,8 @@ class EIFile {
     h.bitsA = b[12];
     h.imageRect = RectAt(b + 14);
     h.bitsB = b[23];
-    h.dataSize = BE32(b + 24);
-    h.paletteCount = BE16(b + 28);
+    h.dataSize = ReadBE32(b + 24);
+    h.paletteCount = ReadBE16(b + 28);
     const SInt32 depth = h.bitsA + h.bitsB;
     if (depth != 24 && depth != 32)
       ThrowLException(paramErr,
