@@ -428,9 +428,16 @@ class ClipWindowUnderWine : public ::testing::Test {
     if (mVistrel.ok && mVistrel.WaitForExit(0) == STILL_ACTIVE) {
       if (HWND box = FindDialogOf(mVistrel)) PostMessageA(box, WM_COMMAND, IDOK, 0);
       PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
-      if (HWND box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 3000))
+      // A changed film asks whether to save it, and then the project may too: "No" to each.
+      for (int question = 0; question < 3; ++question) {
+        HWND box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 3000);
+        if (box == nullptr) break;
         PostMessageA(box, WM_COMMAND, IDNO, 0);
-      EXPECT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u);
+        WaitFor([&] { return IsWindowVisible(box) ? nullptr : box; }, 3000);
+      }
+      const DWORD code = mVistrel.WaitForExit(kStartTimeoutMs);
+      if (code == STILL_ACTIVE) Shot("still-running");
+      EXPECT_EQ(code, 0u);
     }
   }
   HWND WaitForClipWindow(const std::string& title) {
@@ -466,7 +473,11 @@ class ClipWindowUnderWine : public ::testing::Test {
 struct Expected {
   int channel = 0;  // 0 RGB, 1 matte, 2 red
   int frame = 1;
+  bool inverted = false;  // the colour bytes complemented
+  int flipWidth = 0;      // mirrored left to right in a frame this wide
   COLORREF At(int x, int y) const {
+    if (flipWidth > 0) x = flipWidth - 1 - x;
+    if (inverted) return RGB(255 - Red(x, y, frame), 255 - Green(x, y), 255 - Blue(x, y));
     switch (channel) {
       case 1: {
         const UInt8 a = Alpha(x, y);
@@ -878,6 +889,99 @@ TEST_F(ClipWindowUnderWine, AFilmTakesItsKeysAndItsMenusFollowTheDisplayAndPaint
   EXPECT_EQ(paintMarks("film-paint-alpha"), "----x-") << "Ctrl+Alt+4 paints alpha";
   Chord({VK_CONTROL, VK_MENU, VK_OEM_3});
   EXPECT_EQ(paintMarks("film-paint-rgb-again"), "x-----") << "Ctrl+Alt+` paints RGB again";
+}
+
+// The Calculate menu from the keyboard: each command runs over the in/out range only, and one
+// Ctrl+Z takes the whole range back.
+TEST_F(ClipWindowUnderWine, CalculateMenuCommandsRunOverTheInOutRangeAndUndoAsOneStep) {
+  ASSERT_TRUE(CopyProgram());
+  constexpr int kW = 320, kH = 240, kIn = 3, kOut = 8;
+  ASSERT_TRUE(WriteProject("calc.cpj", "calc.vraw", kW, kH, 10, kIn, kOut));
+  Start("calc.cpj");
+  HWND window = WaitForClipWindow("calc.vraw");
+  ASSERT_NE(window, nullptr) << "the film's window did not open; box: "
+                             << ChildTexts(FindDialogOf(mVistrel));
+  Focus();
+  SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
+  Sleep(500);
+
+  auto press = [](std::initializer_list<WORD> keys) {
+    for (WORD key : keys) SendKey(key, true);
+    for (auto key = std::rbegin(keys); key != std::rend(keys); ++key) SendKey(*key, false);
+    Sleep(400);
+  };
+  // Alt+A opens Calculate; then the items' letters.
+  auto calculate = [&](std::initializer_list<WORD> letters) {
+    press({VK_MENU, 'A'});
+    for (WORD letter : letters) press({letter});
+    Sleep(1500);
+  };
+  std::string why;
+  // Every frame of the clip as shown after Home / Shift+Home and X: inside in/out as `inside`,
+  // the others as the footage.
+  auto checkFrames = [&](Expected inside, const char* what) {
+    press({VK_SHIFT, VK_HOME});
+    for (int frame = kIn; frame <= kOut; ++frame) {
+      inside.frame = frame;
+      EXPECT_EQ(CountWrongPixels(window, 1.0, 0, 0, 0, 0, kW, kH, inside, &why), 0)
+          << what << ", frame " << frame << ": " << why;
+      press({'X'});
+    }
+    for (int frame : {1, 10}) {
+      press({WORD(frame == 1 ? VK_HOME : VK_END)});
+      EXPECT_EQ(CountWrongPixels(window, 1.0, 0, 0, 0, 0, kW, kH, Expected{0, frame}, &why), 0)
+          << what << ": frame " << frame << " lies outside in/out: " << why;
+    }
+  };
+
+  calculate({'I'});  // Invert Channel(s)
+  Expected inverted;
+  inverted.inverted = true;
+  checkFrames(inverted, "Invert Channel(s)");
+  press({VK_SHIFT, VK_HOME});
+  Shot("calc-inverted");
+  press({VK_CONTROL, 'Z'});
+  Sleep(1000);
+  checkFrames(Expected{}, "after undo");
+
+  calculate({'F', 'H'});  // Flip > Horizontal
+  Expected flipped;
+  flipped.flipWidth = kW;
+  checkFrames(flipped, "Flip Horizontal");
+  press({VK_CONTROL, 'Z'});
+  Sleep(1000);
+  checkFrames(Expected{}, "after the flip's undo");
+
+  // Blur Filters > Gaussian...: the radius typed into its dialog. The blue ramp wraps from 255 to
+  // 2 between columns 85 and 86; the blur mixes the two there.
+  press({VK_SHIFT, VK_HOME});
+  press({VK_MENU, 'A'});
+  press({'B'});
+  press({'G'});
+  HWND dialog = WaitFor([] { return FindWindowA(nullptr, "Gaussian Filter"); }, 10000);
+  if (dialog == nullptr) Shot("calc-no-dialog");
+  ASSERT_NE(dialog, nullptr) << "Gaussian... brought no dialog; box: "
+                             << ChildTexts(FindDialogOf(mVistrel));
+  Sleep(500);
+  press({'4'});
+  Shot("calc-gaussian-dialog");
+  press({VK_RETURN});
+  ASSERT_NE(
+      WaitFor([] { return FindWindowA(nullptr, "Gaussian Filter") ? nullptr : HWND(1); }, 10000),
+      nullptr)
+      << "the dialog stayed";
+  Sleep(2000);
+  POINT wrap{86, 40};
+  ClientToScreen(window, &wrap);
+  HDC screen = GetDC(nullptr);
+  const COLORREF blurred = GetPixel(screen, wrap.x, wrap.y);
+  ReleaseDC(nullptr, screen);
+  EXPECT_GT(GetBValue(blurred), 40) << "column 86 keeps its blue of 2 unblurred";
+  EXPECT_LT(GetBValue(blurred), 220);
+  Shot("calc-gaussian");
+  press({VK_CONTROL, 'Z'});
+  Sleep(1000);
+  checkFrames(Expected{}, "after the blur's undo");
 }
 
 TEST_F(ClipWindowUnderWine, DrawsAFullHDFrameWithinTwiceAPlainStretchDIBits) {

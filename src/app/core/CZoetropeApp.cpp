@@ -17,6 +17,7 @@
 #include "app/core/AppState.h"
 #include "app/core/ClassPalettes.h"
 #include "app/core/CommandLine.h"
+#include "app/core/FilmImageCommands.h"
 #include "app/core/FloatingWindowCommander.h"
 #include "app/core/Hints.h"
 #include "app/core/KeyState.h"
@@ -156,6 +157,7 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
   SetFilmDocServices(FilmDocServices{
       IsShiftKeyDown, IsControlKeyDown, IsAltKeyDown,
       [](const Clip& clip, CommandT command) { RunClipFileCommand(clip, command); }});
+  InstallFilmImageCommands();
   RegisterAppViewClasses();
   mMonitorLUT = std::make_unique<MonitorLUT>();
   mFloatingCommander = new FloatingWindowCommander(this);

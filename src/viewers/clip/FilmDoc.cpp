@@ -9,6 +9,7 @@
 namespace {
 
 FilmDocServices gServices;
+FilmImageCommands gImageCommands;
 
 bool Down(bool (*key)()) { return key != nullptr && key(); }
 
@@ -17,6 +18,7 @@ constexpr UInt16 kCheckMark = 0x12;
 }  // namespace
 
 void SetFilmDocServices(const FilmDocServices& services) { gServices = services; }
+void SetFilmImageCommands(const FilmImageCommands& commands) { gImageCommands = commands; }
 
 bool ClipIsPaintable(const Clip& clip) {
   const SInt32 depth = PixelFormatDepth(clip.GetPixelFormat());
@@ -151,6 +153,9 @@ bool FilmDoc::ObeyCommand(CommandT command, void* ioParam) {
       case 'BGop':
         return true;
       default:
+        if (canvas != nullptr && canvas->HasClip() && gImageCommands.obey != nullptr &&
+            gImageCommands.obey(*canvas, command))
+          return true;
         return ClipDoc::ObeyCommand(command, ioParam);
     }
   } catch (...) {
@@ -227,6 +232,8 @@ void FilmDoc::FindCommandStatus(CommandT command, Boolean& outEnabled, Boolean& 
       mark(paint == kPaintRGBA);
       break;
     default:
+      if (gImageCommands.status != nullptr && gImageCommands.status(*canvas, command, outEnabled))
+        break;
       ClipDoc::FindCommandStatus(command, outEnabled, outUsesMark, outMark, outName);
   }
 }

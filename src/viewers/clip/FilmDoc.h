@@ -37,6 +37,15 @@ struct FilmDocServices {
 };
 void SetFilmDocServices(const FilmDocServices& services);
 
+// The image commands of a film (the Calculate menu: inversion, flips, filters ...), which run the
+// image operations above this layer: the application installs them. obey answers whether it took
+// the command; status whether it knows it, setting enabled.
+struct FilmImageCommands {
+  bool (*obey)(FilmClass& canvas, CommandT command) = nullptr;
+  bool (*status)(FilmClass& canvas, CommandT command, Boolean& enabled) = nullptr;
+};
+void SetFilmImageCommands(const FilmImageCommands& commands);
+
 class FilmDoc : public ClipDoc {
  public:
   FilmDoc(LCommander* superCommander, const ClipRef& clip);
