@@ -165,6 +165,15 @@ void ShiftMask(const GrPortPtr& mask, SInt32 dh, SInt32 dv) {
   }
 }
 
+void FillThroughMask(const GrPortPtr& frame, const GrPortPtr& mask, const UInt8 colour[4]) {
+  RequireFrame(frame, mask);
+  const GrPortPtr shape = mask ? mask : NewSelectionMask(frame->Bounds(), 0);
+  imageops::ImageOpParams params;
+  std::copy(colour, colour + 4, params.colour);
+  RunThroughMask(ImageOp::kClearMatte32, frame, frame->Bounds(), shape, shape->Bounds(), frame,
+                 frame->Bounds(), params);
+}
+
 GrPortPtr CopyOfPort(const GrPortPtr& port) {
   GrPortPtr copy;
   GraphicPort::NewOffscreen(copy, port->Bounds(), port->GetPixelFormat(), port->GetColorTableID(),

@@ -35,6 +35,9 @@ UInt8 MaskValueAt(const GrPortPtr& mask, SInt32 h, SInt32 v);
 Rect SelectedBounds(const GrPortPtr& mask);
 // The content moved by (dh, dv) within the mask; what the move uncovers becomes 255.
 void ShiftMask(const GrPortPtr& mask, SInt32 dh, SInt32 dv);
+// The colour (four bytes in the frame's order) laid on the frame by each pixel's strength in the
+// mask; without a mask on the whole frame.
+void FillThroughMask(const GrPortPtr& frame, const GrPortPtr& mask, const UInt8 colour[4]);
 // A copy of a port's pixels in a port of its own.
 GrPortPtr CopyOfPort(const GrPortPtr& port);
 

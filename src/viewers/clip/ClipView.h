@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "clip/Clip.h"
+#include "paint/select/CanvasSelection.h"
 #include "platform/classlib/LBroadcaster.h"
 #include "platform/classlib/LView.h"
 #include "viewers/clip/ClipDisplay.h"
@@ -116,6 +117,13 @@ class ClipView : public LView, public LListener {
   void Activate() override;
   void ListenToMessage(MessageT message, void* ioParam) override;
 
+ protected:
+  // The frame port drawn for the current frame: the frame itself here; the canvas lays its
+  // floating selection and selection outline on a copy.
+  virtual GrPortPtr PrepareShownFrame(const GrPortPtr& frame) { return frame; }
+  // A point of the window's port in view coordinates.
+  void PortToView(Point port, SInt32& h, SInt32& v) const;
+
  private:
   void SyncScrollBars();
   void DrawVisible();
@@ -167,7 +175,46 @@ class FilmClass : public ClipView, public LBroadcaster {
   SInt32 GetPaintChannel() const { return mPaintChannel; }
   void SetPaintChannel(SInt32 channel) { mPaintChannel = channel; }
 
+  // --- Selection (FilmSelection.cpp). Image coordinates. The steps that change the frame
+  // (lifting, dropping, cutting, pasting) post one undo step each to the document's chain.
+  const CanvasSelection& GetSelection() const { return mSelection; }
+  // Undo and redo put a kept state back.
+  void RestoreSelection(const CanvasSelection& state);
+  bool HasSelection() const { return mSelection.HasSelection(); }
+  bool HasFloatingSelection() const { return mSelection.IsFloating(); }
+  bool PointInSelection(SInt32 h, SInt32 v) const { return mSelection.PointInSelection(h, v); }
+  // A rectangle selected in place of the selection (a floating one is dropped first).
+  void SelectRect(const Rect& imageRect);
+  // Drops a floating selection, then selects nothing.
+  void SelectNone();
+  // Lifts the committed selection (nothing without one); true when a selection floats after.
+  bool FloatSelection(bool keepSource);
+  // Lifts the selection when needed and moves it by image pixels.
+  void NudgeFloatingSelection(SInt32 dh, SInt32 dv, bool keepSource);
+  // Follows the mouse from a point of the window's port while the button is down.
+  void DragFloatingSelection(Point startPort, bool keepSource);
+  // Drops the floating selection into the frame, keeping it selected.
+  void MakeFloatingSelection();
+
+  // --- Clipboard (the Edit menu's Cut, Copy and Paste).
+  void Copy();
+  void Cut();
+  bool Paste();  // false without a picture on the clipboard
+
+  void ClickSelf(const SMouseDownEvent& event) override;
+
+ protected:
+  GrPortPtr PrepareShownFrame(const GrPortPtr& frame) override;
+
  private:
+  GrPortPtr CurrentFrame();
+  void TrackMarquee(Point startPort);
+  void ShowSelectionChange();
+  void DrawNowInWindow();
+
   UInt32 mToken;
   SInt32 mPaintChannel = 0;
+  CanvasSelection mSelection;
+  LongRect mMarquee{0, 0, 0, 0};  // the rectangle a marquee drag shows while it runs
+  GrPortPtr mShown;               // the frame with the selection laid on
 };
