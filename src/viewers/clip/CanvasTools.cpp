@@ -23,8 +23,10 @@ CanvasTool GetCanvasTool() { return gTool; }
 void SetCanvasTool(CanvasTool tool) { gTool = tool; }
 
 LListener& GetCanvasToolButtonListener() {
-  static ToolButtonListener listener;
-  return listener;
+  // Never destroyed: the palette's buttons may outlive static destruction, and a listener's
+  // destructor reaches back into its broadcasters.
+  static auto* listener = new ToolButtonListener;
+  return *listener;
 }
 
 void SetCanvasServices(const CanvasServices& services) { gServices = services; }

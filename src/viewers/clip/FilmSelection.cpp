@@ -277,10 +277,12 @@ void FilmClass::TrackMarquee(Point startPort) {
   SInt32 anchorH = 0, anchorV = 0;
   PortToView(startPort, anchorH, anchorV);
   Point last = startPort;
+  Rect image;
+  GetImageRect(image);
   auto rectTo = [&](Point port) {
     SInt32 h = 0, v = 0;
     PortToView(port, h, v);
-    return MarqueeImageRect(GetGeometry(), anchorH, anchorV, h, v);
+    return MarqueeImageRect(GetGeometry(), image, anchorH, anchorV, h, v);
   };
   while (mouse.StillDown()) {
     const Point now = mouse.GetMouse(GetWindow());

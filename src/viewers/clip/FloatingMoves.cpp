@@ -15,8 +15,8 @@ LongRect Offset(const LongRect& r, SInt32 dh, SInt32 dv) {
 
 }  // namespace
 
-LongRect MarqueeImageRect(const ClipViewGeometry& geometry, SInt32 anchorH, SInt32 anchorV,
-                          SInt32 nowH, SInt32 nowV) {
+LongRect MarqueeImageRect(const ClipViewGeometry& geometry, const Rect& image, SInt32 anchorH,
+                          SInt32 anchorV, SInt32 nowH, SInt32 nowV) {
   float ah = float(anchorH), av = float(anchorV), nh = float(nowH), nv = float(nowV);
   geometry.ViewToImageFloat(ah, av);
   geometry.ViewToImageFloat(nh, nv);
@@ -26,10 +26,10 @@ LongRect MarqueeImageRect(const ClipViewGeometry& geometry, SInt32 anchorH, SInt
   };
   const SInt32 h0 = floorOf(ah), v0 = floorOf(av), h1 = floorOf(nh), v1 = floorOf(nv);
   LongRect r{std::min(h0, h1), std::min(v0, v1), std::max(h0, h1), std::max(v0, v1)};
-  r.left = std::max<SInt32>(r.left, 0);
-  r.top = std::max<SInt32>(r.top, 0);
-  r.right = std::min<SInt32>(r.right, geometry.GetImageWidth());
-  r.bottom = std::min<SInt32>(r.bottom, geometry.GetImageHeight());
+  r.left = std::max<SInt32>(r.left, image.left);
+  r.top = std::max<SInt32>(r.top, image.top);
+  r.right = std::min<SInt32>(r.right, image.right);
+  r.bottom = std::min<SInt32>(r.bottom, image.bottom);
   if (r.IsEmpty()) return LongRect{0, 0, 0, 0};
   return r;
 }

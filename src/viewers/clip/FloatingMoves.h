@@ -7,9 +7,9 @@
 #include "viewers/clip/ClipViewGeometry.h"
 
 // The image rectangle between two view points (either may be the anchor): from the smaller image
-// coordinate to the larger, cut to the image; empty when they lie in one column or row.
-LongRect MarqueeImageRect(const ClipViewGeometry& geometry, SInt32 anchorH, SInt32 anchorV,
-                          SInt32 nowH, SInt32 nowV);
+// coordinate to the larger, cut to the image's bounds; empty when they lie in one column or row.
+LongRect MarqueeImageRect(const ClipViewGeometry& geometry, const Rect& image, SInt32 anchorH,
+                          SInt32 anchorV, SInt32 nowH, SInt32 nowV);
 
 // A floating selection followed through a drag: its view rectangle moves by the mouse's movement;
 // the image rectangle is the view rectangle converted back.
