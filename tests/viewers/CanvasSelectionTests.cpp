@@ -234,6 +234,37 @@ TEST_F(CanvasSelectionTest, AMarqueeDragSelectsAndTheArrowsLiftMoveAndReturnDrop
   EXPECT_FALSE(canvas.HasSelection());
 }
 
+// At zoom 4 a drag moves the floating pixels by whole image pixels: 9 view pixels right and 4
+// down are 2 and 1.
+TEST_F(CanvasSelectionTest, DraggingInsideTheSelectionAtZoomFourMovesItByImagePixels) {
+  FilmDoc& doc = OpenFilm(3);
+  FilmClass& canvas = Canvas(doc);
+  canvas.SetZoom(4.0f, true, false, true, true);
+  canvas.SelectRect(Rect{8, 10, 20, 30});
+  const UInt32 lifted = Pixel(Frame(doc), 12, 10);
+  const ClipViewGeometry& g = canvas.GetGeometry();
+  auto port = [&](SInt32 h, SInt32 v) {
+    SInt32 vh = h, vv = v;
+    g.ImageToView(vh, vv);
+    g.ViewToLocal(vh, vv);
+    return Point{SInt16(vv), SInt16(vh)};
+  };
+  SetCanvasTool(CanvasTool::kMarquee);
+  SMouseDownEvent click{};
+  click.whereWindow = port(15, 12);
+  const Point start = click.whereWindow;
+  ScriptedMouse mouse({Point{SInt16(start.v + 2), SInt16(start.h + 3)},
+                       Point{SInt16(start.v + 4), SInt16(start.h + 9)}});
+  SetMouseSource(&mouse);
+  canvas.ClickSelf(click);
+  SetMouseSource(nullptr);
+  ASSERT_TRUE(canvas.HasFloatingSelection()) << "a click inside the selection lifts it";
+  EXPECT_EQ(canvas.GetSelection().GetOffsetH(), 2);
+  EXPECT_EQ(canvas.GetSelection().GetOffsetV(), 1);
+  canvas.MakeFloatingSelection();
+  EXPECT_EQ(Pixel(Frame(doc), 14, 11) & 0x00FFFFFFu, lifted & 0x00FFFFFFu);
+}
+
 TEST_F(CanvasSelectionTest, CopyAndPasteCarryASelectionBetweenFilms) {
   FilmDoc& from = OpenFilm(1);
   FilmDoc& to = OpenFilm(50);

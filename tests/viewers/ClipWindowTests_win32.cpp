@@ -1071,12 +1071,15 @@ TEST_F(ClipWindowUnderWine, SelectsFloatsNudgesDropsUndoesAndPastesBetweenWindow
   Sleep(400);
   Chord({VK_CONTROL, 'V'});
   Shot("select-pasted");
+  // Dragged with the mouse from inside it, 10 right and 5 down, then dropped.
+  Drag(OnScreen(right, 70, 50), OnScreen(right, 80, 55));
+  Shot("select-pasted-dragged");
   Chord({VK_RETURN});
   Shot("select-pasted-dropped");
   const Probe pasted[] = {
-      {65, 53, leftFrame.At(60, 50), "a pasted pixel of the first clip"},
-      {120, 90, rightFrame.At(120, 90), "outside: the second clip's own frame"},
-      {30, 20, rightFrame.At(30, 20), "above and left of it"},
+      {75, 58, leftFrame.At(60, 50), "a pasted pixel of the first clip, dragged"},
+      {52, 40, rightFrame.At(52, 40), "where the paste began: the second clip's own frame"},
+      {130, 100, rightFrame.At(130, 100), "outside: the second clip's own frame"},
   };
   check(right, pasted, std::size(pasted), "pasted");
 
