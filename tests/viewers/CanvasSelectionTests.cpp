@@ -312,6 +312,23 @@ TEST_F(CanvasSelectionTest, CopyAndPasteCarryASelectionBetweenFilms) {
   EXPECT_FALSE(Canvas(to).HasSelection());
 }
 
+TEST_F(CanvasSelectionTest, SaveSelectionWritesTheAlphaAsAnUndoableChangeAndLoadReadsItBack) {
+  FilmDoc& doc = OpenFilm(9);
+  FilmClass& canvas = Canvas(doc);
+  const std::vector<UInt8> before = PortBytes(Frame(doc));
+  canvas.SelectRect(Rect{4, 4, 12, 20});
+  EXPECT_TRUE(doc.ObeyCommand(cmd_SaveSelection, nullptr));
+  EXPECT_EQ(Pixel(Frame(doc), 5, 5) >> 24, 0u) << "selected: alpha 0";
+  EXPECT_EQ(Pixel(Frame(doc), 30, 30) >> 24, 255u) << "outside: alpha 255";
+  EXPECT_TRUE(doc.ObeyCommand(cmd_SelectNone, nullptr));
+  EXPECT_TRUE(doc.ObeyCommand(cmd_LoadSelection, nullptr));
+  const Rect loaded = canvas.GetSelection().GetOutlineRect();
+  EXPECT_EQ(Describe(LongRect{loaded.left, loaded.top, loaded.right, loaded.bottom}),
+            Describe(LongRect{4, 4, 20, 12}));
+  EXPECT_TRUE(doc.ObeyCommand(cmd_UndoStep, nullptr));
+  EXPECT_EQ(PortBytes(Frame(doc)), before) << "the save undone";
+}
+
 TEST_F(CanvasSelectionTest, CutFillsTheSelectionOrTheFrameWithTheSecondColour) {
   SetCanvasServices(CanvasServices{[] { return RGBColor{0x1000, 0x2000, 0x3000}; }});
   struct Case {

@@ -204,6 +204,44 @@ void CanvasSelection::SelectRect(const Rect& frameBounds, const Rect& r) {
   mMask = mask;
 }
 
+namespace {
+
+// The byte of a frame pixel that holds alpha: 3 in 'BGRA', 0 in 32-bit ARGB.
+int AlphaByte(const GrPortPtr& frame) {
+  return frame->GetPixelFormat() == kPixelFormatBGRA ? 3 : 0;
+}
+
+}  // namespace
+
+void CanvasSelection::LoadFromAlpha(const GrPortPtr& frame) {
+  RequireFrame(frame, GrPortPtr());
+  GrPortPtr mask = NewSelectionMask(frame->Bounds(), 255);
+  {
+    Plane f(frame, kLockRead), m(mask, kLockWrite);
+    const int a = AlphaByte(frame);
+    for (SInt32 v = 0; v < frame->GetHeight(); ++v) {
+      const UInt8* src = f.base + ptrdiff_t(v) * f.rowBytes + a;
+      UInt8* dst = m.base + ptrdiff_t(v) * m.rowBytes;
+      for (SInt32 h = 0; h < frame->GetWidth(); ++h) dst[h] = src[ptrdiff_t(h) * 4];
+    }
+  }
+  Clear();
+  mMask = mask;
+}
+
+void CanvasSelection::SaveToAlpha(const GrPortPtr& frame) {
+  if (IsFloating()) return;
+  RequireFrame(frame, mMask);
+  if (!mMask) mMask = NewSelectionMask(frame->Bounds(), 0);
+  Plane f(frame, kLockWrite), m(mMask, kLockRead);
+  const int a = AlphaByte(frame);
+  for (SInt32 v = 0; v < frame->GetHeight(); ++v) {
+    UInt8* dst = f.base + ptrdiff_t(v) * f.rowBytes + a;
+    const UInt8* src = m.base + ptrdiff_t(v) * m.rowBytes;
+    for (SInt32 h = 0; h < frame->GetWidth(); ++h) dst[ptrdiff_t(h) * 4] = src[h];
+  }
+}
+
 void CanvasSelection::SetMask(const GrPortPtr& mask) {
   Clear();
   mMask = mask;

@@ -54,6 +54,13 @@ class CanvasSelection {
   // A committed selection of the rectangle (cut to the frame) in place of any other; an empty
   // rectangle leaves no selection. Does not put a floating selection back first.
   void SelectRect(const Rect& frameBounds, const Rect& r);
+  // The frame's alpha channel as the committed selection's mask, value for value (alpha 255 is
+  // outside): a selection is committed even when no pixel is selected.
+  void LoadFromAlpha(const GrPortPtr& frame);
+  // The committed mask written into the frame's alpha channel, value for value; without one the
+  // mask is a new erased one (0: all selected), as a saved selection then loads back. Nothing
+  // while floating.
+  void SaveToAlpha(const GrPortPtr& frame);
   // A committed selection of a mask the caller made (the frame's size); empty: none.
   void SetMask(const GrPortPtr& mask);
   // No selection of either kind (a floating selection's pixels are dropped, not written).

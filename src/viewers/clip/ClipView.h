@@ -195,6 +195,10 @@ class FilmClass : public ClipView, public LBroadcaster {
   void DragFloatingSelection(Point startPort, bool keepSource);
   // Drops the floating selection into the frame, keeping it selected.
   void MakeFloatingSelection();
+  // Load Selection: the frame's alpha as the selection. Save Selection: the selection into the
+  // frame's alpha (a floating one dropped first), an undoable frame change.
+  void LoadSelectionFromAlpha();
+  void SaveSelectionToAlpha();
 
   // --- Clipboard (the Edit menu's Cut, Copy and Paste).
   void Copy();

@@ -176,6 +176,14 @@ bool FilmDoc::ObeyCommand(CommandT command, void* ioParam) {
         ThrowIfNil(canvas);
         canvas->SelectNone();
         return true;
+      case cmd_SaveSelection:
+        ThrowIfNil(canvas);
+        canvas->SaveSelectionToAlpha();
+        return true;
+      case cmd_LoadSelection:
+        ThrowIfNil(canvas);
+        canvas->LoadSelectionFromAlpha();
+        return true;
       case cmd_FilmSave:
       case cmd_FilmSaveAs:
       case cmd_FilmSaveCopyAs:
@@ -245,6 +253,10 @@ void FilmDoc::FindCommandStatus(CommandT command, Boolean& outEnabled, Boolean& 
       break;
     case cmd_SelectNone:
       outEnabled = canvas->HasSelection();
+      break;
+    case cmd_SaveSelection:
+    case cmd_LoadSelection:
+      outEnabled = PixelFormatDepth(clip.GetPixelFormat()) == 32;
       break;
     case 2031:  // the quarter turns
     case 2032:

@@ -21,6 +21,7 @@ constexpr char kSelectionMove[] = "Selection Move";
 constexpr char kDeselection[] = "Deselection";
 constexpr char kCut[] = "Cut";
 constexpr char kPaste[] = "Paste";
+constexpr char kSaveSelection[] = "Save Selection";
 constexpr SInt32 kDashLength = 4;
 
 LongRect ToLong(const Rect& r) { return LongRect{r.left, r.top, r.right, r.bottom}; }
@@ -167,6 +168,32 @@ void FilmClass::MakeFloatingSelection() {
   PostCanvasSelectionAction(action);
   Rect full;
   GetClip().ProxyToFullRect(changed, full);
+  ClipChangedArea area{full.left,   full.top,          full.right,
+                       full.bottom, GetCurrentFrame(), GetCurrentFrame()};
+  GetClip().BroadcastMessage(msg_ClipFramesChanged, &area);
+  ShowSelectionChange();
+}
+
+void FilmClass::LoadSelectionFromAlpha() {
+  MakeFloatingSelection();
+  mSelection.LoadFromAlpha(CurrentFrame());
+  ShowSelectionChange();
+}
+
+void FilmClass::SaveSelectionToAlpha() {
+  MakeFloatingSelection();
+  GrPortPtr frame = CurrentFrame();
+  auto* action = new CanvasSelectionAction(*this, GetCurrentFrame(), kSaveSelection);
+  try {
+    mSelection.SaveToAlpha(frame);
+    action->Finish(*this);
+  } catch (...) {
+    delete action;
+    throw;
+  }
+  PostCanvasSelectionAction(action);
+  Rect full;
+  GetClip().ProxyToFullRect(frame->Bounds(), full);
   ClipChangedArea area{full.left,   full.top,          full.right,
                        full.bottom, GetCurrentFrame(), GetCurrentFrame()};
   GetClip().BroadcastMessage(msg_ClipFramesChanged, &area);

@@ -240,6 +240,48 @@ TEST_F(CanvasSelectionTest, APasteFloatsItsRectangleOrItsMask) {
   EXPECT_EQ(Describe(selection.GetOutlineRect()), Describe(Rect{4, 4, 5, 5}));
 }
 
+TEST_F(CanvasSelectionTest, ASavedSelectionLoadsBackFromTheFramesAlpha) {
+  GrPortPtr frame = PatternFrame();
+  CanvasSelection selection;
+  GrPortPtr mask = NewSelectionMask(kFrame, 255);
+  FillMaskRect(mask, Rect{3, 4, 9, 12}, 0);
+  FillMaskRect(mask, Rect{3, 12, 9, 14}, 77);
+  selection.SetMask(mask);
+  const std::vector<UInt8> kept = [&] {
+    std::vector<UInt8> v;
+    for (SInt32 y = 0; y < kH; ++y)
+      for (SInt32 x = 0; x < kW; ++x) v.push_back(MaskValueAt(mask, x, y));
+    return v;
+  }();
+  selection.SaveToAlpha(frame);
+  EXPECT_EQ(ByteAt(frame, 5, 5, 3), 0);
+  EXPECT_EQ(ByteAt(frame, 13, 5, 3), 77);
+  EXPECT_EQ(ByteAt(frame, 20, 20, 3), 255);
+  EXPECT_EQ(ByteAt(frame, 5, 5, 0), Pattern(5, 5, 0)) << "the colour bytes stay";
+  CanvasSelection loaded;
+  loaded.LoadFromAlpha(frame);
+  for (SInt32 y = 0; y < kH; ++y)
+    for (SInt32 x = 0; x < kW; ++x)
+      ASSERT_EQ(MaskValueAt(loaded.GetMask(), x, y), kept[size_t(y * kW + x)]) << x << ", " << y;
+
+  // An opaque frame loads a selection of no pixel, still committed.
+  GrPortPtr opaque = PatternFrame();
+  CanvasSelection none;
+  none.SetMask(NewSelectionMask(kFrame, 255));
+  none.SaveToAlpha(opaque);
+  CanvasSelection empty;
+  empty.LoadFromAlpha(opaque);
+  EXPECT_TRUE(empty.IsCommitted());
+  EXPECT_EQ(Describe(empty.GetOutlineRect()), Describe(Rect{0, 0, 0, 0}));
+  EXPECT_FALSE(empty.PointInSelection(5, 5));
+
+  // Without a selection the erased mask is saved: everything selected.
+  CanvasSelection fresh;
+  GrPortPtr other = PatternFrame();
+  fresh.SaveToAlpha(other);
+  EXPECT_EQ(ByteAt(other, 30, 20, 3), 0);
+}
+
 TEST_F(CanvasSelectionTest, ACloneIsIndependentAndFramesOfAnotherKindAreRefused) {
   GrPortPtr frame = PatternFrame();
   CanvasSelection selection;
