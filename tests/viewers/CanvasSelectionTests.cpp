@@ -4,6 +4,7 @@
 // view arithmetic of the moves at zoom 4.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "app/undo/UndoCommander.h"
 #include "graphics/StLockPxls.h"
 #include "platform/classlib/LApplication.h"
+#include "platform/classlib/LException.h"
 #include "platform/classlib/UMouseTracking.h"
 #include "platform/classlib/URegistrar.h"
 #include "tests/app/core/AppResourceTest.h"
@@ -327,6 +329,42 @@ TEST_F(CanvasSelectionTest, SaveSelectionWritesTheAlphaAsAnUndoableChangeAndLoad
             Describe(LongRect{4, 4, 20, 12}));
   EXPECT_TRUE(doc.ObeyCommand(cmd_UndoStep, nullptr));
   EXPECT_EQ(PortBytes(Frame(doc)), before) << "the save undone";
+}
+
+TEST(BlendFrames, WeightsFallLinearlyFromTheFirstEnd) {
+  struct Case {
+    SInt32 i, first, last;
+    UInt16 weight;
+  } cases[] = {
+      {5, 5, 8, 43690}, {6, 5, 8, 21845}, {7, 5, 8, 0},  // two thirds, one third, B
+      {2, 2, 3, 0},     {1, 1, 5, 49151}, {4, 1, 5, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(BlendFramesWeight(c.i, c.first, c.last), c.weight)
+        << c.i << " of " << c.first << ".." << c.last;
+}
+
+TEST_F(CanvasSelectionTest, BlendFramesCrossFadesBetweenTheTwoEnds) {
+  FilmDoc& doc = OpenFilm(2);
+  FilmClass& canvas = Canvas(doc);
+  Clip& clip = canvas.GetClip();
+  auto fill = [&](SInt32 frame, UInt8 value) {
+    GrPortPtr port = clip.GetFrame(frame);
+    StLockPxls lock(port, kLockWrite, kLockWait);
+    auto* base = reinterpret_cast<UInt8*>(lock.GetBaseAddr());
+    for (SInt32 v = 0; v < port->GetHeight(); ++v)
+      std::fill(base + v * port->GetRowBytes(),
+                base + v * port->GetRowBytes() + port->GetWidth() * 4, value);
+  };
+  fill(1, 210);  // A
+  fill(2, 0);
+  fill(3, 30);  // B
+  canvas.BlendFrames(2, 4);
+  // Frame 2: half of A over B (w 32767 is 127 of 255): (210 x 127 + 30 x 128) / 255 = 120 (119.6).
+  EXPECT_EQ(Pixel(clip.GetFrame(2), 10, 10) & 0xFFu, 120u);
+  EXPECT_EQ(Pixel(clip.GetFrame(3), 10, 10) & 0xFFu, 30u) << "the last frame stays B";
+  EXPECT_EQ(Pixel(clip.GetFrame(1), 10, 10) & 0xFFu, 210u) << "A stays";
+  EXPECT_THROW(canvas.BlendFrames(3, 3), LException);
 }
 
 TEST_F(CanvasSelectionTest, CutFillsTheSelectionOrTheFrameWithTheSecondColour) {

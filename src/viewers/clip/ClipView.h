@@ -144,6 +144,10 @@ class ClipView : public LView, public LListener {
 };
 
 // Holds a view's updates for its scope (the view may be null).
+// A's share of frame i in Blend Frames over first .. last: (1 - (i - first + 1) / (last - first))
+// x 65535, truncated (first = 5, last = 8: frame 5 2/3, frame 6 1/3, frame 7 0).
+UInt16 BlendFramesWeight(SInt32 i, SInt32 first, SInt32 last);
+
 class ClipViewUpdateLock {
  public:
   explicit ClipViewUpdateLock(ClipView* view);
@@ -199,6 +203,12 @@ class FilmClass : public ClipView, public LBroadcaster {
   // frame's alpha (a floating one dropped first), an undoable frame change.
   void LoadSelectionFromAlpha();
   void SaveSelectionToAlpha();
+
+  // --- Frame operations the film document runs through the canvas.
+  // Blend Frames: frames first .. last - 1 become a cross-fade from frame first - 1 (A) to frame
+  // last - 1 (B): each is overwritten with B, then A is blended on at BlendFramesWeight. -1 for
+  // last - first below 1 or a frame without pixels.
+  void BlendFrames(SInt32 first, SInt32 last);
 
   // --- Clipboard (the Edit menu's Cut, Copy and Paste).
   void Copy();

@@ -200,6 +200,35 @@ void FilmClass::SaveSelectionToAlpha() {
   ShowSelectionChange();
 }
 
+UInt16 BlendFramesWeight(SInt32 i, SInt32 first, SInt32 last) {
+  const double share = 1.0 - double(i - first + 1) / double(last - first);
+  return UInt16(std::clamp(share, 0.0, 1.0) * 65535.0);
+}
+
+void FilmClass::BlendFrames(SInt32 first, SInt32 last) {
+  if (last - first < 1)
+    ThrowLException(kGenericError, "blend frames: first {}, last {}: last must be after first",
+                    first, last);
+  Clip& clip = GetClip();
+  auto frameOf = [&](SInt32 n) {
+    GrPortPtr port = clip.GetFrame(n);
+    if (!port) ThrowLException(kGenericError, "blend frames: frame {} has no pixels", n);
+    return port;
+  };
+  const GrPortPtr a = frameOf(first - 1), b = frameOf(last - 1);
+  for (SInt32 i = first; i <= last - 1; ++i) {
+    GrPortPtr frame = i == last - 1 ? b : frameOf(i);
+    if (frame.Get() != b.Get()) b->CopyTo(frame, b->Bounds(), frame->Bounds(), kCopyModeCopy);
+    const UInt16 w = BlendFramesWeight(i, first, last);
+    frame->OpColor(RGBColor{w, w, w});
+    a->CopyBitsTo(frame, frame->Bounds(), kCopyModeBlend);
+    Rect full;
+    clip.ProxyToFullRect(frame->Bounds(), full);
+    ClipChangedArea area{full.left, full.top, full.right, full.bottom, i, i};
+    clip.BroadcastMessage(msg_ClipFramesChanged, &area);
+  }
+}
+
 void FilmClass::Copy() {
   GrPortPtr frame = CurrentFrame();
   if (mSelection.IsFloating()) {
