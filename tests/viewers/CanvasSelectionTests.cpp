@@ -142,9 +142,10 @@ class CanvasSelectionTest : public ClipTest {
   }
   // A film of a new 64 x 48 clip under the project document, its frames each painted with its
   // own pattern.
-  FilmDoc& OpenFilm(UInt32 seed) {
-    Clip* clip = new Clip("shot", Rect{0, 0, 48, 64}, ClipFrameRange{false, 1, 3}, kPixelFormatBGRA,
-                          1000, 24000, 1, RGBColor{0, 0, 0}, 0xFFFF, false, false, 1.0, false);
+  FilmDoc& OpenFilm(UInt32 seed, SInt16 width = 64, SInt16 height = 48) {
+    Clip* clip =
+        new Clip("shot", Rect{0, 0, height, width}, ClipFrameRange{false, 1, 3}, kPixelFormatBGRA,
+                 1000, 24000, 1, RGBColor{0, 0, 0}, 0xFFFF, false, false, 1.0, false);
     EXPECT_TRUE(mProjectDoc->GetProject()->AddClip(ClipRef(clip)));
     for (SInt32 f = 1; f <= 3; ++f) PaintPattern(clip->GetFrame(f), seed + UInt32(f));
     auto* film = new FilmDoc(mProjectDoc, ClipRef(clip));
@@ -365,6 +366,46 @@ TEST_F(CanvasSelectionTest, BlendFramesCrossFadesBetweenTheTwoEnds) {
   EXPECT_EQ(Pixel(clip.GetFrame(3), 10, 10) & 0xFFu, 30u) << "the last frame stays B";
   EXPECT_EQ(Pixel(clip.GetFrame(1), 10, 10) & 0xFFu, 210u) << "A stays";
   EXPECT_THROW(canvas.BlendFrames(3, 3), LException);
+}
+
+// Copy without a selection takes the whole frame and no mask: the paste floats a rectangle of the
+// frame's size. A channel shown alone is copied grey; Cut takes the colours as they are. A
+// picture larger than the clip is pasted at the top-left corner.
+TEST_F(CanvasSelectionTest, WholeFramesGreyChannelsAndLargePicturesPaste) {
+  FilmDoc& from = OpenFilm(4, 96, 64);
+  FilmDoc& to = OpenFilm(40);
+  GrPortPtr source = Frame(from);
+  struct Case {
+    const char* what;
+    SInt32 display;
+    CommandT command;
+    bool grey;
+  } cases[] = {
+      {"copy in RGB", 0, cmd_Copy, false},
+      {"copy showing alpha", 1, cmd_Copy, true},
+      {"cut showing alpha", 1, cmd_Cut, false},
+  };
+  for (const Case& c : cases) {
+    PaintPattern(source, 4);
+    const UInt32 expected = Pixel(source, 10, 7);
+    Canvas(from).SetDisplayChannel(c.display, false);
+    LCommander::SwitchTarget(&from);
+    EXPECT_TRUE(from.ObeyCommand(c.command, nullptr)) << c.what;
+    ASSERT_TRUE(CanvasClipboard::Has(kClipboardMatte));
+    EXPECT_TRUE(CanvasClipboard::Get(kClipboardMatte)->empty()) << "no selection, no mask";
+
+    LCommander::SwitchTarget(&to);
+    Canvas(to).SelectNone();
+    EXPECT_TRUE(to.ObeyCommand(cmd_Paste, nullptr)) << c.what;
+    const Rect r = Canvas(to).GetSelection().GetOutlineRect();
+    EXPECT_EQ(Describe(LongRect{r.left, r.top, r.right, r.bottom}),
+              Describe(LongRect{0, 0, 64, 48}))
+        << c.what << ": 96 x 64 pasted at the corner, cut to the 64 x 48 clip";
+    const UInt32 got = Pixel(Canvas(to).GetSelection().GetFloatingPixels(), 10, 7);
+    const UInt32 a = expected >> 24;
+    const UInt32 want = c.grey ? (a | a << 8 | a << 16) : expected & 0x00FFFFFFu;
+    EXPECT_EQ(got & 0x00FFFFFFu, want) << c.what;
+  }
 }
 
 TEST_F(CanvasSelectionTest, CutFillsTheSelectionOrTheFrameWithTheSecondColour) {

@@ -210,7 +210,8 @@ class FilmClass : public ClipView, public LBroadcaster {
   // last - first below 1 or a frame without pixels.
   void BlendFrames(SInt32 first, SInt32 last);
 
-  // --- Clipboard (the Edit menu's Cut, Copy and Paste).
+  // --- Clipboard (the Edit menu's Cut, Copy and Paste). Copy takes a channel shown alone as a
+  // grey picture (each byte that channel's); Cut takes the pixels as they are.
   void Copy();
   void Cut();
   bool Paste();  // false without a picture on the clipboard
@@ -222,6 +223,7 @@ class FilmClass : public ClipView, public LBroadcaster {
 
  private:
   GrPortPtr CurrentFrame();
+  void PutOnClipboard(bool asShown);
   void TrackMarquee(Point startPort);
   void ShowSelectionChange();
   void DrawNowInWindow();

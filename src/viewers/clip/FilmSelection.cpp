@@ -13,6 +13,7 @@
 #include "viewers/clip/CanvasSelectionAction.h"
 #include "viewers/clip/CanvasTools.h"
 #include "viewers/clip/ClipView.h"
+#include "viewers/clip/ClipViewModes.h"
 #include "viewers/clip/FloatingMoves.h"
 
 namespace {
@@ -230,6 +231,11 @@ void FilmClass::BlendFrames(SInt32 first, SInt32 last) {
 }
 
 void FilmClass::Copy() {
+  PutOnClipboard(true);
+  LCommander::SetUpdateCommandStatus(true);
+}
+
+void FilmClass::PutOnClipboard(bool asShown) {
   GrPortPtr frame = CurrentFrame();
   if (mSelection.IsFloating()) {
     const GrPortPtr& mask = mSelection.GetFloatingMask();
@@ -237,18 +243,35 @@ void FilmClass::Copy() {
     CanvasClipboard::Put(kClipboardMatte, PictureBytes(mask, mask->Bounds()));
     return;
   }
+  GrPortPtr pixels = frame;
+  const SInt32 shown = GetDisplayChannel();
+  if (asShown && shown >= kDisplayMatte && shown <= kDisplayBlue) {
+    // The channel alone, as the canvas shows it: its byte in all four.
+    const bool bgra = frame->GetPixelFormat() == kPixelFormatBGRA;
+    static constexpr int kBgraByte[] = {0, 3, 2, 1, 0}, kArgbByte[] = {0, 0, 1, 2, 3};
+    const int at = bgra ? kBgraByte[shown] : kArgbByte[shown];
+    pixels = CopyOfPort(frame);
+    StLockPxls lock(pixels, kLockWrite, kLockWait);
+    auto* base = reinterpret_cast<UInt8*>(lock.GetBaseAddr());
+    for (SInt32 v = 0; v < pixels->GetHeight(); ++v) {
+      UInt8* p = base + ptrdiff_t(v) * pixels->GetRowBytes();
+      for (SInt32 h = 0; h < pixels->GetWidth(); ++h, p += 4) {
+        const UInt8 c = p[at];
+        p[0] = p[1] = p[2] = p[3] = c;
+      }
+    }
+  }
   const GrPortPtr& mask = mSelection.GetMask();
-  CanvasClipboard::PutPicture(frame, mask ? SelectedBounds(mask) : frame->Bounds());
+  CanvasClipboard::PutPicture(pixels, mask ? SelectedBounds(mask) : frame->Bounds());
   CanvasClipboard::Put(kClipboardMatte,
                        mask ? PictureBytes(mask, mask->Bounds()) : std::vector<UInt8>());
-  LCommander::SetUpdateCommandStatus(true);
 }
 
 void FilmClass::Cut() {
   GrPortPtr frame = CurrentFrame();
   auto* action = new CanvasSelectionAction(*this, GetCurrentFrame(), kCut);
   try {
-    Copy();
+    PutOnClipboard(false);
     if (mSelection.IsFloating()) {
       // The lifted pixels go; the frame keeps what the lift left.
       mSelection.Clear();
