@@ -408,6 +408,38 @@ TEST_F(CanvasSelectionTest, WholeFramesGreyChannelsAndLargePicturesPaste) {
   }
 }
 
+TEST_F(CanvasSelectionTest, PasteFloaterRangeWritesEveryFrameOfTheRangeAsOneStep) {
+  FilmDoc& doc = OpenFilm(11);
+  FilmClass& canvas = Canvas(doc);
+  Clip& clip = canvas.GetClip();
+  clip.SetInOutRange(ClipFrameRange{false, 2, 3});
+  auto enabled = [&] {
+    Boolean on = true, usesMark = false;
+    UInt16 mark = 0;
+    Str255 name = {0};
+    doc.FindCommandStatus(cmd_PasteFloaterRange, on, usesMark, mark, name);
+    return bool(on);
+  };
+  EXPECT_FALSE(enabled()) << "nothing floats";
+  canvas.SelectRect(Rect{2, 2, 6, 8});
+  const UInt32 lifted = Pixel(Frame(doc), 3, 3);
+  canvas.NudgeFloatingSelection(20, 10, true);
+  EXPECT_TRUE(enabled());
+  std::vector<std::vector<UInt8>> before;
+  for (SInt32 f = 1; f <= 3; ++f) before.push_back(PortBytes(clip.GetFrame(f)));
+  EXPECT_TRUE(doc.ObeyCommand(cmd_PasteFloaterRange, nullptr));
+  EXPECT_TRUE(canvas.HasFloatingSelection()) << "still floating";
+  EXPECT_EQ(PortBytes(clip.GetFrame(1)), before[0]) << "frame 1 lies outside the in/out range";
+  for (SInt32 f = 2; f <= 3; ++f)
+    EXPECT_EQ(Pixel(clip.GetFrame(f), 23, 13) & 0x00FFFFFFu, lifted & 0x00FFFFFFu) << "frame " << f;
+  EXPECT_TRUE(doc.ObeyCommand(cmd_UndoStep, nullptr));
+  for (SInt32 f = 1; f <= 3; ++f)
+    EXPECT_EQ(PortBytes(clip.GetFrame(f)), before[size_t(f - 1)]) << "undone, frame " << f;
+
+  clip.GetInOutRange().empty = true;
+  EXPECT_THROW(canvas.PasteFloaterRange(), LException);
+}
+
 TEST_F(CanvasSelectionTest, CutFillsTheSelectionOrTheFrameWithTheSecondColour) {
   SetCanvasServices(CanvasServices{[] { return RGBColor{0x1000, 0x2000, 0x3000}; }});
   struct Case {

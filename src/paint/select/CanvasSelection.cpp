@@ -287,15 +287,20 @@ void CanvasSelection::MoveFloatingTo(SInt32 h, SInt32 v) {
 
 Rect CanvasSelection::Drop(const GrPortPtr& frame) {
   if (!IsFloating()) return Rect{0, 0, 0, 0};
-  RequireFrame(frame, mFloatingMask);
-  RunThroughMask(ImageOp::kMatteWrite32, mFloatingPixels, mFloatingSourceRect, mFloatingMask,
-                 mFloatingSourceRect, frame, mFloatingRect, imageops::ImageOpParams{});
-  const Rect changed = Intersection(mFloatingRect, frame->Bounds());
+  const Rect changed = WriteFloatingInto(frame);
   ShiftMask(mFloatingMask, mOffsetH, mOffsetV);
   GrPortPtr mask = mFloatingMask;
   Clear();
   mMask = mask;
   return changed;
+}
+
+Rect CanvasSelection::WriteFloatingInto(const GrPortPtr& frame) const {
+  if (!IsFloating()) return Rect{0, 0, 0, 0};
+  RequireFrame(frame, mFloatingMask);
+  RunThroughMask(ImageOp::kMatteWrite32, mFloatingPixels, mFloatingSourceRect, mFloatingMask,
+                 mFloatingSourceRect, frame, mFloatingRect, imageops::ImageOpParams{});
+  return Intersection(mFloatingRect, frame->Bounds());
 }
 
 void CanvasSelection::PasteFloating(const GrPortPtr& pixels, const GrPortPtr& mask,

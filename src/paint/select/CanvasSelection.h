@@ -77,6 +77,9 @@ class CanvasSelection {
   // Writes the floating pixels into the frame through their mask and keeps the moved selection
   // committed. Answers the frame's changed rectangle (cut to the frame; empty when not floating).
   Rect Drop(const GrPortPtr& frame);
+  // Writes the floating pixels into a frame (of the mask's size) where they lie now, as Drop does,
+  // and keeps them floating. Answers the frame's changed rectangle; empty when not floating.
+  Rect WriteFloatingInto(const GrPortPtr& frame) const;
   // A floating selection of pasted pixels: `pixels` (32-bit, the frame's size) hold the picture
   // at `placed`; the mask (the frame's size, may be empty: the rectangle selected whole) gives its
   // shape. The floating rectangle is `placed` grown by kFloatMargin.

@@ -66,7 +66,7 @@ void CanvasSelectionAction::Exchange(const CanvasSelection& state) {
   clip->BroadcastMessage(msg_ClipFramesChanged, &area);
 }
 
-void PostCanvasSelectionAction(CanvasSelectionAction* action) {
+void PostCanvasSelectionAction(UndoAction* action) {
   bool taker = GetFallbackUndoCommander() != nullptr;
   for (LCommander* c = LCommander::GetTarget(); c != nullptr && !taker; c = c->GetSuperCommander())
     taker = dynamic_cast<CUndoCommander*>(c) != nullptr;

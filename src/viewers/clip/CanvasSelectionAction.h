@@ -44,6 +44,6 @@ class CanvasSelectionAction : public UndoAction {
   bool mDone = true;
 };
 
-// Posts a finished step to the canvas's document chain; without an undo commander the change
-// stays made and cannot be undone (the step is deleted).
-void PostCanvasSelectionAction(CanvasSelectionAction* action);
+// Posts a finished step (or a group of them, all done) to the canvas's document chain; without an
+// undo commander the change stays made and cannot be undone (the step is deleted).
+void PostCanvasSelectionAction(UndoAction* action);

@@ -199,6 +199,10 @@ class FilmClass : public ClipView, public LBroadcaster {
   void DragFloatingSelection(Point startPort, bool keepSource);
   // Drops the floating selection into the frame, keeping it selected.
   void MakeFloatingSelection();
+  // Paste Floater Range: the floating selection written into every frame of the in/out range
+  // (it stays floating), one undo step for all. -1 without an in/out range; nothing when no
+  // selection floats.
+  void PasteFloaterRange();
   // Load Selection: the frame's alpha as the selection. Save Selection: the selection into the
   // frame's alpha (a floating one dropped first), an undoable frame change.
   void LoadSelectionFromAlpha();

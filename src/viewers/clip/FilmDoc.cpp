@@ -176,6 +176,10 @@ bool FilmDoc::ObeyCommand(CommandT command, void* ioParam) {
         ThrowIfNil(canvas);
         canvas->SelectNone();
         return true;
+      case cmd_PasteFloaterRange:
+        ThrowIfNil(canvas);
+        canvas->PasteFloaterRange();
+        return true;
       case cmd_SaveSelection:
         ThrowIfNil(canvas);
         canvas->SaveSelectionToAlpha();
@@ -253,6 +257,9 @@ void FilmDoc::FindCommandStatus(CommandT command, Boolean& outEnabled, Boolean& 
       break;
     case cmd_SelectNone:
       outEnabled = canvas->HasSelection();
+      break;
+    case cmd_PasteFloaterRange:
+      outEnabled = canvas->HasFloatingSelection();
       break;
     case cmd_SaveSelection:
     case cmd_LoadSelection:

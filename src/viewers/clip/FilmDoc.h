@@ -25,6 +25,7 @@ enum : CommandT {
   cmd_Copy = 113,
   cmd_Paste = 114,
   cmd_SelectNone = 3200,
+  cmd_PasteFloaterRange = 3002,
   cmd_SaveSelection = 'SvSl',
   cmd_LoadSelection = 'LdSl',
 };

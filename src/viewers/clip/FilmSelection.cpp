@@ -1,6 +1,7 @@
 // The paint canvas's selection: the marquee, the floating selection's lift, moves and drop, and
 // the clipboard. The model is CanvasSelection; this file ties it to the view, the mouse and undo.
 #include <algorithm>
+#include <memory>
 
 #include "graphics/PixelFormat.h"
 #include "graphics/PortUtilities.h"
@@ -23,6 +24,7 @@ constexpr char kDeselection[] = "Deselection";
 constexpr char kCut[] = "Cut";
 constexpr char kPaste[] = "Paste";
 constexpr char kSaveSelection[] = "Save Selection";
+constexpr char kPasteFloaterRange[] = "Paste Floater Range";
 constexpr SInt32 kDashLength = 4;
 
 LongRect ToLong(const Rect& r) { return LongRect{r.left, r.top, r.right, r.bottom}; }
@@ -172,6 +174,30 @@ void FilmClass::MakeFloatingSelection() {
   ClipChangedArea area{full.left,   full.top,          full.right,
                        full.bottom, GetCurrentFrame(), GetCurrentFrame()};
   GetClip().BroadcastMessage(msg_ClipFramesChanged, &area);
+  ShowSelectionChange();
+}
+
+void FilmClass::PasteFloaterRange() {
+  if (!mSelection.IsFloating()) return;
+  Clip& clip = GetClip();
+  const ClipFrameRange& range = clip.GetInOutRange();
+  if (range.empty)
+    ThrowLException(kGenericError, "paste floater range: the clip's in/out range is empty");
+  auto group = std::make_unique<CompositeUndoAction>();
+  group->SetDescription(kPasteFloaterRange);
+  for (SInt32 f = range.first; f <= range.last; ++f) {
+    GrPortPtr frame = clip.GetFrame(f);
+    if (!frame) ThrowLException(kGenericError, "paste floater range: frame {} has no pixels", f);
+    auto step = std::make_unique<CanvasSelectionAction>(*this, f, kPasteFloaterRange);
+    const Rect changed = mSelection.WriteFloatingInto(frame);
+    step->Finish(*this);
+    group->AddAction(step.release());
+    Rect full;
+    clip.ProxyToFullRect(changed, full);
+    ClipChangedArea area{full.left, full.top, full.right, full.bottom, f, f};
+    clip.BroadcastMessage(msg_ClipFramesChanged, &area);
+  }
+  PostCanvasSelectionAction(group.release());
   ShowSelectionChange();
 }
 
