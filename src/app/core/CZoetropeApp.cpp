@@ -43,6 +43,7 @@
 #include "platform/movie/StandardFile.h"
 #include "platform/toolbox/Files.h"
 #include "ui/buttons/SimpleControls.h"
+#include "viewers/clip/CanvasTools.h"
 #include "viewers/clip/ClipWindow.h"
 #include "viewers/clip/FilmDoc.h"
 
@@ -158,6 +159,11 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
       IsShiftKeyDown, IsControlKeyDown, IsAltKeyDown,
       [](const Clip& clip, CommandT command) { RunClipFileCommand(clip, command); }});
   InstallFilmImageCommands();
+  // The canvas's lifts and cuts leave the second paint colour.
+  SetCanvasServices(CanvasServices{[]() -> RGBColor {
+    const ColorSettings* colors = gZoetropeApp ? gZoetropeApp->GetColorSettings() : nullptr;
+    return colors != nullptr ? colors->GetBackColor() : RGBColor{0xFFFF, 0xFFFF, 0xFFFF};
+  }});
   RegisterAppViewClasses();
   mMonitorLUT = std::make_unique<MonitorLUT>();
   mFloatingCommander = new FloatingWindowCommander(this);
