@@ -1,0 +1,33 @@
+// A pane that shows one colour ('Swch'): the preferences' overlay colours, a new clip's
+// background, a clip's premultiply colour. Its owner sets the colour; nothing edits it by hand yet.
+#pragma once
+
+#include "platform/classlib/LPane.h"
+#include "platform/toolbox/QuickDraw.h"
+
+class ColorSwatch : public LPane {
+ public:
+  static constexpr ClassIDT class_ID = 'Swch';
+  explicit ColorSwatch(const SPaneInfo& info) : LPane(info) {}
+  ClassIDT GetClassID() const override { return class_ID; }
+  void SetColor(const RGBColor& color) {
+    mColor = color;
+    Refresh();
+  }
+  const RGBColor& GetColor() const { return mColor; }
+  void DrawSelf() override {
+    Rect frame = GetFrameRect();
+    PenNormal();
+    static const RGBColor kBlack{0, 0, 0};
+    RGBForeColor(&kBlack);
+    MacFrameRect(&frame);
+    Rect inside{SInt16(frame.top + 1), SInt16(frame.left + 1), SInt16(frame.bottom - 1),
+                SInt16(frame.right - 1)};
+    RGBForeColor(&mColor);
+    PaintRect(&inside);
+    RGBForeColor(&kBlack);
+  }
+
+ private:
+  RGBColor mColor{0, 0, 0};
+};

@@ -1,0 +1,488 @@
+// The New Clip and Clip Settings dialogs and their panels over the headless backend, built from
+// the program's own view hierarchies: each round of a dialog's loop takes the next step of a
+// script (typing into a field, choosing a popup item, clicking a button), and the clip, the
+// remembered settings and the undo history are checked afterwards.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <stdexcept>
+
+#include "app/base/PStrings.h"
+#include "app/project/Project.h"
+#include "app/project/ProjectDoc.h"
+#include "app/undo/UndoCommander.h"
+#include "clip/ui/ClipDialogs.h"
+#include "clip/ui/ClipPanels.h"
+#include "graphics/ImageMemoryBudget.h"
+#include "platform/classlib/HeadlessViewBackend.h"
+#include "platform/classlib/LApplication.h"
+#include "platform/classlib/LControl.h"
+#include "platform/classlib/LDialogBox.h"
+#include "platform/classlib/StDialogHandler.h"
+#include "platform/classlib/URegistrar.h"
+#include "platform/classlib/UWindowLayers.h"
+#include "tests/app/project/ProjectTestSupport.h"
+#include "ui/UIClasses.h"
+#include "ui/color/ColorSwatch.h"
+#include "ui/text/EditFields.h"
+#include "ui/text/FrameRateView.h"
+#include "ui/text/RubText.h"
+
+namespace {
+
+class ScriptedBackend : public HeadlessViewBackend {
+ public:
+  using Step = std::function<void(LDialogBox&)>;
+  bool ProcessOneEvent() override {
+    if (steps.empty()) throw std::runtime_error("the dialog waits for more than the script gives");
+    Step step = std::move(steps.front());
+    steps.pop_front();
+    LDialogBox* dialog = nullptr;
+    for (LWindow* window : WindowsFrontToBack())
+      if ((dialog = dynamic_cast<LDialogBox*>(window)) != nullptr) break;
+    if (dialog == nullptr) throw std::runtime_error("no dialog in front");
+    step(*dialog);
+    return true;
+  }
+  std::deque<Step> steps;
+};
+
+template <class T>
+T& In(LDialogBox& dialog, PaneIDT id) {
+  auto* pane = dynamic_cast<T*>(dialog.FindPaneByID(id));
+  if (pane == nullptr) throw std::runtime_error("no such pane");
+  return *pane;
+}
+
+std::string Text(const LPane& pane) {
+  Str255 text;
+  pane.GetDescriptor(text);
+  return PStrToStdString(text);
+}
+
+// Typing: the text, then the field's change notice as a key would send it.
+ScriptedBackend::Step Type(PaneIDT field, const std::string& text) {
+  return [field, text](LDialogBox& d) {
+    auto& edit = In<LEditText>(d, field);
+    Str255 p;
+    StdStringToPStr(text, p);
+    edit.SetDescriptor(p);
+    edit.UserChangedText();
+  };
+}
+ScriptedBackend::Step Choose(PaneIDT popup, SInt32 item) {
+  return [popup, item](LDialogBox& d) { In<LPopupButton>(d, popup).SelectionChanged(item - 1); };
+}
+ScriptedBackend::Step Click(PaneIDT control) {
+  return [control](LDialogBox& d) { In<LControl>(d, control).SimulateHotSpotClick(1); };
+}
+ScriptedBackend::Step Look(std::function<void(LDialogBox&)> check) { return check; }
+
+class ClipDialogTest : public ProjectTest {
+ protected:
+  void SetUp() override {
+    ProjectTest::SetUp();
+    SetGWorldBudgetForTesting(256u << 20);
+    SetReferenceBudgetForTesting(256 << 20);
+    SetDefaultViewBackend(&backend);
+    URegistrar::RegisterStandardClasses();
+    RegisterControlClasses();
+    RegisterClipPanelClasses();
+    UWindowLayers::SetInBackground(false);
+    StDialogHandler::ClearQueuedMessages();
+    SetNewClipServices(&services);
+    doc = new ProjectDoc(&app, "test.cpj");
+    LCommander::SwitchTarget(doc);
+  }
+  void TearDown() override {
+    LCommander::SwitchTarget(nullptr);
+    delete ProjectDocument();
+    SetNewClipServices(nullptr);
+    SetDefaultViewBackend(nullptr);
+    ProjectTest::TearDown();
+  }
+  // A clip of the project, as New Clip would make it.
+  Clip* AddClip(SInt16 width, SInt16 height, PixelFormat format = kPixelFormatBGRA) {
+    auto* clip = new Clip("shot", Rect{0, 0, height, width}, ClipFrameRange{false, 1, 12}, format,
+                          1000, 30000, 1, RGBColor{0, 0, 0}, 65535, false, false, 1.0, false);
+    EXPECT_TRUE(doc->GetProject()->AddClip(ClipRef(clip)));
+    return clip;
+  }
+  UndoStack& Stack() { return doc->GetUndoAttachment()->GetStack(); }
+
+  struct Services : NewClipServices {
+    const ClipSettings& GetRememberedClipSettings() override { return remembered; }
+    void SetRememberedClipSettings(const ClipSettings& s) override { remembered = s; }
+    FrameSize GetDefaultNewClipSize() override { return {640, 480}; }
+    std::string MakeUntitledName() override { return "Untitled-" + std::to_string(next++); }
+    ClipSettings remembered;
+    int next = 1;
+  } services;
+  ScriptedBackend backend;
+  LDocApplication app;
+  ProjectDoc* doc = nullptr;
+};
+
+// ---- the presets of the size and aspect popups
+
+TEST(FrameSizePresets, ItemsStandForTheirSizesAndTheFirstEqualSizeIsChosen) {
+  struct Row {
+    SInt32 item;
+    bool preset;
+    FrameSize size;
+  };
+  const Row rows[] = {{1, true, {320, 240}},    {2, true, {360, 240}},    {3, true, {360, 288}},
+                      {4, true, {640, 480}},    {5, true, {648, 486}},    {6, true, {720, 480}},
+                      {7, true, {720, 486}},    {8, true, {720, 540}},    {9, true, {720, 576}},
+                      {10, true, {768, 576}},   {11, false, {}},          {12, true, {1280, 720}},
+                      {13, true, {1920, 1080}}, {14, true, {2048, 1536}}, {15, false, {}},
+                      {16, false, {}},          {0, false, {}},           {17, false, {}}};
+  for (const Row& row : rows) {
+    FrameSize size{7, 7};
+    EXPECT_EQ(CSizeSettingsView::PresetSize(row.item, size), row.preset) << row.item;
+    if (!row.preset) continue;
+    EXPECT_EQ(size.width, row.size.width) << row.item;
+    EXPECT_EQ(size.height, row.size.height) << row.item;
+    EXPECT_EQ(CSizeSettingsView::ItemForSize(row.size), row.item);
+  }
+  EXPECT_EQ(CSizeSettingsView::ItemForSize({720, 487}), 16);
+  EXPECT_EQ(CSizeSettingsView::ItemForSize({-1, -1}), 16);  // the separators are never shown
+}
+
+TEST(AspectPresets, EachPresetShowsAsSixDigitsAndReadsBackUnchanged) {
+  struct Row {
+    SInt32 item;
+    double aspect;
+    const char* text;
+  };
+  const Row rows[] = {{1, 1.0, "1.000000"},      {2, 0.9, "0.900000"},     {3, 1.2, "1.200000"},
+                      {4, 1.06667, "1.066670"},  {5, 1.42222, "1.422220"}, {6, 2.0, "2.000000"},
+                      {7, 0.948148, "0.948148"}, {8, 1.8963, "1.896300"}};
+  for (const Row& row : rows) {
+    EXPECT_EQ(CAspectRatioView::PresetAspect(row.item), row.aspect) << row.item;
+    EXPECT_EQ(CAspectRatioView::AspectText(row.aspect), row.text);
+    EXPECT_EQ(std::strtod(row.text, nullptr), row.aspect) << row.text;
+    EXPECT_EQ(CAspectRatioView::ItemForAspect(row.aspect), row.item);
+  }
+  EXPECT_NE(CAspectRatioView::PresetAspect(4), 16.0 / 15.0);
+  EXPECT_EQ(CAspectRatioView::ItemForAspect(1.1), 9);
+  EXPECT_EQ(CAspectRatioView::ItemForAspect(1.20001), 9);
+  EXPECT_EQ(CAspectRatioView::PresetAspect(9), 0.0);
+}
+
+TEST(ClipInfoTexts, FileSizesAndColoursAreWordedByTheirRange) {
+  const std::pair<SInt64, const char*> sizes[] = {
+      {0, "0 bytes"},       {1023, "1023 bytes"},    {1024, "1.00 KB"},
+      {1536, "1.50 KB"},    {1048575, "1024.00 KB"}, {1048576, "1.00 MB"},
+      {1572864, "1.50 MB"}, {1073741824, "1.00 GB"}, {2147483647, "2.00 GB"}};
+  for (const auto& [bytes, text] : sizes) EXPECT_EQ(CClipInfoView::FileSizeText(bytes), text);
+  const std::tuple<SInt32, bool, const char*> colours[] = {{1, false, "Bitmap"},
+                                                           {4, false, "16 Grays"},
+                                                           {4, true, "16 Colors"},
+                                                           {8, false, "256 Grays"},
+                                                           {8, true, "256 Colors"},
+                                                           {16, true, "Thousands"},
+                                                           {24, true, "Millions (24-bit)"},
+                                                           {32, true, "Millions (32-bit)"},
+                                                           {2, true, "Millions"}};
+  for (const auto& [depth, colour, text] : colours)
+    EXPECT_EQ(CClipInfoView::ColorsText(depth, colour), text) << depth;
+}
+
+// ---- New Clip
+
+TEST_F(ClipDialogTest, TheFirstNewClipShowsTheDefaultsAndCancelMakesNothing) {
+  backend.steps = {Look([](LDialogBox& d) {
+                     EXPECT_EQ(Text(In<LPane>(d, 'Name')), "Untitled-1");
+                     EXPECT_EQ(Text(In<LPane>(d, 'Dura')), "10");
+                     EXPECT_EQ(Text(In<LPane>(d, 'Wdth')), "640");
+                     EXPECT_EQ(Text(In<LPane>(d, 'Hght')), "480");
+                     EXPECT_EQ(In<LPopupButton>(d, 'Size').GetValue(), 4);
+                     EXPECT_EQ(Text(In<LPane>(d, 'FpsE')), "30.00");
+                     EXPECT_EQ(Text(In<LPane>(d, 'RatE')), "1.000000");
+                     EXPECT_EQ(In<LPopupButton>(d, 'RatP').GetValue(), 1);
+                     EXPECT_EQ(In<LCheckBox>(d, '32Cb').GetValue(), 0);
+                     EXPECT_FALSE(In<LPopupButton>(d, 'FDom').IsEnabled());
+                     EXPECT_EQ(In<LRadioButton>(d, 'AlpT').GetValue(), 1);
+                     EXPECT_FALSE(In<ColorSwatch>(d, 'Pick').IsEnabled());
+                   }),
+                   Click(129)};
+  ClipRef made;
+  EXPECT_FALSE(RunNewClipDialog(made, &app));
+  EXPECT_FALSE(made.HasClip());
+  EXPECT_FALSE(services.remembered.mSet);
+  EXPECT_EQ(services.next, 2);  // the name's number is used up all the same
+}
+
+TEST_F(ClipDialogTest, TypedSizeRateAndAspectMakeTheClipAndTheNextNewClipStartsFromThem) {
+  backend.steps = {Type('Dura', "48"),
+                   Type('Wdth', "720"),
+                   Type('Hght', "486"),
+                   Look([](LDialogBox& d) {
+                     EXPECT_EQ(In<LPopupButton>(d, 'Size').GetValue(), 7);  // "D1 720 x 486"
+                   }),
+                   Type('FpsE', "29.97"),
+                   Type('RatE', "0.9"),
+                   Look([](LDialogBox& d) {
+                     EXPECT_EQ(In<LPopupButton>(d, 'RatP').GetValue(), 2);
+                     EXPECT_EQ(Text(In<LPane>(d, 'RatE')), "0.9");  // the typing stays
+                   }),
+                   Click('32Cb'),
+                   Choose('FDom', 2),
+                   Click('BGCl'),
+                   Click(128)};
+  ClipRef made;
+  ASSERT_TRUE(RunNewClipDialog(made, &app));
+  std::unique_ptr<Clip> clip(made.GetClip());
+  EXPECT_EQ(clip->GetName(), "Untitled-1");
+  EXPECT_EQ(clip->GetFullFrameRect().right, 720);
+  EXPECT_EQ(clip->GetFullFrameRect().bottom, 486);
+  EXPECT_EQ(clip->GetFrameRange(), (ClipFrameRange{false, 1, 48}));
+  EXPECT_EQ(clip->GetTimeScale(), 29970);
+  EXPECT_EQ(clip->GetFrameDuration(), 1000);
+  EXPECT_EQ(clip->GetPixelAspect(), 0.9);
+  EXPECT_EQ(clip->GetFieldDominance(), 3);
+  EXPECT_FALSE(clip->GetTransparent());
+  ASSERT_TRUE(services.remembered.mSet);
+
+  backend.steps = {Look([](LDialogBox& d) {
+                     EXPECT_EQ(Text(In<LPane>(d, 'Name')), "Untitled-2");
+                     EXPECT_EQ(Text(In<LPane>(d, 'Dura')), "48");
+                     EXPECT_EQ(In<LPopupButton>(d, 'Size').GetValue(), 7);
+                     EXPECT_EQ(Text(In<LPane>(d, 'FpsE')), "29.97");
+                     EXPECT_EQ(Text(In<LPane>(d, 'RatE')), "0.900000");
+                     EXPECT_EQ(In<LPopupButton>(d, 'FDom').GetValue(), 2);
+                     EXPECT_EQ(In<LRadioButton>(d, 'BGCl').GetValue(), 1);
+                     EXPECT_TRUE(In<ColorSwatch>(d, 'Pick').IsEnabled());
+                   }),
+                   Click('BGWt'), Click(128)};
+  ClipRef second;
+  ASSERT_TRUE(RunNewClipDialog(second, &app));
+  delete second.GetClip();
+  backend.steps = {Look([](LDialogBox& d) {
+                     EXPECT_EQ(In<LRadioButton>(d, 'BGWt').GetValue(), 1);
+                     EXPECT_EQ(In<LRadioButton>(d, 'BGCl').GetValue(), 0);
+                   }),
+                   Click(129)};
+  EXPECT_FALSE(RunNewClipDialog(second, &app));
+}
+
+TEST_F(ClipDialogTest, NewClipWithValuesThatMakeNoClipClosesAndAnswersFalse) {
+  const std::pair<PaneIDT, const char*> bad[] = {
+      {'Dura', "0"}, {'Wdth', "0"}, {'Hght', "40000"}, {'FpsE', "0"}, {'RatE', ""}};
+  for (const auto& [field, text] : bad) {
+    backend.steps = {Type(field, text), Click(128)};
+    ClipRef made;
+    EXPECT_FALSE(RunNewClipDialog(made, &app)) << text;
+    EXPECT_FALSE(made.HasClip());
+    EXPECT_FALSE(services.remembered.mSet);
+    EXPECT_TRUE(backend.steps.empty());
+  }
+}
+
+// ---- the panels' own rules, inside New Clip
+
+TEST_F(ClipDialogTest, TheSizePopupFollowsTheFieldsAndAPresetSetsThem) {
+  backend.steps = {
+      Type('Wdth', "720"),
+      Type('Hght', "486"),
+      Look([](LDialogBox& d) { EXPECT_EQ(In<LPopupButton>(d, 'Size').GetValue(), 7); }),
+      Type('Hght', "487"),
+      Look([](LDialogBox& d) { EXPECT_EQ(In<LPopupButton>(d, 'Size').GetValue(), 16); }),
+      Choose('Size', 13),
+      Look([](LDialogBox& d) {
+        EXPECT_EQ(Text(In<LPane>(d, 'Wdth')), "1920");
+        EXPECT_EQ(Text(In<LPane>(d, 'Hght')), "1080");
+      }),
+      Choose('Size', 15),
+      Choose('Size', 16),  // a separator and "Other" change nothing
+      Look([](LDialogBox& d) {
+        EXPECT_EQ(Text(In<LPane>(d, 'Wdth')), "1920");
+        EXPECT_EQ(Text(In<LPane>(d, 'Hght')), "1080");
+        struct Counter : LListener {
+          void ListenToMessage(MessageT m, void*) override { heard.push_back(m); }
+          std::vector<MessageT> heard;
+        } counter;
+        auto& size = In<CSizeSettingsView>(d, 'SizS');
+        size.AddListener(&counter);
+        size.SetSize({720, 576});
+        EXPECT_EQ(counter.heard, std::vector<MessageT>{msg_SizeChanged});
+        EXPECT_EQ(In<LPopupButton>(d, 'Size').GetValue(), 9);
+        size.RemoveListener(&counter);
+      }),
+      Click(129)};
+  ClipRef made;
+  EXPECT_FALSE(RunNewClipDialog(made, &app));
+}
+
+TEST_F(ClipDialogTest, TheAspectFieldPopupAndCaptionKeepInStep) {
+  backend.steps = {
+      Type('RatE', "1.2"),
+      Look([](LDialogBox& d) {
+        EXPECT_EQ(In<LPopupButton>(d, 'RatP').GetValue(), 3);
+        EXPECT_EQ(Text(In<LPane>(d, 'RatE')), "1.2");
+      }),
+      Type('RatE', "1.20001"),
+      Look([](LDialogBox& d) { EXPECT_EQ(In<LPopupButton>(d, 'RatP').GetValue(), 9); }),
+      Choose('RatP', 6),
+      Look([](LDialogBox& d) {
+        EXPECT_EQ(Text(In<LPane>(d, 'RatE')), "2.000000");
+        EXPECT_EQ(In<PointRubText>(d, 'RAsp').GetPoint().x, 2 << 16);
+      }),
+      Choose('RatP', 9),
+      Look([](LDialogBox& d) {
+        EXPECT_EQ(Text(In<LPane>(d, 'RatE')), "2.000000");
+        EXPECT_EQ(In<PointRubText>(d, 'RAsp').GetPoint().x, 2 << 16);
+        TEKeyFilterFunc filter = In<LEditText>(d, 'RatE').GetKeyFilter();
+        ASSERT_NE(filter, nullptr);
+        EXPECT_EQ(filter('.', 0), keyStatus_Input);
+        EXPECT_EQ(filter('7', 0), keyStatus_Input);
+        EXPECT_EQ(filter('a', 0), keyStatus_Reject);
+        auto& view = In<CAspectRatioView>(d, 'AspR');
+        view.SetAspect(0.9);
+        EXPECT_EQ(view.GetAspect(), 0.9);
+        EXPECT_EQ(In<PointRubText>(d, 'RAsp').GetPoint().x, X2Fix(0.9));
+        // The drag never goes below 1.0, though two presets do.
+        SInt32 xMin, xMax, yMin, yMax;
+        In<PointRubText>(d, 'RAsp').GetLimits(xMin, xMax, yMin, yMax);
+        EXPECT_EQ(xMin, 1 << 16);
+      }),
+      Type('RatE', ""),
+      Look([](LDialogBox& d) {
+        EXPECT_EQ(In<CAspectRatioView>(d, 'AspR').GetAspect(), 0.0);
+        EXPECT_EQ(In<LPopupButton>(d, 'RatP').GetValue(), 9);
+      }),
+      Click(129)};
+  ClipRef made;
+  EXPECT_FALSE(RunNewClipDialog(made, &app));
+}
+
+TEST_F(ClipDialogTest, TheFieldBoxSwitchesThePopupWhichKeepsItsItem) {
+  backend.steps = {
+      Look([](LDialogBox& d) {
+        auto& fields = In<CFieldDominanceView>(d, 'FdoM');
+        const std::pair<SInt32, SInt32> codes[] = {{2, 2}, {3, 3}, {0, 1}, {1, 1}, {7, 1}, {-3, 1}};
+        for (const auto& [set, read] : codes) {
+          fields.SetValue(set);
+          EXPECT_EQ(fields.GetValue(), read) << set;
+        }
+        fields.SetValue(3);
+      }),
+      Click('32Cb'),
+      Look([](LDialogBox& d) {
+        EXPECT_EQ(In<CFieldDominanceView>(d, 'FdoM').GetValue(), 1);
+        EXPECT_FALSE(In<LPopupButton>(d, 'FDom').IsEnabled());
+      }),
+      Click('32Cb'),
+      Look([](LDialogBox& d) { EXPECT_EQ(In<CFieldDominanceView>(d, 'FdoM').GetValue(), 3); }),
+      Click(129)};
+  ClipRef made;
+  EXPECT_FALSE(RunNewClipDialog(made, &app));
+}
+
+// ---- Clip Settings
+
+TEST_F(ClipDialogTest, ClipSettingsChangesRateAndAspectOnOKAndOneUndoRestoresThem) {
+  Clip* clip = AddClip(720, 486);
+  const ObjectID id = clip->GetObjectID();
+  backend.steps = {Look([](LDialogBox& d) {
+                     EXPECT_EQ(Text(In<LPane>(d, 'FpsE')), "30.00");
+                     EXPECT_EQ(Text(In<LPane>(d, 'RatE')), "1.000000");
+                     EXPECT_EQ(Text(In<LPane>(d, 1403)), "720 x 486");
+                     EXPECT_EQ(Text(In<LPane>(d, 1404)), "12");
+                     EXPECT_EQ(Text(In<LPane>(d, 1402)), "Millions (32-bit)");
+                     EXPECT_EQ(Text(In<LPane>(d, 1405)), "0 bytes");
+                   }),
+                   Type('FpsE', "25"), Choose('RatP', 4), Click(128)};
+  ASSERT_TRUE(RunEditClipSettingsDialog(ClipRef(clip), &app));
+  EXPECT_EQ(clip->GetTimeScale(), 25000);
+  EXPECT_EQ(clip->GetFrameDuration(), 1000);
+  EXPECT_EQ(clip->GetPixelAspect(), 1.06667);
+  ASSERT_EQ(Stack().CountActions(), 1);
+
+  LCommander::SwitchTarget(doc);
+  EXPECT_TRUE(LCommander::DispatchCommand(cmd_Undo));
+  clip = doc->GetProject()->FindClip(id);
+  ASSERT_NE(clip, nullptr);
+  EXPECT_EQ(clip->GetTimeScale(), 30000);
+  EXPECT_EQ(clip->GetPixelAspect(), 1.0);
+}
+
+TEST_F(ClipDialogTest, ClipSettingsCancelChangesNothingAndOKWithoutChangesStillMakesAStep) {
+  Clip* clip = AddClip(320, 240);
+  backend.steps = {Type('FpsE', "24"), Choose('RatP', 2), Click('32Cb'), Click(129)};
+  EXPECT_FALSE(RunEditClipSettingsDialog(ClipRef(clip), &app));
+  EXPECT_EQ(clip->GetTimeScale(), 30000);
+  EXPECT_EQ(clip->GetPixelAspect(), 1.0);
+  EXPECT_EQ(clip->GetFieldDominance(), 1);
+  EXPECT_EQ(Stack().CountActions(), 0);
+
+  backend.steps = {Click(128)};
+  EXPECT_TRUE(RunEditClipSettingsDialog(ClipRef(clip), &app));
+  EXPECT_EQ(Stack().CountActions(), 1);
+  EXPECT_EQ(clip->GetTimeScale(), 30000);
+}
+
+TEST_F(ClipDialogTest, TheAlphaChoiceIsStoredByTheRadioAndItsPopup) {
+  struct Row {
+    SInt16 loadedMode;
+    bool loadedTransparent;
+    std::vector<ScriptedBackend::Step> steps;
+    UInt32 mode;
+    bool transparent;
+    UInt16 setAlpha;
+  };
+  const Row rows[] = {
+      {kAlphaStraight, false, {Click('AlpP')}, kAlphaPremultiply, false, 65535},
+      {kAlphaStraight, false, {Click('AlpI'), Choose('AlCo', 2)}, kAlphaSetTo, false, 0},
+      {kAlphaStraight, false, {Click('AlpI'), Choose('AlCo', 1)}, kAlphaSetTo, false, 65535},
+      {kAlphaStraight, false, {Click('Tran')}, kAlphaStraight, true, 65535},
+      {kAlphaSetTo, false, {Click('Tran')}, kAlphaSetTo, true, 65535},
+      {kAlphaPremultiply, false, {Click('AlpS')}, kAlphaStraight, false, 65535},
+  };
+  for (const Row& row : rows) {
+    Clip* clip = AddClip(64, 48);
+    ClipParams start;
+    clip->GetSettings(start);
+    start.alphaMode = UInt32(row.loadedMode);
+    start.transparent = row.loadedTransparent;
+    clip->ApplySettings(start);
+    backend.steps.assign(row.steps.begin(), row.steps.end());
+    backend.steps.push_back(Click(128));
+    ASSERT_TRUE(RunEditClipSettingsDialog(ClipRef(clip), &app));
+    ClipParams got;
+    clip->GetSettings(got);
+    EXPECT_EQ(got.alphaMode, row.mode) << row.loadedMode << " " << row.mode;
+    EXPECT_EQ(got.transparent, row.transparent) << row.mode;
+    EXPECT_EQ(got.setAlphaValue, row.setAlpha) << row.mode;
+  }
+}
+
+TEST_F(ClipDialogTest, AClipOf24BitFootageLoadsWithPremultiplyDisabledButStillShownWhenItsMode) {
+  Clip* clip = AddClip(64, 48, kPixelFormat24);
+  ClipParams start;
+  clip->GetSettings(start);
+  start.alphaMode = kAlphaPremultiply;
+  clip->ApplySettings(start);
+  backend.steps = {Look([](LDialogBox& d) {
+                     EXPECT_FALSE(In<LRadioButton>(d, 'AlpP').IsEnabled());
+                     EXPECT_EQ(In<LRadioButton>(d, 'AlpP').GetValue(), 1);
+                     EXPECT_EQ(Text(In<LPane>(d, 1402)), "Millions (24-bit)");
+                   }),
+                   Click('Tran'),
+                   Look([](LDialogBox& d) { EXPECT_FALSE(In<LCheckBox>(d, 'InvA').IsEnabled()); }),
+                   Click(129)};
+  EXPECT_FALSE(RunEditClipSettingsDialog(ClipRef(clip), &app));
+}
+
+TEST_F(ClipDialogTest, ClipSettingsWithoutAClipThrowsNilP) {
+  try {
+    RunEditClipSettingsDialog(ClipRef(), &app);
+    FAIL() << "no exception";
+  } catch (const LException& e) {
+    EXPECT_EQ(e.GetErrorCode(), ExceptionCode('nilP'));
+  }
+}
+
+}  // namespace
