@@ -1,0 +1,243 @@
+// The clip dialogs in the real program under Wine, on a 1024 x 768 desktop of its own: New Clip
+// with its size, rate and aspect typed makes the clip; Clip Settings shows it, changes its rate and
+// aspect, and one undo brings them back. Input is real (SendInput). Screenshots of each dialog go
+// to clipdialogs-*.bmp in the build folder.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/core/SingleInstance.h"
+#include "tests/app/core/OwnDesktop_win32.h"
+#include "tests/app/core/ProgramUnderTest_win32.h"
+#include "tests/app/core/RealInput_win32.h"
+#include "tests/platform/win32/ScreenBmp_win32.h"
+
+namespace {
+
+const std::string kBuiltProgram = VISTREL_PROGRAM;
+const std::string kShotFolder = VISTREL_SHOT_FOLDER;
+constexpr char kDesktopName[] = "VistrelClipDialogs";
+constexpr char kDesktopSize[] = "1024x768";
+
+std::string FullPath(const std::string& path) {
+  char full[MAX_PATH];
+  const DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+  return length > 0 && length < sizeof full ? std::string(full, length) : path;
+}
+
+std::string WorkFolder() { return FullPath(kShotFolder + "/clipdialogs-program"); }
+std::string Program() { return WorkFolder() + "\\Vistrel.exe"; }
+
+bool CopyProgram() {
+  CreateDirectoryA(WorkFolder().c_str(), nullptr);
+  DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
+  return CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE) != FALSE;
+}
+
+// The dialog alone, so that its text can be looked at for clipping.
+void Shot(HWND dialog, const std::string& name) {
+  RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  Sleep(400);
+  RECT r{};
+  GetWindowRect(dialog, &r);
+  EXPECT_TRUE(SaveScreenAreaBmp(kShotFolder + "/clipdialogs-" + name + ".bmp", r)) << name;
+}
+
+std::string FieldText(HWND field) {
+  char text[256] = {};
+  SendMessageA(field, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
+// The visible edit field of the dialog that holds `text`.
+HWND FieldHolding(HWND dialog, const std::string& text) {
+  for (HWND field : VisibleChildren(dialog, "Edit"))
+    if (FieldText(field) == text) return field;
+  return nullptr;
+}
+
+std::string FieldTexts(HWND dialog) {
+  std::string texts;
+  for (HWND field : VisibleChildren(dialog, "Edit")) texts += "[" + FieldText(field) + "]";
+  return texts;
+}
+
+// Keys as a user types them: digits and the period.
+void TypeText(const std::string& text) {
+  for (char c : text) Chord({c == '.' ? WORD(VK_OEM_PERIOD) : WORD(c)});
+}
+
+HWND FocusOf(HWND window) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info)) return nullptr;
+  return info.hwndFocus;
+}
+
+// Clicks into the field until it has the focus, empties it with Backspace and types the new
+// text. Under a loaded Wine a click now and then leaves the focus where it was; a user would
+// click again, and so does this.
+void Retype(HWND field, const std::string& text) {
+  for (int tries = 0; tries < 4; ++tries) {
+    Sleep(tries * 300);
+    ClickWindow(field);
+    if (FocusOf(field) == field) break;
+    std::printf("click %d on the field holding \"%s\" left the focus elsewhere\n", tries + 1,
+                FieldText(field).c_str());
+  }
+  EXPECT_EQ(FocusOf(field), field) << "no click gave the field the focus";
+  Chord({VK_END});
+  for (int i = 0; i < 12; ++i) Chord({VK_BACK});
+  TypeText(text);
+  Sleep(200);
+}
+
+// The item (from 1) the dialog's popup of `count` items shows; 0 when there is none. The popups
+// are the program's own drop-downs, which answer the combo box's messages; their texts cannot be
+// asked from another process, their counts and selections can.
+int PopupItem(HWND dialog, int count) {
+  for (HWND popup : VisibleChildren(dialog, "PopMenu"))
+    if (SendMessageA(popup, CB_GETCOUNT, 0, 0) == count)
+      return int(SendMessageA(popup, CB_GETCURSEL, 0, 0)) + 1;
+  return 0;
+}
+constexpr int kSizeItems = 16, kRateItems = 5, kAspectItems = 9;
+
+class ClipDialogsProgram : public ::testing::Test {
+ protected:
+  void StartVistrel() {
+    ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr)
+        << "a Vistrel is already running";
+    StartProgram(mVistrel, Program(), std::string(), WorkFolder().c_str());
+    ASSERT_TRUE(mVistrel.ok) << Program() << " error " << GetLastError();
+    mFrame = WaitForFrame();
+    ASSERT_NE(mFrame, nullptr);
+    Sleep(500);
+  }
+  void TearDown() override {
+    if (mVistrel.ok && mVistrel.WaitForExit(0) == STILL_ACTIVE) {
+      for (const char* title : {"New Clip", "Clip Settings"})
+        if (HWND dialog = FindWindowOf(mVistrel, "LDialogClass", title))
+          if (HWND cancel = VisibleChildTitled(dialog, "Cancel")) ClickWindow(cancel);
+      Sleep(500);
+      PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
+      if (HWND box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 3000))
+        PostMessageA(box, WM_COMMAND, IDNO, 0);
+      EXPECT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u);
+    }
+  }
+  void FocusFrame() {
+    RECT frame{};
+    GetWindowRect(mFrame, &frame);
+    Click((frame.left + frame.right) / 2, frame.top + 12);
+    Sleep(300);
+  }
+  HWND WaitForDialog(const char* title) {
+    return WaitFor([&] { return FindVisibleWindowOf(mVistrel, "LDialogClass", title); }, 10000);
+  }
+  bool WaitUntilClosed(const char* title, DWORD timeoutMs = 10000) {
+    return WaitFor(
+               [&]() -> HWND {
+                 return FindVisibleWindowOf(mVistrel, "LDialogClass", title) == nullptr ? mFrame
+                                                                                        : nullptr;
+               },
+               timeoutMs) != nullptr;
+  }
+  // File > Clip Settings... through the menu bar's keys.
+  HWND OpenClipSettings() {
+    FocusFrame();
+    Chord({VK_MENU, 'F'});
+    Sleep(400);
+    Chord({'T'});
+    return WaitForDialog("Clip Settings");
+  }
+  // Clicks the button until its dialog has closed, for the same reason as Retype.
+  void Press(HWND dialog, const char* button, const char* title) {
+    HWND control = VisibleChildTitled(dialog, button);
+    ASSERT_NE(control, nullptr) << "no \"" << button << "\"";
+    for (int tries = 0; tries < 3; ++tries) {
+      if (tries > 0) std::printf("click %d on \"%s\" left the dialog open\n", tries, button);
+      ClickWindow(control);
+      if (WaitUntilClosed(title, 3000)) return;
+    }
+    ADD_FAILURE() << "\"" << button << "\" did not close " << title;
+  }
+
+  Process mVistrel;
+  HWND mFrame = nullptr;
+};
+
+TEST_F(ClipDialogsProgram, NewClipMakesTheTypedClipAndClipSettingsChangesItUntilUndo) {
+  ASSERT_TRUE(CopyProgram());
+  StartVistrel();
+  FocusFrame();
+  Chord({VK_CONTROL, 'N'});
+  HWND dialog = WaitForDialog("New Clip");
+  ASSERT_NE(dialog, nullptr) << "Ctrl+N opened no New Clip dialog";
+  Shot(dialog, "new-clip");
+  EXPECT_NE(FieldHolding(dialog, "Untitled-1"), nullptr) << FieldTexts(dialog);
+  EXPECT_EQ(PopupItem(dialog, kAspectItems), 1);  // "Square Pixel"
+  EXPECT_EQ(PopupItem(dialog, kSizeItems), 4);    // "NTSC 640 x 480"
+
+  struct Entry {
+    const char* shown;
+    const char* typed;
+  };
+  const Entry entries[] = {
+      {"10", "48"}, {"640", "720"}, {"480", "486"}, {"30.00", "29.97"}, {"1.000000", "0.9"}};
+  for (const Entry& e : entries) {
+    HWND field = FieldHolding(dialog, e.shown);
+    ASSERT_NE(field, nullptr) << "no field shows " << e.shown << ": " << FieldTexts(dialog);
+    Retype(field, e.typed);
+    EXPECT_EQ(FieldText(field), e.typed);
+  }
+  // The presets follow the typing.
+  EXPECT_EQ(PopupItem(dialog, kSizeItems), 7);    // "D1 720 x 486"
+  EXPECT_EQ(PopupItem(dialog, kRateItems), 3);    // "29.97"
+  EXPECT_EQ(PopupItem(dialog, kAspectItems), 2);  // "D1/DV NTSC"
+  Shot(dialog, "new-clip-typed");
+  Press(dialog, "OK", "New Clip");
+
+  // The clip made: Clip Settings opens on it with what was typed.
+  dialog = OpenClipSettings();
+  ASSERT_NE(dialog, nullptr) << "File > Clip Settings... opened no dialog";
+  Shot(dialog, "clip-settings");
+  EXPECT_NE(VisibleChildTitled(dialog, "720 x 486"), nullptr);
+  EXPECT_NE(VisibleChildTitled(dialog, "48"), nullptr);
+  HWND rate = FieldHolding(dialog, "29.97");
+  HWND aspect = FieldHolding(dialog, "0.900000");
+  ASSERT_NE(rate, nullptr) << FieldTexts(dialog);
+  ASSERT_NE(aspect, nullptr) << FieldTexts(dialog);
+  Retype(rate, "25");
+  Retype(aspect, "1.2");
+  EXPECT_EQ(PopupItem(dialog, kRateItems), 2);    // "25"
+  EXPECT_EQ(PopupItem(dialog, kAspectItems), 3);  // "D1/DV NTSC Widescreen (16:9)"
+  Shot(dialog, "clip-settings-changed");
+  Press(dialog, "OK", "Clip Settings");
+
+  dialog = OpenClipSettings();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_NE(FieldHolding(dialog, "25.00"), nullptr) << FieldTexts(dialog);
+  EXPECT_NE(FieldHolding(dialog, "1.200000"), nullptr) << FieldTexts(dialog);
+  Press(dialog, "Cancel", "Clip Settings");
+
+  // One undo: the rate and aspect of before.
+  FocusFrame();
+  Chord({VK_CONTROL, 'Z'});
+  Sleep(500);
+  dialog = OpenClipSettings();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_NE(FieldHolding(dialog, "29.97"), nullptr) << FieldTexts(dialog);
+  EXPECT_NE(FieldHolding(dialog, "0.900000"), nullptr) << FieldTexts(dialog);
+  Shot(dialog, "clip-settings-undone");
+  Press(dialog, "Cancel", "Clip Settings");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return RunTestsOnOwnDesktop(kDesktopName, kDesktopSize, argc, argv);
+}
