@@ -384,11 +384,15 @@ bool CZoetropeApp::ObeyCommand(CommandT command, void* ioParam) {
     case cmd_New:
     case cmd_ClipSettings:
     case cmd_ClipSettingsAlt:
+    case cmd_ClipProxySettings:
+    case cmd_ClipProxySettingsAlt:
+    case cmd_LoadFrames:
+    case cmd_LoadFramesAlt:
       try {
         if (command == cmd_New)
           RunNewClipCommand(*this);
         else
-          RunClipSettingsCommand(*this);
+          RunClipSettingsCommand(*this, command);
       } catch (...) {
         if (!ReportCaughtException(FailureHandler::Command)) throw;
       }
@@ -530,6 +534,10 @@ void CZoetropeApp::FindCommandStatus(CommandT command, Boolean& outEnabled, Bool
       return;
     case cmd_ClipSettings:
     case cmd_ClipSettingsAlt:
+    case cmd_ClipProxySettings:
+    case cmd_ClipProxySettingsAlt:
+    case cmd_LoadFrames:
+    case cmd_LoadFramesAlt:
       outEnabled = SelectedClip(*this).HasClip();
       return;
     case cmd_Open:

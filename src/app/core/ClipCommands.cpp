@@ -74,9 +74,20 @@ ClipRef SelectedClip(CZoetropeApp& app) {
   return ClipRef();
 }
 
-bool RunClipSettingsCommand(CZoetropeApp& app) {
+bool RunClipSettingsCommand(CZoetropeApp& app, CommandT command) {
   const ClipRef clip = SelectedClip(app);
   if (!clip.HasClip()) return false;
   StKeepTarget keep;
-  return RunEditClipSettingsDialog(clip, &app);
+  switch (command) {
+    case cmd_ClipProxySettings:
+    case cmd_ClipProxySettingsAlt:
+      return RunClipProxySettingsDialog(clip, &app);
+    case cmd_LoadFrames:
+    case cmd_LoadFramesAlt:
+      if (!RunClipSettingsDialog(clip, &app)) return false;
+      clip.GetClip()->LoadFrames(clip.GetClip()->GetLoadRange());
+      return true;
+    default:
+      return RunEditClipSettingsDialog(clip, &app);
+  }
 }

@@ -12,7 +12,11 @@ class LCommander;
 
 enum : CommandT {
   cmd_ClipSettings = 1270,
+  cmd_ClipProxySettings = 1271,
   cmd_ClipSettingsAlt = 1282,
+  cmd_ClipProxySettingsAlt = 1283,
+  cmd_LoadFrames = 1284,
+  cmd_LoadFramesAlt = 1286,
 };
 
 // Puts the preferences behind New Clip: the remembered settings, the default size of new clips
@@ -23,5 +27,6 @@ void InstallNewClipServices();
 bool RunNewClipCommand(CZoetropeApp& app);
 // The selected clip (above); empty without one.
 ClipRef SelectedClip(CZoetropeApp& app);
-// True when OK was chosen.
-bool RunClipSettingsCommand(CZoetropeApp& app);
+// Clip Settings, Clip Proxy Settings or Load Frames for the selected clip; true when OK was
+// chosen. Load Frames then loads the chosen frames.
+bool RunClipSettingsCommand(CZoetropeApp& app, CommandT command);

@@ -7,9 +7,11 @@
 #include <limits>
 
 #include "app/base/PStrings.h"
+#include "graphics/GraphicPort.h"
 #include "graphics/PixelFormat.h"
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LException.h"
+#include "platform/classlib/LMultiPanelView.h"
 #include "platform/classlib/LWindow.h"
 #include "platform/classlib/UReanimator.h"
 #include "platform/classlib/URegistrar.h"
@@ -56,6 +58,11 @@ void SetText(LPane& pane, const std::string& text) {
 
 // The standard decimal conversion: blanks, digits, fraction, exponent; 0.0 without a number.
 double TextAsDouble(const LPane& pane) { return std::strtod(Text(pane).c_str(), nullptr); }
+
+void Beep(LPane& pane) {
+  if (LWindow* window = pane.GetWindow())
+    if (ViewBackend* backend = window->GetWindowBackend()) backend->Beep();
+}
 
 bool SameColor(const RGBColor& a, const RGBColor& b) {
   return a.red == b.red && a.green == b.green && a.blue == b.blue;
@@ -595,6 +602,271 @@ void CClipInfoView::LoadFromClip(const ClipRef& ref) {
   SetText(*mFacts[4], FileSizeText(bytes));
 }
 
+// --- Proxy settings ----------------------------------------------------------------------------
+
+SInt32 CProxySettingsView::ScaleItem(SInt32 percent) {
+  switch (percent) {
+    case 200:
+      return 1;
+    case 150:
+      return 2;
+    case 100:
+      return 3;
+    case 75:
+      return 4;
+    case 50:
+      return 5;
+    case 25:
+      return 6;
+    default:
+      return 7;
+  }
+}
+
+void CProxySettingsView::FinishCreateSelf() {
+  LView::FinishCreateSelf();
+  constexpr const char* kPanel = "proxy settings view";
+  BuildInside(*this, kProxySettingsViewPPob, kPanel);
+  mActive = FindAs<LCheckBox>(*this, 'UseP', kPanel);
+  mPanels = FindAs<LMultiPanelView>(*this, 'Stng', kPanel);
+  // Every sub-panel is made now, so that its panes can be found and kept.
+  for (SInt32 i = 1; i <= mPanels->CountPanels(); ++i) mPanels->SwitchToPanel(i);
+  mPosition = FindAs<LStaticText>(*this, 'Posi', kPanel);
+  mSize = FindAs<LStaticText>(*this, 'Size', kPanel);
+  mTarget = FindAs<LStaticText>(*this, 'TRes', kPanel);
+  mFileName = FindAs<LStaticText>(*this, 'FNam', kPanel);
+  mScalePopup = FindAs<LPopupButton>(*this, 'SPop', kPanel);
+  mScaleField = FindAs<BroadcastEditField>(*this, 'STxt', kPanel);
+  for (PaneIDT id : {'OFil', 'Crop', 'Scle'}) AddRadio(FindAs<LRadioButton>(*this, id, kPanel));
+  if (GetCurrentRadio() == nullptr) SetCurrentRadioID('OFil');
+  RadioClicked();
+  for (PaneIDT id : {'SetC', 'STxt', 'SPop', 'SetF', 'UseP'})
+    FindAs<LControl>(*this, id, kPanel)->AddListener(this);
+}
+
+void CProxySettingsView::LoadFromClip(const ClipRef& ref) {
+  Clip& clip = *ref.GetClip();
+  mClip = ref;
+  ClipParams s;
+  clip.GetSettings(s);
+  const bool on = s.proxyMode == kProxyNone ? false : s.proxyActive;
+  mMode = s.proxyMode;
+  mCropRect = s.proxyCropRect;
+  mScale = s.proxyScale;
+  mSubstituteFile = s.proxyFootageSpec;
+  mSubstituteType = s.proxyFootageType;
+  if (mCropRect.bottom <= mCropRect.top || mCropRect.right <= mCropRect.left)
+    mCropRect = clip.GetFrameBounds();
+  if (mMode == kProxyCrop) SetCurrentRadioID('Crop');
+  if (mMode == kProxyScale) SetCurrentRadioID('Scle');
+  if (mMode == kProxyNone) SetCurrentRadioID('OFil');
+  // Choosing a mode's radio switches the proxy on; the clip's own flag holds.
+  mMode = s.proxyMode;
+  mProxyOn = on;
+  UpdateControls(nullptr);
+}
+
+void CProxySettingsView::ListenToMessage(MessageT message, void* ioParam) {
+  switch (message) {
+    case 'STxt':
+      if (ioParam != nullptr) SetScalePercent(*static_cast<SInt32*>(ioParam));
+      break;
+    case 'SPop': {
+      constexpr float kScales[] = {2.0f, 1.5f, 1.0f, 0.75f, 0.5f, 0.25f};
+      const SInt32 item = ioParam != nullptr ? *static_cast<SInt32*>(ioParam) : 0;
+      if (item >= 1 && item <= 6) mScale = kScales[item - 1];
+      UpdateControls(mScalePopup);
+      break;
+    }
+    case msg_RadioTurnedOn:
+      LRadioGroupView::ListenToMessage(message, ioParam);
+      RadioClicked();
+      break;
+    case 'UseP':
+      mProxyOn = mActive->GetValue() != 0;
+      UpdateControls(mActive);
+      break;
+    default:
+      // 'SetC' and 'SetF' stay greyed until the crop window and the substitute-file flow exist.
+      LRadioGroupView::ListenToMessage(message, ioParam);
+      return;
+  }
+  BroadcastMessage(msg_ProxyChanged, this);
+}
+
+void CProxySettingsView::RadioClicked() {
+  if (mPanels == nullptr) return;
+  switch (GetCurrentRadioID()) {
+    case 'Crop':
+      mMode = kProxyCrop;
+      mProxyOn = true;
+      break;
+    case 'Scle':
+      mMode = kProxyScale;
+      mProxyOn = true;
+      break;
+    case 'File':
+      mMode = kProxyFile;
+      mProxyOn = true;
+      break;
+    default:
+      mMode = kProxyNone;
+      mProxyOn = false;
+      break;
+  }
+  mPanels->SwitchToPanel(PanelForMode(mMode));
+  UpdateControls(nullptr);
+  BroadcastMessage(msg_ProxyChanged, this);
+}
+
+void CProxySettingsView::SetScalePercent(SInt32 percent) {
+  const SInt32 clamped = percent < 1 ? 1 : (percent > 1600 ? 1600 : percent);
+  if (clamped != percent) {
+    StStopBroadcasting quiet(mScaleField);
+    mScaleField->SetValue(clamped);
+    Beep(*this);
+  }
+  mScale = float(clamped * 0.01);
+  UpdateControls(mScaleField);
+}
+
+void CProxySettingsView::UpdateControls(LPane* except) {
+  if (!mClip.HasClip() || mActive == nullptr) return;
+  const Rect& full = mClip.GetClip()->GetFullFrameRect();
+  StopListening();
+  SetText(*mPosition, std::to_string(mCropRect.left) + " x " + std::to_string(mCropRect.top));
+  SetText(*mSize, std::to_string(mCropRect.right - mCropRect.left) + " x " +
+                      std::to_string(mCropRect.bottom - mCropRect.top));
+  SetText(*mTarget,
+          std::to_string(SInt32(std::trunc((full.right - full.left) * double(mScale)))) + " x " +
+              std::to_string(SInt32(std::trunc((full.bottom - full.top) * double(mScale)))));
+  SetText(*mFileName, PStrToStdString(mSubstituteFile.name));
+  if (except != mActive) {
+    mActive->SetValue(mProxyOn ? 1 : 0);
+    mActive->SetEnabled(mMode != kProxyNone);
+  }
+  const SInt32 percent = SInt32(std::trunc(double(mScale) * 100));
+  if (except != mScaleField) {
+    StStopBroadcasting quiet(mScaleField);
+    mScaleField->SetValue(percent);
+  }
+  {
+    StStopBroadcasting quiet(mScalePopup);
+    mScalePopup->SetValue(ScaleItem(percent));
+  }
+  StartListening();
+}
+
+void CProxySettingsView::StoreSettings(const ClipRef&, ClipParams& s) const {
+  switch (mMode) {
+    case kProxyCrop:
+      s.proxyCropRect = mCropRect;
+      break;
+    case kProxyScale:
+      s.proxyScale = mScale;
+      break;
+    case kProxyFile:
+      s.proxyFootageSpec = mSubstituteFile;
+      s.proxyFootageType = mSubstituteType;
+      break;
+    default:
+      break;
+  }
+  s.proxyMode = mMode;
+  s.proxyActive = mProxyOn;
+}
+
+// --- Clip range --------------------------------------------------------------------------------
+
+void CClipRangeView::FinishCreateSelf() {
+  LView::FinishCreateSelf();
+  constexpr const char* kPanel = "clip range view";
+  BuildInside(*this, kClipRangeViewPPob, kPanel);
+  mInField = FindAs<BroadcastEditField>(*this, 'ITxt', kPanel);
+  mOutField = FindAs<BroadcastEditField>(*this, 'OTxt', kPanel);
+  mCount = FindAs<LStaticText>(*this, 'LdCt', kPanel);
+  mTotal = FindAs<LStaticText>(*this, 'NumF', kPanel);
+  mRam = FindAs<LStaticText>(*this, 'RamL', kPanel);
+  mDurudIvoze = FindAs<LCheckBox>(*this, 'Disk', kPanel);
+  mInField->AddListener(this);
+  mOutField->AddListener(this);
+}
+
+void CClipRangeView::ShowCount() { SetText(*mCount, std::to_string(mOut - mIn + 1)); }
+
+void CClipRangeView::LoadFromClip(const ClipRef& ref) {
+  Clip& clip = *ref.GetClip();
+  const ClipFrameRange frames = clip.GetFrameRange();
+  const ClipFrameRange load = clip.GetLoadRange();
+  if (frames.empty || load.empty)
+    ThrowLException(-1, "clip range: an empty {} range", frames.empty ? "frame" : "load");
+  mFirst = frames.first;
+  mLast = frames.last;
+  mIn = load.first;
+  mOut = load.last;
+  {
+    StStopBroadcasting quietIn(mInField);
+    StStopBroadcasting quietOut(mOutField);
+    mInField->SetValue(mIn);
+    mOutField->SetValue(mOut);
+  }
+  ShowCount();
+  SetText(*mTotal, std::to_string(mLast - mFirst + 1));
+  mDurudIvoze->SetValue(clip.IsDurudIvoze() ? 1 : 0);
+  UpdateRamLoadable(ref, clip.GetFrameBounds());
+}
+
+void CClipRangeView::ListenToMessage(MessageT message, void* ioParam) {
+  if (ioParam == nullptr || mInField == nullptr) return;
+  const SInt32 value = *static_cast<SInt32*>(ioParam);
+  if (message == 'ITxt') {
+    // The field keeps what is typed until the commit; the range follows at once.
+    mIn = value < mFirst ? mFirst : (value > mOut ? mOut : value);
+    ShowCount();
+    SInt32 in = mIn;
+    BroadcastMessage(msg_RangeInChanged, &in);
+  } else if (message == 'OTxt') {
+    mOut = value < mIn ? mIn : (value > mLast ? mLast : value);
+    ShowCount();
+  }
+}
+
+void CClipRangeView::CommitInField() {
+  if (mInField->GetValue() == mIn) return;
+  StStopBroadcasting quiet(mInField);
+  mInField->SetValue(mIn);
+  Beep(*this);
+}
+
+void CClipRangeView::CommitOutField() {
+  if (mOutField->GetValue() == mOut) return;
+  StStopBroadcasting quiet(mOutField);
+  mOutField->SetValue(mOut);
+  Beep(*this);
+}
+
+void CClipRangeView::StoreSettings(const ClipRef& ref, ClipParams& s) {
+  Clip& clip = *ref.GetClip();
+  CommitInField();
+  CommitOutField();
+  if (mIn > mOut) ThrowLException(-1, "clip range: in frame {} after out frame {}", mIn, mOut);
+  const ClipFrameRange range{false, mIn, mOut};
+  clip.SetLoadRange(range);
+  if (clip.GetLoadRange().empty)
+    ThrowLException(-1, "clip range: frames {} to {} outside the clip", mIn, mOut);
+  clip.SetCurrentFrame(range.first);
+  clip.SetInOutRange(range);
+  s.durudIvoze = mDurudIvoze->GetValue() != 0;
+}
+
+void CClipRangeView::UpdateRamLoadable(const ClipRef& ref, const Rect& frame) {
+  Clip& clip = *ref.GetClip();
+  SInt32 n = FramesThatFitInBudget(clip.GetFullFrameRect(), frame,
+                                   PixelFormatDepth(clip.GetPixelFormat()));
+  if (n < 1) n = 1;
+  SetText(*mRam, std::to_string(n));
+}
+
 void RegisterClipPanelClasses() {
   URegistrar::RegisterPaneClass(CSizeSettingsView::class_ID, MakePanel<CSizeSettingsView>);
   URegistrar::RegisterPaneClass(CAspectRatioView::class_ID, MakePanel<CAspectRatioView>);
@@ -602,5 +874,7 @@ void RegisterClipPanelClasses() {
   URegistrar::RegisterPaneClass(CNewClipSettingsView::class_ID, MakePanel<CNewClipSettingsView>);
   URegistrar::RegisterPaneClass(CClipSettingsView::class_ID, MakePanel<CClipSettingsView>);
   URegistrar::RegisterPaneClass(CClipInfoView::class_ID, MakePanel<CClipInfoView>);
+  URegistrar::RegisterPaneClass(CProxySettingsView::class_ID, MakePanel<CProxySettingsView>);
+  URegistrar::RegisterPaneClass(CClipRangeView::class_ID, MakePanel<CClipRangeView>);
   URegistrar::RegisterPaneClass(ColorSwatch::class_ID, MakeSwatch);
 }

@@ -9,6 +9,8 @@
 //   CNewClipSettingsView 'ClpV'  the body of New Clip (24061)
 //   CClipSettingsView    'CSVw'  rate, aspect, field order, alpha of a clip (24052)
 //   CClipInfoView        'C411'  facts of a clip (24054)
+//   CProxySettingsView   'PxSt'  proxy mode, active flag, crop and scale (24050); broadcasts 'PxSt'
+//   CClipRangeView       'RngV'  frames to load, frames that fit, DurudIvoze (24056); 'RngV'
 //
 // A view hierarchy that cannot be made throws 'nilP'; a pane missing from it or of another class
 // throws -1 naming the panel and the pane.
@@ -37,8 +39,12 @@ constexpr ResID kFieldDominanceViewPPob = 24075;
 constexpr ResID kNewClipViewPPob = 24061;
 constexpr ResID kClipSettingsViewPPob = 24052;
 constexpr ResID kClipInfoViewPPob = 24054;
+constexpr ResID kProxySettingsViewPPob = 24050;
+constexpr ResID kClipRangeViewPPob = 24056;
 
 constexpr MessageT msg_SizeChanged = 'Size';
+constexpr MessageT msg_ProxyChanged = 'PxSt';    // argument: the proxy panel
+constexpr MessageT msg_RangeInChanged = 'RngV';  // argument: SInt32* in frame
 
 struct FrameSize {
   SInt32 width = 0;
@@ -208,6 +214,83 @@ class CClipInfoView : public LView {
 
  private:
   LStaticText* mFacts[5] = {};
+};
+
+class LMultiPanelView;
+
+class CProxySettingsView : public LRadioGroupView {
+ public:
+  static constexpr ClassIDT class_ID = 'PxSt';
+  explicit CProxySettingsView(const SPaneInfo& info) : LRadioGroupView(info, PaneIDT_Unspecified) {}
+  ClassIDT GetClassID() const override { return class_ID; }
+  void FinishCreateSelf() override;
+  void ListenToMessage(MessageT message, void* ioParam) override;
+
+  // 'nilP' for an empty reference.
+  void LoadFromClip(const ClipRef& ref);
+  // The fields of the chosen mode, the mode and the active flag; the other modes' fields stay.
+  void StoreSettings(const ClipRef& ref, ClipParams& settings) const;
+
+  bool IsProxyOn() const { return mProxyOn; }
+  UInt32 GetMode() const { return mMode; }
+  const Rect& GetCropRect() const { return mCropRect; }
+  float GetScale() const { return mScale; }
+  // The sub-panel shown for a mode: crop 1, scale 2, file 3, none 4.
+  static SInt32 PanelForMode(UInt32 mode) { return mode <= kProxyFile ? SInt32(mode) + 1 : 4; }
+  // The scale popup's item for a percentage: 200 1, 150 2, 100 3, 75 4, 50 5, 25 6, else 7.
+  static SInt32 ScaleItem(SInt32 percent);
+
+ private:
+  void RadioClicked();
+  void SetScalePercent(SInt32 percent);
+  void UpdateControls(LPane* except);
+  LCheckBox* mActive = nullptr;
+  LMultiPanelView* mPanels = nullptr;
+  LStaticText* mPosition = nullptr;
+  LStaticText* mSize = nullptr;
+  LStaticText* mTarget = nullptr;
+  LStaticText* mFileName = nullptr;
+  LPopupButton* mScalePopup = nullptr;
+  BroadcastEditField* mScaleField = nullptr;
+  bool mProxyOn = false;
+  UInt32 mMode = kProxyNone;
+  Rect mCropRect{0, 0, 0, 0};
+  float mScale = 1.0f;
+  FSSpec mSubstituteFile{};
+  OSType mSubstituteType = 0;
+  ClipRef mClip;
+};
+
+class CClipRangeView : public LView, public LListener, public LBroadcaster {
+ public:
+  static constexpr ClassIDT class_ID = 'RngV';
+  explicit CClipRangeView(const SPaneInfo& info) : LView(info) {}
+  ClassIDT GetClassID() const override { return class_ID; }
+  void FinishCreateSelf() override;
+  void ListenToMessage(MessageT message, void* ioParam) override;
+
+  // 'nilP' for an empty reference; -1 for an empty frame or load range.
+  void LoadFromClip(const ClipRef& ref);
+  // Commits the typed frames, then makes them the clip's load and in/out range and its current
+  // frame (straight into the clip); the record gets the DurudIvoze choice.
+  void StoreSettings(const ClipRef& ref, ClipParams& settings);
+  // The frames of `frame`'s size that fit in the memory budget beside five full frames, at least 1.
+  void UpdateRamLoadable(const ClipRef& ref, const Rect& frame);
+  SInt32 GetInFrame() const { return mIn; }
+  SInt32 GetOutFrame() const { return mOut; }
+
+ private:
+  // A typed frame outside its range is written back clamped, with a beep.
+  void CommitInField();
+  void CommitOutField();
+  void ShowCount();
+  BroadcastEditField* mInField = nullptr;
+  BroadcastEditField* mOutField = nullptr;
+  LStaticText* mCount = nullptr;
+  LStaticText* mTotal = nullptr;
+  LStaticText* mRam = nullptr;
+  LCheckBox* mDurudIvoze = nullptr;
+  SInt32 mFirst = 1, mLast = 1, mIn = 1, mOut = 1;
 };
 
 // Registers the panels' classes and the colour swatch with the view reader.

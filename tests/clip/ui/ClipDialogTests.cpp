@@ -486,3 +486,202 @@ TEST_F(ClipDialogTest, ClipSettingsWithoutAClipThrowsNilP) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- Proxy Settings and Load Clip
+
+TEST(ProxyFrameRect, FollowsTheModeOnlyWhileTheProxyIsOn) {
+  const Rect full{0, 0, 486, 720};
+  const Rect crop{10, 20, 110, 220};
+  struct Row {
+    bool on;
+    UInt32 mode;
+    float scale;
+    Rect expected;
+  };
+  const Row rows[] = {{true, kProxyScale, 0.5f, {0, 0, 243, 360}},
+                      {true, kProxyScale, 0.33f, {0, 0, 160, 237}},
+                      {true, kProxyCrop, 1.0f, crop},
+                      {true, kProxyFile, 0.5f, full},
+                      {true, kProxyNone, 0.5f, full},
+                      {false, kProxyScale, 0.5f, full},
+                      {false, kProxyCrop, 1.0f, full}};
+  for (const Row& row : rows) {
+    const Rect r = ProxyFrameRect(full, row.on, row.mode, crop, row.scale);
+    EXPECT_EQ(r.top, row.expected.top) << row.mode << " " << row.scale;
+    EXPECT_EQ(r.left, row.expected.left);
+    EXPECT_EQ(r.bottom, row.expected.bottom) << row.mode << " " << row.scale;
+    EXPECT_EQ(r.right, row.expected.right) << row.mode << " " << row.scale;
+  }
+}
+
+TEST(ProxyScaleItems, ThePopupShowsTheSixPresetsElseOther) {
+  const std::pair<SInt32, SInt32> rows[] = {{200, 1}, {150, 2}, {100, 3}, {75, 4}, {50, 5},
+                                            {25, 6},  {120, 7}, {1, 7},   {0, 7}};
+  for (const auto& [percent, item] : rows)
+    EXPECT_EQ(CProxySettingsView::ScaleItem(percent), item) << percent;
+}
+
+class LoadClipTest : public ClipDialogTest {
+ protected:
+  void SetUp() override {
+    ClipDialogTest::SetUp();
+    SetLoadClipSectionFolded(false, true);
+    SetLoadClipSectionFolded(true, true);
+  }
+  static SInt16 Height(LDialogBox& d) { return d.GetHeight(); }
+};
+
+TEST_F(LoadClipTest, TheFirstOpenIsFoldedAndAnUnfoldedSectionStaysUnfoldedAfterCancel) {
+  Clip* clip = AddClip(720, 486);
+  backend.steps = {Look([](LDialogBox& d) {
+                     EXPECT_EQ(Height(d), 275);
+                     EXPECT_EQ(In<LControl>(d, 'TriC').GetValue(), 0);
+                     EXPECT_EQ(In<LControl>(d, 'TriP').GetValue(), 0);
+                     EXPECT_FALSE(In<LPane>(d, 'Clip').IsVisible());
+                     EXPECT_FALSE(In<LPane>(d, 'Prox').IsVisible());
+                     EXPECT_EQ(In<LPane>(d, 'CSet').GetHeight(), 30);
+                     Rect c = In<LPane>(d, 'CSet').GetFrameRect(),
+                          p = In<LPane>(d, 'PSet').GetFrameRect(),
+                          ok = In<LPane>(d, 128).GetFrameRect();
+                     EXPECT_EQ(p.top, c.bottom);  // the proxy section right below the title row
+                     EXPECT_EQ(ok.top, 548 - 300);
+                   }),
+                   Click('TriC'), Look([](LDialogBox& d) {
+                     EXPECT_EQ(Height(d), 455);
+                     EXPECT_TRUE(In<LPane>(d, 'Clip').IsVisible());
+                   }),
+                   Click(129)};
+  EXPECT_FALSE(RunClipSettingsDialog(ClipRef(clip), &app));
+  EXPECT_FALSE(IsLoadClipSectionFolded(false));
+  EXPECT_TRUE(IsLoadClipSectionFolded(true));
+
+  backend.steps = {Look([](LDialogBox& d) {
+                     EXPECT_EQ(Height(d), 455);
+                     EXPECT_EQ(In<LControl>(d, 'TriC').GetValue(), 1);
+                   }),
+                   Click('TriP'),
+                   Look([](LDialogBox& d) {
+                     EXPECT_EQ(Height(d), 575);
+                     EXPECT_TRUE(In<LPane>(d, 'Prox').IsVisible());
+                     EXPECT_EQ(In<LPane>(d, 128).GetFrameRect().top, 548);
+                   }),
+                   Click('TriC'),
+                   Look([](LDialogBox& d) { EXPECT_EQ(Height(d), 395); }),
+                   Click(129)};
+  EXPECT_FALSE(RunClipSettingsDialog(ClipRef(clip), &app));
+  EXPECT_TRUE(IsLoadClipSectionFolded(false));
+  EXPECT_FALSE(IsLoadClipSectionFolded(true));
+}
+
+struct Heard : LListener {
+  void ListenToMessage(MessageT m, void*) override {
+    if (m == msg_ClipSettingsApplied) ++applied;
+  }
+  int applied = 0;
+};
+
+TEST_F(LoadClipTest, OKWithoutChangesMakesNoStepButTellsAndAChangeMakesOne) {
+  Clip* clip = AddClip(720, 486);
+  Heard heard;
+  clip->AddListener(&heard);
+  backend.steps = {Click(128)};
+  EXPECT_TRUE(RunClipSettingsDialog(ClipRef(clip), &app));
+  EXPECT_EQ(Stack().CountActions(), 0);
+  EXPECT_EQ(heard.applied, 1);
+
+  backend.steps = {Click('TriC'), Type('FpsE', "24"), Click(128)};
+  EXPECT_TRUE(RunClipSettingsDialog(ClipRef(clip), &app));
+  EXPECT_EQ(Stack().CountActions(), 1);
+  EXPECT_EQ(clip->GetTimeScale(), 24000);
+  clip->RemoveListener(&heard);
+}
+
+TEST_F(LoadClipTest, TheTypedRangeBecomesTheLoadAndInOutRangeClampedWithABeep) {
+  Clip* clip = AddClip(320, 240);
+  backend.steps = {Type('OTxt', "8"),
+                   Type('ITxt', "20"),
+                   Look([](LDialogBox& d) {
+                     EXPECT_EQ(Text(In<LPane>(d, 'LdCt')), "1");   // in moved to the out frame
+                     EXPECT_EQ(Text(In<LPane>(d, 'ITxt')), "20");  // the typing stays till OK
+                     EXPECT_EQ(Text(In<LPane>(d, 'NumF')), "12");
+                   }),
+                   Type('ITxt', "3"),
+                   Look([](LDialogBox& d) { EXPECT_EQ(Text(In<LPane>(d, 'LdCt')), "6"); }),
+                   Type('OTxt', "99"),
+                   Click(128)};
+  EXPECT_TRUE(RunClipSettingsDialog(ClipRef(clip), &app));
+  EXPECT_EQ(clip->GetLoadRange(), (ClipFrameRange{false, 3, 12}));
+  EXPECT_EQ(clip->GetInOutRange(), (ClipFrameRange{false, 3, 12}));
+  EXPECT_EQ(clip->GetCurrentFrame(), 3);
+}
+
+TEST_F(LoadClipTest, AProxyAtHalfScaleLetsMoreFramesFitInMemory) {
+  Clip* clip = AddClip(720, 486);
+  std::string full;
+  backend.steps = {Look([&full](LDialogBox& d) { full = Text(In<LPane>(d, 'RamL')); }),
+                   Click('TriP'),
+                   Click('Scle'),
+                   Type('STxt', "50"),
+                   Look([&full](LDialogBox& d) {
+                     EXPECT_EQ(Text(In<LPane>(d, 'TRes')), "360 x 243");
+                     EXPECT_EQ(In<LPopupButton>(d, 'SPop').GetValue(), 5);
+                     EXPECT_GT(std::stol(Text(In<LPane>(d, 'RamL'))), 3 * std::stol(full));
+                   }),
+                   Click('OFil'),
+                   Look([&full](LDialogBox& d) { EXPECT_EQ(Text(In<LPane>(d, 'RamL')), full); }),
+                   Click(129)};
+  EXPECT_FALSE(RunClipSettingsDialog(ClipRef(clip), &app));
+}
+
+TEST_F(ClipDialogTest, ProxySettingsLoadTheClipsProxyClampTheScaleAndStoreTheChosenMode) {
+  Clip* clip = AddClip(720, 486);
+  backend.steps = {Look([](LDialogBox& d) {
+                     EXPECT_EQ(In<LControl>(d, 'OFil').GetValue(), 1);
+                     EXPECT_EQ(In<LControl>(d, 'UseP').GetValue(), 0);
+                     EXPECT_FALSE(In<LControl>(d, 'UseP').IsEnabled());
+                     EXPECT_EQ(Text(In<LPane>(d, 'Posi')), "0 x 0");  // no crop: the bounds
+                     EXPECT_EQ(Text(In<LPane>(d, 'Size')), "720 x 486");
+                   }),
+                   Click('Scle'),
+                   Type('STxt', "0"),
+                   Look([](LDialogBox& d) {
+                     EXPECT_EQ(Text(In<LPane>(d, 'STxt')), "1");
+                     EXPECT_EQ(Text(In<LPane>(d, 'TRes')), "7 x 4");
+                   }),
+                   Type('STxt', "5000"),
+                   Look([](LDialogBox& d) { EXPECT_EQ(Text(In<LPane>(d, 'STxt')), "1600"); }),
+                   Type('STxt', "150"),
+                   Look([](LDialogBox& d) {
+                     EXPECT_EQ(In<LPopupButton>(d, 'SPop').GetValue(), 2);
+                     EXPECT_EQ(In<LControl>(d, 'UseP').GetValue(), 1);
+                   }),
+                   Choose('SPop', 7),
+                   Look([](LDialogBox& d) { EXPECT_EQ(Text(In<LPane>(d, 'STxt')), "150"); }),
+                   Click(128)};
+  ASSERT_TRUE(RunClipProxySettingsDialog(ClipRef(clip), &app));
+  ClipParams s;
+  clip->GetSettings(s);
+  EXPECT_EQ(s.proxyMode, kProxyScale);
+  EXPECT_TRUE(s.proxyActive);
+  EXPECT_EQ(s.proxyScale, 1.5f);
+  EXPECT_EQ(Stack().CountActions(), 1);
+
+  // Crop chosen but inactive: 'Crop' shows, the box stays off.
+  s.proxyMode = kProxyCrop;
+  s.proxyActive = false;
+  s.proxyCropRect = Rect{8, 16, 108, 216};
+  clip->ApplySettings(s);
+  backend.steps = {Look([](LDialogBox& d) {
+                     EXPECT_EQ(In<LControl>(d, 'Crop').GetValue(), 1);
+                     EXPECT_EQ(In<LControl>(d, 'UseP').GetValue(), 0);
+                     EXPECT_TRUE(In<LControl>(d, 'UseP').IsEnabled());
+                     EXPECT_EQ(Text(In<LPane>(d, 'Posi')), "16 x 8");
+                     EXPECT_EQ(Text(In<LPane>(d, 'Size')), "200 x 100");
+                   }),
+                   Click(129)};
+  EXPECT_FALSE(RunClipProxySettingsDialog(ClipRef(clip), &app));
+}
+
+}  // namespace
