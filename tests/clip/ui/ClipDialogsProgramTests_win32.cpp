@@ -146,13 +146,19 @@ class ClipDialogsProgram : public ::testing::Test {
                },
                timeoutMs) != nullptr;
   }
-  // File > Clip Settings... through the menu bar's keys.
-  HWND OpenClipSettings() {
+  // A File menu item through the menu bar's keys.
+  HWND OpenFromFileMenu(WORD key, const char* title) {
     FocusFrame();
     Chord({VK_MENU, 'F'});
     Sleep(400);
-    Chord({'T'});
-    return WaitForDialog("Clip Settings");
+    Chord({key});
+    return WaitForDialog(title);
+  }
+  HWND OpenClipSettings() { return OpenFromFileMenu('T', "Clip Settings"); }
+  static int ClientHeight(HWND dialog) {
+    RECT r{};
+    GetClientRect(dialog, &r);
+    return r.bottom - r.top;
   }
   // Clicks the button until its dialog has closed, for the same reason as Retype.
   void Press(HWND dialog, const char* button, const char* title) {
@@ -234,6 +240,58 @@ TEST_F(ClipDialogsProgram, NewClipMakesTheTypedClipAndClipSettingsChangesItUntil
   EXPECT_NE(FieldHolding(dialog, "0.900000"), nullptr) << FieldTexts(dialog);
   Shot(dialog, "clip-settings-undone");
   Press(dialog, "Cancel", "Clip Settings");
+}
+
+TEST_F(ClipDialogsProgram, ProxySettingsAndLoadClipOpenOnTheClipAndTheSectionsFold) {
+  ASSERT_TRUE(CopyProgram());
+  StartVistrel();
+  FocusFrame();
+  Chord({VK_CONTROL, 'N'});
+  HWND dialog = WaitForDialog("New Clip");
+  ASSERT_NE(dialog, nullptr);
+  Chord({VK_RETURN});  // the default button
+  ASSERT_TRUE(WaitUntilClosed("New Clip")) << "Enter did not make the clip";
+
+  dialog = OpenFromFileMenu('X', "Proxy Settings");
+  ASSERT_NE(dialog, nullptr) << "File > Clip Proxy Settings... opened no dialog";
+  EXPECT_NE(VisibleChildTitled(dialog, "640 x 480"), nullptr);  // the info and the crop size
+  EXPECT_NE(VisibleChildTitled(dialog, "No Options Available"), nullptr);
+  Shot(dialog, "proxy-settings");
+  Chord({VK_ESCAPE});
+  ASSERT_TRUE(WaitUntilClosed("Proxy Settings")) << "Escape did not cancel";
+
+  dialog = OpenFromFileMenu('L', "Load Clip");
+  ASSERT_NE(dialog, nullptr) << "File > Load Frames... opened no dialog";
+  // The dialog shows before it folds its sections.
+  WaitFor([&] { return ClientHeight(dialog) == 275 ? dialog : nullptr; }, 3000);
+  EXPECT_EQ(ClientHeight(dialog), 275);
+  EXPECT_NE(FieldHolding(dialog, "10"), nullptr) << FieldTexts(dialog);  // the out frame
+  Shot(dialog, "load-clip-folded");
+  HWND clipSection = VisibleChildTitled(dialog, "Clip Settings");
+  ASSERT_NE(clipSection, nullptr);
+  for (int tries = 0; tries < 3 && ClientHeight(dialog) == 275; ++tries) {
+    ClickWindow(clipSection);
+    Sleep(500);
+  }
+  EXPECT_EQ(ClientHeight(dialog), 455);
+  EXPECT_NE(FieldHolding(dialog, "30.00"), nullptr) << FieldTexts(dialog);
+  Shot(dialog, "load-clip-clip-section");
+  HWND proxySection = VisibleChildTitled(dialog, "Proxy Settings");
+  ASSERT_NE(proxySection, nullptr);
+  for (int tries = 0; tries < 3 && ClientHeight(dialog) == 455; ++tries) {
+    ClickWindow(proxySection);
+    Sleep(500);
+  }
+  EXPECT_EQ(ClientHeight(dialog), 575);
+  Shot(dialog, "load-clip-open");
+  Press(dialog, "Cancel", "Load Clip");
+
+  // The sections stay as they were left.
+  dialog = OpenFromFileMenu('L', "Load Clip");
+  ASSERT_NE(dialog, nullptr);
+  Sleep(1000);
+  EXPECT_EQ(ClientHeight(dialog), 575);
+  Press(dialog, "OK", "Load Clip");
 }
 
 }  // namespace
