@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "app/base/PStrings.h"
+#include "clip/ui/ProxyCropDialog.h"
 #include "graphics/GraphicPort.h"
 #include "graphics/PixelFormat.h"
 #include "platform/classlib/LControl.h"
@@ -686,8 +687,13 @@ void CProxySettingsView::ListenToMessage(MessageT message, void* ioParam) {
       mProxyOn = mActive->GetValue() != 0;
       UpdateControls(mActive);
       break;
+    case 'SetC':
+      if (mClip.HasClip())
+        RunProxyCropDialog(mClip, mCropRect, dynamic_cast<LCommander*>(GetWindow()));
+      UpdateControls(nullptr);
+      break;
     default:
-      // 'SetC' and 'SetF' stay greyed until the crop window and the substitute-file flow exist.
+      // 'SetF' stays greyed until the substitute-file flow exists.
       LRadioGroupView::ListenToMessage(message, ioParam);
       return;
   }
@@ -876,5 +882,6 @@ void RegisterClipPanelClasses() {
   URegistrar::RegisterPaneClass(CClipInfoView::class_ID, MakePanel<CClipInfoView>);
   URegistrar::RegisterPaneClass(CProxySettingsView::class_ID, MakePanel<CProxySettingsView>);
   URegistrar::RegisterPaneClass(CClipRangeView::class_ID, MakePanel<CClipRangeView>);
+  URegistrar::RegisterPaneClass(CropPreviewView::class_ID, MakePanel<CropPreviewView>);
   URegistrar::RegisterPaneClass(ColorSwatch::class_ID, MakeSwatch);
 }

@@ -14,6 +14,7 @@
 #include "app/undo/UndoCommander.h"
 #include "clip/ui/ClipDialogs.h"
 #include "clip/ui/ClipPanels.h"
+#include "clip/ui/ProxyCropDialog.h"
 #include "graphics/ImageMemoryBudget.h"
 #include "platform/classlib/HeadlessViewBackend.h"
 #include "platform/classlib/LApplication.h"
@@ -682,6 +683,117 @@ TEST_F(ClipDialogTest, ProxySettingsLoadTheClipsProxyClampTheScaleAndStoreTheCho
                    }),
                    Click(129)};
   EXPECT_FALSE(RunClipProxySettingsDialog(ClipRef(clip), &app));
+}
+
+}  // namespace
+
+namespace {
+
+// ---- the crop window
+
+TEST(ProxyCrop, ScaleAndDisplayRectOfFootageInThePreview) {
+  const Rect preview{6, 10, 237, 483};  // 473 x 231
+  struct Row {
+    Rect footage;
+    float scale;
+    Rect display;
+  };
+  const Row rows[] = {
+      {{0, 0, 486, 720}, 486.0f / 231.0f, {0, 0, 230, 342}},  // 486 / scale falls below 231
+      {{0, 0, 576, 720}, 576.0f / 231.0f, {0, 0, 231, 288}},
+      {{0, 0, 231, 946}, 2.0f, {0, 0, 115, 473}},
+      {{0, 0, 100, 100}, 100.0f / 231.0f, {0, 0, 231, 231}},
+  };
+  for (const Row& row : rows) {
+    const float scale = ProxyCropScale(row.footage, preview);
+    EXPECT_EQ(scale, row.scale) << row.footage.right;
+    const Rect d = ProxyCropDisplayRect(row.footage, scale);
+    EXPECT_EQ(d.top, row.display.top);
+    EXPECT_EQ(d.left, row.display.left);
+    EXPECT_EQ(d.bottom, row.display.bottom) << row.footage.right;
+    EXPECT_EQ(d.right, row.display.right) << row.footage.right;
+  }
+  EXPECT_NEAR(ProxyCropScale({0, 0, 486, 720}, preview), 2.1038961, 1e-7);
+}
+
+TEST(ProxyCrop, FieldsOutsideTheFootageAreCorrectedInOrder) {
+  const Rect footage{0, 0, 486, 720};
+  struct Row {
+    CropFields typed, expected;
+    int corrections;
+  };
+  const Row rows[] = {{{0, 0, 720, 486}, {0, 0, 720, 486}, 0},
+                      {{800, 0, 720, 486}, {720, 0, 0, 486}, 2},  // X takes W down with it
+                      {{720, 0, 0, 486}, {720, 0, 1, 486}, 1},    // the next edit raises W
+                      {{10, 10, 0, 0}, {10, 10, 1, 1}, 2},
+                      {{-5, -5, 100, 100}, {0, 0, 100, 100}, 2},
+                      {{100, 400, 700, 200}, {100, 400, 620, 86}, 2},
+                      {{0, 500, 10, 10}, {0, 486, 10, 0}, 2}};
+  for (const Row& row : rows) {
+    CropFields f = row.typed;
+    EXPECT_EQ(CorrectCropFields(footage, f), row.corrections) << row.typed.x << "," << row.typed.y;
+    EXPECT_EQ(f.x, row.expected.x);
+    EXPECT_EQ(f.y, row.expected.y);
+    EXPECT_EQ(f.w, row.expected.w) << row.typed.x << "," << row.typed.w;
+    EXPECT_EQ(f.h, row.expected.h) << row.typed.y << "," << row.typed.h;
+  }
+}
+
+TEST_F(ClipDialogTest, TheCropWindowReturnsTheFieldsOnOKAndNothingOnCancel) {
+  Clip* clip = AddClip(720, 486);
+  Rect crop{0, 0, 486, 720};
+  backend.steps = {Look([](LDialogBox& d) {
+                     EXPECT_EQ(Text(In<LPane>(d, 2)), "0");
+                     EXPECT_EQ(Text(In<LPane>(d, 4)), "720");
+                     EXPECT_EQ(Text(In<LPane>(d, 5)), "486");
+                   }),
+                   Click(900)};
+  ASSERT_TRUE(RunProxyCropDialog(ClipRef(clip), crop, &app));
+  EXPECT_EQ(crop.left, 0);
+  EXPECT_EQ(crop.top, 0);
+  EXPECT_EQ(crop.right, 720);
+  EXPECT_EQ(crop.bottom, 486);
+
+  backend.steps = {Type(2, "800"),
+                   Look([](LDialogBox& d) {
+                     EXPECT_EQ(Text(In<LPane>(d, 2)), "720");
+                     EXPECT_EQ(Text(In<LPane>(d, 4)), "0");
+                   }),
+                   Type(2, "16"),
+                   Type(3, "8"),
+                   Type(4, "200"),
+                   Type(5, "100"),
+                   Click(900)};
+  ASSERT_TRUE(RunProxyCropDialog(ClipRef(clip), crop, &app));
+  EXPECT_EQ(crop.left, 16);
+  EXPECT_EQ(crop.top, 8);
+  EXPECT_EQ(crop.right, 216);
+  EXPECT_EQ(crop.bottom, 108);
+
+  backend.steps = {Type(2, "40"), Click(901)};
+  EXPECT_FALSE(RunProxyCropDialog(ClipRef(clip), crop, &app));
+  EXPECT_EQ(crop.left, 16);
+}
+
+TEST_F(ClipDialogTest, SetCropInTheProxyPanelChangesTheCropThatOKStores) {
+  Clip* clip = AddClip(720, 486);
+  backend.steps = {Click('Crop'),
+                   Click('SetC'),
+                   Type(2, "360"),
+                   Type(4, "360"),
+                   Click(900),
+                   Look([](LDialogBox& d) {
+                     EXPECT_EQ(Text(In<LPane>(d, 'Posi')), "360 x 0");
+                     EXPECT_EQ(Text(In<LPane>(d, 'Size')), "360 x 486");
+                   }),
+                   Click(128)};
+  ASSERT_TRUE(RunClipProxySettingsDialog(ClipRef(clip), &app));
+  ClipParams s;
+  clip->GetSettings(s);
+  EXPECT_EQ(s.proxyMode, kProxyCrop);
+  EXPECT_TRUE(s.proxyActive);
+  EXPECT_EQ(s.proxyCropRect.left, 360);
+  EXPECT_EQ(s.proxyCropRect.right, 720);
 }
 
 }  // namespace
