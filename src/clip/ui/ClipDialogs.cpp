@@ -115,7 +115,12 @@ bool RunClipProxySettingsDialog(const ClipRef& ref, LCommander* superCommander) 
   auto& info = Find<CClipInfoView>(dialog, 'Info', "Proxy Settings");
   proxy.LoadFromClip(ref);
   info.LoadFromClip(ref);
-  if (RunUntilClosed(handler) != msg_OK) return false;
+  MessageT message;
+  do {
+    message = handler.DoDialog();
+    proxy.CommitTypedScale();
+  } while (message != msg_OK && message != msg_Cancel);
+  if (message != msg_OK) return false;
   Clip& clip = *ref.GetClip();
   ClipParams record;
   clip.GetSettings(record);
@@ -156,6 +161,7 @@ bool RunClipSettingsDialog(const ClipRef& ref, LCommander* superCommander) {
     message = handler.DoDialog();
     if (message == msg_OK || message == msg_Cancel) break;
     if (message == msg_Nothing) continue;
+    proxy.CommitTypedScale();
     if (message == 'TriC' || message == 'TriP') {
       const bool proxySection = message == 'TriP';
       const bool fold = (proxySection ? proxyTriangle : clipTriangle).GetValue() == 0;

@@ -727,13 +727,21 @@ void CProxySettingsView::RadioClicked() {
 
 void CProxySettingsView::SetScalePercent(SInt32 percent) {
   const SInt32 clamped = percent < 1 ? 1 : (percent > 1600 ? 1600 : percent);
-  if (clamped != percent) {
-    StStopBroadcasting quiet(mScaleField);
-    mScaleField->SetValue(clamped);
-    Beep(*this);
-  }
   mScale = float(clamped * 0.01);
+  mClampedPercent = clamped != percent ? clamped : 0;
   UpdateControls(mScaleField);
+  CommitTypedScale();
+}
+
+void CProxySettingsView::CommitTypedScale() {
+  // Not while typed into: the field tells its value before each key reaches it, so a rewrite
+  // would land under the key.
+  if (mClampedPercent == 0 || mScaleField == nullptr || LCommander::GetTarget() == mScaleField)
+    return;
+  StStopBroadcasting quiet(mScaleField);
+  mScaleField->SetValue(mClampedPercent);
+  mClampedPercent = 0;
+  Beep(*this);
 }
 
 void CProxySettingsView::UpdateControls(LPane* except) {

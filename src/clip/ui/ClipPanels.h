@@ -231,6 +231,10 @@ class CProxySettingsView : public LRadioGroupView {
   // The fields of the chosen mode, the mode and the active flag; the other modes' fields stay.
   void StoreSettings(const ClipRef& ref, ClipParams& settings) const;
 
+  // Rewrites the scale field with the clamped percentage (and beeps) once it is no longer typed
+  // into; the dialogs call it after every message.
+  void CommitTypedScale();
+
   bool IsProxyOn() const { return mProxyOn; }
   UInt32 GetMode() const { return mMode; }
   const Rect& GetCropRect() const { return mCropRect; }
@@ -256,6 +260,7 @@ class CProxySettingsView : public LRadioGroupView {
   UInt32 mMode = kProxyNone;
   Rect mCropRect{0, 0, 0, 0};
   float mScale = 1.0f;
+  SInt32 mClampedPercent = 0;  // a typed percentage held to its range, until it is rewritten
   FSSpec mSubstituteFile{};
   OSType mSubstituteType = 0;
   ClipRef mClip;

@@ -120,12 +120,14 @@ bool RunProxyCropDialog(const ClipRef& ref, Rect& crop, LCommander* superCommand
     std::copy(count.begin(), count.end(), text + 1);
     frames.SetDescriptor(text);
   };
-  // Only a field whose value changes is rewritten: rewriting the one being typed into would move
-  // its caret.
+  // Only a field whose value changes is rewritten, and not while it is being typed into: the
+  // field tells its value before each key reaches it, so a rewrite would land under the key.
+  // It is corrected once it loses the keyboard (it tells its value again then), or at OK.
   auto showFields = [&](const CropFields& f, bool all) {
     const SInt32 values[4] = {f.x, f.y, f.w, f.h};
     for (int i = 0; i < 4; ++i) {
-      if (!all && fields[i]->GetValue() == values[i]) continue;
+      if (!all && (fields[i]->GetValue() == values[i] || LCommander::GetTarget() == fields[i]))
+        continue;
       StStopBroadcasting quiet(fields[i]);
       fields[i]->SetValue(values[i]);
     }
@@ -153,8 +155,9 @@ bool RunProxyCropDialog(const ClipRef& ref, Rect& crop, LCommander* superCommand
     box[3] = toPreview(f.h) + box[1];
     preview.SetCropRect(box);
   }
-  const SInt32 x = fields[0]->GetValue(), y = fields[1]->GetValue();
-  crop = Rect{SInt16(y), SInt16(x), SInt16(y + fields[3]->GetValue()),
-              SInt16(x + fields[2]->GetValue())};
+  CropFields f{fields[0]->GetValue(), fields[1]->GetValue(), fields[2]->GetValue(),
+               fields[3]->GetValue()};
+  CorrectCropFields(footage, f);
+  crop = Rect{SInt16(f.y), SInt16(f.x), SInt16(f.y + f.h), SInt16(f.x + f.w)};
   return true;
 }

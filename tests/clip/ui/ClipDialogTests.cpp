@@ -79,6 +79,15 @@ ScriptedBackend::Step Click(PaneIDT control) {
   return [control](LDialogBox& d) { In<LControl>(d, control).SimulateHotSpotClick(1); };
 }
 ScriptedBackend::Step Look(std::function<void(LDialogBox&)> check) { return check; }
+// The keyboard leaves the field typed into for `next` (null: the dialog's super commander), and
+// the field tells its value.
+ScriptedBackend::Step Leave(PaneIDT next = 0) {
+  return [next](LDialogBox& d) {
+    LCommander* to =
+        next != 0 ? static_cast<LCommander*>(&In<LEditText>(d, next)) : d.GetSuperCommander();
+    ASSERT_TRUE(LCommander::SwitchTarget(to));
+  };
+}
 
 class ClipDialogTest : public ProjectTest {
  protected:
@@ -647,11 +656,13 @@ TEST_F(ClipDialogTest, ProxySettingsLoadTheClipsProxyClampTheScaleAndStoreTheCho
                    }),
                    Click('Scle'),
                    Type('STxt', "0"),
+                   Leave(),
                    Look([](LDialogBox& d) {
                      EXPECT_EQ(Text(In<LPane>(d, 'STxt')), "1");
                      EXPECT_EQ(Text(In<LPane>(d, 'TRes')), "7 x 4");
                    }),
                    Type('STxt', "5000"),
+                   Leave(),
                    Look([](LDialogBox& d) { EXPECT_EQ(Text(In<LPane>(d, 'STxt')), "1600"); }),
                    Type('STxt', "150"),
                    Look([](LDialogBox& d) {
@@ -756,8 +767,13 @@ TEST_F(ClipDialogTest, TheCropWindowReturnsTheFieldsOnOKAndNothingOnCancel) {
 
   backend.steps = {Type(2, "800"),
                    Look([](LDialogBox& d) {
+                     EXPECT_EQ(Text(In<LPane>(d, 2)), "800");  // typed into: kept for now
+                     EXPECT_EQ(Text(In<LPane>(d, 4)), "0");    // taken down with X
+                   }),
+                   Leave(3),
+                   Look([](LDialogBox& d) {
                      EXPECT_EQ(Text(In<LPane>(d, 2)), "720");
-                     EXPECT_EQ(Text(In<LPane>(d, 4)), "0");
+                     EXPECT_EQ(Text(In<LPane>(d, 4)), "1");  // the next pass raises W
                    }),
                    Type(2, "16"),
                    Type(3, "8"),
@@ -773,6 +789,21 @@ TEST_F(ClipDialogTest, TheCropWindowReturnsTheFieldsOnOKAndNothingOnCancel) {
   backend.steps = {Type(2, "40"), Click(901)};
   EXPECT_FALSE(RunProxyCropDialog(ClipRef(clip), crop, &app));
   EXPECT_EQ(crop.left, 16);
+
+  // A field being typed into keeps what is typed until it loses the keyboard; OK takes the
+  // corrected value all the same.
+  backend.steps = {Look([](LDialogBox& d) { LCommander::SwitchTarget(&In<LEditText>(d, 4)); }),
+                   Type(4, "900"),
+                   Look([](LDialogBox& d) {
+                     EXPECT_EQ(Text(In<LPane>(d, 4)), "900");
+                     LCommander::SwitchTarget(&In<LEditText>(d, 5));
+                   }),
+                   Look([](LDialogBox& d) { EXPECT_EQ(Text(In<LPane>(d, 4)), "704"); }),
+                   Type(5, "0"),
+                   Click(900)};
+  ASSERT_TRUE(RunProxyCropDialog(ClipRef(clip), crop, &app));
+  EXPECT_EQ(crop.right, 720);
+  EXPECT_EQ(crop.bottom, 9);
 }
 
 TEST_F(ClipDialogTest, SetCropInTheProxyPanelChangesTheCropThatOKStores) {

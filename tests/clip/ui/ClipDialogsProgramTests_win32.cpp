@@ -119,7 +119,8 @@ class ClipDialogsProgram : public ::testing::Test {
   }
   void TearDown() override {
     if (mVistrel.ok && mVistrel.WaitForExit(0) == STILL_ACTIVE) {
-      for (const char* title : {"New Clip", "Clip Settings"})
+      for (const char* title :
+           {"Proxy Crop", "New Clip", "Clip Settings", "Proxy Settings", "Load Clip"})
         if (HWND dialog = FindWindowOf(mVistrel, "LDialogClass", title))
           if (HWND cancel = VisibleChildTitled(dialog, "Cancel")) ClickWindow(cancel);
       Sleep(500);
@@ -257,6 +258,39 @@ TEST_F(ClipDialogsProgram, ProxySettingsAndLoadClipOpenOnTheClipAndTheSectionsFo
   EXPECT_NE(VisibleChildTitled(dialog, "640 x 480"), nullptr);  // the info and the crop size
   EXPECT_NE(VisibleChildTitled(dialog, "No Options Available"), nullptr);
   Shot(dialog, "proxy-settings");
+  // Crop, then the crop window: a width typed past the footage is held to it.
+  HWND cropRadio = VisibleChildTitled(dialog, "Crop");
+  ASSERT_NE(cropRadio, nullptr);
+  HWND setCrop = nullptr;
+  for (int tries = 0; tries < 3 && setCrop == nullptr; ++tries) {
+    ClickWindow(cropRadio);
+    setCrop = WaitFor([&] { return VisibleChildTitled(dialog, "Set Crop..."); }, 2000);
+  }
+  ASSERT_NE(setCrop, nullptr) << "choosing Crop showed no Set Crop...";
+  HWND crop = nullptr;
+  for (int tries = 0; tries < 3 && crop == nullptr; ++tries) {
+    ClickWindow(setCrop);
+    crop =
+        WaitFor([&] { return FindVisibleWindowOf(mVistrel, "LDialogClass", "Proxy Crop"); }, 3000);
+  }
+  ASSERT_NE(crop, nullptr) << "Set Crop... opened no crop window";
+  Sleep(500);
+  Shot(crop, "proxy-crop");
+  HWND width = FieldHolding(crop, "640");
+  HWND height = FieldHolding(crop, "480");
+  ASSERT_NE(width, nullptr) << FieldTexts(crop);
+  ASSERT_NE(height, nullptr) << FieldTexts(crop);
+  // A width past the footage stays as typed while typed into, and is held to the footage once
+  // the keyboard goes to the height.
+  Retype(width, "900");
+  EXPECT_EQ(FieldText(width), "900");
+  Retype(height, "240");
+  EXPECT_EQ(FieldText(width), "640");
+  EXPECT_EQ(FieldText(height), "240");
+  Shot(crop, "proxy-crop-typed");
+  Press(crop, "OK", "Proxy Crop");
+  EXPECT_NE(WaitFor([&] { return VisibleChildTitled(dialog, "640 x 240"); }, 3000), nullptr);
+  Shot(dialog, "proxy-settings-crop");
   Chord({VK_ESCAPE});
   ASSERT_TRUE(WaitUntilClosed("Proxy Settings")) << "Escape did not cancel";
 
