@@ -156,6 +156,7 @@ bool RunClipSettingsDialog(const ClipRef& ref, LCommander* superCommander) {
   proxy.AddListener(&handler);
   range.AddListener(&handler);
   // What the controls said while the dialog was being filled is answered by nothing below.
+  SInt32 shownFrame = ref.GetClip()->GetCurrentFrame();
   MessageT message;
   for (;;) {
     message = handler.DoDialog();
@@ -169,8 +170,12 @@ bool RunClipSettingsDialog(const ClipRef& ref, LCommander* superCommander) {
       continue;
     }
     // The handler keeps the last message of a round only: a control's own message can hide the
-    // proxy panel's 'PxSt' behind it, so the count follows every message. (The range panel's
-    // 'RngV' would show the first frame to load once the thumbnail well is drawn.)
+    // range panel's 'RngV' or the proxy panel's 'PxSt' behind it, so the thumbnail (the first
+    // frame to load) and the count follow every message.
+    if (range.GetInFrame() != shownFrame) {
+      shownFrame = range.GetInFrame();
+      info.ShowThumbnail(ref, shownFrame);
+    }
     {
       Clip& clip = *ref.GetClip();
       range.UpdateRamLoadable(

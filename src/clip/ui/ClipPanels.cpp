@@ -6,10 +6,12 @@
 #include <cstring>
 #include <limits>
 
+#include "app/base/Geometry.h"
 #include "app/base/PStrings.h"
 #include "clip/ui/ProxyCropDialog.h"
 #include "graphics/GraphicPort.h"
 #include "graphics/PixelFormat.h"
+#include "graphics/StLockPxls.h"
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LMultiPanelView.h"
@@ -17,6 +19,9 @@
 #include "platform/classlib/UReanimator.h"
 #include "platform/classlib/URegistrar.h"
 #include "platform/toolbox/Files.h"
+#include "platform/toolbox/QuickDraw.h"
+#include "platform/toolbox/SystemColors.h"
+#include "ui/UIControls.h"
 #include "ui/color/ColorSwatch.h"
 #include "ui/text/EditFields.h"
 #include "ui/text/FrameRateView.h"
@@ -574,14 +579,55 @@ std::string CClipInfoView::ColorsText(SInt32 depth, bool color) {
 void CClipInfoView::FinishCreateSelf() {
   LView::FinishCreateSelf();
   BuildInside(*this, kClipInfoViewPPob, "clip info view");
-  // The well of the thumbnail, which is not drawn yet.
-  FindAs<LPane>(*this, 1400, "clip info view")->Hide();
+  // The group box only gives the well its place; the panel draws the well itself.
+  mWell = FindAs<LPane>(*this, 1400, "clip info view");
+  mWell->Hide();
+  GraphicPort::NewOffscreen(mThumbnail, Rect{0, 0, mWell->GetHeight(), mWell->GetWidth()},
+                            kPixelFormatBGRA, 0, 0);
+  {
+    StLockPxls lock(mThumbnail, kLockWrite, kLockWait);
+    std::memset(lock.GetBaseAddr(), 0, size_t(mThumbnail->GetRowBytes()) * mWell->GetHeight());
+  }
   for (PaneIDT i = 0; i < 5; ++i)
     mFacts[i] = FindAs<LStaticText>(*this, 1401 + i, "clip info view");
 }
 
+void CClipInfoView::ShowThumbnail(const ClipRef& ref, SInt32 frame) {
+  Clip& clip = *ref.GetClip();
+  const Rect& bounds = clip.GetFrameBounds();
+  Rect fitted;
+  RectFitAspect(bounds, mThumbnail->Bounds(), fitted);
+  GrPortPtr port = clip.GetFrame(frame);
+  port->CopyTo(mThumbnail, port->Bounds(), fitted, kCopyModeCopy);
+  Refresh();
+}
+
+void CClipInfoView::DrawSelf() {
+  if (mWell == nullptr) return;
+  Rect r = mWell->GetFrameRect();
+  StColorPenState saved;
+  PenNormal();
+  RGBColor color;
+  GetUIColor(39, color);
+  RGBForeColor(&color);
+  MoveTo(r.left, SInt16(r.bottom - 2));
+  MacLineTo(r.left, r.top);
+  MacLineTo(SInt16(r.right - 2), r.top);
+  GetUIColor(37, color);
+  RGBForeColor(&color);
+  MoveTo(SInt16(r.right - 1), SInt16(r.top + 1));
+  MacLineTo(SInt16(r.right - 1), SInt16(r.bottom - 1));
+  MacLineTo(SInt16(r.left + 1), SInt16(r.bottom - 1));
+  MacInsetRect(&r, 1, 1);
+  ForeColor(blackColor);
+  MacFrameRect(&r);
+  MacInsetRect(&r, 1, 1);
+  CopyToCurrentPort(mThumbnail, mThumbnail->Bounds(), r);
+}
+
 void CClipInfoView::LoadFromClip(const ClipRef& ref) {
   Clip& clip = *ref.GetClip();
+  ShowThumbnail(ref, clip.GetCurrentFrame());
   const Rect& bounds = clip.GetFrameBounds();
   const ClipFrameRange& range = clip.GetFrameRange();
   const PixelFormat footage = clip.GetFootagePixelFormat();

@@ -203,9 +203,15 @@ class CClipInfoView : public LView {
   explicit CClipInfoView(const SPaneInfo& info) : LView(info) {}
   ClassIDT GetClassID() const override { return class_ID; }
   void FinishCreateSelf() override;
+  // The recessed well and the thumbnail in it.
+  void DrawSelf() override;
   // 'nilP' for an empty reference.
   void LoadFromClip(const ClipRef& ref);
   void StoreSettings(const ClipRef&, ClipParams&) {}
+  // Frame `frame` of the clip (clamped into its range), scaled to fit the well and centred; what
+  // lies around it keeps what the thumbnail held (black at first).
+  void ShowThumbnail(const ClipRef& ref, SInt32 frame);
+  const GrPortPtr& GetThumbnail() const { return mThumbnail; }
 
   // "1.50 MB": GB, MB and KB with two decimals from 1024 of each on, else "n bytes".
   static std::string FileSizeText(SInt64 bytes);
@@ -214,6 +220,8 @@ class CClipInfoView : public LView {
 
  private:
   LStaticText* mFacts[5] = {};
+  LPane* mWell = nullptr;
+  GrPortPtr mThumbnail;  // the well's size, from 0, 0
 };
 
 class LMultiPanelView;

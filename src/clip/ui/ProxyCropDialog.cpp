@@ -75,7 +75,11 @@ void CropPreviewView::DrawSelf() {
   }
   Rect outline{SInt16(frame.top + std::trunc(mCrop[1])), SInt16(frame.left + std::trunc(mCrop[0])),
                SInt16(frame.top + std::trunc(mCrop[3])), SInt16(frame.left + std::trunc(mCrop[2]))};
+  // Black outside, yellow inside: seen on light and dark frames alike.
   PenNormal();
+  ForeColor(blackColor);
+  MacFrameRect(&outline);
+  MacInsetRect(&outline, 1, 1);
   static const RGBColor kYellow{65535, 65535, 0};
   RGBForeColor(&kYellow);
   MacFrameRect(&outline);

@@ -4,6 +4,7 @@
 // remembered settings and the undo history are checked afterwards.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <deque>
 #include <functional>
 #include <stdexcept>
@@ -16,6 +17,7 @@
 #include "clip/ui/ClipPanels.h"
 #include "clip/ui/ProxyCropDialog.h"
 #include "graphics/ImageMemoryBudget.h"
+#include "graphics/StLockPxls.h"
 #include "platform/classlib/HeadlessViewBackend.h"
 #include "platform/classlib/LApplication.h"
 #include "platform/classlib/LControl.h"
@@ -825,6 +827,54 @@ TEST_F(ClipDialogTest, SetCropInTheProxyPanelChangesTheCropThatOKStores) {
   EXPECT_TRUE(s.proxyActive);
   EXPECT_EQ(s.proxyCropRect.left, 360);
   EXPECT_EQ(s.proxyCropRect.right, 720);
+}
+
+}  // namespace
+
+namespace {
+
+// The colour at the middle of a port, as red, green, blue bytes.
+std::array<UInt8, 3> Middle(const GrPortPtr& port) {
+  StLockPxls lock(port, kLockRead, kLockWait);
+  const Rect& b = port->Bounds();
+  const UInt8* base = reinterpret_cast<const UInt8*>(lock.GetBaseAddr());
+  const UInt8* px =
+      base + ptrdiff_t((b.bottom - b.top) / 2) * port->GetRowBytes() + ((b.right - b.left) / 2) * 4;
+  const ChannelOffsets* o = port->GetChannelOffsets();
+  return {px[o->red], px[o->green], px[o->blue]};
+}
+
+void Fill(const GrPortPtr& port, UInt8 r, UInt8 g, UInt8 b) {
+  StLockPxls lock(port, kLockWrite, kLockWait);
+  const Rect& bounds = port->Bounds();
+  UInt8* base = reinterpret_cast<UInt8*>(lock.GetBaseAddr());
+  const ChannelOffsets* o = port->GetChannelOffsets();
+  for (SInt32 y = 0; y < bounds.bottom - bounds.top; ++y)
+    for (SInt32 x = 0; x < bounds.right - bounds.left; ++x) {
+      UInt8* px = base + ptrdiff_t(y) * port->GetRowBytes() + x * 4;
+      px[o->red] = r, px[o->green] = g, px[o->blue] = b, px[o->alpha] = 255;
+    }
+}
+
+TEST_F(LoadClipTest, TheThumbnailShowsTheCurrentFrameThenTheFirstFrameToLoad) {
+  Clip* clip = AddClip(720, 486);
+  Fill(clip->GetFrame(1), 200, 0, 0);
+  Fill(clip->GetFrame(5), 0, 0, 200);
+  using RGB = std::array<UInt8, 3>;
+  backend.steps = {
+      Look([](LDialogBox& d) {
+        const GrPortPtr& thumb = In<CClipInfoView>(d, 'Info').GetThumbnail();
+        EXPECT_EQ(Middle(thumb), (RGB{200, 0, 0}));
+        StLockPxls lock(thumb, kLockRead, kLockWait);
+        // 720 x 486 fits the 124 x 94 well as 124 x 84: the top rows stay black.
+        const UInt8* top = reinterpret_cast<const UInt8*>(lock.GetBaseAddr());
+        EXPECT_EQ(top[0] + top[1] + top[2], 0);
+      }),
+      Type('ITxt', "5"), Look([](LDialogBox& d) {
+        EXPECT_EQ(Middle(In<CClipInfoView>(d, 'Info').GetThumbnail()), (RGB{0, 0, 200}));
+      }),
+      Click(129)};
+  EXPECT_FALSE(RunClipSettingsDialog(ClipRef(clip), &app));
 }
 
 }  // namespace
