@@ -161,6 +161,18 @@ class ClipDialogsProgram : public ::testing::Test {
     GetClientRect(dialog, &r);
     return r.bottom - r.top;
   }
+  // Clicks a section's box until the dialog has the height it should then have; each click is
+  // given time to take effect first, so that a slow one is not undone by the next.
+  static void ToggleSection(HWND dialog, HWND box, int height) {
+    for (int tries = 0; tries < 3 && ClientHeight(dialog) != height; ++tries) {
+      if (tries > 0)
+        std::printf("click %d on \"%s\" left the dialog as it was\n", tries,
+                    WindowText(box).c_str());
+      ClickWindow(box);
+      WaitFor([&] { return ClientHeight(dialog) == height ? dialog : nullptr; }, 3000);
+    }
+    EXPECT_EQ(ClientHeight(dialog), height) << WindowText(box);
+  }
   // Clicks the button until its dialog has closed, for the same reason as Retype.
   void Press(HWND dialog, const char* button, const char* title) {
     HWND control = VisibleChildTitled(dialog, button);
@@ -303,20 +315,12 @@ TEST_F(ClipDialogsProgram, ProxySettingsAndLoadClipOpenOnTheClipAndTheSectionsFo
   Shot(dialog, "load-clip-folded");
   HWND clipSection = VisibleChildTitled(dialog, "Clip Settings");
   ASSERT_NE(clipSection, nullptr);
-  for (int tries = 0; tries < 3 && ClientHeight(dialog) == 275; ++tries) {
-    ClickWindow(clipSection);
-    Sleep(500);
-  }
-  EXPECT_EQ(ClientHeight(dialog), 455);
+  ToggleSection(dialog, clipSection, 455);
   EXPECT_NE(FieldHolding(dialog, "30.00"), nullptr) << FieldTexts(dialog);
   Shot(dialog, "load-clip-clip-section");
   HWND proxySection = VisibleChildTitled(dialog, "Proxy Settings");
   ASSERT_NE(proxySection, nullptr);
-  for (int tries = 0; tries < 3 && ClientHeight(dialog) == 455; ++tries) {
-    ClickWindow(proxySection);
-    Sleep(500);
-  }
-  EXPECT_EQ(ClientHeight(dialog), 575);
+  ToggleSection(dialog, proxySection, 575);
   Shot(dialog, "load-clip-open");
   Press(dialog, "Cancel", "Load Clip");
 
