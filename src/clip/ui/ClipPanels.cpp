@@ -606,6 +606,8 @@ void CClipInfoView::DrawSelf() {
   if (mWell == nullptr) return;
   Rect r = mWell->GetFrameRect();
   StColorPenState saved;
+  // Made offscreen and copied in one step, as the program's controls draw.
+  StDrawOffscreen offscreen(r);
   PenNormal();
   RGBColor color;
   GetUIColor(39, color);

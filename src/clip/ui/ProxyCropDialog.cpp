@@ -67,6 +67,10 @@ void CropPreviewView::SetCropRect(const float (&crop)[4]) {
 
 void CropPreviewView::DrawSelf() {
   const Rect frame = GetFrameRect();
+  // Made offscreen and copied in one step: drawing straight to the window would not be seen
+  // under the copy of the frame.
+  StDrawOffscreen offscreen(frame);
+  EraseRect(&frame);
   if (!mDisplay.IsEmpty()) {
     const Rect& bounds = mDisplay->Bounds();
     const Rect to{frame.top, frame.left, SInt16(frame.top + bounds.bottom - bounds.top),

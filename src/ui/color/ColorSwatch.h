@@ -4,6 +4,7 @@
 
 #include "platform/classlib/LPane.h"
 #include "platform/toolbox/QuickDraw.h"
+#include "ui/UIControls.h"
 
 class ColorSwatch : public LPane {
  public:
@@ -17,6 +18,8 @@ class ColorSwatch : public LPane {
   const RGBColor& GetColor() const { return mColor; }
   void DrawSelf() override {
     Rect frame = GetFrameRect();
+    // Made offscreen and copied in one step: drawn straight into a window it is not seen.
+    StDrawOffscreen offscreen(frame);
     PenNormal();
     static const RGBColor kBlack{0, 0, 0};
     RGBForeColor(&kBlack);

@@ -59,6 +59,14 @@ HWND FieldHolding(HWND dialog, const std::string& text) {
   return nullptr;
 }
 
+// The dialog shows before its panels are filled: what they show is waited for.
+HWND WaitForField(HWND dialog, const std::string& text) {
+  return WaitFor([&] { return FieldHolding(dialog, text); }, 3000);
+}
+HWND WaitForCaption(HWND dialog, const std::string& text) {
+  return WaitFor([&] { return VisibleChildTitled(dialog, text); }, 3000);
+}
+
 std::string FieldTexts(HWND dialog) {
   std::string texts;
   for (HWND field : VisibleChildren(dialog, "Edit")) texts += "[" + FieldText(field) + "]";
@@ -224,9 +232,9 @@ TEST_F(ClipDialogsProgram, NewClipMakesTheTypedClipAndClipSettingsChangesItUntil
   dialog = OpenClipSettings();
   ASSERT_NE(dialog, nullptr) << "File > Clip Settings... opened no dialog";
   Shot(dialog, "clip-settings");
-  EXPECT_NE(VisibleChildTitled(dialog, "720 x 486"), nullptr);
+  EXPECT_NE(WaitForCaption(dialog, "720 x 486"), nullptr);
   EXPECT_NE(VisibleChildTitled(dialog, "48"), nullptr);
-  HWND rate = FieldHolding(dialog, "29.97");
+  HWND rate = WaitForField(dialog, "29.97");
   HWND aspect = FieldHolding(dialog, "0.900000");
   ASSERT_NE(rate, nullptr) << FieldTexts(dialog);
   ASSERT_NE(aspect, nullptr) << FieldTexts(dialog);
@@ -239,7 +247,7 @@ TEST_F(ClipDialogsProgram, NewClipMakesTheTypedClipAndClipSettingsChangesItUntil
 
   dialog = OpenClipSettings();
   ASSERT_NE(dialog, nullptr);
-  EXPECT_NE(FieldHolding(dialog, "25.00"), nullptr) << FieldTexts(dialog);
+  EXPECT_NE(WaitForField(dialog, "25.00"), nullptr) << FieldTexts(dialog);
   EXPECT_NE(FieldHolding(dialog, "1.200000"), nullptr) << FieldTexts(dialog);
   Press(dialog, "Cancel", "Clip Settings");
 
@@ -249,7 +257,7 @@ TEST_F(ClipDialogsProgram, NewClipMakesTheTypedClipAndClipSettingsChangesItUntil
   Sleep(500);
   dialog = OpenClipSettings();
   ASSERT_NE(dialog, nullptr);
-  EXPECT_NE(FieldHolding(dialog, "29.97"), nullptr) << FieldTexts(dialog);
+  EXPECT_NE(WaitForField(dialog, "29.97"), nullptr) << FieldTexts(dialog);
   EXPECT_NE(FieldHolding(dialog, "0.900000"), nullptr) << FieldTexts(dialog);
   Shot(dialog, "clip-settings-undone");
   Press(dialog, "Cancel", "Clip Settings");
@@ -267,7 +275,7 @@ TEST_F(ClipDialogsProgram, ProxySettingsAndLoadClipOpenOnTheClipAndTheSectionsFo
 
   dialog = OpenFromFileMenu('X', "Proxy Settings");
   ASSERT_NE(dialog, nullptr) << "File > Clip Proxy Settings... opened no dialog";
-  EXPECT_NE(VisibleChildTitled(dialog, "640 x 480"), nullptr);  // the info and the crop size
+  EXPECT_NE(WaitForCaption(dialog, "640 x 480"), nullptr);  // the info and the crop size
   EXPECT_NE(VisibleChildTitled(dialog, "No Options Available"), nullptr);
   Shot(dialog, "proxy-settings");
   // Crop, then the crop window: a width typed past the footage is held to it.
@@ -288,7 +296,7 @@ TEST_F(ClipDialogsProgram, ProxySettingsAndLoadClipOpenOnTheClipAndTheSectionsFo
   ASSERT_NE(crop, nullptr) << "Set Crop... opened no crop window";
   Sleep(500);
   Shot(crop, "proxy-crop");
-  HWND width = FieldHolding(crop, "640");
+  HWND width = WaitForField(crop, "640");
   HWND height = FieldHolding(crop, "480");
   ASSERT_NE(width, nullptr) << FieldTexts(crop);
   ASSERT_NE(height, nullptr) << FieldTexts(crop);
@@ -311,7 +319,7 @@ TEST_F(ClipDialogsProgram, ProxySettingsAndLoadClipOpenOnTheClipAndTheSectionsFo
   // The dialog shows before it folds its sections.
   WaitFor([&] { return ClientHeight(dialog) == 275 ? dialog : nullptr; }, 3000);
   EXPECT_EQ(ClientHeight(dialog), 275);
-  EXPECT_NE(FieldHolding(dialog, "10"), nullptr) << FieldTexts(dialog);  // the out frame
+  EXPECT_NE(WaitForField(dialog, "10"), nullptr) << FieldTexts(dialog);  // the out frame
   Shot(dialog, "load-clip-folded");
   HWND clipSection = VisibleChildTitled(dialog, "Clip Settings");
   ASSERT_NE(clipSection, nullptr);
