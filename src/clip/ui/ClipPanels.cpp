@@ -339,6 +339,36 @@ SInt32 CFieldDominanceView::GetValue() const {
   return mPopup->GetValue() + 1;
 }
 
+// --- Field render ------------------------------------------------------------------------------
+
+void CFieldRenderView::FinishCreateSelf() {
+  LView::FinishCreateSelf();
+  BuildInside(*this, kFieldRenderViewPPob, "field render view");
+  mBox = FindAs<LCheckBox>(*this, 'Flds', "field render view");
+  mUpper = FindAs<LRadioButton>(*this, 'Uppr', "field render view");
+  mLower = FindAs<LRadioButton>(*this, 'Lowr', "field render view");
+  mBox->AddListener(this);
+  ListenToMessage('32Cb', nullptr);
+}
+
+void CFieldRenderView::ListenToMessage(MessageT message, void*) {
+  if (message != '32Cb' || mBox == nullptr) return;
+  mUpper->SetEnabled(mBox->GetValue() == 1);
+  mLower->SetEnabled(mBox->GetValue() == 1);
+}
+
+void CFieldRenderView::SetValue(SInt32 code) {
+  if (mBox == nullptr) return;
+  mBox->SetValue(code == 2 || code == 3 ? 1 : 0);
+  if (code == 2) mUpper->SetValue(1);
+  if (code == 3) mLower->SetValue(1);
+}
+
+SInt32 CFieldRenderView::GetValue() const {
+  if (mBox == nullptr || mBox->GetValue() != 1) return 1;
+  return mUpper->GetValue() == 1 ? 2 : 3;
+}
+
 // --- New clip ----------------------------------------------------------------------------------
 
 void CNewClipSettingsView::FinishCreateSelf() {
@@ -933,6 +963,7 @@ void RegisterClipPanelClasses() {
   URegistrar::RegisterPaneClass(CSizeSettingsView::class_ID, MakePanel<CSizeSettingsView>);
   URegistrar::RegisterPaneClass(CAspectRatioView::class_ID, MakePanel<CAspectRatioView>);
   URegistrar::RegisterPaneClass(CFieldDominanceView::class_ID, MakePanel<CFieldDominanceView>);
+  URegistrar::RegisterPaneClass(CFieldRenderView::class_ID, MakePanel<CFieldRenderView>);
   URegistrar::RegisterPaneClass(CNewClipSettingsView::class_ID, MakePanel<CNewClipSettingsView>);
   URegistrar::RegisterPaneClass(CClipSettingsView::class_ID, MakePanel<CClipSettingsView>);
   URegistrar::RegisterPaneClass(CClipInfoView::class_ID, MakePanel<CClipInfoView>);

@@ -6,6 +6,7 @@
 //   CSizeSettingsView    'CSzV'  width, height, preset sizes (24060); broadcasts 'Size'
 //   CAspectRatioView     'CASV'  pixel aspect: drag caption, field, presets (24057)
 //   CFieldDominanceView  'CfdV'  field order: box and Upper/Lower popup (24075)
+//   CFieldRenderView     'CfrV'  field-based rendering: box and Upper/Lower radios (24069)
 //   CNewClipSettingsView 'ClpV'  the body of New Clip (24061)
 //   CClipSettingsView    'CSVw'  rate, aspect, field order, alpha of a clip (24052)
 //   CClipInfoView        'C411'  facts of a clip (24054)
@@ -36,6 +37,7 @@ class ColorSwatch;
 constexpr ResID kSizeViewPPob = 24060;
 constexpr ResID kAspectViewPPob = 24057;
 constexpr ResID kFieldDominanceViewPPob = 24075;
+constexpr ResID kFieldRenderViewPPob = 24069;
 constexpr ResID kNewClipViewPPob = 24061;
 constexpr ResID kClipSettingsViewPPob = 24052;
 constexpr ResID kClipInfoViewPPob = 24054;
@@ -124,6 +126,26 @@ class CFieldDominanceView : public LView, public LListener {
  private:
   LCheckBox* mBox = nullptr;
   LPopupButton* mPopup = nullptr;
+};
+
+class CFieldRenderView : public LView, public LListener {
+ public:
+  static constexpr ClassIDT class_ID = 'CfrV';
+  explicit CFieldRenderView(const SPaneInfo& info) : LView(info) {}
+  ClassIDT GetClassID() const override { return class_ID; }
+  void FinishCreateSelf() override;
+  // The box enables the radios, as a check-box group box does.
+  void ListenToMessage(MessageT message, void* ioParam) override;
+
+  // 2 upper, 3 lower: box on and that radio; any other code: box off, the radios keep their state.
+  void SetValue(SInt32 code);
+  // Box on: 2 for upper, 3 for lower; box off: 1.
+  SInt32 GetValue() const;
+
+ private:
+  LCheckBox* mBox = nullptr;
+  LRadioButton* mUpper = nullptr;
+  LRadioButton* mLower = nullptr;
 };
 
 // What New Clip needs of the application. The default keeps its own record (unset), the size

@@ -878,3 +878,33 @@ TEST_F(LoadClipTest, TheThumbnailShowsTheCurrentFrameThenTheFirstFrameToLoad) {
 }
 
 }  // namespace
+
+namespace {
+
+// The field render panel alone, as a composition's options would hold it.
+TEST_F(ClipDialogTest, FieldRenderReadsTheBoxAndTheRadiosAndKeepsThemForOtherCodes) {
+  SPaneInfo info;
+  info.width = 160;
+  info.height = 58;
+  CFieldRenderView view(info);
+  view.FinishCreate();
+  auto& box = *dynamic_cast<LCheckBox*>(view.FindPaneByID('Flds'));
+  auto& upper = *dynamic_cast<LRadioButton*>(view.FindPaneByID('Uppr'));
+  // Made fresh: upper on, box off; checking the box by hand reads upper.
+  view.SetValue(1);
+  EXPECT_EQ(view.GetValue(), 1);
+  EXPECT_FALSE(upper.IsEnabled());
+  box.SetValue(1);
+  EXPECT_TRUE(upper.IsEnabled());
+  EXPECT_EQ(view.GetValue(), 2);
+  const std::pair<SInt32, SInt32> codes[] = {{3, 3}, {2, 2}, {3, 3}, {7, 1}, {0, 1}};
+  for (const auto& [set, read] : codes) {
+    view.SetValue(set);
+    EXPECT_EQ(view.GetValue(), read) << set;
+  }
+  // 7 and 0 left the radios: lower is still on under the unchecked box.
+  box.SetValue(1);
+  EXPECT_EQ(view.GetValue(), 3);
+}
+
+}  // namespace
