@@ -22,11 +22,16 @@ class ColorSwatch : public LPane {
     StDrawOffscreen offscreen(frame);
     PenNormal();
     static const RGBColor kBlack{0, 0, 0};
-    RGBForeColor(&kBlack);
+    static const RGBColor kGrey{32768, 32768, 32768};
+    // Disabled: a grey frame and the colour halfway to white, as greyed controls look.
+    const bool enabled = IsEnabled();
+    RGBForeColor(enabled ? &kBlack : &kGrey);
     MacFrameRect(&frame);
     Rect inside{SInt16(frame.top + 1), SInt16(frame.left + 1), SInt16(frame.bottom - 1),
                 SInt16(frame.right - 1)};
-    RGBForeColor(&mColor);
+    auto faded = [enabled](UInt16 c) { return enabled ? c : UInt16((UInt32(c) + 65535) / 2); };
+    const RGBColor shown{faded(mColor.red), faded(mColor.green), faded(mColor.blue)};
+    RGBForeColor(&shown);
     PaintRect(&inside);
     RGBForeColor(&kBlack);
   }
