@@ -16,6 +16,7 @@
 #include "app/core/AppKeys.h"
 #include "app/core/AppState.h"
 #include "app/core/ClassPalettes.h"
+#include "app/core/ClipCommands.h"
 #include "app/core/CommandLine.h"
 #include "app/core/FilmImageCommands.h"
 #include "app/core/FloatingWindowCommander.h"
@@ -165,6 +166,7 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
     return colors != nullptr ? colors->GetBackColor() : RGBColor{0xFFFF, 0xFFFF, 0xFFFF};
   }});
   RegisterAppViewClasses();
+  InstallNewClipServices();
   mMonitorLUT = std::make_unique<MonitorLUT>();
   mFloatingCommander = new FloatingWindowCommander(this);
   CreatePaintTools();
@@ -387,6 +389,23 @@ bool CZoetropeApp::ObeyCommand(CommandT command, void* ioParam) {
         if (!ReportCaughtException(FailureHandler::Command)) throw;
       }
       return true;
+    case cmd_New:
+    case cmd_ClipSettings:
+    case cmd_ClipSettingsAlt:
+    case cmd_ClipProxySettings:
+    case cmd_ClipProxySettingsAlt:
+    case cmd_LoadFrames:
+    case cmd_LoadFramesAlt:
+      try {
+        if (command == cmd_New)
+          RunNewClipCommand(*this);
+        else
+          RunClipSettingsCommand(*this, command);
+      } catch (...) {
+        if (!ReportCaughtException(FailureHandler::Command)) throw;
+      }
+      SyncProjectWindows();
+      return true;
     case cmd_ImportFootage: {
       // The open dialog lists the files of the table's readable types; the one chosen is opened
       // as any document is, so footage becomes a clip and a project file opens.
@@ -519,8 +538,18 @@ void CZoetropeApp::FindCommandStatus(CommandT command, Boolean& outEnabled, Bool
       outEnabled = ProjectDocument() != nullptr;  // the bin window is there with its document
       return;
     case cmd_New:
+      outEnabled = true;
+      return;
+    case cmd_ClipSettings:
+    case cmd_ClipSettingsAlt:
+    case cmd_ClipProxySettings:
+    case cmd_ClipProxySettingsAlt:
+    case cmd_LoadFrames:
+    case cmd_LoadFramesAlt:
+      outEnabled = SelectedClip(*this).HasClip();
+      return;
     case cmd_Open:
-      // New Clip and Open have no dialogs yet: greyed, rather than doing nothing.
+      // Open has no dialog yet: greyed, rather than doing nothing.
       outEnabled = false;
       return;
     case cmd_HelpContents:
