@@ -407,6 +407,14 @@ TEST_F(AppCoreProgram, EveryMenuItemIsEnabledOrGreyedAsTheProgramStands) {
               {"Paste", false},
               {"Purge All Caches", true}});
   close();
+  // The film window's image commands, greyed without one, their submenus too.
+  ExpectMenu(open('A'), "Calculate",
+             {{"Invert Channel(s)", false},
+              {"Flip", false},
+              {"Rotate", false},
+              {"Blur Filters", false},
+              {"Special Filters", false}});
+  close();
   ExpectMenu(open('C'), "Composite", {{"New Composite", false}});
   close();
   HWND windows = open('W');
@@ -440,7 +448,9 @@ TEST_F(AppCoreProgram, EveryMenuItemIsEnabledOrGreyedAsTheProgramStands) {
               {"RGBA", false},
               {"Paint", true}});
   close();
-  ExpectMenu(open('H'), "Help",
+  HWND help = open('H');
+  Shot("menu-help");
+  ExpectMenu(help, "Help",
              {{"Contents", true}, {"Search", true}, {"Index", true}, {"About Vistrel...", true}});
   close();
   Quit();
