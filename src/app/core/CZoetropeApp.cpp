@@ -43,6 +43,7 @@
 #include "platform/classlib/LException.h"
 #include "platform/movie/StandardFile.h"
 #include "platform/toolbox/Files.h"
+#include "player/PlayerPane.h"
 #include "ui/buttons/SimpleControls.h"
 #include "viewers/clip/CanvasTools.h"
 #include "viewers/clip/ClipWindow.h"
@@ -76,6 +77,12 @@ class ClipWindowViewers : public BinClipViewers {
   bool FrontmostViewShows(const Clip& clip) override { return ::FrontmostViewShows(clip); }
   bool HasOpenWindow(const Clip& clip) override { return FindClipDoc(clip) != nullptr; }
   void* FindOpenDocument(const Clip& clip) override { return FindClipDoc(clip); }
+  void StopPlayback() override {
+    if (PlayerPane* player = PlayerPane::GetPlayer()) player->SetStopped();
+  }
+  void UpdatePlayerClipInfo() override {
+    if (PlayerPane* player = PlayerPane::GetPlayer()) player->UpdateClipInfo();
+  }
 };
 
 FSSpec gProgramFolderSpec{};
@@ -167,6 +174,7 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
   }});
   RegisterAppViewClasses();
   InstallNewClipServices();
+  RegisterPlayerClasses();
   mMonitorLUT = std::make_unique<MonitorLUT>();
   mFloatingCommander = new FloatingWindowCommander(this);
   CreatePaintTools();
