@@ -174,7 +174,6 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
   }});
   RegisterAppViewClasses();
   InstallNewClipServices();
-  RegisterPlayerClasses();
   mMonitorLUT = std::make_unique<MonitorLUT>();
   mFloatingCommander = new FloatingWindowCommander(this);
   CreatePaintTools();

@@ -61,6 +61,7 @@ void FloatingPaletteWindow::AttemptClose() {
 void RegisterPaletteViewClasses() {
   URegistrar::RegisterPaneClass(FloatingPaletteWindow::class_ID, MakeFloatingPalette);
   RegisterControlClasses();
+  RegisterPlayerClasses();
 }
 
 std::unique_ptr<PaletteWindow> MakeClassPalette(SInt16 ppob, LCommander* superCommander) {
