@@ -236,6 +236,8 @@ void PlayerPane::ListenToMessage(MessageT message, void* ioParam) {
     SetStopped();
     throw;
   }
+  // The caption and the slider follow a frame the control changed (the slider's own drag too).
+  UpdateCurrentFrame();
   SetStopped();
 }
 
@@ -337,7 +339,7 @@ void PlayerPane::UpdateCurrentFrame() {
   }
   ShowNumber(Pane(kFrameCaption), frame);
   if (auto* slider = dynamic_cast<CPlaySlider*>(Pane(kSlider));
-      slider && slider->GetValue() != offset) {
+      slider && !slider->IsPressed() && slider->GetValue() != offset) {
     slider->StopBroadcasting();
     slider->SetValue(offset);
     slider->StartBroadcasting();
