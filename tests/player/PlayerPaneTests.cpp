@@ -3,6 +3,7 @@
 // a range with an injected clock, and that a control's message during play only stops it.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>

@@ -204,6 +204,15 @@ TEST_F(PlayerUnderWine, PlaysEveryFrameInOrderAtTheRateStopsOnAClickAndKeepsToTh
       << "the window does not show frame " << shown.back().frame;
   Shot("stopped");
 
+  // The play slider (41, 60, 149 wide; the 7-pixel thumb's left edge at value / 29 x 142) dragged
+  // with the mouse past either end shows the first and the last frame.
+  auto thumbCentre = [&](int frame) { return At(41 + (frame - 1) * 142 / 29 + 3, 60 + 8); };
+  Drag(thumbCentre(shown.back().frame), At(41 - 30, 68));
+  EXPECT_EQ(ShownRed(), (1 * 40 + kW / 2) % 256) << "the slider at its left end shows frame 1";
+  Drag(thumbCentre(1), At(41 + 149 + 30, 68));
+  EXPECT_EQ(ShownRed(), (30 * 40 + kW / 2) % 256) << "the slider at its right end shows frame 30";
+  Shot("slider");
+
   // The markers: in dragged to frame 10, out to frame 20. The strip is at 41, 92, 149 wide, with
   // 7-pixel markers: 143 / 30 pixels a frame, a marker's left edge at frame x pixels a frame.
   const double perFrame = 143.0 / 30;
