@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "clip/Clip.h"
 #include "graphics/GraphicPort.h"
@@ -14,6 +15,7 @@
 #include "platform/classlib/UReanimator.h"
 #include "platform/classlib/URegistrar.h"
 #include "player/InOutMarkers.h"
+#include "player/MultiButton.h"
 #include "player/PlaySlider.h"
 #include "ui/buttons/PictureButtons.h"
 #include "ui/text/Captions.h"
@@ -23,6 +25,7 @@ namespace {
 
 PlayerPane* gPlayer = nullptr;
 PlayerServices gServices;
+PlayerDialogs gDialogs;
 
 constexpr PaneIDT kFirstButton = 501, kBackwardButton = 502, kStepBackButton = 503,
                   kStopButton = 504, kStepButton = 505, kForwardButton = 516, kLastButton = 517;
@@ -31,7 +34,17 @@ constexpr PaneIDT kTransport[] = {kFirstButton, kBackwardButton, kStepBackButton
                                   kStepButton,  kForwardButton,  kLastButton};
 constexpr PaneIDT kRateMenu = 3042, kTrueRate = 603, kFrameCaption = 601, kClipFirst = 600,
                   kClipLast = 602, kSlider = 560, kInCaption = 1100, kOutCaption = 1101;
-constexpr PaneIDT kInOutBar = 'INOt';
+constexpr PaneIDT kInOutBar = 'INOt', kLoopButton = 'Loop';
+
+// A Pascal string of a literal, for the dialogs' titles and labels.
+struct PText {
+  explicit PText(const char* text) {
+    const size_t n = std::min<size_t>(std::strlen(text), 255);
+    p[0] = UInt8(n);
+    std::memcpy(p + 1, text, n);
+  }
+  Str255 p;
+};
 
 UInt32 SteadyMilliseconds() {
   using namespace std::chrono;
@@ -78,6 +91,11 @@ LPane* MakeFromInfo(const SViewRecord& r, const SViewContext& c) {
   return new T(r.PaneInfo(c.superView));
 }
 
+template <class T>
+LPane* MakeRecordButton(const SViewRecord& r, const SViewContext& c) {
+  return new T(r, c.superView);
+}
+
 LPane* MakeSlider(const SViewRecord& r, const SViewContext& c) {
   return new CPlaySlider(r, c.superView);
 }
@@ -85,6 +103,29 @@ LPane* MakeSlider(const SViewRecord& r, const SViewContext& c) {
 }  // namespace
 
 void SetPlayerServices(const PlayerServices& services) { gServices = services; }
+void SetPlayerDialogs(const PlayerDialogs& dialogs) { gDialogs = dialogs; }
+
+UInt32 LoopModeOfButton(SInt32 value) {
+  switch (value) {
+    case 1:
+      return kPlayPingPong;
+    case 2:
+      return kPlayOnce;
+    default:
+      return kPlayLoop;
+  }
+}
+
+SInt32 ButtonOfLoopMode(SInt32 mode) {
+  switch (mode) {
+    case kPlayPingPong:
+      return 1;
+    case kPlayOnce:
+      return 2;
+    default:
+      return 0;
+  }
+}
 
 bool RateOfMenuItem(SInt32 item, double variableRate, double& rate) {
   static constexpr double kRates[] = {0, 30, 29.97, 25, 24};
@@ -139,8 +180,20 @@ void PlayerPane::FinishCreateSelf() {
   auto* markers = dynamic_cast<InOutMarkers*>(need(kInOutBar));
   if (markers == nullptr) ThrowLException(-1, "player: pane 'INOt' is not the in/out markers");
   markers->AddListener(this);
-  for (PaneIDT id : {kTrueRate, kFrameCaption, kClipFirst, kClipLast, kInCaption, kOutCaption})
-    need(id);
+  auto* loop = dynamic_cast<MultiButton*>(need(kLoopButton));
+  if (loop == nullptr) ThrowLException(-1, "player: pane 'Loop' is not the loop-mode button");
+  loop->AddListener(this);
+  for (PaneIDT id : {kTrueRate, kClipFirst, kClipLast}) need(id);
+  // The frame caption opens the frame dialog, the in/out captions the range dialog.
+  for (auto [id, message] : {std::pair{kFrameCaption, MessageT(msg_PlayerCurrentFrame)},
+                             std::pair{kInCaption, MessageT(msg_PlayerInOutRange)},
+                             std::pair{kOutCaption, MessageT(msg_PlayerInOutRange)}}) {
+    auto* caption = dynamic_cast<ClickCaption*>(need(id));
+    if (caption == nullptr) ThrowLException(-1, "player: pane {} is not a click caption", id);
+    caption->SetSingleClickMessage(message);
+    caption->SetDoubleClickMessage(message);
+    caption->AddListener(this);
+  }
   mFrontmost.AddListener(this);
   ClipView::SetFrontmostBroadcaster(&mFrontmost);
   ReadRateMenu();
@@ -149,7 +202,11 @@ void PlayerPane::FinishCreateSelf() {
 }
 
 void PlayerPane::SetClipView(ClipView* view) {
-  if (view != mView && mLoop.IsPlaying()) SetStopped();
+  if (view != mView && mLoop.IsPlaying()) {
+    // The play ends after its current frame, and touches the view it played no more.
+    SetStopped();
+    mPlayView = nullptr;
+  }
   mView = view;
   if (mView != nullptr && mView->HasClip())
     Enable();
@@ -194,13 +251,31 @@ void PlayerPane::TogglePlayback(bool inOut) {
 
 void PlayerPane::Play(UInt32 flags) {
   if (mView == nullptr) return;
-  mLoop.Play(flags);
+  mPlayView = mView;
+  try {
+    mLoop.Play(flags);
+  } catch (...) {
+    mPlayView = nullptr;
+    throw;
+  }
+  mPlayView = nullptr;
 }
 
 void PlayerPane::ReadRateMenu() {
   double rate = 0;
   if (auto* menu = dynamic_cast<LControl*>(Pane(kRateMenu)))
     if (RateOfMenuItem(menu->GetValue(), mVariableRate, rate)) mLoop.SetRate(rate);
+}
+
+void PlayerPane::ApplyPrefs(SInt32 loopMode, SInt32 rateItem, double variableRate) {
+  mLoopMode = LoopModeOfButton(ButtonOfLoopMode(loopMode));
+  if (auto* loop = dynamic_cast<LControl*>(Pane(kLoopButton))) {
+    loop->StopBroadcasting();
+    loop->SetValue(ButtonOfLoopMode(loopMode));
+    loop->StartBroadcasting();
+  }
+  mVariableRate = variableRate;
+  SetRateItem(rateItem);
 }
 
 void PlayerPane::SetRateItem(SInt32 item) {
@@ -288,6 +363,39 @@ void PlayerPane::Handle(MessageT message, void* ioParam) {
       UpdateInOutInfo();
       break;
     }
+    case msg_PlayerLoopMode:
+      mLoopMode = LoopModeOfButton(*static_cast<SInt32*>(ioParam));
+      break;
+    case msg_PlayerRateMenu: {
+      double rate = mVariableRate;
+      if (*static_cast<SInt32*>(ioParam) == 6 && gDialogs.askDecimal &&
+          gDialogs.askDecimal(PText("Speed").p, PText("FPS:").p, rate)) {
+        mVariableRate = rate;
+        mLoop.SetRate(rate);
+      }
+      break;
+    }
+    case msg_PlayerCurrentFrame: {
+      SInt32 frame = mView->GetCurrentFrame();
+      if (!gDialogs.askValue ||
+          !gDialogs.askValue(PText("Current Frame").p, PText("Go to frame").p, frame))
+        break;
+      const ClipFrameRange& frames = clip.GetFrameRange();
+      mView->SetCurrentFrame(std::clamp(frame, frames.first, frames.last), true, true);
+      break;
+    }
+    case msg_PlayerInOutRange: {
+      const PlaybackRange now = RangeOf(clip.GetInOutRange());
+      SInt32 first = now.first, last = now.last;
+      if (!gDialogs.askRange || !gDialogs.askRange(PText("In Out Range").p, first, last)) break;
+      const ClipFrameRange& frames = clip.GetFrameRange();
+      first = std::clamp(first, frames.first, frames.last);
+      last = std::clamp(last, frames.first, frames.last);
+      if (first > last) std::swap(first, last);
+      clip.SetInOutRange(ClipFrameRange{false, first, last});
+      UpdateInOutInfo();
+      break;
+    }
     default:
       break;  // the rate was read again above; every other control only stops
   }
@@ -356,43 +464,52 @@ void PlayerPane::SleepAlertable() {
   if (gServices.sleepAlertable) gServices.sleepAlertable();
 }
 
-PlaybackRange PlayerPane::InOutRange() { return RangeOf(mView->GetClip().GetInOutRange()); }
-PlaybackRange PlayerPane::LoadedRange() { return RangeOf(mView->GetClip().GetLoadRange()); }
-SInt32 PlayerPane::CurrentFrame() { return mView->GetCurrentFrame(); }
-SInt32 PlayerPane::FieldSelector() { return mView->GetFieldMode(); }
-void PlayerPane::SetFieldSelector(SInt32 field) { mView->SetFieldMode(field, false); }
-bool PlayerPane::PlaysFromDisk() { return mView->GetClip().IsDurudIvoze(); }
+ClipView& PlayerPane::PlayView() const {
+  if (mPlayView == nullptr) ThrowLException(kNilPointerError, "player: the played view is gone");
+  return *mPlayView;
+}
+
+PlaybackRange PlayerPane::InOutRange() { return RangeOf(PlayView().GetClip().GetInOutRange()); }
+PlaybackRange PlayerPane::LoadedRange() { return RangeOf(PlayView().GetClip().GetLoadRange()); }
+SInt32 PlayerPane::CurrentFrame() { return PlayView().GetCurrentFrame(); }
+SInt32 PlayerPane::FieldSelector() { return PlayView().GetFieldMode(); }
+void PlayerPane::SetFieldSelector(SInt32 field) { PlayView().SetFieldMode(field, false); }
+bool PlayerPane::PlaysFromDisk() { return PlayView().GetClip().IsDurudIvoze(); }
 
 void PlayerPane::LoadFrames(const PlaybackRange& range) {
-  mView->GetClip().LoadFrames(ClipFrameRange{false, range.first, range.last});
+  PlayView().GetClip().LoadFrames(ClipFrameRange{false, range.first, range.last});
 }
 
 SInt32 PlayerPane::FramesThatFitInBudget() {
-  Clip& clip = mView->GetClip();
+  Clip& clip = PlayView().GetClip();
   return ::FramesThatFitInBudget(clip.GetFullFrameRect(), clip.GetFrameBounds(),
                                  PixelFormatDepth(clip.GetPixelFormat()));
 }
 
-bool PlayerPane::IsFrameInMemory(SInt32 frame) { return mView->GetClip().IsFrameInMemory(frame); }
+bool PlayerPane::IsFrameInMemory(SInt32 frame) {
+  return PlayView().GetClip().IsFrameInMemory(frame);
+}
 
 std::unique_ptr<PlaybackLock> PlayerPane::LockFrame(SInt32 frame, bool readAhead) {
-  return std::make_unique<FrameLock>(mView->GetClip().GetFrame(frame), readAhead);
+  return std::make_unique<FrameLock>(PlayView().GetClip().GetFrame(frame), readAhead);
 }
 
 UInt32 PlayerPane::FrameVersion(SInt32 frame) {
-  return mView->GetClip().GetFrame(frame)->GetContentVersion();
+  return PlayView().GetClip().GetFrame(frame)->GetContentVersion();
 }
 
 void PlayerPane::DisplayFrame(SInt32 frame, bool redraw) {
-  mView->SetCurrentFrame(frame, true, true);
-  if (gServices.paintNow && mView->GetWindow()) gServices.paintNow(*mView->GetWindow());
+  // The view went during the play (its window closed in a message drain): the play only ends.
+  if (mPlayView == nullptr) return;
+  ClipView& view = *mPlayView;
+  view.SetCurrentFrame(frame, true, true);
+  if (gServices.paintNow && view.GetWindow()) gServices.paintNow(*view.GetWindow());
   // A redraw shows a frame again (its pixels changed, or the play ended on it): not a new one.
-  if (gServices.frameShown && !redraw)
-    gServices.frameShown(mView->GetCurrentFrame(), Milliseconds());
+  if (gServices.frameShown && !redraw) gServices.frameShown(view.GetCurrentFrame(), Milliseconds());
   UpdateCurrentFrame();
 }
 
-void PlayerPane::ShowFrameOnce(SInt32 frame) { mView->ShowFrame(frame, 0); }
+void PlayerPane::ShowFrameOnce(SInt32 frame) { PlayView().ShowFrame(frame, 0); }
 
 void PlayerPane::DrainMessages() {
   if (gServices.drainMessages) gServices.drainMessages();
@@ -424,4 +541,5 @@ void RegisterPlayerClasses() {
   URegistrar::RegisterPaneClass(PlayerPane::class_ID, MakeFromInfo<PlayerPane>);
   URegistrar::RegisterPaneClass(CPlaySlider::class_ID, MakeSlider);
   URegistrar::RegisterPaneClass(InOutMarkers::class_ID, MakeFromInfo<InOutMarkers>);
+  URegistrar::RegisterPaneClass(MultiButton::class_ID, MakeRecordButton<MultiButton>);
 }

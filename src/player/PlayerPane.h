@@ -6,7 +6,8 @@
 //   |-- PlaybackLoop            pacing, passes and loop modes, over the PlaybackHost the pane is
 //   |-- transport buttons       501 first, 502 backward, 503 step back, 504 stop, 505 step,
 //   |                           516 forward, 517 last
-//   |-- FPS menu 3042, true-rate caption 603, frame caption 601, clip-range captions 600, 602
+//   |-- loop-mode button 'Loop' (MultiButton), FPS menu 3042, true-rate caption 603, frame caption
+//   601, clip-range captions 600, 602
 //   |-- CPlaySlider 560         the current frame, 0 = the clip's first frame
 //   '-- InOutMarkers 'INOt'     the in/out range, captions 1100, 1101
 //
@@ -52,6 +53,26 @@ struct PlayerServices {
 };
 void SetPlayerServices(const PlayerServices& services);
 
+// The dialogs the player's captions and FPS menu open (true on OK): a whole number, a decimal
+// number and a frame range. Unset: cancelled.
+struct PlayerDialogs {
+  bool (*askValue)(ConstStr255Param title, ConstStr255Param label, SInt32& value) = nullptr;
+  bool (*askDecimal)(ConstStr255Param title, ConstStr255Param label, double& value) = nullptr;
+  bool (*askRange)(ConstStr255Param title, SInt32& first, SInt32& last) = nullptr;
+};
+void SetPlayerDialogs(const PlayerDialogs& dialogs);
+
+enum : MessageT {
+  msg_PlayerLoopMode = 'Loop',
+  msg_PlayerCurrentFrame = 'CurF',
+  msg_PlayerInOutRange = 'InOt',
+};
+
+// The loop-mode button's values 0, 1, 2 are loop, ping-pong and once; any other loops. The
+// preferences' mode maps back the same way (1 to 0, 2 to 1, 4 to 2, anything else to 0).
+UInt32 LoopModeOfButton(SInt32 value);
+SInt32 ButtonOfLoopMode(SInt32 mode);
+
 // The FPS menu's rate of an item (1 "Max" = 0, 2 "30", 3 "29.97", 4 "25", 5 "24", 6 the variable
 // rate); false for an item outside 1 to 6.
 bool RateOfMenuItem(SInt32 item, double variableRate, double& rate);
@@ -86,6 +107,9 @@ class PlayerPane : public LView, public LListener, public LPeriodical, private P
   void UpdateInOutInfo();
   void UpdateCurrentFrame();
 
+  // The player's preferences, read once when its window is made: loop mode (1, 2 or 4), FPS menu
+  // item and the variable rate.
+  void ApplyPrefs(SInt32 loopMode, SInt32 rateItem, double variableRate);
   void SetRateItem(SInt32 item);
   double GetPlayRate() const { return mLoop.Rate(); }
   UInt32 GetLoopMode() const { return mLoopMode; }
@@ -126,7 +150,10 @@ class PlayerPane : public LView, public LListener, public LPeriodical, private P
   void ShowTrueRate(double framesPerSecond) override;
   void ReportError(SInt32) override {}
 
+  ClipView& PlayView() const;  // 'nilP' once the played view went
+
   ClipView* mView = nullptr;
+  ClipView* mPlayView = nullptr;  // the view a running play shows; null when it went
   PlaybackLoop mLoop;
   UInt32 mLoopMode = kPlayLoop;
   double mVariableRate = 30.0;

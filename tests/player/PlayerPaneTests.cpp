@@ -168,6 +168,22 @@ TEST_F(PlayerPaneTest, AControlDuringPlayOnlyStopsIt) {
   EXPECT_EQ(Pane(504)->GetValue(), 1);
 }
 
+TEST_F(PlayerPaneTest, ClosingTheWindowDuringPlayEndsThePlay) {
+  // The window closes in the second frame's drain (a quit, a click on its close box).
+  int drains = 0;
+  gOnDrain = [&] {
+    if (++drains == 2) {
+      delete mDoc;
+      mDoc = nullptr;
+    }
+  };
+  Send(msg_PlayerPlayForward, 0);
+  EXPECT_EQ(gShown, (std::vector<SInt32>{1, 2}));
+  EXPECT_FALSE(PlayerPane::IsPlaying());
+  EXPECT_EQ(mPlayer->GetClipView(), nullptr);
+  EXPECT_EQ(Pane(504)->GetValue(), 1);
+}
+
 TEST_F(PlayerPaneTest, WithoutAViewTheControlsDoNothing) {
   delete mDoc;
   mDoc = nullptr;
@@ -177,6 +193,111 @@ TEST_F(PlayerPaneTest, WithoutAViewTheControlsDoNothing) {
   EXPECT_EQ(Text(Pane(602)), "0");
   Send(msg_PlayerPlayForward, 1);
   EXPECT_TRUE(gShown.empty());
+}
+
+TEST_F(PlayerPaneTest, LoopModesFromTheButtonAndThePreferences) {
+  struct Case {
+    SInt32 button;
+    UInt32 mode;
+  } cases[] = {{0, kPlayLoop}, {1, kPlayPingPong}, {2, kPlayOnce}, {3, kPlayLoop}, {-1, kPlayLoop}};
+  for (const Case& c : cases) EXPECT_EQ(LoopModeOfButton(c.button), c.mode) << c.button;
+  struct Back {
+    SInt32 mode, button;
+  } backs[] = {{1, 0}, {2, 1}, {4, 2}, {3, 0}, {0, 0}, {8, 0}};
+  for (const Back& b : backs) EXPECT_EQ(ButtonOfLoopMode(b.mode), b.button) << b.mode;
+
+  // The preferences: ping-pong, item 6 at 12 frames a second.
+  mPlayer->ApplyPrefs(2, 6, 12);
+  EXPECT_EQ(mPlayer->GetLoopMode(), UInt32(kPlayPingPong));
+  EXPECT_EQ(Pane('Loop')->GetValue(), 1);
+  EXPECT_DOUBLE_EQ(mPlayer->GetPlayRate(), 12.0);
+  EXPECT_EQ(Pane(3042)->GetValue(), 6);
+
+  // The button's click steps the mode: ping-pong to once. A once play over 1 to 8 from frame 6.
+  View().SetCurrentFrame(6, true, false);
+  Send(msg_PlayerLoopMode, 2);
+  EXPECT_EQ(mPlayer->GetLoopMode(), UInt32(kPlayOnce));
+  Send(msg_PlayerPlayForward, 0);
+  EXPECT_EQ(gShown, (std::vector<SInt32>{6, 7, 8}));
+
+  // Ping-pong backward from 3, stopped by the eighth drain: down, turn, up.
+  Send(msg_PlayerLoopMode, 1);
+  View().SetCurrentFrame(3, true, false);
+  gShown.clear();
+  int drains = 0;
+  gOnDrain = [&] {
+    if (++drains == 8) mPlayer->SetStopped();
+  };
+  Send(msg_PlayerPlayBackward, 0);
+  EXPECT_EQ(gShown, (std::vector<SInt32>{3, 2, 1, 1, 2, 3, 4}));
+}
+
+// Dialog answers for the tests: the numbers the user typed, or a cancel.
+bool gAnswerOK = true;
+SInt32 gAnswerFirst = 0, gAnswerLast = 0;
+double gAnswerDecimal = 0;
+std::string gAskedTitle;
+
+TEST_F(PlayerPaneTest, TheCaptionsAndTheVariableRateAskAndClampWhatIsTyped) {
+  PlayerDialogs dialogs;
+  dialogs.askValue = [](ConstStr255Param title, ConstStr255Param, SInt32& value) {
+    gAskedTitle.assign(reinterpret_cast<const char*>(title + 1), title[0]);
+    if (gAnswerOK) value = gAnswerFirst;
+    return gAnswerOK;
+  };
+  dialogs.askDecimal = [](ConstStr255Param title, ConstStr255Param, double& value) {
+    gAskedTitle.assign(reinterpret_cast<const char*>(title + 1), title[0]);
+    if (gAnswerOK) value = gAnswerDecimal;
+    return gAnswerOK;
+  };
+  dialogs.askRange = [](ConstStr255Param title, SInt32& first, SInt32& last) {
+    gAskedTitle.assign(reinterpret_cast<const char*>(title + 1), title[0]);
+    if (gAnswerOK) {
+      first = gAnswerFirst;
+      last = gAnswerLast;
+    }
+    return gAnswerOK;
+  };
+  SetPlayerDialogs(dialogs);
+
+  struct Case {
+    bool ok;
+    SInt32 first, last;
+    SInt32 wantIn, wantOut;
+  } ranges[] = {
+      {true, 2, 6, 2, 6},
+      {true, 7, 3, 3, 7},    // swapped
+      {true, -4, 99, 1, 8},  // held to the clip's frames
+      {false, 4, 5, 1, 8},   // cancelled: unchanged
+  };
+  for (const Case& c : ranges) {
+    gAnswerOK = c.ok;
+    gAnswerFirst = c.first;
+    gAnswerLast = c.last;
+    Send(msg_PlayerInOutRange);
+    EXPECT_EQ(gAskedTitle, "In Out Range");
+    EXPECT_EQ(mClip->GetInOutRange().first, c.wantIn) << c.first << ", " << c.last;
+    EXPECT_EQ(mClip->GetInOutRange().last, c.wantOut) << c.first << ", " << c.last;
+    EXPECT_EQ(Text(Pane(1100)), std::to_string(c.wantIn));
+  }
+
+  gAnswerOK = true;
+  gAnswerFirst = 50;
+  Send(msg_PlayerCurrentFrame);
+  EXPECT_EQ(gAskedTitle, "Current Frame");
+  EXPECT_EQ(View().GetCurrentFrame(), 8) << "held to the clip's last frame";
+  EXPECT_EQ(Text(Pane(601)), "8");
+
+  // "Var...": OK takes the typed rate; a cancel keeps the one before.
+  gAnswerDecimal = 7.5;
+  Pane(3042)->SetValue(6);  // the menu's choice reaches the player as its message
+  EXPECT_EQ(gAskedTitle, "Speed");
+  EXPECT_DOUBLE_EQ(mPlayer->GetPlayRate(), 7.5);
+  gAnswerOK = false;
+  gAnswerDecimal = 99;
+  Send(msg_PlayerRateMenu, 6);
+  EXPECT_DOUBLE_EQ(mPlayer->GetPlayRate(), 7.5);
+  SetPlayerDialogs(PlayerDialogs{});
 }
 
 }  // namespace

@@ -35,7 +35,9 @@ std::string FullPath(const std::string& path) {
 
 std::string WorkFolder() { return FullPath(kShotFolder + "/player"); }
 std::string Program() { return WorkFolder() + "\\Vistrel.exe"; }
-std::string LogPath() { return WorkFolder() + "\\play.log"; }
+// Each start of the program writes a log of its own: a program still ending holds the last one.
+int gRun = 0;
+std::string LogPath() { return WorkFolder() + "\\play-" + std::to_string(gRun) + ".log"; }
 
 void Shot(const std::string& name) { SaveScreenShot(kPngFolder + "/player-" + name + ".png"); }
 
@@ -64,6 +66,24 @@ std::string LoopOrderFault(const std::vector<Shown>& shown, size_t from, int low
   return "";
 }
 
+// The same for ping-pong: up to high, high again, down to low, low again, up...
+std::string PingPongFault(const std::vector<Shown>& shown, size_t from, int low, int high) {
+  int d = 1;
+  for (size_t i = from + 1; i < shown.size(); ++i) {
+    const int last = shown[i - 1].frame;
+    int want = last + d;
+    if (want > high || want < low) {
+      d = -d;
+      want = last;  // the turning frame shows twice
+    }
+    if (i == from + 1 && shown[i].frame == last - 1) d = -1, want = last - 1;
+    if (shown[i].frame != want)
+      return "entry " + std::to_string(i) + ": frame " + std::to_string(shown[i].frame) +
+             " after " + std::to_string(last) + ", expected " + std::to_string(want);
+  }
+  return "";
+}
+
 // Frames per second between two entries of the log.
 double RateBetween(const std::vector<Shown>& shown, size_t a, size_t b) {
   if (b <= a || shown[b].ms == shown[a].ms) return 0;
@@ -73,13 +93,23 @@ double RateBetween(const std::vector<Shown>& shown, size_t a, size_t b) {
 bool CopyProgram() {
   CreateDirectoryA(WorkFolder().c_str(), nullptr);
   DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
-  DeleteFileA(LogPath().c_str());
   return CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE) != FALSE;
 }
 
-// Drags with the real mouse from one screen point to another in small steps.
+// Rests the mouse on the empty workspace for a moment, so that the hint of the control it was on
+// goes and cannot take the next click (a hint window shows beside the cursor).
+void RestMouse() {
+  MoveMouse(900, 800);
+  Sleep(500);
+}
+
+// Drags with the real mouse from one screen point to another in small steps. The pauses at both
+// ends let the program's view of the cursor catch up with the button (on a busy machine Wine can
+// report the button before the last move).
 void Drag(POINT from, POINT to) {
+  RestMouse();
   MoveMouse(from.x, from.y);
+  Sleep(300);
   INPUT input{};
   input.type = INPUT_MOUSE;
   input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
@@ -88,7 +118,7 @@ void Drag(POINT from, POINT to) {
   constexpr int kSteps = 12;
   for (int i = 1; i <= kSteps; ++i)
     MoveMouse(from.x + (to.x - from.x) * i / kSteps, from.y + (to.y - from.y) * i / kSteps);
-  Sleep(100);
+  Sleep(400);
   input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
   SendInput(1, &input, sizeof input);
   Sleep(300);
@@ -99,6 +129,8 @@ class PlayerUnderWine : public ::testing::Test {
   void Start(const std::string& project) {
     ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr)
         << "a Vistrel is already running";
+    ++gRun;
+    DeleteFileA(LogPath().c_str());
     SetEnvironmentVariableA("VISTREL_PLAY_LOG", LogPath().c_str());
     StartProgram(mVistrel, Program(), "projects\\" + project, WorkFolder().c_str());
     SetEnvironmentVariableA("VISTREL_PLAY_LOG", nullptr);
@@ -107,6 +139,8 @@ class PlayerUnderWine : public ::testing::Test {
     ASSERT_NE(mFrame, nullptr);
     mClient = FindChildOfClass(mFrame, "MDICLIENT");
     ASSERT_NE(mClient, nullptr);
+    ASSERT_NE(GetFileAttributesA(LogPath().c_str()), INVALID_FILE_ATTRIBUTES)
+        << "the program did not open its play log " << LogPath();
   }
   void TearDown() override {
     if (mVistrel.ok && mVistrel.WaitForExit(0) == STILL_ACTIVE) {
@@ -141,6 +175,7 @@ class PlayerUnderWine : public ::testing::Test {
     return p;
   }
   void ClickAt(int x, int y) {
+    RestMouse();
     const POINT p = At(x, y);
     Click(p.x, p.y);
   }
@@ -159,12 +194,29 @@ class PlayerUnderWine : public ::testing::Test {
     ReleaseDC(nullptr, screen);
     return GetRValue(got);
   }
+  // The red the window shows once it shows `frame`, waiting a while for its paint; the last red
+  // seen when it does not come.
+  int WaitForShownFrame(int frame) {
+    const int want = (frame * 40 + kW / 2) % 256;
+    int red = -1;
+    for (int i = 0; i < 30 && red != want; ++i) {
+      if (i > 0) Sleep(100);
+      red = ShownRed();
+    }
+    return red;
+  }
   void ClickPlay() { ClickAt(168 + 16, 3 + 8); }
   void ClickStop() { ClickAt(106 + 8, 3 + 8); }
-  // Plays for a while and stops with a click; the entries this play added to the log.
+  // Plays for a while from its first frame and stops with a click; the entries this play added to
+  // the log. A click the busy program lost (no frame comes) is made again.
   std::vector<Shown> PlayFor(DWORD ms, size_t& firstEntry) {
     firstEntry = ReadLog().size();
-    ClickPlay();
+    bool started = false;
+    for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+      ClickPlay();
+      started = WaitFor([&] { return ReadLog().size() > firstEntry ? mFrame : nullptr; }, 3000);
+    }
+    EXPECT_TRUE(started) << "the play button started no play";
     Sleep(ms);
     ClickStop();
     Sleep(500);
@@ -200,7 +252,7 @@ TEST_F(PlayerUnderWine, PlaysEveryFrameInOrderAtTheRateStopsOnAClickAndKeepsToTh
   // The click on stop ended it: no frame comes after, and the window shows the last one shown.
   Sleep(600);
   EXPECT_EQ(ReadLog().size(), shown.size()) << "frames were shown after the stop click";
-  EXPECT_EQ(ShownRed(), (shown.back().frame * 40 + kW / 2) % 256)
+  EXPECT_EQ(WaitForShownFrame(shown.back().frame), (shown.back().frame * 40 + kW / 2) % 256)
       << "the window does not show frame " << shown.back().frame;
   Shot("stopped");
 
@@ -208,9 +260,11 @@ TEST_F(PlayerUnderWine, PlaysEveryFrameInOrderAtTheRateStopsOnAClickAndKeepsToTh
   // with the mouse past either end shows the first and the last frame.
   auto thumbCentre = [&](int frame) { return At(41 + (frame - 1) * 142 / 29 + 3, 60 + 8); };
   Drag(thumbCentre(shown.back().frame), At(41 - 30, 68));
-  EXPECT_EQ(ShownRed(), (1 * 40 + kW / 2) % 256) << "the slider at its left end shows frame 1";
+  EXPECT_EQ(WaitForShownFrame(1), (1 * 40 + kW / 2) % 256)
+      << "the slider at its left end shows frame 1";
   Drag(thumbCentre(1), At(41 + 149 + 30, 68));
-  EXPECT_EQ(ShownRed(), (30 * 40 + kW / 2) % 256) << "the slider at its right end shows frame 30";
+  EXPECT_EQ(WaitForShownFrame(30), (30 * 40 + kW / 2) % 256)
+      << "the slider at its right end shows frame 30";
   Shot("slider");
 
   // The markers: in dragged to frame 10, out to frame 20. The strip is at 41, 92, 149 wide, with
@@ -231,6 +285,33 @@ TEST_F(PlayerUnderWine, PlaysEveryFrameInOrderAtTheRateStopsOnAClickAndKeepsToTh
   }
   EXPECT_EQ(LoopOrderFault(shown, first, 10, 20), "");
   Shot("in-out-play");
+
+  // The in caption's click opens the range dialog, its first field (the in point) taking the
+  // keys: 5 typed over the 10 there. (Its second field does not take the keyboard from a click or
+  // Tab under Wine yet, so the out point stays.)
+  ClickAt(10 + 8, 92 + 6);
+  HWND box = WaitFor([&] { return FindVisibleWindowOf(mVistrel, "LDialogClass"); }, 5000);
+  ASSERT_NE(box, nullptr) << "no range dialog";
+  EXPECT_EQ(WindowText(box), "In Out Range");
+  Sleep(500);
+  Chord({VK_END});
+  for (int k = 0; k < 4; ++k) Chord({VK_BACK});
+  TypeDigits("5");
+  Chord({VK_RETURN});
+  ASSERT_NE(WaitFor([&] { return IsWindowVisible(box) ? nullptr : mFrame; }, 5000), nullptr)
+      << "the range dialog stayed";
+  Sleep(300);
+
+  // The loop-mode button's click: ping-pong, over 5 to 20.
+  ClickAt(193 + 16, 27 + 8);
+  shown = PlayFor(2500, first);
+  ASSERT_GE(shown.size(), first + 20) << "the play showed too few frames";
+  for (size_t i = first; i < shown.size(); ++i) {
+    EXPECT_GE(shown[i].frame, 5) << "entry " << i;
+    EXPECT_LE(shown[i].frame, 20) << "entry " << i;
+  }
+  EXPECT_EQ(PingPongFault(shown, first, 5, 20), "");
+  Shot("ping-pong");
 }
 
 // The rate reached at "Max" from memory for a frame size: the second pass on, once every frame has
@@ -246,11 +327,19 @@ TEST_P(PlayerRate, MaxRateFromMemory) {
   Start("rate.cpj");
   OpenClipAndPlayer(footage);
   if (HasFatalFailure()) return;
-  // The FPS menu: its first item, "Max".
-  ClickAt(5 + 26, 24 + 10);
-  Chord({VK_HOME});
-  Chord({VK_RETURN});
-  Sleep(300);
+  // The FPS menu: its popup opened with a click, then its first item, "Max", clicked. A click
+  // while the program is still busy drawing the new window's frame can be lost: try again.
+  HWND menu = nullptr;
+  for (int attempt = 0; attempt < 3 && menu == nullptr; ++attempt) {
+    ClickAt(5 + 26, 24 + 10);
+    menu = WaitFor([&] { return FindVisibleWindowOf(mVistrel, "#32768"); }, 3000);
+  }
+  ASSERT_NE(menu, nullptr) << "the FPS menu did not open";
+  RECT r;
+  GetWindowRect(menu, &r);
+  Click(r.left + 16, r.top + 3 + GetSystemMetrics(SM_CYMENUSIZE) / 2);
+  ASSERT_NE(WaitFor([&] { return IsWindowVisible(menu) ? nullptr : mFrame; }, 3000), nullptr)
+      << "the FPS menu stayed open";
 
   size_t first = 0;
   const std::vector<Shown> shown = PlayFor(6000, first);

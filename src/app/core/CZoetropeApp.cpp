@@ -278,7 +278,22 @@ void CZoetropeApp::CreateStrokeToggles() {
 
 void CZoetropeApp::ForgetProjectDoc() { ForgetProjectDocument(); }
 
-void CZoetropeApp::CreatePlayerPalette() { BuildPalette(Palette::Player); }
+void CZoetropeApp::CreatePlayerPalette() {
+  SetPlayerDialogs(PlayerDialogs{[](ConstStr255Param title, ConstStr255Param label, SInt32& value) {
+                                   return RunSingleValueDialog(title, label, value);
+                                 },
+                                 [](ConstStr255Param title, ConstStr255Param label, double& value) {
+                                   return RunSingleFloatDialog(title, label, value);
+                                 },
+                                 [](ConstStr255Param title, SInt32& first, SInt32& last) {
+                                   return RunInOutFrameDialog(title, first, last);
+                                 }});
+  BuildPalette(Palette::Player);
+  if (PlayerPane* player = PlayerPane::GetPlayer()) {
+    const GeneralSettings& general = LiveGeneralSettings();
+    player->ApplyPrefs(general.playerLoopMode, general.playerRateItem, general.playerCustomRate);
+  }
+}
 
 void CZoetropeApp::CaptureWindowStates(WindowStateTable& table) const {
   static constexpr struct {
