@@ -34,7 +34,8 @@ constexpr PaneIDT kTransport[] = {kFirstButton, kBackwardButton, kStepBackButton
                                   kStepButton,  kForwardButton,  kLastButton};
 constexpr PaneIDT kRateMenu = 3042, kTrueRate = 603, kFrameCaption = 601, kClipFirst = 600,
                   kClipLast = 602, kSlider = 560, kInCaption = 1100, kOutCaption = 1101;
-constexpr PaneIDT kInOutBar = 'INOt', kLoopButton = 'Loop';
+constexpr PaneIDT kInOutBar = 'INOt', kLoopButton = 'Loop', kLiveFirst = 701, kLiveLast = 702;
+constexpr PaneIDT kLiveButtons[] = {'VFlt', 'VFrt', 'Sync'};
 
 // A Pascal string of a literal, for the dialogs' titles and labels.
 struct PText {
@@ -185,7 +186,14 @@ void PlayerPane::FinishCreateSelf() {
   loop->AddListener(this);
   for (PaneIDT id : {kTrueRate, kClipFirst, kClipLast}) need(id);
   // The frame caption opens the frame dialog, the in/out captions the range dialog.
+  for (PaneIDT id : kLiveButtons) {
+    auto* button = dynamic_cast<CButton*>(need(id));
+    if (button == nullptr) ThrowLException(-1, "player: pane {} is not a button", id);
+    button->AddListener(this);
+  }
   for (auto [id, message] : {std::pair{kFrameCaption, MessageT(msg_PlayerCurrentFrame)},
+                             std::pair{kLiveFirst, MessageT(msg_PlayerLiveRange)},
+                             std::pair{kLiveLast, MessageT(msg_PlayerLiveRange)},
                              std::pair{kInCaption, MessageT(msg_PlayerInOutRange)},
                              std::pair{kOutCaption, MessageT(msg_PlayerInOutRange)}}) {
     auto* caption = dynamic_cast<ClickCaption*>(need(id));
@@ -396,6 +404,37 @@ void PlayerPane::Handle(MessageT message, void* ioParam) {
       UpdateInOutInfo();
       break;
     }
+    case msg_PlayerLiveEarlier:
+    case msg_PlayerLiveLater: {
+      const ClipFrameRange& loaded = clip.GetLoadRange();
+      if (loaded.empty) ThrowLException(-1, "player: the clip has no live frames");
+      const ClipFrameRange& frames = clip.GetFrameRange();
+      const SInt32 d = message == msg_PlayerLiveEarlier ? -1 : 1;
+      if (loaded.first + d < frames.first || loaded.last + d > frames.last) break;
+      mView->SetLoadedRange(loaded.first + d, loaded.last + d, true);
+      UpdateClipInfo();
+      break;
+    }
+    case msg_PlayerLiveRange: {
+      const PlaybackRange now = RangeOf(clip.GetLoadRange());
+      SInt32 first = now.first, last = now.last;
+      if (!gDialogs.askRange || !gDialogs.askRange(PText("Live Frames").p, first, last)) break;
+      const ClipFrameRange& frames = clip.GetFrameRange();
+      first = std::clamp(first, frames.first, frames.last);
+      last = std::clamp(last, frames.first, frames.last);
+      if (first > last) std::swap(first, last);
+      mView->SetLoadedRange(first, last, true);
+      UpdateClipInfo();
+      break;
+    }
+    case msg_PlayerMatchInOutToLive: {
+      const ClipFrameRange& loaded = clip.GetLoadRange();
+      if (loaded.empty || loaded.last < loaded.first)
+        ThrowLException(-1, "player: the live range is empty");
+      clip.SetInOutRange(ClipFrameRange{false, loaded.first, loaded.last});
+      UpdateInOutInfo();
+      break;
+    }
     default:
       break;  // the rate was read again above; every other control only stops
   }
@@ -420,6 +459,10 @@ void PlayerPane::UpdateClipInfo() {
   }
   ShowNumber(Pane(kClipFirst), RangeCaptionNumber(first));
   ShowNumber(Pane(kClipLast), RangeCaptionNumber(last));
+  const PlaybackRange live =
+      mView != nullptr ? RangeOf(mView->GetClip().GetLoadRange()) : PlaybackRange{};
+  ShowNumber(Pane(kLiveFirst), RangeCaptionNumber(live.IsEmpty() ? 0 : live.first));
+  ShowNumber(Pane(kLiveLast), RangeCaptionNumber(live.IsEmpty() ? 0 : live.last));
 }
 
 void PlayerPane::UpdateInOutInfo() {

@@ -6,8 +6,9 @@
 //   |-- PlaybackLoop            pacing, passes and loop modes, over the PlaybackHost the pane is
 //   |-- transport buttons       501 first, 502 backward, 503 step back, 504 stop, 505 step,
 //   |                           516 forward, 517 last
-//   |-- loop-mode button 'Loop' (MultiButton), FPS menu 3042, true-rate caption 603, frame caption
-//   601, clip-range captions 600, 602
+//   |-- loop-mode button 'Loop' (MultiButton), FPS menu 3042, true-rate caption 603
+//   |-- frame caption 601, clip-range captions 600, 602
+//   |-- live-range captions 701, 702, arrows 'VFlt', 'VFrt'; 'Sync' (in/out := live range)
 //   |-- CPlaySlider 560         the current frame, 0 = the clip's first frame
 //   '-- InOutMarkers 'INOt'     the in/out range, captions 1100, 1101
 //
@@ -66,6 +67,10 @@ enum : MessageT {
   msg_PlayerLoopMode = 'Loop',
   msg_PlayerCurrentFrame = 'CurF',
   msg_PlayerInOutRange = 'InOt',
+  msg_PlayerLiveRange = 'Virt',
+  msg_PlayerLiveEarlier = 'VFlt',
+  msg_PlayerLiveLater = 'VFrt',
+  msg_PlayerMatchInOutToLive = 'Sync',
 };
 
 // The loop-mode button's values 0, 1, 2 are loop, ping-pong and once; any other loops. The

@@ -184,6 +184,31 @@ TEST_F(PlayerPaneTest, ClosingTheWindowDuringPlayEndsThePlay) {
   EXPECT_EQ(Pane(504)->GetValue(), 1);
 }
 
+TEST_F(PlayerPaneTest, TheLiveRangeMovesWithinTheClipAndGivesTheInOutRange) {
+  View().SetLoadedRange(2, 5, false);
+  mPlayer->UpdateClipInfo();
+  struct Step {
+    MessageT message;
+    SInt32 wantFirst, wantLast;
+  } steps[] = {
+      {msg_PlayerLiveEarlier, 1, 4}, {msg_PlayerLiveEarlier, 1, 4},  // at the clip's first frame
+      {msg_PlayerLiveLater, 2, 5},   {msg_PlayerLiveLater, 3, 6},   {msg_PlayerLiveLater, 4, 7},
+      {msg_PlayerLiveLater, 5, 8},   {msg_PlayerLiveLater, 5, 8},  // at its last
+  };
+  for (const Step& s : steps) {
+    Send(s.message);
+    EXPECT_EQ(mClip->GetLoadRange().first, s.wantFirst) << s.message;
+    EXPECT_EQ(mClip->GetLoadRange().last, s.wantLast) << s.message;
+    EXPECT_EQ(Text(Pane(701)), std::to_string(s.wantFirst)) << s.message;
+    EXPECT_EQ(Text(Pane(702)), std::to_string(s.wantLast)) << s.message;
+  }
+  Send(msg_PlayerMatchInOutToLive);
+  EXPECT_EQ(mClip->GetInOutRange().first, 5);
+  EXPECT_EQ(mClip->GetInOutRange().last, 8);
+  EXPECT_EQ(Text(Pane(1100)), "5");
+  EXPECT_EQ(Text(Pane(1101)), "8");
+}
+
 TEST_F(PlayerPaneTest, WithoutAViewTheControlsDoNothing) {
   delete mDoc;
   mDoc = nullptr;
@@ -281,7 +306,16 @@ TEST_F(PlayerPaneTest, TheCaptionsAndTheVariableRateAskAndClampWhatIsTyped) {
     EXPECT_EQ(Text(Pane(1100)), std::to_string(c.wantIn));
   }
 
+  // The live-range captions ask the same way.
   gAnswerOK = true;
+  gAnswerFirst = 12;
+  gAnswerLast = 2;
+  Send(msg_PlayerLiveRange);
+  EXPECT_EQ(gAskedTitle, "Live Frames");
+  EXPECT_EQ(mClip->GetLoadRange().first, 2);
+  EXPECT_EQ(mClip->GetLoadRange().last, 8);
+  EXPECT_EQ(Text(Pane(701)), "2");
+
   gAnswerFirst = 50;
   Send(msg_PlayerCurrentFrame);
   EXPECT_EQ(gAskedTitle, "Current Frame");
