@@ -1,6 +1,6 @@
 // A clip for the real-program tests under Wine: raw footage whose every channel has its own
-// pattern (so a view of the wrong channel or frame shows), a project file that holds the clip and
-// reopens its window, and screenshots as PNG files.
+// pattern (so a view of the wrong channel or frame shows), a project file that holds the clips and
+// reopens their windows, and screenshots as PNG files.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -89,74 +89,85 @@ inline Bytes TimeRange(int low, int high) {
   return Frame("TimR", 2, Bytes().u8(0).u32(low).u32(high));
 }
 
-// Writes projects\<project> with one clip on projects\Footage\<footage>; the clip reopens.
-inline bool WriteClipProject(const std::string& workFolder, const std::string& project,
-                             const std::string& footage, int width, int height, int frames,
-                             int inPoint = 0, int outPoint = 0) {
-  if (inPoint == 0) inPoint = 1;
-  if (outPoint == 0) outPoint = frames;
+// One clip of a project: its footage file, size, frames and in/out points; `pattern` is the
+// frame number the footage's first frame draws (so two clips can differ).
+struct ClipSpec {
+  std::string footage;
+  int width, height, frames, inPoint, outPoint, pattern;
+};
+
+// Writes projects\<project> with the clips on projects\Footage; each clip reopens its window.
+inline bool WriteProjectOf(const std::string& workFolder, const std::string& project,
+                           const std::vector<ClipSpec>& specs) {
   const std::string folder = workFolder + "\\projects";
   CreateDirectoryA(folder.c_str(), nullptr);
   CreateDirectoryA((folder + "\\Footage").c_str(), nullptr);
-  RawFootageHeader header;
-  header.width = UInt16(width);
-  header.height = UInt16(height);
-  header.frameCount = UInt32(frames);
-  header.timeScale = 24000;
-  std::vector<std::vector<UInt8>> pixels;
-  for (int f = 1; f <= frames; ++f) pixels.push_back(FramePixels(width, height, f));
-  if (!WriteRawFootage(folder + "\\Footage\\" + footage, header, pixels)) return false;
-
-  Bytes record;
-  record.u8(1).pstr("Footage\\" + footage);
-  Bytes reference;
-  reference.u32(1).u8(1).u32(UInt32(record.b.size())).add(record);
-  const Bytes ioType = Frame("ioty", 1, Bytes().tag("VRAW").tag("ZTRP").pstr(""));
-  Bytes clipFields;
-  clipFields.u32(0x12345)
-      .u32(7)
-      .u8(1)
-      .add(Frame("namB", 1, Bytes().str("").u32(0).str("")))
-      .str(footage)
-      .add(TimeRange(1, frames))          // loaded
-      .add(TimeRange(inPoint, outPoint))  // in/out
-      .add(TimeRange(1, frames))          // frames
-      .tag("BGRA")
-      .u16(0)
-      .u16(0)
-      .u16(0)
-      .u16(0xFFFF)
-      .rect(0, 0, height, width)
-      .u16(0)
-      .tag("BGRA")
-      .u32(4)
-      .u32(0)
-      .u16(0)
-      .u16(0)
-      .u16(0)
-      .u8(0)
-      .u8(1)
-      .u8(0)
-      .u8(0)
-      .u32(24000)
-      .u32(1000)
-      .f64(1.0)
-      .add(ioType)
-      .add(reference)
-      .u8(0)
-      .u32(3)
-      .rect(0, 0, 0, 0)
-      .f32(1.0f)
-      .add(ioType)
-      .rect(0, 0, 0, 0)
-      .add(reference)
-      .u8(0)
-      .u32(0)
-      .u8(0)
-      .u32(1);
-  const Bytes clip = Frame("clip", 2, clipFields);
-  const Bytes item = Frame("clBI", 1, Bytes().add(clip).u8(1).u32(0xFFFFFFFF));
-  const Bytes bin = Frame("prBN", 1, Bytes().u32(1).add(item));
+  Bytes items;
+  UInt32 id = 0x12345;
+  for (const ClipSpec& spec : specs) {
+    const std::string& footage = spec.footage;
+    const int width = spec.width, height = spec.height, frames = spec.frames;
+    const int inPoint = spec.inPoint, outPoint = spec.outPoint;
+    RawFootageHeader header;
+    header.width = UInt16(width);
+    header.height = UInt16(height);
+    header.frameCount = UInt32(frames);
+    header.timeScale = 24000;
+    std::vector<std::vector<UInt8>> pixels;
+    for (int f = 1; f <= frames; ++f)
+      pixels.push_back(FramePixels(width, height, f - 1 + spec.pattern));
+    if (!WriteRawFootage(folder + "\\Footage\\" + footage, header, pixels)) return false;
+    Bytes record;
+    record.u8(1).pstr("Footage\\" + footage);
+    Bytes reference;
+    reference.u32(1).u8(1).u32(UInt32(record.b.size())).add(record);
+    const Bytes ioType = Frame("ioty", 1, Bytes().tag("VRAW").tag("ZTRP").pstr(""));
+    Bytes clipFields;
+    clipFields.u32(id++)
+        .u32(7)
+        .u8(1)
+        .add(Frame("namB", 1, Bytes().str("").u32(0).str("")))
+        .str(footage)
+        .add(TimeRange(1, frames))          // loaded
+        .add(TimeRange(inPoint, outPoint))  // in/out
+        .add(TimeRange(1, frames))          // frames
+        .tag("BGRA")
+        .u16(0)
+        .u16(0)
+        .u16(0)
+        .u16(0xFFFF)
+        .rect(0, 0, height, width)
+        .u16(0)
+        .tag("BGRA")
+        .u32(4)
+        .u32(0)
+        .u16(0)
+        .u16(0)
+        .u16(0)
+        .u8(0)
+        .u8(1)
+        .u8(0)
+        .u8(0)
+        .u32(24000)
+        .u32(1000)
+        .f64(1.0)
+        .add(ioType)
+        .add(reference)
+        .u8(0)
+        .u32(3)
+        .rect(0, 0, 0, 0)
+        .f32(1.0f)
+        .add(ioType)
+        .rect(0, 0, 0, 0)
+        .add(reference)
+        .u8(0)
+        .u32(0)
+        .u8(0)
+        .u32(1);
+    const Bytes clip = Frame("clip", 2, clipFields);
+    items.add(Frame("clBI", 1, Bytes().add(clip).u8(1).u32(0xFFFFFFFF)));
+  }
+  const Bytes bin = Frame("prBN", 1, Bytes().u32(UInt32(specs.size())).add(items));
   const Bytes proj = Frame("proj", 1, Bytes().u32(1).str(project).add(bin));
   const Bytes binWindow =
       Frame("bwst", 1, Bytes().u16(0).u16(0).u16(280).u16(288).u8(0).u8(0).u8(1));
@@ -253,4 +264,13 @@ inline void SaveScreenShot(const std::string& pngPath) {
   DeleteDC(memory);
   ReleaseDC(nullptr, screen);
   EXPECT_TRUE(SavePng(pngPath, width, height, rgb)) << pngPath;
+}
+
+// One clip on <workFolder>\projects\Footage\<footage> (in and out 0: the clip's ends).
+inline bool WriteClipProject(const std::string& workFolder, const std::string& project,
+                             const std::string& footage, int width, int height, int frames,
+                             int inPoint = 0, int outPoint = 0) {
+  return WriteProjectOf(workFolder, project,
+                        {ClipSpec{footage, width, height, frames, inPoint == 0 ? 1 : inPoint,
+                                  outPoint == 0 ? frames : outPoint, 1}});
 }
