@@ -43,6 +43,7 @@
 #include "platform/classlib/LException.h"
 #include "platform/movie/StandardFile.h"
 #include "platform/toolbox/Files.h"
+#include "player/PlayerPane.h"
 #include "ui/buttons/SimpleControls.h"
 #include "viewers/clip/CanvasTools.h"
 #include "viewers/clip/ClipWindow.h"
@@ -76,6 +77,12 @@ class ClipWindowViewers : public BinClipViewers {
   bool FrontmostViewShows(const Clip& clip) override { return ::FrontmostViewShows(clip); }
   bool HasOpenWindow(const Clip& clip) override { return FindClipDoc(clip) != nullptr; }
   void* FindOpenDocument(const Clip& clip) override { return FindClipDoc(clip); }
+  void StopPlayback() override {
+    if (PlayerPane* player = PlayerPane::GetPlayer()) player->SetStopped();
+  }
+  void UpdatePlayerClipInfo() override {
+    if (PlayerPane* player = PlayerPane::GetPlayer()) player->UpdateClipInfo();
+  }
 };
 
 FSSpec gProgramFolderSpec{};
@@ -271,7 +278,22 @@ void CZoetropeApp::CreateStrokeToggles() {
 
 void CZoetropeApp::ForgetProjectDoc() { ForgetProjectDocument(); }
 
-void CZoetropeApp::CreatePlayerPalette() { BuildPalette(Palette::Player); }
+void CZoetropeApp::CreatePlayerPalette() {
+  SetPlayerDialogs(PlayerDialogs{[](ConstStr255Param title, ConstStr255Param label, SInt32& value) {
+                                   return RunSingleValueDialog(title, label, value);
+                                 },
+                                 [](ConstStr255Param title, ConstStr255Param label, double& value) {
+                                   return RunSingleFloatDialog(title, label, value);
+                                 },
+                                 [](ConstStr255Param title, SInt32& first, SInt32& last) {
+                                   return RunInOutFrameDialog(title, first, last);
+                                 }});
+  BuildPalette(Palette::Player);
+  if (PlayerPane* player = PlayerPane::GetPlayer()) {
+    const GeneralSettings& general = LiveGeneralSettings();
+    player->ApplyPrefs(general.playerLoopMode, general.playerRateItem, general.playerCustomRate);
+  }
+}
 
 void CZoetropeApp::CaptureWindowStates(WindowStateTable& table) const {
   static constexpr struct {

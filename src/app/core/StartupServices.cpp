@@ -5,6 +5,7 @@
 #include "effects/EffectsMenu.h"
 #include "effects/PlugInScan.h"
 #include "platform/toolbox/Clock.h"
+#include "player/PlayerPane.h"
 
 namespace {
 
@@ -102,7 +103,9 @@ void BuildBlurWhiteBlackTables() { gServices.blurTables = true; }
 SInt32 InitTrackerLibrary() { return kNoTrackerLibrary; }
 void ShutdownTrackerLibrary() {}
 
-void StopPlayerPalette() {}
+void StopPlayerPalette() {
+  if (PlayerPane* player = PlayerPane::GetPlayer()) player->SetStopped();
+}
 void InitFilmTransitionSettings() { gServices.transitionEffect = kCrossDissolve; }
 OSType GetFilmTransitionEffect() { return gServices.transitionEffect; }
 
