@@ -29,6 +29,8 @@ const unsigned char kProjectExtension[] = "\x04.cpj";
 
 ProjectDoc* gProjectDocument = nullptr;
 SInt32 gUntitledProjects = 0;
+CompositionWindowOpener gCompositionOpener = nullptr;
+CompositionWindowQuery gCompositionIsOpen = nullptr;
 
 // Where the bin window stands when the project has no saved place for it: 280 x
 // 288.
@@ -57,6 +59,11 @@ bool SameBytes(Handle a, Handle b) {
 
 ProjectDoc* ProjectDocument() { return gProjectDocument; }
 
+void SetCompositionWindowOpener(CompositionWindowOpener opener, CompositionWindowQuery isOpen) {
+  gCompositionOpener = opener;
+  gCompositionIsOpen = isOpen;
+}
+
 void ForgetProjectDocument() { gProjectDocument = nullptr; }
 
 ProjectDoc::ProjectDoc(LCommander* superCommander, const std::string& name)
@@ -68,6 +75,7 @@ ProjectDoc::ProjectDoc(LCommander* superCommander, const std::string& name)
   project->SetName(name.empty() ? UntitledName() : name);
   mBinWindowTitle = project->GetName();
   project->AddListener(this);
+  mLinks = InstallProjectLinks(*project);
   auto undo = std::make_unique<CUndoStackAttachment>();
   AddAttachment(undo.get(), nullptr, true);
   mUndo = undo.release();
@@ -83,6 +91,7 @@ ProjectDoc::~ProjectDoc() {
   RemoveAttachment(mUndo);
   delete mUndo;
   mUndo = nullptr;
+  mLinks.reset();
   delete mProject;
   mProject = nullptr;
 }
@@ -299,6 +308,7 @@ void ProjectDoc::Resolve(StreamableObject*, bool) {
     // now.
     if (CorvaxCompGraph* composition = mProject->GetFirstComposition()) {
       mProject->BroadcastMessage(msg_CompositionAdded, composition);
+      if (gCompositionOpener) gCompositionOpener(*composition);
     }
   }
 }
@@ -308,12 +318,12 @@ void ProjectDoc::Write(LStream& stream, StreamWriter& writer) const {
   WriteData(stream, writer);
 }
 
-// No composition, timeline, curve editor or effect controls window exists yet:
-// their flags are 0 and the stored composition view state is written back as it
-// is.
+// The composition window's flag is what the viewers say; no timeline, curve editor or effect
+// controls state is kept yet: their flags are 0 and the stored composition view state is written
+// back as it is.
 void ProjectDoc::WriteData(LStream& stream, StreamWriter& writer) const {
   writer.WriteObject(*mProject);
-  stream.WriteBoolean(false);
+  stream.WriteBoolean(gCompositionIsOpen != nullptr && gCompositionIsOpen());
   WriteHandleBlock(stream, mCompViewState.get());
   stream.WriteBoolean(false);
   stream.WriteBoolean(false);
