@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "app/undo/UndoAction.h"
 #include "comp/NodeGraph.h"
 #include "ui/rows/RowTable.h"
 #include "ui/sliders/RangeIndicator.h"
 
-class UndoAction;
 class CLayerTimelineTable;
 class CParameterItem;
 

@@ -17,6 +17,7 @@
 #include "app/core/AppState.h"
 #include "app/core/ClassPalettes.h"
 #include "app/core/CommandLine.h"
+#include "app/core/CompositionWindows.h"
 #include "app/core/FloatingWindowCommander.h"
 #include "app/core/Hints.h"
 #include "app/core/KeyState.h"
@@ -148,6 +149,7 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
     OpenClipWindow(clip, super != nullptr ? super : gZoetropeApp);
   });
   SetClipWindowCloser([](const ClipRef& clip) { return CloseClipWindow(*clip.GetClip()); });
+  InstallCompositionWindows();
   SetClipDocServices(ClipDocServices{
       IsAltKeyDown, [](ConstStr255Param title, ConstStr255Param label, SInt32& value) {
         return RunSingleValueDialog(title, label, value);

@@ -31,6 +31,7 @@ ProjectDoc* gProjectDocument = nullptr;
 SInt32 gUntitledProjects = 0;
 CompositionWindowOpener gCompositionOpener = nullptr;
 CompositionWindowQuery gCompositionIsOpen = nullptr;
+CompositionWindowCloser gCompositionCloser = nullptr;
 
 // Where the bin window stands when the project has no saved place for it: 280 x
 // 288.
@@ -59,9 +60,11 @@ bool SameBytes(Handle a, Handle b) {
 
 ProjectDoc* ProjectDocument() { return gProjectDocument; }
 
-void SetCompositionWindowOpener(CompositionWindowOpener opener, CompositionWindowQuery isOpen) {
+void SetCompositionWindowOpener(CompositionWindowOpener opener, CompositionWindowQuery isOpen,
+                                CompositionWindowCloser closer) {
   gCompositionOpener = opener;
   gCompositionIsOpen = isOpen;
+  gCompositionCloser = closer;
 }
 
 void ForgetProjectDocument() { gProjectDocument = nullptr; }
@@ -86,6 +89,7 @@ ProjectDoc::ProjectDoc(LCommander* superCommander, const std::string& name)
 }
 
 ProjectDoc::~ProjectDoc() {
+  if (gCompositionCloser) gCompositionCloser();
   if (gProjectDocument == this) gProjectDocument = nullptr;
   if (GetFallbackUndoCommander() == this) SetFallbackUndoCommander(nullptr);
   RemoveAttachment(mUndo);

@@ -133,11 +133,14 @@ class ProjectDoc : public LDocument,
 };
 
 // The composition's windows, as the viewers install them: the opener runs for the project's first
-// composition when a project file read says its window was open, and the query says whether one
-// is open now, which a save writes into the file. Null for either removes it.
+// composition when a project file read says its window was open, the query says whether one is
+// open now, which a save writes into the file, and the closer runs when the document goes, before
+// its compositions. Null for any removes it.
 using CompositionWindowOpener = void (*)(CorvaxCompGraph& composition);
 using CompositionWindowQuery = bool (*)();
-void SetCompositionWindowOpener(CompositionWindowOpener opener, CompositionWindowQuery isOpen);
+using CompositionWindowCloser = void (*)();
+void SetCompositionWindowOpener(CompositionWindowOpener opener, CompositionWindowQuery isOpen,
+                                CompositionWindowCloser closer = nullptr);
 
 // The one project document, or null while there is none.
 ProjectDoc* ProjectDocument();
