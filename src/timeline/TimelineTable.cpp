@@ -1,6 +1,8 @@
 #include "timeline/TimelineTable.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 #include "anim/ParameterUIAttributes.h"
 #include "anim/actions/ParameterActions.h"
@@ -150,6 +152,27 @@ std::unique_ptr<UndoAction> CParameterItem::ToggleKeyframeAtCurrentTime() {
     mParameter.SetKeyframingEnabled(true);
     mParameter.AddKeyframe(*value, t);
   }
+  return action;
+}
+
+std::unique_ptr<UndoAction> CParameterItem::CommitValueText(const std::string& text) {
+  const auto* fixed = dynamic_cast<const FixedSliderUIAttributes*>(mParameter.GetUIAttributes());
+  if (!fixed) return nullptr;
+  const double lo = std::trunc(fixed->GetMinimum(0) * 65536.0);
+  const double hi = std::trunc(fixed->GetMaximum(0) * 65536.0);
+  double number = 0;
+  double word = lo;
+  if (std::sscanf(text.c_str(), "%lf", &number) == 1 && !std::isnan(number)) {
+    if ((fixed->GetDisplayFlags() & FixedSliderUIAttributes::kPercentDisplay) != 0) number /= 100;
+    word = std::trunc(number * 65536.0);
+  }
+  const Fixed value = Fixed(std::clamp(word, lo, hi));
+  Time t = GetTimeline()->GetCompGraph()->GetCurrentTime();
+  mParameter.SnapToFrame(t);
+  const auto* now = dynamic_cast<const LongParameterValue*>(&mParameter.GetValueAt(t));
+  if (now && now->GetValue() == value) return nullptr;
+  auto action = std::make_unique<ParameterStateChangeAction>(mParameter);
+  mParameter.SetValue(FixedParameterValue(value), t);
   return action;
 }
 

@@ -88,6 +88,12 @@ class CParameterItem : public CLayerTimelineItem {
   // the value the parameter has then (keyframing is switched on first). The edit is made; the
   // action to post comes back.
   std::unique_ptr<UndoAction> ToggleKeyframeAtCurrentTime();
+  // The value field's text committed, on a fixed-point row: a number ("%lf"; a percentage where
+  // the parameter shows one) becomes number x 65536 truncated toward zero, text that is no number
+  // the valid minimum, either clamped to the valid range; set at the current time (a key there
+  // when keyframing is on). The edit is made; the action comes back, null when the parameter
+  // held that value already or the row takes no typed value.
+  std::unique_ptr<UndoAction> CommitValueText(const std::string& text);
 
  private:
   CLayerItem& mLayerRow;

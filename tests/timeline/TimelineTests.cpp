@@ -92,6 +92,13 @@ TEST(ParameterText, ValuesAsTheRowsShowThem) {
   EXPECT_EQ(PointValueText(-0.25f, 1e3f), "-0.2, 1000.0");
 }
 
+// Half-transparent blue, so the top layer's opacity shows over the solid layers below.
+void Blue(SInt32, SInt32, SInt32, UInt8* p) {
+  p[0] = 255;
+  p[1] = p[2] = 0;
+  p[3] = 128;
+}
+
 // A composition of three layers in a timeline table, with undo through the composition finder.
 class Timeline : public uitest::ControlsFixture {
  protected:
@@ -183,7 +190,7 @@ class Timeline : public uitest::ControlsFixture {
   } finder;
   CompParameterFinder parameters;
   PatternClip a{{1, 1}, 16, 12, Solid, 48}, b{{1, 2}, 16, 12, Solid, 300},
-      c{{1, 3}, 16, 12, Solid, 20};
+      c{{1, 3}, 16, 12, Blue, 20};
   CLayerTimelineTable* table = nullptr;  // the window owns it
   UndoStack undo;
 };
@@ -329,6 +336,47 @@ TEST_F(Timeline, TheNavigatorAddsAndRemovesTheKeyAtTheCurrentTime) {
   Undo();
   EXPECT_TRUE(opacity.GetKeyframes().empty());
   EXPECT_FALSE(opacity.IsKeyframingEnabled());
+}
+
+TEST_F(Timeline, TypedValuesCommitAsTheFieldReadsThem) {
+  CParameterItem& row = ParameterRow("A", "Opacity");  // a percentage from 0 to 1
+  const struct {
+    const char* text;
+    Fixed word;
+  } cases[] = {
+      {"50", 32768},  {"12.5", 8192}, {"33.3333", 21845}, {"150", 65536}, {"-5", 0},
+      {"abc", 0},     {"", 0},        {"7 apples", 4587}, {"nan", 0},     {"1e400", 65536},
+      {" 25", 16384},
+  };
+  for (const auto& c : cases) {
+    row.GetParameter().SetValue(FixedParameterValue(1234), Frames(0));
+    Post(row.CommitValueText(c.text));
+    EXPECT_EQ(
+        static_cast<const LongParameterValue&>(row.GetParameter().GetValueAt(Frames(0))).GetValue(),
+        c.word)
+        << '"' << c.text << '"';
+    EXPECT_EQ(row.GetValueText(), FixedValueText(c.word, 0, true)) << c.text;
+  }
+  EXPECT_EQ(row.CommitValueText(" 25.0"), nullptr);  // held already: no undo step
+  EXPECT_EQ(ParameterRow("A", "Position").CommitValueText("5"), nullptr);
+}
+
+// The navigator keys the current time, a typed value changes the key, and the composition's
+// frame follows; undo brings the frame back.
+TEST_F(Timeline, AKeyedValueChangesTheRenderedFrame) {
+  table->SetCurrentFrame(6);
+  const CompFramePtr before = graph.GetFrame(graph.GetCurrentTime());
+  ASSERT_TRUE(before);
+  const std::vector<UInt8> shown = before->mPixels;
+  CParameterItem& row = ParameterRow("C", "Opacity");  // the top layer
+  Post(row.ToggleKeyframeAtCurrentTime());
+  EXPECT_EQ(graph.GetFrame(graph.GetCurrentTime())->mPixels, shown);  // the same value keyed
+  Post(row.CommitValueText("0"));
+  ASSERT_EQ(KeyFrames(row.GetParameter()), (std::vector<SInt64>{5}));
+  const std::vector<UInt8> faded = graph.GetFrame(graph.GetCurrentTime())->mPixels;
+  EXPECT_NE(faded, shown);
+  Undo();
+  EXPECT_EQ(graph.GetFrame(graph.GetCurrentTime())->mPixels, shown);
 }
 
 TEST_F(Timeline, KeyframesCopiedFromOneLayerPasteOntoAnotherAtTheCurrentTime) {
