@@ -10,6 +10,11 @@ namespace {
 constexpr char kWindowClass[] = "VistrelTimeline";
 constexpr int kRowHeight = CLayerTimelineTable::kRowHeight;
 constexpr UINT_PTR kFollowTimer = 1;
+// Posted by the value field: Return commits its text, Escape drops it.
+constexpr UINT kMsgCommitValue = WM_APP + 1;
+constexpr UINT kMsgCancelValue = WM_APP + 2;
+// The value field over a parameter row's value, right-aligned against the outline's edge.
+constexpr int kValueWidth = 84, kValueMargin = 6;
 
 const COLORREF kOutlineBack = RGB(236, 236, 236);
 const COLORREF kStripBack = RGB(250, 250, 250);
@@ -54,6 +59,10 @@ class TimelineWindow::Impl {
   void Paint(HDC dc);
   void Press(int x, int y, WPARAM keys);
   void ContextMenu(int x, int y);
+  // Typing a value: a field over the row's value, its text committed with Return.
+  void BeginValueEdit(CParameterItem& row);
+  void EndValueEdit(bool commit);
+  static LRESULT CALLBACK ValueFieldProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam);
   void Post(std::unique_ptr<UndoAction> action);
   void Sync();
   // Follows the pointer until the button goes up; each position (client x) goes to `move`.
@@ -72,6 +81,9 @@ class TimelineWindow::Impl {
   std::function<void()> mChanged;
   HFONT mFont = nullptr;
   bool mMDIChild = false;
+  HWND mValueField = nullptr;
+  CParameterItem* mEditing = nullptr;
+  WNDPROC mFieldProc = nullptr;
 };
 
 TimelineWindow::Impl::Impl(NodeGraph& graph, const std::string& title, int left, int top, int width,
@@ -83,6 +95,7 @@ TimelineWindow::Impl::Impl(NodeGraph& graph, const std::string& title, int left,
   wc.cbSize = sizeof wc;
   if (!GetClassInfoExA(instance, kWindowClass, &wc)) {
     wc.lpfnWndProc = &Impl::Proc;
+    wc.style = CS_DBLCLKS;
     wc.hInstance = instance;
     wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
     wc.lpszClassName = kWindowClass;
@@ -240,7 +253,52 @@ void TimelineWindow::Impl::Track(const std::function<void(int)>& move) {
   ReleaseCapture();
 }
 
+void TimelineWindow::Impl::BeginValueEdit(CParameterItem& row) {
+  EndValueEdit(false);
+  const int right = mTable->GetColWidth(1) - kValueMargin, top = RowTop(row.GetRow());
+  mValueField = CreateWindowExA(0, "EDIT", row.GetValueText().c_str(),
+                                WS_CHILD | WS_VISIBLE | WS_BORDER | ES_RIGHT | ES_AUTOHSCROLL,
+                                right - kValueWidth, top, kValueWidth, kRowHeight, mWindow, nullptr,
+                                GetModuleHandleA(nullptr), nullptr);
+  if (mValueField == nullptr) return;
+  mEditing = &row;
+  SendMessageA(mValueField, WM_SETFONT, reinterpret_cast<WPARAM>(mFont), FALSE);
+  mFieldProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
+      mValueField, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Impl::ValueFieldProc)));
+  SendMessageA(mValueField, EM_SETSEL, 0, -1);
+  SetFocus(mValueField);
+}
+
+void TimelineWindow::Impl::EndValueEdit(bool commit) {
+  if (mValueField == nullptr) return;
+  char text[256] = {};
+  GetWindowTextA(mValueField, text, sizeof text);
+  HWND field = mValueField;
+  CParameterItem* row = mEditing;
+  mValueField = nullptr;
+  mEditing = nullptr;
+  DestroyWindow(field);
+  SetFocus(mWindow);
+  if (commit && row != nullptr) Post(row->CommitValueText(text));
+  Redraw();
+}
+
+LRESULT CALLBACK TimelineWindow::Impl::ValueFieldProc(HWND field, UINT message, WPARAM wParam,
+                                                      LPARAM lParam) {
+  HWND window = GetParent(field);
+  auto* self = reinterpret_cast<Impl*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+  if (self == nullptr) return DefWindowProcA(field, message, wParam, lParam);
+  if (message == WM_KEYDOWN && (wParam == VK_RETURN || wParam == VK_ESCAPE)) {
+    PostMessageA(window, wParam == VK_RETURN ? kMsgCommitValue : kMsgCancelValue, 0, 0);
+    return 0;
+  }
+  if (message == WM_CHAR && (wParam == '\r' || wParam == 27)) return 0;  // no beep
+  if (message == WM_KILLFOCUS) PostMessageA(window, kMsgCancelValue, 0, 0);
+  return CallWindowProcA(self->mFieldProc, field, message, wParam, lParam);
+}
+
 void TimelineWindow::Impl::Press(int x, int y, WPARAM keys) {
+  EndValueEdit(false);
   CLayerTimelineTable& table = *mTable;
   const bool shift = (keys & MK_SHIFT) != 0;
   if (y < kRulerHeight) {
@@ -361,12 +419,29 @@ LRESULT CALLBACK TimelineWindow::Impl::Proc(HWND window, UINT message, WPARAM wP
         EndPaint(window, &ps);
         return 0;
       }
+      case WM_LBUTTONDBLCLK: {
+        const int x = SInt16(LOWORD(lParam)), y = SInt16(HIWORD(lParam));
+        auto* item = y < kRulerHeight ? nullptr
+                                      : static_cast<CLayerTimelineItem*>(self->mTable->GetItemAt(
+                                            (y - kRulerHeight) / kRowHeight + 1));
+        const int right = self->mTable->GetColWidth(1) - kValueMargin;
+        if (item != nullptr && item->GetKind() == CParameterItem::kKind &&
+            x >= right - kValueWidth && x < right)
+          self->BeginValueEdit(*static_cast<CParameterItem*>(item));
+        else
+          self->Press(x, y, wParam);
+        return 0;
+      }
+      case kMsgCommitValue:
+      case kMsgCancelValue:
+        self->EndValueEdit(message == kMsgCommitValue);
+        return 0;
       case WM_LBUTTONDOWN:
         SetFocus(window);
         self->Press(SInt16(LOWORD(lParam)), SInt16(HIWORD(lParam)), wParam);
         return 0;
       case WM_TIMER:
-        if (wParam == kFollowTimer && GetCapture() != window) {
+        if (wParam == kFollowTimer && GetCapture() != window && self->mValueField == nullptr) {
           self->mTable->SyncLayerRows();
           InvalidateRect(window, nullptr, FALSE);
         }

@@ -3,8 +3,10 @@
 // the ruler scrubs the current time; on a layer's time bar it drags the layer in time (Alt keeps
 // its keys); in the navigator column of a parameter row it adds or removes the key at the current
 // time; in a parameter's strip it selects keys (Shift adds); on a row's triangle it opens or closes
-// the row; elsewhere on a row it selects the row (Shift adds). A right click offers Copy Keyframes
-// and Paste Keyframes. Each edit is one undo action, handed to the poster when it is complete.
+// the row; elsewhere on a row it selects the row (Shift adds). A double click on a fixed-point
+// parameter's value opens a field for typing it (Return commits, Escape drops). A right click
+// offers Copy Keyframes and Paste Keyframes. Each edit is one undo action, handed to the poster
+// when it is complete.
 #pragma once
 
 #include <windows.h>

@@ -2,8 +2,8 @@
 // composition holds two layers of a clip (built and saved here with the program's own classes)
 // reopens its timeline, which is driven with the real mouse and keys: a layer's time bar dragged
 // in time, a key added at the current time, copied and pasted onto the other layer, and every
-// step undone with Undo Step. The window's pixels show each state; build/timeline.png is the
-// window after the paste.
+// step undone with Undo Step, then a value typed and undone. The window's pixels show each state;
+// build/timeline.png is the window after the paste.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -192,6 +192,17 @@ class TimelineUnderWine : public ::testing::Test {
       if (At(x, y) == TimelineWindow::kTimeLineColor) return x;
     return -1;
   }
+  // The row's value text as pixels: where its ink lies (the row's background, selected or not,
+  // left out), a sum that changes with what the text says.
+  long ValueSignature(int row) const {
+    long sum = 0;
+    for (int y = Middle(row) - 6; y < Middle(row) + 6; ++y)
+      for (int x = kOutline - 90; x < kOutline - 6; ++x) {
+        const COLORREF c = At(x, y);
+        if (GetRValue(c) < 100 && GetGValue(c) < 100) sum += long(x) * 64 + y;
+      }
+    return sum;
+  }
   bool KeyShown(int row, int x) const {
     const COLORREF got = At(x + 2, Middle(row));
     return got == TimelineWindow::kKeyColor || got == TimelineWindow::kSelectedKeyColor;
@@ -301,6 +312,26 @@ TEST_F(TimelineUnderWine, LayersMoveKeysCopyAndPasteAndEveryStepUndoes) {
   UndoStep();
   EXPECT_EQ(BarLeft(1), overlayLeft);
   Shot("timeline-undone.png");
+
+  // A typed value: a double click on the plate's opacity, 50 and Return; Undo Step takes it back.
+  const long shown = ValueSignature(8);
+  const POINT value = Screen(kOutline - 30, Middle(8));
+  MoveMouse(value.x, value.y);
+  Sleep(100);
+  for (int click = 0; click < 2; ++click) {  // within the double-click time
+    ButtonAt(value.x, value.y, MOUSEEVENTF_LEFTDOWN);
+    Sleep(40);
+    ButtonAt(value.x, value.y, MOUSEEVENTF_LEFTUP);
+    Sleep(40);
+  }
+  Sleep(400);
+  TypeDigits("50");
+  Chord({VK_RETURN});
+  Sleep(800);
+  EXPECT_NE(ValueSignature(8), shown);
+  Shot("timeline-typed.png");
+  UndoStep();
+  EXPECT_EQ(ValueSignature(8), shown);
 }
 
 }  // namespace
