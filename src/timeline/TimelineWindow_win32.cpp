@@ -404,6 +404,8 @@ LRESULT CALLBACK TimelineWindow::Impl::Proc(HWND window, UINT message, WPARAM wP
       case WM_ERASEBKGND:
         return 1;
       case WM_PAINT: {
+        // Rows of layers gone since the last look go before anything draws them.
+        if (GetCapture() != window && self->mValueField == nullptr) self->mTable->SyncLayerRows();
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(window, &ps);
         RECT client;
