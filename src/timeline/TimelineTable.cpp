@@ -111,8 +111,9 @@ std::string CParameterItem::GetValueText() const {
 
 void CParameterItem::GetKeyframePixels(std::vector<std::pair<SInt16, Keyframe*>>& out) const {
   const CLayerTimelineTable* table = GetTimeline();
+  const SInt32 shift = mDragging ? DragFrames() : 0;
   for (Keyframe* key : mParameter.GetKeyframes()) {
-    const SInt32 frame = table->TimeToFrame(key->GetTime());
+    const SInt32 frame = table->TimeToFrame(key->GetTime()) + (key->IsSelected() ? shift : 0);
     if (frame < table->GetStart() || frame > table->GetEnd()) continue;
     out.emplace_back(table->ValueToPixel(frame), key);
   }
@@ -138,6 +139,51 @@ bool CParameterItem::ClickKeyframeStrip(SInt16 h, bool extend) {
   if (!key) return extend ? false : mParameter.DeselectAllKeyframes();
   if (!extend) return mParameter.SelectOnlyKeyframe(key);
   return key->IsSelected() ? mParameter.DeselectKeyframe(key) : mParameter.SelectKeyframe(key);
+}
+
+bool CParameterItem::BeginKeyframeDrag(SInt16 h, bool extend) {
+  Keyframe* key = KeyframeAtPixel(h);
+  if (!key) return false;
+  if (!key->IsSelected()) {
+    if (extend)
+      mParameter.SelectKeyframe(key);
+    else
+      mParameter.SelectOnlyKeyframe(key);
+  }
+  const CLayerTimelineTable* table = GetTimeline();
+  KeyframeList selected;
+  mParameter.GetSelectedKeyframes(selected);
+  SInt32 first = table->GetMaximum(), last = table->GetMinimum();
+  for (const Keyframe* k : selected) {
+    first = std::min(first, table->TimeToFrame(k->GetTime()));
+    last = std::max(last, table->TimeToFrame(k->GetTime()));
+  }
+  mMinFrames = std::min(0, table->GetMinimum() - first);
+  mMaxFrames = std::max(0, table->GetMaximum() - last);
+  mAnchor = mDragTo = h;
+  mDragging = true;
+  return true;
+}
+
+void CParameterItem::DragKeyframesTo(SInt16 h) {
+  if (mDragging) mDragTo = h;
+}
+
+SInt32 CParameterItem::DragFrames() const {
+  const CLayerTimelineTable* table = GetTimeline();
+  const SInt32 frames = table->PixelToValue(mDragTo) - table->PixelToValue(mAnchor);
+  return std::clamp(frames, mMinFrames, mMaxFrames);
+}
+
+std::unique_ptr<UndoAction> CParameterItem::EndKeyframeDrag() {
+  if (!mDragging) return nullptr;
+  const SInt32 frames = DragFrames();
+  mDragging = false;
+  if (frames == 0) return nullptr;
+  const CLayerTimelineTable* table = GetTimeline();
+  auto action = std::make_unique<ParameterKeyframeAction>(mParameter);
+  mParameter.MoveSelectedKeyframes(table->FrameToTime(1 + frames) - table->FrameToTime(1));
+  return action;
 }
 
 std::unique_ptr<UndoAction> CParameterItem::ToggleKeyframeAtCurrentTime() {

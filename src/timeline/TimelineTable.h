@@ -77,7 +77,8 @@ class CParameterItem : public CLayerTimelineItem {
   std::string GetName() const override;
   std::string GetValueText() const override;
 
-  // The pixels of the keys within the visible window, in key order, with their keys.
+  // The pixels of the keys within the visible window, in key order, with their keys; while keys
+  // are dragged the selected ones show where the drag puts them.
   void GetKeyframePixels(std::vector<std::pair<SInt16, Keyframe*>>& out) const;
   // The key whose mark lies within 3 pixels of column h; null for none.
   Keyframe* KeyframeAtPixel(SInt16 h) const;
@@ -88,6 +89,13 @@ class CParameterItem : public CLayerTimelineItem {
   // the value the parameter has then (keyframing is switched on first). The edit is made; the
   // action to post comes back.
   std::unique_ptr<UndoAction> ToggleKeyframeAtCurrentTime();
+  // A drag of keys in the strip: Begin answers whether the press at h is on a key (which is then
+  // selected: alone, or with `extend` added); DragTo takes the pointer's column; End moves the
+  // selected keys by the frames the pointer went, held so that none leaves the composition's
+  // span, and answers the action to post, or null for no move.
+  bool BeginKeyframeDrag(SInt16 h, bool extend);
+  void DragKeyframesTo(SInt16 h);
+  std::unique_ptr<UndoAction> EndKeyframeDrag();
   // The value field's text committed, on a fixed-point row: a number ("%lf"; a percentage where
   // the parameter shows one) becomes number x 65536 truncated toward zero, text that is no number
   // the valid minimum, either clamped to the valid range; set at the current time (a key there
@@ -96,8 +104,13 @@ class CParameterItem : public CLayerTimelineItem {
   std::unique_ptr<UndoAction> CommitValueText(const std::string& text);
 
  private:
+  SInt32 DragFrames() const;
+
   CLayerItem& mLayerRow;
   KeyframedParameter& mParameter;
+  bool mDragging = false;
+  SInt16 mAnchor = 0, mDragTo = 0;
+  SInt32 mMinFrames = 0, mMaxFrames = 0;
 };
 
 class CLayerTimelineTable : public CRowTable, public CRangeIndicator {

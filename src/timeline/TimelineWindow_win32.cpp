@@ -341,10 +341,15 @@ void TimelineWindow::Impl::Press(int x, int y, WPARAM keys) {
     auto* parameter = static_cast<CParameterItem*>(item);
     // Keys belong to their layer: working on them selects it.
     if (!shift) table.SelectOnlyItem(&parameter->GetLayerRow());
-    if (x < table.GetTimeColumnLeft())
+    if (x < table.GetTimeColumnLeft()) {
       Post(parameter->ToggleKeyframeAtCurrentTime());
-    else
+    } else if (parameter->BeginKeyframeDrag(SInt16(x), shift)) {
+      Redraw();
+      Track([&](int at) { parameter->DragKeyframesTo(SInt16(std::clamp(at, -32000, 32000))); });
+      Post(parameter->EndKeyframeDrag());
+    } else {
       parameter->ClickKeyframeStrip(SInt16(x), shift);
+    }
     Redraw();
     return;
   }

@@ -1,12 +1,13 @@
-// The timeline window of a composition: a top-level window with the time ruler over the layer
-// table, drawn with GDI. The window tracks the mouse itself while a button is held: a press in
-// the ruler scrubs the current time; on a layer's time bar it drags the layer in time (Alt keeps
-// its keys); in the navigator column of a parameter row it adds or removes the key at the current
-// time; in a parameter's strip it selects keys (Shift adds); on a row's triangle it opens or closes
-// the row; elsewhere on a row it selects the row (Shift adds). A double click on a fixed-point
-// parameter's value opens a field for typing it (Return commits, Escape drops). A right click
-// offers Copy Keyframes and Paste Keyframes. Each edit is one undo action, handed to the poster
-// when it is complete.
+// The timeline window of a composition: one of the program's document windows (a top-level
+// window without an MDI client) with the time ruler over the layer table, drawn with GDI. The
+// window tracks the mouse itself while a button is held: a press in the ruler scrubs the current
+// time; on a layer's time bar it drags the layer in time (Alt keeps its keys); in the navigator
+// column of a parameter row it adds or removes the key at the current time; on a key in a
+// parameter's strip it selects the key (Shift adds) and drags the selected keys in time, beside
+// the keys it clears the selection; on a row's triangle it opens or closes the row; elsewhere on
+// a row it selects the row (Shift adds). A double click on a fixed-point parameter's value opens
+// a field for typing it (Return commits, Escape drops). A right click offers Copy Keyframes and
+// Paste Keyframes. Each edit is one undo action, handed to the poster when it is complete.
 #pragma once
 
 #include <windows.h>

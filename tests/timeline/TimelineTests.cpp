@@ -338,6 +338,37 @@ TEST_F(Timeline, TheNavigatorAddsAndRemovesTheKeyAtTheCurrentTime) {
   EXPECT_FALSE(opacity.IsKeyframingEnabled());
 }
 
+TEST_F(Timeline, DraggedKeysMoveTogetherWithinTheSpanUndoably) {
+  CParameterItem& row = ParameterRow("B", "Opacity");
+  KeyframedParameter& opacity = row.GetParameter();
+  for (SInt64 frame : {10, 20, 40}) Key(opacity, frame, false);
+  const SInt16 at10 = table->ValueToPixel(11), at20 = table->ValueToPixel(21);  // frames from 1
+  EXPECT_FALSE(row.BeginKeyframeDrag(SInt16(at10 + 20), false));                // beside every key
+  ASSERT_TRUE(row.BeginKeyframeDrag(at10, false));
+  EXPECT_EQ(row.EndKeyframeDrag(), nullptr);       // a click: selected, not moved
+  ASSERT_TRUE(row.BeginKeyframeDrag(at20, true));  // Shift adds the second
+  const SInt16 five = SInt16(table->ValueToPixel(26) - at20);
+  row.DragKeyframesTo(SInt16(at20 + five));
+  std::vector<std::pair<SInt16, Keyframe*>> marks;
+  row.GetKeyframePixels(marks);  // shown where the drag puts them, the unselected one stays
+  ASSERT_EQ(marks.size(), 3u);
+  EXPECT_EQ(marks[0].first, table->ValueToPixel(16));
+  EXPECT_EQ(marks[2].first, table->ValueToPixel(41));
+  Post(row.EndKeyframeDrag());
+  EXPECT_EQ(KeyFrames(opacity), (std::vector<SInt64>{15, 25, 40}));
+
+  // Far left the first selected key stops at the composition's first frame.
+  row.ClickKeyframeStrip(table->ValueToPixel(26), false);
+  row.ClickKeyframeStrip(table->ValueToPixel(16), true);
+  ASSERT_TRUE(row.BeginKeyframeDrag(table->ValueToPixel(16), false));  // keeps both selected
+  row.DragKeyframesTo(-30000);
+  Post(row.EndKeyframeDrag());
+  EXPECT_EQ(KeyFrames(opacity), (std::vector<SInt64>{0, 10, 40}));
+  Undo();
+  Undo();
+  EXPECT_EQ(KeyFrames(opacity), (std::vector<SInt64>{10, 20, 40}));
+}
+
 TEST_F(Timeline, TypedValuesCommitAsTheFieldReadsThem) {
   CParameterItem& row = ParameterRow("A", "Opacity");  // a percentage from 0 to 1
   const struct {

@@ -1,9 +1,9 @@
 // The timeline of the real program under Wine, on a desktop of its own: a project whose
 // composition holds two layers of a clip (built and saved here with the program's own classes)
 // reopens its timeline, which is driven with the real mouse and keys: a layer's time bar dragged
-// in time, a key added at the current time, copied and pasted onto the other layer, and every
-// step undone with Undo Step, then a value typed and undone. The window's pixels show each state;
-// build/timeline.png is the window after the paste.
+// in time, a key added at the current time, copied and pasted onto the other layer and dragged
+// there, and every step undone with Undo Step, then a value typed and undone. The window's pixels
+// show each state; build/timeline.png is the window after the paste.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -203,6 +203,17 @@ class TimelineUnderWine : public ::testing::Test {
       }
     return sum;
   }
+  // The middle column of the first key mark in the row, -1 without one.
+  int KeyColumn(int row) const {
+    RECT c;
+    GetClientRect(mTimeline, &c);
+    for (int x = kOutline + CLayerTimelineTable::kNavigatorWidth; x < c.right; ++x) {
+      const COLORREF got = At(x, Middle(row));
+      if (got == TimelineWindow::kKeyColor || got == TimelineWindow::kSelectedKeyColor)
+        return x + 4;  // the mark reaches 4 pixels either side of its time
+    }
+    return -1;
+  }
   bool KeyShown(int row, int x) const {
     const COLORREF got = At(x + 2, Middle(row));
     return got == TimelineWindow::kKeyColor || got == TimelineWindow::kSelectedKeyColor;
@@ -300,10 +311,20 @@ TEST_F(TimelineUnderWine, LayersMoveKeysCopyAndPasteAndEveryStepUndoes) {
   EXPECT_TRUE(KeyShown(8, later));
   EXPECT_FALSE(KeyShown(8, now));
   EXPECT_TRUE(KeyShown(4, now));
+
+  // Drag the pasted key 60 pixels earlier.
+  const POINT key = Screen(later, Middle(8));
+  Press(key.x, key.y);
+  for (int dx = 10; dx <= 60; dx += 10) DragTo(key.x - dx, key.y);
+  Release(key.x - 60, key.y);
+  EXPECT_NEAR(KeyColumn(8), later - 60, 7);
+  EXPECT_FALSE(KeyShown(8, later));
   Shot("timeline.png");
 
-  // Undo Step takes back the paste, then the key, then the move.
+  // Undo Step takes back the key's drag, the paste, then the key, then the move.
   SetForegroundWindow(mTimeline);
+  UndoStep();
+  EXPECT_EQ(KeyColumn(8), later);
   UndoStep();
   EXPECT_FALSE(KeyShown(8, later));
   EXPECT_TRUE(KeyShown(4, now));
