@@ -3,7 +3,7 @@
 // reopens its timeline, which is driven with the real mouse and keys: a layer's time bar dragged
 // in time, a key added at the current time, copied and pasted onto the other layer and dragged
 // there, and every step undone with Undo Step, then a value typed and undone. The window's pixels
-// show each state; build/timeline.png is the window after the paste.
+// show each state; build/timeline.png is the window after the paste and the key's drag.
 #include <gtest/gtest.h>
 #include <windows.h>
 
