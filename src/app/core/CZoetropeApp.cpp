@@ -18,6 +18,7 @@
 #include "app/core/ClassPalettes.h"
 #include "app/core/ClipCommands.h"
 #include "app/core/CommandLine.h"
+#include "app/core/CompositionWindows.h"
 #include "app/core/FilmImageCommands.h"
 #include "app/core/FloatingWindowCommander.h"
 #include "app/core/Hints.h"
@@ -158,6 +159,7 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
     OpenClipWindow(clip, super != nullptr ? super : gZoetropeApp);
   });
   SetClipWindowCloser([](const ClipRef& clip) { return CloseClipWindow(*clip.GetClip()); });
+  InstallCompositionWindows();
   SetClipDocServices(ClipDocServices{
       IsAltKeyDown, [](ConstStr255Param title, ConstStr255Param label, SInt32& value) {
         return RunSingleValueDialog(title, label, value);
