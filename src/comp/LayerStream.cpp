@@ -43,6 +43,7 @@ void LayerList::WriteData(LStream& stream, StreamWriter& writer) const {
     writer.WriteObject(layer.GetCombineNode().GetOpacityParameter());
     writer.WriteObject(layer.GetGeometryNode().GetPositionParameter());
     writer.WriteObject(layer.GetGeometryNode().GetRotationParameter());
+    writer.WriteObject(layer.GetGeometryNode().GetScaleParameter());
   }
 }
 
@@ -59,7 +60,7 @@ constexpr SInt32 kLayerFixedBytes = 4 * 8 + 4 + 3 * 4 + 3;
 
 }  // namespace
 
-void LayerList::ReadData(LStream& stream, UInt32, StreamReader& reader) {
+void LayerList::ReadData(LStream& stream, UInt32 version, StreamReader& reader) {
   const UInt32 count = stream.ReadUInt32();
   const SInt32 left = stream.GetLength() - stream.GetMarker();
   if (count > kMaxLayers || SInt64(count) * kLayerFixedBytes > left)
@@ -104,6 +105,8 @@ void LayerList::ReadData(LStream& stream, UInt32, StreamReader& reader) {
     reader.ReadObject(layer->GetCombineNode().GetOpacityParameter());
     reader.ReadObject(layer->GetGeometryNode().GetPositionParameter());
     reader.ReadObject(layer->GetGeometryNode().GetRotationParameter());
+    // Version 1 layers are unscaled.
+    if (version >= 2) reader.ReadObject(layer->GetGeometryNode().GetScaleParameter());
     layers.push_back(std::move(layer));
   }
   for (size_t i = 0; i < layers.size(); ++i) {

@@ -1,8 +1,9 @@
-// The stream form of a composition's layers ('LyrL', version 1): the layer count (32-bit), then
+// The stream form of a composition's layers ('LyrL', version 2): the layer count (32-bit), then
 // per layer, bottom first: its id and its clip's id (two 32-bit words each), name (string),
 // transfer mode (32-bit), on flag, motion-blur flag (8-bit each), the matte source's id (the
 // invalid id for none) with the matte's channel, combine mode (32-bit each) and invert flag
-// (8-bit); then the opacity, position and rotation parameters as nested objects.
+// (8-bit); then the opacity, position, rotation and (from version 2) scale parameters as nested
+// objects.
 #pragma once
 
 #include "app/streams/StreamableObject.h"
@@ -23,7 +24,7 @@ ClipResolver* GetClipResolver();
 class LayerList : public StreamableObject {
  public:
   enum : OSType { kStreamTag = 'LyrL' };
-  enum : UInt32 { kVersion = 1 };
+  enum : UInt32 { kVersion = 2 };
   // Layers a composition may hold; a count above fails before anything is made.
   static constexpr UInt32 kMaxLayers = 4096;
 
