@@ -11,6 +11,7 @@
 #include "app/base/FilePaths.h"
 #include "app/base/PStrings.h"
 #include "app/base/ToolboxErrors.h"
+#include "app/core/CompositionCommands.h"
 #include "app/core/AboutBox.h"
 #include "app/core/AppClasses.h"
 #include "app/core/AppKeys.h"
@@ -148,6 +149,8 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
     OpenClipWindow(clip, super != nullptr ? super : gZoetropeApp);
   });
   SetClipWindowCloser([](const ClipRef& clip) { return CloseClipWindow(*clip.GetClip()); });
+  // Composition undo steps and clip drops find their objects in the open project.
+  InstallCompositionServices();
   SetClipDocServices(ClipDocServices{
       IsAltKeyDown, [](ConstStr255Param title, ConstStr255Param label, SInt32& value) {
         return RunSingleValueDialog(title, label, value);
@@ -379,6 +382,14 @@ bool CZoetropeApp::ObeyCommand(CommandT command, void* ioParam) {
         if (!ReportCaughtException(FailureHandler::Command)) throw;
       }
       return true;
+    case cmd_NewComposite:
+      try {
+        MakeNewComposition();
+      } catch (...) {
+        if (!ReportCaughtException(FailureHandler::Command)) throw;
+      }
+      SetUpdateCommandStatus(true);
+      return true;
     case cmd_ImportFootage: {
       // The open dialog lists the files of the table's readable types; the one chosen is opened
       // as any document is, so footage becomes a clip and a project file opens.
@@ -506,6 +517,9 @@ void CZoetropeApp::FindCommandStatus(CommandT command, Boolean& outEnabled, Bool
     case cmd_PurgeAllCaches:
     case cmd_Preferences:
       outEnabled = true;
+      return;
+    case cmd_NewComposite:
+      outEnabled = CanMakeNewComposition();
       return;
     case cmd_ShowProjectWindow:
       outEnabled = ProjectDocument() != nullptr;  // the bin window is there with its document

@@ -16,6 +16,7 @@
 #include "platform/classlib/URegistrar.h"
 #include "viewers/GWorldView.h"
 #include "viewers/clip/ClipWindow.h"
+#include "viewers/comp/CompView.h"
 
 namespace {
 
@@ -76,6 +77,7 @@ void RegisterAppViewClasses() {
   RegisterPaletteViewClasses();
   RegisterGWorldViewClass();
   RegisterClipViewClasses();
+  RegisterCompViewClasses();
   RegisterProgressViewClasses();
   RegisterPreferencesViewClasses();
 }

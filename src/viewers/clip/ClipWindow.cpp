@@ -69,10 +69,10 @@ void AWindow::LayOutPanes() {
   PlacePane(FindPaneByID(kViewPane), 0, 0, width - kBar, height - kBar);
 }
 
-ClipDoc::ClipDoc(LCommander* superCommander, const ClipRef& clip)
+ClipDoc::ClipDoc(LCommander* superCommander, const ClipRef& clip, ResID windowID)
     : LCommander(superCommander), mClip(clip) {
   Clip& c = *mClip.GetClip();
-  mWindow = dynamic_cast<AWindow*>(UReanimator::ReadWindow(kClipWindowID, this));
+  mWindow = dynamic_cast<AWindow*>(UReanimator::ReadWindow(windowID, this));
   ThrowIfNil(mWindow);
   mView = dynamic_cast<ClipView*>(mWindow->FindPaneByID(kViewPane));
   if (mView == nullptr)

@@ -1,0 +1,17 @@
+// The project's composition as the running program reaches it: Composite > New Composite (7000)
+// makes one with the default settings and opens its window, and the services through which the
+// composition's undo steps and the clips dropped on its window find their objects in the open
+// project.
+#pragma once
+
+#include "platform/classlib/LCommander.h"
+
+enum : CommandT { cmd_NewComposite = 7000 };
+
+// The finders of compositions, parameters and layer clips over the current project.
+void InstallCompositionServices();
+// New Composite is open while a project without a composition is.
+bool CanMakeNewComposition();
+// Makes the composition, adds it to the project and opens its window under the project document;
+// false, doing nothing, when CanMakeNewComposition is false.
+bool MakeNewComposition();
