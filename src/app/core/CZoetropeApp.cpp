@@ -382,6 +382,10 @@ bool CZoetropeApp::ObeyCommand(CommandT command, void* ioParam) {
         if (!ReportCaughtException(FailureHandler::Command)) throw;
       }
       return true;
+    case cmd_ShowCompositeWindow:
+      ShowCompositionWindow();
+      SetUpdateCommandStatus(true);
+      return true;
     case cmd_NewComposite:
       try {
         MakeNewComposition();
@@ -446,7 +450,8 @@ bool CZoetropeApp::HandleApplicationKey(const EventRecord& event) {
         break;
       case AppKeyAction::DocCommand:
         if (ProjectDoc* doc = ProjectDocument()) {
-          if (!doc->ObeyCommand(action.value, nullptr) && action.value == cmd_ShowProjectWindow)
+          if (!doc->ObeyCommand(action.value, nullptr) &&
+              (action.value == cmd_ShowProjectWindow || action.value == cmd_ShowCompositeWindow))
             ObeyCommand(action.value, nullptr);
         }
         break;
@@ -520,6 +525,10 @@ void CZoetropeApp::FindCommandStatus(CommandT command, Boolean& outEnabled, Bool
       return;
     case cmd_NewComposite:
       outEnabled = CanMakeNewComposition();
+      return;
+    case cmd_ShowCompositeWindow:
+      outEnabled =
+          CurrentProject() != nullptr && CurrentProject()->GetFirstComposition() != nullptr;
       return;
     case cmd_ShowProjectWindow:
       outEnabled = ProjectDocument() != nullptr;  // the bin window is there with its document

@@ -9,6 +9,7 @@
 #include "comp/ClipLayerSource.h"
 #include "comp/CompActions.h"
 #include "comp/CompGraph.h"
+#include "comp/LayerStream.h"
 #include "comp/NodeGraph.h"
 #include "viewers/comp/CompView.h"
 
@@ -38,14 +39,33 @@ ClipFrameSource* FindLayerClip(const ObjectID& id) {
   return source;
 }
 
+struct ProjectClips : ClipResolver {
+  ClipFrameSource* FindClip(const ObjectID& id) override { return FindLayerClip(id); }
+};
+
+void OpenUnderProject(CorvaxCompGraph& composition) {
+  OpenCompWindow(composition, ProjectDocument());
+}
+
 }  // namespace
 
 void InstallCompositionServices() {
   static ProjectGraphs graphs;
   static CompParameterFinder parameters;
+  static ProjectClips clips;
   SetNodeGraphFinder(&graphs);
   SetParameterFinder(&parameters);
+  SetClipResolver(&clips);
   SetCompClipFinder(FindLayerClip);
+  SetCompositionWindowOpener(OpenUnderProject);
+}
+
+bool ShowCompositionWindow() {
+  Project* project = CurrentProject();
+  CorvaxCompGraph* composition = project ? project->GetFirstComposition() : nullptr;
+  if (!composition || !ProjectDocument()) return false;
+  OpenCompositionWindow(*composition);
+  return true;
 }
 
 bool CanMakeNewComposition() {
@@ -61,6 +81,6 @@ bool MakeNewComposition() {
   composition->SetName("Composite 1");
   CorvaxCompGraph& made = *composition;
   project.AddComposition(composition.release());
-  OpenCompWindow(made, ProjectDocument());
+  OpenCompositionWindow(made);
   return true;
 }

@@ -299,6 +299,7 @@ void ProjectDoc::Resolve(StreamableObject*, bool) {
     // now.
     if (CorvaxCompGraph* composition = mProject->GetFirstComposition()) {
       mProject->BroadcastMessage(msg_CompositionAdded, composition);
+      OpenCompositionWindow(*composition);
     }
   }
 }
