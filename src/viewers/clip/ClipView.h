@@ -116,6 +116,13 @@ class ClipView : public LView, public LListener {
   void Activate() override;
   void ListenToMessage(MessageT message, void* ioParam) override;
 
+ protected:
+  // What a view draws over the frame goes into the port that then goes to the window whole (its
+  // coordinates are local: view minus the scroll position); a view that draws anything says so,
+  // and its frame then never takes the direct path.
+  virtual bool DrawsOverlays() const { return false; }
+  virtual void DrawOverlays(const GrPortPtr& /*local*/) {}
+
  private:
   void SyncScrollBars();
   void DrawVisible();

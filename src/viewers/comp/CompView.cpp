@@ -34,6 +34,22 @@ LPane* MakeCompView(const SViewRecord& r, const SViewContext& c) {
   return new CompView(r.PaneInfo(c.superView));
 }
 
+// The port QuickDraw draws into for the scope.
+class StDrawInto {
+ public:
+  explicit StDrawInto(CGrafPtr port) {
+    GetGWorld(&mPort, &mDevice);
+    SetGWorld(port, nullptr);
+  }
+  ~StDrawInto() { SetGWorld(mPort, mDevice); }
+  StDrawInto(const StDrawInto&) = delete;
+  StDrawInto& operator=(const StDrawInto&) = delete;
+
+ private:
+  CGrafPtr mPort = nullptr;
+  GDHandle mDevice = nullptr;
+};
+
 SInt16 ToShort(double v) { return SInt16(std::clamp(std::lround(v), -32768L, 32767L)); }
 
 bool DecodeClipRow(const std::vector<UInt8>& data, ObjectID& id) {
@@ -132,18 +148,16 @@ void CompView::DrawSelf() {
   RenderFrame();
   mShownStamp = GeometryStamp();
   FilmClass::DrawSelf();
-  DrawOverlays();
 }
 
-void CompView::DrawOverlays() {
+void CompView::DrawOverlays(const GrPortPtr& local) {
   if (!mComposition) return;
-  const Rect frame = GetFrameRect();
   const ClipViewGeometry& g = GetGeometry();
   const CompViewMapping view = GetMapping();
-  // View coordinates to the port's.
-  auto toPort = [&](DPoint v) {
-    return DPoint{v.x - g.GetScrollH() + frame.left, v.y - g.GetScrollV() + frame.top};
-  };
+  // View coordinates to the local port's.
+  auto toPort = [&](DPoint v) { return DPoint{v.x - g.GetScrollH(), v.y - g.GetScrollV()}; };
+  StLockPxls pixels(local, kLockWrite, kLockWait);
+  StDrawInto into(pixels.GetColorPort());
   NodeGraph& graph = mComposition->GetNodeGraph();
   const Time t = graph.GetCurrentTime();
   RGBForeColor(&kHandleColor);

@@ -65,7 +65,8 @@ class CompView : public FilmClass, public LDropArea, public LPeriodical {
   bool ReceiveDragItems(const SDragData& drag) override;
 
  private:
-  void DrawOverlays();
+  bool DrawsOverlays() const override { return mComposition != nullptr; }
+  void DrawOverlays(const GrPortPtr& local) override;
   UInt64 GeometryStamp() const;
   DPoint PortToView(Point portPoint) const;
 
