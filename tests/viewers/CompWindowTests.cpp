@@ -15,6 +15,8 @@
 #include "tests/clip/ClipTestSupport.h"
 #include "tests/comp/CompTestSupport.h"
 #include "tests/ui/UITestSupport.h"
+#include "ui/UIClasses.h"
+#include "ui/buttons/SimpleControls.h"
 #include "viewers/comp/CompView.h"
 #include "viewers/comp/LayerDrag.h"
 
@@ -51,6 +53,7 @@ class CompWindowTest : public ClipTest {
     URegistrar::RegisterStandardClasses();
     RegisterClipViewClasses();
     RegisterCompViewClasses();
+    RegisterControlClasses();
     RegisterParameterValueClasses();
     RegisterKeyframeClasses();
     RegisterKeyframedParameterClasses();
@@ -210,6 +213,30 @@ TEST_F(CompWindowTest, DropsThatNameNoClipAreRefused) {
     EXPECT_EQ(Graph().GetLayerCount(), 2) << k.what;
   }
   EXPECT_FALSE(mView->ItemIsAcceptable({'rowI', {}}));
+}
+
+TEST_F(CompWindowTest, TheOverlayOptionsSwitchTheSafeAreaAndTheHandles) {
+  auto* popup = dynamic_cast<CColorIconPopupButton*>(mDoc->GetWindow()->FindPaneByID('OPop'));
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(popup->CountItems(), 11);
+  EXPECT_FALSE(mView->GetShowSafeArea());
+  EXPECT_TRUE(mView->GetShowLayerHandles());
+  // The popup's value: its menu id above the chosen item.
+  struct Step {
+    SInt32 item;
+    bool safeArea, handles;
+  } steps[] = {{kShowSafeAreaItem, true, true},
+               {kShowLayerHandlesItem, true, false},
+               {2, true, false},  // a separator
+               {9, true, false},  // a colour dialog, not built
+               {kShowSafeAreaItem, false, false},
+               {kShowLayerHandlesItem, false, true}};
+  for (const Step& k : steps) {
+    SInt32 value = 27308 << 16 | k.item;
+    popup->BroadcastMessage(msg_OverlayOptions, &value);
+    EXPECT_EQ(mView->GetShowSafeArea(), k.safeArea) << "item " << k.item;
+    EXPECT_EQ(mView->GetShowLayerHandles(), k.handles) << "item " << k.item;
+  }
 }
 
 }  // namespace

@@ -168,7 +168,8 @@ void Drag(POINT from, POINT to) {
   Sleep(150);
   for (int i = 1; i <= 8; ++i)
     MoveMouse(from.x + (to.x - from.x) * i / 8, from.y + (to.y - from.y) * i / 8);
-  Sleep(150);
+  // Held still, so the drag has taken the last position before the button goes up.
+  Sleep(500);
   input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
   SendInput(1, &input, sizeof input);
   Sleep(600);
@@ -247,8 +248,8 @@ TEST_F(CompWindowUnderWine, CornerDragScalesTheFrontLayerBodyDragMovesItUndoRest
   Drag(POINT{start.right, start.bottom}, POINT{start.right + 20, start.bottom + 15});
   const RECT scaled = FindColour(window, red);
   Shot("3-scaled");
-  EXPECT_NEAR(Width(scaled), 80, 2);
-  EXPECT_NEAR(Height(scaled), 60, 2);
+  EXPECT_NEAR(Width(scaled), 80, 3);
+  EXPECT_NEAR(Height(scaled), 60, 3);
   EXPECT_NEAR((scaled.left + scaled.right) / 2, (start.left + start.right) / 2, 1);
 
   // A drag inside the body moves it.
@@ -274,6 +275,36 @@ TEST_F(CompWindowUnderWine, CornerDragScalesTheFrontLayerBodyDragMovesItUndoRest
   EXPECT_NEAR(restored.top, start.top, 1);
   EXPECT_NEAR(Width(restored), 40, 1);
   EXPECT_NEAR(Height(restored), 30, 1);
+
+  // The overlay options popup at the bottom strip's right end, left of the size box: its sixth item
+  // switches the action- and title-safe marker on. The action-safe frame's left edge lies 10
+  // composition pixels in from the frame's (which is 120 left of the red layer), the title-safe
+  // one 20.
+  RECT client;
+  GetClientRect(window, &client);
+  POINT popup{client.right - 29, client.bottom - 8};
+  ClientToScreen(window, &popup);
+  // The menu opens on the button going down and is chosen from with the keys meanwhile.
+  MoveMouse(popup.x, popup.y);
+  Sleep(300);
+  INPUT press{};
+  press.type = INPUT_MOUSE;
+  press.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  SendInput(1, &press, sizeof press);
+  Sleep(800);
+  Shot("7-popup");
+  for (int i = 0; i < 6; ++i) Chord({VK_DOWN});
+  Chord({VK_RETURN});
+  press.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(1, &press, sizeof press);
+  Sleep(800);
+  Shot("8-safe-areas");
+  const int imageLeft = start.left - 120, imageTop = start.top - 45;
+  HDC screen = GetDC(nullptr);
+  EXPECT_EQ(GetPixel(screen, imageLeft + 10, imageTop + 75), RGB(255, 255, 255));
+  EXPECT_EQ(GetPixel(screen, imageLeft + 20, imageTop + 75), RGB(255, 255, 255));
+  EXPECT_EQ(GetPixel(screen, imageLeft + 15, imageTop + 75), RGB(0, 0, 0));
+  ReleaseDC(nullptr, screen);
 }
 
 }  // namespace

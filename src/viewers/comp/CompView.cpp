@@ -14,6 +14,7 @@
 #include "platform/classlib/UReanimator.h"
 #include "platform/classlib/URegistrar.h"
 #include "platform/toolbox/QuickDraw.h"
+#include "ui/buttons/SimpleControls.h"
 #include "viewers/comp/LayerDrag.h"
 
 namespace {
@@ -74,13 +75,70 @@ CompView::~CompView() = default;
 void CompView::SetComposition(CorvaxCompGraph* composition) {
   mComposition = composition;
   mShownStamp = 0;
+  SetUpOverlayPopup();
   StartRepeating();
 }
 
-void CompView::SetShowSafeArea(bool show) {
-  if (show == mShowSafeArea) return;
-  mShowSafeArea = show;
+LPane* CompView::FindOverlayPopup() {
+  LWindow* window = GetWindow();
+  return window ? window->FindPaneByID(kOverlayPopupPane) : nullptr;
+}
+
+void CompView::SetUpOverlayPopup() {
+  auto* popup = dynamic_cast<CColorIconPopupButton*>(FindOverlayPopup());
+  if (!popup) return;
+  popup->SetMenu(27308);
+  popup->RemoveAllItems();
+  for (const char* text : {"Show Overlays While Playing", "-", "Show Effects", "Show Layer Handles",
+                           "Show Motion Paths", "Show Action-Title Safe Marker", "-",
+                           "Set Effects Color...", "Set Layer Handles Color...",
+                           "Set Motion Path Color...", "Set Action-Title Safe Marker Color..."}) {
+    Str255 item;
+    item[0] = UInt8(std::strlen(text));
+    std::memcpy(item + 1, text, item[0]);
+    popup->AppendItem(item);
+  }
+  popup->SetItemMark(kOverlaysWhilePlayingItem, mShowOverlaysWhilePlaying);
+  popup->SetItemMark(kShowEffectsItem, mShowEffects);
+  popup->SetItemMark(kShowLayerHandlesItem, mShowLayerHandles);
+  popup->SetItemMark(kShowMotionPathsItem, mShowMotionPaths);
+  popup->SetItemMark(kShowSafeAreaItem, mShowSafeArea);
+  popup->AddListener(this);
+}
+
+void CompView::ChooseOverlayOption(SInt32 item) {
+  bool* toggle = nullptr;
+  switch (item) {
+    case kOverlaysWhilePlayingItem:
+      toggle = &mShowOverlaysWhilePlaying;
+      break;
+    case kShowEffectsItem:
+      toggle = &mShowEffects;
+      break;
+    case kShowLayerHandlesItem:
+      toggle = &mShowLayerHandles;
+      break;
+    case kShowMotionPathsItem:
+      toggle = &mShowMotionPaths;
+      break;
+    case kShowSafeAreaItem:
+      toggle = &mShowSafeArea;
+      break;
+    default:
+      return;  // separators; the colour dialogs are not built yet
+  }
+  *toggle = !*toggle;
+  if (auto* popup = dynamic_cast<CColorIconPopupButton*>(FindOverlayPopup()))
+    popup->SetItemMark(item, *toggle);
   Refresh();
+}
+
+void CompView::ListenToMessage(MessageT message, void* ioParam) {
+  if (message == msg_OverlayOptions) {
+    if (ioParam) ChooseOverlayOption(*static_cast<const SInt32*>(ioParam) & 0xFFFF);
+    return;
+  }
+  FilmClass::ListenToMessage(message, ioParam);
 }
 
 CompViewMapping CompView::GetMapping() const {
@@ -163,6 +221,7 @@ void CompView::DrawOverlays(const GrPortPtr& local) {
   RGBForeColor(&kHandleColor);
   PenNormal();
   for (CompLayer* layer : graph.GetSelectedLayers()) {
+    if (!mShowLayerHandles) break;
     const LayerPlacement p = PlaceLayer(*layer, t);
     auto at = [&](DPoint q) { return toPort(view.CompToView(p.LayerToComp(q))); };
     const DPoint corners[4] = {

@@ -23,6 +23,17 @@
 #include "viewers/comp/CompOverlays.h"
 
 enum : ResID { kCompWindowID = 10008 };
+enum : PaneIDT { kOverlayPopupPane = 'OPop' };
+enum : MessageT { msg_OverlayOptions = 'OPop' };
+
+// The overlay options popup's items (MENU 27308): the toggles carry a check mark.
+enum : SInt32 {
+  kOverlaysWhilePlayingItem = 1,
+  kShowEffectsItem = 3,
+  kShowLayerHandlesItem = 4,
+  kShowMotionPathsItem = 5,
+  kShowSafeAreaItem = 6,
+};
 
 // A clip row dragged from the bin: its clip's object id, stamp then serial, big-endian 32 bits
 // each.
@@ -43,7 +54,10 @@ class CompView : public FilmClass, public LDropArea, public LPeriodical {
   void SetComposition(CorvaxCompGraph* composition);
   CorvaxCompGraph* GetComposition() const { return mComposition; }
   bool GetShowSafeArea() const { return mShowSafeArea; }
-  void SetShowSafeArea(bool show);
+  bool GetShowLayerHandles() const { return mShowLayerHandles; }
+  // An item of the overlay options popup: a toggle flips its switch and its check mark.
+  void ChooseOverlayOption(SInt32 item);
+  void ListenToMessage(MessageT message, void* ioParam) override;
 
   // Composition pixels to view coordinates (the zoom and where the image lies in the view).
   CompViewMapping GetMapping() const;
@@ -70,7 +84,14 @@ class CompView : public FilmClass, public LDropArea, public LPeriodical {
   UInt64 GeometryStamp() const;
   DPoint PortToView(Point portPoint) const;
 
+  void SetUpOverlayPopup();
+  LPane* FindOverlayPopup();
+
   CorvaxCompGraph* mComposition = nullptr;
+  bool mShowOverlaysWhilePlaying = false;
+  bool mShowEffects = true;
+  bool mShowLayerHandles = true;
+  bool mShowMotionPaths = true;
   bool mShowSafeArea = false;
   UInt64 mShownStamp = 0;
 };
