@@ -407,7 +407,7 @@ TEST_F(AppCoreProgram, EveryMenuItemIsEnabledOrGreyedAsTheProgramStands) {
               {"Paste", false},
               {"Purge All Caches", true}});
   close();
-  ExpectMenu(open('C'), "Composite", {{"New Composite", false}});
+  ExpectMenu(open('C'), "Composite", {{"New Composite", true}});  // a project without a composition
   close();
   HWND windows = open('W');
   Shot("menu-windows");
