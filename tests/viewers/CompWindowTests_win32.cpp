@@ -180,13 +180,12 @@ LONG Height(const RECT& r) { return r.bottom - r.top; }
 
 class CompWindowUnderWine : public ::testing::Test {
  protected:
-  void SetUp() override {
-    CreateDirectoryA(WorkFolder().c_str(), nullptr);
+  void SetUp() override { CreateDirectoryA(WorkFolder().c_str(), nullptr); }
+  void Start(const std::string& arguments) {
     ASSERT_TRUE(CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE));
-    ASSERT_TRUE(WriteProject("two layers.cpj"));
     ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr)
         << "a Vistrel is already running";
-    StartProgram(mVistrel, Program(), "\"two layers.cpj\"", WorkFolder().c_str());
+    StartProgram(mVistrel, Program(), arguments, WorkFolder().c_str());
     ASSERT_TRUE(mVistrel.ok) << Program() << " error " << GetLastError();
     mFrame = WaitForFrame();
     ASSERT_NE(mFrame, nullptr);
@@ -215,7 +214,27 @@ class CompWindowUnderWine : public ::testing::Test {
   HWND mClient = nullptr;
 };
 
+TEST_F(CompWindowUnderWine, NewCompositeOpensAnEmptyComposition) {
+  Start("");
+  Focus();
+  // Composite > New Composite, chosen from the keyboard, in the project the program starts with.
+  Chord({VK_MENU, 'C'});
+  Sleep(300);
+  Chord({'N'});
+  HWND window = WaitFor([this] { return FindChildTitled(mClient, "Composite 1"); }, 10000);
+  Shot("0-new-composite");
+  ASSERT_NE(window, nullptr) << "New Composite opened no composition window";
+  // The default frame, 320 x 240, black: no layer shows.
+  Sleep(500);
+  EXPECT_EQ(Width(FindColour(window, RGB(255, 0, 0))), 0);
+  RECT client;
+  GetClientRect(window, &client);
+  EXPECT_GE(client.right, 320);
+}
+
 TEST_F(CompWindowUnderWine, CornerDragScalesTheFrontLayerBodyDragMovesItUndoRestores) {
+  ASSERT_TRUE(WriteProject("two layers.cpj"));
+  Start("\"two layers.cpj\"");
   Focus();
   Shot("0-project");
   // Windows > Composite, chosen from the keyboard.
