@@ -42,6 +42,7 @@
 #include "platform/win32/WindowProcs_win32.h"
 #include "ui/buttons/PictureButtons.h"
 #include "ui/rows/ContextMenus.h"
+#include "viewers/clip/CanvasClipboard.h"
 #include "viewers/clip/ClipWindow.h"
 
 namespace {
@@ -196,6 +197,7 @@ void ProgramMain(HINSTANCE instance) {
   InstallTransformBlitEngine();
   InstallWin32PortBridge();
   InstallWin32ClipWindowPlacement();
+  InstallWin32CanvasClipboard();
   InstallWin32MouseSource();
   InstallWin32ContextMenuTracker();
   InstallWin32StandardFile();

@@ -31,6 +31,9 @@ class GWorldView : public LView {
   void BeginImageDrag();
   void EndImageDrag();
 
+  // The shown image scaled to fit the pane, its proportions kept, at the pane's top left.
+  void DrawSelf() override;
+
  private:
   GrPortPtr mMainImage;
   GrPortPtr mSecondImage;

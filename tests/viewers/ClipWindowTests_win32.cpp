@@ -108,73 +108,84 @@ Bytes Frame(const char* tag, UInt32 version, const Bytes& fields) {
 
 Bytes TimeRange(int low, int high) { return Frame("TimR", 2, Bytes().u8(0).u32(low).u32(high)); }
 
-// Writes projects\<project> with one clip on projects\Footage\<footage>; the clip reopens.
-bool WriteProject(const std::string& project, const std::string& footage, int width, int height,
-                  int frames, int inPoint = 0, int outPoint = 0) {
-  if (inPoint == 0) inPoint = 1;
-  if (outPoint == 0) outPoint = frames;
+// One clip of a project: its footage file, size, frames and in/out points; `pattern` is the
+// frame number the footage's first frame draws (so two clips can differ).
+struct ClipSpec {
+  std::string footage;
+  int width, height, frames, inPoint, outPoint, pattern;
+};
+
+// Writes projects\<project> with the clips on projects\Footage; each clip reopens its window.
+bool WriteProjectOf(const std::string& project, const std::vector<ClipSpec>& specs) {
   const std::string folder = WorkFolder() + "\\projects";
   CreateDirectoryA(folder.c_str(), nullptr);
   CreateDirectoryA((folder + "\\Footage").c_str(), nullptr);
-  RawFootageHeader header;
-  header.width = UInt16(width);
-  header.height = UInt16(height);
-  header.frameCount = UInt32(frames);
-  header.timeScale = 24000;
-  std::vector<std::vector<UInt8>> pixels;
-  for (int f = 1; f <= frames; ++f) pixels.push_back(FramePixels(width, height, f));
-  if (!WriteRawFootage(folder + "\\Footage\\" + footage, header, pixels)) return false;
-
-  Bytes record;
-  record.u8(1).pstr("Footage\\" + footage);
-  Bytes reference;
-  reference.u32(1).u8(1).u32(UInt32(record.b.size())).add(record);
-  const Bytes ioType = Frame("ioty", 1, Bytes().tag("VRAW").tag("ZTRP").pstr(""));
-  Bytes clipFields;
-  clipFields.u32(0x12345)
-      .u32(7)
-      .u8(1)
-      .add(Frame("namB", 1, Bytes().str("").u32(0).str("")))
-      .str(footage)
-      .add(TimeRange(1, frames))          // loaded
-      .add(TimeRange(inPoint, outPoint))  // in/out
-      .add(TimeRange(1, frames))          // frames
-      .tag("BGRA")
-      .u16(0)
-      .u16(0)
-      .u16(0)
-      .u16(0xFFFF)
-      .rect(0, 0, height, width)
-      .u16(0)
-      .tag("BGRA")
-      .u32(4)
-      .u32(0)
-      .u16(0)
-      .u16(0)
-      .u16(0)
-      .u8(0)
-      .u8(1)
-      .u8(0)
-      .u8(0)
-      .u32(24000)
-      .u32(1000)
-      .f64(1.0)
-      .add(ioType)
-      .add(reference)
-      .u8(0)
-      .u32(3)
-      .rect(0, 0, 0, 0)
-      .f32(1.0f)
-      .add(ioType)
-      .rect(0, 0, 0, 0)
-      .add(reference)
-      .u8(0)
-      .u32(0)
-      .u8(0)
-      .u32(1);
-  const Bytes clip = Frame("clip", 2, clipFields);
-  const Bytes item = Frame("clBI", 1, Bytes().add(clip).u8(1).u32(0xFFFFFFFF));
-  const Bytes bin = Frame("prBN", 1, Bytes().u32(1).add(item));
+  Bytes items;
+  UInt32 id = 0x12345;
+  for (const ClipSpec& spec : specs) {
+    const std::string& footage = spec.footage;
+    const int width = spec.width, height = spec.height, frames = spec.frames;
+    const int inPoint = spec.inPoint, outPoint = spec.outPoint;
+    RawFootageHeader header;
+    header.width = UInt16(width);
+    header.height = UInt16(height);
+    header.frameCount = UInt32(frames);
+    header.timeScale = 24000;
+    std::vector<std::vector<UInt8>> pixels;
+    for (int f = 1; f <= frames; ++f)
+      pixels.push_back(FramePixels(width, height, f - 1 + spec.pattern));
+    if (!WriteRawFootage(folder + "\\Footage\\" + footage, header, pixels)) return false;
+    Bytes record;
+    record.u8(1).pstr("Footage\\" + footage);
+    Bytes reference;
+    reference.u32(1).u8(1).u32(UInt32(record.b.size())).add(record);
+    const Bytes ioType = Frame("ioty", 1, Bytes().tag("VRAW").tag("ZTRP").pstr(""));
+    Bytes clipFields;
+    clipFields.u32(id++)
+        .u32(7)
+        .u8(1)
+        .add(Frame("namB", 1, Bytes().str("").u32(0).str("")))
+        .str(footage)
+        .add(TimeRange(1, frames))          // loaded
+        .add(TimeRange(inPoint, outPoint))  // in/out
+        .add(TimeRange(1, frames))          // frames
+        .tag("BGRA")
+        .u16(0)
+        .u16(0)
+        .u16(0)
+        .u16(0xFFFF)
+        .rect(0, 0, height, width)
+        .u16(0)
+        .tag("BGRA")
+        .u32(4)
+        .u32(0)
+        .u16(0)
+        .u16(0)
+        .u16(0)
+        .u8(0)
+        .u8(1)
+        .u8(0)
+        .u8(0)
+        .u32(24000)
+        .u32(1000)
+        .f64(1.0)
+        .add(ioType)
+        .add(reference)
+        .u8(0)
+        .u32(3)
+        .rect(0, 0, 0, 0)
+        .f32(1.0f)
+        .add(ioType)
+        .rect(0, 0, 0, 0)
+        .add(reference)
+        .u8(0)
+        .u32(0)
+        .u8(0)
+        .u32(1);
+    const Bytes clip = Frame("clip", 2, clipFields);
+    items.add(Frame("clBI", 1, Bytes().add(clip).u8(1).u32(0xFFFFFFFF)));
+  }
+  const Bytes bin = Frame("prBN", 1, Bytes().u32(UInt32(specs.size())).add(items));
   const Bytes proj = Frame("proj", 1, Bytes().u32(1).str(project).add(bin));
   const Bytes binWindow =
       Frame("bwst", 1, Bytes().u16(0).u16(0).u16(280).u16(288).u8(0).u8(0).u8(1));
@@ -187,6 +198,14 @@ bool WriteProject(const std::string& project, const std::string& footage, int wi
   if (out == nullptr) return false;
   const bool ok = std::fwrite(file.b.data(), 1, file.b.size(), out) == file.b.size();
   return std::fclose(out) == 0 && ok;
+}
+
+// One clip on projects\Footage\<footage>.
+bool WriteProject(const std::string& project, const std::string& footage, int width, int height,
+                  int frames, int inPoint = 0, int outPoint = 0) {
+  return WriteProjectOf(project,
+                        {ClipSpec{footage, width, height, frames, inPoint == 0 ? 1 : inPoint,
+                                  outPoint == 0 ? frames : outPoint, 1}});
 }
 
 // ---- screenshots as PNG: stored deflate blocks, no library needed
@@ -428,8 +447,13 @@ class ClipWindowUnderWine : public ::testing::Test {
     if (mVistrel.ok && mVistrel.WaitForExit(0) == STILL_ACTIVE) {
       if (HWND box = FindDialogOf(mVistrel)) PostMessageA(box, WM_COMMAND, IDOK, 0);
       PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
-      if (HWND box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 3000))
+      // Each changed document asks whether to save it: no, to each.
+      for (int i = 0; i < 4 && mVistrel.WaitForExit(0) == STILL_ACTIVE; ++i) {
+        HWND box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 3000);
+        if (box == nullptr) break;
         PostMessageA(box, WM_COMMAND, IDNO, 0);
+        Sleep(300);
+      }
       EXPECT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u);
     }
   }
@@ -466,7 +490,11 @@ class ClipWindowUnderWine : public ::testing::Test {
 struct Expected {
   int channel = 0;  // 0 RGB, 1 matte, 2 red
   int frame = 1;
+  bool inverted = false;  // the colour bytes complemented
+  int flipWidth = 0;      // mirrored left to right in a frame this wide
   COLORREF At(int x, int y) const {
+    if (flipWidth > 0) x = flipWidth - 1 - x;
+    if (inverted) return RGB(255 - Red(x, y, frame), 255 - Green(x, y), 255 - Blue(x, y));
     switch (channel) {
       case 1: {
         const UInt8 a = Alpha(x, y);
@@ -878,6 +906,280 @@ TEST_F(ClipWindowUnderWine, AFilmTakesItsKeysAndItsMenusFollowTheDisplayAndPaint
   EXPECT_EQ(paintMarks("film-paint-alpha"), "----x-") << "Ctrl+Alt+4 paints alpha";
   Chord({VK_CONTROL, VK_MENU, VK_OEM_3});
   EXPECT_EQ(paintMarks("film-paint-rgb-again"), "x-----") << "Ctrl+Alt+` paints RGB again";
+}
+
+// The Calculate menu from the keyboard: each command runs over the in/out range only, and one
+// Ctrl+Z takes the whole range back.
+TEST_F(ClipWindowUnderWine, CalculateMenuCommandsRunOverTheInOutRangeAndUndoAsOneStep) {
+  ASSERT_TRUE(CopyProgram());
+  constexpr int kW = 320, kH = 240, kIn = 3, kOut = 8;
+  ASSERT_TRUE(WriteProject("calc.cpj", "calc.vraw", kW, kH, 10, kIn, kOut));
+  Start("calc.cpj");
+  HWND window = WaitForClipWindow("calc.vraw");
+  ASSERT_NE(window, nullptr) << "the film's window did not open; box: "
+                             << ChildTexts(FindDialogOf(mVistrel));
+  Focus();
+  SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
+  Sleep(500);
+
+  auto press = [](std::initializer_list<WORD> keys) {
+    for (WORD key : keys) SendKey(key, true);
+    for (auto key = std::rbegin(keys); key != std::rend(keys); ++key) SendKey(*key, false);
+    Sleep(400);
+  };
+  // Alt+A opens Calculate; then the items' letters.
+  auto calculate = [&](std::initializer_list<WORD> letters) {
+    press({VK_MENU, 'A'});
+    for (WORD letter : letters) press({letter});
+    Sleep(1500);
+  };
+  std::string why;
+  // Every frame of the clip as shown after Home / Shift+Home and X: inside in/out as `inside`,
+  // the others as the footage.
+  auto checkFrames = [&](Expected inside, const char* what) {
+    press({VK_SHIFT, VK_HOME});
+    for (int frame = kIn; frame <= kOut; ++frame) {
+      inside.frame = frame;
+      EXPECT_EQ(CountWrongPixels(window, 1.0, 0, 0, 0, 0, kW, kH, inside, &why), 0)
+          << what << ", frame " << frame << ": " << why;
+      press({'X'});
+    }
+    for (int frame : {1, 10}) {
+      press({WORD(frame == 1 ? VK_HOME : VK_END)});
+      EXPECT_EQ(CountWrongPixels(window, 1.0, 0, 0, 0, 0, kW, kH, Expected{0, frame}, &why), 0)
+          << what << ": frame " << frame << " lies outside in/out: " << why;
+    }
+  };
+
+  calculate({'I'});  // Invert Channel(s)
+  Expected inverted;
+  inverted.inverted = true;
+  checkFrames(inverted, "Invert Channel(s)");
+  press({VK_SHIFT, VK_HOME});
+  Shot("calc-inverted");
+  press({VK_CONTROL, 'Z'});
+  Sleep(1000);
+  checkFrames(Expected{}, "after undo");
+
+  calculate({'F', 'H'});  // Flip > Horizontal
+  Expected flipped;
+  flipped.flipWidth = kW;
+  checkFrames(flipped, "Flip Horizontal");
+  press({VK_CONTROL, 'Z'});
+  Sleep(1000);
+  checkFrames(Expected{}, "after the flip's undo");
+
+  // Blur Filters > Gaussian...: the radius typed into its dialog. The blue ramp wraps from 255 to
+  // 2 between columns 85 and 86; the blur mixes the two there.
+  press({VK_SHIFT, VK_HOME});
+  press({VK_MENU, 'A'});
+  press({'B'});
+  press({'G'});
+  HWND dialog = WaitFor([] { return FindWindowA(nullptr, "Gaussian Filter"); }, 10000);
+  if (dialog == nullptr) Shot("calc-no-dialog");
+  ASSERT_NE(dialog, nullptr) << "Gaussian... brought no dialog; box: "
+                             << ChildTexts(FindDialogOf(mVistrel));
+  Sleep(500);
+  press({'4'});
+  Shot("calc-gaussian-dialog");
+  press({VK_RETURN});
+  ASSERT_NE(
+      WaitFor([] { return FindWindowA(nullptr, "Gaussian Filter") ? nullptr : HWND(1); }, 10000),
+      nullptr)
+      << "the dialog stayed";
+  Sleep(2000);
+  POINT wrap{86, 40};
+  ClientToScreen(window, &wrap);
+  HDC screen = GetDC(nullptr);
+  const COLORREF blurred = GetPixel(screen, wrap.x, wrap.y);
+  ReleaseDC(nullptr, screen);
+  EXPECT_GT(GetBValue(blurred), 40) << "column 86 keeps its blue of 2 unblurred";
+  EXPECT_LT(GetBValue(blurred), 220);
+  Shot("calc-gaussian");
+  press({VK_CONTROL, 'Z'});
+  Sleep(1000);
+  checkFrames(Expected{}, "after the blur's undo");
+}
+
+// A mouse drag with the real cursor and button: pressed at the first point, moved in steps,
+// released at the last.
+void Drag(POINT from, POINT to) {
+  auto move = [](int x, int y) {
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = LONG((x * 65536 + 32768) / GetSystemMetrics(SM_CXSCREEN));
+    input.mi.dy = LONG((y * 65536 + 32768) / GetSystemMetrics(SM_CYSCREEN));
+    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    SendInput(1, &input, sizeof input);
+    Sleep(40);
+  };
+  auto button = [](DWORD flag) {
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = flag;
+    SendInput(1, &input, sizeof input);
+    Sleep(80);
+  };
+  move(from.x, from.y);
+  button(MOUSEEVENTF_LEFTDOWN);
+  for (int i = 1; i <= 8; ++i)
+    move(from.x + (to.x - from.x) * i / 8, from.y + (to.y - from.y) * i / 8);
+  Sleep(150);
+  button(MOUSEEVENTF_LEFTUP);
+  Sleep(300);
+}
+
+POINT OnScreen(HWND window, int x, int y) {
+  POINT p{x, y};
+  ClientToScreen(window, &p);
+  return p;
+}
+
+COLORREF ScreenAt(HWND window, int x, int y) {
+  HDC screen = GetDC(nullptr);
+  const POINT p = OnScreen(window, x, y);
+  const COLORREF c = GetPixel(screen, p.x, p.y);
+  ReleaseDC(nullptr, screen);
+  return c;
+}
+
+std::string Hex(COLORREF c) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%06lx", static_cast<unsigned long>(c));
+  return text;
+}
+
+// The canvas's selection in the real program: the marquee chosen in the Tools palette selects a
+// rectangle with a real drag; the arrows lift it and move it; Return drops it; Undo Step and Redo
+// Step go back and forth over the drop and the lift; Copy puts it on the Windows clipboard as a
+// bitmap (read here with the clipboard calls), and Paste in the second clip's window floats it
+// there, to be dropped.
+TEST_F(ClipWindowUnderWine, SelectsFloatsNudgesDropsUndoesAndPastesBetweenWindows) {
+  ASSERT_TRUE(CopyProgram());
+  constexpr int kW = 240, kH = 160;
+  ASSERT_TRUE(WriteProjectOf("select.cpj", {ClipSpec{"left.vraw", kW, kH, 2, 1, 2, 1},
+                                            ClipSpec{"right.vraw", kW, kH, 2, 1, 2, 4}}));
+  Start("select.cpj");
+  HWND left = WaitForClipWindow("left.vraw");
+  HWND right = WaitForClipWindow("right.vraw");
+  ASSERT_NE(left, nullptr) << ChildTexts(FindDialogOf(mVistrel));
+  ASSERT_NE(right, nullptr);
+  Focus();
+  // Side by side, clear of the Tools palette at the screen's left.
+  RECT outer;
+  GetWindowRect(left, &outer);
+  const int width = outer.right - outer.left, height = outer.bottom - outer.top;
+  MoveWindow(left, 140, 10, width, height, TRUE);
+  MoveWindow(right, 160 + width, 10, width, height, TRUE);
+  Sleep(300);
+
+  // The marquee: button 6 of the Tools palette, the second of its first row.
+  PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(1790, 0), 0);
+  HWND tools =
+      WaitFor([this] { return FindVisibleWindowOf(mVistrel, "LFloaterClass", "Tools"); }, 10000);
+  ASSERT_NE(tools, nullptr) << "no Tools palette";
+  Sleep(400);
+  // The first click may only bring the palette forward; a second on the chosen tool keeps it.
+  const POINT marquee = OnScreen(tools, 4 + 28 + 14, 4 + 14);
+  Click(marquee.x, marquee.y);
+  Click(marquee.x, marquee.y);
+
+  SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(left), 0);
+  Sleep(400);
+  const Expected leftFrame{0, 1}, rightFrame{0, 4};
+  // Image (40, 30) to (100, 70) at 100 %: the view's pixels are the image's.
+  Drag(OnScreen(left, 40, 30), OnScreen(left, 100, 70));
+  Shot("select-rectangle");
+  EXPECT_EQ(ScreenAt(left, 60, 50), leftFrame.At(60, 50)) << "inside the selection: the frame";
+  {
+    const COLORREF edge = ScreenAt(left, 41, 30);
+    EXPECT_TRUE(edge == RGB(0, 0, 0) || edge == RGB(255, 255, 255))
+        << "the outline on the selection's top edge: " << Hex(edge);
+    EXPECT_EQ(ScreenAt(left, 60, 28), leftFrame.At(60, 28)) << "above the selection";
+  }
+
+  // Arrows: lifted, then 5 right and 3 down.
+  for (int i = 0; i < 5; ++i) Chord({VK_RIGHT});
+  for (int i = 0; i < 3; ++i) Chord({VK_DOWN});
+  Shot("select-nudged");
+  struct Probe {
+    int x, y;
+    COLORREF expected;
+    const char* what;
+  };
+  const COLORREF white = RGB(255, 255, 255);
+  const Probe moved[] = {
+      {65, 53, leftFrame.At(60, 50), "a moved pixel"},
+      {103, 71, leftFrame.At(98, 68), "inside the moved bottom-right corner"},
+      {42, 50, white, "the source strip the move uncovered: the background colour"},
+      {60, 31, white, "the source strip above"},
+      {120, 90, leftFrame.At(120, 90), "outside: the frame"},
+  };
+  auto check = [&](HWND window, const Probe* probes, size_t n, const char* when) {
+    for (size_t i = 0; i < n; ++i)
+      EXPECT_EQ(Hex(ScreenAt(window, probes[i].x, probes[i].y)), Hex(probes[i].expected))
+          << when << ": " << probes[i].what << " at " << probes[i].x << ", " << probes[i].y;
+  };
+  check(left, moved, std::size(moved), "nudged");
+
+  Chord({VK_RETURN});  // drop
+  Shot("select-dropped");
+  check(left, moved, std::size(moved), "dropped");
+
+  const Probe original[] = {
+      {65, 53, leftFrame.At(65, 53), "the frame before the lift"},
+      {42, 50, leftFrame.At(42, 50), "the source before the lift"},
+  };
+  Chord({VK_CONTROL, VK_MENU, 'Z'});  // Undo Step: the drop
+  Chord({VK_CONTROL, VK_MENU, 'Z'});  // Undo Step: the lift
+  Shot("select-undone");
+  check(left, original, std::size(original), "undone");
+  Chord({VK_CONTROL, VK_SHIFT, 'Z'});  // Redo Step: the lift
+  Chord({VK_CONTROL, VK_SHIFT, 'Z'});  // Redo Step: the drop
+  Shot("select-redone");
+  check(left, moved, std::size(moved), "redone");
+
+  // Copy: the Windows clipboard holds the selected pixels as a bitmap.
+  Chord({VK_CONTROL, 'C'});
+  Sleep(300);
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EXPECT_TRUE(IsClipboardFormatAvailable(CF_DIB));
+  HANDLE dib = GetClipboardData(CF_DIB);
+  ASSERT_NE(dib, nullptr) << "no bitmap on the clipboard";
+  {
+    const auto* header = static_cast<const BITMAPINFOHEADER*>(GlobalLock(dib));
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->biWidth, 60);
+    EXPECT_EQ(std::abs(header->biHeight), 40);
+    EXPECT_EQ(header->biBitCount, 32);
+    const auto* bits = reinterpret_cast<const UInt8*>(header) + header->biSize;
+    // The top-left pixel of a bottom-up bitmap is its last row's first; the selection's top-left
+    // now holds what was lifted from (40, 30).
+    const int row = header->biHeight > 0 ? header->biHeight - 1 : 0;
+    const UInt8* p = bits + size_t(row) * size_t(header->biWidth) * 4;
+    const COLORREF got = RGB(p[2], p[1], p[0]);
+    EXPECT_EQ(Hex(got), Hex(leftFrame.At(40, 30))) << "the clipboard bitmap's top-left pixel";
+    GlobalUnlock(dib);
+  }
+  CloseClipboard();
+
+  // Paste in the other window: a floating selection where it was copied from; Return drops it.
+  SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(right), 0);
+  Sleep(400);
+  Chord({VK_CONTROL, 'V'});
+  Shot("select-pasted");
+  // Dragged with the mouse from inside it, 10 right and 5 down, then dropped.
+  Drag(OnScreen(right, 70, 50), OnScreen(right, 80, 55));
+  Shot("select-pasted-dragged");
+  Chord({VK_RETURN});
+  Shot("select-pasted-dropped");
+  const Probe pasted[] = {
+      {75, 58, leftFrame.At(60, 50), "a pasted pixel of the first clip, dragged"},
+      {52, 40, rightFrame.At(52, 40), "where the paste began: the second clip's own frame"},
+      {130, 100, rightFrame.At(130, 100), "outside: the second clip's own frame"},
+  };
+  check(right, pasted, std::size(pasted), "pasted");
+  // Both clips now have changed frames: the quit asks for each (the teardown answers no).
 }
 
 TEST_F(ClipWindowUnderWine, DrawsAFullHDFrameWithinTwiceAPlainStretchDIBits) {

@@ -17,7 +17,9 @@
 #include "app/core/AppKeys.h"
 #include "app/core/AppState.h"
 #include "app/core/ClassPalettes.h"
+#include "app/core/ClipCommands.h"
 #include "app/core/CommandLine.h"
+#include "app/core/FilmImageCommands.h"
 #include "app/core/FloatingWindowCommander.h"
 #include "app/core/Hints.h"
 #include "app/core/KeyState.h"
@@ -43,6 +45,7 @@
 #include "platform/movie/StandardFile.h"
 #include "platform/toolbox/Files.h"
 #include "ui/buttons/SimpleControls.h"
+#include "viewers/clip/CanvasTools.h"
 #include "viewers/clip/ClipWindow.h"
 #include "viewers/clip/FilmDoc.h"
 
@@ -159,7 +162,14 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
   SetFilmDocServices(FilmDocServices{
       IsShiftKeyDown, IsControlKeyDown, IsAltKeyDown,
       [](const Clip& clip, CommandT command) { RunClipFileCommand(clip, command); }});
+  InstallFilmImageCommands();
+  // The canvas's lifts and cuts leave the second paint colour.
+  SetCanvasServices(CanvasServices{[]() -> RGBColor {
+    const ColorSettings* colors = gZoetropeApp ? gZoetropeApp->GetColorSettings() : nullptr;
+    return colors != nullptr ? colors->GetBackColor() : RGBColor{0xFFFF, 0xFFFF, 0xFFFF};
+  }});
   RegisterAppViewClasses();
+  InstallNewClipServices();
   mMonitorLUT = std::make_unique<MonitorLUT>();
   mFloatingCommander = new FloatingWindowCommander(this);
   CreatePaintTools();
@@ -394,6 +404,23 @@ bool CZoetropeApp::ObeyCommand(CommandT command, void* ioParam) {
       }
       SetUpdateCommandStatus(true);
       return true;
+    case cmd_New:
+    case cmd_ClipSettings:
+    case cmd_ClipSettingsAlt:
+    case cmd_ClipProxySettings:
+    case cmd_ClipProxySettingsAlt:
+    case cmd_LoadFrames:
+    case cmd_LoadFramesAlt:
+      try {
+        if (command == cmd_New)
+          RunNewClipCommand(*this);
+        else
+          RunClipSettingsCommand(*this, command);
+      } catch (...) {
+        if (!ReportCaughtException(FailureHandler::Command)) throw;
+      }
+      SyncProjectWindows();
+      return true;
     case cmd_ImportFootage: {
       // The open dialog lists the files of the table's readable types; the one chosen is opened
       // as any document is, so footage becomes a clip and a project file opens.
@@ -534,8 +561,18 @@ void CZoetropeApp::FindCommandStatus(CommandT command, Boolean& outEnabled, Bool
       outEnabled = ProjectDocument() != nullptr;  // the bin window is there with its document
       return;
     case cmd_New:
+      outEnabled = true;
+      return;
+    case cmd_ClipSettings:
+    case cmd_ClipSettingsAlt:
+    case cmd_ClipProxySettings:
+    case cmd_ClipProxySettingsAlt:
+    case cmd_LoadFrames:
+    case cmd_LoadFramesAlt:
+      outEnabled = SelectedClip(*this).HasClip();
+      return;
     case cmd_Open:
-      // New Clip and Open have no dialogs yet: greyed, rather than doing nothing.
+      // Open has no dialog yet: greyed, rather than doing nothing.
       outEnabled = false;
       return;
     case cmd_HelpContents:

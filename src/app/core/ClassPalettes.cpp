@@ -10,6 +10,7 @@
 #include "ui/buttons/PictureButtons.h"
 #include "ui/text/EditFields.h"
 #include "ui/text/RubText.h"
+#include "viewers/clip/CanvasTools.h"
 
 namespace {
 
@@ -78,7 +79,10 @@ void LinkPalettePanes(Palette palette, LWindow& window, LListener& application) 
       Find<LPane>(window, 140);  // the colour swatch
       // The arrow starts selected; the application hears the choices the user makes after.
       Find<TGroupButton>(window, kArrowToolID).SelectInGroup(1);
-      for (PaneIDT id : kToolButtonIDs) Find<TGroupButton>(window, id).AddListener(&application);
+      for (PaneIDT id : kToolButtonIDs) {
+        Find<TGroupButton>(window, id).AddListener(&application);
+        Find<TGroupButton>(window, id).AddListener(&GetCanvasToolButtonListener());
+      }
       break;
     }
     case Palette::Info:

@@ -9,6 +9,7 @@
 #include "app/core/ClassPalettes.h"
 #include "app/core/PreferencesDialog.h"
 #include "app/core/ProgressDialogs.h"
+#include "clip/ui/ClipPanels.h"
 #include "platform/classlib/LDialogBox.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/StDialogHandler.h"
@@ -80,6 +81,7 @@ void RegisterAppViewClasses() {
   RegisterCompViewClasses();
   RegisterProgressViewClasses();
   RegisterPreferencesViewClasses();
+  RegisterClipPanelClasses();
 }
 
 EKeyStatus DecimalKeyFilter(UInt16 character, UInt16 modifiers) {

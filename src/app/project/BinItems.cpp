@@ -18,9 +18,13 @@
 
 namespace {
 
+// Until saving is installed the question is still asked (the documents' own dialog), so that a
+// changed clip can be left unsaved; a save itself fails.
 class NoClipSaveServices : public ClipSaveServices {
  public:
-  SInt16 AskSaveChanges(ConstStr255Param) override { return kAnswerCancel; }
+  SInt16 AskSaveChanges(ConstStr255Param caption) override {
+    return GetDocumentQuestions().AskSaveChanges(caption);
+  }
   bool SaveClip(Clip&, SInt32, const FSSpec&) override { return false; }
   bool RevertClip(Clip&) override { return false; }
 };

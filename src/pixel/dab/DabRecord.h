@@ -84,6 +84,7 @@ struct DabRecord {
   DabSurface maskPort;    // optional 8-bit mask; 255 protects a pixel completely
   DabSurface bufferPort;  // the stroke buffer, one 32-bit pixel per frame pixel
   DabSurface samplePort;  // the image the sampled loops take their pixels from
+  DabSurface workPort;    // the smudge's working copy: every row of a dab, the frame only its field
   BrushBlendMode blendMode = kBrushNormal;
   double opacity = 1.0;  // 0 to 1, used as the byte trunc(opacity x 255)
   const RGBColor* paintColor = nullptr;
@@ -141,6 +142,14 @@ void DodgeBurnDabDispatch(DabRecord& record);
 // throws 'nilP' before the blend mode is looked at; see SourceDabLoop.cpp.
 void SourceDabDispatch(DabRecord& record);
 
+// Runs one dab of the smudge while a stroke paints one field (field mode 1 or 2; a whole-frame
+// smudge goes to SourceDabDispatch): colour picked up from the sample port (the frame as the stroke
+// began, shifted by the brush's movement) into the colour the stroke buffer carries, laid through
+// the blend mode into the working port, and into the destination on the field's rows. A 'BGRA'
+// sample port runs the first set of loops, any other (A, R, G, B) the second; see
+// SmudgeDabLoop.cpp. The same refusals as SourceDabDispatch.
+void SmudgeDabDispatch(DabRecord& record);
+
 // A family's loop instance for a mode, as the dispatcher runs it once the store is chosen (for
 // tests and benchmarks that set the store themselves); null for a value that names no mode.
 using DabLoopFn = void (*)(DabRecord& record);
@@ -149,6 +158,7 @@ DabLoopFn PencilDabLoopFor(BrushBlendMode mode);
 DabLoopFn BlurSharpenDabLoopFor(BrushBlendMode mode);
 DabLoopFn DodgeBurnDabLoopFor(BrushBlendMode mode);
 DabLoopFn SourceDabLoopFor(BrushBlendMode mode, bool bgraSample);
+DabLoopFn SmudgeDabLoopFor(BrushBlendMode mode, bool bgraSample);
 
 // The frame area that rect (left, top, right, bottom) covers under matrix: horizontally rounded
 // outward, vertically inward. The truncated form takes the corners' extremes truncated toward zero.

@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+#include "pixel/common/PixelMath.h"
+
 namespace imageops {
 
 struct ImageOpParams {
@@ -119,6 +121,18 @@ struct FillMatte32 : RuleShape<4, 4, true> {
       const uint8_t keep = uint8_t(p.protect >> (8 * k));
       d[k] = uint8_t((n[k] & ~keep) | (d[k] & keep));
     }
+  }
+};
+
+// The lifting of a selection out of its frame: every byte, alpha too, goes to the background
+// colour by the selection's strength s = 255 - m. Each term is rounded to nearest (Div255), not by
+// the write-back's MaskTerm: s 255 must give the colour exactly and s 0 the pixel exactly, and
+// between them the lifted pixels and the cleared frame are each within half a step.
+struct ClearMatte32 : RuleShape<4, 4, true> {
+  static void Pixel(const uint8_t*, uint8_t* d, const uint8_t* m, const ImageOpParams& p) {
+    const uint32_t keep = m[0], s = 255 - keep;
+    for (int k = 0; k < 4; ++k)
+      d[k] = uint8_t(pixel::Div255(keep * d[k]) + pixel::Div255(s * p.colour[k]));
   }
 };
 

@@ -101,6 +101,13 @@ void ClipView::SetClip(const ClipRef& clip) {
 
 void ClipView::GetImageRect(Rect& out) const { out = GetClip().GetFrameBounds(); }
 
+void ClipView::PortToView(Point port, SInt32& h, SInt32& v) const {
+  const Rect frame = GetFrameRect();
+  h = SInt32(port.h) - frame.left;
+  v = SInt32(port.v) - frame.top;
+  mGeometry.LocalToView(h, v);
+}
+
 void ClipView::LayOut() {
   if (!HasClip()) return;
   Rect image;
@@ -418,7 +425,7 @@ void ClipView::DrawVisible() {
                   std::min<SInt32>(SInt32(std::ceil(x1)), image.right),
                   std::min<SInt32>(SInt32(std::ceil(y1)), image.bottom)};
 
-  GrPortPtr frame = clip.GetFrame(clip.GetCurrentFrame());
+  GrPortPtr frame = PrepareShownFrame(clip.GetFrame(clip.GetCurrentFrame()));
   GrPortPtr shown = BuildDisplayPort(frame, EmptyGrPortPtr(), mDisplay);
 
   const bool covers = placed.left <= visible.left && placed.top <= visible.top &&

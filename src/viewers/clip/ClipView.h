@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "clip/Clip.h"
+#include "paint/select/CanvasSelection.h"
 #include "platform/classlib/LBroadcaster.h"
 #include "platform/classlib/LView.h"
 #include "viewers/clip/ClipDisplay.h"
@@ -117,6 +118,11 @@ class ClipView : public LView, public LListener {
   void ListenToMessage(MessageT message, void* ioParam) override;
 
  protected:
+  // The frame port drawn for the current frame: the frame itself here; the canvas lays its
+  // floating selection and selection outline on a copy.
+  virtual GrPortPtr PrepareShownFrame(const GrPortPtr& frame) { return frame; }
+  // A point of the window's port in view coordinates.
+  void PortToView(Point port, SInt32& h, SInt32& v) const;
   // What a view draws over the frame goes into the port that then goes to the window whole (its
   // coordinates are local: view minus the scroll position); a view that draws anything says so,
   // and its frame then never takes the direct path.
@@ -143,6 +149,10 @@ class ClipView : public LView, public LListener {
 };
 
 // Holds a view's updates for its scope (the view may be null).
+// A's share of frame i in Blend Frames over first .. last: (1 - (i - first + 1) / (last - first))
+// x 65535, truncated (first = 5, last = 8: frame 5 2/3, frame 6 1/3, frame 7 0).
+UInt16 BlendFramesWeight(SInt32 i, SInt32 first, SInt32 last);
+
 class ClipViewUpdateLock {
  public:
   explicit ClipViewUpdateLock(ClipView* view);
@@ -174,7 +184,62 @@ class FilmClass : public ClipView, public LBroadcaster {
   SInt32 GetPaintChannel() const { return mPaintChannel; }
   void SetPaintChannel(SInt32 channel) { mPaintChannel = channel; }
 
+  // --- Selection (FilmSelection.cpp). Image coordinates. The steps that change the frame
+  // (lifting, dropping, cutting, pasting) post one undo step each to the document's chain.
+  const CanvasSelection& GetSelection() const { return mSelection; }
+  // Undo and redo put a kept state back.
+  void RestoreSelection(const CanvasSelection& state);
+  bool HasSelection() const { return mSelection.HasSelection(); }
+  bool HasFloatingSelection() const { return mSelection.IsFloating(); }
+  bool PointInSelection(SInt32 h, SInt32 v) const { return mSelection.PointInSelection(h, v); }
+  // A rectangle selected in place of the selection (a floating one is dropped first).
+  void SelectRect(const Rect& imageRect);
+  // Drops a floating selection, then selects nothing.
+  void SelectNone();
+  // Lifts the committed selection (nothing without one); true when a selection floats after.
+  bool FloatSelection(bool keepSource);
+  // Lifts the selection when needed and moves it by image pixels.
+  void NudgeFloatingSelection(SInt32 dh, SInt32 dv, bool keepSource);
+  // Follows the mouse from a point of the window's port while the button is down.
+  void DragFloatingSelection(Point startPort, bool keepSource);
+  // Drops the floating selection into the frame, keeping it selected.
+  void MakeFloatingSelection();
+  // Paste Floater Range: the floating selection written into every frame of the in/out range
+  // (it stays floating), one undo step for all. -1 without an in/out range; nothing when no
+  // selection floats.
+  void PasteFloaterRange();
+  // Load Selection: the frame's alpha as the selection. Save Selection: the selection into the
+  // frame's alpha (a floating one dropped first), an undoable frame change.
+  void LoadSelectionFromAlpha();
+  void SaveSelectionToAlpha();
+
+  // --- Frame operations the film document runs through the canvas.
+  // Blend Frames: frames first .. last - 1 become a cross-fade from frame first - 1 (A) to frame
+  // last - 1 (B): each is overwritten with B, then A is blended on at BlendFramesWeight. -1 for
+  // last - first below 1 or a frame without pixels.
+  void BlendFrames(SInt32 first, SInt32 last);
+
+  // --- Clipboard (the Edit menu's Cut, Copy and Paste). Copy takes a channel shown alone as a
+  // grey picture (each byte that channel's); Cut takes the pixels as they are.
+  void Copy();
+  void Cut();
+  bool Paste();  // false without a picture on the clipboard
+
+  void ClickSelf(const SMouseDownEvent& event) override;
+
+ protected:
+  GrPortPtr PrepareShownFrame(const GrPortPtr& frame) override;
+
  private:
+  GrPortPtr CurrentFrame();
+  void PutOnClipboard(bool asShown);
+  void TrackMarquee(Point startPort);
+  void ShowSelectionChange();
+  void DrawNowInWindow();
+
   UInt32 mToken;
   SInt32 mPaintChannel = 0;
+  CanvasSelection mSelection;
+  LongRect mMarquee{0, 0, 0, 0};  // the rectangle a marquee drag shows while it runs
+  GrPortPtr mShown;               // the frame with the selection laid on
 };

@@ -4,11 +4,13 @@
 #include "clip/PaintChannel.h"
 #include "graphics/PixelFormat.h"
 #include "platform/classlib/LException.h"
+#include "viewers/clip/CanvasClipboard.h"
 #include "viewers/clip/ClipView.h"
 
 namespace {
 
 FilmDocServices gServices;
+FilmImageCommands gImageCommands;
 
 bool Down(bool (*key)()) { return key != nullptr && key(); }
 
@@ -17,6 +19,7 @@ constexpr UInt16 kCheckMark = 0x12;
 }  // namespace
 
 void SetFilmDocServices(const FilmDocServices& services) { gServices = services; }
+void SetFilmImageCommands(const FilmImageCommands& commands) { gImageCommands = commands; }
 
 bool ClipIsPaintable(const Clip& clip) {
   const SInt32 depth = PixelFormatDepth(clip.GetPixelFormat());
@@ -47,6 +50,32 @@ bool FilmDoc::HandleKeyPress(const EventRecord& event) {
     canvas->ShowFrame(last ? range.last : range.first, 0);
     return true;
   };
+  // With a selection the arrows move it (lifting it first), ten pixels with Shift, and Return or
+  // Enter drops a floating one.
+  if (canvas->HasClip() && canvas->HasSelection()) {
+    const SInt32 step = shift ? 10 : 1;
+    switch (character) {
+      case 28:
+        canvas->NudgeFloatingSelection(-step, 0, alt);
+        return true;
+      case 29:
+        canvas->NudgeFloatingSelection(step, 0, alt);
+        return true;
+      case 30:
+        canvas->NudgeFloatingSelection(0, -step, alt);
+        return true;
+      case 31:
+        canvas->NudgeFloatingSelection(0, step, alt);
+        return true;
+      case 3:
+      case 13:
+        if (!canvas->HasFloatingSelection()) break;
+        canvas->MakeFloatingSelection();
+        return true;
+      default:
+        break;
+    }
+  }
   switch (character) {
     case 1:  // Home
       if (control) break;
@@ -133,6 +162,34 @@ bool FilmDoc::ObeyCommand(CommandT command, void* ioParam) {
         ThrowIfNil(canvas);
         SetPaintChannel(*canvas, command);
         return true;
+      case cmd_Cut:
+        ThrowIfNil(canvas);
+        canvas->Cut();
+        return true;
+      case cmd_Copy:
+        ThrowIfNil(canvas);
+        canvas->Copy();
+        return true;
+      case cmd_Paste:
+        ThrowIfNil(canvas);
+        canvas->Paste();
+        return true;
+      case cmd_SelectNone:
+        ThrowIfNil(canvas);
+        canvas->SelectNone();
+        return true;
+      case cmd_PasteFloaterRange:
+        ThrowIfNil(canvas);
+        canvas->PasteFloaterRange();
+        return true;
+      case cmd_SaveSelection:
+        ThrowIfNil(canvas);
+        canvas->SaveSelectionToAlpha();
+        return true;
+      case cmd_LoadSelection:
+        ThrowIfNil(canvas);
+        canvas->LoadSelectionFromAlpha();
+        return true;
       case cmd_FilmSave:
       case cmd_FilmSaveAs:
       case cmd_FilmSaveCopyAs:
@@ -151,6 +208,9 @@ bool FilmDoc::ObeyCommand(CommandT command, void* ioParam) {
       case 'BGop':
         return true;
       default:
+        if (canvas != nullptr && canvas->HasClip() && gImageCommands.obey != nullptr &&
+            gImageCommands.obey(*canvas, command))
+          return true;
         return ClipDoc::ObeyCommand(command, ioParam);
     }
   } catch (...) {
@@ -193,11 +253,23 @@ void FilmDoc::FindCommandStatus(CommandT command, Boolean& outEnabled, Boolean& 
     case 2220:
       outEnabled = true;
       break;
-    case 112:  // Cut
-    case 113:  // Copy
+    case cmd_Cut:
+    case cmd_Copy:
       outEnabled = ClipIsPaintable(clip) && !rgbaDisplay;
       break;
-    case 114:   // Paste: waits for pictures on the clipboard
+    case cmd_Paste:
+      outEnabled = ClipIsPaintable(clip) && !rgbaDisplay && CanvasClipboard::Has(kClipboardPicture);
+      break;
+    case cmd_SelectNone:
+      outEnabled = canvas->HasSelection();
+      break;
+    case cmd_PasteFloaterRange:
+      outEnabled = canvas->HasFloatingSelection();
+      break;
+    case cmd_SaveSelection:
+    case cmd_LoadSelection:
+      outEnabled = PixelFormatDepth(clip.GetPixelFormat()) == 32;
+      break;
     case 2031:  // the quarter turns
     case 2032:
     case 13113:
@@ -227,6 +299,8 @@ void FilmDoc::FindCommandStatus(CommandT command, Boolean& outEnabled, Boolean& 
       mark(paint == kPaintRGBA);
       break;
     default:
+      if (gImageCommands.status != nullptr && gImageCommands.status(*canvas, command, outEnabled))
+        break;
       ClipDoc::FindCommandStatus(command, outEnabled, outUsesMark, outMark, outName);
   }
 }

@@ -1,8 +1,9 @@
 // The document of a clip window open for painting (a film): the clip document with the film's
 // keys (going to the in and out points, frame stepping with Control reversing it, the paint
-// channel keys), its commands (the paint channel, the file commands through the clip's bin item)
-// and their menu status. Failures that escape a command are reported here and the command counts
-// as handled; keys leave theirs to the event loop.
+// channel keys, the arrows and Return for a selection), its commands (Cut, Copy, Paste, Select
+// None and Save and Load Selection on the canvas, the paint channel, the file commands through the
+// clip's bin item) and their menu status. Failures that escape a command are reported here and the
+// command counts as handled; keys leave theirs to the event loop.
 #pragma once
 
 #include "viewers/clip/ClipWindow.h"
@@ -20,6 +21,13 @@ enum : CommandT {
   cmd_PaintBlue = 25013,
   cmd_PaintAlpha = 25014,
   cmd_PaintRGBA = 25015,
+  cmd_Cut = 112,
+  cmd_Copy = 113,
+  cmd_Paste = 114,
+  cmd_SelectNone = 3200,
+  cmd_PasteFloaterRange = 3002,
+  cmd_SaveSelection = 'SvSl',
+  cmd_LoadSelection = 'LdSl',
 };
 
 // The display channel that shows RGBA (cmd 13115).
@@ -36,6 +44,15 @@ struct FilmDocServices {
   void (*fileCommand)(const Clip& clip, CommandT command) = nullptr;
 };
 void SetFilmDocServices(const FilmDocServices& services);
+
+// The image commands of a film (the Calculate menu: inversion, flips, filters ...), which run the
+// image operations above this layer: the application installs them. obey answers whether it took
+// the command; status whether it knows it, setting enabled.
+struct FilmImageCommands {
+  bool (*obey)(FilmClass& canvas, CommandT command) = nullptr;
+  bool (*status)(FilmClass& canvas, CommandT command, Boolean& enabled) = nullptr;
+};
+void SetFilmImageCommands(const FilmImageCommands& commands);
 
 class FilmDoc : public ClipDoc {
  public:

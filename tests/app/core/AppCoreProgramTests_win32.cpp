@@ -395,7 +395,7 @@ TEST_F(AppCoreProgram, EveryMenuItemIsEnabledOrGreyedAsTheProgramStands) {
   Sleep(400);
   const std::vector<HWND> withNew = OpenMenus();
   ExpectMenu(withNew.size() == 2 ? withNew[1] : nullptr, "File > New",
-             {{"New Clip...", false}, {"New Project", true}});
+             {{"New Clip...", true}, {"New Project", true}});
   close();
 
   ExpectMenu(open('E'), "Edit",

@@ -85,9 +85,9 @@ DabSurface Surface(uint8_t* bytes, int32_t width, int32_t height, int32_t bytesP
   return s;
 }
 
-enum class Family { kColour, kPencil, kBlur, kDodgeBurn, kSourceBgra, kSourceArgb };
-const char* const kFamilyNames[] = {"ColorDab",     "PencilDab",      "BlurDab",
-                                    "DodgeBurnDab", "SourceDab/BGRA", "SourceDab/ARGB"};
+enum class Family { kColour, kPencil, kBlur, kDodgeBurn, kSourceBgra, kSourceArgb, kSmudge };
+const char* const kFamilyNames[] = {"ColorDab",       "PencilDab",      "BlurDab",  "DodgeBurnDab",
+                                    "SourceDab/BGRA", "SourceDab/ARGB", "SmudgeDab"};
 
 // A rising curve for the dodge/burn runs: about twice the input at the dark end.
 const uint8_t* DodgeTable() {
@@ -116,12 +116,21 @@ void BM_Dab(benchmark::State& state, Family family, BrushBlendMode mode, PixelSt
   r.samplePort.mPixelFormat = family == Family::kSourceArgb ? 32 : kDabPixelFormatBgra;
   r.sampleMatrix.SetIdentity();
   r.sampleMatrix.PreTranslate(40, 0);
+  // The smudge works on one field, into a working copy, dragging by a pixel a dab.
+  std::vector<uint8_t> work = Frame();
+  r.workPort = Surface(work.data(), kWidth, kHeight, 4);
+  if (family == Family::kSmudge) {
+    r.fieldMode = 1;
+    r.sampleMatrix.SetIdentity();
+    r.sampleMatrix.PreTranslate(1, 0);
+  }
   if (family == Family::kBlur) r.basePort = r.destPort;  // the blur filters the frame in place
-  const DabLoopFn loop = family == Family::kColour   ? ColorDabLoopFor(mode)
-                         : family == Family::kPencil ? PencilDabLoopFor(mode)
-                         : family == Family::kBlur   ? BlurSharpenDabLoopFor(mode)
-                         : family == Family::kDodgeBurn
-                             ? DodgeBurnDabLoopFor(mode)
+  const DabLoopFn loop = family == Family::kColour      ? ColorDabLoopFor(mode)
+                         : family == Family::kPencil    ? PencilDabLoopFor(mode)
+                         : family == Family::kBlur      ? BlurSharpenDabLoopFor(mode)
+                         : family == Family::kDodgeBurn ? DodgeBurnDabLoopFor(mode)
+                         : family == Family::kSmudge
+                             ? SmudgeDabLoopFor(mode, true)
                              : SourceDabLoopFor(mode, family == Family::kSourceBgra);
   for (auto _ : state) {
     state.PauseTiming();
@@ -177,7 +186,7 @@ std::vector<DabRun> Runs() {
   runs.push_back({Family::kColour, kBrushNormal, PixelStore::kMixRgb, 0.0});
   runs.push_back({Family::kColour, kBrushNormal, PixelStore::kOverRgb, 0.25});
   for (Family f : {Family::kPencil, Family::kBlur, Family::kDodgeBurn, Family::kSourceBgra,
-                   Family::kSourceArgb}) {
+                   Family::kSourceArgb, Family::kSmudge}) {
     runs.push_back({f, kBrushNormal, PixelStore::kOverRgb, 0.0});
     runs.push_back({f, kBrushNormal, PixelStore::kMixRgb, 0.0});
   }

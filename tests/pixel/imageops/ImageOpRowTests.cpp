@@ -73,6 +73,12 @@ TEST(ImageOpRows, WorkedValues) {
       // The fill colour (30, 20, 10, 255) through the matte, byte 3 protected.
       {ImageOp::kFillMatte32, {0, 0, 0, 0}, {0, 0, 255, 7}, {0}, 0, {30, 20, 10, 7}},
       {ImageOp::kFillMatte32, {0, 0, 0, 0}, {0, 0, 255, 7}, {128}, 0, {15, 10, 133, 7}},
+      // The clear to the background (30, 20, 10, 255), alpha too: m 0 takes it exactly, 255 keeps
+      // the pixel, and the terms round to nearest: byte 0 at m 127 is 127 x 1 / 255 (0.498, to 0)
+      // plus 128 x 30 / 255 (15.06), 15, where the write-back's rounding would give 1 + 15.
+      {ImageOp::kClearMatte32, {0, 0, 0, 0}, {200, 100, 0, 7}, {0}, 0, {30, 20, 10, 255}},
+      {ImageOp::kClearMatte32, {0, 0, 0, 0}, {200, 100, 0, 7}, {255}, 0, {200, 100, 0, 7}},
+      {ImageOp::kClearMatte32, {0, 0, 0, 0}, {1, 100, 0, 7}, {127}, 0, {15, 60, 5, 131}},
   };
   for (const WorkedCase& c : cases) {
     for (bool reference : {true, false}) {

@@ -1,0 +1,222 @@
+#include "app/core/FilmImageCommands.h"
+
+#include "app/base/PStrings.h"
+#include "app/core/CZoetropeApp.h"
+#include "app/core/ColorSettings.h"
+#include "app/core/SmallDialogs.h"
+#include "graphics/PixelFormat.h"
+#include "imageops/driver/ApplyChangeIter.h"
+#include "imageops/filters/Filters.h"
+#include "imageops/frameops/FrameOps.h"
+#include "platform/classlib/LControl.h"
+#include "platform/classlib/LDialogBox.h"
+#include "platform/classlib/LException.h"
+#include "platform/classlib/StDialogHandler.h"
+#include "viewers/GWorldView.h"
+#include "viewers/clip/ClipView.h"
+#include "viewers/clip/FilmDoc.h"
+
+namespace {
+
+// The driver's view of a film window's canvas.
+class FilmClassCanvas : public FilmCanvas {
+ public:
+  explicit FilmClassCanvas(FilmClass& canvas) : mCanvas(canvas) {}
+
+  Clip* GetClip() override { return mCanvas.HasClip() ? &mCanvas.GetClip() : nullptr; }
+  SInt32 GetCurrentFrame() override { return mCanvas.GetCurrentFrame(); }
+  void ShowFrame(SInt32 frame) override { mCanvas.ShowFrame(frame, 0); }
+  void GoToFrame(SInt32 frame, bool updateControls, bool drawNow, bool) override {
+    mCanvas.SetCurrentFrame(frame, updateControls, drawNow);
+  }
+  void DrawNow() override { mCanvas.DrawNow(); }
+  void InvalidateAll() override { mCanvas.Refresh(); }
+  SInt16 GetPaintChannel() override { return SInt16(mCanvas.GetPaintChannel()); }
+  RGBColor GetPaintColor() override {
+    const CZoetropeApp* app = GetZoetropeApp();
+    if (app != nullptr && app->GetColorSettings() != nullptr)
+      return app->GetColorSettings()->GetForeColor();
+    return FilmCanvas::GetPaintColor();
+  }
+  RGBColor GetEraseColor() override {
+    const CZoetropeApp* app = GetZoetropeApp();
+    if (app != nullptr && app->GetColorSettings() != nullptr)
+      return app->GetColorSettings()->GetBackColor();
+    return FilmCanvas::GetEraseColor();
+  }
+
+ private:
+  FilmClass& mCanvas;
+};
+
+// The mirror and rotation commands take 8- to 32-bit frames.
+bool Depth8To32(const Clip& clip) {
+  const SInt32 depth = PixelFormatDepth(clip.GetPixelFormat());
+  return depth == 8 || depth == 16 || depth == 32;
+}
+
+// The canvas's display channel as the filters' channel: the first six agree; others filter RGB.
+SInt32 ChannelOfDisplay(const FilmClass& canvas) {
+  const SInt32 display = canvas.GetDisplayChannel();
+  return display >= 0 && display <= 5 ? display : 0;
+}
+
+// The Gaussian filter's values, kept from one use to the next; the channel is the display
+// channel's at the first use.
+imageops::FilterDialogRecord& GaussianSettings(const FilmClass& canvas) {
+  static imageops::FilterDialogRecord record = [&] {
+    imageops::FilterDialogRecord r;
+    r.title = "Gaussian Filter";
+    r.horizontal = r.vertical = 1;
+    r.strength = 5;
+    r.kind = 4;
+    r.blurType = 2;
+    r.channel = ChannelOfDisplay(canvas);
+    return r;
+  }();
+  return record;
+}
+
+template <typename Pane>
+Pane& FindPane(LDialogBox& dialog, PaneIDT id) {
+  auto* pane = dynamic_cast<Pane*>(dialog.FindPaneByID(id));
+  if (pane == nullptr) ThrowLException(-1, "filter dialog: pane {} missing", id);
+  return *pane;
+}
+
+SInt32 FieldValue(const LEditText& field) {
+  Str255 text;
+  field.GetDescriptor(text);
+  return ParseFieldInteger(text);
+}
+
+}  // namespace
+
+bool RunFilterRadiusDialog(ResID viewID, imageops::FilterDialogRecord& record, FilmClass& canvas) {
+  StKeepTarget keep;
+  StDialogHandler handler(viewID, GetZoetropeApp());
+  LDialogBox& dialog = *handler.GetDialog();
+  auto& preview = FindPane<GWorldView>(dialog, 'PVew');
+  auto& horizontal = FindPane<LEditText>(dialog, 'Horz');
+  auto& vertical = FindPane<LEditText>(dialog, 'Vert');
+  auto& verticalCaption = FindPane<LPane>(dialog, 'VrtR');
+  auto& constrain = FindPane<LCheckBox>(dialog, 'Cnst');
+  auto& channel = FindPane<LPopupButton>(dialog, 'Chan');
+
+  // The preview filters a copy of the current frame; the frame itself is shown while "Full" is
+  // off in the pane.
+  Clip& clip = canvas.GetClip();
+  const GrPortPtr source = clip.GetFrame(clip.GetCurrentFrame());
+  if (!source) ThrowLException(kNilPointerError, "filter dialog: the current frame has no port");
+  GrPortPtr work;
+  GraphicPort::NewOffscreen(work, source->Bounds(), source->GetPixelFormat(), 0, 0);
+  preview.SetMainImage(work);
+  preview.SetSecondImage(source);
+
+  imageops::FilterDialogRecord edit = record;
+  const auto recompute = [&] {
+    source->CopyTo(work, source->Bounds(), work->Bounds(), kCopyModeCopy);
+    imageops::ComputeFilterPreview(edit, work);
+    preview.Refresh();
+  };
+  const auto followConstrain = [&] {
+    if (edit.constrain) {
+      vertical.Disable();
+      verticalCaption.Disable();
+      vertical.SetValue(FieldValue(horizontal));
+    } else {
+      vertical.Enable();
+      verticalCaption.Enable();
+    }
+  };
+
+  Str255 title;
+  PStrFromCStr(title, edit.title.c_str());
+  dialog.SetDescriptor(title);
+  horizontal.SetValue(edit.horizontal);
+  vertical.SetValue(edit.vertical);
+  constrain.SetValue(edit.constrain ? 1 : 0);
+  channel.SetValue(imageops::PopupItemFromChannel(edit.channel));
+  followConstrain();
+  recompute();
+  horizontal.SelectAll();
+  LCommander::SwitchTarget(&horizontal);
+
+  for (;;) {
+    const MessageT message = handler.DoDialog();
+    if (message == msg_Cancel) return false;
+    if (message == 'Cnst') {
+      edit.constrain = constrain.GetValue() != 0;
+      followConstrain();
+    }
+    if (edit.constrain && FieldValue(vertical) != FieldValue(horizontal))
+      vertical.SetValue(FieldValue(horizontal));
+    if (imageops::ReadFilterRadiusFields(edit, channel.GetValue(), FieldValue(horizontal),
+                                         FieldValue(vertical), edit.strength))
+      recompute();
+    if (message == msg_OK) {
+      record = edit;
+      return true;
+    }
+  }
+}
+
+bool ObeyFilmImageCommand(FilmClass& canvas, CommandT command) {
+  FilmClassCanvas film(canvas);
+  switch (command) {
+    case cmd_InvertChannels:
+      NegateFilmCommand(film);
+      return true;
+    case cmd_FlipHorizontal:
+      FlipHorizontalCommand(film);
+      return true;
+    case cmd_FlipVertical:
+      FlipVerticalCommand(film);
+      return true;
+    case cmd_FlipBoth:
+      FlipBothCommand(film);
+      return true;
+    case cmd_Rotate180:
+      Rotate180Command(film);
+      return true;
+    case cmd_NumberFrames:
+      NumberFramesCommand(film);
+      return true;
+    case cmd_GaussianFilter:
+    case cmd_GaussianFilterToo: {
+      imageops::FilterDialogRecord& settings = GaussianSettings(canvas);
+      if (RunFilterRadiusDialog(4017, settings, canvas))
+        imageops::GaussianFilmCommand(film, SInt16(settings.horizontal), SInt16(settings.vertical),
+                                      settings.channel);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+bool FilmImageCommandStatus(FilmClass& canvas, CommandT command, Boolean& enabled) {
+  const Clip& clip = canvas.GetClip();
+  switch (command) {
+    case cmd_InvertChannels:
+    case cmd_NumberFrames:
+      enabled = true;
+      return true;
+    case cmd_FlipHorizontal:
+    case cmd_FlipVertical:
+    case cmd_FlipBoth:
+    case cmd_Rotate180:
+      enabled = Depth8To32(clip);
+      return true;
+    case cmd_GaussianFilter:
+    case cmd_GaussianFilterToo:
+      enabled = ClipIsPaintable(clip);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void InstallFilmImageCommands() {
+  SetFilmImageCommands(FilmImageCommands{ObeyFilmImageCommand, FilmImageCommandStatus});
+}

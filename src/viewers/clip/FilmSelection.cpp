@@ -1,0 +1,414 @@
+// The paint canvas's selection: the marquee, the floating selection's lift, moves and drop, and
+// the clipboard. The model is CanvasSelection; this file ties it to the view, the mouse and undo.
+#include <algorithm>
+#include <memory>
+
+#include "graphics/PixelFormat.h"
+#include "graphics/PortUtilities.h"
+#include "graphics/StLockPxls.h"
+#include "platform/classlib/LException.h"
+#include "platform/classlib/LWindow.h"
+#include "platform/classlib/UMouseTracking.h"
+#include "ui/UIControls.h"
+#include "viewers/clip/CanvasClipboard.h"
+#include "viewers/clip/CanvasSelectionAction.h"
+#include "viewers/clip/CanvasTools.h"
+#include "viewers/clip/ClipView.h"
+#include "viewers/clip/ClipViewModes.h"
+#include "viewers/clip/FloatingMoves.h"
+
+namespace {
+
+constexpr char kSelectionMove[] = "Selection Move";
+constexpr char kDeselection[] = "Deselection";
+constexpr char kCut[] = "Cut";
+constexpr char kPaste[] = "Paste";
+constexpr char kSaveSelection[] = "Save Selection";
+constexpr char kPasteFloaterRange[] = "Paste Floater Range";
+constexpr SInt32 kDashLength = 4;
+
+LongRect ToLong(const Rect& r) { return LongRect{r.left, r.top, r.right, r.bottom}; }
+Rect ToRect(const LongRect& r) {
+  auto c = [](SInt32 v) { return SInt16(std::clamp<SInt32>(v, -32768, 32767)); };
+  return Rect{c(r.top), c(r.left), c(r.bottom), c(r.right)};
+}
+bool IsEmpty(const Rect& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+// A colour as the four bytes of a frame pixel, opaque.
+void FrameBytes(const GrPortPtr& frame, const RGBColor& c, UInt8 out[4]) {
+  const UInt8 r = UInt8(c.red >> 8), g = UInt8(c.green >> 8), b = UInt8(c.blue >> 8);
+  if (frame->GetPixelFormat() == kPixelFormatBGRA) {
+    out[0] = b, out[1] = g, out[2] = r, out[3] = 255;
+  } else {
+    out[0] = 255, out[1] = r, out[2] = g, out[3] = b;
+  }
+}
+
+// The selection's edge in dashes of black and white along the rectangle's outermost pixels (the
+// colour bytes; alpha stays).
+void DrawOutline(const GrPortPtr& port, const Rect& r) {
+  const Rect b = port->Bounds();
+  const Rect cut{std::max(r.top, b.top), std::max(r.left, b.left), std::min(r.bottom, b.bottom),
+                 std::min(r.right, b.right)};
+  if (IsEmpty(cut)) return;
+  StLockPxls lock(port, kLockWrite, kLockWait);
+  auto* base = reinterpret_cast<UInt8*>(lock.GetBaseAddr());
+  const bool bgra = port->GetPixelFormat() == kPixelFormatBGRA;
+  auto dot = [&](SInt32 h, SInt32 v, SInt32 along) {
+    UInt8* p = base + ptrdiff_t(v - b.top) * port->GetRowBytes() + ptrdiff_t(h - b.left) * 4;
+    const UInt8 ink = (along / kDashLength) % 2 == 0 ? 0 : 255;
+    for (int k = bgra ? 0 : 1; k < (bgra ? 3 : 4); ++k) p[k] = ink;
+  };
+  for (SInt32 h = cut.left; h < cut.right; ++h) {
+    dot(h, cut.top, h);
+    dot(h, cut.bottom - 1, h);
+  }
+  for (SInt32 v = cut.top; v < cut.bottom; ++v) {
+    dot(cut.left, v, v);
+    dot(cut.right - 1, v, v);
+  }
+}
+
+}  // namespace
+
+GrPortPtr FilmClass::CurrentFrame() {
+  GrPortPtr frame = GetClip().GetFrame(GetCurrentFrame());
+  if (!frame)
+    ThrowLException(kNilPointerError, "canvas: frame {} has no pixels", GetCurrentFrame());
+  return frame;
+}
+
+void FilmClass::RestoreSelection(const CanvasSelection& state) {
+  mSelection = state.Clone();
+  ShowSelectionChange();
+}
+
+void FilmClass::ShowSelectionChange() {
+  Refresh();
+  LCommander::SetUpdateCommandStatus(true);
+}
+
+void FilmClass::DrawNowInWindow() {
+  if (GetWindow() == nullptr || !IsVisible()) return;
+  StFocusPane focus(*this);
+  Draw(nullptr);
+}
+
+void FilmClass::SelectRect(const Rect& imageRect) {
+  MakeFloatingSelection();
+  Rect bounds;
+  GetImageRect(bounds);
+  mSelection.SelectRect(bounds, imageRect);
+  ShowSelectionChange();
+}
+
+void FilmClass::SelectNone() {
+  MakeFloatingSelection();
+  mSelection.Clear();
+  ShowSelectionChange();
+}
+
+bool FilmClass::FloatSelection(bool keepSource) {
+  if (mSelection.IsFloating()) return true;
+  if (!mSelection.IsCommitted()) return false;
+  GrPortPtr frame = CurrentFrame();
+  UInt8 background[4];
+  FrameBytes(frame, GetCanvasSecondColor(), background);
+  auto* action = new CanvasSelectionAction(*this, GetCurrentFrame(), kSelectionMove);
+  try {
+    mSelection.Float(frame, keepSource, background);
+    action->Finish(*this);
+  } catch (...) {
+    delete action;
+    throw;
+  }
+  PostCanvasSelectionAction(action);
+  ShowSelectionChange();
+  return true;
+}
+
+void FilmClass::NudgeFloatingSelection(SInt32 dh, SInt32 dv, bool keepSource) {
+  if (!FloatSelection(keepSource)) return;
+  const LongRect area =
+      NudgeRedrawArea(GetGeometry(), ToLong(mSelection.GetFloatingRect()), dh, dv);
+  mSelection.MoveFloating(dh, dv);
+  Rect full;
+  GetClip().ProxyToFullRect(ToRect(area), full);
+  AddDamage(ToLong(full));
+  Update(false);
+}
+
+void FilmClass::DragFloatingSelection(Point startPort, bool keepSource) {
+  if (!FloatSelection(keepSource)) return;
+  MouseSource& mouse = GetMouseSource();
+  FloatingDrag drag = StartFloatingDrag(GetGeometry(), ToLong(mSelection.GetFloatingRect()));
+  Point last = startPort;
+  while (mouse.StillDown()) {
+    const Point now = mouse.GetMouse(GetWindow());
+    if (now.h != last.h || now.v != last.v) {
+      const LongRect moved = drag.Step(GetGeometry(), now.h - last.h, now.v - last.v);
+      mSelection.MoveFloatingTo(moved.left, moved.top);
+      DrawNowInWindow();
+      last = now;
+    }
+    mouse.Pause();
+  }
+  ShowSelectionChange();
+}
+
+void FilmClass::MakeFloatingSelection() {
+  if (!mSelection.IsFloating()) return;
+  GrPortPtr frame = CurrentFrame();
+  auto* action = new CanvasSelectionAction(*this, GetCurrentFrame(), kDeselection);
+  Rect changed;
+  try {
+    changed = mSelection.Drop(frame);
+    action->Finish(*this);
+  } catch (...) {
+    delete action;
+    throw;
+  }
+  PostCanvasSelectionAction(action);
+  Rect full;
+  GetClip().ProxyToFullRect(changed, full);
+  ClipChangedArea area{full.left,   full.top,          full.right,
+                       full.bottom, GetCurrentFrame(), GetCurrentFrame()};
+  GetClip().BroadcastMessage(msg_ClipFramesChanged, &area);
+  ShowSelectionChange();
+}
+
+void FilmClass::PasteFloaterRange() {
+  if (!mSelection.IsFloating()) return;
+  Clip& clip = GetClip();
+  const ClipFrameRange& range = clip.GetInOutRange();
+  if (range.empty)
+    ThrowLException(kGenericError, "paste floater range: the clip's in/out range is empty");
+  auto group = std::make_unique<CompositeUndoAction>();
+  group->SetDescription(kPasteFloaterRange);
+  for (SInt32 f = range.first; f <= range.last; ++f) {
+    GrPortPtr frame = clip.GetFrame(f);
+    if (!frame) ThrowLException(kGenericError, "paste floater range: frame {} has no pixels", f);
+    auto step = std::make_unique<CanvasSelectionAction>(*this, f, kPasteFloaterRange);
+    const Rect changed = mSelection.WriteFloatingInto(frame);
+    step->Finish(*this);
+    group->AddAction(step.release());
+    Rect full;
+    clip.ProxyToFullRect(changed, full);
+    ClipChangedArea area{full.left, full.top, full.right, full.bottom, f, f};
+    clip.BroadcastMessage(msg_ClipFramesChanged, &area);
+  }
+  PostCanvasSelectionAction(group.release());
+  ShowSelectionChange();
+}
+
+void FilmClass::LoadSelectionFromAlpha() {
+  MakeFloatingSelection();
+  mSelection.LoadFromAlpha(CurrentFrame());
+  ShowSelectionChange();
+}
+
+void FilmClass::SaveSelectionToAlpha() {
+  MakeFloatingSelection();
+  GrPortPtr frame = CurrentFrame();
+  auto* action = new CanvasSelectionAction(*this, GetCurrentFrame(), kSaveSelection);
+  try {
+    mSelection.SaveToAlpha(frame);
+    action->Finish(*this);
+  } catch (...) {
+    delete action;
+    throw;
+  }
+  PostCanvasSelectionAction(action);
+  Rect full;
+  GetClip().ProxyToFullRect(frame->Bounds(), full);
+  ClipChangedArea area{full.left,   full.top,          full.right,
+                       full.bottom, GetCurrentFrame(), GetCurrentFrame()};
+  GetClip().BroadcastMessage(msg_ClipFramesChanged, &area);
+  ShowSelectionChange();
+}
+
+UInt16 BlendFramesWeight(SInt32 i, SInt32 first, SInt32 last) {
+  const double share = 1.0 - double(i - first + 1) / double(last - first);
+  return UInt16(std::clamp(share, 0.0, 1.0) * 65535.0);
+}
+
+void FilmClass::BlendFrames(SInt32 first, SInt32 last) {
+  if (last - first < 1)
+    ThrowLException(kGenericError, "blend frames: first {}, last {}: last must be after first",
+                    first, last);
+  Clip& clip = GetClip();
+  auto frameOf = [&](SInt32 n) {
+    GrPortPtr port = clip.GetFrame(n);
+    if (!port) ThrowLException(kGenericError, "blend frames: frame {} has no pixels", n);
+    return port;
+  };
+  const GrPortPtr a = frameOf(first - 1), b = frameOf(last - 1);
+  for (SInt32 i = first; i <= last - 1; ++i) {
+    GrPortPtr frame = i == last - 1 ? b : frameOf(i);
+    if (frame.Get() != b.Get()) b->CopyTo(frame, b->Bounds(), frame->Bounds(), kCopyModeCopy);
+    const UInt16 w = BlendFramesWeight(i, first, last);
+    frame->OpColor(RGBColor{w, w, w});
+    a->CopyBitsTo(frame, frame->Bounds(), kCopyModeBlend);
+    Rect full;
+    clip.ProxyToFullRect(frame->Bounds(), full);
+    ClipChangedArea area{full.left, full.top, full.right, full.bottom, i, i};
+    clip.BroadcastMessage(msg_ClipFramesChanged, &area);
+  }
+}
+
+void FilmClass::Copy() {
+  PutOnClipboard(true);
+  LCommander::SetUpdateCommandStatus(true);
+}
+
+void FilmClass::PutOnClipboard(bool asShown) {
+  GrPortPtr frame = CurrentFrame();
+  if (mSelection.IsFloating()) {
+    const GrPortPtr& mask = mSelection.GetFloatingMask();
+    CanvasClipboard::PutPicture(mSelection.GetFloatingPixels(), SelectedBounds(mask));
+    CanvasClipboard::Put(kClipboardMatte, PictureBytes(mask, mask->Bounds()));
+    return;
+  }
+  GrPortPtr pixels = frame;
+  const SInt32 shown = GetDisplayChannel();
+  if (asShown && shown >= kDisplayMatte && shown <= kDisplayBlue) {
+    // The channel alone, as the canvas shows it: its byte in all four.
+    const bool bgra = frame->GetPixelFormat() == kPixelFormatBGRA;
+    static constexpr int kBgraByte[] = {0, 3, 2, 1, 0}, kArgbByte[] = {0, 0, 1, 2, 3};
+    const int at = bgra ? kBgraByte[shown] : kArgbByte[shown];
+    pixels = CopyOfPort(frame);
+    StLockPxls lock(pixels, kLockWrite, kLockWait);
+    auto* base = reinterpret_cast<UInt8*>(lock.GetBaseAddr());
+    for (SInt32 v = 0; v < pixels->GetHeight(); ++v) {
+      UInt8* p = base + ptrdiff_t(v) * pixels->GetRowBytes();
+      for (SInt32 h = 0; h < pixels->GetWidth(); ++h, p += 4) {
+        const UInt8 c = p[at];
+        p[0] = p[1] = p[2] = p[3] = c;
+      }
+    }
+  }
+  const GrPortPtr& mask = mSelection.GetMask();
+  CanvasClipboard::PutPicture(pixels, mask ? SelectedBounds(mask) : frame->Bounds());
+  CanvasClipboard::Put(kClipboardMatte,
+                       mask ? PictureBytes(mask, mask->Bounds()) : std::vector<UInt8>());
+}
+
+void FilmClass::Cut() {
+  GrPortPtr frame = CurrentFrame();
+  auto* action = new CanvasSelectionAction(*this, GetCurrentFrame(), kCut);
+  try {
+    PutOnClipboard(false);
+    if (mSelection.IsFloating()) {
+      // The lifted pixels go; the frame keeps what the lift left.
+      mSelection.Clear();
+    } else {
+      UInt8 colour[4];
+      FrameBytes(frame, GetCanvasSecondColor(), colour);
+      FillThroughMask(frame, mSelection.GetMask(), colour);
+    }
+    action->Finish(*this);
+  } catch (...) {
+    delete action;
+    throw;
+  }
+  PostCanvasSelectionAction(action);
+  Rect full;
+  GetClip().ProxyToFullRect(frame->Bounds(), full);
+  ClipChangedArea area{full.left,   full.top,          full.right,
+                       full.bottom, GetCurrentFrame(), GetCurrentFrame()};
+  GetClip().BroadcastMessage(msg_ClipFramesChanged, &area);
+  ShowSelectionChange();
+}
+
+bool FilmClass::Paste() {
+  const std::vector<UInt8>* picture = CanvasClipboard::Get(kClipboardPicture);
+  if (picture == nullptr) return false;
+  const std::vector<UInt8>* matte = CanvasClipboard::Get(kClipboardMatte);
+  Rect bounds;
+  GetImageRect(bounds);
+  Rect placed = PictureBytesFrame(*picture);
+  // A picture that does not fit the clip starts at its top-left corner.
+  SInt16 dh = 0, dv = 0;
+  const bool inside = placed.left >= bounds.left && placed.top >= bounds.top &&
+                      placed.right <= bounds.right && placed.bottom <= bounds.bottom;
+  if (!inside) {
+    dh = SInt16(bounds.left - placed.left);
+    dv = SInt16(bounds.top - placed.top);
+    placed = Rect{SInt16(placed.top + dv), SInt16(placed.left + dh), SInt16(placed.bottom + dv),
+                  SInt16(placed.right + dh)};
+  }
+  GrPortPtr pixels;
+  GraphicPort::NewOffscreen(pixels, bounds, kPixelFormatBGRA, 0, 0);
+  ThrowIfNil(pixels.Get());
+  FillGrPort(pixels, RGBColor{0xFFFF, 0xFFFF, 0xFFFF});
+  DrawPictureBytes(*picture, pixels, placed);
+  GrPortPtr mask;
+  if (matte != nullptr && !matte->empty()) {
+    Rect frame = PictureBytesFrame(*matte);
+    frame = Rect{SInt16(frame.top + dv), SInt16(frame.left + dh), SInt16(frame.bottom + dv),
+                 SInt16(frame.right + dh)};
+    mask = NewSelectionMask(bounds, 255);
+    DrawPictureBytes(*matte, mask, frame);
+  }
+  MakeFloatingSelection();
+  auto* action = new CanvasSelectionAction(*this, GetCurrentFrame(), kPaste);
+  try {
+    mSelection.PasteFloating(pixels, mask, placed);
+    action->Finish(*this);
+  } catch (...) {
+    delete action;
+    throw;
+  }
+  PostCanvasSelectionAction(action);
+  ShowSelectionChange();
+  return true;
+}
+
+void FilmClass::ClickSelf(const SMouseDownEvent& event) {
+  if (!HasClip() || GetCanvasTool() != CanvasTool::kMarquee) return;
+  SInt32 h = 0, v = 0;
+  PortToView(event.whereWindow, h, v);
+  GetGeometry().ViewToImage(h, v);
+  if (PointInSelection(h, v)) {
+    DragFloatingSelection(event.whereWindow, (event.macEvent.modifiers & optionKey) != 0);
+    return;
+  }
+  TrackMarquee(event.whereWindow);
+}
+
+void FilmClass::TrackMarquee(Point startPort) {
+  MakeFloatingSelection();
+  MouseSource& mouse = GetMouseSource();
+  SInt32 anchorH = 0, anchorV = 0;
+  PortToView(startPort, anchorH, anchorV);
+  Point last = startPort;
+  Rect image;
+  GetImageRect(image);
+  auto rectTo = [&](Point port) {
+    SInt32 h = 0, v = 0;
+    PortToView(port, h, v);
+    return MarqueeImageRect(GetGeometry(), image, anchorH, anchorV, h, v);
+  };
+  while (mouse.StillDown()) {
+    const Point now = mouse.GetMouse(GetWindow());
+    if (now.h != last.h || now.v != last.v) {
+      mMarquee = rectTo(now);
+      DrawNowInWindow();
+      last = now;
+    }
+    mouse.Pause();
+  }
+  mMarquee = LongRect{0, 0, 0, 0};
+  SelectRect(ToRect(rectTo(last)));
+}
+
+GrPortPtr FilmClass::PrepareShownFrame(const GrPortPtr& frame) {
+  if (!frame || frame->GetPixelDepth() != 32 || (!HasSelection() && mMarquee.IsEmpty()))
+    return frame;
+  if (!mShown || mShown->GetWidth() != frame->GetWidth() ||
+      mShown->GetHeight() != frame->GetHeight())
+    GraphicPort::NewOffscreen(mShown, frame->Bounds(), frame->GetPixelFormat(), 0, 1);
+  mSelection.Compose(frame, mShown, frame->Bounds());
+  DrawOutline(mShown, mMarquee.IsEmpty() ? mSelection.GetOutlineRect() : ToRect(mMarquee));
+  return mShown;
+}

@@ -1,0 +1,473 @@
+// The paint canvas's selection through its film document on the headless backend: a marquee
+// drag with a scripted mouse, the arrows lifting and moving the selection, Return dropping it,
+// undo and redo steps over the lift and the drop, Cut, Copy and Paste between two films, and the
+// view arithmetic of the moves at zoom 4.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "app/project/ProjectDoc.h"
+#include "app/undo/UndoCommander.h"
+#include "graphics/StLockPxls.h"
+#include "platform/classlib/LApplication.h"
+#include "platform/classlib/LException.h"
+#include "platform/classlib/UMouseTracking.h"
+#include "platform/classlib/URegistrar.h"
+#include "tests/app/core/AppResourceTest.h"
+#include "tests/clip/ClipTestSupport.h"
+#include "viewers/clip/CanvasClipboard.h"
+#include "viewers/clip/CanvasTools.h"
+#include "viewers/clip/ClipView.h"
+#include "viewers/clip/FilmDoc.h"
+#include "viewers/clip/FloatingMoves.h"
+
+namespace {
+
+std::string Describe(const LongRect& r) {
+  return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " +
+         std::to_string(r.right) + ", " + std::to_string(r.bottom) + ")";
+}
+
+// A 100 x 80 image at zoom z in a frame smaller than the zoomed image, so that it lies at the
+// view's origin.
+ClipViewGeometry GeometryAt(float zoom) {
+  ClipViewGeometry g;
+  g.SetFrameSize(10, 10);
+  g.Layout(Rect{0, 0, 80, 100});
+  g.SetZoom(zoom, true, true, Rect{0, 0, 80, 100});
+  return g;
+}
+
+TEST(FloatingMoves, NudgesRedrawTheOldRectangleGrownTowardsTheMove) {
+  struct Case {
+    float zoom;
+    SInt32 dh, dv;
+    LongRect area;
+  } cases[] = {
+      {4.0f, 1, 0, {10, 10, 21, 20}},  // one image pixel at zoom 4: grown by one to the right
+      {4.0f, 0, -1, {10, 9, 20, 20}},  // and up
+      {4.0f, -3, 2, {7, 10, 20, 22}}, {1.0f, 1, 0, {10, 10, 21, 20}},
+      {0.5f, 1, 0, {10, 10, 22, 20}},  // unscaled below zoom 1: one view pixel is two image pixels
+      {0.5f, 2, 0, {10, 10, 24, 20}},
+  };
+  for (const Case& c : cases) {
+    const ClipViewGeometry g = GeometryAt(c.zoom);
+    EXPECT_EQ(Describe(NudgeRedrawArea(g, LongRect{10, 10, 20, 20}, c.dh, c.dv)), Describe(c.area))
+        << "zoom " << c.zoom << " by " << c.dh << ", " << c.dv;
+  }
+}
+
+TEST(FloatingMoves, ADragAtZoomFourMovesByWholeImagePixels) {
+  const ClipViewGeometry g = GeometryAt(4.0f);
+  FloatingDrag drag = StartFloatingDrag(g, LongRect{10, 10, 20, 20});
+  struct Step {
+    SInt32 dh, dv;
+    SInt32 left, top;  // of the image rectangle after the step
+  } steps[] = {
+      {1, 0, 10, 10}, {2, 0, 10, 10},  // 3 view pixels: not yet a pixel
+      {1, 0, 11, 10},                  // the fourth
+      {4, 4, 12, 11}, {-9, 0, 9, 11},  // 4 * 9 + 1 = 37 view pixels: 9.25
+      {0, -5, 9, 9},
+  };
+  for (const Step& s : steps) {
+    const LongRect r = drag.Step(g, s.dh, s.dv);
+    EXPECT_EQ(r.left, s.left) << s.dh << ", " << s.dv;
+    EXPECT_EQ(r.top, s.top) << s.dh << ", " << s.dv;
+    EXPECT_EQ(r.Width(), 10);
+  }
+}
+
+TEST(FloatingMoves, AMarqueeSpansItsTwoPointsWithinTheImage) {
+  struct Case {
+    float zoom;
+    SInt32 ah, av, nh, nv;
+    LongRect r;
+  } cases[] = {
+      {1.0f, 10, 20, 50, 40, {10, 20, 50, 40}},
+      {1.0f, 50, 40, 10, 20, {10, 20, 50, 40}},    // dragged up and left
+      {4.0f, 40, 40, 83, 121, {10, 10, 20, 30}},   // view pixels 83 and 121 lie in image 20 and 30
+      {1.0f, -30, -5, 500, 500, {0, 0, 100, 80}},  // cut to the image
+      {1.0f, 10, 10, 10, 60, {0, 0, 0, 0}},        // one column: nothing
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(
+        Describe(MarqueeImageRect(GeometryAt(c.zoom), Rect{0, 0, 80, 100}, c.ah, c.av, c.nh, c.nv)),
+        Describe(c.r))
+        << c.ah << ", " << c.av << " to " << c.nh << ", " << c.nv << " at " << c.zoom;
+}
+
+// A mouse that plays a list of points with the button down, then lets go.
+class ScriptedMouse : public MouseSource {
+ public:
+  explicit ScriptedMouse(std::vector<Point> points) : mPoints(std::move(points)) {}
+  bool StillDown() override { return mAt < mPoints.size(); }
+  Point GetMouse(const LWindow*) override { return mPoints[mAt < mPoints.size() ? mAt++ : 0]; }
+  UInt16 GetModifiers() override { return 0; }
+
+ private:
+  std::vector<Point> mPoints;
+  size_t mAt = 0;
+};
+
+class CanvasSelectionTest : public ClipTest {
+ protected:
+  static void SetUpTestSuite() {
+    AppResourceTestSuite::SetUpTestSuite();
+    URegistrar::RegisterStandardClasses();
+    RegisterClipViewClasses();
+  }
+  static void TearDownTestSuite() { AppResourceTestSuite::TearDownTestSuite(); }
+  struct AppResourceTestSuite : AppResourceTest {
+    using AppResourceTest::SetUpTestSuite;
+    using AppResourceTest::TearDownTestSuite;
+  };
+
+  void SetUp() override {
+    ClipTest::SetUp();
+    mProject.reset();
+    SetFilmDocServices(FilmDocServices{});
+    CanvasClipboard::Clear();
+    mProjectDoc = new ProjectDoc(&mApp, "canvas.cpj");
+  }
+  void TearDown() override {
+    for (FilmDoc* doc : mFilms) delete doc;
+    mFilms.clear();
+    delete mProjectDoc;
+    SetMouseSource(nullptr);
+    SetCanvasTool(CanvasTool::kNone);
+    CanvasClipboard::Clear();
+    ClipTest::TearDown();
+  }
+  // A film of a new 64 x 48 clip under the project document, its frames each painted with its
+  // own pattern.
+  FilmDoc& OpenFilm(UInt32 seed, SInt16 width = 64, SInt16 height = 48) {
+    Clip* clip =
+        new Clip("shot", Rect{0, 0, height, width}, ClipFrameRange{false, 1, 3}, kPixelFormatBGRA,
+                 1000, 24000, 1, RGBColor{0, 0, 0}, 0xFFFF, false, false, 1.0, false);
+    EXPECT_TRUE(mProjectDoc->GetProject()->AddClip(ClipRef(clip)));
+    for (SInt32 f = 1; f <= 3; ++f) PaintPattern(clip->GetFrame(f), seed + UInt32(f));
+    auto* film = new FilmDoc(mProjectDoc, ClipRef(clip));
+    mFilms.push_back(film);
+    film->GetView()->ShowFrame(1, 0);
+    LCommander::SwitchTarget(film);
+    return *film;
+  }
+  static FilmClass& Canvas(FilmDoc& doc) { return *doc.GetFilmClass(); }
+  static GrPortPtr Frame(FilmDoc& doc) { return Canvas(doc).GetClip().GetFrame(1); }
+  static EventRecord Key(UInt8 character) {
+    EventRecord e{};
+    e.message = character;
+    return e;
+  }
+  static UInt32 Pixel(const GrPortPtr& port, SInt32 h, SInt32 v) {
+    UInt32 p = 0;
+    port->GetPixel32(SInt16(h), SInt16(v), &p);
+    return p;
+  }
+
+  LDocApplication mApp;
+  ProjectDoc* mProjectDoc = nullptr;
+  std::vector<FilmDoc*> mFilms;
+};
+
+TEST_F(CanvasSelectionTest, AMarqueeDragSelectsAndTheArrowsLiftMoveAndReturnDrops) {
+  FilmDoc& doc = OpenFilm(1);
+  FilmClass& canvas = Canvas(doc);
+  const std::vector<UInt8> original = PortBytes(Frame(doc));
+  const UInt32 lifted = Pixel(Frame(doc), 10, 8);
+
+  // Port points of image points: the headless view's frame starts at the port's origin, and
+  // the small image is centred in it.
+  const ClipViewGeometry& g = canvas.GetGeometry();
+  auto port = [&](SInt32 h, SInt32 v) {
+    return Point{SInt16(v + g.GetOriginV()), SInt16(h + g.GetOriginH())};
+  };
+  // Without the marquee chosen a click selects nothing.
+  SMouseDownEvent click{};
+  click.whereWindow = port(10, 8);
+  ScriptedMouse idle({port(30, 20)});
+  SetMouseSource(&idle);
+  canvas.ClickSelf(click);
+  EXPECT_FALSE(canvas.HasSelection());
+
+  SetCanvasTool(CanvasTool::kMarquee);
+  ScriptedMouse mouse({port(14, 12), port(30, 20)});
+  SetMouseSource(&mouse);
+  canvas.ClickSelf(click);
+  SetMouseSource(nullptr);
+  ASSERT_TRUE(canvas.HasSelection());
+  const Rect selected = canvas.GetSelection().GetOutlineRect();
+  EXPECT_EQ(Describe(LongRect{selected.left, selected.top, selected.right, selected.bottom}),
+            Describe(LongRect{10, 8, 30, 20}));
+  EXPECT_FALSE(canvas.HasFloatingSelection());
+  EXPECT_EQ(PortBytes(Frame(doc)), original) << "selecting changes no pixel";
+
+  EXPECT_TRUE(doc.HandleKeyPress(Key(29)));  // right
+  EXPECT_TRUE(canvas.HasFloatingSelection());
+  EXPECT_TRUE(doc.HandleKeyPress(Key(31)));  // down
+  EXPECT_TRUE(doc.HandleKeyPress(Key(31)));
+  EXPECT_EQ(canvas.GetSelection().GetOffsetH(), 1);
+  EXPECT_EQ(canvas.GetSelection().GetOffsetV(), 2);
+  EXPECT_EQ(Pixel(Frame(doc), 10, 8) & 0x00FFFFFFu, 0x00FFFFFFu)
+      << "lifted: the source is the second colour, white";
+  EXPECT_TRUE(doc.HandleKeyPress(Key(13)));  // drop
+  EXPECT_FALSE(canvas.HasFloatingSelection());
+  EXPECT_TRUE(canvas.HasSelection()) << "dropped, still selected";
+  const std::vector<UInt8> dropped = PortBytes(Frame(doc));
+  EXPECT_EQ(Pixel(Frame(doc), 11, 10) & 0x00FFFFFFu, lifted & 0x00FFFFFFu) << "moved by 1, 2";
+  EXPECT_TRUE(canvas.PointInSelection(30, 21));
+  EXPECT_FALSE(canvas.PointInSelection(10, 8));
+
+  // Undo Step twice: the drop, then the lift; Redo Step twice brings both back.
+  EXPECT_TRUE(doc.ObeyCommand(cmd_UndoStep, nullptr));
+  EXPECT_TRUE(canvas.HasFloatingSelection()) << "the drop undone: floating again";
+  EXPECT_TRUE(doc.ObeyCommand(cmd_UndoStep, nullptr));
+  EXPECT_EQ(PortBytes(Frame(doc)), original) << "the lift undone";
+  EXPECT_TRUE(canvas.GetSelection().IsCommitted());
+  EXPECT_TRUE(canvas.PointInSelection(10, 8));
+  EXPECT_TRUE(doc.ObeyCommand(cmd_RedoStep, nullptr));
+  EXPECT_TRUE(doc.ObeyCommand(cmd_RedoStep, nullptr));
+  EXPECT_EQ(PortBytes(Frame(doc)), dropped) << "redone";
+  EXPECT_TRUE(canvas.PointInSelection(30, 21));
+
+  // Select None; the arrows then go back to the film's own keys.
+  EXPECT_TRUE(doc.ObeyCommand(cmd_SelectNone, nullptr));
+  EXPECT_FALSE(canvas.HasSelection());
+}
+
+// At zoom 4 a drag moves the floating pixels by whole image pixels: 9 view pixels right and 4
+// down are 2 and 1.
+TEST_F(CanvasSelectionTest, DraggingInsideTheSelectionAtZoomFourMovesItByImagePixels) {
+  FilmDoc& doc = OpenFilm(3);
+  FilmClass& canvas = Canvas(doc);
+  canvas.SetZoom(4.0f, true, false, true, true);
+  canvas.SelectRect(Rect{8, 10, 20, 30});
+  const UInt32 lifted = Pixel(Frame(doc), 12, 10);
+  const ClipViewGeometry& g = canvas.GetGeometry();
+  auto port = [&](SInt32 h, SInt32 v) {
+    SInt32 vh = h, vv = v;
+    g.ImageToView(vh, vv);
+    g.ViewToLocal(vh, vv);
+    return Point{SInt16(vv), SInt16(vh)};
+  };
+  SetCanvasTool(CanvasTool::kMarquee);
+  SMouseDownEvent click{};
+  click.whereWindow = port(15, 12);
+  const Point start = click.whereWindow;
+  ScriptedMouse mouse({Point{SInt16(start.v + 2), SInt16(start.h + 3)},
+                       Point{SInt16(start.v + 4), SInt16(start.h + 9)}});
+  SetMouseSource(&mouse);
+  canvas.ClickSelf(click);
+  SetMouseSource(nullptr);
+  ASSERT_TRUE(canvas.HasFloatingSelection()) << "a click inside the selection lifts it";
+  EXPECT_EQ(canvas.GetSelection().GetOffsetH(), 2);
+  EXPECT_EQ(canvas.GetSelection().GetOffsetV(), 1);
+  canvas.MakeFloatingSelection();
+  EXPECT_EQ(Pixel(Frame(doc), 14, 11) & 0x00FFFFFFu, lifted & 0x00FFFFFFu);
+}
+
+TEST_F(CanvasSelectionTest, CopyAndPasteCarryASelectionBetweenFilms) {
+  FilmDoc& from = OpenFilm(1);
+  FilmDoc& to = OpenFilm(50);
+  Boolean enabled = true, usesMark = false;
+  UInt16 mark = 0;
+  Str255 name = {0};
+  to.FindCommandStatus(cmd_Paste, enabled, usesMark, mark, name);
+  EXPECT_FALSE(enabled) << "nothing on the clipboard";
+  EXPECT_FALSE(Canvas(to).Paste());
+
+  Canvas(from).SelectRect(Rect{5, 6, 15, 26});  // top, left, bottom, right
+  LCommander::SwitchTarget(&from);
+  EXPECT_TRUE(from.ObeyCommand(cmd_Copy, nullptr));
+  ASSERT_TRUE(CanvasClipboard::Has(kClipboardPicture));
+  EXPECT_EQ(Describe([] {
+              const Rect r = PictureBytesFrame(*CanvasClipboard::Get(kClipboardPicture));
+              return LongRect{r.left, r.top, r.right, r.bottom};
+            }()),
+            Describe(LongRect{6, 5, 26, 15}))
+      << "the picture covers the selection's bounds";
+  to.FindCommandStatus(cmd_Paste, enabled, usesMark, mark, name);
+  EXPECT_TRUE(enabled);
+
+  LCommander::SwitchTarget(&to);
+  const std::vector<UInt8> before = PortBytes(Frame(to));
+  EXPECT_TRUE(to.ObeyCommand(cmd_Paste, nullptr));
+  ASSERT_TRUE(Canvas(to).HasFloatingSelection());
+  EXPECT_EQ(PortBytes(Frame(to)), before) << "pasted pixels float";
+  const Rect shape = Canvas(to).GetSelection().GetOutlineRect();
+  EXPECT_EQ(Describe(LongRect{shape.left, shape.top, shape.right, shape.bottom}),
+            Describe(LongRect{6, 5, 26, 15}))
+      << "the mask picture gives the shape";
+  EXPECT_TRUE(to.HandleKeyPress(Key(28)));  // left
+  EXPECT_TRUE(to.HandleKeyPress(Key(13)));
+  for (SInt32 v : {5, 14})
+    for (SInt32 h : {6, 25})
+      EXPECT_EQ(Pixel(Frame(to), h - 1, v) & 0x00FFFFFFu, Pixel(Frame(from), h, v) & 0x00FFFFFFu)
+          << h << ", " << v;
+  EXPECT_NE(Pixel(Frame(to), 40, 30) & 0x00FFFFFFu, Pixel(Frame(from), 40, 30) & 0x00FFFFFFu);
+
+  // Undo Step takes the drop and the paste back.
+  EXPECT_TRUE(to.ObeyCommand(cmd_UndoStep, nullptr));
+  EXPECT_TRUE(to.ObeyCommand(cmd_UndoStep, nullptr));
+  EXPECT_EQ(PortBytes(Frame(to)), before);
+  EXPECT_FALSE(Canvas(to).HasSelection());
+}
+
+TEST_F(CanvasSelectionTest, SaveSelectionWritesTheAlphaAsAnUndoableChangeAndLoadReadsItBack) {
+  FilmDoc& doc = OpenFilm(9);
+  FilmClass& canvas = Canvas(doc);
+  const std::vector<UInt8> before = PortBytes(Frame(doc));
+  canvas.SelectRect(Rect{4, 4, 12, 20});
+  EXPECT_TRUE(doc.ObeyCommand(cmd_SaveSelection, nullptr));
+  EXPECT_EQ(Pixel(Frame(doc), 5, 5) >> 24, 0u) << "selected: alpha 0";
+  EXPECT_EQ(Pixel(Frame(doc), 30, 30) >> 24, 255u) << "outside: alpha 255";
+  EXPECT_TRUE(doc.ObeyCommand(cmd_SelectNone, nullptr));
+  EXPECT_TRUE(doc.ObeyCommand(cmd_LoadSelection, nullptr));
+  const Rect loaded = canvas.GetSelection().GetOutlineRect();
+  EXPECT_EQ(Describe(LongRect{loaded.left, loaded.top, loaded.right, loaded.bottom}),
+            Describe(LongRect{4, 4, 20, 12}));
+  EXPECT_TRUE(doc.ObeyCommand(cmd_UndoStep, nullptr));
+  EXPECT_EQ(PortBytes(Frame(doc)), before) << "the save undone";
+}
+
+TEST(BlendFrames, WeightsFallLinearlyFromTheFirstEnd) {
+  struct Case {
+    SInt32 i, first, last;
+    UInt16 weight;
+  } cases[] = {
+      {5, 5, 8, 43690}, {6, 5, 8, 21845}, {7, 5, 8, 0},  // two thirds, one third, B
+      {2, 2, 3, 0},     {1, 1, 5, 49151}, {4, 1, 5, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(BlendFramesWeight(c.i, c.first, c.last), c.weight)
+        << c.i << " of " << c.first << ".." << c.last;
+}
+
+TEST_F(CanvasSelectionTest, BlendFramesCrossFadesBetweenTheTwoEnds) {
+  FilmDoc& doc = OpenFilm(2);
+  FilmClass& canvas = Canvas(doc);
+  Clip& clip = canvas.GetClip();
+  auto fill = [&](SInt32 frame, UInt8 value) {
+    GrPortPtr port = clip.GetFrame(frame);
+    StLockPxls lock(port, kLockWrite, kLockWait);
+    auto* base = reinterpret_cast<UInt8*>(lock.GetBaseAddr());
+    for (SInt32 v = 0; v < port->GetHeight(); ++v)
+      std::fill(base + v * port->GetRowBytes(),
+                base + v * port->GetRowBytes() + port->GetWidth() * 4, value);
+  };
+  fill(1, 210);  // A
+  fill(2, 0);
+  fill(3, 30);  // B
+  canvas.BlendFrames(2, 4);
+  // Frame 2: half of A over B (w 32767 is 127 of 255): (210 x 127 + 30 x 128) / 255 = 120 (119.6).
+  EXPECT_EQ(Pixel(clip.GetFrame(2), 10, 10) & 0xFFu, 120u);
+  EXPECT_EQ(Pixel(clip.GetFrame(3), 10, 10) & 0xFFu, 30u) << "the last frame stays B";
+  EXPECT_EQ(Pixel(clip.GetFrame(1), 10, 10) & 0xFFu, 210u) << "A stays";
+  EXPECT_THROW(canvas.BlendFrames(3, 3), LException);
+}
+
+// Copy without a selection takes the whole frame and no mask: the paste floats a rectangle of the
+// frame's size. A channel shown alone is copied grey; Cut takes the colours as they are. A
+// picture larger than the clip is pasted at the top-left corner.
+TEST_F(CanvasSelectionTest, WholeFramesGreyChannelsAndLargePicturesPaste) {
+  FilmDoc& from = OpenFilm(4, 96, 64);
+  FilmDoc& to = OpenFilm(40);
+  GrPortPtr source = Frame(from);
+  struct Case {
+    const char* what;
+    SInt32 display;
+    CommandT command;
+    bool grey;
+  } cases[] = {
+      {"copy in RGB", 0, cmd_Copy, false},
+      {"copy showing alpha", 1, cmd_Copy, true},
+      {"cut showing alpha", 1, cmd_Cut, false},
+  };
+  for (const Case& c : cases) {
+    PaintPattern(source, 4);
+    const UInt32 expected = Pixel(source, 10, 7);
+    Canvas(from).SetDisplayChannel(c.display, false);
+    LCommander::SwitchTarget(&from);
+    EXPECT_TRUE(from.ObeyCommand(c.command, nullptr)) << c.what;
+    ASSERT_TRUE(CanvasClipboard::Has(kClipboardMatte));
+    EXPECT_TRUE(CanvasClipboard::Get(kClipboardMatte)->empty()) << "no selection, no mask";
+
+    LCommander::SwitchTarget(&to);
+    Canvas(to).SelectNone();
+    EXPECT_TRUE(to.ObeyCommand(cmd_Paste, nullptr)) << c.what;
+    const Rect r = Canvas(to).GetSelection().GetOutlineRect();
+    EXPECT_EQ(Describe(LongRect{r.left, r.top, r.right, r.bottom}),
+              Describe(LongRect{0, 0, 64, 48}))
+        << c.what << ": 96 x 64 pasted at the corner, cut to the 64 x 48 clip";
+    const UInt32 got = Pixel(Canvas(to).GetSelection().GetFloatingPixels(), 10, 7);
+    const UInt32 a = expected >> 24;
+    const UInt32 want = c.grey ? (a | a << 8 | a << 16) : expected & 0x00FFFFFFu;
+    EXPECT_EQ(got & 0x00FFFFFFu, want) << c.what;
+  }
+}
+
+TEST_F(CanvasSelectionTest, PasteFloaterRangeWritesEveryFrameOfTheRangeAsOneStep) {
+  FilmDoc& doc = OpenFilm(11);
+  FilmClass& canvas = Canvas(doc);
+  Clip& clip = canvas.GetClip();
+  clip.SetInOutRange(ClipFrameRange{false, 2, 3});
+  auto enabled = [&] {
+    Boolean on = true, usesMark = false;
+    UInt16 mark = 0;
+    Str255 name = {0};
+    doc.FindCommandStatus(cmd_PasteFloaterRange, on, usesMark, mark, name);
+    return bool(on);
+  };
+  EXPECT_FALSE(enabled()) << "nothing floats";
+  canvas.SelectRect(Rect{2, 2, 6, 8});
+  const UInt32 lifted = Pixel(Frame(doc), 3, 3);
+  canvas.NudgeFloatingSelection(20, 10, true);
+  EXPECT_TRUE(enabled());
+  std::vector<std::vector<UInt8>> before;
+  for (SInt32 f = 1; f <= 3; ++f) before.push_back(PortBytes(clip.GetFrame(f)));
+  EXPECT_TRUE(doc.ObeyCommand(cmd_PasteFloaterRange, nullptr));
+  EXPECT_TRUE(canvas.HasFloatingSelection()) << "still floating";
+  EXPECT_EQ(PortBytes(clip.GetFrame(1)), before[0]) << "frame 1 lies outside the in/out range";
+  for (SInt32 f = 2; f <= 3; ++f)
+    EXPECT_EQ(Pixel(clip.GetFrame(f), 23, 13) & 0x00FFFFFFu, lifted & 0x00FFFFFFu) << "frame " << f;
+  EXPECT_TRUE(doc.ObeyCommand(cmd_UndoStep, nullptr));
+  for (SInt32 f = 1; f <= 3; ++f)
+    EXPECT_EQ(PortBytes(clip.GetFrame(f)), before[size_t(f - 1)]) << "undone, frame " << f;
+
+  clip.GetInOutRange().empty = true;
+  EXPECT_THROW(canvas.PasteFloaterRange(), LException);
+}
+
+TEST_F(CanvasSelectionTest, CutFillsTheSelectionOrTheFrameWithTheSecondColour) {
+  SetCanvasServices(CanvasServices{[] { return RGBColor{0x1000, 0x2000, 0x3000}; }});
+  struct Case {
+    bool select;
+    bool floating;
+  } cases[] = {{false, false}, {true, false}, {true, true}};
+  for (const Case& c : cases) {
+    FilmDoc& doc = OpenFilm(7);
+    FilmClass& canvas = Canvas(doc);
+    const UInt32 outside = Pixel(Frame(doc), 50, 40);
+    if (c.select) canvas.SelectRect(Rect{2, 2, 10, 10});
+    if (c.floating) canvas.NudgeFloatingSelection(3, 0, false);
+    const std::vector<UInt8> before = PortBytes(Frame(doc));
+    EXPECT_TRUE(doc.ObeyCommand(cmd_Cut, nullptr));
+    EXPECT_TRUE(CanvasClipboard::Has(kClipboardPicture));
+    EXPECT_FALSE(canvas.HasFloatingSelection());
+    const UInt32 colour = 0xFF102030u;  // the bytes 30, 20, 10, FF (B, G, R, A) as a word
+    if (c.floating) {
+      EXPECT_EQ(PortBytes(Frame(doc)), before) << "a floating selection is taken, nothing filled";
+    } else {
+      EXPECT_EQ(Pixel(Frame(doc), 5, 5), colour) << "select " << c.select;
+      EXPECT_EQ(Pixel(Frame(doc), 50, 40), c.select ? outside : colour) << "select " << c.select;
+    }
+    EXPECT_TRUE(doc.ObeyCommand(cmd_UndoStep, nullptr));
+    EXPECT_EQ(PortBytes(Frame(doc)), before) << "undone, select " << c.select;
+    EXPECT_EQ(canvas.HasFloatingSelection(), c.floating) << "undone: the selection as it was";
+  }
+  SetCanvasServices(CanvasServices{});
+}
+
+}  // namespace
