@@ -26,12 +26,18 @@ class CompLayer {
   void SetMatteSource(CompLayer* source);
   CompLayer* GetMatteSource() const { return mMatteSource; }
 
+  // Selected layers show their handles in the composition window and move together.
+  bool IsSelected() const { return mSelected; }
+  void SetSelected(bool selected) { mSelected = selected; }
+
   bool IsEnabled() const { return mCombine->IsEnabled(); }
   // A disabled layer passes the layers below through.
   void SetEnabled(bool enabled) { mCombine->SetEnabled(enabled); }
 
   // Joins the chain's nodes to the composition (parameters take their first values there).
   void AttachTo(NodeGraph* graph);
+  // Null until attached.
+  NodeGraph* GetGraph() const { return mGraph; }
   // The chain node with the id; null when none.
   CompNode* FindNodeByID(const ObjectID& id) const;
 
@@ -46,4 +52,5 @@ class CompLayer {
   std::unique_ptr<CombineNode> mCombine;
   CompLayer* mMatteSource = nullptr;
   NodeGraph* mGraph = nullptr;
+  bool mSelected = false;
 };
