@@ -87,7 +87,7 @@ OSErr CreateUniqueFile(const std::string& base, FSSpec* out) {
     if (path.size() > 255) return bdNamErr;
     FSSpec spec{};
     FSMakeFSSpecFromPath(path.c_str(), &spec);
-    const OSErr err = FSpCreate(&spec, 'ZTRP', '????', 0);
+    const OSErr err = FSpCreate(&spec, 'ZTRP', 'TEXT', 0);
     if (err == dupFNErr) continue;
     if (err != noErr) return err;
     *out = spec;
@@ -236,10 +236,12 @@ class QuickTimeIO : public IOClass {
       if (err != noErr) return err;
       mTrack =
           NewMovieTrack(mMovie, Fixed(first->GetWidth()) << 16, Fixed(first->GetHeight()) << 16, 0);
-      if (mTrack == nullptr) return GetMoviesError() != noErr ? GetMoviesError() : invalidTrack;
+      if (mTrack == nullptr)
+        return GetMoviesError() != noErr ? GetMoviesError() : OSErr(invalidTrack);
       mMedia = NewTrackMedia(mTrack, VideoMediaType,
                              MovieTimeScaleForRate(mSettings.framesPerSecond), nullptr, 0);
-      if (mMedia == nullptr) return GetMoviesError() != noErr ? GetMoviesError() : invalidMedia;
+      if (mMedia == nullptr)
+        return GetMoviesError() != noErr ? GetMoviesError() : OSErr(invalidMedia);
     }
     err = BeginMediaEdits(mMedia);
     if (err != noErr) return err;

@@ -145,7 +145,7 @@ std::string RenameForRow(const std::string& name, const IOType& row) {
   StdStringToPStr(name, in);
   NameBreakdownRecord parts;
   NameBreakdownRecord::Parse(in, parts,
-                             row.sequence ? NameBreakdownRecord::kDefaultWidth
+                             row.sequence ? UInt8(NameBreakdownRecord::kDefaultWidth)
                                           : UInt8(NameBreakdownRecord::kDefaultWidth |
                                                   NameBreakdownRecord::kAppendNumber));
   parts.extension = row.extension;

@@ -262,7 +262,9 @@ TEST_F(SaveJobTest, TheProgressDialogShowsForMoreThanTwoFrames) {
     mViewers = Viewers{};
     EXPECT_EQ(Save(kSaveKindCopy, MovieRow(), OutSpec("a.mov")), 0);
     EXPECT_EQ(mViewers.shown, frames > 2) << frames;
-    if (frames > 2) EXPECT_EQ(mViewers.total, frames);
+    if (frames > 2) {
+      EXPECT_EQ(mViewers.total, frames);
+    }
   }
 }
 

@@ -67,7 +67,7 @@ struct OpenFile {
 std::mutex gFilesMutex;
 SInt32 gWritesBeforeFailure = -1;  // -1: no failure set
 OSErr gWriteFailure = noErr;
-SInt32 gWriteCount = 0;  // FSWrite calls that had bytes to write
+SInt32 gWriteCount = 0;            // FSWrite calls that had bytes to write
 std::vector<OpenFile> gOpenFiles;  // refnum n is slot n - 1
 
 OpenFile* FileFor(SInt16 refNum) {
