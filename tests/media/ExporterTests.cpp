@@ -4,6 +4,11 @@
 // final move leaving the footage byte for byte as it was, and PNG and TIFF sequences.
 #include "media/Exporters.h"
 
+#include "app/project/BinItems.h"
+#include "app/project/ClipSaveJobs.h"
+#include "app/project/Project.h"
+#include "app/project/ProjectBin.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -320,6 +325,39 @@ TEST_F(ExportTest, AClipBecomesAStillSequenceThatReadsBackTheSame) {
     for (SInt32 n = 1; n <= 3; ++n)
       EXPECT_EQ(PortBytes(read.GetFrame(n)), PortBytes(clip.GetFrame(n))) << "frame " << n;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The clip items' Save As and Save, as the film window's commands reach them.
+TEST_F(ReplaceTest, AClipItemSavesAsAMovieThatBecomesItsFootageThenSavesInPlace) {
+  InstallClipSaveJobs();
+  auto owned = std::make_unique<Clip>("shot", Rect{0, 0, 6, 8}, ClipFrameRange{false, 1, 4},
+                                      kPixelFormatBGRA, 1000, 30000, 1, RGBColor{0, 0, 0}, 0xFFFF,
+                                      false, false, 1.0, false);
+  Clip* clip = owned.get();
+  clip->SetLoadRange(ClipFrameRange{false, 1, 4});
+  ASSERT_TRUE(mProject->AddClip(ClipRef(owned.release())));
+  ClipBinItem* item = mProject->GetRootBin().FindClipItem(clip->GetObjectID());
+  ASSERT_NE(item, nullptr);
+  for (SInt32 n = 1; n <= 4; ++n) Paint(clip->GetFrame(n), UInt32(n) + 40);
+  const std::vector<UInt8> second = PortBytes(clip->GetFrame(2));
+
+  ASSERT_TRUE(item->DoSaveAs(mDir.Spec("saved.mov")));
+  EXPECT_EQ(PStrToStdString(clip->GetFootageSpec().name), mDir.Path("saved.mov"));
+  EXPECT_EQ(clip->GetFootageType(), OSType('MooV'));
+  EXPECT_FALSE(clip->HasUnsavedFrames());
+
+  Paint(clip->GetFrame(3), 99);
+  const std::vector<UInt8> third = PortBytes(clip->GetFrame(3));
+  ASSERT_TRUE(item->DoSave());
+  TestMovieReader movie(mDir.Spec("saved.mov"));
+  ASSERT_EQ(movie.CountFrames(), 4);
+  EXPECT_EQ(Bytes(movie.ReadFrame(2)), second);
+  EXPECT_EQ(Bytes(movie.ReadFrame(3)), third);
+  SetClipSaveServices(nullptr);
 }
 
 }  // namespace

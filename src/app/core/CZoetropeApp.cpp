@@ -29,6 +29,7 @@
 #include "app/core/VistrelPrefs.h"
 #include "app/core/WindowServices.h"
 #include "app/project/ClipFileCommands.h"
+#include "app/project/ClipSaveJobs.h"
 #include "app/project/Project.h"
 #include "app/project/ProjectBin.h"
 #include "app/project/ProjectDoc.h"
@@ -168,6 +169,8 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
   SetSleepTime(6);
   InitMovieToolbox();
   RegisterMediaImporters();
+  // A clip's Save, Save As and Save A Copy As run as save jobs.
+  InstallClipSaveJobs();
   BuildMultiplyTables();
   BuildBlurWhiteBlackTables();
   SetOverlayOpacity(50);

@@ -17,7 +17,12 @@ struct HookState {
   SFMemoryModel* model = nullptr;
   const SFGetRequest* get = nullptr;  // null for a put dialog
   bool firstCallCancelled = false;
+  bool firstCallDone = false;  // a put dialog with a file-type pop-up calls it before it opens
 };
+
+// The put dialog's file-type pop-up (item 13 of the program's save dialogs) is the dialog's own
+// "Save as type" list: its entries become the filter, its value the filter index.
+constexpr SInt16 kFileTypeItem = 13;
 
 // Keeps the dialog open after its OK (the hook or the file list said no).
 UINT_PTR Reject(HWND dlg) {
@@ -36,7 +41,24 @@ UINT_PTR CALLBACK DialogHook(HWND dlg, UINT message, WPARAM, LPARAM lParam) {
   const OFNOTIFYA* n = reinterpret_cast<const OFNOTIFYA*>(lParam);
   if (s == nullptr) return 0;
   HWND box = GetParent(dlg);  // the explorer-style dialog around the hook's child
+  if (n->hdr.code == CDN_TYPECHANGE && s->get == nullptr && *s->hook) {
+    // The typed name goes to the hook, which renames it for the new type.
+    char typed[MAX_PATH] = {0};
+    SendMessageA(box, CDM_GETSPEC, WPARAM(sizeof typed), LPARAM(typed));
+    FSMakeFSSpecFromPath(typed, &s->model->Reply().sfFile);
+    s->model->SetItemValue(kFileTypeItem, SInt16(n->lpOFN->nFilterIndex));
+    if ((*s->hook)(kFileTypeItem, *s->model) == sfHookChangeSelection) {
+      const FSSpec& file = s->model->Reply().sfFile;
+      std::string name(reinterpret_cast<const char*>(file.name + 1), file.name[0]);
+      const size_t cut = name.find_last_of("\\/");
+      if (cut != std::string::npos) name = name.substr(cut + 1);
+      SendMessageA(box, CDM_SETCONTROLTEXT, WPARAM(cmb13), LPARAM(name.c_str()));
+      SendMessageA(box, CDM_SETCONTROLTEXT, WPARAM(edt1), LPARAM(name.c_str()));
+    }
+    return 0;
+  }
   if (n->hdr.code == CDN_INITDONE) {
+    if (s->firstCallDone) return 0;
     if (*s->hook && (*s->hook)(sfHookFirstCall, *s->model) == sfItemCancelButton) {
       s->firstCallCancelled = true;
       PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
@@ -98,6 +120,28 @@ class CommonDialogs : public StandardFileBackend {
     OPENFILENAMEA ofn;
     Prepare(ofn, file, state);
     ofn.lpstrTitle = request.prompt.empty() ? nullptr : request.prompt.c_str();
+    // A dialog with a file-type pop-up: the hook fills it (and renames the default name for its
+    // row) before the dialog opens, since the filter cannot change once it is up.
+    std::string filter;
+    if (request.hook) {
+      state.firstCallDone = true;
+      if (request.hook(sfHookFirstCall, model) == sfItemCancelButton) return;
+      for (const std::string& entry : model.MenuItems(kFileTypeItem)) {
+        std::string text = entry;
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        filter += text + '\0' + "*.*" + '\0';
+      }
+      if (!filter.empty()) {
+        filter += '\0';
+        ofn.lpstrFilter = filter.c_str();
+        ofn.nFilterIndex = DWORD(model.ItemValue(kFileTypeItem));
+      }
+      if (model.Reply().sfFile.name[0] != 0) {
+        const FSSpec& named = model.Reply().sfFile;
+        std::string name(reinterpret_cast<const char*>(named.name + 1), named.name[0]);
+        std::strncpy(file, name.c_str(), MAX_PATH - 1);
+      }
+    }
     ofn.Flags |= OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST;
     if (!GetSaveFileNameA(&ofn) || state.firstCallCancelled) return;
     FSMakeFSSpecFromPath(file, &reply.sfFile);
