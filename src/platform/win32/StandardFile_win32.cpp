@@ -49,9 +49,7 @@ UINT_PTR CALLBACK DialogHook(HWND dlg, UINT message, WPARAM, LPARAM lParam) {
     s->model->SetItemValue(kFileTypeItem, SInt16(n->lpOFN->nFilterIndex));
     if ((*s->hook)(kFileTypeItem, *s->model) == sfHookChangeSelection) {
       const FSSpec& file = s->model->Reply().sfFile;
-      std::string name(reinterpret_cast<const char*>(file.name + 1), file.name[0]);
-      const size_t cut = name.find_last_of("\\/");
-      if (cut != std::string::npos) name = name.substr(cut + 1);
+      const std::string name(reinterpret_cast<const char*>(file.name + 1), file.name[0]);
       SendMessageA(box, CDM_SETCONTROLTEXT, WPARAM(cmb13), LPARAM(name.c_str()));
       SendMessageA(box, CDM_SETCONTROLTEXT, WPARAM(edt1), LPARAM(name.c_str()));
     }
