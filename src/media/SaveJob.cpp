@@ -16,6 +16,7 @@
 namespace {
 
 bool gForceNewFiles = false;
+CompressionSettingsDialog gSettingsDialog;
 
 std::string SpecPath(const FSSpec& spec) { return PStrToStdString(spec.name); }
 
@@ -81,6 +82,10 @@ void EnsureSpecExtension(FSSpec& spec, const std::string& extension) {
 }  // namespace
 
 void SetSaveForcesNewFiles(bool on) { gForceNewFiles = on; }
+
+void SetCompressionSettingsDialog(CompressionSettingsDialog dialog) {
+  gSettingsDialog = std::move(dialog);
+}
 
 // --- The job classes ----------------------------------------------------------------------------
 
@@ -217,6 +222,7 @@ SInt16 SaveDialogHook(SInt16 item, SFDialogModel& dialog, SaveDialogData& data) 
       const bool movie = data.fileType->type == 'MooV';
       dialog.SetItemValue(kSaveItemLayers, movie ? 1 : 0);
       dialog.SetItemEnabled(kSaveItemLayers, movie);
+      dialog.SetItemText(kSaveItemSettings, "Settings...");
       dialog.SetItemText(kSaveItemStart, std::to_string(data.startFrame));
       dialog.SetItemText(kSaveItemEnd, std::to_string(data.endFrame));
       list.AppendToMenu(
@@ -252,6 +258,9 @@ SInt16 SaveDialogHook(SInt16 item, SFDialogModel& dialog, SaveDialogData& data) 
       (start ? data.startFrame : data.endFrame) = value;
       return sfHookNullEvent;
     }
+    case kSaveItemSettings:
+      if (gSettingsDialog && data.fileType->hasSettings) gSettingsDialog(data.compression);
+      return item;
     case sfItemCancelButton:
       data.accepted = false;
       return item;

@@ -15,6 +15,7 @@
 // clip's whole frame range, since the file they write becomes the clip's whole footage.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -107,6 +108,11 @@ enum : SInt16 {
 SInt16 SaveDialogHook(SInt16 item, SFDialogModel& dialog, SaveDialogData& data);
 // The typed name with the row's extension (and, for a sequence, its frame number).
 std::string RenameForRow(const std::string& name, const IOType& row);
+// The compression settings dialog that the save dialog's "Settings..." opens: edits the settings
+// and answers true for OK. None is installed without a user interface (the button then does
+// nothing).
+using CompressionSettingsDialog = std::function<bool(ExportCompression&)>;
+void SetCompressionSettingsDialog(CompressionSettingsDialog dialog);
 // 0 to go ahead; -45 when a frame file is locked (after a message); -48 when the user declined to
 // replace existing frame files.
 SInt16 CheckSequenceTargets(const FSSpec& sequence, bool checkLocked, bool checkExisting,

@@ -344,6 +344,28 @@ TEST_F(SaveDialogTest, TheChosenRowRenamesTheFileAndBecomesTheJobsFormat) {
   EXPECT_EQ(RunDialog(job, {SFScriptAction::Cancel()}), userCanceledErr);
 }
 
+TEST_F(SaveDialogTest, SettingsEditsTheCompressionOfRowsThatHaveSettings) {
+  MakeClip(4);
+  int opened = 0;
+  SetCompressionSettingsDialog([&](ExportCompression& c) {
+    ++opened;
+    c.codecType = kPhotoJpegCodecType;
+    return true;
+  });
+  std::unique_ptr<SaveFilm> job;
+  ASSERT_EQ(RunDialog(job, {SFScriptAction::UseItem(kSaveItemSettings), SFScriptAction::Confirm()}),
+            0);
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(job->compression.codecType, kPhotoJpegCodecType);
+  // A still format has none: the button does nothing.
+  ASSERT_EQ(RunDialog(job, {SFScriptAction::SetItemValue(kSaveItemFileType, PngItem()),
+                            SFScriptAction::UseItem(kSaveItemSettings), SFScriptAction::Confirm()}),
+            0);
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(job->compression.codecType, kAnimationCodecType);
+  SetCompressionSettingsDialog(nullptr);
+}
+
 TEST_F(SaveDialogTest, FrameFieldsPutBackTheRangeForWhatTheyCannotTake) {
   struct Case {
     const char* start;

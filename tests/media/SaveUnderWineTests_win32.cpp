@@ -1,8 +1,9 @@
 // Saving a clip from the real program under Wine, on a desktop of its own: a project whose clip
 // (raw footage written here) reopens its window; File > Save A Copy As... by its keys, the format
-// chosen in the save dialog's type list and the name typed, each with real keys. The files land in
-// build/save-under-wine/out with the clip's frames beside them (expected.bgra); the host-side check
-// (check_saved_media.py) reads them with ffprobe and ffmpeg. Screenshots: build/save-*.bmp.
+// chosen in the save dialog's type list (and Photo - JPEG in its Settings...) and the name typed,
+// each with real keys and clicks. The files land in build/save-under-wine/out with the clip's
+// frames beside them (expected.bgra); the host-side check (check_saved_media.py) reads them with
+// ffprobe and ffmpeg. Screenshots: build/save-*.bmp.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -71,6 +72,26 @@ void Shot(const std::string& name) {
   EXPECT_TRUE(SaveScreenBmp(kShotFolder + "/save-" + name + ".bmp")) << name;
 }
 
+// A visible top-level window of the process with that title, whatever its class.
+HWND FindTitledWindowOf(const Process& process, const char* title) {
+  struct Search {
+    DWORD pid;
+    const char* title;
+    HWND found;
+  } search{process.info.dwProcessId, title, nullptr};
+  EnumWindows(
+      [](HWND w, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        DWORD pid = 0;
+        GetWindowThreadProcessId(w, &pid);
+        if (pid != s->pid || !IsWindowVisible(w) || WindowText(w) != s->title) return TRUE;
+        s->found = w;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 bool FileThere(const std::string& path) {
   return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
@@ -132,9 +153,50 @@ class SaveUnderWine : public ::testing::Test {
     return text;
   }
 
+  // "Settings..." of the save dialog, the compressor pop-up's last item (Photo - JPEG), OK. On a
+  // loaded machine a click into a dialog that has just come up can be lost, so each step clicks
+  // again (as a user would) until it shows its effect.
+  template <typename Act, typename Done>
+  static bool Until(Act act, Done done, int tries = 3) {
+    for (int i = 0; i < tries; ++i) {
+      act();
+      if (WaitFor([&] { return done() ? HWND(1) : nullptr; }, 3000) != nullptr) return true;
+    }
+    return false;
+  }
+  void ChooseJpeg(HWND dialog, const std::string& shot) {
+    HWND button = VisibleChildTitled(dialog, "Settings...");
+    ASSERT_NE(button, nullptr) << "the save dialog shows no Settings...";
+    ASSERT_TRUE(IsWindowEnabled(button));
+    HWND settings = nullptr;
+    ASSERT_TRUE(Until([&] { ClickWindow(button); },
+                      [&] {
+                        settings = FindTitledWindowOf(mVistrel, "Compression Settings");
+                        return settings != nullptr;
+                      }))
+        << "Settings... brought no compression settings";
+    Sleep(300);
+    // The program's pop-ups: a click opens the menu, Up from none takes the last item.
+    const std::vector<HWND> popups = VisibleChildren(settings, "PopMenu");
+    ASSERT_GE(popups.size(), 2u);
+    EXPECT_TRUE(Until(
+        [&] {
+          ClickWindow(popups[0]);
+          Chord({VK_UP});
+          Chord({VK_RETURN});
+        },
+        [&] { return WindowText(popups[0]) == "Photo - JPEG"; }))
+        << WindowText(popups[0]);
+    Shot(shot + "-settings");
+    EXPECT_TRUE(Until([&] { ClickWindow(VisibleChildTitled(settings, "OK")); },
+                      [&] { return !IsWindowVisible(settings); }))
+        << "OK did not close the compression settings";
+  }
+
   // File > Save A Copy As..., the type whose name starts with `type` picked by its first letter,
-  // the name typed, Enter. True when the dialog closed.
-  bool SaveACopy(const std::string& type, const std::string& path, const std::string& shot) {
+  // the compressor for a JPEG movie, the name typed, Enter. True when the dialog closed.
+  bool SaveACopy(const std::string& type, bool jpeg, const std::string& path,
+                 const std::string& shot) {
     Focus();
     Chord({VK_MENU, 'F'});
     Sleep(300);
@@ -152,10 +214,13 @@ class SaveUnderWine : public ::testing::Test {
     }
     EXPECT_EQ(TypeShown(dialog).rfind(type, 0), 0u) << TypeShown(dialog);
     Shot(shot + "-dialog");
+    if (jpeg) ChooseJpeg(dialog, shot);
+    if (jpeg && HasFatalFailure()) return false;
     Chord({VK_MENU, 'N'});
     Chord({VK_HOME});
     Chord({VK_SHIFT, VK_END});
     TypeText(path);
+    Shot(shot + "-named");
     Chord({VK_RETURN});
     const bool closed =
         WaitFor([dialog] { return IsWindowVisible(dialog) ? nullptr : HWND(1); }, 10000) != nullptr;
@@ -170,20 +235,22 @@ class SaveUnderWine : public ::testing::Test {
 TEST_F(SaveUnderWine, AClipSavesAsAMovieAndAsImageSequencesThroughTheSaveDialog) {
   struct Case {
     const char* type;  // the start of the type list's entry
+    bool jpeg;         // Photo - JPEG chosen in Settings...
     const char* name;  // typed without extension: the chosen row gives it
     const char* file;  // what appears
     const char* shot;
   };
   const Case cases[] = {
-      {"QuickTime Movie", "anim-rle", "anim-rle.mov", "rle"},
-      {"PNG", "seq", "seq0001.png", "png"},
-      {"TIFF", "tif", "tif0001.tiff", "tiff"},
+      {"QuickTime Movie", false, "anim-rle", "anim-rle.mov", "rle"},
+      {"QuickTime Movie", true, "anim-jpeg", "anim-jpeg.mov", "jpeg"},
+      {"PNG", false, "seq", "seq0001.png", "png"},
+      {"TIFF", false, "tif", "tif0001.tiff", "tiff"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     const std::string path = OutFolder() + "\\" + c.file;
     DeleteFileA(path.c_str());
-    ASSERT_TRUE(SaveACopy(c.type, OutFolder() + "\\" + c.name, c.shot));
+    ASSERT_TRUE(SaveACopy(c.type, c.jpeg, OutFolder() + "\\" + c.name, c.shot));
     EXPECT_NE(WaitFor([&] { return FileThere(path) ? HWND(1) : nullptr; }, 20000), nullptr);
     Sleep(500);
     EXPECT_EQ(FindVisibleWindowOf(mVistrel, "#32770"), nullptr)

@@ -13,6 +13,7 @@ FRAME_BYTES = WIDTH * HEIGHT * 4
 # file or pattern, codec, frame rate (None for a sequence), largest difference allowed per byte
 CASES = [
     ("anim-rle.mov", "qtrle", "24/1", 0),
+    ("anim-jpeg.mov", "mjpeg", "24/1", 16),
     ("seq%04d.png", "png", None, 0),
     ("tif%04d.tiff", "tiff", None, 0),
 ]
@@ -54,6 +55,8 @@ def main():
                 a = pixels[frame * FRAME_BYTES:(frame + 1) * FRAME_BYTES]
                 b = expected[frame * FRAME_BYTES:(frame + 1) * FRAME_BYTES]
                 worst = max(abs(x - y) for x, y in zip(a, b))
+                if frame == 0:
+                    print("%s: frame 1 within %d of the clip's" % (name, worst))
                 if worst > tolerance:
                     failures.append("%s: frame %d differs by %d" % (name, frame + 1, worst))
         except (subprocess.CalledProcessError, KeyError, IndexError) as e:

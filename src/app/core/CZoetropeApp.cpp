@@ -17,6 +17,7 @@
 #include "app/core/AppState.h"
 #include "app/core/ClassPalettes.h"
 #include "app/core/CommandLine.h"
+#include "app/core/CompressionSettingsDialog.h"
 #include "app/core/FloatingWindowCommander.h"
 #include "app/core/Hints.h"
 #include "app/core/KeyState.h"
@@ -39,6 +40,7 @@
 #include "graphics/GraphicPort.h"
 #include "media/FileTypes.h"
 #include "media/MediaImport.h"
+#include "media/SaveJob.h"
 #include "platform/classlib/LException.h"
 #include "platform/movie/StandardFile.h"
 #include "platform/toolbox/Files.h"
@@ -171,6 +173,8 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
   RegisterMediaImporters();
   // A clip's Save, Save As and Save A Copy As run as save jobs.
   InstallClipSaveJobs();
+  SetCompressionSettingsDialog(
+      [](ExportCompression& c) { return RunCompressionSettingsDialog(c); });
   BuildMultiplyTables();
   BuildBlurWhiteBlackTables();
   SetOverlayOpacity(50);

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/movie/StandardFile.h"
 
@@ -23,6 +24,38 @@ struct HookState {
 // The put dialog's file-type pop-up (item 13 of the program's save dialogs) is the dialog's own
 // "Save as type" list: its entries become the filter, its value the filter index.
 constexpr SInt16 kFileTypeItem = 13;
+// The dialog's "Settings..." (item 23), shown as a button below the standard controls when the
+// hook has given it a title.
+constexpr SInt16 kSettingsItem = 23;
+constexpr WORD kSettingsButtonID = 0x4017;
+
+// An in-memory child dialog template holding the one button (DLGTEMPLATE, then one
+// DLGITEMTEMPLATE, each DWORD-aligned, strings as UTF-16).
+std::vector<WORD> SettingsTemplate(const std::string& title) {
+  std::vector<WORD> t;
+  auto dword = [&t](DWORD v) {
+    t.push_back(WORD(v & 0xFFFF));
+    t.push_back(WORD(v >> 16));
+  };
+  auto text = [&t](const std::string& s) {
+    for (char c : s) t.push_back(WORD(UInt8(c)));
+    t.push_back(0);
+  };
+  dword(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | DS_3DLOOK | DS_CONTROL);
+  dword(0);
+  t.push_back(1);  // one item
+  for (WORD v : {0, 0, 300, 22}) t.push_back(v);
+  for (int i = 0; i < 3; ++i) t.push_back(0);  // no menu, default class, no title
+  if (t.size() % 2 != 0) t.push_back(0);
+  dword(WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON);
+  dword(0);
+  for (WORD v : {WORD(6), WORD(4), WORD(70), WORD(14), kSettingsButtonID}) t.push_back(v);
+  t.push_back(0xFFFF);
+  t.push_back(0x0080);  // a button
+  text(title);
+  t.push_back(0);  // no creation data
+  return t;
+}
 
 // Keeps the dialog open after its OK (the hook or the file list said no).
 UINT_PTR Reject(HWND dlg) {
@@ -30,11 +63,20 @@ UINT_PTR Reject(HWND dlg) {
   return 1;
 }
 
-UINT_PTR CALLBACK DialogHook(HWND dlg, UINT message, WPARAM, LPARAM lParam) {
+UINT_PTR CALLBACK DialogHook(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
     const OPENFILENAMEA* ofn = reinterpret_cast<const OPENFILENAMEA*>(lParam);
     SetWindowLongPtrA(dlg, DWLP_USER, LONG_PTR(ofn->lCustData));
     return 0;
+  }
+  if (message == WM_COMMAND && LOWORD(wParam) == kSettingsButtonID &&
+      HIWORD(wParam) == BN_CLICKED) {
+    HookState* s = reinterpret_cast<HookState*>(GetWindowLongPtrA(dlg, DWLP_USER));
+    if (s != nullptr && *s->hook) (*s->hook)(kSettingsItem, *s->model);
+    // The settings dialog was a window of its own: the save dialog takes the keys again.
+    SetForegroundWindow(GetParent(dlg));
+    SetActiveWindow(GetParent(dlg));
+    return 1;
   }
   if (message != WM_NOTIFY) return 0;
   HookState* s = reinterpret_cast<HookState*>(GetWindowLongPtrA(dlg, DWLP_USER));
@@ -47,7 +89,10 @@ UINT_PTR CALLBACK DialogHook(HWND dlg, UINT message, WPARAM, LPARAM lParam) {
     SendMessageA(box, CDM_GETSPEC, WPARAM(sizeof typed), LPARAM(typed));
     FSMakeFSSpecFromPath(typed, &s->model->Reply().sfFile);
     s->model->SetItemValue(kFileTypeItem, SInt16(n->lpOFN->nFilterIndex));
-    if ((*s->hook)(kFileTypeItem, *s->model) == sfHookChangeSelection) {
+    const SInt16 result = (*s->hook)(kFileTypeItem, *s->model);
+    if (HWND settings = GetDlgItem(dlg, kSettingsButtonID))
+      EnableWindow(settings, s->model->ItemEnabled(kSettingsItem));
+    if (result == sfHookChangeSelection) {
       const FSSpec& file = s->model->Reply().sfFile;
       const std::string name(reinterpret_cast<const char*>(file.name + 1), file.name[0]);
       SendMessageA(box, CDM_SETCONTROLTEXT, WPARAM(cmb13), LPARAM(name.c_str()));
@@ -56,6 +101,8 @@ UINT_PTR CALLBACK DialogHook(HWND dlg, UINT message, WPARAM, LPARAM lParam) {
     return 0;
   }
   if (n->hdr.code == CDN_INITDONE) {
+    if (HWND settings = GetDlgItem(dlg, kSettingsButtonID))
+      EnableWindow(settings, s->model->ItemEnabled(kSettingsItem));
     if (s->firstCallDone) return 0;
     if (*s->hook && (*s->hook)(sfHookFirstCall, *s->model) == sfItemCancelButton) {
       s->firstCallCancelled = true;
@@ -121,6 +168,7 @@ class CommonDialogs : public StandardFileBackend {
     // A dialog with a file-type pop-up: the hook fills it (and renames the default name for its
     // row) before the dialog opens, since the filter cannot change once it is up.
     std::string filter;
+    std::vector<WORD> settingsTemplate;
     if (request.hook) {
       state.firstCallDone = true;
       if (request.hook(sfHookFirstCall, model) == sfItemCancelButton) return;
@@ -133,6 +181,11 @@ class CommonDialogs : public StandardFileBackend {
         filter += '\0';
         ofn.lpstrFilter = filter.c_str();
         ofn.nFilterIndex = DWORD(model.ItemValue(kFileTypeItem));
+      }
+      if (!model.ItemText(kSettingsItem).empty()) {
+        settingsTemplate = SettingsTemplate(model.ItemText(kSettingsItem));
+        ofn.hInstance = reinterpret_cast<HINSTANCE>(settingsTemplate.data());
+        ofn.Flags |= OFN_ENABLETEMPLATEHANDLE;
       }
       if (model.Reply().sfFile.name[0] != 0) {
         const FSSpec& named = model.Reply().sfFile;
