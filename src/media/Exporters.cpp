@@ -96,6 +96,37 @@ OSErr CreateUniqueFile(const std::string& base, FSSpec* out) {
   return dupFNErr;
 }
 
+// Copies the bytes of one file over another through the file layer, so the copy's writes are the
+// file layer's like any other (and fail the same way).
+OSErr CopyFileBytes(const FSSpec& from, const FSSpec& to) {
+  SInt16 in = 0, out = 0;
+  OSErr err = FSpOpenDF(&from, fsRdPerm, &in);
+  if (err != noErr) return err;
+  err = FSpOpenDF(&to, fsRdWrPerm, &out);
+  if (err == noErr) err = SetEOF(out, 0);
+  std::vector<char> buffer(1 << 16);
+  while (err == noErr) {
+    SInt32 count = SInt32(buffer.size());
+    const OSErr readErr = FSRead(in, &count, buffer.data());
+    if (readErr != noErr && readErr != eofErr) {
+      err = readErr;
+      break;
+    }
+    if (count > 0) {
+      SInt32 written = count;
+      err = FSWrite(out, &written, buffer.data());
+      if (err == noErr && written != count) err = ioErr;
+    }
+    if (readErr == eofErr) break;
+  }
+  FSClose(in);
+  if (out != 0) {
+    const OSErr closeErr = FSClose(out);
+    if (err == noErr) err = closeErr;
+  }
+  return err;
+}
+
 // --- Movies ------------------------------------------------------------------------------------
 
 class QuickTimeIO : public IOClass {
@@ -212,9 +243,8 @@ class QuickTimeIO : public IOClass {
     mNewMovie = !(mSaveKind == kSaveKindInPlace && SaveFileExists(mTarget));
     if (!mNewMovie) {
       // The edits are made on a copy, so the footage stays whole until the copy replaces it.
-      std::error_code ec;
-      fs::copy_file(PathOf(mTarget), PathOf(mTemp), fs::copy_options::overwrite_existing, ec);
-      if (ec) return ioErr;
+      err = CopyFileBytes(mTarget, mTemp);
+      if (err != noErr) return err;
       err = OpenMovieFile(&mTemp, &mFileRef, fsRdWrPerm);
       if (err != noErr) return err;
       err = NewMovieFromFile(&mMovie, mFileRef, nullptr, nullptr, newMovieActive, nullptr);
@@ -430,9 +460,8 @@ OSErr MoveFileOver(const FSSpec& source, const FSSpec& target) {
   FSSpec beside{};
   OSErr besideErr = CreateUniqueFile(PathOf(target) + ".VistrelTemp", &beside);
   if (besideErr != noErr) return besideErr;
-  std::error_code ec;
-  fs::copy_file(PathOf(source), PathOf(beside), fs::copy_options::overwrite_existing, ec);
-  besideErr = ec ? OSErr(ioErr) : ReplaceFileWith(target, beside);
+  besideErr = CopyFileBytes(source, beside);
+  if (besideErr == noErr) besideErr = ReplaceFileWith(target, beside);
   if (besideErr != noErr) {
     FSpDelete(&beside);
     return besideErr;

@@ -39,7 +39,9 @@ class PassExporter : public IOClass {
   SInt16 WriteFrame(const GrPortPtr&, SInt32, const FSSpec*) override { return 0; }
 };
 
-TEST(ExporterChannels, EachModeWritesItsChannelsAndLeavesTheFrame) {
+class ExporterChannels : public ClipTest {};
+
+TEST_F(ExporterChannels, EachModeWritesItsChannelsAndLeavesTheFrame) {
   struct Case {
     SInt32 mode;
     UInt8 b, g, r, a;  // the written pixel, for the source B 10, G 20, R 30, A 200
@@ -75,7 +77,7 @@ TEST(ExporterChannels, EachModeWritesItsChannelsAndLeavesTheFrame) {
   EXPECT_FALSE(PassExporter(6).PrepareFrame(source));
 }
 
-TEST(ExporterChannels, ASequenceFrameNeedsItsFileAMovieFrameIsGivenNone) {
+TEST_F(ExporterChannels, ASequenceFrameNeedsItsFileAMovieFrameIsGivenNone) {
   struct Recorder : IOClass {
     Recorder(const IOType& row) : IOClass(row, kSaveKindCopy, FSSpec{}, 0, ClipRef(), Rect{}) {}
     SInt16 WriteFrame(const GrPortPtr&, SInt32, const FSSpec* spec) override {
