@@ -1,5 +1,6 @@
 #include "media/SaveJob.h"
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "app/base/Alerts.h"
 #include "app/base/PStrings.h"
+#include "comp/NodeGraph.h"
 #include "graphics/PortUtilities.h"
 #include "graphics/StLockPxls.h"
 #include "pixel/xfer/TransferModeCompositePort.h"
@@ -140,6 +142,54 @@ SInt16 SaveFilm::GetFrame(const GrPortPtr& port, SInt32 frame) {
                           nullptr, 217);
   else
     CopyGrPort(source, port);
+  return 0;
+}
+
+SaveComposite::SaveComposite(const ClipRef& outputClip, NodeGraph& graph, SInt32 first, SInt32 last,
+                             SInt32 frameDuration, SInt32 timeScale)
+    : SaveClass(outputClip),
+      mGraph(graph),
+      mFirst(first),
+      mLast(last),
+      mFrameDuration(frameDuration),
+      mTimeScale(timeScale) {
+  saveKind = kSaveKindCopy;
+  animationKind = 2;
+  const LongRect r = graph.GetScaledCompRect();
+  auto clamp = [](SInt32 v) { return SInt16(v < -32768 ? -32768 : (v > 32767 ? 32767 : v)); };
+  bounds = Rect{clamp(r.top), clamp(r.left), clamp(r.bottom), clamp(r.right)};
+  if (timeScale > 0 && frameDuration > 0)
+    compression.framesPerSecond = Fixed(SInt64(timeScale) * 65536 / frameDuration);
+}
+
+void SaveComposite::SetRange() {
+  if (mFirst > mLast)
+    ThrowLException(kGenericError, "render: frames {} to {}, an empty span", mFirst, mLast);
+  firstFrame = rangeLow = mFirst;
+  lastFrame = rangeHigh = mLast;
+}
+
+SInt16 SaveComposite::GetFrame(const GrPortPtr& port, SInt32 frame) {
+  const Time t(SInt64(frame - 1) * mFrameDuration, mFrameDuration, mTimeScale);
+  const CompFramePtr rendered = mGraph.GetFrame(t);
+  if (!rendered) return userCanceledErr;
+  // The rendered frame is 'BGRA' rows packed over the scaled frame rectangle, as the port is.
+  StLockPxls lock(port, kLockWrite, kLockWait);
+  const ChannelOffsets* o = port->GetChannelOffsets();
+  const SInt32 w = std::min(rendered->Width(), port->GetWidth());
+  const SInt32 h = std::min(rendered->Height(), port->GetHeight());
+  UInt8* base = reinterpret_cast<UInt8*>(lock.GetBaseAddr());
+  for (SInt32 y = 0; y < h; ++y) {
+    UInt8* row = base + ptrdiff_t(y) * port->GetRowBytes();
+    for (SInt32 x = 0; x < w; ++x) {
+      const UInt8* s = rendered->Pixel(x, y);
+      UInt8* d = row + ptrdiff_t(x) * 4;
+      d[o->blue] = s[0];
+      d[o->green] = s[1];
+      d[o->red] = s[2];
+      d[o->alpha] = s[3];
+    }
+  }
   return 0;
 }
 
@@ -408,7 +458,9 @@ SInt16 WriteFrames(SaveClass& job, SaveRun& run, bool changedOnly) {
         temporary = SpecFromPath(SpecPath(run.reserved) + "." + std::to_string(n));
         run.renames.push_back({temporary, FrameSpec(job.frameNames, n)});
       }
-      job.GetFrame(run.port, n);
+      // A frame that cannot be had (a render interrupted) ends the loop rather than writing the
+      // port's old pixels as that frame.
+      if (const SInt16 err = job.GetFrame(run.port, n)) return err;
       ExportFrame(*job.exporter, run.port, n, sequence ? &temporary : nullptr);
       if (run.progress && GetClipViewerServices().StepLoadProgress(1)) return userCanceledErr;
       if (n == INT32_MAX) break;

@@ -70,6 +70,26 @@ class SaveFilm : public SaveClass {
   void SetRange() override;
 };
 
+class NodeGraph;
+
+// A composition rendered frame by frame through its node graph (headless: no view follows the
+// render). Frame n (1-based) is the composition's frame at time (n - 1) frame durations. The frame
+// span is the render's, set by whoever starts the job; the dialog is the render save dialog.
+class SaveComposite : public SaveClass {
+ public:
+  // outputClip may be empty: the job then has no clip and runs without a dialog.
+  SaveComposite(const ClipRef& outputClip, NodeGraph& graph, SInt32 first, SInt32 last,
+                SInt32 frameDuration, SInt32 timeScale);
+  // -128 when the render was interrupted.
+  SInt16 GetFrame(const GrPortPtr& port, SInt32 frame) override;
+  void SetRange() override;
+  SInt16 GetDialogID() const override { return 184; }
+
+ private:
+  NodeGraph& mGraph;
+  SInt32 mFirst, mLast, mFrameDuration, mTimeScale;
+};
+
 // 0 when every frame was written and the file is in place; -128 when the dialog was cancelled or
 // the progress dialog stopped; -108 when no exporter fits or an unexpected exception escaped;
 // otherwise the error that ended the job (already reported).

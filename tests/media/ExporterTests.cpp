@@ -21,6 +21,8 @@
 #include "media/StillSequenceImporter.h"
 #include "platform/classlib/LFile.h"
 #include "tests/clip/ClipTestSupport.h"
+#include "tests/comp/CompTestSupport.h"
+#include "tests/comp/ThreeLayerRecipe.h"
 #include "tests/media/SaveTestSupport.h"
 #include "tests/platform/movie/MovieTestSupport.h"
 
@@ -360,6 +362,64 @@ TEST_F(ReplaceTest, AClipItemSavesAsAMovieThatBecomesItsFootageThenSavesInPlace)
   EXPECT_EQ(Bytes(movie.ReadFrame(2)), second);
   EXPECT_EQ(Bytes(movie.ReadFrame(3)), third);
   SetClipSaveServices(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A composition rendered through its node graph into a movie: each written frame is the
+// composition's frame at its time, carried without change (lossless, alpha kept), and an empty
+// span is refused before anything is written.
+TEST_F(ExportTest, ACompositionRendersFrameByFrameIntoAMovie) {
+  // Two layers: a moving one at half opacity over one under Multiply, on the background.
+  struct Comp {
+    comptest::CountingIDs ids;
+    comptest::ScriptedServices services;
+    MemoryFrameStore store;
+    NodeGraph graph{&services, &store};
+    comptest::PatternClip a{{1, 1}, 24, 16, comptest::Gradient};
+    comptest::PatternClip b{{1, 2}, 24, 16, comptest::Stripes};
+    Comp() {
+      graph.SetCompRect({0, 0, 16, 24});
+      graph.SetBackgroundColor({0x2000, 0x4000, 0x6000});
+      CompLayer& moving = graph.AddLayer(std::make_unique<CompLayer>(&a));
+      KeyframedParameter& position = moving.GetGeometryNode().GetPositionParameter();
+      position.SetKeyframingEnabled(true);
+      position.AddKeyframe(Point2DFloatParameterValue(30, 40), comptest::Frames(0));
+      position.AddKeyframe(Point2DFloatParameterValue(70, 55), comptest::Frames(9));
+      moving.GetCombineNode().GetOpacityParameter().SetValue(FixedParameterValue(32768),
+                                                             comptest::Frames(0));
+      CompLayer& multiplied = graph.AddLayer(std::make_unique<CompLayer>(&b));
+      multiplied.GetCombineNode().SetTransferMode(kCompositeOpMultiply);
+    }
+    CompFramePtr Frame(SInt32 n) { return graph.GetFrame(comptest::Frames(n)); }
+  } comp;
+  SaveComposite job(ClipRef(), comp.graph, 1, 4, 1000, 30000);
+  job.showDialog = false;
+  job.fileType = Row('MooV');
+  job.destination = mDir.Spec("render.mov");
+  EXPECT_EQ(job.bounds.right, 24);
+  EXPECT_EQ(job.bounds.bottom, 16);
+  EXPECT_EQ(job.GetDialogID(), 184);
+  ASSERT_EQ(RunSaveJob(job, nullptr), 0);
+  EXPECT_EQ(CacheFiles(), std::vector<std::string>{});
+  TestMovieReader movie(mDir.Spec("render.mov"));
+  ASSERT_EQ(movie.Error(), noErr) << movie.ErrorText();
+  ASSERT_EQ(movie.CountFrames(), 4);
+  for (SInt32 n = 1; n <= 4; ++n) {
+    const CompFramePtr want = comp.Frame(n - 1);
+    ASSERT_TRUE(want);
+    EXPECT_EQ(Bytes(movie.ReadFrame(n)), want->mPixels) << "frame " << n;
+  }
+  EXPECT_NE(Bytes(movie.ReadFrame(1)), Bytes(movie.ReadFrame(4)));  // the keyframed layer moved
+
+  SaveComposite empty(ClipRef(), comp.graph, 5, 4, 1000, 30000);
+  empty.showDialog = false;
+  empty.fileType = Row('MooV');
+  empty.destination = mDir.Spec("empty.mov");
+  EXPECT_EQ(RunSaveJob(empty, nullptr), memFullErr);
+  EXPECT_FALSE(fs::exists(mDir.Path("empty.mov")));
 }
 
 }  // namespace
