@@ -423,3 +423,57 @@ TEST_F(ExportTest, ACompositionRendersFrameByFrameIntoAMovie) {
 }
 
 }  // namespace
+
+namespace {
+
+// Save of a movie grown past twice what its frames need asks to flatten: OK writes the whole
+// movie anew (small again, every frame), Cancel replaces the changed frames in the grown file.
+TEST_F(ReplaceTest, AGrownMovieOffersToBeFlattened) {
+  // A free atom of 64 KB at the end: the movie reads the same, the file is far too big.
+  {
+    std::ofstream grow(mDir.Path("footage.mov"), std::ios::binary | std::ios::app);
+    const UInt32 size = 65536;
+    const char header[8] = {
+        char(size >> 24), char(size >> 16), char(size >> 8), char(size), 'f', 'r', 'e', 'e'};
+    grow.write(header, 8);
+    grow.write(std::string(size - 8, '\0').data(), size - 8);
+  }
+  struct Case {
+    SInt16 answer;
+    bool flattened;
+  };
+  for (const Case c : {Case{2, false}, Case{1, true}}) {
+    SCOPED_TRACE(c.flattened ? "OK" : "Cancel");
+    const SInt64 before = SInt64(fs::file_size(mDir.Path("footage.mov")));
+    struct Answering : RecordingBoxes {
+      SInt16 answer = 1;
+      SInt16 Show(const char* text, bool withCancel) override {
+        RecordingBoxes::Show(text, withCancel);
+        return answer;
+      }
+    } boxes;
+    boxes.answer = c.answer;
+    SetMessageBoxService(&boxes);
+    std::unique_ptr<Clip> clip = OpenFootage();
+    ASSERT_EQ(PaintAndSave(*clip), 0);
+    SetMessageBoxService(&mBoxes);
+    EXPECT_EQ(boxes.shown,
+              std::vector<std::string>{
+                  "footage.mov has become twice the size of the original file. Flattening this "
+                  "movie will greatly reduce its size. Would you like to flatten this movie?"});
+    const SInt64 after = SInt64(fs::file_size(mDir.Path("footage.mov")));
+    EXPECT_EQ(after < before / 4, c.flattened) << before << " -> " << after;
+    TestMovieReader movie(mDir.Spec("footage.mov"));
+    ASSERT_EQ(movie.CountFrames(), 10);
+    EXPECT_EQ(Bytes(movie.ReadFrame(7)), PortBytes(clip->GetFrame(7)));
+    EXPECT_EQ(Bytes(movie.ReadFrame(5)), Bytes(mFrames[4]));
+    if (!c.flattened) {
+      // Grow it again for the OK case.
+      std::ofstream grow(mDir.Path("footage.mov"), std::ios::binary | std::ios::app);
+      grow.write("\0\1\0\0free", 8);
+      grow.write(std::string(65536 - 8, '\0').data(), 65536 - 8);
+    }
+  }
+}
+
+}  // namespace
