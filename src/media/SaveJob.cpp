@@ -331,6 +331,11 @@ SInt16 SaveDialogHook(SInt16 item, SFDialogModel& dialog, SaveDialogData& data) 
       data.endFrame = end;
       data.accepted = true;
       StandardFileReply& reply = dialog.Reply();
+      // The checks are of the files that will be written: a name typed without the row's
+      // extension gets it first, so an existing file under the full name is not replaced unasked.
+      const std::string typed = SpecPath(reply.sfFile);
+      EnsureSpecExtension(reply.sfFile, data.fileType->extension);
+      const bool extended = SpecPath(reply.sfFile) != typed;
       if (data.fileType->sequence) {
         const SInt16 check = CheckSequenceTargets(reply.sfFile, true, true, start, end);
         if (check == fLckdErr || check == -48) {
@@ -350,6 +355,10 @@ SInt16 SaveDialogHook(SInt16 item, SFDialogModel& dialog, SaveDialogData& data) 
           SpecPath(reply.sfFile) == SpecPath(data.footageSpec)) {
         Say("The file " + leaf +
             " is in use and cannot be overwritten. Please save using a different name.");
+        data.accepted = false;
+        return sfHookNullEvent;
+      }
+      if (extended && SaveFileExists(reply.sfFile) && AskReplaceExistingFiles() != 0) {
         data.accepted = false;
         return sfHookNullEvent;
       }

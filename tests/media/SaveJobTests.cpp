@@ -417,6 +417,7 @@ TEST_F(SaveDialogTest, ExistingLockedAndInUseTargetsKeepTheDialogOpen) {
   WriteText(Out("shot.mov"), "footage");
   WriteText(Out("seq0002.png"), "old");
   WriteText(Out("locked.mov"), "old");
+  WriteText(Out("old.mov"), "old");
   fs::permissions(Out("locked.mov"), fs::perms::owner_write, fs::perm_options::remove);
   struct Case {
     const char* name;
@@ -438,6 +439,19 @@ TEST_F(SaveDialogTest, ExistingLockedAndInUseTargetsKeepTheDialogOpen) {
        "The file locked.mov is locked and cannot be overwritten. Please unlock this file and "
        "retry."},
       {"new file", Out("new.mov"), false, 1, sfItemOpenButton, nullptr},
+      // Names typed without the extension are checked as the files they become.
+      {"bare sequence name over existing frames", Out("seq"), true, 2, sfHookNullEvent,
+       "Replace existing files?"},
+      {"bare name of the clip's own footage", Out("shot"), false, 1, sfHookNullEvent,
+       "The file shot.mov is in use and cannot be overwritten. Please save using a different "
+       "name."},
+      {"bare name of a locked movie", Out("locked"), false, 2, sfHookNullEvent,
+       "The file locked.mov is locked and cannot be overwritten. Please unlock this file and "
+       "retry."},
+      {"bare name of an existing movie, Replace", Out("old"), false, 1, sfItemOpenButton,
+       "Replace existing files?"},
+      {"bare name of an existing movie, Cancel", Out("old"), false, 2, sfHookNullEvent,
+       "Replace existing files?"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

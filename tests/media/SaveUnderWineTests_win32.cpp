@@ -103,6 +103,13 @@ class SaveUnderWine : public ::testing::Test {
     DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
     ASSERT_TRUE(CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE));
     CreateDirectoryA(OutFolder().c_str(), nullptr);
+    // Nothing of an earlier run: the saves below make new files, none asks to replace.
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((OutFolder() + "\\*").c_str(), &found);
+    for (bool more = search != INVALID_HANDLE_VALUE; more; more = FindNextFileA(search, &found))
+      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        DeleteFileA((OutFolder() + "\\" + found.cFileName).c_str());
+    if (search != INVALID_HANDLE_VALUE) FindClose(search);
     ASSERT_TRUE(WriteClipProject(WorkFolder() + "\\projects", "clip.cpj", "shot.vraw", kWidth,
                                  kHeight, kFrames, FrameBytes));
     // The frames the saved files must decode to, for the check on the host.
@@ -160,7 +167,7 @@ class SaveUnderWine : public ::testing::Test {
   static bool Until(Act act, Done done, int tries = 3) {
     for (int i = 0; i < tries; ++i) {
       act();
-      if (WaitFor([&] { return done() ? HWND(1) : nullptr; }, 3000) != nullptr) return true;
+      if (WaitFor([&] { return done() ? HWND(1) : nullptr; }, 8000) != nullptr) return true;
     }
     return false;
   }
@@ -179,13 +186,18 @@ class SaveUnderWine : public ::testing::Test {
     // The program's pop-ups: a click opens the menu, Up from none takes the last item.
     const std::vector<HWND> popups = VisibleChildren(settings, "PopMenu");
     ASSERT_GE(popups.size(), 2u);
-    EXPECT_TRUE(Until(
-        [&] {
-          ClickWindow(popups[0]);
-          Chord({VK_UP});
-          Chord({VK_RETURN});
-        },
-        [&] { return WindowText(popups[0]) == "Photo - JPEG"; }))
+    // The keys go only to an open menu: a click that merely activated the dialog opens none,
+    // and Enter would then press the dialog's OK.
+    auto menuOpen = [] {
+      HWND menu = FindWindowA("#32768", nullptr);
+      return menu != nullptr && IsWindowVisible(menu);
+    };
+    ASSERT_TRUE(Until([&] { ClickWindow(popups[0]); }, menuOpen)) << "the pop-up did not open";
+    Chord({VK_UP});
+    Chord({VK_RETURN});
+    EXPECT_NE(
+        WaitFor([&] { return WindowText(popups[0]) == "Photo - JPEG" ? HWND(1) : nullptr; }, 5000),
+        nullptr)
         << WindowText(popups[0]);
     Shot(shot + "-settings");
     EXPECT_TRUE(Until([&] { ClickWindow(VisibleChildTitled(settings, "OK")); },

@@ -31,12 +31,18 @@ SInt32 ItemOf(const T (&list)[N], T value) {
 
 }  // namespace
 
+#ifndef _WIN32
+void RaiseAboveSystemDialogs(LWindow&) {}
+#endif
+
 bool RunCompressionSettingsDialog(ExportCompression& settings, LCommander* superCommander) {
   StKeepTarget keep;
   StDialogHandler handler(
       kCompressionSettingsDialogID,
       superCommander != nullptr ? superCommander : static_cast<LCommander*>(GetZoetropeApp()));
   LDialogBox& dialog = *handler.GetDialog();
+  // Opened from inside the system's save dialog, which the program's window layers do not know.
+  RaiseAboveSystemDialogs(dialog);
   auto& compressor = FindDialogPane<LPopupButton>(dialog, 'CmpP');
   auto& quality = FindDialogPane<LPopupButton>(dialog, 'QalP');
   compressor.SetValue(ItemOf(kCompressors, settings.codecType));

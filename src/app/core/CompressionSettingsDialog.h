@@ -5,9 +5,14 @@
 #include "media/Exporters.h"
 
 class LCommander;
+class LWindow;
 
 enum : ResID { kCompressionSettingsDialogID = 5602 };
 
 // `superCommander` null: the application.
 bool RunCompressionSettingsDialog(ExportCompression& settings,
                                   LCommander* superCommander = nullptr);
+
+// Puts the window in front of every window of the program, the system's dialogs among them, and
+// activates it (nothing without a screen).
+void RaiseAboveSystemDialogs(LWindow& window);

@@ -72,10 +72,14 @@ UINT_PTR CALLBACK DialogHook(HWND dlg, UINT message, WPARAM wParam, LPARAM lPara
   if (message == WM_COMMAND && LOWORD(wParam) == kSettingsButtonID &&
       HIWORD(wParam) == BN_CLICKED) {
     HookState* s = reinterpret_cast<HookState*>(GetWindowLongPtrA(dlg, DWLP_USER));
+    // The settings dialog is a window of its own, modal over this one: disabled meanwhile, the
+    // save dialog cannot take the activation back from it; then it takes the keys again.
+    HWND box = GetParent(dlg);
+    EnableWindow(box, FALSE);
     if (s != nullptr && *s->hook) (*s->hook)(kSettingsItem, *s->model);
-    // The settings dialog was a window of its own: the save dialog takes the keys again.
-    SetForegroundWindow(GetParent(dlg));
-    SetActiveWindow(GetParent(dlg));
+    EnableWindow(box, TRUE);
+    SetForegroundWindow(box);
+    SetActiveWindow(box);
     return 1;
   }
   if (message != WM_NOTIFY) return 0;
