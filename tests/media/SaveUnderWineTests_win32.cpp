@@ -15,8 +15,8 @@
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/app/core/RealInput_win32.h"
+#include "tests/media/ClipProjectFile_win32.h"
 #include "tests/platform/win32/ScreenBmp_win32.h"
-#include "tests/viewers/ClipProjectFile_win32.h"
 
 namespace {
 
