@@ -20,6 +20,7 @@
 #include "app/core/CommandLine.h"
 #include "app/core/CompositionCommands.h"
 #include "app/core/CompositionWindows.h"
+#include "app/core/CompressionSettingsDialog.h"
 #include "app/core/FilmImageCommands.h"
 #include "app/core/FloatingWindowCommander.h"
 #include "app/core/Hints.h"
@@ -33,6 +34,7 @@
 #include "app/core/VistrelPrefs.h"
 #include "app/core/WindowServices.h"
 #include "app/project/ClipFileCommands.h"
+#include "app/project/ClipSaveJobs.h"
 #include "app/project/Project.h"
 #include "app/project/ProjectBin.h"
 #include "app/project/ProjectDoc.h"
@@ -42,6 +44,7 @@
 #include "graphics/GraphicPort.h"
 #include "media/FileTypes.h"
 #include "media/MediaImport.h"
+#include "media/SaveJob.h"
 #include "platform/classlib/LException.h"
 #include "platform/movie/StandardFile.h"
 #include "platform/toolbox/Files.h"
@@ -190,6 +193,10 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
   SetSleepTime(6);
   InitMovieToolbox();
   RegisterMediaImporters();
+  // A clip's Save, Save As and Save A Copy As run as save jobs.
+  InstallClipSaveJobs();
+  SetCompressionSettingsDialog(
+      [](ExportCompression& c) { return RunCompressionSettingsDialog(c); });
   BuildMultiplyTables();
   BuildBlurWhiteBlackTables();
   SetOverlayOpacity(50);

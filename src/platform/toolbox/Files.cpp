@@ -65,6 +65,9 @@ struct OpenFile {
 };
 
 std::mutex gFilesMutex;
+SInt32 gWritesBeforeFailure = -1;  // -1: no failure set
+OSErr gWriteFailure = noErr;
+SInt32 gWriteCount = 0;            // FSWrite calls that had bytes to write
 std::vector<OpenFile> gOpenFiles;  // refnum n is slot n - 1
 
 OpenFile* FileFor(SInt16 refNum) {
@@ -312,6 +315,17 @@ OSErr FSRead(SInt16 refNum, SInt32* count, void* buffer) {
   return std::ferror(entry->file) ? ioErr : eofErr;
 }
 
+void SetFileWriteFailureForTesting(SInt32 writesBefore, OSErr error) {
+  std::lock_guard<std::mutex> lock(gFilesMutex);
+  gWritesBeforeFailure = error == noErr ? -1 : writesBefore;
+  gWriteFailure = error;
+}
+
+SInt32 CountFileWritesForTesting() {
+  std::lock_guard<std::mutex> lock(gFilesMutex);
+  return gWriteCount;
+}
+
 OSErr FSWrite(SInt16 refNum, SInt32* count, const void* buffer) {
   if (!count) return paramErr;
   std::lock_guard<std::mutex> lock(gFilesMutex);
@@ -325,6 +339,8 @@ OSErr FSWrite(SInt16 refNum, SInt32* count, const void* buffer) {
   if (!entry->writable) return wrPermErr;
   if (wanted < 0 || (wanted > 0 && !buffer)) return paramErr;
   if (wanted == 0) return noErr;
+  ++gWriteCount;
+  if (gWritesBeforeFailure >= 0 && gWritesBeforeFailure-- == 0) return gWriteFailure;
   if (SInt64(entry->mark) + wanted > 0x7FFFFFFF) return dskFulErr;
   if (std::fseek(entry->file, entry->mark, SEEK_SET) != 0) return ioErr;
   size_t put = std::fwrite(buffer, 1, size_t(wanted), entry->file);

@@ -23,6 +23,11 @@ OSErr FSpDelete(const FSSpec* spec);
 OSErr FSpOpenDF(const FSSpec* spec, SInt8 permission, SInt16* refNum);
 OSErr FSRead(SInt16 refNum, SInt32* count, void* buffer);  // eofErr with *count short at the end
 OSErr FSWrite(SInt16 refNum, SInt32* count, const void* buffer);
+// Fault injection for tests of interrupted saves: after `writesBefore` more FSWrite calls with
+// bytes to write, the next one writes nothing and fails with `error` (noErr turns it off). The
+// count of such calls so far lets a test aim at every write of a run.
+void SetFileWriteFailureForTesting(SInt32 writesBefore, OSErr error);
+SInt32 CountFileWritesForTesting();
 OSErr SetFPos(SInt16 refNum, UInt16 posMode, SInt32 posOffset);
 OSErr GetFPos(SInt16 refNum, SInt32* filePos);
 OSErr GetEOF(SInt16 refNum, SInt32* logEOF);

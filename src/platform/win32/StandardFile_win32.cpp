@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/movie/StandardFile.h"
 
@@ -17,7 +18,44 @@ struct HookState {
   SFMemoryModel* model = nullptr;
   const SFGetRequest* get = nullptr;  // null for a put dialog
   bool firstCallCancelled = false;
+  bool firstCallDone = false;  // a put dialog with a file-type pop-up calls it before it opens
 };
+
+// The put dialog's file-type pop-up (item 13 of the program's save dialogs) is the dialog's own
+// "Save as type" list: its entries become the filter, its value the filter index.
+constexpr SInt16 kFileTypeItem = 13;
+// The dialog's "Settings..." (item 23), shown as a button below the standard controls when the
+// hook has given it a title.
+constexpr SInt16 kSettingsItem = 23;
+constexpr WORD kSettingsButtonID = 0x4017;
+
+// An in-memory child dialog template holding the one button (DLGTEMPLATE, then one
+// DLGITEMTEMPLATE, each DWORD-aligned, strings as UTF-16).
+std::vector<WORD> SettingsTemplate(const std::string& title) {
+  std::vector<WORD> t;
+  auto dword = [&t](DWORD v) {
+    t.push_back(WORD(v & 0xFFFF));
+    t.push_back(WORD(v >> 16));
+  };
+  auto text = [&t](const std::string& s) {
+    for (char c : s) t.push_back(WORD(UInt8(c)));
+    t.push_back(0);
+  };
+  dword(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | DS_3DLOOK | DS_CONTROL);
+  dword(0);
+  t.push_back(1);  // one item
+  for (WORD v : {0, 0, 300, 22}) t.push_back(v);
+  for (int i = 0; i < 3; ++i) t.push_back(0);  // no menu, default class, no title
+  if (t.size() % 2 != 0) t.push_back(0);
+  dword(WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON);
+  dword(0);
+  for (WORD v : {WORD(6), WORD(4), WORD(70), WORD(14), kSettingsButtonID}) t.push_back(v);
+  t.push_back(0xFFFF);
+  t.push_back(0x0080);  // a button
+  text(title);
+  t.push_back(0);  // no creation data
+  return t;
+}
 
 // Keeps the dialog open after its OK (the hook or the file list said no).
 UINT_PTR Reject(HWND dlg) {
@@ -25,18 +63,51 @@ UINT_PTR Reject(HWND dlg) {
   return 1;
 }
 
-UINT_PTR CALLBACK DialogHook(HWND dlg, UINT message, WPARAM, LPARAM lParam) {
+UINT_PTR CALLBACK DialogHook(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
     const OPENFILENAMEA* ofn = reinterpret_cast<const OPENFILENAMEA*>(lParam);
     SetWindowLongPtrA(dlg, DWLP_USER, LONG_PTR(ofn->lCustData));
     return 0;
+  }
+  if (message == WM_COMMAND && LOWORD(wParam) == kSettingsButtonID &&
+      HIWORD(wParam) == BN_CLICKED) {
+    HookState* s = reinterpret_cast<HookState*>(GetWindowLongPtrA(dlg, DWLP_USER));
+    // The settings dialog is a window of its own, modal over this one: disabled meanwhile, the
+    // save dialog cannot take the activation back from it; then it takes the keys again.
+    HWND box = GetParent(dlg);
+    EnableWindow(box, FALSE);
+    if (s != nullptr && *s->hook) (*s->hook)(kSettingsItem, *s->model);
+    EnableWindow(box, TRUE);
+    SetForegroundWindow(box);
+    SetActiveWindow(box);
+    return 1;
   }
   if (message != WM_NOTIFY) return 0;
   HookState* s = reinterpret_cast<HookState*>(GetWindowLongPtrA(dlg, DWLP_USER));
   const OFNOTIFYA* n = reinterpret_cast<const OFNOTIFYA*>(lParam);
   if (s == nullptr) return 0;
   HWND box = GetParent(dlg);  // the explorer-style dialog around the hook's child
+  if (n->hdr.code == CDN_TYPECHANGE && s->get == nullptr && *s->hook) {
+    // The typed name goes to the hook, which renames it for the new type.
+    char typed[MAX_PATH] = {0};
+    SendMessageA(box, CDM_GETSPEC, WPARAM(sizeof typed), LPARAM(typed));
+    FSMakeFSSpecFromPath(typed, &s->model->Reply().sfFile);
+    s->model->SetItemValue(kFileTypeItem, SInt16(n->lpOFN->nFilterIndex));
+    const SInt16 result = (*s->hook)(kFileTypeItem, *s->model);
+    if (HWND settings = GetDlgItem(dlg, kSettingsButtonID))
+      EnableWindow(settings, s->model->ItemEnabled(kSettingsItem));
+    if (result == sfHookChangeSelection) {
+      const FSSpec& file = s->model->Reply().sfFile;
+      const std::string name(reinterpret_cast<const char*>(file.name + 1), file.name[0]);
+      SendMessageA(box, CDM_SETCONTROLTEXT, WPARAM(cmb13), LPARAM(name.c_str()));
+      SendMessageA(box, CDM_SETCONTROLTEXT, WPARAM(edt1), LPARAM(name.c_str()));
+    }
+    return 0;
+  }
   if (n->hdr.code == CDN_INITDONE) {
+    if (HWND settings = GetDlgItem(dlg, kSettingsButtonID))
+      EnableWindow(settings, s->model->ItemEnabled(kSettingsItem));
+    if (s->firstCallDone) return 0;
     if (*s->hook && (*s->hook)(sfHookFirstCall, *s->model) == sfItemCancelButton) {
       s->firstCallCancelled = true;
       PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
@@ -98,6 +169,34 @@ class CommonDialogs : public StandardFileBackend {
     OPENFILENAMEA ofn;
     Prepare(ofn, file, state);
     ofn.lpstrTitle = request.prompt.empty() ? nullptr : request.prompt.c_str();
+    // A dialog with a file-type pop-up: the hook fills it (and renames the default name for its
+    // row) before the dialog opens, since the filter cannot change once it is up.
+    std::string filter;
+    std::vector<WORD> settingsTemplate;
+    if (request.hook) {
+      state.firstCallDone = true;
+      if (request.hook(sfHookFirstCall, model) == sfItemCancelButton) return;
+      for (const std::string& entry : model.MenuItems(kFileTypeItem)) {
+        std::string text = entry;
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        filter += text + '\0' + "*.*" + '\0';
+      }
+      if (!filter.empty()) {
+        filter += '\0';
+        ofn.lpstrFilter = filter.c_str();
+        ofn.nFilterIndex = DWORD(model.ItemValue(kFileTypeItem));
+      }
+      if (!model.ItemText(kSettingsItem).empty()) {
+        settingsTemplate = SettingsTemplate(model.ItemText(kSettingsItem));
+        ofn.hInstance = reinterpret_cast<HINSTANCE>(settingsTemplate.data());
+        ofn.Flags |= OFN_ENABLETEMPLATEHANDLE;
+      }
+      if (model.Reply().sfFile.name[0] != 0) {
+        const FSSpec& named = model.Reply().sfFile;
+        std::string name(reinterpret_cast<const char*>(named.name + 1), named.name[0]);
+        std::strncpy(file, name.c_str(), MAX_PATH - 1);
+      }
+    }
     ofn.Flags |= OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST;
     if (!GetSaveFileNameA(&ofn) || state.firstCallCancelled) return;
     FSMakeFSSpecFromPath(file, &reply.sfFile);

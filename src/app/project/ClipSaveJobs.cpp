@@ -1,0 +1,39 @@
+#include "app/project/ClipSaveJobs.h"
+
+#include "app/project/BinItems.h"
+#include "media/SaveJob.h"
+
+namespace {
+
+class SaveJobServices : public ClipSaveServices {
+ public:
+  explicit SaveJobServices(ClipSaveServices& previous) : mPrevious(previous) {}
+
+  SInt16 AskSaveChanges(ConstStr255Param caption) override {
+    return mPrevious.AskSaveChanges(caption);
+  }
+
+  bool SaveClip(Clip& clip, SInt32 mode, const FSSpec& spec) override {
+    const ClipRef ref(&clip);
+    SaveClass defaults(ref);
+    // Footage of a format nothing writes cannot be saved over: Save becomes Save As.
+    const bool writable = clip.HasFootage() && defaults.fileType.type == clip.GetFootageType();
+    if (mode == kSaveKindInPlace && !writable) return SaveClip(clip, kSaveKindNewFootage, FSSpec{});
+    const bool given = spec.name[0] != 0;
+    SaveFilm job(ref, mode, given ? &spec : nullptr, defaults.fileType);
+    job.showDialog = !given;
+    return RunSaveJob(job, clip.GetName().c_str()) == 0;
+  }
+
+  bool RevertClip(Clip& clip) override { return mPrevious.RevertClip(clip); }
+
+ private:
+  ClipSaveServices& mPrevious;
+};
+
+}  // namespace
+
+void InstallClipSaveJobs() {
+  static SaveJobServices services(GetClipSaveServices());
+  SetClipSaveServices(&services);
+}

@@ -1,0 +1,141 @@
+// Save jobs: a run of frames written to a movie or a numbered image sequence. A job class says
+// where each frame comes from (GetFrame); RunSaveJob does the rest: the save dialog, the exporter
+// (Exporters.h), the progress dialog, the frame loop, the temporary files and their renaming, the
+// flatten question and the clean-up after a failure or a stop.
+//
+// Files: nothing the user sees changes before every frame is written. A sequence's frames go to
+// temporary files in the cache folder, beside a reserved name no second save can take, and are
+// moved onto their final names only after the exporter's Finish; a failure or a stop deletes them,
+// so the files under the final names stay as they were. A movie exporter builds its file in the
+// cache folder and moves it over the target in one step.
+//
+// Save kinds (Exporters.h): 105 writes a clip back over its own footage (only the frames with
+// unsaved changes, unless the preference forces whole new files), 106 writes a clip to a new
+// file that becomes its footage, 118 writes a new file and changes no clip. 105 and 106 write the
+// clip's whole frame range, since the file they write becomes the clip's whole footage.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "clip/Clip.h"
+#include "graphics/GraphicPort.h"
+#include "media/Exporters.h"
+#include "media/FileTypes.h"
+#include "media/SequenceName.h"
+#include "platform/movie/StandardFile.h"
+
+class SaveClass {
+ public:
+  explicit SaveClass(const ClipRef& clip);
+  virtual ~SaveClass() = default;
+  SaveClass(const SaveClass&) = delete;
+  SaveClass& operator=(const SaveClass&) = delete;
+
+  // 0 when the user chose a file, -128 when the dialog was cancelled.
+  virtual SInt16 RunDialog(const char* defaultName);
+  // Fills the port (of `bounds`, 'BGRA') with the frame to write. The base leaves it.
+  virtual SInt16 GetFrame(const GrPortPtr& port, SInt32 frame);
+  // The frames written and accepted: the clip's loaded range; an empty one throws -1.
+  virtual void SetRange();
+  virtual SInt16 GetDialogID() const { return 182; }
+
+  SInt32 firstFrame = 0, lastFrame = 0;
+  SInt32 rangeLow = 0, rangeHigh = 0;
+  SInt32 channelMode = kChannelsRGBA;
+  IOType fileType;
+  FSSpec destination{};
+  bool channelsFixed = false;
+  std::unique_ptr<IOClass> exporter;
+  ClipRef clip;
+  SInt32 saveKind = kSaveKindCopy;
+  NameBreakdownRecord frameNames;
+  Rect bounds{0, 0, 0, 0};
+  bool showDialog = true;
+  SInt32 animationKind = 1;
+  ExportCompression compression;
+  bool mergeWithOriginal = true;
+  bool mergeFixed = false;
+};
+
+// A clip's own frames, in the footage's alpha convention (a clip that inverts its footage's alpha
+// when reading inverts it back).
+class SaveFilm : public SaveClass {
+ public:
+  // destination: null for none (the dialog asks).
+  SaveFilm(const ClipRef& clip, SInt32 saveKind, const FSSpec* destination, const IOType& type);
+  SInt16 GetFrame(const GrPortPtr& port, SInt32 frame) override;
+  // Kinds 105 and 106 rewrite the footage: the clip's whole frame range; 118 the loaded range.
+  void SetRange() override;
+};
+
+class NodeGraph;
+
+// A composition rendered frame by frame through its node graph (headless: no view follows the
+// render). Frame n (1-based) is the composition's frame at time (n - 1) frame durations. The frame
+// span is the render's, set by whoever starts the job; the dialog is the render save dialog.
+class SaveComposite : public SaveClass {
+ public:
+  // outputClip may be empty: the job then has no clip and runs without a dialog.
+  SaveComposite(const ClipRef& outputClip, NodeGraph& graph, SInt32 first, SInt32 last,
+                SInt32 frameDuration, SInt32 timeScale);
+  // -128 when the render was interrupted.
+  SInt16 GetFrame(const GrPortPtr& port, SInt32 frame) override;
+  void SetRange() override;
+  SInt16 GetDialogID() const override { return 184; }
+
+ private:
+  NodeGraph& mGraph;
+  SInt32 mFirst, mLast, mFrameDuration, mTimeScale;
+};
+
+// 0 when every frame was written and the file is in place; -128 when the dialog was cancelled or
+// the progress dialog stopped; -108 when no exporter fits or an unexpected exception escaped;
+// otherwise the error that ended the job (already reported).
+SInt16 RunSaveJob(SaveClass& job, const char* defaultName);
+
+// Preference: Save writes whole new files instead of only the changed frames.
+void SetSaveForcesNewFiles(bool on);
+
+// What the save dialog and its item handler share, one per dialog run.
+struct SaveDialogData {
+  const IOType* fileType = nullptr;
+  bool merge = false;
+  SInt32 startFrame = 0, endFrame = 0;
+  SInt32 rangeLow = 0, rangeHigh = 0;
+  bool accepted = false;
+  bool isCopy = false;
+  bool clipHasFootage = false;
+  FSSpec footageSpec{};
+  SInt32 channelMode = 0;
+  ExportCompression compression;
+  bool channelsFixed = false, mergeFixed = false;
+};
+
+// The save dialog's items.
+enum : SInt16 {
+  kSaveItemFileType = 13,
+  kSaveItemMerge = 14,
+  kSaveItemChannels = 16,
+  kSaveItemLayers = 17,
+  kSaveItemStart = 18,
+  kSaveItemEnd = 19,
+  kSaveItemSettings = 23,
+};
+
+// The item handler of the save dialog: what the dialog does with the item (StandardFile.h).
+SInt16 SaveDialogHook(SInt16 item, SFDialogModel& dialog, SaveDialogData& data);
+// The typed name with the row's extension (and, for a sequence, its frame number).
+std::string RenameForRow(const std::string& name, const IOType& row);
+// The compression settings dialog that the save dialog's "Settings..." opens: edits the settings
+// and answers true for OK. None is installed without a user interface (the button then does
+// nothing).
+using CompressionSettingsDialog = std::function<bool(ExportCompression&)>;
+void SetCompressionSettingsDialog(CompressionSettingsDialog dialog);
+// 0 to go ahead; -45 when a frame file is locked (after a message); -48 when the user declined to
+// replace existing frame files.
+SInt16 CheckSequenceTargets(const FSSpec& sequence, bool checkLocked, bool checkExisting,
+                            SInt32 first, SInt32 last);
+// 0 for "Replace", -48 for "Cancel".
+SInt16 AskReplaceExistingFiles();

@@ -1,0 +1,479 @@
+// The exporters on the movie layer and the still formats, run through the save driver: channel
+// conversion, new movies of each codec read back frame by frame, Save of a painted movie clip
+// replacing only its changed frames, a failure at every write of the temporary movie and at the
+// final move leaving the footage byte for byte as it was, and PNG and TIFF sequences.
+#include "media/Exporters.h"
+
+#include "app/project/BinItems.h"
+#include "app/project/ClipSaveJobs.h"
+#include "app/project/Project.h"
+#include "app/project/ProjectBin.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "app/base/PStrings.h"
+#include "media/MovieImporter.h"
+#include "media/SaveJob.h"
+#include "media/StillSequenceImporter.h"
+#include "platform/classlib/LFile.h"
+#include "tests/clip/ClipTestSupport.h"
+#include "tests/comp/CompTestSupport.h"
+#include "tests/comp/ThreeLayerRecipe.h"
+#include "tests/media/SaveTestSupport.h"
+#include "tests/platform/movie/MovieTestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<UInt8> FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<UInt8>(std::istreambuf_iterator<char>(in), {});
+}
+
+class PassExporter : public IOClass {
+ public:
+  PassExporter(SInt32 mode) : IOClass(IOType(), kSaveKindCopy, FSSpec{}, mode, ClipRef(), Rect{}) {}
+  SInt16 WriteFrame(const GrPortPtr&, SInt32, const FSSpec*) override { return 0; }
+};
+
+class ExporterChannels : public ClipTest {};
+
+TEST_F(ExporterChannels, EachModeWritesItsChannelsAndLeavesTheFrame) {
+  struct Case {
+    SInt32 mode;
+    UInt8 b, g, r, a;  // the written pixel, for the source B 10, G 20, R 30, A 200
+  };
+  const Case cases[] = {
+      {kChannelsRGBA, 10, 20, 30, 200},     {kChannelsRGB, 10, 20, 30, 0},
+      {kChannelsAlpha, 200, 200, 200, 200}, {kChannelsRed, 30, 30, 30, 200},
+      {kChannelsGreen, 20, 20, 20, 200},    {kChannelsBlue, 10, 10, 10, 200},
+  };
+  GrPortPtr source;
+  GraphicPort::NewOffscreen(source, Rect{0, 0, 2, 3}, kPixelFormatBGRA, 0, 1);
+  {
+    StLockPxls lock(source, kLockWrite, kLockWait);
+    for (SInt32 y = 0; y < 2; ++y)
+      for (SInt32 x = 0; x < 3; ++x) {
+        UInt8* p = reinterpret_cast<UInt8*>(lock.GetBaseAddr()) + y * source->GetRowBytes() + x * 4;
+        p[0] = 10, p[1] = 20, p[2] = 30, p[3] = 200;
+      }
+  }
+  const std::vector<UInt8> before = PortBytes(source);
+  for (const Case& c : cases) {
+    const GrPortPtr out = PassExporter(c.mode).PrepareFrame(source);
+    ASSERT_TRUE(out) << c.mode;
+    EXPECT_EQ(out == source, c.mode == kChannelsRGBA) << c.mode;
+    const std::vector<UInt8> bytes = PortBytes(out);
+    for (size_t i = 0; i < bytes.size(); i += 4)
+      ASSERT_EQ(
+          (std::vector<UInt8>(bytes.begin() + ptrdiff_t(i), bytes.begin() + ptrdiff_t(i) + 4)),
+          (std::vector<UInt8>{c.b, c.g, c.r, c.a}))
+          << "mode " << c.mode;
+    EXPECT_EQ(PortBytes(source), before) << c.mode;
+  }
+  EXPECT_FALSE(PassExporter(6).PrepareFrame(source));
+}
+
+TEST_F(ExporterChannels, ASequenceFrameNeedsItsFileAMovieFrameIsGivenNone) {
+  struct Recorder : IOClass {
+    Recorder(const IOType& row) : IOClass(row, kSaveKindCopy, FSSpec{}, 0, ClipRef(), Rect{}) {}
+    SInt16 WriteFrame(const GrPortPtr&, SInt32, const FSSpec* spec) override {
+      given = spec;
+      return 0;
+    }
+    const FSSpec* given = reinterpret_cast<const FSSpec*>(1);
+  };
+  const IOType sequence('PNGf', 0, kIOKindQuickTime, ".png", "PNG", true, true, true, true, false);
+  const IOType movie('MooV', 0, kIOKindQuickTime, ".mov", "Movie", true, true, true, false, true);
+  FSSpec spec{};
+  Recorder seq(sequence), mov(movie);
+  const Thrown t = ThrownError([&] { ExportFrame(seq, GrPortPtr(), 4, nullptr); });
+  EXPECT_EQ(t.code, SInt32(kNilPointerError));
+  EXPECT_NE(t.why.find("frame 4"), std::string::npos) << t.why;
+  ExportFrame(mov, GrPortPtr(), 4, &spec);
+  EXPECT_EQ(mov.given, nullptr);
+}
+
+TEST(ExporterTiming, TheTimeScaleIsAHundredTimesTheRate) {
+  EXPECT_EQ(MovieTimeScaleForRate(0x1DF853), 2997);  // 29.97
+  EXPECT_EQ(MovieTimeScaleForRate(30 << 16), 3000);
+  EXPECT_EQ(MovieTimeScaleForRate(0x17FA0E), 2398);  // 23.976
+}
+
+class ExportTest : public ClipTest {
+ protected:
+  static void SetUpTestSuite() { ProgramStrings::Open(); }
+  static void TearDownTestSuite() { ProgramStrings::Close(); }
+  void SetUp() override {
+    ClipTest::SetUp();
+    SetMessageBoxService(&mBoxes);
+    RegisterImporter('MooV', MakeMovieImporter);
+    for (OSType t : {OSType('PNGf'), OSType('TIFF')})
+      RegisterImporter(t, MakeStillSequenceImporter);
+  }
+  void TearDown() override {
+    SetFileWriteFailureForTesting(0, noErr);
+    SetFileReplaceFailureForTesting(noErr);
+    SetMessageBoxService(nullptr);
+    ClipTest::TearDown();
+  }
+  static std::vector<TestFrame> Frames(int count) {
+    std::vector<TestFrame> frames;
+    for (int n = 0; n < count; ++n) {
+      TestFrame f;
+      f.width = 8;
+      f.height = 6;
+      f.bgra.resize(8 * 6 * 4);
+      for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x) {
+          UInt8* p = f.At(x, y);
+          p[0] = UInt8(n * 25 + x * 3);
+          p[1] = UInt8(y * 40);
+          p[2] = UInt8(255 - n * 10);
+          p[3] = 0xFF;
+        }
+      frames.push_back(f);
+    }
+    return frames;
+  }
+  // An opaque pattern of its own for a painted frame.
+  static void Paint(const GrPortPtr& port, UInt32 seed) {
+    PaintPattern(port, seed);
+    StLockPxls lock(port, kLockWrite, kLockWait);
+    for (SInt32 y = 0; y < port->GetHeight(); ++y)
+      for (SInt32 x = 0; x < port->GetWidth(); ++x)
+        reinterpret_cast<UInt8*>(lock.GetBaseAddr())[y * port->GetRowBytes() + x * 4 + 3] = 0xFF;
+  }
+  static std::vector<UInt8> Bytes(const TestFrame& f) { return f.bgra; }
+  std::vector<std::string> CacheFiles() const {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(mScratch + "VistrelCache", ec))
+      if (e.path().filename().string().rfind("VistrelTemp", 0) == 0)
+        names.push_back(e.path().filename().string());
+    return names;
+  }
+  SInt16 Save(Clip& clip, SInt32 kind, const IOType& row, const FSSpec& to,
+              const ExportCompression* compression = nullptr) {
+    SaveFilm job(ClipRef(&clip), kind, &to, row);
+    job.showDialog = false;
+    if (compression != nullptr) job.compression = *compression;
+    return RunSaveJob(job, nullptr);
+  }
+  static IOType Row(OSType type) {
+    for (const IOType& row : GetIOTypeList().Rows())
+      if (row.type == type && row.writable) return row;
+    return IOType();
+  }
+
+  RecordingBoxes mBoxes;
+};
+
+TEST_F(ExportTest, AClipBecomesANewMovieOfEachCodec) {
+  Clip clip("shot", Rect{0, 0, 6, 8}, ClipFrameRange{false, 1, 5}, kPixelFormatBGRA, 1001, 30000, 1,
+            RGBColor{0, 0, 0}, 0xFFFF, false, false, 1.0, false);
+  clip.SetLoadRange(ClipFrameRange{false, 1, 5});
+  for (SInt32 n = 1; n <= 5; ++n) Paint(clip.GetFrame(n), UInt32(n));
+  struct Case {
+    CodecType codec;
+    bool exact;
+  };
+  for (const Case c : {Case{kAnimationCodecType, true}, Case{kPhotoJpegCodecType, false},
+                       Case{kRawCodecType, true}}) {
+    SCOPED_TRACE(std::string(1, char(c.codec >> 24)) + char(c.codec >> 16) + char(c.codec >> 8));
+    ExportCompression settings;
+    settings.codecType = c.codec;
+    settings.framesPerSecond = ClipFramesPerSecond(clip);
+    if (c.codec == kPhotoJpegCodecType) settings.spatialQuality = codecHighQuality;
+    ASSERT_EQ(Save(clip, kSaveKindCopy, Row('MooV'), mDir.Spec("new.mov"), &settings), 0);
+    EXPECT_EQ(CacheFiles(), std::vector<std::string>{});
+    TestMovieReader movie(mDir.Spec("new.mov"));
+    ASSERT_EQ(movie.Error(), noErr) << movie.ErrorText();
+    ASSERT_EQ(movie.CountFrames(), 5);
+    Media media = GetTrackMedia(GetMovieIndTrack(movie.movie(), 1));
+    EXPECT_EQ(GetMediaTimeScale(media), 2997);
+    EXPECT_EQ(GetMediaDuration(media), 500);
+    for (SInt32 n = 1; n <= 5; ++n) {
+      const std::vector<UInt8> want = PortBytes(clip.GetFrame(n));
+      const std::vector<UInt8> got = Bytes(movie.ReadFrame(n));
+      if (c.exact) {
+        EXPECT_EQ(got, want) << "frame " << n;
+      } else {
+        ASSERT_EQ(got.size(), want.size());
+        // A lossy codec on a pattern of single-pixel detail: near on average, not per pixel.
+        double sum = 0;
+        for (size_t i = 0; i < got.size(); ++i) sum += std::abs(got[i] - want[i]);
+        EXPECT_LT(sum / double(got.size()), 24.0) << "frame " << n;
+      }
+    }
+  }
+}
+
+class ReplaceTest : public ExportTest {
+ protected:
+  void SetUp() override {
+    ExportTest::SetUp();
+    mFrames = Frames(10);
+    WriteTestMovie(mDir.Spec("footage.mov"), mFrames, MovieSettings{});
+    mOriginal = FileBytes(mDir.Path("footage.mov"));
+  }
+  std::unique_ptr<Clip> OpenFootage() {
+    return std::make_unique<Clip>(mDir.Spec("footage.mov"), OSType('MooV'));
+  }
+  // Frames 3 and 7 painted and saved over the footage.
+  SInt16 PaintAndSave(Clip& clip) {
+    Paint(clip.GetFrame(3), 3);
+    Paint(clip.GetFrame(7), 7);
+    return Save(clip, kSaveKindInPlace, Row('MooV'), mDir.Spec("footage.mov"));
+  }
+  void ExpectOriginalFootage() {
+    EXPECT_EQ(FileBytes(mDir.Path("footage.mov")), mOriginal);
+    EXPECT_EQ(CacheFiles(), std::vector<std::string>{});
+    std::unique_ptr<Clip> reopened = OpenFootage();
+    ASSERT_EQ(reopened->GetFrameRange().last, 10);
+    for (SInt32 n = 1; n <= 10; ++n)
+      EXPECT_EQ(PortBytes(reopened->GetFrame(n)), Bytes(mFrames[size_t(n - 1)])) << n;
+  }
+
+  std::vector<TestFrame> mFrames;
+  std::vector<UInt8> mOriginal;
+};
+
+TEST_F(ReplaceTest, SaveReplacesOnlyThePaintedFramesOfTheFootage) {
+  std::unique_ptr<Clip> clip = OpenFootage();
+  ASSERT_EQ(PaintAndSave(*clip), 0);
+  EXPECT_FALSE(clip->HasUnsavedFrames());
+  EXPECT_EQ(CacheFiles(), std::vector<std::string>{});
+  TestMovieReader movie(mDir.Spec("footage.mov"));
+  ASSERT_EQ(movie.Error(), noErr) << movie.ErrorText();
+  ASSERT_EQ(movie.CountFrames(), 10);
+  for (SInt32 n = 1; n <= 10; ++n) {
+    const std::vector<UInt8> want =
+        n == 3 || n == 7 ? PortBytes(clip->GetFrame(n)) : Bytes(mFrames[size_t(n - 1)]);
+    EXPECT_EQ(Bytes(movie.ReadFrame(n)), want) << "frame " << n;
+  }
+  // Each replacement lasts as long as the frame it replaced.
+  EXPECT_EQ(GetMovieDuration(movie.movie()), GetMovieTimeScale(movie.movie()) / 3);
+  // The clip reads its new footage.
+  std::unique_ptr<Clip> reopened = OpenFootage();
+  EXPECT_EQ(PortBytes(reopened->GetFrame(7)), PortBytes(clip->GetFrame(7)));
+}
+
+TEST_F(ReplaceTest, AFailureAtAnyWriteOrAtTheMoveLeavesTheFootageAsItWas) {
+  SInt32 writes = 0;
+  {
+    // A run on a copy counts the writes of a successful save.
+    fs::copy_file(mDir.Path("footage.mov"), mDir.Path("count.mov"));
+    auto clip = std::make_unique<Clip>(mDir.Spec("count.mov"), OSType('MooV'));
+    Paint(clip->GetFrame(3), 3);
+    Paint(clip->GetFrame(7), 7);
+    const SInt32 before = CountFileWritesForTesting();
+    ASSERT_EQ(Save(*clip, kSaveKindInPlace, Row('MooV'), mDir.Spec("count.mov")), 0);
+    writes = CountFileWritesForTesting() - before;
+  }
+  ASSERT_GT(writes, 2);
+  for (SInt32 k = 0; k < writes; ++k) {
+    SCOPED_TRACE("write " + std::to_string(k + 1) + " of " + std::to_string(writes));
+    std::unique_ptr<Clip> clip = OpenFootage();
+    mBoxes.shown.clear();
+    SetFileWriteFailureForTesting(k, dskFulErr);
+    EXPECT_EQ(PaintAndSave(*clip), dskFulErr);
+    SetFileWriteFailureForTesting(0, noErr);
+    EXPECT_EQ(mBoxes.shown.size(), 1u);
+    EXPECT_TRUE(clip->HasUnsavedFrames());
+    ExpectOriginalFootage();
+  }
+  {
+    SCOPED_TRACE("the final move");
+    std::unique_ptr<Clip> clip = OpenFootage();
+    SetFileReplaceFailureForTesting(ioErr);
+    EXPECT_EQ(PaintAndSave(*clip), ioErr);
+    EXPECT_TRUE(clip->HasUnsavedFrames());
+    ExpectOriginalFootage();
+    // The clip still reads its footage, and a second Save goes through.
+    EXPECT_EQ(PortBytes(clip->GetFrame(5)), Bytes(mFrames[4]));
+    EXPECT_EQ(Save(*clip, kSaveKindInPlace, Row('MooV'), mDir.Spec("footage.mov")), 0);
+  }
+}
+
+TEST_F(ReplaceTest, AReadOnlyFootageFileFailsBeforeAnythingIsWritten) {
+  std::unique_ptr<Clip> clip = OpenFootage();
+  fs::permissions(mDir.Path("footage.mov"), fs::perms::owner_write, fs::perm_options::remove);
+  EXPECT_EQ(PaintAndSave(*clip), fLckdErr);
+  fs::permissions(mDir.Path("footage.mov"), fs::perms::owner_write, fs::perm_options::add);
+  ExpectOriginalFootage();
+}
+
+TEST_F(ExportTest, AClipBecomesAStillSequenceThatReadsBackTheSame) {
+  Clip clip("shot", Rect{0, 0, 6, 8}, ClipFrameRange{false, 1, 3}, kPixelFormatBGRA, 1000, 30000, 1,
+            RGBColor{0, 0, 0}, 0xFFFF, false, false, 1.0, false);
+  clip.SetLoadRange(ClipFrameRange{false, 1, 3});
+  for (SInt32 n = 1; n <= 3; ++n) Paint(clip.GetFrame(n), UInt32(n) * 5);
+  for (OSType type : {OSType('PNGf'), OSType('TIFF')}) {
+    const IOType row = Row(type);
+    SCOPED_TRACE(row.extension);
+    ASSERT_TRUE(row.sequence);
+    const std::string first = "seq0001" + row.extension;
+    ASSERT_EQ(Save(clip, kSaveKindCopy, row, mDir.Spec(first)), 0);
+    EXPECT_EQ(CacheFiles(), std::vector<std::string>{});
+    for (int n = 1; n <= 3; ++n)
+      EXPECT_TRUE(fs::exists(mDir.Path("seq000" + std::to_string(n) + row.extension))) << n;
+    EXPECT_FALSE(fs::exists(mDir.Path("seq0004" + row.extension)));
+    Clip read(mDir.Spec(first), type);
+    ASSERT_EQ(read.GetFrameRange().last, 3);
+    for (SInt32 n = 1; n <= 3; ++n)
+      EXPECT_EQ(PortBytes(read.GetFrame(n)), PortBytes(clip.GetFrame(n))) << "frame " << n;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The clip items' Save As and Save, as the film window's commands reach them.
+TEST_F(ReplaceTest, AClipItemSavesAsAMovieThatBecomesItsFootageThenSavesInPlace) {
+  InstallClipSaveJobs();
+  auto owned = std::make_unique<Clip>("shot", Rect{0, 0, 6, 8}, ClipFrameRange{false, 1, 4},
+                                      kPixelFormatBGRA, 1000, 30000, 1, RGBColor{0, 0, 0}, 0xFFFF,
+                                      false, false, 1.0, false);
+  Clip* clip = owned.get();
+  clip->SetLoadRange(ClipFrameRange{false, 1, 4});
+  ASSERT_TRUE(mProject->AddClip(ClipRef(owned.release())));
+  ClipBinItem* item = mProject->GetRootBin().FindClipItem(clip->GetObjectID());
+  ASSERT_NE(item, nullptr);
+  for (SInt32 n = 1; n <= 4; ++n) Paint(clip->GetFrame(n), UInt32(n) + 40);
+  const std::vector<UInt8> second = PortBytes(clip->GetFrame(2));
+
+  ASSERT_TRUE(item->DoSaveAs(mDir.Spec("saved.mov")));
+  EXPECT_EQ(PStrToStdString(clip->GetFootageSpec().name), mDir.Path("saved.mov"));
+  EXPECT_EQ(clip->GetFootageType(), OSType('MooV'));
+  EXPECT_FALSE(clip->HasUnsavedFrames());
+
+  Paint(clip->GetFrame(3), 99);
+  const std::vector<UInt8> third = PortBytes(clip->GetFrame(3));
+  ASSERT_TRUE(item->DoSave());
+  TestMovieReader movie(mDir.Spec("saved.mov"));
+  ASSERT_EQ(movie.CountFrames(), 4);
+  EXPECT_EQ(Bytes(movie.ReadFrame(2)), second);
+  EXPECT_EQ(Bytes(movie.ReadFrame(3)), third);
+  SetClipSaveServices(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A composition rendered through its node graph into a movie: each written frame is the
+// composition's frame at its time, carried without change (lossless, alpha kept), and an empty
+// span is refused before anything is written.
+TEST_F(ExportTest, ACompositionRendersFrameByFrameIntoAMovie) {
+  // Two layers: a moving one at half opacity over one under Multiply, on the background.
+  struct Comp {
+    comptest::CountingIDs ids;
+    comptest::ScriptedServices services;
+    MemoryFrameStore store;
+    NodeGraph graph{&services, &store};
+    comptest::PatternClip a{{1, 1}, 24, 16, comptest::Gradient};
+    comptest::PatternClip b{{1, 2}, 24, 16, comptest::Stripes};
+    Comp() {
+      graph.SetCompRect({0, 0, 16, 24});
+      graph.SetBackgroundColor({0x2000, 0x4000, 0x6000});
+      CompLayer& moving = graph.AddLayer(std::make_unique<CompLayer>(&a));
+      KeyframedParameter& position = moving.GetGeometryNode().GetPositionParameter();
+      position.SetKeyframingEnabled(true);
+      position.AddKeyframe(Point2DFloatParameterValue(30, 40), comptest::Frames(0));
+      position.AddKeyframe(Point2DFloatParameterValue(70, 55), comptest::Frames(9));
+      moving.GetCombineNode().GetOpacityParameter().SetValue(FixedParameterValue(32768),
+                                                             comptest::Frames(0));
+      CompLayer& multiplied = graph.AddLayer(std::make_unique<CompLayer>(&b));
+      multiplied.GetCombineNode().SetTransferMode(kCompositeOpMultiply);
+    }
+    CompFramePtr Frame(SInt32 n) { return graph.GetFrame(comptest::Frames(n)); }
+  } comp;
+  SaveComposite job(ClipRef(), comp.graph, 1, 4, 1000, 30000);
+  job.showDialog = false;
+  job.fileType = Row('MooV');
+  job.destination = mDir.Spec("render.mov");
+  EXPECT_EQ(job.bounds.right, 24);
+  EXPECT_EQ(job.bounds.bottom, 16);
+  EXPECT_EQ(job.GetDialogID(), 184);
+  ASSERT_EQ(RunSaveJob(job, nullptr), 0);
+  EXPECT_EQ(CacheFiles(), std::vector<std::string>{});
+  TestMovieReader movie(mDir.Spec("render.mov"));
+  ASSERT_EQ(movie.Error(), noErr) << movie.ErrorText();
+  ASSERT_EQ(movie.CountFrames(), 4);
+  for (SInt32 n = 1; n <= 4; ++n) {
+    const CompFramePtr want = comp.Frame(n - 1);
+    ASSERT_TRUE(want);
+    EXPECT_EQ(Bytes(movie.ReadFrame(n)), want->mPixels) << "frame " << n;
+  }
+  EXPECT_NE(Bytes(movie.ReadFrame(1)), Bytes(movie.ReadFrame(4)));  // the keyframed layer moved
+
+  SaveComposite empty(ClipRef(), comp.graph, 5, 4, 1000, 30000);
+  empty.showDialog = false;
+  empty.fileType = Row('MooV');
+  empty.destination = mDir.Spec("empty.mov");
+  EXPECT_EQ(RunSaveJob(empty, nullptr), memFullErr);
+  EXPECT_FALSE(fs::exists(mDir.Path("empty.mov")));
+}
+
+}  // namespace
+
+namespace {
+
+// Save of a movie grown past twice what its frames need asks to flatten: OK writes the whole
+// movie anew (small again, every frame), Cancel replaces the changed frames in the grown file.
+TEST_F(ReplaceTest, AGrownMovieOffersToBeFlattened) {
+  // A free atom of 64 KB at the end: the movie reads the same, the file is far too big.
+  {
+    std::ofstream grow(mDir.Path("footage.mov"), std::ios::binary | std::ios::app);
+    const UInt32 size = 65536;
+    const char header[8] = {
+        char(size >> 24), char(size >> 16), char(size >> 8), char(size), 'f', 'r', 'e', 'e'};
+    grow.write(header, 8);
+    grow.write(std::string(size - 8, '\0').data(), size - 8);
+  }
+  struct Case {
+    SInt16 answer;
+    bool flattened;
+  };
+  for (const Case c : {Case{2, false}, Case{1, true}}) {
+    SCOPED_TRACE(c.flattened ? "OK" : "Cancel");
+    const SInt64 before = SInt64(fs::file_size(mDir.Path("footage.mov")));
+    struct Answering : RecordingBoxes {
+      SInt16 answer = 1;
+      SInt16 Show(const char* text, bool withCancel) override {
+        RecordingBoxes::Show(text, withCancel);
+        return answer;
+      }
+    } boxes;
+    boxes.answer = c.answer;
+    SetMessageBoxService(&boxes);
+    std::unique_ptr<Clip> clip = OpenFootage();
+    ASSERT_EQ(PaintAndSave(*clip), 0);
+    SetMessageBoxService(&mBoxes);
+    EXPECT_EQ(boxes.shown,
+              std::vector<std::string>{
+                  "footage.mov has become twice the size of the original file. Flattening this "
+                  "movie will greatly reduce its size. Would you like to flatten this movie?"});
+    const SInt64 after = SInt64(fs::file_size(mDir.Path("footage.mov")));
+    EXPECT_EQ(after < before / 4, c.flattened) << before << " -> " << after;
+    TestMovieReader movie(mDir.Spec("footage.mov"));
+    ASSERT_EQ(movie.CountFrames(), 10);
+    EXPECT_EQ(Bytes(movie.ReadFrame(7)), PortBytes(clip->GetFrame(7)));
+    EXPECT_EQ(Bytes(movie.ReadFrame(5)), Bytes(mFrames[4]));
+    if (!c.flattened) {
+      // Grow it again for the OK case.
+      std::ofstream grow(mDir.Path("footage.mov"), std::ios::binary | std::ios::app);
+      grow.write("\0\1\0\0free", 8);
+      grow.write(std::string(65536 - 8, '\0').data(), 65536 - 8);
+    }
+  }
+}
+
+}  // namespace
