@@ -243,6 +243,20 @@ void CRowTable::DeleteItem(CRowItem* item, bool refresh, bool adjustNow) {
   delete item;
 }
 
+void CRowTable::SortTopLevelItems(const RowOrder& before) {
+  std::vector<CRowItem*> order = mTopLevel;
+  std::stable_sort(order.begin(), order.end(), before);
+  std::vector<CRowItem*> items;
+  items.reserve(mItems.size());
+  for (CRowItem* top : order) {
+    const auto at = mItems.begin() + (IndexOfItem(top) - 1);
+    items.insert(items.end(), at, at + 1 + top->CountDescendants());
+  }
+  mItems = std::move(items);
+  mTopLevel = std::move(order);
+  RefreshRows(1, CountRows());
+}
+
 void CRowTable::SelectAllItems(OSType kind) {
   for (CRowItem* item : mItems)
     if ((kind == 0 || item->GetKind() == kind) && !item->IsSelected()) item->Select();
