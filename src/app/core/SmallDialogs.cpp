@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "app/base/PStrings.h"
+#include "app/binwindow/BinWindow.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/ClassPalettes.h"
 #include "app/core/PreferencesDialog.h"
@@ -76,6 +77,7 @@ void RegisterAppViewClasses() {
   RegisterPaletteViewClasses();
   RegisterGWorldViewClass();
   RegisterClipViewClasses();
+  RegisterBinWindowClasses();
   RegisterProgressViewClasses();
   RegisterPreferencesViewClasses();
 }
