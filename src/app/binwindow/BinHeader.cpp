@@ -71,7 +71,8 @@ void CB_RowTableHeader::LayOutButtons() {
     LPane* button = FindColumnButton(col);
     if (button == nullptr) continue;
     SInt32 width = mTable->GetColWidth(col) - (col == 1 ? 2 : 1);
-    if (col == columns) width = std::max<SInt32>(mTable->GetColWidth(col), frame.right - 1 - left);
+    // The last one fills the header, which ends where the sort-direction button begins.
+    if (col == columns) width = frame.right - 1 - left;
     const Rect at = button->GetFrameRect();
     button->MoveBy(left - at.left, frame.top + 1 - at.top);
     button->ResizeFrameTo(SInt16(std::max<SInt32>(width, 0)), SInt16(std::max(0, GetHeight() - 2)));

@@ -144,25 +144,18 @@ void CB_RowTable::ResizeFrameBy(SInt16 dWidth, SInt16 dHeight) {
   AdjustStretchColumn(dWidth);
 }
 
-void CB_RowTable::DrawSelf() {
-  CRowTable::DrawSelf();
-  // Below the last row, the sorted column goes on as one tinted stripe.
-  const Rect frame = GetFrameRect();
-  Rect below = frame;
-  below.top = SInt16(std::min<SInt32>(frame.bottom, frame.top + CountRows() * GetRowHeight()));
-  if (below.top >= below.bottom) return;
+void CB_RowTable::DrawBackground(const Rect& frame) {
   StColorPenState saved;
   if (const RGBColor* c = GetUIColorPtr(kTableBack)) RGBBackColor(c);
-  EraseRect(&below);
-  if (mSortKey >= 1 && mSortKey <= CountCols()) {
-    SInt32 left = frame.left;
-    for (SInt32 col = 1; col < mSortKey; ++col) left += GetColWidth(col);
-    Rect band = below;
-    band.left = SInt16(std::max<SInt32>(left, frame.left));
-    band.right = SInt16(std::min<SInt32>(left + GetColWidth(mSortKey), frame.right));
-    if (const RGBColor* c = GetUIColorPtr(kSortBand)) RGBBackColor(c);
-    if (band.right > band.left) EraseRect(&band);
-  }
+  EraseRect(&frame);
+  if (mSortKey < 1 || mSortKey > CountCols()) return;
+  SInt32 left = frame.left;
+  for (SInt32 col = 1; col < mSortKey; ++col) left += GetColWidth(col);
+  Rect band = frame;
+  band.left = SInt16(std::max<SInt32>(left, frame.left));
+  band.right = SInt16(std::min<SInt32>(left + GetColWidth(mSortKey), frame.right));
+  if (const RGBColor* c = GetUIColorPtr(kSortBand)) RGBBackColor(c);
+  if (band.right > band.left) EraseRect(&band);
 }
 
 void CB_RowTable::ClickOutsideCells(Point, const SMouseDownEvent&) {

@@ -66,7 +66,8 @@ class CB_RowTable : public CRowTable, public LBroadcaster, public LCommander, pu
   // The last column fills the frame, never narrower than 100.
   void AdjustStretchColumn(SInt16 widthDelta) override;
   void ResizeFrameBy(SInt16 dWidth, SInt16 dHeight) override;
-  void DrawSelf() override;
+  // The table's grey, with the sorted column as one tinted stripe down the whole frame.
+  void DrawBackground(const Rect& frame) override;
   // Clears the selection; a double click imports footage.
   void ClickOutsideCells(Point local, const SMouseDownEvent& event) override;
 

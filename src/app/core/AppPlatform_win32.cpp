@@ -24,6 +24,7 @@
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/UWindowLayers.h"
+#include "platform/win32/DropAreaBridge_win32.h"
 #include "platform/win32/NativeWindows_win32.h"
 #include "platform/win32/WindowProcs_win32.h"
 
@@ -157,6 +158,8 @@ Win32AppPlatform::Win32AppPlatform(HINSTANCE instance, std::string programFolder
   hooks.desktopSize = DesktopSize;
   hooks.moveWindowTo = MoveWindowTo;
   SetWindowPlacementHooks(hooks);
+  // Drops from the shell and drags between the program's windows; OLE is initialised by now.
+  InstallOleDragAndDrop();
   InstallWin32HintPaneFinder();
   InstallWin32HintDisplay();
   // Shown until the display preferences' "Show tool tips" switch says otherwise.
@@ -207,6 +210,7 @@ void Win32AppPlatform::SyncBinWindow(ProjectDoc* doc, const std::string& title) 
     return;  // a damaged resource: the project has no window, the program goes on
   }
   mBinWindow->SetDescriptor(name);
+  AttachDropTarget(mBinWindow);  // footage dropped from the desktop
   HWND native = NativeWindowOf(*mBinWindow);
   if (native != nullptr && gMDIClientWindow != nullptr) {
     RECT client;

@@ -156,6 +156,8 @@ class CRowTable : public LView {
   static SInt32 AutoScrollDirection(SInt16 pointV, SInt16 top, SInt16 bottom, UInt32 ticksSince);
 
   // Hooks.
+  // Paints the frame before the rows are drawn over it: white.
+  virtual void DrawBackground(const Rect& frame);
   virtual void DeepestLevelChanged() { ++mDeepestLevelChanges; }
   virtual void ClickOutsideCells(Point, const SMouseDownEvent&) {}
   SInt32 GetDeepestLevelChanges() const { return mDeepestLevelChanges; }

@@ -70,6 +70,7 @@ class BinWindowTest : public ClipTest {
   }
   CB_Window& Open() {
     mWindow = MakeBinWindow(mDoc);
+    mWindow->Show();
     return *mWindow;
   }
   CB_RowTable& Table() { return *mWindow->GetRootView()->GetTable(); }
@@ -89,6 +90,15 @@ class BinWindowTest : public ClipTest {
     e.message = character;
     e.modifiers = modifiers;
     return e;
+  }
+  // A click at the middle of the pane, as the window hands it down.
+  void ClickOn(LPane& pane) {
+    const Rect r = pane.GetFrameRect();
+    SMouseDownEvent event{};
+    event.whereWindow = Point{SInt16((r.top + r.bottom) / 2), SInt16((r.left + r.right) / 2)};
+    event.macEvent.what = 1;
+    event.macEvent.when = mTicks += 100;  // never a double click
+    mWindow->HandleClick(event);
   }
   static SDragData FileDrag(const std::vector<std::string>& paths) {
     SDragData drag;
@@ -110,6 +120,7 @@ class BinWindowTest : public ClipTest {
   LDocApplication mApp;
   ProjectDoc* mDoc = nullptr;
   CB_Window* mWindow = nullptr;  // the document's subcommander: it goes with the document
+  UInt32 mTicks = 0;
 };
 
 TEST_F(BinWindowTest, ListsTheClipsSortedByNameAndFollowsTheProject) {
@@ -136,6 +147,7 @@ TEST_F(BinWindowTest, HeaderButtonsSortByTheirColumnAndTheDirectionButtonReverse
   AddClip("a", 10);
   AddClip("c", 20);
   Open();
+  mWindow->ResizeFrameBy(347, 70);  // every column in sight
   CB_RowTableHeader& header = *mWindow->GetRootView()->GetHeader();
   ASSERT_EQ(header.GetSubPanes().size(), size_t(kBinColumnCount));
   struct Case {
@@ -148,20 +160,20 @@ TEST_F(BinWindowTest, HeaderButtonsSortByTheirColumnAndTheDirectionButtonReverse
       {kBinColumnSource, "a b c"},
   };
   for (const Case& c : cases) {
-    header.FindColumnButton(c.column)->SetValue(1);  // what a click on the sticky button does
+    ClickOn(*header.FindColumnButton(c.column));
     EXPECT_EQ(Table().GetSortKey(), c.column);
     EXPECT_EQ(Names(), c.ascending) << "column " << c.column;
     for (LPane* button : header.GetSubPanes())
       EXPECT_EQ(button->GetValue(), button == header.FindColumnButton(c.column) ? 1 : 0)
           << "one button down";
   }
-  header.FindColumnButton(kBinColumnFrames)->SetValue(1);
+  ClickOn(*header.FindColumnButton(kBinColumnFrames));
   auto* direction = dynamic_cast<CBevelButton*>(mWindow->FindPaneByID(kBinSortDirectionPane));
   ASSERT_NE(direction, nullptr);
-  direction->BroadcastValueMessage();
+  ClickOn(*direction);
   EXPECT_TRUE(Table().IsSortDescending());
   EXPECT_EQ(Names(), "b c a");
-  direction->BroadcastValueMessage();
+  ClickOn(*direction);
   EXPECT_EQ(Names(), "a c b") << "twice restores the first order";
 }
 
