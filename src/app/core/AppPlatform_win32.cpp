@@ -209,7 +209,6 @@ void Win32AppPlatform::SyncBinWindow(ProjectDoc* doc, const std::string& title) 
   } catch (const LException&) {
     return;  // a damaged resource: the project has no window, the program goes on
   }
-  mBinWindow->SetDescriptor(name);
   AttachDropTarget(mBinWindow);  // footage dropped from the desktop
   HWND native = NativeWindowOf(*mBinWindow);
   if (native != nullptr && gMDIClientWindow != nullptr) {
@@ -224,6 +223,8 @@ void Win32AppPlatform::SyncBinWindow(ProjectDoc* doc, const std::string& title) 
                  outer.right - outer.left, height, SWP_NOZORDER | SWP_NOACTIVATE);
   }
   mBinWindow->Show();
+  // Named once shown: a window found by the project's name is one that can be seen.
+  mBinWindow->SetDescriptor(name);
 }
 
 void Win32AppPlatform::CaptureFrameState(WindowStateRecord& record) const {

@@ -294,6 +294,7 @@ class BinUnderWine : public ::testing::Test {
     const std::string title = WindowText(window);
     PostMessageA(window, WM_CLOSE, 0, 0);
     WaitFor([&] { return IsWindow(window) ? nullptr : bin; }, 5000);
+    Sleep(500);  // the bin becomes the active window again before the next click
     return title;
   }
   // Brings the program forward with a click on the frame's caption, so that input reaches it.
