@@ -71,6 +71,29 @@ TEST_F(Rows, InsertionGoesAfterTheSiblingsDescendants) {
   EXPECT_EQ(table->GetItemAt(6), nullptr);
 }
 
+TEST_F(Rows, SortingMovesTopLevelRowsWithTheirChildrenAndKeepsTiesInOrder) {
+  auto* a = new NamedRow("a", 2);
+  table->InsertItem(a, nullptr, nullptr);
+  a->Expand();
+  table->InsertItem(new NamedRow("c"), nullptr, a);
+  table->InsertItem(new NamedRow("b"), nullptr, table->GetTopLevelItems().back());
+  auto byName = [](bool descending) {
+    return [descending](const CRowItem* one, const CRowItem* two) {
+      const std::string& x = static_cast<const NamedRow*>(one)->name;
+      const std::string& y = static_cast<const NamedRow*>(two)->name;
+      return descending ? y < x : x < y;
+    };
+  };
+  table->SortTopLevelItems(byName(true));
+  EXPECT_EQ(Order(), "c b a a.1 a.2");
+  EXPECT_EQ(table->IndexOfItem(a), 3);
+  EXPECT_EQ(table->GetTopLevelItems().front(), table->GetItemAt(1));
+  table->SortTopLevelItems(byName(false));
+  EXPECT_EQ(Order(), "a a.1 a.2 b c");
+  table->SortTopLevelItems([](const CRowItem*, const CRowItem*) { return false; });
+  EXPECT_EQ(Order(), "a a.1 a.2 b c") << "all equal: stays";
+}
+
 TEST_F(Rows, RowsThatStartExpandedBringTheirChildrenAndTheFlagIsRestored) {
   table->InsertItem(new NamedRow("a", 3, true), nullptr, nullptr, true, true);
   EXPECT_EQ(Order(), "a a.1 a.2 a.3");

@@ -16,6 +16,7 @@
 #include "tests/comp/CompTestSupport.h"
 #include "tests/ui/UITestSupport.h"
 #include "ui/UIClasses.h"
+#include "ui/bin/BinDragFlavor.h"
 #include "ui/buttons/SimpleControls.h"
 #include "viewers/comp/CompView.h"
 #include "viewers/comp/LayerDrag.h"
@@ -180,7 +181,7 @@ TEST_F(CompWindowTest, AClickWithoutMovementSelectsAndRecordsNothing) {
 
 TEST_F(CompWindowTest, ADroppedClipRowBecomesASelectedLayerWhereItWasDropped) {
   SDragData drag;
-  drag.items.push_back({kClipRowFlavor, {0, 0, 0, 5, 0, 0, 0, 3}});
+  drag.items.push_back({kClipRowDragFlavor, {0, 0, 0, 5, 0, 0, 0, 3}});
   drag.dropWhere = PortOf(30, 70);
   ASSERT_TRUE(mView->DragIsAcceptable(drag));
   ASSERT_TRUE(mView->ReceiveDragItems(drag));
@@ -202,9 +203,9 @@ TEST_F(CompWindowTest, DropsThatNameNoClipAreRefused) {
     SDragItem item;
   } cases[] = {
       {"another flavour", {'rowI', {0, 0, 0, 5, 0, 0, 0, 3}}},
-      {"short data", {kClipRowFlavor, {0, 0, 0, 5}}},
-      {"an invalid id", {kClipRowFlavor, {0, 0, 0, 0, 0, 0, 0, 0}}},
-      {"a clip the project lacks", {kClipRowFlavor, {0, 0, 0, 5, 0, 0, 0, 9}}},
+      {"short data", {kClipRowDragFlavor, {0, 0, 0, 5}}},
+      {"an invalid id", {kClipRowDragFlavor, {0, 0, 0, 0, 0, 0, 0, 0}}},
+      {"a clip the project lacks", {kClipRowDragFlavor, {0, 0, 0, 5, 0, 0, 0, 9}}},
   };
   for (const Case& k : cases) {
     SDragData drag;

@@ -1,12 +1,13 @@
 // The window layer as the application object needs it: palettes are the class library's floating
-// windows from their view hierarchies; the bin window is, until the project bin's own window
-// exists, a plain MDI child titled with the project's name.
+// windows from their view hierarchies; the bin window is the project's own (view hierarchy 24010),
+// an MDI child at the bottom left of the frame, titled with the project's name.
 #include <windows.h>
 
 #include <algorithm>
 #include <cstring>
 #include <utility>
 
+#include "app/binwindow/BinWindow.h"
 #include "app/core/AboutBox.h"
 #include "app/core/AppWin32.h"
 #include "app/core/CZoetropeApp.h"
@@ -21,37 +22,23 @@
 #include "effects/PlugInFiles_win32.h"
 #include "platform/classlib/LCommander.h"
 #include "platform/classlib/LControl.h"
+#include "platform/classlib/LException.h"
 #include "platform/classlib/UWindowLayers.h"
+#include "platform/win32/DropAreaBridge_win32.h"
 #include "platform/win32/NativeWindows_win32.h"
 #include "platform/win32/WindowProcs_win32.h"
 
 namespace {
 
-constexpr char kBinWindowClass[] = "VistrelBinWindow";
-constexpr int kBinWidth = 280;
-constexpr int kBinHeight = 288;
+// The bin window's size when it is made.
+constexpr int kBinWidth = 273;
+constexpr int kBinHeight = 350;
 
-LRESULT CALLBACK BinWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_CLOSE) {
-    // Closing the project window replaces the project by a new one.
-    if (CZoetropeApp* app = GetZoetropeApp()) app->ProcessCommand(cmd_NewProject);
-    return 0;
-  }
-  return DefMDIChildProcA(window, message, wParam, lParam);
-}
-
-void RegisterStandInClasses(HINSTANCE instance) {
-  WNDCLASSEXA wc{};
-  wc.cbSize = sizeof wc;
-  wc.hInstance = instance;
-  wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-  wc.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(128));
-  wc.hIconSm = LoadIconA(instance, MAKEINTRESOURCEA(150));
-  wc.style = CS_HREDRAW | CS_VREDRAW;
-  wc.lpfnWndProc = BinWindowProc;
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-  wc.lpszClassName = kBinWindowClass;
-  RegisterClassExA(&wc);
+// Whether the window is still one of the class library's: it goes with its document.
+bool IsLiveWindow(const LWindow* window) {
+  for (LWindow* live : Win32ViewBackend::Get().WindowsFrontToBack())
+    if (live == window) return true;
+  return false;
 }
 
 class AppHooks : public Win32AppHooks {
@@ -167,11 +154,12 @@ Win32AppPlatform::Win32AppPlatform(HINSTANCE instance, std::string programFolder
     : mInstance(instance),
       mProgramFolder(std::move(programFolder)),
       mPlugInFiles(std::make_unique<AppPlugInFiles>()) {
-  RegisterStandInClasses(instance);
   WindowPlacementHooks hooks;
   hooks.desktopSize = DesktopSize;
   hooks.moveWindowTo = MoveWindowTo;
   SetWindowPlacementHooks(hooks);
+  // Drops from the shell and drags between the program's windows; OLE is initialised by now.
+  InstallOleDragAndDrop();
   InstallWin32HintPaneFinder();
   InstallWin32HintDisplay();
   // Shown until the display preferences' "Show tool tips" switch says otherwise.
@@ -185,8 +173,11 @@ Win32AppPlatform::~Win32AppPlatform() {
   InstallDocumentQuestions(false);
   SetWindowPlacementHooks(WindowPlacementHooks{});
   SetHintPaneFinder(nullptr);
-  if (mBinWindow != nullptr && gMDIClientWindow != nullptr)
-    SendMessageA(gMDIClientWindow, WM_MDIDESTROY, reinterpret_cast<WPARAM>(mBinWindow), 0);
+  if (mBinWindow != nullptr && IsLiveWindow(mBinWindow)) delete mBinWindow;
+}
+
+HWND Win32AppPlatform::GetBinWindow() const {
+  return mBinWindow != nullptr && IsLiveWindow(mBinWindow) ? NativeWindowOf(*mBinWindow) : nullptr;
 }
 
 std::unique_ptr<PaletteWindow> Win32AppPlatform::MakePalette(SInt16 ppob, const char*) {
@@ -199,36 +190,41 @@ std::unique_ptr<PaletteWindow> Win32AppPlatform::MakePalette(SInt16 ppob, const 
 }
 
 void Win32AppPlatform::SyncBinWindow(ProjectDoc* doc, const std::string& title) {
+  if (mBinWindow != nullptr && !IsLiveWindow(mBinWindow)) mBinWindow = nullptr;
   if (mBinWindow != nullptr && (doc == nullptr || doc != mShownFor)) {
-    if (gMDIClientWindow != nullptr) {
-      SendMessageA(gMDIClientWindow, WM_MDIDESTROY, reinterpret_cast<WPARAM>(mBinWindow), 0);
-    } else {
-      DestroyWindow(mBinWindow);
-    }
+    delete mBinWindow;
     mBinWindow = nullptr;
   }
   mShownFor = doc;
   if (doc == nullptr) return;
+  Str255 name;
+  name[0] = UInt8(std::min<size_t>(title.size(), 255));
+  std::memcpy(name + 1, title.data(), name[0]);
   if (mBinWindow != nullptr) {
-    SetWindowTextA(mBinWindow, title.c_str());
+    mBinWindow->SetDescriptor(name);
     return;
   }
-  if (gMDIClientWindow == nullptr) return;
-  RECT client;
-  GetClientRect(gMDIClientWindow, &client);
-  const int frame = GetSystemMetrics(SM_CXFRAME);
-  MDICREATESTRUCTA create{};
-  create.szClass = kBinWindowClass;
-  create.szTitle = title.c_str();
-  create.hOwner = mInstance;
-  create.x = frame;
-  create.y = client.bottom - frame - kBinHeight;
-  if (create.y < 0) create.y = 0;
-  create.cx = kBinWidth;
-  create.cy = kBinHeight;
-  create.style = WS_VISIBLE | WS_OVERLAPPEDWINDOW;
-  mBinWindow = reinterpret_cast<HWND>(
-      SendMessageA(gMDIClientWindow, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)));
+  try {
+    mBinWindow = MakeBinWindow(doc);
+  } catch (const LException&) {
+    return;  // a damaged resource: the project has no window, the program goes on
+  }
+  AttachDropTarget(mBinWindow);  // footage dropped from the desktop
+  HWND native = NativeWindowOf(*mBinWindow);
+  if (native != nullptr && gMDIClientWindow != nullptr) {
+    RECT client;
+    GetClientRect(gMDIClientWindow, &client);
+    const int frame = GetSystemMetrics(SM_CXFRAME);
+    RECT outer{0, 0, kBinWidth, kBinHeight};
+    AdjustWindowRectEx(&outer, DWORD(GetWindowLongPtrA(native, GWL_STYLE)), FALSE,
+                       DWORD(GetWindowLongPtrA(native, GWL_EXSTYLE)));
+    const int height = outer.bottom - outer.top;
+    SetWindowPos(native, nullptr, frame, std::max<int>(0, client.bottom - frame - height),
+                 outer.right - outer.left, height, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  mBinWindow->Show();
+  // Named once shown: a window found by the project's name is one that can be seen.
+  mBinWindow->SetDescriptor(name);
 }
 
 void Win32AppPlatform::CaptureFrameState(WindowStateRecord& record) const {
@@ -243,11 +239,11 @@ void Win32AppPlatform::CaptureFrameState(WindowStateRecord& record) const {
 }
 
 void Win32AppPlatform::SelectBinWindow() {
-  if (mBinWindow == nullptr) return;
-  if (IsIconic(mBinWindow)) ShowWindow(mBinWindow, SW_RESTORE);
-  ShowWindow(mBinWindow, SW_SHOW);
-  if (gMDIClientWindow != nullptr)
-    SendMessageA(gMDIClientWindow, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(mBinWindow), 0);
+  HWND bin = GetBinWindow();
+  if (bin == nullptr) return;
+  if (IsIconic(bin)) ShowWindow(bin, SW_RESTORE);
+  mBinWindow->Show();
+  mBinWindow->Select();
 }
 
 void Win32AppPlatform::PlaceAndShowFrame() {

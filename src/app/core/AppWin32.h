@@ -56,12 +56,13 @@ class Win32AppPlatform : public AppPlatform {
   void* GetFrameWindow() const override;
   PlugInScanSystem* GetPlugInFiles() override { return mPlugInFiles.get(); }
 
-  HWND GetBinWindow() const { return mBinWindow; }
+  HWND GetBinWindow() const;
 
  private:
   HINSTANCE mInstance;
   std::string mProgramFolder;
-  HWND mBinWindow = nullptr;
+  // The class-library window; it goes with its document (a subcommander of it) or here.
+  class LWindow* mBinWindow = nullptr;
   ProjectDoc* mShownFor = nullptr;  // compared only
   std::unique_ptr<PlugInScanSystem> mPlugInFiles;
 };

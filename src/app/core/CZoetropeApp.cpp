@@ -11,6 +11,8 @@
 #include "app/base/FilePaths.h"
 #include "app/base/PStrings.h"
 #include "app/base/ToolboxErrors.h"
+#include "app/binwindow/BinTable.h"
+#include "app/binwindow/BinWindow.h"
 #include "app/core/AboutBox.h"
 #include "app/core/AppClasses.h"
 #include "app/core/AppKeys.h"
@@ -133,6 +135,27 @@ std::string FileNameOf(const FSSpec& fileSpec) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// A new clip on the footage file, the caller's; null once a file that does not import has said
+// so, by name and cause.
+Clip* NewFootageClipOrSay(const FSSpec& fileSpec) {
+  StSetCursor watch(kCursorWatch);
+  try {
+    return NewClipFromMediaFile(fileSpec);
+  } catch (const LException& e) {
+    std::string text = kCouldNotOpen + FileNameOf(fileSpec);
+    if (e.GetErrorString()[0] != 0) text += "\r\r" + PStrToStdString(e.GetErrorString());
+    Str255 message;
+    StdStringToPStr(text, message);
+    ShowAlertOnce(message);
+    return nullptr;
+  }
+}
+
+bool IsProjectFileSpec(const FSSpec& fileSpec) {
+  FInfo info{};
+  return IsProjectFile(fileSpec, FSpGetFInfo(&fileSpec, &info) == noErr ? info.fdType : 0);
+}
+
 }  // namespace
 
 CZoetropeApp* GetZoetropeApp() { return gZoetropeApp; }
@@ -182,6 +205,10 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
   }});
   RegisterAppViewClasses();
   InstallNewClipServices();
+  // Files dropped on the bin import as File > Import Footage does; closing the bin window makes a
+  // new project.
+  SetBinTableServices(BinTableServices{NewFootageClipOrSay, IsProjectFileSpec});
+  SetBinWindowCloseCommand(cmd_NewProject);
   mMonitorLUT = std::make_unique<MonitorLUT>();
   mFloatingCommander = new FloatingWindowCommander(this);
   CreatePaintTools();
@@ -685,20 +712,8 @@ void CZoetropeApp::OpenDocument(const FSSpec* fileSpec) {
   }
   // Anything else is footage: read by an importer, never run. A file that does not import says
   // so once, by name and cause, and leaves the project as it was.
-  std::unique_ptr<Clip> clip;
-  {
-    StSetCursor watch(kCursorWatch);
-    try {
-      clip.reset(NewClipFromMediaFile(*fileSpec));
-    } catch (const LException& e) {
-      std::string text = kCouldNotOpen + FileNameOf(*fileSpec);
-      if (e.GetErrorString()[0] != 0) text += "\r\r" + PStrToStdString(e.GetErrorString());
-      Str255 message;
-      StdStringToPStr(text, message);
-      ShowAlertOnce(message);
-      return;
-    }
-  }
+  std::unique_ptr<Clip> clip(NewFootageClipOrSay(*fileSpec));
+  if (clip == nullptr) return;
   if (ProjectDocument() == nullptr) new ProjectDoc(this);
   if (ProjectDocument()->GetProject()->AddClip(ClipRef(clip.get()))) clip.release();
   SyncProjectWindows();

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "app/base/PStrings.h"
+#include "app/binwindow/BinWindow.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/ClassPalettes.h"
 #include "app/core/PreferencesDialog.h"
@@ -79,6 +80,7 @@ void RegisterAppViewClasses() {
   RegisterGWorldViewClass();
   RegisterClipViewClasses();
   RegisterCompViewClasses();
+  RegisterBinWindowClasses();
   RegisterProgressViewClasses();
   RegisterPreferencesViewClasses();
   RegisterClipPanelClasses();

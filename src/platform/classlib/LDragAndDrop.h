@@ -41,7 +41,8 @@ class LDropArea {
   // The drop; answers whether anything was taken.
   virtual bool ReceiveDragItems(const SDragData& drag) = 0;
 
-  bool DragIsAcceptable(const SDragData& drag);
+  // Default: when any item is; an area may ask for every item.
+  virtual bool DragIsAcceptable(const SDragData& drag);
   // Areas register themselves so the platform layer can find the one under a point.
   static const std::vector<LDropArea*>& AllDropAreas();
 

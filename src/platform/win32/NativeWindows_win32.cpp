@@ -8,6 +8,7 @@
 #include "platform/toolbox/MacMemory.h"
 #include "platform/toolbox/Resources.h"
 #include "platform/win32/CalvetGDI_win32.h"
+#include "platform/win32/DropAreaBridge_win32.h"
 #include "platform/win32/WindowProcs_win32.h"
 
 namespace {
@@ -268,6 +269,7 @@ void Win32ViewBackend::CreateNativeWindow(LWindow& window, ResID templateID) {
 void Win32ViewBackend::DestroyNativeWindow(LWindow& window) {
   HWND hwnd = NativeWindowOf(window);
   if (hwnd == nullptr) return;
+  DetachDropTarget(&window);  // revoked while its window is still there
   SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
   RemovePropA(hwnd, kKindProperty);
   window.SetNativeWindow(nullptr);

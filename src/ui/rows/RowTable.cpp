@@ -22,8 +22,12 @@ class StSaveFlag {
   bool mSaved;
 };
 
-bool MouseMovedWhileDown(const LWindow* window, Point from) {
+// From where the mouse is when asked, not where the click was: the click's point and a later
+// reading of the mouse need not agree to the pixel, and a click must not turn into a drag.
+bool MouseMovedWhileDown(const LWindow* window) {
   MouseSource& mouse = GetMouseSource();
+  if (!mouse.StillDown()) return false;
+  const Point from = mouse.GetMouse(window);
   while (mouse.StillDown()) {
     const Point now = mouse.GetMouse(window);
     if (now.h != from.h || now.v != from.v) return true;
@@ -112,7 +116,7 @@ bool CRowItem::ClickSelect(const STableCell&, const SMouseDownEvent& event) {
 void CRowItem::Click(const STableCell& cell, const SMouseDownEvent& event) {
   const bool wasSelected = ClickSelect(cell, event);
   const LWindow* window = mTable != nullptr ? mTable->GetWindow() : nullptr;
-  if (MouseMovedWhileDown(window, event.whereWindow)) {
+  if (MouseMovedWhileDown(window)) {
     StartDrag(cell, event);
     return;
   }
@@ -243,6 +247,20 @@ void CRowTable::DeleteItem(CRowItem* item, bool refresh, bool adjustNow) {
   delete item;
 }
 
+void CRowTable::SortTopLevelItems(const RowOrder& before) {
+  std::vector<CRowItem*> order = mTopLevel;
+  std::stable_sort(order.begin(), order.end(), before);
+  std::vector<CRowItem*> items;
+  items.reserve(mItems.size());
+  for (CRowItem* top : order) {
+    const auto at = mItems.begin() + (IndexOfItem(top) - 1);
+    items.insert(items.end(), at, at + 1 + top->CountDescendants());
+  }
+  mItems = std::move(items);
+  mTopLevel = std::move(order);
+  RefreshRows(1, CountRows());
+}
+
 void CRowTable::SelectAllItems(OSType kind) {
   for (CRowItem* item : mItems)
     if ((kind == 0 || item->GetKind() == kind) && !item->IsSelected()) item->Select();
@@ -326,14 +344,16 @@ void CRowTable::ClickSelf(const SMouseDownEvent& event) {
   }
 }
 
+void CRowTable::DrawBackground(const Rect& frame) {
+  StColorPenState saved;
+  BackColor(whiteColor);
+  EraseRect(&frame);
+}
+
 void CRowTable::DrawSelf() {
   const Rect frame = GetFrameRect();
   StDrawOffscreen offscreen(frame);
-  {
-    StColorPenState saved;
-    BackColor(whiteColor);
-    EraseRect(&frame);
-  }
+  DrawBackground(frame);
   SInt16 right = frame.left;
   for (SInt16 width : mColumnWidths) right = SInt16(right + width);
   for (SInt32 row = 1; row <= CountRows(); ++row) {

@@ -6,6 +6,7 @@
 // of their own, the stretch column taking up changes of the frame's width.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "platform/classlib/LBroadcaster.h"
@@ -108,6 +109,10 @@ class CRowTable : public LView {
   void InsertCols(SInt32 count, SInt32 afterCol, SInt16 width);
   SInt32 CountCols() const { return SInt32(mColumnWidths.size()); }
   SInt16 GetColWidth(SInt32 col) const { return mColumnWidths[size_t(col - 1)]; }
+  // A column out of range is left alone.
+  void SetColWidth(SInt32 col, SInt16 width) {
+    if (col >= 1 && col <= CountCols()) mColumnWidths[size_t(col - 1)] = width;
+  }
   SInt16 GetRowHeight() const { return mRowHeight; }
   // 0: the last column.
   SInt32 GetStretchColumn() const { return mStretchColumn; }
@@ -126,6 +131,10 @@ class CRowTable : public LView {
   // Deletes the row and its descendants; a row not in the table is left alone.
   virtual void DeleteItem(CRowItem* item, bool refresh = true, bool adjustNow = true);
   const std::vector<CRowItem*>& GetTopLevelItems() const { return mTopLevel; }
+  // Puts the top-level rows in the order `before` gives (stable), each followed by its shown
+  // descendants as they were, and redraws the rows.
+  using RowOrder = std::function<bool(const CRowItem* one, const CRowItem* two)>;
+  void SortTopLevelItems(const RowOrder& before);
   UInt16 GetDeepestLevel() const { return mDeepestLevel; }
 
   // Kind 0 is every row.
@@ -147,6 +156,8 @@ class CRowTable : public LView {
   static SInt32 AutoScrollDirection(SInt16 pointV, SInt16 top, SInt16 bottom, UInt32 ticksSince);
 
   // Hooks.
+  // Paints the frame before the rows are drawn over it: white.
+  virtual void DrawBackground(const Rect& frame);
   virtual void DeepestLevelChanged() { ++mDeepestLevelChanges; }
   virtual void ClickOutsideCells(Point, const SMouseDownEvent&) {}
   SInt32 GetDeepestLevelChanges() const { return mDeepestLevelChanges; }

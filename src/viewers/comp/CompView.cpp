@@ -1,5 +1,7 @@
 #include "viewers/comp/CompView.h"
 
+#include "ui/bin/BinDragFlavor.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -52,17 +54,6 @@ class StDrawInto {
 };
 
 SInt16 ToShort(double v) { return SInt16(std::clamp(std::lround(v), -32768L, 32767L)); }
-
-bool DecodeClipRow(const std::vector<UInt8>& data, ObjectID& id) {
-  if (data.size() != 8) return false;
-  auto big32 = [&](size_t at) {
-    return UInt32(data[at]) << 24 | UInt32(data[at + 1]) << 16 | UInt32(data[at + 2]) << 8 |
-           UInt32(data[at + 3]);
-  };
-  id.stamp = big32(0);
-  id.serial = big32(4);
-  return id.IsValid();
-}
 
 }  // namespace
 
@@ -296,12 +287,14 @@ void CompView::SpendTime(const EventRecord&) {
   }
 }
 
-bool CompView::ItemIsAcceptable(const SDragItem& item) { return item.flavor == kClipRowFlavor; }
+bool CompView::ItemIsAcceptable(const SDragItem& item) { return item.flavor == kClipRowDragFlavor; }
 
 bool CompView::ReceiveDragItems(const SDragData& drag) {
   for (const SDragItem& item : drag.items) {
     ObjectID id;
-    if (item.flavor != kClipRowFlavor || !DecodeClipRow(item.data, id)) continue;
+    if (item.flavor != kClipRowDragFlavor ||
+        !DecodeClipRowDrag(item.data.data(), item.data.size(), id))
+      continue;
     return DropClip(id, PortToView(drag.dropWhere));
   }
   return false;

@@ -35,10 +35,6 @@ enum : SInt32 {
   kShowSafeAreaItem = 6,
 };
 
-// A clip row dragged from the bin: its clip's object id, stamp then serial, big-endian 32 bits
-// each.
-constexpr FlavorType kClipRowFlavor = 'cliP';
-
 // Where the composition view finds a dragged clip row's clip again, and the frame source a layer
 // of it reads (null when the project has no such clip).
 using CompClipFinder = ClipFrameSource* (*)(const ObjectID& clipID);

@@ -1,0 +1,101 @@
+// The bin window's row table: eight columns (ui/bin/BinRows.h), rows kept sorted by the chosen
+// column in the chosen direction, the commands and keys that act on the selected row while the
+// table is the window's target, and footage dropped from the desktop.
+//
+// The table broadcasts to the window's root view and header: the rows' 9940/9941 (selection),
+// 9906 (open a clip row's clip, with its ClipRef), 9942 (a row is about to be deleted) and 205
+// (the header follows a change of the columns).
+#pragma once
+
+#include <memory>
+
+#include "platform/classlib/LCommander.h"
+#include "platform/classlib/LDragAndDrop.h"
+#include "ui/bin/BinRows.h"
+
+class Clip;
+class CB_ClipItem;
+class ClipRef;
+class ProjectDoc;
+
+enum : CommandT {
+  cmd_BinClear = 115,
+  cmd_BinImportFootage = 1285,
+  cmd_BinSelectNone = 3200,
+};
+
+enum : MessageT { msg_BinColumnsChanged = 205 };
+
+// What the table asks of the program: importing a dropped file as a clip (which the caller owns;
+// null once the failure has been said) and whether a file is a project file. The defaults read
+// the file with the media importers and say nothing, and take 'cpr ' files as projects.
+struct BinTableServices {
+  Clip* (*importFile)(const FSSpec& file) = nullptr;
+  bool (*isProjectFile)(const FSSpec& file) = nullptr;
+};
+void SetBinTableServices(const BinTableServices& services);
+
+class CB_RowTable : public CRowTable, public LBroadcaster, public LCommander, public LDropArea {
+ public:
+  static constexpr ClassIDT class_ID = 'CBrt';
+  static constexpr SInt16 kRowHeight = 20;
+  static constexpr SInt16 kTopLevelIndent = 16;
+  static constexpr SInt16 kMinTypeWidth = 100;
+
+  CB_RowTable(const SPaneInfo& info, LCommander* superCommander);
+  ~CB_RowTable() override;
+  ClassIDT GetClassID() const override { return class_ID; }
+
+  // The project document the rows belong to: deletions and undo steps go through it.
+  void SetProjectDoc(ProjectDoc* doc) { mDoc = doc; }
+  ProjectDoc* GetProjectDoc() const { return mDoc; }
+
+  // Sort state. A key of 1 to 8 installs that column's comparator and re-sorts; any key redraws.
+  void SetSortKey(SInt32 key);
+  SInt32 GetSortKey() const { return mSortKey; }
+  void ToggleSortDirection();
+  bool IsSortDescending() const { return mDescending; }
+  void Resort();
+
+  // Rows go to their sorted place.
+  void InsertItem(CRowItem* item, CRowItem* parent, CRowItem* after, bool refresh = true,
+                  bool adjustNow = true) override;
+  // A selected row hands the selection to the row below it, or above it at the end; 'nilP' for a
+  // row that is not a bin row.
+  void DeleteItem(CRowItem* item, bool refresh = true, bool adjustNow = true) override;
+  // The last column fills the frame, never narrower than 100.
+  void AdjustStretchColumn(SInt16 widthDelta) override;
+  void ResizeFrameBy(SInt16 dWidth, SInt16 dHeight) override;
+  // The table's grey, with the sorted column as one tinted stripe down the whole frame.
+  void DrawBackground(const Rect& frame) override;
+  // Clears the selection; a double click imports footage.
+  void ClickOutsideCells(Point local, const SMouseDownEvent& event) override;
+
+  CB_ClipItem* AddClipRow(const ClipRef& clip);
+  void RemoveClipRow(const Clip& clip);
+  // Removes the row's clip from the project as an undoable step; its row goes when the project
+  // says so.
+  void DeleteRowObject(CRowItem* row);
+
+  bool ObeyCommand(CommandT command, void* ioParam) override;
+  void FindCommandStatus(CommandT command, Boolean& outEnabled, Boolean& outUsesMark,
+                         UInt16& outMark, StringPtr outName) override;
+  bool HandleKeyPress(const EventRecord& event) override;
+
+  // Drops: files of a readable type that are neither a project nor footage of the project's
+  // clips; a drag is taken only when every item is.
+  LPane* GetDropPane() override { return this; }
+  bool ItemIsAcceptable(const SDragItem& item) override;
+  bool DragIsAcceptable(const SDragData& drag) override;
+  // Each file becomes a clip of the project, one undo step each; the last one ends selected.
+  bool ReceiveDragItems(const SDragData& drag) override;
+
+ private:
+  void BuildColumns();
+  CB_ClipItem* SelectedClipRow() const;
+
+  std::unique_ptr<CB_RIComparator> mComparator;
+  ProjectDoc* mDoc = nullptr;
+  SInt32 mSortKey = 0;
+  bool mDescending = false;
+};

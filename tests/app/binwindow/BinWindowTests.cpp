@@ -1,0 +1,275 @@
+// The bin window as the view reader makes it from 24010, on the headless backend, over a project
+// document: the rows follow the project's clips, the header's buttons sort, the keys and commands
+// act on the selected row, a double click opens the clip, and files dropped from the desktop
+// become clips, one undo step each.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/binwindow/BinClipItem.h"
+#include "app/binwindow/BinHeader.h"
+#include "app/binwindow/BinTable.h"
+#include "app/binwindow/BinWindow.h"
+#include "app/core/AppClasses.h"
+#include "app/project/ProjectBin.h"
+#include "app/project/ProjectDoc.h"
+#include "media/MediaImport.h"
+#include "platform/classlib/LApplication.h"
+#include "platform/classlib/URegistrar.h"
+#include "platform/toolbox/Files.h"
+#include "tests/app/core/AppResourceTest.h"
+#include "tests/clip/ClipTestSupport.h"
+#include "ui/UIClasses.h"
+#include "ui/buttons/BevelButton.h"
+
+namespace {
+
+const std::string kFootage = VISTREL_MEDIA_DATA "/footage";
+
+std::vector<ClipRef> gOpened;
+
+class BinWindowTest : public ClipTest {
+ protected:
+  static void SetUpTestSuite() {
+    Resources::SetUpTestSuite();
+    URegistrar::RegisterStandardClasses();
+    RegisterControlClasses();
+    RegisterBinWindowClasses();
+    RegisterMediaImporters();
+    RegisterAppClasses();
+  }
+  static void TearDownTestSuite() { Resources::TearDownTestSuite(); }
+  struct Resources : AppResourceTest {
+    using AppResourceTest::SetUpTestSuite;
+    using AppResourceTest::TearDownTestSuite;
+  };
+
+  void SetUp() override {
+    ClipTest::SetUp();
+    mProject.reset();
+    gOpened.clear();
+    SetClipWindowOpener([](const ClipRef& clip) { gOpened.push_back(clip); });
+    mDoc = new ProjectDoc(&mApp, "bin.cpj");
+  }
+  void TearDown() override {
+    delete mDoc;
+    SetClipWindowOpener(nullptr);
+    ClipTest::TearDown();
+  }
+
+  Clip* AddClip(const std::string& name, SInt32 frames) {
+    auto* clip =
+        new Clip(name, Rect{0, 0, 48, 64}, ClipFrameRange{false, 1, frames}, kPixelFormatBGRA, 1000,
+                 24000, 1, RGBColor{0, 0, 0}, 0xFFFF, false, false, 1.0, false);
+    EXPECT_TRUE(mDoc->GetProject()->AddClip(ClipRef(clip)));
+    return clip;
+  }
+  CB_Window& Open() {
+    mWindow = MakeBinWindow(mDoc);
+    mWindow->Show();
+    return *mWindow;
+  }
+  CB_RowTable& Table() { return *mWindow->GetRootView()->GetTable(); }
+  std::string Names() {
+    std::string names;
+    for (SInt32 row = 1; row <= Table().CountRows(); ++row)
+      names += (row > 1 ? " " : "") +
+               std::string(static_cast<CB_RowItem*>(Table().GetItemAt(row))->GetName());
+    return names;
+  }
+  std::string Selected() {
+    auto* row = dynamic_cast<CB_RowItem*>(Table().GetFirstSelectedItem());
+    return row != nullptr ? row->GetName() : "(none)";
+  }
+  static EventRecord Key(UInt8 character, UInt16 modifiers = 0) {
+    EventRecord e{};
+    e.message = character;
+    e.modifiers = modifiers;
+    return e;
+  }
+  // A click at the middle of the pane, as the window hands it down.
+  void ClickOn(LPane& pane) {
+    const Rect r = pane.GetFrameRect();
+    SMouseDownEvent event{};
+    event.whereWindow = Point{SInt16((r.top + r.bottom) / 2), SInt16((r.left + r.right) / 2)};
+    event.macEvent.what = 1;
+    event.macEvent.when = mTicks += 100;  // never a double click
+    mWindow->HandleClick(event);
+  }
+  static SDragData FileDrag(const std::vector<std::string>& paths) {
+    SDragData drag;
+    for (const std::string& path : paths) {
+      SDragItem item;
+      item.flavor = kFlavorFiles;
+      item.data.assign(path.begin(), path.end());
+      drag.items.push_back(item);
+    }
+    return drag;
+  }
+  std::string Copy(const std::string& name, const std::string& as) {
+    const std::string to = mDir.Path(as);
+    std::filesystem::copy_file(kFootage + "/" + name, to,
+                               std::filesystem::copy_options::overwrite_existing);
+    return to;
+  }
+
+  LDocApplication mApp;
+  ProjectDoc* mDoc = nullptr;
+  CB_Window* mWindow = nullptr;  // the document's subcommander: it goes with the document
+  UInt32 mTicks = 0;
+};
+
+TEST_F(BinWindowTest, ListsTheClipsSortedByNameAndFollowsTheProject) {
+  AddClip("cherry", 3);
+  AddClip("Apple", 9);
+  Open();
+  ASSERT_NE(mWindow->GetRootView(), nullptr);
+  EXPECT_EQ(mWindow->GetLatentSub(), &Table()) << "keys and commands go to the table";
+  EXPECT_EQ(Names(), "Apple cherry");
+  EXPECT_EQ(Table().GetSortKey(), kBinColumnName);
+  EXPECT_EQ(mWindow->GetRootView()->GetHeader()->FindColumnButton(kBinColumnName)->GetValue(), 1);
+
+  Clip* banana = AddClip("banana", 5);
+  EXPECT_EQ(Names(), "Apple banana cherry") << "a new clip goes to its sorted place";
+  EXPECT_EQ(Selected(), "banana") << "and is selected, so the info pane shows it";
+  EXPECT_EQ(mWindow->GetRootView()->GetInfo()->GetRow(), Table().GetFirstSelectedItem());
+  mDoc->GetProject()->RemoveClip(ClipRef(banana));
+  EXPECT_EQ(Names(), "Apple cherry");
+  EXPECT_EQ(Selected(), "cherry") << "the selection moves to the row below";
+}
+
+TEST_F(BinWindowTest, HeaderButtonsSortByTheirColumnAndTheDirectionButtonReverses) {
+  AddClip("b", 30);
+  AddClip("a", 10);
+  AddClip("c", 20);
+  Open();
+  mWindow->ResizeFrameBy(347, 70);  // every column in sight
+  CB_RowTableHeader& header = *mWindow->GetRootView()->GetHeader();
+  ASSERT_EQ(header.GetSubPanes().size(), size_t(kBinColumnCount));
+  struct Case {
+    SInt32 column;
+    const char* ascending;
+  } cases[] = {
+      {kBinColumnFrames, "a c b"},
+      {kBinColumnName, "a b c"},
+      {kBinColumnSize, "a b c"},  // no footage: equal sizes fall back on the names
+      {kBinColumnSource, "a b c"},
+  };
+  for (const Case& c : cases) {
+    ClickOn(*header.FindColumnButton(c.column));
+    EXPECT_EQ(Table().GetSortKey(), c.column);
+    EXPECT_EQ(Names(), c.ascending) << "column " << c.column;
+    for (LPane* button : header.GetSubPanes())
+      EXPECT_EQ(button->GetValue(), button == header.FindColumnButton(c.column) ? 1 : 0)
+          << "one button down";
+  }
+  ClickOn(*header.FindColumnButton(kBinColumnFrames));
+  auto* direction = dynamic_cast<CBevelButton*>(mWindow->FindPaneByID(kBinSortDirectionPane));
+  ASSERT_NE(direction, nullptr);
+  ClickOn(*direction);
+  EXPECT_TRUE(Table().IsSortDescending());
+  EXPECT_EQ(Names(), "b c a");
+  ClickOn(*direction);
+  EXPECT_EQ(Names(), "a c b") << "twice restores the first order";
+}
+
+TEST_F(BinWindowTest, KeysMoveTheSelectionOpenAndDeleteTheClip) {
+  AddClip("a", 1);
+  AddClip("b", 1);
+  AddClip("c", 1);
+  Open();
+  Table().UnselectAllItems();
+  struct Step {
+    UInt8 key;
+    UInt16 modifiers;
+    const char* selected;
+  } steps[] = {
+      {30, 0, "a"},         {31, 0, "b"}, {31, 0, "c"},         {31, 0, "c"},  // at the end: stays
+      {30, optionKey, "a"}, {30, 0, "a"}, {31, optionKey, "c"},
+  };
+  EXPECT_TRUE(Table().HandleKeyPress(Key(31)));
+  EXPECT_EQ(Selected(), "c") << "Down with nothing selected: the last row";
+  Table().UnselectAllItems();
+  for (const Step& s : steps) {
+    EXPECT_TRUE(Table().HandleKeyPress(Key(s.key, s.modifiers)));
+    EXPECT_EQ(Selected(), s.selected) << int(s.key) << " " << s.modifiers;
+  }
+  EXPECT_TRUE(Table().HandleKeyPress(Key(13)));
+  ASSERT_EQ(gOpened.size(), 1u) << "Return opens the selected clip's window";
+  EXPECT_EQ(gOpened[0].GetClip()->GetName(), "c");
+
+  EXPECT_TRUE(Table().HandleKeyPress(Key(8)));
+  EXPECT_EQ(Names(), "a b");
+  EXPECT_EQ(Selected(), "b") << "the last row went: the one above is selected";
+  EXPECT_EQ(mDoc->GetUndoAttachment()->GetStack().CountActions(), 1) << "one undo step";
+  Table().ProcessCommand(cmd_BinSelectNone);
+  EXPECT_EQ(Selected(), "(none)");
+  Boolean enabled = true, usesMark = false;
+  UInt16 mark = 0;
+  Str255 name;
+  Table().FindCommandStatus(cmd_BinClear, enabled, usesMark, mark, name);
+  EXPECT_FALSE(enabled) << "Clear needs a selected row";
+  EXPECT_TRUE(Table().HandleKeyPress(Key(127)));
+  EXPECT_EQ(Names(), "a b") << "Delete without a selection does nothing";
+}
+
+TEST_F(BinWindowTest, DroppedFilesBecomeClipsOneUndoStepEachAndRefusalsTakeTheWholeDrag) {
+  AddClip("existing", 2);
+  Open();
+  const std::string movie = Copy("anim.mov", "shot.mov");
+  const std::string still = Copy("still.pict", "plate.pict");
+  const std::string frame = Copy("seq0001.png", "frame.png");
+  const std::string project = mDir.Path("other.cpj");
+  const std::string unknown = mDir.Path("notes.xyz");
+  std::filesystem::copy_file(kFootage + "/README.md", unknown);
+  std::filesystem::copy_file(kFootage + "/README.md", project);
+
+  struct Refused {
+    std::vector<std::string> paths;
+    const char* why;
+  } refused[] = {
+      {{project}, "a project file"},
+      {{unknown}, "a type the file-type table does not know"},
+      {{movie, project}, "one refused item refuses the drag"},
+      {{}, "nothing to take"},
+  };
+  for (const Refused& r : refused) {
+    EXPECT_FALSE(Table().DragIsAcceptable(FileDrag(r.paths))) << r.why;
+    EXPECT_FALSE(Table().ReceiveDragItems(FileDrag(r.paths))) << r.why;
+  }
+  EXPECT_EQ(Table().CountRows(), 1);
+
+  const SDragData three = FileDrag({movie, still, frame});
+  ASSERT_TRUE(Table().DragIsAcceptable(three));
+  EXPECT_TRUE(Table().ReceiveDragItems(three));
+  EXPECT_EQ(Table().CountRows(), 4);
+  EXPECT_EQ(mDoc->GetUndoAttachment()->GetStack().CountActions(), 3);
+  EXPECT_EQ(Selected(), "frame.png") << "the last one dropped ends selected";
+  EXPECT_FALSE(Table().DragIsAcceptable(FileDrag({still}))) << "already a clip of the project";
+
+  auto* row = dynamic_cast<CB_ClipItem*>(Table().GetFirstSelectedItem());
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->GetFileSize(), std::filesystem::file_size(frame));
+  EXPECT_STRNE(row->GetTypeName(), "");
+  mDoc->GetUndoAttachment()->GetStack().Undo();
+  EXPECT_EQ(Table().CountRows(), 3) << "undo takes the last clip out again";
+}
+
+TEST_F(BinWindowTest, ADoubleClickOnARowOpensTheClipAndShiftAsksForItsSettingsInstead) {
+  AddClip("a", 1);
+  Open();
+  CRowItem* row = Table().GetItemAt(1);
+  SMouseDownEvent event{};
+  row->DoubleClick(STableCell{1, kBinColumnName}, event);
+  ASSERT_EQ(gOpened.size(), 1u);
+  EXPECT_EQ(gOpened[0].GetClip()->GetName(), "a");
+  event.macEvent.modifiers = shiftKey;
+  row->DoubleClick(STableCell{1, kBinColumnName}, event);
+  EXPECT_EQ(gOpened.size(), 1u) << "Shift asks for the clip's settings instead";
+}
+
+}  // namespace
