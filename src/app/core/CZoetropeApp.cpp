@@ -32,6 +32,8 @@
 #include "app/project/Project.h"
 #include "app/project/ProjectBin.h"
 #include "app/project/ProjectDoc.h"
+#include "app/tools/PaintTools.h"
+#include "app/tools/ToolRegistry.h"
 #include "clip/RawFrameImporter.h"
 #include "clip/cache/CacheFile.h"
 #include "clip/cache/CacheManager.h"
@@ -160,6 +162,15 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
   mMonitorLUT = std::make_unique<MonitorLUT>();
   mFloatingCommander = new FloatingWindowCommander(this);
   CreatePaintTools();
+  SetToolRegistryServices(ToolRegistryServices{IsControlKeyDown, IsAltKeyDown, PressToolButton});
+  SetPaintColorSource([] {
+    PaintColors colors;
+    if (gZoetropeApp != nullptr && gZoetropeApp->GetColorSettings() != nullptr) {
+      colors.first = gZoetropeApp->GetColorSettings()->GetForeColor();
+      colors.second = gZoetropeApp->GetColorSettings()->GetBackColor();
+    }
+    return colors;
+  });
   mSplash = std::make_unique<SplashWindow>(this, mPlatform.DrawsThroughGDI());
   ScanEffectPlugins(mPlatform.GetPlugInFiles(), mPlatform.GetProgramFolder());
   static const UInt8 kNoText[1] = {0};
@@ -207,6 +218,7 @@ CZoetropeApp::~CZoetropeApp() {
     SavePreferences(mPrefsPath);
     SetWindowStateCapture(nullptr);
   }
+  ForgetPalettePanes();
   for (Palette palette : kDeleteOrder) mPalettes[size_t(palette)].reset();
   MarkEffectsMenuUnbuilt();
   EndPreviewMovie();
@@ -440,7 +452,7 @@ bool CZoetropeApp::HandleApplicationKey(const EventRecord& event) {
         }
         break;
       case AppKeyAction::Tool:
-        // The tool table chooses the tool and its palette button once the paint tools exist.
+        ToolRegistry::Get().SelectTool(action.value);
         LiveToolSettings().toolNumber = action.value;
         break;
       case AppKeyAction::DefaultColors:
@@ -679,7 +691,13 @@ void CZoetropeApp::QueueForwardedCommandLine(std::string commandLine) {
   mPending.Add(std::move(commandLine));
 }
 
-void CZoetropeApp::ListenToMessage(MessageT, void*) {}
+void CZoetropeApp::ListenToMessage(MessageT message, void*) {
+  const SInt32 tool = ToolForButtonMessage(message);
+  if (tool != -1) {
+    ToolRegistry::Get().ToolChanged(tool);
+    LiveToolSettings().toolNumber = tool;
+  }
+}
 
 void CZoetropeApp::SpendTime(const EventRecord&) {
   CacheFile::DiskWarningIdle();

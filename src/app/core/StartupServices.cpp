@@ -1,6 +1,7 @@
 #include "app/core/StartupServices.h"
 
 #include "app/core/MovieFromSpec.h"
+#include "app/tools/ToolRegistry.h"
 #include "effects/EffectKinds.h"
 #include "effects/EffectsMenu.h"
 #include "effects/PlugInScan.h"
@@ -85,7 +86,11 @@ void InitMovieToolbox() {
 
 bool IsMovieToolboxReady() { return gServices.movieToolboxReady; }
 
-void CreatePaintTools() { gServices.toolsCreated = true; }
+void CreatePaintTools() {
+  ToolRegistry::Get().CreateTools();
+  InstallCanvasToolDispatch();
+  gServices.toolsCreated = true;
+}
 SInt32 GetCurrentToolId() { return gServices.currentTool; }
 void InitDodgeBurnTables() { gServices.dodgeBurnTables = true; }
 

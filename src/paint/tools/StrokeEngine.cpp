@@ -204,6 +204,7 @@ class SpecialMouseTool::Run : public DabWalkHost {
       if (mQueue.empty()) {
         mWalk->RefreshIfDue();
         Sample();
+        if (mQueue.empty()) mHost.Idle();
         continue;
       }
       const StrokePoint p = mQueue.front();

@@ -49,6 +49,9 @@ class StrokeHost {
   // The view redrawn at once.
   virtual void Refresh() {}
   virtual void ShowWaitCursor() {}
+  // Nothing waits in the queue: lets time pass (and the pointer's input arrive) before the next
+  // poll.
+  virtual void Idle() {}
 };
 
 // The stroke's undo: DabUndo's per-dab backup plus the whole-frame backup of the tools that

@@ -473,6 +473,24 @@ FilmClass::~FilmClass() {
   BroadcastMessage(msg_FilmDied, this);
 }
 
+namespace {
+FilmClass::ClickHandler gCanvasClick = nullptr;
+}  // namespace
+
+void FilmClass::SetClickHandler(ClickHandler handler) { gCanvasClick = handler; }
+
+void FilmClass::ClickSelf(const SMouseDownEvent& event) {
+  if (gCanvasClick != nullptr) gCanvasClick(*this, event);
+}
+
+void FilmClass::LocalToImageFloat(Point local, float& x, float& y) const {
+  SInt32 h = local.h, v = local.v;
+  GetGeometry().LocalToView(h, v);
+  x = float(h);
+  y = float(v);
+  GetGeometry().ViewToImageFloat(x, y);
+}
+
 FilmClass* FilmClass::FindByToken(UInt32 token) {
   return static_cast<FilmClass*>(FindFilmByToken(token));
 }

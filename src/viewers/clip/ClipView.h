@@ -167,6 +167,14 @@ class FilmClass : public ClipView, public LBroadcaster {
   SInt32 GetPaintChannel() const { return mPaintChannel; }
   void SetPaintChannel(SInt32 channel) { mPaintChannel = channel; }
 
+  // A mouse-down on the canvas goes to the program's tool dispatch (the paint tools install it);
+  // without one the click does nothing.
+  using ClickHandler = void (*)(FilmClass& canvas, const SMouseDownEvent& event);
+  static void SetClickHandler(ClickHandler handler);
+  void ClickSelf(const SMouseDownEvent& event) override;
+  // A point of the canvas's frame (local coordinates) in canvas pixels, as floats.
+  void LocalToImageFloat(Point local, float& x, float& y) const;
+
  private:
   UInt32 mToken;
   SInt32 mPaintChannel = 0;
