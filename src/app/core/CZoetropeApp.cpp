@@ -28,6 +28,7 @@
 #include "app/core/StartupServices.h"
 #include "app/core/VistrelPrefs.h"
 #include "app/core/WindowServices.h"
+#include "app/project/BinItems.h"
 #include "app/project/ClipFileCommands.h"
 #include "app/project/Project.h"
 #include "app/project/ProjectBin.h"
@@ -40,6 +41,7 @@
 #include "graphics/GraphicPort.h"
 #include "media/FileTypes.h"
 #include "media/MediaImport.h"
+#include "platform/classlib/LDocument.h"
 #include "platform/classlib/LException.h"
 #include "platform/movie/StandardFile.h"
 #include "platform/toolbox/Files.h"
@@ -154,6 +156,24 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
       IsAltKeyDown, [](ConstStr255Param title, ConstStr255Param label, SInt32& value) {
         return RunSingleValueDialog(title, label, value);
       }});
+  // A painted clip's Save Changes question is the documents' question; saving a clip's frames is
+  // not built yet, so Save fails (and the close or quit stops) while Don't Save goes on. Without
+  // it every question answered Cancel, and a program with a painted clip could not be quit.
+  static struct : ClipSaveServices {
+    SInt16 AskSaveChanges(ConstStr255Param caption) override {
+      switch (GetDocumentQuestions().AskSaveChanges(caption)) {
+        case kSaveChangesSave:
+          return kAnswerSave;
+        case kSaveChangesDontSave:
+          return kAnswerDontSave;
+        default:
+          return kAnswerCancel;
+      }
+    }
+    bool SaveClip(Clip&, SInt32, const FSSpec&) override { return false; }
+    bool RevertClip(Clip&) override { return false; }
+  } sClipSaveQuestions;
+  SetClipSaveServices(&sClipSaveQuestions);
   // Film windows read the modifier keys as the keyboard has them and save through the bin.
   SetFilmDocServices(FilmDocServices{
       IsShiftKeyDown, IsControlKeyDown, IsAltKeyDown,
@@ -433,6 +453,14 @@ bool CZoetropeApp::ObeyCommand(CommandT command, void* ioParam) {
       return handled;
     }
   }
+}
+
+bool CZoetropeApp::HandleKeyPress(const EventRecord& event) {
+  const AppKeyAction action =
+      DecodeAppKey(UInt8(event.message & 0xFF), UInt8((event.message >> 8) & 0xFF), event.modifiers,
+                   LiveToolSettings().toolNumber);
+  if (action.kind == AppKeyAction::Tool && action.used) return HandleApplicationKey(event);
+  return LDocApplication::HandleKeyPress(event);
 }
 
 bool CZoetropeApp::HandleApplicationKey(const EventRecord& event) {

@@ -3,11 +3,13 @@
 #include <memory>
 
 #include "app/project/PaintUndo.h"
+#include "app/tools/StrokePointer.h"
 #include "app/tools/ToolOptions.h"
 #include "app/undo/UndoCommander.h"
 #include "clip/PaintChannel.h"
 #include "graphics/StLockPxls.h"
 #include "platform/classlib/LException.h"
+#include "platform/classlib/LWindow.h"
 #include "platform/classlib/UMouseTracking.h"
 #include "platform/toolbox/Clock.h"
 #include "viewers/clip/ClipView.h"
@@ -60,7 +62,7 @@ class StrokeTool : public Tool {
     SpecialMouseTool stroke(GetToolId(), tip);
     {
       ClipViewUpdateLock lock(&canvas);
-      CanvasStrokeHost host(canvas);
+      CanvasStrokeHost host(canvas, event.whereWindow);
       stroke.BeginStroke(host, event.whereLocal, params);
     }
     action->FinishStroke();
@@ -131,14 +133,24 @@ StrokeParams CanvasStrokeParams(FilmClass& canvas) {
   return p;
 }
 
-CanvasStrokeHost::CanvasStrokeHost(FilmClass& canvas)
-    : mCanvas(canvas), mFrame(canvas.GetCurrentFrame()) {}
+CanvasStrokeHost::CanvasStrokeHost(FilmClass& canvas, Point click)
+    : mCanvas(canvas), mFrame(canvas.GetCurrentFrame()), mPointer(click) {}
 
 bool CanvasStrokeHost::ButtonDown() { return GetMouseSource().StillDown(); }
 bool CanvasStrokeHost::StillDown() { return GetMouseSource().StillDown(); }
 
 Point CanvasStrokeHost::Mouse() {
-  Point p = GetMouseSource().GetMouse(mCanvas.GetWindow());
+  // Once the moves have started to arrive through the queue, the pointer is only ever taken from
+  // it: a poll in between could answer an older position.
+  LWindow* window = mCanvas.GetWindow();
+  Point moved;
+  if (window != nullptr && TakeNewestMouseMove(*window, moved)) {
+    mPointer = moved;
+    mFromMoves = true;
+  } else if (!mFromMoves) {
+    mPointer = GetMouseSource().GetMouse(window);
+  }
+  Point p = mPointer;
   mCanvas.PortToLocalPoint(p);
   return p;
 }

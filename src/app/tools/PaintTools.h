@@ -18,7 +18,8 @@ void RunSelectionToolClick(FilmClass& canvas, ToolId tool, const SMouseDownEvent
 // the canvas's local coordinates, each dab's area announced through the clip.
 class CanvasStrokeHost : public StrokeHost {
  public:
-  explicit CanvasStrokeHost(FilmClass& canvas);
+  // click: the mouse-down's point in the window's port, where the pointer starts.
+  CanvasStrokeHost(FilmClass& canvas, Point click);
   bool ButtonDown() override;
   bool StillDown() override;
   Point Mouse() override;
@@ -31,6 +32,8 @@ class CanvasStrokeHost : public StrokeHost {
  private:
   FilmClass& mCanvas;
   SInt32 mFrame;
+  Point mPointer;           // port coordinates
+  bool mFromMoves = false;  // mPointer came from the queued moves
 };
 
 // The stroke parameters every painting tool starts from: the canvas's frame, paint channel and

@@ -17,7 +17,13 @@ SInt32 ValueOr(const LControl* control, SInt32 fallback) {
 
 }  // namespace
 
-void SetToolOptionSlots(const ToolOptionSlots& slots) { gSlots = slots; }
+void SetToolOptionSlots(const ToolOptionSlots& slots) {
+  gSlots = slots;
+  // The tip is made again for the new slots; emptied here it also goes before the ports do at
+  // exit.
+  gTip = GrPortPtr();
+  gTipSize = 0;
+}
 
 SInt32 GetToolOpacity() { return std::clamp<SInt32>(ValueOr(gSlots.opacity, 100), 0, 100); }
 

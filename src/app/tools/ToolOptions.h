@@ -13,6 +13,8 @@ struct ToolOptionSlots {
   LControl* size = nullptr;     // brush size, 1 to 999
   LControl* mode = nullptr;     // the brush blend mode pop-up
 };
+// Also drops the brush tip made for the old slots (the application empties the slots before its
+// palettes and ports go).
 void SetToolOptionSlots(const ToolOptionSlots& slots);
 
 SInt32 GetToolOpacity();  // 100 without the palette

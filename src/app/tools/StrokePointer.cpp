@@ -1,0 +1,3 @@
+#include "app/tools/StrokePointer.h"
+
+bool TakeNewestMouseMove(const LWindow&, Point&) { return false; }
