@@ -100,7 +100,6 @@ Tool* MakePaletteTool(const ToolInfo& info) {
     case kToolPencil:
     case kToolAirbrush:
     case kToolSmudge:
-    case kToolDodgeBurn:
     case kToolBlurSharpen:
     case kToolErase:
       return new StrokeTool(info.id, info.modeMask);

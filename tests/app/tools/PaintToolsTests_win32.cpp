@@ -270,16 +270,18 @@ class PaintToolsUnderWine : public ::testing::Test {
     ClientToScreen(mWindow, &p);
     return p;
   }
-  // Where the pointer really is, in canvas coordinates (the absolute mouse moves of SendInput
-  // round to the screen's grid); read until two reads agree, since a read can answer the
-  // position before the last move.
-  POINT Pointer() const {
+  // Where the pointer really is after a move toward `aim` (screen coordinates), in canvas
+  // coordinates. The absolute moves of SendInput round to the screen's grid, and a read can answer
+  // the position before the move for a while: read until the answer is within a pixel of the aim
+  // and stays.
+  POINT Pointer(POINT aim) const {
     POINT p{}, q{};
     GetCursorPos(&p);
-    for (int read = 0; read < 20; ++read) {
-      Sleep(20);
+    for (int read = 0; read < 50; ++read) {
+      Sleep(10);
       GetCursorPos(&q);
-      if (q.x == p.x && q.y == p.y) break;
+      const bool onAim = std::abs(q.x - aim.x) <= 1 && std::abs(q.y - aim.y) <= 1;
+      if (onAim && q.x == p.x && q.y == p.y) break;
       p = q;
     }
     ScreenToClient(mWindow, &p);
@@ -290,7 +292,7 @@ class PaintToolsUnderWine : public ::testing::Test {
   std::vector<POINT> DragRow(int x0, int x1, int y) {
     const POINT from = OnCanvas(x0, y);
     MoveMouse(from.x, from.y);
-    const POINT first = Pointer();
+    const POINT first = Pointer(from);
     std::vector<POINT> taken{first};
     INPUT input{};
     input.type = INPUT_MOUSE;
@@ -300,11 +302,11 @@ class PaintToolsUnderWine : public ::testing::Test {
     for (int x = x0 + 6; x < x1; x += 6) {
       const POINT p = OnCanvas(x, y);
       MoveMouse(p.x, p.y);
-      taken.push_back(Pointer());
+      taken.push_back(Pointer(p));
     }
     const POINT to = OnCanvas(x1, y);
     MoveMouse(to.x, to.y);
-    taken.push_back(Pointer());
+    taken.push_back(Pointer(to));
     for (size_t i = 1; i < taken.size(); ++i) {
       EXPECT_EQ(taken[i].y, first.y) << "the drag left its row at step " << i;
       EXPECT_GE(taken[i].x, taken[i - 1].x) << "the drag turned back at step " << i;
@@ -327,7 +329,6 @@ class PaintToolsUnderWine : public ::testing::Test {
     GetWindowRect(mFrame, &r);
     EXPECT_TRUE(pngshot::SaveScreenAreaPng(kPngFolder + "/painttools-" + name + ".png", r)) << name;
   }
-  HWND ToolsPalette() { return FindVisibleWindowOf(mVistrel, "LFloaterClass", "Tools"); }
 
   Process mVistrel;
   HWND mFrame = nullptr, mClient = nullptr, mWindow = nullptr;
