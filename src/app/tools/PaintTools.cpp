@@ -167,4 +167,9 @@ void CanvasStrokeHost::AreaChanged(const Rect& r) {
   mCanvas.GetClip().BroadcastMessage(msg_ClipFramesChanged, &area);
 }
 
-void CanvasStrokeHost::Refresh() { mCanvas.Update(true); }
+void CanvasStrokeHost::Refresh() {
+  // The canvas's damage goes to the window, which draws it at once: the stroke shows while the
+  // button is down.
+  mCanvas.Update(true);
+  if (LWindow* window = mCanvas.GetWindow()) DrawWindowNow(*window);
+}

@@ -11,3 +11,7 @@ class LWindow;
 // Takes every mouse move waiting for the program's thread and answers the newest one in the
 // window's port coordinates; false when none waits (and always on systems without a queue).
 bool TakeNewestMouseMove(const LWindow& window, Point& portPoint);
+
+// Has the window draw what is waiting to be drawn now, inside the stroke, which takes no events
+// (nothing on systems without a native window).
+void DrawWindowNow(const LWindow& window);

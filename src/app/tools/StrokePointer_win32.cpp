@@ -16,3 +16,8 @@ bool TakeNewestMouseMove(const LWindow& window, Point& portPoint) {
   portPoint = Point{SInt16(at.y), SInt16(at.x)};
   return true;
 }
+
+void DrawWindowNow(const LWindow& window) {
+  if (window.GetNativeWindow() != nullptr)
+    UpdateWindow(static_cast<HWND>(window.GetNativeWindow()));
+}

@@ -314,6 +314,7 @@ class PaintToolsUnderWine : public ::testing::Test {
     // Time for the program to take the last moves: the stroke stops following the pointer once
     // the release is waiting.
     Sleep(600);
+    mHeld = ScreenPixels(mWindow);  // the canvas as it shows while the button is still down
     input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
     SendInput(1, &input, sizeof input);
     Sleep(800);
@@ -333,6 +334,7 @@ class PaintToolsUnderWine : public ::testing::Test {
   Process mVistrel;
   HWND mFrame = nullptr, mClient = nullptr, mWindow = nullptr;
   Pixels mOriginal;
+  Pixels mHeld;
 };
 
 TEST_F(PaintToolsUnderWine, ABrushDragPaintsWhatTheEngineReplaysAndCtrlZUndoesIt) {
@@ -343,6 +345,8 @@ TEST_F(PaintToolsUnderWine, ABrushDragPaintsWhatTheEngineReplaysAndCtrlZUndoesIt
   ASSERT_EQ(mVistrel.WaitForExit(0), DWORD(STILL_ACTIVE)) << "Vistrel ended during the stroke";
   const Pixels painted = Canvas();
   Shot("brush");
+  EXPECT_EQ(CountDifferences(mHeld, painted, &why), 0)
+      << "the canvas did not show the stroke while the button was down: " << why;
   const Pixels once = Replay(kToolBrush, mOriginal, Shortened(taken));
   EXPECT_GT(CountDifferences(once, mOriginal, nullptr), 2000) << "the replay paints little";
   const UInt8 black[3] = {0, 0, 0};
