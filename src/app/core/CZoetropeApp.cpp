@@ -35,11 +35,14 @@
 #include "app/core/StartupServices.h"
 #include "app/core/VistrelPrefs.h"
 #include "app/core/WindowServices.h"
+#include "app/project/BinItems.h"
 #include "app/project/ClipFileCommands.h"
 #include "app/project/ClipSaveJobs.h"
 #include "app/project/Project.h"
 #include "app/project/ProjectBin.h"
 #include "app/project/ProjectDoc.h"
+#include "app/tools/PaintTools.h"
+#include "app/tools/ToolRegistry.h"
 #include "clip/RawFrameImporter.h"
 #include "clip/cache/CacheFile.h"
 #include "clip/cache/CacheManager.h"
@@ -212,6 +215,15 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
   mMonitorLUT = std::make_unique<MonitorLUT>();
   mFloatingCommander = new FloatingWindowCommander(this);
   CreatePaintTools();
+  SetToolRegistryServices(ToolRegistryServices{IsControlKeyDown, IsAltKeyDown, PressToolButton});
+  SetPaintColorSource([] {
+    PaintColors colors;
+    if (gZoetropeApp != nullptr && gZoetropeApp->GetColorSettings() != nullptr) {
+      colors.first = gZoetropeApp->GetColorSettings()->GetForeColor();
+      colors.second = gZoetropeApp->GetColorSettings()->GetBackColor();
+    }
+    return colors;
+  });
   mSplash = std::make_unique<SplashWindow>(this, mPlatform.DrawsThroughGDI());
   ScanEffectPlugins(mPlatform.GetPlugInFiles(), mPlatform.GetProgramFolder());
   static const UInt8 kNoText[1] = {0};
@@ -263,6 +275,7 @@ CZoetropeApp::~CZoetropeApp() {
     SavePreferences(mPrefsPath);
     SetWindowStateCapture(nullptr);
   }
+  ForgetPalettePanes();
   for (Palette palette : kDeleteOrder) mPalettes[size_t(palette)].reset();
   MarkEffectsMenuUnbuilt();
   EndPreviewMovie();
@@ -523,6 +536,14 @@ bool CZoetropeApp::ObeyCommand(CommandT command, void* ioParam) {
   }
 }
 
+bool CZoetropeApp::HandleKeyPress(const EventRecord& event) {
+  const AppKeyAction action =
+      DecodeAppKey(UInt8(event.message & 0xFF), UInt8((event.message >> 8) & 0xFF), event.modifiers,
+                   LiveToolSettings().toolNumber);
+  if (action.kind == AppKeyAction::Tool && action.used) return HandleApplicationKey(event);
+  return LDocApplication::HandleKeyPress(event);
+}
+
 bool CZoetropeApp::HandleApplicationKey(const EventRecord& event) {
   const UInt8 character = UInt8(event.message & 0xFF);
   const UInt8 keyCode = UInt8((event.message >> 8) & 0xFF);
@@ -541,7 +562,7 @@ bool CZoetropeApp::HandleApplicationKey(const EventRecord& event) {
         }
         break;
       case AppKeyAction::Tool:
-        // The tool table chooses the tool and its palette button once the paint tools exist.
+        ToolRegistry::Get().SelectTool(action.value);
         LiveToolSettings().toolNumber = action.value;
         break;
       case AppKeyAction::DefaultColors:
@@ -785,7 +806,13 @@ void CZoetropeApp::QueueForwardedCommandLine(std::string commandLine) {
   mPending.Add(std::move(commandLine));
 }
 
-void CZoetropeApp::ListenToMessage(MessageT, void*) {}
+void CZoetropeApp::ListenToMessage(MessageT message, void*) {
+  const SInt32 tool = ToolForButtonMessage(message);
+  if (tool != -1) {
+    ToolRegistry::Get().ToolChanged(tool);
+    LiveToolSettings().toolNumber = tool;
+  }
+}
 
 void CZoetropeApp::SpendTime(const EventRecord&) {
   CacheFile::DiskWarningIdle();

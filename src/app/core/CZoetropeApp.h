@@ -104,6 +104,8 @@ class CZoetropeApp : public LDocApplication,
   // as not used. Not yet on the program's key path: there it kept later program tests under Wine
   // from getting their keys through, for a reason still to be found.
   bool HandleApplicationKey(const EventRecord& event);
+  // Of the application's keys only the tool letters are on the key path so far.
+  bool HandleKeyPress(const EventRecord& event) override;
   void FindCommandStatus(CommandT command, Boolean& outEnabled, Boolean& outUsesMark,
                          UInt16& outMark, StringPtr outName) override;
   bool DoQuit(SInt32 saveOption = kSaveOptionAsk) override;

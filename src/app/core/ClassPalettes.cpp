@@ -1,6 +1,9 @@
 #include "app/core/ClassPalettes.h"
 
+#include <map>
+
 #include "app/core/CZoetropeApp.h"
+#include "app/tools/ToolOptions.h"
 #include "platform/classlib/LCommander.h"
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LException.h"
@@ -19,6 +22,10 @@ namespace {
 constexpr PaneIDT kToolButtonIDs[] = {29, 6, 1,  125, 19, 22, 17, 5,  7,  23, 3,  4, 21,
                                       16, 9, 11, 18,  25, 26, 24, 13, 20, 27, 44, 2};
 constexpr PaneIDT kArrowToolID = 44;
+
+// Filled when the tools palette is linked.
+LWindow* gToolsWindow = nullptr;
+std::map<MessageT, PaneIDT> gButtonTools;
 
 LPane* MakeFloatingPalette(const SViewRecord& r, const SViewContext& c) {
   if (c.superView != nullptr) ThrowLException(kViewFormatError);
@@ -81,9 +88,13 @@ void LinkPalettePanes(Palette palette, LWindow& window, LListener& application) 
       Find<LPane>(window, 140);  // the colour swatch
       // The arrow starts selected; the application hears the choices the user makes after.
       Find<TGroupButton>(window, kArrowToolID).SelectInGroup(1);
+      gToolsWindow = &window;
+      gButtonTools.clear();
       for (PaneIDT id : kToolButtonIDs) {
-        Find<TGroupButton>(window, id).AddListener(&application);
-        Find<TGroupButton>(window, id).AddListener(&GetCanvasToolButtonListener());
+        auto& button = Find<TGroupButton>(window, id);
+        button.AddListener(&application);
+        button.AddListener(&GetCanvasToolButtonListener());
+        gButtonTools[button.GetValueMessage()] = id;
       }
       break;
     }
@@ -103,6 +114,8 @@ void LinkPalettePanes(Palette palette, LWindow& window, LListener& application) 
       brushes.SetValue(brushes.GetMaxValue());
       brushes.AddListener(&application);
       Find<LCheckBox>(window, 'PrvT').AddListener(&application);
+      SetToolOptionSlots(ToolOptionSlots{&Find<LimitLEditField>(window, 'OPva'),
+                                         &Find<LimitLEditField>(window, 'SZva'), nullptr});
       for (auto [rub, field] : {std::pair{PaneIDT('SZrb'), PaneIDT('SZva')},
                                 std::pair{PaneIDT('OPrb'), PaneIDT('OPva')}}) {
         auto& edit = Find<LimitLEditField>(window, field);
@@ -131,4 +144,23 @@ void LinkPalettePanes(Palette palette, LWindow& window, LListener& application) 
       Find<LPane>(window, 1000);  // the clone view
       break;
   }
+}
+
+SInt32 ToolForButtonMessage(MessageT message) {
+  const auto found = gButtonTools.find(message);
+  return found == gButtonTools.end() ? -1 : found->second;
+}
+
+bool PressToolButton(SInt32 toolId) {
+  if (gToolsWindow == nullptr) return false;
+  auto* button = dynamic_cast<TGroupButton*>(gToolsWindow->FindPaneByID(toolId));
+  if (button == nullptr) return false;
+  button->SelectInGroup(1);
+  return true;
+}
+
+void ForgetPalettePanes() {
+  gToolsWindow = nullptr;
+  gButtonTools.clear();
+  SetToolOptionSlots(ToolOptionSlots{});
 }

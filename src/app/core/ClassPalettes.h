@@ -32,3 +32,11 @@ std::unique_ptr<PaletteWindow> MakeClassPalette(SInt16 ppob, LCommander* superCo
 // it is linked to, and the rotospline palette's popup starts at 3, the tool options' brush popup at
 // its new last item.
 void LinkPalettePanes(Palette palette, LWindow& window, LListener& application);
+
+// The tool whose tools-palette button has this value message, or -1.
+SInt32 ToolForButtonMessage(MessageT message);
+// Presses the tool's button as a click would (the group turns the others off and the button
+// broadcasts its value); false without the palette or such a button.
+bool PressToolButton(SInt32 toolId);
+// Before the palettes go: the links above are dropped.
+void ForgetPalettePanes();

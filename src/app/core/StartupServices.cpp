@@ -1,11 +1,13 @@
 #include "app/core/StartupServices.h"
 
 #include "app/core/MovieFromSpec.h"
+#include "app/tools/ToolRegistry.h"
 #include "effects/EffectKinds.h"
 #include "effects/EffectsMenu.h"
 #include "effects/PlugInScan.h"
 #include "platform/toolbox/Clock.h"
 #include "player/PlayerPane.h"
+#include "viewers/clip/ClipView.h"
 
 namespace {
 
@@ -86,7 +88,15 @@ void InitMovieToolbox() {
 
 bool IsMovieToolboxReady() { return gServices.movieToolboxReady; }
 
-void CreatePaintTools() { gServices.toolsCreated = true; }
+void CreatePaintTools() {
+  ToolRegistry::Get().CreateTools();
+  InstallCanvasToolDispatch();
+  // The rectangle selection is the canvas's own tracker; lasso and magic wand are not built yet.
+  SetSelectionToolClick([](FilmClass& canvas, ToolId tool, const SMouseDownEvent& event) {
+    if (tool == kToolSelectionRect) canvas.ClickSelection(event);
+  });
+  gServices.toolsCreated = true;
+}
 SInt32 GetCurrentToolId() { return gServices.currentTool; }
 void InitDodgeBurnTables() { gServices.dodgeBurnTables = true; }
 

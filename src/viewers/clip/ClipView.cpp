@@ -11,6 +11,7 @@
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LWindow.h"
 #include "platform/toolbox/QuickDraw.h"
+#include "viewers/clip/CanvasTools.h"
 #include "viewers/clip/ClipViewModes.h"
 #include "viewers/clip/ClipWindow.h"
 
@@ -479,6 +480,27 @@ FilmClass::FilmClass(const SPaneInfo& info) : ClipView(info), mToken(RegisterFil
 FilmClass::~FilmClass() {
   RevokeFilmToken(mToken);
   BroadcastMessage(msg_FilmDied, this);
+}
+
+namespace {
+FilmClass::ClickHandler gCanvasClick = nullptr;
+}  // namespace
+
+void FilmClass::SetClickHandler(ClickHandler handler) { gCanvasClick = handler; }
+
+void FilmClass::ClickSelf(const SMouseDownEvent& event) {
+  if (gCanvasClick != nullptr)
+    gCanvasClick(*this, event);
+  else if (GetCanvasTool() == CanvasTool::kMarquee)
+    ClickSelection(event);
+}
+
+void FilmClass::LocalToImageFloat(Point local, float& x, float& y) const {
+  SInt32 h = local.h, v = local.v;
+  GetGeometry().LocalToView(h, v);
+  x = float(h);
+  y = float(v);
+  GetGeometry().ViewToImageFloat(x, y);
 }
 
 FilmClass* FilmClass::FindByToken(UInt32 token) {

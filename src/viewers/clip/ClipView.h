@@ -225,7 +225,17 @@ class FilmClass : public ClipView, public LBroadcaster {
   void Cut();
   bool Paste();  // false without a picture on the clipboard
 
+  // The selection tools' click: a drag inside the selection moves it (floating), elsewhere a
+  // rectangle is drawn.
+  void ClickSelection(const SMouseDownEvent& event);
+
+  // A mouse-down on the canvas goes to the program's tool dispatch (the paint tools install it);
+  // without one the marquee chosen on the Tools palette takes it.
+  using ClickHandler = void (*)(FilmClass& canvas, const SMouseDownEvent& event);
+  static void SetClickHandler(ClickHandler handler);
   void ClickSelf(const SMouseDownEvent& event) override;
+  // A point of the canvas's frame (local coordinates) in canvas pixels, as floats.
+  void LocalToImageFloat(Point local, float& x, float& y) const;
 
  protected:
   GrPortPtr PrepareShownFrame(const GrPortPtr& frame) override;

@@ -364,8 +364,8 @@ bool FilmClass::Paste() {
   return true;
 }
 
-void FilmClass::ClickSelf(const SMouseDownEvent& event) {
-  if (!HasClip() || GetCanvasTool() != CanvasTool::kMarquee) return;
+void FilmClass::ClickSelection(const SMouseDownEvent& event) {
+  if (!HasClip()) return;
   SInt32 h = 0, v = 0;
   PortToView(event.whereWindow, h, v);
   GetGeometry().ViewToImage(h, v);

@@ -32,6 +32,7 @@
 #include "app/project/ProjectDoc.h"
 #include "app/streams/StreamClassRegistry.h"
 #include "app/streams/StreamableFileReader.h"
+#include "app/tools/ToolRegistry.h"
 #include "clip/cache/CacheManager.h"
 #include "graphics/ImageMemoryBudget.h"
 #include "platform/classlib/LApplication.h"
@@ -507,6 +508,34 @@ TEST_F(AppTest, TabHidesEveryPaletteAndASecondTabShowsThemAgainAndDResetsTheColo
   EXPECT_TRUE(app->HandleApplicationKey(d));
   EXPECT_EQ(app->GetColorSettings()->GetForeColor().red, 0);
   EXPECT_EQ(app->GetColorSettings()->GetBackColor().blue, 65535);
+}
+
+// The tool letters are on the program's key path: each chooses its tool in the registry; the
+// other application keys are not taken there yet.
+TEST_F(AppTest, ToolLettersChooseTheirToolsOnTheKeyPath) {
+  Start();
+  struct Case {
+    UInt8 character;
+    UInt16 modifiers;
+    SInt32 tool;
+  } cases[] = {
+      {'b', 0, 3}, {'y', 0, 2}, {'A', shiftKey, 23}, {'u', 0, 24}, {'e', 0, 16}, {'a', 0, 44},
+  };
+  for (const Case& c : cases) {
+    EventRecord key{};
+    key.what = 3;
+    key.message = c.character;
+    key.modifiers = c.modifiers;
+    EXPECT_TRUE(app->HandleKeyPress(key)) << c.character;
+    EXPECT_EQ(ToolRegistry::Get().GetCurrentTool(), c.tool) << c.character;
+  }
+  EventRecord tab{};
+  tab.what = 3;
+  tab.message = 9 | (0x30 << 8);
+  app->ShowFloatingPalettes();
+  app->HandleKeyPress(tab);
+  for (const PaletteInfo& info : kPalettes)
+    EXPECT_TRUE(app->GetPalette(info.palette)->IsVisible()) << info.title;
 }
 
 TEST_F(AppTest, CommandStatusOfTheApplicationsTable) {

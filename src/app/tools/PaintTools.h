@@ -1,0 +1,48 @@
+// The palette tools' click handlers. The painting tools share one road: check the target, take
+// the brush from the tool options, post the stroke's undo step, run the stroke engine on the
+// canvas's frame until the button is up, and close the undo step.
+#pragma once
+
+#include "app/tools/ToolRegistry.h"
+#include "paint/tools/StrokeEngine.h"
+
+class FilmClass;
+
+// The tool of a table row (every row has one; tools without a handler yet do nothing).
+Tool* MakePaletteTool(const ToolInfo& info);
+
+// The selection tools' clicks go to the canvas's selection code (ToolRegistry.h).
+void RunSelectionToolClick(FilmClass& canvas, ToolId tool, const SMouseDownEvent& event);
+
+// The canvas as a stroke host: the pointer polled through the class library's mouse source, in
+// the canvas's local coordinates, each dab's area announced through the clip.
+class CanvasStrokeHost : public StrokeHost {
+ public:
+  // click: the mouse-down's point in the window's port, where the pointer starts.
+  CanvasStrokeHost(FilmClass& canvas, Point click);
+  bool ButtonDown() override;
+  bool StillDown() override;
+  Point Mouse() override;
+  UInt32 Ticks() override;
+  void ViewToImage(Point local, float& x, float& y) override;
+  float Zoom() override;
+  void AreaChanged(const Rect& changed) override;
+  void Refresh() override;
+
+ private:
+  FilmClass& mCanvas;
+  SInt32 mFrame;
+  Point mPointer;           // port coordinates
+  bool mFromMoves = false;  // mPointer came from the queued moves
+};
+
+// The stroke parameters every painting tool starts from: the canvas's frame, paint channel and
+// clip, the tool options and the paint colours.
+StrokeParams CanvasStrokeParams(FilmClass& canvas);
+
+// The paint colours the tools use: the application's colour settings, when installed.
+struct PaintColors {
+  RGBColor first{0, 0, 0};
+  RGBColor second{65535, 65535, 65535};
+};
+void SetPaintColorSource(PaintColors (*source)());

@@ -1,0 +1,5 @@
+#include "app/tools/StrokePointer.h"
+
+bool TakeNewestMouseMove(const LWindow&, Point&) { return false; }
+
+void DrawWindowNow(const LWindow&) {}

@@ -1,0 +1,23 @@
+#include <windows.h>
+
+#include "app/tools/StrokePointer.h"
+#include "platform/classlib/LWindow.h"
+
+bool TakeNewestMouseMove(const LWindow& window, Point& portPoint) {
+  MSG move;
+  bool found = false;
+  POINT at{};
+  while (PeekMessageA(&move, nullptr, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_REMOVE)) {
+    at = move.pt;
+    found = true;
+  }
+  if (!found || window.GetNativeWindow() == nullptr) return false;
+  ScreenToClient(static_cast<HWND>(window.GetNativeWindow()), &at);
+  portPoint = Point{SInt16(at.y), SInt16(at.x)};
+  return true;
+}
+
+void DrawWindowNow(const LWindow& window) {
+  if (window.GetNativeWindow() != nullptr)
+    UpdateWindow(static_cast<HWND>(window.GetNativeWindow()));
+}

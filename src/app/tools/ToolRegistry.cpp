@@ -1,0 +1,126 @@
+#include "app/tools/ToolRegistry.h"
+
+#include "app/base/Alerts.h"
+#include "app/tools/PaintTools.h"
+#include "platform/classlib/LException.h"
+#include "viewers/clip/ClipView.h"
+#include "viewers/clip/FilmDoc.h"
+
+namespace {
+
+ToolRegistryServices gServices;
+SelectionToolClick gSelectionClick = nullptr;
+
+bool Ask(bool (*question)()) { return question != nullptr && question(); }
+
+void CanvasClick(FilmClass& canvas, const SMouseDownEvent& event) {
+  ToolRegistry::Get().Click(canvas, event);
+}
+
+}  // namespace
+
+void SetToolRegistryServices(const ToolRegistryServices& services) { gServices = services; }
+
+void SetSelectionToolClick(SelectionToolClick handler) { gSelectionClick = handler; }
+
+void InstallCanvasToolDispatch() { FilmClass::SetClickHandler(CanvasClick); }
+
+void RunSelectionToolClick(FilmClass& canvas, ToolId tool, const SMouseDownEvent& event) {
+  if (gSelectionClick != nullptr) gSelectionClick(canvas, tool, event);
+}
+
+void Tool::HandleClick(FilmClass& canvas, const SMouseDownEvent& event) {
+  // The canvas draws no selection yet; the guard that hides it during the click comes with it.
+  Click(canvas, event);
+}
+
+ToolRegistry& ToolRegistry::Get() {
+  static ToolRegistry registry;
+  return registry;
+}
+
+void ToolRegistry::CreateTools() {
+  if (mOwned.empty())
+    for (const ToolInfo& info : kToolTable) mOwned.emplace_back(MakePaletteTool(info));
+  for (const auto& tool : mOwned) AddTool(tool.get());
+}
+
+void ToolRegistry::AddTool(Tool* tool) {
+  ThrowIfNil(tool);
+  mTools[tool->GetToolId()] = tool;
+}
+
+Tool* ToolRegistry::FindTool(ToolId id) const {
+  const auto found = mTools.find(id);
+  return found == mTools.end() ? nullptr : found->second;
+}
+
+void ToolRegistry::Clear() {
+  mTools.clear();
+  mCurrentTool = kToolArrow;
+  mSavedTool = kNoTool;
+  mDepth = 0;
+}
+
+ToolId ToolRegistry::GetAlternateTool() const { return mDepth != 0 ? mSavedTool : kNoTool; }
+
+bool ToolRegistry::Click(FilmClass& canvas, const SMouseDownEvent& event, ToolId override) {
+  const ToolId id = override != kNoTool ? override : mCurrentTool;
+  Tool* tool = FindTool(id);
+  if (tool == nullptr) return false;
+  const bool ctrl = Ask(gServices.controlKeyDown);
+  if ((tool->GetModeMask() & kModeBrushByDrag) && ctrl && Ask(gServices.altKeyDown)) {
+    if (gServices.defineBrushByDrag != nullptr) gServices.defineBrushByDrag(canvas, event);
+    return true;
+  }
+  if ((tool->GetModeMask() & kModeCtrlUndoBrush) && ctrl) {
+    tool = FindTool(kToolUndoBrush);
+    if (tool == nullptr) return true;
+  }
+  if ((tool->GetModeMask() & kModeNeedsDeepImage) &&
+      !(canvas.HasClip() && ClipIsPaintable(canvas.GetClip()))) {
+    AlertNeedsDeepImage();
+    return true;
+  }
+  tool->HandleClick(canvas, event);
+  return true;
+}
+
+void ToolRegistry::ToolChanged(ToolId id) {
+  mCurrentTool = id;
+  if (gServices.toolOptionsChanged != nullptr) gServices.toolOptionsChanged(id);
+}
+
+void ToolRegistry::SelectTool(ToolId id) {
+  if (id == mCurrentTool) return;
+  if (gServices.pressToolButton != nullptr && gServices.pressToolButton(id)) return;
+  ToolChanged(id);
+}
+
+StTemporaryTool::StTemporaryTool(bool* nestedOut) {
+  ToolRegistry& registry = ToolRegistry::Get();
+  mNested = registry.mDepth != 0;
+  if (nestedOut != nullptr) *nestedOut = mNested;
+  if (!mNested) {
+    ++registry.mDepth;
+    registry.mSavedTool = registry.mCurrentTool;
+  }
+}
+
+StTemporaryTool::~StTemporaryTool() {
+  if (mNested) return;
+  ToolRegistry& registry = ToolRegistry::Get();
+  --registry.mDepth;
+  registry.mCurrentTool = registry.mSavedTool;
+  registry.mSavedTool = kNoTool;
+}
+
+bool CheckPaintTarget(FilmClass& canvas) {
+  if (!canvas.HasClip()) return false;
+  Clip& clip = canvas.GetClip();
+  if (!ClipIsPaintable(clip)) {
+    AlertNeedsDeepImage();
+    return false;
+  }
+  return clip.GetFrame(canvas.GetCurrentFrame()).Get() != nullptr;
+}

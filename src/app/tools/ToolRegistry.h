@@ -1,0 +1,112 @@
+// The tool registry: the one place that knows the current palette tool and turns a mouse-down on
+// the paint canvas into that tool's click handler. It owns one Tool per id of the tool table
+// (paint/tools/ToolTable.h), applies the tools' click gestures (mode masks) before the handler
+// runs, keeps the tools palette's buttons in step with the current tool, and runs the pre-click
+// check of every painting tool.
+//
+//   canvas mouse-down -> ToolRegistry::Click -> gestures -> Tool::HandleClick -> Tool::Click
+//   palette button    -> application message -> ToolRegistry::ToolChanged
+//   tool key          -> ToolRegistry::SelectTool -> the button pressed -> ToolChanged
+#pragma once
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "paint/tools/ToolTable.h"
+#include "platform/classlib/LPane.h"
+
+class FilmClass;
+
+class Tool {
+ public:
+  Tool(ToolId id, SInt32 modeMask) : mToolId(id), mModeMask(modeMask) {}
+  virtual ~Tool() = default;
+  virtual void Click(FilmClass& canvas, const SMouseDownEvent& event) = 0;
+
+  ToolId GetToolId() const { return mToolId; }
+  SInt32 GetModeMask() const { return mModeMask; }
+  // The click inside the selection-suppressing guard when the mode mask asks for it.
+  void HandleClick(FilmClass& canvas, const SMouseDownEvent& event);
+
+ private:
+  ToolId mToolId;
+  SInt32 mModeMask;
+};
+
+// What the registry asks of the program around it; unset entries answer "no" and do nothing.
+struct ToolRegistryServices {
+  bool (*controlKeyDown)() = nullptr;
+  bool (*altKeyDown)() = nullptr;
+  // Presses the tool's palette button (which broadcasts its value message); false when the
+  // palette has no such button.
+  bool (*pressToolButton)(ToolId id) = nullptr;
+  // The tool options pane follows the tool.
+  void (*toolOptionsChanged)(ToolId id) = nullptr;
+  // Ctrl+Alt with a brush tool: the brush defined by a drag.
+  void (*defineBrushByDrag)(FilmClass& canvas, const SMouseDownEvent& event) = nullptr;
+};
+void SetToolRegistryServices(const ToolRegistryServices& services);
+
+class ToolRegistry {
+ public:
+  static ToolRegistry& Get();
+
+  // Every tool of the table, each under its id; the registry keeps them for the run, so a second
+  // call only puts them back under their ids.
+  void CreateTools();
+  // Stores the tool under its id, replacing an earlier one (which is kept alive: tools live for
+  // the run). 'nilP' for null.
+  void AddTool(Tool* tool);
+  Tool* FindTool(ToolId id) const;
+  void Clear();
+
+  ToolId GetCurrentTool() const { return mCurrentTool; }
+  void SetCurrentTool(ToolId id) { mCurrentTool = id; }
+  // The tool current before a temporary switch while one is in progress, else -1.
+  ToolId GetAlternateTool() const;
+  bool IsCurveTool() const { return mCurrentTool == kToolCurve; }
+  bool IsPaintTool() const { return IsPixelTool(mCurrentTool); }
+
+  // The canvas's mouse-down: false only when no tool is registered under the id used (override,
+  // unless -1, else the current tool).
+  bool Click(FilmClass& canvas, const SMouseDownEvent& event, ToolId override = kNoTool);
+  // A tool button broadcast its value: the tool becomes current and the options follow.
+  void ToolChanged(ToolId id);
+  // From code (keys, commands): presses the tool's palette button, or, without one, changes the
+  // tool directly.
+  void SelectTool(ToolId id);
+
+ private:
+  friend class StTemporaryTool;
+  std::map<ToolId, Tool*> mTools;
+  std::vector<std::unique_ptr<Tool>> mOwned;
+  ToolId mCurrentTool = kToolArrow;
+  ToolId mSavedTool = kNoTool;
+  SInt32 mDepth = 0;
+};
+
+// Brackets one canvas click during which the canvas may switch tools for that click only; the
+// outer guard puts the tool back, nested guards change nothing.
+class StTemporaryTool {
+ public:
+  explicit StTemporaryTool(bool* nestedOut = nullptr);
+  ~StTemporaryTool();
+  StTemporaryTool(const StTemporaryTool&) = delete;
+  StTemporaryTool& operator=(const StTemporaryTool&) = delete;
+
+ private:
+  bool mNested;
+};
+
+// The pre-click check of every painting tool: the canvas shows a clip whose frame can be painted.
+// A clip too shallow to paint shows the deep-image alert.
+bool CheckPaintTarget(FilmClass& canvas);
+
+// The selection tools' clicks (rectangle, lasso, magic wand) belong to the canvas's selection
+// code, which installs its handler here; until then they do nothing.
+using SelectionToolClick = void (*)(FilmClass& canvas, ToolId tool, const SMouseDownEvent& event);
+void SetSelectionToolClick(SelectionToolClick handler);
+
+// Installs the registry as the canvas's click dispatch.
+void InstallCanvasToolDispatch();

@@ -1,0 +1,155 @@
+// Project files for the paint-tool tests under Wine: one clip on raw footage written beside the project,
+// whose window reopens when the project is opened (the object stream's layout, field by field).
+#pragma once
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "clip/RawFrameImporter.h"
+
+namespace clipproject {
+
+// Big-endian fields in the order they are appended.
+struct Bytes {
+  std::string b;
+  Bytes& u8(unsigned v) {
+    b += char(v & 0xFF);
+    return *this;
+  }
+  Bytes& u16(unsigned v) { return u8(v >> 8).u8(v); }
+  Bytes& u32(UInt32 v) { return u16(v >> 16).u16(v & 0xFFFF); }
+  Bytes& f32(float f) {
+    UInt32 v;
+    std::memcpy(&v, &f, 4);
+    return u32(v);
+  }
+  Bytes& f64(double d) {
+    UInt64 v;
+    std::memcpy(&v, &d, 8);
+    return u32(UInt32(v >> 32)).u32(UInt32(v));
+  }
+  Bytes& tag(const char* t) {
+    b.append(t, 4);
+    return *this;
+  }
+  Bytes& str(const std::string& s) {
+    u32(UInt32(s.size()));
+    b += s;
+    return *this;
+  }
+  Bytes& pstr(const std::string& s) {
+    u8(unsigned(s.size()));
+    b += s;
+    return *this;
+  }
+  Bytes& rect(int top, int left, int bottom, int right) {
+    return u16(top).u16(left).u16(bottom).u16(right);
+  }
+  Bytes& add(const Bytes& o) {
+    b += o.b;
+    return *this;
+  }
+};
+
+inline Bytes Frame(const char* tag, UInt32 version, const Bytes& fields) {
+  Bytes body;
+  body.tag("begn").u32(version).add(fields).tag("endo");
+  Bytes out;
+  out.tag("ohbg").u32(0).tag(tag).u32(UInt32(body.b.size())).tag("ohen").add(body);
+  return out;
+}
+
+inline Bytes TimeRange(int low, int high) {
+  return Frame("TimR", 2, Bytes().u8(0).u32(low).u32(high));
+}
+
+// The B, G, R, A bytes of frame `frame` (1 on), width x height.
+using FramePixelsFn = std::function<std::vector<UInt8>(int width, int height, int frame)>;
+
+// Writes <folder>\<project> with one clip on <folder>\Footage\<footage>; the clip reopens.
+inline bool WriteClipProject(const std::string& folder, const std::string& project,
+                             const std::string& footage, int width, int height, int frames,
+                             const FramePixelsFn& pixelsOf, int inPoint = 0, int outPoint = 0) {
+  if (inPoint == 0) inPoint = 1;
+  if (outPoint == 0) outPoint = frames;
+  CreateDirectoryA(folder.c_str(), nullptr);
+  CreateDirectoryA((folder + "\\Footage").c_str(), nullptr);
+  RawFootageHeader header;
+  header.width = UInt16(width);
+  header.height = UInt16(height);
+  header.frameCount = UInt32(frames);
+  header.timeScale = 24000;
+  std::vector<std::vector<UInt8>> pixels;
+  for (int f = 1; f <= frames; ++f) pixels.push_back(pixelsOf(width, height, f));
+  if (!WriteRawFootage(folder + "\\Footage\\" + footage, header, pixels)) return false;
+
+  Bytes record;
+  record.u8(1).pstr("Footage\\" + footage);
+  Bytes reference;
+  reference.u32(1).u8(1).u32(UInt32(record.b.size())).add(record);
+  const Bytes ioType = Frame("ioty", 1, Bytes().tag("VRAW").tag("ZTRP").pstr(""));
+  Bytes clipFields;
+  clipFields.u32(0x12345)
+      .u32(7)
+      .u8(1)
+      .add(Frame("namB", 1, Bytes().str("").u32(0).str("")))
+      .str(footage)
+      .add(TimeRange(1, frames))          // loaded
+      .add(TimeRange(inPoint, outPoint))  // in/out
+      .add(TimeRange(1, frames))          // frames
+      .tag("BGRA")
+      .u16(0)
+      .u16(0)
+      .u16(0)
+      .u16(0xFFFF)
+      .rect(0, 0, height, width)
+      .u16(0)
+      .tag("BGRA")
+      .u32(4)
+      .u32(0)
+      .u16(0)
+      .u16(0)
+      .u16(0)
+      .u8(0)
+      .u8(1)
+      .u8(0)
+      .u8(0)
+      .u32(24000)
+      .u32(1000)
+      .f64(1.0)
+      .add(ioType)
+      .add(reference)
+      .u8(0)
+      .u32(3)
+      .rect(0, 0, 0, 0)
+      .f32(1.0f)
+      .add(ioType)
+      .rect(0, 0, 0, 0)
+      .add(reference)
+      .u8(0)
+      .u32(0)
+      .u8(0)
+      .u32(1);
+  const Bytes clip = Frame("clip", 2, clipFields);
+  const Bytes item = Frame("clBI", 1, Bytes().add(clip).u8(1).u32(0xFFFFFFFF));
+  const Bytes bin = Frame("prBN", 1, Bytes().u32(1).add(item));
+  const Bytes proj = Frame("proj", 1, Bytes().u32(1).str(project).add(bin));
+  const Bytes binWindow =
+      Frame("bwst", 1, Bytes().u16(0).u16(0).u16(280).u16(288).u8(0).u8(0).u8(1));
+  const Bytes pdoc =
+      Frame("pdoc", 4, Bytes().add(proj).u8(0).u32(0xFFFFFFFF).u8(0).u8(0).add(binWindow).u8(0));
+  // pdoc, proj, prBN, clBI, clip with namB, three TimR and two ioty, bwst
+  Bytes file;
+  file.u32(1).u32(UInt32(12 + pdoc.b.size())).u32(12).add(pdoc);
+  FILE* out = std::fopen((folder + "\\" + project).c_str(), "wb");
+  if (out == nullptr) return false;
+  const bool ok = std::fwrite(file.b.data(), 1, file.b.size(), out) == file.b.size();
+  return std::fclose(out) == 0 && ok;
+}
+
+}  // namespace clipproject

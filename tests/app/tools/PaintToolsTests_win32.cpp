@@ -1,0 +1,367 @@
+// The painting tools in the real program under Wine, on a desktop of their own: a clip window
+// opened from a project, tools chosen by their keys and their palette buttons, strokes dragged
+// with the real mouse. The canvas's pixels are compared with the same stroke replayed here by the
+// stroke engine on the same frame, and Ctrl+Z must bring the frame back. Screenshots go to
+// build/painttools-*.png.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/core/SingleInstance.h"
+#include "clip/PaintChannel.h"
+#include "graphics/ImageMemoryBudget.h"
+#include "graphics/PixelFormat.h"
+#include "graphics/StLockPxls.h"
+#include "paint/brush/BrushRecord.h"
+#include "paint/tools/StrokeEngine.h"
+#include "tests/app/core/OwnDesktop_win32.h"
+#include "tests/app/core/ProgramUnderTest_win32.h"
+#include "tests/app/core/RealInput_win32.h"
+#include "tests/ui/ScreenPng_win32.h"
+#include "tests/app/tools/PaintProject_win32.h"
+
+namespace {
+
+const std::string kBuiltProgram = VISTREL_PROGRAM;
+const std::string kShotFolder = VISTREL_SHOT_FOLDER;
+const std::string kPngFolder = VISTREL_PNG_FOLDER;
+constexpr char kDesktopName[] = "VistrelPaintTools";
+constexpr char kDesktopSize[] = "1280x1024";
+constexpr int kW = 320, kH = 240;
+
+std::string FullPath(const std::string& path) {
+  char full[MAX_PATH];
+  const DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+  return length > 0 && length < sizeof full ? std::string(full, length) : path;
+}
+std::string WorkFolder() { return FullPath(kShotFolder + "/painttools"); }
+std::string Program() { return WorkFolder() + "\\Vistrel.exe"; }
+
+// Every channel its own pattern, with detail for the smudge and the blur to move.
+std::vector<UInt8> FramePixels(int width, int height, int) {
+  std::vector<UInt8> pixels(size_t(width) * height * 4);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      UInt8* p = &pixels[(size_t(y) * width + x) * 4];
+      p[0] = UInt8(x * 3);
+      p[1] = UInt8(y * 3);
+      p[2] = UInt8((x * 7) ^ (y * 5));
+      p[3] = 255;
+    }
+  return pixels;
+}
+
+using Pixels = std::vector<UInt8>;  // B, G, R, A rows of kW x kH
+
+// The view's pixels as the screen shows them (the canvas at 100 % from the view's corner).
+Pixels ScreenPixels(HWND window) {
+  POINT origin{0, 0};
+  ClientToScreen(window, &origin);
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = kW;
+  info.bmiHeader.biHeight = -kH;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, kW, kH, screen, origin.x, origin.y, SRCCOPY);
+  GdiFlush();
+  Pixels out(static_cast<const UInt8*>(bits), static_cast<const UInt8*>(bits) + kW * kH * 4);
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return out;
+}
+
+// Pixels whose colour differs (alpha is not on the screen); the first one described.
+int CountDifferences(const Pixels& got, const Pixels& want, std::string* first) {
+  int n = 0;
+  int l = kW, t = kH, r = -1, b = -1;
+  for (int i = 0; i < kW * kH; ++i) {
+    const UInt8* g = &got[size_t(i) * 4];
+    const UInt8* w = &want[size_t(i) * 4];
+    if (g[0] == w[0] && g[1] == w[1] && g[2] == w[2]) continue;
+    l = std::min(l, i % kW), r = std::max(r, i % kW), t = std::min(t, i / kW),
+    b = std::max(b, i / kW);
+    if (n++ == 0 && first != nullptr) {
+      char text[160];
+      std::snprintf(text, sizeof text, "(%d, %d): screen %d %d %d, expected %d %d %d", i % kW,
+                    i / kW, g[2], g[1], g[0], w[2], w[1], w[0]);
+      *first = text;
+    }
+  }
+  if (first != nullptr && n > 0)
+    *first += " within x " + std::to_string(l) + ".." + std::to_string(r) + ", y " +
+              std::to_string(t) + ".." + std::to_string(b);
+  return n;
+}
+
+// A stroke of one opaque colour on the screen against the engine's replays of the drag. Wine's
+// input can report the pointer back where it was a moment before (the display's pointer lags the
+// input's), so a step of the drag may be painted several times over, which only moves the
+// soft rim of the brush toward the colour, and the ends can be off by a pixel or two. So every
+// pixel must lie between the replay of the drag done once two pixels short at either end and the
+// replay of it with every step gone over nine times and two pixels more at either end: the same
+// where both agree,
+// never fainter than the first, never stronger than the second.
+struct StrokeCheck {
+  int outside = 0;  // pixels outside the bounds
+  int between = 0;  // pixels strictly inside them (steps painted over again)
+  std::string first;
+};
+
+StrokeCheck CheckStroke(const Pixels& screen, const Pixels& once, const Pixels& often,
+                        const UInt8 colour[3]) {
+  StrokeCheck c;
+  for (int i = 0; i < kW * kH; ++i) {
+    const UInt8* g = &screen[size_t(i) * 4];
+    const UInt8* lo = &once[size_t(i) * 4];
+    const UInt8* hi = &often[size_t(i) * 4];
+    bool inside = true, same = true;
+    for (int k = 0; k < 3; ++k) {
+      const int d = std::abs(g[k] - colour[k]);
+      if (d > std::abs(lo[k] - colour[k]) || d < std::abs(hi[k] - colour[k])) inside = false;
+      if (g[k] != lo[k]) same = false;
+    }
+    if (!inside) {
+      if (c.outside++ == 0) {
+        char text[200];
+        std::snprintf(
+            text, sizeof text,
+            "(%d, %d): screen %d %d %d, drag once %d %d %d, each step nine times %d %d %d", i % kW,
+            i / kW, g[2], g[1], g[0], lo[2], lo[1], lo[0], hi[2], hi[1], hi[0]);
+        c.first = text;
+      }
+    } else if (!same) {
+      ++c.between;
+    }
+  }
+  return c;
+}
+
+// The drag's points replayed by the engine on the frame as it was: at 100 % with the
+// tool options' defaults (a round 10-pixel brush of feather 1, opacity 100) and the default
+// colours (black, white).
+Pixels Replay(ToolId kind, const Pixels& before, const std::vector<POINT>& drag) {
+  SetGWorldBudgetForTesting(64u << 20);
+  SetReferenceBudgetForTesting(64 << 20);
+  GrPortPtr frame, buffer;
+  GraphicPort::NewOffscreen(frame, Rect{0, 0, kH, kW}, kPixelFormatBGRA, 0, 1);
+  GraphicPort::NewOffscreen(buffer, Rect{0, 0, kH, kW}, kPixelFormatBGRA, 0, 1);
+  {
+    StLockPxls lock(frame, kLockWrite, kLockWait);
+    UInt8* base = reinterpret_cast<UInt8*>(lock.GetBaseAddr());
+    for (int y = 0; y < kH; ++y)
+      std::copy(&before[size_t(y) * kW * 4], &before[size_t(y + 1) * kW * 4],
+                base + y * frame->GetRowBytes());
+  }
+  BrushRecord brush;
+  brush.size = 10;
+  brush.hardness = 99;
+  MakeTipFromRecord(brush);
+  GrPortPtr tip = brush.tip;
+  if (kind == kToolPencil) {
+    StLockPxls lock(tip, kLockWrite, kLockWait);
+    UInt8* base = reinterpret_cast<UInt8*>(lock.GetBaseAddr());
+    for (int y = 0; y < tip->GetHeight(); ++y)
+      for (int x = 0; x < tip->GetWidth(); ++x) {
+        UInt8& v = base[y * tip->GetRowBytes() + x];
+        v = v >= 10 ? 255 : 0;
+      }
+  }
+  struct Quiet : StrokeHost {
+    bool ButtonDown() override { return false; }
+    bool StillDown() override { return false; }
+    Point Mouse() override { return {0, 0}; }
+    UInt32 Ticks() override { return 0; }
+    void ViewToImage(Point, float&, float&) override {}
+  } host;
+  StrokeParams params;
+  params.frame = frame;
+  params.buffer = buffer;
+  params.spacingPercent = 1;
+  params.protectMask = PaintChannelMask(kPaintRGB);
+  SpecialMouseTool tool(kind, tip);
+  const double q = kind == kToolPencil ? 0.0 : 0.25;  // live points sit a quarter pixel in
+  std::vector<StrokePoint> points;
+  for (POINT p : drag) points.push_back({p.x + q, p.y + q, 1, 0});
+  tool.TrackStroke(host, points, params);
+  Pixels out(size_t(kW) * kH * 4);
+  StLockPxls lock(frame, kLockRead, kLockWait);
+  const UInt8* base = reinterpret_cast<const UInt8*>(lock.GetBaseAddr());
+  for (int y = 0; y < kH; ++y)
+    std::copy(base + y * frame->GetRowBytes(), base + y * frame->GetRowBytes() + kW * 4,
+              &out[size_t(y) * kW * 4]);
+  return out;
+}
+
+// The drag done once, two pixels short at either end.
+std::vector<POINT> Shortened(const std::vector<POINT>& drag) {
+  return {POINT{drag.front().x + 2, drag.front().y}, POINT{drag.back().x - 2, drag.back().y}};
+}
+
+// The drag with every step gone over nine times, forward and back, and reaching two pixels past
+// either end (the pointer's report of the press and of the last move can be off by that much).
+std::vector<POINT> OverAgain(std::vector<POINT> drag) {
+  drag.insert(drag.begin(), POINT{drag.front().x - 2, drag.front().y});
+  drag.push_back(POINT{drag.back().x + 2, drag.back().y});
+  std::vector<POINT> out{drag.front()};
+  for (size_t i = 1; i < drag.size(); ++i)
+    for (int pass = 0; pass < 9; ++pass) out.push_back(pass % 2 == 0 ? drag[i] : drag[i - 1]);
+  return out;
+}
+
+class PaintToolsUnderWine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CreateDirectoryA(WorkFolder().c_str(), nullptr);
+    DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
+    ASSERT_TRUE(CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE));
+    ASSERT_TRUE(clipproject::WriteClipProject(WorkFolder() + "\\projects", "paint.cpj", "shot.vraw",
+                                              kW, kH, 2, FramePixels));
+    ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr)
+        << "a Vistrel is already running";
+    StartProgram(mVistrel, Program(), "projects\\paint.cpj", WorkFolder().c_str());
+    ASSERT_TRUE(mVistrel.ok) << Program() << " error " << GetLastError();
+    mFrame = WaitForFrame();
+    ASSERT_NE(mFrame, nullptr);
+    mClient = FindChildOfClass(mFrame, "MDICLIENT");
+    ASSERT_NE(mClient, nullptr);
+    mWindow = WaitFor([&] { return FindChildTitled(mClient, "shot.vraw"); }, 20000);
+    ASSERT_NE(mWindow, nullptr) << "no clip window; box: " << ChildTexts(FindDialogOf(mVistrel));
+    // Brought forward by a click on the canvas with the arrow, which changes nothing (a click on
+    // a caption could start moving the window under the drags that follow).
+    SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(mWindow), 0);
+    const POINT corner = OnCanvas(kW - 10, kH - 10);
+    Click(corner.x, corner.y);
+    WaitFor([this] { return GetForegroundWindow() == mFrame ? mFrame : nullptr; }, 5000);
+    Sleep(800);
+    mOriginal = FramePixels(kW, kH, 1);
+  }
+  void TearDown() override {
+    if (mVistrel.ok && mVistrel.WaitForExit(0) == STILL_ACTIVE) {
+      if (HWND box = FindDialogOf(mVistrel)) PostMessageA(box, WM_COMMAND, IDOK, 0);
+      PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
+      // Quitting asks about the painted clip and the project: neither is saved.
+      for (int question = 0; question < 4; ++question) {
+        HWND box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 3000);
+        if (box == nullptr) break;
+        PostMessageA(box, WM_COMMAND, IDNO, 0);
+        Sleep(500);
+      }
+      const DWORD code = mVistrel.WaitForExit(kStartTimeoutMs);
+      if (code == STILL_ACTIVE) Shot("left-running");
+      EXPECT_EQ(code, 0u) << ChildTexts(FindDialogOf(mVistrel));
+    }
+  }
+  POINT OnCanvas(int x, int y) const {
+    POINT p{x, y};
+    ClientToScreen(mWindow, &p);
+    return p;
+  }
+  // Where the pointer really is after a move toward `aim` (screen coordinates), in canvas
+  // coordinates. The absolute moves of SendInput round to the screen's grid, and a read can answer
+  // the position before the move for a while: read until the answer is within a pixel of the aim
+  // and stays.
+  POINT Pointer(POINT aim) const {
+    POINT p{}, q{};
+    GetCursorPos(&p);
+    for (int read = 0; read < 50; ++read) {
+      Sleep(10);
+      GetCursorPos(&q);
+      const bool onAim = std::abs(q.x - aim.x) <= 1 && std::abs(q.y - aim.y) <= 1;
+      if (onAim && q.x == p.x && q.y == p.y) break;
+      p = q;
+    }
+    ScreenToClient(mWindow, &p);
+    return p;
+  }
+  // A real drag along a row of the canvas: pressed, moved in small steps, released. Answers the
+  // positions the pointer took, which must keep to one row and go one way.
+  std::vector<POINT> DragRow(int x0, int x1, int y) {
+    const POINT from = OnCanvas(x0, y);
+    MoveMouse(from.x, from.y);
+    const POINT first = Pointer(from);
+    std::vector<POINT> taken{first};
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    SendInput(1, &input, sizeof input);
+    Sleep(300);
+    for (int x = x0 + 6; x < x1; x += 6) {
+      const POINT p = OnCanvas(x, y);
+      MoveMouse(p.x, p.y);
+      taken.push_back(Pointer(p));
+    }
+    const POINT to = OnCanvas(x1, y);
+    MoveMouse(to.x, to.y);
+    taken.push_back(Pointer(to));
+    for (size_t i = 1; i < taken.size(); ++i) {
+      EXPECT_EQ(taken[i].y, first.y) << "the drag left its row at step " << i;
+      EXPECT_GE(taken[i].x, taken[i - 1].x) << "the drag turned back at step " << i;
+    }
+    // Time for the program to take the last moves: the stroke stops following the pointer once
+    // the release is waiting.
+    Sleep(600);
+    mHeld = ScreenPixels(mWindow);  // the canvas as it shows while the button is still down
+    input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(1, &input, sizeof input);
+    Sleep(800);
+    return taken;
+  }
+  Pixels Canvas() {
+    RedrawWindow(mWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Sleep(300);
+    return ScreenPixels(mWindow);
+  }
+  void Shot(const std::string& name) {
+    RECT r;
+    GetWindowRect(mFrame, &r);
+    EXPECT_TRUE(pngshot::SaveScreenAreaPng(kPngFolder + "/painttools-" + name + ".png", r)) << name;
+  }
+
+  Process mVistrel;
+  HWND mFrame = nullptr, mClient = nullptr, mWindow = nullptr;
+  Pixels mOriginal;
+  Pixels mHeld;
+};
+
+TEST_F(PaintToolsUnderWine, ABrushDragPaintsWhatTheEngineReplaysAndCtrlZUndoesIt) {
+  std::string why;
+  ASSERT_EQ(CountDifferences(Canvas(), mOriginal, &why), 0) << "before painting: " << why;
+  Chord({'B'});
+  const std::vector<POINT> taken = DragRow(40, 240, 60);
+  ASSERT_EQ(mVistrel.WaitForExit(0), DWORD(STILL_ACTIVE)) << "Vistrel ended during the stroke";
+  const Pixels painted = Canvas();
+  Shot("brush");
+  EXPECT_EQ(CountDifferences(mHeld, painted, &why), 0)
+      << "the canvas did not show the stroke while the button was down: " << why;
+  const Pixels once = Replay(kToolBrush, mOriginal, Shortened(taken));
+  EXPECT_GT(CountDifferences(once, mOriginal, nullptr), 2000) << "the replay paints little";
+  const UInt8 black[3] = {0, 0, 0};
+  const StrokeCheck check =
+      CheckStroke(painted, once, Replay(kToolBrush, mOriginal, OverAgain(taken)), black);
+  EXPECT_EQ(check.outside, 0) << check.first;
+  std::printf("brush: %d rim pixels painted over again\n", check.between);
+  Chord({VK_CONTROL, 'Z'});
+  Sleep(500);
+  EXPECT_EQ(CountDifferences(Canvas(), mOriginal, &why), 0) << "after Ctrl+Z: " << why;
+  Shot("brush-undone");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return RunTestsOnOwnDesktop(kDesktopName, kDesktopSize, argc, argv);
+}

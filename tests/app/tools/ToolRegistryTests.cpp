@@ -1,0 +1,257 @@
+// The tool registry over a film canvas on the headless backend: a brush drag from a scripted
+// mouse against the stroke engine's replay of the same points, its undo, and the click gestures
+// and temporary switches.
+#include "app/tools/ToolRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/base/Alerts.h"
+#include "app/project/PaintUndo.h"
+#include "app/project/ProjectDoc.h"
+#include "app/tools/PaintTools.h"
+#include "app/tools/ToolOptions.h"
+#include "app/undo/UndoCommander.h"
+#include "platform/classlib/LApplication.h"
+#include "platform/classlib/UMouseTracking.h"
+#include "platform/classlib/URegistrar.h"
+#include "tests/app/core/AppResourceTest.h"
+#include "tests/clip/ClipTestSupport.h"
+#include "viewers/clip/ClipView.h"
+#include "viewers/clip/FilmDoc.h"
+
+namespace {
+
+bool gControl = false, gAlt = false;
+int gDragDefinitions = 0;
+std::vector<ToolId> gSelectionClicks;
+
+// The button held for a script of positions (port coordinates), one per poll.
+class ScriptedMouse : public MouseSource {
+ public:
+  explicit ScriptedMouse(std::vector<Point> script) : mScript(std::move(script)) {}
+  bool StillDown() override { return mAt < mScript.size(); }
+  Point GetMouse(const LWindow*) override {
+    const Point p = mScript[std::min(mAt, mScript.size() - 1)];
+    ++mAt;
+    return p;
+  }
+  UInt16 GetModifiers() override { return 0; }
+
+ private:
+  std::vector<Point> mScript;
+  size_t mAt = 0;
+};
+
+class ToolRegistryTest : public ClipTest {
+ protected:
+  static void SetUpTestSuite() {
+    AppResourceTestSuite::SetUpTestSuite();
+    URegistrar::RegisterStandardClasses();
+    RegisterClipViewClasses();
+  }
+  static void TearDownTestSuite() { AppResourceTestSuite::TearDownTestSuite(); }
+  struct AppResourceTestSuite : AppResourceTest {
+    using AppResourceTest::SetUpTestSuite;
+    using AppResourceTest::TearDownTestSuite;
+  };
+
+  void SetUp() override {
+    ClipTest::SetUp();
+    gControl = gAlt = false;
+    gDragDefinitions = 0;
+    gSelectionClicks.clear();
+    SetToolRegistryServices(
+        ToolRegistryServices{[] { return gControl; }, [] { return gAlt; }, nullptr, nullptr,
+                             [](FilmClass&, const SMouseDownEvent&) { ++gDragDefinitions; }});
+    SetSelectionToolClick(
+        [](FilmClass&, ToolId tool, const SMouseDownEvent&) { gSelectionClicks.push_back(tool); });
+    SetMessageBoxService(&mBoxes);
+    ToolRegistry::Get().Clear();
+    ToolRegistry::Get().CreateTools();
+    mProject.reset();
+    mProjectDoc = new ProjectDoc(&mApp, "paint.cpj");
+    mClip = new Clip("shot", Rect{0, 0, 48, 64}, ClipFrameRange{false, 1, 3}, kPixelFormatBGRA,
+                     1000, 24000, 1, RGBColor{0, 0, 0}, 0xFFFF, false, false, 1.0, false);
+    ASSERT_TRUE(mProjectDoc->GetProject()->AddClip(ClipRef(mClip)));
+    mFilm = new FilmDoc(mProjectDoc, ClipRef(mClip));
+    LCommander::SwitchTarget(mFilm);
+    mFilm->GetView()->ShowFrame(2, 0);
+    PaintPattern(mClip->GetFrame(2), 3);
+  }
+  void TearDown() override {
+    SetMouseSource(nullptr);
+    SetMessageBoxService(nullptr);
+    SetSelectionToolClick(nullptr);
+    SetToolRegistryServices(ToolRegistryServices{});
+    ToolRegistry::Get().Clear();
+    delete mFilm;
+    delete mProjectDoc;
+    ClipTest::TearDown();
+  }
+  FilmClass& Canvas() { return *mFilm->GetFilmClass(); }
+  // A frame pixel's place in the canvas's frame (local coordinates) at 100 %.
+  Point Local(SInt16 x, SInt16 y) {
+    const ClipViewGeometry& g = Canvas().GetGeometry();
+    return Point{SInt16(y + g.GetOriginV() - g.GetScrollV()),
+                 SInt16(x + g.GetOriginH() - g.GetScrollH())};
+  }
+  Point ToPort(Point local) {
+    Canvas().LocalToPortPoint(local);
+    return local;
+  }
+  SMouseDownEvent Down(Point local) {
+    SMouseDownEvent e{};
+    e.whereLocal = local;
+    e.whereWindow = ToPort(local);
+    return e;
+  }
+  // A drag through local points: the click at the first, the mouse then at each of them.
+  void Drag(const std::vector<Point>& locals, ToolId override = kNoTool) {
+    std::vector<Point> script;
+    for (Point p : locals) script.push_back(ToPort(p));
+    ScriptedMouse mouse(script);
+    SetMouseSource(&mouse);
+    ToolRegistry::Get().Click(Canvas(), Down(locals.front()), override);
+    SetMouseSource(nullptr);
+  }
+  std::vector<UInt8> Frame() { return PortBytes(mClip->GetFrame(2)); }
+
+  LDocApplication mApp;
+  // Records the texts of the image alerts too.
+  struct Boxes : RecordingBoxes {
+    SInt16 ShowResourceAlert(ResID, ConstStr255Param text, ConstStr255Param, ConstStr255Param,
+                             ConstStr255Param) override {
+      alerts.emplace_back(reinterpret_cast<const char*>(text + 1), text[0]);
+      return 1;
+    }
+    std::vector<std::string> alerts;
+  } mBoxes;
+  ProjectDoc* mProjectDoc = nullptr;
+  Clip* mClip = nullptr;  // the project's
+  FilmDoc* mFilm = nullptr;
+};
+
+// The engine's replay of canvas points on a copy of the frame as it was.
+std::vector<UInt8> Replay(const std::vector<UInt8>& before, FilmClass& canvas, ToolId kind,
+                          const std::vector<Point>& locals) {
+  Clip& clip = canvas.GetClip();
+  GrPortPtr copy;
+  GraphicPort::NewOffscreen(copy, clip.GetFrame(2)->Bounds(), kPixelFormatBGRA, 0, 1);
+  {
+    StLockPxls lock(copy, kLockWrite, kLockWait);
+    std::copy(before.begin(), before.end(), reinterpret_cast<UInt8*>(lock.GetBaseAddr()));
+  }
+  std::vector<StrokePoint> points;
+  for (Point p : locals) {
+    float x, y;
+    canvas.LocalToImageFloat(p, x, y);
+    // At 100 % live points sit a quarter pixel right of and below the pointer.
+    points.push_back({x + 0.25, y + 0.25, 1, 0});
+  }
+  struct Quiet : StrokeHost {
+    bool ButtonDown() override { return false; }
+    bool StillDown() override { return false; }
+    Point Mouse() override { return {0, 0}; }
+    UInt32 Ticks() override { return 0; }
+    void ViewToImage(Point, float&, float&) override {}
+  } host;
+  StrokeParams params = CanvasStrokeParams(canvas);
+  params.frame = copy;
+  SpecialMouseTool tool(kind, GetBrushTip());
+  tool.TrackStroke(host, points, params);
+  return PortBytes(copy);
+}
+
+TEST_F(ToolRegistryTest, ABrushDragPaintsWhatTheEngineReplaysAndUndoTakesItBack) {
+  ToolRegistry::Get().SelectTool(kToolBrush);
+  EXPECT_EQ(ToolRegistry::Get().GetCurrentTool(), kToolBrush);
+  EXPECT_TRUE(ToolRegistry::Get().IsPaintTool());
+  const std::vector<UInt8> before = Frame();
+  const std::vector<Point> drag = {Local(5, 10), Local(9, 10), Local(20, 14), Local(20, 14),
+                                   Local(40, 30)};
+  Drag(drag);
+  const std::vector<UInt8> painted = Frame();
+  ASSERT_NE(painted, before);
+  std::vector<Point> moves = {drag[0], drag[1], drag[2], drag[4]};
+  EXPECT_EQ(painted, Replay(before, Canvas(), kToolBrush, moves));
+  EXPECT_TRUE(mFilm->ObeyCommand(cmd_Undo, nullptr));
+  EXPECT_EQ(Frame(), before) << "Undo";
+  EXPECT_TRUE(mFilm->ObeyCommand(cmd_Undo, nullptr));
+  EXPECT_EQ(Frame(), painted) << "Undo again redoes";
+}
+
+TEST_F(ToolRegistryTest, EachStrokeToolPaintsAsTheEngineDoes) {
+  for (ToolId kind : {kToolPencil, kToolAirbrush, kToolSmudge, kToolBlurSharpen, kToolErase}) {
+    PaintPattern(mClip->GetFrame(2), 5);
+    const std::vector<UInt8> before = Frame();
+    ToolRegistry::Get().SelectTool(kind);
+    const std::vector<Point> drag = {Local(20, 20), Local(30, 20), Local(40, 24)};
+    Drag(drag);
+    EXPECT_NE(Frame(), before) << kind;
+    if (kind != kToolAirbrush)  // whose timed dabs hang on the clock
+      EXPECT_EQ(Frame(), Replay(before, Canvas(), kind, drag)) << kind;
+  }
+}
+
+TEST_F(ToolRegistryTest, ClickGesturesComeBeforeTheTool) {
+  ToolRegistry& registry = ToolRegistry::Get();
+  registry.SelectTool(kToolBrush);
+  const std::vector<UInt8> before = Frame();
+  // Ctrl+Alt with the brush defines the brush by a drag; no stroke.
+  gControl = gAlt = true;
+  Drag({Local(10, 10), Local(20, 10)});
+  EXPECT_EQ(gDragDefinitions, 1);
+  EXPECT_EQ(Frame(), before);
+  // Ctrl alone hands the click to the undo brush, which paints nothing new.
+  gAlt = false;
+  Drag({Local(10, 10), Local(20, 10)});
+  EXPECT_EQ(Frame(), before);
+  // The bucket's mask has no Ctrl gesture: a Ctrl click stays with it.
+  registry.SelectTool(kToolSelectionRect);
+  Drag({Local(10, 10)});
+  EXPECT_EQ(gSelectionClicks, std::vector<ToolId>{kToolSelectionRect});
+  gControl = false;
+  // Without the undo brush a Ctrl click is swallowed; without the tool itself it is not taken.
+  registry.Clear();
+  registry.SetCurrentTool(kToolBrush);
+  EXPECT_FALSE(registry.Click(Canvas(), Down({10, 10})));
+}
+
+TEST_F(ToolRegistryTest, ATemporarySwitchPutsTheToolBackAndNestedGuardsChangeNothing) {
+  ToolRegistry& registry = ToolRegistry::Get();
+  registry.SetCurrentTool(kToolBrush);
+  EXPECT_EQ(registry.GetAlternateTool(), kNoTool);
+  {
+    bool nested = true;
+    StTemporaryTool outer(&nested);
+    EXPECT_FALSE(nested);
+    registry.SetCurrentTool(kToolEyeDropper);
+    EXPECT_EQ(registry.GetAlternateTool(), kToolBrush);
+    {
+      StTemporaryTool inner(&nested);
+      EXPECT_TRUE(nested);
+      registry.SetCurrentTool(kToolGrab);
+    }
+    EXPECT_EQ(registry.GetCurrentTool(), kToolGrab);
+    EXPECT_EQ(registry.GetAlternateTool(), kToolBrush);
+  }
+  EXPECT_EQ(registry.GetCurrentTool(), kToolBrush);
+  EXPECT_EQ(registry.GetAlternateTool(), kNoTool);
+}
+
+TEST_F(ToolRegistryTest, ATooShallowClipShowsTheDeepImageAlert) {
+  Clip* grey = new Clip("grey", Rect{0, 0, 16, 16}, ClipFrameRange{false, 1, 1}, 1, 1000, 24000, 1,
+                        RGBColor{0, 0, 0}, 0xFFFF, false, false, 1.0, false);
+  ASSERT_TRUE(mProjectDoc->GetProject()->AddClip(ClipRef(grey)));
+  auto* film = new FilmDoc(mProjectDoc, ClipRef(grey));
+  ToolRegistry::Get().SetCurrentTool(kToolBrush);
+  EXPECT_TRUE(ToolRegistry::Get().Click(*film->GetFilmClass(), Down({2, 2})));
+  ASSERT_EQ(mBoxes.alerts.size(), 1u);
+  EXPECT_EQ(mBoxes.alerts[0],
+            "Function won't work on an image that isn't millions of colors or 256 grays");
+  delete film;
+}
+
+}  // namespace
