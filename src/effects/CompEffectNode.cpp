@@ -7,9 +7,11 @@
 #include "comp/NodeGraph.h"
 #include "platform/classlib/LException.h"
 
-CompEffectNode::CompEffectNode(const std::string& kindName, const ObjectID* id)
+CompEffectNode::CompEffectNode(const std::string& kindName, const ObjectID* id,
+                               const std::string& displayName)
     : LayerEffectNode(kStreamTag, id == nullptr),
       mKindName(kindName),
+      mDisplayName(displayName.empty() ? kindName : displayName),
       mHost(std::make_unique<EffectHost>()),
       mInstance(std::make_unique<EffectInstance>(*mHost, static_cast<EffectReporter&>(*this))) {
   if (id) SetObjectID(*id);
@@ -22,13 +24,13 @@ CompEffectNode::CompEffectNode(const std::string& kindName, const ObjectID* id)
 CompEffectNode::~CompEffectNode() { mInstance.reset(); }
 
 void CompEffectNode::Bind(PF_EffectEntry entry) {
-  mInstance->Bind(mKindName, entry);
+  mInstance->Bind(mDisplayName, entry);
   MakeParameters();
 }
 
 void CompEffectNode::Bind(const std::string& path, const std::string& entryName,
                           const EffectModuleLoader& load) {
-  mInstance->Bind(mKindName, path, entryName, load);
+  mInstance->Bind(mDisplayName, path, entryName, load);
   MakeParameters();
 }
 
@@ -159,9 +161,8 @@ CompFramePtr CompEffectNode::Render(OutputPlug&, const Time& t, EvalContext& con
   const SInt32 width = input->Width(), height = input->Height();
   if (width <= 0 || height <= 0) return input;
   if (width > kMaxWorldSide || height > kMaxWorldSide)
-    ThrowLException(kGenericError, "effect {}: frame {} x {}, at most {} a side", mKindName, width,
-                    height, kMaxWorldSide);
-  NodeGraph* graph = GetNodeGraph();
+    ThrowLException(kGenericError, "effect {}: frame {} x {}, at most {} a side", mDisplayName,
+                    width, height, kMaxWorldSide);
   mRenderTime = t;
   mLastReport.clear();
   if (!mSequenceReady) {
@@ -182,7 +183,9 @@ CompFramePtr CompEffectNode::Render(OutputPlug&, const Time& t, EvalContext& con
   times.scale = int32_t(t.GetTimeScale());
   times.total = 0;
   PF_Rect outRect{};
-  const int exponent = graph ? graph->GetResolutionExponent() : 0;
+  // Layer frames stay at full size whatever the composition's resolution (the geometry node
+  // scales them), so the plug-in sees full resolution.
+  const int exponent = 0;
   PF_Err err = mInstance->FrameSetup(PF_Rect{0, 0, int16_t(height), int16_t(width)}, times,
                                      exponent, true, outRect);
   const SInt32 outWidth = outRect.right - outRect.left, outHeight = outRect.bottom - outRect.top;

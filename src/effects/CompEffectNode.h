@@ -17,8 +17,10 @@ class CompEffectNode : public LayerEffectNode, private EffectNode, private Effec
  public:
   enum : OSType { kStreamTag = 'efND' };
 
-  // `kindName` names the plug-in for reports and for finding it again when a file is read.
-  explicit CompEffectNode(const std::string& kindName, const ObjectID* id = nullptr);
+  // `kindName` (the plug-in's match name) finds the plug-in again when a file is read;
+  // `displayName` names it in reports (the kind name when empty).
+  explicit CompEffectNode(const std::string& kindName, const ObjectID* id = nullptr,
+                          const std::string& displayName = {});
   ~CompEffectNode() override;
 
   // Bind and set up, then one parameter per declared parameter the factory makes, at its default.
@@ -26,6 +28,7 @@ class CompEffectNode : public LayerEffectNode, private EffectNode, private Effec
   void Bind(const std::string& path, const std::string& entryName, const EffectModuleLoader& load);
 
   const std::string& GetKindName() const override { return mKindName; }
+  const std::string& GetDisplayName() const { return mDisplayName; }
   EffectInstance& GetInstance() { return *mInstance; }
   EffectHost& GetHost() { return *mHost; }
   // The node's parameter for the plug-in's parameter `index` (1 for the first after the input);
@@ -50,7 +53,7 @@ class CompEffectNode : public LayerEffectNode, private EffectNode, private Effec
   // EffectReporter
   void ReportEffectError(const std::string& text) override { mLastReport = text; }
 
-  std::string mKindName;
+  std::string mKindName, mDisplayName;
   std::unique_ptr<EffectHost> mHost;
   std::unique_ptr<EffectInstance> mInstance;
   bool mSequenceReady = false;

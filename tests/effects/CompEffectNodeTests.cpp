@@ -16,6 +16,8 @@
 #include "comp/EffectActions.h"
 #include "comp/LayerStream.h"
 #include "effects/CompEffectNode.h"
+#include "effects/EffectModule.h"
+#include "effects/EffectNodeKinds.h"
 #include "platform/classlib/LException.h"
 #include "platform/toolbox/MacMemory.h"
 #include "plugins/frame/EffectFrame.h"
@@ -199,6 +201,10 @@ TEST_F(BlurComp, RendersAsTheTestHostDoes) {
   }
   for (SInt32 frame : {0, 8})
     EXPECT_EQ(Bytes(graph.GetFrame(Frames(frame))), Bytes(WithoutEffect(expected, frame)));
+  // At half resolution the layer's frame is still full size, and so is the plug-in's pass.
+  graph.SetResolution(1);
+  EXPECT_EQ(Bytes(EffectFrame(blur, 0)), Bytes(expected[0]));
+  graph.SetResolution(0);
   EXPECT_TRUE(blur.GetLastReport().empty()) << blur.GetLastReport();
   EXPECT_EQ(blur.GetHost().LiveWorlds(), 0);
   EXPECT_EQ(blur.GetHost().LiveHandles(), 0);
@@ -399,6 +405,55 @@ TEST_F(BlurComp, LayerListWithAnEffectReadsBackAndRendersTheSame) {
     EXPECT_EQ(target.GetLayerCount(), 0);
   }
   SetEffectNodeMaker(nullptr);
+}
+
+// The kinds found at start-up make their nodes by command and by match name, bound through the
+// loader with the kind's library path and entry; the node reports under the kind's menu name.
+TEST_F(BlurComp, KindsMakeNodesByCommandAndMatchName) {
+  EffectKinds kinds;
+  EffectPlugInRecord record{"Blur", "Blur match", {}, "main"};
+  const std::string library = "Plug-ins/blur.aex";
+  record.spec.name[0] = UInt8(library.size());
+  std::memcpy(record.spec.name + 1, library.data(), library.size());
+  kinds.list.push_back(std::make_unique<AEEffectKind>(record));
+  kinds.byMatchName[record.matchName] = kinds.list.back().get();
+  std::vector<std::string> asked;
+  bool fail = false;
+  KindEffectNodeMaker maker(kinds, [&](const std::string& path, const std::string& entryName,
+                                       PF_EffectEntry& entry, std::string& why) {
+    asked.push_back(path + " " + entryName);
+    if (fail) {
+      why = path + " does not load";
+      return int(kEffectModuleNotLoaded);
+    }
+    entry = EffectMain;
+    return 0;
+  });
+
+  std::unique_ptr<CompEffectNode> byCommand = maker.MakeForCommand(kFirstEffectCommand);
+  ASSERT_NE(byCommand, nullptr);
+  EXPECT_EQ(byCommand->GetKindName(), "Blur match");
+  EXPECT_EQ(byCommand->GetDisplayName(), "Blur");
+  EXPECT_EQ(size_t(byCommand->GetParameterCount()), byCommand->GetHost().Definitions().size());
+  EXPECT_EQ(maker.MakeForCommand(kFirstEffectCommand - 1), nullptr);
+  EXPECT_EQ(maker.MakeForCommand(0), nullptr);
+
+  const ObjectID id{7, 500};
+  std::unique_ptr<LayerEffectNode> byName = maker.MakeEffectNode("Blur match", id);
+  ASSERT_NE(byName, nullptr);
+  EXPECT_EQ(byName->GetObjectID(), id);
+  EXPECT_EQ(maker.MakeEffectNode("Blur", id), nullptr) << "the menu name is not the match name";
+  EXPECT_EQ(asked, (std::vector<std::string>{"Plug-ins/blur.aex main", "Plug-ins/blur.aex main"}));
+
+  fail = true;
+  try {
+    maker.MakeForCommand(kFirstEffectCommand);
+    ADD_FAILURE() << "made";
+  } catch (const LException& e) {
+    EXPECT_EQ(e.GetErrorCode(), kEffectModuleNotLoaded);
+    EXPECT_NE(std::string(e.what()).find("Plug-ins/blur.aex does not load"), std::string::npos)
+        << e.what();
+  }
 }
 
 }  // namespace
