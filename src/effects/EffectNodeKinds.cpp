@@ -23,3 +23,9 @@ std::unique_ptr<CompEffectNode> KindEffectNodeMaker::MakeForCommand(SInt32 comma
   if (!kind) return nullptr;
   return Make(*kind, nullptr);
 }
+
+void InstallEffectNodeMaker(EffectModuleLoader load) {
+  static std::unique_ptr<KindEffectNodeMaker> maker;
+  maker = std::make_unique<KindEffectNodeMaker>(GetEffectKinds(), std::move(load));
+  SetEffectNodeMaker(maker.get());
+}

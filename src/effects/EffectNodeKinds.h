@@ -27,3 +27,7 @@ class KindEffectNodeMaker : public EffectNodeMaker {
   const EffectKinds& mKinds;
   EffectModuleLoader mLoad;
 };
+
+// Installs, for the program's life, the maker over the kinds of this run (GetEffectKinds()) that
+// compositions read from files make their effects with.
+void InstallEffectNodeMaker(EffectModuleLoader load);

@@ -376,6 +376,19 @@ TEST_F(BlurComp, LayerListWithAnEffectReadsBackAndRendersTheSame) {
   for (SInt32 frame : {0, 3, 6})
     EXPECT_EQ(Bytes(reopened.GetFrame(Frames(frame))), Bytes(graph.GetFrame(Frames(frame))))
         << frame;
+  // Parameter undo finds an effect's parameters by their ids, in the reopened composition too.
+  Finder finder;
+  SetNodeGraphFinder(&finder);
+  CompParameterFinder parameters;
+  ParameterLocation where = blur.GetEffectParameter(kHorizontal)->GetLocation();
+  finder.graph = &graph;
+  EXPECT_EQ(parameters.FindParameter(where), blur.GetEffectParameter(kHorizontal));
+  finder.graph = &reopened;
+  where.composition = reopened.GetGraphID();
+  Parameter* found = parameters.FindParameter(where);
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found, &reopened.GetLayer(0).GetEffect(0).GetParameter(kHorizontal - 1));
+  SetNodeGraphFinder(nullptr);
 
   // A layer list without effects keeps its first form, and reads as it did.
   layer->RemoveEffect(0);
