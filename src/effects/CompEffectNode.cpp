@@ -207,6 +207,7 @@ CompFramePtr CompEffectNode::Render(OutputPlug&, const Time& t, EvalContext& con
   // A cancelled render is no frame: the evaluation ends as any interrupted one does.
   if (err == PF_Interrupt_CANCEL) throw EvalInterrupted();
   // A failed render shows the frame below it, as a disabled effect would; the error is reported.
+  if (err) ReportEffectError(mInstance->ErrorReport(err));
   return output ? output : input;
 }
 

@@ -469,4 +469,56 @@ TEST_F(BlurComp, KindsMakeNodesByCommandAndMatchName) {
   }
 }
 
+// A plug-in that answers one command with an error, and renders by inverting otherwise.
+PF_Cmd gFailingCommand = PF_Cmd_ABOUT;
+PF_Err PF_CALL FailingEffect(PF_Cmd cmd, PF_InData*, PF_OutData*, PF_ParamList params,
+                             PF_EffectWorld* output, void*) {
+  if (cmd == gFailingCommand) return PF_Err_OUT_OF_MEMORY;
+  if (cmd == PF_Cmd_RENDER) {
+    const PF_EffectWorld& in = params[0]->u.ld;
+    for (int y = 0; y < in.height; ++y) {
+      auto* s = reinterpret_cast<const uint8_t*>(in.data) + y * in.rowbytes;
+      auto* d = reinterpret_cast<uint8_t*>(output->data) + y * output->rowbytes;
+      for (int x = 0; x < in.width * 4; ++x) d[x] = uint8_t(255 - s[x]);
+    }
+  }
+  return PF_Err_NONE;
+}
+
+// A command that fails shows the layer's own frame and reports the error under the effect's name;
+// a failed set-up leaves the effect not callable, passing the frame through.
+TEST_F(BlurComp, FailingCommandsShowTheFrameBelowAndAreReported) {
+  const std::vector<UInt8> own = Bytes(clip.GetClipFrame(0));
+  const struct {
+    PF_Cmd failing;
+    bool callable;
+    bool inverted;
+  } cases[] = {
+      {PF_Cmd_ABOUT, true, true},          {PF_Cmd_RENDER, true, false},
+      {PF_Cmd_FRAME_SETUP, true, false},   {PF_Cmd_SEQUENCE_SETUP, false, false},
+      {PF_Cmd_PARAMS_SETUP, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.failing);
+    gFailingCommand = c.failing;
+    // A name of its own: the same kind with the same values on the same frame is one cache key.
+    const std::string name = "Failing " + std::to_string(c.failing);
+    auto made = std::make_unique<CompEffectNode>(name);
+    made->Bind(FailingEffect);
+    layer->InsertEffect(std::move(made));
+    auto& node = static_cast<CompEffectNode&>(layer->GetEffect(0));
+    const std::vector<UInt8> frame = Bytes(EffectFrame(node, 0));
+    ASSERT_EQ(frame.size(), own.size());
+    EXPECT_EQ(frame[0], c.inverted ? UInt8(255 - own[0]) : own[0]);
+    EXPECT_EQ(node.GetInstance().IsCallable(), c.callable);
+    if (c.failing == PF_Cmd_ABOUT)
+      EXPECT_EQ(node.GetLastReport(), "");
+    else
+      EXPECT_NE(node.GetLastReport().find(name + " reported an error: "), std::string::npos)
+          << node.GetLastReport();
+    layer->RemoveEffect(0);
+  }
+  gFailingCommand = PF_Cmd_ABOUT;
+}
+
 }  // namespace
