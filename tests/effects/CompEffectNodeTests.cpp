@@ -395,6 +395,13 @@ TEST_F(BlurComp, LayerListWithAnEffectReadsBackAndRendersTheSame) {
   EXPECT_EQ(Written(graph), withoutEffects);
 
   const std::vector<UInt8> kind{0, 0, 0, 4, 'B', 'l', 'u', 'r'};
+  // The effect count sits before the effect's id, which sits before its kind.
+  std::vector<UInt8> tooMany = bytes;
+  const size_t kindAt =
+      size_t(std::search(bytes.begin(), bytes.end(), kind.begin(), kind.end()) - bytes.begin());
+  ASSERT_GE(kindAt, 12u);
+  ASSERT_EQ(tooMany[kindAt - 9], 1) << "one effect";
+  tooMany[kindAt - 10] = 1;  // 257
   const struct {
     const char* damage;
     std::vector<UInt8> bytes;
@@ -402,6 +409,7 @@ TEST_F(BlurComp, LayerListWithAnEffectReadsBackAndRendersTheSame) {
   } damaged[] = {
       {"unknown kind", Patched(bytes, kind, {0, 0, 0, 4, 'B', 'l', 'u', 'e'}),
        "effect 0 \"Blue\" not available"},
+      {"effect count", tooMany, "effect count 257, at most 256"},
       {"parameter count",
        Patched(bytes, {'B', 'l', 'u', 'r', 1, 0, 0, 0, 6}, {'B', 'l', 'u', 'r', 1, 0, 0, 0, 5}),
        "parameter count 5, 6 expected"},
