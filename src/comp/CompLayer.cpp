@@ -56,7 +56,9 @@ std::unique_ptr<CompNode> CompLayer::RemoveEffect(SInt32 index) {
   GetEffect(index);
   std::unique_ptr<CompNode> effect = std::move(mEffects[size_t(index)]);
   mEffects.erase(mEffects.begin() + index);
+  // Held by an undo, it may outlive the layer.
   effect->Connect(0, nullptr);
+  effect->SetLayer(nullptr);
   Relink();
   return effect;
 }
