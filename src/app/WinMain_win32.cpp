@@ -198,6 +198,7 @@ void ProgramMain(HINSTANCE instance) {
   InstallWin32PortBridge();
   InstallWin32ClipWindowPlacement();
   InstallWin32CanvasClipboard();
+  InstallWin32PlayerServices();
   InstallWin32MouseSource();
   InstallWin32ContextMenuTracker();
   InstallWin32StandardFile();

@@ -224,6 +224,7 @@ class Clip : public LBroadcaster, public StreamableObject {
   void SetFullRect(const Rect& rect);
   PixelFormat GetPixelFormat() const { return mPixelFormat; }
   PixelFormat GetPortPixelFormat() const;
+  PixelFormat GetFootagePixelFormat() const { return mFootagePixelFormat; }
   double GetPixelAspect() const { return mPixelAspect; }
   void SetPixelAspect(double aspect) { mPixelAspect = aspect; }
 

@@ -195,3 +195,28 @@ void ChangeBackgroundAction::Undo() {
   graph.SetBackgroundColor(mOldColor);
   graph.MarkDirty();
 }
+
+LayerSourceOffsetAction::LayerSourceOffsetAction(NodeGraph* graph, const ObjectID& layer,
+                                                 const Time& offset, bool shiftKeyframes)
+    : CompGraphAction(graph), mLayerID(layer), mNew(offset), mShiftKeyframes(shiftKeyframes) {}
+
+void LayerSourceOffsetAction::MoveTo(const Time& offset) {
+  CompLayer& layer = FindLayer(mLayerID);
+  FilmInputNode& input = layer.GetInputNode();
+  Time delta = offset - input.GetSourceOffset();
+  input.SetSourceOffset(offset);
+  if (mShiftKeyframes) {
+    for (CompNode* node : {static_cast<CompNode*>(&layer.GetGeometryNode()),
+                           static_cast<CompNode*>(&layer.GetCombineNode())})
+      for (SInt32 i = 0; i < node->GetParameterCount(); ++i)
+        node->GetParameter(i).OffsetTime(delta);
+  }
+  FindGraph().MarkDirty();
+}
+
+void LayerSourceOffsetAction::Redo() {
+  mOld = FindLayer(mLayerID).GetInputNode().GetSourceOffset();
+  MoveTo(mNew);
+}
+
+void LayerSourceOffsetAction::Undo() { MoveTo(mOld); }

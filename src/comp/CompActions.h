@@ -160,3 +160,20 @@ class ChangeBackgroundAction : public CompGraphAction {
   bool mNewTransparent, mOldTransparent = false;
   RGBColor mNewColor, mOldColor{0, 0, 0};
 };
+
+// Moves a layer in time: the composition time its clip starts at, and with shiftKeyframes the
+// keys of its parameters by the same amount, so its animation stays on the same clip frames.
+class LayerSourceOffsetAction : public CompGraphAction {
+ public:
+  LayerSourceOffsetAction(NodeGraph* graph, const ObjectID& layer, const Time& offset,
+                          bool shiftKeyframes);
+  void Redo() override;
+  void Undo() override;
+  void GetDescription(std::string& out) const override { out = "Move Layer in Time"; }
+
+ private:
+  void MoveTo(const Time& offset);
+  ObjectID mLayerID;
+  Time mNew, mOld;
+  bool mShiftKeyframes;
+};

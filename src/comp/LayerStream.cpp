@@ -59,6 +59,7 @@ void LayerList::WriteData(LStream& stream, StreamWriter& writer) const {
     writer.WriteObject(layer.GetCombineNode().GetOpacityParameter());
     writer.WriteObject(layer.GetGeometryNode().GetPositionParameter());
     writer.WriteObject(layer.GetGeometryNode().GetRotationParameter());
+    writer.WriteObject(layer.GetInputNode().GetSourceOffset());
     if (!withEffects) continue;
     stream.WriteUInt32(UInt32(layer.GetEffectCount()));
     for (SInt32 e = 0; e < layer.GetEffectCount(); ++e) {
@@ -121,9 +122,9 @@ void ReadEffects(LStream& stream, StreamReader& reader, CompLayer& layer, UInt32
 }  // namespace
 
 void LayerList::ReadData(LStream& stream, UInt32 version, StreamReader& reader) {
-  if (version < kVersionWithoutEffects || version > kVersion)
+  if (version < kFirstVersion || version > kVersion)
     ThrowLException(kGenericError, "layer stream: version {}, {} to {} read", version,
-                    UInt32(kVersionWithoutEffects), UInt32(kVersion));
+                    UInt32(kFirstVersion), UInt32(kVersion));
   const UInt32 count = stream.ReadUInt32();
   const SInt32 left = stream.GetLength() - stream.GetMarker();
   if (count > kMaxLayers || SInt64(count) * kLayerFixedBytes > left)
@@ -168,6 +169,13 @@ void LayerList::ReadData(LStream& stream, UInt32 version, StreamReader& reader) 
     reader.ReadObject(layer->GetCombineNode().GetOpacityParameter());
     reader.ReadObject(layer->GetGeometryNode().GetPositionParameter());
     reader.ReadObject(layer->GetGeometryNode().GetRotationParameter());
+    if (version >= 2) {
+      Time offset;
+      reader.ReadObject(offset);
+      if (offset.IsUnset())
+        ThrowLException(kGenericError, "layer stream: layer {} start time without a time base", i);
+      layer->GetInputNode().SetSourceOffset(offset);
+    }
     if (version >= kVersion) ReadEffects(stream, reader, *layer, i);
     layers.push_back(std::move(layer));
   }

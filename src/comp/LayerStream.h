@@ -2,8 +2,9 @@
 // per layer, bottom first: its id and its clip's id (two 32-bit words each), name (string),
 // transfer mode (32-bit), on flag, motion-blur flag (8-bit each), the matte source's id (the
 // invalid id for none) with the matte's channel, combine mode (32-bit each) and invert flag
-// (8-bit); then the opacity, position and rotation parameters as nested objects.
-// Version 2, written only when a layer has effects, follows each layer's rotation with its effect
+// (8-bit); then the opacity, position and rotation parameters as nested objects; from version 2
+// the time the layer's clip starts at (a nested Time; version 1 layers start at 0).
+// Version 3, written only when a layer has effects, follows each layer's start time with its effect
 // count (32-bit) and per effect, first applied first: its id (two 32-bit words), kind name
 // (string), on flag (8-bit), parameter count (32-bit) and the parameters as nested objects.
 #pragma once
@@ -27,7 +28,7 @@ ClipResolver* GetClipResolver();
 class LayerList : public StreamableObject {
  public:
   enum : OSType { kStreamTag = 'LyrL' };
-  enum : UInt32 { kVersion = 2, kVersionWithoutEffects = 1 };
+  enum : UInt32 { kVersion = 3, kVersionWithoutEffects = 2, kFirstVersion = 1 };
   // Layers a composition may hold; a count above fails before anything is made.
   static constexpr UInt32 kMaxLayers = 4096;
   static constexpr UInt32 kMaxEffects = 256;

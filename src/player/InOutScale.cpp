@@ -32,3 +32,8 @@ bool InOutScale::SetOut(SInt32 frame) {
   mOut = v;
   return true;
 }
+
+void InOutScale::SetInOut(SInt32 in, SInt32 out) {
+  mOut = std::max(std::min(out, mLast), mFirst + 1);
+  mIn = std::max(mFirst, std::min(in, mOut - 1));
+}

@@ -15,6 +15,10 @@ class InOutScale {
     mFirst = first;
     mLast = last;
   }
+  // Both points at once, held to the same rule (the out point first bounds the in point).
+  void SetInOut(SInt32 in, SInt32 out);
+  SInt32 First() const { return mFirst; }
+  SInt32 Last() const { return mLast; }
   SInt32 In() const { return mIn; }
   SInt32 Out() const { return mOut; }
 

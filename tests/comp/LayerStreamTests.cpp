@@ -211,3 +211,25 @@ TEST_F(LayerStreamTest, CompositionWithLayersRoundTripsByteForByte) {
 }
 
 }  // namespace
+
+// The layer's start time, from the second version of the list: kept through the stream, and one
+// without a time base is damage named by its field.
+TEST_F(LayerStreamTest, StartTimesRoundTripAndOneWithoutABaseIsDamage) {
+  LayeredComp original;
+  original.graph.GetLayer(1).GetInputNode().SetSourceOffset(Frames(12));
+  NodeGraph copy;
+  ReadInto(copy, Written(original.graph), original.clips);
+  EXPECT_EQ(copy.GetLayer(1).GetInputNode().GetSourceOffset(), Frames(12));
+  EXPECT_EQ(copy.GetLayer(0).GetInputNode().GetSourceOffset(), Frames(0));
+
+  original.graph.GetLayer(2).GetInputNode().SetSourceOffset(Time());
+  try {
+    ReadInto(copy, Written(original.graph), original.clips);
+    ADD_FAILURE() << "read";
+  } catch (const LException& e) {
+    EXPECT_NE(std::string(e.what()).find("layer 2 start time without a time base"),
+              std::string::npos)
+        << e.what();
+  }
+  EXPECT_EQ(copy.GetLayer(1).GetInputNode().GetSourceOffset(), Frames(12));  // kept
+}

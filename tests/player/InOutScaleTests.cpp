@@ -32,6 +32,17 @@ TEST(InOutScale, MarkersSitAtTheirFramesAndStayApart) {
     EXPECT_EQ(scale.Out(), s.wantOut) << s.frame;
   }
 
+  // Both points at once (the player's setting from the clip): held to the same rule.
+  struct Pair {
+    SInt32 in, out, wantIn, wantOut;
+  } pairs[] = {
+      {10, 20, 10, 20}, {20, 10, 9, 10}, {-3, 500, 1, 100}, {100, 100, 99, 100}, {1, 1, 1, 2}};
+  for (const Pair& p : pairs) {
+    scale.SetInOut(p.in, p.out);
+    EXPECT_EQ(scale.In(), p.wantIn) << p.in << ", " << p.out;
+    EXPECT_EQ(scale.Out(), p.wantOut) << p.in << ", " << p.out;
+  }
+
   InOutScale narrow(0, 8, 10);  // no usable width: no frame under the mouse
   EXPECT_FALSE(narrow.FrameAt(4, frame));
 }

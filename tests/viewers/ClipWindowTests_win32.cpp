@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "app/core/SingleInstance.h"
-#include "clip/RawFrameImporter.h"
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
+#include "tests/viewers/ClipProject_win32.h"
 
 namespace {
 
@@ -35,262 +35,16 @@ std::string FullPath(const std::string& path) {
 std::string WorkFolder() { return FullPath(kShotFolder + "/clipview"); }
 std::string Program() { return WorkFolder() + "\\Vistrel.exe"; }
 
-// ---- the clip: every channel its own pattern, so a view of the wrong channel or frame shows
-
-UInt8 Blue(int x, int) { return UInt8(x * 3); }
-UInt8 Green(int, int y) { return UInt8(y * 3); }
-UInt8 Red(int x, int, int frame) { return UInt8(frame * 40 + x); }
-UInt8 Alpha(int, int y) { return UInt8(128 + (y & 127)); }
-
-std::vector<UInt8> FramePixels(int width, int height, int frame) {
-  std::vector<UInt8> pixels(size_t(width) * height * 4);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      UInt8* p = &pixels[(size_t(y) * width + x) * 4];
-      p[0] = Blue(x, y);
-      p[1] = Green(x, y);
-      p[2] = Red(x, y, frame);
-      p[3] = Alpha(x, y);
-    }
-  return pixels;
-}
-
-// ---- a project file holding the clip, its window to reopen (the object stream's layout)
-
-struct Bytes {
-  std::string b;
-  Bytes& u8(unsigned v) {
-    b += char(v & 0xFF);
-    return *this;
-  }
-  Bytes& u16(unsigned v) { return u8(v >> 8).u8(v); }
-  Bytes& u32(UInt32 v) { return u16(v >> 16).u16(v & 0xFFFF); }
-  Bytes& f32(float f) {
-    UInt32 v;
-    std::memcpy(&v, &f, 4);
-    return u32(v);
-  }
-  Bytes& f64(double d) {
-    UInt64 v;
-    std::memcpy(&v, &d, 8);
-    return u32(UInt32(v >> 32)).u32(UInt32(v));
-  }
-  Bytes& tag(const char* t) {
-    b.append(t, 4);
-    return *this;
-  }
-  Bytes& str(const std::string& s) {
-    u32(UInt32(s.size()));
-    b += s;
-    return *this;
-  }
-  Bytes& pstr(const std::string& s) {
-    u8(unsigned(s.size()));
-    b += s;
-    return *this;
-  }
-  Bytes& rect(int top, int left, int bottom, int right) {
-    return u16(top).u16(left).u16(bottom).u16(right);
-  }
-  Bytes& add(const Bytes& o) {
-    b += o.b;
-    return *this;
-  }
-};
-
-Bytes Frame(const char* tag, UInt32 version, const Bytes& fields) {
-  Bytes body;
-  body.tag("begn").u32(version).add(fields).tag("endo");
-  Bytes out;
-  out.tag("ohbg").u32(0).tag(tag).u32(UInt32(body.b.size())).tag("ohen").add(body);
-  return out;
-}
-
-Bytes TimeRange(int low, int high) { return Frame("TimR", 2, Bytes().u8(0).u32(low).u32(high)); }
-
-// One clip of a project: its footage file, size, frames and in/out points; `pattern` is the
-// frame number the footage's first frame draws (so two clips can differ).
-struct ClipSpec {
-  std::string footage;
-  int width, height, frames, inPoint, outPoint, pattern;
-};
-
-// Writes projects\<project> with the clips on projects\Footage; each clip reopens its window.
 bool WriteProjectOf(const std::string& project, const std::vector<ClipSpec>& specs) {
-  const std::string folder = WorkFolder() + "\\projects";
-  CreateDirectoryA(folder.c_str(), nullptr);
-  CreateDirectoryA((folder + "\\Footage").c_str(), nullptr);
-  Bytes items;
-  UInt32 id = 0x12345;
-  for (const ClipSpec& spec : specs) {
-    const std::string& footage = spec.footage;
-    const int width = spec.width, height = spec.height, frames = spec.frames;
-    const int inPoint = spec.inPoint, outPoint = spec.outPoint;
-    RawFootageHeader header;
-    header.width = UInt16(width);
-    header.height = UInt16(height);
-    header.frameCount = UInt32(frames);
-    header.timeScale = 24000;
-    std::vector<std::vector<UInt8>> pixels;
-    for (int f = 1; f <= frames; ++f)
-      pixels.push_back(FramePixels(width, height, f - 1 + spec.pattern));
-    if (!WriteRawFootage(folder + "\\Footage\\" + footage, header, pixels)) return false;
-    Bytes record;
-    record.u8(1).pstr("Footage\\" + footage);
-    Bytes reference;
-    reference.u32(1).u8(1).u32(UInt32(record.b.size())).add(record);
-    const Bytes ioType = Frame("ioty", 1, Bytes().tag("VRAW").tag("ZTRP").pstr(""));
-    Bytes clipFields;
-    clipFields.u32(id++)
-        .u32(7)
-        .u8(1)
-        .add(Frame("namB", 1, Bytes().str("").u32(0).str("")))
-        .str(footage)
-        .add(TimeRange(1, frames))          // loaded
-        .add(TimeRange(inPoint, outPoint))  // in/out
-        .add(TimeRange(1, frames))          // frames
-        .tag("BGRA")
-        .u16(0)
-        .u16(0)
-        .u16(0)
-        .u16(0xFFFF)
-        .rect(0, 0, height, width)
-        .u16(0)
-        .tag("BGRA")
-        .u32(4)
-        .u32(0)
-        .u16(0)
-        .u16(0)
-        .u16(0)
-        .u8(0)
-        .u8(1)
-        .u8(0)
-        .u8(0)
-        .u32(24000)
-        .u32(1000)
-        .f64(1.0)
-        .add(ioType)
-        .add(reference)
-        .u8(0)
-        .u32(3)
-        .rect(0, 0, 0, 0)
-        .f32(1.0f)
-        .add(ioType)
-        .rect(0, 0, 0, 0)
-        .add(reference)
-        .u8(0)
-        .u32(0)
-        .u8(0)
-        .u32(1);
-    const Bytes clip = Frame("clip", 2, clipFields);
-    items.add(Frame("clBI", 1, Bytes().add(clip).u8(1).u32(0xFFFFFFFF)));
-  }
-  const Bytes bin = Frame("prBN", 1, Bytes().u32(UInt32(specs.size())).add(items));
-  const Bytes proj = Frame("proj", 1, Bytes().u32(1).str(project).add(bin));
-  const Bytes binWindow =
-      Frame("bwst", 1, Bytes().u16(0).u16(0).u16(280).u16(288).u8(0).u8(0).u8(1));
-  const Bytes pdoc =
-      Frame("pdoc", 4, Bytes().add(proj).u8(0).u32(0xFFFFFFFF).u8(0).u8(0).add(binWindow).u8(0));
-  // pdoc, proj, prBN, clBI, clip with namB, three TimR and two ioty, bwst
-  Bytes file;
-  file.u32(1).u32(UInt32(12 + pdoc.b.size())).u32(12).add(pdoc);
-  FILE* out = std::fopen((folder + "\\" + project).c_str(), "wb");
-  if (out == nullptr) return false;
-  const bool ok = std::fwrite(file.b.data(), 1, file.b.size(), out) == file.b.size();
-  return std::fclose(out) == 0 && ok;
+  return WriteProjectOf(WorkFolder(), project, specs);
 }
 
-// One clip on projects\Footage\<footage>.
 bool WriteProject(const std::string& project, const std::string& footage, int width, int height,
                   int frames, int inPoint = 0, int outPoint = 0) {
-  return WriteProjectOf(project,
-                        {ClipSpec{footage, width, height, frames, inPoint == 0 ? 1 : inPoint,
-                                  outPoint == 0 ? frames : outPoint, 1}});
+  return WriteClipProject(WorkFolder(), project, footage, width, height, frames, inPoint, outPoint);
 }
 
-// ---- screenshots as PNG: stored deflate blocks, no library needed
-
-UInt32 Crc(const UInt8* data, size_t n, UInt32 crc = 0xFFFFFFFFu) {
-  for (size_t i = 0; i < n; ++i) {
-    crc ^= data[i];
-    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  return crc;
-}
-
-void Chunk(std::string& png, const char* type, const std::string& data) {
-  Bytes b;
-  b.u32(UInt32(data.size()));
-  std::string body = std::string(type, 4) + data;
-  b.b += body;
-  b.u32(~Crc(reinterpret_cast<const UInt8*>(body.data()), body.size()));
-  png += b.b;
-}
-
-bool SavePng(const std::string& path, int width, int height, const std::vector<UInt8>& rgb) {
-  std::string raw;
-  for (int y = 0; y < height; ++y) {
-    raw += char(0);
-    raw.append(reinterpret_cast<const char*>(&rgb[size_t(y) * width * 3]), size_t(width) * 3);
-  }
-  Bytes z;
-  z.u8(0x78).u8(0x01);
-  UInt32 a = 1, b = 0;
-  for (size_t at = 0; at < raw.size() || at == 0;) {
-    const size_t n = std::min<size_t>(65535, raw.size() - at);
-    const bool last = at + n >= raw.size();
-    z.u8(last ? 1 : 0).u8(unsigned(n)).u8(unsigned(n >> 8)).u8(unsigned(~n)).u8(unsigned(~n >> 8));
-    z.b.append(raw, at, n);
-    for (size_t i = at; i < at + n; ++i) {
-      a = (a + UInt8(raw[i])) % 65521;
-      b = (b + a) % 65521;
-    }
-    at += n;
-    if (last) break;
-  }
-  z.u32((b << 16) | a);
-  std::string png = "\x89PNG\r\n\x1a\n";
-  Bytes ihdr;
-  ihdr.u32(UInt32(width)).u32(UInt32(height)).u8(8).u8(2).u8(0).u8(0).u8(0);
-  Chunk(png, "IHDR", ihdr.b);
-  Chunk(png, "IDAT", z.b);
-  Chunk(png, "IEND", "");
-  FILE* out = std::fopen(path.c_str(), "wb");
-  if (out == nullptr) return false;
-  const bool ok = std::fwrite(png.data(), 1, png.size(), out) == png.size();
-  return std::fclose(out) == 0 && ok;
-}
-
-void Shot(const std::string& name) {
-  RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  Sleep(300);
-  const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
-  GdiFlush();
-  std::vector<UInt8> rgb(size_t(width) * height * 3);
-  const UInt8* p = static_cast<const UInt8*>(bits);
-  for (size_t i = 0; i < size_t(width) * height; ++i) {
-    rgb[i * 3] = p[i * 4 + 2];
-    rgb[i * 3 + 1] = p[i * 4 + 1];
-    rgb[i * 3 + 2] = p[i * 4];
-  }
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  EXPECT_TRUE(SavePng(kPngFolder + "/clipview-" + name + ".png", width, height, rgb)) << name;
-}
+void Shot(const std::string& name) { SaveScreenShot(kPngFolder + "/clipview-" + name + ".png"); }
 
 // ---- real input
 
@@ -999,231 +753,233 @@ TEST_F(ClipWindowUnderWine, CalculateMenuCommandsRunOverTheInOutRangeAndUndoAsOn
   press({VK_CONTROL, 'Z'});
   Sleep(1000);
   checkFrames(Expected{}, "after the blur's undo");
-  // A mouse drag with the real cursor and button: pressed at the first point, moved in steps,
-  // released at the last.
-  void Drag(POINT from, POINT to) {
-    auto move = [](int x, int y) {
-      INPUT input{};
-      input.type = INPUT_MOUSE;
-      input.mi.dx = LONG((x * 65536 + 32768) / GetSystemMetrics(SM_CXSCREEN));
-      input.mi.dy = LONG((y * 65536 + 32768) / GetSystemMetrics(SM_CYSCREEN));
-      input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-      SendInput(1, &input, sizeof input);
-      Sleep(40);
-    };
-    auto button = [](DWORD flag) {
-      INPUT input{};
-      input.type = INPUT_MOUSE;
-      input.mi.dwFlags = flag;
-      SendInput(1, &input, sizeof input);
-      Sleep(80);
-    };
-    move(from.x, from.y);
-    button(MOUSEEVENTF_LEFTDOWN);
-    for (int i = 1; i <= 8; ++i)
-      move(from.x + (to.x - from.x) * i / 8, from.y + (to.y - from.y) * i / 8);
-    Sleep(150);
-    button(MOUSEEVENTF_LEFTUP);
+}
+
+// A mouse drag with the real cursor and button: pressed at the first point, moved in steps,
+// released at the last.
+void Drag(POINT from, POINT to) {
+  auto move = [](int x, int y) {
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = LONG((x * 65536 + 32768) / GetSystemMetrics(SM_CXSCREEN));
+    input.mi.dy = LONG((y * 65536 + 32768) / GetSystemMetrics(SM_CYSCREEN));
+    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    SendInput(1, &input, sizeof input);
+    Sleep(40);
+  };
+  auto button = [](DWORD flag) {
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = flag;
+    SendInput(1, &input, sizeof input);
+    Sleep(80);
+  };
+  move(from.x, from.y);
+  button(MOUSEEVENTF_LEFTDOWN);
+  for (int i = 1; i <= 8; ++i)
+    move(from.x + (to.x - from.x) * i / 8, from.y + (to.y - from.y) * i / 8);
+  Sleep(150);
+  button(MOUSEEVENTF_LEFTUP);
+  Sleep(300);
+}
+
+POINT OnScreen(HWND window, int x, int y) {
+  POINT p{x, y};
+  ClientToScreen(window, &p);
+  return p;
+}
+
+COLORREF ScreenAt(HWND window, int x, int y) {
+  HDC screen = GetDC(nullptr);
+  const POINT p = OnScreen(window, x, y);
+  const COLORREF c = GetPixel(screen, p.x, p.y);
+  ReleaseDC(nullptr, screen);
+  return c;
+}
+
+std::string Hex(COLORREF c) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%06lx", static_cast<unsigned long>(c));
+  return text;
+}
+
+// The canvas's selection in the real program: the marquee chosen in the Tools palette selects a
+// rectangle with a real drag; the arrows lift it and move it; Return drops it; Undo Step and Redo
+// Step go back and forth over the drop and the lift; Copy puts it on the Windows clipboard as a
+// bitmap (read here with the clipboard calls), and Paste in the second clip's window floats it
+// there, to be dropped.
+TEST_F(ClipWindowUnderWine, SelectsFloatsNudgesDropsUndoesAndPastesBetweenWindows) {
+  ASSERT_TRUE(CopyProgram());
+  constexpr int kW = 240, kH = 160;
+  ASSERT_TRUE(WriteProjectOf("select.cpj", {ClipSpec{"left.vraw", kW, kH, 2, 1, 2, 1},
+                                            ClipSpec{"right.vraw", kW, kH, 2, 1, 2, 4}}));
+  Start("select.cpj");
+  HWND left = WaitForClipWindow("left.vraw");
+  HWND right = WaitForClipWindow("right.vraw");
+  ASSERT_NE(left, nullptr) << ChildTexts(FindDialogOf(mVistrel));
+  ASSERT_NE(right, nullptr);
+  Focus();
+  // Side by side, clear of the Tools palette at the screen's left.
+  RECT outer;
+  GetWindowRect(left, &outer);
+  const int width = outer.right - outer.left, height = outer.bottom - outer.top;
+  MoveWindow(left, 140, 10, width, height, TRUE);
+  MoveWindow(right, 160 + width, 10, width, height, TRUE);
+  Sleep(300);
+
+  // The marquee: button 6 of the Tools palette, the second of its first row.
+  PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(1790, 0), 0);
+  HWND tools =
+      WaitFor([this] { return FindVisibleWindowOf(mVistrel, "LFloaterClass", "Tools"); }, 10000);
+  ASSERT_NE(tools, nullptr) << "no Tools palette";
+  Sleep(400);
+  // The first click may only bring the palette forward; a second on the chosen tool keeps it.
+  const POINT marquee = OnScreen(tools, 4 + 28 + 14, 4 + 14);
+  Click(marquee.x, marquee.y);
+  Click(marquee.x, marquee.y);
+
+  SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(left), 0);
+  Sleep(400);
+  const Expected leftFrame{0, 1}, rightFrame{0, 4};
+  // Image (40, 30) to (100, 70) at 100 %: the view's pixels are the image's.
+  Drag(OnScreen(left, 40, 30), OnScreen(left, 100, 70));
+  Shot("select-rectangle");
+  EXPECT_EQ(ScreenAt(left, 60, 50), leftFrame.At(60, 50)) << "inside the selection: the frame";
+  {
+    const COLORREF edge = ScreenAt(left, 41, 30);
+    EXPECT_TRUE(edge == RGB(0, 0, 0) || edge == RGB(255, 255, 255))
+        << "the outline on the selection's top edge: " << Hex(edge);
+    EXPECT_EQ(ScreenAt(left, 60, 28), leftFrame.At(60, 28)) << "above the selection";
+  }
+
+  // Arrows: lifted, then 5 right and 3 down.
+  for (int i = 0; i < 5; ++i) Chord({VK_RIGHT});
+  for (int i = 0; i < 3; ++i) Chord({VK_DOWN});
+  Shot("select-nudged");
+  struct Probe {
+    int x, y;
+    COLORREF expected;
+    const char* what;
+  };
+  const COLORREF white = RGB(255, 255, 255);
+  const Probe moved[] = {
+      {65, 53, leftFrame.At(60, 50), "a moved pixel"},
+      {103, 71, leftFrame.At(98, 68), "inside the moved bottom-right corner"},
+      {42, 50, white, "the source strip the move uncovered: the background colour"},
+      {60, 31, white, "the source strip above"},
+      {120, 90, leftFrame.At(120, 90), "outside: the frame"},
+  };
+  auto check = [&](HWND window, const Probe* probes, size_t n, const char* when) {
+    for (size_t i = 0; i < n; ++i)
+      EXPECT_EQ(Hex(ScreenAt(window, probes[i].x, probes[i].y)), Hex(probes[i].expected))
+          << when << ": " << probes[i].what << " at " << probes[i].x << ", " << probes[i].y;
+  };
+  check(left, moved, std::size(moved), "nudged");
+
+  Chord({VK_RETURN});  // drop
+  Shot("select-dropped");
+  check(left, moved, std::size(moved), "dropped");
+
+  const Probe original[] = {
+      {65, 53, leftFrame.At(65, 53), "the frame before the lift"},
+      {42, 50, leftFrame.At(42, 50), "the source before the lift"},
+  };
+  Chord({VK_CONTROL, VK_MENU, 'Z'});  // Undo Step: the drop
+  Chord({VK_CONTROL, VK_MENU, 'Z'});  // Undo Step: the lift
+  Shot("select-undone");
+  check(left, original, std::size(original), "undone");
+  Chord({VK_CONTROL, VK_SHIFT, 'Z'});  // Redo Step: the lift
+  Chord({VK_CONTROL, VK_SHIFT, 'Z'});  // Redo Step: the drop
+  Shot("select-redone");
+  check(left, moved, std::size(moved), "redone");
+
+  // Copy: the Windows clipboard holds the selected pixels as a bitmap.
+  Chord({VK_CONTROL, 'C'});
+  Sleep(300);
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EXPECT_TRUE(IsClipboardFormatAvailable(CF_DIB));
+  HANDLE dib = GetClipboardData(CF_DIB);
+  ASSERT_NE(dib, nullptr) << "no bitmap on the clipboard";
+  {
+    const auto* header = static_cast<const BITMAPINFOHEADER*>(GlobalLock(dib));
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->biWidth, 60);
+    EXPECT_EQ(std::abs(header->biHeight), 40);
+    EXPECT_EQ(header->biBitCount, 32);
+    const auto* bits = reinterpret_cast<const UInt8*>(header) + header->biSize;
+    // The top-left pixel of a bottom-up bitmap is its last row's first; the selection's top-left
+    // now holds what was lifted from (40, 30).
+    const int row = header->biHeight > 0 ? header->biHeight - 1 : 0;
+    const UInt8* p = bits + size_t(row) * size_t(header->biWidth) * 4;
+    const COLORREF got = RGB(p[2], p[1], p[0]);
+    EXPECT_EQ(Hex(got), Hex(leftFrame.At(40, 30))) << "the clipboard bitmap's top-left pixel";
+    GlobalUnlock(dib);
+  }
+  CloseClipboard();
+
+  // Paste in the other window: a floating selection where it was copied from; Return drops it.
+  SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(right), 0);
+  Sleep(400);
+  Chord({VK_CONTROL, 'V'});
+  Shot("select-pasted");
+  // Dragged with the mouse from inside it, 10 right and 5 down, then dropped.
+  Drag(OnScreen(right, 70, 50), OnScreen(right, 80, 55));
+  Shot("select-pasted-dragged");
+  Chord({VK_RETURN});
+  Shot("select-pasted-dropped");
+  const Probe pasted[] = {
+      {75, 58, leftFrame.At(60, 50), "a pasted pixel of the first clip, dragged"},
+      {52, 40, rightFrame.At(52, 40), "where the paste began: the second clip's own frame"},
+      {130, 100, rightFrame.At(130, 100), "outside: the second clip's own frame"},
+  };
+  check(right, pasted, std::size(pasted), "pasted");
+  // Both clips now have changed frames: the quit asks for each (the teardown answers no).
+}
+
+TEST_F(ClipWindowUnderWine, DrawsAFullHDFrameWithinTwiceAPlainStretchDIBits) {
+  ASSERT_TRUE(CopyProgram());
+  ASSERT_TRUE(WriteProject("hd.cpj", "hd.vraw", 1920, 1080, 1));
+  Start("hd.cpj");
+  HWND window = WaitForClipWindow("hd.vraw");
+  ASSERT_NE(window, nullptr) << ChildTexts(FindDialogOf(mVistrel));
+  Focus();
+  SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
+  Sleep(500);
+  constexpr int kDraws = 10;
+  struct Step {
+    const char* name;
+    WORD key;
+    double zoom;
+  } steps[] = {{"100", 0, 1.0}, {"50", VK_OEM_MINUS, 0.5}};
+  for (const Step& s : steps) {
+    if (s.key) Chord({VK_CONTROL, s.key});
     Sleep(300);
-  }
-
-  POINT OnScreen(HWND window, int x, int y) {
-    POINT p{x, y};
-    ClientToScreen(window, &p);
-    return p;
-  }
-
-  COLORREF ScreenAt(HWND window, int x, int y) {
-    HDC screen = GetDC(nullptr);
-    const POINT p = OnScreen(window, x, y);
-    const COLORREF c = GetPixel(screen, p.x, p.y);
-    ReleaseDC(nullptr, screen);
-    return c;
-  }
-
-  std::string Hex(COLORREF c) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%06lx", static_cast<unsigned long>(c));
-    return text;
-  }
-
-  // The canvas's selection in the real program: the marquee chosen in the Tools palette selects a
-  // rectangle with a real drag; the arrows lift it and move it; Return drops it; Undo Step and Redo
-  // Step go back and forth over the drop and the lift; Copy puts it on the Windows clipboard as a
-  // bitmap (read here with the clipboard calls), and Paste in the second clip's window floats it
-  // there, to be dropped.
-  TEST_F(ClipWindowUnderWine, SelectsFloatsNudgesDropsUndoesAndPastesBetweenWindows) {
-    ASSERT_TRUE(CopyProgram());
-    constexpr int kW = 240, kH = 160;
-    ASSERT_TRUE(WriteProjectOf("select.cpj", {ClipSpec{"left.vraw", kW, kH, 2, 1, 2, 1},
-                                              ClipSpec{"right.vraw", kW, kH, 2, 1, 2, 4}}));
-    Start("select.cpj");
-    HWND left = WaitForClipWindow("left.vraw");
-    HWND right = WaitForClipWindow("right.vraw");
-    ASSERT_NE(left, nullptr) << ChildTexts(FindDialogOf(mVistrel));
-    ASSERT_NE(right, nullptr);
-    Focus();
-    // Side by side, clear of the Tools palette at the screen's left.
-    RECT outer;
-    GetWindowRect(left, &outer);
-    const int width = outer.right - outer.left, height = outer.bottom - outer.top;
-    MoveWindow(left, 140, 10, width, height, TRUE);
-    MoveWindow(right, 160 + width, 10, width, height, TRUE);
-    Sleep(300);
-
-    // The marquee: button 6 of the Tools palette, the second of its first row.
-    PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(1790, 0), 0);
-    HWND tools =
-        WaitFor([this] { return FindVisibleWindowOf(mVistrel, "LFloaterClass", "Tools"); }, 10000);
-    ASSERT_NE(tools, nullptr) << "no Tools palette";
-    Sleep(400);
-    // The first click may only bring the palette forward; a second on the chosen tool keeps it.
-    const POINT marquee = OnScreen(tools, 4 + 28 + 14, 4 + 14);
-    Click(marquee.x, marquee.y);
-    Click(marquee.x, marquee.y);
-
-    SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(left), 0);
-    Sleep(400);
-    const Expected leftFrame{0, 1}, rightFrame{0, 4};
-    // Image (40, 30) to (100, 70) at 100 %: the view's pixels are the image's.
-    Drag(OnScreen(left, 40, 30), OnScreen(left, 100, 70));
-    Shot("select-rectangle");
-    EXPECT_EQ(ScreenAt(left, 60, 50), leftFrame.At(60, 50)) << "inside the selection: the frame";
-    {
-      const COLORREF edge = ScreenAt(left, 41, 30);
-      EXPECT_TRUE(edge == RGB(0, 0, 0) || edge == RGB(255, 255, 255))
-          << "the outline on the selection's top edge: " << Hex(edge);
-      EXPECT_EQ(ScreenAt(left, 60, 28), leftFrame.At(60, 28)) << "above the selection";
+    const SIZE view = ViewSize(window);
+    // The plain copy of the same pixels: what the view shows of the frame, at the view's size.
+    const int shownW = std::min<int>(view.cx, int(1920 * s.zoom)),
+              shownH = std::min<int>(view.cy, int(1080 * s.zoom));
+    // Seven other programs build and test on this machine: up to three rounds, each timing both
+    // windows; one round within the bound is the answer.
+    bool within = false;
+    for (int round = 0; round < 3 && !within; ++round) {
+      // The view's area only: the bars and the strip around it are the window's, not the frame's.
+      const RepaintTimes program = TimeRepaints(window, RECT{0, 0, view.cx, view.cy}, kDraws);
+      const RepaintTimes plain =
+          TimeStretchDIBits(shownW, shownH, int(shownW / s.zoom), int(shownH / s.zoom), kDraws);
+      std::printf(
+          "clip window at %s %% (%ld x %ld view): repaint %.2f ms, paint cycle alone %.2f ms, "
+          "drawing %.2f ms; StretchDIBits window: repaint %.2f ms, cycle %.2f ms, drawing %.2f "
+          "ms\n",
+          s.name, view.cx, view.cy, program.invalid, program.valid, program.Drawing(),
+          plain.invalid, plain.valid, plain.Drawing());
+      ASSERT_GT(plain.invalid, 0.0) << "the StretchDIBits window did not come up";
+      // A drawing below half a millisecond is within what the machine's noise leaves.
+      within = program.Drawing() <= std::max(2.0 * plain.Drawing(), 0.5);
     }
-
-    // Arrows: lifted, then 5 right and 3 down.
-    for (int i = 0; i < 5; ++i) Chord({VK_RIGHT});
-    for (int i = 0; i < 3; ++i) Chord({VK_DOWN});
-    Shot("select-nudged");
-    struct Probe {
-      int x, y;
-      COLORREF expected;
-      const char* what;
-    };
-    const COLORREF white = RGB(255, 255, 255);
-    const Probe moved[] = {
-        {65, 53, leftFrame.At(60, 50), "a moved pixel"},
-        {103, 71, leftFrame.At(98, 68), "inside the moved bottom-right corner"},
-        {42, 50, white, "the source strip the move uncovered: the background colour"},
-        {60, 31, white, "the source strip above"},
-        {120, 90, leftFrame.At(120, 90), "outside: the frame"},
-    };
-    auto check = [&](HWND window, const Probe* probes, size_t n, const char* when) {
-      for (size_t i = 0; i < n; ++i)
-        EXPECT_EQ(Hex(ScreenAt(window, probes[i].x, probes[i].y)), Hex(probes[i].expected))
-            << when << ": " << probes[i].what << " at " << probes[i].x << ", " << probes[i].y;
-    };
-    check(left, moved, std::size(moved), "nudged");
-
-    Chord({VK_RETURN});  // drop
-    Shot("select-dropped");
-    check(left, moved, std::size(moved), "dropped");
-
-    const Probe original[] = {
-        {65, 53, leftFrame.At(65, 53), "the frame before the lift"},
-        {42, 50, leftFrame.At(42, 50), "the source before the lift"},
-    };
-    Chord({VK_CONTROL, VK_MENU, 'Z'});  // Undo Step: the drop
-    Chord({VK_CONTROL, VK_MENU, 'Z'});  // Undo Step: the lift
-    Shot("select-undone");
-    check(left, original, std::size(original), "undone");
-    Chord({VK_CONTROL, VK_SHIFT, 'Z'});  // Redo Step: the lift
-    Chord({VK_CONTROL, VK_SHIFT, 'Z'});  // Redo Step: the drop
-    Shot("select-redone");
-    check(left, moved, std::size(moved), "redone");
-
-    // Copy: the Windows clipboard holds the selected pixels as a bitmap.
-    Chord({VK_CONTROL, 'C'});
-    Sleep(300);
-    ASSERT_TRUE(OpenClipboard(nullptr));
-    EXPECT_TRUE(IsClipboardFormatAvailable(CF_DIB));
-    HANDLE dib = GetClipboardData(CF_DIB);
-    ASSERT_NE(dib, nullptr) << "no bitmap on the clipboard";
-    {
-      const auto* header = static_cast<const BITMAPINFOHEADER*>(GlobalLock(dib));
-      ASSERT_NE(header, nullptr);
-      EXPECT_EQ(header->biWidth, 60);
-      EXPECT_EQ(std::abs(header->biHeight), 40);
-      EXPECT_EQ(header->biBitCount, 32);
-      const auto* bits = reinterpret_cast<const UInt8*>(header) + header->biSize;
-      // The top-left pixel of a bottom-up bitmap is its last row's first; the selection's top-left
-      // now holds what was lifted from (40, 30).
-      const int row = header->biHeight > 0 ? header->biHeight - 1 : 0;
-      const UInt8* p = bits + size_t(row) * size_t(header->biWidth) * 4;
-      const COLORREF got = RGB(p[2], p[1], p[0]);
-      EXPECT_EQ(Hex(got), Hex(leftFrame.At(40, 30))) << "the clipboard bitmap's top-left pixel";
-      GlobalUnlock(dib);
-    }
-    CloseClipboard();
-
-    // Paste in the other window: a floating selection where it was copied from; Return drops it.
-    SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(right), 0);
-    Sleep(400);
-    Chord({VK_CONTROL, 'V'});
-    Shot("select-pasted");
-    // Dragged with the mouse from inside it, 10 right and 5 down, then dropped.
-    Drag(OnScreen(right, 70, 50), OnScreen(right, 80, 55));
-    Shot("select-pasted-dragged");
-    Chord({VK_RETURN});
-    Shot("select-pasted-dropped");
-    const Probe pasted[] = {
-        {75, 58, leftFrame.At(60, 50), "a pasted pixel of the first clip, dragged"},
-        {52, 40, rightFrame.At(52, 40), "where the paste began: the second clip's own frame"},
-        {130, 100, rightFrame.At(130, 100), "outside: the second clip's own frame"},
-    };
-    check(right, pasted, std::size(pasted), "pasted");
-    // Both clips now have changed frames: the quit asks for each (the teardown answers no).
+    Shot(std::string("hd-") + s.name);
+    EXPECT_TRUE(within) << "at " << s.name << " %: more than twice the StretchDIBits drawing";
   }
-
-  TEST_F(ClipWindowUnderWine, DrawsAFullHDFrameWithinTwiceAPlainStretchDIBits) {
-    ASSERT_TRUE(CopyProgram());
-    ASSERT_TRUE(WriteProject("hd.cpj", "hd.vraw", 1920, 1080, 1));
-    Start("hd.cpj");
-    HWND window = WaitForClipWindow("hd.vraw");
-    ASSERT_NE(window, nullptr) << ChildTexts(FindDialogOf(mVistrel));
-    Focus();
-    SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
-    Sleep(500);
-    constexpr int kDraws = 10;
-    struct Step {
-      const char* name;
-      WORD key;
-      double zoom;
-    } steps[] = {{"100", 0, 1.0}, {"50", VK_OEM_MINUS, 0.5}};
-    for (const Step& s : steps) {
-      if (s.key) Chord({VK_CONTROL, s.key});
-      Sleep(300);
-      const SIZE view = ViewSize(window);
-      // The plain copy of the same pixels: what the view shows of the frame, at the view's size.
-      const int shownW = std::min<int>(view.cx, int(1920 * s.zoom)),
-                shownH = std::min<int>(view.cy, int(1080 * s.zoom));
-      // Seven other programs build and test on this machine: up to three rounds, each timing both
-      // windows; one round within the bound is the answer.
-      bool within = false;
-      for (int round = 0; round < 3 && !within; ++round) {
-        // The view's area only: the bars and the strip around it are the window's, not the frame's.
-        const RepaintTimes program = TimeRepaints(window, RECT{0, 0, view.cx, view.cy}, kDraws);
-        const RepaintTimes plain =
-            TimeStretchDIBits(shownW, shownH, int(shownW / s.zoom), int(shownH / s.zoom), kDraws);
-        std::printf(
-            "clip window at %s %% (%ld x %ld view): repaint %.2f ms, paint cycle alone %.2f ms, "
-            "drawing %.2f ms; StretchDIBits window: repaint %.2f ms, cycle %.2f ms, drawing %.2f "
-            "ms\n",
-            s.name, view.cx, view.cy, program.invalid, program.valid, program.Drawing(),
-            plain.invalid, plain.valid, plain.Drawing());
-        ASSERT_GT(plain.invalid, 0.0) << "the StretchDIBits window did not come up";
-        // A drawing below half a millisecond is within what the machine's noise leaves.
-        within = program.Drawing() <= std::max(2.0 * plain.Drawing(), 0.5);
-      }
-      Shot(std::string("hd-") + s.name);
-      EXPECT_TRUE(within) << "at " << s.name << " %: more than twice the StretchDIBits drawing";
-    }
-  }
+}
 
 }  // namespace
 

@@ -19,6 +19,9 @@ bool TranslateFrameAccelerators(MSG* message);
 // Takes and dispatches waiting messages until none waits or 50 ms have passed since the call.
 void DrainMessageQueue();
 
+// The player's clock, sleep, drain and immediate paint (PlayerServices_win32.cpp).
+void InstallWin32PlayerServices();
+
 class Win32EventPump : public LEventPump {
  public:
   bool TakeEvent(EventRecord& outEvent) override;

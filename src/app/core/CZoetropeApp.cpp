@@ -16,7 +16,9 @@
 #include "app/core/AppKeys.h"
 #include "app/core/AppState.h"
 #include "app/core/ClassPalettes.h"
+#include "app/core/ClipCommands.h"
 #include "app/core/CommandLine.h"
+#include "app/core/CompositionWindows.h"
 #include "app/core/FilmImageCommands.h"
 #include "app/core/FloatingWindowCommander.h"
 #include "app/core/Hints.h"
@@ -42,6 +44,7 @@
 #include "platform/classlib/LException.h"
 #include "platform/movie/StandardFile.h"
 #include "platform/toolbox/Files.h"
+#include "player/PlayerPane.h"
 #include "ui/buttons/SimpleControls.h"
 #include "viewers/clip/CanvasTools.h"
 #include "viewers/clip/ClipWindow.h"
@@ -75,6 +78,12 @@ class ClipWindowViewers : public BinClipViewers {
   bool FrontmostViewShows(const Clip& clip) override { return ::FrontmostViewShows(clip); }
   bool HasOpenWindow(const Clip& clip) override { return FindClipDoc(clip) != nullptr; }
   void* FindOpenDocument(const Clip& clip) override { return FindClipDoc(clip); }
+  void StopPlayback() override {
+    if (PlayerPane* player = PlayerPane::GetPlayer()) player->SetStopped();
+  }
+  void UpdatePlayerClipInfo() override {
+    if (PlayerPane* player = PlayerPane::GetPlayer()) player->UpdateClipInfo();
+  }
 };
 
 FSSpec gProgramFolderSpec{};
@@ -150,6 +159,7 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
     OpenClipWindow(clip, super != nullptr ? super : gZoetropeApp);
   });
   SetClipWindowCloser([](const ClipRef& clip) { return CloseClipWindow(*clip.GetClip()); });
+  InstallCompositionWindows();
   SetClipDocServices(ClipDocServices{
       IsAltKeyDown, [](ConstStr255Param title, ConstStr255Param label, SInt32& value) {
         return RunSingleValueDialog(title, label, value);
@@ -165,6 +175,7 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
     return colors != nullptr ? colors->GetBackColor() : RGBColor{0xFFFF, 0xFFFF, 0xFFFF};
   }});
   RegisterAppViewClasses();
+  InstallNewClipServices();
   mMonitorLUT = std::make_unique<MonitorLUT>();
   mFloatingCommander = new FloatingWindowCommander(this);
   CreatePaintTools();
@@ -269,7 +280,22 @@ void CZoetropeApp::CreateStrokeToggles() {
 
 void CZoetropeApp::ForgetProjectDoc() { ForgetProjectDocument(); }
 
-void CZoetropeApp::CreatePlayerPalette() { BuildPalette(Palette::Player); }
+void CZoetropeApp::CreatePlayerPalette() {
+  SetPlayerDialogs(PlayerDialogs{[](ConstStr255Param title, ConstStr255Param label, SInt32& value) {
+                                   return RunSingleValueDialog(title, label, value);
+                                 },
+                                 [](ConstStr255Param title, ConstStr255Param label, double& value) {
+                                   return RunSingleFloatDialog(title, label, value);
+                                 },
+                                 [](ConstStr255Param title, SInt32& first, SInt32& last) {
+                                   return RunInOutFrameDialog(title, first, last);
+                                 }});
+  BuildPalette(Palette::Player);
+  if (PlayerPane* player = PlayerPane::GetPlayer()) {
+    const GeneralSettings& general = LiveGeneralSettings();
+    player->ApplyPrefs(general.playerLoopMode, general.playerRateItem, general.playerCustomRate);
+  }
+}
 
 void CZoetropeApp::CaptureWindowStates(WindowStateTable& table) const {
   static constexpr struct {
@@ -386,6 +412,23 @@ bool CZoetropeApp::ObeyCommand(CommandT command, void* ioParam) {
       } catch (...) {
         if (!ReportCaughtException(FailureHandler::Command)) throw;
       }
+      return true;
+    case cmd_New:
+    case cmd_ClipSettings:
+    case cmd_ClipSettingsAlt:
+    case cmd_ClipProxySettings:
+    case cmd_ClipProxySettingsAlt:
+    case cmd_LoadFrames:
+    case cmd_LoadFramesAlt:
+      try {
+        if (command == cmd_New)
+          RunNewClipCommand(*this);
+        else
+          RunClipSettingsCommand(*this, command);
+      } catch (...) {
+        if (!ReportCaughtException(FailureHandler::Command)) throw;
+      }
+      SyncProjectWindows();
       return true;
     case cmd_ImportFootage: {
       // The open dialog lists the files of the table's readable types; the one chosen is opened
@@ -519,8 +562,18 @@ void CZoetropeApp::FindCommandStatus(CommandT command, Boolean& outEnabled, Bool
       outEnabled = ProjectDocument() != nullptr;  // the bin window is there with its document
       return;
     case cmd_New:
+      outEnabled = true;
+      return;
+    case cmd_ClipSettings:
+    case cmd_ClipSettingsAlt:
+    case cmd_ClipProxySettings:
+    case cmd_ClipProxySettingsAlt:
+    case cmd_LoadFrames:
+    case cmd_LoadFramesAlt:
+      outEnabled = SelectedClip(*this).HasClip();
+      return;
     case cmd_Open:
-      // New Clip and Open have no dialogs yet: greyed, rather than doing nothing.
+      // Open has no dialog yet: greyed, rather than doing nothing.
       outEnabled = false;
       return;
     case cmd_HelpContents:

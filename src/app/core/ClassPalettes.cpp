@@ -6,6 +6,7 @@
 #include "platform/classlib/LException.h"
 #include "platform/classlib/UReanimator.h"
 #include "platform/classlib/URegistrar.h"
+#include "player/PlayerPane.h"
 #include "ui/UIClasses.h"
 #include "ui/buttons/PictureButtons.h"
 #include "ui/text/EditFields.h"
@@ -60,6 +61,7 @@ void FloatingPaletteWindow::AttemptClose() {
 void RegisterPaletteViewClasses() {
   URegistrar::RegisterPaneClass(FloatingPaletteWindow::class_ID, MakeFloatingPalette);
   RegisterControlClasses();
+  RegisterPlayerClasses();
 }
 
 std::unique_ptr<PaletteWindow> MakeClassPalette(SInt16 ppob, LCommander* superCommander) {
@@ -89,7 +91,7 @@ void LinkPalettePanes(Palette palette, LWindow& window, LListener& application) 
       Find<LPane>(window, 7);  // the info view
       break;
     case Palette::Player:
-      Find<LPane>(window, 590);  // the player
+      Find<PlayerPane>(window, 590);
       break;
     case Palette::ToolOptions: {
       for (PaneIDT id : {PaneIDT('Tspb'), PaneIDT('SFpb'), PaneIDT('Plpb'), PaneIDT('PlAb')})

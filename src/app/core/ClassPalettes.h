@@ -21,7 +21,7 @@ class FloatingPaletteWindow : public LWindow {
   ClassIDT GetClassID() const override { return class_ID; }
   void AttemptClose() override;
 };
-// Registers 'fpal' with the view reader.
+// Registers 'fpal', the program's controls and the player's classes with the view reader.
 void RegisterPaletteViewClasses();
 
 // The palette of view hierarchy `ppob` under `superCommander`, hidden; null when it cannot be made.

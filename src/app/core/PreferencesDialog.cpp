@@ -21,6 +21,7 @@
 #include "platform/classlib/UReanimator.h"
 #include "platform/classlib/URegistrar.h"
 #include "platform/toolbox/QuickDraw.h"
+#include "ui/color/ColorSwatch.h"
 
 namespace {
 
@@ -57,34 +58,6 @@ std::string Lower(std::string s) {
   for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
   return s;
 }
-
-// A pane that shows one colour ('Swch'); the dialog sets it, nothing edits it by hand yet.
-class ColorSwatch : public LPane {
- public:
-  static constexpr ClassIDT class_ID = 'Swch';
-  explicit ColorSwatch(const SPaneInfo& info) : LPane(info) {}
-  ClassIDT GetClassID() const override { return class_ID; }
-  void SetColor(const RGBColor& color) {
-    mColor = color;
-    Refresh();
-  }
-  const RGBColor& GetColor() const { return mColor; }
-  void DrawSelf() override {
-    Rect frame = GetFrameRect();
-    PenNormal();
-    static const RGBColor kBlack{0, 0, 0};
-    RGBForeColor(&kBlack);
-    MacFrameRect(&frame);
-    Rect inside{SInt16(frame.top + 1), SInt16(frame.left + 1), SInt16(frame.bottom - 1),
-                SInt16(frame.right - 1)};
-    RGBForeColor(&mColor);
-    PaintRect(&inside);
-    RGBForeColor(&kBlack);
-  }
-
- private:
-  RGBColor mColor{0, 0, 0};
-};
 
 // --- Disk/Cache ---------------------------------------------------------------------------------
 

@@ -9,6 +9,7 @@
 #include "app/core/ClassPalettes.h"
 #include "app/core/PreferencesDialog.h"
 #include "app/core/ProgressDialogs.h"
+#include "clip/ui/ClipPanels.h"
 #include "platform/classlib/LDialogBox.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/StDialogHandler.h"
@@ -78,6 +79,7 @@ void RegisterAppViewClasses() {
   RegisterClipViewClasses();
   RegisterProgressViewClasses();
   RegisterPreferencesViewClasses();
+  RegisterClipPanelClasses();
 }
 
 EKeyStatus DecimalKeyFilter(UInt16 character, UInt16 modifiers) {

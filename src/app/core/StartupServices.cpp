@@ -7,6 +7,7 @@
 #include "effects/EffectsMenu.h"
 #include "effects/PlugInScan.h"
 #include "platform/toolbox/Clock.h"
+#include "player/PlayerPane.h"
 
 namespace {
 
@@ -108,7 +109,9 @@ void BuildBlurWhiteBlackTables() { gServices.blurTables = true; }
 SInt32 InitTrackerLibrary() { return kNoTrackerLibrary; }
 void ShutdownTrackerLibrary() {}
 
-void StopPlayerPalette() {}
+void StopPlayerPalette() {
+  if (PlayerPane* player = PlayerPane::GetPlayer()) player->SetStopped();
+}
 void InitFilmTransitionSettings() { gServices.transitionEffect = kCrossDissolve; }
 OSType GetFilmTransitionEffect() { return gServices.transitionEffect; }
 

@@ -29,6 +29,9 @@ const unsigned char kProjectExtension[] = "\x04.cpj";
 
 ProjectDoc* gProjectDocument = nullptr;
 SInt32 gUntitledProjects = 0;
+CompositionWindowOpener gCompositionOpener = nullptr;
+CompositionWindowQuery gCompositionIsOpen = nullptr;
+CompositionWindowCloser gCompositionCloser = nullptr;
 
 // Where the bin window stands when the project has no saved place for it: 280 x
 // 288.
@@ -57,6 +60,13 @@ bool SameBytes(Handle a, Handle b) {
 
 ProjectDoc* ProjectDocument() { return gProjectDocument; }
 
+void SetCompositionWindowOpener(CompositionWindowOpener opener, CompositionWindowQuery isOpen,
+                                CompositionWindowCloser closer) {
+  gCompositionOpener = opener;
+  gCompositionIsOpen = isOpen;
+  gCompositionCloser = closer;
+}
+
 void ForgetProjectDocument() { gProjectDocument = nullptr; }
 
 ProjectDoc::ProjectDoc(LCommander* superCommander, const std::string& name)
@@ -68,6 +78,7 @@ ProjectDoc::ProjectDoc(LCommander* superCommander, const std::string& name)
   project->SetName(name.empty() ? UntitledName() : name);
   mBinWindowTitle = project->GetName();
   project->AddListener(this);
+  mLinks = InstallProjectLinks(*project);
   auto undo = std::make_unique<CUndoStackAttachment>();
   AddAttachment(undo.get(), nullptr, true);
   mUndo = undo.release();
@@ -78,11 +89,13 @@ ProjectDoc::ProjectDoc(LCommander* superCommander, const std::string& name)
 }
 
 ProjectDoc::~ProjectDoc() {
+  if (gCompositionCloser) gCompositionCloser();
   if (gProjectDocument == this) gProjectDocument = nullptr;
   if (GetFallbackUndoCommander() == this) SetFallbackUndoCommander(nullptr);
   RemoveAttachment(mUndo);
   delete mUndo;
   mUndo = nullptr;
+  mLinks.reset();
   delete mProject;
   mProject = nullptr;
 }
@@ -299,6 +312,7 @@ void ProjectDoc::Resolve(StreamableObject*, bool) {
     // now.
     if (CorvaxCompGraph* composition = mProject->GetFirstComposition()) {
       mProject->BroadcastMessage(msg_CompositionAdded, composition);
+      if (gCompositionOpener) gCompositionOpener(*composition);
     }
   }
 }
@@ -308,12 +322,12 @@ void ProjectDoc::Write(LStream& stream, StreamWriter& writer) const {
   WriteData(stream, writer);
 }
 
-// No composition, timeline, curve editor or effect controls window exists yet:
-// their flags are 0 and the stored composition view state is written back as it
-// is.
+// The composition window's flag is what the viewers say; no timeline, curve editor or effect
+// controls state is kept yet: their flags are 0 and the stored composition view state is written
+// back as it is.
 void ProjectDoc::WriteData(LStream& stream, StreamWriter& writer) const {
   writer.WriteObject(*mProject);
-  stream.WriteBoolean(false);
+  stream.WriteBoolean(gCompositionIsOpen != nullptr && gCompositionIsOpen());
   WriteHandleBlock(stream, mCompViewState.get());
   stream.WriteBoolean(false);
   stream.WriteBoolean(false);

@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 
+#include "app/project/ProjectLinks.h"
 #include "app/project/ProjectWindowState.h"
 #include "app/streams/StreamFormat.h"
 #include "app/streams/StreamableObject.h"
@@ -124,11 +125,22 @@ class ProjectDoc : public LDocument,
   std::string mBinWindowTitle;
   CUndoStackAttachment* mUndo = nullptr;
   FSSpec mFileSpec{};
+  ProjectLinksPtr mLinks;
   OwnedHandle mCompViewState;
   BinWindowState mBinWindowState;
   bool mReopenComposition = false;
   bool mSavingACopy = false;
 };
+
+// The composition's windows, as the viewers install them: the opener runs for the project's first
+// composition when a project file read says its window was open, the query says whether one is
+// open now, which a save writes into the file, and the closer runs when the document goes, before
+// its compositions. Null for any removes it.
+using CompositionWindowOpener = void (*)(CorvaxCompGraph& composition);
+using CompositionWindowQuery = bool (*)();
+using CompositionWindowCloser = void (*)();
+void SetCompositionWindowOpener(CompositionWindowOpener opener, CompositionWindowQuery isOpen,
+                                CompositionWindowCloser closer = nullptr);
 
 // The one project document, or null while there is none.
 ProjectDoc* ProjectDocument();

@@ -642,8 +642,8 @@ LRESULT FrameWindowProcInner(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case WM_CREATE:
       if (IsMDILayout()) {
         CLIENTCREATESTRUCT client{};
-        HMENU menu = GetMenu(hwnd);
-        client.hWindowMenu = menu != nullptr ? GetSubMenu(menu, 6) : nullptr;
+        // No menu lists the document windows: the Windows menu holds the palettes and views.
+        client.hWindowMenu = nullptr;
         client.idFirstChild = kFirstMDIChildId;
         gMDIClientWindow = CreateWindowExA(
             0, "MDICLIENT", nullptr, WS_CHILD | WS_CLIPCHILDREN | WS_VSCROLL | WS_HSCROLL, 0, 0, 0,

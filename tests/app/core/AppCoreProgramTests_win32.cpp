@@ -395,7 +395,7 @@ TEST_F(AppCoreProgram, EveryMenuItemIsEnabledOrGreyedAsTheProgramStands) {
   Sleep(400);
   const std::vector<HWND> withNew = OpenMenus();
   ExpectMenu(withNew.size() == 2 ? withNew[1] : nullptr, "File > New",
-             {{"New Clip...", false}, {"New Project", true}});
+             {{"New Clip...", true}, {"New Project", true}});
   close();
 
   ExpectMenu(open('E'), "Edit",
@@ -406,6 +406,14 @@ TEST_F(AppCoreProgram, EveryMenuItemIsEnabledOrGreyedAsTheProgramStands) {
               {"Copy", false},
               {"Paste", false},
               {"Purge All Caches", true}});
+  close();
+  // The film window's image commands, greyed without one, their submenus too.
+  ExpectMenu(open('A'), "Calculate",
+             {{"Invert Channel(s)", false},
+              {"Flip", false},
+              {"Rotate", false},
+              {"Blur Filters", false},
+              {"Special Filters", false}});
   close();
   ExpectMenu(open('C'), "Composite", {{"New Composite", false}});
   close();
@@ -440,7 +448,9 @@ TEST_F(AppCoreProgram, EveryMenuItemIsEnabledOrGreyedAsTheProgramStands) {
               {"RGBA", false},
               {"Paint", true}});
   close();
-  ExpectMenu(open('H'), "Help",
+  HWND help = open('H');
+  Shot("menu-help");
+  ExpectMenu(help, "Help",
              {{"Contents", true}, {"Search", true}, {"Index", true}, {"About Vistrel...", true}});
   close();
   Quit();

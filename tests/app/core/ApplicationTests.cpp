@@ -20,6 +20,7 @@
 #include "app/core/AppState.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/ClassPalettes.h"
+#include "app/core/ClipCommands.h"
 #include "app/core/ColorSettings.h"
 #include "app/core/FloatingWindowCommander.h"
 #include "app/core/StSetCursor.h"
@@ -525,9 +526,15 @@ TEST_F(AppTest, CommandStatusOfTheApplicationsTable) {
       {cmd_Preferences, true},
       {cmd_ShowProjectWindow, true},
       {7010, false},
-      // Greyed while they would do nothing: New Clip and Open have no dialogs yet, and the help
-      // file is not there.
-      {LApplication::cmd_New, false},
+      // New Clip has its dialog; Clip Settings waits for a clip. Greyed while they would do
+      // nothing: Open has no dialog yet, and the help file is not there.
+      {LApplication::cmd_New, true},
+      {cmd_ClipSettings, false},
+      {cmd_ClipSettingsAlt, false},
+      {cmd_ClipProxySettings, false},
+      {cmd_ClipProxySettingsAlt, false},
+      {cmd_LoadFrames, false},
+      {cmd_LoadFramesAlt, false},
       {LApplication::cmd_Open, false},
       {cmd_HelpContents, false},
       {cmd_HelpSearch, false},
@@ -553,7 +560,7 @@ TEST_F(AppTest, CommandStatusOfTheApplicationsTable) {
                              {cmd_Save, true, true},
                              {cmd_SaveAs, false, true},
                              {cmd_SaveACopyAs, false, true},
-                             {LApplication::cmd_New, false, false}};
+                             {LApplication::cmd_New, false, true}};
   for (const Status& c : statuses) {
     ProjectDocument()->SetModified(c.modified);
     Boolean enabled = !c.enabled;

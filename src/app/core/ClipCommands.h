@@ -1,0 +1,32 @@
+// The application's clip commands: New Clip... makes a clip with its dialog and adds it to the
+// project as an undoable step; Clip Settings... changes the settings of the selected clip. Until
+// the bin shows rows to select, the selected clip is the one of the front clip window, else the
+// clip added to the bin last.
+#pragma once
+
+#include "clip/Clip.h"
+#include "platform/classlib/LCommander.h"
+
+class CZoetropeApp;
+class LCommander;
+
+enum : CommandT {
+  cmd_ClipSettings = 1270,
+  cmd_ClipProxySettings = 1271,
+  cmd_ClipSettingsAlt = 1282,
+  cmd_ClipProxySettingsAlt = 1283,
+  cmd_LoadFrames = 1284,
+  cmd_LoadFramesAlt = 1286,
+};
+
+// Puts the preferences behind New Clip: the remembered settings, the default size of new clips
+// and the untitled names of the run.
+void InstallNewClipServices();
+
+// True once the dialog made a clip, which is then in the project (made when there was none).
+bool RunNewClipCommand(CZoetropeApp& app);
+// The selected clip (above); empty without one.
+ClipRef SelectedClip(CZoetropeApp& app);
+// Clip Settings, Clip Proxy Settings or Load Frames for the selected clip; true when OK was
+// chosen. Load Frames then loads the chosen frames.
+bool RunClipSettingsCommand(CZoetropeApp& app, CommandT command);

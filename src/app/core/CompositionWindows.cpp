@@ -1,0 +1,4 @@
+#include "app/core/CompositionWindows.h"
+
+// Without a screen there is no window to open.
+void InstallCompositionWindows() {}

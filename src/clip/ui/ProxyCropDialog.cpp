@@ -1,0 +1,171 @@
+#include "clip/ui/ProxyCropDialog.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "graphics/GraphicPort.h"
+#include "platform/classlib/LControl.h"
+#include "platform/classlib/LDialogBox.h"
+#include "platform/classlib/LException.h"
+#include "platform/classlib/LWindow.h"
+#include "platform/classlib/StDialogHandler.h"
+#include "platform/toolbox/QuickDraw.h"
+#include "ui/UIControls.h"
+#include "ui/text/EditFields.h"
+
+namespace {
+
+template <class T>
+T& Find(LDialogBox& dialog, PaneIDT id) {
+  auto* pane = dynamic_cast<T*>(dialog.FindPaneByID(id));
+  if (pane == nullptr) ThrowLException(-1, "crop window: pane {} missing or of another class", id);
+  return *pane;
+}
+
+// Halves away from zero.
+SInt32 Round(double v) { return SInt32(std::round(v)); }
+
+}  // namespace
+
+float ProxyCropScale(const Rect& footage, const Rect& view) {
+  const float footW = float(footage.right - footage.left),
+              footH = float(footage.bottom - footage.top);
+  const float viewW = float(view.right - view.left), viewH = float(view.bottom - view.top);
+  return std::max(footW / viewW, footH / viewH);
+}
+
+Rect ProxyCropDisplayRect(const Rect& footage, float scale) {
+  // In double, so every build truncates the same quotient: 486 / 2.1038961f is just below 231.
+  auto divided = [scale](SInt16 v) { return SInt16(std::trunc(double(v) / double(scale))); };
+  return Rect{divided(footage.top), divided(footage.left), divided(footage.bottom),
+              divided(footage.right)};
+}
+
+int CorrectCropFields(const Rect& footage, CropFields& f) {
+  int changed = 0;
+  auto set = [&changed](SInt32& field, SInt32 value) {
+    if (field != value) ++changed;
+    field = value;
+  };
+  set(f.x, std::clamp<SInt32>(f.x, footage.left, footage.right));
+  set(f.y, std::clamp<SInt32>(f.y, footage.top, footage.bottom));
+  if (f.w < 1)
+    set(f.w, 1);
+  else if (f.w > footage.right - f.x)
+    set(f.w, footage.right - f.x);
+  if (f.h < 1)
+    set(f.h, 1);
+  else if (f.h > footage.bottom - f.y)
+    set(f.h, footage.bottom - f.y);
+  return changed;
+}
+
+void CropPreviewView::SetCropRect(const float (&crop)[4]) {
+  std::copy(std::begin(crop), std::end(crop), mCrop);
+  Refresh();
+}
+
+void CropPreviewView::DrawSelf() {
+  const Rect frame = GetFrameRect();
+  // Made offscreen and copied in one step: drawing straight to the window would not be seen
+  // under the copy of the frame.
+  StDrawOffscreen offscreen(frame);
+  EraseRect(&frame);
+  if (!mDisplay.IsEmpty()) {
+    const Rect& bounds = mDisplay->Bounds();
+    const Rect to{frame.top, frame.left, SInt16(frame.top + bounds.bottom - bounds.top),
+                  SInt16(frame.left + bounds.right - bounds.left)};
+    CopyToCurrentPort(mDisplay, bounds, to);
+  }
+  Rect outline{SInt16(frame.top + std::trunc(mCrop[1])), SInt16(frame.left + std::trunc(mCrop[0])),
+               SInt16(frame.top + std::trunc(mCrop[3])), SInt16(frame.left + std::trunc(mCrop[2]))};
+  // Black outside, yellow inside: seen on light and dark frames alike.
+  PenNormal();
+  ForeColor(blackColor);
+  MacFrameRect(&outline);
+  MacInsetRect(&outline, 1, 1);
+  static const RGBColor kYellow{65535, 65535, 0};
+  RGBForeColor(&kYellow);
+  MacFrameRect(&outline);
+  ForeColor(blackColor);
+}
+
+bool RunProxyCropDialog(const ClipRef& ref, Rect& crop, LCommander* superCommander) {
+  StDialogHandler handler(kProxyCropDialogID, superCommander);
+  LDialogBox& dialog = *handler.GetDialog();
+  auto& preview = Find<CropPreviewView>(dialog, 1);
+  LEditText* fields[4];
+  for (PaneIDT i = 0; i < 4; ++i) {
+    fields[i] = &Find<LEditText>(dialog, 2 + i);
+    fields[i]->AddListener(&handler);
+  }
+  auto& frames = Find<LPane>(dialog, 9);
+  Clip& clip = *ref.GetClip();
+  const Rect footage = clip.GetFullFrameRect();
+  const float scale = ProxyCropScale(footage, preview.GetFrameRect());
+  auto toPreview = [scale](SInt32 v) { return float(double(v) / double(scale)); };
+  float box[4] = {toPreview(crop.left), toPreview(crop.top), toPreview(crop.right),
+                  toPreview(crop.bottom)};
+  const Rect display = ProxyCropDisplayRect(footage, scale);
+  GrPortPtr shown;
+  GraphicPort::NewOffscreen(shown, display, kPixelFormatBGRA, 0, 0);
+  {
+    GrPortPtr full;
+    GraphicPort::NewOffscreen(full, footage, kPixelFormatBGRA, 0, 0);
+    if (clip.HasFootage())
+      clip.ReadFootageFrame(clip.GetCurrentFrame(), full, false);
+    else
+      full = clip.GetFrame(clip.GetCurrentFrame());
+    full->CopyTo(shown, full->Bounds(), shown->Bounds(), kCopyModeCopy);
+  }
+  preview.SetImage(shown);
+  preview.SetCropRect(box);
+  auto showCount = [&](const CropFields& f) {
+    const std::string count = std::to_string(std::max<SInt32>(
+        1, FramesThatFitInBudget(footage, Rect{0, 0, SInt16(f.h), SInt16(f.w)}, 32)));
+    Str255 text;
+    text[0] = UInt8(count.size());
+    std::copy(count.begin(), count.end(), text + 1);
+    frames.SetDescriptor(text);
+  };
+  // Only a field whose value changes is rewritten, and not while it is being typed into: the
+  // field tells its value before each key reaches it, so a rewrite would land under the key.
+  // It is corrected once it loses the keyboard (it tells its value again then), or at OK.
+  auto showFields = [&](const CropFields& f, bool all) {
+    const SInt32 values[4] = {f.x, f.y, f.w, f.h};
+    for (int i = 0; i < 4; ++i) {
+      if (!all && (fields[i]->GetValue() == values[i] || LCommander::GetTarget() == fields[i]))
+        continue;
+      StStopBroadcasting quiet(fields[i]);
+      fields[i]->SetValue(values[i]);
+    }
+    showCount(f);
+  };
+  const double s = scale;
+  showFields(
+      CropFields{Round(box[0] * s), Round(box[1] * s), Round(std::max(0.0f, box[2] - box[0]) * s),
+                 Round(std::max(0.0f, box[3] - box[1]) * s)},
+      true);
+  for (;;) {
+    const MessageT message = handler.DoDialog();
+    if (message == msg_Cancel) return false;
+    if (message == msg_OK) break;
+    if (message < 2 || message > 5) continue;
+    CropFields f{fields[0]->GetValue(), fields[1]->GetValue(), fields[2]->GetValue(),
+                 fields[3]->GetValue()};
+    const int corrected = CorrectCropFields(footage, f);
+    showFields(f, false);
+    if (ViewBackend* backend = dialog.GetWindowBackend())
+      for (int i = 0; i < corrected; ++i) backend->Beep();
+    box[0] = toPreview(f.x);
+    box[1] = toPreview(f.y);
+    box[2] = toPreview(f.w) + box[0];
+    box[3] = toPreview(f.h) + box[1];
+    preview.SetCropRect(box);
+  }
+  CropFields f{fields[0]->GetValue(), fields[1]->GetValue(), fields[2]->GetValue(),
+               fields[3]->GetValue()};
+  CorrectCropFields(footage, f);
+  crop = Rect{SInt16(f.y), SInt16(f.x), SInt16(f.y + f.h), SInt16(f.x + f.w)};
+  return true;
+}

@@ -1,0 +1,588 @@
+#include "player/PlayerPane.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "clip/Clip.h"
+#include "graphics/GraphicPort.h"
+#include "graphics/PixelFormat.h"
+#include "graphics/StLockPxls.h"
+#include "platform/classlib/LException.h"
+#include "platform/classlib/LWindow.h"
+#include "platform/classlib/UReanimator.h"
+#include "platform/classlib/URegistrar.h"
+#include "player/InOutMarkers.h"
+#include "player/MultiButton.h"
+#include "player/PlaySlider.h"
+#include "ui/buttons/PictureButtons.h"
+#include "ui/text/Captions.h"
+#include "viewers/clip/ClipView.h"
+
+namespace {
+
+PlayerPane* gPlayer = nullptr;
+PlayerServices gServices;
+PlayerDialogs gDialogs;
+
+constexpr PaneIDT kFirstButton = 501, kBackwardButton = 502, kStepBackButton = 503,
+                  kStopButton = 504, kStepButton = 505, kForwardButton = 516, kLastButton = 517;
+constexpr PaneIDT kStepButtons[] = {kFirstButton, kStepBackButton, kStepButton, kLastButton};
+constexpr PaneIDT kTransport[] = {kFirstButton, kBackwardButton, kStepBackButton,
+                                  kStepButton,  kForwardButton,  kLastButton};
+constexpr PaneIDT kRateMenu = 3042, kTrueRate = 603, kFrameCaption = 601, kClipFirst = 600,
+                  kClipLast = 602, kSlider = 560, kInCaption = 1100, kOutCaption = 1101;
+constexpr PaneIDT kInOutBar = 'INOt', kLoopButton = 'Loop', kLiveFirst = 701, kLiveLast = 702;
+constexpr PaneIDT kLiveButtons[] = {'VFlt', 'VFrt', 'Sync'};
+
+// A Pascal string of a literal, for the dialogs' titles and labels.
+struct PText {
+  explicit PText(const char* text) {
+    const size_t n = std::min<size_t>(std::strlen(text), 255);
+    p[0] = UInt8(n);
+    std::memcpy(p + 1, text, n);
+  }
+  Str255 p;
+};
+
+UInt32 SteadyMilliseconds() {
+  using namespace std::chrono;
+  return UInt32(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+void ShowNumberText(LPane* pane, const char* text) {
+  if (pane == nullptr) return;
+  Str255 p;
+  const size_t n = std::min<size_t>(std::strlen(text), 255);
+  p[0] = UInt8(n);
+  std::memcpy(p + 1, text, n);
+  Str255 old;
+  pane->GetDescriptor(old);
+  if (old[0] == p[0] && std::memcmp(old + 1, p + 1, n) == 0) return;
+  pane->SetDescriptor(p);
+  pane->Refresh();
+}
+
+void ShowNumber(LPane* pane, SInt32 value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%d", int(value));
+  ShowNumberText(pane, text);
+}
+
+PlaybackRange RangeOf(const ClipFrameRange& r) {
+  if (r.empty) return PlaybackRange{};
+  return PlaybackRange{r.first, r.last};
+}
+
+class FrameLock : public PlaybackLock {
+ public:
+  FrameLock(const GrPortPtr& port, bool readAhead) : mLock(port, 0, readAhead ? 10 : 0) {
+    // Reading the base address pages the frame in.
+    if (!readAhead) mLock.GetBaseAddr();
+  }
+
+ private:
+  StLockPxls mLock;
+};
+
+template <class T>
+LPane* MakeFromInfo(const SViewRecord& r, const SViewContext& c) {
+  return new T(r.PaneInfo(c.superView));
+}
+
+template <class T>
+LPane* MakeRecordButton(const SViewRecord& r, const SViewContext& c) {
+  return new T(r, c.superView);
+}
+
+LPane* MakeSlider(const SViewRecord& r, const SViewContext& c) {
+  return new CPlaySlider(r, c.superView);
+}
+
+}  // namespace
+
+void SetPlayerServices(const PlayerServices& services) { gServices = services; }
+void SetPlayerDialogs(const PlayerDialogs& dialogs) { gDialogs = dialogs; }
+
+UInt32 LoopModeOfButton(SInt32 value) {
+  switch (value) {
+    case 1:
+      return kPlayPingPong;
+    case 2:
+      return kPlayOnce;
+    default:
+      return kPlayLoop;
+  }
+}
+
+SInt32 ButtonOfLoopMode(SInt32 mode) {
+  switch (mode) {
+    case kPlayPingPong:
+      return 1;
+    case kPlayOnce:
+      return 2;
+    default:
+      return 0;
+  }
+}
+
+bool RateOfMenuItem(SInt32 item, double variableRate, double& rate) {
+  static constexpr double kRates[] = {0, 30, 29.97, 25, 24};
+  if (item < 1 || item > 6) return false;
+  rate = item == 6 ? variableRate : kRates[item - 1];
+  return true;
+}
+
+SInt32 RangeCaptionNumber(SInt32 frame) { return frame > 9999 ? frame % 10000 : frame; }
+
+PlayerPane::PlayerPane(const SPaneInfo& info) : LView(info), mLoop(*this) {
+  gPlayer = this;
+  mView = ClipView::GetFrontmost();
+}
+
+PlayerPane::~PlayerPane() {
+  mLoop.RequestStop();
+  ClipView::SetFrontmostBroadcaster(nullptr);
+  if (gPlayer == this) gPlayer = nullptr;
+}
+
+PlayerPane* PlayerPane::GetPlayer() { return gPlayer; }
+bool PlayerPane::IsPlaying() { return gPlayer != nullptr && gPlayer->mLoop.IsPlaying(); }
+
+LPane* PlayerPane::Pane(PaneIDT id) const {
+  return const_cast<PlayerPane*>(this)->FindPaneByID(id);
+}
+
+void PlayerPane::FinishCreateSelf() {
+  auto need = [this](PaneIDT id) {
+    LPane* pane = FindPaneByID(id);
+    if (pane == nullptr) ThrowLException(-1, "player: pane {} missing", id);
+    return pane;
+  };
+  for (PaneIDT id : kTransport) {
+    auto* button = dynamic_cast<CButton*>(need(id));
+    if (button == nullptr) ThrowLException(-1, "player: pane {} is not a button", id);
+    button->AddListener(this);
+  }
+  auto* stop = dynamic_cast<TButton*>(need(kStopButton));
+  if (stop == nullptr) ThrowLException(-1, "player: pane {} is not a button", kStopButton);
+  stop->AddListener(this);
+  for (PaneIDT id : {kBackwardButton, kForwardButton})
+    if (auto* group = dynamic_cast<TButton*>(need(id))) group->SetValue(0);
+  stop->SetValue(1);
+  if (auto* menu = dynamic_cast<LControl*>(need(kRateMenu))) menu->AddListener(this);
+  auto* slider = dynamic_cast<CPlaySlider*>(need(kSlider));
+  if (slider == nullptr) ThrowLException(-1, "player: pane {} is not the play slider", kSlider);
+  slider->SetTrackingMessage(msg_PlayerSliderTracking);
+  slider->SetValueMessage(msg_PlayerSliderValue);
+  slider->AddListener(this);
+  auto* markers = dynamic_cast<InOutMarkers*>(need(kInOutBar));
+  if (markers == nullptr) ThrowLException(-1, "player: pane 'INOt' is not the in/out markers");
+  markers->AddListener(this);
+  auto* loop = dynamic_cast<MultiButton*>(need(kLoopButton));
+  if (loop == nullptr) ThrowLException(-1, "player: pane 'Loop' is not the loop-mode button");
+  loop->AddListener(this);
+  for (PaneIDT id : {kTrueRate, kClipFirst, kClipLast}) need(id);
+  // The frame caption opens the frame dialog, the in/out captions the range dialog.
+  for (PaneIDT id : kLiveButtons) {
+    auto* button = dynamic_cast<CButton*>(need(id));
+    if (button == nullptr) ThrowLException(-1, "player: pane {} is not a button", id);
+    button->AddListener(this);
+  }
+  for (auto [id, message] : {std::pair{kFrameCaption, MessageT(msg_PlayerCurrentFrame)},
+                             std::pair{kLiveFirst, MessageT(msg_PlayerLiveRange)},
+                             std::pair{kLiveLast, MessageT(msg_PlayerLiveRange)},
+                             std::pair{kInCaption, MessageT(msg_PlayerInOutRange)},
+                             std::pair{kOutCaption, MessageT(msg_PlayerInOutRange)}}) {
+    auto* caption = dynamic_cast<ClickCaption*>(need(id));
+    if (caption == nullptr) ThrowLException(-1, "player: pane {} is not a click caption", id);
+    caption->SetSingleClickMessage(message);
+    caption->SetDoubleClickMessage(message);
+    caption->AddListener(this);
+  }
+  mFrontmost.AddListener(this);
+  ClipView::SetFrontmostBroadcaster(&mFrontmost);
+  ReadRateMenu();
+  StartIdling();
+  SetClipView(ClipView::GetFrontmost());
+}
+
+void PlayerPane::SetClipView(ClipView* view) {
+  if (view != mView && mLoop.IsPlaying()) {
+    // The play ends after its current frame, and touches the view it played no more.
+    SetStopped();
+    mPlayView = nullptr;
+  }
+  mView = view;
+  if (mView != nullptr && mView->HasClip())
+    Enable();
+  else
+    Disable();
+  if (auto* markers = dynamic_cast<InOutMarkers*>(Pane(kInOutBar)))
+    markers->SetActive(mView != nullptr && mView->HasClip());
+  UpdateClipInfo();
+  UpdateCurrentFrame();
+  UpdateInOutInfo();
+}
+
+void PlayerPane::FollowFrontmost() {
+  ClipView* front = ClipView::GetFrontmost();
+  if (front != mView) SetClipView(front);
+}
+
+void PlayerPane::SpendTime(const EventRecord&) {
+  if (mLoop.IsPlaying()) return;
+  FollowFrontmost();
+  UpdateCurrentFrame();
+}
+
+void PlayerPane::SetStopped() {
+  for (PaneIDT id : kTransport)
+    if (auto* button = dynamic_cast<LControl*>(Pane(id))) {
+      if (auto* toggle = dynamic_cast<TButton*>(button))
+        toggle->SetValue(0);
+      else
+        button->Refresh();
+    }
+  if (auto* stop = dynamic_cast<TButton*>(Pane(kStopButton))) stop->SetValue(1);
+  mLoop.RequestStop();
+  EnableStepButtons(true);
+}
+
+void PlayerPane::TogglePlayback(bool inOut) {
+  SInt32 value = inOut ? 1 : 0;
+  ListenToMessage(mLoop.IsPlaying() ? MessageT(msg_PlayerStop) : MessageT(msg_PlayerPlayForward),
+                  &value);
+}
+
+void PlayerPane::Play(UInt32 flags) {
+  if (mView == nullptr) return;
+  mPlayView = mView;
+  try {
+    mLoop.Play(flags);
+  } catch (...) {
+    mPlayView = nullptr;
+    throw;
+  }
+  mPlayView = nullptr;
+}
+
+void PlayerPane::ReadRateMenu() {
+  double rate = 0;
+  if (auto* menu = dynamic_cast<LControl*>(Pane(kRateMenu)))
+    if (RateOfMenuItem(menu->GetValue(), mVariableRate, rate)) mLoop.SetRate(rate);
+}
+
+void PlayerPane::ApplyPrefs(SInt32 loopMode, SInt32 rateItem, double variableRate) {
+  mLoopMode = LoopModeOfButton(ButtonOfLoopMode(loopMode));
+  if (auto* loop = dynamic_cast<LControl*>(Pane(kLoopButton))) {
+    loop->StopBroadcasting();
+    loop->SetValue(ButtonOfLoopMode(loopMode));
+    loop->StartBroadcasting();
+  }
+  mVariableRate = variableRate;
+  SetRateItem(rateItem);
+}
+
+void PlayerPane::SetRateItem(SInt32 item) {
+  double rate = 0;
+  if (!RateOfMenuItem(item, mVariableRate, rate)) return;
+  if (auto* menu = dynamic_cast<LControl*>(Pane(kRateMenu))) {
+    menu->StopBroadcasting();
+    menu->SetValue(item);
+    menu->StartBroadcasting();
+  }
+  mLoop.SetRate(rate);
+}
+
+void PlayerPane::ListenToMessage(MessageT message, void* ioParam) {
+  // The group buttons' own notices: their value messages follow and are what counts.
+  if (message == msg_GroupButtonSelected || message == msg_ToolButtonDoubleClicked) return;
+  if (message == msg_FrontmostClipViewChanged) {
+    SetClipView(ClipView::GetFrontmost());
+    return;
+  }
+  if (!mLoop.IsPlaying()) FollowFrontmost();
+  if (mView == nullptr) return;
+  if (!mView->HasClip()) ThrowLException(kNilPointerError, "player: the clip view has no clip");
+  ReadRateMenu();
+  // Any control of the palette during play only stops it.
+  if (mLoop.IsPlaying()) {
+    SetStopped();
+    return;
+  }
+  try {
+    Handle(message, ioParam);
+  } catch (...) {
+    SetStopped();
+    throw;
+  }
+  // The caption and the slider follow a frame the control changed (the slider's own drag too).
+  UpdateCurrentFrame();
+  SetStopped();
+}
+
+void PlayerPane::Handle(MessageT message, void* ioParam) {
+  Clip& clip = mView->GetClip();
+  const bool inOut = ioParam != nullptr && *static_cast<SInt32*>(ioParam) != 0;
+  switch (message) {
+    case msg_PlayerStepForward:
+    case msg_PlayerStepBackward:
+      mView->StepFrame(message == msg_PlayerStepBackward, true);
+      break;
+    case msg_PlayerFirstFrame:
+    case msg_PlayerLastFrame: {
+      const ClipFrameRange& loaded = clip.GetLoadRange();
+      if (loaded.empty) ThrowLException(-1, "player: the clip has no loaded frames");
+      mView->ShowFrame(message == msg_PlayerFirstFrame ? loaded.first : loaded.last, 0);
+      break;
+    }
+    case msg_PlayerPlayForward:
+    case msg_PlayerPlayBackward:
+      Play(mLoopMode | (inOut ? UInt32(kPlayInOut) : 0u) |
+           (message == msg_PlayerPlayBackward ? UInt32(kPlayBackward) : 0u));
+      break;
+    case msg_PlayerPlayOnce:
+      Play(kPlayOnce | (inOut ? UInt32(kPlayInOut) : 0u));
+      break;
+    case msg_PlayerSliderTracking:
+    case msg_PlayerSliderValue: {
+      const SInt32 frame = clip.GetFrameRange().first + *static_cast<SInt32*>(ioParam);
+      mView->SetCurrentFrame(frame, true, message == msg_PlayerSliderTracking);
+      if (message == msg_PlayerSliderTracking && gServices.paintNow && mView->GetWindow())
+        gServices.paintNow(*mView->GetWindow());
+      ShowNumber(Pane(kFrameCaption), frame);
+      break;
+    }
+    case kInOutDragIn:
+    case kInOutDragOut: {
+      const auto* range = static_cast<const TimeLinerRange*>(ioParam);
+      ShowNumber(Pane(kInCaption), RangeCaptionNumber(range->first));
+      ShowNumber(Pane(kOutCaption), RangeCaptionNumber(range->last));
+      break;
+    }
+    case kInOutRelease: {
+      const auto* range = static_cast<const TimeLinerRange*>(ioParam);
+      if (range->first > range->last)
+        ThrowLException(-1, "player: in point {} after out point {}", range->first, range->last);
+      clip.SetInOutRange(ClipFrameRange{false, range->first, range->last});
+      UpdateInOutInfo();
+      break;
+    }
+    case msg_PlayerLoopMode:
+      mLoopMode = LoopModeOfButton(*static_cast<SInt32*>(ioParam));
+      break;
+    case msg_PlayerRateMenu: {
+      double rate = mVariableRate;
+      if (*static_cast<SInt32*>(ioParam) == 6 && gDialogs.askDecimal &&
+          gDialogs.askDecimal(PText("Speed").p, PText("FPS:").p, rate)) {
+        mVariableRate = rate;
+        mLoop.SetRate(rate);
+      }
+      break;
+    }
+    case msg_PlayerCurrentFrame: {
+      SInt32 frame = mView->GetCurrentFrame();
+      if (!gDialogs.askValue ||
+          !gDialogs.askValue(PText("Current Frame").p, PText("Go to frame").p, frame))
+        break;
+      const ClipFrameRange& frames = clip.GetFrameRange();
+      mView->SetCurrentFrame(std::clamp(frame, frames.first, frames.last), true, true);
+      break;
+    }
+    case msg_PlayerInOutRange: {
+      const PlaybackRange now = RangeOf(clip.GetInOutRange());
+      SInt32 first = now.first, last = now.last;
+      if (!gDialogs.askRange || !gDialogs.askRange(PText("In Out Range").p, first, last)) break;
+      const ClipFrameRange& frames = clip.GetFrameRange();
+      first = std::clamp(first, frames.first, frames.last);
+      last = std::clamp(last, frames.first, frames.last);
+      if (first > last) std::swap(first, last);
+      clip.SetInOutRange(ClipFrameRange{false, first, last});
+      UpdateInOutInfo();
+      break;
+    }
+    case msg_PlayerLiveEarlier:
+    case msg_PlayerLiveLater: {
+      const ClipFrameRange& loaded = clip.GetLoadRange();
+      if (loaded.empty) ThrowLException(-1, "player: the clip has no live frames");
+      const ClipFrameRange& frames = clip.GetFrameRange();
+      const SInt32 d = message == msg_PlayerLiveEarlier ? -1 : 1;
+      if (loaded.first + d < frames.first || loaded.last + d > frames.last) break;
+      mView->SetLoadedRange(loaded.first + d, loaded.last + d, true);
+      UpdateClipInfo();
+      break;
+    }
+    case msg_PlayerLiveRange: {
+      const PlaybackRange now = RangeOf(clip.GetLoadRange());
+      SInt32 first = now.first, last = now.last;
+      if (!gDialogs.askRange || !gDialogs.askRange(PText("Live Frames").p, first, last)) break;
+      const ClipFrameRange& frames = clip.GetFrameRange();
+      first = std::clamp(first, frames.first, frames.last);
+      last = std::clamp(last, frames.first, frames.last);
+      if (first > last) std::swap(first, last);
+      mView->SetLoadedRange(first, last, true);
+      UpdateClipInfo();
+      break;
+    }
+    case msg_PlayerMatchInOutToLive: {
+      const ClipFrameRange& loaded = clip.GetLoadRange();
+      if (loaded.empty || loaded.last < loaded.first)
+        ThrowLException(-1, "player: the live range is empty");
+      clip.SetInOutRange(ClipFrameRange{false, loaded.first, loaded.last});
+      UpdateInOutInfo();
+      break;
+    }
+    default:
+      break;  // the rate was read again above; every other control only stops
+  }
+}
+
+void PlayerPane::UpdateClipInfo() {
+  auto* slider = dynamic_cast<CPlaySlider*>(Pane(kSlider));
+  SInt32 first = 0, last = 0;
+  if (mView != nullptr && mView->HasClip()) {
+    const ClipFrameRange& frames = mView->GetClip().GetFrameRange();
+    if (!frames.empty) {
+      first = frames.first;
+      last = frames.last;
+    }
+  } else if (mView != nullptr) {
+    return;
+  }
+  if (slider != nullptr) {
+    slider->StopBroadcasting();
+    slider->SetMinMax(0, last - first);
+    slider->StartBroadcasting();
+  }
+  ShowNumber(Pane(kClipFirst), RangeCaptionNumber(first));
+  ShowNumber(Pane(kClipLast), RangeCaptionNumber(last));
+  const PlaybackRange live =
+      mView != nullptr ? RangeOf(mView->GetClip().GetLoadRange()) : PlaybackRange{};
+  ShowNumber(Pane(kLiveFirst), RangeCaptionNumber(live.IsEmpty() ? 0 : live.first));
+  ShowNumber(Pane(kLiveLast), RangeCaptionNumber(live.IsEmpty() ? 0 : live.last));
+}
+
+void PlayerPane::UpdateInOutInfo() {
+  SInt32 first = 0, last = 0, in = 0, out = 0;
+  if (mView != nullptr && mView->HasClip()) {
+    Clip& clip = mView->GetClip();
+    const PlaybackRange frames = RangeOf(clip.GetFrameRange());
+    const PlaybackRange inOut = RangeOf(clip.GetInOutRange());
+    first = frames.first;
+    last = frames.last;
+    in = inOut.first;
+    out = inOut.last;
+  }
+  if (auto* markers = dynamic_cast<InOutMarkers*>(Pane(kInOutBar)))
+    markers->SetFrames(first, last, in, out);
+  ShowNumber(Pane(kInCaption), RangeCaptionNumber(in));
+  ShowNumber(Pane(kOutCaption), RangeCaptionNumber(out));
+}
+
+void PlayerPane::UpdateCurrentFrame() {
+  SInt32 frame = 0, offset = 0;
+  if (mView != nullptr && mView->HasClip()) {
+    frame = mView->GetCurrentFrame();
+    offset = frame - mView->GetClip().GetFrameRange().first;
+  }
+  ShowNumber(Pane(kFrameCaption), frame);
+  if (auto* slider = dynamic_cast<CPlaySlider*>(Pane(kSlider));
+      slider && !slider->IsPressed() && slider->GetValue() != offset) {
+    slider->StopBroadcasting();
+    slider->SetValue(offset);
+    slider->StartBroadcasting();
+  }
+}
+
+// ---- PlaybackHost
+
+UInt32 PlayerPane::Milliseconds() {
+  return gServices.milliseconds ? gServices.milliseconds() : SteadyMilliseconds();
+}
+
+void PlayerPane::SleepAlertable() {
+  if (gServices.sleepAlertable) gServices.sleepAlertable();
+}
+
+ClipView& PlayerPane::PlayView() const {
+  if (mPlayView == nullptr) ThrowLException(kNilPointerError, "player: the played view is gone");
+  return *mPlayView;
+}
+
+PlaybackRange PlayerPane::InOutRange() { return RangeOf(PlayView().GetClip().GetInOutRange()); }
+PlaybackRange PlayerPane::LoadedRange() { return RangeOf(PlayView().GetClip().GetLoadRange()); }
+SInt32 PlayerPane::CurrentFrame() { return PlayView().GetCurrentFrame(); }
+SInt32 PlayerPane::FieldSelector() { return PlayView().GetFieldMode(); }
+void PlayerPane::SetFieldSelector(SInt32 field) { PlayView().SetFieldMode(field, false); }
+bool PlayerPane::PlaysFromDisk() { return PlayView().GetClip().IsDurudIvoze(); }
+
+void PlayerPane::LoadFrames(const PlaybackRange& range) {
+  PlayView().GetClip().LoadFrames(ClipFrameRange{false, range.first, range.last});
+}
+
+SInt32 PlayerPane::FramesThatFitInBudget() {
+  Clip& clip = PlayView().GetClip();
+  return ::FramesThatFitInBudget(clip.GetFullFrameRect(), clip.GetFrameBounds(),
+                                 PixelFormatDepth(clip.GetPixelFormat()));
+}
+
+bool PlayerPane::IsFrameInMemory(SInt32 frame) {
+  return PlayView().GetClip().IsFrameInMemory(frame);
+}
+
+std::unique_ptr<PlaybackLock> PlayerPane::LockFrame(SInt32 frame, bool readAhead) {
+  return std::make_unique<FrameLock>(PlayView().GetClip().GetFrame(frame), readAhead);
+}
+
+UInt32 PlayerPane::FrameVersion(SInt32 frame) {
+  return PlayView().GetClip().GetFrame(frame)->GetContentVersion();
+}
+
+void PlayerPane::DisplayFrame(SInt32 frame, bool redraw) {
+  // The view went during the play (its window closed in a message drain): the play only ends.
+  if (mPlayView == nullptr) return;
+  ClipView& view = *mPlayView;
+  view.SetCurrentFrame(frame, true, true);
+  if (gServices.paintNow && view.GetWindow()) gServices.paintNow(*view.GetWindow());
+  // A redraw shows a frame again (its pixels changed, or the play ended on it): not a new one.
+  if (gServices.frameShown && !redraw) gServices.frameShown(view.GetCurrentFrame(), Milliseconds());
+  UpdateCurrentFrame();
+}
+
+void PlayerPane::ShowFrameOnce(SInt32 frame) { PlayView().ShowFrame(frame, 0); }
+
+void PlayerPane::DrainMessages() {
+  if (gServices.drainMessages) gServices.drainMessages();
+}
+
+bool PlayerPane::IsSpaceKeyDown() { return gServices.spaceKeyDown && gServices.spaceKeyDown(); }
+
+void PlayerPane::EnableStepButtons(bool enabled) {
+  for (PaneIDT id : kStepButtons)
+    if (LPane* button = Pane(id)) {
+      button->SetEnabled(enabled);
+      button->Refresh();
+    }
+}
+
+void PlayerPane::SetDirectionButtons(bool forward, bool backward) {
+  if (auto* b = dynamic_cast<TButton*>(Pane(kForwardButton))) b->SetValue(forward ? 1 : 0);
+  if (auto* b = dynamic_cast<TButton*>(Pane(kBackwardButton))) b->SetValue(backward ? 1 : 0);
+  if (auto* b = dynamic_cast<TButton*>(Pane(kStopButton))) b->SetValue(0);
+}
+
+void PlayerPane::ShowTrueRate(double framesPerSecond) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", framesPerSecond);
+  ShowNumberText(Pane(kTrueRate), text);
+}
+
+void RegisterPlayerClasses() {
+  URegistrar::RegisterPaneClass(PlayerPane::class_ID, MakeFromInfo<PlayerPane>);
+  URegistrar::RegisterPaneClass(CPlaySlider::class_ID, MakeSlider);
+  URegistrar::RegisterPaneClass(InOutMarkers::class_ID, MakeFromInfo<InOutMarkers>);
+  URegistrar::RegisterPaneClass(MultiButton::class_ID, MakeRecordButton<MultiButton>);
+}

@@ -1,0 +1,169 @@
+// The player palette's pane ('Plyr', pane 590 of view hierarchy 514): it owns the palette's
+// controls, follows the frontmost clip view, keeps the transport's state and runs playback.
+//
+//   PlayerPane (LView: the palette's contents; LListener: its controls; LPeriodical: follows the
+//   |           frontmost clip view at idle time)
+//   |-- PlaybackLoop            pacing, passes and loop modes, over the PlaybackHost the pane is
+//   |-- transport buttons       501 first, 502 backward, 503 step back, 504 stop, 505 step,
+//   |                           516 forward, 517 last
+//   |-- loop-mode button 'Loop' (MultiButton), FPS menu 3042, true-rate caption 603
+//   |-- frame caption 601, clip-range captions 600, 602
+//   |-- live-range captions 701, 702, arrows 'VFlt', 'VFrt'; 'Sync' (in/out := live range)
+//   |-- CPlaySlider 560         the current frame, 0 = the clip's first frame
+//   '-- InOutMarkers 'INOt'     the in/out range, captions 1100, 1101
+//
+// Playback runs inside the click on a play button; the loop drains the message queue after every
+// frame, and any message of the palette arriving there only stops it (SetStopped).
+#pragma once
+
+#include "platform/classlib/LBroadcaster.h"
+#include "platform/classlib/LPeriodical.h"
+#include "platform/classlib/LView.h"
+#include "player/PlaybackLoop.h"
+
+class ClipView;
+class LWindow;
+
+enum : MessageT {
+  msg_PlayerStop = 1100,
+  msg_PlayerStepForward = 1101,
+  msg_PlayerPlayBackward = 1102,
+  msg_PlayerFirstFrame = 1103,
+  msg_PlayerStepBackward = 1104,
+  msg_PlayerPlayForward = 1105,
+  msg_PlayerLastFrame = 1106,
+  msg_PlayerPlayOnce = 4,
+  msg_PlayerSliderTracking = 560,
+  msg_PlayerSliderValue = 561,
+  msg_PlayerRateMenu = 3042,
+};
+
+// What the player needs of the platform. Unset entries: a steady millisecond clock, no sleep, no
+// message drain, no immediate paint, the space bar up.
+struct PlayerServices {
+  UInt32 (*milliseconds)() = nullptr;
+  // The alertable zero sleep in which overlapped disk transfers complete.
+  void (*sleepAlertable)() = nullptr;
+  // Removes and dispatches waiting window messages for at most 50 ms.
+  void (*drainMessages)() = nullptr;
+  // Paints the window's invalid area now (the frame just made current).
+  void (*paintNow)(LWindow& window) = nullptr;
+  bool (*spaceKeyDown)() = nullptr;
+  // Told of every frame playback has shown, with the clock's time; a test switch sets it.
+  void (*frameShown)(SInt32 frame, UInt32 milliseconds) = nullptr;
+};
+void SetPlayerServices(const PlayerServices& services);
+
+// The dialogs the player's captions and FPS menu open (true on OK): a whole number, a decimal
+// number and a frame range. Unset: cancelled.
+struct PlayerDialogs {
+  bool (*askValue)(ConstStr255Param title, ConstStr255Param label, SInt32& value) = nullptr;
+  bool (*askDecimal)(ConstStr255Param title, ConstStr255Param label, double& value) = nullptr;
+  bool (*askRange)(ConstStr255Param title, SInt32& first, SInt32& last) = nullptr;
+};
+void SetPlayerDialogs(const PlayerDialogs& dialogs);
+
+enum : MessageT {
+  msg_PlayerLoopMode = 'Loop',
+  msg_PlayerCurrentFrame = 'CurF',
+  msg_PlayerInOutRange = 'InOt',
+  msg_PlayerLiveRange = 'Virt',
+  msg_PlayerLiveEarlier = 'VFlt',
+  msg_PlayerLiveLater = 'VFrt',
+  msg_PlayerMatchInOutToLive = 'Sync',
+};
+
+// The loop-mode button's values 0, 1, 2 are loop, ping-pong and once; any other loops. The
+// preferences' mode maps back the same way (1 to 0, 2 to 1, 4 to 2, anything else to 0).
+UInt32 LoopModeOfButton(SInt32 value);
+SInt32 ButtonOfLoopMode(SInt32 mode);
+
+// The FPS menu's rate of an item (1 "Max" = 0, 2 "30", 3 "29.97", 4 "25", 5 "24", 6 the variable
+// rate); false for an item outside 1 to 6.
+bool RateOfMenuItem(SInt32 item, double variableRate, double& rate);
+// A range caption's text: numbers above 9999 show their last four digits.
+SInt32 RangeCaptionNumber(SInt32 frame);
+
+class PlayerPane : public LView, public LListener, public LPeriodical, private PlaybackHost {
+ public:
+  static constexpr ClassIDT class_ID = 'Plyr';
+  explicit PlayerPane(const SPaneInfo& info);
+  ~PlayerPane() override;
+  ClassIDT GetClassID() const override { return class_ID; }
+
+  // The one player, or null.
+  static PlayerPane* GetPlayer();
+  static bool IsPlaying();
+
+  void FinishCreateSelf() override;
+  void ListenToMessage(MessageT message, void* ioParam) override;
+  void SpendTime(const EventRecord& event) override;
+
+  ClipView* GetClipView() const { return mView; }
+  void SetClipView(ClipView* view);
+  // Stops the transport: the stop button on, the others off, the stepping buttons enabled, and a
+  // running play asked to end after its current frame.
+  void SetStopped() override;
+  // When playing, stops; otherwise plays forward over the in/out range (inOut) or the loaded range.
+  void TogglePlayback(bool inOut);
+  void Play(UInt32 flags);
+
+  void UpdateClipInfo() override;
+  void UpdateInOutInfo();
+  void UpdateCurrentFrame();
+
+  // The player's preferences, read once when its window is made: loop mode (1, 2 or 4), FPS menu
+  // item and the variable rate.
+  void ApplyPrefs(SInt32 loopMode, SInt32 rateItem, double variableRate);
+  void SetRateItem(SInt32 item);
+  double GetPlayRate() const { return mLoop.Rate(); }
+  UInt32 GetLoopMode() const { return mLoopMode; }
+  void SetLoopMode(UInt32 mode) { mLoopMode = mode; }
+  void SetVariableRate(double rate) { mVariableRate = rate; }
+
+ private:
+  void ReadRateMenu();
+  void Handle(MessageT message, void* ioParam);
+  void FollowFrontmost();
+  LPane* Pane(PaneIDT id) const;
+
+  // PlaybackHost over the current clip view.
+  UInt32 Milliseconds() override;
+  void SleepAlertable() override;
+  PlaybackRange InOutRange() override;
+  PlaybackRange LoadedRange() override;
+  SInt32 CurrentFrame() override;
+  SInt32 FieldSelector() override;
+  void SetFieldSelector(SInt32 field) override;
+  bool IsCompositionView() override { return false; }
+  void RevealWindow() override {}
+  void SetCompositionPlaying(bool) override {}
+  bool PlaysFromDisk() override;
+  void LoadFrames(const PlaybackRange& range) override;
+  SInt32 FramesThatFitInBudget() override;
+  bool IsFrameInMemory(SInt32 frame) override;
+  std::unique_ptr<PlaybackLock> LockFrame(SInt32 frame, bool readAhead) override;
+  UInt32 FrameVersion(SInt32 frame) override;
+  void DisplayFrame(SInt32 frame, bool redraw) override;
+  void ShowFrameOnce(SInt32 frame) override;
+  void UpdateChannelIndicator() override {}
+  void DrainMessages() override;
+  bool DiskSpaceLow() override { return false; }
+  bool IsSpaceKeyDown() override;
+  void EnableStepButtons(bool enabled) override;
+  void SetDirectionButtons(bool forward, bool backward) override;
+  void ShowTrueRate(double framesPerSecond) override;
+  void ReportError(SInt32) override {}
+
+  ClipView& PlayView() const;  // 'nilP' once the played view went
+
+  ClipView* mView = nullptr;
+  ClipView* mPlayView = nullptr;  // the view a running play shows; null when it went
+  PlaybackLoop mLoop;
+  UInt32 mLoopMode = kPlayLoop;
+  double mVariableRate = 30.0;
+  LBroadcaster mFrontmost;  // the clip views tell it when the frontmost one goes
+};
+
+// Registers 'Plyr', 'Psdr' (CPlaySlider) and 'INOm' (InOutMarkers) with the view reader.
+void RegisterPlayerClasses();

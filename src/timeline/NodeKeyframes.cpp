@@ -1,0 +1,167 @@
+#include "timeline/NodeKeyframes.h"
+
+#include "anim/FrameTime.h"
+#include "app/streams/StreamReader.h"
+#include "platform/classlib/LException.h"
+#include "platform/toolbox/ErrorText.h"
+#include "platform/toolbox/MacMemory.h"
+
+namespace {
+
+constexpr SInt32 kByteOrder = 2;  // the machine's own: the record never leaves the program
+
+KeyframedParameter& Keyframed(const CompNode& node, SInt32 index) {
+  auto* p = dynamic_cast<KeyframedParameter*>(&node.GetParameter(index));
+  if (!p)
+    ThrowLException(kNilPointerError, "node keyframes: parameter {} of node '{}' is not keyframed",
+                    index, TagText(node.GetStreamTag()));
+  return *p;
+}
+
+void LayerNodes(const CompLayer& layer, std::vector<CompNode*>& out) {
+  out.push_back(&layer.GetGeometryNode());
+  out.push_back(&layer.GetCombineNode());
+}
+
+}  // namespace
+
+void CollectCompositionNodes(const NodeGraph& graph, std::vector<CompNode*>& out) {
+  for (SInt32 i = 0; i < graph.GetLayerCount(); ++i) LayerNodes(graph.GetLayer(i), out);
+}
+
+void CollectKeyedLayerNodes(const CompLayer& layer, std::vector<CompNode*>& out) {
+  std::vector<CompNode*> nodes;
+  LayerNodes(layer, nodes);
+  for (CompNode* node : nodes) {
+    for (SInt32 i = 0; i < node->GetParameterCount(); ++i) {
+      auto* p = dynamic_cast<KeyframedParameter*>(&node->GetParameter(i));
+      if (p && p->HasSelectedKeyframes()) {
+        out.push_back(node);
+        break;
+      }
+    }
+  }
+}
+
+bool CollectKeyedParameters(const std::vector<CompNode*>& nodes,
+                            std::vector<KeyframedParameter*>& out) {
+  bool any = false;
+  for (CompNode* node : nodes)
+    for (SInt32 i = 0; i < node->GetParameterCount(); ++i) {
+      KeyframedParameter& p = Keyframed(*node, i);
+      if (p.HasSelectedKeyframes()) {
+        out.push_back(&p);
+        any = true;
+      }
+    }
+  return any;
+}
+
+Time LatestTime(const NodeGraph& graph) { return PlusInfinity(graph.GetCurrentTime()); }
+
+void CopyNodeKeyframes(const CompNode& node, MemoryWriter& writer, Time& earliest) {
+  std::vector<SInt32> indices;
+  for (SInt32 i = 0; i < node.GetParameterCount(); ++i)
+    if (Keyframed(node, i).HasSelectedKeyframes()) indices.push_back(i);
+  if (indices.empty()) return;
+  LStream& stream = *writer.GetStream();
+  stream.WriteInt32(SInt32(indices.size()));
+  for (SInt32 i : indices) {
+    stream.WriteUInt32(UInt32(i));
+    Time first;
+    Keyframed(node, i).WriteSelectedKeyframes(writer, stream, first);
+    if (first < earliest) earliest = first;
+  }
+}
+
+void PasteNodeKeyframes(CompNode* node, MemoryReader& reader, const Time& offset,
+                        MultiParameterKeyframeAction* undo, SInt32 onlyIndex) {
+  if (!node) ThrowLException(kNilPointerError, "node keyframes: pasting onto no node");
+  LStream& stream = *reader.GetStream();
+  const SInt32 count = stream.ReadInt32();
+  // Each entry holds at least its index and key count.
+  if (count < 0 || SInt64(count) * 8 > stream.GetLength() - stream.GetMarker())
+    ThrowLException(kGenericError, "node keyframes: {} parameters, more than the block holds",
+                    count);
+  for (SInt32 e = 0; e < count; ++e) {
+    const UInt32 index = stream.ReadUInt32();
+    if (index >= UInt32(node->GetParameterCount()))
+      ThrowLException(kNilPointerError, "node keyframes: parameter {} of {} on node '{}'", index,
+                      node->GetParameterCount(), TagText(node->GetStreamTag()));
+    KeyframedParameter& p = Keyframed(*node, SInt32(index));
+    std::vector<std::unique_ptr<Keyframe>> keys;
+    KeyframedParameter::ReadKeyframes(reader, stream, keys);
+    if (onlyIndex != -1 && onlyIndex != SInt32(index)) continue;
+    if (undo) undo->AddParameter(p);
+    p.PasteKeyframes(keys, offset);
+  }
+}
+
+Handle CopyKeyframes(const NodeGraph& graph, const std::vector<CompLayer*>& layers) {
+  std::vector<CompNode*> nodes;
+  for (CompLayer* layer : layers)
+    if (layer) CollectKeyedLayerNodes(*layer, nodes);
+  // The start time first: the earliest selected key over every record.
+  Time earliest = LatestTime(graph);
+  std::vector<KeyframedParameter*> keyed;
+  CollectKeyedParameters(nodes, keyed);
+  for (KeyframedParameter* p : keyed) {
+    KeyframeList selected;
+    p->GetSelectedKeyframes(selected);
+    if (!selected.empty() && selected.front()->GetTime() < earliest)
+      earliest = selected.front()->GetTime();
+  }
+  Handle block = NewHandle(0);
+  if (!block) ThrowLException(kNilPointerError, "keyframe copy: no memory for the record");
+  MemoryWriter writer(block, kByteOrder);
+  LStream& stream = *writer.GetStream();
+  writer.WriteObject(earliest);
+  stream.WriteInt32(SInt32(nodes.size()));
+  for (CompNode* node : nodes) {
+    const SInt32 start = stream.GetMarker();
+    stream.WriteInt32(0);
+    stream.WriteUInt32(node->GetStreamTag());
+    Time ignored = LatestTime(graph);
+    CopyNodeKeyframes(*node, writer, ignored);
+    const SInt32 end = stream.GetMarker();
+    stream.SetMarker(start);
+    stream.WriteInt32(end - start);
+    stream.SetMarker(end);
+  }
+  return writer.DetachDataHandle();
+}
+
+std::unique_ptr<PasteKeyframeAction> PasteKeyframes(Handle record, CompLayer* layer,
+                                                    const Time& at) {
+  if (!layer) ThrowLException(kNilPointerError, "keyframe paste: no layer selected");
+  if (!record) ThrowLException(kNilPointerError, "keyframe paste: nothing copied");
+  auto action = std::make_unique<PasteKeyframeAction>();
+  MemoryReader reader(record, kByteOrder);
+  struct Keep {  // the clipboard keeps its block
+    MemoryReader& r;
+    ~Keep() { r.DetachDataHandle(); }
+  } keep{reader};
+  LStream& stream = *reader.GetStream();
+  Time start;
+  reader.ReadObject(start);
+  const Time offset = at - start;
+  const SInt32 count = stream.ReadInt32();
+  if (count < 0 || SInt64(count) * 8 > stream.GetLength() - stream.GetMarker())
+    ThrowLException(kGenericError, "keyframe paste: {} records, more than the block holds", count);
+  SInt32 next = stream.GetMarker();
+  for (SInt32 r = 0; r < count; ++r) {
+    stream.SetMarker(next);
+    const SInt32 size = stream.ReadInt32();
+    if (size < 8 || size > stream.GetLength() - next)
+      ThrowLException(kGenericError, "keyframe paste: record {} of {} bytes, 8 to {} allowed", r,
+                      size, stream.GetLength() - next);
+    next += size;
+    const OSType tag = stream.ReadUInt32();
+    CompNode* node = nullptr;
+    if (tag == GeometryNode::kStreamTag) node = &layer->GetGeometryNode();
+    if (tag == CombineNode::kStreamTag) node = &layer->GetCombineNode();
+    if (!node) continue;
+    PasteNodeKeyframes(node, reader, offset, action.get());
+  }
+  return action;
+}

@@ -1,0 +1,347 @@
+#include "timeline/TimelineTable.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "anim/ParameterUIAttributes.h"
+#include "anim/actions/ParameterActions.h"
+#include "comp/CompActions.h"
+#include "platform/classlib/LException.h"
+#include "platform/toolbox/MacMemory.h"
+#include "timeline/NodeKeyframes.h"
+#include "timeline/ParameterText.h"
+
+namespace {
+
+constexpr SInt16 kKeyframeSlop = 3;
+
+// The layer's animatable parameters in the order their rows show: geometry, then combine.
+std::vector<KeyframedParameter*> LayerParameters(const CompLayer& layer) {
+  std::vector<KeyframedParameter*> out;
+  for (const CompNode* node : {static_cast<const CompNode*>(&layer.GetGeometryNode()),
+                               static_cast<const CompNode*>(&layer.GetCombineNode())})
+    for (SInt32 i = 0; i < node->GetParameterCount(); ++i)
+      if (auto* p = dynamic_cast<KeyframedParameter*>(&node->GetParameter(i))) out.push_back(p);
+  return out;
+}
+
+}  // namespace
+
+// ---- rows
+
+CLayerTimelineTable* CLayerTimelineItem::GetTimeline() const {
+  return static_cast<CLayerTimelineTable*>(GetTable());
+}
+
+void CLayerItem::AddChildRows() {
+  CRowItem* after = nullptr;
+  for (KeyframedParameter* p : LayerParameters(mLayer)) {
+    auto* row = new CParameterItem(*this, *p);
+    GetTable()->InsertItem(row, this, after, true, false);
+    after = row;
+  }
+}
+
+void CLayerItem::GetSourceFrames(SInt32* first, SInt32* last) const {
+  const CLayerTimelineTable* table = GetTimeline();
+  const FilmInputNode& input = mLayer.GetInputNode();
+  *first = table->TimeToFrame(input.GetSourceOffset());
+  const SInt32 count = input.GetClip() ? input.GetClip()->GetFrameCount() : 0;
+  *last = *first + count - 1;
+}
+
+void CLayerItem::GetSourcePixels(SInt16* start, SInt16* end) const {
+  SInt32 first = 0, last = 0;
+  GetSourceFrames(&first, &last);
+  *start = GetTimeline()->ValueToPixel(first);
+  *end = GetTimeline()->ValueToPixel(std::max(first, last));
+}
+
+bool CLayerItem::BeginTimeBarDrag(SInt16 h) {
+  CLayerTimelineTable* table = GetTimeline();
+  SInt16 start = 0, end = 0;
+  GetSourcePixels(&start, &end);
+  SInt16 visStart = 0, visEnd = 0;
+  table->GetPixelRange(visStart, visEnd);
+  if (start > visEnd || end < visStart) return false;
+  if (h < std::max(start, visStart) || h > std::min(end, visEnd)) return false;
+  const SInt16 compStart = table->ValueToPixel(table->GetMinimum());
+  const SInt16 compEnd = std::max(compStart, table->ValueToPixel(table->GetMaximum()));
+  // The clip never leaves the composition's span entirely.
+  mMinShift = SInt16(compStart - end);
+  mMaxShift = SInt16(compEnd - start);
+  mAnchor = h;
+  mDragShift = 0;
+  mDragging = true;
+  return true;
+}
+
+void CLayerItem::DragTimeBarTo(SInt16 h) {
+  if (!mDragging) return;
+  mDragShift = SInt16(std::clamp<SInt32>(SInt32(h) - mAnchor, mMinShift, mMaxShift));
+}
+
+std::unique_ptr<UndoAction> CLayerItem::EndTimeBarDrag(bool keepKeys) {
+  if (!mDragging) return nullptr;
+  mDragging = false;
+  if (mDragShift == 0) return nullptr;
+  CLayerTimelineTable* table = GetTimeline();
+  SInt16 start = 0, end = 0;
+  GetSourcePixels(&start, &end);
+  const SInt32 frames =
+      table->PixelToValue(SInt16(start + mDragShift)) - table->PixelToValue(start);
+  mDragShift = 0;
+  if (frames == 0) return nullptr;
+  const Time& offset = mLayer.GetInputNode().GetSourceOffset();
+  const SInt32 first = table->TimeToFrame(offset);
+  const Time moved = offset + (table->FrameToTime(first + frames) - table->FrameToTime(first));
+  return std::make_unique<LayerSourceOffsetAction>(table->GetCompGraph(), mLayerID, moved,
+                                                   !keepKeys);
+}
+
+std::string CParameterItem::GetName() const {
+  ParameterUIAttributes* ui = mParameter.GetUIAttributes();
+  return ui ? ui->GetName() : std::string();
+}
+
+std::string CParameterItem::GetValueText() const {
+  return ParameterValueText(mParameter, GetTimeline()->GetCompGraph()->GetCurrentTime());
+}
+
+void CParameterItem::GetKeyframePixels(std::vector<std::pair<SInt16, Keyframe*>>& out) const {
+  const CLayerTimelineTable* table = GetTimeline();
+  const SInt32 shift = mDragging ? DragFrames() : 0;
+  for (Keyframe* key : mParameter.GetKeyframes()) {
+    const SInt32 frame = table->TimeToFrame(key->GetTime()) + (key->IsSelected() ? shift : 0);
+    if (frame < table->GetStart() || frame > table->GetEnd()) continue;
+    out.emplace_back(table->ValueToPixel(frame), key);
+  }
+}
+
+Keyframe* CParameterItem::KeyframeAtPixel(SInt16 h) const {
+  std::vector<std::pair<SInt16, Keyframe*>> marks;
+  GetKeyframePixels(marks);
+  Keyframe* best = nullptr;
+  SInt32 bestDistance = kKeyframeSlop + 1;
+  for (const auto& mark : marks) {
+    const SInt32 distance = std::abs(SInt32(mark.first) - h);
+    if (distance < bestDistance) {
+      best = mark.second;
+      bestDistance = distance;
+    }
+  }
+  return best;
+}
+
+bool CParameterItem::ClickKeyframeStrip(SInt16 h, bool extend) {
+  Keyframe* key = KeyframeAtPixel(h);
+  if (!key) return extend ? false : mParameter.DeselectAllKeyframes();
+  if (!extend) return mParameter.SelectOnlyKeyframe(key);
+  return key->IsSelected() ? mParameter.DeselectKeyframe(key) : mParameter.SelectKeyframe(key);
+}
+
+bool CParameterItem::BeginKeyframeDrag(SInt16 h, bool extend) {
+  Keyframe* key = KeyframeAtPixel(h);
+  if (!key) return false;
+  if (!key->IsSelected()) {
+    if (extend)
+      mParameter.SelectKeyframe(key);
+    else
+      mParameter.SelectOnlyKeyframe(key);
+  }
+  const CLayerTimelineTable* table = GetTimeline();
+  KeyframeList selected;
+  mParameter.GetSelectedKeyframes(selected);
+  SInt32 first = table->GetMaximum(), last = table->GetMinimum();
+  for (const Keyframe* k : selected) {
+    first = std::min(first, table->TimeToFrame(k->GetTime()));
+    last = std::max(last, table->TimeToFrame(k->GetTime()));
+  }
+  mMinFrames = std::min(0, table->GetMinimum() - first);
+  mMaxFrames = std::max(0, table->GetMaximum() - last);
+  mAnchor = mDragTo = h;
+  mDragging = true;
+  return true;
+}
+
+void CParameterItem::DragKeyframesTo(SInt16 h) {
+  if (mDragging) mDragTo = h;
+}
+
+SInt32 CParameterItem::DragFrames() const {
+  const CLayerTimelineTable* table = GetTimeline();
+  const SInt32 frames = table->PixelToValue(mDragTo) - table->PixelToValue(mAnchor);
+  return std::clamp(frames, mMinFrames, mMaxFrames);
+}
+
+std::unique_ptr<UndoAction> CParameterItem::EndKeyframeDrag() {
+  if (!mDragging) return nullptr;
+  const SInt32 frames = DragFrames();
+  mDragging = false;
+  if (frames == 0) return nullptr;
+  const CLayerTimelineTable* table = GetTimeline();
+  auto action = std::make_unique<ParameterKeyframeAction>(mParameter);
+  mParameter.MoveSelectedKeyframes(table->FrameToTime(1 + frames) - table->FrameToTime(1));
+  return action;
+}
+
+std::unique_ptr<UndoAction> CParameterItem::ToggleKeyframeAtCurrentTime() {
+  Time t = GetTimeline()->GetCompGraph()->GetCurrentTime();
+  mParameter.SnapToFrame(t);
+  auto action = std::make_unique<ParameterKeyframeAction>(mParameter);
+  KeyPosition at = 0;
+  if (mParameter.FindKeyframeAtTime(t, &at)) {
+    mParameter.DeleteKeyframe(at);
+  } else {
+    std::unique_ptr<ParameterValue> value = mParameter.GetValueAt(t).Clone();
+    mParameter.SetKeyframingEnabled(true);
+    mParameter.AddKeyframe(*value, t);
+  }
+  return action;
+}
+
+std::unique_ptr<UndoAction> CParameterItem::CommitValueText(const std::string& text) {
+  const auto* fixed = dynamic_cast<const FixedSliderUIAttributes*>(mParameter.GetUIAttributes());
+  if (!fixed) return nullptr;
+  const double lo = std::trunc(fixed->GetMinimum(0) * 65536.0);
+  const double hi = std::trunc(fixed->GetMaximum(0) * 65536.0);
+  double number = 0;
+  double word = lo;
+  if (std::sscanf(text.c_str(), "%lf", &number) == 1 && !std::isnan(number)) {
+    if ((fixed->GetDisplayFlags() & FixedSliderUIAttributes::kPercentDisplay) != 0) number /= 100;
+    word = std::trunc(number * 65536.0);
+  }
+  const Fixed value = Fixed(std::clamp(word, lo, hi));
+  Time t = GetTimeline()->GetCompGraph()->GetCurrentTime();
+  mParameter.SnapToFrame(t);
+  const auto* now = dynamic_cast<const LongParameterValue*>(&mParameter.GetValueAt(t));
+  if (now && now->GetValue() == value) return nullptr;
+  auto action = std::make_unique<ParameterStateChangeAction>(mParameter);
+  mParameter.SetValue(FixedParameterValue(value), t);
+  return action;
+}
+
+// ---- table
+
+CLayerTimelineTable::CLayerTimelineTable(const SPaneInfo& info) : CRowTable(info, kRowHeight) {
+  InsertCols(1, 0, kOutlineWidth);
+  InsertCols(1, 1, kNavigatorWidth);
+  InsertCols(1, 2, kTimeWidth);
+  SetStretchColumn(3);
+  AdjustStretchColumn(SInt16(info.width - (kOutlineWidth + kNavigatorWidth + kTimeWidth)));
+  SetMinimum(1);
+  SetMaximum(10);
+  SetStart(1);
+  SetEnd(10);
+  CRangeIndicator::SetValue(1);
+}
+
+CLayerTimelineTable::~CLayerTimelineTable() {
+  if (mClipboard) DisposeHandle(mClipboard);
+}
+
+void CLayerTimelineTable::SetCompGraph(NodeGraph* graph) {
+  if (!graph) ThrowLException(kNilPointerError, "timeline: no composition");
+  mGraph = graph;
+  RecalcScale();
+}
+
+void CLayerTimelineTable::BuildLayerRows() {
+  for (SInt32 i = 0; i < mGraph->GetLayerCount(); ++i)
+    InsertItem(new CLayerItem(mGraph->GetLayer(i)), nullptr, nullptr);
+}
+
+CLayerItem* CLayerTimelineTable::FindLayerRow(const ObjectID& layer) const {
+  for (CRowItem* row : GetTopLevelItems()) {
+    auto* item = static_cast<CLayerItem*>(row);
+    if (item->GetLayerID() == layer) return item;
+  }
+  return nullptr;
+}
+
+void CLayerTimelineTable::SyncLayerRows() {
+  // Rows whose layer went, or is now another object (a deleted layer put back by undo), go.
+  std::vector<CRowItem*> top = GetTopLevelItems();
+  for (CRowItem* row : top) {
+    auto* item = static_cast<CLayerItem*>(row);
+    if (mGraph->FindLayerByID(item->GetLayerID()) != &item->GetLayer()) DeleteItem(item);
+  }
+  // Then, from the top layer down, each layer's row at its place: the n-th top-level row.
+  const SInt32 count = mGraph->GetLayerCount();
+  for (SInt32 n = 0; n < count; ++n) {
+    CompLayer& layer = mGraph->GetLayer(count - 1 - n);
+    const std::vector<CRowItem*>& rows = GetTopLevelItems();
+    if (size_t(n) < rows.size() &&
+        static_cast<CLayerItem*>(rows[size_t(n)])->GetLayerID() == layer.GetObjectID())
+      continue;
+    bool expanded = false;
+    if (CLayerItem* old = FindLayerRow(layer.GetObjectID())) {
+      expanded = old->IsExpanded();
+      DeleteItem(old);
+    }
+    CRowItem* after = n == 0 ? nullptr : GetTopLevelItems()[size_t(n - 1)];
+    auto* row = new CLayerItem(layer);
+    InsertItem(row, nullptr, after);
+    if (expanded) row->Expand();
+  }
+  RecalcScale();
+}
+
+std::vector<CompLayer*> CLayerTimelineTable::GetSelectedLayers() const {
+  std::vector<CompLayer*> out;
+  for (SInt32 i = 0; i < mGraph->GetLayerCount(); ++i) {
+    CLayerItem* row = FindLayerRow(mGraph->GetLayer(i).GetObjectID());
+    if (row && row->IsSelected()) out.push_back(&row->GetLayer());
+  }
+  return out;
+}
+
+CompLayer* CLayerTimelineTable::GetTopmostSelectedLayer() const {
+  std::vector<CompLayer*> layers = GetSelectedLayers();
+  return layers.empty() ? nullptr : layers.back();
+}
+
+void CLayerTimelineTable::RecalcScale() {
+  if (!mGraph) return;
+  const SInt32 first = mGraph->TimeToFrame(Time(0, mGraph->GetCurrentTime()));
+  SInt32 last = first + kMinimumSpan - 1;
+  for (SInt32 i = 0; i < mGraph->GetLayerCount(); ++i) {
+    const FilmInputNode& input = mGraph->GetLayer(i).GetInputNode();
+    const SInt32 frames = input.GetClip() ? input.GetClip()->GetFrameCount() : 0;
+    last = std::max(last, mGraph->TimeToFrame(input.GetSourceOffset()) + frames - 1);
+  }
+  // Never a window of no frames: the pixel mapping divides by its length.
+  last = std::max(last, first + 1);
+  SetMinimum(first);
+  SetMaximum(last);
+  SetStart(first);
+  SetEnd(last);
+  CRangeIndicator::SetValue(std::clamp(mGraph->TimeToFrame(mGraph->GetCurrentTime()), first, last));
+}
+
+void CLayerTimelineTable::SetCurrentFrame(SInt32 frame) {
+  frame = std::clamp(frame, GetMinimum(), GetMaximum());
+  mGraph->SetCurrentTime(mGraph->FrameToTime(frame));
+  CRangeIndicator::SetValue(frame);
+}
+
+bool CLayerTimelineTable::CopyKeyframes() {
+  std::vector<CompLayer*> layers = GetSelectedLayers();
+  std::vector<CompNode*> nodes;
+  for (CompLayer* layer : layers) CollectKeyedLayerNodes(*layer, nodes);
+  if (nodes.empty()) return false;
+  Handle record = ::CopyKeyframes(*mGraph, layers);
+  if (mClipboard) DisposeHandle(mClipboard);
+  mClipboard = record;
+  return true;
+}
+
+std::unique_ptr<UndoAction> CLayerTimelineTable::PasteKeyframes() {
+  return ::PasteKeyframes(mClipboard, GetTopmostSelectedLayer(), mGraph->GetCurrentTime());
+}
+
+void CLayerTimelineTable::GetPixelRange(SInt16& left, SInt16& right) const {
+  left = SInt16(GetColWidth(1) + GetColWidth(2) + 5);
+  right = SInt16(GetColWidth(1) + GetColWidth(2) + GetColWidth(3) - 1);
+}

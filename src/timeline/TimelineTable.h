@@ -1,0 +1,168 @@
+// The layer timeline: a row table that mirrors one composition, one layer row per layer (the top
+// layer first) whose children are the rows of its animatable parameters, each with its value and
+// its keyframe strip; the time column maps the composition's frames onto pixels. The table owns
+// nothing of the composition: every change is an undoable action handed to its poster, and the
+// rows follow the composition when it is synced (SyncLayerRows) after a change.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/undo/UndoAction.h"
+#include "comp/NodeGraph.h"
+#include "ui/rows/RowTable.h"
+#include "ui/sliders/RangeIndicator.h"
+
+class CLayerTimelineTable;
+class CParameterItem;
+
+// The base of every timeline row.
+class CLayerTimelineItem : public CRowItem {
+ public:
+  static constexpr OSType kKind = 'tlIt';
+  OSType GetKind() const override { return kKind; }
+  CLayerTimelineTable* GetTimeline() const;
+  virtual std::string GetName() const = 0;
+  // The value column's text at the current time; empty for rows without a value.
+  virtual std::string GetValueText() const { return std::string(); }
+};
+
+// A layer's row: its name and, in the time column, its time bar from the frame its clip starts
+// at to the clip's last frame. Its children are its parameters' rows.
+class CLayerItem : public CLayerTimelineItem {
+ public:
+  static constexpr OSType kKind = 'lyIt';
+  explicit CLayerItem(CompLayer& layer) : mLayer(layer), mLayerID(layer.GetObjectID()) {}
+  OSType GetKind() const override { return kKind; }
+  CompLayer& GetLayer() const { return mLayer; }
+  const ObjectID& GetLayerID() const { return mLayerID; }
+  std::string GetName() const override { return mLayer.GetName(); }
+  bool CanExpand() const override { return true; }
+  void AddChildRows() override;
+
+  // The composition frames of the clip's first and last frames (last < first for no frames).
+  void GetSourceFrames(SInt32* first, SInt32* last) const;
+  void GetSourcePixels(SInt16* start, SInt16* end) const;
+
+  // A drag of the time bar: Begin answers whether the press at table column h lies on the bar
+  // (and the bar within the visible window); DragTo takes the pointer's column; End answers the
+  // move as an action to post, or null when the bar ends where it began. Moving keeps the bar's
+  // frames within the composition's span; keys move with it unless `keepKeys`.
+  bool BeginTimeBarDrag(SInt16 h);
+  void DragTimeBarTo(SInt16 h);
+  std::unique_ptr<UndoAction> EndTimeBarDrag(bool keepKeys);
+  bool IsDragging() const { return mDragging; }
+  // The drag's shift in pixels (0 when not dragging).
+  SInt16 GetDragShift() const { return mDragging ? mDragShift : 0; }
+
+ private:
+  CompLayer& mLayer;
+  ObjectID mLayerID;
+  bool mDragging = false;
+  SInt16 mAnchor = 0, mDragShift = 0, mMinShift = 0, mMaxShift = 0;
+};
+
+// An animatable parameter's row under its layer: name, value, the keyframe navigator (add or
+// remove the key at the current time) and the keyframe strip.
+class CParameterItem : public CLayerTimelineItem {
+ public:
+  static constexpr OSType kKind = 'prIt';
+  CParameterItem(CLayerItem& layer, KeyframedParameter& parameter)
+      : mLayerRow(layer), mParameter(parameter) {}
+  OSType GetKind() const override { return kKind; }
+  KeyframedParameter& GetParameter() const { return mParameter; }
+  CLayerItem& GetLayerRow() const { return mLayerRow; }
+  std::string GetName() const override;
+  std::string GetValueText() const override;
+
+  // The pixels of the keys within the visible window, in key order, with their keys; while keys
+  // are dragged the selected ones show where the drag puts them.
+  void GetKeyframePixels(std::vector<std::pair<SInt16, Keyframe*>>& out) const;
+  // The key whose mark lies within 3 pixels of column h; null for none.
+  Keyframe* KeyframeAtPixel(SInt16 h) const;
+  // Selects the key alone, or with `extend` toggles it in the selection; a press beside every
+  // key clears the selection unless extending. True when the selection changed.
+  bool ClickKeyframeStrip(SInt16 h, bool extend);
+  // The navigator's middle button: a key at the current time goes, else one is added there with
+  // the value the parameter has then (keyframing is switched on first). The edit is made; the
+  // action to post comes back.
+  std::unique_ptr<UndoAction> ToggleKeyframeAtCurrentTime();
+  // A drag of keys in the strip: Begin answers whether the press at h is on a key (which is then
+  // selected: alone, or with `extend` added); DragTo takes the pointer's column; End moves the
+  // selected keys by the frames the pointer went, held so that none leaves the composition's
+  // span, and answers the action to post, or null for no move.
+  bool BeginKeyframeDrag(SInt16 h, bool extend);
+  void DragKeyframesTo(SInt16 h);
+  std::unique_ptr<UndoAction> EndKeyframeDrag();
+  // The value field's text committed, on a fixed-point row: a number ("%lf"; a percentage where
+  // the parameter shows one) becomes number x 65536 truncated toward zero, text that is no number
+  // the valid minimum, either clamped to the valid range; set at the current time (a key there
+  // when keyframing is on). The edit is made; the action comes back, null when the parameter
+  // held that value already or the row takes no typed value.
+  std::unique_ptr<UndoAction> CommitValueText(const std::string& text);
+
+ private:
+  SInt32 DragFrames() const;
+
+  CLayerItem& mLayerRow;
+  KeyframedParameter& mParameter;
+  bool mDragging = false;
+  SInt16 mAnchor = 0, mDragTo = 0;
+  SInt32 mMinFrames = 0, mMaxFrames = 0;
+};
+
+class CLayerTimelineTable : public CRowTable, public CRangeIndicator {
+ public:
+  // Columns: outline, navigator, time strip; the time strip takes up the rest of the width.
+  static constexpr SInt16 kRowHeight = 16;
+  static constexpr SInt16 kOutlineWidth = 350, kNavigatorWidth = 29, kTimeWidth = 100;
+  // Frames the time column shows at least, when the layers end sooner.
+  static constexpr SInt32 kMinimumSpan = 100;
+
+  explicit CLayerTimelineTable(const SPaneInfo& info);
+  ~CLayerTimelineTable() override;
+
+  // 'nilP' for null. Takes the composition's span and current time; builds no rows.
+  void SetCompGraph(NodeGraph* graph);
+  NodeGraph* GetCompGraph() const { return mGraph; }
+  // One row per layer, the composition's last layer first.
+  void BuildLayerRows();
+  // After the composition changed: rows of layers gone are deleted, rows for new layers are
+  // inserted at their places, rows of moved layers follow, and the span is taken again.
+  void SyncLayerRows();
+  CLayerItem* FindLayerRow(const ObjectID& layer) const;
+  // The selected layer rows' layers in composition order, and the topmost of them.
+  std::vector<CompLayer*> GetSelectedLayers() const;
+  CompLayer* GetTopmostSelectedLayer() const;
+
+  // The composition's frames: its first frame to the last frame of its longest layer (at least
+  // kMinimumSpan frames, never none).
+  void RecalcScale();
+  SInt32 GetCurrentFrame() const { return CRangeIndicator::GetValue(); }
+  // Sets the composition's current time to the frame (clamped to the span).
+  void SetCurrentFrame(SInt32 frame);
+  Time FrameToTime(SInt32 frame) const { return mGraph->FrameToTime(frame); }
+  SInt32 TimeToFrame(const Time& t) const { return mGraph->TimeToFrame(t); }
+
+  // Copy of the selected layers' selected keys into the table's clipboard; false when none is
+  // selected. Paste onto the topmost selected layer at the current time; the action to post.
+  bool CopyKeyframes();
+  bool CanPasteKeyframes() const { return mClipboard != nullptr && GetTopmostSelectedLayer(); }
+  std::unique_ptr<UndoAction> PasteKeyframes();
+
+  // Where the time column's pixels start in the table (column 1 + column 2).
+  SInt16 GetTimeColumnLeft() const { return GetColWidth(1) + GetColWidth(2); }
+
+  // CRangeIndicator
+  void GetPixelRange(SInt16& left, SInt16& right) const override;
+  void MoveIndicator(SInt16 pixel) override { mIndicatorPixelShown = pixel; }
+  void WindowChanged() override {}
+  void DrawIndicator(SInt16 pixel) override { mIndicatorPixelShown = pixel; }
+
+ private:
+  NodeGraph* mGraph = nullptr;
+  Handle mClipboard = nullptr;
+  SInt16 mIndicatorPixelShown = 0;
+};

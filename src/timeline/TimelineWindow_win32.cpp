@@ -1,0 +1,481 @@
+#include "timeline/TimelineWindow_win32.h"
+
+#include <algorithm>
+
+#include "platform/classlib/LException.h"
+#include "timeline/TimeRuler.h"
+
+namespace {
+
+constexpr char kWindowClass[] = "VistrelTimeline";
+constexpr int kRowHeight = CLayerTimelineTable::kRowHeight;
+constexpr UINT_PTR kFollowTimer = 1;
+// Posted by the value field: Return commits its text, Escape drops it.
+constexpr UINT kMsgCommitValue = WM_APP + 1;
+constexpr UINT kMsgCancelValue = WM_APP + 2;
+// The value field over a parameter row's value, right-aligned against the outline's edge.
+constexpr int kValueWidth = 84, kValueMargin = 6;
+
+const COLORREF kOutlineBack = RGB(236, 236, 236);
+const COLORREF kStripBack = RGB(250, 250, 250);
+const COLORREF kSelectedBack = RGB(200, 215, 240);
+const COLORREF kSeparator = RGB(200, 200, 200);
+const COLORREF kRulerBack = RGB(228, 228, 228);
+const COLORREF kSourceColor = RGB(170, 190, 225);
+
+void Fill(HDC dc, int left, int top, int right, int bottom, COLORREF color) {
+  RECT r{left, top, right, bottom};
+  HBRUSH brush = CreateSolidBrush(color);
+  FillRect(dc, &r, brush);
+  DeleteObject(brush);
+}
+
+void Text(HDC dc, int x, int y, const std::string& text, COLORREF color, UINT align = TA_LEFT) {
+  SetTextColor(dc, color);
+  SetTextAlign(dc, align | TA_TOP);
+  TextOutA(dc, x, y, text.c_str(), int(text.size()));
+}
+
+void Diamond(HDC dc, int x, int y, int r, COLORREF color) {
+  HBRUSH brush = CreateSolidBrush(color);
+  HPEN pen = CreatePen(PS_SOLID, 1, color);
+  HGDIOBJ oldBrush = SelectObject(dc, brush), oldPen = SelectObject(dc, pen);
+  POINT points[] = {{x, y - r}, {x + r, y}, {x, y + r}, {x - r, y}};
+  Polygon(dc, points, 4);
+  SelectObject(dc, oldBrush);
+  SelectObject(dc, oldPen);
+  DeleteObject(brush);
+  DeleteObject(pen);
+}
+
+}  // namespace
+
+class TimelineWindow::Impl {
+ public:
+  Impl(NodeGraph& graph, const std::string& title, int left, int top, int width, int height,
+       std::function<void(UndoAction*)> post, std::function<void()> changed, HWND mdiClient);
+  ~Impl();
+
+  void Paint(HDC dc);
+  void Press(int x, int y, WPARAM keys);
+  void ContextMenu(int x, int y);
+  // Typing a value: a field over the row's value, its text committed with Return.
+  void BeginValueEdit(CParameterItem& row);
+  void EndValueEdit(bool commit);
+  static LRESULT CALLBACK ValueFieldProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam);
+  void Post(std::unique_ptr<UndoAction> action);
+  void Sync();
+  // Follows the pointer until the button goes up; each position (client x) goes to `move`.
+  void Track(const std::function<void(int)>& move);
+  void Redraw() {
+    InvalidateRect(mWindow, nullptr, FALSE);
+    UpdateWindow(mWindow);
+  }
+  int RowTop(SInt32 row) const { return kRulerHeight + (row - 1) * kRowHeight; }
+
+  static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+  HWND mWindow = nullptr;
+  std::unique_ptr<CLayerTimelineTable> mTable;
+  std::function<void(UndoAction*)> mPost;
+  std::function<void()> mChanged;
+  HFONT mFont = nullptr;
+  bool mMDIChild = false;
+  HWND mValueField = nullptr;
+  CParameterItem* mEditing = nullptr;
+  WNDPROC mFieldProc = nullptr;
+};
+
+TimelineWindow::Impl::Impl(NodeGraph& graph, const std::string& title, int left, int top, int width,
+                           int height, std::function<void(UndoAction*)> post,
+                           std::function<void()> changed, HWND mdiClient)
+    : mPost(std::move(post)), mChanged(std::move(changed)) {
+  HINSTANCE instance = GetModuleHandleA(nullptr);
+  WNDCLASSEXA wc = {};
+  wc.cbSize = sizeof wc;
+  if (!GetClassInfoExA(instance, kWindowClass, &wc)) {
+    wc.lpfnWndProc = &Impl::Proc;
+    wc.style = CS_DBLCLKS;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.lpszClassName = kWindowClass;
+    RegisterClassExA(&wc);
+  }
+  SPaneInfo info{};
+  info.width = SInt16(width);
+  info.height = SInt16(height - kRulerHeight);
+  info.visible = true;
+  info.enabled = true;
+  mTable = std::make_unique<CLayerTimelineTable>(info);
+  mTable->SetCompGraph(&graph);
+  mTable->BuildLayerRows();
+  mFont = CreateFontA(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial");
+
+  RECT outer{0, 0, width, height};
+  // Inside the program's frame, among its documents, when it has an MDI client; else on its own.
+  const bool child = mdiClient != nullptr;
+  mMDIChild = child;
+  const DWORD style = child ? WS_CHILD | WS_CAPTION | WS_SYSMENU | WS_CLIPSIBLINGS
+                            : WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+  const DWORD exStyle = child ? WS_EX_MDICHILD : 0;
+  AdjustWindowRectEx(&outer, style, FALSE, exStyle);
+  mWindow = CreateWindowExA(exStyle, kWindowClass, title.c_str(), style, left, top,
+                            outer.right - outer.left, outer.bottom - outer.top, mdiClient, nullptr,
+                            instance, nullptr);
+  if (mWindow == nullptr) ThrowLException(kGenericError, "timeline window: {}", GetLastError());
+  SetWindowLongPtrA(mWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  // Edits made elsewhere (Undo and Redo of the Edit menu) announce nothing the window hears:
+  // it looks at the composition a few times a second.
+  SetTimer(mWindow, kFollowTimer, 250, nullptr);
+  ShowWindow(mWindow, SW_SHOW);
+  UpdateWindow(mWindow);
+}
+
+TimelineWindow::Impl::~Impl() {
+  if (mWindow) {
+    KillTimer(mWindow, kFollowTimer);
+    SetWindowLongPtrA(mWindow, GWLP_USERDATA, 0);
+    if (mMDIChild)
+      SendMessageA(GetParent(mWindow), WM_MDIDESTROY, reinterpret_cast<WPARAM>(mWindow), 0);
+    else
+      DestroyWindow(mWindow);
+  }
+  if (mFont) DeleteObject(mFont);
+}
+
+void TimelineWindow::Impl::Paint(HDC dc) {
+  RECT client;
+  GetClientRect(mWindow, &client);
+  CLayerTimelineTable& table = *mTable;
+  const int width = client.right, height = client.bottom;
+  const int outline = table.GetColWidth(1);
+  const int timeLeft = table.GetTimeColumnLeft();
+  SetBkMode(dc, TRANSPARENT);
+  HGDIOBJ oldFont = SelectObject(dc, mFont);
+
+  // The ruler: ticks and labels of the visible frames, the current frame's thumb.
+  Fill(dc, 0, 0, width, kRulerHeight, kRulerBack);
+  std::vector<SInt32> ticks, labels;
+  CollectRulerMarks(table.GetStart(), table.GetEnd(), ticks, labels);
+  for (SInt32 f : ticks) {
+    const int x = table.ValueToPixel(f);
+    Fill(dc, x, kRulerHeight - 6, x + 1, kRulerHeight - 1, RGB(90, 90, 90));
+  }
+  for (SInt32 f : labels)
+    Text(dc, table.ValueToPixel(f) + 2, 1, RulerLabelText(f), RGB(60, 60, 60));
+  // The thumb over the labels it covers.
+  const int now = table.ValueToPixel(table.GetCurrentFrame());
+  Fill(dc, now - 15, 1, now + 16, 15, RGB(255, 255, 255));
+  Text(dc, now, 2, ThumbLabelText(table.GetCurrentFrame()), kTimeLineColor, TA_CENTER);
+
+  // The rows.
+  Fill(dc, 0, kRulerHeight, outline, height, kOutlineBack);
+  Fill(dc, outline, kRulerHeight, width, height, kStripBack);
+  for (SInt32 row = 1; row <= table.CountRows(); ++row) {
+    auto* item = static_cast<CLayerTimelineItem*>(table.GetItemAt(row));
+    const int top = RowTop(row), bottom = top + kRowHeight, middle = top + kRowHeight / 2;
+    if (item->IsSelected()) Fill(dc, 0, top, outline, bottom - 1, kSelectedBack);
+    const int indent = 4 + (item->GetLevel() - 1) * kIndentStep;
+    if (item->CanExpand()) {
+      HBRUSH brush = CreateSolidBrush(RGB(80, 80, 80));
+      HGDIOBJ old = SelectObject(dc, brush);
+      POINT open[] = {{indent, middle - 3}, {indent + 8, middle - 3}, {indent + 4, middle + 2}};
+      POINT closed[] = {{indent + 2, middle - 4}, {indent + 7, middle}, {indent + 2, middle + 4}};
+      Polygon(dc, item->IsExpanded() ? open : closed, 3);
+      SelectObject(dc, old);
+      DeleteObject(brush);
+    }
+    Text(dc, indent + 14, top + 1, item->GetName(), RGB(0, 0, 0));
+    const std::string value = item->GetValueText();
+    if (!value.empty()) Text(dc, outline - 8, top + 1, value, RGB(0, 0, 140), TA_RIGHT);
+
+    if (item->GetKind() == CLayerItem::kKind) {
+      auto* layer = static_cast<CLayerItem*>(item);
+      SInt16 start = 0, end = 0;
+      layer->GetSourcePixels(&start, &end);
+      const int shift = layer->GetDragShift();
+      const int l = std::max<int>(start + shift, timeLeft), r = std::min<int>(end + shift, width);
+      if (l <= r) {
+        Fill(dc, l, middle - 4, r + 1, middle + 4,
+             layer->GetLayer().IsEnabled() ? kBarColor : RGB(150, 150, 150));
+        Fill(dc, l, middle - 4, std::min(l + 2, r + 1), middle + 4, kSourceColor);
+      }
+    } else if (item->GetKind() == CParameterItem::kKind) {
+      auto* parameter = static_cast<CParameterItem*>(item);
+      // The navigator: a key at the current time shows filled.
+      KeyPosition at = 0;
+      Time t = table.GetCompGraph()->GetCurrentTime();
+      const bool keyed = parameter->GetParameter().FindKeyframeAtTime(t, &at);
+      const int navigator = outline + table.GetColWidth(2) / 2;
+      Diamond(dc, navigator, middle, 4, RGB(90, 90, 90));
+      if (!keyed) Diamond(dc, navigator, middle, 2, kOutlineBack);
+      std::vector<std::pair<SInt16, Keyframe*>> marks;
+      parameter->GetKeyframePixels(marks);
+      for (const auto& mark : marks)
+        Diamond(dc, mark.first, middle, 4,
+                mark.second->IsSelected() ? kSelectedKeyColor : kKeyColor);
+    }
+    Fill(dc, 0, bottom - 1, width, bottom, kSeparator);
+  }
+  // The current time across the table.
+  Fill(dc, now, kRulerHeight, now + 1, height, kTimeLineColor);
+  SelectObject(dc, oldFont);
+}
+
+// Whether the primary button is down now, as the hardware has it (not as the queue says).
+static bool PrimaryButtonDown() {
+  const int button = GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON;
+  return (GetAsyncKeyState(button) & 0x8000) != 0;
+}
+
+void TimelineWindow::Impl::Track(const std::function<void(int)>& move) {
+  // A press whose button is already up again tracks nothing; nor does a loop go on once the
+  // button is up, whether or not its release reached this window.
+  if (!PrimaryButtonDown()) return;
+  SetCapture(mWindow);
+  MSG msg;
+  for (;;) {
+    if (!GetMessageA(&msg, nullptr, 0, 0)) {
+      PostQuitMessage(int(msg.wParam));
+      break;
+    }
+    if ((msg.message == WM_MOUSEMOVE || msg.message == WM_LBUTTONUP) && msg.hwnd == mWindow) {
+      move(SInt16(LOWORD(msg.lParam)));
+      Redraw();
+      if (msg.message == WM_LBUTTONUP || !PrimaryButtonDown()) break;
+      continue;
+    }
+    if (msg.message == WM_LBUTTONUP) break;
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+    if (GetCapture() != mWindow || !PrimaryButtonDown()) break;
+  }
+  ReleaseCapture();
+}
+
+void TimelineWindow::Impl::BeginValueEdit(CParameterItem& row) {
+  EndValueEdit(false);
+  const int right = mTable->GetColWidth(1) - kValueMargin, top = RowTop(row.GetRow());
+  mValueField = CreateWindowExA(0, "EDIT", row.GetValueText().c_str(),
+                                WS_CHILD | WS_VISIBLE | WS_BORDER | ES_RIGHT | ES_AUTOHSCROLL,
+                                right - kValueWidth, top, kValueWidth, kRowHeight, mWindow, nullptr,
+                                GetModuleHandleA(nullptr), nullptr);
+  if (mValueField == nullptr) return;
+  mEditing = &row;
+  SendMessageA(mValueField, WM_SETFONT, reinterpret_cast<WPARAM>(mFont), FALSE);
+  mFieldProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
+      mValueField, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Impl::ValueFieldProc)));
+  SendMessageA(mValueField, EM_SETSEL, 0, -1);
+  SetFocus(mValueField);
+}
+
+void TimelineWindow::Impl::EndValueEdit(bool commit) {
+  if (mValueField == nullptr) return;
+  char text[256] = {};
+  GetWindowTextA(mValueField, text, sizeof text);
+  HWND field = mValueField;
+  CParameterItem* row = mEditing;
+  mValueField = nullptr;
+  mEditing = nullptr;
+  DestroyWindow(field);
+  SetFocus(mWindow);
+  if (commit && row != nullptr) Post(row->CommitValueText(text));
+  Redraw();
+}
+
+LRESULT CALLBACK TimelineWindow::Impl::ValueFieldProc(HWND field, UINT message, WPARAM wParam,
+                                                      LPARAM lParam) {
+  HWND window = GetParent(field);
+  auto* self = reinterpret_cast<Impl*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+  if (self == nullptr) return DefWindowProcA(field, message, wParam, lParam);
+  if (message == WM_KEYDOWN && (wParam == VK_RETURN || wParam == VK_ESCAPE)) {
+    PostMessageA(window, wParam == VK_RETURN ? kMsgCommitValue : kMsgCancelValue, 0, 0);
+    return 0;
+  }
+  if (message == WM_CHAR && (wParam == '\r' || wParam == 27)) return 0;  // no beep
+  if (message == WM_KILLFOCUS) PostMessageA(window, kMsgCancelValue, 0, 0);
+  return CallWindowProcA(self->mFieldProc, field, message, wParam, lParam);
+}
+
+void TimelineWindow::Impl::Press(int x, int y, WPARAM keys) {
+  EndValueEdit(false);
+  CLayerTimelineTable& table = *mTable;
+  const bool shift = (keys & MK_SHIFT) != 0;
+  if (y < kRulerHeight) {
+    auto scrub = [&](int at) {
+      table.SetCurrentFrame(table.PixelToValue(SInt16(std::clamp(at, -32000, 32000))));
+    };
+    scrub(x);
+    Redraw();
+    Track(scrub);
+    if (mChanged) mChanged();
+    return;
+  }
+  const SInt32 row = (y - kRulerHeight) / kRowHeight + 1;
+  auto* item = static_cast<CLayerTimelineItem*>(table.GetItemAt(row));
+  if (item == nullptr) {
+    table.UnselectAllItems();
+    Redraw();
+    return;
+  }
+  const int outline = table.GetColWidth(1);
+  const int indent = 4 + (item->GetLevel() - 1) * kIndentStep;
+  if (x < outline) {
+    if (item->CanExpand() && x < indent + 12) {
+      if (item->IsExpanded())
+        item->Collapse();
+      else
+        item->Expand();
+    } else if (shift) {
+      if (item->IsSelected())
+        item->Unselect();
+      else
+        item->Select();
+    } else {
+      table.SelectOnlyItem(item);
+    }
+    Redraw();
+    return;
+  }
+  if (item->GetKind() == CParameterItem::kKind) {
+    auto* parameter = static_cast<CParameterItem*>(item);
+    // Keys belong to their layer: working on them selects it.
+    if (!shift) table.SelectOnlyItem(&parameter->GetLayerRow());
+    if (x < table.GetTimeColumnLeft()) {
+      Post(parameter->ToggleKeyframeAtCurrentTime());
+    } else if (parameter->BeginKeyframeDrag(SInt16(x), shift)) {
+      Redraw();
+      Track([&](int at) { parameter->DragKeyframesTo(SInt16(std::clamp(at, -32000, 32000))); });
+      Post(parameter->EndKeyframeDrag());
+    } else {
+      parameter->ClickKeyframeStrip(SInt16(x), shift);
+    }
+    Redraw();
+    return;
+  }
+  if (item->GetKind() == CLayerItem::kKind && x >= table.GetTimeColumnLeft()) {
+    auto* layer = static_cast<CLayerItem*>(item);
+    if (!layer->BeginTimeBarDrag(SInt16(x))) return;
+    Redraw();
+    Track([&](int at) { layer->DragTimeBarTo(SInt16(std::clamp(at, -32000, 32000))); });
+    const bool alt = (GetKeyState(VK_MENU) & 0x8000) != 0;
+    Post(layer->EndTimeBarDrag(alt));
+    Redraw();
+  }
+}
+
+void TimelineWindow::Impl::ContextMenu(int x, int y) {
+  HMENU menu = CreatePopupMenu();
+  AppendMenuA(menu, MF_STRING, kCopyKeyframes, "&Copy Keyframes");
+  AppendMenuA(menu, MF_STRING | (mTable->CanPasteKeyframes() ? 0 : MF_GRAYED), kPasteKeyframes,
+              "&Paste Keyframes");
+  POINT at{x, y};
+  ClientToScreen(mWindow, &at);
+  const UINT chosen =
+      UINT(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTBUTTON, at.x, at.y, 0, mWindow, nullptr));
+  DestroyMenu(menu);
+  if (chosen == kCopyKeyframes) mTable->CopyKeyframes();
+  if (chosen == kPasteKeyframes && mTable->CanPasteKeyframes()) Post(mTable->PasteKeyframes());
+  Redraw();
+}
+
+void TimelineWindow::Impl::Post(std::unique_ptr<UndoAction> action) {
+  if (!action) return;
+  mPost(action.release());
+  Sync();
+}
+
+void TimelineWindow::Impl::Sync() {
+  mTable->SyncLayerRows();
+  Redraw();
+  if (mChanged) mChanged();
+}
+
+LRESULT CALLBACK TimelineWindow::Impl::Proc(HWND window, UINT message, WPARAM wParam,
+                                            LPARAM lParam) {
+  auto* self = reinterpret_cast<Impl*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+  auto byDefault = [&] {
+    return self != nullptr && self->mMDIChild ? DefMDIChildProcA(window, message, wParam, lParam)
+                                              : DefWindowProcA(window, message, wParam, lParam);
+  };
+  if (self == nullptr)
+    return (GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_MDICHILD) != 0
+               ? DefMDIChildProcA(window, message, wParam, lParam)
+               : DefWindowProcA(window, message, wParam, lParam);
+  // Nothing may leave the window procedure: a failed edit leaves the composition as it was and
+  // the window as the composition is.
+  try {
+    switch (message) {
+      case WM_ERASEBKGND:
+        return 1;
+      case WM_PAINT: {
+        // Rows of layers gone since the last look go before anything draws them.
+        if (GetCapture() != window && self->mValueField == nullptr) self->mTable->SyncLayerRows();
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(window, &ps);
+        RECT client;
+        GetClientRect(window, &client);
+        HDC memory = CreateCompatibleDC(dc);
+        HBITMAP bitmap = CreateCompatibleBitmap(dc, client.right, client.bottom);
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        self->Paint(memory);
+        BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
+        SelectObject(memory, old);
+        DeleteObject(bitmap);
+        DeleteDC(memory);
+        EndPaint(window, &ps);
+        return 0;
+      }
+      case WM_LBUTTONDBLCLK: {
+        const int x = SInt16(LOWORD(lParam)), y = SInt16(HIWORD(lParam));
+        auto* item = y < kRulerHeight ? nullptr
+                                      : static_cast<CLayerTimelineItem*>(self->mTable->GetItemAt(
+                                            (y - kRulerHeight) / kRowHeight + 1));
+        const int right = self->mTable->GetColWidth(1) - kValueMargin;
+        if (item != nullptr && item->GetKind() == CParameterItem::kKind &&
+            x >= right - kValueWidth && x < right)
+          self->BeginValueEdit(*static_cast<CParameterItem*>(item));
+        else
+          self->Press(x, y, wParam);
+        return 0;
+      }
+      case kMsgCommitValue:
+      case kMsgCancelValue:
+        self->EndValueEdit(message == kMsgCommitValue);
+        return 0;
+      case WM_LBUTTONDOWN:
+        SetFocus(window);
+        self->Press(SInt16(LOWORD(lParam)), SInt16(HIWORD(lParam)), wParam);
+        return 0;
+      case WM_TIMER:
+        if (wParam == kFollowTimer && GetCapture() != window && self->mValueField == nullptr) {
+          self->mTable->SyncLayerRows();
+          InvalidateRect(window, nullptr, FALSE);
+        }
+        return 0;
+      case WM_RBUTTONUP:
+        self->ContextMenu(SInt16(LOWORD(lParam)), SInt16(HIWORD(lParam)));
+        return 0;
+      default:
+        break;
+    }
+  } catch (const LException&) {
+    if (GetCapture() == window) ReleaseCapture();
+    self->mTable->SyncLayerRows();
+    InvalidateRect(window, nullptr, FALSE);
+    return 0;
+  }
+  return byDefault();
+}
+
+TimelineWindow::TimelineWindow(NodeGraph& graph, const std::string& title, int left, int top,
+                               int width, int height, std::function<void(UndoAction*)> post,
+                               std::function<void()> changed, HWND mdiClient)
+    : mImpl(std::make_unique<Impl>(graph, title, left, top, width, height, std::move(post),
+                                   std::move(changed), mdiClient)) {}
+
+TimelineWindow::~TimelineWindow() = default;
+
+HWND TimelineWindow::GetWindow() const { return mImpl->mWindow; }
+CLayerTimelineTable& TimelineWindow::GetTable() { return *mImpl->mTable; }
+void TimelineWindow::Sync() { mImpl->Sync(); }

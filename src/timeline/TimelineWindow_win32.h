@@ -1,0 +1,53 @@
+// The timeline window of a composition: one of the program's document windows (a top-level
+// window without an MDI client) with the time ruler over the layer table, drawn with GDI. The
+// window tracks the mouse itself while a button is held: a press in the ruler scrubs the current
+// time; on a layer's time bar it drags the layer in time (Alt keeps its keys); in the navigator
+// column of a parameter row it adds or removes the key at the current time; on a key in a
+// parameter's strip it selects the key (Shift adds) and drags the selected keys in time, beside
+// the keys it clears the selection; on a row's triangle it opens or closes the row; elsewhere on
+// a row it selects the row (Shift adds). A double click on a fixed-point parameter's value opens
+// a field for typing it (Return commits, Escape drops). A right click offers Copy Keyframes and
+// Paste Keyframes. Each edit is one undo action, handed to the poster when it is complete.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "timeline/TimelineTable.h"
+
+class TimelineWindow {
+ public:
+  // Where things are, in client pixels: the ruler over the table, whose rows start below it.
+  static constexpr int kRulerHeight = 24;
+  static constexpr int kIndentStep = 14;
+  // The colours a test finds the marks by.
+  static constexpr COLORREF kBarColor = RGB(74, 120, 200);
+  static constexpr COLORREF kKeyColor = RGB(60, 60, 60);
+  static constexpr COLORREF kSelectedKeyColor = RGB(240, 170, 0);
+  static constexpr COLORREF kTimeLineColor = RGB(220, 40, 40);
+  // Menu commands of the right click.
+  enum : UINT { kCopyKeyframes = 1, kPasteKeyframes = 2 };
+
+  // `post` takes each action (the edit already made, as the undo actions want); `changed` runs
+  // after every change the window made or posted, so the composition's other views follow. With
+  // an MDI client (the program's frame has one) the window is one of its documents; left and top
+  // are then in the client's coordinates.
+  TimelineWindow(NodeGraph& graph, const std::string& title, int left, int top, int width,
+                 int height, std::function<void(UndoAction*)> post,
+                 std::function<void()> changed = {}, HWND mdiClient = nullptr);
+  ~TimelineWindow();
+  TimelineWindow(const TimelineWindow&) = delete;
+  TimelineWindow& operator=(const TimelineWindow&) = delete;
+
+  HWND GetWindow() const;
+  CLayerTimelineTable& GetTable();
+  // After the composition changed elsewhere (undo): the rows follow and the window redraws.
+  void Sync();
+
+ private:
+  class Impl;
+  std::unique_ptr<Impl> mImpl;
+};

@@ -1,0 +1,173 @@
+// A project's compositions with layers through the project file: layers reopen on the project's
+// clips with their names, start times and keys, and after the open the composition and parameter
+// undo actions find what they change through what the project installs.
+#include <gtest/gtest.h>
+
+#include "anim/actions/ParameterActions.h"
+#include "app/project/Project.h"
+#include "app/project/ProjectDoc.h"
+#include "comp/CompActions.h"
+#include "comp/CompGraph.h"
+#include "comp/LayerStream.h"
+#include "tests/app/project/ProjectTestSupport.h"
+#include "tests/platform/toolbox/TempDir.h"
+
+namespace {
+
+Time At(SInt32 frame) { return Time(SInt64(frame) * 1000, 1000, 30000); }
+
+std::vector<SInt64> KeyFrames(const KeyframedParameter& p) {
+  std::vector<SInt64> frames;
+  for (const Keyframe* key : p.GetKeyframes()) frames.push_back(key->GetTime().GetValue() / 1000);
+  return frames;
+}
+
+SInt32 StartFrame(const CompLayer& layer) {
+  return layer.GetInputNode().GetNodeGraph()->TimeToFrame(layer.GetInputNode().GetSourceOffset());
+}
+
+class ProjectLayers : public ProjectTest {
+ protected:
+  void SetUp() override {
+    ProjectTest::SetUp();
+    doc = new ProjectDoc(nullptr, "layers.cpj");
+    Project* project = doc->GetProject();
+    for (const char* name : {"Shot A", "Shot B"}) {
+      auto* clip = new Clip();
+      clip->SetName(name);
+      clip->SetFootage(PathSpec((std::string("C:\\Footage\\") + name + ".mov").c_str()), 'MooV');
+      clip->SetFullRect(Rect{0, 0, 48, 64});
+      clip->SetFrameRange(ClipFrameRange{false, 1, 48});
+      ASSERT_TRUE(project->AddClip(ClipRef(clip)));
+      clips.push_back(clip);
+    }
+    comp = new CorvaxCompGraph();
+    comp->SetName("Comp 1");
+    project->AddComposition(comp);
+  }
+  void TearDown() override {
+    delete ProjectDocument();
+    ProjectTest::TearDown();
+  }
+  ClipFrameSource* Source(int clip) {
+    return GetClipResolver()->FindClip(clips[size_t(clip)]->GetObjectID());
+  }
+  // Saves the document and opens the file again in its place (`clips` then point nowhere).
+  void Reopen() {
+    doc->SetFileSpec(dir.Spec("layers"));
+    doc->DoSave();
+    delete doc;
+    doc = ProjectDoc::OpenFile(dir.Spec("layers.cpj"), nullptr);
+    comp = doc->GetProject()->GetFirstComposition();
+    ASSERT_NE(comp, nullptr);
+  }
+
+  TempDir dir;
+  ProjectDoc* doc = nullptr;
+  CorvaxCompGraph* comp = nullptr;
+  std::vector<Clip*> clips;
+};
+
+TEST_F(ProjectLayers, ClipsAreFrameSourcesFoundByID) {
+  ASSERT_NE(GetClipResolver(), nullptr);
+  ClipFrameSource* a = Source(0);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a, Source(0));  // one source per clip
+  EXPECT_NE(a, Source(1));
+  EXPECT_EQ(a->GetFrameCount(), 48);
+  SInt32 width = 0, height = 0;
+  a->GetFrameSize(&width, &height);
+  EXPECT_EQ(width, 64);
+  EXPECT_EQ(height, 48);
+  EXPECT_EQ(GetClipResolver()->FindClip(ObjectID{9, 9}), nullptr);
+  // A clip taken out of the project leaves its source without frames, not dangling.
+  doc->GetProject()->RemoveClip(ClipRef(clips[1]));
+  EXPECT_EQ(GetClipResolver()->FindClip(clips[0]->GetObjectID())->GetFrameCount(), 48);
+}
+
+TEST_F(ProjectLayers, LayersReopenWithClipsTimesAndKeysAndTheirEditsUndo) {
+  NodeGraph& graph = comp->GetNodeGraph();
+  graph.AddLayer(std::make_unique<CompLayer>(Source(0))).SetName("Bottom");
+  CompLayer& top = graph.AddLayer(std::make_unique<CompLayer>(Source(1)));
+  top.SetName("Top");
+  const ObjectID clipB = clips[1]->GetObjectID();  // the clip itself goes with the reopen
+  top.GetInputNode().SetSourceOffset(At(12));
+  KeyframedParameter& opacity = top.GetCombineNode().GetOpacityParameter();
+  opacity.SetKeyframingEnabled(true);
+  opacity.AddKeyframe(FixedParameterValue(0), At(12));
+  opacity.AddKeyframe(FixedParameterValue(65536), At(20));
+  Reopen();
+
+  NodeGraph& read = comp->GetNodeGraph();
+  ASSERT_EQ(read.GetLayerCount(), 2);
+  EXPECT_EQ(read.GetLayer(0).GetName(), "Bottom");
+  EXPECT_EQ(StartFrame(read.GetLayer(0)), read.TimeToFrame(At(0)));
+  CompLayer& layer = read.GetLayer(1);
+  EXPECT_EQ(layer.GetName(), "Top");
+  ASSERT_NE(layer.GetInputNode().GetClip(), nullptr);
+  EXPECT_EQ(layer.GetInputNode().GetClip()->GetClipID(), clipB);
+  EXPECT_EQ(StartFrame(layer), read.TimeToFrame(At(12)));
+  KeyframedParameter& keyed = layer.GetCombineNode().GetOpacityParameter();
+  EXPECT_EQ(KeyFrames(keyed), (std::vector<SInt64>{12, 20}));
+
+  UndoStack& undo = doc->GetUndoAttachment()->GetStack();
+  auto removal = std::make_unique<ParameterKeyframeAction>(keyed);
+  keyed.DeleteAllKeyframes();
+  doc->PostAction(removal.release());
+  EXPECT_TRUE(keyed.GetKeyframes().empty());
+  undo.Undo();
+  EXPECT_EQ(KeyFrames(keyed), (std::vector<SInt64>{12, 20}));
+
+  doc->PostAction(new LayerSourceOffsetAction(&read, layer.GetObjectID(), At(30), true));
+  EXPECT_EQ(StartFrame(layer), read.TimeToFrame(At(30)));
+  EXPECT_EQ(KeyFrames(keyed), (std::vector<SInt64>{30, 38}));
+  undo.Undo();
+  EXPECT_EQ(StartFrame(layer), read.TimeToFrame(At(12)));
+  EXPECT_EQ(KeyFrames(keyed), (std::vector<SInt64>{12, 20}));
+  // Moved without its keys, the animation stays at the composition's times.
+  doc->PostAction(new LayerSourceOffsetAction(&read, layer.GetObjectID(), At(2), false));
+  EXPECT_EQ(StartFrame(layer), read.TimeToFrame(At(2)));
+  EXPECT_EQ(KeyFrames(keyed), (std::vector<SInt64>{12, 20}));
+}
+
+TEST_F(ProjectLayers, TheCompositionWindowFlagFollowsTheViewersAndReopens) {
+  static int opened = 0;
+  static bool open = true;
+  opened = 0;
+  SetCompositionWindowOpener([](CorvaxCompGraph&) { ++opened; }, [] { return open; });
+  comp->GetNodeGraph().AddLayer(std::make_unique<CompLayer>(Source(0)));
+  Reopen();
+  EXPECT_EQ(opened, 1);
+  open = false;
+  Reopen();
+  EXPECT_EQ(opened, 1);
+  SetCompositionWindowOpener(nullptr, nullptr);
+}
+
+TEST_F(ProjectLayers, ALayerOfAClipNoLongerInTheProjectIsDamage) {
+  comp->GetNodeGraph().AddLayer(std::make_unique<CompLayer>(Source(1)));
+  doc->GetProject()->RemoveClip(ClipRef(clips[1]));
+  doc->SetFileSpec(dir.Spec("orphan"));
+  doc->DoSave();
+  delete doc;
+  doc = nullptr;
+  try {
+    ProjectDoc::OpenFile(dir.Spec("orphan.cpj"), nullptr);
+    ADD_FAILURE() << "opened";
+  } catch (const LException& e) {
+    EXPECT_NE(std::string(e.what()).find("layer stream: layer 0 clip"), std::string::npos)
+        << e.what();
+  }
+  ASSERT_NE(ProjectDocument(), nullptr);
+  EXPECT_EQ(ProjectDocument()->GetProject()->GetRootBin().CountItems(), 0);
+}
+
+TEST_F(ProjectLayers, ClosingTheProjectRemovesWhatItInstalled) {
+  delete doc;
+  doc = nullptr;
+  EXPECT_EQ(GetClipResolver(), nullptr);
+  EXPECT_EQ(GetNodeGraphFinder(), nullptr);
+  EXPECT_EQ(GetParameterFinder(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,910 @@
+// The New Clip and Clip Settings dialogs and their panels over the headless backend, built from
+// the program's own view hierarchies: each round of a dialog's loop takes the next step of a
+// script (typing into a field, choosing a popup item, clicking a button), and the clip, the
+// remembered settings and the undo history are checked afterwards.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <deque>
+#include <functional>
+#include <stdexcept>
+
+#include "app/base/PStrings.h"
+#include "app/project/Project.h"
+#include "app/project/ProjectDoc.h"
+#include "app/undo/UndoCommander.h"
+#include "clip/ui/ClipDialogs.h"
+#include "clip/ui/ClipPanels.h"
+#include "clip/ui/ProxyCropDialog.h"
+#include "graphics/ImageMemoryBudget.h"
+#include "graphics/StLockPxls.h"
+#include "platform/classlib/HeadlessViewBackend.h"
+#include "platform/classlib/LApplication.h"
+#include "platform/classlib/LControl.h"
+#include "platform/classlib/LDialogBox.h"
+#include "platform/classlib/StDialogHandler.h"
+#include "platform/classlib/URegistrar.h"
+#include "platform/classlib/UWindowLayers.h"
+#include "tests/app/project/ProjectTestSupport.h"
+#include "ui/UIClasses.h"
+#include "ui/color/ColorSwatch.h"
+#include "ui/text/EditFields.h"
+#include "ui/text/FrameRateView.h"
+#include "ui/text/RubText.h"
+
+namespace {
+
+class ScriptedBackend : public HeadlessViewBackend {
+ public:
+  using Step = std::function<void(LDialogBox&)>;
+  bool ProcessOneEvent() override {
+    if (steps.empty()) throw std::runtime_error("the dialog waits for more than the script gives");
+    Step step = std::move(steps.front());
+    steps.pop_front();
+    LDialogBox* dialog = nullptr;
+    for (LWindow* window : WindowsFrontToBack())
+      if ((dialog = dynamic_cast<LDialogBox*>(window)) != nullptr) break;
+    if (dialog == nullptr) throw std::runtime_error("no dialog in front");
+    step(*dialog);
+    return true;
+  }
+  std::deque<Step> steps;
+};
+
+template <class T>
+T& In(LDialogBox& dialog, PaneIDT id) {
+  auto* pane = dynamic_cast<T*>(dialog.FindPaneByID(id));
+  if (pane == nullptr) throw std::runtime_error("no such pane");
+  return *pane;
+}
+
+std::string Text(const LPane& pane) {
+  Str255 text;
+  pane.GetDescriptor(text);
+  return PStrToStdString(text);
+}
+
+// Typing: the text, then the field's change notice as a key would send it.
+ScriptedBackend::Step Type(PaneIDT field, const std::string& text) {
+  return [field, text](LDialogBox& d) {
+    auto& edit = In<LEditText>(d, field);
+    Str255 p;
+    StdStringToPStr(text, p);
+    edit.SetDescriptor(p);
+    edit.UserChangedText();
+  };
+}
+ScriptedBackend::Step Choose(PaneIDT popup, SInt32 item) {
+  return [popup, item](LDialogBox& d) { In<LPopupButton>(d, popup).SelectionChanged(item - 1); };
+}
+ScriptedBackend::Step Click(PaneIDT control) {
+  return [control](LDialogBox& d) { In<LControl>(d, control).SimulateHotSpotClick(1); };
+}
+ScriptedBackend::Step Look(std::function<void(LDialogBox&)> check) { return check; }
+// The keyboard leaves the field typed into for `next` (null: the dialog's super commander), and
+// the field tells its value.
+ScriptedBackend::Step Leave(PaneIDT next = 0) {
+  return [next](LDialogBox& d) {
+    LCommander* to =
+        next != 0 ? static_cast<LCommander*>(&In<LEditText>(d, next)) : d.GetSuperCommander();
+    ASSERT_TRUE(LCommander::SwitchTarget(to));
+  };
+}
+
+class ClipDialogTest : public ProjectTest {
+ protected:
+  void SetUp() override {
+    ProjectTest::SetUp();
+    SetGWorldBudgetForTesting(256u << 20);
+    SetReferenceBudgetForTesting(256 << 20);
+    SetDefaultViewBackend(&backend);
+    URegistrar::RegisterStandardClasses();
+    RegisterControlClasses();
+    RegisterClipPanelClasses();
+    UWindowLayers::SetInBackground(false);
+    StDialogHandler::ClearQueuedMessages();
+    SetNewClipServices(&services);
+    doc = new ProjectDoc(&app, "test.cpj");
+    LCommander::SwitchTarget(doc);
+  }
+  void TearDown() override {
+    LCommander::SwitchTarget(nullptr);
+    delete ProjectDocument();
+    SetNewClipServices(nullptr);
+    SetDefaultViewBackend(nullptr);
+    ProjectTest::TearDown();
+  }
+  // A clip of the project, as New Clip would make it.
+  Clip* AddClip(SInt16 width, SInt16 height, PixelFormat format = kPixelFormatBGRA) {
+    auto* clip = new Clip("shot", Rect{0, 0, height, width}, ClipFrameRange{false, 1, 12}, format,
+                          1000, 30000, 1, RGBColor{0, 0, 0}, 65535, false, false, 1.0, false);
+    EXPECT_TRUE(doc->GetProject()->AddClip(ClipRef(clip)));
+    return clip;
+  }
+  UndoStack& Stack() { return doc->GetUndoAttachment()->GetStack(); }
+
+  struct Services : NewClipServices {
+    const ClipSettings& GetRememberedClipSettings() override { return remembered; }
+    void SetRememberedClipSettings(const ClipSettings& s) override { remembered = s; }
+    FrameSize GetDefaultNewClipSize() override { return {640, 480}; }
+    std::string MakeUntitledName() override { return "Untitled-" + std::to_string(next++); }
+    ClipSettings remembered;
+    int next = 1;
+  } services;
+  ScriptedBackend backend;
+  LDocApplication app;
+  ProjectDoc* doc = nullptr;
+};
+
+// ---- the presets of the size and aspect popups
+
+TEST(FrameSizePresets, ItemsStandForTheirSizesAndTheFirstEqualSizeIsChosen) {
+  struct Row {
+    SInt32 item;
+    bool preset;
+    FrameSize size;
+  };
+  const Row rows[] = {{1, true, {320, 240}},    {2, true, {360, 240}},    {3, true, {360, 288}},
+                      {4, true, {640, 480}},    {5, true, {648, 486}},    {6, true, {720, 480}},
+                      {7, true, {720, 486}},    {8, true, {720, 540}},    {9, true, {720, 576}},
+                      {10, true, {768, 576}},   {11, false, {}},          {12, true, {1280, 720}},
+                      {13, true, {1920, 1080}}, {14, true, {2048, 1536}}, {15, false, {}},
+                      {16, false, {}},          {0, false, {}},           {17, false, {}}};
+  for (const Row& row : rows) {
+    FrameSize size{7, 7};
+    EXPECT_EQ(CSizeSettingsView::PresetSize(row.item, size), row.preset) << row.item;
+    if (!row.preset) continue;
+    EXPECT_EQ(size.width, row.size.width) << row.item;
+    EXPECT_EQ(size.height, row.size.height) << row.item;
+    EXPECT_EQ(CSizeSettingsView::ItemForSize(row.size), row.item);
+  }
+  EXPECT_EQ(CSizeSettingsView::ItemForSize({720, 487}), 16);
+  EXPECT_EQ(CSizeSettingsView::ItemForSize({-1, -1}), 16);  // the separators are never shown
+}
+
+TEST(AspectPresets, EachPresetShowsAsSixDigitsAndReadsBackUnchanged) {
+  struct Row {
+    SInt32 item;
+    double aspect;
+    const char* text;
+  };
+  const Row rows[] = {{1, 1.0, "1.000000"},      {2, 0.9, "0.900000"},     {3, 1.2, "1.200000"},
+                      {4, 1.06667, "1.066670"},  {5, 1.42222, "1.422220"}, {6, 2.0, "2.000000"},
+                      {7, 0.948148, "0.948148"}, {8, 1.8963, "1.896300"}};
+  for (const Row& row : rows) {
+    EXPECT_EQ(CAspectRatioView::PresetAspect(row.item), row.aspect) << row.item;
+    EXPECT_EQ(CAspectRatioView::AspectText(row.aspect), row.text);
+    EXPECT_EQ(std::strtod(row.text, nullptr), row.aspect) << row.text;
+    EXPECT_EQ(CAspectRatioView::ItemForAspect(row.aspect), row.item);
+  }
+  EXPECT_NE(CAspectRatioView::PresetAspect(4), 16.0 / 15.0);
+  EXPECT_EQ(CAspectRatioView::ItemForAspect(1.1), 9);
+  EXPECT_EQ(CAspectRatioView::ItemForAspect(1.20001), 9);
+  EXPECT_EQ(CAspectRatioView::PresetAspect(9), 0.0);
+}
+
+TEST(ClipInfoTexts, FileSizesAndColoursAreWordedByTheirRange) {
+  const std::pair<SInt64, const char*> sizes[] = {
+      {0, "0 bytes"},       {1023, "1023 bytes"},    {1024, "1.00 KB"},
+      {1536, "1.50 KB"},    {1048575, "1024.00 KB"}, {1048576, "1.00 MB"},
+      {1572864, "1.50 MB"}, {1073741824, "1.00 GB"}, {2147483647, "2.00 GB"}};
+  for (const auto& [bytes, text] : sizes) EXPECT_EQ(CClipInfoView::FileSizeText(bytes), text);
+  const std::tuple<SInt32, bool, const char*> colours[] = {{1, false, "Bitmap"},
+                                                           {4, false, "16 Grays"},
+                                                           {4, true, "16 Colors"},
+                                                           {8, false, "256 Grays"},
+                                                           {8, true, "256 Colors"},
+                                                           {16, true, "Thousands"},
+                                                           {24, true, "Millions (24-bit)"},
+                                                           {32, true, "Millions (32-bit)"},
+                                                           {2, true, "Millions"}};
+  for (const auto& [depth, colour, text] : colours)
+    EXPECT_EQ(CClipInfoView::ColorsText(depth, colour), text) << depth;
+}
+
+// ---- New Clip
+
+TEST_F(ClipDialogTest, TheFirstNewClipShowsTheDefaultsAndCancelMakesNothing) {
+  backend.steps = {Look([](LDialogBox& d) {
+                     EXPECT_EQ(Text(In<LPane>(d, 'Name')), "Untitled-1");
+                     EXPECT_EQ(Text(In<LPane>(d, 'Dura')), "10");
+                     EXPECT_EQ(Text(In<LPane>(d, 'Wdth')), "640");
+                     EXPECT_EQ(Text(In<LPane>(d, 'Hght')), "480");
+                     EXPECT_EQ(In<LPopupButton>(d, 'Size').GetValue(), 4);
+                     EXPECT_EQ(Text(In<LPane>(d, 'FpsE')), "30.00");
+                     EXPECT_EQ(Text(In<LPane>(d, 'RatE')), "1.000000");
+                     EXPECT_EQ(In<LPopupButton>(d, 'RatP').GetValue(), 1);
+                     EXPECT_EQ(In<LCheckBox>(d, '32Cb').GetValue(), 0);
+                     EXPECT_FALSE(In<LPopupButton>(d, 'FDom').IsEnabled());
+                     EXPECT_EQ(In<LRadioButton>(d, 'AlpT').GetValue(), 1);
+                     EXPECT_FALSE(In<ColorSwatch>(d, 'Pick').IsEnabled());
+                   }),
+                   Click(129)};
+  ClipRef made;
+  EXPECT_FALSE(RunNewClipDialog(made, &app));
+  EXPECT_FALSE(made.HasClip());
+  EXPECT_FALSE(services.remembered.mSet);
+  EXPECT_EQ(services.next, 2);  // the name's number is used up all the same
+}
+
+TEST_F(ClipDialogTest, TypedSizeRateAndAspectMakeTheClipAndTheNextNewClipStartsFromThem) {
+  backend.steps = {Type('Dura', "48"),
+                   Type('Wdth', "720"),
+                   Type('Hght', "486"),
+                   Look([](LDialogBox& d) {
+                     EXPECT_EQ(In<LPopupButton>(d, 'Size').GetValue(), 7);  // "D1 720 x 486"
+                   }),
+                   Type('FpsE', "29.97"),
+                   Type('RatE', "0.9"),
+                   Look([](LDialogBox& d) {
+                     EXPECT_EQ(In<LPopupButton>(d, 'RatP').GetValue(), 2);
+                     EXPECT_EQ(Text(In<LPane>(d, 'RatE')), "0.9");  // the typing stays
+                   }),
+                   Click('32Cb'),
+                   Choose('FDom', 2),
+                   Click('BGCl'),
+                   Click(128)};
+  ClipRef made;
+  ASSERT_TRUE(RunNewClipDialog(made, &app));
+  std::unique_ptr<Clip> clip(made.GetClip());
+  EXPECT_EQ(clip->GetName(), "Untitled-1");
+  EXPECT_EQ(clip->GetFullFrameRect().right, 720);
+  EXPECT_EQ(clip->GetFullFrameRect().bottom, 486);
+  EXPECT_EQ(clip->GetFrameRange(), (ClipFrameRange{false, 1, 48}));
+  EXPECT_EQ(clip->GetTimeScale(), 29970);
+  EXPECT_EQ(clip->GetFrameDuration(), 1000);
+  EXPECT_EQ(clip->GetPixelAspect(), 0.9);
+  EXPECT_EQ(clip->GetFieldDominance(), 3);
+  EXPECT_FALSE(clip->GetTransparent());
+  ASSERT_TRUE(services.remembered.mSet);
+
+  backend.steps = {Look([](LDialogBox& d) {
+                     EXPECT_EQ(Text(In<LPane>(d, 'Name')), "Untitled-2");
+                     EXPECT_EQ(Text(In<LPane>(d, 'Dura')), "48");
+                     EXPECT_EQ(In<LPopupButton>(d, 'Size').GetValue(), 7);
+                     EXPECT_EQ(Text(In<LPane>(d, 'FpsE')), "29.97");
+                     EXPECT_EQ(Text(In<LPane>(d, 'RatE')), "0.900000");
+                     EXPECT_EQ(In<LPopupButton>(d, 'FDom').GetValue(), 2);
+                     EXPECT_EQ(In<LRadioButton>(d, 'BGCl').GetValue(), 1);
+                     EXPECT_TRUE(In<ColorSwatch>(d, 'Pick').IsEnabled());
+                   }),
+                   Click('BGWt'), Click(128)};
+  ClipRef second;
+  ASSERT_TRUE(RunNewClipDialog(second, &app));
+  delete second.GetClip();
+  backend.steps = {Look([](LDialogBox& d) {
+                     EXPECT_EQ(In<LRadioButton>(d, 'BGWt').GetValue(), 1);
+                     EXPECT_EQ(In<LRadioButton>(d, 'BGCl').GetValue(), 0);
+                   }),
+                   Click(129)};
+  EXPECT_FALSE(RunNewClipDialog(second, &app));
+}
+
+TEST_F(ClipDialogTest, NewClipWithValuesThatMakeNoClipClosesAndAnswersFalse) {
+  const std::pair<PaneIDT, const char*> bad[] = {
+      {'Dura', "0"}, {'Wdth', "0"}, {'Hght', "40000"}, {'FpsE', "0"}, {'RatE', ""}};
+  for (const auto& [field, text] : bad) {
+    backend.steps = {Type(field, text), Click(128)};
+    ClipRef made;
+    EXPECT_FALSE(RunNewClipDialog(made, &app)) << text;
+    EXPECT_FALSE(made.HasClip());
+    EXPECT_FALSE(services.remembered.mSet);
+    EXPECT_TRUE(backend.steps.empty());
+  }
+}
+
+// ---- the panels' own rules, inside New Clip
+
+TEST_F(ClipDialogTest, TheSizePopupFollowsTheFieldsAndAPresetSetsThem) {
+  backend.steps = {
+      Type('Wdth', "720"),
+      Type('Hght', "486"),
+      Look([](LDialogBox& d) { EXPECT_EQ(In<LPopupButton>(d, 'Size').GetValue(), 7); }),
+      Type('Hght', "487"),
+      Look([](LDialogBox& d) { EXPECT_EQ(In<LPopupButton>(d, 'Size').GetValue(), 16); }),
+      Choose('Size', 13),
+      Look([](LDialogBox& d) {
+        EXPECT_EQ(Text(In<LPane>(d, 'Wdth')), "1920");
+        EXPECT_EQ(Text(In<LPane>(d, 'Hght')), "1080");
+      }),
+      Choose('Size', 15),
+      Choose('Size', 16),  // a separator and "Other" change nothing
+      Look([](LDialogBox& d) {
+        EXPECT_EQ(Text(In<LPane>(d, 'Wdth')), "1920");
+        EXPECT_EQ(Text(In<LPane>(d, 'Hght')), "1080");
+        struct Counter : LListener {
+          void ListenToMessage(MessageT m, void*) override { heard.push_back(m); }
+          std::vector<MessageT> heard;
+        } counter;
+        auto& size = In<CSizeSettingsView>(d, 'SizS');
+        size.AddListener(&counter);
+        size.SetSize({720, 576});
+        EXPECT_EQ(counter.heard, std::vector<MessageT>{msg_SizeChanged});
+        EXPECT_EQ(In<LPopupButton>(d, 'Size').GetValue(), 9);
+        size.RemoveListener(&counter);
+      }),
+      Click(129)};
+  ClipRef made;
+  EXPECT_FALSE(RunNewClipDialog(made, &app));
+}
+
+TEST_F(ClipDialogTest, TheAspectFieldPopupAndCaptionKeepInStep) {
+  backend.steps = {
+      Type('RatE', "1.2"),
+      Look([](LDialogBox& d) {
+        EXPECT_EQ(In<LPopupButton>(d, 'RatP').GetValue(), 3);
+        EXPECT_EQ(Text(In<LPane>(d, 'RatE')), "1.2");
+      }),
+      Type('RatE', "1.20001"),
+      Look([](LDialogBox& d) { EXPECT_EQ(In<LPopupButton>(d, 'RatP').GetValue(), 9); }),
+      Choose('RatP', 6),
+      Look([](LDialogBox& d) {
+        EXPECT_EQ(Text(In<LPane>(d, 'RatE')), "2.000000");
+        EXPECT_EQ(In<PointRubText>(d, 'RAsp').GetPoint().x, 2 << 16);
+      }),
+      Choose('RatP', 9),
+      Look([](LDialogBox& d) {
+        EXPECT_EQ(Text(In<LPane>(d, 'RatE')), "2.000000");
+        EXPECT_EQ(In<PointRubText>(d, 'RAsp').GetPoint().x, 2 << 16);
+        TEKeyFilterFunc filter = In<LEditText>(d, 'RatE').GetKeyFilter();
+        ASSERT_NE(filter, nullptr);
+        EXPECT_EQ(filter('.', 0), keyStatus_Input);
+        EXPECT_EQ(filter('7', 0), keyStatus_Input);
+        EXPECT_EQ(filter('a', 0), keyStatus_Reject);
+        auto& view = In<CAspectRatioView>(d, 'AspR');
+        view.SetAspect(0.9);
+        EXPECT_EQ(view.GetAspect(), 0.9);
+        EXPECT_EQ(In<PointRubText>(d, 'RAsp').GetPoint().x, X2Fix(0.9));
+        // The drag never goes below 1.0, though two presets do.
+        SInt32 xMin, xMax, yMin, yMax;
+        In<PointRubText>(d, 'RAsp').GetLimits(xMin, xMax, yMin, yMax);
+        EXPECT_EQ(xMin, 1 << 16);
+      }),
+      Type('RatE', ""),
+      Look([](LDialogBox& d) {
+        EXPECT_EQ(In<CAspectRatioView>(d, 'AspR').GetAspect(), 0.0);
+        EXPECT_EQ(In<LPopupButton>(d, 'RatP').GetValue(), 9);
+      }),
+      Click(129)};
+  ClipRef made;
+  EXPECT_FALSE(RunNewClipDialog(made, &app));
+}
+
+TEST_F(ClipDialogTest, TheFieldBoxSwitchesThePopupWhichKeepsItsItem) {
+  backend.steps = {
+      Look([](LDialogBox& d) {
+        auto& fields = In<CFieldDominanceView>(d, 'FdoM');
+        const std::pair<SInt32, SInt32> codes[] = {{2, 2}, {3, 3}, {0, 1}, {1, 1}, {7, 1}, {-3, 1}};
+        for (const auto& [set, read] : codes) {
+          fields.SetValue(set);
+          EXPECT_EQ(fields.GetValue(), read) << set;
+        }
+        fields.SetValue(3);
+      }),
+      Click('32Cb'),
+      Look([](LDialogBox& d) {
+        EXPECT_EQ(In<CFieldDominanceView>(d, 'FdoM').GetValue(), 1);
+        EXPECT_FALSE(In<LPopupButton>(d, 'FDom').IsEnabled());
+      }),
+      Click('32Cb'),
+      Look([](LDialogBox& d) { EXPECT_EQ(In<CFieldDominanceView>(d, 'FdoM').GetValue(), 3); }),
+      Click(129)};
+  ClipRef made;
+  EXPECT_FALSE(RunNewClipDialog(made, &app));
+}
+
+// ---- Clip Settings
+
+TEST_F(ClipDialogTest, ClipSettingsChangesRateAndAspectOnOKAndOneUndoRestoresThem) {
+  Clip* clip = AddClip(720, 486);
+  const ObjectID id = clip->GetObjectID();
+  backend.steps = {Look([](LDialogBox& d) {
+                     EXPECT_EQ(Text(In<LPane>(d, 'FpsE')), "30.00");
+                     EXPECT_EQ(Text(In<LPane>(d, 'RatE')), "1.000000");
+                     EXPECT_EQ(Text(In<LPane>(d, 1403)), "720 x 486");
+                     EXPECT_EQ(Text(In<LPane>(d, 1404)), "12");
+                     EXPECT_EQ(Text(In<LPane>(d, 1402)), "Millions (32-bit)");
+                     EXPECT_EQ(Text(In<LPane>(d, 1405)), "0 bytes");
+                   }),
+                   Type('FpsE', "25"), Choose('RatP', 4), Click(128)};
+  ASSERT_TRUE(RunEditClipSettingsDialog(ClipRef(clip), &app));
+  EXPECT_EQ(clip->GetTimeScale(), 25000);
+  EXPECT_EQ(clip->GetFrameDuration(), 1000);
+  EXPECT_EQ(clip->GetPixelAspect(), 1.06667);
+  ASSERT_EQ(Stack().CountActions(), 1);
+
+  LCommander::SwitchTarget(doc);
+  EXPECT_TRUE(LCommander::DispatchCommand(cmd_Undo));
+  clip = doc->GetProject()->FindClip(id);
+  ASSERT_NE(clip, nullptr);
+  EXPECT_EQ(clip->GetTimeScale(), 30000);
+  EXPECT_EQ(clip->GetPixelAspect(), 1.0);
+}
+
+TEST_F(ClipDialogTest, ClipSettingsCancelChangesNothingAndOKWithoutChangesStillMakesAStep) {
+  Clip* clip = AddClip(320, 240);
+  backend.steps = {Type('FpsE', "24"), Choose('RatP', 2), Click('32Cb'), Click(129)};
+  EXPECT_FALSE(RunEditClipSettingsDialog(ClipRef(clip), &app));
+  EXPECT_EQ(clip->GetTimeScale(), 30000);
+  EXPECT_EQ(clip->GetPixelAspect(), 1.0);
+  EXPECT_EQ(clip->GetFieldDominance(), 1);
+  EXPECT_EQ(Stack().CountActions(), 0);
+
+  backend.steps = {Click(128)};
+  EXPECT_TRUE(RunEditClipSettingsDialog(ClipRef(clip), &app));
+  EXPECT_EQ(Stack().CountActions(), 1);
+  EXPECT_EQ(clip->GetTimeScale(), 30000);
+}
+
+TEST_F(ClipDialogTest, TheAlphaChoiceIsStoredByTheRadioAndItsPopup) {
+  struct Row {
+    SInt16 loadedMode;
+    bool loadedTransparent;
+    std::vector<ScriptedBackend::Step> steps;
+    UInt32 mode;
+    bool transparent;
+    UInt16 setAlpha;
+  };
+  const Row rows[] = {
+      {kAlphaStraight, false, {Click('AlpP')}, kAlphaPremultiply, false, 65535},
+      {kAlphaStraight, false, {Click('AlpI'), Choose('AlCo', 2)}, kAlphaSetTo, false, 0},
+      {kAlphaStraight, false, {Click('AlpI'), Choose('AlCo', 1)}, kAlphaSetTo, false, 65535},
+      {kAlphaStraight, false, {Click('Tran')}, kAlphaStraight, true, 65535},
+      {kAlphaSetTo, false, {Click('Tran')}, kAlphaSetTo, true, 65535},
+      {kAlphaPremultiply, false, {Click('AlpS')}, kAlphaStraight, false, 65535},
+  };
+  for (const Row& row : rows) {
+    Clip* clip = AddClip(64, 48);
+    ClipParams start;
+    clip->GetSettings(start);
+    start.alphaMode = UInt32(row.loadedMode);
+    start.transparent = row.loadedTransparent;
+    clip->ApplySettings(start);
+    backend.steps.assign(row.steps.begin(), row.steps.end());
+    backend.steps.push_back(Click(128));
+    ASSERT_TRUE(RunEditClipSettingsDialog(ClipRef(clip), &app));
+    ClipParams got;
+    clip->GetSettings(got);
+    EXPECT_EQ(got.alphaMode, row.mode) << row.loadedMode << " " << row.mode;
+    EXPECT_EQ(got.transparent, row.transparent) << row.mode;
+    EXPECT_EQ(got.setAlphaValue, row.setAlpha) << row.mode;
+  }
+}
+
+TEST_F(ClipDialogTest, AClipOf24BitFootageLoadsWithPremultiplyDisabledButStillShownWhenItsMode) {
+  Clip* clip = AddClip(64, 48, kPixelFormat24);
+  ClipParams start;
+  clip->GetSettings(start);
+  start.alphaMode = kAlphaPremultiply;
+  clip->ApplySettings(start);
+  backend.steps = {Look([](LDialogBox& d) {
+                     EXPECT_FALSE(In<LRadioButton>(d, 'AlpP').IsEnabled());
+                     EXPECT_EQ(In<LRadioButton>(d, 'AlpP').GetValue(), 1);
+                     EXPECT_EQ(Text(In<LPane>(d, 1402)), "Millions (24-bit)");
+                   }),
+                   Click('Tran'),
+                   Look([](LDialogBox& d) { EXPECT_FALSE(In<LCheckBox>(d, 'InvA').IsEnabled()); }),
+                   Click(129)};
+  EXPECT_FALSE(RunEditClipSettingsDialog(ClipRef(clip), &app));
+}
+
+TEST_F(ClipDialogTest, ClipSettingsWithoutAClipThrowsNilP) {
+  try {
+    RunEditClipSettingsDialog(ClipRef(), &app);
+    FAIL() << "no exception";
+  } catch (const LException& e) {
+    EXPECT_EQ(e.GetErrorCode(), ExceptionCode('nilP'));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Proxy Settings and Load Clip
+
+TEST(ProxyFrameRect, FollowsTheModeOnlyWhileTheProxyIsOn) {
+  const Rect full{0, 0, 486, 720};
+  const Rect crop{10, 20, 110, 220};
+  struct Row {
+    bool on;
+    UInt32 mode;
+    float scale;
+    Rect expected;
+  };
+  const Row rows[] = {{true, kProxyScale, 0.5f, {0, 0, 243, 360}},
+                      {true, kProxyScale, 0.33f, {0, 0, 160, 237}},
+                      {true, kProxyCrop, 1.0f, crop},
+                      {true, kProxyFile, 0.5f, full},
+                      {true, kProxyNone, 0.5f, full},
+                      {false, kProxyScale, 0.5f, full},
+                      {false, kProxyCrop, 1.0f, full}};
+  for (const Row& row : rows) {
+    const Rect r = ProxyFrameRect(full, row.on, row.mode, crop, row.scale);
+    EXPECT_EQ(r.top, row.expected.top) << row.mode << " " << row.scale;
+    EXPECT_EQ(r.left, row.expected.left);
+    EXPECT_EQ(r.bottom, row.expected.bottom) << row.mode << " " << row.scale;
+    EXPECT_EQ(r.right, row.expected.right) << row.mode << " " << row.scale;
+  }
+}
+
+TEST(ProxyScaleItems, ThePopupShowsTheSixPresetsElseOther) {
+  const std::pair<SInt32, SInt32> rows[] = {{200, 1}, {150, 2}, {100, 3}, {75, 4}, {50, 5},
+                                            {25, 6},  {120, 7}, {1, 7},   {0, 7}};
+  for (const auto& [percent, item] : rows)
+    EXPECT_EQ(CProxySettingsView::ScaleItem(percent), item) << percent;
+}
+
+class LoadClipTest : public ClipDialogTest {
+ protected:
+  void SetUp() override {
+    ClipDialogTest::SetUp();
+    SetLoadClipSectionFolded(false, true);
+    SetLoadClipSectionFolded(true, true);
+  }
+  static SInt16 Height(LDialogBox& d) { return d.GetHeight(); }
+};
+
+TEST_F(LoadClipTest, TheFirstOpenIsFoldedAndAnUnfoldedSectionStaysUnfoldedAfterCancel) {
+  Clip* clip = AddClip(720, 486);
+  backend.steps = {Look([](LDialogBox& d) {
+                     EXPECT_EQ(Height(d), 275);
+                     EXPECT_EQ(In<LControl>(d, 'TriC').GetValue(), 0);
+                     EXPECT_EQ(In<LControl>(d, 'TriP').GetValue(), 0);
+                     EXPECT_FALSE(In<LPane>(d, 'Clip').IsVisible());
+                     EXPECT_FALSE(In<LPane>(d, 'Prox').IsVisible());
+                     EXPECT_EQ(In<LPane>(d, 'CSet').GetHeight(), 30);
+                     Rect c = In<LPane>(d, 'CSet').GetFrameRect(),
+                          p = In<LPane>(d, 'PSet').GetFrameRect(),
+                          ok = In<LPane>(d, 128).GetFrameRect();
+                     EXPECT_EQ(p.top, c.bottom);  // the proxy section right below the title row
+                     EXPECT_EQ(ok.top, 548 - 300);
+                   }),
+                   Click('TriC'), Look([](LDialogBox& d) {
+                     EXPECT_EQ(Height(d), 455);
+                     EXPECT_TRUE(In<LPane>(d, 'Clip').IsVisible());
+                   }),
+                   Click(129)};
+  EXPECT_FALSE(RunClipSettingsDialog(ClipRef(clip), &app));
+  EXPECT_FALSE(IsLoadClipSectionFolded(false));
+  EXPECT_TRUE(IsLoadClipSectionFolded(true));
+
+  backend.steps = {Look([](LDialogBox& d) {
+                     EXPECT_EQ(Height(d), 455);
+                     EXPECT_EQ(In<LControl>(d, 'TriC').GetValue(), 1);
+                   }),
+                   Click('TriP'),
+                   Look([](LDialogBox& d) {
+                     EXPECT_EQ(Height(d), 575);
+                     EXPECT_TRUE(In<LPane>(d, 'Prox').IsVisible());
+                     EXPECT_EQ(In<LPane>(d, 128).GetFrameRect().top, 548);
+                   }),
+                   Click('TriC'),
+                   Look([](LDialogBox& d) { EXPECT_EQ(Height(d), 395); }),
+                   Click(129)};
+  EXPECT_FALSE(RunClipSettingsDialog(ClipRef(clip), &app));
+  EXPECT_TRUE(IsLoadClipSectionFolded(false));
+  EXPECT_FALSE(IsLoadClipSectionFolded(true));
+}
+
+struct Heard : LListener {
+  void ListenToMessage(MessageT m, void*) override {
+    if (m == msg_ClipSettingsApplied) ++applied;
+  }
+  int applied = 0;
+};
+
+TEST_F(LoadClipTest, OKWithoutChangesMakesNoStepButTellsAndAChangeMakesOne) {
+  Clip* clip = AddClip(720, 486);
+  Heard heard;
+  clip->AddListener(&heard);
+  backend.steps = {Click(128)};
+  EXPECT_TRUE(RunClipSettingsDialog(ClipRef(clip), &app));
+  EXPECT_EQ(Stack().CountActions(), 0);
+  EXPECT_EQ(heard.applied, 1);
+
+  backend.steps = {Click('TriC'), Type('FpsE', "24"), Click(128)};
+  EXPECT_TRUE(RunClipSettingsDialog(ClipRef(clip), &app));
+  EXPECT_EQ(Stack().CountActions(), 1);
+  EXPECT_EQ(clip->GetTimeScale(), 24000);
+  clip->RemoveListener(&heard);
+}
+
+TEST_F(LoadClipTest, TheTypedRangeBecomesTheLoadAndInOutRangeClampedWithABeep) {
+  Clip* clip = AddClip(320, 240);
+  backend.steps = {Type('OTxt', "8"),
+                   Type('ITxt', "20"),
+                   Look([](LDialogBox& d) {
+                     EXPECT_EQ(Text(In<LPane>(d, 'LdCt')), "1");   // in moved to the out frame
+                     EXPECT_EQ(Text(In<LPane>(d, 'ITxt')), "20");  // the typing stays till OK
+                     EXPECT_EQ(Text(In<LPane>(d, 'NumF')), "12");
+                   }),
+                   Type('ITxt', "3"),
+                   Look([](LDialogBox& d) { EXPECT_EQ(Text(In<LPane>(d, 'LdCt')), "6"); }),
+                   Type('OTxt', "99"),
+                   Click(128)};
+  EXPECT_TRUE(RunClipSettingsDialog(ClipRef(clip), &app));
+  EXPECT_EQ(clip->GetLoadRange(), (ClipFrameRange{false, 3, 12}));
+  EXPECT_EQ(clip->GetInOutRange(), (ClipFrameRange{false, 3, 12}));
+  EXPECT_EQ(clip->GetCurrentFrame(), 3);
+}
+
+TEST_F(LoadClipTest, AProxyAtHalfScaleLetsMoreFramesFitInMemory) {
+  Clip* clip = AddClip(720, 486);
+  std::string full;
+  backend.steps = {Look([&full](LDialogBox& d) { full = Text(In<LPane>(d, 'RamL')); }),
+                   Click('TriP'),
+                   Click('Scle'),
+                   Type('STxt', "50"),
+                   Look([&full](LDialogBox& d) {
+                     EXPECT_EQ(Text(In<LPane>(d, 'TRes')), "360 x 243");
+                     EXPECT_EQ(In<LPopupButton>(d, 'SPop').GetValue(), 5);
+                     EXPECT_GT(std::stol(Text(In<LPane>(d, 'RamL'))), 3 * std::stol(full));
+                   }),
+                   Click('OFil'),
+                   Look([&full](LDialogBox& d) { EXPECT_EQ(Text(In<LPane>(d, 'RamL')), full); }),
+                   Click(129)};
+  EXPECT_FALSE(RunClipSettingsDialog(ClipRef(clip), &app));
+}
+
+TEST_F(ClipDialogTest, ProxySettingsLoadTheClipsProxyClampTheScaleAndStoreTheChosenMode) {
+  Clip* clip = AddClip(720, 486);
+  backend.steps = {Look([](LDialogBox& d) {
+                     EXPECT_EQ(In<LControl>(d, 'OFil').GetValue(), 1);
+                     EXPECT_EQ(In<LControl>(d, 'UseP').GetValue(), 0);
+                     EXPECT_FALSE(In<LControl>(d, 'UseP').IsEnabled());
+                     EXPECT_EQ(Text(In<LPane>(d, 'Posi')), "0 x 0");  // no crop: the bounds
+                     EXPECT_EQ(Text(In<LPane>(d, 'Size')), "720 x 486");
+                   }),
+                   Click('Scle'),
+                   Type('STxt', "0"),
+                   Leave(),
+                   Look([](LDialogBox& d) {
+                     EXPECT_EQ(Text(In<LPane>(d, 'STxt')), "1");
+                     EXPECT_EQ(Text(In<LPane>(d, 'TRes')), "7 x 4");
+                   }),
+                   Type('STxt', "5000"),
+                   Leave(),
+                   Look([](LDialogBox& d) { EXPECT_EQ(Text(In<LPane>(d, 'STxt')), "1600"); }),
+                   Type('STxt', "150"),
+                   Look([](LDialogBox& d) {
+                     EXPECT_EQ(In<LPopupButton>(d, 'SPop').GetValue(), 2);
+                     EXPECT_EQ(In<LControl>(d, 'UseP').GetValue(), 1);
+                   }),
+                   Choose('SPop', 7),
+                   Look([](LDialogBox& d) { EXPECT_EQ(Text(In<LPane>(d, 'STxt')), "150"); }),
+                   Click(128)};
+  ASSERT_TRUE(RunClipProxySettingsDialog(ClipRef(clip), &app));
+  ClipParams s;
+  clip->GetSettings(s);
+  EXPECT_EQ(s.proxyMode, kProxyScale);
+  EXPECT_TRUE(s.proxyActive);
+  EXPECT_EQ(s.proxyScale, 1.5f);
+  EXPECT_EQ(Stack().CountActions(), 1);
+
+  // Crop chosen but inactive: 'Crop' shows, the box stays off.
+  s.proxyMode = kProxyCrop;
+  s.proxyActive = false;
+  s.proxyCropRect = Rect{8, 16, 108, 216};
+  clip->ApplySettings(s);
+  backend.steps = {Look([](LDialogBox& d) {
+                     EXPECT_EQ(In<LControl>(d, 'Crop').GetValue(), 1);
+                     EXPECT_EQ(In<LControl>(d, 'UseP').GetValue(), 0);
+                     EXPECT_TRUE(In<LControl>(d, 'UseP').IsEnabled());
+                     EXPECT_EQ(Text(In<LPane>(d, 'Posi')), "16 x 8");
+                     EXPECT_EQ(Text(In<LPane>(d, 'Size')), "200 x 100");
+                   }),
+                   Click(129)};
+  EXPECT_FALSE(RunClipProxySettingsDialog(ClipRef(clip), &app));
+}
+
+}  // namespace
+
+namespace {
+
+// ---- the crop window
+
+TEST(ProxyCrop, ScaleAndDisplayRectOfFootageInThePreview) {
+  const Rect preview{6, 10, 237, 483};  // 473 x 231
+  struct Row {
+    Rect footage;
+    float scale;
+    Rect display;
+  };
+  const Row rows[] = {
+      {{0, 0, 486, 720}, 486.0f / 231.0f, {0, 0, 230, 342}},  // 486 / scale falls below 231
+      {{0, 0, 576, 720}, 576.0f / 231.0f, {0, 0, 231, 288}},
+      {{0, 0, 231, 946}, 2.0f, {0, 0, 115, 473}},
+      {{0, 0, 100, 100}, 100.0f / 231.0f, {0, 0, 231, 231}},
+  };
+  for (const Row& row : rows) {
+    const float scale = ProxyCropScale(row.footage, preview);
+    EXPECT_EQ(scale, row.scale) << row.footage.right;
+    const Rect d = ProxyCropDisplayRect(row.footage, scale);
+    EXPECT_EQ(d.top, row.display.top);
+    EXPECT_EQ(d.left, row.display.left);
+    EXPECT_EQ(d.bottom, row.display.bottom) << row.footage.right;
+    EXPECT_EQ(d.right, row.display.right) << row.footage.right;
+  }
+  EXPECT_NEAR(ProxyCropScale({0, 0, 486, 720}, preview), 2.1038961, 1e-7);
+}
+
+TEST(ProxyCrop, FieldsOutsideTheFootageAreCorrectedInOrder) {
+  const Rect footage{0, 0, 486, 720};
+  struct Row {
+    CropFields typed, expected;
+    int corrections;
+  };
+  const Row rows[] = {{{0, 0, 720, 486}, {0, 0, 720, 486}, 0},
+                      {{800, 0, 720, 486}, {720, 0, 0, 486}, 2},  // X takes W down with it
+                      {{720, 0, 0, 486}, {720, 0, 1, 486}, 1},    // the next edit raises W
+                      {{10, 10, 0, 0}, {10, 10, 1, 1}, 2},
+                      {{-5, -5, 100, 100}, {0, 0, 100, 100}, 2},
+                      {{100, 400, 700, 200}, {100, 400, 620, 86}, 2},
+                      {{0, 500, 10, 10}, {0, 486, 10, 0}, 2}};
+  for (const Row& row : rows) {
+    CropFields f = row.typed;
+    EXPECT_EQ(CorrectCropFields(footage, f), row.corrections) << row.typed.x << "," << row.typed.y;
+    EXPECT_EQ(f.x, row.expected.x);
+    EXPECT_EQ(f.y, row.expected.y);
+    EXPECT_EQ(f.w, row.expected.w) << row.typed.x << "," << row.typed.w;
+    EXPECT_EQ(f.h, row.expected.h) << row.typed.y << "," << row.typed.h;
+  }
+}
+
+TEST_F(ClipDialogTest, TheCropWindowReturnsTheFieldsOnOKAndNothingOnCancel) {
+  Clip* clip = AddClip(720, 486);
+  Rect crop{0, 0, 486, 720};
+  backend.steps = {Look([](LDialogBox& d) {
+                     EXPECT_EQ(Text(In<LPane>(d, 2)), "0");
+                     EXPECT_EQ(Text(In<LPane>(d, 4)), "720");
+                     EXPECT_EQ(Text(In<LPane>(d, 5)), "486");
+                   }),
+                   Click(900)};
+  ASSERT_TRUE(RunProxyCropDialog(ClipRef(clip), crop, &app));
+  EXPECT_EQ(crop.left, 0);
+  EXPECT_EQ(crop.top, 0);
+  EXPECT_EQ(crop.right, 720);
+  EXPECT_EQ(crop.bottom, 486);
+
+  backend.steps = {Type(2, "800"),
+                   Look([](LDialogBox& d) {
+                     EXPECT_EQ(Text(In<LPane>(d, 2)), "800");  // typed into: kept for now
+                     EXPECT_EQ(Text(In<LPane>(d, 4)), "0");    // taken down with X
+                   }),
+                   Leave(3),
+                   Look([](LDialogBox& d) {
+                     EXPECT_EQ(Text(In<LPane>(d, 2)), "720");
+                     EXPECT_EQ(Text(In<LPane>(d, 4)), "1");  // the next pass raises W
+                   }),
+                   Type(2, "16"),
+                   Type(3, "8"),
+                   Type(4, "200"),
+                   Type(5, "100"),
+                   Click(900)};
+  ASSERT_TRUE(RunProxyCropDialog(ClipRef(clip), crop, &app));
+  EXPECT_EQ(crop.left, 16);
+  EXPECT_EQ(crop.top, 8);
+  EXPECT_EQ(crop.right, 216);
+  EXPECT_EQ(crop.bottom, 108);
+
+  backend.steps = {Type(2, "40"), Click(901)};
+  EXPECT_FALSE(RunProxyCropDialog(ClipRef(clip), crop, &app));
+  EXPECT_EQ(crop.left, 16);
+
+  // A field being typed into keeps what is typed until it loses the keyboard; OK takes the
+  // corrected value all the same.
+  backend.steps = {Look([](LDialogBox& d) { LCommander::SwitchTarget(&In<LEditText>(d, 4)); }),
+                   Type(4, "900"),
+                   Look([](LDialogBox& d) {
+                     EXPECT_EQ(Text(In<LPane>(d, 4)), "900");
+                     LCommander::SwitchTarget(&In<LEditText>(d, 5));
+                   }),
+                   Look([](LDialogBox& d) { EXPECT_EQ(Text(In<LPane>(d, 4)), "704"); }),
+                   Type(5, "0"),
+                   Click(900)};
+  ASSERT_TRUE(RunProxyCropDialog(ClipRef(clip), crop, &app));
+  EXPECT_EQ(crop.right, 720);
+  EXPECT_EQ(crop.bottom, 9);
+}
+
+TEST_F(ClipDialogTest, SetCropInTheProxyPanelChangesTheCropThatOKStores) {
+  Clip* clip = AddClip(720, 486);
+  backend.steps = {Click('Crop'),
+                   Click('SetC'),
+                   Type(2, "360"),
+                   Type(4, "360"),
+                   Click(900),
+                   Look([](LDialogBox& d) {
+                     EXPECT_EQ(Text(In<LPane>(d, 'Posi')), "360 x 0");
+                     EXPECT_EQ(Text(In<LPane>(d, 'Size')), "360 x 486");
+                   }),
+                   Click(128)};
+  ASSERT_TRUE(RunClipProxySettingsDialog(ClipRef(clip), &app));
+  ClipParams s;
+  clip->GetSettings(s);
+  EXPECT_EQ(s.proxyMode, kProxyCrop);
+  EXPECT_TRUE(s.proxyActive);
+  EXPECT_EQ(s.proxyCropRect.left, 360);
+  EXPECT_EQ(s.proxyCropRect.right, 720);
+}
+
+}  // namespace
+
+namespace {
+
+// The colour at the middle of a port, as red, green, blue bytes.
+std::array<UInt8, 3> Middle(const GrPortPtr& port) {
+  StLockPxls lock(port, kLockRead, kLockWait);
+  const Rect& b = port->Bounds();
+  const UInt8* base = reinterpret_cast<const UInt8*>(lock.GetBaseAddr());
+  const UInt8* px =
+      base + ptrdiff_t((b.bottom - b.top) / 2) * port->GetRowBytes() + ((b.right - b.left) / 2) * 4;
+  const ChannelOffsets* o = port->GetChannelOffsets();
+  return {px[o->red], px[o->green], px[o->blue]};
+}
+
+void Fill(const GrPortPtr& port, UInt8 r, UInt8 g, UInt8 b) {
+  StLockPxls lock(port, kLockWrite, kLockWait);
+  const Rect& bounds = port->Bounds();
+  UInt8* base = reinterpret_cast<UInt8*>(lock.GetBaseAddr());
+  const ChannelOffsets* o = port->GetChannelOffsets();
+  for (SInt32 y = 0; y < bounds.bottom - bounds.top; ++y)
+    for (SInt32 x = 0; x < bounds.right - bounds.left; ++x) {
+      UInt8* px = base + ptrdiff_t(y) * port->GetRowBytes() + x * 4;
+      px[o->red] = r, px[o->green] = g, px[o->blue] = b, px[o->alpha] = 255;
+    }
+}
+
+TEST_F(LoadClipTest, TheThumbnailShowsTheCurrentFrameThenTheFirstFrameToLoad) {
+  Clip* clip = AddClip(720, 486);
+  Fill(clip->GetFrame(1), 200, 0, 0);
+  Fill(clip->GetFrame(5), 0, 0, 200);
+  using RGB = std::array<UInt8, 3>;
+  backend.steps = {
+      Look([](LDialogBox& d) {
+        const GrPortPtr& thumb = In<CClipInfoView>(d, 'Info').GetThumbnail();
+        EXPECT_EQ(Middle(thumb), (RGB{200, 0, 0}));
+        StLockPxls lock(thumb, kLockRead, kLockWait);
+        // 720 x 486 fits the 124 x 94 well as 124 x 84: the top rows stay black.
+        const UInt8* top = reinterpret_cast<const UInt8*>(lock.GetBaseAddr());
+        EXPECT_EQ(top[0] + top[1] + top[2], 0);
+      }),
+      Type('ITxt', "5"), Look([](LDialogBox& d) {
+        EXPECT_EQ(Middle(In<CClipInfoView>(d, 'Info').GetThumbnail()), (RGB{0, 0, 200}));
+      }),
+      Click(129)};
+  EXPECT_FALSE(RunClipSettingsDialog(ClipRef(clip), &app));
+}
+
+}  // namespace
+
+namespace {
+
+// The field render panel alone, as a composition's options would hold it.
+TEST_F(ClipDialogTest, FieldRenderReadsTheBoxAndTheRadiosAndKeepsThemForOtherCodes) {
+  SPaneInfo info;
+  info.width = 160;
+  info.height = 58;
+  CFieldRenderView view(info);
+  view.FinishCreate();
+  auto& box = *dynamic_cast<LCheckBox*>(view.FindPaneByID('Flds'));
+  auto& upper = *dynamic_cast<LRadioButton*>(view.FindPaneByID('Uppr'));
+  // Made fresh: upper on, box off; checking the box by hand reads upper.
+  view.SetValue(1);
+  EXPECT_EQ(view.GetValue(), 1);
+  EXPECT_FALSE(upper.IsEnabled());
+  box.SetValue(1);
+  EXPECT_TRUE(upper.IsEnabled());
+  EXPECT_EQ(view.GetValue(), 2);
+  const std::pair<SInt32, SInt32> codes[] = {{3, 3}, {2, 2}, {3, 3}, {7, 1}, {0, 1}};
+  for (const auto& [set, read] : codes) {
+    view.SetValue(set);
+    EXPECT_EQ(view.GetValue(), read) << set;
+  }
+  // 7 and 0 left the radios: lower is still on under the unchecked box.
+  box.SetValue(1);
+  EXPECT_EQ(view.GetValue(), 3);
+}
+
+}  // namespace

@@ -1,0 +1,347 @@
+// The clip dialogs in the real program under Wine, on a 1024 x 768 desktop of its own: New Clip
+// with its size, rate and aspect typed makes the clip; Clip Settings shows it, changes its rate and
+// aspect, and one undo brings them back. Input is real (SendInput). Screenshots of each dialog go
+// to clipdialogs-*.bmp in the build folder.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/core/SingleInstance.h"
+#include "tests/app/core/OwnDesktop_win32.h"
+#include "tests/app/core/ProgramUnderTest_win32.h"
+#include "tests/app/core/RealInput_win32.h"
+#include "tests/platform/win32/ScreenBmp_win32.h"
+
+namespace {
+
+const std::string kBuiltProgram = VISTREL_PROGRAM;
+const std::string kShotFolder = VISTREL_SHOT_FOLDER;
+constexpr char kDesktopName[] = "VistrelClipDialogs";
+constexpr char kDesktopSize[] = "1024x768";
+
+std::string FullPath(const std::string& path) {
+  char full[MAX_PATH];
+  const DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+  return length > 0 && length < sizeof full ? std::string(full, length) : path;
+}
+
+std::string WorkFolder() { return FullPath(kShotFolder + "/clipdialogs-program"); }
+std::string Program() { return WorkFolder() + "\\Vistrel.exe"; }
+
+bool CopyProgram() {
+  CreateDirectoryA(WorkFolder().c_str(), nullptr);
+  DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
+  return CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE) != FALSE;
+}
+
+// The dialog alone, so that its text can be looked at for clipping.
+void Shot(HWND dialog, const std::string& name) {
+  RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  Sleep(400);
+  RECT r{};
+  GetWindowRect(dialog, &r);
+  EXPECT_TRUE(SaveScreenAreaBmp(kShotFolder + "/clipdialogs-" + name + ".bmp", r)) << name;
+}
+
+std::string FieldText(HWND field) {
+  char text[256] = {};
+  SendMessageA(field, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
+// The visible edit field of the dialog that holds `text`.
+HWND FieldHolding(HWND dialog, const std::string& text) {
+  for (HWND field : VisibleChildren(dialog, "Edit"))
+    if (FieldText(field) == text) return field;
+  return nullptr;
+}
+
+// The dialog shows before its panels are filled: what they show is waited for.
+HWND WaitForField(HWND dialog, const std::string& text) {
+  return WaitFor([&] { return FieldHolding(dialog, text); }, 3000);
+}
+HWND WaitForCaption(HWND dialog, const std::string& text) {
+  return WaitFor([&] { return VisibleChildTitled(dialog, text); }, 3000);
+}
+
+std::string FieldTexts(HWND dialog) {
+  std::string texts;
+  for (HWND field : VisibleChildren(dialog, "Edit")) texts += "[" + FieldText(field) + "]";
+  return texts;
+}
+
+// Keys as a user types them: digits and the period.
+void TypeText(const std::string& text) {
+  for (char c : text) Chord({c == '.' ? WORD(VK_OEM_PERIOD) : WORD(c)});
+}
+
+HWND FocusOf(HWND window) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info)) return nullptr;
+  return info.hwndFocus;
+}
+
+// Clicks into the field until it has the focus, empties it with Backspace and types the new
+// text. Under a loaded Wine a click now and then leaves the focus where it was; a user would
+// click again, and so does this.
+void Retype(HWND field, const std::string& text) {
+  for (int tries = 0; tries < 4; ++tries) {
+    Sleep(tries * 300);
+    ClickWindow(field);
+    if (FocusOf(field) == field) break;
+    std::printf("click %d on the field holding \"%s\" left the focus elsewhere\n", tries + 1,
+                FieldText(field).c_str());
+  }
+  EXPECT_EQ(FocusOf(field), field) << "no click gave the field the focus";
+  Chord({VK_END});
+  for (int i = 0; i < 12; ++i) Chord({VK_BACK});
+  TypeText(text);
+  Sleep(200);
+}
+
+// The item (from 1) the dialog's popup of `count` items shows; 0 when there is none. The popups
+// are the program's own drop-downs, which answer the combo box's messages; their texts cannot be
+// asked from another process, their counts and selections can.
+int PopupItem(HWND dialog, int count) {
+  for (HWND popup : VisibleChildren(dialog, "PopMenu"))
+    if (SendMessageA(popup, CB_GETCOUNT, 0, 0) == count)
+      return int(SendMessageA(popup, CB_GETCURSEL, 0, 0)) + 1;
+  return 0;
+}
+constexpr int kSizeItems = 16, kRateItems = 5, kAspectItems = 9;
+
+class ClipDialogsProgram : public ::testing::Test {
+ protected:
+  void StartVistrel() {
+    ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr)
+        << "a Vistrel is already running";
+    StartProgram(mVistrel, Program(), std::string(), WorkFolder().c_str());
+    ASSERT_TRUE(mVistrel.ok) << Program() << " error " << GetLastError();
+    mFrame = WaitForFrame();
+    ASSERT_NE(mFrame, nullptr);
+    Sleep(500);
+  }
+  void TearDown() override {
+    if (mVistrel.ok && mVistrel.WaitForExit(0) == STILL_ACTIVE) {
+      for (const char* title :
+           {"Proxy Crop", "New Clip", "Clip Settings", "Proxy Settings", "Load Clip"})
+        if (HWND dialog = FindWindowOf(mVistrel, "LDialogClass", title))
+          if (HWND cancel = VisibleChildTitled(dialog, "Cancel")) ClickWindow(cancel);
+      Sleep(500);
+      PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
+      if (HWND box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 3000))
+        PostMessageA(box, WM_COMMAND, IDNO, 0);
+      EXPECT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u);
+    }
+  }
+  void FocusFrame() {
+    RECT frame{};
+    GetWindowRect(mFrame, &frame);
+    Click((frame.left + frame.right) / 2, frame.top + 12);
+    Sleep(300);
+  }
+  HWND WaitForDialog(const char* title) {
+    return WaitFor([&] { return FindVisibleWindowOf(mVistrel, "LDialogClass", title); }, 10000);
+  }
+  bool WaitUntilClosed(const char* title, DWORD timeoutMs = 10000) {
+    return WaitFor(
+               [&]() -> HWND {
+                 return FindVisibleWindowOf(mVistrel, "LDialogClass", title) == nullptr ? mFrame
+                                                                                        : nullptr;
+               },
+               timeoutMs) != nullptr;
+  }
+  // A File menu item through the menu bar's keys.
+  HWND OpenFromFileMenu(WORD key, const char* title) {
+    FocusFrame();
+    Chord({VK_MENU, 'F'});
+    Sleep(400);
+    Chord({key});
+    return WaitForDialog(title);
+  }
+  HWND OpenClipSettings() { return OpenFromFileMenu('T', "Clip Settings"); }
+  static int ClientHeight(HWND dialog) {
+    RECT r{};
+    GetClientRect(dialog, &r);
+    return r.bottom - r.top;
+  }
+  // Clicks a section's box until the dialog has the height it should then have; each click is
+  // given time to take effect first, so that a slow one is not undone by the next.
+  static void ToggleSection(HWND dialog, HWND box, int height) {
+    for (int tries = 0; tries < 3 && ClientHeight(dialog) != height; ++tries) {
+      if (tries > 0)
+        std::printf("click %d on \"%s\" left the dialog as it was\n", tries,
+                    WindowText(box).c_str());
+      ClickWindow(box);
+      WaitFor([&] { return ClientHeight(dialog) == height ? dialog : nullptr; }, 3000);
+    }
+    EXPECT_EQ(ClientHeight(dialog), height) << WindowText(box);
+  }
+  // Clicks the button until its dialog has closed, for the same reason as Retype.
+  void Press(HWND dialog, const char* button, const char* title) {
+    HWND control = VisibleChildTitled(dialog, button);
+    ASSERT_NE(control, nullptr) << "no \"" << button << "\"";
+    for (int tries = 0; tries < 3; ++tries) {
+      if (tries > 0) std::printf("click %d on \"%s\" left the dialog open\n", tries, button);
+      ClickWindow(control);
+      if (WaitUntilClosed(title, 3000)) return;
+    }
+    ADD_FAILURE() << "\"" << button << "\" did not close " << title;
+  }
+
+  Process mVistrel;
+  HWND mFrame = nullptr;
+};
+
+TEST_F(ClipDialogsProgram, NewClipMakesTheTypedClipAndClipSettingsChangesItUntilUndo) {
+  ASSERT_TRUE(CopyProgram());
+  StartVistrel();
+  FocusFrame();
+  Chord({VK_CONTROL, 'N'});
+  HWND dialog = WaitForDialog("New Clip");
+  ASSERT_NE(dialog, nullptr) << "Ctrl+N opened no New Clip dialog";
+  Shot(dialog, "new-clip");
+  EXPECT_NE(FieldHolding(dialog, "Untitled-1"), nullptr) << FieldTexts(dialog);
+  EXPECT_EQ(PopupItem(dialog, kAspectItems), 1);  // "Square Pixel"
+  EXPECT_EQ(PopupItem(dialog, kSizeItems), 4);    // "NTSC 640 x 480"
+
+  struct Entry {
+    const char* shown;
+    const char* typed;
+  };
+  const Entry entries[] = {
+      {"10", "48"}, {"640", "720"}, {"480", "486"}, {"30.00", "29.97"}, {"1.000000", "0.9"}};
+  for (const Entry& e : entries) {
+    HWND field = FieldHolding(dialog, e.shown);
+    ASSERT_NE(field, nullptr) << "no field shows " << e.shown << ": " << FieldTexts(dialog);
+    Retype(field, e.typed);
+    EXPECT_EQ(FieldText(field), e.typed);
+  }
+  // The presets follow the typing.
+  EXPECT_EQ(PopupItem(dialog, kSizeItems), 7);    // "D1 720 x 486"
+  EXPECT_EQ(PopupItem(dialog, kRateItems), 3);    // "29.97"
+  EXPECT_EQ(PopupItem(dialog, kAspectItems), 2);  // "D1/DV NTSC"
+  Shot(dialog, "new-clip-typed");
+  Press(dialog, "OK", "New Clip");
+
+  // The clip made: Clip Settings opens on it with what was typed.
+  dialog = OpenClipSettings();
+  ASSERT_NE(dialog, nullptr) << "File > Clip Settings... opened no dialog";
+  Shot(dialog, "clip-settings");
+  EXPECT_NE(WaitForCaption(dialog, "720 x 486"), nullptr);
+  EXPECT_NE(VisibleChildTitled(dialog, "48"), nullptr);
+  HWND rate = WaitForField(dialog, "29.97");
+  HWND aspect = FieldHolding(dialog, "0.900000");
+  ASSERT_NE(rate, nullptr) << FieldTexts(dialog);
+  ASSERT_NE(aspect, nullptr) << FieldTexts(dialog);
+  Retype(rate, "25");
+  Retype(aspect, "1.2");
+  EXPECT_EQ(PopupItem(dialog, kRateItems), 2);    // "25"
+  EXPECT_EQ(PopupItem(dialog, kAspectItems), 3);  // "D1/DV NTSC Widescreen (16:9)"
+  Shot(dialog, "clip-settings-changed");
+  Press(dialog, "OK", "Clip Settings");
+
+  dialog = OpenClipSettings();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_NE(WaitForField(dialog, "25.00"), nullptr) << FieldTexts(dialog);
+  EXPECT_NE(FieldHolding(dialog, "1.200000"), nullptr) << FieldTexts(dialog);
+  Press(dialog, "Cancel", "Clip Settings");
+
+  // One undo: the rate and aspect of before.
+  FocusFrame();
+  Chord({VK_CONTROL, 'Z'});
+  Sleep(500);
+  dialog = OpenClipSettings();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_NE(WaitForField(dialog, "29.97"), nullptr) << FieldTexts(dialog);
+  EXPECT_NE(FieldHolding(dialog, "0.900000"), nullptr) << FieldTexts(dialog);
+  Shot(dialog, "clip-settings-undone");
+  Press(dialog, "Cancel", "Clip Settings");
+}
+
+TEST_F(ClipDialogsProgram, ProxySettingsAndLoadClipOpenOnTheClipAndTheSectionsFold) {
+  ASSERT_TRUE(CopyProgram());
+  StartVistrel();
+  FocusFrame();
+  Chord({VK_CONTROL, 'N'});
+  HWND dialog = WaitForDialog("New Clip");
+  ASSERT_NE(dialog, nullptr);
+  Chord({VK_RETURN});  // the default button
+  ASSERT_TRUE(WaitUntilClosed("New Clip")) << "Enter did not make the clip";
+
+  dialog = OpenFromFileMenu('X', "Proxy Settings");
+  ASSERT_NE(dialog, nullptr) << "File > Clip Proxy Settings... opened no dialog";
+  EXPECT_NE(WaitForCaption(dialog, "640 x 480"), nullptr);  // the info and the crop size
+  EXPECT_NE(VisibleChildTitled(dialog, "No Options Available"), nullptr);
+  Shot(dialog, "proxy-settings");
+  // Crop, then the crop window: a width typed past the footage is held to it.
+  HWND cropRadio = VisibleChildTitled(dialog, "Crop");
+  ASSERT_NE(cropRadio, nullptr);
+  HWND setCrop = nullptr;
+  for (int tries = 0; tries < 3 && setCrop == nullptr; ++tries) {
+    ClickWindow(cropRadio);
+    setCrop = WaitFor([&] { return VisibleChildTitled(dialog, "Set Crop..."); }, 2000);
+  }
+  ASSERT_NE(setCrop, nullptr) << "choosing Crop showed no Set Crop...";
+  HWND crop = nullptr;
+  for (int tries = 0; tries < 3 && crop == nullptr; ++tries) {
+    ClickWindow(setCrop);
+    crop =
+        WaitFor([&] { return FindVisibleWindowOf(mVistrel, "LDialogClass", "Proxy Crop"); }, 3000);
+  }
+  ASSERT_NE(crop, nullptr) << "Set Crop... opened no crop window";
+  Sleep(500);
+  Shot(crop, "proxy-crop");
+  HWND width = WaitForField(crop, "640");
+  HWND height = FieldHolding(crop, "480");
+  ASSERT_NE(width, nullptr) << FieldTexts(crop);
+  ASSERT_NE(height, nullptr) << FieldTexts(crop);
+  // A width past the footage stays as typed while typed into, and is held to the footage once
+  // the keyboard goes to the height.
+  Retype(width, "900");
+  EXPECT_EQ(FieldText(width), "900");
+  Retype(height, "240");
+  EXPECT_EQ(FieldText(width), "640");
+  EXPECT_EQ(FieldText(height), "240");
+  Shot(crop, "proxy-crop-typed");
+  Press(crop, "OK", "Proxy Crop");
+  EXPECT_NE(WaitFor([&] { return VisibleChildTitled(dialog, "640 x 240"); }, 3000), nullptr);
+  Shot(dialog, "proxy-settings-crop");
+  Chord({VK_ESCAPE});
+  ASSERT_TRUE(WaitUntilClosed("Proxy Settings")) << "Escape did not cancel";
+
+  dialog = OpenFromFileMenu('L', "Load Clip");
+  ASSERT_NE(dialog, nullptr) << "File > Load Frames... opened no dialog";
+  // The dialog shows before it folds its sections.
+  WaitFor([&] { return ClientHeight(dialog) == 275 ? dialog : nullptr; }, 3000);
+  EXPECT_EQ(ClientHeight(dialog), 275);
+  EXPECT_NE(WaitForField(dialog, "10"), nullptr) << FieldTexts(dialog);  // the out frame
+  Shot(dialog, "load-clip-folded");
+  HWND clipSection = VisibleChildTitled(dialog, "Clip Settings");
+  ASSERT_NE(clipSection, nullptr);
+  ToggleSection(dialog, clipSection, 455);
+  EXPECT_NE(FieldHolding(dialog, "30.00"), nullptr) << FieldTexts(dialog);
+  Shot(dialog, "load-clip-clip-section");
+  HWND proxySection = VisibleChildTitled(dialog, "Proxy Settings");
+  ASSERT_NE(proxySection, nullptr);
+  ToggleSection(dialog, proxySection, 575);
+  Shot(dialog, "load-clip-open");
+  Press(dialog, "Cancel", "Load Clip");
+
+  // The sections stay as they were left.
+  dialog = OpenFromFileMenu('L', "Load Clip");
+  ASSERT_NE(dialog, nullptr);
+  Sleep(1000);
+  EXPECT_EQ(ClientHeight(dialog), 575);
+  Press(dialog, "OK", "Load Clip");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return RunTestsOnOwnDesktop(kDesktopName, kDesktopSize, argc, argv);
+}

@@ -1,0 +1,364 @@
+// The player palette of the real program under Wine, on a desktop of its own: a project whose
+// 30-frame clip reopens its window; the palette's play and stop buttons are clicked and its in and
+// out markers dragged with the real mouse. The program, started with the test switch
+// VISTREL_PLAY_LOG, writes every frame playback shows ("frame milliseconds"), which the tests read
+// for the order of frames and the rate. Screenshots go to build/player-*.png.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/core/SingleInstance.h"
+#include "tests/app/core/OwnDesktop_win32.h"
+#include "tests/app/core/ProgramUnderTest_win32.h"
+#include "tests/app/core/RealInput_win32.h"
+#include "tests/viewers/ClipProject_win32.h"
+
+namespace {
+
+const std::string kBuiltProgram = VISTREL_PROGRAM;
+const std::string kShotFolder = VISTREL_SHOT_FOLDER;
+const std::string kPngFolder = VISTREL_PNG_FOLDER;  // the build folder's parent: build/
+constexpr char kDesktopName[] = "VistrelPlayer";
+constexpr char kDesktopSize[] = "1280x1024";
+constexpr int kW = 160, kH = 120;  // the 30-frame clip
+
+std::string FullPath(const std::string& path) {
+  char full[MAX_PATH];
+  const DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+  return length > 0 && length < sizeof full ? std::string(full, length) : path;
+}
+
+std::string WorkFolder() { return FullPath(kShotFolder + "/player"); }
+std::string Program() { return WorkFolder() + "\\Vistrel.exe"; }
+// Each start of the program writes a log of its own: a program still ending holds the last one.
+int gRun = 0;
+std::string LogPath() { return WorkFolder() + "\\play-" + std::to_string(gRun) + ".log"; }
+
+void Shot(const std::string& name) { SaveScreenShot(kPngFolder + "/player-" + name + ".png"); }
+
+struct Shown {
+  int frame;
+  unsigned ms;
+};
+
+std::vector<Shown> ReadLog() {
+  std::vector<Shown> shown;
+  std::ifstream in(LogPath());
+  Shown s{};
+  while (in >> s.frame >> s.ms) shown.push_back(s);
+  return shown;
+}
+
+// The frames a forward loop over [low, high] shows from `from` on: each the one after the last,
+// wrapping to low after high. Empty when they follow; else where they do not.
+std::string LoopOrderFault(const std::vector<Shown>& shown, size_t from, int low, int high) {
+  for (size_t i = from + 1; i < shown.size(); ++i) {
+    const int want = shown[i - 1].frame == high ? low : shown[i - 1].frame + 1;
+    if (shown[i].frame != want)
+      return "entry " + std::to_string(i) + ": frame " + std::to_string(shown[i].frame) +
+             " after " + std::to_string(shown[i - 1].frame) + ", expected " + std::to_string(want);
+  }
+  return "";
+}
+
+// The same for ping-pong: up to high, high again, down to low, low again, up...
+std::string PingPongFault(const std::vector<Shown>& shown, size_t from, int low, int high) {
+  int d = 1;
+  for (size_t i = from + 1; i < shown.size(); ++i) {
+    const int last = shown[i - 1].frame;
+    int want = last + d;
+    if (want > high || want < low) {
+      d = -d;
+      want = last;  // the turning frame shows twice
+    }
+    if (i == from + 1 && shown[i].frame == last - 1) d = -1, want = last - 1;
+    if (shown[i].frame != want)
+      return "entry " + std::to_string(i) + ": frame " + std::to_string(shown[i].frame) +
+             " after " + std::to_string(last) + ", expected " + std::to_string(want);
+  }
+  return "";
+}
+
+// Frames per second between two entries of the log.
+double RateBetween(const std::vector<Shown>& shown, size_t a, size_t b) {
+  if (b <= a || shown[b].ms == shown[a].ms) return 0;
+  return double(b - a) * 1000.0 / double(shown[b].ms - shown[a].ms);
+}
+
+bool CopyProgram() {
+  CreateDirectoryA(WorkFolder().c_str(), nullptr);
+  DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
+  return CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE) != FALSE;
+}
+
+// Rests the mouse on the empty workspace for a moment, so that the hint of the control it was on
+// goes and cannot take the next click (a hint window shows beside the cursor).
+void RestMouse() {
+  MoveMouse(900, 800);
+  Sleep(500);
+}
+
+// Drags with the real mouse from one screen point to another in small steps. The pauses at both
+// ends let the program's view of the cursor catch up with the button (on a busy machine Wine can
+// report the button before the last move).
+void Drag(POINT from, POINT to) {
+  RestMouse();
+  MoveMouse(from.x, from.y);
+  Sleep(300);
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  SendInput(1, &input, sizeof input);
+  Sleep(100);
+  constexpr int kSteps = 12;
+  for (int i = 1; i <= kSteps; ++i)
+    MoveMouse(from.x + (to.x - from.x) * i / kSteps, from.y + (to.y - from.y) * i / kSteps);
+  Sleep(400);
+  input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(1, &input, sizeof input);
+  Sleep(300);
+}
+
+class PlayerUnderWine : public ::testing::Test {
+ protected:
+  void Start(const std::string& project) {
+    ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr)
+        << "a Vistrel is already running";
+    ++gRun;
+    DeleteFileA(LogPath().c_str());
+    SetEnvironmentVariableA("VISTREL_PLAY_LOG", LogPath().c_str());
+    StartProgram(mVistrel, Program(), "projects\\" + project, WorkFolder().c_str());
+    SetEnvironmentVariableA("VISTREL_PLAY_LOG", nullptr);
+    ASSERT_TRUE(mVistrel.ok) << Program() << " error " << GetLastError();
+    mFrame = WaitForFrame();
+    ASSERT_NE(mFrame, nullptr);
+    mClient = FindChildOfClass(mFrame, "MDICLIENT");
+    ASSERT_NE(mClient, nullptr);
+    ASSERT_NE(GetFileAttributesA(LogPath().c_str()), INVALID_FILE_ATTRIBUTES)
+        << "the program did not open its play log " << LogPath();
+  }
+  void TearDown() override {
+    if (mVistrel.ok && mVistrel.WaitForExit(0) == STILL_ACTIVE) {
+      if (HWND box = FindDialogOf(mVistrel)) PostMessageA(box, WM_COMMAND, IDOK, 0);
+      PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
+      if (HWND box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 3000))
+        PostMessageA(box, WM_COMMAND, IDNO, 0);
+      EXPECT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u);
+    }
+  }
+  // The clip's window open and in front, and the player palette shown.
+  void OpenClipAndPlayer(const std::string& footage) {
+    HWND window = WaitFor([&] { return FindChildTitled(mClient, footage); }, 20000);
+    ASSERT_NE(window, nullptr) << "the clip's window did not open; box: "
+                               << ChildTexts(FindDialogOf(mVistrel));
+    RECT r;
+    GetWindowRect(mFrame, &r);
+    Click((r.left + r.right) / 2, r.top + 12);
+    SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
+    Sleep(300);
+    if (FindVisibleWindowOf(mVistrel, "LFloaterClass", "Player") == nullptr)
+      PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(5000, 0), 0);
+    mPlayer =
+        WaitFor([&] { return FindVisibleWindowOf(mVistrel, "LFloaterClass", "Player"); }, 10000);
+    ASSERT_NE(mPlayer, nullptr);
+    Sleep(800);  // the player follows the frontmost clip view at idle time
+  }
+  // A point of the player pane (its client coordinates) on the screen.
+  POINT At(int x, int y) const {
+    POINT p{x, y};
+    ClientToScreen(mPlayer, &p);
+    return p;
+  }
+  void ClickAt(int x, int y) {
+    RestMouse();
+    const POINT p = At(x, y);
+    Click(p.x, p.y);
+  }
+  // The red of the pixel at the clip's centre as the clip window shows it: the image is centred in
+  // the view (the window's client less the bars and the bottom strip) at 100 %.
+  int ShownRed() const {
+    HWND window = FindChildTitled(mClient, "thirty.vraw");
+    if (window == nullptr) return -1;
+    RECT c;
+    GetClientRect(window, &c);
+    const int viewW = c.right - 16, viewH = c.bottom - 32;
+    POINT p{std::max(viewW / 2 - kW / 2, 0) + kW / 2, std::max(viewH / 2 - kH / 2, 0) + kH / 2};
+    ClientToScreen(window, &p);
+    HDC screen = GetDC(nullptr);
+    const COLORREF got = GetPixel(screen, p.x, p.y);
+    ReleaseDC(nullptr, screen);
+    return GetRValue(got);
+  }
+  // The red the window shows once it shows `frame`, waiting a while for its paint; the last red
+  // seen when it does not come.
+  int WaitForShownFrame(int frame) {
+    const int want = (frame * 40 + kW / 2) % 256;
+    int red = -1;
+    for (int i = 0; i < 30 && red != want; ++i) {
+      if (i > 0) Sleep(100);
+      red = ShownRed();
+    }
+    return red;
+  }
+  void ClickPlay() { ClickAt(168 + 16, 3 + 8); }
+  void ClickStop() { ClickAt(106 + 8, 3 + 8); }
+  // Plays for a while from its first frame and stops with a click; the entries this play added to
+  // the log. A click the busy program lost (no frame comes) is made again.
+  std::vector<Shown> PlayFor(DWORD ms, size_t& firstEntry) {
+    firstEntry = ReadLog().size();
+    bool started = false;
+    for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+      ClickPlay();
+      started = WaitFor([&] { return ReadLog().size() > firstEntry ? mFrame : nullptr; }, 3000);
+    }
+    EXPECT_TRUE(started) << "the play button started no play";
+    Sleep(ms);
+    ClickStop();
+    Sleep(500);
+    return ReadLog();
+  }
+
+  Process mVistrel;
+  HWND mFrame = nullptr;
+  HWND mClient = nullptr;
+  HWND mPlayer = nullptr;
+};
+
+TEST_F(PlayerUnderWine, PlaysEveryFrameInOrderAtTheRateStopsOnAClickAndKeepsToTheMarkers) {
+  ASSERT_TRUE(CopyProgram());
+  ASSERT_TRUE(WriteClipProject(WorkFolder(), "play.cpj", "thirty.vraw", kW, kH, 30));
+  Start("play.cpj");
+  OpenClipAndPlayer("thirty.vraw");
+  if (HasFatalFailure()) return;
+  Shot("ready");
+
+  // Play at the palette's starting rate, 30: every frame in order, looping, within 10 %.
+  size_t first = 0;
+  std::vector<Shown> shown = PlayFor(2500, first);
+  ASSERT_GE(shown.size(), first + 40) << "the play showed too few frames";
+  EXPECT_EQ(LoopOrderFault(shown, first, 1, 30), "");
+  std::vector<bool> seen(31, false);
+  for (size_t i = first; i < shown.size(); ++i) seen[size_t(shown[i].frame)] = true;
+  for (int f = 1; f <= 30; ++f) EXPECT_TRUE(seen[size_t(f)]) << "frame " << f << " never shown";
+  const double rate = RateBetween(shown, first, shown.size() - 1);
+  std::printf("160 x 120 at 30 fps: %zu frames, %.2f fps\n", shown.size() - first, rate);
+  EXPECT_NEAR(rate, 30.0, 3.0);
+
+  // The click on stop ended it: no frame comes after, and the window shows the last one shown.
+  Sleep(600);
+  EXPECT_EQ(ReadLog().size(), shown.size()) << "frames were shown after the stop click";
+  EXPECT_EQ(WaitForShownFrame(shown.back().frame), (shown.back().frame * 40 + kW / 2) % 256)
+      << "the window does not show frame " << shown.back().frame;
+  Shot("stopped");
+
+  // The play slider (41, 60, 149 wide; the 7-pixel thumb's left edge at value / 29 x 142) dragged
+  // with the mouse past either end shows the first and the last frame.
+  auto thumbCentre = [&](int frame) { return At(41 + (frame - 1) * 142 / 29 + 3, 60 + 8); };
+  Drag(thumbCentre(shown.back().frame), At(41 - 30, 68));
+  EXPECT_EQ(WaitForShownFrame(1), (1 * 40 + kW / 2) % 256)
+      << "the slider at its left end shows frame 1";
+  Drag(thumbCentre(1), At(41 + 149 + 30, 68));
+  EXPECT_EQ(WaitForShownFrame(30), (30 * 40 + kW / 2) % 256)
+      << "the slider at its right end shows frame 30";
+  Shot("slider");
+
+  // The markers: in dragged to frame 10, out to frame 20. The strip is at 41, 92, 149 wide, with
+  // 7-pixel markers: 143 / 30 pixels a frame, a marker's left edge at frame x pixels a frame.
+  const double perFrame = 143.0 / 30;
+  auto markerCentre = [&](int frame) { return At(41 + int(frame * perFrame) + 3, 92 + 6); };
+  // A drop asks for the frame (h - 3) / pixels a frame, truncated: one pixel past its place.
+  auto dropFor = [&](int frame) { return At(41 + int(frame * perFrame) + 3 + 1, 92 + 6); };
+  Drag(markerCentre(1), dropFor(10));
+  Drag(markerCentre(30), dropFor(20));
+  Shot("markers");
+
+  shown = PlayFor(1500, first);
+  ASSERT_GE(shown.size(), first + 20) << "the play showed too few frames";
+  for (size_t i = first; i < shown.size(); ++i) {
+    EXPECT_GE(shown[i].frame, 10) << "entry " << i;
+    EXPECT_LE(shown[i].frame, 20) << "entry " << i;
+  }
+  EXPECT_EQ(LoopOrderFault(shown, first, 10, 20), "");
+  Shot("in-out-play");
+
+  // The in caption's click opens the range dialog, its first field (the in point) taking the
+  // keys: 5 typed over the 10 there. (Its second field does not take the keyboard from a click or
+  // Tab under Wine yet, so the out point stays.)
+  ClickAt(10 + 8, 92 + 6);
+  HWND box = WaitFor([&] { return FindVisibleWindowOf(mVistrel, "LDialogClass"); }, 5000);
+  ASSERT_NE(box, nullptr) << "no range dialog";
+  EXPECT_EQ(WindowText(box), "In Out Range");
+  Sleep(500);
+  Chord({VK_END});
+  for (int k = 0; k < 4; ++k) Chord({VK_BACK});
+  TypeDigits("5");
+  Chord({VK_RETURN});
+  ASSERT_NE(WaitFor([&] { return IsWindowVisible(box) ? nullptr : mFrame; }, 5000), nullptr)
+      << "the range dialog stayed";
+  Sleep(300);
+
+  // The loop-mode button's click: ping-pong, over 5 to 20.
+  ClickAt(193 + 16, 27 + 8);
+  shown = PlayFor(2500, first);
+  ASSERT_GE(shown.size(), first + 20) << "the play showed too few frames";
+  for (size_t i = first; i < shown.size(); ++i) {
+    EXPECT_GE(shown[i].frame, 5) << "entry " << i;
+    EXPECT_LE(shown[i].frame, 20) << "entry " << i;
+  }
+  EXPECT_EQ(PingPongFault(shown, first, 5, 20), "");
+  Shot("ping-pong");
+}
+
+// The rate reached at "Max" from memory for a frame size: the second pass on, once every frame has
+// been read.
+class PlayerRate : public PlayerUnderWine, public ::testing::WithParamInterface<SIZE> {};
+
+TEST_P(PlayerRate, MaxRateFromMemory) {
+  const SIZE size = GetParam();
+  constexpr int kFrames = 20;
+  ASSERT_TRUE(CopyProgram());
+  const std::string footage = "rate" + std::to_string(size.cx) + ".vraw";
+  ASSERT_TRUE(WriteClipProject(WorkFolder(), "rate.cpj", footage, size.cx, size.cy, kFrames));
+  Start("rate.cpj");
+  OpenClipAndPlayer(footage);
+  if (HasFatalFailure()) return;
+  // The FPS menu: its popup opened with a click, then its first item, "Max", clicked. A click
+  // while the program is still busy drawing the new window's frame can be lost: try again.
+  HWND menu = nullptr;
+  for (int attempt = 0; attempt < 3 && menu == nullptr; ++attempt) {
+    ClickAt(5 + 26, 24 + 10);
+    menu = WaitFor([&] { return FindVisibleWindowOf(mVistrel, "#32768"); }, 3000);
+  }
+  ASSERT_NE(menu, nullptr) << "the FPS menu did not open";
+  RECT r;
+  GetWindowRect(menu, &r);
+  Click(r.left + 16, r.top + 3 + GetSystemMetrics(SM_CYMENUSIZE) / 2);
+  ASSERT_NE(WaitFor([&] { return IsWindowVisible(menu) ? nullptr : mFrame; }, 3000), nullptr)
+      << "the FPS menu stayed open";
+
+  size_t first = 0;
+  const std::vector<Shown> shown = PlayFor(6000, first);
+  ASSERT_GE(shown.size(), first + 2 * kFrames + 2) << "fewer than two passes";
+  EXPECT_EQ(LoopOrderFault(shown, first, 1, kFrames), "");
+  const size_t fromMemory = first + kFrames;
+  const double rate = RateBetween(shown, fromMemory, shown.size() - 1);
+  std::printf("%ld x %ld at Max from memory: %.1f fps (%zu frames; first pass %.1f fps)\n", size.cx,
+              size.cy, rate, shown.size() - fromMemory, RateBetween(shown, first, fromMemory));
+  RecordProperty("fps", std::to_string(rate));
+  EXPECT_GT(rate, 30.0) << "slower than the clip's own rate";
+  Shot("rate-" + std::to_string(size.cx));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PlayerRate, ::testing::Values(SIZE{720, 486}, SIZE{1920, 1080}),
+                         [](const auto& info) { return std::to_string(info.param.cx); });
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return RunTestsOnOwnDesktop(kDesktopName, kDesktopSize, argc, argv);
+}

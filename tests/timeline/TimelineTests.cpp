@@ -1,0 +1,478 @@
+// The timeline's worked values: the ruler's steps, the rows' value texts, the rows after layers
+// come and go, the time bar's drag, the keyframe navigator and keyframe copy and paste.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "anim/actions/ParameterActions.h"
+#include "app/streams/StreamClassRegistry.h"
+#include "app/undo/UndoStack.h"
+#include "comp/CompActions.h"
+#include "platform/classlib/LException.h"
+#include "platform/toolbox/MacMemory.h"
+#include "tests/comp/CompTestSupport.h"
+#include "tests/ui/UITestSupport.h"
+#include "timeline/NodeKeyframes.h"
+#include "timeline/ParameterText.h"
+#include "timeline/TimeRuler.h"
+#include "timeline/TimelineTable.h"
+
+using namespace comptest;
+
+namespace {
+
+TEST(TimeRuler, StepsFollowTheWindowsLength) {
+  const struct {
+    SInt32 start, end, tick, label;
+  } cases[] = {
+      {0, 400, 50, 100},    {0, 3000, 500, 1000}, {0, 30000, 1000, 1000}, {0, 10, 1, 2},
+      {0, 100, 10, 25},     {0, 3, 1, 1},         {0, 11000, 1000, 1000}, {1, 401, 50, 100},
+      {-200, 200, 50, 100}, {7, 7, 1, 1},  // no frames: guarded, not divided by
+      {9, 3, 1, 1},                        // inverted
+  };
+  for (const auto& c : cases) {
+    const RulerSteps steps = ChooseRulerSteps(c.start, c.end);
+    EXPECT_EQ(steps.tick, c.tick) << c.start << ".." << c.end;
+    EXPECT_EQ(steps.label, c.label) << c.start << ".." << c.end;
+  }
+}
+
+TEST(TimeRuler, TicksReachTheEndLabelsStopBeforeIt) {
+  std::vector<SInt32> ticks, labels;
+  CollectRulerMarks(0, 10, ticks, labels);
+  EXPECT_EQ(ticks, (std::vector<SInt32>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+  EXPECT_EQ(labels, (std::vector<SInt32>{0, 2, 4, 6, 8}));
+  ticks.clear();
+  labels.clear();
+  CollectRulerMarks(1, 400, ticks, labels);  // a composition's frames from 1
+  EXPECT_EQ(ticks, (std::vector<SInt32>{50, 100, 150, 200, 250, 300, 350, 400}));
+  EXPECT_EQ(labels, (std::vector<SInt32>{100, 200, 300}));
+  ticks.clear();
+  labels.clear();
+  CollectRulerMarks(-3, 3, ticks, labels);
+  EXPECT_EQ(labels, (std::vector<SInt32>{-2, 0, 2}));
+  EXPECT_EQ(RulerLabelText(7), "0007");
+  EXPECT_EQ(RulerLabelText(12345), "12345");
+  EXPECT_EQ(ThumbLabelText(12345), "1234");
+}
+
+TEST(ParameterText, ValuesAsTheRowsShowThem) {
+  const struct {
+    Fixed word;
+    SInt32 decimals;
+    bool percent;
+    const char* text;
+  } fixed[] = {
+      {32768, 0, true, "50"},      {65536, 0, true, "100"},    {65536, 1, false, "1.0"},
+      {98304, 2, false, "1.50"},   {-32768, 1, false, "-0.5"}, {1, 3, true, "0.002"},
+      {65536 * 3, -1, false, "3"},
+  };
+  for (const auto& c : fixed)
+    EXPECT_EQ(FixedValueText(c.word, c.decimals, c.percent), c.text) << c.word;
+
+  const struct {
+    double degrees;
+    SInt32 revolutions;
+    float rest;
+    const char* text;
+  } angles[] = {
+      {0, 0, 0.0f, "0x 0.0"},          {30, 0, 30.0f, "0x 30.0"}, {450, 1, 90.0f, "1x 90.0"},
+      {-390, -1, -30.0f, "-1x -30.0"}, {720, 2, 0.0f, "2x 0.0"},  {12.25, 0, 12.25f, "0x 12.2"},
+  };
+  for (const auto& c : angles) {
+    const Fixed raw = Fixed(c.degrees * 65536.0);
+    SInt32 revolutions = 99;
+    float rest = 99;
+    SplitAngle(raw, &revolutions, &rest);
+    EXPECT_EQ(revolutions, c.revolutions) << c.degrees;
+    EXPECT_FLOAT_EQ(rest, c.rest) << c.degrees;
+    EXPECT_EQ(AngleValueText(raw), c.text) << c.degrees;
+  }
+  EXPECT_EQ(PointValueText(50, 25.5f), "50.0, 25.5");
+  EXPECT_EQ(PointValueText(-0.25f, 1e3f), "-0.2, 1000.0");
+}
+
+// Half-transparent blue, so the top layer's opacity shows over the solid layers below.
+void Blue(SInt32, SInt32, SInt32, UInt8* p) {
+  p[0] = 255;
+  p[1] = p[2] = 0;
+  p[3] = 128;
+}
+
+// A composition of three layers in a timeline table, with undo through the composition finder.
+class Timeline : public uitest::ControlsFixture {
+ protected:
+  void SetUp() override {
+    ControlsFixture::SetUp();
+    RegisterKeyframedParameterClasses();
+    graph.SetObjectID(ObjectID{5, 5});
+    finder.graph = &graph;
+    SetNodeGraphFinder(&finder);
+    SetParameterFinder(&parameters);
+    graph.SetCompRect({0, 0, 12, 16});
+    for (PatternClip* clip : {&a, &b, &c}) {
+      CompLayer& layer = graph.AddLayer(std::make_unique<CompLayer>(clip));
+      layer.SetName(std::string(1, char('A' + graph.GetLayerCount() - 1)));
+    }
+    table = new CLayerTimelineTable(Info(0, 0, kWidth, 160));
+    table->SetCompGraph(&graph);
+    table->BuildLayerRows();
+  }
+  void TearDown() override {
+    SetParameterFinder(nullptr);
+    SetNodeGraphFinder(nullptr);
+    ClearStreamClassRegistry();
+    ControlsFixture::TearDown();
+  }
+
+  // The rows' names, children indented by a dot.
+  std::string Rows() const {
+    std::string out;
+    for (SInt32 row = 1; row <= table->CountRows(); ++row) {
+      auto* item = static_cast<CLayerTimelineItem*>(table->GetItemAt(row));
+      out += (row > 1 ? " " : "") + std::string(item->GetParent() ? "." : "") + item->GetName();
+    }
+    return out;
+  }
+  CLayerItem& Row(const char* name) {
+    for (CRowItem* row : table->GetTopLevelItems()) {
+      auto* item = static_cast<CLayerItem*>(row);
+      if (item->GetName() == name) return *item;
+    }
+    throw std::runtime_error(name);
+  }
+  CParameterItem& ParameterRow(const char* layer, const char* parameter) {
+    CLayerItem& row = Row(layer);
+    if (!row.IsExpanded()) row.Expand();
+    for (CRowItem* child : row.GetChildren()) {
+      auto* item = static_cast<CParameterItem*>(child);
+      if (item->GetName() == parameter) return *item;
+    }
+    throw std::runtime_error(parameter);
+  }
+  void Post(std::unique_ptr<UndoAction> action) {
+    ASSERT_TRUE(action);
+    undo.PushAction(action.release());
+    table->SyncLayerRows();
+  }
+  void Undo() {
+    undo.Undo();
+    table->SyncLayerRows();
+  }
+  static std::vector<SInt64> KeyFrames(const KeyframedParameter& p) {
+    std::vector<SInt64> frames;
+    for (const Keyframe* key : p.GetKeyframes()) frames.push_back(key->GetTime().GetValue() / 1000);
+    return frames;
+  }
+  KeyframedParameter& Opacity(const char* layer) {
+    return Row(layer).GetLayer().GetCombineNode().GetOpacityParameter();
+  }
+  KeyframedParameter& Position(const char* layer) {
+    return Row(layer).GetLayer().GetGeometryNode().GetPositionParameter();
+  }
+  void Key(KeyframedParameter& p, SInt64 frame, bool selected) {
+    p.SetKeyframingEnabled(true);
+    std::unique_ptr<ParameterValue> value = p.GetValueAt(Frames(frame)).Clone();
+    p.AddKeyframe(*value, Frames(frame));
+    KeyPosition at = 0;
+    ASSERT_TRUE(p.FindKeyframeAtTime(Frames(frame), &at));
+    if (selected) p.SelectKeyframe(p.KeyAt(at));
+  }
+
+  static constexpr SInt16 kWidth = 350 + 29 + 5 + 300;  // a time strip of 300 pixels
+  CountingIDs ids;
+  NodeGraph graph;
+  struct OneGraph : NodeGraphFinder {
+    NodeGraph* FindGraph(const ObjectID& id) override {
+      return graph && graph->GetGraphID() == id ? graph : nullptr;
+    }
+    NodeGraph* graph = nullptr;
+  } finder;
+  CompParameterFinder parameters;
+  PatternClip a{{1, 1}, 16, 12, Solid, 48}, b{{1, 2}, 16, 12, Solid, 300},
+      c{{1, 3}, 16, 12, Blue, 20};
+  CLayerTimelineTable* table = nullptr;  // the window owns it
+  UndoStack undo;
+};
+
+TEST_F(Timeline, RowsFollowLayersInsertedDeletedAndMoved) {
+  EXPECT_EQ(Rows(), "C B A");
+  ParameterRow("B", "Opacity");
+  EXPECT_EQ(Rows(), "C B .Position .Rotation .Opacity A");
+
+  PatternClip d{{1, 4}, 16, 12, Solid};
+  auto add = std::make_unique<AddLayerAction>(&graph, &d, 1);
+  AddLayerAction& added = *add;
+  Post(std::move(add));
+  graph.FindLayerByID(added.GetLayerID())->SetName("D");
+  EXPECT_EQ(Rows(), "C B .Position .Rotation .Opacity D A");
+
+  Post(std::make_unique<DeleteLayerAction>(&graph, Row("B").GetLayerID()));
+  EXPECT_EQ(Rows(), "C D A");
+  Undo();  // back at its place, as the same layer object with its keys
+  EXPECT_EQ(Rows(), "C B D A");
+  EXPECT_EQ(&Row("B").GetLayer(), graph.FindLayerByID(Row("B").GetLayerID()));
+
+  Row("C").Expand();
+  Post(std::make_unique<MoveLayerAction>(&graph, Row("C").GetLayerID(), 0));
+  EXPECT_EQ(Rows(), "B D A C .Position .Rotation .Opacity");  // expanded where it went
+  Undo();
+  Undo();  // the added layer goes (the move replaced the deletion's redo)
+  EXPECT_EQ(Rows(), "C .Position .Rotation .Opacity B A");
+}
+
+TEST_F(Timeline, ParameterRowsShowTheValueAtTheCurrentTime) {
+  KeyframedParameter& opacity = Opacity("A");
+  opacity.SetKeyframingEnabled(true);
+  opacity.AddKeyframe(FixedParameterValue(0), Frames(0));
+  opacity.AddKeyframe(FixedParameterValue(65536), Frames(10));
+  const struct {
+    SInt32 frame;  // 1-based
+    const char* opacity;
+  } cases[] = {{1, "0"}, {6, "50"}, {11, "100"}, {50, "100"}};
+  for (const auto& k : cases) {
+    table->SetCurrentFrame(k.frame);
+    EXPECT_EQ(ParameterRow("A", "Opacity").GetValueText(), k.opacity) << k.frame;
+  }
+  EXPECT_EQ(ParameterRow("A", "Position").GetValueText(), "50.0, 50.0");
+  EXPECT_EQ(ParameterRow("A", "Rotation").GetValueText(), "0x 0.0");
+  EXPECT_EQ(Row("A").GetValueText(), "");
+}
+
+TEST_F(Timeline, TheSpanReachesTheLongestLayerAndTheCurrentFrameStaysInIt) {
+  EXPECT_EQ(table->GetMinimum(), 1);
+  EXPECT_EQ(table->GetMaximum(), 300);  // clip b
+  SInt16 left = 0, right = 0;
+  table->GetPixelRange(left, right);
+  EXPECT_EQ(left, 350 + 29 + 5);
+  EXPECT_EQ(right, kWidth - 1);
+  EXPECT_EQ(table->ValueToPixel(1), left);
+  EXPECT_EQ(table->ValueToPixel(300), right);
+  table->SetCurrentFrame(1000);
+  EXPECT_EQ(table->GetCurrentFrame(), 300);
+  EXPECT_EQ(graph.TimeToFrame(graph.GetCurrentTime()), 300);
+
+  // Short layers still get the least span, never one of no frames.
+  NodeGraph small;
+  CLayerTimelineTable* other = new CLayerTimelineTable(Info(0, 0, kWidth, 160));
+  other->SetCompGraph(&small);
+  EXPECT_EQ(other->GetMaximum() - other->GetMinimum() + 1, CLayerTimelineTable::kMinimumSpan);
+  EXPECT_THROW(other->SetCompGraph(nullptr), LException);
+}
+
+TEST_F(Timeline, DraggingTheTimeBarMovesTheLayerWithItsKeysUndoably) {
+  CLayerItem& row = Row("A");  // frames 1 to 48 of 300
+  Key(Opacity("A"), 10, false);
+  SInt16 start = 0, end = 0;
+  row.GetSourcePixels(&start, &end);
+  EXPECT_FALSE(row.BeginTimeBarDrag(SInt16(end + 5)));  // beside the bar
+  ASSERT_TRUE(row.BeginTimeBarDrag(SInt16(start + 10)));
+  row.DragTimeBarTo(SInt16(start + 10 + 20));
+  EXPECT_EQ(row.GetDragShift(), 20);
+  const SInt32 frames = table->PixelToValue(SInt16(start + 20)) - table->PixelToValue(start);
+  ASSERT_GT(frames, 0);
+  Post(row.EndTimeBarDrag(false));
+  SInt32 first = 0, last = 0;
+  row.GetSourceFrames(&first, &last);
+  EXPECT_EQ(first, 1 + frames);
+  EXPECT_EQ(last, 48 + frames);
+  EXPECT_EQ(KeyFrames(Opacity("A")), (std::vector<SInt64>{10 + frames}));
+  Undo();
+  row.GetSourceFrames(&first, &last);
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(KeyFrames(Opacity("A")), (std::vector<SInt64>{10}));
+
+  // Alt keeps the keys where they are; a drag back to where it began posts nothing.
+  ASSERT_TRUE(row.BeginTimeBarDrag(SInt16(start + 1)));
+  row.DragTimeBarTo(SInt16(start + 31));
+  Post(row.EndTimeBarDrag(true));
+  EXPECT_EQ(KeyFrames(Opacity("A")), (std::vector<SInt64>{10}));
+  row.GetSourcePixels(&start, &end);
+  ASSERT_TRUE(row.BeginTimeBarDrag(start));
+  row.DragTimeBarTo(SInt16(start + 40));
+  row.DragTimeBarTo(start);
+  EXPECT_EQ(row.EndTimeBarDrag(false), nullptr);
+
+  // Far right, the clip's first frame stops at the composition's last.
+  ASSERT_TRUE(row.BeginTimeBarDrag(start));
+  row.DragTimeBarTo(30000);
+  Post(row.EndTimeBarDrag(false));
+  row.GetSourceFrames(&first, &last);
+  EXPECT_EQ(first, 300);
+  // Far left, its last frame stops at the composition's first.
+  row.GetSourcePixels(&start, &end);
+  ASSERT_TRUE(row.BeginTimeBarDrag(SInt16(std::min<SInt16>(start, table->ValueToPixel(300)))));
+  row.DragTimeBarTo(-30000);
+  Post(row.EndTimeBarDrag(false));
+  row.GetSourceFrames(&first, &last);
+  EXPECT_EQ(last, 1);
+}
+
+TEST_F(Timeline, TheNavigatorAddsAndRemovesTheKeyAtTheCurrentTime) {
+  CParameterItem& row = ParameterRow("B", "Opacity");
+  KeyframedParameter& opacity = row.GetParameter();
+  opacity.SetValue(FixedParameterValue(40000), Frames(0));
+  table->SetCurrentFrame(21);  // time of frame 21: 20 frames in
+  Post(row.ToggleKeyframeAtCurrentTime());
+  EXPECT_TRUE(opacity.IsKeyframingEnabled());
+  ASSERT_EQ(KeyFrames(opacity), (std::vector<SInt64>{20}));
+  EXPECT_EQ(static_cast<const LongParameterValue&>(opacity.GetValueAt(Frames(20))).GetValue(),
+            40000);
+  std::vector<std::pair<SInt16, Keyframe*>> marks;
+  row.GetKeyframePixels(marks);
+  ASSERT_EQ(marks.size(), 1u);
+  EXPECT_EQ(marks[0].first, table->ValueToPixel(21));
+  EXPECT_EQ(row.KeyframeAtPixel(SInt16(marks[0].first + 3)), marks[0].second);
+  EXPECT_EQ(row.KeyframeAtPixel(SInt16(marks[0].first + 4)), nullptr);
+  EXPECT_TRUE(row.ClickKeyframeStrip(marks[0].first, false));
+  EXPECT_TRUE(marks[0].second->IsSelected());
+  EXPECT_TRUE(row.ClickKeyframeStrip(SInt16(marks[0].first + 50), false));
+  EXPECT_FALSE(marks[0].second->IsSelected());
+
+  Post(row.ToggleKeyframeAtCurrentTime());
+  EXPECT_TRUE(opacity.GetKeyframes().empty());
+  Undo();
+  EXPECT_EQ(KeyFrames(opacity), (std::vector<SInt64>{20}));
+  Undo();
+  EXPECT_TRUE(opacity.GetKeyframes().empty());
+  EXPECT_FALSE(opacity.IsKeyframingEnabled());
+}
+
+TEST_F(Timeline, DraggedKeysMoveTogetherWithinTheSpanUndoably) {
+  CParameterItem& row = ParameterRow("B", "Opacity");
+  KeyframedParameter& opacity = row.GetParameter();
+  for (SInt64 frame : {10, 20, 40}) Key(opacity, frame, false);
+  const SInt16 at10 = table->ValueToPixel(11), at20 = table->ValueToPixel(21);  // frames from 1
+  EXPECT_FALSE(row.BeginKeyframeDrag(SInt16(at10 + 20), false));                // beside every key
+  ASSERT_TRUE(row.BeginKeyframeDrag(at10, false));
+  EXPECT_EQ(row.EndKeyframeDrag(), nullptr);       // a click: selected, not moved
+  ASSERT_TRUE(row.BeginKeyframeDrag(at20, true));  // Shift adds the second
+  const SInt16 five = SInt16(table->ValueToPixel(26) - at20);
+  row.DragKeyframesTo(SInt16(at20 + five));
+  std::vector<std::pair<SInt16, Keyframe*>> marks;
+  row.GetKeyframePixels(marks);  // shown where the drag puts them, the unselected one stays
+  ASSERT_EQ(marks.size(), 3u);
+  EXPECT_EQ(marks[0].first, table->ValueToPixel(16));
+  EXPECT_EQ(marks[2].first, table->ValueToPixel(41));
+  Post(row.EndKeyframeDrag());
+  EXPECT_EQ(KeyFrames(opacity), (std::vector<SInt64>{15, 25, 40}));
+
+  // Far left the first selected key stops at the composition's first frame.
+  row.ClickKeyframeStrip(table->ValueToPixel(26), false);
+  row.ClickKeyframeStrip(table->ValueToPixel(16), true);
+  ASSERT_TRUE(row.BeginKeyframeDrag(table->ValueToPixel(16), false));  // keeps both selected
+  row.DragKeyframesTo(-30000);
+  Post(row.EndKeyframeDrag());
+  EXPECT_EQ(KeyFrames(opacity), (std::vector<SInt64>{0, 10, 40}));
+  Undo();
+  Undo();
+  EXPECT_EQ(KeyFrames(opacity), (std::vector<SInt64>{10, 20, 40}));
+}
+
+TEST_F(Timeline, TypedValuesCommitAsTheFieldReadsThem) {
+  CParameterItem& row = ParameterRow("A", "Opacity");  // a percentage from 0 to 1
+  const struct {
+    const char* text;
+    Fixed word;
+  } cases[] = {
+      {"50", 32768},  {"12.5", 8192}, {"33.3333", 21845}, {"150", 65536}, {"-5", 0},
+      {"abc", 0},     {"", 0},        {"7 apples", 4587}, {"nan", 0},     {"1e400", 65536},
+      {" 25", 16384},
+  };
+  for (const auto& c : cases) {
+    row.GetParameter().SetValue(FixedParameterValue(1234), Frames(0));
+    Post(row.CommitValueText(c.text));
+    EXPECT_EQ(
+        static_cast<const LongParameterValue&>(row.GetParameter().GetValueAt(Frames(0))).GetValue(),
+        c.word)
+        << '"' << c.text << '"';
+    EXPECT_EQ(row.GetValueText(), FixedValueText(c.word, 0, true)) << c.text;
+  }
+  EXPECT_EQ(row.CommitValueText(" 25.0"), nullptr);  // held already: no undo step
+  EXPECT_EQ(ParameterRow("A", "Position").CommitValueText("5"), nullptr);
+}
+
+// The navigator keys the current time, a typed value changes the key, and the composition's
+// frame follows; undo brings the frame back.
+TEST_F(Timeline, AKeyedValueChangesTheRenderedFrame) {
+  table->SetCurrentFrame(6);
+  const CompFramePtr before = graph.GetFrame(graph.GetCurrentTime());
+  ASSERT_TRUE(before);
+  const std::vector<UInt8> shown = before->mPixels;
+  CParameterItem& row = ParameterRow("C", "Opacity");  // the top layer
+  Post(row.ToggleKeyframeAtCurrentTime());
+  EXPECT_EQ(graph.GetFrame(graph.GetCurrentTime())->mPixels, shown);  // the same value keyed
+  Post(row.CommitValueText("0"));
+  ASSERT_EQ(KeyFrames(row.GetParameter()), (std::vector<SInt64>{5}));
+  const std::vector<UInt8> faded = graph.GetFrame(graph.GetCurrentTime())->mPixels;
+  EXPECT_NE(faded, shown);
+  Undo();
+  EXPECT_EQ(graph.GetFrame(graph.GetCurrentTime())->mPixels, shown);
+}
+
+TEST_F(Timeline, KeyframesCopiedFromOneLayerPasteOntoAnotherAtTheCurrentTime) {
+  Key(Opacity("A"), 10, true);
+  Key(Opacity("A"), 14, true);
+  Key(Opacity("A"), 20, false);  // not selected: stays behind
+  Key(Position("A"), 12, true);
+  EXPECT_FALSE(table->CopyKeyframes());  // no layer selected
+  Row("A").Select();
+  ASSERT_TRUE(table->CopyKeyframes());
+
+  table->SelectOnlyItem(&Row("B"));
+  table->SetCurrentFrame(31);  // 30 frames in
+  Post(table->PasteKeyframes());
+  EXPECT_EQ(KeyFrames(Opacity("B")), (std::vector<SInt64>{30, 34}));
+  EXPECT_EQ(KeyFrames(Position("B")), (std::vector<SInt64>{32}));
+  std::string description;
+  undo.GetUndoDescription(description);
+  EXPECT_EQ(description, "Paste Keyframe");
+  Undo();
+  EXPECT_TRUE(Opacity("B").GetKeyframes().empty());
+  EXPECT_TRUE(Position("B").GetKeyframes().empty());
+
+  // The record stays for another paste; the topmost selected layer takes it.
+  Row("C").Select();
+  table->SetCurrentFrame(41);
+  Post(table->PasteKeyframes());
+  EXPECT_EQ(KeyFrames(Opacity("C")), (std::vector<SInt64>{40, 44}));
+  EXPECT_TRUE(Opacity("B").GetKeyframes().empty());
+  EXPECT_EQ(KeyFrames(Opacity("A")), (std::vector<SInt64>{10, 14, 20}));
+
+  table->UnselectAllItems();
+  try {
+    table->PasteKeyframes();
+    ADD_FAILURE() << "pasted onto no layer";
+  } catch (const LException& e) {
+    EXPECT_NE(std::string(e.what()).find("no layer selected"), std::string::npos) << e.what();
+  }
+}
+
+TEST_F(Timeline, OneNodesBlockPastesOneParameterAndStaysInStep) {
+  GeometryNode& geometry = Row("A").GetLayer().GetGeometryNode();
+  Key(geometry.GetPositionParameter(), 3, true);
+  Key(geometry.GetRotationParameter(), 5, true);
+  MemoryWriter writer(NewHandle(0), 2);
+  Time earliest = LatestTime(graph);
+  CopyNodeKeyframes(Row("B").GetLayer().GetGeometryNode(), writer, earliest);  // nothing selected
+  EXPECT_EQ(earliest, LatestTime(graph));
+  EXPECT_EQ(writer.GetStream()->GetMarker(), writer.GetStream()->GetLength());
+  const SInt32 before = writer.GetStream()->GetMarker();
+  CopyNodeKeyframes(geometry, writer, earliest);
+  CopyNodeKeyframes(geometry, writer, earliest);  // a second block behind the first
+  EXPECT_GT(writer.GetStream()->GetMarker(), before);
+  EXPECT_EQ(earliest, Frames(3));
+
+  MemoryReader reader(writer.DetachDataHandle(), 2);
+  reader.GetStream()->SetMarker(before);
+  GeometryNode& target = Row("C").GetLayer().GetGeometryNode();
+  PasteNodeKeyframes(&target, reader, Frames(10), nullptr, 1);  // rotation only
+  EXPECT_TRUE(target.GetPositionParameter().GetKeyframes().empty());
+  EXPECT_EQ(KeyFrames(target.GetRotationParameter()), (std::vector<SInt64>{15}));
+  PasteNodeKeyframes(&target, reader, Frames(0), nullptr);
+  EXPECT_EQ(KeyFrames(target.GetPositionParameter()), (std::vector<SInt64>{3}));
+  EXPECT_EQ(KeyFrames(target.GetRotationParameter()), (std::vector<SInt64>{5, 15}));
+  EXPECT_THROW(PasteNodeKeyframes(nullptr, reader, Frames(0), nullptr), LException);
+}
+
+}  // namespace
