@@ -27,6 +27,10 @@ class CompLayer {
   void SetMatteSource(CompLayer* source);
   CompLayer* GetMatteSource() const { return mMatteSource; }
 
+  // Selected layers show their handles in the composition window and move together.
+  bool IsSelected() const { return mSelected; }
+  void SetSelected(bool selected) { mSelected = selected; }
+
   // Effects between the input and the geometry, first applied first; owned by the layer so a
   // removed effect keeps its parameters while an undo holds it.
   SInt32 GetEffectCount() const { return SInt32(mEffects.size()); }
@@ -42,6 +46,8 @@ class CompLayer {
 
   // Joins the chain's nodes to the composition (parameters take their first values there).
   void AttachTo(NodeGraph* graph);
+  // Null until attached.
+  NodeGraph* GetGraph() const { return mGraph; }
   // The chain node with the id; null when none.
   CompNode* FindNodeByID(const ObjectID& id) const;
 
@@ -57,4 +63,5 @@ class CompLayer {
   std::vector<std::unique_ptr<CompNode>> mEffects;
   CompLayer* mMatteSource = nullptr;
   NodeGraph* mGraph = nullptr;
+  bool mSelected = false;
 };

@@ -39,7 +39,7 @@ ResampleSurface ResampleOf(CompFrame& f) {
 }
 
 Rect CompFrameBounds(const NodeGraph& graph) {
-  LongRect r = graph.GetScaledCompRect();
+  CompRect r = graph.GetScaledCompRect();
   return {SInt16(r.top), SInt16(r.left), SInt16(r.bottom), SInt16(r.right)};
 }
 
@@ -92,6 +92,9 @@ GeometryNode::GeometryNode() : CompNode(kStreamTag) {
   mRotation = static_cast<KeyframedParameter*>(
       &AddParameter(MakeParameter(new AngleControlUIAttributes("Rotation", 0)),
                     std::make_unique<FixedParameterValue>(0)));
+  mScale = static_cast<KeyframedParameter*>(&AddParameter(
+      MakeParameter(new FixedSliderLockedPairUIAttributes("Scale", -100, 100, 1, true)),
+      std::make_unique<Point2DFloatParameterValue>(1, 1)));
 }
 
 std::vector<Matrix3x3d> GeometryNode::GetSampleMatrices(const Time& t, const Rect& layerBounds) {
@@ -117,13 +120,16 @@ std::vector<Matrix3x3d> GeometryNode::GetSampleMatrices(const Time& t, const Rec
     const ParameterValue& position = mPosition->GetValueAt(s);
     double px = position.GetDimension(0) / 100.0 * width;
     double py = position.GetDimension(1) / 100.0 * height;
+    const ParameterValue& scale = mScale->GetValueAt(s);
+    const double sx = scale.GetDimension(0), sy = scale.GetDimension(1);
+    if (sx == 0 || sy == 0) continue;
     double c, n;
     SinCosDegrees(FixedOf(mRotation->GetValueAt(s)), &n, &c);
-    // Composition pixel -> layer pixel: to full size, undo the position, turn back, add the
-    // anchor.
+    // Composition pixel -> layer pixel: to full size, undo the position, turn back, undo the
+    // scale, add the anchor.
     Matrix3x3d m;
-    m.SetRows({c * factor, n * factor, ax - (c * px + n * py)},
-              {-n * factor, c * factor, ay - (-n * px + c * py)}, {0, 0, 1});
+    m.SetRows({c * factor / sx, n * factor / sx, ax - (c * px + n * py) / sx},
+              {-n * factor / sy, c * factor / sy, ay - (-n * px + c * py) / sy}, {0, 0, 1});
     matrices.push_back(m);
   }
   return matrices;
@@ -135,6 +141,7 @@ CompFramePtr GeometryNode::Render(OutputPlug&, const Time& t, EvalContext& conte
   NodeGraph& graph = *GetNodeGraph();
   auto placed = std::make_shared<CompFrame>(CompFrameBounds(graph));
   std::vector<Matrix3x3d> matrices = GetSampleMatrices(t, layer->mBounds);
+  if (matrices.empty()) return placed;
   ResampleCheck check(graph.GetInterruptChecker());
   ResampleSurface src = ResampleOf(*layer), dst = ResampleOf(*placed);
   ResampleBlit(src, dst, 1, matrices.data(), UInt32(matrices.size()), &placed->mBounds, 255, 0, 0,
@@ -303,7 +310,7 @@ CompFramePtr RenderNode::Render(OutputPlug&, const Time& t, EvalContext& context
 void RenderNode::AppendOwnKey(CacheID& id, const Time& t) {
   CompNode::AppendOwnKey(id, t);
   NodeGraph& graph = *GetNodeGraph();
-  LongRect r = graph.GetScaledCompRect();
+  CompRect r = graph.GetScaledCompRect();
   const RGBColor& c = graph.GetBackgroundColor();
   id.AppendByte(',');
   id.AppendLong(UInt32(r.top));

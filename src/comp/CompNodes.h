@@ -46,8 +46,9 @@ class FilmInputNode : public CompNode {
   Time mOffset{0, 1000, 30000};
 };
 
-// Places the layer: anchor point, position (both in percent of the composition frame), rotation in
-// degrees, with motion blur over the composition's shutter when switched on.
+// Places the layer: position (in percent of the composition frame), rotation in degrees and scale
+// (a pair of factors, 1 unscaled, kept in proportion while locked) about the layer frame's centre,
+// with motion blur over the composition's shutter when switched on.
 class GeometryNode : public CompNode {
  public:
   enum : OSType { kStreamTag = 'geND' };
@@ -55,10 +56,12 @@ class GeometryNode : public CompNode {
 
   KeyframedParameter& GetPositionParameter() const { return *mPosition; }
   KeyframedParameter& GetRotationParameter() const { return *mRotation; }
+  KeyframedParameter& GetScaleParameter() const { return *mScale; }
   bool GetMotionBlur() const { return mMotionBlur; }
   void SetMotionBlur(bool on) { mMotionBlur = on; }
   // Matrices from composition pixels to layer pixels, one per shutter sample (one without
-  // blur); the layer frame's own size gives the anchor at its centre.
+  // blur); the layer frame's own size gives the anchor at its centre. A sample whose scale has a
+  // zero factor shows nothing and gives no matrix.
   std::vector<Matrix3x3d> GetSampleMatrices(const Time& t, const Rect& layerBounds);
 
  protected:
@@ -68,6 +71,7 @@ class GeometryNode : public CompNode {
  private:
   KeyframedParameter* mPosition;
   KeyframedParameter* mRotation;
+  KeyframedParameter* mScale;
   bool mMotionBlur = false;
 };
 

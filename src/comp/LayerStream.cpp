@@ -59,6 +59,7 @@ void LayerList::WriteData(LStream& stream, StreamWriter& writer) const {
     writer.WriteObject(layer.GetCombineNode().GetOpacityParameter());
     writer.WriteObject(layer.GetGeometryNode().GetPositionParameter());
     writer.WriteObject(layer.GetGeometryNode().GetRotationParameter());
+    writer.WriteObject(layer.GetGeometryNode().GetScaleParameter());
     writer.WriteObject(layer.GetInputNode().GetSourceOffset());
     if (!withEffects) continue;
     stream.WriteUInt32(UInt32(layer.GetEffectCount()));
@@ -169,7 +170,9 @@ void LayerList::ReadData(LStream& stream, UInt32 version, StreamReader& reader) 
     reader.ReadObject(layer->GetCombineNode().GetOpacityParameter());
     reader.ReadObject(layer->GetGeometryNode().GetPositionParameter());
     reader.ReadObject(layer->GetGeometryNode().GetRotationParameter());
+    // Version 1 layers are unscaled and start at 0.
     if (version >= 2) {
+      reader.ReadObject(layer->GetGeometryNode().GetScaleParameter());
       Time offset;
       reader.ReadObject(offset);
       if (offset.IsUnset())

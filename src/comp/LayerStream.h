@@ -1,9 +1,10 @@
-// The stream form of a composition's layers ('LyrL', version 1): the layer count (32-bit), then
+// The stream form of a composition's layers ('LyrL', version 2): the layer count (32-bit), then
 // per layer, bottom first: its id and its clip's id (two 32-bit words each), name (string),
 // transfer mode (32-bit), on flag, motion-blur flag (8-bit each), the matte source's id (the
 // invalid id for none) with the matte's channel, combine mode (32-bit each) and invert flag
 // (8-bit); then the opacity, position and rotation parameters as nested objects; from version 2
-// the time the layer's clip starts at (a nested Time; version 1 layers start at 0).
+// the scale parameter and the time the layer's clip starts at (a nested Time; version 1 layers
+// are unscaled and start at 0).
 // Version 3, written only when a layer has effects, follows each layer's start time with its effect
 // count (32-bit) and per effect, first applied first: its id (two 32-bit words), kind name
 // (string), on flag (8-bit), parameter count (32-bit) and the parameters as nested objects.

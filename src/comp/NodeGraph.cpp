@@ -64,6 +64,25 @@ CompLayer& NodeGraph::GetLayer(SInt32 index) const {
   return *mLayers[size_t(index)];
 }
 
+std::vector<CompLayer*> NodeGraph::GetSelectedLayers() const {
+  std::vector<CompLayer*> selected;
+  for (const auto& layer : mLayers)
+    if (layer->IsSelected()) selected.push_back(layer.get());
+  return selected;
+}
+
+bool NodeGraph::SelectOnlyLayer(const CompLayer* only) {
+  bool changed = false;
+  for (const auto& layer : mLayers) {
+    const bool want = layer.get() == only;
+    if (layer->IsSelected() != want) {
+      layer->SetSelected(want);
+      changed = true;
+    }
+  }
+  return changed;
+}
+
 void NodeGraph::RelinkSpine() {
   OutputPlug* below = nullptr;
   for (auto& layer : mLayers) {
@@ -74,13 +93,13 @@ void NodeGraph::RelinkSpine() {
   MarkDirty();
 }
 
-CompFramePtr NodeGraph::GetFrame(const Time& t, LongRect* out) {
-  LongRect unused;
+CompFramePtr NodeGraph::GetFrame(const Time& t, CompRect* out) {
+  CompRect unused;
   return GetCompFrame(mRender.get(), 2, t, t, out ? out : &unused);
 }
 
-LongRect NodeGraph::GetScaledCompRect() const {
-  LongRect r = mCompRect;
+CompRect NodeGraph::GetScaledCompRect() const {
+  CompRect r = mCompRect;
   r.top >>= mResolution;
   r.left >>= mResolution;
   r.bottom >>= mResolution;
@@ -112,7 +131,7 @@ void NodeGraph::PopEval(CompNode* node) {
 }
 
 CompFramePtr NodeGraph::GetCompFrame(CompNode* node, SInt32 outputID, const Time& purgeTime,
-                                     const Time& evalTime, LongRect* out) {
+                                     const Time& evalTime, CompRect* out) {
   if (!mEvalStack.empty()) return nullptr;
   mStoredInRequest.clear();
   try {
@@ -122,7 +141,7 @@ CompFramePtr NodeGraph::GetCompFrame(CompNode* node, SInt32 outputID, const Time
     BeginFrame(purgeTime);
     EvalContext context;
     CompFramePtr frame = output->GetFrame(evalTime, context);
-    LongRect r;
+    CompRect r;
     if (frame) {
       r = {frame->mBounds.top, frame->mBounds.left, frame->mBounds.bottom, frame->mBounds.right};
     } else {
@@ -156,7 +175,7 @@ CompFramePtr NodeGraph::GetCompFrame(CompNode* node, SInt32 outputID, const Time
 }
 
 CompFramePtr NodeGraph::MakeBackground(bool forScreen) const {
-  LongRect r = GetScaledCompRect();
+  CompRect r = GetScaledCompRect();
   Rect bounds{SInt16(r.top), SInt16(r.left), SInt16(r.bottom), SInt16(r.right)};
   auto frame = std::make_shared<CompFrame>(bounds);
   UInt8 pixel[4] = {UInt8(mBackground.blue >> 8), UInt8(mBackground.green >> 8),

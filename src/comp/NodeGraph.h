@@ -11,9 +11,11 @@
 #include "comp/CompLayer.h"
 #include "comp/CompNode.h"
 
-struct LongRect {
+// The composition's integer frame rectangle, edges in the order top, left, bottom, right (unlike
+// the viewers' LongRect, which runs left, top, right, bottom).
+struct CompRect {
   SInt32 top = 0, left = 0, bottom = 0, right = 0;
-  bool operator==(const LongRect& o) const {
+  bool operator==(const CompRect& o) const {
     return top == o.top && left == o.left && bottom == o.bottom && right == o.right;
   }
 };
@@ -47,10 +49,14 @@ class NodeGraph : public ParameterGraph {
   SInt32 GetLayerIndex(const ObjectID& id) const;
   SInt32 GetLayerCount() const { return SInt32(mLayers.size()); }
   CompLayer& GetLayer(SInt32 index) const;
+  // The selected layers, bottom first.
+  std::vector<CompLayer*> GetSelectedLayers() const;
+  // The layer becomes the only selected one (null selects none); true when anything changed.
+  bool SelectOnlyLayer(const CompLayer* layer);
   // The node whose output 2 is the composition's frame: the layers on the background.
   RenderNode& GetRenderNode() { return *mRender; }
   // The composition's frame at t (null when interrupted).
-  CompFramePtr GetFrame(const Time& t, LongRect* out = nullptr);
+  CompFramePtr GetFrame(const Time& t, CompRect* out = nullptr);
 
   void SetObjectID(const ObjectID& id) { mID = id; }
 
@@ -58,10 +64,10 @@ class NodeGraph : public ParameterGraph {
   FrameStore& GetStore() const { return *mStore; }
   InterruptChecker* GetInterruptChecker() { return &mChecker; }
 
-  const LongRect& GetCompRect() const { return mCompRect; }
-  void SetCompRect(const LongRect& r) { mCompRect = r; }
+  const CompRect& GetCompRect() const { return mCompRect; }
+  void SetCompRect(const CompRect& r) { mCompRect = r; }
   // The frame rectangle at the current resolution: each edge shifted right by the exponent.
-  LongRect GetScaledCompRect() const;
+  CompRect GetScaledCompRect() const;
   void SetResolution(SInt32 exponent) { mResolution = exponent; }
   void SetCurrentTime(const Time& t) { mCurrentTime = t; }
   bool IsBackgroundTransparent() const { return mTransparent; }
@@ -88,7 +94,7 @@ class NodeGraph : public ParameterGraph {
   // null node or a missing output; any other failure empties the stack, stops the player and
   // passes on.
   CompFramePtr GetCompFrame(CompNode* node, SInt32 outputID, const Time& purgeTime,
-                            const Time& evalTime, LongRect* out);
+                            const Time& evalTime, CompRect* out);
 
   // A frame of the scaled frame rectangle filled with what shows where nothing rendered: for the
   // screen a checkerboard when the background is transparent, for output the background colour
@@ -117,7 +123,7 @@ class NodeGraph : public ParameterGraph {
   std::unique_ptr<RenderNode> mRender;
   std::deque<CompNode*> mEvalStack;
   std::vector<CacheIDPtr> mStoredInRequest;
-  LongRect mCompRect{0, 0, 480, 640};
+  CompRect mCompRect{0, 0, 480, 640};
   SInt32 mResolution = 0;
   Time mCurrentTime{0, 1000, 30000};
   Time mLastTime;

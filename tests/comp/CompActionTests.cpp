@@ -208,3 +208,45 @@ TEST_F(ActionTest, ReducedResolutionScalesTheLayers) {
 }
 
 }  // namespace
+
+TEST_F(ActionTest, AZeroScaleFactorHidesTheLayerAndOthersPlaceIt) {
+  CompLayer& layer = *graph.FindLayerByID(top);
+  KeyframedParameter& scale = layer.GetGeometryNode().GetScaleParameter();
+  const std::vector<UInt8> shown = graph.GetFrame(Frames(0))->mPixels;
+  layer.SetEnabled(false);
+  const std::vector<UInt8> without = graph.GetFrame(Frames(0))->mPixels;
+  layer.SetEnabled(true);
+  ASSERT_NE(shown, without);
+  struct Case {
+    float sx, sy;
+    bool hidden;
+  } cases[] = {{0, 1, true}, {1, 0, true}, {0.5f, 0.5f, false}, {1, 1, false}};
+  for (const Case& k : cases) {
+    scale.SetValue(Point2DFloatParameterValue(k.sx, k.sy), Frames(0));
+    const std::vector<UInt8> got = graph.GetFrame(Frames(0))->mPixels;
+    EXPECT_EQ(got == without, k.hidden) << k.sx << " x " << k.sy;
+  }
+  EXPECT_EQ(graph.GetFrame(Frames(0))->mPixels, shown);
+  // Half size about the centre: the corner shows the layers below, the centre this one.
+  scale.SetValue(Point2DFloatParameterValue(0.5f, 0.5f), Frames(0));
+  CompFramePtr half = graph.GetFrame(Frames(0));
+  EXPECT_EQ(std::vector<UInt8>(half->Pixel(0, 0), half->Pixel(0, 0) + 4),
+            std::vector<UInt8>(without.begin(), without.begin() + 4));
+  const size_t centre = (size_t(6) * 16 + 8) * 4;
+  EXPECT_EQ(std::vector<UInt8>(half->Pixel(8, 6), half->Pixel(8, 6) + 4),
+            std::vector<UInt8>(shown.begin() + centre, shown.begin() + centre + 4));
+}
+
+TEST_F(ActionTest, SelectingOnlyOneLayer) {
+  CompLayer* b = graph.FindLayerByID(bottom);
+  CompLayer* m = graph.FindLayerByID(middle);
+  CompLayer* t = graph.FindLayerByID(top);
+  t->SetSelected(true);
+  b->SetSelected(true);
+  EXPECT_EQ(graph.GetSelectedLayers(), (std::vector<CompLayer*>{b, t}));  // bottom first
+  EXPECT_TRUE(graph.SelectOnlyLayer(m));
+  EXPECT_EQ(graph.GetSelectedLayers(), std::vector<CompLayer*>{m});
+  EXPECT_FALSE(graph.SelectOnlyLayer(m));
+  EXPECT_TRUE(graph.SelectOnlyLayer(nullptr));
+  EXPECT_TRUE(graph.GetSelectedLayers().empty());
+}

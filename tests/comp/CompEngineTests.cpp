@@ -23,8 +23,8 @@ struct EngineTest : ::testing::Test {
     c.Connect(1, below ? &below->GetOutput(0) : nullptr);
     return c;
   }
-  CompFramePtr Frame(CompNode& node, SInt32 output, const Time& t, LongRect* out = nullptr) {
-    LongRect unused;
+  CompFramePtr Frame(CompNode& node, SInt32 output, const Time& t, CompRect* out = nullptr) {
+    CompRect unused;
     return graph.GetCompFrame(&node, output, t, t, out ? out : &unused);
   }
   static std::string KeyOf(CompNode& node, SInt32 output, const Time& t) {
@@ -136,10 +136,10 @@ TEST_F(EngineTest, EmptyCompositionShowsTheBackgroundAndReportsItsBounds) {
   graph.SetCompRect({0, 0, 6, 10});
   graph.SetBackgroundColor({0x1200, 0x3400, 0x5600});
   RenderNode& render = graph.AddNode(std::make_unique<RenderNode>());
-  LongRect out;
+  CompRect out;
   CompFramePtr f = Frame(render, 2, Frames(0), &out);
   ASSERT_TRUE(f);
-  EXPECT_EQ(out, (LongRect{0, 0, 6, 10}));
+  EXPECT_EQ(out, (CompRect{0, 0, 6, 10}));
   const UInt8* p = f->Pixel(9, 5);
   EXPECT_EQ((std::vector<int>{p[0], p[1], p[2], p[3]}), (std::vector<int>{0x56, 0x34, 0x12, 255}));
 }
@@ -148,9 +148,9 @@ TEST_F(EngineTest, NoFrameReportsTheScaledFrameRectangleAtFullResolution) {
   graph.SetCompRect({0, 0, 481, 641});
   graph.SetResolution(1);
   CombineNode& c = Combine(nullptr, nullptr);
-  LongRect out;
+  CompRect out;
   EXPECT_FALSE(Frame(c, 3, Frames(0), &out));
-  EXPECT_EQ(out, (LongRect{0, 0, 480, 640}));
+  EXPECT_EQ(out, (CompRect{0, 0, 480, 640}));
 }
 
 TEST_F(EngineTest, BackgroundForScreenAndForOutput) {
@@ -196,7 +196,7 @@ TEST_F(EngineTest, SecondRequestComesFromTheCacheAndInputsAreFetchedOnce) {
 struct ReentrantNode : CompNode {
   ReentrantNode() : CompNode('reND') { AddOutput(0); }
   CompFramePtr Render(OutputPlug&, const Time& t, EvalContext&) override {
-    LongRect out;
+    CompRect out;
     inner = GetNodeGraph()->GetCompFrame(this, 0, t, t, &out);
     depth = SInt32(GetNodeGraph()->GetEvalDepth());
     return std::make_shared<CompFrame>(Rect{0, 0, 1, 1});
@@ -215,7 +215,7 @@ TEST_F(EngineTest, RequestDuringAnEvaluationAnswersNothing) {
 
 TEST_F(EngineTest, FrameRequestFaults) {
   CombineNode& c = Combine(nullptr, nullptr);
-  LongRect out;
+  CompRect out;
   struct Case {
     CompNode* node;
     SInt32 output;

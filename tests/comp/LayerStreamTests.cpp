@@ -100,6 +100,20 @@ TEST_F(LayerStreamTest, LayersRoundTripByteForByteAndRenderTheSame) {
   }
 }
 
+TEST_F(LayerStreamTest, AScaledLayerKeepsItsScale) {
+  LayeredComp original;
+  KeyframedParameter& scale = original.graph.GetLayer(2).GetGeometryNode().GetScaleParameter();
+  scale.SetValue(Point2DFloatParameterValue(0.5f, 2), Frames(0));
+  NodeGraph copy;
+  copy.SetCompRect({0, 0, 24, 32});
+  ReadInto(copy, Written(original.graph), original.clips);
+  const ParameterValue& read =
+      copy.GetLayer(2).GetGeometryNode().GetScaleParameter().GetValueAt(Frames(0));
+  EXPECT_FLOAT_EQ(read.GetDimension(0), 0.5f);
+  EXPECT_FLOAT_EQ(read.GetDimension(1), 2);
+  EXPECT_EQ(copy.GetFrame(Frames(3))->mPixels, original.graph.GetFrame(Frames(3))->mPixels);
+}
+
 TEST_F(LayerStreamTest, DamageNamesTheFieldAndKeepsTheLayers) {
   LayeredComp original;
   const std::vector<UInt8> bytes = Written(original.graph);

@@ -80,7 +80,7 @@ struct ThreeLayers {
   }
 
   CompFramePtr Frame(SInt32 n) {
-    LongRect out;
+    CompRect out;
     return graph.GetCompFrame(render, 2, Frames(n), Frames(n), &out);
   }
 };

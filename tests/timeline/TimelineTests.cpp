@@ -198,14 +198,14 @@ class Timeline : public uitest::ControlsFixture {
 TEST_F(Timeline, RowsFollowLayersInsertedDeletedAndMoved) {
   EXPECT_EQ(Rows(), "C B A");
   ParameterRow("B", "Opacity");
-  EXPECT_EQ(Rows(), "C B .Position .Rotation .Opacity A");
+  EXPECT_EQ(Rows(), "C B .Position .Rotation .Scale .Opacity A");
 
   PatternClip d{{1, 4}, 16, 12, Solid};
   auto add = std::make_unique<AddLayerAction>(&graph, &d, 1);
   AddLayerAction& added = *add;
   Post(std::move(add));
   graph.FindLayerByID(added.GetLayerID())->SetName("D");
-  EXPECT_EQ(Rows(), "C B .Position .Rotation .Opacity D A");
+  EXPECT_EQ(Rows(), "C B .Position .Rotation .Scale .Opacity D A");
 
   Post(std::make_unique<DeleteLayerAction>(&graph, Row("B").GetLayerID()));
   EXPECT_EQ(Rows(), "C D A");
@@ -215,10 +215,10 @@ TEST_F(Timeline, RowsFollowLayersInsertedDeletedAndMoved) {
 
   Row("C").Expand();
   Post(std::make_unique<MoveLayerAction>(&graph, Row("C").GetLayerID(), 0));
-  EXPECT_EQ(Rows(), "B D A C .Position .Rotation .Opacity");  // expanded where it went
+  EXPECT_EQ(Rows(), "B D A C .Position .Rotation .Scale .Opacity");  // expanded where it went
   Undo();
   Undo();  // the added layer goes (the move replaced the deletion's redo)
-  EXPECT_EQ(Rows(), "C .Position .Rotation .Opacity B A");
+  EXPECT_EQ(Rows(), "C .Position .Rotation .Scale .Opacity B A");
 }
 
 TEST_F(Timeline, ParameterRowsShowTheValueAtTheCurrentTime) {

@@ -95,13 +95,13 @@ bool WriteProject(std::string* why) {
   overlay.SetName("Overlay");
   overlay.GetInputNode().SetSourceOffset(graph.FrameToTime(21));
   *why = "save";
-  SetCompositionWindowOpener(nullptr, [] { return true; });
+  SetCompositionWindowHooks(nullptr, [] { return true; });
   FSSpec project;
   FSMakeFSSpecFromPath(ProjectPath().c_str(), &project);
   doc->SetFileSpec(project);
   doc->DoSave();
   delete doc;
-  SetCompositionWindowOpener(nullptr, nullptr);
+  SetCompositionWindowHooks(nullptr, nullptr);
   return true;
 }
 
@@ -289,54 +289,54 @@ TEST_F(TimelineUnderWine, LayersMoveKeysCopyAndPasteAndEveryStepUndoes) {
   ClickAt(700, 10);
   const int now = NowColumn();
   ASSERT_NEAR(now, 700, 1);
-  EXPECT_FALSE(KeyShown(4, now));  // rows: Overlay, Position, Rotation, Opacity, Plate
-  ClickAt(kNavigator, Middle(4));
-  EXPECT_TRUE(KeyShown(4, now));
+  EXPECT_FALSE(KeyShown(5, now));  // rows: Overlay, Position, Rotation, Scale, Opacity, Plate
+  ClickAt(kNavigator, Middle(5));
+  EXPECT_TRUE(KeyShown(5, now));
 
   // Select the key, copy it, paste it onto the plate at a later time.
-  ClickAt(now, Middle(4));
-  EXPECT_EQ(At(now + 2, Middle(4)), TimelineWindow::kSelectedKeyColor);
-  RightClick(Screen(200, Middle(4)).x, Screen(200, Middle(4)).y);
+  ClickAt(now, Middle(5));
+  EXPECT_EQ(At(now + 2, Middle(5)), TimelineWindow::kSelectedKeyColor);
+  RightClick(Screen(200, Middle(5)).x, Screen(200, Middle(5)).y);
   Chord({'C'});
   Sleep(300);
-  ClickAt(100, Middle(5));  // the plate's row
+  ClickAt(100, Middle(6));  // the plate's row
   ClickAt(850, 10);
   const int later = NowColumn();
   ASSERT_NEAR(later, 850, 1);
-  const POINT menuAt = Screen(200, Middle(5));
+  const POINT menuAt = Screen(200, Middle(6));
   RightClick(menuAt.x, menuAt.y);
   Chord({'P'});
   Sleep(300);
-  ClickAt(6, Middle(5));  // open the plate's row: Position 6, Rotation 7, Opacity 8
-  EXPECT_TRUE(KeyShown(8, later));
-  EXPECT_FALSE(KeyShown(8, now));
-  EXPECT_TRUE(KeyShown(4, now));
+  ClickAt(6, Middle(6));  // open the plate's row: Position 7, Rotation 8, Scale 9, Opacity 10
+  EXPECT_TRUE(KeyShown(10, later));
+  EXPECT_FALSE(KeyShown(10, now));
+  EXPECT_TRUE(KeyShown(5, now));
 
   // Drag the pasted key 60 pixels earlier.
-  const POINT key = Screen(later, Middle(8));
+  const POINT key = Screen(later, Middle(10));
   Press(key.x, key.y);
   for (int dx = 10; dx <= 60; dx += 10) DragTo(key.x - dx, key.y);
   Release(key.x - 60, key.y);
-  EXPECT_NEAR(KeyColumn(8), later - 60, 7);
-  EXPECT_FALSE(KeyShown(8, later));
+  EXPECT_NEAR(KeyColumn(10), later - 60, 7);
+  EXPECT_FALSE(KeyShown(10, later));
   Shot("timeline.png");
 
   // Undo Step takes back the key's drag, the paste, then the key, then the move.
   SetForegroundWindow(mTimeline);
   UndoStep();
-  EXPECT_EQ(KeyColumn(8), later);
+  EXPECT_EQ(KeyColumn(10), later);
   UndoStep();
-  EXPECT_FALSE(KeyShown(8, later));
-  EXPECT_TRUE(KeyShown(4, now));
+  EXPECT_FALSE(KeyShown(10, later));
+  EXPECT_TRUE(KeyShown(5, now));
   UndoStep();
-  EXPECT_FALSE(KeyShown(4, now));
+  EXPECT_FALSE(KeyShown(5, now));
   UndoStep();
   EXPECT_EQ(BarLeft(1), overlayLeft);
   Shot("timeline-undone.png");
 
   // A typed value: a double click on the plate's opacity, 50 and Return; Undo Step takes it back.
-  const long shown = ValueSignature(8);
-  const POINT value = Screen(kOutline - 30, Middle(8));
+  const long shown = ValueSignature(10);
+  const POINT value = Screen(kOutline - 30, Middle(10));
   MoveMouse(value.x, value.y);
   Sleep(100);
   for (int click = 0; click < 2; ++click) {  // within the double-click time
@@ -349,10 +349,10 @@ TEST_F(TimelineUnderWine, LayersMoveKeysCopyAndPasteAndEveryStepUndoes) {
   TypeDigits("50");
   Chord({VK_RETURN});
   Sleep(800);
-  EXPECT_NE(ValueSignature(8), shown);
+  EXPECT_NE(ValueSignature(10), shown);
   Shot("timeline-typed.png");
   UndoStep();
-  EXPECT_EQ(ValueSignature(8), shown);
+  EXPECT_EQ(ValueSignature(10), shown);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "app/core/ClassPalettes.h"
 #include "app/core/ClipCommands.h"
 #include "app/core/CommandLine.h"
+#include "app/core/CompositionCommands.h"
 #include "app/core/CompositionWindows.h"
 #include "app/core/FilmImageCommands.h"
 #include "app/core/FloatingWindowCommander.h"
@@ -159,6 +160,8 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
     OpenClipWindow(clip, super != nullptr ? super : gZoetropeApp);
   });
   SetClipWindowCloser([](const ClipRef& clip) { return CloseClipWindow(*clip.GetClip()); });
+  // Composition undo steps and clip drops find their objects in the open project.
+  InstallCompositionServices();
   InstallCompositionWindows();
   SetClipDocServices(ClipDocServices{
       IsAltKeyDown, [](ConstStr255Param title, ConstStr255Param label, SInt32& value) {
@@ -413,6 +416,18 @@ bool CZoetropeApp::ObeyCommand(CommandT command, void* ioParam) {
         if (!ReportCaughtException(FailureHandler::Command)) throw;
       }
       return true;
+    case cmd_ShowCompositeWindow:
+      ShowCompositionWindow();
+      SetUpdateCommandStatus(true);
+      return true;
+    case cmd_NewComposite:
+      try {
+        MakeNewComposition();
+      } catch (...) {
+        if (!ReportCaughtException(FailureHandler::Command)) throw;
+      }
+      SetUpdateCommandStatus(true);
+      return true;
     case cmd_New:
     case cmd_ClipSettings:
     case cmd_ClipSettingsAlt:
@@ -486,7 +501,8 @@ bool CZoetropeApp::HandleApplicationKey(const EventRecord& event) {
         break;
       case AppKeyAction::DocCommand:
         if (ProjectDoc* doc = ProjectDocument()) {
-          if (!doc->ObeyCommand(action.value, nullptr) && action.value == cmd_ShowProjectWindow)
+          if (!doc->ObeyCommand(action.value, nullptr) &&
+              (action.value == cmd_ShowProjectWindow || action.value == cmd_ShowCompositeWindow))
             ObeyCommand(action.value, nullptr);
         }
         break;
@@ -557,6 +573,13 @@ void CZoetropeApp::FindCommandStatus(CommandT command, Boolean& outEnabled, Bool
     case cmd_PurgeAllCaches:
     case cmd_Preferences:
       outEnabled = true;
+      return;
+    case cmd_NewComposite:
+      outEnabled = CanMakeNewComposition();
+      return;
+    case cmd_ShowCompositeWindow:
+      outEnabled =
+          CurrentProject() != nullptr && CurrentProject()->GetFirstComposition() != nullptr;
       return;
     case cmd_ShowProjectWindow:
       outEnabled = ProjectDocument() != nullptr;  // the bin window is there with its document

@@ -2,10 +2,12 @@
 #include <memory>
 
 #include "app/core/CompositionWindows.h"
+#include "app/project/Project.h"
 #include "app/project/ProjectDoc.h"
 #include "comp/CompGraph.h"
 #include "platform/win32/WindowProcs_win32.h"
 #include "timeline/TimelineWindow_win32.h"
+#include "viewers/comp/CompView.h"
 
 namespace {
 
@@ -28,12 +30,18 @@ void OpenTimeline(CorvaxCompGraph& composition) {
       std::function<void()>(), gMDIClientWindow);
 }
 
-bool TimelineIsOpen() { return gTimeline != nullptr && IsWindowVisible(gTimeline->GetWindow()); }
+// What a save records as the composition's window being open: its timeline or its view.
+bool CompositionWindowIsOpen() {
+  if (gTimeline != nullptr && IsWindowVisible(gTimeline->GetWindow())) return true;
+  Project* project = CurrentProject();
+  CorvaxCompGraph* composition = project ? project->GetFirstComposition() : nullptr;
+  return composition != nullptr && FindCompViewDoc(*composition) != nullptr;
+}
 
 void CloseTimeline() { gTimeline.reset(); }
 
 }  // namespace
 
 void InstallCompositionWindows() {
-  SetCompositionWindowOpener(&OpenTimeline, &TimelineIsOpen, &CloseTimeline);
+  SetCompositionWindowHooks(&OpenTimeline, &CompositionWindowIsOpen, &CloseTimeline);
 }

@@ -17,6 +17,7 @@
 #include "platform/classlib/URegistrar.h"
 #include "viewers/GWorldView.h"
 #include "viewers/clip/ClipWindow.h"
+#include "viewers/comp/CompView.h"
 
 namespace {
 
@@ -77,6 +78,7 @@ void RegisterAppViewClasses() {
   RegisterPaletteViewClasses();
   RegisterGWorldViewClass();
   RegisterClipViewClasses();
+  RegisterCompViewClasses();
   RegisterProgressViewClasses();
   RegisterPreferencesViewClasses();
   RegisterClipPanelClasses();

@@ -127,7 +127,16 @@ bool ProjectBin::ContainsFile(const FSSpec& spec) const {
 namespace {
 ClipWindowOpener gClipWindowOpener = nullptr;
 ClipWindowCloser gClipWindowCloser = nullptr;
+CompositionWindowOpener gCompositionWindowOpener = nullptr;
 }  // namespace
+
+void SetCompositionWindowOpener(CompositionWindowOpener opener) {
+  gCompositionWindowOpener = opener;
+}
+
+void OpenCompositionWindow(CorvaxCompGraph& composition) {
+  if (gCompositionWindowOpener) gCompositionWindowOpener(composition);
+}
 
 void SetClipWindowOpener(ClipWindowOpener opener) { gClipWindowOpener = opener; }
 void SetClipWindowCloser(ClipWindowCloser closer) { gClipWindowCloser = closer; }

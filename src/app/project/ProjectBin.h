@@ -74,6 +74,11 @@ class ProjectBin : public StreamableObject {
 // program that installs this; null puts back the default, which opens nothing.
 using ClipWindowOpener = void (*)(const ClipRef& clip);
 void SetClipWindowOpener(ClipWindowOpener opener);
+// Opens the window of the project's composition (or brings it forward), likewise installed by
+// the program; null: nothing opens. A project read with its composition window open reopens it.
+using CompositionWindowOpener = void (*)(CorvaxCompGraph& composition);
+void SetCompositionWindowOpener(CompositionWindowOpener opener);
+void OpenCompositionWindow(CorvaxCompGraph& composition);
 // Closes it: 0, or -128 when it refuses. Null: nothing to close.
 using ClipWindowCloser = SInt16 (*)(const ClipRef& clip);
 void SetClipWindowCloser(ClipWindowCloser closer);

@@ -60,8 +60,8 @@ bool SameBytes(Handle a, Handle b) {
 
 ProjectDoc* ProjectDocument() { return gProjectDocument; }
 
-void SetCompositionWindowOpener(CompositionWindowOpener opener, CompositionWindowQuery isOpen,
-                                CompositionWindowCloser closer) {
+void SetCompositionWindowHooks(CompositionWindowOpener opener, CompositionWindowQuery isOpen,
+                               CompositionWindowCloser closer) {
   gCompositionOpener = opener;
   gCompositionIsOpen = isOpen;
   gCompositionCloser = closer;
@@ -312,6 +312,7 @@ void ProjectDoc::Resolve(StreamableObject*, bool) {
     // now.
     if (CorvaxCompGraph* composition = mProject->GetFirstComposition()) {
       mProject->BroadcastMessage(msg_CompositionAdded, composition);
+      OpenCompositionWindow(*composition);
       if (gCompositionOpener) gCompositionOpener(*composition);
     }
   }

@@ -139,8 +139,8 @@ class ProjectDoc : public LDocument,
 using CompositionWindowOpener = void (*)(CorvaxCompGraph& composition);
 using CompositionWindowQuery = bool (*)();
 using CompositionWindowCloser = void (*)();
-void SetCompositionWindowOpener(CompositionWindowOpener opener, CompositionWindowQuery isOpen,
-                                CompositionWindowCloser closer = nullptr);
+void SetCompositionWindowHooks(CompositionWindowOpener opener, CompositionWindowQuery isOpen,
+                               CompositionWindowCloser closer = nullptr);
 
 // The one project document, or null while there is none.
 ProjectDoc* ProjectDocument();

@@ -430,7 +430,7 @@ void ClipView::DrawVisible() {
 
   const bool covers = placed.left <= visible.left && placed.top <= visible.top &&
                       placed.right >= visible.right && placed.bottom >= visible.bottom;
-  if (mGeometry.GetZoom() == 1.0f && covers) {
+  if (mGeometry.GetZoom() == 1.0f && covers && !DrawsOverlays()) {
     // Straight to the window: the visible image rectangle onto the frame.
     LongRect to = mGeometry.ImageToViewRect(source);
     to.left += frameInPort.left - visible.left;
@@ -470,6 +470,7 @@ void ClipView::DrawVisible() {
     to.bottom -= visible.top;
     shown->CopyTo(local, ToRect(source), ToRect(to), kCopyModeCopy);
   }
+  DrawOverlays(local);
   CopyToWindow(local, window, all, frameInPort);
 }
 

@@ -123,6 +123,11 @@ class ClipView : public LView, public LListener {
   virtual GrPortPtr PrepareShownFrame(const GrPortPtr& frame) { return frame; }
   // A point of the window's port in view coordinates.
   void PortToView(Point port, SInt32& h, SInt32& v) const;
+  // What a view draws over the frame goes into the port that then goes to the window whole (its
+  // coordinates are local: view minus the scroll position); a view that draws anything says so,
+  // and its frame then never takes the direct path.
+  virtual bool DrawsOverlays() const { return false; }
+  virtual void DrawOverlays(const GrPortPtr& /*local*/) {}
 
  private:
   void SyncScrollBars();

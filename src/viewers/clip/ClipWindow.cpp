@@ -65,14 +65,16 @@ void AWindow::LayOutPanes() {
   PlacePane(FindPaneByID(kScrollBarH), 0, height - kBar, width - kBar, kBar);
   PlacePane(FindPaneByID(kScrollBarV), width - kBar, 0, kBar, height - kBar);
   PlacePane(FindPaneByID(kFramePane), 4, height, 80, kStrip);
+  // A composition window's overlay options popup, at the strip's right end left of the size box.
+  PlacePane(FindPaneByID('OPop'), width - 36, height, 15, 15);
   // The view last: its layout reads the bars.
   PlacePane(FindPaneByID(kViewPane), 0, 0, width - kBar, height - kBar);
 }
 
-ClipDoc::ClipDoc(LCommander* superCommander, const ClipRef& clip)
+ClipDoc::ClipDoc(LCommander* superCommander, const ClipRef& clip, ResID windowID)
     : LCommander(superCommander), mClip(clip) {
   Clip& c = *mClip.GetClip();
-  mWindow = dynamic_cast<AWindow*>(UReanimator::ReadWindow(kClipWindowID, this));
+  mWindow = dynamic_cast<AWindow*>(UReanimator::ReadWindow(windowID, this));
   ThrowIfNil(mWindow);
   mView = dynamic_cast<ClipView*>(mWindow->FindPaneByID(kViewPane));
   if (mView == nullptr)

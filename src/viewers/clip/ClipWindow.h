@@ -45,8 +45,9 @@ class AWindow : public LWindow {
 
 class ClipDoc : public LCommander {
  public:
-  // Makes the window from 10007 for the clip, sized to the clip at 100 %, and shows it.
-  ClipDoc(LCommander* superCommander, const ClipRef& clip);
+  // Makes the window from 10007 (or another hierarchy of the same panes) for the clip, sized to
+  // the clip at 100 %, and shows it.
+  ClipDoc(LCommander* superCommander, const ClipRef& clip, ResID windowID = kClipWindowID);
   ~ClipDoc() override;
 
   ClipView* GetView() const { return mView; }

@@ -415,7 +415,7 @@ TEST_F(AppCoreProgram, EveryMenuItemIsEnabledOrGreyedAsTheProgramStands) {
               {"Blur Filters", false},
               {"Special Filters", false}});
   close();
-  ExpectMenu(open('C'), "Composite", {{"New Composite", false}});
+  ExpectMenu(open('C'), "Composite", {{"New Composite", true}});  // a project without a composition
   close();
   HWND windows = open('W');
   Shot("menu-windows");

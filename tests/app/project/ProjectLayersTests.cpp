@@ -134,14 +134,14 @@ TEST_F(ProjectLayers, TheCompositionWindowFlagFollowsTheViewersAndReopens) {
   static int opened = 0;
   static bool open = true;
   opened = 0;
-  SetCompositionWindowOpener([](CorvaxCompGraph&) { ++opened; }, [] { return open; });
+  SetCompositionWindowHooks([](CorvaxCompGraph&) { ++opened; }, [] { return open; });
   comp->GetNodeGraph().AddLayer(std::make_unique<CompLayer>(Source(0)));
   Reopen();
   EXPECT_EQ(opened, 1);
   open = false;
   Reopen();
   EXPECT_EQ(opened, 1);
-  SetCompositionWindowOpener(nullptr, nullptr);
+  SetCompositionWindowHooks(nullptr, nullptr);
 }
 
 TEST_F(ProjectLayers, ALayerOfAClipNoLongerInTheProjectIsDamage) {

@@ -1,0 +1,22 @@
+// The project's composition as the running program reaches it: Composite > New Composite (7000)
+// makes one with the default settings and opens its window, and the services through which the
+// composition's undo steps and the clips dropped on its window find their objects in the open
+// project.
+#pragma once
+
+#include "platform/classlib/LCommander.h"
+
+enum : CommandT { cmd_NewComposite = 7000, cmd_ShowCompositeWindow = 1262 };
+
+// The finders of compositions, parameters and layer clips over the current project (a project
+// read from a file finds its layers' clips through them too), and the project's opener of the
+// composition window.
+void InstallCompositionServices();
+// New Composite is open while a project without a composition is.
+bool CanMakeNewComposition();
+// Makes the composition, adds it to the project and opens its window under the project document;
+// false, doing nothing, when CanMakeNewComposition is false.
+bool MakeNewComposition();
+// Windows > Composite: the project's composition window, opened or brought forward; false without
+// a composition.
+bool ShowCompositionWindow();

@@ -1,0 +1,376 @@
+#include "viewers/comp/CompView.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "app/undo/UndoCommander.h"
+#include "comp/CompActions.h"
+#include "comp/NodeGraph.h"
+#include "graphics/StLockPxls.h"
+#include "platform/classlib/LException.h"
+#include "platform/classlib/LWindow.h"
+#include "platform/classlib/UMouseTracking.h"
+#include "platform/classlib/UReanimator.h"
+#include "platform/classlib/URegistrar.h"
+#include "platform/toolbox/QuickDraw.h"
+#include "ui/buttons/SimpleControls.h"
+#include "viewers/comp/LayerDrag.h"
+
+namespace {
+
+CompClipFinder gClipFinder = nullptr;
+
+// The overlay colours of the layer handles and of the safe-area marker: white.
+constexpr RGBColor kHandleColor{65535, 65535, 65535};
+constexpr RGBColor kSafeAreaColor{65535, 65535, 65535};
+constexpr SInt16 kHandleSize = 8;
+
+std::vector<CompViewDoc*>& OpenCompDocs() {
+  static std::vector<CompViewDoc*> docs;
+  return docs;
+}
+
+LPane* MakeCompView(const SViewRecord& r, const SViewContext& c) {
+  return new CompView(r.PaneInfo(c.superView));
+}
+
+// The port QuickDraw draws into for the scope.
+class StDrawInto {
+ public:
+  explicit StDrawInto(CGrafPtr port) {
+    GetGWorld(&mPort, &mDevice);
+    SetGWorld(port, nullptr);
+  }
+  ~StDrawInto() { SetGWorld(mPort, mDevice); }
+  StDrawInto(const StDrawInto&) = delete;
+  StDrawInto& operator=(const StDrawInto&) = delete;
+
+ private:
+  CGrafPtr mPort = nullptr;
+  GDHandle mDevice = nullptr;
+};
+
+SInt16 ToShort(double v) { return SInt16(std::clamp(std::lround(v), -32768L, 32767L)); }
+
+bool DecodeClipRow(const std::vector<UInt8>& data, ObjectID& id) {
+  if (data.size() != 8) return false;
+  auto big32 = [&](size_t at) {
+    return UInt32(data[at]) << 24 | UInt32(data[at + 1]) << 16 | UInt32(data[at + 2]) << 8 |
+           UInt32(data[at + 3]);
+  };
+  id.stamp = big32(0);
+  id.serial = big32(4);
+  return id.IsValid();
+}
+
+}  // namespace
+
+void SetCompClipFinder(CompClipFinder finder) { gClipFinder = finder; }
+
+CompView::CompView(const SPaneInfo& info) : FilmClass(info) {}
+
+CompView::~CompView() = default;
+
+void CompView::SetComposition(CorvaxCompGraph* composition) {
+  mComposition = composition;
+  mShownStamp = 0;
+  SetUpOverlayPopup();
+  StartRepeating();
+}
+
+LPane* CompView::FindOverlayPopup() {
+  LWindow* window = GetWindow();
+  return window ? window->FindPaneByID(kOverlayPopupPane) : nullptr;
+}
+
+void CompView::SetUpOverlayPopup() {
+  auto* popup = dynamic_cast<CColorIconPopupButton*>(FindOverlayPopup());
+  if (!popup) return;
+  popup->SetMenu(27308);
+  popup->RemoveAllItems();
+  for (const char* text : {"Show Overlays While Playing", "-", "Show Effects", "Show Layer Handles",
+                           "Show Motion Paths", "Show Action-Title Safe Marker", "-",
+                           "Set Effects Color...", "Set Layer Handles Color...",
+                           "Set Motion Path Color...", "Set Action-Title Safe Marker Color..."}) {
+    Str255 item;
+    item[0] = UInt8(std::strlen(text));
+    std::memcpy(item + 1, text, item[0]);
+    popup->AppendItem(item);
+  }
+  popup->SetItemMark(kOverlaysWhilePlayingItem, mShowOverlaysWhilePlaying);
+  popup->SetItemMark(kShowEffectsItem, mShowEffects);
+  popup->SetItemMark(kShowLayerHandlesItem, mShowLayerHandles);
+  popup->SetItemMark(kShowMotionPathsItem, mShowMotionPaths);
+  popup->SetItemMark(kShowSafeAreaItem, mShowSafeArea);
+  popup->AddListener(this);
+}
+
+void CompView::ChooseOverlayOption(SInt32 item) {
+  bool* toggle = nullptr;
+  switch (item) {
+    case kOverlaysWhilePlayingItem:
+      toggle = &mShowOverlaysWhilePlaying;
+      break;
+    case kShowEffectsItem:
+      toggle = &mShowEffects;
+      break;
+    case kShowLayerHandlesItem:
+      toggle = &mShowLayerHandles;
+      break;
+    case kShowMotionPathsItem:
+      toggle = &mShowMotionPaths;
+      break;
+    case kShowSafeAreaItem:
+      toggle = &mShowSafeArea;
+      break;
+    default:
+      return;  // separators; the colour dialogs are not built yet
+  }
+  *toggle = !*toggle;
+  if (auto* popup = dynamic_cast<CColorIconPopupButton*>(FindOverlayPopup()))
+    popup->SetItemMark(item, *toggle);
+  Refresh();
+}
+
+void CompView::ListenToMessage(MessageT message, void* ioParam) {
+  if (message == msg_OverlayOptions) {
+    if (ioParam) ChooseOverlayOption(*static_cast<const SInt32*>(ioParam) & 0xFFFF);
+    return;
+  }
+  FilmClass::ListenToMessage(message, ioParam);
+}
+
+CompViewMapping CompView::GetMapping() const {
+  const ClipViewGeometry& g = GetGeometry();
+  return {g.GetZoom(), double(g.GetOriginH()), double(g.GetOriginV())};
+}
+
+DPoint CompView::PortToView(Point portPoint) const {
+  const Rect frame = GetFrameRect();
+  SInt32 h = portPoint.h - frame.left, v = portPoint.v - frame.top;
+  GetGeometry().LocalToView(h, v);
+  return {double(h), double(v)};
+}
+
+void CompView::RenderFrame() {
+  if (!mComposition || !HasClip()) return;
+  NodeGraph& graph = mComposition->GetNodeGraph();
+  CompFramePtr frame;
+  try {
+    frame = graph.GetFrame(graph.GetCurrentTime());
+  } catch (const EvalInterrupted&) {
+    return;  // the frame keeps what it showed
+  }
+  if (!frame) return;
+  Clip& clip = GetClip();
+  GrPortPtr port = clip.GetFrame(clip.GetCurrentFrame());
+  if (!port) return;
+  const Rect& bounds = port->Bounds();
+  const SInt32 width = std::min<SInt32>(frame->Width(), bounds.right - bounds.left);
+  const SInt32 height = std::min<SInt32>(frame->Height(), bounds.bottom - bounds.top);
+  StPxlAccess<UInt32> pixels(port, kLockWrite);
+  for (SInt32 y = 0; y < height; ++y)
+    std::memcpy(pixels.Row(bounds.top + y), frame->Pixel(0, y), size_t(width) * 4);
+}
+
+UInt64 CompView::GeometryStamp() const {
+  // What the shown frame and overlays depend on, folded together: a change made anywhere (an undo
+  // from the menu, a drop) shows at the next idle call.
+  if (!mComposition) return 0;
+  NodeGraph& graph = mComposition->GetNodeGraph();
+  const Time t = graph.GetCurrentTime();
+  UInt64 stamp = 1469598103934665603ull;
+  auto mix = [&](double v) {
+    UInt64 bits = 0;
+    std::memcpy(&bits, &v, sizeof bits < sizeof v ? sizeof bits : sizeof v);
+    stamp = (stamp ^ bits) * 1099511628211ull;
+  };
+  mix(graph.GetLayerCount());
+  for (SInt32 i = 0; i < graph.GetLayerCount(); ++i) {
+    CompLayer& layer = graph.GetLayer(i);
+    const LayerPlacement p = PlaceLayer(layer, t);
+    mix(p.position.x);
+    mix(p.position.y);
+    mix(p.scaleX);
+    mix(p.scaleY);
+    mix(p.rotation);
+    mix(layer.IsSelected());
+    mix(layer.IsEnabled());
+  }
+  return stamp;
+}
+
+void CompView::DrawSelf() {
+  if (!HasClip() || !IsVisible()) return;
+  RenderFrame();
+  mShownStamp = GeometryStamp();
+  FilmClass::DrawSelf();
+}
+
+void CompView::DrawOverlays(const GrPortPtr& local) {
+  if (!mComposition) return;
+  const ClipViewGeometry& g = GetGeometry();
+  const CompViewMapping view = GetMapping();
+  // View coordinates to the local port's.
+  auto toPort = [&](DPoint v) { return DPoint{v.x - g.GetScrollH(), v.y - g.GetScrollV()}; };
+  StLockPxls pixels(local, kLockWrite, kLockWait);
+  StDrawInto into(pixels.GetColorPort());
+  NodeGraph& graph = mComposition->GetNodeGraph();
+  const Time t = graph.GetCurrentTime();
+  RGBForeColor(&kHandleColor);
+  PenNormal();
+  for (CompLayer* layer : graph.GetSelectedLayers()) {
+    if (!mShowLayerHandles) break;
+    const LayerPlacement p = PlaceLayer(*layer, t);
+    auto at = [&](DPoint q) { return toPort(view.CompToView(p.LayerToComp(q))); };
+    const DPoint corners[4] = {
+        at({double(p.left), double(p.top)}), at({double(p.right), double(p.top)}),
+        at({double(p.right), double(p.bottom)}), at({double(p.left), double(p.bottom)})};
+    for (int i = 0; i < 4; ++i) {
+      MoveTo(ToShort(corners[i].x), ToShort(corners[i].y));
+      MacLineTo(ToShort(corners[(i + 1) % 4].x), ToShort(corners[(i + 1) % 4].y));
+    }
+    for (SInt32 code = kHandleTopLeft; code <= kHandleBottomRight; ++code) {
+      const DPoint h = at(LayerHandlePoint(p, code));
+      const SInt16 x = ToShort(h.x - kHandleSize / 2), y = ToShort(h.y - kHandleSize / 2);
+      const Rect square{y, x, SInt16(y + kHandleSize), SInt16(x + kHandleSize)};
+      const bool corner = code == kHandleTopLeft || code == kHandleBottomLeft ||
+                          code == kHandleTopRight || code == kHandleBottomRight;
+      if (corner)
+        PaintRect(&square);
+      else
+        MacFrameRect(&square);
+    }
+    const DPoint a = at(p.anchor);
+    const SInt16 ax = ToShort(a.x), ay = ToShort(a.y);
+    MoveTo(SInt16(ax - 6), ay);
+    MacLineTo(SInt16(ax + 6), ay);
+    MoveTo(ax, SInt16(ay - 6));
+    MacLineTo(ax, SInt16(ay + 6));
+    const Rect mark{SInt16(ay - 6), SInt16(ax - 6), SInt16(ay + 7), SInt16(ax + 7)};
+    FrameOval(&mark);
+    const Rect ring{SInt16(ay - 12), SInt16(ax - 12), SInt16(ay + 13), SInt16(ax + 13)};
+    FrameOval(&ring);
+  }
+  if (mShowSafeArea) {
+    const CompRect r = graph.GetCompRect();
+    FloatRect action, title;
+    SafeAreaRects({float(r.left), float(r.top), float(r.right), float(r.bottom)}, 0, 0, false,
+                  &action, &title);
+    RGBForeColor(&kSafeAreaColor);
+    for (const FloatRect& f : {action, title}) {
+      const DPoint tl = toPort(view.CompToView({f.left, f.top}));
+      const DPoint br = toPort(view.CompToView({f.right, f.bottom}));
+      const Rect box{ToShort(tl.y), ToShort(tl.x), ToShort(br.y), ToShort(br.x)};
+      MacFrameRect(&box);
+    }
+  }
+  const RGBColor black{0, 0, 0};
+  RGBForeColor(&black);
+}
+
+void CompView::ClickSelf(const SMouseDownEvent& event) {
+  if (!mComposition) return;
+  NodeGraph& graph = mComposition->GetNodeGraph();
+  const bool shift = (event.macEvent.modifiers & shiftKey) != 0;
+  LayerDrag drag(graph, GetMapping(), PortToView(event.whereWindow), shift);
+  if (drag.SelectionChanged()) DrawNow();
+  if (!drag.GetLayer()) return;
+  MouseSource& mouse = GetMouseSource();
+  while (mouse.StillDown()) {
+    if (drag.MoveTo(PortToView(mouse.GetMouse(GetWindow())))) DrawNow();
+    mouse.Pause();
+  }
+  if (std::unique_ptr<UndoAction> action = drag.Finish()) {
+    PostUndoAction(action.get());
+    action.release();
+  }
+  DrawNow();
+}
+
+void CompView::SpendTime(const EventRecord&) {
+  if (mComposition && GeometryStamp() != mShownStamp) {
+    mShownStamp = GeometryStamp();
+    Refresh();
+  }
+}
+
+bool CompView::ItemIsAcceptable(const SDragItem& item) { return item.flavor == kClipRowFlavor; }
+
+bool CompView::ReceiveDragItems(const SDragData& drag) {
+  for (const SDragItem& item : drag.items) {
+    ObjectID id;
+    if (item.flavor != kClipRowFlavor || !DecodeClipRow(item.data, id)) continue;
+    return DropClip(id, PortToView(drag.dropWhere));
+  }
+  return false;
+}
+
+bool CompView::DropClip(const ObjectID& clipID, DPoint viewPoint) {
+  if (!mComposition || !gClipFinder) return false;
+  ClipFrameSource* clip = gClipFinder(clipID);
+  if (!clip) return false;
+  NodeGraph& graph = mComposition->GetNodeGraph();
+  const ClipViewGeometry& g = GetGeometry();
+  const DPoint at = DropPointToImage(viewPoint, g.GetOriginH(), g.GetOriginV(), g.GetZoom());
+  auto action = std::make_unique<AddLayerAction>(&graph, clip, -1);
+  PostUndoAction(action.get());
+  action.release();
+  CompLayer& layer = graph.GetLayer(graph.GetLayerCount() - 1);
+  // The position is set after the action, as a separate change the undo of the drop removes
+  // with the layer.
+  SetLayerPosition(layer, at.x, at.y, graph.GetCurrentTime());
+  graph.SelectOnlyLayer(&layer);
+  graph.MarkDirty();
+  Refresh();
+  return true;
+}
+
+CompViewDoc::CompViewDoc(LCommander* superCommander, CorvaxCompGraph& composition)
+    : CompOutputClip(composition),
+      ClipDoc(superCommander, ClipRef(mOutput.get()), kCompWindowID),
+      mComposition(composition) {
+  CompView* view = GetCompView();
+  if (!view) ThrowLException(kGenericError, "composition window: pane 1002 is not a 'comP' view");
+  view->SetComposition(&composition);
+  Str255 title;
+  const std::string& name = composition.GetName();
+  title[0] = UInt8(std::min<size_t>(name.size(), 255));
+  std::copy(name.begin(), name.begin() + title[0], title + 1);
+  GetWindow()->SetDescriptor(title);
+  OpenCompDocs().push_back(this);
+}
+
+CompViewDoc::~CompViewDoc() {
+  auto& docs = OpenCompDocs();
+  docs.erase(std::remove(docs.begin(), docs.end(), this), docs.end());
+}
+
+CompView* CompViewDoc::GetCompView() const { return dynamic_cast<CompView*>(GetView()); }
+
+CompOutputClip::CompOutputClip(const CorvaxCompGraph& composition) {
+  const Rect& b = composition.GetBounds();
+  mOutput = std::make_unique<Clip>(composition.GetName(),
+                                   Rect{0, 0, SInt16(b.bottom - b.top), SInt16(b.right - b.left)},
+                                   ClipFrameRange{false, 1, 1}, kPixelFormatBGRA, 1000, 30000, 1,
+                                   RGBColor{0, 0, 0}, 0xFFFF, false, false, 1.0, false);
+}
+
+CompOutputClip::~CompOutputClip() = default;
+
+CompViewDoc* FindCompViewDoc(const CorvaxCompGraph& composition) {
+  for (CompViewDoc* doc : OpenCompDocs())
+    if (&doc->GetComposition() == &composition) return doc;
+  return nullptr;
+}
+
+CompViewDoc* OpenCompWindow(CorvaxCompGraph& composition, LCommander* superCommander) {
+  if (CompViewDoc* open = FindCompViewDoc(composition)) {
+    open->GetWindow()->Select();
+    return open;
+  }
+  return new CompViewDoc(superCommander, composition);
+}
+
+void RegisterCompViewClasses() { URegistrar::RegisterPaneClass(CompView::class_ID, MakeCompView); }

@@ -1,0 +1,125 @@
+// The composition window ('comP' in view hierarchy 10008 "Comp Window") and its document. The
+// view is a film canvas whose clip is the composition's output clip: every drawing renders the
+// composition's frame at its current time into that clip's frame and shows it the way a clip
+// window shows a frame, then draws the overlays over it (the outline and handles of the selected
+// layers, the action- and title-safe marker when switched on). A click on a layer drags it
+// (LayerDrag: one undo action per drag); a clip row of the bin dropped on the view becomes a new
+// layer whose anchor lands where it was dropped.
+//
+//   CompViewDoc (a ClipDoc, under the project document)
+//     AWindow 'awin' 10008
+//       CompView 1002  the composition view, over the output clip the document owns
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "comp/ClipLayerSource.h"
+#include "comp/CompGraph.h"
+#include "platform/classlib/LDragAndDrop.h"
+#include "platform/classlib/LPeriodical.h"
+#include "viewers/clip/ClipView.h"
+#include "viewers/clip/ClipWindow.h"
+#include "viewers/comp/CompOverlays.h"
+
+enum : ResID { kCompWindowID = 10008 };
+enum : PaneIDT { kOverlayPopupPane = 'OPop' };
+enum : MessageT { msg_OverlayOptions = 'OPop' };
+
+// The overlay options popup's items (MENU 27308): the toggles carry a check mark.
+enum : SInt32 {
+  kOverlaysWhilePlayingItem = 1,
+  kShowEffectsItem = 3,
+  kShowLayerHandlesItem = 4,
+  kShowMotionPathsItem = 5,
+  kShowSafeAreaItem = 6,
+};
+
+// A clip row dragged from the bin: its clip's object id, stamp then serial, big-endian 32 bits
+// each.
+constexpr FlavorType kClipRowFlavor = 'cliP';
+
+// Where the composition view finds a dragged clip row's clip again, and the frame source a layer
+// of it reads (null when the project has no such clip).
+using CompClipFinder = ClipFrameSource* (*)(const ObjectID& clipID);
+void SetCompClipFinder(CompClipFinder finder);
+
+class CompView : public FilmClass, public LDropArea, public LPeriodical {
+ public:
+  static constexpr ClassIDT class_ID = 'comP';
+  explicit CompView(const SPaneInfo& info);
+  ~CompView() override;
+  ClassIDT GetClassID() const override { return class_ID; }
+
+  void SetComposition(CorvaxCompGraph* composition);
+  CorvaxCompGraph* GetComposition() const { return mComposition; }
+  bool GetShowSafeArea() const { return mShowSafeArea; }
+  bool GetShowLayerHandles() const { return mShowLayerHandles; }
+  // An item of the overlay options popup: a toggle flips its switch and its check mark.
+  void ChooseOverlayOption(SInt32 item);
+  void ListenToMessage(MessageT message, void* ioParam) override;
+
+  // Composition pixels to view coordinates (the zoom and where the image lies in the view).
+  CompViewMapping GetMapping() const;
+  // Renders the composition's frame at its current time into the output clip's current frame.
+  void RenderFrame();
+
+  // A clip dropped at a view point: a new layer on top (one undo action), its anchor at the
+  // image pixel under the point, and it becomes the only selected layer. False when the id finds
+  // no clip.
+  bool DropClip(const ObjectID& clipID, DPoint viewPoint);
+
+  void DrawSelf() override;
+  void ClickSelf(const SMouseDownEvent& event) override;
+  void SpendTime(const EventRecord& event) override;
+
+  // LDropArea
+  LPane* GetDropPane() override { return this; }
+  bool ItemIsAcceptable(const SDragItem& item) override;
+  bool ReceiveDragItems(const SDragData& drag) override;
+
+ private:
+  bool DrawsOverlays() const override { return mComposition != nullptr; }
+  void DrawOverlays(const GrPortPtr& local) override;
+  UInt64 GeometryStamp() const;
+  DPoint PortToView(Point portPoint) const;
+
+  void SetUpOverlayPopup();
+  LPane* FindOverlayPopup();
+
+  CorvaxCompGraph* mComposition = nullptr;
+  bool mShowOverlaysWhilePlaying = false;
+  bool mShowEffects = true;
+  bool mShowLayerHandles = true;
+  bool mShowMotionPaths = true;
+  bool mShowSafeArea = false;
+  UInt64 mShownStamp = 0;
+};
+
+// The output clip the view shows: made before the clip document that shows it.
+class CompOutputClip {
+ protected:
+  explicit CompOutputClip(const CorvaxCompGraph& composition);
+  ~CompOutputClip();
+  std::unique_ptr<Clip> mOutput;
+};
+
+class CompViewDoc : private CompOutputClip, public ClipDoc {
+ public:
+  // Opens the composition's window under the commander; the composition is not owned.
+  CompViewDoc(LCommander* superCommander, CorvaxCompGraph& composition);
+  ~CompViewDoc() override;
+
+  CorvaxCompGraph& GetComposition() const { return mComposition; }
+  CompView* GetCompView() const;
+
+ private:
+  CorvaxCompGraph& mComposition;
+};
+
+// The composition's open window document, or null.
+CompViewDoc* FindCompViewDoc(const CorvaxCompGraph& composition);
+// Opens the composition's window, or brings the open one forward.
+CompViewDoc* OpenCompWindow(CorvaxCompGraph& composition, LCommander* superCommander);
+// Registers 'comP' with the view reader.
+void RegisterCompViewClasses();

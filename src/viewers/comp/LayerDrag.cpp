@@ -1,0 +1,139 @@
+#include "viewers/comp/LayerDrag.h"
+
+#include <cmath>
+
+#include "anim/ParameterUIAttributes.h"
+#include "anim/actions/ParameterActions.h"
+
+namespace {
+
+Point2D<float> PointOf(const ParameterValue& v) {
+  return {float(v.GetDimension(0)), float(v.GetDimension(1))};
+}
+
+// The geometry node reads its position in percent of the composition frame (whatever frame its
+// attributes name for typed values), so the overlays convert the same way to stay on the image.
+double FrameWidth(const NodeGraph& graph) {
+  SInt32 w = 0, h = 0;
+  graph.GetFrameSize(&w, &h);
+  return w;
+}
+
+double FrameHeight(const NodeGraph& graph) {
+  SInt32 w = 0, h = 0;
+  graph.GetFrameSize(&w, &h);
+  return h;
+}
+
+bool ScaleIsLocked(const KeyframedParameter& scale) {
+  auto* attributes = dynamic_cast<FixedSliderLockedPairUIAttributes*>(scale.GetUIAttributes());
+  return attributes != nullptr && attributes->IsLocked();
+}
+
+}  // namespace
+
+LayerPlacement PlaceLayer(CompLayer& layer, const Time& t) {
+  LayerPlacement p;
+  if (ClipFrameSource* clip = layer.GetInputNode().GetClip()) {
+    SInt32 width = 0, height = 0;
+    clip->GetFrameSize(&width, &height);
+    p.right = width;
+    p.bottom = height;
+  }
+  // The geometry node turns and scales about the frame's centre.
+  p.anchor = {(p.left + p.right) * 0.5, (p.top + p.bottom) * 0.5};
+  GeometryNode& geometry = layer.GetGeometryNode();
+  const Point2D<float> position = PointOf(geometry.GetPositionParameter().GetValueAt(t));
+  if (const NodeGraph* graph = layer.GetGraph())
+    p.position = {position.x / 100.0 * FrameWidth(*graph),
+                  position.y / 100.0 * FrameHeight(*graph)};
+  const ParameterValue& scale = geometry.GetScaleParameter().GetValueAt(t);
+  p.scaleX = scale.GetDimension(0);
+  p.scaleY = scale.GetDimension(1);
+  p.rotation = geometry.GetRotationParameter().GetValueAt(t).GetDimension(0);  // degrees
+  return p;
+}
+
+void SetLayerPosition(CompLayer& layer, double x, double y, const Time& t) {
+  const NodeGraph* graph = layer.GetGraph();
+  if (!graph) return;
+  const double w = FrameWidth(*graph), h = FrameHeight(*graph);
+  layer.GetGeometryNode().GetPositionParameter().SetValue(
+      Point2DFloatParameterValue(float(w > 0 ? x / w * 100.0 : 0),
+                                 float(h > 0 ? y / h * 100.0 : 0)),
+      t);
+}
+
+CompLayer* FindLayerAt(NodeGraph& graph, const CompViewMapping& view, DPoint mouse) {
+  const Time t = graph.GetCurrentTime();
+  CompLayer* unselected = nullptr;
+  for (SInt32 i = graph.GetLayerCount() - 1; i >= 0; --i) {
+    CompLayer& layer = graph.GetLayer(i);
+    if (!LayerContains(PlaceLayer(layer, t), view, mouse, layer.IsSelected())) continue;
+    if (layer.IsSelected()) return &layer;
+    if (!unselected) unselected = &layer;
+  }
+  return unselected;
+}
+
+LayerDrag::LayerDrag(NodeGraph& graph, const CompViewMapping& view, DPoint mouse, bool shift)
+    : mGraph(graph), mView(view), mLast(mouse), mTime(graph.GetCurrentTime()) {
+  mLayer = FindLayerAt(graph, view, mouse);
+  if (!mLayer) return;
+  mHandle = HitTestLayerHandles(PlaceLayer(*mLayer, mTime), view, mouse);
+  if (!mLayer->IsSelected()) {
+    if (shift)
+      mLayer->SetSelected(true);
+    else
+      graph.SelectOnlyLayer(mLayer);
+    mSelectionChanged = true;
+  }
+}
+
+LayerDrag::~LayerDrag() = default;
+
+void LayerDrag::OpenUndo() {
+  if (mUndo) return;
+  std::vector<KeyframedParameter*> parameters;
+  for (CompLayer* layer : mGraph.GetSelectedLayers()) {
+    GeometryNode& geometry = layer->GetGeometryNode();
+    if (mHandle == kHandleNone)
+      parameters.push_back(&geometry.GetPositionParameter());
+    else if (mHandle == kHandleRotate)
+      parameters.push_back(&geometry.GetRotationParameter());
+    else if (mHandle < kHandleAnchor)
+      parameters.push_back(&geometry.GetScaleParameter());
+  }
+  mUndo = std::make_unique<MultiParameterStateChangeAction>(parameters);
+}
+
+void LayerDrag::EditLayer(CompLayer& layer, double dx, double dy) {
+  GeometryNode& geometry = layer.GetGeometryNode();
+  if (mHandle == kHandleNone) {
+    KeyframedParameter& position = geometry.GetPositionParameter();
+    SetLayerPosition(layer, PlaceLayer(layer, mTime).position.x + dx,
+                     PlaceLayer(layer, mTime).position.y + dy, mTime);
+  } else if (mHandle == kHandleRotate) {
+    KeyframedParameter& rotation = geometry.GetRotationParameter();
+    const double degrees = rotation.GetValueAt(mTime).GetDimension(0);
+    rotation.SetValue(FixedParameterValue(Fixed((degrees + dx) * 65536.0)), mTime);
+  } else if (mHandle < kHandleAnchor) {
+    KeyframedParameter& scale = geometry.GetScaleParameter();
+    double sx = 1, sy = 1;
+    ScaleByHandle(PlaceLayer(layer, mTime), mHandle, dx, dy, ScaleIsLocked(scale), &sx, &sy);
+    scale.SetValue(Point2DFloatParameterValue(float(sx), float(sy)), mTime);
+  }
+}
+
+bool LayerDrag::MoveTo(DPoint mouse) {
+  if (!mLayer || mHandle == kHandleAnchor) return false;
+  if (mouse.x == mLast.x && mouse.y == mLast.y) return false;
+  const double dx = (mouse.x - mLast.x) / mView.zoom, dy = (mouse.y - mLast.y) / mView.zoom;
+  mLast = mouse;
+  OpenUndo();
+  for (CompLayer* layer : mGraph.GetSelectedLayers()) EditLayer(*layer, dx, dy);
+  mGraph.MarkDirty();
+  return true;
+}
+
+std::unique_ptr<UndoAction> LayerDrag::Finish() { return std::move(mUndo); }

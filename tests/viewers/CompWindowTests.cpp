@@ -1,0 +1,242 @@
+// The composition window as the view reader makes it, on the headless backend: the rendered frame,
+// a drag of the front layer by the mouse with its one undo step, and a clip row dropped as a new
+// layer.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "anim/Keyframe.h"
+#include "anim/KeyframedParameter.h"
+#include "anim/ParameterUIAttributes.h"
+#include "app/undo/UndoCommander.h"
+#include "comp/CompActions.h"
+#include "platform/classlib/URegistrar.h"
+#include "tests/app/core/AppResourceTest.h"
+#include "tests/clip/ClipTestSupport.h"
+#include "tests/comp/CompTestSupport.h"
+#include "tests/ui/UITestSupport.h"
+#include "ui/UIClasses.h"
+#include "ui/buttons/SimpleControls.h"
+#include "viewers/comp/CompView.h"
+#include "viewers/comp/LayerDrag.h"
+
+namespace {
+
+struct UndoDocument : LCommander, CUndoCommander {
+  UndoDocument() : CUndoCommander(this) {
+    attachment = new CUndoStackAttachment();
+    AddAttachment(attachment);
+  }
+  CUndoStackAttachment* attachment;
+};
+
+struct ProjectGraph : NodeGraphFinder {
+  NodeGraph* FindGraph(const ObjectID& id) override {
+    return graph && graph->GetGraphID() == id ? graph : nullptr;
+  }
+  NodeGraph* graph = nullptr;
+};
+
+comptest::PatternClip* gDropped = nullptr;
+
+void Red(SInt32, SInt32, SInt32, UInt8* p) {
+  p[0] = 0;
+  p[1] = 0;
+  p[2] = 255;
+  p[3] = 255;
+}
+
+class CompWindowTest : public ClipTest {
+ protected:
+  static void SetUpTestSuite() {
+    AppResourceTestSuite::SetUpTestSuite();
+    URegistrar::RegisterStandardClasses();
+    RegisterClipViewClasses();
+    RegisterCompViewClasses();
+    RegisterControlClasses();
+    RegisterParameterValueClasses();
+    RegisterKeyframeClasses();
+    RegisterKeyframedParameterClasses();
+    RegisterUIAttributesClasses();
+  }
+  static void TearDownTestSuite() { AppResourceTestSuite::TearDownTestSuite(); }
+  struct AppResourceTestSuite : AppResourceTest {
+    using AppResourceTest::SetUpTestSuite;
+    using AppResourceTest::TearDownTestSuite;
+  };
+
+  // A 160 x 100 composition: a 40 x 20 layer at the back, a 20 x 20 red one in front at (120, 50).
+  void SetUp() override {
+    ClipTest::SetUp();
+    mComposition = std::make_unique<CorvaxCompGraph>();
+    mComposition->SetName("comp");
+    mComposition->SetBounds(Rect{0, 0, 100, 160});
+    NodeGraph& graph = Graph();
+    mFinder.graph = &graph;
+    SetNodeGraphFinder(&mFinder);
+    SetParameterFinder(&mParameters);
+    SetFallbackUndoCommander(&mUndo);
+    mBack = &graph.AddLayer(std::make_unique<CompLayer>(&mBackClip));
+    mFront = &graph.AddLayer(std::make_unique<CompLayer>(&mFrontClip));
+    SetLayerPosition(*mFront, 120, 50, graph.GetCurrentTime());
+    gDropped = &mDropClip;
+    SetCompClipFinder([](const ObjectID& id) -> ClipFrameSource* {
+      return id == gDropped->GetClipID() ? gDropped : nullptr;
+    });
+    mDoc = new CompViewDoc(nullptr, *mComposition);
+    mView = mDoc->GetCompView();
+  }
+  void TearDown() override {
+    delete mDoc;
+    SetCompClipFinder(nullptr);
+    SetFallbackUndoCommander(nullptr);
+    SetParameterFinder(nullptr);
+    SetNodeGraphFinder(nullptr);
+    mComposition.reset();
+    ClipTest::TearDown();
+  }
+  NodeGraph& Graph() { return mComposition->GetNodeGraph(); }
+  // The port point of a composition pixel.
+  Point PortOf(double x, double y) {
+    const DPoint v = mView->GetMapping().CompToView({x, y});
+    const Rect frame = mView->GetFrameRect();
+    const ClipViewGeometry& g = mView->GetGeometry();
+    return Point{SInt16(v.y - g.GetScrollV() + frame.top),
+                 SInt16(v.x - g.GetScrollH() + frame.left)};
+  }
+  void Drag(Point from, Point to) {
+    uitest::ScriptedMouse mouse({{from.h, from.v, 0},
+                                 {SInt16((from.h + to.h) / 2), SInt16((from.v + to.v) / 2), 0},
+                                 {to.h, to.v, 0}});
+    SMouseDownEvent event{};
+    event.whereWindow = from;
+    mView->ClickSelf(event);
+  }
+  const UInt8* Shown(SInt32 x, SInt32 y) {
+    mView->RenderFrame();
+    GrPortPtr port = mView->GetClip().GetFrame(1);
+    pixels = std::make_unique<StPxlAccess<UInt32>>(port, kLockRead);
+    return reinterpret_cast<const UInt8*>(pixels->Row(y) + x);
+  }
+
+  comptest::PatternClip mBackClip{{5, 1}, 40, 20, comptest::Solid};
+  comptest::PatternClip mFrontClip{{5, 2}, 20, 20, Red};
+  comptest::PatternClip mDropClip{{5, 3}, 10, 10, Red};
+  std::unique_ptr<CorvaxCompGraph> mComposition;
+  ProjectGraph mFinder;
+  CompParameterFinder mParameters;
+  UndoDocument mUndo;
+  CompLayer* mBack = nullptr;
+  CompLayer* mFront = nullptr;
+  CompViewDoc* mDoc = nullptr;
+  CompView* mView = nullptr;
+  std::unique_ptr<StPxlAccess<UInt32>> pixels;
+};
+
+TEST_F(CompWindowTest, ShowsTheCompositionFrame) {
+  ASSERT_NE(mView, nullptr);
+  EXPECT_EQ(FindCompViewDoc(*mComposition), mDoc);
+  Str255 title;
+  mDoc->GetWindow()->GetDescriptor(title);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(title + 1), title[0]), "comp");
+  EXPECT_EQ(Shown(120, 50)[2], 255);  // the front layer
+  EXPECT_EQ(Shown(80, 50)[1], 80);    // the back layer at the centre
+  EXPECT_EQ(Shown(5, 5)[2], 0);       // the background
+}
+
+TEST_F(CompWindowTest, DraggingACornerScalesTheFrontLayerAndTheBodyMovesItOneUndoEach) {
+  // A click selects it; its handles take clicks only while it is selected.
+  Drag(PortOf(125, 45), PortOf(125, 45));
+  EXPECT_TRUE(mFront->IsSelected());
+  EXPECT_FALSE(mBack->IsSelected());
+  // The front layer's bottom-right corner (130, 60), dragged 10 further out on both axes.
+  Drag(PortOf(130, 60), PortOf(140, 70));
+  LayerPlacement p = PlaceLayer(*mFront, Graph().GetCurrentTime());
+  EXPECT_NEAR(p.scaleX, 2, 0.05);
+  EXPECT_NEAR(p.scaleY, 2, 0.05);
+  EXPECT_EQ(Shown(138, 50)[2], 255);  // covered by the scaled layer only
+  // Inside the body, away from the anchor and the handles.
+  Drag(PortOf(105, 40), PortOf(95, 35));
+  p = PlaceLayer(*mFront, Graph().GetCurrentTime());
+  EXPECT_NEAR(p.position.x, 110, 0.6);
+  EXPECT_NEAR(p.position.y, 45, 0.6);
+  UndoStack& stack = mUndo.attachment->GetStack();
+  stack.Undo();
+  p = PlaceLayer(*mFront, Graph().GetCurrentTime());
+  EXPECT_NEAR(p.position.x, 120, 1e-3);
+  EXPECT_NEAR(p.scaleX, 2, 0.05);
+  stack.Undo();
+  p = PlaceLayer(*mFront, Graph().GetCurrentTime());
+  EXPECT_DOUBLE_EQ(p.scaleX, 1);
+  EXPECT_EQ(Shown(138, 50)[2], 0);
+  EXPECT_FALSE(stack.CanUndo());
+}
+
+TEST_F(CompWindowTest, AClickWithoutMovementSelectsAndRecordsNothing) {
+  Drag(PortOf(80, 45), PortOf(80, 45));
+  EXPECT_TRUE(mBack->IsSelected());
+  EXPECT_FALSE(mUndo.attachment->GetStack().CanUndo());
+}
+
+TEST_F(CompWindowTest, ADroppedClipRowBecomesASelectedLayerWhereItWasDropped) {
+  SDragData drag;
+  drag.items.push_back({kClipRowFlavor, {0, 0, 0, 5, 0, 0, 0, 3}});
+  drag.dropWhere = PortOf(30, 70);
+  ASSERT_TRUE(mView->DragIsAcceptable(drag));
+  ASSERT_TRUE(mView->ReceiveDragItems(drag));
+  ASSERT_EQ(Graph().GetLayerCount(), 3);
+  CompLayer& dropped = Graph().GetLayer(2);
+  EXPECT_EQ(dropped.GetInputNode().GetClip(), &mDropClip);
+  EXPECT_EQ(Graph().GetSelectedLayers(), std::vector<CompLayer*>{&dropped});
+  LayerPlacement p = PlaceLayer(dropped, Graph().GetCurrentTime());
+  EXPECT_NEAR(p.position.x, 30, 0.6);
+  EXPECT_NEAR(p.position.y, 70, 0.6);
+  EXPECT_EQ(Shown(30, 70)[2], 255);
+  mUndo.attachment->GetStack().Undo();
+  EXPECT_EQ(Graph().GetLayerCount(), 2);
+}
+
+TEST_F(CompWindowTest, DropsThatNameNoClipAreRefused) {
+  struct Case {
+    const char* what;
+    SDragItem item;
+  } cases[] = {
+      {"another flavour", {'rowI', {0, 0, 0, 5, 0, 0, 0, 3}}},
+      {"short data", {kClipRowFlavor, {0, 0, 0, 5}}},
+      {"an invalid id", {kClipRowFlavor, {0, 0, 0, 0, 0, 0, 0, 0}}},
+      {"a clip the project lacks", {kClipRowFlavor, {0, 0, 0, 5, 0, 0, 0, 9}}},
+  };
+  for (const Case& k : cases) {
+    SDragData drag;
+    drag.items.push_back(k.item);
+    EXPECT_FALSE(mView->ReceiveDragItems(drag)) << k.what;
+    EXPECT_EQ(Graph().GetLayerCount(), 2) << k.what;
+  }
+  EXPECT_FALSE(mView->ItemIsAcceptable({'rowI', {}}));
+}
+
+TEST_F(CompWindowTest, TheOverlayOptionsSwitchTheSafeAreaAndTheHandles) {
+  auto* popup = dynamic_cast<CColorIconPopupButton*>(mDoc->GetWindow()->FindPaneByID('OPop'));
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(popup->CountItems(), 11);
+  EXPECT_FALSE(mView->GetShowSafeArea());
+  EXPECT_TRUE(mView->GetShowLayerHandles());
+  // The popup's value: its menu id above the chosen item.
+  struct Step {
+    SInt32 item;
+    bool safeArea, handles;
+  } steps[] = {{kShowSafeAreaItem, true, true},
+               {kShowLayerHandlesItem, true, false},
+               {2, true, false},  // a separator
+               {9, true, false},  // a colour dialog, not built
+               {kShowSafeAreaItem, false, false},
+               {kShowLayerHandlesItem, false, true}};
+  for (const Step& k : steps) {
+    SInt32 value = 27308 << 16 | k.item;
+    popup->BroadcastMessage(msg_OverlayOptions, &value);
+    EXPECT_EQ(mView->GetShowSafeArea(), k.safeArea) << "item " << k.item;
+    EXPECT_EQ(mView->GetShowLayerHandles(), k.handles) << "item " << k.item;
+  }
+}
+
+}  // namespace

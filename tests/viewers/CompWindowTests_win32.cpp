@@ -1,0 +1,333 @@
+// The composition window of the real program under Wine, on a desktop of its own: a project whose
+// composition holds two layers (a green one at the back, a red one in front) is written here with
+// the program's own classes, opened by the program, and its composition window brought up with F8.
+// Real mouse drags then scale the front layer by its corner handle and move it by its body, and
+// the undo keys take both back; the screen shows each step (build/compwin-*.bmp).
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/core/AppClasses.h"
+#include "app/core/SingleInstance.h"
+#include "app/project/Project.h"
+#include "app/project/ProjectDoc.h"
+#include "clip/RawFrameImporter.h"
+#include "comp/ClipLayerSource.h"
+#include "comp/CompGraph.h"
+#include "comp/NodeGraph.h"
+#include "platform/toolbox/Files.h"
+#include "tests/app/core/OwnDesktop_win32.h"
+#include "tests/app/core/ProgramUnderTest_win32.h"
+#include "tests/app/core/RealInput_win32.h"
+#include "tests/platform/win32/ScreenBmp_win32.h"
+#include "viewers/comp/LayerDrag.h"
+
+namespace {
+
+const std::string kBuiltProgram = VISTREL_PROGRAM;
+const std::string kShotFolder = VISTREL_SHOT_FOLDER;
+constexpr char kDesktopName[] = "VistrelCompWindow";
+constexpr char kDesktopSize[] = "1280x1024";
+constexpr int kCompWidth = 200, kCompHeight = 150;
+
+std::string FullPath(const std::string& path) {
+  char full[MAX_PATH];
+  const DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+  return length > 0 && length < sizeof full ? std::string(full, length) : path;
+}
+
+std::string WorkFolder() { return FullPath(kShotFolder + "/compwin"); }
+std::string Program() { return WorkFolder() + "\\Vistrel.exe"; }
+
+void Shot(const std::string& name) {
+  RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  Sleep(400);
+  EXPECT_TRUE(SaveScreenBmp(kShotFolder + "/compwin-" + name + ".bmp")) << name;
+}
+
+bool WriteFootage(const std::string& path, int width, int height, UInt8 red, UInt8 green) {
+  RawFootageHeader header;
+  header.width = UInt16(width);
+  header.height = UInt16(height);
+  header.frameCount = 1;
+  std::vector<UInt8> frame(size_t(width) * height * 4);
+  for (size_t i = 0; i < frame.size(); i += 4) {
+    frame[i] = 0;
+    frame[i + 1] = green;
+    frame[i + 2] = red;
+    frame[i + 3] = 255;
+  }
+  return WriteRawFootage(path, header, {frame});
+}
+
+// A file that does not exist yet still gets its specification (with fnfErr).
+FSSpec SpecOf(const std::string& path) {
+  FSSpec spec{};
+  const OSErr error = FSMakeFSSpecFromPath(path.c_str(), &spec);
+  EXPECT_TRUE(error == noErr || error == fnfErr) << path << " " << error;
+  return spec;
+}
+
+// The project: an 80 x 60 green clip at the back, centred at (70, 75); a 40 x 30 red clip in
+// front, centred at (140, 60).
+bool WriteProject(const std::string& name) {
+  const std::string folder = WorkFolder();
+  if (!WriteFootage(folder + "\\green.vraw", 80, 60, 0, 255) ||
+      !WriteFootage(folder + "\\red.vraw", 40, 30, 255, 0))
+    return false;
+  RegisterAppClasses();
+  auto* doc = new ProjectDoc(nullptr, name);
+  Project* project = doc->GetProject();
+  // The clips name their footage the way a saved project does; the program opens it when it
+  // reads the project.
+  auto footageClip = [&](const std::string& file, const std::string& clipName, int width,
+                         int height) {
+    auto* clip = new Clip();
+    clip->SetName(clipName);
+    clip->SetFootage(SpecOf(folder + "\\" + file), kRawFootageType);
+    clip->SetFullRect(Rect{0, 0, SInt16(height), SInt16(width)});
+    clip->SetFrameRange(ClipFrameRange{false, 1, 1});
+    clip->GetInOutRange() = ClipFrameRange{false, 1, 1};
+    clip->GetLoadRange() = ClipFrameRange{false, 1, 1};
+    return clip;
+  };
+  Clip* green = footageClip("green.vraw", "green", 80, 60);
+  Clip* red = footageClip("red.vraw", "red", 40, 30);
+  project->AddClip(ClipRef(green));
+  project->AddClip(ClipRef(red));
+  auto* composition = new CorvaxCompGraph();
+  composition->SetName("Composite 1");
+  composition->SetBounds(Rect{0, 0, kCompHeight, kCompWidth});
+  NodeGraph& graph = composition->GetNodeGraph();
+  ClipLayerSource greenSource(*green), redSource(*red);
+  CompLayer& back = graph.AddLayer(std::make_unique<CompLayer>(&greenSource));
+  CompLayer& front = graph.AddLayer(std::make_unique<CompLayer>(&redSource));
+  SetLayerPosition(back, 70, 75, graph.GetCurrentTime());
+  SetLayerPosition(front, 140, 60, graph.GetCurrentTime());
+  project->AddComposition(composition);
+  doc->SetFileSpec(SpecOf(folder + "\\" + name));
+  doc->DoSave();
+  delete doc;
+  return GetFileAttributesA((folder + "\\" + name).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// The screen rectangle of the pixels of one colour inside a window's client area; empty when
+// none shows.
+RECT FindColour(HWND window, COLORREF colour) {
+  RECT client;
+  GetClientRect(window, &client);
+  POINT origin{0, 0};
+  ClientToScreen(window, &origin);
+  HDC dc = GetDC(nullptr);
+  RECT found{LONG_MAX, LONG_MAX, LONG_MIN, LONG_MIN};
+  const int width = client.right, height = client.bottom;
+  HDC memory = CreateCompatibleDC(dc);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, dc, origin.x, origin.y, SRCCOPY);
+  GdiFlush();
+  const UInt8* p = static_cast<const UInt8*>(bits);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const UInt8* q = p + (size_t(y) * width + x) * 4;
+      if (RGB(q[2], q[1], q[0]) != colour) continue;
+      found.left = std::min<LONG>(found.left, origin.x + x);
+      found.top = std::min<LONG>(found.top, origin.y + y);
+      found.right = std::max<LONG>(found.right, origin.x + x + 1);
+      found.bottom = std::max<LONG>(found.bottom, origin.y + y + 1);
+    }
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, dc);
+  if (found.left > found.right) return RECT{0, 0, 0, 0};
+  return found;
+}
+
+// A real drag: the button goes down at `from`, the mouse moves there in steps, up at `to`.
+void Drag(POINT from, POINT to) {
+  // The program has the cursor where the button goes down before it goes down.
+  MoveMouse(from.x + 1, from.y);
+  MoveMouse(from.x, from.y);
+  Sleep(400);
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  SendInput(1, &input, sizeof input);
+  Sleep(150);
+  for (int i = 1; i <= 8; ++i)
+    MoveMouse(from.x + (to.x - from.x) * i / 8, from.y + (to.y - from.y) * i / 8);
+  // Held still, so the drag has taken the last position before the button goes up.
+  Sleep(500);
+  input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(1, &input, sizeof input);
+  Sleep(600);
+}
+
+LONG Width(const RECT& r) { return r.right - r.left; }
+LONG Height(const RECT& r) { return r.bottom - r.top; }
+
+class CompWindowUnderWine : public ::testing::Test {
+ protected:
+  void SetUp() override { CreateDirectoryA(WorkFolder().c_str(), nullptr); }
+  void Start(const std::string& arguments) {
+    ASSERT_TRUE(CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE));
+    ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr)
+        << "a Vistrel is already running";
+    StartProgram(mVistrel, Program(), arguments, WorkFolder().c_str());
+    ASSERT_TRUE(mVistrel.ok) << Program() << " error " << GetLastError();
+    mFrame = WaitForFrame();
+    ASSERT_NE(mFrame, nullptr);
+    mClient = FindChildOfClass(mFrame, "MDICLIENT");
+    ASSERT_NE(mClient, nullptr);
+  }
+  void TearDown() override {
+    if (mVistrel.ok && mVistrel.WaitForExit(0) == STILL_ACTIVE) {
+      if (HWND box = FindDialogOf(mVistrel)) PostMessageA(box, WM_COMMAND, IDOK, 0);
+      PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
+      if (HWND box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 3000))
+        PostMessageA(box, WM_COMMAND, IDNO, 0);
+      EXPECT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u);
+    }
+  }
+  void Focus() {
+    RECT r;
+    GetWindowRect(mFrame, &r);
+    Click((r.left + r.right) / 2, r.top + 12);
+    WaitFor([this] { return GetForegroundWindow() == mFrame ? mFrame : nullptr; }, 5000);
+    Sleep(300);
+  }
+
+  Process mVistrel;
+  HWND mFrame = nullptr;
+  HWND mClient = nullptr;
+};
+
+TEST_F(CompWindowUnderWine, NewCompositeOpensAnEmptyComposition) {
+  Start("");
+  Focus();
+  // Composite > New Composite, chosen from the keyboard, in the project the program starts with.
+  Chord({VK_MENU, 'C'});
+  Sleep(300);
+  Chord({'N'});
+  HWND window = WaitFor([this] { return FindChildTitled(mClient, "Composite 1"); }, 10000);
+  Shot("0-new-composite");
+  ASSERT_NE(window, nullptr) << "New Composite opened no composition window";
+  // The default frame, 320 x 240, black: no layer shows.
+  Sleep(500);
+  EXPECT_EQ(Width(FindColour(window, RGB(255, 0, 0))), 0);
+  RECT client;
+  GetClientRect(window, &client);
+  EXPECT_GE(client.right, 320);
+}
+
+TEST_F(CompWindowUnderWine, CornerDragScalesTheFrontLayerBodyDragMovesItUndoRestores) {
+  ASSERT_TRUE(WriteProject("two layers.cpj"));
+  Start("\"two layers.cpj\"");
+  Focus();
+  Shot("0-project");
+  // Windows > Composite, chosen from the keyboard.
+  Chord({VK_MENU, 'W'});
+  Sleep(300);
+  Chord({'C'});
+  HWND window = WaitFor([this] { return FindChildTitled(mClient, "Composite 1"); }, 10000);
+  if (!window) Shot("0-no-window");
+  ASSERT_NE(window, nullptr) << "Windows > Composite opened no composition window";
+  Sleep(800);
+  const COLORREF red = RGB(255, 0, 0), green = RGB(0, 255, 0);
+  const RECT back = FindColour(window, green);
+  const RECT start = FindColour(window, red);
+  Shot("1-two-layers");
+  ASSERT_EQ(Width(start), 40) << "the red layer is not shown whole";
+  ASSERT_EQ(Height(start), 30);
+  EXPECT_GT(Width(back), 40) << "the green layer does not show";
+  // The red layer lies 70 composition pixels right of the green one's centre and 15 above it.
+  EXPECT_EQ((start.left + start.right) / 2 - (back.left + back.right) / 2, 70);
+
+  // A click on the window's title makes it the active one; a click inside the front layer, away
+  // from its anchor, then selects it and shows its handles (the outline drawn over the layer's
+  // edge takes a pixel off the red seen from here on). Its bottom-right corner handle, dragged 20
+  // right and 15 down, doubles it about its centre (the scale keeps its proportions).
+  RECT frame;
+  GetWindowRect(window, &frame);
+  Click(frame.left + 60, frame.top + 10);
+  Click(start.left + 3, start.top + 3);
+  Shot("2-selected");
+  Drag(POINT{start.right, start.bottom}, POINT{start.right + 20, start.bottom + 15});
+  const RECT scaled = FindColour(window, red);
+  Shot("3-scaled");
+  EXPECT_NEAR(Width(scaled), 80, 3);
+  EXPECT_NEAR(Height(scaled), 60, 3);
+  EXPECT_NEAR((scaled.left + scaled.right) / 2, (start.left + start.right) / 2, 1);
+
+  // A drag inside the body moves it.
+  Drag(POINT{scaled.left + 15, scaled.top + 20}, POINT{scaled.left - 15, scaled.top + 30});
+  const RECT moved = FindColour(window, red);
+  Shot("4-moved");
+  EXPECT_NEAR(moved.left, scaled.left - 30, 1);
+  EXPECT_NEAR(moved.top, scaled.top + 10, 1);
+  EXPECT_EQ(Width(moved), Width(scaled));
+
+  // Ctrl+Z undoes the move in one step; Undo Step (Ctrl+Alt+Z) then the scaling.
+  Chord({VK_CONTROL, 'Z'});
+  Sleep(600);
+  const RECT unmoved = FindColour(window, red);
+  Shot("5-undo-move");
+  EXPECT_EQ(unmoved.left, scaled.left);
+  EXPECT_EQ(unmoved.top, scaled.top);
+  Chord({VK_CONTROL, VK_MENU, 'Z'});
+  Sleep(600);
+  const RECT restored = FindColour(window, red);
+  Shot("6-undo-scale");
+  EXPECT_NEAR(restored.left, start.left, 1);
+  EXPECT_NEAR(restored.top, start.top, 1);
+  EXPECT_NEAR(Width(restored), 40, 1);
+  EXPECT_NEAR(Height(restored), 30, 1);
+
+  // The overlay options popup at the bottom strip's right end, left of the size box: its sixth item
+  // switches the action- and title-safe marker on. The action-safe frame's left edge lies 10
+  // composition pixels in from the frame's (which is 120 left of the red layer), the title-safe
+  // one 20.
+  RECT client;
+  GetClientRect(window, &client);
+  POINT popup{client.right - 29, client.bottom - 8};
+  ClientToScreen(window, &popup);
+  // The menu opens on the button going down and is chosen from with the keys meanwhile.
+  MoveMouse(popup.x, popup.y);
+  Sleep(300);
+  INPUT press{};
+  press.type = INPUT_MOUSE;
+  press.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  SendInput(1, &press, sizeof press);
+  Sleep(800);
+  Shot("7-popup");
+  for (int i = 0; i < 6; ++i) Chord({VK_DOWN});
+  Chord({VK_RETURN});
+  press.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(1, &press, sizeof press);
+  Sleep(800);
+  Shot("8-safe-areas");
+  const int imageLeft = start.left - 120, imageTop = start.top - 45;
+  HDC screen = GetDC(nullptr);
+  EXPECT_EQ(GetPixel(screen, imageLeft + 10, imageTop + 75), RGB(255, 255, 255));
+  EXPECT_EQ(GetPixel(screen, imageLeft + 20, imageTop + 75), RGB(255, 255, 255));
+  EXPECT_EQ(GetPixel(screen, imageLeft + 15, imageTop + 75), RGB(0, 0, 0));
+  ReleaseDC(nullptr, screen);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return RunTestsOnOwnDesktop(kDesktopName, kDesktopSize, argc, argv);
+}
