@@ -1,6 +1,7 @@
 #include "comp/CompLayer.h"
 
 #include "comp/NodeGraph.h"
+#include "platform/classlib/LException.h"
 
 CompLayer::CompLayer(ClipFrameSource* clip, const ObjectID* id)
     : mInput(std::make_unique<FilmInputNode>(clip)),
@@ -22,6 +23,8 @@ CompNode* CompLayer::FindNodeByID(const ObjectID& id) const {
        {static_cast<CompNode*>(mInput.get()), static_cast<CompNode*>(mGeometry.get()),
         static_cast<CompNode*>(mMatte.get()), static_cast<CompNode*>(mCombine.get())})
     if (node && node->GetObjectID() == id) return node;
+  for (auto& effect : mEffects)
+    if (effect->GetObjectID() == id) return effect.get();
   return nullptr;
 }
 
@@ -31,6 +34,33 @@ void CompLayer::AttachTo(NodeGraph* graph) {
        {static_cast<CompNode*>(mInput.get()), static_cast<CompNode*>(mGeometry.get()),
         static_cast<CompNode*>(mCombine.get()), static_cast<CompNode*>(mMatte.get())})
     if (node) node->SetNodeGraph(graph);
+  for (auto& effect : mEffects) effect->SetNodeGraph(graph);
+}
+
+CompNode& CompLayer::GetEffect(SInt32 index) const {
+  if (index < 0 || index >= GetEffectCount())
+    ThrowLException(kNilPointerError, "layer: effect {}, {} effects", index, GetEffectCount());
+  return *mEffects[size_t(index)];
+}
+
+void CompLayer::InsertEffect(std::unique_ptr<CompNode> effect, SInt32 index) {
+  if (!effect) ThrowLException(kNilPointerError, "layer: no effect to insert");
+  if (index < 0 || index > GetEffectCount()) index = GetEffectCount();
+  effect->SetLayer(this);
+  effect->SetNodeGraph(mGraph);
+  mEffects.insert(mEffects.begin() + index, std::move(effect));
+  Relink();
+}
+
+std::unique_ptr<CompNode> CompLayer::RemoveEffect(SInt32 index) {
+  GetEffect(index);
+  std::unique_ptr<CompNode> effect = std::move(mEffects[size_t(index)]);
+  mEffects.erase(mEffects.begin() + index);
+  // Held by an undo, it may outlive the layer.
+  effect->Connect(0, nullptr);
+  effect->SetLayer(nullptr);
+  Relink();
+  return effect;
 }
 
 void CompLayer::SetMatteSource(CompLayer* source) {
@@ -46,7 +76,12 @@ void CompLayer::SetMatteSource(CompLayer* source) {
 }
 
 void CompLayer::Relink() {
-  mGeometry->Connect(0, &mInput->GetOutput(0));
+  OutputPlug* below = &mInput->GetOutput(0);
+  for (auto& effect : mEffects) {
+    effect->Connect(0, below);
+    below = &effect->GetOutput(0);
+  }
+  mGeometry->Connect(0, below);
   if (mMatte) {
     mMatte->Connect(0, &mGeometry->GetOutput(0));
     mMatte->Connect(1, mMatteSource ? &mMatteSource->GetGeometryNode().GetOutput(0) : nullptr);

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "comp/CompNodes.h"
 
@@ -30,6 +31,15 @@ class CompLayer {
   bool IsSelected() const { return mSelected; }
   void SetSelected(bool selected) { mSelected = selected; }
 
+  // Effects between the input and the geometry, first applied first; owned by the layer so a
+  // removed effect keeps its parameters while an undo holds it.
+  SInt32 GetEffectCount() const { return SInt32(mEffects.size()); }
+  // 'nilP' naming the index when there is no such effect.
+  CompNode& GetEffect(SInt32 index) const;
+  // At `index` (-1 or past the end: last); the node's input comes from the one below it.
+  void InsertEffect(std::unique_ptr<CompNode> effect, SInt32 index = -1);
+  std::unique_ptr<CompNode> RemoveEffect(SInt32 index);
+
   bool IsEnabled() const { return mCombine->IsEnabled(); }
   // A disabled layer passes the layers below through.
   void SetEnabled(bool enabled) { mCombine->SetEnabled(enabled); }
@@ -50,6 +60,7 @@ class CompLayer {
   std::unique_ptr<GeometryNode> mGeometry;
   std::unique_ptr<ChannelMatteNode> mMatte;
   std::unique_ptr<CombineNode> mCombine;
+  std::vector<std::unique_ptr<CompNode>> mEffects;
   CompLayer* mMatteSource = nullptr;
   NodeGraph* mGraph = nullptr;
   bool mSelected = false;

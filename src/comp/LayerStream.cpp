@@ -8,7 +8,16 @@
 
 namespace {
 ClipResolver* gResolver = nullptr;
+EffectNodeMaker* gEffectMaker = nullptr;
+}  // namespace
+
+EffectNodeMaker::~EffectNodeMaker() {
+  if (gEffectMaker == this) gEffectMaker = nullptr;
 }
+
+void SetEffectNodeMaker(EffectNodeMaker* maker) { gEffectMaker = maker; }
+
+EffectNodeMaker* GetEffectNodeMaker() { return gEffectMaker; }
 
 ClipResolver::~ClipResolver() {
   if (gResolver == this) gResolver = nullptr;
@@ -18,12 +27,19 @@ void SetClipResolver(ClipResolver* resolver) { gResolver = resolver; }
 
 ClipResolver* GetClipResolver() { return gResolver; }
 
+UInt32 LayerList::GetWriteVersion() const {
+  for (SInt32 i = 0; i < mGraph.GetLayerCount(); ++i)
+    if (mGraph.GetLayer(i).GetEffectCount() > 0) return kVersion;
+  return kVersionWithoutEffects;
+}
+
 void LayerList::Write(LStream& stream, StreamWriter& writer) const {
-  stream.WriteUInt32(kVersion);
+  stream.WriteUInt32(GetWriteVersion());
   WriteData(stream, writer);
 }
 
 void LayerList::WriteData(LStream& stream, StreamWriter& writer) const {
+  const bool withEffects = GetWriteVersion() >= kVersion;
   stream.WriteUInt32(UInt32(mGraph.GetLayerCount()));
   for (SInt32 i = 0; i < mGraph.GetLayerCount(); ++i) {
     CompLayer& layer = mGraph.GetLayer(i);
@@ -45,6 +61,19 @@ void LayerList::WriteData(LStream& stream, StreamWriter& writer) const {
     writer.WriteObject(layer.GetGeometryNode().GetRotationParameter());
     writer.WriteObject(layer.GetGeometryNode().GetScaleParameter());
     writer.WriteObject(layer.GetInputNode().GetSourceOffset());
+    if (!withEffects) continue;
+    stream.WriteUInt32(UInt32(layer.GetEffectCount()));
+    for (SInt32 e = 0; e < layer.GetEffectCount(); ++e) {
+      auto* effect = dynamic_cast<LayerEffectNode*>(&layer.GetEffect(e));
+      if (!effect)
+        ThrowLException(kGenericError, "layer stream: layer {} effect {} has no kind", i, e);
+      effect->GetObjectID().Write(&stream);
+      WriteStdString(stream, effect->GetKindName());
+      stream.WriteBoolean(effect->IsEnabled());
+      stream.WriteUInt32(UInt32(effect->GetParameterCount()));
+      for (SInt32 p = 0; p < effect->GetParameterCount(); ++p)
+        writer.WriteObject(effect->GetParameter(p));
+    }
   }
 }
 
@@ -58,10 +87,45 @@ struct MatteLink {
 
 // The fixed part of one layer: four ids, the name's length word, three words and three flags.
 constexpr SInt32 kLayerFixedBytes = 4 * 8 + 4 + 3 * 4 + 3;
+// The fixed part of one effect: its id, the name's length word, the flag and the count.
+constexpr SInt32 kEffectFixedBytes = 8 + 4 + 1 + 4;
+
+void ReadEffects(LStream& stream, StreamReader& reader, CompLayer& layer, UInt32 layerIndex) {
+  const UInt32 count = stream.ReadUInt32();
+  const SInt32 left = stream.GetLength() - stream.GetMarker();
+  if (count > LayerList::kMaxEffects || SInt64(count) * kEffectFixedBytes > left)
+    ThrowLException(kGenericError,
+                    "layer stream: layer {} effect count {}, at most {} and {} bytes left",
+                    layerIndex, count, LayerList::kMaxEffects, left);
+  for (UInt32 e = 0; e < count; ++e) {
+    ObjectID id;
+    id.Read(&stream);
+    std::string kind;
+    ReadStdString(stream, kind);
+    EffectNodeMaker* maker = GetEffectNodeMaker();
+    std::unique_ptr<LayerEffectNode> effect = maker ? maker->MakeEffectNode(kind, id) : nullptr;
+    if (!effect)
+      ThrowLException(kGenericError, "layer stream: layer {} effect {} \"{}\" not available",
+                      layerIndex, e, kind);
+    effect->SetEnabled(stream.ReadBoolean());
+    const UInt32 parameters = stream.ReadUInt32();
+    if (parameters != UInt32(effect->GetParameterCount()))
+      ThrowLException(kGenericError,
+                      "layer stream: layer {} effect \"{}\" parameter count {}, {} expected",
+                      layerIndex, kind, parameters, effect->GetParameterCount());
+    // In the chain first, so the parameters have taken their first values before the read ones.
+    layer.InsertEffect(std::move(effect));
+    CompNode& node = layer.GetEffect(layer.GetEffectCount() - 1);
+    for (UInt32 p = 0; p < parameters; ++p) reader.ReadObject(node.GetParameter(SInt32(p)));
+  }
+}
 
 }  // namespace
 
 void LayerList::ReadData(LStream& stream, UInt32 version, StreamReader& reader) {
+  if (version < kFirstVersion || version > kVersion)
+    ThrowLException(kGenericError, "layer stream: version {}, {} to {} read", version,
+                    UInt32(kFirstVersion), UInt32(kVersion));
   const UInt32 count = stream.ReadUInt32();
   const SInt32 left = stream.GetLength() - stream.GetMarker();
   if (count > kMaxLayers || SInt64(count) * kLayerFixedBytes > left)
@@ -115,6 +179,7 @@ void LayerList::ReadData(LStream& stream, UInt32 version, StreamReader& reader) 
         ThrowLException(kGenericError, "layer stream: layer {} start time without a time base", i);
       layer->GetInputNode().SetSourceOffset(offset);
     }
+    if (version >= kVersion) ReadEffects(stream, reader, *layer, i);
     layers.push_back(std::move(layer));
   }
   for (size_t i = 0; i < layers.size(); ++i) {

@@ -5,9 +5,13 @@
 // (8-bit); then the opacity, position and rotation parameters as nested objects; from version 2
 // the scale parameter and the time the layer's clip starts at (a nested Time; version 1 layers
 // are unscaled and start at 0).
+// Version 3, written only when a layer has effects, follows each layer's start time with its effect
+// count (32-bit) and per effect, first applied first: its id (two 32-bit words), kind name
+// (string), on flag (8-bit), parameter count (32-bit) and the parameters as nested objects.
 #pragma once
 
 #include "app/streams/StreamableObject.h"
+#include "comp/LayerEffect.h"
 #include "comp/NodeGraph.h"
 
 // Finds a clip again by the id a layer keeps; null when the clip is gone.
@@ -25,19 +29,24 @@ ClipResolver* GetClipResolver();
 class LayerList : public StreamableObject {
  public:
   enum : OSType { kStreamTag = 'LyrL' };
-  enum : UInt32 { kVersion = 2 };
+  enum : UInt32 { kVersion = 3, kVersionWithoutEffects = 2, kFirstVersion = 1 };
   // Layers a composition may hold; a count above fails before anything is made.
   static constexpr UInt32 kMaxLayers = 4096;
+  static constexpr UInt32 kMaxEffects = 256;
 
   // Writes the graph's layers; reading replaces them. The resolver is needed for reading only.
   LayerList(NodeGraph& graph, ClipResolver* resolver = nullptr)
       : mGraph(graph), mResolver(resolver) {}
 
+  // kVersionWithoutEffects while no layer has an effect, so such files keep their old form.
+  UInt32 GetWriteVersion() const;
+
   OSType GetStreamTag() const override { return kStreamTag; }
   void Write(LStream& stream, StreamWriter& writer) const override;
   void WriteData(LStream& stream, StreamWriter& writer) const override;
-  // -1 naming the field for a bad count, transfer mode, matte setting or matte source, or a
-  // clip the resolver does not know; the graph keeps its layers then.
+  // -1 naming the field for a bad count, transfer mode, matte setting or matte source, a clip
+  // the resolver does not know, or an effect kind the installed maker cannot make (or whose
+  // parameter count differs); the graph keeps its layers then.
   void ReadData(LStream& stream, UInt32 version, StreamReader& reader) override;
 
  private:

@@ -1,5 +1,6 @@
 // Reads arbitrary bytes as a memory block holding a composition's layer list, in both byte
-// orders, into a composition whose clips are all found (so the reader gets past every clip id).
+// orders, into a composition whose clips are all found (so the reader gets past every clip id)
+// and whose effect kind "Stub" is made (so it gets into an effect's parameters).
 
 #include <cstddef>
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <memory>
 
 #include "anim/KeyframedParameter.h"
+#include "anim/ParameterUIAttributes.h"
 #include "app/streams/MemoryReader.h"
 #include "app/streams/StreamClassRegistry.h"
 #include "comp/LayerStream.h"
@@ -31,14 +33,45 @@ struct AnyClip : ClipFrameSource, ClipResolver {
   ClipFrameSource* FindClip(const ObjectID&) override { return this; }
 };
 
+struct StubEffect : LayerEffectNode {
+  explicit StubEffect(const ObjectID& id) : LayerEffectNode('efND', false) {
+    SetObjectID(id);
+    AddInputs(1);
+    AddOutput(0);
+    for (auto* attributes :
+         {static_cast<ParameterUIAttributes*>(
+              new FixedSliderUIAttributes("Amount", 0, 100 << 16, 0, 100 << 16, 0)),
+          static_cast<ParameterUIAttributes*>(new PointUIAttributes("Centre", 50, 50, false))}) {
+      auto p = std::make_unique<KeyframedParameter>();
+      p->SetUIAttributes(attributes);
+      std::unique_ptr<ParameterValue> first = attributes->MakeDefaultValue();
+      AddParameter(std::move(p), std::move(first));
+    }
+  }
+  const std::string& GetKindName() const override { return mKind; }
+  CompFramePtr Render(OutputPlug&, const Time& t, EvalContext& c) override {
+    return PassThrough(t, c);
+  }
+  std::string mKind = "Stub";
+};
+
+struct StubMaker : EffectNodeMaker {
+  std::unique_ptr<LayerEffectNode> MakeEffectNode(const std::string& kind,
+                                                  const ObjectID& id) override {
+    return kind == "Stub" ? std::make_unique<StubEffect>(id) : nullptr;
+  }
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Ids ids;
   static AnyClip clip;
+  static StubMaker maker;
   static bool registered = false;
   if (!registered) {
     SetObjectIDSource(&ids);
+    SetEffectNodeMaker(&maker);
     RegisterKeyframedParameterClasses();
     registered = true;
   }

@@ -3,6 +3,8 @@
 #include "app/core/MovieFromSpec.h"
 #include "app/tools/ToolRegistry.h"
 #include "effects/EffectKinds.h"
+#include "effects/EffectModule.h"
+#include "effects/EffectNodeKinds.h"
 #include "effects/EffectsMenu.h"
 #include "effects/PlugInScan.h"
 #include "platform/toolbox/Clock.h"
@@ -57,6 +59,10 @@ void ScanEffectPlugins(PlugInScanSystem* files, const std::string& programFolder
   EffectsMenuAdder adder(menu ? static_cast<EffectsMenuBuilder&>(*menu) : none, GetEffectKinds(),
                          "Geometrics", "viGeoProperties");
   ScanPlugInFolder(programFolder + "Plug-ins", adder, *files, GetFormatPlugInTable());
+#ifdef _WIN32
+  // Compositions read from files make their effects from the kinds just found.
+  InstallEffectNodeMaker(LoadEffectModule);
+#endif
 }
 
 void MarkEffectsMenuUnbuilt() {

@@ -1,0 +1,67 @@
+#include "comp/EffectActions.h"
+
+#include "platform/classlib/LException.h"
+
+SInt32 FindEffectIndex(const CompLayer& layer, const ObjectID& effect) {
+  for (SInt32 i = 0; i < layer.GetEffectCount(); ++i)
+    if (layer.GetEffect(i).GetObjectID() == effect) return i;
+  return -1;
+}
+
+namespace {
+
+SInt32 RequireEffect(const CompLayer& layer, const ObjectID& effect) {
+  const SInt32 index = FindEffectIndex(layer, effect);
+  if (index < 0)
+    ThrowLException(kNilPointerError, "effect action: effect ({}, {}) not in layer ({}, {})",
+                    effect.stamp, effect.serial, layer.GetObjectID().stamp,
+                    layer.GetObjectID().serial);
+  return index;
+}
+
+}  // namespace
+
+AddEffectAction::AddEffectAction(NodeGraph* graph, const ObjectID& layer,
+                                 std::unique_ptr<CompNode> effect, SInt32 index)
+    : CompGraphAction(graph), mLayerID(layer), mHeld(std::move(effect)), mIndex(index) {
+  if (!mHeld) ThrowLException(kNilPointerError, "effect action: no effect to add");
+  mEffectID = mHeld->GetObjectID();
+}
+
+void AddEffectAction::Redo() {
+  NodeGraph& graph = FindGraph();
+  CompLayer& layer = FindLayer(mLayerID);
+  if (!mHeld) return;
+  if (mIndex < 0 || mIndex > layer.GetEffectCount()) mIndex = layer.GetEffectCount();
+  layer.InsertEffect(std::move(mHeld), mIndex);
+  graph.MarkDirty();
+}
+
+void AddEffectAction::Undo() {
+  NodeGraph& graph = FindGraph();
+  CompLayer& layer = FindLayer(mLayerID);
+  if (mHeld) return;
+  mHeld = layer.RemoveEffect(RequireEffect(layer, mEffectID));
+  graph.MarkDirty();
+}
+
+RemoveEffectAction::RemoveEffectAction(NodeGraph* graph, const ObjectID& layer,
+                                       const ObjectID& effect)
+    : CompGraphAction(graph), mLayerID(layer), mEffectID(effect) {}
+
+void RemoveEffectAction::Redo() {
+  NodeGraph& graph = FindGraph();
+  CompLayer& layer = FindLayer(mLayerID);
+  if (mHeld) return;
+  mIndex = RequireEffect(layer, mEffectID);
+  mHeld = layer.RemoveEffect(mIndex);
+  graph.MarkDirty();
+}
+
+void RemoveEffectAction::Undo() {
+  NodeGraph& graph = FindGraph();
+  CompLayer& layer = FindLayer(mLayerID);
+  if (!mHeld) return;
+  layer.InsertEffect(std::move(mHeld), mIndex);
+  graph.MarkDirty();
+}

@@ -1,0 +1,41 @@
+// Undoable changes of a layer's effect chain. The node an action puts in or takes out is held by
+// the action while it is out of the layer, so its parameters and keys come back with an undo.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "comp/CompActions.h"
+
+// Puts a made effect node into a layer's chain at `index` (-1: on top of the others).
+class AddEffectAction : public CompGraphAction {
+ public:
+  AddEffectAction(NodeGraph* graph, const ObjectID& layer, std::unique_ptr<CompNode> effect,
+                  SInt32 index = -1);
+  void Redo() override;
+  void Undo() override;
+  void GetDescription(std::string& out) const override { out = "Add Effect"; }
+  const ObjectID& GetEffectID() const { return mEffectID; }
+
+ private:
+  ObjectID mLayerID, mEffectID;
+  std::unique_ptr<CompNode> mHeld;
+  SInt32 mIndex;
+};
+
+// Takes a layer's effect with the id out; undo puts it back at its place.
+class RemoveEffectAction : public CompGraphAction {
+ public:
+  RemoveEffectAction(NodeGraph* graph, const ObjectID& layer, const ObjectID& effect);
+  void Redo() override;
+  void Undo() override;
+  void GetDescription(std::string& out) const override { out = "Remove Effect"; }
+
+ private:
+  ObjectID mLayerID, mEffectID;
+  std::unique_ptr<CompNode> mHeld;
+  SInt32 mIndex = -1;
+};
+
+// The index of the layer's effect with the id; -1 when it has none.
+SInt32 FindEffectIndex(const CompLayer& layer, const ObjectID& effect);

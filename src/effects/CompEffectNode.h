@@ -1,0 +1,67 @@
+// An effect plug-in as a node of a layer's chain: its frame is the plug-in's render of the frame
+// below it in the chain, its parameters are made from the plug-in's declared parameters and
+// keyframed like any other, and its cache key holds their values. The node answers the host's
+// questions (parameter values at a time, abort and progress through the composition's interrupt
+// check) and owns the host and the bound instance.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "comp/LayerEffect.h"
+#include "effects/EffectHost.h"
+#include "effects/EffectInstance.h"
+
+class CompEffectNode : public LayerEffectNode, private EffectNode, private EffectReporter {
+ public:
+  enum : OSType { kStreamTag = 'efND' };
+
+  // `kindName` (the plug-in's match name) finds the plug-in again when a file is read;
+  // `displayName` names it in reports (the kind name when empty).
+  explicit CompEffectNode(const std::string& kindName, const ObjectID* id = nullptr,
+                          const std::string& displayName = {});
+  ~CompEffectNode() override;
+
+  // Bind and set up, then one parameter per declared parameter the factory makes, at its default.
+  void Bind(PF_EffectEntry entry);
+  void Bind(const std::string& path, const std::string& entryName, const EffectModuleLoader& load);
+
+  const std::string& GetKindName() const override { return mKindName; }
+  const std::string& GetDisplayName() const { return mDisplayName; }
+  EffectInstance& GetInstance() { return *mInstance; }
+  EffectHost& GetHost() { return *mHost; }
+  // The node's parameter for the plug-in's parameter `index` (1 for the first after the input);
+  // null when the factory made none for its type.
+  KeyframedParameter* GetEffectParameter(PF_ParamIndex index) const;
+  // The last error a command reported; empty when none.
+  const std::string& GetLastReport() const { return mLastReport; }
+
+ protected:
+  CompFramePtr Render(OutputPlug& output, const Time& t, EvalContext& context) override;
+  void AppendOwnKey(CacheID& id, const Time& t) override;
+
+ private:
+  void MakeParameters();
+  // Writes the parameter's value at t into the definition's value field.
+  void FillValue(PF_ParamIndex index, const Time& t, PF_ParamDef& def) const;
+
+  // EffectNode
+  void ParamAt(PF_ParamIndex index, int32_t time, PF_ParamDef& def) override;
+  PF_Err Abort() override;
+  PF_Err Progress(int32_t count, int32_t total) override;
+  // EffectReporter
+  void ReportEffectError(const std::string& text) override { mLastReport = text; }
+
+  std::string mKindName, mDisplayName;
+  std::unique_ptr<EffectHost> mHost;
+  std::unique_ptr<EffectInstance> mInstance;
+  bool mSequenceReady = false;
+  std::vector<KeyframedParameter*> mByIndex;  // [index - 1]
+  Time mRenderTime;                           // the time base ParamAt's times count in
+  std::string mLastReport;
+};
+
+// ARGB effect worlds over a composition frame's straight BGRA pixels, and back.
+void CompFrameToWorldPixels(const CompFrame& frame, std::vector<uint8_t>& argb);
+void WorldPixelsToCompFrame(const PF_EffectWorld& world, CompFrame& frame);

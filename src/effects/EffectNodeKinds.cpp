@@ -1,0 +1,31 @@
+#include "effects/EffectNodeKinds.h"
+
+#include "platform/toolbox/Files.h"
+
+std::unique_ptr<CompEffectNode> KindEffectNodeMaker::Make(const AEEffectKind& kind,
+                                                          const ObjectID* id) const {
+  char path[256];
+  FSSpecToPath(&kind.GetSpec(), path, sizeof path);
+  auto node = std::make_unique<CompEffectNode>(kind.GetMatchName(), id, kind.GetName());
+  node->Bind(path, kind.GetEntryPoint(), mLoad);
+  return node;
+}
+
+std::unique_ptr<LayerEffectNode> KindEffectNodeMaker::MakeEffectNode(const std::string& matchName,
+                                                                     const ObjectID& id) {
+  const AEEffectKind* kind = mKinds.FindEffectKind(matchName);
+  if (!kind) return nullptr;
+  return Make(*kind, &id);
+}
+
+std::unique_ptr<CompEffectNode> KindEffectNodeMaker::MakeForCommand(SInt32 command) const {
+  const AEEffectKind* kind = mKinds.KindOfCommand(command);
+  if (!kind) return nullptr;
+  return Make(*kind, nullptr);
+}
+
+void InstallEffectNodeMaker(EffectModuleLoader load) {
+  static std::unique_ptr<KindEffectNodeMaker> maker;
+  maker = std::make_unique<KindEffectNodeMaker>(GetEffectKinds(), std::move(load));
+  SetEffectNodeMaker(maker.get());
+}

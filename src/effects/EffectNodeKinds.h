@@ -1,0 +1,33 @@
+// Effect nodes of the kinds found at start-up: made by match name when a composition is read, or
+// by Effects-menu command when the user applies one. Each is bound to its library through the
+// loader (the program's is LoadEffectModule); a library that fails is thrown as LException with
+// the loader's code and words.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "effects/CompEffectNode.h"
+#include "effects/EffectKinds.h"
+
+class KindEffectNodeMaker : public EffectNodeMaker {
+ public:
+  KindEffectNodeMaker(const EffectKinds& kinds, EffectModuleLoader load)
+      : mKinds(kinds), mLoad(std::move(load)) {}
+
+  // Null for a match name no kind has.
+  std::unique_ptr<LayerEffectNode> MakeEffectNode(const std::string& matchName,
+                                                  const ObjectID& id) override;
+  // A node with a fresh id; null for a number that is no effect command.
+  std::unique_ptr<CompEffectNode> MakeForCommand(SInt32 command) const;
+
+ private:
+  std::unique_ptr<CompEffectNode> Make(const AEEffectKind& kind, const ObjectID* id) const;
+
+  const EffectKinds& mKinds;
+  EffectModuleLoader mLoad;
+};
+
+// Installs, for the program's life, the maker over the kinds of this run (GetEffectKinds()) that
+// compositions read from files make their effects with.
+void InstallEffectNodeMaker(EffectModuleLoader load);

@@ -1,0 +1,532 @@
+// Blur as an effect of a composition's layer: the node's frame against the same plug-in called
+// through the test host, its parameters and cache keys, the add and remove actions with undo, and
+// the layer list with the effect written and read back.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+#include "anim/EffectParameterFactory.h"
+#include "app/streams/MemoryReader.h"
+#include "app/streams/MemoryWriter.h"
+#include "app/streams/StreamClassRegistry.h"
+#include "comp/CompActions.h"
+#include "comp/CompGraph.h"
+#include "comp/EffectActions.h"
+#include "comp/LayerStream.h"
+#include "effects/CompEffectNode.h"
+#include "effects/EffectModule.h"
+#include "effects/EffectNodeKinds.h"
+#include "platform/classlib/LException.h"
+#include "platform/toolbox/MacMemory.h"
+#include "plugins/frame/EffectFrame.h"
+#include "tests/comp/CompTestSupport.h"
+#include "tests/plugins/host/TestHost.h"
+
+using namespace comptest;
+using pftest::TestHost;
+using pftest::TestWorld;
+
+namespace {
+
+enum { kType = 1, kChannels, kLink, kHorizontal, kVertical, kBlend };
+enum { kBox = 1, kGaussian = 2 };
+constexpr SInt32 kW = 24, kH = 18;
+
+void Patterned(SInt32 frame, SInt32 x, SInt32 y, UInt8* p) {
+  p[0] = UInt8(x * 10 + frame * 7);
+  p[1] = UInt8(y * 13);
+  p[2] = UInt8((x ^ y) * 9 + 40);
+  p[3] = UInt8(x < 4 ? 128 : 255);
+}
+
+// A clip whose frames are given, for the composition the effect's output is fed to by hand.
+struct GivenClip : ClipFrameSource {
+  explicit GivenClip(ObjectID id) : mID(id) {}
+  SInt32 GetFrameCount() const override { return 100; }
+  ObjectID GetClipID() const override { return mID; }
+  void GetFrameSize(SInt32* w, SInt32* h) const override {
+    *w = kW;
+    *h = kH;
+  }
+  CompFramePtr GetClipFrame(SInt32 frame) override {
+    auto it = frames.find(frame);
+    return it == frames.end() ? nullptr : it->second;
+  }
+  ObjectID mID;
+  std::map<SInt32, CompFramePtr> frames;
+};
+
+struct Settings {
+  SInt32 type;
+  double horizontal, vertical;
+};
+
+// The plug-in called through the test host directly on the frame, as its own tests call it.
+CompFramePtr ThroughTestHost(const CompFrame& input, const Settings& s) {
+  TestHost host(input.Width(), input.Height());
+  TestWorld in(input.Width(), input.Height()), out(input.Width(), input.Height());
+  std::vector<uint8_t> argb;
+  CompFrameToWorldPixels(input, argb);
+  in.SetBytes(argb);
+  EXPECT_EQ(host.SetUp(EffectMain), PF_Err_NONE);
+  host.BuildParams(in);
+  host.SetPopup(kType, s.type);
+  host.SetCheckbox(kLink, false);
+  host.SetFixed(kHorizontal, s.horizontal);
+  host.SetFixed(kVertical, s.vertical);
+  EXPECT_EQ(host.Call(EffectMain, PF_Cmd_RENDER, out.World()), PF_Err_NONE);
+  auto result = std::make_shared<CompFrame>(input.mBounds);
+  WorldPixelsToCompFrame(*out.World(), *result);
+  return result;
+}
+
+std::unique_ptr<CompEffectNode> MakeBlur() {
+  auto node = std::make_unique<CompEffectNode>("Blur");
+  node->Bind(EffectMain);
+  return node;
+}
+
+void Apply(CompEffectNode& node, const Settings& s, const Time& t) {
+  node.GetEffectParameter(kType)->SetValue(EnumeratedParameterValue(s.type), t);
+  node.GetEffectParameter(kLink)->SetValue(BoolParameterValue(false), t);
+  node.GetEffectParameter(kHorizontal)
+      ->SetValue(FixedParameterValue(Fixed(s.horizontal * 65536)), t);
+  node.GetEffectParameter(kVertical)->SetValue(FixedParameterValue(Fixed(s.vertical * 65536)), t);
+}
+
+std::vector<UInt8> Bytes(const CompFramePtr& f) { return f ? f->mPixels : std::vector<UInt8>{}; }
+
+struct BlurComp : ::testing::Test {
+  void SetUp() override {
+    RegisterKeyframedParameterClasses();
+    RegisterEffectParameterClasses();
+    graph.SetCompRect({0, 0, kH, kW});
+    layer = &graph.AddLayer(std::make_unique<CompLayer>(&clip));
+  }
+  void TearDown() override { ClearStreamClassRegistry(); }
+  CompEffectNode& AddBlur() {
+    layer->InsertEffect(MakeBlur());
+    return static_cast<CompEffectNode&>(layer->GetEffect(layer->GetEffectCount() - 1));
+  }
+  CompFramePtr EffectFrame(CompEffectNode& node, SInt32 frame) {
+    return graph.GetCompFrame(&node, 0, Frames(frame), Frames(frame), nullptr);
+  }
+  // The composition with the clip's frames replaced by `frames`, no effect.
+  CompFramePtr WithoutEffect(std::map<SInt32, CompFramePtr> frames, SInt32 frame) {
+    NodeGraph plain;
+    plain.SetCompRect({0, 0, kH, kW});
+    GivenClip given({9, 9});
+    given.frames = std::move(frames);
+    plain.AddLayer(std::make_unique<CompLayer>(&given));
+    return plain.GetFrame(Frames(frame));
+  }
+
+  CountingIDs ids;
+  ScriptedServices services;
+  NodeGraph graph{&services};
+  PatternClip clip{{1, 1}, kW, kH, Patterned};
+  CompLayer* layer = nullptr;
+};
+
+TEST(EffectWorldPixels, BgraStraightToArgbAndBack) {
+  CompFrame frame(Rect{0, 0, 1, 2});
+  const UInt8 bgra[8] = {1, 2, 3, 4, 250, 0, 128, 255};
+  std::memcpy(frame.mPixels.data(), bgra, 8);
+  std::vector<uint8_t> argb;
+  CompFrameToWorldPixels(frame, argb);
+  EXPECT_EQ(argb, (std::vector<uint8_t>{4, 3, 2, 1, 255, 128, 0, 250}));
+  // Back through a world whose rows are padded.
+  std::vector<uint8_t> padded(12 + 12, 0);
+  std::memcpy(padded.data(), argb.data(), 8);
+  PF_EffectWorld world{};
+  world.data = reinterpret_cast<PF_Pixel*>(padded.data());
+  world.rowbytes = 12;
+  world.width = 2;
+  world.height = 1;
+  CompFrame back(Rect{0, 0, 1, 2});
+  WorldPixelsToCompFrame(world, back);
+  EXPECT_EQ(back.mPixels, frame.mPixels);
+}
+
+TEST_F(BlurComp, ParametersComeFromTheDeclarationsAtTheirDefaults) {
+  CompEffectNode& blur = AddBlur();
+  ASSERT_EQ(size_t(blur.GetParameterCount()), blur.GetHost().Definitions().size());
+  const struct {
+    PF_ParamIndex index;
+    SInt32 kind;
+  } cases[] = {{kType, kEnumeratedValueKind},
+               {kLink, kBoolValueKind},
+               {kHorizontal, kFixedValueKind},
+               {kVertical, kFixedValueKind}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.index);
+    KeyframedParameter* p = blur.GetEffectParameter(c.index);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->GetValueAt(Frames(0)).GetKind(), c.kind);
+  }
+  EXPECT_EQ(blur.GetEffectParameter(0), nullptr) << "the input layer is no parameter";
+  EXPECT_EQ(blur.GetEffectParameter(kBlend + 1), nullptr);
+  // At the defaults the node's frame is the plug-in's at its defaults.
+  TestHost host(kW, kH);
+  ASSERT_EQ(host.SetUp(EffectMain), PF_Err_NONE);
+  TestWorld unused(kW, kH);
+  host.BuildParams(unused);
+  const Settings defaults{host.Param(kType).u.pd.value,
+                          host.Param(kHorizontal).u.fd.value / 65536.0,
+                          host.Param(kVertical).u.fd.value / 65536.0};
+  CompFramePtr input = clip.GetClipFrame(0);
+  EXPECT_EQ(Bytes(EffectFrame(blur, 0)), Bytes(ThroughTestHost(*input, defaults)));
+}
+
+// The node's frame, and the composition's, against the plug-in through the test host on the
+// clip's frame: a box and a Gaussian blur, one of them keyframed between two frames.
+TEST_F(BlurComp, RendersAsTheTestHostDoes) {
+  CompEffectNode& blur = AddBlur();
+  const Settings atStart{kGaussian, 3.5, 2}, atEnd{kBox, 1, 4};
+  for (auto* p : {blur.GetEffectParameter(kType), blur.GetEffectParameter(kHorizontal),
+                  blur.GetEffectParameter(kVertical)})
+    p->SetKeyframingEnabled(true);
+  Apply(blur, atStart, Frames(0));
+  Apply(blur, atEnd, Frames(8));
+  std::map<SInt32, CompFramePtr> expected;
+  for (SInt32 frame : {0, 8}) {
+    SCOPED_TRACE(frame);
+    const Settings& s = frame == 0 ? atStart : atEnd;
+    CompFramePtr reference = ThroughTestHost(*clip.GetClipFrame(frame), s);
+    EXPECT_NE(reference->mPixels, clip.GetClipFrame(frame)->mPixels);
+    EXPECT_EQ(Bytes(EffectFrame(blur, frame)), Bytes(reference));
+    expected[frame] = reference;
+  }
+  for (SInt32 frame : {0, 8})
+    EXPECT_EQ(Bytes(graph.GetFrame(Frames(frame))), Bytes(WithoutEffect(expected, frame)));
+  // At half resolution the layer's frame is still full size, and so is the plug-in's pass.
+  graph.SetResolution(1);
+  EXPECT_EQ(Bytes(EffectFrame(blur, 0)), Bytes(expected[0]));
+  graph.SetResolution(0);
+  EXPECT_TRUE(blur.GetLastReport().empty()) << blur.GetLastReport();
+  EXPECT_EQ(blur.GetHost().LiveWorlds(), 0);
+  EXPECT_EQ(blur.GetHost().LiveHandles(), 0);
+}
+
+TEST_F(BlurComp, CacheKeyFollowsTheParameterValues) {
+  CompEffectNode& blur = AddBlur();
+  Apply(blur, {kGaussian, 2, 2}, Frames(0));
+  auto key = [&] { return blur.GetCacheID(blur.GetOutput(0), Frames(0))->GetBytes(); };
+  const auto first = key();
+  EXPECT_EQ(key(), first);
+  Apply(blur, {kGaussian, 2.5, 2}, Frames(0));
+  const auto wider = key();
+  EXPECT_NE(wider, first);
+  Apply(blur, {kGaussian, 2, 2}, Frames(0));
+  EXPECT_EQ(key(), first);
+  // The input's key is part of it: another clip frame, another key.
+  EXPECT_NE(blur.GetCacheID(blur.GetOutput(0), Frames(1))->GetBytes(), first);
+  // A changed value renders anew, not from the store.
+  CompFramePtr narrow = graph.GetFrame(Frames(0));
+  Apply(blur, {kGaussian, 2.5, 2}, Frames(0));
+  EXPECT_NE(Bytes(graph.GetFrame(Frames(0))), Bytes(narrow));
+}
+
+TEST_F(BlurComp, InterruptDuringTheEffectGivesNoFrame) {
+  CompEffectNode& blur = AddBlur();
+  Apply(blur, {kGaussian, 6, 6}, Frames(0));
+  services.escape = true;
+  EXPECT_EQ(graph.GetFrame(Frames(0)), nullptr);
+  EXPECT_GE(services.stops, 1);
+  services.escape = false;
+  EXPECT_NE(graph.GetFrame(Frames(0)), nullptr);
+  EXPECT_EQ(blur.GetHost().LiveWorlds(), 0);
+}
+
+struct Finder : NodeGraphFinder {
+  NodeGraph* FindGraph(const ObjectID& id) override {
+    return graph && graph->GetGraphID() == id ? graph : nullptr;
+  }
+  NodeGraph* graph = nullptr;
+};
+
+// Add and remove, each undone and redone: the frame follows, and the removed effect comes back
+// with its values.
+TEST_F(BlurComp, AddAndRemoveEffectActionsUndoAndRedo) {
+  Finder finder;
+  finder.graph = &graph;
+  SetNodeGraphFinder(&finder);
+  const std::vector<UInt8> plain = Bytes(graph.GetFrame(Frames(0)));
+  AddEffectAction add(&graph, layer->GetObjectID(), MakeBlur());
+  add.Redo();
+  ASSERT_EQ(layer->GetEffectCount(), 1);
+  Apply(static_cast<CompEffectNode&>(layer->GetEffect(0)), {kGaussian, 3, 3}, Frames(0));
+  const std::vector<UInt8> blurred = Bytes(graph.GetFrame(Frames(0)));
+  EXPECT_NE(blurred, plain);
+
+  const struct {
+    const char* step;
+    void (*run)(UndoAction&, UndoAction&);
+    SInt32 effects;
+    bool isBlurred;
+  } steps[] = {
+      {"undo add", [](UndoAction& a, UndoAction&) { a.Undo(); }, 0, false},
+      {"redo add", [](UndoAction& a, UndoAction&) { a.Redo(); }, 1, true},
+      {"remove", [](UndoAction&, UndoAction& r) { r.Redo(); }, 0, false},
+      {"undo remove", [](UndoAction&, UndoAction& r) { r.Undo(); }, 1, true},
+      {"undo remove again", [](UndoAction&, UndoAction& r) { r.Undo(); }, 1, true},
+  };
+  RemoveEffectAction remove(&graph, layer->GetObjectID(), add.GetEffectID());
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.step);
+    s.run(add, remove);
+    EXPECT_EQ(layer->GetEffectCount(), s.effects);
+    EXPECT_EQ(Bytes(graph.GetFrame(Frames(0))), s.isBlurred ? blurred : plain);
+  }
+  // Two effects: the second is applied to the first's frame.
+  AddEffectAction top(&graph, layer->GetObjectID(), MakeBlur());
+  top.Redo();
+  Apply(static_cast<CompEffectNode&>(layer->GetEffect(1)), {kBox, 2, 0}, Frames(0));
+  CompFramePtr once = EffectFrame(static_cast<CompEffectNode&>(layer->GetEffect(0)), 0);
+  EXPECT_EQ(Bytes(EffectFrame(static_cast<CompEffectNode&>(layer->GetEffect(1)), 0)),
+            Bytes(ThroughTestHost(*once, {kBox, 2, 0})));
+  // Removing an effect the layer does not have says which.
+  RemoveEffectAction stray(&graph, layer->GetObjectID(), ObjectID{7, 999});
+  try {
+    stray.Redo();
+    ADD_FAILURE() << "no error";
+  } catch (const LException& e) {
+    EXPECT_NE(std::string(e.what()).find("effect (7, 999) not in layer"), std::string::npos)
+        << e.what();
+  }
+  SetNodeGraphFinder(nullptr);
+}
+
+struct Clips : ClipResolver {
+  ClipFrameSource* FindClip(const ObjectID& id) override {
+    return clip && clip->GetClipID() == id ? clip : nullptr;
+  }
+  ClipFrameSource* clip = nullptr;
+};
+
+struct BlurMaker : EffectNodeMaker {
+  std::unique_ptr<LayerEffectNode> MakeEffectNode(const std::string& kind,
+                                                  const ObjectID& id) override {
+    if (kind != "Blur") return nullptr;
+    auto node = std::make_unique<CompEffectNode>(kind, &id);
+    node->Bind(EffectMain);
+    return node;
+  }
+};
+
+std::vector<UInt8> Written(NodeGraph& graph) {
+  MemoryWriter writer(NewHandle(0), 1);
+  LayerList list(graph);
+  writer.WriteObject(list);
+  Handle h = writer.DetachDataHandle();
+  std::vector<UInt8> bytes(reinterpret_cast<UInt8*>(*h),
+                           reinterpret_cast<UInt8*>(*h) + GetHandleSize(h));
+  DisposeHandle(h);
+  return bytes;
+}
+
+void ReadInto(NodeGraph& graph, const std::vector<UInt8>& bytes, ClipResolver& clips) {
+  Handle h = NewHandle(Size(bytes.size()));
+  std::memcpy(*h, bytes.data(), bytes.size());
+  std::unique_ptr<MemoryReader> reader;
+  try {
+    reader = std::make_unique<MemoryReader>(h, 1);
+  } catch (const LException&) {
+    DisposeHandle(h);
+    throw;
+  }
+  LayerList list(graph, &clips);
+  reader->ReadObject(list);
+}
+
+// Replaces the first occurrence of `from` in the bytes.
+std::vector<UInt8> Patched(std::vector<UInt8> bytes, const std::vector<UInt8>& from,
+                           const std::vector<UInt8>& to) {
+  auto at = std::search(bytes.begin(), bytes.end(), from.begin(), from.end());
+  EXPECT_NE(at, bytes.end());
+  if (at == bytes.end()) return bytes;
+  const size_t offset = size_t(at - bytes.begin());
+  bytes.erase(at, at + ptrdiff_t(from.size()));
+  bytes.insert(bytes.begin() + ptrdiff_t(offset), to.begin(), to.end());
+  return bytes;
+}
+
+TEST_F(BlurComp, LayerListWithAnEffectReadsBackAndRendersTheSame) {
+  BlurMaker maker;
+  SetEffectNodeMaker(&maker);
+  Clips clips;
+  clips.clip = &clip;
+  const std::vector<UInt8> withoutEffects = Written(graph);
+  CompEffectNode& blur = AddBlur();
+  blur.GetEffectParameter(kHorizontal)->SetKeyframingEnabled(true);
+  Apply(blur, {kGaussian, 1.5, 3}, Frames(0));
+  Apply(blur, {kGaussian, 5, 3}, Frames(6));
+  const std::vector<UInt8> bytes = Written(graph);
+  EXPECT_NE(bytes, withoutEffects);
+
+  NodeGraph reopened;
+  reopened.SetCompRect({0, 0, kH, kW});
+  ReadInto(reopened, bytes, clips);
+  ASSERT_EQ(reopened.GetLayerCount(), 1);
+  ASSERT_EQ(reopened.GetLayer(0).GetEffectCount(), 1);
+  EXPECT_EQ(reopened.GetLayer(0).GetEffect(0).GetObjectID(), blur.GetObjectID());
+  EXPECT_EQ(Written(reopened), bytes);
+  for (SInt32 frame : {0, 3, 6})
+    EXPECT_EQ(Bytes(reopened.GetFrame(Frames(frame))), Bytes(graph.GetFrame(Frames(frame))))
+        << frame;
+  // Parameter undo finds an effect's parameters by their ids, in the reopened composition too.
+  Finder finder;
+  SetNodeGraphFinder(&finder);
+  CompParameterFinder parameters;
+  ParameterLocation where = blur.GetEffectParameter(kHorizontal)->GetLocation();
+  finder.graph = &graph;
+  EXPECT_EQ(parameters.FindParameter(where), blur.GetEffectParameter(kHorizontal));
+  finder.graph = &reopened;
+  where.composition = reopened.GetGraphID();
+  Parameter* found = parameters.FindParameter(where);
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found, &reopened.GetLayer(0).GetEffect(0).GetParameter(kHorizontal - 1));
+  SetNodeGraphFinder(nullptr);
+
+  // A layer list without effects keeps its first form, and reads as it did.
+  layer->RemoveEffect(0);
+  EXPECT_EQ(Written(graph), withoutEffects);
+
+  const std::vector<UInt8> kind{0, 0, 0, 4, 'B', 'l', 'u', 'r'};
+  // The effect count sits before the effect's id, which sits before its kind.
+  std::vector<UInt8> tooMany = bytes;
+  const size_t kindAt =
+      size_t(std::search(bytes.begin(), bytes.end(), kind.begin(), kind.end()) - bytes.begin());
+  ASSERT_GE(kindAt, 12u);
+  ASSERT_EQ(tooMany[kindAt - 9], 1) << "one effect";
+  tooMany[kindAt - 10] = 1;  // 257
+  const struct {
+    const char* damage;
+    std::vector<UInt8> bytes;
+    const char* words;
+  } damaged[] = {
+      {"unknown kind", Patched(bytes, kind, {0, 0, 0, 4, 'B', 'l', 'u', 'e'}),
+       "effect 0 \"Blue\" not available"},
+      {"effect count", tooMany, "effect count 257, at most 256"},
+      {"parameter count",
+       Patched(bytes, {'B', 'l', 'u', 'r', 1, 0, 0, 0, 6}, {'B', 'l', 'u', 'r', 1, 0, 0, 0, 5}),
+       "parameter count 5, 6 expected"},
+  };
+  for (const auto& d : damaged) {
+    SCOPED_TRACE(d.damage);
+    NodeGraph target;
+    try {
+      ReadInto(target, d.bytes, clips);
+      ADD_FAILURE() << "read";
+    } catch (const LException& e) {
+      EXPECT_NE(std::string(e.what()).find(d.words), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(target.GetLayerCount(), 0);
+  }
+  SetEffectNodeMaker(nullptr);
+}
+
+// The kinds found at start-up make their nodes by command and by match name, bound through the
+// loader with the kind's library path and entry; the node reports under the kind's menu name.
+TEST_F(BlurComp, KindsMakeNodesByCommandAndMatchName) {
+  EffectKinds kinds;
+  EffectPlugInRecord record{"Blur", "Blur match", {}, "main"};
+  const std::string library = "Plug-ins/blur.aex";
+  record.spec.name[0] = UInt8(library.size());
+  std::memcpy(record.spec.name + 1, library.data(), library.size());
+  kinds.list.push_back(std::make_unique<AEEffectKind>(record));
+  kinds.byMatchName[record.matchName] = kinds.list.back().get();
+  std::vector<std::string> asked;
+  bool fail = false;
+  KindEffectNodeMaker maker(kinds, [&](const std::string& path, const std::string& entryName,
+                                       PF_EffectEntry& entry, std::string& why) {
+    asked.push_back(path + " " + entryName);
+    if (fail) {
+      why = path + " does not load";
+      return int(kEffectModuleNotLoaded);
+    }
+    entry = EffectMain;
+    return 0;
+  });
+
+  std::unique_ptr<CompEffectNode> byCommand = maker.MakeForCommand(kFirstEffectCommand);
+  ASSERT_NE(byCommand, nullptr);
+  EXPECT_EQ(byCommand->GetKindName(), "Blur match");
+  EXPECT_EQ(byCommand->GetDisplayName(), "Blur");
+  EXPECT_EQ(size_t(byCommand->GetParameterCount()), byCommand->GetHost().Definitions().size());
+  EXPECT_EQ(maker.MakeForCommand(kFirstEffectCommand - 1), nullptr);
+  EXPECT_EQ(maker.MakeForCommand(0), nullptr);
+
+  const ObjectID id{7, 500};
+  std::unique_ptr<LayerEffectNode> byName = maker.MakeEffectNode("Blur match", id);
+  ASSERT_NE(byName, nullptr);
+  EXPECT_EQ(byName->GetObjectID(), id);
+  EXPECT_EQ(maker.MakeEffectNode("Blur", id), nullptr) << "the menu name is not the match name";
+  EXPECT_EQ(asked, (std::vector<std::string>{"Plug-ins/blur.aex main", "Plug-ins/blur.aex main"}));
+
+  fail = true;
+  try {
+    maker.MakeForCommand(kFirstEffectCommand);
+    ADD_FAILURE() << "made";
+  } catch (const LException& e) {
+    EXPECT_EQ(e.GetErrorCode(), kEffectModuleNotLoaded);
+    EXPECT_NE(std::string(e.what()).find("Plug-ins/blur.aex does not load"), std::string::npos)
+        << e.what();
+  }
+}
+
+// A plug-in that answers one command with an error, and renders by inverting otherwise.
+PF_Cmd gFailingCommand = PF_Cmd_ABOUT;
+PF_Err PF_CALL FailingEffect(PF_Cmd cmd, PF_InData*, PF_OutData*, PF_ParamList params,
+                             PF_EffectWorld* output, void*) {
+  if (cmd == gFailingCommand) return PF_Err_OUT_OF_MEMORY;
+  if (cmd == PF_Cmd_RENDER) {
+    const PF_EffectWorld& in = params[0]->u.ld;
+    for (int y = 0; y < in.height; ++y) {
+      auto* s = reinterpret_cast<const uint8_t*>(in.data) + y * in.rowbytes;
+      auto* d = reinterpret_cast<uint8_t*>(output->data) + y * output->rowbytes;
+      for (int x = 0; x < in.width * 4; ++x) d[x] = uint8_t(255 - s[x]);
+    }
+  }
+  return PF_Err_NONE;
+}
+
+// A command that fails shows the layer's own frame and reports the error under the effect's name;
+// a failed set-up leaves the effect not callable, passing the frame through.
+TEST_F(BlurComp, FailingCommandsShowTheFrameBelowAndAreReported) {
+  const std::vector<UInt8> own = Bytes(clip.GetClipFrame(0));
+  const struct {
+    PF_Cmd failing;
+    bool callable;
+    bool inverted;
+  } cases[] = {
+      {PF_Cmd_ABOUT, true, true},          {PF_Cmd_RENDER, true, false},
+      {PF_Cmd_FRAME_SETUP, true, false},   {PF_Cmd_SEQUENCE_SETUP, false, false},
+      {PF_Cmd_PARAMS_SETUP, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.failing);
+    gFailingCommand = c.failing;
+    // A name of its own: the same kind with the same values on the same frame is one cache key.
+    const std::string name = "Failing " + std::to_string(c.failing);
+    auto made = std::make_unique<CompEffectNode>(name);
+    made->Bind(FailingEffect);
+    layer->InsertEffect(std::move(made));
+    auto& node = static_cast<CompEffectNode&>(layer->GetEffect(0));
+    const std::vector<UInt8> frame = Bytes(EffectFrame(node, 0));
+    ASSERT_EQ(frame.size(), own.size());
+    EXPECT_EQ(frame[0], c.inverted ? UInt8(255 - own[0]) : own[0]);
+    EXPECT_EQ(node.GetInstance().IsCallable(), c.callable);
+    if (c.failing == PF_Cmd_ABOUT)
+      EXPECT_EQ(node.GetLastReport(), "");
+    else
+      EXPECT_NE(node.GetLastReport().find(name + " reported an error: "), std::string::npos)
+          << node.GetLastReport();
+    layer->RemoveEffect(0);
+  }
+  gFailingCommand = PF_Cmd_ABOUT;
+}
+
+}  // namespace
