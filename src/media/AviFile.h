@@ -93,3 +93,11 @@ class AviWriter {
 // The importer of 'VfW ' footage: frames 1 to the frame count, size, depth (24, or 32 with alpha)
 // and time base from the file. Each frame read opens the file afresh.
 std::unique_ptr<InputClass> MakeAviImporter(Clip& clip, const FSSpec& fileSpec);
+
+class IOClass;
+class IOType;
+// The exporter of 'VfW ' rows: full uncompressed 32-bit frames at the clip's rate, written into a
+// temporary file that replaces the target at Finish. The channel mode has no effect on AVI output.
+std::unique_ptr<IOClass> MakeAviExporter(const IOType& row, SInt32 saveKind, const FSSpec& target,
+                                         SInt32 channelMode, const ClipRef& clip,
+                                         const Rect& outputRect);
