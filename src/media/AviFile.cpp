@@ -1,5 +1,6 @@
 #include "media/AviFile.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "app/base/PStrings.h"
@@ -70,6 +71,10 @@ AviReader::AviReader(const std::string& path, const std::string& name) : mName(n
   if (!mHaveIndex) WalkMovi(mMoviBegin + 4, mMoviEnd, 0);
   if (mInfo.frames.empty()) ThrowLException(paramErr, "AVI \"{}\": no video frames", mName);
   const UInt64 frameBytes = UInt64(mInfo.RowBytes()) * UInt64(mInfo.height);
+  const UInt64 pixelBytes = UInt64(mInfo.width) * UInt64(mInfo.height) * 4;
+  if (pixelBytes > UInt64(SIZE_MAX / 2))
+    ThrowLException(memFullErr, "AVI \"{}\": picture of {} x {} pixels needs {} bytes, above {}",
+                    mName, mInfo.width, mInfo.height, pixelBytes, UInt64(SIZE_MAX / 2));
   bool haveData = false;
   for (size_t i = 0; i < mInfo.frames.size(); ++i) {
     const AviFrameRef& f = mInfo.frames[i];

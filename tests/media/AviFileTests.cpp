@@ -83,6 +83,26 @@ TEST(AviFile, TenFramesOfVideoSizeReadBackAtBothDepths) {
   }
 }
 
+TEST(AviFile, TheWriterRefusesWhatAnAviCannotHold) {
+  TempDir dir;
+  struct Case {
+    SInt32 width, height, bits;
+    UInt32 rate, scale;
+    const char* words;
+  };
+  const Case cases[] = {
+      {0, 5, 32, 25, 1, "picture of 0 x 5 pixels, 1 to 32767 a side allowed"},
+      {5, 40000, 32, 25, 1, "picture of 5 x 40,000 pixels"},
+      {5, 5, 16, 25, 1, "16 bits a pixel, 24 or 32 allowed"},
+      {5, 5, 24, 0, 1, "rate 0 / scale 1, both above 0 allowed"},
+  };
+  for (const Case& c : cases) {
+    const Thrown t = ThrownError(
+        [&] { AviWriter(dir.Path("w.avi"), "w.avi", c.width, c.height, c.bits, c.rate, c.scale); });
+    EXPECT_NE(t.why.find("AVI \"w.avi\": " + std::string(c.words)), std::string::npos) << t.why;
+  }
+}
+
 TEST(AviFile, RowsOfOddWidthArePaddedToFourBytes) {
   TempDir dir;
   WriteAvi(dir.Path("odd.avi"), 5, 3, 24, 1);
