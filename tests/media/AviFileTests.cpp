@@ -171,6 +171,20 @@ TEST_F(AviFootageTest, AnAviBecomesAClipOfItsSizeCountRateAndPixels) {
   EXPECT_EQ(PortBytes(clip->GetFrame(3)), Pattern(9, 4, 2));
 }
 
+TEST_F(AviFootageTest, FfmpegsAviHoldsTheFramesOfItsMovie) {
+  // Both made by ffmpeg from the same ten lossless frames (tests/data/media/footage/README.md).
+  const std::string folder = std::string(VISTREL_MEDIA_DATA) + "/footage/";
+  FSSpec avi, mov;
+  FSMakeFSSpecFromPath((folder + "anim.avi").c_str(), &avi);
+  FSMakeFSSpecFromPath((folder + "anim.mov").c_str(), &mov);
+  std::unique_ptr<Clip> fromAvi(NewClipFromMediaFile(avi));
+  std::unique_ptr<Clip> fromMov(new Clip(mov, OSType('MooV')));
+  EXPECT_TRUE((fromAvi->GetFrameRange() == ClipFrameRange{false, 1, 10}));
+  EXPECT_EQ(fromAvi->GetFrameRate(), 10.0);
+  for (SInt32 n : {1, 5, 10})
+    EXPECT_EQ(PortBytes(fromAvi->GetFrame(n)), PortBytes(fromMov->GetFrame(n))) << n;
+}
+
 TEST_F(AviFootageTest, DamagedFilesSayWhatIsWrong) {
   WriteAvi(mDir.Path("good.avi"), 2, 2, 32, 2);
   const std::vector<UInt8> good = FileBytes(mDir.Path("good.avi"));
