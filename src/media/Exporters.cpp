@@ -10,6 +10,7 @@
 #include "app/base/PStrings.h"
 #include "clip/cache/CacheFile.h"
 #include "graphics/StLockPxls.h"
+#include "media/AviFile.h"
 #include "pixel/xfer/TransferModeCompositePort.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LFile.h"
@@ -421,6 +422,8 @@ std::unique_ptr<IOClass> MakeExporter(const IOType& row, SInt32 saveKind, const 
   if (row.kind == kIOKindQuickTime && row.type == 'MooV')
     return std::make_unique<QuickTimeIO>(row, saveKind, target, channelMode, clip, outputRect,
                                          compression);
+  if (row.type == kAviFileType)
+    return MakeAviExporter(row, saveKind, target, channelMode, clip, outputRect);
   if (row.kind == kIOKindQuickTime && row.writable)
     return std::make_unique<ExportQTImage>(row, saveKind, target, channelMode, clip, outputRect);
   return nullptr;

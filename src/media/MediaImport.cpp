@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/base/PStrings.h"
+#include "media/AviFile.h"
 #include "media/ElectricImage.h"
 #include "media/FileTypes.h"
 #include "media/MovieImporter.h"
@@ -21,6 +22,7 @@ std::string Trimmed(std::string text) {
 void RegisterMediaImporters() {
   RegisterImporter('MooV', MakeMovieImporter);
   RegisterImporter(kElectricImageType, MakeElectricImageImporter);
+  RegisterImporter(kAviFileType, MakeAviImporter);
   for (const IOType& row : GetIOTypeList().Rows())
     if (row.kind == kIOKindQuickTime && row.readable && row.type != 'MooV')
       RegisterImporter(row.type, MakeStillSequenceImporter);

@@ -16,6 +16,7 @@
 #include <iterator>
 
 #include "app/base/PStrings.h"
+#include "media/AviFile.h"
 #include "media/MovieImporter.h"
 #include "media/SaveJob.h"
 #include "media/StillSequenceImporter.h"
@@ -211,6 +212,25 @@ TEST_F(ExportTest, AClipBecomesANewMovieOfEachCodec) {
         EXPECT_LT(sum / double(got.size()), 24.0) << "frame " << n;
       }
     }
+  }
+}
+
+TEST_F(ExportTest, AClipBecomesAnAviOfFullFramesAtItsRate) {
+  Clip clip("shot", Rect{0, 0, 6, 8}, ClipFrameRange{false, 1, 5}, kPixelFormatBGRA, 1001, 30000, 1,
+            RGBColor{0, 0, 0}, 0xFFFF, false, false, 1.0, false);
+  clip.SetLoadRange(ClipFrameRange{false, 1, 5});
+  for (SInt32 n = 1; n <= 5; ++n) PaintPattern(clip.GetFrame(n), UInt32(n));  // alpha too
+  ASSERT_EQ(Save(clip, kSaveKindCopy, Row(kAviFileType), mDir.Spec("new.avi")), 0);
+  EXPECT_EQ(CacheFiles(), std::vector<std::string>{});
+  AviReader avi(mDir.Path("new.avi"), "new.avi");
+  EXPECT_EQ(avi.Info().bitCount, 32);
+  EXPECT_EQ(avi.Info().timeBase.rate, UInt32(clip.GetTimeScale()));
+  EXPECT_EQ(avi.Info().timeBase.scale, UInt32(clip.GetFrameDuration()));
+  ASSERT_EQ(avi.Info().frames.size(), 5u);
+  for (SInt32 n = 1; n <= 5; ++n) {
+    std::vector<UInt8> got;
+    avi.ReadFrame(UInt32(n - 1), got);
+    EXPECT_EQ(got, PortBytes(clip.GetFrame(n))) << "frame " << n;
   }
 }
 

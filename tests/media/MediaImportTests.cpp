@@ -54,13 +54,13 @@ TEST_F(MediaImportTest, OutsideToolsFootageBecomesClips) {
 
 TEST_F(MediaImportTest, FilesNoImporterTakesSaySo) {
   mDir.Write("notes.txt", {'h', 'i'});
-  mDir.Write("take.avi", {'R', 'I', 'F', 'F'});
+  mDir.Write("take.omf", {'R', 'I', 'F', 'F'});
   struct Case {
     const char* name;
     const char* words;
   };
   for (const Case& c : {Case{"notes.txt", "no importer reads files of this kind"},
-                        Case{"take.avi", "Microsoft AVI file footage has no importer yet"}}) {
+                        Case{"take.omf", "Avid OMF file footage has no importer yet"}}) {
     const Thrown t = ThrownError([&] { delete NewClipFromMediaFile(mDir.Spec(c.name)); });
     EXPECT_EQ(t.why, c.words) << c.name;
   }

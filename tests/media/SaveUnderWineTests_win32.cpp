@@ -257,6 +257,7 @@ TEST_F(SaveUnderWine, AClipSavesAsAMovieAndAsImageSequencesThroughTheSaveDialog)
       {"QuickTime Movie", true, "anim-jpeg", "anim-jpeg.mov", "jpeg"},
       {"PNG", false, "seq", "seq0001.png", "png"},
       {"TIFF", false, "tif", "tif0001.tiff", "tiff"},
+      {"Microsoft AVI", false, "anim", "anim.avi", "avi"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

@@ -16,6 +16,7 @@ CASES = [
     ("anim-jpeg.mov", "mjpeg", "24/1", 16),
     ("seq%04d.png", "png", None, 0),
     ("tif%04d.tiff", "tiff", None, 0),
+    ("anim.avi", "rawvideo", "24/1", 0),
 ]
 
 

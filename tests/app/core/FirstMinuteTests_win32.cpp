@@ -409,7 +409,7 @@ TEST_F(FirstMinute, ImportedFootageBecomesClipsOfTheSavedProject) {
   ASSERT_TRUE(CopyProgram());
   const std::string folder = WorkFolder() + "\\footage";
   CreateDirectoryA(folder.c_str(), nullptr);
-  std::vector<std::string> names = {"anim.mov", "still.pict"};
+  std::vector<std::string> names = {"anim.mov", "anim.avi", "still.pict"};
   for (int n = 1; n <= 10; ++n) {
     char name[32];
     std::snprintf(name, sizeof name, "seq%04d.png", n);
@@ -421,7 +421,7 @@ TEST_F(FirstMinute, ImportedFootageBecomesClipsOfTheSavedProject) {
         << name;
   const std::string saved = folder + "\\imported.cpj";
   DeleteFileA(saved.c_str());
-  StartVistrel("footage\\anim.mov footage\\seq0004.png footage\\still.pict");
+  StartVistrel("footage\\anim.mov footage\\anim.avi footage\\seq0004.png footage\\still.pict");
   HWND bin = WaitFor([this] { return FindChildTitled(mClient, "Untitled Project-"); }, 10000);
   ASSERT_NE(bin, nullptr);
   Sleep(1500);
@@ -474,7 +474,7 @@ TEST_F(FirstMinute, ImportedFootageBecomesClipsOfTheSavedProject) {
       bytes.append(buffer, got);
     std::fclose(file);
   }
-  for (const char* footage : {"anim.mov", "seq0004.png", "still.pict", "picked.pict"})
+  for (const char* footage : {"anim.mov", "anim.avi", "seq0004.png", "still.pict", "picked.pict"})
     EXPECT_NE(bytes.find(footage), std::string::npos) << footage << " is not in the saved project";
 }
 
