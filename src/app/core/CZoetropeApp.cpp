@@ -46,6 +46,7 @@
 #include "clip/RawFrameImporter.h"
 #include "clip/cache/CacheFile.h"
 #include "clip/cache/CacheManager.h"
+#include "effects/EffectKinds.h"
 #include "graphics/GraphicPort.h"
 #include "media/FileTypes.h"
 #include "media/MediaImport.h"
@@ -529,6 +530,14 @@ bool CZoetropeApp::ObeyCommand(CommandT command, void* ioParam) {
       mHelp.ShowIndex();
       return true;
     default: {
+      if (GetEffectKinds().IsEffectCommand(command)) {
+        try {
+          ApplyEffectCommand(command);
+        } catch (...) {
+          if (!ReportCaughtException(FailureHandler::Command)) throw;
+        }
+        return true;
+      }
       const bool handled = LDocApplication::ObeyCommand(command, ioParam);
       if (!IsQuitting()) SyncProjectWindows();
       return handled;
@@ -660,6 +669,11 @@ void CZoetropeApp::FindCommandStatus(CommandT command, Boolean& outEnabled, Bool
       outEnabled = mHelp.HasHelpFile();
       return;
     default:
+      // An effect goes on the selected layers of the composition window in front.
+      if (GetEffectKinds().IsEffectCommand(command)) {
+        outEnabled = CanApplyEffectCommand(command);
+        return;
+      }
       LDocApplication::FindCommandStatus(command, outEnabled, outUsesMark, outMark, outName);
   }
 }

@@ -4,10 +4,14 @@
 
 #include "app/project/Project.h"
 #include "app/project/ProjectDoc.h"
+#include "app/undo/UndoCommander.h"
 #include "comp/CompActions.h"
 #include "comp/CompGraph.h"
+#include "comp/EffectActions.h"
 #include "comp/LayerStream.h"
 #include "comp/NodeGraph.h"
+#include "effects/EffectKinds.h"
+#include "effects/EffectNodeKinds.h"
 #include "viewers/comp/CompView.h"
 
 namespace {
@@ -16,6 +20,12 @@ namespace {
 ClipFrameSource* FindLayerClip(const ObjectID& id) {
   ClipResolver* resolver = GetClipResolver();
   return resolver ? resolver->FindClip(id) : nullptr;
+}
+
+// The composition shown by the frontmost view when that view is a composition window's.
+CorvaxCompGraph* FrontComposition() {
+  const auto* view = dynamic_cast<const CompView*>(ClipView::GetFrontmost());
+  return view != nullptr ? view->GetComposition() : nullptr;
 }
 
 void OpenUnderProject(CorvaxCompGraph& composition) {
@@ -52,5 +62,29 @@ bool MakeNewComposition() {
   CorvaxCompGraph& made = *composition;
   project.AddComposition(composition.release());
   OpenCompositionWindow(made);
+  return true;
+}
+
+bool CanApplyEffectCommand(CommandT command) {
+  if (!GetEffectKinds().IsEffectCommand(command)) return false;
+  CorvaxCompGraph* composition = FrontComposition();
+  return composition != nullptr && !composition->GetNodeGraph().GetSelectedLayers().empty();
+}
+
+bool ApplyEffectCommand(CommandT command) {
+  if (!CanApplyEffectCommand(command)) return false;
+  const auto* maker = dynamic_cast<const KindEffectNodeMaker*>(GetEffectNodeMaker());
+  if (maker == nullptr) return false;
+  NodeGraph& graph = FrontComposition()->GetNodeGraph();
+  for (CompLayer* layer : graph.GetSelectedLayers()) {
+    std::unique_ptr<CompEffectNode> effect = maker->MakeForCommand(command);
+    if (!effect) return false;
+    auto action =
+        std::make_unique<AddEffectAction>(&graph, layer->GetObjectID(), std::move(effect));
+    PostUndoAction(action.get());
+    action.release();
+  }
+  graph.MarkDirty();
+  if (auto* view = dynamic_cast<CompView*>(ClipView::GetFrontmost())) view->Refresh();
   return true;
 }

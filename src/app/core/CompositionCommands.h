@@ -20,3 +20,10 @@ bool MakeNewComposition();
 // Windows > Composite: the project's composition window, opened or brought forward; false without
 // a composition.
 bool ShowCompositionWindow();
+
+// An Effects menu item (its command from kFirstEffectCommand on): the effect put on top of every
+// selected layer of the composition whose window is in front, one undo step a layer. Can... says
+// whether such a window with a selected layer is in front; Apply... is false, doing nothing,
+// otherwise or for a command that names no effect.
+bool CanApplyEffectCommand(CommandT command);
+bool ApplyEffectCommand(CommandT command);
