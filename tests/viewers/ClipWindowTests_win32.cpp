@@ -999,231 +999,334 @@ TEST_F(ClipWindowUnderWine, CalculateMenuCommandsRunOverTheInOutRangeAndUndoAsOn
   press({VK_CONTROL, 'Z'});
   Sleep(1000);
   checkFrames(Expected{}, "after the blur's undo");
-  // A mouse drag with the real cursor and button: pressed at the first point, moved in steps,
-  // released at the last.
-  void Drag(POINT from, POINT to) {
-    auto move = [](int x, int y) {
-      INPUT input{};
-      input.type = INPUT_MOUSE;
-      input.mi.dx = LONG((x * 65536 + 32768) / GetSystemMetrics(SM_CXSCREEN));
-      input.mi.dy = LONG((y * 65536 + 32768) / GetSystemMetrics(SM_CYSCREEN));
-      input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-      SendInput(1, &input, sizeof input);
-      Sleep(40);
-    };
-    auto button = [](DWORD flag) {
-      INPUT input{};
-      input.type = INPUT_MOUSE;
-      input.mi.dwFlags = flag;
-      SendInput(1, &input, sizeof input);
-      Sleep(80);
-    };
-    move(from.x, from.y);
-    button(MOUSEEVENTF_LEFTDOWN);
-    for (int i = 1; i <= 8; ++i)
-      move(from.x + (to.x - from.x) * i / 8, from.y + (to.y - from.y) * i / 8);
-    Sleep(150);
-    button(MOUSEEVENTF_LEFTUP);
-    Sleep(300);
+}
+
+// A mouse drag with the real cursor and button: pressed at the first point, moved in steps,
+// released at the last.
+void Drag(POINT from, POINT to) {
+  auto move = [](int x, int y) {
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = LONG((x * 65536 + 32768) / GetSystemMetrics(SM_CXSCREEN));
+    input.mi.dy = LONG((y * 65536 + 32768) / GetSystemMetrics(SM_CYSCREEN));
+    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    SendInput(1, &input, sizeof input);
+    Sleep(40);
+  };
+  auto button = [](DWORD flag) {
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = flag;
+    SendInput(1, &input, sizeof input);
+    Sleep(80);
+  };
+  move(from.x, from.y);
+  button(MOUSEEVENTF_LEFTDOWN);
+  for (int i = 1; i <= 8; ++i)
+    move(from.x + (to.x - from.x) * i / 8, from.y + (to.y - from.y) * i / 8);
+  Sleep(150);
+  button(MOUSEEVENTF_LEFTUP);
+  Sleep(300);
+}
+
+POINT OnScreen(HWND window, int x, int y) {
+  POINT p{x, y};
+  ClientToScreen(window, &p);
+  return p;
+}
+
+COLORREF ScreenAt(HWND window, int x, int y) {
+  HDC screen = GetDC(nullptr);
+  const POINT p = OnScreen(window, x, y);
+  const COLORREF c = GetPixel(screen, p.x, p.y);
+  ReleaseDC(nullptr, screen);
+  return c;
+}
+
+std::string Hex(COLORREF c) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%06lx", static_cast<unsigned long>(c));
+  return text;
+}
+
+// The canvas's selection in the real program: the marquee chosen in the Tools palette selects a
+// rectangle with a real drag; the arrows lift it and move it; Return drops it; Undo Step and Redo
+// Step go back and forth over the drop and the lift; Copy puts it on the Windows clipboard as a
+// bitmap (read here with the clipboard calls), and Paste in the second clip's window floats it
+// there, to be dropped.
+TEST_F(ClipWindowUnderWine, SelectsFloatsNudgesDropsUndoesAndPastesBetweenWindows) {
+  ASSERT_TRUE(CopyProgram());
+  constexpr int kW = 240, kH = 160;
+  ASSERT_TRUE(WriteProjectOf("select.cpj", {ClipSpec{"left.vraw", kW, kH, 2, 1, 2, 1},
+                                            ClipSpec{"right.vraw", kW, kH, 2, 1, 2, 4}}));
+  Start("select.cpj");
+  HWND left = WaitForClipWindow("left.vraw");
+  HWND right = WaitForClipWindow("right.vraw");
+  ASSERT_NE(left, nullptr) << ChildTexts(FindDialogOf(mVistrel));
+  ASSERT_NE(right, nullptr);
+  Focus();
+  // Side by side, clear of the Tools palette at the screen's left.
+  RECT outer;
+  GetWindowRect(left, &outer);
+  const int width = outer.right - outer.left, height = outer.bottom - outer.top;
+  MoveWindow(left, 140, 10, width, height, TRUE);
+  MoveWindow(right, 160 + width, 10, width, height, TRUE);
+  Sleep(300);
+
+  // The marquee: button 6 of the Tools palette, the second of its first row.
+  PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(1790, 0), 0);
+  HWND tools =
+      WaitFor([this] { return FindVisibleWindowOf(mVistrel, "LFloaterClass", "Tools"); }, 10000);
+  ASSERT_NE(tools, nullptr) << "no Tools palette";
+  Sleep(400);
+  // The first click may only bring the palette forward; a second on the chosen tool keeps it.
+  const POINT marquee = OnScreen(tools, 4 + 28 + 14, 4 + 14);
+  Click(marquee.x, marquee.y);
+  Click(marquee.x, marquee.y);
+
+  SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(left), 0);
+  Sleep(400);
+  const Expected leftFrame{0, 1}, rightFrame{0, 4};
+  // Image (40, 30) to (100, 70) at 100 %: the view's pixels are the image's.
+  Drag(OnScreen(left, 40, 30), OnScreen(left, 100, 70));
+  Shot("select-rectangle");
+  EXPECT_EQ(ScreenAt(left, 60, 50), leftFrame.At(60, 50)) << "inside the selection: the frame";
+  {
+    const COLORREF edge = ScreenAt(left, 41, 30);
+    EXPECT_TRUE(edge == RGB(0, 0, 0) || edge == RGB(255, 255, 255))
+        << "the outline on the selection's top edge: " << Hex(edge);
+    EXPECT_EQ(ScreenAt(left, 60, 28), leftFrame.At(60, 28)) << "above the selection";
   }
 
-  POINT OnScreen(HWND window, int x, int y) {
-    POINT p{x, y};
-    ClientToScreen(window, &p);
-    return p;
+  // Arrows: lifted, then 5 right and 3 down.
+  for (int i = 0; i < 5; ++i) Chord({VK_RIGHT});
+  for (int i = 0; i < 3; ++i) Chord({VK_DOWN});
+  Shot("select-nudged");
+  struct Probe {
+    int x, y;
+    COLORREF expected;
+    const char* what;
+  };
+  const COLORREF white = RGB(255, 255, 255);
+  const Probe moved[] = {
+      {65, 53, leftFrame.At(60, 50), "a moved pixel"},
+      {103, 71, leftFrame.At(98, 68), "inside the moved bottom-right corner"},
+      {42, 50, white, "the source strip the move uncovered: the background colour"},
+      {60, 31, white, "the source strip above"},
+      {120, 90, leftFrame.At(120, 90), "outside: the frame"},
+  };
+  auto check = [&](HWND window, const Probe* probes, size_t n, const char* when) {
+    for (size_t i = 0; i < n; ++i)
+      EXPECT_EQ(Hex(ScreenAt(window, probes[i].x, probes[i].y)), Hex(probes[i].expected))
+          << when << ": " << probes[i].what << " at " << probes[i].x << ", " << probes[i].y;
+  };
+  check(left, moved, std::size(moved), "nudged");
+
+  Chord({VK_RETURN});  // drop
+  Shot("select-dropped");
+  check(left, moved, std::size(moved), "dropped");
+
+  const Probe original[] = {
+      {65, 53, leftFrame.At(65, 53), "the frame before the lift"},
+      {42, 50, leftFrame.At(42, 50), "the source before the lift"},
+  };
+  Chord({VK_CONTROL, VK_MENU, 'Z'});  // Undo Step: the drop
+  Chord({VK_CONTROL, VK_MENU, 'Z'});  // Undo Step: the lift
+  Shot("select-undone");
+  check(left, original, std::size(original), "undone");
+  Chord({VK_CONTROL, VK_SHIFT, 'Z'});  // Redo Step: the lift
+  Chord({VK_CONTROL, VK_SHIFT, 'Z'});  // Redo Step: the drop
+  Shot("select-redone");
+  check(left, moved, std::size(moved), "redone");
+
+  // Copy: the Windows clipboard holds the selected pixels as a bitmap.
+  Chord({VK_CONTROL, 'C'});
+  Sleep(300);
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EXPECT_TRUE(IsClipboardFormatAvailable(CF_DIB));
+  HANDLE dib = GetClipboardData(CF_DIB);
+  ASSERT_NE(dib, nullptr) << "no bitmap on the clipboard";
+  {
+    const auto* header = static_cast<const BITMAPINFOHEADER*>(GlobalLock(dib));
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->biWidth, 60);
+    EXPECT_EQ(std::abs(header->biHeight), 40);
+    EXPECT_EQ(header->biBitCount, 32);
+    const auto* bits = reinterpret_cast<const UInt8*>(header) + header->biSize;
+    // The top-left pixel of a bottom-up bitmap is its last row's first; the selection's top-left
+    // now holds what was lifted from (40, 30).
+    const int row = header->biHeight > 0 ? header->biHeight - 1 : 0;
+    const UInt8* p = bits + size_t(row) * size_t(header->biWidth) * 4;
+    const COLORREF got = RGB(p[2], p[1], p[0]);
+    EXPECT_EQ(Hex(got), Hex(leftFrame.At(40, 30))) << "the clipboard bitmap's top-left pixel";
+    GlobalUnlock(dib);
   }
+  CloseClipboard();
 
-  COLORREF ScreenAt(HWND window, int x, int y) {
-    HDC screen = GetDC(nullptr);
-    const POINT p = OnScreen(window, x, y);
-    const COLORREF c = GetPixel(screen, p.x, p.y);
-    ReleaseDC(nullptr, screen);
-    return c;
-  }
+  // Paste in the other window: a floating selection where it was copied from; Return drops it.
+  SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(right), 0);
+  Sleep(400);
+  Chord({VK_CONTROL, 'V'});
+  Shot("select-pasted");
+  // Dragged with the mouse from inside it, 10 right and 5 down, then dropped.
+  Drag(OnScreen(right, 70, 50), OnScreen(right, 80, 55));
+  Shot("select-pasted-dragged");
+  Chord({VK_RETURN});
+  Shot("select-pasted-dropped");
+  const Probe pasted[] = {
+      {75, 58, leftFrame.At(60, 50), "a pasted pixel of the first clip, dragged"},
+      {52, 40, rightFrame.At(52, 40), "where the paste began: the second clip's own frame"},
+      {130, 100, rightFrame.At(130, 100), "outside: the second clip's own frame"},
+  };
+  check(right, pasted, std::size(pasted), "pasted");
+  // Both clips now have changed frames: the quit asks for each (the teardown answers no).
+}
 
-  std::string Hex(COLORREF c) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%06lx", static_cast<unsigned long>(c));
-    return text;
-  }
-
-  // The canvas's selection in the real program: the marquee chosen in the Tools palette selects a
-  // rectangle with a real drag; the arrows lift it and move it; Return drops it; Undo Step and Redo
-  // Step go back and forth over the drop and the lift; Copy puts it on the Windows clipboard as a
-  // bitmap (read here with the clipboard calls), and Paste in the second clip's window floats it
-  // there, to be dropped.
-  TEST_F(ClipWindowUnderWine, SelectsFloatsNudgesDropsUndoesAndPastesBetweenWindows) {
-    ASSERT_TRUE(CopyProgram());
-    constexpr int kW = 240, kH = 160;
-    ASSERT_TRUE(WriteProjectOf("select.cpj", {ClipSpec{"left.vraw", kW, kH, 2, 1, 2, 1},
-                                              ClipSpec{"right.vraw", kW, kH, 2, 1, 2, 4}}));
-    Start("select.cpj");
-    HWND left = WaitForClipWindow("left.vraw");
-    HWND right = WaitForClipWindow("right.vraw");
-    ASSERT_NE(left, nullptr) << ChildTexts(FindDialogOf(mVistrel));
-    ASSERT_NE(right, nullptr);
-    Focus();
-    // Side by side, clear of the Tools palette at the screen's left.
-    RECT outer;
-    GetWindowRect(left, &outer);
-    const int width = outer.right - outer.left, height = outer.bottom - outer.top;
-    MoveWindow(left, 140, 10, width, height, TRUE);
-    MoveWindow(right, 160 + width, 10, width, height, TRUE);
-    Sleep(300);
-
-    // The marquee: button 6 of the Tools palette, the second of its first row.
-    PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(1790, 0), 0);
-    HWND tools =
-        WaitFor([this] { return FindVisibleWindowOf(mVistrel, "LFloaterClass", "Tools"); }, 10000);
-    ASSERT_NE(tools, nullptr) << "no Tools palette";
-    Sleep(400);
-    // The first click may only bring the palette forward; a second on the chosen tool keeps it.
-    const POINT marquee = OnScreen(tools, 4 + 28 + 14, 4 + 14);
-    Click(marquee.x, marquee.y);
-    Click(marquee.x, marquee.y);
-
-    SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(left), 0);
-    Sleep(400);
-    const Expected leftFrame{0, 1}, rightFrame{0, 4};
-    // Image (40, 30) to (100, 70) at 100 %: the view's pixels are the image's.
-    Drag(OnScreen(left, 40, 30), OnScreen(left, 100, 70));
-    Shot("select-rectangle");
-    EXPECT_EQ(ScreenAt(left, 60, 50), leftFrame.At(60, 50)) << "inside the selection: the frame";
-    {
-      const COLORREF edge = ScreenAt(left, 41, 30);
-      EXPECT_TRUE(edge == RGB(0, 0, 0) || edge == RGB(255, 255, 255))
-          << "the outline on the selection's top edge: " << Hex(edge);
-      EXPECT_EQ(ScreenAt(left, 60, 28), leftFrame.At(60, 28)) << "above the selection";
+// The footage's frame through a median of (2 r + 1) x (2 r + 1) pixels, each colour ranked on its
+// own, the window held to the frame at its edges; written out here rather than taken from the
+// program's engine.
+COLORREF MedianAt(int x, int y, int frame, int r, int width, int height) {
+  std::vector<UInt8> red, green, blue;
+  for (int dy = -r; dy <= r; ++dy)
+    for (int dx = -r; dx <= r; ++dx) {
+      const int sx = std::clamp(x + dx, 0, width - 1), sy = std::clamp(y + dy, 0, height - 1);
+      red.push_back(Red(sx, sy, frame));
+      green.push_back(Green(sx, sy));
+      blue.push_back(Blue(sx, sy));
     }
+  auto middle = [](std::vector<UInt8>& v) {
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
+  };
+  return RGB(middle(red), middle(green), middle(blue));
+}
 
-    // Arrows: lifted, then 5 right and 3 down.
-    for (int i = 0; i < 5; ++i) Chord({VK_RIGHT});
-    for (int i = 0; i < 3; ++i) Chord({VK_DOWN});
-    Shot("select-nudged");
-    struct Probe {
-      int x, y;
-      COLORREF expected;
-      const char* what;
-    };
-    const COLORREF white = RGB(255, 255, 255);
-    const Probe moved[] = {
-        {65, 53, leftFrame.At(60, 50), "a moved pixel"},
-        {103, 71, leftFrame.At(98, 68), "inside the moved bottom-right corner"},
-        {42, 50, white, "the source strip the move uncovered: the background colour"},
-        {60, 31, white, "the source strip above"},
-        {120, 90, leftFrame.At(120, 90), "outside: the frame"},
-    };
-    auto check = [&](HWND window, const Probe* probes, size_t n, const char* when) {
-      for (size_t i = 0; i < n; ++i)
-        EXPECT_EQ(Hex(ScreenAt(window, probes[i].x, probes[i].y)), Hex(probes[i].expected))
-            << when << ": " << probes[i].what << " at " << probes[i].x << ", " << probes[i].y;
-    };
-    check(left, moved, std::size(moved), "nudged");
+// Noise Filters > Median... from the keyboard: the radius typed into its dialog, the in/out range
+// changed as the median written above gives it, the frames outside kept, one Ctrl+Z undoing it.
+TEST_F(ClipWindowUnderWine, MedianFromTheMenuFiltersTheInOutRangeAndUndoesAsOneStep) {
+  ASSERT_TRUE(CopyProgram());
+  constexpr int kW = 320, kH = 240, kIn = 2, kOut = 4, kRadius = 2;
+  ASSERT_TRUE(WriteProject("median.cpj", "median.vraw", kW, kH, 5, kIn, kOut));
+  Start("median.cpj");
+  HWND window = WaitForClipWindow("median.vraw");
+  ASSERT_NE(window, nullptr) << ChildTexts(FindDialogOf(mVistrel));
+  Focus();
+  SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
+  Sleep(500);
 
-    Chord({VK_RETURN});  // drop
-    Shot("select-dropped");
-    check(left, moved, std::size(moved), "dropped");
-
-    const Probe original[] = {
-        {65, 53, leftFrame.At(65, 53), "the frame before the lift"},
-        {42, 50, leftFrame.At(42, 50), "the source before the lift"},
+  // A frame as the window shows it: each pixel of the rows and columns where the ramps
+  // wrap (blue at x 85/86, green at y 85/86, red where frame x 40 + x passes 255) and the edges.
+  auto wrongPixels = [&](int frame, bool filtered, std::string* first) {
+    const SIZE view = ViewSize(window);
+    const int w = std::min<int>(kW, view.cx), h = std::min<int>(kH, view.cy);
+    const int redWrap = 256 - frame * 40;
+    std::vector<POINT> probes;
+    for (int x = 0; x < w; ++x)
+      for (int y : {0, 40, 84, 86, h - 1}) probes.push_back(POINT{x, y});
+    for (int y = 0; y < h; ++y)
+      for (int x : {0, 83, 85, 86, 88, redWrap - 1, redWrap, w - 1}) probes.push_back(POINT{x, y});
+    int wrong = 0;
+    for (const POINT& p : probes) {
+      const COLORREF want = filtered ? MedianAt(p.x, p.y, frame, kRadius, kW, kH)
+                                     : RGB(Red(p.x, p.y, frame), Green(p.x, p.y), Blue(p.x, p.y));
+      const COLORREF got = ScreenAt(window, p.x, p.y);
+      if (got != want && wrong++ == 0)
+        *first = "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ") " + Hex(got) +
+                 ", expected " + Hex(want);
+    }
+    return wrong;
+  };
+  // Home and End show the frames outside in/out; Shift+Home goes to the in point, X steps on.
+  auto checkFrames = [&](bool filtered, const char* what) {
+    auto check = [&](int frame) {
+      std::string first;
+      const bool inside = filtered && frame >= kIn && frame <= kOut;
+      EXPECT_EQ(wrongPixels(frame, inside, &first), 0)
+          << what << ", frame " << frame << (inside ? " (filtered)" : "") << ": " << first;
     };
-    Chord({VK_CONTROL, VK_MENU, 'Z'});  // Undo Step: the drop
-    Chord({VK_CONTROL, VK_MENU, 'Z'});  // Undo Step: the lift
-    Shot("select-undone");
-    check(left, original, std::size(original), "undone");
-    Chord({VK_CONTROL, VK_SHIFT, 'Z'});  // Redo Step: the lift
-    Chord({VK_CONTROL, VK_SHIFT, 'Z'});  // Redo Step: the drop
-    Shot("select-redone");
-    check(left, moved, std::size(moved), "redone");
+    Chord({VK_HOME});
+    check(1);
+    Chord({VK_SHIFT, VK_HOME});
+    for (int frame = kIn; frame <= kOut; ++frame) {
+      check(frame);
+      Chord({'X'});
+    }
+    Chord({VK_END});
+    check(5);
+  };
+  checkFrames(false, "the footage");
 
-    // Copy: the Windows clipboard holds the selected pixels as a bitmap.
-    Chord({VK_CONTROL, 'C'});
+  Chord({VK_HOME});
+  Chord({VK_MENU, 'A'});
+  Chord({'N'});
+  Chord({'M'});
+  HWND dialog = WaitFor([] { return FindWindowA(nullptr, "Median Filter"); }, 10000);
+  if (dialog == nullptr) Shot("median-no-dialog");
+  ASSERT_NE(dialog, nullptr) << "Median... brought no dialog; box: "
+                             << ChildTexts(FindDialogOf(mVistrel));
+  Sleep(500);
+  Chord({WORD('0' + kRadius)});
+  Sleep(1000);
+  Shot("median-dialog");
+  Chord({VK_RETURN});
+  ASSERT_NE(
+      WaitFor([] { return FindWindowA(nullptr, "Median Filter") ? nullptr : HWND(1); }, 10000),
+      nullptr)
+      << "the dialog stayed";
+  Sleep(1500);
+  Chord({VK_SHIFT, VK_HOME});
+  Shot("median-filtered");
+  checkFrames(true, "Median");
+
+  Chord({VK_CONTROL, 'Z'});
+  Sleep(1000);
+  checkFrames(false, "after the median's undo");
+}
+
+TEST_F(ClipWindowUnderWine, DrawsAFullHDFrameWithinTwiceAPlainStretchDIBits) {
+  ASSERT_TRUE(CopyProgram());
+  ASSERT_TRUE(WriteProject("hd.cpj", "hd.vraw", 1920, 1080, 1));
+  Start("hd.cpj");
+  HWND window = WaitForClipWindow("hd.vraw");
+  ASSERT_NE(window, nullptr) << ChildTexts(FindDialogOf(mVistrel));
+  Focus();
+  SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
+  Sleep(500);
+  constexpr int kDraws = 10;
+  struct Step {
+    const char* name;
+    WORD key;
+    double zoom;
+  } steps[] = {{"100", 0, 1.0}, {"50", VK_OEM_MINUS, 0.5}};
+  for (const Step& s : steps) {
+    if (s.key) Chord({VK_CONTROL, s.key});
     Sleep(300);
-    ASSERT_TRUE(OpenClipboard(nullptr));
-    EXPECT_TRUE(IsClipboardFormatAvailable(CF_DIB));
-    HANDLE dib = GetClipboardData(CF_DIB);
-    ASSERT_NE(dib, nullptr) << "no bitmap on the clipboard";
-    {
-      const auto* header = static_cast<const BITMAPINFOHEADER*>(GlobalLock(dib));
-      ASSERT_NE(header, nullptr);
-      EXPECT_EQ(header->biWidth, 60);
-      EXPECT_EQ(std::abs(header->biHeight), 40);
-      EXPECT_EQ(header->biBitCount, 32);
-      const auto* bits = reinterpret_cast<const UInt8*>(header) + header->biSize;
-      // The top-left pixel of a bottom-up bitmap is its last row's first; the selection's top-left
-      // now holds what was lifted from (40, 30).
-      const int row = header->biHeight > 0 ? header->biHeight - 1 : 0;
-      const UInt8* p = bits + size_t(row) * size_t(header->biWidth) * 4;
-      const COLORREF got = RGB(p[2], p[1], p[0]);
-      EXPECT_EQ(Hex(got), Hex(leftFrame.At(40, 30))) << "the clipboard bitmap's top-left pixel";
-      GlobalUnlock(dib);
+    const SIZE view = ViewSize(window);
+    // The plain copy of the same pixels: what the view shows of the frame, at the view's size.
+    const int shownW = std::min<int>(view.cx, int(1920 * s.zoom)),
+              shownH = std::min<int>(view.cy, int(1080 * s.zoom));
+    // Seven other programs build and test on this machine: up to three rounds, each timing both
+    // windows; one round within the bound is the answer.
+    bool within = false;
+    for (int round = 0; round < 3 && !within; ++round) {
+      // The view's area only: the bars and the strip around it are the window's, not the frame's.
+      const RepaintTimes program = TimeRepaints(window, RECT{0, 0, view.cx, view.cy}, kDraws);
+      const RepaintTimes plain =
+          TimeStretchDIBits(shownW, shownH, int(shownW / s.zoom), int(shownH / s.zoom), kDraws);
+      std::printf(
+          "clip window at %s %% (%ld x %ld view): repaint %.2f ms, paint cycle alone %.2f ms, "
+          "drawing %.2f ms; StretchDIBits window: repaint %.2f ms, cycle %.2f ms, drawing %.2f "
+          "ms\n",
+          s.name, view.cx, view.cy, program.invalid, program.valid, program.Drawing(),
+          plain.invalid, plain.valid, plain.Drawing());
+      ASSERT_GT(plain.invalid, 0.0) << "the StretchDIBits window did not come up";
+      // A drawing below half a millisecond is within what the machine's noise leaves.
+      within = program.Drawing() <= std::max(2.0 * plain.Drawing(), 0.5);
     }
-    CloseClipboard();
-
-    // Paste in the other window: a floating selection where it was copied from; Return drops it.
-    SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(right), 0);
-    Sleep(400);
-    Chord({VK_CONTROL, 'V'});
-    Shot("select-pasted");
-    // Dragged with the mouse from inside it, 10 right and 5 down, then dropped.
-    Drag(OnScreen(right, 70, 50), OnScreen(right, 80, 55));
-    Shot("select-pasted-dragged");
-    Chord({VK_RETURN});
-    Shot("select-pasted-dropped");
-    const Probe pasted[] = {
-        {75, 58, leftFrame.At(60, 50), "a pasted pixel of the first clip, dragged"},
-        {52, 40, rightFrame.At(52, 40), "where the paste began: the second clip's own frame"},
-        {130, 100, rightFrame.At(130, 100), "outside: the second clip's own frame"},
-    };
-    check(right, pasted, std::size(pasted), "pasted");
-    // Both clips now have changed frames: the quit asks for each (the teardown answers no).
+    Shot(std::string("hd-") + s.name);
+    EXPECT_TRUE(within) << "at " << s.name << " %: more than twice the StretchDIBits drawing";
   }
-
-  TEST_F(ClipWindowUnderWine, DrawsAFullHDFrameWithinTwiceAPlainStretchDIBits) {
-    ASSERT_TRUE(CopyProgram());
-    ASSERT_TRUE(WriteProject("hd.cpj", "hd.vraw", 1920, 1080, 1));
-    Start("hd.cpj");
-    HWND window = WaitForClipWindow("hd.vraw");
-    ASSERT_NE(window, nullptr) << ChildTexts(FindDialogOf(mVistrel));
-    Focus();
-    SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
-    Sleep(500);
-    constexpr int kDraws = 10;
-    struct Step {
-      const char* name;
-      WORD key;
-      double zoom;
-    } steps[] = {{"100", 0, 1.0}, {"50", VK_OEM_MINUS, 0.5}};
-    for (const Step& s : steps) {
-      if (s.key) Chord({VK_CONTROL, s.key});
-      Sleep(300);
-      const SIZE view = ViewSize(window);
-      // The plain copy of the same pixels: what the view shows of the frame, at the view's size.
-      const int shownW = std::min<int>(view.cx, int(1920 * s.zoom)),
-                shownH = std::min<int>(view.cy, int(1080 * s.zoom));
-      // Seven other programs build and test on this machine: up to three rounds, each timing both
-      // windows; one round within the bound is the answer.
-      bool within = false;
-      for (int round = 0; round < 3 && !within; ++round) {
-        // The view's area only: the bars and the strip around it are the window's, not the frame's.
-        const RepaintTimes program = TimeRepaints(window, RECT{0, 0, view.cx, view.cy}, kDraws);
-        const RepaintTimes plain =
-            TimeStretchDIBits(shownW, shownH, int(shownW / s.zoom), int(shownH / s.zoom), kDraws);
-        std::printf(
-            "clip window at %s %% (%ld x %ld view): repaint %.2f ms, paint cycle alone %.2f ms, "
-            "drawing %.2f ms; StretchDIBits window: repaint %.2f ms, cycle %.2f ms, drawing %.2f "
-            "ms\n",
-            s.name, view.cx, view.cy, program.invalid, program.valid, program.Drawing(),
-            plain.invalid, plain.valid, plain.Drawing());
-        ASSERT_GT(plain.invalid, 0.0) << "the StretchDIBits window did not come up";
-        // A drawing below half a millisecond is within what the machine's noise leaves.
-        within = program.Drawing() <= std::max(2.0 * plain.Drawing(), 0.5);
-      }
-      Shot(std::string("hd-") + s.name);
-      EXPECT_TRUE(within) << "at " << s.name << " %: more than twice the StretchDIBits drawing";
-    }
-  }
+}
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "app/core/FilmImageCommands.h"
 
+#include <map>
+
 #include "app/base/PStrings.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/ColorSettings.h"
@@ -8,6 +10,7 @@
 #include "imageops/driver/ApplyChangeIter.h"
 #include "imageops/filters/Filters.h"
 #include "imageops/frameops/FrameOps.h"
+#include "pixel/rank/RankFilter.h"
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LDialogBox.h"
 #include "platform/classlib/LException.h"
@@ -61,20 +64,35 @@ SInt32 ChannelOfDisplay(const FilmClass& canvas) {
   return display >= 0 && display <= 5 ? display : 0;
 }
 
-// The Gaussian filter's values, kept from one use to the next; the channel is the display
-// channel's at the first use.
-imageops::FilterDialogRecord& GaussianSettings(const FilmClass& canvas) {
-  static imageops::FilterDialogRecord record = [&] {
-    imageops::FilterDialogRecord r;
-    r.title = "Gaussian Filter";
-    r.horizontal = r.vertical = 1;
-    r.strength = 5;
-    r.kind = 4;
-    r.blurType = 2;
-    r.channel = ChannelOfDisplay(canvas);
-    return r;
-  }();
-  return record;
+// A filter's dialog values, kept from one use to the next, one record per filter; the channel is
+// the display channel's at the filter's first use.
+imageops::FilterDialogRecord& FilterSettings(const FilmClass& canvas, CommandT command) {
+  struct Filter {
+    CommandT command;
+    const char* title;
+    SInt32 kind, blurType;
+  };
+  static const Filter kFilters[] = {
+      {cmd_GaussianFilter, "Gaussian Filter", 4, 2},
+      {cmd_MinimumFilter, "Minimum Filter", rank::kMinimum, 0},
+      {cmd_MaximumFilter, "Maximum Filter", rank::kMaximum, 0},
+      {cmd_MedianFilter, "Median Filter", rank::kMedian, 0},
+  };
+  static std::map<CommandT, imageops::FilterDialogRecord> records;
+  if (command == cmd_GaussianFilterToo) command = cmd_GaussianFilter;
+  auto found = records.find(command);
+  if (found != records.end()) return found->second;
+  imageops::FilterDialogRecord r;
+  for (const Filter& filter : kFilters)
+    if (filter.command == command) {
+      r.title = filter.title;
+      r.kind = filter.kind;
+      r.blurType = filter.blurType;
+    }
+  r.horizontal = r.vertical = 1;
+  r.strength = 5;
+  r.channel = ChannelOfDisplay(canvas);
+  return records.emplace(command, r).first->second;
 }
 
 template <typename Pane>
@@ -184,10 +202,19 @@ bool ObeyFilmImageCommand(FilmClass& canvas, CommandT command) {
       return true;
     case cmd_GaussianFilter:
     case cmd_GaussianFilterToo: {
-      imageops::FilterDialogRecord& settings = GaussianSettings(canvas);
+      imageops::FilterDialogRecord& settings = FilterSettings(canvas, command);
       if (RunFilterRadiusDialog(4017, settings, canvas))
         imageops::GaussianFilmCommand(film, SInt16(settings.horizontal), SInt16(settings.vertical),
                                       settings.channel);
+      return true;
+    }
+    case cmd_MinimumFilter:
+    case cmd_MaximumFilter:
+    case cmd_MedianFilter: {
+      imageops::FilterDialogRecord& settings = FilterSettings(canvas, command);
+      if (RunFilterRadiusDialog(4017, settings, canvas))
+        imageops::RankFilterFilmCommand(film, settings.horizontal, settings.vertical,
+                                        settings.channel, settings.kind);
       return true;
     }
     default:
@@ -210,6 +237,9 @@ bool FilmImageCommandStatus(FilmClass& canvas, CommandT command, Boolean& enable
       return true;
     case cmd_GaussianFilter:
     case cmd_GaussianFilterToo:
+    case cmd_MinimumFilter:
+    case cmd_MaximumFilter:
+    case cmd_MedianFilter:
       enabled = ClipIsPaintable(clip);
       return true;
     default:

@@ -16,7 +16,10 @@ enum : CommandT {
   cmd_FlipBoth = 2403,
   cmd_GaussianFilter = 3102,
   cmd_GaussianFilterToo = 3103,
+  cmd_MaximumFilter = 6103,
+  cmd_MinimumFilter = 6104,
   cmd_NumberFrames = 13006,
+  cmd_MedianFilter = 13413,
 };
 
 // Sets the film document's image-command hooks.
