@@ -10,11 +10,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/core/SingleInstance.h"
 #include "clip/RawFrameImporter.h"
+#include "pixel/colour/ColorMatrix.h"
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
 
@@ -1201,22 +1203,50 @@ COLORREF MedianAt(int x, int y, int frame, int r, int width, int height) {
   return RGB(middle(red), middle(green), middle(blue));
 }
 
-// Noise Filters > Median... from the keyboard: the radius typed into its dialog, the in/out range
-// changed as the median written above gives it, the frames outside kept, one Ctrl+Z undoing it.
-TEST_F(ClipWindowUnderWine, MedianFromTheMenuFiltersTheInOutRangeAndUndoesAsOneStep) {
+// The footage's frame through the hue and saturation matrix the program's engine builds, applied
+// here as the row vector (r, g, b, 1) times the matrix in double precision, truncated, clamped.
+COLORREF HueSatAt(int x, int y, int frame, const colour::ColorMatrix& m) {
+  const double r = Red(x, y, frame), g = Green(x, y), b = Blue(x, y);
+  auto out = [&](int c) {
+    const double v =
+        r * double(m.m[0][c]) + g * double(m.m[1][c]) + b * double(m.m[2][c]) + double(m.m[3][c]);
+    return UInt8(std::clamp(int(v), 0, 255));
+  };
+  return RGB(out(0), out(1), out(2));
+}
+
+// Types into the field at a dialog's pane position: a real click into it, the caret to its end,
+// the old text taken back, the new typed.
+void RetypeField(HWND dialog, int x, int y, const char* text) {
+  POINT p{x, y};
+  ClientToScreen(dialog, &p);
+  Click(p.x, p.y);
+  for (int i = 0; i < 5; ++i) Chord({VK_RIGHT});
+  for (int i = 0; i < 5; ++i) Chord({VK_BACK});
+  for (const char* c = text; *c; ++c) Chord({*c == '-' ? WORD(VK_OEM_MINUS) : WORD(*c)});
+}
+
+// Median... and Hue/Sat... from the keyboard, each dialog's fields typed into: the in/out range
+// changed as the operation written out here gives it, the frames outside kept, one Ctrl+Z
+// undoing it.
+TEST_F(ClipWindowUnderWine, FilterAndAdjustmentDialogsChangeTheInOutRangeAndUndoAsOneStep) {
   ASSERT_TRUE(CopyProgram());
-  constexpr int kW = 320, kH = 240, kIn = 2, kOut = 4, kRadius = 2;
-  ASSERT_TRUE(WriteProject("median.cpj", "median.vraw", kW, kH, 5, kIn, kOut));
-  Start("median.cpj");
-  HWND window = WaitForClipWindow("median.vraw");
+  constexpr int kW = 320, kH = 240, kIn = 2, kOut = 4;
+  ASSERT_TRUE(WriteProject("dialogs.cpj", "dialogs.vraw", kW, kH, 5, kIn, kOut));
+  Start("dialogs.cpj");
+  HWND window = WaitForClipWindow("dialogs.vraw");
   ASSERT_NE(window, nullptr) << ChildTexts(FindDialogOf(mVistrel));
   Focus();
   SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
   Sleep(500);
 
-  // A frame as the window shows it: each pixel of the rows and columns where the ramps
-  // wrap (blue at x 85/86, green at y 85/86, red where frame x 40 + x passes 255) and the edges.
-  auto wrongPixels = [&](int frame, bool filtered, std::string* first) {
+  using Want = std::function<COLORREF(int x, int y, int frame)>;
+  const Want footage = [](int x, int y, int frame) {
+    return RGB(Red(x, y, frame), Green(x, y), Blue(x, y));
+  };
+  // A frame as the window shows it: each pixel of the rows and columns where the ramps wrap
+  // (blue at x 85/86, green at y 85/86, red where frame x 40 + x passes 255) and the edges.
+  auto wrongPixels = [&](int frame, const Want& want, std::string* first) {
     const SIZE view = ViewSize(window);
     const int w = std::min<int>(kW, view.cx), h = std::min<int>(kH, view.cy);
     const int redWrap = 256 - frame * 40;
@@ -1227,60 +1257,80 @@ TEST_F(ClipWindowUnderWine, MedianFromTheMenuFiltersTheInOutRangeAndUndoesAsOneS
       for (int x : {0, 83, 85, 86, 88, redWrap - 1, redWrap, w - 1}) probes.push_back(POINT{x, y});
     int wrong = 0;
     for (const POINT& p : probes) {
-      const COLORREF want = filtered ? MedianAt(p.x, p.y, frame, kRadius, kW, kH)
-                                     : RGB(Red(p.x, p.y, frame), Green(p.x, p.y), Blue(p.x, p.y));
-      const COLORREF got = ScreenAt(window, p.x, p.y);
-      if (got != want && wrong++ == 0)
+      const COLORREF expected = want(p.x, p.y, frame), got = ScreenAt(window, p.x, p.y);
+      if (got != expected && wrong++ == 0)
         *first = "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ") " + Hex(got) +
-                 ", expected " + Hex(want);
+                 ", expected " + Hex(expected);
     }
     return wrong;
   };
   // Home and End show the frames outside in/out; Shift+Home goes to the in point, X steps on.
-  auto checkFrames = [&](bool filtered, const char* what) {
-    auto check = [&](int frame) {
+  auto checkFrames = [&](const Want& inside, const std::string& what) {
+    auto check = [&](int frame, const Want& want) {
       std::string first;
-      const bool inside = filtered && frame >= kIn && frame <= kOut;
-      EXPECT_EQ(wrongPixels(frame, inside, &first), 0)
-          << what << ", frame " << frame << (inside ? " (filtered)" : "") << ": " << first;
+      EXPECT_EQ(wrongPixels(frame, want, &first), 0)
+          << what << ", frame " << frame << ": " << first;
     };
     Chord({VK_HOME});
-    check(1);
+    check(1, footage);
     Chord({VK_SHIFT, VK_HOME});
     for (int frame = kIn; frame <= kOut; ++frame) {
-      check(frame);
+      check(frame, inside);
       Chord({'X'});
     }
     Chord({VK_END});
-    check(5);
+    check(5, footage);
   };
-  checkFrames(false, "the footage");
+  checkFrames(footage, "the footage");
 
-  Chord({VK_HOME});
-  Chord({VK_MENU, 'A'});
-  Chord({'N'});
-  Chord({'M'});
-  HWND dialog = WaitFor([] { return FindWindowA(nullptr, "Median Filter"); }, 10000);
-  if (dialog == nullptr) Shot("median-no-dialog");
-  ASSERT_NE(dialog, nullptr) << "Median... brought no dialog; box: "
-                             << ChildTexts(FindDialogOf(mVistrel));
-  Sleep(500);
-  Chord({WORD('0' + kRadius)});
-  Sleep(1000);
-  Shot("median-dialog");
-  Chord({VK_RETURN});
-  ASSERT_NE(
-      WaitFor([] { return FindWindowA(nullptr, "Median Filter") ? nullptr : HWND(1); }, 10000),
-      nullptr)
-      << "the dialog stayed";
-  Sleep(1500);
-  Chord({VK_SHIFT, VK_HOME});
-  Shot("median-filtered");
-  checkFrames(true, "Median");
-
-  Chord({VK_CONTROL, 'Z'});
-  Sleep(1000);
-  checkFrames(false, "after the median's undo");
+  const colour::ColorMatrix hueSat = colour::HueSaturationMatrix(50, 270);
+  struct Operation {
+    const char* name;
+    std::vector<WORD> menu;  // after Alt+A
+    const char* title;
+    std::function<void(HWND dialog)> type;
+    Want want;
+  } operations[] = {
+      {"median",
+       {'N', 'M'},
+       "Median Filter",
+       [](HWND) { Chord({'2'}); },
+       [](int x, int y, int frame) { return MedianAt(x, y, frame, 2, kW, kH); }},
+      {"hue-sat",
+       {'A', 'H'},
+       "Hue/Saturation",
+       [](HWND dialog) {
+         Chord({'5'});
+         Chord({'0'});
+         RetypeField(dialog, 133, 49, "-90");  // taken as 270
+       },
+       [&](int x, int y, int frame) { return HueSatAt(x, y, frame, hueSat); }},
+  };
+  for (const Operation& op : operations) {
+    Chord({VK_SHIFT, VK_HOME});
+    Chord({VK_MENU, 'A'});
+    for (WORD letter : op.menu) Chord({letter});
+    const char* title = op.title;
+    HWND dialog = WaitFor([title] { return FindWindowA(nullptr, title); }, 10000);
+    if (dialog == nullptr) Shot(std::string(op.name) + "-no-dialog");
+    ASSERT_NE(dialog, nullptr) << op.name
+                               << " brought no dialog; box: " << ChildTexts(FindDialogOf(mVistrel));
+    Sleep(500);
+    op.type(dialog);
+    Sleep(1000);
+    Shot(std::string(op.name) + "-dialog");
+    Chord({VK_RETURN});
+    ASSERT_NE(WaitFor([title] { return FindWindowA(nullptr, title) ? nullptr : HWND(1); }, 10000),
+              nullptr)
+        << op.name << ": the dialog stayed";
+    Sleep(1500);
+    Chord({VK_SHIFT, VK_HOME});
+    Shot(std::string(op.name) + "-done");
+    checkFrames(op.want, op.name);
+    Chord({VK_CONTROL, 'Z'});
+    Sleep(1000);
+    checkFrames(footage, std::string("after the undo of ") + op.name);
+  }
 }
 
 TEST_F(ClipWindowUnderWine, DrawsAFullHDFrameWithinTwiceAPlainStretchDIBits) {

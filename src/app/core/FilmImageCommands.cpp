@@ -1,5 +1,6 @@
 #include "app/core/FilmImageCommands.h"
 
+#include <algorithm>
 #include <map>
 
 #include "app/base/PStrings.h"
@@ -7,6 +8,8 @@
 #include "app/core/ColorSettings.h"
 #include "app/core/SmallDialogs.h"
 #include "graphics/PixelFormat.h"
+#include "imageops/adjust/Adjust.h"
+#include "imageops/adjust/Preview.h"
 #include "imageops/driver/ApplyChangeIter.h"
 #include "imageops/filters/Filters.h"
 #include "imageops/frameops/FrameOps.h"
@@ -179,6 +182,51 @@ bool RunFilterRadiusDialog(ResID viewID, imageops::FilterDialogRecord& record, F
   }
 }
 
+// One number field of an adjustment dialog: its pane, its range, and its value kept from one use
+// of the dialog to the next.
+struct AdjustmentField {
+  PaneIDT pane;
+  SInt32 minimum, maximum;
+  SInt32 value;
+};
+
+// The adjustment dialogs (Brightness/Contrast, Hue/Saturation, Color Balance): number fields, each
+// held to its range as typed, previewed on the canvas through a copy of the current frame that the
+// clip shows while the dialog is open. True on OK with the fields' values stored.
+template <size_t N>
+bool RunAdjustmentDialog(ResID viewID, AdjustmentField (&fields)[N], FilmClass& canvas,
+                         void (*preview)(imageops::StPreviewFrame&, const SInt32 (&)[N])) {
+  FilmClassCanvas film(canvas);
+  imageops::StPreviewFrame shown(film);
+  StKeepTarget keep;
+  StDialogHandler handler(viewID, GetZoetropeApp());
+  LDialogBox& dialog = *handler.GetDialog();
+  LEditText* panes[N];
+  SInt32 values[N];
+  for (size_t i = 0; i < N; ++i) {
+    panes[i] = &FindPane<LEditText>(dialog, fields[i].pane);
+    values[i] = fields[i].value;
+    panes[i]->SetValue(values[i]);
+  }
+  preview(shown, values);
+  panes[0]->SelectAll();
+  LCommander::SwitchTarget(panes[0]);
+  for (;;) {
+    const MessageT message = handler.DoDialog();
+    if (message == msg_Cancel) return false;
+    bool changed = false;
+    for (size_t i = 0; i < N; ++i) {
+      const SInt32 typed = std::clamp(FieldValue(*panes[i]), fields[i].minimum, fields[i].maximum);
+      if (typed != values[i]) values[i] = typed, changed = true;
+    }
+    if (changed) preview(shown, values);
+    if (message == msg_OK) {
+      for (size_t i = 0; i < N; ++i) fields[i].value = values[i];
+      return true;
+    }
+  }
+}
+
 bool ObeyFilmImageCommand(FilmClass& canvas, CommandT command) {
   FilmClassCanvas film(canvas);
   switch (command) {
@@ -208,6 +256,36 @@ bool ObeyFilmImageCommand(FilmClass& canvas, CommandT command) {
                                       settings.channel);
       return true;
     }
+    case cmd_BrightnessContrast: {
+      static AdjustmentField fields[] = {{'edt1', -255, 255, 0}, {'edt2', -128, 128, 0}};
+      if (RunAdjustmentDialog<2>(6003, fields, canvas,
+                                 [](imageops::StPreviewFrame& shown, const SInt32(&v)[2]) {
+                                   imageops::PreviewBrightnessContrast(shown, v[0], v[1]);
+                                 }))
+        imageops::BrightnessContrastCommand(film, SInt16(fields[0].value), SInt16(fields[1].value));
+      return true;
+    }
+    case cmd_HueSaturation: {
+      static AdjustmentField fields[] = {{'edt1', 0, 200, 100}, {'edt2', -180, 180, 0}};
+      if (RunAdjustmentDialog<2>(
+              5044, fields, canvas, [](imageops::StPreviewFrame& shown, const SInt32(&v)[2]) {
+                imageops::PreviewHueSaturation(shown, v[0], v[1] < 0 ? v[1] + 360 : v[1]);
+              }))
+        imageops::HueSaturationCommand(film, fields[0].value, fields[1].value);
+      return true;
+    }
+    case cmd_ColorBalance: {
+      static AdjustmentField fields[] = {
+          {'edt1', -128, 128, 0}, {'edt2', -128, 128, 0}, {'edt3', -128, 128, 0}};
+      if (RunAdjustmentDialog<3>(21008, fields, canvas,
+                                 [](imageops::StPreviewFrame& shown, const SInt32(&v)[3]) {
+                                   imageops::PreviewColorBalance(shown, v[0], v[1], v[2]);
+                                 })) {
+        imageops::ColorBalanceCommand(film, fields[0].value, fields[1].value, fields[2].value);
+        canvas.Refresh();
+      }
+      return true;
+    }
     case cmd_MinimumFilter:
     case cmd_MaximumFilter:
     case cmd_MedianFilter: {
@@ -234,6 +312,11 @@ bool FilmImageCommandStatus(FilmClass& canvas, CommandT command, Boolean& enable
     case cmd_FlipBoth:
     case cmd_Rotate180:
       enabled = Depth8To32(clip);
+      return true;
+    case cmd_BrightnessContrast:
+    case cmd_HueSaturation:
+    case cmd_ColorBalance:
+      enabled = PixelFormatDepth(clip.GetPixelFormat()) == 32;
       return true;
     case cmd_GaussianFilter:
     case cmd_GaussianFilterToo:
