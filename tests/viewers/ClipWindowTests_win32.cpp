@@ -17,6 +17,7 @@
 #include "app/core/SingleInstance.h"
 #include "clip/RawFrameImporter.h"
 #include "pixel/colour/ColorMatrix.h"
+#include "pixel/colour/ColourTables.h"
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
 
@@ -1220,15 +1221,25 @@ COLORREF HueSatAt(int x, int y, int frame, const colour::ColorMatrix& m) {
 void RetypeField(HWND dialog, int x, int y, const char* text) {
   POINT p{x, y};
   ClientToScreen(dialog, &p);
+  // The cursor is brought there first: a press right after the move can reach the dialog at the
+  // cursor's former place.
+  SetCursorPos(p.x, p.y);
+  Sleep(400);
   Click(p.x, p.y);
   for (int i = 0; i < 5; ++i) Chord({VK_RIGHT});
   for (int i = 0; i < 5; ++i) Chord({VK_BACK});
-  for (const char* c = text; *c; ++c) Chord({*c == '-' ? WORD(VK_OEM_MINUS) : WORD(*c)});
+  for (const char* c = text; *c; ++c)
+    Chord({*c == '-' ? WORD(VK_OEM_MINUS) : *c == '.' ? WORD(VK_OEM_PERIOD) : WORD(*c)});
 }
 
-// Median... and Hue/Sat... from the keyboard, each dialog's fields typed into: the in/out range
-// changed as the operation written out here gives it, the frames outside kept, one Ctrl+Z
-// undoing it.
+// The footage's frame with its red, green and blue bytes each through the table.
+COLORREF TableAt(int x, int y, int frame, const UInt8* table) {
+  return RGB(table[Red(x, y, frame)], table[Green(x, y)], table[Blue(x, y)]);
+}
+
+// Median..., Levels..., Hue/Sat..., Brightness/Contrast... and Color Balance... from the keyboard,
+// each dialog's fields typed into: the in/out range changed as the operation written out here
+// (with the program's tables and matrix) gives it, the frames outside kept, one Ctrl+Z undoing it.
 TEST_F(ClipWindowUnderWine, FilterAndAdjustmentDialogsChangeTheInOutRangeAndUndoAsOneStep) {
   ASSERT_TRUE(CopyProgram());
   constexpr int kW = 320, kH = 240, kIn = 2, kOut = 4;
@@ -1284,6 +1295,12 @@ TEST_F(ClipWindowUnderWine, FilterAndAdjustmentDialogsChangeTheInOutRangeAndUndo
   checkFrames(footage, "the footage");
 
   const colour::ColorMatrix hueSat = colour::HueSaturationMatrix(50, 270);
+  colour::ByteTable levels, brightness, contrast, brightCon;
+  colour::BuildLevelsTable(colour::LevelsSettings{40, 200, 0, 255, 200}, levels);
+  colour::BuildBrightnessTable(brightness, 30);
+  colour::IdentityTable(contrast);  // the contrast gathers the table's entries
+  colour::BuildContrastTable(contrast, -40);
+  for (int i = 0; i < 256; ++i) brightCon[i] = contrast[brightness[i]];
   struct Operation {
     const char* name;
     std::vector<WORD> menu;  // after Alt+A
@@ -1305,6 +1322,39 @@ TEST_F(ClipWindowUnderWine, FilterAndAdjustmentDialogsChangeTheInOutRangeAndUndo
          RetypeField(dialog, 133, 49, "-90");  // taken as 270
        },
        [&](int x, int y, int frame) { return HueSatAt(x, y, frame, hueSat); }},
+      {"levels",
+       {'A', 'L'},
+       "Levels",
+       [](HWND dialog) {
+         Chord({'4'});
+         Chord({'0'});
+         RetypeField(dialog, 191, 51, "2.00");
+         RetypeField(dialog, 249, 51, "200");
+       },
+       [&](int x, int y, int frame) { return TableAt(x, y, frame, levels); }},
+      {"bright-contrast",
+       {'A', 'B'},
+       "Brightness/Contrast",
+       [](HWND dialog) {
+         Chord({'3'});
+         Chord({'0'});
+         RetypeField(dialog, 133, 49, "-40");
+       },
+       [&](int x, int y, int frame) { return TableAt(x, y, frame, brightCon); }},
+      {"color-balance",
+       {'A', 'C'},
+       "Color Balance",
+       [](HWND dialog) {
+         Chord({'2'});
+         Chord({'0'});
+         RetypeField(dialog, 133, 49, "-30");
+         RetypeField(dialog, 133, 77, "300");  // held to 128
+       },
+       [](int x, int y, int frame) {
+         auto offset = [](int v, int by) { return UInt8(std::clamp(v + by, 0, 255)); };
+         return RGB(offset(Red(x, y, frame), 20), offset(Green(x, y), -30),
+                    offset(Blue(x, y), 128));
+       }},
   };
   for (const Operation& op : operations) {
     Chord({VK_SHIFT, VK_HOME});
@@ -1324,6 +1374,11 @@ TEST_F(ClipWindowUnderWine, FilterAndAdjustmentDialogsChangeTheInOutRangeAndUndo
               nullptr)
         << op.name << ": the dialog stayed";
     Sleep(1500);
+    // The keys that step the frames go to the clip window again, wherever the clicks in the
+    // dialog left the activation.
+    Focus();
+    SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
+    Sleep(300);
     Chord({VK_SHIFT, VK_HOME});
     Shot(std::string(op.name) + "-done");
     checkFrames(op.want, op.name);

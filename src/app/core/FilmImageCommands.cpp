@@ -1,6 +1,8 @@
 #include "app/core/FilmImageCommands.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <iterator>
 #include <map>
 
 #include "app/base/PStrings.h"
@@ -227,6 +229,87 @@ bool RunAdjustmentDialog(ResID viewID, AdjustmentField (&fields)[N], FilmClass& 
   }
 }
 
+// The levels of each channel, kept from one confirmed dialog to the next.
+colour::LevelsSettings gLevels[imageops::kLevelsChannels];
+
+void SetFieldText(LEditText& field, const char* text) {
+  Str255 p;
+  PStrFromCStr(p, text);
+  field.SetDescriptor(p);
+}
+
+// The Levels dialog (view 6005): the channel popup ("RGB", "Red", "Green", "Blue", "Matte") and
+// the five fields of the channel shown, previewed on the canvas. Channel 0 is always applied as
+// shown; another channel once its fields were edited. True on OK with settings and changed set.
+bool RunLevelsDialog(FilmClass& canvas, colour::LevelsSettings (&settings)[5], bool (&changed)[5]) {
+  FilmClassCanvas film(canvas);
+  imageops::StPreviewFrame shown(film);
+  StKeepTarget keep;
+  StDialogHandler handler(6005, GetZoetropeApp());
+  LDialogBox& dialog = *handler.GetDialog();
+  auto& channel = FindPane<LPopupButton>(dialog, 'POP3');
+  LEditText* fields[5] = {
+      &FindPane<LEditText>(dialog, 'edt1'), &FindPane<LEditText>(dialog, 'edt2'),
+      &FindPane<LEditText>(dialog, 'edt3'), &FindPane<LEditText>(dialog, 'edt4'),
+      &FindPane<LEditText>(dialog, 'edt5')};
+  colour::LevelsSettings edit[5];
+  std::copy(std::begin(gLevels), std::end(gLevels), edit);
+  std::fill(std::begin(changed), std::end(changed), false);
+  changed[0] = true;
+  SInt32 current = 0;
+  const auto show = [&] {
+    const colour::LevelsSettings& l = edit[current];
+    fields[0]->SetValue(l.inputBlack);
+    char gamma[16];
+    std::snprintf(gamma, sizeof gamma, "%d.%02d", l.gamma / 100, l.gamma % 100);
+    SetFieldText(*fields[1], gamma);
+    fields[2]->SetValue(l.inputWhite);
+    fields[3]->SetValue(l.outputBlack);
+    fields[4]->SetValue(l.outputWhite);
+  };
+  // The fields as typed, each held to its range, the input white kept at or above the black.
+  const auto read = [&] {
+    colour::LevelsSettings l;
+    l.inputBlack = int16_t(std::clamp(FieldValue(*fields[0]), 0, 255));
+    Str255 text;
+    fields[1]->GetDescriptor(text);
+    l.gamma = int16_t(std::clamp(int(ParseFieldDecimal(text) * 100.0 + 0.5), 10, 1000));
+    l.inputWhite = int16_t(std::clamp<SInt32>(FieldValue(*fields[2]), l.inputBlack, 255));
+    l.outputBlack = int16_t(std::clamp(FieldValue(*fields[3]), 0, 255));
+    l.outputWhite = int16_t(std::clamp(FieldValue(*fields[4]), 0, 255));
+    return l;
+  };
+  const auto same = [](const colour::LevelsSettings& a, const colour::LevelsSettings& b) {
+    return a.inputBlack == b.inputBlack && a.inputWhite == b.inputWhite &&
+           a.outputBlack == b.outputBlack && a.outputWhite == b.outputWhite && a.gamma == b.gamma;
+  };
+  channel.SetValue(1);
+  show();
+  imageops::PreviewLevels(shown, edit, changed);
+  fields[0]->SelectAll();
+  LCommander::SwitchTarget(fields[0]);
+  for (;;) {
+    const MessageT message = handler.DoDialog();
+    if (message == msg_Cancel) return false;
+    const colour::LevelsSettings typed = read();
+    if (!same(typed, edit[current])) {
+      edit[current] = typed;
+      changed[current] = true;
+      imageops::PreviewLevels(shown, edit, changed);
+    }
+    const SInt32 chosen = std::clamp<SInt32>(channel.GetValue(), 1, 5) - 1;
+    if (chosen != current) {
+      current = chosen;
+      show();
+    }
+    if (message == msg_OK) {
+      std::copy(std::begin(edit), std::end(edit), settings);
+      std::copy(std::begin(edit), std::end(edit), gLevels);
+      return true;
+    }
+  }
+}
+
 bool ObeyFilmImageCommand(FilmClass& canvas, CommandT command) {
   FilmClassCanvas film(canvas);
   switch (command) {
@@ -254,6 +337,13 @@ bool ObeyFilmImageCommand(FilmClass& canvas, CommandT command) {
       if (RunFilterRadiusDialog(4017, settings, canvas))
         imageops::GaussianFilmCommand(film, SInt16(settings.horizontal), SInt16(settings.vertical),
                                       settings.channel);
+      return true;
+    }
+    case cmd_Levels: {
+      colour::LevelsSettings settings[imageops::kLevelsChannels];
+      bool changed[imageops::kLevelsChannels] = {};
+      if (RunLevelsDialog(canvas, settings, changed))
+        imageops::LevelsCommand(film, settings, changed);
       return true;
     }
     case cmd_BrightnessContrast: {
@@ -313,6 +403,7 @@ bool FilmImageCommandStatus(FilmClass& canvas, CommandT command, Boolean& enable
     case cmd_Rotate180:
       enabled = Depth8To32(clip);
       return true;
+    case cmd_Levels:
     case cmd_BrightnessContrast:
     case cmd_HueSaturation:
     case cmd_ColorBalance:

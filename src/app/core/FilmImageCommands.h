@@ -23,6 +23,7 @@ enum : CommandT {
   cmd_MinimumFilter = 6104,
   cmd_NumberFrames = 13006,
   cmd_MedianFilter = 13413,
+  cmd_Levels = 0x4C65766C,  // 'Levl'
 };
 
 // Sets the film document's image-command hooks.
