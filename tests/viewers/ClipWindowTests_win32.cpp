@@ -10,10 +10,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/core/SingleInstance.h"
+#include "pixel/colour/ColorMatrix.h"
+#include "pixel/colour/ColourTables.h"
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/viewers/ClipProject_win32.h"
@@ -934,6 +937,209 @@ TEST_F(ClipWindowUnderWine, SelectsFloatsNudgesDropsUndoesAndPastesBetweenWindow
   };
   check(right, pasted, std::size(pasted), "pasted");
   // Both clips now have changed frames: the quit asks for each (the teardown answers no).
+}
+
+// The footage's frame through a median of (2 r + 1) x (2 r + 1) pixels, each colour ranked on its
+// own, the window held to the frame at its edges; written out here rather than taken from the
+// program's engine.
+COLORREF MedianAt(int x, int y, int frame, int r, int width, int height) {
+  std::vector<UInt8> red, green, blue;
+  for (int dy = -r; dy <= r; ++dy)
+    for (int dx = -r; dx <= r; ++dx) {
+      const int sx = std::clamp(x + dx, 0, width - 1), sy = std::clamp(y + dy, 0, height - 1);
+      red.push_back(Red(sx, sy, frame));
+      green.push_back(Green(sx, sy));
+      blue.push_back(Blue(sx, sy));
+    }
+  auto middle = [](std::vector<UInt8>& v) {
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
+  };
+  return RGB(middle(red), middle(green), middle(blue));
+}
+
+// The footage's frame through the hue and saturation matrix the program's engine builds, applied
+// here as the row vector (r, g, b, 1) times the matrix in double precision, truncated, clamped.
+COLORREF HueSatAt(int x, int y, int frame, const colour::ColorMatrix& m) {
+  const double r = Red(x, y, frame), g = Green(x, y), b = Blue(x, y);
+  auto out = [&](int c) {
+    const double v =
+        r * double(m.m[0][c]) + g * double(m.m[1][c]) + b * double(m.m[2][c]) + double(m.m[3][c]);
+    return UInt8(std::clamp(int(v), 0, 255));
+  };
+  return RGB(out(0), out(1), out(2));
+}
+
+// Types into the field at a dialog's pane position: a real click into it, the caret to its end,
+// the old text taken back, the new typed.
+void RetypeField(HWND dialog, int x, int y, const char* text) {
+  POINT p{x, y};
+  ClientToScreen(dialog, &p);
+  // The cursor is brought there first: a press right after the move can reach the dialog at the
+  // cursor's former place.
+  SetCursorPos(p.x, p.y);
+  Sleep(400);
+  Click(p.x, p.y);
+  for (int i = 0; i < 5; ++i) Chord({VK_RIGHT});
+  for (int i = 0; i < 5; ++i) Chord({VK_BACK});
+  for (const char* c = text; *c; ++c)
+    Chord({*c == '-' ? WORD(VK_OEM_MINUS) : *c == '.' ? WORD(VK_OEM_PERIOD) : WORD(*c)});
+}
+
+// The footage's frame with its red, green and blue bytes each through the table.
+COLORREF TableAt(int x, int y, int frame, const UInt8* table) {
+  return RGB(table[Red(x, y, frame)], table[Green(x, y)], table[Blue(x, y)]);
+}
+
+// Median..., Levels..., Hue/Sat..., Brightness/Contrast... and Color Balance... from the keyboard,
+// each dialog's fields typed into: the in/out range changed as the operation written out here
+// (with the program's tables and matrix) gives it, the frames outside kept, one Ctrl+Z undoing it.
+TEST_F(ClipWindowUnderWine, FilterAndAdjustmentDialogsChangeTheInOutRangeAndUndoAsOneStep) {
+  ASSERT_TRUE(CopyProgram());
+  constexpr int kW = 320, kH = 240, kIn = 2, kOut = 4;
+  ASSERT_TRUE(WriteProject("dialogs.cpj", "dialogs.vraw", kW, kH, 5, kIn, kOut));
+  Start("dialogs.cpj");
+  HWND window = WaitForClipWindow("dialogs.vraw");
+  ASSERT_NE(window, nullptr) << ChildTexts(FindDialogOf(mVistrel));
+  Focus();
+  SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
+  Sleep(500);
+
+  using Want = std::function<COLORREF(int x, int y, int frame)>;
+  const Want footage = [](int x, int y, int frame) {
+    return RGB(Red(x, y, frame), Green(x, y), Blue(x, y));
+  };
+  // A frame as the window shows it: each pixel of the rows and columns where the ramps wrap
+  // (blue at x 85/86, green at y 85/86, red where frame x 40 + x passes 255) and the edges.
+  auto wrongPixels = [&](int frame, const Want& want, std::string* first) {
+    const SIZE view = ViewSize(window);
+    const int w = std::min<int>(kW, view.cx), h = std::min<int>(kH, view.cy);
+    const int redWrap = 256 - frame * 40;
+    std::vector<POINT> probes;
+    for (int x = 0; x < w; ++x)
+      for (int y : {0, 40, 84, 86, h - 1}) probes.push_back(POINT{x, y});
+    for (int y = 0; y < h; ++y)
+      for (int x : {0, 83, 85, 86, 88, redWrap - 1, redWrap, w - 1}) probes.push_back(POINT{x, y});
+    int wrong = 0;
+    for (const POINT& p : probes) {
+      const COLORREF expected = want(p.x, p.y, frame), got = ScreenAt(window, p.x, p.y);
+      if (got != expected && wrong++ == 0)
+        *first = "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ") " + Hex(got) +
+                 ", expected " + Hex(expected);
+    }
+    return wrong;
+  };
+  // Home and End show the frames outside in/out; Shift+Home goes to the in point, X steps on.
+  auto checkFrames = [&](const Want& inside, const std::string& what) {
+    auto check = [&](int frame, const Want& want) {
+      std::string first;
+      EXPECT_EQ(wrongPixels(frame, want, &first), 0)
+          << what << ", frame " << frame << ": " << first;
+    };
+    Chord({VK_HOME});
+    check(1, footage);
+    Chord({VK_SHIFT, VK_HOME});
+    for (int frame = kIn; frame <= kOut; ++frame) {
+      check(frame, inside);
+      Chord({'X'});
+    }
+    Chord({VK_END});
+    check(5, footage);
+  };
+  checkFrames(footage, "the footage");
+
+  const colour::ColorMatrix hueSat = colour::HueSaturationMatrix(50, 270);
+  colour::ByteTable levels, brightness, contrast, brightCon;
+  colour::BuildLevelsTable(colour::LevelsSettings{40, 200, 0, 255, 200}, levels);
+  colour::BuildBrightnessTable(brightness, 30);
+  colour::IdentityTable(contrast);  // the contrast gathers the table's entries
+  colour::BuildContrastTable(contrast, -40);
+  for (int i = 0; i < 256; ++i) brightCon[i] = contrast[brightness[i]];
+  struct Operation {
+    const char* name;
+    std::vector<WORD> menu;  // after Alt+A
+    const char* title;
+    std::function<void(HWND dialog)> type;
+    Want want;
+  } operations[] = {
+      {"median",
+       {'N', 'M'},
+       "Median Filter",
+       [](HWND) { Chord({'2'}); },
+       [](int x, int y, int frame) { return MedianAt(x, y, frame, 2, kW, kH); }},
+      {"hue-sat",
+       {'A', 'H'},
+       "Hue/Saturation",
+       [](HWND dialog) {
+         Chord({'5'});
+         Chord({'0'});
+         RetypeField(dialog, 133, 49, "-90");  // taken as 270
+       },
+       [&](int x, int y, int frame) { return HueSatAt(x, y, frame, hueSat); }},
+      {"levels",
+       {'A', 'L'},
+       "Levels",
+       [](HWND dialog) {
+         Chord({'4'});
+         Chord({'0'});
+         RetypeField(dialog, 191, 51, "2.00");
+         RetypeField(dialog, 249, 51, "200");
+       },
+       [&](int x, int y, int frame) { return TableAt(x, y, frame, levels); }},
+      {"bright-contrast",
+       {'A', 'B'},
+       "Brightness/Contrast",
+       [](HWND dialog) {
+         Chord({'3'});
+         Chord({'0'});
+         RetypeField(dialog, 133, 49, "-40");
+       },
+       [&](int x, int y, int frame) { return TableAt(x, y, frame, brightCon); }},
+      {"color-balance",
+       {'A', 'C'},
+       "Color Balance",
+       [](HWND dialog) {
+         Chord({'2'});
+         Chord({'0'});
+         RetypeField(dialog, 133, 49, "-30");
+         RetypeField(dialog, 133, 77, "300");  // held to 128
+       },
+       [](int x, int y, int frame) {
+         auto offset = [](int v, int by) { return UInt8(std::clamp(v + by, 0, 255)); };
+         return RGB(offset(Red(x, y, frame), 20), offset(Green(x, y), -30),
+                    offset(Blue(x, y), 128));
+       }},
+  };
+  for (const Operation& op : operations) {
+    Chord({VK_SHIFT, VK_HOME});
+    Chord({VK_MENU, 'A'});
+    for (WORD letter : op.menu) Chord({letter});
+    const char* title = op.title;
+    HWND dialog = WaitFor([title] { return FindWindowA(nullptr, title); }, 10000);
+    if (dialog == nullptr) Shot(std::string(op.name) + "-no-dialog");
+    ASSERT_NE(dialog, nullptr) << op.name
+                               << " brought no dialog; box: " << ChildTexts(FindDialogOf(mVistrel));
+    Sleep(500);
+    op.type(dialog);
+    Sleep(1000);
+    Shot(std::string(op.name) + "-dialog");
+    Chord({VK_RETURN});
+    ASSERT_NE(WaitFor([title] { return FindWindowA(nullptr, title) ? nullptr : HWND(1); }, 10000),
+              nullptr)
+        << op.name << ": the dialog stayed";
+    Sleep(1500);
+    // The keys that step the frames go to the clip window again, wherever the clicks in the
+    // dialog left the activation.
+    Focus();
+    SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
+    Sleep(300);
+    Chord({VK_SHIFT, VK_HOME});
+    Shot(std::string(op.name) + "-done");
+    checkFrames(op.want, op.name);
+    Chord({VK_CONTROL, 'Z'});
+    Sleep(1000);
+    checkFrames(footage, std::string("after the undo of ") + op.name);
+  }
 }
 
 TEST_F(ClipWindowUnderWine, DrawsAFullHDFrameWithinTwiceAPlainStretchDIBits) {

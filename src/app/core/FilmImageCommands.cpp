@@ -1,13 +1,21 @@
 #include "app/core/FilmImageCommands.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+#include <map>
+
 #include "app/base/PStrings.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/ColorSettings.h"
 #include "app/core/SmallDialogs.h"
 #include "graphics/PixelFormat.h"
+#include "imageops/adjust/Adjust.h"
+#include "imageops/adjust/Preview.h"
 #include "imageops/driver/ApplyChangeIter.h"
 #include "imageops/filters/Filters.h"
 #include "imageops/frameops/FrameOps.h"
+#include "pixel/rank/RankFilter.h"
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LDialogBox.h"
 #include "platform/classlib/LException.h"
@@ -61,20 +69,35 @@ SInt32 ChannelOfDisplay(const FilmClass& canvas) {
   return display >= 0 && display <= 5 ? display : 0;
 }
 
-// The Gaussian filter's values, kept from one use to the next; the channel is the display
-// channel's at the first use.
-imageops::FilterDialogRecord& GaussianSettings(const FilmClass& canvas) {
-  static imageops::FilterDialogRecord record = [&] {
-    imageops::FilterDialogRecord r;
-    r.title = "Gaussian Filter";
-    r.horizontal = r.vertical = 1;
-    r.strength = 5;
-    r.kind = 4;
-    r.blurType = 2;
-    r.channel = ChannelOfDisplay(canvas);
-    return r;
-  }();
-  return record;
+// A filter's dialog values, kept from one use to the next, one record per filter; the channel is
+// the display channel's at the filter's first use.
+imageops::FilterDialogRecord& FilterSettings(const FilmClass& canvas, CommandT command) {
+  struct Filter {
+    CommandT command;
+    const char* title;
+    SInt32 kind, blurType;
+  };
+  static const Filter kFilters[] = {
+      {cmd_GaussianFilter, "Gaussian Filter", 4, 2},
+      {cmd_MinimumFilter, "Minimum Filter", rank::kMinimum, 0},
+      {cmd_MaximumFilter, "Maximum Filter", rank::kMaximum, 0},
+      {cmd_MedianFilter, "Median Filter", rank::kMedian, 0},
+  };
+  static std::map<CommandT, imageops::FilterDialogRecord> records;
+  if (command == cmd_GaussianFilterToo) command = cmd_GaussianFilter;
+  auto found = records.find(command);
+  if (found != records.end()) return found->second;
+  imageops::FilterDialogRecord r;
+  for (const Filter& filter : kFilters)
+    if (filter.command == command) {
+      r.title = filter.title;
+      r.kind = filter.kind;
+      r.blurType = filter.blurType;
+    }
+  r.horizontal = r.vertical = 1;
+  r.strength = 5;
+  r.channel = ChannelOfDisplay(canvas);
+  return records.emplace(command, r).first->second;
 }
 
 template <typename Pane>
@@ -161,6 +184,132 @@ bool RunFilterRadiusDialog(ResID viewID, imageops::FilterDialogRecord& record, F
   }
 }
 
+// One number field of an adjustment dialog: its pane, its range, and its value kept from one use
+// of the dialog to the next.
+struct AdjustmentField {
+  PaneIDT pane;
+  SInt32 minimum, maximum;
+  SInt32 value;
+};
+
+// The adjustment dialogs (Brightness/Contrast, Hue/Saturation, Color Balance): number fields, each
+// held to its range as typed, previewed on the canvas through a copy of the current frame that the
+// clip shows while the dialog is open. True on OK with the fields' values stored.
+template <size_t N>
+bool RunAdjustmentDialog(ResID viewID, AdjustmentField (&fields)[N], FilmClass& canvas,
+                         void (*preview)(imageops::StPreviewFrame&, const SInt32 (&)[N])) {
+  FilmClassCanvas film(canvas);
+  imageops::StPreviewFrame shown(film);
+  StKeepTarget keep;
+  StDialogHandler handler(viewID, GetZoetropeApp());
+  LDialogBox& dialog = *handler.GetDialog();
+  LEditText* panes[N];
+  SInt32 values[N];
+  for (size_t i = 0; i < N; ++i) {
+    panes[i] = &FindPane<LEditText>(dialog, fields[i].pane);
+    values[i] = fields[i].value;
+    panes[i]->SetValue(values[i]);
+  }
+  preview(shown, values);
+  panes[0]->SelectAll();
+  LCommander::SwitchTarget(panes[0]);
+  for (;;) {
+    const MessageT message = handler.DoDialog();
+    if (message == msg_Cancel) return false;
+    bool changed = false;
+    for (size_t i = 0; i < N; ++i) {
+      const SInt32 typed = std::clamp(FieldValue(*panes[i]), fields[i].minimum, fields[i].maximum);
+      if (typed != values[i]) values[i] = typed, changed = true;
+    }
+    if (changed) preview(shown, values);
+    if (message == msg_OK) {
+      for (size_t i = 0; i < N; ++i) fields[i].value = values[i];
+      return true;
+    }
+  }
+}
+
+// The levels of each channel, kept from one confirmed dialog to the next.
+colour::LevelsSettings gLevels[imageops::kLevelsChannels];
+
+void SetFieldText(LEditText& field, const char* text) {
+  Str255 p;
+  PStrFromCStr(p, text);
+  field.SetDescriptor(p);
+}
+
+// The Levels dialog (view 6005): the channel popup ("RGB", "Red", "Green", "Blue", "Matte") and
+// the five fields of the channel shown, previewed on the canvas. Channel 0 is always applied as
+// shown; another channel once its fields were edited. True on OK with settings and changed set.
+bool RunLevelsDialog(FilmClass& canvas, colour::LevelsSettings (&settings)[5], bool (&changed)[5]) {
+  FilmClassCanvas film(canvas);
+  imageops::StPreviewFrame shown(film);
+  StKeepTarget keep;
+  StDialogHandler handler(6005, GetZoetropeApp());
+  LDialogBox& dialog = *handler.GetDialog();
+  auto& channel = FindPane<LPopupButton>(dialog, 'POP3');
+  LEditText* fields[5] = {
+      &FindPane<LEditText>(dialog, 'edt1'), &FindPane<LEditText>(dialog, 'edt2'),
+      &FindPane<LEditText>(dialog, 'edt3'), &FindPane<LEditText>(dialog, 'edt4'),
+      &FindPane<LEditText>(dialog, 'edt5')};
+  colour::LevelsSettings edit[5];
+  std::copy(std::begin(gLevels), std::end(gLevels), edit);
+  std::fill(std::begin(changed), std::end(changed), false);
+  changed[0] = true;
+  SInt32 current = 0;
+  const auto show = [&] {
+    const colour::LevelsSettings& l = edit[current];
+    fields[0]->SetValue(l.inputBlack);
+    char gamma[16];
+    std::snprintf(gamma, sizeof gamma, "%d.%02d", l.gamma / 100, l.gamma % 100);
+    SetFieldText(*fields[1], gamma);
+    fields[2]->SetValue(l.inputWhite);
+    fields[3]->SetValue(l.outputBlack);
+    fields[4]->SetValue(l.outputWhite);
+  };
+  // The fields as typed, each held to its range, the input white kept at or above the black.
+  const auto read = [&] {
+    colour::LevelsSettings l;
+    l.inputBlack = int16_t(std::clamp(FieldValue(*fields[0]), 0, 255));
+    Str255 text;
+    fields[1]->GetDescriptor(text);
+    l.gamma = int16_t(std::clamp(int(ParseFieldDecimal(text) * 100.0 + 0.5), 10, 1000));
+    l.inputWhite = int16_t(std::clamp<SInt32>(FieldValue(*fields[2]), l.inputBlack, 255));
+    l.outputBlack = int16_t(std::clamp(FieldValue(*fields[3]), 0, 255));
+    l.outputWhite = int16_t(std::clamp(FieldValue(*fields[4]), 0, 255));
+    return l;
+  };
+  const auto same = [](const colour::LevelsSettings& a, const colour::LevelsSettings& b) {
+    return a.inputBlack == b.inputBlack && a.inputWhite == b.inputWhite &&
+           a.outputBlack == b.outputBlack && a.outputWhite == b.outputWhite && a.gamma == b.gamma;
+  };
+  channel.SetValue(1);
+  show();
+  imageops::PreviewLevels(shown, edit, changed);
+  fields[0]->SelectAll();
+  LCommander::SwitchTarget(fields[0]);
+  for (;;) {
+    const MessageT message = handler.DoDialog();
+    if (message == msg_Cancel) return false;
+    const colour::LevelsSettings typed = read();
+    if (!same(typed, edit[current])) {
+      edit[current] = typed;
+      changed[current] = true;
+      imageops::PreviewLevels(shown, edit, changed);
+    }
+    const SInt32 chosen = std::clamp<SInt32>(channel.GetValue(), 1, 5) - 1;
+    if (chosen != current) {
+      current = chosen;
+      show();
+    }
+    if (message == msg_OK) {
+      std::copy(std::begin(edit), std::end(edit), settings);
+      std::copy(std::begin(edit), std::end(edit), gLevels);
+      return true;
+    }
+  }
+}
+
 bool ObeyFilmImageCommand(FilmClass& canvas, CommandT command) {
   FilmClassCanvas film(canvas);
   switch (command) {
@@ -184,10 +333,56 @@ bool ObeyFilmImageCommand(FilmClass& canvas, CommandT command) {
       return true;
     case cmd_GaussianFilter:
     case cmd_GaussianFilterToo: {
-      imageops::FilterDialogRecord& settings = GaussianSettings(canvas);
+      imageops::FilterDialogRecord& settings = FilterSettings(canvas, command);
       if (RunFilterRadiusDialog(4017, settings, canvas))
         imageops::GaussianFilmCommand(film, SInt16(settings.horizontal), SInt16(settings.vertical),
                                       settings.channel);
+      return true;
+    }
+    case cmd_Levels: {
+      colour::LevelsSettings settings[imageops::kLevelsChannels];
+      bool changed[imageops::kLevelsChannels] = {};
+      if (RunLevelsDialog(canvas, settings, changed))
+        imageops::LevelsCommand(film, settings, changed);
+      return true;
+    }
+    case cmd_BrightnessContrast: {
+      static AdjustmentField fields[] = {{'edt1', -255, 255, 0}, {'edt2', -128, 128, 0}};
+      if (RunAdjustmentDialog<2>(6003, fields, canvas,
+                                 [](imageops::StPreviewFrame& shown, const SInt32(&v)[2]) {
+                                   imageops::PreviewBrightnessContrast(shown, v[0], v[1]);
+                                 }))
+        imageops::BrightnessContrastCommand(film, SInt16(fields[0].value), SInt16(fields[1].value));
+      return true;
+    }
+    case cmd_HueSaturation: {
+      static AdjustmentField fields[] = {{'edt1', 0, 200, 100}, {'edt2', -180, 180, 0}};
+      if (RunAdjustmentDialog<2>(
+              5044, fields, canvas, [](imageops::StPreviewFrame& shown, const SInt32(&v)[2]) {
+                imageops::PreviewHueSaturation(shown, v[0], v[1] < 0 ? v[1] + 360 : v[1]);
+              }))
+        imageops::HueSaturationCommand(film, fields[0].value, fields[1].value);
+      return true;
+    }
+    case cmd_ColorBalance: {
+      static AdjustmentField fields[] = {
+          {'edt1', -128, 128, 0}, {'edt2', -128, 128, 0}, {'edt3', -128, 128, 0}};
+      if (RunAdjustmentDialog<3>(21008, fields, canvas,
+                                 [](imageops::StPreviewFrame& shown, const SInt32(&v)[3]) {
+                                   imageops::PreviewColorBalance(shown, v[0], v[1], v[2]);
+                                 })) {
+        imageops::ColorBalanceCommand(film, fields[0].value, fields[1].value, fields[2].value);
+        canvas.Refresh();
+      }
+      return true;
+    }
+    case cmd_MinimumFilter:
+    case cmd_MaximumFilter:
+    case cmd_MedianFilter: {
+      imageops::FilterDialogRecord& settings = FilterSettings(canvas, command);
+      if (RunFilterRadiusDialog(4017, settings, canvas))
+        imageops::RankFilterFilmCommand(film, settings.horizontal, settings.vertical,
+                                        settings.channel, settings.kind);
       return true;
     }
     default:
@@ -208,8 +403,17 @@ bool FilmImageCommandStatus(FilmClass& canvas, CommandT command, Boolean& enable
     case cmd_Rotate180:
       enabled = Depth8To32(clip);
       return true;
+    case cmd_Levels:
+    case cmd_BrightnessContrast:
+    case cmd_HueSaturation:
+    case cmd_ColorBalance:
+      enabled = PixelFormatDepth(clip.GetPixelFormat()) == 32;
+      return true;
     case cmd_GaussianFilter:
     case cmd_GaussianFilterToo:
+    case cmd_MinimumFilter:
+    case cmd_MaximumFilter:
+    case cmd_MedianFilter:
       enabled = ClipIsPaintable(clip);
       return true;
     default:

@@ -9,6 +9,9 @@
 class FilmClass;
 
 enum : CommandT {
+  cmd_BrightnessContrast = 1381,
+  cmd_HueSaturation = 1382,
+  cmd_ColorBalance = 1384,
   cmd_InvertChannels = 1780,
   cmd_Rotate180 = 2033,
   cmd_FlipHorizontal = 2401,
@@ -16,7 +19,11 @@ enum : CommandT {
   cmd_FlipBoth = 2403,
   cmd_GaussianFilter = 3102,
   cmd_GaussianFilterToo = 3103,
+  cmd_MaximumFilter = 6103,
+  cmd_MinimumFilter = 6104,
   cmd_NumberFrames = 13006,
+  cmd_MedianFilter = 13413,
+  cmd_Levels = 0x4C65766C,  // 'Levl'
 };
 
 // Sets the film document's image-command hooks.
