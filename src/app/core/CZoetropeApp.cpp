@@ -19,6 +19,7 @@
 #include "app/core/ClipCommands.h"
 #include "app/core/CommandLine.h"
 #include "app/core/CompositionCommands.h"
+#include "app/core/RenderComposite.h"
 #include "app/core/CompositionWindows.h"
 #include "app/core/CompressionSettingsDialog.h"
 #include "app/core/FilmImageCommands.h"
@@ -427,6 +428,14 @@ bool CZoetropeApp::ObeyCommand(CommandT command, void* ioParam) {
       ShowCompositionWindow();
       SetUpdateCommandStatus(true);
       return true;
+    case cmd_RenderComposite:
+      try {
+        RunRenderCompositeCommand();
+      } catch (...) {
+        if (!ReportCaughtException(FailureHandler::Command)) throw;
+      }
+      SetUpdateCommandStatus(true);
+      return true;
     case cmd_NewComposite:
       try {
         MakeNewComposition();
@@ -583,6 +592,9 @@ void CZoetropeApp::FindCommandStatus(CommandT command, Boolean& outEnabled, Bool
       return;
     case cmd_NewComposite:
       outEnabled = CanMakeNewComposition();
+      return;
+    case cmd_RenderComposite:
+      outEnabled = CanRenderComposite();
       return;
     case cmd_ShowCompositeWindow:
       outEnabled =
