@@ -21,17 +21,23 @@
 
 SInt32 CompositionLastFrame(const CorvaxCompGraph& composition) {
   const NodeGraph& graph = composition.GetNodeGraph();
-  const double rate = composition.GetFrameRate();
-  SInt32 last = 1;
+  // A layer's clip frames last one frame of the engine's time base each; the render's frames
+  // last one frame of the composition's rate, so the two meet in seconds.
+  const Time& base = graph.GetCurrentTime();
+  const double frameSeconds =
+      base.IsUnset() ? 0.0 : double(base.GetFrameDuration()) / double(base.GetTimeScale());
+  double end = 0.0;
   for (SInt32 i = 0; i < graph.GetLayerCount(); ++i) {
     const FilmInputNode& input = graph.GetLayer(i).GetInputNode();
     const ClipFrameSource* clip = input.GetClip();
     if (clip == nullptr) continue;
     const Time& offset = input.GetSourceOffset();
-    const SInt32 start = offset.IsUnset() ? 0 : SInt32(std::lround(offset.GetSeconds() * rate));
-    last = std::max(last, start + clip->GetFrameCount());
+    const double start = offset.IsUnset() ? 0.0 : offset.GetSeconds();
+    end = std::max(end, start + clip->GetFrameCount() * frameSeconds);
   }
-  return last;
+  // Frames within a microsecond of the end do not count as begun.
+  const SInt32 last = SInt32(std::ceil(end * composition.GetFrameRate() - 1e-6));
+  return std::max<SInt32>(last, 1);
 }
 
 RenderCompChoice LoadRenderChoice(const CorvaxCompGraph& composition) {
