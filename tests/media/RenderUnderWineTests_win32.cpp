@@ -1,13 +1,15 @@
 // Rendering a composition from the real program under Wine, on a desktop of its own: a project
 // whose composition holds two layers of four-frame clips is written here with the program's own
 // classes; Composite > Render Composite... by its keys, the render dialog's "Render..." clicked,
-// then the save dialog's type, compressor and name chosen with real keys and clicks, once for a
-// JPEG movie and once for a PNG sequence. The same composition rendered here by the engine gives
+// then the save dialog's type, compressor and name chosen with real keys and clicks: a JPEG
+// movie, a PNG sequence, and a PNG sequence of frames 2 to 4 at half size (In typed and "Half"
+// chosen in the render dialog). The same composition rendered here by the engine gives
 // the frames the files must hold (expected.bgra beside them); check_rendered_media.py reads the
 // files with ffprobe and ffmpeg on the host. Screenshots: build/render-*.bmp.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -147,13 +149,14 @@ bool WriteProject(const std::string& name) {
   return GetFileAttributesA((folder + "\\" + name).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-// The frames the engine renders for the same composition, 'BGRA' rows one after another.
 struct CountingIDs : ObjectIDSource {
   void NewObjectID(ObjectID* id) override { *id = ObjectID{7, ++next}; }
   UInt32 next = 0;
 };
 
-bool WriteExpectedFrames(const std::string& path) {
+// The frames the engine renders for the same composition at a resolution exponent, first to
+// last (1-based), 'BGRA' rows one after another.
+bool WriteExpectedFrames(const std::string& path, int exponent, int first, int last) {
   CountingIDs ids;
   SetObjectIDSource(&ids);
   struct Uninstall {
@@ -164,12 +167,14 @@ bool WriteExpectedFrames(const std::string& path) {
   MemoryLayer back(kLayers[0], 1), front(kLayers[1], 2);
   NodeGraph& graph = composition.GetNodeGraph();
   PlaceLayers(graph, back, front);
+  graph.SetResolution(exponent);
   FILE* out = std::fopen(path.c_str(), "wb");
   if (out == nullptr) return false;
   bool ok = true;
-  for (int n = 0; n < kFrames && ok; ++n) {
-    const CompFramePtr frame = graph.GetFrame(graph.FrameToTime(n + 1));
-    ok = frame && frame->Width() == kCompWidth && frame->Height() == kCompHeight &&
+  for (int n = first; n <= last && ok; ++n) {
+    const CompFramePtr frame = graph.GetFrame(graph.FrameToTime(n));
+    ok = frame && frame->Width() == kCompWidth >> exponent &&
+         frame->Height() == kCompHeight >> exponent &&
          std::fwrite(frame->mPixels.data(), 1, frame->mPixels.size(), out) == frame->mPixels.size();
   }
   std::fclose(out);
@@ -245,7 +250,8 @@ class RenderUnderWine : public ::testing::Test {
         DeleteFileA((OutFolder() + "\\" + found.cFileName).c_str());
     if (search != INVALID_HANDLE_VALUE) FindClose(search);
     ASSERT_TRUE(WriteProject("render.cpj"));
-    ASSERT_TRUE(WriteExpectedFrames(OutFolder() + "\\expected.bgra"));
+    ASSERT_TRUE(WriteExpectedFrames(OutFolder() + "\\expected.bgra", 0, 1, kFrames));
+    ASSERT_TRUE(WriteExpectedFrames(OutFolder() + "\\expected-half.bgra", 1, 2, kFrames));
 
     ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr)
         << "a Vistrel is already running";
@@ -305,9 +311,52 @@ class RenderUnderWine : public ::testing::Test {
                       [&] { return !IsWindowVisible(settings); }))
         << "OK did not close the compression settings";
   }
+  // In 2 typed into the render dialog's In field (the top left one), and "Half" taken from the
+  // resolution pop-up (the lower one): the size shown halves.
+  void ChooseHalfFromTwo(HWND render) {
+    std::vector<HWND> fields = VisibleChildren(render, "edit");
+    ASSERT_GE(fields.size(), 3u) << ChildTexts(render);
+    auto top = [](HWND w) {
+      RECT r;
+      GetWindowRect(w, &r);
+      return r;
+    };
+    std::sort(fields.begin(), fields.end(), [&](HWND a, HWND b) {
+      const RECT ra = top(a), rb = top(b);
+      return ra.top != rb.top ? ra.top < rb.top : ra.left < rb.left;
+    });
+    ClickWindow(fields[0]);
+    Sleep(200);
+    Chord({VK_END});
+    Chord({VK_SHIFT, VK_HOME});
+    Chord({'2'});
+    Sleep(200);
+    char text[16] = {};
+    SendMessageA(fields[0], WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+    EXPECT_STREQ(text, "2");
+    std::vector<HWND> popups = VisibleChildren(render, "PopMenu");
+    ASSERT_GE(popups.size(), 2u) << ChildTexts(render);
+    std::sort(popups.begin(), popups.end(),
+              [&](HWND a, HWND b) { return top(a).top < top(b).top; });
+    HWND resolution = popups.back();
+    auto menuOpen = [] {
+      HWND menu = FindWindowA("#32768", nullptr);
+      return menu != nullptr && IsWindowVisible(menu);
+    };
+    ASSERT_TRUE(Until([&] { ClickWindow(resolution); }, menuOpen)) << "the pop-up did not open";
+    Chord({VK_DOWN});
+    Chord({VK_DOWN});
+    Chord({VK_RETURN});
+    EXPECT_NE(WaitFor([&] { return WindowText(resolution) == "Half" ? HWND(1) : nullptr; }, 5000),
+              nullptr)
+        << WindowText(resolution);
+    Sleep(300);
+    EXPECT_NE(ChildTexts(render).find("[48]"), std::string::npos) << ChildTexts(render);
+    EXPECT_NE(ChildTexts(render).find("[36]"), std::string::npos) << ChildTexts(render);
+  }
   // Composite > Render Composite..., "Render..." in the render dialog, then the save dialog's
   // type (by its first letter), compressor and name. True when the save dialog closed.
-  bool Render(const std::string& type, bool jpeg, const std::string& path,
+  bool Render(const std::string& type, bool jpeg, bool halfFromTwo, const std::string& path,
               const std::string& shot) {
     Focus();
     Chord({VK_MENU, 'C'});
@@ -318,6 +367,10 @@ class RenderUnderWine : public ::testing::Test {
     EXPECT_NE(render, nullptr) << "Render Composite brought no dialog";
     if (render == nullptr) return false;
     Sleep(500);
+    if (halfFromTwo) {
+      ChooseHalfFromTwo(render);
+      if (HasFatalFailure()) return false;
+    }
     Shot(shot + "-render-dialog");
     HWND renderButton = VisibleChildTitled(render, "Render...");
     EXPECT_NE(renderButton, nullptr) << ChildTexts(render);
@@ -359,18 +412,20 @@ TEST_F(RenderUnderWine, ACompositionRendersToAJpegMovieAndAPngSequence) {
   struct Case {
     const char* type;
     bool jpeg;
+    bool halfFromTwo;  // "Half", frames 2 to 4, chosen in the render dialog
     const char* name;  // typed without extension: the chosen row gives it
     const char* file;  // what appears last
     const char* shot;
   };
   const Case cases[] = {
-      {"QuickTime Movie", true, "comp-jpeg", "comp-jpeg.mov", "jpeg"},
-      {"PNG", false, "comp", "comp0004.png", "png"},
+      {"QuickTime Movie", true, false, "comp-jpeg", "comp-jpeg.mov", "jpeg"},
+      {"PNG", false, false, "comp", "comp0004.png", "png"},
+      {"PNG", false, true, "half", "half0004.png", "half"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     const std::string path = OutFolder() + "\\" + c.file;
-    ASSERT_TRUE(Render(c.type, c.jpeg, OutFolder() + "\\" + c.name, c.shot));
+    ASSERT_TRUE(Render(c.type, c.jpeg, c.halfFromTwo, OutFolder() + "\\" + c.name, c.shot));
     EXPECT_NE(WaitFor([&] { return FileThere(path) ? HWND(1) : nullptr; }, 20000), nullptr);
     Sleep(500);
     EXPECT_EQ(FindVisibleWindowOf(mVistrel, "#32770"), nullptr)
