@@ -210,18 +210,19 @@ std::string RenameForRow(const std::string& name, const IOType& row) {
 }
 
 SInt16 SaveClass::RunDialog(const char* defaultName) {
-  Clip* c = clip.GetClip();
+  // A composite's job has no clip: nothing to merge, no footage to offer.
+  Clip* c = clip.GetClipOrNull();
   IOTypeList& list = GetIOTypeList();
   SaveDialogData data;
   data.fileType = list.Find(fileType);
   if (data.fileType == nullptr) data.fileType = list.GetDefault();
-  data.merge = c->IsProxyActive() && c->GetProxyMode() == kProxyCrop;
+  data.merge = c != nullptr && c->IsProxyActive() && c->GetProxyMode() == kProxyCrop;
   data.startFrame = firstFrame;
   data.endFrame = lastFrame;
   data.rangeLow = rangeLow;
   data.rangeHigh = rangeHigh;
   data.isCopy = saveKind == kSaveKindCopy;
-  data.clipHasFootage = c->HasFootage();
+  data.clipHasFootage = c != nullptr && c->HasFootage();
   if (data.clipHasFootage) data.footageSpec = c->GetFootageSpec();
   data.channelMode = channelMode;
   data.compression = compression;
@@ -241,7 +242,7 @@ SInt16 SaveClass::RunDialog(const char* defaultName) {
   mergeWithOriginal = data.merge;
   firstFrame = data.startFrame;
   lastFrame = data.endFrame;
-  if (c->IsProxyActive() && c->GetProxyMode() == kProxyCrop && !data.merge) {
+  if (c != nullptr && c->IsProxyActive() && c->GetProxyMode() == kProxyCrop && !data.merge) {
     Rect r = c->GetFrameBounds();
     bounds = Rect{0, 0, SInt16(r.bottom - r.top), SInt16(r.right - r.left)};
   }

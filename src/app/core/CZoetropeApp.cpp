@@ -29,6 +29,7 @@
 #include "app/core/KeyState.h"
 #include "app/core/PreferencesDialog.h"
 #include "app/core/PrefsSettings.h"
+#include "app/core/RenderComposite.h"
 #include "app/core/SmallDialogs.h"
 #include "app/core/StSetCursor.h"
 #include "app/core/StartupPreferences.h"
@@ -468,6 +469,14 @@ bool CZoetropeApp::ObeyCommand(CommandT command, void* ioParam) {
       ShowCompositionWindow();
       SetUpdateCommandStatus(true);
       return true;
+    case cmd_RenderComposite:
+      try {
+        RunRenderCompositeCommand();
+      } catch (...) {
+        if (!ReportCaughtException(FailureHandler::Command)) throw;
+      }
+      SetUpdateCommandStatus(true);
+      return true;
     case cmd_NewComposite:
       try {
         MakeNewComposition();
@@ -640,6 +649,9 @@ void CZoetropeApp::FindCommandStatus(CommandT command, Boolean& outEnabled, Bool
       return;
     case cmd_NewComposite:
       outEnabled = CanMakeNewComposition();
+      return;
+    case cmd_RenderComposite:
+      outEnabled = CanRenderComposite();
       return;
     case cmd_ShowCompositeWindow:
       outEnabled =

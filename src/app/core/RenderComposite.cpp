@@ -1,0 +1,197 @@
+#include "app/core/RenderComposite.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/base/Alerts.h"
+#include "app/base/PStrings.h"
+#include "app/core/CZoetropeApp.h"
+#include "app/core/SmallDialogs.h"
+#include "app/project/Project.h"
+#include "app/project/ProjectDoc.h"
+#include "comp/CompGraph.h"
+#include "comp/CompNodes.h"
+#include "comp/NodeGraph.h"
+#include "media/SaveJob.h"
+#include "platform/classlib/LControl.h"
+#include "platform/classlib/LDialogBox.h"
+#include "platform/classlib/LException.h"
+#include "platform/classlib/StDialogHandler.h"
+#include "ui/text/FrameRateView.h"
+
+SInt32 CompositionLastFrame(const CorvaxCompGraph& composition) {
+  const NodeGraph& graph = composition.GetNodeGraph();
+  // A layer's clip frames last one frame of the engine's time base each; the render's frames
+  // last one frame of the composition's rate, so the two meet in seconds.
+  const Time& base = graph.GetCurrentTime();
+  const double frameSeconds =
+      base.IsUnset() ? 0.0 : double(base.GetFrameDuration()) / double(base.GetTimeScale());
+  double end = 0.0;
+  for (SInt32 i = 0; i < graph.GetLayerCount(); ++i) {
+    const FilmInputNode& input = graph.GetLayer(i).GetInputNode();
+    const ClipFrameSource* clip = input.GetClip();
+    if (clip == nullptr) continue;
+    const Time& offset = input.GetSourceOffset();
+    const double start = offset.IsUnset() ? 0.0 : offset.GetSeconds();
+    end = std::max(end, start + clip->GetFrameCount() * frameSeconds);
+  }
+  // Frames within a microsecond of the end do not count as begun.
+  const SInt32 last = SInt32(std::ceil(end * composition.GetFrameRate() - 1e-6));
+  return std::max<SInt32>(last, 1);
+}
+
+RenderCompChoice LoadRenderChoice(const CorvaxCompGraph& composition) {
+  RenderCompChoice choice;
+  choice.in = 1;
+  choice.out = CompositionLastFrame(composition);
+  choice.rateScale = 1000;
+  choice.rateValue = SInt32(std::lround(composition.GetFrameRate() * 1000.0));
+  const SInt32 exponent = composition.GetNodeGraph().GetResolutionExponent();
+  choice.resolutionItem = exponent >= 0 && exponent <= 3 ? exponent + 1 : 1;
+  return choice;
+}
+
+void RenderSizeForItem(const CorvaxCompGraph& composition, SInt32 item, SInt32* width,
+                       SInt32* height) {
+  composition.GetNodeGraph().GetFrameSize(width, height);
+  const SInt32 factor = item >= 1 && item <= 4 ? 1 << (item - 1) : 1;
+  *width /= factor;
+  *height /= factor;
+}
+
+namespace {
+
+// The composition's resolution is the render's only while it runs.
+class StResolution {
+ public:
+  StResolution(NodeGraph& graph, SInt32 exponent)
+      : mGraph(graph), mSaved(graph.GetResolutionExponent()) {
+    mGraph.SetResolution(exponent);
+  }
+  ~StResolution() { mGraph.SetResolution(mSaved); }
+  StResolution(const StResolution&) = delete;
+  StResolution& operator=(const StResolution&) = delete;
+
+ private:
+  NodeGraph& mGraph;
+  SInt32 mSaved;
+};
+
+template <typename Pane>
+Pane& FindPane(LDialogBox& dialog, PaneIDT id) {
+  auto* pane = dynamic_cast<Pane*>(dialog.FindPaneByID(id));
+  if (pane == nullptr) ThrowLException(-1, "render dialog: pane {} missing", id);
+  return *pane;
+}
+
+SInt32 FieldValue(const LEditText& field) {
+  Str255 text;
+  field.GetDescriptor(text);
+  return ParseFieldInteger(text);
+}
+
+void ShowNumber(LPane& pane, SInt32 value) {
+  Str255 text;
+  StdStringToPStr(std::to_string(value), text);
+  pane.SetDescriptor(text);
+}
+
+// The render dialog; false on "Cancel".
+bool RunRenderDialog(const CorvaxCompGraph& composition, RenderCompChoice& choice) {
+  StKeepTarget keep;
+  StDialogHandler handler(24068, GetZoetropeApp());
+  LDialogBox& dialog = *handler.GetDialog();
+  auto& all = FindPane<LRadioButton>(dialog, 'AllF');
+  auto& range = FindPane<LRadioButton>(dialog, 'RanG');
+  auto& inField = FindPane<LEditText>(dialog, 'InpT');
+  auto& outField = FindPane<LEditText>(dialog, 'OtpT');
+  auto& inCaption = FindPane<LPane>(dialog, 'RubI');
+  auto& outCaption = FindPane<LPane>(dialog, 'RubO');
+  auto& rate = FindPane<CFrameRateView>(dialog, 'FpsR');
+  auto& resolution = FindPane<LPopupButton>(dialog, 'CRez');
+  auto& width = FindPane<LPane>(dialog, 'WcaP');
+  auto& height = FindPane<LPane>(dialog, 'HcaP');
+
+  const auto showSize = [&] {
+    SInt32 w = 0, h = 0;
+    RenderSizeForItem(composition, resolution.GetValue(), &w, &h);
+    ShowNumber(width, w);
+    ShowNumber(height, h);
+  };
+  const auto followRange = [&] {
+    LPane* panes[] = {&inField, &outField, &inCaption, &outCaption};
+    for (LPane* pane : panes) {
+      if (all.GetValue() != 0)
+        pane->Disable();
+      else
+        pane->Enable();
+    }
+  };
+
+  (choice.allFrames ? all : range).SetValue(1);
+  inField.SetValue(choice.in);
+  outField.SetValue(choice.out);
+  rate.SetRateFromScale(choice.rateScale, choice.rateValue);
+  resolution.SetValue(choice.resolutionItem);
+  showSize();
+  followRange();
+
+  for (;;) {
+    const MessageT message = handler.DoDialog();
+    if (message == msg_Cancel) return false;
+    if (message == 'AllF' || message == 'RanG') followRange();
+    if (message == 'CRez') showSize();
+    if (message == msg_OK) {
+      choice.allFrames = all.GetValue() != 0;
+      choice.in = FieldValue(inField);
+      choice.out = FieldValue(outField);
+      rate.GetRate(choice.rateScale, choice.rateValue);
+      choice.resolutionItem = resolution.GetValue();
+      if (choice.allFrames) {
+        choice.in = 1;
+        choice.out = CompositionLastFrame(composition);
+      }
+      if (choice.in < 1 || choice.in > choice.out) {
+        Str255 text;
+        StdStringToPStr("Invalid Entry. Please make sure In is at least 1 and not after Out.",
+                        text);
+        ShowMessageBox(text, false, true);
+        continue;
+      }
+      return true;
+    }
+  }
+}
+
+}  // namespace
+
+SInt16 RenderComposition(CorvaxCompGraph& composition, const RenderCompChoice& choice,
+                         const FSSpec* destination, const IOType* type) {
+  if (choice.in < 1 || choice.in > choice.out || choice.rateScale <= 0 || choice.rateValue <= 0 ||
+      choice.resolutionItem < 1 || choice.resolutionItem > 4)
+    return paramErr;
+  NodeGraph& graph = composition.GetNodeGraph();
+  StResolution resolution(graph, choice.resolutionItem - 1);
+  // The job's frame n is shown at (n - 1) frame durations: duration = the rate's scale.
+  SaveComposite job(ClipRef(), graph, choice.in, choice.out, choice.rateScale, choice.rateValue);
+  if (destination != nullptr && type != nullptr) {
+    job.showDialog = false;
+    job.destination = *destination;
+    job.fileType = *type;
+  }
+  return RunSaveJob(job, composition.GetName().c_str());
+}
+
+bool CanRenderComposite() {
+  Project* project = CurrentProject();
+  return ProjectDocument() != nullptr && project != nullptr &&
+         project->GetFirstComposition() != nullptr;
+}
+
+bool RunRenderCompositeCommand() {
+  if (!CanRenderComposite()) return false;
+  CorvaxCompGraph& composition = *CurrentProject()->GetFirstComposition();
+  RenderCompChoice choice = LoadRenderChoice(composition);
+  if (!RunRenderDialog(composition, choice)) return false;
+  return RenderComposition(composition, choice, nullptr, nullptr) == 0;
+}

@@ -1,0 +1,143 @@
+#include "app/core/RenderComposite.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/streams/ObjectID.h"
+#include "comp/CompGraph.h"
+#include "comp/CompNodes.h"
+#include "comp/NodeGraph.h"
+#include "media/Exporters.h"
+#include "tests/clip/ClipTestSupport.h"
+#include "tests/comp/CompTestSupport.h"
+#include "tests/comp/ThreeLayerRecipe.h"
+#include "tests/media/SaveTestSupport.h"
+#include "tests/platform/movie/MovieTestSupport.h"
+
+namespace {
+
+struct CountingIDs : ObjectIDSource {
+  void NewObjectID(ObjectID* id) override { *id = ObjectID{9, ++next}; }
+  UInt32 next = 0;
+};
+
+// A 24 x 16 composition at 30 frames a second: a gradient of 5 frames from the start, stripes of
+// 3 frames from frame 5 on (the composition's last frame is 7).
+class RenderCompositeTest : public ClipTest {
+ protected:
+  static void SetUpTestSuite() { ProgramStrings::Open(); }
+  static void TearDownTestSuite() { ProgramStrings::Close(); }
+  void SetUp() override {
+    ClipTest::SetUp();
+    SetObjectIDSource(&mIDs);
+    mComp = std::make_unique<CorvaxCompGraph>();
+    mComp->SetBounds(Rect{0, 0, 16, 24});
+    NodeGraph& graph = mComp->GetNodeGraph();
+    graph.AddLayer(std::make_unique<CompLayer>(&mA));
+    CompLayer& late = graph.AddLayer(std::make_unique<CompLayer>(&mB));
+    late.GetInputNode().SetSourceOffset(comptest::Frames(4));
+    late.GetCombineNode().SetTransferMode(kCompositeOpMultiply);
+  }
+  void TearDown() override {
+    mComp.reset();
+    SetObjectIDSource(nullptr);
+    ClipTest::TearDown();
+  }
+  static IOType MovieRow() {
+    for (const IOType& row : GetIOTypeList().Rows())
+      if (row.type == 'MooV' && row.writable) return row;
+    return IOType();
+  }
+
+  CountingIDs mIDs;
+  comptest::PatternClip mA{{1, 1}, 24, 16, comptest::Gradient, 5};
+  comptest::PatternClip mB{{1, 2}, 24, 16, comptest::Stripes, 3};
+  std::unique_ptr<CorvaxCompGraph> mComp;
+};
+
+// The layers end at 7/30 s: frame 7 at 30 a second, frame 6 (begun at 0.2 s) at 25, frame 14 at 60.
+TEST_F(RenderCompositeTest, TheDialogStartsOnTheLayersFramesTheRateAndTheResolution) {
+  mComp->GetNodeGraph().SetResolution(2);
+  const struct {
+    double rate;
+    SInt32 out, value;
+  } cases[] = {{30.0, 7, 30000}, {25.0, 6, 25000}, {60.0, 14, 60000}};
+  for (const auto& c : cases) {
+    mComp->SetFrameRate(c.rate);
+    const RenderCompChoice choice = LoadRenderChoice(*mComp);
+    EXPECT_FALSE(choice.allFrames);
+    EXPECT_EQ(choice.in, 1);
+    EXPECT_EQ(choice.out, c.out) << c.rate;
+    EXPECT_EQ(choice.rateScale, 1000);
+    EXPECT_EQ(choice.rateValue, c.value);
+    EXPECT_EQ(choice.resolutionItem, 3);
+  }
+
+  CorvaxCompGraph empty;
+  EXPECT_EQ(CompositionLastFrame(empty), 1);
+}
+
+TEST_F(RenderCompositeTest, TheSizeShownFollowsTheResolutionItem) {
+  const struct {
+    SInt32 item, width, height;
+  } cases[] = {{1, 24, 16}, {2, 12, 8}, {3, 6, 4}, {4, 3, 2}, {0, 24, 16}, {5, 24, 16}};
+  for (const auto& c : cases) {
+    SInt32 w = -1, h = -1;
+    RenderSizeForItem(*mComp, c.item, &w, &h);
+    EXPECT_EQ(w, c.width) << "item " << c.item;
+    EXPECT_EQ(h, c.height) << "item " << c.item;
+  }
+}
+
+TEST_F(RenderCompositeTest, AChoiceOutOfRangeRendersNothing) {
+  const IOType row = MovieRow();
+  const struct {
+    const char* what;
+    SInt32 in, out, rate, item;
+  } cases[] = {{"In 0", 0, 3, 30000, 1},
+               {"In after Out", 4, 3, 30000, 1},
+               {"rate 0", 1, 3, 0, 1},
+               {"resolution item 0", 1, 3, 30000, 0},
+               {"resolution item 5", 1, 3, 30000, 5}};
+  for (const auto& c : cases) {
+    RenderCompChoice choice;
+    choice.in = c.in;
+    choice.out = c.out;
+    choice.rateValue = c.rate;
+    choice.resolutionItem = c.item;
+    const FSSpec spec = mDir.Spec("bad.mov");
+    EXPECT_EQ(RenderComposition(*mComp, choice, &spec, &row), paramErr) << c.what;
+    EXPECT_FALSE(std::filesystem::exists(mDir.Path("bad.mov"))) << c.what;
+  }
+}
+
+// Frames 5 and 6 (the second layer's first two) at half size: the file holds the engine's frames
+// at those times and that resolution, and the composition is back at full resolution after.
+TEST_F(RenderCompositeTest, TheChosenFramesRenderAtTheChosenResolutionWhichIsPutBack) {
+  RenderCompChoice choice;
+  choice.in = 5;
+  choice.out = 6;
+  choice.resolutionItem = 2;
+  const IOType row = MovieRow();
+  const FSSpec spec = mDir.Spec("half.mov");
+  ASSERT_EQ(RenderComposition(*mComp, choice, &spec, &row), 0);
+  NodeGraph& graph = mComp->GetNodeGraph();
+  EXPECT_EQ(graph.GetResolutionExponent(), 0);
+
+  TestMovieReader movie(spec);
+  ASSERT_EQ(movie.Error(), noErr) << movie.ErrorText();
+  ASSERT_EQ(movie.CountFrames(), 2);
+  graph.SetResolution(1);
+  for (SInt32 n = 1; n <= 2; ++n) {
+    const TestFrame got = movie.ReadFrame(n);
+    EXPECT_EQ(got.width, 12);
+    EXPECT_EQ(got.height, 8);
+    const CompFramePtr want = graph.GetFrame(comptest::Frames(3 + n));
+    ASSERT_TRUE(want);
+    EXPECT_EQ(got.bgra, want->mPixels) << "frame " << n;
+  }
+  graph.SetResolution(0);
+}
+
+}  // namespace

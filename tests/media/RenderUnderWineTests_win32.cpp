@@ -1,0 +1,441 @@
+// Rendering a composition from the real program under Wine, on a desktop of its own: a project
+// whose composition holds two layers of four-frame clips is written here with the program's own
+// classes; Composite > Render Composite... by its keys, the render dialog's "Render..." clicked,
+// then the save dialog's type, compressor and name chosen with real keys and clicks: a JPEG
+// movie, a PNG sequence, and a PNG sequence of frames 2 to 4 at half size (In typed and "Half"
+// chosen in the render dialog). The same composition rendered here by the engine gives
+// the frames the files must hold (expected.bgra beside them); check_rendered_media.py reads the
+// files with ffprobe and ffmpeg on the host. Screenshots: build/render-*.bmp.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/core/AppClasses.h"
+#include "app/core/SingleInstance.h"
+#include "app/project/Project.h"
+#include "app/project/ProjectDoc.h"
+#include "app/streams/ObjectID.h"
+#include "clip/RawFrameImporter.h"
+#include "comp/ClipLayerSource.h"
+#include "comp/CompGraph.h"
+#include "comp/CompNodes.h"
+#include "comp/NodeGraph.h"
+#include "platform/toolbox/Files.h"
+#include "tests/app/core/OwnDesktop_win32.h"
+#include "tests/app/core/ProgramUnderTest_win32.h"
+#include "tests/app/core/RealInput_win32.h"
+#include "tests/platform/win32/ScreenBmp_win32.h"
+#include "viewers/comp/LayerDrag.h"
+
+namespace {
+
+const std::string kBuiltProgram = VISTREL_PROGRAM;
+const std::string kShotFolder = VISTREL_SHOT_FOLDER;
+constexpr char kDesktopName[] = "VistrelRender";
+constexpr char kDesktopSize[] = "1024x768";
+constexpr int kCompWidth = 96, kCompHeight = 72, kFrames = 4;
+
+std::string FullPath(const std::string& path) {
+  char full[MAX_PATH];
+  const DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+  return length > 0 && length < sizeof full ? std::string(full, length) : path;
+}
+
+std::string WorkFolder() { return FullPath(kShotFolder + "/render-under-wine"); }
+std::string OutFolder() { return WorkFolder() + "\\out"; }
+std::string Program() { return WorkFolder() + "\\Vistrel.exe"; }
+
+// Opaque frames whose pixels differ by place and frame, so a shifted or repeated frame shows.
+struct Layer {
+  const char* file;
+  int width, height;
+  UInt8 base;
+  double x, y;  // centre in the composition
+};
+const Layer kLayers[] = {{"back.vraw", 64, 48, 0, 40, 30}, {"front.vraw", 32, 24, 128, 66, 44}};
+
+std::vector<UInt8> LayerFrame(const Layer& layer, int frame) {
+  std::vector<UInt8> pixels(size_t(layer.width) * layer.height * 4);
+  for (int y = 0; y < layer.height; ++y)
+    for (int x = 0; x < layer.width; ++x) {
+      UInt8* p = &pixels[(size_t(y) * layer.width + x) * 4];
+      p[0] = UInt8(layer.base + x * 3);
+      p[1] = UInt8(y * 5 + frame * 30);
+      p[2] = UInt8(layer.base + frame * 50 + x + y);
+      p[3] = 0xFF;
+    }
+  return pixels;
+}
+
+// The layer's frames as the engine takes them from a clip (frames 0 .. count - 1).
+struct MemoryLayer : ClipFrameSource {
+  explicit MemoryLayer(const Layer& l, UInt32 id) : layer(l), mID{1, id} {}
+  SInt32 GetFrameCount() const override { return kFrames; }
+  void GetFrameSize(SInt32* w, SInt32* h) const override {
+    *w = layer.width;
+    *h = layer.height;
+  }
+  CompFramePtr GetClipFrame(SInt32 frame) override {
+    if (frame < 0 || frame >= kFrames) return nullptr;
+    auto f = std::make_shared<CompFrame>(Rect{0, 0, SInt16(layer.height), SInt16(layer.width)});
+    const std::vector<UInt8> bytes = LayerFrame(layer, frame + 1);
+    for (int y = 0; y < layer.height; ++y)
+      for (int x = 0; x < layer.width; ++x)
+        std::memcpy(f->Pixel(x, y), &bytes[(size_t(y) * layer.width + x) * 4], 4);
+    return f;
+  }
+  ObjectID GetClipID() const override { return mID; }
+  const Layer& layer;
+  ObjectID mID;
+};
+
+FSSpec SpecOf(const std::string& path) {
+  FSSpec spec{};
+  const OSErr error = FSMakeFSSpecFromPath(path.c_str(), &spec);
+  EXPECT_TRUE(error == noErr || error == fnfErr) << path << " " << error;
+  return spec;
+}
+
+void PlaceLayers(NodeGraph& graph, ClipFrameSource& back, ClipFrameSource& front) {
+  CompLayer& b = graph.AddLayer(std::make_unique<CompLayer>(&back));
+  CompLayer& f = graph.AddLayer(std::make_unique<CompLayer>(&front));
+  SetLayerPosition(b, kLayers[0].x, kLayers[0].y, graph.GetCurrentTime());
+  SetLayerPosition(f, kLayers[1].x, kLayers[1].y, graph.GetCurrentTime());
+}
+
+// The project: the two footage clips and the composition of them; the program opens the
+// footage when it reads the project.
+bool WriteProject(const std::string& name) {
+  const std::string folder = WorkFolder();
+  for (const Layer& layer : kLayers) {
+    RawFootageHeader header;
+    header.width = UInt16(layer.width);
+    header.height = UInt16(layer.height);
+    header.frameCount = kFrames;
+    std::vector<std::vector<UInt8>> frames;
+    for (int f = 1; f <= kFrames; ++f) frames.push_back(LayerFrame(layer, f));
+    if (!WriteRawFootage(folder + "\\" + layer.file, header, frames)) return false;
+  }
+  RegisterAppClasses();
+  auto* doc = new ProjectDoc(nullptr, name);
+  Project* project = doc->GetProject();
+  std::vector<Clip*> clips;
+  for (const Layer& layer : kLayers) {
+    auto* clip = new Clip();
+    clip->SetName(layer.file);
+    clip->SetFootage(SpecOf(folder + "\\" + layer.file), kRawFootageType);
+    clip->SetFullRect(Rect{0, 0, SInt16(layer.height), SInt16(layer.width)});
+    clip->SetFrameRange(ClipFrameRange{false, 1, kFrames});
+    clip->GetInOutRange() = ClipFrameRange{false, 1, kFrames};
+    clip->GetLoadRange() = ClipFrameRange{false, 1, kFrames};
+    project->AddClip(ClipRef(clip));
+    clips.push_back(clip);
+  }
+  auto* composition = new CorvaxCompGraph();
+  composition->SetName("Composite 1");
+  composition->SetBounds(Rect{0, 0, kCompHeight, kCompWidth});
+  ClipLayerSource back(*clips[0]), front(*clips[1]);
+  PlaceLayers(composition->GetNodeGraph(), back, front);
+  project->AddComposition(composition);
+  doc->SetFileSpec(SpecOf(folder + "\\" + name));
+  doc->DoSave();
+  delete doc;
+  return GetFileAttributesA((folder + "\\" + name).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+struct CountingIDs : ObjectIDSource {
+  void NewObjectID(ObjectID* id) override { *id = ObjectID{7, ++next}; }
+  UInt32 next = 0;
+};
+
+// The frames the engine renders for the same composition at a resolution exponent, first to
+// last (1-based), 'BGRA' rows one after another.
+bool WriteExpectedFrames(const std::string& path, int exponent, int first, int last) {
+  CountingIDs ids;
+  SetObjectIDSource(&ids);
+  struct Uninstall {
+    ~Uninstall() { SetObjectIDSource(nullptr); }
+  } uninstall;
+  CorvaxCompGraph composition;
+  composition.SetBounds(Rect{0, 0, kCompHeight, kCompWidth});
+  MemoryLayer back(kLayers[0], 1), front(kLayers[1], 2);
+  NodeGraph& graph = composition.GetNodeGraph();
+  PlaceLayers(graph, back, front);
+  graph.SetResolution(exponent);
+  FILE* out = std::fopen(path.c_str(), "wb");
+  if (out == nullptr) return false;
+  bool ok = true;
+  for (int n = first; n <= last && ok; ++n) {
+    const CompFramePtr frame = graph.GetFrame(graph.FrameToTime(n));
+    ok = frame && frame->Width() == kCompWidth >> exponent &&
+         frame->Height() == kCompHeight >> exponent &&
+         std::fwrite(frame->mPixels.data(), 1, frame->mPixels.size(), out) == frame->mPixels.size();
+  }
+  std::fclose(out);
+  return ok;
+}
+
+void TypeText(const std::string& text) {
+  for (char c : text) {
+    INPUT input[2]{};
+    for (INPUT& i : input) {
+      i.type = INPUT_KEYBOARD;
+      i.ki.wScan = WORD(UInt8(c));
+      i.ki.dwFlags = KEYEVENTF_UNICODE;
+    }
+    input[1].ki.dwFlags |= KEYEVENTF_KEYUP;
+    SendInput(2, input, sizeof(INPUT));
+    Sleep(15);
+  }
+  Sleep(100);
+}
+
+void Shot(const std::string& name) {
+  RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  Sleep(300);
+  EXPECT_TRUE(SaveScreenBmp(kShotFolder + "/render-" + name + ".bmp")) << name;
+}
+
+HWND FindTitledWindowOf(const Process& process, const char* title) {
+  struct Search {
+    DWORD pid;
+    const char* title;
+    HWND found;
+  } search{process.info.dwProcessId, title, nullptr};
+  EnumWindows(
+      [](HWND w, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        DWORD pid = 0;
+        GetWindowThreadProcessId(w, &pid);
+        if (pid != s->pid || !IsWindowVisible(w) || WindowText(w) != s->title) return TRUE;
+        s->found = w;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+bool FileThere(const std::string& path) {
+  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Clicks again (as a user would) until the step shows its effect: a click into a window that
+// has just come up can be lost on a loaded machine.
+template <typename Act, typename Done>
+bool Until(Act act, Done done, int tries = 3) {
+  for (int i = 0; i < tries; ++i) {
+    act();
+    if (WaitFor([&] { return done() ? HWND(1) : nullptr; }, 8000) != nullptr) return true;
+  }
+  return false;
+}
+
+class RenderUnderWine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CreateDirectoryA(WorkFolder().c_str(), nullptr);
+    DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
+    ASSERT_TRUE(CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE));
+    CreateDirectoryA(OutFolder().c_str(), nullptr);
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((OutFolder() + "\\*").c_str(), &found);
+    for (bool more = search != INVALID_HANDLE_VALUE; more; more = FindNextFileA(search, &found))
+      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        DeleteFileA((OutFolder() + "\\" + found.cFileName).c_str());
+    if (search != INVALID_HANDLE_VALUE) FindClose(search);
+    ASSERT_TRUE(WriteProject("render.cpj"));
+    ASSERT_TRUE(WriteExpectedFrames(OutFolder() + "\\expected.bgra", 0, 1, kFrames));
+    ASSERT_TRUE(WriteExpectedFrames(OutFolder() + "\\expected-half.bgra", 1, 2, kFrames));
+
+    ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr)
+        << "a Vistrel is already running";
+    StartProgram(mVistrel, Program(), "render.cpj", WorkFolder().c_str());
+    ASSERT_TRUE(mVistrel.ok) << Program() << " error " << GetLastError();
+    mFrame = WaitForFrame();
+    ASSERT_NE(mFrame, nullptr);
+    Sleep(1500);
+  }
+  void TearDown() override {
+    if (mVistrel.ok && mVistrel.WaitForExit(0) == STILL_ACTIVE) {
+      if (HWND box = FindDialogOf(mVistrel)) PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
+      PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
+      if (HWND box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 3000))
+        PostMessageA(box, WM_COMMAND, IDNO, 0);
+      EXPECT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u);
+    }
+  }
+  void Focus() {
+    RECT r;
+    GetWindowRect(mFrame, &r);
+    Click((r.left + r.right) / 2, r.top + 12);
+    WaitFor([this] { return GetForegroundWindow() == mFrame ? mFrame : nullptr; }, 5000);
+    Sleep(300);
+  }
+  static std::string TypeShown(HWND dialog) {
+    char text[128] = {};
+    GetDlgItemTextA(dialog, 0x470 /* cmb1: the type list */, text, sizeof text);
+    return text;
+  }
+  // "Settings..." of the save dialog, the compressor pop-up's last item (Photo - JPEG), OK.
+  void ChooseJpeg(HWND dialog) {
+    HWND button = VisibleChildTitled(dialog, "Settings...");
+    ASSERT_NE(button, nullptr) << "the save dialog shows no Settings...";
+    HWND settings = nullptr;
+    ASSERT_TRUE(Until([&] { ClickWindow(button); },
+                      [&] {
+                        settings = FindTitledWindowOf(mVistrel, "Compression Settings");
+                        return settings != nullptr;
+                      }))
+        << "Settings... brought no compression settings";
+    Sleep(300);
+    const std::vector<HWND> popups = VisibleChildren(settings, "PopMenu");
+    ASSERT_GE(popups.size(), 2u);
+    auto menuOpen = [] {
+      HWND menu = FindWindowA("#32768", nullptr);
+      return menu != nullptr && IsWindowVisible(menu);
+    };
+    ASSERT_TRUE(Until([&] { ClickWindow(popups[0]); }, menuOpen)) << "the pop-up did not open";
+    Chord({VK_UP});
+    Chord({VK_RETURN});
+    EXPECT_NE(
+        WaitFor([&] { return WindowText(popups[0]) == "Photo - JPEG" ? HWND(1) : nullptr; }, 5000),
+        nullptr)
+        << WindowText(popups[0]);
+    EXPECT_TRUE(Until([&] { ClickWindow(VisibleChildTitled(settings, "OK")); },
+                      [&] { return !IsWindowVisible(settings); }))
+        << "OK did not close the compression settings";
+  }
+  // In 2 typed into the render dialog's In field (the top left one), and "Half" taken from the
+  // resolution pop-up (the lower one): the size shown halves.
+  void ChooseHalfFromTwo(HWND render) {
+    std::vector<HWND> fields = VisibleChildren(render, "edit");
+    ASSERT_GE(fields.size(), 3u) << ChildTexts(render);
+    auto top = [](HWND w) {
+      RECT r;
+      GetWindowRect(w, &r);
+      return r;
+    };
+    std::sort(fields.begin(), fields.end(), [&](HWND a, HWND b) {
+      const RECT ra = top(a), rb = top(b);
+      return ra.top != rb.top ? ra.top < rb.top : ra.left < rb.left;
+    });
+    ClickWindow(fields[0]);
+    Sleep(200);
+    Chord({VK_END});
+    Chord({VK_SHIFT, VK_HOME});
+    Chord({'2'});
+    Sleep(200);
+    char text[16] = {};
+    SendMessageA(fields[0], WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+    EXPECT_STREQ(text, "2");
+    std::vector<HWND> popups = VisibleChildren(render, "PopMenu");
+    ASSERT_GE(popups.size(), 2u) << ChildTexts(render);
+    std::sort(popups.begin(), popups.end(),
+              [&](HWND a, HWND b) { return top(a).top < top(b).top; });
+    HWND resolution = popups.back();
+    auto menuOpen = [] {
+      HWND menu = FindWindowA("#32768", nullptr);
+      return menu != nullptr && IsWindowVisible(menu);
+    };
+    ASSERT_TRUE(Until([&] { ClickWindow(resolution); }, menuOpen)) << "the pop-up did not open";
+    Chord({VK_DOWN});
+    Chord({VK_DOWN});
+    Chord({VK_RETURN});
+    EXPECT_NE(WaitFor([&] { return WindowText(resolution) == "Half" ? HWND(1) : nullptr; }, 5000),
+              nullptr)
+        << WindowText(resolution);
+    Sleep(300);
+    EXPECT_NE(ChildTexts(render).find("[48]"), std::string::npos) << ChildTexts(render);
+    EXPECT_NE(ChildTexts(render).find("[36]"), std::string::npos) << ChildTexts(render);
+  }
+  // Composite > Render Composite..., "Render..." in the render dialog, then the save dialog's
+  // type (by its first letter), compressor and name. True when the save dialog closed.
+  bool Render(const std::string& type, bool jpeg, bool halfFromTwo, const std::string& path,
+              const std::string& shot) {
+    Focus();
+    Chord({VK_MENU, 'C'});
+    Sleep(300);
+    Chord({'R'});
+    HWND render =
+        WaitFor([this] { return FindTitledWindowOf(mVistrel, "Render Composite"); }, 10000);
+    EXPECT_NE(render, nullptr) << "Render Composite brought no dialog";
+    if (render == nullptr) return false;
+    Sleep(500);
+    if (halfFromTwo) {
+      ChooseHalfFromTwo(render);
+      if (HasFatalFailure()) return false;
+    }
+    Shot(shot + "-render-dialog");
+    HWND renderButton = VisibleChildTitled(render, "Render...");
+    EXPECT_NE(renderButton, nullptr) << ChildTexts(render);
+    if (renderButton == nullptr) return false;
+    HWND dialog = nullptr;
+    EXPECT_TRUE(Until([&] { ClickWindow(renderButton); },
+                      [&] {
+                        dialog = FindVisibleWindowOf(mVistrel, "#32770");
+                        return dialog != nullptr;
+                      }))
+        << "Render... brought no save dialog";
+    if (dialog == nullptr) return false;
+    Sleep(500);
+    Chord({VK_MENU, 'T'});
+    for (int i = 0; i < 8 && TypeShown(dialog).rfind(type, 0) != 0; ++i) {
+      Chord({WORD(type[0])});
+      Sleep(150);
+    }
+    EXPECT_EQ(TypeShown(dialog).rfind(type, 0), 0u) << TypeShown(dialog);
+    if (jpeg) ChooseJpeg(dialog);
+    if (jpeg && HasFatalFailure()) return false;
+    Chord({VK_MENU, 'N'});
+    Chord({VK_HOME});
+    Chord({VK_SHIFT, VK_END});
+    TypeText(path);
+    Shot(shot + "-save-dialog");
+    Chord({VK_RETURN});
+    const bool closed =
+        WaitFor([dialog] { return IsWindowVisible(dialog) ? nullptr : HWND(1); }, 10000) != nullptr;
+    EXPECT_TRUE(closed) << ChildTexts(FindDialogOf(mVistrel));
+    return closed;
+  }
+
+  Process mVistrel;
+  HWND mFrame = nullptr;
+};
+
+TEST_F(RenderUnderWine, ACompositionRendersToAJpegMovieAndAPngSequence) {
+  struct Case {
+    const char* type;
+    bool jpeg;
+    bool halfFromTwo;  // "Half", frames 2 to 4, chosen in the render dialog
+    const char* name;  // typed without extension: the chosen row gives it
+    const char* file;  // what appears last
+    const char* shot;
+  };
+  const Case cases[] = {
+      {"QuickTime Movie", true, false, "comp-jpeg", "comp-jpeg.mov", "jpeg"},
+      {"PNG", false, false, "comp", "comp0004.png", "png"},
+      {"PNG", false, true, "half", "half0004.png", "half"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string path = OutFolder() + "\\" + c.file;
+    ASSERT_TRUE(Render(c.type, c.jpeg, c.halfFromTwo, OutFolder() + "\\" + c.name, c.shot));
+    EXPECT_NE(WaitFor([&] { return FileThere(path) ? HWND(1) : nullptr; }, 20000), nullptr);
+    Sleep(500);
+    EXPECT_EQ(FindVisibleWindowOf(mVistrel, "#32770"), nullptr)
+        << ChildTexts(FindDialogOf(mVistrel));
+    Shot(std::string(c.shot) + "-rendered");
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return RunTestsOnOwnDesktop(kDesktopName, kDesktopSize, argc, argv);
+}
