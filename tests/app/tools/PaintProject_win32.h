@@ -1,5 +1,6 @@
-// Project files for the paint-tool tests under Wine: one clip on raw footage written beside the project,
-// whose window reopens when the project is opened (the object stream's layout, field by field).
+// Project files for the paint-tool tests under Wine: one clip on raw footage written beside the
+// project, whose window reopens when the project is opened (the object stream's layout, field by
+// field).
 #pragma once
 
 #include <windows.h>
