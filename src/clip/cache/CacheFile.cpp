@@ -609,6 +609,10 @@ UInt64 CacheFile::GetReservedBytes(bool durudIvoze) {
 
 void CacheFile::ResetGlobalsForTesting() {
   CacheGlobals& g = G();
+  // The disks too: a test's folders are gone after it, and a later idle check would find them
+  // unreachable, which reads as full.
+  g.scratchRoot = g.superRoot = DefaultRoot();
+  g.warnPercent = 70;
   g.usedSuper = g.usedScratch = g.capacitySuper = g.capacityScratch = 0;
   g.reservedSuper = g.reservedScratch = 0;
   g.lastRefreshTick = 0;

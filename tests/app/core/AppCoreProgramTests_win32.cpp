@@ -412,10 +412,13 @@ TEST_F(AppCoreProgram, EveryMenuItemIsEnabledOrGreyedAsTheProgramStands) {
              {{"Invert Channel(s)", false},
               {"Flip", false},
               {"Rotate", false},
+              {"Adjust", false},
               {"Blur Filters", false},
+              {"Noise Filters", false},
               {"Special Filters", false}});
   close();
-  ExpectMenu(open('C'), "Composite", {{"New Composite", true}});  // a project without a composition
+  // A project without a composition: one can be made, none rendered.
+  ExpectMenu(open('C'), "Composite", {{"New Composite", true}, {"Render Composite...", false}});
   close();
   HWND windows = open('W');
   Shot("menu-windows");

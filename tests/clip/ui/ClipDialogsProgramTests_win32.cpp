@@ -156,12 +156,21 @@ class ClipDialogsProgram : public ::testing::Test {
                timeoutMs) != nullptr;
   }
   // A File menu item through the menu bar's keys.
+  // A menu chosen under load may lose its key; a second try tells that from an item that does
+  // not open.
   HWND OpenFromFileMenu(WORD key, const char* title) {
-    FocusFrame();
-    Chord({VK_MENU, 'F'});
-    Sleep(400);
-    Chord({key});
-    return WaitForDialog(title);
+    for (int tries = 0; tries < 2; ++tries) {
+      if (tries > 0) {
+        std::printf("File menu key '%c' opened no \"%s\"; trying again\n", char(key), title);
+        for (int i = 0; i < 3; ++i) Chord({VK_ESCAPE});
+      }
+      FocusFrame();
+      Chord({VK_MENU, 'F'});
+      Sleep(400);
+      Chord({key});
+      if (HWND dialog = WaitForDialog(title)) return dialog;
+    }
+    return nullptr;
   }
   HWND OpenClipSettings() { return OpenFromFileMenu('T', "Clip Settings"); }
   static int ClientHeight(HWND dialog) {
