@@ -423,6 +423,9 @@ TEST_F(MainRoad, Step02OpensTheMovieStepsPlaysAndStops) {
   Sleep(1500);
   Shot("02-playing");
   clickPlayer(106 + 8, 3 + 8);  // stop
+  // The pointer off the palette: a button's hint coming up over the clip window would read as a
+  // frame still changing.
+  MoveMouse(2, 2);
   Sleep(800);
   const std::vector<COLORREF> stopped = ClientPixels(window, w, h);
   EXPECT_GT(CountDifferent(first, stopped), 0) << "the play moved off no frame";
@@ -543,7 +546,9 @@ TEST_F(MainRoad, Step05SavesQuitsAndReopensTheProject) {
 
   Focus();
   Chord({VK_CONTROL, 'Q'});
-  const std::string questions = AnswerQuitQuestions(R().vistrel, IDYES);
+  // No to each question: the project was saved above, and saving the raw clip would ask for a
+  // file of its own.
+  const std::string questions = AnswerQuitQuestions(R().vistrel, IDNO);
   Shot("05-quit");
   ASSERT_EQ(R().vistrel.WaitForExit(kStartTimeoutMs), 0u) << "the quit; boxes: " << questions;
   std::printf("the quit asked: %s\n", questions.c_str());
