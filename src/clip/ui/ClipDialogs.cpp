@@ -161,14 +161,14 @@ bool RunClipSettingsDialog(const ClipRef& ref, LCommander* superCommander) {
   for (;;) {
     message = handler.DoDialog();
     if (message == msg_OK || message == msg_Cancel) break;
-    if (message == msg_Nothing) continue;
-    proxy.CommitTypedScale();
-    if (message == 'TriC' || message == 'TriP') {
-      const bool proxySection = message == 'TriP';
+    // The sections follow their boxes every round: a box's message may be the one of a round
+    // that the handler did not keep.
+    for (bool proxySection : {false, true}) {
       const bool fold = (proxySection ? proxyTriangle : clipTriangle).GetValue() == 0;
       if (fold != gFolded[proxySection ? 1 : 0]) FoldSection(dialog, proxySection, fold);
-      continue;
     }
+    if (message == msg_Nothing || message == 'TriC' || message == 'TriP') continue;
+    proxy.CommitTypedScale();
     // The handler keeps the last message of a round only: a control's own message can hide the
     // range panel's 'RngV' or the proxy panel's 'PxSt' behind it, so the thumbnail (the first
     // frame to load) and the count follow every message.

@@ -178,17 +178,42 @@ class ClipDialogsProgram : public ::testing::Test {
     GetClientRect(dialog, &r);
     return r.bottom - r.top;
   }
-  // Clicks a section's box until the dialog has the height it should then have; each click is
-  // given time to take effect first, so that a slow one is not undone by the next.
-  static void ToggleSection(HWND dialog, HWND box, int height) {
-    for (int tries = 0; tries < 3 && ClientHeight(dialog) != height; ++tries) {
+  // The Load Clip dialog's height tells which of its sections are open: 275 with both folded, 180
+  // more with the clip section open, 120 more with the proxy section open.
+  static int LoadClipHeight(bool clipOpen, bool proxyOpen) {
+    return 275 + (clipOpen ? 180 : 0) + (proxyOpen ? 120 : 0);
+  }
+  // Clicks the sections' boxes until the dialog has the height of the sections wanted. Under a
+  // loaded Wine a press now and then lands where the pointer was a moment before, on the other
+  // box, so each round reads from the height which section is wrong and clicks its box, with the
+  // pointer left on it a moment first; each click is given time to take effect.
+  static void SetSections(HWND dialog, HWND clipBox, HWND proxyBox, bool clipOpen, bool proxyOpen) {
+    const int wanted = LoadClipHeight(clipOpen, proxyOpen);
+    for (int tries = 0; tries < 5 && ClientHeight(dialog) != wanted; ++tries) {
+      const int height = ClientHeight(dialog);
+      HWND box = nullptr;
+      for (bool clipNow : {false, true})
+        for (bool proxyNow : {false, true})
+          if (LoadClipHeight(clipNow, proxyNow) == height)
+            box = clipNow != clipOpen ? clipBox : proxyBox;
+      if (box == nullptr) {  // between two heights: let it settle
+        Sleep(500);
+        continue;
+      }
       if (tries > 0)
-        std::printf("click %d on \"%s\" left the dialog as it was\n", tries,
+        std::printf("the dialog is %d high, not %d; clicking \"%s\"\n", height, wanted,
                     WindowText(box).c_str());
+      RECT r{};
+      GetWindowRect(box, &r);
+      MoveMouse((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      Sleep(300);
       ClickWindow(box);
-      WaitFor([&] { return ClientHeight(dialog) == height ? dialog : nullptr; }, 3000);
+      WaitFor([&] { return ClientHeight(dialog) != height ? dialog : nullptr; }, 3000);
+      Sleep(300);
     }
-    EXPECT_EQ(ClientHeight(dialog), height) << WindowText(box);
+    EXPECT_EQ(ClientHeight(dialog), wanted)
+        << "clip section " << (clipOpen ? "open" : "folded") << ", proxy section "
+        << (proxyOpen ? "open" : "folded");
   }
   // Clicks the button until its dialog has closed, for the same reason as Retype.
   void Press(HWND dialog, const char* button, const char* title) {
@@ -331,13 +356,13 @@ TEST_F(ClipDialogsProgram, ProxySettingsAndLoadClipOpenOnTheClipAndTheSectionsFo
   EXPECT_NE(WaitForField(dialog, "10"), nullptr) << FieldTexts(dialog);  // the out frame
   Shot(dialog, "load-clip-folded");
   HWND clipSection = VisibleChildTitled(dialog, "Clip Settings");
+  HWND proxySection = VisibleChildTitled(dialog, "Proxy Settings");
   ASSERT_NE(clipSection, nullptr);
-  ToggleSection(dialog, clipSection, 455);
+  ASSERT_NE(proxySection, nullptr);
+  SetSections(dialog, clipSection, proxySection, true, false);
   EXPECT_NE(FieldHolding(dialog, "30.00"), nullptr) << FieldTexts(dialog);
   Shot(dialog, "load-clip-clip-section");
-  HWND proxySection = VisibleChildTitled(dialog, "Proxy Settings");
-  ASSERT_NE(proxySection, nullptr);
-  ToggleSection(dialog, proxySection, 575);
+  SetSections(dialog, clipSection, proxySection, true, true);
   Shot(dialog, "load-clip-open");
   Press(dialog, "Cancel", "Load Clip");
 
