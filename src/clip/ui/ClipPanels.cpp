@@ -567,9 +567,9 @@ void CClipSettingsView::StoreSettings(const ClipRef& ref, ClipParams& s) {
   s.premultiplyColor = mSwatch->GetColor();
   mRate->GetRate(s.frameDuration, s.timeScale);
   s.pixelAspect = mAspect->GetAspect();
+  // Into the record only: the undo step takes the clip's settings before as its old state.
   const SInt32 field = mFields->GetValue();
-  clip.SetFieldDominance(field);
-  s.fieldDominance = field;
+  s.fieldDominance = field == 2 || field == 3 ? field : 1;
 }
 
 // --- Clip info ---------------------------------------------------------------------------------

@@ -395,7 +395,7 @@ TEST_F(ClipDialogTest, TheFieldBoxSwitchesThePopupWhichKeepsItsItem) {
 
 // ---- Clip Settings
 
-TEST_F(ClipDialogTest, ClipSettingsChangesRateAndAspectOnOKAndOneUndoRestoresThem) {
+TEST_F(ClipDialogTest, ClipSettingsChangesRateAspectAndFieldsOnOKAndOneUndoRestoresThem) {
   Clip* clip = AddClip(720, 486);
   const ObjectID id = clip->GetObjectID();
   backend.steps = {Look([](LDialogBox& d) {
@@ -406,8 +406,13 @@ TEST_F(ClipDialogTest, ClipSettingsChangesRateAndAspectOnOKAndOneUndoRestoresThe
                      EXPECT_EQ(Text(In<LPane>(d, 1402)), "Millions (32-bit)");
                      EXPECT_EQ(Text(In<LPane>(d, 1405)), "0 bytes");
                    }),
-                   Type('FpsE', "25"), Choose('RatP', 4), Click(128)};
+                   Type('FpsE', "25"),
+                   Choose('RatP', 4),
+                   Click('32Cb'),
+                   Choose('FDom', 2),
+                   Click(128)};
   ASSERT_TRUE(RunEditClipSettingsDialog(ClipRef(clip), &app));
+  EXPECT_EQ(clip->GetFieldDominance(), 3);
   EXPECT_EQ(clip->GetTimeScale(), 25000);
   EXPECT_EQ(clip->GetFrameDuration(), 1000);
   EXPECT_EQ(clip->GetPixelAspect(), 1.06667);
@@ -419,6 +424,7 @@ TEST_F(ClipDialogTest, ClipSettingsChangesRateAndAspectOnOKAndOneUndoRestoresThe
   ASSERT_NE(clip, nullptr);
   EXPECT_EQ(clip->GetTimeScale(), 30000);
   EXPECT_EQ(clip->GetPixelAspect(), 1.0);
+  EXPECT_EQ(clip->GetFieldDominance(), 1);
 }
 
 TEST_F(ClipDialogTest, ClipSettingsCancelChangesNothingAndOKWithoutChangesStillMakesAStep) {
