@@ -238,7 +238,11 @@ class CineonUnderWine : public ::testing::Test {
       return HWND(nullptr);
     };
     HWND window = nullptr;
-    for (int attempt = 0; attempt < 3 && window == nullptr; ++attempt) {
+    for (int attempt = 0; attempt < 4 && window == nullptr; ++attempt) {
+      // A click on the info pane first, which does nothing there: under Wine the first click
+      // after another window was active now and then only activates.
+      const POINT info = ClientPoint(bin, 300, 40);
+      Click(info.x, info.y);
       MoveMouse(at.x, at.y);
       Sleep(150);
       for (int press = 0; press < 2; ++press) {
