@@ -83,8 +83,8 @@ class CineonSequenceTest : public ClipTest {
       if (row.type == kCineonFileType && row.writable) return row;
     return IOType();
   }
-  SInt16 Save(Clip& clip, const std::string& first) {
-    SaveFilm job(ClipRef(&clip), kSaveKindCopy, nullptr, CineonRow());
+  SInt16 Save(Clip& clip, const std::string& first, SInt32 kind = kSaveKindCopy) {
+    SaveFilm job(ClipRef(&clip), kind, nullptr, CineonRow());
     job.destination = mDir.Spec(first);
     job.showDialog = false;
     return RunSaveJob(job, nullptr);
@@ -208,6 +208,16 @@ TEST_F(CineonSequenceTest, AClipSavesAsANumberedRunThatOpensAgain) {
   ASSERT_TRUE((read->GetFrameRange() == ClipFrameRange{false, 1, 3}));
   for (SInt32 n = 1; n <= 3; ++n)
     EXPECT_EQ(PortBytes(read->GetFrame(n)), ThroughCodes(clip.GetFrame(n), {})) << "frame " << n;
+
+  // Save As: the run becomes the clip's footage, read back through the Cineon importer.
+  std::vector<std::vector<UInt8>> through;
+  for (SInt32 n = 1; n <= 3; ++n) through.push_back(ThroughCodes(clip.GetFrame(n), {}));
+  ASSERT_EQ(Save(clip, "own0001.cin", kSaveKindNewFootage), 0);
+  EXPECT_EQ(clip.GetFootageType(), OSType(kCineonFileType));
+  EXPECT_TRUE(clip.HasImporter());
+  clip.DiscardAllFrames();  // the frames kept in memory are the ones before the conversion
+  for (SInt32 n = 1; n <= 3; ++n)
+    EXPECT_EQ(PortBytes(clip.GetFrame(n)), through[size_t(n - 1)]) << "frame " << n;
 }
 
 TEST_F(CineonSequenceTest, TheExportDialogStartsFromTheClipsGammaAndCanCancel) {
