@@ -275,7 +275,8 @@ bool CineonFile::OpenForRead(const FSSpec& spec) {
   return true;
 }
 
-OSErr CineonFile::OpenForWrite(const FSSpec& spec, UInt32 width, UInt32 height) {
+OSErr CineonFile::OpenForWrite(const FSSpec& spec, UInt32 width, UInt32 height,
+                               const char* headerName) {
   Close();
   try {
     mStream = std::make_unique<LFileStream>(spec);
@@ -290,6 +291,7 @@ OSErr CineonFile::OpenForWrite(const FSSpec& spec, UInt32 width, UInt32 height) 
     std::string name(reinterpret_cast<const char*>(spec.name + 1), spec.name[0]);
     name = name.substr(name.find_last_of("/\\") + 1);
     name = name.substr(0, name.find('\0'));
+    if (headerName != nullptr) name = headerName;
     const std::time_t now = std::time(nullptr);
     std::tm local{};
 #if defined(_WIN32)
@@ -412,7 +414,8 @@ SInt16 ReadCineonImage(const FSSpec& spec, const CineonSettings& s, const GrPort
   return result;
 }
 
-SInt16 WriteCineonImage(const FSSpec& spec, const CineonSettings& s, const GrPortPtr& source) {
+SInt16 WriteCineonImage(const FSSpec& spec, const CineonSettings& s, const GrPortPtr& source,
+                        const char* headerName) {
   const ChannelOffsets* o = source->GetChannelOffsets();
   if (source->GetPixelDepth() != 32 || o == nullptr) return paramErr;
   UInt32 table[256];
@@ -420,7 +423,7 @@ SInt16 WriteCineonImage(const FSSpec& spec, const CineonSettings& s, const GrPor
   const SInt32 width = source->GetWidth();
   const SInt32 height = source->GetHeight();
   CineonFile file;
-  OSErr result = file.OpenForWrite(spec, UInt32(width), UInt32(height));
+  OSErr result = file.OpenForWrite(spec, UInt32(width), UInt32(height), headerName);
   if (result != noErr) return result;
   StLockPxls lock(source, kLockRead, kLockWait);
   const UInt8* base = reinterpret_cast<const UInt8*>(lock.GetBaseAddr());

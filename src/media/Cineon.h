@@ -84,7 +84,9 @@ class CineonFile {
   // take (with the format's message); file-system errors and a short header throw.
   bool OpenForRead(const FSSpec& spec);
   // 0, or the error code of the failure to create, open or write the file.
-  OSErr OpenForWrite(const FSSpec& spec, UInt32 width, UInt32 height);
+  // The header names the file `headerName` (null: the spec's own leaf name).
+  OSErr OpenForWrite(const FSSpec& spec, UInt32 width, UInt32 height,
+                     const char* headerName = nullptr);
   void Close();
 
   bool SetPacking(UInt8 packing);
@@ -119,9 +121,10 @@ class CineonFile {
 // 8-bit port.
 SInt16 ReadCineonImage(const FSSpec& spec, const CineonSettings& settings,
                        const GrPortPtr& destination);
-// A 32-bit port into a new colour file: 0 or the error code.
-SInt16 WriteCineonImage(const FSSpec& spec, const CineonSettings& settings,
-                        const GrPortPtr& source);
+// A 32-bit port into a new colour file: 0 or the error code. headerName: the name the header
+// gives the file, for one written under a temporary name (null: the spec's leaf name).
+SInt16 WriteCineonImage(const FSSpec& spec, const CineonSettings& settings, const GrPortPtr& source,
+                        const char* headerName = nullptr);
 
 // The header facts an importer takes from a file: -192 when it is not a Cineon image.
 struct CineonInfo {

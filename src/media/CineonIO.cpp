@@ -1,5 +1,9 @@
 #include "media/CineonIO.h"
 
+#include <string>
+
+#include "app/base/PStrings.h"
+#include "media/SequenceName.h"
 #include "platform/classlib/LException.h"
 
 namespace {
@@ -25,17 +29,29 @@ class CineonIO : public IOClass {
     return 0;
   }
 
-  SInt16 WriteFrame(const GrPortPtr& port, SInt32, const FSSpec* frameSpec) override {
+  SInt16 WriteFrame(const GrPortPtr& port, SInt32 frame, const FSSpec* frameSpec) override {
     try {
       GrPortPtr prepared = PrepareFrame(port);
       if (!prepared) return paramErr;
-      return WriteCineonImage(frameSpec != nullptr ? *frameSpec : mTarget, mSettings, prepared);
+      if (frameSpec == nullptr) return WriteCineonImage(mTarget, mSettings, prepared);
+      return WriteCineonImage(*frameSpec, mSettings, prepared, FinalName(frame).c_str());
     } catch (...) {
       return -1;
     }
   }
 
  private:
+  // The frame's file is written under a temporary name and renamed after the last frame; the
+  // header names it as it ends up, the driver's numbering of the target's name.
+  std::string FinalName(SInt32 frame) const {
+    NameBreakdownRecord names;
+    NameBreakdownRecord::Parse(mTarget.name, names, NameBreakdownRecord::kDefaultWidth);
+    Str255 name;
+    NameBreakdownRecord::MakeFrameSpec(name, names, frame);
+    const std::string path = PStrToStdString(name);
+    return path.substr(path.find_last_of("\\/") + 1);
+  }
+
   CineonSettings mSettings;  // never holds a table: writing converts through the curve alone
 };
 

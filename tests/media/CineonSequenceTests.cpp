@@ -204,6 +204,10 @@ TEST_F(CineonSequenceTest, AClipSavesAsANumberedRunThatOpensAgain) {
   for (int n = 1; n <= 3; ++n)
     EXPECT_TRUE(fs::exists(mDir.Path("out000" + std::to_string(n) + ".cin")));
   EXPECT_FALSE(fs::exists(mDir.Path("out0004.cin")));
+  // Written under temporary names, each file's header names it as it ends up.
+  CineonFile second;
+  ASSERT_TRUE(second.OpenForRead(mDir.Spec("out0002.cin")));
+  EXPECT_STREQ(second.Header().fileName, "out0002.cin");
   std::unique_ptr<Clip> read(NewClipFromMediaFile(mDir.Spec("out0001.cin")));
   ASSERT_TRUE((read->GetFrameRange() == ClipFrameRange{false, 1, 3}));
   for (SInt32 n = 1; n <= 3; ++n)
