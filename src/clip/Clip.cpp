@@ -620,6 +620,7 @@ void Clip::SetupFromImporter(const ClipImportInfo& info) {
   }
   mTimeScale = info.timeScale;
   mFrameDuration = info.frameDuration;
+  mCineonSettings = info.cineonInfo;
   mFrameRange = ClipFrameRange{false, info.firstFrame, info.lastFrame};
   mResidentFlags.assign(size_t(SInt64(info.lastFrame) - info.firstFrame + 1), 0);
 }
@@ -643,6 +644,7 @@ void Clip::FillImportInfo(ClipImportInfo& info) const {
   info.preserveTransparency = mPreserveTransparency;
   info.timeScale = mTimeScale;
   info.frameDuration = mFrameDuration;
+  info.cineonInfo = mCineonSettings;
 }
 
 // --- Disk caches

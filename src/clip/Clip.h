@@ -20,6 +20,7 @@
 
 #include "app/streams/ObjectID.h"
 #include "app/streams/StreamableObject.h"
+#include "clip/CineonSettings.h"
 #include "clip/cache/CacheFile.h"
 #include "graphics/GraphicPort.h"
 #include "platform/classlib/LBroadcaster.h"
@@ -158,6 +159,8 @@ struct ClipImportInfo {
   bool preserveTransparency = false;
   SInt32 timeScale = 30000;
   SInt32 frameDuration = 1000;
+  // The clip's Cineon conversion (its table shared with the clip's record).
+  CineonSettings cineonInfo;
 };
 
 // An importer of one footage file, owned by its clip.
@@ -292,6 +295,8 @@ class Clip : public LBroadcaster, public StreamableObject {
   void SetupFromImporter(const ClipImportInfo& info);
   void FillImportInfo(ClipImportInfo& info) const;
   bool HasImporter() const { return mImporter != nullptr; }
+  // How Cineon footage is converted; SetupFromImporter replaces it.
+  const CineonSettings& GetCineonSettings() const { return mCineonSettings; }
   // Loads the range into memory (or writes it to the DurudIvoze file) under a progress dialog that
   // steps only for frames that needed work: 0 when done, cancelled or stopped, -108 when a frame
   // cannot be had. stoppedForDisk says whether a nearly-full disk ended it early.
@@ -418,6 +423,7 @@ class Clip : public LBroadcaster, public StreamableObject {
   Rect mProxyFootageRect{0, 0, 0, 0};
   bool mProxyOffline = false;
   double mPixelAspect = 1.0;
+  CineonSettings mCineonSettings;
   SInt32 mFieldDominance = 1;
   bool mVirtualFrames = false;
   bool mSpaceReserved = false;

@@ -171,54 +171,6 @@ CineonHeader MakeCineonHeader(UInt32 width, UInt32 height, const char* fileName,
   return h;
 }
 
-// --- Settings -------------------------------------------------------------------------------
-
-SInt16 CineonSettings::Write(LStream& stream, const CineonSettings& s) {
-  stream.WriteUInt32(1);
-  stream.WriteInt32(s.redOffset);
-  stream.WriteInt32(s.greenOffset);
-  stream.WriteInt32(s.blueOffset);
-  stream.WriteFloat32(s.blackRef);
-  stream.WriteFloat32(s.whiteRef);
-  stream.WriteFloat32(s.softClip);
-  stream.WriteFloat32(s.gammaPercent);
-  stream.WriteUInt32(s.spareValue);
-  stream.WriteUInt8(s.reserved[0]);
-  stream.WriteUInt8(s.reserved[1]);
-  stream.WriteUInt8(s.useLookupTable);
-  stream.WriteUInt32(s.tableChannels);
-  stream.WriteUInt32(s.tableEntries);
-  stream.WriteUInt8(s.scaleOnly);
-  return noErr;
-}
-
-SInt16 CineonSettings::Read(LStream& stream, CineonSettings& settings) {
-  const UInt32 version = stream.ReadUInt32();
-  if (version > 1) return kCineonSetupTooNew;
-  CineonSettings s = settings;
-  s.redOffset = stream.ReadInt32();
-  s.greenOffset = stream.ReadInt32();
-  s.blueOffset = stream.ReadInt32();
-  s.blackRef = stream.ReadFloat32();
-  s.whiteRef = stream.ReadFloat32();
-  s.softClip = stream.ReadFloat32();
-  s.gammaPercent = stream.ReadFloat32();
-  s.spareValue = stream.ReadUInt32();
-  s.reserved[0] = stream.ReadUInt8();
-  s.reserved[1] = stream.ReadUInt8();
-  s.useLookupTable = stream.ReadUInt8();
-  s.tableChannels = stream.ReadUInt32();
-  s.tableEntries = stream.ReadUInt32();
-  if (version >= 1) s.scaleOnly = stream.ReadUInt8();
-  // The counts place the green and blue tables inside the 4096 entries a table holds.
-  if (s.tableChannels > 4)
-    ThrowLException(paramErr, "Cineon set-up: table channels {}, 0 to 4 allowed", s.tableChannels);
-  if (s.tableEntries > 1024)
-    ThrowLException(paramErr, "Cineon set-up: table entries {}, 0 to 1024 allowed", s.tableEntries);
-  settings = s;
-  return noErr;
-}
-
 // --- Conversion tables ----------------------------------------------------------------------
 
 void BuildCineonToByteTable(UInt32* table, const CineonSettings& s) {
@@ -323,7 +275,8 @@ bool CineonFile::OpenForRead(const FSSpec& spec) {
   return true;
 }
 
-OSErr CineonFile::OpenForWrite(const FSSpec& spec, UInt32 width, UInt32 height) {
+OSErr CineonFile::OpenForWrite(const FSSpec& spec, UInt32 width, UInt32 height,
+                               const char* headerName) {
   Close();
   try {
     mStream = std::make_unique<LFileStream>(spec);
@@ -338,6 +291,7 @@ OSErr CineonFile::OpenForWrite(const FSSpec& spec, UInt32 width, UInt32 height) 
     std::string name(reinterpret_cast<const char*>(spec.name + 1), spec.name[0]);
     name = name.substr(name.find_last_of("/\\") + 1);
     name = name.substr(0, name.find('\0'));
+    if (headerName != nullptr) name = headerName;
     const std::time_t now = std::time(nullptr);
     std::tm local{};
 #if defined(_WIN32)
@@ -460,7 +414,8 @@ SInt16 ReadCineonImage(const FSSpec& spec, const CineonSettings& s, const GrPort
   return result;
 }
 
-SInt16 WriteCineonImage(const FSSpec& spec, const CineonSettings& s, const GrPortPtr& source) {
+SInt16 WriteCineonImage(const FSSpec& spec, const CineonSettings& s, const GrPortPtr& source,
+                        const char* headerName) {
   const ChannelOffsets* o = source->GetChannelOffsets();
   if (source->GetPixelDepth() != 32 || o == nullptr) return paramErr;
   UInt32 table[256];
@@ -468,7 +423,7 @@ SInt16 WriteCineonImage(const FSSpec& spec, const CineonSettings& s, const GrPor
   const SInt32 width = source->GetWidth();
   const SInt32 height = source->GetHeight();
   CineonFile file;
-  OSErr result = file.OpenForWrite(spec, UInt32(width), UInt32(height));
+  OSErr result = file.OpenForWrite(spec, UInt32(width), UInt32(height), headerName);
   if (result != noErr) return result;
   StLockPxls lock(source, kLockRead, kLockWait);
   const UInt8* base = reinterpret_cast<const UInt8*>(lock.GetBaseAddr());

@@ -1,7 +1,7 @@
 // Cineon image files ('SDPX', ".cin"): one frame of 10-bit log codes behind a 2048-byte big-endian
 // header. A Cineon clip is a numbered sequence of them. This file holds the header, the code
-// packing, the two conversion tables between log codes and 8-bit values, the conversion settings
-// with their set-up file form, and the reading and writing of one image into and out of a port.
+// packing, the two conversion tables between log codes and 8-bit values (with the settings of
+// clip/CineonSettings.h), and the reading and writing of one image into and out of a port.
 #pragma once
 
 #include <array>
@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "clip/CineonSettings.h"
 #include "graphics/GraphicPort.h"
 #include "platform/classlib/LFileStream.h"
 #include "platform/toolbox/Files.h"
@@ -21,11 +22,9 @@ enum : UInt32 {
   kCineonHeaderBytes = 2048,
   kCineonFileType = 'SDPX',
   kCineonCreator = 'ZTRP',
-  kCineonSetupFileType = 'CniF',
 };
 // Pixels per line and lines per image a reader takes: the most a port holds.
 enum : UInt32 { kCineonMaxSide = 32767 };
-enum : SInt16 { kCineonSetupTooNew = 32010 };
 
 // Message numbers of the texts the format shows (see AppStrings.h).
 enum : SInt32 {
@@ -69,36 +68,6 @@ struct CineonHeader {
 CineonHeader MakeCineonHeader(UInt32 width, UInt32 height, const char* fileName,
                               const std::tm& now);
 
-using CineonTable = std::array<UInt32, 4096>;
-
-// How codes become 8-bit values and back. The lookup table is shared by the copies of one
-// record (a dialog's working copy starts with the clip's); the owner releases it.
-struct CineonSettings {
-  SInt32 redOffset = 0;
-  SInt32 greenOffset = 0;
-  SInt32 blueOffset = 0;
-  float blackRef = 95.0f;
-  float whiteRef = 685.0f;
-  float softClip = 0.0f;
-  float gammaPercent = 100.0f;
-  UInt32 spareValue = 255;
-  std::shared_ptr<CineonTable> lookupTable;
-  UInt8 reserved[2] = {0, 0};
-  UInt8 useLookupTable = 0;
-  UInt32 tableChannels = 0;
-  UInt32 tableEntries = 0;
-  UInt8 scaleOnly = 0;
-
-  void ReleaseTable() { lookupTable.reset(); }
-
-  // The 48-byte set-up file form ('CniF'); the table itself is not stored. Read accepts versions
-  // 0 and 1, answers kCineonSetupTooNew for a newer one with the record unchanged, and throws
-  // (naming the field and value) for counts that could not index a table; the record is then
-  // unchanged too.
-  static SInt16 Write(LStream& stream, const CineonSettings& settings);
-  static SInt16 Read(LStream& stream, CineonSettings& settings);
-};
-
 // Code (0..1023) to 8-bit value; 256 entries of value to code.
 void BuildCineonToByteTable(UInt32* table1024, const CineonSettings& settings);
 void BuildByteToCineonTable(UInt32* table256, const CineonSettings& settings);
@@ -115,7 +84,9 @@ class CineonFile {
   // take (with the format's message); file-system errors and a short header throw.
   bool OpenForRead(const FSSpec& spec);
   // 0, or the error code of the failure to create, open or write the file.
-  OSErr OpenForWrite(const FSSpec& spec, UInt32 width, UInt32 height);
+  // The header names the file `headerName` (null: the spec's own leaf name).
+  OSErr OpenForWrite(const FSSpec& spec, UInt32 width, UInt32 height,
+                     const char* headerName = nullptr);
   void Close();
 
   bool SetPacking(UInt8 packing);
@@ -150,9 +121,10 @@ class CineonFile {
 // 8-bit port.
 SInt16 ReadCineonImage(const FSSpec& spec, const CineonSettings& settings,
                        const GrPortPtr& destination);
-// A 32-bit port into a new colour file: 0 or the error code.
-SInt16 WriteCineonImage(const FSSpec& spec, const CineonSettings& settings,
-                        const GrPortPtr& source);
+// A 32-bit port into a new colour file: 0 or the error code. headerName: the name the header
+// gives the file, for one written under a temporary name (null: the spec's leaf name).
+SInt16 WriteCineonImage(const FSSpec& spec, const CineonSettings& settings, const GrPortPtr& source,
+                        const char* headerName = nullptr);
 
 // The header facts an importer takes from a file: -192 when it is not a Cineon image.
 struct CineonInfo {

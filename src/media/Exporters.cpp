@@ -11,6 +11,7 @@
 #include "clip/cache/CacheFile.h"
 #include "graphics/StLockPxls.h"
 #include "media/AviFile.h"
+#include "media/CineonIO.h"
 #include "pixel/xfer/TransferModeCompositePort.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LFile.h"
@@ -424,6 +425,8 @@ std::unique_ptr<IOClass> MakeExporter(const IOType& row, SInt32 saveKind, const 
                                          compression);
   if (row.type == kAviFileType)
     return MakeAviExporter(row, saveKind, target, channelMode, clip, outputRect);
+  if (row.type == kCineonFileType)
+    return MakeCineonExporter(row, saveKind, target, channelMode, clip, outputRect);
   if (row.kind == kIOKindQuickTime && row.writable)
     return std::make_unique<ExportQTImage>(row, saveKind, target, channelMode, clip, outputRect);
   return nullptr;

@@ -6,6 +6,7 @@
 #include "media/AviFile.h"
 #include "media/ElectricImage.h"
 #include "media/FileTypes.h"
+#include "media/InputCineon.h"
 #include "media/MovieImporter.h"
 #include "media/StillSequenceImporter.h"
 #include "platform/classlib/LException.h"
@@ -23,6 +24,7 @@ void RegisterMediaImporters() {
   RegisterImporter('MooV', MakeMovieImporter);
   RegisterImporter(kElectricImageType, MakeElectricImageImporter);
   RegisterImporter(kAviFileType, MakeAviImporter);
+  RegisterImporter(kCineonFileType, MakeCineonImporter);
   for (const IOType& row : GetIOTypeList().Rows())
     if (row.kind == kIOKindQuickTime && row.readable && row.type != 'MooV')
       RegisterImporter(row.type, MakeStillSequenceImporter);

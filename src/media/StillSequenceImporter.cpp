@@ -136,16 +136,20 @@ SequenceRun FindSequenceRun(const NameBreakdownRecord& name, bool numbered,
   return run;
 }
 
+SequenceRun FindSequenceFiles(const NameBreakdownRecord& name, bool numbered) {
+  return FindSequenceRun(name, numbered, [&](SInt32 n) {
+    Str255 frameName;
+    NameBreakdownRecord::MakeFrameSpec(frameName, name, n);
+    return FileExists(frameName);
+  });
+}
+
 std::unique_ptr<InputClass> MakeStillSequenceImporter(Clip& clip, const FSSpec& fileSpec) {
   NameBreakdownRecord name;
   const bool numbered = NameBreakdownRecord::Parse(fileSpec.name, name, 0);
   StillImage image;
   CloseComponent(OpenStill(fileSpec, numbered ? name.number : 1, image));
-  const SequenceRun run = FindSequenceRun(name, numbered, [&](SInt32 n) {
-    Str255 frameName;
-    NameBreakdownRecord::MakeFrameSpec(frameName, name, n);
-    return FileExists(frameName);
-  });
+  const SequenceRun run = FindSequenceFiles(name, numbered);
   ClipImportInfo info;
   info.firstFrame = info.loadFirst = run.first;
   info.lastFrame = info.loadLast = run.last;

@@ -19,6 +19,8 @@ struct SequenceRun {
 // The run of the parsed name; exists(n) says whether frame n's file is there.
 SequenceRun FindSequenceRun(const NameBreakdownRecord& name, bool numbered,
                             const std::function<bool(SInt32)>& exists);
+// The run of the files that are there beside the parsed name's own.
+SequenceRun FindSequenceFiles(const NameBreakdownRecord& name, bool numbered);
 
 // The importer of still footage of a graphics-importer file type; frames all have the size of
 // the opened file, a frame of another size or one that cannot be read is an error naming file,

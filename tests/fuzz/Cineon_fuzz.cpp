@@ -1,6 +1,6 @@
 // Reads arbitrary bytes as a Cineon file into a colour and a grey port of a fixed size, probes its
-// header, and reads them as a set-up record and a text lookup table: every count and offset of
-// the header is hostile.
+// header (and checks it as the importer does), and reads them as a set-up record and a text
+// lookup table: every count and offset of the header is hostile.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include "app/base/Alerts.h"
 #include "graphics/ImageMemoryBudget.h"
 #include "media/Cineon.h"
+#include "media/InputCineon.h"
 #include "platform/classlib/LStream.h"
 
 namespace {
@@ -61,6 +62,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     CineonInfo info;
     GetCineonInfo(s.spec, info);
+  } catch (const LException&) {
+  }
+  // What the importer accepts as a frame is something a clip can hold.
+  try {
+    const CineonInfo frame = ProbeCineonFrame(s.spec, 1);
+    if ((frame.channels != 1 && frame.channels != 3) || frame.bounds.right < 1 ||
+        frame.bounds.bottom < 1)
+      __builtin_trap();
   } catch (const LException&) {
   }
   try {

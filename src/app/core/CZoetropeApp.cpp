@@ -17,6 +17,7 @@
 #include "app/core/AppClasses.h"
 #include "app/core/AppKeys.h"
 #include "app/core/AppState.h"
+#include "app/core/CineonDialogs.h"
 #include "app/core/ClassPalettes.h"
 #include "app/core/ClipCommands.h"
 #include "app/core/CommandLine.h"
@@ -49,6 +50,7 @@
 #include "clip/cache/CacheManager.h"
 #include "effects/EffectKinds.h"
 #include "graphics/GraphicPort.h"
+#include "media/CineonIO.h"
 #include "media/FileTypes.h"
 #include "media/MediaImport.h"
 #include "media/SaveJob.h"
@@ -238,6 +240,7 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
   InstallClipSaveJobs();
   SetCompressionSettingsDialog(
       [](ExportCompression& c) { return RunCompressionSettingsDialog(c); });
+  SetCineonOutputDialog([](CineonSettings& s) { return RunCineonOutputDialog(s); });
   BuildMultiplyTables();
   BuildBlurWhiteBlackTables();
   SetOverlayOpacity(50);

@@ -13,6 +13,7 @@
 #include "app/core/AboutBox.h"
 #include "app/core/AppState.h"
 #include "app/core/CZoetropeApp.h"
+#include "app/core/CineonDialogs.h"
 #include "app/core/ClassPalettes.h"
 #include "app/core/MovieFromSpec.h"
 #include "app/core/ScreenPalette.h"
@@ -634,6 +635,60 @@ TEST_F(DialogTest, PalettesAreHiddenFloatingWindowsThatCloseByHidingAndLinkTheir
     EXPECT_EQ(e.GetErrorCode(), -1);
   }
   EXPECT_EQ(MakeClassPalette(4321, &top), nullptr);  // no such view hierarchy
+}
+
+// The Cineon export settings: the references shown truncated and the gamma with four decimals;
+// OK stores what was typed (a gamma of 0 or an empty field as 1.00) and the mode's radio; Cancel
+// leaves every setting.
+TEST_F(DialogTest, CineonSettingsShowTheSettingsAndOKStoresTheFields) {
+  // The keys to another field, then typed there.
+  const auto into = [](PaneIDT field, const std::string& keys) {
+    return [field, keys](LDialogBox& dialog) {
+      LCommander::SwitchTarget(dynamic_cast<LEditText*>(dialog.FindPaneByID(field)));
+      Type(field, keys)(dialog);
+    };
+  };
+  CineonSettings settings;
+  settings.blackRef = 95.7f;
+  settings.gammaPercent = 150.0f;
+  settings.scaleOnly = 1;
+  backend.steps = {Look([this](LDialogBox& dialog) {
+                     EXPECT_EQ(PaneText(dialog, 'BKrf'), "95");
+                     EXPECT_EQ(PaneText(dialog, 'WTrf'), "685");
+                     EXPECT_EQ(PaneText(dialog, 'Sclp'), "0");
+                     EXPECT_EQ(PaneText(dialog, 'Dgam'), "1.5000");
+                     EXPECT_EQ(dialog.FindPaneByID('SCLr')->GetValue(), 1);
+                     EXPECT_EQ(dialog.FindPaneByID('VALr')->GetValue(), 0);
+                     EXPECT_EQ(backend.FocusedControl(), dialog.FindPaneByID('BKrf'));
+                   }),
+                   Type('BKrf', "100"),
+                   into('WTrf', "60017"),
+                   into('Sclp', "12"),
+                   Click('VALr'),
+                   Click(kOK)};
+  ASSERT_TRUE(RunCineonOutputDialog(settings, &top));
+  EXPECT_EQ(settings.blackRef, 100.0f);
+  EXPECT_EQ(settings.whiteRef, 6001.0f);  // four characters reach the field
+  EXPECT_EQ(settings.softClip, 12.0f);
+  EXPECT_EQ(settings.gammaPercent, 150.0f);
+  EXPECT_EQ(settings.scaleOnly, 0);
+
+  struct Case {
+    const char* typed;
+    float gammaPercent;
+  };
+  for (const Case& c : {Case{"0", 100.0f}, Case{"", 100.0f}, Case{"2.2", 220.0f}}) {
+    backend.steps = {into('Dgam', c.typed), Click(kOK)};
+    ASSERT_TRUE(RunCineonOutputDialog(settings, &top)) << c.typed;
+    EXPECT_FLOAT_EQ(settings.gammaPercent, c.gammaPercent) << c.typed;
+  }
+
+  const CineonSettings before = settings;
+  backend.steps = {Type('BKrf', "7"), into('Dgam', "3"), Click('SCLr'), Click(kCancel)};
+  EXPECT_FALSE(RunCineonOutputDialog(settings, &top));
+  EXPECT_EQ(settings.blackRef, before.blackRef);
+  EXPECT_EQ(settings.gammaPercent, before.gammaPercent);
+  EXPECT_EQ(settings.scaleOnly, before.scaleOnly);
 }
 
 }  // namespace

@@ -1,0 +1,50 @@
+#include "clip/CineonSettings.h"
+
+#include "platform/classlib/LException.h"
+#include "platform/classlib/LStream.h"
+
+SInt16 CineonSettings::Write(LStream& stream, const CineonSettings& s) {
+  stream.WriteUInt32(1);
+  stream.WriteInt32(s.redOffset);
+  stream.WriteInt32(s.greenOffset);
+  stream.WriteInt32(s.blueOffset);
+  stream.WriteFloat32(s.blackRef);
+  stream.WriteFloat32(s.whiteRef);
+  stream.WriteFloat32(s.softClip);
+  stream.WriteFloat32(s.gammaPercent);
+  stream.WriteUInt32(s.spareValue);
+  stream.WriteUInt8(s.reserved[0]);
+  stream.WriteUInt8(s.reserved[1]);
+  stream.WriteUInt8(s.useLookupTable);
+  stream.WriteUInt32(s.tableChannels);
+  stream.WriteUInt32(s.tableEntries);
+  stream.WriteUInt8(s.scaleOnly);
+  return noErr;
+}
+
+SInt16 CineonSettings::Read(LStream& stream, CineonSettings& settings) {
+  const UInt32 version = stream.ReadUInt32();
+  if (version > 1) return kCineonSetupTooNew;
+  CineonSettings s = settings;
+  s.redOffset = stream.ReadInt32();
+  s.greenOffset = stream.ReadInt32();
+  s.blueOffset = stream.ReadInt32();
+  s.blackRef = stream.ReadFloat32();
+  s.whiteRef = stream.ReadFloat32();
+  s.softClip = stream.ReadFloat32();
+  s.gammaPercent = stream.ReadFloat32();
+  s.spareValue = stream.ReadUInt32();
+  s.reserved[0] = stream.ReadUInt8();
+  s.reserved[1] = stream.ReadUInt8();
+  s.useLookupTable = stream.ReadUInt8();
+  s.tableChannels = stream.ReadUInt32();
+  s.tableEntries = stream.ReadUInt32();
+  if (version >= 1) s.scaleOnly = stream.ReadUInt8();
+  // The counts place the green and blue tables inside the 4096 entries a table holds.
+  if (s.tableChannels > 4)
+    ThrowLException(paramErr, "Cineon set-up: table channels {}, 0 to 4 allowed", s.tableChannels);
+  if (s.tableEntries > 1024)
+    ThrowLException(paramErr, "Cineon set-up: table entries {}, 0 to 1024 allowed", s.tableEntries);
+  settings = s;
+  return noErr;
+}

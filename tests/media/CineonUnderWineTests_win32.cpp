@@ -1,0 +1,388 @@
+// Cineon footage in the real program under Wine, on a desktop of its own, with real input: a
+// numbered .cin run written by ImageMagick at build time imported through File > Import
+// Footage..., its clip opened from the project window by a double click and shown with the
+// pixels its codes convert to; the clip saved through Save A Copy As... as a "Cineon Image
+// Sequence", the "Cineon Settings" dialog answered OK. The saved files land in
+// build/cineon-under-wine/out with the codes they must hold (expected.codes); the host check
+// (check_saved_cineon.py) reads them with ImageMagick and OpenImageIO. Screenshots:
+// build/cineon-*.png.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/core/SingleInstance.h"
+#include "media/Cineon.h"
+#include "tests/app/core/OwnDesktop_win32.h"
+#include "tests/app/core/ProgramUnderTest_win32.h"
+#include "tests/app/core/RealInput_win32.h"
+#include "tests/ui/ScreenPng_win32.h"
+
+namespace {
+
+const std::string kBuiltProgram = VISTREL_PROGRAM;
+const std::string kShotFolder = VISTREL_SHOT_FOLDER;
+const std::string kWorkFolder = VISTREL_CINEON_FOLDER;
+constexpr char kDesktopName[] = "VistrelCineon";
+constexpr char kDesktopSize[] = "1024x768";
+constexpr int kWidth = 64, kHeight = 48, kFrames = 3;
+// The bin's table: its top, the rows' height, and where the name column starts.
+constexpr int kTableTop = 101, kRowHeight = 20, kNameLeft = 20;
+
+std::string FullPath(const std::string& path) {
+  char full[MAX_PATH];
+  const DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+  return length > 0 && length < sizeof full ? std::string(full, length) : path;
+}
+
+std::string WorkFolder() { return FullPath(kWorkFolder); }
+std::string Footage(const std::string& name) { return WorkFolder() + "\\footage\\" + name; }
+std::string OutFolder() { return WorkFolder() + "\\out"; }
+std::string Program() { return WorkFolder() + "\\Vistrel.exe"; }
+
+bool FileThere(const std::string& path) {
+  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// The codes of a frame as ImageMagick reads them (its 16-bit plain PPM beside the footage):
+// red, green, blue of each pixel, rows top first.
+std::vector<UInt32> FootageCodes(int frame) {
+  char name[32];
+  std::snprintf(name, sizeof name, "ramp%04d.ppm", frame);
+  std::ifstream in(Footage(name));
+  std::string magic;
+  int w = 0, h = 0, max = 0;
+  in >> magic >> w >> h >> max;
+  std::vector<UInt32> codes;
+  if (magic != "P3" || w != kWidth || h != kHeight || max != 65535) return codes;
+  for (UInt32 v; in >> v;) codes.push_back((v * 1023 + 32767) / 65535);
+  return codes;
+}
+
+void TypeText(const std::string& text) {
+  for (char c : text) {
+    INPUT input[2]{};
+    for (INPUT& i : input) {
+      i.type = INPUT_KEYBOARD;
+      i.ki.wScan = WORD(UInt8(c));
+      i.ki.dwFlags = KEYEVENTF_UNICODE;
+    }
+    input[1].ki.dwFlags |= KEYEVENTF_KEYUP;
+    SendInput(2, input, sizeof(INPUT));
+    Sleep(15);
+  }
+  Sleep(100);
+}
+
+void MouseButton(bool down) {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+  SendInput(1, &input, sizeof input);
+}
+
+POINT ClientPoint(HWND window, int x, int y) {
+  POINT p{x, y};
+  ClientToScreen(window, &p);
+  return p;
+}
+
+void Shot(const std::string& name) {
+  RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  Sleep(300);
+  const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  EXPECT_TRUE(pngshot::SaveScreenAreaPng(kShotFolder + "/cineon-" + name + ".png", screen)) << name;
+}
+
+// The screen's pixels of a window's client area, as 0x00RRGGBB, rows top first.
+std::vector<UInt32> ClientArea(HWND window, int& width, int& height) {
+  RECT c;
+  GetClientRect(window, &c);
+  width = c.right;
+  height = c.bottom;
+  const POINT origin = ClientPoint(window, 0, 0);
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, screen, origin.x, origin.y, SRCCOPY);
+  GdiFlush();
+  std::vector<UInt32> pixels(static_cast<const UInt32*>(bits),
+                             static_cast<const UInt32*>(bits) + size_t(width) * height);
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  for (UInt32& p : pixels) p &= 0xFFFFFF;
+  return pixels;
+}
+
+// Where the expected frame lies in the window's pixels at full size (its top-left corner), or
+// {-1, -1}: the place whose every pixel is within `tolerance` of it.
+POINT FindFrame(const std::vector<UInt32>& area, int width, int height,
+                const std::vector<UInt32>& frame, int tolerance) {
+  auto within = [tolerance](UInt32 a, UInt32 b) {
+    for (int shift : {0, 8, 16})
+      if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > tolerance) return false;
+    return true;
+  };
+  for (int top = 0; top + kHeight <= height; ++top)
+    for (int left = 0; left + kWidth <= width; ++left) {
+      bool all = true;
+      for (int y = 0; all && y < kHeight; ++y)
+        for (int x = 0; all && x < kWidth; ++x)
+          all = within(area[size_t(top + y) * width + left + x], frame[size_t(y) * kWidth + x]);
+      if (all) return POINT{left, top};
+    }
+  return POINT{-1, -1};
+}
+
+class CineonUnderWine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(FileThere(Footage("ramp0001.cin")))
+        << "the build made no " << Footage("ramp0001.cin");
+    DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
+    ASSERT_TRUE(CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE));
+    CreateDirectoryA(OutFolder().c_str(), nullptr);
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((OutFolder() + "\\*").c_str(), &found);
+    for (bool more = search != INVALID_HANDLE_VALUE; more; more = FindNextFileA(search, &found))
+      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        DeleteFileA((OutFolder() + "\\" + found.cFileName).c_str());
+    if (search != INVALID_HANDLE_VALUE) FindClose(search);
+
+    ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr)
+        << "a Vistrel is already running";
+    StartProgram(mVistrel, Program(), "", WorkFolder().c_str());
+    ASSERT_TRUE(mVistrel.ok) << Program() << " error " << GetLastError();
+    mFrame = WaitForFrame();
+    ASSERT_NE(mFrame, nullptr);
+    mClient = FindChildOfClass(mFrame, "MDICLIENT");
+    ASSERT_NE(mClient, nullptr);
+  }
+  void TearDown() override {
+    if (mVistrel.ok && mVistrel.WaitForExit(0) == STILL_ACTIVE) {
+      if (HWND box = FindDialogOf(mVistrel)) PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
+      PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
+      for (int i = 0; i < 4 && mVistrel.WaitForExit(0) == STILL_ACTIVE; ++i) {
+        HWND box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 3000);
+        if (box == nullptr) break;
+        PostMessageA(box, WM_COMMAND, IDNO, 0);
+        Sleep(300);
+      }
+      EXPECT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u);
+    }
+  }
+  void Focus(HWND window = nullptr) {
+    RECT r;
+    GetWindowRect(mFrame, &r);
+    Click((r.left + r.right) / 2, r.top + 12);
+    WaitFor([this] { return GetForegroundWindow() == mFrame ? mFrame : nullptr; }, 5000);
+    if (window != nullptr)
+      SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
+    Sleep(300);
+  }
+  HWND Box(DWORD ms) {
+    return WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, ms);
+  }
+  HWND NoBox() { return FindVisibleWindowOf(mVistrel, "#32770"); }
+  // The system's file dialog: the path typed into its name field, Enter; true once it closed.
+  bool AnswerFileDialog(HWND dialog, const std::string& path) {
+    Sleep(500);
+    Chord({VK_MENU, 'N'});
+    Chord({VK_HOME});
+    Chord({VK_SHIFT, VK_END});
+    TypeText(path);
+    Chord({VK_RETURN});
+    return WaitFor([dialog] { return IsWindowVisible(dialog) ? nullptr : HWND(1); }, 15000) !=
+           nullptr;
+  }
+  // A visible top-level window of the program with that title.
+  HWND TitledWindow(const char* title) {
+    struct Search {
+      DWORD pid;
+      const char* title;
+      HWND found;
+    } search{mVistrel.info.dwProcessId, title, nullptr};
+    EnumWindows(
+        [](HWND w, LPARAM data) -> BOOL {
+          auto* s = reinterpret_cast<Search*>(data);
+          DWORD pid = 0;
+          GetWindowThreadProcessId(w, &pid);
+          if (pid != s->pid || !IsWindowVisible(w) || WindowText(w) != s->title) return TRUE;
+          s->found = w;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+  }
+  // A double click on the bin's first row until a clip window comes up.
+  HWND OpenFirstRow(HWND bin) {
+    const POINT at = ClientPoint(bin, kNameLeft + 60, kTableTop + kRowHeight / 2);
+    auto opened = [&] {
+      for (HWND child : MdiChildren(mClient))
+        if (child != bin && IsWindowVisible(child) && !WindowText(child).empty()) return child;
+      return HWND(nullptr);
+    };
+    HWND window = nullptr;
+    for (int attempt = 0; attempt < 4 && window == nullptr; ++attempt) {
+      // A click on the info pane first, which does nothing there: under Wine the first click
+      // after another window was active now and then only activates.
+      const POINT info = ClientPoint(bin, 300, 40);
+      Click(info.x, info.y);
+      MoveMouse(at.x, at.y);
+      Sleep(150);
+      for (int press = 0; press < 2; ++press) {
+        MouseButton(true);
+        Sleep(60);
+        MouseButton(false);
+        Sleep(60);
+      }
+      window = WaitFor(opened, 8000);
+      if (window == nullptr) Sleep(700);  // the next presses start a new click count
+    }
+    return window;
+  }
+
+  Process mVistrel;
+  HWND mFrame = nullptr, mClient = nullptr;
+};
+
+TEST_F(CineonUnderWine, ImportedRunShowsItsPixelsAndSavesAsACineonSequence) {
+  std::vector<std::vector<UInt32>> codes;
+  for (int f = 1; f <= kFrames; ++f) {
+    codes.push_back(FootageCodes(f));
+    ASSERT_EQ(codes.back().size(), size_t(kWidth) * kHeight * 3) << "frame " << f;
+  }
+  UInt32 toByte[1024], toCode[256];
+  BuildCineonToByteTable(toByte, CineonSettings());
+  BuildByteToCineonTable(toCode, CineonSettings());
+
+  // File > Import Footage... with the keys, the first file of the run typed.
+  Focus();
+  Chord({VK_MENU, 'F'});
+  Sleep(300);
+  Chord({'I'});
+  HWND open = Box(10000);
+  ASSERT_NE(open, nullptr) << "Import Footage brought no dialog";
+  ASSERT_TRUE(AnswerFileDialog(open, Footage("ramp0001.cin"))) << ChildTexts(NoBox());
+  HWND bin = WaitFor([this] { return FindChildTitled(mClient, "Untitled Project-"); }, 15000);
+  ASSERT_NE(bin, nullptr) << "no project window; box: " << ChildTexts(NoBox());
+  Sleep(1000);
+  ASSERT_EQ(NoBox(), nullptr) << "after the import: " << ChildTexts(NoBox());
+  SetWindowPos(bin, nullptr, 10, 10, 560, 300, SWP_NOZORDER);
+  Sleep(500);
+  Shot("imported");
+
+  HWND clipWindow = OpenFirstRow(bin);
+  ASSERT_NE(clipWindow, nullptr) << "a double click on the clip's row opened no window";
+  EXPECT_EQ(WindowText(clipWindow).rfind("ramp0001.cin", 0), 0u) << WindowText(clipWindow);
+  SetWindowPos(clipWindow, HWND_TOP, 40, 40, 420, 360, 0);
+  Focus(clipWindow);
+  Sleep(1000);
+
+  // The first frame on screen: each code through the default conversion.
+  std::vector<UInt32> expected(size_t(kWidth) * kHeight);
+  for (size_t i = 0; i < expected.size(); ++i)
+    expected[i] = toByte[codes[0][3 * i]] << 16 | toByte[codes[0][3 * i + 1]] << 8 |
+                  toByte[codes[0][3 * i + 2]];
+  int width = 0, height = 0;
+  POINT at{-1, -1};
+  for (int i = 0; i < 10 && at.x < 0; ++i) {
+    RedrawWindow(clipWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Sleep(500);
+    const std::vector<UInt32> area = ClientArea(clipWindow, width, height);
+    at = FindFrame(area, width, height, expected, 1);
+  }
+  Shot("clip");
+  EXPECT_GE(at.x, 0) << "the clip window shows no 64 x 48 frame of the converted codes";
+
+  // Save A Copy As..., the Cineon type picked by its first letter, the name typed.
+  Focus(clipWindow);
+  Chord({VK_MENU, 'F'});
+  Sleep(300);
+  Chord({'Y'});
+  HWND save = Box(10000);
+  ASSERT_NE(save, nullptr) << "Save A Copy As brought no dialog";
+  Sleep(500);
+  auto typeShown = [save] {
+    char text[128] = {};
+    GetDlgItemTextA(save, 0x470 /* cmb1: the type list */, text, sizeof text);
+    return std::string(text);
+  };
+  Chord({VK_MENU, 'T'});
+  for (int i = 0; i < 12 && typeShown().rfind("Cineon Image Sequence", 0) != 0; ++i) {
+    Chord({'C'});
+    Sleep(150);
+  }
+  ASSERT_EQ(typeShown().rfind("Cineon Image Sequence", 0), 0u) << typeShown();
+  Chord({VK_MENU, 'N'});
+  Chord({VK_HOME});
+  Chord({VK_SHIFT, VK_END});
+  TypeText(OutFolder() + "\\saved");
+  Shot("save-dialog");
+  Chord({VK_RETURN});
+  ASSERT_NE(WaitFor([save] { return IsWindowVisible(save) ? nullptr : HWND(1); }, 10000), nullptr)
+      << ChildTexts(NoBox());
+
+  // The export settings, their defaults shown; OK with a click.
+  HWND settings = WaitFor([this] { return TitledWindow("Cineon Settings"); }, 15000);
+  ASSERT_NE(settings, nullptr) << "no Cineon Settings dialog; box: " << ChildTexts(NoBox());
+  Sleep(500);
+  // Another process's edit fields answer their text only to WM_GETTEXT.
+  std::string shown;
+  for (HWND child = GetWindow(settings, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    char text[64] = {};
+    DWORD_PTR length = 0;
+    SendMessageTimeoutA(child, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text),
+                        SMTO_ABORTIFHUNG, 2000, &length);
+    shown += "[" + std::string(text) + "]";
+  }
+  for (const char* text : {"[95]", "[685]", "[0]", "[1.0000]", "[Values]", "[Black Ref]"})
+    EXPECT_NE(shown.find(text), std::string::npos) << text << " in " << shown;
+  Shot("settings");
+  HWND ok = VisibleChildTitled(settings, "OK");
+  ASSERT_NE(ok, nullptr);
+  for (int i = 0; i < 3 && IsWindowVisible(settings); ++i) {
+    ClickWindow(ok);
+    WaitFor([settings] { return IsWindowVisible(settings) ? nullptr : HWND(1); }, 8000);
+  }
+  ASSERT_FALSE(IsWindowVisible(settings)) << "OK did not close the Cineon settings";
+
+  for (int f = 1; f <= kFrames; ++f) {
+    char name[32];
+    std::snprintf(name, sizeof name, "\\saved%04d.cin", f);
+    EXPECT_NE(WaitFor([&] { return FileThere(OutFolder() + name) ? HWND(1) : nullptr; }, 20000),
+              nullptr)
+        << name;
+  }
+  Sleep(500);
+  EXPECT_EQ(NoBox(), nullptr) << ChildTexts(NoBox());
+  EXPECT_FALSE(FileThere(OutFolder() + "\\saved0004.cin"));
+  Shot("saved");
+
+  // The codes the saved files must hold: the clip's pixels back through the default curve.
+  std::ofstream out(OutFolder() + "\\expected.codes");
+  for (const std::vector<UInt32>& frame : codes)
+    for (UInt32 c : frame) out << (toCode[toByte[c]] & 0x3FF) << "\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return RunTestsOnOwnDesktop(kDesktopName, kDesktopSize, argc, argv);
+}
