@@ -179,6 +179,30 @@ class PlayerUnderWine : public ::testing::Test {
     const POINT p = At(x, y);
     Click(p.x, p.y);
   }
+  // The screen's pixels over a rectangle of the player pane (client coordinates).
+  std::vector<COLORREF> PaneArea(const RECT& r) const {
+    std::vector<COLORREF> pixels;
+    HDC screen = GetDC(nullptr);
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) {
+        const POINT p = At(x, y);
+        pixels.push_back(GetPixel(screen, p.x, p.y));
+      }
+    ReleaseDC(nullptr, screen);
+    return pixels;
+  }
+  // Clicks the middle of a button until its look changes, with the pointer off it while it is
+  // read (its hint would change the look too): a loaded machine can lose a click.
+  bool ClickUntilItChanges(const RECT& button) {
+    const std::vector<COLORREF> before = PaneArea(button);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      ClickAt((button.left + button.right) / 2, (button.top + button.bottom) / 2);
+      RestMouse();
+      if (WaitFor([&] { return PaneArea(button) != before ? mPlayer : nullptr; }, 3000) != nullptr)
+        return true;
+    }
+    return false;
+  }
   // The red of the pixel at the clip's centre as the clip window shows it: the image is centred in
   // the view (the window's client less the bars and the bottom strip) at 100 %.
   int ShownRed() const {
@@ -303,7 +327,8 @@ TEST_F(PlayerUnderWine, PlaysEveryFrameInOrderAtTheRateStopsOnAClickAndKeepsToTh
   Sleep(300);
 
   // The loop-mode button's click: ping-pong, over 5 to 20.
-  ClickAt(193 + 16, 27 + 8);
+  ASSERT_TRUE(ClickUntilItChanges(RECT{193, 27, 193 + 32, 27 + 16}))
+      << "the loop-mode button did not change";
   shown = PlayFor(2500, first);
   ASSERT_GE(shown.size(), first + 20) << "the play showed too few frames";
   for (size_t i = first; i < shown.size(); ++i) {
