@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "graphics/PixelFormat.h"
@@ -105,6 +106,34 @@ TEST_F(MaskFillTest, ASourcePortThroughTheMask) {
             x < 6 && k < 3 ? from.bytes[y * from.rowBytes + x * 4 + k] : Before(x, y)[k];
         ASSERT_EQ(After(after, x, y, k), want) << "(" << x << ", " << y << ") byte " << k;
       }
+}
+
+TEST_F(MaskFillTest, ASelectionKeepsWhatLiesOutsideIt) {
+  // Selected (0) in the rows 2 to 5, outside (255) elsewhere.
+  GrPortPtr selection = NewPort(12, 8, kPixelFormatGrey);
+  {
+    StLockPxls lock(selection, kLockWrite, kLockWait);
+    UInt8* base = reinterpret_cast<UInt8*>(lock.GetBaseAddr());
+    for (int y = 0; y < 8; ++y)
+      std::memset(base + y * selection->GetRowBytes(), y >= 2 && y < 6 ? 0 : 255, 12);
+  }
+  FrameFill fill;
+  fill.frame = frame;
+  fill.coverage = coverage;
+  fill.buffer = buffer;
+  fill.selection = selection;
+  fill.colour = RGBColor{0xFFFF, 0, 0};
+  fill.protectMask = kProtectAlpha;
+  ApplyFrameFill(fill);
+  const port_test::PortBytes after = port_test::Snapshot(frame);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 12; ++x) {
+      const bool painted = x < 6 && y >= 2 && y < 6;
+      for (int k = 0; k < 3; ++k) {
+        const int want = painted ? (k == 2 ? 255 : 0) : Before(x, y)[k];
+        ASSERT_EQ(After(after, x, y, k), want) << "(" << x << ", " << y << ") byte " << k;
+      }
+    }
 }
 
 TEST_F(MaskFillTest, RefusesPortsThatDoNotFit) {
