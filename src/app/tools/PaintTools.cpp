@@ -177,16 +177,23 @@ class GradientTool : public Tool {
     if (!CheckPaintTarget(canvas)) return;
     GrPortPtr frame = canvas.GetClip().GetFrame(canvas.GetCurrentFrame());
     ThrowIfNil(frame.Get());
-    Point end = event.whereLocal;
+    const Point from = ImagePoint(canvas, event.whereLocal);
+    Point to = from;
     {
+      // The drag shows as an inverted line from the press to the pointer.
       CanvasStrokeHost host(canvas, event.whereWindow);
+      canvas.ShowDragLine(from, to);
       while (host.StillDown()) {
-        end = host.Mouse();
+        const Point now = ImagePoint(canvas, host.Mouse());
+        if (now.h != to.h || now.v != to.v) {
+          to = now;
+          canvas.ShowDragLine(from, to);
+        }
         GetMouseSource().Pause();
       }
-      end = host.Mouse();
+      to = ImagePoint(canvas, host.Mouse());
+      canvas.HideDragLine();
     }
-    const Point from = ImagePoint(canvas, event.whereLocal), to = ImagePoint(canvas, end);
     GrPortPtr ramp = NewGrPortLike(frame, kPixelFormatBGRA);
     ThrowIfNil(ramp.Get());
     EraseGrPort(ramp);

@@ -293,7 +293,8 @@ class PaintToolsUnderWine : public ::testing::Test {
   }
   // A real drag along a row of the canvas: pressed, moved in small steps, released. Answers the
   // positions the pointer took, which must keep to one row and go one way.
-  std::vector<POINT> DragRow(int x0, int x1, int y) {
+  // heldShot: the screenshot's name while the button is still down, or null.
+  std::vector<POINT> DragRow(int x0, int x1, int y, const char* heldShot = nullptr) {
     const POINT from = OnCanvas(x0, y);
     MoveMouse(from.x, from.y);
     const POINT first = Pointer(from);
@@ -319,6 +320,7 @@ class PaintToolsUnderWine : public ::testing::Test {
     // the release is waiting.
     Sleep(600);
     mHeld = ScreenPixels(mWindow);  // the canvas as it shows while the button is still down
+    if (heldShot != nullptr) Shot(heldShot);
     input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
     SendInput(1, &input, sizeof input);
     Sleep(800);
@@ -503,9 +505,27 @@ TEST_F(FillToolsUnderWine, BucketGradientAndEyedropperFromThePalette) {
 
   // The gradient (column 0, row 4) dragged along row 180 from x 60 to 260: black to white.
   PickTool(0, 4);
-  const std::vector<POINT> taken = DragRow(60, 260, 180);
+  const std::vector<POINT> taken = DragRow(60, 260, 180, "gradient-dragging");
   const int x0 = taken.front().x, x1 = taken.back().x;
   ASSERT_GT(x1 - x0, 150) << "the drag was too short";
+  // While the button was down the drag showed as the ground inverted along its row, and nothing
+  // else had changed yet.
+  int lineWrong = 0;
+  for (int x = x0 + 2; x <= x1 - 2; ++x) {
+    const UInt8* g = &mHeld[(size_t(180) * kW + x) * 4];
+    if (g[0] != 255 - kGround[0] || g[1] != 255 - kGround[1] || g[2] != 255 - kGround[2])
+      ++lineWrong;
+  }
+  EXPECT_EQ(lineWrong, 0) << "pixels of the drag's line not inverted while the button was down";
+  for (int y : {170, 190})
+    for (int x = 0; x < kW; ++x) {
+      const UInt8* g = &mHeld[(size_t(y) * kW + x) * 4];
+      const UInt8* o = &mOriginal[(size_t(y) * kW + x) * 4];
+      if (g[0] != o[0] || g[1] != o[1] || g[2] != o[2]) {
+        ADD_FAILURE() << "(" << x << ", " << y << ") changed before the release";
+        break;
+      }
+    }
   const Pixels ramp = WaitForCanvas([](const Pixels& p) { return p[(size_t(180) * kW) * 4] == 0; });
   Shot("gradient");
   // Every row the same ramp: black up to the press, white from the release, and between them the
