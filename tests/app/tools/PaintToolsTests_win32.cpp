@@ -269,6 +269,23 @@ class PaintToolsUnderWine : public ::testing::Test {
       EXPECT_EQ(code, 0u) << ChildTexts(FindDialogOf(mVistrel));
     }
   }
+  // Wine can deliver a press at the position the pointer had before the last move, even after this
+  // process reads the new one (the program's view of the pointer follows later): so the pointer
+  // goes there, a pixel aside and back, and rests before a press.
+  static void ArriveAt(POINT aim) {
+    MoveMouse(aim.x, aim.y);
+    Sleep(150);
+    MoveMouse(aim.x + 1, aim.y);
+    Sleep(150);
+    MoveMouse(aim.x, aim.y);
+    POINT q{};
+    for (int read = 0; read < 100; ++read) {
+      GetCursorPos(&q);
+      if (std::abs(q.x - aim.x) <= 1 && std::abs(q.y - aim.y) <= 1) break;
+      Sleep(20);
+    }
+    Sleep(400);
+  }
   POINT OnCanvas(int x, int y) const {
     POINT p{x, y};
     ClientToScreen(mWindow, &p);
@@ -296,7 +313,7 @@ class PaintToolsUnderWine : public ::testing::Test {
   // heldShot: the screenshot's name while the button is still down, or null.
   std::vector<POINT> DragRow(int x0, int x1, int y, const char* heldShot = nullptr) {
     const POINT from = OnCanvas(x0, y);
-    MoveMouse(from.x, from.y);
+    ArriveAt(from);
     const POINT first = Pointer(from);
     std::vector<POINT> taken{first};
     INPUT input{};
@@ -404,23 +421,8 @@ class FillToolsUnderWine : public PaintToolsUnderWine {
     SetWindowPos(mTools, nullptr, 1100, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     Sleep(500);
   }
-  // A press and release where the pointer has arrived. Wine can deliver a press at the position
-  // the pointer had before the last move, even after this process reads the new one (another
-  // process's view of the pointer follows later): so the pointer goes there, a pixel aside and
-  // back, and rests before the press.
   static void ClickWhenThere(POINT aim) {
-    MoveMouse(aim.x, aim.y);
-    Sleep(150);
-    MoveMouse(aim.x + 1, aim.y);
-    Sleep(150);
-    MoveMouse(aim.x, aim.y);
-    POINT q{};
-    for (int read = 0; read < 100; ++read) {
-      GetCursorPos(&q);
-      if (std::abs(q.x - aim.x) <= 1 && std::abs(q.y - aim.y) <= 1) break;
-      Sleep(20);
-    }
-    Sleep(400);
+    ArriveAt(aim);
     INPUT input{};
     input.type = INPUT_MOUSE;
     input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
