@@ -228,6 +228,15 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
     }
     return colors;
   });
+  SetPaintColorSink([](const RGBColor& colour, bool second) {
+    ColorSettings* colors = gZoetropeApp != nullptr ? gZoetropeApp->GetColorSettings() : nullptr;
+    if (colors == nullptr) return;
+    if (second)
+      colors->SetColors(colors->GetForeColor(), colour);
+    else
+      colors->SetColors(colour, colors->GetBackColor());
+  });
+  SetShiftKeySource(IsShiftKeyDown);
   mSplash = std::make_unique<SplashWindow>(this, mPlatform.DrawsThroughGDI());
   ScanEffectPlugins(mPlatform.GetPlugInFiles(), mPlatform.GetProgramFolder());
   static const UInt8 kNoText[1] = {0};

@@ -1,5 +1,7 @@
 #include "app/tools/PaintTools.h"
 
+#include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "app/project/PaintUndo.h"
@@ -7,7 +9,12 @@
 #include "app/tools/ToolOptions.h"
 #include "app/undo/UndoCommander.h"
 #include "clip/PaintChannel.h"
+#include "graphics/PixelFormat.h"
+#include "graphics/PortUtilities.h"
 #include "graphics/StLockPxls.h"
+#include "paint/brush/Gradient.h"
+#include "paint/tools/MaskFill.h"
+#include "paint/tools/SeedFill.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LWindow.h"
 #include "platform/classlib/UMouseTracking.h"
@@ -17,6 +24,10 @@
 namespace {
 
 PaintColors (*gColorSource)() = nullptr;
+void (*gColorSink)(const RGBColor&, bool) = nullptr;
+bool (*gShiftDown)() = nullptr;
+
+PaintColors CurrentColors() { return gColorSource != nullptr ? gColorSource() : PaintColors{}; }
 
 // The stroke's undo over the paint action: tiles saved from the frame before a dab changes them.
 class FrameUndo : public StrokeUndo {
@@ -75,6 +86,183 @@ class StrokeTool : public Tool {
   }
 };
 
+// The image pixel under a point of the canvas, or false off the frame.
+bool ImagePixel(FilmClass& canvas, Point local, const GrPortPtr& frame, Point& pixel) {
+  float x, y;
+  canvas.LocalToImageFloat(local, x, y);
+  const Rect& b = frame->Bounds();
+  if (!(x >= b.left && x < b.right && y >= b.top && y < b.bottom)) return false;
+  pixel.h = SInt16(std::floor(x));
+  pixel.v = SInt16(std::floor(y));
+  return true;
+}
+
+void AnnounceWholeFrame(FilmClass& canvas, const GrPortPtr& frame, SInt32 frameIndex) {
+  const Rect& b = frame->Bounds();
+  ClipChangedArea area{b.left, b.top, b.right, b.bottom, frameIndex, frameIndex};
+  canvas.GetClip().BroadcastMessage(msg_ClipFramesChanged, &area);
+  canvas.Update(true);
+  if (LWindow* window = canvas.GetWindow()) DrawWindowNow(*window);
+}
+
+// Posted once the change is over: a program without an undo stack drops the step at once.
+void PostFinished(std::unique_ptr<NewUndoPaintAction> action) {
+  action->FinishStroke();
+  try {
+    PostUndoAction(action.get());
+    action.release();
+  } catch (const LException&) {
+  }
+}
+
+// One pass over the whole frame through the coverage, as one undo step.
+void FillWholeFrame(FilmClass& canvas, const GrPortPtr& frame, FrameFill& fill) {
+  Clip& clip = canvas.GetClip();
+  const SInt32 frameIndex = canvas.GetCurrentFrame();
+  auto action = std::make_unique<NewUndoPaintAction>(&clip, frameIndex);
+  FrameUndo undo(*action, frame);
+  undo.BackupWholeFrame();
+  fill.frame = frame;
+  fill.buffer = clip.GetStrokeScratchPort();
+  ThrowIfNil(fill.buffer.Get());
+  fill.blendMode = GetBrushMode();
+  fill.protectMask = PaintChannelMask(canvas.GetPaintChannel());
+  // A committed selection limits the pass (its mask's 255 is outside, as the dab loops read it).
+  const GrPortPtr& selection = canvas.GetSelection().GetMask();
+  if (selection && selection->GetPixelDepth() == 8) {
+    const Rect& s = selection->Bounds();
+    const Rect& b = frame->Bounds();
+    if (s.left <= b.left && s.top <= b.top && s.right >= b.right && s.bottom >= b.bottom)
+      fill.selection = selection;
+  }
+  fill.undo = &undo;
+  ApplyFrameFill(fill);
+  AnnounceWholeFrame(canvas, frame, frameIndex);
+  PostFinished(std::move(action));
+}
+
+// The bucket: the region around the clicked pixel filled with the first paint colour.
+class BucketTool : public Tool {
+ public:
+  using Tool::Tool;
+  void Click(FilmClass& canvas, const SMouseDownEvent& event) override {
+    if (!CheckPaintTarget(canvas)) return;
+    GrPortPtr frame = canvas.GetClip().GetFrame(canvas.GetCurrentFrame());
+    ThrowIfNil(frame.Get());
+    Point seed;
+    // A click beside the frame (the view larger than the image) finds no region.
+    if (!ImagePixel(canvas, event.whereLocal, frame, seed)) return;
+    const BucketOptions options = GetBucketOptions();
+    FillRecord record;
+    record.matchMode = options.rgb ? 1 : 0;
+    record.antialias = options.antialias ? 1 : 0;
+    const SInt32 channel = canvas.GetPaintChannel();
+    // Painting alpha, the region is the alpha's.
+    record.channelKind = channel == kPaintAlpha ? kPaintAlphaSingle : channel;
+    SetFillTolerance(&record, options.red, options.green, options.blue);
+    FrameFill fill;
+    fill.coverage = SeedFillMask(frame, seed, &record);
+    fill.colour = CurrentColors().first;
+    fill.opacity = double(float(GetToolOpacity()) * 0.01f);
+    FillWholeFrame(canvas, frame, fill);
+  }
+};
+
+// The gradient: a ramp from the first paint colour at the press to the second at the release,
+// over the whole frame.
+class GradientTool : public Tool {
+ public:
+  using Tool::Tool;
+  void Click(FilmClass& canvas, const SMouseDownEvent& event) override {
+    if (!CheckPaintTarget(canvas)) return;
+    GrPortPtr frame = canvas.GetClip().GetFrame(canvas.GetCurrentFrame());
+    ThrowIfNil(frame.Get());
+    const Point from = ImagePoint(canvas, event.whereLocal);
+    Point to = from;
+    {
+      // The drag shows as an inverted line from the press to the pointer.
+      CanvasStrokeHost host(canvas, event.whereWindow);
+      canvas.ShowDragLine(from, to);
+      while (host.StillDown()) {
+        const Point now = ImagePoint(canvas, host.Mouse());
+        if (now.h != to.h || now.v != to.v) {
+          to = now;
+          canvas.ShowDragLine(from, to);
+        }
+        GetMouseSource().Pause();
+      }
+      to = ImagePoint(canvas, host.Mouse());
+      canvas.HideDragLine();
+    }
+    GrPortPtr ramp = NewGrPortLike(frame, kPixelFormatBGRA);
+    ThrowIfNil(ramp.Get());
+    EraseGrPort(ramp);
+    const PaintColors colors = CurrentColors();
+    RenderGradient(ramp, from, to, canvas.GetPaintChannel(), IsGradientLinear(), colors.first,
+                   colors.second);
+    GrPortPtr full;
+    GraphicPort::NewOffscreen(full, frame->Bounds(), kPixelFormatGrey, 0, 1);
+    ThrowIfNil(full.Get());
+    {
+      StLockPxls lock(full, kLockWrite, kLockWait);
+      UInt8* base = reinterpret_cast<UInt8*>(lock.GetBaseAddr());
+      std::memset(base, 255, size_t(full->GetRowBytes()) * size_t(full->GetHeight()));
+    }
+    FrameFill fill;
+    fill.coverage = full;
+    fill.source = ramp;
+    // The option's percent as a 16-bit transparency and back, as the stroke settings hold it.
+    const SInt32 transparency = 65535 - SInt32(GetToolOpacity() * 655.35);
+    fill.opacity = double(65535 - transparency) / 65535.0;
+    FillWholeFrame(canvas, frame, fill);
+  }
+
+ private:
+  static Point ImagePoint(FilmClass& canvas, Point local) {
+    float x, y;
+    canvas.LocalToImageFloat(local, x, y);
+    return Point{SInt16(std::floor(y)), SInt16(std::floor(x))};
+  }
+};
+
+// The eyedropper: the frame's colour under the pointer becomes the first paint colour (the
+// second with Shift), sampled again wherever the pointer goes while the button is down.
+class EyeDropperTool : public Tool {
+ public:
+  using Tool::Tool;
+  void Click(FilmClass& canvas, const SMouseDownEvent& event) override {
+    GrPortPtr frame = canvas.GetClip().GetFrame(canvas.GetCurrentFrame());
+    if (!frame || frame->GetPixelDepth() != 32) return;
+    Point last = event.whereLocal;
+    Pick(canvas, frame, last);
+    CanvasStrokeHost host(canvas, event.whereWindow);
+    while (host.StillDown()) {
+      const Point now = host.Mouse();
+      if (now.h != last.h || now.v != last.v) {
+        last = now;
+        Pick(canvas, frame, now);
+      }
+      GetMouseSource().Pause();
+    }
+  }
+
+ private:
+  static void Pick(FilmClass& canvas, const GrPortPtr& frame, Point local) {
+    Point at;
+    if (gColorSink == nullptr || !ImagePixel(canvas, local, frame, at)) return;
+    UInt32 pixel = 0;
+    frame->GetPixel32(at.h, at.v, &pixel);
+    // The word's bytes in memory order: blue, green, red, alpha of a 'BGRA' frame.
+    UInt8 bytes[4];
+    std::memcpy(bytes, &pixel, 4);
+    const ChannelOffsets* order = frame->GetChannelOffsets();
+    if (order == nullptr) order = &kBGRAChannelOffsets;
+    const RGBColor colour{UInt16(bytes[order->red] * 257), UInt16(bytes[order->green] * 257),
+                          UInt16(bytes[order->blue] * 257)};
+    gColorSink(colour, gShiftDown != nullptr && gShiftDown());
+  }
+};
+
 class SelectionTool : public Tool {
  public:
   using Tool::Tool;
@@ -93,6 +281,8 @@ class QuietTool : public Tool {
 }  // namespace
 
 void SetPaintColorSource(PaintColors (*source)()) { gColorSource = source; }
+void SetPaintColorSink(void (*sink)(const RGBColor&, bool)) { gColorSink = sink; }
+void SetShiftKeySource(bool (*shiftDown)()) { gShiftDown = shiftDown; }
 
 Tool* MakePaletteTool(const ToolInfo& info) {
   switch (info.id) {
@@ -103,6 +293,12 @@ Tool* MakePaletteTool(const ToolInfo& info) {
     case kToolBlurSharpen:
     case kToolErase:
       return new StrokeTool(info.id, info.modeMask);
+    case kToolBucket:
+      return new BucketTool(info.id, info.modeMask);
+    case kToolGradient:
+      return new GradientTool(info.id, info.modeMask);
+    case kToolEyeDropper:
+      return new EyeDropperTool(info.id, info.modeMask);
     case kToolSelectionRect:
     case kToolLasso:
     case kToolMagicWand:

@@ -55,3 +55,7 @@ GrPortPtr GetBrushTip() {
   }
   return gTip;
 }
+
+BucketOptions GetBucketOptions() { return BucketOptions{}; }
+
+bool IsGradientLinear() { return true; }

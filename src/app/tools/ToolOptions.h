@@ -27,3 +27,13 @@ SInt32 GetBrushSpacing();            // percent; 1
 SInt32 GetDabSpacing();
 // A round tip of the brush's size and feather; remade when either changes.
 GrPortPtr GetBrushTip();
+
+// The bucket's region test; fixed until the bucket's options pane is linked.
+struct BucketOptions {
+  bool rgb = true;  // per-channel tolerances, else hue, saturation and value
+  bool antialias = false;
+  SInt16 red = 32, green = 32, blue = 32;  // or hue degrees, saturation and value percent
+};
+BucketOptions GetBucketOptions();
+// The gradient's shape: linear, else radial; linear until its options pane is linked.
+bool IsGradientLinear();

@@ -7,9 +7,12 @@
 #include "graphics/StLockPxls.h"
 #include "platform/classlib/LException.h"
 
+UInt16 ColorLuminance(UInt16 red, UInt16 green, UInt16 blue) {
+  return UInt16(0.299 * red + 0.587 * green + 0.114 * blue);
+}
+
 UInt8 ColorGreyLevel(const RGBColor& c) {
-  const UInt32 luminance = UInt32(0.299 * c.red + 0.587 * c.green + 0.114 * c.blue);
-  return UInt8(luminance >> 8);
+  return UInt8(ColorLuminance(c.red, c.green, c.blue) >> 8);
 }
 
 void RenderGradient(const GrPortPtr& port, Point start, Point end, SInt32 mode, bool linear,

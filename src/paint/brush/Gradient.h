@@ -15,7 +15,9 @@ enum GradientChannelMode : SInt32 {
   kGradientAlphaGrey = 6,
 };
 
-// The high byte of 0.299 red + 0.587 green + 0.114 blue.
+// 0.299 red + 0.587 green + 0.114 blue of 16-bit channels, truncated.
+UInt16 ColorLuminance(UInt16 red, UInt16 green, UInt16 blue);
+// The high byte of the colour's luminance.
 UInt8 ColorGreyLevel(const RGBColor& color);
 
 // Overwrites every pixel of a 32-bit port; points in its pixel coordinates. A zero-length drag

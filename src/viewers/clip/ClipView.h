@@ -236,6 +236,10 @@ class FilmClass : public ClipView, public LBroadcaster {
   void ClickSelf(const SMouseDownEvent& event) override;
   // A point of the canvas's frame (local coordinates) in canvas pixels, as floats.
   void LocalToImageFloat(Point local, float& x, float& y) const;
+  // The line a drag shows over the frame while it runs (image coordinates, both ends included),
+  // every pixel of it inverted, drawn at once; HideDragLine takes it away.
+  void ShowDragLine(Point from, Point to);
+  void HideDragLine();
 
  protected:
   GrPortPtr PrepareShownFrame(const GrPortPtr& frame) override;
@@ -251,5 +255,7 @@ class FilmClass : public ClipView, public LBroadcaster {
   SInt32 mPaintChannel = 0;
   CanvasSelection mSelection;
   LongRect mMarquee{0, 0, 0, 0};  // the rectangle a marquee drag shows while it runs
-  GrPortPtr mShown;               // the frame with the selection laid on
+  GrPortPtr mShown;               // the frame with the selection or a drag's line laid on
+  bool mDragLineShown = false;
+  Point mDragFrom{0, 0}, mDragTo{0, 0};
 };

@@ -1,6 +1,7 @@
 // The paint canvas's selection: the marquee, the floating selection's lift, moves and drop, and
 // the clipboard. The model is CanvasSelection; this file ties it to the view, the mouse and undo.
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 #include "graphics/PixelFormat.h"
@@ -69,7 +70,42 @@ void DrawOutline(const GrPortPtr& port, const Rect& r) {
   }
 }
 
+// Every pixel of the line from one point to the other (Bresenham's steps), colour bytes inverted.
+void InvertLine(const GrPortPtr& port, Point from, Point to) {
+  const Rect b = port->Bounds();
+  StLockPxls lock(port, kLockWrite, kLockWait);
+  auto* base = reinterpret_cast<UInt8*>(lock.GetBaseAddr());
+  const bool bgra = port->GetPixelFormat() == kPixelFormatBGRA;
+  SInt32 h = from.h, v = from.v;
+  const SInt32 dh = std::abs(SInt32(to.h) - h), dv = -std::abs(SInt32(to.v) - v);
+  const SInt32 sh = h < to.h ? 1 : -1, sv = v < to.v ? 1 : -1;
+  SInt32 error = dh + dv;
+  for (;;) {
+    if (h >= b.left && h < b.right && v >= b.top && v < b.bottom) {
+      UInt8* p = base + ptrdiff_t(v - b.top) * port->GetRowBytes() + ptrdiff_t(h - b.left) * 4;
+      for (int k = bgra ? 0 : 1; k < (bgra ? 3 : 4); ++k) p[k] = UInt8(255 - p[k]);
+    }
+    if (h == to.h && v == to.v) break;
+    const SInt32 twice = 2 * error;
+    if (twice >= dv) error += dv, h += sh;
+    if (twice <= dh) error += dh, v += sv;
+  }
+}
+
 }  // namespace
+
+void FilmClass::ShowDragLine(Point from, Point to) {
+  mDragLineShown = true;
+  mDragFrom = from;
+  mDragTo = to;
+  DrawNowInWindow();
+}
+
+void FilmClass::HideDragLine() {
+  if (!mDragLineShown) return;
+  mDragLineShown = false;
+  DrawNowInWindow();
+}
 
 GrPortPtr FilmClass::CurrentFrame() {
   GrPortPtr frame = GetClip().GetFrame(GetCurrentFrame());
@@ -403,12 +439,14 @@ void FilmClass::TrackMarquee(Point startPort) {
 }
 
 GrPortPtr FilmClass::PrepareShownFrame(const GrPortPtr& frame) {
-  if (!frame || frame->GetPixelDepth() != 32 || (!HasSelection() && mMarquee.IsEmpty()))
+  if (!frame || frame->GetPixelDepth() != 32 ||
+      (!HasSelection() && mMarquee.IsEmpty() && !mDragLineShown))
     return frame;
   if (!mShown || mShown->GetWidth() != frame->GetWidth() ||
       mShown->GetHeight() != frame->GetHeight())
     GraphicPort::NewOffscreen(mShown, frame->Bounds(), frame->GetPixelFormat(), 0, 1);
   mSelection.Compose(frame, mShown, frame->Bounds());
   DrawOutline(mShown, mMarquee.IsEmpty() ? mSelection.GetOutlineRect() : ToRect(mMarquee));
+  if (mDragLineShown) InvertLine(mShown, mDragFrom, mDragTo);
   return mShown;
 }

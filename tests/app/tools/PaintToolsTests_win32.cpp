@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -222,14 +223,17 @@ std::vector<POINT> OverAgain(std::vector<POINT> drag) {
   return out;
 }
 
+using FramePicture = std::vector<UInt8> (*)(int width, int height, int frame);
+
 class PaintToolsUnderWine : public ::testing::Test {
  protected:
+  virtual FramePicture Picture() const { return FramePixels; }
   void SetUp() override {
     CreateDirectoryA(WorkFolder().c_str(), nullptr);
     DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
     ASSERT_TRUE(CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE));
     ASSERT_TRUE(clipproject::WriteClipProject(WorkFolder() + "\\projects", "paint.cpj", "shot.vraw",
-                                              kW, kH, 2, FramePixels));
+                                              kW, kH, 2, Picture()));
     ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr)
         << "a Vistrel is already running";
     StartProgram(mVistrel, Program(), "projects\\paint.cpj", WorkFolder().c_str());
@@ -247,7 +251,7 @@ class PaintToolsUnderWine : public ::testing::Test {
     Click(corner.x, corner.y);
     WaitFor([this] { return GetForegroundWindow() == mFrame ? mFrame : nullptr; }, 5000);
     Sleep(800);
-    mOriginal = FramePixels(kW, kH, 1);
+    mOriginal = Picture()(kW, kH, 1);
   }
   void TearDown() override {
     if (mVistrel.ok && mVistrel.WaitForExit(0) == STILL_ACTIVE) {
@@ -264,6 +268,23 @@ class PaintToolsUnderWine : public ::testing::Test {
       if (code == STILL_ACTIVE) Shot("left-running");
       EXPECT_EQ(code, 0u) << ChildTexts(FindDialogOf(mVistrel));
     }
+  }
+  // Wine can deliver a press at the position the pointer had before the last move, even after this
+  // process reads the new one (the program's view of the pointer follows later): so the pointer
+  // goes there, a pixel aside and back, and rests before a press.
+  static void ArriveAt(POINT aim) {
+    MoveMouse(aim.x, aim.y);
+    Sleep(150);
+    MoveMouse(aim.x + 1, aim.y);
+    Sleep(150);
+    MoveMouse(aim.x, aim.y);
+    POINT q{};
+    for (int read = 0; read < 100; ++read) {
+      GetCursorPos(&q);
+      if (std::abs(q.x - aim.x) <= 1 && std::abs(q.y - aim.y) <= 1) break;
+      Sleep(20);
+    }
+    Sleep(400);
   }
   POINT OnCanvas(int x, int y) const {
     POINT p{x, y};
@@ -289,9 +310,10 @@ class PaintToolsUnderWine : public ::testing::Test {
   }
   // A real drag along a row of the canvas: pressed, moved in small steps, released. Answers the
   // positions the pointer took, which must keep to one row and go one way.
-  std::vector<POINT> DragRow(int x0, int x1, int y) {
+  // heldShot: the screenshot's name while the button is still down, or null.
+  std::vector<POINT> DragRow(int x0, int x1, int y, const char* heldShot = nullptr) {
     const POINT from = OnCanvas(x0, y);
-    MoveMouse(from.x, from.y);
+    ArriveAt(from);
     const POINT first = Pointer(from);
     std::vector<POINT> taken{first};
     INPUT input{};
@@ -315,6 +337,7 @@ class PaintToolsUnderWine : public ::testing::Test {
     // the release is waiting.
     Sleep(600);
     mHeld = ScreenPixels(mWindow);  // the canvas as it shows while the button is still down
+    if (heldShot != nullptr) Shot(heldShot);
     input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
     SendInput(1, &input, sizeof input);
     Sleep(800);
@@ -328,8 +351,9 @@ class PaintToolsUnderWine : public ::testing::Test {
   void Shot(const std::string& name) {
     RECT r;
     GetWindowRect(mFrame, &r);
-    EXPECT_TRUE(pngshot::SaveScreenAreaPng(kPngFolder + "/painttools-" + name + ".png", r)) << name;
+    EXPECT_TRUE(pngshot::SaveScreenAreaPng(kPngFolder + "/" + ShotName(name) + ".png", r)) << name;
   }
+  virtual std::string ShotName(const std::string& name) const { return "painttools-" + name; }
 
   Process mVistrel;
   HWND mFrame = nullptr, mClient = nullptr, mWindow = nullptr;
@@ -360,6 +384,187 @@ TEST_F(PaintToolsUnderWine, ABrushDragPaintsWhatTheEngineReplaysAndCtrlZUndoesIt
   Shot("brush-undone");
 }
 
+// The fill tools' frame: a light grey ground, an orange box for the bucket and a purple square for
+// the eyedropper, each far from the others in colour.
+constexpr int kBoxL = 20, kBoxT = 20, kBoxR = 140, kBoxB = 120;  // the box, right/bottom exclusive
+constexpr int kDropL = 200, kDropT = 20, kDropR = 240, kDropB = 60;
+const UInt8 kGround[3] = {230, 230, 230}, kOrange[3] = {40, 160, 220}, kPurple[3] = {200, 30, 90};
+
+bool InBox(int x, int y) { return x >= kBoxL && x < kBoxR && y >= kBoxT && y < kBoxB; }
+
+std::vector<UInt8> FillToolPixels(int width, int height, int) {
+  std::vector<UInt8> pixels(size_t(width) * height * 4);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const bool drop = x >= kDropL && x < kDropR && y >= kDropT && y < kDropB;
+      const UInt8* c = InBox(x, y) ? kOrange : drop ? kPurple : kGround;
+      UInt8* p = &pixels[(size_t(y) * width + x) * 4];
+      p[0] = c[0], p[1] = c[1], p[2] = c[2], p[3] = 255;
+    }
+  return pixels;
+}
+
+// The bucket, the gradient and the eyedropper chosen with real clicks in the Tools palette.
+class FillToolsUnderWine : public PaintToolsUnderWine {
+ protected:
+  FramePicture Picture() const override { return FillToolPixels; }
+  std::string ShotName(const std::string& name) const override { return "tools/" + name; }
+  void SetUp() override {
+    CreateDirectoryA((kPngFolder + "/tools").c_str(), nullptr);
+    PaintToolsUnderWine::SetUp();
+    if (HasFatalFailure()) return;
+    PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(1790, 0), 0);  // Window > Tools
+    mTools =
+        WaitFor([&] { return FindVisibleWindowOf(mVistrel, "LFloaterClass", "Tools"); }, 10000);
+    ASSERT_NE(mTools, nullptr) << "no Tools palette";
+    // Clear of the canvas, at the desktop's right.
+    SetWindowPos(mTools, nullptr, 1100, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Sleep(500);
+  }
+  static void ClickWhenThere(POINT aim) {
+    ArriveAt(aim);
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    SendInput(1, &input, sizeof input);
+    Sleep(80);
+    input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(1, &input, sizeof input);
+    Sleep(400);
+  }
+  // The tool's button: the buttons sit 28 pixels apart in three columns from (4, 4).
+  void PickTool(int column, int row) {
+    POINT p{4 + 28 * column + 14, 4 + 28 * row + 14};
+    ClientToScreen(mTools, &p);
+    // The first click may only bring the palette forward; a second on the chosen tool keeps it.
+    ClickWhenThere(p);
+    ClickWhenThere(p);
+  }
+  void ClickCanvas(int x, int y) {
+    ClickWhenThere(OnCanvas(x, y));
+    Sleep(300);
+  }
+  // Waits until the canvas shows the change the check looks for (the canvas redraws after the
+  // click returns).
+  Pixels WaitForCanvas(bool (*done)(const Pixels&)) {
+    Pixels now = Canvas();
+    for (int i = 0; i < 40 && !done(now); ++i) {
+      Sleep(250);
+      now = Canvas();
+    }
+    return now;
+  }
+  void UndoToOriginal(const char* what) {
+    Chord({VK_CONTROL, 'Z'});
+    std::string why;
+    Pixels now = Canvas();
+    for (int i = 0; i < 20 && CountDifferences(now, mOriginal, nullptr) != 0; ++i) {
+      Sleep(250);
+      now = Canvas();
+    }
+    EXPECT_EQ(CountDifferences(now, mOriginal, &why), 0)
+        << "after Ctrl+Z of the " << what << ": " << why;
+  }
+
+  HWND mTools = nullptr;
+};
+
+// The box painted in one colour, everything else as it was.
+std::string BoxFilledWith(const Pixels& got, const Pixels& original, const UInt8 colour[3]) {
+  int wrongIn = 0, wrongOut = 0;
+  std::string first;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      const UInt8* g = &got[(size_t(y) * kW + x) * 4];
+      const UInt8* want = InBox(x, y) ? colour : &original[(size_t(y) * kW + x) * 4];
+      if (g[0] == want[0] && g[1] == want[1] && g[2] == want[2]) continue;
+      if (wrongIn + wrongOut == 0) {
+        char text[120];
+        std::snprintf(text, sizeof text, " first at (%d, %d): %d %d %d, expected %d %d %d", x, y,
+                      g[2], g[1], g[0], want[2], want[1], want[0]);
+        first = text;
+      }
+      ++(InBox(x, y) ? wrongIn : wrongOut);
+    }
+  if (wrongIn + wrongOut == 0) return "";
+  return std::to_string(wrongIn) + " wrong in the box, " + std::to_string(wrongOut) + " outside;" +
+         first;
+}
+
+TEST_F(FillToolsUnderWine, BucketGradientAndEyedropperFromThePalette) {
+  std::string why;
+  ASSERT_EQ(CountDifferences(Canvas(), mOriginal, &why), 0) << "before painting: " << why;
+
+  // The bucket (column 1, row 2) in the box: the box alone takes the first colour, black.
+  PickTool(1, 2);
+  ClickCanvas(70, 70);
+  const UInt8 black[3] = {0, 0, 0};
+  Pixels filled = WaitForCanvas([](const Pixels& p) { return p[(size_t(70) * kW + 70) * 4] == 0; });
+  Shot("bucket");
+  EXPECT_EQ(BoxFilledWith(filled, mOriginal, black), "") << "the bucket's fill";
+  UndoToOriginal("bucket");
+  Shot("bucket-undone");
+
+  // The gradient (column 0, row 4) dragged along row 180 from x 60 to 260: black to white.
+  PickTool(0, 4);
+  const std::vector<POINT> taken = DragRow(60, 260, 180, "gradient-dragging");
+  const int x0 = taken.front().x, x1 = taken.back().x;
+  ASSERT_GT(x1 - x0, 150) << "the drag was too short";
+  // While the button was down the drag showed as the ground inverted along its row, and nothing
+  // else had changed yet.
+  int lineWrong = 0;
+  for (int x = x0 + 2; x <= x1 - 2; ++x) {
+    const UInt8* g = &mHeld[(size_t(180) * kW + x) * 4];
+    if (g[0] != 255 - kGround[0] || g[1] != 255 - kGround[1] || g[2] != 255 - kGround[2])
+      ++lineWrong;
+  }
+  EXPECT_EQ(lineWrong, 0) << "pixels of the drag's line not inverted while the button was down";
+  for (int y : {170, 190})
+    for (int x = 0; x < kW; ++x) {
+      const UInt8* g = &mHeld[(size_t(y) * kW + x) * 4];
+      const UInt8* o = &mOriginal[(size_t(y) * kW + x) * 4];
+      if (g[0] != o[0] || g[1] != o[1] || g[2] != o[2]) {
+        ADD_FAILURE() << "(" << x << ", " << y << ") changed before the release";
+        break;
+      }
+    }
+  const Pixels ramp = WaitForCanvas([](const Pixels& p) { return p[(size_t(180) * kW) * 4] == 0; });
+  Shot("gradient");
+  // Every row the same ramp: black up to the press, white from the release, and between them the
+  // projection of each pixel's centre on the drag (the press and the release may each be a pixel
+  // off where the pointer was read).
+  int wrong = 0;
+  for (int y = 0; y < kH && wrong == 0; ++y)
+    for (int x = 0; x < kW; ++x) {
+      const UInt8* g = &ramp[(size_t(y) * kW + x) * 4];
+      const double t = std::clamp((x - x0 + 0.5) / double(x1 - x0), 0.0, 1.0);
+      const int want = int(std::floor(t * 255.0 + 0.5));
+      const int slack = x < x0 - 2 || x > x1 + 2 ? 0 : 4;
+      if (std::abs(g[0] - want) > slack || g[0] != g[1] || g[1] != g[2]) {
+        ADD_FAILURE() << "gradient at (" << x << ", " << y << "): " << int(g[2]) << " " << int(g[1])
+                      << " " << int(g[0]) << ", expected grey " << want << " (press at x " << x0
+                      << ", release at x " << x1 << ")";
+        ++wrong;
+        break;
+      }
+    }
+  for (int x = 1; x < kW; ++x)
+    EXPECT_GE(ramp[(size_t(100) * kW + x) * 4], ramp[(size_t(100) * kW + x - 1) * 4])
+        << "the ramp turns back at x " << x;
+  UndoToOriginal("gradient");
+
+  // The eyedropper (column 2, row 2) on the purple square makes purple the first colour, which
+  // the bucket then pours into the box.
+  PickTool(2, 2);
+  ClickCanvas(220, 40);
+  PickTool(1, 2);
+  ClickCanvas(30, 110);
+  Pixels dropped =
+      WaitForCanvas([](const Pixels& p) { return p[(size_t(110) * kW + 30) * 4] == kPurple[0]; });
+  Shot("eyedropper-bucket");
+  EXPECT_EQ(BoxFilledWith(dropped, mOriginal, kPurple), "") << "the fill after the eyedropper";
+  UndoToOriginal("second bucket fill");
+}
 }  // namespace
 
 int main(int argc, char** argv) {

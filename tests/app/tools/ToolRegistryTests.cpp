@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "app/base/Alerts.h"
@@ -252,6 +254,135 @@ TEST_F(ToolRegistryTest, ATooShallowClipShowsTheDeepImageAlert) {
   EXPECT_EQ(mBoxes.alerts[0],
             "Function won't work on an image that isn't millions of colors or 256 grays");
   delete film;
+}
+
+// The fill tools' frame (64 x 48): a grey ground with a blue box in x 10..29, y 5..24 and a
+// green square in x 40..49, y 30..39.
+void PaintFillFrame(const GrPortPtr& frame) {
+  StLockPxls lock(frame, kLockWrite, kLockWait);
+  UInt8* base = reinterpret_cast<UInt8*>(lock.GetBaseAddr());
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 64; ++x) {
+      UInt8* p = base + y * frame->GetRowBytes() + x * 4;
+      const bool box = x >= 10 && x < 30 && y >= 5 && y < 25;
+      const bool square = x >= 40 && x < 50 && y >= 30 && y < 40;
+      p[0] = box ? 200 : square ? 20 : 128;
+      p[1] = box ? 40 : square ? 180 : 128;
+      p[2] = box ? 10 : square ? 60 : 128;
+      p[3] = 255;
+    }
+}
+
+PaintColors gColors;
+std::vector<std::pair<RGBColor, bool>> gPicks;
+bool gShift = false;
+
+class FillToolTest : public ToolRegistryTest {
+ protected:
+  void SetUp() override {
+    ToolRegistryTest::SetUp();
+    PaintFillFrame(mClip->GetFrame(2));
+    gColors = PaintColors{RGBColor{0xFF00, 0x8000, 0x0000}, RGBColor{0x0000, 0x0000, 0xFFFF}};
+    gPicks.clear();
+    gShift = false;
+    SetPaintColorSource([] { return gColors; });
+    SetPaintColorSink([](const RGBColor& c, bool second) { gPicks.push_back({c, second}); });
+    SetShiftKeySource([] { return gShift; });
+  }
+  void TearDown() override {
+    SetPaintColorSource(nullptr);
+    SetPaintColorSink(nullptr);
+    SetShiftKeySource(nullptr);
+    ToolRegistryTest::TearDown();
+  }
+  const UInt8* At(const std::vector<UInt8>& frame, int x, int y) {
+    return &frame[size_t(y) * mClip->GetFrame(2)->GetRowBytes() + size_t(x) * 4];
+  }
+};
+
+TEST_F(FillToolTest, TheBucketFillsTheClickedRegionAsOneUndoStep) {
+  const std::vector<UInt8> before = Frame();
+  ToolRegistry::Get().SelectTool(kToolBucket);
+  Drag({Local(15, 10)});
+  const std::vector<UInt8> filled = Frame();
+  int changed = 0;
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const bool box = x >= 10 && x < 30 && y >= 5 && y < 25;
+      const UInt8* p = At(filled, x, y);
+      const UInt8* o = At(before, x, y);
+      if (box) {
+        ASSERT_EQ(p[0], 0) << x << ", " << y;
+        ASSERT_EQ(p[1], 0x80) << x << ", " << y;
+        ASSERT_EQ(p[2], 0xFF) << x << ", " << y;
+        ++changed;
+      } else {
+        ASSERT_TRUE(std::equal(p, p + 4, o)) << "outside the box at " << x << ", " << y;
+      }
+    }
+  EXPECT_EQ(changed, 400);
+  EXPECT_TRUE(mFilm->ObeyCommand(cmd_Undo, nullptr));
+  EXPECT_EQ(Frame(), before) << "Undo";
+  // A click beside the image finds no region and changes nothing.
+  Drag({Local(70, 10)});
+  EXPECT_EQ(Frame(), before);
+}
+
+TEST_F(FillToolTest, TheBucketKeepsToACommittedSelection) {
+  Canvas().SelectRect(Rect{0, 0, 15, 64});  // rows 0 to 14: the box's upper half
+  const std::vector<UInt8> before = Frame();
+  ToolRegistry::Get().SelectTool(kToolBucket);
+  Drag({Local(15, 20)});
+  const std::vector<UInt8> filled = Frame();
+  EXPECT_EQ(At(filled, 15, 10)[2], 0xFF) << "inside the selection";
+  EXPECT_EQ(At(filled, 15, 20)[2], At(before, 15, 20)[2]) << "outside the selection";
+}
+
+TEST_F(FillToolTest, TheGradientRampsFromTheFirstColourToTheSecondAsOneUndoStep) {
+  const std::vector<UInt8> before = Frame();
+  ToolRegistry::Get().SelectTool(kToolGradient);
+  Drag({Local(10, 20), Local(20, 20), Local(30, 21), Local(42, 20)});
+  const std::vector<UInt8> ramp = Frame();
+  for (int y : {0, 20, 47}) {
+    SCOPED_TRACE(y);
+    // Left of the press: the first colour; from the release on: the second.
+    EXPECT_EQ(At(ramp, 5, y)[2], 0xFF);
+    EXPECT_EQ(At(ramp, 5, y)[1], 0x80);
+    EXPECT_EQ(At(ramp, 5, y)[0], 0x00);
+    EXPECT_EQ(At(ramp, 50, y)[2], 0x00);
+    EXPECT_EQ(At(ramp, 50, y)[0], 0xFF);
+    // In between, red falls and blue rises column by column.
+    for (int x = 11; x < 42; ++x) {
+      EXPECT_LE(At(ramp, x, y)[2], At(ramp, x - 1, y)[2]) << x;
+      EXPECT_GE(At(ramp, x, y)[0], At(ramp, x - 1, y)[0]) << x;
+    }
+    // t = 16.5 / 32 at column 26: blue floor(131.48 + 0.5), red 255 + floor(-131.48 + 0.5).
+    EXPECT_EQ(At(ramp, 26, y)[0], 131);
+    EXPECT_EQ(At(ramp, 26, y)[2], 124);
+  }
+  EXPECT_TRUE(mFilm->ObeyCommand(cmd_Undo, nullptr));
+  EXPECT_EQ(Frame(), before) << "Undo";
+}
+
+TEST_F(FillToolTest, TheEyedropperPicksTheFramesColourWhereverTheButtonGoes) {
+  ToolRegistry::Get().SelectTool(kToolEyeDropper);
+  const std::vector<UInt8> before = Frame();
+  Drag({Local(15, 10), Local(15, 10), Local(45, 35)});
+  ASSERT_EQ(gPicks.size(), 2u);
+  EXPECT_EQ(gPicks[0].first.red, 10 * 257);
+  EXPECT_EQ(gPicks[0].first.green, 40 * 257);
+  EXPECT_EQ(gPicks[0].first.blue, 200 * 257);
+  EXPECT_FALSE(gPicks[0].second);
+  EXPECT_EQ(gPicks[1].first.red, 60 * 257);
+  EXPECT_EQ(gPicks[1].first.green, 180 * 257);
+  EXPECT_EQ(gPicks[1].first.blue, 20 * 257);
+  EXPECT_EQ(Frame(), before) << "the eyedropper paints nothing";
+  // With Shift the colour goes to the second paint colour; beside the image nothing is picked.
+  gPicks.clear();
+  gShift = true;
+  Drag({Local(45, 35), Local(70, 35)});
+  ASSERT_EQ(gPicks.size(), 1u);
+  EXPECT_TRUE(gPicks[0].second);
 }
 
 }  // namespace
