@@ -173,7 +173,9 @@ TEST_F(ImageOpsTest, AdjustmentsKeepToTheSelection) {
       for (SInt32 x = 0; x < 12; ++x)
         for (SInt32 b = 0; b < 3; ++b) {
           const size_t i = size_t((y * 12 + x) * 4 + b);
-          if (x >= 6) ASSERT_EQ(after[i], before[i]) << x << "," << y;
+          if (x >= 6) {
+            ASSERT_EQ(after[i], before[i]) << x << "," << y;
+          }
           leftChanged = leftChanged || after[i] != before[i];
         }
     EXPECT_TRUE(leftChanged);

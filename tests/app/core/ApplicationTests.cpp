@@ -596,7 +596,9 @@ TEST_F(AppTest, CommandStatusOfTheApplicationsTable) {
     Str255 name = {0};
     LCommander::GetCommandStatus(c.command, enabled, name);
     EXPECT_EQ(bool(enabled), c.enabled) << c.command << (c.modified ? " modified" : "");
-    if (c.command == cmd_Save) EXPECT_EQ(PStrToStdString(name), "Save Project\tCtrl+S");
+    if (c.command == cmd_Save) {
+      EXPECT_EQ(PStrToStdString(name), "Save Project\tCtrl+S");
+    }
   }
   ProjectDocument()->SetModified(false);
   EXPECT_TRUE(LCommander::DispatchCommand(cmd_SaveAs));  // the save dialog, cancelled here

@@ -113,7 +113,9 @@ TEST_F(PrefsTest, EachPartWritesItsFieldsAndReadsThemBackUnchanged) {
     const std::vector<uint8_t> frame = Frame(*c.part);
     EXPECT_EQ(Word(frame, 8), c.tag);
     EXPECT_EQ(Word(frame, 24), c.version);
-    if (c.fieldBytes >= 0) EXPECT_EQ(FieldBytes(frame), c.fieldBytes);
+    if (c.fieldBytes >= 0) {
+      EXPECT_EQ(FieldBytes(frame), c.fieldBytes);
+    }
   }
   // The tool part: 81 bytes of tool fields, then the options' frame, then the float and the
   // (empty) brush set.

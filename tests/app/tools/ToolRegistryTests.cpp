@@ -192,8 +192,9 @@ TEST_F(ToolRegistryTest, EachStrokeToolPaintsAsTheEngineDoes) {
     const std::vector<Point> drag = {Local(20, 20), Local(30, 20), Local(40, 24)};
     Drag(drag);
     EXPECT_NE(Frame(), before) << kind;
-    if (kind != kToolAirbrush)  // whose timed dabs hang on the clock
+    if (kind != kToolAirbrush) {  // whose timed dabs hang on the clock
       EXPECT_EQ(Frame(), Replay(before, Canvas(), kind, drag)) << kind;
+    }
   }
 }
 
