@@ -1,0 +1,424 @@
+#include "ui/color/ColorPaletteViews.h"
+
+#include <algorithm>
+#include <tuple>
+#include <vector>
+
+#include "platform/classlib/LControl.h"
+#include "platform/classlib/LException.h"
+#include "platform/classlib/LWindow.h"
+#include "platform/classlib/UMouseTracking.h"
+#include "platform/classlib/UReanimator.h"
+#include "platform/classlib/URegistrar.h"
+#include "platform/toolbox/SystemColors.h"
+#include "ui/UIControls.h"
+#include "ui/color/SwatchData.h"
+
+namespace {
+
+ColorPaletteServices gServices;
+
+constexpr RGBColor kBlack{0, 0, 0};
+constexpr RGBColor kWhite{65535, 65535, 65535};
+constexpr RGBColor kDisabledFrame{0x8888, 0x8888, 0x8888};
+constexpr SInt16 kUIButtonFace = 0;  // the system's button face, the palette's background
+constexpr SInt32 kTitleItem = 1;     // the swatch popup's resting item; commands follow it
+
+PaletteColors& Colors() {
+  if (gServices.colors == nullptr) ThrowLException(-1);
+  return *gServices.colors;
+}
+
+void Alert(const std::string& message) {
+  if (gServices.alert != nullptr) gServices.alert(message);
+}
+
+template <class Pane>
+Pane& FindIn(LView& view, PaneIDT id) {
+  auto* pane = dynamic_cast<Pane*>(view.FindPaneByID(id));
+  if (pane == nullptr) ThrowLException(-1);
+  return *pane;
+}
+
+Rect Outset(Rect r, SInt16 by) {
+  r.left = SInt16(r.left - by);
+  r.top = SInt16(r.top - by);
+  r.right = SInt16(r.right + by);
+  r.bottom = SInt16(r.bottom + by);
+  return r;
+}
+
+template <class T>
+LPane* MakePane(const SViewRecord& r, const SViewContext& c) {
+  return new T(r.PaneInfo(c.superView));
+}
+
+}  // namespace
+
+void SetColorPaletteServices(const ColorPaletteServices& services) { gServices = services; }
+
+void RegisterColorPaletteClasses() {
+  URegistrar::RegisterPaneClass(CLGAColorSwatch::class_ID, MakePane<CLGAColorSwatch>);
+  URegistrar::RegisterPaneClass(ColorPaletteButton::class_ID, MakePane<ColorPaletteButton>);
+  URegistrar::RegisterPaneClass(OColorPaletteView::class_ID, MakePane<OColorPaletteView>);
+  URegistrar::RegisterPaneClass(ColorPalette::class_ID, MakePane<ColorPalette>);
+  URegistrar::RegisterPaneClass(MasterColorHView::class_ID, MakePane<MasterColorHView>);
+}
+
+// ---- the swatches and buttons
+
+void CLGAColorSwatch::DrawSelf() {
+  const Rect frame = GetFrameRect();
+  StDrawOffscreen offscreen(frame);
+  PenNormal();
+  // The outermost pixel stays as the view behind it: the square and its line sit one inside.
+  const Rect square = Outset(frame, -1);
+  const bool enabled = IsEnabled();
+  auto faded = [enabled](UInt16 c) { return enabled ? c : UInt16((UInt32(c) + 65535) / 2); };
+  const RGBColor shown{faded(mColor.red), faded(mColor.green), faded(mColor.blue)};
+  RGBForeColor(&shown);
+  PaintRect(&square);
+  RGBForeColor(enabled ? &kBlack : &kDisabledFrame);
+  MacFrameRect(&square);
+  RGBForeColor(&kBlack);
+}
+
+void CLGAColorSwatch::ClickSelf(const SMouseDownEvent&) { BroadcastMessage(kSelectMessage, this); }
+
+// Drawn at once, so the disabled look comes and goes without waiting for an update.
+void CLGAColorSwatch::Enable() {
+  LPane::Enable();
+  StFocusPane focus(*this);
+  Draw(nullptr);
+}
+
+void CLGAColorSwatch::Disable() {
+  LPane::Disable();
+  StFocusPane focus(*this);
+  Draw(nullptr);
+}
+
+void ColorPaletteButton::DrawSelf() {
+  const Rect frame = GetFrameRect();
+  StDrawOffscreen offscreen(frame);
+  PenNormal();
+  RGBForeColor(GetUIColorPtr(kUIButtonFace));
+  PaintRect(&frame);
+  const SInt16 l = frame.left, t = frame.top, r = SInt16(frame.right - 1),
+               b = SInt16(frame.bottom - 1);
+  RGBForeColor(&kBlack);
+  if (GetUserCon() == 1) {
+    // A small black square over a white one, as the default colours lie.
+    const Rect back{SInt16(t + 4), SInt16(l + 4), SInt16(b + 1), SInt16(r + 1)};
+    RGBForeColor(&kWhite);
+    PaintRect(&back);
+    RGBForeColor(&kBlack);
+    MacFrameRect(&back);
+    const Rect fore{t, l, SInt16(t + 7), SInt16(l + 7)};
+    PaintRect(&fore);
+  } else {
+    // A bent arrow from the top edge to the right edge, with a head at either end.
+    MoveTo(SInt16(l + 2), SInt16(t + 1));
+    MacLineTo(SInt16(r - 2), SInt16(t + 1));
+    MacLineTo(SInt16(r - 2), SInt16(b - 1));
+    MoveTo(SInt16(l + 3), t);
+    MacLineTo(SInt16(l + 3), SInt16(t + 2));
+    MoveTo(SInt16(r - 3), SInt16(b - 2));
+    MacLineTo(SInt16(r - 1), SInt16(b - 2));
+  }
+}
+
+void ColorPaletteButton::ClickSelf(const SMouseDownEvent&) {
+  BroadcastMessage(MessageT(GetPaneID()), this);
+}
+
+// ---- the colour view
+
+void OColorPaletteView::FinishCreateSelf() {
+  PaletteColors& colors = Colors();
+  colors.Changes().AddListener(this);
+  mForeSwatch = &FindIn<CLGAColorSwatch>(*this, 'FGSW');
+  mBackSwatch = &FindIn<CLGAColorSwatch>(*this, 'BGSW');
+  mForeSwatch->AddListener(this);
+  mBackSwatch->AddListener(this);
+  FindIn<ColorPaletteButton>(*this, 'swap').AddListener(this);
+  FindIn<ColorPaletteButton>(*this, 'B&W-').AddListener(this);
+  mForeSwatch->SetColor(colors.GetForeColor());
+  mBackSwatch->SetColor(colors.GetBackColor());
+  mForeSwatch->Show();
+  mBackSwatch->Show();
+  mTargetSwatch = mForeSwatch;
+}
+
+RgnHandle OColorPaletteView::NewTargetRingRegion(bool foreground) const {
+  RgnHandle ring = NewRgn();
+  if (mForeSwatch == nullptr || mBackSwatch == nullptr) return ring;
+  const Rect target = (foreground ? mForeSwatch : mBackSwatch)->GetFrameRect();
+  const Rect other = (foreground ? mBackSwatch : mForeSwatch)->GetFrameRect();
+  const Rect outer = Outset(target, 3), inner = Outset(target, 1), cut = Outset(other, 1);
+  RgnHandle b = NewRgn(), c = NewRgn();
+  RectRgn(ring, &outer);
+  RectRgn(b, &inner);
+  RectRgn(c, &cut);
+  DiffRgn(ring, b, ring);
+  DiffRgn(ring, c, ring);
+  DisposeRgn(b);
+  DisposeRgn(c);
+  return ring;
+}
+
+// Offscreen and copied in one step (drawn straight into a window it is not seen); the swatches
+// and buttons draw over it after.
+void OColorPaletteView::DrawSelf() {
+  const Rect frame = GetFrameRect();
+  StDrawOffscreen offscreen(frame);
+  PenNormal();
+  RGBForeColor(GetUIColorPtr(kUIButtonFace));
+  PaintRect(&frame);
+  if (mForeSwatch != nullptr) {
+    RgnHandle ring = NewTargetRingRegion(IsEditingForeground());
+    RGBForeColor(&kBlack);
+    MacPaintRgn(ring);
+    DisposeRgn(ring);
+  }
+}
+
+// The ring moves with the next update, which draws the view and its swatches in order.
+void OColorPaletteView::ToggleTarget() {
+  mTargetSwatch = IsEditingForeground() ? mBackSwatch : mForeSwatch;
+  Refresh();
+}
+
+void OColorPaletteView::ColorsChanged(bool fore, bool back) {
+  PaletteColors& colors = Colors();
+  StopListening();
+  const bool live = colors.IsLiveChange();
+  for (auto [changed, swatch, color] : {std::tuple{fore, mForeSwatch, colors.GetForeColor()},
+                                        std::tuple{back, mBackSwatch, colors.GetBackColor()}}) {
+    if (!changed || swatch == nullptr) continue;
+    swatch->SetColor(color);
+    swatch->Refresh();
+  }
+  // A drag over the grid shows each colour as it is picked, not at the next update; the
+  // background first, so the foreground stays in front.
+  if (live) {
+    StFocusPane focus(*this);
+    if (back && mBackSwatch != nullptr) mBackSwatch->Draw(nullptr);
+    if (mForeSwatch != nullptr) mForeSwatch->Draw(nullptr);
+  }
+  StartListening();
+}
+
+void OColorPaletteView::ListenToMessage(MessageT message, void* param) {
+  switch (message) {
+    case 'swap':
+      Colors().SwapColors();
+      break;
+    case 'B&W-':
+      Colors().SetColors(kBlack, kWhite);
+      break;
+    case CLGAColorSwatch::kSelectMessage:
+      if (param != mTargetSwatch && (param == mForeSwatch || param == mBackSwatch)) ToggleTarget();
+      break;
+    case kMsgPaletteColorsChanged:
+      ColorsChanged(true, true);
+      break;
+    case kMsgPaletteForeColorChanged:
+      ColorsChanged(true, false);
+      break;
+    case kMsgPaletteBackColorChanged:
+      ColorsChanged(false, true);
+      break;
+    default:
+      break;
+  }
+}
+
+// ---- the swatch grid
+
+ColorPalette::ColorPalette(const SPaneInfo& info) : LView(info), mGrid(info.height) {
+  LoadColorTable(kStandardSwatchTable);
+}
+
+ColorPalette::~ColorPalette() = default;
+
+void ColorPalette::FinishCreateSelf() { mGrid.FinishLayout(GetWidth(), GetHeight()); }
+
+void ColorPalette::LoadColorTable(SInt16 id) {
+  mColorTableID = id;
+  std::vector<RGBColor> swatches;
+  if (CTabHandle table = GetCTable(id)) {
+    for (SInt32 i = 0; i <= (**table).ctSize; ++i) swatches.push_back((**table).ctTable[i].rgb);
+    DisposeCTable(table);
+  }
+  mGrid.Replace({});
+  for (const RGBColor& c : swatches) mGrid.Append(c);
+}
+
+void ColorPalette::ResetToDefaultTable() {
+  LoadColorTable(kStandardSwatchTable);
+  SetCellMetrics(10, 24);
+}
+
+void ColorPalette::SetCellMetrics(SInt32 cellSize, SInt32 cellsPerRow) {
+  mCellSize = cellSize;
+  mCellsPerRow = cellsPerRow;
+}
+
+void ColorPalette::DrawSelf() {
+  const Rect frame = GetFrameRect();
+  StDrawOffscreen offscreen(frame);
+  PenNormal();
+  RGBForeColor(&kWhite);
+  PaintRect(&frame);
+  const SInt32 columns = std::max<SInt32>(mGrid.Columns(), 1);
+  const std::vector<RGBColor>& swatches = mGrid.Swatches();
+  for (size_t i = 0; i < swatches.size(); ++i) {
+    const SInt32 left = frame.left + SInt32(i % size_t(columns)) * swatch::kCellStep;
+    const SInt32 top = frame.top + SInt32(i / size_t(columns)) * swatch::kCellStep;
+    if (top >= frame.bottom) break;  // below the frame: never seen
+    const Rect cell{SInt16(top), SInt16(left), SInt16(top + 8), SInt16(left + 8)};
+    RGBForeColor(&swatches[i]);
+    PaintRect(&cell);
+    // The black edge just outside the square, on its right and bottom.
+    RGBForeColor(&kBlack);
+    MoveTo(cell.right, cell.top);
+    MacLineTo(cell.right, cell.bottom);
+    MacLineTo(cell.left, cell.bottom);
+  }
+}
+
+void ColorPalette::DrawNow() {
+  StFocusPane focus(*this);
+  Draw(nullptr);
+}
+
+void ColorPalette::ApplySwatchColor(const RGBColor& color) {
+  PaletteColors& colors = Colors();
+  LWindow* window = GetWindow();
+  auto* view =
+      window != nullptr
+          ? dynamic_cast<OColorPaletteView*>(window->FindPaneByID(OColorPaletteView::class_ID))
+          : nullptr;
+  if (view != nullptr && !view->IsEditingForeground())
+    colors.SetBackColor(color, true);
+  else
+    colors.SetForeColor(color, true);
+}
+
+void ColorPalette::ClickSelf(const SMouseDownEvent& event) {
+  const UInt16 modifiers = event.macEvent.modifiers;
+  const Point at = event.whereLocal;
+  if (modifiers & shiftKey) {
+    mGrid.Store(SwatchIndexAt(at.h, at.v, mCellSize, mCellsPerRow, mGrid.Count(), false),
+                Colors().GetForeColor());
+    DrawNow();
+    return;
+  }
+  const SInt32 index = SwatchIndexAt(at.h, at.v, mCellSize, mCellsPerRow, mGrid.Count(), true);
+  if (modifiers & cmdKey) {
+    if (mGrid.DeleteAt(index)) DrawNow();
+    return;
+  }
+  if (index < 0 || size_t(index) >= mGrid.Count()) return;
+  ApplySwatchColor(mGrid.Swatches()[size_t(index)]);
+  // The colour follows the mouse over the swatches until the button is released.
+  SInt32 last = index;
+  MouseSource& mouse = GetMouseSource();
+  while (mouse.StillDown()) {
+    Point now = mouse.GetMouse(GetWindow());
+    PortToLocalPoint(now);
+    const SInt32 over = SwatchIndexAt(now.h, now.v, mCellSize, mCellsPerRow, mGrid.Count(), true);
+    if (over != last && over >= 0 && size_t(over) < mGrid.Count() && now.h >= 0 && now.v >= 0) {
+      ApplySwatchColor(mGrid.Swatches()[size_t(over)]);
+      last = over;
+    }
+    mouse.Pause();
+  }
+}
+
+void ColorPalette::FitImageToSwatches() {
+  mGrid.FitImage();
+  DrawNow();
+}
+
+void ColorPalette::ResetSwatches() {
+  LoadColorTable(mColorTableID);
+  FitImageToSwatches();
+}
+
+void ColorPalette::SaveSwatches() {
+  FSSpec spec{};
+  if (gServices.askSaveFile == nullptr || !gServices.askSaveFile(spec)) return;
+  const OSErr err = WriteSwatchFile(spec, BuildSwatchData(mGrid.Swatches()));
+  if (err != noErr) Alert("Swatch file: could not be written (error " + std::to_string(err) + ")");
+}
+
+bool ColorPalette::ReadChosenFile(std::vector<RGBColor>& swatches) {
+  FSSpec spec{};
+  if (gServices.askOpenFile == nullptr || !gServices.askOpenFile(spec)) return false;
+  std::vector<UInt8> data;
+  const OSErr err = ReadSwatchFile(spec, data);
+  if (err != noErr) {
+    Alert("Swatch file: could not be read (error " + std::to_string(err) + ")");
+    return false;
+  }
+  const std::string fault = SwatchDataFault(data.data(), data.size());
+  if (!fault.empty()) {
+    Alert(fault);
+    return false;
+  }
+  AppendFromSwatchData(data.data(), data.size(), swatches);
+  return true;
+}
+
+void ColorPalette::LoadSwatches() {
+  std::vector<RGBColor> swatches;
+  if (!ReadChosenFile(swatches)) return;
+  mGrid.Replace({});
+  for (const RGBColor& c : swatches) mGrid.Append(c);
+  FitImageToSwatches();
+}
+
+void ColorPalette::AppendSwatches() {
+  std::vector<RGBColor> swatches;
+  if (!ReadChosenFile(swatches)) return;
+  for (const RGBColor& c : swatches) mGrid.Append(c);
+  FitImageToSwatches();
+}
+
+// ---- the root view
+
+void MasterColorHView::FinishCreateSelf() {
+  FindIn<LPopupButton>(*this, kSwatchMenuMessage).AddListener(this);
+}
+
+void MasterColorHView::ListenToMessage(MessageT message, void* param) {
+  if (message != kSwatchMenuMessage || param == nullptr) return;
+  const SInt32 item = *static_cast<SInt32*>(param) - kTitleItem;
+  if (item < 1 || item > 4) return;
+  auto* popup = dynamic_cast<LPopupButton*>(FindPaneByID(kSwatchMenuMessage));
+  auto* grid = dynamic_cast<ColorPalette*>(FindPaneByID(ColorPalette::class_ID));
+  if (grid != nullptr) {
+    switch (item) {
+      case 1:
+        grid->ResetSwatches();
+        break;
+      case 2:
+        grid->SaveSwatches();
+        break;
+      case 3:
+        grid->LoadSwatches();
+        break;
+      case 4:
+        grid->AppendSwatches();
+        break;
+    }
+  }
+  // Back to the title without a broadcast, so the popup can choose the same command again.
+  if (popup != nullptr) {
+    popup->StopBroadcasting();
+    popup->SetValue(kTitleItem);
+    popup->StartBroadcasting();
+  }
+}

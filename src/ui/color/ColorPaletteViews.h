@@ -1,0 +1,186 @@
+// The colour palette window's panes: the two paint-colour swatches with their target ring and the
+// swap and black-and-white buttons ('JCPW'), and the scrolling grid of stored swatches ('COLv')
+// with its swatch-file commands.
+//
+// The paint colours live in the application's colour settings, above this layer; the panes reach
+// them through PaletteColors, which the application installs. Every change goes to the settings,
+// which broadcast it; the panes follow the broadcasts, never their own edits, so the palette, the
+// tools palette and the painting tools stay in step.
+//
+//   swatch grid click --> ApplySwatchColor --> PaletteColors::Set{Fore,Back}Color (live)
+//                                                   |
+//   OColorPaletteView <-- kForeColorChanged ... <---+  (swatches set, target ring kept)
+#pragma once
+
+#include <string>
+
+#include "platform/classlib/LBroadcaster.h"
+#include "platform/classlib/LView.h"
+#include "platform/toolbox/QuickDraw.h"
+#include "ui/color/SwatchGrid.h"
+
+struct SViewRecord;
+
+// The colour settings' broadcasts (the parameter is not read: the colours are fetched).
+enum : MessageT {
+  kMsgPaletteColorsChanged = 35700,
+  kMsgPaletteForeColorChanged = 35701,
+  kMsgPaletteBackColorChanged = 35702,
+};
+
+// The application's two paint colours as the palette sees them.
+class PaletteColors {
+ public:
+  virtual ~PaletteColors() = default;
+  virtual RGBColor GetForeColor() const = 0;
+  virtual RGBColor GetBackColor() const = 0;
+  // live: the change comes from a drag or a pick, so listeners draw at once.
+  virtual void SetForeColor(const RGBColor& color, bool live) = 0;
+  virtual void SetBackColor(const RGBColor& color, bool live) = 0;
+  virtual void SetColors(const RGBColor& fore, const RGBColor& back) = 0;
+  virtual void SwapColors() = 0;
+  virtual bool IsLiveChange() const = 0;
+  // Where the three messages above come from.
+  virtual LBroadcaster& Changes() = 0;
+};
+
+// What the palette needs from the application: the colours, the file dialogs of the swatch menu
+// (true with the chosen file; the save dialog's name ends in ".8BCO") and an alert for a swatch
+// file that cannot be read or written (the message names the file's fault).
+struct ColorPaletteServices {
+  PaletteColors* colors = nullptr;
+  bool (*askSaveFile)(FSSpec& spec) = nullptr;
+  bool (*askOpenFile)(FSSpec& spec) = nullptr;
+  void (*alert)(const std::string& message) = nullptr;
+};
+void SetColorPaletteServices(const ColorPaletteServices& services);
+
+// Registers 'jcsw', 'JCPW', 'COLv', 'Mast' and the palette's small buttons ('CPbt').
+void RegisterColorPaletteClasses();
+
+// The standard 256-colour table the grid starts from (colour table 72).
+constexpr SInt16 kStandardSwatchTable = 72;
+
+// A colour square: the foreground or background paint colour. A click broadcasts 'SLct' with the
+// swatch as parameter; its owner sets the colour.
+class CLGAColorSwatch : public LPane, public LBroadcaster {
+ public:
+  static constexpr ClassIDT class_ID = 'jcsw';
+  static constexpr MessageT kSelectMessage = 'SLct';
+  explicit CLGAColorSwatch(const SPaneInfo& info) : LPane(info) {}
+  ClassIDT GetClassID() const override { return class_ID; }
+
+  const RGBColor& GetColor() const { return mColor; }
+  // No redraw: the owner refreshes or draws.
+  void SetColor(const RGBColor& color) { mColor = color; }
+  void DrawSelf() override;
+  void ClickSelf(const SMouseDownEvent& event) override;
+  void Enable() override;
+  void Disable() override;
+
+ private:
+  RGBColor mColor{0, 0, 0};
+};
+
+// One of the palette's two small buttons, drawn by code (user constant 0: the swap arrows, 1: the
+// black-over-white squares). A click broadcasts the pane id.
+class ColorPaletteButton : public LPane, public LBroadcaster {
+ public:
+  static constexpr ClassIDT class_ID = 'CPbt';
+  explicit ColorPaletteButton(const SPaneInfo& info) : LPane(info) {}
+  ClassIDT GetClassID() const override { return class_ID; }
+  void DrawSelf() override;
+  void ClickSelf(const SMouseDownEvent& event) override;
+};
+
+// The two paint colours: foreground swatch 'FGSW' in front of background swatch 'BGSW' (which must
+// come first in the hierarchy, so the foreground draws over it), 'swap' and 'B&W-' buttons. The
+// target swatch has a ring; the grid's picks go to the target's colour.
+class OColorPaletteView : public LView, public LListener, public LBroadcaster {
+ public:
+  static constexpr ClassIDT class_ID = 'JCPW';
+  explicit OColorPaletteView(const SPaneInfo& info) : LView(info) {}
+  ClassIDT GetClassID() const override { return class_ID; }
+
+  // Missing or mistyped panes, or no colours installed: LException -1.
+  void FinishCreateSelf() override;
+  void DrawSelf() override;
+  void ListenToMessage(MessageT message, void* param) override;
+
+  bool IsEditingForeground() const {
+    return mTargetSwatch == nullptr || mTargetSwatch == mForeSwatch;
+  }
+  void ToggleTarget();
+  CLGAColorSwatch* GetForeSwatch() const { return mForeSwatch; }
+  CLGAColorSwatch* GetBackSwatch() const { return mBackSwatch; }
+
+  // The ring's area: the target's frame outset by 3 less that outset by 1 and less the other
+  // swatch outset by 1, in this view's port coordinates. Empty before FinishCreateSelf.
+  RgnHandle NewTargetRingRegion(bool foreground) const;
+
+ private:
+  void ColorsChanged(bool fore, bool back);
+
+  CLGAColorSwatch* mForeSwatch = nullptr;
+  CLGAColorSwatch* mBackSwatch = nullptr;
+  CLGAColorSwatch* mTargetSwatch = nullptr;
+};
+
+// The grid of stored swatches: 8 x 8 squares on a 9-pixel step, 24 to a row in the palette. A
+// click picks a swatch (and a drag keeps picking the swatch under the mouse), Shift-click stores
+// the foreground colour in a swatch or past the end, Ctrl-click deletes one.
+class ColorPalette : public LView, public LListener, public LBroadcaster {
+ public:
+  static constexpr ClassIDT class_ID = 'COLv';
+  // Starts from the standard table; the image keeps the frame's height until FinishCreateSelf.
+  explicit ColorPalette(const SPaneInfo& info);
+  ~ColorPalette() override;
+  ClassIDT GetClassID() const override { return class_ID; }
+
+  void FinishCreateSelf() override;
+  void DrawSelf() override;
+  void ClickSelf(const SMouseDownEvent& event) override;
+  void ListenToMessage(MessageT, void*) override {}
+
+  const SwatchGrid& Grid() const { return mGrid; }
+  // The swatch lists of a colour table by id; the grid is empty when the table cannot be had.
+  void LoadColorTable(SInt16 id);
+  void ResetToDefaultTable();
+  void SetCellMetrics(SInt32 cellSize, SInt32 cellsPerRow);
+  RGBColor GetSwatchColor(size_t index) const { return mGrid.ColorAt(index); }
+  // The picked colour to the target of the window's colour view (the foreground without one).
+  void ApplySwatchColor(const RGBColor& color);
+
+  // The swatch menu's commands.
+  void ResetSwatches();
+  // The put-file dialog, then the file; a write that fails is said with the alert.
+  void SaveSwatches();
+  // The get-file dialog for '8BCO' files, then the file's swatches replace the grid's or follow
+  // them. A damaged file is said with the alert and changes nothing.
+  void LoadSwatches();
+  void AppendSwatches();
+  // The image height for the swatches after Reset, Load and Append, and the grid drawn.
+  void FitImageToSwatches();
+
+ private:
+  bool ReadChosenFile(std::vector<RGBColor>& swatches);
+  void DrawNow();
+
+  SwatchGrid mGrid;
+  SInt16 mColorTableID = kStandardSwatchTable;
+  SInt32 mCellSize = 10;
+  SInt32 mCellsPerRow = 24;
+};
+
+// The window's root view: the swatch popup 'Mnu3' sends its item here (1 Reset, 2 Save...,
+// 3 Load..., 4 Append...), and the popup goes back to its title item.
+class MasterColorHView : public LView, public LListener {
+ public:
+  static constexpr ClassIDT class_ID = 'Mast';
+  static constexpr MessageT kSwatchMenuMessage = 'Mnu3';
+  explicit MasterColorHView(const SPaneInfo& info) : LView(info) {}
+  ClassIDT GetClassID() const override { return class_ID; }
+  // Listens to the swatch popup (missing: LException -1).
+  void FinishCreateSelf() override;
+  void ListenToMessage(MessageT message, void* param) override;
+};
