@@ -1,0 +1,246 @@
+// The colour palette in the real program under Wine, on a desktop of its own: opened from the
+// Windows menu with the mouse, a swatch picked with a real click, and a brush stroke dragged on a
+// clip's canvas, which must paint in the swatch's colour. Screenshot: build/colour.png.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/core/SingleInstance.h"
+#include "tests/app/core/OwnDesktop_win32.h"
+#include "tests/app/core/ProgramUnderTest_win32.h"
+#include "tests/app/core/RealInput_win32.h"
+#include "tests/app/tools/PaintProject_win32.h"
+#include "tests/ui/ScreenPng_win32.h"
+
+namespace {
+
+const std::string kBuiltProgram = VISTREL_PROGRAM;
+const std::string kShotFolder = VISTREL_SHOT_FOLDER;
+const std::string kPngFolder = VISTREL_PNG_FOLDER;
+constexpr char kDesktopName[] = "VistrelColorPalette";
+constexpr char kDesktopSize[] = "1280x1024";
+constexpr int kW = 320, kH = 240;
+// The swatch grid inside the palette's content, and the foreground swatch (window coordinates).
+constexpr POINT kGridCorner{7, 139};
+constexpr POINT kForeSwatchCentre{11 + 12, 16 + 7 + 12};
+constexpr int kCellStep = 9;
+
+std::string FullPath(const std::string& path) {
+  char full[MAX_PATH];
+  const DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+  return length > 0 && length < sizeof full ? std::string(full, length) : path;
+}
+std::string WorkFolder() { return FullPath(kShotFolder + "/colourpalette"); }
+std::string Program() { return WorkFolder() + "\\Vistrel.exe"; }
+
+// A grey frame, so that any colour the brush lays down stands apart from it.
+std::vector<UInt8> GreyFrame(int width, int height, int) {
+  std::vector<UInt8> pixels(size_t(width) * height * 4, 128);
+  for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
+  return pixels;
+}
+
+COLORREF ScreenPixel(int x, int y) {
+  HDC screen = GetDC(nullptr);
+  const COLORREF c = GetPixel(screen, x, y);
+  ReleaseDC(nullptr, screen);
+  return c;
+}
+
+std::string Describe(COLORREF c) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%d %d %d", GetRValue(c), GetGValue(c), GetBValue(c));
+  return text;
+}
+
+// The item of a top-level menu of the frame whose text starts with `prefix`, or -1.
+int MenuIndex(HMENU menu, const std::string& prefix) {
+  for (int i = 0, n = GetMenuItemCount(menu); i < n; ++i) {
+    char text[256] = {};
+    GetMenuStringA(menu, UINT(i), text, sizeof text, MF_BYPOSITION);
+    std::string plain;
+    for (const char* p = text; *p != 0 && *p != '\t'; ++p)
+      if (*p != '&') plain += *p;
+    if (plain.rfind(prefix, 0) == 0) return i;
+  }
+  return -1;
+}
+
+HWND OpenMenuWindow() {
+  HWND menu = FindWindowA("#32768", nullptr);
+  return menu != nullptr && IsWindowVisible(menu) ? menu : nullptr;
+}
+
+class ColorPaletteUnderWine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CreateDirectoryA(WorkFolder().c_str(), nullptr);
+    DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
+    ASSERT_TRUE(CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE));
+    ASSERT_TRUE(clipproject::WriteClipProject(WorkFolder() + "\\projects", "colour.cpj",
+                                              "shot.vraw", kW, kH, 2, GreyFrame));
+    ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr)
+        << "a Vistrel is already running";
+    StartProgram(mVistrel, Program(), "projects\\colour.cpj", WorkFolder().c_str());
+    ASSERT_TRUE(mVistrel.ok) << Program() << " error " << GetLastError();
+    mFrame = WaitForFrame();
+    ASSERT_NE(mFrame, nullptr);
+    mClient = FindChildOfClass(mFrame, "MDICLIENT");
+    ASSERT_NE(mClient, nullptr);
+    mWindow = WaitFor([&] { return FindChildTitled(mClient, "shot.vraw"); }, 20000);
+    ASSERT_NE(mWindow, nullptr) << "no clip window; box: " << ChildTexts(FindDialogOf(mVistrel));
+    SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(mWindow), 0);
+    FocusCanvas();
+  }
+  void TearDown() override {
+    for (int i = 0; i < 3 && OpenMenuWindow() != nullptr; ++i) Chord({VK_ESCAPE});
+    if (mVistrel.ok && mVistrel.WaitForExit(0) == STILL_ACTIVE) {
+      if (HWND box = FindDialogOf(mVistrel)) PostMessageA(box, WM_COMMAND, IDOK, 0);
+      PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
+      // Quitting asks about the painted clip and the project: neither is saved.
+      for (int question = 0; question < 4; ++question) {
+        HWND box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 3000);
+        if (box == nullptr) break;
+        PostMessageA(box, WM_COMMAND, IDNO, 0);
+        Sleep(500);
+      }
+      EXPECT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u) << ChildTexts(FindDialogOf(mVistrel));
+    }
+  }
+  POINT OnCanvas(int x, int y) const {
+    POINT p{x, y};
+    ClientToScreen(mWindow, &p);
+    return p;
+  }
+  // The clip window forward with a click of the arrow on the canvas's corner, which changes
+  // nothing.
+  void FocusCanvas() {
+    const POINT corner = OnCanvas(kW - 10, kH - 10);
+    Click(corner.x, corner.y);
+    WaitFor([this] { return GetForegroundWindow() == mFrame ? mFrame : nullptr; }, 5000);
+    Sleep(500);
+  }
+  // Windows > Color by the keyboard, as a user without the shortcut goes: Alt+W, down the items
+  // to Color (the separators are passed over), Return. The items are counted in the program's own
+  // menu resource: Wine keeps the running program's menus inside its process.
+  HWND OpenPaletteFromMenu() {
+    HMODULE program = LoadLibraryExA(kBuiltProgram.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    HMENU bar = program != nullptr ? LoadMenuA(program, "CVMenus") : nullptr;
+    EXPECT_NE(bar, nullptr) << "no menus in " << kBuiltProgram;
+    if (bar == nullptr) return nullptr;
+    const int windows = MenuIndex(bar, "Windows");
+    HMENU popup = windows >= 0 ? GetSubMenu(bar, windows) : nullptr;
+    const int color = popup != nullptr ? MenuIndex(popup, "Color") : -1;
+    int steps = 0;
+    for (int i = 0; i < color; ++i)
+      if ((GetMenuState(popup, UINT(i), MF_BYPOSITION) & MF_SEPARATOR) == 0) ++steps;
+    DestroyMenu(bar);
+    FreeLibrary(program);
+    EXPECT_GE(color, 0) << "no Windows > Color";
+    if (color < 0) return nullptr;
+    Chord({VK_MENU, 'W'});
+    EXPECT_NE(WaitFor([] { return OpenMenuWindow(); }, 5000), nullptr) << "Alt+W opened no menu";
+    Sleep(300);
+    for (int i = 0; i < steps; ++i) Chord({VK_DOWN});
+    Chord({VK_RETURN});
+    return WaitFor([this] { return FindVisibleWindowOf(mVistrel, "LFloaterClass", "Color"); },
+                   10000);
+  }
+  POINT InPalette(HWND palette, POINT local) const {
+    ClientToScreen(palette, &local);
+    return local;
+  }
+  // A real drag along a row of the canvas, in small steps.
+  void DragRow(int x0, int x1, int y) {
+    const POINT from = OnCanvas(x0, y);
+    MoveMouse(from.x, from.y);
+    Sleep(200);
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    SendInput(1, &input, sizeof input);
+    Sleep(300);
+    for (int x = x0 + 6; x <= x1; x += 6) {
+      const POINT p = OnCanvas(x, y);
+      MoveMouse(p.x, p.y);
+      Sleep(30);
+    }
+    Sleep(600);
+    input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(1, &input, sizeof input);
+    Sleep(800);
+  }
+  void Shot(const std::string& name) {
+    const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    EXPECT_TRUE(pngshot::SaveScreenAreaPng(kPngFolder + "/" + name + ".png", screen)) << name;
+  }
+
+  Process mVistrel;
+  HWND mFrame = nullptr, mClient = nullptr, mWindow = nullptr;
+};
+
+TEST_F(ColorPaletteUnderWine, ASwatchPickedFromTheMenusPaletteIsTheBrushesColour) {
+  HWND palette = OpenPaletteFromMenu();
+  ASSERT_NE(palette, nullptr) << "Windows > Color did not show the colour palette";
+  RedrawWindow(palette, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  Sleep(500);
+
+  // A swatch of the standard table's cube: row 8, column 0 (index 192: no red, green 99, blue
+  // full). Its colour is read off the screen, as the user sees it.
+  const int index = 192;
+  const POINT cell = InPalette(palette, POINT{kGridCorner.x + (index % 24) * kCellStep + 4,
+                                              kGridCorner.y + (index / 24) * kCellStep + 4});
+  const COLORREF swatch = ScreenPixel(cell.x, cell.y);
+  ASSERT_NE(swatch, RGB(0, 0, 0)) << "the grid shows no swatch there";
+  ASSERT_NE(swatch, RGB(255, 255, 255)) << "the grid shows no swatch there";
+  const POINT fore = InPalette(palette, kForeSwatchCentre);
+  EXPECT_EQ(ScreenPixel(fore.x, fore.y), RGB(0, 0, 0)) << "the foreground starts black";
+
+  MoveMouse(cell.x, cell.y);
+  Sleep(300);
+  Click(cell.x, cell.y);
+  // The foreground swatch shows the pick.
+  EXPECT_NE(
+      WaitFor([&] { return ScreenPixel(fore.x, fore.y) == swatch ? palette : nullptr; }, 5000),
+      nullptr)
+      << "the foreground swatch shows " << Describe(ScreenPixel(fore.x, fore.y)) << ", the swatch "
+      << Describe(swatch);
+
+  FocusCanvas();
+  Chord({'B'});
+  Sleep(300);
+  const int y = 100;
+  DragRow(40, 240, y);
+  ASSERT_EQ(mVistrel.WaitForExit(0), DWORD(STILL_ACTIVE)) << "Vistrel ended during the stroke";
+  RedrawWindow(mWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  Sleep(500);
+  Shot("colour");
+
+  // The middle of the stroke is the swatch's colour; the canvas away from it is still grey.
+  int painted = 0, other = 0;
+  std::string first;
+  for (int x = 60; x <= 220; ++x) {
+    const POINT p = OnCanvas(x, y);
+    const COLORREF c = ScreenPixel(p.x, p.y);
+    if (c == swatch) {
+      ++painted;
+    } else if (other++ == 0) {
+      first = "(" + std::to_string(x) + ", " + std::to_string(y) + "): " + Describe(c);
+    }
+  }
+  EXPECT_EQ(other, 0) << "stroke pixels not of the swatch " << Describe(swatch) << ", first "
+                      << first;
+  EXPECT_EQ(painted, 161);
+  const POINT away = OnCanvas(150, 30);
+  EXPECT_EQ(ScreenPixel(away.x, away.y), RGB(128, 128, 128));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return RunTestsOnOwnDesktop(kDesktopName, kDesktopSize, argc, argv);
+}
