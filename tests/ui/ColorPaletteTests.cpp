@@ -17,6 +17,7 @@
 #include "tests/ui/UITestSupport.h"
 #include "tools/rescomp/ResourceFork.h"
 #include "tools/rescomp/ResourceText.h"
+#include "ui/UIClasses.h"
 #include "ui/color/ColorPaletteViews.h"
 #include "ui/color/SwatchData.h"
 
@@ -100,6 +101,7 @@ class ColorPaletteWindow : public ::testing::Test {
     gDialogConfirms = true;
     SetColorPaletteServices(ColorPaletteServices{&colors, AskFile, AskFile, NoteAlert});
     URegistrar::RegisterStandardClasses();
+    RegisterControlClasses();
     URegistrar::RegisterPaneClass('fpal', MakePaletteWindow);
     RegisterColorPaletteClasses();
     UseResFile(sResFile);
@@ -315,6 +317,116 @@ TEST_F(ColorPaletteWindow, ADamagedSwatchFileIsSaidAndChangesNothing) {
   Choose(5);
   EXPECT_EQ(gAlert, "Swatch file: could not be read (error -43)");
   EXPECT_EQ(grid->Grid().Count(), 256u);
+}
+
+std::string CaptionText(LWindow* window, PaneIDT id) {
+  Str255 text;
+  window->FindPaneByID(id)->GetDescriptor(text);
+  return uitest::Text(text);
+}
+
+TEST_F(ColorPaletteWindow, TheRGBRowsShowAndEditTheTargetsChannels) {
+  EXPECT_EQ(view->GetMode(), OColorPaletteView::Mode::RGB);
+  EXPECT_EQ(CaptionText(window, 'cap1') + CaptionText(window, 'cap2') + CaptionText(window, 'cap3'),
+            "RGB");
+  colors.SetForeColor(RGBColor{0x1234, 0xFF00, 0x00FF}, false);
+  EXPECT_EQ(view->GetSlider(0)->GetValue(), 0x12);
+  EXPECT_EQ(view->GetSlider(1)->GetValue(), 0xFF);
+  EXPECT_EQ(view->GetSlider(2)->GetValue(), 0x00);
+  EXPECT_EQ(view->GetField(1)->GetValue(), 0xFF);
+  EXPECT_TRUE(view->GetSlider(0)->HasTrackPicture());
+
+  // A drag of the red slider's thumb: each value it passes is the colour, the field follows.
+  CXHorzSlider* red = view->GetSlider(0);
+  const Rect frame = red->GetFrameRect();
+  {
+    ScriptedMouse mouse(
+        {{SInt16(frame.left + 50), frame.top, 0}, {SInt16(frame.left + 300), frame.top, 0}});
+    SMouseDownEvent event = uitest::Down(SInt16(frame.left + 5), frame.top);
+    red->Click(event);
+  }
+  EXPECT_EQ(red->GetValue(), 255);
+  EXPECT_FALSE(red->IsPressed());
+  EXPECT_TRUE(Same(colors.fore, RGBColor{65535, 65535, 0}));
+  EXPECT_EQ(view->GetField(0)->GetValue(), 255);
+
+  // A typed blue of 300 is held to 255; 17 gives 17 x 257.
+  LControl* blue = view->GetField(2);
+  blue->SetValue(17);
+  blue->BroadcastValueMessage();
+  EXPECT_TRUE(Same(colors.fore, RGBColor{65535, 65535, 17 * 257}));
+  EXPECT_EQ(view->GetSlider(2)->GetValue(), 17);
+  blue->SetValue(300);
+  blue->BroadcastValueMessage();
+  EXPECT_EQ(colors.fore.blue, 65535);
+
+  // With the background the target, the rows show and edit the background.
+  colors.SetBackColor(RGBColor{0x4000, 0x5000, 0x6000}, false);
+  SMouseDownEvent event = uitest::Down(0, 0);
+  view->GetBackSwatch()->Click(event);
+  EXPECT_EQ(view->GetSlider(0)->GetValue(), 0x40);
+  view->GetSlider(0)->SetValue(0x41);
+  EXPECT_EQ(colors.back.red, 0x41 * 257);
+  EXPECT_EQ(colors.fore.red, 65535);
+}
+
+TEST_F(ColorPaletteWindow, HSVRowsKeepAHueTheColourNoLongerHolds) {
+  colors.SetForeColor(RGBColor{0, 65535, 0}, false);
+  LControl* hsv = dynamic_cast<LControl*>(window->FindPaneByID('HSV-'));
+  ASSERT_NE(hsv, nullptr);
+  hsv->SetValue(1);
+  ASSERT_EQ(view->GetMode(), OColorPaletteView::Mode::HSV);
+  EXPECT_EQ(CaptionText(window, 'cap1') + CaptionText(window, 'cp11') + CaptionText(window, 'cp22'),
+            "Ho%");
+  EXPECT_EQ(window->FindPaneByID('RGB-')->GetValue(), 0);
+  EXPECT_EQ(view->GetSlider(0)->GetValue(), 119);  // a third of the circle, truncated
+  EXPECT_EQ(view->GetSlider(1)->GetValue(), 100);
+  EXPECT_EQ(view->GetSlider(2)->GetValue(), 100);
+  EXPECT_EQ(view->GetSlider(0)->GetMaxValue(), 360);
+  view->GetSlider(1)->SetValue(0);  // no saturation: white
+  EXPECT_TRUE(Same(colors.fore, RGBColor{65535, 65535, 65535}));
+  EXPECT_EQ(view->GetSlider(0)->GetValue(), 119) << "the hue stays where the user left it";
+  view->GetSlider(1)->SetValue(100);
+  EXPECT_TRUE(Same(colors.fore, HSVToRGB(HSVColor{ScaleFromRange(119, 360), 65535, 65535})));
+  EXPECT_EQ(colors.fore.green, 65535);
+  // Typed: a hue of 360 is the full circle, red again.
+  view->GetField(0)->SetValue(360);
+  view->GetField(0)->BroadcastValueMessage();
+  EXPECT_TRUE(Same(colors.fore, HSVToRGB(HSVColor{65535, 65535, 65535})));
+}
+
+TEST_F(ColorPaletteWindow, GrayShowsTheWeightedLevelAndWritesEqualChannels) {
+  colors.SetForeColor(RGBColor{65535, 0, 0}, false);
+  window->FindPaneByID('Gray')->SetValue(1);
+  ASSERT_EQ(view->GetMode(), OColorPaletteView::Mode::Gray);
+  EXPECT_FALSE(window->FindPaneByID('RGB3')->IsVisible());
+  EXPECT_TRUE(window->FindPaneByID('svw4')->IsVisible());
+  EXPECT_EQ(view->GetSlider(3)->GetValue(), 76);
+  EXPECT_EQ(view->GetField(3)->GetValue(), 76);
+  view->GetSlider(3)->SetValue(128);
+  EXPECT_TRUE(Same(colors.fore, RGBColor{128 * 257, 128 * 257, 128 * 257}));
+  window->FindPaneByID('RGB-')->SetValue(1);
+  EXPECT_TRUE(window->FindPaneByID('RGB3')->IsVisible());
+  EXPECT_EQ(view->GetSlider(0)->GetValue(), 128);
+  EXPECT_EQ(view->GetSlider(2)->GetValue(), 128);
+}
+
+TEST(CXHorzSlider, TheStripsEndsAreTheRangesEnds) {
+  SPaneInfo info;
+  info.width = 104;
+  info.height = 16;
+  CXHorzSlider slider(info, 'sld1', 0, 255);
+  const Rect ramp = slider.RampRect();
+  EXPECT_EQ(ramp.right - ramp.left, 94);
+  EXPECT_EQ(ramp.bottom - ramp.top, 8);
+  const struct {
+    SInt16 h;
+    SInt32 value;
+  } cases[] = {{-20, 0}, {5, 0}, {6, 3}, {51, 126}, {98, 255}, {300, 255}};
+  for (const auto& c : cases) EXPECT_EQ(slider.ValueAt(c.h), c.value) << c.h;
+  EXPECT_EQ(slider.PositionOf(0), 5);
+  EXPECT_EQ(slider.PositionOf(255), 98);
+  EXPECT_EQ(slider.PositionOf(999), 98);
 }
 
 struct FaultCase {

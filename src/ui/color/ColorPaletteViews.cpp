@@ -1,6 +1,7 @@
 #include "ui/color/ColorPaletteViews.h"
 
 #include <algorithm>
+#include <cstring>
 #include <tuple>
 #include <vector>
 
@@ -12,7 +13,9 @@
 #include "platform/classlib/URegistrar.h"
 #include "platform/toolbox/SystemColors.h"
 #include "ui/UIControls.h"
+#include "ui/color/ColorRamps.h"
 #include "ui/color/SwatchData.h"
+#include "ui/text/EditFields.h"
 
 namespace {
 
@@ -53,6 +56,21 @@ LPane* MakePane(const SViewRecord& r, const SViewContext& c) {
   return new T(r.PaneInfo(c.superView));
 }
 
+LPane* MakeSlider(const SViewRecord& r, const SViewContext& c) {
+  return new CXHorzSlider(r.PaneInfo(c.superView), r.message, r.minValue, r.maxValue);
+}
+
+void SetCaption(LControl* caption, const char* text) {
+  Str255 p;
+  p[0] = UInt8(std::strlen(text));
+  std::memcpy(p + 1, text, p[0]);
+  caption->SetDescriptor(p);
+}
+
+constexpr MessageT kRowMessages[3] = {'sld1', 'sld2', 'sld3'};
+constexpr MessageT kFieldMessages[3] = {'edt1', 'edt2', 'edt3'};
+constexpr SInt32 kHSVRanges[3] = {360, 100, 100};
+
 }  // namespace
 
 void SetColorPaletteServices(const ColorPaletteServices& services) { gServices = services; }
@@ -63,6 +81,85 @@ void RegisterColorPaletteClasses() {
   URegistrar::RegisterPaneClass(OColorPaletteView::class_ID, MakePane<OColorPaletteView>);
   URegistrar::RegisterPaneClass(ColorPalette::class_ID, MakePane<ColorPalette>);
   URegistrar::RegisterPaneClass(MasterColorHView::class_ID, MakePane<MasterColorHView>);
+  URegistrar::RegisterPaneClass(CXHorzSlider::class_ID, MakeSlider);
+}
+
+// ---- the sliders
+
+CXHorzSlider::CXHorzSlider(const SPaneInfo& info, MessageT valueMessage, SInt32 minimum,
+                           SInt32 maximum)
+    : LControl(info, valueMessage, minimum, minimum, maximum) {}
+
+CXHorzSlider::~CXHorzSlider() {
+  if (mRamp != nullptr) KillPicture(mRamp);
+}
+
+Rect CXHorzSlider::RampRect() const { return Rect{0, 5, 8, SInt16(GetWidth() - 5)}; }
+
+void CXHorzSlider::SetTrackPicture(PicHandle picture) {
+  if (mRamp != nullptr) KillPicture(mRamp);
+  mRamp = picture;
+}
+
+SInt32 CXHorzSlider::ValueAt(SInt16 h) const {
+  const SInt32 span = GetWidth() - 11;
+  const SInt32 range = GetMaxValue() - GetMinValue();
+  if (span <= 0 || range <= 0) return GetMinValue();
+  const SInt32 at = std::clamp<SInt32>(h - 5, 0, span);
+  // Rounded to the nearest value, so each end is reached before the pointer leaves the strip.
+  return GetMinValue() + (at * range + span / 2) / span;
+}
+
+SInt16 CXHorzSlider::PositionOf(SInt32 value) const {
+  const SInt32 span = GetWidth() - 11;
+  const SInt32 range = GetMaxValue() - GetMinValue();
+  if (span <= 0 || range <= 0) return 5;
+  const SInt32 v = std::clamp(value, GetMinValue(), GetMaxValue()) - GetMinValue();
+  return SInt16(5 + (v * span + range / 2) / range);
+}
+
+void CXHorzSlider::DrawSelf() {
+  const Rect frame = GetFrameRect();
+  StDrawOffscreen offscreen(frame);
+  PenNormal();
+  RGBForeColor(GetUIColorPtr(kUIButtonFace));
+  PaintRect(&frame);
+  if (mRamp != nullptr) {
+    Rect strip = RampRect();
+    MacOffsetRect(&strip, frame.left, frame.top);
+    RGBForeColor(&kBlack);
+    RGBBackColor(&kWhite);
+    DrawPicture(mRamp, &strip);
+  }
+  // The thumb: a small black triangle pointing up at the value, under the strip.
+  RGBForeColor(&kBlack);
+  const SInt16 x = SInt16(frame.left + PositionOf(GetValue()));
+  for (SInt16 row = 0; row < 5; ++row) {
+    const SInt16 y = SInt16(frame.top + 9 + row);
+    MoveTo(SInt16(x - row), y);
+    MacLineTo(SInt16(x + row), y);
+  }
+}
+
+void CXHorzSlider::ClickSelf(const SMouseDownEvent& event) {
+  if (!IsEnabled()) return;
+  mPressed = true;
+  auto follow = [this](SInt16 h) {
+    const SInt32 value = ValueAt(h);
+    if (value == GetValue()) return;
+    SetValue(value);
+    StFocusPane focus(*this);
+    Draw(nullptr);
+  };
+  follow(event.whereLocal.h);
+  MouseSource& mouse = GetMouseSource();
+  while (mouse.StillDown()) {
+    Point now = mouse.GetMouse(GetWindow());
+    PortToLocalPoint(now);
+    follow(now.h);
+    mouse.Pause();
+  }
+  mPressed = false;
 }
 
 // ---- the swatches and buttons
@@ -148,6 +245,205 @@ void OColorPaletteView::FinishCreateSelf() {
   mForeSwatch->Show();
   mBackSwatch->Show();
   mTargetSwatch = mForeSwatch;
+  const PaneIDT radios[3] = {'RGB-', 'HSV-', 'Gray'};
+  const PaneIDT captions[3] = {'cap1', 'cap2', 'cap3'};
+  const PaneIDT units[3] = {'cp11', 'cp22', 'cp33'};
+  for (int i = 0; i < 3; ++i) {
+    mRadios[i] = &FindIn<LControl>(*this, radios[i]);
+    mRadios[i]->AddListener(this);
+    mCaptions[i] = &FindIn<LControl>(*this, captions[i]);
+    mUnits[i] = &FindIn<LControl>(*this, units[i]);
+    mSliders[i] = &FindIn<CXHorzSlider>(*this, kRowMessages[i]);
+    mSliders[i]->AddListener(this);
+    mFields[i] = &FindIn<LimitLEditField>(*this, kFieldMessages[i]);
+    mFields[i]->AddListener(this);
+  }
+  mRowsView = &FindIn<LView>(*this, 'RGB3');
+  mGrayRow = &FindIn<LView>(*this, 'svw4');
+  mGraySlider = &FindIn<CXHorzSlider>(*this, 'sld4');
+  mGrayField = &FindIn<LimitLEditField>(*this, 'edt4');
+  mGraySlider->AddListener(this);
+  mGrayField->AddListener(this);
+  mGraySlider->SetMinValue(0);
+  mGraySlider->SetMaxValue(255);
+  static_cast<LimitLEditField*>(mGrayField)->SetLimits(0, 255);
+  mGraySlider->SetTrackPicture(MakeRGBRampPicture(mGraySlider->RampRect(), kBlack, kWhite));
+  SetMode(Mode::RGB);
+}
+
+RGBColor OColorPaletteView::TargetColor() const {
+  return IsEditingForeground() ? Colors().GetForeColor() : Colors().GetBackColor();
+}
+
+void OColorPaletteView::SetTargetColor(const RGBColor& color) {
+  if (IsEditingForeground())
+    Colors().SetForeColor(color, true);
+  else
+    Colors().SetBackColor(color, true);
+}
+
+void OColorPaletteView::SetQuietly(LControl* control, SInt32 value) {
+  const bool was = control->IsBroadcasting();
+  control->StopBroadcasting();
+  control->SetValue(value);
+  if (was) control->StartBroadcasting();
+}
+
+void OColorPaletteView::ColorToComponents(const RGBColor& c, UInt32 out[3]) const {
+  if (mMode == Mode::RGB) {
+    out[0] = c.red >> 8;
+    out[1] = c.green >> 8;
+    out[2] = c.blue >> 8;
+    return;
+  }
+  const HSVColor h = RGBToHSV(c);
+  out[0] = ScaleToRange(h.hue, 360);
+  out[1] = ScaleToRange(h.saturation, 100);
+  out[2] = ScaleToRange(h.value, 100);
+}
+
+HSVColor OColorPaletteView::ReadHSVFromSliders() const {
+  return HSVColor{ScaleFromRange(UInt32(mSliders[0]->GetValue()), 360),
+                  ScaleFromRange(UInt32(mSliders[1]->GetValue()), 100),
+                  ScaleFromRange(UInt32(mSliders[2]->GetValue()), 100)};
+}
+
+void OColorPaletteView::SetMode(Mode mode) {
+  if (mSliders[0] == nullptr) return;
+  StopListening();
+  mMode = mode;
+  for (int i = 0; i < 3; ++i) SetQuietly(mRadios[i], int(mode) == i ? 1 : 0);
+  if (mode == Mode::Gray) {
+    mRowsView->Hide();
+    mGrayRow->Show();
+    mGrayRow->Refresh();
+  } else {
+    static const char* const kCaptions[2][3] = {{"R", "G", "B"}, {"H", "S", "V"}};
+    static const char* const kUnits[2][3] = {{"", "", ""}, {"o", "%", "%"}};
+    const int m = mode == Mode::RGB ? 0 : 1;
+    for (int i = 0; i < 3; ++i) {
+      SetCaption(mCaptions[i], kCaptions[m][i]);
+      SetCaption(mUnits[i], kUnits[m][i]);
+      const SInt32 range = mode == Mode::RGB ? 255 : kHSVRanges[i];
+      mSliders[i]->SetMaxValue(range);
+      static_cast<LimitLEditField*>(mFields[i])->SetLimits(0, range);
+    }
+    // The fixed sweep of hues, made once for the mode.
+    if (mode == Mode::HSV)
+      mSliders[0]->SetTrackPicture(MakeHSVRampPicture(
+          mSliders[0]->RampRect(), HSVColor{0, 65535, 65535}, HSVColor{65535, 65535, 65535}));
+    mGrayRow->Hide();
+    mRowsView->Show();
+    mRowsView->Refresh();
+  }
+  // Set afresh: a hue left by the other mode means nothing here.
+  const RGBColor c = TargetColor();
+  UInt32 components[3];
+  ColorToComponents(c, components);
+  if (mode != Mode::Gray)
+    for (int i = 0; i < 3; ++i) {
+      SetQuietly(mSliders[i], SInt32(components[i]));
+      SetQuietly(mFields[i], SInt32(components[i]));
+    }
+  SyncControls();
+  StartListening();
+}
+
+void OColorPaletteView::UpdateRamps() {
+  const RGBColor c = TargetColor();
+  PicHandle ramps[3] = {};
+  int first = 0;
+  if (mMode == Mode::RGB) {
+    BuildRGBRamps(mSliders[0]->RampRect(), c, ramps[0], ramps[1], ramps[2]);
+  } else if (mMode == Mode::HSV) {
+    BuildHSVRamps(mSliders[0]->RampRect(), ReadHSVFromSliders(), ramps[0], ramps[1], ramps[2]);
+    first = 1;  // the hue slider keeps its sweep
+  } else {
+    return;
+  }
+  for (int i = 0; i < 3; ++i) {
+    // A slider being dragged keeps its ramp, so the strip under the pointer holds still.
+    if (i >= first && ramps[i] != nullptr && !mSliders[i]->IsPressed()) {
+      mSliders[i]->SetTrackPicture(ramps[i]);
+      ramps[i] = nullptr;
+    }
+    if (ramps[i] != nullptr) KillPicture(ramps[i]);
+  }
+  // At once, so the other strips follow a drag.
+  StFocusPane focus(*this);
+  for (CXHorzSlider* slider : mSliders) slider->Draw(nullptr);
+}
+
+void OColorPaletteView::SyncControls() {
+  if (mSliders[0] == nullptr) return;
+  const RGBColor c = TargetColor();
+  if (mMode == Mode::Gray) {
+    const UInt32 g =
+        c.red == c.green && c.green == c.blue ? UInt32(c.red >> 8) : UInt32(GrayLevel(c));
+    if (mGraySlider->GetValue() != SInt32(g)) {
+      SetQuietly(mGraySlider, SInt32(g));
+      SetQuietly(mGrayField, SInt32(g));
+      StFocusPane focus(*this);
+      mGraySlider->Draw(nullptr);
+    }
+    return;
+  }
+  if (mMode == Mode::HSV) {
+    const RGBColor shown = HSVToRGB(ReadHSVFromSliders());
+    if (shown.red == c.red && shown.green == c.green && shown.blue == c.blue) {
+      UpdateRamps();
+      return;
+    }
+  }
+  UInt32 components[3];
+  ColorToComponents(c, components);
+  for (int i = 0; i < 3; ++i) {
+    if (mSliders[i]->GetValue() == SInt32(components[i])) continue;
+    SetQuietly(mSliders[i], SInt32(components[i]));
+    SetQuietly(mFields[i], SInt32(components[i]));
+  }
+  UpdateRamps();
+}
+
+void OColorPaletteView::ApplyRow(int row, bool fromField) {
+  if (fromField) {
+    const SInt32 typed =
+        std::clamp(mFields[row]->GetValue(), SInt32(0), mSliders[row]->GetMaxValue());
+    SetQuietly(mSliders[row], typed);
+    mSliders[row]->Refresh();
+  } else {
+    SetQuietly(mFields[row], mSliders[row]->GetValue());
+  }
+  UInt32 components[3];
+  ColorToComponents(TargetColor(), components);
+  bool same = true;
+  for (int i = 0; i < 3; ++i) same = same && mSliders[i]->GetValue() == SInt32(components[i]);
+  if (!same) {
+    RGBColor next;
+    if (mMode == Mode::RGB)
+      next = RGBColor{ByteToChannel(UInt8(mSliders[0]->GetValue())),
+                      ByteToChannel(UInt8(mSliders[1]->GetValue())),
+                      ByteToChannel(UInt8(mSliders[2]->GetValue()))};
+    else
+      next = HSVToRGB(ReadHSVFromSliders());
+    SetTargetColor(next);
+  }
+  if (mMode == Mode::HSV) UpdateRamps();
+}
+
+void OColorPaletteView::ApplyGrayRow(bool fromField) {
+  if (fromField) {
+    SetQuietly(mGraySlider, std::clamp(mGrayField->GetValue(), SInt32(0), SInt32(255)));
+    mGraySlider->Refresh();
+  } else {
+    SetQuietly(mGrayField, mGraySlider->GetValue());
+  }
+  const RGBColor c = TargetColor();
+  const UInt32 g =
+      c.red == c.green && c.green == c.blue ? UInt32(c.red >> 8) : UInt32(GrayLevel(c));
+  if (SInt32(g) == mGraySlider->GetValue()) return;
+  const UInt16 v = ByteToChannel(UInt8(mGraySlider->GetValue()));
+  SetTargetColor(RGBColor{v, v, v});
 }
 
 RgnHandle OColorPaletteView::NewTargetRingRegion(bool foreground) const {
@@ -183,9 +479,13 @@ void OColorPaletteView::DrawSelf() {
   }
 }
 
-// The ring moves with the next update, which draws the view and its swatches in order.
+// The ring moves with the next update, which draws the view and its swatches in order; the rows
+// show the new target's colour.
 void OColorPaletteView::ToggleTarget() {
   mTargetSwatch = IsEditingForeground() ? mBackSwatch : mForeSwatch;
+  StopListening();
+  SyncControls();
+  StartListening();
   Refresh();
 }
 
@@ -193,6 +493,7 @@ void OColorPaletteView::ColorsChanged(bool fore, bool back) {
   PaletteColors& colors = Colors();
   StopListening();
   const bool live = colors.IsLiveChange();
+  if ((fore && IsEditingForeground()) || (back && !IsEditingForeground())) SyncControls();
   for (auto [changed, swatch, color] : {std::tuple{fore, mForeSwatch, colors.GetForeColor()},
                                         std::tuple{back, mBackSwatch, colors.GetBackColor()}}) {
     if (!changed || swatch == nullptr) continue;
@@ -216,6 +517,28 @@ void OColorPaletteView::ListenToMessage(MessageT message, void* param) {
       break;
     case 'B&W-':
       Colors().SetColors(kBlack, kWhite);
+      break;
+    case 'RGB-':
+    case 'HSV-':
+    case 'Gray':
+      if (param != nullptr && *static_cast<SInt32*>(param) != 0)
+        SetMode(message == 'RGB-' ? Mode::RGB : message == 'HSV-' ? Mode::HSV : Mode::Gray);
+      break;
+    case 'sld1':
+    case 'sld2':
+    case 'sld3':
+      ApplyRow(int(message - 'sld1'), false);
+      break;
+    case 'edt1':
+    case 'edt2':
+    case 'edt3':
+      ApplyRow(int(message - 'edt1'), true);
+      break;
+    case 'sld4':
+      ApplyGrayRow(false);
+      break;
+    case 'edt4':
+      ApplyGrayRow(true);
       break;
     case CLGAColorSwatch::kSelectMessage:
       if (param != mTargetSwatch && (param == mForeSwatch || param == mBackSwatch)) ToggleTarget();

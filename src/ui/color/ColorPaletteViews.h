@@ -15,8 +15,11 @@
 #include <string>
 
 #include "platform/classlib/LBroadcaster.h"
+#include "platform/classlib/LControl.h"
 #include "platform/classlib/LView.h"
+#include "platform/toolbox/Pictures.h"
 #include "platform/toolbox/QuickDraw.h"
+#include "ui/color/ColorConversion.h"
 #include "ui/color/SwatchGrid.h"
 
 struct SViewRecord;
@@ -55,7 +58,8 @@ struct ColorPaletteServices {
 };
 void SetColorPaletteServices(const ColorPaletteServices& services);
 
-// Registers 'jcsw', 'JCPW', 'COLv', 'Mast' and the palette's small buttons ('CPbt').
+// Registers 'jcsw', 'JCPW', 'COLv', 'Mast', the palette's small buttons ('CPbt') and its sliders
+// ('CXhs').
 void RegisterColorPaletteClasses();
 
 // The standard 256-colour table the grid starts from (colour table 72).
@@ -93,11 +97,45 @@ class ColorPaletteButton : public LPane, public LBroadcaster {
   void ClickSelf(const SMouseDownEvent& event) override;
 };
 
+// A colour row's slider: a ramp strip of the colours it would give along the top, 10 pixels
+// narrower than the slider and 8 high, and a thumb under it at the value. Pressing and dragging
+// sets the value (broadcast on every change).
+class CXHorzSlider : public LControl {
+ public:
+  static constexpr ClassIDT class_ID = 'CXhs';
+  CXHorzSlider(const SPaneInfo& info, MessageT valueMessage, SInt32 minimum, SInt32 maximum);
+  ~CXHorzSlider() override;
+  ClassIDT GetClassID() const override { return class_ID; }
+
+  // The ramp's rectangle at its size (only the size counts), in the slider's local coordinates.
+  Rect RampRect() const;
+  // Takes the picture (null: none); the old one is killed.
+  void SetTrackPicture(PicHandle picture);
+  bool HasTrackPicture() const { return mRamp != nullptr; }
+  bool IsPressed() const { return mPressed; }
+  // The value a local horizontal position stands for, clamped to the range.
+  SInt32 ValueAt(SInt16 h) const;
+  // The thumb's tip for a value, local.
+  SInt16 PositionOf(SInt32 value) const;
+
+  void DrawSelf() override;
+  void ClickSelf(const SMouseDownEvent& event) override;
+
+ private:
+  PicHandle mRamp = nullptr;
+  bool mPressed = false;
+};
+
 // The two paint colours: foreground swatch 'FGSW' in front of background swatch 'BGSW' (which must
-// come first in the hierarchy, so the foreground draws over it), 'swap' and 'B&W-' buttons. The
-// target swatch has a ring; the grid's picks go to the target's colour.
+// come first in the hierarchy, so the foreground draws over it), 'swap' and 'B&W-' buttons, the
+// mode radio buttons 'RGB-', 'HSV-' and 'Gray', three rows (view 'RGB3': captions 'cap1'..'cap3',
+// sliders 'sld1'..'sld3', fields 'edt1'..'edt3', units 'cp11', 'cp22', 'cp33') and the grey row
+// (view 'svw4': slider 'sld4', field 'edt4'). The target swatch has a ring; the rows and the grid's
+// picks edit the target's colour.
 class OColorPaletteView : public LView, public LListener, public LBroadcaster {
  public:
+  enum class Mode { RGB, HSV, Gray };
+
   static constexpr ClassIDT class_ID = 'JCPW';
   explicit OColorPaletteView(const SPaneInfo& info) : LView(info) {}
   ClassIDT GetClassID() const override { return class_ID; }
@@ -111,6 +149,13 @@ class OColorPaletteView : public LView, public LListener, public LBroadcaster {
     return mTargetSwatch == nullptr || mTargetSwatch == mForeSwatch;
   }
   void ToggleTarget();
+  Mode GetMode() const { return mMode; }
+  void SetMode(Mode mode);
+  // The components the rows show for a colour in the current mode: the channels' high bytes, or
+  // hue 0..360, saturation and value 0..100.
+  void ColorToComponents(const RGBColor& color, UInt32 out[3]) const;
+  CXHorzSlider* GetSlider(int row) const { return row == 3 ? mGraySlider : mSliders[row]; }
+  LControl* GetField(int row) const { return row == 3 ? mGrayField : mFields[row]; }
   CLGAColorSwatch* GetForeSwatch() const { return mForeSwatch; }
   CLGAColorSwatch* GetBackSwatch() const { return mBackSwatch; }
 
@@ -120,7 +165,28 @@ class OColorPaletteView : public LView, public LListener, public LBroadcaster {
 
  private:
   void ColorsChanged(bool fore, bool back);
+  RGBColor TargetColor() const;
+  void SetTargetColor(const RGBColor& color);
+  // The rows (or the grey row) to the target colour; an HSV row set that already gives the colour
+  // stays, so a hue that a grey no longer holds stays where the user left it.
+  void SyncControls();
+  void UpdateRamps();
+  HSVColor ReadHSVFromSliders() const;
+  // A slider or field of a row moved: its partner follows, then the colour.
+  void ApplyRow(int row, bool fromField);
+  void ApplyGrayRow(bool fromField);
+  static void SetQuietly(LControl* control, SInt32 value);
 
+  Mode mMode = Mode::RGB;
+  LControl* mRadios[3] = {};
+  LControl* mCaptions[3] = {};
+  LControl* mUnits[3] = {};
+  CXHorzSlider* mSliders[3] = {};
+  LControl* mFields[3] = {};
+  LView* mRowsView = nullptr;
+  LView* mGrayRow = nullptr;
+  CXHorzSlider* mGraySlider = nullptr;
+  LControl* mGrayField = nullptr;
   CLGAColorSwatch* mForeSwatch = nullptr;
   CLGAColorSwatch* mBackSwatch = nullptr;
   CLGAColorSwatch* mTargetSwatch = nullptr;

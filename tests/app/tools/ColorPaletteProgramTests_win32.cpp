@@ -1,6 +1,7 @@
 // The colour palette in the real program under Wine, on a desktop of its own: opened from the
-// Windows menu with the mouse, a swatch picked with a real click, and a brush stroke dragged on a
-// clip's canvas, which must paint in the swatch's colour. Screenshot: build/colour.png.
+// Windows menu, a swatch picked with a real click, and a brush stroke dragged on a clip's canvas,
+// which must paint in the swatch's colour; then the red slider dragged to its end and a second
+// stroke in the new colour. Screenshots: build/colour.png, build/colour-slider.png.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -27,6 +28,9 @@ constexpr int kW = 320, kH = 240;
 // The swatch grid inside the palette's content, and the foreground swatch (window coordinates).
 constexpr POINT kGridCorner{7, 139};
 constexpr POINT kForeSwatchCentre{11 + 12, 16 + 7 + 12};
+// The red row's slider: its ramp strip's left end (the colour view at 0, 16, the rows at 62, 24
+// in it, the slider at 14, 0 in them, the strip 5 pixels in).
+constexpr POINT kRedRampLeft{62 + 14 + 5, 16 + 24 + 4};
 constexpr int kCellStep = 9;
 
 std::string FullPath(const std::string& path) {
@@ -154,11 +158,23 @@ class ColorPaletteUnderWine : public ::testing::Test {
     ClientToScreen(palette, &local);
     return local;
   }
+  // Moves the pointer and waits until Wine reports it there: a press sent before then can be
+  // taken at the pointer's earlier place.
+  void MoveAndSettle(POINT to) {
+    MoveMouse(to.x, to.y);
+    POINT p{}, q{};
+    GetCursorPos(&p);
+    for (int read = 0; read < 100; ++read) {
+      Sleep(10);
+      GetCursorPos(&q);
+      if (q.x == to.x && q.y == to.y && p.x == q.x && p.y == q.y) break;
+      p = q;
+    }
+    Sleep(150);
+  }
   // A real drag along a row of the canvas, in small steps.
   void DragRow(int x0, int x1, int y) {
-    const POINT from = OnCanvas(x0, y);
-    MoveMouse(from.x, from.y);
-    Sleep(200);
+    MoveAndSettle(OnCanvas(x0, y));
     INPUT input{};
     input.type = INPUT_MOUSE;
     input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
@@ -183,7 +199,7 @@ class ColorPaletteUnderWine : public ::testing::Test {
   HWND mFrame = nullptr, mClient = nullptr, mWindow = nullptr;
 };
 
-TEST_F(ColorPaletteUnderWine, ASwatchPickedFromTheMenusPaletteIsTheBrushesColour) {
+TEST_F(ColorPaletteUnderWine, ASwatchPickedFromTheMenusPaletteAndTheRedSliderColourTheBrush) {
   HWND palette = OpenPaletteFromMenu();
   ASSERT_NE(palette, nullptr) << "Windows > Color did not show the colour palette";
   RedrawWindow(palette, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
@@ -218,7 +234,6 @@ TEST_F(ColorPaletteUnderWine, ASwatchPickedFromTheMenusPaletteIsTheBrushesColour
   ASSERT_EQ(mVistrel.WaitForExit(0), DWORD(STILL_ACTIVE)) << "Vistrel ended during the stroke";
   RedrawWindow(mWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   Sleep(500);
-  Shot("colour");
 
   // The middle of the stroke is the swatch's colour; the canvas away from it is still grey.
   int painted = 0, other = 0;
@@ -237,6 +252,53 @@ TEST_F(ColorPaletteUnderWine, ASwatchPickedFromTheMenusPaletteIsTheBrushesColour
   EXPECT_EQ(painted, 161);
   const POINT away = OnCanvas(150, 30);
   EXPECT_EQ(ScreenPixel(away.x, away.y), RGB(128, 128, 128));
+
+  // The red slider dragged from its left end past its right one: full red with the swatch's green
+  // and blue, which the next stroke paints with.
+  const POINT from = InPalette(palette, kRedRampLeft);
+  MoveAndSettle(from);
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  SendInput(1, &input, sizeof input);
+  Sleep(200);
+  for (int dx = 10; dx <= 130; dx += 10) {
+    MoveMouse(from.x + dx, from.y);
+    Sleep(40);
+  }
+  Sleep(300);
+  input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(1, &input, sizeof input);
+  Sleep(800);  // the release ends the slider's drag; the palette draws what it settled on
+  const COLORREF redder = RGB(255, GetGValue(swatch), GetBValue(swatch));
+  EXPECT_NE(
+      WaitFor([&] { return ScreenPixel(fore.x, fore.y) == redder ? palette : nullptr; }, 5000),
+      nullptr)
+      << "after the red slider's drag the foreground swatch shows "
+      << Describe(ScreenPixel(fore.x, fore.y)) << ", not " << Describe(redder);
+  Shot("colour-slider");
+  // The program forward by a click on the empty workspace (the brush would paint where the
+  // canvas is clicked); the clip window stays the active one.
+  RECT client{};
+  GetWindowRect(mClient, &client);
+  POINT empty{-1, -1};
+  for (int y = client.bottom - 40; y > client.top && empty.x < 0; y -= 60)
+    for (int x = client.right - 40; x > client.left && empty.x < 0; x -= 60)
+      if (WindowFromPoint(POINT{x, y}) == mClient) empty = POINT{x, y};
+  ASSERT_GE(empty.x, 0) << "no empty workspace to click";
+  MoveAndSettle(empty);
+  Click(empty.x, empty.y);
+  WaitFor([this] { return GetForegroundWindow() == mFrame ? mFrame : nullptr; }, 5000);
+  Sleep(500);
+  DragRow(40, 240, 170);
+  RedrawWindow(mWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  Sleep(500);
+  Shot("colour");
+  const POINT middle = OnCanvas(140, 170);
+  EXPECT_EQ(ScreenPixel(middle.x, middle.y), redder)
+      << "the second stroke: " << Describe(ScreenPixel(middle.x, middle.y));
+  const POINT earlier = OnCanvas(140, y);
+  EXPECT_EQ(ScreenPixel(earlier.x, earlier.y), swatch) << "the first stroke changed";
 }
 
 }  // namespace
