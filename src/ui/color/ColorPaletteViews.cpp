@@ -67,6 +67,16 @@ void SetCaption(LControl* caption, const char* text) {
   caption->SetDescriptor(p);
 }
 
+// A ramp is only the strip's look: one whose offscreen cannot be had leaves the slider without it
+// (or with its old one) rather than failing the palette.
+template <class Make>
+void TryRamps(Make make) {
+  try {
+    make();
+  } catch (const LException&) {
+  }
+}
+
 constexpr MessageT kRowMessages[3] = {'sld1', 'sld2', 'sld3'};
 constexpr MessageT kFieldMessages[3] = {'edt1', 'edt2', 'edt3'};
 constexpr SInt32 kHSVRanges[3] = {360, 100, 100};
@@ -267,7 +277,9 @@ void OColorPaletteView::FinishCreateSelf() {
   mGraySlider->SetMinValue(0);
   mGraySlider->SetMaxValue(255);
   static_cast<LimitLEditField*>(mGrayField)->SetLimits(0, 255);
-  mGraySlider->SetTrackPicture(MakeRGBRampPicture(mGraySlider->RampRect(), kBlack, kWhite));
+  TryRamps([this] {
+    mGraySlider->SetTrackPicture(MakeRGBRampPicture(mGraySlider->RampRect(), kBlack, kWhite));
+  });
   SetMode(Mode::RGB);
 }
 
@@ -330,8 +342,10 @@ void OColorPaletteView::SetMode(Mode mode) {
     }
     // The fixed sweep of hues, made once for the mode.
     if (mode == Mode::HSV)
-      mSliders[0]->SetTrackPicture(MakeHSVRampPicture(
-          mSliders[0]->RampRect(), HSVColor{0, 65535, 65535}, HSVColor{65535, 65535, 65535}));
+      TryRamps([this] {
+        mSliders[0]->SetTrackPicture(MakeHSVRampPicture(
+            mSliders[0]->RampRect(), HSVColor{0, 65535, 65535}, HSVColor{65535, 65535, 65535}));
+      });
     mGrayRow->Hide();
     mRowsView->Show();
     mRowsView->Refresh();
@@ -353,10 +367,12 @@ void OColorPaletteView::UpdateRamps() {
   const RGBColor c = TargetColor();
   PicHandle ramps[3] = {};
   int first = 0;
+  const Rect rect = mSliders[0]->RampRect();
   if (mMode == Mode::RGB) {
-    BuildRGBRamps(mSliders[0]->RampRect(), c, ramps[0], ramps[1], ramps[2]);
+    TryRamps([&] { BuildRGBRamps(rect, c, ramps[0], ramps[1], ramps[2]); });
   } else if (mMode == Mode::HSV) {
-    BuildHSVRamps(mSliders[0]->RampRect(), ReadHSVFromSliders(), ramps[0], ramps[1], ramps[2]);
+    const HSVColor h = ReadHSVFromSliders();
+    TryRamps([&] { BuildHSVRamps(rect, h, ramps[0], ramps[1], ramps[2]); });
     first = 1;  // the hue slider keeps its sweep
   } else {
     return;
