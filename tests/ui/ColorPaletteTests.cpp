@@ -411,6 +411,46 @@ TEST_F(ColorPaletteWindow, GrayShowsTheWeightedLevelAndWritesEqualChannels) {
   EXPECT_EQ(view->GetSlider(2)->GetValue(), 128);
 }
 
+TEST_F(ColorPaletteWindow, TheGradientBlendsTheColoursAndADragOverItPicksForTheTarget) {
+  colors.SetColors(RGBColor{65535, 0, 0}, RGBColor{0, 0, 65535});
+  CGradientSwatch* bar = view->GetGradient();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(Same(bar->GetStartColor(), RGBColor{65535, 0, 0}));
+  EXPECT_TRUE(Same(bar->GetEndColor(), RGBColor{0, 0, 65535}));
+  ASSERT_EQ(bar->Columns(), 215);
+  EXPECT_TRUE(Same(bar->ColumnColor(0), RGBColor{65535, 0, 0}));
+  // Each column steps by a 216th: the last stops a step short of the end.
+  EXPECT_TRUE(Same(bar->ColumnColor(214), RGBColor{606, 0, 64928}));
+
+  // A drag from column 10 to column 100 picks each for the background (the target); the bar
+  // keeps its ends while it picks, and follows them after.
+  SMouseDownEvent select = uitest::Down(0, 0);
+  view->GetBackSwatch()->Click(select);
+  const Rect frame = bar->GetFrameRect();
+  const SInt16 v = SInt16(frame.top + 10);
+  {
+    ScriptedMouse mouse(
+        {{SInt16(frame.left + 3 + 50), v, 0}, {SInt16(frame.left + 3 + 100), v, 0}});
+    SMouseDownEvent event = uitest::Down(SInt16(frame.left + 3 + 10), v);
+    bar->Click(event);
+  }
+  EXPECT_FALSE(bar->IsTracking());
+  const RGBColor picked = bar->ColumnColor(100);
+  EXPECT_TRUE(Same(colors.back, picked));
+  EXPECT_TRUE(Same(colors.fore, RGBColor{65535, 0, 0}));
+  EXPECT_TRUE(Same(bar->GetEndColor(), RGBColor{0, 0, 65535})) << "the ends moved during the pick";
+  colors.SetForeColor(RGBColor{0, 65535, 0}, false);
+  EXPECT_TRUE(Same(bar->GetStartColor(), RGBColor{0, 65535, 0}));
+  EXPECT_TRUE(Same(bar->GetEndColor(), picked));
+  // The frame and its margin pick nothing.
+  {
+    ScriptedMouse mouse({});
+    SMouseDownEvent event = uitest::Down(SInt16(frame.left + 1), v);
+    bar->Click(event);
+  }
+  EXPECT_TRUE(Same(colors.back, picked));
+}
+
 TEST(CXHorzSlider, TheStripsEndsAreTheRangesEnds) {
   SPaneInfo info;
   info.width = 104;

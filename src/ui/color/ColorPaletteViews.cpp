@@ -92,6 +92,66 @@ void RegisterColorPaletteClasses() {
   URegistrar::RegisterPaneClass(ColorPalette::class_ID, MakePane<ColorPalette>);
   URegistrar::RegisterPaneClass(MasterColorHView::class_ID, MakePane<MasterColorHView>);
   URegistrar::RegisterPaneClass(CXHorzSlider::class_ID, MakeSlider);
+  URegistrar::RegisterPaneClass(CGradientSwatch::class_ID, MakePane<CGradientSwatch>);
+}
+
+// ---- the gradient
+
+void CGradientSwatch::SetColors(const RGBColor& start, const RGBColor& end, bool redraw) {
+  mStart = start;
+  mEnd = end;
+  if (redraw) Refresh();
+}
+
+RGBColor CGradientSwatch::ColumnColor(SInt32 column) const {
+  const double w = double(Columns()) + 1;
+  auto channel = [column, w](UInt16 a, UInt16 b) {
+    const double step = (double(a) - double(b)) / w;
+    return UInt16(std::clamp(SInt32(double(a) - column * step), SInt32(0), SInt32(65535)));
+  };
+  return RGBColor{channel(mStart.red, mEnd.red), channel(mStart.green, mEnd.green),
+                  channel(mStart.blue, mEnd.blue)};
+}
+
+void CGradientSwatch::DrawSelf() {
+  const Rect frame = GetFrameRect();
+  StDrawOffscreen offscreen(frame);
+  PenNormal();
+  RGBForeColor(GetUIColorPtr(kUIButtonFace));
+  PaintRect(&frame);
+  RGBForeColor(&kBlack);
+  MacFrameRect(&frame);
+  const SInt16 top = SInt16(frame.top + 3), bottom = SInt16(frame.bottom - 4);
+  for (SInt16 i = 0; i < Columns(); ++i) {
+    const RGBColor c = ColumnColor(i);
+    RGBForeColor(&c);
+    MoveTo(SInt16(frame.left + 3 + i), top);
+    MacLineTo(SInt16(frame.left + 3 + i), bottom);
+  }
+  RGBForeColor(&kBlack);
+}
+
+// The colour under the mouse is the column's, as drawn; the frame and its margin pick nothing.
+void CGradientSwatch::ClickSelf(const SMouseDownEvent& event) {
+  mTracking = true;
+  Point last{-1, -1};
+  auto pick = [this, &last](Point p) {
+    if (p.h == last.h && p.v == last.v) return;
+    last = p;
+    const SInt32 column = p.h - 3;
+    if (column < 0 || column >= Columns() || p.v < 3 || p.v >= GetHeight() - 3) return;
+    RGBColor c = ColumnColor(column);
+    BroadcastMessage(kPickMessage, &c);
+  };
+  pick(event.whereLocal);
+  MouseSource& mouse = GetMouseSource();
+  while (mouse.StillDown()) {
+    Point now = mouse.GetMouse(GetWindow());
+    PortToLocalPoint(now);
+    pick(now);
+    mouse.Pause();
+  }
+  mTracking = false;
 }
 
 // ---- the sliders
@@ -274,6 +334,9 @@ void OColorPaletteView::FinishCreateSelf() {
   mGrayField = &FindIn<LimitLEditField>(*this, 'edt4');
   mGraySlider->AddListener(this);
   mGrayField->AddListener(this);
+  mGradient = &FindIn<CGradientSwatch>(*this, CGradientSwatch::class_ID);
+  mGradient->AddListener(this);
+  mGradient->SetColors(colors.GetForeColor(), colors.GetBackColor(), false);
   mGraySlider->SetMinValue(0);
   mGraySlider->SetMaxValue(255);
   static_cast<LimitLEditField*>(mGrayField)->SetLimits(0, 255);
@@ -516,12 +579,15 @@ void OColorPaletteView::ColorsChanged(bool fore, bool back) {
     swatch->SetColor(color);
     swatch->Refresh();
   }
+  if (!mSettingFromGradient && mGradient != nullptr)
+    mGradient->SetColors(colors.GetForeColor(), colors.GetBackColor(), true);
   // A drag over the grid shows each colour as it is picked, not at the next update; the
   // background first, so the foreground stays in front.
   if (live) {
     StFocusPane focus(*this);
     if (back && mBackSwatch != nullptr) mBackSwatch->Draw(nullptr);
     if (mForeSwatch != nullptr) mForeSwatch->Draw(nullptr);
+    if (!mSettingFromGradient && mGradient != nullptr) mGradient->Draw(nullptr);
   }
   StartListening();
 }
@@ -539,6 +605,13 @@ void OColorPaletteView::ListenToMessage(MessageT message, void* param) {
     case 'Gray':
       if (param != nullptr && *static_cast<SInt32*>(param) != 0)
         SetMode(message == 'RGB-' ? Mode::RGB : message == 'HSV-' ? Mode::HSV : Mode::Gray);
+      break;
+    case CGradientSwatch::kPickMessage:
+      if (param != nullptr) {
+        mSettingFromGradient = true;
+        SetTargetColor(*static_cast<RGBColor*>(param));
+        mSettingFromGradient = false;
+      }
       break;
     case 'sld1':
     case 'sld2':

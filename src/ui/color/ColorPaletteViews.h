@@ -126,12 +126,42 @@ class CXHorzSlider : public LControl {
   bool mPressed = false;
 };
 
+// A bar that shades from a start colour at its left toward an end colour at its right, inside a
+// one-pixel black frame and 3 pixels in; pressing and dragging over it picks the colour under the
+// mouse (kPickMessage with a pointer to the colour).
+class CGradientSwatch : public LPane, public LBroadcaster {
+ public:
+  static constexpr ClassIDT class_ID = 'GClr';
+  static constexpr MessageT kPickMessage = 'GClr';
+  explicit CGradientSwatch(const SPaneInfo& info) : LPane(info) {}
+  ClassIDT GetClassID() const override { return class_ID; }
+
+  void SetColors(const RGBColor& start, const RGBColor& end, bool redraw);
+  const RGBColor& GetStartColor() const { return mStart; }
+  const RGBColor& GetEndColor() const { return mEnd; }
+  // The shaded columns (the frame less 3 pixels each side) and the colour of column i: start -
+  // i x (start - end) / (columns + 1) per channel, truncated, so the last column stops short of
+  // the end colour.
+  SInt16 Columns() const { return SInt16(GetWidth() - 6 > 0 ? GetWidth() - 6 : 0); }
+  RGBColor ColumnColor(SInt32 column) const;
+  bool IsTracking() const { return mTracking; }
+
+  void DrawSelf() override;
+  void ClickSelf(const SMouseDownEvent& event) override;
+
+ private:
+  RGBColor mStart{0, 0, 0};
+  RGBColor mEnd{65535, 65535, 65535};
+  bool mTracking = false;
+};
+
 // The two paint colours: foreground swatch 'FGSW' in front of background swatch 'BGSW' (which must
 // come first in the hierarchy, so the foreground draws over it), 'swap' and 'B&W-' buttons, the
 // mode radio buttons 'RGB-', 'HSV-' and 'Gray', three rows (view 'RGB3': captions 'cap1'..'cap3',
 // sliders 'sld1'..'sld3', fields 'edt1'..'edt3', units 'cp11', 'cp22', 'cp33') and the grey row
-// (view 'svw4': slider 'sld4', field 'edt4'). The target swatch has a ring; the rows and the grid's
-// picks edit the target's colour.
+// (view 'svw4': slider 'sld4', field 'edt4'), and the gradient 'GClr' from the foreground to the
+// background. The target swatch has a ring; the rows, the gradient's and the grid's picks edit the
+// target's colour.
 class OColorPaletteView : public LView, public LListener, public LBroadcaster {
  public:
   enum class Mode { RGB, HSV, Gray };
@@ -154,6 +184,7 @@ class OColorPaletteView : public LView, public LListener, public LBroadcaster {
   // The components the rows show for a colour in the current mode: the channels' high bytes, or
   // hue 0..360, saturation and value 0..100.
   void ColorToComponents(const RGBColor& color, UInt32 out[3]) const;
+  CGradientSwatch* GetGradient() const { return mGradient; }
   CXHorzSlider* GetSlider(int row) const { return row == 3 ? mGraySlider : mSliders[row]; }
   LControl* GetField(int row) const { return row == 3 ? mGrayField : mFields[row]; }
   CLGAColorSwatch* GetForeSwatch() const { return mForeSwatch; }
@@ -190,6 +221,10 @@ class OColorPaletteView : public LView, public LListener, public LBroadcaster {
   CLGAColorSwatch* mForeSwatch = nullptr;
   CLGAColorSwatch* mBackSwatch = nullptr;
   CLGAColorSwatch* mTargetSwatch = nullptr;
+  CGradientSwatch* mGradient = nullptr;
+  // While a colour picked on the gradient is applied: its ends stay, so the drag goes on over the
+  // same bar.
+  bool mSettingFromGradient = false;
 };
 
 // The grid of stored swatches: 8 x 8 squares on a 9-pixel step, 24 to a row in the palette. A

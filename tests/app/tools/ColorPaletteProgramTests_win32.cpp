@@ -28,9 +28,9 @@ constexpr int kW = 320, kH = 240;
 // The swatch grid inside the palette's content, and the foreground swatch (window coordinates).
 constexpr POINT kGridCorner{7, 139};
 constexpr POINT kForeSwatchCentre{11 + 12, 16 + 7 + 12};
-// The red row's slider: its ramp strip's left end (the colour view at 0, 16, the rows at 62, 24
+// The red row's slider: its ramp strip's left end (the colour view at 0, 16, the rows at 62, 22
 // in it, the slider at 14, 0 in them, the strip 5 pixels in).
-constexpr POINT kRedRampLeft{62 + 14 + 5, 16 + 24 + 4};
+constexpr POINT kRedRampLeft{62 + 14 + 5, 16 + 22 + 4};
 constexpr int kCellStep = 9;
 
 std::string FullPath(const std::string& path) {
