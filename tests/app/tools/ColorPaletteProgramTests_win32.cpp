@@ -261,21 +261,22 @@ TEST_F(ColorPaletteUnderWine, ASwatchPickedFromTheMenusPaletteAndTheRedSliderCol
   input.type = INPUT_MOUSE;
   input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
   SendInput(1, &input, sizeof input);
-  Sleep(200);
+  Sleep(500);  // a busy program takes the press late; the moves must come after it
   for (int dx = 10; dx <= 130; dx += 10) {
     MoveMouse(from.x + dx, from.y);
     Sleep(40);
   }
-  Sleep(300);
+  // Held until the drag has shown its colour: released early, the program could find the button
+  // up before it tracked a move.
+  const COLORREF redder = RGB(255, GetGValue(swatch), GetBValue(swatch));
+  const bool followed =
+      WaitFor([&] { return ScreenPixel(fore.x, fore.y) == redder ? palette : nullptr; }, 8000) !=
+      nullptr;
   input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
   SendInput(1, &input, sizeof input);
   Sleep(800);  // the release ends the slider's drag; the palette draws what it settled on
-  const COLORREF redder = RGB(255, GetGValue(swatch), GetBValue(swatch));
-  EXPECT_NE(
-      WaitFor([&] { return ScreenPixel(fore.x, fore.y) == redder ? palette : nullptr; }, 5000),
-      nullptr)
-      << "after the red slider's drag the foreground swatch shows "
-      << Describe(ScreenPixel(fore.x, fore.y)) << ", not " << Describe(redder);
+  EXPECT_TRUE(followed) << "after the red slider's drag the foreground swatch shows "
+                        << Describe(ScreenPixel(fore.x, fore.y)) << ", not " << Describe(redder);
   Shot("colour-slider");
   // The program forward by a click on the empty workspace (the brush would paint where the
   // canvas is clicked); the clip window stays the active one.
