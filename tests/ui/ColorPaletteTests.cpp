@@ -12,6 +12,7 @@
 #include "platform/classlib/LException.h"
 #include "platform/classlib/UReanimator.h"
 #include "platform/classlib/URegistrar.h"
+#include "platform/toolbox/ColorPicker.h"
 #include "platform/toolbox/Resources.h"
 #include "tests/platform/toolbox/TempDir.h"
 #include "tests/ui/UITestSupport.h"
@@ -449,6 +450,61 @@ TEST_F(ColorPaletteWindow, TheGradientBlendsTheColoursAndADragOverItPicksForTheT
     bar->Click(event);
   }
   EXPECT_TRUE(Same(colors.back, picked));
+}
+
+// The system colour picker as a script: what it was offered, what it answers.
+struct ScriptedPicker : ColorPickerSource {
+  ScriptedPicker() { SetColorPickerSource(this); }
+  ~ScriptedPicker() override { SetColorPickerSource(nullptr); }
+  bool Pick(Point, ConstStr255Param p, const RGBColor& in, RGBColor& out) override {
+    prompts.push_back(uitest::Text(p));
+    offered = in;
+    if (confirm) out = answer;
+    return confirm;
+  }
+  bool confirm = true;
+  RGBColor answer{1000, 2000, 3000};
+  RGBColor offered{};
+  std::vector<std::string> prompts;
+};
+
+TEST_F(ColorPaletteWindow, DoubleClicksEditInTheSystemColourPicker) {
+  ScriptedPicker picker;
+  auto twice = [this](LPane* pane, SInt16 h, SInt16 v) {
+    UMouseTracking::ResetClickCount();
+    for (UInt32 when : {100u, 110u}) {
+      SMouseDownEvent event = uitest::Down(h, v, 0, when);
+      UMouseTracking::NoteClick(window, event);
+      ScriptedMouse mouse({});
+      pane->Click(event);
+    }
+  };
+  // On the grid: the swatch becomes the chosen colour, and so does the target's.
+  const Rect grid0 = grid->GetFrameRect();
+  colors.fore = RGBColor{7, 7, 7};
+  const RGBColor third = grid->GetSwatchColor(3);
+  twice(grid, SInt16(grid0.left + CellH(3)), SInt16(grid0.top + CellV(3)));
+  ASSERT_EQ(picker.prompts, (std::vector<std::string>{"Select Foreground Color"}));
+  EXPECT_TRUE(Same(picker.offered, third)) << "offered the colour the first click picked";
+  EXPECT_TRUE(Same(grid->GetSwatchColor(3), picker.answer));
+  EXPECT_TRUE(Same(colors.fore, picker.answer));
+  // Cancelled: the swatch stays.
+  picker.confirm = false;
+  const RGBColor fourth = grid->GetSwatchColor(4);
+  twice(grid, SInt16(grid0.left + CellH(4)), SInt16(grid0.top + CellV(4)));
+  EXPECT_TRUE(Same(grid->GetSwatchColor(4), fourth));
+
+  // On the background swatch: it becomes the target and takes the colour; one click only selects.
+  picker.confirm = true;
+  picker.prompts.clear();
+  picker.answer = RGBColor{40000, 30000, 20000};
+  const Rect back = view->GetBackSwatch()->GetFrameRect();
+  twice(view->GetBackSwatch(), SInt16(back.left + 20), SInt16(back.top + 20));
+  EXPECT_EQ(picker.prompts, (std::vector<std::string>{"Select swatch color:"}));
+  EXPECT_FALSE(view->IsEditingForeground());
+  EXPECT_TRUE(Same(colors.back, picker.answer));
+  EXPECT_TRUE(Same(view->GetBackSwatch()->GetColor(), picker.answer));
+  EXPECT_EQ(view->GetSlider(0)->GetValue(), 40000 >> 8);
 }
 
 TEST(CXHorzSlider, TheStripsEndsAreTheRangesEnds) {

@@ -11,6 +11,7 @@
 #include "platform/classlib/UMouseTracking.h"
 #include "platform/classlib/UReanimator.h"
 #include "platform/classlib/URegistrar.h"
+#include "platform/toolbox/ColorPicker.h"
 #include "platform/toolbox/SystemColors.h"
 #include "ui/UIControls.h"
 #include "ui/color/ColorRamps.h"
@@ -250,7 +251,21 @@ void CLGAColorSwatch::DrawSelf() {
   RGBForeColor(&kBlack);
 }
 
-void CLGAColorSwatch::ClickSelf(const SMouseDownEvent&) { BroadcastMessage(kSelectMessage, this); }
+void CLGAColorSwatch::ClickSelf(const SMouseDownEvent&) {
+  if (GetUserCon() != -1 && UMouseTracking::GetClickCount() < 2) {
+    BroadcastMessage(kSelectMessage, this);
+    return;
+  }
+  static const UInt8 kPrompt[] = "\x14Select swatch color:";
+  RGBColor chosen = mColor;
+  mPicking = true;
+  const bool confirmed = ::GetColor(Point{0, 0}, kPrompt, &mColor, &chosen);
+  mPicking = false;
+  if (!confirmed) return;
+  mColor = chosen;
+  Refresh();
+  BroadcastMessage(kNewColorMessage, this);
+}
 
 // Drawn at once, so the disabled look comes and goes without waiting for an update.
 void CLGAColorSwatch::Enable() {
@@ -630,7 +645,10 @@ void OColorPaletteView::ListenToMessage(MessageT message, void* param) {
       ApplyGrayRow(true);
       break;
     case CLGAColorSwatch::kSelectMessage:
+    case CLGAColorSwatch::kNewColorMessage:
       if (param != mTargetSwatch && (param == mForeSwatch || param == mBackSwatch)) ToggleTarget();
+      if (message == CLGAColorSwatch::kNewColorMessage && param == mTargetSwatch)
+        SetTargetColor(mTargetSwatch->GetColor());
       break;
     case kMsgPaletteColorsChanged:
       ColorsChanged(true, true);
@@ -734,6 +752,18 @@ void ColorPalette::ClickSelf(const SMouseDownEvent& event) {
   }
   if (index < 0 || size_t(index) >= mGrid.Count()) return;
   ApplySwatchColor(mGrid.Swatches()[size_t(index)]);
+  // A double click edits the swatch in the system colour picker.
+  if (UMouseTracking::GetClickCount() >= 2) {
+    static const UInt8 kPrompt[] = "\x17Select Foreground Color";
+    const RGBColor start = Colors().GetForeColor();
+    RGBColor chosen = start;
+    if (GetColor(Point{0, 0}, kPrompt, &start, &chosen)) {
+      ApplySwatchColor(chosen);
+      mGrid.Store(index, chosen);
+      DrawNow();
+    }
+    return;
+  }
   // The colour follows the mouse over the swatches until the button is released.
   SInt32 last = index;
   MouseSource& mouse = GetMouseSource();

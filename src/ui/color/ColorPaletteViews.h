@@ -66,17 +66,23 @@ void RegisterColorPaletteClasses();
 constexpr SInt16 kStandardSwatchTable = 72;
 
 // A colour square: the foreground or background paint colour. A click broadcasts 'SLct' with the
-// swatch as parameter; its owner sets the colour.
+// swatch as parameter; a double click (or any click when the user constant is -1) opens the
+// system colour picker, and a confirmed colour becomes the swatch's and broadcasts 'newC' with
+// the swatch. Its owner sets the colour otherwise.
 class CLGAColorSwatch : public LPane, public LBroadcaster {
  public:
   static constexpr ClassIDT class_ID = 'jcsw';
   static constexpr MessageT kSelectMessage = 'SLct';
+  static constexpr MessageT kNewColorMessage = 'newC';
   explicit CLGAColorSwatch(const SPaneInfo& info) : LPane(info) {}
   ClassIDT GetClassID() const override { return class_ID; }
 
   const RGBColor& GetColor() const { return mColor; }
-  // No redraw: the owner refreshes or draws.
-  void SetColor(const RGBColor& color) { mColor = color; }
+  // No redraw: the owner refreshes or draws. Ignored while the picker is up, so a broadcast the
+  // dialog lets through does not overwrite the colour being chosen.
+  void SetColor(const RGBColor& color) {
+    if (!mPicking) mColor = color;
+  }
   void DrawSelf() override;
   void ClickSelf(const SMouseDownEvent& event) override;
   void Enable() override;
@@ -84,6 +90,7 @@ class CLGAColorSwatch : public LPane, public LBroadcaster {
 
  private:
   RGBColor mColor{0, 0, 0};
+  bool mPicking = false;
 };
 
 // One of the palette's two small buttons, drawn by code (user constant 0: the swap arrows, 1: the

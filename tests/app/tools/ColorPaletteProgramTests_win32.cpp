@@ -1,7 +1,8 @@
-// The colour palette in the real program under Wine, on a desktop of its own: opened from the
-// Windows menu, a swatch picked with a real click, and a brush stroke dragged on a clip's canvas,
-// which must paint in the swatch's colour; then the red slider dragged to its end and a second
-// stroke in the new colour. Screenshots: build/colour.png, build/colour-slider.png.
+// The colour palette in the real program under Wine, on a desktop of its own, opened from the
+// Windows menu: a swatch picked with a real click, the red slider dragged, the system colour
+// picker from a double click on the foreground swatch; after each, a brush stroke dragged on a
+// clip's canvas must paint in the colour chosen. Each case starts the program afresh and does its
+// palette work before its one stroke. Screenshots: build/colour*.png.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -172,6 +173,25 @@ class ColorPaletteUnderWine : public ::testing::Test {
     }
     Sleep(150);
   }
+  // Until the program has had no work for a while: a stroke's loop that is still running when the
+  // next press comes would take that press as its own (it polls the button's state).
+  void WaitForIdle() {
+    auto busy = [this] {
+      FILETIME created, ended, kernel, user;
+      if (!GetProcessTimes(mVistrel.info.hProcess, &created, &ended, &kernel, &user)) return 0ull;
+      auto ticks = [](const FILETIME& t) {
+        return (static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+      };
+      return ticks(kernel) + ticks(user);
+    };
+    unsigned long long before = busy();
+    for (int round = 0; round < 40; ++round) {
+      Sleep(250);
+      const unsigned long long now = busy();
+      if (now - before < 20000) return;  // under 2 ms of work in a quarter second
+      before = now;
+    }
+  }
   // A real drag along a row of the canvas, in small steps.
   void DragRow(int x0, int x1, int y) {
     MoveAndSettle(OnCanvas(x0, y));
@@ -189,72 +209,93 @@ class ColorPaletteUnderWine : public ::testing::Test {
     input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
     SendInput(1, &input, sizeof input);
     Sleep(800);
+    WaitForIdle();
   }
   void Shot(const std::string& name) {
     const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     EXPECT_TRUE(pngshot::SaveScreenAreaPng(kPngFolder + "/" + name + ".png", screen)) << name;
   }
 
+  // The palette from the menu, drawn, and the foreground swatch's place on the screen.
+  HWND ShowPalette() {
+    HWND palette = OpenPaletteFromMenu();
+    if (palette == nullptr) return nullptr;
+    RedrawWindow(palette, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Sleep(500);
+    mFore = InPalette(palette, kForeSwatchCentre);
+    return palette;
+  }
+  bool ForeSwatchShows(HWND palette, COLORREF colour) {
+    return WaitFor([&] { return ScreenPixel(mFore.x, mFore.y) == colour ? palette : nullptr; },
+                   8000) != nullptr;
+  }
+  // The clip window forward with a click of the arrow where the stroke will start (the pointer
+  // the program knew last is then the stroke's start), the brush chosen by its key, a stroke
+  // along row y, and its middle checked: every pixel of the colour, the canvas away from it grey.
+  void StrokeIn(COLORREF colour, int y, const std::string& shot) {
+    const POINT start = OnCanvas(40, y);
+    MoveAndSettle(start);
+    Click(start.x, start.y);
+    WaitFor([this] { return GetForegroundWindow() == mFrame ? mFrame : nullptr; }, 5000);
+    Sleep(500);
+    Chord({'B'});
+    Sleep(300);
+    DragRow(40, 240, y);
+    ASSERT_EQ(mVistrel.WaitForExit(0), DWORD(STILL_ACTIVE)) << "Vistrel ended during the stroke";
+    RedrawWindow(mWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Sleep(500);
+    Shot(shot);
+    int painted = 0, other = 0;
+    std::string first;
+    for (int x = 60; x <= 220; ++x) {
+      const POINT p = OnCanvas(x, y);
+      const COLORREF c = ScreenPixel(p.x, p.y);
+      if (c == colour) {
+        ++painted;
+      } else if (other++ == 0) {
+        first = "(" + std::to_string(x) + ", " + std::to_string(y) + "): " + Describe(c);
+      }
+    }
+    EXPECT_EQ(other, 0) << "stroke pixels not of " << Describe(colour) << ", first " << first;
+    EXPECT_EQ(painted, 161);
+    const POINT away = OnCanvas(150, y > 120 ? 30 : 200);
+    EXPECT_EQ(ScreenPixel(away.x, away.y), RGB(128, 128, 128));
+  }
+  // A swatch of the standard table's cube: row 8, column 0 (index 192: no red, green 99, blue
+  // full), clicked; its colour as the screen shows it.
+  COLORREF PickSwatch(HWND palette) {
+    const int index = 192;
+    const POINT cell = InPalette(palette, POINT{kGridCorner.x + (index % 24) * kCellStep + 4,
+                                                kGridCorner.y + (index / 24) * kCellStep + 4});
+    const COLORREF swatch = ScreenPixel(cell.x, cell.y);
+    EXPECT_NE(swatch, RGB(0, 0, 0)) << "the grid shows no swatch there";
+    EXPECT_NE(swatch, RGB(255, 255, 255)) << "the grid shows no swatch there";
+    MoveAndSettle(cell);
+    Click(cell.x, cell.y);
+    EXPECT_TRUE(ForeSwatchShows(palette, swatch))
+        << "the foreground swatch shows " << Describe(ScreenPixel(mFore.x, mFore.y))
+        << ", the swatch " << Describe(swatch);
+    return swatch;
+  }
+
   Process mVistrel;
   HWND mFrame = nullptr, mClient = nullptr, mWindow = nullptr;
+  POINT mFore{};
 };
 
-TEST_F(ColorPaletteUnderWine, ASwatchPickedFromTheMenusPaletteAndTheRedSliderColourTheBrush) {
-  HWND palette = OpenPaletteFromMenu();
+TEST_F(ColorPaletteUnderWine, ASwatchClickedInThePaletteFromTheMenuIsTheBrushesColour) {
+  HWND palette = ShowPalette();
   ASSERT_NE(palette, nullptr) << "Windows > Color did not show the colour palette";
-  RedrawWindow(palette, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  Sleep(500);
+  EXPECT_EQ(ScreenPixel(mFore.x, mFore.y), RGB(0, 0, 0)) << "the foreground starts black";
+  const COLORREF swatch = PickSwatch(palette);
+  StrokeIn(swatch, 100, "colour");
+}
 
-  // A swatch of the standard table's cube: row 8, column 0 (index 192: no red, green 99, blue
-  // full). Its colour is read off the screen, as the user sees it.
-  const int index = 192;
-  const POINT cell = InPalette(palette, POINT{kGridCorner.x + (index % 24) * kCellStep + 4,
-                                              kGridCorner.y + (index / 24) * kCellStep + 4});
-  const COLORREF swatch = ScreenPixel(cell.x, cell.y);
-  ASSERT_NE(swatch, RGB(0, 0, 0)) << "the grid shows no swatch there";
-  ASSERT_NE(swatch, RGB(255, 255, 255)) << "the grid shows no swatch there";
-  const POINT fore = InPalette(palette, kForeSwatchCentre);
-  EXPECT_EQ(ScreenPixel(fore.x, fore.y), RGB(0, 0, 0)) << "the foreground starts black";
-
-  MoveMouse(cell.x, cell.y);
-  Sleep(300);
-  Click(cell.x, cell.y);
-  // The foreground swatch shows the pick.
-  EXPECT_NE(
-      WaitFor([&] { return ScreenPixel(fore.x, fore.y) == swatch ? palette : nullptr; }, 5000),
-      nullptr)
-      << "the foreground swatch shows " << Describe(ScreenPixel(fore.x, fore.y)) << ", the swatch "
-      << Describe(swatch);
-
-  FocusCanvas();
-  Chord({'B'});
-  Sleep(300);
-  const int y = 100;
-  DragRow(40, 240, y);
-  ASSERT_EQ(mVistrel.WaitForExit(0), DWORD(STILL_ACTIVE)) << "Vistrel ended during the stroke";
-  RedrawWindow(mWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  Sleep(500);
-
-  // The middle of the stroke is the swatch's colour; the canvas away from it is still grey.
-  int painted = 0, other = 0;
-  std::string first;
-  for (int x = 60; x <= 220; ++x) {
-    const POINT p = OnCanvas(x, y);
-    const COLORREF c = ScreenPixel(p.x, p.y);
-    if (c == swatch) {
-      ++painted;
-    } else if (other++ == 0) {
-      first = "(" + std::to_string(x) + ", " + std::to_string(y) + "): " + Describe(c);
-    }
-  }
-  EXPECT_EQ(other, 0) << "stroke pixels not of the swatch " << Describe(swatch) << ", first "
-                      << first;
-  EXPECT_EQ(painted, 161);
-  const POINT away = OnCanvas(150, 30);
-  EXPECT_EQ(ScreenPixel(away.x, away.y), RGB(128, 128, 128));
-
-  // The red slider dragged from its left end past its right one: full red with the swatch's green
-  // and blue, which the next stroke paints with.
+TEST_F(ColorPaletteUnderWine, TheRedSliderDraggedToItsEndColoursTheBrush) {
+  HWND palette = ShowPalette();
+  ASSERT_NE(palette, nullptr) << "Windows > Color did not show the colour palette";
+  const COLORREF swatch = PickSwatch(palette);
+  // From the strip's left end past its right one: full red with the swatch's green and blue.
   const POINT from = InPalette(palette, kRedRampLeft);
   MoveAndSettle(from);
   INPUT input{};
@@ -269,37 +310,59 @@ TEST_F(ColorPaletteUnderWine, ASwatchPickedFromTheMenusPaletteAndTheRedSliderCol
   // Held until the drag has shown its colour: released early, the program could find the button
   // up before it tracked a move.
   const COLORREF redder = RGB(255, GetGValue(swatch), GetBValue(swatch));
-  const bool followed =
-      WaitFor([&] { return ScreenPixel(fore.x, fore.y) == redder ? palette : nullptr; }, 8000) !=
-      nullptr;
+  const bool followed = ForeSwatchShows(palette, redder);
   input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
   SendInput(1, &input, sizeof input);
   Sleep(800);  // the release ends the slider's drag; the palette draws what it settled on
-  EXPECT_TRUE(followed) << "after the red slider's drag the foreground swatch shows "
-                        << Describe(ScreenPixel(fore.x, fore.y)) << ", not " << Describe(redder);
   Shot("colour-slider");
-  // The program forward by a click on the empty workspace (the brush would paint where the
-  // canvas is clicked); the clip window stays the active one.
-  RECT client{};
-  GetWindowRect(mClient, &client);
-  POINT empty{-1, -1};
-  for (int y = client.bottom - 40; y > client.top && empty.x < 0; y -= 60)
-    for (int x = client.right - 40; x > client.left && empty.x < 0; x -= 60)
-      if (WindowFromPoint(POINT{x, y}) == mClient) empty = POINT{x, y};
-  ASSERT_GE(empty.x, 0) << "no empty workspace to click";
-  MoveAndSettle(empty);
-  Click(empty.x, empty.y);
-  WaitFor([this] { return GetForegroundWindow() == mFrame ? mFrame : nullptr; }, 5000);
+  ASSERT_TRUE(followed) << "after the red slider's drag the foreground swatch shows "
+                        << Describe(ScreenPixel(mFore.x, mFore.y)) << ", not " << Describe(redder);
+  StrokeIn(redder, 150, "colour-slider-stroke");
+}
+
+TEST_F(ColorPaletteUnderWine, ADoubleClickOnTheForegroundOpensThePickerWhoseColourTheBrushTakes) {
+  HWND palette = ShowPalette();
+  ASSERT_NE(palette, nullptr) << "Windows > Color did not show the colour palette";
+  // One click first, which only keeps the foreground the target: the palette just shown may take
+  // its first click as its activation.
+  MoveAndSettle(mFore);
+  Click(mFore.x, mFore.y);
+  Sleep(800);
+  WaitForIdle();
+  for (int click = 0; click < 2; ++click) {
+    INPUT press{};
+    press.type = INPUT_MOUSE;
+    press.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    SendInput(1, &press, sizeof press);
+    Sleep(30);
+    press.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(1, &press, sizeof press);
+    Sleep(60);
+  }
+  HWND picker = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 10000);
+  ASSERT_NE(picker, nullptr) << "a double click on the foreground swatch opened no colour picker";
   Sleep(500);
-  DragRow(40, 240, 170);
-  RedrawWindow(mWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  Sleep(500);
-  Shot("colour");
-  const POINT middle = OnCanvas(140, 170);
-  EXPECT_EQ(ScreenPixel(middle.x, middle.y), redder)
-      << "the second stroke: " << Describe(ScreenPixel(middle.x, middle.y));
-  const POINT earlier = OnCanvas(140, y);
-  EXPECT_EQ(ScreenPixel(earlier.x, earlier.y), swatch) << "the first stroke changed";
+  // The red, green and blue fields reached by their labels' keys (Alt+R, Alt+G, Alt+B), typed
+  // over, and Return for OK.
+  const int typed[3] = {40, 200, 90};
+  const WORD keys[3] = {'R', 'G', 'B'};
+  for (int channel = 0; channel < 3; ++channel) {
+    ASSERT_NE(GetDlgItem(picker, 706 + channel), nullptr) << "no field " << 706 + channel;
+    Chord({VK_MENU, keys[channel]});
+    Sleep(200);
+    Chord({VK_HOME});
+    Chord({VK_SHIFT, VK_END});
+    for (char digit : std::to_string(typed[channel])) Chord({WORD(digit)});
+    Sleep(200);
+  }
+  Shot("colour-picker");
+  Chord({VK_RETURN});
+  EXPECT_NE(WaitFor([picker] { return IsWindow(picker) ? nullptr : HWND(1); }, 5000), nullptr)
+      << "the picker stayed up";
+  const COLORREF typedColour = RGB(typed[0], typed[1], typed[2]);
+  ASSERT_TRUE(ForeSwatchShows(palette, typedColour))
+      << "after the picker the foreground swatch shows " << Describe(ScreenPixel(mFore.x, mFore.y));
+  StrokeIn(typedColour, 150, "colour-picker-stroke");
 }
 
 }  // namespace
