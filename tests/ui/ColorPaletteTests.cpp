@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -507,6 +508,33 @@ TEST_F(ColorPaletteWindow, DoubleClicksEditInTheSystemColourPicker) {
   EXPECT_EQ(view->GetSlider(0)->GetValue(), 40000 >> 8);
 }
 
+TEST_F(ColorPaletteWindow, TheToolsPalettesSwatchesFollowTheColoursAndPickOnOneClick) {
+  LWindow* tools = UReanimator::ReadWindow(5020, nullptr);
+  ASSERT_NE(tools, nullptr);
+  auto* colours = dynamic_cast<ColorClass*>(tools->FindPaneByID(140));
+  ASSERT_NE(colours, nullptr);
+  colors.SetColors(RGBColor{65535, 0, 0}, RGBColor{0, 0, 65535});
+  EXPECT_TRUE(Same(colours->GetForeSwatch()->GetColor(), RGBColor{65535, 0, 0}));
+  EXPECT_TRUE(Same(colours->GetBackSwatch()->GetColor(), RGBColor{0, 0, 65535}));
+  SMouseDownEvent event = uitest::Down(0, 0);
+  tools->FindPaneByID('swap')->Click(event);
+  EXPECT_TRUE(Same(colors.fore, RGBColor{0, 0, 65535}));
+  EXPECT_TRUE(Same(colours->GetBackSwatch()->GetColor(), RGBColor{65535, 0, 0}));
+  // One click on the background swatch is the picker; its colour goes to the background only.
+  ScriptedPicker picker;
+  picker.answer = RGBColor{1, 2, 3};
+  UMouseTracking::ResetClickCount();
+  colours->GetBackSwatch()->Click(event);
+  EXPECT_EQ(picker.prompts, (std::vector<std::string>{"Select swatch color:"}));
+  EXPECT_TRUE(Same(colors.back, RGBColor{1, 2, 3}));
+  EXPECT_TRUE(Same(colors.fore, RGBColor{0, 0, 65535}));
+  // The colour palette's swatches heard it as well.
+  EXPECT_TRUE(Same(view->GetBackSwatch()->GetColor(), RGBColor{1, 2, 3}));
+  tools->FindPaneByID('B&W-')->Click(event);
+  EXPECT_TRUE(Same(colours->GetForeSwatch()->GetColor(), RGBColor{0, 0, 0}));
+  delete tools;
+}
+
 TEST(CXHorzSlider, TheStripsEndsAreTheRangesEnds) {
   SPaneInfo info;
   info.width = 104;
@@ -555,6 +583,26 @@ TEST(SwatchDataFault, NamesTheFieldAndItsValue) {
   for (const FaultCase& c : cases)
     EXPECT_EQ(SwatchDataFault(c.bytes.data(), c.bytes.size()), c.fault) << c.what;
   EXPECT_EQ(SwatchDataFault(nullptr, 10), "Swatch file: 0 bytes, the header needs 4");
+}
+
+// Every swatch fixture with the fault it is refused with ("" for a file taken whole).
+TEST(SwatchDataFault, TheFixturesGiveTheirFaults) {
+  const std::string folder = std::string(VISTREL_RESOURCES) + "/../tests/data/ui/swatch/";
+  const struct {
+    const char* file;
+    const char* fault;
+  } cases[] = {
+      {"count-past-end.8BCO", "Swatch file: count 1000, the data holds 1 entry"},
+      {"mixed-spaces.8BCO", ""},
+      {"negative-count.8BCO", ""},
+      {"rgb-three.8BCO", ""},
+  };
+  for (const auto& c : cases) {
+    std::ifstream in(folder + c.file, std::ios::binary);
+    ASSERT_TRUE(in) << c.file;
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(SwatchDataFault(bytes.data(), bytes.size()), c.fault) << c.file;
+  }
 }
 
 }  // namespace

@@ -94,6 +94,7 @@ void RegisterColorPaletteClasses() {
   URegistrar::RegisterPaneClass(MasterColorHView::class_ID, MakePane<MasterColorHView>);
   URegistrar::RegisterPaneClass(CXHorzSlider::class_ID, MakeSlider);
   URegistrar::RegisterPaneClass(CGradientSwatch::class_ID, MakePane<CGradientSwatch>);
+  URegistrar::RegisterPaneClass(ColorClass::class_ID, MakePane<ColorClass>);
 }
 
 // ---- the gradient
@@ -658,6 +659,63 @@ void OColorPaletteView::ListenToMessage(MessageT message, void* param) {
       break;
     case kMsgPaletteBackColorChanged:
       ColorsChanged(false, true);
+      break;
+    default:
+      break;
+  }
+}
+
+// ---- the tools palette's colours
+
+void ColorClass::FinishCreateSelf() {
+  PaletteColors& colors = Colors();
+  colors.Changes().AddListener(this);
+  mForeSwatch = &FindIn<CLGAColorSwatch>(*this, 'FGSW');
+  mBackSwatch = &FindIn<CLGAColorSwatch>(*this, 'BGSW');
+  mForeSwatch->AddListener(this);
+  mBackSwatch->AddListener(this);
+  mForeSwatch->SetColor(colors.GetForeColor());
+  mBackSwatch->SetColor(colors.GetBackColor());
+  FindIn<ColorPaletteButton>(*this, 'swap').AddListener(this);
+  FindIn<ColorPaletteButton>(*this, 'B&W-').AddListener(this);
+}
+
+void ColorClass::Update(CLGAColorSwatch* swatch, const RGBColor& color) {
+  swatch->SetColor(color);
+  if (Colors().IsLiveChange()) {
+    StFocusPane focus(*this);
+    swatch->Draw(nullptr);
+  } else {
+    swatch->Refresh();
+  }
+}
+
+void ColorClass::ListenToMessage(MessageT message, void* param) {
+  PaletteColors& colors = Colors();
+  switch (message) {
+    case CLGAColorSwatch::kNewColorMessage:
+      if (param == mForeSwatch)
+        colors.SetForeColor(mForeSwatch->GetColor(), false);
+      else if (param == mBackSwatch)
+        colors.SetBackColor(mBackSwatch->GetColor(), false);
+      break;
+    case 'swap':
+      colors.SwapColors();
+      break;
+    case 'B&W-':
+      colors.SetColors(kBlack, kWhite);
+      break;
+    case kMsgPaletteColorsChanged:
+      Update(mBackSwatch, colors.GetBackColor());
+      Update(mForeSwatch, colors.GetForeColor());
+      break;
+    case kMsgPaletteForeColorChanged:
+      Update(mForeSwatch, colors.GetForeColor());
+      break;
+    case kMsgPaletteBackColorChanged:
+      // The foreground too: it lies over the background and is drawn after it.
+      Update(mBackSwatch, colors.GetBackColor());
+      Update(mForeSwatch, colors.GetForeColor());
       break;
     default:
       break;

@@ -58,8 +58,8 @@ struct ColorPaletteServices {
 };
 void SetColorPaletteServices(const ColorPaletteServices& services);
 
-// Registers 'jcsw', 'JCPW', 'COLv', 'Mast', the palette's small buttons ('CPbt') and its sliders
-// ('CXhs').
+// Registers 'jcsw', 'JCPW', 'COLv', 'Mast', 'GClr', 'colr', the palette's small buttons ('CPbt')
+// and its sliders ('CXhs').
 void RegisterColorPaletteClasses();
 
 // The standard 256-colour table the grid starts from (colour table 72).
@@ -232,6 +232,27 @@ class OColorPaletteView : public LView, public LListener, public LBroadcaster {
   // While a colour picked on the gradient is applied: its ends stay, so the drag goes on over the
   // same bar.
   bool mSettingFromGradient = false;
+};
+
+// The tools palette's paint colours: foreground swatch 'FGSW' over background swatch 'BGSW' (user
+// constant -1: a single click opens the system colour picker), 'swap' and 'B&W-' buttons, kept in
+// step with the colour settings.
+class ColorClass : public LView, public LListener, public LBroadcaster {
+ public:
+  static constexpr ClassIDT class_ID = 'colr';
+  explicit ColorClass(const SPaneInfo& info) : LView(info) {}
+  ClassIDT GetClassID() const override { return class_ID; }
+  // Missing or mistyped panes: LException -1.
+  void FinishCreateSelf() override;
+  void ListenToMessage(MessageT message, void* param) override;
+  CLGAColorSwatch* GetForeSwatch() const { return mForeSwatch; }
+  CLGAColorSwatch* GetBackSwatch() const { return mBackSwatch; }
+
+ private:
+  void Update(CLGAColorSwatch* swatch, const RGBColor& color);
+
+  CLGAColorSwatch* mForeSwatch = nullptr;
+  CLGAColorSwatch* mBackSwatch = nullptr;
 };
 
 // The grid of stored swatches: 8 x 8 squares on a 9-pixel step, 24 to a row in the palette. A

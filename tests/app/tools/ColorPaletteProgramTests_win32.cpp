@@ -275,6 +275,9 @@ class ColorPaletteUnderWine : public ::testing::Test {
     EXPECT_TRUE(ForeSwatchShows(palette, swatch))
         << "the foreground swatch shows " << Describe(ScreenPixel(mFore.x, mFore.y))
         << ", the swatch " << Describe(swatch);
+    // The grid follows the mouse until it finds the button up; a press before then is its own.
+    Sleep(500);
+    WaitForIdle();
     return swatch;
   }
 
