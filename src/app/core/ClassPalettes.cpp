@@ -1,7 +1,11 @@
 #include "app/core/ClassPalettes.h"
 
+#include <cstring>
 #include <map>
+#include <string>
 
+#include "app/base/Alerts.h"
+#include "app/base/FilePaths.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/tools/ToolOptions.h"
 #include "platform/classlib/LCommander.h"
@@ -9,9 +13,12 @@
 #include "platform/classlib/LException.h"
 #include "platform/classlib/UReanimator.h"
 #include "platform/classlib/URegistrar.h"
+#include "platform/movie/StandardFile.h"
 #include "player/PlayerPane.h"
 #include "ui/UIClasses.h"
 #include "ui/buttons/PictureButtons.h"
+#include "ui/color/ColorPaletteViews.h"
+#include "ui/color/SwatchData.h"
 #include "ui/text/EditFields.h"
 #include "ui/text/RubText.h"
 #include "viewers/clip/CanvasTools.h"
@@ -58,6 +65,69 @@ void Listen(LWindow& window, PaneIDT id, LListener& listener) {
   Find<LControl>(window, id).AddListener(&listener);
 }
 
+static_assert(msg_ColorsChanged == kMsgPaletteColorsChanged &&
+              msg_ForeColorChanged == kMsgPaletteForeColorChanged &&
+              msg_BackColorChanged == kMsgPaletteBackColorChanged);
+
+// The application's colour settings, looked up on every call; a palette made without an
+// application (the view tests) edits colours of its own.
+class AppPaletteColors : public PaletteColors {
+ public:
+  RGBColor GetForeColor() const override { return Settings().GetForeColor(); }
+  RGBColor GetBackColor() const override { return Settings().GetBackColor(); }
+  void SetForeColor(const RGBColor& color, bool live) override {
+    Settings().SetLiveChange(live);
+    Settings().SetForeColor(color);
+  }
+  void SetBackColor(const RGBColor& color, bool live) override {
+    Settings().SetLiveChange(live);
+    Settings().SetBackColor(color);
+  }
+  void SetColors(const RGBColor& fore, const RGBColor& back) override {
+    Settings().SetColors(fore, back);
+  }
+  void SwapColors() override { Settings().SwapColors(); }
+  bool IsLiveChange() const override { return Settings().IsLiveChange(); }
+  LBroadcaster& Changes() override { return Settings(); }
+
+ private:
+  static ColorSettings& Settings() {
+    static ColorSettings sOwn;
+    CZoetropeApp* app = GetZoetropeApp();
+    ColorSettings* settings = app != nullptr ? app->GetColorSettings() : nullptr;
+    return settings != nullptr ? *settings : sOwn;
+  }
+};
+
+bool AskSwatchFileToSave(FSSpec& spec) {
+  static const UInt8 kPrompt[] = "\x0CSave Colors:";
+  static const UInt8 kName[] = "\x0DUntitled.8BCO";
+  static const UInt8 kExtension[] = "\x05.8BCO";
+  StandardFileReply reply;
+  StandardPutFile(kPrompt, kName, &reply);
+  if (!reply.sfGood) return false;
+  spec = reply.sfFile;
+  EnsureSpecExtension(spec, kExtension);
+  return true;
+}
+
+bool AskSwatchFileToOpen(FSSpec& spec) {
+  const OSType types[] = {swatch::kFileType};
+  StandardFileReply reply;
+  StandardGetFile(nullptr, 1, types, &reply);
+  if (!reply.sfGood) return false;
+  spec = reply.sfFile;
+  return true;
+}
+
+void SwatchFileAlert(const std::string& message) {
+  Str255 text;
+  const size_t length = message.size() < 255 ? message.size() : 255;
+  text[0] = UInt8(length);
+  std::memcpy(text + 1, message.data(), length);
+  ShowAlertOnce(text);
+}
+
 }  // namespace
 
 void FloatingPaletteWindow::AttemptClose() {
@@ -67,6 +137,10 @@ void FloatingPaletteWindow::AttemptClose() {
 
 void RegisterPaletteViewClasses() {
   URegistrar::RegisterPaneClass(FloatingPaletteWindow::class_ID, MakeFloatingPalette);
+  RegisterColorPaletteClasses();
+  static AppPaletteColors sColors;
+  SetColorPaletteServices(
+      ColorPaletteServices{&sColors, AskSwatchFileToSave, AskSwatchFileToOpen, SwatchFileAlert});
   RegisterControlClasses();
   RegisterPlayerClasses();
 }
@@ -135,9 +209,10 @@ void LinkPalettePanes(Palette palette, LWindow& window, LListener& application) 
       Find<LPane>(window, 'MLVw');
       break;
     case Palette::Color:
-      for (PaneIDT id :
-           {PaneIDT('Mast'), PaneIDT('JCPW'), PaneIDT('Ttl1'), PaneIDT('Ttl3'), PaneIDT('COLv')})
-        Find<LPane>(window, id);
+      Find<MasterColorHView>(window, 'Mast');
+      Find<OColorPaletteView>(window, 'JCPW');
+      Find<ColorPalette>(window, 'COLv');
+      for (PaneIDT id : {PaneIDT('Ttl1'), PaneIDT('Ttl3')}) Find<LPane>(window, id);
       Find<LPopupButton>(window, 'Mnu3');
       break;
     case Palette::SuperClone:

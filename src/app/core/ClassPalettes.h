@@ -21,7 +21,8 @@ class FloatingPaletteWindow : public LWindow {
   ClassIDT GetClassID() const override { return class_ID; }
   void AttemptClose() override;
 };
-// Registers 'fpal', the program's controls and the player's classes with the view reader.
+// Registers 'fpal', the program's controls and the player's classes with the view reader, and
+// gives the colour palette's panes the application's colours, swatch-file dialogs and alerts.
 void RegisterPaletteViewClasses();
 
 // The palette of view hierarchy `ppob` under `superCommander`, hidden; null when it cannot be made.

@@ -17,14 +17,32 @@ bool Near(const RGBColor& a, const RGBColor& b) {
 ColorSettings::ColorSettings() : mForeground{0, 0, 0}, mBackground{65535, 65535, 65535} {}
 
 void ColorSettings::SetColors(const RGBColor& foreground, const RGBColor& background) {
-  if (Near(foreground, mForeground) && Near(background, mBackground)) return;
-  mForeground = foreground;
-  mBackground = background;
-  BroadcastMessage(msg_ColorsChanged, this);
+  if (!Near(foreground, mForeground) || !Near(background, mBackground)) {
+    mForeground = foreground;
+    mBackground = background;
+    BroadcastMessage(msg_ColorsChanged, this);
+  }
+  mLiveChange = false;
 }
 
+void ColorSettings::SetForeColor(const RGBColor& color) {
+  if (!Near(color, mForeground)) {
+    mForeground = color;
+    BroadcastMessage(msg_ForeColorChanged, this);
+  }
+  mLiveChange = false;
+}
+
+void ColorSettings::SetBackColor(const RGBColor& color) {
+  if (!Near(color, mBackground)) {
+    mBackground = color;
+    BroadcastMessage(msg_BackColorChanged, this);
+  }
+  mLiveChange = false;
+}
+
+// Through SetColors, so the swatches that show the colours hear of it.
 void ColorSettings::SwapColors() {
   const RGBColor foreground = mForeground;
-  mForeground = mBackground;
-  mBackground = foreground;
+  SetColors(mBackground, foreground);
 }

@@ -1,11 +1,13 @@
 // The application's foreground and background paint colours, as a broadcaster: views that show
-// them listen for msg_ColorsChanged.
+// them listen for msg_ColorsChanged (both colours), msg_ForeColorChanged and msg_BackColorChanged.
 #pragma once
 
 #include "platform/classlib/LBroadcaster.h"
 #include "platform/toolbox/MacTypes.h"
 
 constexpr MessageT msg_ColorsChanged = 35700;
+constexpr MessageT msg_ForeColorChanged = 35701;
+constexpr MessageT msg_BackColorChanged = 35702;
 
 class ColorSettings : public LBroadcaster {
  public:
@@ -14,11 +16,21 @@ class ColorSettings : public LBroadcaster {
   // Both colours change, and listeners hear of it, unless every component of both is within 255
   // of its current value: a pick that lands on nearly the same colour is no change.
   void SetColors(const RGBColor& foreground, const RGBColor& background);
+  // One colour, by the same rule.
+  void SetForeColor(const RGBColor& color);
+  void SetBackColor(const RGBColor& color);
+  // Exchanges the colours; listeners hear msg_ColorsChanged unless the two are the same.
   void SwapColors();
   const RGBColor& GetForeColor() const { return mForeground; }
   const RGBColor& GetBackColor() const { return mBackground; }
 
+  // Set by a drag or a pick just before its change, for the listeners to draw at once instead of
+  // at the next update; every change clears it after its broadcast.
+  void SetLiveChange(bool live) { mLiveChange = live; }
+  bool IsLiveChange() const { return mLiveChange; }
+
  private:
   RGBColor mForeground;
   RGBColor mBackground;
+  bool mLiveChange = false;
 };

@@ -52,14 +52,35 @@ RGBColor SwatchEntryColor(UInt16 space, UInt16 w, UInt16 x, UInt16 y) {
   }
 }
 
+namespace {
+
+// Whole entries the data after the header holds: the last needs only its read words.
+size_t EntriesHeld(size_t size) {
+  const size_t body = size - swatch::kHeaderBytes;
+  size_t held = body / swatch::kEntryBytes;
+  if (body % swatch::kEntryBytes >= swatch::kEntryReadBytes) ++held;
+  return held;
+}
+
+}  // namespace
+
+std::string SwatchDataFault(const UInt8* data, size_t size) {
+  if (data == nullptr || size < swatch::kHeaderBytes)
+    return "Swatch file: " + std::to_string(data == nullptr ? 0 : size) +
+           " bytes, the header needs " + std::to_string(swatch::kHeaderBytes);
+  const SInt16 declared = SInt16(ReadWord(data + 2));
+  const size_t held = EntriesHeld(size);
+  if (declared > 0 && size_t(declared) > held)
+    return "Swatch file: count " + std::to_string(declared) + ", the data holds " +
+           std::to_string(held) + (held == 1 ? " entry" : " entries");
+  return {};
+}
+
 size_t AppendFromSwatchData(const UInt8* data, size_t size, std::vector<RGBColor>& swatches) {
   if (data == nullptr || size < swatch::kHeaderBytes) return 0;
   const SInt16 declared = SInt16(ReadWord(data + 2));
   if (declared <= 0) return 0;
-  // Whole entries the data holds: the last needs only its read words.
-  const size_t body = size - swatch::kHeaderBytes;
-  size_t held = body / swatch::kEntryBytes;
-  if (body % swatch::kEntryBytes >= swatch::kEntryReadBytes) ++held;
+  const size_t held = EntriesHeld(size);
   const size_t count = size_t(declared) < held ? size_t(declared) : held;
   swatches.reserve(swatches.size() + count);
   for (size_t i = 0; i < count; ++i) {

@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/toolbox/Files.h"
@@ -39,6 +40,11 @@ std::vector<UInt8> BuildSwatchData(const std::vector<RGBColor>& swatches);
 // Appends each entry of the data to swatches and returns how many it appended. The count is checked
 // against the data first: reading stops at the data's end, keeping the whole entries before it.
 size_t AppendFromSwatchData(const UInt8* data, size_t size, std::vector<RGBColor>& swatches);
+
+// Empty for data the program takes whole; else what is wrong, naming the field and its value: a
+// header cut short, or a count that claims more entries than the data holds. A count of 0 or less
+// is a file of no swatches, not a fault.
+std::string SwatchDataFault(const UInt8* data, size_t size);
 
 // One entry's colour by its colour space.
 RGBColor SwatchEntryColor(UInt16 space, UInt16 w, UInt16 x, UInt16 y);

@@ -995,4 +995,36 @@ TEST(ColorSettingsTest, NearlyTheSameColoursAreNoChangeAndSwapExchanges) {
   EXPECT_EQ(colors.GetBackColor().green, 256);
 }
 
+struct ColorMessages : LListener {
+  void ListenToMessage(MessageT message, void* param) override {
+    auto* settings = static_cast<ColorSettings*>(param);
+    heard.push_back({message, settings->IsLiveChange()});
+  }
+  std::vector<std::pair<MessageT, bool>> heard;  // message, live during it
+};
+
+TEST(ColorSettingsTest, EachColourHasItsMessageTheLiveFlagLastsOneChangeAndSwapIsHeard) {
+  ColorSettings colors;
+  ColorMessages ear;
+  colors.AddListener(&ear);
+  const RGBColor red{65535, 0, 0}, green{0, 65535, 0};
+  colors.SetLiveChange(true);
+  colors.SetForeColor(red);
+  colors.SetBackColor(green);                    // the flag went with the first change
+  colors.SetForeColor(RGBColor{65400, 200, 0});  // within 255: no message
+  colors.SwapColors();
+  using Heard = std::vector<std::pair<MessageT, bool>>;
+  EXPECT_EQ(ear.heard, (Heard{{msg_ForeColorChanged, true},
+                              {msg_BackColorChanged, false},
+                              {msg_ColorsChanged, false}}));
+  EXPECT_EQ(colors.GetForeColor().green, 65535);
+  EXPECT_EQ(colors.GetBackColor().red, 65535);
+  EXPECT_FALSE(colors.IsLiveChange());
+  // A colour the change test drops still ends the live flag.
+  colors.SetLiveChange(true);
+  colors.SetBackColor(RGBColor{65535, 0, 0});
+  EXPECT_FALSE(colors.IsLiveChange());
+  EXPECT_EQ(ear.heard.size(), 3u);
+}
+
 }  // namespace

@@ -1,0 +1,924 @@
+#include "ui/color/ColorPaletteViews.h"
+
+#include <algorithm>
+#include <cstring>
+#include <tuple>
+#include <vector>
+
+#include "platform/classlib/LControl.h"
+#include "platform/classlib/LException.h"
+#include "platform/classlib/LWindow.h"
+#include "platform/classlib/UMouseTracking.h"
+#include "platform/classlib/UReanimator.h"
+#include "platform/classlib/URegistrar.h"
+#include "platform/toolbox/ColorPicker.h"
+#include "platform/toolbox/SystemColors.h"
+#include "ui/UIControls.h"
+#include "ui/color/ColorRamps.h"
+#include "ui/color/SwatchData.h"
+#include "ui/text/EditFields.h"
+
+namespace {
+
+ColorPaletteServices gServices;
+
+constexpr RGBColor kBlack{0, 0, 0};
+constexpr RGBColor kWhite{65535, 65535, 65535};
+constexpr RGBColor kDisabledFrame{0x8888, 0x8888, 0x8888};
+constexpr SInt16 kUIButtonFace = 0;  // the system's button face, the palette's background
+constexpr SInt32 kTitleItem = 1;     // the swatch popup's resting item; commands follow it
+
+PaletteColors& Colors() {
+  if (gServices.colors == nullptr) ThrowLException(-1);
+  return *gServices.colors;
+}
+
+void Alert(const std::string& message) {
+  if (gServices.alert != nullptr) gServices.alert(message);
+}
+
+template <class Pane>
+Pane& FindIn(LView& view, PaneIDT id) {
+  auto* pane = dynamic_cast<Pane*>(view.FindPaneByID(id));
+  if (pane == nullptr) ThrowLException(-1);
+  return *pane;
+}
+
+Rect Outset(Rect r, SInt16 by) {
+  r.left = SInt16(r.left - by);
+  r.top = SInt16(r.top - by);
+  r.right = SInt16(r.right + by);
+  r.bottom = SInt16(r.bottom + by);
+  return r;
+}
+
+template <class T>
+LPane* MakePane(const SViewRecord& r, const SViewContext& c) {
+  return new T(r.PaneInfo(c.superView));
+}
+
+LPane* MakeSlider(const SViewRecord& r, const SViewContext& c) {
+  return new CXHorzSlider(r.PaneInfo(c.superView), r.message, r.minValue, r.maxValue);
+}
+
+void SetCaption(LControl* caption, const char* text) {
+  Str255 p;
+  p[0] = UInt8(std::strlen(text));
+  std::memcpy(p + 1, text, p[0]);
+  caption->SetDescriptor(p);
+}
+
+// A ramp is only the strip's look: one whose offscreen cannot be had leaves the slider without it
+// (or with its old one) rather than failing the palette.
+template <class Make>
+void TryRamps(Make make) {
+  try {
+    make();
+  } catch (const LException&) {
+  }
+}
+
+constexpr MessageT kRowMessages[3] = {'sld1', 'sld2', 'sld3'};
+constexpr MessageT kFieldMessages[3] = {'edt1', 'edt2', 'edt3'};
+constexpr SInt32 kHSVRanges[3] = {360, 100, 100};
+
+}  // namespace
+
+void SetColorPaletteServices(const ColorPaletteServices& services) { gServices = services; }
+
+void RegisterColorPaletteClasses() {
+  URegistrar::RegisterPaneClass(CLGAColorSwatch::class_ID, MakePane<CLGAColorSwatch>);
+  URegistrar::RegisterPaneClass(ColorPaletteButton::class_ID, MakePane<ColorPaletteButton>);
+  URegistrar::RegisterPaneClass(OColorPaletteView::class_ID, MakePane<OColorPaletteView>);
+  URegistrar::RegisterPaneClass(ColorPalette::class_ID, MakePane<ColorPalette>);
+  URegistrar::RegisterPaneClass(MasterColorHView::class_ID, MakePane<MasterColorHView>);
+  URegistrar::RegisterPaneClass(CXHorzSlider::class_ID, MakeSlider);
+  URegistrar::RegisterPaneClass(CGradientSwatch::class_ID, MakePane<CGradientSwatch>);
+  URegistrar::RegisterPaneClass(ColorClass::class_ID, MakePane<ColorClass>);
+}
+
+// ---- the gradient
+
+void CGradientSwatch::SetColors(const RGBColor& start, const RGBColor& end, bool redraw) {
+  mStart = start;
+  mEnd = end;
+  if (redraw) Refresh();
+}
+
+RGBColor CGradientSwatch::ColumnColor(SInt32 column) const {
+  const double w = double(Columns()) + 1;
+  auto channel = [column, w](UInt16 a, UInt16 b) {
+    const double step = (double(a) - double(b)) / w;
+    return UInt16(std::clamp(SInt32(double(a) - column * step), SInt32(0), SInt32(65535)));
+  };
+  return RGBColor{channel(mStart.red, mEnd.red), channel(mStart.green, mEnd.green),
+                  channel(mStart.blue, mEnd.blue)};
+}
+
+void CGradientSwatch::DrawSelf() {
+  const Rect frame = GetFrameRect();
+  StDrawOffscreen offscreen(frame);
+  PenNormal();
+  RGBForeColor(GetUIColorPtr(kUIButtonFace));
+  PaintRect(&frame);
+  RGBForeColor(&kBlack);
+  MacFrameRect(&frame);
+  const SInt16 top = SInt16(frame.top + 3), bottom = SInt16(frame.bottom - 4);
+  for (SInt16 i = 0; i < Columns(); ++i) {
+    const RGBColor c = ColumnColor(i);
+    RGBForeColor(&c);
+    MoveTo(SInt16(frame.left + 3 + i), top);
+    MacLineTo(SInt16(frame.left + 3 + i), bottom);
+  }
+  RGBForeColor(&kBlack);
+}
+
+// The colour under the mouse is the column's, as drawn; the frame and its margin pick nothing.
+void CGradientSwatch::ClickSelf(const SMouseDownEvent& event) {
+  mTracking = true;
+  Point last{-1, -1};
+  auto pick = [this, &last](Point p) {
+    if (p.h == last.h && p.v == last.v) return;
+    last = p;
+    const SInt32 column = p.h - 3;
+    if (column < 0 || column >= Columns() || p.v < 3 || p.v >= GetHeight() - 3) return;
+    RGBColor c = ColumnColor(column);
+    BroadcastMessage(kPickMessage, &c);
+  };
+  pick(event.whereLocal);
+  MouseSource& mouse = GetMouseSource();
+  while (mouse.StillDown()) {
+    Point now = mouse.GetMouse(GetWindow());
+    PortToLocalPoint(now);
+    pick(now);
+    mouse.Pause();
+  }
+  mTracking = false;
+}
+
+// ---- the sliders
+
+CXHorzSlider::CXHorzSlider(const SPaneInfo& info, MessageT valueMessage, SInt32 minimum,
+                           SInt32 maximum)
+    : LControl(info, valueMessage, minimum, minimum, maximum) {}
+
+CXHorzSlider::~CXHorzSlider() {
+  if (mRamp != nullptr) KillPicture(mRamp);
+}
+
+Rect CXHorzSlider::RampRect() const { return Rect{0, 5, 8, SInt16(GetWidth() - 5)}; }
+
+void CXHorzSlider::SetTrackPicture(PicHandle picture) {
+  if (mRamp != nullptr) KillPicture(mRamp);
+  mRamp = picture;
+}
+
+SInt32 CXHorzSlider::ValueAt(SInt16 h) const {
+  const SInt32 span = GetWidth() - 11;
+  const SInt32 range = GetMaxValue() - GetMinValue();
+  if (span <= 0 || range <= 0) return GetMinValue();
+  const SInt32 at = std::clamp<SInt32>(h - 5, 0, span);
+  // Rounded to the nearest value, so each end is reached before the pointer leaves the strip.
+  return GetMinValue() + (at * range + span / 2) / span;
+}
+
+SInt16 CXHorzSlider::PositionOf(SInt32 value) const {
+  const SInt32 span = GetWidth() - 11;
+  const SInt32 range = GetMaxValue() - GetMinValue();
+  if (span <= 0 || range <= 0) return 5;
+  const SInt32 v = std::clamp(value, GetMinValue(), GetMaxValue()) - GetMinValue();
+  return SInt16(5 + (v * span + range / 2) / range);
+}
+
+void CXHorzSlider::DrawSelf() {
+  const Rect frame = GetFrameRect();
+  StDrawOffscreen offscreen(frame);
+  PenNormal();
+  RGBForeColor(GetUIColorPtr(kUIButtonFace));
+  PaintRect(&frame);
+  if (mRamp != nullptr) {
+    Rect strip = RampRect();
+    MacOffsetRect(&strip, frame.left, frame.top);
+    RGBForeColor(&kBlack);
+    RGBBackColor(&kWhite);
+    DrawPicture(mRamp, &strip);
+  }
+  // The thumb: a small black triangle pointing up at the value, under the strip.
+  RGBForeColor(&kBlack);
+  const SInt16 x = SInt16(frame.left + PositionOf(GetValue()));
+  for (SInt16 row = 0; row < 5; ++row) {
+    const SInt16 y = SInt16(frame.top + 9 + row);
+    MoveTo(SInt16(x - row), y);
+    MacLineTo(SInt16(x + row), y);
+  }
+}
+
+void CXHorzSlider::ClickSelf(const SMouseDownEvent& event) {
+  if (!IsEnabled()) return;
+  mPressed = true;
+  auto follow = [this](SInt16 h) {
+    const SInt32 value = ValueAt(h);
+    if (value == GetValue()) return;
+    SetValue(value);
+    StFocusPane focus(*this);
+    Draw(nullptr);
+  };
+  follow(event.whereLocal.h);
+  MouseSource& mouse = GetMouseSource();
+  while (mouse.StillDown()) {
+    Point now = mouse.GetMouse(GetWindow());
+    PortToLocalPoint(now);
+    follow(now.h);
+    mouse.Pause();
+  }
+  mPressed = false;
+}
+
+// ---- the swatches and buttons
+
+void CLGAColorSwatch::DrawSelf() {
+  const Rect frame = GetFrameRect();
+  StDrawOffscreen offscreen(frame);
+  PenNormal();
+  // The outermost pixel stays as the view behind it: the square and its line sit one inside.
+  const Rect square = Outset(frame, -1);
+  const bool enabled = IsEnabled();
+  auto faded = [enabled](UInt16 c) { return enabled ? c : UInt16((UInt32(c) + 65535) / 2); };
+  const RGBColor shown{faded(mColor.red), faded(mColor.green), faded(mColor.blue)};
+  RGBForeColor(&shown);
+  PaintRect(&square);
+  RGBForeColor(enabled ? &kBlack : &kDisabledFrame);
+  MacFrameRect(&square);
+  RGBForeColor(&kBlack);
+}
+
+void CLGAColorSwatch::ClickSelf(const SMouseDownEvent&) {
+  if (GetUserCon() != -1 && UMouseTracking::GetClickCount() < 2) {
+    BroadcastMessage(kSelectMessage, this);
+    return;
+  }
+  static const UInt8 kPrompt[] = "\x14Select swatch color:";
+  RGBColor chosen = mColor;
+  mPicking = true;
+  const bool confirmed = ::GetColor(Point{0, 0}, kPrompt, &mColor, &chosen);
+  mPicking = false;
+  if (!confirmed) return;
+  mColor = chosen;
+  Refresh();
+  BroadcastMessage(kNewColorMessage, this);
+}
+
+// Drawn at once, so the disabled look comes and goes without waiting for an update.
+void CLGAColorSwatch::Enable() {
+  LPane::Enable();
+  StFocusPane focus(*this);
+  Draw(nullptr);
+}
+
+void CLGAColorSwatch::Disable() {
+  LPane::Disable();
+  StFocusPane focus(*this);
+  Draw(nullptr);
+}
+
+void ColorPaletteButton::DrawSelf() {
+  const Rect frame = GetFrameRect();
+  StDrawOffscreen offscreen(frame);
+  PenNormal();
+  RGBForeColor(GetUIColorPtr(kUIButtonFace));
+  PaintRect(&frame);
+  const SInt16 l = frame.left, t = frame.top, r = SInt16(frame.right - 1),
+               b = SInt16(frame.bottom - 1);
+  RGBForeColor(&kBlack);
+  if (GetUserCon() == 1) {
+    // A small black square over a white one, as the default colours lie.
+    const Rect back{SInt16(t + 4), SInt16(l + 4), SInt16(b + 1), SInt16(r + 1)};
+    RGBForeColor(&kWhite);
+    PaintRect(&back);
+    RGBForeColor(&kBlack);
+    MacFrameRect(&back);
+    const Rect fore{t, l, SInt16(t + 7), SInt16(l + 7)};
+    PaintRect(&fore);
+  } else {
+    // A bent arrow from the top edge to the right edge, with a head at either end.
+    MoveTo(SInt16(l + 2), SInt16(t + 1));
+    MacLineTo(SInt16(r - 2), SInt16(t + 1));
+    MacLineTo(SInt16(r - 2), SInt16(b - 1));
+    MoveTo(SInt16(l + 3), t);
+    MacLineTo(SInt16(l + 3), SInt16(t + 2));
+    MoveTo(SInt16(r - 3), SInt16(b - 2));
+    MacLineTo(SInt16(r - 1), SInt16(b - 2));
+  }
+}
+
+void ColorPaletteButton::ClickSelf(const SMouseDownEvent&) {
+  BroadcastMessage(MessageT(GetPaneID()), this);
+}
+
+// ---- the colour view
+
+void OColorPaletteView::FinishCreateSelf() {
+  PaletteColors& colors = Colors();
+  colors.Changes().AddListener(this);
+  mForeSwatch = &FindIn<CLGAColorSwatch>(*this, 'FGSW');
+  mBackSwatch = &FindIn<CLGAColorSwatch>(*this, 'BGSW');
+  mForeSwatch->AddListener(this);
+  mBackSwatch->AddListener(this);
+  FindIn<ColorPaletteButton>(*this, 'swap').AddListener(this);
+  FindIn<ColorPaletteButton>(*this, 'B&W-').AddListener(this);
+  mForeSwatch->SetColor(colors.GetForeColor());
+  mBackSwatch->SetColor(colors.GetBackColor());
+  mForeSwatch->Show();
+  mBackSwatch->Show();
+  mTargetSwatch = mForeSwatch;
+  const PaneIDT radios[3] = {'RGB-', 'HSV-', 'Gray'};
+  const PaneIDT captions[3] = {'cap1', 'cap2', 'cap3'};
+  const PaneIDT units[3] = {'cp11', 'cp22', 'cp33'};
+  for (int i = 0; i < 3; ++i) {
+    mRadios[i] = &FindIn<LControl>(*this, radios[i]);
+    mRadios[i]->AddListener(this);
+    mCaptions[i] = &FindIn<LControl>(*this, captions[i]);
+    mUnits[i] = &FindIn<LControl>(*this, units[i]);
+    mSliders[i] = &FindIn<CXHorzSlider>(*this, kRowMessages[i]);
+    mSliders[i]->AddListener(this);
+    mFields[i] = &FindIn<LimitLEditField>(*this, kFieldMessages[i]);
+    mFields[i]->AddListener(this);
+  }
+  mRowsView = &FindIn<LView>(*this, 'RGB3');
+  mGrayRow = &FindIn<LView>(*this, 'svw4');
+  mGraySlider = &FindIn<CXHorzSlider>(*this, 'sld4');
+  mGrayField = &FindIn<LimitLEditField>(*this, 'edt4');
+  mGraySlider->AddListener(this);
+  mGrayField->AddListener(this);
+  mGradient = &FindIn<CGradientSwatch>(*this, CGradientSwatch::class_ID);
+  mGradient->AddListener(this);
+  mGradient->SetColors(colors.GetForeColor(), colors.GetBackColor(), false);
+  mGraySlider->SetMinValue(0);
+  mGraySlider->SetMaxValue(255);
+  static_cast<LimitLEditField*>(mGrayField)->SetLimits(0, 255);
+  TryRamps([this] {
+    mGraySlider->SetTrackPicture(MakeRGBRampPicture(mGraySlider->RampRect(), kBlack, kWhite));
+  });
+  SetMode(Mode::RGB);
+}
+
+RGBColor OColorPaletteView::TargetColor() const {
+  return IsEditingForeground() ? Colors().GetForeColor() : Colors().GetBackColor();
+}
+
+void OColorPaletteView::SetTargetColor(const RGBColor& color) {
+  if (IsEditingForeground())
+    Colors().SetForeColor(color, true);
+  else
+    Colors().SetBackColor(color, true);
+}
+
+void OColorPaletteView::SetQuietly(LControl* control, SInt32 value) {
+  const bool was = control->IsBroadcasting();
+  control->StopBroadcasting();
+  control->SetValue(value);
+  if (was) control->StartBroadcasting();
+}
+
+void OColorPaletteView::ColorToComponents(const RGBColor& c, UInt32 out[3]) const {
+  if (mMode == Mode::RGB) {
+    out[0] = c.red >> 8;
+    out[1] = c.green >> 8;
+    out[2] = c.blue >> 8;
+    return;
+  }
+  const HSVColor h = RGBToHSV(c);
+  out[0] = ScaleToRange(h.hue, 360);
+  out[1] = ScaleToRange(h.saturation, 100);
+  out[2] = ScaleToRange(h.value, 100);
+}
+
+HSVColor OColorPaletteView::ReadHSVFromSliders() const {
+  return HSVColor{ScaleFromRange(UInt32(mSliders[0]->GetValue()), 360),
+                  ScaleFromRange(UInt32(mSliders[1]->GetValue()), 100),
+                  ScaleFromRange(UInt32(mSliders[2]->GetValue()), 100)};
+}
+
+void OColorPaletteView::SetMode(Mode mode) {
+  if (mSliders[0] == nullptr) return;
+  StopListening();
+  mMode = mode;
+  for (int i = 0; i < 3; ++i) SetQuietly(mRadios[i], int(mode) == i ? 1 : 0);
+  if (mode == Mode::Gray) {
+    mRowsView->Hide();
+    mGrayRow->Show();
+    mGrayRow->Refresh();
+  } else {
+    static const char* const kCaptions[2][3] = {{"R", "G", "B"}, {"H", "S", "V"}};
+    static const char* const kUnits[2][3] = {{"", "", ""}, {"o", "%", "%"}};
+    const int m = mode == Mode::RGB ? 0 : 1;
+    for (int i = 0; i < 3; ++i) {
+      SetCaption(mCaptions[i], kCaptions[m][i]);
+      SetCaption(mUnits[i], kUnits[m][i]);
+      const SInt32 range = mode == Mode::RGB ? 255 : kHSVRanges[i];
+      mSliders[i]->SetMaxValue(range);
+      static_cast<LimitLEditField*>(mFields[i])->SetLimits(0, range);
+    }
+    // The fixed sweep of hues, made once for the mode.
+    if (mode == Mode::HSV)
+      TryRamps([this] {
+        mSliders[0]->SetTrackPicture(MakeHSVRampPicture(
+            mSliders[0]->RampRect(), HSVColor{0, 65535, 65535}, HSVColor{65535, 65535, 65535}));
+      });
+    mGrayRow->Hide();
+    mRowsView->Show();
+    mRowsView->Refresh();
+  }
+  // Set afresh: a hue left by the other mode means nothing here.
+  const RGBColor c = TargetColor();
+  UInt32 components[3];
+  ColorToComponents(c, components);
+  if (mode != Mode::Gray)
+    for (int i = 0; i < 3; ++i) {
+      SetQuietly(mSliders[i], SInt32(components[i]));
+      SetQuietly(mFields[i], SInt32(components[i]));
+    }
+  SyncControls();
+  StartListening();
+}
+
+void OColorPaletteView::UpdateRamps() {
+  const RGBColor c = TargetColor();
+  PicHandle ramps[3] = {};
+  int first = 0;
+  const Rect rect = mSliders[0]->RampRect();
+  if (mMode == Mode::RGB) {
+    TryRamps([&] { BuildRGBRamps(rect, c, ramps[0], ramps[1], ramps[2]); });
+  } else if (mMode == Mode::HSV) {
+    const HSVColor h = ReadHSVFromSliders();
+    TryRamps([&] { BuildHSVRamps(rect, h, ramps[0], ramps[1], ramps[2]); });
+    first = 1;  // the hue slider keeps its sweep
+  } else {
+    return;
+  }
+  for (int i = 0; i < 3; ++i) {
+    // A slider being dragged keeps its ramp, so the strip under the pointer holds still.
+    if (i >= first && ramps[i] != nullptr && !mSliders[i]->IsPressed()) {
+      mSliders[i]->SetTrackPicture(ramps[i]);
+      ramps[i] = nullptr;
+    }
+    if (ramps[i] != nullptr) KillPicture(ramps[i]);
+  }
+  // At once, so the other strips follow a drag.
+  StFocusPane focus(*this);
+  for (CXHorzSlider* slider : mSliders) slider->Draw(nullptr);
+}
+
+void OColorPaletteView::SyncControls() {
+  if (mSliders[0] == nullptr) return;
+  const RGBColor c = TargetColor();
+  if (mMode == Mode::Gray) {
+    const UInt32 g =
+        c.red == c.green && c.green == c.blue ? UInt32(c.red >> 8) : UInt32(GrayLevel(c));
+    if (mGraySlider->GetValue() != SInt32(g)) {
+      SetQuietly(mGraySlider, SInt32(g));
+      SetQuietly(mGrayField, SInt32(g));
+      StFocusPane focus(*this);
+      mGraySlider->Draw(nullptr);
+    }
+    return;
+  }
+  if (mMode == Mode::HSV) {
+    const RGBColor shown = HSVToRGB(ReadHSVFromSliders());
+    if (shown.red == c.red && shown.green == c.green && shown.blue == c.blue) {
+      UpdateRamps();
+      return;
+    }
+  }
+  UInt32 components[3];
+  ColorToComponents(c, components);
+  for (int i = 0; i < 3; ++i) {
+    if (mSliders[i]->GetValue() == SInt32(components[i])) continue;
+    SetQuietly(mSliders[i], SInt32(components[i]));
+    SetQuietly(mFields[i], SInt32(components[i]));
+  }
+  UpdateRamps();
+}
+
+void OColorPaletteView::ApplyRow(int row, bool fromField) {
+  if (fromField) {
+    const SInt32 typed =
+        std::clamp(mFields[row]->GetValue(), SInt32(0), mSliders[row]->GetMaxValue());
+    SetQuietly(mSliders[row], typed);
+    mSliders[row]->Refresh();
+  } else {
+    SetQuietly(mFields[row], mSliders[row]->GetValue());
+  }
+  UInt32 components[3];
+  ColorToComponents(TargetColor(), components);
+  bool same = true;
+  for (int i = 0; i < 3; ++i) same = same && mSliders[i]->GetValue() == SInt32(components[i]);
+  if (!same) {
+    RGBColor next;
+    if (mMode == Mode::RGB)
+      next = RGBColor{ByteToChannel(UInt8(mSliders[0]->GetValue())),
+                      ByteToChannel(UInt8(mSliders[1]->GetValue())),
+                      ByteToChannel(UInt8(mSliders[2]->GetValue()))};
+    else
+      next = HSVToRGB(ReadHSVFromSliders());
+    SetTargetColor(next);
+  }
+  if (mMode == Mode::HSV) UpdateRamps();
+}
+
+void OColorPaletteView::ApplyGrayRow(bool fromField) {
+  if (fromField) {
+    SetQuietly(mGraySlider, std::clamp(mGrayField->GetValue(), SInt32(0), SInt32(255)));
+    mGraySlider->Refresh();
+  } else {
+    SetQuietly(mGrayField, mGraySlider->GetValue());
+  }
+  const RGBColor c = TargetColor();
+  const UInt32 g =
+      c.red == c.green && c.green == c.blue ? UInt32(c.red >> 8) : UInt32(GrayLevel(c));
+  if (SInt32(g) == mGraySlider->GetValue()) return;
+  const UInt16 v = ByteToChannel(UInt8(mGraySlider->GetValue()));
+  SetTargetColor(RGBColor{v, v, v});
+}
+
+RgnHandle OColorPaletteView::NewTargetRingRegion(bool foreground) const {
+  RgnHandle ring = NewRgn();
+  if (mForeSwatch == nullptr || mBackSwatch == nullptr) return ring;
+  const Rect target = (foreground ? mForeSwatch : mBackSwatch)->GetFrameRect();
+  const Rect other = (foreground ? mBackSwatch : mForeSwatch)->GetFrameRect();
+  const Rect outer = Outset(target, 3), inner = Outset(target, 1), cut = Outset(other, 1);
+  RgnHandle b = NewRgn(), c = NewRgn();
+  RectRgn(ring, &outer);
+  RectRgn(b, &inner);
+  RectRgn(c, &cut);
+  DiffRgn(ring, b, ring);
+  DiffRgn(ring, c, ring);
+  DisposeRgn(b);
+  DisposeRgn(c);
+  return ring;
+}
+
+// Offscreen and copied in one step (drawn straight into a window it is not seen); the swatches
+// and buttons draw over it after.
+void OColorPaletteView::DrawSelf() {
+  const Rect frame = GetFrameRect();
+  StDrawOffscreen offscreen(frame);
+  PenNormal();
+  RGBForeColor(GetUIColorPtr(kUIButtonFace));
+  PaintRect(&frame);
+  if (mForeSwatch != nullptr) {
+    RgnHandle ring = NewTargetRingRegion(IsEditingForeground());
+    RGBForeColor(&kBlack);
+    MacPaintRgn(ring);
+    DisposeRgn(ring);
+  }
+}
+
+// The ring moves with the next update, which draws the view and its swatches in order; the rows
+// show the new target's colour.
+void OColorPaletteView::ToggleTarget() {
+  mTargetSwatch = IsEditingForeground() ? mBackSwatch : mForeSwatch;
+  StopListening();
+  SyncControls();
+  StartListening();
+  Refresh();
+}
+
+void OColorPaletteView::ColorsChanged(bool fore, bool back) {
+  PaletteColors& colors = Colors();
+  StopListening();
+  const bool live = colors.IsLiveChange();
+  if ((fore && IsEditingForeground()) || (back && !IsEditingForeground())) SyncControls();
+  for (auto [changed, swatch, color] : {std::tuple{fore, mForeSwatch, colors.GetForeColor()},
+                                        std::tuple{back, mBackSwatch, colors.GetBackColor()}}) {
+    if (!changed || swatch == nullptr) continue;
+    swatch->SetColor(color);
+    swatch->Refresh();
+  }
+  if (!mSettingFromGradient && mGradient != nullptr)
+    mGradient->SetColors(colors.GetForeColor(), colors.GetBackColor(), true);
+  // A drag over the grid shows each colour as it is picked, not at the next update; the
+  // background first, so the foreground stays in front.
+  if (live) {
+    StFocusPane focus(*this);
+    if (back && mBackSwatch != nullptr) mBackSwatch->Draw(nullptr);
+    if (mForeSwatch != nullptr) mForeSwatch->Draw(nullptr);
+    if (!mSettingFromGradient && mGradient != nullptr) mGradient->Draw(nullptr);
+  }
+  StartListening();
+}
+
+void OColorPaletteView::ListenToMessage(MessageT message, void* param) {
+  switch (message) {
+    case 'swap':
+      Colors().SwapColors();
+      break;
+    case 'B&W-':
+      Colors().SetColors(kBlack, kWhite);
+      break;
+    case 'RGB-':
+    case 'HSV-':
+    case 'Gray':
+      if (param != nullptr && *static_cast<SInt32*>(param) != 0)
+        SetMode(message == 'RGB-' ? Mode::RGB : message == 'HSV-' ? Mode::HSV : Mode::Gray);
+      break;
+    case CGradientSwatch::kPickMessage:
+      if (param != nullptr) {
+        mSettingFromGradient = true;
+        SetTargetColor(*static_cast<RGBColor*>(param));
+        mSettingFromGradient = false;
+      }
+      break;
+    case 'sld1':
+    case 'sld2':
+    case 'sld3':
+      ApplyRow(int(message - 'sld1'), false);
+      break;
+    case 'edt1':
+    case 'edt2':
+    case 'edt3':
+      ApplyRow(int(message - 'edt1'), true);
+      break;
+    case 'sld4':
+      ApplyGrayRow(false);
+      break;
+    case 'edt4':
+      ApplyGrayRow(true);
+      break;
+    case CLGAColorSwatch::kSelectMessage:
+    case CLGAColorSwatch::kNewColorMessage:
+      if (param != mTargetSwatch && (param == mForeSwatch || param == mBackSwatch)) ToggleTarget();
+      if (message == CLGAColorSwatch::kNewColorMessage && param == mTargetSwatch)
+        SetTargetColor(mTargetSwatch->GetColor());
+      break;
+    case kMsgPaletteColorsChanged:
+      ColorsChanged(true, true);
+      break;
+    case kMsgPaletteForeColorChanged:
+      ColorsChanged(true, false);
+      break;
+    case kMsgPaletteBackColorChanged:
+      ColorsChanged(false, true);
+      break;
+    default:
+      break;
+  }
+}
+
+// ---- the tools palette's colours
+
+void ColorClass::FinishCreateSelf() {
+  PaletteColors& colors = Colors();
+  colors.Changes().AddListener(this);
+  mForeSwatch = &FindIn<CLGAColorSwatch>(*this, 'FGSW');
+  mBackSwatch = &FindIn<CLGAColorSwatch>(*this, 'BGSW');
+  mForeSwatch->AddListener(this);
+  mBackSwatch->AddListener(this);
+  mForeSwatch->SetColor(colors.GetForeColor());
+  mBackSwatch->SetColor(colors.GetBackColor());
+  FindIn<ColorPaletteButton>(*this, 'swap').AddListener(this);
+  FindIn<ColorPaletteButton>(*this, 'B&W-').AddListener(this);
+}
+
+void ColorClass::Update(CLGAColorSwatch* swatch, const RGBColor& color) {
+  swatch->SetColor(color);
+  if (Colors().IsLiveChange()) {
+    StFocusPane focus(*this);
+    swatch->Draw(nullptr);
+  } else {
+    swatch->Refresh();
+  }
+}
+
+void ColorClass::ListenToMessage(MessageT message, void* param) {
+  PaletteColors& colors = Colors();
+  switch (message) {
+    case CLGAColorSwatch::kNewColorMessage:
+      if (param == mForeSwatch)
+        colors.SetForeColor(mForeSwatch->GetColor(), false);
+      else if (param == mBackSwatch)
+        colors.SetBackColor(mBackSwatch->GetColor(), false);
+      break;
+    case 'swap':
+      colors.SwapColors();
+      break;
+    case 'B&W-':
+      colors.SetColors(kBlack, kWhite);
+      break;
+    case kMsgPaletteColorsChanged:
+      Update(mBackSwatch, colors.GetBackColor());
+      Update(mForeSwatch, colors.GetForeColor());
+      break;
+    case kMsgPaletteForeColorChanged:
+      Update(mForeSwatch, colors.GetForeColor());
+      break;
+    case kMsgPaletteBackColorChanged:
+      // The foreground too: it lies over the background and is drawn after it.
+      Update(mBackSwatch, colors.GetBackColor());
+      Update(mForeSwatch, colors.GetForeColor());
+      break;
+    default:
+      break;
+  }
+}
+
+// ---- the swatch grid
+
+ColorPalette::ColorPalette(const SPaneInfo& info) : LView(info), mGrid(info.height) {
+  LoadColorTable(kStandardSwatchTable);
+}
+
+ColorPalette::~ColorPalette() = default;
+
+void ColorPalette::FinishCreateSelf() { mGrid.FinishLayout(GetWidth(), GetHeight()); }
+
+void ColorPalette::LoadColorTable(SInt16 id) {
+  mColorTableID = id;
+  std::vector<RGBColor> swatches;
+  if (CTabHandle table = GetCTable(id)) {
+    for (SInt32 i = 0; i <= (**table).ctSize; ++i) swatches.push_back((**table).ctTable[i].rgb);
+    DisposeCTable(table);
+  }
+  mGrid.Replace({});
+  for (const RGBColor& c : swatches) mGrid.Append(c);
+}
+
+void ColorPalette::ResetToDefaultTable() {
+  LoadColorTable(kStandardSwatchTable);
+  SetCellMetrics(10, 24);
+}
+
+void ColorPalette::SetCellMetrics(SInt32 cellSize, SInt32 cellsPerRow) {
+  mCellSize = cellSize;
+  mCellsPerRow = cellsPerRow;
+}
+
+void ColorPalette::DrawSelf() {
+  const Rect frame = GetFrameRect();
+  StDrawOffscreen offscreen(frame);
+  PenNormal();
+  RGBForeColor(&kWhite);
+  PaintRect(&frame);
+  const SInt32 columns = std::max<SInt32>(mGrid.Columns(), 1);
+  const std::vector<RGBColor>& swatches = mGrid.Swatches();
+  for (size_t i = 0; i < swatches.size(); ++i) {
+    const SInt32 left = frame.left + SInt32(i % size_t(columns)) * swatch::kCellStep;
+    const SInt32 top = frame.top + SInt32(i / size_t(columns)) * swatch::kCellStep;
+    if (top >= frame.bottom) break;  // below the frame: never seen
+    const Rect cell{SInt16(top), SInt16(left), SInt16(top + 8), SInt16(left + 8)};
+    RGBForeColor(&swatches[i]);
+    PaintRect(&cell);
+    // The black edge just outside the square, on its right and bottom.
+    RGBForeColor(&kBlack);
+    MoveTo(cell.right, cell.top);
+    MacLineTo(cell.right, cell.bottom);
+    MacLineTo(cell.left, cell.bottom);
+  }
+}
+
+void ColorPalette::DrawNow() {
+  StFocusPane focus(*this);
+  Draw(nullptr);
+}
+
+void ColorPalette::ApplySwatchColor(const RGBColor& color) {
+  PaletteColors& colors = Colors();
+  LWindow* window = GetWindow();
+  auto* view =
+      window != nullptr
+          ? dynamic_cast<OColorPaletteView*>(window->FindPaneByID(OColorPaletteView::class_ID))
+          : nullptr;
+  if (view != nullptr && !view->IsEditingForeground())
+    colors.SetBackColor(color, true);
+  else
+    colors.SetForeColor(color, true);
+}
+
+void ColorPalette::ClickSelf(const SMouseDownEvent& event) {
+  const UInt16 modifiers = event.macEvent.modifiers;
+  const Point at = event.whereLocal;
+  if (modifiers & shiftKey) {
+    mGrid.Store(SwatchIndexAt(at.h, at.v, mCellSize, mCellsPerRow, mGrid.Count(), false),
+                Colors().GetForeColor());
+    DrawNow();
+    return;
+  }
+  const SInt32 index = SwatchIndexAt(at.h, at.v, mCellSize, mCellsPerRow, mGrid.Count(), true);
+  if (modifiers & cmdKey) {
+    if (mGrid.DeleteAt(index)) DrawNow();
+    return;
+  }
+  if (index < 0 || size_t(index) >= mGrid.Count()) return;
+  ApplySwatchColor(mGrid.Swatches()[size_t(index)]);
+  // A double click edits the swatch in the system colour picker.
+  if (UMouseTracking::GetClickCount() >= 2) {
+    static const UInt8 kPrompt[] = "\x17Select Foreground Color";
+    const RGBColor start = Colors().GetForeColor();
+    RGBColor chosen = start;
+    if (GetColor(Point{0, 0}, kPrompt, &start, &chosen)) {
+      ApplySwatchColor(chosen);
+      mGrid.Store(index, chosen);
+      DrawNow();
+    }
+    return;
+  }
+  // The colour follows the mouse over the swatches until the button is released.
+  SInt32 last = index;
+  MouseSource& mouse = GetMouseSource();
+  while (mouse.StillDown()) {
+    Point now = mouse.GetMouse(GetWindow());
+    PortToLocalPoint(now);
+    const SInt32 over = SwatchIndexAt(now.h, now.v, mCellSize, mCellsPerRow, mGrid.Count(), true);
+    if (over != last && over >= 0 && size_t(over) < mGrid.Count() && now.h >= 0 && now.v >= 0) {
+      ApplySwatchColor(mGrid.Swatches()[size_t(over)]);
+      last = over;
+    }
+    mouse.Pause();
+  }
+}
+
+void ColorPalette::FitImageToSwatches() {
+  mGrid.FitImage();
+  DrawNow();
+}
+
+void ColorPalette::ResetSwatches() {
+  LoadColorTable(mColorTableID);
+  FitImageToSwatches();
+}
+
+void ColorPalette::SaveSwatches() {
+  FSSpec spec{};
+  if (gServices.askSaveFile == nullptr || !gServices.askSaveFile(spec)) return;
+  const OSErr err = WriteSwatchFile(spec, BuildSwatchData(mGrid.Swatches()));
+  if (err != noErr) Alert("Swatch file: could not be written (error " + std::to_string(err) + ")");
+}
+
+bool ColorPalette::ReadChosenFile(std::vector<RGBColor>& swatches) {
+  FSSpec spec{};
+  if (gServices.askOpenFile == nullptr || !gServices.askOpenFile(spec)) return false;
+  std::vector<UInt8> data;
+  const OSErr err = ReadSwatchFile(spec, data);
+  if (err != noErr) {
+    Alert("Swatch file: could not be read (error " + std::to_string(err) + ")");
+    return false;
+  }
+  const std::string fault = SwatchDataFault(data.data(), data.size());
+  if (!fault.empty()) {
+    Alert(fault);
+    return false;
+  }
+  AppendFromSwatchData(data.data(), data.size(), swatches);
+  return true;
+}
+
+void ColorPalette::LoadSwatches() {
+  std::vector<RGBColor> swatches;
+  if (!ReadChosenFile(swatches)) return;
+  mGrid.Replace({});
+  for (const RGBColor& c : swatches) mGrid.Append(c);
+  FitImageToSwatches();
+}
+
+void ColorPalette::AppendSwatches() {
+  std::vector<RGBColor> swatches;
+  if (!ReadChosenFile(swatches)) return;
+  for (const RGBColor& c : swatches) mGrid.Append(c);
+  FitImageToSwatches();
+}
+
+// ---- the root view
+
+void MasterColorHView::FinishCreateSelf() {
+  FindIn<LPopupButton>(*this, kSwatchMenuMessage).AddListener(this);
+}
+
+void MasterColorHView::ListenToMessage(MessageT message, void* param) {
+  if (message != kSwatchMenuMessage || param == nullptr) return;
+  const SInt32 item = *static_cast<SInt32*>(param) - kTitleItem;
+  if (item < 1 || item > 4) return;
+  auto* popup = dynamic_cast<LPopupButton*>(FindPaneByID(kSwatchMenuMessage));
+  auto* grid = dynamic_cast<ColorPalette*>(FindPaneByID(ColorPalette::class_ID));
+  if (grid != nullptr) {
+    switch (item) {
+      case 1:
+        grid->ResetSwatches();
+        break;
+      case 2:
+        grid->SaveSwatches();
+        break;
+      case 3:
+        grid->LoadSwatches();
+        break;
+      case 4:
+        grid->AppendSwatches();
+        break;
+    }
+  }
+  // Back to the title without a broadcast, so the popup can choose the same command again.
+  if (popup != nullptr) {
+    popup->StopBroadcasting();
+    popup->SetValue(kTitleItem);
+    popup->StartBroadcasting();
+  }
+}

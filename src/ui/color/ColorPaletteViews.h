@@ -1,0 +1,315 @@
+// The colour palette window's panes: the two paint-colour swatches with their target ring and the
+// swap and black-and-white buttons ('JCPW'), and the scrolling grid of stored swatches ('COLv')
+// with its swatch-file commands.
+//
+// The paint colours live in the application's colour settings, above this layer; the panes reach
+// them through PaletteColors, which the application installs. Every change goes to the settings,
+// which broadcast it; the panes follow the broadcasts, never their own edits, so the palette, the
+// tools palette and the painting tools stay in step.
+//
+//   swatch grid click --> ApplySwatchColor --> PaletteColors::Set{Fore,Back}Color (live)
+//                                                   |
+//   OColorPaletteView <-- kForeColorChanged ... <---+  (swatches set, target ring kept)
+#pragma once
+
+#include <string>
+
+#include "platform/classlib/LBroadcaster.h"
+#include "platform/classlib/LControl.h"
+#include "platform/classlib/LView.h"
+#include "platform/toolbox/Pictures.h"
+#include "platform/toolbox/QuickDraw.h"
+#include "ui/color/ColorConversion.h"
+#include "ui/color/SwatchGrid.h"
+
+struct SViewRecord;
+
+// The colour settings' broadcasts (the parameter is not read: the colours are fetched).
+enum : MessageT {
+  kMsgPaletteColorsChanged = 35700,
+  kMsgPaletteForeColorChanged = 35701,
+  kMsgPaletteBackColorChanged = 35702,
+};
+
+// The application's two paint colours as the palette sees them.
+class PaletteColors {
+ public:
+  virtual ~PaletteColors() = default;
+  virtual RGBColor GetForeColor() const = 0;
+  virtual RGBColor GetBackColor() const = 0;
+  // live: the change comes from a drag or a pick, so listeners draw at once.
+  virtual void SetForeColor(const RGBColor& color, bool live) = 0;
+  virtual void SetBackColor(const RGBColor& color, bool live) = 0;
+  virtual void SetColors(const RGBColor& fore, const RGBColor& back) = 0;
+  virtual void SwapColors() = 0;
+  virtual bool IsLiveChange() const = 0;
+  // Where the three messages above come from.
+  virtual LBroadcaster& Changes() = 0;
+};
+
+// What the palette needs from the application: the colours, the file dialogs of the swatch menu
+// (true with the chosen file; the save dialog's name ends in ".8BCO") and an alert for a swatch
+// file that cannot be read or written (the message names the file's fault).
+struct ColorPaletteServices {
+  PaletteColors* colors = nullptr;
+  bool (*askSaveFile)(FSSpec& spec) = nullptr;
+  bool (*askOpenFile)(FSSpec& spec) = nullptr;
+  void (*alert)(const std::string& message) = nullptr;
+};
+void SetColorPaletteServices(const ColorPaletteServices& services);
+
+// Registers 'jcsw', 'JCPW', 'COLv', 'Mast', 'GClr', 'colr', the palette's small buttons ('CPbt')
+// and its sliders ('CXhs').
+void RegisterColorPaletteClasses();
+
+// The standard 256-colour table the grid starts from (colour table 72).
+constexpr SInt16 kStandardSwatchTable = 72;
+
+// A colour square: the foreground or background paint colour. A click broadcasts 'SLct' with the
+// swatch as parameter; a double click (or any click when the user constant is -1) opens the
+// system colour picker, and a confirmed colour becomes the swatch's and broadcasts 'newC' with
+// the swatch. Its owner sets the colour otherwise.
+class CLGAColorSwatch : public LPane, public LBroadcaster {
+ public:
+  static constexpr ClassIDT class_ID = 'jcsw';
+  static constexpr MessageT kSelectMessage = 'SLct';
+  static constexpr MessageT kNewColorMessage = 'newC';
+  explicit CLGAColorSwatch(const SPaneInfo& info) : LPane(info) {}
+  ClassIDT GetClassID() const override { return class_ID; }
+
+  const RGBColor& GetColor() const { return mColor; }
+  // No redraw: the owner refreshes or draws. Ignored while the picker is up, so a broadcast the
+  // dialog lets through does not overwrite the colour being chosen.
+  void SetColor(const RGBColor& color) {
+    if (!mPicking) mColor = color;
+  }
+  void DrawSelf() override;
+  void ClickSelf(const SMouseDownEvent& event) override;
+  void Enable() override;
+  void Disable() override;
+
+ private:
+  RGBColor mColor{0, 0, 0};
+  bool mPicking = false;
+};
+
+// One of the palette's two small buttons, drawn by code (user constant 0: the swap arrows, 1: the
+// black-over-white squares). A click broadcasts the pane id.
+class ColorPaletteButton : public LPane, public LBroadcaster {
+ public:
+  static constexpr ClassIDT class_ID = 'CPbt';
+  explicit ColorPaletteButton(const SPaneInfo& info) : LPane(info) {}
+  ClassIDT GetClassID() const override { return class_ID; }
+  void DrawSelf() override;
+  void ClickSelf(const SMouseDownEvent& event) override;
+};
+
+// A colour row's slider: a ramp strip of the colours it would give along the top, 10 pixels
+// narrower than the slider and 8 high, and a thumb under it at the value. Pressing and dragging
+// sets the value (broadcast on every change).
+class CXHorzSlider : public LControl {
+ public:
+  static constexpr ClassIDT class_ID = 'CXhs';
+  CXHorzSlider(const SPaneInfo& info, MessageT valueMessage, SInt32 minimum, SInt32 maximum);
+  ~CXHorzSlider() override;
+  ClassIDT GetClassID() const override { return class_ID; }
+
+  // The ramp's rectangle at its size (only the size counts), in the slider's local coordinates.
+  Rect RampRect() const;
+  // Takes the picture (null: none); the old one is killed.
+  void SetTrackPicture(PicHandle picture);
+  bool HasTrackPicture() const { return mRamp != nullptr; }
+  bool IsPressed() const { return mPressed; }
+  // The value a local horizontal position stands for, clamped to the range.
+  SInt32 ValueAt(SInt16 h) const;
+  // The thumb's tip for a value, local.
+  SInt16 PositionOf(SInt32 value) const;
+
+  void DrawSelf() override;
+  void ClickSelf(const SMouseDownEvent& event) override;
+
+ private:
+  PicHandle mRamp = nullptr;
+  bool mPressed = false;
+};
+
+// A bar that shades from a start colour at its left toward an end colour at its right, inside a
+// one-pixel black frame and 3 pixels in; pressing and dragging over it picks the colour under the
+// mouse (kPickMessage with a pointer to the colour).
+class CGradientSwatch : public LPane, public LBroadcaster {
+ public:
+  static constexpr ClassIDT class_ID = 'GClr';
+  static constexpr MessageT kPickMessage = 'GClr';
+  explicit CGradientSwatch(const SPaneInfo& info) : LPane(info) {}
+  ClassIDT GetClassID() const override { return class_ID; }
+
+  void SetColors(const RGBColor& start, const RGBColor& end, bool redraw);
+  const RGBColor& GetStartColor() const { return mStart; }
+  const RGBColor& GetEndColor() const { return mEnd; }
+  // The shaded columns (the frame less 3 pixels each side) and the colour of column i: start -
+  // i x (start - end) / (columns + 1) per channel, truncated, so the last column stops short of
+  // the end colour.
+  SInt16 Columns() const { return SInt16(GetWidth() - 6 > 0 ? GetWidth() - 6 : 0); }
+  RGBColor ColumnColor(SInt32 column) const;
+  bool IsTracking() const { return mTracking; }
+
+  void DrawSelf() override;
+  void ClickSelf(const SMouseDownEvent& event) override;
+
+ private:
+  RGBColor mStart{0, 0, 0};
+  RGBColor mEnd{65535, 65535, 65535};
+  bool mTracking = false;
+};
+
+// The two paint colours: foreground swatch 'FGSW' in front of background swatch 'BGSW' (which must
+// come first in the hierarchy, so the foreground draws over it), 'swap' and 'B&W-' buttons, the
+// mode radio buttons 'RGB-', 'HSV-' and 'Gray', three rows (view 'RGB3': captions 'cap1'..'cap3',
+// sliders 'sld1'..'sld3', fields 'edt1'..'edt3', units 'cp11', 'cp22', 'cp33') and the grey row
+// (view 'svw4': slider 'sld4', field 'edt4'), and the gradient 'GClr' from the foreground to the
+// background. The target swatch has a ring; the rows, the gradient's and the grid's picks edit the
+// target's colour.
+class OColorPaletteView : public LView, public LListener, public LBroadcaster {
+ public:
+  enum class Mode { RGB, HSV, Gray };
+
+  static constexpr ClassIDT class_ID = 'JCPW';
+  explicit OColorPaletteView(const SPaneInfo& info) : LView(info) {}
+  ClassIDT GetClassID() const override { return class_ID; }
+
+  // Missing or mistyped panes, or no colours installed: LException -1.
+  void FinishCreateSelf() override;
+  void DrawSelf() override;
+  void ListenToMessage(MessageT message, void* param) override;
+
+  bool IsEditingForeground() const {
+    return mTargetSwatch == nullptr || mTargetSwatch == mForeSwatch;
+  }
+  void ToggleTarget();
+  Mode GetMode() const { return mMode; }
+  void SetMode(Mode mode);
+  // The components the rows show for a colour in the current mode: the channels' high bytes, or
+  // hue 0..360, saturation and value 0..100.
+  void ColorToComponents(const RGBColor& color, UInt32 out[3]) const;
+  CGradientSwatch* GetGradient() const { return mGradient; }
+  CXHorzSlider* GetSlider(int row) const { return row == 3 ? mGraySlider : mSliders[row]; }
+  LControl* GetField(int row) const { return row == 3 ? mGrayField : mFields[row]; }
+  CLGAColorSwatch* GetForeSwatch() const { return mForeSwatch; }
+  CLGAColorSwatch* GetBackSwatch() const { return mBackSwatch; }
+
+  // The ring's area: the target's frame outset by 3 less that outset by 1 and less the other
+  // swatch outset by 1, in this view's port coordinates. Empty before FinishCreateSelf.
+  RgnHandle NewTargetRingRegion(bool foreground) const;
+
+ private:
+  void ColorsChanged(bool fore, bool back);
+  RGBColor TargetColor() const;
+  void SetTargetColor(const RGBColor& color);
+  // The rows (or the grey row) to the target colour; an HSV row set that already gives the colour
+  // stays, so a hue that a grey no longer holds stays where the user left it.
+  void SyncControls();
+  void UpdateRamps();
+  HSVColor ReadHSVFromSliders() const;
+  // A slider or field of a row moved: its partner follows, then the colour.
+  void ApplyRow(int row, bool fromField);
+  void ApplyGrayRow(bool fromField);
+  static void SetQuietly(LControl* control, SInt32 value);
+
+  Mode mMode = Mode::RGB;
+  LControl* mRadios[3] = {};
+  LControl* mCaptions[3] = {};
+  LControl* mUnits[3] = {};
+  CXHorzSlider* mSliders[3] = {};
+  LControl* mFields[3] = {};
+  LView* mRowsView = nullptr;
+  LView* mGrayRow = nullptr;
+  CXHorzSlider* mGraySlider = nullptr;
+  LControl* mGrayField = nullptr;
+  CLGAColorSwatch* mForeSwatch = nullptr;
+  CLGAColorSwatch* mBackSwatch = nullptr;
+  CLGAColorSwatch* mTargetSwatch = nullptr;
+  CGradientSwatch* mGradient = nullptr;
+  // While a colour picked on the gradient is applied: its ends stay, so the drag goes on over the
+  // same bar.
+  bool mSettingFromGradient = false;
+};
+
+// The tools palette's paint colours: foreground swatch 'FGSW' over background swatch 'BGSW' (user
+// constant -1: a single click opens the system colour picker), 'swap' and 'B&W-' buttons, kept in
+// step with the colour settings.
+class ColorClass : public LView, public LListener, public LBroadcaster {
+ public:
+  static constexpr ClassIDT class_ID = 'colr';
+  explicit ColorClass(const SPaneInfo& info) : LView(info) {}
+  ClassIDT GetClassID() const override { return class_ID; }
+  // Missing or mistyped panes: LException -1.
+  void FinishCreateSelf() override;
+  void ListenToMessage(MessageT message, void* param) override;
+  CLGAColorSwatch* GetForeSwatch() const { return mForeSwatch; }
+  CLGAColorSwatch* GetBackSwatch() const { return mBackSwatch; }
+
+ private:
+  void Update(CLGAColorSwatch* swatch, const RGBColor& color);
+
+  CLGAColorSwatch* mForeSwatch = nullptr;
+  CLGAColorSwatch* mBackSwatch = nullptr;
+};
+
+// The grid of stored swatches: 8 x 8 squares on a 9-pixel step, 24 to a row in the palette. A
+// click picks a swatch (and a drag keeps picking the swatch under the mouse), Shift-click stores
+// the foreground colour in a swatch or past the end, Ctrl-click deletes one.
+class ColorPalette : public LView, public LListener, public LBroadcaster {
+ public:
+  static constexpr ClassIDT class_ID = 'COLv';
+  // Starts from the standard table; the image keeps the frame's height until FinishCreateSelf.
+  explicit ColorPalette(const SPaneInfo& info);
+  ~ColorPalette() override;
+  ClassIDT GetClassID() const override { return class_ID; }
+
+  void FinishCreateSelf() override;
+  void DrawSelf() override;
+  void ClickSelf(const SMouseDownEvent& event) override;
+  void ListenToMessage(MessageT, void*) override {}
+
+  const SwatchGrid& Grid() const { return mGrid; }
+  // The swatch lists of a colour table by id; the grid is empty when the table cannot be had.
+  void LoadColorTable(SInt16 id);
+  void ResetToDefaultTable();
+  void SetCellMetrics(SInt32 cellSize, SInt32 cellsPerRow);
+  RGBColor GetSwatchColor(size_t index) const { return mGrid.ColorAt(index); }
+  // The picked colour to the target of the window's colour view (the foreground without one).
+  void ApplySwatchColor(const RGBColor& color);
+
+  // The swatch menu's commands.
+  void ResetSwatches();
+  // The put-file dialog, then the file; a write that fails is said with the alert.
+  void SaveSwatches();
+  // The get-file dialog for '8BCO' files, then the file's swatches replace the grid's or follow
+  // them. A damaged file is said with the alert and changes nothing.
+  void LoadSwatches();
+  void AppendSwatches();
+  // The image height for the swatches after Reset, Load and Append, and the grid drawn.
+  void FitImageToSwatches();
+
+ private:
+  bool ReadChosenFile(std::vector<RGBColor>& swatches);
+  void DrawNow();
+
+  SwatchGrid mGrid;
+  SInt16 mColorTableID = kStandardSwatchTable;
+  SInt32 mCellSize = 10;
+  SInt32 mCellsPerRow = 24;
+};
+
+// The window's root view: the swatch popup 'Mnu3' sends its item here (1 Reset, 2 Save...,
+// 3 Load..., 4 Append...), and the popup goes back to its title item.
+class MasterColorHView : public LView, public LListener {
+ public:
+  static constexpr ClassIDT class_ID = 'Mast';
+  static constexpr MessageT kSwatchMenuMessage = 'Mnu3';
+  explicit MasterColorHView(const SPaneInfo& info) : LView(info) {}
+  ClassIDT GetClassID() const override { return class_ID; }
+  // Listens to the swatch popup (missing: LException -1).
+  void FinishCreateSelf() override;
+  void ListenToMessage(MessageT message, void* param) override;
+};

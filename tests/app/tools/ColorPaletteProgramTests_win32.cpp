@@ -1,0 +1,375 @@
+// The colour palette in the real program under Wine, on a desktop of its own, opened from the
+// Windows menu: a swatch picked with a real click, the red slider dragged, the system colour
+// picker from a double click on the foreground swatch; after each, a brush stroke dragged on a
+// clip's canvas must paint in the colour chosen. Each case starts the program afresh and does its
+// palette work before its one stroke. Screenshots: build/colour*.png.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/core/SingleInstance.h"
+#include "tests/app/core/OwnDesktop_win32.h"
+#include "tests/app/core/ProgramUnderTest_win32.h"
+#include "tests/app/core/RealInput_win32.h"
+#include "tests/app/tools/PaintProject_win32.h"
+#include "tests/ui/ScreenPng_win32.h"
+
+namespace {
+
+const std::string kBuiltProgram = VISTREL_PROGRAM;
+const std::string kShotFolder = VISTREL_SHOT_FOLDER;
+const std::string kPngFolder = VISTREL_PNG_FOLDER;
+constexpr char kDesktopName[] = "VistrelColorPalette";
+constexpr char kDesktopSize[] = "1280x1024";
+constexpr int kW = 320, kH = 240;
+// The swatch grid inside the palette's content, and the foreground swatch (window coordinates).
+constexpr POINT kGridCorner{7, 139};
+constexpr POINT kForeSwatchCentre{11 + 12, 16 + 7 + 12};
+// The red row's slider: its ramp strip's left end (the colour view at 0, 16, the rows at 62, 22
+// in it, the slider at 14, 0 in them, the strip 5 pixels in).
+constexpr POINT kRedRampLeft{62 + 14 + 5, 16 + 22 + 4};
+constexpr int kCellStep = 9;
+
+std::string FullPath(const std::string& path) {
+  char full[MAX_PATH];
+  const DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+  return length > 0 && length < sizeof full ? std::string(full, length) : path;
+}
+std::string WorkFolder() { return FullPath(kShotFolder + "/colourpalette"); }
+std::string Program() { return WorkFolder() + "\\Vistrel.exe"; }
+
+// A grey frame, so that any colour the brush lays down stands apart from it.
+std::vector<UInt8> GreyFrame(int width, int height, int) {
+  std::vector<UInt8> pixels(size_t(width) * height * 4, 128);
+  for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
+  return pixels;
+}
+
+COLORREF ScreenPixel(int x, int y) {
+  HDC screen = GetDC(nullptr);
+  const COLORREF c = GetPixel(screen, x, y);
+  ReleaseDC(nullptr, screen);
+  return c;
+}
+
+std::string Describe(COLORREF c) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%d %d %d", GetRValue(c), GetGValue(c), GetBValue(c));
+  return text;
+}
+
+// The item of a top-level menu of the frame whose text starts with `prefix`, or -1.
+int MenuIndex(HMENU menu, const std::string& prefix) {
+  for (int i = 0, n = GetMenuItemCount(menu); i < n; ++i) {
+    char text[256] = {};
+    GetMenuStringA(menu, UINT(i), text, sizeof text, MF_BYPOSITION);
+    std::string plain;
+    for (const char* p = text; *p != 0 && *p != '\t'; ++p)
+      if (*p != '&') plain += *p;
+    if (plain.rfind(prefix, 0) == 0) return i;
+  }
+  return -1;
+}
+
+HWND OpenMenuWindow() {
+  HWND menu = FindWindowA("#32768", nullptr);
+  return menu != nullptr && IsWindowVisible(menu) ? menu : nullptr;
+}
+
+class ColorPaletteUnderWine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CreateDirectoryA(WorkFolder().c_str(), nullptr);
+    DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
+    ASSERT_TRUE(CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE));
+    ASSERT_TRUE(clipproject::WriteClipProject(WorkFolder() + "\\projects", "colour.cpj",
+                                              "shot.vraw", kW, kH, 2, GreyFrame));
+    ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr)
+        << "a Vistrel is already running";
+    StartProgram(mVistrel, Program(), "projects\\colour.cpj", WorkFolder().c_str());
+    ASSERT_TRUE(mVistrel.ok) << Program() << " error " << GetLastError();
+    mFrame = WaitForFrame();
+    ASSERT_NE(mFrame, nullptr);
+    mClient = FindChildOfClass(mFrame, "MDICLIENT");
+    ASSERT_NE(mClient, nullptr);
+    mWindow = WaitFor([&] { return FindChildTitled(mClient, "shot.vraw"); }, 20000);
+    ASSERT_NE(mWindow, nullptr) << "no clip window; box: " << ChildTexts(FindDialogOf(mVistrel));
+    SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(mWindow), 0);
+    FocusCanvas();
+  }
+  void TearDown() override {
+    for (int i = 0; i < 3 && OpenMenuWindow() != nullptr; ++i) Chord({VK_ESCAPE});
+    if (mVistrel.ok && mVistrel.WaitForExit(0) == STILL_ACTIVE) {
+      if (HWND box = FindDialogOf(mVistrel)) PostMessageA(box, WM_COMMAND, IDOK, 0);
+      PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
+      // Quitting asks about the painted clip and the project: neither is saved.
+      for (int question = 0; question < 4; ++question) {
+        HWND box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 3000);
+        if (box == nullptr) break;
+        PostMessageA(box, WM_COMMAND, IDNO, 0);
+        Sleep(500);
+      }
+      EXPECT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u) << ChildTexts(FindDialogOf(mVistrel));
+    }
+  }
+  POINT OnCanvas(int x, int y) const {
+    POINT p{x, y};
+    ClientToScreen(mWindow, &p);
+    return p;
+  }
+  // The clip window forward with a click of the arrow on the canvas's corner, which changes
+  // nothing.
+  void FocusCanvas() {
+    const POINT corner = OnCanvas(kW - 10, kH - 10);
+    Click(corner.x, corner.y);
+    WaitFor([this] { return GetForegroundWindow() == mFrame ? mFrame : nullptr; }, 5000);
+    Sleep(500);
+  }
+  // Windows > Color by the keyboard, as a user without the shortcut goes: Alt+W, down the items
+  // to Color (the separators are passed over), Return. The items are counted in the program's own
+  // menu resource: Wine keeps the running program's menus inside its process.
+  HWND OpenPaletteFromMenu() {
+    HMODULE program = LoadLibraryExA(kBuiltProgram.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    HMENU bar = program != nullptr ? LoadMenuA(program, "CVMenus") : nullptr;
+    EXPECT_NE(bar, nullptr) << "no menus in " << kBuiltProgram;
+    if (bar == nullptr) return nullptr;
+    const int windows = MenuIndex(bar, "Windows");
+    HMENU popup = windows >= 0 ? GetSubMenu(bar, windows) : nullptr;
+    const int color = popup != nullptr ? MenuIndex(popup, "Color") : -1;
+    int steps = 0;
+    for (int i = 0; i < color; ++i)
+      if ((GetMenuState(popup, UINT(i), MF_BYPOSITION) & MF_SEPARATOR) == 0) ++steps;
+    DestroyMenu(bar);
+    FreeLibrary(program);
+    EXPECT_GE(color, 0) << "no Windows > Color";
+    if (color < 0) return nullptr;
+    Chord({VK_MENU, 'W'});
+    EXPECT_NE(WaitFor([] { return OpenMenuWindow(); }, 5000), nullptr) << "Alt+W opened no menu";
+    Sleep(300);
+    for (int i = 0; i < steps; ++i) Chord({VK_DOWN});
+    Chord({VK_RETURN});
+    return WaitFor([this] { return FindVisibleWindowOf(mVistrel, "LFloaterClass", "Color"); },
+                   10000);
+  }
+  POINT InPalette(HWND palette, POINT local) const {
+    ClientToScreen(palette, &local);
+    return local;
+  }
+  // Moves the pointer and waits until Wine reports it there: a press sent before then can be
+  // taken at the pointer's earlier place.
+  void MoveAndSettle(POINT to) {
+    MoveMouse(to.x, to.y);
+    POINT p{}, q{};
+    GetCursorPos(&p);
+    for (int read = 0; read < 100; ++read) {
+      Sleep(10);
+      GetCursorPos(&q);
+      if (q.x == to.x && q.y == to.y && p.x == q.x && p.y == q.y) break;
+      p = q;
+    }
+    Sleep(150);
+  }
+  // Until the program has had no work for a while: a stroke's loop that is still running when the
+  // next press comes would take that press as its own (it polls the button's state).
+  void WaitForIdle() {
+    auto busy = [this] {
+      FILETIME created, ended, kernel, user;
+      if (!GetProcessTimes(mVistrel.info.hProcess, &created, &ended, &kernel, &user)) return 0ull;
+      auto ticks = [](const FILETIME& t) {
+        return (static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+      };
+      return ticks(kernel) + ticks(user);
+    };
+    unsigned long long before = busy();
+    for (int round = 0; round < 40; ++round) {
+      Sleep(250);
+      const unsigned long long now = busy();
+      if (now - before < 20000) return;  // under 2 ms of work in a quarter second
+      before = now;
+    }
+  }
+  // A real drag along a row of the canvas, in small steps.
+  void DragRow(int x0, int x1, int y) {
+    MoveAndSettle(OnCanvas(x0, y));
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    SendInput(1, &input, sizeof input);
+    Sleep(300);
+    for (int x = x0 + 6; x <= x1; x += 6) {
+      const POINT p = OnCanvas(x, y);
+      MoveMouse(p.x, p.y);
+      Sleep(30);
+    }
+    Sleep(600);
+    input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(1, &input, sizeof input);
+    Sleep(800);
+    WaitForIdle();
+  }
+  void Shot(const std::string& name) {
+    const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    EXPECT_TRUE(pngshot::SaveScreenAreaPng(kPngFolder + "/" + name + ".png", screen)) << name;
+  }
+
+  // The palette from the menu, drawn, and the foreground swatch's place on the screen.
+  HWND ShowPalette() {
+    HWND palette = OpenPaletteFromMenu();
+    if (palette == nullptr) return nullptr;
+    RedrawWindow(palette, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Sleep(500);
+    mFore = InPalette(palette, kForeSwatchCentre);
+    return palette;
+  }
+  bool ForeSwatchShows(HWND palette, COLORREF colour) {
+    return WaitFor([&] { return ScreenPixel(mFore.x, mFore.y) == colour ? palette : nullptr; },
+                   8000) != nullptr;
+  }
+  // The clip window forward with a click of the arrow where the stroke will start (the pointer
+  // the program knew last is then the stroke's start), the brush chosen by its key, a stroke
+  // along row y, and its middle checked: every pixel of the colour, the canvas away from it grey.
+  void StrokeIn(COLORREF colour, int y, const std::string& shot) {
+    const POINT start = OnCanvas(40, y);
+    MoveAndSettle(start);
+    Click(start.x, start.y);
+    WaitFor([this] { return GetForegroundWindow() == mFrame ? mFrame : nullptr; }, 5000);
+    Sleep(500);
+    Chord({'B'});
+    Sleep(300);
+    DragRow(40, 240, y);
+    ASSERT_EQ(mVistrel.WaitForExit(0), DWORD(STILL_ACTIVE)) << "Vistrel ended during the stroke";
+    RedrawWindow(mWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Sleep(500);
+    Shot(shot);
+    int painted = 0, other = 0;
+    std::string first;
+    for (int x = 60; x <= 220; ++x) {
+      const POINT p = OnCanvas(x, y);
+      const COLORREF c = ScreenPixel(p.x, p.y);
+      if (c == colour) {
+        ++painted;
+      } else if (other++ == 0) {
+        first = "(" + std::to_string(x) + ", " + std::to_string(y) + "): " + Describe(c);
+      }
+    }
+    EXPECT_EQ(other, 0) << "stroke pixels not of " << Describe(colour) << ", first " << first;
+    EXPECT_EQ(painted, 161);
+    const POINT away = OnCanvas(150, y > 120 ? 30 : 200);
+    EXPECT_EQ(ScreenPixel(away.x, away.y), RGB(128, 128, 128));
+  }
+  // A swatch of the standard table's cube: row 8, column 0 (index 192: no red, green 99, blue
+  // full), clicked; its colour as the screen shows it.
+  COLORREF PickSwatch(HWND palette) {
+    const int index = 192;
+    const POINT cell = InPalette(palette, POINT{kGridCorner.x + (index % 24) * kCellStep + 4,
+                                                kGridCorner.y + (index / 24) * kCellStep + 4});
+    const COLORREF swatch = ScreenPixel(cell.x, cell.y);
+    EXPECT_NE(swatch, RGB(0, 0, 0)) << "the grid shows no swatch there";
+    EXPECT_NE(swatch, RGB(255, 255, 255)) << "the grid shows no swatch there";
+    MoveAndSettle(cell);
+    Click(cell.x, cell.y);
+    EXPECT_TRUE(ForeSwatchShows(palette, swatch))
+        << "the foreground swatch shows " << Describe(ScreenPixel(mFore.x, mFore.y))
+        << ", the swatch " << Describe(swatch);
+    // The grid follows the mouse until it finds the button up; a press before then is its own.
+    Sleep(500);
+    WaitForIdle();
+    return swatch;
+  }
+
+  Process mVistrel;
+  HWND mFrame = nullptr, mClient = nullptr, mWindow = nullptr;
+  POINT mFore{};
+};
+
+TEST_F(ColorPaletteUnderWine, ASwatchClickedInThePaletteFromTheMenuIsTheBrushesColour) {
+  HWND palette = ShowPalette();
+  ASSERT_NE(palette, nullptr) << "Windows > Color did not show the colour palette";
+  EXPECT_EQ(ScreenPixel(mFore.x, mFore.y), RGB(0, 0, 0)) << "the foreground starts black";
+  const COLORREF swatch = PickSwatch(palette);
+  StrokeIn(swatch, 100, "colour");
+}
+
+TEST_F(ColorPaletteUnderWine, TheRedSliderDraggedToItsEndColoursTheBrush) {
+  HWND palette = ShowPalette();
+  ASSERT_NE(palette, nullptr) << "Windows > Color did not show the colour palette";
+  const COLORREF swatch = PickSwatch(palette);
+  // From the strip's left end past its right one: full red with the swatch's green and blue.
+  const POINT from = InPalette(palette, kRedRampLeft);
+  MoveAndSettle(from);
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  SendInput(1, &input, sizeof input);
+  Sleep(500);  // a busy program takes the press late; the moves must come after it
+  for (int dx = 10; dx <= 130; dx += 10) {
+    MoveMouse(from.x + dx, from.y);
+    Sleep(40);
+  }
+  // Held until the drag has shown its colour: released early, the program could find the button
+  // up before it tracked a move.
+  const COLORREF redder = RGB(255, GetGValue(swatch), GetBValue(swatch));
+  const bool followed = ForeSwatchShows(palette, redder);
+  input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(1, &input, sizeof input);
+  Sleep(800);  // the release ends the slider's drag; the palette draws what it settled on
+  Shot("colour-slider");
+  ASSERT_TRUE(followed) << "after the red slider's drag the foreground swatch shows "
+                        << Describe(ScreenPixel(mFore.x, mFore.y)) << ", not " << Describe(redder);
+  StrokeIn(redder, 150, "colour-slider-stroke");
+}
+
+TEST_F(ColorPaletteUnderWine, ADoubleClickOnTheForegroundOpensThePickerWhoseColourTheBrushTakes) {
+  HWND palette = ShowPalette();
+  ASSERT_NE(palette, nullptr) << "Windows > Color did not show the colour palette";
+  // One click first, which only keeps the foreground the target: the palette just shown may take
+  // its first click as its activation.
+  MoveAndSettle(mFore);
+  Click(mFore.x, mFore.y);
+  Sleep(800);
+  WaitForIdle();
+  for (int click = 0; click < 2; ++click) {
+    INPUT press{};
+    press.type = INPUT_MOUSE;
+    press.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    SendInput(1, &press, sizeof press);
+    Sleep(30);
+    press.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(1, &press, sizeof press);
+    Sleep(60);
+  }
+  HWND picker = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 10000);
+  ASSERT_NE(picker, nullptr) << "a double click on the foreground swatch opened no colour picker";
+  Sleep(500);
+  // The red, green and blue fields reached by their labels' keys (Alt+R, Alt+G, Alt+B), typed
+  // over, and Return for OK.
+  const int typed[3] = {40, 200, 90};
+  const WORD keys[3] = {'R', 'G', 'B'};
+  for (int channel = 0; channel < 3; ++channel) {
+    ASSERT_NE(GetDlgItem(picker, 706 + channel), nullptr) << "no field " << 706 + channel;
+    Chord({VK_MENU, keys[channel]});
+    Sleep(200);
+    Chord({VK_HOME});
+    Chord({VK_SHIFT, VK_END});
+    for (char digit : std::to_string(typed[channel])) Chord({WORD(digit)});
+    Sleep(200);
+  }
+  Shot("colour-picker");
+  Chord({VK_RETURN});
+  EXPECT_NE(WaitFor([picker] { return IsWindow(picker) ? nullptr : HWND(1); }, 5000), nullptr)
+      << "the picker stayed up";
+  const COLORREF typedColour = RGB(typed[0], typed[1], typed[2]);
+  ASSERT_TRUE(ForeSwatchShows(palette, typedColour))
+      << "after the picker the foreground swatch shows " << Describe(ScreenPixel(mFore.x, mFore.y));
+  StrokeIn(typedColour, 150, "colour-picker-stroke");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return RunTestsOnOwnDesktop(kDesktopName, kDesktopSize, argc, argv);
+}
