@@ -231,10 +231,7 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
   SetPaintColorSink([](const RGBColor& colour, bool second) {
     ColorSettings* colors = gZoetropeApp != nullptr ? gZoetropeApp->GetColorSettings() : nullptr;
     if (colors == nullptr) return;
-    if (second)
-      colors->SetColors(colors->GetForeColor(), colour);
-    else
-      colors->SetColors(colour, colors->GetBackColor());
+    SetEyedropperColor(*colors, colour, second);
   });
   SetShiftKeySource(IsShiftKeyDown);
   mSplash = std::make_unique<SplashWindow>(this, mPlatform.DrawsThroughGDI());

@@ -23,6 +23,7 @@ void ColorSettings::SetColors(const RGBColor& foreground, const RGBColor& backgr
     BroadcastMessage(msg_ColorsChanged, this);
   }
   mLiveChange = false;
+  mFromEyedropper = false;
 }
 
 void ColorSettings::SetForeColor(const RGBColor& color) {
@@ -31,6 +32,7 @@ void ColorSettings::SetForeColor(const RGBColor& color) {
     BroadcastMessage(msg_ForeColorChanged, this);
   }
   mLiveChange = false;
+  mFromEyedropper = false;
 }
 
 void ColorSettings::SetBackColor(const RGBColor& color) {
@@ -39,10 +41,32 @@ void ColorSettings::SetBackColor(const RGBColor& color) {
     BroadcastMessage(msg_BackColorChanged, this);
   }
   mLiveChange = false;
+  mFromEyedropper = false;
 }
 
 // Through SetColors, so the swatches that show the colours hear of it.
 void ColorSettings::SwapColors() {
   const RGBColor foreground = mForeground;
   SetColors(mBackground, foreground);
+}
+
+void SetEyedropperColor(ColorSettings& settings, const RGBColor& color, bool shiftDown) {
+  settings.SetFromEyedropper(true);
+  if (shiftDown)
+    settings.SetBackColor(color);
+  else
+    settings.SetForeColor(color);
+  settings.SetFromEyedropper(false);
+}
+
+bool EyedropperSampler::First(const RGBColor& sample) {
+  mCurrent = sample;
+  return true;
+}
+
+bool EyedropperSampler::Next(const RGBColor& sample) {
+  mPrevious = mCurrent;
+  mCurrent = sample;
+  return mCurrent.red == mPrevious.red && mCurrent.green == mPrevious.green &&
+         mCurrent.blue == mPrevious.blue;
 }

@@ -28,9 +28,32 @@ class ColorSettings : public LBroadcaster {
   // at the next update; every change clears it after its broadcast.
   void SetLiveChange(bool live) { mLiveChange = live; }
   bool IsLiveChange() const { return mLiveChange; }
+  // Set by the eyedropper for the broadcast of its pick, cleared after it like the live flag.
+  void SetFromEyedropper(bool flag) { mFromEyedropper = flag; }
+  bool IsFromEyedropper() const { return mFromEyedropper; }
 
  private:
   RGBColor mForeground;
   RGBColor mBackground;
   bool mLiveChange = false;
+  bool mFromEyedropper = false;
+};
+
+// The eyedropper tool's hand-off of a sampled colour: the background with Shift held, else the
+// foreground, flagged as coming from the eyedropper during the broadcast.
+void SetEyedropperColor(ColorSettings& settings, const RGBColor& color, bool shiftDown);
+
+// The dialog eyedropper passes a sample on once two successive samples agree, so the colour of a
+// pixel passed on the way is not taken.
+class EyedropperSampler {
+ public:
+  // The first sample of a press is always passed on.
+  bool First(const RGBColor& sample);
+  // A later sample after the pointer moved: true when it equals the previous one.
+  bool Next(const RGBColor& sample);
+  const RGBColor& Current() const { return mCurrent; }
+
+ private:
+  RGBColor mPrevious = {0, 0, 0};
+  RGBColor mCurrent = {0, 0, 0};
 };

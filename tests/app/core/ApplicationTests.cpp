@@ -1027,4 +1027,42 @@ TEST(ColorSettingsTest, EachColourHasItsMessageTheLiveFlagLastsOneChangeAndSwapI
   EXPECT_EQ(ear.heard.size(), 3u);
 }
 
+struct EyedropperMessages : LListener {
+  void ListenToMessage(MessageT message, void* param) override {
+    heard.push_back({message, static_cast<ColorSettings*>(param)->IsFromEyedropper()});
+  }
+  std::vector<std::pair<MessageT, bool>> heard;  // message, from the eyedropper during it
+};
+
+TEST(ColorSettingsTest, TheEyedropperSetsOneColourFlaggedDuringTheBroadcast) {
+  const RGBColor red{65535, 0, 0};
+  struct Case {
+    bool shift;
+    MessageT message;
+  } cases[] = {{false, msg_ForeColorChanged}, {true, msg_BackColorChanged}};
+  for (const Case& c : cases) {
+    ColorSettings colors;  // black on white
+    EyedropperMessages ear;
+    colors.AddListener(&ear);
+    SetEyedropperColor(colors, red, c.shift);
+    EXPECT_EQ(ear.heard, (std::vector<std::pair<MessageT, bool>>{{c.message, true}})) << c.shift;
+    EXPECT_FALSE(colors.IsFromEyedropper());  // cleared right after
+    EXPECT_EQ((c.shift ? colors.GetBackColor() : colors.GetForeColor()).red, 65535) << c.shift;
+    EXPECT_EQ((c.shift ? colors.GetForeColor() : colors.GetBackColor()).green, c.shift ? 0 : 65535);
+    // A later change that is not the eyedropper's carries no flag.
+    colors.SetForeColor(RGBColor{0, 0, 65535});
+    EXPECT_FALSE(ear.heard.back().second);
+  }
+}
+
+TEST(ColorSettingsTest, TheDialogEyedropperPassesAgreeingSamples) {
+  const RGBColor red{65535, 0, 0}, blue{0, 0, 65535};
+  EyedropperSampler e;
+  EXPECT_TRUE(e.First(red));  // a click without movement passes once
+  EXPECT_TRUE(e.Next(red));
+  EXPECT_FALSE(e.Next(blue));  // the first sample on blue
+  EXPECT_TRUE(e.Next(blue));
+  EXPECT_EQ(e.Current().blue, 65535);
+}
+
 }  // namespace
