@@ -4,6 +4,7 @@
 
 #include "platform/classlib/LException.h"
 #include "timeline/TimeRuler.h"
+#include "timeline/TransferModeMenu.h"
 
 namespace {
 
@@ -22,6 +23,8 @@ const COLORREF kSelectedBack = RGB(200, 215, 240);
 const COLORREF kSeparator = RGB(200, 200, 200);
 const COLORREF kRulerBack = RGB(228, 228, 228);
 const COLORREF kSourceColor = RGB(170, 190, 225);
+const COLORREF kPopupBack = RGB(0xE1, 0xE1, 0xE1);
+const COLORREF kPopupFrame = RGB(0xBE, 0xBE, 0xBE);
 
 void Fill(HDC dc, int left, int top, int right, int bottom, COLORREF color) {
   RECT r{left, top, right, bottom};
@@ -59,6 +62,9 @@ class TimelineWindow::Impl {
   void Paint(HDC dc);
   void Press(int x, int y, WPARAM keys);
   void ContextMenu(int x, int y);
+  // The layer row's transfer mode popup: where it lies, and its menu opened under it.
+  RECT ModePopupRect(SInt32 row) const;
+  void PopUpTransferModes(CLayerItem& layer, const RECT& button);
   // Typing a value: a field over the row's value, its text committed with Return.
   void BeginValueEdit(CParameterItem& row);
   void EndValueEdit(bool commit);
@@ -191,6 +197,18 @@ void TimelineWindow::Impl::Paint(HDC dc) {
 
     if (item->GetKind() == CLayerItem::kKind) {
       auto* layer = static_cast<CLayerItem*>(item);
+      const RECT popup = ModePopupRect(row);
+      Fill(dc, popup.left, popup.top, popup.right, popup.bottom, kPopupFrame);
+      Fill(dc, popup.left + 1, popup.top + 1, popup.right - 1, popup.bottom - 1, kPopupBack);
+      const int arrowX = popup.right - 8, arrowY = (popup.top + popup.bottom) / 2 - 1;
+      for (int i = 0; i < 3; ++i)
+        Fill(dc, arrowX - 2 + i, arrowY + i, arrowX + 3 - i, arrowY + i + 1, RGB(0, 0, 0));
+      RECT label{popup.left + 3, popup.top, popup.right - 12, popup.bottom};
+      SetTextColor(dc, RGB(0, 0, 0));
+      SetTextAlign(dc, TA_LEFT | TA_TOP);
+      const std::string mode = TransferModeLabel(layer->GetTransferMode());
+      DrawTextA(dc, mode.c_str(), int(mode.size()), &label,
+                DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
       SInt16 start = 0, end = 0;
       layer->GetSourcePixels(&start, &end);
       const int shift = layer->GetDragShift();
@@ -320,6 +338,14 @@ void TimelineWindow::Impl::Press(int x, int y, WPARAM keys) {
   }
   const int outline = table.GetColWidth(1);
   const int indent = 4 + (item->GetLevel() - 1) * kIndentStep;
+  if (item->GetKind() == CLayerItem::kKind) {
+    const RECT popup = ModePopupRect(row);
+    const POINT at{x, y};
+    if (PtInRect(&popup, at)) {
+      PopUpTransferModes(*static_cast<CLayerItem*>(item), popup);
+      return;
+    }
+  }
   if (x < outline) {
     if (item->CanExpand() && x < indent + 12) {
       if (item->IsExpanded())
@@ -362,6 +388,39 @@ void TimelineWindow::Impl::Press(int x, int y, WPARAM keys) {
     Post(layer->EndTimeBarDrag(alt));
     Redraw();
   }
+}
+
+RECT TimelineWindow::Impl::ModePopupRect(SInt32 row) const {
+  const int left = mTable->GetColWidth(1) - CLayerItem::kModePopupInset;
+  const int top = RowTop(row) + (kRowHeight - 1 - CLayerItem::kModePopupHeight) / 2;
+  return RECT{left, top, left + CLayerItem::kModePopupWidth, top + CLayerItem::kModePopupHeight};
+}
+
+void TimelineWindow::Impl::PopUpTransferModes(CLayerItem& layer, const RECT& button) {
+  HMENU menu = CreatePopupMenu();
+  const CompositeOp current = layer.GetTransferMode();
+  for (SInt32 position = 1; position <= kTransferModeMenuItems; ++position) {
+    // The item's command is its position, which is the mode's code.
+    if (const char* name = TransferModeItemName(position))
+      AppendMenuA(menu, MF_STRING | (position == current ? MF_CHECKED : 0), UINT(position), name);
+    else
+      AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+  }
+  // Below the button in the screen's upper half, above it in the lower half: where the menu has
+  // the most room, so that the system need not shift it over the button (a release there would
+  // choose whatever item then lies under the press).
+  RECT onScreen = button;
+  MapWindowPoints(mWindow, nullptr, reinterpret_cast<POINT*>(&onScreen), 2);
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  GetMonitorInfoA(MonitorFromWindow(mWindow, MONITOR_DEFAULTTONEAREST), &monitor);
+  const bool above = onScreen.top > (monitor.rcWork.top + monitor.rcWork.bottom) / 2;
+  const UINT chosen = UINT(TrackPopupMenu(
+      menu, TPM_RETURNCMD | TPM_LEFTBUTTON | (above ? TPM_BOTTOMALIGN : TPM_TOPALIGN),
+      onScreen.left, above ? onScreen.top : onScreen.bottom, 0, mWindow, nullptr));
+  DestroyMenu(menu);
+  if (chosen != 0) Post(layer.ChooseTransferMode(SInt32(chosen)));
+  Redraw();
 }
 
 void TimelineWindow::Impl::ContextMenu(int x, int y) {
