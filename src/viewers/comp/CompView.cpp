@@ -188,11 +188,6 @@ UInt64 CompView::GeometryStamp() const {
     mix(p.rotation);
     mix(layer.IsSelected());
     mix(layer.IsEnabled());
-    // How it combines with the layers below: a mode or opacity changed in the timeline.
-    const CombineNode& combine = layer.GetCombineNode();
-    mix(combine.GetTransferMode());
-    const auto& opacity = combine.GetOpacityParameter().GetValueAt(t);
-    if (const auto* word = dynamic_cast<const LongParameterValue*>(&opacity)) mix(word->GetValue());
   }
   return stamp;
 }
