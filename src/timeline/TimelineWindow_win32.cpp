@@ -70,6 +70,8 @@ class TimelineWindow::Impl {
   void EndValueEdit(bool commit);
   static LRESULT CALLBACK ValueFieldProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam);
   void Post(std::unique_ptr<UndoAction> action);
+  // The layers' transfer modes and opacities at the current time, folded together.
+  UInt64 BlendStamp() const;
   void Sync();
   // Follows the pointer until the button goes up; each position (client x) goes to `move`.
   void Track(const std::function<void(int)>& move);
@@ -90,6 +92,7 @@ class TimelineWindow::Impl {
   HWND mValueField = nullptr;
   CParameterItem* mEditing = nullptr;
   WNDPROC mFieldProc = nullptr;
+  UInt64 mShownBlend = 0;
 };
 
 TimelineWindow::Impl::Impl(NodeGraph& graph, const std::string& title, int left, int top, int width,
@@ -438,6 +441,21 @@ void TimelineWindow::Impl::ContextMenu(int x, int y) {
   Redraw();
 }
 
+UInt64 TimelineWindow::Impl::BlendStamp() const {
+  NodeGraph& graph = *mTable->GetCompGraph();
+  const Time t = graph.GetCurrentTime();
+  UInt64 stamp = 1469598103934665603ull;
+  auto mix = [&](UInt64 v) { stamp = (stamp ^ v) * 1099511628211ull; };
+  for (SInt32 i = 0; i < graph.GetLayerCount(); ++i) {
+    CombineNode& combine = graph.GetLayer(i).GetCombineNode();
+    mix(UInt32(combine.GetTransferMode()));
+    const auto* opacity =
+        dynamic_cast<const LongParameterValue*>(&combine.GetOpacityParameter().GetValueAt(t));
+    mix(opacity ? UInt32(opacity->GetValue()) : 0);
+  }
+  return stamp;
+}
+
 void TimelineWindow::Impl::Post(std::unique_ptr<UndoAction> action) {
   if (!action) return;
   mPost(action.release());
@@ -447,6 +465,7 @@ void TimelineWindow::Impl::Post(std::unique_ptr<UndoAction> action) {
 void TimelineWindow::Impl::Sync() {
   mTable->SyncLayerRows();
   Redraw();
+  mShownBlend = BlendStamp();
   if (mChanged) mChanged();
 }
 
@@ -510,6 +529,12 @@ LRESULT CALLBACK TimelineWindow::Impl::Proc(HWND window, UINT message, WPARAM wP
         if (wParam == kFollowTimer && GetCapture() != window && self->mValueField == nullptr) {
           self->mTable->SyncLayerRows();
           InvalidateRect(window, nullptr, FALSE);
+          // A mode or opacity undone from the menu: the composition's other views follow too.
+          const UInt64 blend = self->BlendStamp();
+          if (blend != self->mShownBlend) {
+            self->mShownBlend = blend;
+            if (self->mChanged) self->mChanged();
+          }
         }
         return 0;
       case WM_RBUTTONUP:

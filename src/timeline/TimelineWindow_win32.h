@@ -33,7 +33,8 @@ class TimelineWindow {
   enum : UINT { kCopyKeyframes = 1, kPasteKeyframes = 2 };
 
   // `post` takes each action (the edit already made, as the undo actions want); `changed` runs
-  // after every change the window made or posted, so the composition's other views follow. With
+  // after every change the window made or posted, and when a layer's transfer mode or opacity
+  // changed elsewhere (an undo from the menu), so the composition's other views follow. With
   // an MDI client (the program's frame has one) the window is one of its documents; left and top
   // are then in the client's coordinates.
   TimelineWindow(NodeGraph& graph, const std::string& title, int left, int top, int width,
