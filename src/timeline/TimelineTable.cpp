@@ -11,6 +11,7 @@
 #include "platform/toolbox/MacMemory.h"
 #include "timeline/NodeKeyframes.h"
 #include "timeline/ParameterText.h"
+#include "timeline/TransferModeMenu.h"
 
 namespace {
 
@@ -98,6 +99,12 @@ std::unique_ptr<UndoAction> CLayerItem::EndTimeBarDrag(bool keepKeys) {
   const Time moved = offset + (table->FrameToTime(first + frames) - table->FrameToTime(first));
   return std::make_unique<LayerSourceOffsetAction>(table->GetCompGraph(), mLayerID, moved,
                                                    !keepKeys);
+}
+
+std::unique_ptr<UndoAction> CLayerItem::ChooseTransferMode(SInt32 item) const {
+  const CompositeOp mode = TransferModeFromPopup(item);
+  if (mode == GetTransferMode()) return nullptr;
+  return MakeTransferModeAction(GetTimeline()->GetCompGraph(), mLayerID, mode);
 }
 
 std::string CParameterItem::GetName() const {

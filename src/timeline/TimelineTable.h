@@ -57,6 +57,14 @@ class CLayerItem : public CLayerTimelineItem {
   // The drag's shift in pixels (0 when not dragging).
   SInt16 GetDragShift() const { return mDragging ? mDragShift : 0; }
 
+  // The transfer mode popup at the outline column's right end: its left edge kModePopupInset
+  // pixels in from the column's right edge, centred in the row.
+  static constexpr SInt16 kModePopupInset = 85, kModePopupWidth = 80, kModePopupHeight = 13;
+  CompositeOp GetTransferMode() const { return mLayer.GetCombineNode().GetTransferMode(); }
+  // A popup item chosen (its position is the mode's code): the action giving the layer that mode,
+  // to post, null when the layer has that mode already; anything outside 1 to 224 gives Normal.
+  std::unique_ptr<UndoAction> ChooseTransferMode(SInt32 item) const;
+
  private:
   CompLayer& mLayer;
   ObjectID mLayerID;

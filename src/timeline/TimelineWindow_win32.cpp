@@ -4,6 +4,7 @@
 
 #include "platform/classlib/LException.h"
 #include "timeline/TimeRuler.h"
+#include "timeline/TransferModeMenu.h"
 
 namespace {
 
@@ -22,6 +23,8 @@ const COLORREF kSelectedBack = RGB(200, 215, 240);
 const COLORREF kSeparator = RGB(200, 200, 200);
 const COLORREF kRulerBack = RGB(228, 228, 228);
 const COLORREF kSourceColor = RGB(170, 190, 225);
+const COLORREF kPopupBack = RGB(0xE1, 0xE1, 0xE1);
+const COLORREF kPopupFrame = RGB(0xBE, 0xBE, 0xBE);
 
 void Fill(HDC dc, int left, int top, int right, int bottom, COLORREF color) {
   RECT r{left, top, right, bottom};
@@ -59,11 +62,16 @@ class TimelineWindow::Impl {
   void Paint(HDC dc);
   void Press(int x, int y, WPARAM keys);
   void ContextMenu(int x, int y);
+  // The layer row's transfer mode popup: where it lies, and its menu opened under it.
+  RECT ModePopupRect(SInt32 row) const;
+  void PopUpTransferModes(CLayerItem& layer, const RECT& button);
   // Typing a value: a field over the row's value, its text committed with Return.
   void BeginValueEdit(CParameterItem& row);
   void EndValueEdit(bool commit);
   static LRESULT CALLBACK ValueFieldProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam);
   void Post(std::unique_ptr<UndoAction> action);
+  // The layers' transfer modes and opacities at the current time, folded together.
+  UInt64 BlendStamp() const;
   void Sync();
   // Follows the pointer until the button goes up; each position (client x) goes to `move`.
   void Track(const std::function<void(int)>& move);
@@ -84,6 +92,7 @@ class TimelineWindow::Impl {
   HWND mValueField = nullptr;
   CParameterItem* mEditing = nullptr;
   WNDPROC mFieldProc = nullptr;
+  UInt64 mShownBlend = 0;
 };
 
 TimelineWindow::Impl::Impl(NodeGraph& graph, const std::string& title, int left, int top, int width,
@@ -191,6 +200,18 @@ void TimelineWindow::Impl::Paint(HDC dc) {
 
     if (item->GetKind() == CLayerItem::kKind) {
       auto* layer = static_cast<CLayerItem*>(item);
+      const RECT popup = ModePopupRect(row);
+      Fill(dc, popup.left, popup.top, popup.right, popup.bottom, kPopupFrame);
+      Fill(dc, popup.left + 1, popup.top + 1, popup.right - 1, popup.bottom - 1, kPopupBack);
+      const int arrowX = popup.right - 8, arrowY = (popup.top + popup.bottom) / 2 - 1;
+      for (int i = 0; i < 3; ++i)
+        Fill(dc, arrowX - 2 + i, arrowY + i, arrowX + 3 - i, arrowY + i + 1, RGB(0, 0, 0));
+      RECT label{popup.left + 3, popup.top, popup.right - 12, popup.bottom};
+      SetTextColor(dc, RGB(0, 0, 0));
+      SetTextAlign(dc, TA_LEFT | TA_TOP);
+      const std::string mode = TransferModeLabel(layer->GetTransferMode());
+      DrawTextA(dc, mode.c_str(), int(mode.size()), &label,
+                DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
       SInt16 start = 0, end = 0;
       layer->GetSourcePixels(&start, &end);
       const int shift = layer->GetDragShift();
@@ -320,6 +341,14 @@ void TimelineWindow::Impl::Press(int x, int y, WPARAM keys) {
   }
   const int outline = table.GetColWidth(1);
   const int indent = 4 + (item->GetLevel() - 1) * kIndentStep;
+  if (item->GetKind() == CLayerItem::kKind) {
+    const RECT popup = ModePopupRect(row);
+    const POINT at{x, y};
+    if (PtInRect(&popup, at)) {
+      PopUpTransferModes(*static_cast<CLayerItem*>(item), popup);
+      return;
+    }
+  }
   if (x < outline) {
     if (item->CanExpand() && x < indent + 12) {
       if (item->IsExpanded())
@@ -364,6 +393,39 @@ void TimelineWindow::Impl::Press(int x, int y, WPARAM keys) {
   }
 }
 
+RECT TimelineWindow::Impl::ModePopupRect(SInt32 row) const {
+  const int left = mTable->GetColWidth(1) - CLayerItem::kModePopupInset;
+  const int top = RowTop(row) + (kRowHeight - 1 - CLayerItem::kModePopupHeight) / 2;
+  return RECT{left, top, left + CLayerItem::kModePopupWidth, top + CLayerItem::kModePopupHeight};
+}
+
+void TimelineWindow::Impl::PopUpTransferModes(CLayerItem& layer, const RECT& button) {
+  HMENU menu = CreatePopupMenu();
+  const CompositeOp current = layer.GetTransferMode();
+  for (SInt32 position = 1; position <= kTransferModeMenuItems; ++position) {
+    // The item's command is its position, which is the mode's code.
+    if (const char* name = TransferModeItemName(position))
+      AppendMenuA(menu, MF_STRING | (position == current ? MF_CHECKED : 0), UINT(position), name);
+    else
+      AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+  }
+  // Below the button in the screen's upper half, above it in the lower half: where the menu has
+  // the most room, so that the system need not shift it over the button (a release there would
+  // choose whatever item then lies under the press).
+  RECT onScreen = button;
+  MapWindowPoints(mWindow, nullptr, reinterpret_cast<POINT*>(&onScreen), 2);
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  GetMonitorInfoA(MonitorFromWindow(mWindow, MONITOR_DEFAULTTONEAREST), &monitor);
+  const bool above = onScreen.top > (monitor.rcWork.top + monitor.rcWork.bottom) / 2;
+  const UINT chosen = UINT(TrackPopupMenu(
+      menu, TPM_RETURNCMD | TPM_LEFTBUTTON | (above ? TPM_BOTTOMALIGN : TPM_TOPALIGN),
+      onScreen.left, above ? onScreen.top : onScreen.bottom, 0, mWindow, nullptr));
+  DestroyMenu(menu);
+  if (chosen != 0) Post(layer.ChooseTransferMode(SInt32(chosen)));
+  Redraw();
+}
+
 void TimelineWindow::Impl::ContextMenu(int x, int y) {
   HMENU menu = CreatePopupMenu();
   AppendMenuA(menu, MF_STRING, kCopyKeyframes, "&Copy Keyframes");
@@ -379,6 +441,21 @@ void TimelineWindow::Impl::ContextMenu(int x, int y) {
   Redraw();
 }
 
+UInt64 TimelineWindow::Impl::BlendStamp() const {
+  NodeGraph& graph = *mTable->GetCompGraph();
+  const Time t = graph.GetCurrentTime();
+  UInt64 stamp = 1469598103934665603ull;
+  auto mix = [&](UInt64 v) { stamp = (stamp ^ v) * 1099511628211ull; };
+  for (SInt32 i = 0; i < graph.GetLayerCount(); ++i) {
+    CombineNode& combine = graph.GetLayer(i).GetCombineNode();
+    mix(UInt32(combine.GetTransferMode()));
+    const auto* opacity =
+        dynamic_cast<const LongParameterValue*>(&combine.GetOpacityParameter().GetValueAt(t));
+    mix(opacity ? UInt32(opacity->GetValue()) : 0);
+  }
+  return stamp;
+}
+
 void TimelineWindow::Impl::Post(std::unique_ptr<UndoAction> action) {
   if (!action) return;
   mPost(action.release());
@@ -388,6 +465,7 @@ void TimelineWindow::Impl::Post(std::unique_ptr<UndoAction> action) {
 void TimelineWindow::Impl::Sync() {
   mTable->SyncLayerRows();
   Redraw();
+  mShownBlend = BlendStamp();
   if (mChanged) mChanged();
 }
 
@@ -451,6 +529,12 @@ LRESULT CALLBACK TimelineWindow::Impl::Proc(HWND window, UINT message, WPARAM wP
         if (wParam == kFollowTimer && GetCapture() != window && self->mValueField == nullptr) {
           self->mTable->SyncLayerRows();
           InvalidateRect(window, nullptr, FALSE);
+          // A mode or opacity undone from the menu: the composition's other views follow too.
+          const UInt64 blend = self->BlendStamp();
+          if (blend != self->mShownBlend) {
+            self->mShownBlend = blend;
+            if (self->mChanged) self->mChanged();
+          }
         }
         return 0;
       case WM_RBUTTONUP:

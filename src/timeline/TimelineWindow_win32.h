@@ -4,8 +4,9 @@
 // time; on a layer's time bar it drags the layer in time (Alt keeps its keys); in the navigator
 // column of a parameter row it adds or removes the key at the current time; on a key in a
 // parameter's strip it selects the key (Shift adds) and drags the selected keys in time, beside
-// the keys it clears the selection; on a row's triangle it opens or closes the row; elsewhere on
-// a row it selects the row (Shift adds). A double click on a fixed-point parameter's value opens
+// the keys it clears the selection; on a row's triangle it opens or closes the row; on a layer
+// row's transfer mode popup it opens the menu of modes; elsewhere on a row it selects the row
+// (Shift adds). A double click on a fixed-point parameter's value opens
 // a field for typing it (Return commits, Escape drops). A right click offers Copy Keyframes and
 // Paste Keyframes. Each edit is one undo action, handed to the poster when it is complete.
 #pragma once
@@ -32,7 +33,8 @@ class TimelineWindow {
   enum : UINT { kCopyKeyframes = 1, kPasteKeyframes = 2 };
 
   // `post` takes each action (the edit already made, as the undo actions want); `changed` runs
-  // after every change the window made or posted, so the composition's other views follow. With
+  // after every change the window made or posted, and when a layer's transfer mode or opacity
+  // changed elsewhere (an undo from the menu), so the composition's other views follow. With
   // an MDI client (the program's frame has one) the window is one of its documents; left and top
   // are then in the client's coordinates.
   TimelineWindow(NodeGraph& graph, const std::string& title, int left, int top, int width,

@@ -16,6 +16,7 @@
 #include "timeline/ParameterText.h"
 #include "timeline/TimeRuler.h"
 #include "timeline/TimelineTable.h"
+#include "timeline/TransferModeMenu.h"
 
 using namespace comptest;
 
@@ -97,6 +98,50 @@ void Blue(SInt32, SInt32, SInt32, UInt8* p) {
   p[0] = 255;
   p[1] = p[2] = 0;
   p[3] = 128;
+}
+
+TEST(TransferModeMenu, EachItemStandsAtItsModesCodeSeparatorsBetweenTheGroups) {
+  const struct {
+    SInt32 position;
+    const char* name;  // null: a separator, or no item
+  } cases[] = {
+      {kCompositeOpNormal, "Normal"},
+      {kCompositeOpBehind, "Behind"},
+      {4, nullptr},
+      {kCompositeOpMultiply, "Multiply"},
+      {kCompositeOpHardLight, "Hard Light"},
+      {11, nullptr},
+      {kCompositeOpColorDodge, "Color Dodge"},
+      {14, nullptr},
+      {kCompositeOpExclusion, "Exclusion"},
+      {19, nullptr},
+      {kCompositeOpLuminance, "Luminance"},
+      {24, nullptr},
+      {kCompositeOpStencilAlpha, "Stencil Alpha"},
+      {kCompositeOpSilhouetteLuma, "Silhouette Luma"},
+      {29, nullptr},
+      {kCompositeOpAlphaAdd, "Alpha Add"},
+      {kCompositeOpLuminescentPremult, "Luminescent Premult"},
+      {0, nullptr},
+      {32, nullptr},
+  };
+  for (const auto& c : cases) {
+    const char* name = TransferModeItemName(c.position);
+    if (c.name == nullptr)
+      EXPECT_EQ(name, nullptr) << c.position;
+    else
+      EXPECT_STREQ(name, c.name) << c.position;
+  }
+  EXPECT_EQ(TransferModeLabel(kCompositeOpColorBurn), "Color Burn");
+  EXPECT_EQ(TransferModeLabel(200), "200");  // a mode no item stands for still shows
+}
+
+TEST(TransferModeMenu, ValuesOutsideTheModesGiveNormal) {
+  const struct {
+    SInt32 value;
+    CompositeOp mode;
+  } cases[] = {{0, 1}, {-6, 1}, {1, 1}, {6, 6}, {31, 31}, {224, 224}, {225, 1}, {100000, 1}};
+  for (const auto& c : cases) EXPECT_EQ(TransferModeFromPopup(c.value), c.mode) << c.value;
 }
 
 // A composition of three layers in a timeline table, with undo through the composition finder.
@@ -408,6 +453,28 @@ TEST_F(Timeline, AKeyedValueChangesTheRenderedFrame) {
   EXPECT_NE(faded, shown);
   Undo();
   EXPECT_EQ(graph.GetFrame(graph.GetCurrentTime())->mPixels, shown);
+}
+
+// The popup's choice is one undo step on the top layer, and the composition's frame follows.
+TEST_F(Timeline, AChosenTransferModeIsOneUndoStepAndChangesTheFrame) {
+  CLayerItem& row = Row("C");
+  const std::vector<UInt8> normal = graph.GetFrame(graph.GetCurrentTime())->mPixels;
+  Post(row.ChooseTransferMode(kCompositeOpMultiply));
+  EXPECT_EQ(row.GetTransferMode(), kCompositeOpMultiply);
+  EXPECT_EQ(undo.CountActions(), 1);
+  const std::vector<UInt8> multiplied = graph.GetFrame(graph.GetCurrentTime())->mPixels;
+  EXPECT_NE(multiplied, normal);
+  EXPECT_EQ(row.ChooseTransferMode(kCompositeOpMultiply), nullptr);  // held already: no step
+  Post(row.ChooseTransferMode(0));                                   // no mode: Normal
+  EXPECT_EQ(row.GetTransferMode(), kCompositeOpNormal);
+  EXPECT_EQ(undo.CountActions(), 2);
+  EXPECT_EQ(graph.GetFrame(graph.GetCurrentTime())->mPixels, normal);
+  Undo();
+  EXPECT_EQ(row.GetTransferMode(), kCompositeOpMultiply);
+  EXPECT_EQ(graph.GetFrame(graph.GetCurrentTime())->mPixels, multiplied);
+  Undo();
+  EXPECT_EQ(row.GetTransferMode(), kCompositeOpNormal);
+  EXPECT_EQ(Row("B").GetTransferMode(), kCompositeOpNormal);
 }
 
 TEST_F(Timeline, KeyframesCopiedFromOneLayerPasteOntoAnotherAtTheCurrentTime) {

@@ -3,11 +3,18 @@
 // reopens its timeline, which is driven with the real mouse and keys: a layer's time bar dragged
 // in time, a key added at the current time, copied and pasted onto the other layer and dragged
 // there, and every step undone with Undo Step, then a value typed and undone. The window's pixels
-// show each state; build/timeline.png is the window after the paste and the key's drag.
+// show each state; build/timeline.png is the window after the paste and the key's drag. A second
+// project of two solid clips has its top layer set to Multiply from the layer row's popup and its
+// opacity typed, and the composition window's pixels are checked against the same recipe
+// rendered here (build/layermode.png).
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -23,6 +30,7 @@
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/app/core/RealInput_win32.h"
+#include "tests/comp/CompTestSupport.h"
 #include "tests/ui/ScreenPng_win32.h"
 #include "timeline/TimelineWindow_win32.h"
 
@@ -103,6 +111,185 @@ bool WriteProject(std::string* why) {
   delete doc;
   SetCompositionWindowHooks(nullptr, nullptr);
   return true;
+}
+
+// The layer-mode project: two opaque 160 x 120 single-frame clips of one colour each filling a
+// composition of their size, "Back" and "Front" over it.
+constexpr int kModeWidth = 160, kModeHeight = 120;
+constexpr UInt8 kBack[3] = {200, 120, 40}, kFront[3] = {100, 200, 150};  // R, G, B
+constexpr Fixed kSeventyPercent = 45875;                                 // trunc(0.7 x 65536)
+
+void SolidBack(SInt32, SInt32, SInt32, UInt8* p) {
+  const UInt8 bgra[4] = {kBack[2], kBack[1], kBack[0], 255};
+  std::memcpy(p, bgra, 4);
+}
+
+void SolidFront(SInt32, SInt32, SInt32, UInt8* p) {
+  const UInt8 bgra[4] = {kFront[2], kFront[1], kFront[0], 255};
+  std::memcpy(p, bgra, 4);
+}
+
+// The recipe rendered by the engine here: the front layer in Multiply at 70 % over the back.
+bool RenderModeRecipe(UInt8 expected[4]) {
+  comptest::CountingIDs ids;
+  comptest::PatternClip back{{9, 1}, kModeWidth, kModeHeight, SolidBack, 1};
+  comptest::PatternClip front{{9, 2}, kModeWidth, kModeHeight, SolidFront, 1};
+  NodeGraph graph;
+  graph.SetCompRect({0, 0, kModeHeight, kModeWidth});
+  graph.AddLayer(std::make_unique<CompLayer>(&back));
+  CombineNode& combine = graph.AddLayer(std::make_unique<CompLayer>(&front)).GetCombineNode();
+  combine.SetTransferMode(kCompositeOpMultiply);
+  combine.GetOpacityParameter().SetValue(FixedParameterValue(kSeventyPercent),
+                                         graph.GetCurrentTime());
+  CompFramePtr rendered = graph.GetFrame(graph.GetCurrentTime());
+  if (!rendered || rendered->Width() != kModeWidth) return false;
+  std::memcpy(expected, rendered->Pixel(kModeWidth / 2, kModeHeight / 2), 4);
+  return true;
+}
+
+bool WriteModeProject(std::string* why) {
+  const std::string folder = WorkFolder() + "\\projects";
+  CreateDirectoryA(WorkFolder().c_str(), nullptr);
+  CreateDirectoryA(folder.c_str(), nullptr);
+  InitPortSystem();
+  RegisterAppClasses();
+  RegisterRawFrameImporter();
+  auto* doc = new ProjectDoc(nullptr, "layermode.cpj");
+  auto footageClip = [&](const char* name, const UInt8 rgb[3]) -> Clip* {
+    RawFootageHeader header;
+    header.width = kModeWidth;
+    header.height = kModeHeight;
+    header.frameCount = 1;
+    header.timeScale = 30000;
+    std::vector<UInt8> frame(size_t(kModeWidth) * kModeHeight * 4);
+    for (size_t i = 0; i < frame.size(); i += 4) {
+      frame[i] = rgb[2];
+      frame[i + 1] = rgb[1];
+      frame[i + 2] = rgb[0];
+      frame[i + 3] = 255;
+    }
+    const std::string path = folder + "\\" + name + ".raw";
+    if (!WriteRawFootage(path, header, {frame})) return nullptr;
+    FSSpec spec;
+    if (FSMakeFSSpecFromPath(path.c_str(), &spec) != noErr) return nullptr;
+    auto* clip = new Clip();
+    clip->SetName(std::string(name) + ".raw");
+    clip->SetFootage(spec, kRawFootageType);
+    clip->SetFullRect(Rect{0, 0, kModeHeight, kModeWidth});
+    clip->SetFrameRange(ClipFrameRange{false, 1, 1});
+    clip->GetInOutRange() = ClipFrameRange{false, 1, 1};
+    clip->SetFrameRate(30.0);
+    doc->GetProject()->AddClip(ClipRef(clip));
+    return clip;
+  };
+  *why = "clips";
+  Clip* back = footageClip("back", kBack);
+  Clip* front = footageClip("front", kFront);
+  if (!back || !front) return *why = "footage", false;
+  *why = "composition";
+  auto* comp = new CorvaxCompGraph();
+  comp->SetName("Comp 1");
+  comp->SetBounds(Rect{0, 0, kModeHeight, kModeWidth});
+  doc->GetProject()->AddComposition(comp);
+  ClipFrameSource* backSource = GetClipResolver()->FindClip(back->GetObjectID());
+  ClipFrameSource* frontSource = GetClipResolver()->FindClip(front->GetObjectID());
+  if (!backSource || !frontSource) return *why = "clip sources", false;
+  NodeGraph& graph = comp->GetNodeGraph();
+  graph.AddLayer(std::make_unique<CompLayer>(backSource)).SetName("Back");
+  CompLayer& top = graph.AddLayer(std::make_unique<CompLayer>(frontSource));
+  top.SetName("Front");
+
+  *why = "save";
+  SetCompositionWindowHooks(nullptr, [] { return true; });
+  FSSpec project;
+  FSMakeFSSpecFromPath((folder + "\\layermode.cpj").c_str(), &project);
+  doc->SetFileSpec(project);
+  doc->DoSave();
+  delete doc;
+  SetCompositionWindowHooks(nullptr, nullptr);
+  return true;
+}
+
+// The frontmost open popup menu, or null.
+HWND FrontPopup() {
+  for (HWND w = GetTopWindow(nullptr); w != nullptr; w = GetWindow(w, GW_HWNDNEXT)) {
+    char name[16] = {};
+    if (IsWindowVisible(w) && GetClassNameA(w, name, sizeof name) &&
+        std::strcmp(name, "#32768") == 0)
+      return w;
+  }
+  return nullptr;
+}
+
+// The text bands of an open popup menu, top to bottom, in screen rows (separators, thin lines,
+// are left out), each with whether ink lies in its left margin (a check mark).
+struct MenuBand {
+  int top = 0, bottom = 0;
+  bool marked = false;
+};
+
+// The screen's pixels in a rectangle, row by row, as B, G, R, unused.
+std::vector<UInt8> ScreenPixels(const RECT& r) {
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  std::vector<UInt8> out(size_t(width) * height * 4);
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+  GdiFlush();
+  std::memcpy(out.data(), bits, out.size());
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return out;
+}
+
+int MenuLeft(HWND popup) {
+  RECT r;
+  GetWindowRect(popup, &r);
+  return r.left;
+}
+
+std::vector<MenuBand> MenuBands(HWND popup) {
+  std::vector<MenuBand> bands;
+  RECT r;
+  if (popup == nullptr || !GetWindowRect(popup, &r)) return bands;
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  const std::vector<UInt8> p = ScreenPixels(r);
+  auto at = [&](int x, int y) { return &p[(size_t(y) * width + x) * 4]; };
+  MenuBand band;
+  bool inBand = false;
+  for (int y = 3; y < height - 3; ++y) {
+    const UInt8* back = at(width - 6, y);  // the row's own background (another when highlighted)
+    int ink = 0;
+    bool margin = false;
+    for (int x = 3; x < width - 8; ++x) {
+      const UInt8* q = at(x, y);
+      if (std::abs(q[0] - back[0]) + std::abs(q[1] - back[1]) + std::abs(q[2] - back[2]) <= 150)
+        continue;
+      ++ink;
+      if (x < 16) margin = true;
+    }
+    if (ink > 0) {
+      if (!inBand) band = MenuBand{r.top + y, r.top + y, false};
+      inBand = true;
+      band.bottom = r.top + y;
+      band.marked = band.marked || margin;
+    } else if (inBand) {
+      if (band.bottom - band.top >= 3) bands.push_back(band);
+      inBand = false;
+    }
+  }
+  return bands;
 }
 
 bool CopyProgram() {
@@ -353,6 +540,161 @@ TEST_F(TimelineUnderWine, LayersMoveKeysCopyAndPasteAndEveryStepUndoes) {
   Shot("timeline-typed.png");
   UndoStep();
   EXPECT_EQ(ValueSignature(10), shown);
+}
+
+// The composition window's pixel at the middle of its image, which the window shows at 100 %
+// somewhere in its client: found as the block of the front clip's colour the project opens with.
+class LayerModeUnderWine : public TimelineUnderWine {
+ protected:
+  COLORREF Shown() const {
+    HDC screen = GetDC(nullptr);
+    const COLORREF c = GetPixel(screen, mImageMiddle.x, mImageMiddle.y);
+    ReleaseDC(nullptr, screen);
+    return c;
+  }
+  // Whether the composition window comes to show `colour` (each channel within `slack`).
+  bool ShowsSoon(COLORREF colour, int slack = 0) const {
+    auto close = [&](COLORREF c) {
+      return std::abs(GetRValue(c) - GetRValue(colour)) <= slack &&
+             std::abs(GetGValue(c) - GetGValue(colour)) <= slack &&
+             std::abs(GetBValue(c) - GetBValue(colour)) <= slack;
+    };
+    return WaitFor([&] { return close(Shown()) ? HWND(1) : nullptr; }, 8000) != nullptr;
+  }
+  void DoubleClickAt(int x, int y) {
+    const POINT p = Screen(x, y);
+    MoveMouse(p.x, p.y);
+    Sleep(100);
+    for (int click = 0; click < 2; ++click) {  // within the double-click time
+      ButtonAt(p.x, p.y, MOUSEEVENTF_LEFTDOWN);
+      Sleep(40);
+      ButtonAt(p.x, p.y, MOUSEEVENTF_LEFTUP);
+      Sleep(40);
+    }
+    Sleep(400);
+  }
+
+  // The whole frame: the composition window and the timeline.
+  void FrameShot(const std::string& name) {
+    RECT frame;
+    GetWindowRect(mFrame, &frame);
+    RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Sleep(400);
+    EXPECT_TRUE(pngshot::SaveScreenAreaPng(kPngFolder + "/" + name, frame)) << name;
+  }
+
+  HWND mComp = nullptr;
+  POINT mImageMiddle{};
+};
+
+std::string Hex(COLORREF c) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%d,%d,%d", GetRValue(c), GetGValue(c), GetBValue(c));
+  return text;
+}
+
+TEST_F(LayerModeUnderWine, MultiplyFromThePopupAndATypedOpacityShowInTheCompositionUndoRestores) {
+  ASSERT_TRUE(CopyProgram());
+  UInt8 rendered[4] = {};
+  std::string why;
+  ASSERT_TRUE(RenderModeRecipe(rendered));
+  try {
+    ASSERT_TRUE(WriteModeProject(&why)) << why;
+  } catch (const LException& e) {
+    FAIL() << why << ": " << e.what();
+  }
+  const COLORREF expected = RGB(rendered[2], rendered[1], rendered[0]);
+  // The engine's multiply: the colours' product over 255, then 70 % of the way from the back.
+  const COLORREF front = RGB(kFront[0], kFront[1], kFront[2]);
+  auto blend = [](int back, int top, double opacity) {
+    return int(back + (back * top / 255.0 - back) * opacity + 0.5);
+  };
+  for (int c = 0; c < 3; ++c)
+    EXPECT_NEAR(rendered[2 - c], blend(kBack[c], kFront[c], 0.7), 2) << "channel " << c;
+  const COLORREF fullMultiply = RGB(blend(kBack[0], kFront[0], 1), blend(kBack[1], kFront[1], 1),
+                                    blend(kBack[2], kFront[2], 1));
+
+  ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr) << "a Vistrel is already running";
+  StartProgram(mVistrel, Program(), "projects\\layermode.cpj", WorkFolder().c_str());
+  ASSERT_TRUE(mVistrel.ok) << Program() << " error " << GetLastError();
+  mFrame = WaitForFrame();
+  ASSERT_NE(mFrame, nullptr);
+  HWND client = FindChildOfClass(mFrame, "MDICLIENT");
+  ASSERT_NE(client, nullptr);
+  mTimeline = WaitFor([&] { return FindChildTitled(client, "Timeline: Comp 1"); }, 20000);
+  ASSERT_NE(mTimeline, nullptr) << "no timeline window";
+  mComp = WaitFor([&] { return FindChildTitled(client, "Comp 1"); }, 20000);
+  ASSERT_NE(mComp, nullptr) << "no composition window";
+  RECT placed{}, current{};
+  for (int still = 0; still < 4; Sleep(250)) {
+    GetWindowRect(mTimeline, &current);
+    still = EqualRect(&current, &placed) ? still + 1 : 0;
+    placed = current;
+  }
+  ClickAt(200, 250);
+
+  // The composition shows the front clip whole: find its block in the window.
+  RECT window;
+  GetWindowRect(mComp, &window);
+  const std::vector<UInt8> pixels = ScreenPixels(window);
+  const int width = window.right - window.left, height = window.bottom - window.top;
+  RECT block{LONG_MAX, LONG_MAX, LONG_MIN, LONG_MIN};
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const UInt8* q = &pixels[(size_t(y) * width + x) * 4];
+      if (RGB(q[2], q[1], q[0]) != front) continue;
+      block.left = std::min<LONG>(block.left, x);
+      block.top = std::min<LONG>(block.top, y);
+      block.right = std::max<LONG>(block.right, x + 1);
+      block.bottom = std::max<LONG>(block.bottom, y + 1);
+    }
+  ASSERT_EQ(block.right - block.left, kModeWidth) << "the front clip does not show whole";
+  ASSERT_EQ(block.bottom - block.top, kModeHeight);
+  mImageMiddle =
+      POINT{window.left + block.left + kModeWidth / 2, window.top + block.top + kModeHeight / 2};
+
+  // The front layer's popup (row 1), pressed: the menu of modes opens, Normal checked; the
+  // pointer goes to its fifth item, Multiply, with the button held, and lets go there.
+  const int popupX = kOutline - CLayerItem::kModePopupInset + CLayerItem::kModePopupWidth / 2;
+  const POINT at = Screen(popupX, Middle(1));
+  Press(at.x, at.y);
+  HWND popup = WaitFor([] { return FrontPopup(); }, 5000);
+  if (popup == nullptr) Release(at.x, at.y);
+  ASSERT_NE(popup, nullptr) << "the popup opened no menu";
+  Sleep(300);
+  const std::vector<MenuBand> items = MenuBands(popup);
+  if (items.size() != 25u) Release(at.x, at.y);
+  ASSERT_EQ(items.size(), 25u) << "the menu's items";
+  EXPECT_TRUE(items[0].marked) << "Normal carries no check mark";
+  EXPECT_FALSE(items[4].marked);
+  RECT frame;
+  GetWindowRect(mFrame, &frame);
+  EXPECT_TRUE(pngshot::SaveScreenAreaPng(kPngFolder + "/layermode-menu.png", frame));
+  const POINT multiply{MenuLeft(popup) + 40, (items[4].top + items[4].bottom) / 2};
+  for (int i = 1; i <= 6; ++i)
+    DragTo(at.x + (multiply.x - at.x) * i / 6, at.y + (multiply.y - at.y) * i / 6);
+  Sleep(300);
+  Release(multiply.x, multiply.y);
+  EXPECT_EQ(FrontPopup(), nullptr) << "the menu stays open";
+  EXPECT_TRUE(ShowsSoon(fullMultiply, 2))
+      << "Multiply at 100 % shows " << Hex(Shown()) << ", not " << Hex(fullMultiply);
+
+  // The front layer's opacity (rows: Front, Position, Rotation, Scale, Opacity, Back) typed as 70.
+  ClickAt(6, Middle(1));
+  DoubleClickAt(kOutline - 30, Middle(5));
+  TypeDigits("70");
+  Chord({VK_RETURN});
+  EXPECT_TRUE(ShowsSoon(expected))
+      << "Multiply at 70 % shows " << Hex(Shown()) << ", not " << Hex(expected);
+  Sleep(300);
+  FrameShot("layermode.png");
+
+  // Undo Step takes back the opacity, then the mode.
+  SetForegroundWindow(mTimeline);
+  UndoStep();
+  EXPECT_TRUE(ShowsSoon(fullMultiply, 2)) << "after one undo " << Hex(Shown());
+  UndoStep();
+  EXPECT_TRUE(ShowsSoon(front)) << "after two undos " << Hex(Shown());
 }
 
 }  // namespace

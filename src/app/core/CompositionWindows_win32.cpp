@@ -27,7 +27,12 @@ void OpenTimeline(CorvaxCompGraph& composition) {
         else
           delete action;
       },
-      std::function<void()>(), gMDIClientWindow);
+      // The composition window shows what the timeline changed.
+      [composition = &composition] {
+        if (CompViewDoc* doc = FindCompViewDoc(*composition))
+          if (CompView* view = doc->GetCompView()) view->Refresh();
+      },
+      gMDIClientWindow);
 }
 
 // What a save records as the composition's window being open: its timeline or its view.
