@@ -48,6 +48,7 @@
 #include "clip/RawFrameImporter.h"
 #include "clip/cache/CacheFile.h"
 #include "clip/cache/CacheManager.h"
+#include "clip/ui/ClipPanels.h"
 #include "effects/EffectKinds.h"
 #include "graphics/GraphicPort.h"
 #include "media/CineonIO.h"
@@ -241,6 +242,8 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
   SetCompressionSettingsDialog(
       [](ExportCompression& c) { return RunCompressionSettingsDialog(c); });
   SetCineonOutputDialog([](CineonSettings& s) { return RunCineonOutputDialog(s); });
+  SetCineonSetupDialog(
+      [](const FSSpec& footage, CineonSettings& s) { return RunCineonSetupDialog(footage, s); });
   BuildMultiplyTables();
   BuildBlurWhiteBlackTables();
   SetOverlayOpacity(50);
