@@ -202,6 +202,13 @@ class CineonUnderWine : public ::testing::Test {
   }
   void TearDown() override {
     if (mVistrel.ok && mVistrel.WaitForExit(0) == STILL_ACTIVE) {
+      // A dialog of the program's own that a failed step left up would hold off the quit.
+      for (const char* title : {"Cineon Setup", "Clip Settings", "Cineon Settings"})
+        if (HWND dialog = TitledWindow(title))
+          if (HWND cancel = VisibleChildTitled(dialog, "Cancel")) {
+            ClickWindow(cancel);
+            Sleep(800);
+          }
       if (HWND box = FindDialogOf(mVistrel)) PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
       PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
       for (int i = 0; i < 4 && mVistrel.WaitForExit(0) == STILL_ACTIVE; ++i) {

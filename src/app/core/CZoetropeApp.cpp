@@ -242,8 +242,9 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
   SetCompressionSettingsDialog(
       [](ExportCompression& c) { return RunCompressionSettingsDialog(c); });
   SetCineonOutputDialog([](CineonSettings& s) { return RunCineonOutputDialog(s); });
-  SetCineonSetupDialog(
-      [](const FSSpec& footage, CineonSettings& s) { return RunCineonSetupDialog(footage, s); });
+  SetCineonSetupDialog([](const FSSpec& footage, CineonSettings& s, LCommander* over) {
+    return RunCineonSetupDialog(footage, s, over);
+  });
   BuildMultiplyTables();
   BuildBlurWhiteBlackTables();
   SetOverlayOpacity(50);

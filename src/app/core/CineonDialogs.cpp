@@ -185,7 +185,12 @@ class CineonSetup {
 
   void RefreshPreview() {
     if (mPort.IsEmpty()) return;
-    ReadCineonImage(mFootage, mWorking, mPort);
+    try {
+      ReadCineonImage(mFootage, mWorking, mPort);
+    } catch (const LException&) {
+      // Footage gone or damaged since the dialog opened: the preview keeps what it showed; the
+      // clip's own reads say what is wrong.
+    }
     mPreview.Refresh();
   }
 

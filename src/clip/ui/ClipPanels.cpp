@@ -999,7 +999,8 @@ void CCineonButtonView::ListenToMessage(MessageT message, void*) {
   // A cancelled run leaves the panel's copy as the last confirmed one.
   CineonSettings edited = mEdited ? mSettings : info.cineonInfo;
   const CineonSetupDialog& dialog = SetupDialog();
-  if (!dialog || !dialog(clip.GetFootageSpec(), edited)) return;
+  if (!dialog || !dialog(clip.GetFootageSpec(), edited, dynamic_cast<LCommander*>(GetWindow())))
+    return;
   mSettings = edited;
   mEdited = true;
 }

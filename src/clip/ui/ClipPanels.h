@@ -333,8 +333,10 @@ class CClipRangeView : public LView, public LListener, public LBroadcaster {
 };
 
 // The Cineon set-up the button opens, which lies above the clip dialogs: the footage file it
-// previews and the settings it edits in place; true on OK. Unset: every run answers Cancel.
-using CineonSetupDialog = std::function<bool(const FSSpec& footage, CineonSettings& settings)>;
+// previews, the settings it edits in place and the clip dialog it opens over; true on OK.
+// Unset: every run answers Cancel.
+using CineonSetupDialog = std::function<bool(const FSSpec& footage, CineonSettings& settings,
+                                             LCommander* superCommander)>;
 void SetCineonSetupDialog(CineonSetupDialog dialog);
 
 class LControl;

@@ -936,7 +936,7 @@ class CineonButtonTest : public ClipDialogTest {
     }
     for (const char* name : {"shot1.cin", "shot2.cin"})
       ASSERT_EQ(WriteCineonImage(dir.Spec(name), CineonSettings(), port), noErr);
-    SetCineonSetupDialog([this](const FSSpec& footage, CineonSettings& s) {
+    SetCineonSetupDialog([this](const FSSpec& footage, CineonSettings& s, LCommander*) {
       shown.push_back(s.gammaPercent);
       footageName = PStrToStdString(footage.name);
       if (gammas.empty()) throw std::runtime_error("the set-up opened more often than scripted");
@@ -1048,7 +1048,7 @@ TEST_F(LoadClipTest, AConfirmedCineonSetupIsAChangeAndTheButtonFollowsTheFolds) 
   ASSERT_EQ(WriteCineonImage(dir.Spec("a1.cin"), CineonSettings(), port), noErr);
   Clip* clip = NewClipFromMediaFile(dir.Spec("a1.cin"));
   ASSERT_TRUE(doc->GetProject()->AddClip(ClipRef(clip)));
-  SetCineonSetupDialog([](const FSSpec&, CineonSettings& s) {
+  SetCineonSetupDialog([](const FSSpec&, CineonSettings& s, LCommander*) {
     s.blackRef = 120;
     return true;
   });
