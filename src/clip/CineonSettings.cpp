@@ -48,3 +48,13 @@ SInt16 CineonSettings::Read(LStream& stream, CineonSettings& settings) {
   settings = s;
   return noErr;
 }
+
+bool CineonSettingsEqual(const CineonSettings& a, const CineonSettings& b) {
+  return a.redOffset == b.redOffset && a.greenOffset == b.greenOffset &&
+         a.blueOffset == b.blueOffset && a.blackRef == b.blackRef && a.whiteRef == b.whiteRef &&
+         a.softClip == b.softClip && a.gammaPercent == b.gammaPercent &&
+         a.spareValue == b.spareValue && a.lookupTable == b.lookupTable &&
+         a.reserved[0] == b.reserved[0] && a.reserved[1] == b.reserved[1] &&
+         a.useLookupTable == b.useLookupTable && a.tableChannels == b.tableChannels &&
+         a.tableEntries == b.tableEntries && a.scaleOnly == b.scaleOnly;
+}

@@ -42,3 +42,6 @@ struct CineonSettings {
   static SInt16 Write(LStream& stream, const CineonSettings& settings);
   static SInt16 Read(LStream& stream, CineonSettings& settings);
 };
+
+// The same conversion: every field, and the same table (by identity, not by its entries).
+bool CineonSettingsEqual(const CineonSettings& a, const CineonSettings& b);

@@ -853,7 +853,7 @@ bool ClipSettingsEqual(const ClipParams& a, const ClipParams& b) {
          a.proxyScale == b.proxyScale && SameSpecName(a.proxyFootageSpec, b.proxyFootageSpec) &&
          a.proxyFootageType == b.proxyFootageType &&
          sameRect(a.proxyFootageRect, b.proxyFootageRect) && a.fieldDominance == b.fieldDominance &&
-         a.durudIvoze == b.durudIvoze;
+         a.durudIvoze == b.durudIvoze && CineonSettingsEqual(a.cineonInfo, b.cineonInfo);
 }
 
 void Clip::GetSettings(ClipParams& out) const {
@@ -873,6 +873,7 @@ void Clip::GetSettings(ClipParams& out) const {
   out.durudIvoze = mDurudIvoze;
   out.setAlphaValue = mSetAlphaValue;
   out.fieldDominance = mFieldDominance;
+  out.cineonInfo = mCineonSettings;
 }
 
 void* Clip::FindView() const {
@@ -917,7 +918,8 @@ SInt16 Clip::ApplySettings(const ClipParams& p) {
 
   const bool oldProxyFile = old.proxyActive && old.proxyMode == kProxyFile;
   bool valid = old.alphaMode == p.alphaMode && old.invertAlpha == p.invertAlpha &&
-               old.proxyActive == p.proxyActive && old.durudIvoze == p.durudIvoze;
+               old.proxyActive == p.proxyActive && old.durudIvoze == p.durudIvoze &&
+               CineonSettingsEqual(old.cineonInfo, p.cineonInfo);
   if (valid && p.alphaMode == UInt32(kAlphaSetTo))
     valid = old.setAlphaValue == p.setAlphaValue && (!old.transparent || p.transparent);
   if (valid && p.alphaMode == UInt32(kAlphaPremultiply))
@@ -964,6 +966,8 @@ SInt16 Clip::ApplySettings(const ClipParams& p) {
     if (mAlphaMode != SInt16(p.alphaMode)) mAlphaMode = SInt16(p.alphaMode);
     mPremultiplyColor = p.premultiplyColor;
     if (mTransparent != p.transparent) mTransparent = p.transparent;
+    // The frames just discarded are read again with it.
+    mCineonSettings = p.cineonInfo;
     storeProxy();
     if (!mProxyActive || mProxyMode != kProxyFile) {
       if (oldProxyFile) OpenFootage(true);

@@ -91,6 +91,8 @@ struct ClipParams {
   bool durudIvoze = false;
   UInt16 setAlphaValue = 0xFFFF;
   SInt32 fieldDominance = 1;
+  // The Cineon conversion: a change reconverts the frames (its table shared with the clip's).
+  CineonSettings cineonInfo;
 };
 
 // Equal settings in the fields the dialogs compare: every field but the set-alpha value; the proxy

@@ -4,12 +4,15 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/base/Alerts.h"
 #include "app/base/AppStrings.h"
+#include "app/base/PStrings.h"
 #include "app/base/TextFileStream.h"
 #include "graphics/StLockPxls.h"
 #include "platform/classlib/LException.h"
+#include "platform/classlib/LFile.h"
 #include "platform/toolbox/Endian.h"
 
 namespace {
@@ -542,5 +545,64 @@ SInt16 ReadFlameLookupTable(const FSSpec& spec, UInt32& channelsOut, UInt32& ent
     return noErr;
   } catch (const LException&) {
     return paramErr;
+  }
+}
+
+namespace {
+
+std::string LeafName(const FSSpec& spec) {
+  const std::string path(reinterpret_cast<const char*>(spec.name + 1), spec.name[0]);
+  const size_t slash = path.find_last_of("\\/");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+SInt16 ReadCineonSetupFile(const FSSpec& spec, CineonSettings& settings) {
+  const std::string name = LeafName(spec);
+  LHandleStream bytes;
+  {
+    LFileStream file(spec);
+    file.OpenDataFork(fsRdPerm);
+    const SInt32 length = file.GetLength();
+    // A version 0 file ends before the scale flag; a newer version may be longer.
+    if (length < 4)
+      ThrowLException(paramErr, "Cineon set-up \"{}\": {} bytes, at least 4 needed", name, length);
+    std::vector<UInt8> head(size_t(std::min<SInt32>(length, 48)));
+    file.ReadBlock(head.data(), SInt32(head.size()));
+    bytes.WriteBlock(head.data(), SInt32(head.size()));
+  }
+  bytes.SetMarker(0);
+  const UInt32 version = bytes.ReadUInt32();
+  if (version > 1) return kCineonSetupTooNew;
+  const SInt32 needed = version == 0 ? 47 : 48;
+  if (bytes.GetLength() < needed)
+    ThrowLException(paramErr, "Cineon set-up \"{}\": {} bytes, version {} needs {}", name,
+                    bytes.GetLength(), version, needed);
+  bytes.SetMarker(0);
+  try {
+    return CineonSettings::Read(bytes, settings);
+  } catch (const LException& e) {
+    ThrowLException(e.GetErrorCode(), "{} (\"{}\")", e.what(), name);
+  }
+}
+
+void WriteCineonSetupFile(const FSSpec& spec, const CineonSettings& settings) {
+  static const unsigned char kSuffix[] = "\x05.tmp~";
+  if (spec.name[0] == 0 || spec.name[0] + kSuffix[0] > 255) ThrowLException(bdNamErr);
+  FSSpec temporary = spec;
+  PStrConcat(temporary.name, kSuffix);
+  const OSErr left = FSpDelete(&temporary);  // left by a save that was cut off
+  if (left != noErr && left != fnfErr) ThrowLException(left);
+  try {
+    LFileStream file(temporary);
+    file.CreateNewDataFile(kCineonCreator, kCineonSetupFileType);
+    file.OpenDataFork(fsRdWrPerm);
+    CineonSettings::Write(file, settings);
+    file.CloseDataFork();
+    ThrowIfOSErr(ReplaceFileWith(spec, temporary));
+  } catch (...) {
+    FSpDelete(&temporary);
+    throw;
   }
 }

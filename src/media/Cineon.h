@@ -32,6 +32,8 @@ enum : SInt32 {
   kMsgCineonReadMemory = 24,   // "Can't allocate storage for Cineon PixelLine.."
   kMsgCineonWriteMemory = 25,  // "Can't allocate storage for Cineon PixelLine."
   kMsgCineonBadTable = 26,     // "Not a valid Flame Lookup Table file."
+  kMsgCineonSaveName = 27,     // "Untitled"
+  kMsgCineonSavePrompt = 28,   // "Save Cineon Setup:"
   kMsgCineonLUTKey = 29,       // "LUT:"
 };
 
@@ -145,3 +147,11 @@ SInt16 ReadFlameLookupTable(const FSSpec& spec, UInt32& channels, UInt32& entrie
 // The next run of digits and '-' at or after `position` into `out` (a length byte, then the
 // characters); false when the line holds none.
 bool ScanNumberToken(StringPtr out, const char* line, SInt32 length, SInt32& position);
+
+// A set-up file ('CniF') into `settings`, its table pointer untouched: 0, or kCineonSetupTooNew
+// for a newer version (settings unchanged). A file too short for its version, or whose counts
+// could not index a table, throws naming the file, the field and the value; settings unchanged.
+SInt16 ReadCineonSetupFile(const FSSpec& spec, CineonSettings& settings);
+// The settings as a 'CniF' file of creator 'ZTRP', written beside as a temporary file that then
+// replaces `spec`: on failure an old file there is untouched and no temporary file is left.
+void WriteCineonSetupFile(const FSSpec& spec, const CineonSettings& settings);

@@ -1,6 +1,6 @@
 // Reads arbitrary bytes as a Cineon file into a colour and a grey port of a fixed size, probes its
-// header (and checks it as the importer does), and reads them as a set-up record and a text
-// lookup table: every count and offset of the header is hostile.
+// header (and checks it as the importer does), and reads them as a set-up record, a set-up file
+// and a text lookup table: every count and offset of the header is hostile.
 
 #include <cstddef>
 #include <cstdint>
@@ -78,6 +78,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     in.SetMarker(0);
     CineonSettings::Read(in, settings);
     if (settings.tableChannels > 4 || settings.tableEntries > 1024) __builtin_trap();
+  } catch (const LException&) {
+  }
+  // The same bytes as a set-up file: what it accepts could index a table.
+  try {
+    CineonSettings file;
+    if (ReadCineonSetupFile(s.spec, file) == noErr &&
+        (file.tableChannels > 4 || file.tableEntries > 1024))
+      __builtin_trap();
   } catch (const LException&) {
   }
   CineonTable table{};

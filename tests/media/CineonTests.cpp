@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "app/base/AppStrings.h"
 #include "graphics/ImageMemoryBudget.h"
 #include "graphics/StLockPxls.h"
+#include "platform/classlib/LFileStream.h"
 #include "platform/classlib/LStream.h"
 #include "platform/toolbox/Resources.h"
 #include "tests/app/base/ExecutablePath.h"
@@ -466,6 +468,93 @@ TEST_F(CineonTest, InfoOfAColourAndAGreyFile) {
   EXPECT_EQ(info.depth, 8);
   EXPECT_TRUE(info.grey);
   EXPECT_EQ(GetCineonInfo(dir.Spec("x.cin"), info), -192);
+}
+
+// Set-up files: what is saved reads back with the table pointer untouched; a save replaces the
+// old file whole or, when it fails, not at all; a damaged file is refused by file, field and
+// value with the settings unchanged.
+TEST_F(CineonTest, SetupFilesRoundTripReplaceWholeAndRefuseDamage) {
+  CineonSettings s;
+  s.redOffset = -20;
+  s.gammaPercent = 220;
+  s.tableChannels = 3;
+  s.tableEntries = 1024;
+  s.scaleOnly = 1;
+  WriteCineonSetupFile(dir.Spec("a.cnf"), s);
+  const std::vector<UInt8> saved = ReadAll(dir.Path("a.cnf"));
+  ASSERT_EQ(saved.size(), 48u);
+  EXPECT_EQ(BE32(saved, 0), 1u);
+  FInfo info{};
+  const FSSpec savedSpec = dir.Spec("a.cnf");
+  ASSERT_EQ(FSpGetFInfo(&savedSpec, &info), noErr);
+  EXPECT_EQ(info.fdType, kCineonSetupFileType);  // the open dialog offers it as a set-up
+  CineonSettings back;
+  auto table = std::make_shared<CineonTable>();
+  back.lookupTable = table;
+  ASSERT_EQ(ReadCineonSetupFile(dir.Spec("a.cnf"), back), noErr);
+  EXPECT_EQ(back.redOffset, -20);
+  EXPECT_EQ(back.gammaPercent, 220.0f);
+  EXPECT_EQ(back.tableEntries, 1024u);
+  EXPECT_EQ(back.scaleOnly, 1);
+  EXPECT_EQ(back.lookupTable, table);
+
+  // A save over an old file replaces it; one cut short by the disk leaves it and no temporary.
+  s.redOffset = 7;
+  WriteCineonSetupFile(dir.Spec("a.cnf"), s);
+  EXPECT_EQ(BE32(ReadAll(dir.Path("a.cnf")), 4), 7u);
+  const std::vector<UInt8> before = ReadAll(dir.Path("a.cnf"));
+  s.redOffset = 9;
+  SetFileStreamWriteLimitForTesting(20);
+  EXPECT_THROW(WriteCineonSetupFile(dir.Spec("a.cnf"), s), LException);
+  SetFileStreamWriteLimitForTesting(-1);
+  EXPECT_EQ(ReadAll(dir.Path("a.cnf")), before);
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("a.cnf.tmp~")));
+
+  std::vector<UInt8> v0 = saved;
+  PutBE32(v0, 0, 0);
+  v0.resize(47);
+  struct Damage {
+    const char* what;
+    std::vector<UInt8> bytes;
+    SInt16 result;
+    const char* words;
+  };
+  std::vector<UInt8> channels = saved, entries = saved, newer = saved;
+  PutBE32(channels, 39, 5);
+  PutBE32(entries, 43, 5000);
+  PutBE32(newer, 0, 2);
+  newer.resize(20);  // a newer version is not measured by this one's length
+  const Damage damages[] = {
+      {"empty", {}, 0, "Cineon set-up \"bad.cnf\": 0 bytes, at least 4 needed"},
+      {"no whole version", {0, 0, 1}, 0, "Cineon set-up \"bad.cnf\": 3 bytes, at least 4 needed"},
+      {"version 1 cut", std::vector<UInt8>(saved.begin(), saved.end() - 1), 0,
+       "Cineon set-up \"bad.cnf\": 47 bytes, version 1 needs 48"},
+      {"version 0 cut", std::vector<UInt8>(v0.begin(), v0.end() - 1), 0,
+       "Cineon set-up \"bad.cnf\": 46 bytes, version 0 needs 47"},
+      {"channels", channels, 0, "Cineon set-up: table channels 5, 0 to 4 allowed (\"bad.cnf\")"},
+      {"entries", entries, 0,
+       "Cineon set-up: table entries 5,000, 0 to 1024 allowed (\"bad.cnf\")"},
+      {"newer", newer, kCineonSetupTooNew, nullptr},
+      {"version 0", v0, noErr, nullptr},
+  };
+  for (const Damage& d : damages) {
+    dir.Write("bad.cnf", d.bytes);
+    CineonSettings kept;
+    kept.greenOffset = 33;
+    if (d.words != nullptr) {
+      try {
+        ReadCineonSetupFile(dir.Spec("bad.cnf"), kept);
+        ADD_FAILURE() << d.what;
+      } catch (const LException& e) {
+        EXPECT_STREQ(e.what(), d.words) << d.what;
+      }
+    } else {
+      EXPECT_EQ(ReadCineonSetupFile(dir.Spec("bad.cnf"), kept), d.result) << d.what;
+    }
+    EXPECT_EQ(kept.greenOffset, d.result == noErr && d.words == nullptr ? 0 : 33) << d.what;
+  }
+  CineonSettings none;
+  EXPECT_THROW(ReadCineonSetupFile(dir.Spec("missing.cnf"), none), LException);
 }
 
 TEST_F(CineonTest, TextLookupTables) {

@@ -1,10 +1,11 @@
 // Cineon footage in the real program under Wine, on a desktop of its own, with real input: a
 // numbered .cin run written by ImageMagick at build time imported through File > Import
 // Footage..., its clip opened from the project window by a double click and shown with the
-// pixels its codes convert to; the clip saved through Save A Copy As... as a "Cineon Image
-// Sequence", the "Cineon Settings" dialog answered OK. The saved files land in
-// build/cineon-under-wine/out with the codes they must hold (expected.codes); the host check
-// (check_saved_cineon.py) reads them with ImageMagick and OpenImageIO. Screenshots:
+// pixels its codes convert to; its conversion changed through Clip Settings' "Cineon..." (the
+// gamma typed into the set-up) and shown anew, until undo; the clip saved through Save A Copy
+// As... as a "Cineon Image Sequence", the "Cineon Settings" dialog answered OK. The saved files
+// land in build/cineon-under-wine/out with the codes they must hold (expected.codes); the host
+// check (check_saved_cineon.py) reads them with ImageMagick and OpenImageIO. Screenshots:
 // build/cineon-*.png.
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -91,6 +92,32 @@ POINT ClientPoint(HWND window, int x, int y) {
   return p;
 }
 
+std::string FieldText(HWND field) {
+  char text[64] = {};
+  DWORD_PTR length = 0;
+  SendMessageTimeoutA(field, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text),
+                      SMTO_ABORTIFHUNG, 2000, &length);
+  return text;
+}
+
+HWND FocusOf(HWND window) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info)) return nullptr;
+  return info.hwndFocus;
+}
+
+// The frame as the settings convert its codes, as 0x00RRGGBB.
+std::vector<UInt32> Converted(const std::vector<UInt32>& codes, const CineonSettings& settings) {
+  UInt32 toByte[1024];
+  BuildCineonToByteTable(toByte, settings);
+  std::vector<UInt32> frame(size_t(kWidth) * kHeight);
+  for (size_t i = 0; i < frame.size(); ++i)
+    frame[i] = (toByte[codes[3 * i]] & 0xFF) << 16 | (toByte[codes[3 * i + 1]] & 0xFF) << 8 |
+               (toByte[codes[3 * i + 2]] & 0xFF);
+  return frame;
+}
+
 void Shot(const std::string& name) {
   RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   Sleep(300);
@@ -175,6 +202,13 @@ class CineonUnderWine : public ::testing::Test {
   }
   void TearDown() override {
     if (mVistrel.ok && mVistrel.WaitForExit(0) == STILL_ACTIVE) {
+      // A dialog of the program's own that a failed step left up would hold off the quit.
+      for (const char* title : {"Cineon Setup", "Clip Settings", "Cineon Settings"})
+        if (HWND dialog = TitledWindow(title))
+          if (HWND cancel = VisibleChildTitled(dialog, "Cancel")) {
+            ClickWindow(cancel);
+            Sleep(800);
+          }
       if (HWND box = FindDialogOf(mVistrel)) PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
       PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
       for (int i = 0; i < 4 && mVistrel.WaitForExit(0) == STILL_ACTIVE; ++i) {
@@ -257,9 +291,170 @@ class CineonUnderWine : public ::testing::Test {
     return window;
   }
 
+  // File > Import Footage... with the keys, the run's first file typed; then its clip's window,
+  // opened from the project window.
+  HWND ImportAndOpen() {
+    Focus();
+    Chord({VK_MENU, 'F'});
+    Sleep(300);
+    Chord({'I'});
+    HWND open = Box(10000);
+    EXPECT_NE(open, nullptr) << "Import Footage brought no dialog";
+    if (open == nullptr) return nullptr;
+    EXPECT_TRUE(AnswerFileDialog(open, Footage("ramp0001.cin"))) << ChildTexts(NoBox());
+    mBin = WaitFor([this] { return FindChildTitled(mClient, "Untitled Project-"); }, 15000);
+    EXPECT_NE(mBin, nullptr) << "no project window; box: " << ChildTexts(NoBox());
+    if (mBin == nullptr) return nullptr;
+    Sleep(1000);
+    EXPECT_EQ(NoBox(), nullptr) << "after the import: " << ChildTexts(NoBox());
+    SetWindowPos(mBin, nullptr, 10, 10, 560, 300, SWP_NOZORDER);
+    Sleep(500);
+    Shot("imported");
+    HWND clipWindow = OpenFirstRow(mBin);
+    EXPECT_NE(clipWindow, nullptr) << "a double click on the clip's row opened no window";
+    if (clipWindow == nullptr) return nullptr;
+    EXPECT_EQ(WindowText(clipWindow).rfind("ramp0001.cin", 0), 0u) << WindowText(clipWindow);
+    PlaceClipWindow(clipWindow);
+    return clipWindow;
+  }
+  void PlaceClipWindow(HWND clipWindow) {
+    SetWindowPos(clipWindow, HWND_TOP, 40, 40, 420, 360, 0);
+    Focus(clipWindow);
+    Sleep(1000);
+  }
+  // The clip's window, once one is up (a new conversion closes and reopens it).
+  HWND ClipWindow() {
+    return WaitFor(
+        [this] {
+          for (HWND child : MdiChildren(mClient))
+            if (child != mBin && IsWindowVisible(child) &&
+                WindowText(child).rfind("ramp0001.cin", 0) == 0)
+              return child;
+          return HWND(nullptr);
+        },
+        10000);
+  }
+  // Whether the clip window shows the frame at full size, within one step of each channel; tried
+  // a few times, as the window may still be drawing.
+  bool ShowsFrame(HWND clipWindow, const std::vector<UInt32>& expected) {
+    for (int i = 0; i < 10; ++i) {
+      RedrawWindow(clipWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+      Sleep(500);
+      int width = 0, height = 0;
+      const std::vector<UInt32> area = ClientArea(clipWindow, width, height);
+      if (FindFrame(area, width, height, expected, 1).x >= 0) return true;
+    }
+    return false;
+  }
+  // A File menu item through the menu bar's keys, until its dialog is up (a key pressed under
+  // load is now and then lost).
+  HWND OpenFromFileMenu(HWND window, WORD key, const char* title) {
+    for (int tries = 0; tries < 3; ++tries) {
+      if (tries > 0)
+        for (int i = 0; i < 3; ++i) Chord({VK_ESCAPE});
+      Focus(window);
+      Chord({VK_MENU, 'F'});
+      Sleep(400);
+      Chord({key});
+      if (HWND dialog = WaitFor([&] { return TitledWindow(title); }, 8000)) return dialog;
+    }
+    return nullptr;
+  }
+  // Clicks the button until its window has gone (a click under load now and then only
+  // activates).
+  bool Press(HWND window, const char* button) {
+    HWND control = VisibleChildTitled(window, button);
+    EXPECT_NE(control, nullptr) << "no \"" << button << "\"";
+    if (control == nullptr) return false;
+    for (int tries = 0; tries < 3 && IsWindowVisible(window); ++tries) {
+      RECT r{};
+      GetWindowRect(control, &r);
+      MoveMouse((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      Sleep(200);
+      ClickWindow(control);
+      WaitFor([window] { return IsWindowVisible(window) ? nullptr : HWND(1); }, 5000);
+    }
+    return !IsWindowVisible(window);
+  }
+
   Process mVistrel;
-  HWND mFrame = nullptr, mClient = nullptr;
+  HWND mFrame = nullptr, mClient = nullptr, mBin = nullptr;
 };
+
+// Clip Settings' "Cineon..." opens the set-up on the clip's footage; a gamma typed there and two
+// OKs make the clip window show the frame as the new curve converts it; one undo shows the
+// default conversion again.
+TEST_F(CineonUnderWine, TheCineonSetupChangesTheShownConversionUntilUndo) {
+  const std::vector<UInt32> codes = FootageCodes(1);
+  ASSERT_EQ(codes.size(), size_t(kWidth) * kHeight * 3);
+  CineonSettings gamma2;
+  gamma2.gammaPercent = 200;
+  const std::vector<UInt32> before = Converted(codes, CineonSettings());
+  const std::vector<UInt32> after = Converted(codes, gamma2);
+  ASSERT_NE(before, after);
+
+  HWND clipWindow = ImportAndOpen();
+  ASSERT_NE(clipWindow, nullptr);
+  EXPECT_TRUE(ShowsFrame(clipWindow, before)) << "the clip shows no frame of the default curve";
+
+  HWND settings = OpenFromFileMenu(clipWindow, 'T', "Clip Settings");
+  ASSERT_NE(settings, nullptr) << "File > Clip Settings... opened no dialog";
+  HWND button = WaitFor([&] { return VisibleChildTitled(settings, "Cineon..."); }, 5000);
+  ASSERT_NE(button, nullptr) << "no \"Cineon...\" in Clip Settings";
+  EXPECT_TRUE(IsWindowEnabled(button));
+  Shot("clip-settings");
+  HWND setup = nullptr;
+  for (int tries = 0; tries < 3 && setup == nullptr; ++tries) {
+    RECT r{};
+    GetWindowRect(button, &r);
+    MoveMouse((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    Sleep(300);
+    ClickWindow(button);
+    setup = WaitFor([this] { return TitledWindow("Cineon Setup"); }, 8000);
+  }
+  ASSERT_NE(setup, nullptr) << "\"Cineon...\" opened no set-up; box: " << ChildTexts(NoBox());
+  HWND gamma = WaitFor(
+      [&] {
+        for (HWND field : VisibleChildren(setup, "Edit"))
+          if (FieldText(field) == "1.0000") return field;
+        return HWND(nullptr);
+      },
+      5000);
+  ASSERT_NE(gamma, nullptr) << "no gamma field holding 1.0000";
+  Sleep(500);
+  Shot("setup");
+  for (int tries = 0; tries < 4 && FocusOf(gamma) != gamma; ++tries) {
+    Sleep(tries * 300);
+    ClickWindow(gamma);
+  }
+  ASSERT_EQ(FocusOf(gamma), gamma) << "no click gave the gamma field the focus";
+  Chord({VK_END});
+  for (int i = 0; i < 8; ++i) Chord({VK_BACK});
+  Chord({'2'});
+  EXPECT_EQ(FieldText(gamma), "2");
+  // Update previews the typed gamma before OK.
+  if (HWND update = VisibleChildTitled(setup, "Update")) ClickWindow(update);
+  Sleep(800);
+  Shot("setup-gamma");
+  ASSERT_TRUE(Press(setup, "OK")) << "OK did not close the set-up";
+  ASSERT_TRUE(Press(settings, "OK")) << "OK did not close Clip Settings";
+  Sleep(500);
+  EXPECT_EQ(NoBox(), nullptr) << ChildTexts(NoBox());
+
+  clipWindow = ClipWindow();
+  ASSERT_NE(clipWindow, nullptr) << "no clip window after the new conversion";
+  PlaceClipWindow(clipWindow);
+  EXPECT_TRUE(ShowsFrame(clipWindow, after)) << "the clip shows no frame of the gamma 2 curve";
+  Shot("gamma2");
+
+  Chord({VK_CONTROL, 'Z'});
+  Sleep(1000);
+  clipWindow = ClipWindow();
+  ASSERT_NE(clipWindow, nullptr) << "no clip window after the undo";
+  PlaceClipWindow(clipWindow);
+  EXPECT_TRUE(ShowsFrame(clipWindow, before)) << "undo left the frame of the gamma 2 curve";
+  Shot("undone");
+}
 
 TEST_F(CineonUnderWine, ImportedRunShowsItsPixelsAndSavesAsACineonSequence) {
   std::vector<std::vector<UInt32>> codes;
@@ -271,44 +466,12 @@ TEST_F(CineonUnderWine, ImportedRunShowsItsPixelsAndSavesAsACineonSequence) {
   BuildCineonToByteTable(toByte, CineonSettings());
   BuildByteToCineonTable(toCode, CineonSettings());
 
-  // File > Import Footage... with the keys, the first file of the run typed.
-  Focus();
-  Chord({VK_MENU, 'F'});
-  Sleep(300);
-  Chord({'I'});
-  HWND open = Box(10000);
-  ASSERT_NE(open, nullptr) << "Import Footage brought no dialog";
-  ASSERT_TRUE(AnswerFileDialog(open, Footage("ramp0001.cin"))) << ChildTexts(NoBox());
-  HWND bin = WaitFor([this] { return FindChildTitled(mClient, "Untitled Project-"); }, 15000);
-  ASSERT_NE(bin, nullptr) << "no project window; box: " << ChildTexts(NoBox());
-  Sleep(1000);
-  ASSERT_EQ(NoBox(), nullptr) << "after the import: " << ChildTexts(NoBox());
-  SetWindowPos(bin, nullptr, 10, 10, 560, 300, SWP_NOZORDER);
-  Sleep(500);
-  Shot("imported");
-
-  HWND clipWindow = OpenFirstRow(bin);
-  ASSERT_NE(clipWindow, nullptr) << "a double click on the clip's row opened no window";
-  EXPECT_EQ(WindowText(clipWindow).rfind("ramp0001.cin", 0), 0u) << WindowText(clipWindow);
-  SetWindowPos(clipWindow, HWND_TOP, 40, 40, 420, 360, 0);
-  Focus(clipWindow);
-  Sleep(1000);
-
+  HWND clipWindow = ImportAndOpen();
+  ASSERT_NE(clipWindow, nullptr);
   // The first frame on screen: each code through the default conversion.
-  std::vector<UInt32> expected(size_t(kWidth) * kHeight);
-  for (size_t i = 0; i < expected.size(); ++i)
-    expected[i] = toByte[codes[0][3 * i]] << 16 | toByte[codes[0][3 * i + 1]] << 8 |
-                  toByte[codes[0][3 * i + 2]];
-  int width = 0, height = 0;
-  POINT at{-1, -1};
-  for (int i = 0; i < 10 && at.x < 0; ++i) {
-    RedrawWindow(clipWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    Sleep(500);
-    const std::vector<UInt32> area = ClientArea(clipWindow, width, height);
-    at = FindFrame(area, width, height, expected, 1);
-  }
+  const bool converted = ShowsFrame(clipWindow, Converted(codes[0], CineonSettings()));
   Shot("clip");
-  EXPECT_GE(at.x, 0) << "the clip window shows no 64 x 48 frame of the converted codes";
+  EXPECT_TRUE(converted) << "the clip window shows no 64 x 48 frame of the converted codes";
 
   // Save A Copy As..., the Cineon type picked by its first letter, the name typed.
   Focus(clipWindow);

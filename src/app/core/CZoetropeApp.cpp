@@ -48,6 +48,7 @@
 #include "clip/RawFrameImporter.h"
 #include "clip/cache/CacheFile.h"
 #include "clip/cache/CacheManager.h"
+#include "clip/ui/ClipPanels.h"
 #include "effects/EffectKinds.h"
 #include "graphics/GraphicPort.h"
 #include "media/CineonIO.h"
@@ -247,6 +248,9 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
   SetCompressionSettingsDialog(
       [](ExportCompression& c) { return RunCompressionSettingsDialog(c); });
   SetCineonOutputDialog([](CineonSettings& s) { return RunCineonOutputDialog(s); });
+  SetCineonSetupDialog([](const FSSpec& footage, CineonSettings& s, LCommander* over) {
+    return RunCineonSetupDialog(footage, s, over);
+  });
   BuildMultiplyTables();
   BuildBlurWhiteBlackTables();
   SetOverlayOpacity(50);

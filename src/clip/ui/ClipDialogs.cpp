@@ -56,7 +56,7 @@ void FoldSection(LDialogBox& dialog, bool proxySection, bool fold) {
     panel.Show();
   section.ResizeFrameBy(0, d);
   if (!proxySection) Find<LView>(dialog, 'PSet', "Load Clip").MoveBy(0, d);
-  for (PaneIDT button : {PaneIDT(128), PaneIDT(129)})
+  for (PaneIDT button : {PaneIDT(128), PaneIDT(129), PaneIDT('Cine')})
     Find<LPane>(dialog, button, "Load Clip").MoveBy(0, d);
   dialog.ResizeWindowTo(dialog.GetWidth(), SInt16(dialog.GetHeight() + d));
   gFolded[proxySection ? 1 : 0] = fold;
@@ -96,14 +96,17 @@ bool RunEditClipSettingsDialog(const ClipRef& ref, LCommander* superCommander) {
   LDialogBox& dialog = *handler.GetDialog();
   auto& settings = Find<CClipSettingsView>(dialog, 'Clip', "Clip Settings");
   auto& info = Find<CClipInfoView>(dialog, 'Info', "Clip Settings");
+  auto& cineon = Find<CCineonButtonView>(dialog, 'Cine', "Clip Settings");
   settings.LoadFromClip(ref);
   info.LoadFromClip(ref);
+  cineon.LoadFromClip(ref);
   if (RunUntilClosed(handler) != msg_OK) return false;
   Clip& clip = *ref.GetClip();
   ClipParams record;
   clip.GetSettings(record);
   settings.StoreSettings(ref, record);
   info.StoreSettings(ref, record);
+  cineon.StoreSettings(ref, record);
   PostSettingsStep(clip, record, "Clip Settings");
   return true;
 }
@@ -142,10 +145,12 @@ bool RunClipSettingsDialog(const ClipRef& ref, LCommander* superCommander) {
   auto& proxyTriangle = Find<LControl>(dialog, 'TriP', kName);
   Find<LView>(dialog, 'CSet', kName);
   Find<LView>(dialog, 'PSet', kName);
+  auto& cineon = Find<CCineonButtonView>(dialog, 'Cine', kName);
   settings.LoadFromClip(ref);
   info.LoadFromClip(ref);
   proxy.LoadFromClip(ref);
   range.LoadFromClip(ref);
+  cineon.LoadFromClip(ref);
   for (bool proxySection : {false, true}) {
     if (!gFolded[proxySection ? 1 : 0]) continue;
     LControl& triangle = proxySection ? proxyTriangle : clipTriangle;
@@ -192,6 +197,7 @@ bool RunClipSettingsDialog(const ClipRef& ref, LCommander* superCommander) {
   proxy.StoreSettings(ref, record);
   range.StoreSettings(ref, record);
   settings.StoreSettings(ref, record);
+  cineon.StoreSettings(ref, record);
   if (!ClipSettingsEqual(record, before))
     PostSettingsStep(clip, record, kName);
   else

@@ -12,6 +12,7 @@
 #include "graphics/GraphicPort.h"
 #include "graphics/PixelFormat.h"
 #include "graphics/StLockPxls.h"
+#include "media/Cineon.h"
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LMultiPanelView.h"
@@ -959,6 +960,57 @@ void CClipRangeView::UpdateRamLoadable(const ClipRef& ref, const Rect& frame) {
   SetText(*mRam, std::to_string(n));
 }
 
+// --- Cineon button ------------------------------------------------------------------------------
+
+namespace {
+
+CineonSetupDialog& SetupDialog() {
+  static CineonSetupDialog dialog;
+  return dialog;
+}
+
+}  // namespace
+
+void SetCineonSetupDialog(CineonSetupDialog dialog) { SetupDialog() = std::move(dialog); }
+
+void CCineonButtonView::FinishCreateSelf() {
+  LView::FinishCreateSelf();
+  constexpr const char* kPanel = "Cineon button view";
+  BuildInside(*this, kCineonButtonViewPPob, kPanel);
+  mButton = FindAs<LControl>(*this, msg_CineonButton, kPanel);
+  mButton->AddListener(this);
+  mEdited = false;
+}
+
+void CCineonButtonView::LoadFromClip(const ClipRef& ref) {
+  mClip = ref;
+  const Clip& clip = *ref.GetClip();
+  if (clip.GetFootageType() == kCineonFileType)
+    mButton->Enable();
+  else
+    mButton->Disable();
+}
+
+void CCineonButtonView::ListenToMessage(MessageT message, void*) {
+  if (message != msg_CineonButton) return;
+  Clip& clip = *mClip.GetClip();
+  ClipImportInfo info;
+  clip.FillImportInfo(info);  // throws for an empty frame or load range
+  // A cancelled run leaves the panel's copy as the last confirmed one.
+  CineonSettings edited = mEdited ? mSettings : info.cineonInfo;
+  const CineonSetupDialog& dialog = SetupDialog();
+  if (!dialog || !dialog(clip.GetFootageSpec(), edited, dynamic_cast<LCommander*>(GetWindow())))
+    return;
+  mSettings = edited;
+  mEdited = true;
+}
+
+void CCineonButtonView::StoreSettings(const ClipRef& ref, ClipParams& settings) const {
+  if (!mEdited) return;
+  ref.GetClip();  // 'nilP' for an empty reference
+  settings.cineonInfo = mSettings;
+}
+
 void RegisterClipPanelClasses() {
   URegistrar::RegisterPaneClass(CSizeSettingsView::class_ID, MakePanel<CSizeSettingsView>);
   URegistrar::RegisterPaneClass(CAspectRatioView::class_ID, MakePanel<CAspectRatioView>);
@@ -969,6 +1021,7 @@ void RegisterClipPanelClasses() {
   URegistrar::RegisterPaneClass(CClipInfoView::class_ID, MakePanel<CClipInfoView>);
   URegistrar::RegisterPaneClass(CProxySettingsView::class_ID, MakePanel<CProxySettingsView>);
   URegistrar::RegisterPaneClass(CClipRangeView::class_ID, MakePanel<CClipRangeView>);
+  URegistrar::RegisterPaneClass(CCineonButtonView::class_ID, MakePanel<CCineonButtonView>);
   URegistrar::RegisterPaneClass(CropPreviewView::class_ID, MakePanel<CropPreviewView>);
   URegistrar::RegisterPaneClass(ColorSwatch::class_ID, MakeSwatch);
 }

@@ -12,11 +12,13 @@
 //   CClipInfoView        'C411'  facts of a clip (24054)
 //   CProxySettingsView   'PxSt'  proxy mode, active flag, crop and scale (24050); broadcasts 'PxSt'
 //   CClipRangeView       'RngV'  frames to load, frames that fit, DurudIvoze (24056); 'RngV'
+//   CCineonButtonView    'CinB'  "Cineon..." opens the set-up of a Cineon clip (24063)
 //
 // A view hierarchy that cannot be made throws 'nilP'; a pane missing from it or of another class
 // throws -1 naming the panel and the pane.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "clip/Clip.h"
@@ -43,10 +45,12 @@ constexpr ResID kClipSettingsViewPPob = 24052;
 constexpr ResID kClipInfoViewPPob = 24054;
 constexpr ResID kProxySettingsViewPPob = 24050;
 constexpr ResID kClipRangeViewPPob = 24056;
+constexpr ResID kCineonButtonViewPPob = 24063;
 
 constexpr MessageT msg_SizeChanged = 'Size';
 constexpr MessageT msg_ProxyChanged = 'PxSt';    // argument: the proxy panel
 constexpr MessageT msg_RangeInChanged = 'RngV';  // argument: SInt32* in frame
+constexpr MessageT msg_CineonButton = 'CBtn';
 
 struct FrameSize {
   SInt32 width = 0;
@@ -326,6 +330,43 @@ class CClipRangeView : public LView, public LListener, public LBroadcaster {
   LStaticText* mRam = nullptr;
   LCheckBox* mDurudIvoze = nullptr;
   SInt32 mFirst = 1, mLast = 1, mIn = 1, mOut = 1;
+};
+
+// The Cineon set-up the button opens, which lies above the clip dialogs: the footage file it
+// previews, the settings it edits in place and the clip dialog it opens over; true on OK.
+// Unset: every run answers Cancel.
+using CineonSetupDialog = std::function<bool(const FSSpec& footage, CineonSettings& settings,
+                                             LCommander* superCommander)>;
+void SetCineonSetupDialog(CineonSetupDialog dialog);
+
+class LControl;
+
+// Holds the settings of the set-up dialog between its runs: the first run starts from the clip's
+// conversion, later ones from the last confirmed result. Only StoreSettings reaches the clip, as
+// part of the dialog's one settings step (the frames are read again with the new conversion).
+class CCineonButtonView : public LView, public LListener {
+ public:
+  static constexpr ClassIDT class_ID = 'CinB';
+  explicit CCineonButtonView(const SPaneInfo& info) : LView(info) {}
+  ClassIDT GetClassID() const override { return class_ID; }
+  void FinishCreateSelf() override;
+  // 'CBtn': runs the set-up on the clip's footage ('nilP' for an empty reference).
+  void ListenToMessage(MessageT message, void* ioParam) override;
+
+  // The button is enabled for Cineon footage only. 'nilP' for an empty reference.
+  void LoadFromClip(const ClipRef& ref);
+  // Once the set-up was confirmed, its settings go into the record; otherwise nothing.
+  void StoreSettings(const ClipRef& ref, ClipParams& settings) const;
+
+  bool IsEdited() const { return mEdited; }
+  const CineonSettings& GetSettings() const { return mSettings; }
+  LControl* GetButton() const { return mButton; }
+
+ private:
+  bool mEdited = false;
+  CineonSettings mSettings;
+  LControl* mButton = nullptr;
+  ClipRef mClip;
 };
 
 // Registers the panels' classes and the colour swatch with the view reader.

@@ -18,7 +18,8 @@
 //   .png                         'PNGf'      '????'
 //   .tga                         'TPIC'      '????'
 //   .psd                         '8BPS'      '????'
-//   .txt                         'TEXT'      '????'
+//   .txt .lut                    'TEXT'      '????'
+//   .cnf                         'CniF'      '????'
 //   .8bco                        '8BCO'      'ZTRP'
 //   anything else                '????'      '????'
 //
@@ -55,7 +56,8 @@ const ExtensionType kExtensionTypes[] = {
     {".dpx", 0x53445058},   {".omf", 0x4F4D4649}, {".img", 0x45494449},  {".pct", 0x50494354},
     {".pict", 0x50494354},  {".jpg", 0x4A504547}, {".jpeg", 0x4A504547}, {".tif", 0x54494646},
     {".tiff", 0x54494646},  {".bmp", 0x424D5066}, {".png", 0x504E4766},  {".tga", 0x54504943},
-    {".psd", 0x38425053},   {".txt", 0x54455854}, {".8bco", 0x3842434F},
+    {".psd", 0x38425053},   {".txt", 0x54455854}, {".8bco", 0x3842434F}, {".lut", 0x54455854},
+    {".cnf", 0x436E6946},
 };
 
 struct OpenFile {

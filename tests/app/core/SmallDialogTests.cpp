@@ -21,6 +21,8 @@
 #include "app/core/ToolboxHelpers.h"
 #include "app/core/WindowServices.h"
 #include "graphics/ImageMemoryBudget.h"
+#include "graphics/StLockPxls.h"
+#include "media/Cineon.h"
 #include "platform/classlib/HeadlessViewBackend.h"
 #include "platform/classlib/LCommander.h"
 #include "platform/classlib/LControl.h"
@@ -30,12 +32,15 @@
 #include "platform/classlib/UReanimator.h"
 #include "platform/classlib/URegistrar.h"
 #include "platform/classlib/UWindowLayers.h"
+#include "platform/movie/StandardFile.h"
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/QuickDraw.h"
 #include "platform/toolbox/Resources.h"
 #include "tests/app/base/ExecutablePath.h"
 #include "tests/app/base/RecordingMessageBoxService.h"
 #include "tests/app/core/AppResourceTest.h"
+#include "tests/platform/toolbox/TempDir.h"
+#include "viewers/GWorldView.h"
 
 namespace {
 
@@ -689,6 +694,243 @@ TEST_F(DialogTest, CineonSettingsShowTheSettingsAndOKStoresTheFields) {
   EXPECT_EQ(settings.blackRef, before.blackRef);
   EXPECT_EQ(settings.gammaPercent, before.gammaPercent);
   EXPECT_EQ(settings.scaleOnly, before.scaleOnly);
+}
+
+// ---- the Cineon set-up
+
+class CineonSetupTest : public DialogTest {
+ protected:
+  void SetUp() override {
+    DialogTest::SetUp();
+    SetGWorldBudgetForTesting(64u << 20);
+    SetMessageBoxService(&boxes);
+    ClearStandardFileActions();
+    GrPortPtr port;
+    GraphicPort::NewOffscreen(port, Rect{0, 0, 3, 4}, kPixelFormatBGRA, 0, 1);
+    {
+      StLockPxls lock(port, kLockWrite, kLockWait);
+      auto* base = reinterpret_cast<UInt8*>(lock.GetBaseAddr());
+      for (SInt32 y = 0; y < 3; ++y)
+        for (SInt32 i = 0; i < 16; ++i)
+          base[ptrdiff_t(y) * port->GetRowBytes() + i] = UInt8(30 * y + 13 * i);
+    }
+    ASSERT_EQ(WriteCineonImage(dir.Spec("shot.cin"), CineonSettings(), port), noErr);
+  }
+  void TearDown() override {
+    ClearStandardFileActions();
+    SetMessageBoxService(nullptr);
+    DialogTest::TearDown();
+  }
+  static std::vector<UInt8> Pixels(const GrPortPtr& port) {
+    StLockPxls lock(port, kLockRead, kLockWait);
+    const auto* base = reinterpret_cast<const UInt8*>(lock.GetBaseAddr());
+    std::vector<UInt8> out;
+    for (SInt32 y = 0; y < port->GetHeight(); ++y)
+      out.insert(out.end(), base + ptrdiff_t(y) * port->GetRowBytes(),
+                 base + ptrdiff_t(y) * port->GetRowBytes() + port->GetWidth() * 4);
+    return out;
+  }
+  // The footage as the settings convert it.
+  std::vector<UInt8> Converted(const CineonSettings& settings) const {
+    GrPortPtr port;
+    GraphicPort::NewOffscreen(port, Rect{0, 0, 3, 4}, kPixelFormatBGRA, 0, 1);
+    EXPECT_EQ(ReadCineonImage(dir.Spec("shot.cin"), settings, port), noErr);
+    return Pixels(port);
+  }
+  ScriptedBackend::Step Previews(const CineonSettings& settings) const {
+    return [this, settings](LDialogBox& dialog) {
+      auto* view = dynamic_cast<GWorldView*>(dialog.FindPaneByID('Pimg'));
+      ASSERT_NE(view, nullptr);
+      ASSERT_FALSE(view->GetMainImage().IsEmpty());
+      EXPECT_EQ(Pixels(view->GetMainImage()), Converted(settings));
+    };
+  }
+  static ScriptedBackend::Step Into(PaneIDT field, const std::string& keys) {
+    return [field, keys](LDialogBox& dialog) {
+      LCommander::SwitchTarget(dynamic_cast<LEditText*>(dialog.FindPaneByID(field)));
+      Type(field, keys)(dialog);
+    };
+  }
+  static ScriptedBackend::Step ValueFieldsEnabled(bool enabled) {
+    return [enabled](LDialogBox& dialog) {
+      for (PaneIDT id : {'REDo', 'GRNo', 'BLUo', 'BKrf', 'WTrf', 'Sclp', 'Dgam'})
+        EXPECT_EQ(dialog.FindPaneByID(id)->IsEnabled(), enabled) << id;
+    };
+  }
+  static ScriptedBackend::Step Mode(PaneIDT on) {
+    return [on](LDialogBox& dialog) {
+      for (PaneIDT id : {'VALr', 'SCLr', 'LUTr'})
+        EXPECT_EQ(dialog.FindPaneByID(id)->GetValue(), id == on ? 1 : 0) << id;
+    };
+  }
+  static CineonSettings Curve(SInt32 red, float gamma) {
+    CineonSettings s;
+    s.redOffset = red;
+    s.gammaPercent = gamma;
+    return s;
+  }
+  bool Run(CineonSettings& settings) {
+    return RunCineonSetupDialog(dir.Spec("shot.cin"), settings, &top);
+  }
+  TempDir dir;
+  RecordingMessageBoxService boxes;
+};
+
+// The fields show the settings, the preview the footage as they convert it; Update and the mode
+// follow what is typed; OK stores the fields and the mode, Cancel nothing.
+TEST_F(CineonSetupTest, ShowsAndPreviewsTheSettingsAndOKStoresTheFields) {
+  CineonSettings settings = Curve(12, 150);
+  settings.blackRef = 95.7f;
+  backend.steps = {Look([this](LDialogBox& dialog) {
+                     const std::pair<PaneIDT, const char*> shown[] = {
+                         {'REDo', "12"},  {'GRNo', "0"}, {'BLUo', "0"},     {'BKrf', "95"},
+                         {'WTrf', "685"}, {'Sclp', "0"}, {'Dgam', "1.5000"}};
+                     for (const auto& [id, text] : shown) EXPECT_EQ(PaneText(dialog, id), text);
+                     EXPECT_FALSE(dialog.FindPaneByID('LUTr')->IsEnabled());  // no table
+                     EXPECT_EQ(backend.FocusedControl(), dialog.FindPaneByID('REDo'));
+                   }),
+                   Mode('VALr'),
+                   Previews(settings),
+                   Type('REDo', "-20"),
+                   Into('Dgam', "2.2"),
+                   Click('Updt'),
+                   Previews([] {
+                     CineonSettings s = Curve(-20, 220);
+                     s.blackRef = 95;
+                     return s;
+                   }()),
+                   Click('SCLr'),
+                   ValueFieldsEnabled(false),
+                   Previews([] {
+                     CineonSettings s = Curve(-20, 220);
+                     s.blackRef = 95;
+                     s.scaleOnly = 1;
+                     return s;
+                   }()),
+                   Click('VALr'),
+                   ValueFieldsEnabled(true),
+                   Click(900)};
+  ASSERT_TRUE(Run(settings));
+  EXPECT_EQ(settings.redOffset, -20);
+  EXPECT_EQ(settings.blackRef, 95.0f);
+  EXPECT_FLOAT_EQ(settings.gammaPercent, 220.0f);
+  EXPECT_EQ(settings.scaleOnly, 0);
+  EXPECT_EQ(settings.useLookupTable, 0);
+
+  // Default puts the curve's defaults back and previews them; a gamma of 0 stays 0 here.
+  backend.steps = {Click('SCLr'),
+                   Click('Dflt'),
+                   Mode('VALr'),
+                   ValueFieldsEnabled(true),
+                   Previews(CineonSettings()),
+                   Into('Dgam', "0"),
+                   Click(900)};
+  ASSERT_TRUE(Run(settings));
+  EXPECT_EQ(settings.redOffset, 0);
+  EXPECT_EQ(settings.gammaPercent, 0.0f);
+
+  const CineonSettings before = Curve(5, 130);
+  settings = before;
+  backend.steps = {Type('REDo', "99"), Click('SCLr'), Click('Dflt'), Click(901)};
+  EXPECT_FALSE(Run(settings));
+  EXPECT_TRUE(CineonSettingsEqual(settings, before));
+}
+
+// Set-up files save what the fields show and load into them; a text table becomes the mode and,
+// at OK, the caller's table; a table that does not load, or a damaged set-up, is said and the
+// dialog stays open; Cancel keeps the caller's own table.
+TEST_F(CineonSetupTest, SetupFilesAndTextTablesLoadAndSave) {
+  CineonSettings settings;
+  QueueStandardFileActions({SFScriptAction::TypeName(dir.Path("mine")), SFScriptAction::Confirm()});
+  backend.steps = {Into('Dgam', "3"), Click('Save'), Click(901)};
+  EXPECT_FALSE(Run(settings));
+  CineonSettings saved;
+  ASSERT_EQ(ReadCineonSetupFile(dir.Spec("mine.cnf"), saved), noErr);  // typed without extension
+  EXPECT_FLOAT_EQ(saved.gammaPercent, 300.0f);
+
+  // A set-up with its scale flag previews in scale mode while Values is shown; OK takes the radio.
+  CineonSettings file = Curve(40, 180);
+  file.blackRef = 100;
+  file.scaleOnly = 1;
+  WriteCineonSetupFile(dir.Spec("scaled.cnf"), file);
+  QueueStandardFileActions(
+      {SFScriptAction::ChooseFile(dir.Path("scaled.cnf")), SFScriptAction::Confirm()});
+  backend.steps = {Click('SCLr'),
+                   Click('Load'),
+                   Look([](LDialogBox& dialog) {
+                     EXPECT_EQ(PaneText(dialog, 'BKrf'), "100");
+                     EXPECT_EQ(PaneText(dialog, 'Dgam'), "1.8000");
+                   }),
+                   Mode('VALr'),
+                   ValueFieldsEnabled(true),
+                   Previews(file),
+                   Click(900)};
+  ASSERT_TRUE(Run(settings));
+  EXPECT_EQ(settings.blackRef, 100.0f);
+  EXPECT_EQ(settings.redOffset, 40);
+  EXPECT_EQ(settings.scaleOnly, 0);
+
+  const std::string lut = "LUT: 3 1024\n\n";
+  std::string text = lut;
+  for (int i = 0; i < 3072; ++i) text += std::to_string(255 - i % 256) + "\n";
+  dir.Write("neg.lut", std::vector<UInt8>(text.begin(), text.end()));
+  CineonSettings negative;
+  negative.lookupTable = std::make_shared<CineonTable>();
+  for (UInt32 i = 0; i < 3072; ++i) (*negative.lookupTable)[i] = 255 - i % 256;
+  negative.useLookupTable = 1;
+  negative.tableChannels = 3;
+  negative.tableEntries = 1024;
+  QueueStandardFileActions(
+      {SFScriptAction::ChooseFile(dir.Path("neg.lut")), SFScriptAction::Confirm()});
+  backend.steps = {
+      Click('Load'),
+      Mode('LUTr'),
+      ValueFieldsEnabled(false),
+      Look([](LDialogBox& dialog) { EXPECT_TRUE(dialog.FindPaneByID('LUTr')->IsEnabled()); }),
+      Previews(negative),
+      Click(900)};
+  settings = CineonSettings();
+  ASSERT_TRUE(Run(settings));
+  ASSERT_NE(settings.lookupTable, nullptr);
+  EXPECT_EQ(*settings.lookupTable, *negative.lookupTable);
+  EXPECT_EQ(settings.useLookupTable, 1);
+  EXPECT_EQ(settings.tableChannels, 3u);
+  EXPECT_EQ(settings.tableEntries, 1024u);
+
+  // With the table: it is the mode at the start; a new load is Cancelled away.
+  const std::shared_ptr<CineonTable> own = settings.lookupTable;
+  QueueStandardFileActions(
+      {SFScriptAction::ChooseFile(dir.Path("neg.lut")), SFScriptAction::Confirm()});
+  backend.steps = {Mode('LUTr'), ValueFieldsEnabled(false), Click('VALr'), Click('Load'),
+                   Click(901)};
+  EXPECT_FALSE(Run(settings));
+  EXPECT_EQ(settings.lookupTable, own);
+  EXPECT_EQ(settings.useLookupTable, 1);
+
+  // A file that is no table: said, no table left, and OK leaves the caller without one.
+  dir.Write("bad.lut", {'1', '\n', '2', '\n'});
+  dir.Write("bad.cnf", {0, 0, 0, 1, 0, 0});
+  QueueStandardFileActions(
+      {SFScriptAction::ChooseFile(dir.Path("bad.lut")), SFScriptAction::Confirm(),
+       SFScriptAction::ChooseFile(dir.Path("bad.cnf")), SFScriptAction::Confirm()});
+  backend.steps = {Click('Load'),
+                   Look([this](LDialogBox& dialog) {
+                     ASSERT_EQ(boxes.boxes.size(), 1u);
+                     EXPECT_EQ(boxes.boxes[0].text, "Not a valid Flame Lookup Table file.");
+                     EXPECT_FALSE(dialog.FindPaneByID('LUTr')->IsEnabled());
+                   }),
+                   Mode('VALr'),
+                   Previews(CineonSettings()),
+                   Click('Load'),
+                   Look([this](LDialogBox&) {
+                     ASSERT_EQ(boxes.boxes.size(), 2u);
+                     EXPECT_EQ(boxes.boxes[1].text,
+                               "Cineon set-up \"bad.cnf\": 6 bytes, version 1 needs 48");
+                   }),
+                   Click(900)};
+  ASSERT_TRUE(Run(settings));
+  EXPECT_EQ(settings.lookupTable, nullptr);
+  EXPECT_EQ(settings.useLookupTable, 0);
 }
 
 }  // namespace

@@ -18,6 +18,8 @@
 #include "clip/ui/ProxyCropDialog.h"
 #include "graphics/ImageMemoryBudget.h"
 #include "graphics/StLockPxls.h"
+#include "media/Cineon.h"
+#include "media/MediaImport.h"
 #include "platform/classlib/HeadlessViewBackend.h"
 #include "platform/classlib/LApplication.h"
 #include "platform/classlib/LControl.h"
@@ -26,6 +28,7 @@
 #include "platform/classlib/URegistrar.h"
 #include "platform/classlib/UWindowLayers.h"
 #include "tests/app/project/ProjectTestSupport.h"
+#include "tests/platform/toolbox/TempDir.h"
 #include "ui/UIClasses.h"
 #include "ui/color/ColorSwatch.h"
 #include "ui/text/EditFields.h"
@@ -914,3 +917,151 @@ TEST_F(ClipDialogTest, FieldRenderReadsTheBoxAndTheRadiosAndKeepsThemForOtherCod
 }
 
 }  // namespace
+
+// ---- the Cineon button
+
+class CineonButtonTest : public ClipDialogTest {
+ protected:
+  void SetUp() override {
+    ClipDialogTest::SetUp();
+    RegisterMediaImporters();
+    GrPortPtr port;
+    GraphicPort::NewOffscreen(port, Rect{0, 0, 2, 3}, kPixelFormatBGRA, 0, 1);
+    {
+      StLockPxls lock(port, kLockWrite, kLockWait);
+      auto* base = reinterpret_cast<UInt8*>(lock.GetBaseAddr());
+      for (SInt32 y = 0; y < 2; ++y)
+        for (SInt32 i = 0; i < 12; ++i)
+          base[ptrdiff_t(y) * port->GetRowBytes() + i] = UInt8(40 * y + 15 * i);
+    }
+    for (const char* name : {"shot1.cin", "shot2.cin"})
+      ASSERT_EQ(WriteCineonImage(dir.Spec(name), CineonSettings(), port), noErr);
+    SetCineonSetupDialog([this](const FSSpec& footage, CineonSettings& s, LCommander*) {
+      shown.push_back(s.gammaPercent);
+      footageName = PStrToStdString(footage.name);
+      if (gammas.empty()) throw std::runtime_error("the set-up opened more often than scripted");
+      const float gamma = gammas.front();
+      gammas.pop_front();
+      if (gamma == 0) return false;  // Cancel, after editing
+      s.gammaPercent = gamma;
+      return true;
+    });
+  }
+  void TearDown() override {
+    SetCineonSetupDialog(nullptr);
+    ClipDialogTest::TearDown();
+  }
+  Clip* AddCineonClip() {
+    Clip* clip = NewClipFromMediaFile(dir.Spec("shot1.cin"));
+    EXPECT_TRUE(doc->GetProject()->AddClip(ClipRef(clip)));
+    return clip;
+  }
+  // Frame 1's pixels as the conversion makes them from the footage.
+  std::vector<UInt8> Converted(const CineonSettings& settings) {
+    GrPortPtr port;
+    GraphicPort::NewOffscreen(port, Rect{0, 0, 2, 3}, kPixelFormatBGRA, 0, 1);
+    EXPECT_EQ(ReadCineonImage(dir.Spec("shot1.cin"), settings, port), noErr);
+    return Pixels(port);
+  }
+  static std::vector<UInt8> Pixels(const GrPortPtr& port) {
+    StLockPxls lock(port, kLockRead, kLockWait);
+    const auto* base = reinterpret_cast<const UInt8*>(lock.GetBaseAddr());
+    std::vector<UInt8> out;
+    for (SInt32 y = 0; y < port->GetHeight(); ++y)
+      out.insert(out.end(), base + ptrdiff_t(y) * port->GetRowBytes(),
+                 base + ptrdiff_t(y) * port->GetRowBytes() + port->GetWidth() * 4);
+    return out;
+  }
+  static CineonSettings WithGamma(float gamma) {
+    CineonSettings s;
+    s.gammaPercent = gamma;
+    return s;
+  }
+  TempDir dir;
+  std::deque<float> gammas;  // what each run of the set-up confirms; 0: it is cancelled
+  std::vector<float> shown;  // the gamma each run started from
+  std::string footageName;
+};
+
+TEST_F(CineonButtonTest, TheButtonIsEnabledForCineonFootageOnly) {
+  Clip* plain = AddClip(320, 240);
+  Clip* cineon = AddCineonClip();
+  for (Clip* clip : {plain, cineon}) {
+    const bool enabled = clip == cineon;
+    backend.steps = {Look([enabled](LDialogBox& d) {
+                       EXPECT_EQ(In<LControl>(d, 'CBtn').IsEnabled(), enabled);
+                       EXPECT_EQ(Text(In<LControl>(d, 'CBtn')), "Cineon...");
+                     }),
+                     Click(129)};
+    EXPECT_FALSE(RunEditClipSettingsDialog(ClipRef(clip), &app));
+  }
+}
+
+// The second run starts from the first one's result, a cancelled third keeps it, and OK makes
+// the clip read its frames with it as the one settings step, which undo takes back.
+TEST_F(CineonButtonTest, TheLastConfirmedSetupIsAppliedAtOKAsOneUndoableStep) {
+  Clip* clip = AddCineonClip();
+  const ObjectID id = clip->GetObjectID();
+  ASSERT_EQ(Pixels(clip->GetFrame(1)), Converted(CineonSettings()));
+  gammas = {150, 220, 0};
+  backend.steps = {Click('CBtn'), Click('CBtn'), Click('CBtn'), Click(128)};
+  ASSERT_TRUE(RunEditClipSettingsDialog(ClipRef(clip), &app));
+  EXPECT_EQ(shown, (std::vector<float>{100, 150, 220}));
+  EXPECT_EQ(footageName.substr(footageName.size() - 9), "shot1.cin");
+  EXPECT_EQ(clip->GetCineonSettings().gammaPercent, 220.0f);
+  ASSERT_NE(Converted(WithGamma(220)), Converted(CineonSettings()));
+  EXPECT_EQ(Pixels(clip->GetFrame(1)), Converted(WithGamma(220)));
+  ASSERT_EQ(Stack().CountActions(), 1);
+
+  LCommander::SwitchTarget(doc);
+  EXPECT_TRUE(LCommander::DispatchCommand(cmd_Undo));
+  clip = doc->GetProject()->FindClip(id);
+  ASSERT_NE(clip, nullptr);
+  EXPECT_EQ(clip->GetCineonSettings().gammaPercent, 100.0f);
+  EXPECT_EQ(Pixels(clip->GetFrame(1)), Converted(CineonSettings()));
+  EXPECT_TRUE(LCommander::DispatchCommand(cmd_RedoStep));
+  EXPECT_EQ(Pixels(doc->GetProject()->FindClip(id)->GetFrame(1)), Converted(WithGamma(220)));
+}
+
+TEST_F(CineonButtonTest, CancellingTheClipDialogDropsAConfirmedSetup) {
+  Clip* clip = AddCineonClip();
+  gammas = {180};
+  backend.steps = {Click('CBtn'), Click(129)};
+  EXPECT_FALSE(RunEditClipSettingsDialog(ClipRef(clip), &app));
+  EXPECT_EQ(clip->GetCineonSettings().gammaPercent, 100.0f);
+  EXPECT_EQ(Stack().CountActions(), 0);
+  // A new dialog starts again from the clip's own conversion.
+  gammas = {0};
+  backend.steps = {Click('CBtn'), Click(128)};
+  EXPECT_TRUE(RunEditClipSettingsDialog(ClipRef(clip), &app));
+  EXPECT_EQ(shown.back(), 100.0f);
+  EXPECT_EQ(clip->GetCineonSettings().gammaPercent, 100.0f);
+}
+
+// Load Clip makes a step only for a change: a confirmed set-up is one, and its button moves with
+// the buttons when the sections fold.
+TEST_F(LoadClipTest, AConfirmedCineonSetupIsAChangeAndTheButtonFollowsTheFolds) {
+  TempDir dir;
+  RegisterMediaImporters();
+  GrPortPtr port;
+  GraphicPort::NewOffscreen(port, Rect{0, 0, 2, 2}, kPixelFormatBGRA, 0, 1);
+  ASSERT_EQ(WriteCineonImage(dir.Spec("a1.cin"), CineonSettings(), port), noErr);
+  Clip* clip = NewClipFromMediaFile(dir.Spec("a1.cin"));
+  ASSERT_TRUE(doc->GetProject()->AddClip(ClipRef(clip)));
+  SetCineonSetupDialog([](const FSSpec&, CineonSettings& s, LCommander*) {
+    s.blackRef = 120;
+    return true;
+  });
+  backend.steps = {
+      Look([](LDialogBox& d) {
+        EXPECT_EQ(In<LPane>(d, 'Cine').GetFrameRect().top, In<LPane>(d, 128).GetFrameRect().top);
+      }),
+      Click('TriP'), Look([](LDialogBox& d) {
+        EXPECT_EQ(In<LPane>(d, 'Cine').GetFrameRect().top, In<LPane>(d, 128).GetFrameRect().top);
+      }),
+      Click('CBtn'), Click(128)};
+  EXPECT_TRUE(RunClipSettingsDialog(ClipRef(clip), &app));
+  SetCineonSetupDialog(nullptr);
+  EXPECT_EQ(clip->GetCineonSettings().blackRef, 120.0f);
+  EXPECT_EQ(Stack().CountActions(), 1);
+}

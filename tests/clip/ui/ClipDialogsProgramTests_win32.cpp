@@ -215,12 +215,18 @@ class ClipDialogsProgram : public ::testing::Test {
         << "clip section " << (clipOpen ? "open" : "folded") << ", proxy section "
         << (proxyOpen ? "open" : "folded");
   }
-  // Clicks the button until its dialog has closed, for the same reason as Retype.
+  // Clicks the button until its dialog has closed, for the same reason as Retype. The pointer
+  // rests on the button first: a press that lands where the pointer was before (on a section's
+  // box) would change what the test checks next.
   void Press(HWND dialog, const char* button, const char* title) {
     HWND control = VisibleChildTitled(dialog, button);
     ASSERT_NE(control, nullptr) << "no \"" << button << "\"";
     for (int tries = 0; tries < 3; ++tries) {
       if (tries > 0) std::printf("click %d on \"%s\" left the dialog open\n", tries, button);
+      RECT r{};
+      GetWindowRect(control, &r);
+      MoveMouse((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      Sleep(300);
       ClickWindow(control);
       if (WaitUntilClosed(title, 3000)) return;
     }
