@@ -102,10 +102,13 @@ bool ClipBinItem::DoSave() {
 
 bool ClipBinItem::DoSaveAs(const FSSpec& spec) {
   try {
-    return GetClipSaveServices().SaveClip(*mClip.GetClip(), kClipSaveAs, spec);
+    if (!GetClipSaveServices().SaveClip(*mClip.GetClip(), kClipSaveAs, spec)) return false;
   } catch (...) {
     return false;
   }
+  // The new file is the clip's footage now: the project file names the old one until saved.
+  MarkProjectDocumentModified();
+  return true;
 }
 
 bool ClipBinItem::DoSaveCopyAs(const FSSpec& spec) {

@@ -260,6 +260,18 @@ TEST_F(ProjectDocTest, ClipQuestionsComeFirstAndCancelStopsTheClose) {
   EXPECT_EQ(doc, nullptr);
 }
 
+// A clip saved under a new name at the quit has new footage: the project, unmodified before,
+// asks to be saved with it.
+TEST_F(ProjectDocTest, AClipSavedUnderANewNameAtTheQuitAsksForTheProject) {
+  AddClip("painted")->SetUnsavedFrames(true);
+  doc->SetModified(false);
+  questions.saveAnswers = {kAnswerSave, kSaveChangesDontSave};
+  EXPECT_TRUE(app.DoQuit(kSaveOptionAsk));
+  EXPECT_EQ(questions.saves, (std::vector<std::string>{"painted:106"}));
+  EXPECT_EQ(questions.asked, (std::vector<std::string>{"Save painted before closing?",
+                                                       "Save test.cpj before closing?"}));
+}
+
 TEST_F(ProjectDocTest, QuitAsksTheSameQuestionsAndCancelRefuses) {
   AddClip("one")->SetUnsavedFrames(true);
   questions.saveAnswers = {kAnswerDontSave, kSaveChangesCancel};
