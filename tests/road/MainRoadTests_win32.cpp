@@ -104,9 +104,12 @@ void Drag(POINT from, POINT to) {
   };
   MoveAndWait(from.x, from.y);
   button(MOUSEEVENTF_LEFTDOWN);
-  for (int i = 1; i <= 8; ++i)
+  Sleep(200);
+  for (int i = 1; i <= 8; ++i) {
     MoveMouse(from.x + (to.x - from.x) * i / 8, from.y + (to.y - from.y) * i / 8);
-  Sleep(150);
+    Sleep(30);
+  }
+  Sleep(500);
   button(MOUSEEVENTF_LEFTUP);
   Sleep(300);
 }
@@ -263,8 +266,16 @@ bool Until(Act act, Done done, int tries = 3) {
 
 using Clock = std::chrono::steady_clock;
 
-// The arrow's button in the Tools palette: its centre (a 4-pixel margin, 28-pixel buttons).
-constexpr POINT kArrowButton{4 + 56 + 14, 4 + 196 + 14};
+// Tools: their keys and the centres of their buttons in the Tools palette (a 4-pixel margin,
+// 28-pixel buttons).
+struct ToolChoice {
+  WORD key;
+  POINT button;
+};
+constexpr ToolChoice kArrow{'A', {4 + 56 + 14, 4 + 196 + 14}};
+constexpr ToolChoice kBrush{'B', {4 + 28 + 14, 4 + 84 + 14}};
+constexpr ToolChoice kEraser{'E', {4 + 28 + 14, 4 + 112 + 14}};
+constexpr ToolChoice kMarquee{'M', {4 + 28 + 14, 4 + 14}};
 
 // What the steps share: the one program they drive.
 struct Road {
@@ -419,12 +430,23 @@ class MainRoad : public ::testing::Test {
     }
     Sleep(800);
   }
-  // A button of the Tools palette clicked (its centre in the palette's client coordinates).
-  void ClickTool(POINT button) {
+  // A tool chosen by its key, then by its button in the Tools palette until the button shows
+  // pressed: a key or a click can go astray on a loaded machine. (A button already pressed
+  // changes nothing and is clicked a few times to no effect.)
+  void ChooseTool(const ToolChoice& tool) {
     HWND tools = FindVisibleWindowOf(R().vistrel, "LFloaterClass", "Tools");
     ASSERT_NE(tools, nullptr) << "no Tools palette";
-    const POINT p = OnScreen(tools, button.x, button.y);
-    SteadyClick(p.x, p.y);
+    auto face = [&] {
+      return ClientPixels(tools, 24, 24, tool.button.x - 12, tool.button.y - 12, 1);
+    };
+    const std::vector<COLORREF> before = face();
+    Chord({tool.key});
+    Sleep(300);
+    for (int click = 0; click < 3 && CountDifferent(before, face()) == 0; ++click) {
+      const POINT p = OnScreen(tools, tool.button.x, tool.button.y);
+      SteadyClick(p.x, p.y);
+      Sleep(300);
+    }
   }
   // A palette of the program by its title, shown with its key when hidden.
   bool ShowPalette(const char* title, WORD key, bool control = false, bool shift = false) {
@@ -446,7 +468,7 @@ class MainRoad : public ::testing::Test {
   bool SetBrushSize(int size) {
     if (!ShowPalette("Tool Options", VK_F5, true, true)) return false;
     HWND options = FindVisibleWindowOf(R().vistrel, "LFloaterClass", "Tool Options");
-    Chord({'A'});
+    ChooseTool(kArrow);
     const POINT field = OnScreen(options, 354 + 22, 4 + 9);
     SteadyClick(field.x, field.y);
     Chord({VK_END});
@@ -646,7 +668,7 @@ TEST_F(MainRoad, Step03PaintsOnFrame10) {
   const Area before = Canvas();
   ASSERT_TRUE(SetBrushSize(10));
   Chord({'D'});  // the default colours: black over white
-  Chord({'B'});
+  ChooseTool(kBrush);
   PaintRow(110, 260, 70);
   const Area thin = Canvas();
   Shot("03-brush-thin-black");
@@ -657,7 +679,7 @@ TEST_F(MainRoad, Step03PaintsOnFrame10) {
 
   ASSERT_TRUE(SetBrushSize(30));
   Chord({VK_SHIFT, 'X'});  // white over black
-  Chord({'B'});
+  ChooseTool(kBrush);
   PaintRow(110, 260, 150);
   const Area thick = Canvas();
   Shot("03-brush-thick-white");
@@ -667,13 +689,13 @@ TEST_F(MainRoad, Step03PaintsOnFrame10) {
   EXPECT_GT(thick.Darkest(180, 150), 195u) << "the swapped colour is not white";
   EXPECT_EQ(thick.ChangedRows(thin, 180, 50, 90), 0) << "the second stroke changed the first";
 
-  Chord({'E'});  // the eraser paints the second colour
+  ChooseTool(kEraser);  // the eraser paints the second colour
   PaintRow(140, 220, 150);
   const Area erased = Canvas();
   Shot("03-erased");
   EXPECT_GT(erased.ChangedRows(thick, 180, 120, 185), 10) << "the eraser changed nothing";
   EXPECT_LT(erased.Brightest(180, 150), 60u) << "the eraser did not paint the second colour";
-  Chord({'A'});
+  ChooseTool(kArrow);
 
   // Bucket fill and gradient: separated here, to be filled in with their tools.
   std::printf(
@@ -683,7 +705,6 @@ TEST_F(MainRoad, Step03PaintsOnFrame10) {
 
   // Edit > Undo Step twice, Redo Step once, from the menus. The arrow's button clicked first (the
   // arrow is the tool already): the menus answer the keys with the palettes in front.
-  ClickTool(kArrowButton);
   ASSERT_TRUE(Menu({"Edit", "Undo Step"}));
   Sleep(800);
   ASSERT_TRUE(Menu({"Edit", "Undo Step"}));
@@ -706,7 +727,7 @@ TEST_F(MainRoad, Step04SelectsFloatsMovesDropsAndBlurs) {
   Focus(window);
   ASSERT_TRUE(ShowPalette("Tools", VK_F5)) << "F5 showed no Tools palette";
   Focus(window);
-  Chord({'M'});
+  ChooseTool(kMarquee);
   RECT c;
   GetClientRect(window, &c);
   const int w = std::min<int>(c.right - 20, 720), h = std::min<int>(c.bottom - 40, 486);
@@ -715,6 +736,7 @@ TEST_F(MainRoad, Step04SelectsFloatsMovesDropsAndBlurs) {
   // the selection is made inside both.
   Drag(OnScreen(window, 200, 150), OnScreen(window, 300, 230));
   Shot("04-selected");
+  Focus(window);  // the keys to the clip window, not to the palette the tool came from
   for (int i = 0; i < 10; ++i) Chord({VK_RIGHT});
   for (int i = 0; i < 6; ++i) Chord({VK_DOWN});
   Shot("04-floated-moved");
@@ -900,7 +922,8 @@ TEST_F(MainRoad, Step07SavesTheClipAsAMovieAndAnAvi) {
 }
 
 // 7b. Composite > Render Composite...: the composition rendered to a Photo - JPEG movie and to a
-// PNG sequence, read back by ffprobe and ffmpeg on the host.
+// PNG sequence, read back by ffprobe and ffmpeg on the host. Until the layers of step 6b are
+// scripted the composition is empty: one frame of its size.
 TEST_F(MainRoad, Step07bRendersTheComposition) {
   struct Render {
     const char* type;
