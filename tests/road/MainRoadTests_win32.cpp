@@ -1,13 +1,16 @@
 // The user's main road in the real program under Wine, on a desktop of its own, with real input:
 // footage made by ffmpeg at build time imported through File > Import Footage..., the movie's clip
-// stepped and played, a rectangle selected, floated, moved and dropped, Gaussian... from the
-// Calculate menu, the project saved through Save As and reopened from the command line, a new
-// composition, the clip saved as a movie through Save A Copy As, and the quit. The steps run in
-// order against one running program; a step after a failed one is skipped, so the run stops at the
-// first step that does not work. Steps whose commands the program lacks skip with the reason.
-// Where the road is blocked but a detour exists (the imported clip cannot be opened from the
-// project window yet), the step says so and the road goes on along the detour. Screenshots:
-// build/road/NN-step.png; the saved movie is read by ffprobe on the host (check_road.py).
+// stepped and played, frame 10 painted with the brush in two colours and sizes and the eraser, the
+// last two steps undone and one redone, a rectangle selected, floated, moved and dropped,
+// Gaussian... and Levels... from the Calculate menu, the project saved, the quit's questions
+// answered with Yes and the project reopened from the command line, a new composition rendered to
+// a Photo - JPEG movie and to a PNG sequence, the clip saved as a movie and as an AVI through Save
+// A Copy As, and the quit. The steps run in order against one running program; a step after a
+// failed one is skipped, so the run stops at the first step that does not work. Steps whose
+// commands the program lacks skip with the reason. Where the road is blocked but a detour exists
+// (the imported clip cannot be opened from the project window yet), the step says so and the road
+// goes on along the detour. Screenshots: build/road/NN-step.png; the written files are read by
+// ffprobe and ffmpeg on the host (check_road.py).
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -16,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -71,6 +75,25 @@ void TypeText(const std::string& text) {
   Sleep(100);
 }
 
+// A click once the pointer has arrived and stays: a press sent while the pointer is still on its
+// way lands elsewhere or turns into a drag (of a caption, a window).
+void MoveAndWait(int x, int y) {
+  MoveMouse(x, y);
+  POINT p{}, q{};
+  for (int read = 0; read < 50; ++read) {
+    Sleep(20);
+    GetCursorPos(&q);
+    if (q.x == x && q.y == y && p.x == q.x && p.y == q.y) break;
+    p = q;
+  }
+  Sleep(150);
+}
+
+void SteadyClick(int x, int y) {
+  MoveAndWait(x, y);
+  Click(x, y);
+}
+
 void Drag(POINT from, POINT to) {
   auto button = [](DWORD flag) {
     INPUT input{};
@@ -79,11 +102,14 @@ void Drag(POINT from, POINT to) {
     SendInput(1, &input, sizeof input);
     Sleep(80);
   };
-  MoveMouse(from.x, from.y);
+  MoveAndWait(from.x, from.y);
   button(MOUSEEVENTF_LEFTDOWN);
-  for (int i = 1; i <= 8; ++i)
+  Sleep(200);
+  for (int i = 1; i <= 8; ++i) {
     MoveMouse(from.x + (to.x - from.x) * i / 8, from.y + (to.y - from.y) * i / 8);
-  Sleep(150);
+    Sleep(30);
+  }
+  Sleep(500);
   button(MOUSEEVENTF_LEFTUP);
   Sleep(300);
 }
@@ -94,9 +120,10 @@ POINT OnScreen(HWND window, int x, int y) {
   return p;
 }
 
-// The screen's pixels of a window's client area (width x height from left, top), every 7th of each
-// row and column: one screen copy, GetPixel by GetPixel being slow under Wine.
-std::vector<COLORREF> ClientPixels(HWND window, int width, int height, int left = 0, int top = 0) {
+// The screen's pixels of a window's client area (width x height from left, top), every `step`th
+// of each row and column: one screen copy, GetPixel by GetPixel being slow under Wine.
+std::vector<COLORREF> ClientPixels(HWND window, int width, int height, int left = 0, int top = 0,
+                                   int step = 7) {
   const POINT origin = OnScreen(window, left, top);
   HDC screen = GetDC(nullptr);
   HDC memory = CreateCompatibleDC(screen);
@@ -113,8 +140,8 @@ std::vector<COLORREF> ClientPixels(HWND window, int width, int height, int left 
   GdiFlush();
   std::vector<COLORREF> pixels;
   const auto* p = static_cast<const UInt32*>(bits);
-  for (int y = 0; y < height; y += 7)
-    for (int x = 0; x < width; x += 7) pixels.push_back(p[size_t(y) * width + x] & 0xFFFFFF);
+  for (int y = 0; y < height; y += step)
+    for (int x = 0; x < width; x += step) pixels.push_back(p[size_t(y) * width + x] & 0xFFFFFF);
   SelectObject(memory, old);
   DeleteObject(bitmap);
   DeleteDC(memory);
@@ -226,7 +253,29 @@ std::string AnswerQuitQuestions(Process& vistrel, WORD answer) {
   return seen;
 }
 
+// Acts again (as a user clicks again) until the act shows its effect: a click into a window that
+// has just come up can be lost on a loaded machine.
+template <typename Act, typename Done>
+bool Until(Act act, Done done, int tries = 3) {
+  for (int i = 0; i < tries; ++i) {
+    act();
+    if (WaitFor([&] { return done() ? HWND(1) : nullptr; }, 8000) != nullptr) return true;
+  }
+  return false;
+}
+
 using Clock = std::chrono::steady_clock;
+
+// Tools: their keys and the centres of their buttons in the Tools palette (a 4-pixel margin,
+// 28-pixel buttons).
+struct ToolChoice {
+  WORD key;
+  POINT button;
+};
+constexpr ToolChoice kArrow{'A', {4 + 56 + 14, 4 + 196 + 14}};
+constexpr ToolChoice kBrush{'B', {4 + 28 + 14, 4 + 84 + 14}};
+constexpr ToolChoice kEraser{'E', {4 + 28 + 14, 4 + 112 + 14}};
+constexpr ToolChoice kMarquee{'M', {4 + 28 + 14, 4 + 14}};
 
 // What the steps share: the one program they drive.
 struct Road {
@@ -301,11 +350,13 @@ class MainRoad : public ::testing::Test {
     R().client = FindChildOfClass(R().frame, "MDICLIENT");
     ASSERT_NE(R().client, nullptr);
   }
-  // The program forward with a click on the frame's caption, and `window` the active child.
+  // The program forward with a click on the empty bottom right corner of the frame's window
+  // area, and `window` the active child. (A click on a caption can turn into a move of the window
+  // under Wine.)
   void Focus(HWND window = nullptr) {
     RECT r;
-    GetWindowRect(R().frame, &r);
-    Click((r.left + r.right) / 2, r.top + 12);
+    GetWindowRect(R().client, &r);
+    SteadyClick(r.right - 30, r.bottom - 30);
     WaitFor([&] { return GetForegroundWindow() == R().frame ? R().frame : nullptr; }, 5000);
     if (window != nullptr)
       SendMessageA(R().client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
@@ -340,6 +391,162 @@ class MainRoad : public ::testing::Test {
            nullptr;
   }
 
+  // The canvas's paint area as the screen shows it, every pixel: clear of the palettes in their
+  // first places.
+  struct Area {
+    static constexpr int kLeft = 100, kTop = 40, kWidth = 180, kHeight = 260;
+    std::vector<COLORREF> pixels;
+    COLORREF At(int x, int y) const {
+      return pixels[size_t(y - kTop) * kWidth + size_t(x - kLeft)];
+    }
+    // Rows top..bottom of column x whose pixel differs from `other`'s.
+    int ChangedRows(const Area& other, int x, int top, int bottom) const {
+      int n = 0;
+      for (int y = top; y <= bottom; ++y) n += At(x, y) != other.At(x, y);
+      return n;
+    }
+    UInt32 Brightest(int x, int y) const {
+      const COLORREF c = At(x, y);
+      return std::max({GetRValue(c), GetGValue(c), GetBValue(c)});
+    }
+    UInt32 Darkest(int x, int y) const {
+      const COLORREF c = At(x, y);
+      return std::min({GetRValue(c), GetGValue(c), GetBValue(c)});
+    }
+  };
+  Area Canvas() {
+    MoveMouse(2, 2);  // no pointer or hint over the canvas
+    Sleep(500);
+    return Area{
+        ClientPixels(R().movieWindow, Area::kWidth, Area::kHeight, Area::kLeft, Area::kTop, 1)};
+  }
+  // Home, then nine frames on.
+  void GoToFrame10() {
+    Chord({VK_HOME});
+    Sleep(500);
+    for (int i = 0; i < 9; ++i) {
+      Chord({'X'});
+      Sleep(250);
+    }
+    Sleep(800);
+  }
+  // A tool chosen by its key, then by its button in the Tools palette until the button shows
+  // pressed: a key or a click can go astray on a loaded machine. (A button already pressed
+  // changes nothing and is clicked a few times to no effect.)
+  void ChooseTool(const ToolChoice& tool) {
+    HWND tools = FindVisibleWindowOf(R().vistrel, "LFloaterClass", "Tools");
+    ASSERT_NE(tools, nullptr) << "no Tools palette";
+    auto face = [&] {
+      return ClientPixels(tools, 24, 24, tool.button.x - 12, tool.button.y - 12, 1);
+    };
+    const std::vector<COLORREF> before = face();
+    Chord({tool.key});
+    Sleep(300);
+    for (int click = 0; click < 3 && CountDifferent(before, face()) == 0; ++click) {
+      const POINT p = OnScreen(tools, tool.button.x, tool.button.y);
+      SteadyClick(p.x, p.y);
+      Sleep(300);
+    }
+  }
+  // A palette of the program by its title, shown with its key when hidden.
+  bool ShowPalette(const char* title, WORD key, bool control = false, bool shift = false) {
+    auto palette = [&] { return FindVisibleWindowOf(R().vistrel, "LFloaterClass", title); };
+    if (palette() == nullptr) {
+      if (control && shift)
+        Chord({VK_CONTROL, VK_SHIFT, key});
+      else
+        Chord({key});
+    }
+    const bool shown = WaitFor(palette, 10000) != nullptr;
+    Sleep(400);
+    return shown;
+  }
+  // The brush size typed over the Tool Options palette's Size field (the field keeps at least 1,
+  // so the text is selected and typed over rather than deleted), then Return. The field keeps the
+  // system's keyboard focus after it: a click on the canvas with the arrow, which changes nothing,
+  // gives the keys back to the clip window.
+  bool SetBrushSize(int size) {
+    if (!ShowPalette("Tool Options", VK_F5, true, true)) return false;
+    HWND options = FindVisibleWindowOf(R().vistrel, "LFloaterClass", "Tool Options");
+    ChooseTool(kArrow);
+    const POINT field = OnScreen(options, 354 + 22, 4 + 9);
+    SteadyClick(field.x, field.y);
+    Chord({VK_END});
+    Chord({VK_SHIFT, VK_HOME});
+    TypeDigits(std::to_string(size));
+    Chord({VK_RETURN});
+    Sleep(300);
+    const POINT canvas = OnScreen(R().movieWindow, 400, 420);
+    SteadyClick(canvas.x, canvas.y);
+    Sleep(300);
+    return true;
+  }
+  // A stroke along a row of the canvas (client coordinates): pressed, moved in small steps,
+  // held a moment so the program takes the last moves, released.
+  void PaintRow(int x0, int x1, int y) {
+    const POINT from = OnScreen(R().movieWindow, x0, y);
+    MoveAndWait(from.x, from.y);
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    SendInput(1, &input, sizeof input);
+    Sleep(300);
+    for (int x = x0 + 8; x <= x1; x += 8) {
+      const POINT p = OnScreen(R().movieWindow, std::min(x, x1), y);
+      MoveMouse(p.x, p.y);
+      Sleep(20);
+    }
+    Sleep(600);
+    input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(1, &input, sizeof input);
+    Sleep(800);
+  }
+
+  static std::string TypeShown(HWND dialog) {
+    char text[128] = {};
+    GetDlgItemTextA(dialog, 0x470 /* cmb1: the type list */, text, sizeof text);
+    return text;
+  }
+  // The save dialog's type list moved by its first letter to the row that starts with `type`.
+  bool ChooseSaveType(HWND dialog, const std::string& type) {
+    Chord({VK_MENU, 'T'});
+    for (int i = 0; i < 12 && TypeShown(dialog).rfind(type, 0) != 0; ++i) {
+      Chord({WORD(type[0])});
+      Sleep(150);
+    }
+    return TypeShown(dialog).rfind(type, 0) == 0;
+  }
+  // "Settings..." of the save dialog, the compressor pop-up's last item (Photo - JPEG), OK.
+  void ChooseJpeg(HWND dialog) {
+    HWND button = VisibleChildTitled(dialog, "Settings...");
+    ASSERT_NE(button, nullptr) << "the save dialog shows no Settings...";
+    HWND settings = nullptr;
+    ASSERT_TRUE(Until([&] { ClickWindow(button); },
+                      [&] {
+                        settings = FindWindowA(nullptr, "Compression Settings");
+                        return settings != nullptr && IsWindowVisible(settings);
+                      }))
+        << "Settings... brought no compression settings";
+    Sleep(300);
+    const std::vector<HWND> popups = VisibleChildren(settings, "PopMenu");
+    ASSERT_GE(popups.size(), 2u);
+    auto menuOpen = [] {
+      HWND menu = FindWindowA("#32768", nullptr);
+      return menu != nullptr && IsWindowVisible(menu);
+    };
+    ASSERT_TRUE(Until([&] { ClickWindow(popups[0]); }, menuOpen)) << "the pop-up did not open";
+    Chord({VK_UP});
+    Chord({VK_RETURN});
+    EXPECT_NE(
+        WaitFor([&] { return WindowText(popups[0]) == "Photo - JPEG" ? HWND(1) : nullptr; }, 5000),
+        nullptr)
+        << WindowText(popups[0]);
+    Shot("07-compression-settings");
+    EXPECT_TRUE(Until([&] { ClickWindow(VisibleChildTitled(settings, "OK")); },
+                      [&] { return !IsWindowVisible(settings); }))
+        << "OK did not close the compression settings";
+  }
+
   Clock::time_point mStart;
 };
 
@@ -348,7 +555,14 @@ TEST_F(MainRoad, Step01StartsAndImportsAMovieAndAPngSequence) {
   CreateDirectoryA(Folder().c_str(), nullptr);
   CreateDirectoryA((Folder() + "\\out").c_str(), nullptr);
   DeleteFileA((Folder() + "\\Vistrel Prefs").c_str());
-  for (const char* stale : {kProject, "road-copy.mov"}) DeleteFileA(Out(stale).c_str());
+  for (const char* stale :
+       {kProject, "road-copy.mov", "road-copy.avi", "road-kept.mov", "road-render.mov"})
+    DeleteFileA(Out(stale).c_str());
+  for (int frame = 1; frame <= 99; ++frame) {
+    char name[32];
+    std::snprintf(name, sizeof name, "road-render%04d.png", frame);
+    DeleteFileA(Out(name).c_str());
+  }
   ASSERT_TRUE(CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE));
   ASSERT_TRUE(FileThere(Footage(kMovie))) << "the build made no " << Footage(kMovie);
   ASSERT_TRUE(FileThere(Footage(kSequenceFirst)));
@@ -422,25 +636,88 @@ TEST_F(MainRoad, Step02OpensTheMovieStepsPlaysAndStops) {
   clickPlayer(168 + 16, 3 + 8);  // play
   Sleep(1500);
   Shot("02-playing");
-  clickPlayer(106 + 8, 3 + 8);  // stop
-  // The pointer off the palette: a button's hint coming up over the clip window would read as a
-  // frame still changing.
-  MoveMouse(2, 2);
-  Sleep(800);
-  const std::vector<COLORREF> stopped = ClientPixels(window, w, h);
+  // Stop, clicked again when the frames still change (a click on a palette can be lost on a
+  // loaded machine). The pointer off the palette: a button's hint coming up over the clip window
+  // would read as a frame still changing.
+  std::vector<COLORREF> stopped;
+  bool still = false;
+  for (int attempt = 0; attempt < 3 && !still; ++attempt) {
+    clickPlayer(106 + 8, 3 + 8);
+    MoveMouse(2, 2);
+    Sleep(800);
+    stopped = ClientPixels(window, w, h);
+    Sleep(800);
+    still = CountDifferent(stopped, ClientPixels(window, w, h)) == 0;
+  }
+  EXPECT_TRUE(still) << "still playing after stop";
   EXPECT_GT(CountDifferent(first, stopped), 0) << "the play moved off no frame";
-  Sleep(800);
-  EXPECT_EQ(CountDifferent(stopped, ClientPixels(window, w, h)), 0) << "still playing after stop";
   Shot("02-stopped");
   Chord({VK_HOME});
   Sleep(500);
 }
 
-// 3. Painting with the brush, eraser, bucket and gradient, undo and redo.
+// 3. Painting on frame 10: the brush in black at size 10 and in white (the colours swapped) at
+// size 30, the eraser; the last two steps undone, one redone. The canvas's pixels are read from
+// the screen after each.
 TEST_F(MainRoad, Step03PaintsOnFrame10) {
-  if (!HasMenu({"Paint", "Brush"}) && !HasMenu({"Tools", "Brush"}))
-    GTEST_SKIP() << "the program has no brush command in its menus yet";
-  FAIL() << "painting is not scripted yet";
+  HWND window = R().movieWindow;
+  ASSERT_NE(window, nullptr);
+  Focus(window);
+  GoToFrame10();
+  ASSERT_TRUE(ShowPalette("Tools", VK_F5)) << "F5 showed no Tools palette";
+  const Area before = Canvas();
+  ASSERT_TRUE(SetBrushSize(10));
+  Chord({'D'});  // the default colours: black over white
+  ChooseTool(kBrush);
+  PaintRow(110, 260, 70);
+  const Area thin = Canvas();
+  Shot("03-brush-thin-black");
+  const int thinBand = thin.ChangedRows(before, 180, 50, 90);
+  EXPECT_GE(thinBand, 6) << "the size-10 stroke";
+  EXPECT_LE(thinBand, 16) << "the size-10 stroke";
+  EXPECT_LT(thin.Brightest(180, 70), 60u) << "the stroke is not black";
+
+  ASSERT_TRUE(SetBrushSize(30));
+  Chord({VK_SHIFT, 'X'});  // white over black
+  ChooseTool(kBrush);
+  PaintRow(110, 260, 150);
+  const Area thick = Canvas();
+  Shot("03-brush-thick-white");
+  const int thickBand = thick.ChangedRows(thin, 180, 120, 185);
+  EXPECT_GE(thickBand, 22) << "the size-30 stroke";
+  EXPECT_LE(thickBand, 40) << "the size-30 stroke";
+  EXPECT_GT(thick.Darkest(180, 150), 195u) << "the swapped colour is not white";
+  EXPECT_EQ(thick.ChangedRows(thin, 180, 50, 90), 0) << "the second stroke changed the first";
+
+  ChooseTool(kEraser);  // the eraser paints the second colour
+  PaintRow(140, 220, 150);
+  const Area erased = Canvas();
+  Shot("03-erased");
+  EXPECT_GT(erased.ChangedRows(thick, 180, 120, 185), 10) << "the eraser changed nothing";
+  EXPECT_LT(erased.Brightest(180, 150), 60u) << "the eraser did not paint the second colour";
+  ChooseTool(kArrow);
+
+  // Bucket fill and gradient: separated here, to be filled in with their tools.
+  std::printf(
+      "SKIPPED in step 3: the bucket fill and the gradient (their tools are being built)\n");
+  gRoad->timings +=
+      "  (step 3: bucket fill and gradient not scripted: their tools are not built)\n";
+
+  // Edit > Undo Step twice, Redo Step once, from the menus. The arrow's button clicked first (the
+  // arrow is the tool already): the menus answer the keys with the palettes in front.
+  ASSERT_TRUE(Menu({"Edit", "Undo Step"}));
+  Sleep(800);
+  ASSERT_TRUE(Menu({"Edit", "Undo Step"}));
+  Sleep(800);
+  EXPECT_EQ(CountDifferent(Canvas().pixels, thin.pixels), 0)
+      << "two undone steps do not bring back the frame with the first stroke";
+  Shot("03-undone-two");
+  ASSERT_TRUE(Menu({"Edit", "Redo Step"}));
+  Sleep(800);
+  EXPECT_EQ(CountDifferent(Canvas().pixels, thick.pixels), 0)
+      << "the redone step does not bring back the white stroke";
+  Shot("03-redone-one");
+  EXPECT_GT(CountDifferent(thick.pixels, before.pixels), 0);
 }
 
 // 4. A rectangle selected, floated, moved and dropped; Gaussian... from the Calculate menu.
@@ -448,15 +725,9 @@ TEST_F(MainRoad, Step04SelectsFloatsMovesDropsAndBlurs) {
   HWND window = R().movieWindow;
   ASSERT_NE(window, nullptr);
   Focus(window);
-  PostMessageA(R().frame, WM_COMMAND, MAKEWPARAM(1790, 0), 0);  // the Tools palette shown
-  HWND tools =
-      WaitFor([&] { return FindVisibleWindowOf(R().vistrel, "LFloaterClass", "Tools"); }, 10000);
-  ASSERT_NE(tools, nullptr) << "no Tools palette";
-  Sleep(400);
-  const POINT marquee = OnScreen(tools, 4 + 28 + 14, 4 + 14);
-  Click(marquee.x, marquee.y);
-  Click(marquee.x, marquee.y);
+  ASSERT_TRUE(ShowPalette("Tools", VK_F5)) << "F5 showed no Tools palette";
   Focus(window);
+  ChooseTool(kMarquee);
   RECT c;
   GetClientRect(window, &c);
   const int w = std::min<int>(c.right - 20, 720), h = std::min<int>(c.bottom - 40, 486);
@@ -465,6 +736,7 @@ TEST_F(MainRoad, Step04SelectsFloatsMovesDropsAndBlurs) {
   // the selection is made inside both.
   Drag(OnScreen(window, 200, 150), OnScreen(window, 300, 230));
   Shot("04-selected");
+  Focus(window);  // the keys to the clip window, not to the palette the tool came from
   for (int i = 0; i < 10; ++i) Chord({VK_RIGHT});
   for (int i = 0; i < 6; ++i) Chord({VK_DOWN});
   Shot("04-floated-moved");
@@ -489,16 +761,35 @@ TEST_F(MainRoad, Step04SelectsFloatsMovesDropsAndBlurs) {
   Sleep(3000);
   Shot("04-blurred");
   EXPECT_GT(CountDifferent(dropped, ClientPixels(window, w, h)), 0) << "the blur changed nothing";
-  // What the reopened clip must show: a part of the blurred frame clear of the palettes and of the
-  // selection's outline.
-  R().editedFrame = ClientPixels(window, kKeptWidth, kKeptHeight, kKeptLeft, kKeptTop);
 }
 
-// 4b. Levels... from the Calculate menu, once the program has it.
+// 4b. Calculate > Adjust > Levels...: the input black raised to 60 in its dialog.
 TEST_F(MainRoad, Step04bAppliesLevels) {
-  if (!HasMenu({"Calculate", "Levels"}))
-    GTEST_SKIP() << "the program has no Calculate > Levels... yet";
-  FAIL() << "Levels is not scripted yet";
+  HWND window = R().movieWindow;
+  ASSERT_NE(window, nullptr);
+  Focus(window);
+  RECT c;
+  GetClientRect(window, &c);
+  const int w = std::min<int>(c.right - 20, 720), h = std::min<int>(c.bottom - 40, 486);
+  const std::vector<COLORREF> before = ClientPixels(window, w, h);
+  ASSERT_TRUE(Menu({"Calculate", "Adjust", "Levels"})) << "no Calculate > Adjust > Levels...";
+  HWND dialog = WaitFor([] { return FindWindowA(nullptr, "Levels"); }, 10000);
+  ASSERT_NE(dialog, nullptr) << "Levels... brought no dialog; box: " << ChildTexts(NoBox());
+  Sleep(500);
+  TypeDigits("60");  // the input black, selected when the dialog opens
+  Chord({VK_TAB});
+  Sleep(500);
+  Shot("04-levels-dialog");
+  Chord({VK_RETURN});
+  ASSERT_NE(WaitFor([] { return FindWindowA(nullptr, "Levels") ? nullptr : HWND(1); }, 30000),
+            nullptr)
+      << "the Levels dialog stayed";
+  Sleep(2000);
+  Shot("04-levels");
+  EXPECT_GT(CountDifferent(before, ClientPixels(window, w, h)), 0) << "Levels changed nothing";
+  // What the reopened clip must show: a part of the edited frame clear of the palettes and of the
+  // selection's outline.
+  R().editedFrame = ClientPixels(window, kKeptWidth, kKeptHeight, kKeptLeft, kKeptTop);
 }
 
 // 5. The project saved through Save As; the quit's questions answered; the project on the command
@@ -507,48 +798,39 @@ TEST_F(MainRoad, Step05SavesQuitsAndReopensTheProject) {
   HWND bin = FindChildTitled(R().client, R().projectTitle);
   ASSERT_NE(bin, nullptr) << "no project window";
   Focus(bin);
-  {
-    // A click on its caption makes the project window the one the menus act on.
-    RECT r;
-    GetWindowRect(bin, &r);
-    Click((r.left + r.right) / 2, r.top + 10);
-    Sleep(300);
-  }
   ASSERT_TRUE(Menu({"File", "Save As"})) << "no File > Save As...";
-  HWND save = WaitForBox();
-  ASSERT_NE(save, nullptr) << "Save As brought no dialog";
-  Shot("05-save-dialog");
-  std::string projectOnCommandLine;
-  {
-    // The project's save dialog has no type list of movies; the clip's has.
-    char type[128] = {};
-    GetDlgItemTextA(save, 0x470 /* cmb1: the type list */, type, sizeof type);
-    if (std::string(type).rfind("QuickTime Movie", 0) == 0) {
-      PostMessageA(save, WM_COMMAND, IDCANCEL, 0);
-      WaitFor([save] { return IsWindowVisible(save) ? nullptr : HWND(1); }, 5000);
-      std::printf(
-          "BLOCKED: with the project window in front, File > Save As brings the clip's "
-          "save dialog (type list \"%s\"): the project window does not take the menu "
-          "commands yet; the project is kept where it is\n",
-          type);
-      gRoad->timings += "  (step 5: Save As in the project window saves the clip; not used)\n";
-      projectOnCommandLine = "projects\\" + R().projectTitle;
+  // The painted clip's question comes first: Yes, and its file (the raw clip is saved as a movie
+  // beside the outputs; the clip's dialog lists movie types); then the project's file.
+  std::string seen;
+  for (int box = 0; box < 4 && !FileThere(Out(kProject)); ++box) {
+    HWND dialog = WaitForBox();
+    ASSERT_NE(dialog, nullptr) << "Save As: no " << Out(kProject) << "; the boxes: " << seen;
+    Sleep(300);
+    Shot("05-save-" + std::to_string(box + 1));
+    const std::string texts = ChildTexts(dialog);
+    seen += texts + "\n";
+    if (texts.find("File &name:") == std::string::npos) {
+      ClickWindow(GetDlgItem(dialog, IDYES));
+      WaitFor([dialog] { return IsWindowVisible(dialog) ? nullptr : HWND(1); }, 5000);
+      continue;
     }
+    const bool clip = TypeShown(dialog).rfind("QuickTime Movie", 0) == 0;
+    ASSERT_TRUE(AnswerFileDialog(dialog, Out(clip ? "road-kept" : kProject))) << seen;
+    // The clip's save runs as a job with its progress before the project's dialog comes.
+    if (clip) WaitFor([] { return FileThere(Out("road-kept.mov")) ? HWND(1) : nullptr; }, 30000);
   }
-  if (projectOnCommandLine.empty()) {
-    ASSERT_TRUE(AnswerFileDialog(save, Out(kProject))) << ChildTexts(NoBox());
-    ASSERT_NE(WaitFor([] { return FileThere(Out(kProject)) ? HWND(1) : nullptr; }, 10000), nullptr)
-        << "no " << Out(kProject) << "; box: " << ChildTexts(NoBox());
-    Sleep(500);
-    Shot("05-saved");
-    projectOnCommandLine = "out\\" + std::string(kProject);
-  }
+  ASSERT_NE(WaitFor([] { return FileThere(Out(kProject)) ? HWND(1) : nullptr; }, 10000), nullptr)
+      << "no " << Out(kProject) << "; the boxes: " << seen << ChildTexts(NoBox());
+  std::printf("the Save As asked: %s\n", seen.c_str());
+  Sleep(500);
+  Shot("05-saved");
+  const std::string projectOnCommandLine = "out\\" + std::string(kProject);
 
   Focus();
   Chord({VK_CONTROL, 'Q'});
-  // No to each question: the project was saved above, and saving the raw clip would ask for a
-  // file of its own.
-  const std::string questions = AnswerQuitQuestions(R().vistrel, IDNO);
+  // Yes to each question: the painted clip saved (a raw clip as a movie beside the outputs) and the
+  // project with it.
+  const std::string questions = AnswerQuitQuestions(R().vistrel, IDYES);
   Shot("05-quit");
   ASSERT_EQ(R().vistrel.WaitForExit(kStartTimeoutMs), 0u) << "the quit; boxes: " << questions;
   std::printf("the quit asked: %s\n", questions.c_str());
@@ -561,46 +843,22 @@ TEST_F(MainRoad, Step05SavesQuitsAndReopensTheProject) {
         return w != nullptr ? w : FindChildTitled(R().client, "road-kept");
       },
       20000);
-  if (R().movieWindow != nullptr) R().clipTitle = WindowText(R().movieWindow);
   Shot("05-reopened");
-  if (R().movieWindow == nullptr) {
-    // A fault of the program, said here and in the step's line; the road goes on with a fresh
-    // copy of the detour's project so that the later steps still run.
-    const std::string fault =
-        "FAULT: the quit saved the clip (" +
-        std::string(FileThere(Out("road-kept.mov")) ? "" : "not ") +
-        "as road-kept.mov) and the project, but the project reopened from the command line shows "
-        "no clip window; the quit asked: " +
-        questions;
-    std::printf("%s\n", fault.c_str());
-    gRoad->timings += "  (step 5: the reopened project shows no clip window)\n";
-    Focus();
-    Chord({VK_CONTROL, 'Q'});
-    AnswerQuitQuestions(R().vistrel, IDNO);
-    ASSERT_EQ(R().vistrel.WaitForExit(kStartTimeoutMs), 0u);
-    R().clipTitle = "road.vraw";
-    ASSERT_TRUE(WriteClipProject(Folder(), "again.cpj", R().clipTitle, 720, 486, 30));
-    Start("projects\\again.cpj");
-    R().projectTitle = "again.cpj";
-    R().movieWindow = WaitFor([&] { return FindChildTitled(R().client, R().clipTitle); }, 20000);
-    ASSERT_NE(R().movieWindow, nullptr) << "the fresh project's clip window did not open";
-    GTEST_SKIP() << fault;
-  }
   ASSERT_NE(R().movieWindow, nullptr)
-      << "the reopened project shows no clip window; box: " << ChildTexts(NoBox());
+      << "the reopened project shows no clip window (the quit saved the clip "
+      << (FileThere(Out("road-kept.mov")) ? "as road-kept.mov" : "nowhere")
+      << "); the quit asked: " << questions << "; box: " << ChildTexts(NoBox());
+  R().clipTitle = WindowText(R().movieWindow);
   HWND window = R().movieWindow;
   Focus(window);
   Sleep(800);
-  Chord({VK_HOME});
-  Sleep(1500);
-  RECT c;
-  GetClientRect(window, &c);
-  const int w = std::min<int>(c.right - 20, 720), h = std::min<int>(c.bottom - 40, 486);
+  GoToFrame10();
+  Sleep(700);
   const std::vector<COLORREF> shown =
       ClientPixels(window, kKeptWidth, kKeptHeight, kKeptLeft, kKeptTop);
   Shot("05-reopened-frame");
   EXPECT_EQ(CountDifferent(R().editedFrame, shown), 0)
-      << "the reopened clip's first frame differs from the one saved (of " << shown.size()
+      << "the reopened clip's frame 10 differs from the one saved (of " << shown.size()
       << " samples)";
 }
 
@@ -631,33 +889,79 @@ TEST_F(MainRoad, Step06bLayersTheClipsWithAModeKeyframesAndAnEffect) {
   FAIL() << "layering is not scripted yet";
 }
 
-// 7. The clip saved as a movie through File > Save A Copy As..., read back by ffprobe on the host.
-TEST_F(MainRoad, Step07SavesTheClipAsAMovie) {
+// 7. The clip saved through File > Save A Copy As... as a movie and as an AVI, read back by
+// ffprobe on the host.
+TEST_F(MainRoad, Step07SavesTheClipAsAMovieAndAnAvi) {
   HWND window = FindChildTitled(R().client, R().clipTitle);
   ASSERT_NE(window, nullptr) << "no " << R().clipTitle << " window";
-  Focus(window);
-  ASSERT_TRUE(Menu({"File", "Save A Copy As"})) << "no File > Save A Copy As...";
-  HWND dialog = WaitForBox();
-  ASSERT_NE(dialog, nullptr) << "Save A Copy As brought no dialog";
-  Shot("07-save-copy-dialog");
-  const auto begun = Clock::now();
-  ASSERT_TRUE(AnswerFileDialog(dialog, Out("road-copy"))) << ChildTexts(NoBox());
-  EXPECT_NE(WaitFor([] { return FileThere(Out("road-copy.mov")) ? HWND(1) : nullptr; }, 30000),
-            nullptr)
-      << "no road-copy.mov; box: " << ChildTexts(NoBox());
-  // The save job has finished once no progress or message box is left.
-  WaitFor([&] { return NoBox() == nullptr ? HWND(1) : nullptr; }, 30000);
-  std::printf("the 30-frame save took %.1f s\n",
-              std::chrono::duration<double>(Clock::now() - begun).count());
-  EXPECT_EQ(NoBox(), nullptr) << ChildTexts(NoBox());
+  struct Copy {
+    const char* type;  // the start of the type list's row
+    const char* file;
+  } copies[] = {{"QuickTime Movie", "road-copy.mov"}, {"Microsoft AVI", "road-copy.avi"}};
+  for (const Copy& copy : copies) {
+    SCOPED_TRACE(copy.file);
+    Focus(window);
+    ASSERT_TRUE(Menu({"File", "Save A Copy As"})) << "no File > Save A Copy As...";
+    HWND dialog = WaitForBox();
+    ASSERT_NE(dialog, nullptr) << "Save A Copy As brought no dialog";
+    Sleep(500);
+    ASSERT_TRUE(ChooseSaveType(dialog, copy.type)) << TypeShown(dialog);
+    Shot(std::string("07-save-copy-dialog-") + (copy.file + std::strlen(copy.file) - 3));
+    const auto begun = Clock::now();
+    ASSERT_TRUE(AnswerFileDialog(dialog, Out("road-copy"))) << ChildTexts(NoBox());
+    EXPECT_NE(WaitFor([&] { return FileThere(Out(copy.file)) ? HWND(1) : nullptr; }, 30000),
+              nullptr)
+        << "no " << copy.file << "; box: " << ChildTexts(NoBox());
+    // The save job has finished once no progress or message box is left.
+    WaitFor([&] { return NoBox() == nullptr ? HWND(1) : nullptr; }, 30000);
+    std::printf("the 30-frame save as %s took %.1f s\n", copy.file,
+                std::chrono::duration<double>(Clock::now() - begun).count());
+    EXPECT_EQ(NoBox(), nullptr) << ChildTexts(NoBox());
+  }
   Shot("07-saved-copy");
 }
 
-// 7b. The composition rendered to a 'jpeg' movie and to a PNG sequence.
+// 7b. Composite > Render Composite...: the composition rendered to a Photo - JPEG movie and to a
+// PNG sequence, read back by ffprobe and ffmpeg on the host. Until the layers of step 6b are
+// scripted the composition is empty: one frame of its size.
 TEST_F(MainRoad, Step07bRendersTheComposition) {
-  if (!HasMenu({"Composite", "Render"}) && !HasMenu({"File", "Render"}))
-    GTEST_SKIP() << "the program has no render command for compositions in its menus yet";
-  FAIL() << "rendering is not scripted yet";
+  struct Render {
+    const char* type;
+    bool jpeg;
+    const char* firstFile;
+  } renders[] = {{"QuickTime Movie", true, "road-render.mov"},
+                 {"PNG", false, "road-render0001.png"}};
+  for (const Render& render : renders) {
+    SCOPED_TRACE(render.firstFile);
+    Focus();
+    ASSERT_TRUE(Menu({"Composite", "Render Composite"})) << "no Composite > Render Composite...";
+    HWND settings = WaitFor([] { return FindWindowA(nullptr, "Render Composite"); }, 10000);
+    ASSERT_NE(settings, nullptr) << "Render Composite brought no dialog; box: "
+                                 << ChildTexts(NoBox());
+    Sleep(500);
+    Shot(std::string("07-render-dialog-") + (render.jpeg ? "movie" : "png"));
+    HWND renderButton = VisibleChildTitled(settings, "Render...");
+    ASSERT_NE(renderButton, nullptr) << ChildTexts(settings);
+    HWND dialog = nullptr;
+    ASSERT_TRUE(
+        Until([&] { ClickWindow(renderButton); }, [&] { return (dialog = NoBox()) != nullptr; }))
+        << "Render... brought no save dialog";
+    Sleep(500);
+    ASSERT_TRUE(ChooseSaveType(dialog, render.type)) << TypeShown(dialog);
+    if (render.jpeg) {
+      ASSERT_NO_FATAL_FAILURE(ChooseJpeg(dialog));
+    }
+    const auto begun = Clock::now();
+    ASSERT_TRUE(AnswerFileDialog(dialog, Out("road-render"))) << ChildTexts(NoBox());
+    EXPECT_NE(WaitFor([&] { return FileThere(Out(render.firstFile)) ? HWND(1) : nullptr; }, 30000),
+              nullptr)
+        << "no " << render.firstFile << "; box: " << ChildTexts(NoBox());
+    WaitFor([&] { return NoBox() == nullptr ? HWND(1) : nullptr; }, 60000);
+    std::printf("the render to %s took %.1f s\n", render.firstFile,
+                std::chrono::duration<double>(Clock::now() - begun).count());
+    EXPECT_EQ(NoBox(), nullptr) << ChildTexts(NoBox());
+    Shot(std::string("07-rendered-") + (render.jpeg ? "movie" : "png"));
+  }
 }
 
 // 8. The quit, answering the save question; the program ends cleanly.

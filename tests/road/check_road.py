@@ -1,12 +1,20 @@
 #!/usr/bin/env python3
-"""After the main road under Wine (vistrel_road_tests): the movie it saved through Save A Copy As
-read by ffprobe: the footage's size and frame count. Usage: check_road.py ROAD_FOLDER"""
+"""After the main road under Wine (vistrel_road_tests): the files it wrote, read on the host. The
+clip's copies (Save A Copy As, a movie and an AVI) by ffprobe: the footage's size and frame count.
+The composition's renders: the Photo - JPEG movie by ffprobe (codec, size, frames), the PNG
+sequence frame by frame, and each PNG against the movie's frame decoded by ffmpeg (the same
+render, through a lossy codec). Usage: check_road.py ROAD_FOLDER"""
+import glob
 import json
 import os
+import struct
 import subprocess
 import sys
+import zlib
 
 WIDTH, HEIGHT, FRAMES = 720, 486, 30
+# Mean difference per channel allowed between a PNG frame and the JPEG movie's frame.
+JPEG_MEAN_LIMIT = 6.0
 
 
 def probe(path):
@@ -16,19 +24,87 @@ def probe(path):
     return json.loads(out)["streams"][0]
 
 
+def shape(stream):
+    return stream.get("width"), stream.get("height"), int(stream.get("nb_read_frames", 0))
+
+
+def rgb_frames(path, width, height):
+    raw = subprocess.run(["ffmpeg", "-v", "error", "-i", path, "-f", "rawvideo", "-pix_fmt",
+                          "rgb24", "-"], check=True, capture_output=True).stdout
+    size = width * height * 3
+    return [raw[i:i + size] for i in range(0, len(raw) - size + 1, size)]
+
+
+def png_size(path):
+    with open(path, "rb") as f:
+        head = f.read(33)
+    if head[:8] != b"\x89PNG\r\n\x1a\n" or head[12:16] != b"IHDR":
+        raise ValueError("%s: not a PNG" % path)
+    if zlib.crc32(head[12:29]) != struct.unpack(">I", head[29:33])[0]:
+        raise ValueError("%s: IHDR checksum wrong" % path)
+    return struct.unpack(">II", head[16:24])
+
+
+def check_copies(folder, failures):
+    for name in ("road-copy.mov", "road-copy.avi"):
+        path = os.path.join(folder, "out", name)
+        if not os.path.exists(path):
+            failures.append("%s: not saved" % path)
+            continue
+        stream = probe(path)
+        got = shape(stream)
+        if got != (WIDTH, HEIGHT, FRAMES):
+            failures.append("%s: %d x %d, %d frames; expected %d x %d, %d frames"
+                            % (path, *got, WIDTH, HEIGHT, FRAMES))
+        print("%s: codec %s, %d x %d, %d frames" % (path, stream.get("codec_name"), *got))
+
+
+def check_renders(folder, failures):
+    movie = os.path.join(folder, "out", "road-render.mov")
+    pngs = sorted(glob.glob(os.path.join(folder, "out", "road-render[0-9][0-9][0-9][0-9].png")))
+    if not os.path.exists(movie):
+        failures.append("%s: not rendered" % movie)
+        return
+    stream = probe(movie)
+    width, height, frames = shape(stream)
+    print("%s: codec %s, %d x %d, %d frames" % (movie, stream.get("codec_name"), width, height,
+                                                frames))
+    if stream.get("codec_name") != "mjpeg":
+        failures.append("%s: codec %s, mjpeg (Photo - JPEG) expected"
+                        % (movie, stream.get("codec_name")))
+    if frames < 1:
+        failures.append("%s: no frames" % movie)
+    print("%d PNG frames" % len(pngs))
+    if len(pngs) != frames:
+        failures.append("%d PNG frames, the movie has %d" % (len(pngs), frames))
+        return
+    expected_names = ["road-render%04d.png" % n for n in range(1, frames + 1)]
+    if [os.path.basename(p) for p in pngs] != expected_names:
+        failures.append("PNG names %s, expected %s" % ([os.path.basename(p) for p in pngs],
+                                                       expected_names))
+        return
+    movie_frames = rgb_frames(movie, width, height)
+    before = len(failures)
+    for n, path in enumerate(pngs):
+        if png_size(path) != (width, height):
+            failures.append("%s: %d x %d, the movie is %d x %d"
+                            % (path, *png_size(path), width, height))
+            continue
+        # Every 7th byte: all channels and places, in a tenth of the time.
+        frame = rgb_frames(path, width, height)[0][::7]
+        mean = sum(abs(a - b) for a, b in zip(frame, movie_frames[n][::7])) / len(frame)
+        if mean > JPEG_MEAN_LIMIT:
+            failures.append("%s: differs from the movie's frame %d by %.2f a channel on average"
+                            % (path, n + 1, mean))
+    if len(failures) == before:
+        print("the PNG frames match the JPEG movie's frames")
+
+
 def main():
     folder = sys.argv[1]
     failures = []
-    movie = os.path.join(folder, "out", "road-copy.mov")
-    if not os.path.exists(movie):
-        failures.append("%s: not saved" % movie)
-    else:
-        stream = probe(movie)
-        got = (stream.get("width"), stream.get("height"), int(stream.get("nb_read_frames", 0)))
-        if got != (WIDTH, HEIGHT, FRAMES):
-            failures.append("%s: %d x %d, %d frames; expected %d x %d, %d frames"
-                            % (movie, got[0], got[1], got[2], WIDTH, HEIGHT, FRAMES))
-        print("%s: codec %s, %d x %d, %d frames" % (movie, stream.get("codec_name"), *got))
+    check_copies(folder, failures)
+    check_renders(folder, failures)
     for failure in failures:
         print("FAIL " + failure)
     return 1 if failures else 0

@@ -59,6 +59,7 @@
 #include "platform/movie/StandardFile.h"
 #include "platform/toolbox/Files.h"
 #include "player/PlayerPane.h"
+#include "ui/UIControls.h"
 #include "ui/buttons/SimpleControls.h"
 #include "viewers/clip/CanvasTools.h"
 #include "viewers/clip/ClipWindow.h"
@@ -221,6 +222,16 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
   mFloatingCommander = new FloatingWindowCommander(this);
   CreatePaintTools();
   SetToolRegistryServices(ToolRegistryServices{IsControlKeyDown, IsAltKeyDown, PressToolButton});
+  // Return in a palette's field hands the keys to the document window the user works in (the
+  // top of the chain, the application, has no undo stack for the strokes that follow).
+  SetFrontDocumentSwitch([](LCommander& from) {
+    LCommander* target = FloatingWindowCommander::FindTarget();
+    if (target == nullptr) {
+      target = &from;
+      while (target->GetSuperCommander() != nullptr) target = target->GetSuperCommander();
+    }
+    LCommander::SwitchTarget(target);
+  });
   SetPaintColorSource([] {
     PaintColors colors;
     if (gZoetropeApp != nullptr && gZoetropeApp->GetColorSettings() != nullptr) {
@@ -308,6 +319,7 @@ CZoetropeApp::~CZoetropeApp() {
   while (!GetSubCommanders().empty()) delete GetSubCommanders().back();
   mPlatform.SyncBinWindow(nullptr, std::string());
   mColorSettings.reset();
+  SetFrontDocumentSwitch(nullptr);
   if (gZoetropeApp == this) gZoetropeApp = nullptr;
 }
 
@@ -571,7 +583,18 @@ bool CZoetropeApp::HandleKeyPress(const EventRecord& event) {
   const AppKeyAction action =
       DecodeAppKey(UInt8(event.message & 0xFF), UInt8((event.message >> 8) & 0xFF), event.modifiers,
                    LiveToolSettings().toolNumber);
-  if (action.kind == AppKeyAction::Tool && action.used) return HandleApplicationKey(event);
+  // The tool and colour keys; the function keys and Tab stay with the menus' accelerators and the
+  // class library.
+  switch (action.kind) {
+    case AppKeyAction::Tool:
+      if (action.used) return HandleApplicationKey(event);
+      break;
+    case AppKeyAction::DefaultColors:
+    case AppKeyAction::SwapColors:
+      return HandleApplicationKey(event);
+    default:
+      break;
+  }
   return LDocApplication::HandleKeyPress(event);
 }
 

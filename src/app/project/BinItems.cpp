@@ -102,10 +102,13 @@ bool ClipBinItem::DoSave() {
 
 bool ClipBinItem::DoSaveAs(const FSSpec& spec) {
   try {
-    return GetClipSaveServices().SaveClip(*mClip.GetClip(), kClipSaveAs, spec);
+    if (!GetClipSaveServices().SaveClip(*mClip.GetClip(), kClipSaveAs, spec)) return false;
   } catch (...) {
     return false;
   }
+  // The new file is the clip's footage now: the project file names the old one until saved.
+  MarkProjectDocumentModified();
+  return true;
 }
 
 bool ClipBinItem::DoSaveCopyAs(const FSSpec& spec) {
@@ -134,12 +137,12 @@ void ClipBinItem::ResolveTree(StreamableObject* parent, bool renewIDs) {
   mClip.GetClip()->ResolveTree(this, renewIDs);
 }
 
-// The clip's frame, the open flag, the saved window state. (No clip window can
-// be open until the viewers exist, so the flag is written as 0 and a stored
-// state is kept as it was read.)
+// The clip's frame, whether its window is open (or was when a close began), the saved window
+// state.
 void ClipBinItem::WriteData(LStream& stream, StreamWriter& writer) const {
-  writer.WriteObject(*mClip.GetClip());
-  stream.WriteBoolean(false);
+  const Clip& clip = *mClip.GetClip();
+  writer.WriteObject(clip);
+  stream.WriteBoolean(mWindowOpenAtClose || GetClipViewerServices().HasOpenWindow(clip));
   WriteHandleBlock(stream, mWindowState.get());
 }
 

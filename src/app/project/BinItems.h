@@ -106,6 +106,9 @@ class ClipBinItem : public BinItem {
   // project document modified.
   void SetWindowState(Handle block);
   bool GetReopenFlag() const { return mReopen; }
+  // A close or quit shuts the clip's window before the project's save question: set then, the
+  // project written still reopens the window.
+  void SetWindowOpenAtClose(bool open) { mWindowOpenAtClose = open; }
 
   void Resolve(StreamableObject* parent, bool renewIDs) override;
   void ResolveTree(StreamableObject* parent, bool renewIDs) override;
@@ -116,6 +119,7 @@ class ClipBinItem : public BinItem {
   ClipRef mClip;
   OwnedHandle mWindowState;
   bool mReopen = false;
+  bool mWindowOpenAtClose = false;
 };
 
 class CompBinItem : public BinItem {

@@ -187,13 +187,22 @@ bool ProjectDoc::UsesFileSpec(const FSSpec& spec) const {
 }
 
 bool ProjectDoc::AttemptClose(bool recordIt) {
-  if (!SaveModifiedClips(true)) return false;
-  return LDocument::AttemptClose(recordIt);
+  if (SaveModifiedClips(true) && LDocument::AttemptClose(recordIt)) return true;
+  ForgetWindowsOpenAtClose();
+  return false;
 }
 
 bool ProjectDoc::AttemptQuit(SInt32 saveOption) {
-  if (!SaveModifiedClips(true)) return false;
-  return LDocument::AttemptQuit(saveOption);
+  if (SaveModifiedClips(true) && LDocument::AttemptQuit(saveOption)) return true;
+  ForgetWindowsOpenAtClose();
+  return false;
+}
+
+// A refused close leaves the windows it shut closed: a later save does not reopen them.
+void ProjectDoc::ForgetWindowsOpenAtClose() {
+  std::vector<ClipBinItem*> clips;
+  mProject->GetRootBin().CollectClipItems(clips);
+  for (ClipBinItem* item : clips) item->SetWindowOpenAtClose(false);
 }
 
 void ProjectDoc::DoSave() {
@@ -277,7 +286,10 @@ bool ProjectDoc::SaveModifiedClips(bool closing) {
       }
     }
     if (closing && answer != kAnswerCancel && item->GetItemTag() == ClipBinItem::kStreamTag) {
-      bin.CloseClipWindow(static_cast<ClipBinItem*>(item)->GetClipRef());
+      auto* clipItem = static_cast<ClipBinItem*>(item);
+      clipItem->SetWindowOpenAtClose(
+          GetClipViewerServices().HasOpenWindow(*clipItem->GetClipRef().GetClip()));
+      bin.CloseClipWindow(clipItem->GetClipRef());
     }
   }
   return answer != kAnswerCancel;

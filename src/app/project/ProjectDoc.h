@@ -105,6 +105,7 @@ class ProjectDoc : public LDocument,
   // The clips' save questions, in bin order; false when one was cancelled or
   // its save failed.
   bool SaveModifiedClips(bool closing);
+  void ForgetWindowsOpenAtClose();
 
   // CUndoCommander: every undoable edit posted through the document marks it
   // modified.

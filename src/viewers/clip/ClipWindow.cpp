@@ -230,15 +230,22 @@ bool ClipDoc::HandleKeyPress(const EventRecord& event) {
   if (mView == nullptr || !mView->HasClip()) return LCommander::HandleKeyPress(event);
   const UInt8 character = UInt8(event.message & 0xFF);
   Clip& clip = mView->GetClip();
+  const bool control = (event.modifiers & cmdKey) != 0;
+  const bool shift = (event.modifiers & shiftKey) != 0;
   switch (character) {
-    case 11:  // Page Up
     case 'z':
     case 'Z':
+      if (control) break;
+      [[fallthrough]];
+    case 11:  // Page Up
       mView->StepFrame(true, true);
       return true;
-    case 12:  // Page Down
     case 'x':
     case 'X':
+      // Shift+X goes on up the chain: the application swaps the paint colours.
+      if (control || shift) break;
+      [[fallthrough]];
+    case 12:  // Page Down
       mView->StepFrame(false, true);
       return true;
     case 1:  // Home
@@ -252,8 +259,9 @@ bool ClipDoc::HandleKeyPress(const EventRecord& event) {
     case '~':
       return ObeyCommand(cmd_ShowCanvas, nullptr);
     default:
-      return LCommander::HandleKeyPress(event);
+      break;
   }
+  return LCommander::HandleKeyPress(event);
 }
 
 void RegisterClipViewClasses() {

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include "app/project/Project.h"
 #include "app/project/ProjectActions.h"
+#include "app/project/ProjectBin.h"
 #include "app/project/ProjectDoc.h"
 #include "app/streams/MemoryReader.h"
 #include "app/streams/MemoryWriter.h"
@@ -258,6 +260,18 @@ TEST_F(ProjectDocTest, ClipQuestionsComeFirstAndCancelStopsTheClose) {
   EXPECT_EQ(doc, nullptr);
 }
 
+// A clip saved under a new name at the quit has new footage: the project, unmodified before,
+// asks to be saved with it.
+TEST_F(ProjectDocTest, AClipSavedUnderANewNameAtTheQuitAsksForTheProject) {
+  AddClip("painted")->SetUnsavedFrames(true);
+  doc->SetModified(false);
+  questions.saveAnswers = {kAnswerSave, kSaveChangesDontSave};
+  EXPECT_TRUE(app.DoQuit(kSaveOptionAsk));
+  EXPECT_EQ(questions.saves, (std::vector<std::string>{"painted:106"}));
+  EXPECT_EQ(questions.asked, (std::vector<std::string>{"Save painted before closing?",
+                                                       "Save test.cpj before closing?"}));
+}
+
 TEST_F(ProjectDocTest, QuitAsksTheSameQuestionsAndCancelRefuses) {
   AddClip("one")->SetUnsavedFrames(true);
   questions.saveAnswers = {kAnswerDontSave, kSaveChangesCancel};
@@ -266,6 +280,75 @@ TEST_F(ProjectDocTest, QuitAsksTheSameQuestionsAndCancelRefuses) {
   questions.saveAnswers = {kAnswerDontSave, kSaveChangesDontSave};
   EXPECT_TRUE(app.DoQuit(kSaveOptionAsk));
   EXPECT_EQ(ProjectDocument(), nullptr);
+}
+
+// The viewers' side of the clip windows: which are open; closing one takes it out.
+struct OpenClipWindows : BinClipViewers {
+  bool HasOpenWindow(const Clip& clip) override { return open.count(&clip) > 0; }
+  std::set<const Clip*> open;
+};
+OpenClipWindows* gWindows = nullptr;
+std::vector<std::string> gReopened;
+
+// The project written by a Save or by the quit's save reopens the clip windows that were open:
+// the quit shuts them before its save question. A refused quit leaves them shut.
+TEST_F(ProjectDocTest, ClipWindowsOpenAtTheSaveOrTheQuitReopenWithTheProject) {
+  OpenClipWindows windows;
+  gWindows = &windows;
+  SetClipViewerServices(&windows);
+  SetClipWindowCloser([](const ClipRef& clip) {
+    gWindows->open.erase(clip.GetClip());
+    return SInt16(noErr);
+  });
+  SetClipWindowOpener([](const ClipRef& clip) { gReopened.push_back(clip.GetClip()->GetName()); });
+  enum How { kSave, kQuit, kRefusedQuitThenSave };
+  struct Case {
+    const char* name;
+    How how;
+    bool openOne, openTwo;
+    std::vector<std::string> reopened;
+  } cases[] = {
+      {"save", kSave, true, false, {"one"}},
+      {"quit", kQuit, false, true, {"two"}},
+      {"quit, both open", kQuit, true, true, {"one", "two"}},
+      {"quit refused", kRefusedQuitThenSave, true, true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (doc == nullptr) {
+      doc = new ProjectDoc(&app, "test.cpj");
+      project = doc->GetProject();
+    }
+    Clip* one = AddClip("one", "C:\\one.mov");
+    Clip* two = AddClip("two", "C:\\two.mov");
+    windows.open.clear();
+    if (c.openOne) windows.open.insert(one);
+    if (c.openTwo) windows.open.insert(two);
+    doc->SetModified(true);
+    const FSSpec file = dir.Spec((std::string(c.name) + ".cpj").c_str());
+    questions.saveFiles = {file};
+    if (c.how == kQuit) {
+      questions.saveAnswers = {kSaveChangesSave};
+      ASSERT_TRUE(app.DoQuit(kSaveOptionAsk));
+    } else {
+      if (c.how == kRefusedQuitThenSave) {
+        questions.saveAnswers = {kSaveChangesCancel};
+        ASSERT_FALSE(app.DoQuit(kSaveOptionAsk));
+        EXPECT_TRUE(windows.open.empty());
+      }
+      ASSERT_TRUE(doc->SaveProjectAs());
+      delete doc;
+    }
+    doc = nullptr;
+    ASSERT_EQ(ProjectDocument(), nullptr);
+    gReopened.clear();
+    delete ProjectDoc::OpenFile(file, &app);
+    EXPECT_EQ(gReopened, c.reopened);
+  }
+  SetClipWindowOpener(nullptr);
+  SetClipWindowCloser(nullptr);
+  SetClipViewerServices(nullptr);
+  gWindows = nullptr;
 }
 
 TEST_F(ProjectDocTest, RevertReopensTheFileOnlyWhenModifiedAndSpecified) {
