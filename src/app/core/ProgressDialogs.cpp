@@ -27,6 +27,7 @@ constexpr RGBColor kBarColor{0x4000, 0x4000, 0xFFFF};
 constexpr SInt16 kTimeRowsHeight = 60;
 // Half a second, so that the truncating display rounds to the nearest second.
 constexpr UInt32 kRoundingTicks = 30;
+constexpr UInt32 kEventPassMilliseconds = 50;
 
 DiskSpaceSource gDiskSpace = nullptr;
 
@@ -191,7 +192,7 @@ void ProgressModalTime::SetText(ConstStr255Param text) { GetDialog()->SetDescrip
 bool ProgressModalTime::StopPressed() {
   if (ViewBackend* backend = mStop->GetBackend(); backend != nullptr && mStop->IsVisible())
     backend->FocusControl(*mStop);
-  const MessageT message = DoDialog();
+  const MessageT message = DoDialogPending(kEventPassMilliseconds);
   return message == msg_OK || message == msg_Cancel;
 }
 

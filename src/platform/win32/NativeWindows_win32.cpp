@@ -412,6 +412,28 @@ void Win32ViewBackend::SetFrameCaptionActive(bool active) {
   if (gFrameWindow != nullptr) SendMessageA(gFrameWindow, kMsgCaptionActivity, active ? 1 : 0, 0);
 }
 
+namespace {
+
+// A modal dialog's cancel keys while its loop runs here rather than in the application's pump:
+// the key goes to the focused control, and a button ignores it, so Escape and Ctrl+. become the
+// dialog's cancel (its IDCANCEL command) before they reach the control.
+bool TakenAsModalCancelKey(const MSG& msg) {
+  if (msg.message != WM_KEYDOWN) return false;
+  const bool ctrlPeriod = msg.wParam == VK_OEM_PERIOD && (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+  if (msg.wParam != VK_ESCAPE && !ctrlPeriod) return false;
+  HWND active = GetActiveWindow();
+  if (active == nullptr || active == gFrameWindow) return false;
+  if (msg.hwnd != active && !IsChild(active, msg.hwnd)) return false;
+  char className[32];
+  if (GetClassNameA(active, className, sizeof className) == 0 ||
+      lstrcmpA(className, kLDialogClassName) != 0)
+    return false;
+  SendMessageA(active, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
+  return true;
+}
+
+}  // namespace
+
 bool Win32ViewBackend::ProcessOneEvent() {
   MSG msg;
   if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -419,6 +441,7 @@ bool Win32ViewBackend::ProcessOneEvent() {
     return false;
   }
   FillEventRecordFromMSG(msg, CurrentEventRecord());
+  if (TakenAsModalCancelKey(msg)) return true;
   TranslateMessage(&msg);
   DispatchMessageA(&msg);
   return true;
