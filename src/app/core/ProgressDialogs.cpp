@@ -20,6 +20,7 @@
 #include "platform/classlib/ViewBackend.h"
 #include "platform/toolbox/Clock.h"
 #include "platform/toolbox/QuickDraw.h"
+#include "ui/UIControls.h"
 
 namespace {
 
@@ -107,6 +108,8 @@ void ProgressBarPane::SetFill(SInt32 fill, const RGBColor& color) {
 
 void ProgressBarPane::DrawSelf() {
   Rect frame = GetFrameRect();
+  // A window's port takes its drawing through an offscreen of the pane, copied in one step.
+  StDrawOffscreen offscreen(frame);
   PenNormal();
   static const RGBColor kBlack{0, 0, 0};
   RGBForeColor(&kBlack);
