@@ -1,7 +1,8 @@
 // A long save from the real program under Wine, on a desktop of its own: File > Save A Copy As...
 // of a clip long enough that writing it takes seconds, driven by real keys. The progress window
-// comes up with its bar and times; a real click on its Stop ends the save with nothing left under
-// the chosen name, and a save left to run writes every frame. Screenshots: build/progress*.png.
+// comes up with its bar and times; a real click on its Stop (or Escape, or Ctrl+.) ends the save
+// with nothing left under the chosen name, and a save left to run writes every frame. Screenshots:
+// build/progress*.png.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -188,11 +189,13 @@ class SaveProgressUnderWine : public ::testing::Test {
 TEST_F(SaveProgressUnderWine, StopEndsASaveWithNothingWrittenAndAFullRunWritesEveryFrame) {
   struct Case {
     const char* type;
-    const char* name;  // typed; every file of the save starts with it
-    bool escape;       // the Escape key instead of a click on Stop
+    const char* name;        // typed; every file of the save starts with it
+    std::vector<WORD> keys;  // pressed instead of a click on Stop
   };
-  const Case stopped[] = {
-      {"PNG", "stopped", false}, {"QuickTime Movie", "stopmovie", false}, {"PNG", "escaped", true}};
+  const Case stopped[] = {{"PNG", "stopped", {}},
+                          {"QuickTime Movie", "stopmovie", {}},
+                          {"PNG", "escaped", {VK_ESCAPE}},
+                          {"PNG", "ctrlperiod", {VK_CONTROL, VK_OEM_PERIOD}}};
   bool shot = false;
   for (const Case& c : stopped) {
     SCOPED_TRACE(c.name);
@@ -215,8 +218,10 @@ TEST_F(SaveProgressUnderWine, StopEndsASaveWithNothingWrittenAndAFullRunWritesEv
       MoveMouse(x + 1, y);
       MoveMouse(x, y);
       Sleep(100);
-      if (c.escape)
-        Chord({VK_ESCAPE});
+      if (c.keys.size() == 1)
+        Chord({c.keys[0]});
+      else if (c.keys.size() == 2)
+        Chord({c.keys[0], c.keys[1]});
       else
         Click(x, y);
       WaitFor([&] { return IsWindow(progress) && IsWindowVisible(progress) ? nullptr : HWND(1); },

@@ -48,7 +48,9 @@ MessageT StDialogHandler::DoDialogPending(UInt32 milliseconds) {
     if (ViewBackend* backend = mDialog->GetWindowBackend()) {
       const UInt32 start = MillisecondCount();
       for (int handled = 0; handled < kMaxEventsPerPass && mMessage == msg_Nothing; ++handled)
-        if (!backend->ProcessOneEvent() || MillisecondCount() - start >= milliseconds) break;
+        if (!backend->ProcessOneEventTakingCancelKeys() ||
+            MillisecondCount() - start >= milliseconds)
+          break;
     }
   const MessageT message = mMessage;
   mMessage = msg_Nothing;

@@ -414,11 +414,14 @@ void Win32ViewBackend::SetFrameCaptionActive(bool active) {
 
 namespace {
 
-// A modal dialog's cancel keys while its loop runs here rather than in the application's pump:
-// the key goes to the focused control, and a button ignores it, so Escape and Ctrl+. become the
-// dialog's cancel (its IDCANCEL command) before they reach the control.
+// A cancel key (Escape, Ctrl+.) at a push button of the active modal dialog: the button would
+// ignore it.
 bool TakenAsModalCancelKey(const MSG& msg) {
-  if (msg.message != WM_KEYDOWN) return false;
+  if (msg.message != WM_KEYDOWN || msg.hwnd == nullptr) return false;
+  char controlClass[16];
+  if (GetClassNameA(msg.hwnd, controlClass, sizeof controlClass) == 0 ||
+      lstrcmpiA(controlClass, "Button") != 0)
+    return false;
   const bool ctrlPeriod = msg.wParam == VK_OEM_PERIOD && (GetKeyState(VK_CONTROL) & 0x8000) != 0;
   if (msg.wParam != VK_ESCAPE && !ctrlPeriod) return false;
   HWND active = GetActiveWindow();
@@ -428,7 +431,6 @@ bool TakenAsModalCancelKey(const MSG& msg) {
   if (GetClassNameA(active, className, sizeof className) == 0 ||
       lstrcmpA(className, kLDialogClassName) != 0)
     return false;
-  SendMessageA(active, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
   return true;
 }
 
@@ -441,9 +443,17 @@ bool Win32ViewBackend::ProcessOneEvent() {
     return false;
   }
   FillEventRecordFromMSG(msg, CurrentEventRecord());
-  if (TakenAsModalCancelKey(msg)) return true;
   TranslateMessage(&msg);
   DispatchMessageA(&msg);
+  return true;
+}
+
+bool Win32ViewBackend::ProcessOneEventTakingCancelKeys() {
+  MSG msg;
+  if (!PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) return ProcessOneEvent();
+  if (!TakenAsModalCancelKey(msg)) return ProcessOneEvent();
+  PeekMessageA(&msg, msg.hwnd, msg.message, msg.message, PM_REMOVE);
+  SendMessageA(GetActiveWindow(), WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
   return true;
 }
 
