@@ -501,7 +501,7 @@ SInt16 Clip::LoadFrames(const ClipFrameRange& range, bool* stoppedForDisk) {
   if (range.empty) ThrowLException(kGenericError, "clip: loading an empty frame range");
   ClipViewerServices& ui = GetClipViewerServices();
   ui.BeginLoadProgress("  " + mName + (mDurudIvoze ? "  SuperCaching Frames" : "  Loading Frames"),
-                       range.first, range.last);
+                       range.first, range.last, false);
   struct EndProgress {
     ClipViewerServices& ui;
     ~EndProgress() { ui.EndLoadProgress(); }

@@ -123,9 +123,10 @@ class ClipViewerServices {
   virtual bool HasOpenWindow(const Clip& clip) = 0;
   virtual void* FindOpenDocument(const Clip& clip) = 0;
   virtual void UpdatePlayerClipInfo() {}
-  // A progress dialog over first..last, shown with its first step; a step answers true when the
-  // user cancelled.
-  virtual void BeginLoadProgress(const std::string& /*title*/, SInt32 /*first*/, SInt32 /*last*/) {}
+  // A progress dialog over first..last, shown with its first step when `show`; a step answers
+  // true when the user cancelled.
+  virtual void BeginLoadProgress(const std::string& /*title*/, SInt32 /*first*/, SInt32 /*last*/,
+                                 bool /*show*/) {}
   virtual bool StepLoadProgress(SInt32 /*increment*/) { return false; }
   virtual void EndLoadProgress() {}
 

@@ -515,7 +515,7 @@ SInt16 RunSaveJobGuarded(SaveClass& job, const char* defaultName, SaveRun& run) 
     if (n == INT32_MAX) break;
   }
   if (count > 2) {
-    GetClipViewerServices().BeginLoadProgress(LeafOf(SpecPath(job.destination)), 1, count);
+    GetClipViewerServices().BeginLoadProgress(LeafOf(SpecPath(job.destination)), 1, count, true);
     run.progress = true;
   }
 

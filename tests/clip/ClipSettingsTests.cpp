@@ -67,7 +67,10 @@ struct Viewers : BinClipViewers {
   bool HasOpenWindow(const Clip& c) override { return &c == open; }
   void* FindOpenDocument(const Clip& c) override { return &c == open ? this : nullptr; }
   void UpdatePlayerClipInfo() override { ++playerUpdates; }
-  void BeginLoadProgress(const std::string& t, SInt32, SInt32) override { title = t; }
+  void BeginLoadProgress(const std::string& t, SInt32, SInt32, bool show) override {
+    title = t;
+    shown = show;
+  }
   bool StepLoadProgress(SInt32 increment) override {
     steps.push_back(increment);
     return SInt32(steps.size()) == cancelAt;
@@ -77,6 +80,7 @@ struct Viewers : BinClipViewers {
   int stops = 0;
   int playerUpdates = 0;
   std::string title;
+  bool shown = false;
   std::vector<SInt32> steps;
   SInt32 cancelAt = -1;
 };
@@ -343,6 +347,7 @@ TEST_F(ClipSettingsTest, LoadingStepsOnlyForFramesThatNeededWork) {
   clip->GetFrame(3);
   EXPECT_EQ(clip->LoadFrames(ClipFrameRange{false, 2, 6}), 0);
   EXPECT_EQ(mViewers.title, "  load.vraw  Loading Frames");
+  EXPECT_FALSE(mViewers.shown) << "loading counts its frames without a window";
   EXPECT_EQ(mViewers.steps, (std::vector<SInt32>{1, 2, 1, 1}))
       << "frame 3 was in memory: 2 then 4 counts two";
   EXPECT_EQ(mViewers.playerUpdates, 1);

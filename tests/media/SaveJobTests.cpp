@@ -72,8 +72,8 @@ struct Viewers : ClipViewerServices {
   void StopPlayback() override {}
   bool HasOpenWindow(const Clip&) override { return false; }
   void* FindOpenDocument(const Clip&) override { return nullptr; }
-  void BeginLoadProgress(const std::string&, SInt32 first, SInt32 last) override {
-    shown = true;
+  void BeginLoadProgress(const std::string&, SInt32 first, SInt32 last, bool show) override {
+    shown = show;
     total = last - first + 1;
   }
   bool StepLoadProgress(SInt32) override { return ++steps == stopAtStep; }

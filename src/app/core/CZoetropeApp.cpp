@@ -28,6 +28,7 @@
 #include "app/core/FloatingWindowCommander.h"
 #include "app/core/Hints.h"
 #include "app/core/KeyState.h"
+#include "app/core/OperationProgress.h"
 #include "app/core/PreferencesDialog.h"
 #include "app/core/PrefsSettings.h"
 #include "app/core/RenderComposite.h"
@@ -98,6 +99,17 @@ class ClipWindowViewers : public BinClipViewers {
   }
   void UpdatePlayerClipInfo() override {
     if (PlayerPane* player = PlayerPane::GetPlayer()) player->UpdateClipInfo();
+  }
+  void BeginLoadProgress(const std::string& title, SInt32 first, SInt32 last, bool show) override {
+    if (OperationProgress* progress = GetOperationProgress())
+      progress->Begin(show, title, first, last);
+  }
+  bool StepLoadProgress(SInt32 increment) override {
+    OperationProgress* progress = GetOperationProgress();
+    return progress != nullptr && progress->Advance(increment);
+  }
+  void EndLoadProgress() override {
+    if (OperationProgress* progress = GetOperationProgress()) progress->End();
   }
 };
 
@@ -189,6 +201,9 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
   // a clip window.
   static ClipWindowViewers sClipViewers;
   SetClipViewerServices(&sClipViewers);
+  // Saves, renders and the operations over a frame range show their progress windows.
+  mProgress = std::make_unique<OperationProgress>(this);
+  InstallOperationProgress(mProgress.get());
   // Clip windows open under the project document, which closes them with itself.
   SetClipWindowOpener([](const ClipRef& clip) {
     LCommander* super = ProjectDocument();
@@ -292,6 +307,7 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
 }
 
 CZoetropeApp::~CZoetropeApp() {
+  InstallOperationProgress(nullptr);
   ShutdownFXBrushEngine();
   mMonitorLUT.reset();
   ShutdownTrackerLibrary();

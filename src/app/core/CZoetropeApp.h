@@ -32,6 +32,7 @@
 class CColorIconToggleButton;
 class FloatingWindowCommander;
 class MonitorLUT;
+class OperationProgress;
 class ProjectDoc;
 
 // The commands the application answers itself.
@@ -168,6 +169,7 @@ class CZoetropeApp : public LDocApplication,
   std::string mPrefsPath;
   AppHelp mHelp;
   std::unique_ptr<ColorSettings> mColorSettings;
+  std::unique_ptr<OperationProgress> mProgress;
   std::unique_ptr<MonitorLUT> mMonitorLUT;
   bool mTabletPresent = false;
   FloatingWindowCommander* mFloatingCommander = nullptr;  // a subcommander: deleted with the chain

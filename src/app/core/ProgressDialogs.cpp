@@ -20,6 +20,7 @@
 #include "platform/classlib/ViewBackend.h"
 #include "platform/toolbox/Clock.h"
 #include "platform/toolbox/QuickDraw.h"
+#include "ui/UIControls.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ constexpr RGBColor kBarColor{0x4000, 0x4000, 0xFFFF};
 constexpr SInt16 kTimeRowsHeight = 60;
 // Half a second, so that the truncating display rounds to the nearest second.
 constexpr UInt32 kRoundingTicks = 30;
+constexpr UInt32 kEventPassMilliseconds = 50;
 
 DiskSpaceSource gDiskSpace = nullptr;
 
@@ -106,6 +108,8 @@ void ProgressBarPane::SetFill(SInt32 fill, const RGBColor& color) {
 
 void ProgressBarPane::DrawSelf() {
   Rect frame = GetFrameRect();
+  // A window's port takes its drawing through an offscreen of the pane, copied in one step.
+  StDrawOffscreen offscreen(frame);
   PenNormal();
   static const RGBColor kBlack{0, 0, 0};
   RGBForeColor(&kBlack);
@@ -191,7 +195,7 @@ void ProgressModalTime::SetText(ConstStr255Param text) { GetDialog()->SetDescrip
 bool ProgressModalTime::StopPressed() {
   if (ViewBackend* backend = mStop->GetBackend(); backend != nullptr && mStop->IsVisible())
     backend->FocusControl(*mStop);
-  const MessageT message = DoDialog();
+  const MessageT message = DoDialogPending(kEventPassMilliseconds);
   return message == msg_OK || message == msg_Cancel;
 }
 

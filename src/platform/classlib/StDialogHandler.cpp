@@ -3,8 +3,11 @@
 #include "platform/classlib/LException.h"
 #include "platform/classlib/UReanimator.h"
 #include "platform/classlib/ViewBackend.h"
+#include "platform/toolbox/Clock.h"
 
 namespace {
+constexpr int kMaxEventsPerPass = 500;
+
 std::deque<MessageT>& Script() {
   static std::deque<MessageT> queue;
   return queue;
@@ -33,6 +36,22 @@ MessageT StDialogHandler::DoDialog() {
   // A control may have spoken since the last round (a message sent straight to the dialog).
   if (mMessage == msg_Nothing)
     if (ViewBackend* backend = mDialog->GetWindowBackend()) backend->ProcessOneEvent();
+  const MessageT message = mMessage;
+  mMessage = msg_Nothing;
+  return message;
+}
+
+MessageT StDialogHandler::DoDialogPending(UInt32 milliseconds) {
+  if (!Script().empty()) return DoDialog();
+  // The count bound holds against a clock that does not move.
+  if (mMessage == msg_Nothing)
+    if (ViewBackend* backend = mDialog->GetWindowBackend()) {
+      const UInt32 start = MillisecondCount();
+      for (int handled = 0; handled < kMaxEventsPerPass && mMessage == msg_Nothing; ++handled)
+        if (!backend->ProcessOneEventTakingCancelKeys() ||
+            MillisecondCount() - start >= milliseconds)
+          break;
+    }
   const MessageT message = mMessage;
   mMessage = msg_Nothing;
   return message;

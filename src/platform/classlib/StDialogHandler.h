@@ -18,6 +18,10 @@ class StDialogHandler : public LListener {
   // One round: the next queued message, else what a control said since the last round (one round
   // of the event loop first when none did); msg_Nothing when no control spoke.
   MessageT DoDialog();
+  // The pending events for at most `milliseconds`, up to the first control message: for a
+  // caller that works between passes (a progress window), which would otherwise see one paint or
+  // mouse move per pass and a click on its Stop only after the backlog.
+  MessageT DoDialogPending(UInt32 milliseconds);
   void ListenToMessage(MessageT message, void* ioParam) override;
 
   // Script for tests: messages DoDialog returns before it asks the event loop.

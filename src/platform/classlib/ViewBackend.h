@@ -84,6 +84,9 @@ class ViewBackend {
   virtual void Beep() {}
   // One round of the event loop for modal dialog handling; false when there is nothing to wait for.
   virtual bool ProcessOneEvent() = 0;
+  // The same for a dialog whose only control is its Stop button: a key at the focused button
+  // that means cancel (Escape, Ctrl+.) becomes the dialog's cancel.
+  virtual bool ProcessOneEventTakingCancelKeys() { return ProcessOneEvent(); }
 };
 
 // The backend new windows use. Starts as a process-wide headless backend.

@@ -412,6 +412,30 @@ void Win32ViewBackend::SetFrameCaptionActive(bool active) {
   if (gFrameWindow != nullptr) SendMessageA(gFrameWindow, kMsgCaptionActivity, active ? 1 : 0, 0);
 }
 
+namespace {
+
+// A cancel key (Escape, Ctrl+.) at a push button of the active modal dialog: the button would
+// ignore it.
+bool TakenAsModalCancelKey(const MSG& msg) {
+  if (msg.message != WM_KEYDOWN || msg.hwnd == nullptr) return false;
+  char controlClass[16];
+  if (GetClassNameA(msg.hwnd, controlClass, sizeof controlClass) == 0 ||
+      lstrcmpiA(controlClass, "Button") != 0)
+    return false;
+  const bool ctrlPeriod = msg.wParam == VK_OEM_PERIOD && (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+  if (msg.wParam != VK_ESCAPE && !ctrlPeriod) return false;
+  HWND active = GetActiveWindow();
+  if (active == nullptr || active == gFrameWindow) return false;
+  if (msg.hwnd != active && !IsChild(active, msg.hwnd)) return false;
+  char className[32];
+  if (GetClassNameA(active, className, sizeof className) == 0 ||
+      lstrcmpA(className, kLDialogClassName) != 0)
+    return false;
+  return true;
+}
+
+}  // namespace
+
 bool Win32ViewBackend::ProcessOneEvent() {
   MSG msg;
   if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -421,6 +445,15 @@ bool Win32ViewBackend::ProcessOneEvent() {
   FillEventRecordFromMSG(msg, CurrentEventRecord());
   TranslateMessage(&msg);
   DispatchMessageA(&msg);
+  return true;
+}
+
+bool Win32ViewBackend::ProcessOneEventTakingCancelKeys() {
+  MSG msg;
+  if (!PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) return ProcessOneEvent();
+  if (!TakenAsModalCancelKey(msg)) return ProcessOneEvent();
+  PeekMessageA(&msg, msg.hwnd, msg.message, msg.message, PM_REMOVE);
+  SendMessageA(GetActiveWindow(), WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
   return true;
 }
 

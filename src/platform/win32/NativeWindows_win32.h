@@ -58,6 +58,7 @@ class Win32ViewBackend : public ViewBackend {
   void SetPopupItems(LPane& control, const std::vector<std::vector<UInt8>>& items) override;
   void Beep() override;
   bool ProcessOneEvent() override;
+  bool ProcessOneEventTakingCancelKeys() override;
 
   HWND NativeControlOf(const LPane& control) const;
   LPane* PaneOfNative(HWND control) const;

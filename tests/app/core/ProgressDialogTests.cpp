@@ -7,6 +7,7 @@
 #include "app/base/Alerts.h"
 #include "app/base/PStrings.h"
 #include "app/core/AppState.h"
+#include "app/core/OperationProgress.h"
 #include "app/core/PrefsSettings.h"
 #include "app/core/ProgressDialogs.h"
 #include "app/core/SmallDialogs.h"
@@ -209,6 +210,32 @@ TEST_F(ProgressDialogTest, StopAnAlertOrACancelledDiskQuestionStopsAtTheNextUpda
             std::string::npos);
   boxes.answer = 2;  // Cancel
   EXPECT_TRUE(progress.Update());
+}
+
+TEST_F(ProgressDialogTest, AnOperationsProgressStepsItsNewestRunAndStopsOnStop) {
+  OperationProgress progress(&top);
+  EXPECT_FALSE(progress.Update()) << "no run: nothing to stop";
+  progress.Begin(true, "clip.mov", 1, 10);
+  ProgressModalTime* save = progress.Current()->GetDialog();
+  ASSERT_NE(save, nullptr);
+  LDialogBox& box = *save->GetDialog();
+  EXPECT_FALSE(progress.Update());
+  // A run inside it (frames loaded for the save) without a window: its steps do not move the
+  // save's count, and its end leaves the save's window up.
+  progress.Begin(false, "  clip  Loading Frames", 1, 4);
+  EXPECT_EQ(progress.Current()->GetDialog(), nullptr);
+  EXPECT_FALSE(progress.Advance(3));
+  progress.End();
+  ASSERT_EQ(progress.Current()->GetDialog(), save);
+  EXPECT_EQ(PaneText(box, ProgressModalTime::kValuePane), "1");
+  EXPECT_FALSE(progress.Advance(2));
+  EXPECT_EQ(PaneText(box, ProgressModalTime::kValuePane), "3");
+  StDialogHandler::QueueMessage(msg_Cancel);  // Escape
+  EXPECT_TRUE(progress.Advance(3));
+  EXPECT_EQ(PaneText(box, ProgressModalTime::kValuePane), "4") << "stopped at the first item";
+  progress.End();
+  EXPECT_EQ(progress.Current(), nullptr);
+  EXPECT_FALSE(IsWaitCursorShown());
 }
 
 TEST_F(ProgressDialogTest, OptionsChooseWhenAndWhatTheWindowShows) {

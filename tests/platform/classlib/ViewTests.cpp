@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <deque>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -843,6 +845,45 @@ TEST_F(Views, DialogKeysPressTheirButtonsAndPanelsSwitch) {
   EXPECT_EQ(panels->GetValue(), 2);
   panels->SwitchToPanel(1);
   EXPECT_TRUE(dialog->FindPaneByID(51)->IsVisible());
+}
+
+TEST_F(Views, APendingPassHandlesTheBacklogUpToTheFirstControlMessage) {
+  // Events waiting for the dialog: a pass handles them in turn and ends at the one that speaks,
+  // so a caller that works between passes sees a click behind paints and mouse moves at once;
+  // a plain round takes one event (its caller looks at each).
+  struct Backlog : HeadlessViewBackend {
+    bool ProcessOneEvent() override {
+      if (events.empty()) return false;
+      std::function<void()> event = std::move(events.front());
+      events.pop_front();
+      event();
+      ++handled;
+      return true;
+    }
+    std::deque<std::function<void()>> events;
+    int handled = 0;
+  } backlog;
+  SetDefaultViewBackend(&backlog);
+  StDialogHandler::ClearQueuedMessages();
+  {
+    StDialogHandler handler(1002, &top);
+    LDialogBox* dialog = handler.GetDialog();
+    for (int i = 0; i < 20; ++i) backlog.events.push_back([] {});
+    backlog.events.push_back([dialog] {
+      EventRecord escape{};
+      escape.message = 0x1B;
+      dialog->ProcessKeyPress(escape);
+    });
+    backlog.events.push_back([] {});
+    backlog.events.push_back([] {});
+    EXPECT_EQ(handler.DoDialogPending(50), msg_Cancel);
+    EXPECT_EQ(backlog.handled, 21);
+    EXPECT_EQ(handler.DoDialog(), msg_Nothing);
+    EXPECT_EQ(backlog.handled, 22);
+    EXPECT_EQ(handler.DoDialogPending(50), msg_Nothing);  // the rest, then nothing pending
+    EXPECT_TRUE(backlog.events.empty());
+  }
+  SetDefaultViewBackend(&backend);
 }
 
 // ---- menus

@@ -1,0 +1,263 @@
+// A long save from the real program under Wine, on a desktop of its own: File > Save A Copy As...
+// of a clip long enough that writing it takes seconds, driven by real keys. The progress window
+// comes up with its bar and times; a real click on its Stop (or Escape, or Ctrl+.) ends the save
+// with nothing left under the chosen name, and a save left to run writes every frame. Screenshots:
+// build/progress*.png.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/core/SingleInstance.h"
+#include "tests/app/core/OwnDesktop_win32.h"
+#include "tests/app/core/ProgramUnderTest_win32.h"
+#include "tests/app/core/RealInput_win32.h"
+#include "tests/viewers/ClipProject_win32.h"
+
+namespace {
+
+const std::string kBuiltProgram = VISTREL_PROGRAM;
+const std::string kShotFolder = VISTREL_SHOT_FOLDER;
+constexpr char kDesktopName[] = "VistrelProgress";
+constexpr char kDesktopSize[] = "1024x768";
+// Large and long enough that a PNG sequence takes seconds to write under Wine.
+constexpr int kWidth = 320, kHeight = 240, kFrames = 150;
+
+std::string FullPath(const std::string& path) {
+  char full[MAX_PATH];
+  const DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+  return length > 0 && length < sizeof full ? std::string(full, length) : path;
+}
+
+std::string WorkFolder() { return FullPath(kShotFolder + "/save-progress"); }
+std::string OutFolder() { return WorkFolder() + "\\out"; }
+std::string Program() { return WorkFolder() + "\\Vistrel.exe"; }
+
+void TypeText(const std::string& text) {
+  for (char c : text) {
+    INPUT input[2]{};
+    for (INPUT& i : input) {
+      i.type = INPUT_KEYBOARD;
+      i.ki.wScan = WORD(UInt8(c));
+      i.ki.dwFlags = KEYEVENTF_UNICODE;
+    }
+    input[1].ki.dwFlags |= KEYEVENTF_KEYUP;
+    SendInput(2, input, sizeof(INPUT));
+    Sleep(15);
+  }
+  Sleep(100);
+}
+
+// The names in the out folder that start with `prefix`.
+std::vector<std::string> FilesStarting(const std::string& prefix) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((OutFolder() + "\\" + prefix + "*").c_str(), &found);
+  for (bool more = search != INVALID_HANDLE_VALUE; more; more = FindNextFileA(search, &found))
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
+  if (search != INVALID_HANDLE_VALUE) FindClose(search);
+  return names;
+}
+
+// A PNG's width and height from its header; 0, 0 when the file is no PNG.
+void PngSize(const std::string& path, UInt32& width, UInt32& height) {
+  width = height = 0;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return;
+  UInt8 head[24] = {};
+  const size_t n = std::fread(head, 1, sizeof head, f);
+  std::fclose(f);
+  static const UInt8 kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (n < sizeof head || std::memcmp(head, kSignature, 8) != 0 || std::memcmp(head + 12, "IHDR", 4))
+    return;
+  width = UInt32(head[16]) << 24 | UInt32(head[17]) << 16 | UInt32(head[18]) << 8 | head[19];
+  height = UInt32(head[20]) << 24 | UInt32(head[21]) << 16 | UInt32(head[22]) << 8 | head[23];
+}
+
+// The program's visible top-level window that holds a visible "Stop" button: the progress window.
+HWND FindProgressWindow(const Process& process) {
+  struct Search {
+    DWORD pid;
+    HWND found;
+  } search{process.info.dwProcessId, nullptr};
+  EnumWindows(
+      [](HWND w, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        DWORD pid = 0;
+        GetWindowThreadProcessId(w, &pid);
+        if (pid != s->pid || !IsWindowVisible(w) || VisibleChildTitled(w, "Stop") == nullptr)
+          return TRUE;
+        s->found = w;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+class SaveProgressUnderWine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CreateDirectoryA(WorkFolder().c_str(), nullptr);
+    DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
+    ASSERT_TRUE(CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE));
+    CreateDirectoryA(OutFolder().c_str(), nullptr);
+    for (const std::string& name : FilesStarting(""))
+      DeleteFileA((OutFolder() + "\\" + name).c_str());
+    ASSERT_TRUE(WriteClipProject(WorkFolder(), "clip.cpj", "long.vraw", kWidth, kHeight, kFrames));
+    ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr)
+        << "a Vistrel is already running";
+    StartProgram(mVistrel, Program(), "projects\\clip.cpj", WorkFolder().c_str());
+    ASSERT_TRUE(mVistrel.ok) << Program() << " error " << GetLastError();
+    mFrame = WaitForFrame();
+    ASSERT_NE(mFrame, nullptr);
+    mClient = FindChildOfClass(mFrame, "MDICLIENT");
+    ASSERT_NE(mClient, nullptr);
+    mClipWindow = WaitFor([&] { return FindChildTitled(mClient, "long.vraw"); }, 30000);
+    ASSERT_NE(mClipWindow, nullptr)
+        << "the clip's window did not open; box: " << ChildTexts(FindDialogOf(mVistrel));
+  }
+  void TearDown() override {
+    if (mVistrel.ok && mVistrel.WaitForExit(0) == STILL_ACTIVE) {
+      if (HWND progress = FindProgressWindow(mVistrel))
+        PostMessageA(progress, WM_KEYDOWN, VK_ESCAPE, 0);
+      if (HWND box = FindDialogOf(mVistrel)) PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
+      PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
+      if (HWND box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 3000))
+        PostMessageA(box, WM_COMMAND, IDNO, 0);
+      EXPECT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u);
+    }
+  }
+  void Focus() {
+    RECT r;
+    GetWindowRect(mFrame, &r);
+    Click((r.left + r.right) / 2, r.top + 12);
+    WaitFor([this] { return GetForegroundWindow() == mFrame ? mFrame : nullptr; }, 5000);
+    SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(mClipWindow), 0);
+    Sleep(300);
+  }
+  static std::string TypeShown(HWND dialog) {
+    char text[128] = {};
+    GetDlgItemTextA(dialog, 0x470 /* cmb1: the type list */, text, sizeof text);
+    return text;
+  }
+  // File > Save A Copy As..., the type whose name starts with `type`, the name typed, Enter; the
+  // progress window once it is up (null when none came).
+  HWND StartSave(const std::string& type, const std::string& name) {
+    Focus();
+    Chord({VK_MENU, 'F'});
+    Sleep(300);
+    Chord({'Y'});
+    HWND dialog = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 10000);
+    EXPECT_NE(dialog, nullptr) << "Save A Copy As brought no dialog";
+    if (dialog == nullptr) return nullptr;
+    Sleep(500);
+    Chord({VK_MENU, 'T'});
+    for (int i = 0; i < 8 && TypeShown(dialog).rfind(type, 0) != 0; ++i) {
+      Chord({WORD(type[0])});
+      Sleep(150);
+    }
+    EXPECT_EQ(TypeShown(dialog).rfind(type, 0), 0u) << TypeShown(dialog);
+    Chord({VK_MENU, 'N'});
+    Chord({VK_HOME});
+    Chord({VK_SHIFT, VK_END});
+    TypeText(OutFolder() + "\\" + name);
+    Chord({VK_RETURN});
+    HWND progress = WaitFor([this] { return FindProgressWindow(mVistrel); }, 20000);
+    EXPECT_NE(progress, nullptr) << "no progress window; box: "
+                                 << ChildTexts(FindDialogOf(mVistrel));
+    return progress;
+  }
+  // The progress window's value caption moved past `value`: the save is under way.
+  static bool ValuePassed(HWND progress, int value) {
+    for (HWND w : VisibleChildren(progress)) {
+      char t[64] = {};
+      GetWindowTextA(w, t, sizeof t);
+      int shown = 0;
+      char rest = 0;
+      if (std::sscanf(t, "%d%c", &shown, &rest) == 1 && shown > value && shown < kFrames)
+        return true;
+    }
+    return false;
+  }
+
+  Process mVistrel;
+  HWND mFrame = nullptr, mClient = nullptr, mClipWindow = nullptr;
+};
+
+TEST_F(SaveProgressUnderWine, StopEndsASaveWithNothingWrittenAndAFullRunWritesEveryFrame) {
+  struct Case {
+    const char* type;
+    const char* name;        // typed; every file of the save starts with it
+    std::vector<WORD> keys;  // pressed instead of a click on Stop
+  };
+  const Case stopped[] = {{"PNG", "stopped", {}},
+                          {"QuickTime Movie", "stopmovie", {}},
+                          {"PNG", "escaped", {VK_ESCAPE}},
+                          {"PNG", "ctrlperiod", {VK_CONTROL, VK_OEM_PERIOD}}};
+  bool shot = false;
+  for (const Case& c : stopped) {
+    SCOPED_TRACE(c.name);
+    HWND progress = StartSave(c.type, c.name);
+    ASSERT_NE(progress, nullptr);
+    ASSERT_NE(WaitFor([&] { return ValuePassed(progress, 2) ? progress : nullptr; }, 20000),
+              nullptr)
+        << "the count did not move: " << ChildTexts(progress);
+    if (!shot) {
+      SaveScreenShot(kShotFolder + "/progress.png");
+      shot = true;
+    }
+    HWND stop = VisibleChildTitled(progress, "Stop");
+    ASSERT_NE(stop, nullptr);
+    RECT r{};
+    GetWindowRect(stop, &r);
+    const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+    // A loaded machine can lose a click that comes as the window repaints: click until it goes.
+    for (int i = 0; i < 5 && IsWindow(progress) && IsWindowVisible(progress); ++i) {
+      MoveMouse(x + 1, y);
+      MoveMouse(x, y);
+      Sleep(100);
+      if (c.keys.size() == 1)
+        Chord({c.keys[0]});
+      else if (c.keys.size() == 2)
+        Chord({c.keys[0], c.keys[1]});
+      else
+        Click(x, y);
+      WaitFor([&] { return IsWindow(progress) && IsWindowVisible(progress) ? nullptr : HWND(1); },
+              3000);
+    }
+    EXPECT_FALSE(IsWindow(progress) && IsWindowVisible(progress)) << "Stop did not end the save";
+    Sleep(500);
+    EXPECT_EQ(FindVisibleWindowOf(mVistrel, "#32770"), nullptr)
+        << "a stop is no error: " << ChildTexts(FindDialogOf(mVistrel));
+    const std::vector<std::string> left = FilesStarting(c.name);
+    EXPECT_TRUE(left.empty()) << left.size() << " files left, the first " << left[0];
+  }
+  SaveScreenShot(kShotFolder + "/progress-stopped.png");
+
+  HWND progress = StartSave("PNG", "full");
+  ASSERT_NE(progress, nullptr);
+  EXPECT_NE(
+      WaitFor([&] { return IsWindow(progress) && IsWindowVisible(progress) ? nullptr : HWND(1); },
+              120000),
+      nullptr)
+      << "the save did not end";
+  EXPECT_EQ(FindVisibleWindowOf(mVistrel, "#32770"), nullptr) << ChildTexts(FindDialogOf(mVistrel));
+  EXPECT_EQ(FilesStarting("full").size(), size_t(kFrames));
+  for (int n : {1, kFrames / 2, kFrames}) {
+    char name[32];
+    std::snprintf(name, sizeof name, "\\full%04d.png", n);
+    UInt32 width = 0, height = 0;
+    PngSize(OutFolder() + name, width, height);
+    EXPECT_EQ(width, UInt32(kWidth)) << name;
+    EXPECT_EQ(height, UInt32(kHeight)) << name;
+  }
+  SaveScreenShot(kShotFolder + "/progress-done.png");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return RunTestsOnOwnDesktop(kDesktopName, kDesktopSize, argc, argv);
+}
