@@ -275,6 +275,8 @@ struct ToolChoice {
 constexpr ToolChoice kArrow{'A', {4 + 56 + 14, 4 + 196 + 14}};
 constexpr ToolChoice kBrush{'B', {4 + 28 + 14, 4 + 84 + 14}};
 constexpr ToolChoice kEraser{'E', {4 + 28 + 14, 4 + 112 + 14}};
+constexpr ToolChoice kBucket{'K', {4 + 28 + 14, 4 + 56 + 14}};
+constexpr ToolChoice kGradient{'G', {4 + 14, 4 + 112 + 14}};
 constexpr ToolChoice kMarquee{'M', {4 + 28 + 14, 4 + 14}};
 
 // What the steps share: the one program they drive.
@@ -657,8 +659,8 @@ TEST_F(MainRoad, Step02OpensTheMovieStepsPlaysAndStops) {
 }
 
 // 3. Painting on frame 10: the brush in black at size 10 and in white (the colours swapped) at
-// size 30, the eraser; the last two steps undone, one redone. The canvas's pixels are read from
-// the screen after each.
+// size 30, the eraser, a bucket fill and a gradient; the last two steps undone, one redone. The
+// canvas's pixels are read from the screen after each.
 TEST_F(MainRoad, Step03PaintsOnFrame10) {
   HWND window = R().movieWindow;
   ASSERT_NE(window, nullptr);
@@ -695,29 +697,48 @@ TEST_F(MainRoad, Step03PaintsOnFrame10) {
   Shot("03-erased");
   EXPECT_GT(erased.ChangedRows(thick, 180, 120, 185), 10) << "the eraser changed nothing";
   EXPECT_LT(erased.Brightest(180, 150), 60u) << "the eraser did not paint the second colour";
+
+  // The bucket in black (the default colours again) on the white stroke's piece right of the
+  // erased middle: that piece alone turns black.
+  Chord({'D'});
+  ChooseTool(kBucket);
+  {
+    const POINT p = OnScreen(R().movieWindow, 262, 150);
+    SteadyClick(p.x, p.y);
+  }
+  Sleep(800);
+  const Area bucketed = Canvas();
+  Shot("03-bucket");
+  EXPECT_LT(bucketed.Brightest(262, 150), 60u) << "the bucket did not fill the white piece";
+  EXPECT_GT(bucketed.Darkest(115, 150), 195u) << "the bucket spread into the other white piece";
+  EXPECT_EQ(bucketed.ChangedRows(erased, 180, 50, 120), 0) << "the bucket changed the thin stroke";
+
+  // The gradient dragged along row 280 from x 130 to 250: black left of the press, white right
+  // of the release, over the whole frame.
+  ChooseTool(kGradient);
+  PaintRow(130, 250, 280);
+  const Area ramp = Canvas();
+  Shot("03-gradient");
+  EXPECT_LT(ramp.Brightest(110, 100), 60u) << "the gradient left of its press is not black";
+  EXPECT_GT(ramp.Darkest(270, 100), 195u) << "the gradient right of its release is not white";
+  EXPECT_LT(ramp.Brightest(150, 200), ramp.Brightest(230, 200)) << "the ramp does not rise";
   ChooseTool(kArrow);
 
-  // Bucket fill and gradient: separated here, to be filled in with their tools.
-  std::printf(
-      "SKIPPED in step 3: the bucket fill and the gradient (their tools are being built)\n");
-  gRoad->timings +=
-      "  (step 3: bucket fill and gradient not scripted: their tools are not built)\n";
-
-  // Edit > Undo Step twice, Redo Step once, from the menus. The arrow's button clicked first (the
-  // arrow is the tool already): the menus answer the keys with the palettes in front.
+  // Edit > Undo Step twice, Redo Step once, from the menus: the gradient and the bucket undone,
+  // the bucket redone.
   ASSERT_TRUE(Menu({"Edit", "Undo Step"}));
   Sleep(800);
   ASSERT_TRUE(Menu({"Edit", "Undo Step"}));
   Sleep(800);
-  EXPECT_EQ(CountDifferent(Canvas().pixels, thin.pixels), 0)
-      << "two undone steps do not bring back the frame with the first stroke";
+  EXPECT_EQ(CountDifferent(Canvas().pixels, erased.pixels), 0)
+      << "two undone steps do not bring back the frame as the eraser left it";
   Shot("03-undone-two");
   ASSERT_TRUE(Menu({"Edit", "Redo Step"}));
   Sleep(800);
-  EXPECT_EQ(CountDifferent(Canvas().pixels, thick.pixels), 0)
-      << "the redone step does not bring back the white stroke";
+  EXPECT_EQ(CountDifferent(Canvas().pixels, bucketed.pixels), 0)
+      << "the redone step does not bring back the bucket's fill";
   Shot("03-redone-one");
-  EXPECT_GT(CountDifferent(thick.pixels, before.pixels), 0);
+  EXPECT_GT(CountDifferent(bucketed.pixels, before.pixels), 0);
 }
 
 // 4. A rectangle selected, floated, moved and dropped; Gaussian... from the Calculate menu.
