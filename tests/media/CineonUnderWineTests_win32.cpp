@@ -34,12 +34,6 @@ constexpr int kWidth = 64, kHeight = 48, kFrames = 3;
 // The bin's table: its top, the rows' height, and where the name column starts.
 constexpr int kTableTop = 101, kRowHeight = 20, kNameLeft = 20;
 
-std::string FullPath(const std::string& path) {
-  char full[MAX_PATH];
-  const DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
-  return length > 0 && length < sizeof full ? std::string(full, length) : path;
-}
-
 std::string WorkFolder() { return FullPath(kWorkFolder); }
 std::string Footage(const std::string& name) { return WorkFolder() + "\\footage\\" + name; }
 std::string OutFolder() { return WorkFolder() + "\\out"; }
@@ -62,21 +56,6 @@ std::vector<UInt32> FootageCodes(int frame) {
   if (magic != "P3" || w != kWidth || h != kHeight || max != 65535) return codes;
   for (UInt32 v; in >> v;) codes.push_back((v * 1023 + 32767) / 65535);
   return codes;
-}
-
-void TypeText(const std::string& text) {
-  for (char c : text) {
-    INPUT input[2]{};
-    for (INPUT& i : input) {
-      i.type = INPUT_KEYBOARD;
-      i.ki.wScan = WORD(UInt8(c));
-      i.ki.dwFlags = KEYEVENTF_UNICODE;
-    }
-    input[1].ki.dwFlags |= KEYEVENTF_KEYUP;
-    SendInput(2, input, sizeof(INPUT));
-    Sleep(15);
-  }
-  Sleep(100);
 }
 
 void MouseButton(bool down) {

@@ -41,12 +41,6 @@ constexpr char kDesktopName[] = "VistrelRender";
 constexpr char kDesktopSize[] = "1024x768";
 constexpr int kCompWidth = 96, kCompHeight = 72, kFrames = 4;
 
-std::string FullPath(const std::string& path) {
-  char full[MAX_PATH];
-  const DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
-  return length > 0 && length < sizeof full ? std::string(full, length) : path;
-}
-
 std::string WorkFolder() { return FullPath(kShotFolder + "/render-under-wine"); }
 std::string OutFolder() { return WorkFolder() + "\\out"; }
 std::string Program() { return WorkFolder() + "\\Vistrel.exe"; }
@@ -179,21 +173,6 @@ bool WriteExpectedFrames(const std::string& path, int exponent, int first, int l
   }
   std::fclose(out);
   return ok;
-}
-
-void TypeText(const std::string& text) {
-  for (char c : text) {
-    INPUT input[2]{};
-    for (INPUT& i : input) {
-      i.type = INPUT_KEYBOARD;
-      i.ki.wScan = WORD(UInt8(c));
-      i.ki.dwFlags = KEYEVENTF_UNICODE;
-    }
-    input[1].ki.dwFlags |= KEYEVENTF_KEYUP;
-    SendInput(2, input, sizeof(INPUT));
-    Sleep(15);
-  }
-  Sleep(100);
 }
 
 void Shot(const std::string& name) {

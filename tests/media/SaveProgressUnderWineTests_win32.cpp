@@ -25,30 +25,9 @@ constexpr char kDesktopSize[] = "1024x768";
 // Large and long enough that a PNG sequence takes seconds to write under Wine.
 constexpr int kWidth = 320, kHeight = 240, kFrames = 150;
 
-std::string FullPath(const std::string& path) {
-  char full[MAX_PATH];
-  const DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
-  return length > 0 && length < sizeof full ? std::string(full, length) : path;
-}
-
 std::string WorkFolder() { return FullPath(kShotFolder + "/save-progress"); }
 std::string OutFolder() { return WorkFolder() + "\\out"; }
 std::string Program() { return WorkFolder() + "\\Vistrel.exe"; }
-
-void TypeText(const std::string& text) {
-  for (char c : text) {
-    INPUT input[2]{};
-    for (INPUT& i : input) {
-      i.type = INPUT_KEYBOARD;
-      i.ki.wScan = WORD(UInt8(c));
-      i.ki.dwFlags = KEYEVENTF_UNICODE;
-    }
-    input[1].ki.dwFlags |= KEYEVENTF_KEYUP;
-    SendInput(2, input, sizeof(INPUT));
-    Sleep(15);
-  }
-  Sleep(100);
-}
 
 // The names in the out folder that start with `prefix`.
 std::vector<std::string> FilesStarting(const std::string& prefix) {

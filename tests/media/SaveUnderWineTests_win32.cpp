@@ -26,12 +26,6 @@ constexpr char kDesktopName[] = "VistrelSave";
 constexpr char kDesktopSize[] = "1024x768";
 constexpr int kWidth = 64, kHeight = 48, kFrames = 6;
 
-std::string FullPath(const std::string& path) {
-  char full[MAX_PATH];
-  const DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
-  return length > 0 && length < sizeof full ? std::string(full, length) : path;
-}
-
 std::string WorkFolder() { return FullPath(kShotFolder + "/save-under-wine"); }
 std::string OutFolder() { return WorkFolder() + "\\out"; }
 std::string Program() { return WorkFolder() + "\\Vistrel.exe"; }
@@ -48,22 +42,6 @@ std::vector<UInt8> FrameBytes(int frame) {
       p[3] = 0xFF;
     }
   return pixels;
-}
-
-// Characters as the keyboard sends them (VK_PACKET), for a path with its colon and backslashes.
-void TypeText(const std::string& text) {
-  for (char c : text) {
-    INPUT input[2]{};
-    for (INPUT& i : input) {
-      i.type = INPUT_KEYBOARD;
-      i.ki.wScan = WORD(UInt8(c));
-      i.ki.dwFlags = KEYEVENTF_UNICODE;
-    }
-    input[1].ki.dwFlags |= KEYEVENTF_KEYUP;
-    SendInput(2, input, sizeof(INPUT));
-    Sleep(15);
-  }
-  Sleep(100);
 }
 
 void Shot(const std::string& name) {

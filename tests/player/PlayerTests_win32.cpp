@@ -27,12 +27,6 @@ constexpr char kDesktopName[] = "VistrelPlayer";
 constexpr char kDesktopSize[] = "1280x1024";
 constexpr int kW = 160, kH = 120;  // the 30-frame clip
 
-std::string FullPath(const std::string& path) {
-  char full[MAX_PATH];
-  const DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
-  return length > 0 && length < sizeof full ? std::string(full, length) : path;
-}
-
 std::string WorkFolder() { return FullPath(kShotFolder + "/player"); }
 std::string Program() { return WorkFolder() + "\\Vistrel.exe"; }
 // Each start of the program writes a log of its own: a program still ending holds the last one.

@@ -42,12 +42,6 @@ constexpr WORD kQuit = 110;
 // The part of the clip window compared after the reopen (client coordinates).
 constexpr int kKeptLeft = 420, kKeptTop = 250, kKeptWidth = 280, kKeptHeight = 230;
 
-std::string FullPath(const std::string& path) {
-  char full[MAX_PATH];
-  const DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
-  return length > 0 && length < sizeof full ? std::string(full, length) : path;
-}
-
 std::string Folder() { return FullPath(kRoadFolder); }
 std::string Program() { return Folder() + "\\Vistrel.exe"; }
 std::string Footage(const std::string& name) { return Folder() + "\\footage\\" + name; }
@@ -58,22 +52,6 @@ bool FileThere(const std::string& path) {
 }
 
 void Shot(const std::string& name) { SaveScreenShot(kRoadFolder + "/" + name + ".png"); }
-
-// Characters as the keyboard sends them (VK_PACKET), for paths with colons and backslashes.
-void TypeText(const std::string& text) {
-  for (char c : text) {
-    INPUT input[2]{};
-    for (INPUT& i : input) {
-      i.type = INPUT_KEYBOARD;
-      i.ki.wScan = WORD(UInt8(c));
-      i.ki.dwFlags = KEYEVENTF_UNICODE;
-    }
-    input[1].ki.dwFlags |= KEYEVENTF_KEYUP;
-    SendInput(2, input, sizeof(INPUT));
-    Sleep(15);
-  }
-  Sleep(100);
-}
 
 // A click once the pointer has arrived and stays: a press sent while the pointer is still on its
 // way lands elsewhere or turns into a drag (of a caption, a window).

@@ -45,12 +45,6 @@ constexpr int kRow = CLayerTimelineTable::kRowHeight;
 constexpr int kOutline = CLayerTimelineTable::kOutlineWidth;
 constexpr int kNavigator = kOutline + CLayerTimelineTable::kNavigatorWidth / 2;
 
-std::string FullPath(const std::string& path) {
-  char full[MAX_PATH];
-  const DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
-  return length > 0 && length < sizeof full ? std::string(full, length) : path;
-}
-
 std::string WorkFolder() { return FullPath(kShotFolder + "/timeline"); }
 std::string Program() { return WorkFolder() + "\\Vistrel.exe"; }
 std::string ProjectPath() { return WorkFolder() + "\\projects\\timeline.cpj"; }

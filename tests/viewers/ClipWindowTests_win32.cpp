@@ -29,12 +29,6 @@ const std::string kPngFolder = VISTREL_PNG_FOLDER;  // the build folder's parent
 constexpr char kDesktopName[] = "VistrelClipView";
 constexpr char kDesktopSize[] = "1280x1024";
 
-std::string FullPath(const std::string& path) {
-  char full[MAX_PATH];
-  const DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
-  return length > 0 && length < sizeof full ? std::string(full, length) : path;
-}
-
 std::string WorkFolder() { return FullPath(kShotFolder + "/clipview"); }
 std::string Program() { return WorkFolder() + "\\Vistrel.exe"; }
 

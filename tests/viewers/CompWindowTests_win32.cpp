@@ -34,12 +34,6 @@ constexpr char kDesktopName[] = "VistrelCompWindow";
 constexpr char kDesktopSize[] = "1280x1024";
 constexpr int kCompWidth = 200, kCompHeight = 150;
 
-std::string FullPath(const std::string& path) {
-  char full[MAX_PATH];
-  const DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
-  return length > 0 && length < sizeof full ? std::string(full, length) : path;
-}
-
 std::string WorkFolder() { return FullPath(kShotFolder + "/compwin"); }
 std::string Program() { return WorkFolder() + "\\Vistrel.exe"; }
 

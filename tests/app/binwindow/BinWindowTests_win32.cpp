@@ -40,12 +40,6 @@ constexpr char kDesktopSize[] = "1280x1024";
 constexpr int kTableTop = 101, kRowHeight = 20;
 constexpr int kColumnWidths[] = {20, 200, 20, 20, 50, 60, 60};
 
-std::string FullPath(const std::string& path) {
-  char full[MAX_PATH];
-  const DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
-  return length > 0 && length < sizeof full ? std::string(full, length) : path;
-}
-
 std::string WorkFolder() { return FullPath(kShotFolder + "/binwindow"); }
 std::string Program() { return WorkFolder() + "\\Vistrel.exe"; }
 

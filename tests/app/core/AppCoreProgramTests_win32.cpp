@@ -25,12 +25,6 @@ const std::string kShotFolder = VISTREL_SHOT_FOLDER;
 constexpr char kDesktopName[] = "VistrelAppCore";
 constexpr char kDesktopSize[] = "1024x768";
 
-std::string FullPath(const std::string& path) {
-  char full[MAX_PATH];
-  const DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
-  return length > 0 && length < sizeof full ? std::string(full, length) : path;
-}
-
 // A folder of this test's own with its own copy of the program, whose preferences lie beside it.
 std::string WorkFolder() { return FullPath(kShotFolder + "/appcore-program"); }
 std::string Program() { return WorkFolder() + "\\Vistrel.exe"; }

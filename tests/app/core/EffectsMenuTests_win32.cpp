@@ -47,12 +47,6 @@ class QuietFiles : public Win32PlugInFiles {
   void OfferToBrushPresets(const std::string&) override {}
 };
 
-std::string FullPath(const std::string& path) {
-  char full[MAX_PATH];
-  const DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
-  return length > 0 && length < sizeof full ? std::string(full, length) : path;
-}
-
 std::string WorkFolder() { return FullPath(kShotFolder + "/effects-menu"); }
 
 std::vector<char> ReadAll(const std::string& path) {

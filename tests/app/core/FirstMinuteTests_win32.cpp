@@ -28,12 +28,6 @@ const std::string kMediaData = VISTREL_MEDIA_DATA;
 constexpr char kDesktopName[] = "VistrelFirstMinute";
 constexpr char kDesktopSize[] = "1024x768";
 
-std::string FullPath(const std::string& path) {
-  char full[MAX_PATH];
-  const DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
-  return length > 0 && length < sizeof full ? std::string(full, length) : path;
-}
-
 // A folder of this test's own, with its own copy of the program: the program keeps its
 // preferences beside itself, and the palettes' places must not come from another test's run.
 std::string WorkFolder() { return FullPath(kShotFolder + "/first-minute"); }

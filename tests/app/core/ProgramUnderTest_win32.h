@@ -12,6 +12,13 @@
 
 constexpr DWORD kStartTimeoutMs = 30000;
 
+// A path made absolute against the current folder; the path itself when that fails.
+inline std::string FullPath(const std::string& path) {
+  char full[MAX_PATH];
+  const DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+  return length > 0 && length < sizeof full ? std::string(full, length) : path;
+}
+
 inline std::string WindowText(HWND window) {
   char text[256] = {};
   GetWindowTextA(window, text, sizeof text);

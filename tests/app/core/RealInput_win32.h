@@ -28,6 +28,22 @@ inline void TypeDigits(const std::string& digits) {
   for (char c : digits) Chord({WORD(c)});
 }
 
+// Characters as the keyboard sends them (VK_PACKET), for a path with its colon and backslashes.
+inline void TypeText(const std::string& text) {
+  for (char c : text) {
+    INPUT input[2]{};
+    for (INPUT& i : input) {
+      i.type = INPUT_KEYBOARD;
+      i.ki.wScan = WORD(static_cast<unsigned char>(c));
+      i.ki.dwFlags = KEYEVENTF_UNICODE;
+    }
+    input[1].ki.dwFlags |= KEYEVENTF_KEYUP;
+    SendInput(2, input, sizeof(INPUT));
+    Sleep(15);
+  }
+  Sleep(100);
+}
+
 inline void MoveMouse(int x, int y) {
   INPUT input{};
   input.type = INPUT_MOUSE;

@@ -34,11 +34,6 @@ constexpr POINT kForeSwatchCentre{11 + 12, 16 + 7 + 12};
 constexpr POINT kRedRampLeft{62 + 14 + 5, 16 + 22 + 4};
 constexpr int kCellStep = 9;
 
-std::string FullPath(const std::string& path) {
-  char full[MAX_PATH];
-  const DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
-  return length > 0 && length < sizeof full ? std::string(full, length) : path;
-}
 std::string WorkFolder() { return FullPath(kShotFolder + "/colourpalette"); }
 std::string Program() { return WorkFolder() + "\\Vistrel.exe"; }
 

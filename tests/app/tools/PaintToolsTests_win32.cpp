@@ -36,11 +36,6 @@ constexpr char kDesktopName[] = "VistrelPaintTools";
 constexpr char kDesktopSize[] = "1280x1024";
 constexpr int kW = 320, kH = 240;
 
-std::string FullPath(const std::string& path) {
-  char full[MAX_PATH];
-  const DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
-  return length > 0 && length < sizeof full ? std::string(full, length) : path;
-}
 std::string WorkFolder() { return FullPath(kShotFolder + "/painttools"); }
 std::string Program() { return WorkFolder() + "\\Vistrel.exe"; }
 

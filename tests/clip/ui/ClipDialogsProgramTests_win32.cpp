@@ -22,12 +22,6 @@ const std::string kShotFolder = VISTREL_SHOT_FOLDER;
 constexpr char kDesktopName[] = "VistrelClipDialogs";
 constexpr char kDesktopSize[] = "1024x768";
 
-std::string FullPath(const std::string& path) {
-  char full[MAX_PATH];
-  const DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
-  return length > 0 && length < sizeof full ? std::string(full, length) : path;
-}
-
 std::string WorkFolder() { return FullPath(kShotFolder + "/clipdialogs-program"); }
 std::string Program() { return WorkFolder() + "\\Vistrel.exe"; }
 
@@ -74,7 +68,7 @@ std::string FieldTexts(HWND dialog) {
 }
 
 // Keys as a user types them: digits and the period.
-void TypeText(const std::string& text) {
+void TypeKeys(const std::string& text) {
   for (char c : text) Chord({c == '.' ? WORD(VK_OEM_PERIOD) : WORD(c)});
 }
 
@@ -99,7 +93,7 @@ void Retype(HWND field, const std::string& text) {
   EXPECT_EQ(FocusOf(field), field) << "no click gave the field the focus";
   Chord({VK_END});
   for (int i = 0; i < 12; ++i) Chord({VK_BACK});
-  TypeText(text);
+  TypeKeys(text);
   Sleep(200);
 }
 
