@@ -2,7 +2,9 @@
 // composition holds two layers (a green one at the back, a red one in front) is written here with
 // the program's own classes, opened by the program, and its composition window brought up with F8.
 // Real mouse drags then scale the front layer by its corner handle and move it by its body, and
-// the undo keys take both back; the screen shows each step (build/compwin-*.bmp).
+// the undo keys take both back; the screen shows each step (build/compwin-*.bmp). A clip's row
+// dragged from the project window onto the composition window becomes a layer
+// (build/droplayer.png).
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -24,12 +26,14 @@
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/app/core/RealInput_win32.h"
 #include "tests/platform/win32/ScreenBmp_win32.h"
+#include "tests/ui/ScreenPng_win32.h"
 #include "viewers/comp/LayerDrag.h"
 
 namespace {
 
 const std::string kBuiltProgram = VISTREL_PROGRAM;
 const std::string kShotFolder = VISTREL_SHOT_FOLDER;
+const std::string kPngFolder = VISTREL_PNG_FOLDER;
 constexpr char kDesktopName[] = "VistrelCompWindow";
 constexpr char kDesktopSize[] = "1280x1024";
 constexpr int kCompWidth = 200, kCompHeight = 150;
@@ -67,8 +71,8 @@ FSSpec SpecOf(const std::string& path) {
 }
 
 // The project: an 80 x 60 green clip at the back, centred at (70, 75); a 40 x 30 red clip in
-// front, centred at (140, 60).
-bool WriteProject(const std::string& name) {
+// front, centred at (140, 60), unless the red clip is only in the project.
+bool WriteProject(const std::string& name, bool redLayer = true) {
   const std::string folder = WorkFolder();
   if (!WriteFootage(folder + "\\green.vraw", 80, 60, 0, 255) ||
       !WriteFootage(folder + "\\red.vraw", 40, 30, 255, 0))
@@ -99,9 +103,11 @@ bool WriteProject(const std::string& name) {
   NodeGraph& graph = composition->GetNodeGraph();
   ClipLayerSource greenSource(*green), redSource(*red);
   CompLayer& back = graph.AddLayer(std::make_unique<CompLayer>(&greenSource));
-  CompLayer& front = graph.AddLayer(std::make_unique<CompLayer>(&redSource));
   SetLayerPosition(back, 70, 75, graph.GetCurrentTime());
-  SetLayerPosition(front, 140, 60, graph.GetCurrentTime());
+  if (redLayer) {
+    CompLayer& front = graph.AddLayer(std::make_unique<CompLayer>(&redSource));
+    SetLayerPosition(front, 140, 60, graph.GetCurrentTime());
+  }
   project->AddComposition(composition);
   doc->SetFileSpec(SpecOf(folder + "\\" + name));
   doc->DoSave();
@@ -167,6 +173,16 @@ void Drag(POINT from, POINT to) {
   input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
   SendInput(1, &input, sizeof input);
   Sleep(600);
+}
+
+// A colour's rectangle once it shows (or is gone, when `shown` is false); empty on time-out.
+RECT WaitForColour(HWND window, COLORREF colour, bool shown) {
+  RECT r{0, 0, 0, 0};
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(200)) {
+    r = FindColour(window, colour);
+    if ((r.right > r.left) == shown) break;
+  }
+  return r;
 }
 
 LONG Width(const RECT& r) { return r.right - r.left; }
@@ -318,6 +334,78 @@ TEST_F(CompWindowUnderWine, CornerDragScalesTheFrontLayerBodyDragMovesItUndoRest
   EXPECT_EQ(GetPixel(screen, imageLeft + 20, imageTop + 75), RGB(255, 255, 255));
   EXPECT_EQ(GetPixel(screen, imageLeft + 15, imageTop + 75), RGB(0, 0, 0));
   ReleaseDC(nullptr, screen);
+}
+
+TEST_F(CompWindowUnderWine, ClipRowDraggedFromTheProjectWindowBecomesALayerUndoRemovesIt) {
+  ASSERT_TRUE(WriteProject("one layer.cpj", false));
+  Start("\"one layer.cpj\"");
+  HWND bin = WaitFor([this] { return FindChildTitled(mClient, "one layer.cpj"); }, 20000);
+  ASSERT_NE(bin, nullptr) << "no project window titled with the project";
+  Focus();
+  Chord({VK_MENU, 'W'});
+  Sleep(300);
+  Chord({'C'});
+  HWND window = WaitFor([this] { return FindChildTitled(mClient, "Composite 1"); }, 10000);
+  ASSERT_NE(window, nullptr) << "Windows > Composite opened no composition window";
+  // Side by side, so the drag leaves one window for the other.
+  SetWindowPos(bin, nullptr, 10, 10, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
+  SetWindowPos(window, nullptr, 330, 10, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
+  const COLORREF red = RGB(255, 0, 0), green = RGB(0, 255, 0);
+  const RECT back = WaitForColour(window, green, true);
+  ASSERT_EQ(Width(back), 80) << "the green layer is not shown whole";
+  EXPECT_EQ(Width(FindColour(window, red)), 0);
+  const int imageLeft = back.left - 30, imageTop = back.top - 45;
+
+  // The clips' rows follow their names: green's first, red's second. Its name cell is pressed and
+  // the mouse carried to composition point (150, 50), where the layer is centred.
+  constexpr int kTableTop = 101, kRowHeight = 20;
+  POINT from{80, kTableTop + kRowHeight + kRowHeight / 2};
+  ClientToScreen(bin, &from);
+  const POINT to{imageLeft + 150, imageTop + 50};
+  MoveMouse(from.x + 1, from.y);
+  MoveMouse(from.x, from.y);
+  Sleep(400);
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  SendInput(1, &input, sizeof input);
+  Sleep(300);
+  for (int i = 1; i <= 20; ++i) {
+    MoveMouse(from.x + (to.x - from.x) * i / 20, from.y + (to.y - from.y) * i / 20);
+    Sleep(50);
+  }
+  // Nudged onto the point again and released there: Wine may take a late motion of an earlier
+  // step as the pointer's last position.
+  MoveMouse(to.x + 1, to.y);
+  MoveMouse(to.x, to.y);
+  Sleep(500);
+  input.mi.dx = LONG((to.x * 65536 + 32768) / GetSystemMetrics(SM_CXSCREEN));
+  input.mi.dy = LONG((to.y * 65536 + 32768) / GetSystemMetrics(SM_CYSCREEN));
+  input.mi.dwFlags = MOUSEEVENTF_LEFTUP | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  SendInput(1, &input, sizeof input);
+  const RECT dropped = WaitForColour(window, red, true);
+  RECT both;
+  GetWindowRect(bin, &both);
+  RECT comp;
+  GetWindowRect(window, &comp);
+  UnionRect(&both, &both, &comp);
+  EXPECT_TRUE(pngshot::SaveScreenAreaPng(kPngFolder + "/droplayer.png", both));
+  // The new layer is the selected one: its outline takes a pixel off the red.
+  ASSERT_NEAR(Width(dropped), 40, 1) << "the dropped clip shows no layer";
+  EXPECT_NEAR(Height(dropped), 30, 1);
+  EXPECT_NEAR((dropped.left + dropped.right) / 2, to.x, 1);
+  EXPECT_NEAR((dropped.top + dropped.bottom) / 2, to.y, 1);
+  EXPECT_EQ(Width(FindColour(window, green)), 80) << "the drop covered the layer behind";
+
+  // Ctrl+Z in the composition window takes the layer away.
+  RECT frame;
+  GetWindowRect(window, &frame);
+  Click(frame.left + 60, frame.top + 10);
+  Chord({VK_CONTROL, 'Z'});
+  const RECT undone = WaitForColour(window, red, false);
+  Shot("9-drop-undone");
+  EXPECT_EQ(Width(undone), 0) << "Ctrl+Z left the dropped layer";
+  EXPECT_EQ(Width(FindColour(window, green)), 80);
 }
 
 }  // namespace

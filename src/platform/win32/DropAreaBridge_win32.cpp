@@ -105,6 +105,13 @@ Tracker& TheTracker() {
 // LDragTask's runner: the task's first flavour rides in the data object for other programs' sake;
 // the program's own drop areas read the whole task.
 bool RunDragTask(LDragTask& task) {
+  // OLE only calls a window registered as a drop target; windows whose drop areas take only the
+  // program's own drags (the composition window's clip rows) have none until now.
+  for (LDropArea* area : LDropArea::AllDropAreas()) {
+    LPane* pane = area->GetDropPane();
+    LWindow* owner = pane ? pane->GetWindow() : nullptr;
+    if (owner && owner->GetNativeWindow()) AttachDropTarget(owner);
+  }
   const SDragData& data = task.GetDragData();
   TCalvetDataObject object;
   TDragDropSource source;
@@ -159,7 +166,9 @@ void InstallOleDragAndDrop() {
 TWin32DragDrop* AttachDropTarget(LWindow* window) {
   if (window == nullptr) return nullptr;
   Attached& a = Targets()[window];
-  if (!a.target) {
+  // One made before its window could be registered is made again.
+  if (!a.target || !a.target->IsRegistered()) {
+    a.target.reset();
     a.window = std::make_unique<WindowTarget>(window);
     a.target = std::make_unique<TWin32DragDrop>(a.window.get());
   }

@@ -137,6 +137,10 @@ HRESULT TWin32DragDrop::Drop(IDataObject* data, DWORD keyState, POINTL point, DW
   }
   data->AddRef();
   DragTrackingHooks* hooks = GetDragTrackingHooks();
+  // Tracked once more at the release point: the last DragOver may have seen an earlier one, and
+  // the drop lands where the button went up.
+  if (hooks && mWindow)
+    hooks->TrackDrag(mWindow->GetDropMacPort(), data, Point{SInt16(point.y), SInt16(point.x)});
   OSErr received =
       hooks && mWindow ? hooks->ReceiveDrag(mWindow->GetDropMacPort(), nullptr, data) : OSErr(-1);
   if (effect) *effect = received == noErr ? DROPEFFECT_COPY : DROPEFFECT_NONE;

@@ -56,6 +56,7 @@ struct Areas final : DragTrackingHooks {
   int tracks = 0, leaves = 0, clears = 0;
   CGrafPtr trackedPort = nullptr;
   Point lastMouse{0, 0};
+  Point receivedAt{-1, -1};  // the mouse last tracked when the drop was received
   UInt16 items = 0;
   std::vector<std::string> paths;
   std::vector<FileFlavorFields> records;
@@ -73,6 +74,7 @@ struct Areas final : DragTrackingHooks {
   }
   OSErr ReceiveDrag(CGrafPtr, void*, DragReference drag) override {
     if (!current) return -1;
+    receivedAt = lastMouse;
     DragCountItems(drag, &items);
     for (UInt32 i = 1; i <= items; ++i) {  // a counter as narrow as the count never passes 65,535
       DragItemRef item = 0;
@@ -196,6 +198,29 @@ TEST_F(OleDropTest, ARefusingAreaLeavesTheEffectNoneAndNothingHeld) {
   EXPECT_EQ(effect, DWORD(DROPEFFECT_NONE));
   EXPECT_EQ(target.GetCurrentData(), nullptr);
   EXPECT_EQ(data->Release(), 0u);
+}
+
+// The drop is tracked at the point the button went up, which the last DragOver may not have seen:
+// the area there takes it, or refuses it when none is there.
+TEST_F(OleDropTest, TheDropIsTrackedWhereTheButtonWentUp) {
+  for (const bool areaAtDrop : {true, false}) {
+    SCOPED_TRACE(areaAtDrop ? "an area at the drop point" : "none at the drop point");
+    IDataObject* data = ClipboardDataObject(CF_HDROP, MakeFileList({"C:\\a.mov"}));
+    if (data == nullptr) GTEST_SKIP() << "no clipboard data object under this display";
+    areas.accept = true;
+    areas.receivedAt = Point{-1, -1};
+    TWin32DragDrop target(&window);
+    DWORD effect = DROPEFFECT_COPY;
+    target.DragEnter(data, MK_LBUTTON, POINTL{40, 30}, &effect);
+    EXPECT_EQ(effect, DWORD(DROPEFFECT_COPY));
+    areas.accept = areaAtDrop;
+    effect = DROPEFFECT_COPY;
+    target.Drop(data, 0, POINTL{70, 60}, &effect);
+    EXPECT_EQ(effect, DWORD(areaAtDrop ? DROPEFFECT_COPY : DROPEFFECT_NONE));
+    EXPECT_EQ(areas.receivedAt.h, areaAtDrop ? 70 : -1);
+    EXPECT_EQ(areas.receivedAt.v, areaAtDrop ? 60 : -1);
+    EXPECT_EQ(data->Release(), 0u);
+  }
 }
 
 TEST(PrivateDragFormat, IsRegisteredUnderTheProgramsNameNotAFixedNumber) {
