@@ -726,14 +726,24 @@ TEST_F(MainRoad, Step04SelectsFloatsMovesDropsAndBlurs) {
   Focus(window);
   ASSERT_TRUE(ShowPalette("Tools", VK_F5)) << "F5 showed no Tools palette";
   Focus(window);
-  ChooseTool(kMarquee);
   RECT c;
   GetClientRect(window, &c);
   const int w = std::min<int>(c.right - 20, 720), h = std::min<int>(c.bottom - 40, 486);
   const std::vector<COLORREF> before = ClientPixels(window, w, h);
   // The image lies at the view's top left at 100 % when the window is larger than the frame;
-  // the selection is made inside both.
-  Drag(OnScreen(window, 200, 150), OnScreen(window, 300, 230));
+  // the selection is made inside both. Its outline, every pixel of the rectangle's surround
+  // read, shows that the drag made it: a loaded machine can lose the tool's key or the press.
+  const auto surround = [&] { return ClientPixels(window, 111, 91, 195, 145, 1); };
+  const std::vector<COLORREF> unselected = surround();
+  bool selected = false;
+  for (int attempt = 0; attempt < 3 && !selected; ++attempt) {
+    ChooseTool(kMarquee);
+    Drag(OnScreen(window, 200, 150), OnScreen(window, 300, 230));
+    selected =
+        WaitFor([&] { return CountDifferent(unselected, surround()) > 0 ? window : nullptr; },
+                2000) != nullptr;
+  }
+  ASSERT_TRUE(selected) << "the marquee's drag made no selection";
   Shot("04-selected");
   Focus(window);  // the keys to the clip window, not to the palette the tool came from
   for (int i = 0; i < 10; ++i) Chord({VK_RIGHT});
