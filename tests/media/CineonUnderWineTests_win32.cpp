@@ -161,6 +161,7 @@ class CineonUnderWine : public ::testing::Test {
     ASSERT_TRUE(FileThere(Footage("ramp0001.cin")))
         << "the build made no " << Footage("ramp0001.cin");
     DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
+    EndProgramsAt(Program());
     ASSERT_TRUE(CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE));
     CreateDirectoryA(OutFolder().c_str(), nullptr);
     WIN32_FIND_DATAA found;

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <tlhelp32.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -44,6 +46,30 @@ HWND WaitFor(F found, DWORD timeoutMs = kStartTimeoutMs) {
     if (GetTickCount() - start > timeoutMs) return nullptr;
     Sleep(50);
   }
+}
+
+// Ends every process running the program file at `path`: a run that timed out leaves its copy
+// running, and its file cannot be copied over for the retry.
+inline void EndProgramsAt(const std::string& path) {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return;
+  PROCESSENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
+    HANDLE process =
+        OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE | SYNCHRONIZE, FALSE,
+                    entry.th32ProcessID);
+    if (process == nullptr) continue;
+    char image[MAX_PATH];
+    DWORD length = sizeof image;
+    if (QueryFullProcessImageNameA(process, 0, image, &length) &&
+        lstrcmpiA(image, path.c_str()) == 0) {
+      TerminateProcess(process, 1);
+      WaitForSingleObject(process, 5000);
+    }
+    CloseHandle(process);
+  }
+  CloseHandle(snapshot);
 }
 
 struct Process {
