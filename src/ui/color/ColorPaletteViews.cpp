@@ -33,6 +33,13 @@ PaletteColors& Colors() {
   return *gServices.colors;
 }
 
+// The palette's background over a pane's frame, the pen at rest.
+void PaintFace(const Rect& frame) {
+  PenNormal();
+  RGBForeColor(GetUIColorPtr(kUIButtonFace));
+  PaintRect(&frame);
+}
+
 void Alert(const std::string& message) {
   if (gServices.alert != nullptr) gServices.alert(message);
 }
@@ -118,9 +125,7 @@ RGBColor CGradientSwatch::ColumnColor(SInt32 column) const {
 void CGradientSwatch::DrawSelf() {
   const Rect frame = GetFrameRect();
   StDrawOffscreen offscreen(frame);
-  PenNormal();
-  RGBForeColor(GetUIColorPtr(kUIButtonFace));
-  PaintRect(&frame);
+  PaintFace(frame);
   RGBForeColor(&kBlack);
   MacFrameRect(&frame);
   const SInt16 top = SInt16(frame.top + 3), bottom = SInt16(frame.bottom - 4);
@@ -193,9 +198,7 @@ SInt16 CXHorzSlider::PositionOf(SInt32 value) const {
 void CXHorzSlider::DrawSelf() {
   const Rect frame = GetFrameRect();
   StDrawOffscreen offscreen(frame);
-  PenNormal();
-  RGBForeColor(GetUIColorPtr(kUIButtonFace));
-  PaintRect(&frame);
+  PaintFace(frame);
   if (mRamp != nullptr) {
     Rect strip = RampRect();
     MacOffsetRect(&strip, frame.left, frame.top);
@@ -284,9 +287,7 @@ void CLGAColorSwatch::Disable() {
 void ColorPaletteButton::DrawSelf() {
   const Rect frame = GetFrameRect();
   StDrawOffscreen offscreen(frame);
-  PenNormal();
-  RGBForeColor(GetUIColorPtr(kUIButtonFace));
-  PaintRect(&frame);
+  PaintFace(frame);
   const SInt16 l = frame.left, t = frame.top, r = SInt16(frame.right - 1),
                b = SInt16(frame.bottom - 1);
   RGBForeColor(&kBlack);
@@ -563,9 +564,7 @@ RgnHandle OColorPaletteView::NewTargetRingRegion(bool foreground) const {
 void OColorPaletteView::DrawSelf() {
   const Rect frame = GetFrameRect();
   StDrawOffscreen offscreen(frame);
-  PenNormal();
-  RGBForeColor(GetUIColorPtr(kUIButtonFace));
-  PaintRect(&frame);
+  PaintFace(frame);
   if (mForeSwatch != nullptr) {
     RgnHandle ring = NewTargetRingRegion(IsEditingForeground());
     RGBForeColor(&kBlack);
