@@ -578,6 +578,10 @@ PIXEL_LANES_INLINE Reg<V> LaneMaskV() {
 // rounded: a whole q is exact, and any other lies at least 1 / r' from the next integer, which the
 // rounding, at most q 2^-24 <= 2^16 / (r' 2^24) < 1 / r', cannot cross, so truncation is the
 // floor. A q above 255 packs to at least 256 (the signed pack saturates) and the min gives 255.
+// Exact forms without the division were timed against it and lost: rcpps with a Newton step, or
+// with an integer correction of the floor, costs eight or ten more instructions per register (the
+// Color Dodge and Color Burn rows up to 1.6 times slower), and a 256-entry reciprocal table
+// sixteen lane moves more.
 template <class V>
 PIXEL_LANES_INLINE Reg<V> UnpremultiplyV(Reg<V> p, Reg<V> r) {
   using R = Reg<V>;
