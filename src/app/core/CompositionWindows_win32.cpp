@@ -1,6 +1,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/core/CompositionCommands.h"
 #include "app/core/CompositionWindows.h"
 #include "app/project/Project.h"
 #include "app/project/ProjectDoc.h"
@@ -12,12 +13,14 @@
 namespace {
 
 std::unique_ptr<TimelineWindow> gTimeline;
+CorvaxCompGraph* gTimelineComposition = nullptr;
 
 // In the lower part of the frame, wide enough for the outline and a time strip.
 constexpr int kLeft = 20, kTop = 440, kWidth = 1000, kHeight = 300;
 
 void OpenTimeline(CorvaxCompGraph& composition) {
   gTimeline.reset();
+  gTimelineComposition = &composition;
   gTimeline = std::make_unique<TimelineWindow>(
       composition.GetNodeGraph(), "Timeline: " + composition.GetName(), kLeft, kTop, kWidth,
       kHeight,
@@ -43,10 +46,24 @@ bool CompositionWindowIsOpen() {
   return composition != nullptr && FindCompViewDoc(*composition) != nullptr;
 }
 
-void CloseTimeline() { gTimeline.reset(); }
+void CloseTimeline() {
+  gTimeline.reset();
+  gTimelineComposition = nullptr;
+}
+
+// The timeline is in front when it is the frame's active document.
+bool FrontTimeline(CorvaxCompGraph*& composition, std::vector<CompLayer*>& selected) {
+  if (gTimeline == nullptr || gMDIClientWindow == nullptr) return false;
+  const auto active = reinterpret_cast<HWND>(SendMessageA(gMDIClientWindow, WM_MDIGETACTIVE, 0, 0));
+  if (active == nullptr || active != gTimeline->GetWindow()) return false;
+  composition = gTimelineComposition;
+  selected = gTimeline->GetTable().GetSelectedLayers();
+  return true;
+}
 
 }  // namespace
 
 void InstallCompositionWindows() {
   SetCompositionWindowHooks(&OpenTimeline, &CompositionWindowIsOpen, &CloseTimeline);
+  SetFrontTimelineQuery(&FrontTimeline);
 }
