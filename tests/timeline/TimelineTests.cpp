@@ -614,7 +614,7 @@ TEST_F(Timeline, TheMenusModeGoesOnEverySelectedLayerInOneUndoStep) {
   EXPECT_EQ(c.GetCombineNode().GetTransferMode(), kCompositeOpColorDodge);
   std::string description;
   undo.GetUndoDescription(description);
-  EXPECT_EQ(description, "Transfer Mode");
+  EXPECT_EQ(description, "Transfer Mode Change");
   Undo();  // both back, each to its own mode
   EXPECT_EQ(a.GetCombineNode().GetTransferMode(), kCompositeOpScreen);
   EXPECT_EQ(c.GetCombineNode().GetTransferMode(), kCompositeOpScreen);
