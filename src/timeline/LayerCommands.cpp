@@ -1,9 +1,15 @@
 #include "timeline/LayerCommands.h"
 
+#include <cmath>
+
+#include "anim/ParameterUIAttributes.h"
+#include "anim/actions/ParameterActions.h"
 #include "comp/CompActions.h"
 #include "timeline/TransferModeMenu.h"
 
 namespace {
+
+FixedValueEditor gFixedValueEditor;
 
 // The n-th (0-based) named item of the Transfer Mode menu: its position, which is its mode.
 CompositeOp NthTransferMode(SInt32 n) {
@@ -119,14 +125,47 @@ bool LayerContext::HandleCommand(LCommander& commander, CommandT command) {
   return true;
 }
 
+void SetFixedValueEditor(FixedValueEditor editor) { gFixedValueEditor = std::move(editor); }
+
 bool IsLayerMessageCarriedOut(CommandT message) {
-  return message == msg_LayerMotionBlur || TransferModeForLayerMessage(message) != 0;
+  return message == msg_LayerMotionBlur || TransferModeForLayerMessage(message) != 0 ||
+         (message == msg_EditOpacity && gFixedValueEditor);
 }
+
+namespace {
+
+// The opacity dialog at the composition's current time: the action of a changed value, else null.
+std::unique_ptr<UndoAction> EditOpacity(NodeGraph& graph, CompLayer& layer) {
+  KeyframedParameter& opacity = layer.GetCombineNode().GetOpacityParameter();
+  const auto* ui = dynamic_cast<const FixedSliderUIAttributes*>(opacity.GetUIAttributes());
+  if (ui == nullptr || !gFixedValueEditor) return nullptr;
+  Time t = graph.GetCurrentTime();
+  opacity.SnapToFrame(t);
+  const auto* now = dynamic_cast<const LongParameterValue*>(&opacity.GetValueAt(t));
+  const Fixed before = now != nullptr ? Fixed(now->GetValue()) : 0;
+  Fixed value = before;
+  const auto minimum = Fixed(std::trunc(ui->GetMinimum(0) * 65536.0));
+  const auto maximum = Fixed(std::trunc(ui->GetMaximum(0) * 65536.0));
+  const bool percent = (ui->GetDisplayFlags() & FixedSliderUIAttributes::kPercentDisplay) != 0;
+  if (!gFixedValueEditor(ui->GetName(), minimum, maximum, value, percent) || value == before)
+    return nullptr;
+  // Made before the change: it keeps the state to undo to.
+  auto action = std::make_unique<ParameterStateChangeAction>(opacity);
+  opacity.SetValue(FixedParameterValue(value), t);
+  opacity.BroadcastChanged();
+  return action;
+}
+
+}  // namespace
 
 bool LayerMessageCommander::ObeyCommand(CommandT command, void* ioParam) {
   if (!IsLayerMessageCarriedOut(command) || ioParam == nullptr)
     return LCommander::ObeyCommand(command, ioParam);
   CompLayer& layer = *static_cast<CompLayer*>(ioParam);
+  if (command == msg_EditOpacity) {
+    if (std::unique_ptr<UndoAction> action = EditOpacity(mGraph, layer)) mPost(std::move(action));
+    return true;
+  }
   if (command == msg_LayerMotionBlur) {
     mPost(MakeMotionBlurAction(&mGraph, layer.GetObjectID(),
                                !layer.GetGeometryNode().GetMotionBlur()));

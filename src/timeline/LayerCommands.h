@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/undo/UndoAction.h"
@@ -73,11 +74,20 @@ class LayerContext : public MenuContext {
   bool mTrackers;
 };
 
+// The dialog that takes a typed 16.16 value between two limits (shown x 100 with `percent`):
+// true with the value when confirmed. The program installs it; without one "Opacity..." is not
+// carried out.
+using FixedValueEditor = std::function<bool(const std::string& name, Fixed minimum, Fixed maximum,
+                                            Fixed& value, bool percent)>;
+void SetFixedValueEditor(FixedValueEditor editor);
+
 // Whether a layer message is carried out by LayerMessageCommander.
 bool IsLayerMessageCarriedOut(CommandT message);
 
 // Carries out the layer messages with the layer as parameter, handing each change to `post` as
-// one undo action; a message that changes nothing (the layer's mode chosen again) posts nothing.
+// one undo action; a message that changes nothing (the layer's mode chosen again, a value
+// dialog cancelled or confirmed unchanged) posts nothing. "Opacity..." edits the opacity at the
+// composition's current time.
 // Messages it does not carry out go up the chain.
 class LayerMessageCommander : public LCommander {
  public:

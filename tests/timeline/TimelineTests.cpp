@@ -708,4 +708,54 @@ TEST_F(Timeline, ALayersContextMessagesChangeThatLayerOneUndoStepEach) {
   EXPECT_FALSE(commander.ObeyCommand(27345, nullptr));  // no layer given
 }
 
+// "Opacity..." asks the installed dialog for the value at the current time, shown in percent
+// between the slider's limits; a confirmed change is one undo step, a cancel or the same value
+// none.
+TEST_F(Timeline, OpacityDialogEditsTheValueAtTheCurrentTime) {
+  CompLayer& layer = Row("B").GetLayer();
+  LayerMessageCommander commander(graph,
+                                  [&](std::unique_ptr<UndoAction> a) { Post(std::move(a)); });
+  struct Asked {
+    std::string name;
+    Fixed minimum = -1, maximum = -1, value = -1;
+    bool percent = false;
+  } asked;
+  bool confirm = false;
+  Fixed answer = 0;
+  SetFixedValueEditor(
+      [&](const std::string& name, Fixed minimum, Fixed maximum, Fixed& value, bool percent) {
+        asked = {name, minimum, maximum, value, percent};
+        value = answer;
+        return confirm;
+      });
+  SContextMenu menu;
+  LayerContext(layer, false).AddItems(menu);
+  EXPECT_TRUE(menu.items[7].submenu->items[4].enabled) << "Opacity... with a dialog";
+
+  table->SetCurrentFrame(11);
+  answer = 45875;                                     // 70 %
+  EXPECT_TRUE(commander.ObeyCommand(27344, &layer));  // cancelled
+  EXPECT_EQ(asked.name, "Opacity");
+  EXPECT_EQ(asked.minimum, 0);
+  EXPECT_EQ(asked.maximum, 65536);
+  EXPECT_EQ(asked.value, 65536);
+  EXPECT_TRUE(asked.percent);
+  EXPECT_EQ(undo.CountActions(), 0);
+  confirm = true;
+  answer = 65536;  // confirmed as it was
+  commander.ObeyCommand(27344, &layer);
+  EXPECT_EQ(undo.CountActions(), 0);
+  answer = 45875;
+  commander.ObeyCommand(27344, &layer);
+  EXPECT_EQ(undo.CountActions(), 1);
+  const auto* now =
+      dynamic_cast<const LongParameterValue*>(&Opacity("B").GetValueAt(graph.GetCurrentTime()));
+  ASSERT_NE(now, nullptr);
+  EXPECT_EQ(now->GetValue(), 45875);
+  EXPECT_EQ(ParameterRow("B", "Opacity").GetValueText(), "70");
+  Undo();
+  EXPECT_EQ(ParameterRow("B", "Opacity").GetValueText(), "100");
+  SetFixedValueEditor(nullptr);
+}
+
 }  // namespace

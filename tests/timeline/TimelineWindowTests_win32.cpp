@@ -859,6 +859,37 @@ TEST_F(LayerModeUnderWine, TheLayerMenuAndTheLayersContextMenuSetModesUndoRestor
   EXPECT_TRUE(ShowsSoon(screen, 2)) << "after two undos " << Hex(Shown());
   UndoStep();
   EXPECT_TRUE(ShowsSoon(front)) << "after three undos " << Hex(Shown());
+
+  // Transform > Opacity... of the context menu: the value dialog, 70 typed over the 100 it
+  // shows, Return; Undo Step takes it back.
+  UInt8 seventy[4] = {};
+  ASSERT_TRUE(RenderModeRecipe(seventy, kCompositeOpNormal, kSeventyPercent));
+  const COLORREF faded = RGB(seventy[2], seventy[1], seventy[0]);
+  RightClick(row.x, row.y);
+  context = WaitFor([] { return PopupWithItems(6); }, 5000);
+  if (context == nullptr) closeMenus();
+  ASSERT_NE(context, nullptr) << "no context menu the second time";
+  Sleep(300);
+  choose(context, MenuBands(context)[4]);  // "Transform"
+  HWND transform = WaitFor([] { return PopupWithItems(5); }, 5000);
+  if (transform == nullptr) closeMenus();
+  ASSERT_NE(transform, nullptr) << "the Transform submenu did not open";
+  Sleep(300);
+  choose(transform, MenuBands(transform)[4]);  // "Opacity..."
+  HWND dialog = WaitFor([] { return FindWindowA(nullptr, "Slider Control"); }, 10000);
+  ASSERT_NE(dialog, nullptr) << "Opacity... brought no dialog";
+  Sleep(500);
+  TypeDigits("70");
+  FrameShot("layeropacity.png");
+  Chord({VK_RETURN});
+  EXPECT_NE(
+      WaitFor([] { return FindWindowA(nullptr, "Slider Control") ? nullptr : HWND(1); }, 10000),
+      nullptr)
+      << "the dialog stayed";
+  EXPECT_TRUE(ShowsSoon(faded, 2)) << "70 % shows " << Hex(Shown()) << ", not " << Hex(faded);
+  SetForegroundWindow(mTimeline);
+  UndoStep();
+  EXPECT_TRUE(ShowsSoon(front)) << "after the opacity's undo " << Hex(Shown());
 }
 
 }  // namespace

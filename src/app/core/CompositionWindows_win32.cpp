@@ -1,12 +1,15 @@
 #include <functional>
 #include <memory>
 
+#include "app/base/PStrings.h"
 #include "app/core/CompositionCommands.h"
 #include "app/core/CompositionWindows.h"
+#include "app/core/SmallDialogs.h"
 #include "app/project/Project.h"
 #include "app/project/ProjectDoc.h"
 #include "comp/CompGraph.h"
 #include "platform/win32/WindowProcs_win32.h"
+#include "timeline/LayerCommands.h"
 #include "timeline/TimelineWindow_win32.h"
 #include "viewers/comp/CompView.h"
 
@@ -66,4 +69,11 @@ bool FrontTimeline(CorvaxCompGraph*& composition, std::vector<CompLayer*>& selec
 void InstallCompositionWindows() {
   SetCompositionWindowHooks(&OpenTimeline, &CompositionWindowIsOpen, &CloseTimeline);
   SetFrontTimelineQuery(&FrontTimeline);
+  // The layer context menu's value dialogs: 4 decimals, as the composition's commands give.
+  SetFixedValueEditor(
+      [](const std::string& name, Fixed minimum, Fixed maximum, Fixed& value, bool percent) {
+        Str255 title;
+        StdStringToPStr(name, title);
+        return RunFixedValueDialog(title, minimum, maximum, value, 4, percent);
+      });
 }
