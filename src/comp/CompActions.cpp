@@ -48,7 +48,7 @@ CompLayer& CompGraphAction::FindLayer(const ObjectID& id) const {
 std::unique_ptr<UndoAction> MakeTransferModeAction(NodeGraph* graph, const ObjectID& layer,
                                                    CompositeOp mode) {
   return std::make_unique<LayerSettingAction<CompositeOp>>(
-      graph, layer, mode, "Transfer Mode",
+      graph, layer, mode, "Transfer Mode Change",
       [](CompLayer& l) { return l.GetCombineNode().GetTransferMode(); },
       [](CompLayer& l, const CompositeOp& v) { l.GetCombineNode().SetTransferMode(v); });
 }

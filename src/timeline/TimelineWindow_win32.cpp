@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "platform/classlib/LCommander.h"
 #include "platform/classlib/LException.h"
+#include "platform/win32/WindowProcs_win32.h"
+#include "timeline/LayerCommands.h"
 #include "timeline/TimeRuler.h"
 #include "timeline/TransferModeMenu.h"
 
@@ -51,6 +54,12 @@ void Diamond(HDC dc, int x, int y, int r, COLORREF color) {
   DeleteObject(pen);
 }
 
+// The frame asks the commanders for the menus' states again before a menu opens.
+void MenusMayChange() {
+  gCommandStatusDirty = true;
+  LCommander::SetUpdateCommandStatus(true);
+}
+
 }  // namespace
 
 class TimelineWindow::Impl {
@@ -62,6 +71,8 @@ class TimelineWindow::Impl {
   void Paint(HDC dc);
   void Press(int x, int y, WPARAM keys);
   void ContextMenu(int x, int y);
+  // A layer row's context menu: its settings, transform and transfer mode, carried out on it.
+  void LayerContextMenu(CLayerItem& row, int x, int y);
   // The layer row's transfer mode popup: where it lies, and its menu opened under it.
   RECT ModePopupRect(SInt32 row) const;
   void PopUpTransferModes(CLayerItem& layer, const RECT& button);
@@ -427,6 +438,14 @@ void TimelineWindow::Impl::PopUpTransferModes(CLayerItem& layer, const RECT& but
 }
 
 void TimelineWindow::Impl::ContextMenu(int x, int y) {
+  EndValueEdit(false);
+  auto* item = y < kRulerHeight ? nullptr
+                                : static_cast<CLayerTimelineItem*>(
+                                      mTable->GetItemAt((y - kRulerHeight) / kRowHeight + 1));
+  if (item != nullptr && item->GetKind() == CLayerItem::kKind) {
+    LayerContextMenu(*static_cast<CLayerItem*>(item), x, y);
+    return;
+  }
   HMENU menu = CreatePopupMenu();
   AppendMenuA(menu, MF_STRING, kCopyKeyframes, "&Copy Keyframes");
   AppendMenuA(menu, MF_STRING | (mTable->CanPasteKeyframes() ? 0 : MF_GRAYED), kPasteKeyframes,
@@ -438,6 +457,27 @@ void TimelineWindow::Impl::ContextMenu(int x, int y) {
   DestroyMenu(menu);
   if (chosen == kCopyKeyframes) mTable->CopyKeyframes();
   if (chosen == kPasteKeyframes && mTable->CanPasteKeyframes()) Post(mTable->PasteKeyframes());
+  Redraw();
+}
+
+void TimelineWindow::Impl::LayerContextMenu(CLayerItem& row, int x, int y) {
+  ContextMenuTracker* tracker = GetContextMenuTracker();
+  if (tracker == nullptr) return;
+  // The program has no motion trackers: Stabilize and Match Move are not offered.
+  LayerContext context(row.GetLayer(), false);
+  SContextMenu menu;
+  context.AddItems(menu);
+  POINT at{x, y};
+  ClientToScreen(mWindow, &at);
+  Point global{};
+  global.h = SInt16(at.x);
+  global.v = SInt16(at.y);
+  const CommandT chosen = tracker->Track(menu, global);
+  if (chosen != 0) {
+    LayerMessageCommander commander(*mTable->GetCompGraph(),
+                                    [this](std::unique_ptr<UndoAction> a) { Post(std::move(a)); });
+    context.HandleCommand(commander, chosen);
+  }
   Redraw();
 }
 
@@ -463,6 +503,7 @@ void TimelineWindow::Impl::Post(std::unique_ptr<UndoAction> action) {
 }
 
 void TimelineWindow::Impl::Sync() {
+  MenusMayChange();
   mTable->SyncLayerRows();
   Redraw();
   mShownBlend = BlendStamp();
@@ -480,6 +521,10 @@ LRESULT CALLBACK TimelineWindow::Impl::Proc(HWND window, UINT message, WPARAM wP
     return (GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_MDICHILD) != 0
                ? DefMDIChildProcA(window, message, wParam, lParam)
                : DefWindowProcA(window, message, wParam, lParam);
+  // The selection and the layers' modes decide the Layer menu's items: a press or a right click
+  // here may change them, and the frame's menu bar knows nothing of this window's clicks.
+  if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK || message == WM_RBUTTONUP)
+    MenusMayChange();
   // Nothing may leave the window procedure: a failed edit leaves the composition as it was and
   // the window as the composition is.
   try {

@@ -1,5 +1,6 @@
 // The timeline's worked values: the ruler's steps, the rows' value texts, the rows after layers
-// come and go, the time bar's drag, the keyframe navigator and keyframe copy and paste.
+// come and go, the time bar's drag, the keyframe navigator, keyframe copy and paste, and the layer
+// commands of the Layer menu and of a layer's context menu.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -12,6 +13,7 @@
 #include "platform/toolbox/MacMemory.h"
 #include "tests/comp/CompTestSupport.h"
 #include "tests/ui/UITestSupport.h"
+#include "timeline/LayerCommands.h"
 #include "timeline/NodeKeyframes.h"
 #include "timeline/ParameterText.h"
 #include "timeline/TimeRuler.h"
@@ -142,6 +144,41 @@ TEST(TransferModeMenu, ValuesOutsideTheModesGiveNormal) {
     CompositeOp mode;
   } cases[] = {{0, 1}, {-6, 1}, {1, 1}, {6, 6}, {31, 31}, {224, 224}, {225, 1}, {100000, 1}};
   for (const auto& c : cases) EXPECT_EQ(TransferModeFromPopup(c.value), c.mode) << c.value;
+}
+
+// The menu's and the context menu's items name the same modes, in the popup's order.
+TEST(LayerCommands, TransferModeItemsGiveTheirPositionsModes) {
+  const struct {
+    CommandT command;
+    CompositeOp mode;
+  } cases[] = {
+      {8400, kCompositeOpNormal},
+      {8402, kCompositeOpBehind},
+      {8403, kCompositeOpAdd},
+      {8408, kCompositeOpHardLight},
+      {8409, kCompositeOpColorDodge},
+      {8410, kCompositeOpColorBurn},
+      {8411, 15},
+      {8415, 20},
+      {8418, kCompositeOpLuminance},
+      {8419, kCompositeOpStencilAlpha},
+      {8422, kCompositeOpSilhouetteLuma},
+      {8423, kCompositeOpAlphaAdd},
+      {8424, kCompositeOpLuminescentPremult},
+      {8399, 0},
+      {8425, 0},
+      {0, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TransferModeForCommand(c.command), c.mode) << c.command;
+    // The context message of the same item: 27345 on, one for one.
+    if (c.command != 0) {
+      EXPECT_EQ(TransferModeForLayerMessage(c.command - 8400 + 27345), c.mode) << c.command;
+    }
+  }
+  EXPECT_EQ(TransferModeForLayerMessage(27344), 0);  // "Opacity...", not a mode
+  for (CommandT command = 8400; command <= 8424; ++command)
+    EXPECT_NE(TransferModeItemName(TransferModeForCommand(command)), nullptr) << command;
 }
 
 // A composition of three layers in a timeline table, with undo through the composition finder.
@@ -540,6 +577,185 @@ TEST_F(Timeline, OneNodesBlockPastesOneParameterAndStaysInStep) {
   EXPECT_EQ(KeyFrames(target.GetPositionParameter()), (std::vector<SInt64>{3}));
   EXPECT_EQ(KeyFrames(target.GetRotationParameter()), (std::vector<SInt64>{5, 15}));
   EXPECT_THROW(PasteNodeKeyframes(nullptr, reader, Frames(0), nullptr), LException);
+}
+
+// The menu's items are enabled by a selected layer and checked at the mode of the highest one;
+// a choice gives every selected layer the mode in one undo step, leaving alone those that have it.
+TEST_F(Timeline, TheMenusModeGoesOnEverySelectedLayerInOneUndoStep) {
+  CompLayer& a = Row("A").GetLayer();
+  CompLayer& c = Row("C").GetLayer();
+  bool enabled = true, checked = true;
+  ASSERT_TRUE(FindTransferModeCommandStatus({}, 8400, enabled, checked));
+  EXPECT_FALSE(enabled);
+  EXPECT_FALSE(checked);
+  EXPECT_FALSE(FindTransferModeCommandStatus({&a}, 8425, enabled, checked));  // not an item
+
+  Post(MakeLayersTransferModeAction(graph, {&c}, kCompositeOpScreen));
+  const std::vector<CompLayer*> selected{&a, &c};  // composition order: C is the highest
+  EXPECT_EQ(CurrentLayerOf(selected), &c);
+  ASSERT_TRUE(FindTransferModeCommandStatus(selected, 8405, enabled, checked));  // Screen
+  EXPECT_TRUE(enabled);
+  EXPECT_TRUE(checked);
+  ASSERT_TRUE(FindTransferModeCommandStatus(selected, 8400, enabled, checked));  // Normal: A's
+  EXPECT_TRUE(enabled);
+  EXPECT_FALSE(checked);
+
+  const SInt32 steps = undo.CountActions();
+  Post(MakeLayersTransferModeAction(graph, selected, kCompositeOpScreen));  // A only
+  EXPECT_EQ(undo.CountActions(), steps + 1);
+  EXPECT_EQ(a.GetCombineNode().GetTransferMode(), kCompositeOpScreen);
+  EXPECT_EQ(MakeLayersTransferModeAction(graph, selected, kCompositeOpScreen), nullptr);
+  EXPECT_EQ(MakeLayersTransferModeAction(graph, selected, 0), nullptr);
+  EXPECT_EQ(MakeLayersTransferModeAction(graph, {}, kCompositeOpAdd), nullptr);
+
+  Post(MakeLayersTransferModeAction(graph, selected, TransferModeForCommand(8409)));
+  EXPECT_EQ(undo.CountActions(), steps + 2);
+  EXPECT_EQ(a.GetCombineNode().GetTransferMode(), kCompositeOpColorDodge);
+  EXPECT_EQ(c.GetCombineNode().GetTransferMode(), kCompositeOpColorDodge);
+  std::string description;
+  undo.GetUndoDescription(description);
+  EXPECT_EQ(description, "Transfer Mode Change");
+  Undo();  // both back, each to its own mode
+  EXPECT_EQ(a.GetCombineNode().GetTransferMode(), kCompositeOpScreen);
+  EXPECT_EQ(c.GetCombineNode().GetTransferMode(), kCompositeOpScreen);
+  Undo();
+  EXPECT_EQ(a.GetCombineNode().GetTransferMode(), kCompositeOpNormal);
+  EXPECT_EQ(c.GetCombineNode().GetTransferMode(), kCompositeOpScreen);
+  EXPECT_EQ(Row("B").GetLayer().GetCombineNode().GetTransferMode(), kCompositeOpNormal);
+}
+
+// The items' texts in order ("-" a separator, "[x]" checked, "(off)" disabled, a submenu's own
+// items in braces).
+std::string MenuText(const SContextMenu& menu) {
+  std::string out;
+  for (const SContextMenu::Item& item : menu.items) {
+    if (!out.empty()) out += "|";
+    if (item.separator) {
+      out += "-";
+      continue;
+    }
+    out += item.text;
+    if (item.checked) out += "[x]";
+    if (!item.enabled) out += "(off)";
+    if (item.submenu) out += "{" + MenuText(*item.submenu) + "}";
+  }
+  return out;
+}
+
+TEST_F(Timeline, ALayersContextMenuShowsItsSettingsAndItsModeChecked) {
+  CompLayer& layer = Row("B").GetLayer();
+  layer.GetCombineNode().SetTransferMode(kCompositeOpAdd);
+  SContextMenu menu;
+  LayerContext(layer, false).AddItems(menu);
+  ASSERT_EQ(menu.items.size(), 9u);
+  const std::string noTrackers =
+      "Open Layer Clip Window(off)|-|Replace Layer...(off)|-|Add Track Matte(off)|-|"
+      "Layer Settings{Frame Blend(off)|Motion Blur|High Quality(off)}|"
+      "Transform{Anchor Point...(off)|Position...(off)|Scale...(off)|Rotation...(off)|"
+      "Opacity...(off)}|";
+  EXPECT_EQ(MenuText(menu).substr(0, noTrackers.size()), noTrackers);
+  const SContextMenu& modes = *menu.items[8].submenu;
+  EXPECT_EQ(menu.items[8].text, "Transfer Mode");
+  ASSERT_EQ(modes.items.size(), size_t(kTransferModeMenuItems));
+  for (SInt32 position = 1; position <= kTransferModeMenuItems; ++position) {
+    const SContextMenu::Item& item = modes.items[size_t(position - 1)];
+    const char* name = TransferModeItemName(position);
+    EXPECT_EQ(item.separator, name == nullptr) << position;
+    if (name == nullptr) continue;
+    EXPECT_EQ(item.text, name);
+    EXPECT_EQ(TransferModeForLayerMessage(item.command), position) << name;
+    EXPECT_EQ(item.checked, position == kCompositeOpAdd) << name;
+    EXPECT_TRUE(item.enabled) << name;
+  }
+
+  // With a tracker in the project, and motion blur on.
+  layer.GetGeometryNode().SetMotionBlur(true);
+  layer.GetCombineNode().SetTransferMode(200);  // no item stands for it: none checked
+  SContextMenu tracked;
+  LayerContext(layer, true).AddItems(tracked);
+  const std::string withTrackers =
+      "Open Layer Clip Window(off)|-|Replace Layer...(off)|-|Stabilize Layer...(off)|"
+      "Match Move Layer...(off)|-|Add Track Matte(off)|-|"
+      "Layer Settings{Frame Blend(off)|Motion Blur[x]|High Quality(off)}|";
+  EXPECT_EQ(MenuText(tracked).substr(0, withTrackers.size()), withTrackers);
+  for (const SContextMenu::Item& item : tracked.items.back().submenu->items)
+    EXPECT_FALSE(item.checked) << item.text;
+}
+
+// A chosen item goes with its layer to the commander, which posts one step for a change and
+// nothing for the mode the layer has; other layers keep theirs.
+TEST_F(Timeline, ALayersContextMessagesChangeThatLayerOneUndoStepEach) {
+  CompLayer& layer = Row("B").GetLayer();
+  LayerMessageCommander commander(graph,
+                                  [&](std::unique_ptr<UndoAction> a) { Post(std::move(a)); });
+  LayerContext context(layer, false);
+  EXPECT_FALSE(context.HandleCommand(commander, 7010));  // the composition's, not this context's
+  EXPECT_TRUE(context.HandleCommand(commander, 27354));  // Color Dodge
+  EXPECT_EQ(layer.GetCombineNode().GetTransferMode(), kCompositeOpColorDodge);
+  EXPECT_TRUE(context.HandleCommand(commander, 27355));  // Color Burn
+  EXPECT_EQ(layer.GetCombineNode().GetTransferMode(), kCompositeOpColorBurn);
+  EXPECT_TRUE(context.HandleCommand(commander, 27355));  // again: nothing to change
+  EXPECT_TRUE(context.HandleCommand(commander, 27338));  // Motion Blur on
+  EXPECT_TRUE(layer.GetGeometryNode().GetMotionBlur());
+  EXPECT_TRUE(context.HandleCommand(commander, 27331));  // Replace Layer...: not carried out
+  EXPECT_EQ(undo.CountActions(), 3);
+  EXPECT_EQ(Row("A").GetLayer().GetCombineNode().GetTransferMode(), kCompositeOpNormal);
+  EXPECT_EQ(Row("C").GetLayer().GetCombineNode().GetTransferMode(), kCompositeOpNormal);
+  Undo();
+  EXPECT_FALSE(layer.GetGeometryNode().GetMotionBlur());
+  Undo();
+  EXPECT_EQ(layer.GetCombineNode().GetTransferMode(), kCompositeOpColorDodge);
+  EXPECT_FALSE(commander.ObeyCommand(27345, nullptr));  // no layer given
+}
+
+// "Opacity..." asks the installed dialog for the value at the current time, shown in percent
+// between the slider's limits; a confirmed change is one undo step, a cancel or the same value
+// none.
+TEST_F(Timeline, OpacityDialogEditsTheValueAtTheCurrentTime) {
+  CompLayer& layer = Row("B").GetLayer();
+  LayerMessageCommander commander(graph,
+                                  [&](std::unique_ptr<UndoAction> a) { Post(std::move(a)); });
+  struct Asked {
+    std::string name;
+    Fixed minimum = -1, maximum = -1, value = -1;
+    bool percent = false;
+  } asked;
+  bool confirm = false;
+  Fixed answer = 0;
+  SetFixedValueEditor(
+      [&](const std::string& name, Fixed minimum, Fixed maximum, Fixed& value, bool percent) {
+        asked = {name, minimum, maximum, value, percent};
+        value = answer;
+        return confirm;
+      });
+  SContextMenu menu;
+  LayerContext(layer, false).AddItems(menu);
+  EXPECT_TRUE(menu.items[7].submenu->items[4].enabled) << "Opacity... with a dialog";
+
+  table->SetCurrentFrame(11);
+  answer = 45875;                                     // 70 %
+  EXPECT_TRUE(commander.ObeyCommand(27344, &layer));  // cancelled
+  EXPECT_EQ(asked.name, "Opacity");
+  EXPECT_EQ(asked.minimum, 0);
+  EXPECT_EQ(asked.maximum, 65536);
+  EXPECT_EQ(asked.value, 65536);
+  EXPECT_TRUE(asked.percent);
+  EXPECT_EQ(undo.CountActions(), 0);
+  confirm = true;
+  answer = 65536;  // confirmed as it was
+  commander.ObeyCommand(27344, &layer);
+  EXPECT_EQ(undo.CountActions(), 0);
+  answer = 45875;
+  commander.ObeyCommand(27344, &layer);
+  EXPECT_EQ(undo.CountActions(), 1);
+  const auto* now =
+      dynamic_cast<const LongParameterValue*>(&Opacity("B").GetValueAt(graph.GetCurrentTime()));
+  ASSERT_NE(now, nullptr);
+  EXPECT_EQ(now->GetValue(), 45875);
+  EXPECT_EQ(ParameterRow("B", "Opacity").GetValueText(), "70");
+  Undo();
+  EXPECT_EQ(ParameterRow("B", "Opacity").GetValueText(), "100");
+  SetFixedValueEditor(nullptr);
 }
 
 }  // namespace

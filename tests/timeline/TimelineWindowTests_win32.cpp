@@ -6,7 +6,8 @@
 // show each state; build/timeline.png is the window after the paste and the key's drag. A second
 // project of two solid clips has its top layer set to Multiply from the layer row's popup and its
 // opacity typed, and the composition window's pixels are checked against the same recipe
-// rendered here (build/layermode.png).
+// rendered here (build/layermode.png); the same project's layers take their modes from the Layer
+// menu and from a layer row's context menu.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -123,18 +124,20 @@ void SolidFront(SInt32, SInt32, SInt32, UInt8* p) {
   std::memcpy(p, bgra, 4);
 }
 
-// The recipe rendered by the engine here: the front layer in Multiply at 70 % over the back.
-bool RenderModeRecipe(UInt8 expected[4]) {
+// A recipe rendered by the engine here: the front layer in a mode at an opacity over the back
+// in its own mode; by default the front in Multiply at 70 % over the back.
+bool RenderModeRecipe(UInt8 expected[4], CompositeOp frontMode = kCompositeOpMultiply,
+                      Fixed frontOpacity = kSeventyPercent,
+                      CompositeOp backMode = kCompositeOpNormal) {
   comptest::CountingIDs ids;
   comptest::PatternClip back{{9, 1}, kModeWidth, kModeHeight, SolidBack, 1};
   comptest::PatternClip front{{9, 2}, kModeWidth, kModeHeight, SolidFront, 1};
   NodeGraph graph;
   graph.SetCompRect({0, 0, kModeHeight, kModeWidth});
-  graph.AddLayer(std::make_unique<CompLayer>(&back));
+  graph.AddLayer(std::make_unique<CompLayer>(&back)).GetCombineNode().SetTransferMode(backMode);
   CombineNode& combine = graph.AddLayer(std::make_unique<CompLayer>(&front)).GetCombineNode();
-  combine.SetTransferMode(kCompositeOpMultiply);
-  combine.GetOpacityParameter().SetValue(FixedParameterValue(kSeventyPercent),
-                                         graph.GetCurrentTime());
+  combine.SetTransferMode(frontMode);
+  combine.GetOpacityParameter().SetValue(FixedParameterValue(frontOpacity), graph.GetCurrentTime());
   CompFramePtr rendered = graph.GetFrame(graph.GetCurrentTime());
   if (!rendered || rendered->Width() != kModeWidth) return false;
   std::memcpy(expected, rendered->Pixel(kModeWidth / 2, kModeHeight / 2), 4);
@@ -286,6 +289,17 @@ std::vector<MenuBand> MenuBands(HWND popup) {
   return bands;
 }
 
+// The open popup menu that shows `count` items, or null.
+HWND PopupWithItems(size_t count) {
+  for (HWND w = GetTopWindow(nullptr); w != nullptr; w = GetWindow(w, GW_HWNDNEXT)) {
+    char name[16] = {};
+    if (IsWindowVisible(w) && GetClassNameA(w, name, sizeof name) &&
+        std::strcmp(name, "#32768") == 0 && MenuBands(w).size() == count)
+      return w;
+  }
+  return nullptr;
+}
+
 bool CopyProgram() {
   CreateDirectoryA(WorkFolder().c_str(), nullptr);
   DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
@@ -404,6 +418,33 @@ class TimelineUnderWine : public ::testing::Test {
     Press(p.x, p.y);
     Release(p.x, p.y);
   }
+  // A click with Shift held. The pointer goes there first and the button follows without a
+  // move: under Wine a pointer move takes the modifier keys from the X server, which never saw
+  // the Shift sent here.
+  void ShiftClickAt(int x, int y) {
+    const POINT p = Screen(x, y);
+    MoveMouse(p.x, p.y);
+    WaitFor(
+        [&] {
+          POINT at{};
+          GetCursorPos(&at);
+          return at.x == p.x && at.y == p.y ? HWND(1) : nullptr;
+        },
+        3000);
+    Sleep(300);
+    SendKey(VK_SHIFT, true);
+    Sleep(200);
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    SendInput(1, &input, sizeof input);
+    Sleep(150);
+    input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(1, &input, sizeof input);
+    Sleep(300);
+    SendKey(VK_SHIFT, false);
+    Sleep(300);
+  }
   void Shot(const std::string& name) {
     RedrawWindow(mTimeline, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     Sleep(400);
@@ -484,7 +525,7 @@ TEST_F(TimelineUnderWine, LayersMoveKeysCopyAndPasteAndEveryStepUndoes) {
   ClickAt(850, 10);
   const int later = NowColumn();
   ASSERT_NEAR(later, 850, 1);
-  const POINT menuAt = Screen(200, Middle(6));
+  const POINT menuAt = Screen(200, Middle(5));  // a parameter row's menu: a layer row has its own
   RightClick(menuAt.x, menuAt.y);
   Chord({'P'});
   Sleep(300);
@@ -577,6 +618,57 @@ class LayerModeUnderWine : public TimelineUnderWine {
     EXPECT_TRUE(pngshot::SaveScreenAreaPng(kPngFolder + "/" + name, frame)) << name;
   }
 
+  // Starts the program on the layer-mode project and finds the middle of the composition's image.
+  void OpenModeProject() {
+    ASSERT_TRUE(CopyProgram());
+    std::string why;
+    try {
+      ASSERT_TRUE(WriteModeProject(&why)) << why;
+    } catch (const LException& e) {
+      FAIL() << why << ": " << e.what();
+    }
+    ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr)
+        << "a Vistrel is already running";
+    StartProgram(mVistrel, Program(), "projects\\layermode.cpj", WorkFolder().c_str());
+    ASSERT_TRUE(mVistrel.ok) << Program() << " error " << GetLastError();
+    mFrame = WaitForFrame();
+    ASSERT_NE(mFrame, nullptr);
+    HWND client = FindChildOfClass(mFrame, "MDICLIENT");
+    ASSERT_NE(client, nullptr);
+    mTimeline = WaitFor([&] { return FindChildTitled(client, "Timeline: Comp 1"); }, 20000);
+    ASSERT_NE(mTimeline, nullptr) << "no timeline window";
+    mComp = WaitFor([&] { return FindChildTitled(client, "Comp 1"); }, 20000);
+    ASSERT_NE(mComp, nullptr) << "no composition window";
+    RECT placed{}, current{};
+    for (int still = 0; still < 4; Sleep(250)) {
+      GetWindowRect(mTimeline, &current);
+      still = EqualRect(&current, &placed) ? still + 1 : 0;
+      placed = current;
+    }
+    ClickAt(200, 250);
+
+    // The composition shows the front clip whole: find its block in the window.
+    const COLORREF front = RGB(kFront[0], kFront[1], kFront[2]);
+    RECT window;
+    GetWindowRect(mComp, &window);
+    const std::vector<UInt8> pixels = ScreenPixels(window);
+    const int width = window.right - window.left, height = window.bottom - window.top;
+    RECT block{LONG_MAX, LONG_MAX, LONG_MIN, LONG_MIN};
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const UInt8* q = &pixels[(size_t(y) * width + x) * 4];
+        if (RGB(q[2], q[1], q[0]) != front) continue;
+        block.left = std::min<LONG>(block.left, x);
+        block.top = std::min<LONG>(block.top, y);
+        block.right = std::max<LONG>(block.right, x + 1);
+        block.bottom = std::max<LONG>(block.bottom, y + 1);
+      }
+    ASSERT_EQ(block.right - block.left, kModeWidth) << "the front clip does not show whole";
+    ASSERT_EQ(block.bottom - block.top, kModeHeight);
+    mImageMiddle =
+        POINT{window.left + block.left + kModeWidth / 2, window.top + block.top + kModeHeight / 2};
+  }
+
   HWND mComp = nullptr;
   POINT mImageMiddle{};
 };
@@ -588,15 +680,8 @@ std::string Hex(COLORREF c) {
 }
 
 TEST_F(LayerModeUnderWine, MultiplyFromThePopupAndATypedOpacityShowInTheCompositionUndoRestores) {
-  ASSERT_TRUE(CopyProgram());
   UInt8 rendered[4] = {};
-  std::string why;
   ASSERT_TRUE(RenderModeRecipe(rendered));
-  try {
-    ASSERT_TRUE(WriteModeProject(&why)) << why;
-  } catch (const LException& e) {
-    FAIL() << why << ": " << e.what();
-  }
   const COLORREF expected = RGB(rendered[2], rendered[1], rendered[0]);
   // The engine's multiply: the colours' product over 255, then 70 % of the way from the back.
   const COLORREF front = RGB(kFront[0], kFront[1], kFront[2]);
@@ -607,45 +692,8 @@ TEST_F(LayerModeUnderWine, MultiplyFromThePopupAndATypedOpacityShowInTheComposit
     EXPECT_NEAR(rendered[2 - c], blend(kBack[c], kFront[c], 0.7), 2) << "channel " << c;
   const COLORREF fullMultiply = RGB(blend(kBack[0], kFront[0], 1), blend(kBack[1], kFront[1], 1),
                                     blend(kBack[2], kFront[2], 1));
-
-  ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr) << "a Vistrel is already running";
-  StartProgram(mVistrel, Program(), "projects\\layermode.cpj", WorkFolder().c_str());
-  ASSERT_TRUE(mVistrel.ok) << Program() << " error " << GetLastError();
-  mFrame = WaitForFrame();
-  ASSERT_NE(mFrame, nullptr);
-  HWND client = FindChildOfClass(mFrame, "MDICLIENT");
-  ASSERT_NE(client, nullptr);
-  mTimeline = WaitFor([&] { return FindChildTitled(client, "Timeline: Comp 1"); }, 20000);
-  ASSERT_NE(mTimeline, nullptr) << "no timeline window";
-  mComp = WaitFor([&] { return FindChildTitled(client, "Comp 1"); }, 20000);
-  ASSERT_NE(mComp, nullptr) << "no composition window";
-  RECT placed{}, current{};
-  for (int still = 0; still < 4; Sleep(250)) {
-    GetWindowRect(mTimeline, &current);
-    still = EqualRect(&current, &placed) ? still + 1 : 0;
-    placed = current;
-  }
-  ClickAt(200, 250);
-
-  // The composition shows the front clip whole: find its block in the window.
-  RECT window;
-  GetWindowRect(mComp, &window);
-  const std::vector<UInt8> pixels = ScreenPixels(window);
-  const int width = window.right - window.left, height = window.bottom - window.top;
-  RECT block{LONG_MAX, LONG_MAX, LONG_MIN, LONG_MIN};
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      const UInt8* q = &pixels[(size_t(y) * width + x) * 4];
-      if (RGB(q[2], q[1], q[0]) != front) continue;
-      block.left = std::min<LONG>(block.left, x);
-      block.top = std::min<LONG>(block.top, y);
-      block.right = std::max<LONG>(block.right, x + 1);
-      block.bottom = std::max<LONG>(block.bottom, y + 1);
-    }
-  ASSERT_EQ(block.right - block.left, kModeWidth) << "the front clip does not show whole";
-  ASSERT_EQ(block.bottom - block.top, kModeHeight);
-  mImageMiddle =
-      POINT{window.left + block.left + kModeWidth / 2, window.top + block.top + kModeHeight / 2};
+  OpenModeProject();
+  if (HasFatalFailure()) return;
 
   // The front layer's popup (row 1), pressed: the menu of modes opens, Normal checked; the
   // pointer goes to its fifth item, Multiply, with the button held, and lets go there.
@@ -689,6 +737,159 @@ TEST_F(LayerModeUnderWine, MultiplyFromThePopupAndATypedOpacityShowInTheComposit
   EXPECT_TRUE(ShowsSoon(fullMultiply, 2)) << "after one undo " << Hex(Shown());
   UndoStep();
   EXPECT_TRUE(ShowsSoon(front)) << "after two undos " << Hex(Shown());
+}
+
+// The Layer menu's Transfer Mode submenu, opened with the keys, gives the layer selected in the
+// timeline its mode and then shows its check mark there; the layer row's context menu, opened
+// with the right button, does the same for its layer; with both layers selected one choice is
+// one undo step for both. Undo Step takes each choice back (build/layermenu.png,
+// build/layercontext.png).
+TEST_F(LayerModeUnderWine, TheLayerMenuAndTheLayersContextMenuSetModesUndoRestores) {
+  auto recipe = [](CompositeOp frontMode, CompositeOp backMode) {
+    UInt8 p[4] = {};
+    EXPECT_TRUE(RenderModeRecipe(p, frontMode, 65536, backMode));
+    return RGB(p[2], p[1], p[0]);
+  };
+  const COLORREF front = RGB(kFront[0], kFront[1], kFront[2]);
+  const COLORREF screen = recipe(kCompositeOpScreen, kCompositeOpNormal);
+  const COLORREF difference = recipe(kCompositeOpDifference, kCompositeOpNormal);
+  const COLORREF added = recipe(kCompositeOpAdd, kCompositeOpAdd);
+  ASSERT_NE(screen, front);
+  ASSERT_NE(difference, screen);
+  ASSERT_NE(added, difference);
+  OpenModeProject();
+  if (HasFatalFailure()) return;
+
+  auto openModes = [] {
+    Chord({VK_MENU, 'L'});
+    Sleep(300);
+    Chord({'M'});
+    return WaitFor([] { return PopupWithItems(25); }, 5000);
+  };
+  auto choose = [](HWND menu, const MenuBand& item) {
+    const POINT p{MenuLeft(menu) + 40, (item.top + item.bottom) / 2};
+    MoveMouse(p.x, p.y);
+    Sleep(300);
+    ButtonAt(p.x, p.y, MOUSEEVENTF_LEFTDOWN);
+    Sleep(80);
+    ButtonAt(p.x, p.y, MOUSEEVENTF_LEFTUP);
+    Sleep(400);
+  };
+  auto closeMenus = [] {
+    for (int i = 0; i < 3 && FrontPopup() != nullptr; ++i) {
+      Chord({VK_ESCAPE});
+      Sleep(200);
+    }
+    Chord({VK_ESCAPE});  // out of the menu bar
+    Sleep(200);
+  };
+
+  // The front layer's row selected: Layer > Transfer Mode shows Normal checked; Screen chosen.
+  ClickAt(100, Middle(1));
+  HWND modes = openModes();
+  if (modes == nullptr) {
+    FrameShot("layermenu-failed.png");  // what the menu bar showed instead
+    closeMenus();
+  }
+  ASSERT_NE(modes, nullptr) << "Layer > Transfer Mode did not open";
+  Sleep(300);
+  std::vector<MenuBand> items = MenuBands(modes);
+  EXPECT_TRUE(items[0].marked) << "Normal carries no check mark";
+  EXPECT_FALSE(items[5].marked);
+  choose(modes, items[5]);  // Screen
+  EXPECT_EQ(FrontPopup(), nullptr) << "the menu stays open";
+  EXPECT_TRUE(ShowsSoon(screen, 2)) << "Screen shows " << Hex(Shown()) << ", not " << Hex(screen);
+
+  // Opened again, the check mark stands on Screen.
+  modes = openModes();
+  if (modes == nullptr) closeMenus();
+  ASSERT_NE(modes, nullptr) << "Layer > Transfer Mode did not open again";
+  Sleep(300);
+  items = MenuBands(modes);
+  EXPECT_TRUE(items[5].marked) << "Screen carries no check mark";
+  EXPECT_FALSE(items[0].marked);
+  FrameShot("layermenu.png");
+  closeMenus();
+  ASSERT_EQ(WaitFor([] { return FrontPopup() == nullptr ? HWND(1) : nullptr; }, 3000), HWND(1));
+
+  // The right button on the front layer's row: its context menu, whose Transfer Mode submenu
+  // shows Screen checked; Difference chosen.
+  const POINT row = Screen(100, Middle(1));
+  RightClick(row.x, row.y);
+  HWND context = WaitFor([] { return PopupWithItems(6); }, 5000);
+  if (context == nullptr) closeMenus();
+  ASSERT_NE(context, nullptr) << "no context menu of six items";
+  Sleep(300);
+  const std::vector<MenuBand> entries = MenuBands(context);
+  choose(context, entries[5]);  // "Transfer Mode": opens its submenu
+  modes = WaitFor([] { return PopupWithItems(25); }, 5000);
+  if (modes == nullptr) closeMenus();
+  ASSERT_NE(modes, nullptr) << "the context menu's Transfer Mode did not open";
+  Sleep(300);
+  items = MenuBands(modes);
+  EXPECT_TRUE(items[5].marked) << "Screen carries no check mark";
+  FrameShot("layercontext.png");
+  choose(modes, items[13]);  // Difference
+  EXPECT_EQ(FrontPopup(), nullptr) << "the context menu stays open";
+  EXPECT_TRUE(ShowsSoon(difference, 2))
+      << "Difference shows " << Hex(Shown()) << ", not " << Hex(difference);
+
+  // Both rows selected (Shift adds the back layer's): Add goes on both in one step.
+  const COLORREF selectedBack = RGB(200, 215, 240);
+  ASSERT_EQ(At(200, Middle(1)), selectedBack) << "the front layer's row is not selected";
+  ShiftClickAt(100, Middle(2));
+  EXPECT_EQ(At(200, Middle(1)), selectedBack) << "Shift lost the front layer's row";
+  EXPECT_EQ(At(200, Middle(2)), selectedBack) << "the back layer's row is not selected";
+  modes = openModes();
+  if (modes == nullptr) closeMenus();
+  ASSERT_NE(modes, nullptr) << "Layer > Transfer Mode did not open with two layers";
+  Sleep(300);
+  items = MenuBands(modes);
+  EXPECT_TRUE(items[13].marked) << "the front layer's Difference carries no check mark";
+  choose(modes, items[3]);  // Add
+  EXPECT_TRUE(ShowsSoon(added, 2))
+      << "Add on both shows " << Hex(Shown()) << ", not " << Hex(added);
+  FrameShot("layermodes-added.png");
+
+  // Undo Step: both layers back at once, then Difference, then Screen.
+  SetForegroundWindow(mTimeline);
+  UndoStep();
+  EXPECT_TRUE(ShowsSoon(difference, 2)) << "after one undo " << Hex(Shown());
+  UndoStep();
+  EXPECT_TRUE(ShowsSoon(screen, 2)) << "after two undos " << Hex(Shown());
+  UndoStep();
+  EXPECT_TRUE(ShowsSoon(front)) << "after three undos " << Hex(Shown());
+
+  // Transform > Opacity... of the context menu: the value dialog, 70 typed over the 100 it
+  // shows, Return; Undo Step takes it back.
+  UInt8 seventy[4] = {};
+  ASSERT_TRUE(RenderModeRecipe(seventy, kCompositeOpNormal, kSeventyPercent));
+  const COLORREF faded = RGB(seventy[2], seventy[1], seventy[0]);
+  RightClick(row.x, row.y);
+  context = WaitFor([] { return PopupWithItems(6); }, 5000);
+  if (context == nullptr) closeMenus();
+  ASSERT_NE(context, nullptr) << "no context menu the second time";
+  Sleep(300);
+  choose(context, MenuBands(context)[4]);  // "Transform"
+  HWND transform = WaitFor([] { return PopupWithItems(5); }, 5000);
+  if (transform == nullptr) closeMenus();
+  ASSERT_NE(transform, nullptr) << "the Transform submenu did not open";
+  Sleep(300);
+  choose(transform, MenuBands(transform)[4]);  // "Opacity..."
+  HWND dialog = WaitFor([] { return FindWindowA(nullptr, "Slider Control"); }, 10000);
+  ASSERT_NE(dialog, nullptr) << "Opacity... brought no dialog";
+  Sleep(500);
+  TypeDigits("70");
+  FrameShot("layeropacity.png");
+  Chord({VK_RETURN});
+  EXPECT_NE(
+      WaitFor([] { return FindWindowA(nullptr, "Slider Control") ? nullptr : HWND(1); }, 10000),
+      nullptr)
+      << "the dialog stayed";
+  EXPECT_TRUE(ShowsSoon(faded, 2)) << "70 % shows " << Hex(Shown()) << ", not " << Hex(faded);
+  SetForegroundWindow(mTimeline);
+  UndoStep();
+  EXPECT_TRUE(ShowsSoon(front)) << "after the opacity's undo " << Hex(Shown());
 }
 
 }  // namespace

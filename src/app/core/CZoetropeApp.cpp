@@ -588,6 +588,14 @@ bool CZoetropeApp::ObeyCommand(CommandT command, void* ioParam) {
         }
         return true;
       }
+      if (IsTransferModeMenuCommand(command)) {
+        try {
+          ApplyTransferModeCommand(command);
+        } catch (...) {
+          if (!ReportCaughtException(FailureHandler::Command)) throw;
+        }
+        return true;
+      }
       const bool handled = LDocApplication::ObeyCommand(command, ioParam);
       if (!IsQuitting()) SyncProjectWindows();
       return handled;
@@ -736,6 +744,14 @@ void CZoetropeApp::FindCommandStatus(CommandT command, Boolean& outEnabled, Bool
       // An effect goes on the selected layers of the composition window in front.
       if (GetEffectKinds().IsEffectCommand(command)) {
         outEnabled = CanApplyEffectCommand(command);
+        return;
+      }
+      // A mode goes on the selected layers of the composition window or timeline in front.
+      bool enabled = false, checked = false;
+      if (FindTransferModeMenuStatus(command, enabled, checked)) {
+        outEnabled = enabled;
+        outUsesMark = true;
+        outMark = checked ? kCheckMarkChar : 0;
         return;
       }
       LDocApplication::FindCommandStatus(command, outEnabled, outUsesMark, outMark, outName);

@@ -12,6 +12,7 @@
 #include "comp/NodeGraph.h"
 #include "effects/EffectKinds.h"
 #include "effects/EffectNodeKinds.h"
+#include "timeline/LayerCommands.h"
 #include "viewers/comp/CompView.h"
 
 namespace {
@@ -26,6 +27,21 @@ ClipFrameSource* FindLayerClip(const ObjectID& id) {
 CorvaxCompGraph* FrontComposition() {
   const auto* view = dynamic_cast<const CompView*>(ClipView::GetFrontmost());
   return view != nullptr ? view->GetComposition() : nullptr;
+}
+
+FrontTimelineQuery gFrontTimeline = nullptr;
+
+// The composition of the window in front and the layers selected there: the timeline's rows, or
+// the composition window's layers. False when neither window is in front.
+bool FrontLayerSelection(CorvaxCompGraph*& composition, std::vector<CompLayer*>& selected) {
+  selected.clear();
+  if (gFrontTimeline != nullptr && gFrontTimeline(composition, selected))
+    return composition != nullptr;
+  selected.clear();
+  composition = FrontComposition();
+  if (composition == nullptr) return false;
+  selected = composition->GetNodeGraph().GetSelectedLayers();
+  return true;
 }
 
 void OpenUnderProject(CorvaxCompGraph& composition) {
@@ -86,5 +102,33 @@ bool ApplyEffectCommand(CommandT command) {
   }
   graph.MarkDirty();
   if (auto* view = dynamic_cast<CompView*>(ClipView::GetFrontmost())) view->Refresh();
+  return true;
+}
+
+void SetFrontTimelineQuery(FrontTimelineQuery query) { gFrontTimeline = query; }
+
+bool IsTransferModeMenuCommand(CommandT command) { return TransferModeForCommand(command) != 0; }
+
+bool FindTransferModeMenuStatus(CommandT command, bool& enabled, bool& checked) {
+  CorvaxCompGraph* composition = nullptr;
+  std::vector<CompLayer*> selected;
+  FrontLayerSelection(composition, selected);
+  return FindTransferModeCommandStatus(selected, command, enabled, checked);
+}
+
+bool ApplyTransferModeCommand(CommandT command) {
+  const CompositeOp mode = TransferModeForCommand(command);
+  CorvaxCompGraph* composition = nullptr;
+  std::vector<CompLayer*> selected;
+  if (mode == 0 || !FrontLayerSelection(composition, selected) || selected.empty()) return false;
+  NodeGraph& graph = composition->GetNodeGraph();
+  std::unique_ptr<UndoAction> action = MakeLayersTransferModeAction(graph, selected, mode);
+  if (action) {
+    PostUndoAction(action.get());
+    action.release();
+    graph.MarkDirty();
+  }
+  if (CompViewDoc* doc = FindCompViewDoc(*composition))
+    if (CompView* view = doc->GetCompView()) view->Refresh();
   return true;
 }

@@ -4,7 +4,12 @@
 // project.
 #pragma once
 
+#include <vector>
+
 #include "platform/classlib/LCommander.h"
+
+class CorvaxCompGraph;
+class CompLayer;
 
 enum : CommandT { cmd_NewComposite = 7000, cmd_ShowCompositeWindow = 1262 };
 
@@ -27,3 +32,15 @@ bool ShowCompositionWindow();
 // otherwise or for a command that names no effect.
 bool CanApplyEffectCommand(CommandT command);
 bool ApplyEffectCommand(CommandT command);
+
+// The composition's timeline when it is the window in front, as the windows install it: false
+// otherwise; true with its composition and the layers its rows have selected (composition order).
+using FrontTimelineQuery = bool (*)(CorvaxCompGraph*& composition,
+                                    std::vector<CompLayer*>& selected);
+void SetFrontTimelineQuery(FrontTimelineQuery query);
+// Layer > Transfer Mode (8400 to 8424) on the selected layers of the composition window or the
+// timeline in front: the status (false for another command), and the mode given to every one of
+// them as one undo step (false, doing nothing, for another command or without such a layer).
+bool IsTransferModeMenuCommand(CommandT command);
+bool FindTransferModeMenuStatus(CommandT command, bool& enabled, bool& checked);
+bool ApplyTransferModeCommand(CommandT command);

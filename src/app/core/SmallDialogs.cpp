@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "anim/ValueDialogRules.h"
 #include "app/base/PStrings.h"
 #include "app/binwindow/BinWindow.h"
 #include "app/core/CZoetropeApp.h"
@@ -16,6 +17,7 @@
 #include "platform/classlib/StDialogHandler.h"
 #include "platform/classlib/UReanimator.h"
 #include "platform/classlib/URegistrar.h"
+#include "platform/classlib/ViewBackend.h"
 #include "viewers/GWorldView.h"
 #include "viewers/clip/ClipWindow.h"
 #include "viewers/comp/CompView.h"
@@ -151,6 +153,45 @@ bool RunSingleFloatDialog(ConstStr255Param windowTitle, ConstStr255Param label, 
   field.GetDescriptor(text);
   ioValue = ParseFieldDecimal(text);
   return true;
+}
+
+bool RunFixedValueDialog(ConstStr255Param name, Fixed minimum, Fixed maximum, Fixed& ioValue,
+                         int digits, bool percent, LCommander* superCommander) {
+  StKeepTarget keep;
+  StDialogHandler handler(kFixedValueDialogID, DialogSuperCommander(superCommander));
+  LDialogBox& dialog = *handler.GetDialog();
+  LEditText& field = FindPane<LEditText>(dialog, 'VALu');
+  LCaption& lowest = FindPane<LCaption>(dialog, 'MINv');
+  LCaption& highest = FindPane<LCaption>(dialog, 'MAXv');
+  FindPane<LCaption>(dialog, 'Name').SetDescriptor(name);
+  const FixedDialogTexts shown = ShowFixedDialog(minimum, maximum, ioValue, digits, percent);
+  if (shown.showPercent) FindPane<LCaption>(dialog, '%Cap').Show();
+  Str255 text;
+  field.SetKeyFilter(DecimalKeyFilter);
+  StdStringToPStr(shown.value, text);
+  field.SetDescriptor(text);
+  StdStringToPStr(shown.minimum, text);
+  lowest.SetDescriptor(text);
+  StdStringToPStr(shown.maximum, text);
+  highest.SetDescriptor(text);
+  for (;;) {
+    TakeKeyboard(field);
+    if (RunUntilAnswered(handler) != msg_OK) return false;
+    // The limits compared are the texts shown.
+    FixedDialogTexts typed;
+    field.GetDescriptor(text);
+    typed.value = PStrToStdString(text);
+    lowest.GetDescriptor(text);
+    typed.minimum = PStrToStdString(text);
+    highest.GetDescriptor(text);
+    typed.maximum = PStrToStdString(text);
+    Fixed value = 0;
+    if (AcceptFixedTexts(typed, percent, &value)) {
+      ioValue = value;
+      return true;
+    }
+    if (ViewBackend* backend = GetDefaultViewBackend()) backend->Beep();
+  }
 }
 
 bool RunGetStringDialog(ConstStr255Param windowTitle, ConstStr255Param label, Str255 ioText,

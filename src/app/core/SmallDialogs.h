@@ -14,6 +14,7 @@ enum : ResID {
   kSingleValueDialogID = 5601,
   kGetStringDialogID = 189,
   kInOutFrameDialogID = 5600,
+  kFixedValueDialogID = 238,
 };
 
 // The range the single-value field holds.
@@ -53,5 +54,10 @@ bool RunSingleFloatDialog(ConstStr255Param windowTitle, ConstStr255Param label, 
                           LCommander* superCommander = nullptr);
 bool RunGetStringDialog(ConstStr255Param windowTitle, ConstStr255Param label, Str255 ioText,
                         LCommander* superCommander = nullptr);
+// A 16.16 value between two limits, `digits` decimals; with `percent` the value and the limits
+// show x 100 with two decimals fewer and a "%". OK with a value outside the limits shown beeps
+// and asks again.
+bool RunFixedValueDialog(ConstStr255Param name, Fixed minimum, Fixed maximum, Fixed& ioValue,
+                         int digits, bool percent, LCommander* superCommander = nullptr);
 bool RunInOutFrameDialog(ConstStr255Param windowTitle, SInt32& ioStart, SInt32& ioEnd,
                          LCommander* superCommander = nullptr);

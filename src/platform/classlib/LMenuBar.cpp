@@ -202,6 +202,21 @@ void LMenuBar::UpdateMenus() {
         menu->DisableItem(item);
       }
     }
+  }
+  // A menu whose enabled items lie in its submenus (a menu of submenus only) stays open: the
+  // flag goes up to every menu above such a submenu.
+  for (bool raised = true; raised;) {
+    raised = false;
+    for (LMenu* menu = mFirst; menu != nullptr; menu = menu->mNext) {
+      if (!menu->mHasEnabledItem || menu->mParent == nullptr) continue;
+      for (LMenu* parent = mFirst; parent != nullptr; parent = parent->mNext)
+        if (parent->mNative == menu->mParent && !parent->mHasEnabledItem) {
+          parent->mHasEnabledItem = true;
+          raised = true;
+        }
+    }
+  }
+  for (LMenu* menu = mFirst; menu != nullptr; menu = menu->mNext) {
     Boolean ownEnabled = false, usesMark = false;
     UInt16 mark = 0;
     Str255 name;

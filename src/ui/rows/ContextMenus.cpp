@@ -44,6 +44,11 @@ void MenuContext::CheckItem(SContextMenu& menu, SInt32 position) {
     menu.items[size_t(position - 1)].checked = true;
 }
 
+void MenuContext::DisableItem(SContextMenu& menu, SInt32 position) {
+  if (position >= 1 && position <= CountMenuItems(menu))
+    menu.items[size_t(position - 1)].enabled = false;
+}
+
 // ---- MenuContextAttachment
 
 MenuContextAttachment::MenuContextAttachment(LCommander* commander)

@@ -20,6 +20,7 @@ struct SContextMenu {
     std::string text;
     bool separator = false;
     bool checked = false;
+    bool enabled = true;  // a disabled item shows greyed and cannot be chosen
     std::shared_ptr<SContextMenu> submenu;
   };
   std::vector<Item> items;
@@ -52,6 +53,7 @@ class MenuContext {
   static void AddSubmenu(SContextMenu& menu, SInt32 after, std::shared_ptr<SContextMenu> submenu,
                          const char* title);
   static void CheckItem(SContextMenu& menu, SInt32 position);
+  static void DisableItem(SContextMenu& menu, SInt32 position);
 };
 
 class MenuContextAttachment : public LAttachment {

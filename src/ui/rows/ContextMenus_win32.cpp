@@ -14,8 +14,9 @@ HMENU BuildPopup(const SContextMenu& menu) {
       AppendMenuA(popup, MF_POPUP | MF_STRING,
                   reinterpret_cast<UINT_PTR>(BuildPopup(*item.submenu)), item.text.c_str());
     } else {
-      AppendMenuA(popup, MF_STRING | (item.checked ? MF_CHECKED : 0), UINT_PTR(item.command),
-                  item.text.c_str());
+      AppendMenuA(popup,
+                  MF_STRING | (item.checked ? MF_CHECKED : 0) | (item.enabled ? 0 : MF_GRAYED),
+                  UINT_PTR(item.command), item.text.c_str());
     }
   }
   return popup;

@@ -198,6 +198,40 @@ TEST_F(DialogTest, FloatShowsTheTruncatedValueAndReadsTheDecimalText) {
   EXPECT_FALSE(RunSingleFloatDialog(PStr("t"), PStr("l"), value, &top));
 }
 
+// A percentage shows x 100 with two decimals fewer and its "%"; OK outside the limits shown
+// beeps and asks again; Cancel leaves the value.
+TEST_F(DialogTest, FixedValueShowsItsLimitsAndTakesOnlyAValueWithinThem) {
+  Fixed value = 65536;  // 100 %
+  backend.steps = {Look([](LDialogBox& dialog) {
+                     EXPECT_EQ(PaneText(dialog, 'Name'), "Opacity");
+                     EXPECT_EQ(PaneText(dialog, 'VALu'), "100.00");
+                     EXPECT_EQ(PaneText(dialog, 'MINv'), "0.00");
+                     EXPECT_EQ(PaneText(dialog, 'MAXv'), "100.00");
+                     EXPECT_TRUE(dialog.FindPaneByID('%Cap')->IsVisible());
+                   }),
+                   Type('VALu', "120"),
+                   Click(kOK),
+                   Look([this](LDialogBox&) { EXPECT_EQ(backend.BeepCount(), 1); }),
+                   Type('VALu', "7x0"),
+                   Click(kOK)};
+  EXPECT_TRUE(RunFixedValueDialog(PStr("Opacity"), 0, 65536, value, 4, true, &top));
+  EXPECT_EQ(value, 45875);  // 0.7 x 65536, truncated; the letter never reached the field
+  EXPECT_TRUE(backend.WindowsFrontToBack().empty());
+
+  Fixed plain = 98304;  // 1.5, no percent: four decimals, no "%"
+  backend.steps = {Look([](LDialogBox& dialog) {
+                     EXPECT_EQ(PaneText(dialog, 'VALu'), "1.5000");
+                     EXPECT_EQ(PaneText(dialog, 'MINv'), "-2.00");
+                     EXPECT_FALSE(dialog.FindPaneByID('%Cap')->IsVisible());
+                   }),
+                   Type('VALu', "-1.25"), Click(kCancel)};
+  EXPECT_FALSE(RunFixedValueDialog(PStr("Gain"), -131072, 131072, plain, 4, false, &top));
+  EXPECT_EQ(plain, 98304);
+  backend.steps = {Type('VALu', "-1.25"), Click(kOK)};
+  EXPECT_TRUE(RunFixedValueDialog(PStr("Gain"), -131072, 131072, plain, 4, false, &top));
+  EXPECT_EQ(plain, -81920);
+}
+
 TEST_F(DialogTest, FieldTextsBecomeNumbersTheSameOnEveryBuild) {
   struct IntCase {
     const char* text;

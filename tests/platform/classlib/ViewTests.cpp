@@ -976,6 +976,37 @@ TEST_F(Menus, EnablingPassAppliesWhatTheTargetSays) {
   EXPECT_FALSE(LCommander::GetUpdateCommandStatus());
 }
 
+// A menu of submenus only stays open while one of them has an enabled item; one whose
+// submenus have none is greyed whole.
+TEST_F(Menus, AMenuOfSubmenusFollowsTheirItems) {
+  struct OnlyOpen : LCommander {
+    void FindCommandStatus(CommandT command, Boolean& outEnabled, Boolean&, UInt16&,
+                           StringPtr) override {
+      outEnabled = command == cmd_Open;  // no menu's own command is enabled
+    }
+  } target;
+  LCommander* before = LCommander::GetTarget();
+  ASSERT_TRUE(LCommander::SwitchTarget(&target));
+  MenuRef root = menus.NewMenu();
+  MenuRef layer = menus.NewMenu(), modes = menus.NewMenu(), deeper = menus.NewMenu();
+  MenuRef other = menus.NewMenu(), greyed = menus.NewMenu();
+  menus.AppendItem(deeper, "Open", cmd_Open);
+  menus.AppendSubMenu(modes, "Deeper", deeper);
+  menus.AppendSubMenu(layer, "Modes", modes);
+  menus.AppendItem(greyed, "Nothing", 2101);
+  menus.AppendSubMenu(other, "Greyed", greyed);
+  menus.AppendSubMenu(root, "Layer", layer);
+  menus.AppendSubMenu(root, "Other", other);
+  LMenuBar bar(root);
+  bar.UpdateMenus();
+  EXPECT_TRUE(menus.ItemAt(layer, 0).enabled);
+  EXPECT_TRUE(menus.ItemAt(modes, 0).enabled);
+  EXPECT_TRUE(menus.ItemAt(deeper, 0).enabled);
+  EXPECT_FALSE(menus.ItemAt(other, 0).enabled);
+  EXPECT_FALSE(menus.ItemAt(greyed, 0).enabled);
+  LCommander::SwitchTarget(before);
+}
+
 TEST(MenuFailures, NullNativeMenuIsRefused) {
   HeadlessMenuBackend menus;
   SetMenuBackend(&menus);
