@@ -741,9 +741,9 @@ TEST_F(LayerModeUnderWine, MultiplyFromThePopupAndATypedOpacityShowInTheComposit
 
 // The Layer menu's Transfer Mode submenu, opened with the keys, gives the layer selected in the
 // timeline its mode and then shows its check mark there; the layer row's context menu, opened
-// with the right button, does the same for its layer; with both layers selected one choice is
-// one undo step for both. Undo Step takes each choice back (build/layermenu.png,
-// build/layercontext.png).
+// with the right button, does the same for its layer; with both layers selected the menu's
+// choice goes on the current (front) layer only. Undo Step takes each choice back
+// (build/layermenu.png, build/layercontext.png).
 TEST_F(LayerModeUnderWine, TheLayerMenuAndTheLayersContextMenuSetModesUndoRestores) {
   auto recipe = [](CompositeOp frontMode, CompositeOp backMode) {
     UInt8 p[4] = {};
@@ -753,7 +753,7 @@ TEST_F(LayerModeUnderWine, TheLayerMenuAndTheLayersContextMenuSetModesUndoRestor
   const COLORREF front = RGB(kFront[0], kFront[1], kFront[2]);
   const COLORREF screen = recipe(kCompositeOpScreen, kCompositeOpNormal);
   const COLORREF difference = recipe(kCompositeOpDifference, kCompositeOpNormal);
-  const COLORREF added = recipe(kCompositeOpAdd, kCompositeOpAdd);
+  const COLORREF added = recipe(kCompositeOpAdd, kCompositeOpNormal);
   ASSERT_NE(screen, front);
   ASSERT_NE(difference, screen);
   ASSERT_NE(added, difference);
@@ -834,7 +834,8 @@ TEST_F(LayerModeUnderWine, TheLayerMenuAndTheLayersContextMenuSetModesUndoRestor
   EXPECT_TRUE(ShowsSoon(difference, 2))
       << "Difference shows " << Hex(Shown()) << ", not " << Hex(difference);
 
-  // Both rows selected (Shift adds the back layer's): Add goes on both in one step.
+  // Both rows selected (Shift adds the back layer's): Add goes on the current layer, the front
+  // one whose Difference the check mark shows; the back layer keeps Normal.
   const COLORREF selectedBack = RGB(200, 215, 240);
   ASSERT_EQ(At(200, Middle(1)), selectedBack) << "the front layer's row is not selected";
   ShiftClickAt(100, Middle(2));
@@ -848,10 +849,10 @@ TEST_F(LayerModeUnderWine, TheLayerMenuAndTheLayersContextMenuSetModesUndoRestor
   EXPECT_TRUE(items[13].marked) << "the front layer's Difference carries no check mark";
   choose(modes, items[3]);  // Add
   EXPECT_TRUE(ShowsSoon(added, 2))
-      << "Add on both shows " << Hex(Shown()) << ", not " << Hex(added);
+      << "Add on the current layer shows " << Hex(Shown()) << ", not " << Hex(added);
   FrameShot("layermodes-added.png");
 
-  // Undo Step: both layers back at once, then Difference, then Screen.
+  // Undo Step: Difference back, then Screen, then Normal.
   SetForegroundWindow(mTimeline);
   UndoStep();
   EXPECT_TRUE(ShowsSoon(difference, 2)) << "after one undo " << Hex(Shown());

@@ -122,7 +122,9 @@ bool ApplyTransferModeCommand(CommandT command) {
   std::vector<CompLayer*> selected;
   if (mode == 0 || !FrontLayerSelection(composition, selected) || selected.empty()) return false;
   NodeGraph& graph = composition->GetNodeGraph();
-  std::unique_ptr<UndoAction> action = MakeLayersTransferModeAction(graph, selected, mode);
+  // The menu sets the current layer's mode, the one its check mark shows, not every selected one.
+  std::unique_ptr<UndoAction> action =
+      MakeLayersTransferModeAction(graph, {CurrentLayerOf(selected)}, mode);
   if (action) {
     PostUndoAction(action.get());
     action.release();

@@ -39,8 +39,9 @@ using FrontTimelineQuery = bool (*)(CorvaxCompGraph*& composition,
                                     std::vector<CompLayer*>& selected);
 void SetFrontTimelineQuery(FrontTimelineQuery query);
 // Layer > Transfer Mode (8400 to 8424) on the selected layers of the composition window or the
-// timeline in front: the status (false for another command), and the mode given to every one of
-// them as one undo step (false, doing nothing, for another command or without such a layer).
+// timeline in front: the status (false for another command), and the mode given to the current
+// layer, the highest selected, as one undo step (false, doing nothing, for another command or
+// without such a layer).
 bool IsTransferModeMenuCommand(CommandT command);
 bool FindTransferModeMenuStatus(CommandT command, bool& enabled, bool& checked);
 bool ApplyTransferModeCommand(CommandT command);
