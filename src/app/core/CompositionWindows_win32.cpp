@@ -12,12 +12,14 @@
 namespace {
 
 std::unique_ptr<TimelineWindow> gTimeline;
+const CorvaxCompGraph* gTimelineOf = nullptr;  // the composition gTimeline shows
 
 // In the lower part of the frame, wide enough for the outline and a time strip.
 constexpr int kLeft = 20, kTop = 440, kWidth = 1000, kHeight = 300;
 
 void OpenTimeline(CorvaxCompGraph& composition) {
   gTimeline.reset();
+  gTimelineOf = &composition;
   gTimeline = std::make_unique<TimelineWindow>(
       composition.GetNodeGraph(), "Timeline: " + composition.GetName(), kLeft, kTop, kWidth,
       kHeight,
@@ -43,10 +45,26 @@ bool CompositionWindowIsOpen() {
   return composition != nullptr && FindCompViewDoc(*composition) != nullptr;
 }
 
-void CloseTimeline() { gTimeline.reset(); }
+void CloseTimeline() {
+  gTimeline.reset();
+  gTimelineOf = nullptr;
+}
 
 }  // namespace
 
 void InstallCompositionWindows() {
   SetCompositionWindowHooks(&OpenTimeline, &CompositionWindowIsOpen, &CloseTimeline);
+}
+
+bool ShowTimelineWindow() {
+  Project* project = CurrentProject();
+  CorvaxCompGraph* composition = project ? project->GetFirstComposition() : nullptr;
+  if (composition == nullptr || ProjectDocument() == nullptr) return false;
+  if (gTimeline == nullptr || gTimelineOf != composition) OpenTimeline(*composition);
+  HWND window = gTimeline->GetWindow();
+  if (gMDIClientWindow != nullptr)
+    SendMessageA(gMDIClientWindow, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
+  else
+    SetForegroundWindow(window);
+  return true;
 }
