@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "platform/classlib/LException.h"
 
@@ -180,6 +181,8 @@ bool LMenuBar::FindNextCommand(SInt16& ioIndex, LMenu*& ioMenu, CommandT& outCom
 }
 
 void LMenuBar::UpdateMenus() {
+  std::vector<LMenu*> menus;
+  std::vector<bool> ownEnabled;
   for (LMenu* menu = mFirst; menu != nullptr; menu = menu->mNext) {
     menu->mHasEnabledItem = false;
     SInt16 index = 0;
@@ -202,13 +205,27 @@ void LMenuBar::UpdateMenus() {
         menu->DisableItem(item);
       }
     }
-    Boolean ownEnabled = false, usesMark = false;
+    Boolean own = false, usesMark = false;
     UInt16 mark = 0;
     Str255 name;
     name[0] = 0;
     if (LCommander* target = LCommander::GetTarget())
-      target->ProcessCommandStatus(menu->SyntheticCommand(0), ownEnabled, usesMark, mark, name);
-    if (!menu->mHasEnabledItem && !ownEnabled) menu->DisableItem(0);
+      target->ProcessCommandStatus(menu->SyntheticCommand(0), own, usesMark, mark, name);
+    menus.push_back(menu);
+    ownEnabled.push_back(own != 0);
   }
+  // A menu whose only live items are submenus (Effects: Repeat Effect greyed, its categories not)
+  // is not greyed whole: liveness goes up from submenus to their parents, a level a pass.
+  for (bool spread = true; spread;) {
+    spread = false;
+    for (LMenu* child : menus) {
+      if (!child->mHasEnabledItem) continue;
+      for (LMenu* parent : menus)
+        if (parent->mNative == child->mParent && !parent->mHasEnabledItem)
+          parent->mHasEnabledItem = spread = true;
+    }
+  }
+  for (size_t i = 0; i < menus.size(); ++i)
+    if (!menus[i]->mHasEnabledItem && !ownEnabled[i]) menus[i]->DisableItem(0);
   LCommander::SetUpdateCommandStatus(false);
 }
