@@ -1169,21 +1169,18 @@ TEST_F(MainRoad, Step06bLayersTheClipsWithAModeKeyframesAndAnEffect) {
   Sleep(500);
   shown = image();
 
-  // Blur on the sequence's layer: a click on the composition's image selects the top layer
-  // alone; the composition window in front takes the Effects menu, walked by arrows to Blur &
-  // Sharpen > Blur. The effect's default amounts (0 pixels) leave the image as it is: the saved
-  // project shows the effect, by its kind's name, which the project had not held before.
+  // Blur on the sequence's layer, the selected one since its drop (a click on the image to select
+  // it could move it: a late motion under Wine makes a drag of it); the composition window in
+  // front takes the Effects menu, walked by arrows to Blur & Sharpen > Blur. The effect's default
+  // amounts (0 pixels) leave the image as it is: the saved project shows the effect, by its kind's
+  // name, which the project had not held before.
   const EffectPlace blur = FindEffectPlace("Blur & Sharpen", "Blur");
   ASSERT_GE(blur.item, 0) << "no Blur & Sharpen > Blur among the plug-ins beside the program";
   const std::string project = Out(kProject);
   ASSERT_TRUE(FileThere(project)) << "no " << project << " from the save before";
   EXPECT_EQ(FileText(project).find("Blur"), std::string::npos) << project << " holds a Blur";
   Focus(comp);
-  {
-    const POINT p = OnScreen(comp, kCompWidth / 2, kCompHeight / 2);
-    SteadyClick(p.x, p.y);
-  }
-  Sleep(800);
+  Sleep(500);
   Chord({VK_MENU, 'T'});
   Sleep(400);
   for (int i = 0; i < blur.category; ++i) Chord({VK_DOWN});
