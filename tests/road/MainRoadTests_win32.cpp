@@ -816,13 +816,15 @@ TEST_F(MainRoad, Step03PaintsOnFrame10) {
   Chord({'D'});
   ChooseTool(kBucket);
   {
-    const POINT p = OnScreen(R().movieWindow, 262, 150);
+    // Well inside the piece (235 to 275 when every move of the stroke arrived): a loaded machine
+    // can lose the stroke's last moves, and a fill at the piece's end then lands on the frame.
+    const POINT p = OnScreen(R().movieWindow, 250, 150);
     SteadyClick(p.x, p.y);
   }
   Sleep(800);
   const Area bucketed = Canvas();
   Shot("03-bucket");
-  EXPECT_LT(bucketed.Brightest(262, 150), 60u) << "the bucket did not fill the white piece";
+  EXPECT_LT(bucketed.Brightest(250, 150), 60u) << "the bucket did not fill the white piece";
   EXPECT_GT(bucketed.Darkest(115, 150), 195u) << "the bucket spread into the other white piece";
   EXPECT_EQ(bucketed.ChangedRows(erased, 180, 50, 120), 0) << "the bucket changed the thin stroke";
 
