@@ -86,9 +86,11 @@ void FilmInputNode::AppendOwnKey(CacheID& id, const Time& t) {
 GeometryNode::GeometryNode() : CompNode(kStreamTag) {
   AddInputs(1);
   AddOutput(1);
+  // The position is percent of the composition's frame (GetSampleMatrices), not of the layer's.
+  auto* position = new PointUIAttributes("Position", 50, 50, false);
+  position->SetUsesOwnerFrame(false);
   mPosition = static_cast<KeyframedParameter*>(
-      &AddParameter(MakeParameter(new PointUIAttributes("Position", 50, 50, false)),
-                    std::make_unique<Point2DFloatParameterValue>(50, 50)));
+      &AddParameter(MakeParameter(position), std::make_unique<Point2DFloatParameterValue>(50, 50)));
   mRotation = static_cast<KeyframedParameter*>(
       &AddParameter(MakeParameter(new AngleControlUIAttributes("Rotation", 0)),
                     std::make_unique<FixedParameterValue>(0)));

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "anim/ParameterUIAttributes.h"
+#include "anim/PointConversions.h"
 
 std::string FixedValueText(Fixed word, SInt32 decimals, bool percent) {
   double r = double(word) * (1.0 / 65536.0);
@@ -47,6 +48,11 @@ std::string ParameterValueText(KeyframedParameter& parameter, const Time& t) {
         word->GetValue(), fixed->GetPrecision(),
         (fixed->GetDisplayFlags() & FixedSliderUIAttributes::kPercentDisplay) != 0);
   if (ui->GetControlKind() == kAngleControl && word) return AngleValueText(word->GetValue());
-  if (ui->GetControlKind() == kPointControl && point) return PointValueText(point->x, point->y);
+  if (ui->GetControlKind() == kPointControl && point) {
+    // Stored as percent of a frame; shown in that frame's pixels.
+    Point2D<float> pixels{point->x, point->y};
+    PointParameterToPixels(parameter, pixels);
+    return PointValueText(pixels.x, pixels.y);
+  }
   return std::string();
 }

@@ -19,6 +19,7 @@ std::string AngleValueText(Fixed raw);
 // "x, y", each with one decimal.
 std::string PointValueText(float x, float y);
 
-// The value at t as the parameter's row shows it: by its UI kind (fixed slider, angle, point);
-// an empty text for a kind the timeline does not show yet.
+// The value at t as the parameter's row shows it: by its UI kind (fixed slider, angle, point in
+// pixels of its reference frame, 'nilP' for one without an owner node); an empty text for a kind
+// the timeline does not show yet.
 std::string ParameterValueText(KeyframedParameter& parameter, const Time& t);

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "anim/ParameterUIAttributes.h"
+#include "anim/PointConversions.h"
 #include "anim/actions/ParameterActions.h"
 #include "comp/CompActions.h"
 #include "platform/classlib/LException.h"
@@ -227,6 +228,40 @@ std::unique_ptr<UndoAction> CParameterItem::CommitValueText(const std::string& t
   auto action = std::make_unique<ParameterStateChangeAction>(mParameter);
   mParameter.SetValue(FixedParameterValue(value), t);
   return action;
+}
+
+std::unique_ptr<UndoAction> CParameterItem::CommitPointText(SInt32 axis, const std::string& text) {
+  const auto* ui = dynamic_cast<const PointUIAttributes*>(mParameter.GetUIAttributes());
+  if (ui == nullptr || axis < 0 || axis > 1) return nullptr;
+  Time t = GetTimeline()->GetCompGraph()->GetCurrentTime();
+  mParameter.SnapToFrame(t);
+  const auto* now = dynamic_cast<const Point2DFloatParameterValue*>(&mParameter.GetValueAt(t));
+  if (now == nullptr) return nullptr;
+  Point2D<float> pixels{now->x, now->y};
+  PointParameterToPixels(mParameter, pixels);
+  double number = 0;
+  if (std::sscanf(text.c_str(), "%lf", &number) != 1 || std::isnan(number)) number = 0;
+  // Beyond a float's range the clamp below holds it; the conversion itself must stay defined.
+  const float typed = float(std::clamp(number, -1e30, 1e30));
+  (axis == 0 ? pixels.x : pixels.y) = typed;
+  PointParameterFromPixels(mParameter, pixels);
+  const float x = float(std::clamp(double(pixels.x), ui->GetMinimum(0), ui->GetMaximum(0)));
+  const float y = float(std::clamp(double(pixels.y), ui->GetMinimum(1), ui->GetMaximum(1)));
+  if (x == now->x && y == now->y) return nullptr;
+  auto action = std::make_unique<ParameterStateChangeAction>(mParameter);
+  mParameter.SetValue(Point2DFloatParameterValue(x, y), t);
+  return action;
+}
+
+std::string CParameterItem::GetPointFieldText(SInt32 axis) const {
+  const auto* now = dynamic_cast<const Point2DFloatParameterValue*>(
+      &mParameter.GetValueAt(GetTimeline()->GetCompGraph()->GetCurrentTime()));
+  if (now == nullptr) return std::string();
+  Point2D<float> pixels{now->x, now->y};
+  PointParameterToPixels(mParameter, pixels);
+  char text[64];
+  std::snprintf(text, sizeof text, "%.1f", double(axis == 0 ? pixels.x : pixels.y));
+  return text;
 }
 
 // ---- table

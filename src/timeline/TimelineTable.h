@@ -110,6 +110,15 @@ class CParameterItem : public CLayerTimelineItem {
   // when keyframing is on). The edit is made; the action comes back, null when the parameter
   // held that value already or the row takes no typed value.
   std::unique_ptr<UndoAction> CommitValueText(const std::string& text);
+  // On a point row (its value shown in pixels): one coordinate's field committed (axis 0 x, 1 y).
+  // The text read with "%lf" (0 when nothing converts) replaces that coordinate of the value at
+  // the current time, the other kept; both are taken into the parameter's units and clamped to
+  // its range, then set at the current time (a key there when keyframing is on). The action comes
+  // back, null when the value is unchanged or the row is no point row; 'nilP' for a point
+  // parameter without an owner node.
+  std::unique_ptr<UndoAction> CommitPointText(SInt32 axis, const std::string& text);
+  // A point row's coordinate at the current time in pixels with one decimal, as its field opens.
+  std::string GetPointFieldText(SInt32 axis) const;
 
  private:
   SInt32 DragFrames() const;

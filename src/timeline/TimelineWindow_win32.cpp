@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "anim/ParameterUIAttributes.h"
 #include "platform/classlib/LCommander.h"
 #include "platform/classlib/LException.h"
 #include "platform/win32/WindowProcs_win32.h"
@@ -17,8 +18,10 @@ constexpr UINT_PTR kFollowTimer = 1;
 // Posted by the value field: Return commits its text, Escape drops it.
 constexpr UINT kMsgCommitValue = WM_APP + 1;
 constexpr UINT kMsgCancelValue = WM_APP + 2;
-// The value field over a parameter row's value, right-aligned against the outline's edge.
+// The value field over a parameter row's value, right-aligned against the outline's edge; a
+// point row has an x and a y field there instead, a comma's gap between them.
 constexpr int kValueWidth = 84, kValueMargin = 6;
+constexpr int kPointFieldWidth = 40, kPointFieldGap = kValueWidth - 2 * kPointFieldWidth;
 
 const COLORREF kOutlineBack = RGB(236, 236, 236);
 const COLORREF kStripBack = RGB(250, 250, 250);
@@ -60,6 +63,11 @@ void MenusMayChange() {
   LCommander::SetUpdateCommandStatus(true);
 }
 
+bool IsPointRow(const CParameterItem& row) {
+  const ParameterUIAttributes* ui = row.GetParameter().GetUIAttributes();
+  return ui != nullptr && ui->GetControlKind() == kPointControl;
+}
+
 }  // namespace
 
 class TimelineWindow::Impl {
@@ -77,7 +85,8 @@ class TimelineWindow::Impl {
   RECT ModePopupRect(SInt32 row) const;
   void PopUpTransferModes(CLayerItem& layer, const RECT& button);
   // Typing a value: a field over the row's value, its text committed with Return.
-  void BeginValueEdit(CParameterItem& row);
+  // axis -1 for a number's row, 0 or 1 for a point row's x or y field.
+  void BeginValueEdit(CParameterItem& row, SInt32 axis = -1);
   void EndValueEdit(bool commit);
   static LRESULT CALLBACK ValueFieldProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam);
   void Post(std::unique_ptr<UndoAction> action);
@@ -102,6 +111,7 @@ class TimelineWindow::Impl {
   bool mMDIChild = false;
   HWND mValueField = nullptr;
   CParameterItem* mEditing = nullptr;
+  SInt32 mEditingAxis = -1;
   WNDPROC mFieldProc = nullptr;
   UInt64 mShownBlend = 0;
 };
@@ -285,15 +295,19 @@ void TimelineWindow::Impl::Track(const std::function<void(int)>& move) {
   ReleaseCapture();
 }
 
-void TimelineWindow::Impl::BeginValueEdit(CParameterItem& row) {
+void TimelineWindow::Impl::BeginValueEdit(CParameterItem& row, SInt32 axis) {
   EndValueEdit(false);
   const int right = mTable->GetColWidth(1) - kValueMargin, top = RowTop(row.GetRow());
-  mValueField = CreateWindowExA(0, "EDIT", row.GetValueText().c_str(),
-                                WS_CHILD | WS_VISIBLE | WS_BORDER | ES_RIGHT | ES_AUTOHSCROLL,
-                                right - kValueWidth, top, kValueWidth, kRowHeight, mWindow, nullptr,
-                                GetModuleHandleA(nullptr), nullptr);
+  const int width = axis < 0 ? kValueWidth : kPointFieldWidth;
+  const int left = axis < 0 ? right - kValueWidth
+                            : right - kValueWidth + axis * (kPointFieldWidth + kPointFieldGap);
+  const std::string text = axis < 0 ? row.GetValueText() : row.GetPointFieldText(axis);
+  mValueField = CreateWindowExA(
+      0, "EDIT", text.c_str(), WS_CHILD | WS_VISIBLE | WS_BORDER | ES_RIGHT | ES_AUTOHSCROLL, left,
+      top, width, kRowHeight, mWindow, nullptr, GetModuleHandleA(nullptr), nullptr);
   if (mValueField == nullptr) return;
   mEditing = &row;
+  mEditingAxis = axis;
   SendMessageA(mValueField, WM_SETFONT, reinterpret_cast<WPARAM>(mFont), FALSE);
   mFieldProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
       mValueField, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Impl::ValueFieldProc)));
@@ -307,11 +321,14 @@ void TimelineWindow::Impl::EndValueEdit(bool commit) {
   GetWindowTextA(mValueField, text, sizeof text);
   HWND field = mValueField;
   CParameterItem* row = mEditing;
+  const SInt32 axis = mEditingAxis;
   mValueField = nullptr;
   mEditing = nullptr;
+  mEditingAxis = -1;
   DestroyWindow(field);
   SetFocus(mWindow);
-  if (commit && row != nullptr) Post(row->CommitValueText(text));
+  if (commit && row != nullptr)
+    Post(axis < 0 ? row->CommitValueText(text) : row->CommitPointText(axis, text));
   Redraw();
 }
 
@@ -556,9 +573,11 @@ LRESULT CALLBACK TimelineWindow::Impl::Proc(HWND window, UINT message, WPARAM wP
                                             (y - kRulerHeight) / kRowHeight + 1));
         const int right = self->mTable->GetColWidth(1) - kValueMargin;
         if (item != nullptr && item->GetKind() == CParameterItem::kKind &&
-            x >= right - kValueWidth && x < right)
-          self->BeginValueEdit(*static_cast<CParameterItem*>(item));
-        else
+            x >= right - kValueWidth && x < right) {
+          auto& row = *static_cast<CParameterItem*>(item);
+          const int split = right - kValueWidth + kPointFieldWidth + kPointFieldGap / 2;
+          self->BeginValueEdit(row, IsPointRow(row) ? (x < split ? 0 : 1) : -1);
+        } else
           self->Press(x, y, wParam);
         return 0;
       }

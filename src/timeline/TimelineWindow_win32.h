@@ -7,9 +7,10 @@
 // the keys it clears the selection; on a row's triangle it opens or closes the row; on a layer
 // row's transfer mode popup it opens the menu of modes; elsewhere on a row it selects the row
 // (Shift adds). A double click on a fixed-point parameter's value opens
-// a field for typing it (Return commits, Escape drops). A right click on a layer row opens the
-// layer's context menu, elsewhere it offers Copy Keyframes and Paste Keyframes. Each edit is one
-// undo action, handed to the poster when it is complete.
+// a field for typing it (Return commits, Escape drops); on a point's value, the field of the x or
+// the y in pixels, by the half clicked. A right click on a layer row opens the layer's context
+// menu, elsewhere it offers Copy Keyframes and Paste Keyframes. Each edit is one undo action,
+// handed to the poster when it is complete.
 #pragma once
 
 #include <windows.h>

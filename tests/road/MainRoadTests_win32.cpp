@@ -1,15 +1,15 @@
 // The user's main road in the real program under Wine, on a desktop of its own, with real input:
 // footage made by ffmpeg at build time imported through File > Import Footage..., the movie's clip
-// stepped and played, frame 10 painted with the brush in two colours and sizes and the eraser, the
-// last two steps undone and one redone, a rectangle selected, floated, moved and dropped,
-// Gaussian... and Levels... from the Calculate menu, the project saved, the quit's questions
-// answered with Yes and the project reopened from the command line, a new composition rendered to
-// a Photo - JPEG movie and to a PNG sequence, the clip saved as a movie and as an AVI through Save
-// A Copy As, and the quit. The steps run in order against one running program; a step after a
-// failed one is skipped, so the run stops at the first step that does not work. Steps whose
-// commands the program lacks skip with the reason. Where the road is blocked but a detour exists
-// (the imported clip cannot be opened from the project window yet), the step says so and the road
-// goes on along the detour. Screenshots: build/road/NN-step.png; the written files are read by
+// opened by a double click on its row in the project window, stepped and played, frame 10 painted
+// with the brush in two colours and sizes and the eraser, the last two steps undone and one redone,
+// a rectangle selected, floated, moved and dropped, Gaussian... and Levels... from the Calculate
+// menu, the project saved, the quit's questions answered with Yes and the project reopened from
+// the command line; a new composition made of the two clips dragged from the project window, the
+// sequence in Multiply at 70 % with its position keyed over 30 frames in the timeline and Blur
+// from the Effects menu on it, rendered to a Photo - JPEG movie and to a PNG sequence; the clip
+// saved as a movie and as an AVI through Save A Copy As, and the quit. The steps run in order
+// against one running program; a step after a failed one is skipped, so the run stops at the first
+// step that does not work. Screenshots: build/road/NN-step.png; the written files are read by
 // ffprobe and ffmpeg on the host (check_road.py).
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -24,10 +24,16 @@
 #include <vector>
 
 #include "app/core/SingleInstance.h"
+#include "app/core/StartupServices.h"
+#include "effects/EffectsMenu.h"
+#include "effects/PlugInFiles_win32.h"
+#include "platform/classlib/LMenuBar.h"
+#include "platform/win32/Menus_win32.h"
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/app/core/RealInput_win32.h"
 #include "tests/viewers/ClipProject_win32.h"
+#include "timeline/TimelineWindow_win32.h"
 
 namespace {
 
@@ -39,6 +45,20 @@ constexpr char kMovie[] = "road.mov";
 constexpr char kSequenceFirst[] = "seq0001.png";
 constexpr char kProject[] = "road.cpj";
 constexpr WORD kQuit = 110;
+// The composition New Composite makes, and the timeline's rows and outline column.
+constexpr int kCompWidth = 320, kCompHeight = 240;
+constexpr int kTimelineRow = CLayerTimelineTable::kRowHeight;
+constexpr int kTimelineOutline = CLayerTimelineTable::kOutlineWidth;
+// The sequence's position (composition pixels) keyed in the timeline at frame 1 and frame 30.
+struct Key {
+  int frame, x, y;
+};
+// Each off where the drop put it (the frame's middle), so that each typed value shows.
+constexpr Key kPositionKeys[] = {{1, 150, 110}, {30, 220, 150}};
+constexpr POINT kMoviePosition{155, 115};
+// The project window's table: its top, its rows' height, a point in the name column.
+constexpr int kBinTableTop = 101, kBinRowHeight = 20, kBinNameX = 80;
+constexpr int BinRowMiddle(int row) { return kBinTableTop + (row - 1) * kBinRowHeight + 10; }
 // The part of the clip window compared after the reopen (client coordinates).
 constexpr int kKeptLeft = 420, kKeptTop = 250, kKeptWidth = 280, kKeptHeight = 230;
 
@@ -52,6 +72,38 @@ bool FileThere(const std::string& path) {
 }
 
 void Shot(const std::string& name) { SaveScreenShot(kRoadFolder + "/" + name + ".png"); }
+
+std::string FileText(const std::string& path) {
+  std::string bytes;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    char block[4096];
+    for (size_t n; (n = std::fread(block, 1, sizeof block, f)) > 0;) bytes.append(block, n);
+    std::fclose(f);
+  }
+  return bytes;
+}
+
+// The built program's Plug-ins folder copied beside the road's copy of the program.
+bool CopyPlugIns() {
+  const std::string built = kBuiltProgram.substr(0, kBuiltProgram.find_last_of("/\\") + 1);
+  const std::string from = FullPath(built + "Plug-ins"), to = Folder() + "\\Plug-ins";
+  CreateDirectoryA(to.c_str(), nullptr);
+  WIN32_FIND_DATAA found{};
+  HANDLE search = FindFirstFileA((from + "\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  int copied = 0;
+  do {
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    const std::string name = found.cFileName;
+    if (!CopyFileA((from + "\\" + name).c_str(), (to + "\\" + name).c_str(), FALSE)) {
+      FindClose(search);
+      return false;
+    }
+    ++copied;
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  return copied > 0;
+}
 
 // A click once the pointer has arrived and stays: a press sent while the pointer is still on its
 // way lands elsewhere or turns into a drag (of a caption, a window).
@@ -90,6 +142,46 @@ void Drag(POINT from, POINT to) {
   Sleep(500);
   button(MOUSEEVENTF_LEFTUP);
   Sleep(300);
+}
+
+// A drag that carries something to drop (a clip's row): the pointer in small steps, nudged onto
+// the target and released there in the same input, as Wine may take a late motion of an earlier
+// step as the pointer's last position.
+void DropDrag(POINT from, POINT to) {
+  MoveAndWait(from.x, from.y);
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  SendInput(1, &input, sizeof input);
+  Sleep(300);
+  for (int i = 1; i <= 20; ++i) {
+    MoveMouse(from.x + (to.x - from.x) * i / 20, from.y + (to.y - from.y) * i / 20);
+    Sleep(50);
+  }
+  MoveMouse(to.x + 1, to.y);
+  MoveMouse(to.x, to.y);
+  Sleep(500);
+  input.mi.dx = LONG((to.x * 65536 + 32768) / GetSystemMetrics(SM_CXSCREEN));
+  input.mi.dy = LONG((to.y * 65536 + 32768) / GetSystemMetrics(SM_CYSCREEN));
+  input.mi.dwFlags = MOUSEEVENTF_LEFTUP | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  SendInput(1, &input, sizeof input);
+  Sleep(300);
+}
+
+// Both presses of a double click at a point, within the double-click time.
+void DoubleClickAt(POINT p) {
+  MoveAndWait(p.x, p.y);
+  for (int press = 0; press < 2; ++press) {
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    SendInput(1, &input, sizeof input);
+    Sleep(40);
+    input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(1, &input, sizeof input);
+    Sleep(40);
+  }
+  Sleep(400);
 }
 
 POINT OnScreen(HWND window, int x, int y) {
@@ -132,6 +224,54 @@ int CountDifferent(const std::vector<COLORREF>& a, const std::vector<COLORREF>& 
   int n = 0;
   for (size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
   return n;
+}
+
+// The Effects menu as the program builds it at its start: the same scan of the same Plug-ins
+// folder here (read as data, nothing loaded), so the keys walk to an effect's place. An effect's
+// item carries no access key: the place is reached by arrows.
+class QuietPlugInFiles : public Win32PlugInFiles {
+ public:
+  bool HasSplashCaption() override { return true; }
+  void SetSplashCaption(const std::string&) override {}
+  void ForgetSplash() override {}
+  bool IsShiftKeyDown() override { return false; }
+  void OfferToBrushPresets(const std::string&) override {}
+};
+
+struct EffectPlace {
+  int category = -1, item = -1;  // Down presses from Repeat Effect, and within the category
+};
+
+EffectPlace FindEffectPlace(const std::string& category, const std::string& effect) {
+  Win32MenuBackend::Install();
+  HMENU root = CreateMenu();
+  HMENU effects = CreatePopupMenu();
+  AppendMenuA(effects, MF_STRING, kRepeatEffectCommand, "&Repeat Effect");
+  AppendMenuA(effects, MF_SEPARATOR, 0, nullptr);
+  AppendMenuA(root, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(effects), "Effec&ts");
+  LMenuBar bar(root);
+  QuietPlugInFiles files;
+  ScanEffectPlugins(&files, Folder() + "\\");
+  EffectPlace place;
+  int downs = 0;
+  for (int position = 1; position < GetMenuItemCount(effects); ++position) {
+    if (GetMenuState(effects, UINT(position), MF_BYPOSITION) & MF_SEPARATOR) continue;
+    ++downs;
+    char text[256] = {};
+    GetMenuStringA(effects, UINT(position), text, sizeof text, MF_BYPOSITION);
+    std::string shown;  // "&&" stands for one '&'
+    for (const char* c = text; *c; ++c) {
+      if (*c == '&' && c[1] == '&') ++c;
+      shown += *c;
+    }
+    if (shown != category) continue;
+    HMENU sub = GetSubMenu(effects, position);
+    for (int item = 0; sub != nullptr && item < GetMenuItemCount(sub); ++item) {
+      GetMenuStringA(sub, UINT(item), text, sizeof text, MF_BYPOSITION);
+      if (text == effect) place = EffectPlace{downs, item};
+    }
+  }
+  return place;
 }
 
 // A menu item's text (with its '&'), found by its name without '&' and dots.
@@ -544,6 +684,8 @@ TEST_F(MainRoad, Step01StartsAndImportsAMovieAndAPngSequence) {
     DeleteFileA(Out(name).c_str());
   }
   ASSERT_TRUE(CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE));
+  // The program as a user gets it: its effects in the Plug-ins folder beside it.
+  ASSERT_TRUE(CopyPlugIns()) << "the Plug-ins folder beside " << kBuiltProgram;
   ASSERT_TRUE(FileThere(Footage(kMovie))) << "the build made no " << Footage(kMovie);
   ASSERT_TRUE(FileThere(Footage(kSequenceFirst)));
   Start("");
@@ -565,27 +707,20 @@ TEST_F(MainRoad, Step01StartsAndImportsAMovieAndAPngSequence) {
 
 // 2. The movie's clip window: frames stepped, played and stopped from the player palette.
 TEST_F(MainRoad, Step02OpensTheMovieStepsPlaysAndStops) {
-  R().movieWindow = WaitFor([&] { return FindChildTitled(R().client, kMovie); }, 10000);
-  if (R().movieWindow == nullptr) {
-    // Blocked until the project window lists its clips to open: said in the step's line.
-    std::printf(
-        "BLOCKED: the imported movie's clip cannot be opened: no clip window came with "
-        "the import and the project window lists no clips; detour taken\n");
-    gRoad->timings += "  (step 2 took the detour: the imported clip cannot be opened)\n";
-    // The detour: raw footage of the same size and length in a project that reopens its clip's
-    // window, on the command line of a new start; the imported project is not kept.
-    R().clipTitle = "road.vraw";
-    R().projectTitle = "detour.cpj";
-    ASSERT_TRUE(WriteClipProject(Folder(), "detour.cpj", R().clipTitle, 720, 486, 30));
-    Focus();
-    Chord({VK_CONTROL, 'Q'});
-    const std::string questions = AnswerQuitQuestions(R().vistrel, IDNO);
-    ASSERT_EQ(R().vistrel.WaitForExit(kStartTimeoutMs), 0u) << "the quit; boxes: " << questions;
-    Start("projects\\detour.cpj");
-    R().movieWindow = WaitFor([&] { return FindChildTitled(R().client, R().clipTitle); }, 20000);
-    ASSERT_NE(R().movieWindow, nullptr)
-        << "the detour's clip window did not open; box: " << ChildTexts(NoBox());
+  // The movie's row, the first (the rows follow the clips' names), double-clicked in the project
+  // window: its clip window comes up. The two presses are made again when a loaded machine
+  // stretched them past the double-click time.
+  HWND bin = FindChildTitled(R().client, R().projectTitle);
+  ASSERT_NE(bin, nullptr) << "no project window";
+  Focus(bin);
+  for (int attempt = 0; attempt < 3 && R().movieWindow == nullptr; ++attempt) {
+    DoubleClickAt(OnScreen(bin, kBinNameX, BinRowMiddle(1)));
+    R().movieWindow = WaitFor([&] { return FindChildTitled(R().client, kMovie); }, 8000);
+    if (R().movieWindow == nullptr) Sleep(700);  // the next presses start a new click count
   }
+  ASSERT_NE(R().movieWindow, nullptr)
+      << "a double click on the movie's row opened no clip window; box: " << ChildTexts(NoBox());
+  Shot("02-opened");
   HWND window = R().movieWindow;
   Focus(window);
   Sleep(800);
@@ -681,13 +816,15 @@ TEST_F(MainRoad, Step03PaintsOnFrame10) {
   Chord({'D'});
   ChooseTool(kBucket);
   {
-    const POINT p = OnScreen(R().movieWindow, 262, 150);
+    // Well inside the piece (235 to 275 when every move of the stroke arrived): a loaded machine
+    // can lose the stroke's last moves, and a fill at the piece's end then lands on the frame.
+    const POINT p = OnScreen(R().movieWindow, 250, 150);
     SteadyClick(p.x, p.y);
   }
   Sleep(800);
   const Area bucketed = Canvas();
   Shot("03-bucket");
-  EXPECT_LT(bucketed.Brightest(262, 150), 60u) << "the bucket did not fill the white piece";
+  EXPECT_LT(bucketed.Brightest(250, 150), 60u) << "the bucket did not fill the white piece";
   EXPECT_GT(bucketed.Darkest(115, 150), 195u) << "the bucket spread into the other white piece";
   EXPECT_EQ(bucketed.ChangedRows(erased, 180, 50, 120), 0) << "the bucket changed the thin stroke";
 
@@ -891,11 +1028,203 @@ TEST_F(MainRoad, Step06MakesANewComposition) {
   Shot("06-composition");
 }
 
-// 6b. The sequence over the movie in Multiply at 70 %, its position keyframed, Blur on top.
+// 6b. The composition from the two clips: their rows dragged from the project window onto the
+// composition window (the movie, then the sequence over it); in the timeline (Windows >
+// Timeline) the sequence's transfer mode popup set to Multiply from the keyboard, its opacity
+// typed as 70, its position keyed at frame 1 and frame 30 with typed pixels, the movie's position
+// typed; Effects > Blur & Sharpen > Blur on the sequence's layer, selected by a click in the
+// composition window. The composition window's pixels change at each step; the project saved.
 TEST_F(MainRoad, Step06bLayersTheClipsWithAModeKeyframesAndAnEffect) {
-  if (!HasMenu({"Layer", "Transfer Mode"}) || !HasMenu({"Effects", "Blur"}))
-    GTEST_SKIP() << "the program has no layer mode command or Effects > Blur in its menus yet";
-  FAIL() << "layering is not scripted yet";
+  HWND comp = FindChildTitled(R().client, "Composite 1");
+  HWND bin = WaitFor(
+      [&] {
+        HWND w = FindChildTitled(R().client, kProject);
+        return w != nullptr ? w : FindChildTitled(R().client, R().projectTitle);
+      },
+      5000);
+  ASSERT_NE(comp, nullptr) << "no composition window";
+  ASSERT_NE(bin, nullptr) << "no project window";
+  // Side by side at the top, in front of the clip window, so a drag leaves one for the other.
+  SetWindowPos(bin, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE);
+  SetWindowPos(comp, HWND_TOP, 360, 0, 0, 0, SWP_NOSIZE);  // clear of the Effects menu too
+  // The palettes out of the composition's way, at the screen's bottom right.
+  for (const char* palette : {"Player", "Tools", "Tool Options"})
+    if (HWND w = FindVisibleWindowOf(R().vistrel, "LFloaterClass", palette))
+      SetWindowPos(w, nullptr, 1024 - 260, 768 - 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  Sleep(800);
+  // The image at 100 % at the window's top left: 320 x 240, the new composition's frame.
+  auto image = [&] { return ClientPixels(comp, kCompWidth, kCompHeight, 0, 0, 4); };
+  std::vector<COLORREF> shown = image();
+  auto changes = [&](const char* what) {
+    const bool changed =
+        WaitFor([&] { return CountDifferent(shown, image()) > 0 ? comp : nullptr; }, 10000) !=
+        nullptr;
+    Sleep(500);
+    shown = image();
+    EXPECT_TRUE(changed) << what << " did not change the composition window";
+    return changed;
+  };
+  // Rows: the movie's first, the sequence's second (by name).
+  for (int row = 1; row <= 2; ++row) {
+    Focus(bin);
+    const std::vector<COLORREF> before = image();
+    bool dropped = false;
+    for (int attempt = 0; attempt < 3 && !dropped; ++attempt) {
+      DropDrag(OnScreen(bin, kBinNameX, BinRowMiddle(row)),
+               OnScreen(comp, kCompWidth / 2, kCompHeight / 2));
+      dropped = WaitFor([&] { return CountDifferent(before, image()) > 0 ? comp : nullptr; },
+                        5000) != nullptr;
+    }
+    ASSERT_TRUE(dropped) << "row " << row << " dropped on the composition made no layer";
+    Sleep(800);
+    shown = image();
+    Shot(row == 1 ? "06b-movie-layer" : "06b-sequence-layer");
+  }
+
+  ASSERT_TRUE(Menu({"Windows", "Timeline"})) << "no Windows > Timeline";
+  HWND timeline =
+      WaitFor([&] { return FindChildTitled(R().client, "Timeline: Composite 1"); }, 10000);
+  ASSERT_NE(timeline, nullptr) << "Windows > Timeline opened no timeline";
+  Sleep(800);
+  auto at = [&](int x, int row) {
+    return OnScreen(timeline, x,
+                    TimelineWindow::kRulerHeight + (row - 1) * kTimelineRow + kTimelineRow / 2);
+  };
+  auto click = [&](int x, int row) {
+    const POINT p = at(x, row);
+    SteadyClick(p.x, p.y);
+  };
+  // The row's value as the timeline shows it.
+  auto valueShown = [&](int row) {
+    return ClientPixels(timeline, 110, kTimelineRow - 2, kTimelineOutline - 116,
+                        TimelineWindow::kRulerHeight + (row - 1) * kTimelineRow + 1, 1);
+  };
+  // A coordinate typed into a point row's x or y field (axis 0, 1), or a number into a row's one;
+  // typed again when the row's value did not change (a double click lost on a loaded machine).
+  // True once the value shown changed.
+  auto type = [&](int row, int axis, const std::string& value, int tries = 3) {
+    const int x = axis < 0 ? kTimelineOutline - 30
+                           : kTimelineOutline - 6 - 84 + 20 + axis * 44;  // the field's middle
+    const std::vector<COLORREF> before = valueShown(row);
+    for (int attempt = 0; attempt < tries; ++attempt) {
+      DoubleClickAt(at(x, row));
+      TypeDigits(value);
+      Chord({VK_RETURN});
+      if (WaitFor([&] { return CountDifferent(before, valueShown(row)) > 0 ? timeline : nullptr; },
+                  3000) != nullptr)
+        return true;
+      Chord({VK_ESCAPE});  // a field left open drops its text
+      Sleep(700);          // the next presses start a new click count
+    }
+    return false;
+  };
+  // The ruler's pixel of a frame: frames 1 to 100 (the least span) over the time strip.
+  auto frame = [&](int f) {
+    const int left = kTimelineOutline + CLayerTimelineTable::kNavigatorWidth + 5, right = 999;
+    const POINT p =
+        OnScreen(timeline, left + int(std::lround((right - left) * (f - 1) / 99.0)), 10);
+    SteadyClick(p.x, p.y);
+    Sleep(500);
+  };
+  click(200, 3);  // below the two layer rows: the timeline forward, nothing selected
+  Shot("06b-timeline");
+
+  // Multiply: the popup of the top row (the sequence) pressed and let go in place, its menu open;
+  // Multiply is its fifth item.
+  {
+    const POINT p =
+        at(kTimelineOutline - CLayerItem::kModePopupInset + CLayerItem::kModePopupWidth / 2, 1);
+    auto menuOpen = [] {
+      HWND menu = FindWindowA("#32768", nullptr);
+      return menu != nullptr && IsWindowVisible(menu);
+    };
+    ASSERT_TRUE(Until([&] { SteadyClick(p.x, p.y); }, menuOpen)) << "the mode popup opened no menu";
+    Sleep(300);
+    for (int i = 0; i < 5; ++i) Chord({VK_DOWN});
+    Shot("06b-mode-menu");
+    Chord({VK_RETURN});
+    changes("Multiply");
+  }
+  // Rows once the sequence's row is open: sequence, Position, Rotation, Scale, Opacity, movie.
+  click(6, 1);
+  Sleep(400);
+  EXPECT_TRUE(type(5, -1, "70")) << "the opacity's row does not show the typed value";
+  changes("Opacity 70");
+  // The movie's row opened: its Position is row 7, typed (unkeyed) off the middle where the drop
+  // put it; the movie still covers the frame.
+  click(6, 6);
+  Sleep(400);
+  EXPECT_TRUE(type(7, 0, std::to_string(kMoviePosition.x))) << "the movie's x";
+  EXPECT_TRUE(type(7, 1, std::to_string(kMoviePosition.y))) << "the movie's y";
+  changes("the movie's position");
+  // The sequence's position keyed at frame 1 (the navigator), typed there and at frame 30.
+  frame(1);
+  click(kTimelineOutline + CLayerTimelineTable::kNavigatorWidth / 2, 2);
+  for (const Key& key : kPositionKeys) {
+    frame(key.frame);
+    EXPECT_TRUE(type(2, 0, std::to_string(key.x))) << "x at frame " << key.frame;
+    EXPECT_TRUE(type(2, 1, std::to_string(key.y))) << "y at frame " << key.frame;
+  }
+  changes("the position at frame 30");
+  Shot("06b-keyed");
+  frame(1);
+  Sleep(500);
+  shown = image();
+
+  // Blur on the sequence's layer, the selected one since its drop (a click on the image to select
+  // it could move it: a late motion under Wine makes a drag of it); the composition window in
+  // front takes the Effects menu, walked by arrows to Blur & Sharpen > Blur. The effect's default
+  // amounts (0 pixels) leave the image as it is: the saved project shows the effect, by its kind's
+  // name, which the project had not held before.
+  const EffectPlace blur = FindEffectPlace("Blur & Sharpen", "Blur");
+  ASSERT_GE(blur.item, 0) << "no Blur & Sharpen > Blur among the plug-ins beside the program";
+  const std::string project = Out(kProject);
+  ASSERT_TRUE(FileThere(project)) << "no " << project << " from the save before";
+  EXPECT_EQ(FileText(project).find("Blur"), std::string::npos) << project << " holds a Blur";
+  Focus(comp);
+  Sleep(500);
+  Chord({VK_MENU, 'T'});
+  Sleep(400);
+  for (int i = 0; i < blur.category; ++i) Chord({VK_DOWN});
+  Chord({VK_RIGHT});
+  Sleep(400);
+  for (int i = 0; i < blur.item; ++i) Chord({VK_DOWN});
+  Sleep(300);
+  Shot("06b-effects-menu");
+  Chord({VK_RETURN});
+  auto menuOpen = [] {
+    HWND menu = FindWindowA("#32768", nullptr);
+    return menu != nullptr && IsWindowVisible(menu);
+  };
+  EXPECT_NE(WaitFor([&] { return menuOpen() ? nullptr : HWND(1); }, 5000), nullptr)
+      << "the Effects menu stayed open";
+  EXPECT_EQ(NoBox(), nullptr) << "Blur: " << ChildTexts(NoBox());
+  Sleep(800);
+  Shot("06b-blurred");
+
+  // The project saved with its composition; the render's check reads it.
+  Focus(bin);
+  FILETIME before{};
+  {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    GetFileAttributesExA(project.c_str(), GetFileExInfoStandard, &data);
+    before = data.ftLastWriteTime;
+  }
+  Chord({VK_CONTROL, 'S'});  // File > Save reads "Save Project" then, without an access key
+  const bool saved =
+      WaitFor(
+          [&] {
+            WIN32_FILE_ATTRIBUTE_DATA data{};
+            GetFileAttributesExA(project.c_str(), GetFileExInfoStandard, &data);
+            return CompareFileTime(&data.ftLastWriteTime, &before) != 0 && NoBox() == nullptr
+                       ? HWND(1)
+                       : nullptr;
+          },
+          15000) != nullptr;
+  ASSERT_TRUE(saved) << "Ctrl+S did not write " << project << "; box: " << ChildTexts(NoBox());
+  Sleep(500);
+  EXPECT_NE(FileText(project).find("Blur"), std::string::npos)
+      << "the saved project holds no Blur effect";
 }
 
 // 7. The clip saved through File > Save A Copy As... as a movie and as an AVI, read back by
@@ -930,9 +1259,8 @@ TEST_F(MainRoad, Step07SavesTheClipAsAMovieAndAnAvi) {
   Shot("07-saved-copy");
 }
 
-// 7b. Composite > Render Composite...: the composition rendered to a Photo - JPEG movie and to a
-// PNG sequence, read back by ffprobe and ffmpeg on the host. Until the layers of step 6b are
-// scripted the composition is empty: one frame of its size.
+// 7b. Composite > Render Composite...: the composition of step 6b, its 30 frames, rendered to a
+// Photo - JPEG movie and to a PNG sequence, read back by ffprobe and ffmpeg on the host.
 TEST_F(MainRoad, Step07bRendersTheComposition) {
   struct Render {
     const char* type;

@@ -83,7 +83,13 @@ def check_renders(folder, failures):
         failures.append("PNG names %s, expected %s" % ([os.path.basename(p) for p in pngs],
                                                        expected_names))
         return
+    if frames != FRAMES:
+        failures.append("%s: %d frames, the composition's layers last %d" % (movie, frames, FRAMES))
     movie_frames = rgb_frames(movie, width, height)
+    # The top layer's position is keyed from the first frame to the 30th: they differ.
+    if len(pngs) > 1 and rgb_frames(pngs[0], width, height) == rgb_frames(pngs[-1], width, height):
+        failures.append("%s and %s are the same frame: the keyed position did not move the layer"
+                        % (os.path.basename(pngs[0]), os.path.basename(pngs[-1])))
     before = len(failures)
     for n, path in enumerate(pngs):
         if png_size(path) != (width, height):

@@ -316,7 +316,7 @@ TEST_F(Timeline, ParameterRowsShowTheValueAtTheCurrentTime) {
     table->SetCurrentFrame(k.frame);
     EXPECT_EQ(ParameterRow("A", "Opacity").GetValueText(), k.opacity) << k.frame;
   }
-  EXPECT_EQ(ParameterRow("A", "Position").GetValueText(), "50.0, 50.0");
+  EXPECT_EQ(ParameterRow("A", "Position").GetValueText(), "8.0, 6.0");  // the 16 x 12 frame's
   EXPECT_EQ(ParameterRow("A", "Rotation").GetValueText(), "0x 0.0");
   EXPECT_EQ(Row("A").GetValueText(), "");
 }
@@ -472,6 +472,55 @@ TEST_F(Timeline, TypedValuesCommitAsTheFieldReadsThem) {
   }
   EXPECT_EQ(row.CommitValueText(" 25.0"), nullptr);  // held already: no undo step
   EXPECT_EQ(ParameterRow("A", "Position").CommitValueText("5"), nullptr);
+}
+
+// A point row's fields are pixels of the composition's frame (16 x 12); the parameter keeps
+// percent of it, within -1000 to 1000.
+TEST_F(Timeline, TypedPointCoordinatesCommitInPixels) {
+  CParameterItem& row = ParameterRow("A", "Position");
+  KeyframedParameter& position = row.GetParameter();
+  const struct {
+    SInt32 axis;
+    const char* text;
+    float x, y;  // stored, percent
+    const char* shown;
+  } cases[] = {
+      {0, "4", 25, 50, "4.0, 6.0"},
+      {1, "3", 50, 25, "8.0, 3.0"},
+      {0, "12.345", 77.15625f, 50, "12.3, 6.0"},
+      {1, "abc", 50, 0, "8.0, 0.0"},
+      {0, "", 0, 50, "0.0, 6.0"},
+      {0, "-8", -50, 50, "-8.0, 6.0"},
+      {0, "1000", 1000, 50, "160.0, 6.0"},
+      {1, "-1e300", 50, -1000, "8.0, -120.0"},
+  };
+  for (const auto& c : cases) {
+    position.SetValue(Point2DFloatParameterValue(50, 50), Frames(0));
+    Post(row.CommitPointText(c.axis, c.text));
+    const auto& now =
+        static_cast<const Point2DFloatParameterValue&>(position.GetValueAt(Frames(0)));
+    EXPECT_FLOAT_EQ(now.x, c.x) << c.text;
+    EXPECT_FLOAT_EQ(now.y, c.y) << c.text;
+    EXPECT_EQ(row.GetValueText(), c.shown) << c.text;
+  }
+  position.SetValue(Point2DFloatParameterValue(50, 50), Frames(0));
+  EXPECT_EQ(row.GetPointFieldText(0), "8.0");
+  EXPECT_EQ(row.GetPointFieldText(1), "6.0");
+  EXPECT_EQ(row.CommitPointText(0, "8.0"), nullptr);  // held already: no undo step
+  EXPECT_EQ(row.CommitPointText(2, "1"), nullptr);
+  EXPECT_EQ(ParameterRow("A", "Opacity").CommitPointText(0, "1"), nullptr);
+
+  // Keyed at the first and the 30th frame, the layer moves between them; undo takes the key back.
+  table->SetCurrentFrame(1);
+  Post(row.ToggleKeyframeAtCurrentTime());
+  table->SetCurrentFrame(30);
+  Post(row.CommitPointText(0, "12"));
+  EXPECT_EQ(KeyFrames(position), (std::vector<SInt64>{0, 29}));
+  table->SetCurrentFrame(15);  // halfway, 14 of 29 frames on
+  EXPECT_NEAR(position.GetValueAt(graph.GetCurrentTime()).GetDimension(0), 50 + 25 * 14.0 / 29,
+              0.5);
+  Undo();
+  EXPECT_EQ(KeyFrames(position), (std::vector<SInt64>{0}));
 }
 
 // The navigator keys the current time, a typed value changes the key, and the composition's

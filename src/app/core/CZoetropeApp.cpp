@@ -510,6 +510,9 @@ bool CZoetropeApp::ObeyCommand(CommandT command, void* ioParam) {
       ShowCompositionWindow();
       SetUpdateCommandStatus(true);
       return true;
+    case cmd_ShowTimelineWindow:
+      ShowTimelineWindow();
+      return true;
     case cmd_RenderComposite:
       try {
         RunRenderCompositeCommand();
@@ -635,7 +638,8 @@ bool CZoetropeApp::HandleApplicationKey(const EventRecord& event) {
       case AppKeyAction::DocCommand:
         if (ProjectDoc* doc = ProjectDocument()) {
           if (!doc->ObeyCommand(action.value, nullptr) &&
-              (action.value == cmd_ShowProjectWindow || action.value == cmd_ShowCompositeWindow))
+              (action.value == cmd_ShowProjectWindow || action.value == cmd_ShowCompositeWindow ||
+               action.value == cmd_ShowTimelineWindow))
             ObeyCommand(action.value, nullptr);
         }
         break;
@@ -714,6 +718,7 @@ void CZoetropeApp::FindCommandStatus(CommandT command, Boolean& outEnabled, Bool
       outEnabled = CanRenderComposite();
       return;
     case cmd_ShowCompositeWindow:
+    case cmd_ShowTimelineWindow:
       outEnabled =
           CurrentProject() != nullptr && CurrentProject()->GetFirstComposition() != nullptr;
       return;

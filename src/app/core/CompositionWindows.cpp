@@ -2,3 +2,4 @@
 
 // Without a screen there is no window to open.
 void InstallCompositionWindows() {}
+bool ShowTimelineWindow() { return false; }

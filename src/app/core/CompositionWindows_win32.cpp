@@ -77,3 +77,16 @@ void InstallCompositionWindows() {
         return RunFixedValueDialog(title, minimum, maximum, value, 4, percent);
       });
 }
+
+bool ShowTimelineWindow() {
+  Project* project = CurrentProject();
+  CorvaxCompGraph* composition = project ? project->GetFirstComposition() : nullptr;
+  if (composition == nullptr || ProjectDocument() == nullptr) return false;
+  if (gTimeline == nullptr || gTimelineComposition != composition) OpenTimeline(*composition);
+  HWND window = gTimeline->GetWindow();
+  if (gMDIClientWindow != nullptr)
+    SendMessageA(gMDIClientWindow, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
+  else
+    SetForegroundWindow(window);
+  return true;
+}

@@ -472,7 +472,8 @@ LRESULT ClassWindowProcInner(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         return 0;
       if (code == 0 || code == 1) {
         MarkCommandStatusDirty();
-        if (LCommander* target = TargetCommander()) target->ProcessCommand(CommandT(id), nullptr);
+        if (LCommander* target = TargetCommander())
+          target->ProcessCommand(CommandT(MenuIdOfCommandWord(id)), nullptr);
         return 0;
       }
       break;
@@ -689,7 +690,7 @@ LRESULT FrameWindowProcInner(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       if (id >= kFirstSystemCommand) break;
       MarkCommandStatusDirty();
       if (LCommander* target = TargetCommander())
-        target->ProcessCommand(MapMenuCommandNumber(id), nullptr);
+        target->ProcessCommand(MapMenuCommandNumber(MenuIdOfCommandWord(id)), nullptr);
       return 0;
     }
     case WM_SYSCOMMAND: {
@@ -960,6 +961,10 @@ UInt32 MapAltKeyToMac(UInt32 virtualKey) {
     default:
       return 0;
   }
+}
+
+SInt32 MenuIdOfCommandWord(WORD id) {
+  return id >= 0x8000 && id < kFirstSystemCommand ? SInt32(SInt16(id)) : SInt32(id);
 }
 
 SInt32 MapMenuCommandNumber(SInt32 menuId) {

@@ -79,6 +79,9 @@ UInt32 MapVirtualKeyToMac(UInt32 virtualKey);  // 0 when not mapped
 UInt32 MapAltKeyToMac(UInt32 virtualKey);      // 0 when not mapped
 // Menu item id to the class library's command (RCDATA 128), or the id itself.
 SInt32 MapMenuCommandNumber(SInt32 menuId);
+// The item id a menu's WM_COMMAND carries in its low 16 bits, as the item was given it: ids from
+// 0x8000 up to the system commands stand for negative ones (the Effects menu's, -20000 on).
+SInt32 MenuIdOfCommandWord(WORD id);
 // Sets every item named in RCDATA 129 to its second text while Alt is held, else its first.
 void SetAlternateMenuTexts(HMENU menu);
 

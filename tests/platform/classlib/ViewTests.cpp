@@ -1007,6 +1007,44 @@ TEST_F(Menus, AMenuOfSubmenusFollowsTheirItems) {
   LCommander::SwitchTarget(before);
 }
 
+// A menu whose one command is greyed keeps a submenu entry whose submenu has a live item (the
+// Effects menu: Repeat Effect greyed, a category's effect enabled), at any depth; one whose
+// submenus are all greyed is greyed whole.
+TEST_F(Menus, AMenuIsLiveThroughItsSubmenus) {
+  MenuRef root = menus.NewMenu();
+  MenuRef effects = menus.NewMenu(), category = menus.NewMenu(), inner = menus.NewMenu();
+  MenuRef dead = menus.NewMenu(), deadCategory = menus.NewMenu();
+  menus.AppendItem(effects, "Repeat", 2101);
+  menus.AppendSubMenu(effects, "Category", category);
+  menus.AppendSubMenu(category, "Inner", inner);
+  menus.AppendItem(inner, "Live", 2102);
+  menus.AppendItem(dead, "Repeat", 2101);
+  menus.AppendSubMenu(dead, "Category", deadCategory);
+  menus.AppendItem(deadCategory, "Greyed", 2101);
+  menus.AppendSubMenu(root, "Effects", effects);
+  menus.AppendSubMenu(root, "Dead", dead);
+  LMenuBar bar(root);
+  // Only 2102 is live; the menus' own commands are not.
+  struct OneLive : LCommander {
+    void FindCommandStatus(CommandT command, Boolean& enabled, Boolean&, UInt16&,
+                           StringPtr) override {
+      enabled = command == 2102;
+    }
+  } target;
+  LCommander* before = LCommander::GetTarget();
+  LCommander::SwitchTarget(&target);
+  for (int pass = 0; pass < 2; ++pass) {  // the second as the first: nothing stays greyed
+    SCOPED_TRACE(pass);
+    bar.UpdateMenus();
+    EXPECT_FALSE(menus.ItemAt(effects, 0).enabled);
+    EXPECT_TRUE(menus.ItemAt(effects, 1).enabled) << "the category's entry is greyed";
+    EXPECT_TRUE(menus.ItemAt(category, 0).enabled);
+    EXPECT_TRUE(menus.ItemAt(inner, 0).enabled);
+    EXPECT_FALSE(menus.ItemAt(dead, 1).enabled) << "a menu of greyed submenus is live";
+  }
+  LCommander::SwitchTarget(before);
+}
+
 TEST(MenuFailures, NullNativeMenuIsRefused) {
   HeadlessMenuBackend menus;
   SetMenuBackend(&menus);

@@ -876,6 +876,13 @@ TEST(KeyTables, VirtualKeysAndAltKeysMapToMacCodes) {
   // Without a command map in this program every id is its own command.
   EXPECT_EQ(MapMenuCommandNumber(256), 256);
   EXPECT_EQ(MapMenuCommandNumber(104), 104);
+  // WM_COMMAND's 16 bits of an item id: negative ids come back whole, the others as they are.
+  const struct {
+    WORD word;
+    SInt32 id;
+  } words[] = {{104, 104},       {0x7FFF, 0x7FFF}, {WORD(-20000), -20000}, {WORD(-20027), -20027},
+               {0x8000, -32768}, {0xF000, 0xF000}, {0xFFFF, 0xFFFF}};
+  for (const auto& w : words) EXPECT_EQ(MenuIdOfCommandWord(w.word), w.id) << w.word;
 }
 
 }  // namespace
