@@ -560,6 +560,138 @@ TEST_F(FillToolsUnderWine, BucketGradientAndEyedropperFromThePalette) {
   EXPECT_EQ(BoxFilledWith(dropped, mOriginal, kPurple), "") << "the fill after the eyedropper";
   UndoToOriginal("second bucket fill");
 }
+
+// The Tool Options palette's panes for the same tools, driven with real clicks: the bucket's
+// "Cartoon fill" box and the gradient's "Radial" radio change what the next fill paints.
+class ToolOptionsUnderWine : public FillToolsUnderWine {
+ protected:
+  void SetUp() override {
+    FillToolsUnderWine::SetUp();
+    if (HasFatalFailure()) return;
+    mOptions = FindVisibleWindowOf(mVistrel, "LFloaterClass", "Tool Options");
+    if (mOptions == nullptr) {
+      PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(1791, 0), 0);  // Window > Tool Options
+      mOptions = WaitFor(
+          [&] { return FindVisibleWindowOf(mVistrel, "LFloaterClass", "Tool Options"); }, 10000);
+    }
+    ASSERT_NE(mOptions, nullptr) << "no Tool Options palette";
+    // Below the canvas, inside the frame's screenshot.
+    SetWindowPos(mOptions, nullptr, 640, 420, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Sleep(500);
+  }
+  // A point of the palette's client area on the screen.
+  POINT InOptions(int x, int y) const {
+    POINT p{x, y};
+    ClientToScreen(mOptions, &p);
+    return p;
+  }
+  // The palette's native control at a point of its client area.
+  HWND ControlAt(int x, int y) const {
+    HWND child = ChildWindowFromPointEx(mOptions, POINT{x, y}, CWP_SKIPINVISIBLE);
+    return child == mOptions ? nullptr : child;
+  }
+  bool Checked(int x, int y) const {
+    HWND button = ControlAt(x, y);
+    return button != nullptr && SendMessageA(button, BM_GETCHECK, 0, 0) == BST_CHECKED;
+  }
+  // Clicks the check box or radio at (x, y) of the palette until it shows `on` (the first click
+  // may only bring the palette forward).
+  void SetButton(int x, int y, bool on, const char* what) {
+    ASSERT_NE(ControlAt(x, y), nullptr) << "no control for " << what;
+    for (int attempt = 0; attempt < 3 && Checked(x, y) != on; ++attempt) {
+      ClickWhenThere(InOptions(x, y));
+      for (int i = 0; i < 10 && Checked(x, y) != on; ++i) Sleep(100);
+    }
+    ASSERT_EQ(Checked(x, y), on) << what;
+  }
+  void ShotOptions(const std::string& name) {
+    RECT r;
+    GetWindowRect(mOptions, &r);
+    EXPECT_TRUE(pngshot::SaveScreenAreaPng(kPngFolder + "/" + ShotName(name) + ".png", r)) << name;
+  }
+  std::string Title() const {
+    // The bar's title is the palette's static text at (6, 49) of its client area.
+    HWND title = ControlAt(12, 56);
+    char text[64] = {};
+    if (title != nullptr) GetWindowTextA(title, text, sizeof text);
+    return text;
+  }
+
+  HWND mOptions = nullptr;
+};
+
+// The bar's panes sit at (2, 66) of the palette: the bucket's "Cartoon fill" at (6, 72) in it,
+// the gradient's "Radial" at (86, 4).
+constexpr int kPaneX = 2, kPaneY = 66;
+
+TEST_F(ToolOptionsUnderWine, CartoonFillAndRadialGradientFromTheirPanes) {
+  std::string why;
+  ASSERT_EQ(CountDifferences(Canvas(), mOriginal, &why), 0) << "before painting: " << why;
+
+  PickTool(1, 2);  // the bucket
+  for (int i = 0; i < 20 && Title() != "Bucket Options"; ++i) Sleep(100);
+  EXPECT_EQ(Title(), "Bucket Options");
+  SetButton(kPaneX + 6 + 8, kPaneY + 72 + 9, true, "Cartoon fill");
+  ShotOptions("options-bucket");
+  ClickCanvas(70, 70);
+  // The box black, and the band of radius 1 around it darkened to the colour: the ground's 230
+  // keeps at most 1 (the band's coverage is 254 of 255); the rest as it was.
+  const Pixels cartoon =
+      WaitForCanvas([](const Pixels& p) { return p[(size_t(kBoxT - 1) * kW + 70) * 4] <= 1; });
+  Shot("bucket-cartoon");
+  int wrong = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      const UInt8* g = &cartoon[(size_t(y) * kW + x) * 4];
+      const UInt8* o = &mOriginal[(size_t(y) * kW + x) * 4];
+      const bool band =
+          !InBox(x, y) && x >= kBoxL - 1 && x <= kBoxR && y >= kBoxT - 1 && y <= kBoxB;
+      const bool ok = InBox(x, y) ? g[0] == 0 && g[1] == 0 && g[2] == 0
+                      : band      ? g[0] <= 1 && g[1] <= 1 && g[2] <= 1
+                                  : g[0] == o[0] && g[1] == o[1] && g[2] == o[2];
+      if (!ok && wrong++ == 0)
+        ADD_FAILURE() << "cartoon fill at (" << x << ", " << y << "): " << int(g[2]) << " "
+                      << int(g[1]) << " " << int(g[0]) << (band ? " in the band" : "");
+    }
+  EXPECT_EQ(wrong, 0) << "pixels off the cartoon fill";
+  UndoToOriginal("cartoon fill");
+
+  PickTool(0, 4);  // the gradient
+  for (int i = 0; i < 20 && Title() != "Gradient Options"; ++i) Sleep(100);
+  EXPECT_EQ(Title(), "Gradient Options");
+  SetButton(kPaneX + 86 + 8, kPaneY + 4 + 9, true, "Radial");
+  ShotOptions("options-gradient");
+  const std::vector<POINT> taken = DragRow(160, 220, 120);
+  const POINT from = taken.front(), to = taken.back();
+  ASSERT_GT(to.x - from.x, 40) << "the drag was too short";
+  const Pixels ramp =
+      WaitForCanvas([](const Pixels& p) { return p[(size_t(10) * kW + 10) * 4] == 255; });
+  Shot("gradient-radial");
+  // Black at the press, white from the release's distance on, the same all round: a point as far
+  // above the press as the release is right of it is white too (a linear ramp would keep it
+  // black). The press and the release may each be a pixel off where the pointer was read.
+  const double l2 =
+      double(to.x - from.x) * (to.x - from.x) + double(to.y - from.y) * (to.y - from.y);
+  wrong = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      const UInt8* g = &ramp[(size_t(y) * kW + x) * 4];
+      const double px = x - from.x + 0.5, py = y - from.y + 0.5;
+      const double q = (px * px + py * py) / l2;
+      const int want = q <= 1.0 ? int(std::floor(std::sqrt(q) * 255.0 + 0.5)) : 255;
+      const int slack = q > 1.1 ? 0 : 10;
+      if ((std::abs(g[0] - want) > slack || g[0] != g[1] || g[1] != g[2]) && wrong++ == 0)
+        ADD_FAILURE() << "radial gradient at (" << x << ", " << y << "): " << int(g[2]) << " "
+                      << int(g[1]) << " " << int(g[0]) << ", expected grey " << want
+                      << " (press at " << from.x << ", " << from.y << ", release at x " << to.x
+                      << ")";
+    }
+  EXPECT_EQ(wrong, 0) << "pixels off the radial ramp";
+  const int r = to.x - from.x;
+  EXPECT_EQ(ramp[(size_t(from.y - r - 3) * kW + from.x) * 4], 255) << "above the press";
+  EXPECT_LE(ramp[(size_t(from.y) * kW + from.x) * 4], 10) << "at the press";
+  UndoToOriginal("radial gradient");
+}
 }  // namespace
 
 int main(int argc, char** argv) {
