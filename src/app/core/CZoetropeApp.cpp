@@ -302,6 +302,7 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
   if (!mPrefsPath.empty()) LoadPreferences(mPrefsPath);
   if (MasterOptionHView* bar = TheOptionBar()) {
     bar->ShowStoredValues();
+    bar->FitWindowToSections();
     ShowToolOptions(kToolArrow);  // the tool the tools palette starts on
   }
   mPlatform.PlaceAndShowFrame();

@@ -7,10 +7,12 @@
 #include "paint/tools/ToolTable.h"
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LException.h"
+#include "platform/classlib/LWindow.h"
 #include "platform/classlib/UReanimator.h"
 #include "platform/classlib/URegistrar.h"
 #include "ui/color/ColorConversion.h"
 #include "ui/text/EditFields.h"
+#include "ui/text/OptionTitleView.h"
 #include "ui/text/RubText.h"
 
 namespace {
@@ -79,13 +81,14 @@ MasterOptionHView::~MasterOptionHView() {
 MasterOptionHView* TheOptionBar() { return gTheBar; }
 
 template <typename Pane>
-Pane& MasterOptionHView::Find(PaneIDT id) {
-  auto* pane = dynamic_cast<Pane*>(FindPaneByID(id));
+Pane& MasterOptionHView::Find(PaneIDT id) const {
+  auto* pane = dynamic_cast<Pane*>(const_cast<MasterOptionHView*>(this)->FindPaneByID(id));
   if (pane == nullptr) ThrowLException(-1, "tool options: no control '{}'", CodeText(id));
   return *pane;
 }
 
 void MasterOptionHView::LoadOptionPanes() {
+  Find<OptionTitleView>('Opts').AddListener(this);
   for (PaneIDT id : {'B110', 'B210', 'B116', 'B216'}) Find<LRadioButton>(id).AddListener(this);
   for (PaneIDT id : {'Tr10', 'AA16', 'BLck', 'Toon'}) Find<LCheckBox>(id).AddListener(this);
   for (PaneIDT id : {'Md10', 'R_16', 'G_16', 'B_16', 'V_16', 'CRad'})
@@ -123,7 +126,33 @@ void MasterOptionHView::ShowOptionsForTool(SInt16 paneId, ConstStr255Param title
     if (pane != shown) pane->Hide();
   shown->Show();
   shown->Enable();
-  Find<LPane>('OpNm').SetDescriptor(title);
+  auto& strip = Find<OptionTitleView>('Opts');
+  strip.SetDescriptor(title);
+  strip.Refresh();
+}
+
+void MasterOptionHView::ShowSection(bool open) {
+  auto& content = Find<LView>('OPMV');
+  if (open)
+    content.Show();
+  else
+    content.Hide();
+}
+
+SInt32 MasterOptionHView::GetVisibleSectionsHeight() const {
+  // From the section's own flag: the window may not be shown yet (at start-up it is fitted while
+  // hidden), and then no pane in it counts as visible.
+  const SInt32 title = Find<OptionTitleView>('Opts').GetHeight();
+  // A closed section's title strip overlaps what follows by a pixel.
+  return Find<OptionTitleView>('Opts').IsOpen() ? title + Find<LView>('OPMV').GetHeight()
+                                                : title - 1;
+}
+
+void MasterOptionHView::FitWindowToSections() {
+  LWindow* window = GetWindow();
+  if (window == nullptr) ThrowLException('nilP', "tool options: the bar has no window");
+  const SInt32 top = GetFrameRect().top - window->GetFrameRect().top;
+  window->ResizeWindowTo(window->GetWidth(), SInt16(top + GetVisibleSectionsHeight()));
 }
 
 void MasterOptionHView::ShowStoredValues() {
@@ -133,6 +162,9 @@ void MasterOptionHView::ShowStoredValues() {
     ~Quiet() { listener->StartListening(); }
     LListener* listener;
   } quiet(this);
+  const bool open = LiveToolOptionBlock().fields.sectionsOpen[0];
+  Find<OptionTitleView>('Opts').SetOpen(open);
+  ShowSection(open);
   const bool linear = Stored('B110') != 0;
   Find<LRadioButton>(linear ? 'B110' : 'B210').SetValue(1);
   Find<LCheckBox>('Tr10').SetValue(Stored('Tr10') != 0 ? 1 : 0);
@@ -255,6 +287,13 @@ void MasterOptionHView::ListenToMessage(MessageT message, void*) {
         Find<LControl>(id).SetValue(v);
         Stored(id) = v;
       }
+      break;
+    }
+    case OptionTitleView::kDropMessage: {
+      const bool open = Find<OptionTitleView>('Opts').IsOpen();
+      ShowSection(open);
+      LiveToolOptionBlock().fields.sectionsOpen[0] = open;
+      FitWindowToSections();
       break;
     }
     case 'Toon': {

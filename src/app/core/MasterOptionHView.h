@@ -1,5 +1,6 @@
-// The options bar of the "Tool Options" palette: the title of the current tool's options and,
-// under it, that tool's options pane (one view per pane id inside 'OPMV', the others hidden).
+// The options bar of the "Tool Options" palette: a section whose title strip 'Opts' names the
+// current tool's options and opens and closes, over that tool's options pane (one view per pane
+// id inside 'OPMV', the others hidden); the palette window is fitted to the open section.
 // Every change of a pane's control goes into the tool-option values at once (the preferences'
 // tool-option block), where the tools read it when a click starts; at start-up the stored values
 // are put back into the controls.
@@ -30,14 +31,18 @@ class MasterOptionHView : public LView, public LListener {
   // Shows the pane (300 when 'OPMV' holds none of that id) under the title.
   void ShowOptionsForTool(SInt16 paneId, ConstStr255Param title);
   SInt16 GetCurrentOptionsPane() const { return mCurrentPane; }
-  // Every built pane's controls from the tool-option values.
+  // Every built pane's controls and the section's open flag from the tool-option values.
   virtual void ShowStoredValues();
+  // The window as tall as the bar's top plus its visible sections.
+  void FitWindowToSections();
+  SInt32 GetVisibleSectionsHeight() const;
 
   void ListenToMessage(MessageT message, void* param) override;
 
  private:
   template <typename Pane>
-  Pane& Find(PaneIDT id);
+  Pane& Find(PaneIDT id) const;
+  void ShowSection(bool open);
   void ShowToleranceMode(bool rgb);
   void ShowLocked(bool locked);
   void ShowCartoon(bool on);

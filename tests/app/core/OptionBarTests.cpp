@@ -21,6 +21,7 @@
 #include "tests/app/core/AppResourceTest.h"
 #include "ui/UIClasses.h"
 #include "ui/text/EditFields.h"
+#include "ui/text/OptionTitleView.h"
 #include "ui/text/RubText.h"
 
 namespace {
@@ -56,6 +57,9 @@ class OptionBarTest : public AppResourceTest {
     ASSERT_NE(bar, nullptr);
     bar->LoadOptionPanes();
     bar->ShowStoredValues();  // as the program does once the preferences are read
+    bar->FitWindowToSections();
+    ASSERT_FALSE(Shown('OPMV')) << "a fresh start shows the section closed";
+    ClickTitle();
     SetToolOptionReader([](const char* pane, SInt32& value) {
       const size_t slot = FindToolOptionSlot(pane);
       if (slot >= kToolOptionSlotCount) return false;
@@ -95,6 +99,10 @@ class OptionBarTest : public AppResourceTest {
     return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
   }
   bool Shown(PaneIDT id) { return Get<LPane>(id).IsVisible(); }
+  void ClickTitle() {
+    SMouseDownEvent event{};
+    Get<OptionTitleView>('Opts').ClickSelf(event);
+  }
   void Choose(SInt32 tool) {
     const ToolOptionsPane pane = OptionsPaneForTool(tool);
     Str255 title;
@@ -127,8 +135,36 @@ TEST_F(OptionBarTest, EachToolShowsItsPaneUnderItsTitle) {
     Choose(c.tool);
     EXPECT_EQ(bar->GetCurrentOptionsPane(), OptionsPaneForTool(c.tool).pane);
     for (PaneIDT pane : {300, 310, 316}) EXPECT_EQ(Shown(pane), pane == c.shown) << c.tool;
-    EXPECT_EQ(Caption('OpNm'), c.title);
+    EXPECT_EQ(Caption('Opts'), c.title);
   }
+}
+
+TEST_F(OptionBarTest, TheTitleStripOpensAndClosesTheSectionAndTheWindowFollows) {
+  // Open (the fixture opened it): the window ends below the pane, 48 + 16 + 96.
+  EXPECT_TRUE(Shown('OPMV'));
+  EXPECT_EQ(window->GetHeight(), 160);
+  EXPECT_TRUE(LiveToolOptionBlock().fields.sectionsOpen[0]);
+  ClickTitle();
+  EXPECT_FALSE(Shown('OPMV'));
+  EXPECT_FALSE(Get<OptionTitleView>('Opts').IsOpen());
+  EXPECT_EQ(window->GetHeight(), 48 + 16 - 1);
+  EXPECT_FALSE(LiveToolOptionBlock().fields.sectionsOpen[0]);
+  // A tool chosen while the section is closed shows its title; its pane shows once opened.
+  Choose(kToolBucket);
+  EXPECT_EQ(Caption('Opts'), "Bucket Options");
+  EXPECT_FALSE(Shown(316));
+  ClickTitle();
+  EXPECT_TRUE(Shown(316));
+  // The stored flag comes back, also into a window not shown yet (as at start-up).
+  window->Hide();
+  LiveToolOptionBlock().fields.sectionsOpen[0] = false;
+  bar->ShowStoredValues();
+  bar->FitWindowToSections();
+  EXPECT_EQ(window->GetHeight(), 63);
+  LiveToolOptionBlock().fields.sectionsOpen[0] = true;
+  bar->ShowStoredValues();
+  bar->FitWindowToSections();
+  EXPECT_EQ(window->GetHeight(), 160);
 }
 
 TEST_F(OptionBarTest, TheGradientsRadiosKeepTheShapeTheToolReads) {

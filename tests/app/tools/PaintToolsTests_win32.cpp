@@ -578,6 +578,8 @@ class ToolOptionsUnderWine : public FillToolsUnderWine {
     // Below the canvas, inside the frame's screenshot.
     SetWindowPos(mOptions, nullptr, 640, 420, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     Sleep(500);
+    ShotOptions("options-closed");
+    OpenOptionsSection();
   }
   // A point of the palette's client area on the screen.
   POINT InOptions(int x, int y) const {
@@ -609,28 +611,42 @@ class ToolOptionsUnderWine : public FillToolsUnderWine {
     GetWindowRect(mOptions, &r);
     EXPECT_TRUE(pngshot::SaveScreenAreaPng(kPngFolder + "/" + ShotName(name) + ".png", r)) << name;
   }
-  std::string Title() const {
-    // The bar's title is the palette's static text at (6, 49) of its client area.
-    HWND title = ControlAt(12, 56);
+  // The text of the palette's native control at a point of its client area.
+  std::string LabelAt(int x, int y) const {
+    HWND control = ControlAt(x, y);
     char text[64] = {};
-    if (title != nullptr) GetWindowTextA(title, text, sizeof text);
+    if (control != nullptr) GetWindowTextA(control, text, sizeof text);
     return text;
   }
-
+  // Opens the options section (a fresh start shows it closed) with a click on its title strip:
+  // the palette grows to show the pane.
+  void OpenOptionsSection() {
+    RECT before;
+    GetWindowRect(mOptions, &before);
+    RECT now = before;
+    for (int attempt = 0; attempt < 3 && now.bottom - before.bottom < 90; ++attempt) {
+      ClickWhenThere(InOptions(60, 48 + 8));
+      for (int i = 0; i < 20 && now.bottom - before.bottom < 90; ++i) {
+        Sleep(100);
+        GetWindowRect(mOptions, &now);
+      }
+    }
+    ASSERT_GE(now.bottom - before.bottom, 90) << "the options section did not open";
+  }
   HWND mOptions = nullptr;
 };
 
-// The bar's panes sit at (2, 66) of the palette: the bucket's "Cartoon fill" at (6, 72) in it,
+// The bar's panes sit at (2, 64) of the palette: the bucket's "Cartoon fill" at (6, 72) in it,
 // the gradient's "Radial" at (86, 4).
-constexpr int kPaneX = 2, kPaneY = 66;
+constexpr int kPaneX = 2, kPaneY = 64;
 
 TEST_F(ToolOptionsUnderWine, CartoonFillAndRadialGradientFromTheirPanes) {
   std::string why;
   ASSERT_EQ(CountDifferences(Canvas(), mOriginal, &why), 0) << "before painting: " << why;
 
   PickTool(1, 2);  // the bucket
-  for (int i = 0; i < 20 && Title() != "Bucket Options"; ++i) Sleep(100);
-  EXPECT_EQ(Title(), "Bucket Options");
+  for (int i = 0; i < 20 && LabelAt(kPaneX + 14, kPaneY + 81) != "Cartoon fill"; ++i) Sleep(100);
+  ASSERT_EQ(LabelAt(kPaneX + 14, kPaneY + 81), "Cartoon fill") << "the bucket's pane";
   SetButton(kPaneX + 6 + 8, kPaneY + 72 + 9, true, "Cartoon fill");
   ShotOptions("options-bucket");
   ClickCanvas(70, 70);
@@ -657,8 +673,8 @@ TEST_F(ToolOptionsUnderWine, CartoonFillAndRadialGradientFromTheirPanes) {
   UndoToOriginal("cartoon fill");
 
   PickTool(0, 4);  // the gradient
-  for (int i = 0; i < 20 && Title() != "Gradient Options"; ++i) Sleep(100);
-  EXPECT_EQ(Title(), "Gradient Options");
+  for (int i = 0; i < 20 && LabelAt(kPaneX + 94, kPaneY + 13) != "Radial"; ++i) Sleep(100);
+  ASSERT_EQ(LabelAt(kPaneX + 94, kPaneY + 13), "Radial") << "the gradient's pane";
   SetButton(kPaneX + 86 + 8, kPaneY + 4 + 9, true, "Radial");
   ShotOptions("options-gradient");
   const std::vector<POINT> taken = DragRow(160, 220, 120);
