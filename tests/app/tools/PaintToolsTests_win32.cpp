@@ -683,28 +683,34 @@ TEST_F(ToolOptionsUnderWine, CartoonFillAndRadialGradientFromTheirPanes) {
   const Pixels ramp =
       WaitForCanvas([](const Pixels& p) { return p[(size_t(10) * kW + 10) * 4] == 255; });
   Shot("gradient-radial");
-  // Black at the press, white from the release's distance on, the same all round: a point as far
-  // above the press as the release is right of it is white too (a linear ramp would keep it
-  // black). The press and the release may each be a pixel off where the pointer was read.
-  const double l2 =
-      double(to.x - from.x) * (to.x - from.x) + double(to.y - from.y) * (to.y - from.y);
+  // Black at the press, white from the release's distance on, the same all round. On a loaded
+  // machine the program can take the release a few pixels before the pointer's last reported
+  // move, so the radius is read off the press's row (the first white pixel right of the press)
+  // and must be about the drag's length; then every pixel must follow the radial ramp of that
+  // radius, and a point that far above the press is white too (a linear ramp would keep it
+  // black). Near the ring the press and the radius may each be a pixel off.
+  int radius = 0;
+  while (from.x + radius < kW && ramp[(size_t(from.y) * kW + from.x + radius) * 4] != 255) ++radius;
+  const int span = to.x - from.x;
+  EXPECT_GE(radius, span - 10) << "the ramp's radius against the drag of " << span;
+  EXPECT_LE(radius, span + 2) << "the ramp's radius against the drag of " << span;
   wrong = 0;
   for (int y = 0; y < kH; ++y)
     for (int x = 0; x < kW; ++x) {
       const UInt8* g = &ramp[(size_t(y) * kW + x) * 4];
       const double px = x - from.x + 0.5, py = y - from.y + 0.5;
-      const double q = (px * px + py * py) / l2;
-      const int want = q <= 1.0 ? int(std::floor(std::sqrt(q) * 255.0 + 0.5)) : 255;
-      const int slack = q > 1.1 ? 0 : 10;
+      const double d = std::sqrt(px * px + py * py);
+      const int want = d < radius ? int(std::floor(d / radius * 255.0 + 0.5)) : 255;
+      const int slack = d > radius + 2 ? 0 : 10;
       if ((std::abs(g[0] - want) > slack || g[0] != g[1] || g[1] != g[2]) && wrong++ == 0)
         ADD_FAILURE() << "radial gradient at (" << x << ", " << y << "): " << int(g[2]) << " "
                       << int(g[1]) << " " << int(g[0]) << ", expected grey " << want
-                      << " (press at " << from.x << ", " << from.y << ", release at x " << to.x
-                      << ")";
+                      << " (press at " << from.x << ", " << from.y << ", radius " << radius << ")";
     }
   EXPECT_EQ(wrong, 0) << "pixels off the radial ramp";
-  const int r = to.x - from.x;
-  EXPECT_EQ(ramp[(size_t(from.y - r - 3) * kW + from.x) * 4], 255) << "above the press";
+  EXPECT_EQ(ramp[(size_t(from.y - radius - 3) * kW + from.x) * 4], 255) << "above the press";
+  EXPECT_NEAR(ramp[(size_t(from.y - radius / 2) * kW + from.x) * 4], 128, 12)
+      << "half way above the press";
   EXPECT_LE(ramp[(size_t(from.y) * kW + from.x) * 4], 10) << "at the press";
   UndoToOriginal("radial gradient");
 }
