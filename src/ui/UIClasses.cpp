@@ -11,6 +11,7 @@
 #include "ui/text/Captions.h"
 #include "ui/text/EditFields.h"
 #include "ui/text/FrameRateView.h"
+#include "ui/text/OptionTitleView.h"
 #include "ui/text/RubText.h"
 
 namespace {
@@ -88,6 +89,7 @@ LPane* MakeIconPane(const SViewRecord& r, const SViewContext& c) {
 void RegisterControlClasses() {
   URegistrar::RegisterPaneClass(RubText::class_ID, MakeFromRecord<RubText>);
   URegistrar::RegisterPaneClass(PointRubText::class_ID, MakeFromRecord<PointRubText>);
+  URegistrar::RegisterPaneClass(OptionTitleView::class_ID, MakeFromRecord<OptionTitleView>);
   URegistrar::RegisterPaneClass(ClickCaption::class_ID, MakeCaptionOf<ClickCaption>);
   URegistrar::RegisterPaneClass(FastCaption::class_ID, MakeCaptionOf<FastCaption>);
   URegistrar::RegisterPaneClass(MovingCaption::class_ID, MakeCaptionOf<MovingCaption>);

@@ -599,6 +599,15 @@ class MainRoad : public ::testing::Test {
     const POINT canvas = OnScreen(R().movieWindow, 400, 420);
     SteadyClick(canvas.x, canvas.y);
     Sleep(300);
+    // The palette's options strip names the current tool and lies over the top of the canvas:
+    // it goes right of the area the canvas is read from.
+    RECT r;
+    GetWindowRect(options, &r);
+    const POINT clear = OnScreen(R().movieWindow, Area::kLeft + Area::kWidth + 4, 0);
+    if (r.left < clear.x)
+      SetWindowPos(options, nullptr, clear.x, r.top, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Sleep(300);
     return true;
   }
   // A stroke along a row of the canvas (client coordinates): pressed, moved in small steps,

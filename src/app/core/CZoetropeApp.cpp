@@ -28,6 +28,7 @@
 #include "app/core/FloatingWindowCommander.h"
 #include "app/core/Hints.h"
 #include "app/core/KeyState.h"
+#include "app/core/MasterOptionHView.h"
 #include "app/core/OperationProgress.h"
 #include "app/core/PreferencesDialog.h"
 #include "app/core/PrefsSettings.h"
@@ -45,6 +46,7 @@
 #include "app/project/ProjectBin.h"
 #include "app/project/ProjectDoc.h"
 #include "app/tools/PaintTools.h"
+#include "app/tools/ToolOptions.h"
 #include "app/tools/ToolRegistry.h"
 #include "clip/RawFrameImporter.h"
 #include "clip/cache/CacheFile.h"
@@ -177,6 +179,16 @@ bool IsProjectFileSpec(const FSSpec& fileSpec) {
   return IsProjectFile(fileSpec, FSpGetFInfo(&fileSpec, &info) == noErr ? info.fdType : 0);
 }
 
+// The options bar shows the tool's pane under its title.
+void ShowToolOptions(SInt32 tool) {
+  MasterOptionHView* bar = TheOptionBar();
+  if (bar == nullptr) return;
+  const ToolOptionsPane pane = OptionsPaneForTool(tool);
+  Str255 title;
+  StdStringToPStr(pane.title, title);
+  bar->ShowOptionsForTool(pane.pane, title);
+}
+
 }  // namespace
 
 CZoetropeApp* GetZoetropeApp() { return gZoetropeApp; }
@@ -261,6 +273,12 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
     SetEyedropperColor(*colors, colour, second);
   });
   SetShiftKeySource(IsShiftKeyDown);
+  SetToolOptionReader([](const char* pane, SInt32& value) {
+    const size_t slot = FindToolOptionSlot(pane);
+    if (slot >= kToolOptionSlotCount) return false;
+    value = LiveToolOptionBlock().fields.slots[slot];
+    return true;
+  });
   mSplash = std::make_unique<SplashWindow>(this, mPlatform.DrawsThroughGDI());
   ScanEffectPlugins(mPlatform.GetPlugInFiles(), mPlatform.GetProgramFolder());
   static const UInt8 kNoText[1] = {0};
@@ -282,6 +300,11 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
   SetOverlayOpacity(50);
   // The palettes below are placed from the window states the preferences hold.
   if (!mPrefsPath.empty()) LoadPreferences(mPrefsPath);
+  if (MasterOptionHView* bar = TheOptionBar()) {
+    bar->ShowStoredValues();
+    bar->FitWindowToSections();
+    ShowToolOptions(kToolArrow);  // the tool the tools palette starts on
+  }
   mPlatform.PlaceAndShowFrame();
   mTabletPresent = OpenTabletContext();
   BuildPalette(Palette::Tools);
@@ -910,6 +933,7 @@ void CZoetropeApp::ListenToMessage(MessageT message, void*) {
   if (tool != -1) {
     ToolRegistry::Get().ToolChanged(tool);
     LiveToolSettings().toolNumber = tool;
+    ShowToolOptions(tool);
   }
 }
 

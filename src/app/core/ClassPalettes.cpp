@@ -7,6 +7,7 @@
 #include "app/base/Alerts.h"
 #include "app/base/FilePaths.h"
 #include "app/core/CZoetropeApp.h"
+#include "app/core/MasterOptionHView.h"
 #include "app/tools/ToolOptions.h"
 #include "platform/classlib/LCommander.h"
 #include "platform/classlib/LControl.h"
@@ -143,6 +144,7 @@ void RegisterPaletteViewClasses() {
       ColorPaletteServices{&sColors, AskSwatchFileToSave, AskSwatchFileToOpen, SwatchFileAlert});
   RegisterControlClasses();
   RegisterPlayerClasses();
+  RegisterOptionBarClasses();
 }
 
 std::unique_ptr<PaletteWindow> MakeClassPalette(SInt16 ppob, LCommander* superCommander) {
@@ -196,6 +198,7 @@ void LinkPalettePanes(Palette palette, LWindow& window, LListener& application) 
         Find<RubText>(window, rub).SetLinkedPane(&edit);
         edit.AddListener(&application);
       }
+      Find<MasterOptionHView>(window, 'Mast').LoadOptionPanes();
       break;
     }
     case Palette::Rotospline:

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "app/project/PaintUndo.h"
@@ -13,6 +14,7 @@
 #include "graphics/PortUtilities.h"
 #include "graphics/StLockPxls.h"
 #include "paint/brush/Gradient.h"
+#include "paint/tools/BucketFill.h"
 #include "paint/tools/MaskFill.h"
 #include "paint/tools/SeedFill.h"
 #include "platform/classlib/LException.h"
@@ -115,8 +117,10 @@ void PostFinished(std::unique_ptr<NewUndoPaintAction> action) {
   }
 }
 
-// One pass over the whole frame through the coverage, as one undo step.
-void FillWholeFrame(FilmClass& canvas, const GrPortPtr& frame, FrameFill& fill) {
+// The frame painted through fill (by `apply`, one pass through the coverage by default), as one
+// undo step.
+void FillWholeFrame(FilmClass& canvas, const GrPortPtr& frame, FrameFill& fill,
+                    const std::function<void(const FrameFill&)>& apply = ApplyFrameFill) {
   Clip& clip = canvas.GetClip();
   const SInt32 frameIndex = canvas.GetCurrentFrame();
   auto action = std::make_unique<NewUndoPaintAction>(&clip, frameIndex);
@@ -136,7 +140,7 @@ void FillWholeFrame(FilmClass& canvas, const GrPortPtr& frame, FrameFill& fill) 
       fill.selection = selection;
   }
   fill.undo = &undo;
-  ApplyFrameFill(fill);
+  apply(fill);
   AnnounceWholeFrame(canvas, frame, frameIndex);
   PostFinished(std::move(action));
 }
@@ -160,11 +164,14 @@ class BucketTool : public Tool {
     // Painting alpha, the region is the alpha's.
     record.channelKind = channel == kPaintAlpha ? kPaintAlphaSingle : channel;
     SetFillTolerance(&record, options.red, options.green, options.blue);
+    const GrPortPtr region = SeedFillMask(frame, seed, &record);
     FrameFill fill;
-    fill.coverage = SeedFillMask(frame, seed, &record);
+    fill.coverage = region;
     fill.colour = CurrentColors().first;
     fill.opacity = double(float(GetToolOpacity()) * 0.01f);
-    FillWholeFrame(canvas, frame, fill);
+    FillWholeFrame(canvas, frame, fill, [&](const FrameFill& f) {
+      ApplyBucketFill(f, region, options.cartoon, options.radius);
+    });
   }
 };
 

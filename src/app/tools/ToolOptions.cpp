@@ -8,6 +8,7 @@
 namespace {
 
 ToolOptionSlots gSlots;
+ToolOptionReader gReader = nullptr;
 GrPortPtr gTip;
 SInt32 gTipSize = 0, gTipFeather = -1;
 
@@ -15,7 +16,20 @@ SInt32 ValueOr(const LControl* control, SInt32 fallback) {
   return control != nullptr ? control->GetValue() : fallback;
 }
 
+SInt32 Option(const char* pane, SInt32 fallback) {
+  SInt32 value = fallback;
+  if (gReader != nullptr && !gReader(pane, value)) value = fallback;
+  return value;
+}
+
+// Tolerances are 16-bit in the record the seed fill takes; the fill holds them to 255 itself.
+SInt16 Tolerance(const char* pane) {
+  return SInt16(std::clamp<SInt32>(Option(pane, 0), -32768, 32767));
+}
+
 }  // namespace
+
+void SetToolOptionReader(ToolOptionReader reader) { gReader = reader; }
 
 void SetToolOptionSlots(const ToolOptionSlots& slots) {
   gSlots = slots;
@@ -56,6 +70,17 @@ GrPortPtr GetBrushTip() {
   return gTip;
 }
 
-BucketOptions GetBucketOptions() { return BucketOptions{}; }
+BucketOptions GetBucketOptions() {
+  BucketOptions o;
+  o.rgb = Option("B116", 1) != 0;
+  o.antialias = Option("AA16", 0) != 0;
+  o.red = Tolerance("R_16");
+  o.green = Tolerance("G_16");
+  o.blue = Tolerance("B_16");
+  o.cartoon = Option("Toon", 0) != 0;
+  // A preferences file can hold any number; the field offers 1 to 10.
+  o.radius = std::clamp<SInt32>(Option("CRad", 1), 1, 10);
+  return o;
+}
 
-bool IsGradientLinear() { return true; }
+bool IsGradientLinear() { return Option("B110", 1) != 0; }

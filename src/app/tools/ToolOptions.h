@@ -28,12 +28,20 @@ SInt32 GetDabSpacing();
 // A round tip of the brush's size and feather; remade when either changes.
 GrPortPtr GetBrushTip();
 
-// The bucket's region test; fixed until the bucket's options pane is linked.
+// The options of the tools' panes (the tool-option values the preferences carry), read by the
+// pane id of the control that shows each; the application installs the reader. Without one, or
+// for an option it does not hold, every option answers its default.
+using ToolOptionReader = bool (*)(const char* pane, SInt32& value);
+void SetToolOptionReader(ToolOptionReader reader);
+
+// The bucket's region test and its cartoon band.
 struct BucketOptions {
   bool rgb = true;  // per-channel tolerances, else hue, saturation and value
   bool antialias = false;
-  SInt16 red = 32, green = 32, blue = 32;  // or hue degrees, saturation and value percent
+  SInt16 red = 0, green = 0, blue = 0;  // or hue degrees, saturation and value percent
+  bool cartoon = false;
+  SInt32 radius = 1;  // 1 to 10
 };
 BucketOptions GetBucketOptions();
-// The gradient's shape: linear, else radial; linear until its options pane is linked.
+// The gradient's shape: linear, else radial from the press out to the release's distance.
 bool IsGradientLinear();

@@ -61,6 +61,9 @@ void RubText::DrawIntoPort(bool background) {
   }
   Str255 text;
   GetDescriptor(text);
+  // A disabled label draws grey and takes no drags.
+  static const RGBColor kGrey{0x7777, 0x7777, 0x7777};
+  if (!IsEnabled()) RGBForeColor(&kGrey);
   DrawTextInBox(text, GetFrameRect(), 0);
 }
 
@@ -89,6 +92,7 @@ void RubText::DrawTrack(SInt32 value) {
 }
 
 void RubText::ClickSelf(const SMouseDownEvent& event) {
+  if (!IsEnabled()) return;
   MouseSource& mouse = GetMouseSource();
   bool shift = (event.macEvent.modifiers & shiftKey) != 0;
   SInt32 value = mLinkedPane != nullptr ? mLinkedPane->GetValue() : mValue;

@@ -560,6 +560,160 @@ TEST_F(FillToolsUnderWine, BucketGradientAndEyedropperFromThePalette) {
   EXPECT_EQ(BoxFilledWith(dropped, mOriginal, kPurple), "") << "the fill after the eyedropper";
   UndoToOriginal("second bucket fill");
 }
+
+// The Tool Options palette's panes for the same tools, driven with real clicks: the bucket's
+// "Cartoon fill" box and the gradient's "Radial" radio change what the next fill paints.
+class ToolOptionsUnderWine : public FillToolsUnderWine {
+ protected:
+  void SetUp() override {
+    FillToolsUnderWine::SetUp();
+    if (HasFatalFailure()) return;
+    mOptions = FindVisibleWindowOf(mVistrel, "LFloaterClass", "Tool Options");
+    if (mOptions == nullptr) {
+      PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(1791, 0), 0);  // Window > Tool Options
+      mOptions = WaitFor(
+          [&] { return FindVisibleWindowOf(mVistrel, "LFloaterClass", "Tool Options"); }, 10000);
+    }
+    ASSERT_NE(mOptions, nullptr) << "no Tool Options palette";
+    // Below the canvas, inside the frame's screenshot.
+    SetWindowPos(mOptions, nullptr, 640, 420, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Sleep(500);
+    ShotOptions("options-closed");
+    OpenOptionsSection();
+  }
+  // A point of the palette's client area on the screen.
+  POINT InOptions(int x, int y) const {
+    POINT p{x, y};
+    ClientToScreen(mOptions, &p);
+    return p;
+  }
+  // The palette's native control at a point of its client area.
+  HWND ControlAt(int x, int y) const {
+    HWND child = ChildWindowFromPointEx(mOptions, POINT{x, y}, CWP_SKIPINVISIBLE);
+    return child == mOptions ? nullptr : child;
+  }
+  bool Checked(int x, int y) const {
+    HWND button = ControlAt(x, y);
+    return button != nullptr && SendMessageA(button, BM_GETCHECK, 0, 0) == BST_CHECKED;
+  }
+  // Clicks the check box or radio at (x, y) of the palette until it shows `on` (the first click
+  // may only bring the palette forward).
+  void SetButton(int x, int y, bool on, const char* what) {
+    ASSERT_NE(ControlAt(x, y), nullptr) << "no control for " << what;
+    for (int attempt = 0; attempt < 3 && Checked(x, y) != on; ++attempt) {
+      ClickWhenThere(InOptions(x, y));
+      for (int i = 0; i < 10 && Checked(x, y) != on; ++i) Sleep(100);
+    }
+    ASSERT_EQ(Checked(x, y), on) << what;
+  }
+  void ShotOptions(const std::string& name) {
+    RECT r;
+    GetWindowRect(mOptions, &r);
+    EXPECT_TRUE(pngshot::SaveScreenAreaPng(kPngFolder + "/" + ShotName(name) + ".png", r)) << name;
+  }
+  // The text of the palette's native control at a point of its client area.
+  std::string LabelAt(int x, int y) const {
+    HWND control = ControlAt(x, y);
+    char text[64] = {};
+    if (control != nullptr) GetWindowTextA(control, text, sizeof text);
+    return text;
+  }
+  // Opens the options section (a fresh start shows it closed) with a click on its title strip:
+  // the palette grows to show the pane.
+  void OpenOptionsSection() {
+    RECT before;
+    GetWindowRect(mOptions, &before);
+    RECT now = before;
+    for (int attempt = 0; attempt < 3 && now.bottom - before.bottom < 90; ++attempt) {
+      ClickWhenThere(InOptions(60, 48 + 8));
+      for (int i = 0; i < 20 && now.bottom - before.bottom < 90; ++i) {
+        Sleep(100);
+        GetWindowRect(mOptions, &now);
+      }
+    }
+    ASSERT_GE(now.bottom - before.bottom, 90) << "the options section did not open";
+  }
+  HWND mOptions = nullptr;
+};
+
+// The bar's panes sit at (2, 64) of the palette: the bucket's "Cartoon fill" at (6, 72) in it,
+// the gradient's "Radial" at (86, 4).
+constexpr int kPaneX = 2, kPaneY = 64;
+
+TEST_F(ToolOptionsUnderWine, CartoonFillAndRadialGradientFromTheirPanes) {
+  std::string why;
+  ASSERT_EQ(CountDifferences(Canvas(), mOriginal, &why), 0) << "before painting: " << why;
+
+  PickTool(1, 2);  // the bucket
+  for (int i = 0; i < 20 && LabelAt(kPaneX + 14, kPaneY + 81) != "Cartoon fill"; ++i) Sleep(100);
+  ASSERT_EQ(LabelAt(kPaneX + 14, kPaneY + 81), "Cartoon fill") << "the bucket's pane";
+  SetButton(kPaneX + 6 + 8, kPaneY + 72 + 9, true, "Cartoon fill");
+  ShotOptions("options-bucket");
+  ClickCanvas(70, 70);
+  // The box black, and the band of radius 1 around it darkened to the colour: the ground's 230
+  // keeps at most 1 (the band's coverage is 254 of 255); the rest as it was.
+  const Pixels cartoon =
+      WaitForCanvas([](const Pixels& p) { return p[(size_t(kBoxT - 1) * kW + 70) * 4] <= 1; });
+  Shot("bucket-cartoon");
+  int wrong = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      const UInt8* g = &cartoon[(size_t(y) * kW + x) * 4];
+      const UInt8* o = &mOriginal[(size_t(y) * kW + x) * 4];
+      const bool band =
+          !InBox(x, y) && x >= kBoxL - 1 && x <= kBoxR && y >= kBoxT - 1 && y <= kBoxB;
+      const bool ok = InBox(x, y) ? g[0] == 0 && g[1] == 0 && g[2] == 0
+                      : band      ? g[0] <= 1 && g[1] <= 1 && g[2] <= 1
+                                  : g[0] == o[0] && g[1] == o[1] && g[2] == o[2];
+      if (!ok && wrong++ == 0)
+        ADD_FAILURE() << "cartoon fill at (" << x << ", " << y << "): " << int(g[2]) << " "
+                      << int(g[1]) << " " << int(g[0]) << (band ? " in the band" : "");
+    }
+  EXPECT_EQ(wrong, 0) << "pixels off the cartoon fill";
+  UndoToOriginal("cartoon fill");
+
+  PickTool(0, 4);  // the gradient
+  for (int i = 0; i < 20 && LabelAt(kPaneX + 94, kPaneY + 13) != "Radial"; ++i) Sleep(100);
+  ASSERT_EQ(LabelAt(kPaneX + 94, kPaneY + 13), "Radial") << "the gradient's pane";
+  SetButton(kPaneX + 86 + 8, kPaneY + 4 + 9, true, "Radial");
+  ShotOptions("options-gradient");
+  const std::vector<POINT> taken = DragRow(160, 220, 120);
+  const POINT from = taken.front(), to = taken.back();
+  ASSERT_GT(to.x - from.x, 40) << "the drag was too short";
+  const Pixels ramp =
+      WaitForCanvas([](const Pixels& p) { return p[(size_t(10) * kW + 10) * 4] == 255; });
+  Shot("gradient-radial");
+  // Black at the press, white from the release's distance on, the same all round. On a loaded
+  // machine the program can take the release a few pixels before the pointer's last reported
+  // move, so the radius is read off the press's row (the first white pixel right of the press)
+  // and must be about the drag's length; then every pixel must follow the radial ramp of that
+  // radius, and a point that far above the press is white too (a linear ramp would keep it
+  // black). Near the ring the press and the radius may each be a pixel off.
+  int radius = 0;
+  while (from.x + radius < kW && ramp[(size_t(from.y) * kW + from.x + radius) * 4] != 255) ++radius;
+  const int span = to.x - from.x;
+  EXPECT_GE(radius, span - 10) << "the ramp's radius against the drag of " << span;
+  EXPECT_LE(radius, span + 2) << "the ramp's radius against the drag of " << span;
+  wrong = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      const UInt8* g = &ramp[(size_t(y) * kW + x) * 4];
+      const double px = x - from.x + 0.5, py = y - from.y + 0.5;
+      const double d = std::sqrt(px * px + py * py);
+      const int want = d < radius ? int(std::floor(d / radius * 255.0 + 0.5)) : 255;
+      const int slack = d > radius + 2 ? 0 : 10;
+      if ((std::abs(g[0] - want) > slack || g[0] != g[1] || g[1] != g[2]) && wrong++ == 0)
+        ADD_FAILURE() << "radial gradient at (" << x << ", " << y << "): " << int(g[2]) << " "
+                      << int(g[1]) << " " << int(g[0]) << ", expected grey " << want
+                      << " (press at " << from.x << ", " << from.y << ", radius " << radius << ")";
+    }
+  EXPECT_EQ(wrong, 0) << "pixels off the radial ramp";
+  EXPECT_EQ(ramp[(size_t(from.y - radius - 3) * kW + from.x) * 4], 255) << "above the press";
+  EXPECT_NEAR(ramp[(size_t(from.y - radius / 2) * kW + from.x) * 4], 128, 12)
+      << "half way above the press";
+  EXPECT_LE(ramp[(size_t(from.y) * kW + from.x) * 4], 10) << "at the press";
+  UndoToOriginal("radial gradient");
+}
 }  // namespace
 
 int main(int argc, char** argv) {

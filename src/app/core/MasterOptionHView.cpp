@@ -1,0 +1,341 @@
+#include "app/core/MasterOptionHView.h"
+
+#include <string>
+
+#include "app/base/AppStrings.h"
+#include "app/core/PrefsSettings.h"
+#include "paint/tools/ToolTable.h"
+#include "platform/classlib/LControl.h"
+#include "platform/classlib/LException.h"
+#include "platform/classlib/LWindow.h"
+#include "platform/classlib/UReanimator.h"
+#include "platform/classlib/URegistrar.h"
+#include "ui/color/ColorConversion.h"
+#include "ui/text/EditFields.h"
+#include "ui/text/OptionTitleView.h"
+#include "ui/text/RubText.h"
+
+namespace {
+
+MasterOptionHView* gTheBar = nullptr;
+
+struct ToolPaneRow {
+  SInt32 tool;
+  SInt16 pane;
+  const char* title;
+};
+constexpr ToolPaneRow kToolPanes[] = {
+    {kToolLasso, 303, "Lasso Options"},
+    {kToolPencil, 318, "Pencil Options"},
+    {kToolBrush, 317, "Brush Options"},
+    {kToolAnchoredLine, 307, "Line Options"},
+    {kToolBucket, 316, "Bucket Options"},
+    {kToolSelectionRect, 302, "Marquee Options"},
+    {kToolEyeDropper, 306, "EyeDropper Options"},
+    {kToolClone, 313, "Clone Options"},
+    {kToolSuperClone, 319, "Super Clone Options"},
+    {kToolGrab, 314, "Hand Options"},
+    {kToolErase, 308, "Eraser Options"},
+    {kToolMotionTrack, 314, "Move Options"},
+    {kToolWireRemoval, 309, "Wire Removal Options"},
+    {kToolMagnify, 314, "Magnify Options"},
+    {kToolGradient, 310, "Gradient Options"},
+    {kToolMagicWand, 304, "Magic Wand Options"},
+    {kToolAirbrush, 301, "Airbrush Options"},
+    {kToolSmudge, 312, "Smudge Options"},
+    {kToolBlurSharpen, 311, "Blur/Sharpen Options"},
+    {kToolDodgeBurn, 305, "Dodge/Burn Options"},
+    {kToolFXBrush, 320, "FX Brush Options"},
+    {29, 303, "Oval Marquee Options"},
+    {kToolViewerRect, 314, "Viewer Options"},
+};
+
+// The bucket's tolerance controls; the three channels' fields, captions and message strings.
+constexpr PaneIDT kToleranceFields[3] = {'R_16', 'G_16', 'B_16'};
+constexpr PaneIDT kToleranceCaptions[3] = {'R316', 'G616', 'B916'};
+constexpr SInt32 kRGBLabels = 157, kHSVLabels = 160;  // "R", "G", "B" and "H", "S", "V"
+
+std::string CodeText(PaneIDT id) {
+  const char text[5] = {char(id >> 24), char(id >> 16), char(id >> 8), char(id), 0};
+  return text;
+}
+
+// The tool-option value that the control `id` shows.
+SInt32& Stored(PaneIDT id) {
+  const std::string pane = CodeText(id);
+  const size_t slot = FindToolOptionSlot(pane.c_str());
+  if (slot >= kToolOptionSlotCount) ThrowLException(-1, "tool options: no value for '{}'", pane);
+  return LiveToolOptionBlock().fields.slots[slot];
+}
+
+void StoreFlag(PaneIDT id, bool on) { Stored(id) = on ? 1 : 0; }
+
+}  // namespace
+
+MasterOptionHView::MasterOptionHView(const SPaneInfo& info) : LView(info) { gTheBar = this; }
+
+MasterOptionHView::~MasterOptionHView() {
+  if (gTheBar == this) gTheBar = nullptr;
+}
+
+MasterOptionHView* TheOptionBar() { return gTheBar; }
+
+template <typename Pane>
+Pane& MasterOptionHView::Find(PaneIDT id) const {
+  auto* pane = dynamic_cast<Pane*>(const_cast<MasterOptionHView*>(this)->FindPaneByID(id));
+  if (pane == nullptr) ThrowLException(-1, "tool options: no control '{}'", CodeText(id));
+  return *pane;
+}
+
+void MasterOptionHView::LoadOptionPanes() {
+  Find<OptionTitleView>('Opts').AddListener(this);
+  for (PaneIDT id : {'B110', 'B210', 'B116', 'B216'}) Find<LRadioButton>(id).AddListener(this);
+  for (PaneIDT id : {'Tr10', 'AA16', 'BLck', 'Toon'}) Find<LCheckBox>(id).AddListener(this);
+  for (PaneIDT id : {'Md10', 'R_16', 'G_16', 'B_16', 'V_16', 'CRad'})
+    Find<LimitLEditField>(id).AddListener(this);
+  // A drag over a caption changes its field and sends the field's message ('CRub' for the
+  // radius, handled as the field).
+  struct Link {
+    PaneIDT caption, field;
+    SInt32 minimum, maximum;
+    MessageT message;
+  };
+  const Link links[] = {{'R316', 'R_16', 0, 255, 'R_16'},
+                        {'G616', 'G_16', 0, 255, 'G_16'},
+                        {'B916', 'B_16', 0, 255, 'B_16'},
+                        {'V616', 'V_16', 0, 255, 'V_16'},
+                        {'CRub', 'CRad', 1, 10, 'CRub'}};
+  for (const Link& l : links) {
+    auto& caption = Find<RubText>(l.caption);
+    caption.SetLinkedPane(&Find<LimitLEditField>(l.field));
+    caption.SetLimits(l.minimum, l.maximum);
+    caption.SetDragMessage(l.message);
+    caption.AddListener(this);
+  }
+  Find<LView>('Lk16').Hide();
+}
+
+void MasterOptionHView::ShowOptionsForTool(SInt16 paneId, ConstStr255Param title) {
+  mCurrentPane = paneId;
+  auto& area = Find<LView>('OPMV');
+  LPane* shown = nullptr;
+  for (LPane* pane : area.GetSubPanes())
+    if (pane->GetPaneID() == paneId) shown = pane;
+  if (shown == nullptr) shown = &Find<LView>(kNoOptionsPane);
+  for (LPane* pane : area.GetSubPanes())
+    if (pane != shown) pane->Hide();
+  shown->Show();
+  shown->Enable();
+  auto& strip = Find<OptionTitleView>('Opts');
+  strip.SetDescriptor(title);
+  strip.Refresh();
+}
+
+void MasterOptionHView::ShowSection(bool open) {
+  auto& content = Find<LView>('OPMV');
+  if (open)
+    content.Show();
+  else
+    content.Hide();
+}
+
+SInt32 MasterOptionHView::GetVisibleSectionsHeight() const {
+  // From the section's own flag: the window may not be shown yet (at start-up it is fitted while
+  // hidden), and then no pane in it counts as visible.
+  const SInt32 title = Find<OptionTitleView>('Opts').GetHeight();
+  // A closed section's title strip overlaps what follows by a pixel.
+  return Find<OptionTitleView>('Opts').IsOpen() ? title + Find<LView>('OPMV').GetHeight()
+                                                : title - 1;
+}
+
+void MasterOptionHView::FitWindowToSections() {
+  LWindow* window = GetWindow();
+  if (window == nullptr) ThrowLException('nilP', "tool options: the bar has no window");
+  const SInt32 top = GetFrameRect().top - window->GetFrameRect().top;
+  window->ResizeWindowTo(window->GetWidth(), SInt16(top + GetVisibleSectionsHeight()));
+}
+
+void MasterOptionHView::ShowStoredValues() {
+  // The controls are set without a word to this listener: the values come from the record.
+  struct Quiet {
+    explicit Quiet(LListener* l) : listener(l) { listener->StopListening(); }
+    ~Quiet() { listener->StartListening(); }
+    LListener* listener;
+  } quiet(this);
+  const bool open = LiveToolOptionBlock().fields.sectionsOpen[0];
+  Find<OptionTitleView>('Opts').SetOpen(open);
+  ShowSection(open);
+  const bool linear = Stored('B110') != 0;
+  Find<LRadioButton>(linear ? 'B110' : 'B210').SetValue(1);
+  Find<LCheckBox>('Tr10').SetValue(Stored('Tr10') != 0 ? 1 : 0);
+  Find<LimitLEditField>('Md10').SetValue(Stored('Md10'));
+  const bool rgb = Stored('B116') != 0;
+  Find<LRadioButton>(rgb ? 'B116' : 'B216').SetValue(1);
+  Find<LCheckBox>('AA16').SetValue(Stored('AA16') != 0 ? 1 : 0);
+  for (PaneIDT id : kToleranceFields) Find<LimitLEditField>(id).SetValue(Stored(id));
+  ShowToleranceMode(rgb);
+  const bool cartoon = Stored('Toon') != 0;
+  Find<LCheckBox>('Toon').SetValue(cartoon ? 1 : 0);
+  Find<LimitLEditField>('CRad').SetValue(Stored('CRad'));
+  ShowCartoon(cartoon);
+}
+
+// Captions, field limits and the lock for a colour model; the fields' values are the caller's.
+void MasterOptionHView::ShowToleranceMode(bool rgb) {
+  for (int i = 0; i < 3; ++i) {
+    auto& caption = Find<RubText>(kToleranceCaptions[i]);
+    caption.SetDescriptor(GetAppString((rgb ? kRGBLabels : kHSVLabels) + i));
+    caption.Refresh();
+    // Hue runs to 360 degrees, saturation and value to 100 percent.
+    const SInt32 maximum = rgb ? 255 : i == 0 ? 360 : 100;
+    Find<LimitLEditField>(kToleranceFields[i]).SetLimits(0, maximum);
+    caption.SetLimits(0, maximum);
+  }
+  auto& lock = Find<LCheckBox>('BLck');
+  if (rgb) {
+    lock.Show();
+    ShowLocked(lock.GetValue() != 0);
+  } else {
+    lock.Hide();
+    ShowLocked(false);
+  }
+}
+
+void MasterOptionHView::ShowLocked(bool locked) {
+  auto& three = Find<LView>('TV16');
+  auto& one = Find<LView>('Lk16');
+  if (locked) {
+    three.Hide();
+    one.Show();
+  } else {
+    one.Hide();
+    three.Show();
+  }
+}
+
+void MasterOptionHView::ShowCartoon(bool on) {
+  auto& radius = Find<LimitLEditField>('CRad');
+  auto& caption = Find<RubText>('CRub');
+  if (on) {
+    radius.Enable();
+    caption.Enable();
+  } else {
+    radius.Disable();
+    caption.Disable();
+  }
+  caption.Refresh();
+}
+
+void MasterOptionHView::ListenToMessage(MessageT message, void*) {
+  switch (message) {
+    case 'B110':
+    case 'Tr10':
+    case 'AA16':
+      StoreFlag(message, Find<LControl>(message).GetValue() != 0);
+      break;
+    case 'B210':
+      StoreFlag('B110', Find<LControl>(message).GetValue() == 0);
+      break;
+    case 'Md10':
+    case 'R_16':
+    case 'G_16':
+    case 'B_16':
+    case 'CRad':
+      Stored(message) = Find<LControl>(message).GetValue();
+      break;
+    case 'CRub':
+      Stored('CRad') = Find<LControl>('CRad').GetValue();
+      break;
+    case 'B116':
+    case 'B216': {
+      // Both radios speak when the choice changes; the one turned on acts, and only on a change
+      // of model (the fields hold the other model's numbers until converted).
+      if (Find<LControl>(message).GetValue() == 0) break;
+      const bool rgb = message == 'B116';
+      const bool wasRgb = Stored('B116') != 0;
+      StoreFlag('B116', rgb);
+      if (rgb == wasRgb) break;
+      std::array<SInt32, 3> values;
+      for (int i = 0; i < 3; ++i) values[i] = Find<LControl>(kToleranceFields[i]).GetValue();
+      values = rgb ? ToleranceHSVToRGB(values) : ToleranceRGBToHSV(values);
+      for (int i = 0; i < 3; ++i) {
+        Find<LControl>(kToleranceFields[i]).SetValue(values[i]);
+        Stored(kToleranceFields[i]) = values[i];
+      }
+      ShowToleranceMode(rgb);
+      break;
+    }
+    case 'BLck': {
+      if (Find<LControl>('BLck').GetValue() == 0) {
+        const SInt32 v = Find<LControl>('V_16').GetValue();
+        for (PaneIDT id : kToleranceFields) {
+          Find<LControl>(id).SetValue(v);
+          Stored(id) = v;
+        }
+        ShowLocked(false);
+      } else {
+        std::array<SInt32, 3> values;
+        for (int i = 0; i < 3; ++i) values[i] = Find<LControl>(kToleranceFields[i]).GetValue();
+        Find<LControl>('V_16').SetValue(LockedTolerance(values));
+        ShowLocked(true);
+      }
+      break;
+    }
+    case 'V_16': {
+      const SInt32 v = Find<LControl>('V_16').GetValue();
+      for (PaneIDT id : kToleranceFields) {
+        Find<LControl>(id).SetValue(v);
+        Stored(id) = v;
+      }
+      break;
+    }
+    case OptionTitleView::kDropMessage: {
+      const bool open = Find<OptionTitleView>('Opts').IsOpen();
+      ShowSection(open);
+      LiveToolOptionBlock().fields.sectionsOpen[0] = open;
+      FitWindowToSections();
+      break;
+    }
+    case 'Toon': {
+      const bool on = Find<LControl>('Toon').GetValue() != 0;
+      StoreFlag('Toon', on);
+      ShowCartoon(on);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+ToolOptionsPane OptionsPaneForTool(SInt32 toolId) {
+  for (const ToolPaneRow& row : kToolPanes)
+    if (row.tool == toolId) return {row.pane, row.title};
+  return {MasterOptionHView::kNoOptionsPane, ""};
+}
+
+std::array<SInt32, 3> ToleranceRGBToHSV(const std::array<SInt32, 3>& rgb) {
+  const RGBColor colour{UInt16((rgb[0] & 0xFF) << 8), UInt16((rgb[1] & 0xFF) << 8),
+                        UInt16((rgb[2] & 0xFF) << 8)};
+  const HSVColor hsv = RGBToHSV(colour);
+  return {SInt32(ScaleToRange(hsv.hue, 360)), SInt32(ScaleToRange(hsv.saturation, 100)),
+          SInt32(ScaleToRange(hsv.value, 100))};
+}
+
+std::array<SInt32, 3> ToleranceHSVToRGB(const std::array<SInt32, 3>& hsv) {
+  // Each as a 16.16 fraction of its range, then a 16-bit one (1.0 becomes 65535).
+  auto fraction = [](SInt32 v, SInt32 range) {
+    return FixedToChannel(SInt32((SInt64(v) << 16) / range));
+  };
+  const RGBColor rgb =
+      HSVToRGB(HSVColor{fraction(hsv[0], 360), fraction(hsv[1], 100), fraction(hsv[2], 100)});
+  return {rgb.red >> 8, rgb.green >> 8, rgb.blue >> 8};
+}
+
+SInt32 LockedTolerance(const std::array<SInt32, 3>& rgb) { return (rgb[0] + rgb[1] + rgb[2]) / 3; }
+
+void RegisterOptionBarClasses() {
+  URegistrar::RegisterPaneClass(MasterOptionHView::class_ID,
+                                [](const SViewRecord& r, const SViewContext& c) -> LPane* {
+                                  return new MasterOptionHView(r.PaneInfo(c.superView));
+                                });
+}

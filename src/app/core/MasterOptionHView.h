@@ -1,0 +1,71 @@
+// The options bar of the "Tool Options" palette: a section whose title strip 'Opts' names the
+// current tool's options and opens and closes, over that tool's options pane (one view per pane
+// id inside 'OPMV', the others hidden); the palette window is fitted to the open section.
+// Every change of a pane's control goes into the tool-option values at once (the preferences'
+// tool-option block), where the tools read it when a click starts; at start-up the stored values
+// are put back into the controls.
+//
+// Built so far: the bucket's pane (316) and the gradient's (310); a tool whose pane is not among
+// the views shows pane 300, "No options for this tool.".
+#pragma once
+
+#include <array>
+
+#include "platform/classlib/LBroadcaster.h"
+#include "platform/classlib/LView.h"
+
+class LControl;
+
+class MasterOptionHView : public LView, public LListener {
+ public:
+  static constexpr ClassIDT class_ID = 'MasH';
+  static constexpr SInt16 kNoOptionsPane = 300;
+
+  explicit MasterOptionHView(const SPaneInfo& info);
+  ~MasterOptionHView() override;
+  ClassIDT GetClassID() const override { return class_ID; }
+
+  // Listens to the panes' controls and links the drag captions to their fields (a control
+  // missing or of another class: LException -1).
+  void LoadOptionPanes();
+  // Shows the pane (300 when 'OPMV' holds none of that id) under the title.
+  void ShowOptionsForTool(SInt16 paneId, ConstStr255Param title);
+  SInt16 GetCurrentOptionsPane() const { return mCurrentPane; }
+  // Every built pane's controls and the section's open flag from the tool-option values.
+  virtual void ShowStoredValues();
+  // The window as tall as the bar's top plus its visible sections.
+  void FitWindowToSections();
+  SInt32 GetVisibleSectionsHeight() const;
+
+  void ListenToMessage(MessageT message, void* param) override;
+
+ private:
+  template <typename Pane>
+  Pane& Find(PaneIDT id) const;
+  void ShowSection(bool open);
+  void ShowToleranceMode(bool rgb);
+  void ShowLocked(bool locked);
+  void ShowCartoon(bool on);
+
+  SInt16 mCurrentPane = kNoOptionsPane;
+};
+
+// The one bar, while it exists.
+MasterOptionHView* TheOptionBar();
+
+// A tool's options pane and its title; pane 300 and an empty title for a tool without options.
+struct ToolOptionsPane {
+  SInt16 pane;
+  const char* title;
+};
+ToolOptionsPane OptionsPaneForTool(SInt32 toolId);
+
+// The tolerance fields' values between the two colour models: red, green, blue 0-255 and hue
+// 0-360 degrees, saturation and value 0-100 percent, through the colour picker's 16-bit fractions
+// (products truncated).
+std::array<SInt32, 3> ToleranceRGBToHSV(const std::array<SInt32, 3>& rgb);
+std::array<SInt32, 3> ToleranceHSVToRGB(const std::array<SInt32, 3>& hsv);
+// The single tolerance shown while the three are locked: their mean, truncated toward zero.
+SInt32 LockedTolerance(const std::array<SInt32, 3>& rgb);
+
+void RegisterOptionBarClasses();
