@@ -421,8 +421,37 @@ TEST_F(BinUnderWine, ListsSortsOpensAndImportsThreeFilesDroppedFromAnotherProgra
     EXPECT_EQ(opened.rfind(s.first, 0), 0u) << "column " << s.column << " opened " << opened;
   }
 
-  // The info pane: a click selects the second row (the bin is sorted by name, descending: the
-  // movie of ten frames) and the thumbnail shows its first frame. The arrows step the frame number
+  const std::vector<std::string> dropped = {WorkFolder() + "\\drop-one.pict",
+                                            WorkFolder() + "\\drop-two.pict",
+                                            WorkFolder() + "\\drop-three.pict"};
+  RECT client;
+  GetClientRect(bin, &client);
+  const POINT into = ClientPoint(bin, 300, client.bottom - 40);
+  const DWORD effect = DragFiles(dropped, into);
+  EXPECT_EQ(effect, DWORD(DROPEFFECT_COPY));
+  WaitFor([&] { return RowsWithNames(bin) == 6 ? bin : nullptr; }, 10000);
+  EXPECT_EQ(RowsWithNames(bin), 6);
+  EXPECT_EQ(FindVisibleWindowOf(mVistrel, "#32770"), nullptr) << ChildTexts(FindDialogOf(mVistrel));
+  RECT shot;
+  GetWindowRect(bin, &shot);
+  InflateRect(&shot, 4, 4);
+  EXPECT_TRUE(pngshot::SaveScreenAreaPng(kPngFolder + "/bin.png", shot));
+}
+
+TEST_F(BinUnderWine, TheInfoPaneShowsTheSelectedClipsThumbnailAndStepsThroughItsFrames) {
+  ASSERT_TRUE(CopyFootage("anim.mov", "bird.mov"));
+  ASSERT_TRUE(CopyFootage("still.pict", "apple.pict"));
+  ASSERT_TRUE(WriteProject("info.cpj", {"bird.mov", "apple.pict"}));
+  Start("info.cpj");
+  HWND bin = WaitFor([this] { return FindChildTitled(mClient, "info.cpj"); }, 20000);
+  ASSERT_NE(bin, nullptr) << "no bin window titled with the project";
+  SetWindowPos(bin, nullptr, 10, 10, 620, 420, SWP_NOZORDER);
+  Sleep(500);
+  RedrawWindow(bin, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  ASSERT_TRUE(WaitFor([&] { return RowsWithNames(bin) == 2 ? bin : nullptr; }, 10000));
+  Focus();
+  // A click selects the second row (sorted by name: the movie of ten frames) and the thumbnail
+  // shows its first frame. The arrows step the frame number
   // and stop at the first frame; dragging "Frame:" far to the right goes to the last frame (whose
   // picture differs from the first; neighbouring frames of the test footage look alike at this
   // size), past which the next arrow does nothing; nine steps back show the first frame again.
@@ -482,26 +511,10 @@ TEST_F(BinUnderWine, ListsSortsOpensAndImportsThreeFilesDroppedFromAnotherProgra
   EXPECT_EQ(Pixels(bin, kFrameNumber), one);
   EXPECT_TRUE(WaitFor([&] { return Pixels(bin, kThumbnail) == first ? bin : nullptr; }, 6000))
       << "nine steps back from the last frame: the first frame's picture";
-  RECT pane;
-  GetWindowRect(bin, &pane);
-  InflateRect(&pane, 4, 4);
-  EXPECT_TRUE(pngshot::SaveScreenAreaPng(kPngFolder + "/bin-info.png", pane));
-
-  const std::vector<std::string> dropped = {WorkFolder() + "\\drop-one.pict",
-                                            WorkFolder() + "\\drop-two.pict",
-                                            WorkFolder() + "\\drop-three.pict"};
-  RECT client;
-  GetClientRect(bin, &client);
-  const POINT into = ClientPoint(bin, 300, client.bottom - 40);
-  const DWORD effect = DragFiles(dropped, into);
-  EXPECT_EQ(effect, DWORD(DROPEFFECT_COPY));
-  WaitFor([&] { return RowsWithNames(bin) == 6 ? bin : nullptr; }, 10000);
-  EXPECT_EQ(RowsWithNames(bin), 6);
-  EXPECT_EQ(FindVisibleWindowOf(mVistrel, "#32770"), nullptr) << ChildTexts(FindDialogOf(mVistrel));
   RECT shot;
   GetWindowRect(bin, &shot);
   InflateRect(&shot, 4, 4);
-  EXPECT_TRUE(pngshot::SaveScreenAreaPng(kPngFolder + "/bin.png", shot));
+  EXPECT_TRUE(pngshot::SaveScreenAreaPng(kPngFolder + "/bin-info.png", shot));
 }
 
 }  // namespace
