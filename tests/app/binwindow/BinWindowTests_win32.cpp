@@ -412,8 +412,15 @@ TEST_F(BinUnderWine, ListsSortsOpensAndImportsThreeFilesDroppedFromAnotherProgra
     if (s.column == 0) {
       RECT c;
       GetClientRect(bin, &c);
+      // Again when the first row's name does not change: under Wine a click now and then does
+      // not arrive (a second one reverses the order back, but only after the first had no effect).
+      const RECT firstName{ColumnLeft(2), kTableTop + 2, ColumnLeft(3), kTableTop + kRowHeight - 2};
+      const std::vector<COLORREF> before = Pixels(bin, firstName);
       const POINT at = ClientPoint(bin, c.right - 8, 92);
-      Click(at.x, at.y);
+      for (int attempt = 0; attempt < 3 && Pixels(bin, firstName) == before; ++attempt) {
+        Click(at.x, at.y);
+        WaitFor([&] { return Pixels(bin, firstName) != before ? bin : nullptr; }, 3000);
+      }
     } else {
       EXPECT_TRUE(ClickHeader(bin, s.column)) << "column " << s.column << " is not pressed";
     }
