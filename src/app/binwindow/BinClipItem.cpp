@@ -6,7 +6,10 @@
 #include <fstream>
 #include <string>
 
+#include "app/base/AppStrings.h"
+#include "app/base/Geometry.h"
 #include "app/binwindow/BinTable.h"
+#include "graphics/PixelFormat.h"
 #include "media/FileTypes.h"
 #include "platform/classlib/LDragAndDrop.h"
 #include "platform/classlib/LException.h"
@@ -195,6 +198,32 @@ void CB_ClipItem::GetRateText(Str255 text) const {
   std::snprintf(rate, sizeof rate, "%.2f fps",
                 c.GetFrameDuration() != 0 ? double(c.GetTimeScale()) / c.GetFrameDuration() : 0.0);
   ToPString(rate, text);
+}
+
+void CB_ClipItem::GetDepthText(Str255 text) const {
+  GetAppStringCopy(BinDepthStringNumber(PixelFormatDepth(TheClip().GetPixelFormat()),
+                                        PixelFormatIsColor(TheClip().GetPixelFormat())),
+                   text);
+}
+
+void CB_ClipItem::GetCompressorText(Str255 text) const {
+  const Clip& c = TheClip();
+  const IOType* type =
+      c.HasFootage() ? GetIOTypeList().FindTypeForFile(c.GetFootageSpec()) : nullptr;
+  const bool movie = type != nullptr && type == GetIOTypeList().GetDefault();
+  GetAppStringCopy(movie ? kCompressorUnknownString : kCompressorNotMovieString, text);
+}
+
+bool CB_ClipItem::DrawPreview(SInt32 frame, const GrPortPtr& port) {
+  Clip& c = TheClip();
+  const RGBColor black{0, 0, 0};
+  port->RGBBackColor(black);
+  port->EraseRect(port->Bounds());
+  Rect fitted;
+  RectFitAspect(c.GetFrameBounds(), port->Bounds(), fitted);
+  GrPortPtr source = c.GetFrame(frame);
+  source->CopyTo(port, source->Bounds(), fitted, kCopyModeCopy);
+  return true;
 }
 
 SInt32 CB_ClipItem::GetFirstFrame() const {

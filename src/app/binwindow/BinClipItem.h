@@ -55,6 +55,12 @@ class CB_ClipItem : public CB_SelectableRow {
   bool IsProxyOn() const override;
   void GetSizeText(Str255 text) const override;
   void GetRateText(Str255 text) const override;
+  // The depth of the clip's pixel format in words ("Millions (32-bit)").
+  void GetDepthText(Str255 text) const override;
+  // "N/A": clips keep no codec of their footage to name.
+  void GetCompressorText(Str255 text) const override;
+  // The frame fitted into the port, its aspect kept and centred, on black.
+  bool DrawPreview(SInt32 frame, const GrPortPtr& port) override;
   // 'nilP' without a clip, -1 when its frame range is empty.
   SInt32 GetFirstFrame() const override;
   SInt32 GetLastFrame() const override;

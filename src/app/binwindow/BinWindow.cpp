@@ -1,6 +1,7 @@
 #include "app/binwindow/BinWindow.h"
 
 #include <algorithm>
+#include <string>
 
 #include "app/binwindow/BinClipItem.h"
 #include "app/binwindow/BinHeader.h"
@@ -14,6 +15,8 @@
 #include "platform/toolbox/QuickDraw.h"
 #include "ui/UIControls.h"
 #include "ui/buttons/BevelButton.h"
+#include "ui/buttons/SimpleControls.h"
+#include "ui/text/RubText.h"
 
 namespace {
 
@@ -51,6 +54,10 @@ LPane* MakeView(const SViewRecord& r, const SViewContext& c) {
   return new T(r.PaneInfo(c.superView));
 }
 
+LPane* MakeCaption(const SViewRecord& r, const SViewContext& c) {
+  return new CB_FrameCaption(r.PaneInfo(c.superView), r.text);
+}
+
 LPane* MakeTable(const SViewRecord& r, const SViewContext& c) {
   return new CB_RowTable(r.PaneInfo(c.superView), c.superCommander);
 }
@@ -64,47 +71,201 @@ LPane* MakeWindow(const SViewRecord& r, const SViewContext& c) {
 
 // ---- info pane
 
+namespace {
+
+const RGBColor kPaneGrey{0xDDDD, 0xDDDD, 0xDDDD}, kShade{0xAAAA, 0xAAAA, 0xAAAA},
+    kWhite{0xFFFF, 0xFFFF, 0xFFFF};
+
+// A one-pixel bevel inside r: `light` along the left and top, `dark` along the right and bottom.
+void DrawBevel(const Rect& r, const RGBColor& light, const RGBColor& dark) {
+  RGBForeColor(&light);
+  MoveTo(r.left, SInt16(r.bottom - 2));
+  MacLineTo(r.left, r.top);
+  MacLineTo(SInt16(r.right - 2), r.top);
+  RGBForeColor(&dark);
+  MoveTo(SInt16(r.right - 1), SInt16(r.top + 1));
+  MacLineTo(SInt16(r.right - 1), SInt16(r.bottom - 1));
+  MacLineTo(SInt16(r.left + 1), SInt16(r.bottom - 1));
+}
+
+Rect Offset(Rect r, SInt16 h, SInt16 v) {
+  MacOffsetRect(&r, h, v);
+  return r;
+}
+
+}  // namespace
+
+CB_FrameCaption::CB_FrameCaption(const SPaneInfo& info, ConstStr255Param text)
+    : LCaption(info, text, SelfDrawn{}) {
+  Str255 t;
+  GetDescriptor(t);
+  SInt32 n = 0;
+  for (int i = 1; i <= t[0] && t[i] >= '0' && t[i] <= '9' && n < 100000000; ++i)
+    n = n * 10 + (t[i] - '0');
+  mNumber = n;
+}
+
+void CB_FrameCaption::SetValue(SInt32 value) {
+  mNumber = value;
+  Str255 text;
+  ToPString(std::to_string(value).c_str(), text);
+  SetDescriptor(text);
+  Refresh();
+}
+
+void CB_FrameCaption::Clear() {
+  const Str255 empty = {0};
+  SetDescriptor(empty);
+  Refresh();
+}
+
+void CB_FrameCaption::DrawSelf() {
+  const Rect frame = GetFrameRect();
+  StDrawOffscreen offscreen(frame);
+  StColorPenState saved;
+  // Erased in the pane's grey first: the number changes while "Frame:" is dragged.
+  RGBBackColor(&kPaneGrey);
+  EraseRect(&frame);
+  ForeColor(blackColor);
+  TextFont(3);
+  TextSize(9);
+  TextFace(0);
+  Str255 text;
+  GetDescriptor(text);
+  DrawTextInBox(text, frame, -1);
+}
+
+void CB_InfoView::FinishCreateSelf() {
+  LPane* well = FindPaneByID(kInfoThumbnailPane);
+  if (well == nullptr) ThrowLException(kAssertFailedError, "bin info pane: no thumbnail place");
+  const Rect frame = GetFrameRect();
+  mThumbRect = Offset(well->GetFrameRect(), SInt16(-frame.left), SInt16(-frame.top));
+  well->Hide();
+  mFrameLabel = FindPaneOf<RubText>(*this, kInfoFrameLabelPane);
+  mFrameNumber = FindPaneOf<CB_FrameCaption>(*this, kInfoFrameNumberPane);
+  mFrameLabel->SetBackColor(kPaneGrey);
+  for (PaneIDT id : {kInfoPreviousPane, kInfoNextPane}) {
+    // Icons alone on the pane's grey: the arrows are as small as the buttons.
+    auto* arrow = FindPaneOf<CColorIconButton>(*this, id);
+    arrow->SetBackColor(kPaneGrey);
+    arrow->SetUsePushedColor(false);
+    arrow->SetDrawBevel(false);
+    (id == kInfoPreviousPane ? mPrevious : mNext) = arrow;
+  }
+  mFrameLabel->SetLinkedPane(mFrameNumber);
+  mFrameLabel->SetReleaseMessage(msg_InfoFrameDragged);
+  mFrameLabel->SetShowTrack(true);
+  mFrameLabel->AddListener(this);
+  mPrevious->AddListener(this);
+  mNext->AddListener(this);
+  GraphicPort::NewOffscreen(mThumbnail,
+                            Rect{0, 0, SInt16(mThumbRect.bottom - mThumbRect.top),
+                                 SInt16(mThumbRect.right - mThumbRect.left)},
+                            kPixelFormatBGRA, 0, 0);
+  Clear();
+}
+
+void CB_InfoView::InvalidateThumbnail() {
+  mThumbValid = false;
+  if (!IsVisible()) return;
+  const Rect frame = GetFrameRect();
+  if (LWindow* window = GetWindow())
+    window->InvalidatePortRect(Offset(mThumbRect, frame.left, frame.top));
+}
+
 void CB_InfoView::ShowRow(CB_RowItem* row) {
   if (row == nullptr) ThrowLException(kNilPointerError);
   if (row == mRow) return;
+  Clear();
   mRow = row;
+  // A clip without frames has no first or last frame to ask for.
+  const bool frames = row->GetKind() != CB_ClipItem::kKind || row->GetFrameCount() > 0;
+  const SInt32 first = frames ? row->GetFirstFrame() : -1;
+  const SInt32 last = frames ? row->GetLastFrame() : -1;
+  mFrame = std::max(std::min(mFrame, last), first);
+  if (first >= 0 && last >= 0 && mFrameLabel != nullptr) {
+    mFrameLabel->SetLimits(first, last);
+    mFrameLabel->SetValue(mFrame);
+    mFrameNumber->SetValue(mFrame);
+    mFrameLabel->Enable();
+    mPrevious->Enable();
+    mNext->Enable();
+  }
   Refresh();
+  InvalidateThumbnail();
 }
 
 void CB_InfoView::Clear() {
   mRow = nullptr;
+  if (mFrameLabel != nullptr) {
+    mFrameNumber->Clear();
+    mFrameLabel->Disable();
+    mPrevious->Disable();
+    mNext->Disable();
+  }
   Refresh();
+  InvalidateThumbnail();
+}
+
+void CB_InfoView::SetFrame(SInt32 frame) {
+  if (frame == mFrame) return;
+  mFrame = frame;
+  mFrameNumber->SetValue(frame);
+  InvalidateThumbnail();
+}
+
+void CB_InfoView::ListenToMessage(MessageT message, void*) {
+  if (mRow == nullptr || mFrameLabel == nullptr) return;
+  const SInt32 shown = mFrameNumber->GetValue();
+  switch (message) {
+    case msg_InfoFrameDragged:
+      SetFrame(shown);
+      return;
+    case msg_InfoPreviousFrame:
+      if (shown > mFrameLabel->GetMin()) SetFrame(shown - 1);
+      return;
+    case msg_InfoNextFrame:
+      if (shown < mFrameLabel->GetMax()) SetFrame(shown + 1);
+      return;
+    default:
+      return;
+  }
 }
 
 void CB_InfoView::DrawSelf() {
   Rect r = GetFrameRect();
+  const Rect frame = r;
   StDrawOffscreen offscreen(r);
   StColorPenState saved;
   PenNormal();
+  // A raised panel.
   ForeColor(blackColor);
   MacFrameRect(&r);
   MacInsetRect(&r, 1, 1);
-  const RGBColor face{0xDDDD, 0xDDDD, 0xDDDD}, shade{0xAAAA, 0xAAAA, 0xAAAA};
-  RGBBackColor(&face);
+  RGBBackColor(&kPaneGrey);
   EraseRect(&r);
-  ForeColor(whiteColor);
-  MoveTo(r.left, SInt16(r.bottom - 2));
-  MacLineTo(r.left, r.top);
-  MacLineTo(SInt16(r.right - 2), r.top);
-  RGBForeColor(&shade);
-  MoveTo(SInt16(r.right - 1), SInt16(r.top + 1));
-  MacLineTo(SInt16(r.right - 1), SInt16(r.bottom - 1));
-  MacLineTo(SInt16(r.left + 1), SInt16(r.bottom - 1));
-  // The thumbnail's well: white until a preview is drawn there.
-  const Rect frame = GetFrameRect();
-  Rect well{SInt16(frame.top + 8), SInt16(frame.left + 8), SInt16(frame.top + 68),
-            SInt16(frame.left + 88)};
-  ForeColor(blackColor);
-  Rect outline = well;
+  DrawBevel(r, kWhite, kShade);
+  // The thumbnail's well, sunken.
+  const Rect thumb = Offset(mThumbRect, frame.left, frame.top);
+  Rect outline = thumb;
   MacInsetRect(&outline, -1, -1);
+  ForeColor(blackColor);
   MacFrameRect(&outline);
-  BackColor(whiteColor);
-  EraseRect(&well);
+  MacInsetRect(&outline, -1, -1);
+  DrawBevel(outline, kShade, kWhite);
+  if (mRow == nullptr || mThumbnail.Get() == nullptr) {
+    RGBBackColor(&kWhite);
+    EraseRect(&thumb);
+  } else {
+    if (!mThumbValid) {
+      mThumbValid = true;  // a frame that cannot be read is not asked for again on every update
+      try {
+        mRow->DrawPreview(mFrame, mThumbnail);
+      } catch (const std::exception&) {
+      }
+    }
+    CopyToCurrentPort(mThumbnail, mThumbnail->Bounds(), thumb);
+  }
   if (mRow == nullptr) return;
   Str255 lines[5];
   ToPString(mRow->GetName(), lines[0]);
@@ -112,7 +273,8 @@ void CB_InfoView::DrawSelf() {
   mRow->GetRateText(lines[2]);
   mRow->GetDepthText(lines[3]);
   mRow->GetCompressorText(lines[4]);
-  RGBBackColor(&face);
+  RGBBackColor(&kPaneGrey);
+  ForeColor(blackColor);
   TextFont(3);
   TextSize(9);
   for (int i = 0; i < 5; ++i) {
@@ -240,6 +402,7 @@ void RegisterBinWindowClasses() {
   URegistrar::RegisterPaneClass(CB_Window::class_ID, MakeWindow);
   URegistrar::RegisterPaneClass(CB_RootView::class_ID, MakeView<CB_RootView>);
   URegistrar::RegisterPaneClass(CB_InfoView::class_ID, MakeView<CB_InfoView>);
+  URegistrar::RegisterPaneClass(CB_FrameCaption::class_ID, MakeCaption);
   URegistrar::RegisterPaneClass(CB_RowTableHeader::class_ID, MakeView<CB_RowTableHeader>);
   URegistrar::RegisterPaneClass(CB_RowTable::class_ID, MakeTable);
 }

@@ -10,6 +10,9 @@
 //       CB_RowTable 1000 'CBrt'
 #pragma once
 
+#include "graphics/GraphicPort.h"
+#include "platform/classlib/LBroadcaster.h"
+#include "platform/classlib/LControl.h"
 #include "platform/classlib/LView.h"
 #include "platform/classlib/LWindow.h"
 
@@ -17,6 +20,7 @@ class CB_RowItem;
 class CB_RowTable;
 class CB_RowTableHeader;
 class CBevelButton;
+class RubText;
 class ProjectDoc;
 
 enum : ResID { kBinWindowID = 24010 };
@@ -27,22 +31,72 @@ enum : PaneIDT {
   kBinHeaderPane = 1003,
   kBinSortDirectionPane = 1005,
 };
-enum : MessageT { msg_BinSortDirection = 1005 };
+enum : PaneIDT {
+  kInfoThumbnailPane = 1400,
+  kInfoFrameLabelPane = 1406,
+  kInfoFrameNumberPane = 1407,
+  kInfoPreviousPane = 1408,
+  kInfoNextPane = 1409,
+};
+enum : MessageT {
+  msg_BinSortDirection = 1005,
+  msg_InfoFrameDragged = 1406,
+  msg_InfoPreviousFrame = 1408,
+  msg_InfoNextFrame = 1409,
+};
 
-// The pane at the top that names the selected row and lists its frame size and rate.
-class CB_InfoView : public LView {
+// The frame number of the info pane's stepper: a caption whose value is the number it shows,
+// right-aligned on the pane's grey.
+class CB_FrameCaption : public LCaption {
+ public:
+  static constexpr ClassIDT class_ID = 'CBfc';
+  CB_FrameCaption(const SPaneInfo& info, ConstStr255Param text);
+  ClassIDT GetClassID() const override { return class_ID; }
+  // Any number: not held to the control's limits, which the "Frame:" label keeps instead.
+  void SetValue(SInt32 value) override;
+  SInt32 GetValue() const override { return mNumber; }
+  // Empty: no number (the caption shows nothing).
+  void Clear();
+  void DrawSelf() override;
+
+ private:
+  SInt32 mNumber = 0;
+};
+
+// The pane at the top about the selected row: a thumbnail of one of its frames, its name and four
+// lines of properties, and a frame stepper ("Frame:", the number, two arrows) choosing the frame.
+// The thumbnail is rendered into its own port only when the row or the frame changes.
+class CB_InfoView : public LView, public LListener {
  public:
   static constexpr ClassIDT class_ID = 'CBiv';
   explicit CB_InfoView(const SPaneInfo& info) : LView(info) {}
   ClassIDT GetClassID() const override { return class_ID; }
-  // 'nilP' for a null row.
+  // Finds the stepper's panes (-1 when one is missing) and the thumbnail's place ('asrt').
+  void FinishCreateSelf() override;
+  // 'nilP' for a null row. Keeps the frame number when the row has it, else clamps it.
   void ShowRow(CB_RowItem* row);
   void Clear();
   CB_RowItem* GetRow() const { return mRow; }
+  SInt32 GetFrame() const { return mFrame; }
+  const Rect& GetThumbnailRect() const { return mThumbRect; }
+  bool IsThumbnailValid() const { return mThumbValid; }
   void DrawSelf() override;
+  // The label's release and the two arrows step the frame within the label's limits.
+  void ListenToMessage(MessageT message, void* ioParam) override;
 
  private:
+  void SetFrame(SInt32 frame);
+  void InvalidateThumbnail();
+
   CB_RowItem* mRow = nullptr;
+  Rect mThumbRect{0, 0, 0, 0};
+  SInt32 mFrame = 1;
+  GrPortPtr mThumbnail;
+  bool mThumbValid = false;
+  RubText* mFrameLabel = nullptr;
+  CB_FrameCaption* mFrameNumber = nullptr;
+  LControl* mPrevious = nullptr;
+  LControl* mNext = nullptr;
 };
 
 class CB_RootView : public LView, public LListener {
@@ -88,5 +142,5 @@ void SetBinWindowCloseCommand(CommandT command);
 
 // Makes the document's bin window from 24010, lists its clips and shows it.
 CB_Window* MakeBinWindow(ProjectDoc* doc);
-// Registers 'CBwn', 'CBvw', 'CBiv', 'CBth' and 'CBrt' with the view reader.
+// Registers 'CBwn', 'CBvw', 'CBiv', 'CBfc', 'CBth' and 'CBrt' with the view reader.
 void RegisterBinWindowClasses();

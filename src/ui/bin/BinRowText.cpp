@@ -23,6 +23,25 @@ const char* BinSourceStateText(int state) {
   }
 }
 
+int BinDepthStringNumber(int depth, bool color) {
+  switch (depth) {
+    case 1:
+      return 46;
+    case 4:
+      return color ? 48 : 47;
+    case 8:
+      return color ? 50 : 49;
+    case 16:
+      return 51;
+    case 24:
+      return 1056;
+    case 32:
+      return 1057;
+    default:
+      return 54;
+  }
+}
+
 int CompareBinText(const char* one, const char* two) {
   if (one == nullptr) one = "";
   if (two == nullptr) two = "";

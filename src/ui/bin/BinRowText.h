@@ -21,6 +21,13 @@ std::string BinFileSizeText(uint64_t bytes);
 // "RAM Play", "Disk Play", "Not Loaded", "-" (any other state too).
 const char* BinSourceStateText(int state);
 
+// The message string naming a pixel depth in the info pane: "Bitmap", "16 Grays" or "16 Colors",
+// "256 Grays" or "256 Colors", "Thousands", "Millions (24-bit)", "Millions (32-bit)", and
+// "Millions" for any other depth.
+int BinDepthStringNumber(int depth, bool color);
+// The info pane's compressor line: a movie whose codec cannot be named, and any other footage.
+enum : int { kCompressorUnknownString = 56, kCompressorNotMovieString = 57 };
+
 // Name and type order: character by character after upper-casing (the C library's, by locale), the
 // converted characters compared as signed bytes so that 0x80 and up sort before ASCII; a prefix
 // comes first. Characters go to toupper as unsigned (a negative char there is undefined).

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "graphics/GraphicPort.h"
 #include "platform/toolbox/MacTypes.h"
 #include "ui/bin/BinRowText.h"
 #include "ui/rows/RowTable.h"
@@ -50,6 +51,9 @@ class CB_RowItem : public CRowItem {
   // Frames the info pane's stepper may show; -1 when there are none.
   virtual SInt32 GetFirstFrame() const { return -1; }
   virtual SInt32 GetLastFrame() const { return -1; }
+  // Draws that frame of the row's object into the port (the info pane's thumbnail); false when
+  // it drew nothing.
+  virtual bool DrawPreview(SInt32 /*frame*/, const GrPortPtr& /*port*/) { return false; }
 };
 
 // Orders two entries of a row list, each a pointer to a stored row pointer. Rows that are not bin

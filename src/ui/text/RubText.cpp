@@ -53,8 +53,8 @@ SInt32 RubText::StepValue(SInt32 anchorValue, SInt32 dh, float scale, bool shift
 void RubText::DrawIntoPort(bool background) {
   StColorPenState saved;
   if (background) {
-    RGBColor back;
-    GetUIColor(kUIColorButtonFace, back);
+    RGBColor back = mBackColor;
+    if (!mOwnBackColor) GetUIColor(kUIColorButtonFace, back);
     RGBBackColor(&back);
     const Rect frame = GetFrameRect();
     EraseRect(&frame);

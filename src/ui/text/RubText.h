@@ -46,6 +46,11 @@ class RubText : public LCaption {
   virtual void SetReleaseMessage(MessageT message) { mReleaseMessage = message; }
   // The label in the frame on the current port; with `background`, on the caption's back colour.
   virtual void DrawIntoPort(bool background);
+  // The back colour: the system's button face unless set (a label on a panel of its own grey).
+  void SetBackColor(const RGBColor& color) {
+    mBackColor = color;
+    mOwnBackColor = true;
+  }
   virtual void Reset();
 
   // The value after a drag of `dh` pixels from an anchor value (before clamping).
@@ -63,6 +68,8 @@ class RubText : public LCaption {
   SInt16 mCursorID = 0;
   MessageT mReleaseMessage = 0;
   bool mShowTrack = false;
+  bool mOwnBackColor = false;
+  RGBColor mBackColor{0, 0, 0};
 };
 
 // A pair of 16.16 fixed values, x then y.

@@ -1,7 +1,7 @@
 // The bin window as the view reader makes it from 24010, on the headless backend, over a project
 // document: the rows follow the project's clips, the header's buttons sort, the keys and commands
-// act on the selected row, a double click opens the clip, and files dropped from the desktop
-// become clips, one undo step each.
+// act on the selected row, a double click opens the clip, files dropped from the desktop become
+// clips, one undo step each, and the info pane steps and draws the selected clip's frames.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/base/AppStrings.h"
 #include "app/binwindow/BinClipItem.h"
 #include "app/binwindow/BinHeader.h"
 #include "app/binwindow/BinTable.h"
@@ -25,6 +26,7 @@
 #include "tests/clip/ClipTestSupport.h"
 #include "ui/UIClasses.h"
 #include "ui/buttons/BevelButton.h"
+#include "ui/text/RubText.h"
 
 namespace {
 
@@ -61,10 +63,10 @@ class BinWindowTest : public ClipTest {
     ClipTest::TearDown();
   }
 
-  Clip* AddClip(const std::string& name, SInt32 frames) {
-    auto* clip =
-        new Clip(name, Rect{0, 0, 48, 64}, ClipFrameRange{false, 1, frames}, kPixelFormatBGRA, 1000,
-                 24000, 1, RGBColor{0, 0, 0}, 0xFFFF, false, false, 1.0, false);
+  Clip* AddClip(const std::string& name, SInt32 frames, SInt32 first = 1,
+                Rect frame = Rect{0, 0, 48, 64}, RGBColor fill = RGBColor{0, 0, 0}) {
+    auto* clip = new Clip(name, frame, ClipFrameRange{false, first, first + frames - 1},
+                          kPixelFormatBGRA, 1000, 24000, 1, fill, 0xFFFF, false, false, 1.0, false);
     EXPECT_TRUE(mDoc->GetProject()->AddClip(ClipRef(clip)));
     return clip;
   }
@@ -270,6 +272,112 @@ TEST_F(BinWindowTest, ADoubleClickOnARowOpensTheClipAndShiftAsksForItsSettingsIn
   event.macEvent.modifiers = shiftKey;
   row->DoubleClick(STableCell{1, kBinColumnName}, event);
   EXPECT_EQ(gOpened.size(), 1u) << "Shift asks for the clip's settings instead";
+}
+
+TEST_F(BinWindowTest, TheInfoPaneStepsTheSelectedClipsFramesWithinItsRange) {
+  AddClip("long", 8, 4);  // frames 4 to 11
+  AddClip("short", 3);
+  Open();
+  CB_InfoView& info = *mWindow->GetRootView()->GetInfo();
+  auto* number = dynamic_cast<CB_FrameCaption*>(info.FindPaneByID(kInfoFrameNumberPane));
+  auto* label = dynamic_cast<RubText*>(info.FindPaneByID(kInfoFrameLabelPane));
+  auto* previous = dynamic_cast<LControl*>(info.FindPaneByID(kInfoPreviousPane));
+  auto* next = dynamic_cast<LControl*>(info.FindPaneByID(kInfoNextPane));
+  ASSERT_TRUE(number && label && previous && next);
+  auto select = [&](const char* name) {
+    for (SInt32 row = 1; row <= Table().CountRows(); ++row)
+      if (std::string(static_cast<CB_RowItem*>(Table().GetItemAt(row))->GetName()) == name)
+        Table().GetItemAt(row)->Select();
+  };
+  select("long");
+  EXPECT_EQ(info.GetFrame(), 4) << "frame 1 lies before the range: its first frame";
+  EXPECT_EQ(number->GetValue(), 4);
+  EXPECT_EQ(label->GetMin(), 4);
+  EXPECT_EQ(label->GetMax(), 11);
+  EXPECT_TRUE(label->IsEnabled() && previous->IsEnabled() && next->IsEnabled());
+
+  struct Step {
+    LControl* arrow;
+    SInt32 frame;
+  } steps[] = {
+      {previous, 4},  // at the first frame: nothing
+      {next, 5},     {next, 6}, {previous, 5}, {next, 6},
+  };
+  for (const Step& s : steps) {
+    s.arrow->BroadcastValueMessage();
+    EXPECT_EQ(info.GetFrame(), s.frame);
+    EXPECT_EQ(number->GetValue(), s.frame);
+  }
+  // The label's drag writes the number; its release makes it the frame.
+  number->SetValue(11);
+  label->BroadcastMessage(msg_InfoFrameDragged, nullptr);
+  EXPECT_EQ(info.GetFrame(), 11);
+  next->BroadcastValueMessage();
+  EXPECT_EQ(info.GetFrame(), 11) << "at the last frame: nothing";
+
+  select("short");
+  EXPECT_EQ(info.GetFrame(), 3) << "past the short clip's range: its last frame";
+  select("long");
+  EXPECT_EQ(info.GetFrame(), 4) << "clamped again into the long clip's range";
+  next->BroadcastValueMessage();
+  select("short");
+  EXPECT_EQ(info.GetFrame(), 3);
+  next->BroadcastValueMessage();
+  select("long");
+  EXPECT_EQ(info.GetFrame(), 4);
+
+  Table().UnselectAllItems();
+  EXPECT_EQ(info.GetRow(), nullptr);
+  Str255 text;
+  number->GetDescriptor(text);
+  EXPECT_EQ(text[0], 0) << "no number without a row";
+  EXPECT_FALSE(label->IsEnabled() || previous->IsEnabled() || next->IsEnabled());
+  next->BroadcastValueMessage();
+  EXPECT_EQ(info.GetFrame(), 4) << "the arrows do nothing without a row";
+}
+
+TEST_F(BinWindowTest, AClipsPreviewFitsItsFrameIntoThePortOnBlackAndItsDepthIsNamed) {
+  const RGBColor red{0xFFFF, 0, 0};
+  AddClip("wide", 2, 1, Rect{0, 0, 20, 40}, red);  // 2:1 into 80 x 60: bars of 10 rows
+  Open();
+  auto* row = dynamic_cast<CB_ClipItem*>(Table().GetItemAt(1));
+  ASSERT_NE(row, nullptr);
+  GrPortPtr port;
+  GraphicPort::NewOffscreen(port, Rect{0, 0, 60, 80}, kPixelFormatBGRA, 0, 0);
+  ASSERT_TRUE(row->DrawPreview(1, port));
+  const std::vector<UInt8> bytes = PortBytes(port);
+  auto redAt = [&](int x, int y) { return int(bytes[size_t(y * 80 + x) * 4 + 2]); };
+  struct Probe {
+    int x, y, red;
+  } probes[] = {{40, 0, 0},    {40, 9, 0},  {40, 10, 255}, {0, 30, 255},
+                {79, 49, 255}, {40, 50, 0}, {40, 59, 0}};
+  for (const Probe& p : probes) EXPECT_EQ(redAt(p.x, p.y), p.red) << p.x << "," << p.y;
+
+  Str255 text;
+  row->GetDepthText(text);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(text + 1), text[0]), "Millions (32-bit)");
+  row->GetCompressorText(text);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(text + 1), text[0]), "N/A");
+
+  struct Depth {
+    int depth;
+    bool color;
+    const char* text;
+  } depths[] = {
+      {1, false, "Bitmap"},
+      {4, false, "16 Grays"},
+      {4, true, "16 Colors"},
+      {8, false, "256 Grays"},
+      {8, true, "256 Colors"},
+      {16, true, "Thousands"},
+      {24, true, "Millions (24-bit)"},
+      {32, true, "Millions (32-bit)"},
+      {40, false, "Millions"},
+  };
+  for (const Depth& d : depths) {
+    GetAppStringCopy(BinDepthStringNumber(d.depth, d.color), text);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(text + 1), text[0]), d.text) << d.depth;
+  }
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 // The bin window of the real program under Wine, on a desktop of its own, driven with real input:
 // a project named on the command line lists its clips; clicks on the header's buttons sort them
-// (seen through which clip a double click on the first row opens); three files dragged in from
-// another program, as the shell drags them, become three clips. Leaves build/bin.png.
+// (seen through which clip a double click on the first row opens); the info pane shows the
+// selected clip's thumbnail, stepped with its arrows and its "Frame:" label; three files dragged
+// in from another program, as the shell drags them, become three clips. Leaves build/bin.png.
 #include <gtest/gtest.h>
 #include <ole2.h>
 #include <shlobj.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -39,6 +41,10 @@ constexpr char kDesktopSize[] = "1280x1024";
 // The bin's layout in its client area: the table's top, the rows' height, and the columns.
 constexpr int kTableTop = 101, kRowHeight = 20;
 constexpr int kColumnWidths[] = {20, 200, 20, 20, 50, 60, 60};
+// The info pane's thumbnail, its frame number, the stepper's arrows and its "Frame:" label (client
+// area).
+constexpr RECT kThumbnail{6, 6, 86, 66}, kFrameNumber{54, 69, 73, 83};
+constexpr POINT kPreviousArrow{14, 75}, kNextArrow{78, 75}, kFrameLabel{30, 76};
 
 std::string WorkFolder() { return FullPath(kShotFolder + "/binwindow"); }
 std::string Program() { return WorkFolder() + "\\Vistrel.exe"; }
@@ -230,6 +236,40 @@ int RowsWithNames(HWND bin) {
   return rows;
 }
 
+// The pixels of an area of the client, as the screen shows them (0x00RRGGBB as GetPixel gives
+// them), copied in one step: pixel by pixel is a round trip to the X server each under Wine.
+std::vector<COLORREF> Pixels(HWND bin, const RECT& area) {
+  const int w = area.right - area.left, h = area.bottom - area.top;
+  const POINT at = ClientPoint(bin, area.left, area.top);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = w;
+  info.bmiHeader.biHeight = -h;  // top row first
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, w, h, screen, at.x, at.y, SRCCOPY);
+  GdiFlush();
+  std::vector<COLORREF> pixels(size_t(w) * size_t(h));
+  const auto* bgrx = static_cast<const UInt8*>(bits);
+  for (size_t i = 0; i < pixels.size(); ++i)
+    pixels[i] = RGB(bgrx[4 * i + 2], bgrx[4 * i + 1], bgrx[4 * i]);
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return pixels;
+}
+
+int CountOf(const std::vector<COLORREF>& pixels, COLORREF c) {
+  return int(std::count(pixels.begin(), pixels.end(), c));
+}
+
 class BinUnderWine : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -372,8 +412,15 @@ TEST_F(BinUnderWine, ListsSortsOpensAndImportsThreeFilesDroppedFromAnotherProgra
     if (s.column == 0) {
       RECT c;
       GetClientRect(bin, &c);
+      // Again when the first row's name does not change: under Wine a click now and then does
+      // not arrive (a second one reverses the order back, but only after the first had no effect).
+      const RECT firstName{ColumnLeft(2), kTableTop + 2, ColumnLeft(3), kTableTop + kRowHeight - 2};
+      const std::vector<COLORREF> before = Pixels(bin, firstName);
       const POINT at = ClientPoint(bin, c.right - 8, 92);
-      Click(at.x, at.y);
+      for (int attempt = 0; attempt < 3 && Pixels(bin, firstName) == before; ++attempt) {
+        Click(at.x, at.y);
+        WaitFor([&] { return Pixels(bin, firstName) != before ? bin : nullptr; }, 3000);
+      }
     } else {
       EXPECT_TRUE(ClickHeader(bin, s.column)) << "column " << s.column << " is not pressed";
     }
@@ -396,6 +443,85 @@ TEST_F(BinUnderWine, ListsSortsOpensAndImportsThreeFilesDroppedFromAnotherProgra
   GetWindowRect(bin, &shot);
   InflateRect(&shot, 4, 4);
   EXPECT_TRUE(pngshot::SaveScreenAreaPng(kPngFolder + "/bin.png", shot));
+}
+
+TEST_F(BinUnderWine, TheInfoPaneShowsTheSelectedClipsThumbnailAndStepsThroughItsFrames) {
+  ASSERT_TRUE(CopyFootage("anim.mov", "bird.mov"));
+  ASSERT_TRUE(CopyFootage("still.pict", "apple.pict"));
+  ASSERT_TRUE(WriteProject("info.cpj", {"bird.mov", "apple.pict"}));
+  Start("info.cpj");
+  HWND bin = WaitFor([this] { return FindChildTitled(mClient, "info.cpj"); }, 20000);
+  ASSERT_NE(bin, nullptr) << "no bin window titled with the project";
+  SetWindowPos(bin, nullptr, 10, 10, 620, 420, SWP_NOZORDER);
+  Sleep(500);
+  RedrawWindow(bin, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  ASSERT_TRUE(WaitFor([&] { return RowsWithNames(bin) == 2 ? bin : nullptr; }, 10000));
+  Focus();
+  // A click selects the second row (sorted by name: the movie of ten frames) and the thumbnail
+  // shows its first frame. The arrows step the frame number
+  // and stop at the first frame; dragging "Frame:" far to the right goes to the last frame (whose
+  // picture differs from the first; neighbouring frames of the test footage look alike at this
+  // size), past which the next arrow does nothing; nine steps back show the first frame again.
+  const POINT second = ClientPoint(bin, ColumnLeft(2) + 60, kTableTop + kRowHeight * 3 / 2);
+  // Whether the area comes to differ from the pixels (a shorter wait where it must not).
+  auto changesFrom = [&](const RECT& area, const std::vector<COLORREF>& pixels, DWORD ms = 6000) {
+    return WaitFor([&] { return Pixels(bin, area) != pixels ? bin : nullptr; }, ms) != nullptr;
+  };
+  // Clicks an arrow; where the number must change, again when it does not (under Wine a click
+  // now and then does not reach the window), at most three times.
+  auto step = [&](POINT at, bool changes) {
+    const std::vector<COLORREF> before = Pixels(bin, kFrameNumber);
+    const POINT p = ClientPoint(bin, at.x, at.y);
+    for (int attempt = 0; attempt < (changes ? 3 : 1); ++attempt) {
+      Click(p.x, p.y);
+      if (changesFrom(kFrameNumber, before, changes ? 3000 : 1500)) return true;
+    }
+    return false;
+  };
+  const std::vector<COLORREF> white(size_t(80 * 60), 0xFFFFFF);
+  Click(second.x, second.y);
+  ASSERT_TRUE(changesFrom(kThumbnail, white)) << "the selected clip's thumbnail stays white";
+  const std::vector<COLORREF> first = Pixels(bin, kThumbnail);
+  // A 2:1 frame fits the 80 x 60 well between black bars of 10 rows.
+  const std::vector<COLORREF> bars(first.begin(), first.begin() + 80 * 10);
+  EXPECT_EQ(CountOf(bars, 0), 80 * 10) << "the bar above the frame";
+  EXPECT_EQ(CountOf(std::vector<COLORREF>(first.end() - 80 * 10, first.end()), 0), 80 * 10)
+      << "the bar below";
+  EXPECT_LT(CountOf(first, 0), 80 * 50) << "the frame itself";
+  const std::vector<COLORREF> one = Pixels(bin, kFrameNumber);
+  struct Arrow {
+    POINT at;
+    bool changes;
+    const char* what;
+  } arrows[] = {
+      {kPreviousArrow, false, "previous at the first frame"},
+      {kNextArrow, true, "next"},
+      {kPreviousArrow, true, "previous"},
+  };
+  for (const Arrow& a : arrows) EXPECT_EQ(step(a.at, a.changes), a.changes) << a.what;
+  EXPECT_EQ(Pixels(bin, kFrameNumber), one) << "next then previous comes back to frame 1";
+  const POINT label = ClientPoint(bin, kFrameLabel.x, kFrameLabel.y);
+  MoveMouse(label.x, label.y);
+  Sleep(200);
+  MouseButton(true);
+  Sleep(200);
+  for (int step = 1; step <= 10; ++step) {
+    MoveMouse(label.x + 30 * step, label.y);
+    Sleep(60);
+  }
+  MouseButton(false);
+  EXPECT_TRUE(changesFrom(kThumbnail, first)) << "dragging Frame: to the right: the last frame";
+  Sleep(300);
+  EXPECT_FALSE(step(kNextArrow, false)) << "next past the last frame";
+  for (int back = 1; back <= 9; ++back)
+    EXPECT_TRUE(step(kPreviousArrow, true)) << "step back " << back;
+  EXPECT_EQ(Pixels(bin, kFrameNumber), one);
+  EXPECT_TRUE(WaitFor([&] { return Pixels(bin, kThumbnail) == first ? bin : nullptr; }, 6000))
+      << "nine steps back from the last frame: the first frame's picture";
+  RECT shot;
+  GetWindowRect(bin, &shot);
+  InflateRect(&shot, 4, 4);
+  EXPECT_TRUE(pngshot::SaveScreenAreaPng(kPngFolder + "/bin-info.png", shot));
 }
 
 }  // namespace
