@@ -365,9 +365,6 @@ class CineonUnderWine : public ::testing::Test {
 // OKs make the clip window show the frame as the new curve converts it; one undo shows the
 // default conversion again.
 TEST_F(CineonUnderWine, TheCineonSetupChangesTheShownConversionUntilUndo) {
-  // In full runs the program stops answering after the set-up's OK (two of three runs, never
-  // alone); skipped until that hang is found, so that it cannot hold the whole run.
-  GTEST_SKIP() << "the program hangs after the Cineon Setup's OK in full runs; not found yet";
   const std::vector<UInt32> codes = FootageCodes(1);
   ASSERT_EQ(codes.size(), size_t(kWidth) * kHeight * 3);
   CineonSettings gamma2;
@@ -384,7 +381,9 @@ TEST_F(CineonUnderWine, TheCineonSetupChangesTheShownConversionUntilUndo) {
   ASSERT_NE(settings, nullptr) << "File > Clip Settings... opened no dialog";
   HWND button = WaitFor([&] { return VisibleChildTitled(settings, "Cineon..."); }, 5000);
   ASSERT_NE(button, nullptr) << "no \"Cineon...\" in Clip Settings";
-  EXPECT_TRUE(IsWindowEnabled(button));
+  // The dialog is up before the clip's footage type enables the button.
+  EXPECT_NE(WaitFor([&] { return IsWindowEnabled(button) ? button : nullptr; }, 5000), nullptr)
+      << "\"Cineon...\" stays disabled for Cineon footage";
   Shot("clip-settings");
   HWND setup = nullptr;
   for (int tries = 0; tries < 3 && setup == nullptr; ++tries) {

@@ -398,6 +398,37 @@ TEST(WindowServicesTest, NewClipWindowsCascadeOverTheDesktop) {
   ResetWindowCascadeCounter();
 }
 
+struct FrontDocument {
+  static inline LCommander* document = nullptr;
+  static inline LPane* view = nullptr;
+  static FrontDocumentView Query() { return FrontDocumentView{view, document}; }
+};
+
+// The keys go back to the commander that had them; when a dialog's OK deleted it (applied clip
+// settings close and reopen the clip's window), to the front document instead of a freed one.
+TEST_F(DialogTest, KeptTargetComesBackOrTheFrontDocumentTakesTheKeys) {
+  LPane view{SPaneInfo{}};
+  TopCommander reopened;
+  FrontDocument::view = &view;
+  FrontDocument::document = &reopened;
+  SetFrontDocumentViewQuery(&FrontDocument::Query);
+  auto* window = new LCommander(&top);
+  LCommander::SwitchTarget(window);
+  {
+    StKeepTarget keep;
+    LCommander::SwitchTarget(&top);
+  }
+  EXPECT_EQ(LCommander::GetTarget(), window);
+  {
+    StKeepTarget keep;
+    LCommander::SwitchTarget(&top);
+    delete window;
+  }
+  EXPECT_EQ(LCommander::GetTarget(), &reopened);
+  LCommander::SwitchTarget(&top);
+  SetFrontDocumentViewQuery(nullptr);
+}
+
 // ---- opening a movie file
 
 struct MovieScript {
