@@ -2,11 +2,11 @@
 // numbered .cin run written by ImageMagick at build time imported through File > Import
 // Footage..., its clip opened from the project window by a double click and shown with the
 // pixels its codes convert to; its conversion changed through Clip Settings' "Cineon..." (the
-// gamma typed into the set-up) and shown anew, until undo; the clip saved through Save A Copy
-// As... as a "Cineon Image Sequence", the "Cineon Settings" dialog answered OK. The saved files
-// land in build/cineon-under-wine/out with the codes they must hold (expected.codes); the host
-// check (check_saved_cineon.py) reads them with ImageMagick and OpenImageIO. Screenshots:
-// build/cineon-*.png.
+// gamma typed into the set-up) and shown anew, until undo, and kept by the project saved with it;
+// the clip saved through Save A Copy As... as a "Cineon Image Sequence", the "Cineon Settings"
+// dialog answered OK. The saved files land in build/cineon-under-wine/out with the codes they must
+// hold (expected.codes); the host check (check_saved_cineon.py) reads them with ImageMagick and
+// OpenImageIO. Screenshots: build/cineon-*.png.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -180,7 +180,9 @@ class CineonUnderWine : public ::testing::Test {
     mClient = FindChildOfClass(mFrame, "MDICLIENT");
     ASSERT_NE(mClient, nullptr);
   }
-  void TearDown() override {
+  void TearDown() override { Quit(); }
+  // Ends the program through File > Exit, its question about unsaved changes answered No.
+  void Quit() {
     if (mVistrel.ok && mVistrel.WaitForExit(0) == STILL_ACTIVE) {
       // A dialog of the program's own that a failed step left up would hold off the quit.
       for (const char* title : {"Cineon Setup", "Clip Settings", "Cineon Settings"})
@@ -199,6 +201,19 @@ class CineonUnderWine : public ::testing::Test {
       }
       EXPECT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u);
     }
+  }
+  // The program again, opening the project file.
+  void StartWith(const std::string& project) {
+    Quit();
+    CloseHandle(mVistrel.info.hProcess);
+    CloseHandle(mVistrel.info.hThread);
+    mVistrel.info = PROCESS_INFORMATION{};
+    StartProgram(mVistrel, Program(), "\"" + project + "\"", WorkFolder().c_str());
+    ASSERT_TRUE(mVistrel.ok) << Program() << " error " << GetLastError();
+    mFrame = WaitForFrame();
+    ASSERT_NE(mFrame, nullptr);
+    mClient = FindChildOfClass(mFrame, "MDICLIENT");
+    ASSERT_NE(mClient, nullptr);
   }
   void Focus(HWND window = nullptr) {
     RECT r;
@@ -363,7 +378,7 @@ class CineonUnderWine : public ::testing::Test {
 
 // Clip Settings' "Cineon..." opens the set-up on the clip's footage; a gamma typed there and two
 // OKs make the clip window show the frame as the new curve converts it; one undo shows the
-// default conversion again.
+// default conversion again. The project saved before the undo and opened anew keeps the new curve.
 TEST_F(CineonUnderWine, TheCineonSetupChangesTheShownConversionUntilUndo) {
   const std::vector<UInt32> codes = FootageCodes(1);
   ASSERT_EQ(codes.size(), size_t(kWidth) * kHeight * 3);
@@ -429,6 +444,20 @@ TEST_F(CineonUnderWine, TheCineonSetupChangesTheShownConversionUntilUndo) {
   EXPECT_TRUE(ShowsFrame(clipWindow, after)) << "the clip shows no frame of the gamma 2 curve";
   Shot("gamma2");
 
+  // The project saved now keeps the clip's conversion (checked once it is opened again below).
+  const std::string project = WorkFolder() + "\\gamma2.cpj";
+  DeleteFileA(project.c_str());
+  Focus(mBin);
+  Chord({VK_CONTROL, 'S'});
+  HWND save = Box(10000);
+  ASSERT_NE(save, nullptr) << "Save brought no dialog for the untitled project";
+  ASSERT_TRUE(AnswerFileDialog(save, project)) << ChildTexts(NoBox());
+  ASSERT_NE(WaitFor([&] { return FileThere(project) ? HWND(1) : nullptr; }, 15000), nullptr)
+      << project;
+  clipWindow = ClipWindow();
+  ASSERT_NE(clipWindow, nullptr);
+  Focus(clipWindow);
+
   Chord({VK_CONTROL, 'Z'});
   Sleep(1000);
   clipWindow = ClipWindow();
@@ -436,6 +465,19 @@ TEST_F(CineonUnderWine, TheCineonSetupChangesTheShownConversionUntilUndo) {
   PlaceClipWindow(clipWindow);
   EXPECT_TRUE(ShowsFrame(clipWindow, before)) << "undo left the frame of the gamma 2 curve";
   Shot("undone");
+
+  // Opened anew, the saved project reads the clip's frames with the gamma 2 curve.
+  StartWith(project);
+  mBin = WaitFor([this] { return FindChildTitled(mClient, "gamma2.cpj"); }, 20000);
+  ASSERT_NE(mBin, nullptr) << "no project window for " << project
+                           << "; box: " << ChildTexts(NoBox());
+  SetWindowPos(mBin, nullptr, 10, 10, 560, 300, SWP_NOZORDER);
+  Sleep(500);
+  clipWindow = OpenFirstRow(mBin);
+  ASSERT_NE(clipWindow, nullptr) << "a double click on the clip's row opened no window";
+  PlaceClipWindow(clipWindow);
+  EXPECT_TRUE(ShowsFrame(clipWindow, after)) << "the reopened project lost the gamma 2 curve";
+  Shot("reopened");
 }
 
 TEST_F(CineonUnderWine, ImportedRunShowsItsPixelsAndSavesAsACineonSequence) {
