@@ -355,6 +355,22 @@ class CineonUnderWine : public ::testing::Test {
     }
     return nullptr;
   }
+  // A press on the point of the dialog's client area, moved `dh` pixels across in steps, and let
+  // go.
+  void DragAcross(HWND dialog, POINT at, int dh) {
+    const POINT p = ClientPoint(dialog, at.x, at.y);
+    MoveMouse(p.x, p.y);
+    Sleep(300);
+    MouseButton(true);
+    Sleep(200);
+    for (int step = 1; step <= 5; ++step) {
+      MoveMouse(p.x + dh * step / 5, p.y);
+      Sleep(120);
+    }
+    Sleep(300);
+    MouseButton(false);
+    Sleep(300);
+  }
   // Clicks the button until its window has gone (a click under load now and then only
   // activates).
   bool Press(HWND window, const char* button) {
@@ -376,9 +392,10 @@ class CineonUnderWine : public ::testing::Test {
   HWND mFrame = nullptr, mClient = nullptr, mBin = nullptr;
 };
 
-// Clip Settings' "Cineon..." opens the set-up on the clip's footage; a gamma typed there and two
-// OKs make the clip window show the frame as the new curve converts it; one undo shows the
-// default conversion again. The project saved before the undo and opened anew keeps the new curve.
+// Clip Settings' "Cineon..." opens the set-up on the clip's footage, where a drag across a caption
+// changes its field; a gamma typed there and two OKs make the clip window show the frame as the
+// new curve converts it; one undo shows the default conversion again. The project saved before
+// the undo and opened anew keeps the new curve.
 TEST_F(CineonUnderWine, TheCineonSetupChangesTheShownConversionUntilUndo) {
   const std::vector<UInt32> codes = FootageCodes(1);
   ASSERT_EQ(codes.size(), size_t(kWidth) * kHeight * 3);
@@ -420,6 +437,30 @@ TEST_F(CineonUnderWine, TheCineonSetupChangesTheShownConversionUntilUndo) {
   ASSERT_NE(gamma, nullptr) << "no gamma field holding 1.0000";
   Sleep(500);
   Shot("setup");
+  // A drag across "Black Ref" changes its field one unit a pixel; dragged back, the field is as
+  // it was.
+  HWND black = nullptr;
+  for (HWND field : VisibleChildren(setup, "Edit"))
+    if (FieldText(field) == "95") black = field;
+  ASSERT_NE(black, nullptr) << "no black reference field holding 95";
+  // The caption "Black Ref" draws itself (no window of its own) at 356, 114, 64 x 16. A click in
+  // its field first: under Wine the first click in a new window now and then only activates it;
+  // a press lost to a loaded machine is tried again.
+  const POINT blackCaption{356 + 20, 114 + 8};
+  ClickWindow(black);
+  for (int tries = 0; tries < 3 && FieldText(black) == "95"; ++tries) {
+    DragAcross(setup, blackCaption, 10);
+    WaitFor([&] { return FieldText(black) != "95" ? black : nullptr; }, 3000);
+  }
+  EXPECT_EQ(FieldText(black), "105") << "after a drag of 10 pixels across \"Black Ref\"";
+  Shot("setup-drag");
+  // From where the first drag ended: a release that a loaded machine delivers late then changes
+  // nothing.
+  for (int tries = 0; tries < 3 && FieldText(black) == "105"; ++tries) {
+    DragAcross(setup, POINT{blackCaption.x + 10, blackCaption.y}, -10);
+    WaitFor([&] { return FieldText(black) != "105" ? black : nullptr; }, 3000);
+  }
+  EXPECT_EQ(FieldText(black), "95") << "after the drag back";
   for (int tries = 0; tries < 4 && FocusOf(gamma) != gamma; ++tries) {
     Sleep(tries * 300);
     ClickWindow(gamma);
