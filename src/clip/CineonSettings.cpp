@@ -1,5 +1,7 @@
 #include "clip/CineonSettings.h"
 
+#include <cmath>
+
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LStream.h"
 
@@ -40,6 +42,18 @@ SInt16 CineonSettings::Read(LStream& stream, CineonSettings& settings) {
   s.tableChannels = stream.ReadUInt32();
   s.tableEntries = stream.ReadUInt32();
   if (version >= 1) s.scaleOnly = stream.ReadUInt8();
+  // No field the program fills holds anything but a finite number; the curve would be nonsense.
+  const struct {
+    const char* name;
+    float value;
+  } reals[] = {{"black reference", s.blackRef},
+               {"white reference", s.whiteRef},
+               {"soft clip", s.softClip},
+               {"gamma percent", s.gammaPercent}};
+  for (const auto& r : reals)
+    if (!std::isfinite(r.value))
+      ThrowLException(paramErr, "Cineon set-up: {} {}, a finite number allowed", r.name,
+                      double(r.value));
   // The counts place the green and blue tables inside the 4096 entries a table holds.
   if (s.tableChannels > 4)
     ThrowLException(paramErr, "Cineon set-up: table channels {}, 0 to 4 allowed", s.tableChannels);

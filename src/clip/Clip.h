@@ -185,10 +185,12 @@ constexpr SInt32 kNoImporterError = -2003;
 class Clip : public LBroadcaster, public StreamableObject {
  public:
   static constexpr OSType kStreamTag = 'clip';
-  // Version 2, the clip's full stream form (footage references relative to the project file,
-  // proxy, DurudIvoze and field dominance), is the one written. Version 1 is the earlier short
-  // form that project files of the first project issue hold; it is only read.
-  static constexpr UInt32 kStreamVersion = 2;
+  // Version 3, the clip's full stream form (footage references relative to the project file,
+  // proxy, DurudIvoze, field dominance and the Cineon conversion), is the one written. Version 2
+  // lacks the conversion and reads with the default one. Version 1 is the earlier short form that
+  // project files of the first project issue hold. Both are only read.
+  static constexpr UInt32 kStreamVersion = 3;
+  static constexpr UInt32 kNoCineonStreamVersion = 2;
   static constexpr UInt32 kShortStreamVersion = 1;
 
   // A clip without footage with every default: a fresh id from the id source (NewUniqueObjectID:

@@ -1,20 +1,28 @@
-// The clip's full stream form (version 2, the one written), its footage references, and the New
-// Clip settings record ('clps'). The short form of version 1 is read in Clip.cpp.
+// The clip's full stream form (version 3, the one written; version 2 without the Cineon
+// conversion), its footage references, and the New Clip settings record ('clps'). The short form
+// of version 1 is read in Clip.cpp.
 //
 // The nested name-breakdown ('namB') and file-type ('ioty') objects are written in the short forms
 // of this module until the media importers bring their own classes: 'namB' version 1 is prefix,
 // frame number and suffix; 'ioty' version 1 is the file type and creator codes and the extension.
 //
+// Cineon conversion (version 3, after the field dominance): the 48-byte record of a Cineon set-up
+// file, then a byte (1: the conversion holds a lookup table) and, with a table, the count of its
+// entries up to the last non-zero one and those entries (u32 each; the rest are zero).
+//
 // Alias record of a footage reference: one byte (1: relative to the project file's folder, 0:
 // absolute), then a length-prefixed path; relative paths use backslashes on every build.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "app/base/FilePaths.h"
 #include "app/base/PStrings.h"
 #include "app/streams/StreamClassRegistry.h"
 #include "app/streams/StreamReader.h"
 #include "app/streams/StreamWriter.h"
+#include "clip/CineonSettings.h"
 #include "clip/Clip.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LStream.h"
@@ -109,6 +117,47 @@ std::string FolderOf(const FSSpec& file) {
   std::string path = PStrToStdString(file.name);
   const size_t cut = path.find_last_of("\\/");
   return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
+void WriteCineonConversion(LStream& s, const CineonSettings& settings) {
+  CineonSettings::Write(s, settings);
+  const CineonTable* table = settings.lookupTable.get();
+  s.WriteUInt8(table != nullptr ? 1 : 0);
+  if (table == nullptr) return;
+  UInt32 count = UInt32(table->size());
+  while (count > 0 && (*table)[count - 1] == 0) --count;
+  s.WriteUInt32(count);
+  for (UInt32 i = 0; i < count; ++i) s.WriteUInt32((*table)[i]);
+}
+
+CineonSettings ReadCineonConversion(LStream& s) {
+  CineonSettings read;
+  const SInt32 start = s.GetMarker();
+  // The set-up file's reader answers a newer record without saying which; a clip must say.
+  if (const UInt32 version = s.ReadUInt32(); version > 1)
+    ThrowLException(kGenericError, "clip stream: Cineon set-up version {}, 0 or 1 allowed",
+                    version);
+  s.SetMarker(start);
+  try {
+    CineonSettings::Read(s, read);
+  } catch (const LException& e) {
+    if (e.GetErrorCode() != paramErr) throw;
+    ThrowLException(kGenericError, "clip stream: {}", e.what());
+  }
+  const UInt8 hasTable = s.ReadUInt8();
+  if (hasTable > 1)
+    ThrowLException(kGenericError, "clip stream: Cineon table flag {}, 0 or 1 allowed", hasTable);
+  if (hasTable == 0) return read;
+  const UInt32 count = s.ReadUInt32();
+  const SInt64 room = (SInt64(s.GetLength()) - s.GetMarker()) / 4;
+  auto table = std::make_shared<CineonTable>();
+  if (count > table->size() || SInt64(count) > room)
+    ThrowLException(kGenericError, "clip stream: Cineon table of {} entries, at most {} allowed",
+                    count, std::min<SInt64>(SInt64(table->size()), room));
+  table->fill(0);
+  for (UInt32 i = 0; i < count; ++i) (*table)[i] = s.ReadUInt32();
+  read.lookupTable = std::move(table);
+  return read;
 }
 
 void CheckRect(const Rect& r, const char* field) {
@@ -250,11 +299,13 @@ void Clip::WriteData(LStream& s, StreamWriter& w) const {
   s.WriteUInt32(0);  // trackers: none until motion tracking joins the clip
   s.WriteBoolean(mVirtualFrames);
   s.WriteInt32(mFieldDominance);
+  WriteCineonConversion(s, mCineonSettings);
 }
 
 void Clip::ReadFullData(LStream& s, UInt32 version, StreamReader& r) {
-  if (version != kStreamVersion)
-    ThrowLException(kGenericError, "clip stream: version {}, {} expected", version, kStreamVersion);
+  if (version != kStreamVersion && version != kNoCineonStreamVersion)
+    ThrowLException(kGenericError, "clip stream: version {}, {} to {} expected", version,
+                    kShortStreamVersion, kStreamVersion);
   mID.Read(&s);
   mFileBacked = s.ReadBoolean();
   NameBreakdownObject breakdown;
@@ -336,6 +387,8 @@ void Clip::ReadFullData(LStream& s, UInt32 version, StreamReader& r) {
     ThrowLException(kGenericError, "clip stream: {} trackers, none can be read yet", trackers);
   mVirtualFrames = s.ReadBoolean();
   SetFieldDominance(s.ReadInt32());
+  // After the footage opened: the Cineon importer starts every clip on the default conversion.
+  mCineonSettings = version >= kStreamVersion ? ReadCineonConversion(s) : CineonSettings();
   mResidentFlags.assign(
       mFrameRange.empty ? 0 : size_t(SInt64(mFrameRange.last) - mFrameRange.first + 1), 0);
 }

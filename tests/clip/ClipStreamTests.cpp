@@ -1,6 +1,6 @@
 // The clip's full stream form inside a project file: golden bytes, footage references relative to
-// the project file (a moved folder keeps its clips online), every setting kept, offline footage,
-// damage, and the short form of older project files.
+// the project file (a moved folder keeps its clips online), every setting kept (the Cineon
+// conversion with its lookup table too), offline footage, damage, and the older forms.
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -121,7 +121,7 @@ TEST_F(ClipStreamTest, AClipOfFootageFramesRoundTripsRelativeToTheProject) {
   ASSERT_EQ(PortBytes(clip->GetFrame(3)), FrameBytes(3));
   const ClipSettings settings{ClipRef(clip.get())};
   Save(ProjectFile("proj"), *clip, settings);
-  EXPECT_EQ(ReadFile(ProjectFile("proj")), Golden("clip-v2.cpj"));
+  EXPECT_EQ(ReadFile(ProjectFile("proj")), Golden("clip-v3.cpj"));
 
   // The whole folder moves: the footage is found again beside the project file.
   std::filesystem::rename(mDir.Path("proj"), mDir.Path("moved"));
@@ -142,7 +142,21 @@ TEST_F(ClipStreamTest, AClipOfFootageFramesRoundTripsRelativeToTheProject) {
   EXPECT_TRUE(backSettings->mSet);
   // Saved again from the moved folder, the bytes are the same.
   Save(ProjectFile("moved"), *back, *backSettings);
-  EXPECT_EQ(ReadFile(ProjectFile("moved")), Golden("clip-v2.cpj"));
+  EXPECT_EQ(ReadFile(ProjectFile("moved")), Golden("clip-v3.cpj"));
+}
+
+// A clip saved before clips kept their Cineon conversion reads with the default one and saves in
+// the form of today.
+TEST_F(ClipStreamTest, AClipWithoutACineonConversionReadsWithTheDefaultAndSavesTheNewForm) {
+  std::filesystem::copy_file(std::string(VISTREL_CLIP_DATA) + "/clip-v2.cpj", ProjectFile("proj"));
+  std::unique_ptr<Clip> clip;
+  std::unique_ptr<ClipSettings> settings;
+  Load(ProjectFile("proj"), &clip, &settings);
+  EXPECT_FALSE(clip->IsFootageOffline());
+  EXPECT_TRUE(CineonSettingsEqual(clip->GetCineonSettings(), CineonSettings()));
+  for (SInt32 f = 1; f <= 4; ++f) EXPECT_EQ(PortBytes(clip->GetFrame(f)), FrameBytes(f)) << f;
+  Save(ProjectFile("proj"), *clip, *settings);
+  EXPECT_EQ(ReadFile(ProjectFile("proj")), Golden("clip-v3.cpj"));
 }
 
 // The same clip as the only item of a whole project file, saved and opened by the project document.
@@ -164,7 +178,7 @@ TEST_F(ClipStreamTest, AProjectFileKeepsItsClipOfRealFrames) {
   doc->DoSave();
   EXPECT_FALSE(doc->IsModified());
   delete doc;
-  EXPECT_EQ(ReadFile(ProjectFile("proj")), Golden("project-clip-v2.cpj"));
+  EXPECT_EQ(ReadFile(ProjectFile("proj")), Golden("project-clip-v3.cpj"));
 
   std::filesystem::rename(mDir.Path("proj"), mDir.Path("moved"));
   ProjectDoc* opened = ProjectDoc::OpenFile(Spec(ProjectFile("moved")), nullptr);
@@ -179,7 +193,7 @@ TEST_F(ClipStreamTest, AProjectFileKeepsItsClipOfRealFrames) {
   opened->GetProject()->SetSaveCount(0);  // saved once, as the golden file was
   opened->DoSave();
   delete opened;
-  EXPECT_EQ(ReadFile(ProjectFile("moved")), Golden("project-clip-v2.cpj"))
+  EXPECT_EQ(ReadFile(ProjectFile("moved")), Golden("project-clip-v3.cpj"))
       << "the same bytes from the new folder";
   SetToolboxClockSource(nullptr);
 }
@@ -198,7 +212,7 @@ TEST_F(ClipStreamTest, MissingFootageReadsOfflineWithTheTestCard) {
 }
 
 TEST_F(ClipStreamTest, DamagedFieldsFail) {
-  const std::vector<uint8_t> good = Golden("clip-v2.cpj");
+  const std::vector<uint8_t> good = Golden("clip-v3.cpj");
   // Offsets inside the clip's body, found from the golden layout: the alpha mode follows the
   // footage channel count, the proxy mode follows the proxy active byte.
   // The n-th occurrence of a marker, plus skip.
@@ -213,6 +227,13 @@ TEST_F(ClipStreamTest, DamagedFieldsFail) {
   const size_t alphaMode = pixelFormat + 4 + 6 + 2 + 8 + 2 + 4 + 4;
   const size_t duration = alphaMode + 4 + 6 + 4 + 4;
   const size_t aspect = duration + 4;
+  const size_t trackers = at("VRAW", 1, 4 + 4 + 1 + 4 + 8 + 28 + 1);
+  const size_t cineon = trackers + 4 + 1 + 4;
+  // A table of 4095 entries where the clip's frame ends: what the stream still holds is the limit.
+  const std::string longTable =
+      ErrorText("clip stream: Cineon table of 4,095 entries, at most {} allowed",
+                (good.size() - (cineon + 48 + 1 + 4)) / 4)
+          .c_str();
   const std::vector<Damage> rows = {
       {"alpha mode 3", alphaMode, {0, 0, 0, 3}, "clip stream: alpha mode 3, 0 to 2 allowed"},
       {"frame duration 0",
@@ -232,10 +253,28 @@ TEST_F(ClipStreamTest, DamagedFieldsFail) {
        at("TimR", 2, 25),
        {0x7F, 0xFF, 0xFF, 0xFF},
        "clip stream: 2,147,483,647 frames, at most 16,777,216 allowed"},
-      {"a tracker count",
-       at("VRAW", 1, 4 + 4 + 1 + 4 + 8 + 28 + 1),
-       {0, 0, 0, 1},
-       "clip stream: 1 trackers, none can be read yet"},
+      {"a tracker count", trackers, {0, 0, 0, 1}, "clip stream: 1 trackers, none can be read yet"},
+      // The Cineon conversion follows the virtual-frames flag and the field dominance.
+      {"a Cineon set-up of a newer version",
+       cineon,
+       {0, 0, 0, 2},
+       "clip stream: Cineon set-up version 2, 0 or 1 allowed"},
+      {"5 Cineon table channels",
+       cineon + 39,
+       {0, 0, 0, 5},
+       "clip stream: Cineon set-up: table channels 5, 0 to 4 allowed"},
+      {"a Cineon gamma of NaN",
+       cineon + 28,
+       {0x7F, 0xC0, 0, 0},
+       "clip stream: Cineon set-up: gamma percent NaN, a finite number allowed"},
+      {"a Cineon table flag of 2",
+       cineon + 48,
+       {2},
+       "clip stream: Cineon table flag 2, 0 or 1 allowed"},
+      {"a Cineon table longer than the stream",
+       cineon + 48,
+       {1, 0, 0, 0x0F, 0xFF},
+       longTable.c_str()},
   };
   for (const Damage& r : rows) ASSERT_GT(r.offset, 0u) << r.what << ": its marker is in the golden";
   ExpectEveryDamageRefused(good, rows);
@@ -288,6 +327,91 @@ TEST_F(ClipStreamTest, EverySettingOfTheFullFormSurvivesASaveAndReopen) {
   EXPECT_EQ(settings->mFieldDominance, 3);
   Save(ProjectFile("proj"), *back, *settings);
   EXPECT_EQ(ReadFile(ProjectFile("proj")), first);
+}
+
+// Every part of a clip's Cineon conversion comes back from a save: the curve's values, the modes,
+// and a lookup table with its entries (cut after the last non-zero one); a second save of what
+// was read is byte for byte the first.
+TEST_F(ClipStreamTest, TheCineonConversionSurvivesASaveAndReopen) {
+  const auto withTable = [](CineonSettings s, UInt32 entries, UInt32 step) {
+    s.lookupTable = std::make_shared<CineonTable>();
+    s.lookupTable->fill(0);
+    for (UInt32 i = 0; i < entries; ++i) (*s.lookupTable)[i] = (i * step) & 0xFF;
+    return s;
+  };
+  CineonSettings curve;
+  curve.redOffset = -20;
+  curve.greenOffset = 3;
+  curve.blueOffset = 1024;
+  curve.blackRef = 80;
+  curve.whiteRef = 700;
+  curve.softClip = 12;
+  curve.gammaPercent = 200;
+  curve.spareValue = 7;
+  CineonSettings scale;
+  scale.scaleOnly = 1;
+  CineonSettings table;
+  table.useLookupTable = 1;
+  table.tableChannels = 3;
+  table.tableEntries = 1024;
+  CineonSettings unused = curve;
+  unused.tableChannels = 1;
+  unused.tableEntries = 300;
+  const struct {
+    const char* what;
+    CineonSettings settings;
+  } cases[] = {
+      {"the log curve's values", curve},
+      {"scale only", scale},
+      {"a full table in use", withTable(table, 4096, 1)},
+      {"a table not in use, ending in zeros", withTable(unused, 300, 5)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<Clip> clip(new Clip("cin", Rect{0, 0, 4, 8}, ClipFrameRange{false, 1, 2},
+                                        kPixelFormatBGRA, 1000, 24000, 1, RGBColor{0, 0, 0}, 0xFFFF,
+                                        false, false, 1.0, false));
+    ClipParams params;
+    clip->GetSettings(params);
+    params.cineonInfo = c.settings;
+    ASSERT_EQ(clip->ApplySettings(params), noErr);
+    Save(ProjectFile("proj"), *clip, ClipSettings{ClipRef(clip.get())});
+    const std::vector<uint8_t> first = ReadFile(ProjectFile("proj"));
+    std::unique_ptr<Clip> back;
+    std::unique_ptr<ClipSettings> settings;
+    Load(ProjectFile("proj"), &back, &settings);
+    CineonSettings read = back->GetCineonSettings();
+    ASSERT_EQ(read.lookupTable != nullptr, c.settings.lookupTable != nullptr);
+    if (read.lookupTable) EXPECT_EQ(*read.lookupTable, *c.settings.lookupTable);
+    read.lookupTable = c.settings.lookupTable;  // the rest compares field by field
+    EXPECT_TRUE(CineonSettingsEqual(read, c.settings));
+    Save(ProjectFile("proj"), *back, *settings);
+    EXPECT_EQ(ReadFile(ProjectFile("proj")), first);
+  }
+
+  // A table's count: at most its 4096 entries (a shorter stream: DamagedFieldsFail).
+  std::unique_ptr<Clip> clip(new Clip("cin", Rect{0, 0, 4, 8}, ClipFrameRange{false, 1, 2},
+                                      kPixelFormatBGRA, 1000, 24000, 1, RGBColor{0, 0, 0}, 0xFFFF,
+                                      false, false, 1.0, false));
+  ClipParams params;
+  clip->GetSettings(params);
+  params.cineonInfo = withTable(table, 4096, 1);
+  ASSERT_EQ(clip->ApplySettings(params), noErr);
+  Save(ProjectFile("proj"), *clip, ClipSettings{ClipRef(clip.get())});
+  const std::vector<uint8_t> good = ReadFile(ProjectFile("proj"));
+  // The clip's frame ends with its 4096 entries and "endo" before the settings frame's
+  // "ohbg", 0 and "clps"; the count comes before the entries.
+  size_t settingsTag = 0;
+  for (size_t i = good.size() - 4; i > 0 && settingsTag == 0; --i)
+    if (std::memcmp(&good[i], "clps", 4) == 0) settingsTag = i;
+  ASSERT_GT(settingsTag, 0u);
+  const size_t tableCount = settingsTag - 8 - 4 - 4 * 4096 - 4;
+  ASSERT_EQ(good[tableCount - 1], 1) << "the table flag before the count";
+  ExpectEveryDamageRefused(good, {{"a table of 4097 entries",
+                                   tableCount,
+                                   {0, 0, 0x10, 0x01},
+                                   "clip stream: Cineon table of 4,097 entries, at most 4,096 "
+                                   "allowed"}});
 }
 
 // The defaults of a new clip, which also saves (its ranges are not empty) and reads back.
@@ -343,7 +467,7 @@ TEST_F(ClipStreamTest, TheShortFormOfOlderProjectsReadsAndSavesAsTheFullForm) {
 
   Save(ProjectFile("proj"), *clip, *settings);
   const std::vector<uint8_t> saved = ReadFile(ProjectFile("proj"));
-  const uint8_t fullVersion[] = {'b', 'e', 'g', 'n', 0, 0, 0, 2};
+  const uint8_t fullVersion[] = {'b', 'e', 'g', 'n', 0, 0, 0, 3};
   EXPECT_TRUE(std::equal(std::begin(fullVersion), std::end(fullVersion), saved.begin() + 12 + 20));
   std::unique_ptr<Clip> again;
   Load(ProjectFile("proj"), &again, &settings);

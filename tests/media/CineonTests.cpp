@@ -264,7 +264,7 @@ TEST(CineonTables, SettingsWithoutACurveStillGiveWholeTables) {
   EXPECT_TRUE(std::equal(a, a + 1024, b));  // gamma 0 reads as 1.00
 }
 
-TEST(CineonSettingsStream, FileFormRoundTripsAndRefusesWhatCannotIndexATable) {
+TEST(CineonSettingsStream, FileFormRoundTripsAndRefusesWhatCannotIndexATableOrMakeACurve) {
   CineonSettings s;
   s.redOffset = -20;
   s.greenOffset = 3;
@@ -310,9 +310,12 @@ TEST(CineonSettingsStream, FileFormRoundTripsAndRefusesWhatCannotIndexATable) {
     UInt32 value;
     SInt16 result;
     const char* words;
-  } damages[] = {{0, 2, kCineonSetupTooNew, nullptr},
-                 {39, 5, 0, "Cineon set-up: table channels 5, 0 to 4 allowed"},
-                 {43, 5000, 0, "Cineon set-up: table entries 5,000, 0 to 1024 allowed"}};
+  } damages[] = {
+      {0, 2, kCineonSetupTooNew, nullptr},
+      {39, 5, 0, "Cineon set-up: table channels 5, 0 to 4 allowed"},
+      {43, 5000, 0, "Cineon set-up: table entries 5,000, 0 to 1024 allowed"},
+      {20, 0x7F800000, 0, "Cineon set-up: white reference infinity, a finite number allowed"},
+      {28, 0x7FC00000, 0, "Cineon set-up: gamma percent NaN, a finite number allowed"}};
   for (const Damage& d : damages) {
     std::vector<UInt8> bad = expected;
     PutBE32(bad, d.at, d.value);

@@ -2,11 +2,11 @@
 // numbered .cin run written by ImageMagick at build time imported through File > Import
 // Footage..., its clip opened from the project window by a double click and shown with the
 // pixels its codes convert to; its conversion changed through Clip Settings' "Cineon..." (the
-// gamma typed into the set-up) and shown anew, until undo; the clip saved through Save A Copy
-// As... as a "Cineon Image Sequence", the "Cineon Settings" dialog answered OK. The saved files
-// land in build/cineon-under-wine/out with the codes they must hold (expected.codes); the host
-// check (check_saved_cineon.py) reads them with ImageMagick and OpenImageIO. Screenshots:
-// build/cineon-*.png.
+// gamma typed into the set-up) and shown anew, until undo, and kept by the project saved with it;
+// the clip saved through Save A Copy As... as a "Cineon Image Sequence", the "Cineon Settings"
+// dialog answered OK. The saved files land in build/cineon-under-wine/out with the codes they must
+// hold (expected.codes); the host check (check_saved_cineon.py) reads them with ImageMagick and
+// OpenImageIO. Screenshots: build/cineon-*.png.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -180,7 +180,9 @@ class CineonUnderWine : public ::testing::Test {
     mClient = FindChildOfClass(mFrame, "MDICLIENT");
     ASSERT_NE(mClient, nullptr);
   }
-  void TearDown() override {
+  void TearDown() override { Quit(); }
+  // Ends the program through File > Exit, its question about unsaved changes answered No.
+  void Quit() {
     if (mVistrel.ok && mVistrel.WaitForExit(0) == STILL_ACTIVE) {
       // A dialog of the program's own that a failed step left up would hold off the quit.
       for (const char* title : {"Cineon Setup", "Clip Settings", "Cineon Settings"})
@@ -199,6 +201,19 @@ class CineonUnderWine : public ::testing::Test {
       }
       EXPECT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u);
     }
+  }
+  // The program again, opening the project file.
+  void StartWith(const std::string& project) {
+    Quit();
+    CloseHandle(mVistrel.info.hProcess);
+    CloseHandle(mVistrel.info.hThread);
+    mVistrel.info = PROCESS_INFORMATION{};
+    StartProgram(mVistrel, Program(), "\"" + project + "\"", WorkFolder().c_str());
+    ASSERT_TRUE(mVistrel.ok) << Program() << " error " << GetLastError();
+    mFrame = WaitForFrame();
+    ASSERT_NE(mFrame, nullptr);
+    mClient = FindChildOfClass(mFrame, "MDICLIENT");
+    ASSERT_NE(mClient, nullptr);
   }
   void Focus(HWND window = nullptr) {
     RECT r;
@@ -340,6 +355,22 @@ class CineonUnderWine : public ::testing::Test {
     }
     return nullptr;
   }
+  // A press on the point of the dialog's client area, moved `dh` pixels across in steps, and let
+  // go.
+  void DragAcross(HWND dialog, POINT at, int dh) {
+    const POINT p = ClientPoint(dialog, at.x, at.y);
+    MoveMouse(p.x, p.y);
+    Sleep(300);
+    MouseButton(true);
+    Sleep(200);
+    for (int step = 1; step <= 5; ++step) {
+      MoveMouse(p.x + dh * step / 5, p.y);
+      Sleep(120);
+    }
+    Sleep(300);
+    MouseButton(false);
+    Sleep(300);
+  }
   // Clicks the button until its window has gone (a click under load now and then only
   // activates).
   bool Press(HWND window, const char* button) {
@@ -361,13 +392,11 @@ class CineonUnderWine : public ::testing::Test {
   HWND mFrame = nullptr, mClient = nullptr, mBin = nullptr;
 };
 
-// Clip Settings' "Cineon..." opens the set-up on the clip's footage; a gamma typed there and two
-// OKs make the clip window show the frame as the new curve converts it; one undo shows the
-// default conversion again.
+// Clip Settings' "Cineon..." opens the set-up on the clip's footage, where a drag across a caption
+// changes its field; a gamma typed there and two OKs make the clip window show the frame as the
+// new curve converts it; one undo shows the default conversion again. The project saved before
+// the undo and opened anew keeps the new curve.
 TEST_F(CineonUnderWine, TheCineonSetupChangesTheShownConversionUntilUndo) {
-  // In full runs the program stops answering after the set-up's OK (two of three runs, never
-  // alone); skipped until that hang is found, so that it cannot hold the whole run.
-  GTEST_SKIP() << "the program hangs after the Cineon Setup's OK in full runs; not found yet";
   const std::vector<UInt32> codes = FootageCodes(1);
   ASSERT_EQ(codes.size(), size_t(kWidth) * kHeight * 3);
   CineonSettings gamma2;
@@ -384,7 +413,9 @@ TEST_F(CineonUnderWine, TheCineonSetupChangesTheShownConversionUntilUndo) {
   ASSERT_NE(settings, nullptr) << "File > Clip Settings... opened no dialog";
   HWND button = WaitFor([&] { return VisibleChildTitled(settings, "Cineon..."); }, 5000);
   ASSERT_NE(button, nullptr) << "no \"Cineon...\" in Clip Settings";
-  EXPECT_TRUE(IsWindowEnabled(button));
+  // The dialog is up before the clip's footage type enables the button.
+  EXPECT_NE(WaitFor([&] { return IsWindowEnabled(button) ? button : nullptr; }, 5000), nullptr)
+      << "\"Cineon...\" stays disabled for Cineon footage";
   Shot("clip-settings");
   HWND setup = nullptr;
   for (int tries = 0; tries < 3 && setup == nullptr; ++tries) {
@@ -406,6 +437,30 @@ TEST_F(CineonUnderWine, TheCineonSetupChangesTheShownConversionUntilUndo) {
   ASSERT_NE(gamma, nullptr) << "no gamma field holding 1.0000";
   Sleep(500);
   Shot("setup");
+  // A drag across "Black Ref" changes its field one unit a pixel; dragged back, the field is as
+  // it was.
+  HWND black = nullptr;
+  for (HWND field : VisibleChildren(setup, "Edit"))
+    if (FieldText(field) == "95") black = field;
+  ASSERT_NE(black, nullptr) << "no black reference field holding 95";
+  // The caption "Black Ref" draws itself (no window of its own) at 356, 114, 64 x 16. A click in
+  // its field first: under Wine the first click in a new window now and then only activates it;
+  // a press lost to a loaded machine is tried again.
+  const POINT blackCaption{356 + 20, 114 + 8};
+  ClickWindow(black);
+  for (int tries = 0; tries < 3 && FieldText(black) == "95"; ++tries) {
+    DragAcross(setup, blackCaption, 10);
+    WaitFor([&] { return FieldText(black) != "95" ? black : nullptr; }, 3000);
+  }
+  EXPECT_EQ(FieldText(black), "105") << "after a drag of 10 pixels across \"Black Ref\"";
+  Shot("setup-drag");
+  // From where the first drag ended: a release that a loaded machine delivers late then changes
+  // nothing.
+  for (int tries = 0; tries < 3 && FieldText(black) == "105"; ++tries) {
+    DragAcross(setup, POINT{blackCaption.x + 10, blackCaption.y}, -10);
+    WaitFor([&] { return FieldText(black) != "105" ? black : nullptr; }, 3000);
+  }
+  EXPECT_EQ(FieldText(black), "95") << "after the drag back";
   for (int tries = 0; tries < 4 && FocusOf(gamma) != gamma; ++tries) {
     Sleep(tries * 300);
     ClickWindow(gamma);
@@ -430,6 +485,20 @@ TEST_F(CineonUnderWine, TheCineonSetupChangesTheShownConversionUntilUndo) {
   EXPECT_TRUE(ShowsFrame(clipWindow, after)) << "the clip shows no frame of the gamma 2 curve";
   Shot("gamma2");
 
+  // The project saved now keeps the clip's conversion (checked once it is opened again below).
+  const std::string project = WorkFolder() + "\\gamma2.cpj";
+  DeleteFileA(project.c_str());
+  Focus(mBin);
+  Chord({VK_CONTROL, 'S'});
+  HWND save = Box(10000);
+  ASSERT_NE(save, nullptr) << "Save brought no dialog for the untitled project";
+  ASSERT_TRUE(AnswerFileDialog(save, project)) << ChildTexts(NoBox());
+  ASSERT_NE(WaitFor([&] { return FileThere(project) ? HWND(1) : nullptr; }, 15000), nullptr)
+      << project;
+  clipWindow = ClipWindow();
+  ASSERT_NE(clipWindow, nullptr);
+  Focus(clipWindow);
+
   Chord({VK_CONTROL, 'Z'});
   Sleep(1000);
   clipWindow = ClipWindow();
@@ -437,6 +506,19 @@ TEST_F(CineonUnderWine, TheCineonSetupChangesTheShownConversionUntilUndo) {
   PlaceClipWindow(clipWindow);
   EXPECT_TRUE(ShowsFrame(clipWindow, before)) << "undo left the frame of the gamma 2 curve";
   Shot("undone");
+
+  // Opened anew, the saved project reads the clip's frames with the gamma 2 curve.
+  StartWith(project);
+  mBin = WaitFor([this] { return FindChildTitled(mClient, "gamma2.cpj"); }, 20000);
+  ASSERT_NE(mBin, nullptr) << "no project window for " << project
+                           << "; box: " << ChildTexts(NoBox());
+  SetWindowPos(mBin, nullptr, 10, 10, 560, 300, SWP_NOZORDER);
+  Sleep(500);
+  clipWindow = OpenFirstRow(mBin);
+  ASSERT_NE(clipWindow, nullptr) << "a double click on the clip's row opened no window";
+  PlaceClipWindow(clipWindow);
+  EXPECT_TRUE(ShowsFrame(clipWindow, after)) << "the reopened project lost the gamma 2 curve";
+  Shot("reopened");
 }
 
 TEST_F(CineonUnderWine, ImportedRunShowsItsPixelsAndSavesAsACineonSequence) {

@@ -1,8 +1,10 @@
 #include "app/core/CineonDialogs.h"
 
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/base/Alerts.h"
 #include "app/base/AppStrings.h"
@@ -18,6 +20,7 @@
 #include "platform/classlib/StDialogHandler.h"
 #include "platform/movie/StandardFile.h"
 #include "ui/text/EditFields.h"
+#include "ui/text/RubText.h"
 #include "viewers/GWorldView.h"
 
 namespace {
@@ -128,9 +131,22 @@ class CineonSetup {
         mValues(FindCineonPane<LRadioButton>(dialog, 'VALr')),
         mScale(FindCineonPane<LRadioButton>(dialog, 'SCLr')),
         mTable(FindCineonPane<LRadioButton>(dialog, 'LUTr')) {
-    for (PaneIDT id :
-         {'RedT', 'GrnT', 'BluT', 'BlkT', 'WhtT', 'SofT', 'Dflt', 'Updt', 'Load', 'Save'})
-      FindCineonPane<LPane>(dialog, id);
+    for (PaneIDT id : {'Dflt', 'Updt', 'Load', 'Save'}) FindCineonPane<LPane>(dialog, id);
+    // A drag across a caption changes its field; the loop reads the fields after every round.
+    const struct {
+      PaneIDT caption;
+      LEditText* field;
+      SInt32 minimum, maximum;
+    } captions[] = {{'RedT', &mRed, -1024, 1024},  {'GrnT', &mGreen, -1024, 1024},
+                    {'BluT', &mBlue, -1024, 1024}, {'BlkT', &mBlack, 0, 1024},
+                    {'WhtT', &mWhite, 0, 1024},    {'SofT', &mSoft, 0, 50}};
+    for (size_t i = 0; i < std::size(captions); ++i) {
+      RubText& caption = FindCineonPane<RubText>(dialog, captions[i].caption);
+      caption.SetLinkedPane(captions[i].field);
+      caption.SetLimits(captions[i].minimum, captions[i].maximum);
+      caption.SetScale(2.0f);
+      mCaptions[i] = &caption;
+    }
     CineonInfo info;
     try {
       if (GetCineonInfo(mFootage, info) == noErr && info.bounds.right > 0 && info.bounds.bottom > 0)
@@ -172,10 +188,9 @@ class CineonSetup {
 
   // The offsets, references and gamma apply only to the log curve.
   void EnableValueFields(bool enable) {
-    for (LPane* p :
-         {static_cast<LPane*>(&mRed), static_cast<LPane*>(&mGreen), static_cast<LPane*>(&mBlue),
-          static_cast<LPane*>(&mBlack), static_cast<LPane*>(&mWhite), static_cast<LPane*>(&mSoft),
-          static_cast<LPane*>(&mGamma)}) {
+    std::vector<LPane*> panes = {&mRed, &mGreen, &mBlue, &mBlack, &mWhite, &mSoft, &mGamma};
+    panes.insert(panes.end(), std::begin(mCaptions), std::end(mCaptions));
+    for (LPane* p : panes) {
       if (enable)
         p->Enable();
       else
@@ -308,6 +323,7 @@ class CineonSetup {
   LEditText &mRed, &mGreen, &mBlue, &mBlack, &mWhite, &mSoft;
   CFloatEditField& mGamma;
   LRadioButton &mValues, &mScale, &mTable;
+  RubText* mCaptions[6] = {};
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "app/core/ClassPalettes.h"
 #include "app/core/PreferencesDialog.h"
 #include "app/core/ProgressDialogs.h"
+#include "app/core/WindowServices.h"
 #include "clip/ui/ClipPanels.h"
 #include "platform/classlib/LDialogBox.h"
 #include "platform/classlib/LException.h"
@@ -73,7 +74,12 @@ SInt32 FieldInteger(const LEditText& field) {
 }  // namespace
 
 StKeepTarget::StKeepTarget() : mTarget(LCommander::GetTarget()) {}
-StKeepTarget::~StKeepTarget() { LCommander::SwitchTarget(mTarget); }
+StKeepTarget::~StKeepTarget() {
+  if (LCommander* target = mTarget.Get())
+    LCommander::SwitchTarget(target);
+  else
+    SwitchTargetToFrontDocument();
+}
 
 void RegisterAppViewClasses() {
   URegistrar::RegisterStandardClasses();

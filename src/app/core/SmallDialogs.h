@@ -5,10 +5,9 @@
 // of before is the target again afterwards.
 #pragma once
 
+#include "platform/classlib/LCommander.h"
 #include "platform/classlib/LControl.h"
 #include "platform/toolbox/MacTypes.h"
-
-class LCommander;
 
 enum : ResID {
   kSingleValueDialogID = 5601,
@@ -21,8 +20,9 @@ enum : ResID {
 constexpr SInt32 kSingleValueMin = 1;
 constexpr SInt32 kSingleValueMax = 999999;
 
-// Gives the keyboard back to the commander that had it when the scope began (a modal dialog
-// leaves nothing that could delete that commander while it runs).
+// Gives the keyboard back to the commander that had it when the scope began; to the front
+// document when that commander was deleted meanwhile (settings a dialog applied closed and
+// reopened its window).
 class StKeepTarget {
  public:
   StKeepTarget();
@@ -31,7 +31,7 @@ class StKeepTarget {
   StKeepTarget& operator=(const StKeepTarget&) = delete;
 
  private:
-  LCommander* mTarget;
+  StCommanderWatch mTarget;
 };
 
 // The program's own pane classes of its view hierarchies, with the class library's.

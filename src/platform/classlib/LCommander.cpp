@@ -6,11 +6,27 @@
 namespace {
 LCommander* gTarget = nullptr;
 bool gUpdateCommandStatus = false;
+
+std::vector<StCommanderWatch*>& Watches() {
+  static std::vector<StCommanderWatch*> watches;
+  return watches;
+}
 }  // namespace
+
+StCommanderWatch::StCommanderWatch(LCommander* commander) : mCommander(commander) {
+  Watches().push_back(this);
+}
+
+StCommanderWatch::~StCommanderWatch() {
+  std::vector<StCommanderWatch*>& watches = Watches();
+  watches.erase(std::remove(watches.begin(), watches.end(), this), watches.end());
+}
 
 LCommander::LCommander(LCommander* superCommander) { SetSuperCommander(superCommander); }
 
 LCommander::~LCommander() {
+  for (StCommanderWatch* watch : Watches())
+    if (watch->mCommander == this) watch->mCommander = nullptr;
   while (!mSubCommanders.empty()) delete mSubCommanders.back();
   if (mOnDuty) SwitchTarget(mSuperCommander);
   if (gTarget == this) gTarget = nullptr;  // a refusal must not leave a dangling target

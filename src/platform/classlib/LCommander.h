@@ -119,3 +119,19 @@ class LCommander : public virtual LAttachable {
   std::vector<LCommander*> mSubCommanders;
   bool mOnDuty = false;
 };
+
+// A commander held without owning it across code that may delete it (a dialog whose OK closes
+// the window that had the keys): null once that commander is deleted.
+class StCommanderWatch {
+ public:
+  explicit StCommanderWatch(LCommander* commander);
+  ~StCommanderWatch();
+  StCommanderWatch(const StCommanderWatch&) = delete;
+  StCommanderWatch& operator=(const StCommanderWatch&) = delete;
+
+  LCommander* Get() const { return mCommander; }
+
+ private:
+  friend class LCommander;
+  LCommander* mCommander;
+};

@@ -40,6 +40,8 @@
 #include "tests/app/base/RecordingMessageBoxService.h"
 #include "tests/app/core/AppResourceTest.h"
 #include "tests/platform/toolbox/TempDir.h"
+#include "tests/ui/UITestSupport.h"
+#include "ui/text/RubText.h"
 #include "viewers/GWorldView.h"
 
 namespace {
@@ -432,6 +434,37 @@ TEST(WindowServicesTest, NewClipWindowsCascadeOverTheDesktop) {
   ResetWindowCascadeCounter();
 }
 
+struct FrontDocument {
+  static inline LCommander* document = nullptr;
+  static inline LPane* view = nullptr;
+  static FrontDocumentView Query() { return FrontDocumentView{view, document}; }
+};
+
+// The keys go back to the commander that had them; when a dialog's OK deleted it (applied clip
+// settings close and reopen the clip's window), to the front document instead of a freed one.
+TEST_F(DialogTest, KeptTargetComesBackOrTheFrontDocumentTakesTheKeys) {
+  LPane view{SPaneInfo{}};
+  TopCommander reopened;
+  FrontDocument::view = &view;
+  FrontDocument::document = &reopened;
+  SetFrontDocumentViewQuery(&FrontDocument::Query);
+  auto* window = new LCommander(&top);
+  LCommander::SwitchTarget(window);
+  {
+    StKeepTarget keep;
+    LCommander::SwitchTarget(&top);
+  }
+  EXPECT_EQ(LCommander::GetTarget(), window);
+  {
+    StKeepTarget keep;
+    LCommander::SwitchTarget(&top);
+    delete window;
+  }
+  EXPECT_EQ(LCommander::GetTarget(), &reopened);
+  LCommander::SwitchTarget(&top);
+  SetFrontDocumentViewQuery(nullptr);
+}
+
 // ---- opening a movie file
 
 struct MovieScript {
@@ -787,8 +820,21 @@ class CineonSetupTest : public DialogTest {
   }
   static ScriptedBackend::Step ValueFieldsEnabled(bool enabled) {
     return [enabled](LDialogBox& dialog) {
-      for (PaneIDT id : {'REDo', 'GRNo', 'BLUo', 'BKrf', 'WTrf', 'Sclp', 'Dgam'})
+      for (PaneIDT id : {'REDo', 'GRNo', 'BLUo', 'BKrf', 'WTrf', 'Sclp', 'Dgam', 'RedT', 'GrnT',
+                         'BluT', 'BlkT', 'WhtT', 'SofT'})
         EXPECT_EQ(dialog.FindPaneByID(id)->IsEnabled(), enabled) << id;
+    };
+  }
+  // A press on the caption, dragged `dh` pixels across and let go.
+  static ScriptedBackend::Step Drag(PaneIDT caption, SInt16 dh) {
+    return [caption, dh](LDialogBox& dialog) {
+      auto* rub = dynamic_cast<RubText*>(dialog.FindPaneByID(caption));
+      ASSERT_NE(rub, nullptr) << caption;
+      uitest::ScriptedMouse mouse(
+          {{100, 5, 0}, {SInt16(100 + dh / 2), 5, 0}, {SInt16(100 + dh), 5, 0}});
+      SMouseDownEvent press{};
+      press.whereWindow = Point{5, 100};
+      rub->ClickSelf(press);
     };
   }
   static ScriptedBackend::Step Mode(PaneIDT on) {
@@ -868,6 +914,35 @@ TEST_F(CineonSetupTest, ShowsAndPreviewsTheSettingsAndOKStoresTheFields) {
   backend.steps = {Type('REDo', "99"), Click('SCLr'), Click('Dflt'), Click(901)};
   EXPECT_FALSE(Run(settings));
   EXPECT_TRUE(CineonSettingsEqual(settings, before));
+}
+
+// A drag across a caption changes its field, one unit a pixel, held to the caption's range; OK
+// stores what the fields then show.
+TEST_F(CineonSetupTest, CaptionsDragTheirFieldsWithinTheirRanges) {
+  CineonSettings settings;
+  const struct {
+    PaneIDT caption, field;
+    SInt16 dh;
+    const char* shown;
+  } drags[] = {
+      {'BlkT', 'BKrf', 10, "105"},    {'BlkT', 'BKrf', -10, "95"}, {'BlkT', 'BKrf', 10, "105"},
+      {'WhtT', 'WTrf', -85, "600"},   {'SofT', 'Sclp', 200, "50"}, {'RedT', 'REDo', -3000, "-1024"},
+      {'GrnT', 'GRNo', 3000, "1024"}, {'BluT', 'BLUo', 7, "7"},    {'BlkT', 'BKrf', -500, "0"}};
+  backend.steps.clear();
+  for (const auto& d : drags) {
+    backend.steps.push_back(Drag(d.caption, d.dh));
+    backend.steps.push_back(Look([d](LDialogBox& dialog) {
+      EXPECT_EQ(PaneText(dialog, d.field), d.shown) << "after a drag of " << d.dh;
+    }));
+  }
+  backend.steps.push_back(Click(900));
+  ASSERT_TRUE(Run(settings));
+  EXPECT_EQ(settings.blackRef, 0.0f);
+  EXPECT_EQ(settings.whiteRef, 600.0f);
+  EXPECT_EQ(settings.softClip, 50.0f);
+  EXPECT_EQ(settings.redOffset, -1024);
+  EXPECT_EQ(settings.greenOffset, 1024);
+  EXPECT_EQ(settings.blueOffset, 7);
 }
 
 // Set-up files save what the fields show and load into them; a text table becomes the mode and,

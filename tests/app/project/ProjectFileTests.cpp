@@ -127,13 +127,17 @@ TEST_F(ProjectFile, KnownProjectWritesTheGoldenFile) {
 // Each readable version opens with the whole project; a copy saved under the
 // same file name elsewhere is then the version 4 golden file itself (the copy
 // keeps the save count), with its clips in the full form. known-v4-clip1 is a
-// version 4 file as the first issue wrote it, with the clips' short form.
+// version 4 file as the first issue wrote it, with the clips' short form;
+// known-v4-clip2 holds them in the full form without their Cineon conversion.
 TEST_F(ProjectFile, VersionsTwoToFourReadAndWriteBackAsFour) {
   const struct {
     const char* name;
     SInt32 currentFrameA;
-  } files[] = {
-      {"known-v2.cpj", 12}, {"known-v3.cpj", 12}, {"known-v4-clip1.cpj", 12}, {"known-v4.cpj", 1}};
+  } files[] = {{"known-v2.cpj", 12},
+               {"known-v3.cpj", 12},
+               {"known-v4-clip1.cpj", 12},
+               {"known-v4-clip2.cpj", 1},
+               {"known-v4.cpj", 1}};
   for (const auto& file : files) {
     const char* name = file.name;
     SCOPED_TRACE(name);

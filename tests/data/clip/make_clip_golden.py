@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-"""Writes clip-v2.cpj, the stream file of the clip tests: a clip on the raw footage
+"""Writes clip-v3.cpj, the stream file of the clip tests: a clip on the raw footage
 "Footage\\shot.vraw" beside the file (8 x 4 pixels, frames 1 to 4, 24 frames a second, with alpha)
-in the full clip form (version 2), followed by the New Clip settings taken from it, from the
-layout of the object stream, independently of the C++ code. Run from this folder."""
+in the full clip form (version 3, with the default Cineon conversion and no lookup table), followed
+by the New Clip settings taken from it, from the layout of the object stream, independently of the
+C++ code. clip-v2.cpj is the same clip in version 2, which has no Cineon conversion. Run from this
+folder."""
 
 import os
 import sys
@@ -26,37 +28,46 @@ def relative_reference(path):
 
 STAMP, SERIAL = 0x00012345, 7
 footage = relative_reference('Footage\\shot.vraw')
-clip = frame(b'clip', 2,
-             u32(STAMP) + u32(SERIAL) + u8(1) +
-             frame(b'namB', 1, stdstr('') + u32(0) + stdstr('')) +
-             stdstr('shot.vraw') +
-             time_range(False, 1, 4) + time_range(False, 1, 4) + time_range(False, 1, 4) +
-             b'BGRA' + rgb(0, 0, 0) + u16(0xFFFF) + rect(0, 0, 4, 8) + u16(0) + b'BGRA' + u32(4) +
-             u32(0) + rgb(0, 0, 0) + u8(0) + u8(1) + u8(0) + u8(0) + u32(24000) + u32(1000) + f64(1.0) +
-             io_type(b'VRAW') + footage +
-             u8(0) + u32(3) + rect(0, 0, 0, 0) + f32(1.0) + io_type(b'VRAW') + rect(0, 0, 0, 0) + footage +
-             u8(0) + u32(0) + u8(0) + u32(1))
+clip_v2_fields = (u32(STAMP) + u32(SERIAL) + u8(1) +
+                  frame(b'namB', 1, stdstr('') + u32(0) + stdstr('')) +
+                  stdstr('shot.vraw') +
+                  time_range(False, 1, 4) + time_range(False, 1, 4) + time_range(False, 1, 4) +
+                  b'BGRA' + rgb(0, 0, 0) + u16(0xFFFF) + rect(0, 0, 4, 8) + u16(0) + b'BGRA' + u32(4) +
+                  u32(0) + rgb(0, 0, 0) + u8(0) + u8(1) + u8(0) + u8(0) + u32(24000) + u32(1000) +
+                  f64(1.0) + io_type(b'VRAW') + footage +
+                  u8(0) + u32(3) + rect(0, 0, 0, 0) + f32(1.0) + io_type(b'VRAW') + rect(0, 0, 0, 0) +
+                  footage + u8(0) + u32(0) + u8(0) + u32(1))
+# The default Cineon conversion as a set-up file holds it: version 1; offsets 0, 0, 0; black 95,
+# white 685, soft clip 0, gamma percent 100; spare value 255; two reserved bytes, no table in use;
+# table channels and entries 0; no scale. Then no lookup table.
+cineon_default = (u32(1) + u32(0) * 3 + f32(95.0) + f32(685.0) + f32(0.0) + f32(100.0) + u32(255) +
+                  u8(0) + u8(0) + u8(0) + u32(0) + u32(0) + u8(0))
+assert len(cineon_default) == 48
+clip_v2 = frame(b'clip', 2, clip_v2_fields)
+clip = frame(b'clip', 3, clip_v2_fields + cineon_default + u8(0))
 settings = frame(b'clps', 1,
                  stdstr('shot.vraw') + rect(0, 0, 4, 8) + time_range(False, 1, 4) + u32(1000) + u32(24000) +
                  f64(1.0) + u32(1) + rgb(0, 0, 0) + u8(0) + u8(1))
-frames = clip + settings
 # clip with namB, three TimR and two ioty; clps with its TimR
 COUNT = 9
-with open('clip-v2.cpj', 'wb') as f:
-    f.write(file_stream(frames, COUNT))
+for name, clip_frame in (('clip-v3.cpj', clip), ('clip-v2.cpj', clip_v2)):
+    with open(name, 'wb') as f:
+        f.write(file_stream(clip_frame + settings, COUNT))
 
-# project-clip-v2.cpj: the same clip inside a whole project file, the only item of the project's bin,
-# saved once as "known.cpj" (the layout of the project file tests' known project).
+# project-clip-v3.cpj (project-clip-v2.cpj): the same clip inside a whole project file, the only
+# item of the project's bin, saved once as "known.cpj" (the layout of the project file tests' known
+# project).
 no_handle = u32(0xFFFFFFFF)
-item = frame(b'clBI', 1, clip + u8(0) + no_handle)
-bin_frame = frame(b'prBN', 1, u32(1) + item)
-proj = frame(b'proj', 1, u32(1) + stdstr('known.cpj') + bin_frame)
 bin_window = frame(b'bwst', 1, s16(0) + s16(0) + s16(280) + s16(288) + u8(0) + u8(0) + u8(1))
-pdoc = frame(b'pdoc', 4, proj + u8(0) + no_handle + u8(0) + u8(0) + bin_window + u8(0))
 # pdoc, proj, prBN, clBI, clip with namB, three TimR and two ioty, bwst
 PROJECT_COUNT = 12
-with open('project-clip-v2.cpj', 'wb') as f:
-    f.write(file_stream(pdoc, PROJECT_COUNT))
+for name, clip_frame in (('project-clip-v3.cpj', clip), ('project-clip-v2.cpj', clip_v2)):
+    item = frame(b'clBI', 1, clip_frame + u8(0) + no_handle)
+    bin_frame = frame(b'prBN', 1, u32(1) + item)
+    proj = frame(b'proj', 1, u32(1) + stdstr('known.cpj') + bin_frame)
+    pdoc = frame(b'pdoc', 4, proj + u8(0) + no_handle + u8(0) + u8(0) + bin_window + u8(0))
+    with open(name, 'wb') as f:
+        f.write(file_stream(pdoc, PROJECT_COUNT))
 
 # clip-v1.cpj: a clip in the short form (version 1) that project files of the first issue hold, then
 # the default New Clip settings: id, name, file-backed flag, footage path and type, frame size, the

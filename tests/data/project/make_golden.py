@@ -5,9 +5,10 @@ the tests compare with them. Run from this folder; the outputs are committed.
 The known project: two clips and a composition, saved once (save count 1) as "known.cpj", with
 every id issued at 2023-12-31 23:00 UTC by a new project (seed 0, serials 0, 1, 2).
 
-known-v4.cpj is what the program writes: the clips in their full form (clip version 2). The
-project files of the first issue (known-v1 to known-v3 and known-v4-clip1) hold the clips' short
-form (clip version 1); read and saved again they give known-v4.cpj."""
+known-v4.cpj is what the program writes: the clips in their full form (clip version 3, with the
+default Cineon conversion). known-v4-clip2 holds them in clip version 2, which has no Cineon
+conversion. The project files of the first issue (known-v1 to known-v3 and known-v4-clip1) hold
+the clips' short form (clip version 1). Read and saved again, each gives known-v4.cpj."""
 
 import os
 import sys
@@ -52,9 +53,10 @@ def plain_reference(path):
 
 # The full form with every field the short form lacks at its default: no proxy, full frame rect =
 # frame size, straight black premultiply colour, aspect 1, field dominance 1, no trackers.
-def clip_v2(serial, name, file_backed, path, file_type, bounds, frames, in_out, load, rate, alpha):
+def clip_v2(serial, name, file_backed, path, file_type, bounds, frames, in_out, load, rate, alpha,
+            version=2, tail=b''):
     black = u16(0) * 3
-    return frame(b'clip', 2,
+    return frame(b'clip', version,
                  object_id(serial) + u8(file_backed) +
                  frame(b'namB', 1, stdstr('') + u32(0) + stdstr('')) + stdstr(name) +
                  time_range(load) + time_range(in_out) + time_range(frames) +
@@ -63,7 +65,18 @@ def clip_v2(serial, name, file_backed, path, file_type, bounds, frames, in_out, 
                  u32(int(round(rate * 1000))) + u32(1000) + f64(1.0) + io_type(file_type) +
                  (plain_reference(path) if file_backed else b'') +
                  u8(0) + u32(3) + rect(0, 0, 0, 0) + f32(1.0) + io_type(u32(0)) + rect(0, 0, 0, 0) +
-                 plain_reference('') + u8(0) + u32(0) + u8(0) + u32(1))
+                 plain_reference('') + u8(0) + u32(0) + u8(0) + u32(1) + tail)
+
+
+# The default Cineon conversion as a set-up file holds it (version 1, offsets 0, black 95, white
+# 685, soft clip 0, gamma percent 100, spare value 255, reserved bytes, no table in use, no table
+# counts, no scale), then no lookup table.
+CINEON_DEFAULT = (u32(1) + u32(0) * 3 + f32(95.0) + f32(685.0) + f32(0.0) + f32(100.0) + u32(255) +
+                  u8(0) * 3 + u32(0) * 2 + u8(0) + u8(0))
+
+
+def clip_v3(**fields):
+    return clip_v2(version=3, tail=CINEON_DEFAULT, **fields)
 
 
 # Clip A as the short form stores it, and clip B as a default clip of that time (empty ranges,
@@ -75,6 +88,7 @@ B = dict(serial=1, name='Plate B', file_backed=0, path='', file_type=u32(0), bou
          frames=(True, 0, 0), in_out=(True, 0, 0), load=(True, 0, 0), rate=30.0, alpha=2)
 CLIPS_V1 = (clip_v1(current=12, **A), clip_v1(current=0, **B))
 CLIPS_V2 = (clip_v2(**A), clip_v2(**B))
+CLIPS_V3 = (clip_v3(**A), clip_v3(**B))
 no_handle = u32(0xFFFFFFFF)
 window_state = u32(4) + bytes([1, 2, 3, 4])
 comp = frame(b'CxCG', 1, object_id(2) + stdstr('Comp 1') + rect(0, 0, 480, 640) + f64(24.0))
@@ -105,7 +119,8 @@ COUNT = 10
 COUNT_V2 = COUNT + 2 * 6
 
 outputs = {
-    'known-v4.cpj': file_stream(pdoc(4, CLIPS_V2), COUNT_V2),
+    'known-v4.cpj': file_stream(pdoc(4, CLIPS_V3), COUNT_V2),
+    'known-v4-clip2.cpj': file_stream(pdoc(4, CLIPS_V2), COUNT_V2),
     'known-v4-clip1.cpj': file_stream(pdoc(4, CLIPS_V1), COUNT),
     'known-v3.cpj': file_stream(pdoc(3, CLIPS_V1), COUNT - 1),
     'known-v2.cpj': file_stream(pdoc(2, CLIPS_V1), COUNT - 1),

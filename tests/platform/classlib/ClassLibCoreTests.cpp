@@ -253,6 +253,27 @@ TEST(Commanders, TargetDutyCommandsKeysAndQuit) {
   LCommander::SwitchTarget(nullptr);
 }
 
+// A watch outlives its commander (deleted alone or with its branch) without dangling, and one
+// that ends first is no longer written to when its commander goes.
+TEST(Commanders, AWatchForgetsADeletedCommander) {
+  std::vector<std::string> log;
+  Cmd root(log, "root", nullptr);
+  auto* branch = new Cmd(log, "branch", &root);
+  auto* leaf = new Cmd(log, "leaf", branch);
+  auto* other = new Cmd(log, "other", &root);
+  StCommanderWatch onRoot(&root), onBranch(branch), onLeaf(leaf);
+  auto early = std::make_unique<StCommanderWatch>(other);
+  early.reset();
+  delete other;
+  EXPECT_EQ(onLeaf.Get(), leaf);
+  delete branch;
+  EXPECT_EQ(onBranch.Get(), nullptr);
+  EXPECT_EQ(onLeaf.Get(), nullptr);
+  EXPECT_EQ(onRoot.Get(), &root);
+  StCommanderWatch none(nullptr);
+  EXPECT_EQ(none.Get(), nullptr);
+}
+
 class Counted : public LAction {
  public:
   Counted(int& done, int& finalized) : LAction(0, 0, false), mDone(done), mFinalized(finalized) {}
