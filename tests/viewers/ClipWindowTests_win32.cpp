@@ -1254,8 +1254,9 @@ void ClickIn(HWND dialog, int x, int y) {
 // Blur..., Sharpen... and Custom Kernel... (its kernel loaded from a file through Load...) from the
 // keyboard, their dialogs driven with real keys and clicks: every frame of the in/out range shows
 // what the program's convolution engine makes of the footage, the others the footage, and one
-// Ctrl+Z takes it back. Then Reverse Field Order and Field Blending (Lower, Duplicate Fields),
-// which keep no undo step: each in-range row shows the footage's row of its pair's upper field.
+// Ctrl+Z takes it back. Lookup Table... likewise, its master table drawn with a real drag. Then
+// Reverse Field Order and Field Blending (Lower, Duplicate Fields), which keep no undo step: each
+// in-range row shows the footage's row of its pair's upper field.
 TEST_F(ClipWindowUnderWine, ConvolutionAndFieldCommandsChangeTheInOutRangeAsTheEngineDoes) {
   ASSERT_TRUE(CopyProgram());
   SetGWorldBudgetForTesting(64u << 20);
@@ -1312,14 +1313,17 @@ TEST_F(ClipWindowUnderWine, ConvolutionAndFieldCommandsChangeTheInOutRangeAsTheE
   custom.custom = {};
   std::copy(file.weights.begin(), file.weights.end(), custom.custom.weights);
   convolve::BuildGaussianKernel(custom, 2, 2, 0, file.scale, file.offset, convolve::kCustomKernel);
+  auto convolved = [](const convolve::ConvolutionKernel& kernel) {
+    return Want([&kernel](int frame) { return ConvolvedFrame(kernel, 0, kW, kH, frame); });
+  };
   struct Operation {
     const char* name;
     std::vector<WORD> menu;  // after Alt+A
     const char* title;
     std::function<void(HWND dialog)> drive;
-    const convolve::ConvolutionKernel* kernel;
+    Want want;
   } operations[] = {
-      {"blur", {'B', 'B'}, "Blur Filter", [](HWND) { Chord({'3'}); }, &blur},
+      {"blur", {'B', 'B'}, "Blur Filter", [](HWND) { Chord({'3'}); }, convolved(blur)},
       {"sharpen",
        {'S', 'S'},
        "Sharpen Filter",
@@ -1327,7 +1331,7 @@ TEST_F(ClipWindowUnderWine, ConvolutionAndFieldCommandsChangeTheInOutRangeAsTheE
          Chord({'2'});
          RetypeField(dialog, 399, 143, "8");  // the strength field; the slider follows
        },
-       &sharpen},
+       convolved(sharpen)},
       {"custom-kernel",
        {'S', 'C'},
        "Custom Kernel",
@@ -1352,7 +1356,28 @@ TEST_F(ClipWindowUnderWine, ConvolutionAndFieldCommandsChangeTheInOutRangeAsTheE
          Sleep(800);
          ClickIn(dialog, 36, 21);  // the first cell takes the keys again
        },
-       &custom},
+       convolved(custom)},
+      {"lookup-table",
+       {'A', 'T'},
+       "Lookup Table",
+       [&](HWND dialog) {
+         // The master table drawn from output 255 at input 0 down to output 0 at input 255; once
+         // more when a loaded machine lost the press (the canvas's preview shows the drawing).
+         const POINT from = OnScreen(dialog, 28, 58), to = OnScreen(dialog, 28 + 255, 58 + 255);
+         const COLORREF before = ScreenAt(window, 5, 5);
+         for (int attempt = 0; attempt < 3 && ScreenAt(window, 5, 5) == before; ++attempt) {
+           SetCursorPos(from.x, from.y);
+           Sleep(400);
+           Drag(from, to);
+           WaitFor([&] { return ScreenAt(window, 5, 5) != before ? window : nullptr; }, 3000);
+         }
+       },
+       [](int frame) {
+         Frame f = FramePixels(kW, kH, frame);
+         for (size_t i = 0; i < f.size(); ++i)
+           if (i % 4 != 3) f[i] = UInt8(255 - f[i]);
+         return f;
+       }},
   };
   for (const Operation& op : operations) {
     Chord({VK_SHIFT, VK_HOME});
@@ -1375,8 +1400,9 @@ TEST_F(ClipWindowUnderWine, ConvolutionAndFieldCommandsChangeTheInOutRangeAsTheE
     focusFilm();
     Chord({VK_SHIFT, VK_HOME});
     Shot(std::string(op.name) + "-done");
-    const convolve::ConvolutionKernel& kernel = *op.kernel;
-    checkFrames([&](int frame) { return ConvolvedFrame(kernel, 0, kW, kH, frame); }, op.name);
+    ASSERT_NE(op.want(kIn), footage(kIn)) << op.name << " would leave the footage as it is";
+    ASSERT_NE(op.want(kIn), footage(kIn)) << op.name << " would leave the footage as it is";
+    checkFrames(op.want, op.name);
     Chord({VK_CONTROL, 'Z'});
     Sleep(1000);
     checkFrames(footage, std::string("after the undo of ") + op.name);
@@ -1395,8 +1421,8 @@ TEST_F(ClipWindowUnderWine, ConvolutionAndFieldCommandsChangeTheInOutRangeAsTheE
   };
   focusFilm();
   checkFrames(reversed, "Reverse Field Order");
-  // Fields > Field Blending with "Lower" clicked: each upper row becomes the lower row under it,
-  // so row y shows the reversed frame's row y | 1, the footage's row y & ~1.
+  // Fields > Field Blending with "Lower" clicked and Return pressed: each upper row becomes the
+  // lower row under it, so row y shows the reversed frame's row y | 1, the footage's row y & ~1.
   Chord({VK_SHIFT, VK_HOME});
   Chord({VK_MENU, 'A'});
   Chord({'D'});
@@ -1407,7 +1433,7 @@ TEST_F(ClipWindowUnderWine, ConvolutionAndFieldCommandsChangeTheInOutRangeAsTheE
   ClickIn(blending, 40, 61);  // "Lower"
   Sleep(500);
   Shot("field-blending-dialog");
-  ClickIn(blending, 252, 129);  // OK
+  Chord({VK_RETURN});  // at the radio button just clicked: OK
   ASSERT_NE(
       WaitFor([] { return FindWindowA(nullptr, "Field Blending") ? nullptr : HWND(1); }, 10000),
       nullptr);

@@ -11,6 +11,7 @@
 #include "app/base/PStrings.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/ColorSettings.h"
+#include "app/core/LookupTableDialog.h"
 #include "app/core/SmallDialogs.h"
 #include "graphics/PixelFormat.h"
 #include "imageops/adjust/Adjust.h"
@@ -595,6 +596,12 @@ bool ObeyFilmImageCommand(FilmClass& canvas, CommandT command) {
     case cmd_ReverseFieldOrder:
       ReportOSErr(ReverseFieldOrder(film));
       return true;
+    case cmd_LookupTable: {
+      const bool confirmed = RunLookupTableDialog(canvas, film);
+      if (confirmed) ApplyRGBLookupCommand(film, imageops::LookupStore());
+      canvas.Refresh();
+      return true;
+    }
     case cmd_Levels: {
       colour::LevelsSettings settings[imageops::kLevelsChannels];
       bool changed[imageops::kLevelsChannels] = {};
@@ -663,6 +670,7 @@ bool FilmImageCommandStatus(FilmClass& canvas, CommandT command, Boolean& enable
     case cmd_BrightnessContrast:
     case cmd_HueSaturation:
     case cmd_ColorBalance:
+    case cmd_LookupTable:
     case cmd_FieldBlending:
     case cmd_ReverseFieldOrder:
       enabled = PixelFormatDepth(clip.GetPixelFormat()) == 32;

@@ -12,6 +12,7 @@ class FilmClass;
 enum : CommandT {
   cmd_BrightnessContrast = 1381,
   cmd_HueSaturation = 1382,
+  cmd_LookupTable = 1383,
   cmd_ColorBalance = 1384,
   cmd_InvertChannels = 1780,
   cmd_Rotate180 = 2033,

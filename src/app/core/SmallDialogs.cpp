@@ -8,6 +8,7 @@
 #include "app/binwindow/BinWindow.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/ClassPalettes.h"
+#include "app/core/LookupTableDialog.h"
 #include "app/core/PreferencesDialog.h"
 #include "app/core/ProgressDialogs.h"
 #include "clip/ui/ClipPanels.h"
@@ -78,6 +79,7 @@ void RegisterAppViewClasses() {
   URegistrar::RegisterPaneClass('ivbt', MakeInvisibleButton);
   RegisterPaletteViewClasses();
   RegisterGWorldViewClass();
+  RegisterLookupTableViewClass();
   RegisterClipViewClasses();
   RegisterCompViewClasses();
   RegisterBinWindowClasses();
