@@ -20,7 +20,9 @@
 #include "graphics/StLockPxls.h"
 #include "imageops/filters/Filters.h"
 #include "imageops/filters/KernelFile.h"
+#include "imageops/frameops/CombineOps.h"
 #include "imageops/masks/MaskOps.h"
+#include "imageops/mattes/MatteBlur.h"
 #include "pixel/colour/ColorMatrix.h"
 #include "pixel/colour/ColourTables.h"
 #include "tests/app/core/OwnDesktop_win32.h"
@@ -1254,7 +1256,8 @@ void ClickIn(HWND dialog, int x, int y) {
 // Blur..., Sharpen... and Custom Kernel... (its kernel loaded from a file through Load...) from the
 // keyboard, their dialogs driven with real keys and clicks: every frame of the in/out range shows
 // what the program's convolution engine makes of the footage, the others the footage, and one
-// Ctrl+Z takes it back. Lookup Table... likewise, its master table drawn with a real drag. Then
+// Ctrl+Z takes it back. Blur White... likewise against the matte engine, Lookup Table... with its
+// master table drawn with a real drag, and Noise... against the footage. Then
 // Reverse Field Order and Field Blending (Lower, Duplicate Fields), which keep no undo step: each
 // in-range row shows the footage's row of its pair's upper field.
 TEST_F(ClipWindowUnderWine, ConvolutionAndFieldCommandsChangeTheInOutRangeAsTheEngineDoes) {
@@ -1357,6 +1360,15 @@ TEST_F(ClipWindowUnderWine, ConvolutionAndFieldCommandsChangeTheInOutRangeAsTheE
          ClickIn(dialog, 36, 21);  // the first cell takes the keys again
        },
        convolved(custom)},
+      {"blur-white",
+       {'B', 'W'},
+       "Blur White",
+       [](HWND) { Chord({'2'}); },
+       [](int frame) {
+         const GrPortPtr port = PortOf(FramePixels(kW, kH, frame), kW, kH);
+         imageops::BlurMatteWhite(port, 2, ProtectMaskForPaintChannel(0, port));
+         return PixelsOf(port);
+       }},
       {"lookup-table",
        {'A', 'T'},
        "Lookup Table",
@@ -1407,6 +1419,42 @@ TEST_F(ClipWindowUnderWine, ConvolutionAndFieldCommandsChangeTheInOutRangeAsTheE
     Sleep(1000);
     checkFrames(footage, std::string("after the undo of ") + op.name);
   }
+
+  // Noise Filters > Noise... at 50 percent: every frame of the range takes fresh noise, nearly
+  // every pixel changed; the others keep the footage; one Ctrl+Z takes it back.
+  Chord({VK_SHIFT, VK_HOME});
+  Chord({VK_MENU, 'A'});
+  Chord({'N'});
+  Chord({'N'});
+  HWND noise = WaitFor([] { return FindWindowA(nullptr, "Add Noise"); }, 10000);
+  ASSERT_NE(noise, nullptr) << ChildTexts(FindDialogOf(mVistrel));
+  Sleep(500);
+  Chord({'5'});
+  Chord({'0'});
+  Shot("noise-dialog");
+  Chord({VK_RETURN});
+  ASSERT_NE(WaitFor([] { return FindWindowA(nullptr, "Add Noise") ? nullptr : HWND(1); }, 10000),
+            nullptr);
+  Sleep(1500);
+  focusFilm();
+  {
+    const SIZE view = ViewSize(window);
+    const int w = std::min<int>(kW, view.cx), h = std::min<int>(kH, view.cy);
+    std::string first;
+    Chord({VK_SHIFT, VK_HOME});
+    Shot("noise-done");
+    for (int frame = kIn; frame <= kOut; ++frame) {
+      EXPECT_GT(WrongColours(ViewPixels(window, w, h), w, footage(frame), kW, &first),
+                w * h * 9 / 10)
+          << "frame " << frame << " took too little noise";
+      Chord({'X'});
+    }
+    Chord({VK_HOME});
+    EXPECT_EQ(WrongColours(ViewPixels(window, w, h), w, footage(1), kW, &first), 0) << first;
+  }
+  Chord({VK_CONTROL, 'Z'});
+  Sleep(1000);
+  checkFrames(footage, "after the undo of the noise");
 
   // Fields > Reverse Field Order: each frame one row down, the top row zero bytes.
   Chord({VK_SHIFT, VK_HOME});
