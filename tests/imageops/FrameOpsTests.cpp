@@ -5,6 +5,7 @@
 
 #include "app/undo/UndoCommander.h"
 #include "graphics/StPortChange.h"
+#include "imageops/adjust/LookupTables.h"
 #include "imageops/driver/UndoFilmAction.h"
 #include "imageops/frameops/FrameOps.h"
 #include "tests/imageops/ImageOpsTestSupport.h"
@@ -117,6 +118,82 @@ TEST_F(ImageOpsTest, LookupTablesOnPorts) {
   CopyThroughRGBLookupTables(frame, copy, store.data() + 256);
   EXPECT_EQ(Bytes(copy)[2], 0);
   EXPECT_EQ(Bytes(copy)[1], 20);
+}
+
+// The lookup-table view's tables: a click sets one clamped column, a drag every column of the
+// line between two mouse positions however far apart, Reset the channel's tables, and the preview
+// takes the master table for RGB and the colour tables for any other channel.
+TEST_F(ImageOpsTest, LookupTablesDrawnInPencilMode) {
+  using imageops::LookupTables;
+  struct Click {
+    int h, v;
+    int column, value;
+  };
+  const Click clicks[] = {
+      {10, 0, 10, 255}, {-5, 300, 0, 0}, {400, -7, 255, 255}, {128, 200, 128, 55}};
+  for (const Click& c : clicks) {
+    LookupTables t;
+    t.Plot(imageops::kLookupGreen, c.h, c.v);
+    EXPECT_EQ(t.Table(imageops::kLookupGreen)[c.column], c.value) << c.h << ", " << c.v;
+    EXPECT_EQ(t.Table(imageops::kLookupRGB)[c.column], c.column) << "another channel changed";
+  }
+
+  // Lines steep and shallow, both ways, from beyond the view's edges: every column the line
+  // crosses takes it, the ends included.
+  struct Line {
+    int h0, v0, h1, v1;
+  };
+  const Line lines[] = {{-20, 255, 275, 0}, {255, 0, 0, 255}, {3, 0, 5, 240}, {40, 100, 200, 110}};
+  for (const Line& l : lines) {
+    LookupTables t;
+    t.PlotLine(imageops::kLookupRGB, l.h0, l.v0, l.h1, l.v1);
+    const int from = std::clamp(std::min(l.h0, l.h1), 0, 255),
+              to = std::clamp(std::max(l.h0, l.h1), 0, 255);
+    for (int x = from; x <= to; ++x) {
+      // An edge column past which the line goes keeps the last clamped step's height.
+      if ((x == 0 && std::min(l.h0, l.h1) < 0) || (x == 255 && std::max(l.h0, l.h1) > 255))
+        continue;
+      // The line's height at the column, within the half pixel the walk rounds by (the first and
+      // last columns of a steep line hold its end's height).
+      const double at =
+          l.h1 == l.h0 ? l.v1 : l.v0 + double(l.v1 - l.v0) * (x - l.h0) / (l.h1 - l.h0);
+      const int want = 255 - std::clamp(int(at + 0.5), 0, 255);
+      const int got = t.Table(imageops::kLookupRGB)[x];
+      if (std::abs(l.v1 - l.v0) <= std::abs(l.h1 - l.h0))
+        EXPECT_LE(std::abs(got - want), 1) << "column " << x << " of " << l.h0 << "," << l.v0;
+      else
+        EXPECT_NE(got, x) << "column " << x << " was left out";
+    }
+    EXPECT_EQ(t.Table(imageops::kLookupRGB)[std::clamp(l.h1, 0, 255)],
+              255 - std::clamp(l.v1, 0, 255));
+  }
+
+  // Reset: RGB puts the four stored tables back, another channel only its own; alpha is kept by
+  // neither the RGB reset nor the store.
+  LookupTables t;
+  for (int c = imageops::kLookupRGB; c <= imageops::kLookupAlpha; ++c) t.PlotLine(c, 0, 0, 255, 0);
+  t.Reset(imageops::kLookupBlue);
+  EXPECT_EQ(t.Table(imageops::kLookupBlue)[7], 7);
+  EXPECT_EQ(t.Table(imageops::kLookupRed)[7], 255);
+  uint8_t store[imageops::kLookupStoreSize];
+  t.CopyToStore(store);
+  EXPECT_EQ(store[256 + 7], 255);  // red
+  EXPECT_EQ(store[768 + 7], 7);    // blue
+  t.Reset(imageops::kLookupRGB);
+  EXPECT_EQ(t.Table(imageops::kLookupRed)[7], 7);
+  EXPECT_EQ(t.Table(imageops::kLookupAlpha)[7], 255);
+
+  // The preview: RGB through the master only, Red through red, green and blue, never the master.
+  LookupTables p;
+  p.PlotLine(imageops::kLookupRGB, 0, 0, 255, 255);    // the master inverts
+  p.PlotLine(imageops::kLookupRed, 0, 255, 255, 255);  // red to 0
+  GrPortPtr source = NewPort(1, 1, kPixelFormatBGRA), preview = NewPort(1, 1, kPixelFormatBGRA);
+  SetBytes(source, {10, 20, 30, 40});
+  SetBytes(preview, {0, 0, 0, 99});
+  p.Preview(imageops::kLookupRGB, source, preview);
+  EXPECT_EQ(Bytes(preview), (std::vector<UInt8>{245, 235, 225, 99}));
+  p.Preview(imageops::kLookupRed, source, preview);
+  EXPECT_EQ(Bytes(preview), (std::vector<UInt8>{10, 20, 0, 99}));
 }
 
 // The commands over a 10-frame clip: every frame changed as the routine changes a copy of it, and

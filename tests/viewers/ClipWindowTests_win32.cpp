@@ -15,6 +15,14 @@
 #include <vector>
 
 #include "app/core/SingleInstance.h"
+#include "graphics/ImageMemoryBudget.h"
+#include "graphics/PortUtilities.h"
+#include "graphics/StLockPxls.h"
+#include "imageops/filters/Filters.h"
+#include "imageops/filters/KernelFile.h"
+#include "imageops/frameops/CombineOps.h"
+#include "imageops/masks/MaskOps.h"
+#include "imageops/mattes/MatteBlur.h"
 #include "pixel/colour/ColorMatrix.h"
 #include "pixel/colour/ColourTables.h"
 #include "tests/app/core/OwnDesktop_win32.h"
@@ -1134,6 +1142,362 @@ TEST_F(ClipWindowUnderWine, FilterAndAdjustmentDialogsChangeTheInOutRangeAndUndo
     Sleep(1000);
     checkFrames(footage, std::string("after the undo of ") + op.name);
   }
+}
+
+// ---- the frames as the program's engine makes them
+
+using Frame = std::vector<UInt8>;  // 'BGRA' rows, width x 4 bytes each
+
+GrPortPtr PortOf(const Frame& pixels, int width, int height) {
+  GrPortPtr port;
+  GraphicPort::NewOffscreen(port, Rect{0, 0, SInt16(height), SInt16(width)}, kPixelFormatBGRA, 0,
+                            0);
+  StLockPxls lock(port, kLockWrite, kLockWait);
+  auto* base = reinterpret_cast<UInt8*>(lock.GetBaseAddr());
+  for (int y = 0; y < height; ++y)
+    std::memcpy(base + ptrdiff_t(y) * port->GetRowBytes(), &pixels[size_t(y) * width * 4],
+                size_t(width) * 4);
+  return port;
+}
+
+Frame PixelsOf(const GrPortPtr& port) {
+  const int width = port->GetWidth(), height = port->GetHeight();
+  Frame pixels(size_t(width) * height * 4);
+  StLockPxls lock(port, kLockRead, kLockWait);
+  const auto* base = reinterpret_cast<const UInt8*>(lock.GetBaseAddr());
+  for (int y = 0; y < height; ++y)
+    std::memcpy(&pixels[size_t(y) * width * 4], base + ptrdiff_t(y) * port->GetRowBytes(),
+                size_t(width) * 4);
+  return pixels;
+}
+
+// A footage frame convolved as the film's convolution runs each frame: a work copy convolved
+// through the padded scratch port, written back with no selection.
+Frame ConvolvedFrame(const convolve::ConvolutionKernel& kernel, SInt32 channel, int width,
+                     int height, int frame) {
+  const GrPortPtr port = PortOf(FramePixels(width, height, frame), width, height);
+  const Rect r = port->Bounds();
+  const GrPortPtr scratch = imageops::NewPaddedPort(port, kernel.width / 2, kernel.height / 2, &r,
+                                                    kernel.kind == convolve::kCustomKernel);
+  const GrPortPtr work = PortOf(FramePixels(width, height, frame), width, height);
+  imageops::ConvolveGWorld(work, kernel, channel, &r, scratch);
+  ApplyFilterThroughMask(work, GrPortPtr(), port, &r, &r, &r);
+  return PixelsOf(port);
+}
+
+// The window's view as 'BGRA' rows of the frame's size, captured at once.
+Frame ViewPixels(HWND window, int width, int height) {
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  const POINT origin = OnScreen(window, 0, 0);
+  BitBlt(memory, 0, 0, width, height, screen, origin.x, origin.y, SRCCOPY);
+  GdiFlush();
+  Frame pixels(static_cast<const UInt8*>(bits),
+               static_cast<const UInt8*>(bits) + size_t(width) * height * 4);
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return pixels;
+}
+
+// Pixels of the shown area (shownWidth wide, as many rows as it holds) whose colour differs from
+// the frame's (alpha is not on the screen); the first one described.
+int WrongColours(const Frame& shown, int shownWidth, const Frame& want, int width,
+                 std::string* first) {
+  int wrong = 0;
+  const int rows = int(shown.size() / 4) / shownWidth;
+  for (int y = 0; y < rows; ++y)
+    for (int x = 0; x < shownWidth; ++x) {
+      const UInt8* got = &shown[(size_t(y) * shownWidth + x) * 4];
+      const UInt8* expected = &want[(size_t(y) * width + x) * 4];
+      if (std::memcmp(got, expected, 3) == 0 || wrong++ > 0) continue;
+      char text[160];
+      std::snprintf(text, sizeof text, "(%d, %d) shows %02x%02x%02x, expected %02x%02x%02x", x, y,
+                    got[2], got[1], got[0], expected[2], expected[1], expected[0]);
+      *first = text;
+    }
+  return wrong;
+}
+
+// Characters as the keyboard sends them (VK_PACKET), for a path.
+void TypeCharacters(const std::string& text) {
+  for (char c : text) {
+    INPUT input[2]{};
+    for (INPUT& i : input) {
+      i.type = INPUT_KEYBOARD;
+      i.ki.wScan = WORD(static_cast<unsigned char>(c));
+      i.ki.dwFlags = KEYEVENTF_UNICODE;
+    }
+    input[1].ki.dwFlags |= KEYEVENTF_KEYUP;
+    SendInput(2, input, sizeof(INPUT));
+    Sleep(15);
+  }
+  Sleep(100);
+}
+
+// A real click at a dialog's client point, the cursor brought there first.
+void ClickIn(HWND dialog, int x, int y) {
+  const POINT p = OnScreen(dialog, x, y);
+  SetCursorPos(p.x, p.y);
+  Sleep(400);
+  Click(p.x, p.y);
+}
+
+// Blur..., Sharpen... and Custom Kernel... (its kernel loaded from a file through Load...) from the
+// keyboard, their dialogs driven with real keys and clicks: every frame of the in/out range shows
+// what the program's convolution engine makes of the footage, the others the footage, and one
+// Ctrl+Z takes it back. Blur White... likewise against the matte engine, Lookup Table... with its
+// master table drawn with a real drag, and Noise... against the footage. Then
+// Reverse Field Order and Field Blending (Lower, Duplicate Fields), which keep no undo step: each
+// in-range row shows the footage's row of its pair's upper field.
+TEST_F(ClipWindowUnderWine, ConvolutionAndFieldCommandsChangeTheInOutRangeAsTheEngineDoes) {
+  ASSERT_TRUE(CopyProgram());
+  SetGWorldBudgetForTesting(64u << 20);
+  constexpr int kW = 320, kH = 240, kFrames = 4, kIn = 2, kOut = 3;
+  ASSERT_TRUE(WriteProject("convolve.cpj", "convolve.vraw", kW, kH, kFrames, kIn, kOut));
+  imageops::KernelFileRecord file;
+  file.weights = {-1, 0, 0, 0, -1, 0, 1, 2, 1, 0, 0, 2, 20, 2, 0, 0, 1, 2, 1, 0, -1, 0, 0, 0, -1};
+  file.scale = 28;
+  file.offset = 5;
+  const std::string kernelPath = WorkFolder() + "\\soft.8BCK";
+  {
+    const auto bytes = imageops::WriteKernelFile(file);
+    FILE* out = std::fopen(kernelPath.c_str(), "wb");
+    ASSERT_NE(out, nullptr) << kernelPath;
+    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    std::fclose(out);
+  }
+  Start("convolve.cpj");
+  HWND window = WaitForClipWindow("convolve.vraw");
+  ASSERT_NE(window, nullptr) << ChildTexts(FindDialogOf(mVistrel));
+  auto focusFilm = [&] {
+    Focus();
+    SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
+    Sleep(300);
+  };
+  focusFilm();
+
+  using Want = std::function<Frame(int frame)>;
+  const Want footage = [](int frame) { return FramePixels(kW, kH, frame); };
+  // Home and End show the frames outside in/out; Shift+Home goes to the in point, X steps on.
+  auto checkFrames = [&](const Want& inside, const std::string& what) {
+    const SIZE view = ViewSize(window);
+    const int w = std::min<int>(kW, view.cx), h = std::min<int>(kH, view.cy);
+    auto check = [&](int frame, const Want& want) {
+      std::string first;
+      EXPECT_EQ(WrongColours(ViewPixels(window, w, h), w, want(frame), kW, &first), 0)
+          << what << ", frame " << frame << ": " << first;
+    };
+    Chord({VK_HOME});
+    check(1, footage);
+    Chord({VK_SHIFT, VK_HOME});
+    for (int frame = kIn; frame <= kOut; ++frame) {
+      check(frame, inside);
+      Chord({'X'});
+    }
+    Chord({VK_END});
+    check(kFrames, footage);
+  };
+  checkFrames(footage, "the footage");
+
+  convolve::ConvolutionKernel blur, sharpen, custom;
+  convolve::BuildGaussianKernel(blur, 3, 3, 10, 0, 0, convolve::kBoxBlur);
+  convolve::BuildGaussianKernel(sharpen, 2, 2, 8, 0, 0, convolve::kSharpen);
+  custom.custom = {};
+  std::copy(file.weights.begin(), file.weights.end(), custom.custom.weights);
+  convolve::BuildGaussianKernel(custom, 2, 2, 0, file.scale, file.offset, convolve::kCustomKernel);
+  auto convolved = [](const convolve::ConvolutionKernel& kernel) {
+    return Want([&kernel](int frame) { return ConvolvedFrame(kernel, 0, kW, kH, frame); });
+  };
+  struct Operation {
+    const char* name;
+    std::vector<WORD> menu;  // after Alt+A
+    const char* title;
+    std::function<void(HWND dialog)> drive;
+    Want want;
+  } operations[] = {
+      {"blur", {'B', 'B'}, "Blur Filter", [](HWND) { Chord({'3'}); }, convolved(blur)},
+      {"sharpen",
+       {'S', 'S'},
+       "Sharpen Filter",
+       [](HWND dialog) {
+         Chord({'2'});
+         RetypeField(dialog, 399, 143, "8");  // the strength field; the slider follows
+       },
+       convolved(sharpen)},
+      {"custom-kernel",
+       {'S', 'C'},
+       "Custom Kernel",
+       [&](HWND dialog) {
+         ClickIn(dialog, 242, 75);  // Load...
+         HWND open = WaitFor(
+             [&] {
+               HWND box = FindVisibleWindowOf(mVistrel, "#32770");
+               return box != dialog ? box : nullptr;
+             },
+             10000);
+         ASSERT_NE(open, nullptr) << "Load... brought no file dialog";
+         Sleep(500);
+         Chord({VK_MENU, 'N'});
+         Chord({VK_HOME});
+         Chord({VK_SHIFT, VK_END});
+         TypeCharacters(kernelPath);
+         Chord({VK_RETURN});
+         ASSERT_NE(WaitFor([open] { return IsWindowVisible(open) ? nullptr : HWND(1); }, 15000),
+                   nullptr)
+             << "the file dialog stayed";
+         Sleep(800);
+         ClickIn(dialog, 36, 21);  // the first cell takes the keys again
+       },
+       convolved(custom)},
+      {"blur-white",
+       {'B', 'W'},
+       "Blur White",
+       [](HWND) { Chord({'2'}); },
+       [](int frame) {
+         const GrPortPtr port = PortOf(FramePixels(kW, kH, frame), kW, kH);
+         imageops::BlurMatteWhite(port, 2, ProtectMaskForPaintChannel(0, port));
+         return PixelsOf(port);
+       }},
+      {"lookup-table",
+       {'A', 'T'},
+       "Lookup Table",
+       [&](HWND dialog) {
+         // The master table drawn from output 255 at input 0 down to output 0 at input 255; once
+         // more when a loaded machine lost the press (the canvas's preview shows the drawing).
+         const POINT from = OnScreen(dialog, 28, 58), to = OnScreen(dialog, 28 + 255, 58 + 255);
+         const COLORREF before = ScreenAt(window, 5, 5);
+         for (int attempt = 0; attempt < 3 && ScreenAt(window, 5, 5) == before; ++attempt) {
+           SetCursorPos(from.x, from.y);
+           Sleep(400);
+           Drag(from, to);
+           WaitFor([&] { return ScreenAt(window, 5, 5) != before ? window : nullptr; }, 3000);
+         }
+       },
+       [](int frame) {
+         Frame f = FramePixels(kW, kH, frame);
+         for (size_t i = 0; i < f.size(); ++i)
+           if (i % 4 != 3) f[i] = UInt8(255 - f[i]);
+         return f;
+       }},
+  };
+  for (const Operation& op : operations) {
+    Chord({VK_SHIFT, VK_HOME});
+    Chord({VK_MENU, 'A'});
+    for (WORD letter : op.menu) Chord({letter});
+    const char* title = op.title;
+    HWND dialog = WaitFor([title] { return FindWindowA(nullptr, title); }, 10000);
+    if (dialog == nullptr) Shot(std::string(op.name) + "-no-dialog");
+    ASSERT_NE(dialog, nullptr) << op.name
+                               << " brought no dialog; box: " << ChildTexts(FindDialogOf(mVistrel));
+    Sleep(500);
+    op.drive(dialog);
+    Sleep(1000);
+    Shot(std::string(op.name) + "-dialog");
+    Chord({VK_RETURN});
+    ASSERT_NE(WaitFor([title] { return FindWindowA(nullptr, title) ? nullptr : HWND(1); }, 10000),
+              nullptr)
+        << op.name << ": the dialog stayed";
+    Sleep(1500);
+    focusFilm();
+    Chord({VK_SHIFT, VK_HOME});
+    Shot(std::string(op.name) + "-done");
+    ASSERT_NE(op.want(kIn), footage(kIn)) << op.name << " would leave the footage as it is";
+    ASSERT_NE(op.want(kIn), footage(kIn)) << op.name << " would leave the footage as it is";
+    checkFrames(op.want, op.name);
+    Chord({VK_CONTROL, 'Z'});
+    Sleep(1000);
+    checkFrames(footage, std::string("after the undo of ") + op.name);
+  }
+
+  // Noise Filters > Noise... at 50 percent: every frame of the range takes fresh noise, nearly
+  // every pixel changed; the others keep the footage; one Ctrl+Z takes it back.
+  Chord({VK_SHIFT, VK_HOME});
+  Chord({VK_MENU, 'A'});
+  Chord({'N'});
+  Chord({'N'});
+  HWND noise = WaitFor([] { return FindWindowA(nullptr, "Add Noise"); }, 10000);
+  ASSERT_NE(noise, nullptr) << ChildTexts(FindDialogOf(mVistrel));
+  Sleep(500);
+  Chord({'5'});
+  Chord({'0'});
+  Shot("noise-dialog");
+  Chord({VK_RETURN});
+  ASSERT_NE(WaitFor([] { return FindWindowA(nullptr, "Add Noise") ? nullptr : HWND(1); }, 10000),
+            nullptr);
+  Sleep(1500);
+  focusFilm();
+  {
+    const SIZE view = ViewSize(window);
+    const int w = std::min<int>(kW, view.cx), h = std::min<int>(kH, view.cy);
+    std::string first;
+    Chord({VK_SHIFT, VK_HOME});
+    Shot("noise-done");
+    for (int frame = kIn; frame <= kOut; ++frame) {
+      EXPECT_GT(WrongColours(ViewPixels(window, w, h), w, footage(frame), kW, &first),
+                w * h * 9 / 10)
+          << "frame " << frame << " took too little noise";
+      Chord({'X'});
+    }
+    Chord({VK_HOME});
+    EXPECT_EQ(WrongColours(ViewPixels(window, w, h), w, footage(1), kW, &first), 0) << first;
+  }
+  Chord({VK_CONTROL, 'Z'});
+  Sleep(1000);
+  checkFrames(footage, "after the undo of the noise");
+
+  // Fields > Reverse Field Order: each frame one row down, the top row zero bytes.
+  Chord({VK_SHIFT, VK_HOME});
+  Chord({VK_MENU, 'A'});
+  Chord({'D'});
+  Chord({'R'});
+  Sleep(1500);
+  const Want reversed = [](int frame) {
+    Frame f = FramePixels(kW, kH, frame), out(f.size(), 0);
+    std::memcpy(&out[size_t(kW) * 4], f.data(), size_t(kW) * 4 * (kH - 1));
+    return out;
+  };
+  focusFilm();
+  checkFrames(reversed, "Reverse Field Order");
+  // Fields > Field Blending with "Lower" clicked and Return pressed: each upper row becomes the
+  // lower row under it, so row y shows the reversed frame's row y | 1, the footage's row y & ~1.
+  Chord({VK_SHIFT, VK_HOME});
+  Chord({VK_MENU, 'A'});
+  Chord({'D'});
+  Chord({'B'});
+  HWND blending = WaitFor([] { return FindWindowA(nullptr, "Field Blending"); }, 10000);
+  ASSERT_NE(blending, nullptr) << ChildTexts(FindDialogOf(mVistrel));
+  Sleep(500);
+  ClickIn(blending, 40, 61);  // "Lower"
+  Sleep(500);
+  Shot("field-blending-dialog");
+  Chord({VK_RETURN});  // at the radio button just clicked: OK
+  ASSERT_NE(
+      WaitFor([] { return FindWindowA(nullptr, "Field Blending") ? nullptr : HWND(1); }, 10000),
+      nullptr);
+  Sleep(1500);
+  focusFilm();
+  Chord({VK_SHIFT, VK_HOME});
+  Shot("field-blending-done");
+  checkFrames(
+      [](int frame) {
+        const Frame f = FramePixels(kW, kH, frame);
+        Frame out(f.size());
+        for (int y = 0; y < kH; ++y)
+          std::memcpy(&out[size_t(y) * kW * 4], &f[size_t(y & ~1) * kW * 4], size_t(kW) * 4);
+        return out;
+      },
+      "Field Blending after Reverse Field Order");
 }
 
 TEST_F(ClipWindowUnderWine, DrawsAFullHDFrameWithinTwiceAPlainStretchDIBits) {

@@ -5,21 +5,30 @@
 #include <iterator>
 #include <map>
 
+#include "app/base/Alerts.h"
+#include "app/base/AppStrings.h"
+#include "app/base/FilePaths.h"
 #include "app/base/PStrings.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/ColorSettings.h"
+#include "app/core/LookupTableDialog.h"
 #include "app/core/SmallDialogs.h"
 #include "graphics/PixelFormat.h"
 #include "imageops/adjust/Adjust.h"
 #include "imageops/adjust/Preview.h"
 #include "imageops/driver/ApplyChangeIter.h"
+#include "imageops/fields/FieldCommands.h"
 #include "imageops/filters/Filters.h"
+#include "imageops/frameops/CombineOps.h"
 #include "imageops/frameops/FrameOps.h"
+#include "imageops/mattes/MatteBlur.h"
 #include "pixel/rank/RankFilter.h"
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LDialogBox.h"
 #include "platform/classlib/LException.h"
+#include "platform/classlib/LFile.h"
 #include "platform/classlib/StDialogHandler.h"
+#include "platform/movie/StandardFile.h"
 #include "viewers/GWorldView.h"
 #include "viewers/clip/ClipView.h"
 #include "viewers/clip/FilmDoc.h"
@@ -78,7 +87,9 @@ imageops::FilterDialogRecord& FilterSettings(const FilmClass& canvas, CommandT c
     SInt32 kind, blurType;
   };
   static const Filter kFilters[] = {
+      {cmd_BlurFilter, "Blur Filter", 4, 1},
       {cmd_GaussianFilter, "Gaussian Filter", 4, 2},
+      {cmd_SharpenFilter, "Sharpen Filter", 4, 3},
       {cmd_MinimumFilter, "Minimum Filter", rank::kMinimum, 0},
       {cmd_MaximumFilter, "Maximum Filter", rank::kMaximum, 0},
       {cmd_MedianFilter, "Median Filter", rank::kMedian, 0},
@@ -95,7 +106,8 @@ imageops::FilterDialogRecord& FilterSettings(const FilmClass& canvas, CommandT c
       r.blurType = filter.blurType;
     }
   r.horizontal = r.vertical = 1;
-  r.strength = 5;
+  r.strength = command == cmd_BlurFilter ? 10 : 5;
+  r.showStrength = command == cmd_BlurFilter || command == cmd_SharpenFilter;
   r.channel = ChannelOfDisplay(canvas);
   return records.emplace(command, r).first->second;
 }
@@ -125,6 +137,9 @@ bool RunFilterRadiusDialog(ResID viewID, imageops::FilterDialogRecord& record, F
   auto& verticalCaption = FindPane<LPane>(dialog, 'VrtR');
   auto& constrain = FindPane<LCheckBox>(dialog, 'Cnst');
   auto& channel = FindPane<LPopupButton>(dialog, 'Chan');
+  auto& strengthCaption = FindPane<LPane>(dialog, 'StrC');
+  auto& strengthSlider = FindPane<LScrollBar>(dialog, 'sld1');
+  auto& strength = FindPane<LEditText>(dialog, 'edt1');
 
   // The preview filters a copy of the current frame; the frame itself is shown while "Full" is
   // off in the pane.
@@ -160,6 +175,14 @@ bool RunFilterRadiusDialog(ResID viewID, imageops::FilterDialogRecord& record, F
   vertical.SetValue(edit.vertical);
   constrain.SetValue(edit.constrain ? 1 : 0);
   channel.SetValue(imageops::PopupItemFromChannel(edit.channel));
+  if (edit.showStrength) {
+    strengthSlider.SetValue(edit.strength);
+    strength.SetValue(edit.strength);
+  } else {
+    strengthCaption.Hide();
+    strengthSlider.Hide();
+    strength.Hide();
+  }
   followConstrain();
   recompute();
   horizontal.SelectAll();
@@ -174,8 +197,16 @@ bool RunFilterRadiusDialog(ResID viewID, imageops::FilterDialogRecord& record, F
     }
     if (edit.constrain && FieldValue(vertical) != FieldValue(horizontal))
       vertical.SetValue(FieldValue(horizontal));
+    // The slider and the field follow each other; the field's value counts once in range.
+    SInt32 typedStrength = edit.strength;
+    if (edit.showStrength) {
+      if (message == 'sld1') strength.SetValue(strengthSlider.GetValue());
+      typedStrength = FieldValue(strength);
+      if (typedStrength >= 1 && typedStrength <= 10 && typedStrength != strengthSlider.GetValue())
+        strengthSlider.SetValue(typedStrength);
+    }
     if (imageops::ReadFilterRadiusFields(edit, channel.GetValue(), FieldValue(horizontal),
-                                         FieldValue(vertical), edit.strength))
+                                         FieldValue(vertical), typedStrength))
       recompute();
     if (message == msg_OK) {
       record = edit;
@@ -310,6 +341,173 @@ bool RunLevelsDialog(FilmClass& canvas, colour::LevelsSettings (&settings)[5], b
   }
 }
 
+namespace {
+
+enum : MessageT { msg_LoadKernel = 503128, msg_SaveKernel = 503129 };
+constexpr OSType kKernelFileType = 0x3842434B;  // '8BCK'
+constexpr OSType kProgramCreator = 0x5A545250;  // 'ZTRP'
+
+// The first 54 bytes of a kernel file; every failure of the file throws with its error.
+imageops::KernelFileRecord ReadKernelFileAt(const FSSpec& spec) {
+  LFile file(spec);
+  const SInt16 ref = file.OpenDataFork(fsRdPerm);
+  uint8_t bytes[imageops::kKernelFileSize];
+  SInt32 count = SInt32(sizeof bytes);
+  OSErr error = SetFPos(ref, fsFromStart, 0);
+  if (error == noErr) error = FSRead(ref, &count, bytes);
+  file.CloseDataFork();
+  if (error != noErr && error != eofErr)
+    ThrowLException(error, "kernel file: reading failed with error {}", error);
+  return imageops::ReadKernelFile(bytes, size_t(std::max<SInt32>(count, 0)));
+}
+
+void WriteKernelFileAt(FSSpec spec, bool replacing, const imageops::KernelFileRecord& kernel) {
+  static const UInt8 kExtension[] = "\x05.8BCK";
+  EnsureSpecExtension(spec, kExtension);
+  if (replacing) FSpDelete(&spec);
+  LFile file(spec);
+  file.CreateNewDataFile(kProgramCreator, kKernelFileType, 0);
+  const SInt16 ref = file.OpenDataFork(fsWrPerm);
+  const auto bytes = imageops::WriteKernelFile(kernel);
+  SInt32 count = SInt32(bytes.size());
+  OSErr error = SetFPos(ref, fsFromStart, 0);
+  if (error == noErr) error = FSWrite(ref, &count, bytes.data());
+  file.CloseDataFork();
+  if (error != noErr) ThrowLException(error, "kernel file: writing failed with error {}", error);
+}
+
+// A field's value as a signed 16-bit number (an empty field is 0).
+SInt16 Int16Field(const LEditText& field) {
+  return SInt16(std::clamp<SInt32>(FieldValue(field), -32768, 32767));
+}
+
+}  // namespace
+
+bool RunCustomKernelDialog(imageops::KernelFileRecord& kernel) {
+  StKeepTarget keep;
+  StDialogHandler handler(22009, GetZoetropeApp());
+  LDialogBox& dialog = *handler.GetDialog();
+  auto& scale = FindPane<LEditText>(dialog, 26);
+  auto& offset = FindPane<LEditText>(dialog, 27);
+  LEditText* cells[25];
+  for (PaneIDT n = 1; n <= 25; ++n) cells[n - 1] = &FindPane<LEditText>(dialog, n);
+  kernel.scale = 1;
+  kernel.offset = 0;
+  const auto show = [&](const imageops::KernelFileRecord& shown) {
+    for (size_t i = 0; i < 25; ++i) cells[i]->SetValue(shown.weights[i]);
+    scale.SetValue(shown.scale);
+    offset.SetValue(shown.offset);
+  };
+  const auto read = [&] {
+    imageops::KernelFileRecord typed;
+    for (size_t i = 0; i < 25; ++i) typed.weights[i] = Int16Field(*cells[i]);
+    typed.scale = Int16Field(scale);
+    typed.offset = Int16Field(offset);
+    return typed;
+  };
+  show(kernel);
+  cells[0]->SelectAll();
+  LCommander::SwitchTarget(cells[0]);
+  for (;;) {
+    switch (handler.DoDialog()) {
+      case msg_OK:
+        kernel = read();
+        return true;
+      case msg_Cancel:
+        return false;
+      case msg_LoadKernel: {
+        const OSType types[] = {kKernelFileType};
+        StandardFileReply reply;
+        StandardGetFile(nullptr, 1, types, &reply);
+        if (reply.sfGood) show(ReadKernelFileAt(reply.sfFile));
+        break;
+      }
+      case msg_SaveKernel: {
+        Str255 prompt, name;
+        GetAppStringCopy(181, prompt);  // "Save Kernel:"
+        GetAppStringCopy(182, name);    // "Untitled"
+        StandardFileReply reply;
+        StandardPutFile(prompt, name, &reply);
+        if (reply.sfGood) WriteKernelFileAt(reply.sfFile, reply.sfReplacing, read());
+        break;
+      }
+      default:
+        break;
+    }
+  }
+}
+
+bool RunBlurMatteDialog(bool white, FilmClass& canvas, SInt32& tolerance, SInt32& radius) {
+  constexpr SInt32 kMinimum = 0, kMaximum = 50;
+  Clip& clip = canvas.GetClip();
+  const GrPortPtr source = clip.GetFrame(clip.GetCurrentFrame());
+  if (!source) ThrowLException(kNilPointerError, "matte dialog: the current frame has no port");
+  StKeepTarget keep;
+  StDialogHandler handler(21016, GetZoetropeApp());
+  LDialogBox& dialog = *handler.GetDialog();
+  auto& preview = FindPane<GWorldView>(dialog, 'PVew');
+  auto& radiusField = FindPane<LEditText>(dialog, 'RadV');
+  auto& toleranceField = FindPane<LEditText>(dialog, 'TolV');
+  GrPortPtr work;
+  GraphicPort::NewOffscreen(work, source->Bounds(), source->GetPixelFormat(), 0, 0);
+  preview.SetMainImage(work);
+  preview.SetSecondImage(source);
+  const UInt32 protect = ProtectMaskForPaintChannel(SInt16(canvas.GetPaintChannel()), source);
+  SInt32 r = std::clamp(radius, kMinimum, kMaximum), t = std::clamp(tolerance, kMinimum, kMaximum);
+  const auto recompute = [&] {
+    source->CopyTo(work, source->Bounds(), work->Bounds(), kCopyModeCopy);
+    if (white)
+      imageops::BlurMatteWhite(work, r, protect);
+    else
+      imageops::BlurMatteBlack(work, r, protect);
+    preview.Refresh();
+  };
+  Str255 title;
+  GetAppStringCopy(white ? 30 : 31, title);  // "Blur White", "Blur Black"
+  dialog.SetDescriptor(title);
+  radiusField.SetValue(r);
+  toleranceField.SetValue(t);
+  recompute();
+  radiusField.SelectAll();
+  LCommander::SwitchTarget(&radiusField);
+  for (;;) {
+    const MessageT message = handler.DoDialog();
+    if (message == msg_Cancel) return false;
+    const SInt32 typedRadius = std::clamp(FieldValue(radiusField), kMinimum, kMaximum);
+    t = std::clamp(FieldValue(toleranceField), kMinimum, kMaximum);
+    if (typedRadius != r) {
+      r = typedRadius;
+      recompute();
+    }
+    if (message == msg_OK) {
+      radius = r;
+      tolerance = t;
+      return true;
+    }
+  }
+}
+
+bool RunFieldBlendingDialog(bool& lowerField, bool& interpolate) {
+  StKeepTarget keep;
+  StDialogHandler handler(17520, GetZoetropeApp());
+  LDialogBox& dialog = *handler.GetDialog();
+  auto& upper = FindPane<LRadioButton>(dialog, 'Oddf');
+  auto& lower = FindPane<LRadioButton>(dialog, 'Evef');
+  auto& duplicate = FindPane<LRadioButton>(dialog, 'Dupf');
+  auto& interpolated = FindPane<LRadioButton>(dialog, 'Intf');
+  (lowerField ? lower : upper).SetValue(1);
+  (interpolate ? interpolated : duplicate).SetValue(1);
+  for (;;) {
+    const MessageT message = handler.DoDialog();
+    if (message == msg_Cancel) return false;
+    if (message == msg_OK) {
+      lowerField = lower.GetValue() != 0;
+      interpolate = interpolated.GetValue() != 0;
+      return true;
+    }
+  }
+}
+
 bool ObeyFilmImageCommand(FilmClass& canvas, CommandT command) {
   FilmClassCanvas film(canvas);
   switch (command) {
@@ -337,6 +535,71 @@ bool ObeyFilmImageCommand(FilmClass& canvas, CommandT command) {
       if (RunFilterRadiusDialog(4017, settings, canvas))
         imageops::GaussianFilmCommand(film, SInt16(settings.horizontal), SInt16(settings.vertical),
                                       settings.channel);
+      return true;
+    }
+    case cmd_BlurFilter:
+    case cmd_SharpenFilter: {
+      imageops::FilterDialogRecord& settings = FilterSettings(canvas, command);
+      // Blur follows the canvas's display channel at every use, Sharpen keeps its own.
+      if (command == cmd_BlurFilter) settings.channel = ChannelOfDisplay(canvas);
+      if (!RunFilterRadiusDialog(4017, settings, canvas)) return true;
+      const auto run =
+          command == cmd_BlurFilter ? imageops::BlurFilmCommand : imageops::SharpenFilmCommand;
+      run(film, SInt16(settings.horizontal), SInt16(settings.vertical), SInt16(settings.strength),
+          settings.channel);
+      return true;
+    }
+    case cmd_CustomKernel: {
+      static imageops::KernelFileRecord kernel{{}, 1, 0};
+      if (RunCustomKernelDialog(kernel)) {
+        SInt16 weights[25];
+        std::copy(kernel.weights.begin(), kernel.weights.end(), weights);
+        imageops::CustomKernelFilmCommand(film, weights, kernel.scale, kernel.offset);
+      }
+      return true;
+    }
+    case cmd_AddNoise: {
+      static SInt32 percent = 10;
+      Str255 title, label;
+      GetAppStringCopy(250, title);  // "Add Noise"
+      GetAppStringCopy(251, label);  // "Percent of Noise"
+      SInt32 typed = percent;
+      if (RunSingleValueDialog(title, label, typed)) {
+        // The field takes larger numbers; more than all noise is all noise.
+        percent = std::min<SInt32>(typed, 100);
+        AddNoiseCommand(film, percent);
+      }
+      return true;
+    }
+    case cmd_BlurWhite:
+    case cmd_BlurBlack: {
+      struct Remembered {
+        SInt32 tolerance = 10, radius = 1;
+      };
+      static Remembered white, black;
+      const bool isWhite = command == cmd_BlurWhite;
+      Remembered& values = isWhite ? white : black;
+      if (!RunBlurMatteDialog(isWhite, canvas, values.tolerance, values.radius)) return true;
+      if (isWhite)
+        imageops::BlurWhiteCommand(film, values.radius);
+      else
+        imageops::BlurBlackCommand(film, values.radius);
+      return true;
+    }
+    case cmd_FieldBlending: {
+      bool lowerField = false, interpolate = false;
+      if (RunFieldBlendingDialog(lowerField, interpolate))
+        ReportOSErr(interpolate ? InterpolateFieldOverRange(film, lowerField)
+                                : DuplicateFieldOverRange(film, lowerField));
+      return true;
+    }
+    case cmd_ReverseFieldOrder:
+      ReportOSErr(ReverseFieldOrder(film));
+      return true;
+    case cmd_LookupTable: {
+      const bool confirmed = RunLookupTableDialog(canvas, film);
+      if (confirmed) ApplyRGBLookupCommand(film, imageops::LookupStore());
+      canvas.Refresh();
       return true;
     }
     case cmd_Levels: {
@@ -407,6 +670,9 @@ bool FilmImageCommandStatus(FilmClass& canvas, CommandT command, Boolean& enable
     case cmd_BrightnessContrast:
     case cmd_HueSaturation:
     case cmd_ColorBalance:
+    case cmd_LookupTable:
+    case cmd_FieldBlending:
+    case cmd_ReverseFieldOrder:
       enabled = PixelFormatDepth(clip.GetPixelFormat()) == 32;
       return true;
     case cmd_GaussianFilter:
@@ -414,6 +680,12 @@ bool FilmImageCommandStatus(FilmClass& canvas, CommandT command, Boolean& enable
     case cmd_MinimumFilter:
     case cmd_MaximumFilter:
     case cmd_MedianFilter:
+    case cmd_BlurFilter:
+    case cmd_SharpenFilter:
+    case cmd_CustomKernel:
+    case cmd_AddNoise:
+    case cmd_BlurWhite:
+    case cmd_BlurBlack:
       enabled = ClipIsPaintable(clip);
       return true;
     default:

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "imageops/filters/FilterDialogModel.h"
+#include "imageops/filters/KernelFile.h"
 #include "platform/classlib/LCommander.h"
 
 class FilmClass;
@@ -11,6 +12,7 @@ class FilmClass;
 enum : CommandT {
   cmd_BrightnessContrast = 1381,
   cmd_HueSaturation = 1382,
+  cmd_LookupTable = 1383,
   cmd_ColorBalance = 1384,
   cmd_InvertChannels = 1780,
   cmd_Rotate180 = 2033,
@@ -19,11 +21,19 @@ enum : CommandT {
   cmd_FlipBoth = 2403,
   cmd_GaussianFilter = 3102,
   cmd_GaussianFilterToo = 3103,
+  cmd_BlurFilter = 6101,
   cmd_MaximumFilter = 6103,
   cmd_MinimumFilter = 6104,
+  cmd_SharpenFilter = 6105,
+  cmd_BlurWhite = 8001,
+  cmd_BlurBlack = 8002,
   cmd_NumberFrames = 13006,
   cmd_MedianFilter = 13413,
-  cmd_Levels = 0x4C65766C,  // 'Levl'
+  cmd_CustomKernel = 13416,
+  cmd_AddNoise = 13417,
+  cmd_Levels = 0x4C65766C,             // 'Levl'
+  cmd_FieldBlending = 0x46696566,      // 'Fief'
+  cmd_ReverseFieldOrder = 0x46537770,  // 'FSwp'
 };
 
 // Sets the film document's image-command hooks.
@@ -36,3 +46,16 @@ bool FilmImageCommandStatus(FilmClass& canvas, CommandT command, Boolean& enable
 // The filter radius dialog (view 4017): true on OK with the record holding what was accepted.
 // LException -1 when a pane is missing from the view.
 bool RunFilterRadiusDialog(ResID viewID, imageops::FilterDialogRecord& record, FilmClass& canvas);
+
+// The custom kernel dialog (view 22009) on the program's one kernel: it opens on the weights last
+// confirmed with scale 1 and offset 0; OK stores the cells, Cancel leaves the record. Load... and
+// Save... read and write kernel files, changing only the fields; a file that fails (short
+// included) throws LException with its error and ends the dialog.
+bool RunCustomKernelDialog(imageops::KernelFileRecord& kernel);
+
+// The Blur White / Blur Black dialog (view 21016): white chooses the title and the preview's
+// operation. Both values are held to 0..50 as read; true on OK with them stored.
+bool RunBlurMatteDialog(bool white, FilmClass& canvas, SInt32& tolerance, SInt32& radius);
+
+// The Field Blending dialog (view 17520): true on OK with the two choices stored.
+bool RunFieldBlendingDialog(bool& lowerField, bool& interpolate);

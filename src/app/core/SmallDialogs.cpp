@@ -9,6 +9,7 @@
 #include "app/binwindow/BinWindow.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/ClassPalettes.h"
+#include "app/core/LookupTableDialog.h"
 #include "app/core/PreferencesDialog.h"
 #include "app/core/ProgressDialogs.h"
 #include "app/core/WindowServices.h"
@@ -86,6 +87,7 @@ void RegisterAppViewClasses() {
   URegistrar::RegisterPaneClass('ivbt', MakeInvisibleButton);
   RegisterPaletteViewClasses();
   RegisterGWorldViewClass();
+  RegisterLookupTableViewClass();
   RegisterClipViewClasses();
   RegisterCompViewClasses();
   RegisterBinWindowClasses();

@@ -21,6 +21,8 @@
 //   .txt .lut                    'TEXT'      '????'
 //   .cnf                         'CniF'      '????'
 //   .8bco                        '8BCO'      'ZTRP'
+//   .8bck                        '8BCK'      'ZTRP'
+//   .8blt                        '8BLT'      'ZTRP'
 //   anything else                '????'      '????'
 //
 // Extensions compare without regard to case; the " Prefs" ending is exact. FSpCreate records no
@@ -39,11 +41,13 @@
 
 namespace {
 
-constexpr OSType kUnknownType = 0x3F3F3F3F;     // '????'
-constexpr OSType kProgramCreator = 0x5A545250;  // 'ZTRP'
-constexpr OSType kPrefsType = 0x00707266;       // a zero byte, then "prf"
-constexpr OSType kProjectType = 0x63707220;     // 'cpr '
-constexpr OSType kSwatchType = 0x3842434F;      // '8BCO', the colour palette's swatch files
+constexpr OSType kUnknownType = 0x3F3F3F3F;       // '????'
+constexpr OSType kProgramCreator = 0x5A545250;    // 'ZTRP'
+constexpr OSType kPrefsType = 0x00707266;         // a zero byte, then "prf"
+constexpr OSType kProjectType = 0x63707220;       // 'cpr '
+constexpr OSType kSwatchType = 0x3842434F;        // '8BCO', the colour palette's swatch files
+constexpr OSType kKernelType = 0x3842434B;        // '8BCK', the custom kernel's files
+constexpr OSType kArbitraryMapType = 0x38424C54;  // '8BLT', the lookup table's arbitrary maps
 constexpr int kMaxOpenFiles = 512;
 
 struct ExtensionType {
@@ -52,12 +56,14 @@ struct ExtensionType {
 };
 
 const ExtensionType kExtensionTypes[] = {
-    {".cpj", kProjectType}, {".mov", 0x4D6F6F56}, {".avi", 0x56665720},  {".cin", 0x53445058},
-    {".dpx", 0x53445058},   {".omf", 0x4F4D4649}, {".img", 0x45494449},  {".pct", 0x50494354},
-    {".pict", 0x50494354},  {".jpg", 0x4A504547}, {".jpeg", 0x4A504547}, {".tif", 0x54494646},
-    {".tiff", 0x54494646},  {".bmp", 0x424D5066}, {".png", 0x504E4766},  {".tga", 0x54504943},
-    {".psd", 0x38425053},   {".txt", 0x54455854}, {".8bco", 0x3842434F}, {".lut", 0x54455854},
-    {".cnf", 0x436E6946},
+    {".cpj", kProjectType}, {".mov", 0x4D6F6F56},         {".avi", 0x56665720},
+    {".cin", 0x53445058},   {".dpx", 0x53445058},         {".omf", 0x4F4D4649},
+    {".img", 0x45494449},   {".pct", 0x50494354},         {".pict", 0x50494354},
+    {".jpg", 0x4A504547},   {".jpeg", 0x4A504547},        {".tif", 0x54494646},
+    {".tiff", 0x54494646},  {".bmp", 0x424D5066},         {".png", 0x504E4766},
+    {".tga", 0x54504943},   {".psd", 0x38425053},         {".txt", 0x54455854},
+    {".8bco", 0x3842434F},  {".lut", 0x54455854},         {".cnf", 0x436E6946},
+    {".8bck", kKernelType}, {".8blt", kArbitraryMapType},
 };
 
 struct OpenFile {
@@ -239,10 +245,10 @@ OSErr FSpGetFInfo(const FSSpec* spec, FInfo* info) {
   if (HostGetPathKind(path.c_str()) != HostPathKind::file) return fnfErr;
   std::memset(info, 0, sizeof(*info));
   info->fdType = FileTypeForExtension(path.c_str());
-  info->fdCreator =
-      (info->fdType == kProjectType || info->fdType == kPrefsType || info->fdType == kSwatchType)
-          ? kProgramCreator
-          : kUnknownType;
+  info->fdCreator = (info->fdType == kProjectType || info->fdType == kPrefsType ||
+                     info->fdType == kSwatchType || info->fdType == kKernelType)
+                        ? kProgramCreator
+                        : kUnknownType;
   if (HostIsHidden(path.c_str())) info->fdFlags = kIsInvisible;
   return noErr;
 }

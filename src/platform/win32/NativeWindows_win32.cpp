@@ -414,24 +414,32 @@ void Win32ViewBackend::SetFrameCaptionActive(bool active) {
 
 namespace {
 
-// A cancel key (Escape, Ctrl+.) at a push button of the active modal dialog: the button would
-// ignore it.
-bool TakenAsModalCancelKey(const MSG& msg) {
-  if (msg.message != WM_KEYDOWN || msg.hwnd == nullptr) return false;
+// The command a key at a button of the active modal dialog stands for, which the button would
+// ignore: IDCANCEL for a cancel key (Escape, Ctrl+.) at any button, IDOK for Return at a radio
+// button or check box (a focused push button takes Return as its own press); else 0.
+WORD ModalDialogKeyCommand(const MSG& msg) {
+  if (msg.message != WM_KEYDOWN || msg.hwnd == nullptr) return 0;
   char controlClass[16];
   if (GetClassNameA(msg.hwnd, controlClass, sizeof controlClass) == 0 ||
       lstrcmpiA(controlClass, "Button") != 0)
-    return false;
+    return 0;
   const bool ctrlPeriod = msg.wParam == VK_OEM_PERIOD && (GetKeyState(VK_CONTROL) & 0x8000) != 0;
-  if (msg.wParam != VK_ESCAPE && !ctrlPeriod) return false;
+  const LONG_PTR type = GetWindowLongPtrA(msg.hwnd, GWL_STYLE) & BS_TYPEMASK;
+  const bool pushButton = type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON;
+  WORD command = 0;
+  if (msg.wParam == VK_ESCAPE || ctrlPeriod)
+    command = IDCANCEL;
+  else if (msg.wParam == VK_RETURN && !pushButton)
+    command = IDOK;
+  if (command == 0) return 0;
   HWND active = GetActiveWindow();
-  if (active == nullptr || active == gFrameWindow) return false;
-  if (msg.hwnd != active && !IsChild(active, msg.hwnd)) return false;
+  if (active == nullptr || active == gFrameWindow) return 0;
+  if (msg.hwnd != active && !IsChild(active, msg.hwnd)) return 0;
   char className[32];
   if (GetClassNameA(active, className, sizeof className) == 0 ||
       lstrcmpA(className, kLDialogClassName) != 0)
-    return false;
-  return true;
+    return 0;
+  return command;
 }
 
 }  // namespace
@@ -442,6 +450,12 @@ bool Win32ViewBackend::ProcessOneEvent() {
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
     return false;
   }
+  // Return at a radio button or check box of a modal dialog is its OK, as in a field.
+  if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN)
+    if (const WORD command = ModalDialogKeyCommand(msg)) {
+      SendMessageA(GetActiveWindow(), WM_COMMAND, MAKEWPARAM(command, 0), 0);
+      return true;
+    }
   FillEventRecordFromMSG(msg, CurrentEventRecord());
   TranslateMessage(&msg);
   DispatchMessageA(&msg);
@@ -451,9 +465,10 @@ bool Win32ViewBackend::ProcessOneEvent() {
 bool Win32ViewBackend::ProcessOneEventTakingCancelKeys() {
   MSG msg;
   if (!PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) return ProcessOneEvent();
-  if (!TakenAsModalCancelKey(msg)) return ProcessOneEvent();
+  const WORD command = ModalDialogKeyCommand(msg);
+  if (command == 0) return ProcessOneEvent();
   PeekMessageA(&msg, msg.hwnd, msg.message, msg.message, PM_REMOVE);
-  SendMessageA(GetActiveWindow(), WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
+  SendMessageA(GetActiveWindow(), WM_COMMAND, MAKEWPARAM(command, 0), 0);
   return true;
 }
 

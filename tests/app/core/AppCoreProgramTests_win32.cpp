@@ -409,7 +409,8 @@ TEST_F(AppCoreProgram, EveryMenuItemIsEnabledOrGreyedAsTheProgramStands) {
               {"Adjust", false},
               {"Blur Filters", false},
               {"Noise Filters", false},
-              {"Special Filters", false}});
+              {"Special Filters", false},
+              {"Fields", false}});
   close();
   // A project without a composition: one can be made, none rendered.
   ExpectMenu(open('C'), "Composite", {{"New Composite", true}, {"Render Composite...", false}});

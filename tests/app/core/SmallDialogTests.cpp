@@ -15,6 +15,7 @@
 #include "app/core/CZoetropeApp.h"
 #include "app/core/CineonDialogs.h"
 #include "app/core/ClassPalettes.h"
+#include "app/core/FilmImageCommands.h"
 #include "app/core/MovieFromSpec.h"
 #include "app/core/ScreenPalette.h"
 #include "app/core/SmallDialogs.h"
@@ -22,6 +23,7 @@
 #include "app/core/WindowServices.h"
 #include "graphics/ImageMemoryBudget.h"
 #include "graphics/StLockPxls.h"
+#include "imageops/filters/KernelFile.h"
 #include "media/Cineon.h"
 #include "platform/classlib/HeadlessViewBackend.h"
 #include "platform/classlib/LCommander.h"
@@ -109,6 +111,13 @@ class DialogTest : public AppResourceTest {
         event.message = UInt8(c);
         LCommander::DispatchKeyPress(event);
       }
+    };
+  }
+  // The field takes the keyboard first.
+  static ScriptedBackend::Step Into(PaneIDT field, const std::string& keys) {
+    return [field, keys](LDialogBox& dialog) {
+      LCommander::SwitchTarget(dynamic_cast<LEditText*>(dialog.FindPaneByID(field)));
+      Type(field, keys)(dialog);
     };
   }
   static ScriptedBackend::Step Click(PaneIDT button) {
@@ -812,12 +821,6 @@ class CineonSetupTest : public DialogTest {
       EXPECT_EQ(Pixels(view->GetMainImage()), Converted(settings));
     };
   }
-  static ScriptedBackend::Step Into(PaneIDT field, const std::string& keys) {
-    return [field, keys](LDialogBox& dialog) {
-      LCommander::SwitchTarget(dynamic_cast<LEditText*>(dialog.FindPaneByID(field)));
-      Type(field, keys)(dialog);
-    };
-  }
   static ScriptedBackend::Step ValueFieldsEnabled(bool enabled) {
     return [enabled](LDialogBox& dialog) {
       for (PaneIDT id : {'REDo', 'GRNo', 'BLUo', 'BKrf', 'WTrf', 'Sclp', 'Dgam', 'RedT', 'GrnT',
@@ -1040,6 +1043,156 @@ TEST_F(CineonSetupTest, SetupFilesAndTextTablesLoadAndSave) {
   ASSERT_TRUE(Run(settings));
   EXPECT_EQ(settings.lookupTable, nullptr);
   EXPECT_EQ(settings.useLookupTable, 0);
+}
+
+// The custom kernel dialog over the program's one kernel record.
+class CustomKernelTest : public DialogTest {
+ protected:
+  void SetUp() override {
+    DialogTest::SetUp();
+    ClearStandardFileActions();
+    for (size_t i = 0; i < 25; ++i) kernel.weights[i] = int16_t(i % 2 == 0 ? i : -int(i));
+    kernel.scale = 9;
+    kernel.offset = 10;
+  }
+  void TearDown() override {
+    ClearStandardFileActions();
+    DialogTest::TearDown();
+  }
+  // Cells 1..25 show the weights row by row, 26 the scale and 27 the offset.
+  static ScriptedBackend::Step Shows(const imageops::KernelFileRecord& want) {
+    return [want](LDialogBox& dialog) {
+      for (PaneIDT n = 1; n <= 25; ++n)
+        EXPECT_EQ(PaneText(dialog, n), std::to_string(want.weights[size_t(n - 1)])) << "cell " << n;
+      EXPECT_EQ(PaneText(dialog, 26), std::to_string(want.scale));
+      EXPECT_EQ(PaneText(dialog, 27), std::to_string(want.offset));
+    };
+  }
+  imageops::KernelFileRecord kernel;
+  TempDir dir;
+};
+
+// Every opening shows the weights last confirmed with scale 1 and offset 0; OK stores the cells
+// (an empty one as 0), Cancel after editing leaves the record.
+TEST_F(CustomKernelTest, OpensOnTheConfirmedWeightsWithScaleOneAndOffsetZero) {
+  imageops::KernelFileRecord shown = kernel;
+  shown.scale = 1;
+  shown.offset = 0;
+  backend.steps = {Look([](LDialogBox& dialog) {
+                     Str255 title;
+                     EXPECT_EQ(Text(dialog.GetDescriptor(title)), "Custom Kernel");
+                     EXPECT_TRUE(dynamic_cast<LEditText*>(dialog.FindPaneByID(1))->IsTarget());
+                   }),
+                   Shows(shown),
+                   Into(13, "-12"),
+                   Into(25, ""),
+                   Into(26, "16"),
+                   Into(27, "-3"),
+                   Click(900)};
+  ASSERT_TRUE(RunCustomKernelDialog(kernel));
+  imageops::KernelFileRecord confirmed = shown;
+  confirmed.weights[12] = -12;
+  confirmed.weights[24] = 0;
+  confirmed.scale = 16;
+  confirmed.offset = -3;
+  EXPECT_EQ(kernel.weights, confirmed.weights);
+  EXPECT_EQ(kernel.scale, 16);
+  EXPECT_EQ(kernel.offset, -3);
+
+  // The next opening: the same weights, scale and offset back to 1 and 0.
+  shown = confirmed;
+  shown.scale = 1;
+  shown.offset = 0;
+  backend.steps = {Shows(shown), Into(1, "77"), Click(901)};
+  EXPECT_FALSE(RunCustomKernelDialog(kernel));
+  EXPECT_EQ(kernel.weights, confirmed.weights);
+  EXPECT_TRUE(backend.WindowsFrontToBack().empty());
+}
+
+// Save writes the 54 bytes of the fields as shown (negative values too) and Load puts a file's
+// kernel into the fields only: the record changes at OK, not at Cancel. A cancelled file dialog
+// keeps the kernel dialog open and unchanged; a short file ends it with the end-of-file error, a
+// longer one loads its first 54 bytes.
+TEST_F(CustomKernelTest, KernelFilesSaveTheFieldsAndLoadIntoThemOnly) {
+  QueueStandardFileActions({SFScriptAction::TypeName(dir.Path("edge")), SFScriptAction::Confirm()});
+  backend.steps = {Into(7, "-99"), Into(26, "4"), Click(29), Click(901)};
+  EXPECT_FALSE(RunCustomKernelDialog(kernel));
+  imageops::KernelFileRecord saved = kernel;
+  saved.weights[6] = -99;
+  saved.scale = 4;
+  saved.offset = 0;
+  const std::vector<uint8_t> bytes = dir.Read("edge.8BCK");  // the extension added
+  ASSERT_EQ(bytes.size(), imageops::kKernelFileSize);
+  const auto expected = imageops::WriteKernelFile(saved);
+  EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), expected.begin()));
+  EXPECT_EQ(kernel.weights[6], 6);  // saving changed only the file
+
+  imageops::KernelFileRecord other;
+  for (size_t i = 0; i < 25; ++i) other.weights[i] = int16_t(100 - int(i) * 7);
+  other.scale = -2;
+  other.offset = 300;
+  const auto otherBytes = imageops::WriteKernelFile(other);
+  std::vector<uint8_t> longer(otherBytes.begin(), otherBytes.end());
+  longer.insert(longer.end(), {1, 2, 3});
+  dir.Write("long.8BCK", longer);
+  const imageops::KernelFileRecord before = kernel;
+  QueueStandardFileActions(
+      {SFScriptAction::ChooseFile(dir.Path("long.8BCK")), SFScriptAction::Confirm()});
+  backend.steps = {Click(28), Shows(other), Click(901)};
+  EXPECT_FALSE(RunCustomKernelDialog(kernel));
+  EXPECT_EQ(kernel.weights, before.weights);
+
+  QueueStandardFileActions({SFScriptAction::Cancel()});
+  imageops::KernelFileRecord shown = before;
+  shown.scale = 1;
+  shown.offset = 0;
+  backend.steps = {Click(28), Shows(shown), Click(900)};
+  EXPECT_TRUE(RunCustomKernelDialog(kernel));
+  EXPECT_EQ(kernel.weights, before.weights);
+
+  dir.Write("short.8BCK", std::vector<uint8_t>(53, 1));
+  QueueStandardFileActions(
+      {SFScriptAction::ChooseFile(dir.Path("short.8BCK")), SFScriptAction::Confirm()});
+  backend.steps = {Click(28)};
+  try {
+    RunCustomKernelDialog(kernel);
+    ADD_FAILURE() << "a 53-byte kernel file loaded";
+  } catch (const LException& e) {
+    EXPECT_EQ(e.GetErrorCode(), eofErr);
+  }
+  EXPECT_TRUE(backend.WindowsFrontToBack().empty());
+  EXPECT_EQ(kernel.weights, before.weights);
+}
+
+// Field Blending: the radios start from the flags; OK stores them, Cancel does not.
+TEST_F(DialogTest, FieldBlendingShowsTheFlagsAndOKStoresTheRadios) {
+  struct Case {
+    bool lower, interpolate;
+    PaneIDT fieldClick, conversionClick;
+    bool wantLower, wantInterpolate;
+  };
+  const Case cases[] = {
+      {false, false, 'Evef', 'Intf', true, true},
+      {true, true, 'Oddf', 'Dupf', false, false},
+      {true, false, 'Evef', 'Intf', true, true},
+  };
+  for (const Case& c : cases) {
+    bool lower = c.lower, interpolate = c.interpolate;
+    backend.steps = {Look([&c](LDialogBox& dialog) {
+                       EXPECT_EQ(dialog.FindPaneByID('Evef')->GetValue(), c.lower ? 1 : 0);
+                       EXPECT_EQ(dialog.FindPaneByID('Oddf')->GetValue(), c.lower ? 0 : 1);
+                       EXPECT_EQ(dialog.FindPaneByID('Intf')->GetValue(), c.interpolate ? 1 : 0);
+                       EXPECT_EQ(dialog.FindPaneByID('Dupf')->GetValue(), c.interpolate ? 0 : 1);
+                     }),
+                     Click(c.fieldClick), Click(c.conversionClick), Click(901)};
+    EXPECT_FALSE(RunFieldBlendingDialog(lower, interpolate));
+    EXPECT_EQ(lower, c.lower);
+    EXPECT_EQ(interpolate, c.interpolate);
+    backend.steps = {Click(c.fieldClick), Click(c.conversionClick), Click(900)};
+    EXPECT_TRUE(RunFieldBlendingDialog(lower, interpolate));
+    EXPECT_EQ(lower, c.wantLower);
+    EXPECT_EQ(interpolate, c.wantInterpolate);
+  }
 }
 
 }  // namespace
