@@ -8,7 +8,8 @@
 // row's transfer mode popup it opens the menu of modes; elsewhere on a row it selects the row
 // (Shift adds). A double click on a fixed-point parameter's value opens
 // a field for typing it (Return commits, Escape drops). A right click offers Copy Keyframes and
-// Paste Keyframes. Each edit is one undo action, handed to the poster when it is complete.
+// Paste Keyframes. Each edit is one undo action, handed to the poster when it is complete. The
+// close box hides the window; it goes when the object does.
 #pragma once
 
 #include <windows.h>

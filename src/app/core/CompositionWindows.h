@@ -1,6 +1,19 @@
-// The windows a project's composition shows in. Until the composition window exists, that is its
-// timeline, opened when a project file read says the composition's window was open, and closed
-// with the project document.
+// The windows a project's composition shows in: its composition window and its timeline. The
+// timeline opens when a project file read says the composition's window was open, or when it is
+// first asked for (Windows > Timeline); it is hidden rather than closed, and goes with the
+// project document.
 #pragma once
 
+class CorvaxCompGraph;
+
 void InstallCompositionWindows();
+
+// A timeline for the composition, replacing any other.
+void OpenTimelineWindow(CorvaxCompGraph& composition);
+bool TimelineWindowExists();
+// The timeline is the document window in front.
+bool TimelineWindowInFront();
+// Shows the timeline and brings it in front; false when there is none.
+bool ShowTimelineWindow();
+// The open composition window in front of the timeline.
+void BringCompositionWindowForward();

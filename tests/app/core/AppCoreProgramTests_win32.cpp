@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -374,7 +375,7 @@ TEST_F(AppCoreProgram, EveryMenuItemIsEnabledOrGreyedAsTheProgramStands) {
   Shot("menu-file");
   ExpectMenu(file, "File",
              {{"New", true},
-              {"Open", false},
+              {"Open", true},
               {"Import Footage...", true},
               {"Save (nothing changed)", false},
               {"Save As...", true},
@@ -471,6 +472,140 @@ TEST_F(AppCoreProgram, HelpContentsOpensTheHelpFile) {
   Shot("help-contents");
   PostMessageA(help, WM_CLOSE, 0, 0);
   Sleep(500);
+  Quit();
+}
+
+const char* const kPaletteTitles[] = {"Tools",        "Player",      "Info",           "Rotospline",
+                                      "Tool Options", "Super Clone", "Motion Tracker", "Color"};
+
+// The program's palettes that are on the screen.
+int VisiblePalettes(const Process& process) {
+  int n = 0;
+  for (const char* title : kPaletteTitles)
+    n += FindVisibleWindowOf(process, "LFloaterClass", title) != nullptr;
+  return n;
+}
+
+HWND ActiveDocument(HWND client) {
+  return reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0));
+}
+
+// The application's keys typed in the program: Tab hides every palette and a second Tab shows
+// them all; with a composition, F7 brings its timeline, Ctrl+Return goes between the timeline
+// and the composition window, and the timeline's close box hides it until F7 brings it back.
+TEST_F(AppCoreProgram, TabHidesAndShowsThePalettesAndF7AndCtrlReturnBringTheTimeline) {
+  ASSERT_TRUE(CopyProgram());
+  StartVistrel();
+  HWND client = FindChildOfClass(mFrame, "MDICLIENT");
+  ASSERT_NE(client, nullptr);
+  RECT frame{};
+  GetWindowRect(mFrame, &frame);
+  Click((frame.left + frame.right) / 2, frame.top + 12);
+  WaitFor([this] { return GetForegroundWindow() == mFrame ? mFrame : nullptr; }, 5000);
+
+  // A loaded machine can lose a key: each is pressed again until its effect shows.
+  auto pressUntil = [](std::initializer_list<WORD> keys, const std::function<bool()>& done) {
+    for (int i = 0; i < 3 && !done(); ++i) {
+      Chord(keys);
+      if (WaitFor([&] { return done() ? HWND(1) : nullptr; }, 4000) != nullptr) return true;
+    }
+    return done();
+  };
+  // The first start shows no palette: F5 brings the Tools.
+  ASSERT_TRUE(pressUntil({VK_F5}, [this] { return VisiblePalettes(mVistrel) > 0; }))
+      << "F5 showed no Tools palette";
+  EXPECT_TRUE(pressUntil({VK_TAB}, [this] { return VisiblePalettes(mVistrel) == 0; }))
+      << VisiblePalettes(mVistrel) << " palettes still shown after Tab";
+  Shot("tab-hidden");
+  EXPECT_TRUE(pressUntil(
+      {VK_TAB}, [this] { return VisiblePalettes(mVistrel) == int(std::size(kPaletteTitles)); }))
+      << VisiblePalettes(mVistrel) << " palettes shown after the second Tab";
+  Shot("tab-shown");
+  // Hidden again, clear of the timeline's close box.
+  EXPECT_TRUE(pressUntil({VK_TAB}, [this] { return VisiblePalettes(mVistrel) == 0; }));
+
+  Chord({VK_MENU, 'C'});
+  Sleep(400);
+  Chord({'N'});
+  HWND composition = WaitFor([&] { return FindChildTitled(client, "Composite 1"); }, 10000);
+  ASSERT_NE(composition, nullptr) << "New Composite opened no window";
+  WaitFor([&] { return ActiveDocument(client) == composition ? composition : nullptr; }, 5000);
+  auto timeline = [&] {
+    HWND w = FindChildTitled(client, "Timeline");
+    return w != nullptr && IsWindowVisible(w) && ActiveDocument(client) == w ? w : nullptr;
+  };
+  EXPECT_TRUE(pressUntil({VK_F7}, [&] { return timeline() != nullptr; }))
+      << "F7 brought no timeline in front";
+  HWND shown = timeline();
+  ASSERT_NE(shown, nullptr);
+  Shot("f7-timeline");
+  EXPECT_TRUE(pressUntil({VK_CONTROL, VK_RETURN}, [&] {
+    return ActiveDocument(client) == composition;
+  })) << "Ctrl+Return did not bring the composition window forward";
+  EXPECT_TRUE(pressUntil({VK_CONTROL, VK_RETURN}, [&] { return timeline() != nullptr; }))
+      << "a second Ctrl+Return did not bring the timeline back";
+
+  // The close box at the right of the timeline's caption.
+  RECT r{};
+  GetWindowRect(shown, &r);
+  const int border = GetSystemMetrics(SM_CXFRAME);
+  const int caption = GetSystemMetrics(SM_CYCAPTION);
+  const int x = r.right - border - GetSystemMetrics(SM_CXSIZE) / 2 - 1;
+  const int y = r.top + border + caption / 2;
+  for (int i = 0; i < 3 && IsWindowVisible(shown); ++i) {
+    MoveMouse(x - 1, y);
+    MoveMouse(x, y);
+    Sleep(200);
+    Click(x, y);
+    WaitFor([&] { return IsWindowVisible(shown) ? nullptr : HWND(1); }, 3000);
+  }
+  EXPECT_FALSE(IsWindowVisible(shown)) << "the close box left the timeline shown";
+  EXPECT_TRUE(IsWindow(shown)) << "the close box destroyed the timeline";
+  Shot("timeline-closed");
+  EXPECT_TRUE(pressUntil({VK_F7}, [&] { return timeline() == shown; }))
+      << "F7 did not bring the hidden timeline back";
+
+  // The new composition makes the project unsaved: its question is answered No.
+  Chord({VK_CONTROL, 'Q'});
+  if (HWND box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 5000))
+    PostMessageA(box, WM_COMMAND, IDNO, 0);
+  EXPECT_EQ(mVistrel.WaitForExit(15000), 0u) << "the program did not quit";
+}
+
+// File > Open by its key: the system's file dialog, a project file's name typed, Enter; the
+// project replaces the untitled one and the bin window takes its name.
+TEST_F(AppCoreProgram, OpenReplacesTheProjectByTheChosenProjectFile) {
+  ASSERT_TRUE(CopyProgram());
+  const std::string project = WorkFolder() + "\\opened.cpj";
+  ASSERT_TRUE(CopyFileA((std::string(VISTREL_PROJECT_DATA) + "/known-v4.cpj").c_str(),
+                        project.c_str(), FALSE));
+  StartVistrel();
+  HWND client = FindChildOfClass(mFrame, "MDICLIENT");
+  ASSERT_NE(client, nullptr);
+  ASSERT_NE(WaitFor([&] { return FindChildTitled(client, "Untitled Project-"); }, 10000), nullptr);
+  RECT frame{};
+  GetWindowRect(mFrame, &frame);
+  Click((frame.left + frame.right) / 2, frame.top + 12);
+  HWND dialog = nullptr;
+  for (int i = 0; i < 3 && dialog == nullptr; ++i) {
+    Chord({VK_CONTROL, 'O'});
+    dialog = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 8000);
+  }
+  ASSERT_NE(dialog, nullptr) << "Ctrl+O brought no file dialog";
+  Sleep(500);
+  Shot("open-dialog");
+  Chord({VK_MENU, 'N'});
+  Chord({VK_HOME});
+  Chord({VK_SHIFT, VK_END});
+  TypeText(project);
+  Chord({VK_RETURN});
+  EXPECT_NE(WaitFor([dialog] { return IsWindowVisible(dialog) ? nullptr : HWND(1); }, 15000),
+            nullptr)
+      << "the file dialog stayed";
+  EXPECT_NE(WaitFor([&] { return FindChildTitled(client, "opened.cpj"); }, 15000), nullptr)
+      << "no bin window of the opened project; box: " << ChildTexts(FindDialogOf(mVistrel));
+  EXPECT_EQ(FindChildTitled(client, "Untitled Project-"), nullptr);
+  Shot("opened");
   Quit();
 }
 
