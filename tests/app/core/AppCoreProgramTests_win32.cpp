@@ -262,6 +262,62 @@ TEST_F(AppCoreProgram, DISABLED_APreferenceChangedOnEachPanelIsKeptAfterQuitAndA
   Quit();
 }
 
+// A panel chosen from the dialog's "Preferences:" pop-up shows inside the dialog, where the
+// user clicks: the pop-up opened by a click, Up from none takes its last item, Render Settings.
+TEST_F(AppCoreProgram, APanelChosenFromThePopupShowsInTheDialog) {
+  ASSERT_TRUE(CopyProgram());
+  StartVistrel();
+  HWND dialog = OpenPreferences();
+  ASSERT_NE(dialog, nullptr) << "Ctrl+; opened no Preferences dialog";
+  ASSERT_NE(WaitFor([&] { return VisibleChildTitled(dialog, "Cache unmodified frames"); }, 5000),
+            nullptr);
+  const std::vector<HWND> popups = VisibleChildren(dialog, "PopMenu");
+  ASSERT_FALSE(popups.empty());
+  HWND panelPopup = popups[0];  // the topmost: "Preferences:"
+  for (HWND p : popups) {
+    RECT a{}, b{};
+    GetWindowRect(p, &a);
+    GetWindowRect(panelPopup, &b);
+    if (a.top < b.top) panelPopup = p;
+  }
+  ASSERT_EQ(WindowText(panelPopup), "Disk/Cache");
+  auto menuOpen = [] {
+    HWND menu = FindWindowA("#32768", nullptr);
+    return menu != nullptr && IsWindowVisible(menu) ? menu : nullptr;
+  };
+  for (int i = 0; i < 3 && menuOpen() == nullptr; ++i) {
+    Sleep(700);
+    ClickControl(panelPopup);
+    WaitFor(menuOpen, 3000);
+  }
+  ASSERT_NE(menuOpen(), nullptr) << "the pop-up did not open";
+  Chord({VK_UP});
+  Chord({VK_RETURN});
+  EXPECT_NE(WaitFor([&] { return VisibleChildTitled(dialog, "Web Preview"); }, 6000), nullptr)
+      << ShownTexts(dialog);
+  EXPECT_EQ(WindowText(panelPopup), "Render Settings");
+  Shot("prefs-popup-render");
+  RECT box{}, shown{};
+  GetWindowRect(dialog, &box);
+  HWND mark = VisibleChildTitled(dialog, "Video mirror live paint updating");
+  ASSERT_NE(mark, nullptr) << ShownTexts(dialog);
+  GetWindowRect(mark, &shown);
+  EXPECT_TRUE(shown.left >= box.left && shown.right <= box.right)
+      << "the chosen panel lies at " << shown.left << ", out of the dialog at " << box.left << "-"
+      << box.right;
+  // It takes a click where it shows.
+  const bool before = Checked(mark);
+  ToggleBox(mark);
+  EXPECT_NE(Checked(mark), before);
+  HWND cancel = Control(dialog, "Cancel");
+  for (int i = 0; i < 3 && IsWindowVisible(dialog); ++i) {
+    ClickControl(cancel);
+    WaitFor([&] { return IsWindowVisible(dialog) ? nullptr : mFrame; }, 5000);
+  }
+  EXPECT_FALSE(IsWindowVisible(dialog)) << "Cancel did not close the dialog";
+  Quit();
+}
+
 // The open menus on the screen (Windows' menu window class), left to right.
 std::vector<HWND> OpenMenus() {
   std::vector<HWND> menus;
