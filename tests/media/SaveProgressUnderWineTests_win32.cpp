@@ -252,10 +252,16 @@ TEST_F(SaveProgressUnderWine, StopEndsASaveWithNothingWrittenAndAFullRunWritesEv
 
   HWND progress = StartSave("PNG", "full");
   ASSERT_NE(progress, nullptr);
-  EXPECT_NE(
-      WaitFor([&] { return IsWindow(progress) && IsWindowVisible(progress) ? nullptr : HWND(1); },
-              120000),
-      nullptr)
+  // A save whose frames must first be read shows one window for the reading and then another
+  // for the writing: it has ended once none has shown for a while.
+  DWORD quietSince = GetTickCount();
+  EXPECT_NE(WaitFor(
+                [&] {
+                  if (FindProgressWindow(mVistrel) != nullptr) quietSince = GetTickCount();
+                  return GetTickCount() - quietSince >= 2000 ? HWND(1) : nullptr;
+                },
+                120000),
+            nullptr)
       << "the save did not end";
   EXPECT_EQ(FindVisibleWindowOf(mVistrel, "#32770"), nullptr) << ChildTexts(FindDialogOf(mVistrel));
   EXPECT_EQ(FilesStarting("full").size(), size_t(kFrames));
