@@ -58,6 +58,7 @@
 #include "media/FileTypes.h"
 #include "media/MediaImport.h"
 #include "media/SaveJob.h"
+#include "platform/classlib/LControl.h"
 #include "platform/classlib/LException.h"
 #include "platform/movie/StandardFile.h"
 #include "platform/toolbox/Files.h"
@@ -624,9 +625,11 @@ bool CZoetropeApp::HandleKeyPress(const EventRecord& event) {
   const AppKeyAction action =
       DecodeAppKey(UInt8(event.message & 0xFF), UInt8((event.message >> 8) & 0xFF), event.modifiers,
                    LiveToolSettings().toolNumber);
-  // Tab left over by a modal dialog's fields is the dialog's, not the palettes'.
+  // Tab left over by a text field (a palette's or a modal dialog's) is the field's, not the
+  // palettes': the user is moving on from what was typed.
   if (action.kind == AppKeyAction::None ||
-      (action.kind == AppKeyAction::TogglePalettes && mPlatform.IsInModalState()))
+      (action.kind == AppKeyAction::TogglePalettes &&
+       (mPlatform.IsInModalState() || dynamic_cast<LEditText*>(LCommander::GetTarget()))))
     return LDocApplication::HandleKeyPress(event);
   return HandleApplicationKey(event) || LDocApplication::HandleKeyPress(event);
 }

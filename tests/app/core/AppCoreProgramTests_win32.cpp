@@ -577,7 +577,31 @@ TEST_F(AppCoreProgram, TabHidesAndShowsThePalettesAndF7AndCtrlReturnBringTheTime
       {VK_TAB}, [this] { return VisiblePalettes(mVistrel) == int(std::size(kPaletteTitles)); }))
       << VisiblePalettes(mVistrel) << " palettes shown after the second Tab";
   Shot("tab-shown");
-  // Hidden again, clear of the timeline's close box.
+  // Tab in a palette's field moves on from what was typed: the palettes stay.
+  HWND options = FindVisibleWindowOf(mVistrel, "LFloaterClass", "Tool Options");
+  ASSERT_NE(options, nullptr);
+  const std::vector<HWND> fields = VisibleChildren(options, "Edit");
+  ASSERT_FALSE(fields.empty());
+  // A digit typed shows the field has the keys.
+  const std::string typedBefore = FieldText(fields[0]);
+  for (int i = 0; i < 3 && FieldText(fields[0]) == typedBefore; ++i) {
+    ClickWindow(fields[0]);
+    Sleep(500);
+    Chord({VK_END});
+    TypeDigits("1");
+    WaitFor([&] { return FieldText(fields[0]) != typedBefore ? fields[0] : nullptr; }, 3000);
+  }
+  ASSERT_NE(FieldText(fields[0]), typedBefore) << "the Tool Options' field took no keys";
+  Chord({VK_TAB});
+  Sleep(1500);
+  EXPECT_EQ(VisiblePalettes(mVistrel), int(std::size(kPaletteTitles)))
+      << "Tab in the Tool Options' field hid palettes";
+  // Return hands the keys back to the document; Tab hides them again, clear of the timeline's
+  // close box.
+  ClickWindow(fields[0]);
+  Sleep(300);
+  Chord({VK_RETURN});
+  Sleep(500);
   EXPECT_TRUE(pressUntil({VK_TAB}, [this] { return VisiblePalettes(mVistrel) == 0; }));
 
   Chord({VK_MENU, 'C'});

@@ -547,6 +547,16 @@ TEST_F(AppTest, ApplicationKeysAreTakenOnTheKeyPath) {
   for (const PaletteInfo& info : kPalettes)
     EXPECT_TRUE(app->GetPalette(info.palette)->IsVisible()) << "modal: " << info.title;
   platform.modal = false;
+  {
+    // Left over by a field the user typed in, the Tab is the field's.
+    const UInt8 empty[1] = {0};
+    LEditText field(SPaneInfo{}, app.get(), empty, 10, 0, true, nullptr);
+    LCommander::SwitchTarget(&field);
+    EXPECT_FALSE(field.ProcessKeyPress(tab));
+    for (const PaletteInfo& info : kPalettes)
+      EXPECT_TRUE(app->GetPalette(info.palette)->IsVisible()) << "field: " << info.title;
+    LCommander::SwitchTarget(app.get());
+  }
   EXPECT_TRUE(app->HandleKeyPress(tab));
   for (const PaletteInfo& info : kPalettes)
     EXPECT_FALSE(app->GetPalette(info.palette)->IsVisible()) << info.title;
