@@ -604,6 +604,12 @@ LRESULT CALLBACK TimelineWindow::Impl::Proc(HWND window, UINT message, WPARAM wP
       case WM_RBUTTONUP:
         self->ContextMenu(SInt16(LOWORD(lParam)), SInt16(HIWORD(lParam)));
         return 0;
+      case WM_CLOSE:
+        // It lives as long as the composition's windows: the close box hides it, and Windows >
+        // Timeline brings it back.
+        if (self->mMDIChild) SendMessageA(GetParent(window), WM_MDINEXT, WPARAM(window), 0);
+        ShowWindow(window, SW_HIDE);
+        return 0;
       default:
         break;
     }

@@ -10,7 +10,8 @@
 // a field for typing it (Return commits, Escape drops); on a point's value, the field of the x or
 // the y in pixels, by the half clicked. A right click on a layer row opens the layer's context
 // menu, elsewhere it offers Copy Keyframes and Paste Keyframes. Each edit is one undo action,
-// handed to the poster when it is complete.
+// handed to the poster when it is complete. The close box hides the window; it goes when the
+// object does.
 #pragma once
 
 #include <windows.h>

@@ -7,6 +7,8 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -73,6 +75,38 @@ HWND FindProgressWindow(const Process& process) {
       },
       reinterpret_cast<LPARAM>(&search));
   return search.found;
+}
+
+// Each time label's text, in the font the program's controls take at 96 dpi, ends clear of the
+// value beside it on its row ("Elapsed Time:00:00" once ran together).
+void ExpectTimeLabelsClearOfValues(HWND progress) {
+  HDC dc = GetDC(progress);
+  HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  for (const char* label : {"Remaining Time:", "Elapsed Time:", "Per Frame:"}) {
+    SCOPED_TRACE(label);
+    HWND caption = VisibleChildTitled(progress, label);
+    ASSERT_NE(caption, nullptr) << ChildTexts(progress);
+    RECT l{};
+    GetWindowRect(caption, &l);
+    // The value: the nearest visible child to the label's right on the same row.
+    HWND value = nullptr;
+    RECT v{};
+    for (HWND w : VisibleChildren(progress)) {
+      RECT r{};
+      GetWindowRect(w, &r);
+      if (w == caption || std::abs(r.top - l.top) > 4 || r.left <= l.left) continue;
+      if (value == nullptr || r.left < v.left) {
+        value = w;
+        v = r;
+      }
+    }
+    ASSERT_NE(value, nullptr);
+    SIZE text{};
+    GetTextExtentPoint32A(dc, label, int(std::strlen(label)), &text);
+    EXPECT_GE(v.left - (l.left + text.cx), 5) << "the label runs into " << WindowText(value);
+  }
+  SelectObject(dc, old);
+  ReleaseDC(progress, dc);
 }
 
 class SaveProgressUnderWine : public ::testing::Test {
@@ -185,6 +219,7 @@ TEST_F(SaveProgressUnderWine, StopEndsASaveWithNothingWrittenAndAFullRunWritesEv
         << "the count did not move: " << ChildTexts(progress);
     if (!shot) {
       SaveScreenShot(kShotFolder + "/progress.png");
+      ExpectTimeLabelsClearOfValues(progress);
       shot = true;
     }
     HWND stop = VisibleChildTitled(progress, "Stop");
@@ -217,10 +252,16 @@ TEST_F(SaveProgressUnderWine, StopEndsASaveWithNothingWrittenAndAFullRunWritesEv
 
   HWND progress = StartSave("PNG", "full");
   ASSERT_NE(progress, nullptr);
-  EXPECT_NE(
-      WaitFor([&] { return IsWindow(progress) && IsWindowVisible(progress) ? nullptr : HWND(1); },
-              120000),
-      nullptr)
+  // A save whose frames must first be read shows one window for the reading and then another
+  // for the writing: it has ended once none has shown for a while.
+  DWORD quietSince = GetTickCount();
+  EXPECT_NE(WaitFor(
+                [&] {
+                  if (FindProgressWindow(mVistrel) != nullptr) quietSince = GetTickCount();
+                  return GetTickCount() - quietSince >= 2000 ? HWND(1) : nullptr;
+                },
+                120000),
+            nullptr)
       << "the save did not end";
   EXPECT_EQ(FindVisibleWindowOf(mVistrel, "#32770"), nullptr) << ChildTexts(FindDialogOf(mVistrel));
   EXPECT_EQ(FilesStarting("full").size(), size_t(kFrames));

@@ -98,6 +98,9 @@ AppKeyAction LetterAction(UInt8 letter, bool shift) {
 
 AppKeyAction DecodeAppKey(UInt8 character, UInt8 keyCode, UInt16 modifiers, SInt32 currentTool) {
   using K = AppKeyAction;
+  // The Windows port layer delivers a function key with character 0 and the key code; taken
+  // as the key code in both bytes, it reads as the letter that code gives (F3 is C).
+  if (character == 0 && IsFunctionKey(keyCode, keyCode)) character = keyCode;
   const bool ctrl = (modifiers & cmdKey) != 0;
   const bool shift = (modifiers & shiftKey) != 0;
   const bool alt = (modifiers & optionKey) != 0;

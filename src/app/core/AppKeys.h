@@ -43,6 +43,8 @@ enum : UInt8 {
 };
 
 constexpr SInt32 kFXBrushTool = 27;
+// What F9 chooses when the FX brush is not current, as the letter E does.
+constexpr SInt32 kEraseTool = 16;
 
 // `character` is the event's character code, `keyCode` its key code, `modifiers` the class
 // library's bits; `currentTool` decides F9. Ctrl with a letter is left to the menu accelerators,

@@ -1,8 +1,10 @@
 #include "app/core/CZoetropeApp.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/base/Alerts.h"
 #include "app/base/AppStrings.h"
@@ -58,6 +60,7 @@
 #include "media/FileTypes.h"
 #include "media/MediaImport.h"
 #include "media/SaveJob.h"
+#include "platform/classlib/LControl.h"
 #include "platform/classlib/LException.h"
 #include "platform/movie/StandardFile.h"
 #include "platform/toolbox/Files.h"
@@ -481,6 +484,15 @@ void CZoetropeApp::ShowFloatingPalettes() {
   if (LCommander* target = FloatingWindowCommander::FindTarget()) LCommander::SwitchTarget(target);
 }
 
+void CZoetropeApp::ShowTimeline() {
+  // A composition made in this run has no timeline until it is first asked for.
+  Project* project = CurrentProject();
+  CorvaxCompGraph* composition = project ? project->GetFirstComposition() : nullptr;
+  if (composition == nullptr || ProjectDocument() == nullptr) return;
+  if (!TimelineWindowExists()) OpenTimelineWindow(*composition);
+  ShowTimelineWindow();
+}
+
 bool CZoetropeApp::TogglePalette(CommandT command) {
   const PaletteInfo* info = PaletteForCommand(command);
   PaletteWindow* palette = mPalettes[size_t(info->palette)].get();
@@ -531,10 +543,21 @@ bool CZoetropeApp::ObeyCommand(CommandT command, void* ioParam) {
       return true;
     case cmd_ShowCompositeWindow:
       ShowCompositionWindow();
+      BringCompositionWindowForward();
       SetUpdateCommandStatus(true);
       return true;
     case cmd_ShowTimelineWindow:
-      ShowTimelineWindow();
+      ShowTimeline();
+      SetUpdateCommandStatus(true);
+      return true;
+    case cmd_ToggleTimeline:
+      if (TimelineWindowInFront()) {
+        ShowCompositionWindow();
+        BringCompositionWindowForward();
+      } else {
+        ShowTimeline();
+      }
+      SetUpdateCommandStatus(true);
       return true;
     case cmd_RenderComposite:
       try {
@@ -633,19 +656,13 @@ bool CZoetropeApp::HandleKeyPress(const EventRecord& event) {
   const AppKeyAction action =
       DecodeAppKey(UInt8(event.message & 0xFF), UInt8((event.message >> 8) & 0xFF), event.modifiers,
                    LiveToolSettings().toolNumber);
-  // The tool and colour keys; the function keys and Tab stay with the menus' accelerators and the
-  // class library.
-  switch (action.kind) {
-    case AppKeyAction::Tool:
-      if (action.used) return HandleApplicationKey(event);
-      break;
-    case AppKeyAction::DefaultColors:
-    case AppKeyAction::SwapColors:
-      return HandleApplicationKey(event);
-    default:
-      break;
-  }
-  return LDocApplication::HandleKeyPress(event);
+  // Tab left over by a text field (a palette's or a modal dialog's) is the field's, not the
+  // palettes': the user is moving on from what was typed.
+  if (action.kind == AppKeyAction::None ||
+      (action.kind == AppKeyAction::TogglePalettes &&
+       (mPlatform.IsInModalState() || dynamic_cast<LEditText*>(LCommander::GetTarget()))))
+    return LDocApplication::HandleKeyPress(event);
+  return HandleApplicationKey(event) || LDocApplication::HandleKeyPress(event);
 }
 
 bool CZoetropeApp::HandleApplicationKey(const EventRecord& event) {
@@ -698,7 +715,8 @@ bool CZoetropeApp::HandleApplicationKey(const EventRecord& event) {
         break;
       case AppKeyAction::FXBrushOptions:
         // No FX brush options dialog yet; the key goes on as the letter E.
-        LiveToolSettings().toolNumber = 16;
+        ToolRegistry::Get().SelectTool(kEraseTool);
+        LiveToolSettings().toolNumber = kEraseTool;
         break;
       case AppKeyAction::PreviousBrush:
       case AppKeyAction::NextBrush:
@@ -741,9 +759,19 @@ void CZoetropeApp::FindCommandStatus(CommandT command, Boolean& outEnabled, Bool
       outEnabled = CanRenderComposite();
       return;
     case cmd_ShowCompositeWindow:
+      outEnabled =
+          CurrentProject() != nullptr && CurrentProject()->GetFirstComposition() != nullptr;
+      return;
     case cmd_ShowTimelineWindow:
       outEnabled =
           CurrentProject() != nullptr && CurrentProject()->GetFirstComposition() != nullptr;
+      outUsesMark = true;
+      outMark = TimelineWindowInFront() ? kCheckMarkChar : 0;
+      return;
+    case cmd_ToggleTimeline:
+      outEnabled =
+          CurrentProject() != nullptr && CurrentProject()->GetFirstComposition() != nullptr;
+      PStrCopy(outName, GetAppString(TimelineWindowInFront() ? 947 : 946));
       return;
     case cmd_ShowProjectWindow:
       outEnabled = ProjectDocument() != nullptr;  // the bin window is there with its document
@@ -760,8 +788,7 @@ void CZoetropeApp::FindCommandStatus(CommandT command, Boolean& outEnabled, Bool
       outEnabled = SelectedClip(*this).HasClip();
       return;
     case cmd_Open:
-      // Open has no dialog yet: greyed, rather than doing nothing.
-      outEnabled = false;
+      outEnabled = true;
       return;
     case cmd_HelpContents:
     case cmd_HelpSearch:
@@ -842,7 +869,25 @@ void CZoetropeApp::EventSuspend(const EventRecord& event) {
 
 void* CZoetropeApp::MakeNewDocument() { return nullptr; }
 
-void CZoetropeApp::ChooseDocument() {}
+void CZoetropeApp::ChooseDocument() {
+  // Every readable type and the project files: a project replaces the open one, anything else
+  // becomes a clip of it.
+  SInt16 count = 0;
+  const OSType* readable = GetIOTypeList().GetTypeList(kIORead, count);
+  std::vector<OSType> types(readable, readable + count);
+  if (std::find(types.begin(), types.end(), kProjectFileTypeCode) == types.end())
+    types.push_back(kProjectFileTypeCode);
+  StandardFileReply reply;
+  StandardGetFile(nullptr, SInt16(types.size()), types.data(), &reply);
+  if (reply.sfGood) {
+    try {
+      OpenDocument(&reply.sfFile);
+    } catch (...) {
+      if (!ReportCaughtException(FailureHandler::Command)) throw;
+    }
+  }
+  SyncProjectWindows();
+}
 
 void CZoetropeApp::OpenDocument(const FSSpec* fileSpec) {
   if (fileSpec == nullptr) ThrowLException(kNilPointerError);

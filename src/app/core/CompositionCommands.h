@@ -11,7 +11,12 @@
 class CorvaxCompGraph;
 class CompLayer;
 
-enum : CommandT { cmd_NewComposite = 7000, cmd_ShowCompositeWindow = 1262 };
+enum : CommandT {
+  cmd_NewComposite = 7000,
+  cmd_ShowTimelineWindow = 1261,
+  cmd_ShowCompositeWindow = 1262,
+  cmd_ToggleTimeline = 1265,
+};
 
 // The finders of compositions, parameters and layer clips over the current project (a project
 // read from a file finds its layers' clips through them too), and the project's opener of the

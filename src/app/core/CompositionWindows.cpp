@@ -2,4 +2,8 @@
 
 // Without a screen there is no window to open.
 void InstallCompositionWindows() {}
+void OpenTimelineWindow(CorvaxCompGraph&) {}
+bool TimelineWindowExists() { return false; }
+bool TimelineWindowInFront() { return false; }
 bool ShowTimelineWindow() { return false; }
+void BringCompositionWindowForward() {}

@@ -1,13 +1,19 @@
-// The windows a project's composition shows in besides its composition window: its timeline,
-// opened when a project file read says the composition's window was open or from Windows >
-// Timeline (1261), and closed with the project document.
+// The windows a project's composition shows in: its composition window and its timeline. The
+// timeline opens when a project file read says the composition's window was open, or when it is
+// first asked for (Windows > Timeline); it is hidden rather than closed, and goes with the
+// project document.
 #pragma once
 
-#include "platform/classlib/LCommander.h"
-
-enum : CommandT { cmd_ShowTimelineWindow = 1261 };
+class CorvaxCompGraph;
 
 void InstallCompositionWindows();
-// Windows > Timeline: the timeline of the project's composition, opened or brought forward;
-// false without a composition or a screen.
+
+// A timeline for the composition, replacing any other.
+void OpenTimelineWindow(CorvaxCompGraph& composition);
+bool TimelineWindowExists();
+// The timeline is the document window in front.
+bool TimelineWindowInFront();
+// Shows the timeline and brings it in front; false when there is none.
 bool ShowTimelineWindow();
+// The open composition window in front of the timeline.
+void BringCompositionWindowForward();

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -8,6 +9,7 @@
 #include "app/project/Project.h"
 #include "app/project/ProjectDoc.h"
 #include "comp/CompGraph.h"
+#include "platform/win32/NativeWindows_win32.h"
 #include "platform/win32/WindowProcs_win32.h"
 #include "timeline/LayerCommands.h"
 #include "timeline/TimelineWindow_win32.h"
@@ -20,6 +22,22 @@ CorvaxCompGraph* gTimelineComposition = nullptr;
 
 // In the lower part of the frame, wide enough for the outline and a time strip.
 constexpr int kLeft = 20, kTop = 440, kWidth = 1000, kHeight = 300;
+
+// On a frame smaller than the one the place was chosen for, the window is kept inside the
+// frame's client, its close box included.
+void FitInClient(HWND window) {
+  if (gMDIClientWindow == nullptr) return;
+  RECT client{}, r{};
+  GetClientRect(gMDIClientWindow, &client);
+  GetWindowRect(window, &r);
+  MapWindowPoints(nullptr, gMDIClientWindow, reinterpret_cast<POINT*>(&r), 2);
+  const int width = std::min<int>(r.right - r.left, client.right);
+  const int height = std::min<int>(r.bottom - r.top, client.bottom);
+  const int left = std::clamp<int>(r.left, 0, client.right - width);
+  const int top = std::clamp<int>(r.top, 0, client.bottom - height);
+  if (left != r.left || top != r.top || width != r.right - r.left || height != r.bottom - r.top)
+    MoveWindow(window, left, top, width, height, TRUE);
+}
 
 void OpenTimeline(CorvaxCompGraph& composition) {
   gTimeline.reset();
@@ -39,6 +57,7 @@ void OpenTimeline(CorvaxCompGraph& composition) {
           if (CompView* view = doc->GetCompView()) view->Refresh();
       },
       gMDIClientWindow);
+  FitInClient(gTimeline->GetWindow());
 }
 
 // What a save records as the composition's window being open: its timeline or its view.
@@ -56,9 +75,7 @@ void CloseTimeline() {
 
 // The timeline is in front when it is the frame's active document.
 bool FrontTimeline(CorvaxCompGraph*& composition, std::vector<CompLayer*>& selected) {
-  if (gTimeline == nullptr || gMDIClientWindow == nullptr) return false;
-  const auto active = reinterpret_cast<HWND>(SendMessageA(gMDIClientWindow, WM_MDIGETACTIVE, 0, 0));
-  if (active == nullptr || active != gTimeline->GetWindow()) return false;
+  if (!TimelineWindowInFront()) return false;
   composition = gTimelineComposition;
   selected = gTimeline->GetTable().GetSelectedLayers();
   return true;
@@ -78,15 +95,34 @@ void InstallCompositionWindows() {
       });
 }
 
-bool ShowTimelineWindow() {
+void OpenTimelineWindow(CorvaxCompGraph& composition) { OpenTimeline(composition); }
+
+bool TimelineWindowExists() { return gTimeline != nullptr && IsWindow(gTimeline->GetWindow()); }
+
+bool TimelineWindowInFront() {
+  if (!TimelineWindowExists() || gMDIClientWindow == nullptr) return false;
+  const HWND active = reinterpret_cast<HWND>(SendMessageA(gMDIClientWindow, WM_MDIGETACTIVE, 0, 0));
+  return active == gTimeline->GetWindow() && IsWindowVisible(active);
+}
+
+void BringCompositionWindowForward() {
   Project* project = CurrentProject();
   CorvaxCompGraph* composition = project ? project->GetFirstComposition() : nullptr;
-  if (composition == nullptr || ProjectDocument() == nullptr) return false;
-  if (gTimeline == nullptr || gTimelineComposition != composition) OpenTimeline(*composition);
-  HWND window = gTimeline->GetWindow();
+  CompViewDoc* doc = composition ? FindCompViewDoc(*composition) : nullptr;
+  if (doc == nullptr || doc->GetWindow() == nullptr || gMDIClientWindow == nullptr) return;
+  // The class library does not know the timeline: to it the composition window is in front
+  // already, so it is brought forward here.
+  const HWND window = NativeWindowOf(*doc->GetWindow());
+  if (window != nullptr)
+    SendMessageA(gMDIClientWindow, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
+}
+
+bool ShowTimelineWindow() {
+  if (!TimelineWindowExists()) return false;
+  const HWND window = gTimeline->GetWindow();
+  ShowWindow(window, SW_SHOW);
   if (gMDIClientWindow != nullptr)
     SendMessageA(gMDIClientWindow, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
-  else
-    SetForegroundWindow(window);
+  SetFocus(window);
   return true;
 }

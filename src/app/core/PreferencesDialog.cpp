@@ -33,6 +33,7 @@ constexpr MessageT msg_PanelPopup = 'PpoP';
 constexpr MessageT msg_NextPanel = 'Next';
 constexpr MessageT msg_PrevPanel = 'Prev';
 constexpr SInt32 kParkDistance = 8000;
+constexpr MessageT kPanelPopupMessage = 'PpoP';
 
 bool SameColor(const RGBColor& a, const RGBColor& b) {
   return a.red == b.red && a.green == b.green && a.blue == b.blue;
@@ -388,6 +389,8 @@ bool RunPreferencesDialog(LCommander* superCommander) {
     if (message == msg_OK || message == msg_Cancel) break;
     if (message == msg_NextPanel) choose(popup.GetValue() >= count ? 1 : popup.GetValue() + 1);
     if (message == msg_PrevPanel) choose(popup.GetValue() <= 1 ? count : popup.GetValue() - 1);
+    // The popup switched the panels itself; the one it chose comes back into the window.
+    if (message == kPanelPopupMessage) choose(popup.GetValue());
   }
   gRememberedPanel = popup.GetValue();
   if (message != msg_OK) return false;

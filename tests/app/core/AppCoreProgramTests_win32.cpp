@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -261,6 +262,62 @@ TEST_F(AppCoreProgram, DISABLED_APreferenceChangedOnEachPanelIsKeptAfterQuitAndA
   Quit();
 }
 
+// A panel chosen from the dialog's "Preferences:" pop-up shows inside the dialog, where the
+// user clicks: the pop-up opened by a click, Up from none takes its last item, Render Settings.
+TEST_F(AppCoreProgram, APanelChosenFromThePopupShowsInTheDialog) {
+  ASSERT_TRUE(CopyProgram());
+  StartVistrel();
+  HWND dialog = OpenPreferences();
+  ASSERT_NE(dialog, nullptr) << "Ctrl+; opened no Preferences dialog";
+  ASSERT_NE(WaitFor([&] { return VisibleChildTitled(dialog, "Cache unmodified frames"); }, 5000),
+            nullptr);
+  const std::vector<HWND> popups = VisibleChildren(dialog, "PopMenu");
+  ASSERT_FALSE(popups.empty());
+  HWND panelPopup = popups[0];  // the topmost: "Preferences:"
+  for (HWND p : popups) {
+    RECT a{}, b{};
+    GetWindowRect(p, &a);
+    GetWindowRect(panelPopup, &b);
+    if (a.top < b.top) panelPopup = p;
+  }
+  ASSERT_EQ(WindowText(panelPopup), "Disk/Cache");
+  auto menuOpen = [] {
+    HWND menu = FindWindowA("#32768", nullptr);
+    return menu != nullptr && IsWindowVisible(menu) ? menu : nullptr;
+  };
+  for (int i = 0; i < 3 && menuOpen() == nullptr; ++i) {
+    Sleep(700);
+    ClickControl(panelPopup);
+    WaitFor(menuOpen, 3000);
+  }
+  ASSERT_NE(menuOpen(), nullptr) << "the pop-up did not open";
+  Chord({VK_UP});
+  Chord({VK_RETURN});
+  EXPECT_NE(WaitFor([&] { return VisibleChildTitled(dialog, "Web Preview"); }, 6000), nullptr)
+      << ShownTexts(dialog);
+  EXPECT_EQ(WindowText(panelPopup), "Render Settings");
+  Shot("prefs-popup-render");
+  RECT box{}, shown{};
+  GetWindowRect(dialog, &box);
+  HWND mark = VisibleChildTitled(dialog, "Video mirror live paint updating");
+  ASSERT_NE(mark, nullptr) << ShownTexts(dialog);
+  GetWindowRect(mark, &shown);
+  EXPECT_TRUE(shown.left >= box.left && shown.right <= box.right)
+      << "the chosen panel lies at " << shown.left << ", out of the dialog at " << box.left << "-"
+      << box.right;
+  // It takes a click where it shows.
+  const bool before = Checked(mark);
+  ToggleBox(mark);
+  EXPECT_NE(Checked(mark), before);
+  HWND cancel = Control(dialog, "Cancel");
+  for (int i = 0; i < 3 && IsWindowVisible(dialog); ++i) {
+    ClickControl(cancel);
+    WaitFor([&] { return IsWindowVisible(dialog) ? nullptr : mFrame; }, 5000);
+  }
+  EXPECT_FALSE(IsWindowVisible(dialog)) << "Cancel did not close the dialog";
+  Quit();
+}
+
 // The open menus on the screen (Windows' menu window class), left to right.
 std::vector<HWND> OpenMenus() {
   std::vector<HWND> menus;
@@ -374,7 +431,7 @@ TEST_F(AppCoreProgram, EveryMenuItemIsEnabledOrGreyedAsTheProgramStands) {
   Shot("menu-file");
   ExpectMenu(file, "File",
              {{"New", true},
-              {"Open", false},
+              {"Open", true},
               {"Import Footage...", true},
               {"Save (nothing changed)", false},
               {"Save As...", true},
@@ -472,6 +529,164 @@ TEST_F(AppCoreProgram, HelpContentsOpensTheHelpFile) {
   Shot("help-contents");
   PostMessageA(help, WM_CLOSE, 0, 0);
   Sleep(500);
+  Quit();
+}
+
+const char* const kPaletteTitles[] = {"Tools",        "Player",      "Info",           "Rotospline",
+                                      "Tool Options", "Super Clone", "Motion Tracker", "Color"};
+
+// The program's palettes that are on the screen.
+int VisiblePalettes(const Process& process) {
+  int n = 0;
+  for (const char* title : kPaletteTitles)
+    n += FindVisibleWindowOf(process, "LFloaterClass", title) != nullptr;
+  return n;
+}
+
+HWND ActiveDocument(HWND client) {
+  return reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0));
+}
+
+// The application's keys typed in the program: Tab hides every palette and a second Tab shows
+// them all; with a composition, F7 brings its timeline, Ctrl+Return goes between the timeline
+// and the composition window, and the timeline's close box hides it until F7 brings it back.
+TEST_F(AppCoreProgram, TabHidesAndShowsThePalettesAndF7AndCtrlReturnBringTheTimeline) {
+  ASSERT_TRUE(CopyProgram());
+  StartVistrel();
+  HWND client = FindChildOfClass(mFrame, "MDICLIENT");
+  ASSERT_NE(client, nullptr);
+  RECT frame{};
+  GetWindowRect(mFrame, &frame);
+  Click((frame.left + frame.right) / 2, frame.top + 12);
+  WaitFor([this] { return GetForegroundWindow() == mFrame ? mFrame : nullptr; }, 5000);
+
+  // A loaded machine can lose a key: each is pressed again until its effect shows.
+  auto pressUntil = [](std::initializer_list<WORD> keys, const std::function<bool()>& done) {
+    for (int i = 0; i < 3 && !done(); ++i) {
+      Chord(keys);
+      if (WaitFor([&] { return done() ? HWND(1) : nullptr; }, 4000) != nullptr) return true;
+    }
+    return done();
+  };
+  // The first start shows no palette: F5 brings the Tools.
+  ASSERT_TRUE(pressUntil({VK_F5}, [this] { return VisiblePalettes(mVistrel) > 0; }))
+      << "F5 showed no Tools palette";
+  EXPECT_TRUE(pressUntil({VK_TAB}, [this] { return VisiblePalettes(mVistrel) == 0; }))
+      << VisiblePalettes(mVistrel) << " palettes still shown after Tab";
+  Shot("tab-hidden");
+  EXPECT_TRUE(pressUntil(
+      {VK_TAB}, [this] { return VisiblePalettes(mVistrel) == int(std::size(kPaletteTitles)); }))
+      << VisiblePalettes(mVistrel) << " palettes shown after the second Tab";
+  Shot("tab-shown");
+  // Tab in a palette's field moves on from what was typed: the palettes stay.
+  HWND options = FindVisibleWindowOf(mVistrel, "LFloaterClass", "Tool Options");
+  ASSERT_NE(options, nullptr);
+  const std::vector<HWND> fields = VisibleChildren(options, "Edit");
+  ASSERT_FALSE(fields.empty());
+  // A digit typed shows the field has the keys.
+  const std::string typedBefore = FieldText(fields[0]);
+  for (int i = 0; i < 3 && FieldText(fields[0]) == typedBefore; ++i) {
+    ClickWindow(fields[0]);
+    Sleep(500);
+    Chord({VK_END});
+    TypeDigits("1");
+    WaitFor([&] { return FieldText(fields[0]) != typedBefore ? fields[0] : nullptr; }, 3000);
+  }
+  ASSERT_NE(FieldText(fields[0]), typedBefore) << "the Tool Options' field took no keys";
+  Chord({VK_TAB});
+  Sleep(1500);
+  EXPECT_EQ(VisiblePalettes(mVistrel), int(std::size(kPaletteTitles)))
+      << "Tab in the Tool Options' field hid palettes";
+  // Return hands the keys back to the document; Tab hides them again, clear of the timeline's
+  // close box.
+  ClickWindow(fields[0]);
+  Sleep(300);
+  Chord({VK_RETURN});
+  Sleep(500);
+  EXPECT_TRUE(pressUntil({VK_TAB}, [this] { return VisiblePalettes(mVistrel) == 0; }));
+
+  Chord({VK_MENU, 'C'});
+  Sleep(400);
+  Chord({'N'});
+  HWND composition = WaitFor([&] { return FindChildTitled(client, "Composite 1"); }, 10000);
+  ASSERT_NE(composition, nullptr) << "New Composite opened no window";
+  WaitFor([&] { return ActiveDocument(client) == composition ? composition : nullptr; }, 5000);
+  auto timeline = [&] {
+    HWND w = FindChildTitled(client, "Timeline");
+    return w != nullptr && IsWindowVisible(w) && ActiveDocument(client) == w ? w : nullptr;
+  };
+  EXPECT_TRUE(pressUntil({VK_F7}, [&] { return timeline() != nullptr; }))
+      << "F7 brought no timeline in front";
+  HWND shown = timeline();
+  ASSERT_NE(shown, nullptr);
+  Shot("f7-timeline");
+  EXPECT_TRUE(pressUntil({VK_CONTROL, VK_RETURN}, [&] {
+    return ActiveDocument(client) == composition;
+  })) << "Ctrl+Return did not bring the composition window forward";
+  EXPECT_TRUE(pressUntil({VK_CONTROL, VK_RETURN}, [&] { return timeline() != nullptr; }))
+      << "a second Ctrl+Return did not bring the timeline back";
+
+  // The close box at the right of the timeline's caption.
+  RECT r{};
+  GetWindowRect(shown, &r);
+  const int border = GetSystemMetrics(SM_CXFRAME);
+  const int caption = GetSystemMetrics(SM_CYCAPTION);
+  const int x = r.right - border - GetSystemMetrics(SM_CXSIZE) / 2 - 1;
+  const int y = r.top + border + caption / 2;
+  for (int i = 0; i < 3 && IsWindowVisible(shown); ++i) {
+    MoveMouse(x - 1, y);
+    MoveMouse(x, y);
+    Sleep(200);
+    Click(x, y);
+    WaitFor([&] { return IsWindowVisible(shown) ? nullptr : HWND(1); }, 3000);
+  }
+  EXPECT_FALSE(IsWindowVisible(shown)) << "the close box left the timeline shown";
+  EXPECT_TRUE(IsWindow(shown)) << "the close box destroyed the timeline";
+  Shot("timeline-closed");
+  EXPECT_TRUE(pressUntil({VK_F7}, [&] { return timeline() == shown; }))
+      << "F7 did not bring the hidden timeline back";
+
+  // The new composition makes the project unsaved: its question is answered No.
+  Chord({VK_CONTROL, 'Q'});
+  if (HWND box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 5000))
+    PostMessageA(box, WM_COMMAND, IDNO, 0);
+  EXPECT_EQ(mVistrel.WaitForExit(15000), 0u) << "the program did not quit";
+}
+
+// File > Open by its key: the system's file dialog, a project file's name typed, Enter; the
+// project replaces the untitled one and the bin window takes its name.
+TEST_F(AppCoreProgram, OpenReplacesTheProjectByTheChosenProjectFile) {
+  ASSERT_TRUE(CopyProgram());
+  const std::string project = WorkFolder() + "\\opened.cpj";
+  ASSERT_TRUE(CopyFileA((std::string(VISTREL_PROJECT_DATA) + "/known-v4.cpj").c_str(),
+                        project.c_str(), FALSE));
+  StartVistrel();
+  HWND client = FindChildOfClass(mFrame, "MDICLIENT");
+  ASSERT_NE(client, nullptr);
+  ASSERT_NE(WaitFor([&] { return FindChildTitled(client, "Untitled Project-"); }, 10000), nullptr);
+  RECT frame{};
+  GetWindowRect(mFrame, &frame);
+  Click((frame.left + frame.right) / 2, frame.top + 12);
+  HWND dialog = nullptr;
+  for (int i = 0; i < 3 && dialog == nullptr; ++i) {
+    Chord({VK_CONTROL, 'O'});
+    dialog = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 8000);
+  }
+  ASSERT_NE(dialog, nullptr) << "Ctrl+O brought no file dialog";
+  Sleep(500);
+  Shot("open-dialog");
+  Chord({VK_MENU, 'N'});
+  Chord({VK_HOME});
+  Chord({VK_SHIFT, VK_END});
+  TypeText(project);
+  Chord({VK_RETURN});
+  EXPECT_NE(WaitFor([dialog] { return IsWindowVisible(dialog) ? nullptr : HWND(1); }, 15000),
+            nullptr)
+      << "the file dialog stayed";
+  EXPECT_NE(WaitFor([&] { return FindChildTitled(client, "opened.cpj"); }, 15000), nullptr)
+      << "no bin window of the opened project; box: " << ChildTexts(FindDialogOf(mVistrel));
+  EXPECT_EQ(FindChildTitled(client, "Untitled Project-"), nullptr);
+  Shot("opened");
   Quit();
 }
 

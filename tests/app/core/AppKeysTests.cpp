@@ -48,6 +48,11 @@ TEST(AppKeysTest, TheApplicationsKeyTable) {
       {"F3 is the letter C", kKeyF3, kKeyF3, 0, K::Tool, 9, true},
       {"F9 without the FX brush is E", kKeyF9, kKeyF9, 0, K::Tool, 16, true},
       {"F12 is O: nothing", kKeyF12, kKeyF12, 0, K::None, 0, false},
+      // As the Windows port layer delivers function keys: character 0, the key code.
+      {"F7 with character 0", 0, kKeyF7, 0, K::DocCommand, 1261, true},
+      {"Ctrl+F8 with character 0", 0, kKeyF8, cmdKey, K::DocCommand, 1264, true},
+      {"F3 with character 0 is C", 0, kKeyF3, 0, K::Tool, 9, true},
+      {"character 0 with another key code", 0, 0x24, 0, K::None, 0, false},
       {"Tab", 9, 0x30, 0, K::TogglePalettes, 0, true},
       {"Return goes on to the window in front", 13, 0x24, 0, K::None, 0, false},
       {"Enter likewise", 3, 0x4C, 0, K::None, 0, false},
@@ -61,8 +66,8 @@ TEST(AppKeysTest, TheApplicationsKeyTable) {
     EXPECT_EQ(a.value, c.value) << c.name;
     EXPECT_EQ(a.used, c.used) << c.name;
   }
-  const AppKeyAction f9 = DecodeAppKey(kKeyF9, kKeyF9, 0, kFXBrushTool);
-  EXPECT_EQ(f9.kind, K::FXBrushOptions);
+  EXPECT_EQ(DecodeAppKey(kKeyF9, kKeyF9, 0, kFXBrushTool).kind, K::FXBrushOptions);
+  EXPECT_EQ(DecodeAppKey(0, kKeyF9, 0, kFXBrushTool).kind, K::FXBrushOptions);
 }
 
 }  // namespace

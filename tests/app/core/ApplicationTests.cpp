@@ -17,11 +17,13 @@
 #include "app/core/AboutBox.h"
 #include "app/core/AppClasses.h"
 #include "app/core/AppHelp.h"
+#include "app/core/AppKeys.h"
 #include "app/core/AppState.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/ClassPalettes.h"
 #include "app/core/ClipCommands.h"
 #include "app/core/ColorSettings.h"
+#include "app/core/CompositionCommands.h"
 #include "app/core/FloatingWindowCommander.h"
 #include "app/core/StSetCursor.h"
 #include "app/core/StartupPreferences.h"
@@ -510,9 +512,10 @@ TEST_F(AppTest, TabHidesEveryPaletteAndASecondTabShowsThemAgainAndDResetsTheColo
   EXPECT_EQ(app->GetColorSettings()->GetBackColor().blue, 65535);
 }
 
-// The tool letters are on the program's key path: each chooses its tool in the registry; the
-// other application keys are not taken there yet.
-TEST_F(AppTest, ToolLettersChooseTheirToolsOnTheKeyPath) {
+// The application's keys on the program's key path: each tool letter chooses its tool in the
+// registry, F9 without the FX brush chooses Erase, Tab hides and shows the palettes, outside a
+// modal dialog only.
+TEST_F(AppTest, ApplicationKeysAreTakenOnTheKeyPath) {
   Start();
   struct Case {
     UInt8 character;
@@ -529,11 +532,35 @@ TEST_F(AppTest, ToolLettersChooseTheirToolsOnTheKeyPath) {
     EXPECT_TRUE(app->HandleKeyPress(key)) << c.character;
     EXPECT_EQ(ToolRegistry::Get().GetCurrentTool(), c.tool) << c.character;
   }
+  EventRecord f9{};
+  f9.what = 3;
+  f9.message = UInt32(kKeyF9 | kKeyF9 << 8) << 8;  // as the Windows port layer delivers it
+  EXPECT_TRUE(app->HandleKeyPress(f9));
+  EXPECT_EQ(ToolRegistry::Get().GetCurrentTool(), kEraseTool);
+
   EventRecord tab{};
   tab.what = 3;
   tab.message = 9 | (0x30 << 8);
   app->ShowFloatingPalettes();
-  app->HandleKeyPress(tab);
+  platform.modal = true;
+  EXPECT_FALSE(app->HandleKeyPress(tab));
+  for (const PaletteInfo& info : kPalettes)
+    EXPECT_TRUE(app->GetPalette(info.palette)->IsVisible()) << "modal: " << info.title;
+  platform.modal = false;
+  {
+    // Left over by a field the user typed in, the Tab is the field's.
+    const UInt8 empty[1] = {0};
+    LEditText field(SPaneInfo{}, app.get(), empty, 10, 0, true, nullptr);
+    LCommander::SwitchTarget(&field);
+    EXPECT_FALSE(field.ProcessKeyPress(tab));
+    for (const PaletteInfo& info : kPalettes)
+      EXPECT_TRUE(app->GetPalette(info.palette)->IsVisible()) << "field: " << info.title;
+    LCommander::SwitchTarget(app.get());
+  }
+  EXPECT_TRUE(app->HandleKeyPress(tab));
+  for (const PaletteInfo& info : kPalettes)
+    EXPECT_FALSE(app->GetPalette(info.palette)->IsVisible()) << info.title;
+  EXPECT_TRUE(app->HandleKeyPress(tab));
   for (const PaletteInfo& info : kPalettes)
     EXPECT_TRUE(app->GetPalette(info.palette)->IsVisible()) << info.title;
 }
@@ -555,16 +582,17 @@ TEST_F(AppTest, CommandStatusOfTheApplicationsTable) {
       {cmd_Preferences, true},
       {cmd_ShowProjectWindow, true},
       {7010, false},
-      // New Clip has its dialog; Clip Settings waits for a clip. Greyed while they would do
-      // nothing: Open has no dialog yet, and the help file is not there.
+      // New Clip and Open have their dialogs; Clip Settings waits for a clip, the timeline for
+      // a composition. Help is greyed while the help file is not there.
       {LApplication::cmd_New, true},
+      {LApplication::cmd_Open, true},
+      {cmd_ToggleTimeline, false},
       {cmd_ClipSettings, false},
       {cmd_ClipSettingsAlt, false},
       {cmd_ClipProxySettings, false},
       {cmd_ClipProxySettingsAlt, false},
       {cmd_LoadFrames, false},
       {cmd_LoadFramesAlt, false},
-      {LApplication::cmd_Open, false},
       {cmd_HelpContents, false},
       {cmd_HelpSearch, false},
       {cmd_HelpIndex, false},
@@ -780,6 +808,38 @@ TEST_F(AppTest, ImportFootageOpensTheChosenFileAsAClip) {
   EXPECT_EQ(clip->GetName(), "still.pict");
   EXPECT_EQ(clip->GetFrameBounds().right, 12);
   EXPECT_EQ(clip->GetFrameBounds().bottom, 6);
+}
+
+// File > Open: a project file replaces the project, footage becomes a clip of it, and a
+// cancelled dialog changes nothing.
+TEST_F(AppTest, OpenTakesAProjectAsTheProjectAndFootageAsAClip) {
+  SetGWorldBudgetForTesting(64u << 20);
+  SetReferenceBudgetForTesting(64 << 20);
+  const std::string project = dir.Path("opened.cpj");
+  std::filesystem::copy_file(std::string(VISTREL_PROJECT_DATA) + "/known-v4.cpj", project);
+  const std::string still = std::string(VISTREL_MEDIA_DATA) + "/footage/still.pict";
+  Start();
+  ProjectDoc* untitled = ProjectDocument();
+  QueueStandardFileActions({SFScriptAction::Cancel()});
+  EXPECT_TRUE(LCommander::DispatchCommand(LApplication::cmd_Open));
+  EXPECT_EQ(ProjectDocument(), untitled);
+
+  QueueStandardFileActions({SFScriptAction::ChooseFile(project), SFScriptAction::Confirm()});
+  EXPECT_TRUE(LCommander::DispatchCommand(LApplication::cmd_Open));
+  ASSERT_NE(ProjectDocument(), nullptr);
+  EXPECT_NE(ProjectDocument(), untitled);
+  EXPECT_EQ(BinTitle(), "opened.cpj");
+  std::vector<ClipBinItem*> before;
+  ProjectDocument()->GetProject()->GetRootBin().CollectClipItems(before);
+
+  QueueStandardFileActions({SFScriptAction::ChooseFile(still), SFScriptAction::Confirm()});
+  EXPECT_TRUE(LCommander::DispatchCommand(LApplication::cmd_Open));
+  EXPECT_EQ(BinTitle(), "opened.cpj");
+  std::vector<ClipBinItem*> after;
+  ProjectDocument()->GetProject()->GetRootBin().CollectClipItems(after);
+  ASSERT_EQ(after.size(), before.size() + 1);
+  EXPECT_EQ(after.back()->GetClipRef().GetClip()->GetName(), "still.pict");
+  EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes[0].text;
 }
 
 TEST_F(AppTest, ATooNewProjectLeavesAnEmptyUntitledOne) {

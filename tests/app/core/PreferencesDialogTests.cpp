@@ -94,6 +94,13 @@ class PrefsDialogTest : public AppResourceTest {
   static SInt32 Shown(LDialogBox& dialog) {
     return dynamic_cast<LMultiPanelView*>(dialog.FindPaneByID('Pref'))->GetValue();
   }
+  // The panel lies in the dialog where the panels show, not parked out of the window.
+  static bool InPlace(LDialogBox& dialog, SInt32 panel) {
+    auto* views = dynamic_cast<LMultiPanelView*>(dialog.FindPaneByID('Pref'));
+    const Rect area = views->GetFrameRect();
+    const Rect frame = views->GetPanel(panel)->GetFrameRect();
+    return frame.left >= area.left && frame.left < area.right;
+  }
   static std::string Text(LDialogBox& dialog, PaneIDT id) {
     Str255 text;
     return PStrToStdString(dialog.FindPaneByID(id)->GetDescriptor(text));
@@ -105,10 +112,20 @@ class PrefsDialogTest : public AppResourceTest {
 };
 
 TEST_F(PrefsDialogTest, PanelsFollowThePopupAndWrapWithPrevAndNextAndTheLastOneIsRemembered) {
-  backend.steps = {Look([](LDialogBox& d) { EXPECT_EQ(Shown(d), 1); }), Click('Prev'),
-                   Look([](LDialogBox& d) { EXPECT_EQ(Shown(d), 5); }), Click('Next'),
-                   Look([](LDialogBox& d) { EXPECT_EQ(Shown(d), 1); }), Choose('PpoP', 2),
-                   Look([](LDialogBox& d) { EXPECT_EQ(Shown(d), 2); }), Click(129)};
+  backend.steps = {
+      Look([](LDialogBox& d) { EXPECT_EQ(Shown(d), 1); }), Click('Prev'), Look([](LDialogBox& d) {
+        EXPECT_EQ(Shown(d), 5);
+        EXPECT_TRUE(InPlace(d, 5));
+        EXPECT_FALSE(InPlace(d, 1));
+      }),
+      Click('Next'), Look([](LDialogBox& d) { EXPECT_EQ(Shown(d), 1); }), Choose('PpoP', 2),
+      // Chosen from the popup, the panel comes into the window too.
+      Look([](LDialogBox& d) {
+        EXPECT_EQ(Shown(d), 2);
+        EXPECT_TRUE(InPlace(d, 2));
+        EXPECT_FALSE(InPlace(d, 1));
+      }),
+      Click(129)};
   EXPECT_FALSE(RunPreferencesDialog(&top));
   EXPECT_EQ(GetRememberedPreferencesPanel(), 2);
   backend.steps = {Look([](LDialogBox& d) { EXPECT_EQ(Shown(d), 2); }), Click(129)};
