@@ -382,7 +382,9 @@ TEST_F(ClipStreamTest, TheCineonConversionSurvivesASaveAndReopen) {
     Load(ProjectFile("proj"), &back, &settings);
     CineonSettings read = back->GetCineonSettings();
     ASSERT_EQ(read.lookupTable != nullptr, c.settings.lookupTable != nullptr);
-    if (read.lookupTable) EXPECT_EQ(*read.lookupTable, *c.settings.lookupTable);
+    if (read.lookupTable) {
+      EXPECT_EQ(*read.lookupTable, *c.settings.lookupTable);
+    }
     read.lookupTable = c.settings.lookupTable;  // the rest compares field by field
     EXPECT_TRUE(CineonSettingsEqual(read, c.settings));
     Save(ProjectFile("proj"), *back, *settings);
