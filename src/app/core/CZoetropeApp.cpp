@@ -597,16 +597,7 @@ bool CZoetropeApp::ObeyCommand(CommandT command, void* ioParam) {
       // as any document is, so footage becomes a clip and a project file opens.
       SInt16 count = 0;
       const OSType* types = GetIOTypeList().GetTypeList(kIORead, count);
-      StandardFileReply reply;
-      StandardGetFile(nullptr, count, types, &reply);
-      if (reply.sfGood) {
-        try {
-          OpenDocument(&reply.sfFile);
-        } catch (...) {
-          if (!ReportCaughtException(FailureHandler::Command)) throw;
-        }
-      }
-      SyncProjectWindows();
+      OpenChosenDocument(types, count);
       return true;
     }
     case cmd_PurgeAllCaches: {
@@ -877,8 +868,12 @@ void CZoetropeApp::ChooseDocument() {
   std::vector<OSType> types(readable, readable + count);
   if (std::find(types.begin(), types.end(), kProjectFileTypeCode) == types.end())
     types.push_back(kProjectFileTypeCode);
+  OpenChosenDocument(types.data(), SInt16(types.size()));
+}
+
+void CZoetropeApp::OpenChosenDocument(const OSType* types, SInt16 count) {
   StandardFileReply reply;
-  StandardGetFile(nullptr, SInt16(types.size()), types.data(), &reply);
+  StandardGetFile(nullptr, count, types, &reply);
   if (reply.sfGood) {
     try {
       OpenDocument(&reply.sfFile);

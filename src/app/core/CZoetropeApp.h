@@ -157,6 +157,8 @@ class CZoetropeApp : public LDocApplication,
   void SyncProjectWindows();
 
  private:
+  // The open dialog over `types`; the file chosen is opened as any document is.
+  void OpenChosenDocument(const OSType* types, SInt16 count);
   void BuildPalette(Palette palette);
   // The palettes' and the frame's places as they are now, for the preferences file.
   void CaptureWindowStates(WindowStateTable& table) const;
