@@ -234,10 +234,10 @@ TEST(VistrelStartTest, MenuBarAndAcceleratorsCarryTheCommandNumbers) {
   ASSERT_NE(program, nullptr) << kProgram;
   HMENU bar = LoadMenuA(program, "CVMenus");
   ASSERT_NE(bar, nullptr);
-  const char* const titles[] = {"&File",    "&Edit",    "C&alculate", "&Composite",
-                                "Effec&ts", "&Windows", "&Help"};
-  ASSERT_EQ(GetMenuItemCount(bar), 7);
-  for (int i = 0; i < 7; ++i) {
+  const char* const titles[] = {"&File",  "&Edit",    "C&alculate", "&Composite",
+                                "&Layer", "Effec&ts", "&Windows",   "&Help"};
+  ASSERT_EQ(GetMenuItemCount(bar), 8);
+  for (int i = 0; i < 8; ++i) {
     char title[32] = {};
     GetMenuStringA(bar, UINT(i), title, sizeof title, MF_BYPOSITION);
     EXPECT_STREQ(title, titles[i]);
@@ -261,6 +261,8 @@ TEST(VistrelStartTest, MenuBarAndAcceleratorsCarryTheCommandNumbers) {
       {1357, "Info\tCtrl+Shift+F7"},
       {1780, "&Invert Channel(s)\tCtrl+Alt+I"},
       {3102, "&Gaussian..."},
+      {8400, "Normal"},
+      {8424, "Luminescent Premult"},
       {1359, "&Rotospline\tCtrl+F5"},
       {1790, "Tools\tF5"},
       {1791, "Tool Options\tCtrl+Shift+F5"},
