@@ -826,8 +826,8 @@ TEST_F(AppTest, OpenTakesAProjectAsTheProjectAndFootageAsAClip) {
 
   QueueStandardFileActions({SFScriptAction::ChooseFile(project), SFScriptAction::Confirm()});
   EXPECT_TRUE(LCommander::DispatchCommand(LApplication::cmd_Open));
+  // By its title: the opened document can take the freed untitled one's address.
   ASSERT_NE(ProjectDocument(), nullptr);
-  EXPECT_NE(ProjectDocument(), untitled);
   EXPECT_EQ(BinTitle(), "opened.cpj");
   std::vector<ClipBinItem*> before;
   ProjectDocument()->GetProject()->GetRootBin().CollectClipItems(before);
