@@ -276,6 +276,65 @@ TEST_F(ColorPaletteWindow, ShiftStoresTheForegroundAndCtrlDeletes) {
   EXPECT_TRUE(Same(colors.fore, RGBColor{1111, 2222, 3333}));  // no pick along the way
 }
 
+TEST_F(ColorPaletteWindow, TheScrollBarReachesEveryRowAndClicksPickTheSwatchShown) {
+  // 341 swatches: 15 rows, 134 pixels of image, so the 107-pixel frame scrolls up to 3 rows.
+  for (int i = 0; i < 85; ++i) {
+    colors.fore = RGBColor{UInt16((i + 1) << 8), 0x1100, 0x2200};
+    ClickGrid(CellH(0), CellV(24 * 40), shiftKey);  // far past the end: appended
+  }
+  ASSERT_EQ(grid->Grid().Count(), 341u);
+  LScrollBar* bar = grid->GetScrollBar();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->GetMaxValue(), 3);
+  EXPECT_EQ(bar->GetValue(), 0);
+
+  const Rect frame = grid->GetFrameRect();
+  const struct {
+    SInt16 code, thumb;
+    SInt32 top;
+    int shownCell;  // the cell clicked, counted from the frame's top-left (24 to a row)
+    SInt32 picked;  // the swatch it picks; -1: past the end, nothing
+  } steps[] = {
+      {LScrollBar::kLineDown, 0, 1, 0, 24},
+      {LScrollBar::kLineDown, 0, 2, 24 * 11 + 3, 24 * 13 + 3},
+      {LScrollBar::kPageDown, 0, 3, 24 * 11 + 4, 24 * 14 + 4},  // clamped: the last swatch
+      {LScrollBar::kLineDown, 0, 3, 24 * 11 + 5, -1},           // at the end already
+      {LScrollBar::kLineUp, 0, 2, 24 * 5 + 7, 24 * 7 + 7},
+      {LScrollBar::kThumbTrack, 0, 0, 2, 2},
+      {LScrollBar::kThumbPosition, 3, 3, 24 * 10 + 23, 24 * 13 + 23},
+      {LScrollBar::kThumbTrack, 9, 3, 0, 72},  // past the range: held at the end
+      {LScrollBar::kPageUp, 0, 0, 24 * 11, 24 * 11},
+  };
+  for (const auto& c : steps) {
+    SCOPED_TRACE(testing::Message() << "code " << c.code << " to row " << c.top);
+    bar->HandleNativeScroll(c.code, c.thumb);
+    EXPECT_EQ(grid->Grid().TopRow(), c.top);
+    EXPECT_EQ(bar->GetValue(), c.top);
+    // The frame's first cell shows the first swatch of the row at the top.
+    const RGBColor first = grid->GetSwatchColor(size_t(c.top) * 24);
+    EXPECT_EQ(PixelAt(SInt16(frame.left + 4), SInt16(frame.top + 4)),
+              UInt32(first.red >> 8) << 16 | UInt32(first.green >> 8) << 8 | first.blue >> 8);
+    colors.fore = RGBColor{1, 2, 3};
+    ClickGrid(CellH(c.shownCell), CellV(c.shownCell));
+    const RGBColor expected =
+        c.picked < 0 ? RGBColor{1, 2, 3} : grid->GetSwatchColor(size_t(c.picked));
+    EXPECT_TRUE(Same(colors.fore, expected)) << "picked " << colors.fore.red;
+  }
+
+  // Deleting back to 13 full rows and 23 drops a row of image: the scroll follows it up.
+  bar->HandleNativeScroll(LScrollBar::kPageDown, 0);
+  ASSERT_EQ(grid->Grid().TopRow(), 3);
+  for (int i = 0; i < 6; ++i) ClickGrid(CellH(23), CellV(24 * 11), cmdKey);
+  EXPECT_EQ(grid->Grid().Count(), 335u);
+  EXPECT_EQ(grid->Grid().TopRow(), 2);
+  EXPECT_EQ(bar->GetMaxValue(), 2);
+  EXPECT_EQ(bar->GetValue(), 2);
+  // Reset: 256 swatches fit the frame, nothing scrolls.
+  Choose(2);  // Reset
+  EXPECT_EQ(grid->Grid().TopRow(), 0);
+  EXPECT_EQ(bar->GetMaxValue(), 0);
+}
+
 TEST_F(ColorPaletteWindow, TheSwatchMenuSavesLoadsAppendsAndResets) {
   TempDir dir;
   gChosen = dir.Spec("Mine.8BCO");

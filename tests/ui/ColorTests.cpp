@@ -305,6 +305,45 @@ TEST(SwatchGrid, EditsKeepTheImageHeight) {
   EXPECT_EQ(empty.ColorAt(3).red, 0);
 }
 
+TEST(SwatchGrid, ScrollsOverTheRowsTheFrameCannotShow) {
+  const struct {
+    size_t count;
+    SInt32 maxTop;
+  } ranges[] = {
+      {256, 0},          // 11 rows: all shown
+      {24 * 11, 0},      // 11 full rows and the empty one: 12, the frame's
+      {24 * 12, 1},      // 12 full and the empty one
+      {24 * 12 + 1, 1},  // 13 rows
+      {24 * 14 + 5, 3},  // 15 rows
+  };
+  for (const auto& c : ranges) {
+    SwatchGrid grid(107);
+    grid.FinishLayout(215, 107);
+    grid.Replace(Greys(c.count));
+    grid.FitImage();
+    EXPECT_EQ(grid.MaxTopRow(), c.maxTop) << c.count;
+    EXPECT_EQ(grid.ScrollToRow(99), c.maxTop != 0) << c.count;
+    EXPECT_EQ(grid.TopRow(), c.maxTop) << c.count;
+    EXPECT_EQ(grid.ImageV(4), 4 + 9 * c.maxTop) << c.count;
+    EXPECT_EQ(grid.ScrollToRow(-1), c.maxTop != 0) << c.count;
+    EXPECT_EQ(grid.TopRow(), 0) << c.count;
+  }
+
+  // Not laid out: nothing scrolls, whatever the count.
+  SwatchGrid early(107);
+  early.Replace(Greys(500));
+  EXPECT_FALSE(early.ScrollToRow(2));
+  // A shrinking image pulls the scroll back with it.
+  SwatchGrid grid(107);
+  grid.FinishLayout(215, 107);
+  grid.Replace(Greys(24 * 14));
+  grid.FitImage();
+  ASSERT_TRUE(grid.ScrollToRow(3));
+  grid.Replace(Greys(24));
+  grid.FitImage();
+  EXPECT_EQ(grid.TopRow(), 0);
+}
+
 }  // namespace
 
 namespace {

@@ -729,7 +729,66 @@ ColorPalette::ColorPalette(const SPaneInfo& info) : LView(info), mGrid(info.heig
 
 ColorPalette::~ColorPalette() = default;
 
-void ColorPalette::FinishCreateSelf() { mGrid.FinishLayout(GetWidth(), GetHeight()); }
+void ColorPalette::FinishCreateSelf() {
+  mGrid.FinishLayout(GetWidth(), GetHeight());
+  if (LView* super = GetSuperView())
+    mScrollBar = dynamic_cast<LScrollBar*>(super->FindPaneByID(kScrollBarID));
+  if (mScrollBar != nullptr) mScrollBar->AddListener(this);
+  SyncScrollBar();
+}
+
+void ColorPalette::SyncScrollBar() {
+  if (mScrollBar == nullptr) return;
+  StStopBroadcasting quiet(mScrollBar);
+  mScrollBar->SetMinValue(0);
+  mScrollBar->SetMaxValue(mGrid.MaxTopRow());
+  mScrollBar->SetValue(mGrid.TopRow());
+}
+
+void ColorPalette::ScrollToRow(SInt32 row) {
+  if (!mGrid.ScrollToRow(row)) return;
+  DrawNow();
+}
+
+void ColorPalette::ListenToMessage(MessageT message, void* param) {
+  if (mScrollBar == nullptr || param == nullptr) return;
+  if (message == msg_ScrollTrack) {
+    const auto* track = static_cast<const SScrollTrack*>(param);
+    if (track->scrollBar != mScrollBar) return;
+    // A page is the rows the frame shows less one, so the row at an edge stays in sight.
+    const SInt32 page = std::max<SInt32>((GetHeight() + 1) / swatch::kCellStep - 1, 1);
+    const SInt32 top = mGrid.TopRow();
+    switch (track->partCode) {
+      case 20:
+        ScrollToRow(top - 1);
+        break;
+      case 21:
+        ScrollToRow(top + 1);
+        break;
+      case 22:
+        ScrollToRow(top - page);
+        break;
+      case 23:
+        ScrollToRow(top + page);
+        break;
+      case 129: {
+        SInt32 nativeMin = 0, nativeMax = 0;
+        mScrollBar->GetNativeRange(nativeMin, nativeMax);
+        const SInt32 max = mScrollBar->GetMaxValue();
+        ScrollToRow(nativeMax > nativeMin && nativeMax != max
+                        ? SInt32(SInt64(track->value - nativeMin) * max / (nativeMax - nativeMin))
+                        : track->value);
+        break;
+      }
+      default:
+        break;
+    }
+    SyncScrollBar();
+  } else if (message == msg_ScrollThumbDone && param == mScrollBar) {
+    ScrollToRow(mScrollBar->GetValue());
+    SyncScrollBar();
+  }
+}
 
 void ColorPalette::LoadColorTable(SInt16 id) {
   mColorTableID = id;
@@ -762,8 +821,10 @@ void ColorPalette::DrawSelf() {
   const std::vector<RGBColor>& swatches = mGrid.Swatches();
   for (size_t i = 0; i < swatches.size(); ++i) {
     const SInt32 left = frame.left + SInt32(i % size_t(columns)) * swatch::kCellStep;
-    const SInt32 top = frame.top + SInt32(i / size_t(columns)) * swatch::kCellStep;
-    if (top >= frame.bottom) break;  // below the frame: never seen
+    const SInt32 top =
+        frame.top + SInt32(i / size_t(columns) - size_t(mGrid.TopRow())) * swatch::kCellStep;
+    if (top + 8 < frame.top) continue;  // scrolled above the frame
+    if (top >= frame.bottom) break;     // below the frame: never seen
     const Rect cell{SInt16(top), SInt16(left), SInt16(top + 8), SInt16(left + 8)};
     RGBForeColor(&swatches[i]);
     PaintRect(&cell);
@@ -776,6 +837,8 @@ void ColorPalette::DrawSelf() {
 }
 
 void ColorPalette::DrawNow() {
+  // Every edit that can change the image's height draws through here.
+  SyncScrollBar();
   StFocusPane focus(*this);
   Draw(nullptr);
 }
@@ -795,7 +858,8 @@ void ColorPalette::ApplySwatchColor(const RGBColor& color) {
 
 void ColorPalette::ClickSelf(const SMouseDownEvent& event) {
   const UInt16 modifiers = event.macEvent.modifiers;
-  const Point at = event.whereLocal;
+  // The click in image coordinates: the rows scrolled above the frame count.
+  const Point at{SInt16(mGrid.ImageV(event.whereLocal.v)), event.whereLocal.h};
   if (modifiers & shiftKey) {
     mGrid.Store(SwatchIndexAt(at.h, at.v, mCellSize, mCellsPerRow, mGrid.Count(), false),
                 Colors().GetForeColor());
@@ -827,7 +891,8 @@ void ColorPalette::ClickSelf(const SMouseDownEvent& event) {
   while (mouse.StillDown()) {
     Point now = mouse.GetMouse(GetWindow());
     PortToLocalPoint(now);
-    const SInt32 over = SwatchIndexAt(now.h, now.v, mCellSize, mCellsPerRow, mGrid.Count(), true);
+    const SInt32 over = SwatchIndexAt(now.h, SInt16(mGrid.ImageV(now.v)), mCellSize, mCellsPerRow,
+                                      mGrid.Count(), true);
     if (over != last && over >= 0 && size_t(over) < mGrid.Count() && now.h >= 0 && now.v >= 0) {
       ApplySwatchColor(mGrid.Swatches()[size_t(over)]);
       last = over;

@@ -257,10 +257,12 @@ class ColorClass : public LView, public LListener, public LBroadcaster {
 
 // The grid of stored swatches: 8 x 8 squares on a 9-pixel step, 24 to a row in the palette. A
 // click picks a swatch (and a drag keeps picking the swatch under the mouse), Shift-click stores
-// the foreground colour in a swatch or past the end, Ctrl-click deletes one.
+// the foreground colour in a swatch or past the end, Ctrl-click deletes one. A vertical scroll
+// bar beside it ('SbrV' in the same superview, when there is one) scrolls it a row at a time.
 class ColorPalette : public LView, public LListener, public LBroadcaster {
  public:
   static constexpr ClassIDT class_ID = 'COLv';
+  static constexpr PaneIDT kScrollBarID = 'SbrV';
   // Starts from the standard table; the image keeps the frame's height until FinishCreateSelf.
   explicit ColorPalette(const SPaneInfo& info);
   ~ColorPalette() override;
@@ -269,7 +271,8 @@ class ColorPalette : public LView, public LListener, public LBroadcaster {
   void FinishCreateSelf() override;
   void DrawSelf() override;
   void ClickSelf(const SMouseDownEvent& event) override;
-  void ListenToMessage(MessageT, void*) override {}
+  // The scroll bar's arrows, track and thumb; other messages (the swatch popup's) are ignored.
+  void ListenToMessage(MessageT message, void* param) override;
 
   const SwatchGrid& Grid() const { return mGrid; }
   // The swatch lists of a colour table by id; the grid is empty when the table cannot be had.
@@ -290,12 +293,17 @@ class ColorPalette : public LView, public LListener, public LBroadcaster {
   void AppendSwatches();
   // The image height for the swatches after Reset, Load and Append, and the grid drawn.
   void FitImageToSwatches();
+  // The image row at the frame's top (clamped), the bar following and the grid drawn.
+  void ScrollToRow(SInt32 row);
+  LScrollBar* GetScrollBar() const { return mScrollBar; }
 
  private:
   bool ReadChosenFile(std::vector<RGBColor>& swatches);
   void DrawNow();
+  void SyncScrollBar();
 
   SwatchGrid mGrid;
+  LScrollBar* mScrollBar = nullptr;
   SInt16 mColorTableID = kStandardSwatchTable;
   SInt32 mCellSize = 10;
   SInt32 mCellsPerRow = 24;

@@ -1,5 +1,6 @@
 #include "ui/color/SwatchGrid.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "ui/color/SwatchData.h"
@@ -8,6 +9,8 @@ void SwatchGrid::FinishLayout(SInt32 frameWidth, SInt32 frameHeight) {
   mColumns = (frameWidth + 1) / swatch::kCellStep;
   mVisibleRows = (frameHeight + 1) / swatch::kCellStep;
   mMinImageHeight = swatch::kCellStep * mVisibleRows - 1;
+  mFrameHeight = frameHeight;
+  ClampScroll();
 }
 
 void SwatchGrid::Append(const RGBColor& color) {
@@ -15,7 +18,10 @@ void SwatchGrid::Append(const RGBColor& color) {
   GrowIfRowFilled();
 }
 
-void SwatchGrid::Replace(std::vector<RGBColor> swatches) { mSwatches = std::move(swatches); }
+void SwatchGrid::Replace(std::vector<RGBColor> swatches) {
+  mSwatches = std::move(swatches);
+  ClampScroll();
+}
 
 void SwatchGrid::Store(SInt32 index, const RGBColor& color) {
   if (index >= 0 && size_t(index) < mSwatches.size()) {
@@ -42,6 +48,7 @@ RGBColor SwatchGrid::ColorAt(size_t index) const {
 void SwatchGrid::FitImage() {
   if (mColumns == 0) return;
   mImageHeight = SwatchImageHeight(mSwatches.size(), mColumns);
+  ClampScroll();
 }
 
 void SwatchGrid::GrowIfRowFilled() {
@@ -56,4 +63,22 @@ void SwatchGrid::ShrinkIfRowEmptied() {
   if (mColumns == 0) return;
   if (mImageHeight > mMinImageHeight && (mSwatches.size() + 1) % size_t(mColumns) == 0)
     mImageHeight -= swatch::kCellStep;
+  ClampScroll();
 }
+
+SInt32 SwatchGrid::MaxTopRow() const {
+  // Before the layout the frame's height is unknown: nothing scrolls.
+  if (mColumns == 0 || mImageHeight <= mFrameHeight) return 0;
+  return (mImageHeight - mFrameHeight + swatch::kCellStep - 1) / swatch::kCellStep;
+}
+
+bool SwatchGrid::ScrollToRow(SInt32 row) {
+  const SInt32 clamped = std::clamp<SInt32>(row, 0, MaxTopRow());
+  if (clamped == mTopRow) return false;
+  mTopRow = clamped;
+  return true;
+}
+
+SInt32 SwatchGrid::ImageV(SInt32 localV) const { return localV + mTopRow * swatch::kCellStep; }
+
+void SwatchGrid::ClampScroll() { ScrollToRow(mTopRow); }

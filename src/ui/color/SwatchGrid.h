@@ -33,13 +33,26 @@ class SwatchGrid {
   // The height the rule gives for the current count (nothing before the layout).
   void FitImage();
 
+  // The vertical scroll in whole rows (the scroll unit is one 9-pixel step): the image row at the
+  // frame's top, 0 up to the rows the frame cannot show. Every change of the image pulls it back
+  // into range, so a shrunk image never leaves the frame showing rows past its end.
+  SInt32 TopRow() const { return mTopRow; }
+  SInt32 MaxTopRow() const;
+  // Clamped; true when the row changed.
+  bool ScrollToRow(SInt32 row);
+  // The image's vertical coordinate of a point of the frame.
+  SInt32 ImageV(SInt32 localV) const;
+
  private:
   void GrowIfRowFilled();
   void ShrinkIfRowEmptied();
+  void ClampScroll();
 
   std::vector<RGBColor> mSwatches;
   SInt32 mColumns = 0;
   SInt32 mVisibleRows = 0;
   SInt32 mMinImageHeight = 0;
   SInt32 mImageHeight = 0;
+  SInt32 mFrameHeight = 0;
+  SInt32 mTopRow = 0;
 };

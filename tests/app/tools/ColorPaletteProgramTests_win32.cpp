@@ -26,8 +26,10 @@ const std::string kPngFolder = VISTREL_PNG_FOLDER;
 constexpr char kDesktopName[] = "VistrelColorPalette";
 constexpr char kDesktopSize[] = "1280x1024";
 constexpr int kW = 320, kH = 240;
-// The swatch grid inside the palette's content, and the foreground swatch (window coordinates).
-constexpr POINT kGridCorner{7, 139};
+// The swatch grid inside the palette's content, its scroll bar's arrows and the thumb's place at
+// the top, and the foreground swatch (window coordinates).
+constexpr POINT kGridCorner{-1, 140};
+constexpr POINT kBarUpArrow{222, 147}, kBarDownArrow{222, 240}, kBarThumbAtTop{222, 163};
 constexpr POINT kForeSwatchCentre{11 + 12, 16 + 7 + 12};
 // The red row's slider: its ramp strip's left end (the colour view at 0, 16, the rows at 62, 22
 // in it, the slider at 14, 0 in them, the strip 5 pixels in).
@@ -276,6 +278,23 @@ class ColorPaletteUnderWine : public ::testing::Test {
     return swatch;
   }
 
+  // The centre of the grid's cell at a column and row of the frame (not of the scrolled image).
+  POINT ShownCell(HWND palette, int column, int row) const {
+    return InPalette(palette, POINT{kGridCorner.x + column * kCellStep + 4,
+                                    kGridCorner.y + row * kCellStep + 4});
+  }
+  bool CellShows(POINT cell, COLORREF colour) {
+    return WaitFor([&] { return ScreenPixel(cell.x, cell.y) == colour ? HWND(1) : nullptr; },
+                   8000) != nullptr;
+  }
+  void ClickSettled(POINT at, bool shift = false) {
+    MoveAndSettle(at);
+    if (shift) SendKey(VK_SHIFT, true);
+    Click(at.x, at.y);
+    if (shift) SendKey(VK_SHIFT, false);
+    Sleep(200);
+  }
+
   Process mVistrel;
   HWND mFrame = nullptr, mClient = nullptr, mWindow = nullptr;
   POINT mFore{};
@@ -361,6 +380,78 @@ TEST_F(ColorPaletteUnderWine, ADoubleClickOnTheForegroundOpensThePickerWhoseColo
   ASSERT_TRUE(ForeSwatchShows(palette, typedColour))
       << "after the picker the foreground swatch shows " << Describe(ScreenPixel(mFore.x, mFore.y));
   StrokeIn(typedColour, 150, "colour-picker-stroke");
+}
+
+// 256 standard swatches fill 11 of the 12 rows the grid shows; Shift-clicks past the end fill the
+// twelfth, and the one after goes to a row only the scroll bar brings into view.
+TEST_F(ColorPaletteUnderWine, TheScrollBarBringsHiddenRowsWhoseSwatchesAClickPicks) {
+  HWND palette = ShowPalette();
+  ASSERT_NE(palette, nullptr) << "Windows > Color did not show the colour palette";
+  const COLORREF cube = PickSwatch(palette);
+  // The last cell of row 11 is past the end until the 32nd Shift-click stores the foreground
+  // there; the full row then adds an empty one below, out of the frame.
+  const POINT lastShown = ShownCell(palette, 23, 11);
+  for (int i = 0; i < 32; ++i) ClickSettled(lastShown, true);
+  ASSERT_TRUE(CellShows(lastShown, cube)) << "the twelfth row is not filled";
+  WaitForIdle();
+  const COLORREF secondRowFirst =
+      ScreenPixel(ShownCell(palette, 0, 1).x, ShownCell(palette, 0, 1).y);
+  const COLORREF firstRowFirst =
+      ScreenPixel(ShownCell(palette, 0, 0).x, ShownCell(palette, 0, 0).y);
+  ASSERT_NE(secondRowFirst, firstRowFirst);
+
+  // The down arrow: one row, so the top cell shows what the second row's did.
+  ClickSettled(InPalette(palette, kBarDownArrow));
+  ASSERT_TRUE(CellShows(ShownCell(palette, 0, 0), secondRowFirst))
+      << "the down arrow did not scroll the grid";
+  // A swatch picked in the scrolled grid, then stored past the end in the row that was hidden.
+  const POINT picked = ShownCell(palette, 5, 0);
+  const COLORREF other = ScreenPixel(picked.x, picked.y);
+  ASSERT_NE(other, cube);
+  ClickSettled(picked);
+  ASSERT_TRUE(ForeSwatchShows(palette, other))
+      << "a click in the scrolled grid left the foreground "
+      << Describe(ScreenPixel(mFore.x, mFore.y)) << ", not " << Describe(other);
+  WaitForIdle();
+  const POINT hiddenRow = ShownCell(palette, 0, 11);
+  ClickSettled(hiddenRow, true);
+  ASSERT_TRUE(CellShows(hiddenRow, other)) << "no swatch stored in the hidden row";
+  WaitForIdle();
+
+  // Up arrow: back to the top; the cube's swatch becomes the foreground again.
+  ClickSettled(InPalette(palette, kBarUpArrow));
+  ASSERT_TRUE(CellShows(ShownCell(palette, 0, 0), firstRowFirst))
+      << "the up arrow did not scroll the grid back";
+  EXPECT_EQ(ScreenPixel(hiddenRow.x, hiddenRow.y), cube) << "row 11 is back in its place";
+  PickSwatch(palette);
+
+  // The thumb dragged to the track's end scrolls down again; the hidden row's swatch is picked.
+  const POINT thumb = InPalette(palette, kBarThumbAtTop);
+  MoveAndSettle(thumb);
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  SendInput(1, &input, sizeof input);
+  Sleep(400);
+  for (int dy = 6; dy <= 70; dy += 6) {
+    MoveMouse(thumb.x, thumb.y + dy);
+    Sleep(40);
+  }
+  const bool scrolled = CellShows(ShownCell(palette, 0, 0), secondRowFirst);
+  input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(1, &input, sizeof input);
+  Sleep(500);
+  WaitForIdle();
+  ASSERT_TRUE(scrolled) << "the thumb's drag did not scroll the grid";
+  ASSERT_TRUE(CellShows(hiddenRow, other));
+  ClickSettled(hiddenRow);
+  const bool pickedHidden = ForeSwatchShows(palette, other);
+  Shot("colour-scrolled");
+  EXPECT_TRUE(pickedHidden) << "the swatch of the hidden row left the foreground "
+                            << Describe(ScreenPixel(mFore.x, mFore.y)) << ", not "
+                            << Describe(other);
+  Sleep(500);
+  WaitForIdle();
 }
 
 }  // namespace
