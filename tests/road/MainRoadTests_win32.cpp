@@ -476,7 +476,11 @@ class MainRoad : public ::testing::Test {
   void Focus(HWND window = nullptr) {
     RECT r;
     GetWindowRect(R().client, &r);
-    SteadyClick(r.right - 30, r.bottom - 30);
+    // Two quick clicks at one point of the empty client are a double click, which opens File >
+    // Open: each click, in whichever step, lands 20 pixels from the last.
+    static bool left = false;
+    left = !left;
+    SteadyClick(r.right - (left ? 50 : 30), r.bottom - 30);
     WaitFor([&] { return GetForegroundWindow() == R().frame ? R().frame : nullptr; }, 5000);
     if (window != nullptr)
       SendMessageA(R().client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);

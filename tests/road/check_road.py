@@ -3,10 +3,16 @@
 clip's copies (Save A Copy As, a movie and an AVI) by ffprobe: the footage's size and frame count.
 The composition's renders: the Photo - JPEG movie by ffprobe (codec, size, frames), the PNG
 sequence frame by frame, and each PNG against the movie's frame decoded by ffmpeg (the same
-render, through a lossy codec). Usage: check_road.py ROAD_FOLDER"""
+render, through a lossy codec). Usage: check_road.py ROAD_FOLDER
+
+With --host-render PROGRAM: the saved project's composition rendered by the host build's
+PROGRAM (road_host_render) the same way, its PNG frames and its Photo - JPEG movie's decoded
+frames equal, byte for byte, to the program's. Usage: check_road.py --host-render PROGRAM
+ROAD_FOLDER"""
 import glob
 import json
 import os
+import shutil
 import struct
 import subprocess
 import sys
@@ -106,9 +112,72 @@ def check_renders(folder, failures):
         print("the PNG frames match the JPEG movie's frames")
 
 
+def first_difference(a, b, width, channels):
+    """Where two equal-sized frames first differ: x, y, channel, the two values."""
+    at = next(i for i, (x, y) in enumerate(zip(a, b)) if x != y)
+    pixel = at // channels
+    return pixel % width, pixel // width, at % channels, a[at], b[at]
+
+
+def check_against_host(folder, program, failures):
+    host_out = os.path.join(folder, "host-render")
+    env = dict(os.environ, VISTREL_ROAD_FOLDER=folder, VISTREL_ROAD_HOST_OUT=host_out)
+    if not os.path.exists(program):
+        failures.append("%s: not built (the host preset builds it)" % program)
+        return
+    run = subprocess.run([program, "--gtest_brief=1"], env=env, capture_output=True, text=True)
+    if run.returncode != 0 or "SKIPPED" in run.stdout:
+        failures.append("the host render failed:\n%s%s" % (run.stdout, run.stderr))
+        return
+    shutil.rmtree(os.path.join(host_out, "wine-paths"), ignore_errors=True)
+    program_pngs = sorted(glob.glob(os.path.join(folder, "out", "road-render[0-9]*.png")))
+    host_pngs = sorted(glob.glob(os.path.join(host_out, "road-render[0-9]*.png")))
+    if [os.path.basename(p) for p in program_pngs] != [os.path.basename(p) for p in host_pngs]:
+        failures.append("the program rendered %d PNG frames, the host %d"
+                        % (len(program_pngs), len(host_pngs)))
+        return
+    # The pixels as RGBA: the alpha the PNG writer keeps is compared too.
+    for mine, theirs in zip(program_pngs, host_pngs):
+        width, height = png_size(mine)
+        if png_size(theirs) != (width, height):
+            failures.append("%s: %d x %d, the host's %d x %d"
+                            % (mine, width, height, *png_size(theirs)))
+            continue
+        a = rgba_frame(mine)
+        b = rgba_frame(theirs)
+        if a != b:
+            failures.append("%s: differs from the host's at x %d, y %d, channel %d: %d, host %d"
+                            % (mine, *first_difference(a, b, width, 4)))
+    # The same codec on both sides: the movies decode to the same frames.
+    movie = os.path.join(folder, "out", "road-render.mov")
+    host_movie = os.path.join(host_out, "road-render.mov")
+    width, height, frames = shape(probe(movie))
+    if shape(probe(host_movie)) != (width, height, frames):
+        failures.append("%s: %d x %d, %d frames; the host's %d x %d, %d frames"
+                        % (movie, width, height, frames, *shape(probe(host_movie))))
+        return
+    for n, (a, b) in enumerate(zip(rgb_frames(movie, width, height),
+                                   rgb_frames(host_movie, width, height))):
+        if a != b:
+            failures.append("%s frame %d: differs from the host's at x %d, y %d, channel %d: "
+                            "%d, host %d" % (movie, n + 1, *first_difference(a, b, width, 3)))
+    print("%d PNG frames and %d movie frames compared with the host's render"
+          % (len(program_pngs), frames))
+
+
+def rgba_frame(path):
+    return subprocess.run(["ffmpeg", "-v", "error", "-i", path, "-f", "rawvideo", "-pix_fmt",
+                           "rgba", "-"], check=True, capture_output=True).stdout
+
+
 def main():
-    folder = sys.argv[1]
     failures = []
+    if sys.argv[1] == "--host-render":
+        check_against_host(os.path.abspath(sys.argv[3]), sys.argv[2], failures)
+        for failure in failures:
+            print("FAIL " + failure)
+        return 1 if failures else 0
+    folder = sys.argv[1]
     check_copies(folder, failures)
     check_renders(folder, failures)
     for failure in failures:

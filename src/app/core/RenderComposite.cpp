@@ -166,7 +166,8 @@ bool RunRenderDialog(const CorvaxCompGraph& composition, RenderCompChoice& choic
 }  // namespace
 
 SInt16 RenderComposition(CorvaxCompGraph& composition, const RenderCompChoice& choice,
-                         const FSSpec* destination, const IOType* type) {
+                         const FSSpec* destination, const IOType* type,
+                         const ExportCompression* compression) {
   if (choice.in < 1 || choice.in > choice.out || choice.rateScale <= 0 || choice.rateValue <= 0 ||
       choice.resolutionItem < 1 || choice.resolutionItem > 4)
     return paramErr;
@@ -178,6 +179,11 @@ SInt16 RenderComposition(CorvaxCompGraph& composition, const RenderCompChoice& c
     job.showDialog = false;
     job.destination = *destination;
     job.fileType = *type;
+  }
+  if (compression != nullptr) {
+    const Fixed rate = job.compression.framesPerSecond;  // the render's, not the caller's
+    job.compression = *compression;
+    job.compression.framesPerSecond = rate;
   }
   return RunSaveJob(job, composition.GetName().c_str());
 }

@@ -9,6 +9,7 @@
 #include "platform/movie/StandardFile.h"
 
 class CorvaxCompGraph;
+struct ExportCompression;
 
 enum : CommandT { cmd_RenderComposite = 7060 };
 
@@ -30,9 +31,11 @@ void RenderSizeForItem(const CorvaxCompGraph& composition, SInt32 item, SInt32* 
                        SInt32* height);
 // Renders the chosen frames to `destination` as `type` without a dialog when both are given,
 // else through the save dialog. 0 when written; -128 cancelled; -50 for a choice out of range
-// (In above Out, a frame below 1, a rate of 0, a resolution item outside 1 to 4).
+// (In above Out, a frame below 1, a rate of 0, a resolution item outside 1 to 4). `compression`,
+// when given, stands for what the save dialog's Settings... would have chosen.
 SInt16 RenderComposition(CorvaxCompGraph& composition, const RenderCompChoice& choice,
-                         const FSSpec* destination, const IOType* type);
+                         const FSSpec* destination, const IOType* type,
+                         const ExportCompression* compression = nullptr);
 // The command: the render dialog, then RenderComposition; false when cancelled or failed.
 bool RunRenderCompositeCommand();
 bool CanRenderComposite();

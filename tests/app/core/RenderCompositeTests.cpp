@@ -9,6 +9,8 @@
 #include "comp/CompNodes.h"
 #include "comp/NodeGraph.h"
 #include "media/Exporters.h"
+#include "platform/movie/ImageCompression.h"
+#include "platform/movie/Movies.h"
 #include "tests/clip/ClipTestSupport.h"
 #include "tests/comp/CompTestSupport.h"
 #include "tests/comp/ThreeLayerRecipe.h"
@@ -138,6 +140,33 @@ TEST_F(RenderCompositeTest, TheChosenFramesRenderAtTheChosenResolutionWhichIsPut
     EXPECT_EQ(got.bgra, want->mPixels) << "frame " << n;
   }
   graph.SetResolution(0);
+}
+
+// The compression given in place of the dialog's Settings...: its codec and depth are written, the
+// frame rate stays the render's (30 a second here, whatever the settings carried).
+TEST_F(RenderCompositeTest, AGivenCompressionChoosesTheCodecAndKeepsTheRendersRate) {
+  RenderCompChoice choice;
+  choice.in = 1;
+  choice.out = 3;
+  ExportCompression jpeg;
+  jpeg.codecType = kPhotoJpegCodecType;
+  jpeg.depth = 24;
+  jpeg.framesPerSecond = 12 << 16;
+  const IOType row = MovieRow();
+  const FSSpec spec = mDir.Spec("jpeg.mov");
+  ASSERT_EQ(RenderComposition(*mComp, choice, &spec, &row, &jpeg), 0);
+
+  TestMovieReader movie(spec);
+  ASSERT_EQ(movie.Error(), noErr) << movie.ErrorText();
+  ASSERT_EQ(movie.CountFrames(), 3);
+  Media media = GetTrackMedia(GetMovieIndTrack(movie.movie(), 1));
+  EXPECT_EQ(GetMediaTimeScale(media), 3000);
+  EXPECT_EQ(GetMediaDuration(media), 300);
+  Handle desc = NewHandle(4);
+  GetMediaSampleDescription(media, 1, desc);
+  EXPECT_EQ(reinterpret_cast<ImageDescription*>(*desc)->cType, kPhotoJpegCodecType);
+  EXPECT_EQ(reinterpret_cast<ImageDescription*>(*desc)->depth, 24);
+  DisposeHandle(desc);
 }
 
 }  // namespace
