@@ -291,8 +291,22 @@ TEST_F(PlayerUnderWine, PlaysEveryFrameInOrderAtTheRateStopsOnAClickAndKeepsToTh
   auto markerCentre = [&](int frame) { return At(41 + int(frame * perFrame) + 3, 92 + 6); };
   // A drop asks for the frame (h - 3) / pixels a frame, truncated: one pixel past its place.
   auto dropFor = [&](int frame) { return At(41 + int(frame * perFrame) + 3 + 1, 92 + 6); };
-  Drag(markerCentre(1), dropFor(10));
-  Drag(markerCentre(30), dropFor(20));
+  // Each drag again while the marker's old place looks as before: a loaded machine can lose the
+  // press.
+  auto moveMarker = [&](int from, int to) {
+    const int left = 41 + int(from * perFrame);
+    const RECT place{left, 92, left + 7, 92 + 12};
+    const std::vector<COLORREF> before = PaneArea(place);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      Drag(markerCentre(from), dropFor(to));
+      RestMouse();
+      if (WaitFor([&] { return PaneArea(place) != before ? mPlayer : nullptr; }, 2000) != nullptr)
+        return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(moveMarker(1, 10)) << "the in marker did not move";
+  EXPECT_TRUE(moveMarker(30, 20)) << "the out marker did not move";
   Shot("markers");
 
   shown = PlayFor(1500, first);
@@ -307,8 +321,12 @@ TEST_F(PlayerUnderWine, PlaysEveryFrameInOrderAtTheRateStopsOnAClickAndKeepsToTh
   // The in caption's click opens the range dialog, its first field (the in point) taking the
   // keys: 5 typed over the 10 there. (Its second field does not take the keyboard from a click or
   // Tab under Wine yet, so the out point stays.)
-  ClickAt(10 + 8, 92 + 6);
-  HWND box = WaitFor([&] { return FindVisibleWindowOf(mVistrel, "LDialogClass"); }, 5000);
+  // Clicked again when no dialog came: a loaded machine can lose the press.
+  HWND box = nullptr;
+  for (int attempt = 0; attempt < 3 && box == nullptr; ++attempt) {
+    ClickAt(10 + 8, 92 + 6);
+    box = WaitFor([&] { return FindVisibleWindowOf(mVistrel, "LDialogClass"); }, 5000);
+  }
   ASSERT_NE(box, nullptr) << "no range dialog";
   EXPECT_EQ(WindowText(box), "In Out Range");
   Sleep(500);
