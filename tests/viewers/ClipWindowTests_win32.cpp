@@ -220,6 +220,27 @@ class ClipWindowUnderWine : public ::testing::Test {
     return WaitFor([&] { return FindChildTitled(mClient, title); }, 20000);
   }
   // Brings the program forward with a click on the frame's caption, so that keys reach it.
+  // A Calculate command by its access keys after Alt+A, from the first frame: its dialog
+  // `title` driven by `drive`, shot as `name`-dialog and confirmed with Return.
+  void RunCalculateDialog(const char* name, const std::vector<WORD>& menu, const char* title,
+                          const std::function<void(HWND)>& drive) {
+    Chord({VK_SHIFT, VK_HOME});
+    Chord({VK_MENU, 'A'});
+    for (WORD letter : menu) Chord({letter});
+    HWND dialog = WaitFor([title] { return FindWindowA(nullptr, title); }, 10000);
+    if (dialog == nullptr) Shot(std::string(name) + "-no-dialog");
+    ASSERT_NE(dialog, nullptr) << name
+                               << " brought no dialog; box: " << ChildTexts(FindDialogOf(mVistrel));
+    Sleep(500);
+    drive(dialog);
+    Sleep(1000);
+    Shot(std::string(name) + "-dialog");
+    Chord({VK_RETURN});
+    ASSERT_NE(WaitFor([title] { return FindWindowA(nullptr, title) ? nullptr : HWND(1); }, 10000),
+              nullptr)
+        << name << ": the dialog stayed";
+    Sleep(1500);
+  }
   void Focus() {
     RECT r;
     GetWindowRect(mFrame, &r);
@@ -1113,23 +1134,7 @@ TEST_F(ClipWindowUnderWine, FilterAndAdjustmentDialogsChangeTheInOutRangeAndUndo
        }},
   };
   for (const Operation& op : operations) {
-    Chord({VK_SHIFT, VK_HOME});
-    Chord({VK_MENU, 'A'});
-    for (WORD letter : op.menu) Chord({letter});
-    const char* title = op.title;
-    HWND dialog = WaitFor([title] { return FindWindowA(nullptr, title); }, 10000);
-    if (dialog == nullptr) Shot(std::string(op.name) + "-no-dialog");
-    ASSERT_NE(dialog, nullptr) << op.name
-                               << " brought no dialog; box: " << ChildTexts(FindDialogOf(mVistrel));
-    Sleep(500);
-    op.type(dialog);
-    Sleep(1000);
-    Shot(std::string(op.name) + "-dialog");
-    Chord({VK_RETURN});
-    ASSERT_NE(WaitFor([title] { return FindWindowA(nullptr, title) ? nullptr : HWND(1); }, 10000),
-              nullptr)
-        << op.name << ": the dialog stayed";
-    Sleep(1500);
+    ASSERT_NO_FATAL_FAILURE(RunCalculateDialog(op.name, op.menu, op.title, op.type));
     // The keys that step the frames go to the clip window again, wherever the clicks in the
     // dialog left the activation.
     Focus();
@@ -1392,23 +1397,7 @@ TEST_F(ClipWindowUnderWine, ConvolutionAndFieldCommandsChangeTheInOutRangeAsTheE
        }},
   };
   for (const Operation& op : operations) {
-    Chord({VK_SHIFT, VK_HOME});
-    Chord({VK_MENU, 'A'});
-    for (WORD letter : op.menu) Chord({letter});
-    const char* title = op.title;
-    HWND dialog = WaitFor([title] { return FindWindowA(nullptr, title); }, 10000);
-    if (dialog == nullptr) Shot(std::string(op.name) + "-no-dialog");
-    ASSERT_NE(dialog, nullptr) << op.name
-                               << " brought no dialog; box: " << ChildTexts(FindDialogOf(mVistrel));
-    Sleep(500);
-    op.drive(dialog);
-    Sleep(1000);
-    Shot(std::string(op.name) + "-dialog");
-    Chord({VK_RETURN});
-    ASSERT_NE(WaitFor([title] { return FindWindowA(nullptr, title) ? nullptr : HWND(1); }, 10000),
-              nullptr)
-        << op.name << ": the dialog stayed";
-    Sleep(1500);
+    ASSERT_NO_FATAL_FAILURE(RunCalculateDialog(op.name, op.menu, op.title, op.drive));
     focusFilm();
     Chord({VK_SHIFT, VK_HOME});
     Shot(std::string(op.name) + "-done");
