@@ -454,7 +454,7 @@ void Tracker::Write(LStream& s) {
   mSaved = true;
 }
 
-void Tracker::Read(LStream& s) {
+void Tracker::Read(LStream& s, SInt64* frameBudget) {
   mSaved = false;
   s.ReadInt32();
   mReserved = s.ReadInt32();
@@ -479,6 +479,13 @@ void Tracker::Read(LStream& s) {
     ThrowLException(kGenericError,
                     "tracker record: data array of frames {} to {}, 1 to 1,048,576 frames allowed",
                     dataFirst, dataLast);
+  if (frameBudget != nullptr) {
+    if (dataFrames > *frameBudget)
+      ThrowLException(kGenericError,
+                      "tracker record: data array of {} frames, {} left of the reader's budget",
+                      dataFrames, *frameBudget);
+    *frameBudget -= dataFrames;
+  }
   mTracked.Set(trackedFirst, trackedLast);
   mData.Init(dataFirst, dataLast);
   if (!mData.HasRecords())

@@ -155,7 +155,9 @@ class Tracker : public LBroadcaster {
 
   // The saved record (big-endian through the stream; no object framing).
   void Write(LStream& stream);
-  void Read(LStream& stream);
+  // A frame budget, when given, bounds the data arrays of all the records one reader reads: each
+  // record's array is taken from it before it is allocated (LException -1 when it runs out).
+  void Read(LStream& stream, SInt64* frameBudget = nullptr);
 
  private:
   void MarkChanged() { mSaved = false; }

@@ -1,5 +1,6 @@
 #include "track/TrackerFiles.h"
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -53,9 +54,10 @@ Rect ReadTrackerFile(LStream& s, MultiTrackers& set) {
   if (atLeast > s.GetBytesRemaining())
     ThrowLException(eofErr, "tracker file: {} trackers of at least {} bytes, {} bytes left",
                     SInt64(count), SInt32(kMinTrackerRecordBytes), s.GetBytesRemaining());
+  SInt64 budget = kTrackerFileFrameBudget;
   for (UInt32 i = 0; i < count; ++i) {
     auto t = std::make_unique<Tracker>(set.GetClipRef(), 0, 0, set.GetCount());
-    t->Read(s);
+    t->Read(s, &budget);
     set.AddTracker(t.release());
   }
   return saved;
@@ -132,9 +134,17 @@ void AppendTrackerFloat(PtrString& text, float value, SInt16 decimals) {
   const DecimalForm form{kFixedDecimal, 0, decimals};
   DecimalNumber d;
   NumToDecimal(form, double(value), &d);
+  // The full text's length, sign, integer digits, point and decimals, decides the "?".
+  char probe[512];
+  const int length = std::snprintf(probe, sizeof probe, "%.*f",
+                                   decimals > 300 ? 300 : int(decimals), double(value));
+  if (length > kDecimalStringLength) {
+    text.AppendCString("?");
+    return;
+  }
   char out[kDecimalStringLength + 1];
   DecimalToString(form, d, out);
-  text.AppendCString(std::strlen(out) > size_t(kDecimalStringLength) ? "?" : out);
+  text.AppendCString(out);
 }
 
 void BuildRawTrackerText(SInt32 first, SInt32 last, MultiTrackers& set, PtrString& text) {

@@ -23,6 +23,9 @@ enum : SInt32 {
   kTrackerTextCapacity = 32000,
   // The smallest saved tracker record: fixed fields, an empty name, the rectangles, no frames.
   kMinTrackerRecordBytes = 4 + 4 + 1 + 4 + 1 + 6 + 5 + 56 + 16,
+  // The frames of all the data arrays one file may make (each tracker's array spans a clip's
+  // frames, and the arrays are not in the file: a small file could otherwise ask for gigabytes).
+  kTrackerFileFrameBudget = 1 << 22,
 };
 
 void WriteTrackerFile(LStream& stream, const Rect& frameRect, MultiTrackers& set);
