@@ -2,6 +2,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "graphics/PixelFormat.h"
 #include "graphics/StLockPxls.h"
@@ -18,6 +23,12 @@ struct CorrelationErrorState {
   const char* message = nullptr;
 };
 CorrelationErrorState gCorrelationError;
+
+#if defined(__SSE2__)
+CorrelationRowSet gRowSet = CorrelationRowSet::kSse2;
+#else
+CorrelationRowSet gRowSet = CorrelationRowSet::kReference;
+#endif
 
 constexpr UInt32 kBlockHead = 1;
 constexpr UInt32 kBlockTail = 2;
@@ -223,16 +234,23 @@ CorrelationMatch CorrelationRefineSubpixel(const TrackerCorrelator& c,
   best.x = float(x);
   best.y = float(y);
   double bestScore = 0.0;
+  // Each offset's window is sampled once into the grid's unused imaginary array (w x h floats fit:
+  // the grid holds the search rectangle), then read for its mean and for the sums.
+  float* window = g.imaginary;
   for (float sy = -0.5f; sy <= 0.5f; sy += c.step) {
     for (float sx = -0.5f; sx <= 0.5f; sx += c.step) {
       double sum = 0.0;
       for (SInt32 r = 0; r < h; ++r)
-        for (SInt32 col = 0; col < w; ++col) sum += sample(col, r, sx, sy);
+        for (SInt32 col = 0; col < w; ++col) {
+          const float v = sample(col, r, sx, sy);
+          window[r * w + col] = v;
+          sum += v;
+        }
       const float m = float(sum / n);
       double num = 0.0, en = 0.0;
       for (SInt32 r = 0; r < h; ++r)
         for (SInt32 col = 0; col < w; ++col) {
-          const double d = double(sample(col, r, sx, sy)) - double(m);
+          const double d = double(window[r * w + col]) - double(m);
           num += double(ref[r * refStride + col]) * d;
           en += d * d;
         }
@@ -247,6 +265,68 @@ CorrelationMatch CorrelationRefineSubpixel(const TrackerCorrelator& c,
   }
   best.score = float(bestScore);
   return best;
+}
+
+// Every window of the integer search in row-major order, each as (num, e, dx, dy) to `consider`.
+template <class Consider>
+void ScanWindows(const GridBuffer& g, const float* ref, SInt32 refStride, SInt32 w, SInt32 h,
+                 SInt32 W, SInt32 H, double n, Consider consider) {
+  const SInt32 stride = g.width;
+  const bool wide = gRowSet == CorrelationRowSet::kSse2;
+  for (SInt32 dy = 0; dy <= H - h; ++dy) {
+    SInt32 dx = 0;
+#if defined(__SSE2__)
+    // Windows dx and dx + 1 in the two lanes; in order, so ties still go to the left one.
+    for (; wide && dx + 1 <= W - w; dx += 2) {
+      const float* f = g.real + size_t(dy) * size_t(stride) + size_t(dx);
+      __m128d sum = _mm_setzero_pd();
+      for (SInt32 r = 0; r < h; ++r) {
+        const float* row = f + r * stride;
+        for (SInt32 col = 0; col < w; ++col) {
+          const __m128 pair =
+              _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + col)));
+          sum = _mm_add_pd(sum, _mm_cvtps_pd(pair));
+        }
+      }
+      // The means rounded to float, as the reference rounds them.
+      const __m128d m = _mm_cvtps_pd(_mm_cvtpd_ps(_mm_div_pd(sum, _mm_set1_pd(n))));
+      __m128d num = _mm_setzero_pd(), e = _mm_setzero_pd();
+      for (SInt32 r = 0; r < h; ++r) {
+        const float* row = f + r * stride;
+        const float* p = ref + r * refStride;
+        for (SInt32 col = 0; col < w; ++col) {
+          const __m128 pair =
+              _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + col)));
+          const __m128d d = _mm_sub_pd(_mm_cvtps_pd(pair), m);
+          num = _mm_add_pd(num, _mm_mul_pd(d, _mm_set1_pd(double(p[col]))));
+          e = _mm_add_pd(e, _mm_mul_pd(d, d));
+        }
+      }
+      double nums[2], es[2];
+      _mm_storeu_pd(nums, num);
+      _mm_storeu_pd(es, e);
+      consider(nums[0], es[0], dx, dy);
+      consider(nums[1], es[1], dx + 1, dy);
+    }
+#else
+    (void)wide;
+#endif
+    for (; dx <= W - w; ++dx) {
+      const float* f = g.real + size_t(dy) * size_t(stride) + size_t(dx);
+      double sum = 0.0;
+      for (SInt32 r = 0; r < h; ++r)
+        for (SInt32 col = 0; col < w; ++col) sum += f[r * stride + col];
+      const float m = float(sum / n);
+      double num = 0.0, e = 0.0;
+      for (SInt32 r = 0; r < h; ++r)
+        for (SInt32 col = 0; col < w; ++col) {
+          const double d = double(f[r * stride + col]) - double(m);
+          num += d * double(ref[r * refStride + col]);
+          e += d * d;
+        }
+      consider(num, e, dx, dy);
+    }
+  }
 }
 
 CorrelationMatch CorrelationSearchDirect(TrackerCorrelator& c, const CorrelationRect& search,
@@ -270,31 +350,16 @@ CorrelationMatch CorrelationSearchDirect(TrackerCorrelator& c, const Correlation
 
   double bestScore = 0.0;
   SInt32 bestColumn = -999, bestRow = -999;
-  if (pp > 0.0) {
-    for (SInt32 dy = 0; dy <= H - h; ++dy) {
-      for (SInt32 dx = 0; dx <= W - w; ++dx) {
-        const float* f = g.real + size_t(dy) * size_t(stride) + size_t(dx);
-        double sum = 0.0;
-        for (SInt32 r = 0; r < h; ++r)
-          for (SInt32 col = 0; col < w; ++col) sum += f[r * stride + col];
-        const float m = float(sum / n);
-        double num = 0.0, e = 0.0;
-        for (SInt32 r = 0; r < h; ++r)
-          for (SInt32 col = 0; col < w; ++col) {
-            const double d = double(f[r * stride + col]) - double(m);
-            num += d * double(ref[r * refStride + col]);
-            e += d * d;
-          }
-        if (!(e > 0.0)) continue;
-        const double score = num / std::sqrt(pp * e);
-        if (score > bestScore) {
-          bestScore = score;
-          bestColumn = dx;
-          bestRow = dy;
-        }
-      }
+  auto consider = [&](double num, double e, SInt32 dx, SInt32 dy) {
+    if (!(e > 0.0)) return;
+    const double score = num / std::sqrt(pp * e);
+    if (score > bestScore) {
+      bestScore = score;
+      bestColumn = dx;
+      bestRow = dy;
     }
-  }
+  };
+  if (pp > 0.0) ScanWindows(g, ref, refStride, w, h, W, H, n, consider);
   CorrelationMatch m;
   m.x = float(search.left + bestColumn);
   m.y = float(search.top + bestRow);
@@ -444,6 +509,48 @@ CorrelationMatch CorrelationSearchRun(TrackerCorrelator& c, const CorrelationRec
   StLockPxls lock(framePort, kLockRead, kLockWait);
   return CorrelationSearchRun(c, search, SurfaceOf(lock, framePort));
 }
+
+std::vector<double> CorrelationWindowScores(TrackerCorrelator& c, const CorrelationRect& search,
+                                            const CorrelationSurface& frame) {
+  if (c.tag != kTrackerCorrelatorTag || c.referenceGrid == nullptr)
+    ThrowLException(kNilPointerError, "correlation search: not set up");
+  const SInt32 used = c.arenaUsed;
+  const SInt32 W = search.Width(), H = search.Height();
+  const SInt32 w = c.patternWidth, h = c.patternHeight;
+  std::vector<double> scores(size_t(W - w + 1) * size_t(H - h + 1), -2.0);
+  try {
+    const GridBuffer g = GridAlloc(c, c.pattern, search);
+    GridClear(g);
+    ReadChannelValues(frame, search, g, c.channel);
+    const float* ref = GridView(c, c.referenceGrid).real;
+    double pp = 0.0;
+    for (SInt32 r = 0; r < h; ++r)
+      for (SInt32 col = 0; col < w; ++col) {
+        const double p = ref[r * c.rowStride + col];
+        pp += p * p;
+      }
+    if (pp > 0.0)
+      ScanWindows(g, ref, c.rowStride, w, h, W, H, double(c.patternArea),
+                  [&](double num, double e, SInt32 dx, SInt32 dy) {
+                    scores[size_t(dy) * size_t(W - w + 1) + size_t(dx)] =
+                        e > 0.0 ? num / std::sqrt(pp * e) : -2.0;
+                  });
+  } catch (...) {
+    c.arenaUsed = used;
+    throw;
+  }
+  c.arenaUsed = used;
+  return scores;
+}
+
+void SetCorrelationRowSet(CorrelationRowSet set) {
+#if defined(__SSE2__)
+  gRowSet = set;
+#else
+  (void)set;
+#endif
+}
+CorrelationRowSet CorrelationRowSetInUse() { return gRowSet; }
 
 bool CorrelationErrorPending() { return gCorrelationError.flag != 0; }
 const char* CorrelationErrorMessage() { return gCorrelationError.message; }

@@ -23,6 +23,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "graphics/GraphicPort.h"
 #include "platform/toolbox/MacTypes.h"
@@ -134,6 +135,17 @@ CorrelationMatch CorrelationSearchRun(TrackerCorrelator& c, const CorrelationRec
 bool CorrelationErrorPending();
 const char* CorrelationErrorMessage();  // null when none
 void ClearCorrelationError();
+
+// The integer search's window loop: the scalar reference, or SSE2 over two neighbouring windows
+// at once, each lane doing the reference's operations in the reference's order (so the two agree
+// bit for bit). The switch is for tests and benchmarks; SSE2 is the default.
+enum class CorrelationRowSet { kReference, kSse2 };
+void SetCorrelationRowSet(CorrelationRowSet set);
+CorrelationRowSet CorrelationRowSetInUse();
+// The score of every window of the integer search, row-major ((W - w + 1) x (H - h + 1)), -2
+// where a window has no energy: for tests that compare the row sets finer than the best match.
+std::vector<double> CorrelationWindowScores(TrackerCorrelator& c, const CorrelationRect& search,
+                                            const CorrelationSurface& frame);
 
 // Exposed for tests and the arena checks of the owner.
 SInt32 RoundUp16(SInt32 n);

@@ -415,3 +415,47 @@ TEST_F(CorrelationSearchTest, SweepFindsPlantedShifts) {
 }
 
 }  // namespace
+
+namespace {
+
+// The SSE2 window loop against the scalar reference, bit for bit: random frames with flat
+// patches (windows of no energy), patterns of odd and even sizes, search widths that leave an odd
+// window at the end of a row, both channels and whole and fractional steps.
+TEST_F(CorrelationSearchTest, Sse2WindowsAgreeWithTheReferenceBitForBit) {
+  const unsigned seed = 4242;
+  std::mt19937 random(seed);
+  for (int round = 0; round < 80; ++round) {
+    Frame reference(48, 48), frame(48, 48);
+    for (Frame* f : {&reference, &frame})
+      for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 48; ++x) {
+          const bool flat = ((x / 6) + (y / 5) + round) % 4 == 0;
+          f->Set(x, y, flat ? 90 : uint8_t(random()), flat ? 90 : uint8_t(random()),
+                 flat ? 90 : uint8_t(random()));
+        }
+    const int w = 1 + int(random() % 9), h = 1 + int(random() % 9);
+    const int W = w + 3 + int(random() % 12), H = h + 3 + int(random() % 12);
+    const float step = (round % 3 == 0) ? 0.5f : 1.0f;
+    const SInt32 channel = round % 2 ? kTrackSaturation : kTrackLuminance;
+    CorrelationMatch results[2];
+    std::vector<double> scores[2];
+    for (int set = 0; set < 2; ++set) {
+      SetCorrelationRowSet(set == 0 ? CorrelationRowSet::kReference : CorrelationRowSet::kSse2);
+      Searcher s(Box(20, 20, w, h), Box(17, 18, W, H), step, channel);
+      s.Setup(reference);
+      results[set] = s.Run(frame);
+      scores[set] = CorrelationWindowScores(s.c, s.params.search, frame.Surface());
+    }
+    SetCorrelationRowSet(CorrelationRowSet::kSse2);
+    SCOPED_TRACE(testing::Message() << "seed " << seed << " round " << round << " pattern " << w
+                                    << "x" << h << " search " << W << "x" << H);
+    EXPECT_EQ(std::memcmp(&results[0], &results[1], sizeof results[0]), 0)
+        << results[0].x << "," << results[0].y << " " << results[0].score << " against "
+        << results[1].x << "," << results[1].y << " " << results[1].score;
+    ASSERT_EQ(scores[0].size(), size_t(W - w + 1) * size_t(H - h + 1));
+    EXPECT_EQ(std::memcmp(scores[0].data(), scores[1].data(), scores[0].size() * sizeof(double)),
+              0);
+  }
+}
+
+}  // namespace
