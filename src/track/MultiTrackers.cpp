@@ -48,6 +48,13 @@ void MultiTrackers::AddTracker(Tracker* tracker) {
   mTrackers.push_back(tracker);
 }
 
+void MultiTrackers::InsertTracker(SInt32 at, Tracker* tracker) {
+  ThrowIfNil(tracker);
+  if (at < 1) at = 1;
+  if (at > GetCount() + 1) at = GetCount() + 1;
+  mTrackers.insert(mTrackers.begin() + (at - 1), tracker);
+}
+
 Tracker& MultiTrackers::NewTracker(SInt16 h, SInt16 v) {
   auto t = std::make_unique<Tracker>(mClip, h, v, GetCount());
   mTrackers.push_back(t.get());

@@ -32,6 +32,8 @@ class MultiTrackers {
   SInt32 FetchIndexOf(const Tracker* tracker) const;
   // Appends; an owning set takes the tracker over.
   void AddTracker(Tracker* tracker);
+  // Puts the tracker at 1-based position `at` (clamped to 1 .. count + 1).
+  void InsertTracker(SInt32 at, Tracker* tracker);
   // A new tracker of the set's clip at (h, v), named by the set's current count, appended.
   Tracker& NewTracker(SInt16 h, SInt16 v);
   // Takes the tracker out without deleting it; false when absent.
