@@ -154,19 +154,20 @@ void ReadChannelValues(const CorrelationSurface& s, const CorrelationRect& rect,
   if (rect.Width() > g.width || rect.Height() > g.height || rect.Width() < 1 || rect.Height() < 1)
     ThrowLException(kNilPointerError, "correlation grid: {} x {} values do not fit {} x {}",
                     rect.Width(), rect.Height(), g.width, g.height);
-  const SInt32 width = s.bounds.right - s.bounds.left;
-  const SInt32 height = s.bounds.bottom - s.bounds.top;
+  // Inside means inside the port's bounds: for frame ports (origin 0, 0) that is 0 .. width - 1
+  // and 0 .. height - 1; a port with another origin is never read outside its own pixels.
+  const SInt32 left = s.bounds.left, right = s.bounds.right;
+  const SInt32 top = s.bounds.top, bottom = s.bounds.bottom;
   for (SInt32 y = rect.top; y <= rect.bottom; ++y) {
     float* out = g.real + size_t(y - rect.top) * size_t(g.width);
-    const bool rowInside = y >= 0 && y < height;
-    const uint8_t* row =
-        rowInside ? s.base + ptrdiff_t(y - s.bounds.top) * ptrdiff_t(s.rowBytes) : nullptr;
+    const bool rowInside = y >= top && y < bottom;
+    const uint8_t* row = rowInside ? s.base + ptrdiff_t(y - top) * ptrdiff_t(s.rowBytes) : nullptr;
     for (SInt32 x = rect.left; x <= rect.right; ++x, ++out) {
-      if (!rowInside || x < 0 || x >= width) {
+      if (!rowInside || x < left || x >= right) {
         *out = 0.0f;
         continue;
       }
-      const uint8_t* p = row + ptrdiff_t(4) * (x - s.bounds.left);
+      const uint8_t* p = row + ptrdiff_t(4) * (x - left);
       const UInt32 blue = p[s.blue], green = p[s.green], red = p[s.red];
       if (channel == kTrackLuminance) {
         *out = float(red + green + blue) - 382.5f;

@@ -284,6 +284,9 @@ void Tracker::SetupSearch(const GrPortPtr& port, SInt32 trackUsing) {
   params.spectrumFlag = mNormalised;
   params.channel = trackUsing;
   const SInt32 bytes = CorrelationArenaSize(mSearchBox, mNormalised);
+  // The correlator lets go of the old arena before it is freed (a set-up skipped while the search
+  // error is pending would otherwise leave it pointing there).
+  mCorrelator = TrackerCorrelator{};
   mWorkBuffer.reset();
   mWorkBuffer.reset(new (std::nothrow) uint8_t[size_t(bytes) + 16]);
   if (mWorkBuffer == nullptr) throw MemoryAllocFailure{};
@@ -371,6 +374,7 @@ void Tracker::TrackFrame(const GrPortPtr& port, SInt32 frame, const CorrelationM
 }
 
 void Tracker::FinishTracking() {
+  mCorrelator = TrackerCorrelator{};
   mWorkBuffer.reset();
   mPredictor.reset();
   FillFirstGap();

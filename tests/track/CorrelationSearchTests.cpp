@@ -459,3 +459,29 @@ TEST_F(CorrelationSearchTest, Sse2WindowsAgreeWithTheReferenceBitForBit) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pixels of a surface whose bounds do not start at (0, 0) are read at their own coordinates, and
+// nothing outside the bounds is read (under the address sanitiser an overrun would fail here).
+TEST_F(CorrelationSearchTest, ASurfaceWithAnOriginIsReadInsideItsBoundsOnly) {
+  Frame pixels(20, 20, 50);
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 20; ++x) pixels.Grey(x, y, uint8_t((x * 37 + y * y * 11 + x * y) & 255));
+  CorrelationSurface s = pixels.Surface();
+  s.bounds = Rect{10, 5, 30, 25};  // pixel (5, 10) is the first byte
+  Searcher outside(Box(0, 0, 4, 4), Box(-2, -2, 8, 8), 1.0f);
+  outside.params.arena = outside.arena.data();
+  CorrelationSearchSetup(outside.c, s, outside.params);
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(outside.Reference()[r * outside.c.rowStride + c], 0.0f);
+  // The same pattern found again in the same surface: at the pattern's own place.
+  Searcher inside(Box(9, 14, 4, 4), Box(7, 12, 9, 9), 1.0f);
+  CorrelationSearchSetup(inside.c, s, inside.params);
+  const CorrelationMatch m = CorrelationSearchRun(inside.c, inside.params.search, s);
+  EXPECT_FLOAT_EQ(m.x, 9 + 1.5f);
+  EXPECT_FLOAT_EQ(m.y, 14 + 1.5f);
+  EXPECT_NEAR(m.score, 1.0f, 1e-6f);
+}
+
+}  // namespace
