@@ -406,6 +406,27 @@ TEST_F(TrackRunTest, FallingBelowToleranceStopsWithTheTrackersNameOrPredicts) {
   }
 }
 
+// The stored point of the start frame anchors a continued track: the feature is found 3 pixels
+// right of it, so every point of the run moves 3 pixels left.
+TEST_F(TrackRunTest, AContinuedTrackKeepsPassingThroughTheStoredPoint) {
+  MakeMovingClip(4);
+  GetTrackerOptions().continueOffscreen = true;
+  MultiTrackers set(Ref(), true);
+  Tracker& t = set.NewTracker(40, 40);
+  t.SetSelected(true);
+  t.SetPoint(1, 37.0f, 40.0f);
+  t.GetFrameArray().At(1).valid = true;
+  t.SetHasTrackedData(true);
+  EXPECT_EQ(TrackFrames(set, 1, 4), TrackRunResult::kDone);
+  for (SInt32 f = 1; f <= 4; ++f) {
+    SCOPED_TRACE(f);
+    EXPECT_FLOAT_EQ(t.GetFrameData(f).x, 37.0f + 2 * (f - 1));
+    EXPECT_FLOAT_EQ(t.GetFrameData(f).y, 40.0f + (f - 1));
+    EXPECT_EQ(t.GetFrameData(f).score, 0.0f);
+  }
+  ResetTrackerOptions();
+}
+
 TEST_F(TrackRunTest, TooSmallASearchAreaFailsTheFirstFrameAndDropsTheSearchMessage) {
   MakeMovingClip(3);
   MultiTrackers set(Ref(), true);
