@@ -406,6 +406,27 @@ TEST_F(TrackRunTest, FallingBelowToleranceStopsWithTheTrackersNameOrPredicts) {
   }
 }
 
+// Through a cropping proxy the frames are the crop, the tracker stays in full-frame coordinates:
+// the search maps its rectangles into the crop and the found points back out of it.
+TEST_F(TrackRunTest, ThroughACroppingProxyPointsStayInFullFrameCoordinates) {
+  MakeClip(120, 100, 1, 4);
+  mClip->SetProxy(true, kProxyCrop, Rect{10, 20, 90, 110}, 1.0f);
+  for (SInt32 f = 1; f <= 4; ++f) {
+    const int dx = 2 * (f - 1), dy = f - 1;
+    PaintFrame(f, [dx, dy](int x, int y) { return Texture(x - dx, y - dy); });
+  }
+  MultiTrackers set(Ref(), true);
+  Tracker& t = set.NewTracker(60, 50);  // (40, 40) in the crop
+  t.SetSelected(true);
+  EXPECT_EQ(TrackFrames(set, 1, 4), TrackRunResult::kDone);
+  for (SInt32 f = 1; f <= 4; ++f) {
+    SCOPED_TRACE(f);
+    EXPECT_FLOAT_EQ(t.GetFrameData(f).x, 60.0f + 2 * (f - 1));
+    EXPECT_FLOAT_EQ(t.GetFrameData(f).y, 50.0f + (f - 1));
+    EXPECT_NEAR(t.GetFrameData(f).score, 1.0f, 1e-5f);
+  }
+}
+
 // The stored point of the start frame anchors a continued track: the feature is found 3 pixels
 // right of it, so every point of the run moves 3 pixels left.
 TEST_F(TrackRunTest, AContinuedTrackKeepsPassingThroughTheStoredPoint) {
