@@ -11,6 +11,7 @@
 #include "graphics/PixelFormat.h"
 #include "graphics/StLockPxls.h"
 #include "platform/classlib/LException.h"
+#include "track/CorrelationWindows.h"
 
 namespace {
 
@@ -24,11 +25,24 @@ struct CorrelationErrorState {
 };
 CorrelationErrorState gCorrelationError;
 
-#if defined(__SSE2__)
-CorrelationRowSet gRowSet = CorrelationRowSet::kSse2;
+bool Avx2Runs() {
+#if defined(VISTREL_TRACK_AVX2)
+  static const bool runs = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+  return runs;
 #else
-CorrelationRowSet gRowSet = CorrelationRowSet::kReference;
+  return false;
 #endif
+}
+
+CorrelationRowSet WidestRowSet() {
+#if defined(__SSE2__)
+  return Avx2Runs() ? CorrelationRowSet::kAvx2 : CorrelationRowSet::kSse2;
+#else
+  return CorrelationRowSet::kReference;
+#endif
+}
+
+CorrelationRowSet gRowSet = WidestRowSet();
 
 constexpr UInt32 kBlockHead = 1;
 constexpr UInt32 kBlockTail = 2;
@@ -273,9 +287,20 @@ template <class Consider>
 void ScanWindows(const GridBuffer& g, const float* ref, SInt32 refStride, SInt32 w, SInt32 h,
                  SInt32 W, SInt32 H, double n, Consider consider) {
   const SInt32 stride = g.width;
-  const bool wide = gRowSet == CorrelationRowSet::kSse2;
+  const bool wide = gRowSet != CorrelationRowSet::kReference;
+  const bool wider = gRowSet == CorrelationRowSet::kAvx2;
   for (SInt32 dy = 0; dy <= H - h; ++dy) {
     SInt32 dx = 0;
+#if defined(VISTREL_TRACK_AVX2)
+    for (; wider && dx + 3 <= W - w; dx += 4) {
+      double nums[4], es[4];
+      track_detail::WindowSums4(g.real + size_t(dy) * size_t(stride) + size_t(dx), stride, ref,
+                                refStride, w, h, n, nums, es);
+      for (int i = 0; i < 4; ++i) consider(nums[i], es[i], dx + i, dy);
+    }
+#else
+    (void)wider;
+#endif
 #if defined(__SSE2__)
     // Windows dx and dx + 1 in the two lanes; in order, so ties still go to the left one.
     for (; wide && dx + 1 <= W - w; dx += 2) {
@@ -545,12 +570,11 @@ std::vector<double> CorrelationWindowScores(TrackerCorrelator& c, const Correlat
 }
 
 void SetCorrelationRowSet(CorrelationRowSet set) {
-#if defined(__SSE2__)
-  gRowSet = set;
-#else
-  (void)set;
-#endif
+  // Never wider than the processor runs.
+  const CorrelationRowSet widest = WidestRowSet();
+  gRowSet = int(set) > int(widest) ? widest : set;
 }
+CorrelationRowSet CorrelationWidestRowSet() { return WidestRowSet(); }
 CorrelationRowSet CorrelationRowSetInUse() { return gRowSet; }
 
 bool CorrelationErrorPending() { return gCorrelationError.flag != 0; }

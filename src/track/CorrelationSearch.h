@@ -137,10 +137,12 @@ const char* CorrelationErrorMessage();  // null when none
 void ClearCorrelationError();
 
 // The integer search's window loop: the scalar reference, or SSE2 over two neighbouring windows
-// at once, each lane doing the reference's operations in the reference's order (so the two agree
-// bit for bit). The switch is for tests and benchmarks; SSE2 is the default.
-enum class CorrelationRowSet { kReference, kSse2 };
+// at once, or AVX2 over four, each lane doing the reference's operations in the reference's order
+// (so all agree bit for bit). The widest the processor runs is the default; the switch (for
+// tests and benchmarks) never goes wider than that.
+enum class CorrelationRowSet { kReference, kSse2, kAvx2 };
 void SetCorrelationRowSet(CorrelationRowSet set);
+CorrelationRowSet CorrelationWidestRowSet();
 CorrelationRowSet CorrelationRowSetInUse();
 // The score of every window of the integer search, row-major ((W - w + 1) x (H - h + 1)), -2
 // where a window has no energy: for tests that compare the row sets finer than the best match.

@@ -53,6 +53,11 @@ void BM_CorrelationSearch(benchmark::State& state) {
   params.pattern = Box(100, 100, 41, 41);
   params.search = Box(85, 85, 71, 71);
   params.step = 1.0f / float(state.range(0));
+  SetCorrelationRowSet(CorrelationRowSet(state.range(1)));
+  if (CorrelationRowSetInUse() != CorrelationRowSet(state.range(1))) {
+    state.SkipWithError("row set not run by this processor");
+    return;
+  }
   std::vector<uint8_t> arena(size_t(CorrelationArenaSize(params.search, 0)) + 16);
   params.arena = arena.data();
   TrackerCorrelator c;
@@ -62,7 +67,12 @@ void BM_CorrelationSearch(benchmark::State& state) {
     benchmark::DoNotOptimize(m);
   }
 }
-BENCHMARK(BM_CorrelationSearch)->Arg(1)->Arg(16)->Unit(benchmark::kMicrosecond);
+// Arguments: subdivisions per pixel (1 the integer search alone, 16 the default refinement), then
+// the row set (0 reference, 1 SSE2, 2 AVX2).
+BENCHMARK(BM_CorrelationSearch)
+    ->ArgsProduct({{1, 16}, {0, 1, 2}})
+    ->ArgNames({"sub", "rows"})
+    ->Unit(benchmark::kMicrosecond);
 
 cv::Mat Luminance(const std::vector<uint8_t>& bytes, int left, int top, int w, int h) {
   cv::Mat out(h, w, CV_32F);

@@ -418,10 +418,14 @@ TEST_F(CorrelationSearchTest, SweepFindsPlantedShifts) {
 
 namespace {
 
-// The SSE2 window loop against the scalar reference, bit for bit: random frames with flat
-// patches (windows of no energy), patterns of odd and even sizes, search widths that leave an odd
-// window at the end of a row, both channels and whole and fractional steps.
-TEST_F(CorrelationSearchTest, Sse2WindowsAgreeWithTheReferenceBitForBit) {
+// The wide window loops (SSE2, and AVX2 where the processor runs it) against the scalar
+// reference, bit for bit in every window's score and in the match: random frames with flat
+// patches (windows of no energy), patterns of odd and even sizes, search widths that leave 1 to 3
+// windows at the end of a row, both channels and whole and fractional steps.
+TEST_F(CorrelationSearchTest, WideWindowLoopsAgreeWithTheReferenceBitForBit) {
+  std::vector<CorrelationRowSet> sets = {CorrelationRowSet::kReference, CorrelationRowSet::kSse2};
+  if (CorrelationWidestRowSet() == CorrelationRowSet::kAvx2)
+    sets.push_back(CorrelationRowSet::kAvx2);
   const unsigned seed = 4242;
   std::mt19937 random(seed);
   for (int round = 0; round < 80; ++round) {
@@ -437,24 +441,28 @@ TEST_F(CorrelationSearchTest, Sse2WindowsAgreeWithTheReferenceBitForBit) {
     const int W = w + 3 + int(random() % 12), H = h + 3 + int(random() % 12);
     const float step = (round % 3 == 0) ? 0.5f : 1.0f;
     const SInt32 channel = round % 2 ? kTrackSaturation : kTrackLuminance;
-    CorrelationMatch results[2];
-    std::vector<double> scores[2];
-    for (int set = 0; set < 2; ++set) {
-      SetCorrelationRowSet(set == 0 ? CorrelationRowSet::kReference : CorrelationRowSet::kSse2);
+    std::vector<CorrelationMatch> results;
+    std::vector<std::vector<double>> scores;
+    for (CorrelationRowSet set : sets) {
+      SetCorrelationRowSet(set);
+      ASSERT_EQ(CorrelationRowSetInUse(), set);
       Searcher s(Box(20, 20, w, h), Box(17, 18, W, H), step, channel);
       s.Setup(reference);
-      results[set] = s.Run(frame);
-      scores[set] = CorrelationWindowScores(s.c, s.params.search, frame.Surface());
+      results.push_back(s.Run(frame));
+      scores.push_back(CorrelationWindowScores(s.c, s.params.search, frame.Surface()));
     }
-    SetCorrelationRowSet(CorrelationRowSet::kSse2);
-    SCOPED_TRACE(testing::Message() << "seed " << seed << " round " << round << " pattern " << w
-                                    << "x" << h << " search " << W << "x" << H);
-    EXPECT_EQ(std::memcmp(&results[0], &results[1], sizeof results[0]), 0)
-        << results[0].x << "," << results[0].y << " " << results[0].score << " against "
-        << results[1].x << "," << results[1].y << " " << results[1].score;
+    SetCorrelationRowSet(CorrelationWidestRowSet());
     ASSERT_EQ(scores[0].size(), size_t(W - w + 1) * size_t(H - h + 1));
-    EXPECT_EQ(std::memcmp(scores[0].data(), scores[1].data(), scores[0].size() * sizeof(double)),
-              0);
+    for (size_t i = 1; i < sets.size(); ++i) {
+      SCOPED_TRACE(testing::Message()
+                   << "seed " << seed << " round " << round << " row set " << int(sets[i])
+                   << " pattern " << w << "x" << h << " search " << W << "x" << H);
+      EXPECT_EQ(std::memcmp(&results[0], &results[i], sizeof results[0]), 0)
+          << results[0].x << "," << results[0].y << " " << results[0].score << " against "
+          << results[i].x << "," << results[i].y << " " << results[i].score;
+      EXPECT_EQ(std::memcmp(scores[0].data(), scores[i].data(), scores[0].size() * sizeof(double)),
+                0);
+    }
   }
 }
 
