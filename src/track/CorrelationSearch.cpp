@@ -364,7 +364,6 @@ CorrelationMatch CorrelationSearchDirect(TrackerCorrelator& c, const Correlation
   const SInt32 w = c.patternWidth, h = c.patternHeight;
   const float* ref = GridView(c, c.referenceGrid).real;
   const SInt32 refStride = c.rowStride;
-  const SInt32 stride = g.width;
   const double n = double(c.patternArea);
 
   double pp = 0.0;
