@@ -75,6 +75,25 @@ void MultiTrackers::MoveItem(SInt32 from, SInt32 to) {
   mTrackers.insert(mTrackers.begin() + (to - 1), t);
 }
 
+void MultiTrackers::GetSelectedBounds(Rect& out) const {
+  out = Rect{0, 0, 0, 0};
+  bool any = false;
+  for (const Tracker* t : mTrackers) {
+    if (!t->IsSelected()) continue;
+    Rect r;
+    t->GetSearchRect(r);
+    if (!any) {
+      out = r;
+      any = true;
+      continue;
+    }
+    if (r.top < out.top) out.top = r.top;
+    if (r.left < out.left) out.left = r.left;
+    if (r.bottom > out.bottom) out.bottom = r.bottom;
+    if (r.right > out.right) out.right = r.right;
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 
 TrackerIterator::TrackerIterator(MultiTrackers* set, UInt32 flags) : mSet(set), mFlags(flags) {

@@ -39,6 +39,9 @@ class MultiTrackers {
   // Takes the tracker out without deleting it; false when absent.
   bool RemoveTracker(Tracker* tracker);
   void MoveItem(SInt32 from, SInt32 to);
+  // The union of the selected trackers' search rectangles (frame-port pixels); all zeros when
+  // none is selected.
+  void GetSelectedBounds(Rect& out) const;
 
  private:
   ClipRef mClip;

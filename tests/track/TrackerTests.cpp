@@ -86,6 +86,55 @@ TEST_F(TrackerTest, NamesCountTheSetAndFramesStartEmpty) {
   EXPECT_EQ(Name(set.NewTracker(0, 0)), "Track-1");  // the count, not a free number
 }
 
+// Trackers 1 to 4: selected 1 and 3, inactive 2, data in 3 and 4, 4 saved.
+TEST_F(TrackerTest, TheIteratorVisitsOnlyTrackersPassingEveryFlag) {
+  MakeClip(64, 48, 1, 10);
+  MultiTrackers set(Ref(), true);
+  for (int i = 0; i < 4; ++i) set.NewTracker(SInt16(10 * i), 10);
+  set.FetchItemAt(1)->SetSelected(true);
+  set.FetchItemAt(3)->SetSelected(true);
+  set.FetchItemAt(2)->SetActive(false);
+  set.FetchItemAt(3)->SetHasTrackedData(true);
+  set.FetchItemAt(4)->SetHasTrackedData(true);
+  LHandleStream sink;
+  set.FetchItemAt(4)->Write(sink);  // saved again
+  set.FetchItemAt(1)->SetShowPath(true);
+  set.FetchItemAt(3)->SetShowPath(true);
+  set.FetchItemAt(2)->SetShowPath(true);
+  struct Case {
+    UInt32 flags;
+    std::vector<SInt32> visited;
+  } cases[] = {
+      {0, {1, 2, 3, 4}},
+      {kTrackerSelected, {1, 3}},
+      {kTrackerActive, {1, 3, 4}},
+      {kTrackerHasData, {3, 4}},
+      {kTrackerNotSaved, {1, 2, 3}},
+      {kTrackerSelected | kTrackerHasData, {3}},
+      {kTrackerBackwards | kTrackerActive, {4, 3, 1}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.flags);
+    TrackerIterator it(&set, k.flags);
+    std::vector<SInt32> visited;
+    Tracker* t;
+    while (it.Next(t)) visited.push_back(set.FetchIndexOf(t));
+    EXPECT_EQ(visited, k.visited);
+    EXPECT_EQ(it.Count(), SInt32(k.visited.size()));
+    it.Reset(kTrackerKeepFlags);
+    ASSERT_TRUE(it.Next(t));
+    EXPECT_EQ(set.FetchIndexOf(t), k.visited.front());
+  }
+  EXPECT_EQ(ThrownCode([] { TrackerIterator(nullptr, 0); }), kNilPointerError);
+  Rect bounds;
+  set.GetSelectedBounds(bounds);
+  // Search rectangles of the trackers at (0, 10) and (20, 10): 70 x 70 around each.
+  EXPECT_EQ(bounds.left, -35);
+  EXPECT_EQ(bounds.right, 55);
+  EXPECT_EQ(bounds.top, -25);
+  EXPECT_EQ(bounds.bottom, 45);
+}
+
 TEST_F(TrackerTest, PointsClampIntoTheTrackedRangeAndWidenIt) {
   MakeClip(64, 48, 1, 10);
   MultiTrackers set(Ref(), true);
