@@ -215,24 +215,40 @@ void NormalizeUnitEnergy(float* values, SInt32 w, SInt32 h, SInt32 stride) {
     }
 }
 
-CorrelationMatch CorrelationRefineSubpixel(const TrackerCorrelator& c,
-                                           const CorrelationSurface& frame, const GridBuffer& g,
-                                           SInt32 x, SInt32 y) {
-  const SInt32 w = c.patternWidth, h = c.patternHeight;
+// Reads the w + 3 by h + 3 corner around integer position (x, y) and normalises it.
+void ReadRefinementCorner(const TrackerCorrelator& c, const CorrelationSurface& frame,
+                          const GridBuffer& g, SInt32 x, SInt32 y) {
   CorrelationRect around;
   around.left = x - 1;
-  around.right = x + w + 1;
+  around.right = x + c.patternWidth + 1;
   around.top = y - 1;
-  around.bottom = y + h + 1;
+  around.bottom = y + c.patternHeight + 1;
   ReadChannelValues(frame, around, g, c.channel);
-  NormalizeUnitEnergy(g.real, w + 3, h + 3, g.width);
+  NormalizeUnitEnergy(g.real, c.patternWidth + 3, c.patternHeight + 3, g.width);
+}
+
+// Every offset of the refinement in scan order (sy outer, sx inner), each as (num, en, sx, sy)
+// to `consider`. The sample of pattern pixel (col, r) at (sx, sy) is bilinear over the corner,
+// which starts one pixel up and left of the integer position.
+//
+// With a power-of-two step, u = col + sx + 1 is exact, so neighbouring offsets whose sx + 1 has
+// the same whole part read the same four corner values and differ only in the fraction: the SSE2
+// path evaluates two such offsets in the two lanes with the scalar path's operations.
+template <class Consider>
+void ScanOffsets(const TrackerCorrelator& c, const GridBuffer& g, Consider consider) {
+  const SInt32 w = c.patternWidth, h = c.patternHeight;
   const float* ref = GridView(c, c.referenceGrid).real;
   const SInt32 refStride = c.rowStride;
   const SInt32 stride = g.width;
   const double n = double(c.patternArea);
 
-  // The sample of pattern pixel (col, r) at offset (sx, sy): bilinear over the corner, which
-  // starts one pixel up and left of the integer position.
+  float offsets[260];
+  int count = 0;
+  for (float sx = -0.5f; sx <= 0.5f && count < 260; sx += c.step) offsets[count++] = sx;
+  int exponent;
+  const bool powerOfTwo = std::frexp(double(c.step), &exponent) == 0.5;
+  const bool wide = powerOfTwo && gRowSet != CorrelationRowSet::kReference;
+
   auto sample = [&](SInt32 col, SInt32 r, float sx, float sy) {
     const float u = float(col) + sx + 1.0f;
     const float v = float(r) + sy + 1.0f;
@@ -245,39 +261,83 @@ CorrelationMatch CorrelationRefineSubpixel(const TrackerCorrelator& c,
     return float(top + (bottom - top) * fv);
   };
 
-  CorrelationMatch best;
-  best.x = float(x);
-  best.y = float(y);
-  double bestScore = 0.0;
-  // Each offset's window is sampled once into the grid's unused imaginary array (w x h floats fit:
-  // the grid holds the search rectangle), then read for its mean and for the sums.
-  float* window = g.imaginary;
   for (float sy = -0.5f; sy <= 0.5f; sy += c.step) {
-    for (float sx = -0.5f; sx <= 0.5f; sx += c.step) {
+    for (int i = 0; i < count;) {
+#if defined(__SSE2__)
+      const float sx0 = offsets[i];
+      if (wide && i + 1 < count && SInt32(sx0 + 1.0f) == SInt32(offsets[i + 1] + 1.0f)) {
+        const float sx1 = offsets[i + 1];
+        const SInt32 whole = SInt32(sx0 + 1.0f);
+        const __m128d fu =
+            _mm_set_pd(double((sx1 + 1.0f) - float(whole)), double((sx0 + 1.0f) - float(whole)));
+        auto samples = [&](SInt32 col, SInt32 r) {
+          const float v = float(r) + sy + 1.0f;
+          const SInt32 iv = SInt32(v);
+          const __m128d fv = _mm_set1_pd(double(v - float(iv)));
+          const float* p = g.real + size_t(iv) * size_t(stride) + size_t(col + whole);
+          const __m128d a = _mm_set1_pd(p[0]), b = _mm_set1_pd(p[1]);
+          const __m128d d = _mm_set1_pd(p[stride]), e = _mm_set1_pd(p[stride + 1]);
+          const __m128d top = _mm_add_pd(a, _mm_mul_pd(_mm_sub_pd(b, a), fu));
+          const __m128d bottom = _mm_add_pd(d, _mm_mul_pd(_mm_sub_pd(e, d), fu));
+          const __m128d value = _mm_add_pd(top, _mm_mul_pd(_mm_sub_pd(bottom, top), fv));
+          return _mm_cvtps_pd(_mm_cvtpd_ps(value));  // rounded to float, as the scalar
+        };
+        __m128d sum = _mm_setzero_pd();
+        for (SInt32 r = 0; r < h; ++r)
+          for (SInt32 col = 0; col < w; ++col) sum = _mm_add_pd(sum, samples(col, r));
+        const __m128d m = _mm_cvtps_pd(_mm_cvtpd_ps(_mm_div_pd(sum, _mm_set1_pd(n))));
+        __m128d num = _mm_setzero_pd(), en = _mm_setzero_pd();
+        for (SInt32 r = 0; r < h; ++r)
+          for (SInt32 col = 0; col < w; ++col) {
+            const __m128d d = _mm_sub_pd(samples(col, r), m);
+            num = _mm_add_pd(num, _mm_mul_pd(_mm_set1_pd(double(ref[r * refStride + col])), d));
+            en = _mm_add_pd(en, _mm_mul_pd(d, d));
+          }
+        double nums[2], ens[2];
+        _mm_storeu_pd(nums, num);
+        _mm_storeu_pd(ens, en);
+        consider(nums[0], ens[0], sx0, sy);
+        consider(nums[1], ens[1], sx1, sy);
+        i += 2;
+        continue;
+      }
+#else
+      (void)wide;
+#endif
+      const float sx = offsets[i++];
       double sum = 0.0;
       for (SInt32 r = 0; r < h; ++r)
-        for (SInt32 col = 0; col < w; ++col) {
-          const float v = sample(col, r, sx, sy);
-          window[r * w + col] = v;
-          sum += v;
-        }
+        for (SInt32 col = 0; col < w; ++col) sum += sample(col, r, sx, sy);
       const float m = float(sum / n);
       double num = 0.0, en = 0.0;
       for (SInt32 r = 0; r < h; ++r)
         for (SInt32 col = 0; col < w; ++col) {
-          const double d = double(window[r * w + col]) - double(m);
+          const double d = double(sample(col, r, sx, sy)) - double(m);
           num += double(ref[r * refStride + col]) * d;
           en += d * d;
         }
-      if (!(en > 0.0)) continue;
-      const double score = num / std::sqrt(en);
-      if (score > bestScore) {
-        bestScore = score;
-        best.x = float(x) + sx;
-        best.y = float(y) + sy;
-      }
+      consider(num, en, sx, sy);
     }
   }
+}
+
+CorrelationMatch CorrelationRefineSubpixel(const TrackerCorrelator& c,
+                                           const CorrelationSurface& frame, const GridBuffer& g,
+                                           SInt32 x, SInt32 y) {
+  ReadRefinementCorner(c, frame, g, x, y);
+  CorrelationMatch best;
+  best.x = float(x);
+  best.y = float(y);
+  double bestScore = 0.0;
+  ScanOffsets(c, g, [&](double num, double en, float sx, float sy) {
+    if (!(en > 0.0)) return;
+    const double score = num / std::sqrt(en);
+    if (score > bestScore) {
+      bestScore = score;
+      best.x = float(x) + sx;
+      best.y = float(y) + sy;
+    }
+  });
   best.score = float(bestScore);
   return best;
 }
@@ -560,6 +620,28 @@ std::vector<double> CorrelationWindowScores(TrackerCorrelator& c, const Correlat
                     scores[size_t(dy) * size_t(W - w + 1) + size_t(dx)] =
                         e > 0.0 ? num / std::sqrt(pp * e) : -2.0;
                   });
+  } catch (...) {
+    c.arenaUsed = used;
+    throw;
+  }
+  c.arenaUsed = used;
+  return scores;
+}
+
+std::vector<double> CorrelationRefinementScores(TrackerCorrelator& c, const CorrelationRect& search,
+                                                const CorrelationSurface& frame, SInt32 x,
+                                                SInt32 y) {
+  if (c.tag != kTrackerCorrelatorTag || c.referenceGrid == nullptr)
+    ThrowLException(kNilPointerError, "correlation search: not set up");
+  const SInt32 used = c.arenaUsed;
+  std::vector<double> scores;
+  try {
+    const GridBuffer g = GridAlloc(c, c.pattern, search);
+    GridClear(g);
+    ReadRefinementCorner(c, frame, g, x, y);
+    ScanOffsets(c, g, [&](double num, double en, float, float) {
+      scores.push_back(en > 0.0 ? num / std::sqrt(en) : -2.0);
+    });
   } catch (...) {
     c.arenaUsed = used;
     throw;

@@ -137,9 +137,10 @@ const char* CorrelationErrorMessage();  // null when none
 void ClearCorrelationError();
 
 // The integer search's window loop: the scalar reference, or SSE2 over two neighbouring windows
-// at once, or AVX2 over four, each lane doing the reference's operations in the reference's order
-// (so all agree bit for bit). The widest the processor runs is the default; the switch (for
-// tests and benchmarks) never goes wider than that.
+// at once (and the refinement over two neighbouring offsets), or AVX2 over four windows, each lane
+// doing the reference's operations in the reference's order (so all agree bit for bit). The widest
+// the processor runs is the default; the switch (for tests and benchmarks) never goes wider than
+// that.
 enum class CorrelationRowSet { kReference, kSse2, kAvx2 };
 void SetCorrelationRowSet(CorrelationRowSet set);
 CorrelationRowSet CorrelationWidestRowSet();
@@ -148,6 +149,11 @@ CorrelationRowSet CorrelationRowSetInUse();
 // where a window has no energy: for tests that compare the row sets finer than the best match.
 std::vector<double> CorrelationWindowScores(TrackerCorrelator& c, const CorrelationRect& search,
                                             const CorrelationSurface& frame);
+// Likewise the score of every offset of the refinement around integer position (x, y), in scan
+// order (rows of offsets top first).
+std::vector<double> CorrelationRefinementScores(TrackerCorrelator& c, const CorrelationRect& search,
+                                                const CorrelationSurface& frame, SInt32 x,
+                                                SInt32 y);
 
 // Exposed for tests and the arena checks of the owner.
 SInt32 RoundUp16(SInt32 n);

@@ -439,10 +439,12 @@ TEST_F(CorrelationSearchTest, WideWindowLoopsAgreeWithTheReferenceBitForBit) {
         }
     const int w = 1 + int(random() % 9), h = 1 + int(random() % 9);
     const int W = w + 3 + int(random() % 12), H = h + 3 + int(random() % 12);
-    const float step = (round % 3 == 0) ? 0.5f : 1.0f;
+    const float steps[] = {1.0f, 0.5f, 0.25f, 1.0f / 16};
+    const float step = steps[round % 4];
     const SInt32 channel = round % 2 ? kTrackSaturation : kTrackLuminance;
     std::vector<CorrelationMatch> results;
-    std::vector<std::vector<double>> scores;
+    std::vector<std::vector<double>> scores, refinements;
+    const int refineX = 17 + int(random() % 4);
     for (CorrelationRowSet set : sets) {
       SetCorrelationRowSet(set);
       ASSERT_EQ(CorrelationRowSetInUse(), set);
@@ -450,6 +452,8 @@ TEST_F(CorrelationSearchTest, WideWindowLoopsAgreeWithTheReferenceBitForBit) {
       s.Setup(reference);
       results.push_back(s.Run(frame));
       scores.push_back(CorrelationWindowScores(s.c, s.params.search, frame.Surface()));
+      refinements.push_back(
+          CorrelationRefinementScores(s.c, s.params.search, frame.Surface(), refineX, 18));
     }
     SetCorrelationRowSet(CorrelationWidestRowSet());
     ASSERT_EQ(scores[0].size(), size_t(W - w + 1) * size_t(H - h + 1));
