@@ -2,6 +2,7 @@
 // tracking runs over a clip whose frames move a texture by known steps.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -473,6 +474,34 @@ TEST_F(TrackRunTest, ThroughACroppingProxyPointsStayInFullFrameCoordinates) {
     EXPECT_FLOAT_EQ(t.GetFrameData(f).x, 60.0f + 2 * (f - 1));
     EXPECT_FLOAT_EQ(t.GetFrameData(f).y, 50.0f + (f - 1));
     EXPECT_NEAR(t.GetFrameData(f).score, 1.0f, 1e-5f);
+  }
+}
+
+// Frame 1 holds the texture averaged with its right neighbour, frame 2 the texture itself: the
+// pattern of frame 1 lies half a pixel right in frame 2. "1/1" finds whole pixels only; "1/2"
+// and the default "1/16" find the half.
+TEST_F(TrackRunTest, TheSubpixelChoiceSetsTheSearchStep) {
+  struct Case {
+    SInt32 choice;
+    float x;
+  } cases[] = {{1, 40.0f}, {2, 40.5f}, {5, 40.5f}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.choice);
+    MakeClip(120, 100, 1, 2);
+    PaintFrame(1, [](int x, int y) { return (Texture(x, y) + Texture(x + 1, y)) / 2; });
+    PaintFrame(2, [](int x, int y) { return Texture(x, y); });
+    GetTrackerOptions().subpixelChoice = k.choice;
+    MultiTrackers set(Ref(), true);
+    Tracker& t = set.NewTracker(40, 40);
+    t.SetSelected(true);
+    EXPECT_EQ(TrackFrames(set, 1, 2), TrackRunResult::kDone);
+    const float x2 = t.GetFrameData(2).x;
+    if (k.choice == 1)
+      EXPECT_EQ(x2, std::floor(x2));
+    else
+      EXPECT_FLOAT_EQ(x2, k.x);
+    EXPECT_FLOAT_EQ(t.GetFrameData(2).y, 40.0f);
+    ResetTrackerOptions();
   }
 }
 
