@@ -22,9 +22,12 @@
 #include "imageops/filters/KernelFile.h"
 #include "imageops/frameops/CombineOps.h"
 #include "imageops/masks/MaskOps.h"
+#include "imageops/mattes/DifferenceMatte.h"
+#include "imageops/mattes/DifferenceSettings.h"
 #include "imageops/mattes/MatteBlur.h"
 #include "pixel/colour/ColorMatrix.h"
 #include "pixel/colour/ColourTables.h"
+#include "pixel/colour/DifferenceMatte.h"
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/viewers/ClipProject_win32.h"
@@ -1487,6 +1490,147 @@ TEST_F(ClipWindowUnderWine, ConvolutionAndFieldCommandsChangeTheInOutRangeAsTheE
         return out;
       },
       "Field Blending after Reverse Field Order");
+}
+
+// The file dialog that the button at (x, y) of the dialog opens, given the path typed.
+void ChooseInFileDialog(const Process& program, HWND dialog, int x, int y,
+                        const std::string& path) {
+  ClickIn(dialog, x, y);
+  HWND box = WaitFor(
+      [&] {
+        HWND found = FindVisibleWindowOf(program, "#32770");
+        return found != dialog ? found : nullptr;
+      },
+      10000);
+  ASSERT_NE(box, nullptr) << "the button at " << x << ", " << y << " brought no file dialog";
+  Sleep(500);
+  Chord({VK_MENU, 'N'});
+  Chord({VK_HOME});
+  Chord({VK_SHIFT, VK_END});
+  TypeCharacters(path);
+  Chord({VK_RETURN});
+  ASSERT_NE(WaitFor([box] { return IsWindowVisible(box) ? nullptr : HWND(1); }, 15000), nullptr)
+      << "the file dialog stayed";
+  Sleep(800);
+}
+
+// Keys > Difference... with the other clip as clean plate (the popup's first entry): its
+// thresholds loaded from a settings file through Load..., the softness typed, the settings saved
+// again through Save... (the file's 22 bytes checked); the alpha of every frame of the in/out
+// range, shown as the matte channel, is the engine's matte of the plate's frame against the
+// frame, the others keep theirs, and one Ctrl+Z takes it back.
+TEST_F(ClipWindowUnderWine, DifferenceMattesTheInOutRangeAgainstTheCleanPlate) {
+  ASSERT_TRUE(CopyProgram());
+  SetGWorldBudgetForTesting(64u << 20);
+  constexpr int kW = 240, kH = 160, kFrames = 4, kIn = 2, kOut = 3;
+  ASSERT_TRUE(
+      WriteProjectOf("difference.cpj", {ClipSpec{"plate.vraw", kW, kH, kFrames, 1, 4, 2},
+                                        ClipSpec{"fore.vraw", kW, kH, kFrames, kIn, kOut, 1}}));
+  imageops::DifferenceSettings loaded;
+  loaded.thresholds[0] = 100;  // the red bytes differ by 40, or by 216 where they wrap
+  loaded.thresholds[1] = 10;
+  loaded.thresholds[2] = 10;
+  loaded.softness = 0;
+  loaded.rgb = 1;
+  const std::string loadPath = WorkFolder() + "\\keys.Diff", savePath = WorkFolder() + "\\saved";
+  {
+    const auto bytes = imageops::WriteDifferenceSettings(loaded);
+    FILE* out = std::fopen(loadPath.c_str(), "wb");
+    ASSERT_NE(out, nullptr) << loadPath;
+    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    std::fclose(out);
+  }
+  std::remove((savePath + ".Diff").c_str());
+  Start("difference.cpj");
+  HWND plate = WaitForClipWindow("plate.vraw");
+  HWND window = WaitForClipWindow("fore.vraw");
+  ASSERT_NE(plate, nullptr) << ChildTexts(FindDialogOf(mVistrel));
+  ASSERT_NE(window, nullptr);
+  auto focusFilm = [&] {
+    Focus();
+    SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
+    Sleep(300);
+  };
+  focusFilm();
+  Chord({VK_CONTROL, '4'});  // the matte channel: alpha as grey
+
+  using Want = std::function<Frame(int frame)>;
+  const auto alphaShown = [](Frame f) {
+    for (size_t i = 0; i < f.size(); i += 4) f[i] = f[i + 1] = f[i + 2] = f[i + 3];
+    return f;
+  };
+  const Want footage = [&](int frame) { return alphaShown(FramePixels(kW, kH, frame)); };
+  auto checkFrames = [&](const Want& inside, const std::string& what) {
+    const SIZE view = ViewSize(window);
+    const int w = std::min<int>(kW, view.cx), h = std::min<int>(kH, view.cy);
+    auto check = [&](int frame, const Want& want) {
+      std::string first;
+      EXPECT_EQ(WrongColours(ViewPixels(window, w, h), w, want(frame), kW, &first), 0)
+          << what << ", frame " << frame << ": " << first;
+    };
+    Chord({VK_HOME});
+    check(1, footage);
+    Chord({VK_SHIFT, VK_HOME});
+    for (int frame = kIn; frame <= kOut; ++frame) {
+      check(frame, inside);
+      Chord({'X'});
+    }
+    Chord({VK_END});
+    check(kFrames, footage);
+  };
+  checkFrames(footage, "the footage");
+
+  constexpr SInt32 kSoftness = 200;
+  ASSERT_NO_FATAL_FAILURE(
+      RunCalculateDialog("difference", {'K', 'D'}, "Difference Matte", [&](HWND dialog) {
+        ASSERT_NO_FATAL_FAILURE(ChooseInFileDialog(mVistrel, dialog, 156, 191, loadPath));
+        // The softness field: End, the old digits away, the new ones.
+        ClickIn(dialog, 348, 155);
+        Chord({VK_END});
+        for (int i = 0; i < 4; ++i) Chord({VK_BACK});
+        for (char c : std::to_string(kSoftness)) Chord({WORD(c)});
+        ASSERT_NO_FATAL_FAILURE(ChooseInFileDialog(mVistrel, dialog, 228, 191, savePath));
+        ClickIn(dialog, 348, 155);
+      }));
+  {
+    imageops::DifferenceSettings saved = loaded;
+    saved.softness = kSoftness;
+    const auto want = imageops::WriteDifferenceSettings(saved);
+    std::vector<UInt8> got(64);
+    FILE* in = std::fopen((savePath + ".Diff").c_str(), "rb");
+    ASSERT_NE(in, nullptr) << "Save... wrote no " << savePath << ".Diff";
+    got.resize(std::fread(got.data(), 1, got.size(), in));
+    std::fclose(in);
+    EXPECT_EQ(got, std::vector<UInt8>(want.begin(), want.end())) << "the saved settings";
+  }
+  const Want matted = [&](int frame) {
+    const GrPortPtr fore = PortOf(FramePixels(kW, kH, frame), kW, kH);
+    const GrPortPtr cleanPlate = PortOf(FramePixels(kW, kH, frame + 1), kW, kH);
+    UInt8 tables[768];
+    for (int k = 0; k < 3; ++k)
+      colour::BuildDifferenceTable(*reinterpret_cast<UInt8(*)[256]>(tables + 256 * k),
+                                   loaded.thresholds[k], kSoftness);
+    const UInt16 thresholds[3] = {loaded.thresholds[0], loaded.thresholds[1], loaded.thresholds[2]};
+    imageops::DifferenceMatte(cleanPlate, fore, fore, thresholds, tables, false);
+    return alphaShown(PixelsOf(fore));
+  };
+  {
+    // Opaque where the red bytes wrap, partly clear (the softness's ramp) elsewhere: the test
+    // tells the plate from the canvas and the loaded threshold from the default.
+    const Frame f = matted(kIn);
+    size_t opaque = 0, partial = 0;
+    for (size_t i = 3; i < f.size(); i += 4)
+      opaque += f[i] == 255, partial += f[i] > 0 && f[i] < 64;
+    ASSERT_GT(opaque, 0u);
+    ASSERT_GT(partial, 0u);
+  }
+  focusFilm();
+  Chord({VK_SHIFT, VK_HOME});
+  Shot("difference-done");
+  checkFrames(matted, "Difference");
+  Chord({VK_CONTROL, 'Z'});
+  Sleep(1000);
+  checkFrames(footage, "after the undo of Difference");
 }
 
 TEST_F(ClipWindowUnderWine, DrawsAFullHDFrameWithinTwiceAPlainStretchDIBits) {

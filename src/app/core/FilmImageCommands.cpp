@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <iterator>
 #include <map>
+#include <vector>
 
 #include "app/base/Alerts.h"
 #include "app/base/AppStrings.h"
@@ -11,6 +12,7 @@
 #include "app/base/PStrings.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/ColorSettings.h"
+#include "app/core/DifferenceMatteDialog.h"
 #include "app/core/LookupTableDialog.h"
 #include "app/core/SmallDialogs.h"
 #include "graphics/PixelFormat.h"
@@ -21,6 +23,7 @@
 #include "imageops/filters/Filters.h"
 #include "imageops/frameops/CombineOps.h"
 #include "imageops/frameops/FrameOps.h"
+#include "imageops/mattes/DifferenceMatte.h"
 #include "imageops/mattes/MatteBlur.h"
 #include "pixel/rank/RankFilter.h"
 #include "platform/classlib/LControl.h"
@@ -596,6 +599,19 @@ bool ObeyFilmImageCommand(FilmClass& canvas, CommandT command) {
     case cmd_ReverseFieldOrder:
       ReportOSErr(ReverseFieldOrder(film));
       return true;
+    case cmd_Difference: {
+      // Every run starts from the same values; none survives the command.
+      SInt32 plateIndex = 0, colourSpace = 0, softness = 0;
+      UInt16 thresholds[3] = {10, 10, 10};
+      if (!RunDifferenceMatteDialog(canvas, plateIndex, thresholds, colourSpace, softness))
+        return true;
+      const std::vector<FilmClass*> views = DifferencePlateViews();
+      if (plateIndex < 1 || plateIndex > SInt32(views.size()))
+        ThrowLException(kNilPointerError, "difference matte: no clean plate {}", plateIndex);
+      FilmClassCanvas plate(*views[size_t(plateIndex - 1)]);
+      imageops::DifferenceMatteCommand(film, plate, thresholds, softness, colourSpace != 0);
+      return true;
+    }
     case cmd_LookupTable: {
       const bool confirmed = RunLookupTableDialog(canvas, film);
       if (confirmed) ApplyRGBLookupCommand(film, imageops::LookupStore());
@@ -673,6 +689,7 @@ bool FilmImageCommandStatus(FilmClass& canvas, CommandT command, Boolean& enable
     case cmd_LookupTable:
     case cmd_FieldBlending:
     case cmd_ReverseFieldOrder:
+    case cmd_Difference:
       enabled = PixelFormatDepth(clip.GetPixelFormat()) == 32;
       return true;
     case cmd_GaussianFilter:

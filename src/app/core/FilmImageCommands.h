@@ -30,6 +30,7 @@ enum : CommandT {
   cmd_NumberFrames = 13006,
   cmd_MedianFilter = 13413,
   cmd_CustomKernel = 13416,
+  cmd_Difference = 13703,
   cmd_AddNoise = 13417,
   cmd_Levels = 0x4C65766C,             // 'Levl'
   cmd_FieldBlending = 0x46696566,      // 'Fief'

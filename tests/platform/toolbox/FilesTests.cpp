@@ -281,4 +281,18 @@ TEST_F(FilesTest, FInfoOfRealFiles) {
 #endif
 }
 
+// The program's own settings files open in its file dialogs by their type, whatever the case of
+// the extension.
+TEST_F(FilesTest, DifferenceMatteSettingsAreTheProgramsOwnFiles) {
+  for (const char* name : {"keys.diff", "Plate.DIFF"}) {
+    EXPECT_EQ(FileTypeForExtension(name), OSType('Diff')) << name;
+    dir_.Write(name, {0});
+    FSSpec spec = dir_.Spec(name);
+    FInfo info;
+    ASSERT_EQ(FSpGetFInfo(&spec, &info), noErr) << name;
+    EXPECT_EQ(+info.fdType, OSType('Diff')) << name;
+    EXPECT_EQ(+info.fdCreator, OSType('ZTRP')) << name;
+  }
+}
+
 }  // namespace
