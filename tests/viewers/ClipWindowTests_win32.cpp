@@ -18,6 +18,7 @@
 #include "graphics/ImageMemoryBudget.h"
 #include "graphics/PortUtilities.h"
 #include "graphics/StLockPxls.h"
+#include "imageops/filters/DirtRemoval.h"
 #include "imageops/filters/Filters.h"
 #include "imageops/filters/KernelFile.h"
 #include "imageops/frameops/CombineOps.h"
@@ -1514,6 +1515,15 @@ void ChooseInFileDialog(const Process& program, HWND dialog, int x, int y,
   Sleep(800);
 }
 
+// A number typed over a field's text: a click in the field, End, the old digits away. (Right
+// arrows would step the clips in the Difference Matte dialog.)
+void TypeIntoField(HWND dialog, int x, int y, int value) {
+  ClickIn(dialog, x, y);
+  Chord({VK_END});
+  for (int i = 0; i < 4; ++i) Chord({VK_BACK});
+  for (char c : std::to_string(value)) Chord({WORD(c)});
+}
+
 // Keys > Difference... with the other clip as clean plate (the popup's first entry): its
 // thresholds loaded from a settings file through Load..., the softness typed, the settings saved
 // again through Save... (the file's 22 bytes checked); the alpha of every frame of the in/out
@@ -1584,11 +1594,7 @@ TEST_F(ClipWindowUnderWine, DifferenceMattesTheInOutRangeAgainstTheCleanPlate) {
   ASSERT_NO_FATAL_FAILURE(
       RunCalculateDialog("difference", {'K', 'D'}, "Difference Matte", [&](HWND dialog) {
         ASSERT_NO_FATAL_FAILURE(ChooseInFileDialog(mVistrel, dialog, 156, 191, loadPath));
-        // The softness field: End, the old digits away, the new ones.
-        ClickIn(dialog, 348, 155);
-        Chord({VK_END});
-        for (int i = 0; i < 4; ++i) Chord({VK_BACK});
-        for (char c : std::to_string(kSoftness)) Chord({WORD(c)});
+        TypeIntoField(dialog, 348, 155, kSoftness);
         ASSERT_NO_FATAL_FAILURE(ChooseInFileDialog(mVistrel, dialog, 228, 191, savePath));
         ClickIn(dialog, 348, 155);
       }));
@@ -1631,6 +1637,73 @@ TEST_F(ClipWindowUnderWine, DifferenceMattesTheInOutRangeAgainstTheCleanPlate) {
   Chord({VK_CONTROL, 'Z'});
   Sleep(1000);
   checkFrames(footage, "after the undo of Difference");
+}
+
+// Noise Filters > Remove Dirt... with its fields typed (tolerance, radius, the dirt colour):
+// each frame of the in/out range is what the engine's Blend makes of the footage (a blob of
+// dirt-coloured pixels in one frame, a line in the other), the frames outside keep their
+// footage, and one Ctrl+Z takes it back.
+TEST_F(ClipWindowUnderWine, RemoveDirtRepairsTheInOutRangeAsTheEngineDoes) {
+  ASSERT_TRUE(CopyProgram());
+  SetGWorldBudgetForTesting(64u << 20);
+  constexpr int kW = 240, kH = 160, kFrames = 4, kIn = 2, kOut = 3;
+  ASSERT_TRUE(WriteProject("dirt.cpj", "dirt.vraw", kW, kH, kFrames, kIn, kOut));
+  Start("dirt.cpj");
+  HWND window = WaitForClipWindow("dirt.vraw");
+  ASSERT_NE(window, nullptr) << ChildTexts(FindDialogOf(mVistrel));
+  auto focusFilm = [&] {
+    Focus();
+    SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
+    Sleep(300);
+  };
+  focusFilm();
+  using Want = std::function<Frame(int frame)>;
+  const Want footage = [](int frame) { return FramePixels(kW, kH, frame); };
+  auto checkFrames = [&](const Want& inside, const std::string& what) {
+    const SIZE view = ViewSize(window);
+    const int w = std::min<int>(kW, view.cx), h = std::min<int>(kH, view.cy);
+    auto check = [&](int frame, const Want& want) {
+      std::string first;
+      EXPECT_EQ(WrongColours(ViewPixels(window, w, h), w, want(frame), kW, &first), 0)
+          << what << ", frame " << frame << ": " << first;
+    };
+    Chord({VK_HOME});
+    check(1, footage);
+    Chord({VK_SHIFT, VK_HOME});
+    for (int frame = kIn; frame <= kOut; ++frame) {
+      check(frame, inside);
+      Chord({'X'});
+    }
+    Chord({VK_END});
+    check(kFrames, footage);
+  };
+  checkFrames(footage, "the footage");
+
+  constexpr SInt32 kTolerance = 30, kRadius = 3;
+  const imageops::DirtColour colour{130, 120, 150};
+  const Want repaired = [&](int frame) {
+    const GrPortPtr port = PortOf(FramePixels(kW, kH, frame), kW, kH);
+    const GrPortPtr copy = PortOf(FramePixels(kW, kH, frame), kW, kH);
+    imageops::RepairDirtBlend32(copy, copy, port, kRadius, kTolerance, colour);
+    return PixelsOf(port);
+  };
+  for (int frame = kIn; frame <= kOut; ++frame)
+    ASSERT_NE(repaired(frame), footage(frame)) << "frame " << frame << " would keep its footage";
+  ASSERT_NO_FATAL_FAILURE(
+      RunCalculateDialog("remove-dirt", {'N', 'D'}, "Dirt Removal", [&](HWND dialog) {
+        for (char c : std::to_string(kTolerance)) Chord({WORD(c)});  // the tolerance, selected
+        TypeIntoField(dialog, 216, 47, kRadius);
+        TypeIntoField(dialog, 172, 73, colour.red);
+        TypeIntoField(dialog, 252, 73, colour.green);
+        TypeIntoField(dialog, 326, 73, colour.blue);
+      }));
+  focusFilm();
+  Chord({VK_SHIFT, VK_HOME});
+  Shot("remove-dirt-done");
+  checkFrames(repaired, "Remove Dirt");
+  Chord({VK_CONTROL, 'Z'});
+  Sleep(1000);
+  checkFrames(footage, "after the undo of Remove Dirt");
 }
 
 TEST_F(ClipWindowUnderWine, DrawsAFullHDFrameWithinTwiceAPlainStretchDIBits) {

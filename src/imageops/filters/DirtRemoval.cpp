@@ -19,11 +19,9 @@ void CheckLayout(const GrPortPtr& a, const GrPortPtr& b, const char* which) {
   if (a->GetPixelDepth() != 32 || b->GetPixelDepth() != 32)
     ThrowLException(kGenericError, "dirt removal: {} port of {} bits, 32 needed", which,
                     b->GetPixelDepth());
-  if (a->GetWidth() != b->GetWidth() || a->GetHeight() != b->GetHeight() ||
-      a->GetRowBytes() != b->GetRowBytes())
-    ThrowLException(kGenericError,
-                    "dirt removal: {} port of {} x {} ({} row bytes), {} x {} needed", which,
-                    b->GetWidth(), b->GetHeight(), b->GetRowBytes(), a->GetWidth(), a->GetHeight());
+  if (a->GetWidth() != b->GetWidth() || a->GetHeight() != b->GetHeight())
+    ThrowLException(kGenericError, "dirt removal: {} port of {} x {}, {} x {} needed", which,
+                    b->GetWidth(), b->GetHeight(), a->GetWidth(), a->GetHeight());
 }
 
 // The examined rectangle in port-relative pixels: the area less the border of the radius.
@@ -43,17 +41,27 @@ Span ExaminedSpan(const GrPortPtr& port, SInt32 r, const Rect* area) {
   return s;
 }
 
+// A locked 32-bit port: its pixel (x, y).
+struct Pixels {
+  UInt8* base;
+  SInt32 rowBytes;
+  UInt8* At(SInt32 x, SInt32 y) const { return base + ptrdiff_t(y) * rowBytes + ptrdiff_t(x) * 4; }
+};
+Pixels PixelsOf(StLockPxls& lock, const GrPortPtr& port) {
+  return Pixels{reinterpret_cast<UInt8*>(lock.GetBaseAddr()), port->GetRowBytes()};
+}
+
 // Sums red, green and blue of `from` over the window's places where `test` is clean.
 struct WindowMean {
   UInt32 sum[3] = {0, 0, 0};
   UInt32 count = 0;
 };
-WindowMean CleanMean(const UInt8* test, const UInt8* from, SInt32 rowBytes, SInt32 x, SInt32 y,
-                     SInt32 r, const DirtBox& box) {
+WindowMean CleanMean(const Pixels& test, const Pixels& from, SInt32 x, SInt32 y, SInt32 r,
+                     const DirtBox& box) {
   WindowMean m;
   for (SInt32 wy = y - r; wy <= y + r; ++wy) {
-    const UInt8* t = test + ptrdiff_t(wy) * rowBytes + ptrdiff_t(x - r) * 4;
-    const UInt8* f = from + ptrdiff_t(wy) * rowBytes + ptrdiff_t(x - r) * 4;
+    const UInt8* t = test.At(x - r, wy);
+    const UInt8* f = from.At(x - r, wy);
     for (SInt32 wx = -r; wx <= r; ++wx, t += 4, f += 4) {
       if (IsDirt(t, box)) continue;
       m.sum[0] += f[2];
@@ -93,21 +101,17 @@ void RepairDirtBlend32(const GrPortPtr& test, const GrPortPtr& second, const GrP
   const DirtBox box = MakeDirtBox(colour, tolerance);
   StLockPxls a(test, kLockRead, kLockWait), c(second, kLockRead, kLockWait);
   StLockPxls d(destination, kLockWrite, kLockWait);
-  const auto* pa = reinterpret_cast<const UInt8*>(a.GetBaseAddr());
-  const auto* pc = reinterpret_cast<const UInt8*>(c.GetBaseAddr());
-  auto* pd = reinterpret_cast<UInt8*>(d.GetBaseAddr());
-  const SInt32 rowBytes = test->GetRowBytes();
+  const Pixels pa = PixelsOf(a, test), pc = PixelsOf(c, second), pd = PixelsOf(d, destination);
   for (SInt32 y = s.top; y < s.bottom; ++y)
     for (SInt32 x = s.left; x < s.right; ++x) {
-      const ptrdiff_t at = ptrdiff_t(y) * rowBytes + ptrdiff_t(x) * 4;
-      if (!IsDirt(pa + at, box)) continue;
-      const WindowMean m = CleanMean(pa, pc, rowBytes, x, y, radius, box);
+      if (!IsDirt(pa.At(x, y), box)) continue;
+      const WindowMean m = CleanMean(pa, pc, x, y, radius, box);
+      UInt8* out = pd.At(x, y);
       if (m.count > 0) {
-        WriteMean(pd + at, m);
+        WriteMean(out, m);
       } else {
-        pd[at] = pc[at];
-        pd[at + 1] = pc[at + 1];
-        pd[at + 2] = pc[at + 2];
+        const UInt8* own = pc.At(x, y);
+        out[0] = own[0], out[1] = own[1], out[2] = own[2];
       }
     }
 }
@@ -122,16 +126,12 @@ void RepairDirtPrevious32(const GrPortPtr& test, const GrPortPtr& second,
   const DirtBox box = MakeDirtBox(colour, tolerance);
   StLockPxls a(test, kLockRead, kLockWait), c(second, kLockRead, kLockWait);
   StLockPxls d(destination, kLockWrite, kLockWait);
-  const auto* pa = reinterpret_cast<const UInt8*>(a.GetBaseAddr());
-  const auto* pc = reinterpret_cast<const UInt8*>(c.GetBaseAddr());
-  auto* pd = reinterpret_cast<UInt8*>(d.GetBaseAddr());
-  const SInt32 rowBytes = test->GetRowBytes();
+  const Pixels pa = PixelsOf(a, test), pc = PixelsOf(c, second), pd = PixelsOf(d, destination);
   for (SInt32 y = s.top; y < s.bottom; ++y)
     for (SInt32 x = s.left; x < s.right; ++x) {
-      const ptrdiff_t at = ptrdiff_t(y) * rowBytes + ptrdiff_t(x) * 4;
-      if (!IsDirt(pa + at, box) || IsDirt(pc + at, box)) continue;
-      const WindowMean m = CleanMean(pa, pa, rowBytes, x, y, radius, box);
-      if (m.count > 0) WriteMean(pd + at, m);
+      if (!IsDirt(pa.At(x, y), box) || IsDirt(pc.At(x, y), box)) continue;
+      const WindowMean m = CleanMean(pa, pa, x, y, radius, box);
+      if (m.count > 0) WriteMean(pd.At(x, y), m);
     }
 }
 

@@ -31,10 +31,10 @@ inline bool IsDirt(const UInt8* pixel, const DirtBox& box) {
          pixel[1] <= box.hi[1] && pixel[0] >= box.lo[2] && pixel[0] <= box.hi[2];
 }
 
-// The loops on 32-bit ports of one size and row layout (LException -1 otherwise). Only pixels of
-// the area (the whole port when null) at least r from every edge of the port are examined.
-// Blend: a dirt pixel of test is written into destination as the mean of second at the places
-// of its window where test is clean (second's own pixel when there is none).
+// The loops on 32-bit ports of one size (LException -1 otherwise), each read by its own row
+// bytes. Only pixels of the area (the whole port when null) at least r from every edge of the port
+// are examined. Blend: a dirt pixel of test is written into destination as the mean of second at
+// the places of its window where test is clean (second's own pixel when there is none).
 void RepairDirtBlend32(const GrPortPtr& test, const GrPortPtr& second, const GrPortPtr& destination,
                        SInt32 radius, SInt32 tolerance, const DirtColour& colour,
                        const Rect* area = nullptr);
