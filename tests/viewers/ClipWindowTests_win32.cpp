@@ -1706,6 +1706,110 @@ TEST_F(ClipWindowUnderWine, RemoveDirtRepairsTheInOutRangeAsTheEngineDoes) {
   checkFrames(footage, "after the undo of Remove Dirt");
 }
 
+// Fields > Interlace/Deinterlace...: Deinterlace (Upper, Duplicate) makes a new clip of twice the
+// in/out range's frames, each source frame giving its upper field doubled, then its lower field
+// doubled; Interlace (Merge Fields) with "Lower Field" clicked makes one of half as many, whose
+// odd rows are the first frame's and even rows the second's. The source keeps its footage.
+TEST_F(ClipWindowUnderWine, InterlaceAndDeinterlaceMakeNewClipsOfTheRangesFields) {
+  ASSERT_TRUE(CopyProgram());
+  constexpr int kW = 240, kH = 160, kFrames = 4, kIn = 2, kOut = 3;
+  ASSERT_TRUE(WriteProject("fields.cpj", "fields.vraw", kW, kH, kFrames, kIn, kOut));
+  Start("fields.cpj");
+  HWND source = WaitForClipWindow("fields.vraw");
+  ASSERT_NE(source, nullptr) << ChildTexts(FindDialogOf(mVistrel));
+  auto focusOn = [&](HWND window) {
+    Focus();
+    SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
+    Sleep(300);
+  };
+  // A clip window the test did not know of yet.
+  auto newWindow = [&](const std::vector<HWND>& known) {
+    return WaitFor(
+        [&]() -> HWND {
+          for (HWND child : MdiChildren(mClient))
+            if (std::find(known.begin(), known.end(), child) == known.end() &&
+                WindowText(child).find(".cpj") == std::string::npos)
+              return child;
+          return nullptr;
+        },
+        20000);
+  };
+  using Want = std::function<Frame(int frame)>;
+  // Frames 1 ... count of a window, from Home on with X.
+  auto checkClip = [&](HWND window, int count, const Want& want, const std::string& what) {
+    const SIZE view = ViewSize(window);
+    const int w = std::min<int>(kW, view.cx), h = std::min<int>(kH, view.cy);
+    Chord({VK_HOME});
+    for (int frame = 1; frame <= count; ++frame) {
+      std::string first;
+      EXPECT_EQ(WrongColours(ViewPixels(window, w, h), w, want(frame), kW, &first), 0)
+          << what << ", frame " << frame << ": " << first;
+      Chord({'X'});
+    }
+  };
+  // The rows of footage frame `frame`, row y taken from row pick(y).
+  auto rowsOf = [](int frame, int (*pick)(int)) {
+    const Frame f = FramePixels(kW, kH, frame);
+    Frame out(f.size());
+    for (int y = 0; y < kH; ++y)
+      std::memcpy(&out[size_t(y) * kW * 4], &f[size_t(pick(y)) * kW * 4], size_t(kW) * 4);
+    return out;
+  };
+  focusOn(source);
+
+  ASSERT_NO_FATAL_FAILURE(
+      RunCalculateDialog("deinterlace", {'D', 'I'}, "Interlace/Deinterlace", [](HWND) {}));
+  HWND split = newWindow({source});
+  ASSERT_NE(split, nullptr) << "Deinterlace opened no clip window";
+  focusOn(split);
+  Shot("deinterlace-done");
+  checkClip(
+      split, 2 * (kOut - kIn + 1),
+      [&](int frame) {
+        const int from = kIn + (frame - 1) / 2;
+        return frame % 2 == 1 ? rowsOf(from, [](int y) { return y & ~1; })
+                              : rowsOf(from, [](int y) { return y | 1; });
+      },
+      "Deinterlace");
+
+  focusOn(source);
+  ASSERT_NO_FATAL_FAILURE(
+      RunCalculateDialog("interlace", {'D', 'I'}, "Interlace/Deinterlace", [](HWND dialog) {
+        ClickIn(dialog, 40, 37);   // "Interlace (Merge Fields)"
+        ClickIn(dialog, 40, 109);  // "Lower Field"
+      }));
+  HWND merged = newWindow({source, split});
+  ASSERT_NE(merged, nullptr) << "Interlace opened no clip window";
+  focusOn(merged);
+  Shot("interlace-done");
+  checkClip(
+      merged, (kOut - kIn + 1) / 2,
+      [&](int) {
+        const Frame odd = FramePixels(kW, kH, kIn), even = FramePixels(kW, kH, kIn + 1);
+        Frame out(odd.size());
+        for (int y = 0; y < kH; ++y)
+          std::memcpy(&out[size_t(y) * kW * 4], &(y % 2 == 1 ? odd : even)[size_t(y) * kW * 4],
+                      size_t(kW) * 4);
+        return out;
+      },
+      "Interlace");
+
+  // The source keeps its footage: Home and End, and the in point on to the out point with X.
+  focusOn(source);
+  const SIZE view = ViewSize(source);
+  const int w = std::min<int>(kW, view.cx), h = std::min<int>(kH, view.cy);
+  const std::pair<std::vector<WORD>, int> steps[] = {
+      {{VK_HOME}, 1}, {{VK_SHIFT, VK_HOME}, kIn}, {{'X'}, kOut}, {{VK_END}, kFrames}};
+  for (const auto& [keys, frame] : steps) {
+    for (WORD key : keys) SendKey(key, true);
+    for (auto key = keys.rbegin(); key != keys.rend(); ++key) SendKey(*key, false);
+    Sleep(400);
+    std::string first;
+    EXPECT_EQ(WrongColours(ViewPixels(source, w, h), w, FramePixels(kW, kH, frame), kW, &first), 0)
+        << "the source, frame " << frame << ": " << first;
+  }
+}
+
 TEST_F(ClipWindowUnderWine, DrawsAFullHDFrameWithinTwiceAPlainStretchDIBits) {
   ASSERT_TRUE(CopyProgram());
   ASSERT_TRUE(WriteProject("hd.cpj", "hd.vraw", 1920, 1080, 1));

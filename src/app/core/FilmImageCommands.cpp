@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "app/base/Alerts.h"
@@ -11,6 +12,7 @@
 #include "app/base/FilePaths.h"
 #include "app/base/PStrings.h"
 #include "app/core/CZoetropeApp.h"
+#include "app/core/ClipCommands.h"
 #include "app/core/ColorSettings.h"
 #include "app/core/DifferenceMatteDialog.h"
 #include "app/core/LookupTableDialog.h"
@@ -32,6 +34,7 @@
 #include "platform/classlib/LDialogBox.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LFile.h"
+#include "platform/classlib/LWindow.h"
 #include "platform/classlib/StDialogHandler.h"
 #include "platform/movie/StandardFile.h"
 #include "viewers/GWorldView.h"
@@ -582,6 +585,43 @@ bool RunDirtRemovalDialog(FilmClass& canvas, SInt32& tolerance, SInt32& radius,
   }
 }
 
+bool RunInterlaceDialog(bool& merge, bool& lowerField, bool& interpolate) {
+  StKeepTarget keep;
+  StDialogHandler handler(17521, GetZoetropeApp());
+  LDialogBox& dialog = *handler.GetDialog();
+  auto& split = FindPane<LRadioButton>(dialog, 'Splt');
+  auto& merged = FindPane<LRadioButton>(dialog, 'Merg');
+  auto& upper = FindPane<LRadioButton>(dialog, 'Oddf');
+  auto& lower = FindPane<LRadioButton>(dialog, 'Evef');
+  auto& conversion = FindPane<LPane>(dialog, 'ConV');
+  auto& duplicate = FindPane<LRadioButton>(dialog, 'Dupf');
+  auto& interpolated = FindPane<LRadioButton>(dialog, 'Intf');
+  (merge ? merged : split).SetValue(1);
+  (lowerField ? lower : upper).SetValue(1);
+  (interpolate ? interpolated : duplicate).SetValue(1);
+  // Merging keeps both fields: the conversion applies to splitting only.
+  SInt32 shownMerge = -1;
+  const auto followMode = [&] {
+    if (merged.GetValue() == shownMerge) return;
+    shownMerge = merged.GetValue();
+    for (LPane* pane :
+         {&conversion, static_cast<LPane*>(&duplicate), static_cast<LPane*>(&interpolated)})
+      pane->SetEnabled(shownMerge == 0);
+  };
+  followMode();
+  for (;;) {
+    const MessageT message = handler.DoDialog();
+    if (message == msg_Cancel) return false;
+    followMode();
+    if (message == msg_OK) {
+      merge = merged.GetValue() != 0;
+      lowerField = lower.GetValue() != 0;
+      interpolate = interpolated.GetValue() != 0;
+      return true;
+    }
+  }
+}
+
 bool ObeyFilmImageCommand(FilmClass& canvas, CommandT command) {
   FilmClassCanvas film(canvas);
   switch (command) {
@@ -681,6 +721,23 @@ bool ObeyFilmImageCommand(FilmClass& canvas, CommandT command) {
         imageops::RunDirtRemovalCommand(film, radius, tolerance, colour, previous);
       return true;
     }
+    case cmd_Interlace: {
+      bool merge = false, lowerField = false, interpolate = false;
+      if (!RunInterlaceDialog(merge, lowerField, interpolate)) return true;
+      Rect bounds;
+      canvas.GetImageRect(bounds);
+      const ClipRef source(&canvas.GetClip());
+      FilmClass* made = nullptr;
+      std::unique_ptr<FilmClassCanvas> target;
+      InterlaceCommand(film, merge, lowerField, interpolate, [&](SInt32 count) -> FilmCanvas* {
+        if (MakeClipFromFrames(source, made, bounds, kPixelFormatBGRA, 1, count) != 0)
+          return nullptr;
+        target = std::make_unique<FilmClassCanvas>(*made);
+        return target.get();
+      });
+      if (made != nullptr && made->GetWindow() != nullptr) made->GetWindow()->Select();
+      return true;
+    }
     case cmd_Difference: {
       // Every run starts from the same values; none survives the command.
       SInt32 plateIndex = 0, colourSpace = 0, softness = 0;
@@ -773,6 +830,7 @@ bool FilmImageCommandStatus(FilmClass& canvas, CommandT command, Boolean& enable
     case cmd_ReverseFieldOrder:
     case cmd_Difference:
     case cmd_RemoveDirt:
+    case cmd_Interlace:
       enabled = PixelFormatDepth(clip.GetPixelFormat()) == 32;
       return true;
     case cmd_GaussianFilter:

@@ -37,6 +37,7 @@ enum : CommandT {
   cmd_Levels = 0x4C65766C,             // 'Levl'
   cmd_FieldBlending = 0x46696566,      // 'Fief'
   cmd_ReverseFieldOrder = 0x46537770,  // 'FSwp'
+  cmd_Interlace = 0x46696553,          // 'FieS'
 };
 
 // Sets the film document's image-command hooks.
@@ -65,6 +66,10 @@ bool RunBlurMatteDialog(bool white, FilmClass& canvas, SInt32& tolerance, SInt32
 // opens on Blend, set on OK. The preview repairs a copy of the current frame.
 bool RunDirtRemovalDialog(FilmClass& canvas, SInt32& tolerance, SInt32& radius,
                           imageops::DirtColour& colour, bool& previous);
+
+// The Interlace/Deinterlace dialog (view 17521): split or merge, the start field and, for a
+// split, how the other field is rebuilt; true on OK with the three choices stored.
+bool RunInterlaceDialog(bool& merge, bool& lowerField, bool& interpolate);
 
 // The Field Blending dialog (view 17520): true on OK with the two choices stored.
 bool RunFieldBlendingDialog(bool& lowerField, bool& interpolate);
