@@ -18,6 +18,7 @@
 #include "graphics/ImageMemoryBudget.h"
 #include "graphics/PortUtilities.h"
 #include "graphics/StLockPxls.h"
+#include "imageops/adjust/Spline.h"
 #include "imageops/filters/DirtRemoval.h"
 #include "imageops/filters/Filters.h"
 #include "imageops/filters/KernelFile.h"
@@ -1266,9 +1267,9 @@ void ClickIn(HWND dialog, int x, int y) {
 // keyboard, their dialogs driven with real keys and clicks: every frame of the in/out range shows
 // what the program's convolution engine makes of the footage, the others the footage, and one
 // Ctrl+Z takes it back. Blur White... likewise against the matte engine, Lookup Table... with its
-// master table drawn with a real drag, and Noise... against the footage. Then
-// Reverse Field Order and Field Blending (Lower, Duplicate Fields), which keep no undo step: each
-// in-range row shows the footage's row of its pair's upper field.
+// master table drawn with a real drag and then shaped by a curve's point dragged, and Noise...
+// against the footage. Then Reverse Field Order and Field Blending (Lower, Duplicate Fields),
+// which keep no undo step: each in-range row shows the footage's row of its pair's upper field.
 TEST_F(ClipWindowUnderWine, ConvolutionAndFieldCommandsChangeTheInOutRangeAsTheEngineDoes) {
   ASSERT_TRUE(CopyProgram());
   SetGWorldBudgetForTesting(64u << 20);
@@ -1399,6 +1400,35 @@ TEST_F(ClipWindowUnderWine, ConvolutionAndFieldCommandsChangeTheInOutRangeAsTheE
            if (i % 4 != 3) f[i] = UInt8(255 - f[i]);
          return f;
        }},
+      {"lookup-curve",
+       {'A', 'T'},
+       "Lookup Table",
+       [&](HWND dialog) {
+         // "Curve", then the diagonal's middle dragged up by 100: a point added at (128, 128)
+         // and moved to (128, 228). Once more when a loaded machine lost the press: the press
+         // then takes the point within 4 in x, and the drag ends at the same place.
+         ClickIn(dialog, 330, 221);
+         const POINT from = OnScreen(dialog, 28 + 128, 58 + 127);
+         const POINT to = OnScreen(dialog, 28 + 128, 58 + 27);
+         const COLORREF before = ScreenAt(window, 5, 5);
+         for (int attempt = 0; attempt < 3 && ScreenAt(window, 5, 5) == before; ++attempt) {
+           SetCursorPos(from.x, from.y);
+           Sleep(400);
+           Drag(from, to);
+           WaitFor([&] { return ScreenAt(window, 5, 5) != before ? window : nullptr; }, 3000);
+         }
+       },
+       [](int frame) {
+         const Spline curve = [] {
+           Spline s(0, 0, 255, 255, 4);
+           s.AddPoint(128, 228);
+           return s;
+         }();
+         Frame f = FramePixels(kW, kH, frame);
+         for (size_t i = 0; i < f.size(); ++i)
+           if (i % 4 != 3) f[i] = UInt8(std::clamp<SInt32>(curve.Evaluate(f[i]), 0, 255));
+         return f;
+       }},
   };
   for (const Operation& op : operations) {
     ASSERT_NO_FATAL_FAILURE(RunCalculateDialog(op.name, op.menu, op.title, op.drive));
@@ -1525,10 +1555,10 @@ void TypeIntoField(HWND dialog, int x, int y, int value) {
 }
 
 // Keys > Difference... with the other clip as clean plate (the popup's first entry): its
-// thresholds loaded from a settings file through Load..., the softness typed, the settings saved
-// again through Save... (the file's 22 bytes checked); the alpha of every frame of the in/out
-// range, shown as the matte channel, is the engine's matte of the plate's frame against the
-// frame, the others keep theirs, and one Ctrl+Z takes it back.
+// thresholds and HSV loaded from a settings file through Load..., "RGB" clicked, the softness
+// typed, the settings saved again through Save... (the file's 22 bytes checked); the alpha of
+// every frame of the in/out range, shown as the matte channel, is the engine's RGB matte of the
+// plate's frame against the frame, the others keep theirs, and one Ctrl+Z takes it back.
 TEST_F(ClipWindowUnderWine, DifferenceMattesTheInOutRangeAgainstTheCleanPlate) {
   ASSERT_TRUE(CopyProgram());
   SetGWorldBudgetForTesting(64u << 20);
@@ -1541,7 +1571,7 @@ TEST_F(ClipWindowUnderWine, DifferenceMattesTheInOutRangeAgainstTheCleanPlate) {
   loaded.thresholds[1] = 10;
   loaded.thresholds[2] = 10;
   loaded.softness = 0;
-  loaded.rgb = 1;
+  loaded.rgb = 0;  // HSV, until "RGB" is clicked
   const std::string loadPath = WorkFolder() + "\\keys.Diff", savePath = WorkFolder() + "\\saved";
   {
     const auto bytes = imageops::WriteDifferenceSettings(loaded);
@@ -1594,6 +1624,7 @@ TEST_F(ClipWindowUnderWine, DifferenceMattesTheInOutRangeAgainstTheCleanPlate) {
   ASSERT_NO_FATAL_FAILURE(
       RunCalculateDialog("difference", {'K', 'D'}, "Difference Matte", [&](HWND dialog) {
         ASSERT_NO_FATAL_FAILURE(ChooseInFileDialog(mVistrel, dialog, 156, 191, loadPath));
+        ClickIn(dialog, 368, 21);  // "RGB"
         TypeIntoField(dialog, 348, 155, kSoftness);
         ASSERT_NO_FATAL_FAILURE(ChooseInFileDialog(mVistrel, dialog, 228, 191, savePath));
         ClickIn(dialog, 348, 155);
@@ -1601,6 +1632,7 @@ TEST_F(ClipWindowUnderWine, DifferenceMattesTheInOutRangeAgainstTheCleanPlate) {
   {
     imageops::DifferenceSettings saved = loaded;
     saved.softness = kSoftness;
+    saved.rgb = 1;
     const auto want = imageops::WriteDifferenceSettings(saved);
     std::vector<UInt8> got(64);
     FILE* in = std::fopen((savePath + ".Diff").c_str(), "rb");

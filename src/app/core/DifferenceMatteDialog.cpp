@@ -28,11 +28,6 @@ namespace {
 
 enum : MessageT {
   msg_SliderMoved = 50345,
-  msg_RGBChosen = 1050,
-  msg_HSVChosen = 1051,
-  msg_ShowMatte = 1060,
-  msg_ShowForeground = 1061,
-  msg_ShowPlate = 1062,
   msg_ChoosePlate = 'Clen',
   msg_LoadSettings = 'Load',
   msg_SaveSettings = 'Save',
@@ -224,13 +219,27 @@ bool RunDifferenceMatteDialog(FilmClass& canvas, SInt32& plateIndex, UInt16 (&th
   };
 
   preview.SetMainImage(matteShown);
+  bool shownHsv = colourSpace != 0;
   readValues();
-  compute(false);
+  compute(shownHsv);
   rows[0].field->SelectAll();
   LCommander::SwitchTarget(rows[0].field);
 
   for (;;) {
     const MessageT message = handler.DoDialog();
+    // The radios are read as they stand, whatever message a click left: turning one on turns
+    // another off.
+    if ((hsv.GetValue() != 0) != shownHsv) {
+      shownHsv = hsv.GetValue() != 0;
+      nameRows(shownHsv);
+      readValues();
+      compute(shownHsv);
+      preview.Refresh();
+    }
+    if (!(shown() == preview.GetMainImage())) {
+      preview.SetMainImage(shown());
+      preview.Refresh();
+    }
     switch (message) {
       case 4:
       case 14:
@@ -238,25 +247,7 @@ bool RunDifferenceMatteDialog(FilmClass& canvas, SInt32& plateIndex, UInt16 (&th
       case 34:
       case msg_SliderMoved:
         readValues();
-        compute(hsv.GetValue() != 0);
-        preview.Refresh();
-        break;
-      case msg_RGBChosen:
-        nameRows(false);
-        readValues();
-        compute(false);
-        preview.Refresh();
-        break;
-      case msg_HSVChosen:
-        nameRows(true);
-        readValues();
-        compute(true);
-        preview.Refresh();
-        break;
-      case msg_ShowMatte:
-      case msg_ShowForeground:
-      case msg_ShowPlate:
-        preview.SetMainImage(shown());
+        compute(shownHsv);
         preview.Refresh();
         break;
       case msg_KeyLeft:
@@ -277,7 +268,7 @@ bool RunDifferenceMatteDialog(FilmClass& canvas, SInt32& plateIndex, UInt16 (&th
         }
         foreground = CurrentFrame(canvas);
         plateFrame = CurrentFrame(*plate);
-        compute(false);
+        compute(shownHsv);
         preview.SetMainImage(shown());
         preview.Refresh();
         break;
@@ -287,7 +278,7 @@ bool RunDifferenceMatteDialog(FilmClass& canvas, SInt32& plateIndex, UInt16 (&th
         if (item >= 1 && item <= SInt32(views.size())) plate = views[size_t(item - 1)];
         plateFrame = CurrentFrame(*plate);
         readValues();
-        compute(hsv.GetValue() != 0);
+        compute(shownHsv);
         preview.SetMainImage(shown());
         preview.Refresh();
         break;
@@ -301,9 +292,10 @@ bool RunDifferenceMatteDialog(FilmClass& canvas, SInt32& plateIndex, UInt16 (&th
         for (int i = 0; i < 3; ++i) rows[i].Set(loaded.thresholds[i]);
         rows[3].Set(loaded.softness);
         (loaded.rgb != 0 ? rgb : hsv).SetValue(1);
-        nameRows(loaded.rgb == 0);
+        shownHsv = loaded.rgb == 0;
+        nameRows(shownHsv);
         readValues();
-        compute(loaded.rgb == 0);
+        compute(shownHsv);
         preview.Refresh();
         break;
       }
