@@ -155,13 +155,12 @@ bool RunDifferenceMatteDialog(FilmClass& canvas, SInt32& plateIndex, UInt16 (&th
   plates.SetValue(1);
   FilmClass* plate = views.front();
 
-  // The captions of the second and third rows name the other row's component.
+  // Each row named by the component its threshold compares.
   const auto nameRows = [&](bool isHsv) {
-    const SInt32 first = isHsv ? 35 : 32;  // "Hue" ... or "Red" ...
-    const SInt32 order[3] = {first, first + 2, first + 1};
+    const SInt32 first = isHsv ? 35 : 32;  // "Hue", "Saturation", "Value" or "Red", ...
     for (int i = 0; i < 3; ++i) {
       Str255 text;
-      GetAppStringCopy(order[i], text);
+      GetAppStringCopy(first + i, text);
       captions[i]->SetDescriptor(text);
     }
   };
