@@ -185,19 +185,22 @@ bool WriteLayersProject(const char* file, const std::vector<SolidLayer>& layers,
     doc->GetProject()->AddClip(ClipRef(clip));
     return clip;
   };
+  std::vector<Clip*> clips;
+  for (const SolidLayer& layer : layers) {
+    *why = std::string("clip ") + layer.name;
+    clips.push_back(footageClip(layer));
+    if (clips.back() == nullptr) return false;
+  }
   *why = "composition";
   auto* comp = new CorvaxCompGraph();
   comp->SetName("Comp 1");
   comp->SetBounds(Rect{0, 0, kModeHeight, kModeWidth});
   doc->GetProject()->AddComposition(comp);
   NodeGraph& graph = comp->GetNodeGraph();
-  for (const SolidLayer& layer : layers) {
-    *why = std::string("clip ") + layer.name;
-    Clip* clip = footageClip(layer);
-    if (clip == nullptr) return false;
-    ClipFrameSource* source = GetClipResolver()->FindClip(clip->GetObjectID());
-    if (source == nullptr) return *why = "clip source", false;
-    graph.AddLayer(std::make_unique<CompLayer>(source)).SetName(layer.name);
+  for (size_t i = 0; i < layers.size(); ++i) {
+    ClipFrameSource* source = GetClipResolver()->FindClip(clips[i]->GetObjectID());
+    if (source == nullptr) return *why = "clip sources", false;
+    graph.AddLayer(std::make_unique<CompLayer>(source)).SetName(layers[i].name);
   }
 
   *why = "save";
@@ -234,13 +237,14 @@ std::vector<UInt8> RenderBlurRecipe(SInt32 type, Fixed radius, bool on = true) {
   NodeGraph graph;
   graph.SetCompRect({0, 0, kModeHeight, kModeWidth});
   CompLayer& layer = graph.AddLayer(std::make_unique<CompLayer>(&stripes));
-  auto blur = std::make_unique<CompEffectNode>("Blur");
-  blur->Bind(EffectMain);
+  auto made = std::make_unique<CompEffectNode>("Blur");
+  CompEffectNode& blur = *made;
+  blur.Bind(EffectMain);
+  layer.InsertEffect(std::move(made));  // its parameters know their composition from here on
   const Time t = graph.GetCurrentTime();
-  blur->GetEffectParameter(1)->SetValue(EnumeratedParameterValue(type), t);
-  blur->GetEffectParameter(4)->SetValue(FixedParameterValue(radius), t);
-  blur->SetEnabled(on);
-  layer.InsertEffect(std::move(blur));
+  blur.GetEffectParameter(1)->SetValue(EnumeratedParameterValue(type), t);
+  blur.GetEffectParameter(4)->SetValue(FixedParameterValue(radius), t);
+  blur.SetEnabled(on);
   CompFramePtr rendered = graph.GetFrame(t);
   if (!rendered || rendered->Width() != kModeWidth) return {};
   return rendered->mPixels;
