@@ -741,11 +741,16 @@ LRESULT CALLBACK TimelineWindow::Impl::Proc(HWND window, UINT message, WPARAM wP
                : DefWindowProcA(window, message, wParam, lParam);
   // The selection and the layers' modes decide the Layer menu's items: a press or a right click
   // here may change them, and the frame's menu bar knows nothing of this window's clicks.
-  if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK || message == WM_RBUTTONUP)
-    MenusMayChange();
+  const bool click =
+      message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK || message == WM_RBUTTONUP;
+  if (click) MenusMayChange();
   // Nothing may leave the window procedure: a failed edit leaves the composition as it was and
   // the window as the composition is.
   try {
+    // Nor may a click reach the row of an effect (or a layer) gone since the last look: the row
+    // would touch a node that is no longer there.
+    if (click && GetCapture() != window && self->mValueField == nullptr)
+      self->mTable->SyncLayerRows();
     switch (message) {
       case WM_ERASEBKGND:
         return 1;

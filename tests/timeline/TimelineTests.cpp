@@ -907,6 +907,15 @@ TEST_F(TimelineEffect, EffectRowsFollowTheLayersEffectsAndShowTheirParameters) {
   EXPECT_EQ(EffectParameter("Paint").GetCheckboxLabel(), "Paint");
   EXPECT_TRUE(EffectParameter("Paint").GetCheckboxValue());
   EXPECT_EQ(EffectParameter("Colour").GetColor().red, 0xFFFF);
+  // Undone from the menu and its redo dropped by another effect's step before the table looks:
+  // the first effect is gone for good, and its rows go without touching it.
+  EffectRow().Expand();
+  undo.Undo();
+  undo.PushAction(new AddEffectAction(&graph, Row("C").GetLayerID(),
+                                      std::make_unique<ShadeEffect>(ObjectID{7, 3})));
+  table->SyncLayerRows();
+  EXPECT_EQ(Rows(), "C .Position .Rotation .Scale .Opacity .Shade B A");
+  EXPECT_EQ(EffectRow().GetEffectID(), (ObjectID{7, 3}));
 }
 
 TEST_F(TimelineEffect, TheSwitchTurnsTheEffectOffAndOnOneUndoStepEach) {
