@@ -1049,6 +1049,146 @@ TEST_F(LayerModeUnderWine, AnEffectsRowsSetItsParametersAndTheCompositionShowsTh
   EXPECT_TRUE(showsSoon(plain)) << "the radius's undo";
 }
 
+// The rows of an effect's popup, whole-number, box and colour parameters under Wine: ColorKey from
+// the Effects menu on the stripes' layer, its view chosen as the matte from its popup, its Max
+// typed, its "Invert Matte" box clicked and its key colour picked in the colour dialog; each
+// shows in its row and changes the composition's image, and Undo Step takes each back
+// (build/effectkinds.png, build/effectcolour.png).
+TEST_F(LayerModeUnderWine, AnEffectsPopupNumberBoxAndColourRowsChangeTheImageUndoRestores) {
+  const std::string built = kBuiltProgram.substr(0, kBuiltProgram.find_last_of("/\\") + 1);
+  const std::string plugins = WorkFolder() + "\\Plug-ins";
+  CreateDirectoryA(WorkFolder().c_str(), nullptr);
+  CreateDirectoryA(plugins.c_str(), nullptr);
+  DeleteFileA((plugins + "\\blur.aex").c_str());  // ColorKey alone: the first category's item
+  ASSERT_TRUE(CopyFileA(FullPath(built + "Plug-ins/DARODAVEVEVA.aex").c_str(),
+                        (plugins + "\\DARODAVEVEVA.aex").c_str(), FALSE))
+      << "no DARODAVEVEVA.aex beside " << kBuiltProgram;
+  OpenModeProject(WriteStripesProject, "effect.cpj", kModeWidth / 2);
+  if (HasFatalFailure()) return;
+  // The image without its corners' and edges' handles, which the selected layer shows.
+  const RECT image{mImageTopLeft.x + 8, mImageTopLeft.y + 8, mImageTopLeft.x + kModeWidth - 8,
+                   mImageTopLeft.y + kModeHeight - 8};
+  std::vector<UInt8> shown = ScreenPixels(image);
+  // Waits for the image to change from what it showed; then that is what it shows.
+  auto changes = [&] {
+    const bool changed =
+        WaitFor([&] { return ScreenPixels(image) != shown ? HWND(1) : nullptr; }, 10000) != nullptr;
+    Sleep(500);
+    shown = ScreenPixels(image);
+    return changed;
+  };
+
+  Press(mImageMiddle.x, mImageMiddle.y);
+  Release(mImageMiddle.x, mImageMiddle.y);
+  Sleep(500);
+  Chord({VK_MENU, 'T'});
+  Sleep(400);
+  Chord({VK_DOWN});
+  Chord({VK_RIGHT});
+  Sleep(400);
+  Chord({VK_RETURN});
+  EXPECT_NE(WaitFor([] { return FrontPopup() ? nullptr : HWND(1); }, 5000), nullptr)
+      << "the Effects menu stayed open";
+  Sleep(1000);
+  shown = ScreenPixels(image);
+  const std::vector<UInt8> keyed = shown;
+
+  // Rows: the layer, its four properties, ColorKey (6), opened: Color (7), Min, Max (9), Invert
+  // Matte (10), Merge Matte, View (12).
+  constexpr int kEffectRow = 6, kColorRow = 7, kMaxRow = 9, kInvertRow = 10, kViewRow = 12;
+  const int triangle = TimelineWindow::RowIndent(2) + TimelineWindow::kEffectTriangleOffset + 4;
+  ClickAt(6, Middle(1));
+  const long closed = ValueSignature(kMaxRow);
+  for (int attempt = 0; attempt < 3 && ValueSignature(kMaxRow) == closed; ++attempt) {
+    ClickAt(triangle, Middle(kEffectRow));
+    WaitFor([&] { return ValueSignature(kMaxRow) != closed ? HWND(1) : nullptr; }, 3000);
+  }
+  ASSERT_NE(ValueSignature(kMaxRow), closed) << "ColorKey's row did not open";
+
+  // View: the matte, the popup's second item.
+  const POINT popup = Screen(
+      kOutline - TimelineWindow::kValueMargin - TimelineWindow::kValueWidth / 2, Middle(kViewRow));
+  Press(popup.x, popup.y);
+  Release(popup.x, popup.y);
+  HWND menu = WaitFor([] { return PopupWithItems(3); }, 5000);
+  ASSERT_NE(menu, nullptr) << "the View popup opened no menu of its three items";
+  Sleep(300);
+  const std::vector<MenuBand> items = MenuBands(menu);
+  EXPECT_TRUE(items[0].marked) << "Comp carries no check mark";
+  const POINT matteItem{MenuLeft(menu) + 40, (items[1].top + items[1].bottom) / 2};
+  Press(matteItem.x, matteItem.y);
+  Release(matteItem.x, matteItem.y);
+  EXPECT_TRUE(changes()) << "View: Matte did not change the image";
+  const std::vector<UInt8> matte = shown;
+
+  // A field typed again when the row did not change (a double click lost on a loaded machine).
+  auto type = [&](int x, int row, const std::string& text) {
+    const long before = ValueSignature(row);
+    for (int attempt = 0; attempt < 3 && ValueSignature(row) == before; ++attempt) {
+      DoubleClickAt(x, Middle(row));
+      TypeDigits(text);
+      Chord({VK_RETURN});
+      WaitFor([&] { return ValueSignature(row) != before ? HWND(1) : nullptr; }, 3000);
+    }
+    return ValueSignature(row) != before;
+  };
+  EXPECT_TRUE(type(kOutline - 30, kMaxRow, "200")) << "Max does not show 200";
+  EXPECT_TRUE(changes()) << "Max 200 did not change the image";
+
+  // The box: its mark shows, and the matte turns over.
+  const int boxLeft = TimelineWindow::RowIndent(3) + 14;
+  const int boxTop = Middle(kInvertRow) - kRow / 2 + (kRow - 1 - TimelineWindow::kCheckboxSize) / 2;
+  auto marked = [&] {  // ink inside the box's frame
+    for (int y = boxTop + 2; y < boxTop + TimelineWindow::kCheckboxSize - 2; ++y)
+      for (int x = boxLeft + 2; x < boxLeft + TimelineWindow::kCheckboxSize - 2; ++x)
+        if (GetGValue(At(x, y)) < 128) return true;
+    return false;
+  };
+  EXPECT_FALSE(marked()) << "the Invert Matte box shows a mark before its click";
+  ClickAt(boxLeft + TimelineWindow::kCheckboxSize / 2, Middle(kInvertRow));
+  EXPECT_TRUE(changes()) << "Invert Matte did not change the image";
+  EXPECT_TRUE(marked()) << "the box shows no mark";
+
+  // The key colour: the swatch opens the colour dialog, red, green and blue typed as the left
+  // stripe's colour, which the key then takes out wholly.
+  const int swatchX = kOutline - TimelineWindow::kValueMargin - TimelineWindow::kSwatchWidth / 2;
+  ClickAt(swatchX, Middle(kColorRow));
+  HWND dialog = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 10000);
+  ASSERT_NE(dialog, nullptr) << "the swatch opened no colour dialog";
+  Sleep(500);
+  for (int id : {706, 707, 708}) {  // the dialog's Red, Green and Blue fields
+    HWND field = GetDlgItem(dialog, id);
+    ASSERT_NE(field, nullptr) << "no field " << id << " in the colour dialog";
+    RECT r;
+    GetWindowRect(field, &r);
+    Press((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    Release((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    Chord({VK_END});
+    for (int i = 0; i < 4; ++i) Chord({VK_BACK});
+    TypeDigits(std::to_string(kBack[id - 706]));
+  }
+  FrameShot("effectcolour.png");
+  Chord({VK_RETURN});
+  EXPECT_NE(WaitFor([&] { return IsWindow(dialog) ? nullptr : HWND(1); }, 5000), nullptr)
+      << "the colour dialog stayed";
+  EXPECT_TRUE(changes()) << "the picked colour did not change the image";
+  EXPECT_EQ(At(swatchX, Middle(kColorRow)), RGB(kBack[0], kBack[1], kBack[2]))
+      << "the swatch shows another colour";
+  FrameShot("effectkinds.png");
+
+  // Undo Step: the colour, the box, Max, each a change; then the matte as the popup showed it,
+  // and the view's undo the image as the effect came.
+  SetForegroundWindow(mTimeline);
+  for (int step = 0; step < 3; ++step) {
+    UndoStep();
+    EXPECT_TRUE(changes()) << "undo step " << step + 1 << " changed nothing";
+  }
+  EXPECT_EQ(shown, matte) << "three undo steps do not give the popup's matte back";
+  UndoStep();
+  EXPECT_TRUE(changes()) << "the view's undo changed nothing";
+  EXPECT_EQ(shown, keyed) << "four undo steps do not give the keyed image back";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
