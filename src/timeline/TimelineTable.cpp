@@ -184,6 +184,12 @@ SInt32 CParameterItem::GetControlKind() const {
   return ui ? ui->GetControlKind() : -1;
 }
 
+bool CParameterItem::IsActive() const {
+  const CRowItem* parent = GetParent();
+  return parent == nullptr || parent->GetKind() != CEffectItem::kKind ||
+         static_cast<const CEffectItem*>(parent)->IsEffectEnabled();
+}
+
 bool CParameterItem::HasRow(const KeyframedParameter& parameter) {
   const ParameterUIAttributes* ui = parameter.GetUIAttributes();
   if (ui == nullptr) return false;

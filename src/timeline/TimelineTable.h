@@ -128,6 +128,8 @@ class CParameterItem : public CLayerTimelineItem {
   SInt32 GetControlKind() const;
   // Whether the row has a row of its own for the parameter's kind.
   static bool HasRow(const KeyframedParameter& parameter);
+  // False under a switched-off effect: the row greys and takes no clicks.
+  bool IsActive() const;
 
   // The pixels of the keys within the visible window, in key order, with their keys; while keys
   // are dragged the selected ones show where the drag puts them.

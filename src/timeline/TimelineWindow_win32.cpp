@@ -291,12 +291,14 @@ void TimelineWindow::Impl::Paint(HDC dc) {
     auto* parameterRow =
         item->GetKind() == CParameterItem::kKind ? static_cast<CParameterItem*>(item) : nullptr;
     const SInt32 control = parameterRow ? parameterRow->GetControlKind() : -1;
+    const bool active = parameterRow == nullptr || parameterRow->IsActive();
+    const COLORREF ink = active ? RGB(0, 0, 0) : RGB(0x77, 0x77, 0x77);
     if (control == kCheckboxControl) {
       const RECT box = ValueRect(*parameterRow);
-      Box(dc, box.left, box.top, box.right - box.left, parameterRow->GetCheckboxValue(), true);
-      Text(dc, box.right + 5, top + 1, parameterRow->GetCheckboxLabel(), RGB(0, 0, 0));
+      Box(dc, box.left, box.top, box.right - box.left, parameterRow->GetCheckboxValue(), active);
+      Text(dc, box.right + 5, top + 1, parameterRow->GetCheckboxLabel(), ink);
     } else {
-      Text(dc, indent + 14, top + 1, item->GetName(), RGB(0, 0, 0));
+      Text(dc, indent + 14, top + 1, item->GetName(), ink);
     }
     if (control == kPopupControl) {
       PopupButton(dc, ValueRect(*parameterRow), item->GetValueText());
@@ -308,7 +310,9 @@ void TimelineWindow::Impl::Paint(HDC dc) {
            RGB(c.red >> 8, c.green >> 8, c.blue >> 8));
     } else {
       const std::string value = item->GetValueText();
-      if (!value.empty()) Text(dc, outline - 8, top + 1, value, RGB(0, 0, 140), TA_RIGHT);
+      if (!value.empty())
+        Text(dc, outline - 8, top + 1, value, active ? RGB(0, 0, 140) : RGB(0x77, 0x77, 0x77),
+             TA_RIGHT);
     }
 
     if (item->GetKind() == CLayerItem::kKind) {
@@ -478,9 +482,12 @@ void TimelineWindow::Impl::Press(int x, int y, WPARAM keys) {
     Redraw();
     return;
   }
-  if (item->GetKind() == CParameterItem::kKind && x < outline &&
-      PressValueControl(*static_cast<CParameterItem*>(item), x, y))
-    return;
+  if (item->GetKind() == CParameterItem::kKind) {
+    auto* parameter = static_cast<CParameterItem*>(item);
+    // A switched-off effect's parameters wait until it is on again.
+    if (!parameter->IsActive()) return;
+    if (x < outline && PressValueControl(*parameter, x, y)) return;
+  }
   if (item->GetKind() == CLayerItem::kKind) {
     const RECT popup = ModePopupRect(row);
     const POINT at{x, y};
@@ -781,6 +788,7 @@ LRESULT CALLBACK TimelineWindow::Impl::Proc(HWND window, UINT message, WPARAM wP
         auto* row = item != nullptr && item->GetKind() == CParameterItem::kKind
                         ? static_cast<CParameterItem*>(item)
                         : nullptr;
+        if (row != nullptr && !row->IsActive()) return 0;
         if (row != nullptr && (HasOneField(*row) || HasTwoFields(*row)) &&
             x >= right - kValueWidth && x < right) {
           const int split = right - kValueWidth + kPointFieldWidth + kPointFieldGap / 2;

@@ -10,7 +10,8 @@
 // items, on its swatch the colour picker; elsewhere on a row it selects the row (Shift adds). A
 // double click on a fixed-point or whole-number parameter's value opens a field for typing it
 // (Return commits, Escape drops); on a point's value, the field of the x or the y in pixels, on
-// an angle's the revolutions' or the degrees', by the half clicked. A right click on a layer row
+// an angle's the revolutions' or the degrees', by the half clicked. The parameters' rows of a
+// switched-off effect grey and take no clicks. A right click on a layer row
 // opens the layer's context menu, elsewhere it offers Copy Keyframes and Paste Keyframes. Each edit
 // is one undo action, handed to the poster when it is complete. The close box hides the window; it
 // goes when the object does.

@@ -928,10 +928,13 @@ TEST_F(TimelineEffect, TheSwitchTurnsTheEffectOffAndOnOneUndoStepEach) {
   EXPECT_EQ(description, "Enable Change");
   Post(std::move(off));
   EXPECT_FALSE(EffectRow().IsEffectEnabled());
+  EXPECT_FALSE(EffectParameter("Colour").IsActive());  // greyed, no clicks
+  EXPECT_TRUE(ParameterRow("C", "Opacity").IsActive());
   const std::vector<UInt8> plain = Frame();
   EXPECT_NE(plain, painted);
   Post(EffectRow().ToggleEnabled());
   EXPECT_EQ(Frame(), painted);
+  EXPECT_TRUE(EffectParameter("Colour").IsActive());
   Undo();
   EXPECT_EQ(Frame(), plain);
   Undo();
