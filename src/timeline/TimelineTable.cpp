@@ -45,12 +45,17 @@ void CLayerItem::AddChildRows() {
     GetTable()->InsertItem(row, this, after, true, false);
     after = row;
   }
+  InsertEffectRows(after, {});
+}
+
+void CLayerItem::InsertEffectRows(CRowItem* after, const std::vector<ObjectID>& open) {
   for (SInt32 i = 0; i < mLayer.GetEffectCount(); ++i) {
     auto* effect = dynamic_cast<LayerEffectNode*>(&mLayer.GetEffect(i));
     if (effect == nullptr) continue;
     auto* row = new CEffectItem(*this, *effect);
     GetTable()->InsertItem(row, this, after, true, false);
     after = row;
+    if (std::find(open.begin(), open.end(), effect->GetObjectID()) != open.end()) row->Expand();
   }
 }
 
@@ -80,15 +85,7 @@ void CLayerItem::RebuildEffectRows() {
       if (child->IsExpanded()) open.push_back(static_cast<CEffectItem*>(child)->GetEffectID());
     }
   for (CRowItem* row : old) GetTable()->DeleteItem(row);
-  CRowItem* after = GetChildren().empty() ? nullptr : GetChildren().back();
-  for (SInt32 i = 0; i < mLayer.GetEffectCount(); ++i) {
-    auto* effect = dynamic_cast<LayerEffectNode*>(&mLayer.GetEffect(i));
-    if (effect == nullptr) continue;
-    auto* row = new CEffectItem(*this, *effect);
-    GetTable()->InsertItem(row, this, after, true, false);
-    after = row;
-    if (std::find(open.begin(), open.end(), effect->GetObjectID()) != open.end()) row->Expand();
-  }
+  InsertEffectRows(GetChildren().empty() ? nullptr : GetChildren().back(), open);
 }
 
 void CEffectItem::AddChildRows() {

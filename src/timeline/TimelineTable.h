@@ -75,6 +75,9 @@ class CLayerItem : public CLayerTimelineItem {
   std::unique_ptr<UndoAction> ChooseTransferMode(SInt32 item) const;
 
  private:
+  // A row per effect of the layer after `after`, those with an id in `open` opened.
+  void InsertEffectRows(CRowItem* after, const std::vector<ObjectID>& open);
+
   CompLayer& mLayer;
   ObjectID mLayerID;
   bool mDragging = false;
