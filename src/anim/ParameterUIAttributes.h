@@ -264,6 +264,8 @@ class CheckboxUIAttributes : public ParameterUIAttributes {
   bool AllowsKeyframeKind(SInt32 kind) const override;
 
   const std::string& GetLabel() const { return mLabel; }
+  // The box shows its label alone, without the name before it.
+  bool IsLabelOnly() const { return mShortName; }
 
  private:
   bool mDefault = false;

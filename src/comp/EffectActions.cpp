@@ -65,3 +65,39 @@ void RemoveEffectAction::Undo() {
   layer.InsertEffect(std::move(mHeld), mIndex);
   graph.MarkDirty();
 }
+
+namespace {
+
+// By ids, so it finds the effect again after its layer was deleted and put back.
+class EffectEnabledAction : public CompGraphAction {
+ public:
+  EffectEnabledAction(NodeGraph* graph, const ObjectID& layer, const ObjectID& effect, bool enabled)
+      : CompGraphAction(graph), mLayerID(layer), mEffectID(effect), mNew(enabled) {}
+  void Redo() override {
+    CompNode& effect = Find();
+    mOld = effect.IsEnabled();
+    effect.SetEnabled(mNew);
+    FindGraph().MarkDirty();
+  }
+  void Undo() override {
+    Find().SetEnabled(mOld);
+    FindGraph().MarkDirty();
+  }
+  void GetDescription(std::string& out) const override { out = "Enable Change"; }
+
+ private:
+  CompNode& Find() const {
+    CompLayer& layer = FindLayer(mLayerID);
+    return layer.GetEffect(RequireEffect(layer, mEffectID));
+  }
+
+  ObjectID mLayerID, mEffectID;
+  bool mNew, mOld = true;
+};
+
+}  // namespace
+
+std::unique_ptr<UndoAction> MakeEffectEnabledAction(NodeGraph* graph, const ObjectID& layer,
+                                                    const ObjectID& effect, bool enabled) {
+  return std::make_unique<EffectEnabledAction>(graph, layer, effect, enabled);
+}

@@ -37,5 +37,9 @@ class RemoveEffectAction : public CompGraphAction {
   SInt32 mIndex = -1;
 };
 
+// Switches a layer's effect with the id on or off; undo gives it its state before.
+std::unique_ptr<UndoAction> MakeEffectEnabledAction(NodeGraph* graph, const ObjectID& layer,
+                                                    const ObjectID& effect, bool enabled);
+
 // The index of the layer's effect with the id; -1 when it has none.
 SInt32 FindEffectIndex(const CompLayer& layer, const ObjectID& effect);

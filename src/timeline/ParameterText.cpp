@@ -48,6 +48,14 @@ std::string ParameterValueText(KeyframedParameter& parameter, const Time& t) {
         word->GetValue(), fixed->GetPrecision(),
         (fixed->GetDisplayFlags() & FixedSliderUIAttributes::kPercentDisplay) != 0);
   if (ui->GetControlKind() == kAngleControl && word) return AngleValueText(word->GetValue());
+  if (ui->GetControlKind() == kIntegerSliderControl && word)
+    return std::to_string(word->GetValue());
+  if (const auto* popup = dynamic_cast<const PopupUIAttributes*>(ui); popup && word) {
+    const SInt32 item = word->GetValue();
+    const std::vector<std::string>& items = popup->GetItems();
+    return item >= 1 && size_t(item) <= items.size() ? items[size_t(item - 1)]
+                                                     : std::to_string(item);
+  }
   if (ui->GetControlKind() == kPointControl && point) {
     // Stored as percent of a frame; shown in that frame's pixels.
     Point2D<float> pixels{point->x, point->y};

@@ -19,7 +19,8 @@ std::string AngleValueText(Fixed raw);
 // "x, y", each with one decimal.
 std::string PointValueText(float x, float y);
 
-// The value at t as the parameter's row shows it: by its UI kind (fixed slider, angle, point in
-// pixels of its reference frame, 'nilP' for one without an owner node); an empty text for a kind
-// the timeline does not show yet.
+// The value at t as the parameter's row shows it: by its UI kind (fixed slider, whole number,
+// angle, point in pixels of its reference frame ('nilP' for one without an owner node), a popup's
+// item text or its number outside the items); an empty text for the kinds drawn instead
+// (checkbox, colour).
 std::string ParameterValueText(KeyframedParameter& parameter, const Time& t);

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "anim/ParameterUIAttributes.h"
 #include "anim/PointConversions.h"
 #include "anim/actions/ParameterActions.h"
 #include "comp/CompActions.h"
+#include "comp/EffectActions.h"
 #include "platform/classlib/LException.h"
 #include "platform/toolbox/MacMemory.h"
 #include "timeline/NodeKeyframes.h"
@@ -43,6 +45,63 @@ void CLayerItem::AddChildRows() {
     GetTable()->InsertItem(row, this, after, true, false);
     after = row;
   }
+  InsertEffectRows(after, {});
+}
+
+void CLayerItem::InsertEffectRows(CRowItem* after, const std::vector<ObjectID>& open) {
+  for (SInt32 i = 0; i < mLayer.GetEffectCount(); ++i) {
+    auto* effect = dynamic_cast<LayerEffectNode*>(&mLayer.GetEffect(i));
+    if (effect == nullptr) continue;
+    auto* row = new CEffectItem(*this, *effect);
+    GetTable()->InsertItem(row, this, after, true, false);
+    after = row;
+    if (std::find(open.begin(), open.end(), effect->GetObjectID()) != open.end()) row->Expand();
+  }
+}
+
+bool CLayerItem::EffectRowsMatch() const {
+  std::vector<const CEffectItem*> rows;
+  for (CRowItem* child : GetChildren())
+    if (child->GetKind() == CEffectItem::kKind) rows.push_back(static_cast<CEffectItem*>(child));
+  size_t n = 0;
+  for (SInt32 i = 0; i < mLayer.GetEffectCount(); ++i) {
+    auto* effect = dynamic_cast<LayerEffectNode*>(&mLayer.GetEffect(i));
+    if (effect == nullptr) continue;
+    // The address and the id: a deleted effect's address may be another's now.
+    if (n >= rows.size() || &rows[n]->GetEffect() != effect ||
+        rows[n]->GetEffectID() != effect->GetObjectID())
+      return false;
+    ++n;
+  }
+  return n == rows.size();
+}
+
+void CLayerItem::RebuildEffectRows() {
+  std::vector<ObjectID> open;
+  std::vector<CRowItem*> old;
+  for (CRowItem* child : GetChildren())
+    if (child->GetKind() == CEffectItem::kKind) {
+      old.push_back(child);
+      if (child->IsExpanded()) open.push_back(static_cast<CEffectItem*>(child)->GetEffectID());
+    }
+  for (CRowItem* row : old) GetTable()->DeleteItem(row);
+  InsertEffectRows(GetChildren().empty() ? nullptr : GetChildren().back(), open);
+}
+
+void CEffectItem::AddChildRows() {
+  CRowItem* after = nullptr;
+  for (SInt32 i = 0; i < mEffect.GetParameterCount(); ++i) {
+    auto* p = dynamic_cast<KeyframedParameter*>(&mEffect.GetParameter(i));
+    if (p == nullptr || !CParameterItem::HasRow(*p)) continue;
+    auto* row = new CParameterItem(mLayerRow, *p);
+    GetTable()->InsertItem(row, this, after, true, false);
+    after = row;
+  }
+}
+
+std::unique_ptr<UndoAction> CEffectItem::ToggleEnabled() const {
+  return MakeEffectEnabledAction(GetTimeline()->GetCompGraph(), mLayerRow.GetLayerID(), mEffectID,
+                                 !mEffect.IsEnabled());
 }
 
 void CLayerItem::GetSourceFrames(SInt32* first, SInt32* last) const {
@@ -115,6 +174,139 @@ std::string CParameterItem::GetName() const {
 
 std::string CParameterItem::GetValueText() const {
   return ParameterValueText(mParameter, GetTimeline()->GetCompGraph()->GetCurrentTime());
+}
+
+SInt32 CParameterItem::GetControlKind() const {
+  const ParameterUIAttributes* ui = mParameter.GetUIAttributes();
+  return ui ? ui->GetControlKind() : -1;
+}
+
+bool CParameterItem::IsActive() const {
+  const CRowItem* parent = GetParent();
+  return parent == nullptr || parent->GetKind() != CEffectItem::kKind ||
+         static_cast<const CEffectItem*>(parent)->IsEffectEnabled();
+}
+
+bool CParameterItem::HasRow(const KeyframedParameter& parameter) {
+  const ParameterUIAttributes* ui = parameter.GetUIAttributes();
+  if (ui == nullptr) return false;
+  switch (ui->GetControlKind()) {
+    case kFixedSliderControl:
+    case kIntegerSliderControl:
+    case kAngleControl:
+    case kPopupControl:
+    case kCheckboxControl:
+    case kPointControl:
+    case kColorControl:
+    case kLockedPairControl:
+      return true;
+    default:
+      return false;
+  }
+}
+
+namespace {
+
+// The current time on a frame, where a typed value goes.
+Time EditTime(const CLayerTimelineTable& table, const KeyframedParameter& parameter) {
+  Time t = table.GetCompGraph()->GetCurrentTime();
+  parameter.SnapToFrame(t);
+  return t;
+}
+
+// A number read from text with the format, or `otherwise` when nothing converts (or NaN).
+double ScanNumber(const std::string& text, double otherwise) {
+  double number = 0;
+  if (std::sscanf(text.c_str(), "%lf", &number) != 1 || std::isnan(number)) return otherwise;
+  return number;
+}
+
+// The value set at t as one undo step; null when the parameter holds it there already.
+std::unique_ptr<UndoAction> SetWithUndo(KeyframedParameter& parameter, const ParameterValue& value,
+                                        const Time& t) {
+  if (parameter.GetValueAt(t).IsEqual(value)) return nullptr;
+  auto action = std::make_unique<ParameterStateChangeAction>(parameter);
+  parameter.SetValue(value, t);
+  return action;
+}
+
+}  // namespace
+
+std::unique_ptr<UndoAction> CParameterItem::CommitAngleText(const std::string& revolutions,
+                                                            const std::string& degrees) {
+  if (GetControlKind() != kAngleControl) return nullptr;
+  const double r = ScanNumber(revolutions, 0), g = ScanNumber(degrees, 0);
+  const double raw = std::trunc((r * 360.0 + g) * 65536.0);
+  const Fixed value = Fixed(std::clamp(raw, double(INT32_MIN), double(INT32_MAX)));
+  return SetWithUndo(mParameter, FixedParameterValue(value), EditTime(*GetTimeline(), mParameter));
+}
+
+std::string CParameterItem::GetAngleFieldText(SInt32 axis) const {
+  const auto* now = dynamic_cast<const LongParameterValue*>(
+      &mParameter.GetValueAt(GetTimeline()->GetCompGraph()->GetCurrentTime()));
+  if (now == nullptr || GetControlKind() != kAngleControl) return std::string();
+  SInt32 revolutions = 0;
+  float degrees = 0;
+  SplitAngle(now->GetValue(), &revolutions, &degrees);
+  char text[64];
+  if (axis == 0)
+    std::snprintf(text, sizeof text, "%d", int(revolutions));
+  else
+    std::snprintf(text, sizeof text, "%.1f", double(degrees));
+  return text;
+}
+
+std::unique_ptr<UndoAction> CParameterItem::ChoosePopupItem(SInt32 item) {
+  const auto* ui = dynamic_cast<const PopupUIAttributes*>(mParameter.GetUIAttributes());
+  if (ui == nullptr || item < 1 || item > SInt32(ui->GetMaximum(0))) return nullptr;
+  return SetWithUndo(mParameter, EnumeratedParameterValue(item),
+                     EditTime(*GetTimeline(), mParameter));
+}
+
+std::vector<std::string> CParameterItem::GetPopupItems() const {
+  const auto* ui = dynamic_cast<const PopupUIAttributes*>(mParameter.GetUIAttributes());
+  return ui ? ui->GetItems() : std::vector<std::string>();
+}
+
+SInt32 CParameterItem::GetPopupItem() const {
+  if (GetControlKind() != kPopupControl) return 0;
+  const auto* now = dynamic_cast<const LongParameterValue*>(
+      &mParameter.GetValueAt(GetTimeline()->GetCompGraph()->GetCurrentTime()));
+  return now ? now->GetValue() : 0;
+}
+
+std::unique_ptr<UndoAction> CParameterItem::ToggleCheckbox() {
+  if (GetControlKind() != kCheckboxControl) return nullptr;
+  const Time t = EditTime(*GetTimeline(), mParameter);
+  const auto* now = dynamic_cast<const BoolParameterValue*>(&mParameter.GetValueAt(t));
+  if (now == nullptr) return nullptr;
+  return SetWithUndo(mParameter, BoolParameterValue(!now->GetValue()), t);
+}
+
+bool CParameterItem::GetCheckboxValue() const {
+  const auto* now = dynamic_cast<const BoolParameterValue*>(
+      &mParameter.GetValueAt(GetTimeline()->GetCompGraph()->GetCurrentTime()));
+  return now != nullptr && now->GetValue();
+}
+
+std::string CParameterItem::GetCheckboxLabel() const {
+  const auto* ui = dynamic_cast<const CheckboxUIAttributes*>(mParameter.GetUIAttributes());
+  if (ui == nullptr) return GetName();
+  if (ui->IsLabelOnly() || ui->GetLabel() == ui->GetName()) return ui->GetLabel();
+  if (ui->GetLabel().empty()) return ui->GetName();
+  return ui->GetName() + ": " + ui->GetLabel();
+}
+
+std::unique_ptr<UndoAction> CParameterItem::SetColor(const RGBColor& color) {
+  if (GetControlKind() != kColorControl) return nullptr;
+  return SetWithUndo(mParameter, RGBColorParameterValue(color),
+                     EditTime(*GetTimeline(), mParameter));
+}
+
+RGBColor CParameterItem::GetColor() const {
+  const auto* now = dynamic_cast<const RGBColorParameterValue*>(
+      &mParameter.GetValueAt(GetTimeline()->GetCompGraph()->GetCurrentTime()));
+  return now ? RGBColor{now->red, now->green, now->blue} : RGBColor{0, 0, 0};
 }
 
 void CParameterItem::GetKeyframePixels(std::vector<std::pair<SInt16, Keyframe*>>& out) const {
@@ -210,6 +402,15 @@ std::unique_ptr<UndoAction> CParameterItem::ToggleKeyframeAtCurrentTime() {
 }
 
 std::unique_ptr<UndoAction> CParameterItem::CommitValueText(const std::string& text) {
+  if (const auto* whole =
+          dynamic_cast<const IntegerSliderUIAttributes*>(mParameter.GetUIAttributes())) {
+    const SInt32 lo = SInt32(whole->GetMinimum(0)), hi = SInt32(whole->GetMaximum(0));
+    // As "%d" reads it, but a number past 32 bits saturates instead of being undefined.
+    char* end = nullptr;
+    const long long number = std::strtoll(text.c_str(), &end, 10);
+    const SInt32 v = end != text.c_str() ? SInt32(std::clamp<long long>(number, lo, hi)) : lo;
+    return SetWithUndo(mParameter, LongParameterValue(v), EditTime(*GetTimeline(), mParameter));
+  }
   const auto* fixed = dynamic_cast<const FixedSliderUIAttributes*>(mParameter.GetUIAttributes());
   if (!fixed) return nullptr;
   const double lo = std::trunc(fixed->GetMinimum(0) * 65536.0);
@@ -326,6 +527,11 @@ void CLayerTimelineTable::SyncLayerRows() {
     auto* row = new CLayerItem(layer);
     InsertItem(row, nullptr, after);
     if (expanded) row->Expand();
+  }
+  // An effect added, taken out or put back by undo: the open layers' effect rows follow.
+  for (CRowItem* row : GetTopLevelItems()) {
+    auto* item = static_cast<CLayerItem*>(row);
+    if (item->IsExpanded() && !item->EffectRowsMatch()) item->RebuildEffectRows();
   }
   RecalcScale();
 }

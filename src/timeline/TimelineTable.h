@@ -1,6 +1,7 @@
 // The layer timeline: a row table that mirrors one composition, one layer row per layer (the top
 // layer first) whose children are the rows of its animatable parameters, each with its value and
-// its keyframe strip; the time column maps the composition's frames onto pixels. The table owns
+// its keyframe strip, then one row per effect of the layer with its parameters' rows below it;
+// the time column maps the composition's frames onto pixels. The table owns
 // nothing of the composition: every change is an undoable action handed to its poster, and the
 // rows follow the composition when it is synced (SyncLayerRows) after a change.
 #pragma once
@@ -11,12 +12,14 @@
 #include <vector>
 
 #include "app/undo/UndoAction.h"
+#include "comp/LayerEffect.h"
 #include "comp/NodeGraph.h"
 #include "ui/rows/RowTable.h"
 #include "ui/sliders/RangeIndicator.h"
 
 class CLayerTimelineTable;
 class CParameterItem;
+class CEffectItem;
 
 // The base of every timeline row.
 class CLayerTimelineItem : public CRowItem {
@@ -30,7 +33,8 @@ class CLayerTimelineItem : public CRowItem {
 };
 
 // A layer's row: its name and, in the time column, its time bar from the frame its clip starts
-// at to the clip's last frame. Its children are its parameters' rows.
+// at to the clip's last frame. Its children are its parameters' rows, then its effects' rows in
+// the layer's order.
 class CLayerItem : public CLayerTimelineItem {
  public:
   static constexpr OSType kKind = 'lyIt';
@@ -41,6 +45,11 @@ class CLayerItem : public CLayerTimelineItem {
   std::string GetName() const override { return mLayer.GetName(); }
   bool CanExpand() const override { return true; }
   void AddChildRows() override;
+  // Whether the effect rows are the layer's effects, in its order (a row whose effect went
+  // touches nothing of it).
+  bool EffectRowsMatch() const;
+  // The effect rows again for the layer's effects, open where the effect's row was open.
+  void RebuildEffectRows();
 
   // The composition frames of the clip's first and last frames (last < first for no frames).
   void GetSourceFrames(SInt32* first, SInt32* last) const;
@@ -66,14 +75,48 @@ class CLayerItem : public CLayerTimelineItem {
   std::unique_ptr<UndoAction> ChooseTransferMode(SInt32 item) const;
 
  private:
+  // A row per effect of the layer after `after`, those with an id in `open` opened.
+  void InsertEffectRows(CRowItem* after, const std::vector<ObjectID>& open);
+
   CompLayer& mLayer;
   ObjectID mLayerID;
   bool mDragging = false;
   SInt16 mAnchor = 0, mDragShift = 0, mMinShift = 0, mMaxShift = 0;
 };
 
-// An animatable parameter's row under its layer: name, value, the keyframe navigator (add or
-// remove the key at the current time) and the keyframe strip.
+// An effect's row under its layer: its on/off switch and name; its children are the rows of the
+// effect's parameters that have a row (custom, layer and data parameters have none).
+class CEffectItem : public CLayerTimelineItem {
+ public:
+  static constexpr OSType kKind = 'efIt';
+  // The switch's box in the row: kSwitchSize pixels square, kSwitchInset after the row's indent;
+  // the triangle follows it.
+  static constexpr SInt16 kSwitchInset = 4, kSwitchSize = 11;
+  CEffectItem(CLayerItem& layer, LayerEffectNode& effect)
+      : mLayerRow(layer), mEffect(effect), mEffectID(effect.GetObjectID()) {}
+  OSType GetKind() const override { return kKind; }
+  LayerEffectNode& GetEffect() const { return mEffect; }
+  const ObjectID& GetEffectID() const { return mEffectID; }
+  CLayerItem& GetLayerRow() const { return mLayerRow; }
+  std::string GetName() const override { return mEffect.GetKindName(); }
+  bool CanExpand() const override { return true; }
+  void AddChildRows() override;
+  bool IsEffectEnabled() const { return mEffect.IsEnabled(); }
+  // The switch pressed: the action giving the effect the opposite of its state, to post.
+  std::unique_ptr<UndoAction> ToggleEnabled() const;
+
+ private:
+  CLayerItem& mLayerRow;
+  LayerEffectNode& mEffect;
+  ObjectID mEffectID;
+};
+
+// An animatable parameter's row under its layer or its effect: name, value, the keyframe
+// navigator (add or remove the key at the current time) and the keyframe strip. The value is
+// shown and changed as the parameter's control kind has it: typed numbers (fixed, integer, angle,
+// point), a choice (popup), a box (checkbox) or a colour. Every change is set at the current time
+// (a key there when keyframing is on) and comes back as one action to post; null when the
+// parameter held that value already.
 class CParameterItem : public CLayerTimelineItem {
  public:
   static constexpr OSType kKind = 'prIt';
@@ -84,6 +127,12 @@ class CParameterItem : public CLayerTimelineItem {
   CLayerItem& GetLayerRow() const { return mLayerRow; }
   std::string GetName() const override;
   std::string GetValueText() const override;
+  // The parameter's control kind (ParameterControlKind); -1 without attributes.
+  SInt32 GetControlKind() const;
+  // Whether the row has a row of its own for the parameter's kind.
+  static bool HasRow(const KeyframedParameter& parameter);
+  // False under a switched-off effect: the row greys and takes no clicks.
+  bool IsActive() const;
 
   // The pixels of the keys within the visible window, in key order, with their keys; while keys
   // are dragged the selected ones show where the drag puts them.
@@ -106,10 +155,35 @@ class CParameterItem : public CLayerTimelineItem {
   std::unique_ptr<UndoAction> EndKeyframeDrag();
   // The value field's text committed, on a fixed-point row: a number ("%lf"; a percentage where
   // the parameter shows one) becomes number x 65536 truncated toward zero, text that is no number
-  // the valid minimum, either clamped to the valid range; set at the current time (a key there
-  // when keyframing is on). The edit is made; the action comes back, null when the parameter
-  // held that value already or the row takes no typed value.
+  // the valid minimum, either clamped to the valid range; on an integer row a whole number
+  // ("%d"), the minimum when none converts, clamped to the valid range. Set at the current time
+  // (a key there when keyframing is on). The edit is made; the action comes back, null when the
+  // parameter held that value already or the row takes no typed value.
   std::unique_ptr<UndoAction> CommitValueText(const std::string& text);
+  // On an angle row: the revolutions and the degrees fields ("%lf" each, 0 when nothing
+  // converts) make (revolutions x 360 + degrees) x 65536 truncated toward zero, held within the
+  // 32-bit range. Null on another row or for the value held.
+  std::unique_ptr<UndoAction> CommitAngleText(const std::string& revolutions,
+                                              const std::string& degrees);
+  // An angle row's field at the current time: axis 0 the whole revolutions, 1 the degrees within
+  // the revolution with one decimal.
+  std::string GetAngleFieldText(SInt32 axis) const;
+  // On a popup row: the item chosen (counted from 1; outside the items nothing). Null when the
+  // parameter has that item already.
+  std::unique_ptr<UndoAction> ChoosePopupItem(SInt32 item);
+  // A popup row's item texts, and its item at the current time (0 on another row).
+  std::vector<std::string> GetPopupItems() const;
+  SInt32 GetPopupItem() const;
+  // On a checkbox row: the box clicked turns the value at the current time over.
+  std::unique_ptr<UndoAction> ToggleCheckbox();
+  // A checkbox row's value at the current time, and the text beside its box: the label alone
+  // when the attributes say so or it is the name, else the name, ": " and the label.
+  bool GetCheckboxValue() const;
+  std::string GetCheckboxLabel() const;
+  // On a colour row: the colour picked. Null when the parameter has that colour already.
+  std::unique_ptr<UndoAction> SetColor(const RGBColor& color);
+  // A colour row's colour at the current time (black on another row).
+  RGBColor GetColor() const;
   // On a point row (its value shown in pixels): one coordinate's field committed (axis 0 x, 1 y).
   // The text read with "%lf" (0 when nothing converts) replaces that coordinate of the value at
   // the current time, the other kept; both are taken into the parameter's units and clamped to

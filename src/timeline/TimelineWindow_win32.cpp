@@ -1,6 +1,9 @@
 #include "timeline/TimelineWindow_win32.h"
 
+#include <commdlg.h>
+
 #include <algorithm>
+#include <cstring>
 
 #include "anim/ParameterUIAttributes.h"
 #include "platform/classlib/LCommander.h"
@@ -19,8 +22,13 @@ constexpr UINT_PTR kFollowTimer = 1;
 constexpr UINT kMsgCommitValue = WM_APP + 1;
 constexpr UINT kMsgCancelValue = WM_APP + 2;
 // The value field over a parameter row's value, right-aligned against the outline's edge; a
-// point row has an x and a y field there instead, a comma's gap between them.
-constexpr int kValueWidth = 84, kValueMargin = 6;
+// point or angle row has two fields there instead, a comma's gap between them.
+constexpr int kValueWidth = TimelineWindow::kValueWidth;
+constexpr int kValueMargin = TimelineWindow::kValueMargin;
+constexpr int kSwatchWidth = TimelineWindow::kSwatchWidth;
+constexpr int kSwatchHeight = TimelineWindow::kSwatchHeight;
+constexpr int kCheckboxSize = TimelineWindow::kCheckboxSize;
+constexpr int kEffectTriangleOffset = TimelineWindow::kEffectTriangleOffset;
 constexpr int kPointFieldWidth = 40, kPointFieldGap = kValueWidth - 2 * kPointFieldWidth;
 
 const COLORREF kOutlineBack = RGB(236, 236, 236);
@@ -63,9 +71,46 @@ void MenusMayChange() {
   LCommander::SetUpdateCommandStatus(true);
 }
 
-bool IsPointRow(const CParameterItem& row) {
-  const ParameterUIAttributes* ui = row.GetParameter().GetUIAttributes();
-  return ui != nullptr && ui->GetControlKind() == kPointControl;
+bool IsPointRow(const CParameterItem& row) { return row.GetControlKind() == kPointControl; }
+
+// Rows whose value is typed in two fields side by side (x and y, revolutions and degrees).
+bool HasTwoFields(const CParameterItem& row) {
+  return row.GetControlKind() == kPointControl || row.GetControlKind() == kAngleControl;
+}
+
+// Rows whose value is typed in one field.
+bool HasOneField(const CParameterItem& row) {
+  return row.GetControlKind() == kFixedSliderControl ||
+         row.GetControlKind() == kIntegerSliderControl;
+}
+
+void Box(HDC dc, int left, int top, int size, bool checked, bool enabled) {
+  const COLORREF frame = enabled ? RGB(60, 60, 60) : RGB(150, 150, 150);
+  Fill(dc, left, top, left + size, top + size, frame);
+  Fill(dc, left + 1, top + 1, left + size - 1, top + size - 1, RGB(255, 255, 255));
+  if (!checked) return;
+  // A check mark: down to the lower third, then up to the top right.
+  HPEN pen = CreatePen(PS_SOLID, 2, frame);
+  HGDIOBJ old = SelectObject(dc, pen);
+  MoveToEx(dc, left + 2, top + size / 2, nullptr);
+  LineTo(dc, left + size / 2 - 1, top + size - 3);
+  LineTo(dc, left + size - 2, top + 2);
+  SelectObject(dc, old);
+  DeleteObject(pen);
+}
+
+// A popup button: frame, face, its text and the arrow at its right end.
+void PopupButton(HDC dc, const RECT& popup, const std::string& text) {
+  Fill(dc, popup.left, popup.top, popup.right, popup.bottom, kPopupFrame);
+  Fill(dc, popup.left + 1, popup.top + 1, popup.right - 1, popup.bottom - 1, kPopupBack);
+  const int arrowX = popup.right - 8, arrowY = (popup.top + popup.bottom) / 2 - 1;
+  for (int i = 0; i < 3; ++i)
+    Fill(dc, arrowX - 2 + i, arrowY + i, arrowX + 3 - i, arrowY + i + 1, RGB(0, 0, 0));
+  RECT label{popup.left + 3, popup.top, popup.right - 12, popup.bottom};
+  SetTextColor(dc, RGB(0, 0, 0));
+  SetTextAlign(dc, TA_LEFT | TA_TOP);
+  DrawTextA(dc, text.c_str(), int(text.size()), &label,
+            DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
 }
 
 }  // namespace
@@ -84,6 +129,15 @@ class TimelineWindow::Impl {
   // The layer row's transfer mode popup: where it lies, and its menu opened under it.
   RECT ModePopupRect(SInt32 row) const;
   void PopUpTransferModes(CLayerItem& layer, const RECT& button);
+  // A menu of items (counted from 1, `checked` marked) opened under the button, or above it in
+  // the screen's lower half; the item chosen, 0 for none.
+  UINT PopUpMenu(const RECT& button, const std::vector<std::string>& items, SInt32 checked,
+                 bool separators);
+  // Where a parameter row's value control lies: the field, popup or swatch at the outline's right
+  // end; a checkbox row's box at the left.
+  RECT ValueRect(const CParameterItem& row) const;
+  // A press on a parameter row's own control (box, popup, swatch); false when it lies elsewhere.
+  bool PressValueControl(CParameterItem& row, int x, int y);
   // Typing a value: a field over the row's value, its text committed with Return.
   // axis -1 for a number's row, 0 or 1 for a point row's x or y field.
   void BeginValueEdit(CParameterItem& row, SInt32 axis = -1);
@@ -205,7 +259,26 @@ void TimelineWindow::Impl::Paint(HDC dc) {
     auto* item = static_cast<CLayerTimelineItem*>(table.GetItemAt(row));
     const int top = RowTop(row), bottom = top + kRowHeight, middle = top + kRowHeight / 2;
     if (item->IsSelected()) Fill(dc, 0, top, outline, bottom - 1, kSelectedBack);
-    const int indent = 4 + (item->GetLevel() - 1) * kIndentStep;
+    const int indent = TimelineWindow::RowIndent(item->GetLevel());
+    if (item->GetKind() == CEffectItem::kKind) {
+      // The switch, then the triangle and the name; a switched-off effect's name greys.
+      auto* effect = static_cast<CEffectItem*>(item);
+      Box(dc, indent + CEffectItem::kSwitchInset,
+          top + (kRowHeight - 1 - CEffectItem::kSwitchSize) / 2, CEffectItem::kSwitchSize,
+          effect->IsEffectEnabled(), true);
+      const int t = indent + kEffectTriangleOffset;
+      HBRUSH brush = CreateSolidBrush(RGB(80, 80, 80));
+      HGDIOBJ old = SelectObject(dc, brush);
+      POINT open[] = {{t, middle - 3}, {t + 8, middle - 3}, {t + 4, middle + 2}};
+      POINT closed[] = {{t + 2, middle - 4}, {t + 7, middle}, {t + 2, middle + 4}};
+      Polygon(dc, item->IsExpanded() ? open : closed, 3);
+      SelectObject(dc, old);
+      DeleteObject(brush);
+      Text(dc, t + 14, top + 1, item->GetName(),
+           effect->IsEffectEnabled() ? RGB(0, 0, 0) : RGB(0x77, 0x77, 0x77));
+      Fill(dc, 0, bottom - 1, width, bottom, kSeparator);
+      continue;
+    }
     if (item->CanExpand()) {
       HBRUSH brush = CreateSolidBrush(RGB(80, 80, 80));
       HGDIOBJ old = SelectObject(dc, brush);
@@ -215,24 +288,36 @@ void TimelineWindow::Impl::Paint(HDC dc) {
       SelectObject(dc, old);
       DeleteObject(brush);
     }
-    Text(dc, indent + 14, top + 1, item->GetName(), RGB(0, 0, 0));
-    const std::string value = item->GetValueText();
-    if (!value.empty()) Text(dc, outline - 8, top + 1, value, RGB(0, 0, 140), TA_RIGHT);
+    auto* parameterRow =
+        item->GetKind() == CParameterItem::kKind ? static_cast<CParameterItem*>(item) : nullptr;
+    const SInt32 control = parameterRow ? parameterRow->GetControlKind() : -1;
+    const bool active = parameterRow == nullptr || parameterRow->IsActive();
+    const COLORREF ink = active ? RGB(0, 0, 0) : RGB(0x77, 0x77, 0x77);
+    if (control == kCheckboxControl) {
+      const RECT box = ValueRect(*parameterRow);
+      Box(dc, box.left, box.top, box.right - box.left, parameterRow->GetCheckboxValue(), active);
+      Text(dc, box.right + 5, top + 1, parameterRow->GetCheckboxLabel(), ink);
+    } else {
+      Text(dc, indent + 14, top + 1, item->GetName(), ink);
+    }
+    if (control == kPopupControl) {
+      PopupButton(dc, ValueRect(*parameterRow), item->GetValueText());
+    } else if (control == kColorControl) {
+      const RECT swatch = ValueRect(*parameterRow);
+      const RGBColor c = parameterRow->GetColor();
+      Fill(dc, swatch.left, swatch.top, swatch.right, swatch.bottom, RGB(60, 60, 60));
+      Fill(dc, swatch.left + 1, swatch.top + 1, swatch.right - 1, swatch.bottom - 1,
+           RGB(c.red >> 8, c.green >> 8, c.blue >> 8));
+    } else {
+      const std::string value = item->GetValueText();
+      if (!value.empty())
+        Text(dc, outline - 8, top + 1, value, active ? RGB(0, 0, 140) : RGB(0x77, 0x77, 0x77),
+             TA_RIGHT);
+    }
 
     if (item->GetKind() == CLayerItem::kKind) {
       auto* layer = static_cast<CLayerItem*>(item);
-      const RECT popup = ModePopupRect(row);
-      Fill(dc, popup.left, popup.top, popup.right, popup.bottom, kPopupFrame);
-      Fill(dc, popup.left + 1, popup.top + 1, popup.right - 1, popup.bottom - 1, kPopupBack);
-      const int arrowX = popup.right - 8, arrowY = (popup.top + popup.bottom) / 2 - 1;
-      for (int i = 0; i < 3; ++i)
-        Fill(dc, arrowX - 2 + i, arrowY + i, arrowX + 3 - i, arrowY + i + 1, RGB(0, 0, 0));
-      RECT label{popup.left + 3, popup.top, popup.right - 12, popup.bottom};
-      SetTextColor(dc, RGB(0, 0, 0));
-      SetTextAlign(dc, TA_LEFT | TA_TOP);
-      const std::string mode = TransferModeLabel(layer->GetTransferMode());
-      DrawTextA(dc, mode.c_str(), int(mode.size()), &label,
-                DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+      PopupButton(dc, ModePopupRect(row), TransferModeLabel(layer->GetTransferMode()));
       SInt16 start = 0, end = 0;
       layer->GetSourcePixels(&start, &end);
       const int shift = layer->GetDragShift();
@@ -301,7 +386,9 @@ void TimelineWindow::Impl::BeginValueEdit(CParameterItem& row, SInt32 axis) {
   const int width = axis < 0 ? kValueWidth : kPointFieldWidth;
   const int left = axis < 0 ? right - kValueWidth
                             : right - kValueWidth + axis * (kPointFieldWidth + kPointFieldGap);
-  const std::string text = axis < 0 ? row.GetValueText() : row.GetPointFieldText(axis);
+  const std::string text = axis < 0          ? row.GetValueText()
+                           : IsPointRow(row) ? row.GetPointFieldText(axis)
+                                             : row.GetAngleFieldText(axis);
   mValueField = CreateWindowExA(
       0, "EDIT", text.c_str(), WS_CHILD | WS_VISIBLE | WS_BORDER | ES_RIGHT | ES_AUTOHSCROLL, left,
       top, width, kRowHeight, mWindow, nullptr, GetModuleHandleA(nullptr), nullptr);
@@ -327,8 +414,15 @@ void TimelineWindow::Impl::EndValueEdit(bool commit) {
   mEditingAxis = -1;
   DestroyWindow(field);
   SetFocus(mWindow);
-  if (commit && row != nullptr)
-    Post(axis < 0 ? row->CommitValueText(text) : row->CommitPointText(axis, text));
+  if (commit && row != nullptr) {
+    if (axis < 0)
+      Post(row->CommitValueText(text));
+    else if (IsPointRow(*row))
+      Post(row->CommitPointText(axis, text));
+    else  // an angle: the other field as it shows
+      Post(row->CommitAngleText(axis == 0 ? std::string(text) : row->GetAngleFieldText(0),
+                                axis == 1 ? std::string(text) : row->GetAngleFieldText(1)));
+  }
   Redraw();
 }
 
@@ -368,7 +462,32 @@ void TimelineWindow::Impl::Press(int x, int y, WPARAM keys) {
     return;
   }
   const int outline = table.GetColWidth(1);
-  const int indent = 4 + (item->GetLevel() - 1) * kIndentStep;
+  const int indent = TimelineWindow::RowIndent(item->GetLevel());
+  if (item->GetKind() == CEffectItem::kKind && x < outline) {
+    auto* effect = static_cast<CEffectItem*>(item);
+    if (x < indent + CEffectItem::kSwitchInset + CEffectItem::kSwitchSize + 2) {
+      Post(effect->ToggleEnabled());
+      return;
+    }
+    if (x < indent + kEffectTriangleOffset + 12) {
+      if (effect->IsExpanded())
+        effect->Collapse();
+      else
+        effect->Expand();
+    } else {
+      // An effect belongs to its layer: selecting it selects the layer with it.
+      table.SelectOnlyItem(&effect->GetLayerRow());
+      effect->Select();
+    }
+    Redraw();
+    return;
+  }
+  if (item->GetKind() == CParameterItem::kKind) {
+    auto* parameter = static_cast<CParameterItem*>(item);
+    // A switched-off effect's parameters wait until it is on again.
+    if (!parameter->IsActive()) return;
+    if (x < outline && PressValueControl(*parameter, x, y)) return;
+  }
   if (item->GetKind() == CLayerItem::kKind) {
     const RECT popup = ModePopupRect(row);
     const POINT at{x, y};
@@ -428,14 +547,31 @@ RECT TimelineWindow::Impl::ModePopupRect(SInt32 row) const {
 }
 
 void TimelineWindow::Impl::PopUpTransferModes(CLayerItem& layer, const RECT& button) {
-  HMENU menu = CreatePopupMenu();
-  const CompositeOp current = layer.GetTransferMode();
+  std::vector<std::string> items;
   for (SInt32 position = 1; position <= kTransferModeMenuItems; ++position) {
     // The item's command is its position, which is the mode's code.
-    if (const char* name = TransferModeItemName(position))
-      AppendMenuA(menu, MF_STRING | (position == current ? MF_CHECKED : 0), UINT(position), name);
-    else
+    const char* name = TransferModeItemName(position);
+    items.push_back(name != nullptr ? name : std::string());
+  }
+  const UINT chosen = PopUpMenu(button, items, layer.GetTransferMode(), true);
+  if (chosen != 0) Post(layer.ChooseTransferMode(SInt32(chosen)));
+  Redraw();
+}
+
+UINT TimelineWindow::Impl::PopUpMenu(const RECT& button, const std::vector<std::string>& items,
+                                     SInt32 checked, bool separators) {
+  HMENU menu = CreatePopupMenu();
+  for (size_t i = 0; i < items.size(); ++i) {
+    const UINT position = UINT(i + 1);
+    if (separators && items[i].empty()) {
       AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+      continue;
+    }
+    // Item texts are taken literally: an ampersand is no access key.
+    std::string text;
+    for (char c : items[i]) text += c == '&' ? std::string("&&") : std::string(1, c);
+    AppendMenuA(menu, MF_STRING | (SInt32(position) == checked ? MF_CHECKED : 0), position,
+                text.c_str());
   }
   // Below the button in the screen's upper half, above it in the lower half: where the menu has
   // the most room, so that the system need not shift it over the button (a release there would
@@ -450,8 +586,65 @@ void TimelineWindow::Impl::PopUpTransferModes(CLayerItem& layer, const RECT& but
       menu, TPM_RETURNCMD | TPM_LEFTBUTTON | (above ? TPM_BOTTOMALIGN : TPM_TOPALIGN),
       onScreen.left, above ? onScreen.top : onScreen.bottom, 0, mWindow, nullptr));
   DestroyMenu(menu);
-  if (chosen != 0) Post(layer.ChooseTransferMode(SInt32(chosen)));
+  return chosen;
+}
+
+RECT TimelineWindow::Impl::ValueRect(const CParameterItem& row) const {
+  const int top = RowTop(row.GetRow());
+  const int right = mTable->GetColWidth(1) - kValueMargin;
+  switch (row.GetControlKind()) {
+    case kCheckboxControl: {
+      const int left = TimelineWindow::RowIndent(row.GetLevel()) + 14;
+      const int boxTop = top + (kRowHeight - 1 - kCheckboxSize) / 2;
+      return RECT{left, boxTop, left + kCheckboxSize, boxTop + kCheckboxSize};
+    }
+    case kPopupControl: {
+      const int popupTop = top + (kRowHeight - 1 - CLayerItem::kModePopupHeight) / 2;
+      return RECT{right - kValueWidth, popupTop, right, popupTop + CLayerItem::kModePopupHeight};
+    }
+    case kColorControl: {
+      const int swatchTop = top + (kRowHeight - 1 - kSwatchHeight) / 2;
+      return RECT{right - kSwatchWidth, swatchTop, right, swatchTop + kSwatchHeight};
+    }
+    default:
+      return RECT{right - kValueWidth, top, right, top + kRowHeight};
+  }
+}
+
+bool TimelineWindow::Impl::PressValueControl(CParameterItem& row, int x, int y) {
+  const SInt32 control = row.GetControlKind();
+  if (control != kCheckboxControl && control != kPopupControl && control != kColorControl)
+    return false;
+  RECT hit = ValueRect(row);
+  InflateRect(&hit, 2, 2);
+  const POINT at{x, y};
+  if (!PtInRect(&hit, at)) return false;
+  // Working on a parameter selects its layer.
+  mTable->SelectOnlyItem(&row.GetLayerRow());
+  if (control == kCheckboxControl) {
+    Post(row.ToggleCheckbox());
+  } else if (control == kPopupControl) {
+    const UINT chosen = PopUpMenu(ValueRect(row), row.GetPopupItems(), row.GetPopupItem(), false);
+    if (chosen != 0) Post(row.ChoosePopupItem(SInt32(chosen)));
+  } else {
+    const RGBColor now = row.GetColor();
+    static COLORREF custom[16] = {};
+    CHOOSECOLORA choose{};
+    choose.lStructSize = sizeof choose;
+    choose.hwndOwner = mWindow;
+    choose.rgbResult = RGB(now.red >> 8, now.green >> 8, now.blue >> 8);
+    choose.lpCustColors = custom;
+    choose.Flags = CC_RGBINIT | CC_FULLOPEN;
+    if (ChooseColorA(&choose)) {
+      // 8-bit channels widened to 16 bits as 0xFF becomes 0xFFFF.
+      const auto wide = [](BYTE c) { return UInt16(c * 257); };
+      Post(row.SetColor(RGBColor{wide(GetRValue(choose.rgbResult)),
+                                 wide(GetGValue(choose.rgbResult)),
+                                 wide(GetBValue(choose.rgbResult))}));
+    }
+  }
   Redraw();
+  return true;
 }
 
 void TimelineWindow::Impl::ContextMenu(int x, int y) {
@@ -509,6 +702,21 @@ UInt64 TimelineWindow::Impl::BlendStamp() const {
     const auto* opacity =
         dynamic_cast<const LongParameterValue*>(&combine.GetOpacityParameter().GetValueAt(t));
     mix(opacity ? UInt32(opacity->GetValue()) : 0);
+    // The effects' switches and values: an undo of one from the menu shows in the composition.
+    const CompLayer& layer = graph.GetLayer(i);
+    for (SInt32 e = 0; e < layer.GetEffectCount(); ++e) {
+      const CompNode& effect = layer.GetEffect(e);
+      mix(effect.IsEnabled() ? 1 : 2);
+      for (SInt32 p = 0; p < effect.GetParameterCount(); ++p) {
+        const ParameterValue& value = effect.GetParameter(p).GetValueAt(t);
+        for (SInt32 d = 0; d < value.GetDimensionCount(); ++d) {
+          const double v = value.GetDimension(d);
+          UInt64 bits = 0;
+          std::memcpy(&bits, &v, sizeof bits);
+          mix(bits);
+        }
+      }
+    }
   }
   return stamp;
 }
@@ -540,11 +748,16 @@ LRESULT CALLBACK TimelineWindow::Impl::Proc(HWND window, UINT message, WPARAM wP
                : DefWindowProcA(window, message, wParam, lParam);
   // The selection and the layers' modes decide the Layer menu's items: a press or a right click
   // here may change them, and the frame's menu bar knows nothing of this window's clicks.
-  if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK || message == WM_RBUTTONUP)
-    MenusMayChange();
+  const bool click =
+      message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK || message == WM_RBUTTONUP;
+  if (click) MenusMayChange();
   // Nothing may leave the window procedure: a failed edit leaves the composition as it was and
   // the window as the composition is.
   try {
+    // Nor may a click reach the row of an effect (or a layer) gone since the last look: the row
+    // would touch a node that is no longer there.
+    if (click && GetCapture() != window && self->mValueField == nullptr)
+      self->mTable->SyncLayerRows();
     switch (message) {
       case WM_ERASEBKGND:
         return 1;
@@ -572,11 +785,14 @@ LRESULT CALLBACK TimelineWindow::Impl::Proc(HWND window, UINT message, WPARAM wP
                                       : static_cast<CLayerTimelineItem*>(self->mTable->GetItemAt(
                                             (y - kRulerHeight) / kRowHeight + 1));
         const int right = self->mTable->GetColWidth(1) - kValueMargin;
-        if (item != nullptr && item->GetKind() == CParameterItem::kKind &&
+        auto* row = item != nullptr && item->GetKind() == CParameterItem::kKind
+                        ? static_cast<CParameterItem*>(item)
+                        : nullptr;
+        if (row != nullptr && !row->IsActive()) return 0;
+        if (row != nullptr && (HasOneField(*row) || HasTwoFields(*row)) &&
             x >= right - kValueWidth && x < right) {
-          auto& row = *static_cast<CParameterItem*>(item);
           const int split = right - kValueWidth + kPointFieldWidth + kPointFieldGap / 2;
-          self->BeginValueEdit(row, IsPointRow(row) ? (x < split ? 0 : 1) : -1);
+          self->BeginValueEdit(*row, HasTwoFields(*row) ? (x < split ? 0 : 1) : -1);
         } else
           self->Press(x, y, wParam);
         return 0;

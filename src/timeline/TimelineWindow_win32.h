@@ -5,13 +5,16 @@
 // column of a parameter row it adds or removes the key at the current time; on a key in a
 // parameter's strip it selects the key (Shift adds) and drags the selected keys in time, beside
 // the keys it clears the selection; on a row's triangle it opens or closes the row; on a layer
-// row's transfer mode popup it opens the menu of modes; elsewhere on a row it selects the row
-// (Shift adds). A double click on a fixed-point parameter's value opens
-// a field for typing it (Return commits, Escape drops); on a point's value, the field of the x or
-// the y in pixels, by the half clicked. A right click on a layer row opens the layer's context
-// menu, elsewhere it offers Copy Keyframes and Paste Keyframes. Each edit is one undo action,
-// handed to the poster when it is complete. The close box hides the window; it goes when the
-// object does.
+// row's transfer mode popup it opens the menu of modes; on an effect row's switch it turns the
+// effect off or on; on a parameter's box it turns it over, on its popup it opens the menu of its
+// items, on its swatch the colour picker; elsewhere on a row it selects the row (Shift adds). A
+// double click on a fixed-point or whole-number parameter's value opens a field for typing it
+// (Return commits, Escape drops); on a point's value, the field of the x or the y in pixels, on
+// an angle's the revolutions' or the degrees', by the half clicked. The parameters' rows of a
+// switched-off effect grey and take no clicks. A right click on a layer row
+// opens the layer's context menu, elsewhere it offers Copy Keyframes and Paste Keyframes. Each edit
+// is one undo action, handed to the poster when it is complete. The close box hides the window; it
+// goes when the object does.
 #pragma once
 
 #include <windows.h>
@@ -27,6 +30,14 @@ class TimelineWindow {
   // Where things are, in client pixels: the ruler over the table, whose rows start below it.
   static constexpr int kRulerHeight = 24;
   static constexpr int kIndentStep = 14;
+  // A row's content starts at its indent: the triangle, then the name 14 pixels on. An effect
+  // row has its switch first (CEffectItem::kSwitchInset on) and its triangle this far in.
+  static constexpr int RowIndent(int level) { return 4 + (level - 1) * kIndentStep; }
+  static constexpr int kEffectTriangleOffset = 20;
+  // The value controls at the outline's right end (kValueMargin from its edge): a field or a
+  // popup kValueWidth wide, a colour's swatch; a checkbox row's box after its indent.
+  static constexpr int kValueWidth = 84, kValueMargin = 6;
+  static constexpr int kSwatchWidth = 18, kSwatchHeight = 13, kCheckboxSize = 11;
   // The colours a test finds the marks by.
   static constexpr COLORREF kBarColor = RGB(74, 120, 200);
   static constexpr COLORREF kKeyColor = RGB(60, 60, 60);

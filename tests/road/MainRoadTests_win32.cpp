@@ -1187,8 +1187,10 @@ TEST_F(MainRoad, Step06bLayersTheClipsWithAModeKeyframesAndAnEffect) {
   // Blur on the sequence's layer, the selected one since its drop (a click on the image to select
   // it could move it: a late motion under Wine makes a drag of it); the composition window in
   // front takes the Effects menu, walked by arrows to Blur & Sharpen > Blur. The effect's default
-  // amounts (0 pixels) leave the image as it is: the saved project shows the effect, by its kind's
-  // name, which the project had not held before.
+  // amounts (0 pixels) leave the image as it is; its row in the timeline, opened, shows its
+  // parameters, and its horizontal radius typed as 4 pixels (the vertical linked to it) blurs the
+  // image. The saved project shows the effect, by its kind's name, which the project had not held
+  // before.
   const EffectPlace blur = FindEffectPlace("Blur & Sharpen", "Blur");
   ASSERT_GE(blur.item, 0) << "no Blur & Sharpen > Blur among the plug-ins beside the program";
   const std::string project = Out(kProject);
@@ -1213,6 +1215,19 @@ TEST_F(MainRoad, Step06bLayersTheClipsWithAModeKeyframesAndAnEffect) {
       << "the Effects menu stayed open";
   EXPECT_EQ(NoBox(), nullptr) << "Blur: " << ChildTexts(NoBox());
   Sleep(800);
+  Shot("06b-blur-applied");
+  // Rows: the sequence, its four properties, Blur, the movie and its four. Blur's row opened by
+  // its triangle: Type of Blur, Channels, Link Vertical, Horizontal (row 10), Vertical, Blend.
+  constexpr int kBlurRow = 6, kHorizontalRow = kBlurRow + 4;
+  const std::vector<COLORREF> closed = valueShown(kHorizontalRow);
+  const int triangle = TimelineWindow::RowIndent(2) + TimelineWindow::kEffectTriangleOffset + 4;
+  ASSERT_TRUE(Until([&] { click(triangle, kBlurRow); },
+                    [&] { return CountDifferent(closed, valueShown(kHorizontalRow)) > 0; }))
+      << "Blur's row did not open in the timeline";
+  Sleep(500);
+  Shot("06b-blur-rows");
+  EXPECT_TRUE(type(kHorizontalRow, -1, "4")) << "Blur's Horizontal row does not show 4";
+  changes("Blur's radius of 4");
   Shot("06b-blurred");
 
   // The project saved with its composition; the render's check reads it.

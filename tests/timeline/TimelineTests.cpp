@@ -3,12 +3,16 @@
 // commands of the Layer menu and of a layer's context menu.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <sstream>
 
+#include "anim/EffectParameterFactory.h"
 #include "anim/actions/ParameterActions.h"
 #include "app/streams/StreamClassRegistry.h"
 #include "app/undo/UndoStack.h"
 #include "comp/CompActions.h"
+#include "comp/EffectActions.h"
+#include "comp/LayerEffect.h"
 #include "platform/classlib/LException.h"
 #include "platform/toolbox/MacMemory.h"
 #include "tests/comp/CompTestSupport.h"
@@ -212,7 +216,8 @@ class Timeline : public uitest::ControlsFixture {
     std::string out;
     for (SInt32 row = 1; row <= table->CountRows(); ++row) {
       auto* item = static_cast<CLayerTimelineItem*>(table->GetItemAt(row));
-      out += (row > 1 ? " " : "") + std::string(item->GetParent() ? "." : "") + item->GetName();
+      out +=
+          (row > 1 ? " " : "") + std::string(size_t(item->GetLevel() - 1), '.') + item->GetName();
     }
     return out;
   }
@@ -227,8 +232,9 @@ class Timeline : public uitest::ControlsFixture {
     CLayerItem& row = Row(layer);
     if (!row.IsExpanded()) row.Expand();
     for (CRowItem* child : row.GetChildren()) {
-      auto* item = static_cast<CParameterItem*>(child);
-      if (item->GetName() == parameter) return *item;
+      auto* item = static_cast<CLayerTimelineItem*>(child);
+      if (item->GetKind() == CParameterItem::kKind && item->GetName() == parameter)
+        return *static_cast<CParameterItem*>(item);
     }
     throw std::runtime_error(parameter);
   }
@@ -805,6 +811,243 @@ TEST_F(Timeline, OpacityDialogEditsTheValueAtTheCurrentTime) {
   Undo();
   EXPECT_EQ(ParameterRow("B", "Opacity").GetValueText(), "100");
   SetFixedValueEditor(nullptr);
+}
+
+// An effect of every kind of parameter the timeline shows, and one it shows no row for; while its
+// box is on it paints the frame in its colour.
+struct ShadeEffect : LayerEffectNode {
+  explicit ShadeEffect(const ObjectID& id) : LayerEffectNode('efND', false) {
+    SetObjectID(id);
+    AddInputs(1);
+    AddOutput(0);
+    auto* popup = new PopupUIAttributes("Channels", 1, std::vector<std::string>{"RGB", "Alpha"});
+    auto* box = new CheckboxUIAttributes("Paint", true, "Paint");
+    for (auto* attributes : std::initializer_list<ParameterUIAttributes*>{
+             new FixedSliderUIAttributes("Amount", 0, 100 << 16, 0, 100 << 16, 0),
+             new IntegerSliderUIAttributes("Count", -10, 90, 3),
+             new AngleControlUIAttributes("Turn", 0), popup, box,
+             new PointUIAttributes("Centre", 50, 50, false),
+             new ColorUIAttributes("Colour", RGBColor{0xFFFF, 0, 0}),
+             new CustomUIAttributes(Custom())}) {
+      auto p = std::make_unique<KeyframedParameter>();
+      p->SetUIAttributes(attributes);
+      std::unique_ptr<ParameterValue> first = attributes->MakeDefaultValue();
+      AddParameter(std::move(p), std::move(first));
+    }
+  }
+  static PF_ParamDef Custom() {
+    PF_ParamDef def{};
+    def.param_type = PF_Param_ARBITRARY_DATA;
+    std::strcpy(def.name, "Curve");
+    return def;
+  }
+  const std::string& GetKindName() const override { return mKind; }
+  CompFramePtr Render(OutputPlug&, const Time& t, EvalContext& c) override {
+    CompFramePtr frame = GetInputCopy(0, t, c);
+    const auto& paint = static_cast<const BoolParameterValue&>(GetParameter(4).GetValueAt(t));
+    const auto& colour = static_cast<const RGBColorParameterValue&>(GetParameter(6).GetValueAt(t));
+    if (frame && paint.GetValue())
+      for (size_t i = 0; i < frame->mPixels.size(); i += 4) {
+        frame->mPixels[i] = UInt8(colour.blue >> 8);
+        frame->mPixels[i + 1] = UInt8(colour.green >> 8);
+        frame->mPixels[i + 2] = UInt8(colour.red >> 8);
+      }
+    return frame;
+  }
+  std::string mKind = "Shade";
+};
+
+class TimelineEffect : public Timeline {
+ protected:
+  void SetUp() override {
+    Timeline::SetUp();
+    Post(std::make_unique<AddEffectAction>(&graph, Row("C").GetLayerID(),
+                                           std::make_unique<ShadeEffect>(ObjectID{7, 1})));
+    Row("C").Expand();
+  }
+  CEffectItem& EffectRow(const char* layer = "C") {
+    for (CRowItem* child : Row(layer).GetChildren())
+      if (child->GetKind() == CEffectItem::kKind) return *static_cast<CEffectItem*>(child);
+    throw std::runtime_error("no effect row");
+  }
+  CParameterItem& EffectParameter(const char* name) {
+    CEffectItem& effect = EffectRow();
+    if (!effect.IsExpanded()) effect.Expand();
+    for (CRowItem* child : effect.GetChildren()) {
+      auto* item = static_cast<CParameterItem*>(child);
+      if (item->GetName() == name) return *item;
+    }
+    throw std::runtime_error(name);
+  }
+  std::vector<UInt8> Frame() { return graph.GetFrame(graph.GetCurrentTime())->mPixels; }
+};
+
+TEST_F(TimelineEffect, EffectRowsFollowTheLayersEffectsAndShowTheirParameters) {
+  EXPECT_EQ(Rows(), "C .Position .Rotation .Scale .Opacity .Shade B A");
+  EffectRow().Expand();  // the data parameter has no row
+  EXPECT_EQ(Rows(),
+            "C .Position .Rotation .Scale .Opacity .Shade ..Amount ..Count ..Turn ..Channels "
+            "..Paint ..Centre ..Colour B A");
+  // A second effect comes in below the first, which stays open; undo takes it out again.
+  Post(std::make_unique<AddEffectAction>(&graph, Row("C").GetLayerID(),
+                                         std::make_unique<ShadeEffect>(ObjectID{7, 2})));
+  EXPECT_EQ(Rows(),
+            "C .Position .Rotation .Scale .Opacity .Shade ..Amount ..Count ..Turn ..Channels "
+            "..Paint ..Centre ..Colour .Shade B A");
+  Undo();
+  Undo();  // the first effect goes too
+  EXPECT_EQ(Rows(), "C .Position .Rotation .Scale .Opacity B A");
+  undo.Redo();  // back, closed
+  table->SyncLayerRows();
+  EXPECT_EQ(Rows(), "C .Position .Rotation .Scale .Opacity .Shade B A");
+  EXPECT_EQ(EffectParameter("Amount").GetValueText(), "0.0");
+  EXPECT_EQ(EffectParameter("Count").GetValueText(), "3");
+  EXPECT_EQ(EffectParameter("Turn").GetValueText(), "0x 0.0");
+  EXPECT_EQ(EffectParameter("Channels").GetValueText(), "RGB");
+  EXPECT_EQ(EffectParameter("Paint").GetCheckboxLabel(), "Paint");
+  EXPECT_TRUE(EffectParameter("Paint").GetCheckboxValue());
+  EXPECT_EQ(EffectParameter("Colour").GetColor().red, 0xFFFF);
+  // Undone from the menu and its redo dropped by another effect's step before the table looks:
+  // the first effect is gone for good, and its rows go without touching it.
+  EffectRow().Expand();
+  undo.Undo();
+  undo.PushAction(new AddEffectAction(&graph, Row("C").GetLayerID(),
+                                      std::make_unique<ShadeEffect>(ObjectID{7, 3})));
+  table->SyncLayerRows();
+  EXPECT_EQ(Rows(), "C .Position .Rotation .Scale .Opacity .Shade B A");
+  EXPECT_EQ(EffectRow().GetEffectID(), (ObjectID{7, 3}));
+}
+
+TEST_F(TimelineEffect, TheSwitchTurnsTheEffectOffAndOnOneUndoStepEach) {
+  const std::vector<UInt8> painted = Frame();
+  CEffectItem& effect = EffectRow();
+  ASSERT_TRUE(effect.IsEffectEnabled());
+  std::unique_ptr<UndoAction> off = effect.ToggleEnabled();
+  std::string description;
+  off->GetDescription(description);
+  EXPECT_EQ(description, "Enable Change");
+  Post(std::move(off));
+  EXPECT_FALSE(EffectRow().IsEffectEnabled());
+  EXPECT_FALSE(EffectParameter("Colour").IsActive());  // greyed, no clicks
+  EXPECT_TRUE(ParameterRow("C", "Opacity").IsActive());
+  const std::vector<UInt8> plain = Frame();
+  EXPECT_NE(plain, painted);
+  Post(EffectRow().ToggleEnabled());
+  EXPECT_EQ(Frame(), painted);
+  EXPECT_TRUE(EffectParameter("Colour").IsActive());
+  Undo();
+  EXPECT_EQ(Frame(), plain);
+  Undo();
+  EXPECT_EQ(Frame(), painted);
+}
+
+// Whole numbers as the field reads them, held within -10 to 90.
+TEST_F(TimelineEffect, TypedWholeNumbersCommitClamped) {
+  CParameterItem& row = EffectParameter("Count");
+  const struct {
+    const char* text;
+    SInt32 value;
+  } cases[] = {{"12abc", 12}, {"", -10}, {"abc", -10}, {"999", 90},
+               {"-50", -10},  {" 7", 7}, {"4.9", 4},   {"99999999999999999999", 90},
+               {"-0", 0}};
+  for (const auto& c : cases) {
+    row.GetParameter().SetValue(LongParameterValue(55), Frames(0));
+    Post(row.CommitValueText(c.text));
+    EXPECT_EQ(row.GetValueText(), std::to_string(c.value)) << '"' << c.text << '"';
+  }
+  EXPECT_EQ(row.CommitValueText("0"), nullptr);  // held already: no undo step
+}
+
+// The two fields of an angle row: revolutions and degrees, either counted 0 when it is no number.
+TEST_F(TimelineEffect, TypedAnglesCommitFromBothFields) {
+  CParameterItem& row = EffectParameter("Turn");
+  const struct {
+    const char *revolutions, *degrees;
+    Fixed raw;
+    const char *shownRevolutions, *shownDegrees;
+  } cases[] = {
+      {"1.5", "10", 550 << 16, "1", "190.0"}, {"abc", "30", 30 << 16, "0", "30.0"},
+      {"2", "abc", 720 << 16, "2", "0.0"},    {"-1", "-30", -390 * 65536, "-1", "-30.0"},
+      {"0", "0.5", 32768, "0", "0.5"},        {"1e9", "0", INT32_MAX, "91", "8.0"},
+  };
+  for (const auto& c : cases) {
+    row.GetParameter().SetValue(FixedParameterValue(1), Frames(0));
+    Post(row.CommitAngleText(c.revolutions, c.degrees));
+    EXPECT_EQ(
+        static_cast<const LongParameterValue&>(row.GetParameter().GetValueAt(Frames(0))).GetValue(),
+        c.raw)
+        << c.revolutions << " " << c.degrees;
+    EXPECT_EQ(row.GetAngleFieldText(0), c.shownRevolutions) << c.revolutions << " " << c.degrees;
+    EXPECT_EQ(row.GetAngleFieldText(1), c.shownDegrees) << c.revolutions << " " << c.degrees;
+  }
+  row.GetParameter().SetValue(FixedParameterValue(32768), Frames(0));
+  EXPECT_EQ(row.CommitAngleText("0", "0.5"), nullptr);
+  EXPECT_EQ(EffectParameter("Count").CommitAngleText("1", "1"), nullptr);
+}
+
+// A popup's choice, the box and the colour: one undo step per change, none for the value held,
+// and the rendered frame follows each.
+TEST_F(TimelineEffect, ChoicesBoxAndColourAreOneUndoStepEachAndTheFrameFollows) {
+  CParameterItem& channels = EffectParameter("Channels");
+  EXPECT_EQ(channels.GetPopupItems(), (std::vector<std::string>{"RGB", "Alpha"}));
+  EXPECT_EQ(channels.ChoosePopupItem(1), nullptr);  // the item it has
+  EXPECT_EQ(channels.ChoosePopupItem(0), nullptr);
+  EXPECT_EQ(channels.ChoosePopupItem(3), nullptr);
+  Post(channels.ChoosePopupItem(2));
+  EXPECT_EQ(channels.GetPopupItem(), 2);
+  EXPECT_EQ(channels.GetValueText(), "Alpha");
+  Undo();
+  EXPECT_EQ(EffectParameter("Channels").GetValueText(), "RGB");
+
+  const std::vector<UInt8> red = Frame();  // B, G, R, A
+  EXPECT_GT(red[2], red[1]);
+  EXPECT_EQ(EffectParameter("Colour").SetColor(RGBColor{0xFFFF, 0, 0}), nullptr);
+  Post(EffectParameter("Colour").SetColor(RGBColor{0, 0x8000, 0}));
+  const std::vector<UInt8> green = Frame();
+  EXPECT_GT(green[1], green[2]);
+
+  // Two clicks on the box: two steps, the value as it was.
+  CParameterItem& paint = EffectParameter("Paint");
+  Post(paint.ToggleCheckbox());
+  EXPECT_FALSE(paint.GetCheckboxValue());
+  const std::vector<UInt8> plain = Frame();
+  EXPECT_NE(plain, green);
+  Post(paint.ToggleCheckbox());
+  EXPECT_TRUE(paint.GetCheckboxValue());
+  EXPECT_EQ(Frame(), green);
+  EXPECT_EQ(EffectParameter("Count").ToggleCheckbox(), nullptr);
+  EXPECT_EQ(EffectParameter("Count").SetColor(RGBColor{1, 2, 3}), nullptr);
+  Undo();
+  EXPECT_EQ(Frame(), plain);
+  Undo();
+  Undo();
+  EXPECT_EQ(Frame(), red);
+
+  // Keyed: a key at the current time takes each change; the strip shows it.
+  table->SetCurrentFrame(10);
+  Post(EffectParameter("Colour").ToggleKeyframeAtCurrentTime());
+  table->SetCurrentFrame(20);
+  Post(EffectParameter("Colour").SetColor(RGBColor{0, 0, 0xFFFF}));
+  EXPECT_EQ(KeyFrames(EffectParameter("Colour").GetParameter()), (std::vector<SInt64>{9, 19}));
+  std::vector<std::pair<SInt16, Keyframe*>> marks;
+  EffectParameter("Colour").GetKeyframePixels(marks);
+  EXPECT_EQ(marks.size(), 2u);
+}
+
+TEST_F(Timeline, ACheckboxShowsItsNameAndLabelAsTheAttributesSay) {
+  const struct {
+    const char *name, *label, *shown;
+  } cases[] = {
+      {"Channel", "Use Alpha", "Channel: Use Alpha"},
+      {"Invert", "Invert", "Invert"},
+      {"X", "Use Alpha", "Use Alpha"},  // a one-letter name: the label alone
+      {"Link", "", "Link"},
+  };
+  for (const auto& c : cases) {
+    KeyframedParameter box;
+    box.SetUIAttributes(new CheckboxUIAttributes(c.name, false, c.label));
+    EXPECT_EQ(CParameterItem(Row("A"), box).GetCheckboxLabel(), c.shown) << c.name;
+  }
 }
 
 }  // namespace

@@ -25,9 +25,11 @@
 #include "clip/RawFrameImporter.h"
 #include "comp/CompGraph.h"
 #include "comp/LayerStream.h"
+#include "effects/CompEffectNode.h"
 #include "graphics/GraphicPort.h"
 #include "platform/classlib/LException.h"
 #include "platform/toolbox/Files.h"
+#include "plugins/frame/EffectFrame.h"
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/app/core/RealInput_win32.h"
@@ -144,33 +146,37 @@ bool RenderModeRecipe(UInt8 expected[4], CompositeOp frontMode = kCompositeOpMul
   return true;
 }
 
-bool WriteModeProject(std::string* why) {
+// A project of single-frame 160 x 120 clips, each a layer of its name in "Comp 1" of their size,
+// the first layer at the bottom; its file in the work folder's projects.
+struct SolidLayer {
+  const char* name;
+  comptest::PatternClip::Pattern pattern;
+};
+
+bool WriteLayersProject(const char* file, const std::vector<SolidLayer>& layers, std::string* why) {
   const std::string folder = WorkFolder() + "\\projects";
   CreateDirectoryA(WorkFolder().c_str(), nullptr);
   CreateDirectoryA(folder.c_str(), nullptr);
   InitPortSystem();
   RegisterAppClasses();
   RegisterRawFrameImporter();
-  auto* doc = new ProjectDoc(nullptr, "layermode.cpj");
-  auto footageClip = [&](const char* name, const UInt8 rgb[3]) -> Clip* {
+  auto* doc = new ProjectDoc(nullptr, file);
+  auto footageClip = [&](const SolidLayer& layer) -> Clip* {
     RawFootageHeader header;
     header.width = kModeWidth;
     header.height = kModeHeight;
     header.frameCount = 1;
     header.timeScale = 30000;
     std::vector<UInt8> frame(size_t(kModeWidth) * kModeHeight * 4);
-    for (size_t i = 0; i < frame.size(); i += 4) {
-      frame[i] = rgb[2];
-      frame[i + 1] = rgb[1];
-      frame[i + 2] = rgb[0];
-      frame[i + 3] = 255;
-    }
-    const std::string path = folder + "\\" + name + ".raw";
+    for (SInt32 y = 0; y < kModeHeight; ++y)
+      for (SInt32 x = 0; x < kModeWidth; ++x)
+        layer.pattern(0, x, y, &frame[(size_t(y) * kModeWidth + size_t(x)) * 4]);
+    const std::string path = folder + "\\" + layer.name + ".raw";
     if (!WriteRawFootage(path, header, {frame})) return nullptr;
     FSSpec spec;
     if (FSMakeFSSpecFromPath(path.c_str(), &spec) != noErr) return nullptr;
     auto* clip = new Clip();
-    clip->SetName(std::string(name) + ".raw");
+    clip->SetName(std::string(layer.name) + ".raw");
     clip->SetFootage(spec, kRawFootageType);
     clip->SetFullRect(Rect{0, 0, kModeHeight, kModeWidth});
     clip->SetFrameRange(ClipFrameRange{false, 1, 1});
@@ -179,32 +185,69 @@ bool WriteModeProject(std::string* why) {
     doc->GetProject()->AddClip(ClipRef(clip));
     return clip;
   };
-  *why = "clips";
-  Clip* back = footageClip("back", kBack);
-  Clip* front = footageClip("front", kFront);
-  if (!back || !front) return *why = "footage", false;
+  std::vector<Clip*> clips;
+  for (const SolidLayer& layer : layers) {
+    *why = std::string("clip ") + layer.name;
+    clips.push_back(footageClip(layer));
+    if (clips.back() == nullptr) return false;
+  }
   *why = "composition";
   auto* comp = new CorvaxCompGraph();
   comp->SetName("Comp 1");
   comp->SetBounds(Rect{0, 0, kModeHeight, kModeWidth});
   doc->GetProject()->AddComposition(comp);
-  ClipFrameSource* backSource = GetClipResolver()->FindClip(back->GetObjectID());
-  ClipFrameSource* frontSource = GetClipResolver()->FindClip(front->GetObjectID());
-  if (!backSource || !frontSource) return *why = "clip sources", false;
   NodeGraph& graph = comp->GetNodeGraph();
-  graph.AddLayer(std::make_unique<CompLayer>(backSource)).SetName("Back");
-  CompLayer& top = graph.AddLayer(std::make_unique<CompLayer>(frontSource));
-  top.SetName("Front");
+  for (size_t i = 0; i < layers.size(); ++i) {
+    ClipFrameSource* source = GetClipResolver()->FindClip(clips[i]->GetObjectID());
+    if (source == nullptr) return *why = "clip sources", false;
+    graph.AddLayer(std::make_unique<CompLayer>(source)).SetName(layers[i].name);
+  }
 
   *why = "save";
   SetCompositionWindowHooks(nullptr, [] { return true; });
   FSSpec project;
-  FSMakeFSSpecFromPath((folder + "\\layermode.cpj").c_str(), &project);
+  FSMakeFSSpecFromPath((folder + "\\" + file).c_str(), &project);
   doc->SetFileSpec(project);
   doc->DoSave();
   delete doc;
   SetCompositionWindowHooks(nullptr, nullptr);
   return true;
+}
+
+bool WriteModeProject(std::string* why) {
+  return WriteLayersProject("layermode.cpj", {{"Back", SolidBack}, {"Front", SolidFront}}, why);
+}
+
+// The effect project: one layer of vertical stripes, the back colour left of the middle and the
+// front colour right of it, whose edge a horizontal blur softens.
+void Stripes(SInt32, SInt32 x, SInt32 y, UInt8* p) {
+  (x < kModeWidth / 2 ? SolidBack : SolidFront)(0, x, y, p);
+}
+
+bool WriteStripesProject(std::string* why) {
+  return WriteLayersProject("effect.cpj", {{"Stripes", Stripes}}, why);
+}
+
+// The stripes rendered by the engine with the Blur plug-in linked in: its Type of Blur item
+// (1 Box, 2 Gaussian) and its horizontal radius in pixels, the vertical linked to it; switched
+// off, the stripes as they are. The frame's pixels, B, G, R, A; empty when it made none.
+std::vector<UInt8> RenderBlurRecipe(SInt32 type, Fixed radius, bool on = true) {
+  comptest::CountingIDs ids;
+  comptest::PatternClip stripes{{9, 3}, kModeWidth, kModeHeight, Stripes, 1};
+  NodeGraph graph;
+  graph.SetCompRect({0, 0, kModeHeight, kModeWidth});
+  CompLayer& layer = graph.AddLayer(std::make_unique<CompLayer>(&stripes));
+  auto made = std::make_unique<CompEffectNode>("Blur");
+  CompEffectNode& blur = *made;
+  blur.Bind(EffectMain);
+  layer.InsertEffect(std::move(made));  // its parameters know their composition from here on
+  const Time t = graph.GetCurrentTime();
+  blur.GetEffectParameter(1)->SetValue(EnumeratedParameterValue(type), t);
+  blur.GetEffectParameter(4)->SetValue(FixedParameterValue(radius), t);
+  blur.SetEnabled(on);
+  CompFramePtr rendered = graph.GetFrame(t);
+  if (!rendered || rendered->Width() != kModeWidth) return {};
+  return rendered->mPixels;
 }
 
 // The frontmost open popup menu, or null.
@@ -618,18 +661,20 @@ class LayerModeUnderWine : public TimelineUnderWine {
     EXPECT_TRUE(pngshot::SaveScreenAreaPng(kPngFolder + "/" + name, frame)) << name;
   }
 
-  // Starts the program on the layer-mode project and finds the middle of the composition's image.
-  void OpenModeProject() {
+  // Starts the program on the layer-mode project (or one written by `write`, in `file`) and finds
+  // the composition's image: the front clip's colour fills it from column `frontLeft` on.
+  void OpenModeProject(bool (*write)(std::string*) = WriteModeProject,
+                       const char* file = "layermode.cpj", int frontLeft = 0) {
     ASSERT_TRUE(CopyProgram());
     std::string why;
     try {
-      ASSERT_TRUE(WriteModeProject(&why)) << why;
+      ASSERT_TRUE(write(&why)) << why;
     } catch (const LException& e) {
       FAIL() << why << ": " << e.what();
     }
     ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr)
         << "a Vistrel is already running";
-    StartProgram(mVistrel, Program(), "projects\\layermode.cpj", WorkFolder().c_str());
+    StartProgram(mVistrel, Program(), std::string("projects\\") + file, WorkFolder().c_str());
     ASSERT_TRUE(mVistrel.ok) << Program() << " error " << GetLastError();
     mFrame = WaitForFrame();
     ASSERT_NE(mFrame, nullptr);
@@ -663,14 +708,15 @@ class LayerModeUnderWine : public TimelineUnderWine {
         block.right = std::max<LONG>(block.right, x + 1);
         block.bottom = std::max<LONG>(block.bottom, y + 1);
       }
-    ASSERT_EQ(block.right - block.left, kModeWidth) << "the front clip does not show whole";
+    ASSERT_EQ(block.right - block.left, kModeWidth - frontLeft)
+        << "the front clip does not show whole";
     ASSERT_EQ(block.bottom - block.top, kModeHeight);
-    mImageMiddle =
-        POINT{window.left + block.left + kModeWidth / 2, window.top + block.top + kModeHeight / 2};
+    mImageTopLeft = POINT{window.left + block.left - frontLeft, window.top + block.top};
+    mImageMiddle = POINT{mImageTopLeft.x + kModeWidth / 2, mImageTopLeft.y + kModeHeight / 2};
   }
 
   HWND mComp = nullptr;
-  POINT mImageMiddle{};
+  POINT mImageMiddle{}, mImageTopLeft{};
 };
 
 std::string Hex(COLORREF c) {
@@ -891,6 +937,256 @@ TEST_F(LayerModeUnderWine, TheLayerMenuAndTheLayersContextMenuSetModesUndoRestor
   SetForegroundWindow(mTimeline);
   UndoStep();
   EXPECT_TRUE(ShowsSoon(front)) << "after the opacity's undo " << Hex(Shown());
+}
+
+// An effect from the Effects menu on the selected layer shows as a row under it in the timeline;
+// opened, its parameters' rows follow. Blur's horizontal radius typed as 4, its type chosen from
+// the row's popup, the effect switched off by its box: after each the composition window's
+// pixels across the stripes' edge are the engine's with the same plug-in, and Undo Step takes
+// each back (build/effectrows.png, build/effectblur.png).
+TEST_F(LayerModeUnderWine, AnEffectsRowsSetItsParametersAndTheCompositionShowsTheEngineResult) {
+  const std::vector<UInt8> gaussian4 = RenderBlurRecipe(2, 4 << 16);
+  const std::vector<UInt8> box4 = RenderBlurRecipe(1, 4 << 16);
+  const std::vector<UInt8> plain = RenderBlurRecipe(2, 4 << 16, false);
+  ASSERT_FALSE(gaussian4.empty());
+  ASSERT_NE(gaussian4, box4);
+  ASSERT_NE(gaussian4, plain);
+  // Only Blur beside the program: Effects > Blur & Sharpen > Blur is the menu's first category's
+  // first item.
+  const std::string built = kBuiltProgram.substr(0, kBuiltProgram.find_last_of("/\\") + 1);
+  const std::string plugins = WorkFolder() + "\\Plug-ins";
+  CreateDirectoryA(WorkFolder().c_str(), nullptr);
+  CreateDirectoryA(plugins.c_str(), nullptr);
+  ASSERT_TRUE(CopyFileA(FullPath(built + "Plug-ins/blur.aex").c_str(),
+                        (plugins + "\\blur.aex").c_str(), FALSE))
+      << "no blur.aex beside " << kBuiltProgram;
+  OpenModeProject(WriteStripesProject, "effect.cpj", kModeWidth / 2);
+  if (HasFatalFailure()) return;
+
+  // Row 40 of the image across the edge, away from the selected layer's handles.
+  constexpr int kY = 40, kFrom = kModeWidth / 2 - 20, kTo = kModeWidth / 2 + 20;
+  auto matches = [&](const std::vector<UInt8>& expected) {
+    HDC screen = GetDC(nullptr);
+    bool same = true;
+    for (int x = kFrom; x < kTo && same; ++x) {
+      const UInt8* q = &expected[(size_t(kY) * kModeWidth + size_t(x)) * 4];
+      same = GetPixel(screen, mImageTopLeft.x + x, mImageTopLeft.y + kY) == RGB(q[2], q[1], q[0]);
+    }
+    ReleaseDC(nullptr, screen);
+    return same;
+  };
+  auto showsSoon = [&](const std::vector<UInt8>& expected) {
+    return WaitFor([&] { return matches(expected) ? HWND(1) : nullptr; }, 10000) != nullptr;
+  };
+  ASSERT_TRUE(matches(plain)) << "the stripes do not show as the engine renders them";
+
+  // The layer selected by a click on the image, the composition window in front.
+  Press(mImageMiddle.x, mImageMiddle.y);
+  Release(mImageMiddle.x, mImageMiddle.y);
+  Sleep(500);
+  Chord({VK_MENU, 'T'});
+  Sleep(400);
+  Chord({VK_DOWN});
+  Chord({VK_RIGHT});
+  Sleep(400);
+  Chord({VK_RETURN});
+  EXPECT_NE(WaitFor([] { return FrontPopup() ? nullptr : HWND(1); }, 5000), nullptr)
+      << "the Effects menu stayed open";
+  EXPECT_EQ(FindDialogOf(mVistrel), nullptr) << ChildTexts(FindDialogOf(mVistrel));
+  EXPECT_TRUE(matches(plain)) << "Blur at 0 pixels changed the image";
+
+  // The layer's row opened: its four properties, then Blur (row 6); Blur's opened: Type of Blur,
+  // Channels, Link Vertical, Horizontal (row 10), Vertical, Blend With Original.
+  constexpr int kBlurRow = 6, kTypeRow = 7, kHorizontalRow = 10;
+  const int triangle = TimelineWindow::RowIndent(2) + TimelineWindow::kEffectTriangleOffset + 4;
+  const int indentOfSwitch = TimelineWindow::RowIndent(2) + CEffectItem::kSwitchInset;
+  ClickAt(6, Middle(1));
+  const long closed = ValueSignature(kHorizontalRow);
+  for (int attempt = 0; attempt < 3 && ValueSignature(kHorizontalRow) == closed; ++attempt) {
+    ClickAt(triangle, Middle(kBlurRow));
+    WaitFor([&] { return ValueSignature(kHorizontalRow) != closed ? HWND(1) : nullptr; }, 3000);
+  }
+  ASSERT_NE(ValueSignature(kHorizontalRow), closed) << "Blur's row did not open";
+  FrameShot("effectrows.png");
+
+  // The radius typed: a Gaussian blur of 4 pixels.
+  const long zero = ValueSignature(kHorizontalRow);
+  for (int attempt = 0; attempt < 3 && ValueSignature(kHorizontalRow) == zero; ++attempt) {
+    DoubleClickAt(kOutline - 30, Middle(kHorizontalRow));
+    TypeDigits("4");
+    Chord({VK_RETURN});
+    WaitFor([&] { return ValueSignature(kHorizontalRow) != zero ? HWND(1) : nullptr; }, 3000);
+  }
+  EXPECT_TRUE(showsSoon(gaussian4)) << "Horizontal 4 does not show the engine's Gaussian blur";
+  FrameShot("effectblur.png");
+
+  // Type of Blur from its popup: Box, the first item.
+  const POINT popup = Screen(
+      kOutline - TimelineWindow::kValueMargin - TimelineWindow::kValueWidth / 2, Middle(kTypeRow));
+  Press(popup.x, popup.y);
+  Release(popup.x, popup.y);
+  HWND menu = WaitFor([] { return PopupWithItems(2); }, 5000);
+  ASSERT_NE(menu, nullptr) << "the Type of Blur popup opened no menu of its two items";
+  Sleep(300);
+  const std::vector<MenuBand> items = MenuBands(menu);
+  EXPECT_TRUE(items[1].marked) << "Gaussian carries no check mark";
+  const POINT boxItem{MenuLeft(menu) + 40, (items[0].top + items[0].bottom) / 2};
+  Press(boxItem.x, boxItem.y);
+  Release(boxItem.x, boxItem.y);
+  EXPECT_TRUE(showsSoon(box4)) << "Box does not show the engine's box blur";
+
+  // Switched off by its box: the stripes as they are.
+  ClickAt(indentOfSwitch + CEffectItem::kSwitchSize / 2, Middle(kBlurRow));
+  EXPECT_TRUE(showsSoon(plain)) << "Blur switched off still shows";
+
+  // Undo Step: on again, Gaussian again, the radius 0 again.
+  SetForegroundWindow(mTimeline);
+  UndoStep();
+  EXPECT_TRUE(showsSoon(box4)) << "the switch's undo";
+  UndoStep();
+  EXPECT_TRUE(showsSoon(gaussian4)) << "the popup's undo";
+  UndoStep();
+  EXPECT_TRUE(showsSoon(plain)) << "the radius's undo";
+}
+
+// The rows of an effect's popup, whole-number, box and colour parameters under Wine: ColorKey from
+// the Effects menu on the stripes' layer, its view chosen as the matte from its popup, its Max
+// typed, its "Invert Matte" box clicked and its key colour picked in the colour dialog; each
+// shows in its row and changes the composition's image, and Undo Step takes each back
+// (build/effectkinds.png, build/effectcolour.png).
+TEST_F(LayerModeUnderWine, AnEffectsPopupNumberBoxAndColourRowsChangeTheImageUndoRestores) {
+  const std::string built = kBuiltProgram.substr(0, kBuiltProgram.find_last_of("/\\") + 1);
+  const std::string plugins = WorkFolder() + "\\Plug-ins";
+  CreateDirectoryA(WorkFolder().c_str(), nullptr);
+  CreateDirectoryA(plugins.c_str(), nullptr);
+  DeleteFileA((plugins + "\\blur.aex").c_str());  // ColorKey alone: the first category's item
+  ASSERT_TRUE(CopyFileA(FullPath(built + "Plug-ins/DARODAVEVEVA.aex").c_str(),
+                        (plugins + "\\DARODAVEVEVA.aex").c_str(), FALSE))
+      << "no DARODAVEVEVA.aex beside " << kBuiltProgram;
+  OpenModeProject(WriteStripesProject, "effect.cpj", kModeWidth / 2);
+  if (HasFatalFailure()) return;
+  // The image without its corners' and edges' handles, which the selected layer shows.
+  const RECT image{mImageTopLeft.x + 8, mImageTopLeft.y + 8, mImageTopLeft.x + kModeWidth - 8,
+                   mImageTopLeft.y + kModeHeight - 8};
+  std::vector<UInt8> shown = ScreenPixels(image);
+  // Waits for the image to change from what it showed; then that is what it shows.
+  auto changes = [&] {
+    const bool changed =
+        WaitFor([&] { return ScreenPixels(image) != shown ? HWND(1) : nullptr; }, 10000) != nullptr;
+    Sleep(500);
+    shown = ScreenPixels(image);
+    return changed;
+  };
+
+  Press(mImageMiddle.x, mImageMiddle.y);
+  Release(mImageMiddle.x, mImageMiddle.y);
+  Sleep(500);
+  Chord({VK_MENU, 'T'});
+  Sleep(400);
+  Chord({VK_DOWN});
+  Chord({VK_RIGHT});
+  Sleep(400);
+  Chord({VK_RETURN});
+  EXPECT_NE(WaitFor([] { return FrontPopup() ? nullptr : HWND(1); }, 5000), nullptr)
+      << "the Effects menu stayed open";
+  Sleep(1000);
+  shown = ScreenPixels(image);
+  const std::vector<UInt8> keyed = shown;
+
+  // Rows: the layer, its four properties, ColorKey (6), opened: Color (7), Min, Max (9), Invert
+  // Matte (10), Merge Matte, View (12).
+  constexpr int kEffectRow = 6, kColorRow = 7, kMaxRow = 9, kInvertRow = 10, kViewRow = 12;
+  const int triangle = TimelineWindow::RowIndent(2) + TimelineWindow::kEffectTriangleOffset + 4;
+  ClickAt(6, Middle(1));
+  const long closed = ValueSignature(kMaxRow);
+  for (int attempt = 0; attempt < 3 && ValueSignature(kMaxRow) == closed; ++attempt) {
+    ClickAt(triangle, Middle(kEffectRow));
+    WaitFor([&] { return ValueSignature(kMaxRow) != closed ? HWND(1) : nullptr; }, 3000);
+  }
+  ASSERT_NE(ValueSignature(kMaxRow), closed) << "ColorKey's row did not open";
+
+  // View: the matte, the popup's second item.
+  const POINT popup = Screen(
+      kOutline - TimelineWindow::kValueMargin - TimelineWindow::kValueWidth / 2, Middle(kViewRow));
+  Press(popup.x, popup.y);
+  Release(popup.x, popup.y);
+  HWND menu = WaitFor([] { return PopupWithItems(3); }, 5000);
+  ASSERT_NE(menu, nullptr) << "the View popup opened no menu of its three items";
+  Sleep(300);
+  const std::vector<MenuBand> items = MenuBands(menu);
+  EXPECT_TRUE(items[0].marked) << "Comp carries no check mark";
+  const POINT matteItem{MenuLeft(menu) + 40, (items[1].top + items[1].bottom) / 2};
+  Press(matteItem.x, matteItem.y);
+  Release(matteItem.x, matteItem.y);
+  EXPECT_TRUE(changes()) << "View: Matte did not change the image";
+  const std::vector<UInt8> matte = shown;
+
+  // A field typed again when the row did not change (a double click lost on a loaded machine).
+  auto type = [&](int x, int row, const std::string& text) {
+    const long before = ValueSignature(row);
+    for (int attempt = 0; attempt < 3 && ValueSignature(row) == before; ++attempt) {
+      DoubleClickAt(x, Middle(row));
+      TypeDigits(text);
+      Chord({VK_RETURN});
+      WaitFor([&] { return ValueSignature(row) != before ? HWND(1) : nullptr; }, 3000);
+    }
+    return ValueSignature(row) != before;
+  };
+  EXPECT_TRUE(type(kOutline - 30, kMaxRow, "200")) << "Max does not show 200";
+  EXPECT_TRUE(changes()) << "Max 200 did not change the image";
+
+  // The box: its mark shows, and the matte turns over.
+  const int boxLeft = TimelineWindow::RowIndent(3) + 14;
+  const int boxTop = Middle(kInvertRow) - kRow / 2 + (kRow - 1 - TimelineWindow::kCheckboxSize) / 2;
+  auto marked = [&] {  // ink inside the box's frame
+    for (int y = boxTop + 2; y < boxTop + TimelineWindow::kCheckboxSize - 2; ++y)
+      for (int x = boxLeft + 2; x < boxLeft + TimelineWindow::kCheckboxSize - 2; ++x)
+        if (GetGValue(At(x, y)) < 128) return true;
+    return false;
+  };
+  EXPECT_FALSE(marked()) << "the Invert Matte box shows a mark before its click";
+  ClickAt(boxLeft + TimelineWindow::kCheckboxSize / 2, Middle(kInvertRow));
+  EXPECT_TRUE(changes()) << "Invert Matte did not change the image";
+  EXPECT_TRUE(marked()) << "the box shows no mark";
+
+  // The key colour: the swatch opens the colour dialog, red, green and blue typed as the left
+  // stripe's colour, which the key then takes out wholly.
+  const int swatchX = kOutline - TimelineWindow::kValueMargin - TimelineWindow::kSwatchWidth / 2;
+  ClickAt(swatchX, Middle(kColorRow));
+  HWND dialog = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 10000);
+  ASSERT_NE(dialog, nullptr) << "the swatch opened no colour dialog";
+  Sleep(500);
+  for (int id : {706, 707, 708}) {  // the dialog's Red, Green and Blue fields
+    HWND field = GetDlgItem(dialog, id);
+    ASSERT_NE(field, nullptr) << "no field " << id << " in the colour dialog";
+    RECT r;
+    GetWindowRect(field, &r);
+    Press((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    Release((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    Chord({VK_END});
+    for (int i = 0; i < 4; ++i) Chord({VK_BACK});
+    TypeDigits(std::to_string(kBack[id - 706]));
+  }
+  FrameShot("effectcolour.png");
+  Chord({VK_RETURN});
+  EXPECT_NE(WaitFor([&] { return IsWindow(dialog) ? nullptr : HWND(1); }, 5000), nullptr)
+      << "the colour dialog stayed";
+  EXPECT_TRUE(changes()) << "the picked colour did not change the image";
+  EXPECT_EQ(At(swatchX, Middle(kColorRow)), RGB(kBack[0], kBack[1], kBack[2]))
+      << "the swatch shows another colour";
+  FrameShot("effectkinds.png");
+
+  // Undo Step: the colour, the box, Max, each a change; then the matte as the popup showed it,
+  // and the view's undo the image as the effect came.
+  SetForegroundWindow(mTimeline);
+  for (int step = 0; step < 3; ++step) {
+    UndoStep();
+    EXPECT_TRUE(changes()) << "undo step " << step + 1 << " changed nothing";
+  }
+  EXPECT_EQ(shown, matte) << "three undo steps do not give the popup's matte back";
+  UndoStep();
+  EXPECT_TRUE(changes()) << "the view's undo changed nothing";
+  EXPECT_EQ(shown, keyed) << "four undo steps do not give the keyed image back";
 }
 
 }  // namespace
