@@ -228,6 +228,17 @@ class FilmClass : public ClipView, public LBroadcaster {
   // The selection tools' click: a drag inside the selection moves it (floating), elsewhere a
   // rectangle is drawn.
   void ClickSelection(const SMouseDownEvent& event);
+  // A mask a selection tool made (the frame's size; 0 selected, 255 outside) as the committed
+  // selection in place of any other; empty: no selection. Does not drop a floating one first.
+  void SetSelectionMask(const GrPortPtr& mask);
+  // The rubber band of a rectangle (or the oval inscribed in it) from a point of the window's
+  // port, shown until the button is up: answers the image rectangle (cut to the frame; empty
+  // when the drag covered no pixel).
+  Rect TrackSelectionRect(Point startPort, bool oval);
+  // A free-hand path from a point of the window's port, shown until the button is up: answers
+  // the image grid points the pointer went through, one for each change of the pixel under it,
+  // the press first.
+  std::vector<Point> TrackLasso(Point startPort);
 
   // A mouse-down on the canvas goes to the program's tool dispatch (the paint tools install it);
   // without one the marquee chosen on the Tools palette takes it.
@@ -248,6 +259,7 @@ class FilmClass : public ClipView, public LBroadcaster {
   GrPortPtr CurrentFrame();
   void PutOnClipboard(bool asShown);
   void TrackMarquee(Point startPort);
+  Point PortToImageGrid(Point port) const;
   void ShowSelectionChange();
   void DrawNowInWindow();
 
@@ -255,6 +267,8 @@ class FilmClass : public ClipView, public LBroadcaster {
   SInt32 mPaintChannel = 0;
   CanvasSelection mSelection;
   LongRect mMarquee{0, 0, 0, 0};  // the rectangle a marquee drag shows while it runs
+  bool mMarqueeOval = false;      // ... as the oval inscribed in it
+  std::vector<Point> mLassoPath;  // the path a lasso drag shows while it runs
   GrPortPtr mShown;               // the frame with the selection or a drag's line laid on
   bool mDragLineShown = false;
   Point mDragFrom{0, 0}, mDragTo{0, 0};
