@@ -101,17 +101,20 @@ TEST(FloatingMoves, AMarqueeSpansItsTwoPointsWithinTheImage) {
         << c.ah << ", " << c.av << " to " << c.nh << ", " << c.nv << " at " << c.zoom;
 }
 
-// A mouse that plays a list of points with the button down, then lets go.
+// A mouse that plays a list of points with the button down, then lets go; the keys held
+// throughout.
 class ScriptedMouse : public MouseSource {
  public:
-  explicit ScriptedMouse(std::vector<Point> points) : mPoints(std::move(points)) {}
+  explicit ScriptedMouse(std::vector<Point> points, UInt16 keys = 0)
+      : mPoints(std::move(points)), mKeys(keys) {}
   bool StillDown() override { return mAt < mPoints.size(); }
   Point GetMouse(const LWindow*) override { return mPoints[mAt < mPoints.size() ? mAt++ : 0]; }
-  UInt16 GetModifiers() override { return 0; }
+  UInt16 GetModifiers() override { return mKeys; }
 
  private:
   std::vector<Point> mPoints;
   size_t mAt = 0;
+  UInt16 mKeys;
 };
 
 class CanvasSelectionTest : public ClipTest {
@@ -483,7 +486,7 @@ class SelectionToolsTest : public CanvasSelectionTest {
     SetToolOptionReader(nullptr);
     CanvasSelectionTest::TearDown();
   }
-  // A press at an image point with the modifiers, then the mouse through the points.
+  // A press at an image point with the keys held, then the mouse through the points.
   void Drag(FilmClass& canvas, ToolId tool, UInt16 modifiers, const std::vector<Point>& image) {
     const ClipViewGeometry& g = canvas.GetGeometry();
     auto port = [&](Point p) {
@@ -493,8 +496,7 @@ class SelectionToolsTest : public CanvasSelectionTest {
     for (size_t i = 1; i < image.size(); ++i) moves.push_back(port(image[i]));
     SMouseDownEvent click{};
     click.whereWindow = port(image[0]);
-    click.macEvent.modifiers = modifiers;
-    ScriptedMouse mouse(moves);
+    ScriptedMouse mouse(moves, modifiers);
     SetMouseSource(&mouse);
     RunSelectionTool(canvas, tool, click);
     SetMouseSource(nullptr);

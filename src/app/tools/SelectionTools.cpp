@@ -12,6 +12,7 @@
 #include "paint/select/SelectionShapes.h"
 #include "paint/tools/SeedFill.h"
 #include "platform/classlib/LException.h"
+#include "platform/classlib/UMouseTracking.h"
 #include "viewers/clip/ClipView.h"
 #include "viewers/clip/ClipViewModes.h"
 
@@ -75,8 +76,12 @@ GrPortPtr TrackShape(FilmClass& canvas, ToolId tool, Point startPort) {
   return mask;
 }
 
+// The keys held now (the asynchronous state, as the press may have come before the key's own
+// message reached this thread).
+UInt16 HeldKeys() { return GetMouseSource().GetModifiers(); }
+
 void MarqueeOrLassoClick(FilmClass& canvas, ToolId tool, const SMouseDownEvent& event) {
-  const UInt16 modifiers = event.macEvent.modifiers;
+  const UInt16 modifiers = HeldKeys();
   const bool shift = (modifiers & shiftKey) != 0, ctrl = (modifiers & cmdKey) != 0,
              alt = (modifiers & optionKey) != 0;
   if (canvas.HasSelection() && (shift || ctrl)) {
@@ -100,7 +105,7 @@ void MarqueeOrLassoClick(FilmClass& canvas, ToolId tool, const SMouseDownEvent& 
 }
 
 void MagicWandClick(FilmClass& canvas, const SMouseDownEvent& event) {
-  const UInt16 modifiers = event.macEvent.modifiers;
+  const UInt16 modifiers = HeldKeys();
   const bool shift = (modifiers & shiftKey) != 0, ctrl = (modifiers & cmdKey) != 0;
   canvas.MakeFloatingSelection();
   if (canvas.HasSelection() && !shift && !ctrl) canvas.SetSelectionMask(GrPortPtr());
