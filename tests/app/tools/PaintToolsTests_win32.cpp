@@ -846,9 +846,11 @@ TEST_F(SelectionToolsUnderWine, LassoWandAndMarqueeSelectAndTheSelectionMovesAsT
   const Rect bounds = frame->Bounds();
 
   // The lasso (column 2, row 0): a pentagon of straight and diagonal sides, closed back to its
-  // first corner at the release.
+  // first point at the release. Wine can take a press a pixel to the right of where the pointer
+  // rests, so the path starts and ends on its top side, where that pixel changes no side.
   PickTool(2, 0);
-  const std::vector<POINT> corners{{160, 140}, {240, 140}, {240, 200}, {200, 200}, {160, 160}};
+  const std::vector<POINT> corners{{200, 140}, {240, 140}, {240, 200}, {200, 200},
+                                   {160, 160}, {160, 140}, {196, 140}};
   ASSERT_NO_FATAL_FAILURE(DragThrough(corners, "lasso-dragging"));
   std::vector<Point> polygon;
   for (POINT c : corners) polygon.push_back(Point{SInt16(c.y), SInt16(c.x)});
@@ -869,13 +871,14 @@ TEST_F(SelectionToolsUnderWine, LassoWandAndMarqueeSelectAndTheSelectionMovesAsT
   Shot("wand-added");
   EXPECT_EQ(CountOffSelection(now, mOriginal, selection, &why), 0) << "the wand: " << why;
 
-  // The marquee (column 1, row 0) dragged with Ctrl across both takes its rectangle away.
+  // The marquee (column 1, row 0) dragged with Ctrl across both takes its rectangle away; it is
+  // pressed at its right edge beyond both (a press a pixel to the right takes nothing more).
   PickTool(1, 0);
   KeysToTheFrame();
-  const auto drag = [&] { DragThrough({{100, 60}, {180, 180}}, nullptr, VK_CONTROL); };
+  const auto drag = [&] { DragThrough({{250, 180}, {100, 60}}, nullptr, VK_CONTROL); };
   ASSERT_NO_FATAL_FAILURE(drag());
   GrPortPtr rectangle = NewSelectionMask(bounds, 255);
-  FillMaskRect(rectangle, Rect{60, 100, 180, 180}, 0);
+  FillMaskRect(rectangle, Rect{60, 100, 180, 250}, 0);
   CombineWithPrevious(selection, rectangle, false, true);
   selection = rectangle;
   now = WaitForSelection(mOriginal, selection);
