@@ -693,3 +693,29 @@ TEST_F(SelectionToolsTest, FeatheringSoftensTheEdgeByThreeBoxBlurs) {
   EXPECT_EQ(MaskValueAt(mask, 3, 6), 0) << "well inside";
   EXPECT_EQ(MaskValueAt(mask, 16, 6), 255) << "well outside";
 }
+
+// The marquee's shape and the lasso's feather come from the tool options: the oval inscribed in
+// the dragged rectangle, and an edge softened over three pixels each side by radius 1.
+TEST_F(SelectionToolsTest, TheMarqueeDrawsAnOvalAndTheLassoFeathersByTheirOptions) {
+  FilmDoc& doc = OpenFilm(8);
+  FilmClass& canvas = Canvas(doc);
+  SetToolOptionReader([](const char* pane, SInt32& value) {
+    const std::string name = pane;
+    if (name == "B103")
+      value = 0;  // oval
+    else if (name == "Ft03")
+      value = 1;
+    else
+      return false;
+    return true;
+  });
+  Drag(canvas, kToolSelectionRect, 0, {{0, 0}, {6, 6}});
+  EXPECT_EQ(Joined(Selected(canvas, Rect{0, 0, 6, 8})),
+            Joined({".####...", "######..", "######..", "######..", "######..", ".####..."}))
+      << "the oval marquee";
+  Drag(canvas, kToolLasso, 0, {{10, 10}, {10, 30}, {30, 30}, {30, 10}});
+  EXPECT_EQ(Joined(Selected(canvas, Rect{20, 5, 21, 35})),
+            Joined({"..??????##############??????.."}))
+      << "the feathered lasso's row 20";
+  EXPECT_TRUE(canvas.PointInSelection(8, 20)) << "a feathered pixel beyond the shape belongs";
+}
