@@ -719,3 +719,20 @@ TEST_F(SelectionToolsTest, TheMarqueeDrawsAnOvalAndTheLassoFeathersByTheirOption
       << "the feathered lasso's row 20";
   EXPECT_TRUE(canvas.PointInSelection(8, 20)) << "a feathered pixel beyond the shape belongs";
 }
+
+// Ctrl+Alt with a selection floating stamps its pixels where they lie and keeps it floating; an
+// undo step takes the stamp back.
+TEST_F(SelectionToolsTest, CtrlAltWithAFloatingSelectionStampsItsPixels) {
+  FilmDoc& doc = OpenFilm(9);
+  FilmClass& canvas = Canvas(doc);
+  const GrPortPtr frame = Frame(doc);
+  const UInt32 lifted = Pixel(frame, 12, 12);
+  Drag(canvas, kToolLasso, 0, {{10, 10}, {10, 20}, {20, 20}, {20, 10}});
+  canvas.NudgeFloatingSelection(4, 0, false);
+  const std::vector<UInt8> floated = PortBytes(frame);
+  Drag(canvas, kToolLasso, cmdKey | optionKey, {{40, 40}, {40, 45}, {45, 45}});
+  ASSERT_TRUE(canvas.HasFloatingSelection()) << "still floating";
+  EXPECT_EQ(Pixel(frame, 16, 12) & 0x00FFFFFFu, lifted & 0x00FFFFFFu) << "stamped 4 right";
+  EXPECT_TRUE(doc.ObeyCommand(cmd_UndoStep, nullptr));
+  EXPECT_EQ(PortBytes(frame), floated) << "the stamp undone";
+}

@@ -84,6 +84,10 @@ void MarqueeOrLassoClick(FilmClass& canvas, ToolId tool, const SMouseDownEvent& 
   const UInt16 modifiers = HeldKeys();
   const bool shift = (modifiers & shiftKey) != 0, ctrl = (modifiers & cmdKey) != 0,
              alt = (modifiers & optionKey) != 0;
+  if (ctrl && alt && canvas.HasFloatingSelection()) {
+    canvas.CommitFloatingPixels();
+    return;
+  }
   if (canvas.HasSelection() && (shift || ctrl)) {
     canvas.MakeFloatingSelection();
     const GrPortPtr fresh = TrackShape(canvas, tool, event.whereWindow);

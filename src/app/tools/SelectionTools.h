@@ -6,6 +6,7 @@
 //                   it (lifted; Alt keeps the source); with Shift the shape is added to the
 //                   selection, with Ctrl taken away from it. The shape is feathered by the tool's
 //                   feather radius (three box blurs of that radius) before it is combined.
+//                   Ctrl+Alt while a selection floats writes its pixels where they lie (a stamp).
 //   magic wand      the region around the clicked pixel within the wand's tolerances (the seed
 //                   fill), in place of the selection, or added with Shift, taken away with Ctrl.
 //

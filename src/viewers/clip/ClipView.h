@@ -204,6 +204,9 @@ class FilmClass : public ClipView, public LBroadcaster {
   void DragFloatingSelection(Point startPort, bool keepSource);
   // Drops the floating selection into the frame, keeping it selected.
   void MakeFloatingSelection();
+  // The floating pixels written into the frame where they lie now, as one undo step; they stay
+  // floating (a stamp of them). Nothing when no selection floats.
+  void CommitFloatingPixels();
   // Paste Floater Range: the floating selection written into every frame of the in/out range
   // (it stays floating), one undo step for all. -1 without an in/out range; nothing when no
   // selection floats.

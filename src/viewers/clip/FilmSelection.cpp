@@ -260,6 +260,27 @@ void FilmClass::MakeFloatingSelection() {
   ShowSelectionChange();
 }
 
+void FilmClass::CommitFloatingPixels() {
+  if (!mSelection.IsFloating()) return;
+  GrPortPtr frame = CurrentFrame();
+  auto* action = new CanvasSelectionAction(*this, GetCurrentFrame(), kPaste);
+  Rect changed;
+  try {
+    changed = mSelection.WriteFloatingInto(frame);
+    action->Finish(*this);
+  } catch (...) {
+    delete action;
+    throw;
+  }
+  PostCanvasSelectionAction(action);
+  Rect full;
+  GetClip().ProxyToFullRect(changed, full);
+  ClipChangedArea area{full.left,   full.top,          full.right,
+                       full.bottom, GetCurrentFrame(), GetCurrentFrame()};
+  GetClip().BroadcastMessage(msg_ClipFramesChanged, &area);
+  ShowSelectionChange();
+}
+
 void FilmClass::PasteFloaterRange() {
   if (!mSelection.IsFloating()) return;
   Clip& clip = GetClip();
