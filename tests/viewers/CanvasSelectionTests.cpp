@@ -9,8 +9,11 @@
 #include <vector>
 
 #include "app/project/ProjectDoc.h"
+#include "app/tools/SelectionTools.h"
+#include "app/tools/ToolOptions.h"
 #include "app/undo/UndoCommander.h"
 #include "graphics/StLockPxls.h"
+#include "paint/select/CanvasSelection.h"
 #include "platform/classlib/LApplication.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/UMouseTracking.h"
@@ -98,17 +101,20 @@ TEST(FloatingMoves, AMarqueeSpansItsTwoPointsWithinTheImage) {
         << c.ah << ", " << c.av << " to " << c.nh << ", " << c.nv << " at " << c.zoom;
 }
 
-// A mouse that plays a list of points with the button down, then lets go.
+// A mouse that plays a list of points with the button down, then lets go; the keys held
+// throughout.
 class ScriptedMouse : public MouseSource {
  public:
-  explicit ScriptedMouse(std::vector<Point> points) : mPoints(std::move(points)) {}
+  explicit ScriptedMouse(std::vector<Point> points, UInt16 keys = 0)
+      : mPoints(std::move(points)), mKeys(keys) {}
   bool StillDown() override { return mAt < mPoints.size(); }
   Point GetMouse(const LWindow*) override { return mPoints[mAt < mPoints.size() ? mAt++ : 0]; }
-  UInt16 GetModifiers() override { return 0; }
+  UInt16 GetModifiers() override { return mKeys; }
 
  private:
   std::vector<Point> mPoints;
   size_t mAt = 0;
+  UInt16 mKeys;
 };
 
 class CanvasSelectionTest : public ClipTest {
@@ -471,3 +477,262 @@ TEST_F(CanvasSelectionTest, CutFillsTheSelectionOrTheFrameWithTheSecondColour) {
 }
 
 }  // namespace
+
+// The selection tools of the palette on the canvas: the lasso, the marquee and the wand, with
+// Shift adding to the selection and Ctrl taking away from it.
+class SelectionToolsTest : public CanvasSelectionTest {
+ protected:
+  void TearDown() override {
+    SetToolOptionReader(nullptr);
+    CanvasSelectionTest::TearDown();
+  }
+  // A press at an image point with the keys held, then the mouse through the points.
+  void Drag(FilmClass& canvas, ToolId tool, UInt16 modifiers, const std::vector<Point>& image) {
+    const ClipViewGeometry& g = canvas.GetGeometry();
+    auto port = [&](Point p) {
+      return Point{SInt16(p.v + g.GetOriginV()), SInt16(p.h + g.GetOriginH())};
+    };
+    std::vector<Point> moves;
+    for (size_t i = 1; i < image.size(); ++i) moves.push_back(port(image[i]));
+    SMouseDownEvent click{};
+    click.whereWindow = port(image[0]);
+    ScriptedMouse mouse(moves, modifiers);
+    SetMouseSource(&mouse);
+    RunSelectionTool(canvas, tool, click);
+    SetMouseSource(nullptr);
+  }
+  // '#' where the canvas's committed mask selects fully, '.' outside, '?' between, over a part of
+  // the image.
+  static std::vector<std::string> Selected(const FilmClass& canvas, const Rect& r) {
+    return Selected(canvas.GetSelection().GetMask(), r);
+  }
+  static std::vector<std::string> Selected(const GrPortPtr& mask, const Rect& r) {
+    std::vector<std::string> rows;
+    for (SInt32 v = r.top; v < r.bottom; ++v) {
+      std::string row;
+      for (SInt32 h = r.left; h < r.right; ++h) {
+        const UInt8 value = mask ? MaskValueAt(mask, h, v) : 255;
+        row += value == 0 ? '#' : value == 255 ? '.' : '?';
+      }
+      rows.push_back(row);
+    }
+    return rows;
+  }
+  static std::string Joined(const std::vector<std::string>& rows) {
+    std::string s;
+    for (const std::string& r : rows) s += "\n" + r;
+    return s;
+  }
+};
+
+// Points are (v, h) in image pixels; the probes look at a 10 x 6 corner of the image.
+TEST_F(SelectionToolsTest, LassoAndMarqueeMakeAddToAndTakeAwayFromTheSelection) {
+  FilmDoc& doc = OpenFilm(5);
+  FilmClass& canvas = Canvas(doc);
+  const std::vector<UInt8> original = PortBytes(Frame(doc));
+  const Rect probe{0, 0, 6, 10};
+  struct Step {
+    const char* what;
+    ToolId tool;
+    UInt16 modifiers;
+    std::vector<Point> drag;
+    std::vector<std::string> selected;
+  } steps[] = {
+      {"a lasso triangle",
+       kToolLasso,
+       0,
+       {{0, 0}, {0, 4}, {4, 4}},
+       {"####......", ".###......", "..##......", "...#......", "..........", ".........."}},
+      {"a Shift-marquee added to it",
+       kToolSelectionRect,
+       shiftKey,
+       {{3, 2}, {5, 8}},
+       {"####......", ".###......", "..##......", "..######..", "..######..", ".........."}},
+      {"a Ctrl-lasso taken away from it, past its edge",
+       kToolLasso,
+       cmdKey,
+       {{2, 3}, {2, 9}, {6, 9}, {6, 3}},
+       {"####......", ".###......", "..#.......", "..#.......", "..#.......", ".........."}},
+      {"a Shift-lasso click without a move changes nothing",
+       kToolLasso,
+       shiftKey,
+       {{5, 5}},
+       {"####......", ".###......", "..#.......", "..#.......", "..#.......", ".........."}},
+      {"a new lasso outside the selection replaces it",
+       kToolLasso,
+       0,
+       {{4, 6}, {4, 9}, {6, 9}, {6, 6}},
+       {"..........", "..........", "..........", "..........", "......###.", "......###."}},
+      {"a lasso click without a move outside the selection removes it",
+       kToolLasso,
+       0,
+       {{1, 1}},
+       {"..........", "..........", "..........", "..........", "..........", ".........."}},
+  };
+  for (const Step& s : steps) {
+    Drag(canvas, s.tool, s.modifiers, s.drag);
+    EXPECT_EQ(Joined(Selected(canvas, probe)), Joined(s.selected)) << s.what;
+    EXPECT_FALSE(canvas.HasFloatingSelection()) << s.what;
+  }
+  EXPECT_FALSE(canvas.HasSelection());
+  EXPECT_EQ(PortBytes(Frame(doc)), original) << "selecting changes no pixel";
+}
+
+TEST_F(SelectionToolsTest, ADragFromInsideALassoSelectionMovesItsPixelsOnly) {
+  FilmDoc& doc = OpenFilm(6);
+  FilmClass& canvas = Canvas(doc);
+  const GrPortPtr frame = Frame(doc);
+  const UInt32 corner = Pixel(frame, 11, 10), beside = Pixel(frame, 19, 10);
+  Drag(canvas, kToolLasso, 0, {{10, 10}, {10, 20}, {20, 10}});  // the triangle below (10, 10)
+  ASSERT_TRUE(canvas.PointInSelection(11, 10));
+  EXPECT_FALSE(canvas.PointInSelection(19, 18)) << "beyond the diagonal";
+  Drag(canvas, kToolLasso, 0, {{12, 12}, {12, 15}, {14, 15}});  // 3 right, 2 down
+  ASSERT_TRUE(canvas.HasFloatingSelection());
+  canvas.MakeFloatingSelection();
+  EXPECT_EQ(Pixel(frame, 14, 12) & 0x00FFFFFFu, corner & 0x00FFFFFFu) << "moved by 3, 2";
+  EXPECT_EQ(Pixel(frame, 11, 10) & 0x00FFFFFFu, 0x00FFFFFFu) << "its source: white";
+  EXPECT_EQ(Pixel(frame, 19, 10), beside) << "the triangle's outside stayed where it was";
+}
+
+// Blocks of colours: the ground, a red block, a second red block 1 greener, a blue block.
+TEST_F(SelectionToolsTest, TheWandSelectsTheRegionOfTheClickedColourAndShiftAndCtrlCombine) {
+  FilmDoc& doc = OpenFilm(7, 12, 4);
+  FilmClass& canvas = Canvas(doc);
+  const GrPortPtr frame = Frame(doc);
+  const char* rows[] = {"..RRSS..BB..", "..RRSS..BB..", "............", "BB.........."};
+  {
+    StLockPxls lock(frame, kLockWrite, kLockWait);
+    auto* base = reinterpret_cast<UInt8*>(lock.GetBaseAddr());
+    for (int v = 0; v < 4; ++v)
+      for (int h = 0; h < 12; ++h) {
+        UInt8* p = base + v * frame->GetRowBytes() + h * 4;  // B, G, R, A
+        const char c = rows[v][h];
+        const UInt8 bgra[4] = {UInt8(c == 'B' ? 200 : 40), UInt8(c == 'S' ? 61 : 60),
+                               UInt8(c == 'R' || c == 'S' ? 220 : 40), 255};
+        std::copy(bgra, bgra + 4, p);
+      }
+  }
+  struct Step {
+    const char* what;
+    SInt32 display;  // the channel the canvas shows
+    UInt16 modifiers;
+    Point at;  // v, h
+    SInt32 tolerance;
+    std::vector<std::string> selected;
+  } steps[] = {
+      {"tolerance 0: the red block alone",
+       0,
+       0,
+       {0, 2},
+       0,
+       {"..##........", "..##........", "............", "............"}},
+      {"tolerance 1 reaches the greener block",
+       0,
+       0,
+       {1, 3},
+       1,
+       {"..####......", "..####......", "............", "............"}},
+      {"Shift adds the blue block the click is in, not the other",
+       0,
+       shiftKey,
+       {0, 8},
+       0,
+       {"..####..##..", "..####..##..", "............", "............"}},
+      {"Ctrl takes the greener block away",
+       0,
+       cmdKey,
+       {0, 5},
+       0,
+       {"..##....##..", "..##....##..", "............", "............"}},
+      {"showing red alone, the ground and the blue blocks are one region",
+       2,
+       0,
+       {2, 0},
+       0,
+       {"##....######", "##....######", "############", "############"}},
+      {"a click off the frame selects nothing",
+       0,
+       0,
+       {-1, 3},
+       0,
+       {"............", "............", "............", "............"}},
+  };
+  for (const Step& s : steps) {
+    canvas.SetDisplayChannel(s.display, false);
+    SInt32 tolerance = s.tolerance;
+    static SInt32* gTolerance;
+    gTolerance = &tolerance;
+    SetToolOptionReader([](const char* pane, SInt32& value) {
+      if (pane[0] != 'R' && pane[0] != 'G' && pane[0] != 'B') return false;
+      if (std::string(pane) == "B104") return false;
+      value = *gTolerance;
+      return true;
+    });
+    Drag(canvas, kToolMagicWand, s.modifiers, {s.at});
+    EXPECT_EQ(Joined(Selected(canvas, Rect{0, 0, 4, 12})), Joined(s.selected)) << s.what;
+  }
+}
+
+// Three box blurs of radius 1 across a straight edge: the step convolved with (1 2 3 2 1) ... that
+// is [1 3 6 7 6 3 1] / 27, so the selection rises 1, 4, 10, 17, 23, 26 27ths across six pixels.
+TEST_F(SelectionToolsTest, FeatheringSoftensTheEdgeByThreeBoxBlurs) {
+  const Rect bounds{0, 0, 12, 20};
+  GrPortPtr mask = NewSelectionMask(bounds, 255);
+  FillMaskRect(mask, Rect{0, 0, 12, 10}, 0);
+  FeatherSelectionMask(mask, 0);
+  EXPECT_EQ(Joined(Selected(mask, bounds)),
+            Joined(std::vector<std::string>(12, "##########..........")))
+      << "radius 0 keeps the edge hard";
+  FeatherSelectionMask(mask, 1);
+  const double strength[] = {26, 23, 17, 10, 4, 1};  // 27ths, columns 7 to 12
+  for (SInt32 v : {0, 5, 11})
+    for (int i = 0; i < 6; ++i) {
+      const double want = 255.0 - 255.0 * strength[i] / 27.0;
+      EXPECT_NEAR(MaskValueAt(mask, 7 + i, v), want, 2.0) << "column " << 7 + i << ", row " << v;
+    }
+  EXPECT_EQ(MaskValueAt(mask, 3, 6), 0) << "well inside";
+  EXPECT_EQ(MaskValueAt(mask, 16, 6), 255) << "well outside";
+}
+
+// The marquee's shape and the lasso's feather come from the tool options: the oval inscribed in
+// the dragged rectangle, and an edge softened over three pixels each side by radius 1.
+TEST_F(SelectionToolsTest, TheMarqueeDrawsAnOvalAndTheLassoFeathersByTheirOptions) {
+  FilmDoc& doc = OpenFilm(8);
+  FilmClass& canvas = Canvas(doc);
+  SetToolOptionReader([](const char* pane, SInt32& value) {
+    const std::string name = pane;
+    if (name == "B103")
+      value = 0;  // oval
+    else if (name == "Ft03")
+      value = 1;
+    else
+      return false;
+    return true;
+  });
+  Drag(canvas, kToolSelectionRect, 0, {{0, 0}, {6, 6}});
+  EXPECT_EQ(Joined(Selected(canvas, Rect{0, 0, 6, 8})),
+            Joined({".####...", "######..", "######..", "######..", "######..", ".####..."}))
+      << "the oval marquee";
+  Drag(canvas, kToolLasso, 0, {{10, 10}, {10, 30}, {30, 30}, {30, 10}});
+  EXPECT_EQ(Joined(Selected(canvas, Rect{20, 5, 21, 35})),
+            Joined({"..??????##############??????.."}))
+      << "the feathered lasso's row 20";
+  EXPECT_TRUE(canvas.PointInSelection(8, 20)) << "a feathered pixel beyond the shape belongs";
+}
+
+// Ctrl+Alt with a selection floating stamps its pixels where they lie and keeps it floating; an
+// undo step takes the stamp back.
+TEST_F(SelectionToolsTest, CtrlAltWithAFloatingSelectionStampsItsPixels) {
+  FilmDoc& doc = OpenFilm(9);
+  FilmClass& canvas = Canvas(doc);
+  const GrPortPtr frame = Frame(doc);
+  const UInt32 lifted = Pixel(frame, 12, 12);
+  Drag(canvas, kToolLasso, 0, {{10, 10}, {10, 20}, {20, 20}, {20, 10}});
+  canvas.NudgeFloatingSelection(4, 0, false);
+  const std::vector<UInt8> floated = PortBytes(frame);
+  Drag(canvas, kToolLasso, cmdKey | optionKey, {{40, 40}, {40, 45}, {45, 45}});
+  ASSERT_TRUE(canvas.HasFloatingSelection()) << "still floating";
+  EXPECT_EQ(Pixel(frame, 16, 12) & 0x00FFFFFFu, lifted & 0x00FFFFFFu) << "stamped 4 right";
+  EXPECT_TRUE(doc.ObeyCommand(cmd_UndoStep, nullptr));
+  EXPECT_EQ(PortBytes(frame), floated) << "the stamp undone";
+}

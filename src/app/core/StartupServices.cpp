@@ -1,6 +1,7 @@
 #include "app/core/StartupServices.h"
 
 #include "app/core/MovieFromSpec.h"
+#include "app/tools/SelectionTools.h"
 #include "app/tools/ToolRegistry.h"
 #include "effects/EffectKinds.h"
 #include "effects/EffectModule.h"
@@ -97,10 +98,7 @@ bool IsMovieToolboxReady() { return gServices.movieToolboxReady; }
 void CreatePaintTools() {
   ToolRegistry::Get().CreateTools();
   InstallCanvasToolDispatch();
-  // The rectangle selection is the canvas's own tracker; lasso and magic wand are not built yet.
-  SetSelectionToolClick([](FilmClass& canvas, ToolId tool, const SMouseDownEvent& event) {
-    if (tool == kToolSelectionRect) canvas.ClickSelection(event);
-  });
+  SetSelectionToolClick(RunSelectionTool);
   gServices.toolsCreated = true;
 }
 SInt32 GetCurrentToolId() { return gServices.currentTool; }

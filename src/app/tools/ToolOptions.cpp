@@ -84,3 +84,5 @@ BucketOptions GetBucketOptions() {
 }
 
 bool IsGradientLinear() { return Option("B110", 1) != 0; }
+
+SInt32 ReadToolOption(const char* pane, SInt32 fallback) { return Option(pane, fallback); }

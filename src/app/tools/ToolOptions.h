@@ -45,3 +45,5 @@ struct BucketOptions {
 BucketOptions GetBucketOptions();
 // The gradient's shape: linear, else radial from the press out to the release's distance.
 bool IsGradientLinear();
+// One option of the tools' panes by its pane id, or the fallback without one.
+SInt32 ReadToolOption(const char* pane, SInt32 fallback);

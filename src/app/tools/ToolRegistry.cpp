@@ -14,6 +14,8 @@ SelectionToolClick gSelectionClick = nullptr;
 bool Ask(bool (*question)()) { return question != nullptr && question(); }
 
 void CanvasClick(FilmClass& canvas, const SMouseDownEvent& event) {
+  // Paint goes onto committed pixels: a floating selection is put back first, still selected.
+  if (ToolRegistry::Get().IsPaintTool() && canvas.HasClip()) canvas.MakeFloatingSelection();
   ToolRegistry::Get().Click(canvas, event);
 }
 

@@ -204,6 +204,9 @@ class FilmClass : public ClipView, public LBroadcaster {
   void DragFloatingSelection(Point startPort, bool keepSource);
   // Drops the floating selection into the frame, keeping it selected.
   void MakeFloatingSelection();
+  // The floating pixels written into the frame where they lie now, as one undo step; they stay
+  // floating (a stamp of them). Nothing when no selection floats.
+  void CommitFloatingPixels();
   // Paste Floater Range: the floating selection written into every frame of the in/out range
   // (it stays floating), one undo step for all. -1 without an in/out range; nothing when no
   // selection floats.
@@ -228,6 +231,17 @@ class FilmClass : public ClipView, public LBroadcaster {
   // The selection tools' click: a drag inside the selection moves it (floating), elsewhere a
   // rectangle is drawn.
   void ClickSelection(const SMouseDownEvent& event);
+  // A mask a selection tool made (the frame's size; 0 selected, 255 outside) as the committed
+  // selection in place of any other; empty: no selection. Does not drop a floating one first.
+  void SetSelectionMask(const GrPortPtr& mask);
+  // The rubber band of a rectangle (or the oval inscribed in it) from a point of the window's
+  // port, shown until the button is up: answers the image rectangle (cut to the frame; empty
+  // when the drag covered no pixel).
+  Rect TrackSelectionRect(Point startPort, bool oval);
+  // A free-hand path from a point of the window's port, shown until the button is up: answers
+  // the image grid points the pointer went through, one for each change of the pixel under it,
+  // the press first.
+  std::vector<Point> TrackLasso(Point startPort);
 
   // A mouse-down on the canvas goes to the program's tool dispatch (the paint tools install it);
   // without one the marquee chosen on the Tools palette takes it.
@@ -248,6 +262,7 @@ class FilmClass : public ClipView, public LBroadcaster {
   GrPortPtr CurrentFrame();
   void PutOnClipboard(bool asShown);
   void TrackMarquee(Point startPort);
+  Point PortToImageGrid(Point port) const;
   void ShowSelectionChange();
   void DrawNowInWindow();
 
@@ -255,6 +270,8 @@ class FilmClass : public ClipView, public LBroadcaster {
   SInt32 mPaintChannel = 0;
   CanvasSelection mSelection;
   LongRect mMarquee{0, 0, 0, 0};  // the rectangle a marquee drag shows while it runs
+  bool mMarqueeOval = false;      // ... as the oval inscribed in it
+  std::vector<Point> mLassoPath;  // the path a lasso drag shows while it runs
   GrPortPtr mShown;               // the frame with the selection or a drag's line laid on
   bool mDragLineShown = false;
   Point mDragFrom{0, 0}, mDragTo{0, 0};

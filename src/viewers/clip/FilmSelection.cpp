@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "graphics/PixelFormat.h"
 #include "graphics/PortUtilities.h"
 #include "graphics/StLockPxls.h"
+#include "paint/select/SelectionShapes.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LWindow.h"
 #include "platform/classlib/UMouseTracking.h"
@@ -45,9 +48,42 @@ void FrameBytes(const GrPortPtr& frame, const RGBColor& c, UInt8 out[4]) {
   }
 }
 
-// The selection's edge in dashes of black and white along the rectangle's outermost pixels (the
+// One pixel of the selection's edge: black or white by its dash along the port's diagonals (the
 // colour bytes; alpha stays).
-void DrawOutline(const GrPortPtr& port, const Rect& r) {
+void InkOutline(UInt8* pixel, SInt32 h, SInt32 v, bool bgra) {
+  const UInt8 ink = ((h + v) / kDashLength) % 2 == 0 ? 0 : 255;
+  for (int k = bgra ? 0 : 1; k < (bgra ? 3 : 4); ++k) pixel[k] = ink;
+}
+
+// The selection's edge in dashes: every pixel the mask shows selected at half strength or more
+// (value below 128) with a neighbour above, below or beside it that is not (or lies off the
+// mask), the mask placed dh, dv further on the port.
+void DrawMaskOutline(const GrPortPtr& port, const GrPortPtr& mask, SInt32 dh, SInt32 dv) {
+  const Rect b = port->Bounds(), m = mask->Bounds();
+  StLockPxls lock(port, kLockWrite, kLockWait), maskLock(mask, kLockRead, kLockWait);
+  auto* base = reinterpret_cast<UInt8*>(lock.GetBaseAddr());
+  const auto* bits = reinterpret_cast<const UInt8*>(maskLock.GetBaseAddr());
+  const bool bgra = port->GetPixelFormat() == kPixelFormatBGRA;
+  const SInt32 width = SInt32(m.right) - m.left, height = SInt32(m.bottom) - m.top;
+  const SInt32 maskRow = mask->GetRowBytes();
+  auto in = [&](SInt32 x, SInt32 y) {
+    return x >= 0 && y >= 0 && x < width && y < height && bits[ptrdiff_t(y) * maskRow + x] < 128;
+  };
+  for (SInt32 y = 0; y < height; ++y) {
+    const SInt32 v = m.top + y + dv;
+    if (v < b.top || v >= b.bottom) continue;
+    for (SInt32 x = 0; x < width; ++x) {
+      if (!in(x, y) || (in(x - 1, y) && in(x + 1, y) && in(x, y - 1) && in(x, y + 1))) continue;
+      const SInt32 h = m.left + x + dh;
+      if (h < b.left || h >= b.right) continue;
+      InkOutline(base + ptrdiff_t(v - b.top) * port->GetRowBytes() + ptrdiff_t(h - b.left) * 4, h,
+                 v, bgra);
+    }
+  }
+}
+
+// The marquee's rubber band along the rectangle's outermost pixels.
+void DrawRectOutline(const GrPortPtr& port, const Rect& r) {
   const Rect b = port->Bounds();
   const Rect cut{std::max(r.top, b.top), std::max(r.left, b.left), std::min(r.bottom, b.bottom),
                  std::min(r.right, b.right)};
@@ -55,40 +91,51 @@ void DrawOutline(const GrPortPtr& port, const Rect& r) {
   StLockPxls lock(port, kLockWrite, kLockWait);
   auto* base = reinterpret_cast<UInt8*>(lock.GetBaseAddr());
   const bool bgra = port->GetPixelFormat() == kPixelFormatBGRA;
-  auto dot = [&](SInt32 h, SInt32 v, SInt32 along) {
-    UInt8* p = base + ptrdiff_t(v - b.top) * port->GetRowBytes() + ptrdiff_t(h - b.left) * 4;
-    const UInt8 ink = (along / kDashLength) % 2 == 0 ? 0 : 255;
-    for (int k = bgra ? 0 : 1; k < (bgra ? 3 : 4); ++k) p[k] = ink;
+  auto dot = [&](SInt32 h, SInt32 v) {
+    InkOutline(base + ptrdiff_t(v - b.top) * port->GetRowBytes() + ptrdiff_t(h - b.left) * 4, h, v,
+               bgra);
   };
   for (SInt32 h = cut.left; h < cut.right; ++h) {
-    dot(h, cut.top, h);
-    dot(h, cut.bottom - 1, h);
+    dot(h, cut.top);
+    dot(h, cut.bottom - 1);
   }
   for (SInt32 v = cut.top; v < cut.bottom; ++v) {
-    dot(cut.left, v, v);
-    dot(cut.right - 1, v, v);
+    dot(cut.left, v);
+    dot(cut.right - 1, v);
   }
 }
 
-// Every pixel of the line from one point to the other (Bresenham's steps), colour bytes inverted.
-void InvertLine(const GrPortPtr& port, Point from, Point to) {
-  const Rect b = port->Bounds();
-  StLockPxls lock(port, kLockWrite, kLockWait);
-  auto* base = reinterpret_cast<UInt8*>(lock.GetBaseAddr());
-  const bool bgra = port->GetPixelFormat() == kPixelFormatBGRA;
+// Every pixel of the line from one point to the other (Bresenham's steps), both ends included.
+void AddLinePixels(Point from, Point to, std::vector<std::pair<SInt32, SInt32>>& out) {
   SInt32 h = from.h, v = from.v;
   const SInt32 dh = std::abs(SInt32(to.h) - h), dv = -std::abs(SInt32(to.v) - v);
   const SInt32 sh = h < to.h ? 1 : -1, sv = v < to.v ? 1 : -1;
   SInt32 error = dh + dv;
   for (;;) {
-    if (h >= b.left && h < b.right && v >= b.top && v < b.bottom) {
-      UInt8* p = base + ptrdiff_t(v - b.top) * port->GetRowBytes() + ptrdiff_t(h - b.left) * 4;
-      for (int k = bgra ? 0 : 1; k < (bgra ? 3 : 4); ++k) p[k] = UInt8(255 - p[k]);
-    }
+    out.emplace_back(v, h);
     if (h == to.h && v == to.v) break;
     const SInt32 twice = 2 * error;
     if (twice >= dv) error += dv, h += sh;
     if (twice <= dh) error += dh, v += sv;
+  }
+}
+
+// The pixels of a polyline, each once however often the path crosses it, colour bytes inverted.
+void InvertPath(const GrPortPtr& port, const std::vector<Point>& path) {
+  if (path.empty()) return;
+  std::vector<std::pair<SInt32, SInt32>> pixels;
+  for (size_t i = 0; i + 1 < path.size(); ++i) AddLinePixels(path[i], path[i + 1], pixels);
+  if (path.size() == 1) AddLinePixels(path[0], path[0], pixels);
+  std::sort(pixels.begin(), pixels.end());
+  pixels.erase(std::unique(pixels.begin(), pixels.end()), pixels.end());
+  const Rect b = port->Bounds();
+  StLockPxls lock(port, kLockWrite, kLockWait);
+  auto* base = reinterpret_cast<UInt8*>(lock.GetBaseAddr());
+  const bool bgra = port->GetPixelFormat() == kPixelFormatBGRA;
+  for (const auto& [v, h] : pixels) {
+    if (h < b.left || h >= b.right || v < b.top || v >= b.bottom) continue;
+    UInt8* p = base + ptrdiff_t(v - b.top) * port->GetRowBytes() + ptrdiff_t(h - b.left) * 4;
+    for (int k = bgra ? 0 : 1; k < (bgra ? 3 : 4); ++k) p[k] = UInt8(255 - p[k]);
   }
 }
 
@@ -199,6 +246,27 @@ void FilmClass::MakeFloatingSelection() {
   Rect changed;
   try {
     changed = mSelection.Drop(frame);
+    action->Finish(*this);
+  } catch (...) {
+    delete action;
+    throw;
+  }
+  PostCanvasSelectionAction(action);
+  Rect full;
+  GetClip().ProxyToFullRect(changed, full);
+  ClipChangedArea area{full.left,   full.top,          full.right,
+                       full.bottom, GetCurrentFrame(), GetCurrentFrame()};
+  GetClip().BroadcastMessage(msg_ClipFramesChanged, &area);
+  ShowSelectionChange();
+}
+
+void FilmClass::CommitFloatingPixels() {
+  if (!mSelection.IsFloating()) return;
+  GrPortPtr frame = CurrentFrame();
+  auto* action = new CanvasSelectionAction(*this, GetCurrentFrame(), kPaste);
+  Rect changed;
+  try {
+    changed = mSelection.WriteFloatingInto(frame);
     action->Finish(*this);
   } catch (...) {
     delete action;
@@ -414,6 +482,15 @@ void FilmClass::ClickSelection(const SMouseDownEvent& event) {
 
 void FilmClass::TrackMarquee(Point startPort) {
   MakeFloatingSelection();
+  SelectRect(TrackSelectionRect(startPort, false));
+}
+
+void FilmClass::SetSelectionMask(const GrPortPtr& mask) {
+  mSelection.SetMask(mask);
+  ShowSelectionChange();
+}
+
+Rect FilmClass::TrackSelectionRect(Point startPort, bool oval) {
   MouseSource& mouse = GetMouseSource();
   SInt32 anchorH = 0, anchorV = 0;
   PortToView(startPort, anchorH, anchorV);
@@ -425,6 +502,7 @@ void FilmClass::TrackMarquee(Point startPort) {
     PortToView(port, h, v);
     return MarqueeImageRect(GetGeometry(), image, anchorH, anchorV, h, v);
   };
+  mMarqueeOval = oval;
   while (mouse.StillDown()) {
     const Point now = mouse.GetMouse(GetWindow());
     if (now.h != last.h || now.v != last.v) {
@@ -434,19 +512,69 @@ void FilmClass::TrackMarquee(Point startPort) {
     }
     mouse.Pause();
   }
+  const bool shown = !mMarquee.IsEmpty();
   mMarquee = LongRect{0, 0, 0, 0};
-  SelectRect(ToRect(rectTo(last)));
+  if (shown) DrawNowInWindow();
+  return ToRect(rectTo(last));
+}
+
+Point FilmClass::PortToImageGrid(Point port) const {
+  SInt32 h = 0, v = 0;
+  PortToView(port, h, v);
+  float x = float(h), y = float(v);
+  GetGeometry().ViewToImageFloat(x, y);
+  // The pixel under the point, whose top-left corner is the grid point.
+  auto floorOf = [](float f) {
+    const SInt32 t = SInt32(std::clamp(f, -32768.0f, 32767.0f));
+    return SInt16(f < 0 && float(t) != f ? t - 1 : t);
+  };
+  return Point{floorOf(y), floorOf(x)};
+}
+
+std::vector<Point> FilmClass::TrackLasso(Point startPort) {
+  MouseSource& mouse = GetMouseSource();
+  mLassoPath.assign(1, PortToImageGrid(startPort));
+  DrawNowInWindow();
+  Point last = startPort;
+  while (mouse.StillDown()) {
+    const Point now = mouse.GetMouse(GetWindow());
+    if (now.h != last.h || now.v != last.v) {
+      last = now;
+      const Point at = PortToImageGrid(now);
+      if (at.h != mLassoPath.back().h || at.v != mLassoPath.back().v) {
+        mLassoPath.push_back(at);
+        DrawNowInWindow();
+      }
+    }
+    mouse.Pause();
+  }
+  std::vector<Point> path;
+  path.swap(mLassoPath);
+  DrawNowInWindow();
+  return path;
 }
 
 GrPortPtr FilmClass::PrepareShownFrame(const GrPortPtr& frame) {
   if (!frame || frame->GetPixelDepth() != 32 ||
-      (!HasSelection() && mMarquee.IsEmpty() && !mDragLineShown))
+      (!HasSelection() && mMarquee.IsEmpty() && !mDragLineShown && mLassoPath.empty()))
     return frame;
   if (!mShown || mShown->GetWidth() != frame->GetWidth() ||
       mShown->GetHeight() != frame->GetHeight())
     GraphicPort::NewOffscreen(mShown, frame->Bounds(), frame->GetPixelFormat(), 0, 1);
   mSelection.Compose(frame, mShown, frame->Bounds());
-  DrawOutline(mShown, mMarquee.IsEmpty() ? mSelection.GetOutlineRect() : ToRect(mMarquee));
-  if (mDragLineShown) InvertLine(mShown, mDragFrom, mDragTo);
+  if (!mMarquee.IsEmpty()) {
+    // While a marquee runs it shows in place of the selection (which it will replace or change).
+    if (mMarqueeOval)
+      DrawMaskOutline(mShown, OvalSelectionMask(frame->Bounds(), ToRect(mMarquee)), 0, 0);
+    else
+      DrawRectOutline(mShown, ToRect(mMarquee));
+  } else if (mSelection.IsCommitted()) {
+    DrawMaskOutline(mShown, mSelection.GetMask(), 0, 0);
+  } else if (mSelection.IsFloating()) {
+    DrawMaskOutline(mShown, mSelection.GetFloatingMask(), mSelection.GetOffsetH(),
+                    mSelection.GetOffsetV());
+  }
+  InvertPath(mShown, mLassoPath);
+  if (mDragLineShown) InvertPath(mShown, {mDragFrom, mDragTo});
   return mShown;
 }

@@ -15,11 +15,14 @@
 #include <vector>
 
 #include "app/core/SingleInstance.h"
+#include "app/tools/SelectionTools.h"
 #include "clip/PaintChannel.h"
 #include "graphics/ImageMemoryBudget.h"
 #include "graphics/PixelFormat.h"
 #include "graphics/StLockPxls.h"
 #include "paint/brush/BrushRecord.h"
+#include "paint/select/CanvasSelection.h"
+#include "paint/select/SelectionShapes.h"
 #include "paint/tools/StrokeEngine.h"
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
@@ -713,6 +716,196 @@ TEST_F(ToolOptionsUnderWine, CartoonFillAndRadialGradientFromTheirPanes) {
       << "half way above the press";
   EXPECT_LE(ramp[(size_t(from.y) * kW + from.x) * 4], 10) << "at the press";
   UndoToOriginal("radial gradient");
+}
+
+// A frame port holding the pixels.
+GrPortPtr PortOf(const Pixels& pixels) {
+  SetGWorldBudgetForTesting(64u << 20);
+  SetReferenceBudgetForTesting(64 << 20);
+  GrPortPtr frame;
+  GraphicPort::NewOffscreen(frame, Rect{0, 0, kH, kW}, kPixelFormatBGRA, 0, 1);
+  StLockPxls lock(frame, kLockWrite, kLockWait);
+  UInt8* base = reinterpret_cast<UInt8*>(lock.GetBaseAddr());
+  for (int y = 0; y < kH; ++y)
+    std::copy(&pixels[size_t(y) * kW * 4], &pixels[size_t(y + 1) * kW * 4],
+              base + y * frame->GetRowBytes());
+  return frame;
+}
+
+Pixels PixelsOf(const GrPortPtr& frame) {
+  Pixels out(size_t(kW) * kH * 4);
+  StLockPxls lock(frame, kLockRead, kLockWait);
+  const UInt8* base = reinterpret_cast<const UInt8*>(lock.GetBaseAddr());
+  for (int y = 0; y < kH; ++y)
+    std::copy(base + y * frame->GetRowBytes(), base + y * frame->GetRowBytes() + kW * 4,
+              &out[size_t(y) * kW * 4]);
+  return out;
+}
+
+// The canvas as the engine says it must show with the selection's mask: the frame as it is, and
+// where the mask's edge runs (a pixel selected at half strength or more beside one that is not)
+// the outline's black or white. Answers the pixels off that, the first described.
+int CountOffSelection(const Pixels& screen, const Pixels& frame, const GrPortPtr& mask,
+                      std::string* first) {
+  auto in = [&](int x, int y) {
+    return x >= 0 && y >= 0 && x < kW && y < kH && MaskValueAt(mask, x, y) < 128;
+  };
+  int n = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      const UInt8* g = &screen[(size_t(y) * kW + x) * 4];
+      const UInt8* f = &frame[(size_t(y) * kW + x) * 4];
+      const bool edge = in(x, y) && !(in(x - 1, y) && in(x + 1, y) && in(x, y - 1) && in(x, y + 1));
+      const bool ink =
+          (g[0] == 0 && g[1] == 0 && g[2] == 0) || (g[0] == 255 && g[1] == 255 && g[2] == 255);
+      const bool ok = edge ? ink : g[0] == f[0] && g[1] == f[1] && g[2] == f[2];
+      if (!ok && n++ == 0 && first != nullptr) {
+        char text[160];
+        std::snprintf(text, sizeof text, "(%d, %d)%s: screen %d %d %d, frame %d %d %d", x, y,
+                      edge ? " on the edge" : "", g[2], g[1], g[0], f[2], f[1], f[0]);
+        *first = text;
+      }
+    }
+  return n;
+}
+
+// The selection tools chosen in the Tools palette and driven with real drags and modifier keys:
+// a lasso, the wand with Shift, the marquee with Ctrl; the selection then lifted and moved by
+// the arrows and dropped, each step's canvas compared with the engine's.
+class SelectionToolsUnderWine : public FillToolsUnderWine {
+ protected:
+  std::string ShotName(const std::string& name) const override { return "tools/select-" + name; }
+  // A real drag through the corners (canvas coordinates) in steps of 4 pixels along each side,
+  // the pointer resting on every corner; the corners must be where the pointer went. A key to
+  // hold goes down once the pointer rests on the first corner, just before the press, and up
+  // after the release: under Wine on X a pointer move puts the modifier keys back to the X
+  // server's state, which knows nothing of keys sent as input.
+  void DragThrough(const std::vector<POINT>& corners, const char* heldShot, WORD heldKey = 0) {
+    // The press must be where the first corner is: the pointer is moved there until it reads so.
+    const POINT start = OnCanvas(corners[0].x, corners[0].y);
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      ArriveAt(start);
+      POINT q{};
+      GetCursorPos(&q);
+      if (q.x == start.x && q.y == start.y) break;
+    }
+    POINT q{};
+    GetCursorPos(&q);
+    ASSERT_TRUE(q.x == start.x && q.y == start.y) << "the pointer did not reach the first corner";
+    if (heldKey != 0) {
+      SendKey(heldKey, true);
+      Sleep(200);
+    }
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    SendInput(1, &input, sizeof input);
+    // The click reads the held key when it starts: the first move waits for it.
+    Sleep(heldKey != 0 ? 800 : 300);
+    for (size_t i = 1; i < corners.size(); ++i) {
+      const POINT a = corners[i - 1], b = corners[i];
+      const int steps = std::max(std::abs(b.x - a.x), std::abs(b.y - a.y)) / 4;
+      for (int k = 1; k <= steps; ++k) {
+        const POINT p = OnCanvas(a.x + (b.x - a.x) * k / steps, a.y + (b.y - a.y) * k / steps);
+        MoveMouse(p.x, p.y);
+      }
+      Sleep(200);
+      const POINT at = Pointer(OnCanvas(b.x, b.y));
+      EXPECT_TRUE(at.x == b.x && at.y == b.y)
+          << "corner " << i << " at " << at.x << ", " << at.y << " not " << b.x << ", " << b.y;
+    }
+    Sleep(600);
+    if (heldShot != nullptr) Shot(heldShot);
+    input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(1, &input, sizeof input);
+    Sleep(800);
+    if (heldKey != 0) SendKey(heldKey, false);
+  }
+  // The keys go to the program's frame: a click in the Tools palette can leave no window of the
+  // program in front, and then a key held for the next click reaches none.
+  void KeysToTheFrame() {
+    SetForegroundWindow(mFrame);
+    WaitFor([this] { return GetForegroundWindow() == mFrame ? mFrame : nullptr; }, 5000);
+    Sleep(300);
+  }
+  // Waits until the canvas shows the selection of the mask over the frame.
+  Pixels WaitForSelection(const Pixels& frame, const GrPortPtr& mask) {
+    Pixels now = Canvas();
+    for (int i = 0; i < 40 && CountOffSelection(now, frame, mask, nullptr) != 0; ++i) {
+      Sleep(250);
+      now = Canvas();
+    }
+    return now;
+  }
+};
+
+TEST_F(SelectionToolsUnderWine, LassoWandAndMarqueeSelectAndTheSelectionMovesAsTheEngineMovesIt) {
+  std::string why;
+  ASSERT_EQ(CountDifferences(Canvas(), mOriginal, &why), 0) << "before selecting: " << why;
+  const GrPortPtr frame = PortOf(mOriginal);
+  const Rect bounds = frame->Bounds();
+
+  // The lasso (column 2, row 0): a pentagon of straight and diagonal sides, closed back to its
+  // first point at the release. Wine can take a press a pixel to the right of where the pointer
+  // rests, so the path starts and ends on its top side, where that pixel changes no side.
+  PickTool(2, 0);
+  const std::vector<POINT> corners{{200, 140}, {240, 140}, {240, 200}, {200, 200},
+                                   {160, 160}, {160, 140}, {196, 140}};
+  ASSERT_NO_FATAL_FAILURE(DragThrough(corners, "lasso-dragging"));
+  std::vector<Point> polygon;
+  for (POINT c : corners) polygon.push_back(Point{SInt16(c.y), SInt16(c.x)});
+  GrPortPtr selection = PolygonSelectionMask(bounds, polygon);
+  ASSERT_LT(SelectedBounds(selection).left, SelectedBounds(selection).right);
+  Pixels now = WaitForSelection(mOriginal, selection);
+  Shot("lasso");
+  EXPECT_EQ(CountOffSelection(now, mOriginal, selection, &why), 0) << "the lasso: " << why;
+
+  // The wand (column 2, row 1) clicked with Shift in the orange box adds the box.
+  PickTool(2, 1);
+  KeysToTheFrame();
+  ASSERT_NO_FATAL_FAILURE(DragThrough({{70, 70}}, nullptr, VK_SHIFT));
+  const GrPortPtr wand = MagicWandSelectionMask(frame, Point{70, 70}, 0, MagicWandOptions{});
+  CombineWithPrevious(selection, wand, true, false);
+  selection = wand;
+  now = WaitForSelection(mOriginal, selection);
+  Shot("wand-added");
+  EXPECT_EQ(CountOffSelection(now, mOriginal, selection, &why), 0) << "the wand: " << why;
+
+  // The marquee (column 1, row 0) dragged with Ctrl across both takes its rectangle away; it is
+  // pressed at its right edge beyond both (a press a pixel to the right takes nothing more).
+  PickTool(1, 0);
+  KeysToTheFrame();
+  const auto drag = [&] { DragThrough({{250, 180}, {100, 60}}, nullptr, VK_CONTROL); };
+  ASSERT_NO_FATAL_FAILURE(drag());
+  GrPortPtr rectangle = NewSelectionMask(bounds, 255);
+  FillMaskRect(rectangle, Rect{60, 100, 180, 250}, 0);
+  CombineWithPrevious(selection, rectangle, false, true);
+  selection = rectangle;
+  now = WaitForSelection(mOriginal, selection);
+  Shot("marquee-taken-away");
+  EXPECT_EQ(CountOffSelection(now, mOriginal, selection, &why), 0) << "the marquee: " << why;
+
+  // Lifted and moved 5 right and 3 down by the arrows (the source left white), then dropped.
+  for (int i = 0; i < 5; ++i) Chord({VK_RIGHT});
+  for (int i = 0; i < 3; ++i) Chord({VK_DOWN});
+  Chord({VK_RETURN});
+  CanvasSelection engine;
+  engine.SetMask(CopyOfPort(selection));
+  const UInt8 white[4] = {255, 255, 255, 255};
+  ASSERT_TRUE(engine.Float(frame, false, white));
+  engine.MoveFloating(5, 3);
+  engine.Drop(frame);
+  const Pixels moved = PixelsOf(frame);
+  EXPECT_GT(CountDifferences(moved, mOriginal, nullptr), 1000) << "the engine moved little";
+  now = WaitForSelection(moved, engine.GetMask());
+  Shot("moved-dropped");
+  EXPECT_EQ(CountOffSelection(now, moved, engine.GetMask(), &why), 0) << "moved: " << why;
+  // Undo Step twice: the drop, then the lift; the selection is back where it was made.
+  Chord({VK_CONTROL, VK_MENU, 'Z'});
+  Chord({VK_CONTROL, VK_MENU, 'Z'});
+  now = WaitForSelection(mOriginal, selection);
+  Shot("undone");
+  EXPECT_EQ(CountOffSelection(now, mOriginal, selection, &why), 0) << "undone: " << why;
 }
 }  // namespace
 

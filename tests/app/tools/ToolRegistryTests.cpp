@@ -13,6 +13,7 @@
 #include "app/project/PaintUndo.h"
 #include "app/project/ProjectDoc.h"
 #include "app/tools/PaintTools.h"
+#include "app/tools/SelectionTools.h"
 #include "app/tools/ToolOptions.h"
 #include "app/undo/UndoCommander.h"
 #include "platform/classlib/LApplication.h"
@@ -337,6 +338,38 @@ TEST_F(FillToolTest, TheBucketKeepsToACommittedSelection) {
   const std::vector<UInt8> filled = Frame();
   EXPECT_EQ(At(filled, 15, 10)[2], 0xFF) << "inside the selection";
   EXPECT_EQ(At(filled, 15, 20)[2], At(before, 15, 20)[2]) << "outside the selection";
+}
+
+// A lasso triangle in the box's top-left, lifted and moved 2 right: a bucket click on the canvas
+// puts it back first and fills the moved triangle's part of the box alone.
+TEST_F(FillToolTest, ACanvasClickWithTheBucketDropsAFloatingLassoSelectionAndKeepsToIt) {
+  SetSelectionToolClick(RunSelectionTool);
+  InstallCanvasToolDispatch();
+  ToolRegistry::Get().SelectTool(kToolLasso);
+  Drag({Local(10, 5), Local(30, 5), Local(10, 25)});
+  ASSERT_TRUE(Canvas().PointInSelection(11, 6));
+  Canvas().NudgeFloatingSelection(2, 0, false);
+  ASSERT_TRUE(Canvas().HasFloatingSelection());
+  ToolRegistry::Get().SelectTool(kToolBucket);
+  ScriptedMouse still({ToPort(Local(14, 7))});
+  SetMouseSource(&still);
+  Canvas().ClickSelf(Down(Local(14, 7)));
+  SetMouseSource(nullptr);
+  FilmClass::SetClickHandler(nullptr);
+  EXPECT_FALSE(Canvas().HasFloatingSelection());
+  EXPECT_TRUE(Canvas().PointInSelection(13, 6)) << "the moved triangle stays selected";
+  const std::vector<UInt8> filled = Frame();
+  struct Probe {
+    int x, y;
+    UInt8 green;  // byte 1
+    const char* what;
+  } probes[] = {
+      {13, 6, 0x80, "inside the moved triangle: filled"},
+      {28, 20, 40, "the box outside the triangle: as it was"},
+      {10, 10, 0xFF, "the source's strip left white by the lift"},
+      {40, 6, 128, "the ground"},
+  };
+  for (const Probe& p : probes) EXPECT_EQ(At(filled, p.x, p.y)[1], p.green) << p.what;
 }
 
 TEST_F(FillToolTest, TheGradientRampsFromTheFirstColourToTheSecondAsOneUndoStep) {

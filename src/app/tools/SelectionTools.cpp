@@ -1,0 +1,180 @@
+#include "app/tools/SelectionTools.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "app/tools/ToolOptions.h"
+#include "graphics/StLockPxls.h"
+#include "imageops/filters/Filters.h"
+#include "imageops/masks/MaskOps.h"
+#include "paint/select/CanvasSelection.h"
+#include "paint/select/SelectionShapes.h"
+#include "paint/tools/SeedFill.h"
+#include "platform/classlib/LException.h"
+#include "platform/classlib/UMouseTracking.h"
+#include "viewers/clip/ClipView.h"
+#include "viewers/clip/ClipViewModes.h"
+
+namespace {
+
+// The merge modes of CombineMasks the tools use.
+constexpr SInt16 kAddMasks = 4, kSubtractMasks = 5;
+
+SInt16 Tolerance(const char* pane) {
+  return SInt16(std::clamp<SInt32>(ReadToolOption(pane, 0), -32768, 32767));
+}
+
+SInt32 Feather(const char* pane) { return std::clamp<SInt32>(ReadToolOption(pane, 0), 0, 255); }
+
+bool NothingSelected(const GrPortPtr& mask) {
+  const Rect r = SelectedBounds(mask);
+  return r.right <= r.left || r.bottom <= r.top;
+}
+
+// Every value v of an 8-bit port becomes 255 - v.
+void Invert(const GrPortPtr& mask) {
+  StLockPxls lock(mask, kLockWrite, kLockWait);
+  auto* base = reinterpret_cast<UInt8*>(lock.GetBaseAddr());
+  for (SInt32 v = 0; v < mask->GetHeight(); ++v) {
+    UInt8* row = base + ptrdiff_t(v) * mask->GetRowBytes();
+    for (SInt32 h = 0; h < mask->GetWidth(); ++h) row[h] = UInt8(255 - row[h]);
+  }
+}
+
+// The image pixel under a point of the window's port (unbounded).
+Point ImagePixelOf(FilmClass& canvas, Point port) {
+  Point local = port;
+  canvas.PortToLocalPoint(local);
+  float x, y;
+  canvas.LocalToImageFloat(local, x, y);
+  return Point{SInt16(std::clamp(std::floor(y), -32768.0f, 32767.0f)),
+               SInt16(std::clamp(std::floor(x), -32768.0f, 32767.0f))};
+}
+
+// The marquee's or the lasso's shape dragged from the click, as a selection mask of the frame
+// (empty when the drag enclosed no pixel), feathered by the tool's radius.
+GrPortPtr TrackShape(FilmClass& canvas, ToolId tool, Point startPort) {
+  Rect bounds;
+  canvas.GetImageRect(bounds);
+  GrPortPtr mask;
+  if (tool == kToolLasso) {
+    mask = PolygonSelectionMask(bounds, canvas.TrackLasso(startPort));
+  } else {
+    const bool oval = IsMarqueeOval();
+    const Rect r = canvas.TrackSelectionRect(startPort, oval);
+    if (r.right <= r.left || r.bottom <= r.top) return GrPortPtr();
+    if (oval) {
+      mask = OvalSelectionMask(bounds, r);
+    } else {
+      mask = NewSelectionMask(bounds, 255);
+      FillMaskRect(mask, r, 0);
+    }
+  }
+  if (NothingSelected(mask)) return GrPortPtr();
+  FeatherSelectionMask(mask, tool == kToolLasso ? GetLassoFeather() : GetMarqueeFeather());
+  return mask;
+}
+
+// The keys held now (the asynchronous state, as the press may have come before the key's own
+// message reached this thread).
+UInt16 HeldKeys() { return GetMouseSource().GetModifiers(); }
+
+void MarqueeOrLassoClick(FilmClass& canvas, ToolId tool, const SMouseDownEvent& event) {
+  const UInt16 modifiers = HeldKeys();
+  const bool shift = (modifiers & shiftKey) != 0, ctrl = (modifiers & cmdKey) != 0,
+             alt = (modifiers & optionKey) != 0;
+  if (ctrl && alt && canvas.HasFloatingSelection()) {
+    canvas.CommitFloatingPixels();
+    return;
+  }
+  if (canvas.HasSelection() && (shift || ctrl)) {
+    canvas.MakeFloatingSelection();
+    const GrPortPtr fresh = TrackShape(canvas, tool, event.whereWindow);
+    if (!fresh) return;
+    const GrPortPtr previous = canvas.GetSelection().GetMask();
+    CombineWithPrevious(previous, fresh, shift, ctrl);
+    canvas.SetSelectionMask(fresh);
+    return;
+  }
+  const Point at = ImagePixelOf(canvas, event.whereWindow);
+  if (canvas.PointInSelection(at.h, at.v)) {
+    canvas.DragFloatingSelection(event.whereWindow, alt);
+    return;
+  }
+  // A new selection: the old one goes before the drag, so that only the new shape shows.
+  canvas.MakeFloatingSelection();
+  canvas.SetSelectionMask(GrPortPtr());
+  canvas.SetSelectionMask(TrackShape(canvas, tool, event.whereWindow));
+}
+
+void MagicWandClick(FilmClass& canvas, const SMouseDownEvent& event) {
+  const UInt16 modifiers = HeldKeys();
+  const bool shift = (modifiers & shiftKey) != 0, ctrl = (modifiers & cmdKey) != 0;
+  canvas.MakeFloatingSelection();
+  if (canvas.HasSelection() && !shift && !ctrl) canvas.SetSelectionMask(GrPortPtr());
+  GrPortPtr frame = canvas.GetClip().GetFrame(canvas.GetCurrentFrame());
+  ThrowIfNil(frame.Get());
+  const GrPortPtr fresh = MagicWandSelectionMask(frame, ImagePixelOf(canvas, event.whereWindow),
+                                                 canvas.GetDisplayChannel(), GetMagicWandOptions());
+  CombineWithPrevious(canvas.GetSelection().GetMask(), fresh, shift, ctrl);
+  canvas.SetSelectionMask(fresh);
+}
+
+}  // namespace
+
+MagicWandOptions GetMagicWandOptions() {
+  MagicWandOptions o;
+  o.rgb = ReadToolOption("B104", 1) != 0;
+  o.antialias = ReadToolOption("AA04", 0) != 0;
+  o.red = Tolerance("R_04");
+  o.green = Tolerance("G_04");
+  o.blue = Tolerance("B_04");
+  return o;
+}
+
+SInt32 GetMarqueeFeather() { return Feather("Ft02"); }
+SInt32 GetLassoFeather() { return Feather("Ft03"); }
+bool IsMarqueeOval() { return ReadToolOption("B103", 1) == 0; }
+
+void FeatherSelectionMask(const GrPortPtr& mask, SInt32 radius) {
+  if (radius <= 0) return;
+  const auto r = SInt16(std::min<SInt32>(radius, 100));
+  imageops::ConvolutionKernel kernel;
+  convolve::BuildGaussianKernel(kernel, r, r, 10, 0, 0, convolve::kBoxBlur);
+  const GrPortPtr scratch = imageops::NewPaddedPort(mask, 0, 0, nullptr, false);
+  for (int pass = 0; pass < 3; ++pass)
+    imageops::ConvolveGWorld(mask, kernel, convolve::kChannelRgb, nullptr, scratch);
+}
+
+GrPortPtr MagicWandSelectionMask(const GrPortPtr& frame, Point seed, SInt32 displayChannel,
+                                 const MagicWandOptions& options) {
+  FillRecord record;
+  record.matchMode = options.rgb ? 1 : 0;
+  record.antialias = options.antialias ? 1 : 0;
+  // A channel shown alone is matched alone: alpha, red, green, blue are the fill's kinds 6, 3,
+  // 4, 5.
+  static constexpr SInt32 kChannelKinds[] = {0, 6, 3, 4, 5};
+  record.channelKind = frame->GetPixelDepth() == 32 && displayChannel >= kDisplayMatte &&
+                               displayChannel <= kDisplayBlue
+                           ? kChannelKinds[displayChannel]
+                           : 0;
+  SetFillTolerance(&record, options.red, options.green, options.blue);
+  // The fill marks its region 255; a selection holds its selected pixels as 0.
+  GrPortPtr mask = SeedFillMask(frame, seed, &record);
+  Invert(mask);
+  return mask;
+}
+
+void CombineWithPrevious(const GrPortPtr& previous, const GrPortPtr& fresh, bool shift, bool ctrl) {
+  if (!previous || !(shift || ctrl)) return;
+  CombineMasks(previous, fresh, shift ? kAddMasks : kSubtractMasks);
+}
+
+void RunSelectionTool(FilmClass& canvas, ToolId tool, const SMouseDownEvent& event) {
+  if (!canvas.HasClip()) return;
+  if (tool == kToolMagicWand)
+    MagicWandClick(canvas, event);
+  else if (tool == kToolSelectionRect || tool == kToolLasso)
+    MarqueeOrLassoClick(canvas, tool, event);
+}
