@@ -436,7 +436,7 @@ void CurveRender::FlattenBezier(const MatteFixedPoint& p0, const MatteFixedPoint
 
 MatteFixedPoint CurveRender::ToSubPixels(const MatteFixedPoint& p) const {
   auto convert = [](SInt32 v, SInt32 origin) {
-    const SInt64 d = SInt64(v) - (SInt64(origin) << 16);
+    const SInt64 d = SInt64(v) - SInt64(origin) * 65536;
     if (d >= 0x0FFFE000) return SInt32(0x7FFF0000);
     if (d <= -0x10000000) return INT32_MIN;
     return SInt32(d * 8);
