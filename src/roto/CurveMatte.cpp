@@ -3,6 +3,7 @@
 // coverage moves the soft edge inside the outline, the other way outside.
 #include "roto/CurveMatte.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -94,14 +95,23 @@ bool CurveClass::RenderMotionBlur(SInt32 frame, const RotosplineMotionBlurSettin
   std::vector<MattePoint> records;
   float t = t0;
   // The shutter may run backwards (a negative angle); the passes then stop at once.
-  for (SInt32 k = SInt32(t0); k <= SInt32(t1); ++k) {
+  // A frame k takes the samples in [k, k + 1); frames that the step jumps over take none, so the
+  // walk goes on at the frame of the next sample (a wide shutter spans millions of frames).
+  const SInt64 last = SInt64(t1);
+  for (SInt64 k = SInt64(t0); k <= last && t <= t1;) {
     CurveKeyFrame a, b;
-    if (!FindBracketingKeys(mKeys, float(k), a, b)) continue;
-    while (t < float(k) + 1.0f && t <= t1) {
-      if (!GetFixedPointsBetween(*this, t, a, b, records)) return false;
-      renderer.RenderShape(records.data(), SInt32(records.size()));
-      t += step;
+    if (FindBracketingKeys(mKeys, float(k), a, b)) {
+      while (t < float(k) + 1.0f && t <= t1) {
+        if (!GetFixedPointsBetween(*this, t, a, b, records)) return false;
+        renderer.RenderShape(records.data(), SInt32(records.size()));
+        // Far from frame 0 a small step can vanish in single precision; the time would stand
+        // still, so the shutter closes there.
+        const float next = t + step;
+        if (!(next > t)) return true;
+        t = next;
+      }
     }
+    k = std::max(k + 1, SInt64(std::floor(double(t))));
   }
   return true;
 }

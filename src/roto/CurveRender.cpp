@@ -206,7 +206,9 @@ void CurveRender::RenderShape(const MattePoint* points, SInt32 count) {
   UInt32 active = kNoEdge;
   SInt32 xs[kMaxCrossings];
   SInt32 s = 0;
-  for (; s < mSubRows || active != kNoEdge; ++s) {
+  // Edges that reach below the matte would keep the scan going, but every row past the matte's
+  // last is discarded, so the scan ends there.
+  for (; s < mSubRows; ++s) {
     if (s < mSubRows) {
       for (UInt32 e = mBuckets[size_t(s)]; e != kNoEdge;) {
         MatteEdge& edge = mEdges[e];
