@@ -168,6 +168,8 @@ class CurveRender {
   // The matte's bytes, for the feed and tests.
   UInt8 GetClearByte() const { return mClear; }
   UInt8 GetOpaqueByte() const { return mOpaque; }
+  // Passes averaged into the last motion-blurred curve.
+  SInt32 GetAccumulatedPasses() const { return mAccum.mPassCount; }
 
   // Exposed for tests of the flattening: the polyline of one cubic segment (16.16 points).
   static void FlattenBezier(const MatteFixedPoint& p0, const MatteFixedPoint& p1,
