@@ -30,6 +30,7 @@ float EasePower(float x, float k) {
 }  // namespace
 
 void SetKeyAddedNotifier(KeyAddedNotifier notifier) { gKeyAdded = notifier; }
+KeyAddedNotifier GetKeyAddedNotifier() { return gKeyAdded; }
 
 CurvePoint CurvePoint::At(float x, float y) {
   CurvePoint p{};
@@ -359,24 +360,24 @@ SInt32 CurveClass::NearestKeyFrame(SInt32 frame) const {
 }
 
 CurvePointList* CurveClass::AddPoint(SInt32 frame, float x, float y) {
-  if (IsLocked()) return nullptr;
-  const CurvePoint point = CurvePoint::At(x, y);
-  if (mKeys.empty()) {
+  // Builds one key's points while a curve is drawn; the other keys are left as they are.
+  SInt32 index = FindKeyIndex(frame);
+  if (index != 0) {
+    DeselectAll(*mKeys[size_t(index - 1)].points);
+  } else {
     CurveKeyFrame key = CurveKeyFrame::At(frame);
-    key.points = new CurvePointList{point};
-    mKeys.push_back(key);
-    ++mChangeCount;
-    return key.points;
+    key.points = new CurvePointList;
+    try {
+      InsertSorted(key);
+    } catch (...) {
+      delete key.points;
+      throw;
+    }
+    index = FindKeyIndex(frame);
   }
-  if (!HasKeyAt(frame)) {
-    bool temporary = false;
-    CurvePointList* shape = GetKeyAt(frame, temporary);
-    CurveKeyFrame key = CurveKeyFrame::At(frame);
-    key.points = temporary ? shape : new CurvePointList(*shape);
-    InsertSorted(key);
-  }
-  // Every key takes the point at the same index; on the other keys it stands where it was put.
-  for (CurveKeyFrame& k : mKeys) k.points->push_back(point);
-  ++mChangeCount;
-  return mKeys[size_t(FindKeyIndex(frame) - 1)].points;
+  CurvePoint point = CurvePoint::At(x, y);
+  point.selected = 1;
+  CurvePointList* points = mKeys[size_t(index - 1)].points;
+  points->push_back(point);
+  return points;
 }

@@ -85,6 +85,7 @@ bool FindBracketingKeys(const std::vector<CurveKeyFrame>& keys, float t, CurveKe
 // application installs it (null: nobody is told).
 using KeyAddedNotifier = void (*)();
 void SetKeyAddedNotifier(KeyAddedNotifier notifier);
+KeyAddedNotifier GetKeyAddedNotifier();
 
 enum : SInt32 { kSplineBezier = 1, kSplineBSpline = 2 };
 
@@ -159,10 +160,72 @@ class CurveClass {
   // The frame, else the nearest key before it, else after it; -1 thrown without keys.
   SInt32 NearestKeyFrame(SInt32 frame) const;
 
-  // Appends a point to the shape at the frame (making the first key, or a key of the
-  // interpolated shape), to every key at the same index; answers the shape at the frame, or null
-  // when the curve is locked.
+  // The point edits (CurvePointEdits.cpp). Unless said otherwise each does nothing on a locked
+  // curve. The points at a frame are those GetKeyAt gives; index arguments are 1-based.
+  //
+  // Appends a selected point at (x, y) to the key at the frame (a new key with no points when
+  // there is none; an existing key's points are deselected first) and answers the key's points.
+  // It does not check the lock.
   CurvePointList* AddPoint(SInt32 frame, float x, float y);
+  // On every key: a point before point index at t along the segment that ends there (index 1:
+  // the closing segment), or the point at index removed with its neighbours' handles stretched.
+  void InsertPoint(SInt32 index, float t);
+  void DeletePoint(SInt32 index);
+  void DeleteSelectedPoints(SInt32 frame);
+  void DeleteSelectedPointsAt(SInt32 frame);
+  // The nearest anchor within max(line width / zoom, 1) on both axes; on a frame without a key a
+  // key of the interpolated shape is made. Null with index 0 when none.
+  CurvePointList* FindPointNear(SInt32 frame, float zoom, float x, float y, SInt32& index);
+  bool HitTestOutline(SInt32 frame, const CurveFloatPoint& point, float tolerance) const;
+  bool InsertPointOnOutline(SInt32 frame, const CurveFloatPoint& point, float tolerance);
+  bool HitTestFirstPoint(const CurveFloatPoint& point, SInt32 frame, float zoom) const;
+  bool IsNearAnyPoint(SInt32 frame, float zoom, const CurveFloatPoint& point) const;
+
+  bool SelectAllPoints(SInt32 frame);
+  bool DeselectAllPoints(SInt32 frame);
+  void SelectAllPointsAt(SInt32 frame, bool nearestKey);
+  void DeselectAllPointsAt(SInt32 frame, bool nearestKey);
+  bool AllPointsSelectedAt(SInt32 frame) const;
+  static SInt32 CountSelected(const CurvePointList& points);
+  static SInt32 FirstSelected(const CurvePointList& points);
+  static void SelectOnly(CurvePointList& points, SInt32 index);
+  static void DeselectAll(CurvePointList& points);
+  // Anchors strictly inside the rectangle (left, top, right, bottom): toggled, or made the
+  // selection when any is inside; the mirror's points follow by index. True when any was inside.
+  static bool SelectPointsInRect(CurvePointList& points, float left, float top, float right,
+                                 float bottom, bool toggle, CurvePointList* mirror);
+
+  void OffsetSelectedPoints(SInt32 frame, float dx, float dy);
+  // Carry an edit made at one key to the keys from first to last (inclusive) but skipFrame.
+  void MoveSelectedPointsInRange(SInt32 frame, float dx, float dy, bool skipThisFrame, SInt32 first,
+                                 SInt32 last);
+  void OffsetPointInRange(const SInt32* skipFrame, SInt32 index, float dx, float dy, SInt32 first,
+                          SInt32 last);
+  void RotateScaleHandleInRange(SInt32 skipFrame, SInt32 index, bool handleIsIn, bool bothHandles,
+                                float angleDelta, float lengthRatio, SInt32 first, SInt32 last);
+  void RotatePoints(SInt32 frame, float cx, float cy, float angle, const CurvePointList& start,
+                    bool selectedOnly);
+  void ScalePoints(SInt32 frame, float cx, float cy, float sx, float sy,
+                   const CurvePointList& start);
+  struct PointTransform {
+    float tx, ty;  // offset
+    float cx, cy;  // reference point
+    float sx, sy;  // scale
+    bool rotate;
+    float angle;
+  };
+  void TransformPoints(SInt32 frame, bool selectedOnly, const PointTransform& transform);
+
+  static void CycleWeight(CurvePointList& points);
+  static void SetWeight(CurvePointList& points, float weight);
+  void SetWeightOfSelected(SInt32 frame, float weight);
+  static void SetWeightAt(CurveClass* curve, float weight, SInt32 frame);
+
+  // Every point of every key from one frame size to another.
+  void RecentrePoints(const Rect& source, const Rect& destination);
+  void FitPoints(const Rect& source, const Rect& destination);
+  void StretchPoints(const Rect& source, const Rect& destination);
+
   // Takes a key of the points (the key owns them); a key already on that frame is replaced.
   void InsertKey(const CurveKeyFrame& key);
 

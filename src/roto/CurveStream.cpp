@@ -202,17 +202,9 @@ SInt16 CurveClass::Read(LStream& s, std::string* why) {
         }
         points->push_back(point);
       }
-      // Interpolation pairs the points of neighbouring keys by index, so every key must hold as
-      // many as the first, and no two keys may share a frame.
-      if (pointCount != 0) {
-        const size_t expected = mKeys.empty() ? size_t(pointCount) : mKeys.front().points->size();
-        if (size_t(pointCount) != expected)
-          ThrowLException(kGenericError,
-                          "rotospline: key at frame {} holds {} points, the other keys {}",
-                          key.frame, pointCount, SInt32(expected));
-        if (HasKeyAt(key.frame))
-          ThrowLException(kGenericError, "rotospline: two keys at frame {}", key.frame);
-      }
+      // Keys are unique by frame: a second key on one would shadow the first.
+      if (pointCount != 0 && HasKeyAt(key.frame))
+        ThrowLException(kGenericError, "rotospline: two keys at frame {}", key.frame);
     } catch (const LException& e) {
       if (why) *why = e.what();
       return SInt16(e.GetErrorCode() != 0 ? e.GetErrorCode() : kGenericError);

@@ -201,15 +201,20 @@ TEST(CurveAttributesTest, LineWidthSetsTheMarkerSizes) {
   CurveClass::SetLineWidth(7);
 }
 
-TEST(CurveAttributesTest, AddPointAppendsToEveryKey) {
+TEST(CurveAttributesTest, AddPointBuildsOneKey) {
   CurveClass c;
-  ASSERT_NE(c.AddPoint(0, 1, 1), nullptr);
-  c.AddPoint(0, 2, 2);
-  c.AddPoint(10, 3, 3);  // a new key of the shape at frame 10, then the point on both
+  c.AddPoint(0, 1, 1);
+  CurvePointList* points = c.AddPoint(0, 2, 2);
+  ASSERT_EQ(points->size(), 2u);
+  EXPECT_EQ((*points)[0].selected, 0);  // the earlier points are deselected
+  EXPECT_EQ((*points)[1].selected, 1);
+  EXPECT_EQ((*points)[1].weight, 1.0f);
+  c.AddPoint(10, 3, 3);  // a new key of its own
   ASSERT_EQ(c.CountKeys(), 2);
-  for (const CurveKeyFrame& k : c.GetKeys()) EXPECT_EQ(k.points->size(), 3u);
-  c.SetLocked(true);
-  EXPECT_EQ(c.AddPoint(0, 4, 4), nullptr);
+  EXPECT_EQ(c.GetKeys()[1].points->size(), 1u);
+  EXPECT_EQ(c.GetKeys()[1].interpolation, 0);
+  c.SetLocked(true);  // not checked
+  EXPECT_EQ(c.AddPoint(0, 4, 4)->size(), 3u);
 }
 
 }  // namespace

@@ -65,7 +65,8 @@ CurveClass MakeCurve() {
   CurveClass c;
   c.AddPoint(3, 1.5f, 2.5f);
   c.AddPoint(3, 7.0f, 8.0f);
-  c.AddPoint(9, -4.0f, 6.0f);
+  c.AddPoint(3, -4.0f, 6.0f);
+  c.AddKeyAt(9);
   c.SetClosed(true);
   c.SetMatteMode(3);
   c.SetFeatherMode(2);
@@ -187,6 +188,24 @@ void Put32(std::vector<UInt8>& v, size_t at, UInt32 x) {
   for (int i = 0; i < 4; ++i) v[at + i] = UInt8(x >> (24 - 8 * i));
 }
 
+// Keys of unequal point counts come from drawing on two frames; they are stored as they are.
+TEST(CurveStreamTest, KeysOfUnequalCountsRoundTrip) {
+  CurveClass c;
+  c.AddPoint(0, 1, 1);
+  c.AddPoint(0, 2, 2);
+  c.AddPoint(5, 3, 3);
+  LHandleStream s;
+  c.Write(s);
+  std::unique_ptr<LHandleStream> in(StreamOf(Bytes(s)));
+  CurveClass back;
+  ASSERT_EQ(back.Read(*in), 0);
+  ASSERT_EQ(back.CountKeys(), 2);
+  EXPECT_EQ(back.GetKeys()[1].points->size(), 1u);
+  StKeyShape between(back, 3);  // interpolation pairs what both keys hold
+  ASSERT_NE(between.Get(), nullptr);
+  EXPECT_EQ(between.Get()->size(), 2u);
+}
+
 TEST(CurveStreamTest, StoredEasingOutsideTheCodesReadsAsLinear) {
   LHandleStream s;
   MakeCurve().Write(s);
@@ -250,7 +269,6 @@ TEST(CurveStreamTest, DamageIsRefusedWithItsWords) {
       {"key count past the bytes", kKeyCountAt, 0x7FFFFFFF, true, "key count 2,147,483,647"},
       {"point count past the bytes", kKey1Points, 100000, false, "point count 100,000"},
       {"negative point count", kKey1Points, 0x80000000, false, "point count -2,147,483,648"},
-      {"keys of unequal points", kKey2Points, 1, false, "holds 1 points, the other keys 3"},
       {"two keys on one frame", kKey2, 3, false, "two keys at frame 3"},
   };
   for (const Row& r : rows) {
