@@ -12,6 +12,8 @@
 
 namespace {
 
+constexpr double kPi = 3.14159265358979323846;
+
 void Offset(CurveFloatPoint& p, float dx, float dy) { p = {p.x + dx, p.y + dy}; }
 
 void OffsetAll(CurvePoint& p, float dx, float dy) {
@@ -29,9 +31,9 @@ CurveFloatPoint Rotate(const CurveFloatPoint& p, float cx, float cy, double c, d
 // A handle's direction from its anchor with y growing downward.
 double HandleAngle(const CurveFloatPoint& anchor, const CurveFloatPoint& handle) {
   const double dx = double(handle.x) - anchor.x, dy = double(anchor.y) - handle.y;
-  if (dx == 0.0) return dy > 0.0 ? M_PI / 2 : -M_PI / 2;
+  if (dx == 0.0) return dy > 0.0 ? kPi / 2 : -kPi / 2;
   const double a = std::atan(dy / dx);
-  return dx < 0.0 ? a + M_PI : a;
+  return dx < 0.0 ? a + kPi : a;
 }
 
 CurveFloatPoint HandleAt(const CurveFloatPoint& anchor, double length, double angle) {

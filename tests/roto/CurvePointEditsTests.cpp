@@ -7,6 +7,8 @@
 
 namespace {
 
+constexpr double kPi = 3.14159265358979323846;
+
 // A square 0..20 keyed at frames 0 and 10 (the second moved 10 to the right).
 struct Square {
   CurveClass c;
@@ -128,7 +130,7 @@ TEST(CurvePointEditsTest, RotateScaleAndTransform) {
   const CurvePointList start = s.At(1);  // all selected? only the last one is
   s.c.SelectAllPoints(0);
   const CurvePointList all = s.At(1);
-  s.c.RotatePoints(0, 0, 0, float(M_PI / 2), all, true);
+  s.c.RotatePoints(0, 0, 0, float(kPi / 2), all, true);
   EXPECT_NEAR(s.At(1)[1].anchor.x, 0.0f, 1e-5);  // (20, 0) turns up the screen
   EXPECT_NEAR(s.At(1)[1].anchor.y, -20.0f, 1e-5);
   s.c.ScalePoints(0, 10, 10, 2, 0.5f, start);  // only point 4 was selected at the start
@@ -180,7 +182,7 @@ TEST(CurvePointEditsTest, EditsCarriedOverTheRange) {
   CurvePoint& p = s.At(2)[2];
   p.outHandle = {p.anchor.x + 2, p.anchor.y};
   p.inHandle = {p.anchor.x - 1, p.anchor.y};
-  s.c.RotateScaleHandleInRange(0, 3, false, true, float(M_PI / 2), 2.0f, 0, 10);
+  s.c.RotateScaleHandleInRange(0, 3, false, true, float(kPi / 2), 2.0f, 0, 10);
   EXPECT_NEAR(p.outHandle.x, p.anchor.x, 1e-5);
   EXPECT_NEAR(p.outHandle.y, p.anchor.y - 4, 1e-5);  // turned up, twice as long
   EXPECT_NEAR(p.inHandle.y, p.anchor.y + 1, 1e-5);
