@@ -142,6 +142,25 @@ bool MultiCurves::FindAdjacentKey(const CurveClass* curve, SInt32 direction, SIn
   return false;
 }
 
+bool MultiCurves::FindCurveAtPoint(const CurveFloatPoint& point, SInt32 frame, UInt32 extraFilter,
+                                   CurveClass*& curve) const {
+  curve = nullptr;
+  RotoLayer& layer = ResolveLayer();
+  const float scale = layer.GetInputViewScale();
+  CurveIterator it(this, extraFilter | Visible | ShownAtCurrentFrame);
+  for (CurveClass* c = nullptr; it.Next(c);)
+    if (c->HitTestFirstPoint(point, frame, scale)) {
+      curve = c;
+      return true;
+    }
+  return false;
+}
+
+void MultiCurves::SelectAllPointsAt(UInt32 filter, SInt32 frame) {
+  CurveIterator it(this, filter | Keyed);
+  for (CurveClass* c = nullptr; it.Next(c);) c->SelectAllPointsAt(frame, true);
+}
+
 void MultiCurves::AddCurve(CurveClass* curve) {
   if (!curve) ThrowLException(kNilPointerError);
   mCurves.push_back(curve);

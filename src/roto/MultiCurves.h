@@ -87,6 +87,13 @@ class MultiCurves : public LBroadcaster {
   bool FindAdjacentKey(const CurveClass* curve, SInt32 direction, SInt32 rangeMode, SInt32& frame,
                        bool wrap) const;
 
+  // Whether the point (clip pixels) falls on the first point of an open curve that passes the
+  // filter plus Visible and ShownAtCurrentFrame, at the zoom of the layer clip's view.
+  bool FindCurveAtPoint(const CurveFloatPoint& point, SInt32 frame, UInt32 extraFilter,
+                        CurveClass*& curve) const;
+  // Selects all points of the key nearest the frame of every curve passing the filter plus Keyed.
+  void SelectAllPointsAt(UInt32 filter, SInt32 frame);
+
   // Appends the curve (the set takes it), makes it current and broadcasts 'mcCA'.
   virtual void AddCurve(CurveClass* curve);
   virtual void RemoveCurve(CurveClass* curve);

@@ -188,6 +188,16 @@ void AlignOppositeHandle(CurvePoint& p, bool adjustIn) {
   }
 }
 
+void GetHandlePoints(const CurvePointList& points, SInt32 index, Point& in, Point& out) {
+  if (index < 1 || index > SInt32(points.size())) return;
+  const CurvePoint& p = points[size_t(index - 1)];
+  auto whole = [](float v) {
+    return SInt16(std::fmax(-32768.0f, std::fmin(32767.0f, std::trunc(v))));
+  };
+  in = Point{whole(p.inHandle.y), whole(p.inHandle.x)};
+  out = Point{whole(p.outHandle.y), whole(p.outHandle.x)};
+}
+
 void MirrorHandle(CurvePoint& p, bool adjustIn) {
   if (adjustIn)
     p.inHandle = {2.0f * p.anchor.x - p.outHandle.x, 2.0f * p.anchor.y - p.outHandle.y};

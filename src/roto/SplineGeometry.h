@@ -33,6 +33,9 @@ void BSplineSpanToBezier(const CurvePoint& x0, const CurvePoint& x1, const Curve
 void SplitBezierSegment(CurvePoint& p, CurvePoint& q, CurvePoint& n, float t);
 void InsertBSplineKnot(const CurvePoint& x0, CurvePoint& x1, CurvePoint& x2, const CurvePoint& x3,
                        CurvePoint& n, float t);
+// The handles of point index (1-based) as whole QuickDraw points, truncated toward zero; nothing
+// written for an index outside the array.
+void GetHandlePoints(const CurvePointList& points, SInt32 index, Point& inPoint, Point& outPoint);
 void AlignOppositeHandle(CurvePoint& point, bool adjustIn);
 void MirrorHandle(CurvePoint& point, bool adjustIn);
 

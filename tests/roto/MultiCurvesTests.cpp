@@ -158,6 +158,24 @@ TEST_F(MultiCurvesTest, AdjacentKeys) {
   EXPECT_EQ(frame, 1);
 }
 
+TEST_F(MultiCurvesTest, ClickOnTheFirstPointOfTheCurrentOpenCurve) {
+  CurveClass::SetLineWidth(7);
+  CurveClass* open = Square('A', 10, 10, 20, 20, false);
+  set.AddCurve(open);
+  set.AddCurve(Square('B', 10, 10, 20, 20, true));
+  CurveClass* found = nullptr;
+  set.SetCurrentCurve(open);
+  EXPECT_TRUE(set.FindCurveAtPoint({11, 11}, 1, CurrentOnly, found));
+  EXPECT_EQ(found, open);
+  EXPECT_FALSE(set.FindCurveAtPoint({14, 11}, 1, CurrentOnly, found));
+  EXPECT_EQ(found, nullptr);
+  // Hidden at the clip's current frame: ignored whatever frame is asked about.
+  open->SetKeyShownAt(1, false);
+  EXPECT_FALSE(set.FindCurveAtPoint({11, 11}, 1, CurrentOnly, found));
+  set.SetCurrentCurveByIndex(2);  // a closed curve has no first point to close on
+  EXPECT_FALSE(set.FindCurveAtPoint({11, 11}, 1, CurrentOnly, found));
+}
+
 struct Grey {
   std::vector<UInt8> px = std::vector<UInt8>(16 * 8, 77);
   Rect bounds{0, 0, 8, 16};

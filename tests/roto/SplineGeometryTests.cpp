@@ -108,6 +108,20 @@ TEST(SplineGeometryTest, HandleAlignments) {
   EXPECT_EQ(p.outHandle.y, 10.0f);
 }
 
+TEST(SplineGeometryTest, HandlePointsTruncate) {
+  CurvePointList p{CurvePoint::At(0, 0)};
+  p[0].inHandle = {-2.7f, 3.9f};
+  p[0].outHandle = {5.5f, -0.5f};
+  Point in{99, 99}, out{99, 99};
+  GetHandlePoints({}, 1, in, out);
+  EXPECT_EQ(in.h, 99);
+  GetHandlePoints(p, 1, in, out);
+  EXPECT_EQ(in.h, -2);
+  EXPECT_EQ(in.v, 3);
+  EXPECT_EQ(out.h, 5);
+  EXPECT_EQ(out.v, 0);
+}
+
 TEST(SplineGeometryTest, VectorsLeaveZeroAlone) {
   Vec2 z{0, 0};
   Vec2Normalize(z);
