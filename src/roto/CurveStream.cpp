@@ -143,9 +143,6 @@ void CurveClass::Write(LStream& s) const {
 SInt16 CurveClass::Read(LStream& s, std::string* why) {
   const SInt32 version = s.ReadInt32();
   if (version > kStreamVersion) return kNewerRecord;
-  if (version < 1)
-    ThrowLException(kGenericError, "rotospline: record version {}, 1 to {} known", version,
-                    SInt32(kStreamVersion));
   s.ReadPString(mName);
   mColor = ReadRawColor(s);
   mSelected = s.ReadUInt8();

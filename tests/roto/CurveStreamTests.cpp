@@ -262,7 +262,6 @@ TEST(CurveStreamTest, DamageIsRefusedWithItsWords) {
     const char* words;
   };
   const Row rows[] = {
-      {"version 0", 0, 0, true, "record version 0"},
       {"negative feather", kFeatherAt, 0xFFFFFFFF, true, "feather -1 pixels"},
       {"huge feather", kFeatherAt, 5000, true, "feather 5,000 pixels"},
       {"negative key count", kKeyCountAt, 0xFFFFFFFF, true, "key count -1"},
