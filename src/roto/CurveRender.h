@@ -117,6 +117,7 @@ class FeatherWindow {
   std::vector<UInt8> mWindow;
   std::vector<UInt8*> mSlots;  // slot j holds row y_in - 2r + j
   std::vector<UInt32> mColumnSums;
+  bool mSumsValid = false;  // the sums hold every window row but the incoming one
   SInt32 mPixelFormat = kMatteFormatArgb;
   SInt32 mBytesPerPixel = 4;
   SInt32 mMatteOffset = 0;

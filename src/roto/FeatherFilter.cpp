@@ -116,6 +116,7 @@ void FeatherWindow::BeginCurve(FeatherKernel* kernel, SInt32 combine, SInt32 ram
   std::fill(mWindow.begin(), mWindow.end(), mZero);
   for (SInt32 j = 0; j < mRows; ++j) mSlots[size_t(j)] = mWindow.data() + SInt64(j) * mPadded;
   mIncomingY = mBounds.top;
+  mSumsValid = false;
 }
 
 void FeatherWindow::SetBounds(const Rect& shapeBounds) {
@@ -150,12 +151,18 @@ void FeatherWindow::FilterRow(SInt32 yOut) {
   const SInt32 r = mRadius;
   const UInt32 n = UInt32(mRows) * UInt32(mRows);
   // Column sums over the window's rows, then a moving sum along the row: the same integer sum as
-  // adding the n bytes one by one.
+  // adding the n bytes one by one. Between two filtered rows in a row the window only loses its
+  // first row (taken off after filtering) and gains the incoming one (added here).
   const SInt32 c0 = mClipX - r, c1 = mClipX + mClipWidth - 1 + r;
-  for (SInt32 c = c0; c <= c1; ++c) {
-    UInt32 sum = 0;
-    for (SInt32 j = 0; j < mRows; ++j) sum += mSlots[size_t(j)][c];
-    mColumnSums[size_t(c)] = sum;
+  if (mSumsValid) {
+    const UInt8* in = mSlots[size_t(mRows - 1)];
+    for (SInt32 c = c0; c <= c1; ++c) mColumnSums[size_t(c)] += in[c];
+  } else {
+    for (SInt32 c = c0; c <= c1; ++c) {
+      UInt32 sum = 0;
+      for (SInt32 j = 0; j < mRows; ++j) sum += mSlots[size_t(j)][c];
+      mColumnSums[size_t(c)] = sum;
+    }
   }
   UInt32 box = 0;
   for (SInt32 c = c0; c < c0 + 2 * r; ++c) box += mColumnSums[size_t(c)];
@@ -180,6 +187,9 @@ void FeatherWindow::FilterRow(SInt32 yOut) {
         break;
     }
   }
+  const UInt8* leaving = mSlots[0];
+  for (SInt32 c = c0; c <= c1; ++c) mColumnSums[size_t(c)] -= leaving[c];
+  mSumsValid = true;
 }
 
 void FeatherWindow::ProcessRow() {
@@ -198,16 +208,20 @@ void FeatherWindow::ProcessRow() {
     for (SInt32 i = 0; i < r; ++i) in[r + w + i] = in[r + w - 1 - i];
   const SInt32 yOut = mIncomingY - r;
   if (mClip.top <= yOut && yOut < mClip.bottom) {
-    if (yOut == mBounds.top && mGrown.top < mBounds.top)
+    if (yOut == mBounds.top && mGrown.top < mBounds.top) {
       for (SInt32 i = 0; i < r; ++i)
         std::copy_n(mSlots[size_t(r + i)], mPadded, mSlots[size_t(r - 1 - i)]);
+      mSumsValid = false;
+    }
     if (mIncomingY >= mBounds.bottom && mGrown.bottom >= mBounds.bottom)
       std::copy_n(mSlots[size_t(2 * r - 1 - 2 * (mIncomingY - mBounds.bottom))], mPadded, in);
     if (mFillOutside) FillRow(yOut, mBounds.left, mClip.left);
     FilterRow(yOut);
     if (mFillOutside) FillRow(yOut, mClip.right, mBounds.right);
-  } else if (mFillOutside && mBounds.top <= yOut && yOut < mBounds.bottom) {
-    FillRow(yOut, mBounds.left, mBounds.right);
+  } else {
+    mSumsValid = false;
+    if (mFillOutside && mBounds.top <= yOut && yOut < mBounds.bottom)
+      FillRow(yOut, mBounds.left, mBounds.right);
   }
   std::rotate(mSlots.begin(), mSlots.begin() + 1, mSlots.end());
   ++mIncomingY;
