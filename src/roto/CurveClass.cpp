@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "platform/classlib/LException.h"
 
@@ -16,6 +18,15 @@ SInt32 gMarkerSize = 7;
 SInt32 gHandleDotSize = 7;
 SInt32 gNewSplineType = kSplineBezier;
 KeyAddedNotifier gKeyAdded = nullptr;
+
+// Point arrays as the class library makes them: a refused allocation is 'nilP'.
+CurvePointList* NewPoints(const CurvePointList* from = nullptr) {
+  try {
+    return from ? new CurvePointList(*from) : new CurvePointList;
+  } catch (const std::bad_alloc&) {
+    ThrowLException(kNilPointerError);
+  }
+}
 
 void NotifyKeyAdded() {
   if (gKeyAdded) gKeyAdded();
@@ -173,7 +184,7 @@ CurveClass::CurveClass(const CurveClass& other)
   try {
     for (const CurveKeyFrame& k : other.mKeys) {
       CurveKeyFrame copy = k;
-      copy.points = new CurvePointList(*k.points);
+      copy.points = NewPoints(k.points);
       mKeys.push_back(copy);
     }
   } catch (...) {
@@ -252,12 +263,12 @@ CurvePointList* CurveClass::GetKeyAt(SInt32 frame, bool& isTemporary, SInt32* in
   if (frame < mKeys.front().frame) {
     report(kInterpolateLinear);
     isTemporary = true;
-    return new CurvePointList(*mKeys.front().points);
+    return NewPoints(mKeys.front().points);
   }
   if (frame > mKeys.back().frame) {
     report(mKeys.back().interpolation);
     isTemporary = true;
-    return new CurvePointList(*mKeys.back().points);
+    return NewPoints(mKeys.back().points);
   }
   for (size_t i = 0; i < mKeys.size(); ++i) {
     const CurveKeyFrame& k = mKeys[i];
@@ -267,12 +278,16 @@ CurvePointList* CurveClass::GetKeyAt(SInt32 frame, bool& isTemporary, SInt32* in
     }
     if (k.frame > frame) {
       const CurveKeyFrame& a = mKeys[i - 1];  // i > 0: the frame is not before the first key
-      auto* out = new CurvePointList;
-      out->reserve(a.points->size());
-      InterpolateKeys(a, k, double(frame), *out);
+      std::unique_ptr<CurvePointList> out(NewPoints());
+      try {
+        out->reserve(a.points->size());
+        InterpolateKeys(a, k, double(frame), *out);
+      } catch (const std::bad_alloc&) {
+        ThrowLException(kNilPointerError);
+      }
       report(a.interpolation);
       isTemporary = true;
-      return out;
+      return out.release();
     }
   }
   return nullptr;  // not reached: the frame lies within the keys
@@ -312,7 +327,7 @@ void CurveClass::AddKeyAt(SInt32 frame) {
   SInt32 interpolation = kInterpolateLinear;
   CurvePointList* shape = GetKeyAt(frame, temporary, &interpolation);
   CurveKeyFrame key = CurveKeyFrame::At(frame);
-  key.points = temporary ? shape : new CurvePointList(*shape);
+  key.points = temporary ? shape : NewPoints(shape);
   key.interpolation = interpolation;
   try {
     InsertSorted(key);
@@ -366,7 +381,7 @@ CurvePointList* CurveClass::AddPoint(SInt32 frame, float x, float y) {
     DeselectAll(*mKeys[size_t(index - 1)].points);
   } else {
     CurveKeyFrame key = CurveKeyFrame::At(frame);
-    key.points = new CurvePointList;
+    key.points = NewPoints();
     try {
       InsertSorted(key);
     } catch (...) {

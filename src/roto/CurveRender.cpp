@@ -316,6 +316,7 @@ void CurveRender::WriteBytes(SInt32 x, SInt32 y, SInt32 length, UInt8 b, bool pl
   if (y < mBounds.top || y >= mBounds.bottom || length <= 0) return;
   const SInt32 from = std::max<SInt32>(x, mBounds.left);
   const SInt32 to = std::min<SInt32>(x + length, mBounds.right);
+  if (from >= to) return;
   UInt8* p = mBase + SInt64(y - mBounds.top) * mRowBytes +
              SInt64(from - mBounds.left) * mBytesPerPixel + mMatteOffset;
   for (SInt32 i = from; i < to; ++i, p += mBytesPerPixel) *p = plain ? b : Combine(*p, b);
@@ -351,12 +352,12 @@ void CurveRender::EndCurve() {
     const Rect a = Intersect(mAccum.mShapeBounds, mBounds);
     const UInt32 allClear = UInt32(n) * mClear, allOpaque = UInt32(n) * mOpaque;
     for (SInt32 y = a.top; y < a.bottom; ++y) {
-      const UInt32* row = mAccum.mSums.data() + SInt64(y - mBounds.top) * mWidth - mBounds.left;
+      const UInt32* row = mAccum.mSums.data() + SInt64(y - mBounds.top) * mWidth;
       for (SInt32 x = a.left; x < a.right;) {
-        const UInt32 sum = row[x];
+        const UInt32 sum = row[x - mBounds.left];
         SInt32 run = 1;
         if (sum == allClear || sum == allOpaque)
-          while (x + run < a.right && row[x + run] == sum) ++run;
+          while (x + run < a.right && row[x + run - mBounds.left] == sum) ++run;
         PutSpan(x, y, run, UInt8(sum / UInt32(n)));
         x += run;
       }

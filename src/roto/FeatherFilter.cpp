@@ -167,7 +167,7 @@ void FeatherWindow::FilterRow(SInt32 yOut) {
   UInt32 box = 0;
   for (SInt32 c = c0; c < c0 + 2 * r; ++c) box += mColumnSums[size_t(c)];
   const bool opaqueHigh = mOpaque > mClear;
-  UInt8* p = Pixel(mClip.left, yOut);
+  UInt8* p = mClipWidth > 0 ? Pixel(mClip.left, yOut) : nullptr;
   for (SInt32 k = 0; k < mClipWidth; ++k, p += mBytesPerPixel) {
     const SInt32 c = mClipX + k;
     box += mColumnSums[size_t(c + r)];
