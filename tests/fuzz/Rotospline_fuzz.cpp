@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "roto/CurveClass.h"
 #include "roto/CurveRender.h"
 #include "roto/RotosplineMotionBlurSettings.h"
+#include "roto/TracePoints.h"
 
 namespace {
 
@@ -29,6 +31,19 @@ void Render(CurveClass& curve, const RotosplineMotionBlurSettings& blur) {
   for (SInt32 combine : {Replace, Union, Cut})
     for (SInt32 frame : {-1, 0, 2, 3})
       curve.RenderMatte(frame, combine, renderer, combine == Union ? &blur : nullptr);
+}
+
+// The point edits and the tracing on whatever shape was read (keys of any point counts).
+void Edit(CurveClass& curve) {
+  std::deque<TracePoint> trace;
+  TraceCurvePoints(curve, 2, 0.25f, trace, 0.5f);
+  curve.HitTestOutline(2, {5, 5}, 1.0f);
+  curve.InsertPointOnOutline(2, {5, 5}, 3.0f);
+  curve.InsertPoint(2, 0.5f);
+  curve.SelectAllPointsAt(1, false);
+  curve.OffsetSelectedPoints(1, 1, 1);
+  curve.DeleteSelectedPointsAt(3);
+  curve.DeletePoint(1);
 }
 
 }  // namespace
@@ -49,6 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       auto curve = std::make_unique<CurveClass>();
       if (curve->Read(stream) != 0) break;
       try {
+        Render(*curve, blur);
+        Edit(*curve);
         Render(*curve, blur);
       } catch (const LException&) {
       }
