@@ -18,13 +18,18 @@
 #include "graphics/ImageMemoryBudget.h"
 #include "graphics/PortUtilities.h"
 #include "graphics/StLockPxls.h"
+#include "imageops/adjust/Spline.h"
+#include "imageops/filters/DirtRemoval.h"
 #include "imageops/filters/Filters.h"
 #include "imageops/filters/KernelFile.h"
 #include "imageops/frameops/CombineOps.h"
 #include "imageops/masks/MaskOps.h"
+#include "imageops/mattes/DifferenceMatte.h"
+#include "imageops/mattes/DifferenceSettings.h"
 #include "imageops/mattes/MatteBlur.h"
 #include "pixel/colour/ColorMatrix.h"
 #include "pixel/colour/ColourTables.h"
+#include "pixel/colour/DifferenceMatte.h"
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/viewers/ClipProject_win32.h"
@@ -1262,9 +1267,9 @@ void ClickIn(HWND dialog, int x, int y) {
 // keyboard, their dialogs driven with real keys and clicks: every frame of the in/out range shows
 // what the program's convolution engine makes of the footage, the others the footage, and one
 // Ctrl+Z takes it back. Blur White... likewise against the matte engine, Lookup Table... with its
-// master table drawn with a real drag, and Noise... against the footage. Then
-// Reverse Field Order and Field Blending (Lower, Duplicate Fields), which keep no undo step: each
-// in-range row shows the footage's row of its pair's upper field.
+// master table drawn with a real drag and then shaped by a curve's point dragged, and Noise...
+// against the footage. Then Reverse Field Order and Field Blending (Lower, Duplicate Fields),
+// which keep no undo step: each in-range row shows the footage's row of its pair's upper field.
 TEST_F(ClipWindowUnderWine, ConvolutionAndFieldCommandsChangeTheInOutRangeAsTheEngineDoes) {
   ASSERT_TRUE(CopyProgram());
   SetGWorldBudgetForTesting(64u << 20);
@@ -1395,6 +1400,35 @@ TEST_F(ClipWindowUnderWine, ConvolutionAndFieldCommandsChangeTheInOutRangeAsTheE
            if (i % 4 != 3) f[i] = UInt8(255 - f[i]);
          return f;
        }},
+      {"lookup-curve",
+       {'A', 'T'},
+       "Lookup Table",
+       [&](HWND dialog) {
+         // "Curve", then the diagonal's middle dragged up by 100: a point added at (128, 128)
+         // and moved to (128, 228). Once more when a loaded machine lost the press: the press
+         // then takes the point within 4 in x, and the drag ends at the same place.
+         ClickIn(dialog, 330, 221);
+         const POINT from = OnScreen(dialog, 28 + 128, 58 + 127);
+         const POINT to = OnScreen(dialog, 28 + 128, 58 + 27);
+         const COLORREF before = ScreenAt(window, 5, 5);
+         for (int attempt = 0; attempt < 3 && ScreenAt(window, 5, 5) == before; ++attempt) {
+           SetCursorPos(from.x, from.y);
+           Sleep(400);
+           Drag(from, to);
+           WaitFor([&] { return ScreenAt(window, 5, 5) != before ? window : nullptr; }, 3000);
+         }
+       },
+       [](int frame) {
+         const Spline curve = [] {
+           Spline s(0, 0, 255, 255, 4);
+           s.AddPoint(128, 228);
+           return s;
+         }();
+         Frame f = FramePixels(kW, kH, frame);
+         for (size_t i = 0; i < f.size(); ++i)
+           if (i % 4 != 3) f[i] = UInt8(std::clamp<SInt32>(curve.Evaluate(f[i]), 0, 255));
+         return f;
+       }},
   };
   for (const Operation& op : operations) {
     ASSERT_NO_FATAL_FAILURE(RunCalculateDialog(op.name, op.menu, op.title, op.drive));
@@ -1487,6 +1521,325 @@ TEST_F(ClipWindowUnderWine, ConvolutionAndFieldCommandsChangeTheInOutRangeAsTheE
         return out;
       },
       "Field Blending after Reverse Field Order");
+}
+
+// The file dialog that the button at (x, y) of the dialog opens, given the path typed.
+void ChooseInFileDialog(const Process& program, HWND dialog, int x, int y,
+                        const std::string& path) {
+  ClickIn(dialog, x, y);
+  HWND box = WaitFor(
+      [&] {
+        HWND found = FindVisibleWindowOf(program, "#32770");
+        return found != dialog ? found : nullptr;
+      },
+      10000);
+  ASSERT_NE(box, nullptr) << "the button at " << x << ", " << y << " brought no file dialog";
+  Sleep(500);
+  Chord({VK_MENU, 'N'});
+  Chord({VK_HOME});
+  Chord({VK_SHIFT, VK_END});
+  TypeCharacters(path);
+  Chord({VK_RETURN});
+  ASSERT_NE(WaitFor([box] { return IsWindowVisible(box) ? nullptr : HWND(1); }, 15000), nullptr)
+      << "the file dialog stayed";
+  Sleep(800);
+}
+
+// A number typed over a field's text: a click in the field, End, the old digits away. (Right
+// arrows would step the clips in the Difference Matte dialog.)
+void TypeIntoField(HWND dialog, int x, int y, int value) {
+  ClickIn(dialog, x, y);
+  Chord({VK_END});
+  for (int i = 0; i < 4; ++i) Chord({VK_BACK});
+  for (char c : std::to_string(value)) Chord({WORD(c)});
+}
+
+// Keys > Difference... with the other clip as clean plate (the popup's first entry): its
+// thresholds and HSV loaded from a settings file through Load..., "RGB" clicked, the softness
+// typed, the settings saved again through Save... (the file's 22 bytes checked); the alpha of
+// every frame of the in/out range, shown as the matte channel, is the engine's RGB matte of the
+// plate's frame against the frame, the others keep theirs, and one Ctrl+Z takes it back.
+TEST_F(ClipWindowUnderWine, DifferenceMattesTheInOutRangeAgainstTheCleanPlate) {
+  ASSERT_TRUE(CopyProgram());
+  SetGWorldBudgetForTesting(64u << 20);
+  constexpr int kW = 240, kH = 160, kFrames = 4, kIn = 2, kOut = 3;
+  ASSERT_TRUE(
+      WriteProjectOf("difference.cpj", {ClipSpec{"plate.vraw", kW, kH, kFrames, 1, 4, 2},
+                                        ClipSpec{"fore.vraw", kW, kH, kFrames, kIn, kOut, 1}}));
+  imageops::DifferenceSettings loaded;
+  loaded.thresholds[0] = 100;  // the red bytes differ by 40, or by 216 where they wrap
+  loaded.thresholds[1] = 10;
+  loaded.thresholds[2] = 10;
+  loaded.softness = 0;
+  loaded.rgb = 0;  // HSV, until "RGB" is clicked
+  const std::string loadPath = WorkFolder() + "\\keys.Diff", savePath = WorkFolder() + "\\saved";
+  {
+    const auto bytes = imageops::WriteDifferenceSettings(loaded);
+    FILE* out = std::fopen(loadPath.c_str(), "wb");
+    ASSERT_NE(out, nullptr) << loadPath;
+    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    std::fclose(out);
+  }
+  std::remove((savePath + ".Diff").c_str());
+  Start("difference.cpj");
+  HWND plate = WaitForClipWindow("plate.vraw");
+  HWND window = WaitForClipWindow("fore.vraw");
+  ASSERT_NE(plate, nullptr) << ChildTexts(FindDialogOf(mVistrel));
+  ASSERT_NE(window, nullptr);
+  auto focusFilm = [&] {
+    Focus();
+    SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
+    Sleep(300);
+  };
+  focusFilm();
+  Chord({VK_CONTROL, '4'});  // the matte channel: alpha as grey
+
+  using Want = std::function<Frame(int frame)>;
+  const auto alphaShown = [](Frame f) {
+    for (size_t i = 0; i < f.size(); i += 4) f[i] = f[i + 1] = f[i + 2] = f[i + 3];
+    return f;
+  };
+  const Want footage = [&](int frame) { return alphaShown(FramePixels(kW, kH, frame)); };
+  auto checkFrames = [&](const Want& inside, const std::string& what) {
+    const SIZE view = ViewSize(window);
+    const int w = std::min<int>(kW, view.cx), h = std::min<int>(kH, view.cy);
+    auto check = [&](int frame, const Want& want) {
+      std::string first;
+      EXPECT_EQ(WrongColours(ViewPixels(window, w, h), w, want(frame), kW, &first), 0)
+          << what << ", frame " << frame << ": " << first;
+    };
+    Chord({VK_HOME});
+    check(1, footage);
+    Chord({VK_SHIFT, VK_HOME});
+    for (int frame = kIn; frame <= kOut; ++frame) {
+      check(frame, inside);
+      Chord({'X'});
+    }
+    Chord({VK_END});
+    check(kFrames, footage);
+  };
+  checkFrames(footage, "the footage");
+
+  constexpr SInt32 kSoftness = 200;
+  ASSERT_NO_FATAL_FAILURE(
+      RunCalculateDialog("difference", {'K', 'D'}, "Difference Matte", [&](HWND dialog) {
+        ASSERT_NO_FATAL_FAILURE(ChooseInFileDialog(mVistrel, dialog, 156, 191, loadPath));
+        ClickIn(dialog, 368, 21);  // "RGB"
+        TypeIntoField(dialog, 348, 155, kSoftness);
+        ASSERT_NO_FATAL_FAILURE(ChooseInFileDialog(mVistrel, dialog, 228, 191, savePath));
+        ClickIn(dialog, 348, 155);
+      }));
+  {
+    imageops::DifferenceSettings saved = loaded;
+    saved.softness = kSoftness;
+    saved.rgb = 1;
+    const auto want = imageops::WriteDifferenceSettings(saved);
+    std::vector<UInt8> got(64);
+    FILE* in = std::fopen((savePath + ".Diff").c_str(), "rb");
+    ASSERT_NE(in, nullptr) << "Save... wrote no " << savePath << ".Diff";
+    got.resize(std::fread(got.data(), 1, got.size(), in));
+    std::fclose(in);
+    EXPECT_EQ(got, std::vector<UInt8>(want.begin(), want.end())) << "the saved settings";
+  }
+  const Want matted = [&](int frame) {
+    const GrPortPtr fore = PortOf(FramePixels(kW, kH, frame), kW, kH);
+    const GrPortPtr cleanPlate = PortOf(FramePixels(kW, kH, frame + 1), kW, kH);
+    UInt8 tables[768];
+    for (int k = 0; k < 3; ++k)
+      colour::BuildDifferenceTable(*reinterpret_cast<UInt8(*)[256]>(tables + 256 * k),
+                                   loaded.thresholds[k], kSoftness);
+    const UInt16 thresholds[3] = {loaded.thresholds[0], loaded.thresholds[1], loaded.thresholds[2]};
+    imageops::DifferenceMatte(cleanPlate, fore, fore, thresholds, tables, false);
+    return alphaShown(PixelsOf(fore));
+  };
+  {
+    // Opaque where the red bytes wrap, partly clear (the softness's ramp) elsewhere: the test
+    // tells the plate from the canvas and the loaded threshold from the default.
+    const Frame f = matted(kIn);
+    size_t opaque = 0, partial = 0;
+    for (size_t i = 3; i < f.size(); i += 4)
+      opaque += f[i] == 255, partial += f[i] > 0 && f[i] < 64;
+    ASSERT_GT(opaque, 0u);
+    ASSERT_GT(partial, 0u);
+  }
+  focusFilm();
+  Chord({VK_SHIFT, VK_HOME});
+  Shot("difference-done");
+  checkFrames(matted, "Difference");
+  Chord({VK_CONTROL, 'Z'});
+  Sleep(1000);
+  checkFrames(footage, "after the undo of Difference");
+}
+
+// Noise Filters > Remove Dirt... with its fields typed (tolerance, radius, the dirt colour):
+// each frame of the in/out range is what the engine's Blend makes of the footage (a blob of
+// dirt-coloured pixels in one frame, a line in the other), the frames outside keep their
+// footage, and one Ctrl+Z takes it back.
+TEST_F(ClipWindowUnderWine, RemoveDirtRepairsTheInOutRangeAsTheEngineDoes) {
+  ASSERT_TRUE(CopyProgram());
+  SetGWorldBudgetForTesting(64u << 20);
+  constexpr int kW = 240, kH = 160, kFrames = 4, kIn = 2, kOut = 3;
+  ASSERT_TRUE(WriteProject("dirt.cpj", "dirt.vraw", kW, kH, kFrames, kIn, kOut));
+  Start("dirt.cpj");
+  HWND window = WaitForClipWindow("dirt.vraw");
+  ASSERT_NE(window, nullptr) << ChildTexts(FindDialogOf(mVistrel));
+  auto focusFilm = [&] {
+    Focus();
+    SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
+    Sleep(300);
+  };
+  focusFilm();
+  using Want = std::function<Frame(int frame)>;
+  const Want footage = [](int frame) { return FramePixels(kW, kH, frame); };
+  auto checkFrames = [&](const Want& inside, const std::string& what) {
+    const SIZE view = ViewSize(window);
+    const int w = std::min<int>(kW, view.cx), h = std::min<int>(kH, view.cy);
+    auto check = [&](int frame, const Want& want) {
+      std::string first;
+      EXPECT_EQ(WrongColours(ViewPixels(window, w, h), w, want(frame), kW, &first), 0)
+          << what << ", frame " << frame << ": " << first;
+    };
+    Chord({VK_HOME});
+    check(1, footage);
+    Chord({VK_SHIFT, VK_HOME});
+    for (int frame = kIn; frame <= kOut; ++frame) {
+      check(frame, inside);
+      Chord({'X'});
+    }
+    Chord({VK_END});
+    check(kFrames, footage);
+  };
+  checkFrames(footage, "the footage");
+
+  constexpr SInt32 kTolerance = 30, kRadius = 3;
+  const imageops::DirtColour colour{130, 120, 150};
+  const Want repaired = [&](int frame) {
+    const GrPortPtr port = PortOf(FramePixels(kW, kH, frame), kW, kH);
+    const GrPortPtr copy = PortOf(FramePixels(kW, kH, frame), kW, kH);
+    imageops::RepairDirtBlend32(copy, copy, port, kRadius, kTolerance, colour);
+    return PixelsOf(port);
+  };
+  for (int frame = kIn; frame <= kOut; ++frame)
+    ASSERT_NE(repaired(frame), footage(frame)) << "frame " << frame << " would keep its footage";
+  ASSERT_NO_FATAL_FAILURE(
+      RunCalculateDialog("remove-dirt", {'N', 'D'}, "Dirt Removal", [&](HWND dialog) {
+        for (char c : std::to_string(kTolerance)) Chord({WORD(c)});  // the tolerance, selected
+        TypeIntoField(dialog, 216, 47, kRadius);
+        TypeIntoField(dialog, 172, 73, colour.red);
+        TypeIntoField(dialog, 252, 73, colour.green);
+        TypeIntoField(dialog, 326, 73, colour.blue);
+      }));
+  focusFilm();
+  Chord({VK_SHIFT, VK_HOME});
+  Shot("remove-dirt-done");
+  checkFrames(repaired, "Remove Dirt");
+  Chord({VK_CONTROL, 'Z'});
+  Sleep(1000);
+  checkFrames(footage, "after the undo of Remove Dirt");
+}
+
+// Fields > Interlace/Deinterlace...: Deinterlace (Upper, Duplicate) makes a new clip of twice the
+// in/out range's frames, each source frame giving its upper field doubled, then its lower field
+// doubled; Interlace (Merge Fields) with "Lower Field" clicked makes one of half as many, whose
+// odd rows are the first frame's and even rows the second's. The source keeps its footage.
+TEST_F(ClipWindowUnderWine, InterlaceAndDeinterlaceMakeNewClipsOfTheRangesFields) {
+  ASSERT_TRUE(CopyProgram());
+  constexpr int kW = 240, kH = 160, kFrames = 4, kIn = 2, kOut = 3;
+  ASSERT_TRUE(WriteProject("fields.cpj", "fields.vraw", kW, kH, kFrames, kIn, kOut));
+  Start("fields.cpj");
+  HWND source = WaitForClipWindow("fields.vraw");
+  ASSERT_NE(source, nullptr) << ChildTexts(FindDialogOf(mVistrel));
+  auto focusOn = [&](HWND window) {
+    Focus();
+    SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
+    Sleep(300);
+  };
+  // A clip window the test did not know of yet.
+  auto newWindow = [&](const std::vector<HWND>& known) {
+    return WaitFor(
+        [&]() -> HWND {
+          for (HWND child : MdiChildren(mClient))
+            if (std::find(known.begin(), known.end(), child) == known.end() &&
+                WindowText(child).find(".cpj") == std::string::npos)
+              return child;
+          return nullptr;
+        },
+        20000);
+  };
+  using Want = std::function<Frame(int frame)>;
+  // Frames 1 ... count of a window, from Home on with X.
+  auto checkClip = [&](HWND window, int count, const Want& want, const std::string& what) {
+    const SIZE view = ViewSize(window);
+    const int w = std::min<int>(kW, view.cx), h = std::min<int>(kH, view.cy);
+    Chord({VK_HOME});
+    for (int frame = 1; frame <= count; ++frame) {
+      std::string first;
+      EXPECT_EQ(WrongColours(ViewPixels(window, w, h), w, want(frame), kW, &first), 0)
+          << what << ", frame " << frame << ": " << first;
+      Chord({'X'});
+    }
+  };
+  // The rows of footage frame `frame`, row y taken from row pick(y).
+  auto rowsOf = [](int frame, int (*pick)(int)) {
+    const Frame f = FramePixels(kW, kH, frame);
+    Frame out(f.size());
+    for (int y = 0; y < kH; ++y)
+      std::memcpy(&out[size_t(y) * kW * 4], &f[size_t(pick(y)) * kW * 4], size_t(kW) * 4);
+    return out;
+  };
+  focusOn(source);
+
+  ASSERT_NO_FATAL_FAILURE(
+      RunCalculateDialog("deinterlace", {'D', 'I'}, "Interlace/Deinterlace", [](HWND) {}));
+  HWND split = newWindow({source});
+  ASSERT_NE(split, nullptr) << "Deinterlace opened no clip window";
+  focusOn(split);
+  Shot("deinterlace-done");
+  checkClip(
+      split, 2 * (kOut - kIn + 1),
+      [&](int frame) {
+        const int from = kIn + (frame - 1) / 2;
+        return frame % 2 == 1 ? rowsOf(from, [](int y) { return y & ~1; })
+                              : rowsOf(from, [](int y) { return y | 1; });
+      },
+      "Deinterlace");
+
+  focusOn(source);
+  ASSERT_NO_FATAL_FAILURE(
+      RunCalculateDialog("interlace", {'D', 'I'}, "Interlace/Deinterlace", [](HWND dialog) {
+        ClickIn(dialog, 40, 37);   // "Interlace (Merge Fields)"
+        ClickIn(dialog, 40, 109);  // "Lower Field"
+      }));
+  HWND merged = newWindow({source, split});
+  ASSERT_NE(merged, nullptr) << "Interlace opened no clip window";
+  focusOn(merged);
+  Shot("interlace-done");
+  checkClip(
+      merged, (kOut - kIn + 1) / 2,
+      [&](int) {
+        const Frame odd = FramePixels(kW, kH, kIn), even = FramePixels(kW, kH, kIn + 1);
+        Frame out(odd.size());
+        for (int y = 0; y < kH; ++y)
+          std::memcpy(&out[size_t(y) * kW * 4], &(y % 2 == 1 ? odd : even)[size_t(y) * kW * 4],
+                      size_t(kW) * 4);
+        return out;
+      },
+      "Interlace");
+
+  // The source keeps its footage: Home and End, and the in point on to the out point with X.
+  focusOn(source);
+  const SIZE view = ViewSize(source);
+  const int w = std::min<int>(kW, view.cx), h = std::min<int>(kH, view.cy);
+  const std::pair<std::vector<WORD>, int> steps[] = {
+      {{VK_HOME}, 1}, {{VK_SHIFT, VK_HOME}, kIn}, {{'X'}, kOut}, {{VK_END}, kFrames}};
+  for (const auto& [keys, frame] : steps) {
+    for (WORD key : keys) SendKey(key, true);
+    for (auto key = keys.rbegin(); key != keys.rend(); ++key) SendKey(*key, false);
+    Sleep(400);
+    std::string first;
+    EXPECT_EQ(WrongColours(ViewPixels(source, w, h), w, FramePixels(kW, kH, frame), kW, &first), 0)
+        << "the source, frame " << frame << ": " << first;
+  }
 }
 
 TEST_F(ClipWindowUnderWine, DrawsAFullHDFrameWithinTwiceAPlainStretchDIBits) {

@@ -1,5 +1,6 @@
 #include "app/core/ClipCommands.h"
 
+#include <memory>
 #include <vector>
 
 #include "app/base/PStrings.h"
@@ -16,7 +17,9 @@
 #include "app/undo/UndoCommander.h"
 #include "clip/ui/ClipDialogs.h"
 #include "clip/ui/ClipPanels.h"
+#include "platform/classlib/LException.h"
 #include "viewers/clip/ClipWindow.h"
+#include "viewers/clip/FilmDoc.h"
 
 namespace {
 
@@ -90,4 +93,28 @@ bool RunClipSettingsCommand(CZoetropeApp& app, CommandT command) {
     default:
       return RunEditClipSettingsDialog(clip, &app);
   }
+}
+
+SInt16 MakeClipFromFrames(const ClipRef& source, FilmClass*& outCanvas, const Rect& frameBounds,
+                          PixelFormat format, SInt32 firstFrame, SInt32 frameCount) {
+  outCanvas = nullptr;
+  const Clip& from = *source.GetClip();
+  if (frameCount < 1)
+    ThrowLException(-1, "new clip from frames: {} frames, at least 1 needed", frameCount);
+  const ClipFrameRange range{false, firstFrame, firstFrame + frameCount - 1};
+  auto clip = std::make_unique<Clip>(GetNewClipServices().MakeUntitledName(), frameBounds, range,
+                                     format, from.GetFrameDuration(), from.GetTimeScale(),
+                                     from.GetFieldDominance(), RGBColor{0xFFFF, 0xFFFF, 0xFFFF},
+                                     0xFFFF, false, false, from.GetPixelAspect(), false);
+  clip->SetLoadRange(range);
+  clip->SetInOutRange(range);
+  ClipRef made;
+  made.SetClip(clip.get());
+  if (ProjectDocument() == nullptr) new ProjectDoc(GetZoetropeApp());
+  if (!ProjectDocument()->GetProject()->AddClip(made)) return -1;
+  Clip& added = *clip.release();
+  PostUndoAction(new AddClipAction(added));
+  auto* doc = dynamic_cast<FilmDoc*>(OpenClipWindow(made, ProjectDocument()));
+  outCanvas = doc != nullptr ? doc->GetFilmClass() : nullptr;
+  return outCanvas != nullptr ? 0 : -1;
 }

@@ -8,6 +8,7 @@
 #include "platform/classlib/LCommander.h"
 
 class CZoetropeApp;
+class FilmClass;
 class LCommander;
 
 enum : CommandT {
@@ -30,3 +31,10 @@ ClipRef SelectedClip(CZoetropeApp& app);
 // Clip Settings, Clip Proxy Settings or Load Frames for the selected clip; true when OK was
 // chosen. Load Frames then loads the chosen frames.
 bool RunClipSettingsCommand(CZoetropeApp& app, CommandT command);
+
+// A new clip of frameCount frames from firstFrame, of the frame bounds and pixel format given and
+// the source clip's timing, field dominance and pixel aspect, added to the project as an undoable
+// step (the project made when there is none) and opened in a film window, whose canvas goes to
+// outCanvas. 0 on success; -1 when the project refused the clip or the window has no canvas.
+SInt16 MakeClipFromFrames(const ClipRef& source, FilmClass*& outCanvas, const Rect& frameBounds,
+                          PixelFormat format, SInt32 firstFrame, SInt32 frameCount);

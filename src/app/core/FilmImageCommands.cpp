@@ -4,29 +4,37 @@
 #include <cstdio>
 #include <iterator>
 #include <map>
+#include <memory>
+#include <vector>
 
 #include "app/base/Alerts.h"
 #include "app/base/AppStrings.h"
 #include "app/base/FilePaths.h"
 #include "app/base/PStrings.h"
 #include "app/core/CZoetropeApp.h"
+#include "app/core/ClipCommands.h"
 #include "app/core/ColorSettings.h"
+#include "app/core/DifferenceMatteDialog.h"
 #include "app/core/LookupTableDialog.h"
 #include "app/core/SmallDialogs.h"
 #include "graphics/PixelFormat.h"
+#include "graphics/PortUtilities.h"
 #include "imageops/adjust/Adjust.h"
 #include "imageops/adjust/Preview.h"
 #include "imageops/driver/ApplyChangeIter.h"
 #include "imageops/fields/FieldCommands.h"
+#include "imageops/filters/DirtRemoval.h"
 #include "imageops/filters/Filters.h"
 #include "imageops/frameops/CombineOps.h"
 #include "imageops/frameops/FrameOps.h"
+#include "imageops/mattes/DifferenceMatte.h"
 #include "imageops/mattes/MatteBlur.h"
 #include "pixel/rank/RankFilter.h"
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LDialogBox.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LFile.h"
+#include "platform/classlib/LWindow.h"
 #include "platform/classlib/StDialogHandler.h"
 #include "platform/movie/StandardFile.h"
 #include "viewers/GWorldView.h"
@@ -508,6 +516,112 @@ bool RunFieldBlendingDialog(bool& lowerField, bool& interpolate) {
   }
 }
 
+bool RunDirtRemovalDialog(FilmClass& canvas, SInt32& tolerance, SInt32& radius,
+                          imageops::DirtColour& colour, bool& previous) {
+  Clip& clip = canvas.GetClip();
+  const SInt32 current = clip.GetCurrentFrame();
+  const GrPortPtr source = clip.GetFrame(current);
+  if (!source) ThrowLException(kNilPointerError, "dirt dialog: the current frame has no port");
+  StKeepTarget keep;
+  StDialogHandler handler(5504, GetZoetropeApp());
+  LDialogBox& dialog = *handler.GetDialog();
+  auto& preview = FindPane<GWorldView>(dialog, 'PVew');
+  auto& full = FindPane<LCheckBox>(dialog, 'Full');
+  auto& method = FindPane<LRadioButton>(dialog, 'Prev');
+  auto& blend = FindPane<LRadioButton>(dialog, 'Seam');
+  struct Field {
+    LEditText* pane;
+    SInt32 maximum;
+    SInt32* value;
+  };
+  SInt32 rgb[3] = {colour.red, colour.green, colour.blue};
+  Field fields[] = {{&FindPane<LEditText>(dialog, 'TolV'), 100, &tolerance},
+                    {&FindPane<LEditText>(dialog, 'RadV'), 30, &radius},
+                    {&FindPane<LEditText>(dialog, 'RedV'), 255, &rgb[0]},
+                    {&FindPane<LEditText>(dialog, 'GrnV'), 255, &rgb[1]},
+                    {&FindPane<LEditText>(dialog, 'BluV'), 255, &rgb[2]}};
+  // The repair reads the frame's layout: the work port is one of the clip's own frame ports.
+  GrPortPtr work = clip.NewFramePort(0);
+  if (!work) ThrowLException(kNilPointerError, "dirt dialog: no work port");
+  const GrPortPtr before = clip.GetFrame(clip.GetFrameRange().Clamp(current - 1));
+  preview.SetMainImage(work);
+  preview.SetSecondImage(source);
+  previous = false;  // the dialog always opens on Blend
+  blend.SetValue(1);
+  const auto recompute = [&] {
+    CopyGrPort(source, work);
+    const imageops::DirtColour c{UInt16(rgb[0]), UInt16(rgb[1]), UInt16(rgb[2])};
+    imageops::ComputeDirtPreview(work, before == source ? work : before, radius, tolerance, c,
+                                 previous);
+    preview.Refresh();
+  };
+  for (Field& f : fields) {
+    *f.value = std::clamp<SInt32>(*f.value, 0, f.maximum);
+    f.pane->SetValue(*f.value);
+  }
+  recompute();
+  fields[0].pane->SelectAll();
+  LCommander::SwitchTarget(fields[0].pane);
+  for (;;) {
+    const MessageT message = handler.DoDialog();
+    if (message == 'Full') preview.SetSecondImageShown(full.GetValue() != 0);
+    // Values typed reach the caller's settings as they are read, Cancel or not.
+    bool changed = (method.GetValue() != 0) != previous;
+    previous = method.GetValue() != 0;
+    for (Field& f : fields) {
+      const SInt32 typed = std::clamp(FieldValue(*f.pane), SInt32(0), f.maximum);
+      if (typed != *f.value) *f.value = typed, changed = true;
+    }
+    if (changed) {
+      full.SetValue(0);
+      preview.SetSecondImageShown(false);
+      recompute();
+    }
+    if (message == msg_Cancel) return false;
+    if (message == msg_OK) {
+      colour = imageops::DirtColour{UInt16(rgb[0]), UInt16(rgb[1]), UInt16(rgb[2])};
+      return true;
+    }
+  }
+}
+
+bool RunInterlaceDialog(bool& merge, bool& lowerField, bool& interpolate) {
+  StKeepTarget keep;
+  StDialogHandler handler(17521, GetZoetropeApp());
+  LDialogBox& dialog = *handler.GetDialog();
+  auto& split = FindPane<LRadioButton>(dialog, 'Splt');
+  auto& merged = FindPane<LRadioButton>(dialog, 'Merg');
+  auto& upper = FindPane<LRadioButton>(dialog, 'Oddf');
+  auto& lower = FindPane<LRadioButton>(dialog, 'Evef');
+  auto& conversion = FindPane<LPane>(dialog, 'ConV');
+  auto& duplicate = FindPane<LRadioButton>(dialog, 'Dupf');
+  auto& interpolated = FindPane<LRadioButton>(dialog, 'Intf');
+  (merge ? merged : split).SetValue(1);
+  (lowerField ? lower : upper).SetValue(1);
+  (interpolate ? interpolated : duplicate).SetValue(1);
+  // Merging keeps both fields: the conversion applies to splitting only.
+  SInt32 shownMerge = -1;
+  const auto followMode = [&] {
+    if (merged.GetValue() == shownMerge) return;
+    shownMerge = merged.GetValue();
+    for (LPane* pane :
+         {&conversion, static_cast<LPane*>(&duplicate), static_cast<LPane*>(&interpolated)})
+      pane->SetEnabled(shownMerge == 0);
+  };
+  followMode();
+  for (;;) {
+    const MessageT message = handler.DoDialog();
+    if (message == msg_Cancel) return false;
+    followMode();
+    if (message == msg_OK) {
+      merge = merged.GetValue() != 0;
+      lowerField = lower.GetValue() != 0;
+      interpolate = interpolated.GetValue() != 0;
+      return true;
+    }
+  }
+}
+
 bool ObeyFilmImageCommand(FilmClass& canvas, CommandT command) {
   FilmClassCanvas film(canvas);
   switch (command) {
@@ -596,6 +710,47 @@ bool ObeyFilmImageCommand(FilmClass& canvas, CommandT command) {
     case cmd_ReverseFieldOrder:
       ReportOSErr(ReverseFieldOrder(film));
       return true;
+    case cmd_RemoveDirt: {
+      static SInt32 tolerance = 1, radius = 1;
+      // The dirt colour starts from the first colour at every use.
+      const RGBColor fore = film.GetPaintColor();
+      imageops::DirtColour colour{UInt16(fore.red >> 8), UInt16(fore.green >> 8),
+                                  UInt16(fore.blue >> 8)};
+      bool previous = false;
+      if (RunDirtRemovalDialog(canvas, tolerance, radius, colour, previous))
+        imageops::RunDirtRemovalCommand(film, radius, tolerance, colour, previous);
+      return true;
+    }
+    case cmd_Interlace: {
+      bool merge = false, lowerField = false, interpolate = false;
+      if (!RunInterlaceDialog(merge, lowerField, interpolate)) return true;
+      Rect bounds;
+      canvas.GetImageRect(bounds);
+      const ClipRef source(&canvas.GetClip());
+      FilmClass* made = nullptr;
+      std::unique_ptr<FilmClassCanvas> target;
+      InterlaceCommand(film, merge, lowerField, interpolate, [&](SInt32 count) -> FilmCanvas* {
+        if (MakeClipFromFrames(source, made, bounds, kPixelFormatBGRA, 1, count) != 0)
+          return nullptr;
+        target = std::make_unique<FilmClassCanvas>(*made);
+        return target.get();
+      });
+      if (made != nullptr && made->GetWindow() != nullptr) made->GetWindow()->Select();
+      return true;
+    }
+    case cmd_Difference: {
+      // Every run starts from the same values; none survives the command.
+      SInt32 plateIndex = 0, colourSpace = 0, softness = 0;
+      UInt16 thresholds[3] = {10, 10, 10};
+      if (!RunDifferenceMatteDialog(canvas, plateIndex, thresholds, colourSpace, softness))
+        return true;
+      const std::vector<FilmClass*> views = DifferencePlateViews();
+      if (plateIndex < 1 || plateIndex > SInt32(views.size()))
+        ThrowLException(kNilPointerError, "difference matte: no clean plate {}", plateIndex);
+      FilmClassCanvas plate(*views[size_t(plateIndex - 1)]);
+      imageops::DifferenceMatteCommand(film, plate, thresholds, softness, colourSpace != 0);
+      return true;
+    }
     case cmd_LookupTable: {
       const bool confirmed = RunLookupTableDialog(canvas, film);
       if (confirmed) ApplyRGBLookupCommand(film, imageops::LookupStore());
@@ -673,6 +828,9 @@ bool FilmImageCommandStatus(FilmClass& canvas, CommandT command, Boolean& enable
     case cmd_LookupTable:
     case cmd_FieldBlending:
     case cmd_ReverseFieldOrder:
+    case cmd_Difference:
+    case cmd_RemoveDirt:
+    case cmd_Interlace:
       enabled = PixelFormatDepth(clip.GetPixelFormat()) == 32;
       return true;
     case cmd_GaussianFilter:

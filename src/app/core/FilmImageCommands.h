@@ -3,6 +3,7 @@
 // undo step. Installed into the film document at start.
 #pragma once
 
+#include "imageops/filters/DirtRemoval.h"
 #include "imageops/filters/FilterDialogModel.h"
 #include "imageops/filters/KernelFile.h"
 #include "platform/classlib/LCommander.h"
@@ -30,10 +31,13 @@ enum : CommandT {
   cmd_NumberFrames = 13006,
   cmd_MedianFilter = 13413,
   cmd_CustomKernel = 13416,
+  cmd_Difference = 13703,
   cmd_AddNoise = 13417,
+  cmd_RemoveDirt = 13419,
   cmd_Levels = 0x4C65766C,             // 'Levl'
   cmd_FieldBlending = 0x46696566,      // 'Fief'
   cmd_ReverseFieldOrder = 0x46537770,  // 'FSwp'
+  cmd_Interlace = 0x46696553,          // 'FieS'
 };
 
 // Sets the film document's image-command hooks.
@@ -56,6 +60,16 @@ bool RunCustomKernelDialog(imageops::KernelFileRecord& kernel);
 // The Blur White / Blur Black dialog (view 21016): white chooses the title and the preview's
 // operation. Both values are held to 0..50 as read; true on OK with them stored.
 bool RunBlurMatteDialog(bool white, FilmClass& canvas, SInt32& tolerance, SInt32& radius);
+
+// The Remove Dirt dialog (view 5504): tolerance 0..100, radius 0..30 and the dirt colour's
+// components 0..255, written back as read (so Cancel keeps what was typed); the method, which
+// opens on Blend, set on OK. The preview repairs a copy of the current frame.
+bool RunDirtRemovalDialog(FilmClass& canvas, SInt32& tolerance, SInt32& radius,
+                          imageops::DirtColour& colour, bool& previous);
+
+// The Interlace/Deinterlace dialog (view 17521): split or merge, the start field and, for a
+// split, how the other field is rebuilt; true on OK with the three choices stored.
+bool RunInterlaceDialog(bool& merge, bool& lowerField, bool& interpolate);
 
 // The Field Blending dialog (view 17520): true on OK with the two choices stored.
 bool RunFieldBlendingDialog(bool& lowerField, bool& interpolate);

@@ -1,9 +1,12 @@
 // The Lookup Table dialog (view 21012) around its table view (class 'LUTv'): the channel popup,
-// the view drawn on with the mouse (pencil mode), Reset, Load... and Save... of arbitrary maps
-// ('8BLT' files), the canvas previewing every change on a copy of its current frame.
+// the view drawn on with the mouse (pencil mode) or the control points of a curve placed and
+// dragged on it (curve mode, which fills the master table), Reset, Load... and Save... of
+// arbitrary maps ('8BLT' files) or curves ('8BSC'), the canvas previewing every change on a copy
+// of its current frame.
 #pragma once
 
 #include "imageops/adjust/LookupTables.h"
+#include "imageops/adjust/Spline.h"
 #include "platform/classlib/LView.h"
 
 class FilmClass;
@@ -20,6 +23,9 @@ class LUTView : public LView {
   void SetTables(imageops::LookupTables* tables) { mTables = tables; }
   void SetChannel(int channel);
   int GetChannel() const { return mChannel; }
+  // Curve mode while a curve is set (not owned); null: pencil mode.
+  void SetCurve(Spline* curve);
+  Spline* GetCurve() const { return mCurve; }
   // Called when a click's drawing ends.
   void SetEditedAction(void (*edited)(void*), void* context) {
     mEdited = edited;
@@ -30,8 +36,11 @@ class LUTView : public LView {
   void ClickSelf(const SMouseDownEvent& event) override;
 
  private:
+  void ClickCurve(const SMouseDownEvent& event);
+
   imageops::LookupTables* mTables = nullptr;
   int mChannel = imageops::kLookupRGB;
+  Spline* mCurve = nullptr;
   void (*mEdited)(void*) = nullptr;
   void* mContext = nullptr;
 };

@@ -41,6 +41,11 @@ void LookupTables::PlotLine(int channel, int h0, int v0, int h1, int v1) {
   }
 }
 
+void LookupTables::FillMasterFromCurve(const Spline& curve) {
+  for (int i = 0; i < 256; ++i)
+    mTables[kLookupRGB][i] = uint8_t(std::clamp<SInt32>(curve.Evaluate(i), 0, 255));
+}
+
 void LookupTables::Reset(int channel) {
   if (channel == kLookupRGB)
     for (int c = kLookupRGB; c <= kLookupBlue; ++c) Identity(mTables[c]);

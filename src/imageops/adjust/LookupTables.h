@@ -8,6 +8,7 @@
 
 #include "graphics/GraphicPort.h"
 #include "imageops/adjust/LookupFiles.h"
+#include "imageops/adjust/Spline.h"
 
 namespace imageops {
 
@@ -23,6 +24,8 @@ class LookupTables {
   // A drag from one mouse position to the next (neither clamped): every step of the line between,
   // so a fast drag leaves no column out.
   void PlotLine(int channel, int h0, int v0, int h1, int v1);
+  // Curve mode: the master table from the curve at each input level, held to 0..255.
+  void FillMasterFromCurve(const Spline& curve);
   // RGB: the master, red, green and blue tables back to the identity; another channel: its own.
   void Reset(int channel);
 

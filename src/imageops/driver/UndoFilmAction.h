@@ -35,6 +35,7 @@ enum : SInt16 {
   kFilmUndoRotate = 27,
   kFilmUndoCustomKernel = 15,
   kFilmUndoBlurWhite = 16,
+  kFilmUndoRemoveDirt = 17,
   kFilmUndoHueSat = 31,
   kFilmUndoBrightContrast = 32,
   kFilmUndoColorBalance = 33,

@@ -23,6 +23,8 @@
 //   .8bco                        '8BCO'      'ZTRP'
 //   .8bck                        '8BCK'      'ZTRP'
 //   .8blt                        '8BLT'      'ZTRP'
+//   .8bsc                        '8BSC'      'ZTRP'
+//   .diff                        'Diff'      'ZTRP'
 //   anything else                '????'      '????'
 //
 // Extensions compare without regard to case; the " Prefs" ending is exact. FSpCreate records no
@@ -48,6 +50,8 @@ constexpr OSType kProjectType = 0x63707220;       // 'cpr '
 constexpr OSType kSwatchType = 0x3842434F;        // '8BCO', the colour palette's swatch files
 constexpr OSType kKernelType = 0x3842434B;        // '8BCK', the custom kernel's files
 constexpr OSType kArbitraryMapType = 0x38424C54;  // '8BLT', the lookup table's arbitrary maps
+constexpr OSType kCurveType = 0x38425343;         // '8BSC', the lookup table's curves
+constexpr OSType kDifferenceType = 0x44696666;    // 'Diff', the difference matte's settings
 constexpr int kMaxOpenFiles = 512;
 
 struct ExtensionType {
@@ -63,7 +67,8 @@ const ExtensionType kExtensionTypes[] = {
     {".tiff", 0x54494646},  {".bmp", 0x424D5066},         {".png", 0x504E4766},
     {".tga", 0x54504943},   {".psd", 0x38425053},         {".txt", 0x54455854},
     {".8bco", 0x3842434F},  {".lut", 0x54455854},         {".cnf", 0x436E6946},
-    {".8bck", kKernelType}, {".8blt", kArbitraryMapType},
+    {".8bck", kKernelType}, {".8blt", kArbitraryMapType}, {".diff", kDifferenceType},
+    {".8bsc", kCurveType},
 };
 
 struct OpenFile {
@@ -245,10 +250,11 @@ OSErr FSpGetFInfo(const FSSpec* spec, FInfo* info) {
   if (HostGetPathKind(path.c_str()) != HostPathKind::file) return fnfErr;
   std::memset(info, 0, sizeof(*info));
   info->fdType = FileTypeForExtension(path.c_str());
-  info->fdCreator = (info->fdType == kProjectType || info->fdType == kPrefsType ||
-                     info->fdType == kSwatchType || info->fdType == kKernelType)
-                        ? kProgramCreator
-                        : kUnknownType;
+  info->fdCreator =
+      (info->fdType == kProjectType || info->fdType == kPrefsType || info->fdType == kSwatchType ||
+       info->fdType == kKernelType || info->fdType == kDifferenceType || info->fdType == kCurveType)
+          ? kProgramCreator
+          : kUnknownType;
   if (HostIsHidden(path.c_str())) info->fdFlags = kIsInvisible;
   return noErr;
 }

@@ -281,4 +281,22 @@ TEST_F(FilesTest, FInfoOfRealFiles) {
 #endif
 }
 
+// The program's own settings files open in its file dialogs by their type, whatever the case of
+// the extension.
+TEST_F(FilesTest, SettingsFilesAreTheProgramsOwn) {
+  const struct {
+    const char* name;
+    OSType type;
+  } cases[] = {{"keys.diff", 'Diff'}, {"Plate.DIFF", 'Diff'}, {"s.8bsc", '8BSC'}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(FileTypeForExtension(c.name), c.type) << c.name;
+    dir_.Write(c.name, {0});
+    FSSpec spec = dir_.Spec(c.name);
+    FInfo info;
+    ASSERT_EQ(FSpGetFInfo(&spec, &info), noErr) << c.name;
+    EXPECT_EQ(+info.fdType, c.type) << c.name;
+    EXPECT_EQ(+info.fdCreator, OSType('ZTRP')) << c.name;
+  }
+}
+
 }  // namespace
