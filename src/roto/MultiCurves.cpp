@@ -1,0 +1,329 @@
+// The rotospline set of a layer, its filtered iterator and its matte of a frame.
+#include "roto/MultiCurves.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
+#include "graphics/PixelFormat.h"
+#include "graphics/StLockPxls.h"
+#include "platform/classlib/LException.h"
+#include "roto/CurveRender.h"
+
+bool gMergeWithAlpha = false;
+bool gInvertAll = false;
+
+namespace {
+RotoLayerResolver* gResolver = nullptr;
+}
+
+RotoLayer::~RotoLayer() = default;
+RotoLayerResolver::~RotoLayerResolver() = default;
+
+void SetRotoLayerResolver(RotoLayerResolver* resolver) { gResolver = resolver; }
+
+MultiCurves::MultiCurves(const ObjectID& layer, const ObjectID& composition)
+    : mLayerID(layer), mCompositionID(composition) {}
+
+MultiCurves::MultiCurves(const MultiCurves& other)
+    : LBroadcaster(),
+      mLayerID(other.mLayerID),
+      mCompositionID(other.mCompositionID),
+      mFileKnown(other.mFileKnown),
+      mFileVolume(other.mFileVolume),
+      mFileDirectory(other.mFileDirectory) {
+  other.ResolveLayer();
+  std::memcpy(mFileName, other.mFileName, sizeof(mFileName));
+  SInt32 currentAt = -1;
+  if (other.mCurrent) {
+    auto it = std::find(other.mCurves.begin(), other.mCurves.end(), other.mCurrent);
+    if (it == other.mCurves.end())
+      ThrowLException(kGenericError, "rotospline set: the current curve is not in the set");
+    currentAt = SInt32(std::distance(other.mCurves.begin(), it));
+  }
+  try {
+    for (const CurveClass* c : other.mCurves) {
+      mCurves.push_back(nullptr);
+      mCurves.back() = new CurveClass(*c);
+    }
+  } catch (...) {
+    for (CurveClass* c : mCurves) delete c;
+    mCurves.clear();
+    throw;
+  }
+  if (currentAt >= 0) mCurrent = GetCurveAt(currentAt);
+}
+
+MultiCurves::~MultiCurves() {
+  for (CurveClass* c : mCurves) delete c;
+}
+
+RotoLayer& MultiCurves::ResolveLayer() const {
+  RotoLayer* layer = gResolver ? gResolver->FindLayer(mCompositionID, mLayerID) : nullptr;
+  if (!layer) ThrowLException(kNilPointerError);
+  return *layer;
+}
+
+CurveClass* MultiCurves::GetCurrentCurve(bool required) const {
+  if (!mCurrent && required) ThrowLException(kNilPointerError);
+  return mCurrent;
+}
+
+SInt32 MultiCurves::GetCurrentCurveIndex() const {
+  if (!mCurrent) ThrowLException(kGenericError, "rotospline set: no current curve");
+  return GetCurveIndex(mCurrent);
+}
+
+SInt32 MultiCurves::GetCurveIndex(const CurveClass* curve) const {
+  auto it = std::find(mCurves.begin(), mCurves.end(), curve);
+  if (!curve || it == mCurves.end())
+    ThrowLException(kGenericError, "rotospline set: the curve is not in the set");
+  return SInt32(std::distance(mCurves.begin(), it)) + 1;
+}
+
+CurveClass* MultiCurves::GetCurveAt(SInt32 index, bool required) const {
+  if (index < 0 || index >= GetCount()) {
+    if (required)
+      ThrowLException(kGenericError, "rotospline set: curve {} of {}", index, GetCount());
+    return nullptr;
+  }
+  return *std::next(mCurves.begin(), index);
+}
+
+bool MultiCurves::HasCurves() const { return CountCurves(Visible) > 0; }
+bool MultiCurves::HasVisibleSelectedCurves() const {
+  return CountCurves(Visible | Selected | Keyed) > 0;
+}
+bool MultiCurves::HasDrawableCurves() const {
+  return std::any_of(mCurves.begin(), mCurves.end(),
+                     [](const CurveClass* c) { return c->IsActive(); });
+}
+
+SInt32 MultiCurves::CountCurves(UInt32 filter) const {
+  CurveIterator it(this, filter);
+  SInt32 n = 0;
+  for (CurveClass* c = nullptr; it.Next(c);) ++n;
+  return n;
+}
+
+bool MultiCurves::FindAdjacentKey(const CurveClass* curve, SInt32 direction, SInt32 rangeMode,
+                                  SInt32& frame, bool wrap) const {
+  if (!curve) ThrowLException(kNilPointerError);
+  SInt32 first = 0, last = 0, start = frame;
+  if (rangeMode == 0) {
+    RotoLayer& layer = ResolveLayer();
+    if (!layer.GetInputFrameRange(first, last))
+      ThrowLException(kGenericError, "rotospline set: the layer's clip has no frames");
+    start = layer.GetInputCurrentFrame();
+  } else {
+    if (curve->CountKeys() == 0) return false;
+    first = curve->GetKeys().front().frame;
+    last = curve->GetKeys().back().frame;
+  }
+  // In 64 bits: a search from the last frame of the range must not step past the 32-bit end.
+  auto found = [&](SInt64 f) {
+    if (!curve->HasKeyAt(SInt32(f))) return false;
+    frame = SInt32(f);
+    return true;
+  };
+  if (direction == 0) {
+    for (SInt64 f = SInt64(start) + 1; f <= last; ++f)
+      if (found(f)) return true;
+    if (wrap)
+      for (SInt64 f = first; f <= start; ++f)
+        if (found(f)) return true;
+  } else if (direction == 1) {
+    for (SInt64 f = SInt64(start) - 1; f >= first; --f)
+      if (found(f)) return true;
+    if (wrap)
+      for (SInt64 f = last; f >= start; --f)
+        if (found(f)) return true;
+  }
+  return false;
+}
+
+bool MultiCurves::FindCurveAtPoint(const CurveFloatPoint& point, SInt32 frame, UInt32 extraFilter,
+                                   CurveClass*& curve) const {
+  curve = nullptr;
+  RotoLayer& layer = ResolveLayer();
+  const float scale = layer.GetInputViewScale();
+  CurveIterator it(this, extraFilter | Visible | ShownAtCurrentFrame);
+  for (CurveClass* c = nullptr; it.Next(c);)
+    if (c->HitTestFirstPoint(point, frame, scale)) {
+      curve = c;
+      return true;
+    }
+  return false;
+}
+
+void MultiCurves::SelectAllPointsAt(UInt32 filter, SInt32 frame) {
+  CurveIterator it(this, filter | Keyed);
+  for (CurveClass* c = nullptr; it.Next(c);) c->SelectAllPointsAt(frame, true);
+}
+
+void MultiCurves::AddCurve(CurveClass* curve) {
+  if (!curve) ThrowLException(kNilPointerError);
+  mCurves.push_back(curve);
+  mCurrent = curve;
+  BroadcastMessage(msg_CurveAdded, curve);
+}
+
+void MultiCurves::RemoveCurve(CurveClass* curve) {
+  auto it = std::find(mCurves.begin(), mCurves.end(), curve);
+  if (it == mCurves.end()) return;
+  mCurves.erase(it);
+  if (mCurrent == curve) mCurrent = nullptr;
+}
+
+void MultiCurves::SetCurrentCurve(CurveClass* curve) { mCurrent = curve; }
+
+void MultiCurves::SetCurrentCurveByIndex(SInt32 position) { mCurrent = GetCurve(position); }
+
+SInt32 MultiCurves::MoveCurrentToOtherSelected() {
+  CurveClass* next = nullptr;
+  for (CurveClass* c : mCurves)
+    if (c->IsSelected() && c != mCurrent) {
+      next = c;
+      break;
+    }
+  if (!next) next = FirstCurve();
+  mCurrent = next;
+  if (!next) return 0;
+  return GetCurveIndex(next);
+}
+
+void MultiCurves::InsertCurveAt(SInt32 position, CurveClass* curve) {
+  if (!curve) ThrowLException(kNilPointerError);
+  auto at = position < 2            ? mCurves.begin()
+            : position > GetCount() ? mCurves.end()
+                                    : std::next(mCurves.begin(), position - 1);
+  mCurves.insert(at, curve);
+}
+
+void MultiCurves::MoveCurve(SInt32 from, SInt32 to) {
+  CurveClass* c = GetCurve(from);
+  if (!c) return;
+  mCurves.erase(std::next(mCurves.begin(), from - 1));
+  InsertCurveAt(to, c);
+}
+
+CurveClass* MultiCurves::ReplaceCurveAt(SInt32 index, CurveClass* curve) {
+  ++mChangeStamp;
+  if (index < 0 || index >= GetCount()) return nullptr;
+  auto it = std::next(mCurves.begin(), index);
+  CurveClass* old = *it;
+  *it = curve;
+  return old;
+}
+
+void MultiCurves::SetAllVisible(bool visible) {
+  for (CurveClass* c : mCurves) c->SetVisible(visible);
+}
+
+void MultiCurves::SetAllSelected(bool selected) {
+  for (CurveClass* c : mCurves) c->SetSelected(selected);
+}
+
+UInt32 MultiCurves::GetChangeStamp() {
+  // Weighted by position, so that reordering curves changes the sum too.
+  UInt32 sum = UInt32(mCurves.size());
+  UInt32 weight = 1;
+  for (const CurveClass* c : mCurves) sum += UInt32(c->GetChangeCount()) * weight++;
+  if (sum != mLastChangeSum) {
+    mLastChangeSum = sum;
+    ++mChangeStamp;
+  }
+  return mChangeStamp;
+}
+
+bool MultiCurves::RenderMatte(SInt32 frame, SInt32 pixelFormat, const Rect& bounds, void* base,
+                              SInt32 rowBytes, bool motionBlur, UInt32 extraFilter) {
+  const UInt32 filter = extraFilter | Keyed | ClosedShape | Reverse;
+  if (CountCurves(filter) == 0) return false;
+  RotoLayer& layer = ResolveLayer();
+  const bool merge = gMergeWithAlpha && layer.GetInputClipDepth() == 32;
+  RotosplineMotionBlurSettings settings;
+  if (motionBlur) settings = layer.GetRotoMotionBlur();
+  CurveRender renderer;
+  renderer.Begin(pixelFormat, bounds, base, rowBytes);
+  CurveIterator it(this, filter);
+  bool first = true;
+  for (CurveClass* c = nullptr; it.Next(c);) {
+    SInt32 combine;
+    const SInt32 mode = c->GetMatteMode();
+    if (mode < 0 || mode > 3)
+      ThrowLException(kGenericError, "rotospline: matte mode {}, 0 to 3 allowed", mode);
+    if (first && !merge)
+      combine = Replace;
+    else
+      combine = (mode == 0 || mode == 2) ? Union : Cut;
+    first = false;
+    c->RenderMatte(frame, combine, renderer, motionBlur ? &settings : nullptr);
+  }
+  return true;
+}
+
+bool MultiCurves::RenderMatte(SInt32 frame, const GrPortPtr& port, bool motionBlur,
+                              UInt32 extraFilter) {
+  if (CountCurves(extraFilter | Keyed | ClosedShape | Reverse) == 0) return false;
+  StLockPxls lock(port, kLockWrite, kLockWait);
+  Rect bounds;
+  port->GetBounds(&bounds);
+  return RenderMatte(frame, port->GetPixelFormat(), bounds, lock.GetBaseAddr(), port->GetRowBytes(),
+                     motionBlur, extraFilter);
+}
+
+CurveIterator::CurveIterator(const MultiCurves* set, UInt32 filter) : mSet(set), mFilter(filter) {
+  if (!set) ThrowLException(kNilPointerError);
+  Reset();
+}
+
+void CurveIterator::Reset() {
+  mForward = mSet->mCurves.begin();
+  mBackward = mSet->mCurves.end();
+  mStarted = false;
+}
+
+bool CurveIterator::IsExcluded(const CurveClass* c) const {
+  if ((mFilter & Selected) && !c->IsSelected()) return true;
+  if ((mFilter & Visible) && !c->IsVisible()) return true;
+  if ((mFilter & Keyed) && c->CountKeys() == 0) return true;
+  if ((mFilter & ClosedShape) && !c->IsActiveClosed()) return true;
+  if (mFilter & ShownAtCurrentFrame) {
+    if (!mFrameKnown) {
+      mCurrentFrame = mSet->ResolveLayer().GetInputCurrentFrame();
+      mFrameKnown = true;
+    }
+    if (!c->IsShownAt(mCurrentFrame)) return true;
+  }
+  if ((mFilter & Unlocked) && c->IsLocked()) return true;
+  return false;
+}
+
+bool CurveIterator::Next(CurveClass*& curve) {
+  curve = nullptr;
+  CurveClass* current = mSet->mCurrent;
+  if (!mStarted) {
+    mStarted = true;
+    if (current && (mFilter & (CurrentFirst | CurrentOnly)) && !IsExcluded(current)) {
+      curve = current;
+      return true;
+    }
+  }
+  if (mFilter & CurrentOnly) return false;
+  for (;;) {
+    CurveClass* c;
+    if (mFilter & Reverse) {
+      if (mBackward == mSet->mCurves.begin()) return false;
+      c = *--mBackward;
+    } else {
+      if (mForward == mSet->mCurves.end()) return false;
+      c = *mForward++;
+    }
+    if ((mFilter & CurrentFirst) && c == current) continue;
+    if (!IsExcluded(c)) {
+      curve = c;
+      return true;
+    }
+  }
+}

@@ -1,0 +1,150 @@
+// The rotosplines of one composition layer: an ordered list of curves, one of them current. The
+// set owns its curves and keeps no pointer to its layer: it keeps the layer's and the
+// composition's ids and asks the installed RotoLayerResolver for what it needs of the layer (the
+// input clip's current frame and frame range, its depth, the view's zoom, the motion-blur
+// settings). Listeners hear 'mcCA' (a curve added, with the curve) and 'mcCD' (curves deleted).
+#pragma once
+
+#include <list>
+
+#include "app/streams/ObjectID.h"
+#include "graphics/GraphicPort.h"
+#include "platform/classlib/LBroadcaster.h"
+#include "roto/CurveClass.h"
+#include "roto/RotosplineMotionBlurSettings.h"
+
+enum : MessageT { msg_CurveAdded = 'mcCA', msg_CurvesDeleted = 'mcCD' };
+
+// What the set asks of its layer. Each operation throws 'nilP' when the layer has no input clip.
+class RotoLayer {
+ public:
+  virtual ~RotoLayer();
+  virtual SInt32 GetInputCurrentFrame() = 0;
+  // False for an empty frame range.
+  virtual bool GetInputFrameRange(SInt32& first, SInt32& last) = 0;
+  virtual SInt32 GetInputClipDepth() = 0;  // bits per pixel
+  // The zoom of the input clip's open view (with its proxy scale), 1 without a view.
+  virtual float GetInputViewScale() = 0;
+  virtual RotosplineMotionBlurSettings GetRotoMotionBlur() = 0;
+};
+
+class RotoLayerResolver {
+ public:
+  virtual ~RotoLayerResolver();
+  // Null when the composition or the layer is not found.
+  virtual RotoLayer* FindLayer(const ObjectID& composition, const ObjectID& layer) = 0;
+};
+
+// The open project installs it; without one every layer lookup throws 'nilP'.
+void SetRotoLayerResolver(RotoLayerResolver* resolver);
+
+// The program-wide matte options of the rotospline palette's "Path" menu.
+extern bool gMergeWithAlpha;
+extern bool gInvertAll;
+
+enum CurveFilter : UInt32 {
+  CurrentFirst = 1,
+  CurrentOnly = 2,
+  Visible = 4,
+  Selected = 8,
+  Keyed = 16,
+  ClosedShape = 32,
+  Reverse = 64,
+  ShownAtCurrentFrame = 128,
+  Unlocked = 256,
+};
+
+class MultiCurves : public LBroadcaster {
+ public:
+  MultiCurves(const ObjectID& layer, const ObjectID& composition);
+  // Snapshot for undo: deep copies of the curves, the copy of the current one current. 'nilP'
+  // when the source's layer cannot be found.
+  MultiCurves(const MultiCurves& other);
+  MultiCurves& operator=(const MultiCurves&) = delete;
+  ~MultiCurves() override;
+
+  const ObjectID& GetLayerID() const { return mLayerID; }
+  const ObjectID& GetCompositionID() const { return mCompositionID; }
+  // The layer, through the resolver: 'nilP' when it cannot be found.
+  RotoLayer& ResolveLayer() const;
+
+  CurveClass* GetCurrentCurve(bool required = false) const;
+  SInt32 GetCurrentCurveIndex() const;  // 1-based; -1 thrown without one
+  SInt32 GetCurveIndex(const CurveClass* curve) const;
+  CurveClass* GetCurveAt(SInt32 index, bool required) const;  // 0-based
+  CurveClass* GetCurveAt(SInt32 index) const { return GetCurveAt(index, false); }
+  CurveClass* GetCurve(SInt32 position) const { return GetCurveAt(position - 1, false); }
+  CurveClass* FirstCurve() const { return mCurves.empty() ? nullptr : mCurves.front(); }
+  CurveClass* LastCurve() const { return mCurves.empty() ? nullptr : mCurves.back(); }
+  SInt32 GetCount() const { return SInt32(mCurves.size()); }
+  bool HasCurves() const;
+  bool HasVisibleSelectedCurves() const;
+  bool HasDrawableCurves() const;
+  SInt32 CountCurves(UInt32 filter) const;
+  // Frame of the nearest key of the curve in the direction (0 forward, 1 backward); range mode 0
+  // searches the input clip's frames from its current frame, mode 2 the curve's own keys from
+  // the frame given.
+  bool FindAdjacentKey(const CurveClass* curve, SInt32 direction, SInt32 rangeMode, SInt32& frame,
+                       bool wrap) const;
+
+  // Whether the point (clip pixels) falls on the first point of an open curve that passes the
+  // filter plus Visible and ShownAtCurrentFrame, at the zoom of the layer clip's view.
+  bool FindCurveAtPoint(const CurveFloatPoint& point, SInt32 frame, UInt32 extraFilter,
+                        CurveClass*& curve) const;
+  // Selects all points of the key nearest the frame of every curve passing the filter plus Keyed.
+  void SelectAllPointsAt(UInt32 filter, SInt32 frame);
+
+  // Appends the curve (the set takes it), makes it current and broadcasts 'mcCA'.
+  virtual void AddCurve(CurveClass* curve);
+  virtual void RemoveCurve(CurveClass* curve);
+  void SetCurrentCurve(CurveClass* curve);
+  void SetCurrentCurveByIndex(SInt32 position);
+  SInt32 MoveCurrentToOtherSelected();
+  void InsertCurveAt(SInt32 position, CurveClass* curve);
+  void MoveCurve(SInt32 from, SInt32 to);
+  CurveClass* ReplaceCurveAt(SInt32 index, CurveClass* curve);
+  void SetAllVisible(bool visible);
+  void SetAllSelected(bool selected);
+
+  // The content version: grows whenever a curve's change counter or the list changed since the
+  // last call.
+  UInt32 GetChangeStamp();
+
+  // The matte of the visible, keyed, closed curves at the frame, the last curve first; false
+  // (the port untouched) when none qualifies.
+  bool RenderMatte(SInt32 frame, const GrPortPtr& port, bool motionBlur, UInt32 extraFilter);
+  bool RenderMatte(SInt32 frame, SInt32 pixelFormat, const Rect& bounds, void* base,
+                   SInt32 rowBytes, bool motionBlur, UInt32 extraFilter);
+
+ private:
+  friend class CurveIterator;
+
+  CurveClass* mCurrent = nullptr;
+  ObjectID mLayerID;
+  ObjectID mCompositionID;
+  std::list<CurveClass*> mCurves;
+  bool mFileKnown = false;
+  SInt16 mFileVolume = 0;
+  SInt32 mFileDirectory = 0;
+  Str255 mFileName = {0};
+  UInt32 mChangeStamp = 0;
+  UInt32 mLastChangeSum = 0;
+};
+
+// Walks a set under a filter of CurveFilter bits. The list must not change during the walk.
+class CurveIterator {
+ public:
+  CurveIterator(const MultiCurves* set, UInt32 filter);
+  void Reset();
+  bool Next(CurveClass*& curve);
+  bool IsExcluded(const CurveClass* curve) const;
+
+ private:
+  std::list<CurveClass*>::const_iterator mForward;
+  std::list<CurveClass*>::const_iterator mBackward;
+  const MultiCurves* mSet;
+  bool mStarted = false;
+  UInt32 mFilter;
+  mutable bool mFrameKnown = false;
+  mutable SInt32 mCurrentFrame = 0;
+};
