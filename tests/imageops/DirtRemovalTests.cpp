@@ -219,9 +219,10 @@ TEST(DirtRemoval, SweepKeepsAlphaCleanPixelsAndTheBorder) {
         const size_t at = (size_t(y) * w + x) * 4;
         const bool border = x < radius || y < radius || x >= w - radius || y >= h - radius;
         EXPECT_EQ(after[at + 3], before[at + 3]) << round << ": alpha at " << x << ", " << y;
-        if (border || !IsDirt(&before[at], box))
+        if (border || !IsDirt(&before[at], box)) {
           for (int k = 0; k < 3; ++k)
             EXPECT_EQ(after[at + k], before[at + k]) << round << ": kept at " << x << ", " << y;
+        }
       }
     const GrPortPtr same = PortWith(w, h, before);
     RepairDirtPrevious32(test, test, same, radius, tolerance, colour);

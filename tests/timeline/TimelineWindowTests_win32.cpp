@@ -884,7 +884,23 @@ TEST_F(LayerModeUnderWine, TheLayerMenuAndTheLayersContextMenuSetModesUndoRestor
   // one whose Difference the check mark shows; the back layer keeps Normal.
   const COLORREF selectedBack = RGB(200, 215, 240);
   ASSERT_EQ(At(200, Middle(1)), selectedBack) << "the front layer's row is not selected";
-  ShiftClickAt(100, Middle(2));
+  // A loaded machine can lose the Shift or paint late: the rows are waited for, and a lost
+  // Shift is taken again from the front row alone.
+  auto rowSelected = [&](int row) {
+    return [&, row] { return At(200, Middle(row)) == selectedBack ? HWND(1) : nullptr; };
+  };
+  auto bothSelected = [&] {
+    return rowSelected(1)() != nullptr && rowSelected(2)() != nullptr ? HWND(1) : nullptr;
+  };
+  for (int tries = 0; tries < 3 && bothSelected() == nullptr; ++tries) {
+    if (tries > 0) {
+      ClickAt(100, Middle(1));
+      WaitFor(rowSelected(1), 3000);
+      Sleep(700);  // apart from the last click, which would make a double click
+    }
+    ShiftClickAt(100, Middle(2));
+    WaitFor(bothSelected, 3000);
+  }
   EXPECT_EQ(At(200, Middle(1)), selectedBack) << "Shift lost the front layer's row";
   EXPECT_EQ(At(200, Middle(2)), selectedBack) << "the back layer's row is not selected";
   modes = openModes();

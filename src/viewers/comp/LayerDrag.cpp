@@ -110,7 +110,6 @@ void LayerDrag::OpenUndo() {
 void LayerDrag::EditLayer(CompLayer& layer, double dx, double dy) {
   GeometryNode& geometry = layer.GetGeometryNode();
   if (mHandle == kHandleNone) {
-    KeyframedParameter& position = geometry.GetPositionParameter();
     SetLayerPosition(layer, PlaceLayer(layer, mTime).position.x + dx,
                      PlaceLayer(layer, mTime).position.y + dy, mTime);
   } else if (mHandle == kHandleRotate) {
