@@ -237,8 +237,11 @@ TEST(MatteRasterSweepTest, MatchesTheSampleCount) {
             << "seed " << seed << " round " << round << " pixel " << x << "," << y;
       }
     // Bytes beside the matte byte are never touched.
-    for (size_t i = 0; i < m.bytes.size(); ++i)
-      if (SInt32(i % size_t(m.bpp)) != m.offset) ASSERT_EQ(m.bytes[i], before.bytes[i]) << round;
+    for (size_t i = 0; i < m.bytes.size(); ++i) {
+      if (SInt32(i % size_t(m.bpp)) != m.offset) {
+        ASSERT_EQ(m.bytes[i], before.bytes[i]) << round;
+      }
+    }
   }
 }
 

@@ -34,7 +34,9 @@ TEST(SplineGeometryTest, PointsNearAStraightSegment) {
   for (const Row& r : rows) {
     float t = -1;
     EXPECT_EQ(BezierSegmentHitTest(pp, q, 1.0f, t, {r.x, r.y}), r.hit) << r.x << "," << r.y;
-    if (r.hit && r.y == 0 && r.x > 0) EXPECT_NEAR(t, r.x / 62.0f, 1.0f / 31) << r.x;
+    if (r.hit && r.y == 0 && r.x > 0) {
+      EXPECT_NEAR(t, r.x / 62.0f, 1.0f / 31) << r.x;
+    }
   }
 }
 

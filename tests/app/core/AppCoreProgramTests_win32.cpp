@@ -456,6 +456,7 @@ TEST_F(AppCoreProgram, EveryMenuItemIsEnabledOrGreyedAsTheProgramStands) {
               {"Cut", false},
               {"Copy", false},
               {"Paste", false},
+              {"Select None", false},
               {"Purge All Caches", true}});
   close();
   // The film window's image commands, greyed without one, their submenus too.
@@ -467,7 +468,8 @@ TEST_F(AppCoreProgram, EveryMenuItemIsEnabledOrGreyedAsTheProgramStands) {
               {"Blur Filters", false},
               {"Noise Filters", false},
               {"Special Filters", false},
-              {"Fields", false}});
+              {"Fields", false},
+              {"Keys", false}});
   close();
   // A project without a composition: one can be made, none rendered.
   ExpectMenu(open('C'), "Composite", {{"New Composite", true}, {"Render Composite...", false}});
