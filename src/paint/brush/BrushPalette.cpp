@@ -48,7 +48,9 @@ void BrushPalette::SelectBrush(SInt32 index) {
   mSelected = std::max<SInt32>(0, std::min(index, GetBrushCount() - 1));
 }
 
-void BrushPalette::AppendBrush(const GrPortPtr& tip, const BrushRecord& record) {
+namespace {
+
+BrushRecord CopyWithOwnTip(const GrPortPtr& tip, const BrushRecord& record) {
   BrushRecord copy = record;
   copy.tip = nullptr;
   const Rect bounds = tip ? tip->Bounds() : Rect{0, 0, 35, 35};
@@ -61,7 +63,19 @@ void BrushPalette::AppendBrush(const GrPortPtr& tip, const BrushRecord& record) 
   copy.bounds = bounds;
   copy.size =
       SInt16(std::max(SInt32(bounds.right) - bounds.left, SInt32(bounds.bottom) - bounds.top));
-  mPresets.push_back(copy);
+  return copy;
+}
+
+}  // namespace
+
+void BrushPalette::AppendBrush(const GrPortPtr& tip, const BrushRecord& record) {
+  mPresets.push_back(CopyWithOwnTip(tip, record));
+}
+
+void BrushPalette::ReplaceBrush(const GrPortPtr& tip, const BrushRecord& record, SInt32 index) {
+  PresetAt(index);
+  if (!tip) ThrowLException('nilP', "brushes palette: no tip to store in brush {}", index);
+  mPresets[size_t(index)] = CopyWithOwnTip(tip, record);
 }
 
 const BrushRecord& BrushPalette::PresetAt(SInt32 index) const {

@@ -38,6 +38,8 @@ class BrushPalette {
   // A copy of the record whose tip is a new grey port copied from the given tip (35 x 35 and
   // painted red, the grey port's nearest grey, when the tip is empty).
   void AppendBrush(const GrPortPtr& tip, const BrushRecord& record);
+  // The brush at index becomes a copy as AppendBrush makes it; the tip must exist ('nilP').
+  void ReplaceBrush(const GrPortPtr& tip, const BrushRecord& record, SInt32 index);
   // Throws -1 for an index outside the list.
   const BrushRecord& PresetAt(SInt32 index) const;
   void RemoveBrush(SInt32 index);
