@@ -112,6 +112,10 @@ void MasterOptionHView::LoadOptionPanes() {
     return r;
   });
   Find<LimitLEditField>('Wd07').AddListener(this);
+  // The preview starts as the control's brush, which is current until a palette brush is chosen.
+  auto& preview = Find<BrushPreview>('Brsh');
+  preview.SetBrush(Find<LControl>('SZva').GetValue(), Find<LControl>('FTva').GetValue());
+  preview.SetActive(!IsPaletteBrushCurrent());
   for (PaneIDT id : {'B110', 'B210', 'B116', 'B216'}) Find<LRadioButton>(id).AddListener(this);
   for (PaneIDT id : {'Tr10', 'AA16', 'BLck', 'Toon'}) Find<LCheckBox>(id).AddListener(this);
   for (PaneIDT id : {'Md10', 'R_16', 'G_16', 'B_16', 'V_16', 'CRad'})

@@ -204,6 +204,9 @@ TEST_F(OptionBarTest, ThePaletteBrushOrTheControlsIsWhatTheToolsPaintWith) {
   bar->SetBrushToolSet(kToolBrush);
   ASSERT_EQ(brushes.Palette().GetBrushCount(), 24);
   EXPECT_FALSE(IsPaletteBrushCurrent());
+  EXPECT_TRUE(preview.IsActive());
+  EXPECT_EQ(preview.GetSize(), 10);
+  EXPECT_EQ(preview.GetFeather(), 1);
   EXPECT_EQ(GetBrushSize(), 10);  // the control's
   const GrPortPtr round = GetBrushTip();
   EXPECT_EQ(round->GetWidth(), 10);
