@@ -193,7 +193,7 @@ void LinkPalettePanes(Palette palette, LWindow& window, LListener& application) 
       SetToolOptionSlots(ToolOptionSlots{
           &Find<LimitLEditField>(window, 'OPva'), &Find<LimitLEditField>(window, 'SZva'), nullptr,
           &Find<LimitLEditField>(window, 'FTva'), &Find<LimitLEditField>(window, 'SPva')});
-      for (auto [rub, field] : {std::pair{PaneIDT('Size'), PaneIDT('SZva')},
+      for (auto [rub, field] : {std::pair{PaneIDT('SZrb'), PaneIDT('SZva')},
                                 std::pair{PaneIDT('Fthr'), PaneIDT('FTva')},
                                 std::pair{PaneIDT('Spce'), PaneIDT('SPva')},
                                 std::pair{PaneIDT('OPrb'), PaneIDT('OPva')}}) {

@@ -95,9 +95,19 @@ Pane& MasterOptionHView::Find(PaneIDT id) const {
   return *pane;
 }
 
+LimitLEditField& MasterOptionHView::FindBrushField(PaneIDT id) const {
+  // The size field sits above the bar, in the palette itself.
+  LWindow* window = GetWindow();
+  auto* field = dynamic_cast<LimitLEditField*>(
+      window != nullptr ? window->FindPaneByID(id)
+                        : const_cast<MasterOptionHView*>(this)->FindPaneByID(id));
+  if (field == nullptr) ThrowLException(-1, "tool options: no field '{}'", CodeText(id));
+  return *field;
+}
+
 void MasterOptionHView::LoadOptionPanes() {
   for (PaneIDT id : kSectionTitles) Find<OptionTitleView>(id).AddListener(this);
-  for (PaneIDT id : kBrushFields) Find<LimitLEditField>(id).AddListener(this);
+  for (PaneIDT id : kBrushFields) FindBrushField(id).AddListener(this);
   Find<BrushPreview>('Brsh').AddListener(this);
   auto& brushes = Find<BrushesView>('BRsH');
   brushes.AddListener(this);
@@ -114,7 +124,7 @@ void MasterOptionHView::LoadOptionPanes() {
   Find<LimitLEditField>('Wd07').AddListener(this);
   // The preview starts as the control's brush, which is current until a palette brush is chosen.
   auto& preview = Find<BrushPreview>('Brsh');
-  preview.SetBrush(Find<LControl>('SZva').GetValue(), Find<LControl>('FTva').GetValue());
+  preview.SetBrush(FindBrushField('SZva').GetValue(), FindBrushField('FTva').GetValue());
   preview.SetActive(!IsPaletteBrushCurrent());
   for (PaneIDT id : {'B110', 'B210', 'B116', 'B216'}) Find<LRadioButton>(id).AddListener(this);
   for (PaneIDT id : {'Tr10', 'AA16', 'BLck', 'Toon'}) Find<LCheckBox>(id).AddListener(this);
@@ -214,7 +224,7 @@ void MasterOptionHView::UsePaletteBrushNow() {
   {
     StopListening();
     const SInt32 values[3] = {record.size, 100 - record.hardness, record.spacing};
-    for (int i = 0; i < 3; ++i) Find<LimitLEditField>(kBrushFields[i]).SetValue(values[i]);
+    for (int i = 0; i < 3; ++i) FindBrushField(kBrushFields[i]).SetValue(values[i]);
     StartListening();
   }
   auto& preview = Find<BrushPreview>('Brsh');
@@ -368,6 +378,7 @@ void MasterOptionHView::ListenToMessage(MessageT message, void*) {
         LiveToolOptionBlock().fields.sectionsOpen[k] = Title(k).IsOpen();
       LayOutSections();
       FitWindowToSections();
+      Refresh();  // what moved is drawn again where it is now
       break;
     }
     case 'Wd07':

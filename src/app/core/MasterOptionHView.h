@@ -5,10 +5,10 @@
 // tool-option block), where the tools read it when a click starts; at start-up the stored values
 // are put back into the controls.
 //
-// Below it two more sections: the brush control (size, feather and spacing of the round brush,
-// with its preview) and the brushes palette. The brush the painting tools take is the control's
-// until a palette brush is chosen, and the control's again once it changes or its preview is
-// clicked.
+// Below it two more sections: the brush control (feather and spacing of the round brush, whose
+// size is the palette's size field, with its preview) and the brushes palette. The brush the
+// painting tools take is the control's until a palette brush is chosen, and the control's again
+// once it changes or its preview is clicked.
 //
 // Built so far: the line's pane (307), the bucket's (316) and the gradient's (310); a tool whose
 // pane is not among the views shows pane 300, "No options for this tool.".
@@ -22,6 +22,7 @@
 class BrushesView;
 class BrushPreview;
 class LControl;
+class LimitLEditField;
 class OptionTitleView;
 
 class MasterOptionHView : public LView, public LListener {
@@ -52,6 +53,7 @@ class MasterOptionHView : public LView, public LListener {
  private:
   template <typename Pane>
   Pane& Find(PaneIDT id) const;
+  LimitLEditField& FindBrushField(PaneIDT id) const;
   // Each open section's content shown under its title, the closed ones' hidden and what follows
   // moved up.
   void LayOutSections();

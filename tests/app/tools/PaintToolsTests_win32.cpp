@@ -750,6 +750,17 @@ class BrushesUnderWine : public ToolOptionsUnderWine {
     }
     ASSERT_GE(now.bottom - before.bottom, 200) << "the brushes section did not open";
   }
+  // The text of the palette's native edit at a point of its client area, asked of the edit
+  // itself (another process's edit keeps it from GetWindowText).
+  std::string EditTextAt(int x, int y) const {
+    HWND edit = ControlAt(x, y);
+    if (edit == nullptr) return "(no control)";
+    char text[64] = {};
+    DWORD_PTR length = 0;
+    SendMessageTimeoutA(edit, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_BLOCK,
+                        2000, &length);
+    return std::string(text, length);
+  }
   // The palette's cells: six to a row, 36 pixels apart.
   void ChooseBrush(int index) {
     const POINT p = InOptions(kCellsX + (index % 6) * 36 + 17, kCellsY + (index / 6) * 36 + 17);
@@ -802,16 +813,27 @@ TEST_F(BrushesUnderWine, APaletteBrushPaintsItsTipAndTheLineItsRun) {
                 UInt8(255));
   }
   const UInt8 black[3] = {0, 0, 0};
-  Pixels once = mOriginal, often = mOriginal;
   const int rows[3] = {150, 180, 210};
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE(testing::Message() << "stroke " << round + 1);
     if (round > 0) ChooseBrush(15);  // a click far from the canvas just before the stroke
+    const Pixels base = Canvas();
     const std::vector<POINT> taken = DragRow(40, 240, rows[round]);
     ASSERT_EQ(mVistrel.WaitForExit(0), DWORD(STILL_ACTIVE)) << "Vistrel ended during the stroke";
-    // The palette brush's spacing, 15 percent.
-    once = ReplayWith(kToolBrush, once, LivePoints(kToolBrush, Shortened(taken)), square, 15);
-    often = ReplayWith(kToolBrush, often, LivePoints(kToolBrush, OverAgain(taken)), square, 15);
+    // The palette brush's spacing, 15 percent. The program's press and last moves can be off by
+    // a row and by more than two pixels along it, which the hard square's edges show: the
+    // strongest replay reaches four pixels past either end and is laid again a row up and down.
+    const Pixels once =
+        ReplayWith(kToolBrush, base, LivePoints(kToolBrush, Shortened(taken)), square, 15);
+    std::vector<POINT> longer = taken;
+    longer.insert(longer.begin(), POINT{taken.front().x - 2, taken.front().y});
+    longer.push_back(POINT{taken.back().x + 2, taken.back().y});
+    Pixels often = base;
+    for (int dy : {0, -1, 1}) {
+      std::vector<POINT> shifted = OverAgain(longer);
+      for (POINT& p : shifted) p.y += dy;
+      often = ReplayWith(kToolBrush, often, LivePoints(kToolBrush, shifted), square, 15);
+    }
     Pixels painted = Canvas();
     for (int i = 0; i < 20 && CheckStroke(painted, once, often, black, 4).outside != 0; ++i) {
       Sleep(250);
@@ -867,6 +889,26 @@ TEST_F(BrushesUnderWine, APaletteBrushPaintsItsTipAndTheLineItsRun) {
     undone = Canvas();
   }
   EXPECT_EQ(CountDifferences(undone, strokes, &why), 0) << "after Ctrl+Z of the line: " << why;
+
+  // The brush control, opened above the brushes, shows the palette brush's numbers: size 15,
+  // feather 100 (its hardness is 0), spacing 15.
+  RECT before;
+  GetWindowRect(mOptions, &before);
+  RECT now = before;
+  for (int attempt = 0; attempt < 3 && now.bottom - before.bottom < 55; ++attempt) {
+    ClickWhenThere(InOptions(60, 160 + 8));
+    for (int i = 0; i < 20 && now.bottom - before.bottom < 55; ++i) {
+      Sleep(100);
+      GetWindowRect(mOptions, &now);
+    }
+  }
+  ASSERT_GE(now.bottom - before.bottom, 55) << "the brush control section did not open";
+  // The size field sits at (354, 4) of the palette; feather and spacing at (56, 6) and (56, 30)
+  // of the section, which starts at 176.
+  EXPECT_EQ(EditTextAt(354 + 10, 4 + 9), "15") << "size";
+  EXPECT_EQ(EditTextAt(56 + 10, 176 + 6 + 9), "100") << "feather";
+  EXPECT_EQ(EditTextAt(56 + 10, 176 + 30 + 9), "15") << "spacing";
+  ShotOptions("brush-control");
 }
 
 }  // namespace
