@@ -190,6 +190,7 @@ void ShowToolOptions(SInt32 tool) {
   Str255 title;
   StdStringToPStr(pane.title, title);
   bar->ShowOptionsForTool(pane.pane, title);
+  bar->SetBrushToolSet(tool);
 }
 
 }  // namespace

@@ -190,9 +190,12 @@ void LinkPalettePanes(Palette palette, LWindow& window, LListener& application) 
       brushes.SetValue(brushes.GetMaxValue());
       brushes.AddListener(&application);
       Find<LCheckBox>(window, 'PrvT').AddListener(&application);
-      SetToolOptionSlots(ToolOptionSlots{&Find<LimitLEditField>(window, 'OPva'),
-                                         &Find<LimitLEditField>(window, 'SZva'), nullptr});
+      SetToolOptionSlots(ToolOptionSlots{
+          &Find<LimitLEditField>(window, 'OPva'), &Find<LimitLEditField>(window, 'SZva'), nullptr,
+          &Find<LimitLEditField>(window, 'FTva'), &Find<LimitLEditField>(window, 'SPva')});
       for (auto [rub, field] : {std::pair{PaneIDT('SZrb'), PaneIDT('SZva')},
+                                std::pair{PaneIDT('Fthr'), PaneIDT('FTva')},
+                                std::pair{PaneIDT('Spce'), PaneIDT('SPva')},
                                 std::pair{PaneIDT('OPrb'), PaneIDT('OPva')}}) {
         auto& edit = Find<LimitLEditField>(window, field);
         Find<RubText>(window, rub).SetLinkedPane(&edit);

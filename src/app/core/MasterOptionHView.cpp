@@ -3,7 +3,9 @@
 #include <string>
 
 #include "app/base/AppStrings.h"
+#include "app/core/BrushViews.h"
 #include "app/core/PrefsSettings.h"
+#include "app/tools/ToolOptions.h"
 #include "paint/tools/ToolTable.h"
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LException.h"
@@ -50,6 +52,12 @@ constexpr ToolPaneRow kToolPanes[] = {
     {kToolViewerRect, 314, "Viewer Options"},
 };
 
+// The sections' title strips and contents, top to bottom.
+constexpr PaneIDT kSectionTitles[3] = {'Opts', 'Opt2', 'Opt3'};
+constexpr PaneIDT kSectionContents[3] = {'OPMV', 'BrCn', 'BrsS'};
+// The brush control's fields: size, feather, spacing.
+constexpr PaneIDT kBrushFields[3] = {'SZva', 'FTva', 'SPva'};
+
 // The bucket's tolerance controls; the three channels' fields, captions and message strings.
 constexpr PaneIDT kToleranceFields[3] = {'R_16', 'G_16', 'B_16'};
 constexpr PaneIDT kToleranceCaptions[3] = {'R316', 'G616', 'B916'};
@@ -87,8 +95,37 @@ Pane& MasterOptionHView::Find(PaneIDT id) const {
   return *pane;
 }
 
+LimitLEditField& MasterOptionHView::FindBrushField(PaneIDT id) const {
+  // The size field sits above the bar, in the palette itself.
+  LWindow* window = GetWindow();
+  auto* field = dynamic_cast<LimitLEditField*>(
+      window != nullptr ? window->FindPaneByID(id)
+                        : const_cast<MasterOptionHView*>(this)->FindPaneByID(id));
+  if (field == nullptr) ThrowLException(-1, "tool options: no field '{}'", CodeText(id));
+  return *field;
+}
+
 void MasterOptionHView::LoadOptionPanes() {
-  Find<OptionTitleView>('Opts').AddListener(this);
+  for (PaneIDT id : kSectionTitles) Find<OptionTitleView>(id).AddListener(this);
+  for (PaneIDT id : kBrushFields) FindBrushField(id).AddListener(this);
+  Find<BrushPreview>('Brsh').AddListener(this);
+  auto& brushes = Find<BrushesView>('BRsH');
+  brushes.AddListener(this);
+  // A Shift-click stores the control's brush: its record and round tip as they are now.
+  brushes.SetControlBrushSource([] {
+    BrushRecord r;
+    r.size = SInt16(GetBrushSize());
+    r.hardness = SInt16(100 - GetBrushFeather());
+    r.spacing = SInt16(GetBrushSpacing());
+    r.reservedA = 0;
+    r.tip = GetBrushTip();
+    return r;
+  });
+  Find<LimitLEditField>('Wd07').AddListener(this);
+  // The preview starts as the control's brush, which is current until a palette brush is chosen.
+  auto& preview = Find<BrushPreview>('Brsh');
+  preview.SetBrush(FindBrushField('SZva').GetValue(), FindBrushField('FTva').GetValue());
+  preview.SetActive(!IsPaletteBrushCurrent());
   for (PaneIDT id : {'B110', 'B210', 'B116', 'B216'}) Find<LRadioButton>(id).AddListener(this);
   for (PaneIDT id : {'Tr10', 'AA16', 'BLck', 'Toon'}) Find<LCheckBox>(id).AddListener(this);
   for (PaneIDT id : {'Md10', 'R_16', 'G_16', 'B_16', 'V_16', 'CRad'})
@@ -100,11 +137,9 @@ void MasterOptionHView::LoadOptionPanes() {
     SInt32 minimum, maximum;
     MessageT message;
   };
-  const Link links[] = {{'R316', 'R_16', 0, 255, 'R_16'},
-                        {'G616', 'G_16', 0, 255, 'G_16'},
-                        {'B916', 'B_16', 0, 255, 'B_16'},
-                        {'V616', 'V_16', 0, 255, 'V_16'},
-                        {'CRub', 'CRad', 1, 10, 'CRub'}};
+  const Link links[] = {{'R316', 'R_16', 0, 255, 'R_16'}, {'G616', 'G_16', 0, 255, 'G_16'},
+                        {'B916', 'B_16', 0, 255, 'B_16'}, {'V616', 'V_16', 0, 255, 'V_16'},
+                        {'CRub', 'CRad', 1, 10, 'CRub'},  {'WdR7', 'Wd07', 1, 100, 'Wd07'}};
   for (const Link& l : links) {
     auto& caption = Find<RubText>(l.caption);
     caption.SetLinkedPane(&Find<LimitLEditField>(l.field));
@@ -131,21 +166,70 @@ void MasterOptionHView::ShowOptionsForTool(SInt16 paneId, ConstStr255Param title
   strip.Refresh();
 }
 
-void MasterOptionHView::ShowSection(bool open) {
-  auto& content = Find<LView>('OPMV');
-  if (open)
-    content.Show();
-  else
-    content.Hide();
+OptionTitleView& MasterOptionHView::Title(size_t section) const {
+  return Find<OptionTitleView>(kSectionTitles[section]);
+}
+
+LView& MasterOptionHView::Content(size_t section) const {
+  return Find<LView>(kSectionContents[section]);
+}
+
+void MasterOptionHView::LayOutSections() {
+  SInt32 y = GetFrameRect().top;
+  for (size_t k = 0; k < 3; ++k) {
+    OptionTitleView& title = Title(k);
+    title.MoveBy(0, y - title.GetFrameRect().top);
+    y += title.GetHeight();
+    LView& content = Content(k);
+    content.MoveBy(0, y - content.GetFrameRect().top);
+    if (title.IsOpen()) {
+      content.Show();
+      y += content.GetHeight();
+    } else {
+      content.Hide();
+      y -= 1;  // a closed section's title strip overlaps what follows by a pixel
+    }
+  }
 }
 
 SInt32 MasterOptionHView::GetVisibleSectionsHeight() const {
-  // From the section's own flag: the window may not be shown yet (at start-up it is fitted while
-  // hidden), and then no pane in it counts as visible.
-  const SInt32 title = Find<OptionTitleView>('Opts').GetHeight();
-  // A closed section's title strip overlaps what follows by a pixel.
-  return Find<OptionTitleView>('Opts').IsOpen() ? title + Find<LView>('OPMV').GetHeight()
-                                                : title - 1;
+  // From the sections' own flags: the window may not be shown yet (at start-up it is fitted
+  // while hidden), and then no pane in it counts as visible.
+  SInt32 height = 0;
+  for (size_t k = 0; k < 3; ++k)
+    height += Title(k).GetHeight() + (Title(k).IsOpen() ? Content(k).GetHeight() : -1);
+  return height;
+}
+
+void MasterOptionHView::SetBrushToolSet(SInt32 toolId) {
+  Find<BrushesView>('BRsH').SetToolSet(toolId);
+}
+
+void MasterOptionHView::UseControlBrushNow() {
+  UseControlBrush();
+  Find<BrushesView>('BRsH').SetHighlight(false);
+  auto& preview = Find<BrushPreview>('Brsh');
+  preview.SetBrush(GetBrushSize(), GetBrushFeather());
+  preview.SetActive(true);
+}
+
+void MasterOptionHView::UsePaletteBrushNow() {
+  auto& brushes = Find<BrushesView>('BRsH');
+  BrushPalette& palette = brushes.Palette();
+  if (palette.GetBrushCount() == 0 || palette.ToolSet() == kFXBrushToolSet) return;
+  const BrushRecord& record = palette.PresetAt(palette.GetSelectedIndex());
+  SetPaletteBrush(record);
+  brushes.SetHighlight(true);
+  // The control shows the palette brush's numbers; they are not a change of the control's own.
+  {
+    StopListening();
+    const SInt32 values[3] = {record.size, 100 - record.hardness, record.spacing};
+    for (int i = 0; i < 3; ++i) FindBrushField(kBrushFields[i]).SetValue(values[i]);
+    StartListening();
+  }
+  auto& preview = Find<BrushPreview>('Brsh');
+  preview.SetBrush(record.size, 100 - record.hardness);
+  preview.SetActive(false);
 }
 
 void MasterOptionHView::FitWindowToSections() {
@@ -162,9 +246,9 @@ void MasterOptionHView::ShowStoredValues() {
     ~Quiet() { listener->StartListening(); }
     LListener* listener;
   } quiet(this);
-  const bool open = LiveToolOptionBlock().fields.sectionsOpen[0];
-  Find<OptionTitleView>('Opts').SetOpen(open);
-  ShowSection(open);
+  for (size_t k = 0; k < 3; ++k) Title(k).SetOpen(LiveToolOptionBlock().fields.sectionsOpen[k]);
+  LayOutSections();
+  Find<LimitLEditField>('Wd07').SetValue(Stored('Wd07'));
   const bool linear = Stored('B110') != 0;
   Find<LRadioButton>(linear ? 'B110' : 'B210').SetValue(1);
   Find<LCheckBox>('Tr10').SetValue(Stored('Tr10') != 0 ? 1 : 0);
@@ -290,12 +374,25 @@ void MasterOptionHView::ListenToMessage(MessageT message, void*) {
       break;
     }
     case OptionTitleView::kDropMessage: {
-      const bool open = Find<OptionTitleView>('Opts').IsOpen();
-      ShowSection(open);
-      LiveToolOptionBlock().fields.sectionsOpen[0] = open;
+      for (size_t k = 0; k < 3; ++k)
+        LiveToolOptionBlock().fields.sectionsOpen[k] = Title(k).IsOpen();
+      LayOutSections();
       FitWindowToSections();
+      Refresh();  // what moved is drawn again where it is now
       break;
     }
+    case 'Wd07':
+      Stored('Wd07') = Find<LControl>('Wd07').GetValue();
+      break;
+    case 'SZva':
+    case 'FTva':
+    case 'SPva':
+    case BrushPreview::kControlMessage:
+      UseControlBrushNow();
+      break;
+    case BrushesView::kChosenMessage:
+      UsePaletteBrushNow();
+      break;
     case 'Toon': {
       const bool on = Find<LControl>('Toon').GetValue() != 0;
       StoreFlag('Toon', on);
@@ -334,6 +431,7 @@ std::array<SInt32, 3> ToleranceHSVToRGB(const std::array<SInt32, 3>& hsv) {
 SInt32 LockedTolerance(const std::array<SInt32, 3>& rgb) { return (rgb[0] + rgb[1] + rgb[2]) / 3; }
 
 void RegisterOptionBarClasses() {
+  RegisterBrushViewClasses();
   URegistrar::RegisterPaneClass(MasterOptionHView::class_ID,
                                 [](const SViewRecord& r, const SViewContext& c) -> LPane* {
                                   return new MasterOptionHView(r.PaneInfo(c.superView));

@@ -5,8 +5,13 @@
 // tool-option block), where the tools read it when a click starts; at start-up the stored values
 // are put back into the controls.
 //
-// Built so far: the bucket's pane (316) and the gradient's (310); a tool whose pane is not among
-// the views shows pane 300, "No options for this tool.".
+// Below it two more sections: the brush control (feather and spacing of the round brush, whose
+// size is the palette's size field, with its preview) and the brushes palette. The brush the
+// painting tools take is the control's until a palette brush is chosen, and the control's again
+// once it changes or its preview is clicked.
+//
+// Built so far: the line's pane (307), the bucket's (316) and the gradient's (310); a tool whose
+// pane is not among the views shows pane 300, "No options for this tool.".
 #pragma once
 
 #include <array>
@@ -14,7 +19,11 @@
 #include "platform/classlib/LBroadcaster.h"
 #include "platform/classlib/LView.h"
 
+class BrushesView;
+class BrushPreview;
 class LControl;
+class LimitLEditField;
+class OptionTitleView;
 
 class MasterOptionHView : public LView, public LListener {
  public:
@@ -36,13 +45,24 @@ class MasterOptionHView : public LView, public LListener {
   // The window as tall as the bar's top plus its visible sections.
   void FitWindowToSections();
   SInt32 GetVisibleSectionsHeight() const;
+  // The brushes palette shows the set of the current tool.
+  void SetBrushToolSet(SInt32 toolId);
 
   void ListenToMessage(MessageT message, void* param) override;
 
  private:
   template <typename Pane>
   Pane& Find(PaneIDT id) const;
-  void ShowSection(bool open);
+  LimitLEditField& FindBrushField(PaneIDT id) const;
+  // Each open section's content shown under its title, the closed ones' hidden and what follows
+  // moved up.
+  void LayOutSections();
+  OptionTitleView& Title(size_t section) const;
+  LView& Content(size_t section) const;
+  // The control's brush or the palette's becomes the tools' brush; the preview and the
+  // palette's frame say which.
+  void UseControlBrushNow();
+  void UsePaletteBrushNow();
   void ShowToleranceMode(bool rgb);
   void ShowLocked(bool locked);
   void ShowCartoon(bool on);

@@ -1,5 +1,6 @@
 #include "app/tools/PaintTools.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -13,6 +14,7 @@
 #include "graphics/PixelFormat.h"
 #include "graphics/PortUtilities.h"
 #include "graphics/StLockPxls.h"
+#include "paint/brush/BrushSettings.h"
 #include "paint/brush/Gradient.h"
 #include "paint/tools/BucketFill.h"
 #include "paint/tools/MaskFill.h"
@@ -232,6 +234,60 @@ class GradientTool : public Tool {
   }
 };
 
+// The line: followed as an inverted line from the press while the button is down (held to the
+// frame), then painted as one straight run of square dabs of the line's width, each pixel
+// centre to pixel centre.
+class LineTool : public Tool {
+ public:
+  using Tool::Tool;
+  void Click(FilmClass& canvas, const SMouseDownEvent& event) override {
+    if (!CheckPaintTarget(canvas)) return;
+    StrokeParams params = CanvasStrokeParams(canvas);
+    const Rect b = params.frame->Bounds();
+    auto pinned = [&](Point local) {
+      float x, y;
+      canvas.LocalToImageFloat(local, x, y);
+      return Point{SInt16(std::clamp<float>(std::floor(y), b.top, b.bottom - 1)),
+                   SInt16(std::clamp<float>(std::floor(x), b.left, b.right - 1))};
+    };
+    const Point from = pinned(event.whereLocal);
+    Point to = from;
+    {
+      CanvasStrokeHost host(canvas, event.whereWindow);
+      canvas.ShowDragLine(from, to);
+      while (host.StillDown()) {
+        const Point now = pinned(host.Mouse());
+        if (now.h != to.h || now.v != to.v) {
+          to = now;
+          canvas.ShowDragLine(from, to);
+        }
+        GetMouseSource().Pause();
+      }
+      to = pinned(host.Mouse());
+      canvas.HideDragLine();
+    }
+    if (from.h == to.h && from.v == to.v) return;
+    const LineTipSetup setup = AnchoredLineTip(GetLineWidth());
+    GrPortPtr tip;
+    GraphicPort::NewOffscreen(tip, setup.tipBounds, kTipPixelFormat, 0, 1);
+    ThrowIfNil(tip.Get());
+    FillGrPort(tip, RGBColor{0, 0, 0});  // full cover everywhere
+    auto action = std::make_unique<NewUndoPaintAction>(&canvas.GetClip(), canvas.GetCurrentFrame());
+    FrameUndo undo(*action, params.frame);
+    params.undo = &undo;
+    SpecialMouseTool line(kToolAnchoredLine, tip);
+    {
+      ClipViewUpdateLock lock(&canvas);
+      CanvasStrokeHost host(canvas, event.whereWindow);
+      line.TrackStroke(host,
+                       {StrokePoint{from.h + 0.5, from.v + 0.5, 1, 0},
+                        StrokePoint{to.h + 0.5, to.v + 0.5, 1, 0}},
+                       params);
+    }
+    PostFinished(std::move(action));
+  }
+};
+
 // The eyedropper: the frame's colour under the pointer becomes the first paint colour (the
 // second with Shift), sampled again wherever the pointer goes while the button is down.
 class EyeDropperTool : public Tool {
@@ -304,6 +360,8 @@ Tool* MakePaletteTool(const ToolInfo& info) {
       return new BucketTool(info.id, info.modeMask);
     case kToolGradient:
       return new GradientTool(info.id, info.modeMask);
+    case kToolAnchoredLine:
+      return new LineTool(info.id, info.modeMask);
     case kToolEyeDropper:
       return new EyeDropperTool(info.id, info.modeMask);
     case kToolSelectionRect:
@@ -342,14 +400,14 @@ bool CanvasStrokeHost::ButtonDown() { return GetMouseSource().StillDown(); }
 bool CanvasStrokeHost::StillDown() { return GetMouseSource().StillDown(); }
 
 Point CanvasStrokeHost::Mouse() {
-  // Once the moves have started to arrive through the queue, the pointer is only ever taken from
-  // it: a poll in between could answer an older position.
+  // Where the moves come through the queue the pointer is only ever taken from it, and stays at
+  // the press until the first move: a poll could answer an older position.
   LWindow* window = mCanvas.GetWindow();
   Point moved;
   if (window != nullptr && TakeNewestMouseMove(*window, moved)) {
     mPointer = moved;
     mFromMoves = true;
-  } else if (!mFromMoves) {
+  } else if (!mFromMoves && (window == nullptr || !MouseMovesQueued(*window))) {
     mPointer = GetMouseSource().GetMouse(window);
   }
   Point p = mPointer;

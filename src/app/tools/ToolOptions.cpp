@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "paint/brush/BrushRecord.h"
 #include "platform/classlib/LControl.h"
 
 namespace {
@@ -11,6 +10,8 @@ ToolOptionSlots gSlots;
 ToolOptionReader gReader = nullptr;
 GrPortPtr gTip;
 SInt32 gTipSize = 0, gTipFeather = -1;
+bool gPaletteCurrent = false;
+BrushRecord gPaletteBrush;
 
 SInt32 ValueOr(const LControl* control, SInt32 fallback) {
   return control != nullptr ? control->GetValue() : fallback;
@@ -37,7 +38,20 @@ void SetToolOptionSlots(const ToolOptionSlots& slots) {
   // exit.
   gTip = GrPortPtr();
   gTipSize = 0;
+  UseControlBrush();
 }
+
+void SetPaletteBrush(const BrushRecord& record) {
+  gPaletteBrush = record;
+  gPaletteCurrent = bool(record.tip);
+}
+
+void UseControlBrush() {
+  gPaletteCurrent = false;
+  gPaletteBrush = BrushRecord();
+}
+
+bool IsPaletteBrushCurrent() { return gPaletteCurrent; }
 
 SInt32 GetToolOpacity() { return std::clamp<SInt32>(ValueOr(gSlots.opacity, 100), 0, 100); }
 
@@ -50,13 +64,32 @@ dab::BrushBlendMode GetBrushMode() {
   return dab::IsBrushBlendMode(mode) ? mode : dab::kBrushNormal;
 }
 
-SInt32 GetBrushSize() { return std::clamp<SInt32>(ValueOr(gSlots.size, 1), 1, 999); }
-SInt32 GetBrushFeather() { return 1; }
-SInt32 GetBrushSpacing() { return 1; }
+SInt32 GetBrushSize() {
+  if (gPaletteCurrent) return gPaletteBrush.size;
+  return std::clamp<SInt32>(ValueOr(gSlots.size, 1), 1, 999);
+}
 
-SInt32 GetDabSpacing() { return std::max<SInt32>(GetBrushSize() * GetBrushSpacing() / 100, 1); }
+SInt32 GetBrushFeather() {
+  if (gPaletteCurrent) return std::clamp<SInt32>(100 - gPaletteBrush.hardness, 0, 100);
+  return std::clamp<SInt32>(ValueOr(gSlots.feather, 1), 0, 100);
+}
+
+SInt32 GetBrushSpacing() {
+  if (gPaletteCurrent) return std::clamp<SInt32>(gPaletteBrush.spacing, 0, 100);
+  return std::clamp<SInt32>(ValueOr(gSlots.spacing, 1), 0, 100);
+}
+
+SInt32 GetDabSpacing() {
+  SInt32 size = GetBrushSize();
+  if (gPaletteCurrent) {
+    const Rect& b = gPaletteBrush.tip->Bounds();
+    size = std::min<SInt32>(b.right - b.left, b.bottom - b.top);
+  }
+  return BrushSpacingPixels(size, GetBrushSpacing());
+}
 
 GrPortPtr GetBrushTip() {
+  if (gPaletteCurrent) return gPaletteBrush.tip;
   const SInt32 size = GetBrushSize(), feather = GetBrushFeather();
   if (!gTip || size != gTipSize || feather != gTipFeather) {
     BrushRecord record;
@@ -86,3 +119,4 @@ BucketOptions GetBucketOptions() {
 bool IsGradientLinear() { return Option("B110", 1) != 0; }
 
 SInt32 ReadToolOption(const char* pane, SInt32 fallback) { return Option(pane, fallback); }
+SInt32 GetLineWidth() { return std::max<SInt32>(Option("Wd07", 1), 1); }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "graphics/GraphicPort.h"
+#include "paint/brush/BrushRecord.h"
 #include "pixel/dab/DabRecord.h"
 
 class LControl;
@@ -12,21 +13,31 @@ struct ToolOptionSlots {
   LControl* opacity = nullptr;  // 0 to 100
   LControl* size = nullptr;     // brush size, 1 to 999
   LControl* mode = nullptr;     // the brush blend mode pop-up
+  LControl* feather = nullptr;  // percent of the radius feathered, 0 to 100
+  LControl* spacing = nullptr;  // dab distance in percent of the size, 0 to 100
 };
-// Also drops the brush tip made for the old slots (the application empties the slots before its
-// palettes and ports go).
+// Also drops the brush tip made for the old slots and the palette brush (the application empties
+// the slots before its palettes and ports go).
 void SetToolOptionSlots(const ToolOptionSlots& slots);
 
 SInt32 GetToolOpacity();  // 100 without the palette
 void SetToolOpacity(SInt32 percent);
 dab::BrushBlendMode GetBrushMode();  // Normal without the palette
-SInt32 GetBrushSize();               // 1
-SInt32 GetBrushFeather();            // 1
-SInt32 GetBrushSpacing();            // percent; 1
-// Size x spacing / 100, truncated, at least 1.
+// The brush is one of two: the brush control's round brush (size, feather and spacing from its
+// slots) or, once one is chosen in the brushes palette, that brush, until the control changes.
+SInt32 GetBrushSize();     // 1
+SInt32 GetBrushFeather();  // 1
+SInt32 GetBrushSpacing();  // percent; 1
+// Size x spacing / 100, truncated, at least 1 (a palette brush's size: the smaller side of its
+// tip).
 SInt32 GetDabSpacing();
-// A round tip of the brush's size and feather; remade when either changes.
+// The palette brush's tip, or a round tip of the control's size and feather, remade when either
+// changes.
 GrPortPtr GetBrushTip();
+// The palette brush becomes current (its record shared, tip and all).
+void SetPaletteBrush(const BrushRecord& record);
+void UseControlBrush();
+bool IsPaletteBrushCurrent();
 
 // The options of the tools' panes (the tool-option values the preferences carry), read by the
 // pane id of the control that shows each; the application installs the reader. Without one, or
@@ -47,3 +58,5 @@ BucketOptions GetBucketOptions();
 bool IsGradientLinear();
 // One option of the tools' panes by its pane id, or the fallback without one.
 SInt32 ReadToolOption(const char* pane, SInt32 fallback);
+// The line's width in pixels, at least 1.
+SInt32 GetLineWidth();

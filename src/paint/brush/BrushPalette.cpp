@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "graphics/PixelFormat.h"
 #include "graphics/PortUtilities.h"
+#include "graphics/StLockPxls.h"
 #include "graphics/StPortChange.h"
 #include "platform/classlib/LException.h"
 
@@ -46,7 +48,9 @@ void BrushPalette::SelectBrush(SInt32 index) {
   mSelected = std::max<SInt32>(0, std::min(index, GetBrushCount() - 1));
 }
 
-void BrushPalette::AppendBrush(const GrPortPtr& tip, const BrushRecord& record) {
+namespace {
+
+BrushRecord CopyWithOwnTip(const GrPortPtr& tip, const BrushRecord& record) {
   BrushRecord copy = record;
   copy.tip = nullptr;
   const Rect bounds = tip ? tip->Bounds() : Rect{0, 0, 35, 35};
@@ -59,7 +63,19 @@ void BrushPalette::AppendBrush(const GrPortPtr& tip, const BrushRecord& record) 
   copy.bounds = bounds;
   copy.size =
       SInt16(std::max(SInt32(bounds.right) - bounds.left, SInt32(bounds.bottom) - bounds.top));
-  mPresets.push_back(copy);
+  return copy;
+}
+
+}  // namespace
+
+void BrushPalette::AppendBrush(const GrPortPtr& tip, const BrushRecord& record) {
+  mPresets.push_back(CopyWithOwnTip(tip, record));
+}
+
+void BrushPalette::ReplaceBrush(const GrPortPtr& tip, const BrushRecord& record, SInt32 index) {
+  PresetAt(index);
+  if (!tip) ThrowLException('nilP', "brushes palette: no tip to store in brush {}", index);
+  mPresets[size_t(index)] = CopyWithOwnTip(tip, record);
 }
 
 const BrushRecord& BrushPalette::PresetAt(SInt32 index) const {
@@ -91,4 +107,132 @@ SInt32 BrushPalette::GetSpacingPixels() const {
   const SInt32 smaller =
       std::min(SInt32(r.bounds.right) - r.bounds.left, SInt32(r.bounds.bottom) - r.bounds.top);
   return BrushSpacingPixels(smaller, r.spacing);
+}
+
+namespace {
+
+struct DefaultBrushRow {
+  SInt16 sizes[6];
+  enum Shape { kHardDisc, kSoftDisc, kHardSquare, kSoftSquare } shape;
+  SInt16 hardness, kind;
+  UInt8 style;
+  SInt16 reservedC;
+  Point customA;
+};
+
+constexpr DefaultBrushRow kDefaultBrushes[] = {
+    {{1, 3, 7, 12, 15, 25}, DefaultBrushRow::kHardDisc, 100, 2228, 5, -12864, {0, 2}},
+    {{3, 7, 16, 22, 28, 35}, DefaultBrushRow::kSoftDisc, 0, 2228, 5, -12864, {0, 2}},
+    {{2, 4, 6, 15, 20, 24}, DefaultBrushRow::kHardSquare, 0, 2, 1, 8, {205, -8709}},
+    {{6, 8, 14, 19, 28, 29}, DefaultBrushRow::kSoftSquare, 0, 2, 1, 8, {205, -8709}},
+};
+
+// A square whose outer quarter fades through the soft-tip curve toward its sides.
+void RenderSoftSquare(const GrPortPtr& tip) {
+  const SInt32 n = tip->GetWidth();
+  const float band = std::max(1.0f, float(n) / 4.0f);
+  StLockPxls lock(tip, kLockWrite, kLockWait);
+  UInt8* base = reinterpret_cast<UInt8*>(lock.GetBaseAddr());
+  for (SInt32 y = 0; y < n; ++y)
+    for (SInt32 x = 0; x < n; ++x) {
+      const SInt32 edge = std::min(std::min(x, n - 1 - x), std::min(y, n - 1 - y));
+      const float level = std::min(1.0f, (float(edge) + 0.5f) / band);
+      base[y * tip->GetRowBytes() + x] = kSoftTipCurve[SInt32(level * 255.0f + 0.5f)];
+    }
+}
+
+}  // namespace
+
+void BrushPalette::LoadDefaultBrushes() {
+  mPresets.clear();
+  for (const DefaultBrushRow& row : kDefaultBrushes)
+    for (SInt16 size : row.sizes) {
+      BrushRecord r;
+      r.kind = row.kind;
+      r.spacing = 15;
+      r.size = size;
+      r.reservedA = 100;
+      r.hardness = row.hardness;
+      r.style = row.style;
+      r.reservedC = row.reservedC;
+      r.customA = row.customA;
+      r.bounds = Rect{0, 0, size, size};
+      GrPortPtr tip;
+      GraphicPort::NewOffscreen(tip, r.bounds, kTipPixelFormat, 0, 1);
+      ThrowIfNil(tip.Get());
+      EraseGrPort(tip);
+      switch (row.shape) {
+        case DefaultBrushRow::kHardDisc:
+          RenderRoundTip(tip, 0, 0);
+          break;
+        case DefaultBrushRow::kSoftDisc:
+          RenderRoundTip(tip, 100, 0);
+          break;
+        case DefaultBrushRow::kHardSquare:
+          FillGrPort(tip, RGBColor{0, 0, 0});
+          break;
+        case DefaultBrushRow::kSoftSquare:
+          RenderSoftSquare(tip);
+          break;
+      }
+      r.tip = tip;
+      mPresets.push_back(r);
+    }
+}
+
+GrPortPtr RenderBrushCells(const BrushPalette& palette, bool highlight) {
+  const SInt32 count = palette.GetBrushCount();
+  const SInt16 width = SInt16(palette.Columns() * kBrushCellSize - 1);
+  const SInt16 height = SInt16(palette.ImageHeightFor(count));
+  GrPortPtr image;
+  GraphicPort::NewOffscreen(image, Rect{0, 0, height, width}, kPixelFormatBGRA, 0, 1);
+  ThrowIfNil(image.Get());
+  StLockPxls lock(image, kLockWrite, kLockWait);
+  UInt8* base = reinterpret_cast<UInt8*>(lock.GetBaseAddr());
+  const SInt32 rowBytes = image->GetRowBytes();
+  auto put = [&](SInt32 x, SInt32 y, UInt8 grey) {
+    if (x < 0 || y < 0 || x >= width || y >= height) return;
+    UInt8* p = base + ptrdiff_t(y) * rowBytes + ptrdiff_t(x) * 4;
+    p[0] = p[1] = p[2] = grey;
+    p[3] = 255;
+  };
+  for (SInt32 y = 0; y < height; ++y)
+    for (SInt32 x = 0; x < width; ++x) put(x, y, 255);
+  // The FX set's thumbnails come from its catalogue, which is not kept here: its cells stay
+  // empty.
+  const bool presets = palette.ToolSet() != kNoBrushToolSet && palette.ToolSet() != kFXBrushToolSet;
+  for (SInt32 n = 0; presets && n < count; ++n) {
+    const Rect cell = palette.CellDrawingArea(n);
+    const GrPortPtr& tip = palette.PresetAt(n).tip;
+    if (tip && tip->GetPixelDepth() == 8) {
+      StLockPxls tipLock(tip, kLockRead, kLockWait);
+      const UInt8* t = reinterpret_cast<const UInt8*>(tipLock.GetBaseAddr());
+      const SInt32 tw = tip->GetWidth(), th = tip->GetHeight();
+      const SInt32 inner = kBrushCellSize - 1;
+      // A tip that fits is drawn 1:1 in the middle of the cell, a larger one scaled into it.
+      const bool fits = tw <= inner && th <= inner;
+      const SInt32 left = cell.left + (fits ? (inner - tw) / 2 : 0);
+      const SInt32 top = cell.top + (fits ? (inner - th) / 2 : 0);
+      const SInt32 dw = fits ? tw : inner, dh = fits ? th : inner;
+      for (SInt32 y = 0; y < dh; ++y)
+        for (SInt32 x = 0; x < dw; ++x) {
+          const SInt32 sx = fits ? x : x * tw / dw, sy = fits ? y : y * th / dh;
+          const UInt8 coverage = t[sy * tip->GetRowBytes() + sx];
+          put(left + x, top + y, UInt8(255 - coverage));
+        }
+    }
+  }
+  // The grid lines of every cell of the image, then the selection's frame.
+  for (SInt32 y = 0; y < height; ++y)
+    for (SInt32 x = 0; x < width; ++x)
+      if (x % kBrushCellSize == kBrushCellSize - 1 || y % kBrushCellSize == kBrushCellSize - 1)
+        put(x, y, 128);
+  const SInt32 selected = palette.GetSelectedIndex();
+  if (highlight && count > 0 && selected >= 0 && selected < count) {
+    const Rect c = palette.CellDrawingArea(selected);
+    for (SInt32 y = c.top; y < c.bottom; ++y)
+      for (SInt32 x = c.left; x < c.right; ++x)
+        if (x < c.left + 2 || x >= c.right - 2 || y < c.top + 2 || y >= c.bottom - 2) put(x, y, 0);
+  }
+  return image;
 }

@@ -38,10 +38,15 @@ class BrushPalette {
   // A copy of the record whose tip is a new grey port copied from the given tip (35 x 35 and
   // painted red, the grey port's nearest grey, when the tip is empty).
   void AppendBrush(const GrPortPtr& tip, const BrushRecord& record);
+  // The brush at index becomes a copy as AppendBrush makes it; the tip must exist ('nilP').
+  void ReplaceBrush(const GrPortPtr& tip, const BrushRecord& record, SInt32 index);
   // Throws -1 for an index outside the list.
   const BrushRecord& PresetAt(SInt32 index) const;
   void RemoveBrush(SInt32 index);
   void ClearBrushes() { mPresets.clear(); }
+  // The program's 24 built-in brushes in place of the list: hard and soft discs, hard and
+  // soft-edged squares, six sizes each.
+  void LoadDefaultBrushes();
 
   SInt32 GetSelectedSize() const;
   SInt32 GetSelectedFeather() const;
@@ -60,3 +65,9 @@ class BrushPalette {
   SInt32 mSavedPresetSelection = 5;
   SInt32 mFXCount = 0;
 };
+
+// The palette's image as the view shows it, one 32-bit pixel per point (white ground, a tip's
+// coverage as darkness): every brush of the shown set in its cell, the cells' grey grid lines on
+// their right and bottom edges, and, when the palette brush is current (highlight), a two-pixel
+// black frame inside the selected cell. As wide as the columns, as tall as the image height.
+GrPortPtr RenderBrushCells(const BrushPalette& palette, bool highlight);

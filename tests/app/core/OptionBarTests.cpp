@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "app/core/BrushViews.h"
 #include "app/core/PrefsSettings.h"
 #include "app/tools/ToolOptions.h"
 #include "graphics/GraphicPort.h"
@@ -140,14 +141,15 @@ TEST_F(OptionBarTest, EachToolShowsItsPaneUnderItsTitle) {
 }
 
 TEST_F(OptionBarTest, TheTitleStripOpensAndClosesTheSectionAndTheWindowFollows) {
-  // Open (the fixture opened it): the window ends below the pane, 48 + 16 + 96.
+  // Open (the fixture opened it): the window ends below the pane and the two closed sections'
+  // titles, 48 + 16 + 96 + 2 x 15.
   EXPECT_TRUE(Shown('OPMV'));
-  EXPECT_EQ(window->GetHeight(), 160);
+  EXPECT_EQ(window->GetHeight(), 190);
   EXPECT_TRUE(LiveToolOptionBlock().fields.sectionsOpen[0]);
   ClickTitle();
   EXPECT_FALSE(Shown('OPMV'));
   EXPECT_FALSE(Get<OptionTitleView>('Opts').IsOpen());
-  EXPECT_EQ(window->GetHeight(), 48 + 16 - 1);
+  EXPECT_EQ(window->GetHeight(), 48 + 3 * (16 - 1));
   EXPECT_FALSE(LiveToolOptionBlock().fields.sectionsOpen[0]);
   // A tool chosen while the section is closed shows its title; its pane shows once opened.
   Choose(kToolBucket);
@@ -160,11 +162,114 @@ TEST_F(OptionBarTest, TheTitleStripOpensAndClosesTheSectionAndTheWindowFollows) 
   LiveToolOptionBlock().fields.sectionsOpen[0] = false;
   bar->ShowStoredValues();
   bar->FitWindowToSections();
-  EXPECT_EQ(window->GetHeight(), 63);
+  EXPECT_EQ(window->GetHeight(), 93);
   LiveToolOptionBlock().fields.sectionsOpen[0] = true;
   bar->ShowStoredValues();
   bar->FitWindowToSections();
-  EXPECT_EQ(window->GetHeight(), 160);
+  EXPECT_EQ(window->GetHeight(), 190);
+}
+
+// The brush control and the brushes palette open under the options; each closed section moves
+// what follows up.
+TEST_F(OptionBarTest, TheBrushSectionsOpenBelowTheOptions) {
+  struct Case {
+    bool control, brushes;
+    SInt32 height, controlTop, brushesTitleTop;
+  } cases[] = {{true, false, 48 + 112 + 76 + 15, 48 + 128, 48 + 188},
+               {false, true, 48 + 112 + 15 + 235, 48 + 128, 48 + 127},
+               {true, true, 48 + 112 + 76 + 235, 48 + 128, 48 + 188},
+               {false, false, 190, 48 + 128, 48 + 127}};
+  for (const Case& c : cases) {
+    SMouseDownEvent event{};
+    if (Get<OptionTitleView>('Opt2').IsOpen() != c.control)
+      Get<OptionTitleView>('Opt2').ClickSelf(event);
+    if (Get<OptionTitleView>('Opt3').IsOpen() != c.brushes)
+      Get<OptionTitleView>('Opt3').ClickSelf(event);
+    EXPECT_EQ(window->GetHeight(), c.height) << c.control << c.brushes;
+    EXPECT_EQ(Shown('BrCn'), c.control);
+    EXPECT_EQ(Shown('BRsH'), c.brushes);
+    EXPECT_EQ(Get<LPane>('BrCn').GetFrameRect().top, c.controlTop);
+    EXPECT_EQ(Get<LPane>('Opt3').GetFrameRect().top, c.brushesTitleTop);
+    EXPECT_EQ(LiveToolOptionBlock().fields.sectionsOpen[1], c.control);
+    EXPECT_EQ(LiveToolOptionBlock().fields.sectionsOpen[2], c.brushes);
+  }
+}
+
+// A click in the palette makes its brush the tools' brush and shows its numbers in the control;
+// changing the control (or clicking its preview) makes the control's round brush current again.
+TEST_F(OptionBarTest, ThePaletteBrushOrTheControlsIsWhatTheToolsPaintWith) {
+  SetToolOptionSlots(ToolOptionSlots{nullptr, &Get('SZva'), nullptr, &Get('FTva'), &Get('SPva')});
+  auto& brushes = Get<BrushesView>('BRsH');
+  auto& preview = Get<BrushPreview>('Brsh');
+  bar->SetBrushToolSet(kToolBrush);
+  ASSERT_EQ(brushes.Palette().GetBrushCount(), 24);
+  EXPECT_FALSE(IsPaletteBrushCurrent());
+  EXPECT_TRUE(preview.IsActive());
+  EXPECT_EQ(preview.GetSize(), 10);
+  EXPECT_EQ(preview.GetFeather(), 1);
+  EXPECT_EQ(GetBrushSize(), 10);  // the control's
+  const GrPortPtr round = GetBrushTip();
+  EXPECT_EQ(round->GetWidth(), 10);
+
+  // The 15-pixel hard square: row 2, column 3.
+  SMouseDownEvent click{};
+  click.whereLocal = Point{SInt16(2 * 36 + 10), SInt16(3 * 36 + 10)};
+  brushes.ClickSelf(click);
+  EXPECT_TRUE(IsPaletteBrushCurrent());
+  EXPECT_TRUE(brushes.GetHighlight());
+  EXPECT_FALSE(preview.IsActive());
+  EXPECT_EQ(GetBrushTip().Get(), brushes.Palette().PresetAt(15).tip.Get());
+  EXPECT_EQ(GetBrushSize(), 15);
+  EXPECT_EQ(GetBrushSpacing(), 15);
+  EXPECT_EQ(GetDabSpacing(), 2);  // 15 x 15 / 100
+  EXPECT_EQ(Get('SZva').GetValue(), 15);
+  EXPECT_EQ(Get('FTva').GetValue(), 100);  // its hardness is 0
+  EXPECT_EQ(Get('SPva').GetValue(), 15);
+  EXPECT_EQ(preview.GetSize(), 15);
+
+  // Typing a size: the control's brush, of that size and the shown feather.
+  Type('SZva', 7);
+  EXPECT_FALSE(IsPaletteBrushCurrent());
+  EXPECT_FALSE(brushes.GetHighlight());
+  EXPECT_TRUE(preview.IsActive());
+  EXPECT_EQ(GetBrushTip()->GetWidth(), 7);
+  EXPECT_EQ(GetBrushFeather(), 100);
+
+  // Back to the palette with a click on the same cell, then to the control by the preview.
+  brushes.ClickSelf(click);
+  EXPECT_TRUE(IsPaletteBrushCurrent());
+  preview.ClickSelf(click);
+  EXPECT_FALSE(IsPaletteBrushCurrent());
+  EXPECT_EQ(GetBrushSize(), 15);
+
+  // Ctrl-click deletes a brush before the selection, which keeps the same brush selected.
+  brushes.ClickSelf(click);
+  SMouseDownEvent remove{};
+  remove.macEvent.modifiers = cmdKey;
+  brushes.ClickSelf(remove);
+  EXPECT_EQ(brushes.Palette().GetBrushCount(), 23);
+  EXPECT_EQ(brushes.Palette().GetSelectedIndex(), 14);
+  EXPECT_EQ(GetBrushTip().Get(), brushes.Palette().PresetAt(14).tip.Get());
+  EXPECT_EQ(GetBrushSize(), 15);
+  // Shift-click on the empty cell after the last brush appends the control's brush.
+  Type('SZva', 9);
+  SMouseDownEvent store{};
+  store.macEvent.modifiers = shiftKey;
+  store.whereLocal = Point{SInt16(3 * 36 + 10), SInt16(5 * 36 + 10)};
+  brushes.ClickSelf(store);
+  ASSERT_EQ(brushes.Palette().GetBrushCount(), 24);
+  EXPECT_EQ(brushes.Palette().PresetAt(23).size, 9);
+  EXPECT_EQ(brushes.Palette().PresetAt(23).tip->GetWidth(), 9);
+  SetToolOptionSlots(ToolOptionSlots{});
+}
+
+TEST_F(OptionBarTest, TheLineWidthIsWhatTheLineReads) {
+  Choose(kToolAnchoredLine);
+  EXPECT_TRUE(Shown(307));
+  EXPECT_EQ(Caption('Opts'), "Line Options");
+  Type('Wd07', 12);
+  EXPECT_EQ(Stored("Wd07"), 12);
+  EXPECT_EQ(GetLineWidth(), 12);
 }
 
 TEST_F(OptionBarTest, TheGradientsRadiosKeepTheShapeTheToolReads) {

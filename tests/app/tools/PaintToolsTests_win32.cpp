@@ -120,8 +120,11 @@ struct StrokeCheck {
   std::string first;
 };
 
+// slack: levels a pixel may lie beyond either bound (a brush spaced wider than a pixel lays its
+// dabs at another phase along the row when the drag's ends move, which moves the partly covered
+// edge rows by a level or two either way).
 StrokeCheck CheckStroke(const Pixels& screen, const Pixels& once, const Pixels& often,
-                        const UInt8 colour[3]) {
+                        const UInt8 colour[3], int slack = 0) {
   StrokeCheck c;
   for (int i = 0; i < kW * kH; ++i) {
     const UInt8* g = &screen[size_t(i) * 4];
@@ -130,7 +133,8 @@ StrokeCheck CheckStroke(const Pixels& screen, const Pixels& once, const Pixels& 
     bool inside = true, same = true;
     for (int k = 0; k < 3; ++k) {
       const int d = std::abs(g[k] - colour[k]);
-      if (d > std::abs(lo[k] - colour[k]) || d < std::abs(hi[k] - colour[k])) inside = false;
+      if (d > std::abs(lo[k] - colour[k]) + slack || d < std::abs(hi[k] - colour[k]) - slack)
+        inside = false;
       if (g[k] != lo[k]) same = false;
     }
     if (!inside) {
@@ -149,10 +153,10 @@ StrokeCheck CheckStroke(const Pixels& screen, const Pixels& once, const Pixels& 
   return c;
 }
 
-// The drag's points replayed by the engine on the frame as it was: at 100 % with the
-// tool options' defaults (a round 10-pixel brush of feather 1, opacity 100) and the default
-// colours (black, white).
-Pixels Replay(ToolId kind, const Pixels& before, const std::vector<POINT>& drag) {
+// The points replayed by the engine with the tip and spacing on the frame as it was: at 100 %,
+// opacity 100, the default colours (black, white).
+Pixels ReplayWith(ToolId kind, const Pixels& before, const std::vector<StrokePoint>& points,
+                  const GrPortPtr& tip, SInt32 spacingPercent) {
   SetGWorldBudgetForTesting(64u << 20);
   SetReferenceBudgetForTesting(64 << 20);
   GrPortPtr frame, buffer;
@@ -165,6 +169,42 @@ Pixels Replay(ToolId kind, const Pixels& before, const std::vector<POINT>& drag)
       std::copy(&before[size_t(y) * kW * 4], &before[size_t(y + 1) * kW * 4],
                 base + y * frame->GetRowBytes());
   }
+  struct Quiet : StrokeHost {
+    bool ButtonDown() override { return false; }
+    bool StillDown() override { return false; }
+    Point Mouse() override { return {0, 0}; }
+    UInt32 Ticks() override { return 0; }
+    void ViewToImage(Point, float&, float&) override {}
+  } host;
+  StrokeParams params;
+  params.frame = frame;
+  params.buffer = buffer;
+  params.spacingPercent = spacingPercent;
+  params.protectMask = PaintChannelMask(kPaintRGB);
+  SpecialMouseTool tool(kind, tip);
+  tool.TrackStroke(host, points, params);
+  Pixels out(size_t(kW) * kH * 4);
+  StLockPxls lock(frame, kLockRead, kLockWait);
+  const UInt8* base = reinterpret_cast<const UInt8*>(lock.GetBaseAddr());
+  for (int y = 0; y < kH; ++y)
+    std::copy(base + y * frame->GetRowBytes(), base + y * frame->GetRowBytes() + kW * 4,
+              &out[size_t(y) * kW * 4]);
+  return out;
+}
+
+// Live points sit a quarter pixel in at 100 % (the pencil's do not).
+std::vector<StrokePoint> LivePoints(ToolId kind, const std::vector<POINT>& drag) {
+  const double q = kind == kToolPencil ? 0.0 : 0.25;
+  std::vector<StrokePoint> points;
+  for (POINT p : drag) points.push_back({p.x + q, p.y + q, 1, 0});
+  return points;
+}
+
+// The drag's points replayed with the tool options' defaults (a round 10-pixel brush of
+// feather 1 at spacing 1).
+Pixels Replay(ToolId kind, const Pixels& before, const std::vector<POINT>& drag) {
+  SetGWorldBudgetForTesting(64u << 20);
+  SetReferenceBudgetForTesting(64 << 20);
   BrushRecord brush;
   brush.size = 10;
   brush.hardness = 99;
@@ -179,30 +219,7 @@ Pixels Replay(ToolId kind, const Pixels& before, const std::vector<POINT>& drag)
         v = v >= 10 ? 255 : 0;
       }
   }
-  struct Quiet : StrokeHost {
-    bool ButtonDown() override { return false; }
-    bool StillDown() override { return false; }
-    Point Mouse() override { return {0, 0}; }
-    UInt32 Ticks() override { return 0; }
-    void ViewToImage(Point, float&, float&) override {}
-  } host;
-  StrokeParams params;
-  params.frame = frame;
-  params.buffer = buffer;
-  params.spacingPercent = 1;
-  params.protectMask = PaintChannelMask(kPaintRGB);
-  SpecialMouseTool tool(kind, tip);
-  const double q = kind == kToolPencil ? 0.0 : 0.25;  // live points sit a quarter pixel in
-  std::vector<StrokePoint> points;
-  for (POINT p : drag) points.push_back({p.x + q, p.y + q, 1, 0});
-  tool.TrackStroke(host, points, params);
-  Pixels out(size_t(kW) * kH * 4);
-  StLockPxls lock(frame, kLockRead, kLockWait);
-  const UInt8* base = reinterpret_cast<const UInt8*>(lock.GetBaseAddr());
-  for (int y = 0; y < kH; ++y)
-    std::copy(base + y * frame->GetRowBytes(), base + y * frame->GetRowBytes() + kW * 4,
-              &out[size_t(y) * kW * 4]);
-  return out;
+  return ReplayWith(kind, before, LivePoints(kind, drag), tip, 1);
 }
 
 // The drag done once, two pixels short at either end.
@@ -907,6 +924,187 @@ TEST_F(SelectionToolsUnderWine, LassoWandAndMarqueeSelectAndTheSelectionMovesAsT
   Shot("undone");
   EXPECT_EQ(CountOffSelection(now, mOriginal, selection, &why), 0) << "undone: " << why;
 }
+
+// The brushes palette and the line tool, chosen and driven with real clicks and drags.
+class BrushesUnderWine : public ToolOptionsUnderWine {
+ protected:
+  // Below the open options section the two closed sections' title strips: the brush control's
+  // at 160 of the palette, the brushes' at 175; the palette's cells start 18 below that.
+  static constexpr int kBrushesTitleY = 175, kCellsY = kBrushesTitleY + 18, kCellsX = 8;
+  void OpenBrushesSection() {
+    RECT before;
+    GetWindowRect(mOptions, &before);
+    RECT now = before;
+    for (int attempt = 0; attempt < 3 && now.bottom - before.bottom < 200; ++attempt) {
+      ClickWhenThere(InOptions(60, kBrushesTitleY + 8));
+      for (int i = 0; i < 20 && now.bottom - before.bottom < 200; ++i) {
+        Sleep(100);
+        GetWindowRect(mOptions, &now);
+      }
+    }
+    ASSERT_GE(now.bottom - before.bottom, 200) << "the brushes section did not open";
+  }
+  // The text of the palette's native edit at a point of its client area, asked of the edit
+  // itself (another process's edit keeps it from GetWindowText).
+  std::string EditTextAt(int x, int y) const {
+    HWND edit = ControlAt(x, y);
+    if (edit == nullptr) return "(no control)";
+    char text[64] = {};
+    DWORD_PTR length = 0;
+    SendMessageTimeoutA(edit, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_BLOCK,
+                        2000, &length);
+    return std::string(text, length);
+  }
+  // The palette's cells: six to a row, 36 pixels apart.
+  void ChooseBrush(int index) {
+    const POINT p = InOptions(kCellsX + (index % 6) * 36 + 17, kCellsY + (index / 6) * 36 + 17);
+    // The first click may only bring the palette forward; a second on the same cell keeps it.
+    ClickWhenThere(p);
+    ClickWhenThere(p);
+  }
+  // The palette's picture of cell `index`: the tip's darkness on white in the middle.
+  int CellDarkPixels(int index) {
+    RECT r;
+    GetWindowRect(mOptions, &r);
+    const POINT corner = InOptions(kCellsX + (index % 6) * 36, kCellsY + (index / 6) * 36);
+    HDC screen = GetDC(nullptr);
+    int dark = 0;
+    for (int y = 0; y < 35; ++y)
+      for (int x = 0; x < 35; ++x)
+        if (GetRValue(GetPixel(screen, corner.x + x, corner.y + y)) < 64) ++dark;
+    ReleaseDC(nullptr, screen);
+    return dark;
+  }
+};
+
+// The 15-pixel hard square of the palette (row 2, column 3) paints where a drag goes, three times,
+// each drag right after a click in the palette elsewhere on the screen: every stroke is the
+// engine's replay of its own drag and nothing else (no dab where the last click was). Then the
+// line paints one pixel row from its press to its release, and Ctrl+Z takes it back.
+TEST_F(BrushesUnderWine, APaletteBrushPaintsItsTipAndTheLineItsRun) {
+  std::string why;
+  ASSERT_EQ(CountDifferences(Canvas(), mOriginal, &why), 0) << "before painting: " << why;
+  PickTool(1, 3);  // the brush
+  OpenBrushesSection();
+  if (HasFatalFailure()) return;
+  // Selected, the cell is framed: its frame's two dark pixel lines come on top of the tip.
+  const int unframed = CellDarkPixels(15);
+  EXPECT_EQ(unframed, 15 * 15) << "the 15-pixel square's cell";
+  ChooseBrush(15);
+  for (int i = 0; i < 20 && CellDarkPixels(15) == unframed; ++i) Sleep(100);
+  EXPECT_EQ(CellDarkPixels(15), 15 * 15 + 4 * 2 * 33) << "the chosen cell is not framed";
+  ShotOptions("brushes-palette");
+
+  SetGWorldBudgetForTesting(64u << 20);
+  SetReferenceBudgetForTesting(64 << 20);
+  GrPortPtr square;
+  GraphicPort::NewOffscreen(square, Rect{0, 0, 15, 15}, kTipPixelFormat, 0, 1);
+  {
+    StLockPxls lock(square, kLockWrite, kLockWait);
+    UInt8* base = reinterpret_cast<UInt8*>(lock.GetBaseAddr());
+    for (int y = 0; y < 15; ++y)
+      std::fill(base + y * square->GetRowBytes(), base + y * square->GetRowBytes() + 15,
+                UInt8(255));
+  }
+  const UInt8 black[3] = {0, 0, 0};
+  const int rows[3] = {150, 180, 210};
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(testing::Message() << "stroke " << round + 1);
+    if (round > 0) ChooseBrush(15);  // a click far from the canvas just before the stroke
+    const Pixels base = Canvas();
+    const std::vector<POINT> taken = DragRow(40, 240, rows[round]);
+    ASSERT_EQ(mVistrel.WaitForExit(0), DWORD(STILL_ACTIVE)) << "Vistrel ended during the stroke";
+    // The palette brush's spacing, 15 percent. The program's press and last moves can be off by
+    // a row and by more than two pixels along it, which the hard square's edges show: the
+    // strongest replay reaches four pixels past either end and is laid again a row up and down.
+    const Pixels once =
+        ReplayWith(kToolBrush, base, LivePoints(kToolBrush, Shortened(taken)), square, 15);
+    std::vector<POINT> longer = taken;
+    longer.insert(longer.begin(), POINT{taken.front().x - 2, taken.front().y});
+    longer.push_back(POINT{taken.back().x + 2, taken.back().y});
+    Pixels often = base;
+    for (int dy : {0, -1, 1}) {
+      std::vector<POINT> shifted = OverAgain(longer);
+      for (POINT& p : shifted) p.y += dy;
+      often = ReplayWith(kToolBrush, often, LivePoints(kToolBrush, shifted), square, 15);
+    }
+    Pixels painted = Canvas();
+    for (int i = 0; i < 20 && CheckStroke(painted, once, often, black, 4).outside != 0; ++i) {
+      Sleep(250);
+      painted = Canvas();
+    }
+    const StrokeCheck check = CheckStroke(painted, once, often, black, 4);
+    EXPECT_EQ(check.outside, 0) << check.first;
+    // Full cover across the square's 15 rows in the middle of the drag.
+    int full = 0;
+    for (int y = rows[round] - 7; y <= rows[round] + 7; ++y)
+      full += painted[(size_t(y) * kW + 140) * 4] == 0;
+    EXPECT_GE(full, 14) << "the stroke is not the 15-pixel square's";
+  }
+  Shot("brushes-strokes");
+  const Pixels strokes = Canvas();
+
+  PickTool(2, 3);  // the line
+  const std::vector<POINT> taken = DragRow(40, 240, 125, "line-dragging");
+  const int x0 = taken.front().x, x1 = taken.back().x, y = taken.front().y;
+  ASSERT_GT(x1 - x0, 150) << "the drag was too short";
+  // While the button was down: the ground inverted along the row, nothing painted yet.
+  int lineWrong = 0;
+  for (int x = x0 + 2; x <= x1 - 2; ++x) {
+    const UInt8* g = &mHeld[(size_t(y) * kW + x) * 4];
+    if (g[0] != 255 - kGround[0] || g[1] != 255 - kGround[1] || g[2] != 255 - kGround[2])
+      ++lineWrong;
+  }
+  EXPECT_EQ(lineWrong, 0) << "pixels of the drag's line not inverted while the button was down";
+  Pixels line = WaitForCanvas([](const Pixels& p) { return p[(size_t(125) * kW + 140) * 4] == 0; });
+  Shot("line");
+  // One pixel row in the first colour, black, from the press to the release (each may be two
+  // pixels off where the pointer was read); every other pixel as before.
+  int wrong = 0;
+  for (int py = 0; py < kH; ++py)
+    for (int px = 0; px < kW; ++px) {
+      const UInt8* g = &line[(size_t(py) * kW + px) * 4];
+      const UInt8* o = &strokes[(size_t(py) * kW + px) * 4];
+      const bool onLine = py == y && px >= x0 + 2 && px <= x1 - 2;
+      const bool maybe = py == y && px >= x0 - 2 && px <= x1 + 2;
+      const bool ok = onLine  ? g[0] == 0 && g[1] == 0 && g[2] == 0
+                      : maybe ? true
+                              : g[0] == o[0] && g[1] == o[1] && g[2] == o[2];
+      if (!ok && wrong++ == 0)
+        ADD_FAILURE() << "line at (" << px << ", " << py << "): " << int(g[2]) << " " << int(g[1])
+                      << " " << int(g[0]) << (onLine ? ", expected black" : ", expected as before")
+                      << " (press at x " << x0 << ", release at x " << x1 << ")";
+    }
+  EXPECT_EQ(wrong, 0) << "pixels off the line";
+  Chord({VK_CONTROL, 'Z'});
+  Pixels undone = Canvas();
+  for (int i = 0; i < 20 && CountDifferences(undone, strokes, nullptr) != 0; ++i) {
+    Sleep(250);
+    undone = Canvas();
+  }
+  EXPECT_EQ(CountDifferences(undone, strokes, &why), 0) << "after Ctrl+Z of the line: " << why;
+
+  // The brush control, opened above the brushes, shows the palette brush's numbers: size 15,
+  // feather 100 (its hardness is 0), spacing 15.
+  RECT before;
+  GetWindowRect(mOptions, &before);
+  RECT now = before;
+  for (int attempt = 0; attempt < 3 && now.bottom - before.bottom < 55; ++attempt) {
+    ClickWhenThere(InOptions(60, 160 + 8));
+    for (int i = 0; i < 20 && now.bottom - before.bottom < 55; ++i) {
+      Sleep(100);
+      GetWindowRect(mOptions, &now);
+    }
+  }
+  ASSERT_GE(now.bottom - before.bottom, 55) << "the brush control section did not open";
+  // The size field sits at (354, 4) of the palette; feather and spacing at (56, 6) and (56, 30)
+  // of the section, which starts at 176.
+  EXPECT_EQ(EditTextAt(354 + 10, 4 + 9), "15") << "size";
+  EXPECT_EQ(EditTextAt(56 + 10, 176 + 6 + 9), "100") << "feather";
+  EXPECT_EQ(EditTextAt(56 + 10, 176 + 30 + 9), "15") << "spacing";
+  ShotOptions("brush-control");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -396,6 +397,56 @@ TEST_F(FillToolTest, TheGradientRampsFromTheFirstColourToTheSecondAsOneUndoStep)
   }
   EXPECT_TRUE(mFilm->ObeyCommand(cmd_Undo, nullptr));
   EXPECT_EQ(Frame(), before) << "Undo";
+}
+
+SInt32 gLineWidth = 1;
+
+// The line: from the press to the release only (the path between does not count), as wide as
+// its option, held to the frame, in the first colour; a click without a drag paints nothing.
+TEST_F(FillToolTest, TheLinePaintsAStraightRunOfItsWidthFromThePressToTheRelease) {
+  SetToolOptionReader([](const char* pane, SInt32& value) {
+    if (std::string(pane) != "Wd07") return false;
+    value = gLineWidth;
+    return true;
+  });
+  struct Case {
+    SInt32 width;
+    std::vector<Point> drag;
+    Rect painted;  // top, left, bottom, right
+  } cases[] = {
+      {1, {Local(10, 20), Local(25, 35), Local(40, 20)}, {20, 10, 21, 41}},
+      {0, {Local(40, 7), Local(12, 7)}, {7, 12, 8, 41}},  // 0 draws 1 pixel wide
+      {3, {Local(5, 30), Local(5, 30), Local(5, 40)}, {29, 4, 42, 7}},
+      {5, {Local(50, 44), Local(90, 44)}, {42, 48, 47, 64}},  // to the frame's last column
+  };
+  ToolRegistry::Get().SelectTool(kToolAnchoredLine);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "width " << c.width);
+    gLineWidth = c.width;
+    PaintFillFrame(mClip->GetFrame(2));
+    const std::vector<UInt8> before = Frame();
+    Drag(c.drag);
+    const std::vector<UInt8> line = Frame();
+    int wrong = 0;
+    for (int y = 0; y < 48; ++y)
+      for (int x = 0; x < 64; ++x) {
+        const bool in = x >= c.painted.left && x < c.painted.right && y >= c.painted.top &&
+                        y < c.painted.bottom;
+        const UInt8* p = At(line, x, y);
+        const UInt8 orange[4] = {0x00, 0x80, 0xFF};
+        const bool ok = in ? std::equal(p, p + 3, orange) : std::equal(p, p + 4, At(before, x, y));
+        if (!ok && wrong++ == 0)
+          ADD_FAILURE() << (in ? "not painted" : "painted") << " at " << x << ", " << y;
+      }
+    EXPECT_TRUE(mFilm->ObeyCommand(cmd_Undo, nullptr));
+    EXPECT_EQ(Frame(), before) << "Undo";
+  }
+  // Press and release at one place: nothing painted, no undo step.
+  PaintFillFrame(mClip->GetFrame(2));
+  const std::vector<UInt8> before = Frame();
+  Drag({Local(30, 30), Local(34, 30), Local(30, 30)});
+  EXPECT_EQ(Frame(), before);
+  SetToolOptionReader(nullptr);
 }
 
 TEST_F(FillToolTest, TheEyedropperPicksTheFramesColourWhereverTheButtonGoes) {

@@ -1,0 +1,173 @@
+#include "app/core/BrushViews.h"
+
+#include <algorithm>
+
+#include "graphics/PixelFormat.h"
+#include "graphics/PortUtilities.h"
+#include "graphics/StLockPxls.h"
+#include "platform/classlib/LException.h"
+#include "platform/classlib/UReanimator.h"
+#include "platform/classlib/URegistrar.h"
+#include "platform/toolbox/QuickDraw.h"
+#include "platform/toolbox/SystemColors.h"
+#include "ui/UIControls.h"
+
+BrushesView::BrushesView(const SPaneInfo& info) : LView(info), mPalette(info.width, info.height) {}
+
+BrushPalette& BrushesView::Palette() {
+  // Made on first use, when the ports can be had (not while the view hierarchy is read).
+  if (!mLoaded) {
+    mPalette.LoadDefaultBrushes();
+    mLoaded = true;
+  }
+  return mPalette;
+}
+
+void BrushesView::SetHighlight(bool on) {
+  if (on == mHighlight) return;
+  mHighlight = on;
+  Refresh();
+}
+
+void BrushesView::SetToolSet(SInt32 toolId) {
+  const SInt32 before = mPalette.GetBrushCount();
+  const SInt32 set = mPalette.ToolSet();
+  mPalette.SetToolSet(toolId);
+  if (set != mPalette.ToolSet() && (!mLoaded || before != mPalette.GetBrushCount())) Refresh();
+}
+
+void BrushesView::Chosen() {
+  SInt32 selected = mPalette.GetSelectedIndex();
+  BroadcastMessage(kChosenMessage, &selected);
+}
+
+void BrushesView::ClickSelf(const SMouseDownEvent& event) {
+  Palette();
+  const SInt32 count = mPalette.GetBrushCount();
+  const bool presets =
+      mPalette.ToolSet() != kNoBrushToolSet && mPalette.ToolSet() != kFXBrushToolSet;
+  if (count == 0 && !presets) return;
+  const SInt32 index = mPalette.CellAt(event.whereLocal);
+  const UInt16 modifiers = event.macEvent.modifiers;
+  if ((modifiers & shiftKey) != 0) {
+    // The FX brushes are stored by their catalogue, which this view does not keep.
+    if (!presets || !mControlBrush) return;
+    const BrushRecord brush = mControlBrush();
+    if (!brush.tip) ThrowLException('nilP', "brushes palette: the brush control has no tip");
+    if (index < count)
+      mPalette.ReplaceBrush(brush.tip, brush, index);
+    else
+      mPalette.AppendBrush(brush.tip, brush);
+    Refresh();
+    if (mHighlight && index == mPalette.GetSelectedIndex()) Chosen();
+    return;
+  }
+  if ((modifiers & cmdKey) != 0) {
+    if (!presets || count <= 1) return;
+    const SInt32 gone = std::clamp<SInt32>(index, 0, count - 1);
+    mPalette.RemoveBrush(gone);
+    const SInt32 selected = mPalette.GetSelectedIndex();
+    // The same brush stays selected when one before it goes.
+    if (gone <= selected) {
+      mPalette.SelectBrush(std::max<SInt32>(0, selected - 1));
+      if (mHighlight) Chosen();
+    }
+    Refresh();
+    return;
+  }
+  if (count == 0) return;
+  const SInt32 chosen = std::clamp<SInt32>(index, 0, count - 1);
+  if (mHighlight && chosen == mPalette.GetSelectedIndex()) return;
+  mPalette.SelectBrush(chosen);
+  Refresh();
+  Chosen();
+}
+
+void BrushesView::DrawSelf() {
+  const Rect frame = GetFrameRect();
+  StDrawOffscreen offscreen(frame);
+  RGBColor back;
+  GetUIColor(kUIColorButtonFace, back);
+  RGBBackColor(&back);
+  EraseRect(&frame);
+  const GrPortPtr image = RenderBrushCells(Palette(), mHighlight);
+  Rect from = image->Bounds();
+  from.bottom = std::min<SInt16>(from.bottom, GetHeight());
+  from.right = std::min<SInt16>(from.right, GetWidth());
+  const Rect to{frame.top, frame.left, SInt16(frame.top + from.bottom),
+                SInt16(frame.left + from.right)};
+  CopyToCurrentPort(image, from, to);
+}
+
+BrushPreview::BrushPreview(const SPaneInfo& info) : LView(info) {}
+
+void BrushPreview::SetBrush(SInt32 size, SInt32 feather) {
+  const SInt32 widest = std::max<SInt32>(1, GetWidth() - 4);
+  size = std::clamp<SInt32>(size, 1, widest);
+  feather = std::clamp<SInt32>(feather, 0, 100);
+  if (size == mSize && feather == mFeather) return;
+  mSize = size;
+  mFeather = feather;
+  Refresh();
+}
+
+void BrushPreview::SetActive(bool on) {
+  if (on == mActive) return;
+  mActive = on;
+  Refresh();
+}
+
+void BrushPreview::ClickSelf(const SMouseDownEvent&) { BroadcastMessage(kControlMessage, nullptr); }
+
+void BrushPreview::DrawSelf() {
+  const Rect frame = GetFrameRect();
+  StDrawOffscreen offscreen(frame);
+  RGBColor back;
+  GetUIColor(kUIColorButtonFace, back);
+  RGBBackColor(&back);
+  EraseRect(&frame);
+  const SInt32 side = std::max<SInt32>(1, std::min<SInt32>(GetWidth(), GetHeight()) - 4);
+  const GrPortPtr image = RenderBrushPreview(side, mSize, mFeather);
+  const Rect to{SInt16(frame.top + 2), SInt16(frame.left + 2), SInt16(frame.top + 2 + side),
+                SInt16(frame.left + 2 + side)};
+  CopyToCurrentPort(image, image->Bounds(), to);
+  if (mActive) {
+    ForeColor(blackColor);
+    PenSize(2, 2);
+    MacFrameRect(&frame);
+    PenSize(1, 1);
+  }
+}
+
+GrPortPtr RenderBrushPreview(SInt32 side, SInt32 size, SInt32 feather) {
+  const Rect area{0, 0, SInt16(side), SInt16(side)};
+  GrPortPtr disc, image;
+  GraphicPort::NewOffscreen(disc, area, kPixelFormatGrey, 0, 1);
+  GraphicPort::NewOffscreen(image, area, kPixelFormatBGRA, 0, 1);
+  ThrowIfNil(disc.Get());
+  ThrowIfNil(image.Get());
+  EraseGrPort(disc);
+  const SInt32 spare = side - size;
+  RenderRoundTip(disc, feather, spare >= 2 ? spare / 2 : 0);
+  StLockPxls from(disc, kLockRead, kLockWait), to(image, kLockWrite, kLockWait);
+  const UInt8* src = reinterpret_cast<const UInt8*>(from.GetBaseAddr());
+  UInt8* dst = reinterpret_cast<UInt8*>(to.GetBaseAddr());
+  for (SInt32 y = 0; y < side; ++y)
+    for (SInt32 x = 0; x < side; ++x) {
+      UInt8* p = dst + ptrdiff_t(y) * image->GetRowBytes() + ptrdiff_t(x) * 4;
+      p[0] = p[1] = p[2] = UInt8(255 - src[ptrdiff_t(y) * disc->GetRowBytes() + x]);
+      p[3] = 255;
+    }
+  return image;
+}
+
+void RegisterBrushViewClasses() {
+  URegistrar::RegisterPaneClass(BrushesView::class_ID,
+                                [](const SViewRecord& r, const SViewContext& c) -> LPane* {
+                                  return new BrushesView(r.PaneInfo(c.superView));
+                                });
+  URegistrar::RegisterPaneClass(BrushPreview::class_ID,
+                                [](const SViewRecord& r, const SViewContext& c) -> LPane* {
+                                  return new BrushPreview(r.PaneInfo(c.superView));
+                                });
+}

@@ -1,0 +1,78 @@
+// The brushes palette and the brush control's preview in the "Tool Options" palette.
+//
+// BrushesView ('BRsH') shows the cells of its BrushPalette. A click selects a brush and
+// broadcasts 'Brsh' with the selected index (also when the palette brush was not current, so the
+// listener makes it current again); Shift-click stores the brush control's brush in the cell (the
+// empty cell after the last brush appends); Ctrl-click deletes a brush, never the last one.
+// BrushPreview ('BrhP') draws the control's round brush at its size and feather; a click on it
+// broadcasts 'BrCn', which makes the control's brush current.
+#pragma once
+
+#include <functional>
+
+#include "paint/brush/BrushPalette.h"
+#include "platform/classlib/LBroadcaster.h"
+#include "platform/classlib/LView.h"
+
+class BrushesView : public LView, public LBroadcaster {
+ public:
+  static constexpr ClassIDT class_ID = 'BRsH';
+  static constexpr MessageT kChosenMessage = 'Brsh';
+
+  explicit BrushesView(const SPaneInfo& info);
+  ClassIDT GetClassID() const override { return class_ID; }
+
+  // Holds the built-in brushes from the first call on.
+  BrushPalette& Palette();
+  // The selected cell is framed only while the palette brush is current.
+  void SetHighlight(bool on);
+  bool GetHighlight() const { return mHighlight; }
+  // The current tool's set; redraws when the shown set changes.
+  void SetToolSet(SInt32 toolId);
+  // Where a Shift-click takes the brush it stores: the brush control's record and tip.
+  void SetControlBrushSource(std::function<BrushRecord()> source) {
+    mControlBrush = std::move(source);
+  }
+
+  void ClickSelf(const SMouseDownEvent& event) override;
+  void DrawSelf() override;
+
+ private:
+  void Chosen();
+
+  BrushPalette mPalette;
+  bool mLoaded = false;
+  bool mHighlight = false;
+  std::function<BrushRecord()> mControlBrush;
+};
+
+class BrushPreview : public LView, public LBroadcaster {
+ public:
+  static constexpr ClassIDT class_ID = 'BrhP';
+  static constexpr MessageT kControlMessage = 'BrCn';
+
+  explicit BrushPreview(const SPaneInfo& info);
+  ClassIDT GetClassID() const override { return class_ID; }
+
+  // The size is held to the drawing area (the frame inside a 2-pixel margin); redraws.
+  void SetBrush(SInt32 size, SInt32 feather);
+  SInt32 GetSize() const { return mSize; }
+  SInt32 GetFeather() const { return mFeather; }
+  // Framed while the control's brush is current; redraws.
+  void SetActive(bool on);
+  bool IsActive() const { return mActive; }
+
+  void ClickSelf(const SMouseDownEvent& event) override;
+  void DrawSelf() override;
+
+ private:
+  SInt32 mSize = 10;
+  SInt32 mFeather = 50;
+  bool mActive = false;
+};
+
+// The preview's picture: a grey disc of the size and feather centred in a square of the given
+// side (coverage as darkness on white), 32 bits a pixel.
+GrPortPtr RenderBrushPreview(SInt32 side, SInt32 size, SInt32 feather);
+
+void RegisterBrushViewClasses();
