@@ -400,14 +400,14 @@ bool CanvasStrokeHost::ButtonDown() { return GetMouseSource().StillDown(); }
 bool CanvasStrokeHost::StillDown() { return GetMouseSource().StillDown(); }
 
 Point CanvasStrokeHost::Mouse() {
-  // Where the moves come through the queue the pointer is only ever taken from it, and stays at
-  // the press until the first move: a poll could answer an older position.
+  // Once the moves have started to arrive through the queue, the pointer is only ever taken from
+  // it: a poll in between could answer an older position.
   LWindow* window = mCanvas.GetWindow();
   Point moved;
   if (window != nullptr && TakeNewestMouseMove(*window, moved)) {
     mPointer = moved;
     mFromMoves = true;
-  } else if (!mFromMoves && (window == nullptr || !MouseMovesQueued(*window))) {
+  } else if (!mFromMoves) {
     mPointer = GetMouseSource().GetMouse(window);
   }
   Point p = mPointer;

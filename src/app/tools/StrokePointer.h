@@ -12,11 +12,6 @@ class LWindow;
 // window's port coordinates; false when none waits (and always on systems without a queue).
 bool TakeNewestMouseMove(const LWindow& window, Point& portPoint);
 
-// True when the window's moves come through the queue: its stroke then never polls the cursor,
-// which under Wine can still answer where the pointer was before the press (the last click
-// elsewhere), and would send the stroke's first dabs there and back.
-bool MouseMovesQueued(const LWindow& window);
-
 // Has the window draw what is waiting to be drawn now, inside the stroke, which takes no events
 // (nothing on systems without a native window).
 void DrawWindowNow(const LWindow& window);

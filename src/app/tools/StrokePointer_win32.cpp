@@ -17,8 +17,6 @@ bool TakeNewestMouseMove(const LWindow& window, Point& portPoint) {
   return true;
 }
 
-bool MouseMovesQueued(const LWindow& window) { return window.GetNativeWindow() != nullptr; }
-
 void DrawWindowNow(const LWindow& window) {
   if (window.GetNativeWindow() != nullptr)
     UpdateWindow(static_cast<HWND>(window.GetNativeWindow()));
