@@ -194,6 +194,7 @@ LONG Height(const RECT& r) { return r.bottom - r.top; }
 class CompWindowUnderWine : public ::testing::Test {
  protected:
   void SetUp() override { CreateDirectoryA(WorkFolder().c_str(), nullptr); }
+  static void ForgetPreferences() { DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str()); }
   void Start(const std::string& arguments) {
     ASSERT_TRUE(CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE));
     ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr)
@@ -271,6 +272,7 @@ class CompWindowUnderWine : public ::testing::Test {
 };
 
 TEST_F(CompWindowUnderWine, NewCompositeOpensAnEmptyComposition) {
+  ForgetPreferences();  // the settings of the last composition made are kept there
   Start("");
   Focus();
   // Composite > New Composite, chosen from the keyboard, in the project the program starts with;
@@ -494,6 +496,7 @@ constexpr int kSizeItems = 16, kRateItems = 5, kAspectItems = 9;
 
 TEST_F(CompWindowUnderWine,
        NewCompositeTakesTheTypedSizeAndRateAndSettingsChangeTheDurationUntilUndo) {
+  ForgetPreferences();
   Start("");
   HWND dialog = OpenFromMenu('C', 'N', "Composite Settings");
   ASSERT_NE(dialog, nullptr) << "New Composite showed no Composite Settings";

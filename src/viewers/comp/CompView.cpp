@@ -188,7 +188,19 @@ UInt64 CompView::GeometryStamp() const {
     mix(p.rotation);
     mix(layer.IsSelected());
     mix(layer.IsEnabled());
+    // The clip it shows: a replaced clip undone from the menu shows too.
+    const ClipFrameSource* clip = layer.GetInputNode().GetClip();
+    const ObjectID id = clip != nullptr ? clip->GetClipID() : ObjectID{0, 0};
+    mix(id.stamp);
+    mix(id.serial);
   }
+  // The frame size, background and time base the settings dialog or its undo changes.
+  const CompRect& frame = graph.GetCompRect();
+  mix(frame.right - frame.left);
+  mix(frame.bottom - frame.top);
+  mix(graph.IsBackgroundTransparent());
+  const RGBColor& background = graph.GetBackgroundColor();
+  mix((background.red << 16) ^ (background.green << 8) ^ background.blue);
   return stamp;
 }
 
