@@ -76,6 +76,9 @@ class NodeGraph : public ParameterGraph {
   CompRect GetScaledCompRect() const;
   void SetResolution(SInt32 exponent) { mResolution = exponent; }
   void SetCurrentTime(const Time& t) { mCurrentTime = t; }
+  // Off, no layer blurs whatever its own switch says (a render without motion blur).
+  bool IsMotionBlurSwitchOn() const { return mMotionBlurSwitch; }
+  void SetMotionBlurSwitch(bool on) { mMotionBlurSwitch = on; }
   bool IsBackgroundTransparent() const { return mTransparent; }
   void SetBackgroundFlag(bool transparent) { mTransparent = transparent; }
   const RGBColor& GetBackgroundColor() const { return mBackground; }
@@ -138,5 +141,6 @@ class NodeGraph : public ParameterGraph {
   bool mInterrupted = false;
   bool mDirty = false;
   bool mTransparent = false;
+  bool mMotionBlurSwitch = true;
   RGBColor mBackground{0, 0, 0};
 };

@@ -217,8 +217,69 @@ void CMotionBlurView::StoreToGraph(CompGraph& composition) const {
   gRememberedAmount = amount;
 }
 
+// --- Render options: fields, motion blur, channels, alpha ------------------------------------
+
+void CRenderCompOptionsView::FinishCreateSelf() {
+  LView::FinishCreateSelf();
+  constexpr const char* kPanel = "render options view";
+  BuildInside(*this, kRenderOptionsViewPPob, kPanel);
+  mFields = FindAs<CFieldRenderView>(*this, 'FldR', kPanel);
+  mBlur = FindAs<LCheckBox>(*this, 'MbcK', kPanel);
+  mChannels = FindAs<LPopupButton>(*this, 'ChaN', kPanel);
+  mStraight = FindAs<LRadioButton>(*this, 'StrA', kPanel);
+  mPremultiplied = FindAs<LRadioButton>(*this, 'PreA', kPanel);
+  mSwatch = FindAs<ColorSwatch>(*this, 'Pick', kPanel);
+  mChannels->AddListener(this);
+  mStraight->AddListener(this);
+  mPremultiplied->AddListener(this);
+  FollowChoices();
+}
+
+void CRenderCompOptionsView::FollowChoices() {
+  const bool alpha = mChannels->GetValue() <= 1;
+  mStraight->SetEnabled(alpha);
+  mPremultiplied->SetEnabled(alpha);
+  mSwatch->SetEnabled(alpha && mStraight->GetValue() != 1);
+}
+
+void CRenderCompOptionsView::ListenToMessage(MessageT message, void*) {
+  if (mSwatch == nullptr) return;
+  if (message == 'ChaN' || message == 'StrA' || message == 'PreA') FollowChoices();
+}
+
+void CRenderCompOptionsView::LoadFromGraph(const CompGraph& composition) {
+  const NodeGraph& graph = composition.GetNodeGraph();
+  mFields->SetValue(composition.GetFieldRendering());
+  for (SInt32 i = 0; i < graph.GetLayerCount(); ++i)
+    if (graph.GetLayer(i).GetGeometryNode().GetMotionBlur()) mBlur->SetValue(1);
+  mSwatch->SetColor(graph.IsBackgroundTransparent() ? RGBColor{0, 0, 0}
+                                                    : graph.GetBackgroundColor());
+  FollowChoices();
+}
+
+void CRenderCompOptionsView::StoreToGraph(CompGraph& composition) const {
+  composition.SetFieldRendering(mFields->GetValue());
+}
+
+bool CRenderCompOptionsView::GetMotionBlur() const { return mBlur->GetValue() == 1; }
+
+SInt32 CRenderCompOptionsView::ChannelCodeForItem(SInt32 item) {
+  constexpr SInt32 kCodes[] = {0, 1, 0, 2, 3, 4, 5};
+  return item >= 1 && item <= 7 ? kCodes[item - 1] : 0;
+}
+
+SInt32 CRenderCompOptionsView::GetChannelCode() const {
+  return ChannelCodeForItem(mChannels->GetValue());
+}
+
+bool CRenderCompOptionsView::IsPremultiplied() const { return mStraight->GetValue() != 1; }
+
+RGBColor CRenderCompOptionsView::GetMatteColor() const { return mSwatch->GetColor(); }
+
 void RegisterCompPanelClasses() {
   URegistrar::RegisterPaneClass(CNewCompSettingsView::class_ID, MakePanel<CNewCompSettingsView>);
   URegistrar::RegisterPaneClass(CCompOptionsView::class_ID, MakePanel<CCompOptionsView>);
   URegistrar::RegisterPaneClass(CMotionBlurView::class_ID, MakePanel<CMotionBlurView>);
+  URegistrar::RegisterPaneClass(CRenderCompOptionsView::class_ID,
+                                MakePanel<CRenderCompOptionsView>);
 }

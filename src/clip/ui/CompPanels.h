@@ -5,6 +5,8 @@
 //   CNewCompSettingsView 'CmpV'  name, duration, size, rate, pixel aspect (24058)
 //   CCompOptionsView     'CcoV'  field rendering, background colour or transparent (24072)
 //   CMotionBlurView      'CmbV'  blur mode, quality, shutter start and amount in degrees (24070)
+//   CRenderCompOptionsView 'CROV' the Render Composite dialog's options: field rendering, motion
+//                                blur, channels, straight or premultiplied alpha (24074)
 //
 // A view hierarchy that cannot be made throws 'nilP'; a pane missing from it or of another class
 // throws -1 naming the panel and the pane.
@@ -18,6 +20,8 @@
 class CompGraph;
 class LRadioButton;
 class LScrollBar;
+class LCheckBox;
+class LPopupButton;
 class BroadcastEditField;
 class LimitLEditField;
 class CAspectRatioView;
@@ -29,6 +33,7 @@ class ColorSwatch;
 constexpr ResID kCompSettingsViewPPob = 24058;
 constexpr ResID kCompOptionsViewPPob = 24072;
 constexpr ResID kMotionBlurViewPPob = 24070;
+constexpr ResID kRenderOptionsViewPPob = 24074;
 
 // The durations the duration field keeps.
 constexpr SInt32 kMinCompDuration = 1, kMaxCompDuration = 9999;
@@ -107,5 +112,37 @@ class CMotionBlurView : public LView, public LListener {
   LimitLEditField* mAmount = nullptr;
 };
 
-// Registers the three panels with the view reader.
+class CRenderCompOptionsView : public LView, public LListener {
+ public:
+  static constexpr ClassIDT class_ID = 'CROV';
+  explicit CRenderCompOptionsView(const SPaneInfo& info) : LView(info) {}
+  ClassIDT GetClassID() const override { return class_ID; }
+  void FinishCreateSelf() override;
+  // A channel choice other than "RGBA" has no alpha to choose for; "Straight" needs no colour.
+  void ListenToMessage(MessageT message, void* ioParam) override;
+
+  // Field rendering; motion blur checked when a layer blurs; the matte colour is the background
+  // (black for a transparent one). Each dialog starts with "RGBA" and "Premultiplied".
+  void LoadFromGraph(const CompGraph& composition);
+  // The field rendering chosen becomes the composition's.
+  void StoreToGraph(CompGraph& composition) const;
+
+  bool GetMotionBlur() const;
+  // 0 RGBA, 1 RGB, 2 alpha, 3 red, 4 green, 5 blue (the separator counts as RGBA).
+  SInt32 GetChannelCode() const;
+  bool IsPremultiplied() const;
+  RGBColor GetMatteColor() const;
+  static SInt32 ChannelCodeForItem(SInt32 item);
+
+ private:
+  void FollowChoices();
+  CFieldRenderView* mFields = nullptr;
+  LCheckBox* mBlur = nullptr;
+  LPopupButton* mChannels = nullptr;
+  LRadioButton* mStraight = nullptr;
+  LRadioButton* mPremultiplied = nullptr;
+  ColorSwatch* mSwatch = nullptr;
+};
+
+// Registers the panels with the view reader.
 void RegisterCompPanelClasses();

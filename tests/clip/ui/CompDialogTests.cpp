@@ -11,6 +11,7 @@
 #include "clip/ui/ClipPanels.h"
 #include "clip/ui/CompDialogs.h"
 #include "clip/ui/CompPanels.h"
+#include "comp/ClipLayerSource.h"
 #include "comp/CompActions.h"
 #include "comp/CompGraph.h"
 #include "comp/NodeGraph.h"
@@ -268,6 +269,48 @@ TEST_F(CompDialogTest, OneUndoStepPutsTheSettingsOfBeforeBackAndRedoThoseOfAfter
   EXPECT_EQ(composition->GetBounds().bottom, 486);
   EXPECT_EQ(composition->GetFrameRate(), 29.97);
   EXPECT_EQ(notices.count, 3);
+}
+
+// ---- the Render Composite dialog's options panel
+
+TEST_F(CompDialogTest, RenderOptionsStartFromTheCompositionAndOfferAlphaOnlyForRgba) {
+  composition->SetFieldRendering(2);
+  composition->GetNodeGraph().SetBackgroundColor(RGBColor{100, 200, 300});
+  StDialogHandler handler(24068, &app);
+  auto& options = In<CRenderCompOptionsView>(*handler.GetDialog(), 'CroP');
+  options.LoadFromGraph(*composition);
+  LDialogBox& d = *handler.GetDialog();
+  EXPECT_EQ(In<LCheckBox>(d, 'Flds').GetValue(), 1);
+  EXPECT_EQ(In<LRadioButton>(d, 'Uppr').GetValue(), 1);
+  EXPECT_FALSE(options.GetMotionBlur());
+  EXPECT_EQ(options.GetChannelCode(), 0);
+  EXPECT_TRUE(options.IsPremultiplied());
+  EXPECT_EQ(options.GetMatteColor().blue, 300);
+
+  // Straight alpha needs no matte colour; RGB has no alpha to choose.
+  In<LControl>(d, 'StrA').SimulateHotSpotClick(1);
+  EXPECT_FALSE(options.IsPremultiplied());
+  EXPECT_FALSE(In<ColorSwatch>(d, 'Pick').IsEnabled());
+  In<LPopupButton>(d, 'ChaN').SelectionChanged(1);
+  EXPECT_EQ(options.GetChannelCode(), 1);
+  EXPECT_FALSE(In<LRadioButton>(d, 'PreA').IsEnabled());
+  In<LPopupButton>(d, 'ChaN').SelectionChanged(0);
+  EXPECT_TRUE(In<LRadioButton>(d, 'PreA').IsEnabled());
+  const SInt32 codes[] = {0, 1, 0, 2, 3, 4, 5};
+  for (SInt32 item = 1; item <= 7; ++item)
+    EXPECT_EQ(CRenderCompOptionsView::ChannelCodeForItem(item), codes[item - 1]) << item;
+
+  In<LControl>(d, 'Lowr').SimulateHotSpotClick(1);
+  options.StoreToGraph(*composition);
+  EXPECT_EQ(composition->GetFieldRendering(), 3);
+  // A layer that blurs checks the box.
+  ClipLayerSource source(*AddClip("A"));
+  composition->GetNodeGraph()
+      .AddLayer(std::make_unique<CompLayer>(&source))
+      .GetGeometryNode()
+      .SetMotionBlur(true);
+  options.LoadFromGraph(*composition);
+  EXPECT_TRUE(options.GetMotionBlur());
 }
 
 // ---- Replace Layer
