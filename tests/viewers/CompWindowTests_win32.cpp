@@ -249,6 +249,26 @@ class CompWindowUnderWine : public ::testing::Test {
     }
     return nullptr;
   }
+  // Clicks a section's box until the dialog is `height` high; the pointer rests on it first.
+  static void OpenSection(HWND dialog, const char* box, int height) {
+    HWND control = VisibleChildTitled(dialog, box);
+    ASSERT_NE(control, nullptr) << "no \"" << box << "\"";
+    for (int tries = 0; tries < 4 && ClientHeight(dialog) != height; ++tries) {
+      if (tries > 0) std::printf("the dialog is %d high, not %d\n", ClientHeight(dialog), height);
+      RECT r{};
+      GetWindowRect(control, &r);
+      MoveMouse(r.left + 8, (r.top + r.bottom) / 2);
+      Sleep(300);
+      ClickWindow(control);
+      WaitFor([&] { return ClientHeight(dialog) == height ? dialog : nullptr; }, 3000);
+    }
+    EXPECT_EQ(ClientHeight(dialog), height) << box;
+  }
+  static int ClientHeight(HWND dialog) {
+    RECT r{};
+    GetClientRect(dialog, &r);
+    return r.bottom - r.top;
+  }
   // Return, the default button, until the dialog has closed.
   bool Confirm(const char* title) {
     for (int tries = 0; tries < 3; ++tries) {
@@ -258,9 +278,18 @@ class CompWindowUnderWine : public ::testing::Test {
     }
     return false;
   }
+  // "Cancel" clicked until the dialog has closed (a section's box clicked last keeps the keys).
   bool Dismiss(const char* title) {
+    HWND dialog = FindVisibleWindowOf(mVistrel, "LDialogClass", title);
+    HWND cancel = dialog != nullptr ? VisibleChildTitled(dialog, "Cancel") : nullptr;
+    if (cancel == nullptr) return false;
     for (int tries = 0; tries < 3; ++tries) {
-      Chord({VK_ESCAPE});
+      if (tries > 0) std::printf("\"Cancel\" left \"%s\" open\n", title);
+      RECT r{};
+      GetWindowRect(cancel, &r);
+      MoveMouse((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      Sleep(300);
+      ClickWindow(cancel);
       if (WaitUntilClosed(title, 3000)) return true;
     }
     return false;
@@ -487,11 +516,6 @@ void Png(const std::string& name, HWND window) {
   EXPECT_TRUE(pngshot::SaveScreenAreaPng(kPngFolder + "/" + name + ".png", r)) << name;
 }
 
-int ClientHeight(HWND dialog) {
-  RECT r{};
-  GetClientRect(dialog, &r);
-  return r.bottom - r.top;
-}
 constexpr int kSizeItems = 16, kRateItems = 5, kAspectItems = 9;
 
 TEST_F(CompWindowUnderWine,
@@ -553,6 +577,11 @@ TEST_F(CompWindowUnderWine,
   ASSERT_NE(dialog, nullptr);
   EXPECT_NE(WaitForField(dialog, "60"), nullptr) << FieldTexts(dialog);
   Png("compsettings-changed", dialog);
+  // Both sections opened: 65 and 100 pixels more, the whole dialog.
+  OpenSection(dialog, "Options", 258 + 65);
+  OpenSection(dialog, "Motion Blur Settings", 258 + 65 + 100);
+  EXPECT_NE(FieldHolding(dialog, "360"), nullptr) << FieldTexts(dialog);  // the shutter
+  Png("compsettings-open", dialog);
   ASSERT_TRUE(Dismiss("Composite Settings"));
 
   // One undo: the duration of before; the size stays what New Composite made.
@@ -648,6 +677,17 @@ TEST_F(CompWindowUnderWine, ReplaceLayerGivesTheSelectedLayerTheChosenClipUndoGi
   Png("replacelayer-undone", window);
   EXPECT_EQ(Width(undone), 0) << "Ctrl+Z left the red clip";
   EXPECT_NEAR(Width(FindColour(window, green)), 80, 1);
+
+  // Render Composite's options: folded at first, 90 pixels more when opened.
+  dialog = OpenFromMenu('C', 'R', "Render Composite");
+  ASSERT_NE(dialog, nullptr) << "Composite > Render Composite... opened no dialog";
+  WaitFor([&] { return ClientHeight(dialog) == 178 ? dialog : nullptr; }, 3000);
+  EXPECT_EQ(ClientHeight(dialog), 178);
+  OpenSection(dialog, "Render Options", 178 + 90);
+  EXPECT_NE(VisibleChildTitled(dialog, "Use Motion Blur"), nullptr);
+  EXPECT_NE(VisibleChildTitled(dialog, "Premultiplied"), nullptr);
+  Png("render-options", dialog);
+  ASSERT_TRUE(Dismiss("Render Composite"));
 }
 
 }  // namespace
