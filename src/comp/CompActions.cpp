@@ -1,5 +1,6 @@
 #include "comp/CompActions.h"
 
+#include "comp/CompGraph.h"
 #include "platform/classlib/LException.h"
 
 namespace {
@@ -220,3 +221,54 @@ void LayerSourceOffsetAction::Redo() {
 }
 
 void LayerSourceOffsetAction::Undo() { MoveTo(mOld); }
+
+ChangeCompSettingsAction::ChangeCompSettingsAction(NodeGraph* graph) : CompGraphAction(graph) {
+  if (graph->GetComposition() == nullptr)
+    ThrowLException(kNilPointerError, "settings change: the graph belongs to no composition");
+  mBefore.CopyFrom(*graph->GetComposition());
+}
+
+CompGraph& ChangeCompSettingsAction::FindComposition() const {
+  CompGraph* composition = FindGraph().GetComposition();
+  if (composition == nullptr)
+    ThrowLException(kNilPointerError, "settings change: the graph belongs to no composition");
+  return *composition;
+}
+
+void ChangeCompSettingsAction::Restore(const CompSettings& settings) {
+  CompGraph& composition = FindComposition();
+  settings.ApplyTo(composition);
+  composition.BroadcastMessage(msg_CompSettingsChanged, nullptr);
+}
+
+void ChangeCompSettingsAction::Redo() {
+  if (mFirstTime) {
+    mAfter.CopyFrom(FindComposition());
+    mFirstTime = false;
+    return;
+  }
+  Restore(mAfter);
+}
+
+void ChangeCompSettingsAction::Undo() { Restore(mBefore); }
+
+LayerInputClipChangeAction::LayerInputClipChangeAction(NodeGraph* graph,
+                                                       const std::vector<ObjectID>& layers,
+                                                       ClipFrameSource* clip)
+    : CompGraphAction(graph), mLayers(layers), mNew(clip) {
+  if (clip == nullptr) ThrowLException(kNilPointerError, "Replace Layer: no clip");
+}
+
+void LayerInputClipChangeAction::Redo() {
+  std::vector<ClipFrameSource*> old;
+  for (const ObjectID& id : mLayers) old.push_back(FindLayer(id).GetInputNode().GetClip());
+  for (const ObjectID& id : mLayers) FindLayer(id).GetInputNode().SetClip(mNew);
+  mOld = std::move(old);
+  FindGraph().MarkDirty();
+}
+
+void LayerInputClipChangeAction::Undo() {
+  for (size_t i = 0; i < mLayers.size() && i < mOld.size(); ++i)
+    FindLayer(mLayers[i]).GetInputNode().SetClip(mOld[i]);
+  FindGraph().MarkDirty();
+}

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/undo/UndoAction.h"
+#include "comp/CompSettings.h"
 #include "comp/NodeGraph.h"
 
 class NodeGraphFinder {
@@ -176,4 +177,38 @@ class LayerSourceOffsetAction : public CompGraphAction {
   ObjectID mLayerID;
   Time mNew, mOld;
   bool mShiftKeyframes;
+};
+
+// The settings of a composition as a settings dialog changed them. Made before the dialog, it
+// keeps the settings of then; its first redo (when posted) only keeps those of now, which the
+// dialog has set. Undo and redo put the ones of before or after back, and the composition says
+// so (msg_CompSettingsChanged). 'nilP' for a graph that no composition holds.
+class ChangeCompSettingsAction : public CompGraphAction {
+ public:
+  explicit ChangeCompSettingsAction(NodeGraph* graph);
+  void Redo() override;
+  void Undo() override;
+  void GetDescription(std::string& out) const override { out = "Composition Settings Change"; }
+
+ private:
+  CompGraph& FindComposition() const;
+  void Restore(const CompSettings& settings);
+  CompSettings mBefore, mAfter;
+  bool mFirstTime = true;
+};
+
+// The clip every layer of a list shows, changed as one step; a layer already on the clip is left
+// out. Undo gives each layer its clip of before. 'nilP' for a null clip.
+class LayerInputClipChangeAction : public CompGraphAction {
+ public:
+  LayerInputClipChangeAction(NodeGraph* graph, const std::vector<ObjectID>& layers,
+                             ClipFrameSource* clip);
+  void Redo() override;
+  void Undo() override;
+  void GetDescription(std::string& out) const override { out = "Replace Layer"; }
+
+ private:
+  std::vector<ObjectID> mLayers;
+  ClipFrameSource* mNew;  // the project's, not owned: the undo stack goes with the project
+  std::vector<ClipFrameSource*> mOld;
 };

@@ -1,5 +1,6 @@
 #include "comp/CompGraph.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/base/PStrings.h"
@@ -22,6 +23,7 @@ CompGraph::CompGraph(LStream&, StreamReader&, int) : mNodeGraph(std::make_unique
 CompGraph::~CompGraph() = default;
 
 void CompGraph::SyncNodeGraph() {
+  mNodeGraph->SetComposition(this);
   mNodeGraph->SetObjectID(mID);
   mNodeGraph->SetCompRect({mBounds.top, mBounds.left, mBounds.bottom, mBounds.right});
 }
@@ -32,6 +34,53 @@ void CompGraph::SetBounds(const Rect& bounds) {
 }
 
 SInt32 CompGraph::GetLayerCount() const { return mNodeGraph->GetLayerCount(); }
+
+void CompGraph::SetFrameRate(double rate) {
+  mFrameRate = rate;
+  if (std::isfinite(rate) && rate > 0 && rate < 1e6)
+    SetTimeBase(1000, std::max<SInt64>(1, std::llround(rate * 1000.0)));
+  mFrameRate = rate;  // as given, also when the base rounds it
+}
+
+void CompGraph::GetTimeBase(SInt64* frameDuration, SInt64* timeScale) const {
+  *frameDuration = mFrameDuration;
+  *timeScale = mTimeScale;
+}
+
+void CompGraph::SetTimeBase(SInt64 frameDuration, SInt64 timeScale) {
+  if (frameDuration < 1 || timeScale < 1)
+    ThrowLException(kGenericError, "composition: time base {} / {}, both at least 1 allowed",
+                    frameDuration, timeScale);
+  // The shutter keeps its share of a frame (degrees in the settings dialog).
+  if (frameDuration != mFrameDuration) {
+    mShutterOffset = mShutterOffset * frameDuration / mFrameDuration;
+    mShutterDuration = mShutterDuration * frameDuration / mFrameDuration;
+  }
+  mFrameDuration = frameDuration;
+  mTimeScale = timeScale;
+  mFrameRate = double(timeScale) / double(frameDuration);
+}
+
+void CompGraph::SetDuration(SInt32 frames) {
+  if (frames < 1)
+    ThrowLException(kGenericError, "composition: duration {} frames, at least 1 allowed", frames);
+  mDuration = frames;
+}
+
+void CompGraph::SetShutter(SInt64 offset, SInt64 duration) {
+  mShutterOffset = offset;
+  mShutterDuration = duration;
+}
+
+bool CompGraph::HasOwnSettings() const {
+  const RGBColor& c = mNodeGraph->GetBackgroundColor();
+  const bool defaultBase = mFrameDuration == 1000 && std::isfinite(mFrameRate) && mFrameRate > 0 &&
+                           mFrameRate < 1e6 && mTimeScale == std::llround(mFrameRate * 1000.0);
+  return !defaultBase || mDuration != 30 || mPixelAspect != 1.0 || mFieldRendering != 1 ||
+         mBlurMode != 0 || mBlurQuality != 0.0 || mShutterOffset != 0 ||
+         mShutterDuration != mFrameDuration || mNodeGraph->IsBackgroundTransparent() ||
+         c.red != 0 || c.green != 0 || c.blue != 0;
+}
 
 void CompGraph::Resolve(StreamableObject*, bool renewIDs) {
   if (renewIDs) NewUniqueObjectID(&mID);
@@ -50,12 +99,73 @@ void CompGraph::ReadGraphData(LStream& stream) {
   mID.Read(&stream);
   ReadStdString(stream, mName);
   mBounds = stream.ReadRect();
-  mFrameRate = stream.ReadFloat64();
+  const double rate = stream.ReadFloat64();
   SyncNodeGraph();
-  if (!std::isfinite(mFrameRate) || mFrameRate <= 0)
+  if (!std::isfinite(rate) || rate <= 0)
     ThrowLException(kGenericError,
-                    "composition stream: frame rate {}, a finite number above 0 allowed",
-                    mFrameRate);
+                    "composition stream: frame rate {}, a finite number above 0 allowed", rate);
+  SetFrameRate(rate);
+}
+
+// Frame duration, time scale, duration, pixel aspect, field rendering, background colour and
+// flag, blur mode and quality, shutter offset and duration.
+void CompGraph::WriteSettingsData(LStream& stream) const {
+  stream.WriteInt64(mFrameDuration);
+  stream.WriteInt64(mTimeScale);
+  stream.WriteInt32(mDuration);
+  stream.WriteFloat64(mPixelAspect);
+  stream.WriteInt32(mFieldRendering);
+  stream.WriteRGBColor(mNodeGraph->GetBackgroundColor());
+  stream.WriteBoolean(mNodeGraph->IsBackgroundTransparent());
+  stream.WriteInt32(mBlurMode);
+  stream.WriteFloat64(mBlurQuality);
+  stream.WriteInt64(mShutterOffset);
+  stream.WriteInt64(mShutterDuration);
+}
+
+void CompGraph::ReadSettingsData(LStream& stream) {
+  const SInt64 frameDuration = stream.ReadInt64();
+  const SInt64 timeScale = stream.ReadInt64();
+  const SInt32 duration = stream.ReadInt32();
+  const double aspect = stream.ReadFloat64();
+  const SInt32 fields = stream.ReadInt32();
+  const RGBColor background = stream.ReadRGBColor();
+  const bool transparent = stream.ReadBoolean();
+  const SInt32 blurMode = stream.ReadInt32();
+  const double quality = stream.ReadFloat64();
+  const SInt64 offset = stream.ReadInt64();
+  const SInt64 open = stream.ReadInt64();
+  const char* kWhat = "composition stream";
+  if (frameDuration < 1 || timeScale < 1)
+    ThrowLException(kGenericError, "{}: time base {} / {}, both at least 1 allowed", kWhat,
+                    frameDuration, timeScale);
+  if (duration < 1)
+    ThrowLException(kGenericError, "{}: duration {} frames, at least 1 allowed", kWhat, duration);
+  if (!std::isfinite(aspect) || aspect <= 0)
+    ThrowLException(kGenericError, "{}: pixel aspect {}, a finite number above 0 allowed", kWhat,
+                    aspect);
+  if (fields < 1 || fields > 3)
+    ThrowLException(kGenericError, "{}: field rendering {}, 1 to 3 allowed", kWhat, fields);
+  if (blurMode < 0 || blurMode > 1)
+    ThrowLException(kGenericError, "{}: motion blur mode {}, 0 or 1 allowed", kWhat, blurMode);
+  if (!(quality >= 0 && quality <= 1))
+    ThrowLException(kGenericError, "{}: motion blur quality {}, 0 to 1 allowed", kWhat, quality);
+  if (offset > 0 || open < 0)
+    ThrowLException(kGenericError,
+                    "{}: shutter offset {} and duration {}, offset 0 or below and duration 0 or "
+                    "above allowed",
+                    kWhat, offset, open);
+  mFrameDuration = frameDuration;
+  mTimeScale = timeScale;
+  mDuration = duration;
+  mPixelAspect = aspect;
+  mFieldRendering = fields;
+  mNodeGraph->SetBackgroundColor(background);
+  mNodeGraph->SetBackgroundFlag(transparent);
+  mBlurMode = blurMode;
+  mBlurQuality = quality;
+  mShutterOffset = offset;
+  mShutterDuration = open;
 }
 
 CorvaxCompGraph::CorvaxCompGraph() = default;
@@ -65,18 +175,26 @@ CorvaxCompGraph::CorvaxCompGraph(LStream& stream, StreamReader& reader)
   Read(stream, reader);
 }
 
+UInt32 CorvaxCompGraph::WrittenVersion() const {
+  if (HasOwnSettings()) return 3;
+  return GetLayerCount() > 0 ? 2 : 1;
+}
+
 void CorvaxCompGraph::Write(LStream& stream, StreamWriter& writer) const {
-  stream.WriteUInt32(GetLayerCount() > 0 ? kStreamVersion : 1);
+  stream.WriteUInt32(WrittenVersion());
   WriteData(stream, writer);
 }
 
 void CorvaxCompGraph::WriteData(LStream& stream, StreamWriter& writer) const {
+  const UInt32 version = WrittenVersion();
   WriteGraphData(stream);
-  if (GetLayerCount() > 0) writer.WriteObject(LayerList(GetNodeGraph()));
+  if (version >= 3) WriteSettingsData(stream);
+  if (version >= 2) writer.WriteObject(LayerList(GetNodeGraph()));
 }
 
 void CorvaxCompGraph::ReadData(LStream& stream, UInt32 version, StreamReader& reader) {
   ReadGraphData(stream);
+  if (version >= 3) ReadSettingsData(stream);
   if (version >= 2) {
     LayerList layers(GetNodeGraph(), GetClipResolver());
     reader.ReadObject(layers);

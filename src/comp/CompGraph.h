@@ -1,6 +1,6 @@
 // The composition as the project holds it: identity, the owning project, name, frame bounds and
-// rate, and its node graph (layers and evaluation, comp/NodeGraph.h), which shares its id and
-// frame rectangle.
+// rate, duration, pixel aspect, field rendering, motion-blur shutter, and its node graph (layers,
+// background and evaluation, comp/NodeGraph.h), which shares its id and frame rectangle.
 #pragma once
 
 #include <memory>
@@ -13,6 +13,10 @@
 
 class NodeGraph;
 class Project;
+
+// Broadcast by the composition (no parameter) when its settings were changed as a whole: by the
+// settings dialog, or by undoing or redoing that change.
+constexpr MessageT msg_CompSettingsChanged = 17534;
 
 class CompGraph : public LBroadcaster, public StreamableObject {
  public:
@@ -27,7 +31,31 @@ class CompGraph : public LBroadcaster, public StreamableObject {
   const Rect& GetBounds() const { return mBounds; }
   void SetBounds(const Rect& bounds);
   double GetFrameRate() const { return mFrameRate; }
-  void SetFrameRate(double rate) { mFrameRate = rate; }
+  // Also sets the time base to 1000 units a frame at that rate.
+  void SetFrameRate(double rate);
+  // The composition's frames as a time base: frames last `frameDuration` of `timeScale` units a
+  // second. Setting it rescales the shutter to the same share of a frame; -1 naming the value for
+  // a duration or scale below 1.
+  void GetTimeBase(SInt64* frameDuration, SInt64* timeScale) const;
+  void SetTimeBase(SInt64 frameDuration, SInt64 timeScale);
+  // Frames from 1 to the duration make the composition; -1 naming the value below 1.
+  SInt32 GetDuration() const { return mDuration; }
+  void SetDuration(SInt32 frames);
+  double GetPixelAspect() const { return mPixelAspect; }
+  void SetPixelAspect(double aspect) { mPixelAspect = aspect; }
+  // 1 whole frames, 2 fields with the upper one first, 3 with the lower one first.
+  SInt32 GetFieldRendering() const { return mFieldRendering; }
+  void SetFieldRendering(SInt32 mode) { mFieldRendering = mode; }
+  // 0 normal blur, 1 flow blur; quality 0 (fastest) to 1 (best).
+  SInt32 GetMotionBlurMode() const { return mBlurMode; }
+  void SetMotionBlurMode(SInt32 mode) { mBlurMode = mode; }
+  double GetMotionBlurQuality() const { return mBlurQuality; }
+  void SetMotionBlurQuality(double quality) { mBlurQuality = quality; }
+  // The shutter in units of the time base: when it opens relative to the frame's time (0 or
+  // below) and how long it stays open.
+  SInt64 GetShutterOffset() const { return mShutterOffset; }
+  SInt64 GetShutterDuration() const { return mShutterDuration; }
+  void SetShutter(SInt64 offset, SInt64 duration);
   SInt32 GetLayerCount() const;
 
   // With renewIDs the composition takes a fresh id.
@@ -40,6 +68,12 @@ class CompGraph : public LBroadcaster, public StreamableObject {
 
   void WriteGraphData(LStream& stream) const;
   void ReadGraphData(LStream& stream);
+  // Whether anything beyond the name, bounds and rate differs from a new composition's: only then
+  // do the settings need the stream's room for them.
+  bool HasOwnSettings() const;
+  // Time base, duration, aspect, fields, background, blur and shutter; reading checks each.
+  void WriteSettingsData(LStream& stream) const;
+  void ReadSettingsData(LStream& stream);
 
  private:
   void SyncNodeGraph();
@@ -50,14 +84,23 @@ class CompGraph : public LBroadcaster, public StreamableObject {
   std::string mName;
   Rect mBounds{0, 0, 240, 320};
   double mFrameRate = 30.0;
+  SInt64 mFrameDuration = 1000, mTimeScale = 30000;
+  SInt32 mDuration = 30;
+  double mPixelAspect = 1.0;
+  SInt32 mFieldRendering = 1;
+  SInt32 mBlurMode = 0;
+  double mBlurQuality = 0.0;
+  SInt64 mShutterOffset = 0, mShutterDuration = 1000;
 };
 
 class CorvaxCompGraph : public CompGraph {
  public:
   static constexpr OSType kStreamTag = 'CxCG';
   // Version 2 adds the layer list after the composition's own fields; a composition without
-  // layers is written as version 1, as before layers existed.
-  static constexpr UInt32 kStreamVersion = 2;
+  // layers is written as version 1, as before layers existed. Version 3 puts the settings between
+  // the two and always has the list; it is written only for a composition with settings of its
+  // own, so older programs still read the others.
+  static constexpr UInt32 kStreamVersion = 3;
 
   // A new composition takes a fresh id from the id source (NewUniqueObjectID:
   // 'nilP' without one).
@@ -70,4 +113,7 @@ class CorvaxCompGraph : public CompGraph {
   // A non-positive or non-finite frame rate fails with LException -1; layers find their clips
   // through the installed clip resolver (comp/LayerStream.h).
   void ReadData(LStream& stream, UInt32 version, StreamReader& reader) override;
+
+ private:
+  UInt32 WrittenVersion() const;
 };

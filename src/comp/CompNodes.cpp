@@ -108,7 +108,7 @@ std::vector<Matrix3x3d> GeometryNode::GetSampleMatrices(const Time& t, const Rec
   const double ax = (layerBounds.left + layerBounds.right) * 0.5;
   const double ay = (layerBounds.top + layerBounds.bottom) * 0.5;
   std::vector<Time> samples;
-  if (mMotionBlur) {
+  if (BlursNow()) {
     // Eight samples over half a frame, starting a quarter frame before t.
     const SInt64 duration = t.GetFrameDuration();
     const SInt64 start = t.GetValue() - duration / 4;
@@ -151,11 +151,16 @@ CompFramePtr GeometryNode::Render(OutputPlug&, const Time& t, EvalContext& conte
   return placed;
 }
 
+bool GeometryNode::BlursNow() const {
+  const NodeGraph* graph = GetNodeGraph();
+  return mMotionBlur && (graph == nullptr || graph->IsMotionBlurSwitchOn());
+}
+
 void GeometryNode::AppendOwnKey(CacheID& id, const Time& t) {
   CompNode::AppendOwnKey(id, t);
   id.AppendByte(',');
-  id.AppendBool(mMotionBlur);
-  if (mMotionBlur) {
+  id.AppendBool(BlursNow());
+  if (BlursNow()) {
     // The blur samples values on both sides of t: their texts enter the key too.
     for (const Matrix3x3d& m : GetSampleMatrices(t, {0, 0, 0, 0}))
       for (int r = 0; r < 2; ++r) {

@@ -59,6 +59,8 @@ class GeometryNode : public CompNode {
   KeyframedParameter& GetScaleParameter() const { return *mScale; }
   bool GetMotionBlur() const { return mMotionBlur; }
   void SetMotionBlur(bool on) { mMotionBlur = on; }
+  // The layer's switch while the composition's render switch lets it blur.
+  bool BlursNow() const;
   // Matrices from composition pixels to layer pixels, one per shutter sample (one without
   // blur); the layer frame's own size gives the anchor at its centre. A sample whose scale has a
   // zero factor shows nothing and gives no matrix.

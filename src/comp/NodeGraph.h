@@ -13,6 +13,8 @@
 
 // The composition's integer frame rectangle, edges in the order top, left, bottom, right (unlike
 // the viewers' LongRect, which runs left, top, right, bottom).
+class CompGraph;
+
 struct CompRect {
   SInt32 top = 0, left = 0, bottom = 0, right = 0;
   bool operator==(const CompRect& o) const {
@@ -59,6 +61,10 @@ class NodeGraph : public ParameterGraph {
   CompFramePtr GetFrame(const Time& t, CompRect* out = nullptr);
 
   void SetObjectID(const ObjectID& id) { mID = id; }
+  // The composition that holds this graph (null for a graph of its own), so that an undo step
+  // found through the graph reaches the composition's settings.
+  void SetComposition(CompGraph* composition) { mComposition = composition; }
+  CompGraph* GetComposition() const { return mComposition; }
 
   EvalServices& GetServices() const { return *mServices; }
   FrameStore& GetStore() const { return *mStore; }
@@ -70,6 +76,9 @@ class NodeGraph : public ParameterGraph {
   CompRect GetScaledCompRect() const;
   void SetResolution(SInt32 exponent) { mResolution = exponent; }
   void SetCurrentTime(const Time& t) { mCurrentTime = t; }
+  // Off, no layer blurs whatever its own switch says (a render without motion blur).
+  bool IsMotionBlurSwitchOn() const { return mMotionBlurSwitch; }
+  void SetMotionBlurSwitch(bool on) { mMotionBlurSwitch = on; }
   bool IsBackgroundTransparent() const { return mTransparent; }
   void SetBackgroundFlag(bool transparent) { mTransparent = transparent; }
   const RGBColor& GetBackgroundColor() const { return mBackground; }
@@ -111,6 +120,7 @@ class NodeGraph : public ParameterGraph {
 
  private:
   ObjectID mID{0, 0};
+  CompGraph* mComposition = nullptr;
   std::unique_ptr<EvalServices> mOwnServices;
   std::unique_ptr<FrameStore> mOwnStore;
   EvalServices* mServices;
@@ -131,5 +141,6 @@ class NodeGraph : public ParameterGraph {
   bool mInterrupted = false;
   bool mDirty = false;
   bool mTransparent = false;
+  bool mMotionBlurSwitch = true;
   RGBColor mBackground{0, 0, 0};
 };

@@ -12,6 +12,7 @@
 #include "comp/NodeGraph.h"
 #include "graphics/PortUtilities.h"
 #include "graphics/StLockPxls.h"
+#include "pixel/common/PixelMath.h"
 #include "pixel/xfer/TransferModeCompositePort.h"
 #include "platform/classlib/LException.h"
 
@@ -184,10 +185,22 @@ SInt16 SaveComposite::GetFrame(const GrPortPtr& port, SInt32 frame) {
     for (SInt32 x = 0; x < w; ++x) {
       const UInt8* s = rendered->Pixel(x, y);
       UInt8* d = row + ptrdiff_t(x) * 4;
-      d[o->blue] = s[0];
-      d[o->green] = s[1];
-      d[o->red] = s[2];
-      d[o->alpha] = s[3];
+      const UInt32 a = s[3];
+      UInt32 b = s[0], g = s[1], r = s[2];
+      if (straightAlpha) {
+        b = pixel::Unpremultiply(b, a);
+        g = pixel::Unpremultiply(g, a);
+        r = pixel::Unpremultiply(r, a);
+      } else if (a != 255) {
+        // Premultiplied over the matte: c + matte x (1 - a).
+        b = pixel::Min255(b + pixel::Div255(UInt32(matte.blue >> 8) * (255 - a)));
+        g = pixel::Min255(g + pixel::Div255(UInt32(matte.green >> 8) * (255 - a)));
+        r = pixel::Min255(r + pixel::Div255(UInt32(matte.red >> 8) * (255 - a)));
+      }
+      d[o->blue] = UInt8(b);
+      d[o->green] = UInt8(g);
+      d[o->red] = UInt8(r);
+      d[o->alpha] = UInt8(a);
     }
   }
   return 0;

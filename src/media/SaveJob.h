@@ -85,6 +85,11 @@ class SaveComposite : public SaveClass {
   void SetRange() override;
   SInt16 GetDialogID() const override { return 184; }
 
+  // The alpha the file gets: the engine's colour premultiplied over the matte colour (black
+  // leaves it as rendered), or with straightAlpha the colour un-premultiplied.
+  bool straightAlpha = false;
+  RGBColor matte{0, 0, 0};
+
  private:
   NodeGraph& mGraph;
   SInt32 mFirst, mLast, mFrameDuration, mTimeScale;

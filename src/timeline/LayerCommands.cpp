@@ -10,6 +10,7 @@
 namespace {
 
 FixedValueEditor gFixedValueEditor;
+LayerClipChooser gLayerClipChooser;
 
 // The n-th (0-based) named item of the Transfer Mode menu: its position, which is its mode.
 CompositeOp NthTransferMode(SInt32 n) {
@@ -126,10 +127,12 @@ bool LayerContext::HandleCommand(LCommander& commander, CommandT command) {
 }
 
 void SetFixedValueEditor(FixedValueEditor editor) { gFixedValueEditor = std::move(editor); }
+void SetLayerClipChooser(LayerClipChooser chooser) { gLayerClipChooser = std::move(chooser); }
 
 bool IsLayerMessageCarriedOut(CommandT message) {
   return message == msg_LayerMotionBlur || TransferModeForLayerMessage(message) != 0 ||
-         (message == msg_EditOpacity && gFixedValueEditor);
+         (message == msg_EditOpacity && gFixedValueEditor) ||
+         (message == msg_ReplaceLayer && gLayerClipChooser);
 }
 
 namespace {
@@ -162,6 +165,17 @@ bool LayerMessageCommander::ObeyCommand(CommandT command, void* ioParam) {
   if (!IsLayerMessageCarriedOut(command) || ioParam == nullptr)
     return LCommander::ObeyCommand(command, ioParam);
   CompLayer& layer = *static_cast<CompLayer*>(ioParam);
+  if (command == msg_ReplaceLayer) {
+    ClipFrameSource* clip = gLayerClipChooser(mGraph);
+    if (clip == nullptr) return true;
+    std::vector<ObjectID> layers;
+    const std::vector<CompLayer*> chosen =
+        layer.IsSelected() ? mGraph.GetSelectedLayers() : std::vector<CompLayer*>{&layer};
+    for (CompLayer* one : chosen)
+      if (one->GetInputNode().GetClip() != clip) layers.push_back(one->GetObjectID());
+    if (!layers.empty()) mPost(std::make_unique<LayerInputClipChangeAction>(&mGraph, layers, clip));
+    return true;
+  }
   if (command == msg_EditOpacity) {
     if (std::unique_ptr<UndoAction> action = EditOpacity(mGraph, layer)) mPost(std::move(action));
     return true;

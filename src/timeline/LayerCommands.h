@@ -81,13 +81,20 @@ using FixedValueEditor = std::function<bool(const std::string& name, Fixed minim
                                             Fixed& value, bool percent)>;
 void SetFixedValueEditor(FixedValueEditor editor);
 
+// The dialog that chooses the clip a layer shows instead (the program's Replace Layer dialog):
+// the frame source of the clip chosen, null when cancelled. Without one "Replace Layer..." is not
+// carried out.
+using LayerClipChooser = std::function<ClipFrameSource*(NodeGraph& graph)>;
+void SetLayerClipChooser(LayerClipChooser chooser);
+
 // Whether a layer message is carried out by LayerMessageCommander.
 bool IsLayerMessageCarriedOut(CommandT message);
 
 // Carries out the layer messages with the layer as parameter, handing each change to `post` as
 // one undo action; a message that changes nothing (the layer's mode chosen again, a value
 // dialog cancelled or confirmed unchanged) posts nothing. "Opacity..." edits the opacity at the
-// composition's current time.
+// composition's current time; "Replace Layer..." gives the chosen clip to the layer, or to every
+// selected layer when the layer is one of them.
 // Messages it does not carry out go up the chain.
 class LayerMessageCommander : public LCommander {
  public:

@@ -4,7 +4,9 @@
 // Real mouse drags then scale the front layer by its corner handle and move it by its body, and
 // the undo keys take both back; the screen shows each step (build/compwin-*.bmp). A clip's row
 // dragged from the project window onto the composition window becomes a layer
-// (build/droplayer.png).
+// (build/droplayer.png). New Composite goes through the Composite Settings dialog, typed into with
+// real keys; Composite Settings... changes the duration until undo; Replace Layer... gives the
+// selected layer the other clip (build/compsettings-*.png, build/replacelayer-*.png).
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -22,6 +24,7 @@
 #include "comp/CompGraph.h"
 #include "comp/NodeGraph.h"
 #include "platform/toolbox/Files.h"
+#include "tests/app/core/DialogFields_win32.h"
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/app/core/RealInput_win32.h"
@@ -191,6 +194,7 @@ LONG Height(const RECT& r) { return r.bottom - r.top; }
 class CompWindowUnderWine : public ::testing::Test {
  protected:
   void SetUp() override { CreateDirectoryA(WorkFolder().c_str(), nullptr); }
+  static void ForgetPreferences() { DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str()); }
   void Start(const std::string& arguments) {
     ASSERT_TRUE(CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE));
     ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr)
@@ -218,6 +222,78 @@ class CompWindowUnderWine : public ::testing::Test {
     WaitFor([this] { return GetForegroundWindow() == mFrame ? mFrame : nullptr; }, 5000);
     Sleep(300);
   }
+  HWND WaitForDialog(const char* title, DWORD timeoutMs = 10000) {
+    return WaitFor([&] { return FindVisibleWindowOf(mVistrel, "LDialogClass", title); }, timeoutMs);
+  }
+  bool WaitUntilClosed(const char* title, DWORD timeoutMs = 10000) {
+    return WaitFor(
+               [&]() -> HWND {
+                 return FindVisibleWindowOf(mVistrel, "LDialogClass", title) ? nullptr : mFrame;
+               },
+               timeoutMs) != nullptr;
+  }
+  // A menu item through the menu bar's keys, tried a second time when a loaded machine lost a
+  // key: the dialog it opens, or null.
+  HWND OpenFromMenu(WORD menuKey, WORD itemKey, const char* title) {
+    for (int tries = 0; tries < 2; ++tries) {
+      if (tries > 0) {
+        std::printf("menu keys '%c' '%c' opened no \"%s\"; trying again\n", char(menuKey),
+                    char(itemKey), title);
+        for (int i = 0; i < 3; ++i) Chord({VK_ESCAPE});
+      }
+      Focus();
+      Chord({VK_MENU, menuKey});
+      Sleep(400);
+      Chord({itemKey});
+      if (HWND dialog = WaitForDialog(title)) return dialog;
+    }
+    return nullptr;
+  }
+  // Clicks a section's box until the dialog is `height` high; the pointer rests on it first.
+  static void OpenSection(HWND dialog, const char* box, int height) {
+    HWND control = VisibleChildTitled(dialog, box);
+    ASSERT_NE(control, nullptr) << "no \"" << box << "\"";
+    for (int tries = 0; tries < 4 && ClientHeight(dialog) != height; ++tries) {
+      if (tries > 0) std::printf("the dialog is %d high, not %d\n", ClientHeight(dialog), height);
+      RECT r{};
+      GetWindowRect(control, &r);
+      MoveMouse(r.left + 8, (r.top + r.bottom) / 2);
+      Sleep(300);
+      ClickWindow(control);
+      WaitFor([&] { return ClientHeight(dialog) == height ? dialog : nullptr; }, 3000);
+    }
+    EXPECT_EQ(ClientHeight(dialog), height) << box;
+  }
+  static int ClientHeight(HWND dialog) {
+    RECT r{};
+    GetClientRect(dialog, &r);
+    return r.bottom - r.top;
+  }
+  // Return, the default button, until the dialog has closed.
+  bool Confirm(const char* title) {
+    for (int tries = 0; tries < 3; ++tries) {
+      if (tries > 0) std::printf("Return left \"%s\" open\n", title);
+      Chord({VK_RETURN});
+      if (WaitUntilClosed(title, 3000)) return true;
+    }
+    return false;
+  }
+  // "Cancel" clicked until the dialog has closed (a section's box clicked last keeps the keys).
+  bool Dismiss(const char* title) {
+    HWND dialog = FindVisibleWindowOf(mVistrel, "LDialogClass", title);
+    HWND cancel = dialog != nullptr ? VisibleChildTitled(dialog, "Cancel") : nullptr;
+    if (cancel == nullptr) return false;
+    for (int tries = 0; tries < 3; ++tries) {
+      if (tries > 0) std::printf("\"Cancel\" left \"%s\" open\n", title);
+      RECT r{};
+      GetWindowRect(cancel, &r);
+      MoveMouse((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      Sleep(300);
+      ClickWindow(cancel);
+      if (WaitUntilClosed(title, 3000)) return true;
+    }
+    return false;
+  }
 
   Process mVistrel;
   HWND mFrame = nullptr;
@@ -225,12 +301,14 @@ class CompWindowUnderWine : public ::testing::Test {
 };
 
 TEST_F(CompWindowUnderWine, NewCompositeOpensAnEmptyComposition) {
+  ForgetPreferences();  // the settings of the last composition made are kept there
   Start("");
   Focus();
-  // Composite > New Composite, chosen from the keyboard, in the project the program starts with.
-  Chord({VK_MENU, 'C'});
-  Sleep(300);
-  Chord({'N'});
+  // Composite > New Composite, chosen from the keyboard, in the project the program starts with;
+  // its settings dialog confirmed as it opens.
+  HWND dialog = OpenFromMenu('C', 'N', "Composite Settings");
+  ASSERT_NE(dialog, nullptr) << "New Composite showed no Composite Settings";
+  ASSERT_TRUE(Confirm("Composite Settings"));
   HWND window = WaitFor([this] { return FindChildTitled(mClient, "Composite 1"); }, 10000);
   Shot("0-new-composite");
   ASSERT_NE(window, nullptr) << "New Composite opened no composition window";
@@ -406,6 +484,210 @@ TEST_F(CompWindowUnderWine, ClipRowDraggedFromTheProjectWindowBecomesALayerUndoR
   Shot("9-drop-undone");
   EXPECT_EQ(Width(undone), 0) << "Ctrl+Z left the dropped layer";
   EXPECT_EQ(Width(FindColour(window, green)), 80);
+}
+
+// The image of a composition with nothing in it: its black background, found from the window's
+// middle outwards along the middle row and column (the window's frame and bars hold other black).
+RECT BlackImage(HWND window) {
+  RECT client;
+  GetClientRect(window, &client);
+  POINT middle{client.right / 2, client.bottom / 2};
+  ClientToScreen(window, &middle);
+  HDC dc = GetDC(nullptr);
+  auto black = [dc](int x, int y) { return GetPixel(dc, x, y) == RGB(0, 0, 0); };
+  RECT r{middle.x, middle.y, middle.x + 1, middle.y + 1};
+  if (black(middle.x, middle.y)) {
+    while (black(r.left - 1, middle.y)) --r.left;
+    while (black(r.right, middle.y)) ++r.right;
+    while (black(middle.x, r.top - 1)) --r.top;
+    while (black(middle.x, r.bottom)) ++r.bottom;
+  } else {
+    r = RECT{0, 0, 0, 0};
+  }
+  ReleaseDC(nullptr, dc);
+  return r;
+}
+
+void Png(const std::string& name, HWND window) {
+  RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  Sleep(400);
+  RECT r{};
+  GetWindowRect(window, &r);
+  EXPECT_TRUE(pngshot::SaveScreenAreaPng(kPngFolder + "/" + name + ".png", r)) << name;
+}
+
+constexpr int kSizeItems = 16, kRateItems = 5, kAspectItems = 9;
+
+TEST_F(CompWindowUnderWine,
+       NewCompositeTakesTheTypedSizeAndRateAndSettingsChangeTheDurationUntilUndo) {
+  ForgetPreferences();
+  Start("");
+  HWND dialog = OpenFromMenu('C', 'N', "Composite Settings");
+  ASSERT_NE(dialog, nullptr) << "New Composite showed no Composite Settings";
+  // The first opening of the run: both sections folded.
+  WaitFor([&] { return ClientHeight(dialog) == 258 ? dialog : nullptr; }, 3000);
+  EXPECT_EQ(ClientHeight(dialog), 258);
+  HWND width = WaitForField(dialog, "320");
+  HWND height = FieldHolding(dialog, "240");
+  HWND rate = FieldHolding(dialog, "30.00");
+  ASSERT_NE(width, nullptr) << FieldTexts(dialog);
+  ASSERT_NE(height, nullptr) << FieldTexts(dialog);
+  ASSERT_NE(rate, nullptr) << FieldTexts(dialog);
+  EXPECT_NE(FieldHolding(dialog, "Composite 1"), nullptr) << FieldTexts(dialog);
+  EXPECT_NE(FieldHolding(dialog, "30"), nullptr) << FieldTexts(dialog);  // frames
+  Png("compsettings-new", dialog);
+  Retype(width, "720");
+  Retype(height, "486");
+  Retype(rate, "29.97");
+  EXPECT_EQ(FieldText(rate), "29.97");
+  EXPECT_EQ(PopupItem(dialog, kSizeItems), 7);    // "D1 720 x 486"
+  EXPECT_EQ(PopupItem(dialog, kRateItems), 3);    // "29.97"
+  EXPECT_EQ(PopupItem(dialog, kAspectItems), 2);  // "D1/DV NTSC", chosen by the size
+  Png("compsettings-new-typed", dialog);
+  ASSERT_TRUE(Confirm("Composite Settings")) << "Return did not close the dialog";
+
+  // The window shows the composition's whole black frame at 100 %.
+  HWND window = WaitFor([this] { return FindChildTitled(mClient, "Composite 1"); }, 10000);
+  ASSERT_NE(window, nullptr) << "New Composite opened no composition window";
+  RECT image{};
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 5000; Sleep(200)) {
+    image = BlackImage(window);
+    if (Width(image) == 720 && Height(image) == 486) break;
+  }
+  Png("compsettings-window", window);
+  EXPECT_EQ(Width(image), 720);
+  EXPECT_EQ(Height(image), 486);
+
+  // Composite Settings... (Ctrl+K) shows what was made; 60 frames typed.
+  Focus();
+  Chord({VK_CONTROL, 'K'});
+  dialog = WaitForDialog("Composite Settings");
+  if (dialog == nullptr) dialog = OpenFromMenu('C', 'S', "Composite Settings");
+  ASSERT_NE(dialog, nullptr) << "Composite Settings... opened no dialog";
+  EXPECT_NE(WaitForField(dialog, "720"), nullptr) << FieldTexts(dialog);
+  EXPECT_NE(FieldHolding(dialog, "486"), nullptr) << FieldTexts(dialog);
+  EXPECT_NE(FieldHolding(dialog, "29.97"), nullptr) << FieldTexts(dialog);
+  HWND duration = FieldHolding(dialog, "30");
+  ASSERT_NE(duration, nullptr) << FieldTexts(dialog);
+  Retype(duration, "60");
+  EXPECT_EQ(FieldText(duration), "60");
+  ASSERT_TRUE(Confirm("Composite Settings"));
+
+  dialog = OpenFromMenu('C', 'S', "Composite Settings");
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_NE(WaitForField(dialog, "60"), nullptr) << FieldTexts(dialog);
+  Png("compsettings-changed", dialog);
+  // Both sections opened: 65 and 100 pixels more, the whole dialog.
+  OpenSection(dialog, "Options", 258 + 65);
+  OpenSection(dialog, "Motion Blur Settings", 258 + 65 + 100);
+  EXPECT_NE(FieldHolding(dialog, "360"), nullptr) << FieldTexts(dialog);  // the shutter
+  Png("compsettings-open", dialog);
+  ASSERT_TRUE(Dismiss("Composite Settings"));
+
+  // One undo: the duration of before; the size stays what New Composite made.
+  Focus();
+  Chord({VK_CONTROL, 'Z'});
+  Sleep(500);
+  dialog = OpenFromMenu('C', 'S', "Composite Settings");
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_NE(WaitForField(dialog, "30"), nullptr) << FieldTexts(dialog);
+  EXPECT_EQ(FieldHolding(dialog, "60"), nullptr) << FieldTexts(dialog);
+  EXPECT_NE(FieldHolding(dialog, "720"), nullptr) << FieldTexts(dialog);
+  Png("compsettings-undone", dialog);
+  ASSERT_TRUE(Dismiss("Composite Settings"));
+}
+
+TEST_F(CompWindowUnderWine, ReplaceLayerGivesTheSelectedLayerTheChosenClipUndoGivesItBack) {
+  ASSERT_TRUE(WriteProject("replace.cpj", false));
+  Start("\"replace.cpj\"");
+  Focus();
+  Chord({VK_MENU, 'W'});
+  Sleep(300);
+  Chord({'C'});
+  HWND window = WaitFor([this] { return FindChildTitled(mClient, "Composite 1"); }, 10000);
+  ASSERT_NE(window, nullptr) << "Windows > Composite opened no composition window";
+  const COLORREF red = RGB(255, 0, 0), green = RGB(0, 255, 0);
+  const RECT back = WaitForColour(window, green, true);
+  ASSERT_EQ(Width(back), 80) << "the green layer is not shown whole";
+  ASSERT_EQ(Width(FindColour(window, red)), 0);
+
+  // The window made the active one, then a click inside the green layer selects it.
+  RECT frame;
+  GetWindowRect(window, &frame);
+  Click(frame.left + 60, frame.top + 10);
+  Sleep(300);
+  MoveMouse(back.left + 5, back.top + 5);
+  Sleep(300);
+  Click(back.left + 5, back.top + 5);
+  Sleep(500);
+
+  HWND dialog = OpenFromMenu('L', 'R', "Replace Layer");
+  ASSERT_NE(dialog, nullptr) << "Layer > Replace Layer... opened no dialog";
+  HWND popup = WaitFor(
+      [&]() -> HWND {
+        for (HWND p : VisibleChildren(dialog, "PopMenu"))
+          if (SendMessageA(p, CB_GETCOUNT, 0, 0) == 2) return p;
+        return nullptr;
+      },
+      3000);
+  ASSERT_NE(popup, nullptr) << "no popup of the project's two clips";
+  Png("replacelayer-dialog", dialog);
+  // The clips in bin order, green then red: the menu opened and Up takes the last, red.
+  auto menuOpen = []() -> HWND {
+    HWND menu = FindWindowA("#32768", nullptr);
+    return menu != nullptr && IsWindowVisible(menu) ? menu : nullptr;
+  };
+  for (int tries = 0; tries < 3 && SendMessageA(popup, CB_GETCURSEL, 0, 0) != 1; ++tries) {
+    RECT r{};
+    GetWindowRect(popup, &r);
+    MoveMouse((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    Sleep(300);
+    ClickWindow(popup);
+    if (!WaitFor(menuOpen, 3000)) continue;
+    Chord({VK_UP});
+    Chord({VK_RETURN});
+    WaitFor([&] { return menuOpen() ? nullptr : popup; }, 3000);
+  }
+  ASSERT_EQ(SendMessageA(popup, CB_GETCURSEL, 0, 0), 1) << "red was not chosen";
+  HWND ok = VisibleChildTitled(dialog, "OK");
+  ASSERT_NE(ok, nullptr);
+  for (int tries = 0; tries < 3 && !WaitUntilClosed("Replace Layer", tries == 0 ? 0 : 3000);
+       ++tries) {
+    RECT r{};
+    GetWindowRect(ok, &r);
+    MoveMouse((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    Sleep(300);
+    ClickWindow(ok);
+  }
+  ASSERT_TRUE(WaitUntilClosed("Replace Layer")) << "OK did not close Replace Layer";
+
+  // The layer shows the red clip where the green one was; the green is gone.
+  const RECT replaced = WaitForColour(window, red, true);
+  Png("replacelayer-replaced", window);
+  EXPECT_NEAR(Width(replaced), 40, 1) << "the layer does not show the red clip";
+  EXPECT_NEAR(Height(replaced), 30, 1);
+  EXPECT_NEAR((replaced.left + replaced.right) / 2, (back.left + back.right) / 2, 1);
+  EXPECT_NEAR((replaced.top + replaced.bottom) / 2, (back.top + back.bottom) / 2, 1);
+  EXPECT_EQ(Width(FindColour(window, green)), 0) << "the green clip still shows";
+
+  Focus();
+  Click(frame.left + 60, frame.top + 10);
+  Chord({VK_CONTROL, 'Z'});
+  const RECT undone = WaitForColour(window, red, false);
+  Png("replacelayer-undone", window);
+  EXPECT_EQ(Width(undone), 0) << "Ctrl+Z left the red clip";
+  EXPECT_NEAR(Width(FindColour(window, green)), 80, 1);
+
+  // Render Composite's options: folded at first, 90 pixels more when opened.
+  dialog = OpenFromMenu('C', 'R', "Render Composite");
+  ASSERT_NE(dialog, nullptr) << "Composite > Render Composite... opened no dialog";
+  WaitFor([&] { return ClientHeight(dialog) == 178 ? dialog : nullptr; }, 3000);
+  EXPECT_EQ(ClientHeight(dialog), 178);
+  OpenSection(dialog, "Render Options", 178 + 90);
+  EXPECT_NE(VisibleChildTitled(dialog, "Use Motion Blur"), nullptr);
+  EXPECT_NE(VisibleChildTitled(dialog, "Premultiplied"), nullptr);
+  Png("render-options", dialog);
+  ASSERT_TRUE(Dismiss("Render Composite"));
 }
 
 }  // namespace

@@ -569,8 +569,15 @@ bool CZoetropeApp::ObeyCommand(CommandT command, void* ioParam) {
       SetUpdateCommandStatus(true);
       return true;
     case cmd_NewComposite:
+    case cmd_CompositeSettings:
+    case cmd_ReplaceLayer:
       try {
-        MakeNewComposition();
+        if (command == cmd_NewComposite)
+          MakeNewComposition();
+        else if (command == cmd_CompositeSettings)
+          EditCompositeSettings();
+        else
+          ReplaceSelectedLayers();
       } catch (...) {
         if (!ReportCaughtException(FailureHandler::Command)) throw;
       }
@@ -746,6 +753,12 @@ void CZoetropeApp::FindCommandStatus(CommandT command, Boolean& outEnabled, Bool
       return;
     case cmd_NewComposite:
       outEnabled = CanMakeNewComposition();
+      return;
+    case cmd_CompositeSettings:
+      outEnabled = CanEditCompositeSettings();
+      return;
+    case cmd_ReplaceLayer:
+      outEnabled = CanReplaceSelectedLayers();
       return;
     case cmd_RenderComposite:
       outEnabled = CanRenderComposite();

@@ -2,11 +2,15 @@
 
 #include <memory>
 
+#include "app/core/CZoetropeApp.h"
+#include "app/core/PrefsSettings.h"
 #include "app/project/Project.h"
 #include "app/project/ProjectDoc.h"
 #include "app/undo/UndoCommander.h"
+#include "clip/ui/CompDialogs.h"
 #include "comp/CompActions.h"
 #include "comp/CompGraph.h"
+#include "comp/CompSettings.h"
 #include "comp/EffectActions.h"
 #include "comp/LayerStream.h"
 #include "comp/NodeGraph.h"
@@ -74,10 +78,65 @@ bool MakeNewComposition() {
   if (!CanMakeNewComposition()) return false;
   Project& project = *CurrentProject();
   auto composition = std::make_unique<CorvaxCompGraph>();
-  composition->SetName("Composite 1");
-  CorvaxCompGraph& made = *composition;
+  const CompSettings& remembered = GetDefaultCompSettings();
+  // A record never filled from a composition holds no frame: the composition's defaults stand.
+  if (remembered.mCopied) remembered.ApplyTo(*composition);
+  if (composition->GetName().empty()) composition->SetName("Composite 1");
+  if (!RunCompSettingsDialog(*composition, GetZoetropeApp())) return false;
+  CompSettings made;
+  made.CopyFrom(*composition);
+  SetDefaultCompSettings(made);
+  CorvaxCompGraph& added = *composition;
   project.AddComposition(composition.release());
-  OpenCompositionWindow(made);
+  OpenCompositionWindow(added);
+  return true;
+}
+
+bool CanEditCompositeSettings() {
+  Project* project = CurrentProject();
+  return ProjectDocument() != nullptr && project != nullptr &&
+         project->GetFirstComposition() != nullptr;
+}
+
+bool EditCompositeSettings() {
+  if (!CanEditCompositeSettings()) return false;
+  CorvaxCompGraph& composition = *CurrentProject()->GetFirstComposition();
+  // Made first: it keeps the settings the dialog is about to change.
+  auto action = std::make_unique<ChangeCompSettingsAction>(&composition.GetNodeGraph());
+  if (!RunCompSettingsDialog(composition, GetZoetropeApp())) return false;
+  PostUndoAction(action.release());
+  composition.GetNodeGraph().MarkDirty();
+  return true;
+}
+
+ClipFrameSource* ChooseLayerClip(CorvaxCompGraph& composition) {
+  ClipRef chosen;
+  if (!RunChooseClipDialog(composition, chosen, GetZoetropeApp())) return nullptr;
+  Clip* clip = chosen.GetClipOrNull();
+  return clip != nullptr ? FindLayerClip(clip->GetObjectID()) : nullptr;
+}
+
+bool CanReplaceSelectedLayers() {
+  CorvaxCompGraph* composition = nullptr;
+  std::vector<CompLayer*> selected;
+  return FrontLayerSelection(composition, selected) && !selected.empty();
+}
+
+bool ReplaceSelectedLayers() {
+  CorvaxCompGraph* composition = nullptr;
+  std::vector<CompLayer*> selected;
+  if (!FrontLayerSelection(composition, selected) || selected.empty()) return false;
+  ClipFrameSource* clip = ChooseLayerClip(*composition);
+  if (clip == nullptr) return false;
+  std::vector<ObjectID> layers;
+  for (CompLayer* layer : selected)
+    if (layer->GetInputNode().GetClip() != clip) layers.push_back(layer->GetObjectID());
+  if (layers.empty()) return false;
+  NodeGraph& graph = composition->GetNodeGraph();
+  PostUndoAction(new LayerInputClipChangeAction(&graph, layers, clip));
+  graph.MarkDirty();
+  if (CompViewDoc* doc = FindCompViewDoc(*composition))
+    if (CompView* view = doc->GetCompView()) view->Refresh();
   return true;
 }
 

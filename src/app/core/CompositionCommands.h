@@ -1,5 +1,7 @@
 // The project's composition as the running program reaches it: Composite > New Composite (7000)
-// makes one with the default settings and opens its window, and the services through which the
+// makes one from the remembered settings through the Composite Settings dialog and opens its
+// window, Composite Settings... (7010) changes them as one undo step, Layer > Replace Layer...
+// (1273) gives the selected layers another clip; and the services through which the
 // composition's undo steps and the clips dropped on its window find their objects in the open
 // project.
 #pragma once
@@ -10,9 +12,12 @@
 
 class CorvaxCompGraph;
 class CompLayer;
+class ClipFrameSource;
 
 enum : CommandT {
   cmd_NewComposite = 7000,
+  cmd_CompositeSettings = 7010,
+  cmd_ReplaceLayer = 1273,
   cmd_ShowTimelineWindow = 1261,
   cmd_ShowCompositeWindow = 1262,
   cmd_ToggleTimeline = 1265,
@@ -24,9 +29,23 @@ enum : CommandT {
 void InstallCompositionServices();
 // New Composite is open while a project without a composition is.
 bool CanMakeNewComposition();
-// Makes the composition, adds it to the project and opens its window under the project document;
-// false, doing nothing, when CanMakeNewComposition is false.
+// Makes the composition from the remembered settings (the defaults before the first), shows it
+// in the Composite Settings dialog and on OK adds it to the project, remembers its settings and
+// opens its window under the project document; false, doing nothing, when CanMakeNewComposition
+// is false or the dialog is cancelled.
 bool MakeNewComposition();
+// Composite Settings... is open while the project has a composition. The dialog on it; OK posts
+// one "Composition Settings Change" step. False when cancelled or there is no composition.
+bool CanEditCompositeSettings();
+bool EditCompositeSettings();
+// Replace Layer... is open while the window in front has a selected layer. The clip chosen in
+// the dialog goes into every selected layer as one undo step; false when cancelled or the
+// layers had that clip already.
+bool CanReplaceSelectedLayers();
+bool ReplaceSelectedLayers();
+// The dialog's clip as the frame source layers read; null when cancelled or the project presents
+// no such source. The timeline's layer context menu asks through this too.
+ClipFrameSource* ChooseLayerClip(CorvaxCompGraph& composition);
 // Windows > Composite: the project's composition window, opened or brought forward; false without
 // a composition.
 bool ShowCompositionWindow();

@@ -93,6 +93,10 @@ void InstallCompositionWindows() {
         StdStringToPStr(name, title);
         return RunFixedValueDialog(title, minimum, maximum, value, 4, percent);
       });
+  SetLayerClipChooser([](NodeGraph& graph) -> ClipFrameSource* {
+    auto* composition = dynamic_cast<CorvaxCompGraph*>(graph.GetComposition());
+    return composition != nullptr ? ChooseLayerClip(*composition) : nullptr;
+  });
 }
 
 void OpenTimelineWindow(CorvaxCompGraph& composition) { OpenTimeline(composition); }

@@ -1,7 +1,7 @@
 // Records that the preferences carry for subsystems that keep no record class of their own yet:
-// a file-type row ('ioty'), QuickTime compression settings ('qtsc') and the default composition
-// settings ('cmps'). Each has its full stream form, so that a preferences file written now still
-// reads once the owners bring their classes.
+// a file-type row ('ioty') and QuickTime compression settings ('qtsc'); the default composition
+// settings are a CompSettings ('cmps', comp/CompSettings.h). Each has its full stream form, so that
+// a preferences file written now still reads once the owners bring their classes.
 #pragma once
 
 #include <string>
@@ -9,6 +9,7 @@
 #include "anim/Range.h"
 #include "anim/Time.h"
 #include "app/streams/StreamableObject.h"
+#include "comp/CompSettings.h"
 #include "platform/toolbox/MacTypes.h"
 
 // A file-type row as the preferences store it: type and creator codes and the extension, the short
@@ -61,35 +62,4 @@ class QTSettings : public StreamableObject {
   SInt32 mTemporalQuality = 0;
   SInt32 mFramesPerSecond = 1964113;  // 29.97 in 16.16
   SInt32 mKeyFrameInterval = 0;
-};
-
-// The settings a new composition starts with ('cmps', 1).
-class CompSettings : public StreamableObject {
- public:
-  static constexpr OSType kStreamTag = 'cmps';
-  CompSettings();
-
-  bool operator==(const CompSettings& o) const;
-
-  OSType GetStreamTag() const override { return kStreamTag; }
-  void Write(LStream& stream, StreamWriter& writer) const override;
-  // The frame rectangle goes left, right, top, bottom.
-  void WriteData(LStream& stream, StreamWriter& writer) const override;
-  // Every version reads the same sequence.
-  void ReadData(LStream& stream, UInt32 version, StreamReader& reader) override;
-
-  std::string mName;
-  SInt32 mFieldRendering = 1;
-  RGBColor mBackground{0, 0, 0};
-  bool mTransparent = false;
-  Time mShutterDuration{1000, 1000, 30000};
-  Time mShutterOffset{0, 1000, 30000};
-  double mMotionBlurQuality = 0;
-  SInt32 mMotionBlurMode = 0;
-  SInt32 mFrameLeft = 0, mFrameTop = 0, mFrameRight = 0, mFrameBottom = 0;
-  double mPixelAspect = 1.0;
-  SInt64 mFrameDuration = 1000;
-  SInt64 mTimeScale = 30000;
-  Range<Time> mSpan;
-  bool mCopied = false;
 };

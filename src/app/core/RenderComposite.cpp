@@ -9,6 +9,7 @@
 #include "app/core/SmallDialogs.h"
 #include "app/project/Project.h"
 #include "app/project/ProjectDoc.h"
+#include "clip/ui/CompPanels.h"
 #include "comp/CompGraph.h"
 #include "comp/CompNodes.h"
 #include "comp/NodeGraph.h"
@@ -48,6 +49,11 @@ RenderCompChoice LoadRenderChoice(const CorvaxCompGraph& composition) {
   choice.rateValue = SInt32(std::lround(composition.GetFrameRate() * 1000.0));
   const SInt32 exponent = composition.GetNodeGraph().GetResolutionExponent();
   choice.resolutionItem = exponent >= 0 && exponent <= 3 ? exponent + 1 : 1;
+  const NodeGraph& graph = composition.GetNodeGraph();
+  choice.fieldRendering = composition.GetFieldRendering();
+  for (SInt32 i = 0; i < graph.GetLayerCount(); ++i)
+    if (graph.GetLayer(i).GetGeometryNode().GetMotionBlur()) choice.motionBlur = true;
+  choice.matte = graph.IsBackgroundTransparent() ? RGBColor{0, 0, 0} : graph.GetBackgroundColor();
   return choice;
 }
 
@@ -62,6 +68,8 @@ void RenderSizeForItem(const CorvaxCompGraph& composition, SInt32 item, SInt32* 
 namespace {
 
 // The composition's resolution is the render's only while it runs.
+bool gOptionsFolded = true;
+
 class StResolution {
  public:
   StResolution(NodeGraph& graph, SInt32 exponent)
@@ -75,6 +83,22 @@ class StResolution {
  private:
   NodeGraph& mGraph;
   SInt32 mSaved;
+};
+
+// The composition's motion blur switch, likewise.
+class StMotionBlurSwitch {
+ public:
+  StMotionBlurSwitch(NodeGraph& graph, bool on)
+      : mGraph(graph), mSaved(graph.IsMotionBlurSwitchOn()) {
+    mGraph.SetMotionBlurSwitch(on);
+  }
+  ~StMotionBlurSwitch() { mGraph.SetMotionBlurSwitch(mSaved); }
+  StMotionBlurSwitch(const StMotionBlurSwitch&) = delete;
+  StMotionBlurSwitch& operator=(const StMotionBlurSwitch&) = delete;
+
+ private:
+  NodeGraph& mGraph;
+  bool mSaved;
 };
 
 template <typename Pane>
@@ -97,7 +121,7 @@ void ShowNumber(LPane& pane, SInt32 value) {
 }
 
 // The render dialog; false on "Cancel".
-bool RunRenderDialog(const CorvaxCompGraph& composition, RenderCompChoice& choice) {
+bool RunRenderDialog(CorvaxCompGraph& composition, RenderCompChoice& choice) {
   StKeepTarget keep;
   StDialogHandler handler(24068, GetZoetropeApp());
   LDialogBox& dialog = *handler.GetDialog();
@@ -111,6 +135,21 @@ bool RunRenderDialog(const CorvaxCompGraph& composition, RenderCompChoice& choic
   auto& resolution = FindPane<LPopupButton>(dialog, 'CRez');
   auto& width = FindPane<LPane>(dialog, 'WcaP');
   auto& height = FindPane<LPane>(dialog, 'HcaP');
+  auto& options = FindPane<CRenderCompOptionsView>(dialog, 'CroP');
+  auto& triangle = FindPane<LControl>(dialog, 'TriO');
+  auto& section = FindPane<LView>(dialog, 'OSet');
+  LPane* buttons[] = {&FindPane<LPane>(dialog, 'Rndr'), &FindPane<LPane>(dialog, 'Cncl')};
+  const auto fold = [&](bool folded) {
+    const SInt16 d = folded ? SInt16(-kRenderOptionsFold) : kRenderOptionsFold;
+    if (folded)
+      options.Hide();
+    else
+      options.Show();
+    section.ResizeFrameBy(0, d);
+    for (LPane* button : buttons) button->MoveBy(0, d);
+    dialog.ResizeWindowTo(dialog.GetWidth(), SInt16(dialog.GetHeight() + d));
+    gOptionsFolded = folded;
+  };
 
   const auto showSize = [&] {
     SInt32 w = 0, h = 0;
@@ -135,10 +174,18 @@ bool RunRenderDialog(const CorvaxCompGraph& composition, RenderCompChoice& choic
   resolution.SetValue(choice.resolutionItem);
   showSize();
   followRange();
+  options.LoadFromGraph(composition);
+  if (gOptionsFolded) {
+    StStopBroadcasting quiet(&triangle);
+    triangle.SetValue(0);
+    fold(true);
+  }
 
   for (;;) {
     const MessageT message = handler.DoDialog();
     if (message == msg_Cancel) return false;
+    // The section follows its box every round: its message may be of a round the handler lost.
+    if ((triangle.GetValue() == 0) != gOptionsFolded) fold(triangle.GetValue() == 0);
     if (message == 'AllF' || message == 'RanG') followRange();
     if (message == 'CRez') showSize();
     if (message == msg_OK) {
@@ -147,6 +194,10 @@ bool RunRenderDialog(const CorvaxCompGraph& composition, RenderCompChoice& choic
       choice.out = FieldValue(outField);
       rate.GetRate(choice.rateScale, choice.rateValue);
       choice.resolutionItem = resolution.GetValue();
+      choice.motionBlur = options.GetMotionBlur();
+      choice.channelMode = options.GetChannelCode();
+      choice.premultiplied = options.IsPremultiplied();
+      choice.matte = options.GetMatteColor();
       if (choice.allFrames) {
         choice.in = 1;
         choice.out = CompositionLastFrame(composition);
@@ -158,6 +209,8 @@ bool RunRenderDialog(const CorvaxCompGraph& composition, RenderCompChoice& choic
         ShowMessageBox(text, false, true);
         continue;
       }
+      options.StoreToGraph(composition);
+      choice.fieldRendering = composition.GetFieldRendering();
       return true;
     }
   }
@@ -169,12 +222,19 @@ SInt16 RenderComposition(CorvaxCompGraph& composition, const RenderCompChoice& c
                          const FSSpec* destination, const IOType* type,
                          const ExportCompression* compression) {
   if (choice.in < 1 || choice.in > choice.out || choice.rateScale <= 0 || choice.rateValue <= 0 ||
-      choice.resolutionItem < 1 || choice.resolutionItem > 4)
+      choice.resolutionItem < 1 || choice.resolutionItem > 4 || choice.channelMode < 0 ||
+      choice.channelMode > 5)
     return paramErr;
   NodeGraph& graph = composition.GetNodeGraph();
   StResolution resolution(graph, choice.resolutionItem - 1);
+  StMotionBlurSwitch blur(graph, choice.motionBlur);
   // The job's frame n is shown at (n - 1) frame durations: duration = the rate's scale.
   SaveComposite job(ClipRef(), graph, choice.in, choice.out, choice.rateScale, choice.rateValue);
+  // The channels were chosen in the render dialog; the save dialog shows them, fixed.
+  job.channelMode = choice.channelMode;
+  job.channelsFixed = true;
+  job.straightAlpha = !choice.premultiplied;
+  job.matte = choice.matte;
   if (destination != nullptr && type != nullptr) {
     job.showDialog = false;
     job.destination = *destination;
@@ -187,6 +247,9 @@ SInt16 RenderComposition(CorvaxCompGraph& composition, const RenderCompChoice& c
   }
   return RunSaveJob(job, composition.GetName().c_str());
 }
+
+bool IsRenderOptionsFolded() { return gOptionsFolded; }
+void SetRenderOptionsFolded(bool folded) { gOptionsFolded = folded; }
 
 bool CanRenderComposite() {
   Project* project = CurrentProject();

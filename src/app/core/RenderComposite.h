@@ -1,7 +1,9 @@
-// Composite > Render Composite... (7060): the render dialog (frames, frame rate, resolution),
-// then the save dialog for the file, then every chosen frame rendered through the composition's
-// engine into the exporter with progress. Nothing it does is undoable: the composition's
-// resolution is put back when the render ends.
+// Composite > Render Composite... (7060): the render dialog (frames, frame rate, resolution, and
+// in its Render Options section field rendering, motion blur, channels and alpha), then the save
+// dialog for the file, then every chosen frame rendered through the composition's engine into the
+// exporter with progress. Nothing it does is undoable: the composition's resolution and motion
+// blur switch are put back when the render ends; the field rendering chosen stays the
+// composition's. The engine renders whole frames: field rendering is kept, not carried out.
 #pragma once
 
 #include "media/FileTypes.h"
@@ -19,23 +21,34 @@ struct RenderCompChoice {
   SInt32 in = 1, out = 1;
   SInt32 rateScale = 1000, rateValue = 30000;
   SInt32 resolutionItem = 1;  // 1 to 4: full, half, quarter, eighth
+  SInt32 fieldRendering = 1;  // 1 whole frames, 2 upper field first, 3 lower
+  bool motionBlur = false;    // off: no layer blurs in the render
+  SInt32 channelMode = 0;     // 0 RGBA, 1 RGB, 2 alpha, 3 red, 4 green, 5 blue
+  bool premultiplied = true;  // else straight colour
+  RGBColor matte{0, 0, 0};    // what premultiplied colour lies over
 };
 
 // The last frame any layer shows (its clip's frames after its start); 1 without layers.
 SInt32 CompositionLastFrame(const CorvaxCompGraph& composition);
-// The dialog's first values: the range 1 to the last frame, the composition's rate and
-// resolution.
+// The dialog's first values: the range 1 to the last frame, the composition's rate, resolution
+// and field rendering; motion blur when a layer blurs; RGBA premultiplied over the background
+// (black when it is transparent).
 RenderCompChoice LoadRenderChoice(const CorvaxCompGraph& composition);
 // The composition's frame size divided by the resolution item's factor (1, 2, 4, 8).
 void RenderSizeForItem(const CorvaxCompGraph& composition, SInt32 item, SInt32* width,
                        SInt32* height);
 // Renders the chosen frames to `destination` as `type` without a dialog when both are given,
 // else through the save dialog. 0 when written; -128 cancelled; -50 for a choice out of range
-// (In above Out, a frame below 1, a rate of 0, a resolution item outside 1 to 4). `compression`,
+// (In above Out, a frame below 1, a rate of 0, a resolution item outside 1 to 4, a channel mode
+// outside 0 to 5). `compression`,
 // when given, stands for what the save dialog's Settings... would have chosen.
 SInt16 RenderComposition(CorvaxCompGraph& composition, const RenderCompChoice& choice,
                          const FSSpec* destination, const IOType* type,
                          const ExportCompression* compression = nullptr);
 // The command: the render dialog, then RenderComposition; false when cancelled or failed.
 bool RunRenderCompositeCommand();
+// The Render Options section stays folded or open as it was left, for the run (folded at first).
+bool IsRenderOptionsFolded();
+void SetRenderOptionsFolded(bool folded);
+constexpr SInt16 kRenderOptionsFold = 90;
 bool CanRenderComposite();

@@ -8,6 +8,8 @@
 
 #include "app/base/Geometry.h"
 #include "app/base/PStrings.h"
+#include "clip/ui/CompPanels.h"
+#include "clip/ui/PanelSupport.h"
 #include "clip/ui/ProxyCropDialog.h"
 #include "graphics/GraphicPort.h"
 #include "graphics/PixelFormat.h"
@@ -32,44 +34,6 @@ namespace {
 
 constexpr SInt32 kFixedOne = 0x10000;
 constexpr RGBColor kWhite{65535, 65535, 65535};
-
-std::string PaneName(PaneIDT id) {
-  if (id >= 0 && id < 0x10000) return std::to_string(id);
-  return std::string{'\'', char(id >> 24), char(id >> 16), char(id >> 8), char(id), '\''};
-}
-
-template <class T>
-T* FindAs(LView& view, PaneIDT id, const char* panel) {
-  auto* pane = dynamic_cast<T*>(view.FindPaneByID(id));
-  if (pane == nullptr)
-    ThrowLException(-1, "{}: pane {} missing or of another class", panel, PaneName(id));
-  return pane;
-}
-
-void BuildInside(LView& view, ResID ppob, const char* panel) {
-  if (UReanimator::ReadObjects(ppob, &view, view.GetWindow()) == nullptr)
-    ThrowLException('nilP', "{}: view hierarchy {} not made", panel, ppob);
-}
-
-std::string Text(const LPane& pane) {
-  Str255 text;
-  pane.GetDescriptor(text);
-  return PStrToStdString(text);
-}
-
-void SetText(LPane& pane, const std::string& text) {
-  Str255 p;
-  StdStringToPStr(text, p);
-  pane.SetDescriptor(p);
-}
-
-// The standard decimal conversion: blanks, digits, fraction, exponent; 0.0 without a number.
-double TextAsDouble(const LPane& pane) { return std::strtod(Text(pane).c_str(), nullptr); }
-
-void Beep(LPane& pane) {
-  if (LWindow* window = pane.GetWindow())
-    if (ViewBackend* backend = window->GetWindowBackend()) backend->Beep();
-}
 
 bool SameColor(const RGBColor& a, const RGBColor& b) {
   return a.red == b.red && a.green == b.green && a.blue == b.blue;
@@ -1024,4 +988,5 @@ void RegisterClipPanelClasses() {
   URegistrar::RegisterPaneClass(CCineonButtonView::class_ID, MakePanel<CCineonButtonView>);
   URegistrar::RegisterPaneClass(CropPreviewView::class_ID, MakePanel<CropPreviewView>);
   URegistrar::RegisterPaneClass(ColorSwatch::class_ID, MakeSwatch);
+  RegisterCompPanelClasses();
 }

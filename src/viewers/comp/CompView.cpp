@@ -188,7 +188,19 @@ UInt64 CompView::GeometryStamp() const {
     mix(p.rotation);
     mix(layer.IsSelected());
     mix(layer.IsEnabled());
+    // The clip it shows: a replaced clip undone from the menu shows too.
+    const ClipFrameSource* clip = layer.GetInputNode().GetClip();
+    const ObjectID id = clip != nullptr ? clip->GetClipID() : ObjectID{0, 0};
+    mix(id.stamp);
+    mix(id.serial);
   }
+  // The frame size, background and time base the settings dialog or its undo changes.
+  const CompRect& frame = graph.GetCompRect();
+  mix(frame.right - frame.left);
+  mix(frame.bottom - frame.top);
+  mix(graph.IsBackgroundTransparent());
+  const RGBColor& background = graph.GetBackgroundColor();
+  mix((background.red << 16) ^ (background.green << 8) ^ background.blue);
   return stamp;
 }
 
@@ -327,15 +339,40 @@ CompViewDoc::CompViewDoc(LCommander* superCommander, CorvaxCompGraph& compositio
   CompView* view = GetCompView();
   if (!view) ThrowLException(kGenericError, "composition window: pane 1002 is not a 'comP' view");
   view->SetComposition(&composition);
+  ShowTitle();
+  OpenCompDocs().push_back(this);
+  composition.AddListener(this);
+}
+
+void CompViewDoc::ShowTitle() {
   Str255 title;
-  const std::string& name = composition.GetName();
+  const std::string& name = mComposition.GetName();
   title[0] = UInt8(std::min<size_t>(name.size(), 255));
   std::copy(name.begin(), name.begin() + title[0], title + 1);
   GetWindow()->SetDescriptor(title);
-  OpenCompDocs().push_back(this);
+}
+
+void CompViewDoc::ListenToMessage(MessageT message, void*) {
+  if (message != msg_CompSettingsChanged) return;
+  ShowTitle();
+  CompView* view = GetCompView();
+  const Rect& b = mComposition.GetBounds();
+  const Rect size{0, 0, SInt16(b.bottom - b.top), SInt16(b.right - b.left)};
+  const Rect& shown = mOutput->GetFullFrameRect();
+  if (size.bottom != shown.bottom || size.right != shown.right) {
+    // The frames go with the old size; the next drawing makes one of the new size.
+    mOutput->DiscardAllFrames();
+    mOutput->SetFullRect(size);
+    if (view != nullptr) {
+      view->SetClip(GetClipRef());
+      view->SetZoom(1.0f, true, false, true, false);
+    }
+  }
+  if (view != nullptr) view->Refresh();
 }
 
 CompViewDoc::~CompViewDoc() {
+  mComposition.RemoveListener(this);
   auto& docs = OpenCompDocs();
   docs.erase(std::remove(docs.begin(), docs.end(), this), docs.end());
 }

@@ -100,7 +100,7 @@ class CompOutputClip {
   std::unique_ptr<Clip> mOutput;
 };
 
-class CompViewDoc : private CompOutputClip, public ClipDoc {
+class CompViewDoc : private CompOutputClip, public ClipDoc, public LListener {
  public:
   // Opens the composition's window under the commander; the composition is not owned.
   CompViewDoc(LCommander* superCommander, CorvaxCompGraph& composition);
@@ -108,8 +108,12 @@ class CompViewDoc : private CompOutputClip, public ClipDoc {
 
   CorvaxCompGraph& GetComposition() const { return mComposition; }
   CompView* GetCompView() const;
+  // After the composition's settings changed (msg_CompSettingsChanged): the title takes its
+  // name, and a new frame size makes the output clip and the window of that size at 100 %.
+  void ListenToMessage(MessageT message, void* ioParam) override;
 
  private:
+  void ShowTitle();
   CorvaxCompGraph& mComposition;
 };
 

@@ -472,7 +472,9 @@ TEST_F(AppCoreProgram, EveryMenuItemIsEnabledOrGreyedAsTheProgramStands) {
               {"Keys", false}});
   close();
   // A project without a composition: one can be made, none rendered.
-  ExpectMenu(open('C'), "Composite", {{"New Composite", true}, {"Render Composite...", false}});
+  ExpectMenu(
+      open('C'), "Composite",
+      {{"New Composite", true}, {"Composite Settings...", false}, {"Render Composite...", false}});
   close();
   HWND windows = open('W');
   Shot("menu-windows");
@@ -610,6 +612,13 @@ TEST_F(AppCoreProgram, TabHidesAndShowsThePalettesAndF7AndCtrlReturnBringTheTime
   Chord({VK_MENU, 'C'});
   Sleep(400);
   Chord({'N'});
+  // New Composite asks for the settings first; Return takes them as they are.
+  HWND settings = WaitFor(
+      [&] { return FindVisibleWindowOf(mVistrel, "LDialogClass", "Composite Settings"); }, 10000);
+  ASSERT_NE(settings, nullptr) << "New Composite showed no Composite Settings";
+  EXPECT_TRUE(pressUntil({VK_RETURN}, [&] {
+    return FindVisibleWindowOf(mVistrel, "LDialogClass", "Composite Settings") == nullptr;
+  })) << "Return did not close Composite Settings";
   HWND composition = WaitFor([&] { return FindChildTitled(client, "Composite 1"); }, 10000);
   ASSERT_NE(composition, nullptr) << "New Composite opened no window";
   WaitFor([&] { return ActiveDocument(client) == composition ? composition : nullptr; }, 5000);

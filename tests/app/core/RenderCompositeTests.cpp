@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <memory>
 
 #include "app/streams/ObjectID.h"
@@ -11,6 +13,7 @@
 #include "media/Exporters.h"
 #include "platform/movie/ImageCompression.h"
 #include "platform/movie/Movies.h"
+#include "platform/toolbox/Div255.h"
 #include "tests/clip/ClipTestSupport.h"
 #include "tests/comp/CompTestSupport.h"
 #include "tests/comp/ThreeLayerRecipe.h"
@@ -167,6 +170,88 @@ TEST_F(RenderCompositeTest, AGivenCompressionChoosesTheCodecAndKeepsTheRendersRa
   EXPECT_EQ(reinterpret_cast<ImageDescription*>(*desc)->cType, kPhotoJpegCodecType);
   EXPECT_EQ(reinterpret_cast<ImageDescription*>(*desc)->depth, 24);
   DisposeHandle(desc);
+}
+
+}  // namespace
+
+namespace {
+
+// Half the first layer's opacity over a transparent background: the engine's frame is half
+// covered, premultiplied. The file takes it premultiplied over the matte colour, or straight; the
+// composition's motion blur switch is back on after a render without blur.
+TEST_F(RenderCompositeTest, TheAlphaChosenIsWrittenAndTheMotionBlurSwitchIsPutBack) {
+  NodeGraph& graph = mComp->GetNodeGraph();
+  graph.SetBackgroundFlag(true);
+  CompLayer& layer = graph.GetLayer(0);
+  layer.GetCombineNode().GetOpacityParameter().SetValue(FixedParameterValue(32768),
+                                                        comptest::Frames(0));
+  layer.GetGeometryNode().SetMotionBlur(true);
+  const CompFramePtr engine = graph.GetFrame(comptest::Frames(0));
+  ASSERT_TRUE(engine);
+  const std::vector<UInt8> want = engine->mPixels;
+  ASSERT_GT(want[3], 0);
+  ASSERT_LT(want[3], 255);
+
+  struct Row {
+    const char* what;
+    bool premultiplied;
+    RGBColor matte;
+  };
+  const Row rows[] = {{"premultiplied over black", true, {0, 0, 0}},
+                      {"premultiplied over red", true, {65535, 0, 0}},
+                      {"straight", false, {65535, 0, 0}}};
+  const IOType row = MovieRow();
+  for (const Row& r : rows) {
+    RenderCompChoice choice;
+    choice.in = choice.out = 1;
+    choice.premultiplied = r.premultiplied;
+    choice.matte = r.matte;
+    choice.motionBlur = false;
+    const FSSpec spec = mDir.Spec("alpha.mov");
+    std::filesystem::remove(mDir.Path("alpha.mov"));
+    ASSERT_EQ(RenderComposition(*mComp, choice, &spec, &row), 0) << r.what;
+    EXPECT_TRUE(graph.IsMotionBlurSwitchOn()) << r.what;
+    TestMovieReader movie(spec);
+    ASSERT_EQ(movie.Error(), noErr) << movie.ErrorText();
+    const TestFrame got = movie.ReadFrame(1);
+    ASSERT_EQ(got.bgra.size(), want.size());
+    for (size_t i = 0; i < want.size(); i += 4) {
+      const UInt32 a = want[i + 3];
+      const UInt32 matte[3] = {UInt32(r.matte.blue >> 8), UInt32(r.matte.green >> 8),
+                               UInt32(r.matte.red >> 8)};
+      for (size_t c = 0; c < 3; ++c) {
+        const UInt32 expected =
+            r.premultiplied
+                ? std::min<UInt32>(255, want[i + c] + pixel::Div255(matte[c] * (255 - a)))
+                : (a == 255 ? want[i + c]
+                   : a == 0 ? (want[i + c] != 0 ? 255 : 0)
+                            : std::min<UInt32>(255, (UInt32(want[i + c]) << 8) / a));
+        ASSERT_EQ(got.bgra[i + c], expected) << r.what << " byte " << i + c;
+      }
+      ASSERT_EQ(got.bgra[i + 3], a) << r.what;
+    }
+  }
+  RenderCompChoice bad;
+  bad.channelMode = 6;
+  const FSSpec spec = mDir.Spec("bad.mov");
+  EXPECT_EQ(RenderComposition(*mComp, bad, &spec, &row), paramErr);
+}
+
+TEST_F(RenderCompositeTest, TheOptionsStartFromTheCompositionsFieldsBlurAndBackground) {
+  NodeGraph& graph = mComp->GetNodeGraph();
+  mComp->SetFieldRendering(3);
+  graph.SetBackgroundColor(RGBColor{1000, 2000, 3000});
+  RenderCompChoice choice = LoadRenderChoice(*mComp);
+  EXPECT_EQ(choice.fieldRendering, 3);
+  EXPECT_FALSE(choice.motionBlur);
+  EXPECT_EQ(choice.matte.blue, 3000);
+  EXPECT_TRUE(choice.premultiplied);
+  EXPECT_EQ(choice.channelMode, 0);
+  graph.GetLayer(1).GetGeometryNode().SetMotionBlur(true);
+  graph.SetBackgroundFlag(true);
+  choice = LoadRenderChoice(*mComp);
+  EXPECT_TRUE(choice.motionBlur);
+  EXPECT_EQ(choice.matte.blue, 0);
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "platform/classlib/URegistrar.h"
 #include "platform/classlib/UWindowLayers.h"
 #include "tests/app/project/ProjectTestSupport.h"
+#include "tests/clip/ui/DialogScript.h"
 #include "tests/platform/toolbox/TempDir.h"
 #include "ui/UIClasses.h"
 #include "ui/color/ColorSwatch.h"
@@ -36,63 +37,6 @@
 #include "ui/text/RubText.h"
 
 namespace {
-
-class ScriptedBackend : public HeadlessViewBackend {
- public:
-  using Step = std::function<void(LDialogBox&)>;
-  bool ProcessOneEvent() override {
-    if (steps.empty()) throw std::runtime_error("the dialog waits for more than the script gives");
-    Step step = std::move(steps.front());
-    steps.pop_front();
-    LDialogBox* dialog = nullptr;
-    for (LWindow* window : WindowsFrontToBack())
-      if ((dialog = dynamic_cast<LDialogBox*>(window)) != nullptr) break;
-    if (dialog == nullptr) throw std::runtime_error("no dialog in front");
-    step(*dialog);
-    return true;
-  }
-  std::deque<Step> steps;
-};
-
-template <class T>
-T& In(LDialogBox& dialog, PaneIDT id) {
-  auto* pane = dynamic_cast<T*>(dialog.FindPaneByID(id));
-  if (pane == nullptr) throw std::runtime_error("no such pane");
-  return *pane;
-}
-
-std::string Text(const LPane& pane) {
-  Str255 text;
-  pane.GetDescriptor(text);
-  return PStrToStdString(text);
-}
-
-// Typing: the text, then the field's change notice as a key would send it.
-ScriptedBackend::Step Type(PaneIDT field, const std::string& text) {
-  return [field, text](LDialogBox& d) {
-    auto& edit = In<LEditText>(d, field);
-    Str255 p;
-    StdStringToPStr(text, p);
-    edit.SetDescriptor(p);
-    edit.UserChangedText();
-  };
-}
-ScriptedBackend::Step Choose(PaneIDT popup, SInt32 item) {
-  return [popup, item](LDialogBox& d) { In<LPopupButton>(d, popup).SelectionChanged(item - 1); };
-}
-ScriptedBackend::Step Click(PaneIDT control) {
-  return [control](LDialogBox& d) { In<LControl>(d, control).SimulateHotSpotClick(1); };
-}
-ScriptedBackend::Step Look(std::function<void(LDialogBox&)> check) { return check; }
-// The keyboard leaves the field typed into for `next` (null: the dialog's super commander), and
-// the field tells its value.
-ScriptedBackend::Step Leave(PaneIDT next = 0) {
-  return [next](LDialogBox& d) {
-    LCommander* to =
-        next != 0 ? static_cast<LCommander*>(&In<LEditText>(d, next)) : d.GetSuperCommander();
-    ASSERT_TRUE(LCommander::SwitchTarget(to));
-  };
-}
 
 class ClipDialogTest : public ProjectTest {
  protected:
