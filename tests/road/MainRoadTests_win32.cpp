@@ -1027,12 +1027,19 @@ TEST_F(MainRoad, Step06MakesANewComposition) {
   ASSERT_TRUE(HasMenu({"Composite", "New Composite"})) << "no Composite > New Composite";
   const size_t before = MdiChildren(R().client).size();
   ASSERT_TRUE(Menu({"Composite", "New Composite"}));
-  // A settings dialog, when one comes, takes its defaults.
-  if (HWND box = WaitForBox(3000)) {
-    Shot("06-composite-settings");
+  // The Composite Settings dialog comes first; its remembered settings are taken with Return
+  // (again while a loaded machine lost the key).
+  auto settings = [&] {
+    return FindVisibleWindowOf(R().vistrel, "LDialogClass", "Composite Settings");
+  };
+  ASSERT_NE(WaitFor(settings, 10000), nullptr) << "New Composite showed no Composite Settings";
+  Sleep(500);
+  Shot("06-composite-settings");
+  for (int tries = 0; tries < 3 && settings() != nullptr; ++tries) {
     Chord({VK_RETURN});
-    WaitFor([box] { return IsWindowVisible(box) ? nullptr : HWND(1); }, 10000);
+    WaitFor([&] { return settings() != nullptr ? nullptr : HWND(1); }, 4000);
   }
+  ASSERT_EQ(settings(), nullptr) << "Return left Composite Settings open";
   EXPECT_NE(
       WaitFor([&] { return MdiChildren(R().client).size() > before ? HWND(1) : nullptr; }, 10000),
       nullptr)
