@@ -17,6 +17,7 @@ class ClipLayerSource : public ClipFrameSource {
   // 32-bit 'BGRA' or ARGB.
   CompFramePtr GetClipFrame(SInt32 frame) override;
   ObjectID GetClipID() const override { return mClip.GetObjectID(); }
+  std::string GetClipName() const override { return mClip.GetName(); }
 
  private:
   Clip& mClip;

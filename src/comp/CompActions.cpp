@@ -116,6 +116,7 @@ AddLayerAction::AddLayerAction(NodeGraph* graph, ClipFrameSource* clip, SInt32 i
 void AddLayerAction::Redo() {
   NodeGraph& graph = FindGraph();
   auto layer = std::make_unique<CompLayer>(mClip, mHasID ? &mLayerID : nullptr);
+  if (mClip != nullptr) layer->SetName(mClip->GetClipName());
   mLayerID = layer->GetObjectID();
   mHasID = true;
   graph.AddLayer(std::move(layer), mIndex);
@@ -261,14 +262,25 @@ LayerInputClipChangeAction::LayerInputClipChangeAction(NodeGraph* graph,
 
 void LayerInputClipChangeAction::Redo() {
   std::vector<ClipFrameSource*> old;
-  for (const ObjectID& id : mLayers) old.push_back(FindLayer(id).GetInputNode().GetClip());
-  for (const ObjectID& id : mLayers) FindLayer(id).GetInputNode().SetClip(mNew);
+  std::vector<std::string> oldNames;
+  for (const ObjectID& id : mLayers) {
+    old.push_back(FindLayer(id).GetInputNode().GetClip());
+    oldNames.push_back(FindLayer(id).GetName());
+  }
+  // A layer is named after the clip it shows.
+  for (const ObjectID& id : mLayers) {
+    FindLayer(id).GetInputNode().SetClip(mNew);
+    FindLayer(id).SetName(mNew->GetClipName());
+  }
   mOld = std::move(old);
+  mOldNames = std::move(oldNames);
   FindGraph().MarkDirty();
 }
 
 void LayerInputClipChangeAction::Undo() {
-  for (size_t i = 0; i < mLayers.size() && i < mOld.size(); ++i)
+  for (size_t i = 0; i < mLayers.size() && i < mOld.size(); ++i) {
     FindLayer(mLayers[i]).GetInputNode().SetClip(mOld[i]);
+    FindLayer(mLayers[i]).SetName(mOldNames[i]);
+  }
   FindGraph().MarkDirty();
 }

@@ -211,4 +211,5 @@ class LayerInputClipChangeAction : public CompGraphAction {
   std::vector<ObjectID> mLayers;
   ClipFrameSource* mNew;  // the project's, not owned: the undo stack goes with the project
   std::vector<ClipFrameSource*> mOld;
+  std::vector<std::string> mOldNames;
 };

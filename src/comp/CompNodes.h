@@ -4,6 +4,8 @@
 // engines; the base class does the rest (keys, cache, pass-through).
 #pragma once
 
+#include <string>
+
 #include "anim/KeyframedParameter.h"
 #include "comp/CompNode.h"
 #include "pixel/common/PixelMatrix.h"
@@ -21,6 +23,8 @@ class ClipFrameSource {
   virtual ObjectID GetClipID() const = 0;
   // Changes when a frame's pixels change (painting), so old keys stop matching.
   virtual UInt32 GetChangeCount(SInt32) const { return 0; }
+  // The name a layer made from the clip takes.
+  virtual std::string GetClipName() const { return std::string(); }
 };
 
 class FilmInputNode : public CompNode {

@@ -106,6 +106,17 @@ TEST_F(ActionTest, EveryActionIsUndoneAndRedone) {
   }
 }
 
+TEST_F(ActionTest, AnAddedLayerIsNamedAfterItsClipAgainOnRedo) {
+  clip2.name = "seq0001.png";
+  AddLayerAction add(&graph, &clip2, 3);
+  add.Redo();
+  ASSERT_EQ(graph.GetLayerCount(), 4);
+  EXPECT_EQ(graph.GetLayer(3).GetName(), "seq0001.png");
+  add.Undo();
+  add.Redo();
+  EXPECT_EQ(graph.GetLayer(3).GetName(), "seq0001.png");
+}
+
 TEST_F(ActionTest, ActionWithTheCurrentValueChangesNothing) {
   // The middle layer is Normal, on, unblurred; the composition at full resolution, opaque black.
   std::unique_ptr<UndoAction> same[] = {

@@ -181,6 +181,8 @@ TEST_F(CompSettingsTest, ReplacingTheClipOfLayersIsOneStepThatUndoesEachLayersOw
   NodeGraph& graph = comp.GetNodeGraph();
   const ObjectID first = graph.AddLayer(std::make_unique<CompLayer>(&a)).GetObjectID();
   const ObjectID second = graph.AddLayer(std::make_unique<CompLayer>(&b)).GetObjectID();
+  graph.FindLayerByID(first)->SetName("Sky");
+  c.name = "plate.mov";
   LayerInputClipChangeAction action(&graph, {first, second}, &c);
   std::string description;
   action.GetDescription(description);
@@ -188,9 +190,14 @@ TEST_F(CompSettingsTest, ReplacingTheClipOfLayersIsOneStepThatUndoesEachLayersOw
   action.Redo();
   EXPECT_EQ(graph.FindLayerByID(first)->GetInputNode().GetClip(), &c);
   EXPECT_EQ(graph.FindLayerByID(second)->GetInputNode().GetClip(), &c);
+  // Each layer takes the new clip's name, and undo gives each its own back.
+  EXPECT_EQ(graph.FindLayerByID(first)->GetName(), "plate.mov");
+  EXPECT_EQ(graph.FindLayerByID(second)->GetName(), "plate.mov");
   action.Undo();
   EXPECT_EQ(graph.FindLayerByID(first)->GetInputNode().GetClip(), &a);
   EXPECT_EQ(graph.FindLayerByID(second)->GetInputNode().GetClip(), &b);
+  EXPECT_EQ(graph.FindLayerByID(first)->GetName(), "Sky");
+  EXPECT_EQ(graph.FindLayerByID(second)->GetName(), "");
   EXPECT_THROW(LayerInputClipChangeAction(&graph, {first}, nullptr), LException);
   SetNodeGraphFinder(nullptr);
 }

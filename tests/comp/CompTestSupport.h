@@ -43,6 +43,7 @@ struct PatternClip : ClipFrameSource {
       : mID(id), mWidth(width), mHeight(height), mPattern(pattern), mCount(count) {}
   SInt32 GetFrameCount() const override { return mCount; }
   ObjectID GetClipID() const override { return mID; }
+  std::string GetClipName() const override { return name; }
   void GetFrameSize(SInt32* w, SInt32* h) const override {
     *w = mWidth;
     *h = mHeight;
@@ -61,6 +62,7 @@ struct PatternClip : ClipFrameSource {
   Pattern mPattern;
   SInt32 mCount;
   int served = 0;
+  std::string name;
   // Keeps the frames made, as a clip in memory would (benchmarks time the composition alone).
   bool keep = false;
   std::map<SInt32, CompFramePtr> kept;

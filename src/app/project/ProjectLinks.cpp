@@ -44,6 +44,10 @@ class ClipSource : public ClipFrameSource {
     return out;
   }
   ObjectID GetClipID() const override { return mID; }
+  std::string GetClipName() const override {
+    const Clip* clip = mProject.FindClip(mID);
+    return clip ? clip->GetName() : std::string();
+  }
   UInt32 GetChangeCount(SInt32 frame) const override {
     Clip* clip = mProject.FindClip(mID);
     if (!clip || frame < 0 || frame >= GetFrameCount()) return 0;
