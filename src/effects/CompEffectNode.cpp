@@ -4,6 +4,7 @@
 
 #include "anim/EffectParameterFactory.h"
 #include "anim/ParameterValue.h"
+#include "anim/PointConversions.h"
 #include "comp/NodeGraph.h"
 #include "platform/classlib/LException.h"
 
@@ -58,11 +59,10 @@ SInt32 LongOf(const ParameterValue& v) {
   return static_cast<const LongParameterValue&>(v).GetValue();
 }
 
-PF_Fixed FixedFromDouble(double d) { return PF_Fixed(std::lround(d * 65536.0)); }
-
 }  // namespace
 
-void CompEffectNode::FillValue(PF_ParamIndex index, const Time& t, PF_ParamDef& def) const {
+void CompEffectNode::FillValue(PF_ParamIndex index, const Time& t, PF_ParamDef& def,
+                               const Point2D<float>* origin) const {
   KeyframedParameter* parameter = GetEffectParameter(index);
   if (!parameter) return;
   const ParameterValue& v = parameter->GetValueAt(t);
@@ -91,17 +91,29 @@ void CompEffectNode::FillValue(PF_ParamIndex index, const Time& t, PF_ParamDef& 
       u.cd.value.blue = uint8_t(c.blue >> 8);
       break;
     }
-    case PF_Param_POINT:
-      u.td.x_value = FixedFromDouble(v.GetDimension(0));
-      u.td.y_value = FixedFromDouble(v.GetDimension(1));
+    case PF_Param_POINT: {
+      // Stored in percent of the layer; plug-ins draw at pixels.
+      Point2D<float> p{float(v.GetDimension(0)), float(v.GetDimension(1))};
+      if (origin) {
+        PointParameterToPixels(*parameter, p);
+        p.x -= origin->x;
+        p.y -= origin->y;
+      } else {
+        p.x *= 0.01f;
+        p.y *= 0.01f;
+      }
+      u.td.x_value = PF_Fixed(double(p.x) * 65536.0);
+      u.td.y_value = PF_Fixed(double(p.y) * 65536.0);
       break;
+    }
     default:
       break;
   }
 }
 
 void CompEffectNode::ParamAt(PF_ParamIndex index, int32_t time, PF_ParamDef& def) {
-  FillValue(index, Time(time, mRenderTime.GetFrameDuration(), mRenderTime.GetTimeScale()), def);
+  FillValue(index, Time(time, mRenderTime.GetFrameDuration(), mRenderTime.GetTimeScale()), def,
+            nullptr);
 }
 
 PF_Err CompEffectNode::Abort() {
@@ -175,7 +187,9 @@ CompFramePtr CompEffectNode::Render(OutputPlug&, const Time& t, EvalContext& con
   PF_EffectWorld inWorld = WorldOver(inPixels, width, height, false);
   mHost->SetFrame(width, height);
   mHost->BuildParams(&inWorld);
-  for (PF_ParamIndex i = 1; size_t(i) <= mByIndex.size(); ++i) FillValue(i, t, mHost->Param(i));
+  const Point2D<float> origin{float(input->mBounds.left), float(input->mBounds.top)};
+  for (PF_ParamIndex i = 1; size_t(i) <= mByIndex.size(); ++i)
+    FillValue(i, t, mHost->Param(i), &origin);
 
   EffectInstance::FrameTimes times;
   times.current = int32_t(t.GetValue());

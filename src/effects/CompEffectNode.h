@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "anim/ParameterValue.h"
 #include "comp/LayerEffect.h"
 #include "effects/EffectHost.h"
 #include "effects/EffectInstance.h"
@@ -43,8 +44,11 @@ class CompEffectNode : public LayerEffectNode, private EffectNode, private Effec
 
  private:
   void MakeParameters();
-  // Writes the parameter's value at t into the definition's value field.
-  void FillValue(PF_ParamIndex index, const Time& t, PF_ParamDef& def) const;
+  // Writes the parameter's value at t into the definition's value field. A point goes in pixels
+  // of the layer less `origin` (the input frame's top left) when `origin` is given, else as the
+  // fraction of the layer it is stored as.
+  void FillValue(PF_ParamIndex index, const Time& t, PF_ParamDef& def,
+                 const Point2D<float>* origin) const;
 
   // EffectNode
   void ParamAt(PF_ParamIndex index, int32_t time, PF_ParamDef& def) override;

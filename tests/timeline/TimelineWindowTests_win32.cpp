@@ -1205,6 +1205,80 @@ TEST_F(LayerModeUnderWine, AnEffectsPopupNumberBoxAndColourRowsChangeTheImageUnd
   EXPECT_EQ(shown, keyed) << "four undo steps do not give the keyed image back";
 }
 
+// Numbers from the Effects menu on the stripes' layer with its defaults: its dialog opens at once,
+// OK takes the sample, and the composition shows the number's red digits in the image's middle
+// (build/effectnumbers.png).
+TEST_F(LayerModeUnderWine, NumbersFromTheEffectsMenuWritesItsDigitsOnTheLayer) {
+  const std::string built = kBuiltProgram.substr(0, kBuiltProgram.find_last_of("/\\") + 1);
+  const std::string plugins = WorkFolder() + "\\Plug-ins";
+  CreateDirectoryA(WorkFolder().c_str(), nullptr);
+  CreateDirectoryA(plugins.c_str(), nullptr);
+  for (const char* other : {"blur.aex", "DARODAVEVEVA.aex"})  // Numbers alone in the menu
+    DeleteFileA((plugins + "\\" + other).c_str());
+  ASSERT_TRUE(CopyFileA(FullPath(built + "Plug-ins/numbers.aex").c_str(),
+                        (plugins + "\\numbers.aex").c_str(), FALSE))
+      << "no numbers.aex beside " << kBuiltProgram;
+  OpenModeProject(WriteStripesProject, "effect.cpj", kModeWidth / 2);
+  if (HasFatalFailure()) return;
+  // The image without the selected layer's handles at its corners and edges.
+  const RECT image{mImageTopLeft.x + 8, mImageTopLeft.y + 8, mImageTopLeft.x + kModeWidth - 8,
+                   mImageTopLeft.y + kModeHeight - 8};
+  const std::vector<UInt8> plain = ScreenPixels(image);
+
+  Press(mImageMiddle.x, mImageMiddle.y);
+  Release(mImageMiddle.x, mImageMiddle.y);
+  Sleep(500);
+  Chord({VK_MENU, 'T'});
+  Sleep(400);
+  Chord({VK_DOWN});
+  Chord({VK_RIGHT});
+  Sleep(400);
+  Chord({VK_RETURN});
+  HWND dialog = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 10000);
+  ASSERT_NE(dialog, nullptr) << "applying Numbers opened no dialog";
+  char caption[64] = {};
+  GetWindowTextA(dialog, caption, sizeof caption);
+  EXPECT_STREQ(caption, "Numbers");
+  Sleep(500);
+  HWND ok = GetDlgItem(dialog, IDOK);
+  ASSERT_NE(ok, nullptr);
+  RECT r;
+  GetWindowRect(ok, &r);
+  Press((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  Release((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  EXPECT_NE(WaitFor([&] { return IsWindow(dialog) ? nullptr : HWND(1); }, 5000), nullptr)
+      << "the Numbers dialog stayed";
+
+  // "0.0" in opaque red (in the dialog's first font), on a baseline through the image's middle,
+  // centred on it.
+  const int width = image.right - image.left, height = image.bottom - image.top;
+  RECT ink{};
+  auto reds = [&] {
+    const std::vector<UInt8> now = ScreenPixels(image);
+    int count = 0;
+    ink = RECT{LONG_MAX, LONG_MAX, LONG_MIN, LONG_MIN};
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const UInt8* q = &now[(size_t(y) * width + x) * 4];
+        if (q[2] < 200 || q[1] > 60 || q[0] > 60) continue;
+        ++count;
+        ink.left = std::min<LONG>(ink.left, x);
+        ink.top = std::min<LONG>(ink.top, y);
+        ink.right = std::max<LONG>(ink.right, x + 1);
+        ink.bottom = std::max<LONG>(ink.bottom, y + 1);
+      }
+    return count;
+  };
+  EXPECT_NE(WaitFor([&] { return reds() > 30 ? HWND(1) : nullptr; }, 10000), nullptr)
+      << "the composition shows no red digits";
+  FrameShot("effectnumbers.png");
+  EXPECT_NE(ScreenPixels(image), plain) << "Numbers left the layer plain";
+  const int middleX = mImageMiddle.x - image.left, middleY = mImageMiddle.y - image.top;
+  EXPECT_NEAR((ink.left + ink.right) / 2, middleX, 8) << "the number is not centred across";
+  EXPECT_LE(ink.bottom, middleY + 8) << "the number hangs below the middle";
+  EXPECT_GE(ink.bottom, middleY - 16) << "the number stands high above the middle";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
