@@ -62,5 +62,8 @@ std::string ParameterValueText(KeyframedParameter& parameter, const Time& t) {
     PointParameterToPixels(parameter, pixels);
     return PointValueText(pixels.x, pixels.y);
   }
+  // A locked pair (a scale) is always shown in percent: 1.0 is 100.
+  if (ui->GetControlKind() == kLockedPairControl && point)
+    return PointValueText(point->x * 100.0f, point->y * 100.0f);
   return std::string();
 }

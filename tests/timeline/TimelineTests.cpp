@@ -324,6 +324,7 @@ TEST_F(Timeline, ParameterRowsShowTheValueAtTheCurrentTime) {
   }
   EXPECT_EQ(ParameterRow("A", "Position").GetValueText(), "8.0, 6.0");  // the 16 x 12 frame's
   EXPECT_EQ(ParameterRow("A", "Rotation").GetValueText(), "0x 0.0");
+  EXPECT_EQ(ParameterRow("A", "Scale").GetValueText(), "100.0, 100.0");  // shown in percent
   EXPECT_EQ(Row("A").GetValueText(), "");
 }
 
