@@ -373,8 +373,6 @@ bool RunCineonSetupDialog(const FSSpec& footage, CineonSettings& settings,
         setup.Working().useLookupTable = setup.TableRadio().GetValue() != 0 ? 1 : 0;
         setup.RefreshPreview();
         break;
-      // A click on a radio ends its round with the group's notice, after the radios' own.
-      case msg_RadioTurnedOn:
       case 'VALr':
       case 'SCLr':
       case 'LUTr':

@@ -188,10 +188,15 @@ LRadioButton::LRadioButton(const SPaneInfo& info, MessageT valueMessage, SInt32 
 void LRadioButton::CreateNativeRadioButton() { CreateNative(NativeControlKind::RadioButton); }
 
 void LRadioButton::SetValue(SInt32 value) {
-  const SInt32 old = mValue;
-  LWin32Control::SetValue(value);
+  value = std::clamp(value, mMinValue, mMaxValue);
+  if (value == mValue) return;
+  mValue = value;
+  Refresh();
   if (mNativeBackend != nullptr) mNativeBackend->SetControlValue(*this, mValue);
-  if (mValue == 1 && old != 1) BroadcastMessage(msg_RadioTurnedOn, this);
+  // The group turns the previous radio off (which speaks too) before this one speaks, so a dialog
+  // loop that takes the last message of a click gets the radio now on.
+  if (mValue == 1) BroadcastMessage(msg_RadioTurnedOn, this);
+  BroadcastValueMessage();
 }
 
 // ---- LScrollBar

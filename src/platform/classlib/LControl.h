@@ -119,7 +119,8 @@ class LRadioButton : public LWin32Control {
   LRadioButton(const SPaneInfo& info, MessageT valueMessage, SInt32 value, ConstStr255Param title);
   ClassIDT GetClassID() const override { return class_ID; }
   void CreateNativeRadioButton();
-  // Turning on also tells the group (msg_RadioTurnedOn with the button).
+  // Turning on tells the group first (msg_RadioTurnedOn with the button), then broadcasts the
+  // value message: the radio turned on speaks last.
   void SetValue(SInt32 value) override;
   void HotSpotResult(SInt16 hotSpot) override { SetValue(1); }
 };

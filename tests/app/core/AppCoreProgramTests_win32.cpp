@@ -94,6 +94,60 @@ void ClickControl(HWND control) {
 
 bool Checked(HWND box) { return SendMessageA(box, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
+std::string ShownTexts(HWND dialog) {
+  std::string texts;
+  for (HWND w : VisibleChildren(dialog)) {
+    char name[64] = {};
+    GetClassNameA(w, name, sizeof name);
+    texts +=
+        std::string("[") + name + ":" + WindowText(w) + (IsWindowEnabled(w) ? "" : " (off)") + "]";
+  }
+  return texts;
+}
+
+// A control only panel i shows.
+const char* const kPanelMarks[] = {"Cache unmodified frames", "Show tool tips",
+                                   "Transparent Checkerboard Colors", "QuickTime", "Web Preview"};
+
+int ShownPanel(HWND dialog) {
+  for (size_t i = 0; i < std::size(kPanelMarks); ++i)
+    if (VisibleChildTitled(dialog, kPanelMarks[i]) != nullptr) return int(i);
+  return -1;
+}
+
+// The dialog's "Preferences:" pop-up: the topmost of its pop-ups.
+HWND PanelPopup(HWND dialog) {
+  HWND top = nullptr;
+  RECT best{};
+  for (HWND p : VisibleChildren(dialog, "PopMenu")) {
+    RECT r{};
+    GetWindowRect(p, &r);
+    if (top == nullptr || r.top < best.top) top = p, best = r;
+  }
+  return top;
+}
+
+const char* const kPanelNames[] = {"Disk/Cache", "Display", "Overlay Colors", "Import/Export",
+                                   "Render Settings"};
+
+// The dialog shows before it has made its five panels, which come up one after another; a click
+// in that time is taken only after them. Ready: the last panel is made and the pop-up names the
+// panel shown.
+bool PanelsReady(HWND dialog) {
+  bool lastMade = false;
+  EnumChildWindows(
+      dialog,
+      [](HWND w, LPARAM made) -> BOOL {
+        if (WindowText(w) != "Video mirror live paint updating") return TRUE;
+        *reinterpret_cast<bool*>(made) = true;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&lastMade));
+  const int shown = ShownPanel(dialog);
+  HWND popup = PanelPopup(dialog);
+  return lastMade && shown >= 0 && popup != nullptr && WindowText(popup) == kPanelNames[shown];
+}
+
 class AppCoreProgram : public ::testing::Test {
  protected:
   void StartVistrel() {
@@ -127,8 +181,12 @@ class AppCoreProgram : public ::testing::Test {
     GetWindowRect(mFrame, &frame);
     Click((frame.left + frame.right) / 2, frame.top + 12);
     Chord({VK_CONTROL, VK_OEM_1});
-    return WaitFor([this] { return FindVisibleWindowOf(mVistrel, "LDialogClass", "Preferences"); },
-                   10000);
+    HWND dialog = WaitFor(
+        [this] { return FindVisibleWindowOf(mVistrel, "LDialogClass", "Preferences"); }, 10000);
+    if (dialog == nullptr) return nullptr;
+    EXPECT_NE(WaitFor([&] { return PanelsReady(dialog) ? dialog : nullptr; }, 15000), nullptr)
+        << "the Preferences panels were not made: " << ShownTexts(dialog);
+    return dialog;
   }
   HWND Control(HWND dialog, const char* text) {
     HWND control = VisibleChildTitled(dialog, text);
@@ -159,56 +217,58 @@ const PanelChange kChanges[] = {
     {"prefs-render", "Video mirror live paint updating"},
 };
 
-std::string ShownTexts(HWND dialog) {
-  std::string texts;
-  for (HWND w : VisibleChildren(dialog)) {
-    char name[64] = {};
-    GetClassNameA(w, name, sizeof name);
-    texts +=
-        std::string("[") + name + ":" + WindowText(w) + (IsWindowEnabled(w) ? "" : " (off)") + "]";
+// Waits until `state` has kept one answer for `quietMs`, at most `timeoutMs`; the answer.
+template <typename F>
+auto Settled(F state, DWORD quietMs, DWORD timeoutMs) {
+  auto last = state();
+  DWORD since = GetTickCount();
+  for (const DWORD start = since; GetTickCount() - start < timeoutMs; Sleep(100)) {
+    const auto now = state();
+    if (now != last) last = now, since = GetTickCount();
+    if (GetTickCount() - since >= quietMs) break;
   }
-  return texts;
+  return last;
 }
 
-// A control only panel i shows.
-const char* const kPanelMarks[] = {"Cache unmodified frames", "Show tool tips",
-                                   "Transparent Checkerboard Colors", "QuickTime", "Web Preview"};
+// Under Wine the dialog now and then takes a click seconds after it was sent, or not at all. So
+// each click waits for what it should bring, then for the dialog to stay as it is, and the next
+// is chosen from what is then shown.
+constexpr DWORD kQuietMs = 2500;
 
-int ShownPanel(HWND dialog) {
-  for (size_t i = 0; i < std::size(kPanelMarks); ++i)
-    if (VisibleChildTitled(dialog, kPanelMarks[i]) != nullptr) return int(i);
-  return -1;
-}
-
-// Clicks Next > (or < Prev when past it) until panel `target` shows. Under Wine a click on the
-// dialog's buttons is now and then taken twice or not at all, so each click is checked.
+// Clicks Next > (or < Prev when past it) until panel `target` shows.
 void ShowPanel(HWND dialog, int target) {
-  for (int tries = 0; tries < 8 && ShownPanel(dialog) != target; ++tries) {
-    const int now = ShownPanel(dialog);
-    const int forward = (target - now + 5) % 5;
-    HWND button = VisibleChildTitled(dialog, forward <= 3 ? "Next >" : "< Prev");
+  for (int tries = 0; tries < 8; ++tries) {
+    const int now = Settled([&] { return ShownPanel(dialog); }, kQuietMs, 10000);
+    if (now == target) return;
+    const bool forward = now < 0 || (target - now + 5) % 5 <= 3;
+    const int next = now < 0 ? -1 : (now + (forward ? 1 : 4)) % 5;
+    HWND button = VisibleChildTitled(dialog, forward ? "Next >" : "< Prev");
     ASSERT_NE(button, nullptr);
     Sleep(700);  // two clicks closer than the double-click time would make a double click
     ClickControl(button);
-    WaitFor([&] { return ShownPanel(dialog) != now ? dialog : nullptr; }, 2000);
+    WaitFor([&] { return PanelsReady(dialog) && ShownPanel(dialog) == next ? dialog : nullptr; },
+            6000);
   }
   EXPECT_EQ(ShownPanel(dialog), target) << ShownTexts(dialog);
 }
 
-// Clicks a check box until it has turned over, for the same reason.
+// Clicks a check box until it stays turned over.
 void ToggleBox(HWND box) {
   const bool before = Checked(box);
-  for (int tries = 0; tries < 4 && Checked(box) == before; ++tries) {
+  for (int tries = 0; tries < 4; ++tries) {
+    if (Settled([&] { return Checked(box); }, kQuietMs, 10000) != before) return;
     Sleep(700);
     ClickControl(box);
-    Sleep(400);
+    WaitFor([&] { return Checked(box) != before ? box : nullptr; }, 4000);
   }
   EXPECT_NE(Checked(box), before) << WindowText(box);
 }
 
-// Off until the class library's native controls follow their panel's visibility: under Wine the
-// controls of a panel that is not shown sometimes stay over the shown one, so that a click on a
-// check box or on Next > lands on another panel's control, twice or not at all.
+// A change on each panel, made by clicks and typing, is in the preferences file after OK and
+// shows again in the next run's dialog. Off until the dialog takes clicks in time: under Wine it
+// now and then acts on a click on a check box or on Next > seconds after it was sent, after the
+// repeat sent because nothing had changed, so the box turns back or a panel is skipped (the
+// hidden panels' controls are hidden then; what is shown is what the dialog holds).
 TEST_F(AppCoreProgram, DISABLED_APreferenceChangedOnEachPanelIsKeptAfterQuitAndANewStart) {
   ASSERT_TRUE(CopyProgram());
   StartVistrel();

@@ -847,6 +847,51 @@ TEST_F(Views, DialogKeysPressTheirButtonsAndPanelsSwitch) {
   EXPECT_TRUE(dialog->FindPaneByID(51)->IsVisible());
 }
 
+TEST_F(Views, AClickOnARadioEndsTheRoundWithTheMessageOfTheRadioTurnedOn) {
+  // A dialog loop switches on the last message of a round: it must be the radio now on, not the
+  // one the group turned off, however the radio came on.
+  StDialogHandler::ClearQueuedMessages();
+  StDialogHandler handler(1003, &top);
+  LDialogBox* dialog = handler.GetDialog();
+  auto* group = dynamic_cast<LRadioGroupView*>(dialog->FindPaneByID(70));
+  ASSERT_NE(group, nullptr);
+  Ear ear;
+  dialog->AddListener(&ear);
+  struct Case {
+    PaneIDT radio;
+    bool click;  // else the group is told by code
+    MessageT off;
+    MessageT on;
+  };
+  const Case cases[] = {{72, true, 5001, 5002},
+                        {73, true, 5002, 5003},
+                        {71, false, 5003, 5001},
+                        {73, false, 5001, 5003}};
+  for (const Case& c : cases) {
+    ear.heard.clear();
+    auto* radio = dynamic_cast<LRadioButton*>(dialog->FindPaneByID(c.radio));
+    ASSERT_NE(radio, nullptr);
+    if (c.click)
+      radio->SimulateHotSpotClick(1);
+    else
+      group->SetCurrentRadioID(c.radio);
+    EXPECT_EQ(handler.DoDialog(), c.on) << c.radio;
+    EXPECT_EQ(handler.DoDialog(), msg_Nothing) << c.radio;
+    EXPECT_EQ(group->GetCurrentRadioID(), c.radio);
+    SInt32 on = 0;
+    for (PaneIDT id : {71, 72, 73}) on += dialog->FindPaneByID(id)->GetValue();
+    EXPECT_EQ(on, 1) << c.radio;
+    EXPECT_EQ(backend.StateOf(*radio)->value, 1) << c.radio;
+    // The one turned off still speaks, before.
+    ASSERT_FALSE(ear.heard.empty());
+    EXPECT_EQ(ear.heard.back(), c.on) << c.radio;
+    EXPECT_NE(std::find(ear.heard.begin(), ear.heard.end(), c.off), ear.heard.end()) << c.radio;
+  }
+  // A click on the radio already on says nothing.
+  dynamic_cast<LRadioButton*>(dialog->FindPaneByID(73))->SimulateHotSpotClick(1);
+  EXPECT_EQ(handler.DoDialog(), msg_Nothing);
+}
+
 TEST_F(Views, APendingPassHandlesTheBacklogUpToTheFirstControlMessage) {
   // Events waiting for the dialog: a pass handles them in turn and ends at the one that speaks,
   // so a caller that works between passes sees a click behind paints and mouse moves at once;
