@@ -1,4 +1,5 @@
 #include "app/core/StartupServices.h"
+#include "app/core/MotionTrackPalette.h"
 
 #include "app/core/MovieFromSpec.h"
 #include "app/tools/ToolRegistry.h"
@@ -97,6 +98,7 @@ bool IsMovieToolboxReady() { return gServices.movieToolboxReady; }
 void CreatePaintTools() {
   ToolRegistry::Get().CreateTools();
   InstallCanvasToolDispatch();
+  InstallMotionTracking();
   // The rectangle selection is the canvas's own tracker; lasso and magic wand are not built yet.
   SetSelectionToolClick([](FilmClass& canvas, ToolId tool, const SMouseDownEvent& event) {
     if (tool == kToolSelectionRect) canvas.ClickSelection(event);

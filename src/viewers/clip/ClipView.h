@@ -241,15 +241,26 @@ class FilmClass : public ClipView, public LBroadcaster {
   void ShowDragLine(Point from, Point to);
   void HideDragLine();
 
+  // What a layer above draws over every canvas's frame (the trackers): whether it has anything
+  // to draw, and the drawing into the local port. Unset: nothing.
+  struct OverlayHook {
+    bool (*draws)(const FilmClass& canvas) = nullptr;
+    void (*draw)(FilmClass& canvas, const GrPortPtr& local) = nullptr;
+  };
+  static void SetOverlayHook(const OverlayHook& hook);
+  // Draws the view into its window at once (inside a mouse-tracking loop).
+  void DrawNowInWindow();
+
  protected:
   GrPortPtr PrepareShownFrame(const GrPortPtr& frame) override;
+  bool DrawsOverlays() const override;
+  void DrawOverlays(const GrPortPtr& local) override;
 
  private:
   GrPortPtr CurrentFrame();
   void PutOnClipboard(bool asShown);
   void TrackMarquee(Point startPort);
   void ShowSelectionChange();
-  void DrawNowInWindow();
 
   UInt32 mToken;
   SInt32 mPaintChannel = 0;
