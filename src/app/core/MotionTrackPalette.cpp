@@ -268,6 +268,8 @@ class TrackerRowView : public LView {
   }
   void DrawSelf() override {
     const Rect frame = GetFrameRect();
+    StDrawOffscreen offscreen(frame);
+    EraseRect(&frame);
     RGBColor colour;
     mTracker.GetColor(colour);
     const Rect swatch{SInt16(frame.top + 3), SInt16(frame.left + 3), SInt16(frame.bottom - 3),
