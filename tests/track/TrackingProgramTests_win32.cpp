@@ -1,8 +1,9 @@
 // Motion tracking in the real program under Wine, on a desktop of its own: a clip whose textured
 // square moves a known step each frame, a tracker made with the Motion Tracker palette's New
 // button, dragged onto the square with the real mouse, and tracked with the palette's Track
-// button. The palette's row shows the found point of the frame on screen; every frame's must
-// differ from the first frame's by the square's motion. Screenshots: build/tracking-*.png.
+// button (its options dialog taken with Enter). The palette's row shows the found point of the
+// frame on screen; every frame's must differ from the first frame's by the square's motion.
+// Screenshots: build/tracking-*.png.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -249,6 +250,15 @@ TEST_F(TrackingUnderWine, ATrackerDraggedOntoTheSquareFollowsItsMotion) {
   Shot("placed");
 
   ClickButton(trackButton);
+  // Track asks for its options first; Enter takes the defaults.
+  HWND options = WaitFor([&] { return WindowTitled("Motion Tracking"); }, 10000);
+  ASSERT_NE(options, nullptr) << "no Motion Tracking dialog";
+  Sleep(500);
+  HWND offscreen = VisibleChildTitled(options, "Continue to track offscreen objects");
+  ASSERT_NE(offscreen, nullptr) << ChildTexts(options);
+  EXPECT_FALSE(IsWindowEnabled(offscreen)) << "going on offscreen is offered without tracked data";
+  Shot("options");
+  Chord({VK_RETURN});
   // The run shows its frames in the progress window, which goes when the last one is tracked; the
   // canvas is left on the last frame, whose point the row shows.
   EXPECT_NE(WaitFor([&] { return WindowTitled("Tracking"); }, 10000), nullptr)
@@ -270,8 +280,11 @@ TEST_F(TrackingUnderWine, ATrackerDraggedOntoTheSquareFollowsItsMotion) {
 
   // Back through the frames with Page Up on the canvas, reading each frame's point.
   std::vector<FoundPoint> found(kFrames + 1);
-  const POINT corner = OnCanvas(kW - 10, kH - 10);
-  Click(corner.x, corner.y);  // the clip window takes the keys (the press misses the tracker)
+  // The clip window takes the keys after a press on the canvas away from the tracker (the pointer
+  // settles there first: it rests on the Track button, which a stale press would hit).
+  ArriveAt(OnCanvas(kW - 10, kH - 10));
+  Button(true);
+  Button(false);
   for (int f = kFrames; f >= 1; --f) {
     if (f != kFrames) Chord({VK_PRIOR});
     ASSERT_NE(WaitFor([&] { return FrameShown() == f ? mWindow : nullptr; }, 5000), nullptr)

@@ -7,13 +7,17 @@
 #include <string>
 
 #include "app/base/Alerts.h"
+#include "app/core/CZoetropeApp.h"
+#include "app/core/SmallDialogs.h"
 #include "app/tools/ToolRegistry.h"
 #include "graphics/StLockPxls.h"
 #include "imageops/driver/ApplyChangeIter.h"
 #include "paint/tools/ToolTable.h"
 #include "platform/classlib/LControl.h"
+#include "platform/classlib/LDialogBox.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LWindow.h"
+#include "platform/classlib/StDialogHandler.h"
 #include "platform/classlib/UMouseTracking.h"
 #include "platform/classlib/UReanimator.h"
 #include "platform/classlib/URegistrar.h"
@@ -227,15 +231,54 @@ class TrackProgress : public TrackRunObserver {
   FilmClass& mCanvas;
 };
 
+template <typename Pane>
+Pane& FindDialogPane(LDialogBox& dialog, PaneIDT id) {
+  auto* pane = dynamic_cast<Pane*>(dialog.FindPaneByID(id));
+  if (pane == nullptr)
+    ThrowLException(kGenericError, "Motion Tracking dialog: pane {} missing", id);
+  return *pane;
+}
+
 }  // namespace
+
+bool RunMotionTrackingDialog(bool hasData) {
+  StKeepTarget keep;
+  StDialogHandler handler(kMotionTrackingDialogID, GetZoetropeApp());
+  LDialogBox& dialog = *handler.GetDialog();
+  auto& subpixel = FindDialogPane<LPopupButton>(dialog, 'subP');
+  auto& channel = FindDialogPane<LPopupButton>(dialog, 'TkTp');
+  auto& reverse = FindDialogPane<LCheckBox>(dialog, 'TraR');
+  auto& offscreen = FindDialogPane<LCheckBox>(dialog, 'conT');
+  TrackerOptions& options = GetTrackerOptions();
+  channel.SetValue(options.channel == 0 ? 1 : 2);
+  subpixel.SetValue(options.subpixelChoice);
+  reverse.SetValue(options.trackReverse ? 1 : 0);
+  offscreen.SetValue(options.continueOffscreen ? 1 : 0);
+  // Going on past the frame's edge needs a reference point from an earlier run.
+  hasData ? offscreen.Enable() : offscreen.Disable();
+  for (;;) {
+    const MessageT message = handler.DoDialog();
+    if (message == msg_Cancel) return false;
+    if (message == msg_OK) break;
+  }
+  options.blurBeforeTrack = false;
+  options.blurRadius = 0;
+  options.subpixelChoice = subpixel.GetValue();
+  options.trackReverse = reverse.GetValue() != 0;
+  options.channel = channel.GetValue() == 1 ? 0 : 1;
+  options.continueOffscreen = offscreen.GetValue() != 0;
+  return true;
+}
 
 // ---------------------------------------------------------------------------------------------
 
 // A row: the tracker's colour (framed while selected) and a caption with its name and the current
-// frame's point.
+// frame's point. It names its tracker by the clip and the place in the clip's set, so a row that
+// outlives its tracker (the clip gone before the list's next rebuild) finds none and shows nothing.
 class TrackerRowView : public LView {
  public:
-  TrackerRowView(const SPaneInfo& info, Tracker& tracker) : LView(info), mTracker(tracker) {
+  TrackerRowView(const SPaneInfo& info, Clip& clip, SInt32 index)
+      : LView(info), mClip(&clip), mIndex(index) {
     SPaneInfo caption;
     caption.paneID = info.paneID;
     caption.width = SInt16(info.width - kSwatchWidth - 4);
@@ -248,17 +291,25 @@ class TrackerRowView : public LView {
     mCaption->FinishCreate();
     ShowValues(-1);
   }
-  Tracker& GetTracker() { return mTracker; }
+  Tracker* GetTracker() const {
+    Clip* clip = mClip.GetClipOrNull();
+    MultiTrackers* set = clip != nullptr ? FindClipTrackers(*clip) : nullptr;
+    return set != nullptr ? set->FetchItemAt(mIndex) : nullptr;
+  }
   void ShowValues(SInt32 frame) {
-    Str255 name;
-    mTracker.GetName(name);
-    std::string text(reinterpret_cast<const char*>(name + 1), name[0]);
-    if (mTracker.GetTrackedRange().Contains(frame)) {
-      const TrackerFrameData d = mTracker.GetFrameData(frame);
-      char values[96];
-      std::snprintf(values, sizeof values, "  X %.3f  Y %.3f  %d%%", double(d.x), double(d.y),
-                    int(std::lround(d.score * 100.0f)));
-      text += values;
+    Tracker* tracker = GetTracker();
+    std::string text;
+    if (tracker != nullptr) {
+      Str255 name;
+      tracker->GetName(name);
+      text.assign(reinterpret_cast<const char*>(name + 1), name[0]);
+      if (tracker->GetTrackedRange().Contains(frame)) {
+        const TrackerFrameData d = tracker->GetFrameData(frame);
+        char values[96];
+        std::snprintf(values, sizeof values, "  X %.3f  Y %.3f  %d%%", double(d.x), double(d.y),
+                      int(std::lround(d.score * 100.0f)));
+        text += values;
+      }
     }
     if (text == mShown) return;
     mShown = text;
@@ -270,15 +321,17 @@ class TrackerRowView : public LView {
     const Rect frame = GetFrameRect();
     StDrawOffscreen offscreen(frame);
     EraseRect(&frame);
+    Tracker* tracker = GetTracker();
+    if (tracker == nullptr) return;
     RGBColor colour;
-    mTracker.GetColor(colour);
+    tracker->GetColor(colour);
     const Rect swatch{SInt16(frame.top + 3), SInt16(frame.left + 3), SInt16(frame.bottom - 3),
                       SInt16(frame.left + kSwatchWidth)};
     RGBForeColor(&colour);
     PaintRect(&swatch);
     const RGBColor black{0, 0, 0};
     RGBForeColor(&black);
-    if (mTracker.IsSelected()) {
+    if (tracker->IsSelected()) {
       PenSize(2, 2);
       const Rect around{SInt16(frame.top + 1), SInt16(frame.left + 1), SInt16(frame.bottom - 1),
                         SInt16(frame.left + kSwatchWidth + 2)};
@@ -287,20 +340,22 @@ class TrackerRowView : public LView {
     }
   }
   void ClickSelf(const SMouseDownEvent& event) override {
+    Tracker* tracker = GetTracker();
+    if (tracker == nullptr) return;
     ToolRegistry::Get().SetCurrentTool(kToolMotionTrack);
     const bool shift = (event.macEvent.modifiers & shiftKey) != 0;
-    if (!shift)
-      if (MotionTrackListView* list = MotionTrackListView::Get())
-        list->ListenToMessage('SUBv', nullptr);
-    mTracker.SetSelected(shift ? !mTracker.IsSelected() : true);
-    if (MotionTrackListView* list = MotionTrackListView::Get()) {
+    MotionTrackListView* list = MotionTrackListView::Get();
+    if (!shift && list != nullptr) list->ListenToMessage('SUBv', nullptr);
+    tracker->SetSelected(shift ? !tracker->IsSelected() : true);
+    if (list != nullptr) {
       list->Refresh();
       if (FilmClass* canvas = list->GetCanvas()) canvas->DrawNowInWindow();
     }
   }
 
  private:
-  Tracker& mTracker;
+  ClipRef mClip;
+  SInt32 mIndex;
   LStaticText* mCaption = nullptr;
   std::string mShown = "-";
 };
@@ -368,7 +423,7 @@ void MotionTrackListView::RebuildRows() {
     info.left = 0;
     info.top = kRowHeight * (i - 1);
     info.superView = this;
-    auto* row = new TrackerRowView(info, *set->FetchItemAt(i));
+    auto* row = new TrackerRowView(info, mCanvas->GetClip(), i);
     row->FinishCreate();
     mRows.push_back(row);
   }
@@ -465,6 +520,8 @@ void MotionTrackListView::Track() {
     Alert("You can only track in Millions of Colors");
     return;
   }
+  TrackerIterator withData(set, kTrackerSelected | kTrackerHasData);
+  if (!RunMotionTrackingDialog(withData.Count() > 0)) return;
   const bool reverse = GetTrackerOptions().trackReverse;
   TrackRunRange range = ChooseTrackRunRange(clip.GetInOutRange(), clip.GetLoadRange(),
                                             mCanvas->GetCurrentFrame(), reverse);
@@ -498,5 +555,7 @@ void RegisterMotionTrackClasses() {
 
 void InstallMotionTracking() {
   FilmClass::SetOverlayHook(FilmClass::OverlayHook{CanvasDrawsTrackers, DrawCanvasTrackers});
-  ToolRegistry::Get().AddTool(new MotionTrackTool);
+  // The registry only refers to its tools; this one lives for the run.
+  static MotionTrackTool tool;
+  ToolRegistry::Get().AddTool(&tool);
 }

@@ -42,6 +42,12 @@ class MotionTrackListView : public LView, public LListener, public LPeriodical {
   std::vector<LView*> mRows;
 };
 
+enum : ResID { kMotionTrackingDialogID = 28045 };
+
+// The Track command's options (subpixel step, channel, direction, going on off the frame) from
+// and into the tracking options; true on OK. The offscreen choice needs tracked data (hasData).
+bool RunMotionTrackingDialog(bool hasData);
+
 void RegisterMotionTrackClasses();
 // The canvas hooks: the trackers' drawing, the motion-track tool's clicks, and the list following
 // the front canvas.
