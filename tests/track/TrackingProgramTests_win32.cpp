@@ -214,46 +214,60 @@ class TrackingUnderWine : public ::testing::Test {
   void Shot(const std::string& name) {
     RECT r;
     GetWindowRect(mFrame, &r);
-    EXPECT_TRUE(pngshot::SaveScreenAreaPng(kPngFolder + "/tracking-" + name + ".png", r)) << name;
+    const std::string path = kPngFolder + "/tracking-" + name + ".png";
+    EXPECT_TRUE(pngshot::SaveScreenAreaPng(path, r)) << name;
   }
+
+  // The palette opened, a tracker made with New and dragged onto the square; answers the palette
+  // and stores its Track button.
+  HWND PlaceTracker() {
+    PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(1905, 0), 0);  // Windows > Motion Tracker
+    HWND palette = WaitFor([this] { return Palette(); }, 10000);
+    if (palette == nullptr) return Failed("no Motion Tracker palette");
+    SetWindowPos(palette, nullptr, 900, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Sleep(500);
+    HWND newButton = WaitFor([&] { return VisibleChildTitled(palette, "New"); }, 5000);
+    mTrack = VisibleChildTitled(palette, "Track");
+    if (newButton == nullptr || mTrack == nullptr) return Failed("buttons: " + ChildTexts(palette));
+    EXPECT_FALSE(IsWindowEnabled(mTrack)) << "Track is enabled without a tracker";
+    if (WaitFor([&] { return IsWindowEnabled(newButton) ? newButton : nullptr; }, 5000) == nullptr)
+      return Failed("New stays disabled with the clip window in front");
+    ClickButton(newButton);
+    if (WaitFor([&] { return RowText(palette).empty() ? nullptr : palette; }, 5000) == nullptr)
+      return Failed("no tracker row after New: " + ChildTexts(palette));
+    EXPECT_NE(WaitFor([&] { return IsWindowEnabled(mTrack) ? mTrack : nullptr; }, 5000), nullptr)
+        << "Track stays disabled with a tracker";
+    Shot("new");
+    // The new tracker sits in the middle of the canvas; its pattern is dragged onto the square.
+    Drag(POINT{kW / 2, kH / 2}, POINT{kStartX + kSquare / 2, kStartY + kSquare / 2});
+    if (mVistrel.WaitForExit(0) != STILL_ACTIVE) return Failed("Vistrel ended during the drag");
+    Shot("placed");
+    return palette;
+  }
+  static HWND Failed(const std::string& why) {
+    ADD_FAILURE() << why;
+    return nullptr;
+  }
+  // Clicks Track and takes the options dialog's defaults with Enter; answers the dialog seen.
+  HWND StartTrack() {
+    ClickButton(mTrack);
+    HWND options = WaitFor([&] { return WindowTitled("Motion Tracking"); }, 10000);
+    if (options == nullptr) return Failed("no Motion Tracking dialog");
+    Sleep(500);
+    return options;
+  }
+  HWND mTrack = nullptr;
 
   Process mVistrel;
   HWND mFrame = nullptr, mClient = nullptr, mWindow = nullptr;
 };
 
 TEST_F(TrackingUnderWine, ATrackerDraggedOntoTheSquareFollowsItsMotion) {
-  PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(1905, 0), 0);  // Windows > Motion Tracker
-  HWND palette = WaitFor([this] { return Palette(); }, 10000);
-  ASSERT_NE(palette, nullptr) << "no Motion Tracker palette";
-  SetWindowPos(palette, nullptr, 900, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  Sleep(500);
-  HWND newButton = WaitFor([&] { return VisibleChildTitled(palette, "New"); }, 5000);
-  HWND trackButton = VisibleChildTitled(palette, "Track");
-  ASSERT_NE(newButton, nullptr) << ChildTexts(palette);
-  ASSERT_NE(trackButton, nullptr) << ChildTexts(palette);
-  EXPECT_FALSE(IsWindowEnabled(trackButton)) << "Track is enabled without a tracker";
-  ASSERT_NE(WaitFor([&] { return IsWindowEnabled(newButton) ? newButton : nullptr; }, 5000),
-            nullptr)
-      << "New stays disabled with the clip window in front";
-
-  ClickButton(newButton);
-  ASSERT_NE(WaitFor([&] { return RowText(palette).empty() ? nullptr : palette; }, 5000), nullptr)
-      << "no tracker row after New: " << ChildTexts(palette);
-  EXPECT_NE(WaitFor([&] { return IsWindowEnabled(trackButton) ? trackButton : nullptr; }, 5000),
-            nullptr)
-      << "Track stays disabled with a tracker";
-  Shot("new");
-
-  // The new tracker sits in the middle of the canvas; its pattern is dragged onto the square.
-  Drag(POINT{kW / 2, kH / 2}, POINT{kStartX + kSquare / 2, kStartY + kSquare / 2});
-  ASSERT_EQ(mVistrel.WaitForExit(0), DWORD(STILL_ACTIVE)) << "Vistrel ended during the drag";
-  Shot("placed");
-
-  ClickButton(trackButton);
+  HWND palette = PlaceTracker();
+  ASSERT_NE(palette, nullptr);
   // Track asks for its options first; Enter takes the defaults.
-  HWND options = WaitFor([&] { return WindowTitled("Motion Tracking"); }, 10000);
-  ASSERT_NE(options, nullptr) << "no Motion Tracking dialog";
-  Sleep(500);
+  HWND options = StartTrack();
+  ASSERT_NE(options, nullptr);
   HWND offscreen = VisibleChildTitled(options, "Continue to track offscreen objects");
   ASSERT_NE(offscreen, nullptr) << ChildTexts(options);
   EXPECT_FALSE(IsWindowEnabled(offscreen)) << "going on offscreen is offered without tracked data";
