@@ -318,6 +318,30 @@ TEST_F(TrackingUnderWine, ATrackerDraggedOntoTheSquareFollowsItsMotion) {
     EXPECT_NEAR(found[f].x - found[1].x, kStepX * (f - 1), 1.0 / 16) << "frame " << f;
     EXPECT_NEAR(found[f].y - found[1].y, kStepY * (f - 1), 1.0 / 16) << "frame " << f;
   }
+
+  // Delete takes the selected tracker away; Ctrl+Z on the clip window brings it back with its
+  // track.
+  HWND deleteButton = VisibleChildTitled(palette, "Delete");
+  ASSERT_NE(deleteButton, nullptr) << ChildTexts(palette);
+  const std::string before = RowText(palette);
+  // The press on the canvas above deselected it; a press on its row's colour selects it (the
+  // list sits 28 pixels down the palette, the colour at the row's left).
+  POINT swatch{10, 28 + 10};
+  ClientToScreen(palette, &swatch);
+  ArriveAt(swatch);
+  Button(true);
+  Button(false);
+  ClickButton(deleteButton);
+  EXPECT_NE(WaitFor([&] { return RowText(palette).empty() ? palette : nullptr; }, 5000), nullptr)
+      << "the row stays after Delete: " << RowText(palette);
+  Shot("deleted");
+  ArriveAt(OnCanvas(kW - 10, kH - 10));
+  Button(true);
+  Button(false);
+  Chord({VK_CONTROL, 'Z'});
+  EXPECT_NE(WaitFor([&] { return RowText(palette) == before ? palette : nullptr; }, 5000), nullptr)
+      << "Ctrl+Z did not bring the tracker back: \"" << RowText(palette) << "\"";
+  Shot("undeleted");
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "track/ClipTrackers.h"
 #include "track/TrackerEditing.h"
 #include "track/TrackerOptions.h"
+#include "track/TrackerUndoDeleteAction.h"
 #include "ui/UIControls.h"
 #include "viewers/clip/ClipView.h"
 #include "viewers/comp/CompView.h"
@@ -488,15 +489,16 @@ void MotionTrackListView::ListenToMessage(MessageT message, void*) {
       break;
     }
     case 'tshT': {
-      for (SInt32 i = set->GetCount(); i >= 1; --i) {
-        Tracker* t = set->FetchItemAt(i);
-        if (!t->IsSelected()) continue;
-        set->RemoveTracker(t);
-        delete t;
-      }
-      RebuildRows();
-      UpdateButtons();
-      mCanvas->DrawNowInWindow();
+      // Undoable through the film document's chain; the list and the canvas follow each step.
+      LCommander* document = mCanvas->GetDocument();
+      if (document == nullptr) break;
+      document->PostAction(new TrackerUndoDeleteAction(*set, [] {
+        MotionTrackListView* list = MotionTrackListView::Get();
+        if (list == nullptr) return;
+        list->RebuildRows();
+        list->UpdateButtons();
+        if (FilmClass* canvas = list->GetCanvas()) canvas->DrawNowInWindow();
+      }));
       break;
     }
     case 'Trak':
