@@ -54,12 +54,12 @@ struct FoundPoint {
   double x = 0, y = 0;
 };
 
-// "Track-0  X 72.000  Y 92.000  100%" from the row's caption; nothing shown without the point.
+// "Track-0 72.000, 92.000 100%" from the row's caption; the name alone without the point.
 FoundPoint ParseRow(const std::string& text) {
   FoundPoint p;
-  const size_t at = text.find("  X ");
+  const size_t at = text.find(' ');
   if (at == std::string::npos) return p;
-  p.shown = std::sscanf(text.c_str() + at, "  X %lf  Y %lf", &p.x, &p.y) == 2;
+  p.shown = std::sscanf(text.c_str() + at, " %lf, %lf", &p.x, &p.y) == 2;
   return p;
 }
 

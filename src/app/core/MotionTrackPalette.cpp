@@ -307,7 +307,7 @@ class TrackerRowView : public LView {
       if (tracker->GetTrackedRange().Contains(frame)) {
         const TrackerFrameData d = tracker->GetFrameData(frame);
         char values[96];
-        std::snprintf(values, sizeof values, "  X %.3f  Y %.3f  %d%%", double(d.x), double(d.y),
+        std::snprintf(values, sizeof values, " %.3f, %.3f %d%%", double(d.x), double(d.y),
                       int(std::lround(d.score * 100.0f)));
         text += values;
       }
