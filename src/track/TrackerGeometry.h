@@ -1,39 +1,13 @@
-// Float geometry of the trackers: rectangles and points in clip coordinates with the 16-bit form
-// the canvas draws them in, and the tracker's rectangles (pattern, search and the magnified
+// The tracker's rectangles (pattern, search and the magnified
 // pattern) with their saved record.
 #pragma once
 
+#include "app/base/Geometry.h"
 #include "platform/classlib/LStream.h"
 #include "platform/toolbox/MacTypes.h"
 
 // Half away from zero, clamped to 16 bits.
 SInt16 RoundHalfAway16(float v);
-
-struct RoundedFloatPoint {
-  float x = 0.0f;
-  float y = 0.0f;
-};
-
-struct RoundedFloatRect {
-  float left = 0.0f;
-  float top = 0.0f;
-  float right = 0.0f;
-  float bottom = 0.0f;
-  Rect rounded{0, 0, 0, 0};  // the last rounded form
-
-  SInt32 Width() const;   // right - left, half away from zero
-  SInt32 Height() const;  // bottom - top, likewise
-  // Corners 0 top-left, 1 top-right, 2 bottom-right, 3 bottom-left; another number is
-  // LException 4.
-  RoundedFloatPoint GetCorner(SInt32 i) const;
-  void SetCorner(SInt32 i, const RoundedFloatPoint& p);
-  // Moves the sides inwards by dx and dy (negative values grow).
-  void Inset(float dx, float dy);
-  void Offset(float dx, float dy);
-  const Rect& Round();
-  void Write(LStream& stream) const;  // version 1, then left, top, right, bottom
-  void Read(LStream& stream);         // any version
-};
 
 // The pattern and search rectangles of one tracker, in clip coordinates.
 class TrackerRect {

@@ -66,7 +66,7 @@ TEST(TrackerRectTest, MadeAtAPointGivesTheFortyPixelPatternAndSeventyPixelSearch
   EXPECT_EQ(s.bottom, 42.0f);
   std::string words;
   EXPECT_EQ(ThrownCode([&] { r.PatternRect().GetCorner(4); }, &words), 4);
-  EXPECT_EQ(words, "tracker rectangle: corner 4, 0 to 3 allowed");
+  EXPECT_EQ(words, "float rectangle: corner 4, 0 to 3 allowed");
 }
 
 TEST_F(TrackerTest, NamesCountTheSetAndFramesStartEmpty) {

@@ -213,7 +213,7 @@ RoundedFloatPoint RoundedFloatRect::GetCorner(int index) const {
     case 3:
       return RoundedFloatPoint(left, bottom);
   }
-  throw LException(kBadCornerIndex);
+  ThrowLException(kBadCornerIndex, "float rectangle: corner {}, 0 to 3 allowed", index);
 }
 
 void RoundedFloatRect::SetCorner(int index, float x, float y) {
@@ -235,7 +235,7 @@ void RoundedFloatRect::SetCorner(int index, float x, float y) {
       bottom = y;
       return;
   }
-  throw LException(kBadCornerIndex);
+  ThrowLException(kBadCornerIndex, "float rectangle: corner {}, 0 to 3 allowed", index);
 }
 
 bool RoundedFloatRect::ContainsWithSlop(const RoundedFloatPoint& p, float slop) const {

@@ -1,4 +1,5 @@
 #include "app/core/ClassPalettes.h"
+#include "app/core/MotionTrackPalette.h"
 
 #include <cstring>
 #include <map>
@@ -139,6 +140,7 @@ void FloatingPaletteWindow::AttemptClose() {
 void RegisterPaletteViewClasses() {
   URegistrar::RegisterPaneClass(FloatingPaletteWindow::class_ID, MakeFloatingPalette);
   RegisterColorPaletteClasses();
+  RegisterMotionTrackClasses();
   static AppPaletteColors sColors;
   SetColorPaletteServices(
       ColorPaletteServices{&sColors, AskSwatchFileToSave, AskSwatchFileToOpen, SwatchFileAlert});

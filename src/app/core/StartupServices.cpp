@@ -1,4 +1,5 @@
 #include "app/core/StartupServices.h"
+#include "app/core/MotionTrackPalette.h"
 
 #include "app/core/MovieFromSpec.h"
 #include "app/tools/SelectionTools.h"
@@ -98,6 +99,7 @@ bool IsMovieToolboxReady() { return gServices.movieToolboxReady; }
 void CreatePaintTools() {
   ToolRegistry::Get().CreateTools();
   InstallCanvasToolDispatch();
+  InstallMotionTracking();
   SetSelectionToolClick(RunSelectionTool);
   gServices.toolsCreated = true;
 }

@@ -484,7 +484,18 @@ FilmClass::~FilmClass() {
 
 namespace {
 FilmClass::ClickHandler gCanvasClick = nullptr;
+FilmClass::OverlayHook gOverlayHook;
 }  // namespace
+
+void FilmClass::SetOverlayHook(const OverlayHook& hook) { gOverlayHook = hook; }
+
+bool FilmClass::DrawsOverlays() const {
+  return gOverlayHook.draws != nullptr && gOverlayHook.draw != nullptr && gOverlayHook.draws(*this);
+}
+
+void FilmClass::DrawOverlays(const GrPortPtr& local) {
+  if (DrawsOverlays()) gOverlayHook.draw(*this, local);
+}
 
 void FilmClass::SetClickHandler(ClickHandler handler) { gCanvasClick = handler; }
 

@@ -255,8 +255,20 @@ class FilmClass : public ClipView, public LBroadcaster {
   void ShowDragLine(Point from, Point to);
   void HideDragLine();
 
+  // What a layer above draws over every canvas's frame (the trackers): whether it has anything
+  // to draw, and the drawing into the local port. Unset: nothing.
+  struct OverlayHook {
+    bool (*draws)(const FilmClass& canvas) = nullptr;
+    void (*draw)(FilmClass& canvas, const GrPortPtr& local) = nullptr;
+  };
+  static void SetOverlayHook(const OverlayHook& hook);
+  // Draws the view into its window at once (inside a mouse-tracking loop).
+  void DrawNowInWindow();
+
  protected:
   GrPortPtr PrepareShownFrame(const GrPortPtr& frame) override;
+  bool DrawsOverlays() const override;
+  void DrawOverlays(const GrPortPtr& local) override;
 
  private:
   GrPortPtr CurrentFrame();
@@ -264,7 +276,6 @@ class FilmClass : public ClipView, public LBroadcaster {
   void TrackMarquee(Point startPort);
   Point PortToImageGrid(Point port) const;
   void ShowSelectionChange();
-  void DrawNowInWindow();
 
   UInt32 mToken;
   SInt32 mPaintChannel = 0;

@@ -1,0 +1,563 @@
+#include "app/core/MotionTrackPalette.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app/base/Alerts.h"
+#include "app/core/CZoetropeApp.h"
+#include "app/core/SmallDialogs.h"
+#include "app/tools/ToolRegistry.h"
+#include "graphics/StLockPxls.h"
+#include "imageops/driver/ApplyChangeIter.h"
+#include "paint/tools/ToolTable.h"
+#include "platform/classlib/LControl.h"
+#include "platform/classlib/LDialogBox.h"
+#include "platform/classlib/LException.h"
+#include "platform/classlib/LWindow.h"
+#include "platform/classlib/StDialogHandler.h"
+#include "platform/classlib/UMouseTracking.h"
+#include "platform/classlib/UReanimator.h"
+#include "platform/classlib/URegistrar.h"
+#include "platform/toolbox/QuickDraw.h"
+#include "track/ClipTrackers.h"
+#include "track/TrackerEditing.h"
+#include "track/TrackerOptions.h"
+#include "track/TrackerUndoDeleteAction.h"
+#include "ui/UIControls.h"
+#include "viewers/clip/ClipView.h"
+#include "viewers/comp/CompView.h"
+
+namespace {
+
+constexpr SInt16 kRowHeight = 20;
+constexpr SInt16 kSwatchWidth = 18;
+MotionTrackListView* gList = nullptr;
+
+void ToPascal(const std::string& text, Str255 out) {
+  const size_t n = std::min<size_t>(text.size(), 255);
+  out[0] = UInt8(n);
+  std::memcpy(out + 1, text.data(), n);
+}
+
+void Alert(const char* text) {
+  Str255 message;
+  ToPascal(text, message);
+  ShowAlertOnce(message);
+}
+
+bool MotionToolCurrent() { return ToolRegistry::Get().GetCurrentTool() == kToolMotionTrack; }
+
+// Clip (full-frame) coordinates to the canvas's local port and back.
+struct CanvasMapping {
+  const FilmClass& canvas;
+  RoundedFloatPoint ToLocal(float x, float y) const {
+    canvas.GetClip().FullToProxyFloatPoint(x, y);
+    const ClipViewGeometry& g = canvas.GetGeometry();
+    return {x * g.GetZoom() + float(g.GetOriginH()) - float(g.GetScrollH()),
+            y * g.GetZoom() + float(g.GetOriginV()) - float(g.GetScrollV())};
+  }
+  RoundedFloatPoint ToClip(Point local) const {
+    float x = 0, y = 0;
+    canvas.LocalToImageFloat(local, x, y);
+    canvas.GetClip().ProxyToFullFloatPoint(x, y);
+    return {x, y};
+  }
+};
+
+void StrokeClipRect(const CanvasMapping& map, const RoundedFloatRect& r, bool dots) {
+  const RoundedFloatPoint a = map.ToLocal(r.left, r.top), b = map.ToLocal(r.right, r.bottom);
+  const Rect q{RoundHalfAway16(a.y), RoundHalfAway16(a.x), RoundHalfAway16(b.y),
+               RoundHalfAway16(b.x)};
+  MacFrameRect(&q);
+  if (!dots) return;
+  PenSize(4, 4);
+  for (Point c : {Point{q.top, q.left}, Point{q.top, q.right}, Point{q.bottom, q.left},
+                  Point{q.bottom, q.right}}) {
+    MoveTo(SInt16(c.h - 2), SInt16(c.v - 2));
+    MacLineTo(SInt16(c.h - 2), SInt16(c.v - 2));
+  }
+  PenSize(1, 1);
+}
+
+void Cross(SInt16 h, SInt16 v) {
+  MoveTo(SInt16(h - 5), v);
+  MacLineTo(SInt16(h + 5), v);
+  MoveTo(h, SInt16(v - 5));
+  MacLineTo(h, SInt16(v + 5));
+}
+
+void DrawTracker(const CanvasMapping& map, Tracker& t, SInt32 frame) {
+  if (!t.IsActive()) return;
+  RGBColor colour;
+  t.GetColor(colour);
+  RGBForeColor(&colour);
+  const TrackRange& range = t.GetTrackedRange();
+  if (t.GetShowPath() && !range.IsEmpty() && range.First() < range.Last()) {
+    for (SInt32 f = range.First(); f <= range.Last(); ++f) {
+      const RoundedFloatPoint p = t.GetFloatPoint(f, false);
+      const RoundedFloatPoint l = map.ToLocal(p.x, p.y);
+      if (f == range.First())
+        MoveTo(RoundHalfAway16(l.x), RoundHalfAway16(l.y));
+      else
+        MacLineTo(RoundHalfAway16(l.x), RoundHalfAway16(l.y));
+    }
+  }
+  if (t.GetShowRects()) {
+    const TrackerRect& r = t.GetTrackerRect();
+    StrokeClipRect(map, r.SearchRect(), t.IsSelected());
+    StrokeClipRect(map, r.MagnifiedRect(), t.IsSelected());
+    const RoundedFloatRect& p = r.PatternRect();
+    const RoundedFloatPoint c = map.ToLocal((p.left + p.right) * 0.5f, (p.top + p.bottom) * 0.5f);
+    Cross(RoundHalfAway16(c.x), RoundHalfAway16(c.y));
+  }
+  if (t.GetShowCrosshair() && range.Contains(frame)) {
+    // Against the path the crosshair takes the complement of the tracker's colour.
+    if (t.GetShowPath()) {
+      const RGBColor inverse{UInt16(~colour.red), UInt16(~colour.green), UInt16(~colour.blue)};
+      RGBForeColor(&inverse);
+    }
+    const RoundedFloatPoint p = t.GetFloatPoint(frame, false);
+    const RoundedFloatPoint l = map.ToLocal(p.x, p.y);
+    Cross(RoundHalfAway16(l.x), RoundHalfAway16(l.y));
+  }
+}
+
+bool CanvasDrawsTrackers(const FilmClass& canvas) {
+  if (!MotionToolCurrent() || !canvas.HasClip()) return false;
+  MultiTrackers* set = FindClipTrackers(canvas.GetClip());
+  if (set == nullptr) return false;
+  for (SInt32 i = 1; i <= set->GetCount(); ++i)
+    if (set->FetchItemAt(i)->IsActive()) return true;
+  return false;
+}
+
+// The port QuickDraw draws into for the scope.
+class StDrawIntoPort {
+ public:
+  explicit StDrawIntoPort(CGrafPtr port) {
+    GetGWorld(&mPort, &mDevice);
+    SetGWorld(port, nullptr);
+  }
+  ~StDrawIntoPort() { SetGWorld(mPort, mDevice); }
+  StDrawIntoPort(const StDrawIntoPort&) = delete;
+  StDrawIntoPort& operator=(const StDrawIntoPort&) = delete;
+
+ private:
+  CGrafPtr mPort = nullptr;
+  GDHandle mDevice = nullptr;
+};
+
+void DrawCanvasTrackers(FilmClass& canvas, const GrPortPtr& local) {
+  MultiTrackers* set = FindClipTrackers(canvas.GetClip());
+  if (set == nullptr) return;
+  StLockPxls pixels(local, kLockWrite, kLockWait);
+  StDrawIntoPort into(pixels.GetColorPort());
+  PenNormal();
+  const CanvasMapping map{canvas};
+  const SInt32 frame = canvas.GetCurrentFrame();
+  for (SInt32 i = 1; i <= set->GetCount(); ++i) DrawTracker(map, *set->FetchItemAt(i), frame);
+  const RGBColor black{0, 0, 0};
+  RGBForeColor(&black);
+}
+
+// The motion-track tool: a press on a tracker's rectangles selects it and drags what it took;
+// elsewhere it deselects every tracker.
+class MotionTrackTool : public Tool {
+ public:
+  MotionTrackTool() : Tool(kToolMotionTrack, 0) {}
+  void Click(FilmClass& canvas, const SMouseDownEvent& event) override {
+    MultiTrackers& set = GetClipTrackers(canvas.GetClip());
+    const CanvasMapping map{canvas};
+    const RoundedFloatPoint where = map.ToClip(event.whereLocal);
+    const float zoom = canvas.GetZoom();
+    Tracker* taken = nullptr;
+    TrackerPick pick;
+    for (SInt32 i = set.GetCount(); i >= 1 && taken == nullptr; --i) {
+      Tracker* t = set.FetchItemAt(i);
+      if (!t->IsActive() || !t->GetShowRects()) continue;
+      pick = PickTrackerRects(t->GetTrackerRect(), where, zoom);
+      if (pick.grab != TrackerGrab::kNone) taken = t;
+    }
+    const bool shift = (event.macEvent.modifiers & shiftKey) != 0;
+    if (taken == nullptr || !taken->IsSelected()) {
+      for (SInt32 i = 1; i <= set.GetCount(); ++i)
+        if (!shift || set.FetchItemAt(i) == taken) set.FetchItemAt(i)->SetSelected(false);
+      if (taken != nullptr) taken->SetSelected(true);
+    }
+    canvas.DrawNowInWindow();
+    if (MotionTrackListView* list = MotionTrackListView::Get()) list->Refresh();
+    if (taken == nullptr) return;
+    MouseSource& mouse = GetMouseSource();
+    const Rect frame = canvas.GetFrameRect();
+    RoundedFloatPoint last = where;
+    while (mouse.StillDown()) {
+      const Point port = mouse.GetMouse(canvas.GetWindow());
+      const RoundedFloatPoint now =
+          map.ToClip(Point{SInt16(port.v - frame.top), SInt16(port.h - frame.left)});
+      if (now.x != last.x || now.y != last.y) {
+        if (pick.grab == TrackerGrab::kMove) {
+          for (SInt32 i = 1; i <= set.GetCount(); ++i)
+            if (set.FetchItemAt(i)->IsSelected())
+              set.FetchItemAt(i)->MoveRects(now.x - last.x, now.y - last.y);
+        } else {
+          DragTrackerRects(taken->GetTrackerRect(), pick, last, now, zoom);
+        }
+        last = now;
+        canvas.DrawNowInWindow();
+      }
+      mouse.Pause();
+    }
+  }
+};
+
+// The run's progress: the frame shown before its search, the frame's point after, Stop or Escape
+// ending the run.
+class TrackProgress : public TrackRunObserver {
+ public:
+  TrackProgress(FilmClass& canvas, SInt32 from, SInt32 to) : mCanvas(canvas) {
+    GetFrameRangeProgress().Begin(std::abs(to - from) + 1 > 3, "Tracking", std::min(from, to),
+                                  std::max(from, to));
+  }
+  ~TrackProgress() override { GetFrameRangeProgress().End(); }
+  void ShowFrame(SInt32 frame, bool tracked) override {
+    if (!tracked) mCanvas.ShowFrame(frame, 0);
+    mCanvas.DrawNowInWindow();
+  }
+  bool FrameDone(SInt32) override { return GetFrameRangeProgress().Update(); }
+
+ private:
+  FilmClass& mCanvas;
+};
+
+template <typename Pane>
+Pane& FindDialogPane(LDialogBox& dialog, PaneIDT id) {
+  auto* pane = dynamic_cast<Pane*>(dialog.FindPaneByID(id));
+  if (pane == nullptr)
+    ThrowLException(kGenericError, "Motion Tracking dialog: pane {} missing", id);
+  return *pane;
+}
+
+}  // namespace
+
+bool RunMotionTrackingDialog(bool hasData) {
+  StKeepTarget keep;
+  StDialogHandler handler(kMotionTrackingDialogID, GetZoetropeApp());
+  LDialogBox& dialog = *handler.GetDialog();
+  auto& subpixel = FindDialogPane<LPopupButton>(dialog, 'subP');
+  auto& channel = FindDialogPane<LPopupButton>(dialog, 'TkTp');
+  auto& reverse = FindDialogPane<LCheckBox>(dialog, 'TraR');
+  auto& offscreen = FindDialogPane<LCheckBox>(dialog, 'conT');
+  TrackerOptions& options = GetTrackerOptions();
+  channel.SetValue(options.channel == 0 ? 1 : 2);
+  subpixel.SetValue(options.subpixelChoice);
+  reverse.SetValue(options.trackReverse ? 1 : 0);
+  offscreen.SetValue(options.continueOffscreen ? 1 : 0);
+  // Going on past the frame's edge needs a reference point from an earlier run.
+  hasData ? offscreen.Enable() : offscreen.Disable();
+  for (;;) {
+    const MessageT message = handler.DoDialog();
+    if (message == msg_Cancel) return false;
+    if (message == msg_OK) break;
+  }
+  options.blurBeforeTrack = false;
+  options.blurRadius = 0;
+  options.subpixelChoice = subpixel.GetValue();
+  options.trackReverse = reverse.GetValue() != 0;
+  options.channel = channel.GetValue() == 1 ? 0 : 1;
+  options.continueOffscreen = offscreen.GetValue() != 0;
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+// A row: the tracker's colour (framed while selected) and a caption with its name and the current
+// frame's point. It names its tracker by the clip and the place in the clip's set, so a row that
+// outlives its tracker (the clip gone before the list's next rebuild) finds none and shows nothing.
+class TrackerRowView : public LView {
+ public:
+  TrackerRowView(const SPaneInfo& info, Clip& clip, SInt32 index)
+      : LView(info), mClip(&clip), mIndex(index) {
+    SPaneInfo caption;
+    caption.paneID = info.paneID;
+    caption.width = SInt16(info.width - kSwatchWidth - 4);
+    caption.height = SInt16(kRowHeight - 4);
+    caption.left = kSwatchWidth + 4;
+    caption.top = 2;
+    caption.superView = this;
+    Str255 empty{0};
+    mCaption = new LStaticText(caption, empty);
+    mCaption->FinishCreate();
+    ShowValues(-1);
+  }
+  Tracker* GetTracker() const {
+    Clip* clip = mClip.GetClipOrNull();
+    MultiTrackers* set = clip != nullptr ? FindClipTrackers(*clip) : nullptr;
+    return set != nullptr ? set->FetchItemAt(mIndex) : nullptr;
+  }
+  void ShowValues(SInt32 frame) {
+    Tracker* tracker = GetTracker();
+    std::string text;
+    if (tracker != nullptr) {
+      Str255 name;
+      tracker->GetName(name);
+      text.assign(reinterpret_cast<const char*>(name + 1), name[0]);
+      if (tracker->GetTrackedRange().Contains(frame)) {
+        const TrackerFrameData d = tracker->GetFrameData(frame);
+        char values[96];
+        std::snprintf(values, sizeof values, " %.3f, %.3f %d%%", double(d.x), double(d.y),
+                      int(std::lround(d.score * 100.0f)));
+        text += values;
+      }
+    }
+    if (text == mShown) return;
+    mShown = text;
+    Str255 p;
+    ToPascal(text, p);
+    mCaption->SetDescriptor(p);
+  }
+  void DrawSelf() override {
+    const Rect frame = GetFrameRect();
+    StDrawOffscreen offscreen(frame);
+    EraseRect(&frame);
+    Tracker* tracker = GetTracker();
+    if (tracker == nullptr) return;
+    RGBColor colour;
+    tracker->GetColor(colour);
+    const Rect swatch{SInt16(frame.top + 3), SInt16(frame.left + 3), SInt16(frame.bottom - 3),
+                      SInt16(frame.left + kSwatchWidth)};
+    RGBForeColor(&colour);
+    PaintRect(&swatch);
+    const RGBColor black{0, 0, 0};
+    RGBForeColor(&black);
+    if (tracker->IsSelected()) {
+      PenSize(2, 2);
+      const Rect around{SInt16(frame.top + 1), SInt16(frame.left + 1), SInt16(frame.bottom - 1),
+                        SInt16(frame.left + kSwatchWidth + 2)};
+      MacFrameRect(&around);
+      PenSize(1, 1);
+    }
+  }
+  void ClickSelf(const SMouseDownEvent& event) override {
+    Tracker* tracker = GetTracker();
+    if (tracker == nullptr) return;
+    ToolRegistry::Get().SetCurrentTool(kToolMotionTrack);
+    const bool shift = (event.macEvent.modifiers & shiftKey) != 0;
+    MotionTrackListView* list = MotionTrackListView::Get();
+    if (!shift && list != nullptr) list->ListenToMessage('SUBv', nullptr);
+    tracker->SetSelected(shift ? !tracker->IsSelected() : true);
+    if (list != nullptr) {
+      list->Refresh();
+      if (FilmClass* canvas = list->GetCanvas()) canvas->DrawNowInWindow();
+    }
+  }
+
+ private:
+  ClipRef mClip;
+  SInt32 mIndex;
+  LStaticText* mCaption = nullptr;
+  std::string mShown = "-";
+};
+
+MotionTrackListView::MotionTrackListView(const SPaneInfo& info) : LView(info) { gList = this; }
+
+MotionTrackListView::~MotionTrackListView() {
+  if (gList == this) gList = nullptr;
+}
+
+MotionTrackListView* MotionTrackListView::Get() { return gList; }
+
+void MotionTrackListView::FinishCreateSelf() {
+  LWindow* window = GetWindow();
+  ThrowIfNil(window);
+  for (PaneIDT id : {PaneIDT('newT'), PaneIDT('tshT'), PaneIDT('Trak')}) {
+    auto* button = dynamic_cast<LControl*>(window->FindPaneByID(id));
+    if (button == nullptr) ThrowLException(kGenericError, "motion tracker palette: no button");
+    button->AddListener(this);
+  }
+  UpdateButtons();
+  StartIdling();
+}
+
+MultiTrackers* MotionTrackListView::Set() const {
+  return mCanvas != nullptr && mCanvas->HasClip() ? &GetClipTrackers(mCanvas->GetClip()) : nullptr;
+}
+
+void MotionTrackListView::SetCanvas(FilmClass* canvas) {
+  if (canvas == mCanvas || dynamic_cast<CompView*>(canvas) != nullptr) return;
+  mCanvas = canvas;
+  RebuildRows();
+  if (LWindow* window = GetWindow()) {
+    std::string title = "Motion Trackers : ";
+    if (canvas != nullptr && canvas->GetWindow() != nullptr) {
+      Str255 t;
+      canvas->GetWindow()->GetDescriptor(t);
+      title.append(reinterpret_cast<const char*>(t + 1), t[0]);
+    }
+    Str255 p;
+    ToPascal(title, p);
+    window->SetDescriptor(p);
+  }
+  UpdateButtons();
+  Refresh();
+}
+
+void MotionTrackListView::ClearRows() {
+  for (LView* row : mRows) {
+    row->Hide();
+    delete row;
+  }
+  mRows.clear();
+}
+
+void MotionTrackListView::RebuildRows() {
+  ClearRows();
+  MultiTrackers* set = Set();
+  if (set == nullptr) return;
+  for (SInt32 i = 1; i <= set->GetCount(); ++i) {
+    SPaneInfo info;
+    info.paneID = 1000 + i;
+    info.width = SInt16(GetFrameRect().right - GetFrameRect().left);
+    info.height = kRowHeight;
+    info.left = 0;
+    info.top = kRowHeight * (i - 1);
+    info.superView = this;
+    auto* row = new TrackerRowView(info, mCanvas->GetClip(), i);
+    row->FinishCreate();
+    mRows.push_back(row);
+  }
+  ShowValues();
+  Refresh();
+}
+
+void MotionTrackListView::ShowValues() {
+  const SInt32 frame = mCanvas != nullptr && mCanvas->HasClip() ? mCanvas->GetCurrentFrame() : -1;
+  for (LView* row : mRows) static_cast<TrackerRowView*>(row)->ShowValues(frame);
+}
+
+void MotionTrackListView::UpdateButtons() {
+  LWindow* window = GetWindow();
+  if (window == nullptr) return;
+  MultiTrackers* set = Set();
+  const SInt32 n = set != nullptr ? set->GetCount() : 0;
+  auto enable = [&](PaneIDT id, bool on) {
+    if (LPane* pane = window->FindPaneByID(id)) on ? pane->Enable() : pane->Disable();
+  };
+  enable('newT', mCanvas != nullptr);
+  enable('tshT', n > 0);
+  enable('Trak', n > 0);
+}
+
+void MotionTrackListView::SpendTime(const EventRecord&) {
+  // The list follows the front canvas and its current frame.
+  auto* front = dynamic_cast<FilmClass*>(ClipView::GetFrontmost());
+  if (front != nullptr && dynamic_cast<CompView*>(front) == nullptr && front != mCanvas)
+    SetCanvas(front);
+  if (mCanvas != nullptr &&
+      std::find(ClipView::GetViewList().begin(), ClipView::GetViewList().end(), mCanvas) ==
+          ClipView::GetViewList().end())
+    SetCanvas(nullptr);
+  MultiTrackers* set = Set();
+  if (set != nullptr && SInt32(mRows.size()) != set->GetCount()) {
+    RebuildRows();
+    UpdateButtons();
+  }
+  ShowValues();
+}
+
+void MotionTrackListView::ListenToMessage(MessageT message, void*) {
+  MultiTrackers* set = Set();
+  if (set == nullptr) return;
+  ToolRegistry::Get().SetCurrentTool(kToolMotionTrack);
+  switch (message) {
+    case 'SUBv':
+      for (SInt32 i = 1; i <= set->GetCount(); ++i) set->FetchItemAt(i)->SetSelected(false);
+      break;
+    case 'newT': {
+      // In the middle of the visible part of the canvas.
+      const Rect frame = mCanvas->GetFrameRect();
+      const RoundedFloatPoint at = CanvasMapping{*mCanvas}.ToClip(
+          Point{SInt16((frame.bottom - frame.top) / 2), SInt16((frame.right - frame.left) / 2)});
+      for (SInt32 i = 1; i <= set->GetCount(); ++i) set->FetchItemAt(i)->SetSelected(false);
+      Tracker& t = set->NewTracker(RoundHalfAway16(at.x), RoundHalfAway16(at.y));
+      t.SetSelected(true);
+      RebuildRows();
+      UpdateButtons();
+      mCanvas->DrawNowInWindow();
+      break;
+    }
+    case 'tshT': {
+      // Undoable through the film document's chain; the list and the canvas follow each step.
+      LCommander* document = mCanvas->GetDocument();
+      if (document == nullptr) break;
+      document->PostAction(new TrackerUndoDeleteAction(*set, [] {
+        MotionTrackListView* list = MotionTrackListView::Get();
+        if (list == nullptr) return;
+        list->RebuildRows();
+        list->UpdateButtons();
+        if (FilmClass* canvas = list->GetCanvas()) canvas->DrawNowInWindow();
+      }));
+      break;
+    }
+    case 'Trak':
+      Track();
+      break;
+    default:
+      break;
+  }
+}
+
+void MotionTrackListView::Track() {
+  MultiTrackers* set = Set();
+  if (set == nullptr) return;
+  TrackerIterator selected(set, kTrackerSelected);
+  if (selected.Count() == 0) {
+    Alert("There are no trackers selected!");
+    return;
+  }
+  Clip& clip = mCanvas->GetClip();
+  if (clip.GetPixelFormat() != kPixelFormatBGRA && clip.GetPixelFormat() != 32) {
+    Alert("You can only track in Millions of Colors");
+    return;
+  }
+  TrackerIterator withData(set, kTrackerSelected | kTrackerHasData);
+  if (!RunMotionTrackingDialog(withData.Count() > 0)) return;
+  const bool reverse = GetTrackerOptions().trackReverse;
+  TrackRunRange range = ChooseTrackRunRange(clip.GetInOutRange(), clip.GetLoadRange(),
+                                            mCanvas->GetCurrentFrame(), reverse);
+  if (range.mustAsk) {
+    Str255 question;
+    ToPascal(reverse ? "The Frame you are viewing is not the last frame in the selection range. "
+                       "Would you like to track from this frame?"
+                     : "The Frame you are viewing is not the first frame in the selection "
+                       "range. Would you like to track from this frame?",
+             question);
+    if (!AskOKCancel(question)) return;
+    clip.SetInOutRange(range.adjusted);
+    range.from = clip.GetInOutRange().first;
+    range.to = clip.GetInOutRange().last;
+  }
+  {
+    TrackProgress progress(*mCanvas, range.from, range.to);
+    TrackFrames(*set, range.from, range.to, &progress);
+  }
+  ShowValues();
+  Refresh();
+  mCanvas->DrawNowInWindow();
+}
+
+void RegisterMotionTrackClasses() {
+  URegistrar::RegisterPaneClass(MotionTrackListView::class_ID,
+                                [](const SViewRecord& r, const SViewContext& c) -> LPane* {
+                                  return new MotionTrackListView(r.PaneInfo(c.superView));
+                                });
+}
+
+void InstallMotionTracking() {
+  FilmClass::SetOverlayHook(FilmClass::OverlayHook{CanvasDrawsTrackers, DrawCanvasTrackers});
+  // The registry only refers to its tools; this one lives for the run.
+  static MotionTrackTool tool;
+  ToolRegistry::Get().AddTool(&tool);
+}

@@ -1,0 +1,54 @@
+// The motion-tracker palette and the trackers on the canvas: the palette's list of the front
+// canvas's trackers (one row each: colour, name and the current frame's point), its New, Delete and
+// Track buttons; the trackers drawn over every canvas while the motion-track tool is current; the
+// tool's presses on their rectangles; and the Track command's run with the progress window.
+#pragma once
+
+#include "platform/classlib/LBroadcaster.h"
+#include "platform/classlib/LPeriodical.h"
+#include "platform/classlib/LView.h"
+
+class FilmClass;
+class MultiTrackers;
+class Tracker;
+
+class MotionTrackListView : public LView, public LListener, public LPeriodical {
+ public:
+  static constexpr ClassIDT class_ID = 'MLVw';
+  explicit MotionTrackListView(const SPaneInfo& info);
+  ~MotionTrackListView() override;
+  ClassIDT GetClassID() const override { return class_ID; }
+
+  // The palette's list; null before the palette is built.
+  static MotionTrackListView* Get();
+
+  void FinishCreateSelf() override;
+  void SetCanvas(FilmClass* canvas);
+  FilmClass* GetCanvas() const { return mCanvas; }
+  void RebuildRows();
+  void RequestRebuild() { StartIdling(); }
+  void UpdateButtons();
+  // The rows' point captions follow the canvas's current frame.
+  void ShowValues();
+  void ListenToMessage(MessageT message, void* ioParam) override;
+  void SpendTime(const EventRecord& event) override;
+  void Track();
+
+ private:
+  void ClearRows();
+  MultiTrackers* Set() const;
+
+  FilmClass* mCanvas = nullptr;
+  std::vector<LView*> mRows;
+};
+
+enum : ResID { kMotionTrackingDialogID = 28045 };
+
+// The Track command's options (subpixel step, channel, direction, going on off the frame) from
+// and into the tracking options; true on OK. The offscreen choice needs tracked data (hasData).
+bool RunMotionTrackingDialog(bool hasData);
+
+void RegisterMotionTrackClasses();
+// The canvas hooks: the trackers' drawing, the motion-track tool's clicks, and the list following
+// the front canvas.
+void InstallMotionTracking();

@@ -1,0 +1,13 @@
+// Every clip's tracker set. The clip library sits below tracking, so the sets live here, keyed by
+// the clip, made on first use and deleted with their trackers when the clip goes (msg_ClipDying).
+#pragma once
+
+#include "clip/Clip.h"
+#include "track/MultiTrackers.h"
+
+// The clip's set, made empty the first time it is asked for.
+MultiTrackers& GetClipTrackers(Clip& clip);
+// The clip's set when one was made, else null.
+MultiTrackers* FindClipTrackers(const Clip& clip);
+// The trackers of every clip that has a set.
+SInt32 GetTrackerCount();

@@ -1,0 +1,351 @@
+// Motion tracking in the real program under Wine, on a desktop of its own: a clip whose textured
+// square moves a known step each frame, a tracker made with the Motion Tracker palette's New
+// button, dragged onto the square with the real mouse, and tracked with the palette's Track
+// button (its options dialog taken with Enter). The palette's row shows the found point of the
+// frame on screen; every frame's must differ from the first frame's by the square's motion.
+// Screenshots: build/tracking-*.png.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/app/core/OwnDesktop_win32.h"
+#include "tests/app/core/ProgramUnderTest_win32.h"
+#include "tests/app/core/RealInput_win32.h"
+#include "tests/app/tools/PaintProject_win32.h"
+#include "tests/ui/ScreenPng_win32.h"
+
+namespace {
+
+const std::string kBuiltProgram = VISTREL_PROGRAM;
+const std::string kShotFolder = VISTREL_SHOT_FOLDER;
+const std::string kPngFolder = VISTREL_PNG_FOLDER;
+constexpr char kDesktopName[] = "VistrelTracking";
+constexpr char kDesktopSize[] = "1280x1024";
+constexpr int kW = 320, kH = 240, kFrames = 6;
+// The square: 24 pixels with a 4-pixel checker inside, its top-left at (60, 80) in frame 1 and
+// moving (7, 3) a frame; so its centre is at (72, 92) + (7, 3) x (frame - 1).
+constexpr int kSquare = 24, kStartX = 60, kStartY = 80, kStepX = 7, kStepY = 3;
+
+std::string WorkFolder() { return FullPath(kShotFolder + "/tracking"); }
+std::string Program() { return WorkFolder() + "\\Vistrel.exe"; }
+
+std::vector<UInt8> MovingSquare(int width, int height, int frame) {
+  const int left = kStartX + kStepX * (frame - 1), top = kStartY + kStepY * (frame - 1);
+  std::vector<UInt8> pixels(size_t(width) * height * 4);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      UInt8 v = 90;
+      if (x >= left && x < left + kSquare && y >= top && y < top + kSquare)
+        v = (((x - left) / 4 + (y - top) / 4) & 1) ? 250 : 170;
+      UInt8* p = &pixels[(size_t(y) * width + x) * 4];
+      p[0] = p[1] = p[2] = v;
+      p[3] = 255;
+    }
+  return pixels;
+}
+
+struct FoundPoint {
+  bool shown = false;
+  double x = 0, y = 0;
+};
+
+// "Track-0 72.000, 92.000 100%" from the row's caption; the name alone without the point.
+FoundPoint ParseRow(const std::string& text) {
+  FoundPoint p;
+  const size_t at = text.find(' ');
+  if (at == std::string::npos) return p;
+  p.shown = std::sscanf(text.c_str() + at, " %lf, %lf", &p.x, &p.y) == 2;
+  return p;
+}
+
+class TrackingUnderWine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CreateDirectoryA(WorkFolder().c_str(), nullptr);
+    DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
+    ASSERT_TRUE(CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE));
+    ASSERT_TRUE(clipproject::WriteClipProject(WorkFolder() + "\\projects", "track.cpj", "shot.vraw",
+                                              kW, kH, kFrames, MovingSquare));
+    ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr)
+        << "a Vistrel is already running";
+    StartProgram(mVistrel, Program(), "projects\\track.cpj", WorkFolder().c_str());
+    ASSERT_TRUE(mVistrel.ok) << Program() << " error " << GetLastError();
+    mFrame = WaitForFrame();
+    ASSERT_NE(mFrame, nullptr);
+    mClient = FindChildOfClass(mFrame, "MDICLIENT");
+    ASSERT_NE(mClient, nullptr);
+    mWindow = WaitFor([&] { return FindChildTitled(mClient, "shot.vraw"); }, 20000);
+    ASSERT_NE(mWindow, nullptr) << "no clip window; box: " << ChildTexts(FindDialogOf(mVistrel));
+    SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(mWindow), 0);
+    const POINT corner = OnCanvas(kW - 10, kH - 10);
+    Click(corner.x, corner.y);
+    WaitFor([this] { return GetForegroundWindow() == mFrame ? mFrame : nullptr; }, 5000);
+    Sleep(500);
+  }
+  void TearDown() override {
+    if (mVistrel.ok && mVistrel.WaitForExit(0) == STILL_ACTIVE) {
+      if (HWND box = FindDialogOf(mVistrel)) PostMessageA(box, WM_COMMAND, IDOK, 0);
+      PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
+      for (int question = 0; question < 4; ++question) {
+        HWND box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 3000);
+        if (box == nullptr) break;
+        PostMessageA(box, WM_COMMAND, IDNO, 0);
+        Sleep(500);
+      }
+      const DWORD code = mVistrel.WaitForExit(kStartTimeoutMs);
+      if (code == STILL_ACTIVE) Shot("left-running");
+      EXPECT_EQ(code, 0u) << ChildTexts(FindDialogOf(mVistrel));
+    }
+  }
+  POINT OnCanvas(int x, int y) const {
+    POINT p{x, y};
+    ClientToScreen(mWindow, &p);
+    return p;
+  }
+  // Wine may deliver a press where the pointer was before the last move: go there, a pixel aside
+  // and back, and wait until the pointer reads there.
+  static void ArriveAt(POINT aim) {
+    MoveMouse(aim.x, aim.y);
+    Sleep(150);
+    MoveMouse(aim.x + 1, aim.y);
+    Sleep(150);
+    MoveMouse(aim.x, aim.y);
+    POINT q{};
+    for (int read = 0; read < 100; ++read) {
+      GetCursorPos(&q);
+      if (std::abs(q.x - aim.x) <= 1 && std::abs(q.y - aim.y) <= 1) break;
+      Sleep(20);
+    }
+    Sleep(400);
+  }
+  static void Button(bool down) {
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+    SendInput(1, &input, sizeof input);
+    Sleep(300);
+  }
+  void ClickButton(HWND button) {
+    RECT r{};
+    GetWindowRect(button, &r);
+    ArriveAt(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    Button(true);
+    Button(false);
+  }
+  // A real drag on the canvas in small steps, pressed at `from` and released at `to`.
+  void Drag(POINT from, POINT to) {
+    ArriveAt(OnCanvas(from.x, from.y));
+    Button(true);
+    const int steps = 24;
+    for (int i = 1; i <= steps; ++i) {
+      const POINT p =
+          OnCanvas(from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps);
+      MoveMouse(p.x, p.y);
+      Sleep(40);
+    }
+    ArriveAt(OnCanvas(to.x, to.y));
+    Button(false);
+    Sleep(500);
+  }
+  HWND Palette() const {
+    struct Search {
+      DWORD pid;
+      HWND found;
+    } s{mVistrel.info.dwProcessId, nullptr};
+    EnumWindows(
+        [](HWND w, LPARAM data) -> BOOL {
+          auto* s = reinterpret_cast<Search*>(data);
+          DWORD pid = 0;
+          GetWindowThreadProcessId(w, &pid);
+          char name[32] = {};
+          GetClassNameA(w, name, sizeof name);
+          if (pid == s->pid && IsWindowVisible(w) && std::string(name) == "LFloaterClass" &&
+              WindowText(w).rfind("Motion Tracker", 0) == 0) {
+            s->found = w;
+            return FALSE;
+          }
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&s));
+    return s.found;
+  }
+  std::string RowText(HWND palette) const {
+    for (HWND w : VisibleChildren(palette, "Static")) {
+      const std::string t = WindowText(w);
+      if (t.rfind("Track-", 0) == 0) return t;
+    }
+    return "";
+  }
+  // The frame pane's number at the foot of the clip window, or -1.
+  int FrameShown() const {
+    for (HWND w : VisibleChildren(mWindow, "Static")) {
+      const std::string t = WindowText(w);
+      if (!t.empty() && t.find_first_not_of("0123456789") == std::string::npos)
+        return std::atoi(t.c_str());
+    }
+    return -1;
+  }
+  // A visible top-level window of the program titled so, or null.
+  HWND WindowTitled(const char* title) const {
+    struct Search {
+      DWORD pid;
+      const char* title;
+      HWND found;
+    } s{mVistrel.info.dwProcessId, title, nullptr};
+    EnumWindows(
+        [](HWND w, LPARAM data) -> BOOL {
+          auto* s = reinterpret_cast<Search*>(data);
+          DWORD pid = 0;
+          GetWindowThreadProcessId(w, &pid);
+          if (pid == s->pid && IsWindowVisible(w) && WindowText(w) == s->title) {
+            s->found = w;
+            return FALSE;
+          }
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&s));
+    return s.found;
+  }
+  void Shot(const std::string& name) {
+    RECT r;
+    GetWindowRect(mFrame, &r);
+    const std::string path = kPngFolder + "/tracking-" + name + ".png";
+    EXPECT_TRUE(pngshot::SaveScreenAreaPng(path, r)) << name;
+  }
+
+  // The palette opened, a tracker made with New and dragged onto the square; answers the palette
+  // and stores its Track button.
+  HWND PlaceTracker() {
+    PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(1905, 0), 0);  // Windows > Motion Tracker
+    HWND palette = WaitFor([this] { return Palette(); }, 10000);
+    if (palette == nullptr) return Failed("no Motion Tracker palette");
+    SetWindowPos(palette, nullptr, 900, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Sleep(500);
+    HWND newButton = WaitFor([&] { return VisibleChildTitled(palette, "New"); }, 5000);
+    mTrack = VisibleChildTitled(palette, "Track");
+    if (newButton == nullptr || mTrack == nullptr) return Failed("buttons: " + ChildTexts(palette));
+    EXPECT_FALSE(IsWindowEnabled(mTrack)) << "Track is enabled without a tracker";
+    if (WaitFor([&] { return IsWindowEnabled(newButton) ? newButton : nullptr; }, 5000) == nullptr)
+      return Failed("New stays disabled with the clip window in front");
+    ClickButton(newButton);
+    if (WaitFor([&] { return RowText(palette).empty() ? nullptr : palette; }, 5000) == nullptr)
+      return Failed("no tracker row after New: " + ChildTexts(palette));
+    EXPECT_NE(WaitFor([&] { return IsWindowEnabled(mTrack) ? mTrack : nullptr; }, 5000), nullptr)
+        << "Track stays disabled with a tracker";
+    Shot("new");
+    // The new tracker sits in the middle of the canvas; its pattern is dragged onto the square.
+    Drag(POINT{kW / 2, kH / 2}, POINT{kStartX + kSquare / 2, kStartY + kSquare / 2});
+    if (mVistrel.WaitForExit(0) != STILL_ACTIVE) return Failed("Vistrel ended during the drag");
+    Shot("placed");
+    return palette;
+  }
+  static HWND Failed(const std::string& why) {
+    ADD_FAILURE() << why;
+    return nullptr;
+  }
+  // Clicks Track and takes the options dialog's defaults with Enter; answers the dialog seen.
+  HWND StartTrack() {
+    ClickButton(mTrack);
+    HWND options = WaitFor([&] { return WindowTitled("Motion Tracking"); }, 10000);
+    if (options == nullptr) return Failed("no Motion Tracking dialog");
+    Sleep(500);
+    return options;
+  }
+  HWND mTrack = nullptr;
+
+  Process mVistrel;
+  HWND mFrame = nullptr, mClient = nullptr, mWindow = nullptr;
+};
+
+TEST_F(TrackingUnderWine, ATrackerDraggedOntoTheSquareFollowsItsMotion) {
+  HWND palette = PlaceTracker();
+  ASSERT_NE(palette, nullptr);
+  // Track asks for its options first; Enter takes the defaults.
+  HWND options = StartTrack();
+  ASSERT_NE(options, nullptr);
+  HWND offscreen = VisibleChildTitled(options, "Continue to track offscreen objects");
+  ASSERT_NE(offscreen, nullptr) << ChildTexts(options);
+  EXPECT_FALSE(IsWindowEnabled(offscreen)) << "going on offscreen is offered without tracked data";
+  Shot("options");
+  Chord({VK_RETURN});
+  // The run shows its frames in the progress window, which goes when the last one is tracked; the
+  // canvas is left on the last frame, whose point the row shows.
+  EXPECT_NE(WaitFor([&] { return WindowTitled("Tracking"); }, 10000), nullptr)
+      << "no progress window for " << kFrames << " frames";
+  const HWND done = WaitFor(
+      [&] {
+        if (HWND box = FindVisibleWindowOf(mVistrel, "#32770")) {
+          ADD_FAILURE() << "a message during the track: " << ChildTexts(box);
+          PostMessageA(box, WM_COMMAND, IDOK, 0);
+        }
+        const bool shown = ParseRow(RowText(palette)).shown && FrameShown() == kFrames;
+        return shown && WindowTitled("Tracking") == nullptr ? palette : nullptr;
+      },
+      30000);
+  ASSERT_NE(done, nullptr) << "the run did not end on frame " << kFrames << ": frame "
+                           << FrameShown() << ", " << RowText(palette);
+  Sleep(800);
+  Shot("tracked");
+
+  // Back through the frames with Page Up on the canvas, reading each frame's point.
+  std::vector<FoundPoint> found(kFrames + 1);
+  // The clip window takes the keys after a press on the canvas away from the tracker (the pointer
+  // settles there first: it rests on the Track button, which a stale press would hit).
+  ArriveAt(OnCanvas(kW - 10, kH - 10));
+  Button(true);
+  Button(false);
+  for (int f = kFrames; f >= 1; --f) {
+    if (f != kFrames) Chord({VK_PRIOR});
+    ASSERT_NE(WaitFor([&] { return FrameShown() == f ? mWindow : nullptr; }, 5000), nullptr)
+        << "Page Up did not show frame " << f << ": " << FrameShown();
+    Sleep(600);  // the row follows the frame at the palette's next idle time
+    found[f] = ParseRow(RowText(palette));
+    ASSERT_TRUE(found[f].shown) << "frame " << f << ": " << RowText(palette);
+  }
+  Shot("first-frame");
+  for (int f = 1; f <= kFrames; ++f)
+    std::printf("frame %d: %.4f, %.4f\n", f, found[f].x, found[f].y);
+  // The drag put the pattern's centre within a few pixels of the square's.
+  EXPECT_NEAR(found[1].x, kStartX + kSquare / 2, 3.0);
+  EXPECT_NEAR(found[1].y, kStartY + kSquare / 2, 3.0);
+  // The default search finds the motion to a sixteenth of a pixel.
+  for (int f = 2; f <= kFrames; ++f) {
+    EXPECT_NEAR(found[f].x - found[1].x, kStepX * (f - 1), 1.0 / 16) << "frame " << f;
+    EXPECT_NEAR(found[f].y - found[1].y, kStepY * (f - 1), 1.0 / 16) << "frame " << f;
+  }
+
+  // Delete takes the selected tracker away; Ctrl+Z on the clip window brings it back with its
+  // track.
+  HWND deleteButton = VisibleChildTitled(palette, "Delete");
+  ASSERT_NE(deleteButton, nullptr) << ChildTexts(palette);
+  const std::string before = RowText(palette);
+  // The press on the canvas above deselected it; a press on its row's colour selects it (the
+  // list sits 28 pixels down the palette, the colour at the row's left).
+  POINT swatch{10, 28 + 10};
+  ClientToScreen(palette, &swatch);
+  ArriveAt(swatch);
+  Button(true);
+  Button(false);
+  ClickButton(deleteButton);
+  EXPECT_NE(WaitFor([&] { return RowText(palette).empty() ? palette : nullptr; }, 5000), nullptr)
+      << "the row stays after Delete: " << RowText(palette);
+  Shot("deleted");
+  ArriveAt(OnCanvas(kW - 10, kH - 10));
+  Button(true);
+  Button(false);
+  Chord({VK_CONTROL, 'Z'});
+  EXPECT_NE(WaitFor([&] { return RowText(palette) == before ? palette : nullptr; }, 5000), nullptr)
+      << "Ctrl+Z did not bring the tracker back: \"" << RowText(palette) << "\"";
+  Shot("undeleted");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return RunTestsOnOwnDesktop(kDesktopName, kDesktopSize, argc, argv);
+}
