@@ -650,8 +650,9 @@ TEST_F(ClipWindowUnderWine, AFilmTakesItsKeysAndItsMenusFollowTheDisplayAndPaint
   };
   auto editRows = [&]() -> std::vector<MenuRow> {
     std::vector<MenuRow> rows = MenuRows(FrontPopup());
-    EXPECT_EQ(rows.size(), 7u) << "Undo, Undo Step, Redo Step, Cut, Copy, Paste, Purge";
-    rows.resize(7);
+    EXPECT_EQ(rows.size(), 8u)
+        << "Undo, Undo Step, Redo Step, Cut, Copy, Paste, Select None, Purge";
+    rows.resize(8);
     return rows;
   };
   openMenu('E');
@@ -660,6 +661,7 @@ TEST_F(ClipWindowUnderWine, AFilmTakesItsKeysAndItsMenusFollowTheDisplayAndPaint
   EXPECT_TRUE(rows[3].enabled) << "Cut on a 32-bit film shown in RGB";
   EXPECT_TRUE(rows[4].enabled) << "Copy";
   EXPECT_FALSE(rows[5].enabled) << "Paste without a picture";
+  EXPECT_FALSE(rows[6].enabled) << "Select None without a selection";
   closeMenus();
   Chord({VK_CONTROL, '5'});  // the RGBA display
   openMenu('E');
