@@ -276,6 +276,9 @@ class FilmClass : public ClipView, public LBroadcaster {
   void TrackMarquee(Point startPort);
   Point PortToImageGrid(Point port) const;
   void ShowSelectionChange();
+  // The floating pixels written into the frame as one undo step named `undoName`; `drop` also
+  // ends the float, keeping the selection.
+  void WriteFloatingSelection(const char* undoName, bool drop);
 
   UInt32 mToken;
   SInt32 mPaintChannel = 0;

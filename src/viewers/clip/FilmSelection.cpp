@@ -239,34 +239,17 @@ void FilmClass::DragFloatingSelection(Point startPort, bool keepSource) {
   ShowSelectionChange();
 }
 
-void FilmClass::MakeFloatingSelection() {
-  if (!mSelection.IsFloating()) return;
-  GrPortPtr frame = CurrentFrame();
-  auto* action = new CanvasSelectionAction(*this, GetCurrentFrame(), kDeselection);
-  Rect changed;
-  try {
-    changed = mSelection.Drop(frame);
-    action->Finish(*this);
-  } catch (...) {
-    delete action;
-    throw;
-  }
-  PostCanvasSelectionAction(action);
-  Rect full;
-  GetClip().ProxyToFullRect(changed, full);
-  ClipChangedArea area{full.left,   full.top,          full.right,
-                       full.bottom, GetCurrentFrame(), GetCurrentFrame()};
-  GetClip().BroadcastMessage(msg_ClipFramesChanged, &area);
-  ShowSelectionChange();
-}
+void FilmClass::MakeFloatingSelection() { WriteFloatingSelection(kDeselection, true); }
 
-void FilmClass::CommitFloatingPixels() {
+void FilmClass::CommitFloatingPixels() { WriteFloatingSelection(kPaste, false); }
+
+void FilmClass::WriteFloatingSelection(const char* undoName, bool drop) {
   if (!mSelection.IsFloating()) return;
   GrPortPtr frame = CurrentFrame();
-  auto* action = new CanvasSelectionAction(*this, GetCurrentFrame(), kPaste);
+  auto* action = new CanvasSelectionAction(*this, GetCurrentFrame(), undoName);
   Rect changed;
   try {
-    changed = mSelection.WriteFloatingInto(frame);
+    changed = drop ? mSelection.Drop(frame) : mSelection.WriteFloatingInto(frame);
     action->Finish(*this);
   } catch (...) {
     delete action;
