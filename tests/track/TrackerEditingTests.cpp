@@ -33,7 +33,9 @@ TEST(TrackerEditingTest, APressTakesTheFirstPartThatHoldsIt) {
   for (const Case& c : cases) {
     const TrackerPick pick = PickTrackerRects(r, RoundedFloatPoint(c.x, c.y), c.zoom);
     EXPECT_EQ(pick.grab, c.grab) << c.x << ", " << c.y << " at " << c.zoom;
-    if (c.corner >= 0) EXPECT_EQ(pick.corner, c.corner) << c.x << ", " << c.y;
+    if (c.corner >= 0) {
+      EXPECT_EQ(pick.corner, c.corner) << c.x << ", " << c.y;
+    }
   }
 }
 
@@ -125,7 +127,9 @@ TEST_F(ClipTrackersTest, EachClipHasOneSetThatGoesWithTheClip) {
   mClip.reset();  // the set and its trackers go with the clip (ASan sees a leak or a late use)
   EXPECT_EQ(GetTrackerCount(), before);
   Clip& next = MakeClip(64, 48, 1, 10);
-  if (&next == gone) EXPECT_EQ(FindClipTrackers(next), nullptr);
+  if (&next == gone) {
+    EXPECT_EQ(FindClipTrackers(next), nullptr);
+  }
 }
 
 }  // namespace

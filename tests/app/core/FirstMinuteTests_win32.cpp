@@ -552,6 +552,16 @@ TEST_F(FirstMinute, PalettesShowTheirControlsAndHints) {
     MoveMouse(rub.x + dx, rub.y);
     Sleep(100);
   }
+  // The field follows the drag while the button is held; a loaded machine can leave the last
+  // step unseen, so it is sent again until the field shows it, before the button comes up.
+  for (int tries = 0; tries < 3 && EditText(size) != "20"; ++tries) {
+    WaitFor([&] { return EditText(size) == "20" ? size : nullptr; }, 1500);
+    if (EditText(size) != "20") {
+      MoveMouse(rub.x + 19, rub.y);
+      Sleep(150);
+      MoveMouse(rub.x + 20, rub.y);
+    }
+  }
   Sleep(300);
   press.mi.dwFlags = MOUSEEVENTF_LEFTUP;
   SendInput(1, &press, sizeof press);

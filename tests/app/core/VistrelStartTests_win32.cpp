@@ -324,6 +324,7 @@ TEST(VistrelStartTest, MenuBarAndAcceleratorsCarryTheCommandNumbers) {
       {'S', ctrl, 105},
       {'S', BYTE(ctrl | shift), 106},
       {'Q', ctrl, 110},
+      {'K', ctrl, 7010},
       {'Z', ctrl, 111},
       {'Z', BYTE(ctrl | alt), 272},
       {'Z', BYTE(ctrl | shift), 273},
