@@ -1241,6 +1241,29 @@ int WrongColours(const Frame& shown, int shownWidth, const Frame& want, int widt
   return wrong;
 }
 
+// Home and End show the frames outside in/out, Shift+Home goes to the in point and X steps on:
+// each frame the window shows is checked against `inside` within in/out, `outside` elsewhere.
+void CheckInOutFrames(HWND window, int width, int height, int frames, int in, int out,
+                      const std::function<Frame(int frame)>& outside,
+                      const std::function<Frame(int frame)>& inside, const std::string& what) {
+  const SIZE view = ViewSize(window);
+  const int w = std::min<int>(width, view.cx), h = std::min<int>(height, view.cy);
+  auto check = [&](int frame, const std::function<Frame(int frame)>& want) {
+    std::string first;
+    EXPECT_EQ(WrongColours(ViewPixels(window, w, h), w, want(frame), width, &first), 0)
+        << what << ", frame " << frame << ": " << first;
+  };
+  Chord({VK_HOME});
+  check(1, outside);
+  Chord({VK_SHIFT, VK_HOME});
+  for (int frame = in; frame <= out; ++frame) {
+    check(frame, inside);
+    Chord({'X'});
+  }
+  Chord({VK_END});
+  check(frames, outside);
+}
+
 // Characters as the keyboard sends them (VK_PACKET), for a path.
 void TypeCharacters(const std::string& text) {
   for (char c : text) {
@@ -1303,22 +1326,7 @@ TEST_F(ClipWindowUnderWine, ConvolutionAndFieldCommandsChangeTheInOutRangeAsTheE
   const Want footage = [](int frame) { return FramePixels(kW, kH, frame); };
   // Home and End show the frames outside in/out; Shift+Home goes to the in point, X steps on.
   auto checkFrames = [&](const Want& inside, const std::string& what) {
-    const SIZE view = ViewSize(window);
-    const int w = std::min<int>(kW, view.cx), h = std::min<int>(kH, view.cy);
-    auto check = [&](int frame, const Want& want) {
-      std::string first;
-      EXPECT_EQ(WrongColours(ViewPixels(window, w, h), w, want(frame), kW, &first), 0)
-          << what << ", frame " << frame << ": " << first;
-    };
-    Chord({VK_HOME});
-    check(1, footage);
-    Chord({VK_SHIFT, VK_HOME});
-    for (int frame = kIn; frame <= kOut; ++frame) {
-      check(frame, inside);
-      Chord({'X'});
-    }
-    Chord({VK_END});
-    check(kFrames, footage);
+    CheckInOutFrames(window, kW, kH, kFrames, kIn, kOut, footage, inside, what);
   };
   checkFrames(footage, "the footage");
 
@@ -1603,22 +1611,7 @@ TEST_F(ClipWindowUnderWine, DifferenceMattesTheInOutRangeAgainstTheCleanPlate) {
   };
   const Want footage = [&](int frame) { return alphaShown(FramePixels(kW, kH, frame)); };
   auto checkFrames = [&](const Want& inside, const std::string& what) {
-    const SIZE view = ViewSize(window);
-    const int w = std::min<int>(kW, view.cx), h = std::min<int>(kH, view.cy);
-    auto check = [&](int frame, const Want& want) {
-      std::string first;
-      EXPECT_EQ(WrongColours(ViewPixels(window, w, h), w, want(frame), kW, &first), 0)
-          << what << ", frame " << frame << ": " << first;
-    };
-    Chord({VK_HOME});
-    check(1, footage);
-    Chord({VK_SHIFT, VK_HOME});
-    for (int frame = kIn; frame <= kOut; ++frame) {
-      check(frame, inside);
-      Chord({'X'});
-    }
-    Chord({VK_END});
-    check(kFrames, footage);
+    CheckInOutFrames(window, kW, kH, kFrames, kIn, kOut, footage, inside, what);
   };
   checkFrames(footage, "the footage");
 
@@ -1694,22 +1687,7 @@ TEST_F(ClipWindowUnderWine, RemoveDirtRepairsTheInOutRangeAsTheEngineDoes) {
   using Want = std::function<Frame(int frame)>;
   const Want footage = [](int frame) { return FramePixels(kW, kH, frame); };
   auto checkFrames = [&](const Want& inside, const std::string& what) {
-    const SIZE view = ViewSize(window);
-    const int w = std::min<int>(kW, view.cx), h = std::min<int>(kH, view.cy);
-    auto check = [&](int frame, const Want& want) {
-      std::string first;
-      EXPECT_EQ(WrongColours(ViewPixels(window, w, h), w, want(frame), kW, &first), 0)
-          << what << ", frame " << frame << ": " << first;
-    };
-    Chord({VK_HOME});
-    check(1, footage);
-    Chord({VK_SHIFT, VK_HOME});
-    for (int frame = kIn; frame <= kOut; ++frame) {
-      check(frame, inside);
-      Chord({'X'});
-    }
-    Chord({VK_END});
-    check(kFrames, footage);
+    CheckInOutFrames(window, kW, kH, kFrames, kIn, kOut, footage, inside, what);
   };
   checkFrames(footage, "the footage");
 
