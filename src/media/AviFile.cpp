@@ -52,7 +52,8 @@ AviTimeBase AdjustAviTimeBase(UInt32 rate, UInt32 scale) {
   return {UInt32((UInt64(rate) * 100 * 2 + scale) / (UInt64(scale) * 2)), 100};
 }
 
-AviReader::AviReader(const std::string& path, const std::string& name) : mName(name) {
+AviReader::AviReader(const std::string& path, const std::string& name, bool anyCompression)
+    : mName(name), mAnyCompression(anyCompression) {
   mIn.open(path, std::ios::binary | std::ios::ate);
   if (!mIn) ThrowLException(fnfErr, "AVI \"{}\": the file cannot be opened", mName);
   mSize = UInt64(mIn.tellg());
@@ -86,7 +87,7 @@ AviReader::AviReader(const std::string& path, const std::string& name) : mName(n
       continue;
     }
     haveData = true;
-    if (f.size < frameBytes)
+    if (mInfo.compression == 0 && f.size < frameBytes)
       ThrowLException(paramErr, "AVI \"{}\": frame {} of {} bytes, {} x {} at {} bits need {}",
                       mName, i, f.size, mInfo.width, mInfo.height, mInfo.bitCount, frameBytes);
     if (f.offset > mSize || f.size > mSize - f.offset)
@@ -179,11 +180,31 @@ void AviReader::ParseStreamList(UInt64 pos, UInt64 end) {
         ThrowLException(paramErr,
                         "AVI \"{}\": picture of {} x {} pixels, 1 to 32767 a side allowed", mName,
                         width, height);
-      if (compression != 0)
+      if (compression != 0 && !mAnyCompression)
         ThrowLException(paramErr, "AVI \"{}\": compression '{}', only uncompressed frames read",
                         mName, FourCC(ReadBE32(b + 16)));
-      if (bits != 24 && bits != 32)
-        ThrowLException(paramErr, "AVI \"{}\": {} bits a pixel, 24 or 32 allowed", mName, bits);
+      mInfo.compression = ReadBE32(b + 16);
+      if (compression != 0) {
+        if (bits == 0 || bits > 32)
+          ThrowLException(paramErr, "AVI \"{}\": {} bits a pixel, 1 to 32 allowed", mName, bits);
+      } else if (bits != 8 && bits != 16 && bits != 24 && bits != 32)
+        ThrowLException(paramErr, "AVI \"{}\": {} bits a pixel, 8, 16, 24 or 32 allowed", mName,
+                        bits);
+      if (bits == 8 && compression == 0) {
+        // The palette follows the header, whose own size field says where it ends.
+        const UInt64 headerSize = LE32(b), colours = LE32(b + 32) == 0 ? 256 : LE32(b + 32);
+        if (headerSize < 40 || headerSize > size)
+          ThrowLException(paramErr, "AVI \"{}\": stream {} format header of {} bytes, 40 to {}",
+                          mName, stream, headerSize, size);
+        if (colours > 256)
+          ThrowLException(paramErr, "AVI \"{}\": palette of {} colours, 1 to 256 allowed", mName,
+                          colours);
+        if (colours * 4 > size - headerSize)
+          ThrowLException(eofErr, "AVI \"{}\": palette of {} colours needs {} bytes, {} follow",
+                          mName, colours, colours * 4, size - headerSize);
+        mInfo.palette.assign(256 * 4, 0);
+        ReadAt(body + headerSize, mInfo.palette.data(), size_t(colours) * 4, "palette");
+      }
       mInfo.width = SInt32(width);
       mInfo.height = SInt32(height < 0 ? -height : height);
       mInfo.topDown = height < 0;
@@ -263,24 +284,66 @@ void AviReader::WalkMovi(UInt64 pos, UInt64 end, int depth) {
   }
 }
 
+AviStreamSummary AviReader::Summary() const {
+  AviStreamSummary s;
+  s.width = mInfo.width;
+  s.height = mInfo.height;
+  s.bitCount = mInfo.bitCount;
+  s.hasAlpha = mInfo.bitCount == 32;
+  s.timeBase = mInfo.timeBase;
+  s.frameCount = UInt32(mInfo.frames.size());
+  return s;
+}
+
 void AviReader::ReadFrame(UInt32 n, std::vector<UInt8>& bgra) {
+  if (mInfo.compression != 0)
+    ThrowLException(paramErr, "AVI \"{}\": compression '{}', only uncompressed frames read", mName,
+                    TagText(mInfo.compression));
   if (n >= mInfo.frames.size()) n = UInt32(mInfo.frames.size() - 1);
   while (mInfo.frames[n].size == 0) --n;  // the constructor made sure a frame with data precedes
   const AviFrameRef& f = mInfo.frames[n];
-  const UInt32 rowBytes = mInfo.RowBytes();
-  const size_t w = size_t(mInfo.width), hgt = size_t(mInfo.height);
-  std::vector<UInt8> data(size_t(rowBytes) * hgt);
+  std::vector<UInt8> data(size_t(mInfo.RowBytes()) * size_t(mInfo.height));
   ReadAt(f.offset, data.data(), data.size(), "frame");
+  AviBitmapToBgra(data.data(), mInfo.width, mInfo.height, mInfo.bitCount, mInfo.topDown,
+                  mInfo.palette.empty() ? nullptr : mInfo.palette.data(), mInfo.bitCount == 32,
+                  bgra);
+}
+
+void AviBitmapToBgra(const UInt8* dib, SInt32 width, SInt32 height, SInt32 bitCount, bool topDown,
+                     const UInt8* palette, bool keepAlpha, std::vector<UInt8>& bgra) {
+  static const UInt8 kGrey[256 * 4] = {};
+  if (palette == nullptr) palette = kGrey;
+  const size_t rowBytes = AviRowBytes(width, bitCount);
+  const size_t w = size_t(width), hgt = size_t(height);
   bgra.assign(w * hgt * 4, 0);
-  const size_t pixelBytes = size_t(mInfo.bitCount / 8);
+  // 5 bits to 8 by repeating the top bits below, so 31 gives 255.
+  auto five = [](UInt32 v) { return UInt8((v & 31) << 3 | (v & 31) >> 2); };
   for (size_t v = 0; v < hgt; ++v) {
-    const UInt8* src = data.data() + (mInfo.topDown ? v : hgt - 1 - v) * rowBytes;
+    const UInt8* src = dib + (topDown ? v : hgt - 1 - v) * rowBytes;
     UInt8* dst = bgra.data() + v * w * 4;
-    for (size_t x = 0; x < w; ++x, src += pixelBytes, dst += 4) {
-      dst[0] = src[0];
-      dst[1] = src[1];
-      dst[2] = src[2];
-      dst[3] = pixelBytes == 4 ? src[3] : 255;
+    for (size_t x = 0; x < w; ++x, dst += 4) {
+      switch (bitCount) {
+        case 8: {
+          const UInt8* c = palette + size_t(src[x]) * 4;
+          dst[0] = c[0], dst[1] = c[1], dst[2] = c[2], dst[3] = 255;
+          break;
+        }
+        case 16: {
+          const UInt32 p = LE16(src + 2 * x);
+          dst[0] = five(p), dst[1] = five(p >> 5), dst[2] = five(p >> 10), dst[3] = 255;
+          break;
+        }
+        case 24:
+          dst[0] = src[3 * x], dst[1] = src[3 * x + 1], dst[2] = src[3 * x + 2], dst[3] = 255;
+          break;
+        case 32:
+          std::memcpy(dst, src + 4 * x, 4);
+          if (!keepAlpha) dst[3] = 255;
+          break;
+        default:
+          ThrowLException(paramErr, "AVI picture: {} bits a pixel, 8, 16, 24 or 32 allowed",
+                          bitCount);
+      }
     }
   }
 }
@@ -406,20 +469,20 @@ std::string PathOf(const FSSpec& spec) {
 
 class AviImporter : public InputClass {
  public:
-  AviImporter(const FSSpec& spec, const AviInfo& info)
+  AviImporter(const FSSpec& spec, const AviStreamSummary& info)
       : mPath(PathOf(spec)), mName(PStrToStdString(spec.name)), mInfo(info) {}
 
   SInt16 ReadFrame(SInt32 frame, const GrPortPtr& port) override {
     if (port->GetWidth() != mInfo.width || port->GetHeight() != mInfo.height ||
         port->GetPixelDepth() != 32 || port->GetChannelOffsets() == nullptr)
       return paramErr;
-    AviReader reader(mPath, mName);
-    const AviInfo& now = reader.Info();
+    const std::unique_ptr<AviFrameSource> source = OpenAviFrameSource(mPath, mName);
+    const AviStreamSummary now = source->Summary();
     if (now.width != mInfo.width || now.height != mInfo.height)
       ThrowLException(paramErr, "AVI \"{}\": now {} x {} pixels, {} x {} when imported", mName,
                       now.width, now.height, mInfo.width, mInfo.height);
     std::vector<UInt8> bgra;
-    reader.ReadFrame(frame < 1 ? 0 : UInt32(frame - 1), bgra);
+    source->ReadFrame(frame < 1 ? 0 : UInt32(frame - 1), bgra);
     StLockPxls lock(port, kLockWrite, kLockWait);
     UInt8* base = reinterpret_cast<UInt8*>(lock.GetBaseAddr());
     const ChannelOffsets* o = port->GetChannelOffsets();
@@ -439,28 +502,28 @@ class AviImporter : public InputClass {
 
  private:
   std::string mPath, mName;
-  AviInfo mInfo;
+  AviStreamSummary mInfo;
 };
 
 }  // namespace
 
 std::unique_ptr<InputClass> MakeAviImporter(Clip& clip, const FSSpec& fileSpec) {
-  AviReader reader(PathOf(fileSpec), PStrToStdString(fileSpec.name));
-  AviInfo info = reader.Info();
+  const std::string name = PStrToStdString(fileSpec.name);
+  const AviStreamSummary info = OpenAviFrameSource(PathOf(fileSpec), name)->Summary();
   if (info.timeBase.rate > UInt32(INT32_MAX) || info.timeBase.scale > UInt32(INT32_MAX))
-    ThrowLException(paramErr, "AVI \"{}\": rate {} / scale {}, at most {} each allowed",
-                    PStrToStdString(fileSpec.name), info.timeBase.rate, info.timeBase.scale,
-                    INT32_MAX);
+    ThrowLException(paramErr, "AVI \"{}\": rate {} / scale {}, at most {} each allowed", name,
+                    info.timeBase.rate, info.timeBase.scale, INT32_MAX);
   ClipImportInfo in;
   in.firstFrame = in.loadFirst = 1;
-  in.lastFrame = in.loadLast = SInt32(info.frames.size());
+  in.lastFrame = in.loadLast = SInt32(info.frameCount);
   in.frameRect = Rect{0, 0, SInt16(info.height), SInt16(info.width)};
-  in.footageDepth = info.bitCount;
-  in.hasAlpha = info.bitCount == 32;
+  // The file's own depth, for the clip's information; a codec's odd count is shown as 24 bits.
+  const SInt32 b = info.bitCount;
+  in.footageDepth = b == 8 || b == 16 || b == 24 || b == 32 ? b : info.hasAlpha ? 32 : 24;
+  in.hasAlpha = info.hasAlpha;
   in.channelCount = in.hasAlpha ? 4 : 3;
   in.timeScale = SInt32(info.timeBase.rate);
   in.frameDuration = SInt32(info.timeBase.scale);
   clip.SetupFromImporter(in);
-  info.frames.clear();  // read again with each frame
   return std::make_unique<AviImporter>(fileSpec, info);
 }

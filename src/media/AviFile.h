@@ -1,9 +1,10 @@
-// AVI 1.0 files ('RIFF' 'AVI ') of uncompressed 24- or 32-bit device-independent bitmaps, read
-// and written without Video for Windows. Only the first video stream is used; other streams are
-// skipped. All numbers are little-endian.
+// AVI 1.0 files ('RIFF' 'AVI ') of uncompressed device-independent bitmaps, read (8 bits with a
+// palette, 16 bits 555, 24 and 32 bits) and written (24 and 32 bits) without Video for Windows.
+// Only the first video stream is used; other streams are skipped. All numbers are little-endian.
 #pragma once
 
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,11 @@ struct AviTimeBase {
 };
 AviTimeBase AdjustAviTimeBase(UInt32 rate, UInt32 scale);
 
+// Rows of a device-independent bitmap are padded to 4 bytes.
+inline UInt32 AviRowBytes(SInt32 width, SInt32 bitCount) {
+  return (UInt32(width) * UInt32(bitCount) + 31) / 32 * 4;
+}
+
 struct AviFrameRef {
   UInt64 offset = 0;  // of the frame's pixels in the file
   UInt32 size = 0;
@@ -29,21 +35,54 @@ struct AviInfo {
   SInt32 width = 0;
   SInt32 height = 0;  // always positive; topDown tells the row order
   bool topDown = false;
-  SInt32 bitCount = 0;  // 24 or 32
+  SInt32 bitCount = 0;     // 8, 16, 24 or 32; 1 to 32 when compressed
+  OSType compression = 0;  // the format's code in file order ('cvid'), 0 for uncompressed
   AviTimeBase timeBase;
   std::vector<AviFrameRef> frames;
-  UInt32 RowBytes() const { return (UInt32(width) * UInt32(bitCount) + 31) / 32 * 4; }
+  // At 8 bits: 256 entries of blue, green, red, unused; those the file leaves out are black.
+  std::vector<UInt8> palette;
+  UInt32 RowBytes() const { return AviRowBytes(width, bitCount); }
 };
 
-// Reads the headers and the frame index (idx1, or a walk of 'movi' when it has none), every size
-// and offset checked against the file; throws naming the file, the field and its value.
-class AviReader {
+// A device-independent bitmap of `bitCount` bits (8 through `palette`, 16 as 555, 24, 32) turned
+// into top-down rows of blue, green, red, alpha; alpha is 255 unless `keepAlpha` (32 bits only).
+// `dib` must hold AviRowBytes(width, bitCount) x height bytes.
+void AviBitmapToBgra(const UInt8* dib, SInt32 width, SInt32 height, SInt32 bitCount, bool topDown,
+                     const UInt8* palette, bool keepAlpha, std::vector<UInt8>& bgra);
+
+// The first video stream as the importer sees it, whoever decodes it.
+struct AviStreamSummary {
+  SInt32 width = 0, height = 0;
+  SInt32 bitCount = 0;  // the stream's own: 8, 16, 24, 32, or what a codec's format says
+  bool hasAlpha = false;
+  AviTimeBase timeBase;
+  UInt32 frameCount = 0;
+};
+
+// What the importer reads an AVI through: on Windows Video for Windows (every installed codec),
+// elsewhere the reader below.
+class AviFrameSource {
  public:
-  AviReader(const std::string& path, const std::string& name);
+  virtual ~AviFrameSource() = default;
+  virtual AviStreamSummary Summary() const = 0;
+  // Frame n (0-based, clamped to the last) as top-down rows of 4 bytes: blue, green, red, alpha.
+  virtual void ReadFrame(UInt32 n, std::vector<UInt8>& bgra) = 0;
+};
+// Throws naming the file and what failed.
+std::unique_ptr<AviFrameSource> OpenAviFrameSource(const std::string& path,
+                                                   const std::string& name);
+
+// Reads the headers and the frame index (idx1, or a walk of 'movi' when it has none), every size
+// and offset checked against the file; throws naming the file, the field and its value. With
+// `anyCompression` compressed video passes too (its frames are not read): the check of a file's
+// structure before a system library that trusts it opens the file.
+class AviReader : public AviFrameSource {
+ public:
+  AviReader(const std::string& path, const std::string& name, bool anyCompression = false);
   const AviInfo& Info() const { return mInfo; }
-  // Frame n (0-based, clamped to the last) as top-down rows of 4 bytes: blue, green, red, alpha
-  // (255 for 24-bit files).
-  void ReadFrame(UInt32 n, std::vector<UInt8>& bgra);
+  AviStreamSummary Summary() const override;
+  // Alpha is 255 but for 32-bit files.
+  void ReadFrame(UInt32 n, std::vector<UInt8>& bgra) override;
 
  private:
   void ReadAt(UInt64 offset, void* to, size_t count, const char* what);
@@ -54,6 +93,7 @@ class AviReader {
   bool IsVideoChunk(UInt32 id) const;
 
   std::string mName;
+  bool mAnyCompression;
   std::ifstream mIn;
   UInt64 mSize = 0;
   AviInfo mInfo;
@@ -90,8 +130,8 @@ class AviWriter {
   bool mFinished = false;
 };
 
-// The importer of 'VfW ' footage: frames 1 to the frame count, size, depth (24, or 32 with alpha)
-// and time base from the file. Each frame read opens the file afresh.
+// The importer of 'VfW ' footage: frames 1 to the frame count, size, depth (32 with alpha) and
+// time base from the file. Each frame read opens the file afresh.
 std::unique_ptr<InputClass> MakeAviImporter(Clip& clip, const FSSpec& fileSpec);
 
 class IOClass;

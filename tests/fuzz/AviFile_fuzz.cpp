@@ -1,5 +1,6 @@
 // Reads arbitrary bytes as an AVI file: its headers, its index or frame chunks, and frames at
-// both ends and past the last. Every size and offset in them is hostile.
+// both ends and past the last; and the same structure with any codec allowed. Every size and
+// offset in them is hostile.
 
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       reader.ReadFrame(frame, bgra);
       if (bgra.size() != size_t(info.width) * size_t(info.height) * 4) __builtin_trap();
     }
+  } catch (const LException&) {
+  }
+  // The structure check that comes before Video for Windows, which takes any codec.
+  try {
+    AviReader check(path, "fuzz.avi", true);
   } catch (const LException&) {
   }
   std::remove(path.c_str());

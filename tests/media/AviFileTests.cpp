@@ -1,5 +1,5 @@
-// AVI files: time bases, our writer read back at both depths, files ffmpeg wrote, the importer
-// making clips, and damaged files.
+// AVI files: time bases, our writer read back at both depths, files ffmpeg wrote (24, 32, 8 bits
+// with a palette and 16 bits 555), the importer making clips, and damaged files.
 #include "media/AviFile.h"
 
 #include <gtest/gtest.h>
@@ -127,6 +127,8 @@ TEST(AviFile, FilesFfmpegWroteReadToItsPixels) {
   const Case cases[] = {
       {"ffmpeg-bgr24-7x5", 7, 5, 24, 3, 25, 1},
       {"ffmpeg-bgra-6x4", 6, 4, 32, 2, 30000, 1001},
+      {"vfw-pal8-32x24", 32, 24, 8, 6, 12, 1},
+      {"vfw-rgb555-32x24", 32, 24, 16, 6, 12, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -185,14 +187,20 @@ TEST_F(AviFootageTest, FfmpegsAviHoldsTheFramesOfItsMovie) {
     EXPECT_EQ(PortBytes(fromAvi->GetFrame(n)), PortBytes(fromMov->GetFrame(n))) << n;
 }
 
-TEST_F(AviFootageTest, DamagedFilesSayWhatIsWrong) {
-  WriteAvi(mDir.Path("good.avi"), 2, 2, 32, 2);
-  const std::vector<UInt8> good = FileBytes(mDir.Path("good.avi"));
-  const std::string text(good.begin(), good.end());
-  const size_t strh = text.find("strh") + 8, strf = text.find("strf") + 8;
-  const size_t idx1 = text.find("idx1") + 8;
-  auto with = [&](size_t at, std::vector<UInt8> b) {
-    std::vector<UInt8> bytes = good;
+// Our reader's words (Windows imports through Video for Windows, whose words are its own).
+TEST(AviFile, DamagedFilesSayWhatIsWrong) {
+  TempDir dir;
+  WriteAvi(dir.Path("good.avi"), 2, 2, 32, 2);
+  const std::vector<UInt8> good = FileBytes(dir.Path("good.avi"));
+  const std::vector<UInt8> pal8 =
+      FileBytes(std::string(VISTREL_MEDIA_DATA) + "/avi/vfw-pal8-32x24.avi");
+  auto find = [](const std::vector<UInt8>& bytes, const char* tag) {
+    return std::string(bytes.begin(), bytes.end()).find(tag) + 8;
+  };
+  const size_t strh = find(good, "strh"), strf = find(good, "strf"), idx1 = find(good, "idx1");
+  const size_t palStrf = find(pal8, "strf");
+  auto with = [](const std::vector<UInt8>& base, size_t at, std::vector<UInt8> b) {
+    std::vector<UInt8> bytes = base;
     std::copy(b.begin(), b.end(), bytes.begin() + ptrdiff_t(at));
     return bytes;
   };
@@ -202,27 +210,42 @@ TEST_F(AviFootageTest, DamagedFilesSayWhatIsWrong) {
     const char* words;
   };
   const Damage cases[] = {
-      {"type", with(8, {'W', 'A', 'V', 'E'}), "file type 'RIFF' 'WAVE', 'RIFF' 'AVI ' expected"},
+      {"type", with(good, 8, {'W', 'A', 'V', 'E'}),
+       "file type 'RIFF' 'WAVE', 'RIFF' 'AVI ' expected"},
       {"cut", std::vector<UInt8>(good.begin(), good.end() - 10),
        "RIFF size 304, the file holds 294 after the header"},
       {"header", std::vector<UInt8>(good.begin(), good.begin() + 6), "RIFF header of 12 bytes"},
-      {"bits", with(strf + 14, {16, 0}), "16 bits a pixel, 24 or 32 allowed"},
-      {"codec", with(strf + 16, {'M', 'J', 'P', 'G'}),
+      {"bits", with(good, strf + 14, {12, 0}), "12 bits a pixel, 8, 16, 24 or 32 allowed"},
+      {"codec", with(good, strf + 16, {'M', 'J', 'P', 'G'}),
        "compression 'MJPG', only uncompressed frames read"},
-      {"width", with(strf + 4, {0, 0, 0, 0}), "picture of 0 x 2 pixels, 1 to 32767 a side"},
-      {"height", with(strf + 8, {0x40, 0x9C, 0, 0}), "picture of 2 x 40,000 pixels"},
-      {"rate", with(strh + 24, {0, 0, 0, 0}), "stream 0 rate 0 / scale 1,001, both above 0"},
-      {"list", with(12 + 4, {0xFF, 0xFF, 0, 0}), "chunk 'LIST' at offset 12 of 65,535 bytes"},
-      {"offset", with(idx1 + 8, {0, 0, 1, 0}), "index entry 0 offset 65,536 outside 'movi'"},
-      {"entry", with(idx1 + 12, {0xFF, 0, 0, 0}), "index entry 0 of 255 bytes"},
-      {"small", with(idx1 + 12, {4, 0, 0, 0}), "frame 0 of 4 bytes, 2 x 2 at 32 bits need 16"},
-      {"empty", with(idx1 + 12, {0, 0, 0, 0}), "frame 0 is empty with no frame before it"},
-      {"no video", with(strh, {'a', 'u', 'd', 's'}), "no video stream"},
+      {"width", with(good, strf + 4, {0, 0, 0, 0}), "picture of 0 x 2 pixels, 1 to 32767 a side"},
+      {"height", with(good, strf + 8, {0x40, 0x9C, 0, 0}), "picture of 2 x 40,000 pixels"},
+      {"rate", with(good, strh + 24, {0, 0, 0, 0}), "stream 0 rate 0 / scale 1,001, both above 0"},
+      {"scale", with(good, strh + 20, {0, 0, 0, 0}),
+       "stream 0 rate 30,000 / scale 0, both above 0"},
+      {"list", with(good, 12 + 4, {0xFF, 0xFF, 0, 0}), "chunk 'LIST' at offset 12 of 65,535 bytes"},
+      {"offset", with(good, idx1 + 8, {0, 0, 1, 0}), "index entry 0 offset 65,536 outside 'movi'"},
+      {"entry", with(good, idx1 + 12, {0xFF, 0, 0, 0}), "index entry 0 of 255 bytes"},
+      {"small", with(good, idx1 + 12, {4, 0, 0, 0}),
+       "frame 0 of 4 bytes, 2 x 2 at 32 bits need 16"},
+      {"empty", with(good, idx1 + 12, {0, 0, 0, 0}), "frame 0 is empty with no frame before it"},
+      {"no video", with(good, strh, {'a', 'u', 'd', 's'}), "no video stream"},
+      {"colours", with(pal8, palStrf + 32, {0x2C, 1, 0, 0}), "palette of 300 colours, 1 to 256"},
+      {"palette cut", with(pal8, palStrf + 0, {0x30, 0, 0, 0}),
+       "palette of 256 colours needs 1,024 bytes, 1,016 follow"},
+      {"format size", with(pal8, palStrf + 0, {0x30, 0x30, 0, 0}),
+       "stream 0 format header of 12,336 bytes, 40 to 1,064"},
+      {"8-bit frame", with(pal8, find(pal8, "idx1") + 12, {0xFF, 2, 0, 0}),
+       "frame 0 of 767 bytes, 32 x 24 at 8 bits need 768"},
   };
   for (const Damage& d : cases) {
-    mDir.Write("bad.avi", d.bytes);
-    const Thrown t = ThrownError([&] { delete NewClipFromMediaFile(mDir.Spec("bad.avi")); });
-    EXPECT_NE(t.why.find("AVI \"" + mDir.Path("bad.avi") + "\": " + d.words), std::string::npos)
+    dir.Write("bad.avi", d.bytes);
+    const Thrown t = ThrownError([&] {
+      AviReader reader(dir.Path("bad.avi"), "bad.avi");
+      std::vector<UInt8> got;
+      reader.ReadFrame(0, got);
+    });
+    EXPECT_NE(t.why.find("AVI \"bad.avi\": " + std::string(d.words)), std::string::npos)
         << d.what << ": " << t.why;
   }
 }
