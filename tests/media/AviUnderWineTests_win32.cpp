@@ -1,0 +1,276 @@
+// Compressed AVI footage in the real program under Wine, on a desktop of its own, with real
+// input: a Cinepak file (tests/data/media/avi) imported through File > Import Footage..., its clip
+// opened from the project window by a double click and shown with the pixels Video for Windows
+// decodes; four X presses step to frame 5, which follows the file's second key frame.
+// Screenshots: build/avi-*.png.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/core/SingleInstance.h"
+#include "tests/app/core/OwnDesktop_win32.h"
+#include "tests/app/core/ProgramUnderTest_win32.h"
+#include "tests/app/core/RealInput_win32.h"
+#include "tests/ui/ScreenPng_win32.h"
+
+namespace {
+
+const std::string kBuiltProgram = VISTREL_PROGRAM;
+const std::string kShotFolder = VISTREL_SHOT_FOLDER;
+const std::string kWorkFolder = VISTREL_AVI_FOLDER;
+const std::string kFixtures = VISTREL_AVI_FIXTURES;
+constexpr char kDesktopName[] = "VistrelAvi";
+constexpr char kDesktopSize[] = "1024x768";
+constexpr char kFile[] = "vfw-cinepak-32x24.avi";
+constexpr int kWidth = 32, kHeight = 24, kFrames = 6;
+// Cinepak loses detail; this decoder and ffmpeg's differ by a few steps a channel.
+constexpr int kTolerance = 14;
+// The bin's table: its top, the rows' height, and where the name column starts.
+constexpr int kTableTop = 101, kRowHeight = 20, kNameLeft = 20;
+
+std::string WorkFolder() { return FullPath(kWorkFolder); }
+std::string Footage() { return WorkFolder() + "\\" + kFile; }
+std::string Program() { return WorkFolder() + "\\Vistrel.exe"; }
+
+// Frame n (1-based) as ffmpeg decodes it, as 0x00RRGGBB, rows top first.
+std::vector<UInt32> DecodedFrame(int n) {
+  std::ifstream in(FullPath(kFixtures) + "\\vfw-cinepak-32x24.bgra", std::ios::binary);
+  const std::vector<UInt8> all{std::istreambuf_iterator<char>(in),
+                               std::istreambuf_iterator<char>()};
+  std::vector<UInt32> frame;
+  const size_t pixels = size_t(kWidth) * kHeight;
+  if (all.size() != pixels * 4 * kFrames) return frame;
+  const UInt8* p = all.data() + pixels * 4 * size_t(n - 1);
+  for (size_t i = 0; i < pixels; ++i, p += 4)
+    frame.push_back(UInt32(p[2]) << 16 | p[1] << 8 | p[0]);
+  return frame;
+}
+
+void MouseButton(bool down) {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+  SendInput(1, &input, sizeof input);
+}
+
+POINT ClientPoint(HWND window, int x, int y) {
+  POINT p{x, y};
+  ClientToScreen(window, &p);
+  return p;
+}
+
+// The screen's pixels of a window's client area, as 0x00RRGGBB, rows top first.
+std::vector<UInt32> ClientArea(HWND window, int& width, int& height) {
+  RECT c;
+  GetClientRect(window, &c);
+  width = c.right;
+  height = c.bottom;
+  const POINT origin = ClientPoint(window, 0, 0);
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, screen, origin.x, origin.y, SRCCOPY);
+  GdiFlush();
+  std::vector<UInt32> pixels(static_cast<const UInt32*>(bits),
+                             static_cast<const UInt32*>(bits) + size_t(width) * height);
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  for (UInt32& p : pixels) p &= 0xFFFFFF;
+  return pixels;
+}
+
+// Where the expected frame lies in the window's pixels at full size (its top-left corner), or
+// {-1, -1}: the place whose every pixel is within `tolerance` of it.
+POINT FindFrame(const std::vector<UInt32>& area, int width, int height,
+                const std::vector<UInt32>& frame, int tolerance) {
+  auto within = [tolerance](UInt32 a, UInt32 b) {
+    for (int shift : {0, 8, 16})
+      if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > tolerance) return false;
+    return true;
+  };
+  for (int top = 0; top + kHeight <= height; ++top)
+    for (int left = 0; left + kWidth <= width; ++left) {
+      bool all = true;
+      for (int y = 0; all && y < kHeight; ++y)
+        for (int x = 0; all && x < kWidth; ++x)
+          all = within(area[size_t(top + y) * width + left + x], frame[size_t(y) * kWidth + x]);
+      if (all) return POINT{left, top};
+    }
+  return POINT{-1, -1};
+}
+
+void Shot(const std::string& name) {
+  RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  Sleep(300);
+  const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  EXPECT_TRUE(pngshot::SaveScreenAreaPng(kShotFolder + "/avi-" + name + ".png", screen)) << name;
+}
+
+class AviUnderWine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CreateDirectoryA(WorkFolder().c_str(), nullptr);
+    ASSERT_TRUE(CopyFileA((FullPath(kFixtures) + "\\" + kFile).c_str(), Footage().c_str(), FALSE))
+        << Footage();
+    DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
+    EndProgramsAt(Program());
+    ASSERT_TRUE(CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE));
+    ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr)
+        << "a Vistrel is already running";
+    StartProgram(mVistrel, Program(), "", WorkFolder().c_str());
+    ASSERT_TRUE(mVistrel.ok) << Program() << " error " << GetLastError();
+    mFrame = WaitForFrame();
+    ASSERT_NE(mFrame, nullptr);
+    mClient = FindChildOfClass(mFrame, "MDICLIENT");
+    ASSERT_NE(mClient, nullptr);
+  }
+  // Ends the program through File > Exit, its question about unsaved changes answered No.
+  void TearDown() override {
+    if (!mVistrel.ok || mVistrel.WaitForExit(0) != STILL_ACTIVE) return;
+    if (HWND box = FindDialogOf(mVistrel)) PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
+    PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
+    for (int i = 0; i < 4 && mVistrel.WaitForExit(0) == STILL_ACTIVE; ++i) {
+      HWND box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 3000);
+      if (box == nullptr) break;
+      PostMessageA(box, WM_COMMAND, IDNO, 0);
+      Sleep(300);
+    }
+    EXPECT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u);
+  }
+  void Focus(HWND window = nullptr) {
+    RECT r;
+    GetWindowRect(mFrame, &r);
+    Click((r.left + r.right) / 2, r.top + 12);
+    WaitFor([this] { return GetForegroundWindow() == mFrame ? mFrame : nullptr; }, 5000);
+    if (window != nullptr)
+      SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
+    Sleep(300);
+  }
+  HWND Box(DWORD ms) {
+    return WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, ms);
+  }
+  HWND NoBox() { return FindVisibleWindowOf(mVistrel, "#32770"); }
+  // The system's file dialog: the path typed into its name field, Enter; true once it closed.
+  bool AnswerFileDialog(HWND dialog, const std::string& path) {
+    Sleep(500);
+    Chord({VK_MENU, 'N'});
+    Chord({VK_HOME});
+    Chord({VK_SHIFT, VK_END});
+    TypeText(path);
+    Chord({VK_RETURN});
+    return WaitFor([dialog] { return IsWindowVisible(dialog) ? nullptr : HWND(1); }, 15000) !=
+           nullptr;
+  }
+  // A double click on the bin's first row until a clip window comes up.
+  HWND OpenFirstRow(HWND bin) {
+    const POINT at = ClientPoint(bin, kNameLeft + 60, kTableTop + kRowHeight / 2);
+    auto opened = [&] {
+      for (HWND child : MdiChildren(mClient))
+        if (child != bin && IsWindowVisible(child) && !WindowText(child).empty()) return child;
+      return HWND(nullptr);
+    };
+    HWND window = nullptr;
+    for (int attempt = 0; attempt < 4 && window == nullptr; ++attempt) {
+      // A click on the info pane first, which does nothing there: under Wine the first click
+      // after another window was active now and then only activates.
+      const POINT info = ClientPoint(bin, 300, 40);
+      Click(info.x, info.y);
+      MoveMouse(at.x, at.y);
+      Sleep(150);
+      for (int press = 0; press < 2; ++press) {
+        MouseButton(true);
+        Sleep(60);
+        MouseButton(false);
+        Sleep(60);
+      }
+      window = WaitFor(opened, 8000);
+      if (window == nullptr) Sleep(700);  // the next presses start a new click count
+    }
+    return window;
+  }
+  // Whether the clip window shows the frame at full size within the tolerance; tried a few times,
+  // as the window may still be drawing.
+  bool ShowsFrame(HWND clipWindow, const std::vector<UInt32>& expected) {
+    for (int i = 0; i < 10; ++i) {
+      RedrawWindow(clipWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+      Sleep(500);
+      int width = 0, height = 0;
+      const std::vector<UInt32> area = ClientArea(clipWindow, width, height);
+      if (FindFrame(area, width, height, expected, kTolerance).x >= 0) return true;
+    }
+    return false;
+  }
+
+  Process mVistrel;
+  HWND mFrame = nullptr, mClient = nullptr;
+};
+
+TEST_F(AviUnderWine, ACinepakFileImportsAndShowsItsFramesInTheClipWindow) {
+  const std::vector<UInt32> first = DecodedFrame(1), fifth = DecodedFrame(5);
+  ASSERT_EQ(first.size(), size_t(kWidth) * kHeight) << "no ffmpeg decoding beside the file";
+  ASSERT_NE(first, fifth);
+
+  Focus();
+  Chord({VK_MENU, 'F'});
+  Sleep(300);
+  Chord({'I'});
+  HWND open = Box(10000);
+  ASSERT_NE(open, nullptr) << "Import Footage brought no dialog";
+  ASSERT_TRUE(AnswerFileDialog(open, Footage())) << ChildTexts(NoBox());
+  HWND bin = WaitFor([this] { return FindChildTitled(mClient, "Untitled Project-"); }, 15000);
+  ASSERT_NE(bin, nullptr) << "no project window; box: " << ChildTexts(NoBox());
+  Sleep(1000);
+  EXPECT_EQ(NoBox(), nullptr) << "after the import: " << ChildTexts(NoBox());
+  SetWindowPos(bin, nullptr, 10, 10, 560, 300, SWP_NOZORDER);
+  Sleep(500);
+  Shot("imported");
+
+  HWND clipWindow = OpenFirstRow(bin);
+  ASSERT_NE(clipWindow, nullptr) << "a double click on the clip's row opened no window";
+  EXPECT_EQ(WindowText(clipWindow).rfind(kFile, 0), 0u) << WindowText(clipWindow);
+  SetWindowPos(clipWindow, HWND_TOP, 40, 40, 420, 360, 0);
+  Focus(clipWindow);
+  Sleep(1000);
+  const bool shown = ShowsFrame(clipWindow, first);
+  Shot("frame1");
+  EXPECT_TRUE(shown) << "the clip window shows no 32 x 24 frame 1 of the Cinepak file";
+
+  // Home goes to frame 1 and X steps a frame on; under load a key is now and then lost, so the
+  // steps start over from Home until the window shows frame 5.
+  bool stepped = false;
+  for (int attempt = 0; attempt < 3 && !stepped; ++attempt) {
+    Focus(clipWindow);
+    Chord({VK_HOME});
+    Sleep(300);
+    for (int presses = 0; presses < 4; ++presses) {
+      Chord({'X'});
+      Sleep(200);
+    }
+    stepped = ShowsFrame(clipWindow, fifth);
+  }
+  Shot("frame5");
+  EXPECT_TRUE(stepped) << "four X presses did not show frame 5, decoded from key frame 4";
+  EXPECT_EQ(NoBox(), nullptr) << ChildTexts(NoBox());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return RunTestsOnOwnDesktop(kDesktopName, kDesktopSize, argc, argv);
+}
