@@ -1,5 +1,5 @@
 // AVI footage imported through Video for Windows (Wine's AVIFile library and codecs): MS Video 1,
-// Cinepak, 8-bit palettised and 16-bit 555 files ffmpeg wrote (tests/data/media/avi/README.md)
+// Cinepak, RLE8, 8-bit palettised and 16-bit 555 files (tests/data/media/avi/README.md)
 // become clips of their frame count, rate, size and pixels; damaged files say what is wrong.
 #include <gtest/gtest.h>
 
@@ -70,13 +70,15 @@ TEST_F(AviVfwTest, EachFormatBecomesAClipOfItsCountRateSizeAndPixels) {
   struct Case {
     const char* file;
     SInt32 depth;
-    int toDecoded, toPattern;  // the most a channel may differ
+    int toDecoded, toPattern;       // the most a channel may differ
+    const char* decoded = nullptr;  // ffmpeg's decoding, when not the file's own
   };
   const Case cases[] = {
       {"vfw-msvideo1-32x24", 16, 4, 8},
       {"vfw-cinepak-32x24", 24, 12, 40},
       {"vfw-pal8-32x24", 8, 0, 60},  // ffmpeg dithered to its palette
       {"vfw-rgb555-32x24", 16, 0, 12},
+      {"vfw-rle8-32x24", 8, 0, 60, "vfw-pal8-32x24"},  // the same frames run-length coded
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -88,7 +90,8 @@ TEST_F(AviVfwTest, EachFormatBecomesAClipOfItsCountRateSizeAndPixels) {
     EXPECT_EQ(bounds.right - bounds.left, kWidth);
     EXPECT_EQ(bounds.bottom - bounds.top, kHeight);
     EXPECT_EQ(PixelFormatDepth(clip->GetFootagePixelFormat()), c.depth);
-    const std::vector<UInt8> decoded = FileBytes(kAviFolder + c.file + ".bgra");
+    const std::vector<UInt8> decoded =
+        FileBytes(kAviFolder + (c.decoded ? c.decoded : c.file) + ".bgra");
     const size_t frameBytes = size_t(kWidth) * kHeight * 4;
     ASSERT_EQ(decoded.size(), frameBytes * kFrames);
     for (SInt32 n : {1, 2, 5, 6}) {
