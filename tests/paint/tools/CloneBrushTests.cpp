@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "graphics/PixelFormat.h"
@@ -154,6 +155,45 @@ TEST_F(CloneStrokeTest, TheCrossFollowsTheSourceOfEachPointAndGoesAtTheEnd) {
   brush.BeginStroke(brushHost, Point{10, 20}, Params(Point{-3, 4}));
   EXPECT_TRUE(brushHost.crosses.empty());
   EXPECT_EQ(brushHost.hides, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A dodge stroke whose dabs overlap: against the frame as the stroke found it (the copy the tool
+// gives as the stroke's target) each covered pixel takes the table's value once; against the
+// frame itself the table compounds dab over dab.
+TEST_F(CloneStrokeTest, ADodgeOverItsOwnDabsAppliesTheTableOnceAgainstTheFrameAsItWas) {
+  UInt8 table[256];
+  for (int i = 0; i < 256; ++i) table[i] = UInt8(std::min(255, i + 10));
+  const port_test::PortBytes before = port_test::Snapshot(frame);
+  const SInt32 row = frame->GetRowBytes();
+  for (const bool copy : {true, false}) {
+    {
+      StLockPxls lock(frame, kLockWrite, kLockWait);
+      std::copy(before.bytes.begin(), before.bytes.end(),
+                reinterpret_cast<UInt8*>(lock.GetBaseAddr()));
+    }
+    StrokeParams params = Params(Point{0, 0});
+    params.toolMode = 1;
+    params.dodgeTable = table;
+    if (copy) {
+      params.target = NewGrPortLike(frame);
+      CopyGrPort(frame, params.target);
+    }
+    CrossHost host({});
+    SpecialMouseTool dodge(kToolDodgeBurn, tip);
+    // Dabs a pixel apart along row 10: the middle pixels lie under five of them.
+    dodge.TrackStroke(host, {{10.5, 10.5, 1, 0}, {30.5, 10.5, 1, 0}}, params);
+    const port_test::PortBytes after = port_test::Snapshot(frame);
+    const size_t at = size_t(10 * row + 20 * 4);
+    for (int k = 0; k < 3; ++k) {
+      const int u = before.bytes[at + size_t(k)];
+      EXPECT_EQ(after.bytes[at + size_t(k)], copy ? table[u] : std::min(255, u + 50))
+          << (copy ? "against the copy" : "against the frame") << ", byte " << k;
+    }
+  }
 }
 
 }  // namespace
