@@ -63,6 +63,24 @@ constexpr PaneIDT kToleranceFields[3] = {'R_16', 'G_16', 'B_16'};
 constexpr PaneIDT kToleranceCaptions[3] = {'R316', 'G616', 'B916'};
 constexpr SInt32 kRGBLabels = 157, kHSVLabels = 160;  // "R", "G", "B" and "H", "S", "V"
 
+// The two-radio choices of the stroke tools' panes: the first radio's flag is the stored value
+// (1 while it is on).
+struct RadioPair {
+  PaneIDT first, second;
+};
+constexpr RadioPair kRadioPairs[] = {
+    {'B113', 'B213'},  // clone positioning: Absolute / Relative
+    {'PA13', 'CA13'},  // clone in RGBA: Paint Alpha / Clone Alpha
+    {'B105', 'B205'},  // Dodge / Burn
+    {'PA05', 'DA05'},  // dodge/burn in RGBA: Paint Alpha / Dodge (Burn) Alpha
+    {'B111', 'B211'},  // Blur / Sharpen
+    {'PA11', 'BA11'},  // blur/sharpen in RGBA: Paint Alpha / Blur (Sharpen) Alpha
+};
+constexpr PaneIDT kPressureBoxes[] = {'SS13', 'SO13', 'SS05', 'SO05', 'SS11', 'SO11'};
+// The alpha radios' titles follow the tool's choice.
+constexpr SInt32 kBlurAlphaLabel = 739, kSharpenAlphaLabel = 740;
+constexpr SInt32 kDodgeAlphaLabel = 1028, kBurnAlphaLabel = 1029;
+
 std::string CodeText(PaneIDT id) {
   const char text[5] = {char(id >> 24), char(id >> 16), char(id >> 8), char(id), 0};
   return text;
@@ -128,6 +146,12 @@ void MasterOptionHView::LoadOptionPanes() {
   preview.SetActive(!IsPaletteBrushCurrent());
   for (PaneIDT id : {'B110', 'B210', 'B116', 'B216'}) Find<LRadioButton>(id).AddListener(this);
   for (PaneIDT id : {'Tr10', 'AA16', 'BLck', 'Toon'}) Find<LCheckBox>(id).AddListener(this);
+  for (const RadioPair& pair : kRadioPairs) {
+    Find<LRadioButton>(pair.first).AddListener(this);
+    Find<LRadioButton>(pair.second).AddListener(this);
+  }
+  for (PaneIDT id : kPressureBoxes) Find<LCheckBox>(id).AddListener(this);
+  Find<LPopupButton>('MLut').AddListener(this);
   for (PaneIDT id : {'Md10', 'R_16', 'G_16', 'B_16', 'V_16', 'CRad'})
     Find<LimitLEditField>(id).AddListener(this);
   // A drag over a caption changes its field and sends the field's message ('CRub' for the
@@ -262,6 +286,21 @@ void MasterOptionHView::ShowStoredValues() {
   Find<LCheckBox>('Toon').SetValue(cartoon ? 1 : 0);
   Find<LimitLEditField>('CRad').SetValue(Stored('CRad'));
   ShowCartoon(cartoon);
+  for (const RadioPair& pair : kRadioPairs)
+    Find<LRadioButton>(Stored(pair.first) != 0 ? pair.first : pair.second).SetValue(1);
+  for (PaneIDT id : kPressureBoxes) Find<LCheckBox>(id).SetValue(Stored(id) != 0 ? 1 : 0);
+  ShowToolChoices();
+}
+
+void MasterOptionHView::ShowToolChoices() {
+  const bool dodge = Stored('B105') != 0;
+  Find<LPopupButton>('MLut').SetValue(Stored(dodge ? 'MLt1' : 'MLt2'));
+  auto& dodgeAlpha = Find<LRadioButton>('DA05');
+  dodgeAlpha.SetDescriptor(GetAppString(dodge ? kDodgeAlphaLabel : kBurnAlphaLabel));
+  dodgeAlpha.Refresh();
+  auto& blurAlpha = Find<LRadioButton>('BA11');
+  blurAlpha.SetDescriptor(GetAppString(Stored('B111') != 0 ? kBlurAlphaLabel : kSharpenAlphaLabel));
+  blurAlpha.Refresh();
 }
 
 // Captions, field limits and the lock for a colour model; the fields' values are the caller's.
@@ -384,6 +423,17 @@ void MasterOptionHView::ListenToMessage(MessageT message, void*) {
     case 'Wd07':
       Stored('Wd07') = Find<LControl>('Wd07').GetValue();
       break;
+    case 'SS13':
+    case 'SO13':
+    case 'SS05':
+    case 'SO05':
+    case 'SS11':
+    case 'SO11':
+      StoreFlag(message, Find<LControl>(message).GetValue() != 0);
+      break;
+    case 'MLut':
+      Stored(Stored('B105') != 0 ? 'MLt1' : 'MLt2') = Find<LControl>('MLut').GetValue();
+      break;
     case 'SZva':
     case 'FTva':
     case 'SPva':
@@ -400,6 +450,15 @@ void MasterOptionHView::ListenToMessage(MessageT message, void*) {
       break;
     }
     default:
+      for (const RadioPair& pair : kRadioPairs)
+        if (message == pair.first || message == pair.second) {
+          const bool on = Find<LControl>(message).GetValue() != 0;
+          StoreFlag(pair.first, message == pair.first ? on : !on);
+          // Quiet: the range pop-up set here is no choice of the user's.
+          StopListening();
+          ShowToolChoices();
+          StartListening();
+        }
       break;
   }
 }

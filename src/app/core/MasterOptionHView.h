@@ -10,8 +10,9 @@
 // painting tools take is the control's until a palette brush is chosen, and the control's again
 // once it changes or its preview is clicked.
 //
-// Built so far: the line's pane (307), the bucket's (316) and the gradient's (310); a tool whose
-// pane is not among the views shows pane 300, "No options for this tool.".
+// Built so far: the line's pane (307), the bucket's (316), the gradient's (310), the clone's
+// (313), the dodge/burn's (305) and the blur/sharpen's (311); a tool whose pane is not among the
+// views shows pane 300, "No options for this tool.".
 #pragma once
 
 #include <array>
@@ -66,6 +67,8 @@ class MasterOptionHView : public LView, public LListener {
   void ShowToleranceMode(bool rgb);
   void ShowLocked(bool locked);
   void ShowCartoon(bool on);
+  // The dodge/burn range pop-up and the two alpha radios' titles from the stored choices.
+  void ShowToolChoices();
 
   SInt16 mCurrentPane = kNoOptionsPane;
 };

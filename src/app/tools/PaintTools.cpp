@@ -1,11 +1,14 @@
 #include "app/tools/PaintTools.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
 
+#include "app/base/Alerts.h"
+#include "app/base/AppStrings.h"
 #include "app/project/PaintUndo.h"
 #include "app/tools/StrokePointer.h"
 #include "app/tools/ToolOptions.h"
@@ -17,15 +20,21 @@
 #include "paint/brush/BrushSettings.h"
 #include "paint/brush/Gradient.h"
 #include "paint/tools/BucketFill.h"
+#include "paint/tools/CloneBrush.h"
 #include "paint/tools/MaskFill.h"
 #include "paint/tools/SeedFill.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LWindow.h"
 #include "platform/classlib/UMouseTracking.h"
 #include "platform/toolbox/Clock.h"
+#include "platform/toolbox/MacMemory.h"
+#include "platform/toolbox/Resources.h"
 #include "viewers/clip/ClipView.h"
 
 namespace {
+
+constexpr ResID kFirstToneTable = 128;  // 'alut' 128 to 133
+constexpr SInt32 kMsgCloneNeedsSource = 863;
 
 PaintColors (*gColorSource)() = nullptr;
 void (*gColorSink)(const RGBColor&, bool) = nullptr;
@@ -65,10 +74,11 @@ class StrokeTool : public Tool {
   using Tool::Tool;
   void Click(FilmClass& canvas, const SMouseDownEvent& event) override {
     if (!CheckPaintTarget(canvas)) return;
+    StrokeParams params = CanvasStrokeParams(canvas);
+    if (!Prepare(canvas, event, params)) return;
     Clip& clip = canvas.GetClip();
     const SInt32 frameIndex = canvas.GetCurrentFrame();
     auto action = std::make_unique<NewUndoPaintAction>(&clip, frameIndex);
-    StrokeParams params = CanvasStrokeParams(canvas);
     FrameUndo undo(*action, params.frame);
     params.undo = &undo;
     GrPortPtr tip = GetBrushTip();
@@ -87,6 +97,93 @@ class StrokeTool : public Tool {
       action.release();
     } catch (const LException&) {
     }
+  }
+
+ protected:
+  // The tool's own options into the stroke; false: no stroke (and no undo step) for this click.
+  virtual bool Prepare(FilmClass&, const SMouseDownEvent&, StrokeParams&) { return true; }
+};
+
+// The six tone tables, read from the resource file at the first dodge or burn.
+const UInt8* ToneTable(SInt32 index) {
+  static std::array<std::array<UInt8, 256>, 6> tables;
+  static bool loaded = false;
+  if (!loaded) {
+    for (SInt32 i = 0; i < 6; ++i) {
+      Handle h = GetResource('alut', ResID(kFirstToneTable + i));
+      if (h == nullptr)
+        ThrowLException(kNilPointerError, "dodge/burn: no tone table 'alut' {}",
+                        kFirstToneTable + i);
+      const Size size = GetHandleSize(h);
+      if (size < 256) {
+        ReleaseResource(h);
+        ThrowLException(kGenericError, "dodge/burn: tone table 'alut' {} holds {} bytes, not 256",
+                        kFirstToneTable + i, size);
+      }
+      std::memcpy(tables[size_t(i)].data(), *h, 256);
+      ReleaseResource(h);
+    }
+    loaded = true;
+  }
+  return tables[size_t(std::clamp<SInt32>(index, 0, 5))].data();
+}
+
+// Dodge or burn through the table the options choose.
+class DodgeBurnTool : public StrokeTool {
+ public:
+  using StrokeTool::StrokeTool;
+
+ protected:
+  bool Prepare(FilmClass&, const SMouseDownEvent&, StrokeParams& params) override {
+    const DodgeBurnOptions o = GetDodgeBurnOptions();
+    params.dodgeTable = ToneTable(o.table);
+    // The table applies to the frame as the stroke found it: dabs that overlap raise the coverage
+    // but never apply it twice.
+    GrPortPtr before = NewGrPortLike(params.frame);
+    ThrowIfNil(before.Get());
+    CopyGrPort(params.frame, before);
+    if (before->GetRowBytes() == params.frame->GetRowBytes()) params.target = before;
+    params.toolMode = 1 + o.table;  // any value but 0 runs the dab
+    params.paintsAlpha = o.paintAlpha;
+    return true;
+  }
+};
+
+class BlurSharpenTool : public StrokeTool {
+ public:
+  using StrokeTool::StrokeTool;
+
+ protected:
+  bool Prepare(FilmClass&, const SMouseDownEvent&, StrokeParams& params) override {
+    params.toolMode = IsSharpenChosen() ? 1 : 0;
+    params.paintsAlpha = IsBlurPaintAlpha();
+    return true;
+  }
+};
+
+// The clone: Alt-click picks the source (and paints nothing); a click before that says the source
+// is needed; otherwise the stroke paints the frame's own pixels from the source's offset.
+class CloneTool : public StrokeTool {
+ public:
+  using StrokeTool::StrokeTool;
+
+ protected:
+  bool Prepare(FilmClass& canvas, const SMouseDownEvent& event, StrokeParams& params) override {
+    float x, y;
+    canvas.LocalToImageFloat(event.whereLocal, x, y);
+    const Point pixel{SInt16(std::floor(y)), SInt16(std::floor(x))};
+    switch (CloneBrush::Click(pixel, IsToolAltKeyDown())) {
+      case CloneBrush::ClickResult::kSourceSet:
+        return false;
+      case CloneBrush::ClickResult::kNoSource:
+        ShowAlertOnce(GetAppString(kMsgCloneNeedsSource));
+        return false;
+      case CloneBrush::ClickResult::kStroke:
+        break;
+    }
+    params.cloneOffset = CloneBrush::StrokeOffset(pixel, IsCloneAbsolute());
+    params.paintsAlpha = IsClonePaintAlpha();
+    return true;
   }
 };
 
@@ -353,9 +450,14 @@ Tool* MakePaletteTool(const ToolInfo& info) {
     case kToolPencil:
     case kToolAirbrush:
     case kToolSmudge:
-    case kToolBlurSharpen:
     case kToolErase:
       return new StrokeTool(info.id, info.modeMask);
+    case kToolBlurSharpen:
+      return new BlurSharpenTool(info.id, info.modeMask);
+    case kToolDodgeBurn:
+      return new DodgeBurnTool(info.id, info.modeMask);
+    case kToolClone:
+      return new CloneTool(info.id, info.modeMask);
     case kToolBucket:
       return new BucketTool(info.id, info.modeMask);
     case kToolGradient:
@@ -427,6 +529,9 @@ void CanvasStrokeHost::AreaChanged(const Rect& r) {
   ClipChangedArea area{r.left, r.top, r.right, r.bottom, mFrame, mFrame};
   mCanvas.GetClip().BroadcastMessage(msg_ClipFramesChanged, &area);
 }
+
+void CanvasStrokeHost::ShowCloneSource(Point pixel) { mCanvas.ShowCloneCross(pixel); }
+void CanvasStrokeHost::HideCloneSource() { mCanvas.HideCloneCross(); }
 
 void CanvasStrokeHost::Refresh() {
   // The canvas's damage goes to the window, which draws it at once: the stroke shows while the

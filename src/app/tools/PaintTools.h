@@ -28,6 +28,8 @@ class CanvasStrokeHost : public StrokeHost {
   float Zoom() override;
   void AreaChanged(const Rect& changed) override;
   void Refresh() override;
+  void ShowCloneSource(Point pixel) override;
+  void HideCloneSource() override;
 
  private:
   FilmClass& mCanvas;

@@ -120,3 +120,18 @@ bool IsGradientLinear() { return Option("B110", 1) != 0; }
 
 SInt32 ReadToolOption(const char* pane, SInt32 fallback) { return Option(pane, fallback); }
 SInt32 GetLineWidth() { return std::max<SInt32>(Option("Wd07", 1), 1); }
+
+DodgeBurnOptions GetDodgeBurnOptions() {
+  DodgeBurnOptions o;
+  o.dodge = Option("B105", 1) != 0;
+  // Each range remembers its own item of "Hilights", "Midtones", "Shadows".
+  const SInt32 item = o.dodge ? Option("MLt1", 1) - 1 : Option("MLt2", 1) + 2;
+  o.table = std::clamp<SInt32>(item, 0, 5);
+  o.paintAlpha = Option("PA05", 0) != 0;
+  return o;
+}
+
+bool IsSharpenChosen() { return Option("B111", 1) == 0; }
+bool IsBlurPaintAlpha() { return Option("PA11", 0) != 0; }
+bool IsCloneAbsolute() { return Option("B113", 1) != 0; }
+bool IsClonePaintAlpha() { return Option("PA13", 0) != 0; }

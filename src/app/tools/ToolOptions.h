@@ -60,3 +60,20 @@ bool IsGradientLinear();
 SInt32 ReadToolOption(const char* pane, SInt32 fallback);
 // The line's width in pixels, at least 1.
 SInt32 GetLineWidth();
+
+// The dodge/burn tool: dodge or burn, the tone table of the range chosen for it (0 to 2 the dodge
+// tables for "Hilights", "Midtones", "Shadows", 3 to 5 the burn ones), and whether painting in
+// RGBA leaves the alpha to the store ("Paint Alpha") instead of taking it through the table.
+struct DodgeBurnOptions {
+  bool dodge = true;
+  SInt32 table = 0;
+  bool paintAlpha = false;
+};
+DodgeBurnOptions GetDodgeBurnOptions();
+// The blur/sharpen tool: sharpen instead of blur, and "Paint Alpha".
+bool IsSharpenChosen();
+bool IsBlurPaintAlpha();
+// The clone tool: each stroke starts sampling at the source point (absolute positioning), else
+// the offset captured after the source was set stays; and "Paint Alpha".
+bool IsCloneAbsolute();
+bool IsClonePaintAlpha();

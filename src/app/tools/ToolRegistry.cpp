@@ -23,6 +23,8 @@ void CanvasClick(FilmClass& canvas, const SMouseDownEvent& event) {
 
 void SetToolRegistryServices(const ToolRegistryServices& services) { gServices = services; }
 
+bool IsToolAltKeyDown() { return Ask(gServices.altKeyDown); }
+
 void SetSelectionToolClick(SelectionToolClick handler) { gSelectionClick = handler; }
 
 void InstallCanvasToolDispatch() { FilmClass::SetClickHandler(CanvasClick); }

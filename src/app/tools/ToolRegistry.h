@@ -47,6 +47,8 @@ struct ToolRegistryServices {
   void (*defineBrushByDrag)(FilmClass& canvas, const SMouseDownEvent& event) = nullptr;
 };
 void SetToolRegistryServices(const ToolRegistryServices& services);
+// Alt as the services read it (false without them): the clone tool's source click.
+bool IsToolAltKeyDown();
 
 class ToolRegistry {
  public:

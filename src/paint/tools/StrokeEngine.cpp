@@ -155,6 +155,11 @@ class SpecialMouseTool::Run : public DabWalkHost {
     r.proxyBounds = true;
     r.useDabMatrix = tool.mTabletInUse && (tool.mPressureSize || tool.mPressureOpacity);
     r.sampleMatrix.SetIdentity();
+    if (kind == kToolClone) {
+      // Sample coordinates to frame coordinates: the frame pixel p shows the sample at p + offset.
+      r.sampleMatrix[0].z = -double(params.cloneOffset.h);
+      r.sampleMatrix[1].z = -double(params.cloneOffset.v);
+    }
 
     const Rect tipBounds = tool.mTip->Bounds();
     DabWalkSettings s;
@@ -192,6 +197,7 @@ class SpecialMouseTool::Run : public DabWalkHost {
     const StrokePoint first = mQueue.front();
     mQueue.pop_front();
     mWalk->PlaceFirst(first.x, first.y, first.pressure);
+    ShowSource(first);
 
     bool waitShown = false;
     for (;;) {
@@ -210,6 +216,7 @@ class SpecialMouseTool::Run : public DabWalkHost {
       const StrokePoint p = mQueue.front();
       mQueue.pop_front();
       mWalk->PlaceTo(p.x, p.y, p.pressure);
+      ShowSource(p);
     }
     mHost.Refresh();
   }
@@ -266,7 +273,20 @@ class SpecialMouseTool::Run : public DabWalkHost {
   UInt32 Ticks() override { return mHost.Ticks(); }
   void Refresh(const Rect&) override { mHost.Refresh(); }
 
+  void HideSource() {
+    if (mSourceShown) mHost.HideCloneSource();
+    mSourceShown = false;
+  }
+
  private:
+  // The clone's cross over the pixel the point takes its colour from.
+  void ShowSource(const StrokePoint& p) {
+    if (mTool.mDabKind != kToolClone) return;
+    const Point at{SInt16(std::floor(p.y) + mParams.cloneOffset.v),
+                   SInt16(std::floor(p.x) + mParams.cloneOffset.h)};
+    mHost.ShowCloneSource(at);
+    mSourceShown = true;
+  }
   void Queue(const StrokePoint& p, bool record) {
     if (mQueue.size() >= size_t(kStrokeQueueCapacity)) mQueue.pop_front();
     mQueue.push_back(p);
@@ -299,6 +319,7 @@ class SpecialMouseTool::Run : public DabWalkHost {
   bool mQuarterPixel = false;
   Point mLastMouse = {0, 0};
   UInt32 mNextSampleTick = 0;
+  bool mSourceShown = false;
 };
 
 void SpecialMouseTool::BeginStroke(StrokeHost& host, Point start, const StrokeParams& params) {
@@ -316,6 +337,17 @@ void SpecialMouseTool::StrokeLoop(StrokeHost& host, bool live, Point start,
   mStrokeBounds = Rect{0, 0, 0, 0};
   mDabCount = 0;
   Run run(*this, host, live, params);
+  // The cross goes also when a dab throws.
+  struct HideAtEnd {
+    Run& run;
+    ~HideAtEnd() {
+      try {
+        run.HideSource();
+      } catch (...) {
+        // A destructor does not throw: the next redraw of the canvas leaves the cross off.
+      }
+    }
+  } hide{run};
   if (live)
     run.Live(start);
   else

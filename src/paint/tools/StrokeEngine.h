@@ -52,6 +52,10 @@ class StrokeHost {
   // Nothing waits in the queue: lets time pass (and the pointer's input arrive) before the next
   // poll.
   virtual void Idle() {}
+  // The clone stroke's source cross at a canvas pixel (the pixel the point being painted takes
+  // its colour from), moved there; hidden when the stroke ends.
+  virtual void ShowCloneSource(Point /*pixel*/) {}
+  virtual void HideCloneSource() {}
 };
 
 // The stroke's undo: DabUndo's per-dab backup plus the whole-frame backup of the tools that
@@ -68,6 +72,9 @@ struct StrokeParams {
   GrPortPtr mask;    // the selection mask, or empty
   GrPortPtr buffer;  // the clip's stroke scratch port, one 32-bit pixel per frame pixel
   GrPortPtr sample;  // the clone source, or empty
+  // The clone's source offset in pixels: the clone (kind 9) paints at each frame pixel the one at
+  // pixel + offset.
+  Point cloneOffset{0, 0};
   RGBColor paintColor{0, 0, 0};
   RGBColor secondColor{65535, 65535, 65535};
   SInt32 opacityPercent = 100;

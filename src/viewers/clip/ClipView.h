@@ -254,6 +254,10 @@ class FilmClass : public ClipView, public LBroadcaster {
   // every pixel of it inverted, drawn at once; HideDragLine takes it away.
   void ShowDragLine(Point from, Point to);
   void HideDragLine();
+  // The clone stroke's source cross over an image pixel (five pixels out each way, every pixel
+  // inverted), drawn at once when it moves; HideCloneCross takes it away.
+  void ShowCloneCross(Point pixel);
+  void HideCloneCross();
 
   // What a layer above draws over every canvas's frame (the trackers): whether it has anything
   // to draw, and the drawing into the local port. Unset: nothing.
@@ -289,4 +293,6 @@ class FilmClass : public ClipView, public LBroadcaster {
   GrPortPtr mShown;               // the frame with the selection or a drag's line laid on
   bool mDragLineShown = false;
   Point mDragFrom{0, 0}, mDragTo{0, 0};
+  bool mCloneCrossShown = false;
+  Point mCloneCross{0, 0};
 };

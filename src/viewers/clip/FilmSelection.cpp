@@ -154,6 +154,19 @@ void FilmClass::HideDragLine() {
   DrawNowInWindow();
 }
 
+void FilmClass::ShowCloneCross(Point pixel) {
+  if (mCloneCrossShown && mCloneCross.h == pixel.h && mCloneCross.v == pixel.v) return;
+  mCloneCrossShown = true;
+  mCloneCross = pixel;
+  DrawNowInWindow();
+}
+
+void FilmClass::HideCloneCross() {
+  if (!mCloneCrossShown) return;
+  mCloneCrossShown = false;
+  DrawNowInWindow();
+}
+
 GrPortPtr FilmClass::CurrentFrame() {
   GrPortPtr frame = GetClip().GetFrame(GetCurrentFrame());
   if (!frame)
@@ -539,7 +552,8 @@ std::vector<Point> FilmClass::TrackLasso(Point startPort) {
 
 GrPortPtr FilmClass::PrepareShownFrame(const GrPortPtr& frame) {
   if (!frame || frame->GetPixelDepth() != 32 ||
-      (!HasSelection() && mMarquee.IsEmpty() && !mDragLineShown && mLassoPath.empty()))
+      (!HasSelection() && mMarquee.IsEmpty() && !mDragLineShown && mLassoPath.empty() &&
+       !mCloneCrossShown))
     return frame;
   if (!mShown || mShown->GetWidth() != frame->GetWidth() ||
       mShown->GetHeight() != frame->GetHeight())
@@ -559,5 +573,12 @@ GrPortPtr FilmClass::PrepareShownFrame(const GrPortPtr& frame) {
   }
   InvertPath(mShown, mLassoPath);
   if (mDragLineShown) InvertPath(mShown, {mDragFrom, mDragTo});
+  if (mCloneCrossShown) {
+    // The centre once: the across line holds it, the up and down arms stop short of it.
+    const SInt16 h = mCloneCross.h, v = mCloneCross.v;
+    InvertPath(mShown, {Point{v, SInt16(h - 5)}, Point{v, SInt16(h + 5)}});
+    InvertPath(mShown, {Point{SInt16(v - 5), h}, Point{SInt16(v - 1), h}});
+    InvertPath(mShown, {Point{SInt16(v + 1), h}, Point{SInt16(v + 5), h}});
+  }
   return mShown;
 }

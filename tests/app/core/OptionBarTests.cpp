@@ -423,3 +423,80 @@ TEST(ToleranceConversion, BetweenRGBAndHSVFields) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(OptionBarTest, TheStrokeToolsPanesAreWhatTheirToolsRead) {
+  Choose(kToolClone);
+  EXPECT_TRUE(Shown(313));
+  EXPECT_EQ(Caption('Opts'), "Clone Options");
+  EXPECT_TRUE(IsCloneAbsolute());
+  EXPECT_FALSE(IsClonePaintAlpha());
+  Click('B213');
+  Click('PA13');
+  Click('SO13');
+  EXPECT_FALSE(IsCloneAbsolute());
+  EXPECT_TRUE(IsClonePaintAlpha());
+  EXPECT_EQ(Stored("SO13"), 1);
+  Click('B113');
+  EXPECT_TRUE(IsCloneAbsolute());
+
+  Choose(kToolBlurSharpen);
+  EXPECT_TRUE(Shown(311));
+  EXPECT_FALSE(IsSharpenChosen());
+  EXPECT_EQ(Caption('BA11'), "Blur Alpha");
+  Click('B211');
+  EXPECT_TRUE(IsSharpenChosen());
+  EXPECT_EQ(Caption('BA11'), "Sharpen Alpha");
+  Click('PA11');
+  EXPECT_TRUE(IsBlurPaintAlpha());
+
+  // Dodge and burn each keep their own range; the alpha radio names the choice.
+  Choose(kToolDodgeBurn);
+  EXPECT_TRUE(Shown(305));
+  DodgeBurnOptions o = GetDodgeBurnOptions();
+  EXPECT_TRUE(o.dodge);
+  EXPECT_EQ(o.table, 0);  // "dodge hilites"
+  Get('MLut').SetValue(2);
+  EXPECT_EQ(GetDodgeBurnOptions().table, 1);  // "dodge midtones"
+  Click('B205');
+  o = GetDodgeBurnOptions();
+  EXPECT_FALSE(o.dodge);
+  EXPECT_EQ(o.table, 3);  // "burn hilites": burn's range is still the first
+  EXPECT_EQ(Get('MLut').GetValue(), 1);
+  EXPECT_EQ(Caption('DA05'), "Burn Alpha");
+  Get('MLut').SetValue(3);
+  EXPECT_EQ(GetDodgeBurnOptions().table, 5);  // "burn shadows"
+  Click('B105');
+  EXPECT_EQ(Get('MLut').GetValue(), 2);
+  EXPECT_EQ(GetDodgeBurnOptions().table, 1);
+  EXPECT_EQ(Caption('DA05'), "Dodge Alpha");
+  // Ranges the preferences hold past the menu are held to the six tables.
+  LiveToolOptionBlock().fields.slots[FindToolOptionSlot("MLt1")] = 0;
+  EXPECT_EQ(GetDodgeBurnOptions().table, 0);
+  LiveToolOptionBlock().fields.slots[FindToolOptionSlot("B105")] = 0;
+  LiveToolOptionBlock().fields.slots[FindToolOptionSlot("MLt2")] = 4;
+  EXPECT_EQ(GetDodgeBurnOptions().table, 5);
+}
+
+TEST_F(OptionBarTest, StoredStrokeToolChoicesShowInTheirControls) {
+  for (const char* pane : {"B113", "PA13", "B105", "PA05", "B111", "PA11", "SS05"})
+    LiveToolOptionBlock().fields.slots[FindToolOptionSlot(pane)] =
+        std::string(pane) == "B113" || std::string(pane) == "B105" || std::string(pane) == "B111"
+            ? 0
+            : 1;
+  LiveToolOptionBlock().fields.slots[FindToolOptionSlot("MLt2")] = 3;
+  bar->ShowStoredValues();
+  EXPECT_EQ(Get('B213').GetValue(), 1);
+  EXPECT_EQ(Get('PA13').GetValue(), 1);
+  EXPECT_EQ(Get('B205').GetValue(), 1);
+  EXPECT_EQ(Get('PA05').GetValue(), 1);
+  EXPECT_EQ(Get('B211').GetValue(), 1);
+  EXPECT_EQ(Get('PA11').GetValue(), 1);
+  EXPECT_EQ(Get('SS05').GetValue(), 1);
+  EXPECT_EQ(Get('MLut').GetValue(), 3);
+  EXPECT_EQ(Caption('DA05'), "Burn Alpha");
+  EXPECT_EQ(Caption('BA11'), "Sharpen Alpha");
+}
+
+}  // namespace

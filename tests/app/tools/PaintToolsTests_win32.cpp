@@ -1105,6 +1105,237 @@ TEST_F(BrushesUnderWine, APaletteBrushPaintsItsTipAndTheLineItsRun) {
   ShotOptions("brush-control");
 }
 
+// The retouching tools' frame: each colour byte one of the inputs whose tone-table values are
+// known, in bands four pixels wide (blue across, green down, red both ways), so that every pixel
+// a dodge or burn fully covers has one exact answer and a clone's offset shows in every band.
+constexpr int kTelling[12] = {0, 1, 16, 32, 64, 96, 100, 128, 160, 192, 224, 255};
+// "dodge hilites" and "burn hilites" at those inputs.
+constexpr int kDodgeHilites[12] = {0, 1, 31, 63, 127, 189, 197, 253, 255, 255, 255, 255};
+constexpr int kBurnHilites[12] = {0, 1, 8, 16, 32, 48, 50, 64, 80, 95, 111, 127};
+
+int TellingIndex(int v) {
+  for (int i = 0; i < 12; ++i)
+    if (kTelling[i] == v) return i;
+  return -1;
+}
+
+std::vector<UInt8> RetouchPixels(int width, int height, int) {
+  std::vector<UInt8> pixels(size_t(width) * height * 4);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      UInt8* p = &pixels[(size_t(y) * width + x) * 4];
+      p[0] = UInt8(kTelling[(x / 4) % 12]);
+      p[1] = UInt8(kTelling[(y / 4 + 5) % 12]);
+      p[2] = UInt8(kTelling[(x / 4 + y / 4 + 9) % 12]);
+      p[3] = 255;
+    }
+  return pixels;
+}
+
+// The clone, dodge and burn on their frame: the tools chosen by their keys, the clone's source
+// set with a real Alt+click, Burn chosen in its pane with a real click.
+class RetouchToolsUnderWine : public ToolOptionsUnderWine {
+ protected:
+  FramePicture Picture() const override { return RetouchPixels; }
+  std::string ShotName(const std::string& name) const override { return "retouch/" + name; }
+  void SetUp() override {
+    CreateDirectoryA((kPngFolder + "/retouch").c_str(), nullptr);
+    ToolOptionsUnderWine::SetUp();
+  }
+  // Windows may take the Alt let go alone as a step into the menu bar: leave it.
+  void LeaveMenuMode() {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    for (int i = 0; i < 5; ++i) {
+      Sleep(200);
+      if (GetGUIThreadInfo(mVistrel.info.dwThreadId, &info) && (info.flags & GUI_INMENUMODE))
+        Chord({VK_ESCAPE});
+    }
+  }
+  void AltClickCanvas(int x, int y) {
+    const POINT aim = OnCanvas(x, y);
+    ArriveAt(aim);
+    SendKey(VK_MENU, true);
+    Sleep(200);
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    SendInput(1, &input, sizeof input);
+    Sleep(150);
+    input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(1, &input, sizeof input);
+    Sleep(300);
+    SendKey(VK_MENU, false);
+    LeaveMenuMode();
+  }
+  // Pixels inside a stroke along row y from x0 to x1 that the brush covers fully, each checked.
+  // Answers the pixels that fail, the first described.
+  template <typename Want>
+  int CheckCovered(const Pixels& got, int x0, int x1, int y, Want want, std::string& first) {
+    int wrong = 0;
+    for (int v = y - 2; v <= y + 2; ++v)
+      for (int h = x0 + 5; h <= x1 - 5; ++h) {
+        const UInt8* g = &got[(size_t(v) * kW + h) * 4];
+        UInt8 w[3];
+        want(h, v, w);
+        if (g[0] == w[0] && g[1] == w[1] && g[2] == w[2]) continue;
+        if (wrong++ == 0) {
+          char text[160];
+          std::snprintf(text, sizeof text, "(%d, %d): %d %d %d, expected %d %d %d", h, v, g[2],
+                        g[1], g[0], w[2], w[1], w[0]);
+          first = text;
+        }
+      }
+    return wrong;
+  }
+  // The rows well clear of a stroke along row y as they were.
+  int ChangedBeside(const Pixels& got, int y) {
+    int changed = 0;
+    for (int v : {y - 9, y + 9})
+      for (int h = 0; h < kW; ++h)
+        for (int k = 0; k < 3; ++k)
+          if (got[(size_t(v) * kW + h) * 4 + k] != mOriginal[(size_t(v) * kW + h) * 4 + k])
+            ++changed;
+    return changed;
+  }
+  // A stroke through a tone table: every fully covered byte the table's value of the original.
+  void CheckToneStroke(const char* what, int y, const int table[12]) {
+    const std::vector<POINT> taken = DragRow(40, 240, y);
+    const int x0 = taken.front().x, x1 = taken.back().x;
+    ASSERT_GT(x1 - x0, 150) << what << ": the drag was too short";
+    const Pixels painted = WaitForCanvas([](const Pixels&) { return true; });
+    Shot(what);
+    std::string first;
+    const int wrong = CheckCovered(
+        painted, x0, x1, y,
+        [&](int h, int v, UInt8 w[3]) {
+          for (int k = 0; k < 3; ++k) {
+            const int i = TellingIndex(mOriginal[(size_t(v) * kW + h) * 4 + k]);
+            w[k] = UInt8(i < 0 ? 0 : table[i]);
+          }
+        },
+        first);
+    EXPECT_EQ(wrong, 0) << what << ": pixels off the table, first " << first;
+    EXPECT_EQ(ChangedBeside(painted, y), 0) << what << ": bytes changed clear of the stroke";
+    UndoToOriginal(what);
+  }
+};
+
+TEST_F(RetouchToolsUnderWine, CloneFromAnAltClickedSourceThenDodgeAndBurnThroughTheirTables) {
+  std::string why;
+  ASSERT_EQ(CountDifferences(Canvas(), mOriginal, &why), 0) << "before painting: " << why;
+
+  // The clone before any source says so and paints nothing.
+  Chord({'C'});
+  for (int i = 0; i < 20 && LabelAt(kPaneX + 94, kPaneY + 37) != "Absolute"; ++i) Sleep(100);
+  EXPECT_EQ(LabelAt(kPaneX + 94, kPaneY + 37), "Absolute") << "the clone's pane";
+  ShotOptions("options-clone");
+  ClickCanvas(100, 60);
+  HWND box = WaitFor([this] { return FindDialogOf(mVistrel); }, 5000);
+  ASSERT_NE(box, nullptr) << "no word of the missing source";
+  EXPECT_NE(ChildTexts(box).find("Offset needs to be set before cloning"), std::string::npos)
+      << ChildTexts(box);
+  PostMessageA(box, WM_COMMAND, IDOK, 0);
+  WaitFor([this] { return FindDialogOf(mVistrel) == nullptr ? mFrame : nullptr; }, 5000);
+  EXPECT_EQ(CountDifferences(Canvas(), mOriginal, &why), 0) << "the click painted: " << why;
+
+  // Alt+click sets the source at (200, 150) and paints nothing; the stroke along row 60 then
+  // paints what lies at the offset from its press to the source.
+  AltClickCanvas(200, 150);
+  EXPECT_EQ(FindDialogOf(mVistrel), nullptr) << ChildTexts(FindDialogOf(mVistrel));
+  EXPECT_EQ(CountDifferences(Canvas(), mOriginal, &why), 0) << "the Alt+click painted: " << why;
+  const std::vector<POINT> taken = DragRow(40, 140, 60, "clone-dragging");
+  const int x0 = taken.front().x, x1 = taken.back().x;
+  ASSERT_GT(x1 - x0, 80) << "the drag was too short";
+  const Pixels cloned = WaitForCanvas([](const Pixels&) { return true; });
+  Shot("clone");
+  // The press the program took may be a pixel from the pointer's: the offset is the one within
+  // two pixels of the expected under which the covered pixels all match, and there must be one.
+  const int wantDx = 200 - x0, wantDy = 150 - 60;
+  int foundDx = 0, foundDy = 0, best = 1 << 30;
+  std::string first;
+  for (int dy = wantDy - 2; dy <= wantDy + 2; ++dy)
+    for (int dx = wantDx - 2; dx <= wantDx + 2; ++dx) {
+      std::string text;
+      const int wrong = CheckCovered(
+          cloned, x0, x1, 60,
+          [&](int h, int v, UInt8 w[3]) {
+            for (int k = 0; k < 3; ++k) w[k] = mOriginal[(size_t(v + dy) * kW + h + dx) * 4 + k];
+          },
+          text);
+      if (wrong < best) best = wrong, foundDx = dx, foundDy = dy, first = text;
+    }
+  EXPECT_EQ(best, 0) << "no offset near (" << wantDx << ", " << wantDy
+                     << ") gives the cloned pixels; the nearest " << foundDx << ", " << foundDy
+                     << " first off at " << first;
+  EXPECT_EQ(ChangedBeside(cloned, 60), 0) << "bytes changed clear of the clone stroke";
+  // While the button was down the cross stood over the source of the last point: its across
+  // arm is the original inverted on row 60 + dy about x1 + dx.
+  int crossed = 0;
+  const int sy = 60 + foundDy, sx = x1 + foundDx;
+  for (int h = std::max(0, sx - 8); h <= std::min(kW - 1, sx + 8); ++h) {
+    const UInt8* g = &mHeld[(size_t(sy) * kW + h) * 4];
+    const UInt8* o = &mOriginal[(size_t(sy) * kW + h) * 4];
+    if (g[0] == 255 - o[0] && g[1] == 255 - o[1] && g[2] == 255 - o[2]) ++crossed;
+  }
+  EXPECT_GE(crossed, 9) << "the source cross at (" << sx << ", " << sy << ") while painting";
+  EXPECT_EQ(CountDifferences(cloned, mHeld, nullptr) > 0, true) << "the cross left with the stroke";
+  UndoToOriginal("clone");
+
+  // Dodge (the default, "Hilights") along row 120, then Burn chosen in the pane along row 180.
+  Chord({'J'});
+  for (int i = 0; i < 20 && LabelAt(kPaneX + 6 + 20, kPaneY + 11) != "Dodge"; ++i) Sleep(100);
+  ASSERT_EQ(LabelAt(kPaneX + 6 + 20, kPaneY + 11), "Dodge") << "the dodge/burn pane";
+  CheckToneStroke("dodge", 120, kDodgeHilites);
+  SetButton(kPaneX + 70 + 20, kPaneY + 2 + 9, true, "Burn");
+  for (int i = 0; i < 20 && LabelAt(kPaneX + 110 + 30, kPaneY + 52 + 9) != "Burn Alpha"; ++i)
+    Sleep(100);
+  EXPECT_EQ(LabelAt(kPaneX + 110 + 30, kPaneY + 52 + 9), "Burn Alpha");
+  ShotOptions("options-burn");
+  CheckToneStroke("burn", 180, kBurnHilites);
+
+  // Blur along row 60 and, chosen in its pane, Sharpen along row 180: each changes the bands
+  // under it (sharpening away from the blur's mean) and nothing clear of it.
+  Chord({'R'});
+  for (int i = 0; i < 20 && LabelAt(kPaneX + 6 + 20, kPaneY + 11) != "Blur"; ++i) Sleep(100);
+  ASSERT_EQ(LabelAt(kPaneX + 6 + 20, kPaneY + 11), "Blur") << "the blur/sharpen pane";
+  for (const auto& [what, y] : {std::pair<const char*, int>{"blur", 60}, {"sharpen", 180}}) {
+    if (std::string(what) == "sharpen") {
+      SetButton(kPaneX + 70 + 20, kPaneY + 2 + 9, true, "Sharpen");
+      for (int i = 0; i < 20 && LabelAt(kPaneX + 110 + 30, kPaneY + 52 + 9) != "Sharpen Alpha"; ++i)
+        Sleep(100);
+      EXPECT_EQ(LabelAt(kPaneX + 110 + 30, kPaneY + 52 + 9), "Sharpen Alpha");
+      ShotOptions("options-sharpen");
+    }
+    const std::vector<POINT> drag = DragRow(40, 240, y);
+    const Pixels filtered = WaitForCanvas([](const Pixels&) { return true; });
+    Shot(what);
+    // The blur lowers the differences between neighbours under the stroke, the sharpen raises
+    // them.
+    int changed = 0;
+    long before = 0, after = 0;
+    for (int v = y - 2; v <= y + 2; ++v)
+      for (int h = drag.front().x + 5; h <= drag.back().x - 5; ++h)
+        for (int k = 0; k < 3; ++k) {
+          const auto at = [&](const Pixels& p, int hh, int vv) {
+            return int(p[(size_t(vv) * kW + hh) * 4 + k]);
+          };
+          if (at(filtered, h, v) != at(mOriginal, h, v)) ++changed;
+          before += std::abs(at(mOriginal, h + 1, v) - at(mOriginal, h, v)) +
+                    std::abs(at(mOriginal, h, v + 1) - at(mOriginal, h, v));
+          after += std::abs(at(filtered, h + 1, v) - at(filtered, h, v)) +
+                   std::abs(at(filtered, h, v + 1) - at(filtered, h, v));
+        }
+    EXPECT_GT(changed, 200) << what << ": too few bytes changed under the stroke";
+    if (std::string(what) == "sharpen")
+      EXPECT_GT(after, before) << "sharpen: neighbours' differences did not grow";
+    else
+      EXPECT_LT(after, before) << "blur: neighbours' differences did not shrink";
+    EXPECT_EQ(ChangedBeside(filtered, y), 0) << what << ": bytes changed clear of the stroke";
+    UndoToOriginal(what);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
