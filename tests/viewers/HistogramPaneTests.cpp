@@ -74,11 +74,14 @@ TEST_F(HistogramPaneTest, CountsThePortIntoTheChannelsOfThePopup) {
     SInt32 channel;
     int level;
     uint32_t count;
-  } expected[] = {{HistogramPane::kRed, 30, 1},    {HistogramPane::kRed, 70, 1},
-                  {HistogramPane::kGreen, 255, 8}, {HistogramPane::kBlue, 0, 8},
+  } expected[] = {{HistogramPane::kRed, 30, 1},
+                  {HistogramPane::kRed, 70, 1},
+                  {HistogramPane::kGreen, 255, 8},
+                  {HistogramPane::kBlue, 0, 8},
                   {HistogramPane::kMatte, 255, 8},
                   // 0.31 × 255 = 79.05, with 0.58 × 20 = 11.6 for the third pixel.
-                  {HistogramPane::kLuminance, 79, 1}, {HistogramPane::kLuminance, 90, 1}};
+                  {HistogramPane::kLuminance, 79, 1},
+                  {HistogramPane::kLuminance, 90, 1}};
   for (const auto& e : expected) {
     const colour::HistogramChannel* h = mPane.GetChannelHistogram(e.channel);
     ASSERT_NE(h, nullptr) << e.channel;
@@ -131,8 +134,7 @@ TEST_F(HistogramPaneTest, HoldingTheButtonReadsOutLevelCountAndPercentUnderThePo
   for (const Step& step : steps) {
     HeldMouse mouse(step.held);
     mPane.ClickSelf(press);
-    EXPECT_EQ(Text(mLevel) + "/" + Text(mPercent) + "/" + Text(mCount), step.readout)
-        << step.what;
+    EXPECT_EQ(Text(mLevel) + "/" + Text(mPercent) + "/" + Text(mCount), step.readout) << step.what;
   }
 
   // The matte of an opaque frame: one bar at 255.

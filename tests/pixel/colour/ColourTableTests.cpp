@@ -203,28 +203,59 @@ TEST(Histogram, StatisticsOfSmallFrames) {
     int16_t median;
     float mean, deviation;
     int32_t scaleCount;
-    int lowLevel;     // cumulative fraction there
+    int lowLevel;  // cumulative fraction there
     float lowCumulative;
   };
   std::vector<uint8_t> ramp;
   for (int i = 0; i < 256; ++i) ramp.insert(ramp.end(), {0, 0, uint8_t(i), 255});
   const Case cases[] = {
       // One level everywhere: the scale count is the total, the deviation 0.
-      {"all one level", {7, 7, 40, 9, 7, 7, 40, 9, 7, 7, 40, 9}, 1, 3, 40, 40.0f, 0.0f, 3, 39,
+      {"all one level",
+       {7, 7, 40, 9, 7, 7, 40, 9, 7, 7, 40, 9},
+       1,
+       3,
+       40,
+       40.0f,
+       0.0f,
+       3,
+       39,
        0.0f},
       // White counts at luminance 254: the weights sum to a little under 1.
-      {"white luminance", {255, 255, 255, 255, 255, 255, 255, 255}, 0, 2, 254, 254.0f, 0.0f, 2,
-       253, 0.0f},
+      {"white luminance",
+       {255, 255, 255, 255, 255, 255, 255, 255},
+       0,
+       2,
+       254,
+       254.0f,
+       0.0f,
+       2,
+       253,
+       0.0f},
       {"black luminance", {0, 0, 0, 0}, 0, 1, 0, 0.0f, 0.0f, 1, 0, 1.0f},
       // Two levels, three pixels at 100 and one at 200: the median passes half at 100; the
       // scale count is the smaller count.
       {"two levels",
        {0, 0, 100, 0, 0, 0, 100, 0, 0, 0, 100, 0, 0, 0, 200, 0},
-       1, 4, 100, 125.0f, 43.30127f, 1, 100, 0.75f},
+       1,
+       4,
+       100,
+       125.0f,
+       43.30127f,
+       1,
+       100,
+       0.75f},
       // One pixel of each level: position 229 of the ascending counts, all 1.
       {"ramp", ramp, 1, 256, 128, 127.5f, 73.90027f, 1, 63, 0.25f},
       // The matte is byte 3 whatever the colours.
-      {"matte", {1, 2, 3, 0, 4, 5, 6, 255, 7, 8, 9, 255}, 4, 3, 255, 170.0f, 120.208153f, 1, 0,
+      {"matte",
+       {1, 2, 3, 0, 4, 5, 6, 255, 7, 8, 9, 255},
+       4,
+       3,
+       255,
+       170.0f,
+       120.208153f,
+       1,
+       0,
        1.0f / 3.0f},
   };
   for (const Case& c : cases) {
