@@ -13,6 +13,7 @@
 #include "platform/classlib/URegistrar.h"
 #include "platform/toolbox/QuickDraw.h"
 #include "platform/toolbox/SystemColors.h"
+#include "ui/UIControls.h"
 
 namespace {
 
@@ -65,6 +66,12 @@ SInt32 HistogramPane::PercentAtOrBelow(const colour::HistogramChannel& channel, 
 
 void HistogramPane::DrawSelf() {
   const Rect frame = GetFrameRect();
+  // Drawn offscreen over the dialog's face and copied in one step: lines drawn on the window's
+  // port reach only its pixels, not the window.
+  StDrawOffscreen offscreen(frame);
+  PenNormal();
+  RGBForeColor(GetUIColorPtr(0));  // the dialog face
+  PaintRect(&frame);
   RGBForeColor(GetUIColorPtr(31));
   MacFrameRect(&frame);
   const colour::HistogramChannel* channel = GetChannelHistogram(mChannel);
