@@ -1112,8 +1112,8 @@ TEST_F(ClipWindowUnderWine, FilterAndAdjustmentDialogsChangeTheInOutRangeAndUndo
        [](HWND dialog) {
          Chord({'4'});
          Chord({'0'});
-         RetypeField(dialog, 191, 51, "2.00");
-         RetypeField(dialog, 249, 51, "200");
+         RetypeField(dialog, 195, 42, "2.00");
+         RetypeField(dialog, 249, 42, "200");
        },
        [&](int x, int y, int frame) { return TableAt(x, y, frame, levels); }},
       {"bright-contrast",
@@ -1154,6 +1154,228 @@ TEST_F(ClipWindowUnderWine, FilterAndAdjustmentDialogsChangeTheInOutRangeAndUndo
     Sleep(1000);
     checkFrames(footage, std::string("after the undo of ") + op.name);
   }
+}
+
+std::vector<HWND> ChildrenOfClass(HWND parent, const char* className) {
+  ChildSearch s{className, {}};
+  EnumChildWindows(parent, CollectChild, reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
+// The dialog's static text at a pane position (its client coordinates), or null.
+HWND ChildAt(HWND dialog, int left, int top) {
+  for (HWND child : ChildrenOfClass(dialog, "Static")) {
+    RECT r{};
+    GetWindowRect(child, &r);
+    POINT at{r.left, r.top};
+    ScreenToClient(dialog, &at);
+    if (at.x == left && at.y == top) return child;
+  }
+  return nullptr;
+}
+
+// Dark pixels of a dialog's client rectangle on the screen.
+int DarkPixels(HWND dialog, int left, int top, int width, int height) {
+  HDC screen = GetDC(nullptr);
+  int dark = 0;
+  for (int y = top; y < top + height; ++y)
+    for (int x = left; x < left + width; ++x) {
+      POINT p{x, y};
+      ClientToScreen(dialog, &p);
+      const COLORREF c = GetPixel(screen, p.x, p.y);
+      dark += GetRValue(c) < 60 && GetGValue(c) < 60 && GetBValue(c) < 60;
+    }
+  ReleaseDC(nullptr, screen);
+  return dark;
+}
+
+void SendButton(bool down) {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+  SendInput(1, &input, sizeof input);
+  Sleep(100);
+}
+
+void MovePointer(int x, int y) {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dx = LONG((x * 65536 + 32768) / GetSystemMetrics(SM_CXSCREEN));
+  input.mi.dy = LONG((y * 65536 + 32768) / GetSystemMetrics(SM_CYSCREEN));
+  input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  SendInput(1, &input, sizeof input);
+  Sleep(60);
+}
+
+// Calculate > Histogram... on the first frame: the luminance statistics first; Green chosen in
+// the popup shows the green statistics; the button held on the bars reads the level under the
+// pointer, its count and the percent at or below it, as counted here from the footage's pattern.
+// Calculate > Adjust > Levels... shows the bars too.
+TEST_F(ClipWindowUnderWine, HistogramReadsTheFrameUnderThePointerAndLevelsShowsIt) {
+  ASSERT_TRUE(CopyProgram());
+  constexpr int kW = 320, kH = 240;
+  ASSERT_TRUE(WriteProject("histo.cpj", "histo.vraw", kW, kH, 3));
+  Start("histo.cpj");
+  HWND window = WaitForClipWindow("histo.vraw");
+  ASSERT_NE(window, nullptr) << ChildTexts(FindDialogOf(mVistrel));
+  Focus();
+  SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
+  Sleep(500);
+  Chord({VK_HOME});
+
+  // The green channel of frame 1 as the footage has it.
+  std::vector<long long> green(256);
+  for (int y = 0; y < kH; ++y) green[Green(0, y)] += kW;
+  const long long total = static_cast<long long>(kW) * kH;
+  double sum = 0;
+  for (int level = 0; level < 256; ++level) sum += double(level) * double(green[level]);
+  const float mean = float(sum / double(total));
+  int median = 0;
+  for (long long half = total / 2, level = 0; level < 256; ++level)
+    if ((half -= green[size_t(level)]) < 0) {
+      median = int(level);
+      break;
+    }
+  auto percentAtOrBelow = [&](int level) {
+    long long below = 0;
+    for (int i = 0; i <= level; ++i) below += green[size_t(i)];
+    return int(double(float(double(below) / double(total))) * 100.0);
+  };
+
+  Chord({VK_MENU, 'A'});
+  Chord({'H'});
+  HWND dialog = WaitFor([] { return FindWindowA(nullptr, "Histogram"); }, 10000);
+  if (dialog == nullptr) Shot("histogram-no-dialog");
+  ASSERT_NE(dialog, nullptr) << "Histogram... brought no dialog; box: "
+                             << ChildTexts(FindDialogOf(mVistrel));
+  Sleep(800);
+  // The statistics and readouts at their panes' places.
+  HWND meanText = ChildAt(dialog, 87, 198), medianText = ChildAt(dialog, 88, 235),
+       pixelsText = ChildAt(dialog, 87, 254), levelText = ChildAt(dialog, 235, 198),
+       countText = ChildAt(dialog, 235, 217), percentText = ChildAt(dialog, 235, 235);
+  for (HWND w : {meanText, medianText, pixelsText, levelText, countText, percentText})
+    ASSERT_NE(w, nullptr) << ChildTexts(dialog);
+  EXPECT_EQ(WindowText(pixelsText), std::to_string(total));
+  EXPECT_EQ(WindowText(levelText) + "/" + WindowText(countText) + "/" + WindowText(percentText),
+            "0/0/0");
+  Shot("histogram-rgb");
+
+  // Green from the popup: its menu opened with a click, the third of its five items clicked.
+  HWND popup = nullptr;
+  for (HWND p : ChildrenOfClass(dialog, "PopMenu"))
+    if (SendMessageA(p, CB_GETCOUNT, 0, 0) == 5) popup = p;
+  ASSERT_NE(popup, nullptr) << "no channel popup";
+  auto menuOpen = []() -> HWND {
+    HWND menu = FindWindowA("#32768", nullptr);
+    return menu != nullptr && IsWindowVisible(menu) ? menu : nullptr;
+  };
+  for (int tries = 0; tries < 3 && SendMessageA(popup, CB_GETCURSEL, 0, 0) != 2; ++tries) {
+    RECT r{};
+    GetWindowRect(popup, &r);
+    MovePointer((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    Sleep(300);
+    Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    HWND menu = WaitFor(menuOpen, 3000);
+    if (menu == nullptr) continue;
+    RECT m{};
+    GetWindowRect(menu, &m);
+    const int itemHeight = (m.bottom - m.top) / 5;
+    const int x = (m.left + m.right) / 2, y = m.top + itemHeight * 2 + itemHeight / 2;
+    MovePointer(x, y);
+    Sleep(300);
+    Click(x, y);
+    WaitFor([&] { return menuOpen() ? nullptr : popup; }, 3000);
+  }
+  Shot("histogram-chosen");
+  ASSERT_EQ(SendMessageA(popup, CB_GETCURSEL, 0, 0), 2) << "green was not chosen";
+  char meanWanted[32];
+  std::snprintf(meanWanted, sizeof meanWanted, "%.2f", double(mean));
+  EXPECT_NE(WaitFor([&] { return WindowText(meanText) == meanWanted ? meanText : nullptr; }, 5000),
+            nullptr)
+      << "mean " << WindowText(meanText) << ", expected " << meanWanted;
+  EXPECT_EQ(WindowText(medianText), std::to_string(median));
+  Sleep(500);
+  Shot("histogram-green");
+  // The bars stand on the pane's bottom: the frame's two lines and the bars are dark.
+  EXPECT_GT(DarkPixels(dialog, 23, 44, 256, 128), 256 * 2 + 128 * 2) << "no bars in the histogram";
+
+  // The button held on the bars: pressed at level 10, the pointer then at the levels below.
+  auto screenOf = [dialog](int x, int y) {
+    POINT p{x, y};
+    ClientToScreen(dialog, &p);
+    return p;
+  };
+  const POINT press = screenOf(23 + 10, 44 + 64);
+  // Under Wine the first press after a choice from the popup can open the popup's menu again
+  // (the program's popup, not the pane): that menu is closed and the press made again.
+  bool held = false;
+  for (int tries = 0; tries < 3 && !held; ++tries) {
+    MovePointer(press.x, press.y);
+    Sleep(400);
+    SendButton(true);
+    Sleep(400);
+    if (menuOpen() == nullptr) {
+      held = true;
+      break;
+    }
+    Shot("histogram-press-opened-the-popup");
+    SendButton(false);
+    Chord({VK_ESCAPE});
+    WaitFor([&] { return menuOpen() ? nullptr : popup; }, 3000);
+  }
+  ASSERT_TRUE(held) << "each press on the bars opened the popup's menu";
+  for (int level : {100, 31, 200}) {
+    const POINT at = screenOf(23 + level, 44 + 70);
+    MovePointer(at.x - 2, at.y);
+    MovePointer(at.x, at.y);
+    const std::string wanted = std::to_string(level) + "/" + std::to_string(green[level]) + "/" +
+                               std::to_string(percentAtOrBelow(level));
+    std::string shown;
+    WaitFor(
+        [&]() -> HWND {
+          shown =
+              WindowText(levelText) + "/" + WindowText(countText) + "/" + WindowText(percentText);
+          return shown == wanted ? levelText : nullptr;
+        },
+        5000);
+    EXPECT_EQ(shown, wanted) << "the readout with the pointer at level " << level;
+    Shot("histogram-held-" + std::to_string(level));
+  }
+  // Out past the right edge: the last level read once.
+  const POINT out = screenOf(23 + 256 + 30, 44 + 70);
+  MovePointer(out.x, out.y);
+  std::string shown;
+  WaitFor(
+      [&]() -> HWND {
+        shown = WindowText(levelText) + "/" + WindowText(countText);
+        return shown == "255/" + std::to_string(green[255]) ? levelText : nullptr;
+      },
+      5000);
+  EXPECT_EQ(shown, "255/" + std::to_string(green[255])) << "leaving the pane past its right edge";
+  SendButton(false);
+  Sleep(300);
+  Chord({VK_RETURN});
+  ASSERT_NE(WaitFor([] { return FindWindowA(nullptr, "Histogram") ? nullptr : HWND(1); }, 10000),
+            nullptr)
+      << "the Histogram dialog stayed";
+
+  // Levels shows the luminance bars of the frame.
+  Focus();
+  SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
+  Sleep(300);
+  Chord({VK_MENU, 'A'});
+  Chord({'A'});
+  Chord({'L'});
+  HWND levels = WaitFor([] { return FindWindowA(nullptr, "Levels"); }, 10000);
+  ASSERT_NE(levels, nullptr) << "Levels... brought no dialog";
+  Sleep(1000);
+  Shot("histogram-levels");
+  EXPECT_GT(DarkPixels(levels, 28, 57, 258, 128), 258 * 2 + 128 * 2)
+      << "no bars in the Levels dialog's histogram";
+  Chord({VK_ESCAPE});
+  ASSERT_NE(WaitFor([] { return FindWindowA(nullptr, "Levels") ? nullptr : HWND(1); }, 10000),
+            nullptr)
+      << "the Levels dialog stayed";
 }
 
 // ---- the frames as the program's engine makes them

@@ -22,8 +22,12 @@
 #include "ui/text/EditFields.h"
 #include "ui/text/RubText.h"
 #include "viewers/GWorldView.h"
+#include "viewers/HistogramPane.h"
 
 namespace {
+
+// The set-up dialog's histogram channel popup.
+constexpr MessageT kCineonHistogramChannelMessage = 6400;
 
 template <typename Pane>
 Pane& FindCineonPane(LDialogBox& dialog, PaneIDT id) {
@@ -121,6 +125,8 @@ class CineonSetup {
       : mFootage(footage),
         mWorking(settings),
         mPreview(FindCineonPane<GWorldView>(dialog, 'Pimg')),
+        mHistogram(FindCineonPane<HistogramPane>(dialog, 'HiPn')),
+        mChannel(FindCineonPane<LPopupButton>(dialog, 'POP3')),
         mRed(FindCineonPane<LEditText>(dialog, 'REDo')),
         mGreen(FindCineonPane<LEditText>(dialog, 'GRNo')),
         mBlue(FindCineonPane<LEditText>(dialog, 'BLUo')),
@@ -155,6 +161,7 @@ class CineonSetup {
       mPort = GrPortPtr();  // footage that cannot be read shows no preview
     }
     mPreview.SetMainImage(mPort);
+    mHistogram.SetChannel(HistogramPane::kLuminance);
   }
 
   void ShowFields(const CineonSettings& s) {
@@ -207,6 +214,13 @@ class CineonSetup {
       // clip's own reads say what is wrong.
     }
     mPreview.Refresh();
+    mHistogram.ComputeHistogram(mPort);
+    mHistogram.Refresh();
+  }
+
+  void ShowChosenChannel() {
+    mHistogram.SetChannel(mChannel.GetValue());
+    mHistogram.Refresh();
   }
 
   void Defaults() {
@@ -320,6 +334,8 @@ class CineonSetup {
   LRadioButton* mShownMode = nullptr;
   GrPortPtr mPort;
   GWorldView& mPreview;
+  HistogramPane& mHistogram;
+  LPopupButton& mChannel;
   LEditText &mRed, &mGreen, &mBlue, &mBlack, &mWhite, &mSoft;
   CFloatEditField& mGamma;
   LRadioButton &mValues, &mScale, &mTable;
@@ -365,6 +381,9 @@ bool RunCineonSetupDialog(const FSSpec& footage, CineonSettings& settings,
         return true;
       case msg_Cancel:
         return false;
+      case kCineonHistogramChannelMessage:
+        setup.ShowChosenChannel();
+        break;
       case 'Dflt':
         setup.Defaults();
         setup.RefreshPreview();

@@ -37,7 +37,9 @@
 #include "platform/classlib/LWindow.h"
 #include "platform/classlib/StDialogHandler.h"
 #include "platform/movie/StandardFile.h"
+#include "ui/color/ColorPaletteViews.h"
 #include "viewers/GWorldView.h"
+#include "viewers/HistogramPane.h"
 #include "viewers/clip/ClipView.h"
 #include "viewers/clip/FilmDoc.h"
 
@@ -277,9 +279,10 @@ void SetFieldText(LEditText& field, const char* text) {
   field.SetDescriptor(p);
 }
 
-// The Levels dialog (view 6005): the channel popup ("RGB", "Red", "Green", "Blue", "Matte") and
-// the five fields of the channel shown, previewed on the canvas. Channel 0 is always applied as
-// shown; another channel once its fields were edited. True on OK with settings and changed set.
+// The Levels dialog (view 6005): the channel popup ("RGB", "Red", "Green", "Blue", "Matte"), the
+// histogram of the channel and the five fields of the channel shown, previewed on the canvas.
+// Channel 0 is always applied as shown; another channel once its fields were edited. True on OK
+// with settings and changed set.
 bool RunLevelsDialog(FilmClass& canvas, colour::LevelsSettings (&settings)[5], bool (&changed)[5]) {
   FilmClassCanvas film(canvas);
   imageops::StPreviewFrame shown(film);
@@ -291,6 +294,10 @@ bool RunLevelsDialog(FilmClass& canvas, colour::LevelsSettings (&settings)[5], b
       &FindPane<LEditText>(dialog, 'edt1'), &FindPane<LEditText>(dialog, 'edt2'),
       &FindPane<LEditText>(dialog, 'edt3'), &FindPane<LEditText>(dialog, 'edt4'),
       &FindPane<LEditText>(dialog, 'edt5')};
+  // The histogram is of the unchanged frame, whatever the preview shows.
+  auto& histogram = FindPane<HistogramPane>(dialog, 'HiPn');
+  histogram.SetChannel(HistogramPane::kLuminance);
+  histogram.ComputeHistogram(shown.Frame());
   colour::LevelsSettings edit[5];
   std::copy(std::begin(gLevels), std::end(gLevels), edit);
   std::fill(std::begin(changed), std::end(changed), false);
@@ -340,12 +347,109 @@ bool RunLevelsDialog(FilmClass& canvas, colour::LevelsSettings (&settings)[5], b
     if (chosen != current) {
       current = chosen;
       show();
+      histogram.SetChannel(chosen + 1);
+      histogram.Refresh();
     }
     if (message == msg_OK) {
       std::copy(std::begin(edit), std::end(edit), settings);
       std::copy(std::begin(edit), std::end(edit), gLevels);
       return true;
     }
+  }
+}
+
+namespace {
+
+enum : MessageT { msg_HistogramChannel = 6004 };
+enum : ResID { kHistogramDialogID = 6004 };
+
+// The open Histogram dialog, for its popup's listener (one at a time: the dialog is modal).
+LDialogBox* gHistogramDialog = nullptr;
+
+void ShowCaptionNumber(LPane& caption, SInt64 value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value));
+  Str255 p;
+  PStrFromCStr(p, text);
+  caption.SetDescriptor(p);
+}
+
+void ShowCaptionDecimal(LPane& caption, float value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", double(value));
+  Str255 p;
+  PStrFromCStr(p, text);
+  caption.SetDescriptor(p);
+}
+
+void ShowHistogramChannelStatistics(LDialogBox& dialog, SInt32 channel) {
+  auto& mean = FindPane<LCaption>(dialog, 'mean');
+  auto& deviation = FindPane<LCaption>(dialog, 'stdd');
+  auto& median = FindPane<LCaption>(dialog, 'mdn_');
+  auto& pixels = FindPane<LCaption>(dialog, 'pxls');
+  auto& pane = FindPane<HistogramPane>(dialog, 'HiPn');
+  if (const colour::HistogramChannel* h = pane.GetChannelHistogram(channel)) {
+    ShowCaptionDecimal(mean, h->mean);
+    ShowCaptionDecimal(deviation, h->deviation);
+    ShowCaptionNumber(median, h->median);
+    ShowCaptionNumber(pixels, h->total);
+  }
+  pane.SetChannel(channel);
+  pane.Refresh();
+}
+
+// The gradient under the bars runs from black to the channel's colour.
+RGBColor HistogramChannelColor(SInt32 channel) {
+  switch (channel) {
+    case HistogramPane::kRed:
+      return RGBColor{65535, 0, 0};
+    case HistogramPane::kGreen:
+      return RGBColor{0, 65535, 0};
+    case HistogramPane::kBlue:
+      return RGBColor{0, 0, 65535};
+    default:
+      return RGBColor{65535, 65535, 65535};
+  }
+}
+
+class ListenToMessageFromHistogramDialog : public LListener {
+ public:
+  void ListenToMessage(MessageT message, void* ioParam) override {
+    if (message != msg_HistogramChannel || gHistogramDialog == nullptr || ioParam == nullptr)
+      return;
+    LDialogBox& dialog = *gHistogramDialog;
+    const SInt32 channel = *static_cast<SInt32*>(ioParam);
+    ShowHistogramChannelStatistics(dialog, channel);
+    for (PaneIDT id : {'lvl_', '%%%%', 'cnt_'})
+      ShowCaptionNumber(FindPane<LCaption>(dialog, id), 0);
+    FindPane<CGradientSwatch>(dialog, 'GClr')
+        .SetColors(RGBColor{0, 0, 0}, HistogramChannelColor(channel), true);
+  }
+};
+
+}  // namespace
+
+void RunHistogramDialog(FilmClass& canvas) {
+  Clip& clip = canvas.GetClip();
+  const GrPortPtr frame = clip.GetFrame(clip.GetCurrentFrame());
+  if (!frame) ThrowLException(kNilPointerError, "histogram: the current frame has no port");
+  StKeepTarget keep;
+  StDialogHandler handler(kHistogramDialogID, GetZoetropeApp());
+  LDialogBox& dialog = *handler.GetDialog();
+  gHistogramDialog = &dialog;
+  ListenToMessageFromHistogramDialog listener;
+  FindPane<LPopupButton>(dialog, 'POP3').AddListener(&listener);
+  auto& pane = FindPane<HistogramPane>(dialog, 'HiPn');
+  pane.SetReadouts(&FindPane<LCaption>(dialog, 'lvl_'), &FindPane<LCaption>(dialog, '%%%%'),
+                   &FindPane<LCaption>(dialog, 'cnt_'));
+  pane.ComputeHistogram(frame);
+  ShowHistogramChannelStatistics(dialog, HistogramPane::kLuminance);
+  FindPane<CGradientSwatch>(dialog, 'GClr')
+      .SetColors(RGBColor{0, 0, 0}, RGBColor{65535, 65535, 65535}, false);
+  dialog.Show();
+  for (;;) {
+    const MessageT message = handler.DoDialog();
+    if (message == msg_OK || message == msg_Cancel) return;
   }
 }
 
@@ -757,6 +861,9 @@ bool ObeyFilmImageCommand(FilmClass& canvas, CommandT command) {
       canvas.Refresh();
       return true;
     }
+    case cmd_Histogram:
+      RunHistogramDialog(canvas);
+      return true;
     case cmd_Levels: {
       colour::LevelsSettings settings[imageops::kLevelsChannels];
       bool changed[imageops::kLevelsChannels] = {};
@@ -821,6 +928,7 @@ bool FilmImageCommandStatus(FilmClass& canvas, CommandT command, Boolean& enable
     case cmd_Rotate180:
       enabled = Depth8To32(clip);
       return true;
+    case cmd_Histogram:
     case cmd_Levels:
     case cmd_BrightnessContrast:
     case cmd_HueSaturation:

@@ -34,6 +34,7 @@ enum : CommandT {
   cmd_Difference = 13703,
   cmd_AddNoise = 13417,
   cmd_RemoveDirt = 13419,
+  cmd_Histogram = 0x48697374,          // 'Hist'
   cmd_Levels = 0x4C65766C,             // 'Levl'
   cmd_FieldBlending = 0x46696566,      // 'Fief'
   cmd_ReverseFieldOrder = 0x46537770,  // 'FSwp'
@@ -46,6 +47,11 @@ void InstallFilmImageCommands();
 bool ObeyFilmImageCommand(FilmClass& canvas, CommandT command);
 // False for a command that is not an image command; else enabled says whether it runs now.
 bool FilmImageCommandStatus(FilmClass& canvas, CommandT command, Boolean& enabled);
+
+// The Histogram dialog (view 6004) on the canvas's current frame: the statistics and bars of the
+// channel chosen in its popup, the readout under the pointer; it changes nothing. LException
+// 'nilP' without a frame port, -1 when a pane is missing from the view.
+void RunHistogramDialog(FilmClass& canvas);
 
 // The filter radius dialog (view 4017): true on OK with the record holding what was accepted.
 // LException -1 when a pane is missing from the view.

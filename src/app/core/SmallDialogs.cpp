@@ -21,6 +21,7 @@
 #include "platform/classlib/URegistrar.h"
 #include "platform/classlib/ViewBackend.h"
 #include "viewers/GWorldView.h"
+#include "viewers/HistogramPane.h"
 #include "viewers/clip/ClipWindow.h"
 #include "viewers/comp/CompView.h"
 
@@ -87,6 +88,7 @@ void RegisterAppViewClasses() {
   URegistrar::RegisterPaneClass('ivbt', MakeInvisibleButton);
   RegisterPaletteViewClasses();
   RegisterGWorldViewClass();
+  RegisterHistogramPaneClass();
   RegisterLookupTableViewClass();
   RegisterClipViewClasses();
   RegisterCompViewClasses();

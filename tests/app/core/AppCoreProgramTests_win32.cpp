@@ -524,6 +524,7 @@ TEST_F(AppCoreProgram, EveryMenuItemIsEnabledOrGreyedAsTheProgramStands) {
              {{"Invert Channel(s)", false},
               {"Flip", false},
               {"Rotate", false},
+              {"Histogram...", false},
               {"Adjust", false},
               {"Blur Filters", false},
               {"Noise Filters", false},

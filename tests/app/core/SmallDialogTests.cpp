@@ -45,6 +45,7 @@
 #include "tests/ui/UITestSupport.h"
 #include "ui/text/RubText.h"
 #include "viewers/GWorldView.h"
+#include "viewers/HistogramPane.h"
 
 namespace {
 
@@ -917,6 +918,39 @@ TEST_F(CineonSetupTest, ShowsAndPreviewsTheSettingsAndOKStoresTheFields) {
   backend.steps = {Type('REDo', "99"), Click('SCLr'), Click('Dflt'), Click(901)};
   EXPECT_FALSE(Run(settings));
   EXPECT_TRUE(CineonSettingsEqual(settings, before));
+}
+
+// The histogram counts the preview as converted, luminance first; the popup picks the channel
+// and a new conversion counts again.
+TEST_F(CineonSetupTest, TheHistogramCountsThePreviewInTheChannelChosen) {
+  auto counts = [](const std::vector<UInt8>& pixels, int byte) {
+    std::vector<uint32_t> out(256);
+    for (size_t i = 0; i < pixels.size(); i += 4) ++out[pixels[i + size_t(byte)]];
+    return out;
+  };
+  auto shows = [&](SInt32 channel, const CineonSettings& settings) {
+    return Look([=](LDialogBox& dialog) {
+      auto* pane = dynamic_cast<HistogramPane*>(dialog.FindPaneByID('HiPn'));
+      ASSERT_NE(pane, nullptr);
+      EXPECT_EQ(pane->GetChannel(), channel);
+      const colour::HistogramChannel* h = pane->GetChannelHistogram(channel);
+      ASSERT_NE(h, nullptr);
+      EXPECT_EQ(h->total, 12);
+      if (channel == HistogramPane::kRed) {
+        const std::vector<uint32_t> want = counts(Converted(settings), 2);
+        EXPECT_EQ(std::vector<uint32_t>(h->counts, h->counts + 256), want);
+      }
+    });
+  };
+  CineonSettings settings;
+  backend.steps = {shows(HistogramPane::kLuminance, settings),
+                   Look([](LDialogBox& dialog) { dialog.FindPaneByID('POP3')->SetValue(2); }),
+                   shows(HistogramPane::kRed, settings),
+                   Into('REDo', "-300"),
+                   Click('Updt'),
+                   shows(HistogramPane::kRed, Curve(-300, 100)),
+                   Click(901)};
+  EXPECT_FALSE(Run(settings));
 }
 
 // A drag across a caption changes its field, one unit a pixel, held to the caption's range; OK

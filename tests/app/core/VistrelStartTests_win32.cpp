@@ -260,6 +260,7 @@ TEST(VistrelStartTest, MenuBarAndAcceleratorsCarryTheCommandNumbers) {
       {1292, "New &Project"},
       {1357, "Info\tCtrl+Shift+F7"},
       {1780, "&Invert Channel(s)\tCtrl+Alt+I"},
+      {264, "&Histogram..."},
       {3102, "&Gaussian..."},
       {8400, "Normal"},
       {8424, "Luminescent Premult"},

@@ -193,4 +193,118 @@ TEST(Histogram, CountsStatisticsAndTheScaleCount) {
   EXPECT_EQ(ramp.scaleCount, 230);
 }
 
+// Statistics of small frames, one row each, pixels (B, G, R, A).
+TEST(Histogram, StatisticsOfSmallFrames) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> pixels;
+    int channel;  // 0 luminance, 1 red, 2 green, 3 blue, 4 matte
+    int32_t total;
+    int16_t median;
+    float mean, deviation;
+    int32_t scaleCount;
+    int lowLevel;  // cumulative fraction there
+    float lowCumulative;
+  };
+  std::vector<uint8_t> ramp;
+  for (int i = 0; i < 256; ++i) ramp.insert(ramp.end(), {0, 0, uint8_t(i), 255});
+  const Case cases[] = {
+      // One level everywhere: the scale count is the total, the deviation 0.
+      {"all one level",
+       {7, 7, 40, 9, 7, 7, 40, 9, 7, 7, 40, 9},
+       1,
+       3,
+       40,
+       40.0f,
+       0.0f,
+       3,
+       39,
+       0.0f},
+      // White counts at luminance 254: the weights sum to a little under 1.
+      {"white luminance",
+       {255, 255, 255, 255, 255, 255, 255, 255},
+       0,
+       2,
+       254,
+       254.0f,
+       0.0f,
+       2,
+       253,
+       0.0f},
+      {"black luminance", {0, 0, 0, 0}, 0, 1, 0, 0.0f, 0.0f, 1, 0, 1.0f},
+      // Two levels, three pixels at 100 and one at 200: the median passes half at 100; the
+      // scale count is the smaller count.
+      {"two levels",
+       {0, 0, 100, 0, 0, 0, 100, 0, 0, 0, 100, 0, 0, 0, 200, 0},
+       1,
+       4,
+       100,
+       125.0f,
+       43.30127f,
+       1,
+       100,
+       0.75f},
+      // One pixel of each level: position 229 of the ascending counts, all 1.
+      {"ramp", ramp, 1, 256, 128, 127.5f, 73.90027f, 1, 63, 0.25f},
+      // The matte is byte 3 whatever the colours.
+      {"matte",
+       {1, 2, 3, 0, 4, 5, 6, 255, 7, 8, 9, 255},
+       4,
+       3,
+       255,
+       170.0f,
+       120.208153f,
+       1,
+       0,
+       1.0f / 3.0f},
+  };
+  for (const Case& c : cases) {
+    static colour::HistogramChannel channels[colour::kHistogramChannels];
+    const int32_t width = int32_t(c.pixels.size() / 4);
+    colour::ComputeHistogram(c.pixels.data(), ptrdiff_t(c.pixels.size()), width, 1, channels);
+    const colour::HistogramChannel& h = channels[c.channel];
+    EXPECT_EQ(h.total, c.total) << c.what;
+    EXPECT_EQ(h.median, c.median) << c.what;
+    EXPECT_FLOAT_EQ(h.mean, c.mean) << c.what;
+    EXPECT_NEAR(h.deviation, c.deviation, 1e-4) << c.what;
+    EXPECT_EQ(h.scaleCount, c.scaleCount) << c.what;
+    EXPECT_FLOAT_EQ(h.cumulative[c.lowLevel], c.lowCumulative) << c.what;
+    EXPECT_FLOAT_EQ(h.cumulative[255], 1.0f) << c.what;
+  }
+}
+
+// The scale count sits nine tenths of the way from the smallest non-zero count to the largest.
+TEST(Histogram, ScaleCountSkipsTheEmptyLevels) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, uint32_t>> counts;  // level, count
+    int32_t scaleCount;
+  };
+  const Case cases[] = {
+      {"one level", {{9, 50}}, 50},
+      // Ten levels 1..10: z = 246, position (246 + 2295) / 10 = 254, the ninth smallest of ten.
+      {"ten levels",
+       {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}, {7, 8}, {8, 9}, {9, 10}},
+       9},
+      // Two levels: position (254 + 2295) / 10 = 254, the smaller.
+      {"two levels", {{3, 100}, {200, 4}}, 4},
+  };
+  for (const Case& c : cases) {
+    colour::HistogramChannel h{};
+    for (const auto& [level, count] : c.counts) {
+      h.counts[level] = count;
+      h.total += int32_t(count);
+    }
+    colour::ComputeHistogramStatistics(h);
+    EXPECT_EQ(h.scaleCount, c.scaleCount) << c.what;
+  }
+  // A uniform frame's bar in the 128-high pane: a third, truncated.
+  colour::HistogramChannel uniform{};
+  uniform.counts[77] = 1000;
+  uniform.total = 1000;
+  colour::ComputeHistogramStatistics(uniform);
+  EXPECT_EQ(colour::HistogramBarHeight(uniform, 77, 128), 42);
+  EXPECT_EQ(colour::HistogramBarHeight(uniform, 78, 128), 0);
+}
+
 }  // namespace
