@@ -160,6 +160,9 @@ CineonSettings ReadCineonConversion(LStream& s) {
   return read;
 }
 
+ClipTrackerWriter gTrackerWriter = nullptr;
+ClipTrackerReader gTrackerReader = nullptr;
+
 void CheckRect(const Rect& r, const char* field) {
   if (r.bottom < r.top || r.right < r.left)
     ThrowLException(kGenericError, "clip stream: {} {}, {}, {}, {} is inside out", field, r.top,
@@ -296,7 +299,10 @@ void Clip::WriteData(LStream& s, StreamWriter& w) const {
   s.WriteRect(mProxyFootageRect);
   WriteFootageReference(s, w, mProxySpec);
   s.WriteBoolean(mDurudIvoze);
-  s.WriteUInt32(0);  // trackers: none until motion tracking joins the clip
+  if (gTrackerWriter != nullptr)
+    gTrackerWriter(*this, s);
+  else
+    s.WriteUInt32(0);
   s.WriteBoolean(mVirtualFrames);
   s.WriteInt32(mFieldDominance);
   WriteCineonConversion(s, mCineonSettings);
@@ -383,8 +389,11 @@ void Clip::ReadFullData(LStream& s, UInt32 version, StreamReader& r) {
   mCacheFile = nullptr;
   OpenFootage(true);
   RemapProxyGeometry();
-  if (UInt32 trackers = s.ReadUInt32(); trackers != 0)  // no tracker reader yet
+  if (gTrackerReader != nullptr) {
+    gTrackerReader(*this, s);
+  } else if (UInt32 trackers = s.ReadUInt32(); trackers != 0) {
     ThrowLException(kGenericError, "clip stream: {} trackers, none can be read yet", trackers);
+  }
   mVirtualFrames = s.ReadBoolean();
   SetFieldDominance(s.ReadInt32());
   // After the footage opened: the Cineon importer starts every clip on the default conversion.
@@ -443,6 +452,11 @@ void ClipSettings::ReadData(LStream& s, UInt32, StreamReader& r) {
   mBackgroundColor = s.ReadRGBColor();
   mTransparent = s.ReadBoolean();
   mSet = s.ReadBoolean();
+}
+
+void RegisterClipTrackerStreaming(ClipTrackerWriter writer, ClipTrackerReader reader) {
+  gTrackerWriter = writer;
+  gTrackerReader = reader;
 }
 
 void RegisterClipClasses() {
