@@ -475,12 +475,27 @@ TEST_F(TrackingUnderWine, ATrackedTrackerComesBackWithTheSavedProject) {
 
   ASSERT_NE(StartTrack(), nullptr);
   ASSERT_TRUE(FinishTrack(palette));
-  const std::string last = RowText(palette);
+  const FoundPoint tracked = ParseRow(RowText(palette));
   Shot("tracked-with-rectangles");
-  EXPECT_GT(ColouredPixelsBelow(int(ParseRow(last).y)), 20) << "no rectangles after the track";
-  ArriveAt(OnCanvas(kW - 10, kH - 10));
+  EXPECT_GT(ColouredPixelsBelow(int(tracked.y)), 20) << "no rectangles after the track";
+  // A press on the pattern's centre (where the drag left it) keeps the tracker selected and gives
+  // the canvas the keys: Right moves the frame's point a pixel, Shift+Down ten.
+  ArriveAt(OnCanvas(kStartX + kSquare / 2, kStartY + kSquare / 2));
   Button(true);
   Button(false);
+  Chord({VK_RIGHT});
+  Chord({VK_SHIFT, VK_DOWN});
+  const auto nudged = [&] {
+    const FoundPoint p = ParseRow(RowText(palette));
+    return p.shown && std::abs(p.x - (tracked.x + 1)) < 1e-3 &&
+                   std::abs(p.y - (tracked.y + 10)) < 1e-3
+               ? palette
+               : nullptr;
+  };
+  EXPECT_NE(WaitFor(nudged, 5000), nullptr) << "after Right and Shift+Down: " << RowText(palette)
+                                            << ", tracked " << tracked.x << ", " << tracked.y;
+  const std::string last = RowText(palette);
+  Shot("nudged");
   for (int f = kFrames - 1; f >= 1; --f) {
     Chord({VK_PRIOR});
     ASSERT_NE(WaitFor([&] { return FrameShown() == f ? mWindow : nullptr; }, 5000), nullptr)

@@ -227,6 +227,37 @@ class MotionTrackTool : public Tool {
   }
 };
 
+// The arrows move the selected trackers one screen pixel (ten with Shift): the current frame's
+// point when the crosshair shows and the frame is tracked (its score becomes 0), and the
+// rectangles when they show. Only while the motion-track tool is current, as the trackers draw.
+bool NudgeSelectedTrackers(FilmClass& canvas, UInt8 character, bool shift) {
+  if (!MotionToolCurrent() || character < 28 || character > 31) return false;
+  MultiTrackers* set = FindClipTrackers(canvas.GetClip());
+  if (set == nullptr) return false;
+  const float zoom = canvas.GetZoom() > 0 ? canvas.GetZoom() : 1.0f;
+  const float d = (shift ? 10.0f : 1.0f) / zoom;
+  const float dx = character == 28 ? -d : character == 29 ? d : 0;
+  const float dy = character == 30 ? -d : character == 31 ? d : 0;
+  const SInt32 frame = canvas.GetCurrentFrame();
+  bool moved = false;
+  for (SInt32 i = 1; i <= set->GetCount(); ++i) {
+    Tracker& t = *set->FetchItemAt(i);
+    if (!t.IsSelected() || !t.IsActive() || !(t.GetShowCrosshair() || t.GetShowRects())) continue;
+    if (t.GetShowCrosshair() && t.GetTrackedRange().Contains(frame)) {
+      float x, y;
+      t.GetPoint(frame, x, y, false);
+      t.SetPoint(frame, x + dx, y + dy);
+    }
+    if (t.GetShowRects()) t.MoveRects(dx, dy);
+    moved = true;
+  }
+  if (!moved) return false;
+  NoteTrackersChanged();
+  canvas.DrawNowInWindow();
+  if (MotionTrackListView* list = MotionTrackListView::Get()) list->ShowValues();
+  return true;
+}
+
 // The run's progress: the frame shown before its search, the frame's point after, Stop or Escape
 // ending the run.
 class TrackProgress : public TrackRunObserver {
@@ -682,6 +713,7 @@ void RegisterMotionTrackClasses() {
 
 void InstallMotionTracking() {
   FilmClass::SetOverlayHook(FilmClass::OverlayHook{CanvasDrawsTrackers, DrawCanvasTrackers});
+  FilmClass::SetKeyHook(NudgeSelectedTrackers);
   // The registry only refers to its tools; this one lives for the run.
   static MotionTrackTool tool;
   ToolRegistry::Get().AddTool(&tool);
