@@ -4,8 +4,9 @@
 // button (its options dialog taken with Enter). The palette's row shows the found point of the
 // frame on screen; every frame's must differ from the first frame's by the square's motion. A
 // tracker tracked with rectangles asked for in the Tracker Settings dialog (the palette's menu)
-// keeps them drawn after the run, and comes back with its points from the saved project when the
-// program starts again. Screenshots: build/tracking-*.png.
+// keeps them drawn after the run, moves with the arrow keys, and comes back with its points from
+// the saved project when the program starts again, and from a tracker file saved and loaded with
+// the palette's menu. Screenshots: build/tracking-*.png.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -348,6 +349,17 @@ class TrackingUnderWine : public ::testing::Test {
     for (int i = 0; i < (item == 1 ? 1 : item - 1); ++i) Chord({VK_DOWN});
     Chord({VK_RETURN});
   }
+  // The system's file dialog: the path typed into its name field, Enter; true once it closed.
+  static bool AnswerFileDialog(HWND dialog, const std::string& path) {
+    Sleep(500);
+    Chord({VK_MENU, 'N'});
+    Chord({VK_HOME});
+    Chord({VK_SHIFT, VK_END});
+    TypeText(path);
+    Chord({VK_RETURN});
+    return WaitFor([dialog] { return IsWindowVisible(dialog) ? nullptr : HWND(1); }, 15000) !=
+           nullptr;
+  }
   HWND mTrack = nullptr;
 
   Process mVistrel;
@@ -544,18 +556,63 @@ TEST_F(TrackingUnderWine, ATrackedTrackerComesBackWithTheSavedProject) {
   SetWindowPos(palette, nullptr, 900, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   EXPECT_NE(WaitFor([&] { return RowText(palette) == first ? palette : nullptr; }, 10000), nullptr)
       << "frame 1 after the new start: \"" << RowText(palette) << "\", saved \"" << first << "\"";
-  ArriveAt(OnCanvas(kW - 10, kH - 10));
-  Button(true);
-  Button(false);
   for (int f = 2; f <= kFrames; ++f) {
-    Chord({VK_NEXT});
-    ASSERT_NE(WaitFor([&] { return FrameShown() == f ? mWindow : nullptr; }, 5000), nullptr)
-        << "Page Down did not show frame " << f;
+    // The first key after the new start may go where the palette left the focus: once the frame
+    // has stayed, a press on the canvas gives the keys back and the key goes again.
+    for (int attempt = 0; attempt < 2 && FrameShown() != f; ++attempt) {
+      if (attempt == 1 || f == 2) {
+        ArriveAt(OnCanvas(kW - 10, kH - 10));
+        Button(true);
+        Button(false);
+      }
+      Chord({VK_NEXT});
+      WaitFor([&] { return FrameShown() == f ? mWindow : nullptr; }, 4000);
+    }
+    if (FrameShown() != f) Shot("page-down-failed");
+    ASSERT_EQ(FrameShown(), f) << "Page Down did not show frame " << f;
   }
   EXPECT_NE(WaitFor([&] { return RowText(palette) == last ? palette : nullptr; }, 10000), nullptr)
       << "frame " << kFrames << " after the new start: \"" << RowText(palette) << "\", saved \""
       << last << "\"";
   Shot("reopened");
+}
+
+// "Save All Trackers..." writes the clip's trackers to a tracker file through the file dialog;
+// after Delete, "Load All Trackers..." brings the tracker and its points back from it.
+TEST_F(TrackingUnderWine, TrackersSavedToATrackerFileLoadBack) {
+  const std::string file = WorkFolder() + "\\shot.mtd";
+  DeleteFileA(file.c_str());
+  HWND palette = PlaceTracker();
+  ASSERT_NE(palette, nullptr);
+  ASSERT_NE(StartTrack(), nullptr);
+  ASSERT_TRUE(FinishTrack(palette));
+  const std::string tracked = RowText(palette);
+
+  ChoosePaletteMenuItem(palette, 3);  // "Save All Trackers..."
+  HWND save = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 10000);
+  ASSERT_NE(save, nullptr) << "no save dialog";
+  ASSERT_TRUE(AnswerFileDialog(save, file));
+  ASSERT_NE(WaitFor(
+                [&] {
+                  return GetFileAttributesA(file.c_str()) != INVALID_FILE_ATTRIBUTES ? palette
+                                                                                     : nullptr;
+                },
+                10000),
+            nullptr)
+      << "no " << file;
+  EXPECT_EQ(FindVisibleWindowOf(mVistrel, "#32770"), nullptr) << "a message after the save";
+
+  ClickButton(VisibleChildTitled(palette, "Delete"));
+  ASSERT_NE(WaitFor([&] { return RowText(palette).empty() ? palette : nullptr; }, 5000), nullptr)
+      << "the row stays after Delete";
+  ChoosePaletteMenuItem(palette, 4);  // "Load All Trackers..."
+  HWND open = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 10000);
+  ASSERT_NE(open, nullptr) << "no open dialog";
+  ASSERT_TRUE(AnswerFileDialog(open, file));
+  EXPECT_NE(WaitFor([&] { return RowText(palette) == tracked ? palette : nullptr; }, 10000),
+            nullptr)
+      << "after the load: \"" << RowText(palette) << "\", saved \"" << tracked << "\"";
+  Shot("loaded");
 }
 
 }  // namespace
