@@ -10,6 +10,10 @@
 // file, then a byte (1: the conversion holds a lookup table) and, with a table, the count of its
 // entries up to the last non-zero one and those entries (u32 each; the rest are zero).
 //
+// Trackers (after the DurudIvoze flag): a u32 count, then each tracker's saved record, written and
+// read by what tracking registers (RegisterClipTrackerStreaming); a count of 0 is the form of the
+// files from before.
+//
 // Alias record of a footage reference: one byte (1: relative to the project file's folder, 0:
 // absolute), then a length-prefixed path; relative paths use backslashes on every build.
 #include <algorithm>

@@ -349,7 +349,9 @@ class TrackingUnderWine : public ::testing::Test {
     for (int i = 0; i < (item == 1 ? 1 : item - 1); ++i) Chord({VK_DOWN});
     Chord({VK_RETURN});
   }
-  // The system's file dialog: the path typed into its name field, Enter; true once it closed.
+  // The system's file dialog: the path typed into its name field, Enter; true once it closed. A
+  // loaded machine can lose the Enter: a dialog still open after a while with the path in its
+  // name field gets it once more.
   static bool AnswerFileDialog(HWND dialog, const std::string& path) {
     Sleep(500);
     Chord({VK_MENU, 'N'});
@@ -357,8 +359,13 @@ class TrackingUnderWine : public ::testing::Test {
     Chord({VK_SHIFT, VK_END});
     TypeText(path);
     Chord({VK_RETURN});
-    return WaitFor([dialog] { return IsWindowVisible(dialog) ? nullptr : HWND(1); }, 15000) !=
-           nullptr;
+    const auto closed = [dialog] { return IsWindowVisible(dialog) ? nullptr : HWND(1); };
+    if (WaitFor(closed, 15000) != nullptr) return true;
+    bool typed = false;
+    for (HWND w : VisibleChildren(dialog)) typed = typed || WindowText(w) == path;
+    if (!typed) return false;
+    Chord({VK_RETURN});
+    return WaitFor(closed, 15000) != nullptr;
   }
   HWND mTrack = nullptr;
 
@@ -374,7 +381,10 @@ TEST_F(TrackingUnderWine, ATrackerDraggedOntoTheSquareFollowsItsMotion) {
   ASSERT_NE(options, nullptr);
   HWND offscreen = VisibleChildTitled(options, "Continue to track offscreen objects");
   ASSERT_NE(offscreen, nullptr) << ChildTexts(options);
-  EXPECT_FALSE(IsWindowEnabled(offscreen)) << "going on offscreen is offered without tracked data";
+  // The dialog may show before its controls are set: wait for the state.
+  EXPECT_NE(WaitFor([&] { return IsWindowEnabled(offscreen) ? nullptr : offscreen; }, 5000),
+            nullptr)
+      << "going on offscreen is offered without tracked data";
   Shot("options");
   Chord({VK_RETURN});
   // The run shows its frames in the progress window, which goes when the last one is tracked; the
@@ -445,7 +455,16 @@ TEST_F(TrackingUnderWine, ATrackerDraggedOntoTheSquareFollowsItsMotion) {
   Button(true);
   Button(false);
   Chord({VK_CONTROL, 'Z'});
-  EXPECT_NE(WaitFor([&] { return RowText(palette) == before ? palette : nullptr; }, 5000), nullptr)
+  const auto back = [&] { return RowText(palette) == before ? palette : nullptr; };
+  // A loaded machine can take the keys before the press that gives them to the clip window: with
+  // the row still gone after a while, the press and the keys go once more.
+  if (WaitFor(back, 10000) == nullptr && RowText(palette).empty()) {
+    ArriveAt(OnCanvas(kW - 10, kH - 10));
+    Button(true);
+    Button(false);
+    Chord({VK_CONTROL, 'Z'});
+  }
+  EXPECT_NE(WaitFor(back, 10000), nullptr)
       << "Ctrl+Z did not bring the tracker back: \"" << RowText(palette) << "\"";
   Shot("undeleted");
 }
