@@ -230,7 +230,14 @@ Clip::Clip(const FSSpec& footage, OSType footageType) {
 Clip::Clip(LStream& stream, StreamReader& reader) {
   InitDefaults();
   mName.clear();
-  Read(stream, reader);
+  try {
+    Read(stream, reader);
+  } catch (...) {
+    // A throwing constructor runs no destructor: whoever keyed data to this clip while it was
+    // read (its trackers) must still hear that it goes.
+    BroadcastMessage(msg_ClipDying, this);
+    throw;
+  }
 }
 
 Clip::~Clip() {

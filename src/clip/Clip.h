@@ -355,8 +355,8 @@ class Clip : public LBroadcaster, public StreamableObject {
   void WriteData(LStream& stream, StreamWriter& writer) const override;
   // Either form. A footage path that could steer a later write elsewhere, a range ending before it
   // starts, more than 2^24 frames, a current frame outside a non-empty frame range (short form),
-  // an alpha mode outside 0 to 2, a bad rate, aspect, proxy mode or scale, or trackers (no tracker
-  // reader yet) fail with LException -1.
+  // an alpha mode outside 0 to 2, a bad rate, aspect, proxy mode or scale, or trackers without a
+  // registered tracker reader fail with LException -1.
   void ReadData(LStream& stream, UInt32 version, StreamReader& reader) override;
   // The full form's footage reference: an alias record (a path relative to the project file, or
   // absolute) when the file exists, else the plain name. Reading answers whether the file was
@@ -497,6 +497,14 @@ class ClipSettings : public StreamableObject {
 };
 
 void RegisterClipClasses();
+
+// The clip's trackers belong to tracking, which sits above the clip library, so tracking tells the
+// clip how to stream them (in the full form, after the DurudIvoze flag). The writer puts a u32
+// count and that many tracker records; the reader reads them into the clip being read. Without
+// them the clip writes a count of 0 and refuses any other count.
+using ClipTrackerWriter = void (*)(const Clip& clip, LStream& stream);
+using ClipTrackerReader = void (*)(Clip& clip, LStream& stream);
+void RegisterClipTrackerStreaming(ClipTrackerWriter writer, ClipTrackerReader reader);
 
 // The pixel aspect and the rate (time scale over a frame duration of 1000) to assume for footage of
 // a given frame size; either rate destination may be null.

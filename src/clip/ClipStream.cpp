@@ -10,6 +10,10 @@
 // file, then a byte (1: the conversion holds a lookup table) and, with a table, the count of its
 // entries up to the last non-zero one and those entries (u32 each; the rest are zero).
 //
+// Trackers (after the DurudIvoze flag): a u32 count, then each tracker's saved record, written and
+// read by what tracking registers (RegisterClipTrackerStreaming); a count of 0 is the form of the
+// files from before.
+//
 // Alias record of a footage reference: one byte (1: relative to the project file's folder, 0:
 // absolute), then a length-prefixed path; relative paths use backslashes on every build.
 #include <algorithm>
@@ -160,6 +164,9 @@ CineonSettings ReadCineonConversion(LStream& s) {
   return read;
 }
 
+ClipTrackerWriter gTrackerWriter = nullptr;
+ClipTrackerReader gTrackerReader = nullptr;
+
 void CheckRect(const Rect& r, const char* field) {
   if (r.bottom < r.top || r.right < r.left)
     ThrowLException(kGenericError, "clip stream: {} {}, {}, {}, {} is inside out", field, r.top,
@@ -296,7 +303,10 @@ void Clip::WriteData(LStream& s, StreamWriter& w) const {
   s.WriteRect(mProxyFootageRect);
   WriteFootageReference(s, w, mProxySpec);
   s.WriteBoolean(mDurudIvoze);
-  s.WriteUInt32(0);  // trackers: none until motion tracking joins the clip
+  if (gTrackerWriter != nullptr)
+    gTrackerWriter(*this, s);
+  else
+    s.WriteUInt32(0);
   s.WriteBoolean(mVirtualFrames);
   s.WriteInt32(mFieldDominance);
   WriteCineonConversion(s, mCineonSettings);
@@ -383,8 +393,11 @@ void Clip::ReadFullData(LStream& s, UInt32 version, StreamReader& r) {
   mCacheFile = nullptr;
   OpenFootage(true);
   RemapProxyGeometry();
-  if (UInt32 trackers = s.ReadUInt32(); trackers != 0)  // no tracker reader yet
+  if (gTrackerReader != nullptr) {
+    gTrackerReader(*this, s);
+  } else if (UInt32 trackers = s.ReadUInt32(); trackers != 0) {
     ThrowLException(kGenericError, "clip stream: {} trackers, none can be read yet", trackers);
+  }
   mVirtualFrames = s.ReadBoolean();
   SetFieldDominance(s.ReadInt32());
   // After the footage opened: the Cineon importer starts every clip on the default conversion.
@@ -443,6 +456,11 @@ void ClipSettings::ReadData(LStream& s, UInt32, StreamReader& r) {
   mBackgroundColor = s.ReadRGBColor();
   mTransparent = s.ReadBoolean();
   mSet = s.ReadBoolean();
+}
+
+void RegisterClipTrackerStreaming(ClipTrackerWriter writer, ClipTrackerReader reader) {
+  gTrackerWriter = writer;
+  gTrackerReader = reader;
 }
 
 void RegisterClipClasses() {

@@ -2,6 +2,10 @@
 
 #include <map>
 #include <memory>
+#include <vector>
+
+#include "platform/classlib/LException.h"
+#include "track/TrackerFiles.h"
 
 namespace {
 
@@ -31,7 +35,45 @@ void ClipTrackerEntry::ListenToMessage(MessageT message, void* ioParam) {
   auto node = Entries().extract(mClip);
 }
 
+void WriteClipTrackers(const Clip& clip, LStream& s) {
+  MultiTrackers* set = FindClipTrackers(clip);
+  const SInt32 count = set != nullptr ? set->GetCount() : 0;
+  s.WriteUInt32(UInt32(count));
+  for (SInt32 i = 1; i <= count; ++i) set->FetchItemAt(i)->Write(s);
+}
+
+void ReadClipTrackers(Clip& clip, LStream& s) {
+  const UInt32 count = s.ReadUInt32();
+  const SInt64 atLeast = SInt64(count) * kMinTrackerRecordBytes;
+  if (atLeast > s.GetBytesRemaining())
+    ThrowLException(kGenericError, "clip stream: {} trackers of at least {} bytes, {} bytes left",
+                    SInt64(count), SInt32(kMinTrackerRecordBytes), s.GetBytesRemaining());
+  if (count == 0 && FindClipTrackers(clip) == nullptr) return;
+  std::vector<std::unique_ptr<Tracker>> read;
+  SInt64 budget = kTrackerFileFrameBudget;
+  for (UInt32 i = 0; i < count; ++i) {
+    auto t = std::make_unique<Tracker>(ClipRef(&clip), 0, 0, SInt32(i));
+    try {
+      t->Read(s, &budget);
+    } catch (const LException& e) {
+      ThrowLException(kGenericError, "clip stream: tracker {} of {}: {}", i + 1, count, e.what());
+    }
+    read.push_back(std::move(t));
+  }
+  MultiTrackers& set = GetClipTrackers(clip);
+  while (set.GetCount() > 0) {
+    Tracker* old = set.FetchItemAt(set.GetCount());
+    set.RemoveTracker(old);
+    delete old;
+  }
+  for (auto& t : read) set.AddTracker(t.release());
+}
+
 }  // namespace
+
+void InstallClipTrackerStreaming() {
+  RegisterClipTrackerStreaming(WriteClipTrackers, ReadClipTrackers);
+}
 
 MultiTrackers& GetClipTrackers(Clip& clip) {
   auto& entries = Entries();

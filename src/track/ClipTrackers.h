@@ -11,3 +11,9 @@ MultiTrackers& GetClipTrackers(Clip& clip);
 MultiTrackers* FindClipTrackers(const Clip& clip);
 // The trackers of every clip that has a set.
 SInt32 GetTrackerCount();
+
+// Makes every clip save its set inside its own stream record and read it back (a u32 count, then
+// each tracker's saved record). A count the bytes left cannot hold, or records asking for more
+// frames than a tracker file may, fail with words naming the field; the clip's set is replaced
+// only once every record has been read.
+void InstallClipTrackerStreaming();

@@ -14,8 +14,10 @@
 #include "app/streams/StreamableFileReader.h"
 #include "app/streams/StreamableFileWriter.h"
 #include "clip/RawFrameImporter.h"
+#include "platform/classlib/LStream.h"
 #include "platform/toolbox/Clock.h"
 #include "tests/clip/ClipTestSupport.h"
+#include "track/ClipTrackers.h"
 
 namespace {
 
@@ -145,6 +147,109 @@ TEST_F(ClipStreamTest, AClipOfFootageFramesRoundTripsRelativeToTheProject) {
   EXPECT_EQ(ReadFile(ProjectFile("moved")), Golden("clip-v3.cpj"));
 }
 
+// A clip's tracker set saved in its record: two trackers, one with tracked points, one untouched.
+// Every field of a tracker is in its saved record, so equal records are equal trackers.
+namespace {
+
+std::vector<UInt8> TrackerRecord(Tracker& t) {
+  LHandleStream s;
+  t.Write(s);
+  std::vector<UInt8> out(size_t(s.GetLength()));
+  s.SetMarker(0);
+  s.ReadBlock(out.data(), SInt32(out.size()));
+  return out;
+}
+
+void AddTwoTrackers(Clip& clip) {
+  MultiTrackers& set = GetClipTrackers(clip);
+  Tracker& a = set.NewTracker(3, 2);
+  Tracker& b = set.NewTracker(5, 1);
+  for (SInt32 f = 2; f <= 3; ++f) a.SetPointAndScore(f, 3.25f + f, 2.5f - f, 0.75f);
+  a.SetColor(RGBColor{0xFFFF, 0x1234, 0});
+  a.SetShowPath(false);
+  b.SetActive(false);
+}
+
+}  // namespace
+
+TEST_F(ClipStreamTest, TheClipsTrackersSurviveASaveAndReopen) {
+  std::unique_ptr<Clip> clip(new Clip(Spec(Footage("proj")), kRawFootageType));
+  clip->SetObjectID(ObjectID{0x00012345, 7});
+  AddTwoTrackers(*clip);
+  const ClipSettings settings{ClipRef(clip.get())};
+  Save(ProjectFile("proj"), *clip, settings);
+  EXPECT_EQ(ReadFile(ProjectFile("proj")), Golden("clip-v3-trackers.cpj"));
+
+  std::unique_ptr<Clip> back;
+  std::unique_ptr<ClipSettings> backSettings;
+  Load(ProjectFile("proj"), &back, &backSettings);
+  MultiTrackers* set = FindClipTrackers(*back);
+  ASSERT_NE(set, nullptr);
+  ASSERT_EQ(set->GetCount(), 2);
+  MultiTrackers& before = GetClipTrackers(*clip);
+  for (SInt32 i = 1; i <= 2; ++i)
+    EXPECT_EQ(TrackerRecord(*set->FetchItemAt(i)), TrackerRecord(*before.FetchItemAt(i))) << i;
+  float x, y;
+  set->FetchItemAt(1)->GetPoint(3, x, y, false);
+  EXPECT_EQ(x, 6.25f);
+  EXPECT_EQ(y, -0.5f);
+
+  // Old files (a count of 0) read without a set.
+  const std::string oldFile = WithSeparator(mDir.Path("proj")) + "old.cpj";
+  std::filesystem::copy_file(std::string(VISTREL_CLIP_DATA) + "/clip-v3.cpj", oldFile);
+  std::unique_ptr<Clip> old;
+  Load(oldFile, &old, &backSettings);
+  EXPECT_EQ(FindClipTrackers(*old), nullptr);
+}
+
+TEST_F(ClipStreamTest, DamagedTrackersFailAndLeaveNoSetBehind) {
+  const std::vector<uint8_t> good = Golden("clip-v3-trackers.cpj");
+  size_t count = 0;
+  for (size_t i = 0, n = 0; i + 4 <= good.size(); ++i)
+    if (std::memcmp(&good[i], "VRAW", 4) == 0 && n++ == 1) count = i + 4 + 4 + 1 + 4 + 8 + 28 + 1;
+  ASSERT_GT(count, 0u);
+  ASSERT_EQ(std::vector<uint8_t>(good.begin() + SInt64(count), good.begin() + SInt64(count) + 4),
+            (std::vector<uint8_t>{0, 0, 0, 2}));
+  // The first record: four fixed fields, the name "Track-0", colour, five flags, the rectangles,
+  // then the tracked range and the data array's range.
+  const size_t record = count + 4;
+  const size_t tracked = record + 13 + 8 + 6 + 5 + 56;
+  const size_t data = tracked + 8;
+  // The Cineon conversion without a table (48 + 1 bytes) ends the clip, before its end mark.
+  size_t cineon = 0;
+  for (size_t i = count; i + 4 <= good.size() && cineon == 0; ++i)
+    if (std::memcmp(&good[i], "endo", 4) == 0) cineon = i - 49;
+  const std::string tooMany =
+      ErrorText("clip stream: 70,000 trackers of at least 97 bytes, {} bytes left",
+                good.size() - record)
+          .c_str();
+  const std::vector<Damage> rows = {
+      {"a tracker count the file cannot hold", count, {0, 1, 0x11, 0x70}, tooMany.c_str()},
+      {"tracked frames outside the data array",
+       tracked,
+       {0, 0, 0, 0},
+       "clip stream: tracker 1 of 2: tracker record: tracked frames 0 to 3 outside the data "
+       "array's 1 to 4"},
+      {"a data array running backwards",
+       data + 4,
+       {0xFF, 0xFF, 0xFF, 0xFF},
+       "clip stream: tracker 1 of 2: tracker record: data array of frames 1 to -1, 1 to "
+       "1,048,576 frames allowed"},
+      {"a data array of 2^31 frames",
+       data,
+       {0x80, 0, 0, 0},
+       "clip stream: tracker 1 of 2: tracker record: data array of frames -2,147,483,648 to 4, 1 "
+       "to 1,048,576 frames allowed"},
+      // Caught after the trackers were read into the clip's set.
+      {"a Cineon set-up of a newer version",
+       cineon,
+       {0, 0, 0, 2},
+       "clip stream: Cineon set-up version 2, 0 or 1 allowed"},
+  };
+  ExpectEveryDamageRefused(good, rows);
+  EXPECT_EQ(GetTrackerCount(), 0) << "no clip that failed to read keeps a set";
+}
+
 // A clip saved before clips kept their Cineon conversion reads with the default one and saves in
 // the form of today.
 TEST_F(ClipStreamTest, AClipWithoutACineonConversionReadsWithTheDefaultAndSavesTheNewForm) {
@@ -253,7 +358,11 @@ TEST_F(ClipStreamTest, DamagedFieldsFail) {
        at("TimR", 2, 25),
        {0x7F, 0xFF, 0xFF, 0xFF},
        "clip stream: 2,147,483,647 frames, at most 16,777,216 allowed"},
-      {"a tracker count", trackers, {0, 0, 0, 1}, "clip stream: 1 trackers, none can be read yet"},
+      {"a tracker count",
+       trackers,
+       {0, 0, 0, 1},
+       "clip stream: tracker 1 of 1: tracker record: data array of frames 158,558,319 to "
+       "1,949,202,034, 1 to 1,048,576 frames allowed"},
       // The Cineon conversion follows the virtual-frames flag and the field dominance.
       {"a Cineon set-up of a newer version",
        cineon,

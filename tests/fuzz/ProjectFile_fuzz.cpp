@@ -1,7 +1,8 @@
 // Opens arbitrary bytes as a whole project file through the document, as File > Open and the
 // command line do: the document frame, the project, its window states, the bin and its items, the
-// clips and compositions they hold, and the resolve pass over the tree. The seeds are every golden
-// project file. On failure the document leaves a fresh untitled one behind, which goes too.
+// clips (with their trackers) and compositions they hold, and the resolve pass over the tree. The
+// seeds are every golden project file. On failure the document leaves a fresh untitled one behind,
+// which goes too.
 
 #include <cstddef>
 #include <cstdint>

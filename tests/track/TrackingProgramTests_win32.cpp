@@ -2,11 +2,15 @@
 // square moves a known step each frame, a tracker made with the Motion Tracker palette's New
 // button, dragged onto the square with the real mouse, and tracked with the palette's Track
 // button (its options dialog taken with Enter). The palette's row shows the found point of the
-// frame on screen; every frame's must differ from the first frame's by the square's motion.
-// Screenshots: build/tracking-*.png.
+// frame on screen; every frame's must differ from the first frame's by the square's motion. A
+// tracker tracked with rectangles asked for in the Tracker Settings dialog (the palette's menu)
+// keeps them drawn after the run, moves with the arrow keys, and comes back with its points from
+// the saved project when the program starts again, and from a tracker file saved and loaded with
+// the palette's menu. Screenshots: build/tracking-*.png.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -54,6 +58,11 @@ struct FoundPoint {
   double x = 0, y = 0;
 };
 
+HWND OpenMenuWindow() {
+  HWND menu = FindWindowA("#32768", nullptr);
+  return menu != nullptr && IsWindowVisible(menu) ? menu : nullptr;
+}
+
 // "Track-0 72.000, 92.000 100%" from the row's caption; the name alone without the point.
 FoundPoint ParseRow(const std::string& text) {
   FoundPoint p;
@@ -71,6 +80,10 @@ class TrackingUnderWine : public ::testing::Test {
     ASSERT_TRUE(CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE));
     ASSERT_TRUE(clipproject::WriteClipProject(WorkFolder() + "\\projects", "track.cpj", "shot.vraw",
                                               kW, kH, kFrames, MovingSquare));
+    Launch();
+  }
+  // Starts the program on the project and waits for its clip window, in front and pressed on.
+  void Launch() {
     ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr)
         << "a Vistrel is already running";
     StartProgram(mVistrel, Program(), "projects\\track.cpj", WorkFolder().c_str());
@@ -86,6 +99,21 @@ class TrackingUnderWine : public ::testing::Test {
     Click(corner.x, corner.y);
     WaitFor([this] { return GetForegroundWindow() == mFrame ? mFrame : nullptr; }, 5000);
     Sleep(500);
+  }
+  // The program's own Quit with Ctrl+Q; fails when it asks anything (the project was saved).
+  void QuitWithoutQuestions() {
+    Chord({VK_CONTROL, 'Q'});
+    const DWORD code = mVistrel.WaitForExit(kStartTimeoutMs);
+    if (code == STILL_ACTIVE) {
+      if (HWND box = FindVisibleWindowOf(mVistrel, "#32770"))
+        ADD_FAILURE() << "a question at Quit after Save: " << ChildTexts(box);
+      Shot("quit-left-running");
+    }
+    ASSERT_EQ(code, 0u);
+    CloseHandle(mVistrel.info.hProcess);
+    CloseHandle(mVistrel.info.hThread);
+    mVistrel.info = PROCESS_INFORMATION{};
+    mVistrel.ok = false;
   }
   void TearDown() override {
     if (mVistrel.ok && mVistrel.WaitForExit(0) == STILL_ACTIVE) {
@@ -256,6 +284,89 @@ class TrackingUnderWine : public ::testing::Test {
     Sleep(500);
     return options;
   }
+  // Enter takes the Motion Tracking dialog's choices; answers once the run has ended on the last
+  // frame with its point in the row.
+  bool FinishTrack(HWND palette) {
+    Chord({VK_RETURN});
+    EXPECT_NE(WaitFor([&] { return WindowTitled("Tracking"); }, 10000), nullptr)
+        << "no progress window for " << kFrames << " frames";
+    const HWND done = WaitFor(
+        [&] {
+          if (HWND box = FindVisibleWindowOf(mVistrel, "#32770")) {
+            ADD_FAILURE() << "a message during the track: " << ChildTexts(box);
+            PostMessageA(box, WM_COMMAND, IDOK, 0);
+          }
+          const bool shown = ParseRow(RowText(palette)).shown && FrameShown() == kFrames;
+          return shown && WindowTitled("Tracking") == nullptr ? palette : nullptr;
+        },
+        30000);
+    EXPECT_NE(done, nullptr) << "the run did not end on frame " << kFrames << ": frame "
+                             << FrameShown() << ", " << RowText(palette);
+    Sleep(800);
+    return done != nullptr;
+  }
+  // The canvas's pixels of a colour (not the clip's greys) more than 6 pixels below clip row y:
+  // below the crosshair and the path, only the tracker's rectangles draw there.
+  int ColouredPixelsBelow(int y) const {
+    const POINT from = OnCanvas(0, y + 7), to = OnCanvas(kW, kH);
+    const int width = to.x - from.x, height = to.y - from.y;
+    if (width <= 0 || height <= 0) return -1;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, from.x, from.y, SRCCOPY);
+    GdiFlush();
+    int n = 0;
+    const auto* p = static_cast<const UInt8*>(bits);
+    for (int i = 0; i < width * height; ++i, p += 4) {
+      const int lo = std::min({p[0], p[1], p[2]}), hi = std::max({p[0], p[1], p[2]});
+      if (hi - lo > 60) ++n;
+    }
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return n;
+  }
+  // Opens the palette's menu with a press and chooses the item (1, or 3 and on past the
+  // separator) with the arrow keys and Enter.
+  void ChoosePaletteMenuItem(HWND palette, int item) {
+    HWND menu = nullptr;
+    for (HWND w : VisibleChildren(palette, "PopMenu")) menu = w;
+    ASSERT_NE(menu, nullptr) << "no menu in the palette: " << ChildTexts(palette);
+    ClickButton(menu);
+    ASSERT_NE(WaitFor([] { return OpenMenuWindow(); }, 5000), nullptr) << "the menu did not open";
+    Sleep(300);
+    for (int i = 0; i < (item == 1 ? 1 : item - 1); ++i) Chord({VK_DOWN});
+    Chord({VK_RETURN});
+  }
+  // The system's file dialog: the path typed into its name field, Enter; true once it closed. A
+  // loaded machine can lose the Enter: a dialog still open after a while with the path in its
+  // name field gets it once more.
+  static bool AnswerFileDialog(HWND dialog, const std::string& path) {
+    Sleep(500);
+    Chord({VK_MENU, 'N'});
+    Chord({VK_HOME});
+    Chord({VK_SHIFT, VK_END});
+    TypeText(path);
+    Chord({VK_RETURN});
+    const auto closed = [dialog] { return IsWindowVisible(dialog) ? nullptr : HWND(1); };
+    if (WaitFor(closed, 15000) != nullptr) return true;
+    bool typed = false;
+    for (HWND w : VisibleChildren(dialog)) typed = typed || WindowText(w) == path;
+    if (!typed) return false;
+    Chord({VK_RETURN});
+    return WaitFor(closed, 15000) != nullptr;
+  }
   HWND mTrack = nullptr;
 
   Process mVistrel;
@@ -270,7 +381,10 @@ TEST_F(TrackingUnderWine, ATrackerDraggedOntoTheSquareFollowsItsMotion) {
   ASSERT_NE(options, nullptr);
   HWND offscreen = VisibleChildTitled(options, "Continue to track offscreen objects");
   ASSERT_NE(offscreen, nullptr) << ChildTexts(options);
-  EXPECT_FALSE(IsWindowEnabled(offscreen)) << "going on offscreen is offered without tracked data";
+  // The dialog may show before its controls are set: wait for the state.
+  EXPECT_NE(WaitFor([&] { return IsWindowEnabled(offscreen) ? nullptr : offscreen; }, 5000),
+            nullptr)
+      << "going on offscreen is offered without tracked data";
   Shot("options");
   Chord({VK_RETURN});
   // The run shows its frames in the progress window, which goes when the last one is tracked; the
@@ -291,6 +405,8 @@ TEST_F(TrackingUnderWine, ATrackerDraggedOntoTheSquareFollowsItsMotion) {
                            << FrameShown() << ", " << RowText(palette);
   Sleep(800);
   Shot("tracked");
+  // The defaults draw no rectangles once a run has ended.
+  EXPECT_EQ(ColouredPixelsBelow(int(ParseRow(RowText(palette)).y)), 0);
 
   // Back through the frames with Page Up on the canvas, reading each frame's point.
   std::vector<FoundPoint> found(kFrames + 1);
@@ -339,9 +455,183 @@ TEST_F(TrackingUnderWine, ATrackerDraggedOntoTheSquareFollowsItsMotion) {
   Button(true);
   Button(false);
   Chord({VK_CONTROL, 'Z'});
-  EXPECT_NE(WaitFor([&] { return RowText(palette) == before ? palette : nullptr; }, 5000), nullptr)
+  const auto back = [&] { return RowText(palette) == before ? palette : nullptr; };
+  // A loaded machine can take the keys before the press that gives them to the clip window: with
+  // the row still gone after a while, the press and the keys go once more.
+  if (WaitFor(back, 10000) == nullptr && RowText(palette).empty()) {
+    ArriveAt(OnCanvas(kW - 10, kH - 10));
+    Button(true);
+    Button(false);
+    Chord({VK_CONTROL, 'Z'});
+  }
+  EXPECT_NE(WaitFor(back, 10000), nullptr)
       << "Ctrl+Z did not bring the tracker back: \"" << RowText(palette) << "\"";
   Shot("undeleted");
+}
+
+// Rectangles asked for after a track in the Tracker Settings dialog stay drawn; the tracker and its
+// points are back after Save, Quit and a new start on the project.
+TEST_F(TrackingUnderWine, ATrackedTrackerComesBackWithTheSavedProject) {
+  HWND palette = PlaceTracker();
+  ASSERT_NE(palette, nullptr);
+  ChoosePaletteMenuItem(palette, 1);  // "Track Options..."
+  HWND settings = WaitFor([&] { return WindowTitled("Tracker Settings"); }, 10000);
+  ASSERT_NE(settings, nullptr) << "no Tracker Settings dialog; palette: " << ChildTexts(palette);
+  Sleep(500);
+  // The "Visible After Track" group is the right-hand column.
+  HWND after = nullptr;
+  RECT farthest{};
+  for (HWND w : VisibleChildren(settings, "Button")) {
+    RECT r{};
+    GetWindowRect(w, &r);
+    if (WindowText(w) == "Rectangles" && (after == nullptr || r.left > farthest.left)) {
+      after = w;
+      farthest = r;
+    }
+  }
+  ASSERT_NE(after, nullptr) << ChildTexts(settings);
+  EXPECT_EQ(SendMessageA(after, BM_GETCHECK, 0, 0), BST_UNCHECKED) << "rectangles after by default";
+  ClickButton(after);
+  ASSERT_NE(
+      WaitFor(
+          [&] { return SendMessageA(after, BM_GETCHECK, 0, 0) == BST_CHECKED ? after : nullptr; },
+          5000),
+      nullptr)
+      << "the press did not check Rectangles";
+  Shot("settings");
+  ClickButton(VisibleChildTitled(settings, "OK"));
+  ASSERT_NE(WaitFor([&] { return WindowTitled("Tracker Settings") == nullptr ? palette : nullptr; },
+                    5000),
+            nullptr);
+
+  ASSERT_NE(StartTrack(), nullptr);
+  ASSERT_TRUE(FinishTrack(palette));
+  const FoundPoint tracked = ParseRow(RowText(palette));
+  Shot("tracked-with-rectangles");
+  EXPECT_GT(ColouredPixelsBelow(int(tracked.y)), 20) << "no rectangles after the track";
+  // A press on the pattern's centre (where the drag left it) keeps the tracker selected and gives
+  // the canvas the keys: Right moves the frame's point a pixel, Shift+Down ten.
+  ArriveAt(OnCanvas(kStartX + kSquare / 2, kStartY + kSquare / 2));
+  Button(true);
+  Button(false);
+  Chord({VK_RIGHT});
+  Chord({VK_SHIFT, VK_DOWN});
+  const auto nudged = [&] {
+    const FoundPoint p = ParseRow(RowText(palette));
+    return p.shown && std::abs(p.x - (tracked.x + 1)) < 1e-3 &&
+                   std::abs(p.y - (tracked.y + 10)) < 1e-3
+               ? palette
+               : nullptr;
+  };
+  EXPECT_NE(WaitFor(nudged, 5000), nullptr) << "after Right and Shift+Down: " << RowText(palette)
+                                            << ", tracked " << tracked.x << ", " << tracked.y;
+  const std::string last = RowText(palette);
+  Shot("nudged");
+  for (int f = kFrames - 1; f >= 1; --f) {
+    Chord({VK_PRIOR});
+    ASSERT_NE(WaitFor([&] { return FrameShown() == f ? mWindow : nullptr; }, 5000), nullptr)
+        << "Page Up did not show frame " << f;
+  }
+  Sleep(600);
+  const std::string first = RowText(palette);
+  ASSERT_TRUE(ParseRow(first).shown) << first;
+
+  // The project window takes the Save: a press on its title bar brings it in front.
+  HWND project = FindChildTitled(mClient, "track.cpj");
+  ASSERT_NE(project, nullptr) << "no project window";
+  RECT title{};
+  GetWindowRect(project, &title);
+  ArriveAt(POINT{(title.left + title.right) / 2, title.top + GetSystemMetrics(SM_CYCAPTION) / 2});
+  Button(true);
+  Button(false);
+  ASSERT_NE(WaitFor(
+                [&] {
+                  return reinterpret_cast<HWND>(SendMessageA(mClient, WM_MDIGETACTIVE, 0, 0)) ==
+                                 project
+                             ? project
+                             : nullptr;
+                },
+                5000),
+            nullptr)
+      << "the project window did not come in front";
+  const std::string file = WorkFolder() + "\\projects\\track.cpj";
+  const auto written = [&file] {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    GetFileAttributesExA(file.c_str(), GetFileExInfoStandard, &data);
+    return (UInt64(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+  };
+  const UInt64 before = written();
+  Sleep(1100);  // a later write gets a later time
+  Chord({VK_CONTROL, 'S'});
+  ASSERT_NE(WaitFor([&] { return written() != before ? project : nullptr; }, 10000), nullptr)
+      << "Ctrl+S on the project window wrote nothing";
+  Sleep(500);
+  Shot("saved");
+  QuitWithoutQuestions();
+  Launch();
+  PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(1905, 0), 0);  // Windows > Motion Tracker
+  palette = WaitFor([this] { return Palette(); }, 10000);
+  ASSERT_NE(palette, nullptr) << "no Motion Tracker palette after the new start";
+  SetWindowPos(palette, nullptr, 900, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_NE(WaitFor([&] { return RowText(palette) == first ? palette : nullptr; }, 10000), nullptr)
+      << "frame 1 after the new start: \"" << RowText(palette) << "\", saved \"" << first << "\"";
+  for (int f = 2; f <= kFrames; ++f) {
+    // The first key after the new start may go where the palette left the focus: once the frame
+    // has stayed, a press on the canvas gives the keys back and the key goes again.
+    for (int attempt = 0; attempt < 2 && FrameShown() != f; ++attempt) {
+      if (attempt == 1 || f == 2) {
+        ArriveAt(OnCanvas(kW - 10, kH - 10));
+        Button(true);
+        Button(false);
+      }
+      Chord({VK_NEXT});
+      WaitFor([&] { return FrameShown() == f ? mWindow : nullptr; }, 4000);
+    }
+    if (FrameShown() != f) Shot("page-down-failed");
+    ASSERT_EQ(FrameShown(), f) << "Page Down did not show frame " << f;
+  }
+  EXPECT_NE(WaitFor([&] { return RowText(palette) == last ? palette : nullptr; }, 10000), nullptr)
+      << "frame " << kFrames << " after the new start: \"" << RowText(palette) << "\", saved \""
+      << last << "\"";
+  Shot("reopened");
+}
+
+// "Save All Trackers..." writes the clip's trackers to a tracker file through the file dialog;
+// after Delete, "Load All Trackers..." brings the tracker and its points back from it.
+TEST_F(TrackingUnderWine, TrackersSavedToATrackerFileLoadBack) {
+  const std::string file = WorkFolder() + "\\shot.mtd";
+  DeleteFileA(file.c_str());
+  HWND palette = PlaceTracker();
+  ASSERT_NE(palette, nullptr);
+  ASSERT_NE(StartTrack(), nullptr);
+  ASSERT_TRUE(FinishTrack(palette));
+  const std::string tracked = RowText(palette);
+
+  ChoosePaletteMenuItem(palette, 3);  // "Save All Trackers..."
+  HWND save = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 10000);
+  ASSERT_NE(save, nullptr) << "no save dialog";
+  ASSERT_TRUE(AnswerFileDialog(save, file));
+  ASSERT_NE(WaitFor(
+                [&] {
+                  return GetFileAttributesA(file.c_str()) != INVALID_FILE_ATTRIBUTES ? palette
+                                                                                     : nullptr;
+                },
+                10000),
+            nullptr)
+      << "no " << file;
+  EXPECT_EQ(FindVisibleWindowOf(mVistrel, "#32770"), nullptr) << "a message after the save";
+
+  ClickButton(VisibleChildTitled(palette, "Delete"));
+  ASSERT_NE(WaitFor([&] { return RowText(palette).empty() ? palette : nullptr; }, 5000), nullptr)
+      << "the row stays after Delete";
+  ChoosePaletteMenuItem(palette, 4);  // "Load All Trackers..."
+  HWND open = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 10000);
+  ASSERT_NE(open, nullptr) << "no open dialog";
+  ASSERT_TRUE(AnswerFileDialog(open, file));
+  EXPECT_NE(WaitFor([&] { return RowText(palette) == tracked ? palette : nullptr; }, 10000),
+            nullptr)
+      << "after the load: \"" << RowText(palette) << "\", saved \"" << tracked << "\"";
+  Shot("loaded");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "app/streams/FilmRefStreamingTable.h"
 #include "app/streams/StreamClassRegistry.h"
 #include "clip/Clip.h"
+#include "track/ClipTrackers.h"
 
 // The stream tags of the program's saved classes, in registration order. Each subsystem's classes
 // join the list as they are written: keyframes ('Skey' 'Hkey' 'Lkey'), parameters and their values
@@ -15,6 +16,7 @@
 void RegisterAppClasses() {
   RegisterKeyframedParameterClasses();  // keyframes, values, UI attributes, parameters
   RegisterStreamClass(FilmRefStreamingTable::kStreamTag, CreateStreamable<FilmRefStreamingTable>);
-  RegisterClipClasses();  // the clip, its settings record and its disk caches
+  RegisterClipClasses();          // the clip, its settings record and its disk caches
+  InstallClipTrackerStreaming();  // and the trackers inside the clip's record
   RegisterProjectClasses();
 }

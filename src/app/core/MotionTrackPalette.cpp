@@ -7,8 +7,10 @@
 #include <string>
 
 #include "app/base/Alerts.h"
+#include "app/base/FilePaths.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/SmallDialogs.h"
+#include "app/project/ProjectDoc.h"
 #include "app/tools/ToolRegistry.h"
 #include "graphics/StLockPxls.h"
 #include "imageops/driver/ApplyChangeIter.h"
@@ -21,9 +23,12 @@
 #include "platform/classlib/UMouseTracking.h"
 #include "platform/classlib/UReanimator.h"
 #include "platform/classlib/URegistrar.h"
+#include "platform/movie/StandardFile.h"
+#include "platform/toolbox/Files.h"
 #include "platform/toolbox/QuickDraw.h"
 #include "track/ClipTrackers.h"
 #include "track/TrackerEditing.h"
+#include "track/TrackerFiles.h"
 #include "track/TrackerOptions.h"
 #include "track/TrackerUndoDeleteAction.h"
 #include "ui/UIControls.h"
@@ -46,6 +51,12 @@ void Alert(const char* text) {
   Str255 message;
   ToPascal(text, message);
   ShowAlertOnce(message);
+}
+
+// The trackers are saved with the project: a change the project does not hear of leaves Save
+// disabled and is lost at a quit that asks nothing.
+void NoteTrackersChanged() {
+  if (ProjectDoc* doc = ProjectDocument()) doc->SetModified(true);
 }
 
 bool MotionToolCurrent() { return ToolRegistry::Get().GetCurrentTool() == kToolMotionTrack; }
@@ -193,6 +204,7 @@ class MotionTrackTool : public Tool {
     MouseSource& mouse = GetMouseSource();
     const Rect frame = canvas.GetFrameRect();
     RoundedFloatPoint last = where;
+    bool moved = false;
     while (mouse.StillDown()) {
       const Point port = mouse.GetMouse(canvas.GetWindow());
       const RoundedFloatPoint now =
@@ -206,12 +218,45 @@ class MotionTrackTool : public Tool {
           DragTrackerRects(taken->GetTrackerRect(), pick, last, now, zoom);
         }
         last = now;
+        moved = true;
         canvas.DrawNowInWindow();
       }
       mouse.Pause();
     }
+    if (moved) NoteTrackersChanged();
   }
 };
+
+// The arrows move the selected trackers one screen pixel (ten with Shift): the current frame's
+// point when the crosshair shows and the frame is tracked (its score becomes 0), and the
+// rectangles when they show. Only while the motion-track tool is current, as the trackers draw.
+bool NudgeSelectedTrackers(FilmClass& canvas, UInt8 character, bool shift) {
+  if (!MotionToolCurrent() || character < 28 || character > 31) return false;
+  MultiTrackers* set = FindClipTrackers(canvas.GetClip());
+  if (set == nullptr) return false;
+  const float zoom = canvas.GetZoom() > 0 ? canvas.GetZoom() : 1.0f;
+  const float d = (shift ? 10.0f : 1.0f) / zoom;
+  const float dx = character == 28 ? -d : character == 29 ? d : 0;
+  const float dy = character == 30 ? -d : character == 31 ? d : 0;
+  const SInt32 frame = canvas.GetCurrentFrame();
+  bool moved = false;
+  for (SInt32 i = 1; i <= set->GetCount(); ++i) {
+    Tracker& t = *set->FetchItemAt(i);
+    if (!t.IsSelected() || !t.IsActive() || !(t.GetShowCrosshair() || t.GetShowRects())) continue;
+    if (t.GetShowCrosshair() && t.GetTrackedRange().Contains(frame)) {
+      float x, y;
+      t.GetPoint(frame, x, y, false);
+      t.SetPoint(frame, x + dx, y + dy);
+    }
+    if (t.GetShowRects()) t.MoveRects(dx, dy);
+    moved = true;
+  }
+  if (!moved) return false;
+  NoteTrackersChanged();
+  canvas.DrawNowInWindow();
+  if (MotionTrackListView* list = MotionTrackListView::Get()) list->ShowValues();
+  return true;
+}
 
 // The run's progress: the frame shown before its search, the frame's point after, Stop or Escape
 // ending the run.
@@ -233,11 +278,49 @@ class TrackProgress : public TrackRunObserver {
 };
 
 template <typename Pane>
-Pane& FindDialogPane(LDialogBox& dialog, PaneIDT id) {
+Pane& FindDialogPane(LDialogBox& dialog, PaneIDT id, const char* title = "Motion Tracking") {
   auto* pane = dynamic_cast<Pane*>(dialog.FindPaneByID(id));
-  if (pane == nullptr)
-    ThrowLException(kGenericError, "Motion Tracking dialog: pane {} missing", id);
+  if (pane == nullptr) ThrowLException(kGenericError, "{} dialog: pane {} missing", title, id);
   return *pane;
+}
+
+std::string ClipName(FilmClass& canvas) {
+  return canvas.HasClip() ? canvas.GetClip().GetName() : std::string("Untitled");
+}
+
+void SaveAllTrackers(FilmClass& canvas, MultiTrackers& set) {
+  TrackerIterator withData(&set, kTrackerHasData);
+  if (withData.Count() == 0) {
+    Alert("There are no trackers in the clip with valid data.");
+    return;
+  }
+  Str255 prompt, name;
+  ToPascal("Save Tracking Info As:", prompt);
+  ToPascal(ClipName(canvas) + ".mtd", name);
+  StandardFileReply reply;
+  StandardPutFile(prompt, name, &reply);
+  if (!reply.sfGood) return;
+  FSSpec spec = reply.sfFile;
+  static const UInt8 kExtension[] = "\x04.mtd";
+  EnsureSpecExtension(spec, kExtension);
+  // The file is made new: one the user chose to replace goes first.
+  FInfo info;
+  if (FSpGetFInfo(&spec, &info) == noErr) FSpDelete(&spec);
+  SaveTrackerFile(spec, canvas.GetClip().GetFrameBounds(), set);
+}
+
+void LoadAllTrackers(FilmClass& canvas, MultiTrackers& set) {
+  const OSType types[] = {kTrackerFileType};
+  StandardFileReply reply;
+  StandardGetFile(nullptr, 1, types, &reply);
+  if (!reply.sfGood) return;
+  try {
+    LoadTrackerFile(reply.sfFile, set);
+  } catch (const LException& e) {
+    Alert((std::string("The tracker file could not be read: ") + e.what()).c_str());
+  }
+  NoteTrackersChanged();
+  canvas.DrawNowInWindow();
 }
 
 }  // namespace
@@ -268,6 +351,33 @@ bool RunMotionTrackingDialog(bool hasData) {
   options.trackReverse = reverse.GetValue() != 0;
   options.channel = channel.GetValue() == 1 ? 0 : 1;
   options.continueOffscreen = offscreen.GetValue() != 0;
+  return true;
+}
+
+bool RunTrackerSettingsDialog() {
+  StKeepTarget keep;
+  StDialogHandler handler(kTrackerSettingsDialogID, GetZoetropeApp());
+  LDialogBox& dialog = *handler.GetDialog();
+  TrackerOptions& options = GetTrackerOptions();
+  struct Box {
+    PaneIDT id;
+    bool* option;
+  };
+  const Box boxes[] = {
+      {'recD', &options.duringTrack.rectangles}, {'crsD', &options.duringTrack.crosshair},
+      {'patD', &options.duringTrack.path},       {'recA', &options.afterTrack.rectangles},
+      {'crsA', &options.afterTrack.crosshair},   {'patA', &options.afterTrack.path}};
+  LCheckBox* controls[6];
+  for (size_t i = 0; i < 6; ++i) {
+    controls[i] = &FindDialogPane<LCheckBox>(dialog, boxes[i].id, "Tracker Settings");
+    controls[i]->SetValue(*boxes[i].option ? 1 : 0);
+  }
+  for (;;) {
+    const MessageT message = handler.DoDialog();
+    if (message == msg_Cancel) return false;
+    if (message == msg_OK) break;
+  }
+  for (size_t i = 0; i < 6; ++i) *boxes[i].option = controls[i]->GetValue() != 0;
   return true;
 }
 
@@ -372,7 +482,7 @@ MotionTrackListView* MotionTrackListView::Get() { return gList; }
 void MotionTrackListView::FinishCreateSelf() {
   LWindow* window = GetWindow();
   ThrowIfNil(window);
-  for (PaneIDT id : {PaneIDT('newT'), PaneIDT('tshT'), PaneIDT('Trak')}) {
+  for (PaneIDT id : {PaneIDT('newT'), PaneIDT('tshT'), PaneIDT('Trak'), PaneIDT('Mpop')}) {
     auto* button = dynamic_cast<LControl*>(window->FindPaneByID(id));
     if (button == nullptr) ThrowLException(kGenericError, "motion tracker palette: no button");
     button->AddListener(this);
@@ -467,9 +577,24 @@ void MotionTrackListView::SpendTime(const EventRecord&) {
   ShowValues();
 }
 
-void MotionTrackListView::ListenToMessage(MessageT message, void*) {
+void MotionTrackListView::ListenToMessage(MessageT message, void* ioParam) {
+  // Only the palette's own messages: a control dying with the palette (the menu goes after the
+  // list) must not reach a canvas that may already be gone.
+  switch (message) {
+    case 'SUBv':
+    case 'newT':
+    case 'tshT':
+    case 'Trak':
+    case 'Mpop':
+      break;
+    default:
+      return;
+  }
   MultiTrackers* set = Set();
   if (set == nullptr) return;
+  // The menu rests on its separator: choosing it, or setting it back there, does nothing.
+  const SInt32 item = ioParam != nullptr ? *static_cast<SInt32*>(ioParam) : 1;
+  if (message == 'Mpop' && item == kPaletteMenuRest) return;
   ToolRegistry::Get().SetCurrentTool(kToolMotionTrack);
   switch (message) {
     case 'SUBv':
@@ -483,6 +608,7 @@ void MotionTrackListView::ListenToMessage(MessageT message, void*) {
       for (SInt32 i = 1; i <= set->GetCount(); ++i) set->FetchItemAt(i)->SetSelected(false);
       Tracker& t = set->NewTracker(RoundHalfAway16(at.x), RoundHalfAway16(at.y));
       t.SetSelected(true);
+      NoteTrackersChanged();
       RebuildRows();
       UpdateButtons();
       mCanvas->DrawNowInWindow();
@@ -498,15 +624,44 @@ void MotionTrackListView::ListenToMessage(MessageT message, void*) {
         list->RebuildRows();
         list->UpdateButtons();
         if (FilmClass* canvas = list->GetCanvas()) canvas->DrawNowInWindow();
+        NoteTrackersChanged();
       }));
+      NoteTrackersChanged();
       break;
     }
+    case 'Mpop':
+      DoPaletteMenu(item);
+      break;
     case 'Trak':
       Track();
       break;
     default:
       break;
   }
+}
+
+void MotionTrackListView::DoPaletteMenu(SInt32 item) {
+  MultiTrackers* set = Set();
+  if (set != nullptr) {
+    switch (item) {
+      case kPaletteMenuTrackOptions:
+        RunTrackerSettingsDialog();
+        break;
+      case kPaletteMenuSaveAll:
+        SaveAllTrackers(*mCanvas, *set);
+        break;
+      case kPaletteMenuLoadAll:
+        LoadAllTrackers(*mCanvas, *set);
+        RebuildRows();
+        UpdateButtons();
+        break;
+      default:
+        break;
+    }
+  }
+  if (LWindow* window = GetWindow())
+    if (auto* menu = dynamic_cast<LControl*>(window->FindPaneByID('Mpop')))
+      menu->SetValue(kPaletteMenuRest);
 }
 
 void MotionTrackListView::Track() {
@@ -543,6 +698,7 @@ void MotionTrackListView::Track() {
     TrackProgress progress(*mCanvas, range.from, range.to);
     TrackFrames(*set, range.from, range.to, &progress);
   }
+  NoteTrackersChanged();
   ShowValues();
   Refresh();
   mCanvas->DrawNowInWindow();
@@ -557,6 +713,7 @@ void RegisterMotionTrackClasses() {
 
 void InstallMotionTracking() {
   FilmClass::SetOverlayHook(FilmClass::OverlayHook{CanvasDrawsTrackers, DrawCanvasTrackers});
+  FilmClass::SetKeyHook(NudgeSelectedTrackers);
   // The registry only refers to its tools; this one lives for the run.
   static MotionTrackTool tool;
   ToolRegistry::Get().AddTool(&tool);

@@ -1,7 +1,8 @@
 // The motion-tracker palette and the trackers on the canvas: the palette's list of the front
 // canvas's trackers (one row each: colour, name and the current frame's point), its New, Delete and
-// Track buttons; the trackers drawn over every canvas while the motion-track tool is current; the
-// tool's presses on their rectangles; and the Track command's run with the progress window.
+// Track buttons and its menu (the Tracker Settings dialog, tracker files); the trackers drawn over
+// every canvas while the motion-track tool is current; the tool's presses on their rectangles; and
+// the Track command's run with the progress window.
 #pragma once
 
 #include "platform/classlib/LBroadcaster.h"
@@ -33,6 +34,8 @@ class MotionTrackListView : public LView, public LListener, public LPeriodical {
   void ListenToMessage(MessageT message, void* ioParam) override;
   void SpendTime(const EventRecord& event) override;
   void Track();
+  // The palette's pop-up menu: the Tracker Settings dialog, saving and loading tracker files.
+  void DoPaletteMenu(SInt32 item);
 
  private:
   void ClearRows();
@@ -42,11 +45,20 @@ class MotionTrackListView : public LView, public LListener, public LPeriodical {
   std::vector<LView*> mRows;
 };
 
-enum : ResID { kMotionTrackingDialogID = 28045 };
+enum : ResID { kMotionTrackingDialogID = 28045, kTrackerSettingsDialogID = 28047 };
+// The items of the palette's pop-up menu ('Mpop').
+enum : SInt32 {
+  kPaletteMenuTrackOptions = 1,
+  kPaletteMenuRest = 2,  // the separator
+  kPaletteMenuSaveAll = 3,
+  kPaletteMenuLoadAll = 4,
+};
 
 // The Track command's options (subpixel step, channel, direction, going on off the frame) from
 // and into the tracking options; true on OK. The offscreen choice needs tracked data (hasData).
 bool RunMotionTrackingDialog(bool hasData);
+// What the trackers draw during a run and after it, from and into the tracking options; true on OK.
+bool RunTrackerSettingsDialog();
 
 void RegisterMotionTrackClasses();
 // The canvas hooks: the trackers' drawing, the motion-track tool's clicks, and the list following

@@ -485,9 +485,14 @@ FilmClass::~FilmClass() {
 namespace {
 FilmClass::ClickHandler gCanvasClick = nullptr;
 FilmClass::OverlayHook gOverlayHook;
+FilmClass::KeyHook gKeyHook = nullptr;
 }  // namespace
 
 void FilmClass::SetOverlayHook(const OverlayHook& hook) { gOverlayHook = hook; }
+void FilmClass::SetKeyHook(KeyHook hook) { gKeyHook = hook; }
+bool FilmClass::OfferKeyToHook(UInt8 character, bool shift) {
+  return gKeyHook != nullptr && HasClip() && gKeyHook(*this, character, shift);
+}
 
 bool FilmClass::DrawsOverlays() const {
   return gOverlayHook.draws != nullptr && gOverlayHook.draw != nullptr && gOverlayHook.draws(*this);

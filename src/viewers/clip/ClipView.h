@@ -266,6 +266,11 @@ class FilmClass : public ClipView, public LBroadcaster {
     void (*draw)(FilmClass& canvas, const GrPortPtr& local) = nullptr;
   };
   static void SetOverlayHook(const OverlayHook& hook);
+  // A key offered to the same layer before the canvas's own keys (the arrows nudge the selected
+  // trackers); true when it took the key. Unset: none taken.
+  using KeyHook = bool (*)(FilmClass& canvas, UInt8 character, bool shift);
+  static void SetKeyHook(KeyHook hook);
+  bool OfferKeyToHook(UInt8 character, bool shift);
   // Draws the view into its window at once (inside a mouse-tracking loop).
   void DrawNowInWindow();
 

@@ -41,6 +41,7 @@ bool FilmDoc::HandleKeyPress(const EventRecord& event) {
   const bool shift = Down(gServices.shiftKeyDown);
   const bool control = Down(gServices.controlKeyDown);
   const bool alt = Down(gServices.altKeyDown);
+  if (canvas->OfferKeyToHook(character, shift)) return true;
 
   auto goTo = [&](bool inOut, bool last) {
     Clip& clip = canvas->GetClip();

@@ -281,13 +281,14 @@ TEST_F(FilesTest, FInfoOfRealFiles) {
 #endif
 }
 
-// The program's own settings files open in its file dialogs by their type, whatever the case of
-// the extension.
+// The program's own settings and tracker files open in its file dialogs by their type, whatever
+// the case of the extension.
 TEST_F(FilesTest, SettingsFilesAreTheProgramsOwn) {
   const struct {
     const char* name;
     OSType type;
-  } cases[] = {{"keys.diff", 'Diff'}, {"Plate.DIFF", 'Diff'}, {"s.8bsc", '8BSC'}};
+  } cases[] = {
+      {"keys.diff", 'Diff'}, {"Plate.DIFF", 'Diff'}, {"s.8bsc", '8BSC'}, {"shot.mtd", 'mtd '}};
   for (const auto& c : cases) {
     EXPECT_EQ(FileTypeForExtension(c.name), c.type) << c.name;
     dir_.Write(c.name, {0});
