@@ -2,6 +2,12 @@
 
 #include "platform/classlib/LException.h"
 
+namespace {
+void (*gUndoListener)() = nullptr;
+}
+
+void SetRotosplineUndoListener(void (*changed)()) { gUndoListener = changed; }
+
 RotosplineAction::RotosplineAction(NodeGraph* graph, const ObjectID& layer)
     : CompGraphAction(graph), mLayer(layer) {}
 
@@ -17,6 +23,7 @@ void RotosplineAction::Exchange() {
   if (!matte) return;
   ExchangeIn(*matte);
   if (NodeGraph* graph = matte->GetNodeGraph()) graph->MarkDirty();
+  if (gUndoListener) gUndoListener();
 }
 
 RotosplineCurveAction::RotosplineCurveAction(NodeGraph* graph, const ObjectID& layer,

@@ -8,6 +8,10 @@
 
 #include "comp/CompActions.h"
 
+// Called after each undo and redo, so the views that draw the curves show the change; null
+// removes it.
+void SetRotosplineUndoListener(void (*changed)());
+
 class RotosplineAction : public CompGraphAction {
  public:
   RotosplineAction(NodeGraph* graph, const ObjectID& layer);

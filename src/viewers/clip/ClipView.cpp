@@ -484,17 +484,28 @@ FilmClass::~FilmClass() {
 
 namespace {
 FilmClass::ClickHandler gCanvasClick = nullptr;
-FilmClass::OverlayHook gOverlayHook;
+FilmClass::OverlayHook gOverlayHooks[FilmClass::kOverlaySlots];
+
+bool HookDraws(const FilmClass::OverlayHook& hook, const FilmClass& canvas) {
+  return hook.draws != nullptr && hook.draw != nullptr && hook.draws(canvas);
+}
 }  // namespace
 
-void FilmClass::SetOverlayHook(const OverlayHook& hook) { gOverlayHook = hook; }
+void FilmClass::SetOverlayHook(const OverlayHook& hook, int slot) {
+  if (slot < 0 || slot >= kOverlaySlots)
+    ThrowLException(kGenericError, "canvas: overlay slot {}, 0 to {}", slot, kOverlaySlots - 1);
+  gOverlayHooks[slot] = hook;
+}
 
 bool FilmClass::DrawsOverlays() const {
-  return gOverlayHook.draws != nullptr && gOverlayHook.draw != nullptr && gOverlayHook.draws(*this);
+  for (const OverlayHook& hook : gOverlayHooks)
+    if (HookDraws(hook, *this)) return true;
+  return false;
 }
 
 void FilmClass::DrawOverlays(const GrPortPtr& local) {
-  if (DrawsOverlays()) gOverlayHook.draw(*this, local);
+  for (const OverlayHook& hook : gOverlayHooks)
+    if (HookDraws(hook, *this)) hook.draw(*this, local);
 }
 
 void FilmClass::SetClickHandler(ClickHandler handler) { gCanvasClick = handler; }
