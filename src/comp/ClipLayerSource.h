@@ -18,6 +18,8 @@ class ClipLayerSource : public ClipFrameSource {
   CompFramePtr GetClipFrame(SInt32 frame) override;
   ObjectID GetClipID() const override { return mClip.GetObjectID(); }
   std::string GetClipName() const override { return mClip.GetName(); }
+  SInt32 GetFirstFrameNumber() const override { return mClip.GetFrameRange().first; }
+  SInt32 GetShownFrameNumber() const override { return mClip.GetCurrentFrame(); }
 
  private:
   Clip& mClip;

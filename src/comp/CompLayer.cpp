@@ -5,6 +5,7 @@
 
 CompLayer::CompLayer(ClipFrameSource* clip, const ObjectID* id)
     : mInput(std::make_unique<FilmInputNode>(clip)),
+      mRoto(std::make_unique<RotoMatteNode>()),
       mGeometry(std::make_unique<GeometryNode>()),
       mCombine(std::make_unique<CombineNode>()) {
   if (id) {
@@ -13,6 +14,7 @@ CompLayer::CompLayer(ClipFrameSource* clip, const ObjectID* id)
     NewUniqueObjectID(&mID);
   }
   mInput->SetLayer(this);
+  mRoto->SetLayer(this);
   mGeometry->SetLayer(this);
   mCombine->SetLayer(this);
   Relink();
@@ -25,14 +27,16 @@ CompNode* CompLayer::FindNodeByID(const ObjectID& id) const {
     if (node && node->GetObjectID() == id) return node;
   for (auto& effect : mEffects)
     if (effect->GetObjectID() == id) return effect.get();
+  // The rotospline matte has no id of its own.
   return nullptr;
 }
 
 void CompLayer::AttachTo(NodeGraph* graph) {
   mGraph = graph;
   for (CompNode* node :
-       {static_cast<CompNode*>(mInput.get()), static_cast<CompNode*>(mGeometry.get()),
-        static_cast<CompNode*>(mCombine.get()), static_cast<CompNode*>(mMatte.get())})
+       {static_cast<CompNode*>(mInput.get()), static_cast<CompNode*>(mRoto.get()),
+        static_cast<CompNode*>(mGeometry.get()), static_cast<CompNode*>(mCombine.get()),
+        static_cast<CompNode*>(mMatte.get())})
     if (node) node->SetNodeGraph(graph);
   for (auto& effect : mEffects) effect->SetNodeGraph(graph);
 }
@@ -76,7 +80,8 @@ void CompLayer::SetMatteSource(CompLayer* source) {
 }
 
 void CompLayer::Relink() {
-  OutputPlug* below = &mInput->GetOutput(0);
+  mRoto->Connect(0, &mInput->GetOutput(0));
+  OutputPlug* below = &mRoto->GetOutput(0);
   for (auto& effect : mEffects) {
     effect->Connect(0, below);
     below = &effect->GetOutput(0);

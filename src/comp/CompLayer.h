@@ -1,6 +1,7 @@
-// A layer of a composition: one clip's chain of nodes (input, geometry, optional channel matte,
-// combine), owned by the layer so that a deleted layer keeps its parameters and keys for undo.
-// The combine nodes of the layers form the spine from the bottom layer to the render node.
+// A layer of a composition: one clip's chain of nodes (input, rotospline matte, effects, geometry,
+// optional channel matte, combine), owned by the layer so that a deleted layer keeps its parameters
+// and keys for undo. The combine nodes of the layers form the spine from the bottom layer to the
+// render node.
 #pragma once
 
 #include <memory>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "comp/CompNodes.h"
+#include "comp/RotoMatteNode.h"
 
 class CompLayer {
  public:
@@ -19,6 +21,8 @@ class CompLayer {
   void SetName(const std::string& name) { mName = name; }
 
   FilmInputNode& GetInputNode() const { return *mInput; }
+  // Every layer has one; it cuts the clip's frame with the layer's rotosplines.
+  RotoMatteNode& GetRotoMatteNode() const { return *mRoto; }
   GeometryNode& GetGeometryNode() const { return *mGeometry; }
   CombineNode& GetCombineNode() const { return *mCombine; }
   // Null when the layer has none.
@@ -57,6 +61,7 @@ class CompLayer {
   ObjectID mID;
   std::string mName;
   std::unique_ptr<FilmInputNode> mInput;
+  std::unique_ptr<RotoMatteNode> mRoto;
   std::unique_ptr<GeometryNode> mGeometry;
   std::unique_ptr<ChannelMatteNode> mMatte;
   std::unique_ptr<CombineNode> mCombine;

@@ -16,6 +16,7 @@
 #include "comp/CompEval.h"
 
 class CompNode;
+class CompLayer;
 
 class OutputPlug {
  public:
@@ -92,6 +93,7 @@ class CompNode : public ParameterOwner {
   bool GetLayerFrameSize(SInt32* width, SInt32* height) const override;
   // Set by the layer whose chain holds the node; null for none.
   void SetLayer(const class CompLayer* layer) { mLayer = layer; }
+  const CompLayer* GetLayer() const { return mLayer; }
   ParameterGraph* GetGraph() const override;
 
  protected:

@@ -25,6 +25,10 @@ class ClipFrameSource {
   virtual UInt32 GetChangeCount(SInt32) const { return 0; }
   // The name a layer made from the clip takes.
   virtual std::string GetClipName() const { return std::string(); }
+  // The clip's own number of frame 0 (rotosplines key the clip's numbers), and the frame its
+  // views show in those numbers, -1 when it has none.
+  virtual SInt32 GetFirstFrameNumber() const { return 0; }
+  virtual SInt32 GetShownFrameNumber() const { return -1; }
 };
 
 class FilmInputNode : public CompNode {

@@ -28,9 +28,13 @@ void SetClipResolver(ClipResolver* resolver) { gResolver = resolver; }
 ClipResolver* GetClipResolver() { return gResolver; }
 
 UInt32 LayerList::GetWriteVersion() const {
-  for (SInt32 i = 0; i < mGraph.GetLayerCount(); ++i)
-    if (mGraph.GetLayer(i).GetEffectCount() > 0) return kVersion;
-  return kVersionWithoutEffects;
+  UInt32 version = kVersionWithoutEffects;
+  for (SInt32 i = 0; i < mGraph.GetLayerCount(); ++i) {
+    const CompLayer& layer = mGraph.GetLayer(i);
+    if (layer.GetRotoMatteNode().HasContent()) return kVersion;
+    if (layer.GetEffectCount() > 0) version = kVersionWithEffects;
+  }
+  return version;
 }
 
 void LayerList::Write(LStream& stream, StreamWriter& writer) const {
@@ -39,7 +43,8 @@ void LayerList::Write(LStream& stream, StreamWriter& writer) const {
 }
 
 void LayerList::WriteData(LStream& stream, StreamWriter& writer) const {
-  const bool withEffects = GetWriteVersion() >= kVersion;
+  const UInt32 version = GetWriteVersion();
+  const bool withEffects = version >= kVersionWithEffects;
   stream.WriteUInt32(UInt32(mGraph.GetLayerCount()));
   for (SInt32 i = 0; i < mGraph.GetLayerCount(); ++i) {
     CompLayer& layer = mGraph.GetLayer(i);
@@ -74,6 +79,14 @@ void LayerList::WriteData(LStream& stream, StreamWriter& writer) const {
       for (SInt32 p = 0; p < effect->GetParameterCount(); ++p)
         writer.WriteObject(effect->GetParameter(p));
     }
+    if (version < kVersion) continue;
+    RotoMatteNode& roto = layer.GetRotoMatteNode();
+    stream.WriteBoolean(roto.GetMotionBlur());
+    roto.GetMotionBlurSettings().Write(stream);
+    MultiCurves* curves = roto.PeekMultiCurves();
+    const SInt32 count = curves ? curves->GetCount() : 0;
+    stream.WriteUInt32(UInt32(count));
+    for (SInt32 c = 0; c < count; ++c) curves->GetCurveAt(c, true)->Write(stream);
   }
 }
 
@@ -89,6 +102,37 @@ struct MatteLink {
 constexpr SInt32 kLayerFixedBytes = 4 * 8 + 4 + 3 * 4 + 3;
 // The fixed part of one effect: its id, the name's length word, the flag and the count.
 constexpr SInt32 kEffectFixedBytes = 8 + 4 + 1 + 4;
+// The least a curve record takes: version, empty name, colour, flags, modes and the key count.
+constexpr SInt32 kCurveFixedBytes = 4 + 1 + 6 + 4 + 4 + 1 + 4 + 4 + 1 + 12 + 4;
+
+void ReadRotosplines(LStream& stream, CompLayer& layer, UInt32 layerIndex) {
+  RotoMatteNode& roto = layer.GetRotoMatteNode();
+  const bool motionBlur = stream.ReadBoolean();
+  RotosplineMotionBlurSettings settings;
+  if (!settings.Read(stream))
+    ThrowLException(kGenericError,
+                    "layer stream: layer {} rotospline motion-blur settings newer than version {}",
+                    layerIndex, SInt32(RotosplineMotionBlurSettings::kStreamVersion));
+  const UInt32 count = stream.ReadUInt32();
+  const SInt32 left = stream.GetLength() - stream.GetMarker();
+  if (count > LayerList::kMaxCurves || SInt64(count) * kCurveFixedBytes > left)
+    ThrowLException(kGenericError,
+                    "layer stream: layer {} rotospline count {}, at most {} and {} bytes left",
+                    layerIndex, count, LayerList::kMaxCurves, left);
+  auto curves = std::make_unique<MultiCurves>(ObjectID(), ObjectID());
+  for (UInt32 c = 0; c < count; ++c) {
+    auto curve = std::make_unique<CurveClass>();
+    std::string why;
+    const SInt16 code = curve->Read(stream, &why);
+    if (code != 0)
+      ThrowLException(kGenericError, "layer stream: layer {} rotospline {} unreadable ({}{}{})",
+                      layerIndex, c, code, why.empty() ? "" : ": ", why);
+    curves->AddCurve(curve.release());
+  }
+  roto.SetMotionBlur(motionBlur);
+  roto.GetMotionBlurSettings() = settings;
+  roto.SetMultiCurves(std::move(curves));
+}
 
 void ReadEffects(LStream& stream, StreamReader& reader, CompLayer& layer, UInt32 layerIndex) {
   const UInt32 count = stream.ReadUInt32();
@@ -179,7 +223,8 @@ void LayerList::ReadData(LStream& stream, UInt32 version, StreamReader& reader) 
         ThrowLException(kGenericError, "layer stream: layer {} start time without a time base", i);
       layer->GetInputNode().SetSourceOffset(offset);
     }
-    if (version >= kVersion) ReadEffects(stream, reader, *layer, i);
+    if (version >= kVersionWithEffects) ReadEffects(stream, reader, *layer, i);
+    if (version >= kVersion) ReadRotosplines(stream, *layer, i);
     layers.push_back(std::move(layer));
   }
   for (size_t i = 0; i < layers.size(); ++i) {

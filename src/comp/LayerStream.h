@@ -8,6 +8,9 @@
 // Version 3, written only when a layer has effects, follows each layer's start time with its effect
 // count (32-bit) and per effect, first applied first: its id (two 32-bit words), kind name
 // (string), on flag (8-bit), parameter count (32-bit) and the parameters as nested objects.
+// Version 4, written only when a layer has rotosplines or rotospline motion-blur settings of its
+// own, follows each layer's effects with its rotospline matte: the motion-blur flag (8-bit), the
+// motion-blur settings record, the curve count (32-bit) and the curves' records, first first.
 #pragma once
 
 #include "app/streams/StreamableObject.h"
@@ -29,24 +32,31 @@ ClipResolver* GetClipResolver();
 class LayerList : public StreamableObject {
  public:
   enum : OSType { kStreamTag = 'LyrL' };
-  enum : UInt32 { kVersion = 3, kVersionWithoutEffects = 2, kFirstVersion = 1 };
+  enum : UInt32 {
+    kVersion = 4,
+    kVersionWithEffects = 3,
+    kVersionWithoutEffects = 2,
+    kFirstVersion = 1
+  };
   // Layers a composition may hold; a count above fails before anything is made.
   static constexpr UInt32 kMaxLayers = 4096;
   static constexpr UInt32 kMaxEffects = 256;
+  static constexpr UInt32 kMaxCurves = 4096;
 
   // Writes the graph's layers; reading replaces them. The resolver is needed for reading only.
   LayerList(NodeGraph& graph, ClipResolver* resolver = nullptr)
       : mGraph(graph), mResolver(resolver) {}
 
-  // kVersionWithoutEffects while no layer has an effect, so such files keep their old form.
+  // The oldest version that holds what the layers have, so such files keep their old form.
   UInt32 GetWriteVersion() const;
 
   OSType GetStreamTag() const override { return kStreamTag; }
   void Write(LStream& stream, StreamWriter& writer) const override;
   void WriteData(LStream& stream, StreamWriter& writer) const override;
   // -1 naming the field for a bad count, transfer mode, matte setting or matte source, a clip
-  // the resolver does not know, or an effect kind the installed maker cannot make (or whose
-  // parameter count differs); the graph keeps its layers then.
+  // the resolver does not know, an effect kind the installed maker cannot make (or whose
+  // parameter count differs), or a damaged or newer rotospline record; the graph keeps its
+  // layers then.
   void ReadData(LStream& stream, UInt32 version, StreamReader& reader) override;
 
  private:

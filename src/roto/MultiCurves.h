@@ -65,6 +65,11 @@ class MultiCurves : public LBroadcaster {
 
   const ObjectID& GetLayerID() const { return mLayerID; }
   const ObjectID& GetCompositionID() const { return mCompositionID; }
+  // The owner's ids change when its layer joins a composition (or a read gives it its own).
+  void SetOwnerIDs(const ObjectID& layer, const ObjectID& composition) {
+    mLayerID = layer;
+    mCompositionID = composition;
+  }
   // The layer, through the resolver: 'nilP' when it cannot be found.
   RotoLayer& ResolveLayer() const;
 

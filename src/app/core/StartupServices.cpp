@@ -1,5 +1,6 @@
 #include "app/core/StartupServices.h"
 #include "app/core/MotionTrackPalette.h"
+#include "app/core/RotosplineTool.h"
 
 #include "app/core/MovieFromSpec.h"
 #include "app/tools/SelectionTools.h"
@@ -100,6 +101,7 @@ void CreatePaintTools() {
   ToolRegistry::Get().CreateTools();
   InstallCanvasToolDispatch();
   InstallMotionTracking();
+  InstallRotosplineTool();
   SetSelectionToolClick(RunSelectionTool);
   gServices.toolsCreated = true;
 }

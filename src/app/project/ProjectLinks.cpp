@@ -48,6 +48,14 @@ class ClipSource : public ClipFrameSource {
     const Clip* clip = mProject.FindClip(mID);
     return clip ? clip->GetName() : std::string();
   }
+  SInt32 GetFirstFrameNumber() const override {
+    const Clip* clip = mProject.FindClip(mID);
+    return clip ? clip->GetFrameRange().first : 0;
+  }
+  SInt32 GetShownFrameNumber() const override {
+    const Clip* clip = mProject.FindClip(mID);
+    return clip ? clip->GetCurrentFrame() : -1;
+  }
   UInt32 GetChangeCount(SInt32 frame) const override {
     Clip* clip = mProject.FindClip(mID);
     if (!clip || frame < 0 || frame >= GetFrameCount()) return 0;

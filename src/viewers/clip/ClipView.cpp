@@ -484,22 +484,33 @@ FilmClass::~FilmClass() {
 
 namespace {
 FilmClass::ClickHandler gCanvasClick = nullptr;
-FilmClass::OverlayHook gOverlayHook;
+FilmClass::OverlayHook gOverlayHooks[FilmClass::kOverlaySlots];
 FilmClass::KeyHook gKeyHook = nullptr;
+
+bool HookDraws(const FilmClass::OverlayHook& hook, const FilmClass& canvas) {
+  return hook.draws != nullptr && hook.draw != nullptr && hook.draws(canvas);
+}
 }  // namespace
 
-void FilmClass::SetOverlayHook(const OverlayHook& hook) { gOverlayHook = hook; }
+void FilmClass::SetOverlayHook(const OverlayHook& hook, int slot) {
+  if (slot < 0 || slot >= kOverlaySlots)
+    ThrowLException(kGenericError, "canvas: overlay slot {}, 0 to {}", slot, kOverlaySlots - 1);
+  gOverlayHooks[slot] = hook;
+}
 void FilmClass::SetKeyHook(KeyHook hook) { gKeyHook = hook; }
 bool FilmClass::OfferKeyToHook(UInt8 character, bool shift) {
   return gKeyHook != nullptr && HasClip() && gKeyHook(*this, character, shift);
 }
 
 bool FilmClass::DrawsOverlays() const {
-  return gOverlayHook.draws != nullptr && gOverlayHook.draw != nullptr && gOverlayHook.draws(*this);
+  for (const OverlayHook& hook : gOverlayHooks)
+    if (HookDraws(hook, *this)) return true;
+  return false;
 }
 
 void FilmClass::DrawOverlays(const GrPortPtr& local) {
-  if (DrawsOverlays()) gOverlayHook.draw(*this, local);
+  for (const OverlayHook& hook : gOverlayHooks)
+    if (HookDraws(hook, *this)) hook.draw(*this, local);
 }
 
 void FilmClass::SetClickHandler(ClickHandler handler) { gCanvasClick = handler; }

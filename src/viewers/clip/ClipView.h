@@ -259,13 +259,15 @@ class FilmClass : public ClipView, public LBroadcaster {
   void ShowCloneCross(Point pixel);
   void HideCloneCross();
 
-  // What a layer above draws over every canvas's frame (the trackers): whether it has anything
-  // to draw, and the drawing into the local port. Unset: nothing.
+  // What the layers above draw over every canvas's frame (the trackers, the rotosplines), one
+  // slot each, in slot order: whether it has anything to draw, and the drawing into the local
+  // port. Unset: nothing.
   struct OverlayHook {
     bool (*draws)(const FilmClass& canvas) = nullptr;
     void (*draw)(FilmClass& canvas, const GrPortPtr& local) = nullptr;
   };
-  static void SetOverlayHook(const OverlayHook& hook);
+  enum : int { kTrackerOverlay = 0, kRotosplineOverlay = 1, kOverlaySlots = 2 };
+  static void SetOverlayHook(const OverlayHook& hook, int slot = kTrackerOverlay);
   // A key offered to the same layer before the canvas's own keys (the arrows nudge the selected
   // trackers); true when it took the key. Unset: none taken.
   using KeyHook = bool (*)(FilmClass& canvas, UInt8 character, bool shift);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "app/undo/UndoCommander.h"
@@ -193,6 +194,11 @@ UInt64 CompView::GeometryStamp() const {
     const ObjectID id = clip != nullptr ? clip->GetClipID() : ObjectID{0, 0};
     mix(id.stamp);
     mix(id.serial);
+    // Rotosplines drawn or undone on the clip's canvas (an undone set is another set).
+    if (MultiCurves* curves = layer.GetRotoMatteNode().PeekMultiCurves()) {
+      mix(double(reinterpret_cast<uintptr_t>(curves)));
+      mix(curves->GetChangeStamp());
+    }
   }
   // The frame size, background and time base the settings dialog or its undo changes.
   const CompRect& frame = graph.GetCompRect();

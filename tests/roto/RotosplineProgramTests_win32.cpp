@@ -1,0 +1,332 @@
+// The rotospline tool in the real program under Wine, on a desktop of its own: a project whose
+// composition holds one layer of an 80 x 60 red clip (on a 200 x 150 black frame) is written here
+// with the program's own classes and opened by the program; the clip's window comes up from a
+// double click on its row. With the tool chosen from the Tools palette, real clicks put four
+// points on the canvas and a click on the first point closes the curve: the composition window
+// then shows only the part of the layer inside the curve, until Ctrl+Z takes the closing back
+// and Redo Step brings it again; undoing every click leaves the canvas without a curve
+// (build/rotospline-*.png).
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/core/AppClasses.h"
+#include "app/project/Project.h"
+#include "app/project/ProjectDoc.h"
+#include "clip/RawFrameImporter.h"
+#include "comp/ClipLayerSource.h"
+#include "comp/CompGraph.h"
+#include "comp/NodeGraph.h"
+#include "platform/toolbox/Files.h"
+#include "tests/app/core/OwnDesktop_win32.h"
+#include "tests/app/core/ProgramUnderTest_win32.h"
+#include "tests/app/core/RealInput_win32.h"
+#include "tests/ui/ScreenPng_win32.h"
+#include "viewers/comp/LayerDrag.h"
+
+namespace {
+
+const std::string kBuiltProgram = VISTREL_PROGRAM;
+const std::string kShotFolder = VISTREL_SHOT_FOLDER;
+constexpr char kDesktopName[] = "VistrelRotospline";
+constexpr char kDesktopSize[] = "1280x1024";
+constexpr int kClipWidth = 80, kClipHeight = 60;
+// The project window's clip rows, in its client area.
+constexpr int kBinNameX = 80, kBinFirstRowMiddle = 111;
+// The Curve tool's button in the Tools palette (a 4-pixel margin, 28-pixel buttons).
+constexpr POINT kCurveButton{4 + 28 + 14, 4 + 28 + 14};
+const COLORREF kRed = RGB(255, 0, 0);
+
+std::string WorkFolder() { return FullPath(kShotFolder + "/rotospline"); }
+std::string Program() { return WorkFolder() + "\\Vistrel.exe"; }
+
+void Png(const std::string& name) {
+  RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  Sleep(400);
+  RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  EXPECT_TRUE(pngshot::SaveScreenAreaPng(kShotFolder + "/rotospline-" + name + ".png", screen))
+      << name;
+}
+
+FSSpec SpecOf(const std::string& path) {
+  FSSpec spec{};
+  const OSErr error = FSMakeFSSpecFromPath(path.c_str(), &spec);
+  EXPECT_TRUE(error == noErr || error == fnfErr) << path << " " << error;
+  return spec;
+}
+
+// The red clip as the only layer, centred on the composition's frame.
+bool WriteProject(const std::string& name) {
+  const std::string folder = WorkFolder();
+  RawFootageHeader header;
+  header.width = kClipWidth;
+  header.height = kClipHeight;
+  header.frameCount = 1;
+  std::vector<UInt8> frame(size_t(kClipWidth) * kClipHeight * 4);
+  for (size_t i = 0; i < frame.size(); i += 4) {
+    frame[i + 2] = 255;
+    frame[i + 3] = 255;
+  }
+  if (!WriteRawFootage(folder + "\\red.vraw", header, {frame})) return false;
+  RegisterAppClasses();
+  auto* doc = new ProjectDoc(nullptr, name);
+  Project* project = doc->GetProject();
+  auto* clip = new Clip();
+  clip->SetName("red");
+  clip->SetFootage(SpecOf(folder + "\\red.vraw"), kRawFootageType);
+  clip->SetFullRect(Rect{0, 0, kClipHeight, kClipWidth});
+  clip->SetFrameRange(ClipFrameRange{false, 1, 1});
+  clip->GetInOutRange() = ClipFrameRange{false, 1, 1};
+  clip->GetLoadRange() = ClipFrameRange{false, 1, 1};
+  project->AddClip(ClipRef(clip));
+  auto* composition = new CorvaxCompGraph();
+  composition->SetName("Composite 1");
+  composition->SetBounds(Rect{0, 0, 150, 200});
+  NodeGraph& graph = composition->GetNodeGraph();
+  ClipLayerSource source(*clip);
+  CompLayer& layer = graph.AddLayer(std::make_unique<CompLayer>(&source));
+  SetLayerPosition(layer, 100, 75, graph.GetCurrentTime());
+  project->AddComposition(composition);
+  doc->SetFileSpec(SpecOf(folder + "\\" + name));
+  doc->DoSave();
+  delete doc;
+  return GetFileAttributesA((folder + "\\" + name).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// The screen pixels of a window's client area.
+struct Pixels {
+  POINT origin{0, 0};
+  int width = 0, height = 0;
+  std::vector<COLORREF> at;
+  COLORREF Get(int x, int y) const { return at[size_t(y - origin.y) * width + (x - origin.x)]; }
+};
+
+Pixels ClientPixels(HWND window) {
+  Pixels p;
+  RECT client;
+  GetClientRect(window, &client);
+  ClientToScreen(window, &p.origin);
+  p.width = client.right;
+  p.height = client.bottom;
+  HDC dc = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(dc);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = p.width;
+  info.bmiHeader.biHeight = -p.height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, p.width, p.height, dc, p.origin.x, p.origin.y, SRCCOPY);
+  GdiFlush();
+  const UInt8* q = static_cast<const UInt8*>(bits);
+  p.at.resize(size_t(p.width) * p.height);
+  for (size_t i = 0; i < p.at.size(); ++i) p.at[i] = RGB(q[i * 4 + 2], q[i * 4 + 1], q[i * 4]);
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, dc);
+  return p;
+}
+
+// The screen rectangle of one colour's pixels in a window's client area; empty when none shows.
+RECT FindColour(HWND window, COLORREF colour) {
+  const Pixels p = ClientPixels(window);
+  RECT found{LONG_MAX, LONG_MAX, LONG_MIN, LONG_MIN};
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) {
+      if (p.at[size_t(y) * p.width + x] != colour) continue;
+      found.left = std::min<LONG>(found.left, p.origin.x + x);
+      found.top = std::min<LONG>(found.top, p.origin.y + y);
+      found.right = std::max<LONG>(found.right, p.origin.x + x + 1);
+      found.bottom = std::max<LONG>(found.bottom, p.origin.y + y + 1);
+    }
+  if (found.left > found.right) return RECT{0, 0, 0, 0};
+  return found;
+}
+
+LONG Width(const RECT& r) { return r.right - r.left; }
+LONG Height(const RECT& r) { return r.bottom - r.top; }
+
+// The red's rectangle once it has the size (within a pixel); what shows at the time-out else.
+RECT WaitForRed(HWND window, LONG width, LONG height) {
+  RECT r{0, 0, 0, 0};
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(200)) {
+    r = FindColour(window, kRed);
+    if (std::abs(Width(r) - width) <= 1 && std::abs(Height(r) - height) <= 1) break;
+  }
+  return r;
+}
+
+// The pixels of the curve's outline (its colour, a deep blue) in the window.
+int CountOutline(HWND window) {
+  const Pixels p = ClientPixels(window);
+  return int(std::count_if(p.at.begin(), p.at.end(), [](COLORREF c) {
+    return GetRValue(c) < 40 && GetGValue(c) < 40 && GetBValue(c) > 200;
+  }));
+}
+
+// The pointer moved there and left still, then a press and a release.
+void SteadyClick(int x, int y) {
+  MoveMouse(x + 1, y);
+  MoveMouse(x, y);
+  Sleep(300);
+  Click(x, y);
+  Sleep(400);
+}
+
+void DoubleClickAt(POINT p) {
+  MoveMouse(p.x, p.y);
+  Sleep(300);
+  INPUT input[4] = {};
+  for (INPUT& i : input) i.type = INPUT_MOUSE;
+  input[0].mi.dwFlags = input[2].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  input[1].mi.dwFlags = input[3].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(4, input, sizeof(INPUT));
+}
+
+class RotosplineUnderWine : public ::testing::Test {
+ protected:
+  void SetUp() override { CreateDirectoryA(WorkFolder().c_str(), nullptr); }
+  void Start(const std::string& arguments) {
+    ASSERT_TRUE(CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE));
+    ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr)
+        << "a Vistrel is already running";
+    StartProgram(mVistrel, Program(), arguments, WorkFolder().c_str());
+    ASSERT_TRUE(mVistrel.ok) << Program() << " error " << GetLastError();
+    mFrame = WaitForFrame();
+    ASSERT_NE(mFrame, nullptr);
+    mClient = FindChildOfClass(mFrame, "MDICLIENT");
+    ASSERT_NE(mClient, nullptr);
+  }
+  void TearDown() override {
+    if (mVistrel.ok && mVistrel.WaitForExit(0) == STILL_ACTIVE) {
+      if (HWND box = FindDialogOf(mVistrel)) PostMessageA(box, WM_COMMAND, IDOK, 0);
+      PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
+      if (HWND box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 3000))
+        PostMessageA(box, WM_COMMAND, IDNO, 0);
+      EXPECT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u);
+    }
+  }
+  // A click on the window's title bar area makes it the active one.
+  void Activate(HWND window) {
+    RECT r;
+    GetWindowRect(window, &r);
+    SteadyClick(r.left + 60, r.top + 10);
+  }
+
+  Process mVistrel;
+  HWND mFrame = nullptr;
+  HWND mClient = nullptr;
+};
+
+TEST_F(RotosplineUnderWine, FourClickedPointsClosedCutTheLayerOutUndoTakesItBack) {
+  ASSERT_TRUE(WriteProject("roto.cpj"));
+  Start("\"roto.cpj\"");
+  HWND bin = WaitFor([this] { return FindChildTitled(mClient, "roto.cpj"); }, 20000);
+  ASSERT_NE(bin, nullptr) << "no project window";
+
+  // The clip's window from a double click on its row (again when a loaded machine stretched the
+  // presses past the double-click time).
+  HWND clipWindow = nullptr;
+  for (int attempt = 0; attempt < 3 && clipWindow == nullptr; ++attempt) {
+    Activate(bin);
+    POINT row{kBinNameX, kBinFirstRowMiddle};
+    ClientToScreen(bin, &row);
+    DoubleClickAt(row);
+    clipWindow = WaitFor([this] { return FindChildTitled(mClient, "red"); }, 8000);
+    if (clipWindow == nullptr) Sleep(700);
+  }
+  ASSERT_NE(clipWindow, nullptr) << "a double click on the clip's row opened no clip window";
+
+  // The composition window (Windows > Composite), the whole layer in it.
+  Activate(clipWindow);
+  Chord({VK_MENU, 'W'});
+  Sleep(300);
+  Chord({'C'});
+  HWND compWindow = WaitFor([this] { return FindChildTitled(mClient, "Composite 1"); }, 10000);
+  ASSERT_NE(compWindow, nullptr) << "Windows > Composite opened no composition window";
+  // Side by side, clear of the palettes, each showing its whole frame: a layout only, which the
+  // program takes no input from.
+  SetWindowPos(clipWindow, nullptr, 200, 10, 300, 240, SWP_NOZORDER);
+  SetWindowPos(compWindow, nullptr, 200, 300, 420, 340, SWP_NOZORDER);
+  Sleep(800);
+  const RECT image = WaitForRed(clipWindow, kClipWidth, kClipHeight);
+  ASSERT_EQ(Width(image), kClipWidth) << "the clip's window does not show the whole clip";
+  const RECT whole = WaitForRed(compWindow, kClipWidth, kClipHeight);
+  ASSERT_EQ(Width(whole), kClipWidth) << "the composition does not show the layer whole";
+
+  // The Curve tool: its key in the clip's window, its button when the key was lost.
+  Activate(clipWindow);
+  Chord({VK_F5});
+  HWND tools =
+      WaitFor([this] { return FindVisibleWindowOf(mVistrel, "LFloaterClass", "Tools"); }, 10000);
+  ASSERT_NE(tools, nullptr) << "F5 showed no Tools palette";
+  Activate(clipWindow);
+  Chord({'P'});
+  POINT button = kCurveButton;
+  ClientToScreen(tools, &button);
+  SteadyClick(button.x, button.y);
+  Activate(clipWindow);
+
+  // Four corners of a 40 x 30 rectangle in the clip's middle, then the first corner again.
+  const POINT corners[4] = {{image.left + 20, image.top + 15},
+                            {image.left + 60, image.top + 15},
+                            {image.left + 60, image.top + 45},
+                            {image.left + 20, image.top + 45}};
+  for (const POINT& p : corners) SteadyClick(p.x, p.y);
+  Png("1-open");
+  EXPECT_GT(CountOutline(clipWindow), 60) << "the open curve is not drawn over the frame";
+  EXPECT_EQ(Width(FindColour(compWindow, kRed)), kClipWidth) << "an open curve cut the layer";
+  SteadyClick(corners[0].x, corners[0].y);
+
+  // Closed: the composition shows the layer inside the curve only, the frame's black around it.
+  const RECT cut = WaitForRed(compWindow, 40, 30);
+  Png("2-closed");
+  EXPECT_NEAR(Width(cut), 40, 1) << "the closed curve did not cut the layer out";
+  EXPECT_NEAR(Height(cut), 30, 1);
+  EXPECT_NEAR(cut.left - whole.left, 20, 1);
+  EXPECT_NEAR(cut.top - whole.top, 15, 1);
+  {
+    const Pixels shown = ClientPixels(compWindow);
+    EXPECT_EQ(shown.Get(whole.left + 40, whole.top + 30), kRed) << "inside the curve";
+    for (POINT outside :
+         {POINT{whole.left + 5, whole.top + 5}, POINT{whole.left + 70, whole.top + 30},
+          POINT{whole.left + 40, whole.top + 55}})
+      EXPECT_EQ(shown.Get(outside.x, outside.y), RGB(0, 0, 0)) << outside.x << " " << outside.y;
+  }
+
+  // Ctrl+Z takes the closing back: the layer whole again; Redo Step closes it again.
+  Activate(compWindow);
+  Chord({VK_CONTROL, 'Z'});
+  const RECT reopened = WaitForRed(compWindow, kClipWidth, kClipHeight);
+  Png("3-undone-closing");
+  EXPECT_EQ(Width(reopened), kClipWidth) << "Ctrl+Z left the layer cut";
+  Chord({VK_CONTROL, VK_SHIFT, 'Z'});
+  const RECT recut = WaitForRed(compWindow, 40, 30);
+  EXPECT_NEAR(Width(recut), 40, 1) << "Redo Step did not close the curve again";
+
+  // Undo Step for the closing and each of the four clicks: no curve is left on the canvas.
+  for (int i = 0; i < 5; ++i) {
+    Chord({VK_CONTROL, VK_MENU, 'Z'});
+    Sleep(500);
+  }
+  EXPECT_EQ(Width(WaitForRed(compWindow, kClipWidth, kClipHeight)), kClipWidth);
+  Activate(clipWindow);
+  Sleep(800);
+  Png("4-all-undone");
+  EXPECT_EQ(CountOutline(clipWindow), 0) << "a curve is still drawn after every click was undone";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return RunTestsOnOwnDesktop(kDesktopName, kDesktopSize, argc, argv);
+}
