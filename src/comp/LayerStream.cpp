@@ -27,10 +27,25 @@ void SetClipResolver(ClipResolver* resolver) { gResolver = resolver; }
 
 ClipResolver* GetClipResolver() { return gResolver; }
 
+namespace {
+
+// Keyframing on, a key, or a static value away from the middle of the frame.
+bool AnchorMoved(CompLayer& layer, const Time& now) {
+  KeyframedParameter& anchor = layer.GetGeometryNode().GetAnchorParameter();
+  if (anchor.IsKeyframingEnabled() || anchor.GetKeyframeCount() > 0) return true;
+  const ParameterValue& v = anchor.GetValueAt(now);
+  return v.GetDimension(0) != 50 || v.GetDimension(1) != 50;
+}
+
+}  // namespace
+
 UInt32 LayerList::GetWriteVersion() const {
-  for (SInt32 i = 0; i < mGraph.GetLayerCount(); ++i)
-    if (mGraph.GetLayer(i).GetEffectCount() > 0) return kVersion;
-  return kVersionWithoutEffects;
+  UInt32 version = kVersionWithoutEffects;
+  for (SInt32 i = 0; i < mGraph.GetLayerCount(); ++i) {
+    if (AnchorMoved(mGraph.GetLayer(i), mGraph.GetCurrentTime())) return kVersion;
+    if (mGraph.GetLayer(i).GetEffectCount() > 0) version = kVersionWithEffects;
+  }
+  return version;
 }
 
 void LayerList::Write(LStream& stream, StreamWriter& writer) const {
@@ -39,7 +54,8 @@ void LayerList::Write(LStream& stream, StreamWriter& writer) const {
 }
 
 void LayerList::WriteData(LStream& stream, StreamWriter& writer) const {
-  const bool withEffects = GetWriteVersion() >= kVersion;
+  const UInt32 version = GetWriteVersion();
+  const bool withEffects = version >= kVersionWithEffects;
   stream.WriteUInt32(UInt32(mGraph.GetLayerCount()));
   for (SInt32 i = 0; i < mGraph.GetLayerCount(); ++i) {
     CompLayer& layer = mGraph.GetLayer(i);
@@ -74,6 +90,7 @@ void LayerList::WriteData(LStream& stream, StreamWriter& writer) const {
       for (SInt32 p = 0; p < effect->GetParameterCount(); ++p)
         writer.WriteObject(effect->GetParameter(p));
     }
+    if (version >= kVersion) writer.WriteObject(layer.GetGeometryNode().GetAnchorParameter());
   }
 }
 
@@ -179,7 +196,8 @@ void LayerList::ReadData(LStream& stream, UInt32 version, StreamReader& reader) 
         ThrowLException(kGenericError, "layer stream: layer {} start time without a time base", i);
       layer->GetInputNode().SetSourceOffset(offset);
     }
-    if (version >= kVersion) ReadEffects(stream, reader, *layer, i);
+    if (version >= kVersionWithEffects) ReadEffects(stream, reader, *layer, i);
+    if (version >= kVersion) reader.ReadObject(layer->GetGeometryNode().GetAnchorParameter());
     layers.push_back(std::move(layer));
   }
   for (size_t i = 0; i < layers.size(); ++i) {

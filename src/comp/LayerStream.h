@@ -8,6 +8,9 @@
 // Version 3, written only when a layer has effects, follows each layer's start time with its effect
 // count (32-bit) and per effect, first applied first: its id (two 32-bit words), kind name
 // (string), on flag (8-bit), parameter count (32-bit) and the parameters as nested objects.
+// Version 4, written only when a layer's anchor point was moved or keyed, follows each layer's
+// effects with its anchor point parameter as a nested object (older layers keep theirs at the
+// middle of their frame).
 #pragma once
 
 #include "app/streams/StreamableObject.h"
@@ -29,7 +32,12 @@ ClipResolver* GetClipResolver();
 class LayerList : public StreamableObject {
  public:
   enum : OSType { kStreamTag = 'LyrL' };
-  enum : UInt32 { kVersion = 3, kVersionWithoutEffects = 2, kFirstVersion = 1 };
+  enum : UInt32 {
+    kVersion = 4,
+    kVersionWithEffects = 3,
+    kVersionWithoutEffects = 2,
+    kFirstVersion = 1
+  };
   // Layers a composition may hold; a count above fails before anything is made.
   static constexpr UInt32 kMaxLayers = 4096;
   static constexpr UInt32 kMaxEffects = 256;
@@ -38,7 +46,8 @@ class LayerList : public StreamableObject {
   LayerList(NodeGraph& graph, ClipResolver* resolver = nullptr)
       : mGraph(graph), mResolver(resolver) {}
 
-  // kVersionWithoutEffects while no layer has an effect, so such files keep their old form.
+  // kVersionWithoutEffects while no layer has an effect, kVersionWithEffects while every anchor
+  // is at its first place, so such files keep their old form.
   UInt32 GetWriteVersion() const;
 
   OSType GetStreamTag() const override { return kStreamTag; }
