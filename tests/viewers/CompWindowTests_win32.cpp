@@ -352,7 +352,16 @@ TEST_F(CompWindowUnderWine, CornerDragScalesTheFrontLayerBodyDragMovesItUndoRest
   RECT frame;
   GetWindowRect(window, &frame);
   Click(frame.left + 60, frame.top + 10);
-  Click(start.left + 3, start.top + 3);
+  // A click a loaded machine lost (the layer shows no outline) is made again, the pointer resting
+  // on the layer first: without the selection the corner drag would grab nothing.
+  for (int tries = 0; tries < 3 && Width(FindColour(window, red)) == 40; ++tries) {
+    if (tries > 0) std::printf("the click left the front layer unselected; clicking again\n");
+    MoveMouse(start.left + 3, start.top + 3);
+    Sleep(300);
+    Click(start.left + 3, start.top + 3);
+    WaitFor([&] { return Width(FindColour(window, red)) < 40 ? window : nullptr; }, 3000);
+  }
+  ASSERT_LT(Width(FindColour(window, red)), 40) << "the front layer was not selected";
   Shot("2-selected");
   Drag(POINT{start.right, start.bottom}, POINT{start.right + 20, start.bottom + 15});
   const RECT scaled = FindColour(window, red);
