@@ -97,6 +97,10 @@ GeometryNode::GeometryNode() : CompNode(kStreamTag) {
   mScale = static_cast<KeyframedParameter*>(&AddParameter(
       MakeParameter(new FixedSliderLockedPairUIAttributes("Scale", -100, 100, 1, true)),
       std::make_unique<Point2DFloatParameterValue>(1, 1)));
+  // Percent of the layer's own frame, so the anchor keeps its place on a replaced clip.
+  mAnchor = static_cast<KeyframedParameter*>(
+      &AddParameter(MakeParameter(new PointUIAttributes("Anchor Point", 50, 50, false)),
+                    std::make_unique<Point2DFloatParameterValue>(50, 50)));
 }
 
 std::vector<Matrix3x3d> GeometryNode::GetSampleMatrices(const Time& t, const Rect& layerBounds) {
@@ -105,8 +109,15 @@ std::vector<Matrix3x3d> GeometryNode::GetSampleMatrices(const Time& t, const Rec
   if (graph) graph->GetFrameSize(&width, &height);
   // Composition pixels at the current resolution stand for 2^exponent full-size pixels.
   const double factor = graph ? double(1 << graph->GetResolutionExponent()) : 1.0;
-  const double ax = (layerBounds.left + layerBounds.right) * 0.5;
-  const double ay = (layerBounds.top + layerBounds.bottom) * 0.5;
+  double frameLeft = layerBounds.left, frameTop = layerBounds.top;
+  double frameWidth = layerBounds.right - layerBounds.left;
+  double frameHeight = layerBounds.bottom - layerBounds.top;
+  SInt32 clipWidth = 0, clipHeight = 0;
+  if (GetLayerFrameSize(&clipWidth, &clipHeight)) {
+    frameLeft = frameTop = 0;
+    frameWidth = clipWidth;
+    frameHeight = clipHeight;
+  }
   std::vector<Time> samples;
   if (BlursNow()) {
     // Eight samples over half a frame, starting a quarter frame before t.
@@ -125,6 +136,9 @@ std::vector<Matrix3x3d> GeometryNode::GetSampleMatrices(const Time& t, const Rec
     const ParameterValue& scale = mScale->GetValueAt(s);
     const double sx = scale.GetDimension(0), sy = scale.GetDimension(1);
     if (sx == 0 || sy == 0) continue;
+    const ParameterValue& anchor = mAnchor->GetValueAt(s);
+    const double ax = frameLeft + anchor.GetDimension(0) / 100.0 * frameWidth;
+    const double ay = frameTop + anchor.GetDimension(1) / 100.0 * frameHeight;
     double c, n;
     SinCosDegrees(FixedOf(mRotation->GetValueAt(s)), &n, &c);
     // Composition pixel -> layer pixel: to full size, undo the position, turn back, undo the

@@ -54,9 +54,10 @@ class FilmInputNode : public CompNode {
   Time mOffset{0, 1000, 30000};
 };
 
-// Places the layer: position (in percent of the composition frame), rotation in degrees and scale
-// (a pair of factors, 1 unscaled, kept in proportion while locked) about the layer frame's centre,
-// with motion blur over the composition's shutter when switched on.
+// Places the layer: its anchor point (in percent of the layer's own frame) goes to the position (in
+// percent of the composition frame), and the layer turns by the rotation in degrees and scales
+// (a pair of factors, 1 unscaled, kept in proportion while locked) about that anchor, with motion
+// blur over the composition's shutter when switched on.
 class GeometryNode : public CompNode {
  public:
   enum : OSType { kStreamTag = 'geND' };
@@ -65,13 +66,15 @@ class GeometryNode : public CompNode {
   KeyframedParameter& GetPositionParameter() const { return *mPosition; }
   KeyframedParameter& GetRotationParameter() const { return *mRotation; }
   KeyframedParameter& GetScaleParameter() const { return *mScale; }
+  // The last parameter, so the others keep the indices they had before it came.
+  KeyframedParameter& GetAnchorParameter() const { return *mAnchor; }
   bool GetMotionBlur() const { return mMotionBlur; }
   void SetMotionBlur(bool on) { mMotionBlur = on; }
   // The layer's switch while the composition's render switch lets it blur.
   bool BlursNow() const;
   // Matrices from composition pixels to layer pixels, one per shutter sample (one without
-  // blur); the layer frame's own size gives the anchor at its centre. A sample whose scale has a
-  // zero factor shows nothing and gives no matrix.
+  // blur). The anchor's percent counts in the layer clip's frame (in `layerBounds` without a
+  // clip). A sample whose scale has a zero factor shows nothing and gives no matrix.
   std::vector<Matrix3x3d> GetSampleMatrices(const Time& t, const Rect& layerBounds);
 
  protected:
@@ -82,6 +85,7 @@ class GeometryNode : public CompNode {
   KeyframedParameter* mPosition;
   KeyframedParameter* mRotation;
   KeyframedParameter* mScale;
+  KeyframedParameter* mAnchor;
   bool mMotionBlur = false;
 };
 

@@ -1,5 +1,7 @@
 #include "comp/LayerStream.h"
 
+#include <algorithm>
+
 #include "app/base/PStrings.h"
 #include "app/streams/StreamReader.h"
 #include "app/streams/StreamWriter.h"
@@ -27,12 +29,26 @@ void SetClipResolver(ClipResolver* resolver) { gResolver = resolver; }
 
 ClipResolver* GetClipResolver() { return gResolver; }
 
+namespace {
+
+// Keyframing on, a key, or a static value away from the middle of the frame.
+bool AnchorMoved(CompLayer& layer, const Time& now) {
+  KeyframedParameter& anchor = layer.GetGeometryNode().GetAnchorParameter();
+  if (anchor.IsKeyframingEnabled() || anchor.GetKeyframeCount() > 0) return true;
+  const ParameterValue& v = anchor.GetValueAt(now);
+  return v.GetDimension(0) != 50 || v.GetDimension(1) != 50;
+}
+
+}  // namespace
+
 UInt32 LayerList::GetWriteVersion() const {
   UInt32 version = kVersionWithoutEffects;
   for (SInt32 i = 0; i < mGraph.GetLayerCount(); ++i) {
-    const CompLayer& layer = mGraph.GetLayer(i);
-    if (layer.GetRotoMatteNode().HasContent()) return kVersion;
-    if (layer.GetEffectCount() > 0) version = kVersionWithEffects;
+    CompLayer& layer = mGraph.GetLayer(i);
+    if (AnchorMoved(layer, mGraph.GetCurrentTime())) return kVersion;
+    if (layer.GetRotoMatteNode().HasContent())
+      version = std::max(version, UInt32(kVersionWithRotosplines));
+    if (layer.GetEffectCount() > 0) version = std::max(version, UInt32(kVersionWithEffects));
   }
   return version;
 }
@@ -79,7 +95,7 @@ void LayerList::WriteData(LStream& stream, StreamWriter& writer) const {
       for (SInt32 p = 0; p < effect->GetParameterCount(); ++p)
         writer.WriteObject(effect->GetParameter(p));
     }
-    if (version < kVersion) continue;
+    if (version < kVersionWithRotosplines) continue;
     RotoMatteNode& roto = layer.GetRotoMatteNode();
     stream.WriteBoolean(roto.GetMotionBlur());
     roto.GetMotionBlurSettings().Write(stream);
@@ -87,6 +103,7 @@ void LayerList::WriteData(LStream& stream, StreamWriter& writer) const {
     const SInt32 count = curves ? curves->GetCount() : 0;
     stream.WriteUInt32(UInt32(count));
     for (SInt32 c = 0; c < count; ++c) curves->GetCurveAt(c, true)->Write(stream);
+    if (version >= kVersion) writer.WriteObject(layer.GetGeometryNode().GetAnchorParameter());
   }
 }
 
@@ -224,7 +241,8 @@ void LayerList::ReadData(LStream& stream, UInt32 version, StreamReader& reader) 
       layer->GetInputNode().SetSourceOffset(offset);
     }
     if (version >= kVersionWithEffects) ReadEffects(stream, reader, *layer, i);
-    if (version >= kVersion) ReadRotosplines(stream, *layer, i);
+    if (version >= kVersionWithRotosplines) ReadRotosplines(stream, *layer, i);
+    if (version >= kVersion) reader.ReadObject(layer->GetGeometryNode().GetAnchorParameter());
     layers.push_back(std::move(layer));
   }
   for (size_t i = 0; i < layers.size(); ++i) {

@@ -11,6 +11,9 @@
 // Version 4, written only when a layer has rotosplines or rotospline motion-blur settings of its
 // own, follows each layer's effects with its rotospline matte: the motion-blur flag (8-bit), the
 // motion-blur settings record, the curve count (32-bit) and the curves' records, first first.
+// Version 5, written only when a layer's anchor point was moved or keyed, follows that with the
+// layer's anchor point parameter as a nested object (older layers keep theirs at the middle of
+// their frame).
 #pragma once
 
 #include "app/streams/StreamableObject.h"
@@ -33,7 +36,8 @@ class LayerList : public StreamableObject {
  public:
   enum : OSType { kStreamTag = 'LyrL' };
   enum : UInt32 {
-    kVersion = 4,
+    kVersion = 5,
+    kVersionWithRotosplines = 4,
     kVersionWithEffects = 3,
     kVersionWithoutEffects = 2,
     kFirstVersion = 1

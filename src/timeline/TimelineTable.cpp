@@ -20,13 +20,16 @@ namespace {
 
 constexpr SInt16 kKeyframeSlop = 3;
 
-// The layer's animatable parameters in the order their rows show: geometry, then combine.
+// The layer's animatable parameters in the order their rows show: geometry, then combine. The
+// anchor point is set in the composition window and has no row yet.
 std::vector<KeyframedParameter*> LayerParameters(const CompLayer& layer) {
   std::vector<KeyframedParameter*> out;
+  const KeyframedParameter* anchor = &layer.GetGeometryNode().GetAnchorParameter();
   for (const CompNode* node : {static_cast<const CompNode*>(&layer.GetGeometryNode()),
                                static_cast<const CompNode*>(&layer.GetCombineNode())})
     for (SInt32 i = 0; i < node->GetParameterCount(); ++i)
-      if (auto* p = dynamic_cast<KeyframedParameter*>(&node->GetParameter(i))) out.push_back(p);
+      if (auto* p = dynamic_cast<KeyframedParameter*>(&node->GetParameter(i)); p && p != anchor)
+        out.push_back(p);
   return out;
 }
 

@@ -247,3 +247,33 @@ TEST_F(LayerStreamTest, StartTimesRoundTripAndOneWithoutABaseIsDamage) {
   }
   EXPECT_EQ(copy.GetLayer(1).GetInputNode().GetSourceOffset(), Frames(12));  // kept
 }
+
+// A moved or keyed anchor point makes the list's fifth version, which keeps it and renders the
+// same; lists whose anchors all sit in the middle keep their older forms.
+TEST_F(LayerStreamTest, AMovedAnchorPointComesBackAndOnlyThenIsTheFifthVersionWritten) {
+  LayeredComp original;
+  EXPECT_EQ(LayerList(original.graph).GetWriteVersion(), UInt32(LayerList::kVersionWithoutEffects));
+  KeyframedParameter& anchor = original.graph.GetLayer(2).GetGeometryNode().GetAnchorParameter();
+  original.graph.GetLayer(2).GetGeometryNode().GetRotationParameter().SetValue(
+      FixedParameterValue(30 << 16), Frames(0));
+  const CompFramePtr centred = original.graph.GetFrame(Frames(3));
+  anchor.SetValue(Point2DFloatParameterValue(0, 25), Frames(0));
+  EXPECT_EQ(LayerList(original.graph).GetWriteVersion(), UInt32(LayerList::kVersion));
+  const CompFramePtr turned = original.graph.GetFrame(Frames(3));
+  ASSERT_TRUE(centred && turned);
+  EXPECT_NE(turned->mPixels, centred->mPixels) << "the render ignores the anchor";
+
+  const std::vector<UInt8> bytes = Written(original.graph);
+  NodeGraph copy;
+  copy.SetCompRect({0, 0, 24, 32});
+  ReadInto(copy, bytes, original.clips);
+  EXPECT_EQ(Written(copy), bytes);
+  const ParameterValue& read =
+      copy.GetLayer(2).GetGeometryNode().GetAnchorParameter().GetValueAt(Frames(0));
+  EXPECT_FLOAT_EQ(read.GetDimension(0), 0);
+  EXPECT_FLOAT_EQ(read.GetDimension(1), 25);
+  EXPECT_EQ(copy.GetFrame(Frames(3))->mPixels, turned->mPixels);
+
+  anchor.SetValue(Point2DFloatParameterValue(50, 50), Frames(0));
+  EXPECT_EQ(LayerList(original.graph).GetWriteVersion(), UInt32(LayerList::kVersionWithoutEffects));
+}

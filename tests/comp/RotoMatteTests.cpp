@@ -146,7 +146,7 @@ TEST_F(OneLayer, CurvesAndSettingsRoundTripByteForByte) {
   ReadInto(again, plain, clips);
   EXPECT_EQ(Written(again), plain);
   EXPECT_EQ(LayerList(again).GetWriteVersion(), UInt32(LayerList::kVersionWithoutEffects));
-  EXPECT_EQ(LayerList(graph).GetWriteVersion(), UInt32(LayerList::kVersion));
+  EXPECT_EQ(LayerList(graph).GetWriteVersion(), UInt32(LayerList::kVersionWithRotosplines));
 }
 
 TEST_F(OneLayer, DamagedRotosplinesAreNamedAndKeepTheLayers) {

@@ -6,7 +6,8 @@
 // dragged from the project window onto the composition window becomes a layer
 // (build/droplayer.png). New Composite goes through the Composite Settings dialog, typed into with
 // real keys; Composite Settings... changes the duration until undo; Replace Layer... gives the
-// selected layer the other clip (build/compsettings-*.png, build/replacelayer-*.png).
+// selected layer the other clip (build/compsettings-*.png, build/replacelayer-*.png). A layer's
+// position path, an effect's point and a layer's anchor point are dragged (build/points-*.png).
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -50,14 +51,15 @@ void Shot(const std::string& name) {
   EXPECT_TRUE(SaveScreenBmp(kShotFolder + "/compwin-" + name + ".bmp")) << name;
 }
 
-bool WriteFootage(const std::string& path, int width, int height, UInt8 red, UInt8 green) {
+bool WriteFootage(const std::string& path, int width, int height, UInt8 red, UInt8 green,
+                  UInt8 blue = 0) {
   RawFootageHeader header;
   header.width = UInt16(width);
   header.height = UInt16(height);
   header.frameCount = 1;
   std::vector<UInt8> frame(size_t(width) * height * 4);
   for (size_t i = 0; i < frame.size(); i += 4) {
-    frame[i] = 0;
+    frame[i] = blue;
     frame[i + 1] = green;
     frame[i + 2] = red;
     frame[i + 3] = 255;
@@ -73,6 +75,19 @@ FSSpec SpecOf(const std::string& path) {
   return spec;
 }
 
+// A clip that names its footage the way a saved project does; the program opens it when it reads
+// the project.
+Clip* FootageClip(const std::string& path, const std::string& name, int width, int height) {
+  auto* clip = new Clip();
+  clip->SetName(name);
+  clip->SetFootage(SpecOf(path), kRawFootageType);
+  clip->SetFullRect(Rect{0, 0, SInt16(height), SInt16(width)});
+  clip->SetFrameRange(ClipFrameRange{false, 1, 1});
+  clip->GetInOutRange() = ClipFrameRange{false, 1, 1};
+  clip->GetLoadRange() = ClipFrameRange{false, 1, 1};
+  return clip;
+}
+
 // The project: an 80 x 60 green clip at the back, centred at (70, 75); a 40 x 30 red clip in
 // front, centred at (140, 60), unless the red clip is only in the project.
 bool WriteProject(const std::string& name, bool redLayer = true) {
@@ -83,21 +98,8 @@ bool WriteProject(const std::string& name, bool redLayer = true) {
   RegisterAppClasses();
   auto* doc = new ProjectDoc(nullptr, name);
   Project* project = doc->GetProject();
-  // The clips name their footage the way a saved project does; the program opens it when it
-  // reads the project.
-  auto footageClip = [&](const std::string& file, const std::string& clipName, int width,
-                         int height) {
-    auto* clip = new Clip();
-    clip->SetName(clipName);
-    clip->SetFootage(SpecOf(folder + "\\" + file), kRawFootageType);
-    clip->SetFullRect(Rect{0, 0, SInt16(height), SInt16(width)});
-    clip->SetFrameRange(ClipFrameRange{false, 1, 1});
-    clip->GetInOutRange() = ClipFrameRange{false, 1, 1};
-    clip->GetLoadRange() = ClipFrameRange{false, 1, 1};
-    return clip;
-  };
-  Clip* green = footageClip("green.vraw", "green", 80, 60);
-  Clip* red = footageClip("red.vraw", "red", 40, 30);
+  Clip* green = FootageClip(folder + "\\green.vraw", "green", 80, 60);
+  Clip* red = FootageClip(folder + "\\red.vraw", "red", 40, 30);
   project->AddClip(ClipRef(green));
   project->AddClip(ClipRef(red));
   auto* composition = new CorvaxCompGraph();
@@ -350,7 +352,16 @@ TEST_F(CompWindowUnderWine, CornerDragScalesTheFrontLayerBodyDragMovesItUndoRest
   RECT frame;
   GetWindowRect(window, &frame);
   Click(frame.left + 60, frame.top + 10);
-  Click(start.left + 3, start.top + 3);
+  // A click a loaded machine lost (the layer shows no outline) is made again, the pointer resting
+  // on the layer first: without the selection the corner drag would grab nothing.
+  for (int tries = 0; tries < 3 && Width(FindColour(window, red)) == 40; ++tries) {
+    if (tries > 0) std::printf("the click left the front layer unselected; clicking again\n");
+    MoveMouse(start.left + 3, start.top + 3);
+    Sleep(300);
+    Click(start.left + 3, start.top + 3);
+    WaitFor([&] { return Width(FindColour(window, red)) < 40 ? window : nullptr; }, 3000);
+  }
+  ASSERT_LT(Width(FindColour(window, red)), 40) << "the front layer was not selected";
   Shot("2-selected");
   Drag(POINT{start.right, start.bottom}, POINT{start.right + 20, start.bottom + 15});
   const RECT scaled = FindColour(window, red);
@@ -688,6 +699,235 @@ TEST_F(CompWindowUnderWine, ReplaceLayerGivesTheSelectedLayerTheChosenClipUndoGi
   EXPECT_NE(VisibleChildTitled(dialog, "Premultiplied"), nullptr);
   Png("render-options", dialog);
   ASSERT_TRUE(Dismiss("Render Composite"));
+}
+
+// The project of the point overlays: a 320 x 240 composition at its first frame holding a 40 x 30
+// yellow layer whose position is keyed at (200, 40) there and at (280, 40) ten frames on, in front
+// of it a 120 x 80 blue one centred at (100, 150). Numbers, the one plug-in beside the program,
+// gives the blue one a point parameter.
+constexpr int kPointsWidth = 320, kPointsHeight = 240;
+
+bool WritePointsProject(const std::string& name) {
+  const std::string folder = WorkFolder();
+  const std::string plugins = folder + "\\Plug-ins";
+  CreateDirectoryA(plugins.c_str(), nullptr);
+  const std::string built = kBuiltProgram.substr(0, kBuiltProgram.find_last_of("/\\") + 1);
+  if (!CopyFileA(FullPath(built + "Plug-ins/numbers.aex").c_str(),
+                 (plugins + "\\numbers.aex").c_str(), FALSE) ||
+      !WriteFootage(folder + "\\yellow.vraw", 40, 30, 255, 255) ||
+      !WriteFootage(folder + "\\blue.vraw", 120, 80, 0, 0, 255))
+    return false;
+  RegisterAppClasses();
+  auto* doc = new ProjectDoc(nullptr, name);
+  Project* project = doc->GetProject();
+  Clip* yellow = FootageClip(folder + "\\yellow.vraw", "yellow", 40, 30);
+  Clip* blue = FootageClip(folder + "\\blue.vraw", "blue", 120, 80);
+  project->AddClip(ClipRef(yellow));
+  project->AddClip(ClipRef(blue));
+  auto* composition = new CorvaxCompGraph();
+  composition->SetName("Composite 1");
+  composition->SetBounds(Rect{0, 0, kPointsHeight, kPointsWidth});
+  NodeGraph& graph = composition->GetNodeGraph();
+  ClipLayerSource yellowSource(*yellow), blueSource(*blue);
+  CompLayer& keyed = graph.AddLayer(std::make_unique<CompLayer>(&yellowSource));
+  KeyframedParameter& position = keyed.GetGeometryNode().GetPositionParameter();
+  position.SetKeyframingEnabled(true);
+  position.AddKeyframe(Point2DFloatParameterValue(200.0f / kPointsWidth * 100, 40.0f / 2.4f),
+                       graph.FrameToTime(1));
+  position.AddKeyframe(Point2DFloatParameterValue(280.0f / kPointsWidth * 100, 40.0f / 2.4f),
+                       graph.FrameToTime(11));
+  CompLayer& front = graph.AddLayer(std::make_unique<CompLayer>(&blueSource));
+  SetLayerPosition(front, 100, 150, graph.GetCurrentTime());
+  project->AddComposition(composition);
+  doc->SetFileSpec(SpecOf(folder + "\\" + name));
+  doc->DoSave();
+  delete doc;
+  return GetFileAttributesA((folder + "\\" + name).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// The keyed layer, once selected, shows its path: a red dot for every frame and a square mark on
+// each key. Dragging the last key's mark moves that key by the drag, and undo puts it back. On the
+// blue layer, Numbers' Position shows as a green cross-hair; dragging it moves the number by the
+// drag until undo. The blue layer's anchor point, dragged onto its bottom-right corner, leaves the
+// image where it was, and a quarter turn by the ring then turns the layer about that corner
+// (build/points-*.png).
+TEST_F(CompWindowUnderWine, PathKeysEffectPointsAndTheAnchorPointAreDraggedInTheImage) {
+  ASSERT_TRUE(WritePointsProject("points.cpj"));
+  Start("\"points.cpj\"");
+  Focus();
+  Chord({VK_MENU, 'W'});
+  Sleep(300);
+  Chord({'C'});
+  HWND window = WaitFor([this] { return FindChildTitled(mClient, "Composite 1"); }, 10000);
+  ASSERT_NE(window, nullptr) << "Windows > Composite opened no composition window";
+  const COLORREF yellow = RGB(255, 255, 0), blue = RGB(0, 0, 255), red = RGB(255, 0, 0),
+                 green = RGB(0, 255, 0), white = RGB(255, 255, 255);
+  const RECT keyed = WaitForColour(window, yellow, true);
+  ASSERT_EQ(Width(keyed), 40) << "the yellow layer is not shown whole";
+  const RECT front = FindColour(window, blue);
+  ASSERT_EQ(Width(front), 120) << "the blue layer is not shown whole";
+  // Composition pixels on the screen (the window shows the composition at 100 %).
+  const POINT image{keyed.left - 180, keyed.top - 25};
+  EXPECT_EQ(front.left - image.x, 40);
+  EXPECT_EQ(front.top - image.y, 110);
+  auto at = [&](int x, int y) { return POINT{image.x + x, image.y + y}; };
+  // Whether a colour shows within `slop` pixels of a composition pixel.
+  auto showsAt = [&](int x, int y, COLORREF colour, int slop = 0) {
+    HDC screen = GetDC(nullptr);
+    bool found = false;
+    for (int dy = -slop; dy <= slop && !found; ++dy)
+      for (int dx = -slop; dx <= slop && !found; ++dx)
+        found = GetPixel(screen, image.x + x + dx, image.y + y + dy) == colour;
+    ReleaseDC(nullptr, screen);
+    return found;
+  };
+  auto waitNear = [&](int x, int y, COLORREF colour, bool shown, int slop = 0) {
+    return WaitFor([&] { return showsAt(x, y, colour, slop) == shown ? window : nullptr; },
+                   10000) != nullptr;
+  };
+  auto png = [&](const std::string& name) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    EXPECT_TRUE(pngshot::SaveScreenAreaPng(kPngFolder + "/points-" + name + ".png", r)) << name;
+  };
+
+  // The window made the active one; a click on the yellow layer selects it and shows its path:
+  // the dot half way at (240, 40), the last key's mark framed around (280, 40).
+  RECT frame;
+  GetWindowRect(window, &frame);
+  Click(frame.left + 60, frame.top + 10);
+  MoveMouse(keyed.left + 4, keyed.top + 4);
+  Sleep(300);
+  Click(keyed.left + 4, keyed.top + 4);
+  EXPECT_TRUE(waitNear(240, 40, red, true)) << "no dot half way";
+  EXPECT_TRUE(showsAt(277, 40, red)) << "no mark on the last key";
+  EXPECT_FALSE(showsAt(280, 40, red)) << "an unselected key's mark is filled";
+  png("1-path");
+
+  // The last key's mark dragged 20 left and 40 down: the key goes to (260, 80), the mark is
+  // filled now that the key is selected, and the dot half way lies at (230, 60).
+  Drag(at(280, 40), at(260, 80));
+  EXPECT_TRUE(waitNear(260, 80, red, true)) << "the mark did not follow the drag";
+  EXPECT_TRUE(showsAt(230, 60, red, 1)) << "the path does not run to the moved key";
+  EXPECT_FALSE(showsAt(277, 40, red)) << "the mark stayed";
+  EXPECT_TRUE(showsAt(185, 30, yellow)) << "the layer moved with a key not at the current time";
+  png("2-key-moved");
+  Chord({VK_CONTROL, 'Z'});
+  EXPECT_TRUE(waitNear(277, 40, red, true)) << "Ctrl+Z left the key where it was dragged";
+  EXPECT_FALSE(showsAt(260, 80, red));
+  png("3-key-undone");
+
+  // The blue layer selected, then Numbers from the Effects menu with its defaults: the number is
+  // written about the layer's middle, where its Position's cross-hair shows.
+  MoveMouse(front.left + 10, front.top + 12);
+  Sleep(300);
+  Click(front.left + 10, front.top + 12);
+  EXPECT_TRUE(waitNear(240, 40, red, false)) << "the path of an unselected layer shows";
+  Chord({VK_MENU, 'T'});
+  Sleep(400);
+  Chord({VK_DOWN});
+  Chord({VK_RIGHT});
+  Sleep(400);
+  Chord({VK_RETURN});
+  HWND dialog = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 10000);
+  ASSERT_NE(dialog, nullptr) << "applying Numbers opened no dialog";
+  Sleep(500);
+  HWND ok = GetDlgItem(dialog, IDOK);
+  ASSERT_NE(ok, nullptr);
+  // The pointer rests on OK before each press; a press a loaded machine lost is made again.
+  for (int tries = 0; tries < 3 && IsWindow(dialog); ++tries) {
+    RECT r{};
+    GetWindowRect(ok, &r);
+    MoveMouse((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    Sleep(300);
+    ClickWindow(ok);
+    WaitFor([&] { return IsWindow(dialog) ? nullptr : HWND(1); }, 3000);
+  }
+  ASSERT_FALSE(IsWindow(dialog)) << "the Numbers dialog stayed";
+  // The digits' red inside the layer, found again at each look.
+  const RECT inside{front.left + 10, front.top + 10, front.right - 10, front.bottom - 10};
+  auto ink = [&] {
+    RECT found{LONG_MAX, LONG_MAX, LONG_MIN, LONG_MIN};
+    HDC screen = GetDC(nullptr);
+    for (int y = inside.top; y < inside.bottom; ++y)
+      for (int x = inside.left; x < inside.right; ++x)
+        if (GetPixel(screen, x, y) == red) {
+          found.left = std::min<LONG>(found.left, x);
+          found.top = std::min<LONG>(found.top, y);
+          found.right = std::max<LONG>(found.right, x + 1);
+          found.bottom = std::max<LONG>(found.bottom, y + 1);
+        }
+    ReleaseDC(nullptr, screen);
+    return found.left > found.right ? RECT{0, 0, 0, 0} : found;
+  };
+  RECT number{};
+  WaitFor(
+      [&] {
+        number = ink();
+        return Width(number) > 4 ? window : nullptr;
+      },
+      10000);
+  ASSERT_GT(Width(number), 4) << "Numbers wrote no digits";
+  EXPECT_TRUE(waitNear(97, 147, green, true, 1)) << "no cross-hair at the layer's middle";
+  png("4-effect-point");
+
+  // The cross-hair dragged 30 right and 20 up: the Position, and with it the number, follows.
+  Drag(at(100, 150), at(130, 130));
+  RECT moved{};
+  WaitFor(
+      [&] {
+        moved = ink();
+        return moved.left == number.left + 30 ? window : nullptr;
+      },
+      10000);
+  png("5-effect-point-moved");
+  EXPECT_EQ(moved.left, number.left + 30) << "the number did not follow the cross-hair";
+  EXPECT_EQ(moved.top, number.top - 20);
+  EXPECT_TRUE(showsAt(127, 127, green, 1)) << "the cross-hair did not follow the drag";
+  EXPECT_FALSE(showsAt(97, 147, green, 1)) << "the cross-hair stayed";
+
+  // Ctrl+Z puts the number back; Undo Step (Ctrl+Alt+Z) then takes Numbers, which paints its
+  // number alone, away, and the layer shows blue again.
+  Chord({VK_CONTROL, 'Z'});
+  RECT undone{};
+  WaitFor(
+      [&] {
+        undone = ink();
+        return undone.left == number.left ? window : nullptr;
+      },
+      10000);
+  EXPECT_EQ(undone.left, number.left) << "Ctrl+Z left the number where it was dragged";
+  EXPECT_EQ(undone.top, number.top);
+  Chord({VK_CONTROL, VK_MENU, 'Z'});
+  const RECT before = WaitForColour(window, blue, true);
+  ASSERT_GT(Width(before), 100) << "Undo Step left Numbers on the layer";
+
+  // The anchor point dragged from the middle onto the bottom-right corner: the image stays, the
+  // anchor's ring goes round the corner.
+  Drag(at(100, 150), at(160, 190));
+  EXPECT_TRUE(waitNear(172, 190, white, true, 2)) << "the anchor's ring is not round the corner";
+  const RECT anchored = FindColour(window, blue);
+  png("6-anchor-moved");
+  EXPECT_EQ(anchored.left, before.left) << "the anchor drag moved the image";
+  EXPECT_EQ(anchored.top, before.top);
+  EXPECT_EQ(anchored.right, before.right);
+  EXPECT_EQ(anchored.bottom, before.bottom);
+
+  // The ring, grabbed 9 right of the anchor and carried 90 right, turns the layer a quarter
+  // clockwise about the corner: 80 wide and 120 high, from (160, 70) to (240, 190).
+  Drag(at(169, 190), at(259, 190));
+  RECT turned{};
+  WaitFor(
+      [&] {
+        turned = FindColour(window, blue);
+        return Height(turned) > Width(turned) ? window : nullptr;
+      },
+      10000);
+  png("7-turned-about-the-anchor");
+  EXPECT_NEAR(turned.left - image.x, 160, 2);
+  EXPECT_NEAR(turned.top - image.y, 70, 2);
+  EXPECT_NEAR(turned.right - image.x, 240, 2);
+  EXPECT_NEAR(turned.bottom - image.y, 190, 2);
 }
 
 }  // namespace

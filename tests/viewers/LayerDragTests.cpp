@@ -147,4 +147,48 @@ TEST_F(LayerDragTest, TheRingTurnsOneDegreePerCompositionPixel) {
   EXPECT_NEAR(Placed(*front).rotation, 15, 1e-4);
 }
 
+// The anchor handle: the anchor moves under the mouse across the turned and scaled layer, the
+// image stays where it was, the render turns about the new anchor, and one undo puts both the
+// anchor and the position back.
+TEST_F(LayerDragTest, AnAnchorDragMovesTheAnchorNotTheImageAndOneUndoRestoresIt) {
+  front->SetSelected(true);
+  front->GetGeometryNode().GetScaleParameter().SetValue(Point2DFloatParameterValue(2, 2),
+                                                        Frames(0));
+  front->GetGeometryNode().GetRotationParameter().SetValue(FixedParameterValue(90 << 16),
+                                                           Frames(0));
+  const LayerPlacement before = Placed(*front);
+  const DPoint corner = before.LayerToComp({0, 0});
+  const CompFramePtr shown = graph.GetFrame(Frames(0));
+  LayerDrag drag(graph, view, At(140, 50), false);
+  ASSERT_EQ(drag.GetHandle(), kHandleAnchor);
+  EXPECT_TRUE(drag.MoveTo(At(141, 51)));
+  EXPECT_TRUE(drag.MoveTo(At(144, 46)));  // 4 right, 4 up in the composition
+  std::unique_ptr<UndoAction> action = drag.Finish();
+  ASSERT_NE(action, nullptr);
+  action->Redo();
+  const LayerPlacement after = Placed(*front);
+  EXPECT_NEAR(after.position.x, 144, 1e-3);
+  EXPECT_NEAR(after.position.y, 46, 1e-3);
+  // Turned a quarter to the right and doubled: composition right is the layer's up, up its left.
+  EXPECT_NEAR(after.anchor.x, 10 - 2, 1e-3);
+  EXPECT_NEAR(after.anchor.y, 10 - 2, 1e-3);
+  const DPoint cornerAfter = after.LayerToComp({0, 0});
+  EXPECT_NEAR(cornerAfter.x, corner.x, 1e-3);
+  EXPECT_NEAR(cornerAfter.y, corner.y, 1e-3);
+  EXPECT_EQ(graph.GetFrame(Frames(0))->mPixels, shown->mPixels) << "the image moved";
+  // A turn now goes about the new anchor: the overlay's corner and the render agree.
+  front->GetGeometryNode().GetRotationParameter().SetValue(FixedParameterValue(0), Frames(0));
+  const LayerPlacement unturned = Placed(*front);
+  const DPoint inside = unturned.LayerToComp({1.5, 1.5});
+  EXPECT_GT(graph.GetFrame(Frames(0))->Pixel(SInt32(inside.x), SInt32(inside.y))[2], 190);
+  const DPoint outside = unturned.LayerToComp({-1, -1});
+  EXPECT_EQ(graph.GetFrame(Frames(0))->Pixel(SInt32(outside.x), SInt32(outside.y))[2], 0);
+  front->GetGeometryNode().GetRotationParameter().SetValue(FixedParameterValue(90 << 16),
+                                                           Frames(0));
+  action->Undo();
+  EXPECT_NEAR(Placed(*front).anchor.x, 10, 1e-4);
+  EXPECT_NEAR(Placed(*front).anchor.y, 10, 1e-4);
+  EXPECT_NEAR(Placed(*front).position.x, 140, 1e-3);
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "anim/Keyframe.h"
 #include "app/undo/UndoCommander.h"
 #include "comp/CompActions.h"
 #include "comp/NodeGraph.h"
@@ -19,12 +20,16 @@
 #include "platform/toolbox/QuickDraw.h"
 #include "ui/buttons/SimpleControls.h"
 #include "viewers/comp/LayerDrag.h"
+#include "viewers/comp/PointDrags.h"
 
 namespace {
 
 CompClipFinder gClipFinder = nullptr;
 
-// The overlay colours of the layer handles and of the safe-area marker: white.
+// The overlay colours: effect points and their paths green, position paths red, the layer
+// handles and the safe-area marker white.
+constexpr RGBColor kEffectColor{0, 65535, 0};
+constexpr RGBColor kPathColor{65535, 0, 0};
 constexpr RGBColor kHandleColor{65535, 65535, 65535};
 constexpr RGBColor kSafeAreaColor{65535, 65535, 65535};
 constexpr SInt16 kHandleSize = 8;
@@ -55,6 +60,28 @@ class StDrawInto {
 };
 
 SInt16 ToShort(double v) { return SInt16(std::clamp(std::lround(v), -32768L, 32767L)); }
+
+// A path's dots (2 x 2 from their top left) and its keys' 6 x 6 marks, filled when selected; `at`
+// maps view pixels to the port's.
+template <class ToPort>
+void DrawMotionPath(KeyframedParameter& parameter, const std::vector<PathMark>& marks,
+                    const ToPort& at) {
+  for (const PathMark& m : marks) {
+    const DPoint p = at(m.at);
+    if (m.key < 0) {
+      const SInt16 x = ToShort(p.x), y = ToShort(p.y);
+      const Rect dot{y, x, SInt16(y + 2), SInt16(x + 2)};
+      PaintRect(&dot);
+      continue;
+    }
+    const SInt16 x = ToShort(p.x - 3), y = ToShort(p.y - 3);
+    const Rect mark{y, x, SInt16(y + 6), SInt16(x + 6)};
+    if (parameter.KeyAt(m.key)->IsSelected())
+      PaintRect(&mark);
+    else
+      MacFrameRect(&mark);
+  }
+}
 
 }  // namespace
 
@@ -187,8 +214,30 @@ UInt64 CompView::GeometryStamp() const {
     mix(p.scaleX);
     mix(p.scaleY);
     mix(p.rotation);
+    mix(p.anchor.x);
+    mix(p.anchor.y);
     mix(layer.IsSelected());
     mix(layer.IsEnabled());
+    // The paths: keys moved or selected elsewhere, or an undo of a key's drag.
+    auto keys = [&](const KeyframedParameter& parameter) {
+      mix(parameter.IsKeyframingEnabled());
+      for (const Keyframe* key : parameter.GetKeyframes()) {
+        mix(double(key->GetTime().GetValue()));
+        mix(key->IsSelected());
+        for (SInt32 d = 0; d < key->GetValue().GetDimensionCount(); ++d)
+          mix(key->GetValue().GetDimension(d));
+      }
+    };
+    keys(layer.GetGeometryNode().GetPositionParameter());
+    // Effects added, removed or switched, by an undo from the menu too.
+    mix(layer.GetEffectCount());
+    for (SInt32 e = 0; e < layer.GetEffectCount(); ++e) mix(layer.GetEffect(e).IsEnabled());
+    for (KeyframedParameter* point : EffectPointParameters(layer)) {
+      keys(*point);
+      const DPoint v = PointValueAt(*point, t);
+      mix(v.x);
+      mix(v.y);
+    }
     // The clip it shows: a replaced clip undone from the menu shows too.
     const ClipFrameSource* clip = layer.GetInputNode().GetClip();
     const ObjectID id = clip != nullptr ? clip->GetClipID() : ObjectID{0, 0};
@@ -262,6 +311,30 @@ void CompView::DrawOverlays(const GrPortPtr& local) {
     const Rect ring{SInt16(ay - 12), SInt16(ax - 12), SInt16(ay + 13), SInt16(ax + 13)};
     FrameOval(&ring);
   }
+  // Over the handles, the selected layers' position paths, then their effects' point paths and
+  // cross-hairs.
+  for (CompLayer* layer : graph.GetSelectedLayers()) {
+    if (mShowMotionPaths) {
+      RGBForeColor(&kPathColor);
+      KeyframedParameter& position = layer->GetGeometryNode().GetPositionParameter();
+      DrawMotionPath(position, MotionPathMarks(position, graph, PositionSpace(*layer, view)),
+                     toPort);
+    }
+    if (!mShowEffects) continue;
+    RGBForeColor(&kEffectColor);
+    const PointSpace space = EffectPointSpace(*layer, t, view);
+    for (KeyframedParameter* point : EffectPointParameters(*layer)) {
+      DrawMotionPath(*point, MotionPathMarks(*point, graph, space), toPort);
+      const DPoint c = toPort(space.ToView(PointValueAt(*point, t)));
+      const SInt16 cx = ToShort(c.x), cy = ToShort(c.y);
+      MoveTo(SInt16(cx - 3), SInt16(cy - 3));
+      MacLineTo(SInt16(cx + 3), SInt16(cy + 3));
+      MoveTo(SInt16(cx + 3), SInt16(cy - 3));
+      MacLineTo(SInt16(cx - 3), SInt16(cy + 3));
+      const Rect circle{SInt16(cy - 6), SInt16(cx - 6), SInt16(cy + 6), SInt16(cx + 6)};
+      FrameOval(&circle);
+    }
+  }
   if (mShowSafeArea) {
     const CompRect r = graph.GetCompRect();
     FloatRect action, title;
@@ -279,10 +352,78 @@ void CompView::DrawOverlays(const GrPortPtr& local) {
   RGBForeColor(&black);
 }
 
+void CompView::TrackDrag(const std::function<bool(DPoint)>& step) {
+  MouseSource& mouse = GetMouseSource();
+  while (mouse.StillDown()) {
+    if (step(PortToView(mouse.GetMouse(GetWindow())))) DrawNow();
+    mouse.Pause();
+  }
+}
+
+bool CompView::ClickPoints(DPoint where, bool shift) {
+  NodeGraph& graph = mComposition->GetNodeGraph();
+  const CompViewMapping view = GetMapping();
+  const Time t = graph.GetCurrentTime();
+  auto post = [this](std::unique_ptr<UndoAction> action) {
+    if (action) {
+      PostUndoAction(action.get());
+      action.release();
+    }
+    DrawNow();
+  };
+  // What is drawn last lies on top: the effects' cross-hairs, their paths, the position paths.
+  const std::vector<CompLayer*> selected = graph.GetSelectedLayers();
+  if (mShowEffects) {
+    for (auto layer = selected.rbegin(); layer != selected.rend(); ++layer) {
+      const PointSpace space = EffectPointSpace(**layer, t, view);
+      const std::vector<KeyframedParameter*> points = EffectPointParameters(**layer);
+      for (auto point = points.rbegin(); point != points.rend(); ++point) {
+        if (!HitTestPointControl(space.ToView(PointValueAt(**point, t)), where)) continue;
+        PointDrag drag(**point, t, space, where);
+        TrackDrag([&](DPoint m) {
+          if (!drag.MoveTo(m)) return false;
+          graph.MarkDirty();
+          return true;
+        });
+        post(drag.Finish());
+        return true;
+      }
+      for (auto point = points.rbegin(); point != points.rend(); ++point) {
+        PathDrag drag(**point, graph, space, where, shift);
+        if (!drag.Grabbed()) continue;
+        DrawNow();
+        TrackDrag([&](DPoint m) {
+          if (!drag.MoveTo(m)) return false;
+          graph.MarkDirty();
+          return true;
+        });
+        post(drag.Finish());
+        return true;
+      }
+    }
+  }
+  if (!mShowMotionPaths) return false;
+  for (auto layer = selected.rbegin(); layer != selected.rend(); ++layer) {
+    PathDrag drag((*layer)->GetGeometryNode().GetPositionParameter(), graph,
+                  PositionSpace(**layer, view), where, shift);
+    if (!drag.Grabbed()) continue;
+    DrawNow();
+    TrackDrag([&](DPoint m) {
+      if (!drag.MoveTo(m)) return false;
+      graph.MarkDirty();
+      return true;
+    });
+    post(drag.Finish());
+    return true;
+  }
+  return false;
+}
+
 void CompView::ClickSelf(const SMouseDownEvent& event) {
   if (!mComposition) return;
   NodeGraph& graph = mComposition->GetNodeGraph();
   const bool shift = (event.macEvent.modifiers & shiftKey) != 0;
+  if (ClickPoints(PortToView(event.whereWindow), shift)) return;
   LayerDrag drag(graph, GetMapping(), PortToView(event.whereWindow), shift);
   if (drag.SelectionChanged()) DrawNow();
   if (!drag.GetLayer()) return;

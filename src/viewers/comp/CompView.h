@@ -1,16 +1,19 @@
 // The composition window ('comP' in view hierarchy 10008 "Comp Window") and its document. The
 // view is a film canvas whose clip is the composition's output clip: every drawing renders the
 // composition's frame at its current time into that clip's frame and shows it the way a clip
-// window shows a frame, then draws the overlays over it (the outline and handles of the selected
-// layers, the action- and title-safe marker when switched on). A click on a layer drags it
-// (LayerDrag: one undo action per drag); a clip row of the bin dropped on the view becomes a new
-// layer whose anchor lands where it was dropped.
+// window shows a frame, then draws the overlays over it (the outline, handles and anchor point of
+// the selected layers, their position paths and their effects' point controls and paths, the
+// action- and title-safe marker when switched on). A click on a point control or a path mark
+// drags it (PointDrags), elsewhere on a layer drags the layer (LayerDrag), one undo action per
+// drag; a clip row of the bin dropped on the view becomes a new layer whose anchor lands where it
+// was dropped.
 //
 //   CompViewDoc (a ClipDoc, under the project document)
 //     AWindow 'awin' 10008
 //       CompView 1002  the composition view, over the output clip the document owns
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -78,6 +81,11 @@ class CompView : public FilmClass, public LDropArea, public LPeriodical {
   bool DrawsOverlays() const override { return mComposition != nullptr; }
   void DrawOverlays(const GrPortPtr& local) override;
   UInt64 GeometryStamp() const;
+  // A mouse-down on an effect's point control or on a path of a selected layer: the drag it
+  // starts, tracked to the button's release and posted; false when none is under the mouse.
+  bool ClickPoints(DPoint where, bool shift);
+  // Calls `step` with every new mouse position until the button goes up, drawing after a change.
+  void TrackDrag(const std::function<bool(DPoint)>& step);
   DPoint PortToView(Point portPoint) const;
 
   void SetUpOverlayPopup();

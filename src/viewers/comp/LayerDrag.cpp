@@ -40,9 +40,11 @@ LayerPlacement PlaceLayer(CompLayer& layer, const Time& t) {
     p.right = width;
     p.bottom = height;
   }
-  // The geometry node turns and scales about the frame's centre.
-  p.anchor = {(p.left + p.right) * 0.5, (p.top + p.bottom) * 0.5};
+  // The anchor is percent of the clip's frame, as the geometry node reads it.
   GeometryNode& geometry = layer.GetGeometryNode();
+  const Point2D<float> anchor = PointOf(geometry.GetAnchorParameter().GetValueAt(t));
+  p.anchor = {p.left + anchor.x / 100.0 * (p.right - p.left),
+              p.top + anchor.y / 100.0 * (p.bottom - p.top)};
   const Point2D<float> position = PointOf(geometry.GetPositionParameter().GetValueAt(t));
   if (const NodeGraph* graph = layer.GetGraph())
     p.position = {position.x / 100.0 * FrameWidth(*graph),
@@ -62,6 +64,15 @@ void SetLayerPosition(CompLayer& layer, double x, double y, const Time& t) {
       Point2DFloatParameterValue(float(w > 0 ? x / w * 100.0 : 0),
                                  float(h > 0 ? y / h * 100.0 : 0)),
       t);
+}
+
+void SetLayerAnchor(CompLayer& layer, double x, double y, const Time& t) {
+  ClipFrameSource* clip = layer.GetInputNode().GetClip();
+  SInt32 w = 0, h = 0;
+  if (clip) clip->GetFrameSize(&w, &h);
+  if (w <= 0 || h <= 0) return;
+  layer.GetGeometryNode().GetAnchorParameter().SetValue(
+      Point2DFloatParameterValue(float(x / w * 100.0), float(y / h * 100.0)), t);
 }
 
 CompLayer* FindLayerAt(NodeGraph& graph, const CompViewMapping& view, DPoint mouse) {
@@ -101,7 +112,10 @@ void LayerDrag::OpenUndo() {
       parameters.push_back(&geometry.GetPositionParameter());
     else if (mHandle == kHandleRotate)
       parameters.push_back(&geometry.GetRotationParameter());
-    else if (mHandle < kHandleAnchor)
+    else if (mHandle == kHandleAnchor) {
+      parameters.push_back(&geometry.GetAnchorParameter());
+      parameters.push_back(&geometry.GetPositionParameter());
+    } else if (mHandle < kHandleAnchor)
       parameters.push_back(&geometry.GetScaleParameter());
   }
   mUndo = std::make_unique<MultiParameterStateChangeAction>(parameters);
@@ -112,6 +126,13 @@ void LayerDrag::EditLayer(CompLayer& layer, double dx, double dy) {
   if (mHandle == kHandleNone) {
     SetLayerPosition(layer, PlaceLayer(layer, mTime).position.x + dx,
                      PlaceLayer(layer, mTime).position.y + dy, mTime);
+  } else if (mHandle == kHandleAnchor) {
+    // The anchor moves by the step seen in the layer's own axes and the position by the step
+    // itself, so the image stays in place.
+    const LayerPlacement p = PlaceLayer(layer, mTime);
+    const DPoint anchor = p.CompToLayer({p.position.x + dx, p.position.y + dy});
+    SetLayerAnchor(layer, anchor.x, anchor.y, mTime);
+    SetLayerPosition(layer, p.position.x + dx, p.position.y + dy, mTime);
   } else if (mHandle == kHandleRotate) {
     KeyframedParameter& rotation = geometry.GetRotationParameter();
     const double degrees = rotation.GetValueAt(mTime).GetDimension(0);
@@ -125,7 +146,7 @@ void LayerDrag::EditLayer(CompLayer& layer, double dx, double dy) {
 }
 
 bool LayerDrag::MoveTo(DPoint mouse) {
-  if (!mLayer || mHandle == kHandleAnchor) return false;
+  if (!mLayer) return false;
   if (mouse.x == mLast.x && mouse.y == mLast.y) return false;
   const double dx = (mouse.x - mLast.x) / mView.zoom, dy = (mouse.y - mLast.y) / mView.zoom;
   mLast = mouse;

@@ -6,7 +6,8 @@
 //
 //   grabbed handle   edits
 //   0 to 7           "Scale" (corners both axes, sides one; locked scales keep their ratio)
-//   8                nothing yet: the layers' anchor is their frame's centre
+//   8                "Anchor Point" and "Position": the anchor follows the mouse over the layer
+//                    while the layer's image stays where it is
 //   9                "Rotation": one degree per composition pixel to the right
 //   10 (the body)    "Position"
 #pragma once
@@ -26,6 +27,9 @@ LayerPlacement PlaceLayer(CompLayer& layer, const Time& t);
 // Puts the layer's anchor at a composition pixel at time t (nothing for a layer in no
 // composition).
 void SetLayerPosition(CompLayer& layer, double x, double y, const Time& t);
+// Puts the layer's anchor point at a pixel of its own frame at time t (nothing for a layer
+// without a clip, whose frame has no size).
+void SetLayerAnchor(CompLayer& layer, double x, double y, const Time& t);
 
 // The layer under a view pixel, top first: a selected layer claims the point before any
 // unselected one above it. Null when none.
