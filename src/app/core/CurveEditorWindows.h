@@ -1,0 +1,14 @@
+// The project's one curve editor window, kept apart from the composition window's headers (the
+// two kinds of drawing have geometry types of the same names).
+#pragma once
+
+#include <functional>
+#include <vector>
+
+class KeyframedParameter;
+
+// Makes the window on first use, adds the parameters to it (each once) and fits its view, then
+// shows it in front. `changed` runs after each edit made in it; the first call's stays.
+void ShowCurveEditor(const std::vector<KeyframedParameter*>& parameters,
+                     std::function<void()> changed);
+void CloseCurveEditor();
