@@ -222,11 +222,20 @@ class CurveEditorProgram : public ::testing::Test {
     HWND window = FindChildTitled(FindChildOfClass(mFrame, "MDICLIENT"), "Curve Editor");
     return window != nullptr && IsWindowVisible(window) ? window : nullptr;
   }
-  // The key asked again (as a user asks again) when a loaded machine lost it.
-  HWND OpenCurveEditor() {
+  // Windows > Curve Editor from the menu bar's keys, or its key; asked again (as a user asks
+  // again) when a loaded machine lost a key.
+  HWND OpenCurveEditor(bool byMenu) {
     for (int tries = 0; tries < 3; ++tries) {
+      if (tries > 0)
+        for (int i = 0; i < 3; ++i) Chord({VK_ESCAPE});
       FocusFrame();
-      Chord({VK_CONTROL, VK_SHIFT, VK_F8});
+      if (byMenu) {
+        Chord({VK_MENU, 'W'});
+        Sleep(400);
+        Chord({'U'});
+      } else {
+        Chord({VK_CONTROL, VK_SHIFT, VK_F8});
+      }
       if (HWND window = WaitFor([this] { return CurveEditor(); }, 5000)) return window;
     }
     return nullptr;
@@ -250,8 +259,22 @@ TEST_F(CurveEditorProgram, DraggingTheSecondKeyUpRaisesItsValueUndoPutsItBack) {
               20000),
       nullptr)
       << "the project did not open";
-  HWND editor = OpenCurveEditor();
-  ASSERT_NE(editor, nullptr) << "Ctrl+Shift+F8 opened no curve editor";
+  HWND editor = OpenCurveEditor(true);
+  ASSERT_NE(editor, nullptr) << "Windows > Curve Editor opened no curve editor";
+  // Its close box hides it; Ctrl+Shift+F8 brings it back.
+  RECT outer{};
+  GetWindowRect(editor, &outer);
+  const int captionY = outer.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYSIZE) / 2;
+  const int closeX = outer.right - GetSystemMetrics(SM_CXFRAME) - GetSystemMetrics(SM_CXSIZE) / 2;
+  for (int tries = 0; tries < 3 && IsWindowVisible(editor); ++tries) {
+    MoveMouse(closeX, captionY);
+    Sleep(300);
+    Click(closeX, captionY);
+    WaitFor([&] { return IsWindowVisible(editor) ? nullptr : editor; }, 3000);
+  }
+  EXPECT_FALSE(IsWindowVisible(editor)) << "the close box left the curve editor";
+  editor = OpenCurveEditor(false);
+  ASSERT_NE(editor, nullptr) << "Ctrl+Shift+F8 brought no curve editor";
   RECT client{};
   GetClientRect(editor, &client);
   EXPECT_EQ(client.bottom, kPaneHeight);
