@@ -77,6 +77,68 @@ TEST_F(CurveViewTest, MapsWorldToPixelsAndBack) {
   EXPECT_NEAR(view.WorldToPixel(0, 0).x, 200 * 0.2 / 2.4, 1e-4);
 }
 
+// The pixels a press takes a key at: strictly within 5 of its centre both ways, the first key
+// in time order winning where two squares overlap; nothing on the curve between the keys.
+TEST_F(CurveViewTest, HitTestsKeysByTheirSquares) {
+  const struct {
+    FloatPoint pixel;
+    int key;  // -1: nothing
+  } cases[] = {
+      {{100, 100}, 1},   {{104.9f, 100}, 1}, {{105, 100}, -1},   {{95.1f, 95.1f}, 1},
+      {{100, 95}, -1},   {{0, 0}, 0},        {{-4.9f, 4.9f}, 0}, {{200, 50}, 2},
+      {{195.5f, 54}, 2}, {{50, 50}, -1},     {{150, 20}, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.pixel.x << ", " << c.pixel.y);
+    CurveHitRecord hit;
+    const bool found = view.HitTest(c.pixel, &hit);
+    ASSERT_EQ(found, c.key >= 0);
+    if (!found) {
+      EXPECT_EQ(hit.key, nullptr);
+      continue;
+    }
+    EXPECT_EQ(hit.key, p->GetKeyframes()[size_t(c.key)]);
+    EXPECT_EQ(hit.part, kHitKeyPoint);
+    EXPECT_EQ(hit.parameter, p.get());
+  }
+}
+
+// Fitting puts the keys a tenth of their spans inside each edge, so a pixel of height stands for
+// 1.2 value spans over the frame's height; a span of nothing is widened to one unit and second.
+TEST_F(CurveViewTest, FittingLeavesATenthAroundTheKeys) {
+  view.FitToCurves();
+  const struct {
+    double seconds, value;
+    float x, y;
+  } cases[] = {
+      {0, 0, 200 / 12.0f, 100 / 12.0f},
+      {2, 100, 200 * 11 / 12.0f, 100 * 11 / 12.0f},
+      {1, 50, 100, 50},
+      {-0.2, -10, 0, 0},
+      {2.2, 110, 200, 100},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.seconds << " s, " << c.value);
+    const FloatPoint at = view.WorldToPixel(c.seconds, c.value);
+    EXPECT_NEAR(at.x, c.x, 1e-3);
+    EXPECT_NEAR(at.y, c.y, 1e-3);
+    double seconds = 0, value = 0;
+    view.PixelToWorld(at, &seconds, &value);
+    EXPECT_NEAR(seconds, c.seconds, 1e-6);
+    EXPECT_NEAR(value, c.value, 1e-4);
+  }
+  auto flat =
+      MakeParameter(new IntegerSliderUIAttributes("f", -1000, 1000, 0), LongParameterValue(0));
+  flat->SetKeyframingEnabled(true);
+  flat->SetValue(LongParameterValue(7), Seconds(3));
+  CurveView single;
+  single.SetFrameSize(120, 60);
+  single.AddParameterCurves(*flat);
+  single.FitToCurves();
+  EXPECT_NEAR(single.WorldToPixel(3, 7).x, 120 / 12.0f, 1e-3);
+  EXPECT_NEAR(single.WorldToPixel(4, 8).y, 60 * 11 / 12.0f, 1e-3);
+}
+
 TEST_F(CurveViewTest, DrawsOneCurveWithItsKeys) {
   RecordingContext context;
   view.Draw(context);
