@@ -174,7 +174,15 @@ bool ShowCurveEditorWindow() {
   CorvaxCompGraph& composition = *CurrentProject()->GetFirstComposition();
   const std::vector<KeyframedParameter*> parameters = CurveEditorParameters(composition);
   if (parameters.empty()) return false;
-  ShowCurveEditor(parameters, [composition = &composition] { CompositionChanged(*composition); });
+  NodeGraph* graph = &composition.GetNodeGraph();
+  ShowCurveEditor(
+      parameters, [composition = &composition] { CompositionChanged(*composition); },
+      [graph](double seconds) {
+        Time t = graph->GetCurrentTime();
+        t.SetSeconds(seconds);
+        return long(graph->TimeToFrame(t));
+      },
+      [graph](long frame) { return graph->FrameToTime(SInt32(frame)).GetSeconds(); });
   return true;
 }
 

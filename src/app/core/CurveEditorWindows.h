@@ -8,7 +8,10 @@
 class KeyframedParameter;
 
 // Makes the window on first use, adds the parameters to it (each once) and fits its view, then
-// shows it in front. `changed` runs after each edit made in it; the first call's stays.
+// shows it in front. `changed` runs after each edit made in it; the first call's stays, as do
+// the composition's frame of a time in seconds and a frame's start in seconds, which its time
+// ruler counts in.
 void ShowCurveEditor(const std::vector<KeyframedParameter*>& parameters,
-                     std::function<void()> changed);
+                     std::function<void()> changed, std::function<long(double)> frameAt,
+                     std::function<double(long)> frameStart);
 void CloseCurveEditor();

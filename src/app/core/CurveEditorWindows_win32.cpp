@@ -15,7 +15,8 @@ std::unique_ptr<CurveEditorWindow> gCurveEditor;
 }  // namespace
 
 void ShowCurveEditor(const std::vector<KeyframedParameter*>& parameters,
-                     std::function<void()> changed) {
+                     std::function<void()> changed, std::function<long(double)> frameAt,
+                     std::function<double(long)> frameStart) {
   if (parameters.empty()) return;
   if (gCurveEditor == nullptr || !IsWindow(gCurveEditor->GetWindow())) {
     // Near the bottom left of the frame's client area (in screen coordinates without one).
@@ -32,6 +33,7 @@ void ShowCurveEditor(const std::vector<KeyframedParameter*>& parameters,
             delete action;
         },
         GetCurveEditorUsesOpenGL(), gMDIClientWindow, std::move(changed));
+    gCurveEditor->GetView().GetAxis().SetTimeBase(std::move(frameAt), std::move(frameStart));
   }
   for (KeyframedParameter* parameter : parameters) gCurveEditor->ShowParameter(*parameter);
   const HWND window = gCurveEditor->GetWindow();

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "anim/curveeditor/CurveEditorColorMgr.h"
 #include "anim/curveeditor/CurveView.h"
@@ -38,13 +40,16 @@ struct RecordingContext : DrawContext {
   RGBColor GetColor() override { return color; }
   void SetColor(const RGBColor& c) override { color = c; }
   void SetBackColor(const RGBColor& c) override { back = c; }
-  void DrawText(FloatPoint, ConstStr255Param) override {}
+  void DrawText(FloatPoint at, ConstStr255Param text) override {
+    texts.push_back({at, std::string(reinterpret_cast<const char*>(text + 1), text[0])});
+  }
   int frames = 0;
   RGBColor color{0, 0, 0}, back{0, 0, 0};
   std::vector<std::vector<FloatPoint>> lines, dashed;
   std::vector<RGBColor> lineColors;
   std::vector<std::pair<FloatPoint, FloatPoint>> segments;
   std::vector<FloatRect> boxes;
+  std::vector<std::pair<FloatPoint, std::string>> texts;
 };
 
 class CurveViewTest : public animtest::ParameterTest {
@@ -351,6 +356,57 @@ TEST_F(CurveViewTest, ADestroyedParameterLeavesTheView) {
   RecordingContext context;
   view.Draw(context);
   EXPECT_TRUE(context.lines.empty());
+}
+
+TEST(CurveAxis, TickStepsPrecisionAndFirstTicks) {
+  const struct {
+    long low, high, step;
+  } steps[] = {
+      {1, 10, 1},     {1, 11, 2},       {1, 100, 10}, {1, 400, 50},
+      {1, 3000, 500}, {1, 30000, 4000}, {-7, 2, 1},   {0, 150, 25},
+  };
+  for (const auto& c : steps)
+    EXPECT_EQ(AxisDrawObject::TickStep(c.low, c.high), c.step) << c.low << " to " << c.high;
+  const struct {
+    double span;
+    int decimals, multiplier;
+  } precisions[] = {{8.5, 0, 1}, {8.0, 1, 10}, {2.5, 1, 10}, {2.0, 2, 100}, {0.1, 2, 100}};
+  for (const auto& c : precisions) {
+    const AxisPrecision p = AxisDrawObject::PrecisionFor(c.span);
+    EXPECT_EQ(p.decimals, c.decimals) << c.span;
+    EXPECT_EQ(p.multiplier, c.multiplier) << c.span;
+  }
+  EXPECT_EQ(AxisDrawObject::FirstTick(-7, 5), -5);
+  EXPECT_EQ(AxisDrawObject::FirstTick(10, 5), 10);
+  EXPECT_EQ(AxisDrawObject::FirstTick(11, 25), 25);
+}
+
+// 30 frames a second numbered from 1 at 0 s; a value span of 1.5 labels in hundredths.
+TEST(CurveAxis, LabelsFramesAndValuesOutsideTheBands) {
+  AxisDrawObject axis;
+  RecordingContext context;
+  axis.Draw(context, AxisWorld{300, 150, 0, 1, 0, 1.5});
+  EXPECT_TRUE(context.texts.empty()) << "nothing without a time base";
+  axis.SetTimeBase([](double s) { return long(std::floor(s * 30)) + 1; },
+                   [](long frame) { return (frame - 1) / 30.0; });
+  axis.Draw(context, AxisWorld{300, 150, 0, 1, 0, 1.5});
+  std::vector<std::string> frames, values;
+  for (const auto& [at, text] : context.texts) {
+    if (at.y == 2) frames.push_back(text);
+    if (at.x == 2) values.push_back(text);
+  }
+  // Frames 1 to 31 step 5 from 5; frame 5 lies at 40 pixels, just right of the band.
+  EXPECT_EQ(frames, (std::vector<std::string>{"5", "10", "15", "20", "25", "30"}));
+  // 0.00 lies on the bottom band and is not labelled; its tick is drawn.
+  EXPECT_EQ(values, (std::vector<std::string>{"0.25", "0.50", "0.75", "1.00", "1.25", "1.50"}));
+  const auto tickAt = [&](FloatPoint a, FloatPoint b) {
+    return std::any_of(context.segments.begin(), context.segments.end(), [&](const auto& s) {
+      return s.first.x == a.x && s.first.y == a.y && s.second.x == b.x && s.second.y == b.y;
+    });
+  };
+  EXPECT_TRUE(tickAt({32, 0}, {40, 0}));
+  EXPECT_THROW(axis.Draw(context, AxisWorld{300, 150, 1, 0, 0, 1}), LException);
+  EXPECT_THROW(axis.Draw(context, AxisWorld{300, 150, 0, 1, 1, 0}), LException);
 }
 
 TEST(CurveEditorColors, ChangesAreAnnounced) {
