@@ -76,6 +76,10 @@ class CurveEditorWindow::Pane : public GLDrawContextOwner {
   std::unique_ptr<QDDrawContext> mQDContext;
   int mWidth = 0, mHeight = 0;
   bool mMDIChild = false;
+
+ public:
+  enum Tool { kSelectTool, kAddKeyframeTool, kHandTool };
+  Tool mTool = kSelectTool;
 };
 
 CurveEditorWindow::Pane::Pane(KeyframedParameter& parameter, int left, int top, int width,
@@ -151,6 +155,11 @@ LRESULT CALLBACK CurveEditorWindow::Pane::FrameProc(HWND window, UINT message, W
   if (pane == nullptr) return byDefault();
   switch (message) {
     case WM_KEYDOWN:
+      // 1, 2 and 3 choose the select, add-keyframe and hand tools.
+      if (wParam >= '1' && wParam <= '3') {
+        pane->mTool = Tool(wParam - '1');
+        return 0;
+      }
       // Delete and Backspace delete the selected keys.
       if (wParam != VK_DELETE && wParam != VK_BACK) break;
       try {
@@ -229,18 +238,19 @@ Point CurveEditorWindow::Pane::GLPortToGlobalPoint(Point port) {
   return Point{SInt16(p.y), SInt16(p.x)};
 }
 
-// A press, as the select tool takes it: Command (the Ctrl key) acts as the add-keyframe tool, the
-// space bar held as the hand tool; on a key or handle it drags that, elsewhere it draws a
-// marquee that selects the keys it spans.
+// A press, as the current tool takes it: the add-keyframe tool adds a key on the curve or deletes
+// the key under the pointer, the hand tool pans; the select tool drags a key or handle under it,
+// elsewhere it draws a marquee that selects the keys it spans. With the select tool, Command (the
+// Ctrl key) acts as the add-keyframe tool and the space bar held as the hand tool.
 void CurveEditorWindow::Pane::Click(FloatPoint press, bool addKeyTool) {
   // Nothing may leave the window procedure: a failed edit ends the drag where it stands.
   try {
-    if (addKeyTool) {
+    if (addKeyTool || mTool == kAddKeyframeTool) {
       Post(mView.AddOrDeleteKeyframeAt(press));
       Redraw();
       return;
     }
-    if ((GetAsyncKeyState(VK_SPACE) & 0x8000) != 0) {
+    if (mTool == kHandTool || (GetAsyncKeyState(VK_SPACE) & 0x8000) != 0) {
       FloatPoint last = press;
       Track([&](FloatPoint at) {
         mView.PanBy(at.x - last.x, at.y - last.y);

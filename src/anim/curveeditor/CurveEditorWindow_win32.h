@@ -1,11 +1,13 @@
-// A curve editor window: a top-level window whose client area is one curve pane, drawn with
+// A curve editor window: a document window whose client area is one curve pane, drawn with
 // OpenGL (GLDrawContext) in a child window, or without it through QuickDraw (QDDrawContext into
-// an offscreen world the window paints from), in the window itself. A press tracks the mouse itself
-// until the button goes up, as a person drags: on a key or tangent handle it drags that, elsewhere
-// it selects keys by marquee; Ctrl adds a key on a curve or deletes the key under the pointer; with
-// the space bar held it pans; Delete or Backspace deletes the selected keys. Each edit's one undo
-// action is posted when the button is released, then `changed` runs so the parameter's other views
-// follow. The close box hides the window; it goes when the object does.
+// an offscreen world the window paints from), in the window itself. A press tracks the mouse
+// itself until the button goes up, as a person drags, as the current tool (keys 1, 2 and 3)
+// takes it: the select tool drags a key or tangent handle under it, elsewhere it selects keys by
+// marquee, Ctrl making it the add-keyframe tool and the space bar held the hand tool; the
+// add-keyframe tool adds a key on a curve or deletes the key under the pointer; the hand tool
+// pans. Delete or Backspace deletes the selected keys. Each edit's one undo action is posted when
+// the button is released, then `changed` runs so the parameter's other views follow. The close
+// box hides the window; it goes when the object does.
 #pragma once
 
 #include <windows.h>

@@ -3,8 +3,9 @@
 // program's own classes and opened by the program; Windows > Curve Editor (Ctrl+Shift+F8) shows
 // the layer's opacity curve, fitted to its keys. The second key's marker, dragged up, raises the
 // key's value by what the pixels stand for (the marker is drawn from the value, in a view that
-// does not move while keys change); Ctrl+Z puts it back, and the quit then asks to save the
-// changed project. Screenshots: build/curveed-*.png.
+// does not move while keys change); Ctrl+Z puts it back. Key 2 takes the add-keyframe tool, whose
+// click on the curve adds a key there, and the quit then asks to save the changed project.
+// Screenshots: build/curveed-*.png.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -289,7 +290,9 @@ TEST_F(CurveEditorProgram, DraggingTheSecondKeyUpRaisesItsValueUndoPutsItBack) {
   EXPECT_GT(keys[1].x, keys[0].x + 400);
 
   const POINT second = keys[1];
-  const POINT empty{(keys[0].x + keys[1].x) / 2, kPaneHeight - 10};
+  // Away from the keys, and from the one added half way between them below: a click of the
+  // select tool selects the keys within 3 pixels of its column.
+  const POINT empty{(keys[0].x * 3 + keys[1].x) / 4, kPaneHeight - 30};
   auto dragAndLook = [&](const char* shot) {
     Drag(OnScreen(editor, second), OnScreen(editor, POINT{second.x, second.y - kDragUp}));
     Shot(shot);
@@ -323,6 +326,32 @@ TEST_F(CurveEditorProgram, DraggingTheSecondKeyUpRaisesItsValueUndoPutsItBack) {
   }
   ASSERT_EQ(undone.size(), 2u);
   EXPECT_NEAR(undone[1].y, second.y, 1) << "Ctrl+Z did not put the key back";
+
+  // Key 2 takes the add-keyframe tool: a click on the curve between the keys adds one there.
+  // Key 1 takes the select tool back, whose click away leaves every key white.
+  // Frame 11 starts half way between them; a click lands on the start of the frame it is in,
+  // so it goes 2 pixels into that frame.
+  const POINT middle{(keys[0].x + keys[1].x) / 2 + 2, (keys[0].y + keys[1].y) / 2};
+  std::vector<POINT> three;
+  for (int tries = 0; tries < 3 && three.size() != 3; ++tries) {
+    const POINT away = OnScreen(editor, empty);
+    Click(away.x, away.y);  // the editor has the keys
+    Sleep(300);
+    Chord({'2'});
+    const POINT on = OnScreen(editor, middle);
+    MoveMouse(on.x, on.y);
+    Sleep(300);
+    Click(on.x, on.y);
+    Sleep(500);
+    Chord({'1'});
+    Click(away.x, away.y);
+    Sleep(500);
+    three = WhiteKeys(editor);
+  }
+  Shot("4-key-added");
+  ASSERT_EQ(three.size(), 3u) << "the add-keyframe tool added no key on the curve";
+  EXPECT_NEAR(three[1].x, middle.x - 2, 1);
+  EXPECT_NEAR(three[1].y, middle.y, 2);
 
   // The edit is the project's: the quit asks whether to save it.
   PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
