@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "app/undo/UndoCommander.h"
+#include "graphics/StLockPxls.h"
+#include "graphics/draw/QDDrawContext.h"
 #include "platform/classlib/LException.h"
 #include "platform/toolbox/QuickDraw.h"
 #include "platform/win32/GLDrawContext_win32.h"
@@ -21,6 +23,7 @@ void RegisterFrameClass(WNDPROC proc) {
   wc.lpfnWndProc = proc;
   wc.hInstance = instance;
   wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  wc.hbrBackground = nullptr;
   wc.lpszClassName = kFrameClass;
   wc.style = CS_OWNDC;
   RegisterClassExA(&wc);
@@ -32,7 +35,8 @@ void RegisterFrameClass(WNDPROC proc) {
 class CurveEditorWindow::Pane : public GLDrawContextOwner {
  public:
   Pane(KeyframedParameter& parameter, int left, int top, int width, int height,
-       std::function<void(UndoAction*)> post);
+       std::function<void(UndoAction*)> post, bool openGL, HWND mdiClient,
+       std::function<void()> changed);
   ~Pane() override;
 
   void GLDrawView() override;
@@ -41,49 +45,85 @@ class CurveEditorWindow::Pane : public GLDrawContextOwner {
   void GLFocusView() override {}
   void GLAdjustCursor(Point, const EventRecord&) override {}
   bool GLExecuteClickAttachments(Point, const EventRecord&) override { return true; }
-  void GLClick(Point portPoint, const EventRecord& event) override;
+  void GLClick(Point portPoint, const EventRecord& event) override {
+    Click(FloatPoint{float(portPoint.h), float(mHeight - portPoint.v)},
+          (event.modifiers & 0x0100) != 0);
+  }
 
   FloatPoint ScreenToPane(POINT screen) const;
   POINT PaneToScreen(FloatPoint pane) const;
   bool HasOpenGL() const { return mContext && mContext->GetRenderingContext() != nullptr; }
-  HWND PaneWindow() const { return mContext ? mContext->GetWindow() : nullptr; }
+  HWND PaneWindow() const { return mContext ? mContext->GetWindow() : mWindow; }
+  // Draws the pane now: through OpenGL, or into the offscreen world and onto the window.
+  void Redraw();
 
   CurveView mView;
   HWND mWindow = nullptr;
 
  private:
   static LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  void Click(FloatPoint press, bool addKeyTool);
   void Track(const std::function<void(FloatPoint)>& move);
   void Post(std::unique_ptr<UndoAction> action);
+  void Paint(HDC dc);
 
   std::function<void(UndoAction*)> mPost;
+  std::function<void()> mChangedElsewhere;
   CGrafPtr mPort = nullptr;
   std::unique_ptr<GLDrawContext> mContext;
+  // Without OpenGL: the world the context copies each drawn frame into, which WM_PAINT shows.
+  GrPortPtr mShown;
+  std::unique_ptr<QDDrawContext> mQDContext;
   int mWidth = 0, mHeight = 0;
+  bool mMDIChild = false;
+
+ public:
+  enum Tool { kSelectTool, kAddKeyframeTool, kHandTool };
+  Tool mTool = kSelectTool;
 };
 
 CurveEditorWindow::Pane::Pane(KeyframedParameter& parameter, int left, int top, int width,
-                              int height, std::function<void(UndoAction*)> post)
-    : mPost(std::move(post)), mWidth(width), mHeight(height) {
+                              int height, std::function<void(UndoAction*)> post, bool openGL,
+                              HWND mdiClient, std::function<void()> changed)
+    : mPost(std::move(post)),
+      mChangedElsewhere(std::move(changed)),
+      mWidth(width),
+      mHeight(height) {
   RegisterFrameClass(&Pane::FrameProc);
   RECT outer{0, 0, width, height};
-  const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
-  AdjustWindowRect(&outer, style, FALSE);
-  mWindow = CreateWindowExA(0, kFrameClass, "Curve Editor", style, left, top,
-                            outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr,
+  // Inside the program's frame, among its documents, when it has an MDI client; else on its own.
+  mMDIChild = mdiClient != nullptr;
+  const DWORD style = mMDIChild
+                          ? WS_CHILD | WS_CAPTION | WS_SYSMENU | WS_CLIPSIBLINGS | WS_CLIPCHILDREN
+                          : WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+  const DWORD exStyle = mMDIChild ? WS_EX_MDICHILD : 0;
+  AdjustWindowRectEx(&outer, style, FALSE, exStyle);
+  mWindow = CreateWindowExA(exStyle, kFrameClass, "Curve Editor", style, left, top,
+                            outer.right - outer.left, outer.bottom - outer.top, mdiClient, nullptr,
                             GetModuleHandleA(nullptr), nullptr);
   if (mWindow == nullptr) return;
+  // An MDI client may give its child a frame of its own: the pane keeps the size asked for.
+  RECT client{};
+  GetClientRect(mWindow, &client);
+  if (client.right != width || client.bottom != height)
+    SetWindowPos(mWindow, nullptr, 0, 0, outer.right - outer.left + width - client.right,
+                 outer.bottom - outer.top + height - client.bottom,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   SetWindowLongPtrA(mWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   Rect bounds{0, 0, SInt16(height), SInt16(width)};
-  mPort = NewWindowPort(mWindow, &bounds);
-  mContext =
-      std::make_unique<GLDrawContext>(FloatRect{0, 0, float(width), float(height)}, mPort, this);
+  const FloatRect frame{0, 0, float(width), float(height)};
+  if (openGL) {
+    mPort = NewWindowPort(mWindow, &bounds);
+    mContext = std::make_unique<GLDrawContext>(frame, mPort, this);
+  } else {
+    GraphicPort::NewOffscreen(mShown, bounds, kPixelFormatBGRA, 0, 1);
+    mQDContext = std::make_unique<QDDrawContext>(frame, mShown->GetColorPort(),
+                                                 QDDrawContext::kOwnOffscreen, 1);
+  }
   mView.SetFrameSize(float(width), float(height));
   mView.AddParameterCurves(parameter);
   mView.FitToCurves();
-  mView.SetChangeHandler([this] {
-    if (mContext) InvalidateRect(mContext->GetWindow(), nullptr, FALSE);
-  });
+  mView.SetChangeHandler([this] { InvalidateRect(PaneWindow(), nullptr, FALSE); });
   ShowWindow(mWindow, SW_SHOW);
   UpdateWindow(mWindow);
 }
@@ -91,10 +131,15 @@ CurveEditorWindow::Pane::Pane(KeyframedParameter& parameter, int left, int top, 
 CurveEditorWindow::Pane::~Pane() {
   mView.SetChangeHandler({});
   mContext.reset();
+  mQDContext.reset();
+  mShown.Release();
   if (mPort) DisposeWindowPort(mPort);
   if (mWindow) {
     SetWindowLongPtrA(mWindow, GWLP_USERDATA, 0);
-    DestroyWindow(mWindow);
+    if (mMDIChild)
+      SendMessageA(GetParent(mWindow), WM_MDIDESTROY, reinterpret_cast<WPARAM>(mWindow), 0);
+    else
+      DestroyWindow(mWindow);
   }
 }
 
@@ -102,32 +147,89 @@ LRESULT CALLBACK CurveEditorWindow::Pane::FrameProc(HWND window, UINT message, W
                                                     LPARAM lParam) {
   if (message == WM_ERASEBKGND) return 1;
   auto* pane = reinterpret_cast<Pane*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-  // Delete and Backspace delete the selected keys.
-  if (message == WM_KEYDOWN && pane != nullptr && (wParam == VK_DELETE || wParam == VK_BACK)) {
-    try {
-      pane->Post(pane->mView.DeleteSelectedKeyframes());
-    } catch (const LException&) {
-    }
-    pane->GLDrawView();
-    return 0;
+  const bool mdiChild = (GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_MDICHILD) != 0;
+  auto byDefault = [&] {
+    return mdiChild ? DefMDIChildProcA(window, message, wParam, lParam)
+                    : DefWindowProcA(window, message, wParam, lParam);
+  };
+  if (pane == nullptr) return byDefault();
+  switch (message) {
+    case WM_KEYDOWN:
+      // 1, 2 and 3 choose the select, add-keyframe and hand tools.
+      if (wParam >= '1' && wParam <= '3') {
+        pane->mTool = Tool(wParam - '1');
+        return 0;
+      }
+      // Delete and Backspace delete the selected keys.
+      if (wParam != VK_DELETE && wParam != VK_BACK) break;
+      try {
+        pane->Post(pane->mView.DeleteSelectedKeyframes());
+      } catch (const LException&) {
+      }
+      pane->Redraw();
+      return 0;
+    case WM_CLOSE:
+      if (mdiChild) SendMessageA(GetParent(window), WM_MDINEXT, WPARAM(window), 0);
+      ShowWindow(window, SW_HIDE);
+      return 0;
+    case WM_PAINT:
+      if (pane->mQDContext) {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(window, &ps);
+        pane->Paint(dc);
+        EndPaint(window, &ps);
+        return 0;
+      }
+      break;
+    case WM_LBUTTONDOWN:
+      // Without OpenGL the window is the pane and takes the press itself.
+      if (pane->mQDContext) {
+        SetFocus(window);
+        const FloatPoint press{float(SInt16(LOWORD(lParam))),
+                               float(pane->mHeight - SInt16(HIWORD(lParam)))};
+        pane->Click(press, (wParam & MK_CONTROL) != 0);
+        return 0;
+      }
+      break;
+    default:
+      break;
   }
-  return DefWindowProcA(window, message, wParam, lParam);
+  return byDefault();
 }
 
 FloatPoint CurveEditorWindow::Pane::ScreenToPane(POINT screen) const {
   POINT client = screen;
-  if (mContext) ScreenToClient(mContext->GetWindow(), &client);
+  ScreenToClient(PaneWindow(), &client);
   return FloatPoint{float(client.x), float(mHeight - client.y)};
 }
 
 POINT CurveEditorWindow::Pane::PaneToScreen(FloatPoint pane) const {
   POINT screen{LONG(pane.x + 0.5f), LONG(mHeight - pane.y + 0.5f)};
-  if (mContext) ClientToScreen(mContext->GetWindow(), &screen);
+  ClientToScreen(PaneWindow(), &screen);
   return screen;
 }
 
 void CurveEditorWindow::Pane::GLDrawView() {
   if (HasOpenGL()) mView.Draw(*mContext);
+}
+
+void CurveEditorWindow::Pane::Redraw() {
+  if (mContext) {
+    GLDrawView();
+    return;
+  }
+  RedrawWindow(mWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+}
+
+void CurveEditorWindow::Pane::Paint(HDC dc) {
+  // A failed drawing shows the last frame drawn; nothing may leave the window procedure.
+  try {
+    mView.Draw(*mQDContext);
+    StLockPxls lock(mShown, kLockRead, kLockWait);
+    HDC shown = static_cast<HDC>(GetPortHDC(lock.GetColorPort()));
+    if (shown != nullptr) BitBlt(dc, 0, 0, mWidth, mHeight, shown, 0, 0, SRCCOPY);
+  } catch (const LException&) {
+  }
 }
 
 Point CurveEditorWindow::Pane::GLPortToGlobalPoint(Point port) {
@@ -136,19 +238,19 @@ Point CurveEditorWindow::Pane::GLPortToGlobalPoint(Point port) {
   return Point{SInt16(p.y), SInt16(p.x)};
 }
 
-// A press, as the select tool takes it: Command (the Ctrl key) acts as the add-keyframe tool, the
-// space bar held as the hand tool; on a key or handle it drags that, elsewhere it draws a
-// marquee that selects the keys it spans.
-void CurveEditorWindow::Pane::GLClick(Point portPoint, const EventRecord& event) {
-  FloatPoint press{float(portPoint.h), float(mHeight - portPoint.v)};
+// A press, as the current tool takes it: the add-keyframe tool adds a key on the curve or deletes
+// the key under the pointer, the hand tool pans; the select tool drags a key or handle under it,
+// elsewhere it draws a marquee that selects the keys it spans. With the select tool, Command (the
+// Ctrl key) acts as the add-keyframe tool and the space bar held as the hand tool.
+void CurveEditorWindow::Pane::Click(FloatPoint press, bool addKeyTool) {
   // Nothing may leave the window procedure: a failed edit ends the drag where it stands.
   try {
-    if ((event.modifiers & 0x0100) != 0) {
+    if (addKeyTool || mTool == kAddKeyframeTool) {
       Post(mView.AddOrDeleteKeyframeAt(press));
-      GLDrawView();
+      Redraw();
       return;
     }
-    if ((GetAsyncKeyState(VK_SPACE) & 0x8000) != 0) {
+    if (mTool == kHandTool || (GetAsyncKeyState(VK_SPACE) & 0x8000) != 0) {
       FloatPoint last = press;
       Track([&](FloatPoint at) {
         mView.PanBy(at.x - last.x, at.y - last.y);
@@ -157,19 +259,23 @@ void CurveEditorWindow::Pane::GLClick(Point portPoint, const EventRecord& event)
       return;
     }
     if (mView.BeginKeyDrag(press)) {
-      GLDrawView();
-      Track([&](FloatPoint at) { mView.DragTo(at); });
+      Redraw();
+      Track([&](FloatPoint at) {
+        mView.DragTo(at);
+        // The parameter's other views follow the key as it moves.
+        if (mChangedElsewhere) mChangedElsewhere();
+      });
       Post(mView.EndKeyDrag());
-      GLDrawView();
+      Redraw();
       return;
     }
     FloatPoint corner = press;
     Track([&](FloatPoint at) { corner = at; });
     mView.SelectKeysInRect(
         FloatRect{press.x, std::max(press.y, corner.y), corner.x, std::min(press.y, corner.y)});
-    GLDrawView();
+    Redraw();
   } catch (const LException&) {
-    if (GetCapture() == mContext->GetWindow()) ReleaseCapture();
+    if (GetCapture() == PaneWindow()) ReleaseCapture();
     mView.EndKeyDrag();
   }
 }
@@ -178,7 +284,7 @@ void CurveEditorWindow::Pane::GLClick(Point portPoint, const EventRecord& event)
 // (or the capture is taken away): each move and the release hand the pane point on, then the
 // pane is drawn.
 void CurveEditorWindow::Pane::Track(const std::function<void(FloatPoint)>& move) {
-  HWND child = mContext->GetWindow();
+  HWND child = PaneWindow();
   SetCapture(child);
   MSG msg;
   for (;;) {
@@ -191,14 +297,19 @@ void CurveEditorWindow::Pane::Track(const std::function<void(FloatPoint)>& move)
       POINT screen{SInt16(LOWORD(msg.lParam)), SInt16(HIWORD(msg.lParam))};
       ClientToScreen(child, &screen);
       move(ScreenToPane(screen));
-      GLDrawView();
+      Redraw();
       if (msg.message == WM_LBUTTONUP) break;
       continue;
     }
     if (msg.message == WM_LBUTTONUP) break;
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
-    if (GetCapture() != child) break;
+    if (GetCapture() != child) {
+      // The activation a first press brings can take the capture away while the button is
+      // still held: the drag goes on. Taken by anything once the button is up, it ends.
+      if ((GetAsyncKeyState(VK_LBUTTON) & 0x8000) == 0) break;
+      SetCapture(child);
+    }
   }
   ReleaseCapture();
 }
@@ -208,6 +319,7 @@ void CurveEditorWindow::Pane::Post(std::unique_ptr<UndoAction> action) {
   if (!action) return;
   if (mPost) {
     mPost(action.release());
+    if (mChangedElsewhere) mChangedElsewhere();
     return;
   }
   // Without an undo commander the edit stays made, only not undoable: nothing to report here,
@@ -217,11 +329,14 @@ void CurveEditorWindow::Pane::Post(std::unique_ptr<UndoAction> action) {
     action.release();
   } catch (const LException&) {
   }
+  if (mChangedElsewhere) mChangedElsewhere();
 }
 
 CurveEditorWindow::CurveEditorWindow(KeyframedParameter& parameter, int left, int top, int width,
-                                     int height, std::function<void(UndoAction*)> post)
-    : mPane(std::make_unique<Pane>(parameter, left, top, width, height, std::move(post))) {}
+                                     int height, std::function<void(UndoAction*)> post, bool openGL,
+                                     HWND mdiClient, std::function<void()> changed)
+    : mPane(std::make_unique<Pane>(parameter, left, top, width, height, std::move(post), openGL,
+                                   mdiClient, std::move(changed))) {}
 
 CurveEditorWindow::~CurveEditorWindow() = default;
 
@@ -233,4 +348,9 @@ FloatPoint CurveEditorWindow::ScreenToPane(POINT screen) const {
   return mPane->ScreenToPane(screen);
 }
 POINT CurveEditorWindow::PaneToScreen(FloatPoint pane) const { return mPane->PaneToScreen(pane); }
-void CurveEditorWindow::DrawPane() { mPane->GLDrawView(); }
+void CurveEditorWindow::DrawPane() { mPane->Redraw(); }
+void CurveEditorWindow::ShowParameter(KeyframedParameter& parameter) {
+  mPane->mView.AddParameterCurves(parameter);
+  mPane->mView.FitToCurves();
+  mPane->Redraw();
+}

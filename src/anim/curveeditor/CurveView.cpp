@@ -152,17 +152,21 @@ void CurveView::Draw(DrawContext& context) {
   CurveEditorColorMgr& colors = CurveEditorColorMgr::GetInstance();
   context.SetBackColor(colors.GetColor(kCurveBackground));
   context.BeginFrame(FloatRect{0, mHeight, mWidth, 0});
-  // A grid line at each whole second, the axis line at value 0.
-  context.SetLineWidth(1);
-  context.SetColor(colors.GetColor(kCurveGridLine));
-  double step = std::pow(10.0, std::floor(std::log10(std::max(mEnd - mStart, 1e-6))));
-  for (double s = std::ceil(mStart / step) * step; s <= mEnd && step > 0; s += step) {
-    float x = WorldToPixel(s, 0).x;
-    context.DrawLine({x, 0}, {x, mHeight});
+  if (mAxis.HasTimeBase()) {
+    mAxis.Draw(context, AxisWorld{mWidth, mHeight, mStart, mEnd, mBottom, mTop});
+  } else {
+    // A grid line at each whole second, the axis line at value 0.
+    context.SetLineWidth(1);
+    context.SetColor(colors.GetColor(kCurveGridLine));
+    double step = std::pow(10.0, std::floor(std::log10(std::max(mEnd - mStart, 1e-6))));
+    for (double s = std::ceil(mStart / step) * step; s <= mEnd && step > 0; s += step) {
+      float x = WorldToPixel(s, 0).x;
+      context.DrawLine({x, 0}, {x, mHeight});
+    }
+    context.SetColor(colors.GetColor(kCurveAxisLine));
+    float zero = WorldToPixel(0, 0).y;
+    context.DrawLine({0, zero}, {mWidth, zero});
   }
-  context.SetColor(colors.GetColor(kCurveAxisLine));
-  float zero = WorldToPixel(0, 0).y;
-  context.DrawLine({0, zero}, {mWidth, zero});
   for (const Curve& c : mCurves) DrawCurve(context, c);
   if (mDrag) {
     const Curve& c = mCurves[mDrag->curve];

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "anim/KeyframedParameter.h"
+#include "anim/curveeditor/AxisDrawObject.h"
 #include "app/undo/UndoAction.h"
 #include "graphics/draw/DrawContext.h"
 #include "platform/classlib/LBroadcaster.h"
@@ -106,6 +107,10 @@ class CurveView : public LListener {
   void StretchTimeAxis(float dx);
   void StretchValueAxis(float dy);
 
+  // The rulers behind the curves; with no time base given, plain lines at whole seconds and
+  // value 0 instead.
+  AxisDrawObject& GetAxis() { return mAxis; }
+
   // Called when a shown parameter changed, so the owner can redraw.
   void SetChangeHandler(std::function<void()> handler) { mChanged = std::move(handler); }
 
@@ -129,6 +134,7 @@ class CurveView : public LListener {
   void DrawFrameMarks(DrawContext& context, const Curve& curve);
 
   std::vector<Curve> mCurves;
+  AxisDrawObject mAxis;
   float mWidth = 0, mHeight = 0;
   double mStart = 0, mEnd = 1, mBottom = 0, mTop = 1;
   std::unique_ptr<Drag> mDrag;

@@ -551,6 +551,9 @@ bool CZoetropeApp::ObeyCommand(CommandT command, void* ioParam) {
       ShowTimeline();
       SetUpdateCommandStatus(true);
       return true;
+    case cmd_ShowCurveEditor:
+      ShowCurveEditorWindow();
+      return true;
     case cmd_ToggleTimeline:
       if (TimelineWindowInFront()) {
         ShowCompositionWindow();
@@ -678,7 +681,7 @@ bool CZoetropeApp::HandleApplicationKey(const EventRecord& event) {
         if (ProjectDoc* doc = ProjectDocument()) {
           if (!doc->ObeyCommand(action.value, nullptr) &&
               (action.value == cmd_ShowProjectWindow || action.value == cmd_ShowCompositeWindow ||
-               action.value == cmd_ShowTimelineWindow))
+               action.value == cmd_ShowTimelineWindow || action.value == cmd_ShowCurveEditor))
             ObeyCommand(action.value, nullptr);
         }
         break;
@@ -772,6 +775,9 @@ void CZoetropeApp::FindCommandStatus(CommandT command, Boolean& outEnabled, Bool
           CurrentProject() != nullptr && CurrentProject()->GetFirstComposition() != nullptr;
       outUsesMark = true;
       outMark = TimelineWindowInFront() ? kCheckMarkChar : 0;
+      return;
+    case cmd_ShowCurveEditor:
+      outEnabled = CanShowCurveEditor();
       return;
     case cmd_ToggleTimeline:
       outEnabled =

@@ -20,6 +20,7 @@ enum : CommandT {
   cmd_ReplaceLayer = 1273,
   cmd_ShowTimelineWindow = 1261,
   cmd_ShowCompositeWindow = 1262,
+  cmd_ShowCurveEditor = 1263,
   cmd_ToggleTimeline = 1265,
 };
 

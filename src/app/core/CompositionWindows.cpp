@@ -7,3 +7,5 @@ bool TimelineWindowExists() { return false; }
 bool TimelineWindowInFront() { return false; }
 bool ShowTimelineWindow() { return false; }
 void BringCompositionWindowForward() {}
+bool ShowCurveEditorWindow() { return false; }
+bool CanShowCurveEditor() { return false; }

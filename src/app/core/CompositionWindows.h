@@ -17,3 +17,11 @@ bool TimelineWindowInFront();
 bool ShowTimelineWindow();
 // The open composition window in front of the timeline.
 void BringCompositionWindowForward();
+
+// The curve editor shows what the timeline has selected of the project's composition: its
+// selected parameters' rows, else the keyed parameters of its topmost selected layer (of its top
+// layer when none is selected), else that layer's opacity. Made on first use, then shown again in
+// front with those parameters added; it goes with the project document. False when the project
+// has no composition with a layer.
+bool ShowCurveEditorWindow();
+bool CanShowCurveEditor();

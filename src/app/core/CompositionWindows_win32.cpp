@@ -5,6 +5,7 @@
 #include "app/base/PStrings.h"
 #include "app/core/CompositionCommands.h"
 #include "app/core/CompositionWindows.h"
+#include "app/core/CurveEditorWindows.h"
 #include "app/core/SmallDialogs.h"
 #include "app/project/Project.h"
 #include "app/project/ProjectDoc.h"
@@ -69,8 +70,48 @@ bool CompositionWindowIsOpen() {
 }
 
 void CloseTimeline() {
+  CloseCurveEditor();
   gTimeline.reset();
   gTimelineComposition = nullptr;
+}
+
+// What an edit in one of the composition's windows asks of the others: the timeline's rows and
+// the composition window's image follow.
+void CompositionChanged(CorvaxCompGraph& composition) {
+  if (gTimeline != nullptr && gTimelineComposition == &composition) {
+    gTimeline->Sync();  // which refreshes the composition window too
+    return;
+  }
+  if (CompViewDoc* doc = FindCompViewDoc(composition))
+    if (CompView* view = doc->GetCompView()) view->Refresh();
+}
+
+void AppendKeyed(const CompNode& node, std::vector<KeyframedParameter*>& out) {
+  for (SInt32 i = 0; i < node.GetParameterCount(); ++i)
+    if (auto* p = dynamic_cast<KeyframedParameter*>(&node.GetParameter(i)))
+      if (p->GetKeyframeCount() > 0) out.push_back(p);
+}
+
+// The parameters the curve editor is asked to show; empty without a layer.
+std::vector<KeyframedParameter*> CurveEditorParameters(CorvaxCompGraph& composition) {
+  std::vector<KeyframedParameter*> shown;
+  NodeGraph& graph = composition.GetNodeGraph();
+  if (graph.GetLayerCount() == 0) return shown;
+  CompLayer* layer = nullptr;
+  if (gTimeline != nullptr && gTimelineComposition == &composition) {
+    CLayerTimelineTable& table = gTimeline->GetTable();
+    std::vector<CRowItem*> rows;
+    table.GetSelectedItems(rows, CParameterItem::kKind);
+    for (CRowItem* row : rows) shown.push_back(&static_cast<CParameterItem*>(row)->GetParameter());
+    if (!shown.empty()) return shown;
+    layer = table.GetTopmostSelectedLayer();
+  }
+  // The top layer is the last in the list.
+  if (layer == nullptr) layer = &graph.GetLayer(graph.GetLayerCount() - 1);
+  AppendKeyed(layer->GetGeometryNode(), shown);
+  AppendKeyed(layer->GetCombineNode(), shown);
+  if (shown.empty()) shown.push_back(&layer->GetCombineNode().GetOpacityParameter());
+  return shown;
 }
 
 // The timeline is in front when it is the frame's active document.
@@ -119,6 +160,30 @@ void BringCompositionWindowForward() {
   const HWND window = NativeWindowOf(*doc->GetWindow());
   if (window != nullptr)
     SendMessageA(gMDIClientWindow, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
+}
+
+bool CanShowCurveEditor() {
+  Project* project = CurrentProject();
+  CorvaxCompGraph* composition = project ? project->GetFirstComposition() : nullptr;
+  return composition != nullptr && ProjectDocument() != nullptr &&
+         composition->GetNodeGraph().GetLayerCount() > 0;
+}
+
+bool ShowCurveEditorWindow() {
+  if (!CanShowCurveEditor()) return false;
+  CorvaxCompGraph& composition = *CurrentProject()->GetFirstComposition();
+  const std::vector<KeyframedParameter*> parameters = CurveEditorParameters(composition);
+  if (parameters.empty()) return false;
+  NodeGraph* graph = &composition.GetNodeGraph();
+  ShowCurveEditor(
+      parameters, [composition = &composition] { CompositionChanged(*composition); },
+      [graph](double seconds) {
+        Time t = graph->GetCurrentTime();
+        t.SetSeconds(seconds);
+        return long(graph->TimeToFrame(t));
+      },
+      [graph](long frame) { return graph->FrameToTime(SInt32(frame)).GetSeconds(); });
+  return true;
 }
 
 bool ShowTimelineWindow() {

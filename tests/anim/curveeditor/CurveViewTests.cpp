@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "anim/curveeditor/CurveEditorColorMgr.h"
 #include "anim/curveeditor/CurveView.h"
@@ -38,13 +40,16 @@ struct RecordingContext : DrawContext {
   RGBColor GetColor() override { return color; }
   void SetColor(const RGBColor& c) override { color = c; }
   void SetBackColor(const RGBColor& c) override { back = c; }
-  void DrawText(FloatPoint, ConstStr255Param) override {}
+  void DrawText(FloatPoint at, ConstStr255Param text) override {
+    texts.push_back({at, std::string(reinterpret_cast<const char*>(text + 1), text[0])});
+  }
   int frames = 0;
   RGBColor color{0, 0, 0}, back{0, 0, 0};
   std::vector<std::vector<FloatPoint>> lines, dashed;
   std::vector<RGBColor> lineColors;
   std::vector<std::pair<FloatPoint, FloatPoint>> segments;
   std::vector<FloatRect> boxes;
+  std::vector<std::pair<FloatPoint, std::string>> texts;
 };
 
 class CurveViewTest : public animtest::ParameterTest {
@@ -75,6 +80,68 @@ TEST_F(CurveViewTest, MapsWorldToPixelsAndBack) {
   EXPECT_THROW(view.SetWorld(1, 1, 0, 1), LException);
   view.FitToCurves();  // keys span 0..2 s and 0..100: a tenth more each side
   EXPECT_NEAR(view.WorldToPixel(0, 0).x, 200 * 0.2 / 2.4, 1e-4);
+}
+
+// The pixels a press takes a key at: strictly within 5 of its centre both ways, the first key
+// in time order winning where two squares overlap; nothing on the curve between the keys.
+TEST_F(CurveViewTest, HitTestsKeysByTheirSquares) {
+  const struct {
+    FloatPoint pixel;
+    int key;  // -1: nothing
+  } cases[] = {
+      {{100, 100}, 1},   {{104.9f, 100}, 1}, {{105, 100}, -1},   {{95.1f, 95.1f}, 1},
+      {{100, 95}, -1},   {{0, 0}, 0},        {{-4.9f, 4.9f}, 0}, {{200, 50}, 2},
+      {{195.5f, 54}, 2}, {{50, 50}, -1},     {{150, 20}, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.pixel.x << ", " << c.pixel.y);
+    CurveHitRecord hit;
+    const bool found = view.HitTest(c.pixel, &hit);
+    ASSERT_EQ(found, c.key >= 0);
+    if (!found) {
+      EXPECT_EQ(hit.key, nullptr);
+      continue;
+    }
+    EXPECT_EQ(hit.key, p->GetKeyframes()[size_t(c.key)]);
+    EXPECT_EQ(hit.part, kHitKeyPoint);
+    EXPECT_EQ(hit.parameter, p.get());
+  }
+}
+
+// Fitting puts the keys a tenth of their spans inside each edge, so a pixel of height stands for
+// 1.2 value spans over the frame's height; a span of nothing is widened to one unit and second.
+TEST_F(CurveViewTest, FittingLeavesATenthAroundTheKeys) {
+  view.FitToCurves();
+  const struct {
+    double seconds, value;
+    float x, y;
+  } cases[] = {
+      {0, 0, 200 / 12.0f, 100 / 12.0f},
+      {2, 100, 200 * 11 / 12.0f, 100 * 11 / 12.0f},
+      {1, 50, 100, 50},
+      {-0.2, -10, 0, 0},
+      {2.2, 110, 200, 100},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.seconds << " s, " << c.value);
+    const FloatPoint at = view.WorldToPixel(c.seconds, c.value);
+    EXPECT_NEAR(at.x, c.x, 1e-3);
+    EXPECT_NEAR(at.y, c.y, 1e-3);
+    double seconds = 0, value = 0;
+    view.PixelToWorld(at, &seconds, &value);
+    EXPECT_NEAR(seconds, c.seconds, 1e-6);
+    EXPECT_NEAR(value, c.value, 1e-4);
+  }
+  auto flat =
+      MakeParameter(new IntegerSliderUIAttributes("f", -1000, 1000, 0), LongParameterValue(0));
+  flat->SetKeyframingEnabled(true);
+  flat->SetValue(LongParameterValue(7), Seconds(3));
+  CurveView single;
+  single.SetFrameSize(120, 60);
+  single.AddParameterCurves(*flat);
+  single.FitToCurves();
+  EXPECT_NEAR(single.WorldToPixel(3, 7).x, 120 / 12.0f, 1e-3);
+  EXPECT_NEAR(single.WorldToPixel(4, 8).y, 60 * 11 / 12.0f, 1e-3);
 }
 
 TEST_F(CurveViewTest, DrawsOneCurveWithItsKeys) {
@@ -289,6 +356,57 @@ TEST_F(CurveViewTest, ADestroyedParameterLeavesTheView) {
   RecordingContext context;
   view.Draw(context);
   EXPECT_TRUE(context.lines.empty());
+}
+
+TEST(CurveAxis, TickStepsPrecisionAndFirstTicks) {
+  const struct {
+    long low, high, step;
+  } steps[] = {
+      {1, 10, 1},     {1, 11, 2},       {1, 100, 10}, {1, 400, 50},
+      {1, 3000, 500}, {1, 30000, 4000}, {-7, 2, 1},   {0, 150, 25},
+  };
+  for (const auto& c : steps)
+    EXPECT_EQ(AxisDrawObject::TickStep(c.low, c.high), c.step) << c.low << " to " << c.high;
+  const struct {
+    double span;
+    int decimals, multiplier;
+  } precisions[] = {{8.5, 0, 1}, {8.0, 1, 10}, {2.5, 1, 10}, {2.0, 2, 100}, {0.1, 2, 100}};
+  for (const auto& c : precisions) {
+    const AxisPrecision p = AxisDrawObject::PrecisionFor(c.span);
+    EXPECT_EQ(p.decimals, c.decimals) << c.span;
+    EXPECT_EQ(p.multiplier, c.multiplier) << c.span;
+  }
+  EXPECT_EQ(AxisDrawObject::FirstTick(-7, 5), -5);
+  EXPECT_EQ(AxisDrawObject::FirstTick(10, 5), 10);
+  EXPECT_EQ(AxisDrawObject::FirstTick(11, 25), 25);
+}
+
+// 30 frames a second numbered from 1 at 0 s; a value span of 1.5 labels in hundredths.
+TEST(CurveAxis, LabelsFramesAndValuesOutsideTheBands) {
+  AxisDrawObject axis;
+  RecordingContext context;
+  axis.Draw(context, AxisWorld{300, 150, 0, 1, 0, 1.5});
+  EXPECT_TRUE(context.texts.empty()) << "nothing without a time base";
+  axis.SetTimeBase([](double s) { return long(std::floor(s * 30)) + 1; },
+                   [](long frame) { return (frame - 1) / 30.0; });
+  axis.Draw(context, AxisWorld{300, 150, 0, 1, 0, 1.5});
+  std::vector<std::string> frames, values;
+  for (const auto& [at, text] : context.texts) {
+    if (at.y == 2) frames.push_back(text);
+    if (at.x == 2) values.push_back(text);
+  }
+  // Frames 1 to 31 step 5 from 5; frame 5 lies at 40 pixels, just right of the band.
+  EXPECT_EQ(frames, (std::vector<std::string>{"5", "10", "15", "20", "25", "30"}));
+  // 0.00 lies on the bottom band and is not labelled; its tick is drawn.
+  EXPECT_EQ(values, (std::vector<std::string>{"0.25", "0.50", "0.75", "1.00", "1.25", "1.50"}));
+  const auto tickAt = [&](FloatPoint a, FloatPoint b) {
+    return std::any_of(context.segments.begin(), context.segments.end(), [&](const auto& s) {
+      return s.first.x == a.x && s.first.y == a.y && s.second.x == b.x && s.second.y == b.y;
+    });
+  };
+  EXPECT_TRUE(tickAt({32, 0}, {40, 0}));
+  EXPECT_THROW(axis.Draw(context, AxisWorld{300, 150, 1, 0, 0, 1}), LException);
+  EXPECT_THROW(axis.Draw(context, AxisWorld{300, 150, 0, 1, 1, 0}), LException);
 }
 
 TEST(CurveEditorColors, ChangesAreAnnounced) {

@@ -1,0 +1,17 @@
+// The project's one curve editor window, kept apart from the composition window's headers (the
+// two kinds of drawing have geometry types of the same names).
+#pragma once
+
+#include <functional>
+#include <vector>
+
+class KeyframedParameter;
+
+// Makes the window on first use, adds the parameters to it (each once) and fits its view, then
+// shows it in front. `changed` runs after each edit made in it; the first call's stays, as do
+// the composition's frame of a time in seconds and a frame's start in seconds, which its time
+// ruler counts in.
+void ShowCurveEditor(const std::vector<KeyframedParameter*>& parameters,
+                     std::function<void()> changed, std::function<long(double)> frameAt,
+                     std::function<double(long)> frameStart);
+void CloseCurveEditor();

@@ -1,0 +1,368 @@
+// The curve editor in the real program under Wine, on a desktop of its own, with real input: a
+// project whose composition holds one layer with two opacity keys is written here with the
+// program's own classes and opened by the program; Windows > Curve Editor (Ctrl+Shift+F8) shows
+// the layer's opacity curve, fitted to its keys. The second key's marker, dragged up, raises the
+// key's value by what the pixels stand for (the marker is drawn from the value, in a view that
+// does not move while keys change); Ctrl+Z puts it back. Key 2 takes the add-keyframe tool, whose
+// click on the curve adds a key there, and the quit then asks to save the changed project.
+// Screenshots: build/curveed-*.png.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "anim/ParameterValue.h"
+#include "app/core/AppClasses.h"
+#include "app/core/SingleInstance.h"
+#include "app/project/Project.h"
+#include "app/project/ProjectDoc.h"
+#include "clip/RawFrameImporter.h"
+#include "comp/ClipLayerSource.h"
+#include "comp/CompGraph.h"
+#include "comp/NodeGraph.h"
+#include "platform/toolbox/Files.h"
+#include "tests/app/core/OwnDesktop_win32.h"
+#include "tests/app/core/ProgramUnderTest_win32.h"
+#include "tests/app/core/RealInput_win32.h"
+#include "tests/ui/ScreenPng_win32.h"
+
+namespace {
+
+const std::string kBuiltProgram = VISTREL_PROGRAM;
+const std::string kShotFolder = VISTREL_SHOT_FOLDER;
+constexpr char kDesktopName[] = "VistrelCurveEditor";
+constexpr char kDesktopSize[] = "1280x1024";
+// The keys: opacity 0.8 at frame 1, 0.3 at frame 21 (stored as 16.16 fixed point).
+constexpr SInt32 kFirstValue = 52429, kSecondValue = 19661;
+constexpr SInt32 kSecondFrame = 21;
+// The pane's height, and how far up the second key is dragged.
+constexpr int kPaneHeight = 330, kDragUp = 60;
+
+std::string WorkFolder() { return FullPath(kShotFolder + "/curveed"); }
+std::string Program() { return WorkFolder() + "\\Vistrel.exe"; }
+
+void Shot(const std::string& name) {
+  RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  Sleep(400);
+  const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  EXPECT_TRUE(pngshot::SaveScreenAreaPng(kShotFolder + "/curveed-" + name + ".png", screen))
+      << name;
+}
+
+FSSpec SpecOf(const std::string& path) {
+  FSSpec spec{};
+  const OSErr error = FSMakeFSSpecFromPath(path.c_str(), &spec);
+  EXPECT_TRUE(error == noErr || error == fnfErr) << path << " " << error;
+  return spec;
+}
+
+bool WriteProject(const std::string& name) {
+  const std::string folder = WorkFolder();
+  RawFootageHeader header;
+  header.width = 80;
+  header.height = 60;
+  header.frameCount = 1;
+  std::vector<UInt8> pixels(size_t(80) * 60 * 4);
+  for (size_t i = 0; i < pixels.size(); i += 4) {
+    pixels[i + 1] = 255;  // green
+    pixels[i + 3] = 255;
+  }
+  if (!WriteRawFootage(folder + "\\green.vraw", header, {pixels})) return false;
+  RegisterAppClasses();
+  auto* doc = new ProjectDoc(nullptr, name);
+  Project* project = doc->GetProject();
+  auto* clip = new Clip();
+  clip->SetName("green");
+  clip->SetFootage(SpecOf(folder + "\\green.vraw"), kRawFootageType);
+  clip->SetFullRect(Rect{0, 0, 60, 80});
+  clip->SetFrameRange(ClipFrameRange{false, 1, 1});
+  clip->GetInOutRange() = ClipFrameRange{false, 1, 1};
+  clip->GetLoadRange() = ClipFrameRange{false, 1, 1};
+  project->AddClip(ClipRef(clip));
+  auto* composition = new CorvaxCompGraph();
+  composition->SetName("Composite 1");
+  composition->SetBounds(Rect{0, 0, 150, 200});
+  NodeGraph& graph = composition->GetNodeGraph();
+  ClipLayerSource source(*clip);
+  CompLayer& layer = graph.AddLayer(std::make_unique<CompLayer>(&source));
+  KeyframedParameter& opacity = layer.GetCombineNode().GetOpacityParameter();
+  opacity.SetKeyframingEnabled(true);
+  opacity.AddKeyframe(FixedParameterValue(kFirstValue), graph.FrameToTime(1));
+  opacity.AddKeyframe(FixedParameterValue(kSecondValue), graph.FrameToTime(kSecondFrame));
+  project->AddComposition(composition);
+  doc->SetFileSpec(SpecOf(folder + "\\" + name));
+  doc->DoSave();
+  delete doc;
+  return GetFileAttributesA((folder + "\\" + name).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// The centres of the unselected keys' white squares in the window's client area, left to right
+// (client coordinates); columns within 8 pixels belong to one key.
+std::vector<POINT> WhiteKeys(HWND window) {
+  RECT client{};
+  GetClientRect(window, &client);
+  const int width = client.right, height = client.bottom;
+  POINT origin{0, 0};
+  ClientToScreen(window, &origin);
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, screen, origin.x, origin.y, SRCCOPY);
+  GdiFlush();
+  struct Box {
+    int left, top, right, bottom;
+  };
+  std::vector<Box> boxes;
+  const UInt8* p = static_cast<const UInt8*>(bits);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const UInt8* q = p + (size_t(y) * width + x) * 4;
+      if (q[0] != 255 || q[1] != 255 || q[2] != 255) continue;
+      auto box = std::find_if(boxes.begin(), boxes.end(), [&](const Box& b) {
+        return x >= b.left - 8 && x <= b.right + 8 && y >= b.top - 8 && y <= b.bottom + 8;
+      });
+      if (box == boxes.end()) {
+        boxes.push_back(Box{x, y, x, y});
+      } else {
+        box->left = std::min(box->left, x);
+        box->right = std::max(box->right, x);
+        box->top = std::min(box->top, y);
+        box->bottom = std::max(box->bottom, y);
+      }
+    }
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  std::sort(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) { return a.left < b.left; });
+  std::vector<POINT> centres;
+  for (const Box& b : boxes)
+    centres.push_back(POINT{(b.left + b.right) / 2, (b.top + b.bottom) / 2});
+  return centres;
+}
+
+// Waits until the window shows two unselected keys; empty on time-out.
+std::vector<POINT> WaitForTwoKeys(HWND window) {
+  std::vector<POINT> keys;
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(200)) {
+    keys = WhiteKeys(window);
+    if (keys.size() == 2) break;
+  }
+  return keys;
+}
+
+// A real drag: the pointer rests at `from`, the button goes down, the pointer moves in steps to
+// `to`, rests, and the button goes up there.
+void Drag(POINT from, POINT to) {
+  MoveMouse(from.x + 1, from.y);
+  MoveMouse(from.x, from.y);
+  Sleep(400);
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  SendInput(1, &input, sizeof input);
+  Sleep(200);
+  for (int i = 1; i <= 8; ++i)
+    MoveMouse(from.x + (to.x - from.x) * i / 8, from.y + (to.y - from.y) * i / 8);
+  Sleep(500);
+  // Released where it rests, in the same input: Wine may take a late motion of an earlier step
+  // as the pointer's last position.
+  input.mi.dx = LONG((to.x * 65536 + 32768) / GetSystemMetrics(SM_CXSCREEN));
+  input.mi.dy = LONG((to.y * 65536 + 32768) / GetSystemMetrics(SM_CYSCREEN));
+  input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTUP;
+  SendInput(1, &input, sizeof input);
+  Sleep(600);
+}
+
+POINT OnScreen(HWND window, POINT client) {
+  ClientToScreen(window, &client);
+  return client;
+}
+
+class CurveEditorProgram : public ::testing::Test {
+ protected:
+  void SetUp() override { CreateDirectoryA(WorkFolder().c_str(), nullptr); }
+  void Start(const std::string& arguments) {
+    ASSERT_TRUE(CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE));
+    ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr)
+        << "a Vistrel is already running";
+    StartProgram(mVistrel, Program(), arguments, WorkFolder().c_str());
+    ASSERT_TRUE(mVistrel.ok) << Program() << " error " << GetLastError();
+    mFrame = WaitForFrame();
+    ASSERT_NE(mFrame, nullptr);
+  }
+  void TearDown() override {
+    if (mVistrel.ok && mVistrel.WaitForExit(0) == STILL_ACTIVE) {
+      if (HWND box = FindDialogOf(mVistrel)) PostMessageA(box, WM_COMMAND, IDOK, 0);
+      PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
+      if (HWND box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 3000))
+        PostMessageA(box, WM_COMMAND, IDNO, 0);
+      EXPECT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u);
+    }
+  }
+  // The frame active: a click on its caption.
+  void FocusFrame() {
+    RECT r;
+    GetWindowRect(mFrame, &r);
+    Click((r.left + r.right) / 2, r.top + 12);
+    WaitFor([this] { return GetForegroundWindow() == mFrame ? mFrame : nullptr; }, 5000);
+    Sleep(300);
+  }
+  HWND CurveEditor() const {
+    HWND window = FindChildTitled(FindChildOfClass(mFrame, "MDICLIENT"), "Curve Editor");
+    return window != nullptr && IsWindowVisible(window) ? window : nullptr;
+  }
+  // Windows > Curve Editor from the menu bar's keys, or its key; asked again (as a user asks
+  // again) when a loaded machine lost a key.
+  HWND OpenCurveEditor(bool byMenu) {
+    for (int tries = 0; tries < 3; ++tries) {
+      if (tries > 0)
+        for (int i = 0; i < 3; ++i) Chord({VK_ESCAPE});
+      FocusFrame();
+      if (byMenu) {
+        Chord({VK_MENU, 'W'});
+        Sleep(400);
+        Chord({'U'});
+      } else {
+        Chord({VK_CONTROL, VK_SHIFT, VK_F8});
+      }
+      if (HWND window = WaitFor([this] { return CurveEditor(); }, 5000)) return window;
+    }
+    return nullptr;
+  }
+  // Undo by the frame's menu key, with the frame active (the curve editor one of its documents).
+  void Undo() {
+    FocusFrame();
+    Chord({VK_CONTROL, 'Z'});
+    Sleep(600);
+  }
+
+  Process mVistrel;
+  HWND mFrame = nullptr;
+};
+
+TEST_F(CurveEditorProgram, DraggingTheSecondKeyUpRaisesItsValueUndoPutsItBack) {
+  ASSERT_TRUE(WriteProject("keys.cpj"));
+  Start("keys.cpj");
+  ASSERT_NE(
+      WaitFor([this] { return FindChildTitled(FindChildOfClass(mFrame, "MDICLIENT"), "keys.cpj"); },
+              20000),
+      nullptr)
+      << "the project did not open";
+  HWND editor = OpenCurveEditor(true);
+  ASSERT_NE(editor, nullptr) << "Windows > Curve Editor opened no curve editor";
+  // Its close box hides it; Ctrl+Shift+F8 brings it back.
+  RECT outer{};
+  GetWindowRect(editor, &outer);
+  const int captionY = outer.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYSIZE) / 2;
+  const int closeX = outer.right - GetSystemMetrics(SM_CXFRAME) - GetSystemMetrics(SM_CXSIZE) / 2;
+  for (int tries = 0; tries < 3 && IsWindowVisible(editor); ++tries) {
+    MoveMouse(closeX, captionY);
+    Sleep(300);
+    Click(closeX, captionY);
+    WaitFor([&] { return IsWindowVisible(editor) ? nullptr : editor; }, 3000);
+  }
+  EXPECT_FALSE(IsWindowVisible(editor)) << "the close box left the curve editor";
+  editor = OpenCurveEditor(false);
+  ASSERT_NE(editor, nullptr) << "Ctrl+Shift+F8 brought no curve editor";
+  RECT client{};
+  GetClientRect(editor, &client);
+  EXPECT_EQ(client.bottom, kPaneHeight);
+  std::vector<POINT> keys = WaitForTwoKeys(editor);
+  Shot("1-opened");
+  ASSERT_EQ(keys.size(), 2u) << "the curve editor does not show the two keys";
+  // The view is fitted to the keys with a tenth of their spans around them: the first (higher)
+  // key a tenth of 1.2 spans below the top, the second as far above the bottom.
+  const double band = kPaneHeight / 1.2 * 0.1;
+  EXPECT_NEAR(keys[0].y, band, 2);
+  EXPECT_NEAR(keys[1].y, kPaneHeight - band, 2);
+  EXPECT_GT(keys[1].x, keys[0].x + 400);
+
+  const POINT second = keys[1];
+  // Away from the keys, and from the one added half way between them below: a click of the
+  // select tool selects the keys within 3 pixels of its column.
+  const POINT empty{(keys[0].x * 3 + keys[1].x) / 4, kPaneHeight - 30};
+  auto dragAndLook = [&](const char* shot) {
+    Drag(OnScreen(editor, second), OnScreen(editor, POINT{second.x, second.y - kDragUp}));
+    Shot(shot);
+    if (HWND box = FindDialogOf(mVistrel))
+      ADD_FAILURE() << "the drag brought up a box: " << WindowText(box) << " " << ChildTexts(box);
+    // A click away from the keys selects none, so both show white again.
+    const POINT away = OnScreen(editor, empty);
+    MoveMouse(away.x, away.y);
+    Sleep(300);
+    Click(away.x, away.y);
+    Sleep(400);
+    return WaitForTwoKeys(editor);
+  };
+  std::vector<POINT> dragged = dragAndLook("2-dragged");
+  ASSERT_EQ(dragged.size(), 2u);
+  EXPECT_NEAR(dragged[1].y, second.y - kDragUp, 1) << "the key's marker did not follow the drag";
+  EXPECT_NEAR(dragged[1].x, second.x, 1) << "a drag straight up moved the key in time";
+  EXPECT_NEAR(dragged[0].y, keys[0].y, 1) << "the first key moved";
+
+  // The undo brings back the keys as they were before the drag, the second one selected as
+  // the press made it: a click away shows both white again.
+  Undo();
+  Shot("3-undone");
+  std::vector<POINT> undone;
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 8000; Sleep(200)) {
+    const POINT away = OnScreen(editor, empty);
+    Click(away.x, away.y);
+    Sleep(300);
+    undone = WhiteKeys(editor);
+    if (undone.size() == 2 && std::abs(undone[1].y - second.y) <= 1) break;
+  }
+  ASSERT_EQ(undone.size(), 2u);
+  EXPECT_NEAR(undone[1].y, second.y, 1) << "Ctrl+Z did not put the key back";
+
+  // Key 2 takes the add-keyframe tool: a click on the curve between the keys adds one there.
+  // Key 1 takes the select tool back, whose click away leaves every key white.
+  // Frame 11 starts half way between them; a click lands on the start of the frame it is in,
+  // so it goes 2 pixels into that frame.
+  const POINT middle{(keys[0].x + keys[1].x) / 2 + 2, (keys[0].y + keys[1].y) / 2};
+  std::vector<POINT> three;
+  for (int tries = 0; tries < 3 && three.size() != 3; ++tries) {
+    const POINT away = OnScreen(editor, empty);
+    Click(away.x, away.y);  // the editor has the keys
+    Sleep(300);
+    Chord({'2'});
+    const POINT on = OnScreen(editor, middle);
+    MoveMouse(on.x, on.y);
+    Sleep(300);
+    Click(on.x, on.y);
+    Sleep(500);
+    Chord({'1'});
+    Click(away.x, away.y);
+    Sleep(500);
+    three = WhiteKeys(editor);
+  }
+  Shot("4-key-added");
+  ASSERT_EQ(three.size(), 3u) << "the add-keyframe tool added no key on the curve";
+  EXPECT_NEAR(three[1].x, middle.x - 2, 1);
+  EXPECT_NEAR(three[1].y, middle.y, 2);
+
+  // The edit is the project's: the quit asks whether to save it.
+  PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
+  HWND box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 10000);
+  EXPECT_NE(box, nullptr) << "the quit asked nothing: the edit left the project unchanged";
+  if (box != nullptr) PostMessageA(box, WM_COMMAND, IDNO, 0);
+  EXPECT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return RunTestsOnOwnDesktop(kDesktopName, kDesktopSize, argc, argv);
+}
