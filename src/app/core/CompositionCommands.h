@@ -6,6 +6,7 @@
 // project.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/classlib/LCommander.h"
@@ -13,6 +14,7 @@
 class CorvaxCompGraph;
 class CompLayer;
 class ClipFrameSource;
+class Project;
 
 enum : CommandT {
   cmd_NewComposite = 7000,
@@ -27,15 +29,23 @@ enum : CommandT {
 // read from a file finds its layers' clips through them too), and the project's opener of the
 // composition window.
 void InstallCompositionServices();
-// New Composite is open while a project without a composition is.
+// The composition the composition commands act on: that of the front composition window (of
+// the composition views, the one activated last), else the project's first; null without one.
+CorvaxCompGraph* CurrentComposition();
+// New Composite is open while a project is: each one adds a composition.
 bool CanMakeNewComposition();
-// Makes the composition from the remembered settings (the defaults before the first), shows it
-// in the Composite Settings dialog and on OK adds it to the project, remembers its settings and
-// opens its window under the project document; false, doing nothing, when CanMakeNewComposition
-// is false or the dialog is cancelled.
+// Makes a composition from the remembered settings (the defaults before the first), shows it in
+// the Composite Settings dialog and on OK adds it to the project as one undo step, remembers its
+// settings and opens its window under the project document; false, doing nothing, when
+// CanMakeNewComposition is false or the dialog is cancelled. A remembered name that another
+// composition of the project has already gives way to the first free "Composite <n>".
 bool MakeNewComposition();
-// Composite Settings... is open while the project has a composition. The dialog on it; OK posts
-// one "Composition Settings Change" step. False when cancelled or there is no composition.
+// "Composite <n>" for the lowest n from 1 that no composition of the project is named, when the
+// name is empty or taken; otherwise the name.
+std::string FreeCompositionName(const Project& project, const std::string& name);
+// Composite Settings... is open while the project has a composition. The dialog on the current
+// composition; OK posts one "Composition Settings Change" step. False when cancelled or there is
+// no composition.
 bool CanEditCompositeSettings();
 bool EditCompositeSettings();
 // Replace Layer... is open while the window in front has a selected layer. The clip chosen in
@@ -46,7 +56,7 @@ bool ReplaceSelectedLayers();
 // The dialog's clip as the frame source layers read; null when cancelled or the project presents
 // no such source. The timeline's layer context menu asks through this too.
 ClipFrameSource* ChooseLayerClip(CorvaxCompGraph& composition);
-// Windows > Composite: the project's composition window, opened or brought forward; false without
+// Windows > Composite: the current composition's window, opened or brought forward; false without
 // a composition.
 bool ShowCompositionWindow();
 

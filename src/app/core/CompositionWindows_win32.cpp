@@ -60,17 +60,23 @@ void OpenTimeline(CorvaxCompGraph& composition) {
   FitInClient(gTimeline->GetWindow());
 }
 
-// What a save records as the composition's window being open: its timeline or its view.
-bool CompositionWindowIsOpen() {
-  if (gTimeline != nullptr && IsWindowVisible(gTimeline->GetWindow())) return true;
-  Project* project = CurrentProject();
-  CorvaxCompGraph* composition = project ? project->GetFirstComposition() : nullptr;
-  return composition != nullptr && FindCompViewDoc(*composition) != nullptr;
+// What a save records as a composition's window being open: its timeline or its view.
+bool CompositionWindowIsOpen(const CorvaxCompGraph& composition) {
+  if (gTimeline != nullptr && gTimelineComposition == &composition &&
+      IsWindowVisible(gTimeline->GetWindow()))
+    return true;
+  return FindCompViewDoc(composition) != nullptr;
 }
 
 void CloseTimeline() {
   gTimeline.reset();
   gTimelineComposition = nullptr;
+}
+
+// Before the composition goes: its window's document (which owns the window) and its timeline.
+void CloseWindowsOf(CorvaxCompGraph& composition) {
+  delete FindCompViewDoc(composition);
+  if (gTimelineComposition == &composition) CloseTimeline();
 }
 
 // The timeline is in front when it is the frame's active document.
@@ -85,6 +91,7 @@ bool FrontTimeline(CorvaxCompGraph*& composition, std::vector<CompLayer*>& selec
 
 void InstallCompositionWindows() {
   SetCompositionWindowHooks(&OpenTimeline, &CompositionWindowIsOpen, &CloseTimeline);
+  SetCompositionWindowsCloser(&CloseWindowsOf);
   SetFrontTimelineQuery(&FrontTimeline);
   // The layer context menu's value dialogs: 4 decimals, as the composition's commands give.
   SetFixedValueEditor(
@@ -109,9 +116,12 @@ bool TimelineWindowInFront() {
   return active == gTimeline->GetWindow() && IsWindowVisible(active);
 }
 
+CorvaxCompGraph* TimelineComposition() {
+  return TimelineWindowExists() ? gTimelineComposition : nullptr;
+}
+
 void BringCompositionWindowForward() {
-  Project* project = CurrentProject();
-  CorvaxCompGraph* composition = project ? project->GetFirstComposition() : nullptr;
+  CorvaxCompGraph* composition = CurrentComposition();
   CompViewDoc* doc = composition ? FindCompViewDoc(*composition) : nullptr;
   if (doc == nullptr || doc->GetWindow() == nullptr || gMDIClientWindow == nullptr) return;
   // The class library does not know the timeline: to it the composition window is in front
