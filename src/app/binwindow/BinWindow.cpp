@@ -260,9 +260,15 @@ void CB_InfoView::DrawSelf() {
   } else {
     if (!mThumbValid) {
       mThumbValid = true;  // a frame that cannot be read is not asked for again on every update
+      bool drew = false;
       try {
-        mRow->DrawPreview(mFrame, mThumbnail);
+        drew = mRow->DrawPreview(mFrame, mThumbnail);
       } catch (const std::exception&) {
+      }
+      // A row without a preview shows an empty well, not the last row's picture.
+      if (!drew) {
+        mThumbnail->RGBBackColor(kWhite);
+        mThumbnail->EraseRect(mThumbnail->Bounds());
       }
     }
     CopyToCurrentPort(mThumbnail, mThumbnail->Bounds(), thumb);
