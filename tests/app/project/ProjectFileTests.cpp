@@ -189,7 +189,9 @@ TEST_F(ProjectFile, EachCompositionReopensTheWindowItHadOpen) {
     dir.Write(file.name, Golden(file.name));
     delete ProjectDoc::OpenFile(dir.Spec(file.name), nullptr);
     ASSERT_EQ(opened.size(), file.reopened);
-    if (file.reopened != 0) EXPECT_EQ(opened[0], "Comp 1");
+    if (file.reopened != 0) {
+      EXPECT_EQ(opened[0], "Comp 1");
+    }
   }
   SetCompositionWindowHooks(nullptr, nullptr);
 }
