@@ -777,6 +777,11 @@ TEST_F(CompWindowUnderWine, TwoNewCompositesGetRowsAndWindowsOfTheirOwnAndReopen
   }
   Png("multicomp-forward", mFrame);
   ASSERT_EQ(active(), windows[0]) << "the double click left another window in front";
+  // Composite Settings... acts on the composition in front.
+  HWND settings = OpenFromMenu('C', 'S', "Composite Settings");
+  ASSERT_NE(settings, nullptr) << "Composite > Composite Settings... opened no dialog";
+  EXPECT_NE(FieldHolding(settings, "Composite 1"), nullptr) << FieldTexts(settings);
+  ASSERT_TRUE(Dismiss("Composite Settings"));
 
   // The green clip's row dropped on each window's image becomes a layer of that composition.
   const COLORREF green = RGB(0, 255, 0);

@@ -64,6 +64,12 @@ void InstallCompositionServices() {
 CorvaxCompGraph* CurrentComposition() {
   Project* project = CurrentProject();
   if (project == nullptr) return nullptr;
+  // The window in front takes the keys and menus: the target is in its document's chain.
+  for (LCommander* c = LCommander::GetTarget(); c != nullptr; c = c->GetSuperCommander())
+    if (auto* doc = dynamic_cast<CompViewDoc*>(c)) {
+      CorvaxCompGraph& shown = doc->GetComposition();
+      if (project->FindComposition(shown.GetObjectID()) == &shown) return &shown;
+    }
   const std::vector<ClipView*>& views = ClipView::GetViewList();
   for (auto view = views.rbegin(); view != views.rend(); ++view)
     if (const auto* comp = dynamic_cast<const CompView*>(*view))

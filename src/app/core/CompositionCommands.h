@@ -1,8 +1,8 @@
-// The project's composition as the running program reaches it: Composite > New Composite (7000)
-// makes one from the remembered settings through the Composite Settings dialog and opens its
-// window, Composite Settings... (7010) changes them as one undo step, Layer > Replace Layer...
-// (1273) gives the selected layers another clip; and the services through which the
-// composition's undo steps and the clips dropped on its window find their objects in the open
+// The project's compositions as the running program reaches them: Composite > New Composite
+// (7000) makes one from the remembered settings through the Composite Settings dialog and opens
+// its window, Composite Settings... (7010) changes the current one's as one undo step, Layer >
+// Replace Layer... (1273) gives the selected layers another clip; and the services through which
+// the composition's undo steps and the clips dropped on its window find their objects in the open
 // project.
 #pragma once
 
@@ -29,8 +29,9 @@ enum : CommandT {
 // read from a file finds its layers' clips through them too), and the project's opener of the
 // composition window.
 void InstallCompositionServices();
-// The composition the composition commands act on: that of the front composition window (of
-// the composition views, the one activated last), else the project's first; null without one.
+// The composition the composition commands act on: that of the window in front when it is a
+// composition window, else of the composition view activated last, else the project's first;
+// null without one.
 CorvaxCompGraph* CurrentComposition();
 // New Composite is open while a project is: each one adds a composition.
 bool CanMakeNewComposition();
