@@ -1084,8 +1084,8 @@ TEST_F(MainRoad, Step06bLayersTheClipsWithAModeKeyframesAndAnEffect) {
     EXPECT_TRUE(changed) << what << " did not change the composition window";
     return changed;
   };
-  // Rows: the movie's first, the sequence's second (by name).
-  for (int row = 1; row <= 2; ++row) {
+  // Rows by name: the composition's first, then the movie's and the sequence's.
+  for (int row = 2; row <= 3; ++row) {
     Focus(bin);
     const std::vector<COLORREF> before = image();
     bool dropped = false;
@@ -1098,7 +1098,7 @@ TEST_F(MainRoad, Step06bLayersTheClipsWithAModeKeyframesAndAnEffect) {
     ASSERT_TRUE(dropped) << "row " << row << " dropped on the composition made no layer";
     Sleep(800);
     shown = image();
-    Shot(row == 1 ? "06b-movie-layer" : "06b-sequence-layer");
+    Shot(row == 2 ? "06b-movie-layer" : "06b-sequence-layer");
   }
 
   ASSERT_TRUE(Menu({"Windows", "Timeline"})) << "no Windows > Timeline";

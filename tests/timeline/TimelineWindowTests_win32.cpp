@@ -100,7 +100,7 @@ bool WriteProject(std::string* why) {
   overlay.SetName("Overlay");
   overlay.GetInputNode().SetSourceOffset(graph.FrameToTime(21));
   *why = "save";
-  SetCompositionWindowHooks(nullptr, [] { return true; });
+  SetCompositionWindowHooks(nullptr, [](const CorvaxCompGraph&) { return true; });
   FSSpec project;
   FSMakeFSSpecFromPath(ProjectPath().c_str(), &project);
   doc->SetFileSpec(project);
@@ -204,7 +204,7 @@ bool WriteLayersProject(const char* file, const std::vector<SolidLayer>& layers,
   }
 
   *why = "save";
-  SetCompositionWindowHooks(nullptr, [] { return true; });
+  SetCompositionWindowHooks(nullptr, [](const CorvaxCompGraph&) { return true; });
   FSSpec project;
   FSMakeFSSpecFromPath((folder + "\\" + file).c_str(), &project);
   doc->SetFileSpec(project);

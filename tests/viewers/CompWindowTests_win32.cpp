@@ -88,9 +88,17 @@ Clip* FootageClip(const std::string& path, const std::string& name, int width, i
   return clip;
 }
 
+bool SaveAndClose(ProjectDoc* doc, const std::string& path) {
+  doc->SetFileSpec(SpecOf(path));
+  doc->DoSave();
+  delete doc;
+  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 // The project: an 80 x 60 green clip at the back, centred at (70, 75); a 40 x 30 red clip in
-// front, centred at (140, 60), unless the red clip is only in the project.
-bool WriteProject(const std::string& name, bool redLayer = true) {
+// front, centred at (140, 60), unless the red clip is only in the project. Without a composition
+// the project holds the green clip alone.
+bool WriteProject(const std::string& name, bool redLayer = true, bool withComposition = true) {
   const std::string folder = WorkFolder();
   if (!WriteFootage(folder + "\\green.vraw", 80, 60, 0, 255) ||
       !WriteFootage(folder + "\\red.vraw", 40, 30, 255, 0))
@@ -101,6 +109,10 @@ bool WriteProject(const std::string& name, bool redLayer = true) {
   Clip* green = FootageClip(folder + "\\green.vraw", "green", 80, 60);
   Clip* red = FootageClip(folder + "\\red.vraw", "red", 40, 30);
   project->AddClip(ClipRef(green));
+  if (!withComposition) {
+    delete red;
+    return SaveAndClose(doc, folder + "\\" + name);
+  }
   project->AddClip(ClipRef(red));
   auto* composition = new CorvaxCompGraph();
   composition->SetName("Composite 1");
@@ -114,10 +126,7 @@ bool WriteProject(const std::string& name, bool redLayer = true) {
     SetLayerPosition(front, 140, 60, graph.GetCurrentTime());
   }
   project->AddComposition(composition);
-  doc->SetFileSpec(SpecOf(folder + "\\" + name));
-  doc->DoSave();
-  delete doc;
-  return GetFileAttributesA((folder + "\\" + name).c_str()) != INVALID_FILE_ATTRIBUTES;
+  return SaveAndClose(doc, folder + "\\" + name);
 }
 
 // The screen rectangle of the pixels of one colour inside a window's client area; empty when
@@ -188,6 +197,41 @@ RECT WaitForColour(HWND window, COLORREF colour, bool shown) {
     if ((r.right > r.left) == shown) break;
   }
   return r;
+}
+
+// The bin's rows (from 1) start below its info pane and header.
+constexpr int kBinTableTop = 101, kBinRowHeight = 20;
+
+POINT BinRowPoint(HWND bin, int row) {
+  POINT at{80, kBinTableTop + kBinRowHeight * (row - 1) + kBinRowHeight / 2};
+  ClientToScreen(bin, &at);
+  return at;
+}
+
+// A real drag of a bin row's name cell to a screen point, released there.
+void DragRowOnto(HWND bin, int row, POINT to) {
+  const POINT from = BinRowPoint(bin, row);
+  MoveMouse(from.x + 1, from.y);
+  MoveMouse(from.x, from.y);
+  Sleep(400);
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  SendInput(1, &input, sizeof input);
+  Sleep(300);
+  for (int i = 1; i <= 20; ++i) {
+    MoveMouse(from.x + (to.x - from.x) * i / 20, from.y + (to.y - from.y) * i / 20);
+    Sleep(50);
+  }
+  // Nudged onto the point again and released there: Wine may take a late motion of an earlier
+  // step as the pointer's last position.
+  MoveMouse(to.x + 1, to.y);
+  MoveMouse(to.x, to.y);
+  Sleep(500);
+  input.mi.dx = LONG((to.x * 65536 + 32768) / GetSystemMetrics(SM_CXSCREEN));
+  input.mi.dy = LONG((to.y * 65536 + 32768) / GetSystemMetrics(SM_CYSCREEN));
+  input.mi.dwFlags = MOUSEEVENTF_LEFTUP | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  SendInput(1, &input, sizeof input);
 }
 
 LONG Width(const RECT& r) { return r.right - r.left; }
@@ -445,33 +489,11 @@ TEST_F(CompWindowUnderWine, ClipRowDraggedFromTheProjectWindowBecomesALayerUndoR
   EXPECT_EQ(Width(FindColour(window, red)), 0);
   const int imageLeft = back.left - 30, imageTop = back.top - 45;
 
-  // The clips' rows follow their names: green's first, red's second. Its name cell is pressed and
-  // the mouse carried to composition point (150, 50), where the layer is centred.
-  constexpr int kTableTop = 101, kRowHeight = 20;
-  POINT from{80, kTableTop + kRowHeight + kRowHeight / 2};
-  ClientToScreen(bin, &from);
+  // The rows follow their names: the composition's first, then green's and red's. Red's name
+  // cell is pressed and the mouse carried to composition point (150, 50), where the layer is
+  // centred.
   const POINT to{imageLeft + 150, imageTop + 50};
-  MoveMouse(from.x + 1, from.y);
-  MoveMouse(from.x, from.y);
-  Sleep(400);
-  INPUT input{};
-  input.type = INPUT_MOUSE;
-  input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  SendInput(1, &input, sizeof input);
-  Sleep(300);
-  for (int i = 1; i <= 20; ++i) {
-    MoveMouse(from.x + (to.x - from.x) * i / 20, from.y + (to.y - from.y) * i / 20);
-    Sleep(50);
-  }
-  // Nudged onto the point again and released there: Wine may take a late motion of an earlier
-  // step as the pointer's last position.
-  MoveMouse(to.x + 1, to.y);
-  MoveMouse(to.x, to.y);
-  Sleep(500);
-  input.mi.dx = LONG((to.x * 65536 + 32768) / GetSystemMetrics(SM_CXSCREEN));
-  input.mi.dy = LONG((to.y * 65536 + 32768) / GetSystemMetrics(SM_CYSCREEN));
-  input.mi.dwFlags = MOUSEEVENTF_LEFTUP | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-  SendInput(1, &input, sizeof input);
+  DragRowOnto(bin, 3, to);
   const RECT dropped = WaitForColour(window, red, true);
   RECT both;
   GetWindowRect(bin, &both);
@@ -928,6 +950,118 @@ TEST_F(CompWindowUnderWine, PathKeysEffectPointsAndTheAnchorPointAreDraggedInThe
   EXPECT_NEAR(turned.top - image.y, 70, 2);
   EXPECT_NEAR(turned.right - image.x, 240, 2);
   EXPECT_NEAR(turned.bottom - image.y, 190, 2);
+}
+
+// The last time the file was written; 0 when it cannot be read.
+ULONGLONG WriteTime(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+  return (ULONGLONG(data.ftLastWriteTime.dwHighDateTime) << 32) |
+         data.ftLastWriteTime.dwLowDateTime;
+}
+
+// Two compositions made with New Composite from the keyboard get a row each in the bin; a double
+// click on a row brings that composition's window forward; each window takes a layer dropped on
+// it; Ctrl+S saves both with their open windows, which the program reopens with the project.
+TEST_F(CompWindowUnderWine, TwoNewCompositesGetRowsAndWindowsOfTheirOwnAndReopen) {
+  ForgetPreferences();
+  ASSERT_TRUE(WriteProject("multi.cpj", false, false));
+  Start("\"multi.cpj\"");
+  HWND bin = WaitFor([this] { return FindChildTitled(mClient, "multi.cpj"); }, 20000);
+  ASSERT_NE(bin, nullptr) << "no project window titled with the project";
+  // Wide enough for every column.
+  SetWindowPos(bin, nullptr, 10, 10, 560, 300, SWP_NOZORDER);
+  HWND windows[2] = {};
+  // Apart, each where a drop or a colour in it is its own.
+  auto placeApart = [&windows] {
+    for (int i = 0; i < 2; ++i)
+      SetWindowPos(windows[i], nullptr, 590, 10 + 350 * i, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
+  };
+  const char* names[2] = {"Composite 1", "Composite 2"};
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_NE(OpenFromMenu('C', 'N', "Composite Settings"), nullptr)
+        << "New Composite showed no Composite Settings";
+    ASSERT_TRUE(Confirm("Composite Settings"));
+    windows[i] = WaitFor([&] { return FindChildTitled(mClient, names[i]); }, 10000);
+    ASSERT_NE(windows[i], nullptr) << "New Composite opened no window " << names[i];
+  }
+  placeApart();
+  auto active = [this] {
+    return reinterpret_cast<HWND>(SendMessageA(mClient, WM_MDIGETACTIVE, 0, 0));
+  };
+  EXPECT_EQ(active(), windows[1]);
+  RECT frame{};
+  GetWindowRect(mFrame, &frame);
+  Sleep(500);
+  EXPECT_TRUE(pngshot::SaveScreenAreaPng(kPngFolder + "/multicomp-two-rows.png", frame));
+
+  // The rows by name: "Composite 1", "Composite 2", then the clip "green". A double click on the
+  // first brings its window forward (twice more when a loaded machine split the clicks).
+  for (int attempt = 0; attempt < 3 && active() != windows[0]; ++attempt) {
+    const POINT at = BinRowPoint(bin, 1);
+    MoveMouse(at.x + 1, at.y);
+    MoveMouse(at.x, at.y);
+    Sleep(300);
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    for (int press = 0; press < 2; ++press) {
+      input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+      SendInput(1, &input, sizeof input);
+      Sleep(60);
+      input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+      SendInput(1, &input, sizeof input);
+      Sleep(60);
+    }
+    WaitFor([&] { return active() == windows[0] ? windows[0] : nullptr; }, 5000);
+    if (active() != windows[0]) Sleep(700);  // the next presses start a new click count
+  }
+  Png("multicomp-forward", mFrame);
+  ASSERT_EQ(active(), windows[0]) << "the double click left another window in front";
+  // Composite Settings... acts on the composition in front.
+  HWND settings = OpenFromMenu('C', 'S', "Composite Settings");
+  ASSERT_NE(settings, nullptr) << "Composite > Composite Settings... opened no dialog";
+  EXPECT_NE(FieldHolding(settings, "Composite 1"), nullptr) << FieldTexts(settings);
+  ASSERT_TRUE(Dismiss("Composite Settings"));
+
+  // The green clip's row dropped on each window's image becomes a layer of that composition.
+  const COLORREF green = RGB(0, 255, 0);
+  for (HWND window : windows) {
+    const RECT image = BlackImage(window);
+    ASSERT_GT(Width(image), 100) << "no empty image in " << WindowText(window);
+    DragRowOnto(bin, 3, POINT{(image.left + image.right) / 2, (image.top + image.bottom) / 2});
+    EXPECT_NEAR(Width(WaitForColour(window, green, true)), 80, 1)
+        << "no layer dropped in " << WindowText(window);
+  }
+
+  // Saved from the project window.
+  RECT binFrame{};
+  GetWindowRect(bin, &binFrame);
+  Click(binFrame.left + 60, binFrame.top + 10);
+  Sleep(300);
+  const std::string path = WorkFolder() + "\\multi.cpj";
+  const ULONGLONG written = WriteTime(path);
+  Chord({VK_CONTROL, 'S'});
+  ASSERT_NE(WaitFor([&] { return WriteTime(path) != written ? bin : nullptr; }, 10000), nullptr)
+      << "Ctrl+S wrote no project file";
+  Sleep(500);
+
+  // The project opened again shows both windows, each with its layer.
+  PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
+  if (HWND box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 3000)) {
+    ADD_FAILURE() << "quitting after the save asked: " << ChildTexts(box);
+    PostMessageA(box, WM_COMMAND, IDNO, 0);
+  }
+  ASSERT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u) << "the saved program did not quit";
+  Start("\"multi.cpj\"");
+  for (int i = 0; i < 2; ++i) {
+    windows[i] = WaitFor([&] { return FindChildTitled(mClient, names[i]); }, 20000);
+    ASSERT_NE(windows[i], nullptr) << names[i] << " was not reopened";
+  }
+  placeApart();
+  for (HWND window : windows)
+    EXPECT_NEAR(Width(WaitForColour(window, green, true)), 80, 1)
+        << "no layer in the reopened " << WindowText(window);
+  Png("multicomp-reopened", mFrame);
 }
 
 }  // namespace

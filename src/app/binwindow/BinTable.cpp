@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/binwindow/BinClipItem.h"
+#include "app/binwindow/BinCompItem.h"
 #include "app/project/Project.h"
 #include "app/project/ProjectActions.h"
 #include "app/project/ProjectBin.h"
@@ -181,10 +182,38 @@ void CB_RowTable::RemoveClipRow(const Clip& clip) {
     }
 }
 
+CB_CompItem* CB_RowTable::AddCompRow(CorvaxCompGraph& composition) {
+  for (SInt32 row = 1; row <= CountRows(); ++row)
+    if (auto* item = dynamic_cast<CB_CompItem*>(GetItemAt(row)))
+      if (item->GetComposition() == &composition) return item;
+  auto* row = new CB_CompItem(composition);
+  InsertItem(row, nullptr, nullptr, true, true);
+  row->Select();
+  AdjustStretchColumn(0);
+  return row;
+}
+
+void CB_RowTable::RemoveCompRow(const CorvaxCompGraph& composition) {
+  for (SInt32 row = 1; row <= CountRows(); ++row)
+    if (auto* item = dynamic_cast<CB_CompItem*>(GetItemAt(row))) {
+      // The row may have forgotten its composition already, hearing of its removal first.
+      if (item->GetComposition() == &composition || item->GetComposition() == nullptr) {
+        DeleteItem(item, true, true);
+        return;
+      }
+    }
+}
+
 void CB_RowTable::DeleteRowObject(CRowItem* row) {
+  if (mDoc == nullptr) return;
+  // Undoable steps; each removes its object when the stack takes it.
+  if (auto* compRow = dynamic_cast<CB_CompItem*>(row)) {
+    if (CorvaxCompGraph* composition = compRow->GetComposition())
+      mDoc->PostAction(new RemoveCompAction(*composition));
+    return;
+  }
   auto* clipRow = dynamic_cast<CB_ClipItem*>(row);
-  if (clipRow == nullptr || mDoc == nullptr) return;
-  // An undoable step; it removes the clip when the stack takes it.
+  if (clipRow == nullptr) return;
   mDoc->PostAction(new RemoveClipAction(*clipRow->GetClipRef().GetClip()));
 }
 

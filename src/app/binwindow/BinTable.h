@@ -15,6 +15,8 @@
 
 class Clip;
 class CB_ClipItem;
+class CB_CompItem;
+class CorvaxCompGraph;
 class ClipRef;
 class ProjectDoc;
 
@@ -73,8 +75,11 @@ class CB_RowTable : public CRowTable, public LBroadcaster, public LCommander, pu
 
   CB_ClipItem* AddClipRow(const ClipRef& clip);
   void RemoveClipRow(const Clip& clip);
-  // Removes the row's clip from the project as an undoable step; its row goes when the project
-  // says so.
+  // A composition that has a row already keeps it (and it is not selected again).
+  CB_CompItem* AddCompRow(CorvaxCompGraph& composition);
+  void RemoveCompRow(const CorvaxCompGraph& composition);
+  // Removes the row's clip or composition from the project as an undoable step; its row goes
+  // when the project says so.
   void DeleteRowObject(CRowItem* row);
 
   bool ObeyCommand(CommandT command, void* ioParam) override;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/binwindow/BinClipItem.h"
+#include "app/binwindow/BinCompItem.h"
 #include "app/binwindow/BinHeader.h"
 #include "app/binwindow/BinTable.h"
 #include "app/project/Project.h"
@@ -259,9 +260,15 @@ void CB_InfoView::DrawSelf() {
   } else {
     if (!mThumbValid) {
       mThumbValid = true;  // a frame that cannot be read is not asked for again on every update
+      bool drew = false;
       try {
-        mRow->DrawPreview(mFrame, mThumbnail);
+        drew = mRow->DrawPreview(mFrame, mThumbnail);
       } catch (const std::exception&) {
+      }
+      // A row without a preview shows an empty well, not the last row's picture.
+      if (!drew) {
+        mThumbnail->RGBBackColor(kWhite);
+        mThumbnail->EraseRect(mThumbnail->Bounds());
       }
     }
     CopyToCurrentPort(mThumbnail, mThumbnail->Bounds(), thumb);
@@ -310,6 +317,10 @@ void CB_RootView::SetBin(ProjectDoc* doc) {
   std::vector<ClipBinItem*> clips;
   doc->GetProject()->GetRootBin().CollectClipItems(clips);
   for (ClipBinItem* item : clips) mTable->AddClipRow(item->GetClipRef());
+  std::vector<CompBinItem*> compositions;
+  doc->GetProject()->GetRootBin().CollectCompItems(compositions);
+  for (CompBinItem* item : compositions)
+    if (item->GetComposition() != nullptr) mTable->AddCompRow(*item->GetComposition());
 }
 
 void CB_RootView::ListenToMessage(MessageT message, void* ioParam) {
@@ -324,6 +335,15 @@ void CB_RootView::ListenToMessage(MessageT message, void* ioParam) {
       return;
     case msg_ClipAdded:
       if (ioParam != nullptr) mTable->AddClipRow(*static_cast<ClipRef*>(ioParam));
+      return;
+    case msg_CompositionAdded:
+      if (ioParam != nullptr) mTable->AddCompRow(*static_cast<CorvaxCompGraph*>(ioParam));
+      return;
+    case msg_CompositionRemoved:
+      if (ioParam != nullptr) mTable->RemoveCompRow(*static_cast<CorvaxCompGraph*>(ioParam));
+      return;
+    case msg_OpenCompRow:
+      if (ioParam != nullptr) OpenCompositionWindow(*static_cast<CorvaxCompGraph*>(ioParam));
       return;
     case msg_OpenClipRow:
       if (ioParam != nullptr && mDoc != nullptr)

@@ -487,10 +487,10 @@ void CZoetropeApp::ShowFloatingPalettes() {
 
 void CZoetropeApp::ShowTimeline() {
   // A composition made in this run has no timeline until it is first asked for.
-  Project* project = CurrentProject();
-  CorvaxCompGraph* composition = project ? project->GetFirstComposition() : nullptr;
+  CorvaxCompGraph* composition = CurrentComposition();
   if (composition == nullptr || ProjectDocument() == nullptr) return;
-  if (!TimelineWindowExists()) OpenTimelineWindow(*composition);
+  // One timeline: it shows the composition of the front composition window.
+  if (TimelineComposition() != composition) OpenTimelineWindow(*composition);
   ShowTimelineWindow();
 }
 

@@ -5,6 +5,7 @@
 #include "app/core/CZoetropeApp.h"
 #include "app/core/PrefsSettings.h"
 #include "app/project/Project.h"
+#include "app/project/ProjectActions.h"
 #include "app/project/ProjectDoc.h"
 #include "app/undo/UndoCommander.h"
 #include "clip/ui/CompDialogs.h"
@@ -60,18 +61,46 @@ void InstallCompositionServices() {
   SetCompositionWindowOpener(OpenUnderProject);
 }
 
-bool ShowCompositionWindow() {
+CorvaxCompGraph* CurrentComposition() {
   Project* project = CurrentProject();
-  CorvaxCompGraph* composition = project ? project->GetFirstComposition() : nullptr;
+  if (project == nullptr) return nullptr;
+  // The window in front takes the keys and menus: the target is in its document's chain.
+  for (LCommander* c = LCommander::GetTarget(); c != nullptr; c = c->GetSuperCommander())
+    if (auto* doc = dynamic_cast<CompViewDoc*>(c)) {
+      CorvaxCompGraph& shown = doc->GetComposition();
+      if (project->FindComposition(shown.GetObjectID()) == &shown) return &shown;
+    }
+  const std::vector<ClipView*>& views = ClipView::GetViewList();
+  for (auto view = views.rbegin(); view != views.rend(); ++view)
+    if (const auto* comp = dynamic_cast<const CompView*>(*view))
+      if (CorvaxCompGraph* shown = comp->GetComposition())
+        if (project->FindComposition(shown->GetObjectID()) == shown) return shown;
+  return project->GetFirstComposition();
+}
+
+bool ShowCompositionWindow() {
+  CorvaxCompGraph* composition = CurrentComposition();
   if (!composition || !ProjectDocument()) return false;
   OpenCompositionWindow(*composition);
   return true;
 }
 
-bool CanMakeNewComposition() {
-  Project* project = CurrentProject();
-  return ProjectDocument() != nullptr && project != nullptr &&
-         project->GetFirstComposition() == nullptr;
+bool CanMakeNewComposition() { return ProjectDocument() != nullptr && CurrentProject() != nullptr; }
+
+std::string FreeCompositionName(const Project& project, const std::string& name) {
+  std::vector<CompBinItem*> items;
+  project.GetRootBin().CollectCompItems(items);
+  auto taken = [&items](const std::string& candidate) {
+    for (CompBinItem* item : items)
+      if (item->GetComposition() != nullptr && item->GetComposition()->GetName() == candidate)
+        return true;
+    return false;
+  };
+  if (!name.empty() && !taken(name)) return name;
+  for (size_t n = 1;; ++n) {
+    std::string numbered = "Composite " + std::to_string(n);
+    if (!taken(numbered)) return numbered;
+  }
 }
 
 bool MakeNewComposition() {
@@ -81,26 +110,27 @@ bool MakeNewComposition() {
   const CompSettings& remembered = GetDefaultCompSettings();
   // A record never filled from a composition holds no frame: the composition's defaults stand.
   if (remembered.mCopied) remembered.ApplyTo(*composition);
-  if (composition->GetName().empty()) composition->SetName("Composite 1");
+  // The remembered name is the last composition's: each window and bin row keeps a name of its
+  // own.
+  composition->SetName(FreeCompositionName(project, composition->GetName()));
   if (!RunCompSettingsDialog(*composition, GetZoetropeApp())) return false;
   CompSettings made;
   made.CopyFrom(*composition);
   SetDefaultCompSettings(made);
   CorvaxCompGraph& added = *composition;
   project.AddComposition(composition.release());
+  if (ProjectDoc* doc = ProjectDocument()) doc->PostAction(new AddCompAction(added));
   OpenCompositionWindow(added);
   return true;
 }
 
 bool CanEditCompositeSettings() {
-  Project* project = CurrentProject();
-  return ProjectDocument() != nullptr && project != nullptr &&
-         project->GetFirstComposition() != nullptr;
+  return ProjectDocument() != nullptr && CurrentComposition() != nullptr;
 }
 
 bool EditCompositeSettings() {
   if (!CanEditCompositeSettings()) return false;
-  CorvaxCompGraph& composition = *CurrentProject()->GetFirstComposition();
+  CorvaxCompGraph& composition = *CurrentComposition();
   // Made first: it keeps the settings the dialog is about to change.
   auto action = std::make_unique<ChangeCompSettingsAction>(&composition.GetNodeGraph());
   if (!RunCompSettingsDialog(composition, GetZoetropeApp())) return false;

@@ -1,11 +1,12 @@
-// The project's composition as the running program reaches it: Composite > New Composite (7000)
-// makes one from the remembered settings through the Composite Settings dialog and opens its
-// window, Composite Settings... (7010) changes them as one undo step, Layer > Replace Layer...
-// (1273) gives the selected layers another clip; and the services through which the
-// composition's undo steps and the clips dropped on its window find their objects in the open
+// The project's compositions as the running program reaches them: Composite > New Composite
+// (7000) makes one from the remembered settings through the Composite Settings dialog and opens
+// its window, Composite Settings... (7010) changes the current one's as one undo step, Layer >
+// Replace Layer... (1273) gives the selected layers another clip; and the services through which
+// the composition's undo steps and the clips dropped on its window find their objects in the open
 // project.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/classlib/LCommander.h"
@@ -13,6 +14,7 @@
 class CorvaxCompGraph;
 class CompLayer;
 class ClipFrameSource;
+class Project;
 
 enum : CommandT {
   cmd_NewComposite = 7000,
@@ -28,15 +30,24 @@ enum : CommandT {
 // read from a file finds its layers' clips through them too), and the project's opener of the
 // composition window.
 void InstallCompositionServices();
-// New Composite is open while a project without a composition is.
+// The composition the composition commands act on: that of the window in front when it is a
+// composition window, else of the composition view activated last, else the project's first;
+// null without one.
+CorvaxCompGraph* CurrentComposition();
+// New Composite is open while a project is: each one adds a composition.
 bool CanMakeNewComposition();
-// Makes the composition from the remembered settings (the defaults before the first), shows it
-// in the Composite Settings dialog and on OK adds it to the project, remembers its settings and
-// opens its window under the project document; false, doing nothing, when CanMakeNewComposition
-// is false or the dialog is cancelled.
+// Makes a composition from the remembered settings (the defaults before the first), shows it in
+// the Composite Settings dialog and on OK adds it to the project as one undo step, remembers its
+// settings and opens its window under the project document; false, doing nothing, when
+// CanMakeNewComposition is false or the dialog is cancelled. A remembered name that another
+// composition of the project has already gives way to the first free "Composite <n>".
 bool MakeNewComposition();
-// Composite Settings... is open while the project has a composition. The dialog on it; OK posts
-// one "Composition Settings Change" step. False when cancelled or there is no composition.
+// "Composite <n>" for the lowest n from 1 that no composition of the project is named, when the
+// name is empty or taken; otherwise the name.
+std::string FreeCompositionName(const Project& project, const std::string& name);
+// Composite Settings... is open while the project has a composition. The dialog on the current
+// composition; OK posts one "Composition Settings Change" step. False when cancelled or there is
+// no composition.
 bool CanEditCompositeSettings();
 bool EditCompositeSettings();
 // Replace Layer... is open while the window in front has a selected layer. The clip chosen in
@@ -47,7 +58,7 @@ bool ReplaceSelectedLayers();
 // The dialog's clip as the frame source layers read; null when cancelled or the project presents
 // no such source. The timeline's layer context menu asks through this too.
 ClipFrameSource* ChooseLayerClip(CorvaxCompGraph& composition);
-// Windows > Composite: the project's composition window, opened or brought forward; false without
+// Windows > Composite: the current composition's window, opened or brought forward; false without
 // a composition.
 bool ShowCompositionWindow();
 

@@ -4,6 +4,7 @@
 void InstallCompositionWindows() {}
 void OpenTimelineWindow(CorvaxCompGraph&) {}
 bool TimelineWindowExists() { return false; }
+CorvaxCompGraph* TimelineComposition() { return nullptr; }
 bool TimelineWindowInFront() { return false; }
 bool ShowTimelineWindow() { return false; }
 void BringCompositionWindowForward() {}

@@ -1,7 +1,7 @@
-// The windows a project's composition shows in: its composition window and its timeline. The
-// timeline opens when a project file read says the composition's window was open, or when it is
-// first asked for (Windows > Timeline); it is hidden rather than closed, and goes with the
-// project document.
+// The windows a project's compositions show in: a composition window each and one timeline, of
+// the composition it was last asked for. The timeline opens when a project file read says a
+// composition's window was open, or when it is asked for (Windows > Timeline); it is hidden rather
+// than closed, and goes with the project document or its composition.
 #pragma once
 
 class CorvaxCompGraph;
@@ -11,11 +11,13 @@ void InstallCompositionWindows();
 // A timeline for the composition, replacing any other.
 void OpenTimelineWindow(CorvaxCompGraph& composition);
 bool TimelineWindowExists();
+// The composition the timeline shows; null without a timeline.
+CorvaxCompGraph* TimelineComposition();
 // The timeline is the document window in front.
 bool TimelineWindowInFront();
 // Shows the timeline and brings it in front; false when there is none.
 bool ShowTimelineWindow();
-// The open composition window in front of the timeline.
+// The current composition's open window in front of the timeline.
 void BringCompositionWindowForward();
 
 // The curve editor shows what the timeline has selected of the project's composition: its

@@ -20,6 +20,8 @@ namespace {
 
 std::unique_ptr<TimelineWindow> gTimeline;
 CorvaxCompGraph* gTimelineComposition = nullptr;
+// The composition whose parameters the curve editor shows (its time base is that one's).
+CorvaxCompGraph* gCurveEditorComposition = nullptr;
 
 // In the lower part of the frame, wide enough for the outline and a time strip.
 constexpr int kLeft = 20, kTop = 440, kWidth = 1000, kHeight = 300;
@@ -61,16 +63,17 @@ void OpenTimeline(CorvaxCompGraph& composition) {
   FitInClient(gTimeline->GetWindow());
 }
 
-// What a save records as the composition's window being open: its timeline or its view.
-bool CompositionWindowIsOpen() {
-  if (gTimeline != nullptr && IsWindowVisible(gTimeline->GetWindow())) return true;
-  Project* project = CurrentProject();
-  CorvaxCompGraph* composition = project ? project->GetFirstComposition() : nullptr;
-  return composition != nullptr && FindCompViewDoc(*composition) != nullptr;
+// What a save records as a composition's window being open: its timeline or its view.
+bool CompositionWindowIsOpen(const CorvaxCompGraph& composition) {
+  if (gTimeline != nullptr && gTimelineComposition == &composition &&
+      IsWindowVisible(gTimeline->GetWindow()))
+    return true;
+  return FindCompViewDoc(composition) != nullptr;
 }
 
 void CloseTimeline() {
   CloseCurveEditor();
+  gCurveEditorComposition = nullptr;
   gTimeline.reset();
   gTimelineComposition = nullptr;
 }
@@ -114,6 +117,16 @@ std::vector<KeyframedParameter*> CurveEditorParameters(CorvaxCompGraph& composit
   return shown;
 }
 
+// Before the composition goes: its window's document (which owns the window) and its timeline.
+void CloseWindowsOf(CorvaxCompGraph& composition) {
+  delete FindCompViewDoc(composition);
+  if (gTimelineComposition == &composition) CloseTimeline();
+  if (gCurveEditorComposition == &composition) {
+    CloseCurveEditor();
+    gCurveEditorComposition = nullptr;
+  }
+}
+
 // The timeline is in front when it is the frame's active document.
 bool FrontTimeline(CorvaxCompGraph*& composition, std::vector<CompLayer*>& selected) {
   if (!TimelineWindowInFront()) return false;
@@ -126,6 +139,7 @@ bool FrontTimeline(CorvaxCompGraph*& composition, std::vector<CompLayer*>& selec
 
 void InstallCompositionWindows() {
   SetCompositionWindowHooks(&OpenTimeline, &CompositionWindowIsOpen, &CloseTimeline);
+  SetCompositionWindowsCloser(&CloseWindowsOf);
   SetFrontTimelineQuery(&FrontTimeline);
   // The layer context menu's value dialogs: 4 decimals, as the composition's commands give.
   SetFixedValueEditor(
@@ -150,9 +164,12 @@ bool TimelineWindowInFront() {
   return active == gTimeline->GetWindow() && IsWindowVisible(active);
 }
 
+CorvaxCompGraph* TimelineComposition() {
+  return TimelineWindowExists() ? gTimelineComposition : nullptr;
+}
+
 void BringCompositionWindowForward() {
-  Project* project = CurrentProject();
-  CorvaxCompGraph* composition = project ? project->GetFirstComposition() : nullptr;
+  CorvaxCompGraph* composition = CurrentComposition();
   CompViewDoc* doc = composition ? FindCompViewDoc(*composition) : nullptr;
   if (doc == nullptr || doc->GetWindow() == nullptr || gMDIClientWindow == nullptr) return;
   // The class library does not know the timeline: to it the composition window is in front
@@ -163,17 +180,19 @@ void BringCompositionWindowForward() {
 }
 
 bool CanShowCurveEditor() {
-  Project* project = CurrentProject();
-  CorvaxCompGraph* composition = project ? project->GetFirstComposition() : nullptr;
+  CorvaxCompGraph* composition = CurrentComposition();
   return composition != nullptr && ProjectDocument() != nullptr &&
          composition->GetNodeGraph().GetLayerCount() > 0;
 }
 
 bool ShowCurveEditorWindow() {
   if (!CanShowCurveEditor()) return false;
-  CorvaxCompGraph& composition = *CurrentProject()->GetFirstComposition();
+  CorvaxCompGraph& composition = *CurrentComposition();
   const std::vector<KeyframedParameter*> parameters = CurveEditorParameters(composition);
   if (parameters.empty()) return false;
+  // One editor, over one composition's time: another composition's curves start it afresh.
+  if (gCurveEditorComposition != &composition) CloseCurveEditor();
+  gCurveEditorComposition = &composition;
   NodeGraph* graph = &composition.GetNodeGraph();
   ShowCurveEditor(
       parameters, [composition = &composition] { CompositionChanged(*composition); },

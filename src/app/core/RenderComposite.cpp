@@ -6,6 +6,7 @@
 #include "app/base/Alerts.h"
 #include "app/base/PStrings.h"
 #include "app/core/CZoetropeApp.h"
+#include "app/core/CompositionCommands.h"
 #include "app/core/SmallDialogs.h"
 #include "app/project/Project.h"
 #include "app/project/ProjectDoc.h"
@@ -252,14 +253,12 @@ bool IsRenderOptionsFolded() { return gOptionsFolded; }
 void SetRenderOptionsFolded(bool folded) { gOptionsFolded = folded; }
 
 bool CanRenderComposite() {
-  Project* project = CurrentProject();
-  return ProjectDocument() != nullptr && project != nullptr &&
-         project->GetFirstComposition() != nullptr;
+  return ProjectDocument() != nullptr && CurrentComposition() != nullptr;
 }
 
 bool RunRenderCompositeCommand() {
   if (!CanRenderComposite()) return false;
-  CorvaxCompGraph& composition = *CurrentProject()->GetFirstComposition();
+  CorvaxCompGraph& composition = *CurrentComposition();
   RenderCompChoice choice = LoadRenderChoice(composition);
   if (!RunRenderDialog(composition, choice)) return false;
   return RenderComposition(composition, choice, nullptr, nullptr) == 0;

@@ -175,18 +175,25 @@ void CompBinItem::ResolveTree(StreamableObject* parent, bool renewIDs) {
   if (mComposition != nullptr) mComposition->ResolveTree(this, renewIDs);
 }
 
-void CompBinItem::WriteData(LStream&, StreamWriter& writer) const {
-  ThrowIfNil(mComposition);
-  writer.WriteObject(*mComposition);
+void CompBinItem::Write(LStream& stream, StreamWriter& writer) const {
+  stream.WriteUInt32(kCompStreamVersion);
+  WriteData(stream, writer);
 }
 
-void CompBinItem::ReadData(LStream&, UInt32, StreamReader& reader) {
+void CompBinItem::WriteData(LStream& stream, StreamWriter& writer) const {
+  ThrowIfNil(mComposition);
+  writer.WriteObject(*mComposition);
+  stream.WriteBoolean(mWindowOpen);
+}
+
+void CompBinItem::ReadData(LStream& stream, UInt32 version, StreamReader& reader) {
   std::unique_ptr<StreamableObject> object = reader.ReadNewObject();
   auto* composition = dynamic_cast<CorvaxCompGraph*>(object.get());
   ThrowIfNil(composition);
   object.release();
   delete mComposition;
   mComposition = composition;
+  mWindowOpen = version >= 2 && stream.ReadBoolean();
 }
 
 ObjectID EmptyBinItem::GetObjectID() const {

@@ -122,9 +122,12 @@ class ClipBinItem : public BinItem {
   bool mWindowOpenAtClose = false;
 };
 
+// Stream versions: 1 holds the composition's frame; 2 adds a Boolean after it, whether the
+// composition's window was open when the project was written.
 class CompBinItem : public BinItem {
  public:
   static constexpr OSType kStreamTag = 'cmBI';
+  static constexpr UInt32 kCompStreamVersion = 2;
 
   CompBinItem() = default;
   CompBinItem(LStream& stream, StreamReader& reader);
@@ -135,14 +138,20 @@ class CompBinItem : public BinItem {
   CorvaxCompGraph* GetComposition() const { return mComposition; }
   // Replaces the pointer without deleting the previous composition.
   void SetComposition(CorvaxCompGraph* composition) { mComposition = composition; }
+  // Set by the project document before it writes the project, and by reading a version 2 item
+  // (a version 1 item reads as closed).
+  bool IsWindowOpen() const { return mWindowOpen; }
+  void SetWindowOpen(bool open) { mWindowOpen = open; }
 
   void ResolveTree(StreamableObject* parent, bool renewIDs) override;
+  void Write(LStream& stream, StreamWriter& writer) const override;
   void WriteData(LStream& stream, StreamWriter& writer) const override;
   // Anything but a composition in the frame fails with 'nilP'.
   void ReadData(LStream& stream, UInt32 version, StreamReader& reader) override;
 
  private:
   CorvaxCompGraph* mComposition = nullptr;
+  bool mWindowOpen = false;
 };
 
 // Items without data or id: asked for an id they throw LException -1.

@@ -85,7 +85,9 @@ void Project::AddComposition(CorvaxCompGraph* composition) {
 void Project::RemoveComposition(CorvaxCompGraph* composition) {
   if (composition == nullptr) return;
   BroadcastMessage(msg_CompositionRemoved, composition);
+  CloseCompositionWindows(*composition);
   mRootBin.RemoveComposition(composition);
+  LCommander::SetUpdateCommandStatus(true);
 }
 
 CorvaxCompGraph* Project::FindComposition(const ObjectID& id) const {

@@ -123,6 +123,14 @@ UInt32 CompSaveRestoreAction::GetMemoryCost() const {
 
 void CompSaveRestoreAction::TakeSnapshot(const CorvaxCompGraph& composition) {
   mSnapshot.reset(WriteSnapshot(composition));
+  mCompositionID = composition.GetObjectID();
+  mHasID = true;
+}
+
+CorvaxCompGraph& CompSaveRestoreAction::FindComposition() const {
+  CorvaxCompGraph* composition = mHasID ? GetProject()->FindComposition(mCompositionID) : nullptr;
+  ThrowIfNil(composition);
+  return *composition;
 }
 
 void CompSaveRestoreAction::RestoreComposition() {
@@ -134,15 +142,24 @@ void CompSaveRestoreAction::RestoreComposition() {
 }
 
 void CompSaveRestoreAction::RemoveComposition() {
-  Project* project = GetProject();
-  project->RemoveComposition(project->GetFirstComposition());
+  GetProject()->RemoveComposition(&FindComposition());
+}
+
+AddCompAction::AddCompAction(const CorvaxCompGraph& composition) { TakeSnapshot(composition); }
+
+RemoveCompAction::RemoveCompAction(const CorvaxCompGraph& composition) {
+  mCompositionID = composition.GetObjectID();
+  mHasID = true;
 }
 
 void RemoveCompAction::Redo() {
-  Project* project = GetProject();
-  CorvaxCompGraph* composition = project->GetFirstComposition();
-  ThrowIfNil(composition);
-  TakeSnapshot(*composition);
+  if (!mHasID) {
+    CorvaxCompGraph* first = GetProject()->GetFirstComposition();
+    ThrowIfNil(first);
+    mCompositionID = first->GetObjectID();
+    mHasID = true;
+  }
+  TakeSnapshot(FindComposition());
   RemoveComposition();
 }
 

@@ -99,6 +99,8 @@ class RemoveClipAction : public ClipSaveRestoreAction {
   void GetDescription(std::string& out) const override { DescribeWith(kMsgRemoveFootage, out); }
 };
 
+// The composition is found again by its id, so that one of several in the project is the one
+// removed and rebuilt.
 class CompSaveRestoreAction : public ProjectAction {
  public:
   UInt32 GetMemoryCost() const override;
@@ -108,7 +110,12 @@ class CompSaveRestoreAction : public ProjectAction {
   CompSaveRestoreAction();
   void TakeSnapshot(const CorvaxCompGraph& composition);
   void RestoreComposition();
+  // The composition of the id ('nilP' when the project does not hold it).
+  CorvaxCompGraph& FindComposition() const;
   void RemoveComposition();
+
+  ObjectID mCompositionID;
+  bool mHasID = false;
 
  private:
   OwnedHandle mSnapshot;
@@ -117,7 +124,7 @@ class CompSaveRestoreAction : public ProjectAction {
 class AddCompAction : public CompSaveRestoreAction {
  public:
   // The composition must already be in the project; snapshotted at once.
-  explicit AddCompAction(const CorvaxCompGraph& composition) { TakeSnapshot(composition); }
+  explicit AddCompAction(const CorvaxCompGraph& composition);
   OSType GetTypeCode() const override { return 'aCAC'; }
   bool IsAlreadyDone() const override { return true; }
   void Redo() override { RestoreComposition(); }
@@ -127,8 +134,10 @@ class AddCompAction : public CompSaveRestoreAction {
 
 class RemoveCompAction : public CompSaveRestoreAction {
  public:
-  // The snapshot is taken when the action runs.
+  // The snapshot is taken when the action runs. Without a composition: the project's first one
+  // when the action first runs.
   RemoveCompAction() = default;
+  explicit RemoveCompAction(const CorvaxCompGraph& composition);
   OSType GetTypeCode() const override { return 'rCAC'; }
   bool IsAlreadyDone() const override { return false; }
   void Redo() override;

@@ -128,7 +128,16 @@ namespace {
 ClipWindowOpener gClipWindowOpener = nullptr;
 ClipWindowCloser gClipWindowCloser = nullptr;
 CompositionWindowOpener gCompositionWindowOpener = nullptr;
+CompositionWindowsCloser gCompositionWindowsCloser = nullptr;
 }  // namespace
+
+void SetCompositionWindowsCloser(CompositionWindowsCloser closer) {
+  gCompositionWindowsCloser = closer;
+}
+
+void CloseCompositionWindows(CorvaxCompGraph& composition) {
+  if (gCompositionWindowsCloser) gCompositionWindowsCloser(composition);
+}
 
 void SetCompositionWindowOpener(CompositionWindowOpener opener) {
   gCompositionWindowOpener = opener;

@@ -79,6 +79,11 @@ void SetClipWindowOpener(ClipWindowOpener opener);
 using CompositionWindowOpener = void (*)(CorvaxCompGraph& composition);
 void SetCompositionWindowOpener(CompositionWindowOpener opener);
 void OpenCompositionWindow(CorvaxCompGraph& composition);
+// Closes every window that shows the composition (its composition window, its timeline); the
+// project runs it before it removes the composition, so that no window outlives it. Null: none.
+using CompositionWindowsCloser = void (*)(CorvaxCompGraph& composition);
+void SetCompositionWindowsCloser(CompositionWindowsCloser closer);
+void CloseCompositionWindows(CorvaxCompGraph& composition);
 // Closes it: 0, or -128 when it refuses. Null: nothing to close.
 using ClipWindowCloser = SInt16 (*)(const ClipRef& clip);
 void SetClipWindowCloser(ClipWindowCloser closer);

@@ -318,15 +318,21 @@ void ProjectDoc::ListenToMessage(MessageT, void*) {}
 
 void ProjectDoc::Resolve(StreamableObject*, bool) {
   mProject->ResolveTree(this, false);
-  if (mReopenComposition) {
-    mReopenComposition = false;
-    // The composition's windows come with the viewers; its listeners hear of it
-    // now.
-    if (CorvaxCompGraph* composition = mProject->GetFirstComposition()) {
-      mProject->BroadcastMessage(msg_CompositionAdded, composition);
-      OpenCompositionWindow(*composition);
-      if (gCompositionOpener) gCompositionOpener(*composition);
-    }
+  std::vector<CompBinItem*> items;
+  mProject->GetRootBin().CollectCompItems(items);
+  std::vector<CorvaxCompGraph*> reopen;
+  for (CompBinItem* item : items)
+    if (item->IsWindowOpen() && item->GetComposition() != nullptr)
+      reopen.push_back(item->GetComposition());
+  // A file from before the items kept their flags says only that the first one's was open.
+  if (reopen.empty() && mReopenComposition)
+    if (CorvaxCompGraph* first = mProject->GetFirstComposition()) reopen.push_back(first);
+  mReopenComposition = false;
+  // The compositions' windows come with the viewers; their listeners hear of them now.
+  for (CorvaxCompGraph* composition : reopen) {
+    mProject->BroadcastMessage(msg_CompositionAdded, composition);
+    OpenCompositionWindow(*composition);
+    if (gCompositionOpener) gCompositionOpener(*composition);
   }
 }
 
@@ -335,12 +341,21 @@ void ProjectDoc::Write(LStream& stream, StreamWriter& writer) const {
   WriteData(stream, writer);
 }
 
-// The composition window's flag is what the viewers say; no timeline, curve editor or effect
+// The composition windows' flags are what the viewers say; no timeline, curve editor or effect
 // controls state is kept yet: their flags are 0 and the stored composition view state is written
 // back as it is.
 void ProjectDoc::WriteData(LStream& stream, StreamWriter& writer) const {
+  std::vector<CompBinItem*> items;
+  mProject->GetRootBin().CollectCompItems(items);
+  bool anyOpen = false;
+  for (CompBinItem* item : items) {
+    const bool open = gCompositionIsOpen != nullptr && item->GetComposition() != nullptr &&
+                      gCompositionIsOpen(*item->GetComposition());
+    item->SetWindowOpen(open);
+    anyOpen = anyOpen || open;
+  }
   writer.WriteObject(*mProject);
-  stream.WriteBoolean(gCompositionIsOpen != nullptr && gCompositionIsOpen());
+  stream.WriteBoolean(anyOpen);
   WriteHandleBlock(stream, mCompViewState.get());
   stream.WriteBoolean(false);
   stream.WriteBoolean(false);

@@ -4,7 +4,8 @@
 // version 4 written, 2 to 4 read:
 //
 //   1  the project ('proj' frame)                  versions 2-4
-//   2  bool: the composition window was open        2-4
+//   2  bool: a composition window was open          2-4
+//      (which ones: the composition items' own flags, 'cmBI' version 2)
 //   3  handle: the composition view state           2-4
 //   4  bool; when 1 a 'tlSt' frame (timeline)       2-4
 //   5  bool; when 1 a 'ceSt' frame (curve editor)   2-4
@@ -133,12 +134,13 @@ class ProjectDoc : public LDocument,
   bool mSavingACopy = false;
 };
 
-// The composition's windows, as the viewers install them: the opener runs for the project's first
-// composition when a project file read says its window was open, the query says whether one is
-// open now, which a save writes into the file, and the closer runs when the document goes, before
-// its compositions. Null for any removes it.
+// The compositions' windows, as the viewers install them: the opener runs for each composition
+// whose window a project file read says was open (the first composition for a file older than
+// the composition items' open flags), the query says whether a composition's window is open now,
+// which a save writes into its bin item, and the closer runs when the document goes, before its
+// compositions. Null for any removes it.
 using CompositionWindowOpener = void (*)(CorvaxCompGraph& composition);
-using CompositionWindowQuery = bool (*)();
+using CompositionWindowQuery = bool (*)(const CorvaxCompGraph& composition);
 using CompositionWindowCloser = void (*)();
 void SetCompositionWindowHooks(CompositionWindowOpener opener, CompositionWindowQuery isOpen,
                                CompositionWindowCloser closer = nullptr);

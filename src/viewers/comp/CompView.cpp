@@ -545,6 +545,9 @@ CompViewDoc* FindCompViewDoc(const CorvaxCompGraph& composition) {
 CompViewDoc* OpenCompWindow(CorvaxCompGraph& composition, LCommander* superCommander) {
   if (CompViewDoc* open = FindCompViewDoc(composition)) {
     open->GetWindow()->Select();
+    // Brought forward from another window (a bin row's double click), it is the front
+    // composition view also when the window was already active to the class library.
+    if (CompView* view = open->GetCompView()) ClipView::MakeFrontmost(view);
     return open;
   }
   return new CompViewDoc(superCommander, composition);

@@ -12,12 +12,15 @@
 
 #include "app/base/AppStrings.h"
 #include "app/binwindow/BinClipItem.h"
+#include "app/binwindow/BinCompItem.h"
 #include "app/binwindow/BinHeader.h"
 #include "app/binwindow/BinTable.h"
 #include "app/binwindow/BinWindow.h"
 #include "app/core/AppClasses.h"
+#include "app/project/Project.h"
 #include "app/project/ProjectBin.h"
 #include "app/project/ProjectDoc.h"
+#include "comp/CompGraph.h"
 #include "media/MediaImport.h"
 #include "platform/classlib/LApplication.h"
 #include "platform/classlib/URegistrar.h"
@@ -272,6 +275,54 @@ TEST_F(BinWindowTest, ADoubleClickOnARowOpensTheClipAndShiftAsksForItsSettingsIn
   event.macEvent.modifiers = shiftKey;
   row->DoubleClick(STableCell{1, kBinColumnName}, event);
   EXPECT_EQ(gOpened.size(), 1u) << "Shift asks for the clip's settings instead";
+}
+
+// Compositions get rows beside the clips, from the project and as they come; a double click
+// opens the row's own composition; Delete removes it as one undo step, which brings it back.
+TEST_F(BinWindowTest, CompositionRowsFollowTheProjectOpenTheirOwnWindowAndDeleteUndoably) {
+  static std::vector<std::string> opened;
+  opened.clear();
+  SetCompositionWindowOpener([](CorvaxCompGraph& c) { opened.push_back(c.GetName()); });
+  auto addComposition = [this](const char* name, SInt32 frames) {
+    auto* comp = new CorvaxCompGraph();
+    comp->SetName(name);
+    comp->SetBounds(Rect{0, 0, 240, 320});
+    comp->SetDuration(frames);
+    mDoc->GetProject()->AddComposition(comp);
+    return comp;
+  };
+  AddClip("plate", 4);
+  addComposition("Comp A", 30);
+  Open();
+  const ObjectID b = addComposition("Comp B", 12)->GetObjectID();
+  EXPECT_EQ(Names(), "Comp A Comp B plate");
+  EXPECT_EQ(Selected(), "Comp B") << "a new composition's row is selected";
+  auto* row = dynamic_cast<CB_CompItem*>(Table().GetItemAt(2));
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->GetFrameCount(), 12);
+  EXPECT_STREQ(row->GetTypeName(), "Composition");
+  Str255 text;
+  row->GetSizeText(text);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(text + 1), text[0]), "320 x 240");
+  row->GetDepthText(text);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(text + 1), text[0]), "Millions");
+
+  SMouseDownEvent event{};
+  Table().GetItemAt(1)->DoubleClick(STableCell{1, kBinColumnName}, event);
+  row->DoubleClick(STableCell{2, kBinColumnName}, event);
+  EXPECT_EQ(opened, (std::vector<std::string>{"Comp A", "Comp B"}));
+
+  EXPECT_TRUE(Table().HandleKeyPress(Key(127)));
+  EXPECT_EQ(Names(), "Comp A plate");
+  EXPECT_EQ(mDoc->GetProject()->FindComposition(b), nullptr);
+  EXPECT_EQ(Selected(), "plate") << "the selection moves to the row below";
+  UndoStack& stack = mDoc->GetUndoAttachment()->GetStack();
+  ASSERT_EQ(stack.CountActions(), 1) << "one undo step";
+  stack.Undo();
+  EXPECT_EQ(Names(), "Comp A Comp B plate");
+  EXPECT_EQ(Selected(), "Comp B");
+  EXPECT_NE(mDoc->GetProject()->FindComposition(b), nullptr);
+  SetCompositionWindowOpener(nullptr);
 }
 
 TEST_F(BinWindowTest, TheInfoPaneStepsTheSelectedClipsFramesWithinItsRange) {

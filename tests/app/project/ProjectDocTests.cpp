@@ -452,4 +452,42 @@ TEST_F(ProjectDocTest, CompositionActionsRemoveAndRebuildIt) {
   EXPECT_EQ(remove->GetTypeCode(), OSType('rCAC'));
 }
 
+// With several compositions each action finds its own by id, and the windows of a composition
+// are closed before it goes.
+TEST_F(ProjectDocTest, CompositionActionsActOnTheirOwnOfSeveral) {
+  static std::vector<std::string> closed;
+  closed.clear();
+  SetCompositionWindowsCloser([](CorvaxCompGraph& c) { closed.push_back(c.GetName()); });
+  auto names = [this] {
+    std::vector<CompBinItem*> items;
+    project->GetRootBin().CollectCompItems(items);
+    std::vector<std::string> out;
+    for (CompBinItem* item : items) out.push_back(item->GetComposition()->GetName());
+    return out;
+  };
+  CorvaxCompGraph* made[3] = {};
+  for (int i = 0; i < 3; ++i) {
+    made[i] = new CorvaxCompGraph();
+    made[i]->SetName(std::string(1, char('A' + i)));
+    project->AddComposition(made[i]);
+    PostUndoAction(new AddCompAction(*made[i]));
+  }
+  const ObjectID second = made[1]->GetObjectID();
+  PostUndoAction(new RemoveCompAction(*made[1]));
+  EXPECT_EQ(names(), (std::vector<std::string>{"A", "C"}));
+  EXPECT_EQ(closed, (std::vector<std::string>{"B"}));
+  EXPECT_EQ(project->FindComposition(second), nullptr);
+  Stack().Undo();
+  EXPECT_EQ(names(), (std::vector<std::string>{"A", "C", "B"}));
+  ASSERT_NE(project->FindComposition(second), nullptr);
+  // Undoing the third New Composite removes C, not the first composition.
+  Stack().Undo();
+  EXPECT_EQ(names(), (std::vector<std::string>{"A", "B"}));
+  Stack().Redo();
+  Stack().Redo();
+  EXPECT_EQ(names(), (std::vector<std::string>{"A", "C"}));
+  EXPECT_EQ(closed, (std::vector<std::string>{"B", "C", "B"}));
+  SetCompositionWindowsCloser(nullptr);
+}
+
 }  // namespace

@@ -133,11 +133,8 @@ TEST_F(ProjectFile, VersionsTwoToFourReadAndWriteBackAsFour) {
   const struct {
     const char* name;
     SInt32 currentFrameA;
-  } files[] = {{"known-v2.cpj", 12},
-               {"known-v3.cpj", 12},
-               {"known-v4-clip1.cpj", 12},
-               {"known-v4-clip2.cpj", 1},
-               {"known-v4.cpj", 1}};
+  } files[] = {{"known-v2.cpj", 12},      {"known-v3.cpj", 12},      {"known-v4-clip1.cpj", 12},
+               {"known-v4-clip2.cpj", 1}, {"known-v4-comp1.cpj", 1}, {"known-v4.cpj", 1}};
   for (const auto& file : files) {
     const char* name = file.name;
     SCOPED_TRACE(name);
@@ -154,6 +151,49 @@ TEST_F(ProjectFile, VersionsTwoToFourReadAndWriteBackAsFour) {
     EXPECT_EQ(dir.Read(std::string("copy-") + name + "/known.cpj"), Golden("known-v4.cpj"));
     delete doc;
   }
+}
+
+// Each composition item keeps whether its window was open; a file from before the items kept
+// it reopens the first composition when the document's flag says a window was open.
+TEST_F(ProjectFile, EachCompositionReopensTheWindowItHadOpen) {
+  static std::vector<std::string> opened;
+  opened.clear();
+  SetCompositionWindowHooks([](CorvaxCompGraph& c) { opened.push_back(c.GetName()); },
+                            [](const CorvaxCompGraph& c) { return c.GetName() != "B"; });
+  auto* doc = new ProjectDoc(nullptr, "three.cpj");
+  for (const char* name : {"A", "B", "C"}) {
+    auto* comp = new CorvaxCompGraph();
+    comp->SetName(name);
+    doc->GetProject()->AddComposition(comp);
+  }
+  doc->SetFileSpec(dir.Spec("three.cpj"));
+  doc->DoSave();
+  delete doc;
+  doc = ProjectDoc::OpenFile(dir.Spec("three.cpj"), nullptr);
+  EXPECT_EQ(opened, (std::vector<std::string>{"A", "C"}));
+  std::vector<CompBinItem*> items;
+  doc->GetProject()->GetRootBin().CollectCompItems(items);
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[1]->GetComposition()->GetName(), "B");
+  EXPECT_FALSE(items[1]->IsWindowOpen());
+  EXPECT_TRUE(items[2]->IsWindowOpen());
+  delete doc;
+
+  const struct {
+    const char* name;
+    size_t reopened;
+  } legacy[] = {{"known-v4-comp1-open.cpj", 1}, {"known-v4-comp1.cpj", 0}, {"known-v4.cpj", 0}};
+  for (const auto& file : legacy) {
+    SCOPED_TRACE(file.name);
+    opened.clear();
+    dir.Write(file.name, Golden(file.name));
+    delete ProjectDoc::OpenFile(dir.Spec(file.name), nullptr);
+    ASSERT_EQ(opened.size(), file.reopened);
+    if (file.reopened != 0) {
+      EXPECT_EQ(opened[0], "Comp 1");
+    }
+  }
+  SetCompositionWindowHooks(nullptr, nullptr);
 }
 
 TEST_F(ProjectFile, VersionsOutsideTwoToFourAreRefusedForANewEmptyProject) {

@@ -134,7 +134,8 @@ TEST_F(ProjectLayers, TheCompositionWindowFlagFollowsTheViewersAndReopens) {
   static int opened = 0;
   static bool open = true;
   opened = 0;
-  SetCompositionWindowHooks([](CorvaxCompGraph&) { ++opened; }, [] { return open; });
+  SetCompositionWindowHooks([](CorvaxCompGraph&) { ++opened; },
+                            [](const CorvaxCompGraph&) { return open; });
   comp->GetNodeGraph().AddLayer(std::make_unique<CompLayer>(Source(0)));
   Reopen();
   EXPECT_EQ(opened, 1);

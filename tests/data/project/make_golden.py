@@ -6,9 +6,12 @@ The known project: two clips and a composition, saved once (save count 1) as "kn
 every id issued at 2023-12-31 23:00 UTC by a new project (seed 0, serials 0, 1, 2).
 
 known-v4.cpj is what the program writes: the clips in their full form (clip version 3, with the
-default Cineon conversion). known-v4-clip2 holds them in clip version 2, which has no Cineon
-conversion. The project files of the first issue (known-v1 to known-v3 and known-v4-clip1) hold
-the clips' short form (clip version 1). Read and saved again, each gives known-v4.cpj."""
+default Cineon conversion) and the composition item in version 2, with its window-open flag.
+known-v4-comp1 holds the composition item in version 1, without the flag (known-v4-comp1-open
+the same with the document's composition window flag set). known-v4-clip2 holds the clips in
+clip version 2, which has no Cineon conversion. The project files of the first issue (known-v1
+to known-v3 and known-v4-clip1) hold the clips' short form (clip version 1). Read and saved
+again, each gives known-v4.cpj."""
 
 import os
 import sys
@@ -92,20 +95,21 @@ CLIPS_V3 = (clip_v3(**A), clip_v3(**B))
 no_handle = u32(0xFFFFFFFF)
 window_state = u32(4) + bytes([1, 2, 3, 4])
 comp = frame(b'CxCG', 1, object_id(2) + stdstr('Comp 1') + rect(0, 0, 480, 640) + f64(24.0))
-item_c = frame(b'cmBI', 1, comp)
+item_c_v1 = frame(b'cmBI', 1, comp)
+item_c_v2 = frame(b'cmBI', 2, comp + u8(0))
 # left, top, right, bottom, reserved, zoomed, visible
 bin_window = frame(b'bwst', 1, s16(0) + s16(0) + s16(280) + s16(288) + u8(0) + u8(0) + u8(1))
 
 
-def proj(clips):
+def proj(clips, item_c):
     item_a = frame(b'clBI', 1, clips[0] + u8(0) + no_handle)
     item_b = frame(b'clBI', 1, clips[1] + u8(0) + window_state)
     bin_frame = frame(b'prBN', 1, u32(3) + item_a + item_b + item_c)
     return frame(b'proj', 1, u32(1) + stdstr('known.cpj') + bin_frame)
 
 
-def pdoc(version, clips):
-    fields = proj(clips) + u8(0) + no_handle + u8(0) + u8(0)
+def pdoc(version, clips, item_c=item_c_v1, comp_open=0):
+    fields = proj(clips, item_c) + u8(comp_open) + no_handle + u8(0) + u8(0)
     if version > 2:
         fields += bin_window
     if version > 3:
@@ -119,7 +123,9 @@ COUNT = 10
 COUNT_V2 = COUNT + 2 * 6
 
 outputs = {
-    'known-v4.cpj': file_stream(pdoc(4, CLIPS_V3), COUNT_V2),
+    'known-v4.cpj': file_stream(pdoc(4, CLIPS_V3, item_c_v2), COUNT_V2),
+    'known-v4-comp1.cpj': file_stream(pdoc(4, CLIPS_V3), COUNT_V2),
+    'known-v4-comp1-open.cpj': file_stream(pdoc(4, CLIPS_V3, comp_open=1), COUNT_V2),
     'known-v4-clip2.cpj': file_stream(pdoc(4, CLIPS_V2), COUNT_V2),
     'known-v4-clip1.cpj': file_stream(pdoc(4, CLIPS_V1), COUNT),
     'known-v3.cpj': file_stream(pdoc(3, CLIPS_V1), COUNT - 1),

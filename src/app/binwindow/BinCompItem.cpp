@@ -1,0 +1,99 @@
+#include "app/binwindow/BinCompItem.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app/base/AppStrings.h"
+#include "app/binwindow/BinTable.h"
+#include "app/project/Project.h"
+#include "comp/CompGraph.h"
+
+namespace {
+
+constexpr SInt16 kMillionsString = 53;
+
+void ToPString(const std::string& text, Str255 out) {
+  const size_t n = std::min<size_t>(text.size(), 255);
+  out[0] = UInt8(n);
+  std::memcpy(out + 1, text.data(), n);
+}
+
+}  // namespace
+
+CB_CompItem::CB_CompItem(CorvaxCompGraph& composition) : mComposition(&composition) {
+  composition.AddListener(this);
+  if (Project* project = CurrentProject()) project->AddListener(this);
+}
+
+CB_CompItem::~CB_CompItem() = default;
+
+const char* CB_CompItem::GetName() const {
+  return mComposition != nullptr ? mComposition->GetName().c_str() : "";
+}
+
+SInt32 CB_CompItem::GetFrameCount() const {
+  const SInt32 first = GetFirstFrame();
+  return first < 0 ? 0 : GetLastFrame() + 1 - first;
+}
+
+void CB_CompItem::GetSizeText(Str255 text) const {
+  if (mComposition == nullptr) {
+    text[0] = 0;
+    return;
+  }
+  const Rect& b = mComposition->GetBounds();
+  const bool empty = b.right < b.left;
+  ToPString(std::to_string(empty ? 0 : b.right - b.left) + " x " +
+                std::to_string(empty ? 0 : b.bottom - b.top),
+            text);
+}
+
+void CB_CompItem::GetRateText(Str255 text) const {
+  if (mComposition == nullptr) {
+    text[0] = 0;
+    return;
+  }
+  SInt64 duration = 0, scale = 0;
+  mComposition->GetTimeBase(&duration, &scale);
+  char rate[64];
+  std::snprintf(rate, sizeof rate, "%.2f fps", duration != 0 ? double(scale) / duration : 0.0);
+  ToPString(rate, text);
+}
+
+void CB_CompItem::GetDepthText(Str255 text) const { GetAppStringCopy(kMillionsString, text); }
+
+SInt32 CB_CompItem::GetFirstFrame() const {
+  return mComposition != nullptr && mComposition->GetDuration() > 0 ? 1 : -1;
+}
+
+SInt32 CB_CompItem::GetLastFrame() const {
+  return mComposition != nullptr && mComposition->GetDuration() > 0 ? mComposition->GetDuration()
+                                                                    : -1;
+}
+
+void CB_CompItem::ListenToMessage(MessageT message, void* ioParam) {
+  switch (message) {
+    case msg_CompositionRemoved:
+      if (ioParam == mComposition && mComposition != nullptr) {
+        mComposition->RemoveListener(this);
+        mComposition = nullptr;
+      }
+      return;
+    case msg_CompSettingsChanged:
+      if (CB_RowTable* table = GetBinTable()) table->Resort();
+      if (IsSelected()) {
+        Unselect();
+        Select();
+      }
+      return;
+    default:
+      CRowItem::ListenToMessage(message, ioParam);
+  }
+}
+
+void CB_CompItem::DoubleClick(const STableCell&, const SMouseDownEvent&) {
+  if (CB_RowTable* table = GetBinTable(); table != nullptr && mComposition != nullptr)
+    table->BroadcastMessage(msg_OpenCompRow, mComposition);
+}
