@@ -39,8 +39,7 @@ SInt16 ReadRotosplineFile(LStream& s, RotosplineFileHeader& header,
     why = "rotospline file: version " + std::to_string(version) + ", 1 to 3 known";
     return kRotosplineFileNewer;
   }
-  Need(s, (version == 1 ? kRotosplineFileV1HeaderBytes : kRotosplineFileHeaderBytes) - 4,
-       "header");
+  Need(s, (version == 1 ? kRotosplineFileV1HeaderBytes : kRotosplineFileHeaderBytes) - 4, "header");
   RotosplineFileHeader h;
   h.version = version;
   const SInt32 count = s.ReadInt32();

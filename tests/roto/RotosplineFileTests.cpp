@@ -79,12 +79,13 @@ TEST(RotosplineFile, EmptyFileIsTheFortySevenByteHeader) {
   LHandleStream s;
   WriteRotosplineFile(s, Header(), {});
   const std::vector<UInt8> expected = {
-      0, 0, 0, 3,  0, 0, 0, 0,                            // version, count
-      0, 0, 0, 0,  0x01, 0xE6, 0x02, 0xD0,                // frame 0,0,486,720
-      0, 0, 0, 2,  1, 0, 0, 0, 90, 0, 0, 0x01, 0x0E,      // blur: version, on, shutter 90, start 270
-      0, 0, 0, 10, 1, 0x40, 0x20, 0, 0,                   // samples 10, automatic, multiplier 2.5
-      0,                                                  // reserved
-      0, 0, 0, 0,  0x00, 0xF3, 0x01, 0x68};               // working 0,0,243,360
+      0, 0, 0,    3,    0,    0,    0,    0,     // version, count
+      0, 0, 0,    0,    0x01, 0xE6, 0x02, 0xD0,  // frame 0,0,486,720
+      0, 0, 0,    2,    1,    0,    0,    0,    90,
+      0, 0, 0x01, 0x0E,                             // blur: version, on, shutter 90, start 270
+      0, 0, 0,    10,   1,    0x40, 0x20, 0,    0,  // samples 10, automatic, multiplier 2.5
+      0,                                            // reserved
+      0, 0, 0,    0,    0x00, 0xF3, 0x01, 0x68};    // working 0,0,243,360
   EXPECT_EQ(Bytes(s), expected);
   const Read r = ReadBytes(expected);
   EXPECT_EQ(r.code, 0);
