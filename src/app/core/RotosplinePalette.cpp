@@ -8,7 +8,6 @@
 #include "app/base/Alerts.h"
 #include "app/base/FilePaths.h"
 #include "app/base/PStrings.h"
-#include "app/core/KeyState.h"
 #include "app/core/SmallDialogs.h"
 #include "app/project/ProjectDoc.h"
 #include "comp/CompActions.h"
@@ -55,6 +54,13 @@ class CurveName : public ClickCaption {
  public:
   CurveName(const SPaneInfo& info, ConstStr255Param text, SInt32 position)
       : ClickCaption(info, text), mPosition(position) {}
+  // The click's own Shift, as the event carries it: the key may be up again by the time the
+  // click is handled.
+  void ClickSelf(const SMouseDownEvent& event) override {
+    mShift = (event.macEvent.modifiers & shiftKey) != 0;
+    ClickCaption::ClickSelf(event);
+  }
+  bool WasShiftClick() const { return mShift; }
   void DrawSelf() override {
     PathListView* list = PathListView::GetInstance();
     MultiCurves* set = list != nullptr ? list->GetSet() : nullptr;
@@ -78,6 +84,7 @@ class CurveName : public ClickCaption {
 
  private:
   SInt32 mPosition;
+  bool mShift = false;
 };
 
 // One curve's row: its colour, the eye and lock toggles and the name. It names its curve by
@@ -136,7 +143,7 @@ class CurveRowView : public LView, public LListener {
     if (list == nullptr) return;
     switch (message) {
       case 'Sngl':
-        list->RowClicked(mPosition);
+        list->RowClicked(mPosition, mName->WasShiftClick());
         break;
       case 'DBLc': {
         Str255 text;
@@ -149,7 +156,7 @@ class CurveRowView : public LView, public LListener {
             "Path Name:";
         if (!RunGetStringDialog(kTitle, kLabel, text)) break;
         // The rename selects the row first; the list then rebuilds, deleting this row.
-        list->RowClicked(mPosition);
+        list->RowClicked(mPosition, false);
         list->RowRenamed(mPosition, text);
         break;
       }
@@ -261,7 +268,8 @@ void PathListView::ShowLayer(NodeGraph* graph, CompLayer* layer) {
     std::string title = "Rotosplines";
     std::string caption;
     if (has) {
-      title += ": " + layer->GetName();
+      ClipFrameSource* clip = layer->GetInputNode().GetClip();
+      title += ": " + (clip != nullptr ? clip->GetClipName() : layer->GetName());
       const SInt32 index = graph->GetLayerIndex(layer->GetObjectID());
       // Counted from the front: the last layer of the list is number 1.
       const SInt32 number = index >= 0 ? graph->GetLayerCount() - index : 1;
@@ -343,10 +351,10 @@ void PathListView::NotifyChanged() {
       if (CompView* view = doc->GetCompView()) view->Refresh();
 }
 
-void PathListView::RowClicked(SInt32 position) {
+void PathListView::RowClicked(SInt32 position, bool shift) {
   MultiCurves* set = GetSet();
   if (set == nullptr) return;
-  set->SelectFromRow(position, IsShiftKeyDown());
+  set->SelectFromRow(position, shift);
   for (LView* row : mRows) row->Refresh();
 }
 
@@ -363,7 +371,7 @@ void PathListView::RowToggled(SInt32 position, MessageT which, bool on) {
   MultiCurves* set = GetSet();
   CurveClass* curve = set != nullptr ? set->GetCurve(position) : nullptr;
   if (curve == nullptr) return;
-  RowClicked(position);
+  RowClicked(position, false);
   PostCurveUndo(position);
   if (which == 'EYEp')
     curve->SetVisible(on);

@@ -55,8 +55,8 @@ class PathListView : public LView, public LListener, public LPeriodical {
   CompLayer* GetLayer() const;
   MultiCurves* GetSet() const;
   void Rebuild();
-  // A row's name clicked (Shift read from the keyboard) or renamed.
-  void RowClicked(SInt32 position);
+  // A row's name clicked (with Shift or not) or renamed.
+  void RowClicked(SInt32 position, bool shift);
   void RowRenamed(SInt32 position, ConstStr255Param name);
   void RowToggled(SInt32 position, MessageT which, bool on);
 
