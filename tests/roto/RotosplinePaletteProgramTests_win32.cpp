@@ -316,9 +316,18 @@ TEST_F(RotoPaletteUnderWine, NewSelectHideDeleteUndoSaveAndLoad) {
   EXPECT_EQ(SendMessageA(Toggles(palette)[0], BM_GETCHECK, 0, 0), BST_CHECKED)
       << "the visible curve is the one left";
   Shot("3-deleted");
-  Focus();
-  Chord({VK_CONTROL, 'Z'});
-  ASSERT_TRUE(WaitForRows(palette, 2)) << "undo did not bring the deleted row back";
+  // Ctrl+Z once more only when the first never arrived (the row count still one a while later).
+  bool undone = false;
+  for (int tries = 0; tries < 2 && !undone; ++tries) {
+    if (tries > 0) std::printf("Ctrl+Z brought no row back; pressing it again\n");
+    // The composition window's caption: the keys go to it, and its layer stays selected.
+    RECT caption{};
+    GetWindowRect(window, &caption);
+    SteadyClick(POINT{(caption.left + caption.right) / 2, caption.top + 8});
+    Chord({VK_CONTROL, 'Z'});
+    undone = WaitForRows(palette, 2);
+  }
+  ASSERT_TRUE(undone) << "undo did not bring the deleted row back";
   toggles = Toggles(palette);
   EXPECT_EQ(SendMessageA(toggles[0], BM_GETCHECK, 0, 0), BST_UNCHECKED);
   Shot("4-undone");
