@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "graphics/PixelFormat.h"
 #include "graphics/StLockPxls.h"
@@ -15,6 +18,36 @@ bool gInvertAll = false;
 
 namespace {
 RotoLayerResolver* gResolver = nullptr;
+// Numbers the names of new curves for the whole run, whichever layer they join.
+SInt32 gNewCurveNumber = 0;
+
+constexpr RGBColor kCurveColors[36] = {
+    {0x0000, 0xFFFF, 0x0000}, {0xFFFF, 0x0000, 0x0000}, {0x0000, 0x0000, 0xFFFF},
+    {0xFFFF, 0x0000, 0xFFFF}, {0xFFFF, 0xFFFF, 0x0000}, {0x0000, 0x0000, 0x0000},
+    {0x0000, 0xFFFF, 0xFFFF}, {0xCC00, 0x6600, 0x3300}, {0x3000, 0x8F00, 0x9100},
+    {0xCC00, 0x3300, 0x3300}, {0x3300, 0x9900, 0x6600}, {0x3300, 0x3300, 0x3300},
+    {0x6600, 0x6600, 0x9900}, {0x9900, 0x9900, 0x0000}, {0x3300, 0x6600, 0x3300},
+    {0x6600, 0x6600, 0xCC00}, {0x9900, 0x3300, 0x9900}, {0x6600, 0x6600, 0x6600},
+    {0x9900, 0x6600, 0x3300}, {0xB500, 0xE000, 0x4000}, {0x9900, 0x6600, 0x9900},
+    {0xF400, 0x6F00, 0x1900}, {0x9900, 0x6600, 0x6600}, {0x9900, 0x9900, 0x9900},
+    {0x3300, 0x6600, 0xFFFF}, {0x7700, 0x7700, 0x7700}, {0xE600, 0xC100, 0x4400},
+    {0x4700, 0x7900, 0x7900}, {0xCC00, 0xCC00, 0xFFFF}, {0xCC00, 0xCC00, 0xCC00},
+    {0x8D00, 0xCF00, 0xF400}, {0xF400, 0xA000, 0xBD00}, {0xFFFF, 0xF900, 0x9D00},
+    {0x8900, 0xCA00, 0x9D00}, {0x9600, 0x8100, 0xB700}, {0xFFFF, 0xFFFF, 0xFFFF},
+};
+
+void SetPName(CurveClass& curve, const std::string& name) {
+  Str255 p;
+  const size_t n = std::min<size_t>(name.size(), 255);
+  p[0] = UInt8(n);
+  std::memcpy(p + 1, name.data(), n);
+  curve.SetName(p);
+}
+}  // namespace
+
+RGBColor GetCurveColor(SInt32 index) {
+  const SInt32 at = index % 36;
+  return kCurveColors[at < 0 ? at + 36 : at];
 }
 
 RotoLayer::~RotoLayer() = default;
@@ -30,10 +63,8 @@ MultiCurves::MultiCurves(const MultiCurves& other)
       mLayerID(other.mLayerID),
       mCompositionID(other.mCompositionID),
       mFileKnown(other.mFileKnown),
-      mFileVolume(other.mFileVolume),
-      mFileDirectory(other.mFileDirectory) {
+      mFilePath(other.mFilePath) {
   other.ResolveLayer();
-  std::memcpy(mFileName, other.mFileName, sizeof(mFileName));
   SInt32 currentAt = -1;
   if (other.mCurrent) {
     auto it = std::find(other.mCurves.begin(), other.mCurves.end(), other.mCurrent);
@@ -173,6 +204,72 @@ void MultiCurves::RemoveCurve(CurveClass* curve) {
   if (it == mCurves.end()) return;
   mCurves.erase(it);
   if (mCurrent == curve) mCurrent = nullptr;
+}
+
+CurveClass* MultiCurves::NewCurve() {
+  auto curve = std::make_unique<CurveClass>();
+  SetPName(*curve, "Path-" + std::to_string(gNewCurveNumber++));
+  curve->SetColor(GetCurveColor(GetCount() + 1));
+  SetAllSelected(false);
+  curve->SetSelected(true);
+  CurveClass* added = curve.get();
+  AddCurve(curve.release());
+  return added;
+}
+
+CurveClass* MultiCurves::DuplicateCurve(const CurveClass& source) {
+  auto copy = std::make_unique<CurveClass>(source);
+  Str255 name;
+  source.GetName(name);
+  SetPName(*copy, "Copy of " + std::string(reinterpret_cast<const char*>(name + 1), name[0]));
+  copy->SetColor(GetCurveColor(GetCount() + 1));
+  SetAllSelected(false);
+  copy->SetSelected(true);
+  CurveClass* added = copy.get();
+  AddCurve(copy.release());
+  return added;
+}
+
+bool MultiCurves::DeleteCurves(UInt32 filter) {
+  std::vector<CurveClass*> doomed;
+  {
+    CurveIterator it(this, filter);
+    for (CurveClass* c = nullptr; it.Next(c);) doomed.push_back(c);
+  }
+  if (doomed.empty()) return false;
+  bool currentGone = false;
+  for (CurveClass* c : doomed) {
+    currentGone = currentGone || c == mCurrent;
+    RemoveCurve(c);
+    delete c;
+  }
+  if (currentGone) {
+    mCurrent = FirstCurve();
+    if (mCurrent) mCurrent->SetSelected(true);
+  }
+  BroadcastMessage(msg_CurvesDeleted, &filter);
+  return true;
+}
+
+void MultiCurves::SetAllLocked(bool locked) {
+  for (CurveClass* c : mCurves) c->SetLocked(locked);
+}
+
+void MultiCurves::SelectFromRow(SInt32 position, bool shift) {
+  CurveClass* curve = GetCurve(position);
+  if (!curve) return;
+  if (!shift) {
+    for (CurveClass* c : mCurves) c->SetSelected(c == curve);
+    mCurrent = curve;
+    return;
+  }
+  if (curve->IsSelected()) {
+    if (curve == mCurrent && CountCurves(Selected) > 1) MoveCurrentToOtherSelected();
+    curve->SetSelected(false);
+    return;
+  }
+  curve->SetSelected(true);
+  if (mCurrent && mCurrent != curve && !mCurrent->IsSelected()) mCurrent = curve;
 }
 
 void MultiCurves::SetCurrentCurve(CurveClass* curve) { mCurrent = curve; }

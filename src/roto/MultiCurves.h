@@ -6,6 +6,7 @@
 #pragma once
 
 #include <list>
+#include <string>
 
 #include "app/streams/ObjectID.h"
 #include "graphics/GraphicPort.h"
@@ -111,6 +112,30 @@ class MultiCurves : public LBroadcaster {
   void SetAllVisible(bool visible);
   void SetAllSelected(bool selected);
 
+  // The palette's commands. The caller posts the undo step first; each broadcasts what changed.
+  // An empty curve of the new-spline type named "Path-" and the run's next number, coloured for
+  // its position, appended as the only selected curve and made current.
+  CurveClass* NewCurve();
+  // A copy named "Copy of " and the source's name (cut to 255 characters), appended as the only
+  // selected curve and made current.
+  CurveClass* DuplicateCurve(const CurveClass& source);
+  // Deletes the curves passing the filter; false, changing nothing, when none does. When the
+  // current curve goes, the first curve left becomes current and selected.
+  bool DeleteCurves(UInt32 filter);
+  void SetAllLocked(bool locked);
+  // A click on the palette row of the curve at the position: alone it selects that curve only and
+  // makes it current; with Shift it flips the curve in or out of the selection, the current curve
+  // moving to another selected one when it leaves, and an unselected current one giving way.
+  void SelectFromRow(SInt32 position, bool shift);
+
+  // The rotospline file the set was last saved to or loaded from; known only after a save.
+  bool IsFileKnown() const { return mFileKnown; }
+  const std::string& GetFilePath() const { return mFilePath; }
+  void SetFile(bool known, const std::string& path) {
+    mFileKnown = known;
+    mFilePath = path;
+  }
+
   // The content version: grows whenever a curve's change counter or the list changed since the
   // last call.
   UInt32 GetChangeStamp();
@@ -129,12 +154,13 @@ class MultiCurves : public LBroadcaster {
   ObjectID mCompositionID;
   std::list<CurveClass*> mCurves;
   bool mFileKnown = false;
-  SInt16 mFileVolume = 0;
-  SInt32 mFileDirectory = 0;
-  Str255 mFileName = {0};
+  std::string mFilePath;
   UInt32 mChangeStamp = 0;
   UInt32 mLastChangeSum = 0;
 };
+
+// The palette's colour for a curve at a 1-based position: 36 colours in turn.
+RGBColor GetCurveColor(SInt32 index);
 
 // Walks a set under a filter of CurveFilter bits. The list must not change during the walk.
 class CurveIterator {

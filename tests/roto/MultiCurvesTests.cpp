@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -223,6 +224,106 @@ TEST_F(MultiCurvesTest, MergeWithAlphaKeepsTheMatteUnderAThirtyTwoBitClip) {
     ASSERT_TRUE(set.RenderMatte(1, kMatteFormatGrey, g.bounds, g.px.data(), 16, false, 0));
     EXPECT_EQ(g.At(3, 3), 0);
     EXPECT_EQ(g.At(10, 6), depth == 32 ? 77 : 255) << depth;
+  }
+}
+
+std::string NameOf(const CurveClass* c) {
+  Str255 n;
+  c->GetName(n);
+  return std::string(reinterpret_cast<const char*>(n + 1), n[0]);
+}
+
+struct Heard : LListener {
+  std::vector<MessageT> messages;
+  void ListenToMessage(MessageT message, void*) override { messages.push_back(message); }
+};
+
+// New curves are numbered for the run, whichever set they join; each is the only selected one.
+TEST_F(MultiCurvesTest, NewCurvesAreNumberedForTheRunAndColouredByPosition) {
+  MultiCurves other{ObjectID{1, 9}, ObjectID{1, 1}};
+  CurveClass* a = set.NewCurve();
+  CurveClass* b = other.NewCurve();
+  CurveClass* c = set.NewCurve();
+  const int first = std::stoi(NameOf(a).substr(5));
+  EXPECT_EQ(NameOf(a).substr(0, 5), "Path-");
+  EXPECT_EQ(NameOf(b), "Path-" + std::to_string(first + 1));
+  EXPECT_EQ(NameOf(c), "Path-" + std::to_string(first + 2));
+  EXPECT_FALSE(a->IsSelected());
+  EXPECT_TRUE(c->IsSelected());
+  EXPECT_EQ(set.GetCurrentCurve(), c);
+  RGBColor colour;
+  c->GetColor(colour);
+  EXPECT_EQ(colour.blue, 0xFFFF);  // position 2: the table's third colour
+  const SInt32 wraps[][2] = {{0, 0}, {35, 35}, {36, 0}, {37, 1}};
+  for (const auto& w : wraps) {
+    const RGBColor got = GetCurveColor(w[0]), want = GetCurveColor(w[1]);
+    EXPECT_EQ(got.red, want.red);
+    EXPECT_EQ(got.green, want.green) << w[0];
+  }
+  EXPECT_EQ(GetCurveColor(5).red, 0);
+  EXPECT_EQ(GetCurveColor(35).red, 0xFFFF);
+}
+
+TEST_F(MultiCurvesTest, DuplicateNamesTheCopyAndCutsTheNameAt255) {
+  CurveClass* a = Square('A', 0, 0, 4, 4);
+  const std::string long250(250, 'x');
+  Str255 p;
+  p[0] = 250;
+  std::memcpy(p + 1, long250.data(), 250);
+  a->SetName(p);
+  set.AddCurve(a);
+  CurveClass* copy = set.DuplicateCurve(*a);
+  EXPECT_EQ(NameOf(copy), ("Copy of " + long250).substr(0, 255));
+  EXPECT_EQ(set.GetCount(), 2);
+  EXPECT_EQ(set.GetCurrentCurve(), copy);
+  EXPECT_FALSE(a->IsSelected());
+  EXPECT_TRUE(copy->HasKeyAt(1));
+}
+
+TEST_F(MultiCurvesTest, DeleteCurvesMovesTheCurrentToTheFirstLeft) {
+  Heard heard;
+  set.AddListener(&heard);
+  set.AddCurve(Square('A', 0, 0, 4, 4));
+  set.AddCurve(Square('B', 0, 0, 4, 4));
+  set.AddCurve(Square('C', 0, 0, 4, 4));
+  set.SetAllSelected(false);
+  EXPECT_FALSE(set.DeleteCurves(Selected)) << "nothing selected";
+  set.GetCurve(3)->SetSelected(true);  // C, the current one
+  heard.messages.clear();
+  EXPECT_TRUE(set.DeleteCurves(Selected));
+  EXPECT_EQ(Names(0), "AB");
+  ASSERT_EQ(set.GetCurrentCurve(), set.GetCurve(1));
+  EXPECT_TRUE(set.GetCurve(1)->IsSelected());
+  EXPECT_EQ(heard.messages, std::vector<MessageT>{msg_CurvesDeleted});
+  set.SetAllSelected(true);
+  EXPECT_TRUE(set.DeleteCurves(Selected));
+  EXPECT_EQ(set.GetCount(), 0);
+  EXPECT_EQ(set.GetCurrentCurve(), nullptr);
+  set.RemoveListener(&heard);
+}
+
+// The palette row clicks: position, Shift, then the selected names and the current one.
+TEST_F(MultiCurvesTest, RowClicksSelectAndMoveTheCurrentCurve) {
+  struct Step {
+    SInt32 position;
+    bool shift;
+    const char* selected;
+    char current;
+  };
+  const Step steps[] = {
+      {2, false, "B", 'B'},  // alone: only B
+      {3, true, "BC", 'B'},  // Shift adds C; B stays current
+      {2, true, "C", 'C'},   // Shift takes the current B out: C becomes current
+      {3, true, "", 'C'},    // the last selected one out: current stays, unselected
+      {1, true, "A", 'A'},   // an unselected current gives way to the added curve
+      {9, false, "A", 'A'},  // no such row: nothing
+  };
+  for (char n : {'A', 'B', 'C'}) set.AddCurve(Square(n, 0, 0, 4, 4));
+  for (const Step& s : steps) {
+    set.SelectFromRow(s.position, s.shift);
+    EXPECT_EQ(Names(Selected), s.selected) << s.position << (s.shift ? " shift" : "");
+    ASSERT_NE(set.GetCurrentCurve(), nullptr);
+    EXPECT_EQ(NameOf(set.GetCurrentCurve())[0], s.current) << s.position;
   }
 }
 

@@ -1,5 +1,6 @@
 #include "app/core/ClassPalettes.h"
 #include "app/core/MotionTrackPalette.h"
+#include "app/core/RotosplinePalette.h"
 
 #include <cstring>
 #include <map>
@@ -141,6 +142,7 @@ void RegisterPaletteViewClasses() {
   URegistrar::RegisterPaneClass(FloatingPaletteWindow::class_ID, MakeFloatingPalette);
   RegisterColorPaletteClasses();
   RegisterMotionTrackClasses();
+  RegisterRotosplinePaletteClasses();
   static AppPaletteColors sColors;
   SetColorPaletteServices(
       ColorPaletteServices{&sColors, AskSwatchFileToSave, AskSwatchFileToOpen, SwatchFileAlert});

@@ -26,6 +26,7 @@
 //   .8bsc                        '8BSC'      'ZTRP'
 //   .diff                        'Diff'      'ZTRP'
 //   .mtd                         'mtd '      'ZTRP'
+//   .spl                         'spl '      'ZTRP'
 //   anything else                '????'      '????'
 //
 // Extensions compare without regard to case; the " Prefs" ending is exact. FSpCreate records no
@@ -54,6 +55,7 @@ constexpr OSType kArbitraryMapType = 0x38424C54;  // '8BLT', the lookup table's 
 constexpr OSType kCurveType = 0x38425343;         // '8BSC', the lookup table's curves
 constexpr OSType kDifferenceType = 0x44696666;    // 'Diff', the difference matte's settings
 constexpr OSType kTrackerType = 0x6D746420;       // 'mtd ', the motion tracker palette's files
+constexpr OSType kSplineType = 0x73706C20;        // 'spl ', the rotospline palette's files
 constexpr int kMaxOpenFiles = 512;
 
 struct ExtensionType {
@@ -70,7 +72,7 @@ const ExtensionType kExtensionTypes[] = {
     {".tga", 0x54504943},   {".psd", 0x38425053},         {".txt", 0x54455854},
     {".8bco", 0x3842434F},  {".lut", 0x54455854},         {".cnf", 0x436E6946},
     {".8bck", kKernelType}, {".8blt", kArbitraryMapType}, {".diff", kDifferenceType},
-    {".8bsc", kCurveType},  {".mtd", kTrackerType},
+    {".8bsc", kCurveType},  {".mtd", kTrackerType},         {".spl", kSplineType},
 };
 
 struct OpenFile {
@@ -255,7 +257,8 @@ OSErr FSpGetFInfo(const FSSpec* spec, FInfo* info) {
   info->fdCreator =
       (info->fdType == kProjectType || info->fdType == kPrefsType || info->fdType == kSwatchType ||
        info->fdType == kKernelType || info->fdType == kDifferenceType ||
-       info->fdType == kCurveType || info->fdType == kTrackerType)
+       info->fdType == kCurveType || info->fdType == kTrackerType ||
+       info->fdType == kSplineType)
           ? kProgramCreator
           : kUnknownType;
   if (HostIsHidden(path.c_str())) info->fdFlags = kIsInvisible;

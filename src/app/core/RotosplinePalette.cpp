@@ -1,0 +1,597 @@
+#include "app/core/RotosplinePalette.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "app/base/Alerts.h"
+#include "app/base/FilePaths.h"
+#include "app/base/PStrings.h"
+#include "app/core/SmallDialogs.h"
+#include "app/project/ProjectDoc.h"
+#include "comp/CompActions.h"
+#include "comp/CompGraph.h"
+#include "comp/CompLayer.h"
+#include "comp/RotoActions.h"
+#include "platform/classlib/LControl.h"
+#include "platform/classlib/LException.h"
+#include "platform/classlib/LFileStream.h"
+#include "platform/classlib/LStream.h"
+#include "platform/classlib/LWindow.h"
+#include "platform/classlib/UReanimator.h"
+#include "platform/classlib/URegistrar.h"
+#include "platform/movie/StandardFile.h"
+#include "platform/toolbox/Files.h"
+#include "platform/toolbox/MacMemory.h"
+#include "platform/toolbox/QuickDraw.h"
+#include "roto/MultiCurves.h"
+#include "roto/RotosplineFile.h"
+#include "ui/UIControls.h"
+#include "ui/text/Captions.h"
+#include "viewers/clip/ClipView.h"
+#include "viewers/comp/CompView.h"
+
+bool gShowRubberbanding = false;
+
+namespace {
+
+PathListView* gList = nullptr;
+constexpr SInt16 kToggleWidth = 18;
+constexpr SInt16 kNameLeft = 2 * kToggleWidth + 6;
+constexpr OSType kSplineFileType = 'spl ', kSplineFileCreator = 'ZTRP';
+
+const UInt8 kSplineExtension[] = "\x04.spl";
+
+void Alert(const std::string& text) {
+  Str255 p;
+  StdStringToPStr(text, p);
+  ShowAlertOnce(p);
+}
+
+// A row's name: inverted while its curve is selected, framed green while current.
+class CurveName : public ClickCaption {
+ public:
+  CurveName(const SPaneInfo& info, ConstStr255Param text, SInt32 position)
+      : ClickCaption(info, text), mPosition(position) {}
+  // The click's own Shift, as the event carries it: the key may be up again by the time the
+  // click is handled.
+  void ClickSelf(const SMouseDownEvent& event) override {
+    mShift = (event.macEvent.modifiers & shiftKey) != 0;
+    ClickCaption::ClickSelf(event);
+  }
+  bool WasShiftClick() const { return mShift; }
+  void DrawSelf() override {
+    PathListView* list = PathListView::GetInstance();
+    MultiCurves* set = list != nullptr ? list->GetSet() : nullptr;
+    CurveClass* curve = set != nullptr ? set->GetCurve(mPosition) : nullptr;
+    if (curve == nullptr) return;
+    const Rect frame = GetFrameRect();
+    StDrawOffscreen offscreen(frame);
+    Str255 text;
+    GetDescriptor(text);
+    DrawCaptionText(*this, text, curve->IsSelected());
+    if (curve == set->GetCurrentCurve()) {
+      const RGBColor green{0, 0x9000, 0};
+      RGBForeColor(&green);
+      PenSize(2, 2);
+      MacFrameRect(&frame);
+      PenSize(1, 1);
+      const RGBColor black{0, 0, 0};
+      RGBForeColor(&black);
+    }
+  }
+
+ private:
+  SInt32 mPosition;
+  bool mShift = false;
+};
+
+// One curve's row: its colour, the eye and lock toggles and the name. It names its curve by
+// position; the list rebuilds the rows whenever the set changes.
+class CurveRowView : public LView, public LListener {
+ public:
+  CurveRowView(const SPaneInfo& info, const CurveClass& curve, SInt32 position)
+      : LView(info), mPosition(position) {
+    curve.GetColor(mColour);
+    auto toggle = [&](PaneIDT id, SInt16 left, bool on) {
+      SPaneInfo box;
+      box.paneID = id;
+      box.width = kToggleWidth - 2;
+      box.height = 16;
+      box.left = left;
+      box.top = 2;
+      box.superView = this;
+      box.visible = true;
+      box.enabled = true;
+      Str255 none{0};
+      auto* check = new LCheckBox(box, id, on ? 1 : 0, none);
+      check->FinishCreate();
+      check->AddListener(this);
+      return check;
+    };
+    mEye = toggle('EYEp', 4, curve.IsVisible());
+    mLock = toggle('LOCk', 4 + kToggleWidth, curve.IsLocked());
+    SPaneInfo name;
+    name.paneID = 'NAMp';
+    name.width = SInt16(info.width - kNameLeft - 4);
+    name.height = 16;
+    name.left = kNameLeft;
+    name.top = 2;
+    name.superView = this;
+    name.visible = true;
+    name.enabled = !curve.IsLocked();
+    Str255 text;
+    curve.GetName(text);
+    mName = new CurveName(name, text, position);
+    mName->FinishCreate();
+    mName->AddListener(this);
+  }
+  void DrawSelf() override {
+    const Rect frame = GetFrameRect();
+    StDrawOffscreen offscreen(frame);
+    EraseRect(&frame);
+    const Rect swatch{SInt16(frame.top + 2), SInt16(frame.left), SInt16(frame.bottom - 2),
+                      SInt16(frame.left + 3)};
+    RGBForeColor(&mColour);
+    PaintRect(&swatch);
+    const RGBColor black{0, 0, 0};
+    RGBForeColor(&black);
+  }
+  void ListenToMessage(MessageT message, void* ioParam) override {
+    PathListView* list = PathListView::GetInstance();
+    if (list == nullptr) return;
+    switch (message) {
+      case 'Sngl':
+        list->RowClicked(mPosition, mName->WasShiftClick());
+        break;
+      case 'DBLc': {
+        Str255 text;
+        mName->GetDescriptor(text);
+        static const UInt8 kTitle[] =
+            "\x0E"
+            "Edit Path Name";
+        static const UInt8 kLabel[] =
+            "\x0A"
+            "Path Name:";
+        if (!RunGetStringDialog(kTitle, kLabel, text)) break;
+        // The rename selects the row first; the list then rebuilds, deleting this row.
+        list->RowClicked(mPosition, false);
+        list->RowRenamed(mPosition, text);
+        break;
+      }
+      case 'EYEp':
+      case 'LOCk':
+        list->RowToggled(mPosition, message, ioParam != nullptr && *static_cast<SInt32*>(ioParam));
+        break;
+      default:
+        break;
+    }
+  }
+
+ private:
+  SInt32 mPosition;
+  RGBColor mColour{};
+  LCheckBox* mEye = nullptr;
+  LCheckBox* mLock = nullptr;
+  CurveName* mName = nullptr;
+};
+
+NodeGraph* FindGraph(const ObjectID& id) {
+  NodeGraphFinder* finder = GetNodeGraphFinder();
+  return finder != nullptr ? finder->FindGraph(id) : nullptr;
+}
+
+bool AskSplineFileToSave(const UInt8* prompt, ConstStr255Param suggested, FSSpec& spec) {
+  StandardFileReply reply;
+  StandardPutFile(prompt, suggested, &reply);
+  if (!reply.sfGood) return false;
+  spec = reply.sfFile;
+  return true;
+}
+
+std::string PathOf(const FSSpec& spec) {
+  char path[1024];
+  FSSpecToPath(&spec, path, sizeof path);
+  return path;
+}
+
+}  // namespace
+
+PathListView::PathListView(const SPaneInfo& info) : LView(info) {
+  gList = this;
+  gMergeWithAlpha = false;
+  gInvertAll = false;
+}
+
+PathListView::~PathListView() {
+  if (gList == this) gList = nullptr;
+}
+
+PathListView* PathListView::GetInstance() { return gList; }
+
+void PathListView::FinishCreateSelf() {
+  LWindow* window = GetWindow();
+  ThrowIfNil(window);
+  for (PaneIDT id : {PaneIDT('newP'), PaneIDT('tshP')}) {
+    auto* button = dynamic_cast<LControl*>(window->FindPaneByID(id));
+    if (button == nullptr) ThrowLException(kGenericError, "rotospline palette: no button {}", id);
+    button->AddListener(this);
+  }
+  mMenu = dynamic_cast<LPopupButton*>(window->FindPaneByID(10));
+  if (mMenu == nullptr) ThrowLException(kGenericError, "rotospline palette: no Path menu");
+  mMenu->AddListener(this);
+  UpdateControls();
+  StartIdling();
+}
+
+CompLayer* PathListView::GetLayer() const {
+  if (!mHasLayer) return nullptr;
+  NodeGraph* graph = FindGraph(mGraphID);
+  return graph != nullptr ? graph->FindLayerByID(mLayerID) : nullptr;
+}
+
+MultiCurves* PathListView::GetSet() const {
+  CompLayer* layer = GetLayer();
+  return layer != nullptr ? &layer->GetRotoMatteNode().GetMultiCurves() : nullptr;
+}
+
+void PathListView::SpendTime(const EventRecord&) {
+  if (auto* front = dynamic_cast<CompView*>(ClipView::GetFrontmost())) {
+    CorvaxCompGraph* composition = front->GetComposition();
+    NodeGraph* graph = composition != nullptr ? &composition->GetNodeGraph() : nullptr;
+    const std::vector<CompLayer*> selected =
+        graph != nullptr ? graph->GetSelectedLayers() : std::vector<CompLayer*>{};
+    ShowLayer(graph, selected.empty() ? nullptr : selected.front());
+  } else if (mHasLayer && GetLayer() == nullptr) {
+    ShowLayer(nullptr, nullptr);  // the layer or its composition went away
+  }
+  // Edits elsewhere (the canvas, undo replacing the set) show up in the stamp or the set.
+  MultiCurves* set = GetSet();
+  if (set != mBuiltSet ||
+      (set != nullptr && (set->GetCount() != mBuiltCount || set->GetChangeStamp() != mBuiltStamp)))
+    Rebuild();
+}
+
+void PathListView::ShowLayer(NodeGraph* graph, CompLayer* layer) {
+  const bool has = graph != nullptr && layer != nullptr;
+  if (has == mHasLayer &&
+      (!has || (graph->GetGraphID() == mGraphID && layer->GetObjectID() == mLayerID)))
+    return;
+  mHasLayer = has;
+  if (has) {
+    mGraphID = graph->GetGraphID();
+    mLayerID = layer->GetObjectID();
+  }
+  LWindow* window = GetWindow();
+  if (window != nullptr) {
+    std::string title = "Rotosplines";
+    std::string caption;
+    if (has) {
+      ClipFrameSource* clip = layer->GetInputNode().GetClip();
+      title += ": " + (clip != nullptr ? clip->GetClipName() : layer->GetName());
+      const SInt32 index = graph->GetLayerIndex(layer->GetObjectID());
+      // Counted from the front: the last layer of the list is number 1.
+      const SInt32 number = index >= 0 ? graph->GetLayerCount() - index : 1;
+      caption = "Layer " + std::to_string(number);
+      if (CompGraph* c = graph->GetComposition()) caption += " of " + c->GetName();
+    }
+    Str255 p;
+    StdStringToPStr(title, p);
+    window->SetDescriptor(p);
+    if (auto* name = dynamic_cast<LCaption*>(window->FindPaneByID('NAME'))) {
+      StdStringToPStr(caption, p);
+      name->SetDescriptor(p);
+    }
+  }
+  Rebuild();
+}
+
+void PathListView::Rebuild() {
+  for (LView* row : mRows) {
+    row->Hide();
+    delete row;
+  }
+  mRows.clear();
+  MultiCurves* set = GetSet();
+  mBuiltSet = set;
+  mBuiltCount = set != nullptr ? set->GetCount() : -1;
+  mBuiltStamp = set != nullptr ? set->GetChangeStamp() : 0;
+  if (set != nullptr) {
+    for (SInt32 i = 1; i <= set->GetCount(); ++i) {
+      SPaneInfo info;
+      info.paneID = kFirstRowID + i - 1;
+      info.width = SInt16(GetFrameRect().right - GetFrameRect().left);
+      info.height = kRowHeight;
+      info.left = 0;
+      info.top = SInt16(kRowHeight * (i - 1));
+      info.superView = this;
+      info.visible = true;
+      info.enabled = true;
+      auto* row = new CurveRowView(info, *set->GetCurve(i), i);
+      row->FinishCreate();
+      mRows.push_back(row);
+    }
+  }
+  UpdateControls();
+  Refresh();
+}
+
+void PathListView::UpdateControls() {
+  LWindow* window = GetWindow();
+  if (window == nullptr) return;
+  MultiCurves* set = GetSet();
+  auto enable = [&](PaneIDT id, bool on) {
+    if (LPane* pane = window->FindPaneByID(id)) on ? pane->Enable() : pane->Disable();
+  };
+  enable('newP', set != nullptr);
+  enable(10, set != nullptr);
+  enable('tshP', set != nullptr && set->GetCount() > 0);
+}
+
+void PathListView::PostSetUndo() {
+  NodeGraph* graph = FindGraph(mGraphID);
+  ProjectDoc* doc = ProjectDocument();
+  if (graph != nullptr && doc != nullptr) doc->PostAction(new RotosplineSetAction(graph, mLayerID));
+}
+
+void PathListView::PostCurveUndo(SInt32 position) {
+  NodeGraph* graph = FindGraph(mGraphID);
+  ProjectDoc* doc = ProjectDocument();
+  if (graph != nullptr && doc != nullptr)
+    doc->PostAction(new RotosplineCurveAction(graph, mLayerID, position));
+}
+
+void PathListView::NotifyChanged() {
+  NodeGraph* graph = FindGraph(mGraphID);
+  if (graph == nullptr) return;
+  graph->MarkDirty();
+  if (auto* composition = dynamic_cast<CorvaxCompGraph*>(graph->GetComposition()))
+    if (CompViewDoc* doc = FindCompViewDoc(*composition))
+      if (CompView* view = doc->GetCompView()) view->Refresh();
+}
+
+void PathListView::RowClicked(SInt32 position, bool shift) {
+  MultiCurves* set = GetSet();
+  if (set == nullptr) return;
+  set->SelectFromRow(position, shift);
+  for (LView* row : mRows) row->Refresh();
+}
+
+void PathListView::RowRenamed(SInt32 position, ConstStr255Param name) {
+  MultiCurves* set = GetSet();
+  CurveClass* curve = set != nullptr ? set->GetCurve(position) : nullptr;
+  if (curve == nullptr) return;
+  PostCurveUndo(position);
+  curve->SetName(name);
+  Rebuild();
+}
+
+void PathListView::RowToggled(SInt32 position, MessageT which, bool on) {
+  MultiCurves* set = GetSet();
+  CurveClass* curve = set != nullptr ? set->GetCurve(position) : nullptr;
+  if (curve == nullptr) return;
+  RowClicked(position, false);
+  PostCurveUndo(position);
+  if (which == 'EYEp')
+    curve->SetVisible(on);
+  else
+    curve->SetLocked(on);
+  mBuiltStamp = set->GetChangeStamp();  // the row shows it already
+  NotifyChanged();
+}
+
+void PathListView::ListenToMessage(MessageT message, void*) {
+  MultiCurves* set = GetSet();
+  switch (message) {
+    case 'newP':
+      if (set == nullptr) break;
+      PostSetUndo();
+      GetSet()->NewCurve();
+      Rebuild();
+      NotifyChanged();
+      break;
+    case 'tshP':
+      if (set == nullptr || set->CountCurves(Selected) == 0) break;
+      PostSetUndo();
+      GetSet()->DeleteCurves(Selected);
+      Rebuild();
+      NotifyChanged();
+      break;
+    case msg_RotoPathMenu:
+      if (mInMenu || mMenu == nullptr) break;
+      mInMenu = true;
+      try {
+        ChooseMenuItem(mMenu->GetValue());
+      } catch (...) {
+        mMenu->SetValue(3);
+        mInMenu = false;
+        throw;
+      }
+      // The menu shows no chosen item (3 is a separator).
+      mMenu->SetValue(3);
+      mInMenu = false;
+      break;
+    default:
+      break;
+  }
+}
+
+void PathListView::ChooseMenuItem(SInt32 item) {
+  MultiCurves* set = GetSet();
+  switch (item) {
+    case kPathMenuMergeWithAlpha:
+      gMergeWithAlpha = !gMergeWithAlpha;
+      NotifyChanged();
+      break;
+    case kPathMenuInvertAll:
+      gInvertAll = !gInvertAll;
+      NotifyChanged();
+      break;
+    case kPathMenuRubberbanding:
+      gShowRubberbanding = !gShowRubberbanding;
+      break;
+    case kPathMenuDuplicate:
+      if (set == nullptr || set->GetCurrentCurve() == nullptr) break;
+      PostSetUndo();
+      set = GetSet();
+      set->DuplicateCurve(*set->GetCurrentCurve());
+      Rebuild();
+      NotifyChanged();
+      break;
+    case kPathMenuSaveSingle: {
+      const SInt16 code = SaveSinglePath();
+      if (code != 0 && code != 1) ReportOSErr(code);
+      break;
+    }
+    case kPathMenuSaveAll: {
+      const SInt16 code = SaveAllPaths(false);
+      if (code != 0 && code != 1) ReportOSErr(code);
+      break;
+    }
+    case kPathMenuLoadAll:
+    case kPathMenuAppendAll: {
+      const SInt16 code = LoadPaths(item == kPathMenuAppendAll);
+      if (code != 0 && code != 1 && code != kRotosplineFileNewer) ReportOSErr(code);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+SInt16 PathListView::WritePaths(const FSSpec& spec, const std::vector<const CurveClass*>& curves) {
+  CompLayer* layer = GetLayer();
+  ClipFrameSource* clip = layer != nullptr ? layer->GetInputNode().GetClip() : nullptr;
+  if (clip == nullptr) ThrowLException(kNilPointerError, "rotospline file: the layer has no clip");
+  SInt32 width = 0, height = 0;
+  clip->GetFrameSize(&width, &height);
+  RotosplineFileHeader header;
+  header.frame = Rect{0, 0, SInt16(height), SInt16(width)};
+  header.working = header.frame;
+  header.blur = layer->GetRotoMatteNode().GetMotionBlurSettings();
+  // Built whole in memory first, so a failure leaves no half-written file behind.
+  LHandleStream memory;
+  WriteRotosplineFile(memory, header, curves);
+  LFileStream file(spec);
+  try {
+    file.CreateNewDataFile(kSplineFileCreator, kSplineFileType);
+    file.OpenDataFork(fsRdWrPerm);
+    file.SetLength(0);
+    SInt32 length = memory.GetLength();
+    file.WriteBlock(*memory.GetDataHandle(), length);
+    file.CloseDataFork();
+  } catch (const LException& e) {
+    file.CloseDataFork();
+    FSpDelete(&spec);
+    return SInt16(e.GetErrorCode() != 0 ? e.GetErrorCode() : kGenericError);
+  }
+  return 0;
+}
+
+SInt16 PathListView::SaveAllPaths(bool reuse) {
+  MultiCurves* set = GetSet();
+  if (set == nullptr) return 0;
+  if (set->GetCount() == 0) {
+    static const UInt8 kEmpty[] =
+        "\x33"
+        "Are you sure you want to save an empty spline file?";
+    if (!AskOKCancel(kEmpty)) return 1;
+  }
+  FSSpec spec{};
+  if (reuse && set->IsFileKnown()) {
+    if (FSMakeFSSpecFromPath(set->GetFilePath().c_str(), &spec) != noErr &&
+        FSMakeFSSpecFromPath(set->GetFilePath().c_str(), &spec) != fnfErr)
+      return fnfErr;
+  } else {
+    Str255 suggested;
+    if (!set->GetFilePath().empty()) {
+      const std::string& path = set->GetFilePath();
+      const size_t slash = path.find_last_of("\\/");
+      StdStringToPStr(slash == std::string::npos ? path : path.substr(slash + 1), suggested);
+    } else {
+      static const UInt8 kUntitled[] = "\x08Untitled";
+      MakeDefaultFileName(suggested, kUntitled, kSplineExtension);
+    }
+    static const UInt8 kPrompt[] = "\x0BSave Paths:";
+    if (!AskSplineFileToSave(kPrompt, suggested, spec)) return 1;
+    EnsureSpecExtension(spec, kSplineExtension);
+  }
+  std::vector<const CurveClass*> curves;
+  for (SInt32 i = 1; i <= set->GetCount(); ++i) curves.push_back(set->GetCurve(i));
+  const SInt16 code = WritePaths(spec, curves);
+  if (code == 0) GetSet()->SetFile(true, PathOf(spec));
+  return code;
+}
+
+SInt16 PathListView::SaveSinglePath() {
+  MultiCurves* set = GetSet();
+  if (set == nullptr || set->GetCurrentCurve() == nullptr) return 0;
+  Str255 suggested;
+  static const UInt8 kUntitled[] = "\x08Untitled";
+  MakeDefaultFileName(suggested, kUntitled, kSplineExtension);
+  static const UInt8 kPrompt[] = "\x11Save Single Path:";
+  FSSpec spec{};
+  if (!AskSplineFileToSave(kPrompt, suggested, spec)) return 1;
+  return WritePaths(spec, {set->GetCurrentCurve()});
+}
+
+SInt16 PathListView::LoadPaths(bool append) {
+  if (GetSet() == nullptr) return 0;
+  const OSType types[] = {kSplineFileType};
+  StandardFileReply reply;
+  StandardGetFile(nullptr, 1, types, &reply);
+  if (!reply.sfGood) return 0;
+  // The whole file is read and checked before the set changes.
+  RotosplineFileHeader header;
+  std::vector<std::unique_ptr<CurveClass>> curves;
+  std::string why;
+  SInt16 code = 0;
+  {
+    LFileStream file(reply.sfFile);
+    file.OpenDataFork(fsRdPerm);
+    try {
+      const SInt32 length = file.GetLength();
+      Handle bytes = NewHandle(length);
+      if (bytes == nullptr) ThrowLException(kNilPointerError, "rotospline file: {} bytes", length);
+      LHandleStream memory(bytes);
+      file.ReadBlock(*bytes, length);
+      code = ReadRotosplineFile(memory, header, curves, why);
+      file.CloseDataFork();
+    } catch (const LException& e) {
+      file.CloseDataFork();
+      Alert(std::string("The spline file could not be loaded: ") + e.what());
+      return kRotosplineFileNewer;
+    }
+  }
+  if (code == kRotosplineFileNewer) {
+    Alert("Newer version of Paths. Unable to Load.");
+    return code;
+  }
+  if (code != 0) {
+    Alert("The spline file could not be loaded: " + why);
+    return kRotosplineFileNewer;
+  }
+  PostSetUndo();
+  MultiCurves& set = *GetSet();
+  if (!append)
+    while (CurveClass* first = set.FirstCurve()) {
+      set.RemoveCurve(first);
+      delete first;
+    }
+  for (auto& c : curves) set.AddCurve(c.release());
+  set.SetAllSelected(false);
+  set.SetFile(false, PathOf(reply.sfFile));
+  if (CompLayer* layer = GetLayer())
+    layer->GetRotoMatteNode().GetMotionBlurSettings() = header.blur;
+  Rebuild();
+  NotifyChanged();
+  return 0;
+}
+
+void RegisterRotosplinePaletteClasses() {
+  URegistrar::RegisterPaneClass(PathListView::class_ID,
+                                [](const SViewRecord& r, const SViewContext& c) -> LPane* {
+                                  return new PathListView(r.PaneInfo(c.superView));
+                                });
+}

@@ -1,0 +1,90 @@
+// The rotospline palette: the list of the rotosplines of the layer selected in the front
+// composition window, one row per curve in the set's order (eye and lock toggles, the name shown
+// inverted while selected and framed green while current), its New and Delete buttons, and its
+// "Path" menu (duplicate, rotospline files saved and loaded through the file dialogs, the matte
+// options). Set edits are posted as undo steps to the project document first.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/streams/ObjectID.h"
+#include "platform/classlib/LBroadcaster.h"
+#include "platform/classlib/LPeriodical.h"
+#include "platform/classlib/LView.h"
+
+class CompLayer;
+class MultiCurves;
+class LPopupButton;
+class NodeGraph;
+
+enum : MessageT { msg_RotoPathMenu = 503810 };
+// Items of the "Path" menu.
+enum : SInt32 {
+  kPathMenuMergeWithAlpha = 4,
+  kPathMenuInvertAll = 5,
+  kPathMenuRubberbanding = 8,
+  kPathMenuDuplicate = 10,
+  kPathMenuSaveSingle = 12,
+  kPathMenuSaveAll = 13,
+  kPathMenuLoadAll = 14,
+  kPathMenuAppendAll = 15,
+};
+
+extern bool gShowRubberbanding;
+
+class PathListView : public LView, public LListener, public LPeriodical {
+ public:
+  static constexpr ClassIDT class_ID = 'PLVw';
+  static constexpr SInt16 kRowHeight = 20;
+  static constexpr PaneIDT kFirstRowID = 10000;
+  explicit PathListView(const SPaneInfo& info);
+  ~PathListView() override;
+  ClassIDT GetClassID() const override { return class_ID; }
+
+  // Null before the palette is built.
+  static PathListView* GetInstance();
+
+  void FinishCreateSelf() override;
+  // The layer shown: the front composition window's selected layer (the bottom one of several);
+  // kept while another kind of window is in front.
+  void SpendTime(const EventRecord& event) override;
+  void ListenToMessage(MessageT message, void* ioParam) override;
+
+  // Null without a shown layer (or when it is gone).
+  CompLayer* GetLayer() const;
+  MultiCurves* GetSet() const;
+  void Rebuild();
+  // A row's name clicked (with Shift or not) or renamed.
+  void RowClicked(SInt32 position, bool shift);
+  void RowRenamed(SInt32 position, ConstStr255Param name);
+  void RowToggled(SInt32 position, MessageT which, bool on);
+
+  // The file commands: 0 done, 1 cancelled, another code a failure (kRotosplineFileNewer already
+  // reported by its alert).
+  SInt16 SaveAllPaths(bool reuse);
+  SInt16 SaveSinglePath();
+  SInt16 LoadPaths(bool append);
+
+ private:
+  void ShowLayer(NodeGraph* graph, CompLayer* layer);
+  void UpdateControls();
+  void ChooseMenuItem(SInt32 item);
+  void PostSetUndo();
+  void PostCurveUndo(SInt32 position);
+  void NotifyChanged();
+  SInt16 WritePaths(const FSSpec& spec, const std::vector<const class CurveClass*>& curves);
+
+  ObjectID mGraphID{0, 0};
+  ObjectID mLayerID{0, 0};
+  bool mHasLayer = false;
+  // What the rows were built from: the set, its count and change stamp.
+  const MultiCurves* mBuiltSet = nullptr;
+  SInt32 mBuiltCount = -1;
+  UInt32 mBuiltStamp = 0;
+  std::vector<LView*> mRows;
+  LPopupButton* mMenu = nullptr;
+  bool mInMenu = false;
+};
+
+void RegisterRotosplinePaletteClasses();

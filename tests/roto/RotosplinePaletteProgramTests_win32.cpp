@@ -1,0 +1,378 @@
+// The rotospline palette in the real program under Wine, on a desktop of its own: a project whose
+// composition holds one layer is written with the program's own classes; the layer is selected
+// with a click in the composition window, and the palette, driven with the real mouse and keys,
+// makes two rotosplines with New (two rows), selects the first by its name, hides it with its eye,
+// deletes it (undo brings it back), saves both to a spline file from its Path menu, deletes them
+// and loads them back. Screenshots: build/rotopal-*.png.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/core/AppClasses.h"
+#include "app/project/Project.h"
+#include "app/project/ProjectDoc.h"
+#include "clip/RawFrameImporter.h"
+#include "comp/ClipLayerSource.h"
+#include "comp/CompGraph.h"
+#include "comp/NodeGraph.h"
+#include "platform/toolbox/Files.h"
+#include "tests/app/core/OwnDesktop_win32.h"
+#include "tests/app/core/ProgramUnderTest_win32.h"
+#include "tests/app/core/RealInput_win32.h"
+#include "tests/ui/ScreenPng_win32.h"
+#include "viewers/comp/LayerDrag.h"
+
+namespace {
+
+const std::string kBuiltProgram = VISTREL_PROGRAM;
+const std::string kShotFolder = VISTREL_SHOT_FOLDER;
+const std::string kPngFolder = VISTREL_PNG_FOLDER;
+constexpr char kDesktopName[] = "VistrelRotoPalette";
+constexpr char kDesktopSize[] = "1280x1024";
+// The list pane in the palette's client area, and the rows' name column.
+constexpr int kListLeft = 8, kListTop = 84, kRowHeight = 20, kNameX = 8 + 60;
+
+std::string WorkFolder() { return FullPath(kShotFolder + "/rotopal"); }
+std::string Program() { return WorkFolder() + "\\Vistrel.exe"; }
+
+FSSpec SpecOf(const std::string& path) {
+  FSSpec spec{};
+  const OSErr error = FSMakeFSSpecFromPath(path.c_str(), &spec);
+  EXPECT_TRUE(error == noErr || error == fnfErr) << path << " " << error;
+  return spec;
+}
+
+// A 200 x 150 composition with one layer: an 80 x 60 green clip in its middle.
+bool WriteProject(const std::string& name) {
+  const std::string folder = WorkFolder();
+  RawFootageHeader header;
+  header.width = 80;
+  header.height = 60;
+  header.frameCount = 1;
+  std::vector<UInt8> frame(size_t(80) * 60 * 4);
+  for (size_t i = 0; i < frame.size(); i += 4) {
+    frame[i + 1] = 255;
+    frame[i + 3] = 255;
+  }
+  if (!WriteRawFootage(folder + "\\green.vraw", header, {frame})) return false;
+  RegisterAppClasses();
+  auto* doc = new ProjectDoc(nullptr, name);
+  Project* project = doc->GetProject();
+  auto* clip = new Clip();
+  clip->SetName("green");
+  clip->SetFootage(SpecOf(folder + "\\green.vraw"), kRawFootageType);
+  clip->SetFullRect(Rect{0, 0, 60, 80});
+  clip->SetFrameRange(ClipFrameRange{false, 1, 1});
+  clip->GetInOutRange() = ClipFrameRange{false, 1, 1};
+  clip->GetLoadRange() = ClipFrameRange{false, 1, 1};
+  project->AddClip(ClipRef(clip));
+  auto* composition = new CorvaxCompGraph();
+  composition->SetName("Composite 1");
+  composition->SetBounds(Rect{0, 0, 150, 200});
+  NodeGraph& graph = composition->GetNodeGraph();
+  ClipLayerSource source(*clip);
+  CompLayer& layer = graph.AddLayer(std::make_unique<CompLayer>(&source));
+  SetLayerPosition(layer, 100, 75, graph.GetCurrentTime());
+  project->AddComposition(composition);
+  doc->SetFileSpec(SpecOf(folder + "\\" + name));
+  doc->DoSave();
+  delete doc;
+  return GetFileAttributesA((folder + "\\" + name).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool IsCheckBox(HWND w) {
+  char name[16] = {};
+  GetClassNameA(w, name, sizeof name);
+  const LONG type = GetWindowLongA(w, GWL_STYLE) & BS_TYPEMASK;
+  return std::string(name) == "Button" && (type == BS_CHECKBOX || type == BS_AUTOCHECKBOX);
+}
+
+class RotoPaletteUnderWine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CreateDirectoryA(WorkFolder().c_str(), nullptr);
+    DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
+    DeleteFileA(SplineFile().c_str());
+    ASSERT_TRUE(WriteProject("roto.cpj"));
+    ASSERT_TRUE(CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE));
+    ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr)
+        << "a Vistrel is already running";
+    StartProgram(mVistrel, Program(), "roto.cpj", WorkFolder().c_str());
+    ASSERT_TRUE(mVistrel.ok) << Program() << " error " << GetLastError();
+    mFrame = WaitForFrame();
+    ASSERT_NE(mFrame, nullptr);
+    mClient = FindChildOfClass(mFrame, "MDICLIENT");
+    ASSERT_NE(mClient, nullptr);
+  }
+  void TearDown() override {
+    if (mVistrel.ok && mVistrel.WaitForExit(0) == STILL_ACTIVE) {
+      if (HWND box = FindDialogOf(mVistrel)) PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
+      PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
+      for (int question = 0; question < 4; ++question) {
+        HWND box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 3000);
+        if (box == nullptr) break;
+        PostMessageA(box, WM_COMMAND, IDNO, 0);
+        Sleep(500);
+      }
+      EXPECT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u);
+    }
+  }
+  static std::string SplineFile() { return WorkFolder() + "\\two.spl"; }
+  void Focus() {
+    RECT r;
+    GetWindowRect(mFrame, &r);
+    Click((r.left + r.right) / 2, r.top + 12);
+    WaitFor([this] { return GetForegroundWindow() == mFrame ? mFrame : nullptr; }, 5000);
+    Sleep(300);
+  }
+  // Wine may deliver a press where the pointer was before the last move: go there, a pixel aside
+  // and back, and wait until the pointer reads there.
+  static void ArriveAt(POINT aim) {
+    MoveMouse(aim.x, aim.y);
+    Sleep(150);
+    MoveMouse(aim.x + 1, aim.y);
+    Sleep(150);
+    MoveMouse(aim.x, aim.y);
+    POINT q{};
+    for (int read = 0; read < 100; ++read) {
+      GetCursorPos(&q);
+      if (std::abs(q.x - aim.x) <= 1 && std::abs(q.y - aim.y) <= 1) break;
+      Sleep(20);
+    }
+    Sleep(300);
+  }
+  static void SteadyClick(POINT at, bool shift = false) {
+    ArriveAt(at);
+    if (shift) SendKey(VK_SHIFT, true);
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    SendInput(1, &input, sizeof input);
+    Sleep(80);
+    input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(1, &input, sizeof input);
+    Sleep(400);
+    if (shift) SendKey(VK_SHIFT, false);
+  }
+  static void ClickButton(HWND button) {
+    RECT r{};
+    GetWindowRect(button, &r);
+    SteadyClick(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+  }
+  HWND Palette() const {
+    struct Search {
+      DWORD pid;
+      HWND found;
+    } s{mVistrel.info.dwProcessId, nullptr};
+    EnumWindows(
+        [](HWND w, LPARAM data) -> BOOL {
+          auto* s = reinterpret_cast<Search*>(data);
+          DWORD pid = 0;
+          GetWindowThreadProcessId(w, &pid);
+          if (pid == s->pid && IsWindowVisible(w) && WindowText(w).rfind("Rotosplines", 0) == 0) {
+            s->found = w;
+            return FALSE;
+          }
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&s));
+    return s.found;
+  }
+  // The rows' toggles, eye then lock, row after row from the top.
+  std::vector<HWND> Toggles(HWND palette) const {
+    std::vector<HWND> boxes;
+    for (HWND w : VisibleChildren(palette))
+      if (IsCheckBox(w)) boxes.push_back(w);
+    std::sort(boxes.begin(), boxes.end(), [](HWND a, HWND b) {
+      RECT ra{}, rb{};
+      GetWindowRect(a, &ra);
+      GetWindowRect(b, &rb);
+      return ra.top != rb.top ? ra.top < rb.top : ra.left < rb.left;
+    });
+    return boxes;
+  }
+  bool WaitForRows(HWND palette, size_t rows) const {
+    return WaitFor([&] { return Toggles(palette).size() == 2 * rows ? palette : nullptr; }, 8000) !=
+           nullptr;
+  }
+  POINT OnPalette(HWND palette, int x, int y) const {
+    POINT p{x, y};
+    ClientToScreen(palette, &p);
+    return p;
+  }
+  void Shot(const std::string& name) {
+    RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Sleep(400);
+    RECT r;
+    GetWindowRect(GetDesktopWindow(), &r);
+    EXPECT_TRUE(pngshot::SaveScreenAreaPng(kPngFolder + "/rotopal-" + name + ".png", r)) << name;
+  }
+  // An item of the palette's Path menu, counted from its end (the last item is 1).
+  void PathMenu(HWND palette, int fromEnd) {
+    const std::vector<HWND> popups = VisibleChildren(palette, "PopMenu");
+    ASSERT_FALSE(popups.empty()) << "the palette shows no Path menu";
+    auto menuOpen = [] {
+      HWND menu = FindWindowA("#32768", nullptr);
+      return menu != nullptr && IsWindowVisible(menu);
+    };
+    bool open = false;
+    for (int tries = 0; tries < 3 && !open; ++tries) {
+      ClickButton(popups[0]);
+      open = WaitFor([&] { return menuOpen() ? palette : nullptr; }, 3000) != nullptr;
+    }
+    ASSERT_TRUE(open) << "the Path menu did not open";
+    for (int i = 0; i < fromEnd; ++i) Chord({VK_UP});
+    Chord({VK_RETURN});
+  }
+  // The system's file dialog: the path typed into its name field, Enter; true once it closed.
+  bool AnswerFileDialog(const std::string& path) {
+    HWND dialog = WaitFor([&] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 10000);
+    if (dialog == nullptr) return false;
+    Sleep(500);
+    Chord({VK_MENU, 'N'});
+    Chord({VK_HOME});
+    Chord({VK_SHIFT, VK_END});
+    TypeText(path);
+    // A loaded machine may take the first Return while the name field still completes the name.
+    for (int tries = 0; tries < 3; ++tries) {
+      if (tries > 0) std::printf("Return left the file dialog open\n");
+      Chord({VK_RETURN});
+      if (WaitFor([dialog] { return IsWindowVisible(dialog) ? nullptr : HWND(1); }, 5000))
+        return true;
+    }
+    return false;
+  }
+
+  Process mVistrel;
+  HWND mFrame = nullptr;
+  HWND mClient = nullptr;
+};
+
+TEST_F(RotoPaletteUnderWine, NewSelectHideDeleteUndoSaveAndLoad) {
+  Focus();
+  Chord({VK_MENU, 'W'});
+  Sleep(300);
+  Chord({'C'});
+  HWND window = WaitFor([this] { return FindChildTitled(mClient, "Composite 1"); }, 10000);
+  ASSERT_NE(window, nullptr) << "Windows > Composite opened no composition window";
+  Sleep(800);
+  // The layer selected by a click on its middle.
+  RECT client{};
+  GetClientRect(window, &client);
+  POINT middle{client.right / 2, client.bottom / 2};
+  ClientToScreen(window, &middle);
+  SteadyClick(middle);
+  if (Palette() == nullptr) PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(1359, 0), 0);
+  HWND palette = WaitFor(
+      [this] {
+        HWND p = Palette();
+        return p != nullptr && WindowText(p) == "Rotosplines: green" ? p : nullptr;
+      },
+      10000);
+  Shot("0-palette");
+  ASSERT_NE(palette, nullptr) << "the palette does not show the selected layer: "
+                              << (Palette() ? WindowText(Palette()) : "no palette");
+  SetWindowPos(palette, nullptr, 900, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  Sleep(500);
+  HWND newButton = VisibleChildTitled(palette, "New");
+  HWND deleteButton = VisibleChildTitled(palette, "Delete");
+  ASSERT_NE(newButton, nullptr) << ChildTexts(palette);
+  ASSERT_NE(deleteButton, nullptr) << ChildTexts(palette);
+  EXPECT_FALSE(IsWindowEnabled(deleteButton)) << "Delete is enabled without a rotospline";
+
+  // Two rotosplines: two rows, each visible (its eye on).
+  ClickButton(newButton);
+  ASSERT_TRUE(WaitForRows(palette, 1)) << "New made no row";
+  ClickButton(newButton);
+  ASSERT_TRUE(WaitForRows(palette, 2)) << "the second New made no second row";
+  std::vector<HWND> toggles = Toggles(palette);
+  EXPECT_EQ(SendMessageA(toggles[0], BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(SendMessageA(toggles[2], BM_GETCHECK, 0, 0), BST_CHECKED);
+  Shot("1-two-rows");
+
+  // The first row's name clicked: it alone is selected; its eye hides it.
+  SteadyClick(OnPalette(palette, kNameX, kListTop + kRowHeight / 2));
+  ClickButton(toggles[0]);
+  EXPECT_NE(WaitFor(
+                [&] {
+                  return SendMessageA(toggles[0], BM_GETCHECK, 0, 0) == BST_UNCHECKED ? palette
+                                                                                      : nullptr;
+                },
+                5000),
+            nullptr)
+      << "the eye did not turn off";
+  EXPECT_EQ(SendMessageA(toggles[2], BM_GETCHECK, 0, 0), BST_CHECKED) << "the other eye changed";
+  Shot("2-first-hidden");
+
+  // Delete takes the selected first curve; undo brings it back, hidden as it was.
+  ClickButton(deleteButton);
+  ASSERT_TRUE(WaitForRows(palette, 1)) << "Delete left " << Toggles(palette).size() / 2 << " rows";
+  EXPECT_EQ(SendMessageA(Toggles(palette)[0], BM_GETCHECK, 0, 0), BST_CHECKED)
+      << "the visible curve is the one left";
+  Shot("3-deleted");
+  // Ctrl+Z once more only when the first never arrived (the row count still one a while later).
+  bool undone = false;
+  for (int tries = 0; tries < 2 && !undone; ++tries) {
+    if (tries > 0) std::printf("Ctrl+Z brought no row back; pressing it again\n");
+    // The composition window's caption: the keys go to it, and its layer stays selected.
+    RECT caption{};
+    GetWindowRect(window, &caption);
+    SteadyClick(POINT{(caption.left + caption.right) / 2, caption.top + 8});
+    Chord({VK_CONTROL, 'Z'});
+    undone = WaitForRows(palette, 2);
+  }
+  ASSERT_TRUE(undone) << "undo did not bring the deleted row back";
+  toggles = Toggles(palette);
+  EXPECT_EQ(SendMessageA(toggles[0], BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  Shot("4-undone");
+
+  // Save All Paths... (the third item from the end) into a file of the two curves.
+  PathMenu(palette, 3);
+  ASSERT_TRUE(AnswerFileDialog(SplineFile())) << "no save dialog closed";
+  HANDLE file = INVALID_HANDLE_VALUE;
+  WaitFor(
+      [&] {
+        file = CreateFileA(SplineFile().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+        return file != INVALID_HANDLE_VALUE ? palette : nullptr;
+      },
+      5000);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE) << "no spline file " << SplineFile();
+  const DWORD size = GetFileSize(file, nullptr);
+  CloseHandle(file);
+  EXPECT_GT(size, 47u) << "the file holds no curve";
+
+  // Both deleted (the first row selected, the second Shift-clicked), then the file loaded back.
+  // The frame takes the keys again after the file dialog, so the program sees Shift.
+  Focus();
+  SteadyClick(OnPalette(palette, kNameX, kListTop + kRowHeight / 2));
+  // Shift goes down once the pointer rests there: a pointer move under Wine reads the modifier
+  // keys afresh from the display, which never saw the key.
+  SteadyClick(OnPalette(palette, kNameX, kListTop + kRowHeight + kRowHeight / 2), true);
+  Sleep(200);
+  Shot("5-both-selected");
+  ClickButton(deleteButton);
+  ASSERT_TRUE(WaitForRows(palette, 0)) << "Delete left " << Toggles(palette).size() / 2 << " rows";
+  PathMenu(palette, 2);  // Load All Paths...
+  const bool opened = AnswerFileDialog(SplineFile());
+  if (!opened) Shot("no-open-dialog");
+  ASSERT_TRUE(opened) << "no open dialog closed";
+  ASSERT_TRUE(WaitForRows(palette, 2))
+      << "the load made " << Toggles(palette).size() / 2 << " rows, not 2";
+  toggles = Toggles(palette);
+  EXPECT_EQ(SendMessageA(toggles[0], BM_GETCHECK, 0, 0), BST_UNCHECKED) << "the hidden one";
+  EXPECT_EQ(SendMessageA(toggles[2], BM_GETCHECK, 0, 0), BST_CHECKED);
+  Shot("6-loaded");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return RunTestsOnOwnDesktop(kDesktopName, kDesktopSize, argc, argv);
+}
