@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "app/core/CompositionCommands.h"
+#include "app/core/RotosplinePalette.h"
 #include "app/project/Project.h"
 #include "app/tools/ToolRegistry.h"
 #include "app/undo/UndoCommander.h"
@@ -286,19 +288,34 @@ class RotosplineTool : public Tool {
 SInt32 GetRotosplineToolMode() { return gToolMode; }
 void SetRotosplineToolMode(SInt32 mode) { gToolMode = mode; }
 
+namespace {
+
+bool ShowsClip(const CompLayer& layer, const ObjectID& clip) {
+  const ClipFrameSource* source = layer.GetInputNode().GetClip();
+  return source != nullptr && source->GetClipID() == clip;
+}
+
+CompLayer* TopLayerOfClip(CorvaxCompGraph* composition, const ObjectID& clip) {
+  if (composition == nullptr) return nullptr;
+  NodeGraph& graph = composition->GetNodeGraph();
+  for (SInt32 i = graph.GetLayerCount() - 1; i >= 0; --i)
+    if (ShowsClip(graph.GetLayer(i), clip)) return &graph.GetLayer(i);
+  return nullptr;
+}
+
+}  // namespace
+
 CompLayer* FindCanvasRotoLayer(const FilmClass& canvas) {
   Project* project = CurrentProject();
   if (project == nullptr || !canvas.HasClip()) return nullptr;
-  CorvaxCompGraph* composition = project->GetFirstComposition();
-  if (composition == nullptr) return nullptr;
   const ObjectID clip = canvas.GetClip().GetObjectID();
-  NodeGraph& graph = composition->GetNodeGraph();
-  for (SInt32 i = graph.GetLayerCount() - 1; i >= 0; --i) {
-    CompLayer& layer = graph.GetLayer(i);
-    const ClipFrameSource* source = layer.GetInputNode().GetClip();
-    if (source != nullptr && source->GetClipID() == clip) return &layer;
-  }
-  return nullptr;
+  // The layer the rotospline palette lists, so the canvas and the palette edit the same curves;
+  // else the top layer of the clip in the composition in front, else in the first.
+  if (PathListView* list = PathListView::GetInstance())
+    if (CompLayer* shown = list->GetLayer())
+      if (ShowsClip(*shown, clip)) return shown;
+  if (CompLayer* layer = TopLayerOfClip(CurrentComposition(), clip)) return layer;
+  return TopLayerOfClip(project->GetFirstComposition(), clip);
 }
 
 void InstallRotosplineTool() {
