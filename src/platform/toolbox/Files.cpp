@@ -72,7 +72,7 @@ const ExtensionType kExtensionTypes[] = {
     {".tga", 0x54504943},   {".psd", 0x38425053},         {".txt", 0x54455854},
     {".8bco", 0x3842434F},  {".lut", 0x54455854},         {".cnf", 0x436E6946},
     {".8bck", kKernelType}, {".8blt", kArbitraryMapType}, {".diff", kDifferenceType},
-    {".8bsc", kCurveType},  {".mtd", kTrackerType},         {".spl", kSplineType},
+    {".8bsc", kCurveType},  {".mtd", kTrackerType},       {".spl", kSplineType},
 };
 
 struct OpenFile {
@@ -257,8 +257,7 @@ OSErr FSpGetFInfo(const FSSpec* spec, FInfo* info) {
   info->fdCreator =
       (info->fdType == kProjectType || info->fdType == kPrefsType || info->fdType == kSwatchType ||
        info->fdType == kKernelType || info->fdType == kDifferenceType ||
-       info->fdType == kCurveType || info->fdType == kTrackerType ||
-       info->fdType == kSplineType)
+       info->fdType == kCurveType || info->fdType == kTrackerType || info->fdType == kSplineType)
           ? kProgramCreator
           : kUnknownType;
   if (HostIsHidden(path.c_str())) info->fdFlags = kIsInvisible;
