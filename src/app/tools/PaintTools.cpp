@@ -128,6 +128,15 @@ const UInt8* ToneTable(SInt32 index) {
   return tables[size_t(std::clamp<SInt32>(index, 0, 5))].data();
 }
 
+// The stroke's dabs read the frame as the stroke found it (a copy), not as its own earlier dabs
+// left it. The dab loops step base and frame rows alike, so a copy of other row bytes is not used.
+void AgainstFrameAsFound(StrokeParams& params) {
+  GrPortPtr before = NewGrPortLike(params.frame);
+  ThrowIfNil(before.Get());
+  CopyGrPort(params.frame, before);
+  if (before->GetRowBytes() == params.frame->GetRowBytes()) params.target = before;
+}
+
 // Dodge or burn through the table the options choose.
 class DodgeBurnTool : public StrokeTool {
  public:
@@ -139,10 +148,7 @@ class DodgeBurnTool : public StrokeTool {
     params.dodgeTable = ToneTable(o.table);
     // The table applies to the frame as the stroke found it: dabs that overlap raise the coverage
     // but never apply it twice.
-    GrPortPtr before = NewGrPortLike(params.frame);
-    ThrowIfNil(before.Get());
-    CopyGrPort(params.frame, before);
-    if (before->GetRowBytes() == params.frame->GetRowBytes()) params.target = before;
+    AgainstFrameAsFound(params);
     params.toolMode = 1 + o.table;  // any value but 0 runs the dab
     params.paintsAlpha = o.paintAlpha;
     return true;
@@ -157,6 +163,9 @@ class BlurSharpenTool : public StrokeTool {
   bool Prepare(FilmClass&, const SMouseDownEvent&, StrokeParams& params) override {
     params.toolMode = IsSharpenChosen() ? 1 : 0;
     params.paintsAlpha = IsBlurPaintAlpha();
+    // Filtered in place, each overlapping dab would sharpen (or blur) its predecessors' result
+    // again: a sharpen stroke then ends in checkerboard noise.
+    AgainstFrameAsFound(params);
     return true;
   }
 };

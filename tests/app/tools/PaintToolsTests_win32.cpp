@@ -1311,7 +1311,7 @@ TEST_F(RetouchToolsUnderWine, CloneFromAnAltClickedSourceThenDodgeAndBurnThrough
     const Pixels filtered = WaitForCanvas([](const Pixels&) { return true; });
     Shot(what);
     // The blur lowers the differences between neighbours under the stroke, the sharpen raises
-    // them.
+    // them (both pixels of a pair fully covered: the rim's mix of filtered and original is not).
     int changed = 0;
     long before = 0, after = 0;
     for (int v = y - 2; v <= y + 2; ++v)
@@ -1321,16 +1321,38 @@ TEST_F(RetouchToolsUnderWine, CloneFromAnAltClickedSourceThenDodgeAndBurnThrough
             return int(p[(size_t(vv) * kW + hh) * 4 + k]);
           };
           if (at(filtered, h, v) != at(mOriginal, h, v)) ++changed;
-          before += std::abs(at(mOriginal, h + 1, v) - at(mOriginal, h, v)) +
-                    std::abs(at(mOriginal, h, v + 1) - at(mOriginal, h, v));
-          after += std::abs(at(filtered, h + 1, v) - at(filtered, h, v)) +
-                   std::abs(at(filtered, h, v + 1) - at(filtered, h, v));
+          const int down = v < y + 2 ? 1 : 0, right = h < drag.back().x - 5 ? 1 : 0;
+          before += std::abs(at(mOriginal, h + right, v) - at(mOriginal, h, v)) +
+                    std::abs(at(mOriginal, h, v + down) - at(mOriginal, h, v));
+          after += std::abs(at(filtered, h + right, v) - at(filtered, h, v)) +
+                   std::abs(at(filtered, h, v + down) - at(filtered, h, v));
         }
     EXPECT_GT(changed, 200) << what << ": too few bytes changed under the stroke";
     if (std::string(what) == "sharpen")
       EXPECT_GT(after, before) << "sharpen: neighbours' differences did not grow";
     else
       EXPECT_LT(after, before) << "blur: neighbours' differences did not shrink";
+    // Every fully covered pixel is the filter of the frame as the stroke found it, once, however
+    // many dabs overlap there.
+    const bool sharpen = std::string(what) == "sharpen";
+    std::string first;
+    const int wrong = CheckCovered(
+        filtered, drag.front().x, drag.back().x, y,
+        [&](int h, int v, UInt8 w[3]) {
+          for (int k = 0; k < 3; ++k) {
+            const auto o = [&](int hh, int vv) {
+              return int(mOriginal[(size_t(vv) * kW + hh) * 4 + k]);
+            };
+            int sum = 0;
+            for (int dv = -1; dv <= 1; ++dv)
+              for (int dh = -1; dh <= 1; ++dh) sum += o(h + dh, v + dv);
+            const int s = 5 * o(h, v) - o(h, v - 1) - o(h - 1, v) - o(h + 1, v) - o(h, v + 1);
+            w[k] = UInt8(sharpen ? std::clamp(s, 0, 255) : sum / 9);
+          }
+        },
+        first);
+    EXPECT_EQ(wrong, 0) << what << ": pixels not the single filter of the original, first "
+                        << first;
     EXPECT_EQ(ChangedBeside(filtered, y), 0) << what << ": bytes changed clear of the stroke";
     UndoToOriginal(what);
   }
