@@ -1358,6 +1358,113 @@ TEST_F(RetouchToolsUnderWine, CloneFromAnAltClickedSourceThenDodgeAndBurnThrough
   }
 }
 
+// A smooth left-to-right and top-to-bottom background with a thin dark vertical wire down
+// column 160.
+constexpr int kWireColumn = 160;
+std::vector<UInt8> WirePixels(int width, int height, int) {
+  std::vector<UInt8> pixels(size_t(width) * height * 4);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      UInt8* p = &pixels[(size_t(y) * width + x) * 4];
+      const bool wire = x == kWireColumn;
+      p[0] = UInt8(wire ? 20 : 60 + x / 2);
+      p[1] = UInt8(wire ? 20 : 90 + y / 3);
+      p[2] = UInt8(wire ? 20 : 200 - x / 3);
+      p[3] = 255;
+    }
+  return pixels;
+}
+
+class WireRemovalUnderWine : public ToolOptionsUnderWine {
+ protected:
+  FramePicture Picture() const override { return WirePixels; }
+  std::string ShotName(const std::string& name) const override { return "wire/" + name; }
+  void SetUp() override {
+    CreateDirectoryA((kPngFolder + "/wire").c_str(), nullptr);
+    ToolOptionsUnderWine::SetUp();
+  }
+  // A real drag down a column: pressed, moved in small steps, released. Answers the positions
+  // the pointer took, which must keep to one column and go one way.
+  std::vector<POINT> DragColumn(int x, int y0, int y1) {
+    const POINT from = OnCanvas(x, y0);
+    ArriveAt(from);
+    std::vector<POINT> taken{Pointer(from)};
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    SendInput(1, &input, sizeof input);
+    Sleep(300);
+    for (int y = y0 + 6; y < y1; y += 6) {
+      const POINT p = OnCanvas(x, y);
+      MoveMouse(p.x, p.y);
+      taken.push_back(Pointer(p));
+    }
+    const POINT to = OnCanvas(x, y1);
+    MoveMouse(to.x, to.y);
+    taken.push_back(Pointer(to));
+    for (size_t i = 1; i < taken.size(); ++i) {
+      EXPECT_EQ(taken[i].x, taken[0].x) << "the drag left its column at step " << i;
+      EXPECT_GE(taken[i].y, taken[i - 1].y) << "the drag turned back at step " << i;
+    }
+    Sleep(600);
+    Shot("dragging");
+    input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(1, &input, sizeof input);
+    Sleep(800);
+    return taken;
+  }
+};
+
+// The wire-removal tool in its first state (Seam, Width 1, Degrees 90 from the stroke, Crossfade,
+// no noise), dragged down the wire: every row of the stroke is rebuilt across the wire from its
+// sides, so the wire is gone there; Ctrl+Z brings it back.
+TEST_F(WireRemovalUnderWine, ASeamStrokeDownTheWireRemovesItAndUndoBringsItBack) {
+  std::string why;
+  ASSERT_EQ(CountDifferences(Canvas(), mOriginal, &why), 0) << "before painting: " << why;
+  Chord({'Q'});
+  Sleep(500);
+  ShotOptions("options-wire");
+  const std::vector<POINT> taken = DragColumn(kWireColumn, 40, 200);
+  const int x = taken.front().x, y0 = taken.front().y, y1 = taken.back().y;
+  ASSERT_GT(y1 - y0, 100) << "the drag was too short";
+  ASSERT_LE(std::abs(x - kWireColumn), 1) << "the drag missed the wire";
+  const Pixels removed =
+      WaitForCanvas([](const Pixels& p) { return p[(size_t(100) * kW + kWireColumn) * 4] != 20; });
+  Shot("removed");
+  // Each row's cross-section runs from x - 1 to x + 1: the three pixels take the crossfade of
+  // the mirror images beyond the ends (the Q2 side's weight 1/5 at x - 1, 2/5 at x and 1 at
+  // x + 1, the sample positions truncated), everything else stays.
+  const auto o = [&](int h, int v, int k) {
+    return float(mOriginal[(size_t(v) * kW + h) * 4 + k]);
+  };
+  const auto byte = [](float v) { return int(v + 0.5f); };
+  int wrong = 0;
+  std::string first;
+  for (int v = 0; v < kH; ++v)
+    for (int h = 0; h < kW; ++h)
+      for (int k = 0; k < 3; ++k) {
+        int want = int(o(h, v, k));
+        if (v >= y0 && v <= y1 && h >= x - 1 && h <= x + 1) {
+          const float w1 = 1.0f / 5.0f, w2 = w1 + w1;
+          if (h == x - 1) want = byte(w1 * o(x + 4, v, k) + (1.0f - w1) * o(x - 2, v, k));
+          if (h == x) want = byte(w2 * o(x + 3, v, k) + (1.0f - w2) * o(x - 2, v, k));
+          if (h == x + 1) want = int(o(x + 2, v, k));
+        }
+        const int got = removed[(size_t(v) * kW + h) * 4 + k];
+        if (got != want && wrong++ == 0)
+          first = "(" + std::to_string(h) + ", " + std::to_string(v) + ") byte " +
+                  std::to_string(k) + ": " + std::to_string(got) + ", expected " +
+                  std::to_string(want);
+      }
+  EXPECT_EQ(wrong, 0) << "bytes off the crossfade, first " << first;
+  int dark = 0;
+  for (int v = y0; v <= y1; ++v)
+    if (removed[(size_t(v) * kW + kWireColumn) * 4] == 20) ++dark;
+  EXPECT_EQ(dark, 0) << "rows of the stroke still showing the wire";
+  UndoToOriginal("wire removal");
+  Shot("undone");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
