@@ -255,3 +255,42 @@ TEST_F(CloneStrokeTest, BlurAndSharpenOverTheirOwnDabsFilterTheFrameAsItWasOnce)
 }
 
 }  // namespace
+
+namespace {
+
+// The wire removal's Restore stroke: each dab paints the other frame's pixels at the same
+// positions, nothing beside them.
+TEST_F(CloneStrokeTest, ARestoreDabPaintsTheOtherFramesPixelsInPlace) {
+  const port_test::PortBytes before = port_test::Snapshot(frame);
+  GrPortPtr other = NewPort(48, 32);
+  {
+    StLockPxls lock(other, kLockWrite, kLockWait);
+    UInt8* base = reinterpret_cast<UInt8*>(lock.GetBaseAddr());
+    for (SInt32 y = 0; y < 32; ++y)
+      for (SInt32 x = 0; x < 48; ++x) {
+        UInt8* p = base + y * other->GetRowBytes() + x * 4;
+        p[0] = UInt8(200 - x), p[1] = UInt8(100 + y), p[2] = UInt8(x + y), p[3] = 255;
+      }
+  }
+  const port_test::PortBytes source = port_test::Snapshot(other);
+  StrokeParams params = Params(Point{0, 0});
+  params.sample = other;
+  CrossHost host({});
+  SpecialMouseTool restore(kToolWireRemoval, tip);
+  restore.TrackStroke(host, {{12.5, 10.5, 1, 0}}, params);
+  const port_test::PortBytes after = port_test::Snapshot(frame);
+  const SInt32 row = frame->GetRowBytes();
+  int wrong = 0;
+  for (SInt32 y = 0; y < 32; ++y)
+    for (SInt32 x = 0; x < 48; ++x) {
+      const bool under = x >= 10 && x <= 14 && y >= 8 && y <= 12;
+      const size_t at = size_t(y * row + x * 4);
+      for (int k = 0; k < 3; ++k)
+        if (after.bytes[at + size_t(k)] != (under ? source : before).bytes[at + size_t(k)] &&
+            wrong++ == 0)
+          ADD_FAILURE() << "(" << x << ", " << y << ") byte " << k << (under ? " under" : "");
+    }
+  EXPECT_EQ(wrong, 0);
+}
+
+}  // namespace
