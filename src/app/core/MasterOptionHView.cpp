@@ -75,7 +75,14 @@ constexpr RadioPair kRadioPairs[] = {
     {'PA05', 'DA05'},  // dodge/burn in RGBA: Paint Alpha / Dodge (Burn) Alpha
     {'B111', 'B211'},  // Blur / Sharpen
     {'PA11', 'BA11'},  // blur/sharpen in RGBA: Paint Alpha / Blur (Sharpen) Alpha
+    {'B209', 'B109'},  // wire removal: Seam / Restore
 };
+// The wire removal's fields and pop-ups, each stored as it shows, and the controls of each of its
+// modes (the other mode's are disabled).
+constexpr PaneIDT kWireValues[] = {'Fr09', 'Wd09', 'WRAn', 'WRno', 'SRel', 'Samp'};
+constexpr PaneIDT kWireSeamPanes[] = {'Samp', 'SRel', 'NsOn', 'WRAr', 'WR09',
+                                      'WRnR', 'WRAn', 'Wd09', 'WRno'};
+constexpr PaneIDT kWireRestorePanes[] = {'Fm09', 'WRbn', 'Fr09'};
 constexpr PaneIDT kPressureBoxes[] = {'SS13', 'SO13', 'SS05', 'SO05', 'SS11', 'SO11'};
 // The alpha radios' titles follow the tool's choice.
 constexpr SInt32 kBlurAlphaLabel = 739, kSharpenAlphaLabel = 740;
@@ -152,6 +159,8 @@ void MasterOptionHView::LoadOptionPanes() {
   }
   for (PaneIDT id : kPressureBoxes) Find<LCheckBox>(id).AddListener(this);
   Find<LPopupButton>('MLut').AddListener(this);
+  for (PaneIDT id : kWireValues) Find<LControl>(id).AddListener(this);
+  Find<LCheckBox>('NsOn').AddListener(this);
   for (PaneIDT id : {'Md10', 'R_16', 'G_16', 'B_16', 'V_16', 'CRad'})
     Find<LimitLEditField>(id).AddListener(this);
   // A drag over a caption changes its field and sends the field's message ('CRub' for the
@@ -161,9 +170,11 @@ void MasterOptionHView::LoadOptionPanes() {
     SInt32 minimum, maximum;
     MessageT message;
   };
-  const Link links[] = {{'R316', 'R_16', 0, 255, 'R_16'}, {'G616', 'G_16', 0, 255, 'G_16'},
-                        {'B916', 'B_16', 0, 255, 'B_16'}, {'V616', 'V_16', 0, 255, 'V_16'},
-                        {'CRub', 'CRad', 1, 10, 'CRub'},  {'WdR7', 'Wd07', 1, 100, 'Wd07'}};
+  const Link links[] = {{'R316', 'R_16', 0, 255, 'R_16'},      {'G616', 'G_16', 0, 255, 'G_16'},
+                        {'B916', 'B_16', 0, 255, 'B_16'},      {'V616', 'V_16', 0, 255, 'V_16'},
+                        {'CRub', 'CRad', 1, 10, 'CRub'},       {'WdR7', 'Wd07', 1, 100, 'Wd07'},
+                        {'Fm09', 'Fr09', -1000, 1000, 'Fr09'}, {'WR09', 'Wd09', 0, 100, 'Wd09'},
+                        {'WRAr', 'WRAn', 0, 180, 'WRAn'},      {'WRnR', 'WRno', 0, 100, 'WRno'}};
   for (const Link& l : links) {
     auto& caption = Find<RubText>(l.caption);
     caption.SetLinkedPane(&Find<LimitLEditField>(l.field));
@@ -289,6 +300,8 @@ void MasterOptionHView::ShowStoredValues() {
   for (const RadioPair& pair : kRadioPairs)
     Find<LRadioButton>(Stored(pair.first) != 0 ? pair.first : pair.second).SetValue(1);
   for (PaneIDT id : kPressureBoxes) Find<LCheckBox>(id).SetValue(Stored(id) != 0 ? 1 : 0);
+  for (PaneIDT id : kWireValues) Find<LControl>(id).SetValue(Stored(id));
+  Find<LCheckBox>('NsOn').SetValue(Stored('NsOn') != 0 ? 1 : 0);
   ShowToolChoices();
 }
 
@@ -301,6 +314,17 @@ void MasterOptionHView::ShowToolChoices() {
   auto& blurAlpha = Find<LRadioButton>('BA11');
   blurAlpha.SetDescriptor(GetAppString(Stored('B111') != 0 ? kBlurAlphaLabel : kSharpenAlphaLabel));
   blurAlpha.Refresh();
+  const bool seam = Stored('B209') != 0;
+  for (PaneIDT id : kWireSeamPanes) {
+    auto& pane = Find<LPane>(id);
+    seam ? pane.Enable() : pane.Disable();
+    pane.Refresh();
+  }
+  for (PaneIDT id : kWireRestorePanes) {
+    auto& pane = Find<LPane>(id);
+    seam ? pane.Disable() : pane.Enable();
+    pane.Refresh();
+  }
 }
 
 // Captions, field limits and the lock for a colour model; the fields' values are the caller's.
@@ -422,6 +446,17 @@ void MasterOptionHView::ListenToMessage(MessageT message, void*) {
     }
     case 'Wd07':
       Stored('Wd07') = Find<LControl>('Wd07').GetValue();
+      break;
+    case 'Fr09':
+    case 'Wd09':
+    case 'WRAn':
+    case 'WRno':
+    case 'SRel':
+    case 'Samp':
+      Stored(message) = Find<LControl>(message).GetValue();
+      break;
+    case 'NsOn':
+      StoreFlag('NsOn', Find<LControl>('NsOn').GetValue() != 0);
       break;
     case 'SS13':
     case 'SO13':

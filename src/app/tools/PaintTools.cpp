@@ -23,6 +23,7 @@
 #include "paint/tools/CloneBrush.h"
 #include "paint/tools/MaskFill.h"
 #include "paint/tools/SeedFill.h"
+#include "paint/tools/WireRemoval.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LWindow.h"
 #include "platform/classlib/UMouseTracking.h"
@@ -128,6 +129,15 @@ const UInt8* ToneTable(SInt32 index) {
   return tables[size_t(std::clamp<SInt32>(index, 0, 5))].data();
 }
 
+// The stroke's dabs read the frame as the stroke found it (a copy), not as its own earlier dabs
+// left it. The dab loops step base and frame rows alike, so a copy of other row bytes is not used.
+void AgainstFrameAsFound(StrokeParams& params) {
+  GrPortPtr before = NewGrPortLike(params.frame);
+  ThrowIfNil(before.Get());
+  CopyGrPort(params.frame, before);
+  if (before->GetRowBytes() == params.frame->GetRowBytes()) params.target = before;
+}
+
 // Dodge or burn through the table the options choose.
 class DodgeBurnTool : public StrokeTool {
  public:
@@ -139,10 +149,7 @@ class DodgeBurnTool : public StrokeTool {
     params.dodgeTable = ToneTable(o.table);
     // The table applies to the frame as the stroke found it: dabs that overlap raise the coverage
     // but never apply it twice.
-    GrPortPtr before = NewGrPortLike(params.frame);
-    ThrowIfNil(before.Get());
-    CopyGrPort(params.frame, before);
-    if (before->GetRowBytes() == params.frame->GetRowBytes()) params.target = before;
+    AgainstFrameAsFound(params);
     params.toolMode = 1 + o.table;  // any value but 0 runs the dab
     params.paintsAlpha = o.paintAlpha;
     return true;
@@ -157,6 +164,9 @@ class BlurSharpenTool : public StrokeTool {
   bool Prepare(FilmClass&, const SMouseDownEvent&, StrokeParams& params) override {
     params.toolMode = IsSharpenChosen() ? 1 : 0;
     params.paintsAlpha = IsBlurPaintAlpha();
+    // Filtered in place, each overlapping dab would sharpen (or blur) its predecessors' result
+    // again: a sharpen stroke then ends in checkerboard noise.
+    AgainstFrameAsFound(params);
     return true;
   }
 };
@@ -385,6 +395,78 @@ class LineTool : public Tool {
   }
 };
 
+// The wire removal: a line dragged as for the line tool (held to the frame), then either the Seam
+// stroke along it (the wire's cross-sections rebuilt from its sides) or, in Restore, the brush
+// painted along it from the frame at the offset, as one undo step.
+class WireRemovalTool : public Tool {
+ public:
+  using Tool::Tool;
+  void Click(FilmClass& canvas, const SMouseDownEvent& event) override {
+    if (!CheckPaintTarget(canvas)) return;
+    StrokeParams params = CanvasStrokeParams(canvas);
+    const Rect b = params.frame->Bounds();
+    auto pinned = [&](Point local) {
+      float x, y;
+      canvas.LocalToImageFloat(local, x, y);
+      return Point{SInt16(std::clamp<float>(std::floor(y), b.top, b.bottom - 1)),
+                   SInt16(std::clamp<float>(std::floor(x), b.left, b.right - 1))};
+    };
+    const Point from = pinned(event.whereLocal);
+    Point to = from;
+    {
+      CanvasStrokeHost host(canvas, event.whereWindow);
+      canvas.ShowDragLine(from, to);
+      while (host.StillDown()) {
+        const Point now = pinned(host.Mouse());
+        if (now.h != to.h || now.v != to.v) {
+          to = now;
+          canvas.ShowDragLine(from, to);
+        }
+        GetMouseSource().Pause();
+      }
+      to = pinned(host.Mouse());
+      canvas.HideDragLine();
+    }
+    if (from.h == to.h && from.v == to.v) return;
+    const WireRemovalOptions o = GetWireRemovalOptions();
+    wire::WireRemovalSettings& s = wire::Settings();
+    s.mode = o.seam ? 1 : 0;
+    s.width = o.width;
+    s.noise = o.noise;
+    s.relativeTo = o.relativeTo;
+    s.degrees = o.degrees;
+    s.sampling = o.sampling;
+    s.noiseOn = o.noiseOn ? 1 : 0;
+    s.frame = o.frameOffset;
+    Clip& clip = canvas.GetClip();
+    const SInt32 frameIndex = canvas.GetCurrentFrame();
+    auto action = std::make_unique<NewUndoPaintAction>(&clip, frameIndex);
+    FrameUndo undo(*action, params.frame);
+    params.undo = &undo;
+    if (s.mode != 0) {
+      // A committed selection limits the change (its mask's 255 keeps a pixel).
+      const GrPortPtr& selection = canvas.GetSelection().GetMask();
+      if (selection && selection->GetPixelDepth() == 8) params.mask = selection;
+      wire::SeamLine(from.h, from.v, to.h, to.v, params.frame, params.mask, params.protectMask, s,
+                     &undo);
+      AnnounceWholeFrame(canvas, params.frame, frameIndex);
+    } else {
+      params.sample = clip.GetFrame(frameIndex + s.frame);
+      ThrowIfNil(params.sample.Get());
+      GrPortPtr tip = GetBrushTip();
+      ThrowIfNil(tip.Get());
+      SpecialMouseTool stroke(kToolWireRemoval, tip);
+      ClipViewUpdateLock lock(&canvas);
+      CanvasStrokeHost host(canvas, event.whereWindow);
+      stroke.TrackStroke(host,
+                         {StrokePoint{from.h + 0.5, from.v + 0.5, 1, 0},
+                          StrokePoint{to.h + 0.5, to.v + 0.5, 1, 0}},
+                         params);
+    }
+    PostFinished(std::move(action));
+  }
+};
+
 // The eyedropper: the frame's colour under the pointer becomes the first paint colour (the
 // second with Shift), sampled again wherever the pointer goes while the button is down.
 class EyeDropperTool : public Tool {
@@ -466,6 +548,8 @@ Tool* MakePaletteTool(const ToolInfo& info) {
       return new LineTool(info.id, info.modeMask);
     case kToolEyeDropper:
       return new EyeDropperTool(info.id, info.modeMask);
+    case kToolWireRemoval:
+      return new WireRemovalTool(info.id, info.modeMask);
     case kToolSelectionRect:
     case kToolLasso:
     case kToolMagicWand:

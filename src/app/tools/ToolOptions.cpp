@@ -118,6 +118,20 @@ BucketOptions GetBucketOptions() {
 
 bool IsGradientLinear() { return Option("B110", 1) != 0; }
 
+WireRemovalOptions GetWireRemovalOptions() {
+  WireRemovalOptions o;
+  o.seam = Option("B209", 1) != 0;
+  // A preferences file can hold any number; the fields offer these ranges.
+  o.frameOffset = std::clamp<SInt32>(Option("Fr09", 1), -1000, 1000);
+  o.width = std::clamp<SInt32>(Option("Wd09", 1), 0, 100);
+  o.degrees = std::clamp<SInt32>(Option("WRAn", 90), 0, 180);
+  o.noise = std::clamp<SInt32>(Option("WRno", 10), 0, 100);
+  o.noiseOn = Option("NsOn", 0) != 0;
+  o.relativeTo = Option("SRel", 1);
+  o.sampling = Option("Samp", 1);
+  return o;
+}
+
 SInt32 ReadToolOption(const char* pane, SInt32 fallback) { return Option(pane, fallback); }
 SInt32 GetLineWidth() { return std::max<SInt32>(Option("Wd07", 1), 1); }
 

@@ -77,3 +77,13 @@ bool IsBlurPaintAlpha();
 // the offset captured after the source was set stays; and "Paint Alpha".
 bool IsCloneAbsolute();
 bool IsClonePaintAlpha();
+// The wire-removal tool: Seam (else Restore), Restore's frame offset, and Seam's width, angle,
+// noise, what the angle is measured from (2 Canvas, else Stroke) and sampling (2 Edge blend, else
+// Crossfade).
+struct WireRemovalOptions {
+  bool seam = true;
+  SInt32 frameOffset = 1, width = 1, degrees = 90, noise = 10;
+  bool noiseOn = false;
+  SInt32 relativeTo = 1, sampling = 1;
+};
+WireRemovalOptions GetWireRemovalOptions();

@@ -3,10 +3,11 @@
 // the stroke buffer by the tip's coverage, blended and stored, the alpha then corrected toward the
 // filtered pixel's where the channel asks.
 //
-// The stroke paints the frame into itself (its base and destination are the same pixels), so a
-// pixel's neighbourhood holds the pixels this dab has already rewritten, the one to its left
-// included. That makes every pixel depend on the one before it: these loops run pixel by pixel,
-// each pixel's filter after the previous pixel's store.
+// The base may be the destination itself; then a pixel's neighbourhood holds the pixels this dab
+// has already rewritten, the one to its left included, and every pixel depends on the one before
+// it: these loops run pixel by pixel, each pixel's filter after the previous pixel's store. (The
+// tool gives a copy of the frame as the stroke found it as the base, so that overlapping dabs
+// filter the original once.)
 #include <cmath>
 
 #include "pixel/dab/DabLoop.h"

@@ -1311,7 +1311,7 @@ TEST_F(RetouchToolsUnderWine, CloneFromAnAltClickedSourceThenDodgeAndBurnThrough
     const Pixels filtered = WaitForCanvas([](const Pixels&) { return true; });
     Shot(what);
     // The blur lowers the differences between neighbours under the stroke, the sharpen raises
-    // them.
+    // them (both pixels of a pair fully covered: the rim's mix of filtered and original is not).
     int changed = 0;
     long before = 0, after = 0;
     for (int v = y - 2; v <= y + 2; ++v)
@@ -1321,19 +1321,235 @@ TEST_F(RetouchToolsUnderWine, CloneFromAnAltClickedSourceThenDodgeAndBurnThrough
             return int(p[(size_t(vv) * kW + hh) * 4 + k]);
           };
           if (at(filtered, h, v) != at(mOriginal, h, v)) ++changed;
-          before += std::abs(at(mOriginal, h + 1, v) - at(mOriginal, h, v)) +
-                    std::abs(at(mOriginal, h, v + 1) - at(mOriginal, h, v));
-          after += std::abs(at(filtered, h + 1, v) - at(filtered, h, v)) +
-                   std::abs(at(filtered, h, v + 1) - at(filtered, h, v));
+          const int down = v < y + 2 ? 1 : 0, right = h < drag.back().x - 5 ? 1 : 0;
+          before += std::abs(at(mOriginal, h + right, v) - at(mOriginal, h, v)) +
+                    std::abs(at(mOriginal, h, v + down) - at(mOriginal, h, v));
+          after += std::abs(at(filtered, h + right, v) - at(filtered, h, v)) +
+                   std::abs(at(filtered, h, v + down) - at(filtered, h, v));
         }
     EXPECT_GT(changed, 200) << what << ": too few bytes changed under the stroke";
     if (std::string(what) == "sharpen")
       EXPECT_GT(after, before) << "sharpen: neighbours' differences did not grow";
     else
       EXPECT_LT(after, before) << "blur: neighbours' differences did not shrink";
+    // Every fully covered pixel is the filter of the frame as the stroke found it, once, however
+    // many dabs overlap there.
+    const bool sharpen = std::string(what) == "sharpen";
+    std::string first;
+    const int wrong = CheckCovered(
+        filtered, drag.front().x, drag.back().x, y,
+        [&](int h, int v, UInt8 w[3]) {
+          for (int k = 0; k < 3; ++k) {
+            const auto o = [&](int hh, int vv) {
+              return int(mOriginal[(size_t(vv) * kW + hh) * 4 + k]);
+            };
+            int sum = 0;
+            for (int dv = -1; dv <= 1; ++dv)
+              for (int dh = -1; dh <= 1; ++dh) sum += o(h + dh, v + dv);
+            const int s = 5 * o(h, v) - o(h, v - 1) - o(h - 1, v) - o(h + 1, v) - o(h, v + 1);
+            w[k] = UInt8(sharpen ? std::clamp(s, 0, 255) : sum / 9);
+          }
+        },
+        first);
+    EXPECT_EQ(wrong, 0) << what << ": pixels not the single filter of the original, first "
+                        << first;
     EXPECT_EQ(ChangedBeside(filtered, y), 0) << what << ": bytes changed clear of the stroke";
     UndoToOriginal(what);
   }
+}
+
+// A smooth left-to-right and top-to-bottom background with a thin dark vertical wire down
+// column 160.
+constexpr int kWireColumn = 160;
+std::vector<UInt8> WirePixels(int width, int height, int) {
+  std::vector<UInt8> pixels(size_t(width) * height * 4);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      UInt8* p = &pixels[(size_t(y) * width + x) * 4];
+      const bool wire = x == kWireColumn;
+      p[0] = UInt8(wire ? 20 : 60 + x / 2);
+      p[1] = UInt8(wire ? 20 : 90 + y / 3);
+      p[2] = UInt8(wire ? 20 : 200 - x / 3);
+      p[3] = 255;
+    }
+  return pixels;
+}
+
+class WireRemovalUnderWine : public ToolOptionsUnderWine {
+ protected:
+  FramePicture Picture() const override { return WirePixels; }
+  std::string ShotName(const std::string& name) const override { return "wire/" + name; }
+  void SetUp() override {
+    CreateDirectoryA((kPngFolder + "/wire").c_str(), nullptr);
+    ToolOptionsUnderWine::SetUp();
+  }
+  // A real drag down a column: pressed, moved in small steps, released. Answers the positions
+  // the pointer took, which must keep to one column and go one way.
+  std::vector<POINT> DragColumn(int x, int y0, int y1) {
+    const POINT from = OnCanvas(x, y0);
+    ArriveAt(from);
+    std::vector<POINT> taken{Pointer(from)};
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    SendInput(1, &input, sizeof input);
+    Sleep(300);
+    for (int y = y0 + 6; y < y1; y += 6) {
+      const POINT p = OnCanvas(x, y);
+      MoveMouse(p.x, p.y);
+      taken.push_back(Pointer(p));
+    }
+    const POINT to = OnCanvas(x, y1);
+    MoveMouse(to.x, to.y);
+    taken.push_back(Pointer(to));
+    // The first reading may still be a pixel off the grid the moves land on.
+    EXPECT_LE(std::abs(taken[0].x - taken.back().x), 1) << "the drag started off its column";
+    for (size_t i = 1; i < taken.size(); ++i) {
+      EXPECT_EQ(taken[i].x, taken.back().x) << "the drag left its column at step " << i;
+      EXPECT_GE(taken[i].y, taken[i - 1].y) << "the drag turned back at step " << i;
+    }
+    Sleep(600);
+    Shot("dragging");
+    input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(1, &input, sizeof input);
+    Sleep(800);
+    return taken;
+  }
+  // The rows the stroke rebuilt: those where the wire is gone. Under Wine the press may arrive
+  // with the first move rather than where the pointer was pressed, so the rows come from the
+  // frame, held to lie within a step of the drag's ends.
+  void StrokeRows(const Pixels& got, const std::vector<POINT>& taken, int& first, int& last) {
+    first = -1, last = -1;
+    for (int v = 0; v < kH; ++v)
+      if (got[(size_t(v) * kW + kWireColumn) * 4] != 20) {
+        if (first < 0) first = v;
+        last = v;
+      }
+    EXPECT_LE(std::abs(first - taken.front().y), 6) << "the stroke's first row " << first;
+    EXPECT_LE(std::abs(last - taken.back().y), 6) << "the stroke's last row " << last;
+  }
+};
+
+// The wire-removal tool in its first state (Seam, Width 1, Degrees 90 from the stroke, Crossfade,
+// no noise), dragged down the wire: every row of the stroke is rebuilt across the wire from its
+// sides, so the wire is gone there; Ctrl+Z brings it back.
+TEST_F(WireRemovalUnderWine, ASeamStrokeDownTheWireRemovesItAndUndoBringsItBack) {
+  std::string why;
+  ASSERT_EQ(CountDifferences(Canvas(), mOriginal, &why), 0) << "before painting: " << why;
+  Chord({'Q'});
+  for (int i = 0; i < 20 && LabelAt(kPaneX + 6 + 68 + 20, kPaneY + 2 + 9) != "Seam"; ++i)
+    Sleep(100);
+  ASSERT_EQ(LabelAt(kPaneX + 6 + 68 + 20, kPaneY + 2 + 9), "Seam") << "the wire removal's pane";
+  EXPECT_EQ(LabelAt(kPaneX + 6 + 20, kPaneY + 2 + 9), "Restore");
+  EXPECT_TRUE(Checked(kPaneX + 6 + 68 + 20, kPaneY + 2 + 9)) << "Seam is the first mode";
+  EXPECT_EQ(LabelAt(kPaneX + 62 + 40, kPaneY + 21 + 10), "Crossfade");
+  // In Seam mode Restore's frame offset is off, Seam's width on.
+  HWND offset = ControlAt(kPaneX + 80 + 20, kPaneY + 62 + 9);
+  HWND width = ControlAt(kPaneX + 204 + 13, kPaneY + 22 + 9);
+  ASSERT_NE(offset, nullptr);
+  ASSERT_NE(width, nullptr);
+  EXPECT_FALSE(IsWindowEnabled(offset)) << "Frame Offset enabled in Seam mode";
+  EXPECT_TRUE(IsWindowEnabled(width)) << "Width disabled in Seam mode";
+  ShotOptions("options-wire");
+  const std::vector<POINT> taken = DragColumn(kWireColumn, 40, 200);
+  const int x = taken.back().x;
+  ASSERT_GT(taken.back().y - taken.front().y, 100) << "the drag was too short";
+  ASSERT_LE(std::abs(x - kWireColumn), 1) << "the drag missed the wire";
+  const Pixels removed =
+      WaitForCanvas([](const Pixels& p) { return p[(size_t(100) * kW + kWireColumn) * 4] != 20; });
+  int y0 = 0, y1 = 0;
+  StrokeRows(removed, taken, y0, y1);
+  Shot("removed");
+  // Each row's cross-section runs from x - 1 to x + 1: the three pixels take the crossfade of
+  // the mirror images beyond the ends (the Q2 side's weight 1/5 at x - 1, 2/5 at x and 1 at
+  // x + 1, the sample positions truncated), everything else stays.
+  const auto o = [&](int h, int v, int k) {
+    return float(mOriginal[(size_t(v) * kW + h) * 4 + k]);
+  };
+  const auto byte = [](float v) { return int(v + 0.5f); };
+  int wrong = 0;
+  std::string first;
+  for (int v = 0; v < kH; ++v)
+    for (int h = 0; h < kW; ++h)
+      for (int k = 0; k < 3; ++k) {
+        int want = int(o(h, v, k));
+        if (v >= y0 && v <= y1 && h >= x - 1 && h <= x + 1) {
+          const float w1 = 1.0f / 5.0f, w2 = w1 + w1;
+          if (h == x - 1) want = byte(w1 * o(x + 4, v, k) + (1.0f - w1) * o(x - 2, v, k));
+          if (h == x) want = byte(w2 * o(x + 3, v, k) + (1.0f - w2) * o(x - 2, v, k));
+          if (h == x + 1) want = int(o(x + 2, v, k));
+        }
+        const int got = removed[(size_t(v) * kW + h) * 4 + k];
+        if (got != want && wrong++ == 0)
+          first = "(" + std::to_string(h) + ", " + std::to_string(v) + ") byte " +
+                  std::to_string(k) + ": " + std::to_string(got) + ", expected " +
+                  std::to_string(want);
+      }
+  EXPECT_EQ(wrong, 0) << "bytes off the crossfade, first " << first;
+  int dark = 0;
+  for (int v = y0; v <= y1; ++v)
+    if (removed[(size_t(v) * kW + kWireColumn) * 4] == 20) ++dark;
+  EXPECT_EQ(dark, 0) << "rows of the stroke still showing the wire";
+  UndoToOriginal("wire removal");
+  Shot("undone");
+
+  // "Edge blend" chosen in the pane with real input: each row a ramp between the pixels at the
+  // cross-section's ends, stored a half step at a time (the value steps before each store). The
+  // half steps between rows land on the next row, which its own cross-section then ramps again
+  // between the first pass's ends.
+  // The pop-up's menu opens with nothing marked: Up marks its last item.
+  const POINT popup = InOptions(kPaneX + 62 + 40, kPaneY + 21 + 10);
+  const auto menuOpen = [] {
+    HWND menu = FindWindowA("#32768", nullptr);
+    return menu != nullptr && IsWindowVisible(menu) ? menu : nullptr;
+  };
+  for (int attempt = 0; attempt < 3 && LabelAt(kPaneX + 62 + 40, kPaneY + 21 + 10) != "Edge blend";
+       ++attempt) {
+    ClickWhenThere(popup);
+    if (WaitFor(menuOpen, 3000) == nullptr) continue;
+    Chord({VK_UP});
+    Chord({VK_RETURN});
+    for (int i = 0; i < 20 && LabelAt(kPaneX + 62 + 40, kPaneY + 21 + 10) != "Edge blend"; ++i)
+      Sleep(100);
+  }
+  ASSERT_EQ(LabelAt(kPaneX + 62 + 40, kPaneY + 21 + 10), "Edge blend") << "the sampling pop-up";
+  ShotOptions("options-edge-blend");
+  const std::vector<POINT> again = DragColumn(kWireColumn, 40, 200);
+  const int ex = again.back().x;
+  ASSERT_GT(again.back().y - again.front().y, 100) << "the second drag was too short";
+  ASSERT_LE(std::abs(ex - kWireColumn), 1) << "the second drag missed the wire";
+  const Pixels blended =
+      WaitForCanvas([](const Pixels& p) { return p[(size_t(100) * kW + kWireColumn) * 4] != 20; });
+  int ey0 = 0, ey1 = 0;
+  StrokeRows(blended, again, ey0, ey1);
+  Shot("edge-blend");
+  // One pass from ends s and e: the three pixels' bytes.
+  const auto pass = [&](int s, int e, int out[3]) {
+    const float dv = (float(e) - float(s)) * (1.0f / 4.0f);
+    float v = float(s);
+    int stored[5];
+    for (int& b : stored) v += dv, b = std::clamp(int(v + 0.5f), 0, 255);
+    out[0] = stored[0], out[1] = stored[2], out[2] = stored[4];
+  };
+  wrong = 0;
+  for (int v = 0; v < kH; ++v)
+    for (int h = 0; h < kW; ++h)
+      for (int k = 0; k < 3; ++k) {
+        int want = int(o(h, v, k));
+        if (v >= ey0 && v <= ey1 && h >= ex - 1 && h <= ex + 1) {
+          int first3[3], second3[3];
+          pass(int(o(ex - 1, v, k)), int(o(ex + 1, v, k)), first3);
+          if (v > ey0) pass(first3[0], first3[2], second3);
+          want = (v > ey0 ? second3 : first3)[h - (ex - 1)];
+        }
+        const int got = blended[(size_t(v) * kW + h) * 4 + k];
+        if (got != want && wrong++ == 0)
+          first = "(" + std::to_string(h) + ", " + std::to_string(v) + ") byte " +
+                  std::to_string(k) + ": " + std::to_string(got) + ", expected " +
+                  std::to_string(want);
+      }
+  EXPECT_EQ(wrong, 0) << "bytes off the edge blend, first " << first;
+  UndoToOriginal("edge blend");
 }
 
 }  // namespace

@@ -163,6 +163,12 @@ std::vector<UInt8> Replay(const std::vector<UInt8>& before, FilmClass& canvas, T
   } host;
   StrokeParams params = CanvasStrokeParams(canvas);
   params.frame = copy;
+  if (kind == kToolBlurSharpen || kind == kToolDodgeBurn) {
+    // These tools filter the frame as the stroke found it.
+    GraphicPort::NewOffscreen(params.target, copy->Bounds(), kPixelFormatBGRA, 0, 1);
+    StLockPxls lock(params.target, kLockWrite, kLockWait);
+    std::copy(before.begin(), before.end(), reinterpret_cast<UInt8*>(lock.GetBaseAddr()));
+  }
   SpecialMouseTool tool(kind, GetBrushTip());
   tool.TrackStroke(host, points, params);
   return PortBytes(copy);

@@ -197,3 +197,100 @@ TEST_F(CloneStrokeTest, ADodgeOverItsOwnDabsAppliesTheTableOnceAgainstTheFrameAs
 }
 
 }  // namespace
+
+namespace {
+
+// Blur and sharpen strokes whose dabs overlap: against the frame as the stroke found it each
+// covered pixel is the filter of the original once (the single-pass result); against the frame
+// itself the sharpen compounds dab over dab, which is the checkerboard noise a stroke left.
+TEST_F(CloneStrokeTest, BlurAndSharpenOverTheirOwnDabsFilterTheFrameAsItWasOnce) {
+  const port_test::PortBytes before = port_test::Snapshot(frame);
+  const SInt32 row = frame->GetRowBytes();
+  const auto at = [&](int x, int y, int k) {
+    return int(before.bytes[size_t(y * row + x * 4 + k)]);
+  };
+  for (const bool sharpen : {false, true}) {
+    for (const bool copy : {true, false}) {
+      {
+        StLockPxls lock(frame, kLockWrite, kLockWait);
+        std::copy(before.bytes.begin(), before.bytes.end(),
+                  reinterpret_cast<UInt8*>(lock.GetBaseAddr()));
+      }
+      StrokeParams params = Params(Point{0, 0});
+      params.toolMode = sharpen ? 1 : 0;
+      if (copy) {
+        params.target = NewGrPortLike(frame);
+        CopyGrPort(frame, params.target);
+      }
+      CrossHost host({});
+      SpecialMouseTool filter(kToolBlurSharpen, tip);
+      // Dabs a pixel apart along row 10: the pixels of rows 9 to 11 from 16 to 24 lie fully
+      // under five of them.
+      filter.TrackStroke(host, {{10.5, 10.5, 1, 0}, {30.5, 10.5, 1, 0}}, params);
+      const port_test::PortBytes after = port_test::Snapshot(frame);
+      int wrong = 0;
+      for (int y = 9; y <= 11; ++y)
+        for (int x = 16; x <= 24; ++x)
+          for (int k = 0; k < 3; ++k) {
+            int want;
+            if (sharpen) {
+              want = 5 * at(x, y, k) - at(x, y - 1, k) - at(x - 1, y, k) - at(x + 1, y, k) -
+                     at(x, y + 1, k);
+              want = std::clamp(want, 0, 255);
+            } else {
+              int sum = 0;
+              for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) sum += at(x + dx, y + dy, k);
+              want = sum / 9;
+            }
+            if (after.bytes[size_t(y * row + x * 4 + k)] != want) ++wrong;
+          }
+      if (copy)
+        EXPECT_EQ(wrong, 0) << (sharpen ? "sharpen" : "blur") << " against the copy";
+      else
+        EXPECT_GT(wrong, 0) << (sharpen ? "sharpen" : "blur")
+                            << " against the frame: the dabs did not compound";
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The wire removal's Restore stroke: each dab paints the other frame's pixels at the same
+// positions, nothing beside them.
+TEST_F(CloneStrokeTest, ARestoreDabPaintsTheOtherFramesPixelsInPlace) {
+  const port_test::PortBytes before = port_test::Snapshot(frame);
+  GrPortPtr other = NewPort(48, 32);
+  {
+    StLockPxls lock(other, kLockWrite, kLockWait);
+    UInt8* base = reinterpret_cast<UInt8*>(lock.GetBaseAddr());
+    for (SInt32 y = 0; y < 32; ++y)
+      for (SInt32 x = 0; x < 48; ++x) {
+        UInt8* p = base + y * other->GetRowBytes() + x * 4;
+        p[0] = UInt8(200 - x), p[1] = UInt8(100 + y), p[2] = UInt8(x + y), p[3] = 255;
+      }
+  }
+  const port_test::PortBytes source = port_test::Snapshot(other);
+  StrokeParams params = Params(Point{0, 0});
+  params.sample = other;
+  CrossHost host({});
+  SpecialMouseTool restore(kToolWireRemoval, tip);
+  restore.TrackStroke(host, {{12.5, 10.5, 1, 0}}, params);
+  const port_test::PortBytes after = port_test::Snapshot(frame);
+  const SInt32 row = frame->GetRowBytes();
+  int wrong = 0;
+  for (SInt32 y = 0; y < 32; ++y)
+    for (SInt32 x = 0; x < 48; ++x) {
+      const bool under = x >= 10 && x <= 14 && y >= 8 && y <= 12;
+      const size_t at = size_t(y * row + x * 4);
+      for (int k = 0; k < 3; ++k)
+        if (after.bytes[at + size_t(k)] != (under ? source : before).bytes[at + size_t(k)] &&
+            wrong++ == 0)
+          ADD_FAILURE() << "(" << x << ", " << y << ") byte " << k << (under ? " under" : "");
+    }
+  EXPECT_EQ(wrong, 0);
+}
+
+}  // namespace
