@@ -37,7 +37,8 @@ constexpr char kDesktopName[] = "VistrelRotospline";
 constexpr char kDesktopSize[] = "1280x1024";
 constexpr int kClipWidth = 80, kClipHeight = 60;
 // The project window's clip rows, in its client area.
-constexpr int kBinNameX = 80, kBinFirstRowMiddle = 111;
+// The bin's rows go by name: the composition's first, the clip's second.
+constexpr int kBinNameX = 80, kBinRowHeight = 20, kBinClipRowMiddle = 111 + kBinRowHeight;
 // The Curve tool's button in the Tools palette (a 4-pixel margin, 28-pixel buttons).
 constexpr POINT kCurveButton{4 + 28 + 14, 4 + 28 + 14};
 const COLORREF kRed = RGB(255, 0, 0);
@@ -238,7 +239,7 @@ TEST_F(RotosplineUnderWine, FourClickedPointsClosedCutTheLayerOutUndoTakesItBack
   HWND clipWindow = nullptr;
   for (int attempt = 0; attempt < 3 && clipWindow == nullptr; ++attempt) {
     Activate(bin);
-    POINT row{kBinNameX, kBinFirstRowMiddle};
+    POINT row{kBinNameX, kBinClipRowMiddle};
     ClientToScreen(bin, &row);
     DoubleClickAt(row);
     clipWindow = WaitFor([this] { return FindChildTitled(mClient, "red"); }, 8000);
