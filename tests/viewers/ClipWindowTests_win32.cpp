@@ -1928,13 +1928,16 @@ void MouseButton(bool down) {
   Sleep(80);
 }
 
-// Polls `read` until it answers `want` (up to ten seconds); the last answer.
-std::string WaitForText(const std::function<std::string()>& read, const std::string& want) {
+// Polls `read` until it answers `want` (up to ten seconds); the last answer. `again`, when given,
+// runs after each second without it (a loaded machine can lose a lone pointer move).
+std::string WaitForText(const std::function<std::string()>& read, const std::string& want,
+                        const std::function<void()>& again = nullptr) {
   std::string got;
-  for (int i = 0; i < 100; ++i) {
+  for (int i = 1; i <= 100; ++i) {
     got = read();
     if (got == want) break;
     Sleep(100);
+    if (again && i % 10 == 0) again();
   }
   return got;
 }
@@ -1971,9 +1974,15 @@ TEST_F(ClipWindowUnderWine, TheInfoPaletteFollowsThePointerAndTheZoomPaneShowsTh
 
   const struct { int x, y; } points[] = {{37, 21}, {250, 200}, {3, 130}};
   for (const auto& p : points) {
-    MoveMouseTo(OnScreen(window, p.x, p.y));
+    const POINT at = OnScreen(window, p.x, p.y);
+    MoveMouseTo(at);
     const std::string wantX = std::to_string(p.x);
-    EXPECT_EQ(WaitForText(value(0), wantX), wantX) << "x at " << p.x << ", " << p.y;
+    auto wiggle = [at] {
+      MoveMouseTo(POINT{at.x + 1, at.y});
+      MoveMouseTo(at);
+    };
+    EXPECT_EQ(WaitForText(value(0), wantX, wiggle), wantX) << "x at " << p.x << ", " << p.y;
+    EXPECT_EQ(WaitForText(value(1), std::to_string(p.y), wiggle), std::to_string(p.y));
     const int want[] = {p.y, UInt8(40 + p.x), UInt8(p.y * 3), UInt8(p.x * 3), 128 + (p.y & 127)};
     for (int row = 1; row < 6; ++row)
       EXPECT_EQ(value(row)(), std::to_string(want[row - 1]))
@@ -2001,17 +2010,6 @@ TEST_F(ClipWindowUnderWine, TheInfoPaletteFollowsThePointerAndTheZoomPaneShowsTh
   auto boxLines = [&] {
     return ReadLines(InkOf(window, 1, viewBottom - boxHeight + 1, boxWidth - 2, boxHeight - 2));
   };
-  MoveMouseTo(OnScreen(window, 17, c.bottom - 8));
-  MouseButton(true);
-  std::vector<std::string> shown;
-  for (int i = 0; i < 100 && shown != lines; ++i) {
-    shown = boxLines();
-    if (shown != lines) Sleep(100);
-  }
-  SaveScreenShot(kPngFolder + "/clipview-info-zoom-held.png", false);
-  MouseButton(false);
-  EXPECT_EQ(shown, lines);
-  // Released: the frame shows again where the box was (at 200 %, from the image's corner).
   auto wrongInBox = [&](std::string* first) {
     int wrong = 0;
     HDC screen = GetDC(nullptr);
@@ -2026,8 +2024,33 @@ TEST_F(ClipWindowUnderWine, TheInfoPaletteFollowsThePointerAndTheZoomPaneShowsTh
     ReleaseDC(nullptr, screen);
     return wrong;
   };
+  // The zoomed frame drawn there first: the press must not race its update.
   std::string why;
   int wrong = 1;
+  for (int i = 0; i < 100 && wrong != 0; ++i) {
+    wrong = wrongInBox(&why);
+    if (wrong != 0) Sleep(100);
+  }
+  ASSERT_EQ(wrong, 0) << "before the press: " << why;
+  MoveMouseTo(OnScreen(window, 17, c.bottom - 8));
+  std::vector<std::string> shown;
+  // A loaded machine can lose a press: up to three, each held until the box shows or 4 s pass.
+  for (int press = 0; press < 3 && shown != lines; ++press) {
+    if (press > 0) {
+      MouseButton(false);
+      Sleep(500);
+    }
+    MouseButton(true);
+    for (int i = 0; i < 40 && shown != lines; ++i) {
+      shown = boxLines();
+      if (shown != lines) Sleep(100);
+    }
+  }
+  SaveScreenShot(kPngFolder + "/clipview-info-zoom-held.png", false);
+  MouseButton(false);
+  EXPECT_EQ(shown, lines);
+  // Released: the frame shows again where the box was.
+  wrong = 1;
   for (int i = 0; i < 50 && wrong != 0; ++i) {
     wrong = wrongInBox(&why);
     if (wrong != 0) Sleep(100);
