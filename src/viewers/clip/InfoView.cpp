@@ -187,8 +187,7 @@ void InfoPane::ClickSelf(const SMouseDownEvent&) {
 }
 
 LPane* InfoPane::FindSubPaneHitBy(SInt32 h, SInt32 v) const {
-  return PointIsInFrame(h, v) && IsEnabled() && IsActive() ? const_cast<InfoPane*>(this)
-                                                           : nullptr;
+  return PointIsInFrame(h, v) && IsEnabled() && IsActive() ? const_cast<InfoPane*>(this) : nullptr;
 }
 
 void RegisterInfoClasses() {
