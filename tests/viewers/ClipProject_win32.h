@@ -235,9 +235,13 @@ inline bool SavePng(const std::string& path, int width, int height, const std::v
   return std::fclose(out) == 0 && ok;
 }
 
-inline void SaveScreenShot(const std::string& pngPath) {
-  RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  Sleep(300);
+// Without `redraw`, the screen as it is: what a program draws at once inside a tracking loop would
+// be painted over by the redraw.
+inline void SaveScreenShot(const std::string& pngPath, bool redraw = true) {
+  if (redraw) {
+    RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Sleep(300);
+  }
   const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
   HDC screen = GetDC(nullptr);
   HDC memory = CreateCompatibleDC(screen);

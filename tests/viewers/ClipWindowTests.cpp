@@ -8,12 +8,15 @@
 
 #include "app/project/ProjectBin.h"
 #include "platform/classlib/LControl.h"
+#include "platform/classlib/LException.h"
 #include "platform/classlib/URegistrar.h"
 #include "tests/app/core/AppResourceTest.h"
 #include "tests/clip/ClipTestSupport.h"
+#include "ui/text/Captions.h"
 #include "viewers/clip/ClipView.h"
 #include "viewers/clip/ClipViewModes.h"
 #include "viewers/clip/ClipWindow.h"
+#include "viewers/clip/InfoView.h"
 
 namespace {
 
@@ -72,6 +75,96 @@ TEST_F(ClipWindowTest, OpensAtOneHundredPercentWithTheViewFillingTheWindow) {
   Str255 title;
   window.GetDescriptor(title);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(title + 1), title[0]), "shot");
+}
+
+TEST_F(ClipWindowTest, TheZoomPaneSitsAtTheStripsLeftEndAndKnowsItsView) {
+  ClipDoc& doc = Open();
+  AWindow& window = *doc.GetWindow();
+  auto* zoom = dynamic_cast<InfoPane*>(window.FindPaneByID(1005));
+  ASSERT_NE(zoom, nullptr);
+  EXPECT_EQ(zoom->GetView(), doc.GetView());
+  const Rect z = zoom->GetFrameRect(), f = window.FindPaneByID(1006)->GetFrameRect();
+  EXPECT_EQ(z.left, 0);
+  EXPECT_EQ(z.right, 34);
+  EXPECT_EQ(z.bottom, window.GetHeight());
+  EXPECT_GE(f.left, z.right) << "the frame pane beside it";
+  // The hit test answers only while the pane is enabled and active.
+  const SInt16 h = SInt16(z.left + 5), v = SInt16(z.top + 5);
+  window.ActivateWindow();
+  EXPECT_EQ(zoom->FindSubPaneHitBy(h, v), zoom);
+  zoom->Disable();
+  EXPECT_EQ(zoom->FindSubPaneHitBy(h, v), nullptr);
+}
+
+TEST_F(ClipWindowTest, TheInfoTextsFollowTheZoomAndTheFrameSize) {
+  const struct {
+    float zoom;
+    const char* text;
+  } zooms[] = {{0.333f, "33%"}, {2.0f, "200%"}, {1.0f, "100%"}, {0.125f, "12%"}, {16.0f, "1600%"}};
+  for (const auto& z : zooms) EXPECT_EQ(InfoZoomText(z.zoom), z.text) << z.zoom;
+  const auto lines = InfoFrameLines(640, 480, 32);
+  EXPECT_EQ(lines[0], "Width:   640");
+  EXPECT_EQ(lines[1], "Height:  480");
+  EXPECT_EQ(lines[2], "Depth:   32");
+  EXPECT_EQ(lines[3], "1200 k per frame");
+  const struct {
+    SInt32 width, height, depth, k;
+  } frames[] = {
+      {640, 480, 32, 1200},   {720, 486, 32, 1366},        {720, 486, 8, 341}, {16, 16, 8, 0},
+      {1920, 1080, 16, 4050}, {30000, 30000, 64, 7031250},  // past 32 bits of bytes
+  };
+  for (const auto& f : frames)
+    EXPECT_EQ(InfoFrameMemoryK(f.width, f.height, f.depth), f.k)
+        << f.width << " x " << f.height << " x " << f.depth;
+}
+
+TEST_F(ClipWindowTest, TheInfoViewShowsANewPositionOnlyAndNeedsAllSixCaptions) {
+  SPaneInfo info;
+  info.width = 75;
+  info.height = 110;
+  info.visible = true;
+  info.enabled = true;
+  const unsigned char kZero[] = {1, '0'};
+  InfoView view(info);
+  view.SetValues(InfoValues{1, 2, 3, 4, 5, 6});  // before the captions: nothing to show
+  std::vector<FastCaption*> captions;
+  for (PaneIDT id = 1; id <= 6; ++id) {
+    SPaneInfo c;
+    c.paneID = id;
+    c.width = 35;
+    c.height = 13;
+    c.visible = true;
+    c.superView = &view;
+    captions.push_back(new FastCaption(c, kZero));
+  }
+  view.FinishCreateSelf();
+  auto texts = [&] {
+    std::string all;
+    for (FastCaption* caption : captions) {
+      Str255 t;
+      caption->GetDescriptor(t);
+      all += std::string(reinterpret_cast<const char*>(t + 1), t[0]) + " ";
+    }
+    return all;
+  };
+  view.SetValues(InfoValues{0, 0, 10, 20, 30, 40});
+  EXPECT_EQ(texts(), "0 0 10 20 30 40 ") << "the first call always shows";
+  view.SetValues(InfoValues{0, 0, 99, 99, 99, 99});
+  EXPECT_EQ(texts(), "0 0 10 20 30 40 ") << "the same pixel leaves the palette as it was";
+  view.SetValues(InfoValues{-3, 1919, 255, 0, 128, 7});
+  EXPECT_EQ(texts(), "-3 1919 255 0 128 7 ");
+
+  InfoView broken(info);
+  SPaneInfo c;
+  c.paneID = 1;
+  c.superView = &broken;
+  new FastCaption(c, kZero);
+  try {
+    broken.FinishCreateSelf();
+    ADD_FAILURE() << "a palette without caption 2 was built";
+  } catch (const LException& e) {
+    EXPECT_EQ(e.GetErrorCode(), -1);
+  }
 }
 
 TEST_F(ClipWindowTest, ZoomCommandsGrowTheWindowUpToItsLimit) {

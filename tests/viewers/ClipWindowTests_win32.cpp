@@ -30,6 +30,7 @@
 #include "pixel/colour/ColorMatrix.h"
 #include "pixel/colour/ColourTables.h"
 #include "pixel/colour/DifferenceMatte.h"
+#include "platform/toolbox/QDInternal.h"
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/viewers/ClipProject_win32.h"
@@ -2042,6 +2043,242 @@ TEST_F(ClipWindowUnderWine, InterlaceAndDeinterlaceMakeNewClipsOfTheRangesFields
     EXPECT_EQ(WrongColours(ViewPixels(source, w, h), w, FramePixels(kW, kH, frame), kW, &first), 0)
         << "the source, frame " << frame << ": " << first;
   }
+}
+
+// ---- reading the program's text off the screen: its own 5 x 9 face on a 6-pixel advance
+
+struct Ink {
+  int width = 0, height = 0;
+  std::vector<bool> on;
+  bool At(int x, int y) const {
+    return x >= 0 && y >= 0 && x < width && y < height && on[size_t(y) * width + x];
+  }
+};
+
+// The dark pixels of a client rectangle of `window` on the screen.
+Ink InkOf(HWND window, int left, int top, int width, int height) {
+  Ink ink;
+  ink.width = width;
+  ink.height = height;
+  ink.on.assign(size_t(width) * height, false);
+  HDC screen = GetDC(nullptr);
+  const POINT origin = OnScreen(window, left, top);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const COLORREF c = GetPixel(screen, origin.x + x, origin.y + y);
+      ink.on[size_t(y) * width + x] = GetRValue(c) + GetGValue(c) + GetBValue(c) < 240;
+    }
+  ReleaseDC(nullptr, screen);
+  return ink;
+}
+
+bool GlyphAt(const Ink& ink, int x0, int top, const qd::Glyph& glyph) {
+  for (int r = 0; r < 9; ++r)
+    for (int c = 0; c < 6; ++c) {
+      const bool set = c < 5 && ((glyph.rows[r] >> (4 - c)) & 1) != 0;
+      if (ink.At(x0 + c, top + r) != set) return false;
+    }
+  return true;
+}
+
+// The one line of text in `ink` (every dark pixel must belong to a glyph); "?" when none fits.
+std::string ReadLine(const Ink& ink) {
+  int minX = ink.width, maxX = -1, minY = ink.height, maxY = -1;
+  for (int y = 0; y < ink.height; ++y)
+    for (int x = 0; x < ink.width; ++x)
+      if (ink.At(x, y)) {
+        minX = std::min(minX, x), maxX = std::max(maxX, x);
+        minY = std::min(minY, y), maxY = std::max(maxY, y);
+      }
+  if (maxX < 0) return "";
+  for (int top = minY - 8; top <= minY; ++top) {
+    if (maxY >= top + 9) continue;
+    for (int left = minX - 4; left <= minX; ++left) {
+      std::string text;
+      for (int x0 = left; x0 <= maxX; x0 += 6) {
+        char found = 0;
+        for (int ch = 32; ch < 127 && found == 0; ++ch)
+          if (GlyphAt(ink, x0, top, qd::GlyphFor(UInt8(ch)))) found = char(ch);
+        if (found == 0) {
+          text.clear();
+          break;
+        }
+        text += found;
+      }
+      if (!text.empty()) return text;
+    }
+  }
+  return "?";
+}
+
+// The lines of text in `ink`, split at blank rows.
+std::vector<std::string> ReadLines(const Ink& ink) {
+  std::vector<std::string> lines;
+  int start = -1;
+  for (int y = 0; y <= ink.height; ++y) {
+    bool any = false;
+    for (int x = 0; x < ink.width && y < ink.height; ++x) any = any || ink.At(x, y);
+    if (any && start < 0) start = y;
+    if (!any && start >= 0) {
+      Ink band;
+      band.width = ink.width;
+      band.height = y - start;
+      band.on.assign(ink.on.begin() + ptrdiff_t(start) * ink.width,
+                     ink.on.begin() + ptrdiff_t(y) * ink.width);
+      lines.push_back(ReadLine(band));
+      start = -1;
+    }
+  }
+  return lines;
+}
+
+void MoveMouseTo(POINT at) {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dx = LONG((at.x * 65536 + 32768) / GetSystemMetrics(SM_CXSCREEN));
+  input.mi.dy = LONG((at.y * 65536 + 32768) / GetSystemMetrics(SM_CYSCREEN));
+  input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  SendInput(1, &input, sizeof input);
+  Sleep(50);
+}
+
+void MouseButton(bool down) {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+  SendInput(1, &input, sizeof input);
+  Sleep(80);
+}
+
+// Polls `read` until it answers `want` (up to ten seconds); the last answer. `again`, when given,
+// runs after each second without it (a loaded machine can lose a lone pointer move).
+std::string WaitForText(const std::function<std::string()>& read, const std::string& want,
+                        const std::function<void()>& again = nullptr) {
+  std::string got;
+  for (int i = 1; i <= 100; ++i) {
+    got = read();
+    if (got == want) break;
+    Sleep(100);
+    if (again && i % 10 == 0) again();
+  }
+  return got;
+}
+
+// The Info palette from the Windows menu shows the image position under the real pointer and
+// that pixel's colour; the zoom pane at the left of the clip window's strip shows the zoom, and
+// while the button is held on it, the frame's size, depth and memory over the view's corner,
+// gone again when the button is up.
+TEST_F(ClipWindowUnderWine, TheInfoPaletteFollowsThePointerAndTheZoomPaneShowsTheFrame) {
+  ASSERT_TRUE(CopyProgram());
+  constexpr int kW = 320, kH = 240;
+  ASSERT_TRUE(WriteProject("info.cpj", "info.vraw", kW, kH, 2));
+  Start("info.cpj");
+  HWND window = WaitForClipWindow("info.vraw");
+  ASSERT_NE(window, nullptr) << "the clip's window did not open; box: "
+                             << ChildTexts(FindDialogOf(mVistrel));
+  Focus();
+  SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
+  Sleep(500);
+  ASSERT_EQ(ViewSize(window).cx, kW);
+
+  // Windows > Info: the ninth item.
+  ASSERT_EQ(FindVisibleWindowOf(mVistrel, "LFloaterClass", "Info"), nullptr);
+  Chord({VK_MENU, 'W'});
+  for (int i = 0; i < 8; ++i) Chord({VK_DOWN});
+  Chord({VK_RETURN});
+  HWND info =
+      WaitFor([this] { return FindVisibleWindowOf(mVistrel, "LFloaterClass", "Info"); }, 10000);
+  if (info == nullptr) Shot("info-no-palette");
+  ASSERT_NE(info, nullptr) << "Windows > Info showed no palette";
+  auto value = [info](int row) {
+    return [info, row] { return ReadLine(InkOf(info, 22, 6 + 16 * row, 35, 13)); };
+  };
+
+  const struct { int x, y; } points[] = {{37, 21}, {250, 200}, {3, 130}};
+  for (const auto& p : points) {
+    const POINT at = OnScreen(window, p.x, p.y);
+    MoveMouseTo(at);
+    const std::string wantX = std::to_string(p.x);
+    auto wiggle = [at] {
+      MoveMouseTo(POINT{at.x + 1, at.y});
+      MoveMouseTo(at);
+    };
+    EXPECT_EQ(WaitForText(value(0), wantX, wiggle), wantX) << "x at " << p.x << ", " << p.y;
+    EXPECT_EQ(WaitForText(value(1), std::to_string(p.y), wiggle), std::to_string(p.y));
+    const int want[] = {p.y, UInt8(40 + p.x), UInt8(p.y * 3), UInt8(p.x * 3), 128 + (p.y & 127)};
+    for (int row = 1; row < 6; ++row)
+      EXPECT_EQ(value(row)(), std::to_string(want[row - 1]))
+          << "row " << row << " at " << p.x << ", " << p.y;
+    if (p.x == 37) Shot("info-palette");
+  }
+
+  // The zoom pane: 100 %, then 200 % after Zoom in.
+  auto zoomText = [window] {
+    RECT c;
+    GetClientRect(window, &c);
+    return ReadLine(InkOf(window, 2, c.bottom - 15, 30, 14));
+  };
+  EXPECT_EQ(WaitForText(zoomText, "100%"), "100%");
+  Chord({VK_CONTROL, VK_OEM_PLUS});
+  EXPECT_EQ(WaitForText(zoomText, "200%"), "200%");
+
+  // Held on the zoom pane: the frame's box at the view's bottom-left corner.
+  RECT c;
+  GetClientRect(window, &c);
+  const int viewBottom = c.bottom - 32;
+  const std::vector<std::string> lines = {"Width:   320", "Height:  240", "Depth:   32",
+                                          "300 k per frame"};
+  const int boxWidth = 6 * 15 + 10, boxHeight = 4 * 10 + 4;
+  auto boxLines = [&] {
+    return ReadLines(InkOf(window, 1, viewBottom - boxHeight + 1, boxWidth - 2, boxHeight - 2));
+  };
+  auto wrongInBox = [&](std::string* first) {
+    int wrong = 0;
+    HDC screen = GetDC(nullptr);
+    for (int y = viewBottom - boxHeight; y < viewBottom; y += 3)
+      for (int x = 0; x < boxWidth; x += 3) {
+        const POINT p = OnScreen(window, x, y);
+        const COLORREF got = GetPixel(screen, p.x, p.y), want = Expected{}.At(x / 2, y / 2);
+        if (got != want && wrong++ == 0)
+          *first = Hex(got) + " at " + std::to_string(x) + ", " + std::to_string(y) +
+                   ", expected " + Hex(want);
+      }
+    ReleaseDC(nullptr, screen);
+    return wrong;
+  };
+  // The zoomed frame drawn there first: the press must not race its update.
+  std::string why;
+  int wrong = 1;
+  for (int i = 0; i < 100 && wrong != 0; ++i) {
+    wrong = wrongInBox(&why);
+    if (wrong != 0) Sleep(100);
+  }
+  ASSERT_EQ(wrong, 0) << "before the press: " << why;
+  MoveMouseTo(OnScreen(window, 17, c.bottom - 8));
+  std::vector<std::string> shown;
+  // A loaded machine can lose a press: up to three, each held until the box shows or 4 s pass.
+  for (int press = 0; press < 3 && shown != lines; ++press) {
+    if (press > 0) {
+      MouseButton(false);
+      Sleep(500);
+    }
+    MouseButton(true);
+    for (int i = 0; i < 40 && shown != lines; ++i) {
+      shown = boxLines();
+      if (shown != lines) Sleep(100);
+    }
+  }
+  SaveScreenShot(kPngFolder + "/clipview-info-zoom-held.png", false);
+  MouseButton(false);
+  EXPECT_EQ(shown, lines);
+  // Released: the frame shows again where the box was.
+  wrong = 1;
+  for (int i = 0; i < 50 && wrong != 0; ++i) {
+    wrong = wrongInBox(&why);
+    if (wrong != 0) Sleep(100);
+  }
+  EXPECT_EQ(wrong, 0) << why;
+  Shot("info-zoom-released");
 }
 
 TEST_F(ClipWindowUnderWine, DrawsAFullHDFrameWithinTwiceAPlainStretchDIBits) {

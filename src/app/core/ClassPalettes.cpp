@@ -25,6 +25,7 @@
 #include "ui/text/EditFields.h"
 #include "ui/text/RubText.h"
 #include "viewers/clip/CanvasTools.h"
+#include "viewers/clip/InfoView.h"
 
 namespace {
 
@@ -179,7 +180,7 @@ void LinkPalettePanes(Palette palette, LWindow& window, LListener& application) 
       break;
     }
     case Palette::Info:
-      Find<LPane>(window, 7);  // the info view
+      InfoView::SetInfoView(&Find<InfoView>(window, 7));  // what the canvases feed
       break;
     case Palette::Player:
       Find<PlayerPane>(window, 590);

@@ -138,6 +138,7 @@ void ClipView::SetZoom(float zoom, bool absolute, bool redraw, bool snap, bool k
   SyncScrollBars();
   if (redraw) DrawNow();
   Refresh();
+  if (mZoomPane != nullptr) mZoomPane->Refresh();
 }
 
 void ClipView::ResizeWindowForImage() {

@@ -98,6 +98,8 @@ class ClipView : public LView, public LListener {
   // The frame pane (a caption given by the window) follows the current frame.
   void SetFramePane(LPane* pane) { mFramePane = pane; }
   void UpdateFramePane();
+  // The zoom pane (given by the window) is drawn again when the zoom changes.
+  void SetZoomPane(LPane* pane) { mZoomPane = pane; }
 
   // --- Updates. Painting adds what it changed (clip coordinates, 32 bits: the cut to the
   // Toolbox's 16 bits comes only when drawn); Update redraws it and empties it. While a
@@ -141,6 +143,7 @@ class ClipView : public LView, public LListener {
   LScrollBar* mScrollH = nullptr;
   LScrollBar* mScrollV = nullptr;
   LPane* mFramePane = nullptr;
+  LPane* mZoomPane = nullptr;
   GrPortPtr mOffscreen;            // the offscreen path's port, of the frame's size
   LongRect mDamage{0, 0, -1, -1};  // empty: right before left
   SInt32 mUpdateLocks = 0;
@@ -248,6 +251,8 @@ class FilmClass : public ClipView, public LBroadcaster {
   using ClickHandler = void (*)(FilmClass& canvas, const SMouseDownEvent& event);
   static void SetClickHandler(ClickHandler handler);
   void ClickSelf(const SMouseDownEvent& event) override;
+  // The Info palette, while shown, follows the image pixel under the mouse.
+  void AdjustMouse(Point portPoint, const EventRecord& event) override;
   // A point of the canvas's frame (local coordinates) in canvas pixels, as floats.
   void LocalToImageFloat(Point local, float& x, float& y) const;
   // The line a drag shows over the frame while it runs (image coordinates, both ends included),

@@ -11,12 +11,15 @@
 #include "viewers/clip/ClipView.h"
 #include "viewers/clip/ClipViewModes.h"
 #include "viewers/clip/FilmDoc.h"
+#include "viewers/clip/InfoView.h"
 
 namespace {
 
 constexpr PaneIDT kScrollerPane = 1003;
 constexpr PaneIDT kViewPane = 1002;
+constexpr PaneIDT kZoomPane = 1005;
 constexpr PaneIDT kFramePane = 1006;
+constexpr SInt16 kZoomPaneWidth = 34;
 constexpr PaneIDT kScrollBarH = 'SbrH';
 constexpr PaneIDT kScrollBarV = 'SbrV';
 constexpr SInt16 kBar = 16;    // a scroll bar's thickness
@@ -64,7 +67,9 @@ void AWindow::LayOutPanes() {
   PlacePane(FindPaneByID(kScrollerPane), 0, 0, width, height);
   PlacePane(FindPaneByID(kScrollBarH), 0, height - kBar, width - kBar, kBar);
   PlacePane(FindPaneByID(kScrollBarV), width - kBar, 0, kBar, height - kBar);
-  PlacePane(FindPaneByID(kFramePane), 4, height, 80, kStrip);
+  // The zoom pane at the strip's left end, the frame pane beside it.
+  PlacePane(FindPaneByID(kZoomPane), 0, height, kZoomPaneWidth, kStrip);
+  PlacePane(FindPaneByID(kFramePane), kZoomPaneWidth + 4, height, 80, kStrip);
   // A composition window's overlay options popup, at the strip's right end left of the size box.
   PlacePane(FindPaneByID('OPop'), width - 36, height, 15, 15);
   // The view last: its layout reads the bars.
@@ -84,6 +89,10 @@ ClipDoc::ClipDoc(LCommander* superCommander, const ClipRef& clip, ResID windowID
   mView->SetScrollBars(dynamic_cast<LScrollBar*>(mWindow->FindPaneByID(kScrollBarH)),
                        dynamic_cast<LScrollBar*>(mWindow->FindPaneByID(kScrollBarV)));
   mView->SetFramePane(mWindow->FindPaneByID(kFramePane));
+  if (auto* zoom = dynamic_cast<InfoPane*>(mWindow->FindPaneByID(kZoomPane))) {
+    zoom->SetView(mView);
+    mView->SetZoomPane(zoom);
+  }
   Str255 title;
   const std::string& name = c.GetName();
   title[0] = UInt8(std::min<size_t>(name.size(), 255));
@@ -267,4 +276,5 @@ bool ClipDoc::HandleKeyPress(const EventRecord& event) {
 void RegisterClipViewClasses() {
   URegistrar::RegisterPaneClass(AWindow::class_ID, MakeAWindow);
   URegistrar::RegisterPaneClass(FilmClass::class_ID, MakeFilmClass);
+  RegisterInfoClasses();
 }

@@ -2,6 +2,7 @@
 // the clipboard. The model is CanvasSelection; this file ties it to the view, the mouse and undo.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "viewers/clip/ClipView.h"
 #include "viewers/clip/ClipViewModes.h"
 #include "viewers/clip/FloatingMoves.h"
+#include "viewers/clip/InfoView.h"
 
 namespace {
 
@@ -525,6 +527,27 @@ Point FilmClass::PortToImageGrid(Point port) const {
     return SInt16(f < 0 && float(t) != f ? t - 1 : t);
   };
   return Point{floorOf(y), floorOf(x)};
+}
+
+void FilmClass::AdjustMouse(Point portPoint, const EventRecord&) {
+  InfoView* info = InfoView::GetInfoView();
+  if (info == nullptr || !info->IsVisible() || !HasClip() || !IsVisible()) return;
+  const Point at = PortToImageGrid(portPoint);
+  InfoValues values;
+  values.x = at.h;
+  values.y = at.v;
+  GrPortPtr frame = GetClip().GetFrame(GetCurrentFrame());
+  if (frame && at.h >= 0 && at.v >= 0 && at.h < frame->GetWidth() && at.v < frame->GetHeight()) {
+    UInt32 pixel = 0;
+    frame->GetPixel32(at.h, at.v, &pixel);
+    UInt8 bytes[4];  // memory order B, G, R, A
+    std::memcpy(bytes, &pixel, sizeof bytes);
+    values.b = bytes[0];
+    values.g = bytes[1];
+    values.r = bytes[2];
+    values.a = bytes[3];
+  }
+  info->SetValues(values);
 }
 
 std::vector<Point> FilmClass::TrackLasso(Point startPort) {
