@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/win32/PopMenu_win32.h"
+#include "tests/platform/win32/ScreenBmp_win32.h"
 
 namespace {
 
@@ -266,6 +267,10 @@ TEST_F(PopMenuTest, AClickedChoiceLeavesTheMenuShutForClicksElsewhere) {
   MSG msg;
   while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
 
+  UpdateWindow(pop);
+  RECT shown;
+  GetWindowRect(mParent, &shown);
+  SaveScreenAreaBmp(std::string(VISTREL_SHOT_FOLDER) + "/popmenu-clicked-choice.bmp", shown);
   ASSERT_TRUE(dropped) << "a click on the control dropped no menu";
   ASSERT_TRUE(closed) << "the clicked item left the menu open";
   EXPECT_EQ(SendMessageA(pop, CB_GETCURSEL, 0, 0), 2);
