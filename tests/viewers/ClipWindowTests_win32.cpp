@@ -1190,10 +1190,16 @@ int DarkPixels(HWND dialog, int left, int top, int width, int height) {
   return dark;
 }
 
-void SendButton(bool down) {
+// The left button pressed or released at a screen point, the point carried in the same event:
+// under Wine the program's process can still take the pointer at an earlier place (after a popup
+// menu, where the menu was opened) for a button event that carries none.
+void SendButton(POINT at, bool down) {
   INPUT input{};
   input.type = INPUT_MOUSE;
-  input.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+  input.mi.dx = LONG((at.x * 65536 + 32768) / GetSystemMetrics(SM_CXSCREEN));
+  input.mi.dy = LONG((at.y * 65536 + 32768) / GetSystemMetrics(SM_CYSCREEN));
+  input.mi.dwFlags =
+      MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | (down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP);
   SendInput(1, &input, sizeof input);
   Sleep(100);
 }
@@ -1307,24 +1313,13 @@ TEST_F(ClipWindowUnderWine, HistogramReadsTheFrameUnderThePointerAndLevelsShowsI
     return p;
   };
   const POINT press = screenOf(23 + 10, 44 + 64);
-  // Under Wine the first press after a choice from the popup can open the popup's menu again
-  // (the program's popup, not the pane): that menu is closed and the press made again.
-  bool held = false;
-  for (int tries = 0; tries < 3 && !held; ++tries) {
-    MovePointer(press.x, press.y);
-    Sleep(400);
-    SendButton(true);
-    Sleep(400);
-    if (menuOpen() == nullptr) {
-      held = true;
-      break;
-    }
-    Shot("histogram-press-opened-the-popup");
-    SendButton(false);
-    Chord({VK_ESCAPE});
-    WaitFor([&] { return menuOpen() ? nullptr : popup; }, 3000);
-  }
-  ASSERT_TRUE(held) << "each press on the bars opened the popup's menu";
+  MovePointer(press.x, press.y);
+  Sleep(400);
+  SendButton(press, true);
+  Sleep(400);
+  // The press reaches the pane: no menu of the popup's opens.
+  if (menuOpen() != nullptr) Shot("histogram-press-opened-the-popup");
+  ASSERT_EQ(menuOpen(), nullptr) << "the press on the bars opened the popup's menu";
   for (int level : {100, 31, 200}) {
     const POINT at = screenOf(23 + level, 44 + 70);
     MovePointer(at.x - 2, at.y);
@@ -1353,7 +1348,7 @@ TEST_F(ClipWindowUnderWine, HistogramReadsTheFrameUnderThePointerAndLevelsShowsI
       },
       5000);
   EXPECT_EQ(shown, "255/" + std::to_string(green[255])) << "leaving the pane past its right edge";
-  SendButton(false);
+  SendButton(out, false);
   Sleep(300);
   Chord({VK_RETURN});
   ASSERT_NE(WaitFor([] { return FindWindowA(nullptr, "Histogram") ? nullptr : HWND(1); }, 10000),

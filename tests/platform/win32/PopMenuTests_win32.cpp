@@ -3,14 +3,27 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/win32/PopMenu_win32.h"
+#include "tests/platform/win32/ScreenBmp_win32.h"
 
 namespace {
 
 std::vector<std::pair<WPARAM, LPARAM>> gParentCommands;
+
+// The pointer moved to a screen point, with a button change when given.
+void MouseAt(POINT p, DWORD button) {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dx = LONG((p.x * 65536 + 32768) / GetSystemMetrics(SM_CXSCREEN));
+  input.mi.dy = LONG((p.y * 65536 + 32768) / GetSystemMetrics(SM_CYSCREEN));
+  input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | button;
+  SendInput(1, &input, sizeof input);
+}
 
 LRESULT CALLBACK ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_COMMAND) {
@@ -175,6 +188,101 @@ TEST_F(PopMenuTest, DrawsAFieldAndADropButtonWithItsArrow) {
     EXPECT_EQ(GetPixel(dc, p.x, p.y), p.expected) << p.x << "," << p.y;
     ReleaseDC(p.window, dc);
   }
+}
+
+// A button event at a screen point, the point carried in the same event.
+void ClickAt(POINT p) {
+  MouseAt(p, 0);
+  Sleep(150);
+  MouseAt(p, MOUSEEVENTF_LEFTDOWN);
+  Sleep(60);
+  MouseAt(p, MOUSEEVENTF_LEFTUP);
+  Sleep(150);
+}
+
+HWND OpenMenuWindow() {
+  HWND menu = FindWindowA("#32768", nullptr);
+  return menu != nullptr && IsWindowVisible(menu) ? menu : nullptr;
+}
+
+template <typename Ready>
+bool PollFor(Ready ready, DWORD milliseconds) {
+  for (const DWORD start = GetTickCount(); GetTickCount() - start < milliseconds; Sleep(20))
+    if (ready()) return true;
+  return ready();
+}
+
+// Real clicks: the control's menu drops on a click, an item clicked in it is chosen, and then
+// every click on another control of the window reaches that control; the menu stays shut. The
+// input runs on its own thread while this one pumps messages (the menu's loop among them).
+TEST_F(PopMenuTest, AClickedChoiceLeavesTheMenuShutForClicksElsewhere) {
+  HWND pop = Make(120, 20, 4401);
+  SendMessageA(pop, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("red;green;blue"));
+  HWND other = CreateWindowExA(0, "button", "Other", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 160,
+                               100, 100, 30, mParent, reinterpret_cast<HMENU>(INT_PTR(4402)),
+                               GetModuleHandleA(nullptr), nullptr);
+  ASSERT_NE(other, nullptr);
+  SetForegroundWindow(mParent);
+  SetFocus(mParent);
+  auto centre = [](HWND w) {
+    RECT r;
+    GetWindowRect(w, &r);
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  };
+  const POINT popAt = centre(pop), otherAt = centre(other);
+  constexpr int kPresses = 4;
+  std::atomic<bool> dropped{false}, closed{false}, done{false};
+  std::atomic<int> reopened{0};
+  std::thread input([&] {
+    ClickAt(popAt);
+    HWND menu = nullptr;
+    dropped = PollFor([&] { return (menu = OpenMenuWindow()) != nullptr; }, 3000);
+    if (dropped) {
+      RECT m;
+      GetWindowRect(menu, &m);
+      const int itemHeight = (m.bottom - m.top) / 3;
+      ClickAt(POINT{(m.left + m.right) / 2, m.top + itemHeight * 2 + itemHeight / 2});
+      closed = PollFor([] { return OpenMenuWindow() == nullptr; }, 3000);
+    }
+    for (int i = 0; closed && i < kPresses; ++i) {
+      ClickAt(otherAt);
+      if (PollFor([] { return OpenMenuWindow() != nullptr; }, 300)) {
+        ++reopened;
+        MouseAt(POINT{5, 5}, MOUSEEVENTF_LEFTDOWN);  // off the menu: shuts it
+        MouseAt(POINT{5, 5}, MOUSEEVENTF_LEFTUP);
+        PollFor([] { return OpenMenuWindow() == nullptr; }, 3000);
+      }
+    }
+    done = true;
+  });
+  while (!done) {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+  }
+  input.join();
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+
+  UpdateWindow(pop);
+  RECT shown;
+  GetWindowRect(mParent, &shown);
+  SaveScreenAreaBmp(std::string(VISTREL_SHOT_FOLDER) + "/popmenu-clicked-choice.bmp", shown);
+  ASSERT_TRUE(dropped) << "a click on the control dropped no menu";
+  ASSERT_TRUE(closed) << "the clicked item left the menu open";
+  EXPECT_EQ(SendMessageA(pop, CB_GETCURSEL, 0, 0), 2);
+  EXPECT_EQ(WindowText(pop), "blue");
+  int choices = 0, otherClicks = 0;
+  for (const auto& command : gParentCommands) {
+    if (command.first == MAKEWPARAM(4401, CBN_SELCHANGE)) ++choices;
+    if (command.first == MAKEWPARAM(4402, BN_CLICKED)) ++otherClicks;
+  }
+  EXPECT_EQ(choices, 1);
+  EXPECT_EQ(reopened, 0) << "clicks on the other control dropped the menu again";
+  EXPECT_EQ(otherClicks, kPresses);
 }
 
 }  // namespace
