@@ -19,9 +19,9 @@ LayerPlacement Layer(double sx = 1, double sy = 1, double rotation = 0) {
 
 TEST(SafeAreaTest, RectanglesOfTheFrame) {
   struct Case {
-    FloatRect frame;
+    OverlayRect frame;
     float originX, originY;
-    FloatRect action, title;
+    OverlayRect action, title;
   } cases[] = {
       {{0, 0, 720, 486}, 0, 0, {36, 24.3f, 684, 461.7f}, {72, 48.6f, 648, 437.4f}},
       {{0, 0, 100, 50}, 10, 20, {15, 22.5f, 105, 67.5f}, {20, 25, 100, 65}},
@@ -29,7 +29,7 @@ TEST(SafeAreaTest, RectanglesOfTheFrame) {
       {{50, 0, 10, 30}, 0, 0, {50, 0, 10, 30}, {50, 0, 10, 30}},
   };
   for (const Case& k : cases) {
-    FloatRect action, title;
+    OverlayRect action, title;
     SafeAreaRects(k.frame, k.originX, k.originY, false, &action, &title);
     EXPECT_FLOAT_EQ(action.left, k.action.left);
     EXPECT_FLOAT_EQ(action.top, k.action.top);
@@ -43,7 +43,7 @@ TEST(SafeAreaTest, RectanglesOfTheFrame) {
 }
 
 TEST(SafeAreaTest, YUpMovesTheVerticalInsetsTheOtherWay) {
-  FloatRect action, title;
+  OverlayRect action, title;
   SafeAreaRects({0, 100, 200, 0}, 0, 0, true, &action, &title);
   EXPECT_FLOAT_EQ(action.top, 95);
   EXPECT_FLOAT_EQ(action.bottom, 5);

@@ -115,16 +115,16 @@ void ScaleByHandle(const LayerPlacement& layer, SInt32 code, double dx, double d
   *scaleY = sy;
 }
 
-void SafeAreaRects(const FloatRect& frame, float originX, float originY, bool yUp,
-                   FloatRect* actionSafe, FloatRect* titleSafe) {
-  FloatRect f{frame.left + originX, frame.top + originY, frame.right + originX,
-              frame.bottom + originY};
+void SafeAreaRects(const OverlayRect& frame, float originX, float originY, bool yUp,
+                   OverlayRect* actionSafe, OverlayRect* titleSafe) {
+  OverlayRect f{frame.left + originX, frame.top + originY, frame.right + originX,
+                frame.bottom + originY};
   float width = f.right - f.left, height = yUp ? f.top - f.bottom : f.bottom - f.top;
   if (f.left > f.right) width = height = 0;
   const float sign = yUp ? -1.0f : 1.0f;
   auto inset = [&](float fraction) {
     const float h = width * fraction / 2, v = sign * height * fraction / 2;
-    return FloatRect{f.left + h, f.top + v, f.right - h, f.bottom - v};
+    return OverlayRect{f.left + h, f.top + v, f.right - h, f.bottom - v};
   };
   *actionSafe = inset(0.1f);
   *titleSafe = inset(0.2f);

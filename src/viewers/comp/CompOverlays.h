@@ -10,9 +10,10 @@
 
 #include "platform/toolbox/MacTypes.h"
 
-struct FloatRect {
+// A rectangle of the overlays in view pixels; all zero is a point, not the empty rectangle.
+struct OverlayRect {
   float left = 0, top = 0, right = 0, bottom = 0;
-  bool operator==(const FloatRect& o) const {
+  bool operator==(const OverlayRect& o) const {
     return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
   }
 };
@@ -75,8 +76,8 @@ void ScaleByHandle(const LayerPlacement& layer, SInt32 code, double dx, double d
 // The action-safe (0.1) and title-safe (0.2) rectangles of a frame shifted by the view's origin:
 // the frame inset by half the fraction of its size on each side. An inverted frame gives no
 // inset; yUp moves the vertical insets the other way.
-void SafeAreaRects(const FloatRect& frame, float originX, float originY, bool yUp,
-                   FloatRect* actionSafe, FloatRect* titleSafe);
+void SafeAreaRects(const OverlayRect& frame, float originX, float originY, bool yUp,
+                   OverlayRect* actionSafe, OverlayRect* titleSafe);
 
 // The image pixel a clip dropped at a view point lands on: (point - origin) / zoom.
 DPoint DropPointToImage(DPoint viewPoint, double originX, double originY, double zoom);

@@ -337,11 +337,11 @@ void CompView::DrawOverlays(const GrPortPtr& local) {
   }
   if (mShowSafeArea) {
     const CompRect r = graph.GetCompRect();
-    FloatRect action, title;
+    OverlayRect action, title;
     SafeAreaRects({float(r.left), float(r.top), float(r.right), float(r.bottom)}, 0, 0, false,
                   &action, &title);
     RGBForeColor(&kSafeAreaColor);
-    for (const FloatRect& f : {action, title}) {
+    for (const OverlayRect& f : {action, title}) {
       const DPoint tl = toPort(view.CompToView({f.left, f.top}));
       const DPoint br = toPort(view.CompToView({f.right, f.bottom}));
       const Rect box{ToShort(tl.y), ToShort(tl.x), ToShort(br.y), ToShort(br.x)};
