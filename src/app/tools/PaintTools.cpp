@@ -341,6 +341,32 @@ class GradientTool : public Tool {
   }
 };
 
+// A line dragged from the press, followed as an inverted line while the button is down, its
+// ends image pixels held to the frame's bounds.
+void DragLine(FilmClass& canvas, const SMouseDownEvent& event, const Rect& b, Point& from,
+              Point& to) {
+  auto pinned = [&](Point local) {
+    float x, y;
+    canvas.LocalToImageFloat(local, x, y);
+    return Point{SInt16(std::clamp<float>(std::floor(y), b.top, b.bottom - 1)),
+                 SInt16(std::clamp<float>(std::floor(x), b.left, b.right - 1))};
+  };
+  from = pinned(event.whereLocal);
+  to = from;
+  CanvasStrokeHost host(canvas, event.whereWindow);
+  canvas.ShowDragLine(from, to);
+  while (host.StillDown()) {
+    const Point now = pinned(host.Mouse());
+    if (now.h != to.h || now.v != to.v) {
+      to = now;
+      canvas.ShowDragLine(from, to);
+    }
+    GetMouseSource().Pause();
+  }
+  to = pinned(host.Mouse());
+  canvas.HideDragLine();
+}
+
 // The line: followed as an inverted line from the press while the button is down (held to the
 // frame), then painted as one straight run of square dabs of the line's width, each pixel
 // centre to pixel centre.
@@ -350,29 +376,8 @@ class LineTool : public Tool {
   void Click(FilmClass& canvas, const SMouseDownEvent& event) override {
     if (!CheckPaintTarget(canvas)) return;
     StrokeParams params = CanvasStrokeParams(canvas);
-    const Rect b = params.frame->Bounds();
-    auto pinned = [&](Point local) {
-      float x, y;
-      canvas.LocalToImageFloat(local, x, y);
-      return Point{SInt16(std::clamp<float>(std::floor(y), b.top, b.bottom - 1)),
-                   SInt16(std::clamp<float>(std::floor(x), b.left, b.right - 1))};
-    };
-    const Point from = pinned(event.whereLocal);
-    Point to = from;
-    {
-      CanvasStrokeHost host(canvas, event.whereWindow);
-      canvas.ShowDragLine(from, to);
-      while (host.StillDown()) {
-        const Point now = pinned(host.Mouse());
-        if (now.h != to.h || now.v != to.v) {
-          to = now;
-          canvas.ShowDragLine(from, to);
-        }
-        GetMouseSource().Pause();
-      }
-      to = pinned(host.Mouse());
-      canvas.HideDragLine();
-    }
+    Point from, to;
+    DragLine(canvas, event, params.frame->Bounds(), from, to);
     if (from.h == to.h && from.v == to.v) return;
     const LineTipSetup setup = AnchoredLineTip(GetLineWidth());
     GrPortPtr tip;
@@ -404,29 +409,8 @@ class WireRemovalTool : public Tool {
   void Click(FilmClass& canvas, const SMouseDownEvent& event) override {
     if (!CheckPaintTarget(canvas)) return;
     StrokeParams params = CanvasStrokeParams(canvas);
-    const Rect b = params.frame->Bounds();
-    auto pinned = [&](Point local) {
-      float x, y;
-      canvas.LocalToImageFloat(local, x, y);
-      return Point{SInt16(std::clamp<float>(std::floor(y), b.top, b.bottom - 1)),
-                   SInt16(std::clamp<float>(std::floor(x), b.left, b.right - 1))};
-    };
-    const Point from = pinned(event.whereLocal);
-    Point to = from;
-    {
-      CanvasStrokeHost host(canvas, event.whereWindow);
-      canvas.ShowDragLine(from, to);
-      while (host.StillDown()) {
-        const Point now = pinned(host.Mouse());
-        if (now.h != to.h || now.v != to.v) {
-          to = now;
-          canvas.ShowDragLine(from, to);
-        }
-        GetMouseSource().Pause();
-      }
-      to = pinned(host.Mouse());
-      canvas.HideDragLine();
-    }
+    Point from, to;
+    DragLine(canvas, event, params.frame->Bounds(), from, to);
     if (from.h == to.h && from.v == to.v) return;
     const WireRemovalOptions o = GetWireRemovalOptions();
     wire::WireRemovalSettings& s = wire::Settings();
