@@ -54,14 +54,18 @@ inline void MoveMouse(int x, int y) {
   Sleep(50);
 }
 
+// The button events carry the point too: under Wine a press without one can reach the program
+// where its process last saw the pointer, not where the move just put it.
 inline void Click(int x, int y) {
   MoveMouse(x, y);
   INPUT input{};
   input.type = INPUT_MOUSE;
-  input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  input.mi.dx = LONG((x * 65536 + 32768) / GetSystemMetrics(SM_CXSCREEN));
+  input.mi.dy = LONG((y * 65536 + 32768) / GetSystemMetrics(SM_CYSCREEN));
+  input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTDOWN;
   SendInput(1, &input, sizeof input);
   Sleep(50);
-  input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTUP;
   SendInput(1, &input, sizeof input);
   Sleep(300);
 }
