@@ -10,6 +10,7 @@
 #include "app/base/FilePaths.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/SmallDialogs.h"
+#include "app/core/StDrawIntoPort.h"
 #include "app/project/ProjectDoc.h"
 #include "app/tools/ToolRegistry.h"
 #include "graphics/StLockPxls.h"
@@ -144,22 +145,6 @@ bool CanvasDrawsTrackers(const FilmClass& canvas) {
     if (set->FetchItemAt(i)->IsActive()) return true;
   return false;
 }
-
-// The port QuickDraw draws into for the scope.
-class StDrawIntoPort {
- public:
-  explicit StDrawIntoPort(CGrafPtr port) {
-    GetGWorld(&mPort, &mDevice);
-    SetGWorld(port, nullptr);
-  }
-  ~StDrawIntoPort() { SetGWorld(mPort, mDevice); }
-  StDrawIntoPort(const StDrawIntoPort&) = delete;
-  StDrawIntoPort& operator=(const StDrawIntoPort&) = delete;
-
- private:
-  CGrafPtr mPort = nullptr;
-  GDHandle mDevice = nullptr;
-};
 
 void DrawCanvasTrackers(FilmClass& canvas, const GrPortPtr& local) {
   MultiTrackers* set = FindClipTrackers(canvas.GetClip());

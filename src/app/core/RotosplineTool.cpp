@@ -7,6 +7,7 @@
 
 #include "app/core/CompositionCommands.h"
 #include "app/core/RotosplinePalette.h"
+#include "app/core/StDrawIntoPort.h"
 #include "app/project/Project.h"
 #include "app/tools/ToolRegistry.h"
 #include "app/undo/UndoCommander.h"
@@ -52,21 +53,6 @@ SInt16 ToShort(float v) {
   const float r = std::floor(v + 0.5f);
   return SInt16(r < -32768.0f ? -32768.0f : r > 32767.0f ? 32767.0f : r);
 }
-
-class StDrawIntoPort {
- public:
-  explicit StDrawIntoPort(CGrafPtr port) {
-    GetGWorld(&mPort, &mDevice);
-    SetGWorld(port, nullptr);
-  }
-  ~StDrawIntoPort() { SetGWorld(mPort, mDevice); }
-  StDrawIntoPort(const StDrawIntoPort&) = delete;
-  StDrawIntoPort& operator=(const StDrawIntoPort&) = delete;
-
- private:
-  CGrafPtr mPort = nullptr;
-  GDHandle mDevice = nullptr;
-};
 
 MultiCurves* CanvasCurves(const FilmClass& canvas) {
   CompLayer* layer = FindCanvasRotoLayer(canvas);
