@@ -82,10 +82,12 @@ void Click(int x, int y) {
   input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
   SendInput(1, &input, sizeof input);
   Sleep(50);
-  input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  // The button events carry the point too (under Wine a bare press can land where the program
+  // last saw the pointer).
+  input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTDOWN;
   SendInput(1, &input, sizeof input);
   Sleep(50);
-  input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTUP;
   SendInput(1, &input, sizeof input);
   Sleep(300);
 }
