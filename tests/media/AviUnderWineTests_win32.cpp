@@ -51,13 +51,6 @@ std::vector<UInt32> DecodedFrame(int n) {
   return frame;
 }
 
-void MouseButton(bool down) {
-  INPUT input{};
-  input.type = INPUT_MOUSE;
-  input.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
-  SendInput(1, &input, sizeof input);
-}
-
 POINT ClientPoint(HWND window, int x, int y) {
   POINT p{x, y};
   ClientToScreen(window, &p);
@@ -191,14 +184,7 @@ class AviUnderWine : public ::testing::Test {
       // after another window was active now and then only activates.
       const POINT info = ClientPoint(bin, 300, 40);
       Click(info.x, info.y);
-      MoveMouse(at.x, at.y);
-      Sleep(150);
-      for (int press = 0; press < 2; ++press) {
-        MouseButton(true);
-        Sleep(60);
-        MouseButton(false);
-        Sleep(60);
-      }
+      DoubleClick(at.x, at.y);
       window = WaitFor(opened, 8000);
       if (window == nullptr) Sleep(700);  // the next presses start a new click count
     }

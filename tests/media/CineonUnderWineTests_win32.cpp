@@ -272,14 +272,7 @@ class CineonUnderWine : public ::testing::Test {
       // after another window was active now and then only activates.
       const POINT info = ClientPoint(bin, 300, 40);
       Click(info.x, info.y);
-      MoveMouse(at.x, at.y);
-      Sleep(150);
-      for (int press = 0; press < 2; ++press) {
-        MouseButton(true);
-        Sleep(60);
-        MouseButton(false);
-        Sleep(60);
-      }
+      DoubleClick(at.x, at.y);
       window = WaitFor(opened, 8000);
       if (window == nullptr) Sleep(700);  // the next presses start a new click count
     }

@@ -171,17 +171,8 @@ void DropDrag(POINT from, POINT to) {
 // Both presses of a double click at a point, within the double-click time.
 void DoubleClickAt(POINT p) {
   MoveAndWait(p.x, p.y);
-  for (int press = 0; press < 2; ++press) {
-    INPUT input{};
-    input.type = INPUT_MOUSE;
-    input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    SendInput(1, &input, sizeof input);
-    Sleep(40);
-    input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendInput(1, &input, sizeof input);
-    Sleep(40);
-  }
-  Sleep(400);
+  DoubleClick(p.x, p.y);
+  Sleep(100);
 }
 
 POINT OnScreen(HWND window, int x, int y) {

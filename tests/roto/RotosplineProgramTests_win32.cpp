@@ -186,11 +186,7 @@ void SteadyClick(int x, int y) {
 void DoubleClickAt(POINT p) {
   MoveMouse(p.x, p.y);
   Sleep(300);
-  INPUT input[4] = {};
-  for (INPUT& i : input) i.type = INPUT_MOUSE;
-  input[0].mi.dwFlags = input[2].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  input[1].mi.dwFlags = input[3].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-  SendInput(4, input, sizeof(INPUT));
+  DoubleClick(p.x, p.y);
 }
 
 class RotosplineUnderWine : public ::testing::Test {

@@ -70,6 +70,25 @@ inline void Click(int x, int y) {
   Sleep(300);
 }
 
+// Both presses within the double-click time, each carrying the point like Click's.
+inline void DoubleClick(int x, int y) {
+  MoveMouse(x, y);
+  Sleep(100);
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dx = LONG((x * 65536 + 32768) / GetSystemMetrics(SM_CXSCREEN));
+  input.mi.dy = LONG((y * 65536 + 32768) / GetSystemMetrics(SM_CYSCREEN));
+  for (int press = 0; press < 2; ++press) {
+    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTDOWN;
+    SendInput(1, &input, sizeof input);
+    Sleep(40);
+    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTUP;
+    SendInput(1, &input, sizeof input);
+    Sleep(40);
+  }
+  Sleep(300);
+}
+
 inline void ClickWindow(HWND window) {
   RECT r{};
   GetWindowRect(window, &r);

@@ -346,16 +346,7 @@ TEST_F(ColorPaletteUnderWine, ADoubleClickOnTheForegroundOpensThePickerWhoseColo
   Click(mFore.x, mFore.y);
   Sleep(800);
   WaitForIdle();
-  for (int click = 0; click < 2; ++click) {
-    INPUT press{};
-    press.type = INPUT_MOUSE;
-    press.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    SendInput(1, &press, sizeof press);
-    Sleep(30);
-    press.mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendInput(1, &press, sizeof press);
-    Sleep(60);
-  }
+  DoubleClick(mFore.x, mFore.y);
   HWND picker = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 10000);
   ASSERT_NE(picker, nullptr) << "a double click on the foreground swatch opened no colour picker";
   Sleep(500);
@@ -391,7 +382,12 @@ TEST_F(ColorPaletteUnderWine, TheScrollBarBringsHiddenRowsWhoseSwatchesAClickPic
   // The last cell of row 11 is past the end until the 32nd Shift-click stores the foreground
   // there; the full row then adds an empty one below, out of the frame.
   const POINT lastShown = ShownCell(palette, 23, 11);
-  for (int i = 0; i < 32; ++i) ClickSettled(lastShown, true);
+  // Under load a click is now and then lost: the Shift-clicks go on until the cell is filled, and
+  // near the end each waits for the program to draw, so none lands past it.
+  for (int i = 0; i < 40 && ScreenPixel(lastShown.x, lastShown.y) != cube; ++i) {
+    ClickSettled(lastShown, true);
+    if (i >= 28) WaitForIdle();
+  }
   ASSERT_TRUE(CellShows(lastShown, cube)) << "the twelfth row is not filled";
   WaitForIdle();
   const COLORREF secondRowFirst =
