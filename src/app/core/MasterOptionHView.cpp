@@ -58,10 +58,48 @@ constexpr PaneIDT kSectionContents[3] = {'OPMV', 'BrCn', 'BrsS'};
 // The brush control's fields: size, feather, spacing.
 constexpr PaneIDT kBrushFields[3] = {'SZva', 'FTva', 'SPva'};
 
-// The bucket's tolerance controls; the three channels' fields, captions and message strings.
-constexpr PaneIDT kToleranceFields[3] = {'R_16', 'G_16', 'B_16'};
-constexpr PaneIDT kToleranceCaptions[3] = {'R316', 'G616', 'B916'};
 constexpr SInt32 kRGBLabels = 157, kHSVLabels = 160;  // "R", "G", "B" and "H", "S", "V"
+
+}  // namespace
+
+// The bucket's and the magic wand's tolerances: an RGB/HSV pair of radios, three channel fields
+// with drag captions, and a lock that puts one field in their place.
+struct MasterOptionHView::ToleranceGroup {
+  PaneIDT rgbRadio, hsvRadio;
+  PaneIDT fields[3], captions[3];
+  PaneIDT lock, threeView, oneView, oneField, oneCaption;
+  // The bucket's fields take the model's own ranges and are converted on a change of model; the
+  // wand's stay 0-255 and keep their numbers.
+  bool convertsModel;
+};
+
+namespace {
+
+constexpr MasterOptionHView::ToleranceGroup kToleranceGroups[] = {
+    {'B116',
+     'B216',
+     {'R_16', 'G_16', 'B_16'},
+     {'R316', 'G616', 'B916'},
+     'BLck',
+     'TV16',
+     'Lk16',
+     'V_16',
+     'V616',
+     true},
+    {'B104',
+     'B204',
+     {'R_04', 'G_04', 'B_04'},
+     {'R304', 'G604', 'B904'},
+     'lock',
+     'TV04',
+     'LckV',
+     'V_04',
+     'V604',
+     false},
+};
+
+// The selection panes' values, each stored as it shows.
+constexpr PaneIDT kSelectionValues[] = {'Ft02', 'Ft03', 'AA04'};
 
 // The two-radio choices of the stroke tools' panes: the first radio's flag is the stored value
 // (1 while it is on).
@@ -76,6 +114,7 @@ constexpr RadioPair kRadioPairs[] = {
     {'B111', 'B211'},  // Blur / Sharpen
     {'PA11', 'BA11'},  // blur/sharpen in RGBA: Paint Alpha / Blur (Sharpen) Alpha
     {'B209', 'B109'},  // wire removal: Seam / Restore
+    {'B103', 'B203'},  // marquee shape: Rectangle / Oval
 };
 // The wire removal's fields and pop-ups, each stored as it shows, and the controls of each of its
 // modes (the other mode's are disabled).
@@ -151,8 +190,17 @@ void MasterOptionHView::LoadOptionPanes() {
   auto& preview = Find<BrushPreview>('Brsh');
   preview.SetBrush(FindBrushField('SZva').GetValue(), FindBrushField('FTva').GetValue());
   preview.SetActive(!IsPaletteBrushCurrent());
-  for (PaneIDT id : {'B110', 'B210', 'B116', 'B216'}) Find<LRadioButton>(id).AddListener(this);
-  for (PaneIDT id : {'Tr10', 'AA16', 'BLck', 'Toon'}) Find<LCheckBox>(id).AddListener(this);
+  for (PaneIDT id : {'B110', 'B210'}) Find<LRadioButton>(id).AddListener(this);
+  for (PaneIDT id : {'Tr10', 'AA16', 'Toon', 'AA04'}) Find<LCheckBox>(id).AddListener(this);
+  for (const ToleranceGroup& group : kToleranceGroups) {
+    Find<LRadioButton>(group.rgbRadio).AddListener(this);
+    Find<LRadioButton>(group.hsvRadio).AddListener(this);
+    Find<LCheckBox>(group.lock).AddListener(this);
+    for (PaneIDT id : group.fields) Find<LimitLEditField>(id).AddListener(this);
+    Find<LimitLEditField>(group.oneField).AddListener(this);
+    Find<LView>(group.oneView).Hide();
+  }
+  for (PaneIDT id : {'Ft02', 'Ft03'}) Find<LimitLEditField>(id).AddListener(this);
   for (const RadioPair& pair : kRadioPairs) {
     Find<LRadioButton>(pair.first).AddListener(this);
     Find<LRadioButton>(pair.second).AddListener(this);
@@ -161,8 +209,7 @@ void MasterOptionHView::LoadOptionPanes() {
   Find<LPopupButton>('MLut').AddListener(this);
   for (PaneIDT id : kWireValues) Find<LControl>(id).AddListener(this);
   Find<LCheckBox>('NsOn').AddListener(this);
-  for (PaneIDT id : {'Md10', 'R_16', 'G_16', 'B_16', 'V_16', 'CRad'})
-    Find<LimitLEditField>(id).AddListener(this);
+  for (PaneIDT id : {'Md10', 'CRad'}) Find<LimitLEditField>(id).AddListener(this);
   // A drag over a caption changes its field and sends the field's message ('CRub' for the
   // radius, handled as the field).
   struct Link {
@@ -174,7 +221,10 @@ void MasterOptionHView::LoadOptionPanes() {
                         {'B916', 'B_16', 0, 255, 'B_16'},      {'V616', 'V_16', 0, 255, 'V_16'},
                         {'CRub', 'CRad', 1, 10, 'CRub'},       {'WdR7', 'Wd07', 1, 100, 'Wd07'},
                         {'Fm09', 'Fr09', -1000, 1000, 'Fr09'}, {'WR09', 'Wd09', 0, 100, 'Wd09'},
-                        {'WRAr', 'WRAn', 0, 180, 'WRAn'},      {'WRnR', 'WRno', 0, 100, 'WRno'}};
+                        {'WRAr', 'WRAn', 0, 180, 'WRAn'},      {'WRnR', 'WRno', 0, 100, 'WRno'},
+                        {'Rb02', 'Ft02', 0, 255, 'Ft02'},      {'Rb03', 'Ft03', 0, 255, 'Ft03'},
+                        {'R304', 'R_04', 0, 255, 'R_04'},      {'G604', 'G_04', 0, 255, 'G_04'},
+                        {'B904', 'B_04', 0, 255, 'B_04'},      {'V604', 'V_04', 0, 255, 'V_04'}};
   for (const Link& l : links) {
     auto& caption = Find<RubText>(l.caption);
     caption.SetLinkedPane(&Find<LimitLEditField>(l.field));
@@ -182,7 +232,6 @@ void MasterOptionHView::LoadOptionPanes() {
     caption.SetDragMessage(l.message);
     caption.AddListener(this);
   }
-  Find<LView>('Lk16').Hide();
 }
 
 void MasterOptionHView::ShowOptionsForTool(SInt16 paneId, ConstStr255Param title) {
@@ -288,11 +337,14 @@ void MasterOptionHView::ShowStoredValues() {
   Find<LRadioButton>(linear ? 'B110' : 'B210').SetValue(1);
   Find<LCheckBox>('Tr10').SetValue(Stored('Tr10') != 0 ? 1 : 0);
   Find<LimitLEditField>('Md10').SetValue(Stored('Md10'));
-  const bool rgb = Stored('B116') != 0;
-  Find<LRadioButton>(rgb ? 'B116' : 'B216').SetValue(1);
   Find<LCheckBox>('AA16').SetValue(Stored('AA16') != 0 ? 1 : 0);
-  for (PaneIDT id : kToleranceFields) Find<LimitLEditField>(id).SetValue(Stored(id));
-  ShowToleranceMode(rgb);
+  for (const ToleranceGroup& group : kToleranceGroups) {
+    const bool rgb = Stored(group.rgbRadio) != 0;
+    Find<LRadioButton>(rgb ? group.rgbRadio : group.hsvRadio).SetValue(1);
+    for (PaneIDT id : group.fields) Find<LimitLEditField>(id).SetValue(Stored(id));
+    ShowToleranceMode(group, rgb);
+  }
+  for (PaneIDT id : kSelectionValues) Find<LControl>(id).SetValue(Stored(id));
   const bool cartoon = Stored('Toon') != 0;
   Find<LCheckBox>('Toon').SetValue(cartoon ? 1 : 0);
   Find<LimitLEditField>('CRad').SetValue(Stored('CRad'));
@@ -328,35 +380,77 @@ void MasterOptionHView::ShowToolChoices() {
 }
 
 // Captions, field limits and the lock for a colour model; the fields' values are the caller's.
-void MasterOptionHView::ShowToleranceMode(bool rgb) {
+void MasterOptionHView::ShowToleranceMode(const ToleranceGroup& group, bool rgb) {
   for (int i = 0; i < 3; ++i) {
-    auto& caption = Find<RubText>(kToleranceCaptions[i]);
+    auto& caption = Find<RubText>(group.captions[i]);
     caption.SetDescriptor(GetAppString((rgb ? kRGBLabels : kHSVLabels) + i));
     caption.Refresh();
+    if (!group.convertsModel) continue;
     // Hue runs to 360 degrees, saturation and value to 100 percent.
     const SInt32 maximum = rgb ? 255 : i == 0 ? 360 : 100;
-    Find<LimitLEditField>(kToleranceFields[i]).SetLimits(0, maximum);
+    Find<LimitLEditField>(group.fields[i]).SetLimits(0, maximum);
     caption.SetLimits(0, maximum);
   }
-  auto& lock = Find<LCheckBox>('BLck');
+  auto& lock = Find<LCheckBox>(group.lock);
   if (rgb) {
     lock.Show();
-    ShowLocked(lock.GetValue() != 0);
+    ShowLocked(group, lock.GetValue() != 0);
   } else {
     lock.Hide();
-    ShowLocked(false);
+    ShowLocked(group, false);
   }
 }
 
-void MasterOptionHView::ShowLocked(bool locked) {
-  auto& three = Find<LView>('TV16');
-  auto& one = Find<LView>('Lk16');
+void MasterOptionHView::ShowLocked(const ToleranceGroup& group, bool locked) {
+  auto& three = Find<LView>(group.threeView);
+  auto& one = Find<LView>(group.oneView);
   if (locked) {
     three.Hide();
     one.Show();
   } else {
     one.Hide();
     three.Show();
+  }
+}
+
+void MasterOptionHView::ChooseToleranceModel(const ToleranceGroup& group, MessageT message) {
+  // Both radios speak when the choice changes; the one turned on acts, and only on a change of
+  // model (the bucket's fields hold the other model's numbers until converted).
+  if (Find<LControl>(message).GetValue() == 0) return;
+  const bool rgb = message == group.rgbRadio;
+  const bool wasRgb = Stored(group.rgbRadio) != 0;
+  StoreFlag(group.rgbRadio, rgb);
+  if (rgb == wasRgb) return;
+  if (group.convertsModel) {
+    std::array<SInt32, 3> values;
+    for (int i = 0; i < 3; ++i) values[i] = Find<LControl>(group.fields[i]).GetValue();
+    values = rgb ? ToleranceHSVToRGB(values) : ToleranceRGBToHSV(values);
+    for (int i = 0; i < 3; ++i) {
+      Find<LControl>(group.fields[i]).SetValue(values[i]);
+      Stored(group.fields[i]) = values[i];
+    }
+  }
+  ShowToleranceMode(group, rgb);
+}
+
+void MasterOptionHView::ToggleToleranceLock(const ToleranceGroup& group) {
+  if (Find<LControl>(group.lock).GetValue() == 0) {
+    StoreLockedTolerance(group);
+    ShowLocked(group, false);
+  } else {
+    std::array<SInt32, 3> values;
+    for (int i = 0; i < 3; ++i) values[i] = Find<LControl>(group.fields[i]).GetValue();
+    Find<LControl>(group.oneField).SetValue(LockedTolerance(values));
+    ShowLocked(group, true);
+  }
+}
+
+// The one field's value becomes all three channels'.
+void MasterOptionHView::StoreLockedTolerance(const ToleranceGroup& group) {
+  const SInt32 v = Find<LControl>(group.oneField).GetValue();
+  for (PaneIDT id : group.fields) {
+    Find<LControl>(id).SetValue(v);
+    Stored(id) = v;
   }
 }
 
@@ -384,58 +478,17 @@ void MasterOptionHView::ListenToMessage(MessageT message, void*) {
       StoreFlag('B110', Find<LControl>(message).GetValue() == 0);
       break;
     case 'Md10':
-    case 'R_16':
-    case 'G_16':
-    case 'B_16':
     case 'CRad':
+    case 'Ft02':
+    case 'Ft03':
       Stored(message) = Find<LControl>(message).GetValue();
+      break;
+    case 'AA04':
+      StoreFlag(message, Find<LControl>(message).GetValue() != 0);
       break;
     case 'CRub':
       Stored('CRad') = Find<LControl>('CRad').GetValue();
       break;
-    case 'B116':
-    case 'B216': {
-      // Both radios speak when the choice changes; the one turned on acts, and only on a change
-      // of model (the fields hold the other model's numbers until converted).
-      if (Find<LControl>(message).GetValue() == 0) break;
-      const bool rgb = message == 'B116';
-      const bool wasRgb = Stored('B116') != 0;
-      StoreFlag('B116', rgb);
-      if (rgb == wasRgb) break;
-      std::array<SInt32, 3> values;
-      for (int i = 0; i < 3; ++i) values[i] = Find<LControl>(kToleranceFields[i]).GetValue();
-      values = rgb ? ToleranceHSVToRGB(values) : ToleranceRGBToHSV(values);
-      for (int i = 0; i < 3; ++i) {
-        Find<LControl>(kToleranceFields[i]).SetValue(values[i]);
-        Stored(kToleranceFields[i]) = values[i];
-      }
-      ShowToleranceMode(rgb);
-      break;
-    }
-    case 'BLck': {
-      if (Find<LControl>('BLck').GetValue() == 0) {
-        const SInt32 v = Find<LControl>('V_16').GetValue();
-        for (PaneIDT id : kToleranceFields) {
-          Find<LControl>(id).SetValue(v);
-          Stored(id) = v;
-        }
-        ShowLocked(false);
-      } else {
-        std::array<SInt32, 3> values;
-        for (int i = 0; i < 3; ++i) values[i] = Find<LControl>(kToleranceFields[i]).GetValue();
-        Find<LControl>('V_16').SetValue(LockedTolerance(values));
-        ShowLocked(true);
-      }
-      break;
-    }
-    case 'V_16': {
-      const SInt32 v = Find<LControl>('V_16').GetValue();
-      for (PaneIDT id : kToleranceFields) {
-        Find<LControl>(id).SetValue(v);
-        Stored(id) = v;
-      }
-      break;
-    }
     case OptionTitleView::kDropMessage: {
       for (size_t k = 0; k < 3; ++k)
         LiveToolOptionBlock().fields.sectionsOpen[k] = Title(k).IsOpen();
@@ -485,6 +538,17 @@ void MasterOptionHView::ListenToMessage(MessageT message, void*) {
       break;
     }
     default:
+      for (const ToleranceGroup& group : kToleranceGroups) {
+        if (message == group.rgbRadio || message == group.hsvRadio)
+          ChooseToleranceModel(group, message);
+        else if (message == group.lock)
+          ToggleToleranceLock(group);
+        else if (message == group.oneField)
+          StoreLockedTolerance(group);
+        else
+          for (PaneIDT id : group.fields)
+            if (message == id) Stored(id) = Find<LControl>(id).GetValue();
+      }
       for (const RadioPair& pair : kRadioPairs)
         if (message == pair.first || message == pair.second) {
           const bool on = Find<LControl>(message).GetValue() != 0;

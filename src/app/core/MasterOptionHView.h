@@ -51,6 +51,9 @@ class MasterOptionHView : public LView, public LListener {
 
   void ListenToMessage(MessageT message, void* param) override;
 
+  // The controls of one pane's colour tolerances (the bucket's, the magic wand's).
+  struct ToleranceGroup;
+
  private:
   template <typename Pane>
   Pane& Find(PaneIDT id) const;
@@ -64,8 +67,11 @@ class MasterOptionHView : public LView, public LListener {
   // palette's frame say which.
   void UseControlBrushNow();
   void UsePaletteBrushNow();
-  void ShowToleranceMode(bool rgb);
-  void ShowLocked(bool locked);
+  void ShowToleranceMode(const ToleranceGroup& group, bool rgb);
+  void ShowLocked(const ToleranceGroup& group, bool locked);
+  void ChooseToleranceModel(const ToleranceGroup& group, MessageT message);
+  void ToggleToleranceLock(const ToleranceGroup& group);
+  void StoreLockedTolerance(const ToleranceGroup& group);
   void ShowCartoon(bool on);
   // The dodge/burn range pop-up and the two alpha radios' titles from the stored choices.
   void ShowToolChoices();

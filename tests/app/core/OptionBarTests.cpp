@@ -9,6 +9,7 @@
 
 #include "app/core/BrushViews.h"
 #include "app/core/PrefsSettings.h"
+#include "app/tools/SelectionTools.h"
 #include "app/tools/ToolOptions.h"
 #include "graphics/GraphicPort.h"
 #include "paint/tools/ToolTable.h"
@@ -477,6 +478,78 @@ TEST_F(OptionBarTest, TheStrokeToolsPanesAreWhatTheirToolsRead) {
   LiveToolOptionBlock().fields.slots[FindToolOptionSlot("B105")] = 0;
   LiveToolOptionBlock().fields.slots[FindToolOptionSlot("MLt2")] = 4;
   EXPECT_EQ(GetDodgeBurnOptions().table, 5);
+}
+
+// The marquee's, the lasso's and the magic wand's panes hold what the selection tools read; the
+// wand's HSV choice relabels its tolerances but keeps their numbers.
+TEST_F(OptionBarTest, TheSelectionPanesAreWhatTheSelectionToolsRead) {
+  Choose(kToolSelectionRect);
+  EXPECT_TRUE(Shown(302));
+  EXPECT_EQ(Caption('Opts'), "Marquee Options");
+  EXPECT_FALSE(IsMarqueeOval());
+  Click('B203');
+  EXPECT_TRUE(IsMarqueeOval());
+  Type('Ft02', 12);
+  EXPECT_EQ(GetMarqueeFeather(), 12);
+  Click('B103');
+  EXPECT_FALSE(IsMarqueeOval());
+
+  Choose(kToolLasso);
+  EXPECT_TRUE(Shown(303));
+  Type('Ft03', 7);
+  EXPECT_EQ(GetLassoFeather(), 7);
+  EXPECT_EQ(GetMarqueeFeather(), 12) << "each tool keeps its own feather";
+
+  Choose(kToolMagicWand);
+  EXPECT_TRUE(Shown(304));
+  EXPECT_EQ(Caption('Opts'), "Magic Wand Options");
+  Type('R_04', 40);
+  Type('G_04', 50);
+  Type('B_04', 60);
+  Click('AA04');
+  Click('B204');
+  MagicWandOptions o = GetMagicWandOptions();
+  EXPECT_FALSE(o.rgb);
+  EXPECT_TRUE(o.antialias);
+  EXPECT_EQ(o.red, 40);
+  EXPECT_EQ(o.blue, 60);
+  EXPECT_EQ(Caption('R304') + Caption('G604') + Caption('B904'), "HSV");
+  EXPECT_FALSE(Shown('lock'));
+  EXPECT_EQ(Get('R_04').GetValue(), 40) << "the wand converts nothing";
+  Click('B104');
+  EXPECT_EQ(Caption('R304') + Caption('G604') + Caption('B904'), "RGB");
+  EXPECT_TRUE(Shown('lock'));
+  // The lock puts the mean in one field, and that field sets all three; the bucket's lock is
+  // another.
+  Click('lock');
+  EXPECT_TRUE(Shown('LckV'));
+  EXPECT_FALSE(Shown('TV04'));
+  EXPECT_EQ(Get('V_04').GetValue(), 50);
+  Type('V_04', 33);
+  o = GetMagicWandOptions();
+  EXPECT_EQ(o.red, 33);
+  EXPECT_EQ(o.green, 33);
+  EXPECT_EQ(o.blue, 33);
+  Choose(kToolBucket);
+  EXPECT_TRUE(Shown('TV16'));
+  EXPECT_EQ(Stored("R_16"), 0);
+
+  // Stored values come back into the panes.
+  auto set = [](const char* pane, SInt32 v) {
+    LiveToolOptionBlock().fields.slots[FindToolOptionSlot(pane)] = v;
+  };
+  set("B103", 0);
+  set("Ft02", 3);
+  set("Ft03", 9);
+  set("B104", 0);
+  set("R_04", 70);
+  bar->ShowStoredValues();
+  EXPECT_EQ(Get('B203').GetValue(), 1);
+  EXPECT_EQ(Get('Ft02').GetValue(), 3);
+  EXPECT_EQ(Get('Ft03').GetValue(), 9);
+  EXPECT_EQ(Get('B204').GetValue(), 1);
+  EXPECT_EQ(Get('R_04').GetValue(), 70);
+  EXPECT_EQ(Caption('R304'), "H");
 }
 
 TEST_F(OptionBarTest, StoredStrokeToolChoicesShowInTheirControls) {

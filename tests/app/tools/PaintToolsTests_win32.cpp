@@ -638,6 +638,17 @@ class ToolOptionsUnderWine : public FillToolsUnderWine {
     if (control != nullptr) GetWindowTextA(control, text, sizeof text);
     return text;
   }
+  // The text of the palette's native edit at a point of its client area, asked of the edit
+  // itself (another process's edit keeps it from GetWindowText).
+  std::string EditTextAt(int x, int y) const {
+    HWND edit = ControlAt(x, y);
+    if (edit == nullptr) return "(no control)";
+    char text[64] = {};
+    DWORD_PTR length = 0;
+    SendMessageTimeoutA(edit, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_BLOCK,
+                        2000, &length);
+    return std::string(text, length);
+  }
   // Opens the options section (a fresh start shows it closed) with a click on its title strip:
   // the palette grows to show the pane.
   void OpenOptionsSection() {
@@ -789,9 +800,20 @@ int CountOffSelection(const Pixels& screen, const Pixels& frame, const GrPortPtr
 // The selection tools chosen in the Tools palette and driven with real drags and modifier keys:
 // a lasso, the wand with Shift, the marquee with Ctrl; the selection then lifted and moved by
 // the arrows and dropped, each step's canvas compared with the engine's.
-class SelectionToolsUnderWine : public FillToolsUnderWine {
+class SelectionToolsUnderWine : public ToolOptionsUnderWine {
  protected:
   std::string ShotName(const std::string& name) const override { return "tools/select-" + name; }
+  // Types a number over the text of the palette's field at (x, y) and leaves it with Tab; the
+  // field's text after that.
+  std::string TypeIntoOptions(int x, int y, const std::string& digits) {
+    ClickWhenThere(InOptions(x, y));
+    Chord({VK_HOME});
+    Chord({VK_SHIFT, VK_END});
+    TypeDigits(digits);
+    Chord({VK_TAB});
+    Sleep(300);
+    return EditTextAt(x, y);
+  }
   // A real drag through the corners (canvas coordinates) in steps of 4 pixels along each side,
   // the pointer resting on every corner; the corners must be where the pointer went. A key to
   // hold goes down once the pointer rests on the first corner, just before the press, and up
@@ -925,6 +947,63 @@ TEST_F(SelectionToolsUnderWine, LassoWandAndMarqueeSelectAndTheSelectionMovesAsT
   EXPECT_EQ(CountOffSelection(now, mOriginal, selection, &why), 0) << "undone: " << why;
 }
 
+// The marquee's pane turned to Oval with a feather typed, then the magic wand's tolerances locked
+// to one typed value: each next selection is the engine's mask for those options.
+TEST_F(SelectionToolsUnderWine, TheMarqueeAndWandPanesShapeTheNextSelection) {
+  std::string why;
+  ASSERT_EQ(CountDifferences(Canvas(), mOriginal, &why), 0) << "before selecting: " << why;
+  const GrPortPtr frame = PortOf(mOriginal);
+  const Rect bounds = frame->Bounds();
+
+  // The marquee's pane: "Oval" at (132, 4), the feather field at (56, 28).
+  PickTool(1, 0);
+  const int ovalX = kPaneX + 48 + 84 + 20, ovalY = kPaneY + 4 + 9;
+  for (int i = 0; i < 20 && LabelAt(ovalX, ovalY) != "Oval"; ++i) Sleep(100);
+  ASSERT_EQ(LabelAt(ovalX, ovalY), "Oval") << "the marquee's pane";
+  SetButton(ovalX, ovalY, true, "Oval");
+  ASSERT_EQ(TypeIntoOptions(kPaneX + 56 + 18, kPaneY + 28 + 9, "3"), "3") << "the feather";
+  ShotOptions("options-marquee");
+  KeysToTheFrame();
+  ASSERT_NO_FATAL_FAILURE(DragThrough({{250, 180}, {100, 60}}, nullptr));
+  // Wine can take the press a pixel right of the pointer: the oval from either is the marquee's.
+  auto oval = [&](SInt16 right) {
+    GrPortPtr mask = OvalSelectionMask(bounds, Rect{60, 100, 180, right});
+    FeatherSelectionMask(mask, 3);
+    return mask;
+  };
+  GrPortPtr selection = oval(250);
+  Pixels now = WaitForSelection(mOriginal, selection);
+  if (CountOffSelection(now, mOriginal, selection, nullptr) != 0) {
+    const GrPortPtr wider = oval(251);
+    if (CountOffSelection(now, mOriginal, wider, nullptr) == 0) selection = wider;
+  }
+  Shot("oval-feathered");
+  EXPECT_EQ(CountOffSelection(now, mOriginal, selection, &why), 0) << "the oval: " << why;
+
+  // The wand's pane: "Lock" at (160, 24) puts one field at (38, 44) for all three tolerances.
+  PickTool(2, 1);
+  const int lockX = kPaneX + 160 + 8, lockY = kPaneY + 24 + 9;
+  for (int i = 0; i < 20 && LabelAt(lockX, lockY) != "Lock"; ++i) Sleep(100);
+  ASSERT_EQ(LabelAt(lockX, lockY), "Lock") << "the magic wand's pane";
+  SetButton(lockX, lockY, true, "Lock");
+  ASSERT_EQ(TypeIntoOptions(kPaneX + 6 + 32 + 18, kPaneY + 44 + 9, "200"), "200")
+      << "the locked tolerance";
+  ShotOptions("options-wand");
+  KeysToTheFrame();
+  ClickCanvas(70, 70);
+  MagicWandOptions options;
+  options.red = options.green = options.blue = 200;
+  selection = MagicWandSelectionMask(frame, Point{70, 70}, 0, options);
+  ASSERT_NE(CountOffSelection(mOriginal, mOriginal, selection, nullptr),
+            CountOffSelection(mOriginal, mOriginal,
+                              MagicWandSelectionMask(frame, Point{70, 70}, 0, MagicWandOptions{}),
+                              nullptr))
+      << "the typed tolerance selects no more than the default";
+  now = WaitForSelection(mOriginal, selection);
+  Shot("wand-tolerance");
+  EXPECT_EQ(CountOffSelection(now, mOriginal, selection, &why), 0) << "the wand: " << why;
+}
+
 // The brushes palette and the line tool, chosen and driven with real clicks and drags.
 class BrushesUnderWine : public ToolOptionsUnderWine {
  protected:
@@ -943,17 +1022,6 @@ class BrushesUnderWine : public ToolOptionsUnderWine {
       }
     }
     ASSERT_GE(now.bottom - before.bottom, 200) << "the brushes section did not open";
-  }
-  // The text of the palette's native edit at a point of its client area, asked of the edit
-  // itself (another process's edit keeps it from GetWindowText).
-  std::string EditTextAt(int x, int y) const {
-    HWND edit = ControlAt(x, y);
-    if (edit == nullptr) return "(no control)";
-    char text[64] = {};
-    DWORD_PTR length = 0;
-    SendMessageTimeoutA(edit, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_BLOCK,
-                        2000, &length);
-    return std::string(text, length);
   }
   // The palette's cells: six to a row, 36 pixels apart.
   void ChooseBrush(int index) {
