@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "platform/classlib/LException.h"
+#include "viewers/comp/OverlayColors.h"
+
 namespace {
 
 // A 40 x 20 layer at its centre, placed with its anchor at composition (100, 60).
@@ -177,6 +182,54 @@ TEST(ScaleByHandleTest, AnEdgeOnTheAnchorScalesOnlyTheOtherAxis) {
   ScaleByHandle(p, kHandleTopLeft, 10, -5, false, &sx, &sy);
   EXPECT_DOUBLE_EQ(sx, 1);
   EXPECT_DOUBLE_EQ(sy, 1.5);
+}
+
+}  // namespace
+
+namespace {
+
+struct CountingListener : LListener {
+  void ListenToMessage(MessageT message, void*) override {
+    if (message == msg_OverlayColorChanged) ++told;
+  }
+  int told = 0;
+};
+
+bool Same(const RGBColor& a, const RGBColor& b) {
+  return a.red == b.red && a.green == b.green && a.blue == b.blue;
+}
+
+// The one set of colours: its defaults, a change told once, an equal colour not told, and a slot
+// past the four refused with words.
+TEST(OverlayColorsTest, DefaultsChangesAndSlots) {
+  CompViewOverlayColorMgr& colors = CompViewOverlayColorMgr::GetInstance();
+  EXPECT_EQ(&colors, &CompViewOverlayColorMgr::GetInstance());
+  const RGBColor defaults[4] = {
+      {0, 65535, 0}, {65535, 0, 0}, {65535, 65535, 65535}, {65535, 65535, 65535}};
+  for (int slot = 0; slot < 4; ++slot) EXPECT_TRUE(Same(colors.GetColor(slot), defaults[slot]));
+
+  CountingListener listener;
+  colors.AddListener(&listener);
+  colors.SetColor(kMotionPathOverlay, defaults[kMotionPathOverlay]);
+  EXPECT_EQ(listener.told, 0) << "an equal colour is no change";
+  colors.SetColor(kMotionPathOverlay, RGBColor{65535, 0, 1});
+  EXPECT_EQ(listener.told, 1);
+  EXPECT_TRUE(Same(colors.GetColor(kMotionPathOverlay), RGBColor{65535, 0, 1}));
+  colors.SetColor(kMotionPathOverlay, defaults[kMotionPathOverlay]);
+  EXPECT_EQ(listener.told, 2);
+
+  for (int slot : {-1, 4}) {
+    try {
+      colors.SetColor(slot, RGBColor{});
+      ADD_FAILURE() << "slot " << slot << " was taken";
+    } catch (const LException& e) {
+      EXPECT_NE(std::string(e.what()).find("overlay colours: slot " + std::to_string(slot) +
+                                           ", 0 to 3 allowed"),
+                std::string::npos)
+          << e.what();
+    }
+  }
+  EXPECT_EQ(listener.told, 2);
 }
 
 }  // namespace

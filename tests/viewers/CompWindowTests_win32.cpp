@@ -367,6 +367,7 @@ TEST_F(CompWindowUnderWine, NewCompositeOpensAnEmptyComposition) {
 }
 
 TEST_F(CompWindowUnderWine, CornerDragScalesTheFrontLayerBodyDragMovesItUndoRestores) {
+  ForgetPreferences();  // the overlay colours of the last run are kept there
   ASSERT_TRUE(WriteProject("two layers.cpj"));
   Start("\"two layers.cpj\"");
   Focus();
@@ -467,6 +468,48 @@ TEST_F(CompWindowUnderWine, CornerDragScalesTheFrontLayerBodyDragMovesItUndoRest
   EXPECT_EQ(GetPixel(screen, imageLeft + 20, imageTop + 75), RGB(255, 255, 255));
   EXPECT_EQ(GetPixel(screen, imageLeft + 15, imageTop + 75), RGB(0, 0, 0));
   ReleaseDC(nullptr, screen);
+
+  // The popup's last item, "Set Action-Title Safe Marker Color...", asks for the marker's colour:
+  // blue typed in the picker, the marker is drawn blue.
+  HWND picker = nullptr;
+  for (int attempt = 0; attempt < 3 && picker == nullptr; ++attempt) {
+    MoveMouse(popup.x, popup.y);
+    Sleep(300);
+    press.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    SendInput(1, &press, sizeof press);
+    Sleep(800);
+    Chord({VK_UP});
+    Chord({VK_RETURN});
+    press.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(1, &press, sizeof press);
+    picker = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 8000);
+  }
+  ASSERT_NE(picker, nullptr) << "the colour item opened no colour picker";
+  Sleep(500);
+  const int typed[3] = {0, 0, 255};
+  const WORD keys[3] = {'R', 'G', 'B'};
+  for (int channel = 0; channel < 3; ++channel) {
+    Chord({VK_MENU, keys[channel]});
+    Sleep(200);
+    Chord({VK_HOME});
+    Chord({VK_SHIFT, VK_END});
+    TypeDigits(std::to_string(typed[channel]));
+    Sleep(200);
+  }
+  Shot("9-marker-colour");
+  Chord({VK_RETURN});
+  ASSERT_NE(WaitFor([picker] { return IsWindow(picker) ? nullptr : HWND(1); }, 5000), nullptr)
+      << "the picker stayed up";
+  const bool blue = WaitFor(
+                        [&] {
+                          HDC dc = GetDC(nullptr);
+                          const COLORREF c = GetPixel(dc, imageLeft + 10, imageTop + 75);
+                          ReleaseDC(nullptr, dc);
+                          return c == RGB(0, 0, 255) ? window : nullptr;
+                        },
+                        5000) != nullptr;
+  Shot("10-blue-marker");
+  EXPECT_TRUE(blue) << "the safe-area marker is not drawn in the chosen colour";
 }
 
 TEST_F(CompWindowUnderWine, ClipRowDraggedFromTheProjectWindowBecomesALayerUndoRemovesIt) {

@@ -22,6 +22,7 @@
 #include "platform/classlib/URegistrar.h"
 #include "platform/toolbox/QuickDraw.h"
 #include "ui/color/ColorSwatch.h"
+#include "viewers/comp/OverlayColors.h"
 
 namespace {
 
@@ -158,9 +159,10 @@ class OverlayColorPrefs : public PrefsPanel {
     const DisplaySettings& d = LiveDisplaySettings();
     Find<ColorSwatch>('OVmt').SetColor(d.matteOverlay);
     Find<ColorSwatch>('Parm').SetColor(RGBColor{0, 0, 0});
-    Find<ColorSwatch>('Efct').SetColor(d.compOverlay[0]);
-    Find<ColorSwatch>('MPth').SetColor(d.compOverlay[1]);
-    Find<ColorSwatch>('Layr').SetColor(d.compOverlay[2]);
+    const CompViewOverlayColorMgr& overlays = CompViewOverlayColorMgr::GetInstance();
+    Find<ColorSwatch>('Efct').SetColor(overlays.GetColor(kEffectsOverlay));
+    Find<ColorSwatch>('MPth').SetColor(overlays.GetColor(kMotionPathOverlay));
+    Find<ColorSwatch>('Layr').SetColor(overlays.GetColor(kLayerHandlesOverlay));
     Find<ColorSwatch>('Velo').SetColor(d.curveVelocity);
     SetField('Mpct', GetOverlayOpacity());
     RGBColor first, second;
@@ -184,10 +186,11 @@ class OverlayColorPrefs : public PrefsPanel {
   void SaveToProgram() override {
     DisplaySettings& d = LiveDisplaySettings();
     d.matteOverlay = Find<ColorSwatch>('OVmt').GetColor();
-    d.compOverlay[0] = Find<ColorSwatch>('Efct').GetColor();
-    d.compOverlay[1] = Find<ColorSwatch>('MPth').GetColor();
+    CompViewOverlayColorMgr& overlays = CompViewOverlayColorMgr::GetInstance();
+    overlays.SetColor(kEffectsOverlay, Find<ColorSwatch>('Efct').GetColor());
+    overlays.SetColor(kMotionPathOverlay, Find<ColorSwatch>('MPth').GetColor());
     d.curveVelocity = Find<ColorSwatch>('Velo').GetColor();
-    d.compOverlay[2] = Find<ColorSwatch>('Layr').GetColor();
+    overlays.SetColor(kLayerHandlesOverlay, Find<ColorSwatch>('Layr').GetColor());
     SetOverlayOpacity(FieldValue('Mpct', 0, 100));
     ChexPatMgr::Instance().SetAllColors(Find<ColorSwatch>('Chk1').GetColor(),
                                         Find<ColorSwatch>('Chk2').GetColor());

@@ -65,10 +65,8 @@ struct DisplaySettings {
   bool reserved = true;
   bool curveEditorUsesOpenGL = false;
   bool nativeDrawing = false;
-  // The overlay colours of the composition views (slots 0 to 3) and the curve editor's velocity
-  // curve, which their views read.
-  std::array<RGBColor, 4> compOverlay{
-      {{0, 65535, 0}, {65535, 0, 0}, {0, 0, 65535}, {65535, 65535, 0}}};
+  // The curve editor's velocity curve, which its view reads. (The composition views' overlay
+  // colours are their own manager's.)
   RGBColor curveVelocity{65535, 32768, 0};
 };
 

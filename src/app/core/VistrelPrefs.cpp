@@ -16,6 +16,7 @@
 #include "platform/classlib/LStream.h"
 #include "platform/toolbox/ErrorText.h"
 #include "platform/toolbox/MacMemory.h"
+#include "viewers/comp/OverlayColors.h"
 
 namespace {
 
@@ -190,10 +191,11 @@ void VistrelDisplayPrefs::WriteData(LStream& stream, StreamWriter&) const {
   stream.WriteInt32(d.onionSkinAfter);
   stream.WriteRGBColor(RGBColor{0, 0, 0});  // a slot that carries nothing
   // The overlay and checkerboard colours are their owners', read as they are now.
-  stream.WriteRGBColor(live.compOverlay[0]);
-  stream.WriteRGBColor(live.compOverlay[1]);
+  const CompViewOverlayColorMgr& overlays = CompViewOverlayColorMgr::GetInstance();
+  stream.WriteRGBColor(overlays.GetColor(kEffectsOverlay));
+  stream.WriteRGBColor(overlays.GetColor(kMotionPathOverlay));
   stream.WriteRGBColor(live.curveVelocity);
-  stream.WriteRGBColor(live.compOverlay[2]);
+  stream.WriteRGBColor(overlays.GetColor(kLayerHandlesOverlay));
   stream.WriteBoolean(d.showMascot);
   stream.WriteBoolean(d.reserved);
   stream.WriteBoolean(d.curveEditorUsesOpenGL);
@@ -202,7 +204,7 @@ void VistrelDisplayPrefs::WriteData(LStream& stream, StreamWriter&) const {
   stream.WriteRGBColor(first);
   stream.WriteRGBColor(second);
   stream.WriteBoolean(d.nativeDrawing);
-  stream.WriteRGBColor(live.compOverlay[3]);
+  stream.WriteRGBColor(overlays.GetColor(kSafeAreaOverlay));
 }
 
 void VistrelDisplayPrefs::ReadData(LStream& stream, UInt32 version, StreamReader&) {
@@ -219,10 +221,11 @@ void VistrelDisplayPrefs::ReadData(LStream& stream, UInt32 version, StreamReader
   d.onionSkinBefore = stream.ReadInt32();
   d.onionSkinAfter = stream.ReadInt32();
   stream.ReadRGBColor();
-  live.compOverlay[0] = d.compOverlay[0] = stream.ReadRGBColor();
-  live.compOverlay[1] = d.compOverlay[1] = stream.ReadRGBColor();
+  CompViewOverlayColorMgr& overlays = CompViewOverlayColorMgr::GetInstance();
+  overlays.SetColor(kEffectsOverlay, stream.ReadRGBColor());
+  overlays.SetColor(kMotionPathOverlay, stream.ReadRGBColor());
   live.curveVelocity = d.curveVelocity = stream.ReadRGBColor();
-  live.compOverlay[2] = d.compOverlay[2] = stream.ReadRGBColor();
+  overlays.SetColor(kLayerHandlesOverlay, stream.ReadRGBColor());
   d.showMascot = stream.ReadBoolean();
   d.reserved = stream.ReadBoolean();
   d.curveEditorUsesOpenGL = stream.ReadBoolean();
@@ -232,16 +235,14 @@ void VistrelDisplayPrefs::ReadData(LStream& stream, UInt32 version, StreamReader
     ChexPatMgr::Instance().SetAllColors(first, second);
   }
   if (version >= 3) d.nativeDrawing = stream.ReadBoolean();
-  if (version >= 4) live.compOverlay[3] = d.compOverlay[3] = stream.ReadRGBColor();
+  if (version >= 4) overlays.SetColor(kSafeAreaOverlay, stream.ReadRGBColor());
 }
 
 void VistrelDisplayPrefs::ApplyToProgram() {
   DisplaySettings& live = LiveDisplaySettings();
-  const std::array<RGBColor, 4> overlays = live.compOverlay;
   const RGBColor velocity = live.curveVelocity;
   live = mData;
-  live.compOverlay = overlays;  // set as they were read, or left as they are
-  live.curveVelocity = velocity;
+  live.curveVelocity = velocity;  // set as it was read, or left as it is
   SetToolTipsShown(mShowToolTips);
   SetOverlayOpacity(mOverlayPercent);
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "anim/Keyframe.h"
+#include "app/base/AppStrings.h"
 #include "app/undo/UndoCommander.h"
 #include "comp/CompActions.h"
 #include "comp/NodeGraph.h"
@@ -17,21 +18,34 @@
 #include "platform/classlib/UMouseTracking.h"
 #include "platform/classlib/UReanimator.h"
 #include "platform/classlib/URegistrar.h"
+#include "platform/toolbox/ColorPicker.h"
 #include "platform/toolbox/QuickDraw.h"
 #include "ui/buttons/SimpleControls.h"
 #include "viewers/comp/LayerDrag.h"
+#include "viewers/comp/OverlayColors.h"
 #include "viewers/comp/PointDrags.h"
 
 namespace {
 
 CompClipFinder gClipFinder = nullptr;
 
-// The overlay colours: effect points and their paths green, position paths red, the layer
-// handles and the safe-area marker white.
-constexpr RGBColor kEffectColor{0, 65535, 0};
-constexpr RGBColor kPathColor{65535, 0, 0};
-constexpr RGBColor kHandleColor{65535, 65535, 65535};
-constexpr RGBColor kSafeAreaColor{65535, 65535, 65535};
+// The overlay colour each "Set ... Color..." item asks for, and its prompt.
+struct OverlayColorItem {
+  SInt32 item;
+  int slot;
+  SInt32 prompt;
+};
+constexpr OverlayColorItem kOverlayColorItems[] = {
+    {kSetEffectsColorItem, kEffectsOverlay, 982},
+    {kSetLayerHandlesColorItem, kLayerHandlesOverlay, 983},
+    {kSetMotionPathColorItem, kMotionPathOverlay, 984},
+    {kSetSafeAreaColorItem, kSafeAreaOverlay, 985},
+};
+
+void ForeColorOf(int slot) {
+  const RGBColor color = CompViewOverlayColorMgr::GetInstance().GetColor(slot);
+  RGBForeColor(&color);
+}
 constexpr SInt16 kHandleSize = 8;
 
 std::vector<CompViewDoc*>& OpenCompDocs() {
@@ -87,7 +101,9 @@ void DrawMotionPath(KeyframedParameter& parameter, const std::vector<PathMark>& 
 
 void SetCompClipFinder(CompClipFinder finder) { gClipFinder = finder; }
 
-CompView::CompView(const SPaneInfo& info) : FilmClass(info) {}
+CompView::CompView(const SPaneInfo& info) : FilmClass(info) {
+  CompViewOverlayColorMgr::GetInstance().AddListener(this);
+}
 
 CompView::~CompView() = default;
 
@@ -144,7 +160,9 @@ void CompView::ChooseOverlayOption(SInt32 item) {
       toggle = &mShowSafeArea;
       break;
     default:
-      return;  // separators; the colour dialogs are not built yet
+      for (const OverlayColorItem& c : kOverlayColorItems)
+        if (c.item == item) AskOverlayColor(c.slot, c.prompt);
+      return;  // separators and the colour dialogs
   }
   *toggle = !*toggle;
   if (auto* popup = dynamic_cast<CColorIconPopupButton*>(FindOverlayPopup()))
@@ -152,7 +170,21 @@ void CompView::ChooseOverlayOption(SInt32 item) {
   Refresh();
 }
 
+void CompView::AskOverlayColor(int slot, SInt32 prompt) {
+  CompViewOverlayColorMgr& colors = CompViewOverlayColorMgr::GetInstance();
+  Str255 text;
+  GetAppStringCopy(prompt, text);
+  const RGBColor current = colors.GetColor(slot);
+  RGBColor chosen = current;
+  // The picker at its default place; a cancel changes and tells nothing.
+  if (::GetColor(Point{-1, -1}, text, &current, &chosen)) colors.SetColor(slot, chosen);
+}
+
 void CompView::ListenToMessage(MessageT message, void* ioParam) {
+  if (message == msg_OverlayColorChanged) {
+    Refresh();
+    return;
+  }
   if (message == msg_OverlayOptions) {
     if (ioParam) ChooseOverlayOption(*static_cast<const SInt32*>(ioParam) & 0xFFFF);
     return;
@@ -276,7 +308,7 @@ void CompView::DrawOverlays(const GrPortPtr& local) {
   StDrawInto into(pixels.GetColorPort());
   NodeGraph& graph = mComposition->GetNodeGraph();
   const Time t = graph.GetCurrentTime();
-  RGBForeColor(&kHandleColor);
+  ForeColorOf(kLayerHandlesOverlay);
   PenNormal();
   for (CompLayer* layer : graph.GetSelectedLayers()) {
     if (!mShowLayerHandles) break;
@@ -315,13 +347,13 @@ void CompView::DrawOverlays(const GrPortPtr& local) {
   // cross-hairs.
   for (CompLayer* layer : graph.GetSelectedLayers()) {
     if (mShowMotionPaths) {
-      RGBForeColor(&kPathColor);
+      ForeColorOf(kMotionPathOverlay);
       KeyframedParameter& position = layer->GetGeometryNode().GetPositionParameter();
       DrawMotionPath(position, MotionPathMarks(position, graph, PositionSpace(*layer, view)),
                      toPort);
     }
     if (!mShowEffects) continue;
-    RGBForeColor(&kEffectColor);
+    ForeColorOf(kEffectsOverlay);
     const PointSpace space = EffectPointSpace(*layer, t, view);
     for (KeyframedParameter* point : EffectPointParameters(*layer)) {
       DrawMotionPath(*point, MotionPathMarks(*point, graph, space), toPort);
@@ -340,7 +372,7 @@ void CompView::DrawOverlays(const GrPortPtr& local) {
     OverlayRect action, title;
     SafeAreaRects({float(r.left), float(r.top), float(r.right), float(r.bottom)}, 0, 0, false,
                   &action, &title);
-    RGBForeColor(&kSafeAreaColor);
+    ForeColorOf(kSafeAreaOverlay);
     for (const OverlayRect& f : {action, title}) {
       const DPoint tl = toPort(view.CompToView({f.left, f.top}));
       const DPoint br = toPort(view.CompToView({f.right, f.bottom}));

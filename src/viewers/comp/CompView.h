@@ -36,6 +36,10 @@ enum : SInt32 {
   kShowLayerHandlesItem = 4,
   kShowMotionPathsItem = 5,
   kShowSafeAreaItem = 6,
+  kSetEffectsColorItem = 8,
+  kSetLayerHandlesColorItem = 9,
+  kSetMotionPathColorItem = 10,
+  kSetSafeAreaColorItem = 11,
 };
 
 // Where the composition view finds a dragged clip row's clip again, and the frame source a layer
@@ -54,7 +58,8 @@ class CompView : public FilmClass, public LDropArea, public LPeriodical {
   CorvaxCompGraph* GetComposition() const { return mComposition; }
   bool GetShowSafeArea() const { return mShowSafeArea; }
   bool GetShowLayerHandles() const { return mShowLayerHandles; }
-  // An item of the overlay options popup: a toggle flips its switch and its check mark.
+  // An item of the overlay options popup: a toggle flips its switch and its check mark; a colour
+  // item asks for its overlay colour.
   void ChooseOverlayOption(SInt32 item);
   void ListenToMessage(MessageT message, void* ioParam) override;
 
@@ -78,6 +83,8 @@ class CompView : public FilmClass, public LDropArea, public LPeriodical {
   bool ReceiveDragItems(const SDragData& drag) override;
 
  private:
+  // The colour picker for an overlay colour slot, with the prompt of string `prompt`.
+  void AskOverlayColor(int slot, SInt32 prompt);
   bool DrawsOverlays() const override { return mComposition != nullptr; }
   void DrawOverlays(const GrPortPtr& local) override;
   UInt64 GeometryStamp() const;

@@ -18,6 +18,7 @@
 #include "platform/toolbox/MacMemory.h"
 #include "tests/app/base/RecordingMessageBoxService.h"
 #include "tests/platform/toolbox/TempDir.h"
+#include "viewers/comp/OverlayColors.h"
 
 namespace {
 
@@ -75,9 +76,13 @@ class PrefsTest : public ::testing::Test {
     SetMessageBoxService(&boxes);
     ResetPreferencesNoticeForTesting();
     ChexPatMgr::Instance().GetColors(&checker1, &checker2);
+    for (int slot = 0; slot < kOverlayColorCount; ++slot)
+      overlays[slot] = CompViewOverlayColorMgr::GetInstance().GetColor(slot);
   }
   void TearDown() override {
     ChexPatMgr::Instance().SetAllColors(checker1, checker2);
+    for (int slot = 0; slot < kOverlayColorCount; ++slot)
+      CompViewOverlayColorMgr::GetInstance().SetColor(slot, overlays[slot]);
     SetMessageBoxService(nullptr);
     SetScreenMetricsSource(nullptr);
     SetWindowStateCapture(nullptr);
@@ -87,6 +92,7 @@ class PrefsTest : public ::testing::Test {
   RecordingMessageBoxService boxes;
   TempDir dir;
   RGBColor checker1{}, checker2{};
+  RGBColor overlays[kOverlayColorCount]{};
 };
 
 // The amount of fields each part writes is the format; a field added or dropped shows here.
@@ -250,15 +256,15 @@ TEST_F(PrefsTest, OlderVersionsOfAPartKeepTheDefaultsOfWhatTheyLack) {
   // Display version 1: no checkerboard, native drawing or fourth overlay colour.
   RGBColor first{1, 1, 1}, second{2, 2, 2};
   ChexPatMgr::Instance().SetAllColors(first, second);
-  LiveDisplaySettings().compOverlay[3] = RGBColor{7, 7, 7};
+  CompViewOverlayColorMgr::GetInstance().SetColor(kSafeAreaOverlay, RGBColor{7, 7, 7});
   VistrelDisplayPrefs display;
   display.mData.nativeDrawing = true;
   const std::vector<uint8_t> v1 = AsVersion(display, 1, 12 + 1 + 6);
   display.mData.nativeDrawing = false;
-  LiveDisplaySettings().compOverlay[3] = RGBColor{9, 9, 9};
+  CompViewOverlayColorMgr::GetInstance().SetColor(kSafeAreaOverlay, RGBColor{9, 9, 9});
   ReadFrame(v1, display);
   EXPECT_FALSE(display.mData.nativeDrawing);
-  EXPECT_EQ(LiveDisplaySettings().compOverlay[3].red, 9);
+  EXPECT_EQ(CompViewOverlayColorMgr::GetInstance().GetColor(kSafeAreaOverlay).red, 9);
   RGBColor a, b;
   ChexPatMgr::Instance().GetColors(&a, &b);
   EXPECT_EQ(a.red, 1);
