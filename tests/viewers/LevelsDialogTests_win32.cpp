@@ -170,6 +170,14 @@ Want Levels(const colour::LevelsSettings& settings) {
   };
 }
 
+// A real click into a field, the caret to its end, its text taken back and the new one typed.
+void Retype(HWND dialog, POINT field, const std::string& text) {
+  Click(OnScreen(dialog, POINT{field.x + 20, field.y + 9}));
+  for (int i = 0; i < 4; ++i) Chord({VK_RIGHT});
+  for (int i = 0; i < 4; ++i) Chord({VK_BACK});
+  for (char c : text) Chord({WORD(c)});
+}
+
 class LevelsDialogUnderWine : public ::testing::Test {
  protected:
   static constexpr int kW = 240, kH = 120, kIn = 2, kOut = 3;
@@ -290,8 +298,8 @@ class LevelsDialogUnderWine : public ::testing::Test {
 // The input black thumb dragged 100 pixels right and the output white thumb 50 left: the fields
 // show the values of the thumbs' places (100 of 256 pixels of travel is 99, 195 of 245 is 202),
 // and with Preview ticked the canvas shows those levels of the frame; Cancel shows the frame as it
-// was and forgets them. Opened again, the dialog starts from the identity; a drag and a typed
-// input white, OK, change the in/out range, and one undo takes it back.
+// was and forgets them. Opened again, the dialog starts from the identity; a drag and typed input
+// levels, previewed as they are typed, OK, change the in/out range, and one undo takes it back.
 TEST_F(LevelsDialogUnderWine, DraggedThumbsSetTheFieldsPreviewAndApplyAsOneUndoStep) {
   HWND dialog = OpenLevels();
   ASSERT_NE(dialog, nullptr) << "Levels... brought no dialog";
@@ -324,15 +332,21 @@ TEST_F(LevelsDialogUnderWine, DraggedThumbsSetTheFieldsPreviewAndApplyAsOneUndoS
   EXPECT_EQ(FieldText(dialog, kOutputWhiteField), "255");
   Drag(OnScreen(dialog, blackTip), OnScreen(dialog, POINT{blackTip.x + 100, blackTip.y}));
   EXPECT_EQ(WaitForField(dialog, kBlackField, "99"), "99");
-  // A typed input white goes to its thumb once the caret leaves the field.
-  Click(OnScreen(dialog, POINT{kWhiteField.x + 20, kWhiteField.y + 9}));
-  for (int i = 0; i < 4; ++i) Chord({VK_RIGHT});
-  for (int i = 0; i < 4; ++i) Chord({VK_BACK});
-  for (char c : std::string("200")) Chord({WORD(c)});
-  Click(OnScreen(dialog, POINT{kOutputWhiteField.x + 20, kOutputWhiteField.y + 9}));
   Click(OnScreen(dialog, kPreviewBox));
+  // A typed input white moves its thumb as it is typed; a typed input black past it is held to
+  // it, and the field shows so once the caret leaves it.
+  Retype(dialog, kWhiteField, "200");
   EXPECT_EQ(WaitForCanvas(kIn, Levels({99, 200, 0, 255, 100}), &first), 0)
-      << "the preview of the typed white: " << first;
+      << "the preview of the white being typed: " << first;
+  Retype(dialog, kBlackField, "250");
+  Click(OnScreen(dialog, POINT{kOutputWhiteField.x + 20, kOutputWhiteField.y + 9}));
+  EXPECT_EQ(WaitForField(dialog, kBlackField, "200"), "200");
+  EXPECT_EQ(FieldText(dialog, kWhiteField), "200");
+  EXPECT_EQ(WaitForCanvas(kIn, Levels({200, 200, 0, 255, 100}), &first), 0)
+      << "the preview of the black held to the white: " << first;
+  Retype(dialog, kBlackField, "99");
+  EXPECT_EQ(WaitForCanvas(kIn, Levels({99, 200, 0, 255, 100}), &first), 0)
+      << "the preview of the black typed again: " << first;
   Shot("typed");
   Click(OnScreen(dialog, kOKButton));
   ASSERT_TRUE(WaitClosed()) << "OK left the dialog open";

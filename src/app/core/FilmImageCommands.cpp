@@ -302,8 +302,10 @@ enum : MessageT {
 // 'edt3', output black and white: the output slider's thumbs 1 and 0 with 'edt4' and 'edt5'); the
 // gamma is the slider 'sld2' (0..200) and 'edt2'. The thumbs and the gamma slider are what the
 // settings are read from: a thumb's message (while it is dragged, too) writes its field, reads the
-// controls into the current channel, marks it changed and previews it; a typed field is handed to
-// its thumb when the caret leaves it (and at OK), so that typing is not rewritten half-way.
+// controls into the current channel, marks it changed and previews it. A field being typed into
+// moves its control as it goes but is not rewritten until the caret leaves it (or at OK), so that
+// typing is not changed half-way: then it shows its control's value, held to the range and
+// kept from crossing.
 class LevelsDialogControls : public LListener {
  public:
   LevelsDialogControls(LDialogBox& dialog, imageops::StPreviewFrame& preview,
@@ -354,33 +356,18 @@ class LevelsDialogControls : public LListener {
     l.gamma = imageops::LevelsGammaAtSlider(mGamma.GetValue());
   }
 
-  // Each field whose text is not what it was last shown goes to its control: all of them, or only
-  // those the caret is not in.
-  void TakeTypedFields(bool all) {
+  // Each field whose text is not what it was last shown goes to its control; `leaving` takes the
+  // field with the caret as done too.
+  void TakeTypedFields(bool leaving) {
     for (int i = 0; i < 5; ++i) {
       LEditText& field = *mFields[i];
-      if (!all && LCommander::GetTarget() == &field) continue;
+      const bool typing = !leaving && LCommander::GetTarget() == &field;
       const std::string text = FieldText(field);
-      if (text == mShown[i]) continue;
-      Str255 p;
-      PStrFromCStr(p, text.c_str());
-      if (i == 1) {
-        const double typed = ParseFieldDecimal(p);
-        const SInt32 gamma = SInt32(std::clamp(typed, 0.0, 100.0) * 100.0 + 0.5);
-        const SInt32 position = imageops::LevelsSliderAtGamma(gamma);
-        if (position != mGamma.GetValue())
-          mGamma.SetValue(position);  // its message shows the gamma it stands for
-        else
-          ShowField(1);
-        continue;
-      }
-      const SInt32 value = std::clamp<SInt32>(ParseFieldInteger(p), 0, 255);
-      DualHorzSlider& slider = i <= 2 ? mInput : mOutput;
-      const int thumb = i == 0 || i == 3 ? 1 : 0;
-      if (value != slider.GetThumbValue(thumb))
-        slider.SetThumbValue(value, thumb);  // its message shows the value in the field
-      else
-        ShowField(i);
+      if (text == mShown[i] || (typing && text == mApplied[i])) continue;
+      mApplied[i] = text;
+      mTyping = typing ? i : -1;
+      TakeField(i, text);
+      mTyping = -1;
     }
   }
 
@@ -437,8 +424,33 @@ class LevelsDialogControls : public LListener {
  private:
   static int16_t Point255(SInt32 v) { return int16_t(std::clamp<SInt32>(v, 0, 255)); }
 
+  // The field's text to its control, whose message shows the value back; a control that already
+  // has the value shows it at once.
+  void TakeField(int i, const std::string& text) {
+    Str255 p;
+    PStrFromCStr(p, text.c_str());
+    if (i == 1) {
+      const double typed = ParseFieldDecimal(p);
+      const SInt32 gamma = SInt32(std::clamp(typed, 0.0, 100.0) * 100.0 + 0.5);
+      const SInt32 position = imageops::LevelsSliderAtGamma(gamma);
+      if (position != mGamma.GetValue())
+        mGamma.SetValue(position);
+      else
+        ShowField(1);
+      return;
+    }
+    const SInt32 value = std::clamp<SInt32>(ParseFieldInteger(p), 0, 255);
+    DualHorzSlider& slider = i <= 2 ? mInput : mOutput;
+    const int thumb = i == 0 || i == 3 ? 1 : 0;
+    if (value != slider.GetThumbValue(thumb))
+      slider.SetThumbValue(value, thumb);
+    else
+      ShowField(i);
+  }
+
   // The field shows its control's value (the gamma as the settings keep it).
   void ShowField(int i) {
+    if (i == mTyping) return;
     char text[16];
     switch (i) {
       case 0:
@@ -460,7 +472,7 @@ class LevelsDialogControls : public LListener {
         break;
     }
     if (mShown[i] == text && FieldText(*mFields[i]) == text) return;
-    mShown[i] = text;
+    mShown[i] = mApplied[i] = text;
     SetFieldText(*mFields[i], text);
     mFields[i]->Draw(nullptr);
   }
@@ -476,7 +488,9 @@ class LevelsDialogControls : public LListener {
   DualHorzSlider& mOutput;
   CXHorzSlider& mGamma;
   LEditText* mFields[5];
-  std::string mShown[5];
+  std::string mShown[5];    // what each field was last set to
+  std::string mApplied[5];  // what was last taken from it while being typed into
+  int mTyping = -1;         // the field being typed into, left as it is while it is taken
   SInt32 mCurrent = 0;
   bool mPreviewOn = false;
   bool mLoading = false;
