@@ -5,6 +5,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/base/Alerts.h"
@@ -38,6 +39,7 @@
 #include "platform/classlib/StDialogHandler.h"
 #include "platform/movie/StandardFile.h"
 #include "ui/color/ColorPaletteViews.h"
+#include "ui/sliders/DualHorzSlider.h"
 #include "viewers/GWorldView.h"
 #include "viewers/HistogramPane.h"
 #include "viewers/clip/ClipView.h"
@@ -270,6 +272,8 @@ bool RunAdjustmentDialog(ResID viewID, AdjustmentField (&fields)[N], FilmClass& 
   }
 }
 
+namespace {
+
 // The levels of each channel, kept from one confirmed dialog to the next.
 colour::LevelsSettings gLevels[imageops::kLevelsChannels];
 
@@ -279,10 +283,226 @@ void SetFieldText(LEditText& field, const char* text) {
   field.SetDescriptor(p);
 }
 
+std::string FieldText(const LEditText& field) {
+  Str255 text;
+  field.GetDescriptor(text);
+  return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
+}
+
+enum : MessageT {
+  msg_LevelsInputBlack = 'out1',
+  msg_LevelsInputWhite = 'out2',
+  msg_LevelsGamma = 'out3',
+  msg_LevelsOutputBlack = 'out4',
+  msg_LevelsOutputWhite = 'out5',
+};
+
+// The Levels dialog's controls and the settings they edit. Each of the four points is a thumb
+// and a field (input black: the input slider's thumb 1 and 'edt1', input white: its thumb 0 and
+// 'edt3', output black and white: the output slider's thumbs 1 and 0 with 'edt4' and 'edt5'); the
+// gamma is the slider 'sld2' (0..200) and 'edt2'. The thumbs and the gamma slider are what the
+// settings are read from: a thumb's message (while it is dragged, too) writes its field, reads the
+// controls into the current channel, marks it changed and previews it. A field being typed into
+// moves its control as it goes but is not rewritten until the caret leaves it (or at OK), so that
+// typing is not changed half-way: then it shows its control's value, held to the range and
+// kept from crossing.
+class LevelsDialogControls : public LListener {
+ public:
+  LevelsDialogControls(LDialogBox& dialog, imageops::StPreviewFrame& preview,
+                       colour::LevelsSettings (&edit)[5], bool (&changed)[5])
+      : mPreview(preview),
+        mEdit(edit),
+        mChanged(changed),
+        mInput(FindPane<DualHorzSlider>(dialog, 'DSl1')),
+        mOutput(FindPane<DualHorzSlider>(dialog, 'DSl2')),
+        mGamma(FindPane<CXHorzSlider>(dialog, 'sld2')),
+        mFields{&FindPane<LEditText>(dialog, 'edt1'), &FindPane<LEditText>(dialog, 'edt2'),
+                &FindPane<LEditText>(dialog, 'edt3'), &FindPane<LEditText>(dialog, 'edt4'),
+                &FindPane<LEditText>(dialog, 'edt5')} {
+    mInput.SetThumbMessage(msg_LevelsInputWhite, 0);
+    mInput.SetThumbMessage(msg_LevelsInputBlack, 1);
+    mOutput.SetThumbMessage(msg_LevelsOutputWhite, 0);
+    mOutput.SetThumbMessage(msg_LevelsOutputBlack, 1);
+    mOutput.SetRampTrack(true);
+    mGamma.SetMinValue(0);
+    mGamma.SetMaxValue(200);
+    mGamma.SetValueMessage(msg_LevelsGamma);
+    mInput.AddListener(this);
+    mOutput.AddListener(this);
+    mGamma.AddListener(this);
+  }
+
+  SInt32 Current() const { return mCurrent; }
+
+  // The controls show the settings; nothing is marked changed.
+  void Show(const colour::LevelsSettings& l) {
+    mLoading = true;
+    mInput.SetThumbValue(l.inputWhite, 0);
+    mInput.SetThumbValue(l.inputBlack, 1);
+    mOutput.SetThumbValue(l.outputWhite, 0);
+    mOutput.SetThumbValue(l.outputBlack, 1);
+    mGamma.SetValue(imageops::LevelsSliderAtGamma(l.gamma));
+    mLoading = false;
+    for (int i = 0; i < 5; ++i) ShowField(i);
+  }
+
+  // The controls' values into the current channel.
+  void Read() {
+    colour::LevelsSettings& l = mEdit[mCurrent];
+    l.inputBlack = Point255(mInput.GetThumbValue(1));
+    l.inputWhite = Point255(mInput.GetThumbValue(0));
+    l.outputBlack = Point255(mOutput.GetThumbValue(1));
+    l.outputWhite = Point255(mOutput.GetThumbValue(0));
+    l.gamma = imageops::LevelsGammaAtSlider(mGamma.GetValue());
+  }
+
+  // Each field whose text is not what it was last shown goes to its control; `leaving` takes the
+  // field with the caret as done too.
+  void TakeTypedFields(bool leaving) {
+    for (int i = 0; i < 5; ++i) {
+      LEditText& field = *mFields[i];
+      const bool typing = !leaving && LCommander::GetTarget() == &field;
+      const std::string text = FieldText(field);
+      if (text == mShown[i] || (typing && text == mApplied[i])) continue;
+      mApplied[i] = text;
+      mTyping = typing ? i : -1;
+      TakeField(i, text);
+      mTyping = -1;
+    }
+  }
+
+  // A channel chosen in the popup: the one left keeps what the controls show, the chosen one is
+  // shown as it was last edited (not marked changed).
+  void SwitchChannel(SInt32 channel) {
+    if (channel == mCurrent) return;
+    TakeTypedFields(true);
+    mCurrent = channel;
+    Show(mEdit[mCurrent]);
+    Preview();
+  }
+
+  void SetPreview(bool on) {
+    if (on == mPreviewOn) return;
+    mPreviewOn = on;
+    Preview();
+  }
+
+  void ListenToMessage(MessageT message, void*) override {
+    int field = -1;
+    switch (message) {
+      case msg_LevelsInputBlack:
+      case msg_LevelsInputWhite: {
+        SInt32 black = mInput.GetThumbValue(1), white = mInput.GetThumbValue(0);
+        if (!mLoading && imageops::ConstrainLevelsInput(
+                             mEdit[mCurrent], message == msg_LevelsInputBlack, black, white)) {
+          mInput.SetThumbValue(white, 0);
+          mInput.SetThumbValue(black, 1);
+        }
+        ShowField(0);
+        ShowField(2);
+        break;
+      }
+      case msg_LevelsGamma:
+        field = 1;
+        break;
+      case msg_LevelsOutputBlack:
+        field = 3;
+        break;
+      case msg_LevelsOutputWhite:
+        field = 4;
+        break;
+      default:
+        return;
+    }
+    if (field >= 0) ShowField(field);
+    if (mLoading) return;
+    Read();
+    mChanged[mCurrent] = true;
+    Preview();
+  }
+
+ private:
+  static int16_t Point255(SInt32 v) { return int16_t(std::clamp<SInt32>(v, 0, 255)); }
+
+  // The field's text to its control, whose message shows the value back; a control that already
+  // has the value shows it at once.
+  void TakeField(int i, const std::string& text) {
+    Str255 p;
+    PStrFromCStr(p, text.c_str());
+    if (i == 1) {
+      const double typed = ParseFieldDecimal(p);
+      const SInt32 gamma = SInt32(std::clamp(typed, 0.0, 100.0) * 100.0 + 0.5);
+      const SInt32 position = imageops::LevelsSliderAtGamma(gamma);
+      if (position != mGamma.GetValue())
+        mGamma.SetValue(position);
+      else
+        ShowField(1);
+      return;
+    }
+    const SInt32 value = std::clamp<SInt32>(ParseFieldInteger(p), 0, 255);
+    DualHorzSlider& slider = i <= 2 ? mInput : mOutput;
+    const int thumb = i == 0 || i == 3 ? 1 : 0;
+    if (value != slider.GetThumbValue(thumb))
+      slider.SetThumbValue(value, thumb);
+    else
+      ShowField(i);
+  }
+
+  // The field shows its control's value (the gamma as the settings keep it).
+  void ShowField(int i) {
+    if (i == mTyping) return;
+    char text[16];
+    switch (i) {
+      case 0:
+        std::snprintf(text, sizeof text, "%d", int(mInput.GetThumbValue(1)));
+        break;
+      case 1: {
+        const int g = imageops::LevelsGammaAtSlider(mGamma.GetValue());
+        std::snprintf(text, sizeof text, "%d.%02d", g / 100, g % 100);
+        break;
+      }
+      case 2:
+        std::snprintf(text, sizeof text, "%d", int(mInput.GetThumbValue(0)));
+        break;
+      case 3:
+        std::snprintf(text, sizeof text, "%d", int(mOutput.GetThumbValue(1)));
+        break;
+      default:
+        std::snprintf(text, sizeof text, "%d", int(mOutput.GetThumbValue(0)));
+        break;
+    }
+    if (mShown[i] == text && FieldText(*mFields[i]) == text) return;
+    mShown[i] = mApplied[i] = text;
+    SetFieldText(*mFields[i], text);
+    mFields[i]->Draw(nullptr);
+  }
+
+  void Preview() {
+    imageops::PreviewLevelsChannel(mPreview, mEdit[mCurrent], mCurrent, mPreviewOn);
+  }
+
+  imageops::StPreviewFrame& mPreview;
+  colour::LevelsSettings (&mEdit)[5];
+  bool (&mChanged)[5];
+  DualHorzSlider& mInput;
+  DualHorzSlider& mOutput;
+  CXHorzSlider& mGamma;
+  LEditText* mFields[5];
+  std::string mShown[5];    // what each field was last set to
+  std::string mApplied[5];  // what was last taken from it while being typed into
+  int mTyping = -1;         // the field being typed into, left as it is while it is taken
+  SInt32 mCurrent = 0;
+  bool mPreviewOn = false;
+  bool mLoading = false;
+};
+
+}  // namespace
+
 // The Levels dialog (view 6005): the channel popup ("RGB", "Red", "Green", "Blue", "Matte"), the
-// histogram of the channel and the five fields of the channel shown, previewed on the canvas.
-// Channel 0 is always applied as shown; another channel once its fields were edited. True on OK
-// with settings and changed set.
+// histogram of the channel, its thumbs and fields, and Preview, which shows the channel's result
+// on the canvas while the dialog is open. Channel 0 is always applied as shown; another channel
+// once it was edited. True on OK with settings and changed set; the frame itself is never
+// changed here.
 bool RunLevelsDialog(FilmClass& canvas, colour::LevelsSettings (&settings)[5], bool (&changed)[5]) {
   FilmClassCanvas film(canvas);
   imageops::StPreviewFrame shown(film);
@@ -290,10 +510,7 @@ bool RunLevelsDialog(FilmClass& canvas, colour::LevelsSettings (&settings)[5], b
   StDialogHandler handler(6005, GetZoetropeApp());
   LDialogBox& dialog = *handler.GetDialog();
   auto& channel = FindPane<LPopupButton>(dialog, 'POP3');
-  LEditText* fields[5] = {
-      &FindPane<LEditText>(dialog, 'edt1'), &FindPane<LEditText>(dialog, 'edt2'),
-      &FindPane<LEditText>(dialog, 'edt3'), &FindPane<LEditText>(dialog, 'edt4'),
-      &FindPane<LEditText>(dialog, 'edt5')};
+  auto& preview = FindPane<LCheckBox>(dialog, 'PREV');
   // The histogram is of the unchanged frame, whatever the preview shows.
   auto& histogram = FindPane<HistogramPane>(dialog, 'HiPn');
   histogram.SetChannel(HistogramPane::kLuminance);
@@ -301,56 +518,27 @@ bool RunLevelsDialog(FilmClass& canvas, colour::LevelsSettings (&settings)[5], b
   colour::LevelsSettings edit[5];
   std::copy(std::begin(gLevels), std::end(gLevels), edit);
   std::fill(std::begin(changed), std::end(changed), false);
-  changed[0] = true;
-  SInt32 current = 0;
-  const auto show = [&] {
-    const colour::LevelsSettings& l = edit[current];
-    fields[0]->SetValue(l.inputBlack);
-    char gamma[16];
-    std::snprintf(gamma, sizeof gamma, "%d.%02d", l.gamma / 100, l.gamma % 100);
-    SetFieldText(*fields[1], gamma);
-    fields[2]->SetValue(l.inputWhite);
-    fields[3]->SetValue(l.outputBlack);
-    fields[4]->SetValue(l.outputWhite);
-  };
-  // The fields as typed, each held to its range, the input white kept at or above the black.
-  const auto read = [&] {
-    colour::LevelsSettings l;
-    l.inputBlack = int16_t(std::clamp(FieldValue(*fields[0]), 0, 255));
-    Str255 text;
-    fields[1]->GetDescriptor(text);
-    l.gamma = int16_t(std::clamp(int(ParseFieldDecimal(text) * 100.0 + 0.5), 10, 1000));
-    l.inputWhite = int16_t(std::clamp<SInt32>(FieldValue(*fields[2]), l.inputBlack, 255));
-    l.outputBlack = int16_t(std::clamp(FieldValue(*fields[3]), 0, 255));
-    l.outputWhite = int16_t(std::clamp(FieldValue(*fields[4]), 0, 255));
-    return l;
-  };
-  const auto same = [](const colour::LevelsSettings& a, const colour::LevelsSettings& b) {
-    return a.inputBlack == b.inputBlack && a.inputWhite == b.inputWhite &&
-           a.outputBlack == b.outputBlack && a.outputWhite == b.outputWhite && a.gamma == b.gamma;
-  };
+  LevelsDialogControls controls(dialog, shown, edit, changed);
   channel.SetValue(1);
-  show();
-  imageops::PreviewLevels(shown, edit, changed);
-  fields[0]->SelectAll();
-  LCommander::SwitchTarget(fields[0]);
+  preview.SetValue(0);
+  controls.Show(edit[0]);
+  changed[0] = true;
+  auto& first = FindPane<LEditText>(dialog, 'edt1');
+  first.SelectAll();
+  LCommander::SwitchTarget(&first);
   for (;;) {
     const MessageT message = handler.DoDialog();
     if (message == msg_Cancel) return false;
-    const colour::LevelsSettings typed = read();
-    if (!same(typed, edit[current])) {
-      edit[current] = typed;
-      changed[current] = true;
-      imageops::PreviewLevels(shown, edit, changed);
-    }
+    controls.TakeTypedFields(message == msg_OK);
     const SInt32 chosen = std::clamp<SInt32>(channel.GetValue(), 1, 5) - 1;
-    if (chosen != current) {
-      current = chosen;
-      show();
+    if (chosen != controls.Current()) {
+      controls.SwitchChannel(chosen);
       histogram.SetChannel(chosen + 1);
       histogram.Refresh();
     }
+    controls.SetPreview(preview.GetValue() != 0);
     if (message == msg_OK) {
+      controls.Read();
       std::copy(std::begin(edit), std::end(edit), settings);
       std::copy(std::begin(edit), std::end(edit), gLevels);
       return true;

@@ -20,6 +20,7 @@
 #include "platform/classlib/UReanimator.h"
 #include "platform/classlib/URegistrar.h"
 #include "platform/classlib/ViewBackend.h"
+#include "ui/sliders/DualHorzSlider.h"
 #include "viewers/GWorldView.h"
 #include "viewers/HistogramPane.h"
 #include "viewers/clip/ClipWindow.h"
@@ -89,6 +90,7 @@ void RegisterAppViewClasses() {
   RegisterPaletteViewClasses();
   RegisterGWorldViewClass();
   RegisterHistogramPaneClass();
+  RegisterDualHorzSliderClass();
   RegisterLookupTableViewClass();
   RegisterClipViewClasses();
   RegisterCompViewClasses();

@@ -1,6 +1,7 @@
 #include "imageops/adjust/Adjust.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "graphics/PortUtilities.h"
 #include "graphics/StLockPxls.h"
@@ -74,6 +75,34 @@ SInt16 LevelsIter::ApplyToFrame(const GrPortPtr& frame, SInt32, const GrPortPtr&
   for (int c = 0; c < kLevelsChannels; ++c)
     if (mChanged[c]) ApplyLevelsTable(frame, mTables[c], c);
   return 0;
+}
+
+// pow and log10 differ in the last bit between the C libraries; the nudge keeps an exact result
+// (10, 100, 1000; 0, 100, 200) from truncating to the integer below on one build only.
+constexpr double kLastBitNudge = 1e-9;
+
+SInt16 LevelsGammaAtSlider(SInt32 position) {
+  const SInt32 s = std::clamp<SInt32>(position, 0, 200);
+  return SInt16(100.0 * std::pow(10.0, double(s - 100) * 0.01) + kLastBitNudge);
+}
+
+SInt32 LevelsSliderAtGamma(SInt32 gamma) {
+  const SInt32 g = std::clamp<SInt32>(gamma, 10, 1000);
+  const double s = 100.0 * std::log10(double(g) * 0.01) + 100.0;
+  return SInt32(s + (s < 0 ? -kLastBitNudge : kLastBitNudge));
+}
+
+bool ConstrainLevelsInput(const colour::LevelsSettings& stored, bool blackMoved, SInt32& black,
+                          SInt32& white) {
+  if (blackMoved && black > stored.inputWhite) {
+    black = white = stored.inputWhite;
+    return true;
+  }
+  if (!blackMoved && white < stored.inputBlack) {
+    black = white = stored.inputBlack;
+    return true;
+  }
+  return false;
 }
 
 SInt16 LevelsCommand(FilmCanvas& canvas, const colour::LevelsSettings (&settings)[kLevelsChannels],

@@ -44,6 +44,18 @@ class LevelsIter : public ApplyChangeIter {
 SInt16 LevelsCommand(FilmCanvas& canvas, const colour::LevelsSettings (&settings)[kLevelsChannels],
                      const bool (&changed)[kLevelsChannels]);
 
+// The levels dialog's gamma slider, positions 0..200 on a log scale for gamma 0.10..10.00 (the
+// settings keep gamma x 100): trunc(100 x 10^((s - 100) x 0.01)) and back trunc(100 x
+// log10(g x 0.01) + 100). Out-of-range arguments are held to the slider's and the field's ranges.
+SInt16 LevelsGammaAtSlider(SInt32 position);
+SInt32 LevelsSliderAtGamma(SInt32 gamma);
+
+// The input thumbs may not cross: the black one moved above the stored white takes both to the
+// white, the white one moved below the stored black takes both to the black. `black` and `white`
+// are the thumbs' new values; true when they were changed.
+bool ConstrainLevelsInput(const colour::LevelsSettings& stored, bool blackMoved, SInt32& black,
+                          SInt32& white);
+
 // Red, green and blue of every pixel of a 32-bit port through the matrix; alpha kept.
 void ApplyColorMatrix(const GrPortPtr& port, const colour::ColorMatrix& matrix);
 

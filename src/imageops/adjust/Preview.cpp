@@ -28,6 +28,8 @@ void StPreviewFrame::Restart() {
   mCanvas.DrawNow();
 }
 
+void StPreviewFrame::Redraw() { mCanvas.DrawNow(); }
+
 void PreviewBrightnessContrast(StPreviewFrame& preview, SInt32 brightness, SInt32 contrast) {
   colour::ByteTable bright, steep;
   colour::BuildBrightnessTable(bright, brightness);
@@ -61,6 +63,17 @@ void PreviewLevels(StPreviewFrame& preview, const colour::LevelsSettings (&setti
     colour::BuildLevelsTable(settings[c], table);
     ApplyLevelsTable(preview.Preview(), table, c);
   }
+}
+
+void PreviewLevelsChannel(StPreviewFrame& preview, const colour::LevelsSettings& settings,
+                          SInt32 channel, bool on) {
+  CopyGrPort(preview.Frame(), preview.Preview());
+  if (on) {
+    colour::ByteTable table;
+    colour::BuildLevelsTable(settings, table);
+    ApplyLevelsTable(preview.Preview(), table, channel);
+  }
+  preview.Redraw();
 }
 
 }  // namespace imageops

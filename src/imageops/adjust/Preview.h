@@ -20,6 +20,7 @@ class StPreviewFrame {
   const GrPortPtr& Frame() const { return mFrame; }      // the frame as it was, never changed
   const GrPortPtr& Preview() const { return mPreview; }  // what the canvas shows
   void Restart();  // the preview back to the unchanged frame, the canvas drawn
+  void Redraw();   // the canvas drawn at once, showing the preview as it is
 
  private:
   FilmCanvas& mCanvas;
@@ -38,5 +39,9 @@ void PreviewColorBalance(StPreviewFrame& preview, SInt32 red, SInt32 green, SInt
 // Levels: the flagged channels' tables on the copy, in channel order.
 void PreviewLevels(StPreviewFrame& preview, const colour::LevelsSettings (&settings)[5],
                    const bool (&changed)[5]);
+// The levels dialog's preview: the one channel's settings on the copy, or the copy as the frame
+// when off; the canvas drawn.
+void PreviewLevelsChannel(StPreviewFrame& preview, const colour::LevelsSettings& settings,
+                          SInt32 channel, bool on);
 
 }  // namespace imageops

@@ -1,0 +1,366 @@
+// The Levels dialog of the real program under Wine, on a desktop of its own, driven with real
+// input: its thumbs dragged with the real cursor and button, a field typed into, Preview ticked.
+// The fields must show the dragged thumbs' values, the canvas the engine's levels of the frame
+// while the dialog is open; Cancel must put the frame back, OK change the in/out range as one
+// undo step. Screenshots go to build/levels-*.png.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pixel/colour/ColourTables.h"
+#include "tests/app/core/OwnDesktop_win32.h"
+#include "tests/app/core/ProgramUnderTest_win32.h"
+#include "tests/viewers/ClipProject_win32.h"
+
+namespace {
+
+const std::string kBuiltProgram = VISTREL_PROGRAM;
+const std::string kShotFolder = VISTREL_SHOT_FOLDER;
+const std::string kPngFolder = VISTREL_PNG_FOLDER;  // the build folder's parent: build/
+constexpr char kDesktopName[] = "VistrelLevels";
+constexpr char kDesktopSize[] = "1280x1024";
+
+// The dialog's layout, in its client coordinates: the sliders' frames and the fields' origins.
+constexpr int kThumbHalf = 5;  // a thumb is 11 pixels wide; its tip is its value's place
+constexpr POINT kInputSlider{24, 186}, kOutputSlider{30, 252};
+constexpr int kInputTravel = 267 - 11, kOutputTravel = 256 - 11;
+constexpr POINT kBlackField{122, 33}, kWhiteField{229, 33}, kOutputWhiteField{208, 226};
+constexpr POINT kPreviewBox{414, 232}, kOKButton{451, 28}, kCancelButton{451, 55};
+
+std::string WorkFolder() { return FullPath(kShotFolder + "/levels"); }
+std::string Program() { return WorkFolder() + "\\Vistrel.exe"; }
+
+void Shot(const std::string& name) { SaveScreenShot(kPngFolder + "/levels-" + name + ".png"); }
+
+bool CopyProgram() {
+  CreateDirectoryA(WorkFolder().c_str(), nullptr);
+  DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
+  return CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE) != FALSE;
+}
+
+// ---- real input
+
+void SendKey(WORD key, bool down) {
+  INPUT input{};
+  input.type = INPUT_KEYBOARD;
+  input.ki.wVk = key;
+  input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+  SendInput(1, &input, sizeof input);
+  Sleep(30);
+}
+
+void Chord(std::initializer_list<WORD> keys) {
+  for (WORD key : keys) SendKey(key, true);
+  for (auto key = keys.end(); key != keys.begin();) SendKey(*--key, false);
+  Sleep(400);
+}
+
+// The pointer moved to a screen point, the button changed there if asked: the point travels in
+// the button's event too (under Wine a bare press can land where the program last saw the
+// pointer).
+void Mouse(POINT at, DWORD button = 0) {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dx = LONG((at.x * 65536 + 32768) / GetSystemMetrics(SM_CXSCREEN));
+  input.mi.dy = LONG((at.y * 65536 + 32768) / GetSystemMetrics(SM_CYSCREEN));
+  input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | button;
+  SendInput(1, &input, sizeof input);
+  Sleep(button != 0 ? 120 : 50);
+}
+
+POINT OnScreen(HWND window, POINT at) {
+  ClientToScreen(window, &at);
+  return at;
+}
+
+void Click(POINT at) {
+  Mouse(at);
+  Sleep(250);
+  Mouse(at, MOUSEEVENTF_LEFTDOWN);
+  Mouse(at, MOUSEEVENTF_LEFTUP);
+  Sleep(300);
+}
+
+// Pressed at the first point, moved there in steps with the button held, released at the last
+// after a pause: the program's loop polls the button, so it sees the last move first.
+void Drag(POINT from, POINT to) {
+  Mouse(from);
+  Sleep(300);
+  Mouse(from, MOUSEEVENTF_LEFTDOWN);
+  Sleep(200);
+  for (int i = 1; i <= 10; ++i)
+    Mouse(POINT{from.x + (to.x - from.x) * i / 10, from.y + (to.y - from.y) * i / 10});
+  Sleep(400);
+  Mouse(to, MOUSEEVENTF_LEFTUP);
+  Sleep(300);
+}
+
+// ---- what the screen shows
+
+// The dialog's edit field whose top left is at a client position, or null.
+HWND FieldAt(HWND dialog, POINT origin) {
+  struct Search {
+    HWND dialog;
+    POINT origin;
+    HWND found;
+  } s{dialog, origin, nullptr};
+  EnumChildWindows(
+      dialog,
+      [](HWND w, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        char name[32] = {};
+        if (!GetClassNameA(w, name, sizeof name) || _stricmp(name, "Edit") != 0) return TRUE;
+        RECT r{};
+        GetWindowRect(w, &r);
+        POINT at{r.left, r.top};
+        ScreenToClient(s->dialog, &at);
+        if (std::abs(at.x - s->origin.x) <= 3 && std::abs(at.y - s->origin.y) <= 3) {
+          s->found = w;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
+// The field's text as the control holds it (GetWindowText of another process's window gives only
+// its caption).
+std::string FieldText(HWND dialog, POINT origin) {
+  HWND field = FieldAt(dialog, origin);
+  if (field == nullptr) return "(no field)";
+  char text[64] = {};
+  DWORD_PTR got = 0;
+  SendMessageTimeoutA(field, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text),
+                      SMTO_ABORTIFHUNG, 2000, &got);
+  return text;
+}
+
+// Waits until the field shows the text; the text it shows in the end.
+std::string WaitForField(HWND dialog, POINT origin, const std::string& want) {
+  WaitFor([&] { return FieldText(dialog, origin) == want ? dialog : nullptr; }, 8000);
+  return FieldText(dialog, origin);
+}
+
+std::string Hex(COLORREF c) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%06lx", static_cast<unsigned long>(c));
+  return text;
+}
+
+using Want = std::function<COLORREF(int x, int y, int frame)>;
+
+COLORREF Footage(int x, int y, int frame) { return RGB(Red(x, y, frame), Green(x, y), Blue(x, y)); }
+
+// The footage with its colour bytes through the levels of one setting, as the engine builds them.
+Want Levels(const colour::LevelsSettings& settings) {
+  auto table = std::make_shared<std::vector<UInt8>>(256);
+  colour::BuildLevelsTable(settings, table->data());
+  return [table](int x, int y, int frame) {
+    const UInt8* t = table->data();
+    return RGB(t[Red(x, y, frame)], t[Green(x, y)], t[Blue(x, y)]);
+  };
+}
+
+// A real click into a field, the caret to its end, its text taken back and the new one typed.
+void Retype(HWND dialog, POINT field, const std::string& text) {
+  Click(OnScreen(dialog, POINT{field.x + 20, field.y + 9}));
+  for (int i = 0; i < 4; ++i) Chord({VK_RIGHT});
+  for (int i = 0; i < 4; ++i) Chord({VK_BACK});
+  for (char c : text) Chord({WORD(c)});
+}
+
+class LevelsDialogUnderWine : public ::testing::Test {
+ protected:
+  static constexpr int kW = 240, kH = 120, kIn = 2, kOut = 3;
+
+  void SetUp() override {
+    ASSERT_TRUE(CopyProgram());
+    ASSERT_TRUE(WriteClipProject(WorkFolder(), "levels.cpj", "levels.vraw", kW, kH, 4, kIn, kOut));
+    ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr)
+        << "a Vistrel is already running";
+    StartProgram(mVistrel, Program(), "projects\\levels.cpj", WorkFolder().c_str());
+    ASSERT_TRUE(mVistrel.ok) << Program() << " error " << GetLastError();
+    mFrame = WaitForFrame();
+    ASSERT_NE(mFrame, nullptr);
+    mClient = FindChildOfClass(mFrame, "MDICLIENT");
+    ASSERT_NE(mClient, nullptr);
+    mWindow = WaitFor([this] { return FindChildTitled(mClient, "levels.vraw"); }, 20000);
+    ASSERT_NE(mWindow, nullptr) << ChildTexts(FindDialogOf(mVistrel));
+    Activate();
+  }
+  void TearDown() override {
+    if (mVistrel.ok && mVistrel.WaitForExit(0) == STILL_ACTIVE) {
+      if (HWND box = FindWindowA(nullptr, "Levels")) PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
+      PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
+      for (int i = 0; i < 4 && mVistrel.WaitForExit(0) == STILL_ACTIVE; ++i) {
+        HWND box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 3000);
+        if (box == nullptr) break;
+        PostMessageA(box, WM_COMMAND, IDNO, 0);
+        Sleep(300);
+      }
+      EXPECT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u);
+    }
+  }
+
+  // The program in front with the clip window active, so that keys reach it.
+  void Activate() {
+    RECT r;
+    GetWindowRect(mFrame, &r);
+    Click(POINT{(r.left + r.right) / 2, r.top + 12});
+    WaitFor([this] { return GetForegroundWindow() == mFrame ? mFrame : nullptr; }, 5000);
+    SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(mWindow), 0);
+    Sleep(500);
+  }
+
+  // Calculate > Adjust > Levels... on the in point.
+  HWND OpenLevels() {
+    Chord({VK_SHIFT, VK_HOME});
+    Chord({VK_MENU, 'A'});
+    Chord({'A'});
+    Chord({'L'});
+    HWND dialog = WaitFor([] { return FindWindowA(nullptr, "Levels"); }, 10000);
+    if (dialog != nullptr) Sleep(800);
+    return dialog;
+  }
+  bool WaitClosed() {
+    return WaitFor([] { return FindWindowA(nullptr, "Levels") ? nullptr : HWND(1); }, 10000) !=
+           nullptr;
+  }
+
+  // The canvas's pixels that differ from what the frame should show: every pixel of a few rows
+  // and columns, where the ramps of the footage pass each level.
+  int WrongPixels(int frame, const Want& want, std::string* first) {
+    RECT c;
+    GetClientRect(mWindow, &c);
+    const int w = std::min<int>(kW, c.right - 16), h = std::min<int>(kH, c.bottom - 32);
+    std::vector<POINT> probes;
+    for (int x = 0; x < w; ++x)
+      for (int y : {0, 30, 60, h - 1}) probes.push_back(POINT{x, y});
+    for (int y = 0; y < h; ++y)
+      for (int x : {0, 50, 85, 86, w - 1}) probes.push_back(POINT{x, y});
+    HDC screen = GetDC(nullptr);
+    int wrong = 0;
+    for (const POINT& p : probes) {
+      const POINT s = OnScreen(mWindow, p);
+      const COLORREF got = GetPixel(screen, s.x, s.y), expected = want(p.x, p.y, frame);
+      if (got != expected && wrong++ == 0)
+        *first = "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ") " + Hex(got) +
+                 ", expected " + Hex(expected);
+    }
+    ReleaseDC(nullptr, screen);
+    return wrong;
+  }
+  // Polls until the canvas shows the frame as wanted; the count of wrong pixels in the end.
+  int WaitForCanvas(int frame, const Want& want, std::string* first) {
+    int wrong = 0;
+    WaitFor(
+        [&] {
+          wrong = WrongPixels(frame, want, first);
+          return wrong == 0 ? mWindow : nullptr;
+        },
+        8000);
+    return wrong;
+  }
+  // Home and End show the frames outside the in/out range as the footage; Shift+Home goes to the
+  // in point and X steps through the range, which must show `inside`.
+  void CheckFrames(const Want& inside, const std::string& what) {
+    auto check = [&](int frame, const Want& want) {
+      std::string first;
+      EXPECT_EQ(WaitForCanvas(frame, want, &first), 0)
+          << what << ", frame " << frame << ": " << first;
+    };
+    Chord({VK_HOME});
+    check(1, Footage);
+    Chord({VK_SHIFT, VK_HOME});
+    for (int frame = kIn; frame <= kOut; ++frame) {
+      check(frame, inside);
+      Chord({'X'});
+    }
+    Chord({VK_END});
+    check(4, Footage);
+  }
+
+  Process mVistrel;
+  HWND mFrame = nullptr;
+  HWND mClient = nullptr;
+  HWND mWindow = nullptr;
+};
+
+// The input black thumb dragged 100 pixels right and the output white thumb 50 left: the fields
+// show the values of the thumbs' places (100 of 256 pixels of travel is 99, 195 of 245 is 202),
+// and with Preview ticked the canvas shows those levels of the frame; Cancel shows the frame as it
+// was and forgets them. Opened again, the dialog starts from the identity; a drag and typed input
+// levels, previewed as they are typed, OK, change the in/out range, and one undo takes it back.
+TEST_F(LevelsDialogUnderWine, DraggedThumbsSetTheFieldsPreviewAndApplyAsOneUndoStep) {
+  HWND dialog = OpenLevels();
+  ASSERT_NE(dialog, nullptr) << "Levels... brought no dialog";
+  ASSERT_EQ(FieldText(dialog, kBlackField), "0");
+  ASSERT_EQ(FieldText(dialog, kOutputWhiteField), "255");
+
+  Click(OnScreen(dialog, kPreviewBox));
+  const POINT blackTip{kInputSlider.x + kThumbHalf, kInputSlider.y + 12};
+  Drag(OnScreen(dialog, blackTip), OnScreen(dialog, POINT{blackTip.x + 100, blackTip.y}));
+  EXPECT_EQ(WaitForField(dialog, kBlackField, "99"), "99");
+  const POINT whiteTip{kOutputSlider.x + kOutputTravel + kThumbHalf, kOutputSlider.y + 12};
+  Drag(OnScreen(dialog, whiteTip), OnScreen(dialog, POINT{whiteTip.x - 50, whiteTip.y}));
+  EXPECT_EQ(WaitForField(dialog, kOutputWhiteField, "202"), "202");
+  EXPECT_EQ(FieldText(dialog, kBlackField), "99");
+
+  std::string first;
+  EXPECT_EQ(WaitForCanvas(kIn, Levels({99, 255, 0, 202, 100}), &first), 0)
+      << "the preview: " << first;
+  Shot("preview");
+
+  Click(OnScreen(dialog, kCancelButton));
+  ASSERT_TRUE(WaitClosed()) << "Cancel left the dialog open";
+  EXPECT_EQ(WaitForCanvas(kIn, Footage, &first), 0) << "after Cancel: " << first;
+  Shot("cancelled");
+
+  Activate();
+  dialog = OpenLevels();
+  ASSERT_NE(dialog, nullptr) << "Levels... brought no dialog the second time";
+  EXPECT_EQ(FieldText(dialog, kBlackField), "0") << "Cancel kept the dragged levels";
+  EXPECT_EQ(FieldText(dialog, kOutputWhiteField), "255");
+  Drag(OnScreen(dialog, blackTip), OnScreen(dialog, POINT{blackTip.x + 100, blackTip.y}));
+  EXPECT_EQ(WaitForField(dialog, kBlackField, "99"), "99");
+  Click(OnScreen(dialog, kPreviewBox));
+  // A typed input white moves its thumb as it is typed; a typed input black past it is held to
+  // it, and the field shows so once the caret leaves it.
+  Retype(dialog, kWhiteField, "200");
+  EXPECT_EQ(WaitForCanvas(kIn, Levels({99, 200, 0, 255, 100}), &first), 0)
+      << "the preview of the white being typed: " << first;
+  Retype(dialog, kBlackField, "250");
+  Click(OnScreen(dialog, POINT{kOutputWhiteField.x + 20, kOutputWhiteField.y + 9}));
+  EXPECT_EQ(WaitForField(dialog, kBlackField, "200"), "200");
+  EXPECT_EQ(FieldText(dialog, kWhiteField), "200");
+  EXPECT_EQ(WaitForCanvas(kIn, Levels({200, 200, 0, 255, 100}), &first), 0)
+      << "the preview of the black held to the white: " << first;
+  Retype(dialog, kBlackField, "99");
+  EXPECT_EQ(WaitForCanvas(kIn, Levels({99, 200, 0, 255, 100}), &first), 0)
+      << "the preview of the black typed again: " << first;
+  Shot("typed");
+  Click(OnScreen(dialog, kOKButton));
+  ASSERT_TRUE(WaitClosed()) << "OK left the dialog open";
+  Sleep(1000);
+  Activate();
+  Shot("applied");
+  CheckFrames(Levels({99, 200, 0, 255, 100}), "after OK");
+  Chord({VK_CONTROL, 'Z'});
+  Sleep(1000);
+  CheckFrames(Footage, "after one undo");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return RunTestsOnOwnDesktop(kDesktopName, kDesktopSize, argc, argv);
+}
