@@ -636,7 +636,9 @@ void ChooseItem(HWND menu, const MenuBand& item) {
 // after Undo Step), on the parameter's row the parameter's (Delete All Keyframes takes the key,
 // Undo Step brings it back), on a layer row the layer's (Motion Blur switched on, checked when it
 // opens again, off after Undo Step), below the rows the composition's (Composite Settings...
-// opens its dialog). Screenshots build/tlcontext-key.png, -parameter.png, -layer.png, -comp.png.
+// opens its dialog), and View In Curve Editor of the parameter's menu opens the curve editor.
+// Screenshots build/tlcontext-key.png, -parameter.png, -layer.png, -comp.png, -settings.png,
+// -curves.png.
 TEST_F(TimelineUnderWine, EachPlacesContextMenuRunsItsCommandsUndoRestores) {
   ASSERT_TRUE(CopyProgram());
   std::string why;
@@ -799,6 +801,16 @@ TEST_F(TimelineUnderWine, EachPlacesContextMenuRunsItsCommandsUndoRestores) {
                 10000),
             nullptr)
       << "the dialog stayed";
+
+  // Last, as its window comes over the timeline: View In Curve Editor of the opacity's menu.
+  SetForegroundWindow(mTimeline);
+  menu = openAt(200, Middle(5), 5);
+  ASSERT_NE(menu, nullptr) << "no parameter menu for the curve editor";
+  ChooseItem(menu, MenuBands(menu)[2]);
+  EXPECT_NE(WaitFor([&] { return FindChildTitled(client, "Curve Editor"); }, 10000), nullptr)
+      << "View In Curve Editor opened no curve editor";
+  Sleep(800);
+  frameShot("tlcontext-curves.png");
 }
 
 // The composition window's pixel at the middle of its image, which the window shows at 100 %
