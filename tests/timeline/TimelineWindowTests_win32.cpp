@@ -7,7 +7,9 @@
 // project of two solid clips has its top layer set to Multiply from the layer row's popup and its
 // opacity typed, and the composition window's pixels are checked against the same recipe
 // rendered here (build/layermode.png); the same project's layers take their modes from the Layer
-// menu and from a layer row's context menu.
+// menu and from a layer row's context menu. The right button on a key, on a parameter's row, on a
+// layer row and below the rows opens each place's own menu, whose commands are run and undone
+// (build/tlcontext-*.png).
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -495,6 +497,34 @@ class TimelineUnderWine : public ::testing::Test {
     GetWindowRect(mTimeline, &r);
     EXPECT_TRUE(pngshot::SaveScreenAreaPng(kPngFolder + "/" + name, r)) << name;
   }
+  // Starts the program on the timeline project, waits for its timeline to stay put and brings it
+  // forward with a click below its rows.
+  void OpenProject() {
+    ASSERT_TRUE(CopyProgram());
+    std::string why;
+    try {
+      ASSERT_TRUE(WriteProject(&why)) << why;
+    } catch (const LException& e) {
+      FAIL() << why << ": " << e.what();
+    }
+    ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr)
+        << "a Vistrel is already running";
+    StartProgram(mVistrel, Program(), "projects\\timeline.cpj", WorkFolder().c_str());
+    ASSERT_TRUE(mVistrel.ok) << Program() << " error " << GetLastError();
+    mFrame = WaitForFrame();
+    ASSERT_NE(mFrame, nullptr);
+    HWND client = FindChildOfClass(mFrame, "MDICLIENT");
+    ASSERT_NE(client, nullptr);
+    mTimeline = WaitFor([&] { return FindChildTitled(client, "Timeline: Comp 1"); }, 20000);
+    ASSERT_NE(mTimeline, nullptr) << "no timeline window";
+    RECT placed{}, current{};
+    for (int still = 0; still < 4; Sleep(250)) {
+      GetWindowRect(mTimeline, &current);
+      still = EqualRect(&current, &placed) ? still + 1 : 0;
+      placed = current;
+    }
+    ClickAt(200, 250);
+  }
   void UndoStep() {
     Chord({VK_CONTROL, VK_MENU, 'Z'});
     Sleep(800);  // the window looks at the composition four times a second
@@ -640,29 +670,9 @@ void ChooseItem(HWND menu, const MenuBand& item) {
 // Screenshots build/tlcontext-key.png, -parameter.png, -layer.png, -comp.png, -settings.png,
 // -curves.png.
 TEST_F(TimelineUnderWine, EachPlacesContextMenuRunsItsCommandsUndoRestores) {
-  ASSERT_TRUE(CopyProgram());
-  std::string why;
-  try {
-    ASSERT_TRUE(WriteProject(&why)) << why;
-  } catch (const LException& e) {
-    FAIL() << why << ": " << e.what();
-  }
-  ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr) << "a Vistrel is already running";
-  StartProgram(mVistrel, Program(), "projects\\timeline.cpj", WorkFolder().c_str());
-  ASSERT_TRUE(mVistrel.ok) << Program() << " error " << GetLastError();
-  mFrame = WaitForFrame();
-  ASSERT_NE(mFrame, nullptr);
+  OpenProject();
+  if (HasFatalFailure()) return;
   HWND client = FindChildOfClass(mFrame, "MDICLIENT");
-  ASSERT_NE(client, nullptr);
-  mTimeline = WaitFor([&] { return FindChildTitled(client, "Timeline: Comp 1"); }, 20000);
-  ASSERT_NE(mTimeline, nullptr) << "no timeline window";
-  RECT placed{}, current{};
-  for (int still = 0; still < 4; Sleep(250)) {
-    GetWindowRect(mTimeline, &current);
-    still = EqualRect(&current, &placed) ? still + 1 : 0;
-    placed = current;
-  }
-  ClickAt(200, 250);
 
   auto frameShot = [&](const char* name) {
     RECT frame;
