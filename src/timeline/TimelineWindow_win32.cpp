@@ -11,6 +11,7 @@
 #include "platform/win32/WindowProcs_win32.h"
 #include "timeline/LayerCommands.h"
 #include "timeline/TimeRuler.h"
+#include "timeline/TimelineContextMenu.h"
 #include "timeline/TransferModeMenu.h"
 
 namespace {
@@ -123,9 +124,9 @@ class TimelineWindow::Impl {
 
   void Paint(HDC dc);
   void Press(int x, int y, WPARAM keys);
+  // The menu of what lies under the point: a key's and its parameter's, a layer's or the
+  // composition's.
   void ContextMenu(int x, int y);
-  // A layer row's context menu: its settings, transform and transfer mode, carried out on it.
-  void LayerContextMenu(CLayerItem& row, int x, int y);
   // The layer row's transfer mode popup: where it lies, and its menu opened under it.
   RECT ModePopupRect(SInt32 row) const;
   void PopUpTransferModes(CLayerItem& layer, const RECT& button);
@@ -647,47 +648,39 @@ bool TimelineWindow::Impl::PressValueControl(CParameterItem& row, int x, int y) 
   return true;
 }
 
+namespace {
+
+// Hands what the timeline does not carry out (the composition's commands) to the program's
+// commander chain, as the frame's menu would.
+class UpTheChain : public LCommander {
+ public:
+  bool ObeyCommand(CommandT command, void* ioParam) override {
+    LCommander* target = LCommander::GetTarget();
+    return target != nullptr && target->ProcessCommand(command, ioParam);
+  }
+};
+
+}  // namespace
+
 void TimelineWindow::Impl::ContextMenu(int x, int y) {
   EndValueEdit(false);
-  auto* item = y < kRulerHeight ? nullptr
-                                : static_cast<CLayerTimelineItem*>(
-                                      mTable->GetItemAt((y - kRulerHeight) / kRowHeight + 1));
-  if (item != nullptr && item->GetKind() == CLayerItem::kKind) {
-    LayerContextMenu(*static_cast<CLayerItem*>(item), x, y);
-    return;
-  }
-  HMENU menu = CreatePopupMenu();
-  AppendMenuA(menu, MF_STRING, kCopyKeyframes, "&Copy Keyframes");
-  AppendMenuA(menu, MF_STRING | (mTable->CanPasteKeyframes() ? 0 : MF_GRAYED), kPasteKeyframes,
-              "&Paste Keyframes");
+  if (y < kRulerHeight) return;
+  auto post = [this](std::unique_ptr<UndoAction> a) { Post(std::move(a)); };
+  UpTheChain up;
+  LayerMessageCommander layers(*mTable->GetCompGraph(), post, &up);
+  CLayerTimelineCommander commander(*mTable, post, &layers);
+  // The program has no motion trackers: Stabilize, Match Move and Apply Tracker Data are not
+  // offered.
+  CLayerTimelineCMAttachment attachment(*mTable, &commander, false);
   POINT at{x, y};
   ClientToScreen(mWindow, &at);
-  const UINT chosen =
-      UINT(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTBUTTON, at.x, at.y, 0, mWindow, nullptr));
-  DestroyMenu(menu);
-  if (chosen == kCopyKeyframes) mTable->CopyKeyframes();
-  if (chosen == kPasteKeyframes && mTable->CanPasteKeyframes()) Post(mTable->PasteKeyframes());
-  Redraw();
-}
-
-void TimelineWindow::Impl::LayerContextMenu(CLayerItem& row, int x, int y) {
-  ContextMenuTracker* tracker = GetContextMenuTracker();
-  if (tracker == nullptr) return;
-  // The program has no motion trackers: Stabilize and Match Move are not offered.
-  LayerContext context(row.GetLayer(), false);
-  SContextMenu menu;
-  context.AddItems(menu);
-  POINT at{x, y};
-  ClientToScreen(mWindow, &at);
-  Point global{};
-  global.h = SInt16(at.x);
-  global.v = SInt16(at.y);
-  const CommandT chosen = tracker->Track(menu, global);
-  if (chosen != 0) {
-    LayerMessageCommander commander(*mTable->GetCompGraph(),
-                                    [this](std::unique_ptr<UndoAction> a) { Post(std::move(a)); });
-    context.HandleCommand(commander, chosen);
-  }
+  SMouseDownEvent event{};
+  event.whereLocal.h = SInt16(x);
+  event.whereLocal.v = SInt16(y - kRulerHeight);
+  event.macEvent.where.h = SInt16(at.x);
+  event.macEvent.where.v = SInt16(at.y);
+  event.macEvent.modifiers = controlKey;  // the right button's click is a context click
+  attachment.ShowContextMenu(event);
   Redraw();
 }
 

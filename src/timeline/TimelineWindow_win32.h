@@ -11,10 +11,11 @@
 // double click on a fixed-point or whole-number parameter's value opens a field for typing it
 // (Return commits, Escape drops); on a point's value, the field of the x or the y in pixels, on
 // an angle's the revolutions' or the degrees', by the half clicked. The parameters' rows of a
-// switched-off effect grey and take no clicks. A right click on a layer row
-// opens the layer's context menu, elsewhere it offers Copy Keyframes and Paste Keyframes. Each edit
-// is one undo action, handed to the poster when it is complete. The close box hides the window; it
-// goes when the object does.
+// switched-off effect grey and take no clicks. A right click opens the context menu of what
+// lies under it: a key's interpolation and its parameter's commands, a parameter's, a layer's,
+// or the composition's, the parameter's and the composition's with Copy and Paste Keyframes. Each
+// edit is one undo action, handed to the poster when it is complete. The close box hides the
+// window; it goes when the object does.
 #pragma once
 
 #include <windows.h>
@@ -43,8 +44,6 @@ class TimelineWindow {
   static constexpr COLORREF kKeyColor = RGB(60, 60, 60);
   static constexpr COLORREF kSelectedKeyColor = RGB(240, 170, 0);
   static constexpr COLORREF kTimeLineColor = RGB(220, 40, 40);
-  // Menu commands of the right click.
-  enum : UINT { kCopyKeyframes = 1, kPasteKeyframes = 2 };
 
   // `post` takes each action (the edit already made, as the undo actions want); `changed` runs
   // after every change the window made or posted, and when a layer's transfer mode or opacity

@@ -1,6 +1,7 @@
 // The timeline's worked values: the ruler's steps, the rows' value texts, the rows after layers
 // come and go, the time bar's drag, the keyframe navigator, keyframe copy and paste, and the layer
-// commands of the Layer menu and of a layer's context menu.
+// commands of the Layer menu and of a layer's context menu, and the timeline's context menu by the
+// place clicked with its key and parameter commands.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -21,6 +22,7 @@
 #include "timeline/NodeKeyframes.h"
 #include "timeline/ParameterText.h"
 #include "timeline/TimeRuler.h"
+#include "timeline/TimelineContextMenu.h"
 #include "timeline/TimelineTable.h"
 #include "timeline/TransferModeMenu.h"
 
@@ -1049,6 +1051,180 @@ TEST_F(Timeline, ACheckboxShowsItsNameAndLabelAsTheAttributesSay) {
     box.SetUIAttributes(new CheckboxUIAttributes(c.name, false, c.label));
     EXPECT_EQ(CParameterItem(Row("A"), box).GetCheckboxLabel(), c.shown) << c.name;
   }
+}
+
+// The timeline's context menu as a click at a place builds it, and the command chosen from it.
+class TimelineMenu : public TimelineEffect {
+ protected:
+  struct Recorder : ContextMenuTracker {
+    CommandT Track(const SContextMenu& menu, Point) override {
+      shown = MenuText(menu);
+      return answer;
+    }
+    std::string shown;
+    CommandT answer = 0;
+  };
+  // What the timeline does not carry out arrives here.
+  struct Upstairs : LCommander {
+    bool ObeyCommand(CommandT command, void*) override {
+      got.push_back(command);
+      return true;
+    }
+    std::vector<CommandT> got;
+  };
+  void SetUp() override {
+    TimelineEffect::SetUp();
+    SetContextMenuTracker(&recorder);
+  }
+  void TearDown() override {
+    SetContextMenuTracker(nullptr);
+    TimelineEffect::TearDown();
+  }
+  // The menu of a right click at column h of a row (below the rows for 0), `answer` chosen.
+  std::string ClickAt(SInt32 row, SInt16 h, CommandT answer = 0, bool trackers = false) {
+    recorder.shown = "(no menu)";
+    recorder.answer = answer;
+    auto post = [&](std::unique_ptr<UndoAction> a) { Post(std::move(a)); };
+    LayerMessageCommander layers(graph, post, &upstairs);
+    CLayerTimelineCommander commander(*table, post, &layers);
+    CLayerTimelineCMAttachment attachment(*table, &commander, trackers);
+    SMouseDownEvent event{};
+    event.whereLocal.h = h;
+    event.whereLocal.v = SInt16(row > 0 ? (row - 1) * CLayerTimelineTable::kRowHeight + 5
+                                        : table->CountRows() * CLayerTimelineTable::kRowHeight + 5);
+    event.macEvent.modifiers = controlKey;
+    EXPECT_TRUE(attachment.ShowContextMenu(event));
+    return recorder.shown;
+  }
+  // A key on the row at frame 10; its mark's column.
+  SInt16 KeyOn(CParameterItem& row) {
+    table->SetCurrentFrame(10);
+    Post(row.ToggleKeyframeAtCurrentTime());
+    std::vector<std::pair<SInt16, Keyframe*>> marks;
+    row.GetKeyframePixels(marks);
+    EXPECT_EQ(marks.size(), 1u);
+    return marks.empty() ? 0 : marks[0].first;
+  }
+  Recorder recorder;
+  Upstairs upstairs;
+};
+
+const std::string kParameterItems =
+    "Select All Keyframes|Delete All Keyframes|-|"
+    "View In Curve Editor(off)|-|&Copy Keyframes|"
+    "&Paste Keyframes(off)";
+const std::string kCompItems =
+    "Composite Settings...|Render Composite...|-|&Copy Keyframes|&Paste Keyframes(off)";
+
+TEST_F(TimelineMenu, EachPlaceGivesItsMenu) {
+  CParameterItem& opacity = ParameterRow("C", "Opacity");
+  const SInt16 key = KeyOn(opacity);
+  CParameterItem& channels = EffectParameter("Channels");
+  const SInt16 popupKey = KeyOn(channels);
+  ASSERT_EQ(opacity.GetParameter().KeyAt(0)->GetKind(), kLinearKeyframe);
+  ASSERT_EQ(channels.GetParameter().KeyAt(0)->GetKind(), kHoldKeyframe);
+  const SInt16 outline = 100;
+  const struct {
+    SInt32 row;
+    SInt16 h;
+    bool trackers;
+    std::string menu;  // its start
+  } cases[] = {
+      {Row("C").GetRow(), outline, false, "Open Layer Clip Window(off)|-|Replace Layer...(off)"},
+      {Row("A").GetRow(), SInt16(key), false, "Open Layer Clip Window(off)|"},
+      {EffectRow().GetRow(), outline, false, kCompItems},
+      {EffectRow().GetRow(), key, false, kCompItems},
+      {0, outline, false, kCompItems},  // below the last row
+      {opacity.GetRow(), outline, false, kParameterItems},
+      {opacity.GetRow(), SInt16(key + 3), false, "Hold|Linear[x]|Spline|-|" + kParameterItems},
+      {opacity.GetRow(), SInt16(key - 3), false, "Hold|Linear[x]|Spline|-|" + kParameterItems},
+      {opacity.GetRow(), SInt16(key + 4), false, kParameterItems},
+      {opacity.GetRow(), SInt16(key - 4), false, kParameterItems},
+      // Popups and boxes hold their keys: no other kind is offered.
+      {channels.GetRow(), popupKey, false, "Hold[x]|-|" + kParameterItems},
+      {opacity.GetRow(), outline, true,
+       "Select All Keyframes|Delete All Keyframes|-|Apply Tracker Data...(off)|-|"
+       "View In Curve Editor(off)|"},
+      {channels.GetRow(), outline, true, kParameterItems},  // no tracker data for a popup
+      {ParameterRow("C", "Position").GetRow(), outline, true,
+       "Select All Keyframes|Delete All Keyframes|-|Apply Tracker Data...(off)|"},
+  };
+  for (const auto& c : cases) {
+    const std::string shown = ClickAt(c.row, c.h, 0, c.trackers);
+    EXPECT_EQ(shown.substr(0, c.menu.size()), c.menu) << "row " << c.row << " at " << c.h;
+  }
+  // A cancelled menu changes nothing.
+  EXPECT_EQ(undo.CountActions(), 3);  // the effect and the two keys
+  EXPECT_TRUE(upstairs.got.empty());
+
+  // With a viewer the curve editor's item is offered, and shows the parameter it came from.
+  KeyframedParameter* viewed = nullptr;
+  SetParameterCurveViewer([&](KeyframedParameter& p) { viewed = &p; });
+  EXPECT_EQ(ClickAt(opacity.GetRow(), outline, msg_ViewInCurveEditor),
+            "Select All Keyframes|Delete All Keyframes|-|View In Curve Editor|-|"
+            "&Copy Keyframes|&Paste Keyframes(off)");
+  SetParameterCurveViewer(nullptr);
+  EXPECT_EQ(viewed, &opacity.GetParameter());
+}
+
+// Each key and parameter command changes that parameter alone as one undo step (selection none),
+// and a choice that changes nothing posts nothing; the composition's go up the chain.
+TEST_F(TimelineMenu, CommandsChangeTheirParameterOneUndoStepEach) {
+  CParameterItem& opacity = ParameterRow("C", "Opacity");
+  const SInt16 key = KeyOn(opacity);
+  table->SetCurrentFrame(30);
+  Post(opacity.ToggleKeyframeAtCurrentTime());
+  KeyframedParameter& keys = opacity.GetParameter();
+  ASSERT_EQ(keys.GetKeyframeCount(), 2);
+  const SInt32 before = undo.CountActions();
+
+  ClickAt(opacity.GetRow(), key, msg_SplineKeyframe);
+  EXPECT_EQ(keys.KeyAt(0)->GetKind(), kSCurveKeyframe);
+  EXPECT_EQ(keys.KeyAt(1)->GetKind(), kLinearKeyframe);
+  EXPECT_EQ(ClickAt(opacity.GetRow(), key).substr(0, 21), "Hold|Linear|Spline[x]");
+  ClickAt(opacity.GetRow(), key, msg_SplineKeyframe);  // its kind already
+  EXPECT_EQ(undo.CountActions(), before + 1);
+  ClickAt(opacity.GetRow(), key, msg_HoldKeyframe);
+  EXPECT_EQ(keys.KeyAt(0)->GetKind(), kHoldKeyframe);
+  Undo();
+  EXPECT_EQ(keys.KeyAt(0)->GetKind(), kSCurveKeyframe);
+  Undo();
+  EXPECT_EQ(keys.KeyAt(0)->GetKind(), kLinearKeyframe);
+
+  const SInt32 selecting = undo.CountActions();
+  ClickAt(opacity.GetRow(), 100, msg_SelectAllKeyframes);
+  EXPECT_TRUE(keys.KeyAt(0)->IsSelected());
+  EXPECT_TRUE(keys.KeyAt(1)->IsSelected());
+  EXPECT_EQ(undo.CountActions(), selecting);
+
+  // Copy from the menu; Paste then offered and put on the selected layer at the current time.
+  table->SelectOnlyItem(&Row("C"));
+  ClickAt(0, 100, cmd_CopyKeyframes);
+  table->SelectOnlyItem(&Row("A"));
+  table->SetCurrentFrame(50);
+  EXPECT_EQ(ClickAt(0, 100, cmd_PasteKeyframes),
+            "Composite Settings...|Render Composite...|-|"
+            "&Copy Keyframes|&Paste Keyframes");
+  EXPECT_EQ(Opacity("A").GetKeyframeCount(), 2);
+  Undo();
+  EXPECT_EQ(Opacity("A").GetKeyframeCount(), 0);
+
+  ClickAt(opacity.GetRow(), 100, msg_DeleteAllKeyframes);
+  EXPECT_EQ(keys.GetKeyframeCount(), 0);
+  EXPECT_EQ(Opacity("B").GetKeyframeCount(), 0);
+  const SInt32 deleted = undo.CountActions();
+  ClickAt(opacity.GetRow(), 100, msg_DeleteAllKeyframes);  // none left: no step
+  EXPECT_EQ(undo.CountActions(), deleted);
+  Undo();
+  EXPECT_EQ(keys.GetKeyframeCount(), 2);
+
+  // The composition's and the layer's commands are not the timeline's to carry out here.
+  ClickAt(EffectRow().GetRow(), 100, 7010);
+  ClickAt(0, 100, 7060);
+  ClickAt(Row("C").GetRow(), 100, 27330);  // Open Layer Clip Window: not carried out
+  EXPECT_EQ(upstairs.got, (std::vector<CommandT>{7010, 7060, 27330}));
+  ClickAt(Row("C").GetRow(), 100, 27349);  // Multiply, on the layer clicked
+  EXPECT_EQ(Row("C").GetLayer().GetCombineNode().GetTransferMode(), kCompositeOpMultiply);
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 // project of two solid clips has its top layer set to Multiply from the layer row's popup and its
 // opacity typed, and the composition window's pixels are checked against the same recipe
 // rendered here (build/layermode.png); the same project's layers take their modes from the Layer
-// menu and from a layer row's context menu.
+// menu and from a layer row's context menu. The right button on a key, on a parameter's row, on a
+// layer row and below the rows opens each place's own menu, whose commands are run and undone
+// (build/tlcontext-*.png).
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -495,6 +497,34 @@ class TimelineUnderWine : public ::testing::Test {
     GetWindowRect(mTimeline, &r);
     EXPECT_TRUE(pngshot::SaveScreenAreaPng(kPngFolder + "/" + name, r)) << name;
   }
+  // Starts the program on the timeline project, waits for its timeline to stay put and brings it
+  // forward with a click below its rows.
+  void OpenProject() {
+    ASSERT_TRUE(CopyProgram());
+    std::string why;
+    try {
+      ASSERT_TRUE(WriteProject(&why)) << why;
+    } catch (const LException& e) {
+      FAIL() << why << ": " << e.what();
+    }
+    ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr)
+        << "a Vistrel is already running";
+    StartProgram(mVistrel, Program(), "projects\\timeline.cpj", WorkFolder().c_str());
+    ASSERT_TRUE(mVistrel.ok) << Program() << " error " << GetLastError();
+    mFrame = WaitForFrame();
+    ASSERT_NE(mFrame, nullptr);
+    HWND client = FindChildOfClass(mFrame, "MDICLIENT");
+    ASSERT_NE(client, nullptr);
+    mTimeline = WaitFor([&] { return FindChildTitled(client, "Timeline: Comp 1"); }, 20000);
+    ASSERT_NE(mTimeline, nullptr) << "no timeline window";
+    RECT placed{}, current{};
+    for (int still = 0; still < 4; Sleep(250)) {
+      GetWindowRect(mTimeline, &current);
+      still = EqualRect(&current, &placed) ? still + 1 : 0;
+      placed = current;
+    }
+    ClickAt(200, 250);
+  }
   void UndoStep() {
     Chord({VK_CONTROL, VK_MENU, 'Z'});
     Sleep(800);  // the window looks at the composition four times a second
@@ -618,6 +648,179 @@ TEST_F(TimelineUnderWine, LayersMoveKeysCopyAndPasteAndEveryStepUndoes) {
   Shot("timeline-typed.png");
   UndoStep();
   EXPECT_EQ(ValueSignature(10), shown);
+}
+
+// A menu item chosen as a person does: the pointer onto it, a pause, a click.
+void ChooseItem(HWND menu, const MenuBand& item) {
+  const POINT p{MenuLeft(menu) + 40, (item.top + item.bottom) / 2};
+  MoveMouse(p.x, p.y);
+  Sleep(300);
+  ButtonAt(p.x, p.y, MOUSEEVENTF_LEFTDOWN);
+  Sleep(80);
+  ButtonAt(p.x, p.y, MOUSEEVENTF_LEFTUP);
+  Sleep(400);
+}
+
+// The right button on each place of the timeline opens that place's menu: on a key its
+// interpolation (Linear checked, Hold chosen; checked there when it opens again, Linear again
+// after Undo Step), on the parameter's row the parameter's (Delete All Keyframes takes the key,
+// Undo Step brings it back), on a layer row the layer's (Motion Blur switched on, checked when it
+// opens again, off after Undo Step), below the rows the composition's (Composite Settings...
+// opens its dialog), and View In Curve Editor of the parameter's menu opens the curve editor.
+// Screenshots build/tlcontext-key.png, -parameter.png, -layer.png, -comp.png, -settings.png,
+// -curves.png.
+TEST_F(TimelineUnderWine, EachPlacesContextMenuRunsItsCommandsUndoRestores) {
+  OpenProject();
+  if (HasFatalFailure()) return;
+  HWND client = FindChildOfClass(mFrame, "MDICLIENT");
+
+  auto frameShot = [&](const char* name) {
+    RECT frame;
+    GetWindowRect(mFrame, &frame);
+    EXPECT_TRUE(pngshot::SaveScreenAreaPng(kPngFolder + "/" + name, frame)) << name;
+  };
+  auto closeMenus = [] {
+    for (int i = 0; i < 3 && FrontPopup() != nullptr; ++i) {
+      Chord({VK_ESCAPE});
+      Sleep(200);
+    }
+  };
+  // The menu of a right click at a client point, once it shows `items` items; tried again when a
+  // loaded machine lost the click.
+  auto openAt = [&](int x, int y, size_t items) -> HWND {
+    for (int tries = 0; tries < 3; ++tries) {
+      if (tries > 0) {
+        std::printf("no menu of %zu items at %d, %d; trying again\n", items, x, y);
+        closeMenus();
+      }
+      const POINT p = Screen(x, y);
+      RightClick(p.x, p.y);
+      if (HWND menu = WaitFor([items] { return PopupWithItems(items); }, 5000)) {
+        Sleep(300);
+        return menu;
+      }
+    }
+    return nullptr;
+  };
+
+  // The overlay's row opened, a key of its opacity at a time (rows: Overlay, Position, Rotation,
+  // Scale, Opacity, Plate).
+  ClickAt(6, Middle(1));
+  ClickAt(700, 10);
+  const int now = NowColumn();
+  ASSERT_NEAR(now, 700, 1);
+  ClickAt(kNavigator, Middle(5));
+  ASSERT_TRUE(KeyShown(5, now));
+
+  // On the key, 2 pixels beside its middle: Hold, Linear (checked), Spline, then the
+  // parameter's items and the clipboard's.
+  HWND menu = openAt(now + 2, Middle(5), 8);
+  ASSERT_NE(menu, nullptr) << "no key menu of eight items";
+  std::vector<MenuBand> items = MenuBands(menu);
+  EXPECT_FALSE(items[0].marked);
+  EXPECT_TRUE(items[1].marked) << "Linear carries no check mark";
+  frameShot("tlcontext-key.png");
+  ChooseItem(menu, items[0]);  // Hold
+  EXPECT_EQ(FrontPopup(), nullptr) << "the menu stays open";
+  menu = openAt(now + 2, Middle(5), 8);
+  ASSERT_NE(menu, nullptr) << "no key menu the second time";
+  items = MenuBands(menu);
+  EXPECT_TRUE(items[0].marked) << "Hold carries no check mark";
+  EXPECT_FALSE(items[1].marked);
+  closeMenus();
+  SetForegroundWindow(mTimeline);
+  UndoStep();
+  menu = openAt(now + 2, Middle(5), 8);
+  ASSERT_NE(menu, nullptr) << "no key menu after the undo";
+  items = MenuBands(menu);
+  EXPECT_FALSE(items[0].marked) << "Hold still checked after Undo Step";
+  EXPECT_TRUE(items[1].marked) << "Linear not checked again after Undo Step";
+  closeMenus();
+
+  // On the same row away from the key: Select All Keyframes, Delete All Keyframes, View In Curve
+  // Editor, Copy Keyframes, Paste Keyframes. Delete All takes the key; Undo Step brings it back.
+  menu = openAt(200, Middle(5), 5);
+  ASSERT_NE(menu, nullptr) << "no parameter menu of five items";
+  frameShot("tlcontext-parameter.png");
+  ChooseItem(menu, MenuBands(menu)[1]);  // Delete All Keyframes
+  EXPECT_NE(WaitFor([&] { return KeyShown(5, now) ? nullptr : HWND(1); }, 5000), nullptr)
+      << "the key stays";
+  SetForegroundWindow(mTimeline);
+  UndoStep();
+  EXPECT_NE(WaitFor([&] { return KeyShown(5, now) ? HWND(1) : nullptr; }, 5000), nullptr)
+      << "Undo Step did not bring the key back";
+
+  // On the plate's layer row (row 6): the layer's menu; Layer Settings > Motion Blur.
+  auto openMotionBlur = [&]() -> HWND {
+    HWND layer = openAt(100, Middle(6), 6);
+    if (layer == nullptr) return nullptr;
+    ChooseItem(layer, MenuBands(layer)[3]);  // "Layer Settings": opens its submenu
+    return WaitFor([] { return PopupWithItems(3); }, 5000);
+  };
+  HWND settings = openMotionBlur();
+  if (settings == nullptr) closeMenus();
+  ASSERT_NE(settings, nullptr) << "no Layer Settings submenu";
+  Sleep(300);
+  items = MenuBands(settings);
+  EXPECT_FALSE(items[1].marked) << "Motion Blur checked before it was chosen";
+  frameShot("tlcontext-layer.png");
+  ChooseItem(settings, items[1]);
+  EXPECT_EQ(FrontPopup(), nullptr) << "the menu stays open";
+  settings = openMotionBlur();
+  if (settings == nullptr) closeMenus();
+  ASSERT_NE(settings, nullptr) << "no Layer Settings submenu the second time";
+  Sleep(300);
+  EXPECT_TRUE(MenuBands(settings)[1].marked) << "Motion Blur carries no check mark";
+  closeMenus();
+  SetForegroundWindow(mTimeline);
+  UndoStep();
+  settings = openMotionBlur();
+  if (settings == nullptr) closeMenus();
+  ASSERT_NE(settings, nullptr) << "no Layer Settings submenu after the undo";
+  Sleep(300);
+  EXPECT_FALSE(MenuBands(settings)[1].marked) << "Motion Blur still checked after Undo Step";
+  closeMenus();
+
+  // Below the rows: the composition's menu; Composite Settings... opens its dialog.
+  menu = openAt(200, Middle(9), 4);
+  ASSERT_NE(menu, nullptr) << "no composition menu of four items";
+  frameShot("tlcontext-comp.png");
+  ChooseItem(menu, MenuBands(menu)[0]);
+  HWND dialog = WaitFor(
+      [&] { return FindVisibleWindowOf(mVistrel, "LDialogClass", "Composite Settings"); }, 10000);
+  ASSERT_NE(dialog, nullptr) << "Composite Settings... brought no dialog";
+  Sleep(500);
+  frameShot("tlcontext-settings.png");
+  // Cancelled, clicked as a person does, again when a loaded machine lost the click.
+  HWND cancel = VisibleChildTitled(dialog, "Cancel");
+  ASSERT_NE(cancel, nullptr) << "no Cancel in Composite Settings";
+  for (int tries = 0; tries < 3 && IsWindowVisible(dialog); ++tries) {
+    RECT r{};
+    GetWindowRect(cancel, &r);
+    MoveMouse((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    Sleep(300);
+    ClickWindow(cancel);
+    WaitFor([&] { return IsWindowVisible(dialog) ? nullptr : HWND(1); }, 3000);
+  }
+  EXPECT_NE(WaitFor(
+                [&] {
+                  return FindVisibleWindowOf(mVistrel, "LDialogClass", "Composite Settings")
+                             ? nullptr
+                             : HWND(1);
+                },
+                10000),
+            nullptr)
+      << "the dialog stayed";
+
+  // Last, as its window comes over the timeline: View In Curve Editor of the opacity's menu.
+  SetForegroundWindow(mTimeline);
+  menu = openAt(200, Middle(5), 5);
+  ASSERT_NE(menu, nullptr) << "no parameter menu for the curve editor";
+  ChooseItem(menu, MenuBands(menu)[2]);
+  EXPECT_NE(WaitFor([&] { return FindChildTitled(client, "Curve Editor"); }, 10000), nullptr)
+      << "View In Curve Editor opened no curve editor";
+  Sleep(800);
+  frameShot("tlcontext-curves.png");
 }
 
 // The composition window's pixel at the middle of its image, which the window shows at 100 %

@@ -13,6 +13,7 @@
 #include "platform/win32/NativeWindows_win32.h"
 #include "platform/win32/WindowProcs_win32.h"
 #include "timeline/LayerCommands.h"
+#include "timeline/TimelineContextMenu.h"
 #include "timeline/TimelineWindow_win32.h"
 #include "viewers/comp/CompView.h"
 
@@ -22,6 +23,8 @@ std::unique_ptr<TimelineWindow> gTimeline;
 CorvaxCompGraph* gTimelineComposition = nullptr;
 // The composition whose parameters the curve editor shows (its time base is that one's).
 CorvaxCompGraph* gCurveEditorComposition = nullptr;
+
+void ViewParameterCurves(KeyframedParameter& parameter);
 
 // In the lower part of the frame, wide enough for the outline and a time strip.
 constexpr int kLeft = 20, kTop = 440, kWidth = 1000, kHeight = 300;
@@ -148,6 +151,7 @@ void InstallCompositionWindows() {
         StdStringToPStr(name, title);
         return RunFixedValueDialog(title, minimum, maximum, value, 4, percent);
       });
+  SetParameterCurveViewer(&ViewParameterCurves);
   SetLayerClipChooser([](NodeGraph& graph) -> ClipFrameSource* {
     auto* composition = dynamic_cast<CorvaxCompGraph*>(graph.GetComposition());
     return composition != nullptr ? ChooseLayerClip(*composition) : nullptr;
@@ -185,11 +189,10 @@ bool CanShowCurveEditor() {
          composition->GetNodeGraph().GetLayerCount() > 0;
 }
 
-bool ShowCurveEditorWindow() {
-  if (!CanShowCurveEditor()) return false;
-  CorvaxCompGraph& composition = *CurrentComposition();
-  const std::vector<KeyframedParameter*> parameters = CurveEditorParameters(composition);
-  if (parameters.empty()) return false;
+namespace {
+
+// The composition's curves in the editor, another composition's curves replaced.
+void ShowCurves(CorvaxCompGraph& composition, const std::vector<KeyframedParameter*>& parameters) {
   // One editor, over one composition's time: another composition's curves start it afresh.
   if (gCurveEditorComposition != &composition) CloseCurveEditor();
   gCurveEditorComposition = &composition;
@@ -202,6 +205,26 @@ bool ShowCurveEditorWindow() {
         return long(graph->TimeToFrame(t));
       },
       [graph](long frame) { return graph->FrameToTime(SInt32(frame)).GetSeconds(); });
+}
+
+// A timeline parameter's "View In Curve Editor": the editor as Windows > Curve Editor opens it,
+// with the parameter among its curves.
+void ViewParameterCurves(KeyframedParameter& parameter) {
+  if (gTimelineComposition == nullptr) return;
+  std::vector<KeyframedParameter*> parameters = CurveEditorParameters(*gTimelineComposition);
+  if (std::find(parameters.begin(), parameters.end(), &parameter) == parameters.end())
+    parameters.push_back(&parameter);
+  ShowCurves(*gTimelineComposition, parameters);
+}
+
+}  // namespace
+
+bool ShowCurveEditorWindow() {
+  if (!CanShowCurveEditor()) return false;
+  CorvaxCompGraph& composition = *CurrentComposition();
+  const std::vector<KeyframedParameter*> parameters = CurveEditorParameters(composition);
+  if (parameters.empty()) return false;
+  ShowCurves(composition, parameters);
   return true;
 }
 
