@@ -1535,12 +1535,10 @@ TEST_F(WireRemovalUnderWine, ASeamStrokeDownTheWireRemovesItAndUndoBringsItBack)
     return float(mOriginal[(size_t(v) * kW + h) * 4 + k]);
   };
   const auto byte = [](float v) { return int(v + 0.5f); };
-  // A first reading a pixel off the column tilts the stroke's first step, whose rows then take
-  // other weights: those rows are not held to the upright crossfade.
-  const int steadyFrom = taken[0].x == x ? 0 : taken[1].y;
-  if (steadyFrom > 0)
-    std::printf("the drag started at column %d; rows from %d checked\n", int(taken[0].x),
-                steadyFrom);
+  // The rows of the drag's first step are not held to the upright crossfade: under Wine the
+  // press can arrive with the first move, or a pixel off the column, and then the stroke's first
+  // dabs lie along another direction and take other weights.
+  const int steadyFrom = taken[1].y;
   int wrong = 0;
   std::string first;
   for (int v = 0; v < kH; ++v)
