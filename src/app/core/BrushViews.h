@@ -6,6 +6,10 @@
 // empty cell after the last brush appends); Ctrl-click deletes a brush, never the last one.
 // BrushPreview ('BrhP') draws the control's round brush at its size and feather; a click on it
 // broadcasts 'BrCn', which makes the control's brush current.
+//
+// The "Brushes" section's pop-up commands end in BrushesView: the built-in brushes back, brush
+// sets (".bsh", the brush list in the data fork) saved, loaded in place of the list or appended
+// to it, and a brush defined from the picture on the clipboard.
 #pragma once
 
 #include <functional>
@@ -34,11 +38,22 @@ class BrushesView : public LView, public LBroadcaster {
     mControlBrush = std::move(source);
   }
 
+  // The pop-up's commands. Each answers 0 when done or cancelled, else an error code to report
+  // (the reading errors with their words are shown here). The preset list is the one saved and
+  // read whichever set is shown.
+  SInt16 LoadDefaultBrushes();
+  SInt16 SaveBrushSet();
+  SInt16 LoadBrushSet(bool append);
+  SInt16 DefineBrushFromClipboard();
+
   void ClickSelf(const SMouseDownEvent& event) override;
   void DrawSelf() override;
 
  private:
   void Chosen();
+  // After the list changed: the selection kept inside it and, while the palette brush is current,
+  // applied again, so painting takes the brush the frame shows.
+  void ListChanged();
 
   BrushPalette mPalette;
   bool mLoaded = false;
