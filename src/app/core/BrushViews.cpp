@@ -31,6 +31,12 @@ namespace {
 constexpr OSType kBrushSetFileType = 'bsh ', kBrushSetCreator = 'ZTRP';
 const UInt8 kBrushSetExtension[] = "\x04.bsh";
 
+std::vector<UInt8>& StoredList() {
+  static std::vector<UInt8> bytes;
+  return bytes;
+}
+BrushesView* gThePalette = nullptr;
+
 void BrushSetAlert(const std::string& text) {
   Str255 p;
   StdStringToPStr(text, p);
@@ -39,13 +45,53 @@ void BrushSetAlert(const std::string& text) {
 
 }  // namespace
 
-BrushesView::BrushesView(const SPaneInfo& info) : LView(info), mPalette(info.width, info.height) {}
+void SetStoredBrushList(std::vector<UInt8> bytes) {
+  StoredList() = std::move(bytes);
+  // A palette that has its list already takes the new one when next used.
+  if (gThePalette != nullptr) gThePalette->RefillFromStoredList();
+}
+
+std::vector<UInt8> CurrentBrushList() {
+  if (gThePalette != nullptr && gThePalette->IsFilled())
+    return gThePalette->Palette().WriteBrushList();
+  return StoredList();
+}
+
+BrushesView::BrushesView(const SPaneInfo& info) : LView(info), mPalette(info.width, info.height) {
+  gThePalette = this;
+}
+
+void BrushesView::RefillFromStoredList() {
+  mLoaded = false;
+  Refresh();
+}
+
+BrushesView::~BrushesView() {
+  if (gThePalette == this) gThePalette = nullptr;
+  if (!mLoaded) return;
+  try {
+    StoredList() = mPalette.WriteBrushList();
+  } catch (const LException&) {
+    // The preferences keep the list they read.
+  }
+}
 
 BrushPalette& BrushesView::Palette() {
   // Made on first use, when the ports can be had (not while the view hierarchy is read).
   if (!mLoaded) {
-    mPalette.LoadDefaultBrushes();
     mLoaded = true;
+    bool read = false;
+    const std::vector<UInt8>& stored = StoredList();
+    if (!stored.empty()) {
+      try {
+        read = mPalette.ReadBrushList(stored.data(), stored.size(), false) == noErr &&
+               !mPalette.Presets().empty();
+      } catch (const LException&) {
+        read = false;
+      }
+    }
+    if (!read) mPalette.LoadDefaultBrushes();
+    mPalette.SelectBrush(mPalette.GetSelectedIndex());
   }
   return mPalette;
 }

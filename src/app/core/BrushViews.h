@@ -13,10 +13,18 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "paint/brush/BrushPalette.h"
 #include "platform/classlib/LBroadcaster.h"
 #include "platform/classlib/LView.h"
+
+// The preferences keep the palette's list as brush-list bytes. Those read at start-up wait here
+// until the palette first fills its list (a list that cannot be read, holds no brush or was never
+// stored gives the built-in brushes); the palette's list, or while there is none these bytes, is
+// what the preferences write.
+void SetStoredBrushList(std::vector<UInt8> bytes);
+std::vector<UInt8> CurrentBrushList();
 
 class BrushesView : public LView, public LBroadcaster {
  public:
@@ -24,10 +32,15 @@ class BrushesView : public LView, public LBroadcaster {
   static constexpr MessageT kChosenMessage = 'Brsh';
 
   explicit BrushesView(const SPaneInfo& info);
+  // Leaves its list to the preferences.
+  ~BrushesView() override;
   ClassIDT GetClassID() const override { return class_ID; }
 
-  // Holds the built-in brushes from the first call on.
+  // Holds the stored brushes, or the built-in ones, from the first call on.
   BrushPalette& Palette();
+  bool IsFilled() const { return mLoaded; }
+  // The stored list (see SetStoredBrushList) in place of the list, once next used.
+  void RefillFromStoredList();
   // The selected cell is framed only while the palette brush is current.
   void SetHighlight(bool on);
   bool GetHighlight() const { return mHighlight; }

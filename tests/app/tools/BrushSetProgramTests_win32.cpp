@@ -2,7 +2,8 @@
 // the brush tool chosen, a Shift-click stores the brush control's brush in the empty cell after
 // the built-in ones, "Save..." of the section's pop-up writes the set through the file dialog,
 // Ctrl-clicks delete brushes, "Load..." brings the saved set back in place of what is left and
-// "Append..." adds it after it again. Each step is checked by the cells' pixels on the screen.
+// "Append..." adds it after it again, and after a restart the preferences give the list back. Each
+// step is checked by the cells' pixels on the screen.
 // Screenshots: build/brushsets-*.png.
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -47,6 +48,10 @@ class BrushSetsUnderWine : public ::testing::Test {
     ASSERT_TRUE(CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE));
     ASSERT_TRUE(clipproject::WriteClipProject(WorkFolder() + "\\projects", "brushes.cpj",
                                               "shot.vraw", 160, 120, 1, GreyFrame));
+    Start();
+  }
+  // Vistrel on the project, with its Tools and Tool Options palettes where the test wants them.
+  void Start() {
     ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr)
         << "a Vistrel is already running";
     StartProgram(mVistrel, Program(), "projects\\brushes.cpj", WorkFolder().c_str());
@@ -72,7 +77,9 @@ class BrushSetsUnderWine : public ::testing::Test {
     SetWindowPos(mOptions, nullptr, 640, 300, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     Sleep(500);
   }
-  void TearDown() override {
+  void TearDown() override { Quit(); }
+  // File > Quit, saving nothing; the preferences are written.
+  void Quit() {
     if (mVistrel.ok && mVistrel.WaitForExit(0) == STILL_ACTIVE) {
       if (HWND box = FindDialogOf(mVistrel)) PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
       PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
@@ -307,6 +314,27 @@ TEST_F(BrushSetsUnderWine, StoreSaveDeleteLoadAndAppend) {
   EXPECT_TRUE(CellsBecome(appended))
       << "after Append: " << Text(CellDarkness()) << "\nnot " << Text(appended);
   Shot("4-appended");
+
+  // The list is kept in the preferences: after a restart the palette shows it again.
+  Quit();
+  ASSERT_EQ(mVistrel.WaitForExit(0), 0u) << "Vistrel did not quit";
+  CloseHandle(mVistrel.info.hProcess);
+  CloseHandle(mVistrel.info.hThread);
+  mVistrel.info = PROCESS_INFORMATION{};
+  Start();
+  if (HasFatalFailure()) return;
+  brushTool = POINT{4 + 28 * 1 + 14, 4 + 28 * 3 + 14};
+  ClientToScreen(mTools, &brushTool);
+  ClickAt(brushTool);
+  ClickAt(brushTool);
+  RECT now{};
+  GetWindowRect(mOptions, &now);
+  if (now.bottom - now.top < 300) OpenBrushesSection();
+  if (HasFatalFailure()) return;
+  FocusOptions();
+  EXPECT_TRUE(CellsBecome(appended, 10000))
+      << "after the restart: " << Text(CellDarkness()) << "\nnot " << Text(appended);
+  Shot("5-restarted");
 }
 
 }  // namespace
