@@ -18,7 +18,6 @@
 #include "platform/classlib/URegistrar.h"
 #include "platform/movie/StandardFile.h"
 #include "platform/toolbox/Files.h"
-#include "platform/toolbox/MacMemory.h"
 #include "platform/toolbox/Pictures.h"
 #include "platform/toolbox/QuickDraw.h"
 #include "platform/toolbox/SystemColors.h"
@@ -71,8 +70,8 @@ BrushesView::~BrushesView() {
   if (!mLoaded) return;
   try {
     StoredList() = mPalette.WriteBrushList();
-  } catch (const LException&) {
-    // The preferences keep the list they read.
+  } catch (...) {
+    // A destructor throws nothing: the preferences keep the list they read.
   }
 }
 
