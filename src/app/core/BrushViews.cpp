@@ -1,24 +1,96 @@
 #include "app/core/BrushViews.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
+#include "app/base/Alerts.h"
+#include "app/base/FilePaths.h"
+#include "app/base/PStrings.h"
+#include "app/core/WindowServices.h"
+#include "clip/Clip.h"
 #include "graphics/PixelFormat.h"
 #include "graphics/PortUtilities.h"
 #include "graphics/StLockPxls.h"
 #include "platform/classlib/LException.h"
+#include "platform/classlib/LFileStream.h"
 #include "platform/classlib/UReanimator.h"
 #include "platform/classlib/URegistrar.h"
+#include "platform/movie/StandardFile.h"
+#include "platform/toolbox/Files.h"
+#include "platform/toolbox/Pictures.h"
 #include "platform/toolbox/QuickDraw.h"
 #include "platform/toolbox/SystemColors.h"
 #include "ui/UIControls.h"
+#include "viewers/clip/CanvasClipboard.h"
+#include "viewers/clip/ClipView.h"
 
-BrushesView::BrushesView(const SPaneInfo& info) : LView(info), mPalette(info.width, info.height) {}
+namespace {
+
+constexpr OSType kBrushSetFileType = 'bsh ', kBrushSetCreator = 'ZTRP';
+const UInt8 kBrushSetExtension[] = "\x04.bsh";
+
+std::vector<UInt8>& StoredList() {
+  static std::vector<UInt8> bytes;
+  return bytes;
+}
+BrushesView* gThePalette = nullptr;
+
+void BrushSetAlert(const std::string& text) {
+  Str255 p;
+  StdStringToPStr(text, p);
+  ShowAlertOnce(p);
+}
+
+}  // namespace
+
+void SetStoredBrushList(std::vector<UInt8> bytes) {
+  StoredList() = std::move(bytes);
+  // A palette that has its list already takes the new one when next used.
+  if (gThePalette != nullptr) gThePalette->RefillFromStoredList();
+}
+
+std::vector<UInt8> CurrentBrushList() {
+  if (gThePalette != nullptr && gThePalette->IsFilled())
+    return gThePalette->Palette().WriteBrushList();
+  return StoredList();
+}
+
+BrushesView::BrushesView(const SPaneInfo& info) : LView(info), mPalette(info.width, info.height) {
+  gThePalette = this;
+}
+
+void BrushesView::RefillFromStoredList() {
+  mLoaded = false;
+  Refresh();
+}
+
+BrushesView::~BrushesView() {
+  if (gThePalette == this) gThePalette = nullptr;
+  if (!mLoaded) return;
+  try {
+    StoredList() = mPalette.WriteBrushList();
+  } catch (...) {
+    // A destructor throws nothing: the preferences keep the list they read.
+  }
+}
 
 BrushPalette& BrushesView::Palette() {
   // Made on first use, when the ports can be had (not while the view hierarchy is read).
   if (!mLoaded) {
-    mPalette.LoadDefaultBrushes();
     mLoaded = true;
+    bool read = false;
+    const std::vector<UInt8>& stored = StoredList();
+    if (!stored.empty()) {
+      try {
+        read = mPalette.ReadBrushList(stored.data(), stored.size(), false) == noErr &&
+               !mPalette.Presets().empty();
+      } catch (const LException&) {
+        read = false;
+      }
+    }
+    if (!read) mPalette.LoadDefaultBrushes();
+    mPalette.SelectBrush(mPalette.GetSelectedIndex());
   }
   return mPalette;
 }
@@ -39,6 +111,108 @@ void BrushesView::SetToolSet(SInt32 toolId) {
 void BrushesView::Chosen() {
   SInt32 selected = mPalette.GetSelectedIndex();
   BroadcastMessage(kChosenMessage, &selected);
+}
+
+void BrushesView::ListChanged() {
+  mPalette.SelectBrush(mPalette.GetSelectedIndex());
+  Refresh();
+  if (mHighlight && mPalette.GetBrushCount() > 0) Chosen();
+}
+
+SInt16 BrushesView::LoadDefaultBrushes() {
+  Palette();
+  if (mPalette.ToolSet() == kNoBrushToolSet) return 0;
+  if (mPalette.ToolSet() == kFXBrushToolSet)
+    ThrowLException(-1, "brushes palette: the FX brushes have no built-in set");
+  mPalette.LoadDefaultBrushes();
+  mPalette.SelectBrush(mPalette.GetSelectedIndex());
+  Refresh();
+  Chosen();
+  return 0;
+}
+
+SInt16 BrushesView::SaveBrushSet() {
+  Palette();
+  // The front clip's name, else "Untitled", with the brush set's extension.
+  Str255 title{}, suggested;
+  if (auto* view = dynamic_cast<ClipView*>(GetFrontDocumentView().view))
+    StdStringToPStr(view->GetClip().GetName(), title);
+  MakeDefaultFileName(suggested, title[0] != 0 ? title : nullptr, kBrushSetExtension);
+  static const UInt8 kPrompt[] = "\x0DSave Brushes:";
+  StandardFileReply reply;
+  StandardPutFile(kPrompt, suggested, &reply);
+  if (!reply.sfGood) return 0;
+  FSSpec spec = reply.sfFile;
+  EnsureSpecExtension(spec, kBrushSetExtension);
+  // Made whole in memory first, so a failure leaves no half-written file behind.
+  const std::vector<UInt8> bytes = mPalette.WriteBrushList();
+  LFileStream file(spec);
+  try {
+    file.CreateNewDataFile(kBrushSetCreator, kBrushSetFileType);
+    file.OpenDataFork(fsRdWrPerm);
+    file.SetLength(0);
+    SInt32 length = SInt32(bytes.size());
+    file.WriteBlock(bytes.data(), length);
+    file.CloseDataFork();
+  } catch (const LException& e) {
+    file.CloseDataFork();
+    FSpDelete(&spec);
+    return SInt16(e.GetErrorCode() != 0 ? e.GetErrorCode() : kGenericError);
+  }
+  return 0;
+}
+
+SInt16 BrushesView::LoadBrushSet(bool append) {
+  Palette();
+  const OSType types[] = {kBrushSetFileType};
+  StandardFileReply reply;
+  StandardGetFile(nullptr, 1, types, &reply);
+  if (!reply.sfGood) return 0;
+  // Only the data form is read: a resource-form set made elsewhere reads as a damaged list.
+  std::vector<UInt8> bytes;
+  {
+    LFileStream file(reply.sfFile);
+    file.OpenDataFork(fsRdPerm);
+    try {
+      SInt32 length = file.GetLength();
+      bytes.resize(size_t(std::max<SInt32>(0, length)));
+      file.ReadBlock(bytes.data(), length);
+      file.CloseDataFork();
+    } catch (const LException& e) {
+      file.CloseDataFork();
+      BrushSetAlert(std::string("The brush set could not be read: ") + e.what());
+      return 0;
+    }
+  }
+  SInt16 code = 0;
+  try {
+    code = mPalette.ReadBrushList(bytes.data(), bytes.size(), append);
+  } catch (const LException& e) {
+    // The brushes read before the damage stay.
+    ListChanged();
+    BrushSetAlert(std::string("The brush set could not be loaded whole: ") + e.what());
+    return 0;
+  }
+  if (code == noErr) ListChanged();
+  return code;
+}
+
+SInt16 BrushesView::DefineBrushFromClipboard() {
+  Palette();
+  const std::vector<UInt8>* bytes = CanvasClipboard::Get(kClipboardPicture);
+  if (bytes == nullptr || bytes->empty()) return 0;
+  PicHandle picture = NewPictureFromBytes(bytes->data(), bytes->size());
+  if (picture == nullptr) return pictInfoBadErr;
+  try {
+    mPalette.AddBrushFromPicture(picture, nullptr);
+  } catch (const LException& e) {
+    KillPicture(picture);
+    BrushSetAlert(std::string("The clipboard's picture makes no brush: ") + e.what());
+    return 0;
+  }
+  KillPicture(picture);
+  Refresh();
+  return 0;
 }
 
 void BrushesView::ClickSelf(const SMouseDownEvent& event) {

@@ -6,13 +6,25 @@
 // empty cell after the last brush appends); Ctrl-click deletes a brush, never the last one.
 // BrushPreview ('BrhP') draws the control's round brush at its size and feather; a click on it
 // broadcasts 'BrCn', which makes the control's brush current.
+//
+// The "Brushes" section's pop-up commands end in BrushesView: the built-in brushes back, brush
+// sets (".bsh", the brush list in the data fork) saved, loaded in place of the list or appended
+// to it, and a brush defined from the picture on the clipboard.
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "paint/brush/BrushPalette.h"
 #include "platform/classlib/LBroadcaster.h"
 #include "platform/classlib/LView.h"
+
+// The preferences keep the palette's list as brush-list bytes. Those read at start-up wait here
+// until the palette first fills its list (a list that cannot be read, holds no brush or was never
+// stored gives the built-in brushes); the palette's list, or while there is none these bytes, is
+// what the preferences write.
+void SetStoredBrushList(std::vector<UInt8> bytes);
+std::vector<UInt8> CurrentBrushList();
 
 class BrushesView : public LView, public LBroadcaster {
  public:
@@ -20,10 +32,15 @@ class BrushesView : public LView, public LBroadcaster {
   static constexpr MessageT kChosenMessage = 'Brsh';
 
   explicit BrushesView(const SPaneInfo& info);
+  // Leaves its list to the preferences.
+  ~BrushesView() override;
   ClassIDT GetClassID() const override { return class_ID; }
 
-  // Holds the built-in brushes from the first call on.
+  // Holds the stored brushes, or the built-in ones, from the first call on.
   BrushPalette& Palette();
+  bool IsFilled() const { return mLoaded; }
+  // The stored list (see SetStoredBrushList) in place of the list, once next used.
+  void RefillFromStoredList();
   // The selected cell is framed only while the palette brush is current.
   void SetHighlight(bool on);
   bool GetHighlight() const { return mHighlight; }
@@ -34,11 +51,22 @@ class BrushesView : public LView, public LBroadcaster {
     mControlBrush = std::move(source);
   }
 
+  // The pop-up's commands. Each answers 0 when done or cancelled, else an error code to report
+  // (the reading errors with their words are shown here). The preset list is the one saved and
+  // read whichever set is shown.
+  SInt16 LoadDefaultBrushes();
+  SInt16 SaveBrushSet();
+  SInt16 LoadBrushSet(bool append);
+  SInt16 DefineBrushFromClipboard();
+
   void ClickSelf(const SMouseDownEvent& event) override;
   void DrawSelf() override;
 
  private:
   void Chosen();
+  // After the list changed: the selection kept inside it and, while the palette brush is current,
+  // applied again, so painting takes the brush the frame shows.
+  void ListChanged();
 
   BrushPalette mPalette;
   bool mLoaded = false;

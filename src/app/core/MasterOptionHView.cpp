@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/base/Alerts.h"
 #include "app/base/AppStrings.h"
 #include "app/core/BrushViews.h"
 #include "app/core/PrefsSettings.h"
@@ -55,6 +56,17 @@ constexpr ToolPaneRow kToolPanes[] = {
 // The sections' title strips and contents, top to bottom.
 constexpr PaneIDT kSectionTitles[3] = {'Opts', 'Opt2', 'Opt3'};
 constexpr PaneIDT kSectionContents[3] = {'OPMV', 'BrCn', 'BrsS'};
+// The brushes section's pop-up, on its title strip, and its items; the separator's value shows no
+// item chosen.
+constexpr PaneIDT kBrushesMenu = 'POP3';
+enum : SInt32 {
+  kBrushesMenuDefault = 1,
+  kBrushesMenuSave,
+  kBrushesMenuLoad,
+  kBrushesMenuAppend,
+  kBrushesMenuNone,
+  kBrushesMenuDefine
+};
 // The brush control's fields: size, feather, spacing.
 constexpr PaneIDT kBrushFields[3] = {'SZva', 'FTva', 'SPva'};
 
@@ -175,6 +187,8 @@ void MasterOptionHView::LoadOptionPanes() {
   Find<BrushPreview>('Brsh').AddListener(this);
   auto& brushes = Find<BrushesView>('BRsH');
   brushes.AddListener(this);
+  Find<LPopupButton>(kBrushesMenu).AddListener(this);
+  Find<LPopupButton>(kBrushesMenu).SetValue(kBrushesMenuNone);
   // A Shift-click stores the control's brush: its record and round tip as they are now.
   brushes.SetControlBrushSource([] {
     BrushRecord r;
@@ -274,6 +288,9 @@ void MasterOptionHView::LayOutSections() {
       y -= 1;  // a closed section's title strip overlaps what follows by a pixel
     }
   }
+  // The brushes' pop-up rides on their title strip.
+  LPane& menu = Find<LPane>(kBrushesMenu);
+  menu.MoveBy(0, Title(2).GetFrameRect().top - menu.GetFrameRect().top);
 }
 
 SInt32 MasterOptionHView::GetVisibleSectionsHeight() const {
@@ -467,7 +484,7 @@ void MasterOptionHView::ShowCartoon(bool on) {
   caption.Refresh();
 }
 
-void MasterOptionHView::ListenToMessage(MessageT message, void*) {
+void MasterOptionHView::ListenToMessage(MessageT message, void* param) {
   switch (message) {
     case 'B110':
     case 'Tr10':
@@ -531,6 +548,35 @@ void MasterOptionHView::ListenToMessage(MessageT message, void*) {
     case BrushesView::kChosenMessage:
       UsePaletteBrushNow();
       break;
+    case kBrushesMenu: {
+      auto& menu = Find<LPopupButton>(kBrushesMenu);
+      const SInt32 item = param != nullptr ? *static_cast<const SInt32*>(param) : menu.GetValue();
+      if (item == kBrushesMenuNone) break;
+      // Back to no item chosen first: the commands run dialogs, and a choice of the same item
+      // again must still reach here.
+      menu.SetValue(kBrushesMenuNone);
+      auto& brushes = Find<BrushesView>('BRsH');
+      SInt16 code = 0;
+      switch (item) {
+        case kBrushesMenuDefault:
+          code = brushes.LoadDefaultBrushes();
+          break;
+        case kBrushesMenuSave:
+          code = brushes.SaveBrushSet();
+          break;
+        case kBrushesMenuLoad:
+        case kBrushesMenuAppend:
+          code = brushes.LoadBrushSet(item == kBrushesMenuAppend);
+          break;
+        case kBrushesMenuDefine:
+          code = brushes.DefineBrushFromClipboard();
+          break;
+        default:
+          break;
+      }
+      if (code != 0) ReportOSErr(code);
+      break;
+    }
     case 'Toon': {
       const bool on = Find<LControl>('Toon').GetValue() != 0;
       StoreFlag('Toon', on);

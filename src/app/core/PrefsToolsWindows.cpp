@@ -1,10 +1,12 @@
 // The tool part (with the tool-options block) and the window-state part of the preferences.
 #include <algorithm>
 
+#include "app/core/BrushViews.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/VistrelPrefs.h"
 #include "app/streams/StreamReader.h"
 #include "app/streams/StreamWriter.h"
+#include "paint/brush/BrushListFile.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LStream.h"
 #include "platform/toolbox/ErrorText.h"
@@ -14,8 +16,50 @@ namespace {
 // The brush-number entries written a second time: views 301, 305, 308, 309, 311, 312, 313, 317,
 // 318, 319 and 320.
 constexpr size_t kRepeatedBrushViews[] = {0, 4, 7, 8, 10, 11, 12, 16, 17, 18, 19};
-// The brush palette's own form inside the tool part.
-constexpr UInt32 kBrushSetVersion = 2;
+// The brushes palette's list at the end of the tool part, its bytes taken as they are (the
+// palette reads them): every length checked against the bytes left before anything is kept.
+std::vector<UInt8> ReadPrefsBrushList(LStream& stream) {
+  auto left = [&] { return size_t(std::max<SInt32>(0, stream.GetLength() - stream.GetMarker())); };
+  std::vector<UInt8> bytes;
+  auto take = [&](size_t n, const char* field) {
+    if (n > left())
+      ThrowLException(kGenericError, "preferences: brush list {} of {} bytes, {} left", field, n,
+                      left());
+    const size_t at = bytes.size();
+    bytes.resize(at + n);
+    if (n > 0) stream.ReadBlock(bytes.data() + at, SInt32(n));
+    return bytes.data() + at;
+  };
+  // An older writer's list is little-endian throughout; its first four bytes are 01 00 00 00.
+  const UInt8* v = take(4, "version");
+  const bool little = v[0] == 1 && v[1] == 0 && v[2] == 0 && v[3] == 0;
+  const UInt32 version = UInt32(v[0]) << 24 | UInt32(v[1]) << 16 | UInt32(v[2]) << 8 | v[3];
+  if (!little && version > UInt32(kBrushListVersion))
+    ThrowLException(kGenericError, "preferences: brush list version {}, 1 to {} read", version,
+                    kBrushListVersion);
+  auto int32 = [&](const char* field) {
+    const UInt8* p = take(4, field);
+    return SInt32(little
+                      ? UInt32(p[0]) | UInt32(p[1]) << 8 | UInt32(p[2]) << 16 | UInt32(p[3]) << 24
+                      : UInt32(p[0]) << 24 | UInt32(p[1]) << 16 | UInt32(p[2]) << 8 | p[3]);
+  };
+  const SInt32 count = int32("brush count");
+  if (count > kMaxBrushListCount)
+    ThrowLException(kGenericError, "preferences: brush count {}, at most {} allowed", count,
+                    kMaxBrushListCount);
+  for (SInt32 i = 0; i < count; ++i) {
+    const SInt32 picture = int32("picture length");
+    if (picture < 0)
+      ThrowLException(kGenericError, "preferences: brush {}'s picture length {}", i, picture);
+    take(size_t(picture), "picture");
+    const SInt32 record = int32("record length");
+    if (record != SInt32(kBrushRecordImageSize))
+      ThrowLException(kGenericError, "preferences: brush {}'s record length {}, {} expected", i,
+                      record, kBrushRecordImageSize);
+    take(kBrushRecordImageSize, "record");
+  }
+  return bytes;
+}
 
 void CheckVersion(const char* part, UInt32 version, UInt32 newest) {
   if (version < 1 || version > newest)
@@ -130,9 +174,13 @@ void VistrelToolPrefs::WriteData(LStream& stream, StreamWriter& writer) const {
   for (bool open : mData.colorBarSections) stream.WriteBoolean(open);
   writer.WriteObject(mOptions);
   stream.WriteFloat32(mData.appliedTrackerDefault);
-  // The brush palette keeps no brushes of its own yet: an empty set.
-  stream.WriteUInt32(kBrushSetVersion);
-  stream.WriteUInt32(0);
+  // The brushes palette's list; none kept stands for the built-in brushes.
+  if (mBrushList.empty()) {
+    stream.WriteUInt32(kBrushListVersion);
+    stream.WriteUInt32(0);
+  } else {
+    stream.WriteBlock(mBrushList.data(), SInt32(mBrushList.size()));
+  }
 }
 
 void VistrelToolPrefs::ReadData(LStream& stream, UInt32 version, StreamReader& reader) {
@@ -146,24 +194,19 @@ void VistrelToolPrefs::ReadData(LStream& stream, UInt32 version, StreamReader& r
   for (bool& open : mData.colorBarSections) open = stream.ReadBoolean();
   reader.ReadObject(mOptions);
   mData.appliedTrackerDefault = stream.ReadFloat32();
-  const UInt32 setVersion = stream.ReadUInt32();
-  if (setVersion != kBrushSetVersion)
-    ThrowLException(kGenericError, "preferences: brush set version {}, {} read", setVersion,
-                    kBrushSetVersion);
-  const UInt32 brushes = stream.ReadUInt32();
-  if (brushes != 0)
-    ThrowLException(kGenericError, "preferences: brush set of {} brushes, this program keeps none",
-                    brushes);
+  mBrushList = ReadPrefsBrushList(stream);
 }
 
 void VistrelToolPrefs::ApplyToProgram() {
   LiveToolSettings() = mData;
+  SetStoredBrushList(mBrushList);
   if (ColorSettings* colors = AppColors()) colors->SetColors(mFore, mBack);
   mOptions.ApplyToProgram();
 }
 
 void VistrelToolPrefs::FillFromProgram() {
   mData = LiveToolSettings();
+  mBrushList = CurrentBrushList();
   if (ColorSettings* colors = AppColors()) {
     mFore = colors->GetForeColor();
     mBack = colors->GetBackColor();

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/core/PrefsSettings.h"
 #include "app/core/StartupGeometry.h"
@@ -120,6 +121,8 @@ class VistrelToolPrefs : public StreamableObject {
   RGBColor mFore{0, 0, 0};
   RGBColor mBack{65535, 65535, 65535};
   VistrelMasterToolOptions mOptions;
+  // The brushes palette's list as brush-list bytes; empty: the built-in brushes.
+  std::vector<UInt8> mBrushList;
 };
 
 // What the window-state defaults are computed from.

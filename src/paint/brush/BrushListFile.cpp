@@ -139,6 +139,9 @@ SInt16 ReadBrushList(const UInt8* bytes, size_t size,
   if (count > 0 && size_t(count) > in.Left() / kLeastBrush)
     ThrowLException(eofErr, "brush list: brush count {}, the {} bytes left hold at most {}", count,
                     in.Left(), in.Left() / kLeastBrush);
+  if (count > kMaxBrushListCount)
+    ThrowLException(eofErr, "brush list: brush count {}, at most {} allowed", count,
+                    kMaxBrushListCount);
   for (SInt32 i = 0; i < count; ++i) {
     StoredBrush b;
     const SInt32 pictureLength = in.Int32("picture length");

@@ -13,6 +13,8 @@ constexpr SInt32 kBrushListVersion = 2;
 constexpr size_t kBrushRecordImageSize = 40;
 // The 'Brsh' resource: the record image big-endian, without the second custom point.
 constexpr size_t kBrshResourceSize = 36;
+// More brushes than a palette can show a row of cells for (its image height is 16-bit).
+constexpr SInt32 kMaxBrushListCount = 4096;
 
 // One stored brush: its tip as picture bytes and its record (the tip port aside).
 struct StoredBrush {
@@ -28,7 +30,7 @@ BrushRecord DecodeBrshResource(const UInt8* bytes, size_t size);
 std::vector<UInt8> WriteBrushList(const std::vector<StoredBrush>& brushes);
 
 // Hands each brush to the sink as soon as it is read, so the brushes before a damaged one are
-// kept. Returns 0, or paramErr for a version above 2 (nothing handed out); damage throws eofErr
-// with the field and value.
+// kept. Returns 0, or paramErr for a version above 2 (nothing handed out); damage (and a count
+// above kMaxBrushListCount) throws eofErr with the field and value.
 SInt16 ReadBrushList(const UInt8* bytes, size_t size,
                      const std::function<void(StoredBrush&&)>& sink);

@@ -6,7 +6,9 @@
 #include "graphics/PortUtilities.h"
 #include "graphics/StLockPxls.h"
 #include "graphics/StPortChange.h"
+#include "paint/brush/BrushListFile.h"
 #include "platform/classlib/LException.h"
+#include "platform/toolbox/Pictures.h"
 
 BrushPalette::BrushPalette(SInt32 frameWidth, SInt32 frameHeight)
     : mColumns((frameWidth + 1) / kBrushCellSize), mRows((frameHeight + 1) / kBrushCellSize) {
@@ -178,6 +180,88 @@ void BrushPalette::LoadDefaultBrushes() {
       r.tip = tip;
       mPresets.push_back(r);
     }
+}
+
+std::vector<UInt8> BrushPalette::WriteBrushList() const {
+  std::vector<StoredBrush> stored;
+  for (const BrushRecord& r : mPresets) {
+    if (!r.tip) continue;
+    PicHandle picture = nullptr;
+    try {
+      picture = r.tip->MakePicture();
+    } catch (const LException&) {
+      continue;
+    }
+    if (picture == nullptr) continue;
+    const Handle bytes = reinterpret_cast<Handle>(picture);
+    const UInt8* at = reinterpret_cast<const UInt8*>(*bytes);
+    StoredBrush b;
+    b.picture.assign(at, at + GetPictureByteSize(picture));
+    KillPicture(picture);
+    b.record = r;
+    b.record.tip = nullptr;
+    stored.push_back(std::move(b));
+  }
+  return ::WriteBrushList(stored);
+}
+
+SInt16 BrushPalette::ReadBrushList(const UInt8* bytes, size_t size, bool append) {
+  // The version first, so that a newer list (or one too short for a version, which the reader
+  // reports) leaves the list as it was.
+  if (size >= 4) {
+    const UInt32 version =
+        UInt32(bytes[0]) << 24 | UInt32(bytes[1]) << 16 | UInt32(bytes[2]) << 8 | bytes[3];
+    if (version != 0x01000000 && version > UInt32(kBrushListVersion)) return paramErr;
+    if (!append) mPresets.clear();
+  }
+  SInt32 index = 0;
+  size_t pixels = 0;
+  return ::ReadBrushList(bytes, size, [&](StoredBrush&& b) {
+    if (mPresets.size() >= size_t(kMaxBrushListCount))
+      ThrowLException(eofErr, "brush list: brush {}, the palette holds at most {} brushes", index,
+                      kMaxBrushListCount);
+    PicHandle picture = NewPictureFromBytes(b.picture.data(), b.picture.size());
+    if (picture == nullptr)
+      ThrowLException(eofErr, "brush list: brush {}'s picture: {}", index, PictErrorText());
+    try {
+      AddBrushFromPicture(picture, &b.record);
+    } catch (const LException& e) {
+      KillPicture(picture);
+      ThrowLException(eofErr, "brush list: brush {}: {}", index, e.what());
+    }
+    KillPicture(picture);
+    const Rect& tip = mPresets.back().bounds;
+    pixels += size_t(tip.bottom) * size_t(tip.right);
+    if (pixels > kMaxBrushListTipPixels) {
+      mPresets.pop_back();
+      ThrowLException(eofErr, "brush list: brush {}'s tip takes the tips past {} pixels", index,
+                      kMaxBrushListTipPixels);
+    }
+    ++index;
+  });
+}
+
+void BrushPalette::AddBrushFromPicture(PicHandle picture, const BrushRecord* record) {
+  BrushRecord r;
+  InitBrushRecord(r);
+  if (record != nullptr) {
+    r = *record;
+    r.tip = nullptr;
+  }
+  Rect frame{};
+  if (GetPictureFrame(picture, &frame) != noErr)
+    ThrowLException(eofErr, "picture: {} bytes, no frame", GetPictureByteSize(picture));
+  const SInt32 width = SInt32(frame.right) - frame.left, height = SInt32(frame.bottom) - frame.top;
+  if (width < 1 || height < 1 || width > kMaxPictureTipSide || height > kMaxPictureTipSide)
+    ThrowLException(eofErr, "picture: tip {} x {}, from 1 x 1 to {} x {} allowed", width, height,
+                    kMaxPictureTipSide, kMaxPictureTipSide);
+  r.bounds = Rect{0, 0, SInt16(height), SInt16(width)};
+  r.size = SInt16(std::max(width, height));
+  GraphicPort::NewOffscreen(r.tip, r.bounds, kTipPixelFormat, 0, 1);
+  ThrowIfNil(r.tip.Get());
+  DrawPictureResource(picture, r.tip);
+  if (QDError() != noErr) ThrowLException(eofErr, "picture: {}", PictErrorText());
+  mPresets.push_back(std::move(r));
 }
 
 GrPortPtr RenderBrushCells(const BrushPalette& palette, bool highlight) {

@@ -2,13 +2,20 @@
 // selection, and which set (none, the presets, the FX brushes) the current tool shows.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "paint/brush/BrushRecord.h"
+#include "platform/toolbox/QuickDraw.h"
 
 constexpr SInt32 kBrushCellSize = 36;
 constexpr SInt32 kNoBrushToolSet = -1;
 constexpr SInt32 kFXBrushToolSet = 27;
+// The largest tip side a picture may give (the brush control's sizes end at 999).
+constexpr SInt32 kMaxPictureTipSide = 1024;
+// What the tips read from one brush list may hold together, so that a small file of many large
+// empty pictures cannot take all memory.
+constexpr size_t kMaxBrushListTipPixels = size_t(64) << 20;
 
 class BrushPalette {
  public:
@@ -47,6 +54,20 @@ class BrushPalette {
   // The program's 24 built-in brushes in place of the list: hard and soft discs, hard and
   // soft-edged squares, six sizes each.
   void LoadDefaultBrushes();
+
+  // Brush set files and the preferences keep the list as brush-list bytes: each tip as a picture,
+  // then its record. A brush whose picture cannot be made is left out (and not counted).
+  std::vector<UInt8> WriteBrushList() const;
+  // The brushes of brush-list bytes after the list's own, or in its place: the list is emptied
+  // once the version is known to be readable. paramErr for a newer list, which leaves the list
+  // as it was; damage, a list that would take the palette past kMaxBrushListCount brushes and
+  // tips past kMaxBrushListTipPixels throw eofErr with the field and value, the brushes before
+  // kept.
+  SInt16 ReadBrushList(const UInt8* bytes, size_t size, bool append);
+  // Appends a brush whose tip is the picture drawn at its frame moved to the origin, with the
+  // record's fields (the defaults without one); bounds and size come from the frame. A frame
+  // wider or taller than kMaxPictureTipSide, an empty one or a malformed picture throws.
+  void AddBrushFromPicture(PicHandle picture, const BrushRecord* record);
 
   SInt32 GetSelectedSize() const;
   SInt32 GetSelectedFeather() const;

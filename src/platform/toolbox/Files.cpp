@@ -27,6 +27,7 @@
 //   .diff                        'Diff'      'ZTRP'
 //   .mtd                         'mtd '      'ZTRP'
 //   .spl                         'spl '      'ZTRP'
+//   .bsh                         'bsh '      'ZTRP'
 //   anything else                '????'      '????'
 //
 // Extensions compare without regard to case; the " Prefs" ending is exact. FSpCreate records no
@@ -56,6 +57,7 @@ constexpr OSType kCurveType = 0x38425343;         // '8BSC', the lookup table's 
 constexpr OSType kDifferenceType = 0x44696666;    // 'Diff', the difference matte's settings
 constexpr OSType kTrackerType = 0x6D746420;       // 'mtd ', the motion tracker palette's files
 constexpr OSType kSplineType = 0x73706C20;        // 'spl ', the rotospline palette's files
+constexpr OSType kBrushSetType = 0x62736820;      // 'bsh ', the brushes palette's brush sets
 constexpr int kMaxOpenFiles = 512;
 
 struct ExtensionType {
@@ -64,15 +66,16 @@ struct ExtensionType {
 };
 
 const ExtensionType kExtensionTypes[] = {
-    {".cpj", kProjectType}, {".mov", 0x4D6F6F56},         {".avi", 0x56665720},
-    {".cin", 0x53445058},   {".dpx", 0x53445058},         {".omf", 0x4F4D4649},
-    {".img", 0x45494449},   {".pct", 0x50494354},         {".pict", 0x50494354},
-    {".jpg", 0x4A504547},   {".jpeg", 0x4A504547},        {".tif", 0x54494646},
-    {".tiff", 0x54494646},  {".bmp", 0x424D5066},         {".png", 0x504E4766},
-    {".tga", 0x54504943},   {".psd", 0x38425053},         {".txt", 0x54455854},
-    {".8bco", 0x3842434F},  {".lut", 0x54455854},         {".cnf", 0x436E6946},
-    {".8bck", kKernelType}, {".8blt", kArbitraryMapType}, {".diff", kDifferenceType},
-    {".8bsc", kCurveType},  {".mtd", kTrackerType},       {".spl", kSplineType},
+    {".cpj", kProjectType},  {".mov", 0x4D6F6F56},         {".avi", 0x56665720},
+    {".cin", 0x53445058},    {".dpx", 0x53445058},         {".omf", 0x4F4D4649},
+    {".img", 0x45494449},    {".pct", 0x50494354},         {".pict", 0x50494354},
+    {".jpg", 0x4A504547},    {".jpeg", 0x4A504547},        {".tif", 0x54494646},
+    {".tiff", 0x54494646},   {".bmp", 0x424D5066},         {".png", 0x504E4766},
+    {".tga", 0x54504943},    {".psd", 0x38425053},         {".txt", 0x54455854},
+    {".8bco", 0x3842434F},   {".lut", 0x54455854},         {".cnf", 0x436E6946},
+    {".8bck", kKernelType},  {".8blt", kArbitraryMapType}, {".diff", kDifferenceType},
+    {".8bsc", kCurveType},   {".mtd", kTrackerType},       {".spl", kSplineType},
+    {".bsh", kBrushSetType},
 };
 
 struct OpenFile {
@@ -257,7 +260,8 @@ OSErr FSpGetFInfo(const FSSpec* spec, FInfo* info) {
   info->fdCreator =
       (info->fdType == kProjectType || info->fdType == kPrefsType || info->fdType == kSwatchType ||
        info->fdType == kKernelType || info->fdType == kDifferenceType ||
-       info->fdType == kCurveType || info->fdType == kTrackerType || info->fdType == kSplineType)
+       info->fdType == kCurveType || info->fdType == kTrackerType || info->fdType == kSplineType ||
+       info->fdType == kBrushSetType)
           ? kProgramCreator
           : kUnknownType;
   if (HostIsHidden(path.c_str())) info->fdFlags = kIsInvisible;

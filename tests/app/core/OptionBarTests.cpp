@@ -12,6 +12,8 @@
 #include "app/tools/SelectionTools.h"
 #include "app/tools/ToolOptions.h"
 #include "graphics/GraphicPort.h"
+#include "graphics/PortUtilities.h"
+#include "graphics/StLockPxls.h"
 #include "paint/tools/ToolTable.h"
 #include "platform/classlib/HeadlessViewBackend.h"
 #include "platform/classlib/LControl.h"
@@ -25,6 +27,7 @@
 #include "ui/text/EditFields.h"
 #include "ui/text/OptionTitleView.h"
 #include "ui/text/RubText.h"
+#include "viewers/clip/CanvasClipboard.h"
 
 namespace {
 
@@ -191,6 +194,7 @@ TEST_F(OptionBarTest, TheBrushSectionsOpenBelowTheOptions) {
     EXPECT_EQ(Shown('BRsH'), c.brushes);
     EXPECT_EQ(Get<LPane>('BrCn').GetFrameRect().top, c.controlTop);
     EXPECT_EQ(Get<LPane>('Opt3').GetFrameRect().top, c.brushesTitleTop);
+    EXPECT_EQ(Get<LPane>('POP3').GetFrameRect().top, c.brushesTitleTop) << "the pop-up";
     EXPECT_EQ(LiveToolOptionBlock().fields.sectionsOpen[1], c.control);
     EXPECT_EQ(LiveToolOptionBlock().fields.sectionsOpen[2], c.brushes);
   }
@@ -261,6 +265,56 @@ TEST_F(OptionBarTest, ThePaletteBrushOrTheControlsIsWhatTheToolsPaintWith) {
   ASSERT_EQ(brushes.Palette().GetBrushCount(), 24);
   EXPECT_EQ(brushes.Palette().PresetAt(23).size, 9);
   EXPECT_EQ(brushes.Palette().PresetAt(23).tip->GetWidth(), 9);
+  SetToolOptionSlots(ToolOptionSlots{});
+}
+
+// The brushes' pop-up: "Default Brushes" puts the built-in brushes back in place of an edited list
+// and the selection's brush becomes the tools' again; "Define New Brush" appends a brush of the
+// clipboard's picture with the default settings. After each, the pop-up shows no item chosen.
+TEST_F(OptionBarTest, TheBrushesPopUpRestoresTheBuiltInBrushesAndDefinesOneFromTheClipboard) {
+  SetToolOptionSlots(ToolOptionSlots{nullptr, &Get('SZva'), nullptr, &Get('FTva'), &Get('SPva')});
+  auto& brushes = Get<BrushesView>('BRsH');
+  auto& menu = Get<LPopupButton>('POP3');
+  EXPECT_EQ(menu.GetValue(), 5);  // the separator
+  bar->SetBrushToolSet(kToolBrush);
+  SMouseDownEvent click{};
+  click.whereLocal = Point{SInt16(2 * 36 + 10), SInt16(3 * 36 + 10)};
+  brushes.ClickSelf(click);  // the 15-pixel square, selected and current
+  SMouseDownEvent remove{};
+  remove.macEvent.modifiers = cmdKey;
+  for (int i = 0; i < 3; ++i) brushes.ClickSelf(remove);
+  ASSERT_EQ(brushes.Palette().GetBrushCount(), 21);
+  ASSERT_EQ(brushes.Palette().GetSelectedIndex(), 12);
+
+  menu.SetValue(1);
+  EXPECT_EQ(menu.GetValue(), 5);
+  ASSERT_EQ(brushes.Palette().GetBrushCount(), 24);
+  EXPECT_EQ(brushes.Palette().GetSelectedIndex(), 12);
+  EXPECT_TRUE(IsPaletteBrushCurrent());
+  EXPECT_EQ(GetBrushTip().Get(), brushes.Palette().PresetAt(12).tip.Get());
+  EXPECT_EQ(GetBrushSize(), 2);  // the first hard square
+
+  GrPortPtr pixels;
+  GraphicPort::NewOffscreen(pixels, Rect{0, 0, 4, 7}, kPixelFormatBGRA, 0, 1);
+  FillGrPort(pixels, RGBColor{0, 0, 0});
+  CanvasClipboard::PutPicture(pixels, Rect{0, 0, 4, 7});
+  menu.SetValue(6);
+  EXPECT_EQ(menu.GetValue(), 5);
+  ASSERT_EQ(brushes.Palette().GetBrushCount(), 25);
+  const BrushRecord& defined = brushes.Palette().PresetAt(24);
+  EXPECT_EQ(defined.size, 7);
+  EXPECT_EQ(defined.bounds.bottom, 4);
+  EXPECT_EQ(defined.bounds.right, 7);
+  EXPECT_EQ(defined.kind, 2);
+  EXPECT_EQ(defined.spacing, 15);
+  ASSERT_TRUE(defined.tip);
+  StLockPxls lock(defined.tip, kLockRead, kLockWait);
+  const UInt8* tip = reinterpret_cast<const UInt8*>(lock.GetBaseAddr());
+  int full = 0;
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 7; ++x) full += tip[y * defined.tip->GetRowBytes() + x] == 255;
+  EXPECT_EQ(full, 28) << "black pixels are full coverage";
+  CanvasClipboard::Clear();
   SetToolOptionSlots(ToolOptionSlots{});
 }
 

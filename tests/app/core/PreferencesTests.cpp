@@ -6,6 +6,7 @@
 
 #include "app/base/Alerts.h"
 #include "app/core/AppState.h"
+#include "app/core/BrushViews.h"
 #include "app/core/Hints.h"
 #include "app/core/StartupPreferences.h"
 #include "app/core/VistrelPrefs.h"
@@ -13,6 +14,7 @@
 #include "app/streams/StreamWriter.h"
 #include "app/streams/StreamableFileReader.h"
 #include "graphics/draw/ChexPatMgr.h"
+#include "paint/brush/BrushListFile.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LStream.h"
 #include "platform/toolbox/MacMemory.h"
@@ -130,6 +132,55 @@ TEST_F(PrefsTest, EachPartWritesItsFieldsAndReadsThemBackUnchanged) {
   EXPECT_EQ(Word(tool, 28 + 81), 'ohbg');
   EXPECT_EQ(Word(tool, 28 + 81 + 8), 'mopf');
   EXPECT_EQ(FieldBytes(tool), 81 + 20 + 12 + 508 + 4 + 8);
+}
+
+// The tool part ends with the brushes palette's list, kept byte for byte (an older writer's
+// little-endian list too); what it stores waits for the palette and is what a later save writes
+// while there is no palette. Damaged lists are refused by field and value.
+TEST_F(PrefsTest, TheToolPartEndsWithTheBrushList) {
+  StoredBrush one;
+  one.picture = {0, 12, 0, 0, 0, 0, 0, 1, 0, 1, 0, 0xFF};
+  one.record.size = 9;
+  std::vector<UInt8> little = {1, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 0xAA, 0xBB, 40, 0, 0, 0};
+  little.resize(little.size() + 40, 7);
+  for (const std::vector<UInt8>& list : {WriteBrushList({one, one}), little}) {
+    VistrelToolPrefs out;
+    out.mBrushList = list;
+    VistrelToolPrefs in;
+    ReadFrame(Frame(out), in);
+    EXPECT_EQ(in.mBrushList, list);
+    in.ApplyToProgram();
+    VistrelToolPrefs again;
+    again.FillFromProgram();
+    EXPECT_EQ(again.mBrushList, list);
+  }
+
+  std::vector<UInt8> good = WriteBrushList({one});
+  auto with = [&](size_t at, std::vector<UInt8> patch) {
+    std::vector<UInt8> b = good;
+    for (size_t i = 0; i < patch.size(); ++i) b[at + i] = patch[i];
+    return b;
+  };
+  const struct {
+    const char* name;
+    std::vector<UInt8> list;
+    const char* words;
+  } cases[] = {
+      {"newer", with(0, {0, 0, 0, 3}), "preferences: brush list version 3, 1 to 2 read"},
+      {"many", with(4, {0, 0, 0x13, 0x88}), "preferences: brush count 5,000, at most 4,096"},
+      {"picture too long", with(8, {0, 1, 0, 0}),
+       "preferences: brush list picture of 65,536 bytes, 60 left"},
+      {"negative picture", with(8, {0xFF, 0xFF, 0xFF, 0xFE}), "brush 0's picture length -2"},
+      {"record not 40", with(24, {0, 0, 0, 36}), "brush 0's record length 36, 40 expected"},
+  };
+  for (const auto& c : cases) {
+    VistrelToolPrefs out;
+    out.mBrushList = c.list;
+    VistrelToolPrefs in;
+    const std::string error = ErrorOf([&] { ReadFrame(Frame(out), in); });
+    EXPECT_NE(error.find(c.words), std::string::npos) << c.name << ": " << error;
+  }
+  SetStoredBrushList({});
 }
 
 TEST_F(PrefsTest, DefaultsAreTheStartingSettings) {

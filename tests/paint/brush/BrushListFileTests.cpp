@@ -152,6 +152,13 @@ TEST(BrushListFile, DamageNamesTheField) {
   }
 }
 
+TEST(BrushListFile, CountAboveTheLimitIsRefused) {
+  const std::vector<StoredBrush> many(size_t(kMaxBrushListCount) + 1, StoredBrush{});
+  const std::string text = ThrownText(WriteBrushList(many));
+  EXPECT_NE(text.find("brush count 4,097, at most 4,096 allowed"), std::string::npos) << text;
+  EXPECT_EQ(ReadAll(WriteBrushList(std::vector<StoredBrush>(4096))).size(), 4096u);
+}
+
 TEST(BrushListFile, BrushesBeforeTheDamageAreKept) {
   const std::vector<UInt8> good = WriteBrushList(Sample());
   // Cut inside the last record: the count still fits the bytes, so reading starts.

@@ -1,0 +1,344 @@
+// The brushes section's brush sets in the real program under Wine, on a desktop of its own: with
+// the brush tool chosen, a Shift-click stores the brush control's brush in the empty cell after
+// the built-in ones, "Save..." of the section's pop-up writes the set through the file dialog,
+// Ctrl-clicks delete brushes, "Load..." brings the saved set back in place of what is left and
+// "Append..." adds it after it again, and after a restart the preferences give the list back. Each
+// step is checked by the cells' pixels on the screen.
+// Screenshots: build/brushsets-*.png.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/app/core/OwnDesktop_win32.h"
+#include "tests/app/core/ProgramUnderTest_win32.h"
+#include "tests/app/core/RealInput_win32.h"
+#include "tests/app/tools/PaintProject_win32.h"
+#include "tests/ui/ScreenPng_win32.h"
+
+namespace {
+
+const std::string kBuiltProgram = VISTREL_PROGRAM;
+const std::string kShotFolder = VISTREL_SHOT_FOLDER;
+const std::string kPngFolder = VISTREL_PNG_FOLDER;
+constexpr char kDesktopName[] = "VistrelBrushSets";
+constexpr char kDesktopSize[] = "1280x1024";
+// The three sections closed (a fresh start): the brushes' title strip at 78 of the palette's
+// client area, the cells 18 below it, six of 36 pixels to a row from x 8.
+constexpr int kBrushesTitleY = 78, kCellsY = kBrushesTitleY + 18, kCellsX = 8;
+constexpr int kBuiltIn = 24;
+
+std::string WorkFolder() { return FullPath(kShotFolder + "/brushsets"); }
+std::string Program() { return WorkFolder() + "\\Vistrel.exe"; }
+std::string SetFile() { return WorkFolder() + "\\mine.bsh"; }
+
+std::vector<UInt8> GreyFrame(int width, int height, int) {
+  return std::vector<UInt8>(size_t(width) * height * 4, 128);
+}
+
+class BrushSetsUnderWine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CreateDirectoryA(WorkFolder().c_str(), nullptr);
+    DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
+    DeleteFileA(SetFile().c_str());
+    ASSERT_TRUE(CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE));
+    ASSERT_TRUE(clipproject::WriteClipProject(WorkFolder() + "\\projects", "brushes.cpj",
+                                              "shot.vraw", 160, 120, 1, GreyFrame));
+    Start();
+  }
+  // Vistrel on the project, with its Tools and Tool Options palettes where the test wants them.
+  void Start() {
+    ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr)
+        << "a Vistrel is already running";
+    StartProgram(mVistrel, Program(), "projects\\brushes.cpj", WorkFolder().c_str());
+    ASSERT_TRUE(mVistrel.ok) << Program() << " error " << GetLastError();
+    mFrame = WaitForFrame();
+    ASSERT_NE(mFrame, nullptr);
+    HWND client = FindChildOfClass(mFrame, "MDICLIENT");
+    ASSERT_NE(client, nullptr);
+    ASSERT_NE(WaitFor([&] { return FindChildTitled(client, "shot.vraw"); }, 20000), nullptr)
+        << "no clip window; box: " << ChildTexts(FindDialogOf(mVistrel));
+    PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(1790, 0), 0);  // Window > Tools
+    mTools =
+        WaitFor([&] { return FindVisibleWindowOf(mVistrel, "LFloaterClass", "Tools"); }, 10000);
+    ASSERT_NE(mTools, nullptr) << "no Tools palette";
+    SetWindowPos(mTools, nullptr, 1100, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    mOptions = FindVisibleWindowOf(mVistrel, "LFloaterClass", "Tool Options");
+    if (mOptions == nullptr) {
+      PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(1791, 0), 0);  // Window > Tool Options
+      mOptions = WaitFor(
+          [&] { return FindVisibleWindowOf(mVistrel, "LFloaterClass", "Tool Options"); }, 10000);
+    }
+    ASSERT_NE(mOptions, nullptr) << "no Tool Options palette";
+    SetWindowPos(mOptions, nullptr, 640, 300, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Sleep(500);
+  }
+  void TearDown() override { Quit(); }
+  // File > Quit, saving nothing; the preferences are written.
+  void Quit() {
+    if (mVistrel.ok && mVistrel.WaitForExit(0) == STILL_ACTIVE) {
+      if (HWND box = FindDialogOf(mVistrel)) PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
+      PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
+      for (int question = 0; question < 4; ++question) {
+        HWND box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 3000);
+        if (box == nullptr) break;
+        PostMessageA(box, WM_COMMAND, IDNO, 0);
+        Sleep(500);
+      }
+      const DWORD code = mVistrel.WaitForExit(kStartTimeoutMs);
+      if (code == STILL_ACTIVE) Shot("left-running");
+      EXPECT_EQ(code, 0u) << ChildTexts(FindDialogOf(mVistrel));
+    }
+  }
+  // Wine may deliver a press where the pointer was before the last move: go there, a pixel aside
+  // and back, and wait until the pointer reads there.
+  static void ArriveAt(POINT aim) {
+    MoveMouse(aim.x, aim.y);
+    Sleep(150);
+    MoveMouse(aim.x + 1, aim.y);
+    Sleep(150);
+    MoveMouse(aim.x, aim.y);
+    POINT q{};
+    for (int read = 0; read < 100; ++read) {
+      GetCursorPos(&q);
+      if (std::abs(q.x - aim.x) <= 1 && std::abs(q.y - aim.y) <= 1) break;
+      Sleep(20);
+    }
+    Sleep(300);
+  }
+  // A press and release where the pointer rests, with a modifier key held (0: none). The key goes
+  // down once the pointer is there: a pointer move under Wine reads the modifiers afresh from the
+  // display, which never saw the key.
+  static void ClickAt(POINT at, WORD modifier = 0) {
+    ArriveAt(at);
+    if (modifier != 0) {
+      SendKey(modifier, true);
+      Sleep(150);
+    }
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    SendInput(1, &input, sizeof input);
+    Sleep(80);
+    input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(1, &input, sizeof input);
+    Sleep(300);
+    if (modifier != 0) SendKey(modifier, false);
+    Sleep(200);
+  }
+  POINT InOptions(int x, int y) const {
+    POINT p{x, y};
+    ClientToScreen(mOptions, &p);
+    return p;
+  }
+  POINT Cell(int index) const {
+    return InOptions(kCellsX + (index % 6) * 36 + 17, kCellsY + (index / 6) * 36 + 17);
+  }
+  // The palette forward, by a click on the bar's empty right-hand part.
+  void FocusOptions() { ClickAt(InOptions(330, kBrushesTitleY + 40)); }
+  // Dark pixels of every visible cell, as the screen shows them.
+  std::vector<int> CellDarkness() const {
+    std::vector<int> dark(36, 0);
+    HDC screen = GetDC(nullptr);
+    for (int cell = 0; cell < 36; ++cell) {
+      const POINT corner = InOptions(kCellsX + (cell % 6) * 36, kCellsY + (cell / 6) * 36);
+      for (int y = 0; y < 35; ++y)
+        for (int x = 0; x < 35; ++x)
+          if (GetRValue(GetPixel(screen, corner.x + x, corner.y + y)) < 64) ++dark[size_t(cell)];
+    }
+    ReleaseDC(nullptr, screen);
+    return dark;
+  }
+  // Waits until the cells show `want`.
+  bool CellsBecome(const std::vector<int>& want, DWORD timeoutMs = 5000) const {
+    return WaitFor([&] { return CellDarkness() == want ? mOptions : nullptr; }, timeoutMs) !=
+           nullptr;
+  }
+  static std::string Text(const std::vector<int>& cells) {
+    std::string s;
+    for (int v : cells) s += std::to_string(v) + " ";
+    return s;
+  }
+  void OpenBrushesSection() {
+    RECT before;
+    GetWindowRect(mOptions, &before);
+    RECT now = before;
+    for (int attempt = 0; attempt < 3 && now.bottom - before.bottom < 200; ++attempt) {
+      ClickAt(InOptions(60, kBrushesTitleY + 8));
+      for (int i = 0; i < 20 && now.bottom - before.bottom < 200; ++i) {
+        Sleep(100);
+        GetWindowRect(mOptions, &now);
+      }
+    }
+    ASSERT_GE(now.bottom - before.bottom, 200) << "the brushes section did not open";
+  }
+  // An item of the brushes' pop-up on their title strip, counted from its end (the last is 1).
+  void BrushesMenu(int fromEnd) {
+    HWND menuButton = nullptr;
+    for (HWND w : VisibleChildren(mOptions, "PopMenu")) {
+      RECT r{};
+      GetWindowRect(w, &r);
+      POINT top{r.left, r.top};
+      ScreenToClient(mOptions, &top);
+      if (top.y >= kBrushesTitleY - 2 && top.y <= kBrushesTitleY + 4) menuButton = w;
+    }
+    ASSERT_NE(menuButton, nullptr) << "no pop-up on the brushes' title strip";
+    auto menuOpen = [] {
+      HWND menu = FindWindowA("#32768", nullptr);
+      return menu != nullptr && IsWindowVisible(menu);
+    };
+    bool open = false;
+    for (int tries = 0; tries < 3 && !open; ++tries) {
+      RECT r{};
+      GetWindowRect(menuButton, &r);
+      ClickAt(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+      open = WaitFor([&] { return menuOpen() ? mOptions : nullptr; }, 3000) != nullptr;
+    }
+    ASSERT_TRUE(open) << "the brushes' pop-up did not open";
+    Shot("menu-open");
+    for (int i = 0; i < fromEnd; ++i) Chord({VK_UP});
+    Chord({VK_RETURN});
+  }
+  // The system's file dialog: the path typed into its name field, Enter; true once it closed.
+  bool AnswerFileDialog(const std::string& path) {
+    HWND dialog = WaitFor([&] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 10000);
+    if (dialog == nullptr) return false;
+    Sleep(500);
+    Shot("file-dialog");
+    Chord({VK_MENU, 'N'});
+    Chord({VK_HOME});
+    Chord({VK_SHIFT, VK_END});
+    TypeText(path);
+    // A loaded machine may take the first Return while the name field still completes the name.
+    for (int tries = 0; tries < 3; ++tries) {
+      if (tries > 0) std::printf("Return left the file dialog open\n");
+      Chord({VK_RETURN});
+      if (WaitFor([dialog] { return IsWindowVisible(dialog) ? nullptr : HWND(1); }, 5000))
+        return true;
+    }
+    return false;
+  }
+  void Shot(const std::string& name) {
+    RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Sleep(300);
+    RECT r;
+    GetWindowRect(GetDesktopWindow(), &r);
+    EXPECT_TRUE(pngshot::SaveScreenAreaPng(kPngFolder + "/brushsets-" + name + ".png", r)) << name;
+  }
+
+  Process mVistrel;
+  HWND mFrame = nullptr, mTools = nullptr, mOptions = nullptr;
+};
+
+TEST_F(BrushSetsUnderWine, StoreSaveDeleteLoadAndAppend) {
+  // The brush tool (column 1, row 3 of the Tools palette): the cells show the preset brushes.
+  POINT brushTool{4 + 28 * 1 + 14, 4 + 28 * 3 + 14};
+  ClientToScreen(mTools, &brushTool);
+  ClickAt(brushTool);
+  ClickAt(brushTool);
+  OpenBrushesSection();
+  if (HasFatalFailure()) return;
+  FocusOptions();
+  const std::vector<int> builtIn = CellDarkness();
+  for (int cell = 0; cell < kBuiltIn; ++cell)
+    EXPECT_GT(builtIn[size_t(cell)], 0) << "built-in cell " << cell << " shows no brush";
+  for (int cell = kBuiltIn; cell < 36; ++cell)
+    EXPECT_EQ(builtIn[size_t(cell)], 0) << "cell " << cell << " after the built-in brushes";
+
+  // Shift-click on the empty cell after them: the control's round brush stored there.
+  std::vector<int> stored;
+  for (int tries = 0; tries < 3 && (stored.empty() || stored[kBuiltIn] == 0); ++tries) {
+    ClickAt(Cell(kBuiltIn), VK_SHIFT);
+    WaitFor([&] { return CellDarkness()[kBuiltIn] > 0 ? mOptions : nullptr; }, 3000);
+    stored = CellDarkness();
+  }
+  Shot("1-stored");
+  ASSERT_GT(stored[kBuiltIn], 20) << "the Shift-click stored no brush: " << Text(stored);
+  for (int cell = 0; cell < kBuiltIn; ++cell)
+    EXPECT_EQ(stored[size_t(cell)], builtIn[size_t(cell)]) << "cell " << cell << " changed";
+
+  // "Save..." (fourth from the end) into a brush set of the 25 brushes.
+  BrushesMenu(4);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(AnswerFileDialog(SetFile())) << "no save dialog closed";
+  std::vector<UInt8> head(8);
+  WaitFor(
+      [&] {
+        FILE* f = std::fopen(SetFile().c_str(), "rb");
+        if (f == nullptr) return HWND(nullptr);
+        const size_t got = std::fread(head.data(), 1, 8, f);
+        std::fclose(f);
+        return got == 8 ? mOptions : nullptr;
+      },
+      5000);
+  EXPECT_EQ(head, (std::vector<UInt8>{0, 0, 0, 2, 0, 0, 0, kBuiltIn + 1}))
+      << "the file's version and count";
+
+  // Three Ctrl-clicks on the first cell: each takes the first brush, the rest move up.
+  FocusOptions();
+  std::vector<int> left = stored;
+  for (int gone = 1; gone <= 3; ++gone) {
+    std::vector<int> want(left.begin() + 1, left.end());
+    want.push_back(0);
+    bool deleted = false;
+    for (int tries = 0; tries < 2 && !deleted; ++tries) {
+      if (tries > 0) std::printf("a Ctrl-click deleted nothing; clicking again\n");
+      ClickAt(Cell(0), VK_CONTROL);
+      deleted = CellsBecome(want, 3000);
+    }
+    ASSERT_TRUE(deleted) << "Ctrl-click " << gone << " shows " << Text(CellDarkness()) << "\nnot "
+                         << Text(want);
+    left = want;
+  }
+  Shot("2-deleted");
+
+  // "Load..." (third from the end): the saved 25 brushes in place of the 22 left.
+  BrushesMenu(3);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(AnswerFileDialog(SetFile())) << "no open dialog closed";
+  EXPECT_TRUE(CellsBecome(stored))
+      << "after Load: " << Text(CellDarkness()) << "\nnot " << Text(stored);
+  Shot("3-loaded");
+
+  // "Append..." (second from the end): the set again after them; the visible cells go on with
+  // its first eleven brushes.
+  BrushesMenu(2);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(AnswerFileDialog(SetFile())) << "no open dialog closed";
+  std::vector<int> appended(stored.begin(), stored.begin() + kBuiltIn + 1);
+  appended.insert(appended.end(), stored.begin(), stored.begin() + (36 - kBuiltIn - 1));
+  EXPECT_TRUE(CellsBecome(appended))
+      << "after Append: " << Text(CellDarkness()) << "\nnot " << Text(appended);
+  Shot("4-appended");
+
+  // The list is kept in the preferences: after a restart the palette shows it again.
+  Quit();
+  ASSERT_EQ(mVistrel.WaitForExit(0), 0u) << "Vistrel did not quit";
+  CloseHandle(mVistrel.info.hProcess);
+  CloseHandle(mVistrel.info.hThread);
+  mVistrel.info = PROCESS_INFORMATION{};
+  Start();
+  if (HasFatalFailure()) return;
+  brushTool = POINT{4 + 28 * 1 + 14, 4 + 28 * 3 + 14};
+  ClientToScreen(mTools, &brushTool);
+  ClickAt(brushTool);
+  ClickAt(brushTool);
+  RECT now{};
+  GetWindowRect(mOptions, &now);
+  if (now.bottom - now.top < 300) OpenBrushesSection();
+  if (HasFatalFailure()) return;
+  FocusOptions();
+  EXPECT_TRUE(CellsBecome(appended, 10000))
+      << "after the restart: " << Text(CellDarkness()) << "\nnot " << Text(appended);
+  Shot("5-restarted");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return RunTestsOnOwnDesktop(kDesktopName, kDesktopSize, argc, argv);
+}
