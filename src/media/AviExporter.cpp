@@ -3,6 +3,7 @@
 #include "app/base/Alerts.h"
 #include "app/base/PStrings.h"
 #include "graphics/StLockPxls.h"
+#include "media/AviCompressor.h"
 #include "media/AviFile.h"
 #include "media/Exporters.h"
 #include "platform/classlib/LException.h"
@@ -10,6 +11,19 @@
 namespace {
 
 constexpr SInt16 kAviCodecError = -8960;
+constexpr SInt16 kAviNoCodec = -8961;  // the compressor dialog was cancelled
+
+// The message of a failed start, with the failure's words below it.
+void ShowCodecError(const LException& e) {
+  Str255 message;
+  StdStringToPStr("Sorry, Could not compress using selected format.", message);
+  if (ConstStringPtr why = e.GetErrorString(); why != nullptr && why[0] != 0) {
+    const unsigned char kBreak[] = {2, '\r', '\r'};
+    PStrConcat(message, kBreak);
+    PStrConcat(message, why);
+  }
+  ShowAlertOnce(message);
+}
 
 std::string PathOf(const FSSpec& spec) {
   char path[1024];
@@ -23,6 +37,12 @@ class AviExporter : public IOClass {
   ~AviExporter() override { Release(); }
 
   SInt16 Begin(const GrPortPtr&) override {
+    // The choice, asked for where there is a dialog; kept for the next export either way.
+    AviCompressorChoice choice = RememberedAviCompressor();
+    if (const AviCompressorDialog& dialog = GetAviCompressorDialog()) {
+      if (!dialog(choice)) return kAviNoCodec;
+      RememberedAviCompressor() = choice;
+    }
     const SInt32 width = SInt32(mOutputRect.right) - mOutputRect.left;
     const SInt32 height = SInt32(mOutputRect.bottom) - mOutputRect.top;
     UInt32 rate = 30, scale = 1;
@@ -32,13 +52,24 @@ class AviExporter : public IOClass {
       scale = UInt32(clip->GetFrameDuration());
     }
     try {
-      if (MakeSaveTempFile(&mTemp) != noErr) throw LException(ioErr);
+      mCompressor = OpenAviCompressor(choice, width, height);
+      if (MakeSaveTempFile(&mTemp) != noErr)
+        ThrowLException(ioErr, "AVI export: no temporary file for \"{}\"",
+                        PStrToStdString(mTarget.name));
       mHaveTemp = true;
-      mWriter.emplace(PathOf(mTemp), PStrToStdString(mTarget.name), width, height, 32, rate, scale);
-    } catch (const LException&) {
-      Str255 message;
-      StdStringToPStr("Sorry, Could not compress using selected format.", message);
-      ShowAlertOnce(message);
+      const std::string name = PStrToStdString(mTarget.name);
+      if (mCompressor) {
+        if (mCompressor->InputBits() != 32 && mCompressor->InputBits() != 24)
+          ThrowLException(paramErr, "AVI export: compressor {} takes {}-bit frames, 32 or 24 here",
+                          TagText(mCompressor->Handler()), mCompressor->InputBits());
+        mWriter.emplace(PathOf(mTemp), name, width, height, mCompressor->Format(),
+                        mCompressor->Handler(), rate, scale);
+        mFrame.resize(size_t(AviRowBytes(width, mCompressor->InputBits())) * size_t(height));
+      } else {
+        mWriter.emplace(PathOf(mTemp), name, width, height, 32, rate, scale);
+      }
+    } catch (const LException& e) {
+      ShowCodecError(e);
       Release();
       return kAviCodecError;
     }
@@ -53,6 +84,7 @@ class AviExporter : public IOClass {
     if (port->GetWidth() != width || port->GetHeight() != height || port->GetPixelDepth() != 32 ||
         o == nullptr)
       return paramErr;
+    if (mCompressor) return CompressFrame(*port, width, height, *o);
     std::vector<UInt8> bgra(size_t(width) * size_t(height) * 4);
     {
       StLockPxls lock(port, kLockRead, kLockWait);
@@ -77,6 +109,7 @@ class AviExporter : public IOClass {
     if (!mWriter) return paramErr;
     mWriter->Finish();
     mWriter.reset();
+    mCompressor.reset();
     const OSErr err = MoveFileOver(mTemp, mTarget);
     if (err == noErr) mHaveTemp = false;
     return err;
@@ -88,12 +121,49 @@ class AviExporter : public IOClass {
   }
 
  private:
+  // The frame as the codec takes it: bottom-up rows padded to 4 bytes, alpha dropped at 24 bits.
+  SInt16 CompressFrame(GraphicPort& port, SInt32 width, SInt32 height, const ChannelOffsets& o) {
+    const size_t pixelBytes = size_t(mCompressor->InputBits() / 8);
+    const size_t rowBytes = AviRowBytes(width, mCompressor->InputBits());
+    {
+      StLockPxls lock(&port, kLockRead, kLockWait);
+      const UInt8* base = reinterpret_cast<const UInt8*>(lock.GetBaseAddr());
+      for (SInt32 v = 0; v < height; ++v) {
+        const UInt8* s = base + ptrdiff_t(v) * port.GetRowBytes();
+        UInt8* d = mFrame.data() + size_t(height - 1 - v) * rowBytes;
+        for (SInt32 h = 0; h < width; ++h, s += 4, d += pixelBytes) {
+          d[0] = s[o.blue];
+          d[1] = s[o.green];
+          d[2] = s[o.red];
+          if (pixelBytes == 4) d[3] = s[o.alpha];
+        }
+      }
+    }
+    const UInt8* data = nullptr;
+    UInt32 size = 0;
+    bool key = false;
+    try {
+      mCompressor->Compress(mFrame.data(), data, size, key);
+    } catch (const LException& e) {
+      // The words of the failure in place of a bare number.
+      Str255 message;
+      PStrCopy(message, e.GetErrorString());
+      ShowAlertOnce(message);
+      return kVistrelAlreadyReported;
+    }
+    mWriter->WriteCompressed(data, size, key);  // a failed write throws dskFulErr
+    return 0;
+  }
+
   void Release() {
     mWriter.reset();
+    mCompressor.reset();
     if (mHaveTemp && FSpDelete(&mTemp) == noErr) mHaveTemp = false;
   }
 
   std::optional<AviWriter> mWriter;
+  std::unique_ptr<AviCompressor> mCompressor;
+  std::vector<UInt8> mFrame;  // the codec's input, reused for every frame
   FSSpec mTemp{};
   bool mHaveTemp = false;
 };

@@ -1,5 +1,6 @@
 #include "media/AviFile.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -16,6 +17,7 @@ constexpr UInt32 kMaxFrames = 1u << 24;
 constexpr int kMaxListDepth = 8;
 constexpr UInt32 kKeyFrameFlag = 0x10;  // AVIIF_KEYFRAME
 constexpr UInt32 kHasIndexFlag = 0x10;  // AVIF_HASINDEX
+constexpr size_t kMaxFormatBytes = 1 << 20;
 
 UInt32 LE32(const UInt8* p) {
   return UInt32(p[0]) | UInt32(p[1]) << 8 | UInt32(p[2]) << 16 | UInt32(p[3]) << 24;
@@ -351,21 +353,56 @@ void AviBitmapToBgra(const UInt8* dib, SInt32 width, SInt32 height, SInt32 bitCo
 AviWriter::AviWriter(const std::string& path, const std::string& name, SInt32 width, SInt32 height,
                      SInt32 bitCount, UInt32 rate, UInt32 scale)
     : mName(name), mWidth(width), mHeight(height), mBitCount(bitCount) {
+  CheckSize(width, height);
+  if (bitCount != 24 && bitCount != 32)
+    ThrowLException(paramErr, "AVI \"{}\": {} bits a pixel, 24 or 32 allowed", mName, bitCount);
+  mRowBytes = AviRowBytes(width, bitCount);
+  std::vector<UInt8> format(40, 0);
+  SetLE32(&format[0], 40);
+  SetLE32(&format[4], UInt32(width));
+  SetLE32(&format[8], UInt32(height));
+  SetLE16(&format[12], 1);
+  SetLE16(&format[14], UInt16(bitCount));
+  SetLE32(&format[20], mRowBytes * UInt32(height));
+  Start(path, format, 'DIB ', rate, scale);
+  mRow.resize(mRowBytes);
+}
+
+AviWriter::AviWriter(const std::string& path, const std::string& name, SInt32 width, SInt32 height,
+                     const std::vector<UInt8>& format, OSType handler, UInt32 rate, UInt32 scale)
+    : mName(name), mWidth(width), mHeight(height), mBitCount(0), mCompressed(true) {
+  CheckSize(width, height);
+  if (format.size() < 40 || format.size() > kMaxFormatBytes)
+    ThrowLException(paramErr, "AVI \"{}\": video format of {} bytes, 40 to {} allowed", mName,
+                    format.size(), kMaxFormatBytes);
+  if (SInt32(LE32(&format[4])) != width || SInt32(LE32(&format[8])) != height)
+    ThrowLException(paramErr, "AVI \"{}\": the compressor's format is {} x {}, the frames {} x {}",
+                    mName, SInt32(LE32(&format[4])), SInt32(LE32(&format[8])), width, height);
+  mRowBytes = 0;
+  Start(path, format, handler, rate, scale);
+}
+
+void AviWriter::CheckSize(SInt32 width, SInt32 height) const {
   if (width < 1 || width > kMaxSide || height < 1 || height > kMaxSide)
     ThrowLException(paramErr, "AVI \"{}\": picture of {} x {} pixels, 1 to 32767 a side allowed",
                     mName, width, height);
-  if (bitCount != 24 && bitCount != 32)
-    ThrowLException(paramErr, "AVI \"{}\": {} bits a pixel, 24 or 32 allowed", mName, bitCount);
+}
+
+void AviWriter::Start(const std::string& path, const std::vector<UInt8>& format, OSType handler,
+                      UInt32 rate, UInt32 scale) {
   if (rate == 0 || scale == 0)
     ThrowLException(paramErr, "AVI \"{}\": rate {} / scale {}, both above 0 allowed", mName, rate,
                     scale);
-  mRowBytes = (UInt32(width) * UInt32(bitCount) + 31) / 32 * 4;
+  mRate = rate;
+  mScale = scale;
   mOut.open(path, std::ios::binary | std::ios::trunc);
   if (!mOut) ThrowLException(ioErr, "AVI \"{}\": the file cannot be created", mName);
-  const UInt32 frameBytes = mRowBytes * UInt32(height);
-  UInt8 h[12 + 12 + 64 + 12 + 64 + 48 + 12];
-  std::memset(h, 0, sizeof h);
-  UInt8* p = h;
+  // Full frames are all of one size; compressed ones are measured as they come (at Finish).
+  const UInt32 frameBytes = mRowBytes * UInt32(mHeight);
+  const UInt32 formatBytes = UInt32(format.size());
+  const UInt32 strfBytes = UInt32(Padded(formatBytes));
+  std::vector<UInt8> h(12 + 12 + 64 + 12 + 64 + 8 + strfBytes + 12, 0);
+  UInt8* p = h.data();
   auto tag = [&p](OSType t) {
     WriteBE32(p, t);
     p += 4;
@@ -375,22 +412,21 @@ AviWriter::AviWriter(const std::string& path, const std::string& name, SInt32 wi
     p += 4;
   };
   tag('RIFF'), le(0), tag('AVI ');
-  tag('LIST'), le(4 + 64 + 12 + 64 + 48), tag('hdrl');
+  tag('LIST'), le(4 + 64 + 12 + 64 + 8 + strfBytes), tag('hdrl');
   tag('avih'), le(56);
   le(UInt32(UInt64(scale) * 1000000 / rate)), le(UInt32(UInt64(frameBytes) * rate / scale)), le(0);
   le(kHasIndexFlag), le(0 /*frames, at Finish*/), le(0), le(1), le(frameBytes);
-  le(UInt32(width)), le(UInt32(height)), p += 16;
-  tag('LIST'), le(4 + 64 + 48), tag('strl');
-  tag('strh'), le(56), tag('vids'), tag('DIB '), le(0), le(0), le(0);
+  le(UInt32(mWidth)), le(UInt32(mHeight)), p += 16;
+  tag('LIST'), le(4 + 64 + 8 + strfBytes), tag('strl');
+  tag('strh'), le(56), tag('vids'), tag(handler), le(0), le(0), le(0);
   le(scale), le(rate), le(0), le(0 /*length, at Finish*/), le(frameBytes), le(0xFFFFFFFF), le(0);
-  SetLE16(p + 4, UInt16(width)), SetLE16(p + 6, UInt16(height)), p += 8;
-  tag('strf'), le(40), le(40), le(UInt32(width)), le(UInt32(height));
-  SetLE16(p, 1), SetLE16(p + 2, UInt16(bitCount)), p += 4;
-  le(0), le(frameBytes), le(0), le(0), le(0), le(0);
+  SetLE16(p + 4, UInt16(mWidth)), SetLE16(p + 6, UInt16(mHeight)), p += 8;
+  tag('strf'), le(formatBytes);
+  std::memcpy(p, format.data(), formatBytes);
+  p += strfBytes;
   tag('LIST'), le(4), tag('movi');
-  Put(h, size_t(p - h));
+  Put(h.data(), size_t(p - h.data()));
   mMoviTag = mPos - 4;
-  mRow.resize(mRowBytes);
 }
 
 void AviWriter::Put(const void* data, size_t count) {
@@ -417,6 +453,8 @@ void AviWriter::PatchLE32(UInt64 at, UInt32 v) {
 }
 
 void AviWriter::WriteFrame(const UInt8* bgra, size_t rowBytes) {
+  if (mCompressed)
+    ThrowLException(paramErr, "AVI \"{}\": a full frame handed to a compressed stream", mName);
   const UInt32 frameBytes = mRowBytes * UInt32(mHeight);
   const UInt64 at = mPos;
   UInt8 h[8];
@@ -432,6 +470,28 @@ void AviWriter::WriteFrame(const UInt8* bgra, size_t rowBytes) {
     Put(mRow.data(), mRow.size());
   }
   mIndex.push_back({at - mMoviTag, frameBytes});
+  mKeys.push_back(true);
+  mLargest = std::max(mLargest, frameBytes);
+}
+
+void AviWriter::WriteCompressed(const UInt8* data, UInt32 size, bool key) {
+  if (!mCompressed)
+    ThrowLException(paramErr, "AVI \"{}\": compressed data handed to a stream of full frames",
+                    mName);
+  if (mIndex.empty() && !key)
+    ThrowLException(paramErr, "AVI \"{}\": the first frame is not a key frame", mName);
+  const UInt64 at = mPos;
+  UInt8 h[8];
+  WriteBE32(h, '00dc');
+  SetLE32(h + 4, size);
+  Put(h, 8);
+  if (size > 0) Put(data, size);
+  static const UInt8 kPad = 0;
+  if (size & 1) Put(&kPad, 1);  // chunks are padded to even sizes
+  mIndex.push_back({at - mMoviTag, size});
+  mKeys.push_back(key);
+  mLargest = std::max(mLargest, size);
+  mTotal += size;
 }
 
 void AviWriter::Finish() {
@@ -442,8 +502,8 @@ void AviWriter::Finish() {
   SetLE32(index.data() + 4, UInt32(mIndex.size() * 16));
   for (size_t i = 0; i < mIndex.size(); ++i) {
     UInt8* e = index.data() + 8 + i * 16;
-    WriteBE32(e, '00db');
-    SetLE32(e + 4, kKeyFrameFlag);
+    WriteBE32(e, mCompressed ? '00dc' : '00db');
+    SetLE32(e + 4, mKeys[i] ? kKeyFrameFlag : 0);
     SetLE32(e + 8, UInt32(mIndex[i].offset));
     SetLE32(e + 12, mIndex[i].size);
   }
@@ -453,6 +513,13 @@ void AviWriter::Finish() {
   PatchLE32(mMoviTag - 4, UInt32(indexAt - mMoviTag));
   PatchLE32(12 + 12 + 8 + 16, frames);            // avih dwTotalFrames
   PatchLE32(12 + 12 + 64 + 12 + 8 + 32, frames);  // strh dwLength
+  if (mCompressed) {
+    // The rate the compressed frames average, and a buffer for the largest of them.
+    const UInt64 perSecond = frames == 0 ? 0 : mTotal * mRate / (UInt64(mScale) * frames);
+    PatchLE32(12 + 12 + 8 + 4, UInt32(std::min<UInt64>(perSecond, 0xFFFFFFFFu)));
+    PatchLE32(12 + 12 + 8 + 28, mLargest);            // avih dwSuggestedBufferSize
+    PatchLE32(12 + 12 + 64 + 12 + 8 + 36, mLargest);  // strh dwSuggestedBufferSize
+  }
   mOut.flush();
   mOut.close();
   if (!mOut) ThrowLException(ioErr, "AVI \"{}\": closing the file failed", mName);

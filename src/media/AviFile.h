@@ -103,18 +103,29 @@ class AviReader : public AviFrameSource {
   bool mHaveMovi = false, mHaveIndex = false;
 };
 
-// Writes frames as '00db' chunks of bottom-up rows of 24 or 32 bits, with an 'idx1' index; the
-// header sizes are filled in by Finish. Throws naming the file on a failed write.
+// Writes frames as '00db' chunks of bottom-up rows of 24 or 32 bits, or as '00dc' chunks a
+// compressor made, with an 'idx1' index that marks the key frames; the header sizes are filled in
+// by Finish. Throws naming the file on a failed write.
 class AviWriter {
  public:
+  // Full frames.
   AviWriter(const std::string& path, const std::string& name, SInt32 width, SInt32 height,
             SInt32 bitCount, UInt32 rate, UInt32 scale);
-  // One frame as top-down rows of 4 bytes: blue, green, red, alpha.
+  // Compressed frames: `format` is the stream's BITMAPINFOHEADER (little-endian) with whatever the
+  // codec puts after it, `handler` the codec's code in file order ('msvc').
+  AviWriter(const std::string& path, const std::string& name, SInt32 width, SInt32 height,
+            const std::vector<UInt8>& format, OSType handler, UInt32 rate, UInt32 scale);
+  // One full frame as top-down rows of 4 bytes: blue, green, red, alpha.
   void WriteFrame(const UInt8* bgra, size_t rowBytes);
+  // One compressed frame; the first must be a key frame.
+  void WriteCompressed(const UInt8* data, UInt32 size, bool key);
   void Finish();
   UInt32 FramesWritten() const { return UInt32(mIndex.size()); }
 
  private:
+  void CheckSize(SInt32 width, SInt32 height) const;
+  void Start(const std::string& path, const std::vector<UInt8>& format, OSType handler, UInt32 rate,
+             UInt32 scale);
   void Put(const void* data, size_t count);
   void PutLE32(UInt32 v);
   void PatchLE32(UInt64 at, UInt32 v);
@@ -122,11 +133,16 @@ class AviWriter {
   std::string mName;
   std::ofstream mOut;
   SInt32 mWidth, mHeight, mBitCount;
-  UInt32 mRowBytes;
+  bool mCompressed = false;
+  UInt32 mRowBytes = 0;
+  UInt32 mRate = 0, mScale = 0;
   UInt64 mPos = 0;
   UInt64 mMoviTag = 0;
   std::vector<UInt8> mRow;
   std::vector<AviFrameRef> mIndex;  // offsets relative to the 'movi' tag
+  std::vector<bool> mKeys;
+  UInt32 mLargest = 0;  // bytes of the largest frame
+  UInt64 mTotal = 0;    // bytes of all compressed frames
   bool mFinished = false;
 };
 
@@ -136,8 +152,11 @@ std::unique_ptr<InputClass> MakeAviImporter(Clip& clip, const FSSpec& fileSpec);
 
 class IOClass;
 class IOType;
-// The exporter of 'VfW ' rows: full uncompressed 32-bit frames at the clip's rate, written into a
-// temporary file that replaces the target at Finish. The channel mode has no effect on AVI output.
+// The exporter of 'VfW ' rows: frames at the clip's rate, compressed by the codec chosen in the
+// compressor dialog (AviCompressor.h) or full uncompressed 32-bit ones, written into a temporary
+// file that replaces the target at Finish. The channel mode has no effect on AVI output. Begin
+// gives -8961 when the dialog was cancelled and -8960 when the codec cannot be used (after a
+// message saying why).
 std::unique_ptr<IOClass> MakeAviExporter(const IOType& row, SInt32 saveKind, const FSSpec& target,
                                          SInt32 channelMode, const ClipRef& clip,
                                          const Rect& outputRect);

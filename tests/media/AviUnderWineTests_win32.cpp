@@ -1,7 +1,10 @@
 // Compressed AVI footage in the real program under Wine, on a desktop of its own, with real
 // input: a Cinepak file (tests/data/media/avi) imported through File > Import Footage..., its clip
 // opened from the project window by a double click and shown with the pixels Video for Windows
-// decodes; four X presses step to frame 5, which follows the file's second key frame.
+// decodes; four X presses step to frame 5, which follows the file's second key frame. Then the clip
+// saved as AVIs through File > Save A Copy As..., each save asking for its compressor in the
+// system's dialog, answered with clicks and keys: Cancel writes nothing, Wine's MS-RLE (which takes
+// only 8-bit frames) is refused with a message, and full frames are written uncompressed.
 // Screenshots: build/avi-*.png.
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -13,6 +16,7 @@
 #include <vector>
 
 #include "app/core/SingleInstance.h"
+#include "media/AviFile.h"
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/app/core/RealInput_win32.h"
@@ -203,6 +207,100 @@ class AviUnderWine : public ::testing::Test {
     return false;
   }
 
+  // File > Save A Copy As... of the clip window's clip, the AVI row chosen by its first letter and
+  // the path typed; true once the save dialog closed.
+  bool SaveACopyAsAvi(HWND clipWindow, const std::string& path) {
+    Focus(clipWindow);
+    Chord({VK_MENU, 'F'});
+    Sleep(300);
+    Chord({'Y'});
+    HWND dialog = Box(10000);
+    EXPECT_NE(dialog, nullptr) << "Save A Copy As brought no dialog";
+    if (dialog == nullptr) return false;
+    Sleep(500);
+    auto typeShown = [dialog] {
+      char text[128] = {};
+      GetDlgItemTextA(dialog, 0x470 /* cmb1: the type list */, text, sizeof text);
+      return std::string(text);
+    };
+    Chord({VK_MENU, 'T'});
+    for (int i = 0; i < 8 && typeShown().rfind("Microsoft AVI", 0) != 0; ++i) {
+      Chord({'M'});
+      Sleep(150);
+    }
+    EXPECT_EQ(typeShown().rfind("Microsoft AVI", 0), 0u) << typeShown();
+    return AnswerFileDialog(dialog, path);
+  }
+  HWND CompressorDialog(DWORD ms) {
+    return WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770", "Video Compression"); },
+                   ms);
+  }
+  // The item the compressor list shows (a drop-down list has no text of its own).
+  static std::string ComboText(HWND dialog) {
+    const std::vector<HWND> combos = VisibleChildren(dialog, "ComboBox");
+    if (combos.empty()) return std::string();
+    // Asked in UTF-16: Wine hands another process's list text over in it, whichever is asked.
+    const LRESULT item = SendMessageW(combos[0], CB_GETCURSEL, 0, 0);
+    const LRESULT length = SendMessageW(combos[0], CB_GETLBTEXTLEN, WPARAM(item), 0);
+    if (item < 0 || length < 0 || length > 255) return std::string();
+    wchar_t text[256] = {};
+    SendMessageW(combos[0], CB_GETLBTEXT, WPARAM(item), LPARAM(text));
+    std::string ascii;
+    for (const wchar_t* c = text; *c != 0; ++c) ascii += *c < 128 ? char(*c) : '?';
+    return ascii;
+  }
+  // Acts until `done` holds, a few times: on a loaded machine a click into a dialog that has just
+  // come up can be lost.
+  template <typename Act, typename Done>
+  static bool Until(Act act, Done done, int tries = 3) {
+    for (int i = 0; i < tries; ++i) {
+      act();
+      if (WaitFor([&] { return done() ? HWND(1) : nullptr; }, 6000) != nullptr) return true;
+    }
+    return false;
+  }
+  // The compressor list opened with a click, the item `down` steps below the first taken with
+  // the keys; true when the list shows `item`.
+  bool ChooseCompressor(HWND dialog, int down, const std::string& item) {
+    const std::vector<HWND> combos = VisibleChildren(dialog, "ComboBox");
+    if (combos.empty()) return false;
+    auto listOpen = [&] { return SendMessageA(combos[0], CB_GETDROPPEDSTATE, 0, 0) != 0; };
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      if (!Until([&] { ClickWindow(combos[0]); }, listOpen)) continue;
+      Chord({VK_HOME});
+      for (int i = 0; i < down; ++i) Chord({VK_DOWN});
+      Chord({VK_RETURN});
+      if (WaitFor([&] { return ComboText(dialog).rfind(item, 0) == 0 ? HWND(1) : nullptr; },
+                  3000) != nullptr)
+        return true;
+    }
+    return false;
+  }
+  // File > Import Footage... of the Cinepak file, its clip window opened from the project window.
+  void ImportAndOpen(HWND& clipWindow) {
+    Focus();
+    Chord({VK_MENU, 'F'});
+    Sleep(300);
+    Chord({'I'});
+    HWND open = Box(10000);
+    ASSERT_NE(open, nullptr) << "Import Footage brought no dialog";
+    ASSERT_TRUE(AnswerFileDialog(open, Footage())) << ChildTexts(NoBox());
+    HWND bin = WaitFor([this] { return FindChildTitled(mClient, "Untitled Project-"); }, 15000);
+    ASSERT_NE(bin, nullptr) << "no project window; box: " << ChildTexts(NoBox());
+    Sleep(1000);
+    EXPECT_EQ(NoBox(), nullptr) << "after the import: " << ChildTexts(NoBox());
+    SetWindowPos(bin, nullptr, 10, 10, 560, 300, SWP_NOZORDER);
+    Sleep(500);
+    Shot("imported");
+
+    clipWindow = OpenFirstRow(bin);
+    ASSERT_NE(clipWindow, nullptr) << "a double click on the clip's row opened no window";
+    EXPECT_EQ(WindowText(clipWindow).rfind(kFile, 0), 0u) << WindowText(clipWindow);
+    SetWindowPos(clipWindow, HWND_TOP, 40, 40, 420, 360, 0);
+    Focus(clipWindow);
+    Sleep(1000);
+  }
+
   Process mVistrel;
   HWND mFrame = nullptr, mClient = nullptr;
 };
@@ -212,27 +310,8 @@ TEST_F(AviUnderWine, ACinepakFileImportsAndShowsItsFramesInTheClipWindow) {
   ASSERT_EQ(first.size(), size_t(kWidth) * kHeight) << "no ffmpeg decoding beside the file";
   ASSERT_NE(first, fifth);
 
-  Focus();
-  Chord({VK_MENU, 'F'});
-  Sleep(300);
-  Chord({'I'});
-  HWND open = Box(10000);
-  ASSERT_NE(open, nullptr) << "Import Footage brought no dialog";
-  ASSERT_TRUE(AnswerFileDialog(open, Footage())) << ChildTexts(NoBox());
-  HWND bin = WaitFor([this] { return FindChildTitled(mClient, "Untitled Project-"); }, 15000);
-  ASSERT_NE(bin, nullptr) << "no project window; box: " << ChildTexts(NoBox());
-  Sleep(1000);
-  EXPECT_EQ(NoBox(), nullptr) << "after the import: " << ChildTexts(NoBox());
-  SetWindowPos(bin, nullptr, 10, 10, 560, 300, SWP_NOZORDER);
-  Sleep(500);
-  Shot("imported");
-
-  HWND clipWindow = OpenFirstRow(bin);
-  ASSERT_NE(clipWindow, nullptr) << "a double click on the clip's row opened no window";
-  EXPECT_EQ(WindowText(clipWindow).rfind(kFile, 0), 0u) << WindowText(clipWindow);
-  SetWindowPos(clipWindow, HWND_TOP, 40, 40, 420, 360, 0);
-  Focus(clipWindow);
-  Sleep(1000);
+  HWND clipWindow = nullptr;
+  ASSERT_NO_FATAL_FAILURE(ImportAndOpen(clipWindow));
   const bool shown = ShowsFrame(clipWindow, first);
   Shot("frame1");
   EXPECT_TRUE(shown) << "the clip window shows no 32 x 24 frame 1 of the Cinepak file";
@@ -253,6 +332,74 @@ TEST_F(AviUnderWine, ACinepakFileImportsAndShowsItsFramesInTheClipWindow) {
   Shot("frame5");
   EXPECT_TRUE(stepped) << "four X presses did not show frame 5, decoded from key frame 4";
   EXPECT_EQ(NoBox(), nullptr) << ChildTexts(NoBox());
+}
+
+TEST_F(AviUnderWine, AnAviSaveAsksForItsCompressorInTheSystemsDialog) {
+  HWND clipWindow = nullptr;
+  ASSERT_NO_FATAL_FAILURE(ImportAndOpen(clipWindow));
+  const std::string fullFrames = "Full Frames (Uncompressed)", rle = "Wine MS-RLE";
+  struct Step {
+    const char* name;     // of the file and the screenshots
+    int down;             // the compressor taken: steps below the list's first item
+    const char* chosen;   // the start of its name
+    bool ok;              // OK, else Cancel
+    const char* refusal;  // the start of the message that follows, or null
+  };
+  const Step steps[] = {
+      {"cancelled", 1, rle.c_str(), false, nullptr},
+      {"rle", 1, rle.c_str(), true, "Sorry, Could not compress using selected format."},
+      {"full", 0, fullFrames.c_str(), true, nullptr},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    const std::string path = WorkFolder() + "\\copy-" + step.name + ".avi";
+    DeleteFileA(path.c_str());
+    ASSERT_TRUE(SaveACopyAsAvi(clipWindow, path)) << ChildTexts(NoBox());
+    HWND dialog = CompressorDialog(20000);
+    ASSERT_NE(dialog, nullptr) << "no compressor dialog; box: " << ChildTexts(NoBox());
+    Sleep(500);
+    // Wine's dialog opens on its first item, whatever compressor it is preset with.
+    EXPECT_EQ(ComboText(dialog), fullFrames);
+    EXPECT_TRUE(ChooseCompressor(dialog, step.down, step.chosen)) << ComboText(dialog);
+    Shot(std::string("compressor-") + step.name);
+    HWND button = VisibleChildTitled(dialog, step.ok ? "OK" : "Cancel");
+    ASSERT_NE(button, nullptr) << ChildTexts(dialog);
+    EXPECT_TRUE(Until([&] { ClickWindow(button); }, [&] { return !IsWindowVisible(dialog); }))
+        << "the compressor dialog did not close";
+    if (step.refusal != nullptr) {
+      HWND box = Box(15000);
+      ASSERT_NE(box, nullptr) << "no message after a compressor that cannot take the frames";
+      Sleep(500);
+      const std::string words = ChildTexts(box);
+      EXPECT_NE(words.find(step.refusal), std::string::npos) << words;
+      EXPECT_NE(words.find("compressor 'mrle' refused the frame format"), std::string::npos)
+          << words;
+      Shot(std::string("refused-") + step.name);
+      EXPECT_TRUE(Until([&] { Chord({VK_RETURN}); }, [&] { return !IsWindowVisible(box); }))
+          << "the message did not close";
+    }
+    if (std::string(step.chosen) == fullFrames && step.ok) {
+      EXPECT_NE(WaitFor(
+                    [&] {
+                      return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES ? HWND(1)
+                                                                                         : nullptr;
+                    },
+                    20000),
+                nullptr)
+          << "no " << path;
+      WaitFor([&] { return NoBox() == nullptr ? HWND(1) : nullptr; }, 15000);
+      const AviReader saved(path, "copy.avi");
+      EXPECT_EQ(saved.Info().compression, 0u);
+      EXPECT_EQ(saved.Info().bitCount, 32);
+      EXPECT_EQ(saved.Info().width, kWidth);
+      EXPECT_EQ(saved.Info().frames.size(), size_t(kFrames));
+    } else {
+      Sleep(1500);
+      EXPECT_EQ(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES) << path;
+    }
+    EXPECT_EQ(NoBox(), nullptr) << ChildTexts(NoBox());
+  }
+  Shot("saved-copies");
 }
 
 }  // namespace

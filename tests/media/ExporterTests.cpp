@@ -11,11 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "app/base/PStrings.h"
+#include "media/AviCompressor.h"
 #include "media/AviFile.h"
 #include "media/MovieImporter.h"
 #include "media/SaveJob.h"
@@ -231,6 +233,217 @@ TEST_F(ExportTest, AClipBecomesAnAviOfFullFramesAtItsRate) {
     std::vector<UInt8> got;
     avi.ReadFrame(UInt32(n - 1), got);
     EXPECT_EQ(got, PortBytes(clip.GetFrame(n))) << "frame " << n;
+  }
+}
+
+// A codec of the test's own: each frame is 'K' (a key frame, every `keyEvery`) or 'D' and the
+// bytes it was handed; it keeps what it was handed and may fail on one frame.
+class FakeAviCompressor : public AviCompressor {
+ public:
+  FakeAviCompressor(SInt32 bits, SInt32 width, SInt32 height, SInt32 keyEvery, SInt32 failAt,
+                    std::vector<std::vector<UInt8>>& seen)
+      : mBits(bits), mKeyEvery(keyEvery), mFailAt(failAt), mSeen(seen) {
+    // A header and three bytes of the codec's own: an odd size, padded in the file.
+    mFormat.assign(43, 0);
+    const UInt32 words[] = {40, UInt32(width), UInt32(height)};
+    for (size_t i = 0; i < 3; ++i)
+      for (int b = 0; b < 4; ++b) mFormat[i * 4 + size_t(b)] = UInt8(words[i] >> (8 * b));
+    mFormat[12] = 1, mFormat[14] = UInt8(bits);
+    mFormat[16] = 't', mFormat[17] = 's', mFormat[18] = 't', mFormat[19] = '1';
+    mFormat[40] = 7, mFormat[41] = 8, mFormat[42] = 9;
+    mFrameBytes = size_t(AviRowBytes(width, bits)) * size_t(height);
+  }
+  OSType Handler() const override { return 'tst1'; }
+  SInt32 InputBits() const override { return mBits; }
+  const std::vector<UInt8>& Format() const override { return mFormat; }
+  void Compress(const UInt8* frame, const UInt8*& data, UInt32& size, bool& key) override {
+    const SInt32 n = SInt32(mSeen.size()) + 1;
+    if (n == mFailAt) ThrowLException(ioErr, "AVI export: compressor 'tst1' failed on frame {}", n);
+    mSeen.emplace_back(frame, frame + mFrameBytes);
+    key = (n - 1) % mKeyEvery == 0;
+    mOut.assign(1, key ? 'K' : 'D');
+    mOut.insert(mOut.end(), frame, frame + mFrameBytes);
+    data = mOut.data();
+    size = UInt32(mOut.size());
+  }
+
+ private:
+  SInt32 mBits, mKeyEvery, mFailAt;
+  std::vector<std::vector<UInt8>>& mSeen;
+  std::vector<UInt8> mFormat, mOut;
+  size_t mFrameBytes = 0;
+};
+
+UInt32 FileLE32(const std::vector<UInt8>& b, size_t at) {
+  return UInt32(b[at]) | UInt32(b[at + 1]) << 8 | UInt32(b[at + 2]) << 16 | UInt32(b[at + 3]) << 24;
+}
+
+class AviCompressTest : public ExportTest {
+ protected:
+  void SetUp() override {
+    ExportTest::SetUp();
+    RememberedAviCompressor() = AviCompressorChoice{};
+    mClip = std::make_unique<Clip>("shot", Rect{0, 0, 6, 8}, ClipFrameRange{false, 1, 5},
+                                   kPixelFormatBGRA, 1001, 30000, 1, RGBColor{0, 0, 0}, 0xFFFF,
+                                   false, false, 1.0, false);
+    mClip->SetLoadRange(ClipFrameRange{false, 1, 5});
+    for (SInt32 n = 1; n <= 5; ++n) PaintPattern(mClip->GetFrame(n), UInt32(n));  // alpha too
+  }
+  void TearDown() override {
+    SetAviCompressorMakerForTesting(nullptr);
+    SetAviCompressorDialog(nullptr);
+    RememberedAviCompressor() = AviCompressorChoice{};
+    mClip.reset();
+    ExportTest::TearDown();
+  }
+  // The fake codec for every choice of 'tst1', of `bits` input, remembering the choices made.
+  void InstallFake(SInt32 bits, SInt32 keyEvery, SInt32 failAt = 0) {
+    SetAviCompressorMakerForTesting([=](const AviCompressorChoice& c, SInt32 w, SInt32 h) {
+      mOpened.push_back(c);
+      if (c.handler != 'tst1') return std::unique_ptr<AviCompressor>();
+      return std::unique_ptr<AviCompressor>(
+          std::make_unique<FakeAviCompressor>(bits, w, h, keyEvery, failAt, mSeen));
+    });
+  }
+  // Frame n as the codec takes it: bottom-up rows padded to 4 bytes, alpha dropped at 24 bits.
+  std::vector<UInt8> CodecInput(SInt32 n, SInt32 bits) {
+    const std::vector<UInt8> top = PortBytes(mClip->GetFrame(n));  // 8 x 6, 4 bytes a pixel
+    const size_t rowBytes = AviRowBytes(8, bits), pixel = size_t(bits / 8);
+    std::vector<UInt8> dib(rowBytes * 6, 0);
+    for (size_t y = 0; y < 6; ++y)
+      for (size_t x = 0; x < 8; ++x)
+        std::memcpy(&dib[(5 - y) * rowBytes + x * pixel], &top[(y * 8 + x) * 4], pixel);
+    return dib;
+  }
+
+  std::unique_ptr<Clip> mClip;
+  std::vector<AviCompressorChoice> mOpened;
+  std::vector<std::vector<UInt8>> mSeen;
+};
+
+TEST_F(AviCompressTest, TheChosenCompressorsFramesAreWrittenWithItsFormatAndKeyFrames) {
+  struct Case {
+    bool dialog;  // a dialog chooses 'tst1'; else it is the remembered choice
+    SInt32 bits, keyEvery;
+  };
+  for (const Case c : {Case{true, 32, 1}, Case{true, 24, 3}, Case{false, 24, 2}}) {
+    SCOPED_TRACE(testing::Message() << "dialog " << c.dialog << ", " << c.bits << " bits");
+    mOpened.clear();
+    mSeen.clear();
+    const AviCompressorChoice chosen{'tst1', c.keyEvery, 150, 7500};
+    RememberedAviCompressor() = c.dialog ? AviCompressorChoice{} : chosen;
+    std::vector<AviCompressorChoice> presets;
+    SetAviCompressorDialog(c.dialog ? AviCompressorDialog([&](AviCompressorChoice& choice) {
+      presets.push_back(choice);
+      choice = chosen;
+      return true;
+    })
+                                    : AviCompressorDialog());
+    InstallFake(c.bits, c.keyEvery);
+    ASSERT_EQ(Save(*mClip, kSaveKindCopy, Row(kAviFileType), mDir.Spec("c.avi")), 0);
+    EXPECT_EQ(mBoxes.shown, std::vector<std::string>{});
+    EXPECT_EQ(CacheFiles(), std::vector<std::string>{});
+    // The dialog starts from the remembered choice and what it gives is remembered.
+    if (c.dialog) EXPECT_EQ(presets, std::vector<AviCompressorChoice>{AviCompressorChoice{}});
+    EXPECT_EQ(RememberedAviCompressor(), chosen);
+    EXPECT_EQ(mOpened, std::vector<AviCompressorChoice>{chosen});
+    ASSERT_EQ(mSeen.size(), 5u);
+    for (SInt32 n = 1; n <= 5; ++n) EXPECT_EQ(mSeen[size_t(n - 1)], CodecInput(n, c.bits)) << n;
+
+    const std::vector<UInt8> file = FileBytes(mDir.Path("c.avi"));
+    AviReader avi(mDir.Path("c.avi"), "c.avi", true);
+    EXPECT_EQ(avi.Info().compression, OSType('tst1'));
+    EXPECT_EQ(avi.Info().bitCount, c.bits);
+    EXPECT_EQ(avi.Info().timeBase.rate, 30000u);
+    EXPECT_EQ(avi.Info().timeBase.scale, 1001u);
+    ASSERT_EQ(avi.Info().frames.size(), 5u);
+    EXPECT_EQ(std::string(file.begin() + 112, file.begin() + 116), "tst1");  // the stream's handler
+    const size_t frameBytes = CodecInput(1, c.bits).size();
+    const UInt32 largest = UInt32(frameBytes + 1);
+    EXPECT_EQ(FileLE32(file, 32 + 28), largest);  // the buffer the reader needs, in both headers
+    EXPECT_EQ(FileLE32(file, 108 + 36), largest);
+    for (SInt32 n = 1; n <= 5; ++n) {
+      const AviFrameRef& f = avi.Info().frames[size_t(n - 1)];
+      ASSERT_EQ(f.size, frameBytes + 1) << n;
+      const bool key = (n - 1) % c.keyEvery == 0;
+      EXPECT_EQ(file[f.offset], key ? 'K' : 'D') << n;
+      EXPECT_EQ(std::vector<UInt8>(file.begin() + ptrdiff_t(f.offset) + 1,
+                                   file.begin() + ptrdiff_t(f.offset + f.size)),
+                mSeen[size_t(n - 1)])
+          << n;
+      EXPECT_EQ(std::string(file.begin() + ptrdiff_t(f.offset) - 8,
+                            file.begin() + ptrdiff_t(f.offset) - 4),
+                "00dc");
+    }
+    // The format as the codec gave it, and an index that marks only the key frames.
+    const size_t strf = 12 + 12 + 64 + 12 + 64;
+    EXPECT_EQ(std::string(file.begin() + ptrdiff_t(strf), file.begin() + ptrdiff_t(strf) + 4),
+              "strf");
+    EXPECT_EQ(FileLE32(file, strf + 4), 43u);
+    EXPECT_EQ(std::vector<UInt8>(file.begin() + ptrdiff_t(strf) + 48,
+                                 file.begin() + ptrdiff_t(strf) + 51),
+              (std::vector<UInt8>{7, 8, 9}));
+    const size_t index = file.size() - 8 - 5 * 16;
+    ASSERT_EQ(std::string(file.begin() + ptrdiff_t(index), file.begin() + ptrdiff_t(index) + 4),
+              "idx1");
+    for (size_t i = 0; i < 5; ++i)
+      EXPECT_EQ(FileLE32(file, index + 8 + i * 16 + 4), i % size_t(c.keyEvery) == 0 ? 0x10u : 0u)
+          << "index entry " << i;
+  }
+}
+
+TEST_F(AviCompressTest, ACancelledChoiceOrAFailingCodecLeavesNoFileAndTheFailureIsTold) {
+  struct Case {
+    const char* what;
+    bool cancel;
+    SInt32 bits;    // 0: the codec refuses to start
+    SInt32 failAt;  // the frame the codec fails on, 0 for none
+    SInt16 result;
+    const char* box;  // the start of the message shown, "" for none
+  };
+  const Case cases[] = {
+      {"cancelled", true, 32, 0, -8961, ""},
+      {"refused", false, 0, 0, -8960,
+       "Sorry, Could not compress using selected format.\r\rAVI export: compressor 'tst1' "
+       "refused the frame format"},
+      {"frame 3 failed", false, 32, 3, kVistrelAlreadyReported,
+       "AVI export: compressor 'tst1' failed on frame 3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    mBoxes.shown.clear();
+    mSeen.clear();
+    RememberedAviCompressor() = AviCompressorChoice{};
+    const AviCompressorChoice chosen{'tst1', 1, 0, 5000};
+    SetAviCompressorDialog([&](AviCompressorChoice& choice) {
+      if (c.cancel) {
+        choice = chosen;  // what a dialog may leave behind on Cancel
+        return false;
+      }
+      choice = chosen;
+      return true;
+    });
+    if (c.bits == 0)
+      SetAviCompressorMakerForTesting([](const AviCompressorChoice&, SInt32 w, SInt32 h) {
+        ThrowLException(paramErr,
+                        "AVI export: compressor 'tst1' refused the frame format (32 and 24 bits, "
+                        "{} x {})",
+                        w, h);
+        return std::unique_ptr<AviCompressor>();
+      });
+    else
+      InstallFake(c.bits, 1, c.failAt);
+    EXPECT_EQ(Save(*mClip, kSaveKindCopy, Row(kAviFileType), mDir.Spec("f.avi")), c.result);
+    EXPECT_FALSE(fs::exists(mDir.Path("f.avi")));
+    EXPECT_EQ(CacheFiles(), std::vector<std::string>{});
+    if (*c.box == 0) {
+      EXPECT_EQ(mBoxes.shown, std::vector<std::string>{});
+    } else {
+      ASSERT_EQ(mBoxes.shown.size(), 1u);
+      EXPECT_EQ(mBoxes.shown[0].rfind(c.box, 0), 0u) << mBoxes.shown[0];
+    }
+    // Cancel keeps the remembered choice; a choice made is kept even when the codec then fails.
+    EXPECT_EQ(RememberedAviCompressor(), c.cancel ? AviCompressorChoice{} : chosen);
   }
 }
 

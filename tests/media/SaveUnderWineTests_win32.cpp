@@ -15,6 +15,7 @@
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/app/core/RealInput_win32.h"
+#include "tests/media/AviCompressorDialog_win32.h"
 #include "tests/media/ClipProjectFile_win32.h"
 #include "tests/platform/win32/ScreenBmp_win32.h"
 
@@ -242,6 +243,8 @@ TEST_F(SaveUnderWine, AClipSavesAsAMovieAndAsImageSequencesThroughTheSaveDialog)
     const std::string path = OutFolder() + "\\" + c.file;
     DeleteFileA(path.c_str());
     ASSERT_TRUE(SaveACopy(c.type, c.jpeg, OutFolder() + "\\" + c.name, c.shot));
+    if (c.type == std::string("Microsoft AVI"))
+      EXPECT_TRUE(AcceptAviCompressorDialog(mVistrel)) << "no compressor dialog to answer";
     EXPECT_NE(WaitFor([&] { return FileThere(path) ? HWND(1) : nullptr; }, 20000), nullptr);
     Sleep(500);
     EXPECT_EQ(FindVisibleWindowOf(mVistrel, "#32770"), nullptr)

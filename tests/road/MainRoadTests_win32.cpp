@@ -32,6 +32,7 @@
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/app/core/RealInput_win32.h"
+#include "tests/media/AviCompressorDialog_win32.h"
 #include "tests/viewers/ClipProject_win32.h"
 #include "timeline/TimelineWindow_win32.h"
 
@@ -1273,6 +1274,8 @@ TEST_F(MainRoad, Step07SavesTheClipAsAMovieAndAnAvi) {
     Shot(std::string("07-save-copy-dialog-") + (copy.file + std::strlen(copy.file) - 3));
     const auto begun = Clock::now();
     ASSERT_TRUE(AnswerFileDialog(dialog, Out("road-copy"))) << ChildTexts(NoBox());
+    if (copy.type == std::string("Microsoft AVI"))
+      EXPECT_TRUE(AcceptAviCompressorDialog(R().vistrel)) << "no compressor dialog to answer";
     EXPECT_NE(WaitFor([&] { return FileThere(Out(copy.file)) ? HWND(1) : nullptr; }, 30000),
               nullptr)
         << "no " << copy.file << "; box: " << ChildTexts(NoBox());

@@ -56,6 +56,7 @@
 #include "clip/ui/ClipPanels.h"
 #include "effects/EffectKinds.h"
 #include "graphics/GraphicPort.h"
+#include "media/AviCompressor.h"
 #include "media/CineonIO.h"
 #include "media/FileTypes.h"
 #include "media/MediaImport.h"
@@ -296,6 +297,9 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
   SetCompressionSettingsDialog(
       [](ExportCompression& c) { return RunCompressionSettingsDialog(c); });
   SetCineonOutputDialog([](CineonSettings& s) { return RunCineonOutputDialog(s); });
+  // An AVI export asks for its compressor, preset with the one the preferences remember.
+  SetAviCompressorChoiceStore(&LiveGeneralSettings().avi);
+  SetAviCompressorDialog(SystemAviCompressorDialog());
   SetCineonSetupDialog([](const FSSpec& footage, CineonSettings& s, LCommander* over) {
     return RunCineonSetupDialog(footage, s, over);
   });

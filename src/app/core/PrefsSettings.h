@@ -10,14 +10,8 @@
 
 #include "app/core/PrefsRecords.h"
 #include "clip/Clip.h"
+#include "media/AviCompressor.h"
 #include "platform/toolbox/MacTypes.h"
-
-struct AVICompressorChoice {
-  OSType handler = 'DIB ';
-  SInt32 keyFrameInterval = 15;
-  SInt32 dataRate = 300;
-  SInt32 quality = 10000;
-};
 
 struct GeneralSettings {
   bool undoableFilm = false;
@@ -31,7 +25,7 @@ struct GeneralSettings {
   bool rewriteWholeMovies = false;
   PrefsIOType openAsType = DefaultIOType();
   QTSettings compression;
-  AVICompressorChoice avi;
+  AviCompressorChoice avi;  // the AVI exporter reads and writes it here
   // Word 4 (index 3) is run-time state of the output device and never stored.
   std::array<UInt32, 5> videoOutput{};
   SInt32 playerLoopMode = 1;
