@@ -44,8 +44,8 @@ void CB_RowTableCMAttachment::BuildContexts(const SMouseDownEvent& event) {
     AddContext(std::make_unique<ClipContext>(clipRow->GetClipRef()));
     return;
   }
-  if (auto* compRow = dynamic_cast<CB_CompItem*>(row); compRow != nullptr &&
-                                                        compRow->GetComposition() != nullptr) {
+  if (auto* compRow = dynamic_cast<CB_CompItem*>(row);
+      compRow != nullptr && compRow->GetComposition() != nullptr) {
     AddContext(std::make_unique<CompContext>(compRow->GetComposition()));
     return;
   }
