@@ -66,7 +66,6 @@ bool IsProject(const FSSpec& file) {
                                             : DefaultIsProject(file);
 }
 
-// The file of a dropped item, when it names one.
 // The clips of a drag of clip rows; empty unless every item is one.
 std::vector<ObjectID> DraggedClips(const SDragData& drag) {
   std::vector<ObjectID> clips;
@@ -80,6 +79,7 @@ std::vector<ObjectID> DraggedClips(const SDragData& drag) {
   return clips;
 }
 
+// The file of a dropped item, when it names one.
 bool DroppedFile(const SDragItem& item, FSSpec& out) {
   if (item.flavor != kFlavorFiles || item.data.empty() || item.data.size() > 255) return false;
   const std::string path(item.data.begin(), item.data.end());
