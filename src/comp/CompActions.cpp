@@ -1,5 +1,6 @@
 #include "comp/CompActions.h"
 
+#include "app/undo/UndoCommander.h"
 #include "comp/CompGraph.h"
 #include "platform/classlib/LException.h"
 
@@ -123,6 +124,20 @@ void AddLayerAction::Redo() {
 }
 
 void AddLayerAction::Undo() { FindGraph().RemoveLayer(mLayerID); }
+
+CompLayer* PostDroppedClipLayer(NodeGraph& graph, ClipFrameSource* clip) {
+  if (clip == nullptr) return nullptr;
+  const SInt32 before = graph.GetLayerCount();
+  auto action = std::make_unique<AddLayerAction>(&graph, clip, -1);
+  PostUndoAction(action.get());
+  // Not read from the action: without an undo stack it is performed and deleted at once.
+  action.release();
+  if (graph.GetLayerCount() != before + 1) return nullptr;
+  CompLayer& layer = graph.GetLayer(before);
+  graph.SelectOnlyLayer(&layer);
+  graph.MarkDirty();
+  return &layer;
+}
 
 DeleteLayerAction::DeleteLayerAction(NodeGraph* graph, const ObjectID& layer)
     : CompGraphAction(graph), mLayerID(layer) {}

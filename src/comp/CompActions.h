@@ -111,6 +111,11 @@ class AddLayerAction : public CompGraphAction {
 
 // Takes a layer out and keeps it (with its keys) until the action goes; undo puts it back at its
 // place and gives the mattes it fed their source again.
+// A clip dropped on a composition (on its window or its bin row): a new layer of it on top,
+// posted as one undo step, which becomes the only selected layer. Null, posting nothing, without
+// a clip; an undo commander's refusal (LException -1) goes on, the action deleted.
+CompLayer* PostDroppedClipLayer(NodeGraph& graph, ClipFrameSource* clip);
+
 class DeleteLayerAction : public CompGraphAction {
  public:
   DeleteLayerAction(NodeGraph* graph, const ObjectID& layer);

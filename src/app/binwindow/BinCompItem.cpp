@@ -9,6 +9,8 @@
 #include "app/binwindow/BinTable.h"
 #include "app/project/Project.h"
 #include "comp/CompGraph.h"
+#include "platform/toolbox/QuickDraw.h"
+#include "ui/UIControls.h"
 
 namespace {
 
@@ -91,6 +93,26 @@ void CB_CompItem::ListenToMessage(MessageT message, void* ioParam) {
     default:
       CRowItem::ListenToMessage(message, ioParam);
   }
+}
+
+void CB_CompItem::DrawCell(const STableCell& cell, const Rect& rect) {
+  CB_SelectableRow::DrawCell(cell, rect);
+  CB_RowTable* table = GetBinTable();
+  if (table == nullptr || table->GetDropTargetRow() != this) return;
+  // Each cell draws its part of one frame two pixels wide around the row, above its separator.
+  StColorPenState saved;
+  ForeColor(blackColor);
+  const SInt16 top = rect.top, bottom = SInt16(rect.bottom - 1);
+  const Rect edges[] = {
+      {top, rect.left, SInt16(top + 2), rect.right},
+      {SInt16(bottom - 2), rect.left, bottom, rect.right},
+      {top, rect.left, bottom, SInt16(rect.left + 2)},
+      {top, SInt16(rect.right - 2), bottom, rect.right},
+  };
+  PaintRect(&edges[0]);
+  PaintRect(&edges[1]);
+  if (cell.col == 1) PaintRect(&edges[2]);
+  if (cell.col == table->CountCols()) PaintRect(&edges[3]);
 }
 
 void CB_CompItem::DoubleClick(const STableCell&, const SMouseDownEvent&) {

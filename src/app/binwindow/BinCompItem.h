@@ -35,6 +35,8 @@ class CB_CompItem : public CB_SelectableRow {
   void DoubleClick(const STableCell& cell, const SMouseDownEvent& event) override;
   // Composition rows are not dragged.
   void StartDrag(const STableCell&, const SMouseDownEvent&) override {}
+  // Framed while a clip row's drag is over it.
+  void DrawCell(const STableCell& cell, const Rect& rect) override;
 
  private:
   CorvaxCompGraph* mComposition;

@@ -5,10 +5,14 @@
 
 #include "app/binwindow/BinClipItem.h"
 #include "app/binwindow/BinCompItem.h"
+#include "app/binwindow/BinContextMenu.h"
 #include "app/project/Project.h"
 #include "app/project/ProjectActions.h"
 #include "app/project/ProjectBin.h"
 #include "app/project/ProjectDoc.h"
+#include "comp/CompActions.h"
+#include "comp/CompGraph.h"
+#include "comp/LayerStream.h"
 #include "media/FileTypes.h"
 #include "media/MediaImport.h"
 #include "platform/classlib/LException.h"
@@ -17,6 +21,7 @@
 #include "platform/toolbox/QuickDraw.h"
 #include "platform/toolbox/SystemColors.h"
 #include "ui/UIControls.h"
+#include "ui/bin/BinDragFlavor.h"
 
 namespace {
 
@@ -61,6 +66,19 @@ bool IsProject(const FSSpec& file) {
                                             : DefaultIsProject(file);
 }
 
+// The clips of a drag of clip rows; empty unless every item is one.
+std::vector<ObjectID> DraggedClips(const SDragData& drag) {
+  std::vector<ObjectID> clips;
+  for (const SDragItem& item : drag.items) {
+    ObjectID id;
+    if (item.flavor != kClipRowDragFlavor ||
+        !DecodeClipRowDrag(item.data.data(), item.data.size(), id))
+      return {};
+    clips.push_back(id);
+  }
+  return clips;
+}
+
 // The file of a dropped item, when it names one.
 bool DroppedFile(const SDragItem& item, FSSpec& out) {
   if (item.flavor != kFlavorFiles || item.data.empty() || item.data.size() > 255) return false;
@@ -77,6 +95,7 @@ CB_RowTable::CB_RowTable(const SPaneInfo& info, LCommander* superCommander)
     : CRowTable(info, kRowHeight, kTopLevelIndent), LCommander(superCommander) {
   BuildColumns();
   SetSortKey(kBinColumnName);
+  AddAttachment(new CB_RowTableCMAttachment(*this));
 }
 
 CB_RowTable::~CB_RowTable() = default;
@@ -128,6 +147,7 @@ void CB_RowTable::DeleteItem(CRowItem* item, bool refresh, bool adjustNow) {
     if (next == nullptr) next = GetItemAt(row - 1);
   }
   BroadcastMessage(msg_BinRowDeleting, item);
+  if (item == mDropTarget) mDropTarget = nullptr;
   CRowTable::DeleteItem(item, refresh, adjustNow);
   if (wasSelected) SelectOnlyItem(next);
 }
@@ -233,6 +253,16 @@ bool CB_RowTable::ObeyCommand(CommandT command, void* ioParam) {
       if (CB_ClipItem* row = SelectedClipRow(); row != nullptr && mDoc != nullptr)
         mDoc->GetProject()->GetRootBin().OpenClip(row->GetClipRef(), true);
       return true;
+    case cmd_BinClipSettings:
+    case cmd_BinClipProxySettings:
+      // The selected row's clip, as the row's context menu names it.
+      if (CB_ClipItem* row = SelectedClipRow()) {
+        ClipRef clip = row->GetClipRef();
+        LCommander::ObeyCommand(
+            command == cmd_BinClipSettings ? cmd_ContextClipSettings : cmd_ContextClipProxySettings,
+            &clip);
+      }
+      return true;
     default:
       return LCommander::ObeyCommand(command, ioParam);
   }
@@ -246,6 +276,8 @@ void CB_RowTable::FindCommandStatus(CommandT command, Boolean& outEnabled, Boole
       outEnabled = GetFirstSelectedItem() != nullptr;
       return;
     case cmd_BinLoadFrames:
+    case cmd_BinClipSettings:
+    case cmd_BinClipProxySettings:
       outEnabled = SelectedClipRow() != nullptr;
       return;
     default:
@@ -296,8 +328,16 @@ bool CB_RowTable::ItemIsAcceptable(const SDragItem& item) {
   return mDoc == nullptr || !mDoc->GetProject()->GetRootBin().ContainsFile(file);
 }
 
+CB_CompItem* CB_RowTable::CompRowForClipDrag(const SDragData& drag, Point portPoint) const {
+  if (DraggedClips(drag).empty()) return nullptr;
+  auto* row = dynamic_cast<CB_CompItem*>(ItemAtPortPoint(portPoint));
+  return row != nullptr && row->GetComposition() != nullptr ? row : nullptr;
+}
+
 bool CB_RowTable::DragIsAcceptable(const SDragData& drag) {
   if (drag.items.empty()) return false;
+  if (drag.items[0].flavor == kClipRowDragFlavor)
+    return CompRowForClipDrag(drag, drag.dropWhere) != nullptr;
   for (const SDragItem& item : drag.items)
     if (!ItemIsAcceptable(item)) return false;
   return true;
@@ -305,6 +345,16 @@ bool CB_RowTable::DragIsAcceptable(const SDragData& drag) {
 
 bool CB_RowTable::ReceiveDragItems(const SDragData& drag) {
   if (mDoc == nullptr || !DragIsAcceptable(drag)) return false;
+  if (CB_CompItem* row = CompRowForClipDrag(drag, drag.dropWhere)) {
+    SetDropTarget(nullptr);
+    ClipResolver* clips = GetClipResolver();
+    ClipFrameSource* clip =
+        clips != nullptr ? clips->FindClip(DraggedClips(drag).front()) : nullptr;
+    // The bin keeps one row selected, so a drag carries one clip.
+    if (PostDroppedClipLayer(row->GetComposition()->GetNodeGraph(), clip) == nullptr) return false;
+    row->Select();
+    return true;
+  }
   bool took = false;
   for (const SDragItem& item : drag.items) {
     FSSpec file{};
@@ -318,4 +368,27 @@ bool CB_RowTable::ReceiveDragItems(const SDragData& drag) {
     took = true;
   }
   return took;
+}
+
+void CB_RowTable::SetDropTarget(CB_CompItem* row) {
+  if (row == mDropTarget) return;
+  if (mDropTarget != nullptr) mDropTarget->RefreshRow();
+  mDropTarget = row;
+  if (row != nullptr) row->RefreshRow();
+}
+
+void CB_RowTable::EnterDropArea(const SDragData& drag) {
+  mDraggingClips = !DraggedClips(drag).empty();
+  if (mDraggingClips) SetDropTarget(CompRowForClipDrag(drag, drag.dropWhere));
+}
+
+void CB_RowTable::InsideDropArea(Point portPoint) {
+  if (!mDraggingClips) return;
+  auto* row = dynamic_cast<CB_CompItem*>(ItemAtPortPoint(portPoint));
+  SetDropTarget(row != nullptr && row->GetComposition() != nullptr ? row : nullptr);
+}
+
+void CB_RowTable::LeaveDropArea() {
+  mDraggingClips = false;
+  SetDropTarget(nullptr);
 }

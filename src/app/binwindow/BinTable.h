@@ -4,7 +4,8 @@
 //
 // The table broadcasts to the window's root view and header: the rows' 9940/9941 (selection),
 // 9906 (open a clip row's clip, with its ClipRef), 9942 (a row is about to be deleted) and 205
-// (the header follows a change of the columns).
+// (the header follows a change of the columns). A right click shows the context menu of
+// BinContextMenu.h; a clip row dragged onto a composition row becomes a layer of it.
 #pragma once
 
 #include <memory>
@@ -22,6 +23,7 @@ class ProjectDoc;
 
 enum : CommandT {
   cmd_BinClear = 115,
+  cmd_BinClipProxySettings = 1271,
   cmd_BinImportFootage = 1285,
   cmd_BinSelectNone = 3200,
 };
@@ -88,19 +90,32 @@ class CB_RowTable : public CRowTable, public LBroadcaster, public LCommander, pu
   bool HandleKeyPress(const EventRecord& event) override;
 
   // Drops: files of a readable type that are neither a project nor footage of the project's
-  // clips; a drag is taken only when every item is.
+  // clips; a drag is taken only when every item is. Or clip rows of this program, over a
+  // composition row only (its drop point, in port coordinates).
   LPane* GetDropPane() override { return this; }
   bool ItemIsAcceptable(const SDragItem& item) override;
   bool DragIsAcceptable(const SDragData& drag) override;
-  // Each file becomes a clip of the project, one undo step each; the last one ends selected.
+  // Each file becomes a clip of the project, one undo step each; the last one ends selected. A
+  // clip row becomes a new top layer of the composition row's composition, one undo step, and
+  // that row ends selected.
   bool ReceiveDragItems(const SDragData& drag) override;
+  // The composition row under a clip row's drag shows framed.
+  void EnterDropArea(const SDragData& drag) override;
+  void InsideDropArea(Point portPoint) override;
+  void LeaveDropArea() override;
+  CB_CompItem* GetDropTargetRow() const { return mDropTarget; }
 
  private:
   void BuildColumns();
   CB_ClipItem* SelectedClipRow() const;
+  // The composition row under a port point, when the drag is of clip rows only.
+  CB_CompItem* CompRowForClipDrag(const SDragData& drag, Point portPoint) const;
+  void SetDropTarget(CB_CompItem* row);
 
   std::unique_ptr<CB_RIComparator> mComparator;
   ProjectDoc* mDoc = nullptr;
   SInt32 mSortKey = 0;
   bool mDescending = false;
+  CB_CompItem* mDropTarget = nullptr;
+  bool mDraggingClips = false;
 };

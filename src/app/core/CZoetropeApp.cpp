@@ -569,7 +569,7 @@ bool CZoetropeApp::ObeyCommand(CommandT command, void* ioParam) {
       return true;
     case cmd_RenderComposite:
       try {
-        RunRenderCompositeCommand();
+        RunRenderCompositeCommand(CommandComposition(ioParam));
       } catch (...) {
         if (!ReportCaughtException(FailureHandler::Command)) throw;
       }
@@ -582,7 +582,7 @@ bool CZoetropeApp::ObeyCommand(CommandT command, void* ioParam) {
         if (command == cmd_NewComposite)
           MakeNewComposition();
         else if (command == cmd_CompositeSettings)
-          EditCompositeSettings();
+          EditCompositeSettings(CommandComposition(ioParam));
         else
           ReplaceSelectedLayers();
       } catch (...) {
@@ -601,7 +601,7 @@ bool CZoetropeApp::ObeyCommand(CommandT command, void* ioParam) {
         if (command == cmd_New)
           RunNewClipCommand(*this);
         else
-          RunClipSettingsCommand(*this, command);
+          RunClipSettingsCommand(*this, command, ioParam);
       } catch (...) {
         if (!ReportCaughtException(FailureHandler::Command)) throw;
       }

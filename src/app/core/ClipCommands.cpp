@@ -77,8 +77,21 @@ ClipRef SelectedClip(CZoetropeApp& app) {
   return ClipRef();
 }
 
-bool RunClipSettingsCommand(CZoetropeApp& app, CommandT command) {
-  const ClipRef clip = SelectedClip(app);
+ClipRef CommandClip(CZoetropeApp& app, const void* ioParam) {
+  if (ioParam == nullptr) return SelectedClip(app);
+  // A named clip that is no longer the project's names none: not some other clip.
+  ProjectDoc* project = ProjectDocument();
+  const Clip* given = static_cast<const ClipRef*>(ioParam)->GetClipOrNull();
+  if (given == nullptr || project == nullptr || project->GetProject() == nullptr) return ClipRef();
+  std::vector<ClipBinItem*> items;
+  project->GetProject()->GetRootBin().CollectClipItems(items);
+  for (ClipBinItem* item : items)
+    if (item->GetClipRef().GetClipOrNull() == given) return item->GetClipRef();
+  return ClipRef();
+}
+
+bool RunClipSettingsCommand(CZoetropeApp& app, CommandT command, const void* ioParam) {
+  const ClipRef clip = CommandClip(app, ioParam);
   if (!clip.HasClip()) return false;
   StKeepTarget keep;
   switch (command) {

@@ -28,9 +28,12 @@ void InstallNewClipServices();
 bool RunNewClipCommand(CZoetropeApp& app);
 // The selected clip (above); empty without one.
 ClipRef SelectedClip(CZoetropeApp& app);
-// Clip Settings, Clip Proxy Settings or Load Frames for the selected clip; true when OK was
+// The clip a command is for: the project's clip that its parameter, a ClipRef, refers to (the bin
+// sends its row's; none when that clip has left the project); without one the selected clip.
+ClipRef CommandClip(CZoetropeApp& app, const void* ioParam);
+// Clip Settings, Clip Proxy Settings or Load Frames for the command's clip; true when OK was
 // chosen. Load Frames then loads the chosen frames.
-bool RunClipSettingsCommand(CZoetropeApp& app, CommandT command);
+bool RunClipSettingsCommand(CZoetropeApp& app, CommandT command, const void* ioParam = nullptr);
 
 // A new clip of frameCount frames from firstFrame, of the frame bounds and pixel format given and
 // the source clip's timing, field dominance and pixel aspect, added to the project as an undoable

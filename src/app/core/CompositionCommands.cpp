@@ -78,6 +78,18 @@ CorvaxCompGraph* CurrentComposition() {
   return project->GetFirstComposition();
 }
 
+CorvaxCompGraph* CommandComposition(void* ioParam) {
+  Project* project = CurrentProject();
+  if (ioParam != nullptr && project != nullptr) {
+    // Compared, not followed: a parameter of another kind is never read as a composition.
+    std::vector<CompBinItem*> items;
+    project->GetRootBin().CollectCompItems(items);
+    for (CompBinItem* item : items)
+      if (item->GetComposition() == ioParam) return item->GetComposition();
+  }
+  return CurrentComposition();
+}
+
 bool ShowCompositionWindow() {
   CorvaxCompGraph* composition = CurrentComposition();
   if (!composition || !ProjectDocument()) return false;
@@ -128,9 +140,9 @@ bool CanEditCompositeSettings() {
   return ProjectDocument() != nullptr && CurrentComposition() != nullptr;
 }
 
-bool EditCompositeSettings() {
+bool EditCompositeSettings(CorvaxCompGraph* given) {
   if (!CanEditCompositeSettings()) return false;
-  CorvaxCompGraph& composition = *CurrentComposition();
+  CorvaxCompGraph& composition = given != nullptr ? *given : *CurrentComposition();
   // Made first: it keeps the settings the dialog is about to change.
   auto action = std::make_unique<ChangeCompSettingsAction>(&composition.GetNodeGraph());
   if (!RunCompSettingsDialog(composition, GetZoetropeApp())) return false;

@@ -34,6 +34,9 @@ void InstallCompositionServices();
 // composition window, else of the composition view activated last, else the project's first;
 // null without one.
 CorvaxCompGraph* CurrentComposition();
+// The composition a command is for: the project's composition its parameter points to (a context
+// menu sends its own), else the current one.
+CorvaxCompGraph* CommandComposition(void* ioParam);
 // New Composite is open while a project is: each one adds a composition.
 bool CanMakeNewComposition();
 // Makes a composition from the remembered settings (the defaults before the first), shows it in
@@ -46,10 +49,10 @@ bool MakeNewComposition();
 // name is empty or taken; otherwise the name.
 std::string FreeCompositionName(const Project& project, const std::string& name);
 // Composite Settings... is open while the project has a composition. The dialog on the current
-// composition; OK posts one "Composition Settings Change" step. False when cancelled or there is
-// no composition.
+// composition (or the one given); OK posts one "Composition Settings Change" step. False when
+// cancelled or there is no composition.
 bool CanEditCompositeSettings();
-bool EditCompositeSettings();
+bool EditCompositeSettings(CorvaxCompGraph* composition = nullptr);
 // Replace Layer... is open while the window in front has a selected layer. The clip chosen in
 // the dialog goes into every selected layer as one undo step; false when cancelled or the
 // layers had that clip already.

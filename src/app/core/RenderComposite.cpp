@@ -256,9 +256,9 @@ bool CanRenderComposite() {
   return ProjectDocument() != nullptr && CurrentComposition() != nullptr;
 }
 
-bool RunRenderCompositeCommand() {
+bool RunRenderCompositeCommand(CorvaxCompGraph* given) {
   if (!CanRenderComposite()) return false;
-  CorvaxCompGraph& composition = *CurrentComposition();
+  CorvaxCompGraph& composition = given != nullptr ? *given : *CurrentComposition();
   RenderCompChoice choice = LoadRenderChoice(composition);
   if (!RunRenderDialog(composition, choice)) return false;
   return RenderComposition(composition, choice, nullptr, nullptr) == 0;

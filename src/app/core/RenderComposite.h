@@ -45,8 +45,9 @@ void RenderSizeForItem(const CorvaxCompGraph& composition, SInt32 item, SInt32* 
 SInt16 RenderComposition(CorvaxCompGraph& composition, const RenderCompChoice& choice,
                          const FSSpec* destination, const IOType* type,
                          const ExportCompression* compression = nullptr);
-// The command: the render dialog, then RenderComposition; false when cancelled or failed.
-bool RunRenderCompositeCommand();
+// The command on the composition given (else the current one): the render dialog, then
+// RenderComposition; false when cancelled or failed.
+bool RunRenderCompositeCommand(CorvaxCompGraph* composition = nullptr);
 // The Render Options section stays folded or open as it was left, for the run (folded at first).
 bool IsRenderOptionsFolded();
 void SetRenderOptionsFolded(bool folded);

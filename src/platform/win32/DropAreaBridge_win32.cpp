@@ -52,6 +52,8 @@ class Tracker final : public DragTrackingHooks {
       POINT p{global.h, global.v};
       ScreenToClient(window, &p);
       portPoint = Point{SInt16(p.y + port->portRect.top), SInt16(p.x + port->portRect.left)};
+      // An area may take a drag at some points only (the bin's composition rows).
+      mData.dropWhere = portPoint;
       const std::vector<LDropArea*>& areas = LDropArea::AllDropAreas();
       for (auto it = areas.rbegin(); it != areas.rend() && found == nullptr; ++it) {
         LPane* pane = (*it)->GetDropPane();

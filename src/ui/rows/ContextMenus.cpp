@@ -11,6 +11,14 @@ SInt32 Clamped(const SContextMenu& menu, SInt32 after) {
   return std::clamp<SInt32>(after, 0, SInt32(menu.items.size()));
 }
 
+template <class Enabled>
+void GreyDisabled(SContextMenu& menu, Enabled& enabled) {
+  for (SContextMenu::Item& item : menu.items) {
+    if (item.submenu != nullptr) GreyDisabled(*item.submenu, enabled);
+    if (!item.separator && item.command != 0 && !enabled(item.command)) item.enabled = false;
+  }
+}
+
 }  // namespace
 
 void SetContextMenuTracker(ContextMenuTracker* tracker) { gTracker = tracker; }
@@ -69,6 +77,8 @@ bool MenuContextAttachment::ShowContextMenu(const SMouseDownEvent& event) {
   if (mContexts.empty()) return false;
   SContextMenu popup;
   for (auto& context : mContexts) context->AddItems(popup);
+  auto enabled = [this](CommandT command) { return CommandIsEnabled(command); };
+  GreyDisabled(popup, enabled);
   const CommandT command =
       gTracker != nullptr ? gTracker->Track(popup, event.macEvent.where) : CommandT(0);
   // The contexts go whatever happens to the command.
@@ -100,6 +110,6 @@ void CompContext::AddItems(SContextMenu& menu) {
 
 bool CompContext::HandleCommand(LCommander& commander, CommandT command) {
   if (command != 7010 && command != 7060) return false;
-  commander.ObeyCommand(command, nullptr);
+  commander.ObeyCommand(command, mComposition);
   return true;
 }

@@ -65,6 +65,8 @@ class MenuContextAttachment : public LAttachment {
     return (event.modifiers & controlKey) != 0;
   }
   virtual bool AcceptsContextClick(const EventRecord&) const { return true; }
+  // Whether an item's command can be carried out now; the others show greyed. Here every one.
+  virtual bool CommandIsEnabled(CommandT) { return true; }
   // Appends the contexts for the clicked point.
   virtual void BuildContexts(const SMouseDownEvent& event) = 0;
   // True when a popup was shown (the click is consumed), also when it was cancelled.
@@ -86,7 +88,8 @@ class BinContext : public MenuContext {
   bool HandleCommand(LCommander& commander, CommandT command) override;
 };
 
-// A composition's: "Composite Settings..." (7010) and "Render Composite..." (7060).
+// A composition's: "Composite Settings..." (7010) and "Render Composite..." (7060), sent with the
+// composition, so that they act on this one among several.
 class CompContext : public MenuContext {
  public:
   explicit CompContext(void* composition) : mComposition(composition) {}

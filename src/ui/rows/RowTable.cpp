@@ -314,6 +314,12 @@ bool CRowTable::CellAt(Point local, STableCell& out) const {
   return false;
 }
 
+CRowItem* CRowTable::ItemAtPortPoint(Point portPoint) const {
+  PortToLocalPoint(portPoint);
+  STableCell cell{};
+  return CellAt(portPoint, cell) ? GetItemAt(cell.row) : nullptr;
+}
+
 SInt32 CRowTable::GetDropRow(Point local, SInt32& outSide) const {
   outSide = 0;
   if (local.v < 0) return 0;

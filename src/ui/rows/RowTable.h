@@ -122,6 +122,8 @@ class CRowTable : public LView {
   SInt32 CountRows() const { return SInt32(mItems.size()); }
   // Null out of range.
   virtual CRowItem* GetItemAt(SInt32 row) const;
+  // The row whose cells lie under a point of the window's port; null on empty space.
+  CRowItem* ItemAtPortPoint(Point portPoint) const;
   // 0 when the row is not in the table.
   SInt32 IndexOfItem(const CRowItem* item) const;
   // Takes `item`; `after` is the sibling it follows (null: first among its siblings), which puts

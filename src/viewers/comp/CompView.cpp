@@ -498,15 +498,11 @@ bool CompView::DropClip(const ObjectID& clipID, DPoint viewPoint) {
   NodeGraph& graph = mComposition->GetNodeGraph();
   const ClipViewGeometry& g = GetGeometry();
   const DPoint at = DropPointToImage(viewPoint, g.GetOriginH(), g.GetOriginV(), g.GetZoom());
-  auto action = std::make_unique<AddLayerAction>(&graph, clip, -1);
-  PostUndoAction(action.get());
-  action.release();
-  CompLayer& layer = graph.GetLayer(graph.GetLayerCount() - 1);
+  CompLayer* layer = PostDroppedClipLayer(graph, clip);
+  if (layer == nullptr) return false;
   // The position is set after the action, as a separate change the undo of the drop removes
   // with the layer.
-  SetLayerPosition(layer, at.x, at.y, graph.GetCurrentTime());
-  graph.SelectOnlyLayer(&layer);
-  graph.MarkDirty();
+  SetLayerPosition(*layer, at.x, at.y, graph.GetCurrentTime());
   Refresh();
   return true;
 }

@@ -21,6 +21,7 @@
 #include "app/project/ProjectBin.h"
 #include "app/project/ProjectDoc.h"
 #include "comp/CompGraph.h"
+#include "comp/NodeGraph.h"
 #include "media/MediaImport.h"
 #include "platform/classlib/LApplication.h"
 #include "platform/classlib/URegistrar.h"
@@ -28,7 +29,9 @@
 #include "tests/app/core/AppResourceTest.h"
 #include "tests/clip/ClipTestSupport.h"
 #include "ui/UIClasses.h"
+#include "ui/bin/BinDragFlavor.h"
 #include "ui/buttons/BevelButton.h"
+#include "ui/rows/ContextMenus.h"
 #include "ui/text/RubText.h"
 
 namespace {
@@ -323,6 +326,215 @@ TEST_F(BinWindowTest, CompositionRowsFollowTheProjectOpenTheirOwnWindowAndDelete
   EXPECT_EQ(Selected(), "Comp B");
   EXPECT_NE(mDoc->GetProject()->FindComposition(b), nullptr);
   SetCompositionWindowOpener(nullptr);
+}
+
+// The popup a right click built, and the item chosen from it (0: cancelled).
+class ChoosingTracker : public ContextMenuTracker {
+ public:
+  CommandT Track(const SContextMenu& menu, Point) override {
+    shown = menu;
+    ++popups;
+    return choice;
+  }
+  SContextMenu shown;
+  int popups = 0;
+  CommandT choice = 0;
+};
+
+// Stands at the top of the document's chain: records the commands that reach it with their
+// parameter, and reports only the `enabled` ones as carried out.
+class CommandRecorder : public LAttachment {
+ public:
+  static constexpr CommandT kWatched[] = {102, 1280, 1281, 1282, 1283, 1285, 1286, 7010, 7060};
+  std::vector<CommandT> enabled;
+  struct Obeyed {
+    CommandT command;
+    void* ioParam;
+    const Clip* clip;  // of the clip commands' ClipRef, which lives only as long as the menu
+  };
+  std::vector<Obeyed> obeyed;
+
+ protected:
+  void ExecuteSelf(MessageT message, void* ioParam) override {
+    SetExecuteHost(true);
+    if (message == msg_CommandStatus) {
+      auto* status = static_cast<SCommandStatus*>(ioParam);
+      *status->enabled = std::count(enabled.begin(), enabled.end(), status->command) > 0;
+      SetExecuteHost(false);
+    } else if (std::count(std::begin(kWatched), std::end(kWatched), message) > 0) {
+      const bool clipCommand = (message >= 1280 && message <= 1283) || message == 1286;
+      obeyed.push_back({CommandT(message), ioParam,
+                        clipCommand && ioParam != nullptr
+                            ? static_cast<const ClipRef*>(ioParam)->GetClipOrNull()
+                            : nullptr});
+      SetExecuteHost(false);
+    }
+  }
+};
+
+// "text" for a command item, "-" for a separator, "(text)" for a greyed item.
+std::string MenuTexts(const SContextMenu& menu) {
+  std::string texts;
+  for (const SContextMenu::Item& item : menu.items) {
+    if (!texts.empty()) texts += " | ";
+    texts += item.separator ? "-" : item.enabled ? item.text : "(" + item.text + ")";
+  }
+  return texts;
+}
+
+// A right click (the Control flag) on a clip row shows the clip's items, on a composition row the
+// composition's, below the rows the bin's; items the chain cannot carry out are greyed; the chosen
+// command reaches the document with the row's own object, and the selection stays as it was.
+TEST_F(BinWindowTest, RightClicksShowTheRowsMenuWhoseCommandsGoWithTheRowsObject) {
+  ChoosingTracker tracker;
+  SetContextMenuTracker(&tracker);
+  Clip* dirty = AddClip("dirty", 2);
+  Clip* plate = AddClip("plate", 2);
+  PaintPattern(dirty->GetFrame(1), 3);
+  auto* comp = new CorvaxCompGraph();
+  comp->SetName("Comp A");
+  mDoc->GetProject()->AddComposition(comp);
+  Open();
+  auto* recorder = new CommandRecorder();
+  recorder->enabled = {102, 1285, 1282, 1283, 1286, 7010};
+  mDoc->AddAttachment(recorder);
+  ASSERT_EQ(Names(), "Comp A dirty plate");
+  Table().GetItemAt(1)->Select();
+
+  const std::string clipItems =
+      "Load Frames... | Import... | (Replace Footage...) | - | Clip Settings... | "
+      "Clip Proxy Settings...";
+  struct Case {
+    SInt32 row;  // past the last row: the empty space below them
+    CommandT choice;
+    std::string items;
+    void* object;  // what the chosen command carries; the clip rows' clip is checked by name
+    const char* clip;
+  } cases[] = {
+      {3, 1282, clipItems, nullptr, "plate"},
+      {3, 1286, clipItems, nullptr, "plate"},
+      {2, 1283,
+       "Load Frames... | Import... | (Replace Footage...) | (Revert Clip...) | - | "
+       "Clip Settings... | Clip Proxy Settings...",
+       nullptr, "dirty"},
+      {3, 1285, clipItems, nullptr, nullptr},
+      {1, 7010, "Composite Settings... | (Render Composite...)", comp, nullptr},
+      {5, 102, "New Clip... | Import...", nullptr, nullptr},
+      {5, 0, "New Clip... | Import...", nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    recorder->obeyed.clear();
+    tracker.choice = c.choice;
+    const Rect frame = Table().GetFrameRect();
+    SMouseDownEvent event{};
+    event.whereWindow = Point{SInt16(frame.top + 20 * (c.row - 1) + 10), SInt16(frame.left + 60)};
+    event.macEvent.what = 1;
+    event.macEvent.modifiers = controlKey;
+    event.macEvent.when = mTicks += 100;
+    const int popups = tracker.popups;
+    mWindow->HandleClick(event);
+    ASSERT_EQ(tracker.popups, popups + 1) << "row " << c.row;
+    EXPECT_EQ(MenuTexts(tracker.shown), c.items) << "row " << c.row;
+    EXPECT_EQ(Selected(), "Comp A") << "the right click on row " << c.row << " kept the selection";
+    if (c.choice == 0) {
+      EXPECT_TRUE(recorder->obeyed.empty()) << "cancelled";
+      continue;
+    }
+    ASSERT_EQ(recorder->obeyed.size(), 1u) << c.choice;
+    const CommandRecorder::Obeyed& sent = recorder->obeyed[0];
+    EXPECT_EQ(sent.command, c.choice);
+    if (c.clip != nullptr) {
+      ASSERT_NE(sent.clip, nullptr) << c.choice << " carries no clip";
+      EXPECT_EQ(sent.clip->GetName(), c.clip) << c.choice;
+    } else {
+      EXPECT_EQ(sent.ioParam, c.object) << c.choice;
+    }
+  }
+  EXPECT_EQ(plate->GetName(), "plate");
+
+  // The menu bar's Clip Settings and Clip Proxy Settings go the same way for the selected row.
+  Table().GetItemAt(2)->Select();
+  for (CommandT command : {CommandT(1270), CommandT(1271)}) {
+    recorder->obeyed.clear();
+    Table().ProcessCommand(command);
+    ASSERT_EQ(recorder->obeyed.size(), 1u) << command;
+    EXPECT_EQ(recorder->obeyed[0].command, command + 12);
+    EXPECT_EQ(recorder->obeyed[0].clip, dirty);
+  }
+  mDoc->RemoveAttachment(recorder);
+  delete recorder;
+  SetContextMenuTracker(nullptr);
+}
+
+// A clip row's drag is taken over a composition row only; dropped there, the clip becomes the
+// composition's top layer in one undo step and the composition row ends selected.
+TEST_F(BinWindowTest, AClipRowDroppedOnACompositionRowBecomesItsTopLayerInOneUndoStep) {
+  Clip* plate = AddClip("plate", 2);
+  AddClip("sky", 2);
+  auto* comp = new CorvaxCompGraph();
+  comp->SetName("Comp A");
+  mDoc->GetProject()->AddComposition(comp);
+  Open();
+  ASSERT_EQ(Names(), "Comp A plate sky");
+  Table().GetItemAt(3)->Select();
+  const Rect frame = Table().GetFrameRect();
+  auto rowPoint = [&frame](SInt32 row) {
+    return Point{SInt16(frame.top + 20 * (row - 1) + 10), SInt16(frame.left + 60)};
+  };
+  auto clipDrag = [](const std::vector<UInt8>& bytes, Point at) {
+    SDragData drag;
+    drag.items.push_back(SDragItem{kClipRowDragFlavor, bytes});
+    drag.fromThisProgram = true;
+    drag.dropWhere = at;
+    return drag;
+  };
+  const auto id = EncodeClipRowDrag(plate->GetObjectID());
+  const std::vector<UInt8> plateBytes(id.begin(), id.end());
+  SDragData withFile = clipDrag(plateBytes, rowPoint(1));
+  withFile.items.push_back(FileDrag({Copy("still.pict", "plate.pict")}).items[0]);
+  struct Refused {
+    SDragData drag;
+    const char* why;
+  } refused[] = {
+      {clipDrag(plateBytes, rowPoint(3)), "over a clip row"},
+      {clipDrag(plateBytes, rowPoint(5)), "below the rows"},
+      {clipDrag({1, 2, 3}, rowPoint(1)), "data that is no clip row's"},
+      {withFile, "a file with it"},
+  };
+  for (Refused& r : refused) {
+    EXPECT_FALSE(Table().DragIsAcceptable(r.drag)) << r.why;
+    EXPECT_FALSE(Table().ReceiveDragItems(r.drag)) << r.why;
+  }
+  EXPECT_EQ(comp->GetNodeGraph().GetLayerCount(), 0);
+
+  // Framed while the drag is over the composition row, and only then.
+  SDragData drag = clipDrag(plateBytes, rowPoint(3));
+  Table().EnterDropArea(drag);
+  EXPECT_EQ(Table().GetDropTargetRow(), nullptr);
+  Table().InsideDropArea(rowPoint(1));
+  EXPECT_EQ(Table().GetDropTargetRow(), Table().GetItemAt(1));
+  Table().InsideDropArea(rowPoint(2));
+  EXPECT_EQ(Table().GetDropTargetRow(), nullptr);
+  Table().InsideDropArea(rowPoint(1));
+  drag.dropWhere = rowPoint(1);
+  ASSERT_TRUE(Table().DragIsAcceptable(drag));
+  EXPECT_TRUE(Table().ReceiveDragItems(drag));
+  EXPECT_EQ(Table().GetDropTargetRow(), nullptr) << "the frame goes with the drop";
+  NodeGraph& graph = comp->GetNodeGraph();
+  ASSERT_EQ(graph.GetLayerCount(), 1);
+  EXPECT_EQ(graph.GetLayer(0).GetName(), "plate");
+  EXPECT_EQ(graph.GetSelectedLayers(), std::vector<CompLayer*>{&graph.GetLayer(0)});
+  EXPECT_EQ(Selected(), "Comp A");
+  UndoStack& stack = mDoc->GetUndoAttachment()->GetStack();
+  ASSERT_EQ(stack.CountActions(), 1) << "one undo step";
+  EXPECT_TRUE(Table().ReceiveDragItems(drag));
+  ASSERT_EQ(graph.GetLayerCount(), 2);
+  EXPECT_EQ(graph.GetSelectedLayers(), std::vector<CompLayer*>{&graph.GetLayer(1)})
+      << "the new top layer is the only one selected";
+  stack.Undo();
+  EXPECT_EQ(graph.GetLayerCount(), 1) << "undo takes the second layer away";
+  stack.Undo();
+  EXPECT_EQ(graph.GetLayerCount(), 0);
 }
 
 TEST_F(BinWindowTest, TheInfoPaneStepsTheSelectedClipsFramesWithinItsRange) {

@@ -2,7 +2,10 @@
 // a project named on the command line lists its clips; clicks on the header's buttons sort them
 // (seen through which clip a double click on the first row opens); the info pane shows the
 // selected clip's thumbnail, stepped with its arrows and its "Frame:" label; three files dragged
-// in from another program, as the shell drags them, become three clips. Leaves build/bin.png.
+// in from another program, as the shell drags them, become three clips. Leaves build/bin.png. A
+// right click on a row or below the rows shows that row's menu, whose Clip Settings... edits the
+// clicked clip; a clip row dragged onto a composition row becomes a layer that the composition's
+// window shows until undo (build/bincontext-*.png).
 #include <gtest/gtest.h>
 #include <ole2.h>
 #include <shlobj.h>
@@ -20,10 +23,13 @@
 #include "app/core/SingleInstance.h"
 #include "app/project/Project.h"
 #include "app/project/ProjectDoc.h"
+#include "clip/RawFrameImporter.h"
+#include "comp/CompGraph.h"
 #include "graphics/ImageMemoryBudget.h"
 #include "media/MediaImport.h"
 #include "platform/classlib/LApplication.h"
 #include "platform/toolbox/Files.h"
+#include "tests/app/core/DialogFields_win32.h"
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/app/core/RealInput_win32.h"
@@ -236,11 +242,10 @@ int RowsWithNames(HWND bin) {
   return rows;
 }
 
-// The pixels of an area of the client, as the screen shows them (0x00RRGGBB as GetPixel gives
-// them), copied in one step: pixel by pixel is a round trip to the X server each under Wine.
-std::vector<COLORREF> Pixels(HWND bin, const RECT& area) {
+// The pixels of a screen rectangle (0x00RRGGBB as GetPixel gives them), copied in one step: pixel
+// by pixel is a round trip to the X server each under Wine.
+std::vector<COLORREF> ScreenPixels(const RECT& area) {
   const int w = area.right - area.left, h = area.bottom - area.top;
-  const POINT at = ClientPoint(bin, area.left, area.top);
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
   info.bmiHeader.biWidth = w;
@@ -253,7 +258,7 @@ std::vector<COLORREF> Pixels(HWND bin, const RECT& area) {
   HDC memory = CreateCompatibleDC(screen);
   HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, w, h, screen, at.x, at.y, SRCCOPY);
+  BitBlt(memory, 0, 0, w, h, screen, area.left, area.top, SRCCOPY);
   GdiFlush();
   std::vector<COLORREF> pixels(size_t(w) * size_t(h));
   const auto* bgrx = static_cast<const UInt8*>(bits);
@@ -266,8 +271,240 @@ std::vector<COLORREF> Pixels(HWND bin, const RECT& area) {
   return pixels;
 }
 
+// The pixels of an area of the client, as the screen shows them.
+std::vector<COLORREF> Pixels(HWND bin, const RECT& area) {
+  const POINT at = ClientPoint(bin, area.left, area.top);
+  return ScreenPixels(
+      RECT{at.x, at.y, at.x + area.right - area.left, at.y + area.bottom - area.top});
+}
+
 int CountOf(const std::vector<COLORREF>& pixels, COLORREF c) {
   return int(std::count(pixels.begin(), pixels.end(), c));
+}
+
+// ---- a composition, its rows and the program's popups
+
+// A file of one frame of one colour, in the program's raw footage format.
+bool WriteFootage(const std::string& path, int width, int height, UInt8 red, UInt8 green) {
+  RawFootageHeader header;
+  header.width = UInt16(width);
+  header.height = UInt16(height);
+  header.frameCount = 1;
+  std::vector<UInt8> frame(size_t(width) * height * 4);
+  for (size_t i = 0; i < frame.size(); i += 4) {
+    frame[i + 1] = green;
+    frame[i + 2] = red;
+    frame[i + 3] = 255;
+  }
+  return WriteRawFootage(path, header, {frame});
+}
+
+// A clip naming its footage as a saved project does; the program reads the footage itself.
+Clip* FootageClip(const std::string& file, const std::string& name, int width, int height) {
+  FSSpec spec{};
+  FSMakeFSSpecFromPath((WorkFolder() + "\\" + file).c_str(), &spec);
+  auto* clip = new Clip();
+  clip->SetName(name);
+  clip->SetFootage(spec, kRawFootageType);
+  clip->SetFullRect(Rect{0, 0, SInt16(height), SInt16(width)});
+  clip->SetFrameRange(ClipFrameRange{false, 1, 1});
+  clip->GetInOutRange() = ClipFrameRange{false, 1, 1};
+  clip->GetLoadRange() = ClipFrameRange{false, 1, 1};
+  return clip;
+}
+
+// An 80 x 60 green clip, a 40 x 30 red one and an empty 200 x 150 composition "Composite 1": the
+// rows "Composite 1", "green", "red".
+bool WriteCompositionProject(const std::string& name) {
+  if (!WriteFootage(WorkFolder() + "\\green.vraw", 80, 60, 0, 255) ||
+      !WriteFootage(WorkFolder() + "\\red.vraw", 40, 30, 255, 0))
+    return false;
+  RegisterAppClasses();
+  auto* doc = new ProjectDoc(nullptr, name);
+  Project* project = doc->GetProject();
+  project->AddClip(ClipRef(FootageClip("green.vraw", "green", 80, 60)));
+  project->AddClip(ClipRef(FootageClip("red.vraw", "red", 40, 30)));
+  auto* composition = new CorvaxCompGraph();
+  composition->SetName("Composite 1");
+  composition->SetBounds(Rect{0, 0, 150, 200});
+  project->AddComposition(composition);
+  FSSpec spec{};
+  FSMakeFSSpecFromPath((WorkFolder() + "\\" + name).c_str(), &spec);
+  doc->SetFileSpec(spec);
+  doc->DoSave();
+  delete doc;
+  return GetFileAttributesA((WorkFolder() + "\\" + name).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// The screen rectangle of a window's client pixels of one colour; empty when none shows.
+RECT FindColour(HWND window, COLORREF colour) {
+  RECT client;
+  GetClientRect(window, &client);
+  const std::vector<COLORREF> pixels = Pixels(window, client);
+  POINT origin{0, 0};
+  ClientToScreen(window, &origin);
+  RECT found{LONG_MAX, LONG_MAX, LONG_MIN, LONG_MIN};
+  for (int y = 0; y < client.bottom; ++y)
+    for (int x = 0; x < client.right; ++x) {
+      if (pixels[size_t(y) * client.right + x] != colour) continue;
+      found.left = std::min<LONG>(found.left, origin.x + x);
+      found.top = std::min<LONG>(found.top, origin.y + y);
+      found.right = std::max<LONG>(found.right, origin.x + x + 1);
+      found.bottom = std::max<LONG>(found.bottom, origin.y + y + 1);
+    }
+  return found.left > found.right ? RECT{0, 0, 0, 0} : found;
+}
+
+LONG Width(const RECT& r) { return r.right - r.left; }
+
+// A colour's rectangle once it shows (or is gone); empty on time-out.
+RECT WaitForColour(HWND window, COLORREF colour, bool shown) {
+  RECT r{0, 0, 0, 0};
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(200)) {
+    r = FindColour(window, colour);
+    if ((r.right > r.left) == shown) break;
+  }
+  return r;
+}
+
+// A right click: the press and the release carry the point, as Click's do.
+void RightClick(int x, int y) {
+  MoveMouse(x + 1, y);
+  MoveMouse(x, y);
+  Sleep(300);
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dx = LONG((x * 65536 + 32768) / GetSystemMetrics(SM_CXSCREEN));
+  input.mi.dy = LONG((y * 65536 + 32768) / GetSystemMetrics(SM_CYSCREEN));
+  input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_RIGHTDOWN;
+  SendInput(1, &input, sizeof input);
+  Sleep(60);
+  input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_RIGHTUP;
+  SendInput(1, &input, sizeof input);
+  Sleep(300);
+}
+
+// A popup menu window of a process, when one shows.
+HWND PopupOf(DWORD process) {
+  struct Search {
+    DWORD process;
+    HWND found;
+  } search{process, nullptr};
+  EnumWindows(
+      [](HWND w, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        char name[16] = {};
+        GetClassNameA(w, name, sizeof name);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(w, &owner);
+        if (owner == s->process && IsWindowVisible(w) && lstrcmpA(name, "#32768") == 0) {
+          s->found = w;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// What a popup looks like on the screen: its window's size and pixels, and where its items lie
+// (relative to the window's top-left corner).
+struct PopupLook {
+  LONG width = 0, height = 0;
+  std::vector<COLORREF> pixels;
+  std::vector<RECT> items;
+};
+
+PopupLook LookOf(HWND popup) {
+  PopupLook look;
+  RECT r{};
+  GetWindowRect(popup, &r);
+  look.width = r.right - r.left;
+  look.height = r.bottom - r.top;
+  look.pixels = ScreenPixels(r);
+  return look;
+}
+
+// The reference popup being looked at: its menu, its items' count, and what it looked like.
+struct ReferenceState {
+  HMENU menu = nullptr;
+  int items = 0;
+  int ticks = 0;
+  PopupLook look;
+} gReference;
+
+// Looks at the popup once it has been up a while, then ends it.
+LRESULT CALLBACK ReferenceOwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_TIMER) return DefWindowProcA(window, message, wParam, lParam);
+  HWND popup = FindWindowA("#32768", nullptr);
+  if (popup == nullptr || !IsWindowVisible(popup)) {
+    if (++gReference.ticks > 100) EndMenu();  // none came
+    return 0;
+  }
+  if (++gReference.ticks < 8) return 0;  // drawn meanwhile
+  gReference.look = LookOf(popup);
+  RECT frame{};
+  GetWindowRect(popup, &frame);
+  for (int i = 0; i < gReference.items; ++i) {
+    RECT r{};
+    GetMenuItemRect(nullptr, gReference.menu, UINT(i), &r);
+    OffsetRect(&r, -frame.left, -frame.top);
+    gReference.look.items.push_back(r);
+  }
+  EndMenu();
+  return 0;
+}
+
+// The look of a popup of these items ("-" a separator, "(text)" a greyed item), built and shown
+// by this process the way the program builds and shows its context menus (before the program
+// runs, so that the popup in sight is this one): a popup the program shows with the same items
+// looks the same, pixel for pixel.
+PopupLook ReferencePopup(const std::vector<std::string>& items) {
+  WNDCLASSA type{};
+  type.lpfnWndProc = ReferenceOwnerProc;
+  type.hInstance = GetModuleHandleA(nullptr);
+  type.lpszClassName = "BinTestMenuOwner";
+  RegisterClassA(&type);
+  HWND window = CreateWindowExA(WS_EX_TOOLWINDOW, type.lpszClassName, "", WS_POPUP | WS_VISIBLE,
+                                1200, 1000, 1, 1, nullptr, nullptr, type.hInstance, nullptr);
+  HMENU menu = CreatePopupMenu();
+  UINT command = 1;
+  for (const std::string& item : items) {
+    if (item == "-")
+      AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+    else if (item.front() == '(')
+      AppendMenuA(menu, MF_STRING | MF_GRAYED, command++, item.substr(1, item.size() - 2).c_str());
+    else
+      AppendMenuA(menu, MF_STRING, command++, item.c_str());
+  }
+  gReference = ReferenceState();
+  gReference.menu = menu;
+  gReference.items = int(items.size());
+  SetTimer(window, 1, 50, nullptr);
+  SetForegroundWindow(window);
+  TrackPopupMenuEx(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, 700, 500, window, nullptr);
+  KillTimer(window, 1);
+  DestroyMenu(menu);
+  DestroyWindow(window);
+  return gReference.look;
+}
+
+// Items split at " | ".
+std::vector<std::string> Items(const std::string& texts) {
+  std::vector<std::string> items;
+  for (size_t at = 0;;) {
+    const size_t bar = texts.find(" | ", at);
+    items.push_back(texts.substr(at, bar == std::string::npos ? std::string::npos : bar - at));
+    if (bar == std::string::npos) return items;
+    at = bar + 3;
+  }
+}
+
+int DifferentPixels(const PopupLook& one, const PopupLook& two) {
+  if (one.pixels.size() != two.pixels.size()) return -1;
+  int n = 0;
+  for (size_t i = 0; i < one.pixels.size(); ++i) n += one.pixels[i] != two.pixels[i];
+  return n;
 }
 
 class BinUnderWine : public ::testing::Test {
@@ -522,6 +759,171 @@ TEST_F(BinUnderWine, TheInfoPaneShowsTheSelectedClipsThumbnailAndStepsThroughIts
   GetWindowRect(bin, &shot);
   InflateRect(&shot, 4, 4);
   EXPECT_TRUE(pngshot::SaveScreenAreaPng(kPngFolder + "/bin-info.png", shot));
+}
+
+// A point in the name cell of a row (from 1) of the bin's table, on the screen.
+POINT RowPoint(HWND bin, int row) {
+  return ClientPoint(bin, ColumnLeft(2) + 60, kTableTop + kRowHeight * (row - 1) + kRowHeight / 2);
+}
+
+void Shoot(const std::string& name, std::vector<HWND> windows) {
+  RECT area{};
+  GetWindowRect(windows[0], &area);
+  for (HWND w : windows) {
+    RECT r{};
+    GetWindowRect(w, &r);
+    UnionRect(&area, &area, &r);
+  }
+  InflateRect(&area, 4, 4);
+  EXPECT_TRUE(pngshot::SaveScreenAreaPng(kPngFolder + "/" + name + ".png", area)) << name;
+}
+
+// A clip row, a composition row and the space below the rows each show their own menu; Clip
+// Settings... chosen from the menu of a clip that is neither selected nor the last one added
+// edits that clip.
+TEST_F(BinUnderWine, ARightClickShowsTheRowsMenuWhoseClipSettingsEditTheClickedClip) {
+  ASSERT_TRUE(WriteCompositionProject("context.cpj"));
+  struct Case {
+    int row;  // 4: the empty space below the three rows
+    const char* items;
+    PopupLook look;
+  } cases[] = {
+      {1, "Composite Settings... | Render Composite...", {}},
+      {4, "New Clip... | Import...", {}},
+      {2,
+       "Load Frames... | Import... | (Replace Footage...) | - | Clip Settings... | "
+       "Clip Proxy Settings...",
+       {}},
+  };
+  // What each menu should look like, shown here before the program runs.
+  for (Case& c : cases) {
+    c.look = ReferencePopup(Items(c.items));
+    ASSERT_GT(c.look.width, 0) << "no reference popup of " << c.items;
+  }
+  Start("context.cpj");
+  HWND bin = WaitFor([this] { return FindChildTitled(mClient, "context.cpj"); }, 20000);
+  ASSERT_NE(bin, nullptr) << "no bin window titled with the project";
+  SetWindowPos(bin, nullptr, 10, 10, 620, 300, SWP_NOZORDER);
+  Sleep(500);
+  RedrawWindow(bin, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  ASSERT_TRUE(WaitFor([&] { return RowsWithNames(bin) == 3 ? bin : nullptr; }, 10000));
+  Focus();
+  auto programPopup = [this] { return PopupOf(mVistrel.info.dwProcessId); };
+  HWND popup = nullptr;
+  for (const Case& c : cases) {
+    const POINT at = RowPoint(bin, c.row);
+    popup = nullptr;
+    // Again when a loaded machine lost the click (no popup came).
+    for (int attempt = 0; attempt < 3 && popup == nullptr; ++attempt) {
+      RightClick(at.x, at.y);
+      popup = WaitFor(programPopup, 3000);
+    }
+    ASSERT_NE(popup, nullptr) << "no menu for row " << c.row;
+    Sleep(400);
+    const PopupLook look = LookOf(popup);
+    EXPECT_EQ(look.width, c.look.width) << "row " << c.row;
+    EXPECT_EQ(look.height, c.look.height) << "row " << c.row;
+    EXPECT_EQ(DifferentPixels(look, c.look), 0)
+        << "row " << c.row << " shows other items than " << c.items;
+    if (c.row == 2) break;  // chosen from below
+    Chord({VK_ESCAPE});
+    EXPECT_NE(WaitFor([&] { return programPopup() ? nullptr : bin; }, 3000), nullptr)
+        << "Escape left the menu of row " << c.row;
+  }
+  Shoot("bincontext-clip-menu", {bin, popup});
+  RECT frame{};
+  GetWindowRect(popup, &frame);
+  RECT item = cases[2].look.items[4];  // "Clip Settings..."
+  OffsetRect(&item, frame.left, frame.top);
+  ASSERT_GT(item.right, item.left) << "no place for Clip Settings...";
+  MoveMouse((item.left + item.right) / 2, (item.top + item.bottom) / 2);
+  Sleep(300);
+  Click((item.left + item.right) / 2, (item.top + item.bottom) / 2);
+  HWND dialog = WaitFor(
+      [this] { return FindVisibleWindowOf(mVistrel, "LDialogClass", "Clip Settings"); }, 10000);
+  ASSERT_NE(dialog, nullptr) << "Clip Settings... showed no dialog";
+  Sleep(500);
+  Shoot("bincontext-clip-settings", {dialog});
+  // Its thumbnail shows the green clip, not the red one added last.
+  EXPECT_GT(Width(WaitForColour(dialog, RGB(0, 255, 0), true)), 40)
+      << "not the clicked clip's settings";
+  EXPECT_EQ(Width(FindColour(dialog, RGB(255, 0, 0))), 0);
+  HWND cancel = VisibleChildTitled(dialog, "Cancel");
+  ASSERT_NE(cancel, nullptr);
+  for (int attempt = 0; attempt < 3 && IsWindowVisible(dialog); ++attempt) {
+    RECT r{};
+    GetWindowRect(cancel, &r);
+    MoveMouse((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    Sleep(300);
+    ClickWindow(cancel);
+    WaitFor([&] { return IsWindow(dialog) && IsWindowVisible(dialog) ? nullptr : bin; }, 3000);
+  }
+  EXPECT_FALSE(IsWindow(dialog) && IsWindowVisible(dialog)) << "Cancel left Clip Settings open";
+}
+
+// The red clip's row, dragged with the left button held across the green row onto the
+// composition's row, becomes a layer the composition's window shows; undo takes it away.
+TEST_F(BinUnderWine, AClipRowDroppedOnTheCompositionRowIsALayerOfItUntilUndo) {
+  ASSERT_TRUE(WriteCompositionProject("droprow.cpj"));
+  Start("droprow.cpj");
+  HWND bin = WaitFor([this] { return FindChildTitled(mClient, "droprow.cpj"); }, 20000);
+  ASSERT_NE(bin, nullptr) << "no bin window titled with the project";
+  SetWindowPos(bin, nullptr, 10, 10, 560, 300, SWP_NOZORDER);
+  Focus();
+  // Windows > Composite, from the keyboard.
+  HWND window = nullptr;
+  for (int attempt = 0; attempt < 2 && window == nullptr; ++attempt) {
+    Chord({VK_MENU, 'W'});
+    Sleep(300);
+    Chord({'C'});
+    window = WaitFor([this] { return FindChildTitled(mClient, "Composite 1"); }, 10000);
+  }
+  ASSERT_NE(window, nullptr) << "Windows > Composite opened no composition window";
+  SetWindowPos(window, nullptr, 590, 10, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
+  const COLORREF red = RGB(255, 0, 0);
+  Sleep(800);
+  EXPECT_EQ(Width(FindColour(window, red)), 0) << "a red layer before the drop";
+  RedrawWindow(bin, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  ASSERT_TRUE(WaitFor([&] { return RowsWithNames(bin) == 3 ? bin : nullptr; }, 10000));
+
+  const POINT from = RowPoint(bin, 3), to = RowPoint(bin, 1);
+  MoveMouse(from.x + 1, from.y);
+  MoveMouse(from.x, from.y);
+  Sleep(400);
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dx = LONG((from.x * 65536 + 32768) / GetSystemMetrics(SM_CXSCREEN));
+  input.mi.dy = LONG((from.y * 65536 + 32768) / GetSystemMetrics(SM_CYSCREEN));
+  input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTDOWN;
+  SendInput(1, &input, sizeof input);
+  Sleep(300);
+  for (int i = 1; i <= 20; ++i) {
+    MoveMouse(from.x + (to.x - from.x) * i / 20, from.y + (to.y - from.y) * i / 20);
+    Sleep(50);
+  }
+  MoveMouse(to.x + 1, to.y);
+  MoveMouse(to.x, to.y);
+  Sleep(800);
+  Shoot("bincontext-drag-over", {bin});  // the composition row framed under the drag
+  input.mi.dx = LONG((to.x * 65536 + 32768) / GetSystemMetrics(SM_CXSCREEN));
+  input.mi.dy = LONG((to.y * 65536 + 32768) / GetSystemMetrics(SM_CYSCREEN));
+  input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTUP;
+  SendInput(1, &input, sizeof input);
+
+  const RECT layer = WaitForColour(window, red, true);
+  Sleep(300);
+  Shoot("bincontext-dropped", {bin, window});
+  EXPECT_NEAR(Width(layer), 40, 1) << "the composition window shows no red layer";
+
+  // Ctrl+Z, with the composition window in front, takes the layer away.
+  RECT frame{};
+  GetWindowRect(window, &frame);
+  Click(frame.left + 60, frame.top + 10);
+  Sleep(300);
+  Chord({VK_CONTROL, 'Z'});
+  const RECT undone = WaitForColour(window, red, false);
+  Shoot("bincontext-undone", {bin, window});
+  EXPECT_EQ(Width(undone), 0) << "Ctrl+Z left the dropped layer";
 }
 
 }  // namespace

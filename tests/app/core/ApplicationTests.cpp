@@ -36,6 +36,7 @@
 #include "app/streams/StreamableFileReader.h"
 #include "app/tools/ToolRegistry.h"
 #include "clip/cache/CacheManager.h"
+#include "comp/CompGraph.h"
 #include "graphics/ImageMemoryBudget.h"
 #include "platform/classlib/LApplication.h"
 #include "platform/classlib/LControl.h"
@@ -392,6 +393,45 @@ TEST_F(AppTest, StartsWithAnUntitledProjectItsBinWindowAndEveryPalette) {
   EXPECT_EQ(GetZoetropeApp(), nullptr);
   EXPECT_EQ(ProjectDocument(), nullptr);
   EXPECT_EQ(platform.binDocument, nullptr);
+}
+
+// A clip or composition command's parameter names what it is for (the bin's rows send theirs):
+// one of the project's is taken, a clip that is not the project's names none, and without a
+// parameter the selected clip (the last added) and the current composition stand.
+TEST_F(AppTest, ClipAndCompositionCommandsActOnWhatTheirParameterNames) {
+  SetGWorldBudgetForTesting(64u << 20);
+  SetReferenceBudgetForTesting(64 << 20);
+  Start();
+  Project& project = *ProjectDocument()->GetProject();
+  auto* first = new CorvaxCompGraph();
+  auto* second = new CorvaxCompGraph();
+  project.AddComposition(first);
+  project.AddComposition(second);
+  int notOne = 0;
+  struct CompCase {
+    void* ioParam;
+    CorvaxCompGraph* expected;
+  } compCases[] = {{second, second}, {first, first}, {nullptr, first}, {&notOne, first}};
+  ASSERT_EQ(CurrentComposition(), first);
+  for (const CompCase& c : compCases) EXPECT_EQ(CommandComposition(c.ioParam), c.expected);
+
+  auto newClip = [](const char* name) {
+    return new Clip(name, Rect{0, 0, 8, 8}, ClipFrameRange{false, 1, 1}, kPixelFormatBGRA, 1000,
+                    24000, 1, RGBColor{0, 0, 0}, 0xFFFF, false, false, 1.0, false);
+  };
+  Clip* a = newClip("a");
+  Clip* b = newClip("b");
+  ASSERT_TRUE(project.AddClip(ClipRef(a)));
+  ASSERT_TRUE(project.AddClip(ClipRef(b)));
+  std::unique_ptr<Clip> outside(newClip("outside"));
+  const ClipRef refA(a), refOutside(outside.get()), none;
+  struct ClipCase {
+    const ClipRef* ioParam;
+    const Clip* expected;
+  } clipCases[] = {{&refA, a}, {nullptr, b}, {&refOutside, nullptr}, {&none, nullptr}};
+  for (const ClipCase& c : clipCases)
+    EXPECT_EQ(CommandClip(*app, c.ioParam).GetClipOrNull(), c.expected)
+        << (c.ioParam != nullptr && c.ioParam->HasClip() ? c.ioParam->GetClip()->GetName() : "-");
 }
 
 // The splash stands from before the first palette until the last is built, and goes before the
