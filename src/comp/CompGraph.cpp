@@ -33,6 +33,10 @@ void CompGraph::SetBounds(const Rect& bounds) {
   SyncNodeGraph();
 }
 
+SInt32 CompGraph::GetFieldRendering() const { return mNodeGraph->GetFieldMode(); }
+
+void CompGraph::SetFieldRendering(SInt32 mode) { mNodeGraph->SetFieldMode(mode); }
+
 SInt32 CompGraph::GetLayerCount() const { return mNodeGraph->GetLayerCount(); }
 
 void CompGraph::SetFrameRate(double rate) {
@@ -76,7 +80,7 @@ bool CompGraph::HasOwnSettings() const {
   const RGBColor& c = mNodeGraph->GetBackgroundColor();
   const bool defaultBase = mFrameDuration == 1000 && std::isfinite(mFrameRate) && mFrameRate > 0 &&
                            mFrameRate < 1e6 && mTimeScale == std::llround(mFrameRate * 1000.0);
-  return !defaultBase || mDuration != 30 || mPixelAspect != 1.0 || mFieldRendering != 1 ||
+  return !defaultBase || mDuration != 30 || mPixelAspect != 1.0 || GetFieldRendering() != 1 ||
          mBlurMode != 0 || mBlurQuality != 0.0 || mShutterOffset != 0 ||
          mShutterDuration != mFrameDuration || mNodeGraph->IsBackgroundTransparent() ||
          c.red != 0 || c.green != 0 || c.blue != 0;
@@ -114,7 +118,7 @@ void CompGraph::WriteSettingsData(LStream& stream) const {
   stream.WriteInt64(mTimeScale);
   stream.WriteInt32(mDuration);
   stream.WriteFloat64(mPixelAspect);
-  stream.WriteInt32(mFieldRendering);
+  stream.WriteInt32(GetFieldRendering());
   stream.WriteRGBColor(mNodeGraph->GetBackgroundColor());
   stream.WriteBoolean(mNodeGraph->IsBackgroundTransparent());
   stream.WriteInt32(mBlurMode);
@@ -159,7 +163,7 @@ void CompGraph::ReadSettingsData(LStream& stream) {
   mTimeScale = timeScale;
   mDuration = duration;
   mPixelAspect = aspect;
-  mFieldRendering = fields;
+  SetFieldRendering(fields);
   mNodeGraph->SetBackgroundColor(background);
   mNodeGraph->SetBackgroundFlag(transparent);
   mBlurMode = blurMode;

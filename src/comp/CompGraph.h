@@ -44,8 +44,9 @@ class CompGraph : public LBroadcaster, public StreamableObject {
   double GetPixelAspect() const { return mPixelAspect; }
   void SetPixelAspect(double aspect) { mPixelAspect = aspect; }
   // 1 whole frames, 2 fields with the upper one first, 3 with the lower one first.
-  SInt32 GetFieldRendering() const { return mFieldRendering; }
-  void SetFieldRendering(SInt32 mode) { mFieldRendering = mode; }
+  // The node graph's, which renders by it.
+  SInt32 GetFieldRendering() const;
+  void SetFieldRendering(SInt32 mode);
   // 0 normal blur, 1 flow blur; quality 0 (fastest) to 1 (best).
   SInt32 GetMotionBlurMode() const { return mBlurMode; }
   void SetMotionBlurMode(SInt32 mode) { mBlurMode = mode; }
@@ -87,7 +88,6 @@ class CompGraph : public LBroadcaster, public StreamableObject {
   SInt64 mFrameDuration = 1000, mTimeScale = 30000;
   SInt32 mDuration = 30;
   double mPixelAspect = 1.0;
-  SInt32 mFieldRendering = 1;
   SInt32 mBlurMode = 0;
   double mBlurQuality = 0.0;
   SInt64 mShutterOffset = 0, mShutterDuration = 1000;

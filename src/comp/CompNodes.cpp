@@ -316,9 +316,41 @@ RenderNode::RenderNode() : CompNode(kStreamTag, false) {
   AddOutput(2);
 }
 
+Time RenderNode::SecondFieldTime(const Time& t) {
+  return Time(t.GetValue() + t.GetFrameDuration() / 2, t.GetFrameDuration(), t.GetTimeScale());
+}
+
+namespace {
+
+bool IsFieldMode(SInt32 mode) { return mode == 2 || mode == 3; }
+
+// The composite over the result on every other row from `firstRow` (0 the upper field, 1 the
+// lower), rows counted from the result's top.
+void CompositeFieldRows(CompFrame& layers, CompFrame& result, SInt32 firstRow,
+                        InterruptChecker* check) {
+  XferSurface s = layers.Surface(), d = result.Surface();
+  for (SInt32 y = firstRow; y < result.Height(); y += 2) {
+    const SInt16 row = SInt16(result.mBounds.top + y);
+    const Rect area{row, result.mBounds.left, SInt16(row + 1), result.mBounds.right};
+    TransferModeCompositeSurfaces(&s, &d, 1.0f, area, nullptr, 0, false, check, kCompositeOpNormal);
+  }
+}
+
+}  // namespace
+
 CompFramePtr RenderNode::Render(OutputPlug&, const Time& t, EvalContext& context) {
   NodeGraph& graph = *GetNodeGraph();
   CompFramePtr result = graph.MakeBackground(false);
+  const SInt32 fields = graph.GetFieldMode();
+  if (IsFieldMode(fields)) {
+    // Upper first: the frame's own time takes rows 0, 2, 4, ...; lower first: rows 1, 3, 5, ...
+    const SInt32 dominantRow = fields == 2 ? 0 : 1;
+    CompFramePtr first = GetInputFrame(0, t, context);
+    CompFramePtr second = GetInputFrame(0, SecondFieldTime(t), context);
+    if (first) CompositeFieldRows(*first, *result, dominantRow, graph.GetInterruptChecker());
+    if (second) CompositeFieldRows(*second, *result, 1 - dominantRow, graph.GetInterruptChecker());
+    return result;
+  }
   CompFramePtr layers = GetInputFrame(0, t, context);
   if (layers) {
     XferSurface s = layers->Surface(), d = result->Surface();
@@ -342,4 +374,14 @@ void RenderNode::AppendOwnKey(CacheID& id, const Time& t) {
   id.AppendShort(c.red);
   id.AppendShort(c.green);
   id.AppendShort(c.blue);
+  // Whole frames keep the key they always had; a field frame also hangs on the second field's
+  // composite.
+  const SInt32 fields = graph.GetFieldMode();
+  if (!IsFieldMode(fields)) return;
+  id.AppendByte(',');
+  id.AppendShort(UInt16(fields));
+  if (OutputPlug* source = GetEffectiveSource(0)) {
+    CacheIDPtr second = source->GetNode()->GetCacheID(*source, SecondFieldTime(t));
+    id.AppendLong(UInt32(second->GetNumber()));
+  }
 }

@@ -147,11 +147,15 @@ class CombineNode : public CompNode {
 };
 
 // The end of the graph: the composite of every layer (input 0) on the background, in the
-// composition's frame. Output 2 is what the composition shows and renders.
+// composition's frame. Output 2 is what the composition shows and renders. With field rendering
+// (NodeGraph::GetFieldMode) a frame is two composites, at its time and half a frame later, laid
+// on alternate rows: the first one on the dominant field's.
 class RenderNode : public CompNode {
  public:
   enum : OSType { kStreamTag = 'rnND' };
   RenderNode();
+  // When the second field of the frame at t is rendered: half of t's frame later.
+  static Time SecondFieldTime(const Time& t);
 
  protected:
   CompFramePtr Render(OutputPlug& output, const Time& t, EvalContext& context) override;

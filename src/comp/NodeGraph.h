@@ -83,6 +83,10 @@ class NodeGraph : public ParameterGraph {
   void SetBackgroundFlag(bool transparent) { mTransparent = transparent; }
   const RGBColor& GetBackgroundColor() const { return mBackground; }
   void SetBackgroundColor(const RGBColor& c) { mBackground = c; }
+  // 1 whole frames; 2 fields, the upper one (rows 0, 2, 4, ...) at the frame's time and the lower
+  // one half a frame later; 3 the lower one first. Other values render whole frames.
+  SInt32 GetFieldMode() const { return mFieldMode; }
+  void SetFieldMode(SInt32 mode) { mFieldMode = mode; }
 
   // True once the key was seen down in this request.
   bool IsInterrupted();
@@ -142,5 +146,6 @@ class NodeGraph : public ParameterGraph {
   bool mDirty = false;
   bool mTransparent = false;
   bool mMotionBlurSwitch = true;
+  SInt32 mFieldMode = 1;
   RGBColor mBackground{0, 0, 0};
 };

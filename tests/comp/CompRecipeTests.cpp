@@ -46,3 +46,91 @@ TEST(CompRecipe, CachedFramesAreTheSameBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+CompFramePtr FrameAt(ThreeLayers& comp, const Time& t) {
+  CompRect out;
+  return comp.graph.GetCompFrame(comp.render, 2, t, t, &out);
+}
+
+std::vector<UInt8> Row(const CompFrame& f, SInt32 y) {
+  return std::vector<UInt8>(f.Pixel(0, y), f.Pixel(0, y) + f.Width() * 4);
+}
+
+// Each row of a field frame is the row of the whole frame rendered at its field's time: the
+// frame's own for the dominant field, half a frame later for the other. Asked right after the
+// whole frame of the same time, a field frame must not be taken for it from the store.
+void ExpectFieldsOf(ThreeLayers& comp, SInt32 fields, SInt32 n, const char* what) {
+  const SInt32 dominantRow = fields == 2 ? 0 : 1;
+  const Time second(n * 1000 + 500, 1000, 30000);
+  comp.graph.SetFieldMode(1);
+  const CompFramePtr late = FrameAt(comp, second);
+  const CompFramePtr own = FrameAt(comp, Frames(n));
+  ASSERT_TRUE(own && late) << what;
+  comp.graph.SetFieldMode(fields);
+  const CompFramePtr got = comp.Frame(n);
+  ASSERT_TRUE(got) << what;
+  ASSERT_EQ(got->mPixels.size(), own->mPixels.size()) << what;
+  SInt32 differing = 0;
+  for (SInt32 y = 0; y < got->Height(); ++y) {
+    const CompFrame& want = y % 2 == dominantRow ? *own : *late;
+    ASSERT_EQ(Row(*got, y), Row(want, y)) << what << ", frame " << n << ", row " << y;
+    differing += Row(*own, y) != Row(*late, y);
+  }
+  // The layer moves in half a frame: the fields really are of two times.
+  EXPECT_GT(differing, got->Height() / 4) << what;
+}
+
+TEST(CompFields, FieldFramesAreTheTwoFieldTimesRowByRow) {
+  const struct {
+    const char* what;
+    SInt32 width, height, fields;
+  } cases[] = {
+      {"upper first", 64, 48, 2},
+      {"lower first", 64, 48, 3},
+      // The last row of an odd height is the upper field's.
+      {"upper first, odd height", 40, 29, 2},
+      {"lower first, odd height", 40, 29, 3},
+  };
+  for (const auto& c : cases) {
+    ThreeLayers comp(c.width, c.height);
+    for (SInt32 n : {0, 4, 8}) ExpectFieldsOf(comp, c.fields, n, c.what);
+  }
+}
+
+TEST(CompFields, WholeFramesAndFieldModesOtherThanTwoAndThreeAreUnchanged) {
+  ThreeLayers comp(64, 48);
+  const std::vector<UInt8> whole = comp.Frame(3)->mPixels;
+  const std::string key =
+      comp.render->GetCacheID(*comp.render->FindOutputById(2), Frames(3))->GetBytes();
+  for (SInt32 mode : {0, 4, -1}) {
+    comp.graph.SetFieldMode(mode);
+    EXPECT_EQ(comp.Frame(3)->mPixels, whole) << "mode " << mode;
+    EXPECT_EQ(comp.render->GetCacheID(*comp.render->FindOutputById(2), Frames(3))->GetBytes(), key)
+        << "mode " << mode;
+  }
+  comp.graph.SetFieldMode(2);
+  EXPECT_NE(comp.render->GetCacheID(*comp.render->FindOutputById(2), Frames(3))->GetBytes(), key);
+}
+
+// Without blur the layer's place at frame 0 is its key there; a key added one frame on moves it
+// only from then: the whole frame 0 keeps its key, the field frame 0 must be made anew.
+TEST(CompFields, AChangeSeenOnlyInTheSecondFieldRendersTheFieldFrameAnew) {
+  ThreeLayers comp(64, 48);
+  comp.movingGeometry->SetMotionBlur(false);
+  OutputPlug& out = *comp.render->FindOutputById(2);
+  const std::string wholeKey = comp.render->GetCacheID(out, Frames(0))->GetBytes();
+  comp.graph.SetFieldMode(3);
+  const std::string fieldKey = comp.render->GetCacheID(out, Frames(0))->GetBytes();
+  const std::vector<UInt8> before = comp.Frame(0)->mPixels;
+  comp.movingGeometry->GetPositionParameter().AddKeyframe(Point2DFloatParameterValue(10, 90),
+                                                          Frames(1));
+  EXPECT_NE(comp.render->GetCacheID(out, Frames(0))->GetBytes(), fieldKey);
+  EXPECT_NE(comp.Frame(0)->mPixels, before);
+  ExpectFieldsOf(comp, 3, 0, "after the key");
+  comp.graph.SetFieldMode(1);
+  EXPECT_EQ(comp.render->GetCacheID(out, Frames(0))->GetBytes(), wholeKey);
+}
+
+}  // namespace

@@ -1,11 +1,12 @@
 // Rendering a composition from the real program under Wine, on a desktop of its own: a project
-// whose composition holds two layers of four-frame clips is written here with the program's own
-// classes; Composite > Render Composite... by its keys, the render dialog's "Render..." clicked,
-// then the save dialog's type, compressor and name chosen with real keys and clicks: a JPEG
-// movie, a PNG sequence, and a PNG sequence of frames 2 to 4 at half size (In typed and "Half"
-// chosen in the render dialog). The same composition rendered here by the engine gives
+// whose composition holds two layers of four-frame clips, the front one moving, is written here
+// with the program's own classes; Composite > Render Composite... by its keys, the render dialog's
+// "Render..." clicked, then the save dialog's type, compressor and name chosen with real keys and
+// clicks: a JPEG movie, a PNG sequence, and a PNG sequence of frames 2 to 4 at half size (In typed
+// and "Half" chosen in the render dialog). The same composition rendered here by the engine gives
 // the frames the files must hold (expected.bgra beside them); check_rendered_media.py reads the
-// files with ffprobe and ffmpeg on the host. Screenshots: build/render-*.bmp.
+// files with ffprobe and ffmpeg on the host. A movie rendered with fields, chosen by clicks in the
+// Render Options, is read here row by row. Screenshots: build/render-*.bmp.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -30,7 +31,9 @@
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/app/core/RealInput_win32.h"
+#include "tests/platform/movie/MovieTestSupport.h"
 #include "tests/platform/win32/ScreenBmp_win32.h"
+#include "tests/ui/ScreenPng_win32.h"
 #include "viewers/comp/LayerDrag.h"
 
 namespace {
@@ -96,11 +99,15 @@ FSSpec SpecOf(const std::string& path) {
   return spec;
 }
 
+// The front layer moves left from its place at the first frame, 12 pixels a frame, so the two
+// fields of a field-rendered frame show it in two places.
 void PlaceLayers(NodeGraph& graph, ClipFrameSource& back, ClipFrameSource& front) {
   CompLayer& b = graph.AddLayer(std::make_unique<CompLayer>(&back));
   CompLayer& f = graph.AddLayer(std::make_unique<CompLayer>(&front));
   SetLayerPosition(b, kLayers[0].x, kLayers[0].y, graph.GetCurrentTime());
-  SetLayerPosition(f, kLayers[1].x, kLayers[1].y, graph.GetCurrentTime());
+  f.GetGeometryNode().GetPositionParameter().SetKeyframingEnabled(true);
+  SetLayerPosition(f, kLayers[1].x, kLayers[1].y, graph.FrameToTime(1));
+  SetLayerPosition(f, kLayers[1].x - 12 * kFrames, kLayers[1].y, graph.FrameToTime(kFrames + 1));
 }
 
 // The project: the two footage clips and the composition of them; the program opens the
@@ -175,6 +182,21 @@ bool WriteExpectedFrames(const std::string& path, int exponent, int first, int l
   return ok;
 }
 
+// The engine's whole frames of the same composition at a time, 'BGRA' rows packed.
+std::vector<UInt8> WholeFrameAt(const Time& t) {
+  CountingIDs ids;
+  SetObjectIDSource(&ids);
+  struct Uninstall {
+    ~Uninstall() { SetObjectIDSource(nullptr); }
+  } uninstall;
+  CorvaxCompGraph composition;
+  composition.SetBounds(Rect{0, 0, kCompHeight, kCompWidth});
+  MemoryLayer back(kLayers[0], 1), front(kLayers[1], 2);
+  PlaceLayers(composition.GetNodeGraph(), back, front);
+  const CompFramePtr frame = composition.GetNodeGraph().GetFrame(t);
+  return frame ? frame->mPixels : std::vector<UInt8>();
+}
+
 void Shot(const std::string& name) {
   RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   Sleep(300);
@@ -217,10 +239,9 @@ bool Until(Act act, Done done, int tries = 3) {
 
 class RenderUnderWine : public ::testing::Test {
  protected:
-  void SetUp() override {
+  // The files of an earlier run go; those of this run's tests stay for the check on the host.
+  static void SetUpTestSuite() {
     CreateDirectoryA(WorkFolder().c_str(), nullptr);
-    DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
-    ASSERT_TRUE(CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE));
     CreateDirectoryA(OutFolder().c_str(), nullptr);
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA((OutFolder() + "\\*").c_str(), &found);
@@ -228,6 +249,10 @@ class RenderUnderWine : public ::testing::Test {
       if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
         DeleteFileA((OutFolder() + "\\" + found.cFileName).c_str());
     if (search != INVALID_HANDLE_VALUE) FindClose(search);
+  }
+  void SetUp() override {
+    DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
+    ASSERT_TRUE(CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE));
     ASSERT_TRUE(WriteProject("render.cpj"));
     ASSERT_TRUE(WriteExpectedFrames(OutFolder() + "\\expected.bgra", 0, 1, kFrames));
     ASSERT_TRUE(WriteExpectedFrames(OutFolder() + "\\expected-half.bgra", 1, 2, kFrames));
@@ -290,6 +315,9 @@ class RenderUnderWine : public ::testing::Test {
                       [&] { return !IsWindowVisible(settings); }))
         << "OK did not close the compression settings";
   }
+
+ public:
+  // The choices made in the render dialog (Render takes them by their members).
   // In 2 typed into the render dialog's In field (the top left one), and "Half" taken from the
   // resolution pop-up (the lower one): the size shown halves.
   void ChooseHalfFromTwo(HWND render) {
@@ -333,10 +361,54 @@ class RenderUnderWine : public ::testing::Test {
     EXPECT_NE(ChildTexts(render).find("[48]"), std::string::npos) << ChildTexts(render);
     EXPECT_NE(ChildTexts(render).find("[36]"), std::string::npos) << ChildTexts(render);
   }
+  // The button of a style (BS_CHECKBOX, BS_RADIOBUTTON) titled `text`, or null.
+  static HWND ButtonTitled(HWND dialog, const char* text, LONG style) {
+    for (HWND w : VisibleChildren(dialog, "button"))
+      if (WindowText(w) == text && (GetWindowLongA(w, GWL_STYLE) & BS_TYPEMASK) == style) return w;
+    return nullptr;
+  }
+  // The Render Options section opened by its box (90 pixels more), "Field-based Rendering"
+  // checked and "Lower Field Dominant" chosen, each clicked until it shows.
+  void ChooseLowerFieldFirst(HWND render) {
+    auto height = [render] {
+      RECT r{};
+      GetClientRect(render, &r);
+      return r.bottom - r.top;
+    };
+    const LONG folded = height();
+    HWND section = ButtonTitled(render, "Render Options", BS_CHECKBOX);
+    ASSERT_NE(section, nullptr) << ChildTexts(render);
+    ASSERT_TRUE(Until(
+        [&] {
+          RECT r{};
+          GetWindowRect(section, &r);
+          MoveMouse(r.left + 8, (r.top + r.bottom) / 2);
+          Sleep(300);
+          Click(r.left + 8, (r.top + r.bottom) / 2);
+        },
+        [&] { return height() == folded + 90; }))
+        << "the Render Options section did not open: " << height() << " high";
+    HWND fields = ButtonTitled(render, "Field-based Rendering", BS_CHECKBOX);
+    ASSERT_NE(fields, nullptr) << ChildTexts(render);
+    ASSERT_TRUE(Until([&] { ClickWindow(fields); },
+                      [&] { return SendMessageA(fields, BM_GETCHECK, 0, 0) == BST_CHECKED; }))
+        << "\"Field-based Rendering\" was not checked";
+    HWND lower = ButtonTitled(render, "Lower Field Dominant", BS_RADIOBUTTON);
+    HWND upper = ButtonTitled(render, "Upper Field Dominant", BS_RADIOBUTTON);
+    ASSERT_NE(lower, nullptr) << ChildTexts(render);
+    ASSERT_NE(upper, nullptr) << ChildTexts(render);
+    ASSERT_TRUE(Until([&] { ClickWindow(lower); },
+                      [&] { return SendMessageA(lower, BM_GETCHECK, 0, 0) == BST_CHECKED; }))
+        << "\"Lower Field Dominant\" was not chosen";
+    EXPECT_EQ(SendMessageA(upper, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  }
+
+ protected:
   // Composite > Render Composite..., "Render..." in the render dialog, then the save dialog's
   // type (by its first letter), compressor and name. True when the save dialog closed.
-  bool Render(const std::string& type, bool jpeg, bool halfFromTwo, const std::string& path,
-              const std::string& shot) {
+  using RenderDialogChoice = void (RenderUnderWine::*)(HWND render);
+  bool Render(const std::string& type, bool jpeg, RenderDialogChoice choose,
+              const std::string& path, const std::string& shot) {
     Focus();
     Chord({VK_MENU, 'C'});
     Sleep(300);
@@ -346,8 +418,8 @@ class RenderUnderWine : public ::testing::Test {
     EXPECT_NE(render, nullptr) << "Render Composite brought no dialog";
     if (render == nullptr) return false;
     Sleep(500);
-    if (halfFromTwo) {
-      ChooseHalfFromTwo(render);
+    if (choose != nullptr) {
+      (this->*choose)(render);
       if (HasFatalFailure()) return false;
     }
     Shot(shot + "-render-dialog");
@@ -391,25 +463,91 @@ TEST_F(RenderUnderWine, ACompositionRendersToAJpegMovieAndAPngSequence) {
   struct Case {
     const char* type;
     bool jpeg;
-    bool halfFromTwo;  // "Half", frames 2 to 4, chosen in the render dialog
-    const char* name;  // typed without extension: the chosen row gives it
-    const char* file;  // what appears last
+    RenderDialogChoice choose;  // "Half", frames 2 to 4, chosen in the render dialog
+    const char* name;           // typed without extension: the chosen row gives it
+    const char* file;           // what appears last
     const char* shot;
   };
   const Case cases[] = {
-      {"QuickTime Movie", true, false, "comp-jpeg", "comp-jpeg.mov", "jpeg"},
-      {"PNG", false, false, "comp", "comp0004.png", "png"},
-      {"PNG", false, true, "half", "half0004.png", "half"},
+      {"QuickTime Movie", true, nullptr, "comp-jpeg", "comp-jpeg.mov", "jpeg"},
+      {"PNG", false, nullptr, "comp", "comp0004.png", "png"},
+      {"PNG", false, &RenderUnderWine::ChooseHalfFromTwo, "half", "half0004.png", "half"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     const std::string path = OutFolder() + "\\" + c.file;
-    ASSERT_TRUE(Render(c.type, c.jpeg, c.halfFromTwo, OutFolder() + "\\" + c.name, c.shot));
+    ASSERT_TRUE(Render(c.type, c.jpeg, c.choose, OutFolder() + "\\" + c.name, c.shot));
     EXPECT_NE(WaitFor([&] { return FileThere(path) ? HWND(1) : nullptr; }, 20000), nullptr);
     Sleep(500);
     EXPECT_EQ(FindVisibleWindowOf(mVistrel, "#32770"), nullptr)
         << ChildTexts(FindDialogOf(mVistrel));
     Shot(std::string(c.shot) + "-rendered");
+  }
+}
+
+// Lower field first, chosen in the Render Options: every frame of the movie (its default
+// compression keeps every byte) holds on rows 1, 3, 5, ... the engine's whole frame at the frame's
+// time and on rows 0, 2, 4, ... the one half a frame later (build/render-fields-*.bmp, the
+// composition window showing the frame in build/render-fields-window.png).
+TEST_F(RenderUnderWine, FieldsChosenInTheRenderOptionsAreWrittenRowByRowFromTwoTimes) {
+  const std::string path = OutFolder() + "\\fields.mov";
+  ASSERT_TRUE(Render("QuickTime Movie", false, &RenderUnderWine::ChooseLowerFieldFirst,
+                     OutFolder() + "\\fields", "fields"));
+  ASSERT_NE(WaitFor([&] { return FileThere(path) ? HWND(1) : nullptr; }, 20000), nullptr);
+  const FSSpec spec = SpecOf(path);
+  // Read once the render has closed the file.
+  SInt32 frames = 0;
+  WaitFor(
+      [&]() -> HWND {
+        TestMovieReader movie(spec);
+        frames = movie.Error() == noErr ? movie.CountFrames() : 0;
+        return frames == kFrames ? HWND(1) : nullptr;
+      },
+      20000);
+  ASSERT_EQ(frames, kFrames);
+  // The composition window shows the frame as rendered: the moving layer's edges comb.
+  Focus();
+  Chord({VK_MENU, 'W'});
+  Sleep(300);
+  Chord({'C'});
+  HWND client = FindChildOfClass(mFrame, "MDICLIENT");
+  HWND window = WaitFor([&] { return FindChildTitled(client, "Composite 1"); }, 10000);
+  EXPECT_NE(window, nullptr) << "Windows > Composite opened no composition window";
+  Sleep(1500);
+  Shot("fields-rendered");
+  if (window != nullptr) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    EXPECT_TRUE(pngshot::SaveScreenAreaPng(kShotFolder + "/render-fields-window.png", r));
+  }
+  TestMovieReader movie(spec);
+  ASSERT_EQ(movie.Error(), noErr) << movie.ErrorText();
+  for (SInt32 n = 1; n <= kFrames; ++n) {
+    const TestFrame got = movie.ReadFrame(n);
+    if (n == 2) {
+      // Kept to be looked at: the frame as the file holds it.
+      FILE* out = std::fopen((OutFolder() + "\\fields-frame2.bgra").c_str(), "wb");
+      if (out != nullptr) {
+        std::fwrite(got.bgra.data(), 1, got.bgra.size(), out);
+        std::fclose(out);
+      }
+    }
+    ASSERT_EQ(got.width, kCompWidth);
+    ASSERT_EQ(got.height, kCompHeight);
+    const std::vector<UInt8> own = WholeFrameAt(Time((n - 1) * 1000, 1000, 30000));
+    const std::vector<UInt8> late = WholeFrameAt(Time((n - 1) * 1000 + 500, 1000, 30000));
+    ASSERT_EQ(own.size(), got.bgra.size());
+    ASSERT_EQ(late.size(), got.bgra.size());
+    const size_t rowBytes = size_t(kCompWidth) * 4;
+    int differing = 0;
+    for (int y = 0; y < kCompHeight; ++y) {
+      const UInt8* want = (y % 2 == 1 ? own : late).data() + y * rowBytes;
+      EXPECT_TRUE(std::equal(want, want + rowBytes, got.bgra.data() + y * rowBytes))
+          << "frame " << n << ", row " << y;
+      differing += !std::equal(own.data() + y * rowBytes, own.data() + (y + 1) * rowBytes,
+                               late.data() + y * rowBytes);
+    }
+    EXPECT_GT(differing, 10) << "frame " << n << ": the layer shows in one place in both fields";
   }
 }
 

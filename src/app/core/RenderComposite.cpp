@@ -102,6 +102,22 @@ class StMotionBlurSwitch {
   bool mSaved;
 };
 
+// The field rendering of the choice, likewise; the render dialog has stored it in the
+// composition already.
+class StFieldMode {
+ public:
+  StFieldMode(NodeGraph& graph, SInt32 mode) : mGraph(graph), mSaved(graph.GetFieldMode()) {
+    mGraph.SetFieldMode(mode);
+  }
+  ~StFieldMode() { mGraph.SetFieldMode(mSaved); }
+  StFieldMode(const StFieldMode&) = delete;
+  StFieldMode& operator=(const StFieldMode&) = delete;
+
+ private:
+  NodeGraph& mGraph;
+  SInt32 mSaved;
+};
+
 template <typename Pane>
 Pane& FindPane(LDialogBox& dialog, PaneIDT id) {
   auto* pane = dynamic_cast<Pane*>(dialog.FindPaneByID(id));
@@ -229,6 +245,7 @@ SInt16 RenderComposition(CorvaxCompGraph& composition, const RenderCompChoice& c
   NodeGraph& graph = composition.GetNodeGraph();
   StResolution resolution(graph, choice.resolutionItem - 1);
   StMotionBlurSwitch blur(graph, choice.motionBlur);
+  StFieldMode fields(graph, choice.fieldRendering);
   // The job's frame n is shown at (n - 1) frame durations: duration = the rate's scale.
   SaveComposite job(ClipRef(), graph, choice.in, choice.out, choice.rateScale, choice.rateValue);
   // The channels were chosen in the render dialog; the save dialog shows them, fixed.

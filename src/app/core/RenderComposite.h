@@ -1,9 +1,10 @@
 // Composite > Render Composite... (7060): the render dialog (frames, frame rate, resolution, and
 // in its Render Options section field rendering, motion blur, channels and alpha), then the save
 // dialog for the file, then every chosen frame rendered through the composition's engine into the
-// exporter with progress. Nothing it does is undoable: the composition's resolution and motion
-// blur switch are put back when the render ends; the field rendering chosen stays the
-// composition's. The engine renders whole frames: field rendering is kept, not carried out.
+// exporter with progress. Nothing it does is undoable: the composition's resolution, motion blur
+// switch and field rendering are put back when the render ends (the dialog has made the field
+// rendering chosen the composition's). With field rendering each frame written holds two
+// renders, at the frame's time and half a frame of the render's rate later, on alternate rows.
 #pragma once
 
 #include "media/FileTypes.h"

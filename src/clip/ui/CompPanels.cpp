@@ -259,6 +259,8 @@ void CRenderCompOptionsView::LoadFromGraph(const CompGraph& composition) {
 
 void CRenderCompOptionsView::StoreToGraph(CompGraph& composition) const {
   composition.SetFieldRendering(mFields->GetValue());
+  // The fields change the picture: an open composition window renders it anew.
+  composition.BroadcastMessage(msg_CompSettingsChanged, nullptr);
 }
 
 bool CRenderCompOptionsView::GetMotionBlur() const { return mBlur->GetValue() == 1; }

@@ -255,3 +255,55 @@ TEST_F(RenderCompositeTest, TheOptionsStartFromTheCompositionsFieldsBlurAndBackg
 }
 
 }  // namespace
+
+namespace {
+
+// The first layer moves across the frame: each field of a written frame is the engine's whole
+// frame at its time, the frame's own or half a frame of the render's rate later (at 15 frames a
+// second a whole frame of the composition's 30). The composition's field rendering is back after.
+TEST_F(RenderCompositeTest, FieldsAreWrittenAsTheRowsOfTheTwoFieldTimes) {
+  NodeGraph& graph = mComp->GetNodeGraph();
+  KeyframedParameter& position = graph.GetLayer(0).GetGeometryNode().GetPositionParameter();
+  position.SetKeyframingEnabled(true);
+  position.AddKeyframe(Point2DFloatParameterValue(0, 20), comptest::Frames(0));
+  position.AddKeyframe(Point2DFloatParameterValue(100, 80), comptest::Frames(3));
+  const struct {
+    const char* what;
+    SInt32 fields, rateValue;
+  } cases[] = {{"upper first", 2, 30000}, {"lower first", 3, 30000}, {"lower at 15", 3, 15000}};
+  const IOType row = MovieRow();
+  for (const auto& c : cases) {
+    RenderCompChoice choice;
+    choice.in = 1;
+    choice.out = 2;
+    choice.rateValue = c.rateValue;
+    choice.fieldRendering = c.fields;
+    const FSSpec spec = mDir.Spec("fields.mov");
+    std::filesystem::remove(mDir.Path("fields.mov"));
+    ASSERT_EQ(RenderComposition(*mComp, choice, &spec, &row), 0) << c.what;
+    EXPECT_EQ(mComp->GetFieldRendering(), 1) << c.what;
+    TestMovieReader movie(spec);
+    ASSERT_EQ(movie.Error(), noErr) << movie.ErrorText();
+    ASSERT_EQ(movie.CountFrames(), 2) << c.what;
+    for (SInt32 n = 1; n <= 2; ++n) {
+      const TestFrame got = movie.ReadFrame(n);
+      const SInt64 at = (n - 1) * 1000;
+      const CompFramePtr own = graph.GetFrame(Time(at, 1000, c.rateValue));
+      const std::vector<UInt8> ownPixels = own->mPixels;
+      const CompFramePtr late = graph.GetFrame(Time(at + 500, 1000, c.rateValue));
+      ASSERT_EQ(got.bgra.size(), ownPixels.size()) << c.what;
+      const size_t rowBytes = size_t(got.width) * 4;
+      SInt32 differing = 0;
+      for (SInt32 y = 0; y < got.height; ++y) {
+        const bool dominant = y % 2 == (c.fields == 2 ? 0 : 1);
+        const UInt8* want = (dominant ? ownPixels.data() : late->mPixels.data()) + y * rowBytes;
+        EXPECT_TRUE(std::equal(want, want + rowBytes, got.bgra.data() + y * rowBytes))
+            << c.what << ", frame " << n << ", row " << y;
+        differing += !std::equal(want, want + rowBytes, ownPixels.data() + y * rowBytes);
+      }
+      EXPECT_GT(differing, 2) << c.what << ": the two fields show the same";
+    }
+  }
+}
+
+}  // namespace

@@ -301,8 +301,13 @@ TEST_F(CompDialogTest, RenderOptionsStartFromTheCompositionAndOfferAlphaOnlyForR
     EXPECT_EQ(CRenderCompOptionsView::ChannelCodeForItem(item), codes[item - 1]) << item;
 
   In<LControl>(d, 'Lowr').SimulateHotSpotClick(1);
+  SettingsNotices notices;
+  composition->AddListener(&notices);
   options.StoreToGraph(*composition);
   EXPECT_EQ(composition->GetFieldRendering(), 3);
+  // Windows showing the composition hear of it: its frames are rendered by the fields.
+  EXPECT_EQ(notices.count, 1);
+  composition->RemoveListener(&notices);
   // A layer that blurs checks the box.
   ClipLayerSource source(*AddClip("A"));
   composition->GetNodeGraph()
