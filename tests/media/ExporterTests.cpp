@@ -344,7 +344,9 @@ TEST_F(AviCompressTest, TheChosenCompressorsFramesAreWrittenWithItsFormatAndKeyF
     EXPECT_EQ(mBoxes.shown, std::vector<std::string>{});
     EXPECT_EQ(CacheFiles(), std::vector<std::string>{});
     // The dialog starts from the remembered choice and what it gives is remembered.
-    if (c.dialog) EXPECT_EQ(presets, std::vector<AviCompressorChoice>{AviCompressorChoice{}});
+    if (c.dialog) {
+      EXPECT_EQ(presets, std::vector<AviCompressorChoice>{AviCompressorChoice{}});
+    }
     EXPECT_EQ(RememberedAviCompressor(), chosen);
     EXPECT_EQ(mOpened, std::vector<AviCompressorChoice>{chosen});
     ASSERT_EQ(mSeen.size(), 5u);
