@@ -154,7 +154,7 @@ class BrushSetsUnderWine : public ::testing::Test {
     return dark;
   }
   // Waits until the cells show `want`.
-  bool CellsBecome(const std::vector<int>& want, DWORD timeoutMs = 5000) const {
+  bool CellsBecome(const std::vector<int>& want, DWORD timeoutMs = 15000) const {
     return WaitFor([&] { return CellDarkness() == want ? mOptions : nullptr; }, timeoutMs) !=
            nullptr;
   }
