@@ -32,8 +32,8 @@ CollectedPoints::CollectedPoints(MultiCurves& set, SInt32 frame) : mFrame(frame)
       mEntries.push_back(std::move(e));
     }
     if (SInt32(mEntries.size()) != expected)
-      ThrowLException(kGenericError, "rotospline edit: {} curves collected of {}",
-                      mEntries.size(), expected);
+      ThrowLException(kGenericError, "rotospline edit: {} curves collected of {}", mEntries.size(),
+                      expected);
   };
   try {
     fill();

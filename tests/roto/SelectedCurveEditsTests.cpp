@@ -75,7 +75,9 @@ TEST_F(SelectedCurveEditsTest, WorkedValuesOfEachEdit) {
   const Row rows[] = {
       {"rotate 90 degrees about the centre",
        [](MultiCurves& s) { CollectedPoints(s, 1).Rotate(20, 15, float(kPi / 2)); },
-       [](CurveFloatPoint p) { return CurveFloatPoint{20 + (p.y - 15), 15 - (p.x - 20)}; }},
+       [](CurveFloatPoint p) {
+         return CurveFloatPoint{20 + (p.y - 15), 15 - (p.x - 20)};
+       }},
       {"rotate back to the start",
        [](MultiCurves& s) {
          CollectedPoints c(s, 1);
@@ -85,22 +87,32 @@ TEST_F(SelectedCurveEditsTest, WorkedValuesOfEachEdit) {
        [](CurveFloatPoint p) { return p; }},
       {"scale 200% about the centre",
        [](MultiCurves& s) { CollectedPoints(s, 1).Scale(20, 15, 2, 2); },
-       [](CurveFloatPoint p) { return CurveFloatPoint{20 + 2 * (p.x - 20), 15 + 2 * (p.y - 15)}; }},
+       [](CurveFloatPoint p) {
+         return CurveFloatPoint{20 + 2 * (p.x - 20), 15 + 2 * (p.y - 15)};
+       }},
       {"scale 150% across, 50% down about a corner",
        [](MultiCurves& s) { CollectedPoints(s, 1).Scale(10, 10, 1.5f, 0.5f); },
        [](CurveFloatPoint p) {
          return CurveFloatPoint{10 + 1.5f * (p.x - 10), 10 + 0.5f * (p.y - 10)};
        }},
       {"nudge right 1", [](MultiCurves& s) { s.NudgeSelected(29, 1, 0, NudgeKind::Move); },
-       [](CurveFloatPoint p) { return CurveFloatPoint{p.x + 1, p.y}; }},
+       [](CurveFloatPoint p) {
+         return CurveFloatPoint{p.x + 1, p.y};
+       }},
       {"nudge left 10", [](MultiCurves& s) { s.NudgeSelected(28, -10, 0, NudgeKind::Move); },
-       [](CurveFloatPoint p) { return CurveFloatPoint{p.x - 10, p.y}; }},
+       [](CurveFloatPoint p) {
+         return CurveFloatPoint{p.x - 10, p.y};
+       }},
       {"nudge up 1 at zoom 2",
        [](MultiCurves& s) { s.NudgeSelected(30, 0, -0.5f, NudgeKind::Move); },
-       [](CurveFloatPoint p) { return CurveFloatPoint{p.x, p.y - 0.5f}; }},
+       [](CurveFloatPoint p) {
+         return CurveFloatPoint{p.x, p.y - 0.5f};
+       }},
       {"nudge down 10 in Rotate mode",
        [](MultiCurves& s) { s.NudgeSelected(31, 0, 10, NudgeKind::Rotate); },
-       [](CurveFloatPoint p) { return CurveFloatPoint{p.x, p.y + 10}; }},
+       [](CurveFloatPoint p) {
+         return CurveFloatPoint{p.x, p.y + 10};
+       }},
       {"left in Rotate mode: 1 degree counter-clockwise about the pivot",
        [](MultiCurves& s) { s.NudgeSelected(28, -1, 0, NudgeKind::Rotate); },
        [](CurveFloatPoint p) {
