@@ -430,6 +430,66 @@ TEST_F(RotosplineUnderWine, RotateScaleAndArrowKeysMoveTheCutUndoPutsItBack) {
   Png("edit-5-undone");
 }
 
+// Move Point on a 40 x 20 rectangle: a press on an unselected point selects it alone and drags
+// only it; Shift-clicks add the other points and a drag of one moves them all; Shift on the
+// outline deselects the curve (its point markers go) and a click on it selects it again.
+TEST_F(RotosplineUnderWine, MovePointSelectsAndDragsPointsAndCurves) {
+  OpenWindowsWithTheCurveTool();
+  if (HasFatalFailure()) return;
+  auto onClip = [this](int x, int y) { return POINT{image.left + x, image.top + y}; };
+  auto expectCut = [this](int left, int top, int width, int height, const char* what) {
+    const RECT cut = WaitForRed(compWindow, width, height);
+    EXPECT_NEAR(Width(cut), width, 1) << what;
+    EXPECT_NEAR(Height(cut), height, 1) << what;
+    EXPECT_NEAR(cut.left - whole.left, left, 1) << what;
+    EXPECT_NEAR(cut.top - whole.top, top, 1) << what;
+  };
+  // Shift goes down after the pointer's moves: under Wine a move can bring the key state back to
+  // what the X server has, without the Shift sent.
+  auto clickClip = [&](int x, int y, bool shift) {
+    const POINT at = onClip(x, y);
+    MoveMouse(at.x + 1, at.y);
+    MoveMouse(at.x, at.y);
+    Sleep(300);
+    if (shift) SendKey(VK_SHIFT, true);
+    Button(at, true);
+    Sleep(80);
+    Button(at, false);
+    Sleep(400);
+    if (shift) SendKey(VK_SHIFT, false);
+  };
+  for (POINT p : {POINT{20, 20}, POINT{60, 20}, POINT{60, 40}, POINT{20, 40}, POINT{20, 20}})
+    clickClip(p.x, p.y, false);
+  expectCut(20, 20, 40, 20, "the drawn rectangle");
+
+  // The top right point alone, 10 pixels further right: the cut widens, its left edge stays.
+  Drag({onClip(60, 20), onClip(65, 20), onClip(70, 20)});
+  expectCut(20, 20, 50, 20, "one point dragged");
+  Png("move-1-point");
+  Activate(compWindow);
+  Chord({VK_CONTROL, 'Z'});
+  expectCut(20, 20, 40, 20, "Ctrl+Z after the point's drag");
+
+  // The other three points added with Shift; a drag of one corner moves the whole rectangle.
+  Activate(clipWindow);
+  for (POINT p : {POINT{20, 20}, POINT{60, 40}, POINT{20, 40}}) clickClip(p.x, p.y, true);
+  Drag({onClip(20, 20), onClip(23, 23), onClip(25, 25)});
+  expectCut(25, 25, 40, 20, "every selected point dragged");
+  Png("move-2-all-points");
+
+  // Shift on the top edge deselects the curve: the markers of its points are no longer drawn.
+  const int selected = CountOutline(clipWindow);
+  clickClip(45, 25, true);
+  Sleep(500);
+  const int deselected = CountOutline(clipWindow);
+  Png("move-3-curve-deselected");
+  EXPECT_LT(deselected, selected - 40) << "Shift on the outline left the curve selected";
+  clickClip(45, 25, false);
+  Sleep(500);
+  EXPECT_NEAR(CountOutline(clipWindow), selected, 8) << "a click on the outline did not select it";
+  expectCut(25, 25, 40, 20, "selecting moved nothing");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
