@@ -490,6 +490,64 @@ TEST_F(RotosplineUnderWine, MovePointSelectsAndDragsPointsAndCurves) {
   expectCut(25, 25, 40, 20, "selecting moved nothing");
 }
 
+// The point-editing modes on a 40 x 20 rectangle: Subtract Point ('5') on a corner leaves a
+// triangle; Add Point ('4') on the bottom edge puts a point there, which Move Point then drags
+// down; Splitter ('6') turns a drawn (smooth) point into a corner, and a second press makes it
+// smooth again and pulls its handle up, bulging the top edge.
+// Ctrl+Z takes each back.
+TEST_F(RotosplineUnderWine, AddSubtractAndSplitterClicksChangeTheShape) {
+  OpenWindowsWithTheCurveTool();
+  if (HasFatalFailure()) return;
+  auto onClip = [this](int x, int y) { return POINT{image.left + x, image.top + y}; };
+  auto clickClip = [&](int x, int y) {
+    const POINT at = onClip(x, y);
+    SteadyClick(at.x, at.y);
+  };
+  // Whether the layer shows at a point of the composition, once it does (or not) within 10 s.
+  auto shows = [this](int x, int y, bool want) {
+    bool red = !want;
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 10000 && red != want; Sleep(200))
+      red = ClientPixels(compWindow).Get(whole.left + x, whole.top + y) == kRed;
+    return red;
+  };
+  auto undo = [this] {
+    Activate(compWindow);
+    Chord({VK_CONTROL, 'Z'});
+  };
+  for (POINT p : {POINT{20, 20}, POINT{60, 20}, POINT{60, 40}, POINT{20, 40}, POINT{20, 20}})
+    clickClip(p.x, p.y);
+  ASSERT_TRUE(shows(56, 37, true)) << "the rectangle does not cut the layer";
+
+  Chord({'5'});
+  clickClip(60, 40);
+  EXPECT_FALSE(shows(56, 37, false)) << "Subtract Point left the corner";
+  EXPECT_TRUE(shows(23, 30, true)) << "Subtract Point took more than the corner";
+  Png("points-1-subtracted");
+  undo();
+  EXPECT_TRUE(shows(56, 37, true)) << "Ctrl+Z did not bring the corner back";
+
+  Activate(clipWindow);
+  Chord({'4'});
+  clickClip(40, 40);
+  Chord({'1'});
+  Drag({onClip(40, 40), onClip(40, 45), onClip(40, 50)});
+  const RECT cut = WaitForRed(compWindow, 40, 30);
+  EXPECT_NEAR(Height(cut), 30, 1) << "the added point did not drag the bottom edge down";
+  EXPECT_TRUE(shows(40, 47, true));
+  Png("points-2-added-and-dragged");
+  undo();
+  EXPECT_FALSE(shows(40, 47, false)) << "Ctrl+Z did not take the drag back";
+
+  Activate(clipWindow);
+  Chord({'6'});
+  clickClip(20, 20);  // the drawn point is smooth with its handles on it: now a corner
+  Drag({onClip(20, 20), onClip(20, 12), onClip(20, 4)});
+  EXPECT_TRUE(shows(30, 17, true)) << "the Splitter's handle did not bulge the top edge";
+  Png("points-3-split");
+  undo();
+  EXPECT_FALSE(shows(30, 17, false)) << "Ctrl+Z did not take the Splitter's edit back";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -489,6 +489,163 @@ void MovePointClick(FilmClass& canvas, CompLayer& layer, MultiCurves& set, SInt3
   SelectionChanged(canvas);
 }
 
+// The curve under a click: an anchor within the line width's square, else (unless anchors only)
+// the outline; the current curve is tried first.
+CurveClass* FindCurveNear(const FilmClass& canvas, const MultiCurves& set, SInt32 frame,
+                          CurveFloatPoint at, bool anchorsOnly) {
+  const float zoom = canvas.GetZoom() > 0 ? canvas.GetZoom() : 1.0f;
+  const float half = float(CurveClass::GetLineWidth()) / zoom / 2;
+  for (CurveClass* c : CurvesOf(set, CurrentFirst | Visible | Keyed | ShownAtCurrentFrame)) {
+    StKeyShape shape(*c, frame);
+    if (shape.Get() == nullptr) continue;
+    for (const CurvePoint& p : *shape.Get())
+      if (std::fabs(p.anchor.x - at.x) < half && std::fabs(p.anchor.y - at.y) < half) return c;
+    if (!anchorsOnly && c->HitTestOutline(frame, at, float(canvas.GetHitTolerance()))) return c;
+  }
+  return nullptr;
+}
+
+// The clicked curve becomes the only selected one and the current one.
+void MakeOnlySelectedCurrent(FilmClass& canvas, MultiCurves& set, CurveClass* curve) {
+  for (SInt32 i = 0; i < set.GetCount(); ++i) set.GetCurveAt(i)->SetSelected(false);
+  curve->SetSelected(true);
+  set.SetCurrentCurve(curve);
+  SelectionChanged(canvas);
+}
+
+void PostCurveUndo(CompLayer& layer, const MultiCurves& set, const CurveClass* curve) {
+  PostUndoAction(
+      new RotosplineCurveAction(layer.GetGraph(), layer.GetObjectID(), set.GetCurveIndex(curve)));
+}
+
+void AddPointClick(FilmClass& canvas, CompLayer& layer, MultiCurves& set, SInt32 frame,
+                   CurveFloatPoint at) {
+  CurveClass* c = FindCurveNear(canvas, set, frame, at, false);
+  if (c == nullptr) return;
+  if (c != set.GetCurrentCurve() || !c->IsSelected()) MakeOnlySelectedCurrent(canvas, set, c);
+  PostCurveUndo(layer, set, c);
+  if (c->InsertPointOnOutline(frame, at, float(canvas.GetHitTolerance()))) c->BumpChangeCount();
+  Changed(layer, canvas);
+}
+
+void SubtractPointClick(FilmClass& canvas, CompLayer& layer, MultiCurves& set, SInt32 frame,
+                        CurveFloatPoint at) {
+  CurveClass* c = FindCurveNear(canvas, set, frame, at, true);
+  if (c == nullptr) return;
+  if (c != set.GetCurrentCurve()) MakeOnlySelectedCurrent(canvas, set, c);
+  PostCurveUndo(layer, set, c);
+  SInt32 index = 0;
+  if (CurvePointList* points = c->FindPointNear(frame, canvas.GetZoom(), at.x, at.y, index)) {
+    CurveClass::DeselectAll(*points);
+    c->DeletePoint(index);
+    c->BumpChangeCount();
+  }
+  Changed(layer, canvas);
+}
+
+// Follows the mouse until the button comes up, handing each new clip position to the step.
+template <class Step>
+void FollowMouse(FilmClass& canvas, CurveFloatPoint from, Step step) {
+  MouseSource& mouse = GetMouseSource();
+  const CanvasMap map{canvas};
+  CurveFloatPoint last = from;
+  while (mouse.StillDown()) {
+    const CurveFloatPoint now = map.MouseToClip(mouse);
+    if (now.x != last.x || now.y != last.y) {
+      step(now);
+      canvas.DrawNowInWindow();
+      last = now;
+    }
+    mouse.Pause();
+  }
+}
+
+// Splitter: B-spline weights cycled and dragged; a Bezier point turned corner or smooth (a
+// smooth one's handles pulled out of its anchor); a handle of the selected point split from its
+// twin and dragged alone.
+bool SplitCurveClick(FilmClass& canvas, CompLayer& layer, MultiCurves& set, CurveClass& c,
+                     SInt32 frame, CurveFloatPoint at) {
+  const float zoom = canvas.GetZoom() > 0 ? canvas.GetZoom() : 1.0f;
+  auto undo = std::make_unique<RotosplineCurveAction>(layer.GetGraph(), layer.GetObjectID(),
+                                                      set.GetCurveIndex(&c));
+  SInt32 index = 0;
+  CurvePointList* points = c.FindPointNear(frame, zoom, at.x, at.y, index);
+  if (c.GetSplineType() == kSplineBSpline) {
+    if (points == nullptr) return false;
+    PostUndoAction(undo.release());
+    if (!(*points)[size_t(index - 1)].selected) CurveClass::SelectOnly(*points, index - 1);
+    CurveClass::CycleWeight(*points);
+    c.BumpChangeCount();
+    canvas.DrawNowInWindow();
+    FollowMouse(canvas, at, [&](CurveFloatPoint now) {
+      const float dy = now.y - at.y;
+      CurveClass::SetWeight(*points, dy >= 0 ? 1 + 0.2f * dy : 1 / (1.5f * std::fabs(dy)));
+      c.BumpChangeCount();
+    });
+    GetMouseSource().DiscardClicks();
+    return true;
+  }
+  if (c.GetSplineType() != kSplineBezier) return false;
+  if (points != nullptr) {
+    set.SetCurrentCurve(&c);
+    PostUndoAction(undo.release());
+    CurveClass::SelectOnly(*points, index - 1);
+    CurvePoint& p = (*points)[size_t(index - 1)];
+    if (p.smooth) {
+      p.inHandle = p.outHandle = p.anchor;
+      p.smooth = 0;
+    } else {
+      p.smooth = 1;
+      MirrorHandle(p, false);
+      FollowMouse(canvas, at, [&](CurveFloatPoint now) {
+        CurvePoint& q = (*points)[size_t(index - 1)];
+        q.outHandle = now;
+        MirrorHandle(q, true);
+        c.BumpChangeCount();
+      });
+    }
+    c.BumpChangeCount();
+    return true;
+  }
+  StKeyShape shape(c, frame);
+  if (shape.Get() == nullptr) return false;
+  const SInt32 first = CurveClass::FirstSelected(*shape.Get());  // 1-based, 0 for none
+  if (first < 1 || first > SInt32(shape.Get()->size())) return false;
+  const size_t selected = size_t(first - 1);
+  const SInt32 r = std::max(1, SInt32(float(CurveClass::GetLineWidth()) / zoom));
+  const CurvePoint& p = (*shape.Get())[selected];
+  auto near = [&](CurveFloatPoint h) {
+    const SInt32 x = SInt32(h.x), y = SInt32(h.y);
+    return at.x >= float(x - r) && at.x <= float(x + r) && at.y >= float(y - r) &&
+           at.y <= float(y + r);
+  };
+  const bool in = near(p.inHandle);
+  if (!in && !near(p.outHandle)) return false;
+  set.SetCurrentCurve(&c);
+  PostUndoAction(undo.release());
+  c.EnsureKeyAt(frame);
+  bool temporary = false;
+  CurvePointList* key = c.GetKeyAt(frame, temporary);
+  if (key == nullptr || temporary) {
+    if (temporary) delete key;
+    return true;
+  }
+  (*key)[selected].smooth = 0;
+  FollowMouse(canvas, at, [&](CurveFloatPoint now) {
+    CurvePoint& q = (*key)[selected];
+    (in ? q.inHandle : q.outHandle) = now;
+    c.BumpChangeCount();
+  });
+  return true;
+}
+
+void SplitterClick(FilmClass& canvas, CompLayer& layer, MultiCurves& set, SInt32 frame,
+                   CurveFloatPoint at) {
+  for (CurveClass* c : CurvesOf(set, Visible | Selected | Keyed | ShownAtCurrentFrame))
+    if (SplitCurveClick(canvas, layer, set, *c, frame, at)) break;
+  Changed(layer, canvas);
+}
+
 // Rotate and Scale: a first press dragged to where the pivot goes; unless Alt was held, a second
 // press turns or stretches the selected points about it until the button comes up. An arrow key
 // before the second press ends the mode.
@@ -572,8 +729,9 @@ void RotateScaleClick(FilmClass& canvas, CompLayer& layer, MultiCurves& set, SIn
 // The rotospline palette's mode buttons from the left, as the digit keys press them: Move Point,
 // Global Keyframe Modifier, Draw path, Add Point, Subtract Point, Splitter, Rotate, Scale and
 // freehand; 0 for the modes this tool does not have.
-constexpr SInt32 kDigitModes[9] = {
-    kRotoMovePoint, kRotoAllKeys, kRotoDrawPath, 0, 0, 0, kRotoRotate, kRotoScale, 0};
+constexpr SInt32 kDigitModes[9] = {kRotoMovePoint, kRotoAllKeys,       kRotoDrawPath,
+                                   kRotoAddPoint,  kRotoSubtractPoint, kRotoSplitter,
+                                   kRotoRotate,    kRotoScale,         0};
 
 // With a pixel selection its own nudge has taken the arrows before this is asked.
 bool CurveKeys(FilmClass& canvas, UInt8 character, bool shift) {
@@ -628,6 +786,15 @@ class RotosplineTool : public Tool {
         break;
       case kRotoDrawPath:
         DrawPathClick(canvas, *layer, set, frame, at);
+        break;
+      case kRotoAddPoint:
+        AddPointClick(canvas, *layer, set, frame, at);
+        break;
+      case kRotoSubtractPoint:
+        SubtractPointClick(canvas, *layer, set, frame, at);
+        break;
+      case kRotoSplitter:
+        SplitterClick(canvas, *layer, set, frame, at);
         break;
       default:
         break;

@@ -14,6 +14,10 @@
 // every key of the clip's in/out range.
 // Rotate and Scale modes: the first press is dragged to the pivot; the second turns or stretches
 // the selected points (all points when none is) about it, one undo step.
+// Add Point inserts a point where the outline is clicked, Subtract Point deletes the clicked point
+// from every key, Splitter turns a point corner or smooth (pulling a smooth one's handles), splits
+// a handle of the selected point from its twin, or cycles and drags B-spline weights; each click
+// one undo step of the curve.
 // The digit keys choose the mode; the arrow keys nudge the selected points one screen pixel (ten
 // with Shift), and left and right turn or scale them in the Rotate and Scale modes.
 #pragma once
@@ -26,6 +30,9 @@ class CompLayer;
 enum RotosplineToolMode : SInt32 {
   kRotoMovePoint = 1,
   kRotoDrawPath = 2,
+  kRotoAddPoint = 3,
+  kRotoSubtractPoint = 4,
+  kRotoSplitter = 5,
   kRotoRotate = 6,
   kRotoScale = 7,
   kRotoAllKeys = 8,  // Move Point carried to every key of the clip's in/out range
