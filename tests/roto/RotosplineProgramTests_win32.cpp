@@ -4,7 +4,9 @@
 // double click on its row. With the tool chosen from the Tools palette, real clicks put four
 // points on the canvas and a click on the first point closes the curve: the composition window
 // then shows only the part of the layer inside the curve, until Ctrl+Z takes the closing back
-// and Redo Step brings it again; undoing every click leaves the canvas without a curve
+// and Redo Step brings it again; undoing every click leaves the canvas without a curve. The
+// editing modes, chosen by their digit keys, then change a drawn rectangle with real presses,
+// drags and arrow keys, each change and its undo read from the composition's cut-out
 // (build/rotospline-*.png).
 #include <gtest/gtest.h>
 #include <windows.h>
