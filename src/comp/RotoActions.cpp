@@ -45,6 +45,30 @@ void RotosplineCurveAction::ExchangeIn(RotoMatteNode& matte) {
   if (current == out) set.SetCurrentCurve(in);
 }
 
+RotosplineCurvesAction::RotosplineCurvesAction(NodeGraph* graph, const ObjectID& layer,
+                                               const std::vector<SInt32>& positions)
+    : RotosplineAction(graph, layer) {
+  RotoMatteNode* matte = FindMatte();
+  for (SInt32 position : positions) {
+    CurveClass* curve = matte ? matte->GetMultiCurves().GetCurve(position) : nullptr;
+    if (!curve)
+      ThrowLException(kGenericError, "rotospline undo: no curve at position {}", position);
+    mHeld.emplace_back(position, std::make_unique<CurveClass>(*curve));
+  }
+}
+
+void RotosplineCurvesAction::ExchangeIn(RotoMatteNode& matte) {
+  MultiCurves& set = matte.GetMultiCurves();
+  CurveClass* current = set.GetCurrentCurve();
+  for (auto& [position, held] : mHeld) {
+    CurveClass* out = set.ReplaceCurveAt(position - 1, held.get());
+    if (!out) continue;  // the set changed under the step: nothing to exchange there
+    CurveClass* in = held.release();
+    held.reset(out);
+    if (current == out) set.SetCurrentCurve(in);
+  }
+}
+
 RotosplineSetAction::RotosplineSetAction(NodeGraph* graph, const ObjectID& layer)
     : RotosplineAction(graph, layer) {
   RotoMatteNode* matte = FindMatte();

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "comp/CompActions.h"
 
@@ -44,6 +46,22 @@ class RotosplineCurveAction : public RotosplineAction {
  private:
   SInt32 mPosition;
   std::unique_ptr<CurveClass> mHeld;
+};
+
+// Several curves, by their 1-based positions: for edits of the selected curves.
+class RotosplineCurvesAction : public RotosplineAction {
+ public:
+  static constexpr OSType kTypeCode = 'MLua';
+  // -1 naming the position when the set has no curve at one of them.
+  RotosplineCurvesAction(NodeGraph* graph, const ObjectID& layer,
+                         const std::vector<SInt32>& positions);
+  OSType GetTypeCode() const override { return kTypeCode; }
+
+ protected:
+  void ExchangeIn(RotoMatteNode& matte) override;
+
+ private:
+  std::vector<std::pair<SInt32, std::unique_ptr<CurveClass>>> mHeld;
 };
 
 // The layer's whole set: for steps that add or remove curves.

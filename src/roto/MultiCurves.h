@@ -55,6 +55,8 @@ enum CurveFilter : UInt32 {
   Unlocked = 256,
 };
 
+enum class NudgeKind : SInt32;
+
 class MultiCurves : public LBroadcaster {
  public:
   MultiCurves(const ObjectID& layer, const ObjectID& composition);
@@ -99,6 +101,10 @@ class MultiCurves : public LBroadcaster {
                         CurveClass*& curve) const;
   // Selects all points of the key nearest the frame of every curve passing the filter plus Keyed.
   void SelectAllPointsAt(UInt32 filter, SInt32 frame);
+  // An arrow key (28 left, 29 right, 30 up, 31 down) with its amount in clip pixels, on the
+  // selected points of the curves the drag modes edit at the current frame (SelectedCurveEdits.h);
+  // false when no curve qualifies.
+  bool NudgeSelected(SInt32 key, float h, float v, NudgeKind kind);
 
   // Appends the curve (the set takes it), makes it current and broadcasts 'mcCA'.
   virtual void AddCurve(CurveClass* curve);

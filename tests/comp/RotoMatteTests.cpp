@@ -274,6 +274,33 @@ TEST_F(OneLayer, UndoStepsExchangeACurveOrTheWholeSet) {
   EXPECT_EQ(graph.GetFrame(Frames(0))->mPixels, movedPixels);
   moved.Undo();
 
+  // Two curves by position: both come back, the third one left alone.
+  for (float left : {2.0f, 20.0f}) Curves().AddCurve(Rectangle(left, 1, left + 4, 4));
+  RotosplineCurvesAction both(&graph, layer->GetObjectID(), {1, 3});
+  for (SInt32 i : {1, 2, 3}) {
+    Curves().GetCurve(i)->SelectAllPoints(0);
+    Curves().GetCurve(i)->OffsetSelectedPoints(0, 1, 0);
+  }
+  both.Undo();
+  const float lefts[] = {8, 3, 20};
+  for (SInt32 i : {1, 2, 3}) {
+    StKeyShape shape(*Curves().GetCurve(i), 0);
+    EXPECT_EQ(shape.Get()->front().anchor.x, lefts[i - 1]) << "curve " << i;
+  }
+  both.Redo();
+  {
+    StKeyShape shape(*Curves().GetCurve(3), 0);
+    EXPECT_EQ(shape.Get()->front().anchor.x, 21.0f);
+  }
+  EXPECT_THROW(RotosplineCurvesAction(&graph, layer->GetObjectID(), {1, 4}), LException);
+  both.Undo();
+  for (SInt32 i = 0; i < 2; ++i) {
+    CurveClass* last = Curves().LastCurve();
+    Curves().RemoveCurve(last);
+    delete last;
+  }
+  Curves().SetCurrentCurve(Curves().GetCurve(1));
+
   added.Undo();
   EXPECT_EQ(Curves().GetCount(), 0);
   EXPECT_EQ(graph.GetFrame(Frames(0))->mPixels, whole);

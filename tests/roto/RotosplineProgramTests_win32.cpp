@@ -4,13 +4,16 @@
 // double click on its row. With the tool chosen from the Tools palette, real clicks put four
 // points on the canvas and a click on the first point closes the curve: the composition window
 // then shows only the part of the layer inside the curve, until Ctrl+Z takes the closing back
-// and Redo Step brings it again; undoing every click leaves the canvas without a curve
+// and Redo Step brings it again; undoing every click leaves the canvas without a curve. The
+// editing modes, chosen by their digit keys, then change a drawn rectangle with real presses,
+// drags and arrow keys, each change and its undo read from the composition's cut-out
 // (build/rotospline-*.png).
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -183,6 +186,34 @@ void SteadyClick(int x, int y) {
   Sleep(400);
 }
 
+// The left button down or up at a point, the point in the event too.
+void Button(POINT p, bool down) {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dx = LONG((p.x * 65536 + 32768) / GetSystemMetrics(SM_CXSCREEN));
+  input.mi.dy = LONG((p.y * 65536 + 32768) / GetSystemMetrics(SM_CYSCREEN));
+  input.mi.dwFlags =
+      MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | (down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP);
+  SendInput(1, &input, sizeof input);
+  Sleep(50);
+}
+
+// A press at the first point, held through the others, released at the last.
+void Drag(const std::vector<POINT>& path) {
+  MoveMouse(path.front().x + 1, path.front().y);
+  MoveMouse(path.front().x, path.front().y);
+  Sleep(300);
+  Button(path.front(), true);
+  Sleep(250);
+  for (const POINT& p : path) {
+    MoveMouse(p.x, p.y);
+    Sleep(80);
+  }
+  Sleep(300);
+  Button(path.back(), false);
+  Sleep(400);
+}
+
 void DoubleClickAt(POINT p) {
   MoveMouse(p.x, p.y);
   Sleep(300);
@@ -219,60 +250,68 @@ class RotosplineUnderWine : public ::testing::Test {
     SteadyClick(r.left + 60, r.top + 10);
   }
 
+  // The project opened, the clip's and the composition's windows side by side, the Curve tool
+  // chosen and the clip's window active.
+  void OpenWindowsWithTheCurveTool() {
+    ASSERT_TRUE(WriteProject("roto.cpj"));
+    Start("\"roto.cpj\"");
+    HWND bin = WaitFor([this] { return FindChildTitled(mClient, "roto.cpj"); }, 20000);
+    ASSERT_NE(bin, nullptr) << "no project window";
+
+    // The clip's window from a double click on its row (again when a loaded machine stretched the
+    // presses past the double-click time).
+    clipWindow = nullptr;
+    for (int attempt = 0; attempt < 3 && clipWindow == nullptr; ++attempt) {
+      Activate(bin);
+      POINT row{kBinNameX, kBinClipRowMiddle};
+      ClientToScreen(bin, &row);
+      DoubleClickAt(row);
+      clipWindow = WaitFor([this] { return FindChildTitled(mClient, "red"); }, 8000);
+      if (clipWindow == nullptr) Sleep(700);
+    }
+    ASSERT_NE(clipWindow, nullptr) << "a double click on the clip's row opened no clip window";
+
+    // The composition window (Windows > Composite), the whole layer in it.
+    Activate(clipWindow);
+    Chord({VK_MENU, 'W'});
+    Sleep(300);
+    Chord({'C'});
+    compWindow = WaitFor([this] { return FindChildTitled(mClient, "Composite 1"); }, 10000);
+    ASSERT_NE(compWindow, nullptr) << "Windows > Composite opened no composition window";
+    // Side by side, clear of the palettes, each showing its whole frame: a layout only, which the
+    // program takes no input from.
+    SetWindowPos(clipWindow, nullptr, 200, 10, 300, 240, SWP_NOZORDER);
+    SetWindowPos(compWindow, nullptr, 200, 300, 420, 340, SWP_NOZORDER);
+    Sleep(800);
+    image = WaitForRed(clipWindow, kClipWidth, kClipHeight);
+    ASSERT_EQ(Width(image), kClipWidth) << "the clip's window does not show the whole clip";
+    whole = WaitForRed(compWindow, kClipWidth, kClipHeight);
+    ASSERT_EQ(Width(whole), kClipWidth) << "the composition does not show the layer whole";
+
+    // The Curve tool: its key in the clip's window, its button when the key was lost.
+    Activate(clipWindow);
+    Chord({VK_F5});
+    HWND tools =
+        WaitFor([this] { return FindVisibleWindowOf(mVistrel, "LFloaterClass", "Tools"); }, 10000);
+    ASSERT_NE(tools, nullptr) << "F5 showed no Tools palette";
+    Activate(clipWindow);
+    Chord({'P'});
+    POINT button = kCurveButton;
+    ClientToScreen(tools, &button);
+    SteadyClick(button.x, button.y);
+    Activate(clipWindow);
+  }
+
   Process mVistrel;
   HWND mFrame = nullptr;
   HWND mClient = nullptr;
+  HWND clipWindow = nullptr, compWindow = nullptr;
+  RECT image{}, whole{};  // the clip in its window, the layer in the composition's
 };
 
 TEST_F(RotosplineUnderWine, FourClickedPointsClosedCutTheLayerOutUndoTakesItBack) {
-  ASSERT_TRUE(WriteProject("roto.cpj"));
-  Start("\"roto.cpj\"");
-  HWND bin = WaitFor([this] { return FindChildTitled(mClient, "roto.cpj"); }, 20000);
-  ASSERT_NE(bin, nullptr) << "no project window";
-
-  // The clip's window from a double click on its row (again when a loaded machine stretched the
-  // presses past the double-click time).
-  HWND clipWindow = nullptr;
-  for (int attempt = 0; attempt < 3 && clipWindow == nullptr; ++attempt) {
-    Activate(bin);
-    POINT row{kBinNameX, kBinClipRowMiddle};
-    ClientToScreen(bin, &row);
-    DoubleClickAt(row);
-    clipWindow = WaitFor([this] { return FindChildTitled(mClient, "red"); }, 8000);
-    if (clipWindow == nullptr) Sleep(700);
-  }
-  ASSERT_NE(clipWindow, nullptr) << "a double click on the clip's row opened no clip window";
-
-  // The composition window (Windows > Composite), the whole layer in it.
-  Activate(clipWindow);
-  Chord({VK_MENU, 'W'});
-  Sleep(300);
-  Chord({'C'});
-  HWND compWindow = WaitFor([this] { return FindChildTitled(mClient, "Composite 1"); }, 10000);
-  ASSERT_NE(compWindow, nullptr) << "Windows > Composite opened no composition window";
-  // Side by side, clear of the palettes, each showing its whole frame: a layout only, which the
-  // program takes no input from.
-  SetWindowPos(clipWindow, nullptr, 200, 10, 300, 240, SWP_NOZORDER);
-  SetWindowPos(compWindow, nullptr, 200, 300, 420, 340, SWP_NOZORDER);
-  Sleep(800);
-  const RECT image = WaitForRed(clipWindow, kClipWidth, kClipHeight);
-  ASSERT_EQ(Width(image), kClipWidth) << "the clip's window does not show the whole clip";
-  const RECT whole = WaitForRed(compWindow, kClipWidth, kClipHeight);
-  ASSERT_EQ(Width(whole), kClipWidth) << "the composition does not show the layer whole";
-
-  // The Curve tool: its key in the clip's window, its button when the key was lost.
-  Activate(clipWindow);
-  Chord({VK_F5});
-  HWND tools =
-      WaitFor([this] { return FindVisibleWindowOf(mVistrel, "LFloaterClass", "Tools"); }, 10000);
-  ASSERT_NE(tools, nullptr) << "F5 showed no Tools palette";
-  Activate(clipWindow);
-  Chord({'P'});
-  POINT button = kCurveButton;
-  ClientToScreen(tools, &button);
-  SteadyClick(button.x, button.y);
-  Activate(clipWindow);
-
+  OpenWindowsWithTheCurveTool();
+  if (HasFatalFailure()) return;
   // Four corners of a 40 x 30 rectangle in the clip's middle, then the first corner again.
   const POINT corners[4] = {{image.left + 20, image.top + 15},
                             {image.left + 60, image.top + 15},
@@ -320,6 +359,195 @@ TEST_F(RotosplineUnderWine, FourClickedPointsClosedCutTheLayerOutUndoTakesItBack
   Sleep(800);
   Png("4-all-undone");
   EXPECT_EQ(CountOutline(clipWindow), 0) << "a curve is still drawn after every click was undone";
+}
+
+// A 40 x 20 rectangle about the clip's centre (40, 30), all its points selected by a rubber band,
+// turned a quarter about the centre, then stretched by half, then nudged by the arrows: the
+// composition's cut-out follows each edit and Ctrl+Z puts each back (build/rotospline-edit-*.png).
+TEST_F(RotosplineUnderWine, RotateScaleAndArrowKeysMoveTheCutUndoPutsItBack) {
+  OpenWindowsWithTheCurveTool();
+  if (HasFatalFailure()) return;
+  auto onClip = [this](int x, int y) { return POINT{image.left + x, image.top + y}; };
+  // The cut-out at its place in the layer, once it has the size.
+  auto expectCut = [this](int left, int top, int width, int height, const char* what) {
+    const RECT cut = WaitForRed(compWindow, width, height);
+    EXPECT_NEAR(Width(cut), width, 1) << what;
+    EXPECT_NEAR(Height(cut), height, 1) << what;
+    EXPECT_NEAR(cut.left - whole.left, left, 1) << what;
+    EXPECT_NEAR(cut.top - whole.top, top, 1) << what;
+  };
+  auto undo = [this] {
+    Activate(compWindow);
+    Chord({VK_CONTROL, 'Z'});
+  };
+  for (POINT p : {POINT{20, 20}, POINT{60, 20}, POINT{60, 40}, POINT{20, 40}, POINT{20, 20}}) {
+    const POINT at = onClip(p.x, p.y);
+    SteadyClick(at.x, at.y);
+  }
+  expectCut(20, 20, 40, 20, "the drawn rectangle");
+  // Drawing left only the last point selected: a rubber band round the whole curve takes all.
+  Drag({onClip(4, 4), onClip(30, 30), onClip(76, 56)});
+  Png("edit-1-selected");
+  EXPECT_GT(CountOutline(clipWindow), 100) << "the selected points' markers are not drawn";
+
+  // Rotate ('7'): the pivot clicked at the centre, then a press right of it dragged round to
+  // below it, a quarter turn clockwise.
+  Chord({'7'});
+  const POINT centre = onClip(40, 30);
+  SteadyClick(centre.x, centre.y);
+  std::vector<POINT> arc;
+  for (int step = 0; step <= 6; ++step) {
+    const double a = 3.14159265358979 / 2 * step / 6;
+    arc.push_back(
+        onClip(40 + int(std::lround(20 * std::cos(a))), 30 + int(std::lround(20 * std::sin(a)))));
+  }
+  Drag(arc);
+  expectCut(30, 10, 20, 40, "turned a quarter about the centre");
+  Png("edit-2-rotated");
+  undo();
+  expectCut(20, 20, 40, 20, "Ctrl+Z after the turn");
+
+  // Scale ('8'): the pivot at the centre, a press 10 pixels down-right of it dragged to 15.
+  Activate(clipWindow);
+  Chord({'8'});
+  SteadyClick(centre.x, centre.y);
+  Drag({onClip(50, 40), onClip(52, 42), onClip(55, 45)});
+  expectCut(10, 15, 60, 30, "stretched by half about the centre");
+  Png("edit-3-scaled");
+  undo();
+  expectCut(20, 20, 40, 20, "Ctrl+Z after the stretch");
+
+  // Move Point ('1'): Shift+Right moves ten pixels, Up one; each is one undo step.
+  Activate(clipWindow);
+  Chord({'1'});
+  Chord({VK_SHIFT, VK_RIGHT});
+  expectCut(30, 20, 40, 20, "Shift+Right");
+  Chord({VK_UP});
+  expectCut(30, 19, 40, 20, "Up");
+  Png("edit-4-nudged");
+  undo();
+  expectCut(30, 20, 40, 20, "Ctrl+Z after Up");
+  Chord({VK_CONTROL, VK_MENU, 'Z'});  // Undo Step: Ctrl+Z again would redo
+  expectCut(20, 20, 40, 20, "Undo Step after Shift+Right");
+  Png("edit-5-undone");
+}
+
+// Move Point on a 40 x 20 rectangle: a press on an unselected point selects it alone and drags
+// only it; Shift-clicks add the other points and a drag of one moves them all; Shift on the
+// outline deselects the curve (its point markers go) and a click on it selects it again.
+TEST_F(RotosplineUnderWine, MovePointSelectsAndDragsPointsAndCurves) {
+  OpenWindowsWithTheCurveTool();
+  if (HasFatalFailure()) return;
+  auto onClip = [this](int x, int y) { return POINT{image.left + x, image.top + y}; };
+  auto expectCut = [this](int left, int top, int width, int height, const char* what) {
+    const RECT cut = WaitForRed(compWindow, width, height);
+    EXPECT_NEAR(Width(cut), width, 1) << what;
+    EXPECT_NEAR(Height(cut), height, 1) << what;
+    EXPECT_NEAR(cut.left - whole.left, left, 1) << what;
+    EXPECT_NEAR(cut.top - whole.top, top, 1) << what;
+  };
+  // Shift goes down after the pointer's moves: under Wine a move can bring the key state back to
+  // what the X server has, without the Shift sent.
+  auto clickClip = [&](int x, int y, bool shift) {
+    const POINT at = onClip(x, y);
+    MoveMouse(at.x + 1, at.y);
+    MoveMouse(at.x, at.y);
+    Sleep(300);
+    if (shift) SendKey(VK_SHIFT, true);
+    Button(at, true);
+    Sleep(80);
+    Button(at, false);
+    Sleep(400);
+    if (shift) SendKey(VK_SHIFT, false);
+  };
+  for (POINT p : {POINT{20, 20}, POINT{60, 20}, POINT{60, 40}, POINT{20, 40}, POINT{20, 20}})
+    clickClip(p.x, p.y, false);
+  expectCut(20, 20, 40, 20, "the drawn rectangle");
+
+  // The top right point alone, 10 pixels further right: the cut widens, its left edge stays.
+  Drag({onClip(60, 20), onClip(65, 20), onClip(70, 20)});
+  expectCut(20, 20, 50, 20, "one point dragged");
+  Png("move-1-point");
+  Activate(compWindow);
+  Chord({VK_CONTROL, 'Z'});
+  expectCut(20, 20, 40, 20, "Ctrl+Z after the point's drag");
+
+  // The other three points added with Shift; a drag of one corner moves the whole rectangle.
+  Activate(clipWindow);
+  for (POINT p : {POINT{20, 20}, POINT{60, 40}, POINT{20, 40}}) clickClip(p.x, p.y, true);
+  Drag({onClip(20, 20), onClip(23, 23), onClip(25, 25)});
+  expectCut(25, 25, 40, 20, "every selected point dragged");
+  Png("move-2-all-points");
+
+  // Shift on the top edge deselects the curve: the markers of its points are no longer drawn.
+  const int selected = CountOutline(clipWindow);
+  clickClip(45, 25, true);
+  Sleep(500);
+  const int deselected = CountOutline(clipWindow);
+  Png("move-3-curve-deselected");
+  EXPECT_LT(deselected, selected - 40) << "Shift on the outline left the curve selected";
+  clickClip(45, 25, false);
+  Sleep(500);
+  EXPECT_NEAR(CountOutline(clipWindow), selected, 8) << "a click on the outline did not select it";
+  expectCut(25, 25, 40, 20, "selecting moved nothing");
+}
+
+// The point-editing modes on a 40 x 20 rectangle: Subtract Point ('5') on a corner leaves a
+// triangle; Add Point ('4') on the bottom edge puts a point there, which Move Point then drags
+// down; Splitter ('6') turns a drawn (smooth) point into a corner, and a second press makes it
+// smooth again and pulls its handle up, bulging the top edge.
+// Ctrl+Z takes each back.
+TEST_F(RotosplineUnderWine, AddSubtractAndSplitterClicksChangeTheShape) {
+  OpenWindowsWithTheCurveTool();
+  if (HasFatalFailure()) return;
+  auto onClip = [this](int x, int y) { return POINT{image.left + x, image.top + y}; };
+  auto clickClip = [&](int x, int y) {
+    const POINT at = onClip(x, y);
+    SteadyClick(at.x, at.y);
+  };
+  // Whether the layer shows at a point of the composition, once it does (or not) within 10 s.
+  auto shows = [this](int x, int y, bool want) {
+    bool red = !want;
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 10000 && red != want; Sleep(200))
+      red = ClientPixels(compWindow).Get(whole.left + x, whole.top + y) == kRed;
+    return red;
+  };
+  auto undo = [this] {
+    Activate(compWindow);
+    Chord({VK_CONTROL, 'Z'});
+  };
+  for (POINT p : {POINT{20, 20}, POINT{60, 20}, POINT{60, 40}, POINT{20, 40}, POINT{20, 20}})
+    clickClip(p.x, p.y);
+  ASSERT_TRUE(shows(56, 37, true)) << "the rectangle does not cut the layer";
+
+  Chord({'5'});
+  clickClip(60, 40);
+  EXPECT_FALSE(shows(56, 37, false)) << "Subtract Point left the corner";
+  EXPECT_TRUE(shows(23, 30, true)) << "Subtract Point took more than the corner";
+  Png("points-1-subtracted");
+  undo();
+  EXPECT_TRUE(shows(56, 37, true)) << "Ctrl+Z did not bring the corner back";
+
+  Activate(clipWindow);
+  Chord({'4'});
+  clickClip(40, 40);
+  Chord({'1'});
+  Drag({onClip(40, 40), onClip(40, 45), onClip(40, 50)});
+  const RECT cut = WaitForRed(compWindow, 40, 30);
+  EXPECT_NEAR(Height(cut), 30, 1) << "the added point did not drag the bottom edge down";
+  EXPECT_TRUE(shows(40, 47, true));
+  Png("points-2-added-and-dragged");
+  undo();
+  EXPECT_FALSE(shows(40, 47, false)) << "Ctrl+Z did not take the drag back";
+
+  Activate(clipWindow);
+  Chord({'6'});
+  clickClip(20, 20);  // the drawn point is smooth with its handles on it: now a corner
+  Drag({onClip(20, 20), onClip(20, 12), onClip(20, 4)});
+  EXPECT_TRUE(shows(30, 17, true)) << "the Splitter's handle did not bulge the top edge";
+  Png("points-3-split");
+  undo();
+  EXPECT_FALSE(shows(30, 17, false)) << "Ctrl+Z did not take the Splitter's edit back";
 }
 
 }  // namespace

@@ -1,11 +1,16 @@
 #include "app/core/RotosplineTool.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "app/base/Alerts.h"
+#include "app/base/PStrings.h"
 #include "app/core/CompositionCommands.h"
+#include "app/core/KeyState.h"
 #include "app/core/RotosplinePalette.h"
 #include "app/core/StDrawIntoPort.h"
 #include "app/project/Project.h"
@@ -16,7 +21,9 @@
 #include "graphics/StLockPxls.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/UMouseTracking.h"
+#include "platform/toolbox/Clock.h"
 #include "platform/toolbox/QuickDraw.h"
+#include "roto/SelectedCurveEdits.h"
 #include "roto/SplineGeometry.h"
 #include "viewers/clip/ClipView.h"
 
@@ -25,6 +32,13 @@ namespace {
 SInt32 gToolMode = kRotoDrawPath;
 // Numbers the names of new curves for the whole run.
 SInt32 gNewCurveNumber = 0;
+
+// The rubber band of a press beside every outline, drawn with the curves.
+bool gBandShown = false;
+Rect gBand{0, 0, 0, 0};  // the canvas's local coordinates
+// The pivot's mark while the Rotate and Scale modes place it and use it.
+bool gPivotShown = false;
+CurveFloatPoint gPivotMark{0, 0};  // clip pixels
 
 // Clip pixels (full size) and the canvas's local coordinates.
 struct CanvasMap {
@@ -137,6 +151,20 @@ void DrawCanvasCurves(FilmClass& canvas, const GrPortPtr& local) {
   }
   const RGBColor black{0, 0, 0};
   RGBForeColor(&black);
+  if (gBandShown) {
+    Pattern gray;
+    PenPat(GetQDGlobalsGray(&gray));
+    MacFrameRect(&gBand);
+    PenNormal();
+  }
+  if (gPivotShown) {
+    const CurveFloatPoint c = map.ToLocal(gPivotMark);
+    const SInt16 h = ToShort(c.x), v = ToShort(c.y);
+    MoveTo(SInt16(h - 1), SInt16(v - 1));
+    MacLineTo(SInt16(h + 1), SInt16(v + 1));
+    MoveTo(SInt16(h + 1), SInt16(v - 1));
+    MacLineTo(SInt16(h - 1), SInt16(v + 1));
+  }
 }
 
 // A curve takes new points while it is open and all its points live in the key at this frame.
@@ -205,49 +233,534 @@ void DrawPathClick(FilmClass& canvas, CompLayer& layer, MultiCurves& set, SInt32
   Changed(layer, canvas);
 }
 
-void MovePointClick(FilmClass& canvas, CompLayer& layer, MultiCurves& set, SInt32 frame,
-                    CurveFloatPoint at, bool shift) {
-  const float zoom = canvas.GetZoom();
-  CurveClass* found = nullptr;
-  SInt32 index = 0;
-  CurveIterator it(&set, CurrentFirst | Visible | Keyed | Unlocked);
-  for (CurveClass* c = nullptr; it.Next(c) && found == nullptr;) {
-    if (!c->IsShownAt(frame)) continue;
-    if (c->FindPointNear(frame, zoom, at.x, at.y, index) != nullptr) found = c;
+// What the palette's rows show follows the curves' selection flags.
+void SelectionChanged(FilmClass& canvas) {
+  if (PathListView* list = PathListView::GetInstance()) list->Rebuild();
+  canvas.DrawNowInWindow();
+}
+
+std::vector<SInt32> PositionsOf(const MultiCurves& set, const std::vector<CurveClass*>& curves) {
+  std::vector<SInt32> positions;
+  for (const CurveClass* c : curves) {
+    const SInt32 position = set.GetCurveIndex(c);
+    if (position < 1)
+      ThrowLException(kGenericError, "rotospline tool: a curve is not in its set ({})", position);
+    positions.push_back(position);
   }
-  if (found == nullptr) {
-    for (SInt32 i = 0; i < set.GetCount(); ++i)
-      if (set.GetCurveAt(i)->HasKeyAt(frame)) set.GetCurveAt(i)->DeselectAllPoints(frame);
-    Changed(layer, canvas);
-    return;
-  }
-  PostUndoAction(
-      new RotosplineCurveAction(layer.GetGraph(), layer.GetObjectID(), set.GetCurveIndex(found)));
-  set.SetCurrentCurve(found);
-  found->EnsureKeyAt(frame);
+  return positions;
+}
+
+std::vector<CurveClass*> CurvesOf(const MultiCurves& set, UInt32 filter) {
+  std::vector<CurveClass*> curves;
+  CurveIterator it(&set, filter);
+  for (CurveClass* c = nullptr; it.Next(c);) curves.push_back(c);
+  return curves;
+}
+
+// The points of a curve at the frame: the key's own, or an interpolated array this record owns
+// until it becomes the new key at the first move.
+struct PointsAtFrame {
+  CurveClass* curve;
+  SInt32 frame;
+  CurvePointList* points = nullptr;
   bool temporary = false;
-  CurvePointList* points = found->GetKeyAt(frame, temporary);
-  if (points == nullptr || temporary || index < 1 || index > SInt32(points->size())) {
-    if (temporary) delete points;
-    return;
+  PointsAtFrame(CurveClass* c, SInt32 f) : curve(c), frame(f) {
+    points = c->GetKeyAt(f, temporary);
   }
-  if (!shift || !(*points)[size_t(index - 1)].selected) CurveClass::SelectOnly(*points, index - 1);
-  if (shift) (*points)[size_t(index - 1)].selected = 1;
-  found->SetSelected(true);
-  Changed(layer, canvas);
+  PointsAtFrame(const PointsAtFrame&) = delete;
+  PointsAtFrame& operator=(const PointsAtFrame&) = delete;
+  ~PointsAtFrame() {
+    if (temporary) delete points;
+  }
+  // The key the interpolated selection comes from and goes back to (nearest before the frame,
+  // else after it).
+  CurvePointList* Reference() const {
+    if (!temporary) return nullptr;
+    CurveKeyFrame* key = curve->GetKey(curve->FindKeyIndex(curve->NearestKeyFrame(frame)));
+    if (key == nullptr) ThrowLException(kGenericError, "rotospline tool: no key near {}", frame);
+    return key->points;
+  }
+  void MakeKey() {
+    if (!temporary) return;
+    delete points;
+    temporary = false;
+    curve->EnsureKeyAt(frame);
+    points = curve->GetKeyAt(frame, temporary);
+  }
+  SInt32 Selected() const { return points ? CurveClass::CountSelected(*points) : 0; }
+};
+
+// A press on an anchor or a Bezier handle of a selected curve: false when it was on neither.
+bool ClickPoints(FilmClass& canvas, CompLayer& layer, MultiCurves& set, SInt32 frame,
+                 CurveFloatPoint at, UInt16 modifiers, bool allKeys) {
+  std::vector<std::unique_ptr<PointsAtFrame>> records;
+  for (CurveClass* c : CurvesOf(set, Visible | Selected | Keyed | ShownAtCurrentFrame | Unlocked))
+    records.push_back(std::make_unique<PointsAtFrame>(c, frame));
+  if (records.empty()) return false;
+  const float zoom = canvas.GetZoom() > 0 ? canvas.GetZoom() : 1.0f;
+  const float half = (float(CurveClass::GetLineWidth()) + 0.7f) / zoom / 2;
+  auto inside = [&](CurveFloatPoint p) {
+    return std::fabs(p.x - at.x) < half && std::fabs(p.y - at.y) < half;
+  };
+  PointsAtFrame* hit = nullptr;
+  PointsAtFrame* handleHit = nullptr;
+  size_t index = 0, handleIndex = 0;
+  bool handleIsIn = false;
+  for (auto& r : records) {
+    if (r->points == nullptr) continue;
+    for (size_t i = 0; i < r->points->size() && hit == nullptr; ++i) {
+      const CurvePoint& p = (*r->points)[i];
+      if (inside(p.anchor)) {
+        hit = r.get(), index = i;
+      } else if (handleHit == nullptr && r->curve->GetSplineType() == kSplineBezier && p.selected &&
+                 (inside(p.inHandle) || inside(p.outHandle))) {
+        handleHit = r.get(), handleIndex = i, handleIsIn = inside(p.inHandle);
+      }
+    }
+    if (hit != nullptr) break;
+  }
+  const bool option = (modifiers & optionKey) != 0, control = (modifiers & cmdKey) != 0;
+  if (hit != nullptr) {
+    CurveClass& c = *hit->curve;
+    if (option && !control) {
+      if (c.AllPointsSelectedAt(frame))
+        c.DeselectAllPointsAt(frame, true);
+      else
+        c.SelectAllPointsAt(frame, true);
+      SelectionChanged(canvas);
+      return true;
+    }
+    CurvePoint& p = (*hit->points)[index];
+    if ((modifiers & shiftKey) != 0) {
+      p.selected = p.selected ? 0 : 1;
+      if (CurvePointList* reference = hit->Reference()) (*reference)[index].selected = p.selected;
+      SelectionChanged(canvas);
+      return true;
+    }
+    if (!p.selected) {
+      for (auto& r : records) {
+        if (r->points != nullptr) CurveClass::DeselectAll(*r->points);
+        if (CurvePointList* reference = r->Reference()) CurveClass::DeselectAll(*reference);
+      }
+      p.selected = 1;
+      if (CurvePointList* reference = hit->Reference()) (*reference)[index].selected = 1;
+    }
+    set.SetCurrentCurve(&c);
+    SelectionChanged(canvas);
+    MouseSource& mouse = GetMouseSource();
+    const CanvasMap map{canvas};
+    CurveFloatPoint last = at, total{0, 0};
+    bool moved = false;
+    while (mouse.StillDown()) {
+      const CurveFloatPoint now = map.MouseToClip(mouse);
+      if (now.x != last.x || now.y != last.y) {
+        if (!moved) {
+          std::vector<CurveClass*> curves;
+          for (auto& r : records) curves.push_back(r->curve);
+          PostUndoAction(new RotosplineCurvesAction(layer.GetGraph(), layer.GetObjectID(),
+                                                    PositionsOf(set, curves)));
+          for (auto& r : records)
+            if (r->Selected() > 0) r->MakeKey();
+          moved = true;
+        }
+        total.x += now.x - last.x;
+        total.y += now.y - last.y;
+        for (auto& r : records)
+          if (!r->temporary && r->Selected() > 0)
+            r->curve->OffsetSelectedPoints(frame, now.x - last.x, now.y - last.y);
+        canvas.DrawNowInWindow();
+        last = now;
+      }
+      mouse.Pause();
+    }
+    if (allKeys && (total.x != 0 || total.y != 0)) {
+      const ClipFrameRange& range = canvas.GetClip().GetInOutRange();
+      for (auto& r : records)
+        if (!r->temporary)
+          r->curve->MoveSelectedPointsInRange(frame, total.x, total.y, true, range.first,
+                                              range.last);
+    }
+    Changed(layer, canvas);
+    return true;
+  }
+  if (handleHit == nullptr) return false;
+  // The handle follows the mouse; a smooth point's other handle turns opposite it.
+  CurveClass& c = *handleHit->curve;
+  PostUndoAction(
+      new RotosplineCurveAction(layer.GetGraph(), layer.GetObjectID(), set.GetCurveIndex(&c)));
+  const CurvePoint before = (*handleHit->points)[handleIndex];
   MouseSource& mouse = GetMouseSource();
   const CanvasMap map{canvas};
   CurveFloatPoint last = at;
   while (mouse.StillDown()) {
     const CurveFloatPoint now = map.MouseToClip(mouse);
     if (now.x != last.x || now.y != last.y) {
-      found->OffsetSelectedPoints(frame, now.x - last.x, now.y - last.y);
+      handleHit->MakeKey();
+      CurvePoint& p = (*handleHit->points)[handleIndex];
+      (handleIsIn ? p.inHandle : p.outHandle) = now;
+      if (p.smooth) AlignOppositeHandle(p, !handleIsIn);
+      c.BumpChangeCount();
       canvas.DrawNowInWindow();
       last = now;
     }
     mouse.Pause();
   }
+  if (allKeys && !handleHit->temporary) {
+    const CurvePoint& after = (*handleHit->points)[handleIndex];
+    const CurveFloatPoint a = before.anchor;
+    const CurveFloatPoint b = handleIsIn ? before.inHandle : before.outHandle;
+    const CurveFloatPoint b2 = handleIsIn ? after.inHandle : after.outHandle;
+    const double turn = std::atan2(-(b2.y - a.y), b2.x - a.x) - std::atan2(-(b.y - a.y), b.x - a.x);
+    double from = std::hypot(b.x - a.x, b.y - a.y);
+    if (from == 0) from = 0.000001;
+    const ClipFrameRange& range = canvas.GetClip().GetInOutRange();
+    c.RotateScaleHandleInRange(frame, SInt32(handleIndex + 1), handleIsIn, after.smooth != 0,
+                               float(turn), float(std::hypot(b2.x - a.x, b2.y - a.y) / from),
+                               range.first, range.last);
+  }
   Changed(layer, canvas);
+  return true;
+}
+
+void MovePointClick(FilmClass& canvas, CompLayer& layer, MultiCurves& set, SInt32 frame,
+                    CurveFloatPoint at, const SMouseDownEvent& event, bool allKeysMode) {
+  if (set.CountCurves(Visible | ShownAtCurrentFrame | Unlocked) == 0) return;
+  const UInt16 modifiers = event.macEvent.modifiers;
+  const bool shift = (modifiers & shiftKey) != 0;
+  const bool allKeys = allKeysMode || ((modifiers & optionKey) != 0 && (modifiers & cmdKey) != 0);
+  if (ClickPoints(canvas, layer, set, frame, at, modifiers, allKeys)) return;
+  const UInt32 walk = Visible | Keyed | ShownAtCurrentFrame | Unlocked;
+  const float tolerance = float(canvas.GetHitTolerance());
+  CurveClass* outline = nullptr;
+  for (CurveClass* c : CurvesOf(set, walk))
+    if (c->HitTestOutline(frame, at, tolerance)) {
+      outline = c;
+      break;
+    }
+  if (outline != nullptr) {
+    if (outline->IsSelected() && shift) {
+      const bool wasCurrent = outline == set.GetCurrentCurve();
+      const bool several = set.CountCurves(Selected) > 1;
+      outline->SetSelected(false);
+      if (wasCurrent && several) {
+        CurveIterator selected(&set, Selected);
+        CurveClass* next = nullptr;
+        if (!selected.Next(next)) next = set.FirstCurve();
+        set.SetCurrentCurve(next);
+      }
+    } else if (!outline->IsSelected()) {
+      if (!shift)
+        for (CurveClass* c : CurvesOf(set, Visible | ShownAtCurrentFrame)) c->SetSelected(false);
+      outline->SetSelected(true);
+      set.SetCurrentCurve(outline);
+    }
+    SelectionChanged(canvas);
+    return;
+  }
+  // A rectangle dragged from the press selects the points inside it.
+  MouseSource& mouse = GetMouseSource();
+  const Rect frameRect = canvas.GetFrameRect();
+  Point end = event.whereLocal;
+  while (mouse.StillDown()) {
+    const Point port = mouse.GetMouse(canvas.GetWindow());
+    const Point now{SInt16(port.v - frameRect.top), SInt16(port.h - frameRect.left)};
+    if (!gBandShown || now.h != end.h || now.v != end.v) {
+      end = now;
+      gBand = Rect{std::min(event.whereLocal.v, end.v), std::min(event.whereLocal.h, end.h),
+                   std::max(event.whereLocal.v, end.v), std::max(event.whereLocal.h, end.h)};
+      gBandShown = true;
+      canvas.DrawNowInWindow();
+    }
+    mouse.Pause();
+  }
+  gBandShown = false;
+  const CanvasMap map{canvas};
+  const CurveFloatPoint a = map.ToClip(event.whereLocal), b = map.ToClip(end);
+  const float left = std::min(a.x, b.x), right = std::max(a.x, b.x);
+  const float top = std::min(a.y, b.y), bottom = std::max(a.y, b.y);
+  for (CurveClass* c : CurvesOf(set, walk)) {
+    if (!shift && c->IsSelected()) c->DeselectAllPointsAt(frame, true);
+    PointsAtFrame points(c, frame);
+    if (points.points == nullptr) continue;
+    if (CurveClass::SelectPointsInRect(*points.points, left, top, right, bottom, shift,
+                                       points.Reference()))
+      c->SetSelected(true);
+  }
+  SelectionChanged(canvas);
+}
+
+// The curve under a click: an anchor within the line width's square, else (unless anchors only)
+// the outline; the current curve is tried first.
+CurveClass* FindCurveNear(const FilmClass& canvas, const MultiCurves& set, SInt32 frame,
+                          CurveFloatPoint at, bool anchorsOnly) {
+  const float zoom = canvas.GetZoom() > 0 ? canvas.GetZoom() : 1.0f;
+  const float half = float(CurveClass::GetLineWidth()) / zoom / 2;
+  for (CurveClass* c : CurvesOf(set, CurrentFirst | Visible | Keyed | ShownAtCurrentFrame)) {
+    StKeyShape shape(*c, frame);
+    if (shape.Get() == nullptr) continue;
+    for (const CurvePoint& p : *shape.Get())
+      if (std::fabs(p.anchor.x - at.x) < half && std::fabs(p.anchor.y - at.y) < half) return c;
+    if (!anchorsOnly && c->HitTestOutline(frame, at, float(canvas.GetHitTolerance()))) return c;
+  }
+  return nullptr;
+}
+
+// The clicked curve becomes the only selected one and the current one.
+void MakeOnlySelectedCurrent(FilmClass& canvas, MultiCurves& set, CurveClass* curve) {
+  for (SInt32 i = 0; i < set.GetCount(); ++i) set.GetCurveAt(i)->SetSelected(false);
+  curve->SetSelected(true);
+  set.SetCurrentCurve(curve);
+  SelectionChanged(canvas);
+}
+
+void PostCurveUndo(CompLayer& layer, const MultiCurves& set, const CurveClass* curve) {
+  PostUndoAction(
+      new RotosplineCurveAction(layer.GetGraph(), layer.GetObjectID(), set.GetCurveIndex(curve)));
+}
+
+void AddPointClick(FilmClass& canvas, CompLayer& layer, MultiCurves& set, SInt32 frame,
+                   CurveFloatPoint at) {
+  CurveClass* c = FindCurveNear(canvas, set, frame, at, false);
+  if (c == nullptr) return;
+  if (c != set.GetCurrentCurve() || !c->IsSelected()) MakeOnlySelectedCurrent(canvas, set, c);
+  PostCurveUndo(layer, set, c);
+  if (c->InsertPointOnOutline(frame, at, float(canvas.GetHitTolerance()))) c->BumpChangeCount();
+  Changed(layer, canvas);
+}
+
+void SubtractPointClick(FilmClass& canvas, CompLayer& layer, MultiCurves& set, SInt32 frame,
+                        CurveFloatPoint at) {
+  CurveClass* c = FindCurveNear(canvas, set, frame, at, true);
+  if (c == nullptr) return;
+  if (c != set.GetCurrentCurve()) MakeOnlySelectedCurrent(canvas, set, c);
+  PostCurveUndo(layer, set, c);
+  SInt32 index = 0;
+  if (CurvePointList* points = c->FindPointNear(frame, canvas.GetZoom(), at.x, at.y, index)) {
+    CurveClass::DeselectAll(*points);
+    c->DeletePoint(index);
+    c->BumpChangeCount();
+  }
+  Changed(layer, canvas);
+}
+
+// Follows the mouse until the button comes up, handing each new clip position to the step.
+template <class Step>
+void FollowMouse(FilmClass& canvas, CurveFloatPoint from, Step step) {
+  MouseSource& mouse = GetMouseSource();
+  const CanvasMap map{canvas};
+  CurveFloatPoint last = from;
+  while (mouse.StillDown()) {
+    const CurveFloatPoint now = map.MouseToClip(mouse);
+    if (now.x != last.x || now.y != last.y) {
+      step(now);
+      canvas.DrawNowInWindow();
+      last = now;
+    }
+    mouse.Pause();
+  }
+}
+
+// Splitter: B-spline weights cycled and dragged; a Bezier point turned corner or smooth (a
+// smooth one's handles pulled out of its anchor); a handle of the selected point split from its
+// twin and dragged alone.
+bool SplitCurveClick(FilmClass& canvas, CompLayer& layer, MultiCurves& set, CurveClass& c,
+                     SInt32 frame, CurveFloatPoint at) {
+  const float zoom = canvas.GetZoom() > 0 ? canvas.GetZoom() : 1.0f;
+  auto undo = std::make_unique<RotosplineCurveAction>(layer.GetGraph(), layer.GetObjectID(),
+                                                      set.GetCurveIndex(&c));
+  SInt32 index = 0;
+  CurvePointList* points = c.FindPointNear(frame, zoom, at.x, at.y, index);
+  if (c.GetSplineType() == kSplineBSpline) {
+    if (points == nullptr) return false;
+    PostUndoAction(undo.release());
+    if (!(*points)[size_t(index - 1)].selected) CurveClass::SelectOnly(*points, index - 1);
+    CurveClass::CycleWeight(*points);
+    c.BumpChangeCount();
+    canvas.DrawNowInWindow();
+    FollowMouse(canvas, at, [&](CurveFloatPoint now) {
+      const float dy = now.y - at.y;
+      CurveClass::SetWeight(*points, dy >= 0 ? 1 + 0.2f * dy : 1 / (1.5f * std::fabs(dy)));
+      c.BumpChangeCount();
+    });
+    GetMouseSource().DiscardClicks();
+    return true;
+  }
+  if (c.GetSplineType() != kSplineBezier) return false;
+  if (points != nullptr) {
+    set.SetCurrentCurve(&c);
+    PostUndoAction(undo.release());
+    CurveClass::SelectOnly(*points, index - 1);
+    CurvePoint& p = (*points)[size_t(index - 1)];
+    if (p.smooth) {
+      p.inHandle = p.outHandle = p.anchor;
+      p.smooth = 0;
+    } else {
+      p.smooth = 1;
+      MirrorHandle(p, false);
+      FollowMouse(canvas, at, [&](CurveFloatPoint now) {
+        CurvePoint& q = (*points)[size_t(index - 1)];
+        q.outHandle = now;
+        MirrorHandle(q, true);
+        c.BumpChangeCount();
+      });
+    }
+    c.BumpChangeCount();
+    return true;
+  }
+  StKeyShape shape(c, frame);
+  if (shape.Get() == nullptr) return false;
+  const SInt32 first = CurveClass::FirstSelected(*shape.Get());  // 1-based, 0 for none
+  if (first < 1 || first > SInt32(shape.Get()->size())) return false;
+  const size_t selected = size_t(first - 1);
+  const SInt32 r = std::max(1, SInt32(float(CurveClass::GetLineWidth()) / zoom));
+  const CurvePoint& p = (*shape.Get())[selected];
+  auto near = [&](CurveFloatPoint h) {
+    const SInt32 x = SInt32(h.x), y = SInt32(h.y);
+    return at.x >= float(x - r) && at.x <= float(x + r) && at.y >= float(y - r) &&
+           at.y <= float(y + r);
+  };
+  const bool in = near(p.inHandle);
+  if (!in && !near(p.outHandle)) return false;
+  set.SetCurrentCurve(&c);
+  PostUndoAction(undo.release());
+  c.EnsureKeyAt(frame);
+  bool temporary = false;
+  CurvePointList* key = c.GetKeyAt(frame, temporary);
+  if (key == nullptr || temporary) {
+    if (temporary) delete key;
+    return true;
+  }
+  (*key)[selected].smooth = 0;
+  FollowMouse(canvas, at, [&](CurveFloatPoint now) {
+    CurvePoint& q = (*key)[selected];
+    (in ? q.inHandle : q.outHandle) = now;
+    c.BumpChangeCount();
+  });
+  return true;
+}
+
+void SplitterClick(FilmClass& canvas, CompLayer& layer, MultiCurves& set, SInt32 frame,
+                   CurveFloatPoint at) {
+  for (CurveClass* c : CurvesOf(set, Visible | Selected | Keyed | ShownAtCurrentFrame))
+    if (SplitCurveClick(canvas, layer, set, *c, frame, at)) break;
+  Changed(layer, canvas);
+}
+
+// Rotate and Scale: a first press dragged to where the pivot goes; unless Alt was held, a second
+// press turns or stretches the selected points about it until the button comes up. An arrow key
+// before the second press ends the mode.
+void RotateScaleClick(FilmClass& canvas, CompLayer& layer, MultiCurves& set, SInt32 frame,
+                      const SMouseDownEvent& event, bool rotate) {
+  if (set.CountCurves(kEditedCurves) == 0) {
+    Str255 message;
+    StdStringToPStr(rotate ? "You must select one or more curves to rotate."
+                           : "You must select one or more curves to scale.",
+                    message);
+    ShowAlertOnce(message);
+    return;
+  }
+  PostUndoAction(new RotosplineSetAction(layer.GetGraph(), layer.GetObjectID()));
+  CollectedPoints collected(set, frame);
+  MouseSource& mouse = GetMouseSource();
+  const CanvasMap map{canvas};
+  struct MarkShown {
+    ~MarkShown() { gPivotShown = false; }
+  } unmark;
+  gPivotShown = true;
+  gPivotMark = map.ToClip(event.whereLocal);
+  canvas.DrawNowInWindow();
+  while (mouse.StillDown()) {
+    const CurveFloatPoint now = map.MouseToClip(mouse);
+    if (now.x != gPivotMark.x || now.y != gPivotMark.y) {
+      gPivotMark = now;
+      canvas.DrawNowInWindow();
+    }
+    mouse.Pause();
+  }
+  const Point pivot{ToShort(gPivotMark.y), ToShort(gPivotMark.x)};
+  SetRotosplinePivot(pivot);
+  gPivotMark = {float(pivot.h), float(pivot.v)};
+  canvas.DrawNowInWindow();
+  if ((event.macEvent.modifiers & optionKey) != 0) {
+    gPivotShown = false;  // the mark stays until the next redraw
+    return;
+  }
+  // The first click's release is still queued: it would hide the next press.
+  for (;;) {
+    if (mouse.StillDown()) break;
+    for (int key : {0x25, 0x26, 0x27, 0x28})  // the arrow keys
+      if (IsVirtualKeyDown(key)) {
+        canvas.DrawNowInWindow();
+        return;
+      }
+    mouse.DiscardClicks();
+    mouse.Pause();
+  }
+  auto whole = [&](CurveFloatPoint p) { return Point{ToShort(p.y), ToShort(p.x)}; };
+  const Point press = whole(map.MouseToClip(mouse));
+  const float px = float(pivot.h), py = float(pivot.v);
+  const double a0 = std::atan2(-double(press.v - pivot.v), double(press.h - pivot.h));
+  const SInt32 d0x = press.h - pivot.h, d0y = press.v - pivot.v;
+  Point last = press;
+  bool changed = false;
+  while (mouse.StillDown()) {
+    const Point now = whole(map.MouseToClip(mouse));
+    if ((rotate || (d0x != 0 && d0y != 0)) && (now.h != last.h || now.v != last.v)) {
+      if (rotate) {
+        const double a = std::atan2(-double(now.v - pivot.v), double(now.h - pivot.h));
+        collected.Rotate(px, py, float(a - a0));
+      } else {
+        const float sy = float(now.v - pivot.v) / float(d0y);
+        const float sx = IsShiftKeyDown() ? sy : float(now.h - pivot.h) / float(d0x);
+        collected.Scale(px, py, sx, sy);
+      }
+      changed = true;
+      canvas.DrawNowInWindow();
+      last = now;
+    }
+    mouse.Pause();
+  }
+  mouse.DiscardClicks();
+  gPivotShown = false;
+  if (changed) Changed(layer, canvas);
+  canvas.DrawNowInWindow();
+}
+
+// The rotospline palette's mode buttons from the left, as the digit keys press them: Move Point,
+// Global Keyframe Modifier, Draw path, Add Point, Subtract Point, Splitter, Rotate, Scale and
+// freehand; 0 for the modes this tool does not have.
+constexpr SInt32 kDigitModes[9] = {kRotoMovePoint, kRotoAllKeys,       kRotoDrawPath,
+                                   kRotoAddPoint,  kRotoSubtractPoint, kRotoSplitter,
+                                   kRotoRotate,    kRotoScale,         0};
+
+// With a pixel selection its own nudge has taken the arrows before this is asked.
+bool CurveKeys(FilmClass& canvas, UInt8 character, bool shift) {
+  const ToolId tool = ToolRegistry::Get().GetCurrentTool();
+  if (tool == kToolCurve && character >= '1' && character <= '9' && !IsAltKeyDown()) {
+    const SInt32 mode = kDigitModes[character - '1'];
+    if (mode == 0) return false;
+    SetRotosplineToolMode(mode);
+    return true;
+  }
+  if (character < 28 || character > 31 || tool == kToolMotionTrack) return false;
+  CompLayer* layer = FindCanvasRotoLayer(canvas);
+  MultiCurves* set = layer ? layer->GetRotoMatteNode().PeekMultiCurves() : nullptr;
+  if (set == nullptr || set->CountCurves(kEditedCurves) == 0) return false;
+  PostUndoAction(new RotosplineCurvesAction(layer->GetGraph(), layer->GetObjectID(),
+                                            PositionsOf(*set, CurvesOf(*set, kEditedCurves))));
+  NudgeKind kind = NudgeKind::Move;
+  if (gToolMode == kRotoAllKeys)
+    kind = NudgeKind::AllKeys;
+  else if (tool == kToolCurve && gToolMode == kRotoRotate)
+    kind = NudgeKind::Rotate;
+  else if (tool == kToolCurve && gToolMode == kRotoScale)
+    kind = NudgeKind::Scale;
+  const float zoom = canvas.GetZoom() > 0 ? canvas.GetZoom() : 1.0f;
+  const float step = float(character == 28 || character == 30 ? -1 : 1) * (shift ? 10 : 1) / zoom;
+  const bool sideways = character == 28 || character == 29;
+  set->NudgeSelected(character, sideways ? step : 0, sideways ? 0 : step, kind);
+  Changed(*layer, canvas);
+  return true;
 }
 
 class RotosplineTool : public Tool {
@@ -262,10 +775,30 @@ class RotosplineTool : public Tool {
     MultiCurves& set = matte.GetMultiCurves();
     const SInt32 frame = canvas.GetCurrentFrame();
     const CurveFloatPoint at = CanvasMap{canvas}.ToClip(event.whereLocal);
-    if (gToolMode == kRotoMovePoint)
-      MovePointClick(canvas, *layer, set, frame, at, (event.macEvent.modifiers & shiftKey) != 0);
-    else
-      DrawPathClick(canvas, *layer, set, frame, at);
+    switch (gToolMode) {
+      case kRotoMovePoint:
+      case kRotoAllKeys:
+        MovePointClick(canvas, *layer, set, frame, at, event, gToolMode == kRotoAllKeys);
+        break;
+      case kRotoRotate:
+      case kRotoScale:
+        RotateScaleClick(canvas, *layer, set, frame, event, gToolMode == kRotoRotate);
+        break;
+      case kRotoDrawPath:
+        DrawPathClick(canvas, *layer, set, frame, at);
+        break;
+      case kRotoAddPoint:
+        AddPointClick(canvas, *layer, set, frame, at);
+        break;
+      case kRotoSubtractPoint:
+        SubtractPointClick(canvas, *layer, set, frame, at);
+        break;
+      case kRotoSplitter:
+        SplitterClick(canvas, *layer, set, frame, at);
+        break;
+      default:
+        break;
+    }
   }
 };
 
@@ -311,6 +844,7 @@ void InstallRotosplineTool() {
   });
   FilmClass::SetOverlayHook(FilmClass::OverlayHook{CanvasDrawsCurves, DrawCanvasCurves},
                             FilmClass::kRotosplineOverlay);
+  FilmClass::SetCurveKeyHook(CurveKeys);
   // The registry only refers to its tools; this one lives for the run.
   static RotosplineTool tool;
   ToolRegistry::Get().AddTool(&tool);

@@ -6,9 +6,20 @@
 // the whole set); each further click adds a point at the current frame (an undo step for the
 // curve), a drag from it pulls the point's tangent; a click on the first point of a curve of
 // three or more points closes it and the tool turns to Move Point mode.
-// Move Point mode: a press on a point of a visible, unlocked curve selects that point alone and
-// drags it (Shift adds it to the selection and drags every selected point); a press elsewhere
-// deselects the points of the current frame.
+// Move Point mode: on a selected curve a press on a point selects it alone (Shift flips it in or
+// out of the selection, Alt all the curve's points) and drags every selected point; a press on a
+// Bezier handle of a selected point drags the handle; a press on an outline selects the curve
+// (Shift flips it); a press elsewhere drags a rectangle that selects the points inside it.
+// Each drag is one undo step. Global Keyframe Modifier mode (or Alt+Ctrl) carries the move to
+// every key of the clip's in/out range.
+// Rotate and Scale modes: the first press is dragged to the pivot; the second turns or stretches
+// the selected points (all points when none is) about it, one undo step.
+// Add Point inserts a point where the outline is clicked, Subtract Point deletes the clicked point
+// from every key, Splitter turns a point corner or smooth (pulling a smooth one's handles), splits
+// a handle of the selected point from its twin, or cycles and drags B-spline weights; each click
+// one undo step of the curve.
+// The digit keys choose the mode; the arrow keys nudge the selected points one screen pixel (ten
+// with Shift), and left and right turn or scale them in the Rotate and Scale modes.
 #pragma once
 
 #include "platform/toolbox/MacTypes.h"
@@ -16,7 +27,16 @@
 class FilmClass;
 class CompLayer;
 
-enum RotosplineToolMode : SInt32 { kRotoMovePoint = 1, kRotoDrawPath = 2 };
+enum RotosplineToolMode : SInt32 {
+  kRotoMovePoint = 1,
+  kRotoDrawPath = 2,
+  kRotoAddPoint = 3,
+  kRotoSubtractPoint = 4,
+  kRotoSplitter = 5,
+  kRotoRotate = 6,
+  kRotoScale = 7,
+  kRotoAllKeys = 8,  // Move Point carried to every key of the clip's in/out range
+};
 SInt32 GetRotosplineToolMode();
 void SetRotosplineToolMode(SInt32 mode);
 

@@ -37,6 +37,11 @@ class Win32MouseSource : public MouseSource {
     if (KeyDown(VK_MENU)) modifiers |= optionKey;
     return modifiers;
   }
+  void DiscardClicks() override {
+    MSG click;
+    while (PeekMessageA(&click, nullptr, WM_LBUTTONDOWN, WM_MBUTTONDBLCLK, PM_REMOVE)) {
+    }
+  }
   // Lets the system run (and the input that moves the mouse arrive) between two polls.
   void Pause() override { Sleep(5); }
 };

@@ -487,6 +487,7 @@ namespace {
 FilmClass::ClickHandler gCanvasClick = nullptr;
 FilmClass::OverlayHook gOverlayHooks[FilmClass::kOverlaySlots];
 FilmClass::KeyHook gKeyHook = nullptr;
+FilmClass::KeyHook gCurveKeyHook = nullptr;
 
 bool HookDraws(const FilmClass::OverlayHook& hook, const FilmClass& canvas) {
   return hook.draws != nullptr && hook.draw != nullptr && hook.draws(canvas);
@@ -501,6 +502,10 @@ void FilmClass::SetOverlayHook(const OverlayHook& hook, int slot) {
 void FilmClass::SetKeyHook(KeyHook hook) { gKeyHook = hook; }
 bool FilmClass::OfferKeyToHook(UInt8 character, bool shift) {
   return gKeyHook != nullptr && HasClip() && gKeyHook(*this, character, shift);
+}
+void FilmClass::SetCurveKeyHook(KeyHook hook) { gCurveKeyHook = hook; }
+bool FilmClass::OfferKeyToCurves(UInt8 character, bool shift) {
+  return gCurveKeyHook != nullptr && HasClip() && gCurveKeyHook(*this, character, shift);
 }
 
 bool FilmClass::DrawsOverlays() const {

@@ -278,6 +278,9 @@ class FilmClass : public ClipView, public LBroadcaster {
   using KeyHook = bool (*)(FilmClass& canvas, UInt8 character, bool shift);
   static void SetKeyHook(KeyHook hook);
   bool OfferKeyToHook(UInt8 character, bool shift);
+  // The rotosplines' keys, asked after a pixel selection has had the arrows.
+  static void SetCurveKeyHook(KeyHook hook);
+  bool OfferKeyToCurves(UInt8 character, bool shift);
   // Draws the view into its window at once (inside a mouse-tracking loop).
   void DrawNowInWindow();
 

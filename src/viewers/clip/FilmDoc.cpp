@@ -77,6 +77,7 @@ bool FilmDoc::HandleKeyPress(const EventRecord& event) {
         break;
     }
   }
+  if (!canvas->HasSelection() && canvas->OfferKeyToCurves(character, shift)) return true;
   switch (character) {
     case 1:  // Home
       if (control) break;
