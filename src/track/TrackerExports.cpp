@@ -1,0 +1,233 @@
+#include "track/TrackerExports.h"
+
+#include <cstring>
+#include <memory>
+
+#include "platform/classlib/LException.h"
+#include "platform/classlib/LFileStream.h"
+#include "track/TrackerAngles.h"
+#include "track/TrackerFiles.h"
+
+namespace {
+
+const TrackerExportType kTypes[kTrackerExportTypeCount] = {
+    {"Vistrel", kTrackerFileType, ".mtd", nullptr, 0},
+    {"-", 0, nullptr, nullptr, 0},
+    {"After Effects", kTrackerAfterEffectsType, ".atd", "Export to AfterEffects",
+     kAppliedKeyframeExport},
+    {"Composer", kTrackerComposerType, ".ctd", "Export to Composer", kAppliedGenericExport},
+    {"Flame", kTrackerFlameType, ".ftd", "Export to Flame", kAppliedGenericExport},
+    {"Sphere", kTrackerSphereType, ".std", "Export to Sphere", kAppliedGenericExport},
+    {"Generic Text", kTrackerRawTextType, ".ttd", nullptr, 0},
+    {"3D Pan and Tilt", kTracker3DType, ".tdd", "Export to 3D", kAppliedGenericExport},
+    {"Effetto Pronto", kTrackerEffettoType, ".etd", "Export to Effetto Pronto",
+     kAppliedKeyframeExport},
+};
+
+void Line(PtrString& text, const char* s) { text.AppendCStringLine(s); }
+
+void TabFloat(PtrString& text, float value, SInt16 decimals) {
+  text.AppendTab();
+  AppendTrackerFloat(text, value, decimals);
+}
+
+void ColumnHeader(PtrString& text, const char* x, const char* y) {
+  text.AppendCString("\tFrame\t");
+  text.AppendCString(x);
+  text.AppendTab();
+  if (y != nullptr) {
+    text.AppendCString(y);
+    text.AppendTab();
+  }
+  text.AppendNewline();
+}
+
+// One keyframe: tab, frame, then each value after a tab; a tab at the end when asked.
+void Keyframe(PtrString& text, SInt32 frame, const float* values, int count, bool endTab) {
+  text.AppendTabLong(frame);
+  for (int i = 0; i < count; ++i) TabFloat(text, values[i], 3);
+  if (endTab) text.AppendTab();
+  text.AppendNewline();
+}
+
+void RelativeTo(PtrString& text, const AppliedTracker& s) {
+  text.AppendCString("\trelative to");
+  text.AppendTabLong(s.frameWidth);
+  text.AppendTabLong(s.frameHeight);
+}
+
+void PositionSections(PtrString& text, SInt32 k, SInt32 first, SInt32 last, bool v4,
+                      const AppliedTracker& s) {
+  const SInt32 r = s.GetReferenceFrame();
+  const float reference[2] = {s.GetTrackerX(r), s.GetTrackerY(r)};
+  if (!s.exportRelative && !v4) {
+    text.AppendNewline();
+    text.AppendCString("Anchor Point");
+    RelativeTo(text, s);
+    text.AppendNewline();
+    ColumnHeader(text, "X pixels", "Y pixels");
+    Keyframe(text, r * k, reference, 2, false);
+  }
+  text.AppendNewline();
+  if (s.exportRelative) {
+    text.AppendCString("Anchor Point");
+    if (!v4) RelativeTo(text, s);
+    text.AppendNewline();
+  } else {
+    Line(text, "Position");
+  }
+  ColumnHeader(text, "X pixels", "Y pixels");
+  for (SInt32 f = first; f <= last; ++f) {
+    float xy[2];
+    if (s.exportRelative) {
+      xy[0] = s.ComputeOffsetX(f, true) + reference[0];
+      xy[1] = s.ComputeOffsetY(f, true) + reference[1];
+    } else {
+      const float x = s.applyX ? s.GetTrackerX(f) : 0.0f;
+      const float y = s.applyY ? s.GetTrackerY(f) : 0.0f;
+      xy[0] = s.invertX ? -x : x;
+      xy[1] = s.invertY ? -y : y;
+    }
+    Keyframe(text, f * k, xy, 2, true);
+  }
+  text.AppendNewline();
+  if (s.exportRelative) {
+    Line(text, "Position");
+    ColumnHeader(text, "X pixels", "Y pixels");
+    Keyframe(text, r * k, reference, 2, true);
+  }
+}
+
+void ScaleSection(PtrString& text, SInt32 k, SInt32 first, SInt32 last, const AppliedTracker& s) {
+  text.AppendNewline();
+  Line(text, "Scale");
+  ColumnHeader(text, "X percent", "Y percent");
+  for (SInt32 f = first; f <= last; ++f) {
+    const float ratio = s.ComputeScale(f, true);
+    const float p = s.exportRelative ? 100.0f / ratio : 100.0f * ratio;
+    const float both[2] = {p, p};
+    Keyframe(text, f * k, both, 2, true);
+  }
+}
+
+void RotationSection(PtrString& text, SInt32 k, SInt32 first, SInt32 last,
+                     const AppliedTracker& s) {
+  text.AppendNewline();
+  Line(text, "Rotation");
+  ColumnHeader(text, "Degrees", nullptr);
+  for (SInt32 f = first; f <= last; ++f) {
+    double d = RadiansToDegrees(s.ComputeRotation(f, true));
+    if (!s.exportRelative) d = -d;
+    // Once toward zero: a turn accumulated past a whole one keeps the rest.
+    if (d < -180.0)
+      d += 360.0;
+    else if (d > 180.0)
+      d -= 360.0;
+    const float degrees = float(d);
+    Keyframe(text, f * k, &degrees, 1, true);
+  }
+}
+
+OSErr WriteKeyframeFile(const FSSpec& spec, const char* title, SInt32 multiplier, SInt32 first,
+                        SInt32 last, const AppliedTracker& settings, OSType creator) {
+  if (last < first)
+    ThrowLException(kGenericError, "tracker export: frames {} to {}, an empty range", first, last);
+  // A hundred bytes a frame and room for the headers; a range too long for that is refused.
+  const SInt64 capacity = (SInt64(last) - first + 11) * 100;
+  if (capacity > SInt64(1) << 30)
+    ThrowLException(kGenericError, "tracker export: frames {} to {}, too many for one text", first,
+                    last);
+  std::unique_ptr<PtrString> text;
+  try {
+    text = std::make_unique<PtrString>(SInt32(capacity));
+  } catch (const LException&) {
+    return memFullErr;
+  }
+  BuildKeyframeText(title, multiplier, first, last, settings, *text);
+  LFileStream file(spec);
+  file.CreateNewDataFile(creator, kTrackerTextType);
+  file.OpenDataFork(fsRdWrPerm);
+  try {
+    file.WriteBlock(text->GetData(), text->GetLength());
+  } catch (...) {
+    file.CloseDataFork();
+    throw;
+  }
+  file.CloseDataFork();
+  return noErr;
+}
+
+bool IsVersion4(const AppliedTracker& s) { return s.aeVersion == 4.0f; }
+
+}  // namespace
+
+const TrackerExportType* TrackerExportTypeAt(SInt16 item) {
+  return item >= 1 && item <= kTrackerExportTypeCount ? &kTypes[item - 1] : nullptr;
+}
+
+SInt16 TrackerExportItemOf(OSType fileType) {
+  for (SInt16 i = 0; i < kTrackerExportTypeCount; ++i)
+    if (fileType != 0 && kTypes[i].fileType == fileType) return SInt16(i + 1);
+  return 0;
+}
+
+std::string ReplaceTrackerExtension(const std::string& name, const char* extension) {
+  const size_t separator = name.find_last_of("/\\:");
+  const size_t dot = name.rfind('.');
+  std::string out = name;
+  if (dot != std::string::npos && (separator == std::string::npos || dot > separator))
+    out.erase(dot);
+  out += extension;
+  return out.size() <= 255 ? out : name;
+}
+
+void BuildKeyframeText(const std::string& title, SInt32 k, SInt32 first, SInt32 last,
+                       const AppliedTracker& s, PtrString& text) {
+  if (s.kind != kAppliedGenericExport && s.kind != kAppliedKeyframeExport)
+    ThrowLException(kGenericError, "tracker export: settings of kind {}, 3 or 4 allowed", s.kind);
+  const bool v4 = IsVersion4(s);
+  Line(text, title.c_str());
+  if (v4) {
+    text.AppendNewline();
+    text.AppendCString("\tUnits Per Second");
+    TabFloat(text, s.framesPerSecond * float(k), 3);
+    text.AppendNewline();
+    text.AppendCString("\tSource Width");
+    TabFloat(text, float(s.frameWidth), 0);
+    text.AppendNewline();
+    text.AppendCString("\tSource Height");
+    TabFloat(text, float(s.frameHeight), 0);
+    text.AppendNewline();
+    text.AppendCString("\tSource Pixel Aspect Ratio");
+    TabFloat(text, s.aspectRatio, 3);
+    text.AppendNewline();
+    text.AppendCString("\tComp Pixel Aspect Ratio");
+    TabFloat(text, s.aspectRatio, 3);
+    text.AppendNewline();
+    text.AppendNewline();
+  } else {
+    text.AppendCString("Units per second");
+    TabFloat(text, s.framesPerSecond * float(k), 3);
+    text.AppendNewline();
+  }
+  if (s.applyX || s.applyY) PositionSections(text, k, first, last, v4, s);
+  if (s.secondTracker != nullptr && s.applyScale) ScaleSection(text, k, first, last, s);
+  if (s.secondTracker != nullptr && s.applyRotation) RotationSection(text, k, first, last, s);
+  text.AppendNewline();
+  text.AppendNewline();
+  Line(text, "End of Keyframe Data");
+}
+
+OSErr ExportAfterEffectsText(const FSSpec& spec, SInt32 first, SInt32 last,
+                             const AppliedTracker& settings) {
+  const bool v4 = IsVersion4(settings);
+  return WriteKeyframeFile(
+      spec, v4 ? "Adobe After Effects 4.0 Keyframe Data" : "After Effects 3.0 Keyframe Data",
+      v4 ? 1 : 10, first, last, settings, kTrackerFileCreator);
+}
+
+OSErr ExportEffettoText(const FSSpec& spec, SInt32 first, SInt32 last,
+                        const AppliedTracker& settings) {
+  return WriteKeyframeFile(spec, "Effetto Pronto 1.0 Keyframe Data", 1, first, last, settings,
+                           kEffettoTextCreator);
+}
