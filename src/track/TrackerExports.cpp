@@ -1,6 +1,7 @@
 #include "track/TrackerExports.h"
 
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "platform/classlib/LException.h"
@@ -128,8 +129,8 @@ void RotationSection(PtrString& text, SInt32 k, SInt32 first, SInt32 last,
   }
 }
 
-OSErr WriteKeyframeFile(const FSSpec& spec, const char* title, SInt32 multiplier, SInt32 first,
-                        SInt32 last, const AppliedTracker& settings, OSType creator) {
+OSErr WriteKeyframeFile(const FSSpec& spec, const std::function<void(PtrString&)>& build,
+                        SInt32 first, SInt32 last, OSType creator) {
   if (last < first)
     ThrowLException(kGenericError, "tracker export: frames {} to {}, an empty range", first, last);
   // A hundred bytes a frame and room for the headers; a range too long for that is refused.
@@ -143,7 +144,7 @@ OSErr WriteKeyframeFile(const FSSpec& spec, const char* title, SInt32 multiplier
   } catch (const LException&) {
     return memFullErr;
   }
-  BuildKeyframeText(title, multiplier, first, last, settings, *text);
+  build(*text);
   LFileStream file(spec);
   file.CreateNewDataFile(creator, kTrackerTextType);
   file.OpenDataFork(fsRdWrPerm);
@@ -218,16 +219,27 @@ void BuildKeyframeText(const std::string& title, SInt32 k, SInt32 first, SInt32 
   Line(text, "End of Keyframe Data");
 }
 
+void BuildAfterEffectsText(SInt32 first, SInt32 last, const AppliedTracker& settings,
+                           PtrString& text) {
+  const bool v4 = IsVersion4(settings);
+  BuildKeyframeText(
+      v4 ? "Adobe After Effects 4.0 Keyframe Data" : "After Effects 3.0 Keyframe Data", v4 ? 1 : 10,
+      first, last, settings, text);
+}
+
 OSErr ExportAfterEffectsText(const FSSpec& spec, SInt32 first, SInt32 last,
                              const AppliedTracker& settings) {
-  const bool v4 = IsVersion4(settings);
   return WriteKeyframeFile(
-      spec, v4 ? "Adobe After Effects 4.0 Keyframe Data" : "After Effects 3.0 Keyframe Data",
-      v4 ? 1 : 10, first, last, settings, kTrackerFileCreator);
+      spec, [&](PtrString& text) { BuildAfterEffectsText(first, last, settings, text); }, first,
+      last, kTrackerFileCreator);
 }
 
 OSErr ExportEffettoText(const FSSpec& spec, SInt32 first, SInt32 last,
                         const AppliedTracker& settings) {
-  return WriteKeyframeFile(spec, "Effetto Pronto 1.0 Keyframe Data", 1, first, last, settings,
-                           kEffettoTextCreator);
+  return WriteKeyframeFile(
+      spec,
+      [&](PtrString& text) {
+        BuildKeyframeText("Effetto Pronto 1.0 Keyframe Data", 1, first, last, settings, text);
+      },
+      first, last, kEffettoTextCreator);
 }

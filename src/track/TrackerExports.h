@@ -41,8 +41,11 @@ std::string ReplaceTrackerExtension(const std::string& name, const char* extensi
 // that no export dialog filled (kind neither 3 nor 4) and when the text reaches the capacity.
 void BuildKeyframeText(const std::string& title, SInt32 multiplier, SInt32 first, SInt32 last,
                        const AppliedTracker& settings, PtrString& text);
-// New 'TEXT' files; -108 when the text buffer cannot be had. Version 4 writes After Effects 4.0
-// frames, any other version 3.0 with frames x 10; Effetto Pronto never multiplies.
+// The After Effects text: version 4 writes After Effects 4.0 frames, any other version 3.0 with
+// frames x 10 (the file and the clipboard copy).
+void BuildAfterEffectsText(SInt32 first, SInt32 last, const AppliedTracker& settings,
+                           PtrString& text);
+// New 'TEXT' files; -108 when the text buffer cannot be had. Effetto Pronto never multiplies.
 OSErr ExportAfterEffectsText(const FSSpec& spec, SInt32 first, SInt32 last,
                              const AppliedTracker& settings);
 OSErr ExportEffettoText(const FSSpec& spec, SInt32 first, SInt32 last,

@@ -285,6 +285,18 @@ TEST_F(TrackerExportTest, FilesCarryTheirTitlesAndMultipliers) {
   EXPECT_EQ(FileText("v4.atd").rfind("Adobe After Effects 4.0", 0), 0u);
 }
 
+TEST_F(TrackerExportTest, TheAfterEffectsTextFollowsTheVersion) {
+  AppliedTracker s = Settings();
+  for (float version : {4.0f, 3.0f}) {
+    s.aeVersion = version;
+    PtrString text(kTrackerTextCapacity);
+    BuildAfterEffectsText(0, 2, s, text);
+    const FSSpec spec = mDir.Spec(version == 4.0f ? "4.atd" : "3.atd");
+    ASSERT_EQ(ExportAfterEffectsText(spec, 0, 2, s), noErr);
+    EXPECT_EQ(Text(text), FileText(version == 4.0f ? "4.atd" : "3.atd"));
+  }
+}
+
 TEST_F(TrackerExportTest, ATextPastItsBufferWritesNoFile) {
   // A hundred bytes a frame is not enough for three sections of long numbers.
   for (SInt32 f = 0; f <= 2; ++f) {

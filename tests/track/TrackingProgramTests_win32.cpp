@@ -638,7 +638,8 @@ TEST_F(TrackingUnderWine, TrackersSavedToATrackerFileLoadBack) {
 // Trackers loaded from a kept tracker file go out as After Effects keyframe data: "After Effects"
 // in the save dialog's type list gives the name its extension, the options dialog takes absolute
 // positions, 30 frames a second and a second tracker for rotation and scale, and the file holds
-// every frame of the clip's in/out range.
+// every frame of the clip's in/out range. "Export AE Data To Clipboard.." puts such text on the
+// clipboard.
 TEST_F(TrackingUnderWine, TrackersExportAsAfterEffectsKeyframes) {
   const std::string fixture = WorkFolder() + "\\three.mtd", file = WorkFolder() + "\\shot.atd";
   ASSERT_TRUE(CopyFileA(VISTREL_TRACK_DATA "/three-trackers.mtd", fixture.c_str(), FALSE));
@@ -770,6 +771,39 @@ TEST_F(TrackingUnderWine, TrackersExportAsAfterEffectsKeyframes) {
     std::fclose(in);
   }
   EXPECT_EQ(written, expected);
+
+  // The same data for the clipboard: the dialog remembers 30 frames a second; taken with Enter,
+  // relative to the current frame 1 and without a second tracker.
+  if (OpenClipboard(nullptr)) {
+    EmptyClipboard();
+    CloseClipboard();
+  }
+  ChoosePaletteMenuItem(palette, 5);  // "Export AE Data To Clipboard.."
+  HWND copy = WaitFor([&] { return WindowTitled("Export tracker data"); }, 10000);
+  ASSERT_NE(copy, nullptr) << "no options dialog for the clipboard";
+  EXPECT_NE(WaitForField(copy, "30.000"), nullptr) << FieldTexts(copy);
+  Shot("export-clipboard-options");
+  ClickButton(VisibleChildTitled(copy, "OK"));
+  const auto clipboardText = [] {
+    std::string text;
+    if (!OpenClipboard(nullptr)) return text;
+    if (HANDLE data = GetClipboardData(CF_TEXT)) {
+      if (const char* p = static_cast<const char*>(GlobalLock(data))) {
+        text = p;
+        GlobalUnlock(data);
+      }
+    }
+    CloseClipboard();
+    return text;
+  };
+  ASSERT_NE(WaitFor([&] { return clipboardText().empty() ? nullptr : palette; }, 10000), nullptr)
+      << "nothing on the clipboard; " << ChildTexts(FindVisibleWindowOf(mVistrel, "#32770"));
+  const std::string header = expected.substr(0, expected.find("\r\nPosition"));
+  EXPECT_EQ(clipboardText(), header + "\r\nAnchor Point\r\n\tFrame\tX pixels\tY pixels\t\r\n" +
+                                 position + "\r\n" +
+                                 "Position\r\n\tFrame\tX pixels\tY pixels\t\r\n"
+                                 "\t1\t20.000\t102.000\t\r\n"
+                                 "\r\n\r\nEnd of Keyframe Data\r\n");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "app/core/PrefsSettings.h"
 #include "app/core/SmallDialogs.h"
 #include "app/core/StDrawIntoPort.h"
+#include "app/core/TextClipboard.h"
 #include "app/core/TrackerExportDialog.h"
 #include "app/project/ProjectDoc.h"
 #include "app/tools/ToolRegistry.h"
@@ -326,6 +327,24 @@ bool SaveTrackers(FilmClass& canvas, MultiTrackers& set) {
     ReportExportError(e);
   }
   return true;
+}
+
+// The After Effects keyframe text of the clip's in/out range, as the clipboard's only text.
+void CopyKeyframesToClipboard(FilmClass& canvas, MultiTrackers& set) {
+  try {
+    AppliedTracker applied;
+    applied.framesPerSecond = LiveToolSettings().appliedTrackerDefault;
+    if (!RunTrackerExportDialog(applied, set, "Export tracker data", kAppliedKeyframeExport))
+      return;
+    const ClipFrameRange& inOut = canvas.GetClip().GetInOutRange();
+    if (inOut.empty)
+      ThrowLException(kGenericError, "tracker export: the clip's in/out range is empty");
+    PtrString text(kTrackerTextCapacity);
+    BuildAfterEffectsText(inOut.first, inOut.last, applied, text);
+    PutClipboardText(std::string(text.GetData(), size_t(text.GetLength())));
+  } catch (const LException& e) {
+    ReportExportError(e);
+  }
 }
 
 void LoadAllTrackers(FilmClass& canvas, MultiTrackers& set) {
@@ -668,6 +687,9 @@ void MotionTrackListView::DoPaletteMenu(SInt32 item) {
         break;
       case kPaletteMenuSaveAll:
         SaveTrackers(*mCanvas, *set);
+        break;
+      case kPaletteMenuCopyKeyframes:
+        CopyKeyframesToClipboard(*mCanvas, *set);
         break;
       case kPaletteMenuLoadAll:
         LoadAllTrackers(*mCanvas, *set);
