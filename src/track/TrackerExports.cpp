@@ -129,12 +129,18 @@ void RotationSection(PtrString& text, SInt32 k, SInt32 first, SInt32 last,
   }
 }
 
+void CheckKind(const AppliedTracker& s) {
+  if (s.kind != kAppliedGenericExport && s.kind != kAppliedKeyframeExport)
+    ThrowLException(kGenericError, "tracker export: settings of kind {}, 3 or 4 allowed", s.kind);
+}
+
+// capacity 0: a hundred bytes a frame and room for the headers.
 OSErr WriteKeyframeFile(const FSSpec& spec, const std::function<void(PtrString&)>& build,
-                        SInt32 first, SInt32 last, OSType creator) {
+                        SInt32 first, SInt32 last, OSType creator, SInt32 fixedCapacity = 0) {
   if (last < first)
     ThrowLException(kGenericError, "tracker export: frames {} to {}, an empty range", first, last);
-  // A hundred bytes a frame and room for the headers; a range too long for that is refused.
-  const SInt64 capacity = (SInt64(last) - first + 11) * 100;
+  const SInt64 capacity =
+      fixedCapacity != 0 ? SInt64(fixedCapacity) : (SInt64(last) - first + 11) * 100;
   if (capacity > SInt64(1) << 30)
     ThrowLException(kGenericError, "tracker export: frames {} to {}, too many for one text", first,
                     last);
@@ -184,8 +190,7 @@ std::string ReplaceTrackerExtension(const std::string& name, const char* extensi
 
 void BuildKeyframeText(const std::string& title, SInt32 k, SInt32 first, SInt32 last,
                        const AppliedTracker& s, PtrString& text) {
-  if (s.kind != kAppliedGenericExport && s.kind != kAppliedKeyframeExport)
-    ThrowLException(kGenericError, "tracker export: settings of kind {}, 3 or 4 allowed", s.kind);
+  CheckKind(s);
   const bool v4 = IsVersion4(s);
   Line(text, title.c_str());
   if (v4) {
@@ -242,4 +247,80 @@ OSErr ExportEffettoText(const FSSpec& spec, SInt32 first, SInt32 last,
         BuildKeyframeText("Effetto Pronto 1.0 Keyframe Data", 1, first, last, settings, text);
       },
       first, last, kEffettoTextCreator);
+}
+
+void BuildComposerText(SInt32 first, SInt32 last, const AppliedTracker& s, PtrString& text) {
+  if (!s.applyX && !s.applyY) return;
+  CheckKind(s);
+  auto end = [&](SInt32 f) {
+    text.AppendChar('@');
+    text.AppendLong(f);
+    text.AppendChar(f == last ? ')' : ',');
+    text.AppendNewline();
+  };
+  if (s.applyX) {
+    Line(text, "Global_Pan_X1 = Spline( ");
+    for (SInt32 f = first; f <= last; ++f) {
+      const float x = s.exportRelative ? s.ComputeOffsetX(f, true)
+                                       : (s.invertX ? -s.GetTrackerX(f) : s.GetTrackerX(f));
+      TabFloat(text, x, 3);
+      end(f);
+    }
+  }
+  if (s.applyY) {
+    Line(text, "Global_Pan_Y1 = Spline( ");
+    for (SInt32 f = first; f <= last; ++f) {
+      float y;
+      if (s.exportRelative) {
+        y = -s.ComputeOffsetY(f, true);
+      } else {
+        y = float(s.frameHeight) - s.GetTrackerY(f);
+        if (s.invertY) y = -y;
+      }
+      AppendTrackerFloat(text, y, 3);
+      end(f);
+    }
+  }
+}
+
+void BuildFlameText(SInt32 first, SInt32 last, const AppliedTracker& s, PtrString& text) {
+  if (!s.applyX && !s.applyY) return;
+  CheckKind(s);
+  auto signedValue = [&](float v) {
+    if (v >= 0) text.AppendChar('+');
+    AppendTrackerFloat(text, v, 3);
+  };
+  for (SInt32 f = first; f <= last; ++f) {
+    const float x = s.exportRelative ? s.ComputeOffsetX(f, true) : s.GetTrackerX(f);
+    const float y = s.exportRelative ? -s.ComputeOffsetY(f, true) : -s.GetTrackerY(f);
+    text.AppendCString("    ");
+    AppendTrackerFloat(text, float(f), 1);
+    text.AppendCString(" : ");
+    signedValue(x);
+    text.AppendCString(", ");
+    signedValue(y);
+    text.AppendNewline();
+  }
+}
+
+OSErr ExportComposerText(const FSSpec& spec, SInt32 first, SInt32 last,
+                         const AppliedTracker& settings) {
+  return WriteKeyframeFile(
+      spec, [&](PtrString& text) { BuildComposerText(first, last, settings, text); }, first, last,
+      kTrackerFileCreator, kTrackerTextCapacity);
+}
+
+OSErr ExportFlameText(const FSSpec& spec, SInt32 first, SInt32 last,
+                      const AppliedTracker& settings) {
+  static const char kSuffix[] = ".ascii";
+  const size_t n = spec.name[0], add = sizeof kSuffix - 1;
+  if (n + add > 255)
+    ThrowLException(kNilPointerError, "tracker export: a Flame name of {} characters, {} fit",
+                    SInt32(n), SInt32(255 - add));
+  FSSpec named = spec;
+  std::memcpy(named.name + 1 + n, kSuffix, add);
+  named.name[0] = UInt8(n + add);
+  return WriteKeyframeFile(
+      named, [&](PtrString& text) { BuildFlameText(first, last, settings, text); }, first, last,
+      kTrackerFileCreator, kTrackerTextCapacity);
 }

@@ -50,3 +50,15 @@ OSErr ExportAfterEffectsText(const FSSpec& spec, SInt32 first, SInt32 last,
                              const AppliedTracker& settings);
 OSErr ExportEffettoText(const FSSpec& spec, SInt32 first, SInt32 last,
                         const AppliedTracker& settings);
+
+// Composer spline expressions of the position (its Y axis points up: absolute y is measured from
+// the frame's bottom) and Flame frame-value lines. Both write nothing when neither position box
+// is on; -1 for settings of a kind other than 3 or 4.
+void BuildComposerText(SInt32 first, SInt32 last, const AppliedTracker& settings, PtrString& text);
+void BuildFlameText(SInt32 first, SInt32 last, const AppliedTracker& settings, PtrString& text);
+// New 'TEXT' files from a 32000-byte text; the Flame file's name gets ".ascii" appended ('nilP'
+// when the name has no room for it).
+OSErr ExportComposerText(const FSSpec& spec, SInt32 first, SInt32 last,
+                         const AppliedTracker& settings);
+OSErr ExportFlameText(const FSSpec& spec, SInt32 first, SInt32 last,
+                      const AppliedTracker& settings);

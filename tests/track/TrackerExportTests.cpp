@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -311,6 +312,86 @@ TEST_F(TrackerExportTest, ATextPastItsBufferWritesNoFile) {
   EXPECT_FALSE(file.good());
   // An empty range has no text at all.
   EXPECT_EQ(ThrownCode([&] { ExportEffettoText(mDir.Spec("none.etd"), 3, 2, s); }), -1);
+}
+
+TEST_F(TrackerExportTest, ComposerAndFlameTexts) {
+  // Frames 0 to 2 of the first tracker: (100.5, 200.25), (102, 198.75), (104.125, 197); the
+  // clip's frame is 486 high; relative values against frame 0.
+  struct Case {
+    const char* name;
+    bool flame;
+    std::function<void(AppliedTracker&)> change;
+    std::string expected;
+  } cases[] = {
+      {"Composer, absolute: y measured up from the bottom", false, [](AppliedTracker&) {},
+       "Global_Pan_X1 = Spline( \r\n"
+       "\t100.500@0,\r\n\t102.000@1,\r\n\t104.125@2)\r\n"
+       "Global_Pan_Y1 = Spline( \r\n"
+       "285.750@0,\r\n287.250@1,\r\n289.000@2)\r\n"},
+      {"Composer, absolute, both inverted", false,
+       [](AppliedTracker& s) { s.invertX = s.invertY = true; },
+       "Global_Pan_X1 = Spline( \r\n"
+       "\t-100.500@0,\r\n\t-102.000@1,\r\n\t-104.125@2)\r\n"
+       "Global_Pan_Y1 = Spline( \r\n"
+       "-285.750@0,\r\n-287.250@1,\r\n-289.000@2)\r\n"},
+      {"Composer, relative, Y only: the negated motion", false,
+       [](AppliedTracker& s) {
+         s.exportRelative = true;
+         s.applyX = false;
+       },
+       "Global_Pan_Y1 = Spline( \r\n"
+       "0.000@0,\r\n1.500@1,\r\n3.250@2)\r\n"},
+      {"Composer without position writes nothing", false,
+       [](AppliedTracker& s) {
+         s.applyX = s.applyY = false;
+         s.kind = 0;
+       },
+       ""},
+      {"Flame, absolute: y negated, the inverse boxes ignored", true,
+       [](AppliedTracker& s) { s.invertX = true; },
+       "    0.0 : +100.500, -200.250\r\n"
+       "    1.0 : +102.000, -198.750\r\n"
+       "    2.0 : +104.125, -197.000\r\n"},
+      {"Flame, relative: a zero gets its plus", true,
+       [](AppliedTracker& s) {
+         s.exportRelative = true;
+         s.invertX = true;
+       },
+       "    0.0 : +0.000, +0.000\r\n"
+       "    1.0 : -1.500, +1.500\r\n"
+       "    2.0 : -3.625, +3.250\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AppliedTracker s = Settings();
+    c.change(s);
+    PtrString text(kTrackerTextCapacity);
+    if (c.flame)
+      BuildFlameText(0, 2, s, text);
+    else
+      BuildComposerText(0, 2, s, text);
+    EXPECT_EQ(Text(text), c.expected);
+  }
+  AppliedTracker s = Settings();
+  s.kind = 0;
+  PtrString text(kTrackerTextCapacity);
+  EXPECT_EQ(ThrownCode([&] { BuildComposerText(0, 2, s, text); }), -1);
+  EXPECT_EQ(ThrownCode([&] { BuildFlameText(0, 2, s, text); }), -1);
+  EXPECT_EQ(text.GetLength(), 0);
+}
+
+TEST_F(TrackerExportTest, TheFlameFileNameEndsInAscii) {
+  AppliedTracker s = Settings();
+  ASSERT_EQ(ExportFlameText(mDir.Spec("shot.ftd"), 12, 12, s), noErr);
+  EXPECT_EQ(FileText("shot.ftd.ascii"), "    12.0 : +104.125, -197.000\r\n");
+  // Not replaced: the dialog deleted only the name it was given.
+  EXPECT_EQ(ThrownCode([&] { ExportFlameText(mDir.Spec("shot.ftd"), 12, 12, s); }), dupFNErr);
+  FSSpec full{};
+  full.name[0] = 250;
+  std::memset(full.name + 1, 'n', 250);
+  EXPECT_EQ(ThrownCode([&] { ExportFlameText(full, 12, 12, s); }), 'nilP');
+  ASSERT_EQ(ExportComposerText(mDir.Spec("shot.ctd"), 0, 0, s), noErr);
+  EXPECT_EQ(FileText("shot.ctd").rfind("Global_Pan_X1 = Spline( \r\n\t100.500@0)\r\n", 0), 0u);
 }
 
 TEST(TrackerExportTypesTest, PopupItemsGiveTypesAndExtensions) {

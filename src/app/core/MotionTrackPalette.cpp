@@ -302,8 +302,7 @@ bool SaveTrackers(FilmClass& canvas, MultiTrackers& set) {
     SaveTrackerFile(spec, canvas.GetClip().GetFrameBounds(), set);
     return true;
   }
-  if (type != kTrackerRawTextType && type != kTrackerAfterEffectsType &&
-      type != kTrackerEffettoType) {
+  if (type == kTrackerSphereType || type == kTracker3DType) {
     Alert(
         (std::string("tracker export: ") + row->menuText + " files cannot be written yet").c_str());
     return true;
@@ -321,8 +320,12 @@ bool SaveTrackers(FilmClass& canvas, MultiTrackers& set) {
     if (!RunTrackerExportDialog(applied, set, row->dialogTitle, row->dialogKind)) return true;
     if (type == kTrackerAfterEffectsType)
       ExportAfterEffectsText(spec, inOut.first, inOut.last, applied);
-    else
+    else if (type == kTrackerEffettoType)
       ExportEffettoText(spec, inOut.first, inOut.last, applied);
+    else if (type == kTrackerComposerType)
+      ExportComposerText(spec, inOut.first, inOut.last, applied);
+    else if (type == kTrackerFlameType)
+      ExportFlameText(spec, inOut.first, inOut.last, applied);
   } catch (const LException& e) {
     ReportExportError(e);
   }
