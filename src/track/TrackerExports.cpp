@@ -1,5 +1,6 @@
 #include "track/TrackerExports.h"
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -323,4 +324,155 @@ OSErr ExportFlameText(const FSSpec& spec, SInt32 first, SInt32 last,
   return WriteKeyframeFile(
       named, [&](PtrString& text) { BuildFlameText(first, last, settings, text); }, first, last,
       kTrackerFileCreator, kTrackerTextCapacity);
+}
+
+namespace {
+
+struct SpherePoint {
+  float x, y;
+};
+
+float SphereDistance(SpherePoint a, SpherePoint b) {
+  const float dx = a.x - b.x, dy = a.y - b.y;
+  const float d = std::sqrt(dx * dx + dy * dy);
+  return d == 0.0f ? 0.000001f : d;
+}
+
+void SphereBlock(PtrString& text, const char* name, const char* version, SInt32 frame) {
+  Line(text, name);
+  Line(text, version);
+  text.AppendCString("Frame ");
+  text.AppendLong(frame);
+  text.AppendNewline();
+  Line(text, "Interpolation S-Linear");
+}
+
+void BlankSeparated(PtrString& text, std::initializer_list<float> values) {
+  bool firstValue = true;
+  for (float v : values) {
+    if (!firstValue) text.AppendChar(' ');
+    AppendTrackerFloat(text, v, 3);
+    firstValue = false;
+  }
+  text.AppendNewline();
+}
+
+}  // namespace
+
+void BuildSphereText(SInt32 first, SInt32 last, const AppliedTracker& s, PtrString& text) {
+  const bool position = s.applyX || s.applyY;
+  const bool rotation = s.secondTracker != nullptr && s.applyRotation;
+  const bool scale = s.secondTracker != nullptr && s.applyScale;
+  const float w = float(s.frameWidth), h = float(s.frameHeight);
+  auto map = [&](const RoundedFloatPoint& p) {
+    return SpherePoint{(p.x + (720.0f - w) / 2.0f - 360.0f) / 90.0f,
+                       (243.0f - (p.y + (486.0f - h) / 2.0f)) / 81.0f};
+  };
+  Line(text, "Scitex SphereOUS Keyframe Set");
+  Line(text, "Version 1");
+  text.AppendCString("Keyframes ");
+  text.AppendLong((last - first + 1) * (SInt32(position) + SInt32(rotation) + SInt32(scale)));
+  text.AppendNewline();
+  text.AppendCString("Duration ");
+  text.AppendLong(last - first);
+  text.AppendNewline();
+  text.AppendNewline();
+  if (first > last) return;
+  CheckKind(s);
+  const SInt32 r = s.GetReferenceFrame();
+  const SpherePoint pr = map(RoundedFloatPoint{s.GetTrackerX(r), s.GetTrackerY(r)});
+  SpherePoint qr{0, 0};
+  if (s.secondTracker != nullptr) qr = map(s.secondTracker->GetFloatPoint(r, true));
+  for (SInt32 f = first; f <= last; ++f) {
+    const SpherePoint p = map(RoundedFloatPoint{s.GetTrackerX(f), s.GetTrackerY(f)});
+    SpherePoint q{0, 0};
+    if (s.secondTracker != nullptr) q = map(s.secondTracker->GetFloatPoint(f, true));
+    float k = 1.0f;
+    if (scale) k = SphereDistance(pr, qr) / SphereDistance(p, q);
+    float u, v;
+    SpherePoint c;
+    if (!s.exportRelative) {
+      k = 1.0f / k;
+      u = p.x - pr.x;
+      v = p.y - pr.y;
+      c = pr;
+    } else {
+      u = pr.x - p.x;
+      v = pr.y - p.y;
+      c = p;
+    }
+    if (s.invertScale) k = 1.0f / k;
+    if (s.invertX) u = -u;
+    if (s.invertY) v = -v;
+    if (position || k != 1.0f) {
+      SphereBlock(text, "Picture_Center", "Version 1", f - 1);
+      BlankSeparated(text, {c.x * (1.0f - k) + (s.applyX ? u : 0.0f),
+                            c.y * (1.0f - k) + (s.applyY ? v : 0.0f), 0.0f});
+      text.AppendNewline();
+    }
+    if (rotation) {
+      const float a[2] = {p.x, p.y}, b[2] = {q.x, q.y}, ar[2] = {pr.x, pr.y}, br[2] = {qr.x, qr.y};
+      double d = RadiansToDegrees(float(PointsAngle(a, b) - PointsAngle(ar, br)));
+      if (s.exportRelative) d = -d;
+      if (s.invertRotation) d = -d;
+      if (d < 0) d += 360.0;
+      SphereBlock(text, "Rotation", "Version 2", f - 1);
+      BlankSeparated(text, {0.0f, 0.0f, float(d)});
+      Line(text, "0 0 0");
+      text.AppendNewline();
+      SphereBlock(text, "Rotation_Center", "Version 1", f - 1);
+      BlankSeparated(text, {k * c.x, k * c.y, 0.0f});
+      text.AppendNewline();
+    }
+    if (scale) {
+      SphereBlock(text, "Size", "Version 1", f - 1);
+      BlankSeparated(text, {k, k});
+      text.AppendNewline();
+    }
+  }
+}
+
+OSErr ExportSphereText(const FSSpec& spec, SInt32 first, SInt32 last,
+                       const AppliedTracker& settings) {
+  return WriteKeyframeFile(
+      spec, [&](PtrString& text) { BuildSphereText(first, last, settings, text); }, first, last,
+      kTrackerFileCreator, kTrackerTextCapacity);
+}
+
+void Build3DMotionText(SInt32 first, SInt32 last, const AppliedTracker& s, float fieldOfView,
+                       PtrString& text) {
+  if (!s.applyX && !s.applyY) return;
+  CheckKind(s);
+  const float perDegree = float(s.frameWidth) / fieldOfView;
+  Line(text, "MOTION SECTION");
+  Line(text, "Object:     \"Tracked Motion Camera\"");
+  text.AppendCString("Frames:");
+  text.AppendTabLong(last - first + 1);
+  text.AppendNewline();
+  text.AppendCString("Frame Time:");
+  TabFloat(text, 1.0f / s.framesPerSecond, 6);
+  text.AppendNewline();
+  Line(text, "Channels:\t7");
+  Line(text, "XTRAN\tYTRAN\tZTRAN\tXROT\tYROT\tZROT\tFOV");
+  Line(text, "INCHES\tINCHES\tINCHES\tDEGREES\tDEGREES\tDEGREES\tDEGREES");
+  for (SInt32 f = first; f <= last; ++f) {
+    float y, x;
+    if (s.exportRelative) {
+      y = s.ComputeOffsetY(f, true);
+      x = s.ComputeOffsetX(f, true);
+    } else {
+      y = s.invertY ? -s.GetTrackerY(f) : s.GetTrackerY(f);
+      x = s.invertX ? -s.GetTrackerX(f) : s.GetTrackerX(f);
+    }
+    for (float value : {0.0f, 0.0f, 0.0f, -y / perDegree, -x / perDegree, 0.0f, fieldOfView})
+      TabFloat(text, value, 3);
+    text.AppendNewline();
+  }
+}
+
+OSErr Export3DMotionText(const FSSpec& spec, SInt32 first, SInt32 last,
+                         const AppliedTracker& settings, float fieldOfView) {
+  return WriteKeyframeFile(
+      spec, [&](PtrString& text) { Build3DMotionText(first, last, settings, fieldOfView, text); },
+      first, last, kTrackerFileCreator, kTrackerTextCapacity);
 }

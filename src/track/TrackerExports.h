@@ -62,3 +62,15 @@ OSErr ExportComposerText(const FSSpec& spec, SInt32 first, SInt32 last,
                          const AppliedTracker& settings);
 OSErr ExportFlameText(const FSSpec& spec, SInt32 first, SInt32 last,
                       const AppliedTracker& settings);
+
+// A Sphere keyframe set: positions mapped onto a 720 x 486 frame centred on the clip's (-4 to 4
+// across, -3 to 3 upward), frames counted from 0. -1 for settings of a kind other than 3 or 4.
+void BuildSphereText(SInt32 first, SInt32 last, const AppliedTracker& settings, PtrString& text);
+OSErr ExportSphereText(const FSSpec& spec, SInt32 first, SInt32 last,
+                       const AppliedTracker& settings);
+// A camera's pan and tilt in degrees from the position, at the clip's frame width over the
+// horizontal field of view (degrees) in pixels a degree; nothing without a position box.
+void Build3DMotionText(SInt32 first, SInt32 last, const AppliedTracker& settings, float fieldOfView,
+                       PtrString& text);
+OSErr Export3DMotionText(const FSSpec& spec, SInt32 first, SInt32 last,
+                         const AppliedTracker& settings, float fieldOfView);

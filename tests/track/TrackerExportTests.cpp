@@ -394,6 +394,107 @@ TEST_F(TrackerExportTest, TheFlameFileNameEndsInAscii) {
   EXPECT_EQ(FileText("shot.ctd").rfind("Global_Pan_X1 = Spline( \r\n\t100.500@0)\r\n", 0), 0u);
 }
 
+TEST_F(TrackerExportTest, SphereKeyframeSets) {
+  // On the 720 x 486 frame: frame 0 at the centre, frame 1 at the top-left corner; the second
+  // tracker 1 unit right of the first at frame 0 and 2 units above it at frame 1 (a quarter turn,
+  // twice the distance).
+  mFirst->SetPoint(0, 360.0f, 243.0f);
+  mFirst->SetPoint(1, 0.0f, 0.0f);
+  mSecond->SetPoint(0, 450.0f, 243.0f);
+  mSecond->SetPoint(1, 0.0f, -162.0f);
+  const std::string head = "Scitex SphereOUS Keyframe Set\r\nVersion 1\r\n";
+  auto block = [](const char* name, const char* version, int frame, const std::string& values) {
+    return std::string(name) + "\r\n" + version + "\r\nFrame " + std::to_string(frame) +
+           "\r\nInterpolation S-Linear\r\n" + values + "\r\n";
+  };
+  struct Case {
+    const char* name;
+    std::function<void(AppliedTracker&)> change;
+    std::string expected;
+  } cases[] = {
+      {"absolute position: the centre is 0, 0 and the corner -4, 3", [](AppliedTracker&) {},
+       head + "Keyframes 2\r\nDuration 1\r\n\r\n" +
+           block("Picture_Center", "Version 1", -1, "0.000 0.000 0.000\r\n") +
+           block("Picture_Center", "Version 1", 0, "-4.000 3.000 0.000\r\n")},
+      {"relative, X inverted",
+       [](AppliedTracker& s) {
+         s.exportRelative = true;
+         s.invertX = true;
+       },
+       head + "Keyframes 2\r\nDuration 1\r\n\r\n" +
+           block("Picture_Center", "Version 1", -1, "0.000 0.000 0.000\r\n") +
+           block("Picture_Center", "Version 1", 0, "-4.000 -3.000 0.000\r\n")},
+      {"no position and no second tracker: the header alone",
+       [](AppliedTracker& s) { s.applyX = s.applyY = false; },
+       head + "Keyframes 0\r\nDuration 1\r\n\r\n"},
+      {"a second tracker: rotation, its centre and size",
+       [this](AppliedTracker& s) { s.secondTracker = mSecond; },
+       head + "Keyframes 6\r\nDuration 1\r\n\r\n" +
+           block("Picture_Center", "Version 1", -1, "0.000 0.000 0.000\r\n") +
+           block("Rotation", "Version 2", -1, "0.000 0.000 0.000\r\n0 0 0\r\n") +
+           block("Rotation_Center", "Version 1", -1, "0.000 0.000 0.000\r\n") +
+           block("Size", "Version 1", -1, "1.000 1.000\r\n") +
+           block("Picture_Center", "Version 1", 0, "-4.000 3.000 0.000\r\n") +
+           block("Rotation", "Version 2", 0, "0.000 0.000 90.000\r\n0 0 0\r\n") +
+           block("Rotation_Center", "Version 1", 0, "0.000 0.000 0.000\r\n") +
+           block("Size", "Version 1", 0, "2.000 2.000\r\n")},
+      {"relative: the turn comes out positive, the size inverted",
+       [this](AppliedTracker& s) {
+         s.secondTracker = mSecond;
+         s.exportRelative = true;
+         s.applyX = s.applyY = false;
+       },
+       head + "Keyframes 4\r\nDuration 1\r\n\r\n" +
+           block("Rotation", "Version 2", -1, "0.000 0.000 0.000\r\n0 0 0\r\n") +
+           block("Rotation_Center", "Version 1", -1, "0.000 0.000 0.000\r\n") +
+           block("Size", "Version 1", -1, "1.000 1.000\r\n") +
+           block("Picture_Center", "Version 1", 0, "-2.000 1.500 0.000\r\n") +
+           block("Rotation", "Version 2", 0, "0.000 0.000 270.000\r\n0 0 0\r\n") +
+           block("Rotation_Center", "Version 1", 0, "-2.000 1.500 0.000\r\n") +
+           block("Size", "Version 1", 0, "0.500 0.500\r\n")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AppliedTracker s = Settings();
+    c.change(s);
+    PtrString text(kTrackerTextCapacity);
+    BuildSphereText(0, 1, s, text);
+    EXPECT_EQ(Text(text), c.expected);
+  }
+}
+
+TEST_F(TrackerExportTest, PanAndTiltFromTheFieldOfView) {
+  // 720 pixels over 45 degrees: 16 pixels a degree.
+  mFirst->SetPoint(0, 16.0f, 32.0f);
+  const std::string head =
+      "MOTION SECTION\r\nObject:     \"Tracked Motion Camera\"\r\nFrames:\t1\r\n"
+      "Frame Time:\t0.033333\r\nChannels:\t7\r\n"
+      "XTRAN\tYTRAN\tZTRAN\tXROT\tYROT\tZROT\tFOV\r\n"
+      "INCHES\tINCHES\tINCHES\tDEGREES\tDEGREES\tDEGREES\tDEGREES\r\n";
+  struct Case {
+    const char* name;
+    float fov;
+    std::function<void(AppliedTracker&)> change;
+    std::string expected;
+  } cases[] = {
+      {"absolute", 45.0f, [](AppliedTracker&) {},
+       head + "\t0.000\t0.000\t0.000\t-2.000\t-1.000\t0.000\t45.000\r\n"},
+      {"absolute, Y inverted", 45.0f, [](AppliedTracker& s) { s.invertY = true; },
+       head + "\t0.000\t0.000\t0.000\t2.000\t-1.000\t0.000\t45.000\r\n"},
+      {"no field of view yet: no turn", 0.0f, [](AppliedTracker&) {},
+       head + "\t0.000\t0.000\t0.000\t0.000\t0.000\t0.000\t0.000\r\n"},
+      {"no position: nothing", 45.0f, [](AppliedTracker& s) { s.applyX = s.applyY = false; }, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AppliedTracker s = Settings();
+    c.change(s);
+    PtrString text(kTrackerTextCapacity);
+    Build3DMotionText(0, 0, s, c.fov, text);
+    EXPECT_EQ(Text(text), c.expected);
+  }
+}
+
 TEST(TrackerExportTypesTest, PopupItemsGiveTypesAndExtensions) {
   struct Case {
     SInt16 item;

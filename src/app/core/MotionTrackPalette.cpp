@@ -302,11 +302,6 @@ bool SaveTrackers(FilmClass& canvas, MultiTrackers& set) {
     SaveTrackerFile(spec, canvas.GetClip().GetFrameBounds(), set);
     return true;
   }
-  if (type == kTrackerSphereType || type == kTracker3DType) {
-    Alert(
-        (std::string("tracker export: ") + row->menuText + " files cannot be written yet").c_str());
-    return true;
-  }
   try {
     const ClipFrameRange& inOut = canvas.GetClip().GetInOutRange();
     if (inOut.empty)
@@ -326,6 +321,10 @@ bool SaveTrackers(FilmClass& canvas, MultiTrackers& set) {
       ExportComposerText(spec, inOut.first, inOut.last, applied);
     else if (type == kTrackerFlameType)
       ExportFlameText(spec, inOut.first, inOut.last, applied);
+    else if (type == kTrackerSphereType)
+      ExportSphereText(spec, inOut.first, inOut.last, applied);
+    else if (type == kTracker3DType && Run3DExportDialog(Last3DFieldOfView()))
+      Export3DMotionText(spec, inOut.first, inOut.last, applied, Last3DFieldOfView());
   } catch (const LException& e) {
     ReportExportError(e);
   }

@@ -254,3 +254,23 @@ bool RunTrackerExportDialog(AppliedTracker& a, MultiTrackers& set, const std::st
   }
   return true;
 }
+
+float& Last3DFieldOfView() {
+  static float fov = 0.0f;
+  return fov;
+}
+
+bool Run3DExportDialog(float& fov) {
+  StKeepTarget keep;
+  StDialogHandler handler(k3DTrackerExportDialogID, GetZoetropeApp());
+  LDialogBox& dialog = *handler.GetDialog();
+  auto& field = Find<CFloatEditField>(dialog, 'FOVt');
+  field.SetFloatValue(fov);
+  for (;;) {
+    const MessageT message = handler.DoDialog();
+    if (message == msg_Cancel) return false;
+    if (message == msg_OK) break;
+  }
+  field.GetFloatValue(fov);
+  return true;
+}

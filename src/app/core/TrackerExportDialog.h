@@ -14,6 +14,7 @@ enum : ResID {
   kTrackerExportSaveDialogID = 30065,
   kGenericTrackerExportDialogID = 30079,
   kKeyframeTrackerExportDialogID = 30080,
+  k3DTrackerExportDialogID = 29047,
 };
 // The save dialog's type pop-up (its entries are the tracker export types, item 1 upwards).
 constexpr SInt16 kTrackerTypePopupItem = 13;
@@ -33,3 +34,9 @@ bool ChooseTrackerExportFile(const std::string& defaultName, FSSpec& spec, OSTyp
 // has data (the alert shown).
 bool RunTrackerExportDialog(AppliedTracker& applied, MultiTrackers& set, const std::string& title,
                             UInt32 kind);
+
+// The horizontal field of view of a 3-D export, in degrees: shows fov, stores the field's value
+// there on OK (true).
+bool Run3DExportDialog(float& fov);
+// The last field of view confirmed in this run of the program; 0 before the first.
+float& Last3DFieldOfView();

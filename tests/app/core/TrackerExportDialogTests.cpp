@@ -239,6 +239,26 @@ TEST_F(TrackerExportDialogTest, ANegativeFrameRateBecomes24AndIsRemembered) {
   EXPECT_EQ(ThrownCode([&] { Run(b, 5); }), -1);
 }
 
+TEST_F(TrackerExportDialogTest, TheFieldOfViewKeepsTheLastConfirmedValue) {
+  float& fov = Last3DFieldOfView();
+  fov = 0.0f;
+  auto shows = [](float expected) {
+    return Look([expected](LDialogBox& d) {
+      float shown = -1;
+      In<CFloatEditField>(d, 'FOVt').GetFloatValue(shown);
+      EXPECT_EQ(shown, expected);
+    });
+  };
+  backend.steps = {shows(0.0f), Rate('FOVt', 45.5f), Click(900)};
+  EXPECT_TRUE(Run3DExportDialog(fov));
+  EXPECT_EQ(fov, 45.5f);
+  backend.steps = {shows(45.5f), Rate('FOVt', 10.0f), Click(901)};
+  EXPECT_FALSE(Run3DExportDialog(fov));
+  EXPECT_EQ(fov, 45.5f);
+  EXPECT_TRUE(backend.steps.empty());
+  fov = 0.0f;
+}
+
 TEST_F(TrackerExportDialogTest, TheTypePopupRenamesTheFile) {
   // Flame turns .mtd into .ftd; the separator leaves the name and the type; After Effects then.
   QueueStandardFileActions({SFScriptAction::TypeName(mDir.Path("shot.mtd")),
