@@ -368,6 +368,38 @@ class TrackingUnderWine : public ::testing::Test {
     Chord({VK_RETURN});
     return WaitFor(closed, 15000) != nullptr;
   }
+  // The save dialog's "Save as type" list (the tracker export types) set to the row with real
+  // input; the name in the dialog must then end in the row's extension.
+  void ChooseSaveType(HWND save, int row, const std::string& extension) {
+    HWND types = GetDlgItem(save, 0x470);
+    ASSERT_NE(types, nullptr) << ChildTexts(save);
+    EXPECT_EQ(SendMessageA(types, CB_GETCOUNT, 0, 0), 9);
+    const auto nameField = [save] {
+      for (int id : {0x47c, 0x480})
+        if (HWND w = GetDlgItem(save, id); w != nullptr && IsWindowVisible(w)) return w;
+      return HWND(nullptr);
+    };
+    for (int tries = 0; tries < 3 && SendMessageA(types, CB_GETCURSEL, 0, 0) != row; ++tries) {
+      ClickButton(types);
+      Sleep(500);
+      Chord({VK_HOME});
+      for (int i = 0; i < row; ++i) Chord({VK_DOWN});
+      Chord({VK_RETURN});
+      Sleep(500);
+    }
+    ASSERT_EQ(SendMessageA(types, CB_GETCURSEL, 0, 0), row) << "the type was not chosen";
+    EXPECT_NE(WaitFor(
+                  [&] {
+                    const std::string name = FieldText(nameField());
+                    return name.size() > extension.size() &&
+                                   name.substr(name.size() - extension.size()) == extension
+                               ? save
+                               : nullptr;
+                  },
+                  5000),
+              nullptr)
+        << "the name did not follow the type: \"" << FieldText(nameField()) << "\"";
+  }
   HWND mTrack = nullptr;
 
   Process mVistrel;
@@ -639,7 +671,7 @@ TEST_F(TrackingUnderWine, TrackersSavedToATrackerFileLoadBack) {
 // in the save dialog's type list gives the name its extension, the options dialog takes absolute
 // positions, 30 frames a second and a second tracker for rotation and scale, and the file holds
 // every frame of the clip's in/out range. "Export AE Data To Clipboard.." puts such text on the
-// clipboard.
+// clipboard; the Flame type goes through the generic options dialog.
 TEST_F(TrackingUnderWine, TrackersExportAsAfterEffectsKeyframes) {
   const std::string fixture = WorkFolder() + "\\three.mtd", file = WorkFolder() + "\\shot.atd";
   ASSERT_TRUE(CopyFileA(VISTREL_TRACK_DATA "/three-trackers.mtd", fixture.c_str(), FALSE));
@@ -661,32 +693,7 @@ TEST_F(TrackingUnderWine, TrackersExportAsAfterEffectsKeyframes) {
   ASSERT_NE(save, nullptr) << "no save dialog";
   Sleep(500);
   // "Save as type": Vistrel, the separator, After Effects.
-  HWND types = GetDlgItem(save, 0x470);
-  ASSERT_NE(types, nullptr) << ChildTexts(save);
-  EXPECT_EQ(SendMessageA(types, CB_GETCOUNT, 0, 0), 9);
-  const auto nameField = [save] {
-    for (int id : {0x47c, 0x480})
-      if (HWND w = GetDlgItem(save, id); w != nullptr && IsWindowVisible(w)) return w;
-    return HWND(nullptr);
-  };
-  for (int tries = 0; tries < 3 && SendMessageA(types, CB_GETCURSEL, 0, 0) != 2; ++tries) {
-    ClickButton(types);
-    Sleep(500);
-    Chord({VK_HOME});
-    Chord({VK_DOWN});
-    Chord({VK_DOWN});
-    Chord({VK_RETURN});
-    Sleep(500);
-  }
-  ASSERT_EQ(SendMessageA(types, CB_GETCURSEL, 0, 0), 2) << "After Effects was not chosen";
-  EXPECT_NE(WaitFor(
-                [&] {
-                  const std::string name = FieldText(nameField());
-                  return name.size() > 4 && name.substr(name.size() - 4) == ".atd" ? save : nullptr;
-                },
-                5000),
-            nullptr)
-      << "the name did not follow the type: \"" << FieldText(nameField()) << "\"";
+  ChooseSaveType(save, 2, ".atd");
   Shot("export-type");
   ASSERT_TRUE(AnswerFileDialog(save, file));
 
@@ -727,6 +734,7 @@ TEST_F(TrackingUnderWine, TrackersExportAsAfterEffectsKeyframes) {
   HWND rate = WaitForField(options, "24.000");
   ASSERT_NE(rate, nullptr) << FieldTexts(options);
   Retype(rate, "30");
+  Sleep(800);
   Shot("export-options");
   ClickButton(VisibleChildTitled(options, "OK"));
   ASSERT_NE(WaitFor(
@@ -804,6 +812,49 @@ TEST_F(TrackingUnderWine, TrackersExportAsAfterEffectsKeyframes) {
                                  "Position\r\n\tFrame\tX pixels\tY pixels\t\r\n"
                                  "\t1\t20.000\t102.000\t\r\n"
                                  "\r\n\r\nEnd of Keyframe Data\r\n");
+
+  // Flame through the generic options dialog, taken as it opens: relative to frame 1, y upward,
+  // in a file whose name gains ".ascii".
+  const std::string flame = WorkFolder() + "\\shot.ftd";
+  DeleteFileA((flame + ".ascii").c_str());
+  ChoosePaletteMenuItem(palette, 3);  // "Save All Trackers..."
+  save = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 10000);
+  ASSERT_NE(save, nullptr) << "no save dialog";
+  Sleep(500);
+  ChooseSaveType(save, 4, ".ftd");
+  ASSERT_TRUE(AnswerFileDialog(save, flame));
+  HWND generic = WaitFor([&] { return WindowTitled("Export to Flame"); }, 10000);
+  ASSERT_NE(generic, nullptr) << "no options dialog for Flame";
+  EXPECT_NE(WaitForCaption(generic, "Stabilize (relative)"), nullptr) << ChildTexts(generic);
+  EXPECT_EQ(FieldTexts(generic), "") << "the generic dialog has no number fields";
+  Sleep(800);  // the dialog and the windows under it painted
+  Shot("export-generic-options");
+  ClickButton(VisibleChildTitled(generic, "OK"));
+  const std::string ascii = flame + ".ascii";
+  ASSERT_NE(WaitFor(
+                [&] {
+                  return GetFileAttributesA(ascii.c_str()) != INVALID_FILE_ATTRIBUTES ? palette
+                                                                                      : nullptr;
+                },
+                10000),
+            nullptr)
+      << "no " << ascii << "; " << ChildTexts(FindVisibleWindowOf(mVistrel, "#32770"));
+  Sleep(500);
+  std::string lines;
+  for (int f = 1; f <= kFrames; ++f) {
+    const int at = std::min(4, std::max(2, f));
+    char line[96];
+    std::snprintf(line, sizeof line, "    %d.0 : +%d.000, %s%d.000\r\n", f, 10 * (at - 2),
+                  at == 2 ? "+" : "-", at - 2);
+    lines += line;
+  }
+  std::string flameText;
+  if (FILE* in = std::fopen(ascii.c_str(), "rb")) {
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) flameText.append(buffer, n);
+    std::fclose(in);
+  }
+  EXPECT_EQ(flameText, lines);
 }
 
 }  // namespace
