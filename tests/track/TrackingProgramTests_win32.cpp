@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/app/core/DialogFields_win32.h"
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/app/core/RealInput_win32.h"
@@ -367,6 +368,38 @@ class TrackingUnderWine : public ::testing::Test {
     Chord({VK_RETURN});
     return WaitFor(closed, 15000) != nullptr;
   }
+  // The save dialog's "Save as type" list (the tracker export types) set to the row with real
+  // input; the name in the dialog must then end in the row's extension.
+  void ChooseSaveType(HWND save, int row, const std::string& extension) {
+    HWND types = GetDlgItem(save, 0x470);
+    ASSERT_NE(types, nullptr) << ChildTexts(save);
+    EXPECT_EQ(SendMessageA(types, CB_GETCOUNT, 0, 0), 9);
+    const auto nameField = [save] {
+      for (int id : {0x47c, 0x480})
+        if (HWND w = GetDlgItem(save, id); w != nullptr && IsWindowVisible(w)) return w;
+      return HWND(nullptr);
+    };
+    for (int tries = 0; tries < 3 && SendMessageA(types, CB_GETCURSEL, 0, 0) != row; ++tries) {
+      ClickButton(types);
+      Sleep(500);
+      Chord({VK_HOME});
+      for (int i = 0; i < row; ++i) Chord({VK_DOWN});
+      Chord({VK_RETURN});
+      Sleep(500);
+    }
+    ASSERT_EQ(SendMessageA(types, CB_GETCURSEL, 0, 0), row) << "the type was not chosen";
+    EXPECT_NE(WaitFor(
+                  [&] {
+                    const std::string name = FieldText(nameField());
+                    return name.size() > extension.size() &&
+                                   name.substr(name.size() - extension.size()) == extension
+                               ? save
+                               : nullptr;
+                  },
+                  5000),
+              nullptr)
+        << "the name did not follow the type: \"" << FieldText(nameField()) << "\"";
+  }
   HWND mTrack = nullptr;
 
   Process mVistrel;
@@ -632,6 +665,196 @@ TEST_F(TrackingUnderWine, TrackersSavedToATrackerFileLoadBack) {
             nullptr)
       << "after the load: \"" << RowText(palette) << "\", saved \"" << tracked << "\"";
   Shot("loaded");
+}
+
+// Trackers loaded from a kept tracker file go out as After Effects keyframe data: "After Effects"
+// in the save dialog's type list gives the name its extension, the options dialog takes absolute
+// positions, 30 frames a second and a second tracker for rotation and scale, and the file holds
+// every frame of the clip's in/out range. "Export AE Data To Clipboard.." puts such text on the
+// clipboard; the Flame type goes through the generic options dialog.
+TEST_F(TrackingUnderWine, TrackersExportAsAfterEffectsKeyframes) {
+  const std::string fixture = WorkFolder() + "\\three.mtd", file = WorkFolder() + "\\shot.atd";
+  ASSERT_TRUE(CopyFileA(VISTREL_TRACK_DATA "/three-trackers.mtd", fixture.c_str(), FALSE));
+  DeleteFileA(file.c_str());
+  PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(1905, 0), 0);  // Windows > Motion Tracker
+  HWND palette = WaitFor([this] { return Palette(); }, 10000);
+  ASSERT_NE(palette, nullptr);
+  SetWindowPos(palette, nullptr, 900, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  Sleep(500);
+  ChoosePaletteMenuItem(palette, 4);  // "Load All Trackers..."
+  HWND open = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 10000);
+  ASSERT_NE(open, nullptr) << "no open dialog";
+  ASSERT_TRUE(AnswerFileDialog(open, fixture));
+  ASSERT_NE(WaitFor([&] { return RowText(palette).empty() ? nullptr : palette; }, 10000), nullptr)
+      << "no rows after the load";
+
+  ChoosePaletteMenuItem(palette, 3);  // "Save All Trackers..."
+  HWND save = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 10000);
+  ASSERT_NE(save, nullptr) << "no save dialog";
+  Sleep(500);
+  // "Save as type": Vistrel, the separator, After Effects.
+  ChooseSaveType(save, 2, ".atd");
+  Shot("export-type");
+  ASSERT_TRUE(AnswerFileDialog(save, file));
+
+  HWND options = WaitFor([&] { return WindowTitled("Export to AfterEffects"); }, 10000);
+  ASSERT_NE(options, nullptr) << "no options dialog";
+  HWND rotation = WaitFor([&] { return VisibleChildTitled(options, "Rotation"); }, 5000);
+  ASSERT_NE(rotation, nullptr) << ChildTexts(options);
+  // No tracker is selected: the position takes the first with data, rotation/scale none.
+  EXPECT_NE(WaitFor([&] { return IsWindowEnabled(rotation) ? nullptr : rotation; }, 5000), nullptr)
+      << "rotation is offered without a second tracker";
+  EXPECT_EQ(PopupItem(options, 3), 1);
+  EXPECT_EQ(PopupItem(options, 5), 1);
+  HWND second = nullptr;
+  for (HWND p : VisibleChildren(options, "PopMenu"))
+    if (SendMessageA(p, CB_GETCOUNT, 0, 0) == 5) second = p;
+  ASSERT_NE(second, nullptr);
+  // Up in the opened menu takes its last item: the third tracker.
+  for (int tries = 0; tries < 3 && SendMessageA(second, CB_GETCURSEL, 0, 0) != 4; ++tries) {
+    ClickButton(second);
+    if (!WaitFor([] { return OpenMenuWindow(); }, 3000)) continue;
+    Chord({VK_UP});
+    Chord({VK_RETURN});
+    WaitFor([&] { return OpenMenuWindow() ? nullptr : second; }, 3000);
+  }
+  ASSERT_EQ(SendMessageA(second, CB_GETCURSEL, 0, 0), 4) << "the third tracker was not chosen";
+  EXPECT_NE(WaitFor([&] { return IsWindowEnabled(rotation) ? rotation : nullptr; }, 5000), nullptr)
+      << "rotation stays disabled with a second tracker";
+  HWND absolute = VisibleChildTitled(options, "Position (absolute)");
+  ASSERT_NE(absolute, nullptr) << ChildTexts(options);
+  ClickButton(absolute);
+  EXPECT_NE(WaitFor(
+                [&] {
+                  return SendMessageA(absolute, BM_GETCHECK, 0, 0) == BST_CHECKED ? absolute
+                                                                                  : nullptr;
+                },
+                5000),
+            nullptr);
+  HWND rate = WaitForField(options, "24.000");
+  ASSERT_NE(rate, nullptr) << FieldTexts(options);
+  Retype(rate, "30");
+  Sleep(800);
+  Shot("export-options");
+  ClickButton(VisibleChildTitled(options, "OK"));
+  ASSERT_NE(WaitFor(
+                [&] {
+                  return GetFileAttributesA(file.c_str()) != INVALID_FILE_ATTRIBUTES ? palette
+                                                                                     : nullptr;
+                },
+                10000),
+            nullptr)
+      << "no " << file << "; " << ChildTexts(FindVisibleWindowOf(mVistrel, "#32770"));
+  Sleep(500);
+  EXPECT_EQ(FindVisibleWindowOf(mVistrel, "#32770"), nullptr) << "a message after the export";
+
+  // The first tracker holds (10 f, f + 100) on frames 2 to 4, the third 2 pixels to its right:
+  // frames 1 to 6 repeat the track's ends, the scale stays 100 and the rotation 0.
+  std::string position, scale, rotationLines;
+  for (int f = 1; f <= kFrames; ++f) {
+    const int at = std::min(4, std::max(2, f));
+    char line[96];
+    std::snprintf(line, sizeof line, "\t%d\t%d.000\t%d.000\t\r\n", f, 10 * at, at + 100);
+    position += line;
+    std::snprintf(line, sizeof line, "\t%d\t100.000\t100.000\t\r\n", f);
+    scale += line;
+    std::snprintf(line, sizeof line, "\t%d\t0.000\t\r\n", f);
+    rotationLines += line;
+  }
+  const std::string expected =
+      "Adobe After Effects 4.0 Keyframe Data\r\n\r\n"
+      "\tUnits Per Second\t30.000\r\n"
+      "\tSource Width\t320\r\n"
+      "\tSource Height\t240\r\n"
+      "\tSource Pixel Aspect Ratio\t1.000\r\n"
+      "\tComp Pixel Aspect Ratio\t1.000\r\n"
+      "\r\n"
+      "\r\nPosition\r\n\tFrame\tX pixels\tY pixels\t\r\n" +
+      position + "\r\n" + "\r\nScale\r\n\tFrame\tX percent\tY percent\t\r\n" + scale +
+      "\r\nRotation\r\n\tFrame\tDegrees\t\r\n" + rotationLines + "\r\n\r\nEnd of Keyframe Data\r\n";
+  std::string written;
+  if (FILE* in = std::fopen(file.c_str(), "rb")) {
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) written.append(buffer, n);
+    std::fclose(in);
+  }
+  EXPECT_EQ(written, expected);
+
+  // The same data for the clipboard: the dialog remembers 30 frames a second; taken with Enter,
+  // relative to the current frame 1 and without a second tracker.
+  if (OpenClipboard(nullptr)) {
+    EmptyClipboard();
+    CloseClipboard();
+  }
+  ChoosePaletteMenuItem(palette, 5);  // "Export AE Data To Clipboard.."
+  HWND copy = WaitFor([&] { return WindowTitled("Export tracker data"); }, 10000);
+  ASSERT_NE(copy, nullptr) << "no options dialog for the clipboard";
+  EXPECT_NE(WaitForField(copy, "30.000"), nullptr) << FieldTexts(copy);
+  Shot("export-clipboard-options");
+  ClickButton(VisibleChildTitled(copy, "OK"));
+  const auto clipboardText = [] {
+    std::string text;
+    if (!OpenClipboard(nullptr)) return text;
+    if (HANDLE data = GetClipboardData(CF_TEXT)) {
+      if (const char* p = static_cast<const char*>(GlobalLock(data))) {
+        text = p;
+        GlobalUnlock(data);
+      }
+    }
+    CloseClipboard();
+    return text;
+  };
+  ASSERT_NE(WaitFor([&] { return clipboardText().empty() ? nullptr : palette; }, 10000), nullptr)
+      << "nothing on the clipboard; " << ChildTexts(FindVisibleWindowOf(mVistrel, "#32770"));
+  const std::string header = expected.substr(0, expected.find("\r\nPosition"));
+  EXPECT_EQ(clipboardText(), header + "\r\nAnchor Point\r\n\tFrame\tX pixels\tY pixels\t\r\n" +
+                                 position + "\r\n" +
+                                 "Position\r\n\tFrame\tX pixels\tY pixels\t\r\n"
+                                 "\t1\t20.000\t102.000\t\r\n"
+                                 "\r\n\r\nEnd of Keyframe Data\r\n");
+
+  // Flame through the generic options dialog, taken as it opens: relative to frame 1, y upward,
+  // in a file whose name gains ".ascii".
+  const std::string flame = WorkFolder() + "\\shot.ftd";
+  DeleteFileA((flame + ".ascii").c_str());
+  ChoosePaletteMenuItem(palette, 3);  // "Save All Trackers..."
+  save = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 10000);
+  ASSERT_NE(save, nullptr) << "no save dialog";
+  Sleep(500);
+  ChooseSaveType(save, 4, ".ftd");
+  ASSERT_TRUE(AnswerFileDialog(save, flame));
+  HWND generic = WaitFor([&] { return WindowTitled("Export to Flame"); }, 10000);
+  ASSERT_NE(generic, nullptr) << "no options dialog for Flame";
+  EXPECT_NE(WaitForCaption(generic, "Stabilize (relative)"), nullptr) << ChildTexts(generic);
+  EXPECT_EQ(FieldTexts(generic), "") << "the generic dialog has no number fields";
+  Sleep(800);  // the dialog and the windows under it painted
+  Shot("export-generic-options");
+  ClickButton(VisibleChildTitled(generic, "OK"));
+  const std::string ascii = flame + ".ascii";
+  ASSERT_NE(WaitFor(
+                [&] {
+                  return GetFileAttributesA(ascii.c_str()) != INVALID_FILE_ATTRIBUTES ? palette
+                                                                                      : nullptr;
+                },
+                10000),
+            nullptr)
+      << "no " << ascii << "; " << ChildTexts(FindVisibleWindowOf(mVistrel, "#32770"));
+  Sleep(500);
+  std::string lines;
+  for (int f = 1; f <= kFrames; ++f) {
+    const int at = std::min(4, std::max(2, f));
+    char line[96];
+    std::snprintf(line, sizeof line, "    %d.0 : +%d.000, %s%d.000\r\n", f, 10 * (at - 2),
+                  at == 2 ? "+" : "-", at - 2);
+    lines += line;
+  }
+  std::string flameText;
+  if (FILE* in = std::fopen(ascii.c_str(), "rb")) {
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) flameText.append(buffer, n);
+    std::fclose(in);
+  }
+  EXPECT_EQ(flameText, lines);
 }
 
 }  // namespace

@@ -9,8 +9,11 @@
 #include "app/base/Alerts.h"
 #include "app/base/FilePaths.h"
 #include "app/core/CZoetropeApp.h"
+#include "app/core/PrefsSettings.h"
 #include "app/core/SmallDialogs.h"
 #include "app/core/StDrawIntoPort.h"
+#include "app/core/TextClipboard.h"
+#include "app/core/TrackerExportDialog.h"
 #include "app/project/ProjectDoc.h"
 #include "app/tools/ToolRegistry.h"
 #include "graphics/StLockPxls.h"
@@ -29,6 +32,7 @@
 #include "platform/toolbox/QuickDraw.h"
 #include "track/ClipTrackers.h"
 #include "track/TrackerEditing.h"
+#include "track/TrackerExports.h"
 #include "track/TrackerFiles.h"
 #include "track/TrackerOptions.h"
 #include "track/TrackerUndoDeleteAction.h"
@@ -273,25 +277,76 @@ std::string ClipName(FilmClass& canvas) {
   return canvas.HasClip() ? canvas.GetClip().GetName() : std::string("Untitled");
 }
 
-void SaveAllTrackers(FilmClass& canvas, MultiTrackers& set) {
+// Any error of a writer says what failed; the palette shows it.
+void ReportExportError(const LException& e) {
+  std::string words = e.what();
+  if (words.rfind("tracker export", 0) != 0) words = "tracker export: " + words;
+  Alert(words.c_str());
+}
+
+// The whole save: the file and its type, the type's options, then its writer. False when nothing
+// was written for want of data or a file.
+bool SaveTrackers(FilmClass& canvas, MultiTrackers& set) {
   TrackerIterator withData(&set, kTrackerHasData);
   if (withData.Count() == 0) {
     Alert("There are no trackers in the clip with valid data.");
-    return;
+    return false;
   }
-  Str255 prompt, name;
-  ToPascal("Save Tracking Info As:", prompt);
-  ToPascal(ClipName(canvas) + ".mtd", name);
-  StandardFileReply reply;
-  StandardPutFile(prompt, name, &reply);
-  if (!reply.sfGood) return;
-  FSSpec spec = reply.sfFile;
-  static const UInt8 kExtension[] = "\x04.mtd";
-  EnsureSpecExtension(spec, kExtension);
-  // The file is made new: one the user chose to replace goes first.
-  FInfo info;
-  if (FSpGetFInfo(&spec, &info) == noErr) FSpDelete(&spec);
-  SaveTrackerFile(spec, canvas.GetClip().GetFrameBounds(), set);
+  FSSpec spec;
+  OSType type = kTrackerFileType;
+  if (!ChooseTrackerExportFile(ClipName(canvas), spec, type)) return false;
+  const TrackerExportType* row = TrackerExportTypeAt(TrackerExportItemOf(type));
+  if (type == kTrackerFileType) {
+    static const UInt8 kExtension[] = "\x04.mtd";
+    EnsureSpecExtension(spec, kExtension);
+    SaveTrackerFile(spec, canvas.GetClip().GetFrameBounds(), set);
+    return true;
+  }
+  try {
+    const ClipFrameRange& inOut = canvas.GetClip().GetInOutRange();
+    if (inOut.empty)
+      ThrowLException(kGenericError, "tracker export: the clip's in/out range is empty");
+    if (type == kTrackerRawTextType) {
+      ExportRawTrackerText(spec, inOut.first, inOut.last, set);
+      return true;
+    }
+    AppliedTracker applied;
+    applied.framesPerSecond = LiveToolSettings().appliedTrackerDefault;
+    if (!RunTrackerExportDialog(applied, set, row->dialogTitle, row->dialogKind)) return true;
+    if (type == kTrackerAfterEffectsType)
+      ExportAfterEffectsText(spec, inOut.first, inOut.last, applied);
+    else if (type == kTrackerEffettoType)
+      ExportEffettoText(spec, inOut.first, inOut.last, applied);
+    else if (type == kTrackerComposerType)
+      ExportComposerText(spec, inOut.first, inOut.last, applied);
+    else if (type == kTrackerFlameType)
+      ExportFlameText(spec, inOut.first, inOut.last, applied);
+    else if (type == kTrackerSphereType)
+      ExportSphereText(spec, inOut.first, inOut.last, applied);
+    else if (type == kTracker3DType && Run3DExportDialog(Last3DFieldOfView()))
+      Export3DMotionText(spec, inOut.first, inOut.last, applied, Last3DFieldOfView());
+  } catch (const LException& e) {
+    ReportExportError(e);
+  }
+  return true;
+}
+
+// The After Effects keyframe text of the clip's in/out range, as the clipboard's only text.
+void CopyKeyframesToClipboard(FilmClass& canvas, MultiTrackers& set) {
+  try {
+    AppliedTracker applied;
+    applied.framesPerSecond = LiveToolSettings().appliedTrackerDefault;
+    if (!RunTrackerExportDialog(applied, set, "Export tracker data", kAppliedKeyframeExport))
+      return;
+    const ClipFrameRange& inOut = canvas.GetClip().GetInOutRange();
+    if (inOut.empty)
+      ThrowLException(kGenericError, "tracker export: the clip's in/out range is empty");
+    PtrString text(kTrackerTextCapacity);
+    BuildAfterEffectsText(inOut.first, inOut.last, applied, text);
+    PutClipboardText(std::string(text.GetData(), size_t(text.GetLength())));
+  } catch (const LException& e) {
+    ReportExportError(e);
+  }
 }
 
 void LoadAllTrackers(FilmClass& canvas, MultiTrackers& set) {
@@ -633,7 +688,10 @@ void MotionTrackListView::DoPaletteMenu(SInt32 item) {
         RunTrackerSettingsDialog();
         break;
       case kPaletteMenuSaveAll:
-        SaveAllTrackers(*mCanvas, *set);
+        SaveTrackers(*mCanvas, *set);
+        break;
+      case kPaletteMenuCopyKeyframes:
+        CopyKeyframesToClipboard(*mCanvas, *set);
         break;
       case kPaletteMenuLoadAll:
         LoadAllTrackers(*mCanvas, *set);

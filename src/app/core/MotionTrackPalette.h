@@ -34,7 +34,8 @@ class MotionTrackListView : public LView, public LListener, public LPeriodical {
   void ListenToMessage(MessageT message, void* ioParam) override;
   void SpendTime(const EventRecord& event) override;
   void Track();
-  // The palette's pop-up menu: the Tracker Settings dialog, saving and loading tracker files.
+  // The palette's pop-up menu: the Tracker Settings dialog, saving and loading tracker files,
+  // exporting tracker data to files and the clipboard.
   void DoPaletteMenu(SInt32 item);
 
  private:
@@ -52,6 +53,7 @@ enum : SInt32 {
   kPaletteMenuRest = 2,  // the separator
   kPaletteMenuSaveAll = 3,
   kPaletteMenuLoadAll = 4,
+  kPaletteMenuCopyKeyframes = 5,
 };
 
 // The Track command's options (subpixel step, channel, direction, going on off the frame) from

@@ -1,0 +1,8 @@
+#include "app/core/TextClipboard.h"
+
+namespace {
+std::string gHeld;
+}
+
+void PutClipboardText(const std::string& text) { gHeld = text; }
+const std::string& HeldClipboardText() { return gHeld; }
