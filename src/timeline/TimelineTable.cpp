@@ -20,12 +20,15 @@ namespace {
 
 constexpr SInt16 kKeyframeSlop = 3;
 
-// The layer's animatable parameters in the order their rows show: geometry, then combine. The
-// anchor point is set in the composition window and has no row yet.
+// The layer's animatable parameters in the order their rows show: the anchor point first, the
+// rest of the geometry, then combine. The anchor counts in pixels of the layer's clip, so a layer
+// without one (its clip not found) shows no anchor row rather than a row that cannot draw.
 std::vector<KeyframedParameter*> LayerParameters(const CompLayer& layer) {
+  const GeometryNode& geometry = layer.GetGeometryNode();
+  KeyframedParameter* anchor = &geometry.GetAnchorParameter();
   std::vector<KeyframedParameter*> out;
-  const KeyframedParameter* anchor = &layer.GetGeometryNode().GetAnchorParameter();
-  for (const CompNode* node : {static_cast<const CompNode*>(&layer.GetGeometryNode()),
+  if (layer.GetInputNode().GetClip() != nullptr) out.push_back(anchor);
+  for (const CompNode* node : {static_cast<const CompNode*>(&geometry),
                                static_cast<const CompNode*>(&layer.GetCombineNode())})
     for (SInt32 i = 0; i < node->GetParameterCount(); ++i)
       if (auto* p = dynamic_cast<KeyframedParameter*>(&node->GetParameter(i)); p && p != anchor)

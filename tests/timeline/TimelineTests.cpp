@@ -288,14 +288,14 @@ class Timeline : public uitest::ControlsFixture {
 TEST_F(Timeline, RowsFollowLayersInsertedDeletedAndMoved) {
   EXPECT_EQ(Rows(), "C B A");
   ParameterRow("B", "Opacity");
-  EXPECT_EQ(Rows(), "C B .Position .Rotation .Scale .Opacity A");
+  EXPECT_EQ(Rows(), "C B .Anchor Point .Position .Rotation .Scale .Opacity A");
 
   PatternClip d{{1, 4}, 16, 12, Solid};
   auto add = std::make_unique<AddLayerAction>(&graph, &d, 1);
   AddLayerAction& added = *add;
   Post(std::move(add));
   graph.FindLayerByID(added.GetLayerID())->SetName("D");
-  EXPECT_EQ(Rows(), "C B .Position .Rotation .Scale .Opacity D A");
+  EXPECT_EQ(Rows(), "C B .Anchor Point .Position .Rotation .Scale .Opacity D A");
 
   Post(std::make_unique<DeleteLayerAction>(&graph, Row("B").GetLayerID()));
   EXPECT_EQ(Rows(), "C D A");
@@ -305,10 +305,11 @@ TEST_F(Timeline, RowsFollowLayersInsertedDeletedAndMoved) {
 
   Row("C").Expand();
   Post(std::make_unique<MoveLayerAction>(&graph, Row("C").GetLayerID(), 0));
-  EXPECT_EQ(Rows(), "B D A C .Position .Rotation .Scale .Opacity");  // expanded where it went
+  EXPECT_EQ(Rows(),
+            "B D A C .Anchor Point .Position .Rotation .Scale .Opacity");  // expanded where it went
   Undo();
   Undo();  // the added layer goes (the move replaced the deletion's redo)
-  EXPECT_EQ(Rows(), "C .Position .Rotation .Scale .Opacity B A");
+  EXPECT_EQ(Rows(), "C .Anchor Point .Position .Rotation .Scale .Opacity B A");
 }
 
 TEST_F(Timeline, ParameterRowsShowTheValueAtTheCurrentTime) {
@@ -530,6 +531,70 @@ TEST_F(Timeline, TypedPointCoordinatesCommitInPixels) {
               0.5);
   Undo();
   EXPECT_EQ(KeyFrames(position), (std::vector<SInt64>{0}));
+}
+
+// The anchor point's row comes first under its layer and shows the anchor in pixels of the
+// layer's clip (here 40 x 20 in the 16 x 12 composition), typed as the position is: one undo step
+// at the current time, a key there while keyframing. The layer's picture moves the other way:
+// the composition's middle shows the clip's column under the anchor.
+void Columns(SInt32, SInt32 x, SInt32, UInt8* p) {
+  p[0] = UInt8(x * 6);
+  p[1] = p[2] = 0;
+  p[3] = 255;
+}
+
+TEST_F(Timeline, TheAnchorRowCountsInTheClipsPixelsAndMovesThePictureTheOtherWay) {
+  PatternClip wide{{1, 5}, 40, 20, Columns};
+  graph.AddLayer(std::make_unique<CompLayer>(&wide)).SetName("W");
+  table->SyncLayerRows();
+  CParameterItem& row = ParameterRow("W", "Anchor Point");
+  EXPECT_EQ(Rows(), "W .Anchor Point .Position .Rotation .Scale .Opacity C B A");
+  KeyframedParameter& anchor = row.GetParameter();
+  EXPECT_EQ(&anchor, &Row("W").GetLayer().GetGeometryNode().GetAnchorParameter());
+  EXPECT_EQ(row.GetValueText(), "20.0, 10.0");
+  EXPECT_EQ(ParameterRow("W", "Position").GetValueText(), "8.0, 6.0");
+  // The clip's column at the composition's middle pixel (8, 6).
+  auto middleColumn = [&] {
+    const CompFramePtr frame = graph.GetFrame(graph.GetCurrentTime());
+    return frame ? int(frame->Pixel(8, 6)[0]) / 6 : -1;
+  };
+  EXPECT_EQ(middleColumn(), 20);
+
+  Post(row.CommitPointText(0, "10"));
+  EXPECT_EQ(undo.CountActions(), 1);
+  const auto& typed = static_cast<const Point2DFloatParameterValue&>(anchor.GetValueAt(Frames(0)));
+  EXPECT_FLOAT_EQ(typed.x, 25);  // percent of the clip's 40 columns, not the composition's 16
+  EXPECT_FLOAT_EQ(typed.y, 50);
+  EXPECT_EQ(row.GetValueText(), "10.0, 10.0");
+  EXPECT_TRUE(anchor.GetKeyframes().empty());
+  EXPECT_EQ(middleColumn(), 10);  // the picture went 10 pixels right
+  Undo();
+  EXPECT_EQ(row.GetValueText(), "20.0, 10.0");
+  EXPECT_EQ(middleColumn(), 20);
+
+  // Keyframing: a key at the first frame, a typed value keys the 30th.
+  table->SetCurrentFrame(1);
+  Post(row.ToggleKeyframeAtCurrentTime());
+  table->SetCurrentFrame(30);
+  Post(row.CommitPointText(1, "5"));
+  EXPECT_EQ(KeyFrames(anchor), (std::vector<SInt64>{0, 29}));
+  EXPECT_EQ(row.GetValueText(), "20.0, 5.0");
+  std::vector<std::pair<SInt16, Keyframe*>> marks;
+  row.GetKeyframePixels(marks);
+  EXPECT_EQ(marks.size(), 2u);  // its strip shows both keys
+  Undo();
+  EXPECT_EQ(KeyFrames(anchor), (std::vector<SInt64>{0}));
+}
+
+// A layer whose clip is gone has no pixels to count its anchor in: no anchor row, and the other
+// rows still show their values.
+TEST_F(Timeline, ALayerWithoutAClipShowsNoAnchorRow) {
+  graph.AddLayer(std::make_unique<CompLayer>(nullptr)).SetName("N");
+  table->SyncLayerRows();
+  ParameterRow("N", "Position");
+  EXPECT_EQ(Rows(), "N .Position .Rotation .Scale .Opacity C B A");
+  for (CRowItem* child : Row("N").GetChildren())
+    EXPECT_NO_THROW(static_cast<CLayerTimelineItem*>(child)->GetValueText());
 }
 
 // The navigator keys the current time, a typed value changes the key, and the composition's
@@ -886,23 +951,25 @@ class TimelineEffect : public Timeline {
 };
 
 TEST_F(TimelineEffect, EffectRowsFollowTheLayersEffectsAndShowTheirParameters) {
-  EXPECT_EQ(Rows(), "C .Position .Rotation .Scale .Opacity .Shade B A");
+  EXPECT_EQ(Rows(), "C .Anchor Point .Position .Rotation .Scale .Opacity .Shade B A");
   EffectRow().Expand();  // the data parameter has no row
   EXPECT_EQ(Rows(),
-            "C .Position .Rotation .Scale .Opacity .Shade ..Amount ..Count ..Turn ..Channels "
+            "C .Anchor Point .Position .Rotation .Scale .Opacity .Shade ..Amount ..Count ..Turn "
+            "..Channels "
             "..Paint ..Centre ..Colour B A");
   // A second effect comes in below the first, which stays open; undo takes it out again.
   Post(std::make_unique<AddEffectAction>(&graph, Row("C").GetLayerID(),
                                          std::make_unique<ShadeEffect>(ObjectID{7, 2})));
   EXPECT_EQ(Rows(),
-            "C .Position .Rotation .Scale .Opacity .Shade ..Amount ..Count ..Turn ..Channels "
+            "C .Anchor Point .Position .Rotation .Scale .Opacity .Shade ..Amount ..Count ..Turn "
+            "..Channels "
             "..Paint ..Centre ..Colour .Shade B A");
   Undo();
   Undo();  // the first effect goes too
-  EXPECT_EQ(Rows(), "C .Position .Rotation .Scale .Opacity B A");
+  EXPECT_EQ(Rows(), "C .Anchor Point .Position .Rotation .Scale .Opacity B A");
   undo.Redo();  // back, closed
   table->SyncLayerRows();
-  EXPECT_EQ(Rows(), "C .Position .Rotation .Scale .Opacity .Shade B A");
+  EXPECT_EQ(Rows(), "C .Anchor Point .Position .Rotation .Scale .Opacity .Shade B A");
   EXPECT_EQ(EffectParameter("Amount").GetValueText(), "0.0");
   EXPECT_EQ(EffectParameter("Count").GetValueText(), "3");
   EXPECT_EQ(EffectParameter("Turn").GetValueText(), "0x 0.0");
@@ -917,7 +984,7 @@ TEST_F(TimelineEffect, EffectRowsFollowTheLayersEffectsAndShowTheirParameters) {
   undo.PushAction(new AddEffectAction(&graph, Row("C").GetLayerID(),
                                       std::make_unique<ShadeEffect>(ObjectID{7, 3})));
   table->SyncLayerRows();
-  EXPECT_EQ(Rows(), "C .Position .Rotation .Scale .Opacity .Shade B A");
+  EXPECT_EQ(Rows(), "C .Anchor Point .Position .Rotation .Scale .Opacity .Shade B A");
   EXPECT_EQ(EffectRow().GetEffectID(), (ObjectID{7, 3}));
 }
 

@@ -7,7 +7,8 @@
 // project of two solid clips has its top layer set to Multiply from the layer row's popup and its
 // opacity typed, and the composition window's pixels are checked against the same recipe
 // rendered here (build/layermode.png); the same project's layers take their modes from the Layer
-// menu and from a layer row's context menu. The right button on a key, on a parameter's row, on a
+// menu and from a layer row's context menu, and its front layer's typed anchor point moves its
+// picture (build/anchorrow.png). The right button on a key, on a parameter's row, on a
 // layer row and below the rows opens each place's own menu, whose commands are run and undone
 // (build/tlcontext-*.png).
 #include <gtest/gtest.h>
@@ -584,54 +585,55 @@ TEST_F(TimelineUnderWine, LayersMoveKeysCopyAndPasteAndEveryStepUndoes) {
   ClickAt(700, 10);
   const int now = NowColumn();
   ASSERT_NEAR(now, 700, 1);
-  EXPECT_FALSE(KeyShown(5, now));  // rows: Overlay, Position, Rotation, Scale, Opacity, Plate
-  ClickAt(kNavigator, Middle(5));
-  EXPECT_TRUE(KeyShown(5, now));
+  // Rows: Overlay, Anchor Point, Position, Rotation, Scale, Opacity, Plate.
+  EXPECT_FALSE(KeyShown(6, now));
+  ClickAt(kNavigator, Middle(6));
+  EXPECT_TRUE(KeyShown(6, now));
 
   // Select the key, copy it, paste it onto the plate at a later time.
-  ClickAt(now, Middle(5));
-  EXPECT_EQ(At(now + 2, Middle(5)), TimelineWindow::kSelectedKeyColor);
-  RightClick(Screen(200, Middle(5)).x, Screen(200, Middle(5)).y);
+  ClickAt(now, Middle(6));
+  EXPECT_EQ(At(now + 2, Middle(6)), TimelineWindow::kSelectedKeyColor);
+  RightClick(Screen(200, Middle(6)).x, Screen(200, Middle(6)).y);
   Chord({'C'});
   Sleep(300);
-  ClickAt(100, Middle(6));  // the plate's row
+  ClickAt(100, Middle(7));  // the plate's row
   ClickAt(850, 10);
   const int later = NowColumn();
   ASSERT_NEAR(later, 850, 1);
-  const POINT menuAt = Screen(200, Middle(5));  // a parameter row's menu: a layer row has its own
+  const POINT menuAt = Screen(200, Middle(6));  // a parameter row's menu: a layer row has its own
   RightClick(menuAt.x, menuAt.y);
   Chord({'P'});
   Sleep(300);
-  ClickAt(6, Middle(6));  // open the plate's row: Position 7, Rotation 8, Scale 9, Opacity 10
-  EXPECT_TRUE(KeyShown(10, later));
-  EXPECT_FALSE(KeyShown(10, now));
-  EXPECT_TRUE(KeyShown(5, now));
+  ClickAt(6, Middle(7));  // open the plate's row: Anchor Point 8, Position 9, ..., Opacity 12
+  EXPECT_TRUE(KeyShown(12, later));
+  EXPECT_FALSE(KeyShown(12, now));
+  EXPECT_TRUE(KeyShown(6, now));
 
   // Drag the pasted key 60 pixels earlier.
-  const POINT key = Screen(later, Middle(10));
+  const POINT key = Screen(later, Middle(12));
   Press(key.x, key.y);
   for (int dx = 10; dx <= 60; dx += 10) DragTo(key.x - dx, key.y);
   Release(key.x - 60, key.y);
-  EXPECT_NEAR(KeyColumn(10), later - 60, 7);
-  EXPECT_FALSE(KeyShown(10, later));
+  EXPECT_NEAR(KeyColumn(12), later - 60, 7);
+  EXPECT_FALSE(KeyShown(12, later));
   Shot("timeline.png");
 
   // Undo Step takes back the key's drag, the paste, then the key, then the move.
   SetForegroundWindow(mTimeline);
   UndoStep();
-  EXPECT_EQ(KeyColumn(10), later);
+  EXPECT_EQ(KeyColumn(12), later);
   UndoStep();
-  EXPECT_FALSE(KeyShown(10, later));
-  EXPECT_TRUE(KeyShown(5, now));
+  EXPECT_FALSE(KeyShown(12, later));
+  EXPECT_TRUE(KeyShown(6, now));
   UndoStep();
-  EXPECT_FALSE(KeyShown(5, now));
+  EXPECT_FALSE(KeyShown(6, now));
   UndoStep();
   EXPECT_EQ(BarLeft(1), overlayLeft);
   Shot("timeline-undone.png");
 
   // A typed value: a double click on the plate's opacity, 50 and Return; Undo Step takes it back.
-  const long shown = ValueSignature(10);
-  const POINT value = Screen(kOutline - 30, Middle(10));
+  const long shown = ValueSignature(12);
+  const POINT value = Screen(kOutline - 30, Middle(12));
   MoveMouse(value.x, value.y);
   Sleep(100);
   for (int click = 0; click < 2; ++click) {  // within the double-click time
@@ -644,10 +646,10 @@ TEST_F(TimelineUnderWine, LayersMoveKeysCopyAndPasteAndEveryStepUndoes) {
   TypeDigits("50");
   Chord({VK_RETURN});
   Sleep(800);
-  EXPECT_NE(ValueSignature(10), shown);
+  EXPECT_NE(ValueSignature(12), shown);
   Shot("timeline-typed.png");
   UndoStep();
-  EXPECT_EQ(ValueSignature(10), shown);
+  EXPECT_EQ(ValueSignature(12), shown);
 }
 
 // A menu item chosen as a person does: the pointer onto it, a pause, a click.
@@ -703,18 +705,18 @@ TEST_F(TimelineUnderWine, EachPlacesContextMenuRunsItsCommandsUndoRestores) {
     return nullptr;
   };
 
-  // The overlay's row opened, a key of its opacity at a time (rows: Overlay, Position, Rotation,
-  // Scale, Opacity, Plate).
+  // The overlay's row opened, a key of its opacity at a time (rows: Overlay, Anchor Point,
+  // Position, Rotation, Scale, Opacity, Plate).
   ClickAt(6, Middle(1));
   ClickAt(700, 10);
   const int now = NowColumn();
   ASSERT_NEAR(now, 700, 1);
-  ClickAt(kNavigator, Middle(5));
-  ASSERT_TRUE(KeyShown(5, now));
+  ClickAt(kNavigator, Middle(6));
+  ASSERT_TRUE(KeyShown(6, now));
 
   // On the key, 2 pixels beside its middle: Hold, Linear (checked), Spline, then the
   // parameter's items and the clipboard's.
-  HWND menu = openAt(now + 2, Middle(5), 8);
+  HWND menu = openAt(now + 2, Middle(6), 8);
   ASSERT_NE(menu, nullptr) << "no key menu of eight items";
   std::vector<MenuBand> items = MenuBands(menu);
   EXPECT_FALSE(items[0].marked);
@@ -722,7 +724,7 @@ TEST_F(TimelineUnderWine, EachPlacesContextMenuRunsItsCommandsUndoRestores) {
   frameShot("tlcontext-key.png");
   ChooseItem(menu, items[0]);  // Hold
   EXPECT_EQ(FrontPopup(), nullptr) << "the menu stays open";
-  menu = openAt(now + 2, Middle(5), 8);
+  menu = openAt(now + 2, Middle(6), 8);
   ASSERT_NE(menu, nullptr) << "no key menu the second time";
   items = MenuBands(menu);
   EXPECT_TRUE(items[0].marked) << "Hold carries no check mark";
@@ -730,7 +732,7 @@ TEST_F(TimelineUnderWine, EachPlacesContextMenuRunsItsCommandsUndoRestores) {
   closeMenus();
   SetForegroundWindow(mTimeline);
   UndoStep();
-  menu = openAt(now + 2, Middle(5), 8);
+  menu = openAt(now + 2, Middle(6), 8);
   ASSERT_NE(menu, nullptr) << "no key menu after the undo";
   items = MenuBands(menu);
   EXPECT_FALSE(items[0].marked) << "Hold still checked after Undo Step";
@@ -739,20 +741,20 @@ TEST_F(TimelineUnderWine, EachPlacesContextMenuRunsItsCommandsUndoRestores) {
 
   // On the same row away from the key: Select All Keyframes, Delete All Keyframes, View In Curve
   // Editor, Copy Keyframes, Paste Keyframes. Delete All takes the key; Undo Step brings it back.
-  menu = openAt(200, Middle(5), 5);
+  menu = openAt(200, Middle(6), 5);
   ASSERT_NE(menu, nullptr) << "no parameter menu of five items";
   frameShot("tlcontext-parameter.png");
   ChooseItem(menu, MenuBands(menu)[1]);  // Delete All Keyframes
-  EXPECT_NE(WaitFor([&] { return KeyShown(5, now) ? nullptr : HWND(1); }, 5000), nullptr)
+  EXPECT_NE(WaitFor([&] { return KeyShown(6, now) ? nullptr : HWND(1); }, 5000), nullptr)
       << "the key stays";
   SetForegroundWindow(mTimeline);
   UndoStep();
-  EXPECT_NE(WaitFor([&] { return KeyShown(5, now) ? HWND(1) : nullptr; }, 5000), nullptr)
+  EXPECT_NE(WaitFor([&] { return KeyShown(6, now) ? HWND(1) : nullptr; }, 5000), nullptr)
       << "Undo Step did not bring the key back";
 
-  // On the plate's layer row (row 6): the layer's menu; Layer Settings > Motion Blur.
+  // On the plate's layer row (row 7): the layer's menu; Layer Settings > Motion Blur.
   auto openMotionBlur = [&]() -> HWND {
-    HWND layer = openAt(100, Middle(6), 6);
+    HWND layer = openAt(100, Middle(7), 6);
     if (layer == nullptr) return nullptr;
     ChooseItem(layer, MenuBands(layer)[3]);  // "Layer Settings": opens its submenu
     return WaitFor([] { return PopupWithItems(3); }, 5000);
@@ -814,7 +816,7 @@ TEST_F(TimelineUnderWine, EachPlacesContextMenuRunsItsCommandsUndoRestores) {
 
   // Last, as its window comes over the timeline: View In Curve Editor of the opacity's menu.
   SetForegroundWindow(mTimeline);
-  menu = openAt(200, Middle(5), 5);
+  menu = openAt(200, Middle(6), 5);
   ASSERT_NE(menu, nullptr) << "no parameter menu for the curve editor";
   ChooseItem(menu, MenuBands(menu)[2]);
   EXPECT_NE(WaitFor([&] { return FindChildTitled(client, "Curve Editor"); }, 10000), nullptr)
@@ -970,9 +972,10 @@ TEST_F(LayerModeUnderWine, MultiplyFromThePopupAndATypedOpacityShowInTheComposit
   EXPECT_TRUE(ShowsSoon(fullMultiply, 2))
       << "Multiply at 100 % shows " << Hex(Shown()) << ", not " << Hex(fullMultiply);
 
-  // The front layer's opacity (rows: Front, Position, Rotation, Scale, Opacity, Back) typed as 70.
+  // The front layer's opacity (rows: Front, Anchor Point, Position, Rotation, Scale, Opacity,
+  // Back) typed as 70.
   ClickAt(6, Middle(1));
-  DoubleClickAt(kOutline - 30, Middle(5));
+  DoubleClickAt(kOutline - 30, Middle(6));
   TypeDigits("70");
   Chord({VK_RETURN});
   EXPECT_TRUE(ShowsSoon(expected))
@@ -986,6 +989,58 @@ TEST_F(LayerModeUnderWine, MultiplyFromThePopupAndATypedOpacityShowInTheComposit
   EXPECT_TRUE(ShowsSoon(fullMultiply, 2)) << "after one undo " << Hex(Shown());
   UndoStep();
   EXPECT_TRUE(ShowsSoon(front)) << "after two undos " << Hex(Shown());
+}
+
+// The front layer's anchor point typed in its row (the first under the layer) as 40 across,
+// half its width: the front picture goes 40 pixels right, so the composition shows the back
+// layer left of column 40 and the front from there on; Ctrl+Z puts it back
+// (build/anchorrow.png).
+TEST_F(LayerModeUnderWine, ATypedAnchorPointMovesTheLayersPictureTheOtherWayCtrlZRestores) {
+  OpenModeProject();
+  if (HasFatalFailure()) return;
+  const COLORREF front = RGB(kFront[0], kFront[1], kFront[2]);
+  const COLORREF back = RGB(kBack[0], kBack[1], kBack[2]);
+  // Image pixels on row 30, away from the selected layer's handles.
+  auto imageAt = [&](int x) {
+    HDC screen = GetDC(nullptr);
+    const COLORREF c = GetPixel(screen, mImageTopLeft.x + x, mImageTopLeft.y + 30);
+    ReleaseDC(nullptr, screen);
+    return c;
+  };
+  auto shows = [&](int x, COLORREF colour) {
+    return WaitFor([&] { return imageAt(x) == colour ? HWND(1) : nullptr; }, 8000) != nullptr;
+  };
+  ASSERT_EQ(imageAt(20), front);
+
+  // Rows: Front, Anchor Point, Position, Rotation, Scale, Opacity, Back. The anchor's x field,
+  // double-clicked, takes 40; typed again when a loaded machine lost the double click.
+  constexpr int kAnchorRow = 2;
+  ClickAt(6, Middle(1));
+  const long shown = ValueSignature(kAnchorRow);
+  ASSERT_NE(shown, 0) << "the anchor's row shows no value";
+  const int xField = kOutline - TimelineWindow::kValueMargin - TimelineWindow::kValueWidth + 15;
+  for (int attempt = 0; attempt < 3 && ValueSignature(kAnchorRow) == shown; ++attempt) {
+    DoubleClickAt(xField, Middle(kAnchorRow));
+    TypeDigits("40");
+    Chord({VK_RETURN});
+    WaitFor([&] { return ValueSignature(kAnchorRow) != shown ? HWND(1) : nullptr; }, 3000);
+  }
+  EXPECT_NE(ValueSignature(kAnchorRow), shown) << "the anchor's row does not show the typed x";
+  EXPECT_TRUE(shows(20, back)) << "column 20 shows " << Hex(imageAt(20)) << ", not the back";
+  EXPECT_EQ(imageAt(38), back) << "the front picture starts before column 40";
+  EXPECT_EQ(imageAt(42), front) << "the front picture does not reach column 42";
+  EXPECT_EQ(imageAt(kModeWidth - 10), front);
+  Sleep(300);
+  FrameShot("anchorrow.png");
+
+  // Ctrl+Z: the anchor back in the middle, the front picture over the whole image again.
+  SetForegroundWindow(mTimeline);
+  Sleep(300);
+  Chord({VK_CONTROL, 'Z'});
+  EXPECT_TRUE(shows(20, front)) << "after Ctrl+Z column 20 shows " << Hex(imageAt(20));
+  EXPECT_NE(WaitFor([&] { return ValueSignature(kAnchorRow) == shown ? HWND(1) : nullptr; }, 5000),
+            nullptr)
+      << "after Ctrl+Z the anchor's row does not show the middle again";
 }
 
 // The Layer menu's Transfer Mode submenu, opened with the keys, gives the layer selected in the
@@ -1214,9 +1269,9 @@ TEST_F(LayerModeUnderWine, AnEffectsRowsSetItsParametersAndTheCompositionShowsTh
   EXPECT_EQ(FindDialogOf(mVistrel), nullptr) << ChildTexts(FindDialogOf(mVistrel));
   EXPECT_TRUE(matches(plain)) << "Blur at 0 pixels changed the image";
 
-  // The layer's row opened: its four properties, then Blur (row 6); Blur's opened: Type of Blur,
-  // Channels, Link Vertical, Horizontal (row 10), Vertical, Blend With Original.
-  constexpr int kBlurRow = 6, kTypeRow = 7, kHorizontalRow = 10;
+  // The layer's row opened: its five properties, then Blur (row 7); Blur's opened: Type of Blur,
+  // Channels, Link Vertical, Horizontal (row 11), Vertical, Blend With Original.
+  constexpr int kBlurRow = 7, kTypeRow = 8, kHorizontalRow = 11;
   const int triangle = TimelineWindow::RowIndent(2) + TimelineWindow::kEffectTriangleOffset + 4;
   const int indentOfSwitch = TimelineWindow::RowIndent(2) + CEffectItem::kSwitchInset;
   ClickAt(6, Middle(1));
@@ -1312,9 +1367,9 @@ TEST_F(LayerModeUnderWine, AnEffectsPopupNumberBoxAndColourRowsChangeTheImageUnd
   shown = ScreenPixels(image);
   const std::vector<UInt8> keyed = shown;
 
-  // Rows: the layer, its four properties, ColorKey (6), opened: Color (7), Min, Max (9), Invert
-  // Matte (10), Merge Matte, View (12).
-  constexpr int kEffectRow = 6, kColorRow = 7, kMaxRow = 9, kInvertRow = 10, kViewRow = 12;
+  // Rows: the layer, its five properties, ColorKey (7), opened: Color (8), Min, Max (10), Invert
+  // Matte (11), Merge Matte, View (13).
+  constexpr int kEffectRow = 7, kColorRow = 8, kMaxRow = 10, kInvertRow = 11, kViewRow = 13;
   const int triangle = TimelineWindow::RowIndent(2) + TimelineWindow::kEffectTriangleOffset + 4;
   ClickAt(6, Middle(1));
   const long closed = ValueSignature(kMaxRow);
