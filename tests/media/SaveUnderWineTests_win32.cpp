@@ -243,8 +243,9 @@ TEST_F(SaveUnderWine, AClipSavesAsAMovieAndAsImageSequencesThroughTheSaveDialog)
     const std::string path = OutFolder() + "\\" + c.file;
     DeleteFileA(path.c_str());
     ASSERT_TRUE(SaveACopy(c.type, c.jpeg, OutFolder() + "\\" + c.name, c.shot));
-    if (c.type == std::string("Microsoft AVI"))
+    if (c.type == std::string("Microsoft AVI")) {
       EXPECT_TRUE(AcceptAviCompressorDialog(mVistrel)) << "no compressor dialog to answer";
+    }
     EXPECT_NE(WaitFor([&] { return FileThere(path) ? HWND(1) : nullptr; }, 20000), nullptr);
     Sleep(500);
     EXPECT_EQ(FindVisibleWindowOf(mVistrel, "#32770"), nullptr)

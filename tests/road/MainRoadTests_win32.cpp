@@ -1275,8 +1275,9 @@ TEST_F(MainRoad, Step07SavesTheClipAsAMovieAndAnAvi) {
     Shot(std::string("07-save-copy-dialog-") + (copy.file + std::strlen(copy.file) - 3));
     const auto begun = Clock::now();
     ASSERT_TRUE(AnswerFileDialog(dialog, Out("road-copy"))) << ChildTexts(NoBox());
-    if (copy.type == std::string("Microsoft AVI"))
+    if (copy.type == std::string("Microsoft AVI")) {
       EXPECT_TRUE(AcceptAviCompressorDialog(R().vistrel)) << "no compressor dialog to answer";
+    }
     EXPECT_NE(WaitFor([&] { return FileThere(Out(copy.file)) ? HWND(1) : nullptr; }, 30000),
               nullptr)
         << "no " << copy.file << "; box: " << ChildTexts(NoBox());
