@@ -145,24 +145,7 @@ OSErr WriteKeyframeFile(const FSSpec& spec, const std::function<void(PtrString&)
   if (capacity > SInt64(1) << 30)
     ThrowLException(kGenericError, "tracker export: frames {} to {}, too many for one text", first,
                     last);
-  std::unique_ptr<PtrString> text;
-  try {
-    text = std::make_unique<PtrString>(SInt32(capacity));
-  } catch (const LException&) {
-    return memFullErr;
-  }
-  build(*text);
-  LFileStream file(spec);
-  file.CreateNewDataFile(creator, kTrackerTextType);
-  file.OpenDataFork(fsRdWrPerm);
-  try {
-    file.WriteBlock(text->GetData(), text->GetLength());
-  } catch (...) {
-    file.CloseDataFork();
-    throw;
-  }
-  file.CloseDataFork();
-  return noErr;
+  return WriteTrackerTextFile(spec, creator, SInt32(capacity), build);
 }
 
 bool IsVersion4(const AppliedTracker& s) { return s.aeVersion == 4.0f; }

@@ -185,15 +185,22 @@ void BuildRawTrackerText(SInt32 first, SInt32 last, MultiTrackers& set, PtrStrin
 }
 
 OSErr ExportRawTrackerText(const FSSpec& spec, SInt32 first, SInt32 last, MultiTrackers& set) {
+  return WriteTrackerTextFile(
+      spec, kTrackerFileCreator, kTrackerTextCapacity,
+      [&](PtrString& text) { BuildRawTrackerText(first, last, set, text); });
+}
+
+OSErr WriteTrackerTextFile(const FSSpec& spec, OSType creator, SInt32 capacity,
+                           const std::function<void(PtrString&)>& build) {
   std::unique_ptr<PtrString> text;
   try {
-    text = std::make_unique<PtrString>(kTrackerTextCapacity);
+    text = std::make_unique<PtrString>(capacity);
   } catch (const LException&) {
     return memFullErr;
   }
-  BuildRawTrackerText(first, last, set, *text);
+  build(*text);
   LFileStream file(spec);
-  file.CreateNewDataFile(kTrackerFileCreator, kTrackerTextType);
+  file.CreateNewDataFile(creator, kTrackerTextType);
   file.OpenDataFork(fsRdWrPerm);
   try {
     file.WriteBlock(text->GetData(), text->GetLength());

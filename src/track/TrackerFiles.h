@@ -8,6 +8,8 @@
 //   u32 tracker count, then each tracker's saved record (Tracker::Write)
 #pragma once
 
+#include <functional>
+
 #include "app/base/PtrString.h"
 #include "platform/classlib/LStream.h"
 #include "platform/toolbox/MacTypes.h"
@@ -60,3 +62,7 @@ void AppendTrackerFloat(PtrString& text, float value, SInt16 decimals);
 void BuildRawTrackerText(SInt32 first, SInt32 last, MultiTrackers& set, PtrString& text);
 // A new 'TEXT' file holding the raw text; -108 when the text buffer cannot be had.
 OSErr ExportRawTrackerText(const FSSpec& spec, SInt32 first, SInt32 last, MultiTrackers& set);
+// A new text file of the creator holding what `build` puts in a text of `capacity` bytes;
+// memFullErr when the text cannot be had. The file is closed on every way out.
+OSErr WriteTrackerTextFile(const FSSpec& spec, OSType creator, SInt32 capacity,
+                           const std::function<void(PtrString&)>& build);

@@ -7,6 +7,7 @@
 #include "app/base/Alerts.h"
 #include "app/base/FilePaths.h"
 #include "app/base/PStrings.h"
+#include "app/core/ToolboxHelpers.h"
 #include "app/core/WindowServices.h"
 #include "clip/Clip.h"
 #include "graphics/PixelFormat.h"
@@ -146,20 +147,8 @@ SInt16 BrushesView::SaveBrushSet() {
   EnsureSpecExtension(spec, kBrushSetExtension);
   // Made whole in memory first, so a failure leaves no half-written file behind.
   const std::vector<UInt8> bytes = mPalette.WriteBrushList();
-  LFileStream file(spec);
-  try {
-    file.CreateNewDataFile(kBrushSetCreator, kBrushSetFileType);
-    file.OpenDataFork(fsRdWrPerm);
-    file.SetLength(0);
-    SInt32 length = SInt32(bytes.size());
-    file.WriteBlock(bytes.data(), length);
-    file.CloseDataFork();
-  } catch (const LException& e) {
-    file.CloseDataFork();
-    FSpDelete(&spec);
-    return SInt16(e.GetErrorCode() != 0 ? e.GetErrorCode() : kGenericError);
-  }
-  return 0;
+  return WriteNewDataFile(spec, kBrushSetCreator, kBrushSetFileType, bytes.data(),
+                          SInt32(bytes.size()));
 }
 
 SInt16 BrushesView::LoadBrushSet(bool append) {

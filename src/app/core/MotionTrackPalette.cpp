@@ -8,11 +8,13 @@
 
 #include "app/base/Alerts.h"
 #include "app/base/FilePaths.h"
+#include "app/base/PStrings.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/PrefsSettings.h"
 #include "app/core/SmallDialogs.h"
 #include "app/core/StDrawIntoPort.h"
 #include "app/core/TextClipboard.h"
+#include "app/core/ToolboxHelpers.h"
 #include "app/core/TrackerExportDialog.h"
 #include "app/project/ProjectDoc.h"
 #include "app/tools/ToolRegistry.h"
@@ -45,18 +47,6 @@ namespace {
 constexpr SInt16 kRowHeight = 20;
 constexpr SInt16 kSwatchWidth = 18;
 MotionTrackListView* gList = nullptr;
-
-void ToPascal(const std::string& text, Str255 out) {
-  const size_t n = std::min<size_t>(text.size(), 255);
-  out[0] = UInt8(n);
-  std::memcpy(out + 1, text.data(), n);
-}
-
-void Alert(const char* text) {
-  Str255 message;
-  ToPascal(text, message);
-  ShowAlertOnce(message);
-}
 
 // The trackers are saved with the project: a change the project does not hear of leaves Save
 // disabled and is lost at a quit that asks nothing.
@@ -281,7 +271,7 @@ std::string ClipName(FilmClass& canvas) {
 void ReportExportError(const LException& e) {
   std::string words = e.what();
   if (words.rfind("tracker export", 0) != 0) words = "tracker export: " + words;
-  Alert(words.c_str());
+  AlertText(words.c_str());
 }
 
 // The whole save: the file and its type, the type's options, then its writer. False when nothing
@@ -289,7 +279,7 @@ void ReportExportError(const LException& e) {
 bool SaveTrackers(FilmClass& canvas, MultiTrackers& set) {
   TrackerIterator withData(&set, kTrackerHasData);
   if (withData.Count() == 0) {
-    Alert("There are no trackers in the clip with valid data.");
+    AlertText("There are no trackers in the clip with valid data.");
     return false;
   }
   FSSpec spec;
@@ -357,7 +347,7 @@ void LoadAllTrackers(FilmClass& canvas, MultiTrackers& set) {
   try {
     LoadTrackerFile(reply.sfFile, set);
   } catch (const LException& e) {
-    Alert((std::string("The tracker file could not be read: ") + e.what()).c_str());
+    AlertText((std::string("The tracker file could not be read: ") + e.what()).c_str());
   }
   NoteTrackersChanged();
   canvas.DrawNowInWindow();
@@ -465,7 +455,7 @@ class TrackerRowView : public LView {
     if (text == mShown) return;
     mShown = text;
     Str255 p;
-    ToPascal(text, p);
+    StdStringToPStr(text, p);
     mCaption->SetDescriptor(p);
   }
   void DrawSelf() override {
@@ -547,7 +537,7 @@ void MotionTrackListView::SetCanvas(FilmClass* canvas) {
       title.append(reinterpret_cast<const char*>(t + 1), t[0]);
     }
     Str255 p;
-    ToPascal(title, p);
+    StdStringToPStr(title, p);
     window->SetDescriptor(p);
   }
   UpdateButtons();
@@ -712,12 +702,12 @@ void MotionTrackListView::Track() {
   if (set == nullptr) return;
   TrackerIterator selected(set, kTrackerSelected);
   if (selected.Count() == 0) {
-    Alert("There are no trackers selected!");
+    AlertText("There are no trackers selected!");
     return;
   }
   Clip& clip = mCanvas->GetClip();
   if (clip.GetPixelFormat() != kPixelFormatBGRA && clip.GetPixelFormat() != 32) {
-    Alert("You can only track in Millions of Colors");
+    AlertText("You can only track in Millions of Colors");
     return;
   }
   TrackerIterator withData(set, kTrackerSelected | kTrackerHasData);
@@ -727,11 +717,12 @@ void MotionTrackListView::Track() {
                                             mCanvas->GetCurrentFrame(), reverse);
   if (range.mustAsk) {
     Str255 question;
-    ToPascal(reverse ? "The Frame you are viewing is not the last frame in the selection range. "
-                       "Would you like to track from this frame?"
-                     : "The Frame you are viewing is not the first frame in the selection "
-                       "range. Would you like to track from this frame?",
-             question);
+    StdStringToPStr(reverse
+                        ? "The Frame you are viewing is not the last frame in the selection range. "
+                          "Would you like to track from this frame?"
+                        : "The Frame you are viewing is not the first frame in the selection "
+                          "range. Would you like to track from this frame?",
+                    question);
     if (!AskOKCancel(question)) return;
     clip.SetInOutRange(range.adjusted);
     range.from = clip.GetInOutRange().first;

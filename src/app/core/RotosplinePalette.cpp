@@ -9,6 +9,7 @@
 #include "app/base/FilePaths.h"
 #include "app/base/PStrings.h"
 #include "app/core/SmallDialogs.h"
+#include "app/core/ToolboxHelpers.h"
 #include "app/project/ProjectDoc.h"
 #include "comp/CompActions.h"
 #include "comp/CompGraph.h"
@@ -473,20 +474,8 @@ SInt16 PathListView::WritePaths(const FSSpec& spec, const std::vector<const Curv
   // Built whole in memory first, so a failure leaves no half-written file behind.
   LHandleStream memory;
   WriteRotosplineFile(memory, header, curves);
-  LFileStream file(spec);
-  try {
-    file.CreateNewDataFile(kSplineFileCreator, kSplineFileType);
-    file.OpenDataFork(fsRdWrPerm);
-    file.SetLength(0);
-    SInt32 length = memory.GetLength();
-    file.WriteBlock(*memory.GetDataHandle(), length);
-    file.CloseDataFork();
-  } catch (const LException& e) {
-    file.CloseDataFork();
-    FSpDelete(&spec);
-    return SInt16(e.GetErrorCode() != 0 ? e.GetErrorCode() : kGenericError);
-  }
-  return 0;
+  return WriteNewDataFile(spec, kSplineFileCreator, kSplineFileType, *memory.GetDataHandle(),
+                          memory.GetLength());
 }
 
 SInt16 PathListView::SaveAllPaths(bool reuse) {

@@ -1,9 +1,14 @@
 #include "app/core/ToolboxHelpers.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
+#include "app/base/Alerts.h"
+#include "app/base/PStrings.h"
 #include "platform/classlib/LException.h"
+#include "platform/classlib/LFileStream.h"
+#include "platform/toolbox/Files.h"
 #include "platform/toolbox/MacMemory.h"
 #include "viewers/GWorldView.h"
 
@@ -67,4 +72,28 @@ void FrameDefaultButton(ClassicDialogItems& dialog, SInt16 item) {
 
 void ToggleDialogPreviewFlag(GWorldView& view) {
   view.SetSecondImageShown(!view.IsSecondImageShown());
+}
+
+void AlertText(const std::string& text) {
+  Str255 message;
+  StdStringToPStr(text, message);
+  ShowAlertOnce(message);
+}
+
+SInt16 WriteNewDataFile(const FSSpec& spec, OSType creator, OSType type, const void* data,
+                        SInt32 length) {
+  LFileStream file(spec);
+  try {
+    file.CreateNewDataFile(creator, type);
+    file.OpenDataFork(fsRdWrPerm);
+    file.SetLength(0);
+    file.WriteBlock(data, length);
+    file.CloseDataFork();
+  } catch (const LException& e) {
+    file.CloseDataFork();
+    FSSpec doomed = spec;
+    FSpDelete(&doomed);
+    return SInt16(e.GetErrorCode() != 0 ? e.GetErrorCode() : kGenericError);
+  }
+  return 0;
 }

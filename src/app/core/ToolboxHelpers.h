@@ -1,5 +1,8 @@
-// Small shared helpers: a byte fill and a comparison of two memory blocks.
+// Small shared helpers: a byte fill, a comparison of two memory blocks, an alert of a text, a
+// whole data file written at once.
 #pragma once
+
+#include <string>
 
 #include "platform/toolbox/MacTypes.h"
 #include "platform/toolbox/QuickDraw.h"
@@ -7,6 +10,14 @@
 // Sets count bytes at dst to value. A negative count throws LException -1; 0 writes nothing.
 void FillBytes(void* dst, SInt32 count, UInt8 value);
 void ZeroBytes(void* dst, SInt32 count);
+
+// The text shown as an alert (ShowAlertOnce).
+void AlertText(const std::string& text);
+
+// A new data file of the creator and type holding the bytes; on a failure the file is deleted
+// and the error's code answered (0 when written).
+SInt16 WriteNewDataFile(const FSSpec& spec, OSType creator, OSType type, const void* data,
+                        SInt32 length);
 
 // True when both handles and their blocks exist, the blocks have the same size and the same bytes.
 bool HandlesEqual(Handle a, Handle b);

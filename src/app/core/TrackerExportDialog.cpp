@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "app/base/Alerts.h"
+#include "app/base/PStrings.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/PrefsSettings.h"
 #include "app/core/SmallDialogs.h"
+#include "app/core/ToolboxHelpers.h"
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LDialogBox.h"
 #include "platform/classlib/LException.h"
@@ -19,18 +21,6 @@
 #include "ui/text/EditFields.h"
 
 namespace {
-
-void ToPascal(const std::string& text, Str255 out) {
-  const size_t n = std::min<size_t>(text.size(), 255);
-  out[0] = UInt8(n);
-  std::memcpy(out + 1, text.data(), n);
-}
-
-void Alert(const char* text) {
-  Str255 message;
-  ToPascal(text, message);
-  ShowAlertOnce(message);
-}
 
 template <typename Pane>
 Pane& Find(LDialogBox& dialog, PaneIDT id) {
@@ -73,8 +63,8 @@ SInt16 TrackerExportDialogHook(SInt16 item, SFDialogModel& dialog, TrackerExport
 
 bool ChooseTrackerExportFile(const std::string& defaultName, FSSpec& spec, OSType& fileType) {
   Str255 prompt, name;
-  ToPascal("Save Tracking Info As:", prompt);
-  ToPascal(defaultName + ".mtd", name);
+  StdStringToPStr("Save Tracking Info As:", prompt);
+  StdStringToPStr(defaultName + ".mtd", name);
   TrackerExportChoice choice;
   StandardFileReply reply;
   CustomPutFile(prompt, name, &reply, kTrackerExportSaveDialogID,
@@ -101,7 +91,7 @@ bool RunTrackerExportDialog(AppliedTracker& a, MultiTrackers& set, const std::st
     anyData = anyData || trackers.back()->HasTrackedData();
   }
   if (!anyData) {
-    Alert("There are no trackers in the clip with valid data.");
+    AlertText("There are no trackers in the clip with valid data.");
     return false;
   }
   a.clipRef = set.GetClipRef();
@@ -148,18 +138,18 @@ bool RunTrackerExportDialog(AppliedTracker& a, MultiTrackers& set, const std::st
   const SInt32 n = SInt32(trackers.size());
   for (Tracker* t : trackers) {
     Str255 name;
-    ToPascal(NameOf(*t), name);
+    StdStringToPStr(NameOf(*t), name);
     xy.AppendItem(name);
   }
   Str255 none, separator;
-  ToPascal("None", none);
-  ToPascal("-", separator);
+  StdStringToPStr("None", none);
+  StdStringToPStr("-", separator);
   rs.AppendItem(none);
   if (n > 1) {
     rs.AppendItem(separator);
     for (Tracker* t : trackers) {
       Str255 name;
-      ToPascal(NameOf(*t), name);
+      StdStringToPStr(NameOf(*t), name);
       rs.AppendItem(name);
     }
   }
@@ -199,7 +189,7 @@ bool RunTrackerExportDialog(AppliedTracker& a, MultiTrackers& set, const std::st
   }
 
   Str255 caption;
-  ToPascal(title, caption);
+  StdStringToPStr(title, caption);
   dialog.SetDescriptor(caption);
   for (;;) {
     const MessageT message = handler.DoDialog();
@@ -220,7 +210,7 @@ bool RunTrackerExportDialog(AppliedTracker& a, MultiTrackers& set, const std::st
     const bool rotationOrScale =
         boxes[2].control->GetValue() != 0 || boxes[3].control->GetValue() != 0;
     if (rs.GetValue() - 2 == xy.GetValue() && rotationOrScale) {
-      Alert(
+      AlertText(
           "Using the same tracking source for both X/Y and Rotation/Scale is not "
           "mathematically possible.");
       continue;
