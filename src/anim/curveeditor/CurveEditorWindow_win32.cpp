@@ -44,7 +44,12 @@ class CurveEditorWindow::Pane : public GLDrawContextOwner {
   Point GLPortToGlobalPoint(Point port) override;
   void GLFocusView() override {}
   void GLAdjustCursor(Point, const EventRecord&) override {}
-  bool GLExecuteClickAttachments(Point, const EventRecord&) override { return true; }
+  // A right-button press is the context menu's, never a tool's.
+  bool GLExecuteClickAttachments(Point portPoint, const EventRecord& event) override {
+    if ((event.modifiers & controlKey) == 0) return true;
+    ContextClick(portPoint, event);
+    return false;
+  }
   void GLClick(Point portPoint, const EventRecord& event) override {
     Click(FloatPoint{float(portPoint.h), float(mHeight - portPoint.v)},
           (event.modifiers & 0x0100) != 0);
@@ -56,6 +61,9 @@ class CurveEditorWindow::Pane : public GLDrawContextOwner {
   HWND PaneWindow() const { return mContext ? mContext->GetWindow() : mWindow; }
   // Draws the pane now: through OpenGL, or into the offscreen world and onto the window.
   void Redraw();
+  void ContextClick(Point portPoint, const EventRecord& event);
+
+  std::function<void(const SMouseDownEvent&)> mContextClick;
 
   CurveView mView;
   HWND mWindow = nullptr;
@@ -181,6 +189,19 @@ LRESULT CALLBACK CurveEditorWindow::Pane::FrameProc(HWND window, UINT message, W
         return 0;
       }
       break;
+    case WM_RBUTTONDOWN:
+      if (pane->mQDContext) {
+        SetFocus(window);
+        POINT screen{SInt16(LOWORD(lParam)), SInt16(HIWORD(lParam))};
+        ClientToScreen(window, &screen);
+        EventRecord event{};
+        event.what = 1;  // mouse down
+        event.where = Point{SInt16(screen.y), SInt16(screen.x)};
+        event.modifiers = controlKey;
+        pane->ContextClick(Point{SInt16(HIWORD(lParam)), SInt16(LOWORD(lParam))}, event);
+        return 0;
+      }
+      break;
     case WM_LBUTTONDOWN:
       // Without OpenGL the window is the pane and takes the press itself.
       if (pane->mQDContext) {
@@ -230,6 +251,20 @@ void CurveEditorWindow::Pane::Paint(HDC dc) {
     if (shown != nullptr) BitBlt(dc, 0, 0, mWidth, mHeight, shown, 0, 0, SRCCOPY);
   } catch (const LException&) {
   }
+}
+
+void CurveEditorWindow::Pane::ContextClick(Point portPoint, const EventRecord& event) {
+  if (!mContextClick || mView.IsDragging()) return;
+  SMouseDownEvent down{};
+  down.whereWindow = portPoint;
+  down.whereLocal = portPoint;
+  down.macEvent = event;
+  // Nothing may leave the window procedure: a failed command leaves the keys as it found them.
+  try {
+    mContextClick(down);
+  } catch (const LException&) {
+  }
+  Redraw();
 }
 
 Point CurveEditorWindow::Pane::GLPortToGlobalPoint(Point port) {
@@ -349,6 +384,10 @@ FloatPoint CurveEditorWindow::ScreenToPane(POINT screen) const {
 }
 POINT CurveEditorWindow::PaneToScreen(FloatPoint pane) const { return mPane->PaneToScreen(pane); }
 void CurveEditorWindow::DrawPane() { mPane->Redraw(); }
+void CurveEditorWindow::SetContextClickHandler(
+    std::function<void(const SMouseDownEvent&)> handler) {
+  mPane->mContextClick = std::move(handler);
+}
 void CurveEditorWindow::ShowParameter(KeyframedParameter& parameter) {
   mPane->mView.AddParameterCurves(parameter);
   mPane->mView.FitToCurves();

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "anim/curveeditor/CurveView.h"
+#include "platform/classlib/LPane.h"
 
 class CurveEditorWindow {
  public:
@@ -42,6 +43,9 @@ class CurveEditorWindow {
   POINT PaneToScreen(FloatPoint pane) const;
   // Draws the pane now.
   void DrawPane();
+  // A right-button press goes here instead of to the tools (whereLocal in the pane's pixels, v
+  // down); the pane is drawn again after it. Without a handler the press does nothing.
+  void SetContextClickHandler(std::function<void(const SMouseDownEvent&)> handler);
 
  private:
   class Pane;
