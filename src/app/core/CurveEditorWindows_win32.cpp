@@ -21,7 +21,8 @@ std::unique_ptr<CurveViewCMAttachment> gCurveMenu;
 
 void ShowCurveEditor(const std::vector<KeyframedParameter*>& parameters,
                      std::function<void()> changed, std::function<long(double)> frameAt,
-                     std::function<double(long)> frameStart) {
+                     std::function<double(long)> frameStart,
+                     std::function<std::string(const KeyframedParameter&)> captionOf) {
   if (parameters.empty()) return;
   if (gCurveEditor == nullptr || !IsWindow(gCurveEditor->GetWindow())) {
     gCurveMenu.reset();
@@ -41,6 +42,7 @@ void ShowCurveEditor(const std::vector<KeyframedParameter*>& parameters,
         },
         GetCurveEditorUsesOpenGL(), gMDIClientWindow, changed);
     gCurveEditor->GetView().GetAxis().SetTimeBase(std::move(frameAt), std::move(frameStart));
+    gCurveEditor->SetCaptionNamer(std::move(captionOf));
     gCurveMenuCommander =
         std::make_unique<KeyframeMessageCommander>([changed](std::unique_ptr<UndoAction> action) {
           if (ProjectDoc* doc = ProjectDocument()) doc->PostAction(action.release());
