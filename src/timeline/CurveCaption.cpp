@@ -2,6 +2,7 @@
 
 #include "anim/ParameterUIAttributes.h"
 #include "comp/CompLayer.h"
+#include "comp/NodeGraph.h"
 namespace {
 
 constexpr size_t kMaxPiece = 255;

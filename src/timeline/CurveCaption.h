@@ -9,7 +9,9 @@
 #include <string>
 
 #include "anim/KeyframedParameter.h"
-#include "comp/NodeGraph.h"
+
+class CompNode;
+class NodeGraph;
 
 using CompNodeNamer = std::function<std::string(const CompNode& node)>;
 

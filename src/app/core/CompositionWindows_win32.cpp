@@ -10,7 +10,6 @@
 #include "app/project/Project.h"
 #include "app/project/ProjectDoc.h"
 #include "comp/CompGraph.h"
-#include "effects/CompEffectNode.h"
 #include "platform/win32/NativeWindows_win32.h"
 #include "platform/win32/WindowProcs_win32.h"
 #include "timeline/CurveCaption.h"
@@ -18,6 +17,10 @@
 #include "timeline/TimelineContextMenu.h"
 #include "timeline/TimelineWindow_win32.h"
 #include "viewers/comp/CompView.h"
+
+// After the Windows headers, as the composition's own: the parameters' GetCurrentTime, which
+// <windows.h> renames, must be renamed alike in the effect node's bases.
+#include "effects/CompEffectNode.h"
 
 namespace {
 
