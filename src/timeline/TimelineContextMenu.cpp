@@ -78,6 +78,7 @@ void KeyframedParameterContext::AddItems(SContextMenu& menu) {
     AddSeparator(menu, CountMenuItems(menu));
     AddKeyframeItem(menu, msg_ApplyTrackerData, "Apply Tracker Data...");
   }
+  if (!mViewInCurveEditor) return;
   AddSeparator(menu, CountMenuItems(menu));
   AddKeyframeItem(menu, msg_ViewInCurveEditor, "View In Curve Editor");
 }
@@ -125,6 +126,10 @@ bool CLayerTimelineCommander::ObeyCommand(CommandT command, void* ioParam) {
       if (std::unique_ptr<UndoAction> action = mTable.PasteKeyframes()) mPost(std::move(action));
     return true;
   }
+  return KeyframeMessageCommander::ObeyCommand(command, ioParam);
+}
+
+bool KeyframeMessageCommander::ObeyCommand(CommandT command, void* ioParam) {
   if (!IsKeyframeMessageCarriedOut(command) || ioParam == nullptr)
     return LCommander::ObeyCommand(command, ioParam);
   if (command <= msg_SplineKeyframe) {

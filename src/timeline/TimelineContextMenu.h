@@ -53,11 +53,13 @@ class KeyframeContext : public MenuContext {
 
 // A parameter's: "Select All Keyframes", "Delete All Keyframes" (greyed without keys), "Apply
 // Tracker Data..." while the project has a motion tracker and the parameter is a number, an angle
-// or a point, then "View In Curve Editor". Items nothing carries out show greyed.
+// or a point, then "View In Curve Editor" unless the menu is the curve editor's own. Items nothing
+// carries out show greyed.
 class KeyframedParameterContext : public MenuContext {
  public:
-  KeyframedParameterContext(KeyframedParameter& parameter, bool trackersExist)
-      : mParameter(parameter), mTrackers(trackersExist) {}
+  KeyframedParameterContext(KeyframedParameter& parameter, bool trackersExist,
+                            bool viewInCurveEditor = true)
+      : mParameter(parameter), mTrackers(trackersExist), mViewInCurveEditor(viewInCurveEditor) {}
   void AddItems(SContextMenu& menu) override;
   // 27305 to 27308 and 27310 to 27313, sent with the parameter.
   bool HandleCommand(LCommander& commander, CommandT command) override;
@@ -65,6 +67,7 @@ class KeyframedParameterContext : public MenuContext {
  private:
   KeyframedParameter& mParameter;  // not owned
   bool mTrackers;
+  bool mViewInCurveEditor;
 };
 
 // The keyframe clipboard: "Copy Keyframes", and "Paste Keyframes" while the table can paste.
@@ -86,22 +89,32 @@ void SetParameterCurveViewer(ParameterCurveViewer viewer);
 // Whether a keyframe or parameter message is carried out by CLayerTimelineCommander.
 bool IsKeyframeMessageCarriedOut(CommandT message);
 
-// Carries out the key and parameter messages and the keyframe clipboard's commands for the table:
-// an interpolation kind on the key (nothing when it has that kind already or no key is at its
-// time any more), every key of the parameter selected (no undo step) or deleted (nothing without
-// keys), the curve editor shown with the parameter. Each change is one action handed to `post`.
-// Other commands go up the chain.
-class CLayerTimelineCommander : public LCommander {
+// Carries out the key and parameter messages: an interpolation kind on the key (nothing when it
+// has that kind already or no key is at its time any more), every key of the parameter selected
+// (no undo step) or deleted (nothing without keys), the curve editor shown with the parameter.
+// Each change is one action handed to `post`. Other commands go up the chain.
+class KeyframeMessageCommander : public LCommander {
+ public:
+  explicit KeyframeMessageCommander(std::function<void(std::unique_ptr<UndoAction>)> post,
+                                    LCommander* superCommander = nullptr)
+      : LCommander(superCommander), mPost(std::move(post)) {}
+  bool ObeyCommand(CommandT command, void* ioParam) override;
+
+ protected:
+  std::function<void(std::unique_ptr<UndoAction>)> mPost;
+};
+
+// The key and parameter messages, and the keyframe clipboard's commands for the table.
+class CLayerTimelineCommander : public KeyframeMessageCommander {
  public:
   CLayerTimelineCommander(CLayerTimelineTable& table,
                           std::function<void(std::unique_ptr<UndoAction>)> post,
                           LCommander* superCommander = nullptr)
-      : LCommander(superCommander), mTable(table), mPost(std::move(post)) {}
+      : KeyframeMessageCommander(std::move(post), superCommander), mTable(table) {}
   bool ObeyCommand(CommandT command, void* ioParam) override;
 
  private:
   CLayerTimelineTable& mTable;
-  std::function<void(std::unique_ptr<UndoAction>)> mPost;
 };
 
 // The table's context menu. The click's whereLocal is in the table's own coordinates (its first

@@ -18,6 +18,7 @@
 #include "platform/toolbox/MacMemory.h"
 #include "tests/comp/CompTestSupport.h"
 #include "tests/ui/UITestSupport.h"
+#include "timeline/CurveCaption.h"
 #include "timeline/LayerCommands.h"
 #include "timeline/NodeKeyframes.h"
 #include "timeline/ParameterText.h"
@@ -1292,6 +1293,29 @@ TEST_F(TimelineMenu, CommandsChangeTheirParameterOneUndoStepEach) {
   EXPECT_EQ(upstairs.got, (std::vector<CommandT>{7010, 7060, 27330}));
   ClickAt(Row("C").GetRow(), 100, 27349);  // Multiply, on the layer clicked
   EXPECT_EQ(Row("C").GetLayer().GetCombineNode().GetTransferMode(), kCompositeOpMultiply);
+}
+
+}  // namespace
+
+namespace {
+
+// The caption names the layer counted from the top, the composition, and the node: a layer's
+// geometry and combine parameters are its "Properties", another node's name comes from the
+// namer; a parameter of no layer's node gets none, and long names are cut.
+TEST_F(Timeline, TheCurveCaptionNamesLayerCompositionAndNode) {
+  CompLayer& top = graph.GetLayer(2);
+  CompLayer& bottom = graph.GetLayer(0);
+  auto named = [](const CompNode&) { return std::string("Blur"); };
+  EXPECT_EQ(CurveCaptionText(graph, "Comp 1", top.GetCombineNode().GetOpacityParameter()),
+            "C (Comp 1, Layer-1)\\Properties\\Opacity");
+  const KeyframedParameter& position = bottom.GetGeometryNode().GetPositionParameter();
+  EXPECT_EQ(CurveCaptionText(graph, "Comp 1", position, named),
+            "A (Comp 1, Layer-3)\\Properties\\Position");
+  KeyframedParameter loose;
+  EXPECT_EQ(CurveCaptionText(graph, "Comp 1", loose), "");
+  bottom.SetName(std::string(300, 'x'));
+  const std::string cut = CurveCaptionText(graph, "Comp 1", position);
+  EXPECT_EQ(cut, std::string(255, 'x'));
 }
 
 }  // namespace

@@ -44,7 +44,12 @@ class CurveEditorWindow::Pane : public GLDrawContextOwner {
   Point GLPortToGlobalPoint(Point port) override;
   void GLFocusView() override {}
   void GLAdjustCursor(Point, const EventRecord&) override {}
-  bool GLExecuteClickAttachments(Point, const EventRecord&) override { return true; }
+  // A right-button press is the context menu's, never a tool's.
+  bool GLExecuteClickAttachments(Point portPoint, const EventRecord& event) override {
+    if ((event.modifiers & controlKey) == 0) return true;
+    ContextClick(portPoint, event);
+    return false;
+  }
   void GLClick(Point portPoint, const EventRecord& event) override {
     Click(FloatPoint{float(portPoint.h), float(mHeight - portPoint.v)},
           (event.modifiers & 0x0100) != 0);
@@ -56,6 +61,18 @@ class CurveEditorWindow::Pane : public GLDrawContextOwner {
   HWND PaneWindow() const { return mContext ? mContext->GetWindow() : mWindow; }
   // Draws the pane now: through OpenGL, or into the offscreen world and onto the window.
   void Redraw();
+  void ContextClick(Point portPoint, const EventRecord& event);
+
+  // The caption names the parameter now selected: once per parameter, so a name changed
+  // meanwhile shows when another is selected.
+  void NameInCaption(const KeyframedParameter& parameter);
+
+  std::function<void(const SMouseDownEvent&)> mContextClick;
+  std::function<std::string(const KeyframedParameter&)> mCaptionNamer;
+  std::string mCaption;
+  HWND mCaptionWindow = nullptr;  // a static text under the pane, the window's child
+  ObjectID mCaptionID{};
+  bool mHasCaptionID = false;
 
   CurveView mView;
   HWND mWindow = nullptr;
@@ -90,7 +107,7 @@ CurveEditorWindow::Pane::Pane(KeyframedParameter& parameter, int left, int top, 
       mWidth(width),
       mHeight(height) {
   RegisterFrameClass(&Pane::FrameProc);
-  RECT outer{0, 0, width, height};
+  RECT outer{0, 0, width, height + kCaptionHeight};
   // Inside the program's frame, among its documents, when it has an MDI client; else on its own.
   mMDIChild = mdiClient != nullptr;
   const DWORD style = mMDIChild
@@ -105,11 +122,17 @@ CurveEditorWindow::Pane::Pane(KeyframedParameter& parameter, int left, int top, 
   // An MDI client may give its child a frame of its own: the pane keeps the size asked for.
   RECT client{};
   GetClientRect(mWindow, &client);
-  if (client.right != width || client.bottom != height)
+  if (client.right != width || client.bottom != height + kCaptionHeight)
     SetWindowPos(mWindow, nullptr, 0, 0, outer.right - outer.left + width - client.right,
-                 outer.bottom - outer.top + height - client.bottom,
+                 outer.bottom - outer.top + height + kCaptionHeight - client.bottom,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   SetWindowLongPtrA(mWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  mCaptionWindow = CreateWindowExA(0, "STATIC", "",
+                                   WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS,
+                                   4, height + 1, width - 8, kCaptionHeight - 2, mWindow, nullptr,
+                                   GetModuleHandleA(nullptr), nullptr);
+  if (mCaptionWindow != nullptr)
+    SendMessageA(mCaptionWindow, WM_SETFONT, WPARAM(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
   Rect bounds{0, 0, SInt16(height), SInt16(width)};
   const FloatRect frame{0, 0, float(width), float(height)};
   if (openGL) {
@@ -145,8 +168,15 @@ CurveEditorWindow::Pane::~Pane() {
 
 LRESULT CALLBACK CurveEditorWindow::Pane::FrameProc(HWND window, UINT message, WPARAM wParam,
                                                     LPARAM lParam) {
-  if (message == WM_ERASEBKGND) return 1;
   auto* pane = reinterpret_cast<Pane*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+  if (message == WM_ERASEBKGND) {
+    // The pane draws all of its own pixels: only the caption's strip is erased.
+    if (pane != nullptr) {
+      RECT strip{0, pane->mHeight, pane->mWidth, pane->mHeight + kCaptionHeight};
+      FillRect(reinterpret_cast<HDC>(wParam), &strip, GetSysColorBrush(COLOR_BTNFACE));
+    }
+    return 1;
+  }
   const bool mdiChild = (GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_MDICHILD) != 0;
   auto byDefault = [&] {
     return mdiChild ? DefMDIChildProcA(window, message, wParam, lParam)
@@ -181,10 +211,24 @@ LRESULT CALLBACK CurveEditorWindow::Pane::FrameProc(HWND window, UINT message, W
         return 0;
       }
       break;
+    case WM_RBUTTONDOWN:
+      if (pane->mQDContext) {
+        SetFocus(window);
+        POINT screen{SInt16(LOWORD(lParam)), SInt16(HIWORD(lParam))};
+        ClientToScreen(window, &screen);
+        EventRecord event{};
+        event.what = 1;  // mouse down
+        event.where = Point{SInt16(screen.y), SInt16(screen.x)};
+        event.modifiers = controlKey;
+        pane->ContextClick(Point{SInt16(HIWORD(lParam)), SInt16(LOWORD(lParam))}, event);
+        return 0;
+      }
+      break;
     case WM_LBUTTONDOWN:
       // Without OpenGL the window is the pane and takes the press itself.
       if (pane->mQDContext) {
         SetFocus(window);
+        if (SInt16(HIWORD(lParam)) >= pane->mHeight) return 0;  // on the caption
         const FloatPoint press{float(SInt16(LOWORD(lParam))),
                                float(pane->mHeight - SInt16(HIWORD(lParam)))};
         pane->Click(press, (wParam & MK_CONTROL) != 0);
@@ -232,6 +276,28 @@ void CurveEditorWindow::Pane::Paint(HDC dc) {
   }
 }
 
+void CurveEditorWindow::Pane::NameInCaption(const KeyframedParameter& parameter) {
+  if (mHasCaptionID && mCaptionID == parameter.GetObjectID()) return;
+  mCaptionID = parameter.GetObjectID();
+  mHasCaptionID = true;
+  mCaption = mCaptionNamer ? mCaptionNamer(parameter) : std::string();
+  if (mCaptionWindow != nullptr) SetWindowTextA(mCaptionWindow, mCaption.c_str());
+}
+
+void CurveEditorWindow::Pane::ContextClick(Point portPoint, const EventRecord& event) {
+  if (!mContextClick || mView.IsDragging()) return;
+  SMouseDownEvent down{};
+  down.whereWindow = portPoint;
+  down.whereLocal = portPoint;
+  down.macEvent = event;
+  // Nothing may leave the window procedure: a failed command leaves the keys as it found them.
+  try {
+    mContextClick(down);
+  } catch (const LException&) {
+  }
+  Redraw();
+}
+
 Point CurveEditorWindow::Pane::GLPortToGlobalPoint(Point port) {
   POINT p{port.h, port.v};
   if (mContext) ClientToScreen(mContext->GetWindow(), &p);
@@ -246,6 +312,14 @@ void CurveEditorWindow::Pane::Click(FloatPoint press, bool addKeyTool) {
   // Nothing may leave the window procedure: a failed edit ends the drag where it stands.
   try {
     if (addKeyTool || mTool == kAddKeyframeTool) {
+      Time ignored;
+      KeyframedParameter* onCurve = nullptr;
+      SInt32 dimension = 0;
+      CurveHitRecord hit;
+      if (mView.HitTest(press, &hit))
+        NameInCaption(*hit.parameter);
+      else if (mView.HitTestCurvePoint(press, &ignored, &onCurve, &dimension))
+        NameInCaption(*onCurve);
       Post(mView.AddOrDeleteKeyframeAt(press));
       Redraw();
       return;
@@ -258,6 +332,8 @@ void CurveEditorWindow::Pane::Click(FloatPoint press, bool addKeyTool) {
       });
       return;
     }
+    CurveHitRecord hit;
+    if (mView.HitTest(press, &hit)) NameInCaption(*hit.parameter);
     if (mView.BeginKeyDrag(press)) {
       Redraw();
       Track([&](FloatPoint at) {
@@ -349,8 +425,18 @@ FloatPoint CurveEditorWindow::ScreenToPane(POINT screen) const {
 }
 POINT CurveEditorWindow::PaneToScreen(FloatPoint pane) const { return mPane->PaneToScreen(pane); }
 void CurveEditorWindow::DrawPane() { mPane->Redraw(); }
+void CurveEditorWindow::SetContextClickHandler(
+    std::function<void(const SMouseDownEvent&)> handler) {
+  mPane->mContextClick = std::move(handler);
+}
+void CurveEditorWindow::SetCaptionNamer(
+    std::function<std::string(const KeyframedParameter&)> namer) {
+  mPane->mCaptionNamer = std::move(namer);
+}
+const std::string& CurveEditorWindow::GetCaption() const { return mPane->mCaption; }
 void CurveEditorWindow::ShowParameter(KeyframedParameter& parameter) {
   mPane->mView.AddParameterCurves(parameter);
+  mPane->NameInCaption(parameter);
   mPane->mView.FitToCurves();
   mPane->Redraw();
 }

@@ -12,10 +12,15 @@
 #include "comp/CompGraph.h"
 #include "platform/win32/NativeWindows_win32.h"
 #include "platform/win32/WindowProcs_win32.h"
+#include "timeline/CurveCaption.h"
 #include "timeline/LayerCommands.h"
 #include "timeline/TimelineContextMenu.h"
 #include "timeline/TimelineWindow_win32.h"
 #include "viewers/comp/CompView.h"
+
+// After the Windows headers, as the composition's own: the parameters' GetCurrentTime, which
+// <windows.h> renames, must be renamed alike in the effect node's bases.
+#include "effects/CompEffectNode.h"
 
 namespace {
 
@@ -204,7 +209,14 @@ void ShowCurves(CorvaxCompGraph& composition, const std::vector<KeyframedParamet
         t.SetSeconds(seconds);
         return long(graph->TimeToFrame(t));
       },
-      [graph](long frame) { return graph->FrameToTime(SInt32(frame)).GetSeconds(); });
+      [graph](long frame) { return graph->FrameToTime(SInt32(frame)).GetSeconds(); },
+      [composition = &composition](const KeyframedParameter& parameter) {
+        return CurveCaptionText(composition->GetNodeGraph(), composition->GetName(), parameter,
+                                [](const CompNode& node) {
+                                  const auto* effect = dynamic_cast<const CompEffectNode*>(&node);
+                                  return effect ? effect->GetDisplayName() : std::string();
+                                });
+      });
 }
 
 // A timeline parameter's "View In Curve Editor": the editor as Windows > Curve Editor opens it,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 class KeyframedParameter;
@@ -10,8 +11,9 @@ class KeyframedParameter;
 // Makes the window on first use, adds the parameters to it (each once) and fits its view, then
 // shows it in front. `changed` runs after each edit made in it; the first call's stays, as do
 // the composition's frame of a time in seconds and a frame's start in seconds, which its time
-// ruler counts in.
+// ruler counts in, and how its status caption names a parameter.
 void ShowCurveEditor(const std::vector<KeyframedParameter*>& parameters,
                      std::function<void()> changed, std::function<long(double)> frameAt,
-                     std::function<double(long)> frameStart);
+                     std::function<double(long)> frameStart,
+                     std::function<std::string(const KeyframedParameter&)> captionOf = {});
 void CloseCurveEditor();

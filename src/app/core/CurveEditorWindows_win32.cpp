@@ -7,18 +7,26 @@
 #include "app/core/PrefsSettings.h"
 #include "app/project/ProjectDoc.h"
 #include "platform/win32/WindowProcs_win32.h"
+#include "timeline/CurveViewContextMenu.h"
+#include "timeline/TimelineContextMenu.h"
 
 namespace {
 
 std::unique_ptr<CurveEditorWindow> gCurveEditor;
+// The window's context menu and the commander that carries out its items.
+std::unique_ptr<KeyframeMessageCommander> gCurveMenuCommander;
+std::unique_ptr<CurveViewCMAttachment> gCurveMenu;
 
 }  // namespace
 
 void ShowCurveEditor(const std::vector<KeyframedParameter*>& parameters,
                      std::function<void()> changed, std::function<long(double)> frameAt,
-                     std::function<double(long)> frameStart) {
+                     std::function<double(long)> frameStart,
+                     std::function<std::string(const KeyframedParameter&)> captionOf) {
   if (parameters.empty()) return;
   if (gCurveEditor == nullptr || !IsWindow(gCurveEditor->GetWindow())) {
+    gCurveMenu.reset();
+    gCurveMenuCommander.reset();
     // Near the bottom left of the frame's client area (in screen coordinates without one).
     constexpr int kWidth = 720, kHeight = 330;
     RECT client{0, 0, 1024, 768};
@@ -32,8 +40,20 @@ void ShowCurveEditor(const std::vector<KeyframedParameter*>& parameters,
           else
             delete action;
         },
-        GetCurveEditorUsesOpenGL(), gMDIClientWindow, std::move(changed));
+        GetCurveEditorUsesOpenGL(), gMDIClientWindow, changed);
     gCurveEditor->GetView().GetAxis().SetTimeBase(std::move(frameAt), std::move(frameStart));
+    gCurveEditor->SetCaptionNamer(std::move(captionOf));
+    gCurveMenuCommander =
+        std::make_unique<KeyframeMessageCommander>([changed](std::unique_ptr<UndoAction> action) {
+          if (ProjectDoc* doc = ProjectDocument()) doc->PostAction(action.release());
+        });
+    gCurveMenu =
+        std::make_unique<CurveViewCMAttachment>(gCurveEditor->GetView(), gCurveMenuCommander.get());
+    gCurveEditor->SetContextClickHandler([changed](const SMouseDownEvent& event) {
+      gCurveMenu->ShowContextMenu(event);
+      // After any item: the other views show the keys (and their selection) as they are now.
+      if (changed) changed();
+    });
   }
   for (KeyframedParameter* parameter : parameters) gCurveEditor->ShowParameter(*parameter);
   const HWND window = gCurveEditor->GetWindow();
@@ -43,4 +63,8 @@ void ShowCurveEditor(const std::vector<KeyframedParameter*>& parameters,
   SetFocus(window);
 }
 
-void CloseCurveEditor() { gCurveEditor.reset(); }
+void CloseCurveEditor() {
+  gCurveEditor.reset();
+  gCurveMenu.reset();
+  gCurveMenuCommander.reset();
+}

@@ -4,7 +4,9 @@
 // the layer's opacity curve, fitted to its keys. The second key's marker, dragged up, raises the
 // key's value by what the pixels stand for (the marker is drawn from the value, in a view that
 // does not move while keys change); Ctrl+Z puts it back. Key 2 takes the add-keyframe tool, whose
-// click on the curve adds a key there, and the quit then asks to save the changed project.
+// click on the curve adds a key there, and the quit then asks to save the changed project. A right
+// click on a key opens its menu, whose Delete All Keyframes Ctrl+Z undoes; the status caption
+// under the pane names the opacity's layer, composition and node.
 // Screenshots: build/curveed-*.png.
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -40,6 +42,9 @@ constexpr SInt32 kFirstValue = 52429, kSecondValue = 19661;
 constexpr SInt32 kSecondFrame = 21;
 // The pane's height, and how far up the second key is dragged.
 constexpr int kPaneHeight = 330, kDragUp = 60;
+// The status caption's strip under the pane, and what it says of the opacity curve.
+constexpr int kCaptionHeight = 16;
+constexpr char kOpacityCaption[] = "Green (Composite 1, Layer-1)\\Properties\\Opacity";
 
 std::string WorkFolder() { return FullPath(kShotFolder + "/curveed"); }
 std::string Program() { return WorkFolder() + "\\Vistrel.exe"; }
@@ -88,6 +93,7 @@ bool WriteProject(const std::string& name) {
   NodeGraph& graph = composition->GetNodeGraph();
   ClipLayerSource source(*clip);
   CompLayer& layer = graph.AddLayer(std::make_unique<CompLayer>(&source));
+  layer.SetName("Green");
   KeyframedParameter& opacity = layer.GetCombineNode().GetOpacityParameter();
   opacity.SetKeyframingEnabled(true);
   opacity.AddKeyframe(FixedParameterValue(kFirstValue), graph.FrameToTime(1));
@@ -99,12 +105,13 @@ bool WriteProject(const std::string& name) {
   return GetFileAttributesA((folder + "\\" + name).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-// The centres of the unselected keys' white squares in the window's client area, left to right
+// The centres of the unselected keys' white squares in the window's pane, left to right
 // (client coordinates); columns within 8 pixels belong to one key.
 std::vector<POINT> WhiteKeys(HWND window) {
   RECT client{};
   GetClientRect(window, &client);
-  const int width = client.right, height = client.bottom;
+  // The pane only: the caption's strip under it is no key's.
+  const int width = client.right, height = std::min<int>(client.bottom, kPaneHeight);
   POINT origin{0, 0};
   ClientToScreen(window, &origin);
   HDC screen = GetDC(nullptr);
@@ -278,7 +285,7 @@ TEST_F(CurveEditorProgram, DraggingTheSecondKeyUpRaisesItsValueUndoPutsItBack) {
   ASSERT_NE(editor, nullptr) << "Ctrl+Shift+F8 brought no curve editor";
   RECT client{};
   GetClientRect(editor, &client);
-  EXPECT_EQ(client.bottom, kPaneHeight);
+  EXPECT_EQ(client.bottom, kPaneHeight + kCaptionHeight);
   std::vector<POINT> keys = WaitForTwoKeys(editor);
   Shot("1-opened");
   ASSERT_EQ(keys.size(), 2u) << "the curve editor does not show the two keys";
@@ -359,6 +366,96 @@ TEST_F(CurveEditorProgram, DraggingTheSecondKeyUpRaisesItsValueUndoPutsItBack) {
   EXPECT_NE(box, nullptr) << "the quit asked nothing: the edit left the project unchanged";
   if (box != nullptr) PostMessageA(box, WM_COMMAND, IDNO, 0);
   EXPECT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u);
+}
+
+// A real right click on a key opens the menu of its kinds and its parameter's keys; Delete All
+// Keyframes takes both keys away as one step, which Ctrl+Z undoes. A right click away from the
+// curve opens nothing, and no right click acts as a tool's press.
+TEST_F(CurveEditorProgram, RightClickOnAKeyOffersItsMenuWhoseItemIsOneUndoStep) {
+  ASSERT_TRUE(WriteProject("menu.cpj"));
+  Start("menu.cpj");
+  ASSERT_NE(
+      WaitFor([this] { return FindChildTitled(FindChildOfClass(mFrame, "MDICLIENT"), "menu.cpj"); },
+              20000),
+      nullptr)
+      << "the project did not open";
+  HWND editor = OpenCurveEditor(false);
+  ASSERT_NE(editor, nullptr) << "Ctrl+Shift+F8 brought no curve editor";
+  std::vector<POINT> keys = WaitForTwoKeys(editor);
+  Shot("5-opened");
+  ASSERT_EQ(keys.size(), 2u) << "the curve editor does not show the two keys";
+  // The status caption names the curve's parameter, and still does after a press on its key.
+  HWND caption = FindChildOfClass(editor, "Static");
+  ASSERT_NE(caption, nullptr) << "the curve editor has no status caption";
+  EXPECT_EQ(WindowText(caption), kOpacityCaption);
+  RECT captionRect{};
+  GetWindowRect(caption, &captionRect);
+  EXPECT_GE(captionRect.top, OnScreen(editor, POINT{0, kPaneHeight}).y) << "it covers the pane";
+
+  auto menuOpen = []() -> HWND {
+    HWND menu = FindWindowA("#32768", nullptr);
+    return menu != nullptr && IsWindowVisible(menu) ? menu : nullptr;
+  };
+  auto rightClick = [](POINT at) {
+    MoveMouse(at.x + 1, at.y);
+    MoveMouse(at.x, at.y);
+    Sleep(400);
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = MOUSEEVENTF_RIGHTDOWN;
+    SendInput(1, &input, sizeof input);
+    Sleep(100);
+    input.mi.dwFlags = MOUSEEVENTF_RIGHTUP;
+    SendInput(1, &input, sizeof input);
+  };
+
+  // Away from the curve: no menu, and the keys stay as they are.
+  rightClick(OnScreen(editor, POINT{(keys[0].x + keys[1].x) / 2, keys[1].y}));
+  Sleep(800);
+  EXPECT_EQ(menuOpen(), nullptr) << "a right click away from the curve opened a menu";
+  if (HWND stray = menuOpen()) {
+    Chord({VK_ESCAPE});
+    WaitFor([&] { return menuOpen() ? nullptr : stray; }, 3000);
+  }
+  EXPECT_EQ(WhiteKeys(editor).size(), 2u);
+
+  HWND popup = nullptr;
+  for (int tries = 0; tries < 3 && popup == nullptr; ++tries) {
+    rightClick(OnScreen(editor, keys[1]));
+    popup = WaitFor(menuOpen, 3000);
+  }
+  ASSERT_NE(popup, nullptr) << "a right click on a key opened no menu";
+  Sleep(300);
+  Shot("6-menu");
+  // The menu's items are the program's own (Wine keeps a menu to its process): the host tests
+  // read them; here the menu opens where the pointer is (raised as far as the screen's bottom
+  // edge needs).
+  RECT shown{};
+  GetWindowRect(popup, &shown);
+  const POINT at = OnScreen(editor, keys[1]);
+  EXPECT_LE(std::abs(shown.left - at.x), 2);
+  EXPECT_TRUE(shown.top <= at.y + 2 && shown.bottom > at.y) << shown.top << " " << at.y;
+  // Up from no item takes the last: Delete All Keyframes.
+  Chord({VK_UP});
+  Sleep(200);
+  Chord({VK_RETURN});
+  WaitFor([&] { return menuOpen() ? nullptr : popup; }, 3000);
+  std::vector<POINT> left;
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 5000; Sleep(200)) {
+    left = WhiteKeys(editor);
+    if (left.empty()) break;
+  }
+  Shot("7-deleted");
+  EXPECT_TRUE(left.empty()) << "Delete All Keyframes left " << left.size() << " keys";
+
+  Undo();
+  std::vector<POINT> back = WaitForTwoKeys(editor);
+  Shot("8-undone");
+  ASSERT_EQ(back.size(), 2u) << "Ctrl+Z did not bring the keys back";
+  EXPECT_NEAR(back[0].y, keys[0].y, 1);
+  EXPECT_NEAR(back[1].y, keys[1].y, 1);
+  EXPECT_NEAR(back[1].x, keys[1].x, 1);
+  EXPECT_EQ(WindowText(caption), kOpacityCaption);
 }
 
 }  // namespace
