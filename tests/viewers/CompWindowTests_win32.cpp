@@ -447,20 +447,38 @@ TEST_F(CompWindowUnderWine, CornerDragScalesTheFrontLayerBodyDragMovesItUndoRest
   GetClientRect(window, &client);
   POINT popup{client.right - 29, client.bottom - 8};
   ClientToScreen(window, &popup);
-  // The menu opens on the button going down and is chosen from with the keys meanwhile.
-  MoveMouse(popup.x, popup.y);
-  Sleep(300);
+  // The menu opens on the button going down and is chosen from with the keys meanwhile; the keys
+  // wait for it to be up, and a press a loaded machine lost is made again.
   INPUT press{};
   press.type = INPUT_MOUSE;
-  press.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  SendInput(1, &press, sizeof press);
-  Sleep(800);
-  Shot("7-popup");
-  for (int i = 0; i < 6; ++i) Chord({VK_DOWN});
-  Chord({VK_RETURN});
-  press.mi.dwFlags = MOUSEEVENTF_LEFTUP;
-  SendInput(1, &press, sizeof press);
-  Sleep(800);
+  press.mi.dx = LONG((popup.x * 65536 + 32768) / GetSystemMetrics(SM_CXSCREEN));
+  press.mi.dy = LONG((popup.y * 65536 + 32768) / GetSystemMetrics(SM_CYSCREEN));
+  auto menuOpen = []() -> HWND {
+    HWND menu = FindWindowA("#32768", nullptr);
+    return menu != nullptr && IsWindowVisible(menu) ? menu : nullptr;
+  };
+  auto chooseOverlay = [&](std::initializer_list<WORD> keys, const char* shot) {
+    bool opened = false;
+    for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+      MoveMouse(popup.x, popup.y);
+      Sleep(300);
+      press.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTDOWN;
+      SendInput(1, &press, sizeof press);
+      opened = WaitFor(menuOpen, 4000) != nullptr;
+      if (opened) {
+        if (shot != nullptr) Shot(shot);
+        for (WORD key : keys) Chord({key});
+        Chord({VK_RETURN});
+      }
+      press.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTUP;
+      SendInput(1, &press, sizeof press);
+      WaitFor([&] { return menuOpen() ? nullptr : window; }, 3000);
+      Sleep(500);
+    }
+    return opened;
+  };
+  ASSERT_TRUE(chooseOverlay({VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN}, "7-popup"))
+      << "the overlay options menu did not open";
   Shot("8-safe-areas");
   const int imageLeft = start.left - 120, imageTop = start.top - 45;
   HDC screen = GetDC(nullptr);
@@ -471,19 +489,8 @@ TEST_F(CompWindowUnderWine, CornerDragScalesTheFrontLayerBodyDragMovesItUndoRest
 
   // The popup's last item, "Set Action-Title Safe Marker Color...", asks for the marker's colour:
   // blue typed in the picker, the marker is drawn blue.
-  HWND picker = nullptr;
-  for (int attempt = 0; attempt < 3 && picker == nullptr; ++attempt) {
-    MoveMouse(popup.x, popup.y);
-    Sleep(300);
-    press.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    SendInput(1, &press, sizeof press);
-    Sleep(800);
-    Chord({VK_UP});
-    Chord({VK_RETURN});
-    press.mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendInput(1, &press, sizeof press);
-    picker = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 8000);
-  }
+  ASSERT_TRUE(chooseOverlay({VK_UP}, nullptr)) << "the overlay options menu did not open";
+  HWND picker = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 8000);
   ASSERT_NE(picker, nullptr) << "the colour item opened no colour picker";
   Sleep(500);
   const int typed[3] = {0, 0, 255};
