@@ -22,6 +22,9 @@ class MouseSource {
   virtual UInt16 GetModifiers() = 0;
   // Between two polls of a tracking loop: lets time pass without spinning.
   virtual void Pause() {}
+  // Drops the presses and releases waiting for the windows: a loop that takes a click anywhere on
+  // the screen (an eyedropper) keeps it, and the release of the click before, from them.
+  virtual void FlushClicks() {}
 };
 
 // Null puts the default back (button up, the mouse where the last click was).

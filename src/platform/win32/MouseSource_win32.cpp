@@ -39,6 +39,13 @@ class Win32MouseSource : public MouseSource {
   }
   // Lets the system run (and the input that moves the mouse arrive) between two polls.
   void Pause() override { Sleep(5); }
+  void FlushClicks() override {
+    MSG click;
+    while (PeekMessageA(&click, nullptr, WM_LBUTTONDOWN, WM_MBUTTONDBLCLK, PM_REMOVE)) {
+    }
+    while (PeekMessageA(&click, nullptr, WM_NCLBUTTONDOWN, WM_NCMBUTTONDBLCLK, PM_REMOVE)) {
+    }
+  }
 };
 
 Win32MouseSource gSource;
