@@ -283,17 +283,32 @@ class DirtDialogUnderWine : public ::testing::Test {
     check(kFrames, FramePixels(kW, kH, kFrames));
   }
 
+  // The dialog's red, green and blue fields and its swatch show the colour.
+  static void ExpectColourShown(HWND dialog, const UInt16 rgb[3], const std::string& what) {
+    const POINT kFields[3] = {kRedField, kGreenField, kBlueField};
+    for (int i = 0; i < 3; ++i) {
+      const std::string want = std::to_string(rgb[i]);
+      WaitFor([&] { return FieldText(dialog, kFields[i]) == want ? dialog : nullptr; }, 8000);
+      EXPECT_EQ(FieldText(dialog, kFields[i]), want) << what << ": the field at " << kFields[i].x;
+    }
+    const COLORREF swatch = RGB(rgb[0], rgb[1], rgb[2]);
+    WaitFor([&] { return ScreenPixel(OnScreen(dialog, kSwatch)) == swatch ? dialog : nullptr; },
+            8000);
+    EXPECT_EQ(Hex(ScreenPixel(OnScreen(dialog, kSwatch))), Hex(swatch)) << what << ": the swatch";
+  }
+
   Process mVistrel;
   HWND mFrame = nullptr;
   HWND mClient = nullptr;
   HWND mWindow = nullptr;
 };
 
-// The tolerance (selected when the dialog opens) and the radius typed; the eyedropper button
-// clicked, the real button pressed on the canvas away from the wanted pixel and dragged onto it:
-// the colour fields and the swatch show the in point's pixel there, and OK repairs both frames
-// of the in/out range as the engine's Blend does with that colour (a block of dirt in one frame,
-// a column in the other); one Ctrl+Z brings the footage back.
+// The tolerance (selected when the dialog opens) and the radius typed; a colour chosen in the
+// picker the swatch opens, then the eyedropper button clicked, the real button pressed on the
+// canvas away from the wanted pixel and dragged onto it: the colour fields and the swatch show the
+// in point's pixel there, and OK repairs both frames of the in/out range as the engine's Blend does
+// with that colour (a block of dirt in one frame, a column in the other); one Ctrl+Z brings the
+// footage back.
 TEST_F(DirtDialogUnderWine, TheEyedropperTakesTheDirtColourFromTheCanvas) {
   constexpr SInt32 kTolerance = 30, kRadius = 3;
   constexpr POINT kPicked{40, 30};
@@ -314,6 +329,34 @@ TEST_F(DirtDialogUnderWine, TheEyedropperTakesTheDirtColourFromTheCanvas) {
   for (char c : std::to_string(kTolerance)) Chord({WORD(c)});
   Retype(dialog, kRadiusField, std::to_string(kRadius));
 
+  // The swatch's click opens the colour picker; its red, green and blue fields typed over (reached
+  // by their labels' keys) and Return: the dialog's fields and its swatch show the chosen colour.
+  const UInt16 kChosen[3] = {40, 200, 90};
+  Click(OnScreen(dialog, kSwatch));
+  HWND picker = WaitFor(
+      [&] {
+        HWND box = FindVisibleWindowOf(mVistrel, "#32770");
+        return box != dialog ? box : nullptr;
+      },
+      10000);
+  ASSERT_NE(picker, nullptr) << "a click on the swatch opened no colour picker";
+  Sleep(500);
+  const WORD kLabelKeys[3] = {'R', 'G', 'B'};
+  for (int channel = 0; channel < 3; ++channel) {
+    ASSERT_NE(GetDlgItem(picker, 706 + channel), nullptr) << "no field " << 706 + channel;
+    Chord({VK_MENU, kLabelKeys[channel]});
+    Sleep(200);
+    Chord({VK_HOME});
+    Chord({VK_SHIFT, VK_END});
+    for (char digit : std::to_string(kChosen[channel])) Chord({WORD(digit)});
+    Sleep(200);
+  }
+  Shot("picker");
+  Chord({VK_RETURN});
+  ASSERT_NE(WaitFor([picker] { return IsWindow(picker) ? nullptr : HWND(1); }, 5000), nullptr)
+      << "the picker stayed up";
+  ExpectColourShown(dialog, kChosen, "after the picker");
+
   Click(OnScreen(dialog, kEyedropper));
   const POINT start = OnScreen(mWindow, POINT{kPicked.x + 30, kPicked.y + 20});
   const POINT target = OnScreen(mWindow, kPicked);
@@ -329,20 +372,8 @@ TEST_F(DirtDialogUnderWine, TheEyedropperTakesTheDirtColourFromTheCanvas) {
   Mouse(target, MOUSEEVENTF_LEFTUP);
   Sleep(300);
 
-  const struct {
-    POINT field;
-    UInt16 value;
-  } kColourFields[] = {
-      {kRedField, colour.red}, {kGreenField, colour.green}, {kBlueField, colour.blue}};
-  for (const auto& f : kColourFields) {
-    const std::string want = std::to_string(f.value);
-    WaitFor([&] { return FieldText(dialog, f.field) == want ? dialog : nullptr; }, 8000);
-    EXPECT_EQ(FieldText(dialog, f.field), want) << "the field at " << f.field.x;
-  }
-  const COLORREF swatchWant = RGB(colour.red, colour.green, colour.blue);
-  WaitFor([&] { return ScreenPixel(OnScreen(dialog, kSwatch)) == swatchWant ? dialog : nullptr; },
-          8000);
-  EXPECT_EQ(Hex(ScreenPixel(OnScreen(dialog, kSwatch))), Hex(swatchWant)) << "the swatch";
+  const UInt16 kPickedColour[3] = {colour.red, colour.green, colour.blue};
+  ExpectColourShown(dialog, kPickedColour, "after the eyedropper");
   Shot("picked");
 
   Click(OnScreen(dialog, kOKButton));
