@@ -3,6 +3,7 @@
 // swatch menu's files, and the faults a damaged swatch file is refused with.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -21,6 +22,7 @@
 #include "tools/rescomp/ResourceText.h"
 #include "ui/UIClasses.h"
 #include "ui/color/ColorPaletteViews.h"
+#include "ui/color/ColorSwatch.h"
 #include "ui/color/SwatchData.h"
 
 namespace {
@@ -592,6 +594,48 @@ TEST_F(ColorPaletteWindow, TheToolsPalettesSwatchesFollowTheColoursAndPickOnOneC
   tools->FindPaneByID('B&W-')->Click(event);
   EXPECT_TRUE(Same(colours->GetForeSwatch()->GetColor(), RGBColor{0, 0, 0}));
   delete tools;
+}
+
+// A colour swatch pane picked by hand only with user constant -1: the click offers its colour
+// under the record's prompt, and a confirmed colour becomes its own and is broadcast with the
+// record's message; a cancelled pick, or any click on a swatch of another user constant, leaves it.
+TEST(ColorSwatchPane, AClickPicksOnlyWhereTheRecordAsksForIt) {
+  struct Heard : LListener {
+    void ListenToMessage(MessageT message, void*) override { messages.push_back(message); }
+    std::vector<MessageT> messages;
+  };
+  const struct {
+    SInt32 userCon;
+    bool confirm;
+    bool picks, changes;
+  } kCases[] = {{-1, true, true, true}, {-1, false, true, false}, {0, true, false, false}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << "user constant " << c.userCon << ", confirm " << c.confirm);
+    SViewRecord record;
+    record.classID = ColorSwatch::class_ID;
+    record.width = 40;
+    record.height = 20;
+    record.flags = 3;
+    record.message = 'Colr';
+    record.userCon = c.userCon;
+    std::memcpy(record.text, "\x12Select dirt color:", 19);
+    ColorSwatch swatch(record, nullptr);
+    const RGBColor start{257 * 9, 257 * 8, 257 * 7};
+    swatch.SetColor(start);
+    Heard heard;
+    swatch.AddListener(&heard);
+    ScriptedPicker picker;
+    picker.confirm = c.confirm;
+    SMouseDownEvent event = uitest::Down(5, 5);
+    swatch.Click(event);
+    EXPECT_EQ(picker.prompts, c.picks ? std::vector<std::string>{"Select dirt color:"}
+                                      : std::vector<std::string>{});
+    if (c.picks) {
+      EXPECT_TRUE(Same(picker.offered, start));
+    }
+    EXPECT_TRUE(Same(swatch.GetColor(), c.changes ? picker.answer : start));
+    EXPECT_EQ(heard.messages, c.changes ? std::vector<MessageT>{'Colr'} : std::vector<MessageT>{});
+  }
 }
 
 TEST(CXHorzSlider, TheStripsEndsAreTheRangesEnds) {

@@ -18,6 +18,7 @@
 #include "app/core/DifferenceMatteDialog.h"
 #include "app/core/LookupTableDialog.h"
 #include "app/core/SmallDialogs.h"
+#include "app/core/StSetCursor.h"
 #include "graphics/PixelFormat.h"
 #include "graphics/PortUtilities.h"
 #include "imageops/adjust/Adjust.h"
@@ -37,8 +38,10 @@
 #include "platform/classlib/LFile.h"
 #include "platform/classlib/LWindow.h"
 #include "platform/classlib/StDialogHandler.h"
+#include "platform/classlib/UMouseTracking.h"
 #include "platform/movie/StandardFile.h"
 #include "ui/color/ColorPaletteViews.h"
+#include "ui/color/ColorSwatch.h"
 #include "ui/sliders/DualHorzSlider.h"
 #include "viewers/GWorldView.h"
 #include "viewers/HistogramPane.h"
@@ -808,6 +811,46 @@ bool RunFieldBlendingDialog(bool& lowerField, bool& interpolate) {
   }
 }
 
+namespace {
+
+// The eyedropper of the dirt dialog: waits for the button to go down anywhere on the screen, then,
+// while it is held, shows the colour under the pointer in the fields and the swatch.
+void PickDirtColourFromScreen(LDialogBox& dialog, LEditText* const fields[3], ColorSwatch& swatch) {
+  StSetCursor cross(kCursorCross);
+  MouseSource& mouse = GetMouseSource();
+  // The release of the click on the eyedropper button may still be waiting: it is not this one.
+  mouse.DiscardClicks();
+  while (!mouse.StillDown()) mouse.Pause();
+  bool first = true;
+  Point last{0, 0};
+  do {
+    const Point at = mouse.GetMouse(&dialog);
+    if (first || at.h != last.h || at.v != last.v) {
+      first = false;
+      last = at;
+      RGBColor picked = swatch.GetColor();
+      {
+        // The screen is read through the dialog's port, in its coordinates.
+        StFocusPane focus(swatch);
+        GetScreenPixel(at.h, at.v, &picked);
+      }
+      const UInt16 bytes[3] = {UInt16(picked.red >> 8), UInt16(picked.green >> 8),
+                               UInt16(picked.blue >> 8)};
+      for (int i = 0; i < 3; ++i) fields[i]->SetValue(bytes[i]);
+      swatch.SetColor(
+          RGBColor{UInt16(bytes[0] * 257), UInt16(bytes[1] * 257), UInt16(bytes[2] * 257)});
+      // No events are taken until the button goes up: the swatch is drawn now.
+      StFocusPane focus(swatch);
+      swatch.Draw(nullptr);
+    }
+    mouse.Pause();
+  } while (mouse.StillDown());
+  // The picking click belongs to the eyedropper, not to the window it was made over.
+  mouse.DiscardClicks();
+}
+
+}  // namespace
+
 bool RunDirtRemovalDialog(FilmClass& canvas, SInt32& tolerance, SInt32& radius,
                           imageops::DirtColour& colour, bool& previous) {
   Clip& clip = canvas.GetClip();
@@ -821,6 +864,8 @@ bool RunDirtRemovalDialog(FilmClass& canvas, SInt32& tolerance, SInt32& radius,
   auto& full = FindPane<LCheckBox>(dialog, 'Full');
   auto& method = FindPane<LRadioButton>(dialog, 'Prev');
   auto& blend = FindPane<LRadioButton>(dialog, 'Seam');
+  auto& swatch = FindPane<ColorSwatch>(dialog, 'Colr');
+  FindPane<LPane>(dialog, 'EyeD');
   struct Field {
     LEditText* pane;
     SInt32 maximum;
@@ -841,6 +886,7 @@ bool RunDirtRemovalDialog(FilmClass& canvas, SInt32& tolerance, SInt32& radius,
   previous = false;  // the dialog always opens on Blend
   blend.SetValue(1);
   const auto recompute = [&] {
+    swatch.SetColor(RGBColor{UInt16(rgb[0] * 257), UInt16(rgb[1] * 257), UInt16(rgb[2] * 257)});
     CopyGrPort(source, work);
     const imageops::DirtColour c{UInt16(rgb[0]), UInt16(rgb[1]), UInt16(rgb[2])};
     imageops::ComputeDirtPreview(work, before == source ? work : before, radius, tolerance, c,
@@ -857,6 +903,14 @@ bool RunDirtRemovalDialog(FilmClass& canvas, SInt32& tolerance, SInt32& radius,
   for (;;) {
     const MessageT message = handler.DoDialog();
     if (message == 'Full') preview.SetSecondImageShown(full.GetValue() != 0);
+    LEditText* const colourFields[3] = {fields[2].pane, fields[3].pane, fields[4].pane};
+    if (message == 'EyeD') PickDirtColourFromScreen(dialog, colourFields, swatch);
+    if (message == 'Colr') {
+      const RGBColor& picked = swatch.GetColor();
+      colourFields[0]->SetValue(picked.red >> 8);
+      colourFields[1]->SetValue(picked.green >> 8);
+      colourFields[2]->SetValue(picked.blue >> 8);
+    }
     // Values typed reach the caller's settings as they are read, Cancel or not.
     bool changed = (method.GetValue() != 0) != previous;
     previous = method.GetValue() != 0;

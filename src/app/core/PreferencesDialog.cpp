@@ -274,7 +274,7 @@ LPane* MakePanel(const SViewRecord& r, const SViewContext& c) {
 }
 
 LPane* MakeSwatch(const SViewRecord& r, const SViewContext& c) {
-  return new ColorSwatch(r.PaneInfo(c.superView));
+  return new ColorSwatch(r, c.superView);
 }
 
 template <typename Pane>

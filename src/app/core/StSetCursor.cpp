@@ -11,7 +11,7 @@ CursorService& Cursors() { return gCursors != nullptr ? *gCursors : SystemCursor
 void SetCursorService(CursorService* service) { gCursors = service; }
 
 StSetCursor::StSetCursor(int kind) : mSaved(Cursors().Current()) {
-  if (kind >= kCursorArrow && kind <= kCursorIBeam) Cursors().Set(Cursors().Standard(kind));
+  if (kind >= kCursorArrow && kind <= kCursorCross) Cursors().Set(Cursors().Standard(kind));
 }
 
 StSetCursor::~StSetCursor() { Cursors().Set(mSaved); }

@@ -7,13 +7,14 @@ enum : int {
   kCursorArrow = 0,
   kCursorWatch = 1,
   kCursorIBeam = 2,
+  kCursorCross = 3,  // the eyedropper's
 };
 
 // The platform's cursors; replaceable for tests.
 struct CursorService {
   virtual ~CursorService() = default;
   virtual uintptr_t Current() = 0;
-  // The standard cursor of a kind (0 to 2).
+  // The standard cursor of a kind (0 to 3).
   virtual uintptr_t Standard(int kind) = 0;
   virtual void Set(uintptr_t cursor) = 0;
 };

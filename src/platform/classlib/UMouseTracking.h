@@ -22,8 +22,9 @@ class MouseSource {
   virtual UInt16 GetModifiers() = 0;
   // Between two polls of a tracking loop: lets time pass without spinning.
   virtual void Pause() {}
-  // Drops the button presses and releases still queued for the windows: a loop that waits for a
-  // second press, or has followed one, takes them itself.
+  // Drops the button presses and releases still queued for the windows (their frames too): a
+  // loop that waits for a second press, has followed one, or takes a click anywhere on the screen
+  // (an eyedropper) takes them itself.
   virtual void DiscardClicks() {}
 };
 

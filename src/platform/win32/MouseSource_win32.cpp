@@ -37,13 +37,15 @@ class Win32MouseSource : public MouseSource {
     if (KeyDown(VK_MENU)) modifiers |= optionKey;
     return modifiers;
   }
+  // Lets the system run (and the input that moves the mouse arrive) between two polls.
+  void Pause() override { Sleep(5); }
   void DiscardClicks() override {
     MSG click;
     while (PeekMessageA(&click, nullptr, WM_LBUTTONDOWN, WM_MBUTTONDBLCLK, PM_REMOVE)) {
     }
+    while (PeekMessageA(&click, nullptr, WM_NCLBUTTONDOWN, WM_NCMBUTTONDBLCLK, PM_REMOVE)) {
+    }
   }
-  // Lets the system run (and the input that moves the mouse arrive) between two polls.
-  void Pause() override { Sleep(5); }
 };
 
 Win32MouseSource gSource;

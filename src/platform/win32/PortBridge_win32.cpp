@@ -84,6 +84,20 @@ class Bridge final : public NativePortBridge {
   bool CopyToWindow(GraphicPort& src, GraphicPort& dest, const Rect& srcRect, const Rect& dstRect,
                     CopyMode mode, RgnHandle maskRgn) override;
   bool InvertOutlineOnWindow(void* nativeWindow, GraphicPort& port, RgnHandle rgn) override;
+  // Read from the screen, not the window: the point may lie over another window (an eyedropper
+  // taking a colour from the clip window while a dialog is in front).
+  bool ReadWindowPixel(void* nativeWindow, SInt32 x, SInt32 y, RGBColor* color) override {
+    POINT at{LONG(x), LONG(y)};
+    if (!ClientToScreen(static_cast<HWND>(nativeWindow), &at)) return false;
+    HDC screen = GetDC(nullptr);
+    if (screen == nullptr) return false;
+    const COLORREF pixel = GetPixel(screen, at.x, at.y);
+    ReleaseDC(nullptr, screen);
+    if (pixel != CLR_INVALID)
+      *color = RGBColor{UInt16(GetRValue(pixel) * 257), UInt16(GetGValue(pixel) * 257),
+                        UInt16(GetBValue(pixel) * 257)};
+    return true;
+  }
 };
 
 // The destination's device context, from GetDC when the port has none of its own; released on

@@ -320,14 +320,18 @@ TEST(StSetCursorTest, NestedScopesRestoreInOrderAndAnUnknownKindChangesNothing) 
     {
       StSetCursor watch(kCursorWatch);
       EXPECT_EQ(cursors.current, 101u);
+      {
+        StSetCursor cross(kCursorCross);
+        EXPECT_EQ(cursors.current, 103u);
+      }
     }
     EXPECT_EQ(cursors.current, 100u);
   }
   EXPECT_EQ(cursors.current, 1u);
-  EXPECT_EQ(cursors.history, (std::vector<uintptr_t>{100, 101, 100, 1}));
+  EXPECT_EQ(cursors.history, (std::vector<uintptr_t>{100, 101, 103, 101, 100, 1}));
   cursors.history.clear();
   {
-    StSetCursor none(3);
+    StSetCursor none(kCursorCross + 1);
     EXPECT_EQ(cursors.current, 1u);
   }
   EXPECT_EQ(cursors.history, (std::vector<uintptr_t>{1}));
