@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "anim/Keyframe.h"
 #include "anim/KeyframedParameter.h"
@@ -11,6 +12,7 @@
 #include "app/undo/UndoCommander.h"
 #include "comp/CompActions.h"
 #include "platform/classlib/URegistrar.h"
+#include "platform/toolbox/ColorPicker.h"
 #include "tests/app/core/AppResourceTest.h"
 #include "tests/clip/ClipTestSupport.h"
 #include "tests/comp/CompTestSupport.h"
@@ -20,6 +22,7 @@
 #include "ui/buttons/SimpleControls.h"
 #include "viewers/comp/CompView.h"
 #include "viewers/comp/LayerDrag.h"
+#include "viewers/comp/OverlayColors.h"
 
 namespace {
 
@@ -229,7 +232,6 @@ TEST_F(CompWindowTest, TheOverlayOptionsSwitchTheSafeAreaAndTheHandles) {
   } steps[] = {{kShowSafeAreaItem, true, true},
                {kShowLayerHandlesItem, true, false},
                {2, true, false},  // a separator
-               {9, true, false},  // a colour dialog, not built
                {kShowSafeAreaItem, false, false},
                {kShowLayerHandlesItem, false, true}};
   for (const Step& k : steps) {
@@ -238,6 +240,54 @@ TEST_F(CompWindowTest, TheOverlayOptionsSwitchTheSafeAreaAndTheHandles) {
     EXPECT_EQ(mView->GetShowSafeArea(), k.safeArea) << "item " << k.item;
     EXPECT_EQ(mView->GetShowLayerHandles(), k.handles) << "item " << k.item;
   }
+}
+
+// A picker that answers as told and keeps what it was asked.
+struct ScriptedPicker : ColorPickerSource {
+  bool Pick(Point where, ConstStr255Param prompt, const RGBColor& in, RGBColor& out) override {
+    asked = std::string(reinterpret_cast<const char*>(prompt + 1), prompt[0]);
+    at = where;
+    start = in;
+    if (confirm) out = answer;
+    return confirm;
+  }
+  bool confirm = true;
+  RGBColor answer{}, start{};
+  Point at{};
+  std::string asked;
+};
+
+// Each colour item asks for its slot's colour with its prompt; a confirmed colour is the slot's,
+// a cancel leaves it.
+TEST_F(CompWindowTest, TheColourItemsAskForTheirOverlayColours) {
+  auto* popup = dynamic_cast<CColorIconPopupButton*>(mDoc->GetWindow()->FindPaneByID('OPop'));
+  ASSERT_NE(popup, nullptr);
+  CompViewOverlayColorMgr& colors = CompViewOverlayColorMgr::GetInstance();
+  ScriptedPicker picker;
+  SetColorPickerSource(&picker);
+  struct Case {
+    SInt32 item;
+    int slot;
+    const char* prompt;
+  } cases[] = {{kSetEffectsColorItem, kEffectsOverlay, "Choose New Effects Color:"},
+               {kSetLayerHandlesColorItem, kLayerHandlesOverlay, "Choose New Layer Handles Color:"},
+               {kSetMotionPathColorItem, kMotionPathOverlay, "Choose New Motion Path Color:"},
+               {kSetSafeAreaColorItem, kSafeAreaOverlay, "Choose New Safe Area Color:"}};
+  for (const Case& c : cases) {
+    const RGBColor before = colors.GetColor(c.slot);
+    picker.answer = RGBColor{1, 2, 3};
+    for (bool confirm : {false, true}) {
+      picker.confirm = confirm;
+      SInt32 value = 27308 << 16 | c.item;
+      popup->BroadcastMessage(msg_OverlayOptions, &value);
+      EXPECT_EQ(picker.asked, c.prompt) << c.item;
+      EXPECT_EQ(picker.at.h, -1) << "the picker at its own place";
+      EXPECT_EQ(picker.start.red, before.red) << c.item;
+      EXPECT_EQ(colors.GetColor(c.slot).blue, confirm ? 3 : before.blue) << c.item;
+    }
+    colors.SetColor(c.slot, before);
+  }
+  SetColorPickerSource(nullptr);
 }
 
 }  // namespace
