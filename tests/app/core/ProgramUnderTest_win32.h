@@ -105,6 +105,27 @@ struct Process {
   }
 };
 
+// Until the program has had no work for a while (under 2 ms of processor time in a quarter
+// second), at most `limitMs`: a loop of its own that is still taking input when the next comes
+// would take that input as its own (it polls the button and the pointer).
+inline void WaitForProgramIdle(const Process& program, int limitMs = 10000) {
+  auto busy = [&] {
+    FILETIME created, ended, kernel, user;
+    if (!GetProcessTimes(program.info.hProcess, &created, &ended, &kernel, &user)) return 0ull;
+    auto ticks = [](const FILETIME& t) {
+      return (static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+    };
+    return ticks(kernel) + ticks(user);
+  };
+  unsigned long long before = busy();
+  for (int waited = 0; waited < limitMs; waited += 250) {
+    Sleep(250);
+    const unsigned long long now = busy();
+    if (now - before < 20000) return;
+    before = now;
+  }
+}
+
 // Starts `program` with the arguments, in `folder` when one is given.
 inline void StartProgram(Process& process, const std::string& program, const std::string& arguments,
                          const char* folder = nullptr) {

@@ -170,25 +170,7 @@ class ColorPaletteUnderWine : public ::testing::Test {
     }
     Sleep(150);
   }
-  // Until the program has had no work for a while: a stroke's loop that is still running when the
-  // next press comes would take that press as its own (it polls the button's state).
-  void WaitForIdle() {
-    auto busy = [this] {
-      FILETIME created, ended, kernel, user;
-      if (!GetProcessTimes(mVistrel.info.hProcess, &created, &ended, &kernel, &user)) return 0ull;
-      auto ticks = [](const FILETIME& t) {
-        return (static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
-      };
-      return ticks(kernel) + ticks(user);
-    };
-    unsigned long long before = busy();
-    for (int round = 0; round < 40; ++round) {
-      Sleep(250);
-      const unsigned long long now = busy();
-      if (now - before < 20000) return;  // under 2 ms of work in a quarter second
-      before = now;
-    }
-  }
+  void WaitForIdle() { WaitForProgramIdle(mVistrel); }
   // A real drag along a row of the canvas, in small steps.
   void DragRow(int x0, int x1, int y) {
     MoveAndSettle(OnCanvas(x0, y));

@@ -349,8 +349,9 @@ class PaintToolsUnderWine : public ::testing::Test {
       EXPECT_GE(taken[i].x, taken[i - 1].x) << "the drag turned back at step " << i;
     }
     // Time for the program to take the last moves: the stroke stops following the pointer once
-    // the release is waiting.
+    // the release is waiting. A loaded machine may take longer than the pause.
     Sleep(600);
+    WaitForProgramIdle(mVistrel, 2000);
     mHeld = ScreenPixels(mWindow);  // the canvas as it shows while the button is still down
     if (heldShot != nullptr) Shot(heldShot);
     input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
