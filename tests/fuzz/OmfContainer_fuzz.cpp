@@ -49,8 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (OmfCodec codec : {OmfCodec::kRGBA, OmfCodec::kCDCI, OmfCodec::kJPEG}) {
     media.codec = codec;
     std::vector<UInt8> rgba;
-    DecodeOmfSample(media, sample, rgba, why);
-    if (rgba.size() != size_t(media.fieldWidth) * media.fieldHeight * media.FieldCount() * 4)
+    if (DecodeOmfSample(media, sample, rgba, why) &&
+        rgba.size() != size_t(media.fieldWidth) * media.fieldHeight * media.FieldCount() * 4)
       __builtin_trap();
   }
   return 0;

@@ -52,6 +52,7 @@ bool DecodeRGBA(const OmfPictureMedia& m, const std::vector<UInt8>& sample, size
     why = ErrorText("RGBA media: sample of {} bytes, {} expected", sample.size(), pixels * n);
     return false;
   }
+  rgba.assign(pixels * 4, 0);
   size_t at[4] = {n, n, n, n};  // n: the component is not stored
   for (size_t k = 0; k < n; ++k) at[std::strchr("RGBA", order[k]) - "RGBA"] = k;
   for (size_t p = 0; p < pixels; ++p) {
@@ -80,6 +81,7 @@ bool DecodeCDCI(const OmfPictureMedia& m, const std::vector<UInt8>& sample, size
     why = ErrorText("CDCI media: sample of {} bytes, {} expected", sample.size(), rowBytes * rows);
     return false;
   }
+  rgba.assign(width * rows * 4, 0);
   for (size_t v = 0; v < rows; ++v) {
     const UInt8* s = sample.data() + v * rowBytes;
     UInt8* d = rgba.data() + v * width * 4;
@@ -110,6 +112,7 @@ bool DecodeJPEG(const OmfPictureMedia& m, const std::vector<UInt8>& sample, size
     return false;
   }
   std::vector<UInt8> argb(size_t(width) * rows * 4);
+  rgba.assign(argb.size(), 0);
   const CodecFrame frame{argb.data(), size_t(width) * 4, width, height, 24};
   if (!kJpegCodec.decode(sample.data(), sample.size(), frame, inner)) {
     why = ErrorText("JPEG media: {}", inner.c_str());
@@ -139,7 +142,7 @@ bool OmfCodecForDescription(const char* description, bool& decodes, OmfCodec& co
 bool DecodeOmfSample(const OmfPictureMedia& media, const std::vector<UInt8>& sample,
                      std::vector<UInt8>& rgba, ErrorText& why) {
   const size_t rows = size_t(media.fieldHeight) * size_t(media.FieldCount());
-  rgba.assign(size_t(media.fieldWidth) * rows * 4, 0);
+  rgba.clear();
   switch (media.codec) {
     case OmfCodec::kRGBA:
       return DecodeRGBA(media, sample, size_t(media.fieldWidth) * rows, rgba, why);
