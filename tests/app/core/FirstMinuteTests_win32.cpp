@@ -379,10 +379,13 @@ TEST_F(FirstMinute, FilesThatCannotBeOpenedSaySoEachByName) {
     // An OMF file: 8 bytes, then a big-endian container label whose table of contents is those 8.
     FILE* omf = std::fopen((WorkFolder() + "\\projects\\take.omf").c_str(), "wb");
     ASSERT_NE(omf, nullptr);
-    const unsigned char bytes[32] = {'O',  'M',  'F',  'I',  0,    0, 0, 0, 0xA4, 0x43, 0x4D,
-                                     0xA5, 0x48, 0x64, 0x72, 0xD7, 0, 0, 0, 1,    0,    2,
-                                     0,    0,    0,    0,    0,    0, 0, 0, 0,    8};
-    std::fwrite(bytes, 1, sizeof bytes, omf);
+    // Magic, flags, buffer size, version 2.0, table of contents offset and size.
+    const char bytes[] =
+        "OMFI\0\0\0\0"
+        "\xA4\x43\x4D\xA5\x48\x64\x72\xD7"
+        "\0\0\0\x01\0\x02\0\0"
+        "\0\0\0\0\0\0\0\x08";
+    std::fwrite(bytes, 1, sizeof bytes - 1, omf);
     std::fclose(omf);
   }
   StartVistrel(
