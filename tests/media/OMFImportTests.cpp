@@ -229,6 +229,10 @@ TEST_F(OMFImportTest, FilesWithoutAPictureClipSaySo) {
   OmfPictureMedia unregistered = RGBAMedia(2, 2, 1);
   unregistered.codec = static_cast<OmfCodec>(9);
   mDir.Write("label.omf", {1, 2, 3, 4});
+  std::vector<UInt8> labelled = {'O', 'M', 'F', 'I', 0, 0, 0, 0};
+  labelled.insert(labelled.end(), kBentoMagic, kBentoMagic + 8);
+  for (UInt8 b : {0, 0, 0, 1, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 8}) labelled.push_back(b);
+  mDir.Write("toc.omf", labelled);
   struct Case {
     const char* name;
     const OmfContent* content;
@@ -250,7 +254,10 @@ TEST_F(OMFImportTest, FilesWithoutAPictureClipSaySo) {
         Case{"h.omf", &unregisteredFile,
              "OMF file \"h.omf\": no registered codec reads the media of track 2"},
         Case{"label.omf", nullptr,
-             "OMF file \"label.omf\": Bento container: 4 bytes, a label of 24 needed"}}) {
+             "OMF file \"label.omf\": Bento container: 4 bytes, a label of 24 needed"},
+        Case{"toc.omf", nullptr,
+             "OMF file \"toc.omf\": Bento container: its table of contents (8 bytes at 0) is "
+             "of a form this reader does not read"}}) {
     const FSSpec spec = c.content != nullptr ? Write(c.name, *c.content) : mDir.Spec(c.name);
     const Thrown t = ThrownError([&] { delete NewClipFromMediaFile(spec); });
     EXPECT_EQ(t.why, c.words) << c.name;
