@@ -7,6 +7,7 @@
 #include "media/ElectricImage.h"
 #include "media/FileTypes.h"
 #include "media/InputCineon.h"
+#include "media/InputOMF.h"
 #include "media/MovieImporter.h"
 #include "media/StillSequenceImporter.h"
 #include "platform/classlib/LException.h"
@@ -25,6 +26,7 @@ void RegisterMediaImporters() {
   RegisterImporter(kElectricImageType, MakeElectricImageImporter);
   RegisterImporter(kAviFileType, MakeAviImporter);
   RegisterImporter(kCineonFileType, MakeCineonImporter);
+  RegisterImporter('OMFI', MakeOMFImporter);
   for (const IOType& row : GetIOTypeList().Rows())
     if (row.kind == kIOKindQuickTime && row.readable && row.type != 'MooV')
       RegisterImporter(row.type, MakeStillSequenceImporter);

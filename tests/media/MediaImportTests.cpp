@@ -59,8 +59,10 @@ TEST_F(MediaImportTest, FilesNoImporterTakesSaySo) {
     const char* name;
     const char* words;
   };
-  for (const Case& c : {Case{"notes.txt", "no importer reads files of this kind"},
-                        Case{"take.omf", "Avid OMF file footage has no importer yet"}}) {
+  for (const Case& c :
+       {Case{"notes.txt", "no importer reads files of this kind"},
+        Case{"take.omf",
+             "OMF file \"take.omf\": Bento container: 4 bytes, a label of 24 needed"}}) {
     const Thrown t = ThrownError([&] { delete NewClipFromMediaFile(mDir.Spec(c.name)); });
     EXPECT_EQ(t.why, c.words) << c.name;
   }

@@ -376,18 +376,37 @@ TEST_F(FirstMinute, FilesThatCannotBeOpenedSaySoEachByName) {
     ASSERT_NE(picture, nullptr);
     std::fwrite("\x89PNG\r\n\x1a\n", 1, 8, picture);
     std::fclose(picture);
+    // An OMF file: 8 bytes, then a big-endian container label whose table of contents is those 8.
+    FILE* omf = std::fopen((WorkFolder() + "\\projects\\take.omf").c_str(), "wb");
+    ASSERT_NE(omf, nullptr);
+    // Magic, flags, buffer size, version 2.0, table of contents offset and size.
+    const char bytes[] =
+        "OMFI\0\0\0\0"
+        "\xA4\x43\x4D\xA5\x48\x64\x72\xD7"
+        "\0\0\0\x01\0\x02\0\0"
+        "\0\0\0\0\0\0\0\x08";
+    std::fwrite(bytes, 1, sizeof bytes - 1, omf);
+    std::fclose(omf);
   }
-  StartVistrel("projects\\missing.cpj projects\\picture.png projects\\damaged.cpj");
+  StartVistrel(
+      "projects\\missing.cpj projects\\picture.png projects\\take.omf projects\\damaged.cpj");
   const std::string missing = TakeBoxText(mVistrel, "message-missing");
   EXPECT_NE(missing.find("Error! The file was not found."), std::string::npos) << missing;
   EXPECT_NE(missing.find(WorkFolder() + "\\projects\\missing.cpj"), std::string::npos) << missing;
   const std::string picture = TakeBoxText(mVistrel, "message-picture");
   EXPECT_NE(picture.find("Error, could not open picture.png"), std::string::npos) << picture;
+  // The OMF layer reads a container's label, not its table of contents: the file is refused.
+  const std::string omf = TakeBoxText(mVistrel, "message-omf");
+  EXPECT_NE(omf.find("Error, could not open take.omf"), std::string::npos) << omf;
+  EXPECT_NE(omf.find("OMF file \"take.omf\": Bento container: its table of contents (8 bytes at "
+                     "0) is of a form this reader does not read"),
+            std::string::npos)
+      << omf;
   const std::string project = TakeBoxText(mVistrel, "message-damaged");
   EXPECT_NE(project.find("The project file \"damaged.cpj\" is damaged and cannot be opened."),
             std::string::npos)
       << project;
-  for (const std::string& text : {missing, picture, project})
+  for (const std::string& text : {missing, picture, omf, project})
     EXPECT_EQ(text.find("Warning: error detected"), std::string::npos) << text;
   Sleep(500);
   EXPECT_EQ(FindVisibleWindowOf(mVistrel, "#32770"), nullptr) << ChildTexts(FindDialogOf(mVistrel));
