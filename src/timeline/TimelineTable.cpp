@@ -140,9 +140,15 @@ SInt32 CChannelMatteItem::GetLayerItem() const {
   return index < 0 ? 1 : graph.GetLayerCount() + 1 - index;
 }
 
+bool CChannelMatteItem::IsLayerItemEnabled(SInt32 item) const {
+  const NodeGraph& graph = *GetTimeline()->GetCompGraph();
+  if (item < 1 || item > graph.GetLayerCount() + 1) return false;
+  return item == 1 || &graph.GetLayer(graph.GetLayerCount() + 1 - item) != &mLayerRow.GetLayer();
+}
+
 std::unique_ptr<UndoAction> CChannelMatteItem::ChooseLayerItem(SInt32 item) const {
   NodeGraph* graph = GetTimeline()->GetCompGraph();
-  if (item < 1 || item > graph->GetLayerCount() + 1 || item == GetLayerItem()) return nullptr;
+  if (!IsLayerItemEnabled(item) || item == GetLayerItem()) return nullptr;
   const ObjectID source =
       item == 1 ? ObjectID() : graph->GetLayer(graph->GetLayerCount() + 1 - item).GetObjectID();
   return MakeMatteLayerAction(graph, mLayerRow.GetLayerID(), source);

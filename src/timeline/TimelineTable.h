@@ -105,6 +105,8 @@ class CChannelMatteItem : public CLayerTimelineItem {
   std::vector<std::string> GetLayerItems() const;
   // The item of the matte's source layer; 1 for none.
   SInt32 GetLayerItem() const;
+  // The matte's own layer cannot cut itself: its item is greyed and choosing it does nothing.
+  bool IsLayerItemEnabled(SInt32 item) const;
   std::unique_ptr<UndoAction> ChooseLayerItem(SInt32 item) const;
   // The channel popup: "Red", "Green", "Blue", "Alpha", "Luminance"; the item is the channel.
   static std::vector<std::string> GetChannelItems();

@@ -860,6 +860,11 @@ TEST_F(Timeline, AnAddedTrackMattesRowCutsTheLayerEachChoiceOneUndoStep) {
   EXPECT_EQ(matteRow()->GetChannelItem(), ChannelMatteNode::kAlpha);
   EXPECT_EQ(matteRow()->ChooseLayerItem(1), nullptr);  // "None" already
   EXPECT_EQ(matteRow()->ChooseLayerItem(5), nullptr);  // past the layers
+  // Its own layer: a file could not take the matte back.
+  EXPECT_FALSE(matteRow()->IsLayerItemEnabled(2));
+  EXPECT_EQ(matteRow()->ChooseLayerItem(2), nullptr);
+  EXPECT_TRUE(matteRow()->IsLayerItemEnabled(1));
+  EXPECT_TRUE(matteRow()->IsLayerItemEnabled(4));
 
   // Each step on top of the last; the frame it gives differs from the one before, and undo
   // walks back through them all.
