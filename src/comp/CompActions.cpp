@@ -243,9 +243,10 @@ void DeleteLayerAction::Undo() {
   NodeGraph& graph = FindGraph();
   if (!mKept) return;
   CompLayer& layer = graph.AddLayer(std::move(mKept), mIndex);
-  for (const ObjectID& id : mMatted) FindLayer(id).SetMatteSource(&layer);
+  // The mattes it fed kept their settings while it was gone.
   for (const ObjectID& id : mMatted)
-    FindLayer(id).GetMatteNode()->SetChannel(ChannelMatteNode::kLuminance);
+    if (CompLayer& matted = FindLayer(id); matted.GetMatteNode() != nullptr)
+      matted.SetMatteLayer(&layer);
 }
 
 MoveLayerAction::MoveLayerAction(NodeGraph* graph, const ObjectID& layer, SInt32 index)

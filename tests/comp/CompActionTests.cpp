@@ -233,6 +233,22 @@ TEST_F(ActionTest, DeletingAMatteSourceAndUndoingGivesTheMatteBack) {
   EXPECT_EQ(State(), matted);
 }
 
+// The matte a deleted layer fed stays with its settings and no source; undo gives it the layer
+// back, its channel as it was.
+TEST_F(ActionTest, AMatteKeepsItsSettingsWhileItsSourceIsDeleted) {
+  CompLayer& matted = *graph.FindLayerByID(top);
+  matted.AddMatte().SetChannel(ChannelMatteNode::kRed);
+  matted.SetMatteLayer(graph.FindLayerByID(bottom));
+  const std::string before = State();
+  DeleteLayerAction del(&graph, bottom);
+  del.Redo();
+  ASSERT_NE(matted.GetMatteNode(), nullptr);
+  EXPECT_EQ(matted.GetMatteSource(), nullptr);
+  EXPECT_EQ(matted.GetMatteNode()->GetChannel(), ChannelMatteNode::kRed);
+  del.Undo();
+  EXPECT_EQ(State(), before);
+}
+
 TEST_F(ActionTest, ActionsNameWhatIsGone) {
   struct Case {
     std::function<void()> run;
