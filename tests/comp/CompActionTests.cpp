@@ -65,6 +65,21 @@ struct ActionTest : ::testing::Test {
     for (UInt8 b : f->mPixels) s << int(b) << ',';
     return s.str();
   }
+  // The action changes the state; undo and redo, twice, give exactly the states of before and
+  // after.
+  void ExpectUndoneAndRedone(const std::function<std::unique_ptr<UndoAction>(ActionTest&)>& make) {
+    const std::string before = State();
+    auto action = make(*this);
+    action->Redo();
+    const std::string after = State();
+    EXPECT_NE(after, before);
+    action->Undo();
+    EXPECT_EQ(State(), before);
+    action->Redo();
+    EXPECT_EQ(State(), after);
+    action->Undo();
+    EXPECT_EQ(State(), before);
+  }
 };
 
 TEST_F(ActionTest, EveryActionIsUndoneAndRedone) {
@@ -95,17 +110,7 @@ TEST_F(ActionTest, EveryActionIsUndoneAndRedone) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    const std::string before = State();
-    auto action = k.make(*this);
-    action->Redo();
-    const std::string after = State();
-    EXPECT_NE(after, before);
-    action->Undo();
-    EXPECT_EQ(State(), before);
-    action->Redo();
-    EXPECT_EQ(State(), after);
-    action->Undo();
-    EXPECT_EQ(State(), before);
+    ExpectUndoneAndRedone(k.make);
   }
 }
 
@@ -133,17 +138,7 @@ TEST_F(ActionTest, EveryTrackMatteActionIsUndoneAndRedone) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    const std::string before = State();
-    auto action = k.make(*this);
-    action->Redo();
-    const std::string after = State();
-    EXPECT_NE(after, before);
-    action->Undo();
-    EXPECT_EQ(State(), before);
-    action->Redo();
-    EXPECT_EQ(State(), after);
-    action->Undo();
-    EXPECT_EQ(State(), before);
+    ExpectUndoneAndRedone(k.make);
   }
 }
 
