@@ -1566,7 +1566,7 @@ TEST_F(LayerModeUnderWine, NumbersFromTheEffectsMenuWritesItsDigitsOnTheLayer) {
 // layer's row dragged with the real mouse below the back layer's block puts it underneath, and
 // the back layer shows. Ctrl+Z takes the move back and Undo Step each matte step, the matte row
 // last
-// (build/timeline-matte.png, build/timeline-reorder.png).
+// (build/timeline-matte.png, build/timeline-drag.png, build/timeline-reorder.png).
 TEST_F(LayerModeUnderWine, ATrackMatteFromTheContextMenuAndADraggedLayerRowChangeTheImageCtrlZ) {
   auto recipe = [](SInt32 channel, bool frontOnTop) {
     UInt8 p[4] = {};
@@ -1648,6 +1648,7 @@ TEST_F(LayerModeUnderWine, ATrackMatteFromTheContextMenuAndADraggedLayerRowChang
   const int dash = 6 + 4 * 40, line = TimelineWindow::kRulerHeight + 8 * kRow - 1;
   const HWND marked = WaitFor(
       [&] { return At(dash, line) == TimelineWindow::kInsertionColor ? HWND(1) : nullptr; }, 2000);
+  if (marked != nullptr) Shot("timeline-drag.png");  // the marker, the button still held
   Release(to.x, to.y);
   EXPECT_NE(marked, nullptr) << "no drop marker below the back layer";
   EXPECT_TRUE(ShowsSoon(back)) << "the front layer moved under shows " << Hex(Shown());
