@@ -1,5 +1,7 @@
 #include "comp/CompActions.h"
 
+#include <algorithm>
+
 #include "app/undo/UndoCommander.h"
 #include "comp/CompGraph.h"
 #include "platform/classlib/LException.h"
@@ -111,6 +113,91 @@ std::unique_ptr<UndoAction> MakeMatteSourceAction(NodeGraph* graph, const Object
   return std::make_unique<MatteSourceAction>(graph, layer, source);
 }
 
+namespace {
+
+ChannelMatteNode& MatteOf(CompLayer& layer) {
+  if (layer.GetMatteNode() == nullptr)
+    ThrowLException(kNilPointerError, "matte action: layer \"{}\" has no track matte",
+                    layer.GetName());
+  return *layer.GetMatteNode();
+}
+
+// Adds the matte, and undo takes away only a matte it added.
+struct AddTrackMatteAction : CompGraphAction {
+  AddTrackMatteAction(NodeGraph* graph, const ObjectID& layer)
+      : CompGraphAction(graph), mLayer(layer) {}
+  void Redo() override {
+    CompLayer& layer = FindLayer(mLayer);
+    mAdded = layer.GetMatteNode() == nullptr;
+    layer.AddMatte();
+    FindGraph().MarkDirty();
+  }
+  void Undo() override {
+    if (mAdded) FindLayer(mLayer).RemoveMatte();
+    FindGraph().MarkDirty();
+  }
+  void GetDescription(std::string& out) const override { out = "Add Track Matte"; }
+  ObjectID mLayer;
+  bool mAdded = false;
+};
+
+}  // namespace
+
+std::unique_ptr<UndoAction> MakeAddTrackMatteAction(NodeGraph* graph, const ObjectID& layer) {
+  return std::make_unique<AddTrackMatteAction>(graph, layer);
+}
+
+std::unique_ptr<UndoAction> MakeMatteLayerAction(NodeGraph* graph, const ObjectID& layer,
+                                                 const ObjectID& source) {
+  return std::make_unique<LayerSettingAction<ObjectID>>(
+      graph, layer, source, "Matte Layer Change",
+      [](CompLayer& l) {
+        MatteOf(l);
+        return l.GetMatteSource() ? l.GetMatteSource()->GetObjectID() : ObjectID();
+      },
+      [](CompLayer& l, const ObjectID& id) {
+        CompLayer* from = nullptr;
+        if (id.IsValid()) {
+          from = l.GetGraph() ? l.GetGraph()->FindLayerByID(id) : nullptr;
+          if (from == nullptr)
+            ThrowLException(kNilPointerError, "matte action: source layer ({}, {}) not found",
+                            id.stamp, id.serial);
+        }
+        l.SetMatteLayer(from);
+      });
+}
+
+std::unique_ptr<UndoAction> MakeMatteChannelAction(NodeGraph* graph, const ObjectID& layer,
+                                                   SInt32 channel) {
+  return std::make_unique<LayerSettingAction<SInt32>>(
+      graph, layer, channel, "Matte Channel Change",
+      [](CompLayer& l) { return MatteOf(l).GetChannel(); },
+      [](CompLayer& l, const SInt32& v) { MatteOf(l).SetChannel(v); });
+}
+
+std::unique_ptr<UndoAction> MakeMatteCombineAction(NodeGraph* graph, const ObjectID& layer,
+                                                   SInt32 mode) {
+  return std::make_unique<LayerSettingAction<SInt32>>(
+      graph, layer, mode, "Matte Combine Mode Change",
+      [](CompLayer& l) { return MatteOf(l).GetCombineMode(); },
+      [](CompLayer& l, const SInt32& v) { MatteOf(l).SetCombineMode(v); });
+}
+
+std::unique_ptr<UndoAction> MakeMatteInvertAction(NodeGraph* graph, const ObjectID& layer,
+                                                  bool invert) {
+  return std::make_unique<LayerSettingAction<bool>>(
+      graph, layer, invert, "Matte Invert Change",
+      [](CompLayer& l) { return MatteOf(l).GetInvert(); },
+      [](CompLayer& l, const bool& v) { MatteOf(l).SetInvert(v); });
+}
+
+std::unique_ptr<UndoAction> MakeMatteEnabledAction(NodeGraph* graph, const ObjectID& layer,
+                                                   bool enabled) {
+  return std::make_unique<LayerSettingAction<bool>>(
+      graph, layer, enabled, "Enable Change", [](CompLayer& l) { return MatteOf(l).IsEnabled(); },
+      [](CompLayer& l, const bool& v) { MatteOf(l).SetEnabled(v); });
+}
+
 AddLayerAction::AddLayerAction(NodeGraph* graph, ClipFrameSource* clip, SInt32 index)
     : CompGraphAction(graph), mClip(clip), mIndex(index) {}
 
@@ -156,9 +243,10 @@ void DeleteLayerAction::Undo() {
   NodeGraph& graph = FindGraph();
   if (!mKept) return;
   CompLayer& layer = graph.AddLayer(std::move(mKept), mIndex);
-  for (const ObjectID& id : mMatted) FindLayer(id).SetMatteSource(&layer);
+  // The mattes it fed kept their settings while it was gone.
   for (const ObjectID& id : mMatted)
-    FindLayer(id).GetMatteNode()->SetChannel(ChannelMatteNode::kLuminance);
+    if (CompLayer& matted = FindLayer(id); matted.GetMatteNode() != nullptr)
+      matted.SetMatteLayer(&layer);
 }
 
 MoveLayerAction::MoveLayerAction(NodeGraph* graph, const ObjectID& layer, SInt32 index)
@@ -172,6 +260,56 @@ void MoveLayerAction::Redo() {
 void MoveLayerAction::Undo() {
   FindLayer(mLayerID);
   FindGraph().MoveLayer(mLayerID, mOldIndex);
+}
+
+MoveLayersAction::MoveLayersAction(NodeGraph* graph, const std::vector<ObjectID>& layers,
+                                   const ObjectID& after)
+    : CompGraphAction(graph), mLayers(layers), mAfter(after) {}
+
+namespace {
+
+// Each layer to its index in `order`, bottom first: the composition then runs in that order.
+void PutInOrder(NodeGraph& graph, const std::vector<ObjectID>& order) {
+  for (size_t i = 0; i < order.size(); ++i) graph.MoveLayer(order[i], SInt32(i));
+}
+
+}  // namespace
+
+std::vector<ObjectID> MoveLayersAction::OrderAfter(const NodeGraph& graph,
+                                                   const std::vector<ObjectID>& layers,
+                                                   const ObjectID& after) {
+  auto moved = [&](const ObjectID& id) {
+    return std::find(layers.begin(), layers.end(), id) != layers.end();
+  };
+  std::vector<ObjectID> order, group;
+  for (SInt32 i = 0; i < graph.GetLayerCount(); ++i) {
+    const ObjectID& id = graph.GetLayer(i).GetObjectID();
+    (moved(id) ? group : order).push_back(id);
+  }
+  auto at = order.begin();
+  if (after.IsValid() && !moved(after)) {
+    at = std::find(order.begin(), order.end(), after);
+    if (at != order.end()) ++at;
+  }
+  order.insert(at, group.begin(), group.end());
+  return order;
+}
+
+void MoveLayersAction::Redo() {
+  NodeGraph& graph = FindGraph();
+  for (const ObjectID& id : mLayers) FindLayer(id);
+  if (mAfter.IsValid()) FindLayer(mAfter);
+  mOldOrder.clear();
+  for (SInt32 i = 0; i < graph.GetLayerCount(); ++i)
+    mOldOrder.push_back(graph.GetLayer(i).GetObjectID());
+  PutInOrder(graph, OrderAfter(graph, mLayers, mAfter));
+  graph.MarkDirty();
+}
+
+void MoveLayersAction::Undo() {
+  NodeGraph& graph = FindGraph();
+  PutInOrder(graph, mOldOrder);
+  graph.MarkDirty();
 }
 
 ChangeResolutionAction::ChangeResolutionAction(NodeGraph* graph, SInt32 exponent)

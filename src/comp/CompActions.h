@@ -93,6 +93,23 @@ std::unique_ptr<UndoAction> MakeLayerNameAction(NodeGraph* graph, const ObjectID
 std::unique_ptr<UndoAction> MakeMatteSourceAction(NodeGraph* graph, const ObjectID& layer,
                                                   const ObjectID& source);
 
+// The layer's track matte: added without a source (the layer shows unchanged until it has one),
+// and its settings. 'nilP' at redo when the layer has no matte to set.
+std::unique_ptr<UndoAction> MakeAddTrackMatteAction(NodeGraph* graph, const ObjectID& layer);
+// An invalid id sets no source; the matte stays.
+std::unique_ptr<UndoAction> MakeMatteLayerAction(NodeGraph* graph, const ObjectID& layer,
+                                                 const ObjectID& source);
+// 1 red to 5 luminance (ChannelMatteNode::Channel).
+std::unique_ptr<UndoAction> MakeMatteChannelAction(NodeGraph* graph, const ObjectID& layer,
+                                                   SInt32 channel);
+// 100 Replace to 105 Intersect (ChannelMatteNode::Combine).
+std::unique_ptr<UndoAction> MakeMatteCombineAction(NodeGraph* graph, const ObjectID& layer,
+                                                   SInt32 mode);
+std::unique_ptr<UndoAction> MakeMatteInvertAction(NodeGraph* graph, const ObjectID& layer,
+                                                  bool invert);
+std::unique_ptr<UndoAction> MakeMatteEnabledAction(NodeGraph* graph, const ObjectID& layer,
+                                                   bool enabled);
+
 // A new layer of a clip at an index (-1 on top); redo makes the layer with the same id again.
 class AddLayerAction : public CompGraphAction {
  public:
@@ -140,6 +157,25 @@ class MoveLayerAction : public CompGraphAction {
  private:
   ObjectID mLayerID;
   SInt32 mIndex, mOldIndex = -1;
+};
+
+// Layers moved together, in their order, to just above `after` (an invalid id: to the bottom);
+// one undo step that puts the whole order of before back. The anchor must not be one of the
+// moved layers: the caller steps down past them.
+class MoveLayersAction : public CompGraphAction {
+ public:
+  // The composition's layer ids, bottom first, as the move would leave them.
+  static std::vector<ObjectID> OrderAfter(const NodeGraph& graph,
+                                          const std::vector<ObjectID>& layers,
+                                          const ObjectID& after);
+  MoveLayersAction(NodeGraph* graph, const std::vector<ObjectID>& layers, const ObjectID& after);
+  void Redo() override;
+  void Undo() override;
+  void GetDescription(std::string& out) const override { out = "Move Layers"; }
+
+ private:
+  std::vector<ObjectID> mLayers, mOldOrder;
+  ObjectID mAfter;
 };
 
 // The composition's resolution exponent (0 to 3) and its background.

@@ -79,6 +79,22 @@ void CompLayer::SetMatteSource(CompLayer* source) {
   Relink();
 }
 
+ChannelMatteNode& CompLayer::AddMatte() {
+  if (!mMatte) {
+    mMatte = std::make_unique<ChannelMatteNode>();
+    mMatte->SetLayer(this);
+    mMatte->SetNodeGraph(mGraph);
+    Relink();
+  }
+  return *mMatte;
+}
+
+void CompLayer::SetMatteLayer(CompLayer* source) {
+  if (!mMatte) ThrowLException(kNilPointerError, "layer: \"{}\" has no track matte", mName);
+  mMatteSource = source;
+  Relink();
+}
+
 void CompLayer::Relink() {
   mRoto->Connect(0, &mInput->GetOutput(0));
   OutputPlug* below = &mRoto->GetOutput(0);

@@ -30,6 +30,13 @@ class CompLayer {
   // The matte cuts this layer with `source`'s placed image; null removes it.
   void SetMatteSource(CompLayer* source);
   CompLayer* GetMatteSource() const { return mMatteSource; }
+  // A track matte without a source (which passes the layer unchanged) when the layer has none;
+  // the layer's matte either way.
+  ChannelMatteNode& AddMatte();
+  void RemoveMatte() { SetMatteSource(nullptr); }
+  // The source of the layer's matte, the matte and its settings kept; null for none. 'nilP'
+  // when the layer has no matte.
+  void SetMatteLayer(CompLayer* source);
 
   // Selected layers show their handles in the composition window and move together.
   bool IsSelected() const { return mSelected; }

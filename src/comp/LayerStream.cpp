@@ -39,13 +39,21 @@ bool AnchorMoved(CompLayer& layer, const Time& now) {
   return v.GetDimension(0) != 50 || v.GetDimension(1) != 50;
 }
 
+// A matte the older lists cannot hold: one without a source, or one switched off.
+bool MatteNeedsFlags(const CompLayer& layer) {
+  const ChannelMatteNode* matte = layer.GetMatteNode();
+  return matte != nullptr && (layer.GetMatteSource() == nullptr || !matte->IsEnabled());
+}
+
 }  // namespace
 
 UInt32 LayerList::GetWriteVersion() const {
   UInt32 version = kVersionWithoutEffects;
+  for (SInt32 i = 0; i < mGraph.GetLayerCount(); ++i)
+    if (MatteNeedsFlags(mGraph.GetLayer(i))) return kVersionWithTrackMattes;
   for (SInt32 i = 0; i < mGraph.GetLayerCount(); ++i) {
     CompLayer& layer = mGraph.GetLayer(i);
-    if (AnchorMoved(layer, mGraph.GetCurrentTime())) return kVersion;
+    if (AnchorMoved(layer, mGraph.GetCurrentTime())) return kVersionWithAnchor;
     if (layer.GetRotoMatteNode().HasContent())
       version = std::max(version, UInt32(kVersionWithRotosplines));
     if (layer.GetEffectCount() > 0) version = std::max(version, UInt32(kVersionWithEffects));
@@ -103,7 +111,11 @@ void LayerList::WriteData(LStream& stream, StreamWriter& writer) const {
     const SInt32 count = curves ? curves->GetCount() : 0;
     stream.WriteUInt32(UInt32(count));
     for (SInt32 c = 0; c < count; ++c) curves->GetCurveAt(c, true)->Write(stream);
-    if (version >= kVersion) writer.WriteObject(layer.GetGeometryNode().GetAnchorParameter());
+    if (version < kVersionWithAnchor) continue;
+    writer.WriteObject(layer.GetGeometryNode().GetAnchorParameter());
+    if (version < kVersionWithTrackMattes) continue;
+    stream.WriteBoolean(matte != nullptr);
+    stream.WriteBoolean(matte == nullptr || matte->IsEnabled());
   }
 }
 
@@ -113,6 +125,7 @@ struct MatteLink {
   ObjectID source;
   SInt32 channel, combine;
   bool invert;
+  bool present = false, on = true;
 };
 
 // The fixed part of one layer: four ids, the name's length word, three words and three flags.
@@ -242,18 +255,33 @@ void LayerList::ReadData(LStream& stream, UInt32 version, StreamReader& reader) 
     }
     if (version >= kVersionWithEffects) ReadEffects(stream, reader, *layer, i);
     if (version >= kVersionWithRotosplines) ReadRotosplines(stream, *layer, i);
-    if (version >= kVersion) reader.ReadObject(layer->GetGeometryNode().GetAnchorParameter());
+    if (version >= kVersionWithAnchor)
+      reader.ReadObject(layer->GetGeometryNode().GetAnchorParameter());
+    MatteLink& read = mattes.back();
+    read.present = read.source.IsValid();
+    if (version >= kVersionWithTrackMattes) {
+      read.present = stream.ReadBoolean();
+      read.on = stream.ReadBoolean();
+      if (read.source.IsValid() && !read.present)
+        ThrowLException(kGenericError,
+                        "layer stream: layer {} matte source ({}, {}) without a track matte", i,
+                        read.source.stamp, read.source.serial);
+    }
     layers.push_back(std::move(layer));
   }
   for (size_t i = 0; i < layers.size(); ++i) {
-    if (!mattes[i].source.IsValid()) continue;
+    if (!mattes[i].present) continue;
     CompLayer* source = nullptr;
-    for (auto& other : layers)
-      if (other->GetObjectID() == mattes[i].source) source = other.get();
-    if (!source || source == layers[i].get())
-      ThrowLException(kGenericError, "layer stream: layer {} matte source ({}, {}) not a layer",
-                      SInt32(i), mattes[i].source.stamp, mattes[i].source.serial);
-    layers[i]->SetMatteSource(source);
+    if (mattes[i].source.IsValid()) {
+      for (auto& other : layers)
+        if (other->GetObjectID() == mattes[i].source) source = other.get();
+      if (!source || source == layers[i].get())
+        ThrowLException(kGenericError, "layer stream: layer {} matte source ({}, {}) not a layer",
+                        SInt32(i), mattes[i].source.stamp, mattes[i].source.serial);
+    }
+    layers[i]->AddMatte();
+    layers[i]->SetMatteLayer(source);
+    layers[i]->GetMatteNode()->SetEnabled(mattes[i].on);
     layers[i]->GetMatteNode()->SetChannel(mattes[i].channel);
     layers[i]->GetMatteNode()->SetCombineMode(mattes[i].combine);
     layers[i]->GetMatteNode()->SetInvert(mattes[i].invert);

@@ -14,6 +14,9 @@
 // Version 5, written only when a layer's anchor point was moved or keyed, follows that with the
 // layer's anchor point parameter as a nested object (older layers keep theirs at the middle of
 // their frame).
+// Version 6, written only when a layer has a track matte without a source or one switched off,
+// follows that with two flags (8-bit each): the layer has a track matte, and it is on. Older
+// lists hold a matte exactly when it has a source, and it is on.
 #pragma once
 
 #include "app/streams/StreamableObject.h"
@@ -36,7 +39,9 @@ class LayerList : public StreamableObject {
  public:
   enum : OSType { kStreamTag = 'LyrL' };
   enum : UInt32 {
-    kVersion = 5,
+    kVersion = 6,
+    kVersionWithTrackMattes = 6,
+    kVersionWithAnchor = 5,
     kVersionWithRotosplines = 4,
     kVersionWithEffects = 3,
     kVersionWithoutEffects = 2,

@@ -30,7 +30,7 @@ std::unique_ptr<CompLayer> NodeGraph::RemoveLayer(const ObjectID& id, SInt32* in
   std::unique_ptr<CompLayer> layer = std::move(mLayers[size_t(at)]);
   mLayers.erase(mLayers.begin() + at);
   for (auto& other : mLayers)
-    if (other->GetMatteSource() == layer.get()) other->SetMatteSource(nullptr);
+    if (other->GetMatteSource() == layer.get()) other->SetMatteLayer(nullptr);
   RelinkSpine();
   if (index) *index = at;
   return layer;

@@ -40,8 +40,8 @@ class NodeGraph : public ParameterGraph {
 
   // Layers, bottom first. Index -1 (or past the end) puts the layer on top. 'nilP' for null.
   CompLayer& AddLayer(std::unique_ptr<CompLayer> layer, SInt32 index = -1);
-  // The layer taken out with its nodes (and a matte on it cut loose from its source); null when
-  // no layer has the id. `index` receives where it was.
+  // The layer taken out with its nodes (a matte it fed keeps its settings, without a source); null
+  // when no layer has the id. `index` receives where it was.
   std::unique_ptr<CompLayer> RemoveLayer(const ObjectID& id, SInt32* index = nullptr);
   // Moves a layer to an index (clamped), its mattes kept; -1 when no layer has the id, else the
   // index it had.

@@ -97,6 +97,8 @@ void LayerContext::AddItems(SContextMenu& menu) {
     AddSeparator(menu, CountMenuItems(menu));
   }
   AddLayerItem(menu, msg_AddTrackMatte, "Add Track Matte");
+  // A layer has one track matte.
+  if (mLayer.GetMatteNode() != nullptr) DisableItem(menu, CountMenuItems(menu));
   AddSeparator(menu, CountMenuItems(menu));
 
   auto settings = std::make_shared<SContextMenu>();
@@ -130,7 +132,8 @@ void SetFixedValueEditor(FixedValueEditor editor) { gFixedValueEditor = std::mov
 void SetLayerClipChooser(LayerClipChooser chooser) { gLayerClipChooser = std::move(chooser); }
 
 bool IsLayerMessageCarriedOut(CommandT message) {
-  return message == msg_LayerMotionBlur || TransferModeForLayerMessage(message) != 0 ||
+  return message == msg_LayerMotionBlur || message == msg_AddTrackMatte ||
+         TransferModeForLayerMessage(message) != 0 ||
          (message == msg_EditOpacity && gFixedValueEditor) ||
          (message == msg_ReplaceLayer && gLayerClipChooser);
 }
@@ -178,6 +181,11 @@ bool LayerMessageCommander::ObeyCommand(CommandT command, void* ioParam) {
   }
   if (command == msg_EditOpacity) {
     if (std::unique_ptr<UndoAction> action = EditOpacity(mGraph, layer)) mPost(std::move(action));
+    return true;
+  }
+  if (command == msg_AddTrackMatte) {
+    if (layer.GetMatteNode() == nullptr)
+      mPost(MakeAddTrackMatteAction(&mGraph, layer.GetObjectID()));
     return true;
   }
   if (command == msg_LayerMotionBlur) {

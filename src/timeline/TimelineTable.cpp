@@ -46,6 +46,10 @@ CLayerTimelineTable* CLayerTimelineItem::GetTimeline() const {
 
 void CLayerItem::AddChildRows() {
   CRowItem* after = nullptr;
+  if (ChannelMatteNode* matte = mLayer.GetMatteNode()) {
+    after = new CChannelMatteItem(*this, *matte);
+    GetTable()->InsertItem(after, this, nullptr, true, false);
+  }
   for (KeyframedParameter* p : LayerParameters(mLayer)) {
     auto* row = new CParameterItem(*this, *p);
     GetTable()->InsertItem(row, this, after, true, false);
@@ -92,6 +96,95 @@ void CLayerItem::RebuildEffectRows() {
     }
   for (CRowItem* row : old) GetTable()->DeleteItem(row);
   InsertEffectRows(GetChildren().empty() ? nullptr : GetChildren().back(), open);
+}
+
+bool CLayerItem::MatteRowMatches() const {
+  const CChannelMatteItem* row = nullptr;
+  for (CRowItem* child : GetChildren())
+    if (child->GetKind() == CChannelMatteItem::kKind) row = static_cast<CChannelMatteItem*>(child);
+  const ChannelMatteNode* matte = mLayer.GetMatteNode();
+  if (matte == nullptr || row == nullptr) return matte == nullptr && row == nullptr;
+  // The address and the id: a removed matte's address may be a new one's now.
+  return &row->GetMatte() == matte && row->GetMatteID() == matte->GetObjectID();
+}
+
+void CLayerItem::RebuildMatteRow() {
+  std::vector<CRowItem*> old;
+  for (CRowItem* child : GetChildren())
+    if (child->GetKind() == CChannelMatteItem::kKind) old.push_back(child);
+  for (CRowItem* row : old) GetTable()->DeleteItem(row);
+  if (ChannelMatteNode* matte = mLayer.GetMatteNode())
+    GetTable()->InsertItem(new CChannelMatteItem(*this, *matte), this, nullptr, true, false);
+}
+
+namespace {
+
+constexpr const char* kChannelNames[] = {"Red", "Green", "Blue", "Alpha", "Luminance"};
+constexpr const char* kCombineNames[] = {"Replace",         "Add",        "Subtract",
+                                         "InverseSubtract", "Difference", "Intersect"};
+
+}  // namespace
+
+std::vector<std::string> CChannelMatteItem::GetLayerItems() const {
+  const NodeGraph& graph = *GetTimeline()->GetCompGraph();
+  std::vector<std::string> items{"None"};
+  for (SInt32 i = graph.GetLayerCount() - 1; i >= 0; --i)
+    items.push_back(graph.GetLayer(i).GetName());
+  return items;
+}
+
+SInt32 CChannelMatteItem::GetLayerItem() const {
+  const NodeGraph& graph = *GetTimeline()->GetCompGraph();
+  const CompLayer* source = mLayerRow.GetLayer().GetMatteSource();
+  const SInt32 index = source ? graph.GetLayerIndex(source->GetObjectID()) : -1;
+  return index < 0 ? 1 : graph.GetLayerCount() + 1 - index;
+}
+
+bool CChannelMatteItem::IsLayerItemEnabled(SInt32 item) const {
+  const NodeGraph& graph = *GetTimeline()->GetCompGraph();
+  if (item < 1 || item > graph.GetLayerCount() + 1) return false;
+  return item == 1 || &graph.GetLayer(graph.GetLayerCount() + 1 - item) != &mLayerRow.GetLayer();
+}
+
+std::unique_ptr<UndoAction> CChannelMatteItem::ChooseLayerItem(SInt32 item) const {
+  NodeGraph* graph = GetTimeline()->GetCompGraph();
+  if (!IsLayerItemEnabled(item) || item == GetLayerItem()) return nullptr;
+  const ObjectID source =
+      item == 1 ? ObjectID() : graph->GetLayer(graph->GetLayerCount() + 1 - item).GetObjectID();
+  return MakeMatteLayerAction(graph, mLayerRow.GetLayerID(), source);
+}
+
+std::vector<std::string> CChannelMatteItem::GetChannelItems() {
+  return std::vector<std::string>(std::begin(kChannelNames), std::end(kChannelNames));
+}
+
+std::unique_ptr<UndoAction> CChannelMatteItem::ChooseChannelItem(SInt32 item) const {
+  if (item < ChannelMatteNode::kRed || item > ChannelMatteNode::kLuminance ||
+      item == mMatte.GetChannel())
+    return nullptr;
+  return MakeMatteChannelAction(GetTimeline()->GetCompGraph(), mLayerRow.GetLayerID(), item);
+}
+
+std::vector<std::string> CChannelMatteItem::GetCombineItems() {
+  return std::vector<std::string>(std::begin(kCombineNames), std::end(kCombineNames));
+}
+
+std::unique_ptr<UndoAction> CChannelMatteItem::ChooseCombineItem(SInt32 item) const {
+  const SInt32 mode = item + 99;
+  if (mode < ChannelMatteNode::kReplace || mode > ChannelMatteNode::kIntersect ||
+      mode == mMatte.GetCombineMode())
+    return nullptr;
+  return MakeMatteCombineAction(GetTimeline()->GetCompGraph(), mLayerRow.GetLayerID(), mode);
+}
+
+std::unique_ptr<UndoAction> CChannelMatteItem::ToggleEnabled() const {
+  return MakeMatteEnabledAction(GetTimeline()->GetCompGraph(), mLayerRow.GetLayerID(),
+                                !mMatte.IsEnabled());
+}
+
+std::unique_ptr<UndoAction> CChannelMatteItem::ToggleInvert() const {
+  return MakeMatteInvertAction(GetTimeline()->GetCompGraph(), mLayerRow.GetLayerID(),
+                               !mMatte.GetInvert());
 }
 
 void CEffectItem::AddChildRows() {
@@ -534,12 +627,69 @@ void CLayerTimelineTable::SyncLayerRows() {
     InsertItem(row, nullptr, after);
     if (expanded) row->Expand();
   }
-  // An effect added, taken out or put back by undo: the open layers' effect rows follow.
+  // An effect or a matte added, taken out or put back by undo: the open layers' rows follow.
   for (CRowItem* row : GetTopLevelItems()) {
     auto* item = static_cast<CLayerItem*>(row);
     if (item->IsExpanded() && !item->EffectRowsMatch()) item->RebuildEffectRows();
+    if (item->IsExpanded() && !item->MatteRowMatches()) item->RebuildMatteRow();
   }
   RecalcScale();
+}
+
+namespace {
+
+// The layer row a row belongs to: itself or its top-level ancestor.
+CLayerItem* LayerRowOf(CRowItem* row) {
+  while (row != nullptr && row->GetParent() != nullptr) row = row->GetParent();
+  return row != nullptr && row->GetKind() == CLayerItem::kKind ? static_cast<CLayerItem*>(row)
+                                                               : nullptr;
+}
+
+}  // namespace
+
+SInt32 CLayerTimelineTable::GetLayerDropRow(SInt16 v) const {
+  if (v < 0 || CountRows() == 0) return 0;
+  const SInt16 height = GetRowHeight();
+  CLayerItem* layer = LayerRowOf(GetItemAt(v / height + 1));
+  if (layer == nullptr) return CountRows();
+  const SInt32 row = layer->GetRow(), shown = 1 + layer->CountDescendants();
+  const SInt32 top = (row - 1) * height;
+  return v <= top + shown * height / 2 ? row - 1 : row - 1 + shown;
+}
+
+SInt16 CLayerTimelineTable::GetInsertionLineY(SInt32 dropRow) const {
+  return dropRow <= 0 ? 0 : SInt16(dropRow * GetRowHeight() - 1);
+}
+
+ObjectID CLayerTimelineTable::GetLayerDropTarget(SInt32 dropRow) const {
+  if (dropRow <= 0) {
+    const SInt32 count = mGraph->GetLayerCount();
+    return count == 0 ? ObjectID() : mGraph->GetLayer(count - 1).GetObjectID();
+  }
+  CLayerItem* layer = LayerRowOf(GetItemAt(dropRow));
+  if (layer == nullptr)
+    ThrowLException(kNilPointerError, "timeline: drop row {} has no layer", dropRow);
+  const SInt32 index = mGraph->GetLayerIndex(layer->GetLayerID());
+  return index <= 0 ? ObjectID() : mGraph->GetLayer(index - 1).GetObjectID();
+}
+
+std::unique_ptr<UndoAction> CLayerTimelineTable::DropLayers(const ObjectID& dragged,
+                                                            SInt32 dropRow) const {
+  if (mGraph->FindLayerByID(dragged) == nullptr) return nullptr;
+  std::vector<ObjectID> moved;
+  for (CompLayer* layer : GetSelectedLayers()) moved.push_back(layer->GetObjectID());
+  if (moved.empty()) return nullptr;
+  ObjectID after = GetLayerDropTarget(dropRow);
+  // A moved layer cannot be its own anchor.
+  while (after.IsValid() && std::find(moved.begin(), moved.end(), after) != moved.end()) {
+    const SInt32 index = mGraph->GetLayerIndex(after);
+    after = index <= 0 ? ObjectID() : mGraph->GetLayer(index - 1).GetObjectID();
+  }
+  std::vector<ObjectID> now;
+  for (SInt32 i = 0; i < mGraph->GetLayerCount(); ++i)
+    now.push_back(mGraph->GetLayer(i).GetObjectID());
+  if (MoveLayersAction::OrderAfter(*mGraph, moved, after) == now) return nullptr;
+  return std::make_unique<MoveLayersAction>(mGraph, moved, after);
 }
 
 std::vector<CompLayer*> CLayerTimelineTable::GetSelectedLayers() const {

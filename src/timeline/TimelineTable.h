@@ -33,8 +33,8 @@ class CLayerTimelineItem : public CRowItem {
 };
 
 // A layer's row: its name and, in the time column, its time bar from the frame its clip starts
-// at to the clip's last frame. Its children are its parameters' rows, then its effects' rows in
-// the layer's order.
+// at to the clip's last frame. Its children are its track matte's row when it has one, its
+// parameters' rows, then its effects' rows in the layer's order.
 class CLayerItem : public CLayerTimelineItem {
  public:
   static constexpr OSType kKind = 'lyIt';
@@ -50,6 +50,9 @@ class CLayerItem : public CLayerTimelineItem {
   bool EffectRowsMatch() const;
   // The effect rows again for the layer's effects, open where the effect's row was open.
   void RebuildEffectRows();
+  // Whether the matte row is there exactly when the layer has a track matte, and for that matte.
+  bool MatteRowMatches() const;
+  void RebuildMatteRow();
 
   // The composition frames of the clip's first and last frames (last < first for no frames).
   void GetSourceFrames(SInt32* first, SInt32* last) const;
@@ -82,6 +85,46 @@ class CLayerItem : public CLayerTimelineItem {
   ObjectID mLayerID;
   bool mDragging = false;
   SInt16 mAnchor = 0, mDragShift = 0, mMinShift = 0, mMaxShift = 0;
+};
+
+// A layer's track matte row, first under the layer: its on/off switch, the label, the layer whose
+// channel cuts this one ("None" for no layer), the channel, the invert switch and how the matte
+// combines. Each choice comes back as the action to post, null when the matte has that already.
+class CChannelMatteItem : public CLayerTimelineItem {
+ public:
+  static constexpr OSType kKind = 'cmIt';
+  CChannelMatteItem(CLayerItem& layer, ChannelMatteNode& matte)
+      : mLayerRow(layer), mMatte(matte), mMatteID(matte.GetObjectID()) {}
+  OSType GetKind() const override { return kKind; }
+  CLayerItem& GetLayerRow() const { return mLayerRow; }
+  ChannelMatteNode& GetMatte() const { return mMatte; }
+  const ObjectID& GetMatteID() const { return mMatteID; }
+  std::string GetName() const override { return "Track Matte"; }
+
+  // The layer popup: "None", then the composition's layers from the top one down.
+  std::vector<std::string> GetLayerItems() const;
+  // The item of the matte's source layer; 1 for none.
+  SInt32 GetLayerItem() const;
+  // The matte's own layer cannot cut itself: its item is greyed and choosing it does nothing.
+  bool IsLayerItemEnabled(SInt32 item) const;
+  std::unique_ptr<UndoAction> ChooseLayerItem(SInt32 item) const;
+  // The channel popup: "Red", "Green", "Blue", "Alpha", "Luminance"; the item is the channel.
+  static std::vector<std::string> GetChannelItems();
+  SInt32 GetChannelItem() const { return mMatte.GetChannel(); }
+  std::unique_ptr<UndoAction> ChooseChannelItem(SInt32 item) const;
+  // The combine popup: "Replace" to "Intersect"; item i is mode i + 99.
+  static std::vector<std::string> GetCombineItems();
+  SInt32 GetCombineItem() const { return mMatte.GetCombineMode() - 99; }
+  std::unique_ptr<UndoAction> ChooseCombineItem(SInt32 item) const;
+  bool IsMatteEnabled() const { return mMatte.IsEnabled(); }
+  std::unique_ptr<UndoAction> ToggleEnabled() const;
+  bool IsInverted() const { return mMatte.GetInvert(); }
+  std::unique_ptr<UndoAction> ToggleInvert() const;
+
+ private:
+  CLayerItem& mLayerRow;
+  ChannelMatteNode& mMatte;
+  ObjectID mMatteID;
 };
 
 // An effect's row under its layer: its on/off switch and name; its children are the rows of the
@@ -224,6 +267,21 @@ class CLayerTimelineTable : public CRowTable, public CRangeIndicator {
   // inserted at their places, rows of moved layers follow, and the span is taken again.
   void SyncLayerRows();
   CLayerItem* FindLayerRow(const ObjectID& layer) const;
+  // Dropping dragged layer rows. The drop row is the row after which the marker shows (0: above
+  // the first row), always between whole layer blocks: the upper half of a layer's block (its
+  // row and its shown rows) before it, the lower half after it; above the rows the top, below
+  // them the bottom. `v` counts from the top of the first row.
+  SInt32 GetLayerDropRow(SInt16 v) const;
+  // Where the marker of a drop row lies, counted as `v` is.
+  SInt16 GetInsertionLineY(SInt32 dropRow) const;
+  // The layer the dropped ones go above in the composition's order; the invalid id for the very
+  // bottom.
+  ObjectID GetLayerDropTarget(SInt32 dropRow) const;
+  // The drop of the layer row with the id `dragged` (which only confirms the drag: nothing when
+  // no layer has it): the selected layers moved to the drop row as one step; an anchor that is
+  // one of them steps down to the nearest unselected layer below. Null when nothing would move.
+  std::unique_ptr<UndoAction> DropLayers(const ObjectID& dragged, SInt32 dropRow) const;
+
   // The selected layer rows' layers in composition order, and the topmost of them.
   std::vector<CompLayer*> GetSelectedLayers() const;
   CompLayer* GetTopmostSelectedLayer() const;

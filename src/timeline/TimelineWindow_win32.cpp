@@ -3,6 +3,7 @@
 #include <commdlg.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "anim/ParameterUIAttributes.h"
@@ -30,6 +31,8 @@ constexpr int kSwatchWidth = TimelineWindow::kSwatchWidth;
 constexpr int kSwatchHeight = TimelineWindow::kSwatchHeight;
 constexpr int kCheckboxSize = TimelineWindow::kCheckboxSize;
 constexpr int kEffectTriangleOffset = TimelineWindow::kEffectTriangleOffset;
+// Pixels the pointer goes up or down before a press on a layer row becomes a drag of it.
+constexpr int kDragSlop = 3;
 constexpr int kPointFieldWidth = 40, kPointFieldGap = kValueWidth - 2 * kPointFieldWidth;
 
 const COLORREF kOutlineBack = RGB(236, 236, 236);
@@ -133,7 +136,7 @@ class TimelineWindow::Impl {
   // A menu of items (counted from 1, `checked` marked) opened under the button, or above it in
   // the screen's lower half; the item chosen, 0 for none.
   UINT PopUpMenu(const RECT& button, const std::vector<std::string>& items, SInt32 checked,
-                 bool separators);
+                 bool separators, const std::function<bool(SInt32 item)>& enabled = {});
   // Where a parameter row's value control lies: the field, popup or swatch at the outline's right
   // end; a checkbox row's box at the left.
   RECT ValueRect(const CParameterItem& row) const;
@@ -145,11 +148,20 @@ class TimelineWindow::Impl {
   void EndValueEdit(bool commit);
   static LRESULT CALLBACK ValueFieldProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam);
   void Post(std::unique_ptr<UndoAction> action);
-  // The layers' transfer modes and opacities at the current time, folded together.
+  // The layers' order, transfer modes, opacities at the current time, effects and track mattes,
+  // folded together.
   UInt64 BlendStamp() const;
   void Sync();
   // Follows the pointer until the button goes up; each position (client x) goes to `move`.
   void Track(const std::function<void(int)>& move);
+  void TrackPoint(const std::function<void(int x, int y)>& move);
+  // A press on a layer row's outline: selects it, and a vertical drag moves the selected layers.
+  void PressLayerRow(CLayerItem& layer, int y, bool shift);
+  // The track matte row's controls, and a press on them; false when it lies elsewhere.
+  RECT MattePopupRect(SInt32 row, int left, int width) const;
+  RECT MatteInvertRect(SInt32 row) const;
+  bool PressMatteRow(CChannelMatteItem& matte, int x, int y);
+  void DrawMatteRow(HDC dc, CChannelMatteItem& matte);
   void Redraw() {
     InvalidateRect(mWindow, nullptr, FALSE);
     UpdateWindow(mWindow);
@@ -169,6 +181,8 @@ class TimelineWindow::Impl {
   SInt32 mEditingAxis = -1;
   WNDPROC mFieldProc = nullptr;
   UInt64 mShownBlend = 0;
+  // The drop row the marker shows while layer rows are dragged; -1 for none.
+  SInt32 mDropRow = -1;
 };
 
 TimelineWindow::Impl::Impl(NodeGraph& graph, const std::string& title, int left, int top, int width,
@@ -280,6 +294,11 @@ void TimelineWindow::Impl::Paint(HDC dc) {
       Fill(dc, 0, bottom - 1, width, bottom, kSeparator);
       continue;
     }
+    if (item->GetKind() == CChannelMatteItem::kKind) {
+      DrawMatteRow(dc, *static_cast<CChannelMatteItem*>(item));
+      Fill(dc, 0, bottom - 1, width, bottom, kSeparator);
+      continue;
+    }
     if (item->CanExpand()) {
       HBRUSH brush = CreateSolidBrush(RGB(80, 80, 80));
       HGDIOBJ old = SelectObject(dc, brush);
@@ -347,7 +366,92 @@ void TimelineWindow::Impl::Paint(HDC dc) {
   }
   // The current time across the table.
   Fill(dc, now, kRulerHeight, now + 1, height, kTimeLineColor);
+  // Where dragged layer rows would drop: a dashed line between triangles pointing inwards.
+  if (mDropRow >= 0) {
+    const int y = kRulerHeight + table.GetInsertionLineY(mDropRow);
+    for (int x = 6; x < width - 6; x += 4) Fill(dc, x, y - 1, x + 2, y + 1, kInsertionColor);
+    for (int i = 0; i < 4; ++i) {
+      Fill(dc, i, y - 4 + i, i + 1, y + 4 - i, kInsertionColor);
+      Fill(dc, width - 1 - i, y - 4 + i, width - i, y + 4 - i, kInsertionColor);
+    }
+  }
   SelectObject(dc, oldFont);
+}
+
+RECT TimelineWindow::Impl::MattePopupRect(SInt32 row, int left, int width) const {
+  const int top = RowTop(row) + (kRowHeight - 1 - CLayerItem::kModePopupHeight) / 2;
+  return RECT{left, top, left + width, top + CLayerItem::kModePopupHeight};
+}
+
+RECT TimelineWindow::Impl::MatteInvertRect(SInt32 row) const {
+  const int left = mTable->GetColWidth(1) - TimelineWindow::kMatteInvertInset;
+  const int top = RowTop(row) + (kRowHeight - 1 - CEffectItem::kSwitchSize) / 2;
+  return RECT{left, top, left + CEffectItem::kSwitchSize, top + CEffectItem::kSwitchSize};
+}
+
+void TimelineWindow::Impl::DrawMatteRow(HDC dc, CChannelMatteItem& matte) {
+  const SInt32 row = matte.GetRow();
+  const int top = RowTop(row);
+  const int indent = TimelineWindow::RowIndent(matte.GetLevel());
+  const bool on = matte.IsMatteEnabled();
+  Box(dc, indent + CEffectItem::kSwitchInset, top + (kRowHeight - 1 - CEffectItem::kSwitchSize) / 2,
+      CEffectItem::kSwitchSize, on, true);
+  Text(dc, indent + kEffectTriangleOffset, top + 1, matte.GetName(),
+       on ? RGB(0, 0, 0) : RGB(0x77, 0x77, 0x77));
+  const std::vector<std::string> layers = matte.GetLayerItems();
+  const SInt32 layerItem = matte.GetLayerItem();
+  PopupButton(dc,
+              MattePopupRect(row, TimelineWindow::kMatteLayerPopupLeft,
+                             TimelineWindow::kMatteLayerPopupWidth),
+              layers[size_t(layerItem - 1)]);
+  PopupButton(dc,
+              MattePopupRect(row, TimelineWindow::kMatteChannelPopupLeft,
+                             TimelineWindow::kMatteChannelPopupWidth),
+              CChannelMatteItem::GetChannelItems()[size_t(matte.GetChannelItem() - 1)]);
+  const RECT invert = MatteInvertRect(row);
+  Box(dc, invert.left, invert.top, invert.right - invert.left, matte.IsInverted(), on);
+  PopupButton(dc, ModePopupRect(row),
+              CChannelMatteItem::GetCombineItems()[size_t(matte.GetCombineItem() - 1)]);
+}
+
+bool TimelineWindow::Impl::PressMatteRow(CChannelMatteItem& matte, int x, int y) {
+  const SInt32 row = matte.GetRow();
+  const POINT at{x, y};
+  const int indent = TimelineWindow::RowIndent(matte.GetLevel());
+  if (x >= indent && x < indent + CEffectItem::kSwitchInset + CEffectItem::kSwitchSize + 2) {
+    Post(matte.ToggleEnabled());
+    return true;
+  }
+  // A switched-off matte keeps its settings until it is on again.
+  if (!matte.IsMatteEnabled()) return false;
+  RECT invert = MatteInvertRect(row);
+  InflateRect(&invert, 2, 2);
+  if (PtInRect(&invert, at)) {
+    Post(matte.ToggleInvert());
+    return true;
+  }
+  const RECT layer = MattePopupRect(row, TimelineWindow::kMatteLayerPopupLeft,
+                                    TimelineWindow::kMatteLayerPopupWidth);
+  const RECT channel = MattePopupRect(row, TimelineWindow::kMatteChannelPopupLeft,
+                                      TimelineWindow::kMatteChannelPopupWidth);
+  const RECT combine = ModePopupRect(row);
+  if (PtInRect(&layer, at)) {
+    const UINT chosen = PopUpMenu(layer, matte.GetLayerItems(), matte.GetLayerItem(), false,
+                                  [&](SInt32 item) { return matte.IsLayerItemEnabled(item); });
+    if (chosen != 0) Post(matte.ChooseLayerItem(SInt32(chosen)));
+  } else if (PtInRect(&channel, at)) {
+    const UINT chosen =
+        PopUpMenu(channel, CChannelMatteItem::GetChannelItems(), matte.GetChannelItem(), false);
+    if (chosen != 0) Post(matte.ChooseChannelItem(SInt32(chosen)));
+  } else if (PtInRect(&combine, at)) {
+    const UINT chosen =
+        PopUpMenu(combine, CChannelMatteItem::GetCombineItems(), matte.GetCombineItem(), false);
+    if (chosen != 0) Post(matte.ChooseCombineItem(SInt32(chosen)));
+  } else {
+    return false;
+  }
+  Redraw();
+  return true;
 }
 
 // Whether the primary button is down now, as the hardware has it (not as the queue says).
@@ -357,6 +461,10 @@ static bool PrimaryButtonDown() {
 }
 
 void TimelineWindow::Impl::Track(const std::function<void(int)>& move) {
+  TrackPoint([&](int x, int) { move(x); });
+}
+
+void TimelineWindow::Impl::TrackPoint(const std::function<void(int, int)>& move) {
   // A press whose button is already up again tracks nothing; nor does a loop go on once the
   // button is up, whether or not its release reached this window.
   if (!PrimaryButtonDown()) return;
@@ -368,7 +476,7 @@ void TimelineWindow::Impl::Track(const std::function<void(int)>& move) {
       break;
     }
     if ((msg.message == WM_MOUSEMOVE || msg.message == WM_LBUTTONUP) && msg.hwnd == mWindow) {
-      move(SInt16(LOWORD(msg.lParam)));
+      move(SInt16(LOWORD(msg.lParam)), SInt16(HIWORD(msg.lParam)));
       Redraw();
       if (msg.message == WM_LBUTTONUP || !PrimaryButtonDown()) break;
       continue;
@@ -483,6 +591,15 @@ void TimelineWindow::Impl::Press(int x, int y, WPARAM keys) {
     Redraw();
     return;
   }
+  if (item->GetKind() == CChannelMatteItem::kKind && x < outline) {
+    auto* matte = static_cast<CChannelMatteItem*>(item);
+    if (!PressMatteRow(*matte, x, y)) {
+      // A matte belongs to its layer: a press beside its controls selects the layer.
+      table.SelectOnlyItem(&matte->GetLayerRow());
+      Redraw();
+    }
+    return;
+  }
   if (item->GetKind() == CParameterItem::kKind) {
     auto* parameter = static_cast<CParameterItem*>(item);
     // A switched-off effect's parameters wait until it is on again.
@@ -503,6 +620,9 @@ void TimelineWindow::Impl::Press(int x, int y, WPARAM keys) {
         item->Collapse();
       else
         item->Expand();
+    } else if (item->GetKind() == CLayerItem::kKind) {
+      PressLayerRow(*static_cast<CLayerItem*>(item), y, shift);
+      return;
     } else if (shift) {
       if (item->IsSelected())
         item->Unselect();
@@ -541,6 +661,40 @@ void TimelineWindow::Impl::Press(int x, int y, WPARAM keys) {
   }
 }
 
+void TimelineWindow::Impl::PressLayerRow(CLayerItem& layer, int y, bool shift) {
+  CLayerTimelineTable& table = *mTable;
+  // A press on a selected row keeps the selection, so that the selected rows drag together; it
+  // becomes the only one when the press ends where it began.
+  const bool wasSelected = layer.IsSelected();
+  if (shift) {
+    if (wasSelected)
+      layer.Unselect();
+    else
+      layer.Select();
+  } else if (!wasSelected) {
+    table.SelectOnlyItem(&layer);
+  }
+  Redraw();
+  if (!layer.IsSelected()) return;
+  // The drag carries the layer's id; the row may be rebuilt while it runs.
+  const ObjectID dragged = layer.GetLayerID();
+  bool dragging = false;
+  TrackPoint([&](int, int at) {
+    if (!dragging && std::abs(at - y) < kDragSlop) return;
+    dragging = true;
+    mDropRow = table.GetLayerDropRow(SInt16(std::clamp(at - kRulerHeight, -32000, 32000)));
+  });
+  const SInt32 dropRow = mDropRow;
+  mDropRow = -1;
+  if (!dragging) {
+    if (!shift) table.SelectOnlyItem(&layer);
+    Redraw();
+    return;
+  }
+  Post(table.DropLayers(dragged, dropRow));
+  Redraw();
+}
+
 RECT TimelineWindow::Impl::ModePopupRect(SInt32 row) const {
   const int left = mTable->GetColWidth(1) - CLayerItem::kModePopupInset;
   const int top = RowTop(row) + (kRowHeight - 1 - CLayerItem::kModePopupHeight) / 2;
@@ -560,7 +714,8 @@ void TimelineWindow::Impl::PopUpTransferModes(CLayerItem& layer, const RECT& but
 }
 
 UINT TimelineWindow::Impl::PopUpMenu(const RECT& button, const std::vector<std::string>& items,
-                                     SInt32 checked, bool separators) {
+                                     SInt32 checked, bool separators,
+                                     const std::function<bool(SInt32)>& enabled) {
   HMENU menu = CreatePopupMenu();
   for (size_t i = 0; i < items.size(); ++i) {
     const UINT position = UINT(i + 1);
@@ -571,8 +726,10 @@ UINT TimelineWindow::Impl::PopUpMenu(const RECT& button, const std::vector<std::
     // Item texts are taken literally: an ampersand is no access key.
     std::string text;
     for (char c : items[i]) text += c == '&' ? std::string("&&") : std::string(1, c);
-    AppendMenuA(menu, MF_STRING | (SInt32(position) == checked ? MF_CHECKED : 0), position,
-                text.c_str());
+    const bool greyed = enabled && !enabled(SInt32(position));
+    AppendMenuA(
+        menu, MF_STRING | (SInt32(position) == checked ? MF_CHECKED : 0) | (greyed ? MF_GRAYED : 0),
+        position, text.c_str());
   }
   // Below the button in the screen's upper half, above it in the lower half: where the menu has
   // the most room, so that the system need not shift it over the button (a release there would
@@ -697,6 +854,16 @@ UInt64 TimelineWindow::Impl::BlendStamp() const {
     mix(opacity ? UInt32(opacity->GetValue()) : 0);
     // The effects' switches and values: an undo of one from the menu shows in the composition.
     const CompLayer& layer = graph.GetLayer(i);
+    // The order and the track mattes: a move or a matte undone from the menu shows too.
+    mix(layer.GetObjectID().stamp);
+    mix(layer.GetObjectID().serial);
+    if (const ChannelMatteNode* matte = layer.GetMatteNode()) {
+      const CompLayer* source = layer.GetMatteSource();
+      mix(source ? source->GetObjectID().serial : 0);
+      mix(UInt32(matte->GetChannel()));
+      mix(UInt32(matte->GetCombineMode()));
+      mix((matte->GetInvert() ? 2 : 0) + (matte->IsEnabled() ? 1 : 0));
+    }
     for (SInt32 e = 0; e < layer.GetEffectCount(); ++e) {
       const CompNode& effect = layer.GetEffect(e);
       mix(effect.IsEnabled() ? 1 : 2);

@@ -39,11 +39,19 @@ class TimelineWindow {
   // popup kValueWidth wide, a colour's swatch; a checkbox row's box after its indent.
   static constexpr int kValueWidth = 84, kValueMargin = 6;
   static constexpr int kSwatchWidth = 18, kSwatchHeight = 13, kCheckboxSize = 11;
+  // A track matte row: its switch as an effect's, its label, then the popups of the source layer
+  // and of the channel; at the outline's right end the combine popup where a layer's transfer
+  // mode popup is, and the invert box just before it.
+  static constexpr int kMatteLayerPopupLeft = 110, kMatteLayerPopupWidth = 58;
+  static constexpr int kMatteChannelPopupLeft = 171, kMatteChannelPopupWidth = 78;
+  static constexpr int kMatteInvertInset = 98;
   // The colours a test finds the marks by.
   static constexpr COLORREF kBarColor = RGB(74, 120, 200);
   static constexpr COLORREF kKeyColor = RGB(60, 60, 60);
   static constexpr COLORREF kSelectedKeyColor = RGB(240, 170, 0);
   static constexpr COLORREF kTimeLineColor = RGB(220, 40, 40);
+  // The marker between layer blocks where dragged layer rows would drop.
+  static constexpr COLORREF kInsertionColor = RGB(20, 20, 160);
 
   // `post` takes each action (the edit already made, as the undo actions want); `changed` runs
   // after every change the window made or posted, and when a layer's transfer mode or opacity

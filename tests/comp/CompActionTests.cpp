@@ -54,13 +54,31 @@ struct ActionTest : ::testing::Test {
       s << l.GetObjectID().serial << ':' << l.GetName() << ':'
         << l.GetCombineNode().GetTransferMode() << ':' << l.IsEnabled() << ':'
         << l.GetGeometryNode().GetMotionBlur() << ':'
-        << (l.GetMatteSource() ? SInt32(l.GetMatteSource()->GetObjectID().serial) : -1) << ' ';
+        << (l.GetMatteSource() ? SInt32(l.GetMatteSource()->GetObjectID().serial) : -1);
+      if (const ChannelMatteNode* m = l.GetMatteNode())
+        s << ":m" << m->GetChannel() << m->GetCombineMode() << m->GetInvert() << m->IsEnabled();
+      s << ' ';
     }
     s << graph.GetResolutionExponent() << ' ' << graph.IsBackgroundTransparent() << ' '
       << graph.GetBackgroundColor().red << ' ';
     CompFramePtr f = graph.GetFrame(Frames(0));
     for (UInt8 b : f->mPixels) s << int(b) << ',';
     return s.str();
+  }
+  // The action changes the state; undo and redo, twice, give exactly the states of before and
+  // after.
+  void ExpectUndoneAndRedone(const std::function<std::unique_ptr<UndoAction>(ActionTest&)>& make) {
+    const std::string before = State();
+    auto action = make(*this);
+    action->Redo();
+    const std::string after = State();
+    EXPECT_NE(after, before);
+    action->Undo();
+    EXPECT_EQ(State(), before);
+    action->Redo();
+    EXPECT_EQ(State(), after);
+    action->Undo();
+    EXPECT_EQ(State(), before);
   }
 };
 
@@ -92,17 +110,79 @@ TEST_F(ActionTest, EveryActionIsUndoneAndRedone) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    const std::string before = State();
-    auto action = k.make(*this);
-    action->Redo();
-    const std::string after = State();
-    EXPECT_NE(after, before);
-    action->Undo();
-    EXPECT_EQ(State(), before);
-    action->Redo();
-    EXPECT_EQ(State(), after);
-    action->Undo();
-    EXPECT_EQ(State(), before);
+    ExpectUndoneAndRedone(k.make);
+  }
+}
+
+// The track matte's actions on the top layer, whose matte was added without a source: each is
+// undone and redone exactly, and those that change nothing of the frame still change the state.
+TEST_F(ActionTest, EveryTrackMatteActionIsUndoneAndRedone) {
+  MakeAddTrackMatteAction(&graph, top)->Redo();
+  graph.FindLayerByID(top)->SetMatteLayer(graph.FindLayerByID(bottom));
+  struct Case {
+    const char* name;
+    std::function<std::unique_ptr<UndoAction>(ActionTest&)> make;
+  } cases[] = {
+      {"source", [](ActionTest& t) { return MakeMatteLayerAction(&t.graph, t.top, t.middle); }},
+      {"no source",
+       [](ActionTest& t) { return MakeMatteLayerAction(&t.graph, t.top, ObjectID()); }},
+      {"channel", [](ActionTest& t) { return MakeMatteChannelAction(&t.graph, t.top, 1); }},
+      {"combine", [](ActionTest& t) { return MakeMatteCombineAction(&t.graph, t.top, 102); }},
+      {"invert", [](ActionTest& t) { return MakeMatteInvertAction(&t.graph, t.top, true); }},
+      {"off", [](ActionTest& t) { return MakeMatteEnabledAction(&t.graph, t.top, false); }},
+      {"move layers",
+       [](ActionTest& t) {
+         return std::make_unique<MoveLayersAction>(&t.graph, std::vector<ObjectID>{t.top, t.bottom},
+                                                   t.middle);
+       }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    ExpectUndoneAndRedone(k.make);
+  }
+}
+
+TEST_F(ActionTest, AnAddedTrackMatteGoesOnUndoOnlyWhenTheActionAddedIt) {
+  const std::string plain = State();
+  auto add = MakeAddTrackMatteAction(&graph, middle);
+  add->Redo();
+  ASSERT_NE(graph.FindLayerByID(middle)->GetMatteNode(), nullptr);
+  EXPECT_EQ(graph.FindLayerByID(middle)->GetMatteSource(), nullptr);
+  auto again = MakeAddTrackMatteAction(&graph, middle);
+  again->Redo();
+  again->Undo();  // the matte was there before it
+  EXPECT_NE(graph.FindLayerByID(middle)->GetMatteNode(), nullptr);
+  add->Undo();
+  EXPECT_EQ(State(), plain);
+}
+
+TEST_F(ActionTest, MovedLayersGoAboveTheAnchorInTheirOrder) {
+  auto order = [&] {
+    std::string s;
+    for (SInt32 i = 0; i < graph.GetLayerCount(); ++i)
+      s += graph.GetLayer(i).GetObjectID() == bottom   ? 'b'
+           : graph.GetLayer(i).GetObjectID() == middle ? 'm'
+                                                       : 't';
+    return s;
+  };
+  const struct {
+    std::vector<ObjectID> layers;
+    ObjectID after;
+    const char* order;
+  } cases[] = {
+      {{top}, ObjectID(), "tbm"},         // the bottom
+      {{bottom}, top, "mtb"},             // the top
+      {{top, bottom}, middle, "mbt"},     // together, in the composition's order
+      {{middle}, bottom, "bmt"},          // where it is
+      {{bottom, middle}, bottom, "bmt"},  // an anchor among them: the bottom
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.order);
+    MoveLayersAction move(&graph, c.layers, c.after);
+    move.Redo();
+    EXPECT_EQ(order(), c.order);
+    move.Undo();
+    EXPECT_EQ(order(), "bmt");
   }
 }
 
@@ -148,6 +228,22 @@ TEST_F(ActionTest, DeletingAMatteSourceAndUndoingGivesTheMatteBack) {
   EXPECT_EQ(State(), matted);
 }
 
+// The matte a deleted layer fed stays with its settings and no source; undo gives it the layer
+// back, its channel as it was.
+TEST_F(ActionTest, AMatteKeepsItsSettingsWhileItsSourceIsDeleted) {
+  CompLayer& matted = *graph.FindLayerByID(top);
+  matted.AddMatte().SetChannel(ChannelMatteNode::kRed);
+  matted.SetMatteLayer(graph.FindLayerByID(bottom));
+  const std::string before = State();
+  DeleteLayerAction del(&graph, bottom);
+  del.Redo();
+  ASSERT_NE(matted.GetMatteNode(), nullptr);
+  EXPECT_EQ(matted.GetMatteSource(), nullptr);
+  EXPECT_EQ(matted.GetMatteNode()->GetChannel(), ChannelMatteNode::kRed);
+  del.Undo();
+  EXPECT_EQ(State(), before);
+}
+
 TEST_F(ActionTest, ActionsNameWhatIsGone) {
   struct Case {
     std::function<void()> run;
@@ -165,6 +261,17 @@ TEST_F(ActionTest, ActionsNameWhatIsGone) {
        "not found"},
       {[&] { ChangeResolutionAction(&graph, 4); }, "exponent 4, 0 to 3 allowed"},
       {[&] { ChangeResolutionAction(nullptr, 1); }, "no composition"},
+      {[&] {
+         graph.FindLayerByID(top)->SetName("Sky");
+         MakeMatteChannelAction(&graph, top, 2)->Redo();
+       },
+       "layer \"Sky\" has no track matte"},
+      {[&] {
+         MakeAddTrackMatteAction(&graph, top)->Redo();
+         MakeMatteLayerAction(&graph, top, {9, 98})->Redo();
+       },
+       "source layer (9, 98) not found"},
+      {[&] { MakeMatteChannelAction(&graph, top, 6)->Redo(); }, "channel 6, 1 to 5 allowed"},
   };
   for (const Case& k : cases) {
     try {

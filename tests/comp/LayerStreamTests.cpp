@@ -159,6 +159,58 @@ TEST_F(LayerStreamTest, DamageNamesTheFieldAndKeepsTheLayers) {
   }
 }
 
+// A track matte without a source, or one switched off, makes the sixth version, which keeps
+// both with their settings; a record whose matte has a source but no matte flag is damage.
+TEST_F(LayerStreamTest, AMatteWithoutASourceOrSwitchedOffComesBackInTheSixthVersion) {
+  LayeredComp original;
+  EXPECT_LT(LayerList(original.graph).GetWriteVersion(), UInt32(LayerList::kVersionWithAnchor));
+  ChannelMatteNode& loose = original.graph.GetLayer(0).AddMatte();
+  loose.SetChannel(ChannelMatteNode::kRed);
+  loose.SetInvert(true);
+  EXPECT_EQ(LayerList(original.graph).GetWriteVersion(),
+            UInt32(LayerList::kVersionWithTrackMattes));
+  const std::vector<UInt8> on = Written(original.graph);
+  original.graph.GetLayer(2).GetMatteNode()->SetEnabled(false);
+  const std::vector<UInt8> bytes = Written(original.graph);
+  const CompFramePtr want = original.graph.GetFrame(Frames(4));
+
+  NodeGraph copy;
+  copy.SetCompRect({0, 0, 24, 32});
+  ReadInto(copy, bytes, original.clips);
+  EXPECT_EQ(Written(copy), bytes);
+  const ChannelMatteNode* read = copy.GetLayer(0).GetMatteNode();
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(copy.GetLayer(0).GetMatteSource(), nullptr);
+  EXPECT_EQ(read->GetChannel(), ChannelMatteNode::kRed);
+  EXPECT_TRUE(read->GetInvert());
+  EXPECT_TRUE(read->IsEnabled());
+  ASSERT_NE(copy.GetLayer(2).GetMatteNode(), nullptr);
+  EXPECT_FALSE(copy.GetLayer(2).GetMatteNode()->IsEnabled());
+  EXPECT_EQ(copy.GetLayer(2).GetMatteSource(), &copy.GetLayer(1));
+  EXPECT_EQ(copy.GetLayer(1).GetMatteNode(), nullptr);
+  EXPECT_EQ(copy.GetFrame(Frames(4))->mPixels, want->mPixels);
+
+  // The one byte the switch changed is the last layer's on flag; its matte flag stands before.
+  ASSERT_EQ(on.size(), bytes.size());
+  size_t onAt = 0;
+  for (size_t i = 0; i < bytes.size(); ++i)
+    if (bytes[i] != on[i]) onAt = i;
+  ASSERT_GT(onAt, 0u);
+  std::vector<UInt8> damaged = bytes;
+  damaged[onAt - 1] = 0;
+  NodeGraph target;
+  try {
+    ReadInto(target, damaged, original.clips);
+    ADD_FAILURE() << "a matte source without a matte was read";
+  } catch (const LException& e) {
+    const ObjectID& source = original.graph.GetLayer(1).GetObjectID();
+    const std::string words = "layer 2 matte source (" + std::to_string(source.stamp) + ", " +
+                              std::to_string(source.serial) + ") without a track matte";
+    EXPECT_NE(std::string(e.what()).find(words), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(target.GetLayerCount(), 0);
+}
+
 TEST_F(LayerStreamTest, EveryByteFlippedReadsAsDamageOrLayers) {
   LayeredComp original;
   const std::vector<UInt8> bytes = Written(original.graph);
@@ -258,7 +310,7 @@ TEST_F(LayerStreamTest, AMovedAnchorPointComesBackAndOnlyThenIsTheFifthVersionWr
       FixedParameterValue(30 << 16), Frames(0));
   const CompFramePtr centred = original.graph.GetFrame(Frames(3));
   anchor.SetValue(Point2DFloatParameterValue(0, 25), Frames(0));
-  EXPECT_EQ(LayerList(original.graph).GetWriteVersion(), UInt32(LayerList::kVersion));
+  EXPECT_EQ(LayerList(original.graph).GetWriteVersion(), UInt32(LayerList::kVersionWithAnchor));
   const CompFramePtr turned = original.graph.GetFrame(Frames(3));
   ASSERT_TRUE(centred && turned);
   EXPECT_NE(turned->mPixels, centred->mPixels) << "the render ignores the anchor";

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <iterator>
 #include <sstream>
 
 #include "anim/EffectParameterFactory.h"
@@ -773,7 +775,7 @@ TEST_F(Timeline, ALayersContextMenuShowsItsSettingsAndItsModeChecked) {
   LayerContext(layer, false).AddItems(menu);
   ASSERT_EQ(menu.items.size(), 9u);
   const std::string noTrackers =
-      "Open Layer Clip Window(off)|-|Replace Layer...(off)|-|Add Track Matte(off)|-|"
+      "Open Layer Clip Window(off)|-|Replace Layer...(off)|-|Add Track Matte|-|"
       "Layer Settings{Frame Blend(off)|Motion Blur|High Quality(off)}|"
       "Transform{Anchor Point...(off)|Position...(off)|Scale...(off)|Rotation...(off)|"
       "Opacity...(off)}|";
@@ -799,7 +801,7 @@ TEST_F(Timeline, ALayersContextMenuShowsItsSettingsAndItsModeChecked) {
   LayerContext(layer, true).AddItems(tracked);
   const std::string withTrackers =
       "Open Layer Clip Window(off)|-|Replace Layer...(off)|-|Stabilize Layer...(off)|"
-      "Match Move Layer...(off)|-|Add Track Matte(off)|-|"
+      "Match Move Layer...(off)|-|Add Track Matte|-|"
       "Layer Settings{Frame Blend(off)|Motion Blur[x]|High Quality(off)}|";
   EXPECT_EQ(MenuText(tracked).substr(0, withTrackers.size()), withTrackers);
   for (const SContextMenu::Item& item : tracked.items.back().submenu->items)
@@ -830,6 +832,132 @@ TEST_F(Timeline, ALayersContextMessagesChangeThatLayerOneUndoStepEach) {
   Undo();
   EXPECT_EQ(layer.GetCombineNode().GetTransferMode(), kCompositeOpColorDodge);
   EXPECT_FALSE(commander.ObeyCommand(27345, nullptr));  // no layer given
+}
+
+// "Add Track Matte" gives the layer a matte without a source, first under its row, which passes
+// the layer unchanged; the row's choices then cut it, each one undo step, and the item greys
+// while the layer has its matte.
+TEST_F(Timeline, AnAddedTrackMattesRowCutsTheLayerEachChoiceOneUndoStep) {
+  CompLayer& layer = Row("C").GetLayer();
+  Row("C").Expand();
+  LayerMessageCommander commander(graph,
+                                  [&](std::unique_ptr<UndoAction> a) { Post(std::move(a)); });
+  const std::vector<UInt8> plain = graph.GetFrame(graph.GetCurrentTime())->mPixels;
+  LayerContext(layer, false).HandleCommand(commander, msg_AddTrackMatte);
+  ASSERT_NE(layer.GetMatteNode(), nullptr);
+  EXPECT_EQ(Rows(), "C .Track Matte .Anchor Point .Position .Rotation .Scale .Opacity B A");
+  EXPECT_EQ(graph.GetFrame(graph.GetCurrentTime())->mPixels, plain);
+  SContextMenu menu;
+  LayerContext(layer, false).AddItems(menu);
+  EXPECT_NE(MenuText(menu).find("Add Track Matte(off)"), std::string::npos);
+  LayerContext(layer, false).HandleCommand(commander, msg_AddTrackMatte);  // has one: nothing
+  EXPECT_EQ(undo.CountActions(), 1);
+
+  auto matteRow = [&] { return static_cast<CChannelMatteItem*>(table->GetItemAt(2)); };
+  ASSERT_EQ(matteRow()->GetKind(), CChannelMatteItem::kKind);
+  EXPECT_EQ(matteRow()->GetLayerItems(), (std::vector<std::string>{"None", "C", "B", "A"}));
+  EXPECT_EQ(matteRow()->GetLayerItem(), 1);
+  EXPECT_EQ(matteRow()->GetChannelItem(), ChannelMatteNode::kAlpha);
+  EXPECT_EQ(matteRow()->ChooseLayerItem(1), nullptr);  // "None" already
+  EXPECT_EQ(matteRow()->ChooseLayerItem(5), nullptr);  // past the layers
+  // Its own layer: a file could not take the matte back.
+  EXPECT_FALSE(matteRow()->IsLayerItemEnabled(2));
+  EXPECT_EQ(matteRow()->ChooseLayerItem(2), nullptr);
+  EXPECT_TRUE(matteRow()->IsLayerItemEnabled(1));
+  EXPECT_TRUE(matteRow()->IsLayerItemEnabled(4));
+
+  // Each step on top of the last; the frame it gives differs from the one before, and undo
+  // walks back through them all.
+  const struct {
+    const char* name;
+    std::function<std::unique_ptr<UndoAction>(CChannelMatteItem&)> choose;
+    std::function<bool()> holds;
+  } steps[] = {
+      {"source B", [](CChannelMatteItem& r) { return r.ChooseLayerItem(3); },
+       [&] { return layer.GetMatteSource() == &Row("B").GetLayer(); }},
+      {"luminance", [](CChannelMatteItem& r) { return r.ChooseChannelItem(5); },
+       [&] { return layer.GetMatteNode()->GetChannel() == ChannelMatteNode::kLuminance; }},
+      {"invert", [](CChannelMatteItem& r) { return r.ToggleInvert(); },
+       [&] { return layer.GetMatteNode()->GetInvert(); }},
+      {"intersect", [](CChannelMatteItem& r) { return r.ChooseCombineItem(6); },
+       [&] { return layer.GetMatteNode()->GetCombineMode() == ChannelMatteNode::kIntersect; }},
+      {"off", [](CChannelMatteItem& r) { return r.ToggleEnabled(); },
+       [&] { return !layer.GetMatteNode()->IsEnabled(); }},
+  };
+  std::vector<std::vector<UInt8>> frames{plain};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    Post(step.choose(*matteRow()));
+    EXPECT_TRUE(step.holds());
+    frames.push_back(graph.GetFrame(graph.GetCurrentTime())->mPixels);
+  }
+  EXPECT_NE(frames[1], frames[0]);  // the source's alpha replaces the half-transparent blue's
+  EXPECT_EQ(frames[5], plain);      // a switched-off matte passes the layer
+  EXPECT_EQ(matteRow()->GetLayerItem(), 3);
+  EXPECT_EQ(matteRow()->GetCombineItem(), 6);
+  for (size_t i = std::size(steps); i > 0; --i) {
+    Undo();
+    EXPECT_EQ(graph.GetFrame(graph.GetCurrentTime())->mPixels, frames[i - 1]) << steps[i - 1].name;
+  }
+  EXPECT_EQ(layer.GetMatteSource(), nullptr);
+  Undo();  // the matte goes, and its row
+  EXPECT_EQ(layer.GetMatteNode(), nullptr);
+  EXPECT_EQ(Rows(), "C .Anchor Point .Position .Rotation .Scale .Opacity B A");
+  undo.Redo();
+  table->SyncLayerRows();
+  EXPECT_EQ(Rows(), "C .Track Matte .Anchor Point .Position .Rotation .Scale .Opacity B A");
+}
+
+// Layer rows dropped between layer blocks: the selected layers move there together as one
+// step (rows top first: C B A; the composition bottom first), and undo puts the order back.
+TEST_F(Timeline, DroppedLayerRowsMoveTheSelectedLayersOneUndoStep) {
+  const struct {
+    const char* selected;
+    SInt16 v;  // from the top of the first row; rows are 16 high
+    SInt32 dropRow;
+    const char* rows;  // after the drop; empty: nothing moves
+  } cases[] = {
+      {"A", -5, 0, "A C B"},   // above the rows: the top
+      {"A", 7, 0, "A C B"},    // the upper half of C
+      {"A", 8, 0, "A C B"},    // its middle counts as above
+      {"A", 9, 1, "C A B"},    // its lower half: below it
+      {"C", 41, 3, "B A C"},   // A's lower half: the bottom
+      {"C", 200, 3, "B A C"},  // below the rows: the bottom
+      {"CA", 20, 1, "C A B"},  // two layers keep their order, the anchor steps past C
+      {"B", 20, 1, ""},        // onto itself: nothing moves
+      {"CB", 45, 3, "A C B"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.selected) + " at " + std::to_string(c.v));
+    table->UnselectAllItems();
+    for (const char* name = c.selected; *name; ++name) Row(std::string(1, *name).c_str()).Select();
+    EXPECT_EQ(table->GetLayerDropRow(c.v), c.dropRow);
+    const ObjectID dragged = Row(std::string(1, c.selected[0]).c_str()).GetLayerID();
+    std::unique_ptr<UndoAction> drop = table->DropLayers(dragged, c.dropRow);
+    if (*c.rows == 0) {
+      EXPECT_EQ(drop, nullptr);
+      continue;
+    }
+    Post(std::move(drop));
+    EXPECT_EQ(Rows(), c.rows);
+    Undo();
+    EXPECT_EQ(Rows(), "C B A");
+  }
+  EXPECT_EQ(table->DropLayers(ObjectID{7, 7}, 0), nullptr);  // no layer has the dragged id
+
+  // An open layer's block is its row and its shown rows: C's block (rows 1 to 6) has its
+  // middle 48 pixels down.
+  Row("C").Expand();
+  EXPECT_EQ(table->GetLayerDropRow(45), 0);
+  EXPECT_EQ(table->GetLayerDropRow(50), 6);
+  EXPECT_EQ(table->GetLayerDropRow(20), 0);  // a parameter's row belongs to its layer's block
+  EXPECT_EQ(table->GetInsertionLineY(0), 0);
+  EXPECT_EQ(table->GetInsertionLineY(6), 95);
+  table->UnselectAllItems();
+  Row("A").Select();
+  Post(table->DropLayers(Row("A").GetLayerID(), 6));
+  EXPECT_EQ(Rows(), "C .Anchor Point .Position .Rotation .Scale .Opacity A B");
+  EXPECT_EQ(graph.GetLayer(1).GetName(), "A");
 }
 
 // "Opacity..." asks the installed dialog for the value at the current time, shown in percent

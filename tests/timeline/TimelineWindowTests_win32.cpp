@@ -10,7 +10,9 @@
 // menu and from a layer row's context menu, and its front layer's typed anchor point moves its
 // picture (build/anchorrow.png). The right button on a key, on a parameter's row, on a
 // layer row and below the rows opens each place's own menu, whose commands are run and undone
-// (build/tlcontext-*.png).
+// (build/tlcontext-*.png). The same project's front layer takes a track matte from its context
+// menu and its matte row's popups, and its row dragged under the back layer reorders them
+// (build/timeline-matte.png, build/timeline-reorder.png).
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -143,6 +145,27 @@ bool RenderModeRecipe(UInt8 expected[4], CompositeOp frontMode = kCompositeOpMul
   CombineNode& combine = graph.AddLayer(std::make_unique<CompLayer>(&front)).GetCombineNode();
   combine.SetTransferMode(frontMode);
   combine.GetOpacityParameter().SetValue(FixedParameterValue(frontOpacity), graph.GetCurrentTime());
+  CompFramePtr rendered = graph.GetFrame(graph.GetCurrentTime());
+  if (!rendered || rendered->Width() != kModeWidth) return false;
+  std::memcpy(expected, rendered->Pixel(kModeWidth / 2, kModeHeight / 2), 4);
+  return true;
+}
+
+// The layer-mode project's frame as the engine renders it with a track matte on the front layer
+// cut by the back layer's channel (the matte's default, alpha, when 0), the front on top or
+// moved under the back; the middle pixel, B, G, R, A.
+bool RenderMatteRecipe(UInt8 expected[4], SInt32 channel, bool frontOnTop = true) {
+  comptest::CountingIDs ids;
+  comptest::PatternClip back{{9, 1}, kModeWidth, kModeHeight, SolidBack, 1};
+  comptest::PatternClip front{{9, 2}, kModeWidth, kModeHeight, SolidFront, 1};
+  NodeGraph graph;
+  graph.SetCompRect({0, 0, kModeHeight, kModeWidth});
+  CompLayer& backLayer = graph.AddLayer(std::make_unique<CompLayer>(&back));
+  CompLayer& frontLayer = graph.AddLayer(std::make_unique<CompLayer>(&front));
+  frontLayer.AddMatte();
+  frontLayer.SetMatteLayer(&backLayer);
+  if (channel != 0) frontLayer.GetMatteNode()->SetChannel(channel);
+  if (!frontOnTop) graph.MoveLayer(frontLayer.GetObjectID(), 0);
   CompFramePtr rendered = graph.GetFrame(graph.GetCurrentTime());
   if (!rendered || rendered->Width() != kModeWidth) return false;
   std::memcpy(expected, rendered->Pixel(kModeWidth / 2, kModeHeight / 2), 4);
@@ -1535,6 +1558,127 @@ TEST_F(LayerModeUnderWine, NumbersFromTheEffectsMenuWritesItsDigitsOnTheLayer) {
   EXPECT_NEAR((ink.left + ink.right) / 2, middleX, 8) << "the number is not centred across";
   EXPECT_LE(ink.bottom, middleY + 8) << "the number hangs below the middle";
   EXPECT_GE(ink.bottom, middleY - 16) << "the number stands high above the middle";
+}
+
+// "Add Track Matte" from the front layer's context menu puts a matte row under it, which passes
+// the layer as it is; the row's layer popup takes the back layer and its channel popup
+// Luminance, and the composition window shows the engine's frame of that recipe. The front
+// layer's row dragged with the real mouse below the back layer's block puts it underneath, and
+// the back layer shows. Ctrl+Z takes the move back and Undo Step each matte step, the matte row
+// last
+// (build/timeline-matte.png, build/timeline-drag.png, build/timeline-reorder.png).
+TEST_F(LayerModeUnderWine, ATrackMatteFromTheContextMenuAndADraggedLayerRowChangeTheImageCtrlZ) {
+  auto recipe = [](SInt32 channel, bool frontOnTop) {
+    UInt8 p[4] = {};
+    EXPECT_TRUE(RenderMatteRecipe(p, channel, frontOnTop));
+    return RGB(p[2], p[1], p[0]);
+  };
+  const COLORREF front = RGB(kFront[0], kFront[1], kFront[2]);
+  const COLORREF back = RGB(kBack[0], kBack[1], kBack[2]);
+  const COLORREF luminance = recipe(ChannelMatteNode::kLuminance, true);
+  ASSERT_EQ(recipe(0, true), front);  // the back layer's alpha is whole
+  ASSERT_NE(luminance, front);
+  ASSERT_NE(luminance, back);
+  ASSERT_EQ(recipe(ChannelMatteNode::kLuminance, false), back);
+  OpenModeProject();
+  if (HasFatalFailure()) return;
+  auto closeMenus = [] {
+    for (int i = 0; i < 3 && FrontPopup() != nullptr; ++i) {
+      Chord({VK_ESCAPE});
+      Sleep(200);
+    }
+  };
+
+  // The front layer opened: Front, Anchor Point, Position, Rotation, Scale, Opacity, Back. The
+  // matte row comes in as row 2, its layer popup's frame where the anchor's row has none.
+  const COLORREF popupFrame = RGB(0xBE, 0xBE, 0xBE);
+  auto matteRowShown = [&] {
+    return At(TimelineWindow::kMatteLayerPopupLeft, Middle(2)) == popupFrame ? HWND(1) : nullptr;
+  };
+  const long closed = ValueSignature(6);
+  for (int attempt = 0; attempt < 3 && ValueSignature(6) == closed; ++attempt) {
+    ClickAt(6, Middle(1));
+    WaitFor([&] { return ValueSignature(6) != closed ? HWND(1) : nullptr; }, 3000);
+  }
+  ASSERT_NE(ValueSignature(6), closed) << "the front layer's row did not open";
+  ASSERT_EQ(matteRowShown(), nullptr);
+
+  const POINT row = Screen(100, Middle(1));
+  RightClick(row.x, row.y);
+  HWND context = WaitFor([] { return PopupWithItems(6); }, 5000);
+  if (context == nullptr) closeMenus();
+  ASSERT_NE(context, nullptr) << "no context menu of six items";
+  Sleep(300);
+  ChooseItem(context, MenuBands(context)[2]);  // "Add Track Matte"
+  EXPECT_EQ(FrontPopup(), nullptr) << "the context menu stays open";
+  ASSERT_NE(WaitFor(matteRowShown, 5000), nullptr) << "no matte row under the front layer";
+  EXPECT_EQ(Shown(), front) << "a matte without a layer changed the image";
+
+  // A popup of the matte row: pressed, its menu of `count` items, the item chosen.
+  auto choose = [&](int left, int width, size_t count, size_t item) {
+    const POINT popup = Screen(left + width / 2, Middle(2));
+    Press(popup.x, popup.y);
+    Release(popup.x, popup.y);
+    HWND menu = WaitFor([count] { return PopupWithItems(count); }, 5000);
+    if (menu == nullptr) closeMenus();
+    if (menu == nullptr) return false;
+    Sleep(300);
+    ChooseItem(menu, MenuBands(menu)[item]);
+    return FrontPopup() == nullptr;
+  };
+  // None, Front, Back: the back layer's alpha is whole, so the front shows as it was.
+  ASSERT_TRUE(
+      choose(TimelineWindow::kMatteLayerPopupLeft, TimelineWindow::kMatteLayerPopupWidth, 3, 2))
+      << "no layer menu";
+  ASSERT_TRUE(
+      choose(TimelineWindow::kMatteChannelPopupLeft, TimelineWindow::kMatteChannelPopupWidth, 5, 4))
+      << "no channel menu";
+  EXPECT_TRUE(ShowsSoon(luminance, 2))
+      << "the back's luminance as matte shows " << Hex(Shown()) << ", not " << Hex(luminance);
+  Sleep(300);
+  FrameShot("timeline-matte.png");
+
+  // The front layer's name pressed and dragged to the lower half of the back layer's row (8).
+  const POINT from = Screen(100, Middle(1));
+  const POINT to = Screen(100, Middle(8) + 4);
+  Press(from.x, from.y);
+  for (int i = 1; i <= 8; ++i) DragTo(from.x, from.y + (to.y - from.y) * i / 8);
+  WaitForProgramIdle(mVistrel, 2000);
+  // The marker's dashes start 6 pixels in, 2 on and 2 off.
+  const int dash = 6 + 4 * 40, line = TimelineWindow::kRulerHeight + 8 * kRow - 1;
+  const HWND marked = WaitFor(
+      [&] { return At(dash, line) == TimelineWindow::kInsertionColor ? HWND(1) : nullptr; }, 2000);
+  if (marked != nullptr) Shot("timeline-drag.png");  // the marker, the button still held
+  Release(to.x, to.y);
+  EXPECT_NE(marked, nullptr) << "no drop marker below the back layer";
+  EXPECT_TRUE(ShowsSoon(back)) << "the front layer moved under shows " << Hex(Shown());
+  // Rows now: Back, Front opened with its matte row (3).
+  EXPECT_NE(WaitFor(
+                [&] {
+                  return At(TimelineWindow::kMatteLayerPopupLeft, Middle(3)) == popupFrame
+                             ? HWND(1)
+                             : nullptr;
+                },
+                5000),
+            nullptr)
+      << "the front layer's rows did not follow it";
+  Sleep(300);
+  FrameShot("timeline-reorder.png");
+
+  // Ctrl+Z takes the move back; Undo Step then the channel, the layer and the matte itself.
+  SetForegroundWindow(mTimeline);
+  Sleep(300);
+  Chord({VK_CONTROL, 'Z'});
+  EXPECT_TRUE(ShowsSoon(luminance, 2)) << "after the move's undo " << Hex(Shown());
+  EXPECT_NE(WaitFor(matteRowShown, 5000), nullptr) << "the front layer's rows are not back on top";
+  UndoStep();
+  EXPECT_TRUE(ShowsSoon(front)) << "after the channel's undo " << Hex(Shown());
+  UndoStep();
+  EXPECT_EQ(Shown(), front);
+  UndoStep();
+  EXPECT_NE(WaitFor([&] { return matteRowShown() ? nullptr : HWND(1); }, 5000), nullptr)
+      << "the matte row stayed after the last undo";
+  EXPECT_EQ(Shown(), front);
 }
 
 }  // namespace
