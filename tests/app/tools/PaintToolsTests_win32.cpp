@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -247,6 +248,11 @@ class PaintToolsUnderWine : public ::testing::Test {
   virtual FramePicture Picture() const { return FramePixels; }
   // What the case places beside the program's copy before it starts.
   virtual void BesideTheProgram() {}
+  // Wine has a tablet library of its own, which it would load for the program: the cases run
+  // with none, as on a machine without a tablet driver, unless one takes the file beside the
+  // program ("native"). The key is Wine's; Windows does not read it.
+  virtual const char* TabletLibraryLoad() const { return ""; }
+  static constexpr char kWineOverrides[] = "Software\\Wine\\AppDefaults\\Vistrel.exe\\DllOverrides";
   void SetUp() override {
     CreateDirectoryA(WorkFolder().c_str(), nullptr);
     DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
@@ -255,6 +261,14 @@ class PaintToolsUnderWine : public ::testing::Test {
     DeleteFileA(TabletLibrary().c_str());
     BesideTheProgram();
     if (HasFatalFailure()) return;
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kWineOverrides, 0, nullptr, 0, KEY_SET_VALUE,
+                              nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const char* load = TabletLibraryLoad();
+    RegSetValueExA(key, "wintab32", 0, REG_SZ, reinterpret_cast<const BYTE*>(load),
+                   DWORD(std::strlen(load) + 1));
+    RegCloseKey(key);
     ASSERT_TRUE(clipproject::WriteClipProject(WorkFolder() + "\\projects", "paint.cpj", "shot.vraw",
                                               kW, kH, 2, Picture()));
     ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr)
@@ -291,6 +305,7 @@ class PaintToolsUnderWine : public ::testing::Test {
       if (code == STILL_ACTIVE) Shot("left-running");
       EXPECT_EQ(code, 0u) << ChildTexts(FindDialogOf(mVistrel));
     }
+    RegDeleteKeyA(HKEY_CURRENT_USER, kWineOverrides);
   }
   // Wine can deliver a press at the position the pointer had before the last move, even after this
   // process reads the new one (the program's view of the pointer follows later): so the pointer
@@ -759,27 +774,16 @@ TEST_F(ToolOptionsUnderWine, CartoonFillAndRadialGradientFromTheirPanes) {
 // press mark's neighbourhood at the drag's start to the axis's end at its finish.
 class TabletUnderWine : public ToolOptionsUnderWine {
  protected:
-  static constexpr char kWineOverrides[] = "Software\\Wine\\AppDefaults\\Vistrel.exe\\DllOverrides";
+  const char* TabletLibraryLoad() const override { return "native"; }
   static std::string Script() { return WorkFolder() + "\\pressure.txt"; }
   void BesideTheProgram() override {
     DeleteFileA(Script().c_str());
     ASSERT_TRUE(CopyFileA(kFakeTablet.c_str(), TabletLibrary().c_str(), FALSE)) << kFakeTablet;
     SetEnvironmentVariableA("VISTREL_FAKE_TABLET", Script().c_str());
-    // Wine has a tablet library of its own, which it would load in place of the file: the
-    // program is told to take the file (a key Windows does not read).
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kWineOverrides, 0, nullptr, 0, KEY_SET_VALUE,
-                              nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    static const char kNative[] = "native";
-    RegSetValueExA(key, "wintab32", 0, REG_SZ, reinterpret_cast<const BYTE*>(kNative),
-                   sizeof kNative);
-    RegCloseKey(key);
   }
   void TearDown() override {
     ToolOptionsUnderWine::TearDown();
     SetEnvironmentVariableA("VISTREL_FAKE_TABLET", nullptr);
-    RegDeleteKeyA(HKEY_CURRENT_USER, kWineOverrides);
     DeleteFileA(TabletLibrary().c_str());
   }
   // The rows of column x the stroke painted (pixels that differ from the frame as it was).

@@ -149,6 +149,8 @@ TEST(Tablet, MulDivAnswersMinusOneWhenTheQuotientLeaves32Bits) {
   c.pressureButton = 40;  // bit 8: the tip is up
   c.pressureMinimum = -2147483647 - 1;
   c.pressureRange = 1023;
+  EXPECT_EQ(ScalePressure(packet, c), 1605889531);  // (2^32 - 1 + 2^31) x 255 / 1023
+  c.pressureRange = 1;
   EXPECT_EQ(ScalePressure(packet, c), -1);
 }
 
