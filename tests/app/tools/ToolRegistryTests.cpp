@@ -479,7 +479,7 @@ TEST_F(FillToolTest, TheEyedropperPicksTheFramesColourWhereverTheButtonGoes) {
 }
 
 // A pen on the tablet pressing harder at every read: one packet of the tip each time, its raw
-// pressure 20 higher (on an axis of 0..255 with the press mark at 0, so raw is the scaled value).
+// pressure 12 higher (on an axis of 0..255 with the press mark at 0, so raw is the scaled value).
 class RisingPen : public TabletSource {
  public:
   bool Open() override { return true; }
@@ -492,7 +492,7 @@ class RisingPen : public TabletSource {
   SInt32 Take(TabletPacket* out, SInt32 max) override {
     if (max < 1 || lifted) return 0;
     out[0] = Packet();
-    pressure = std::min<UInt32>(pressure + 20, 255);
+    pressure = std::min<UInt32>(pressure + 12, 255);
     return 1;
   }
   SInt32 Peek(TabletPacket* out, SInt32 max) override {
@@ -511,19 +511,20 @@ class RisingPen : public TabletSource {
   bool lifted = false;
 };
 
-bool gStylusSize = false;
+bool gStylusSize = false, gStylusOpacity = false;
 
-// The Brush's "Size" stylus option lets the tablet's pressure scale the dabs; without the option,
-// or with no packets waiting at the press, the stroke is the mouse's.
-TEST_F(FillToolTest, TheBrushsDabsFollowThePensPressureOnlyWithItsStylusSizeOption) {
+// The Brush's "Size" and "Opacity" stylus options let the tablet's pressure scale the dabs and
+// their opacity; without them, or with no packets waiting at the press, the stroke is the mouse's.
+TEST_F(FillToolTest, TheBrushsDabsFollowThePensPressureOnlyThroughItsStylusOptions) {
   BrushRecord brush;
   brush.size = 12;
   brush.hardness = 99;
   MakeTipFromRecord(brush);
   SetPaletteBrush(brush);
   SetToolOptionReader([](const char* pane, SInt32& value) {
-    if (std::string(pane) != "SS17") return false;
-    value = gStylusSize ? 1 : 0;
+    const std::string name = pane;
+    if (name != "SS17" && name != "SO17") return false;
+    value = (name == "SS17" ? gStylusSize : gStylusOpacity) ? 1 : 0;
     return true;
   });
   ToolRegistry::Get().SelectTool(kToolBrush);
@@ -535,27 +536,44 @@ TEST_F(FillToolTest, TheBrushsDabsFollowThePensPressureOnlyWithItsStylusSizeOpti
       if (!std::equal(At(painted, x, y), At(painted, x, y) + 4, At(before, x, y))) ++n;
     return n;
   };
+  enum class Follows { kNothing, kSize, kOpacity };
   struct Case {
-    bool option, lifted, follows;
-  } cases[] = {{true, false, true}, {false, false, false}, {true, true, false}};
+    bool size, opacity, lifted;
+    Follows follows;
+  } cases[] = {{true, false, false, Follows::kSize},
+               {false, true, false, Follows::kOpacity},
+               {false, false, false, Follows::kNothing},
+               {true, true, true, Follows::kNothing}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "option " << c.option << ", lifted " << c.lifted);
+    SCOPED_TRACE(testing::Message()
+                 << "size " << c.size << ", opacity " << c.opacity << ", lifted " << c.lifted);
     RisingPen pen;
     pen.lifted = c.lifted;
     SetTabletSource(&pen);
     ASSERT_TRUE(ProgramTablet().Open());
-    gStylusSize = c.option;
+    gStylusSize = c.size;
+    gStylusOpacity = c.opacity;
     PaintFillFrame(mClip->GetFrame(2));
     const std::vector<UInt8> before = Frame();
     Drag(drag);
     const std::vector<UInt8> painted = Frame();
     const int start = rows(painted, before, 6), end = rows(painted, before, 56);
-    if (c.follows) {
+    // The red of the stroke's middle row: the ground's 128 toward the paint's 255.
+    const int startRed = At(painted, 2, 36)[2], endRed = At(painted, 56, 36)[2];
+    if (c.follows == Follows::kSize) {
       EXPECT_LE(start, 3) << "the light press";
       EXPECT_GE(end, 9) << "the full press";
     } else {
       EXPECT_GE(start, 12) << "the whole brush";
       EXPECT_EQ(start, end);
+    }
+    if (c.follows == Follows::kOpacity) {
+      // Later, harder dabs overlap the start and raise it: well short of the paint all the same.
+      EXPECT_LT(startRed, 215) << "the light press";
+      EXPECT_GT(endRed, 240) << "the full press";
+    } else if (c.follows == Follows::kNothing) {
+      EXPECT_GT(startRed, 250);
+      EXPECT_GT(endRed, 250);
     }
     EXPECT_TRUE(mFilm->ObeyCommand(cmd_Undo, nullptr));
   }
