@@ -11,7 +11,7 @@
 
 namespace {
 
-// Consumes the input from the front: a byte, or a piece whose length the next byte gives.
+// Consumes the input from the front: a byte, or a run of bytes whose length the next byte gives.
 struct Input {
   const uint8_t* data;
   size_t size;
@@ -20,7 +20,7 @@ struct Input {
     --size;
     return *data++;
   }
-  std::vector<UInt8> Piece(size_t length) {
+  std::vector<UInt8> Run(size_t length) {
     length = length < size ? length : size;
     std::vector<UInt8> out(data, data + length);
     data += length;
@@ -34,8 +34,8 @@ class HostileSource : public TabletSource {
   explicit HostileSource(Input& in) : mIn(in) {}
   bool Open() override { return true; }
   TabletCalibration Calibrate(UInt32) override {
-    const std::vector<UInt8> button = mIn.Piece(mIn.Byte() % 4), map = mIn.Piece(mIn.Byte()),
-                             axis = mIn.Piece(mIn.Byte() % 24), marks = mIn.Piece(mIn.Byte() % 12);
+    const std::vector<UInt8> button = mIn.Run(mIn.Byte() % 4), map = mIn.Run(mIn.Byte()),
+                             axis = mIn.Run(mIn.Byte() % 24), marks = mIn.Run(mIn.Byte() % 12);
     TabletCursorAnswers a;
     a.pressureButton = button.data();
     a.pressureButtonSize = UInt32(button.size());
@@ -59,7 +59,7 @@ class HostileSource : public TabletSource {
   SInt32 Packets(TabletPacket* out, SInt32 max) {
     // The buffer holds the room the reader was given; the claimed count is anything.
     std::vector<UInt8> bytes(size_t(max > 0 ? max : 0) * kTabletPacketBytes);
-    const std::vector<UInt8> given = mIn.Piece(bytes.size());
+    const std::vector<UInt8> given = mIn.Run(bytes.size());
     if (!given.empty()) std::memcpy(bytes.data(), given.data(), given.size());
     const SInt32 claimed = SInt32(SInt8(mIn.Byte()));
     return ReadTabletPackets(bytes.data(), claimed, max, out);
