@@ -26,6 +26,7 @@
 #include "app/core/StartupServices.h"
 #include "graphics/GraphicPort.h"
 #include "graphics/ResourceSwappers.h"
+#include "paint/tools/Tablet.h"
 #include "pixel/warp/TransformBlitPort.h"
 #include "platform/classlib/LApplication.h"
 #include "platform/classlib/LMenuBar.h"
@@ -39,6 +40,7 @@
 #include "platform/win32/PopMenu_win32.h"
 #include "platform/win32/PortBridge_win32.h"
 #include "platform/win32/StandardFile_win32.h"
+#include "platform/win32/WinTabTablet_win32.h"
 #include "platform/win32/WindowProcs_win32.h"
 #include "ui/buttons/PictureButtons.h"
 #include "ui/rows/ContextMenus.h"
@@ -279,6 +281,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     ReleaseMutex(mutex);
     CloseHandle(mutex);
   }
+  // The application opens the context on the frame; the library is loaded then.
+  SetTabletSource(&WinTabTablet());
   ProgramMain(instance);
 
   CloseTabletLibrary();

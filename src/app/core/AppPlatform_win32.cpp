@@ -20,6 +20,7 @@
 #include "app/core/StartupGeometry.h"
 #include "app/core/WindowServices.h"
 #include "effects/PlugInFiles_win32.h"
+#include "paint/tools/Tablet.h"
 #include "platform/classlib/LCommander.h"
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LException.h"
@@ -60,6 +61,7 @@ class AppHooks : public Win32AppHooks {
   }
   bool IsApplicationRunning() const override { return mApp != nullptr && mApp->IsRunning(); }
   LCommander* TopCommander() override { return mApp; }
+  void FlushTabletPackets() override { FlushTabletQueue(); }
 
   CZoetropeApp* mApp = nullptr;
 };

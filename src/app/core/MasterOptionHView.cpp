@@ -134,7 +134,8 @@ constexpr PaneIDT kWireValues[] = {'Fr09', 'Wd09', 'WRAn', 'WRno', 'SRel', 'Samp
 constexpr PaneIDT kWireSeamPanes[] = {'Samp', 'SRel', 'NsOn', 'WRAr', 'WR09',
                                       'WRnR', 'WRAn', 'Wd09', 'WRno'};
 constexpr PaneIDT kWireRestorePanes[] = {'Fm09', 'WRbn', 'Fr09'};
-constexpr PaneIDT kPressureBoxes[] = {'SS13', 'SO13', 'SS05', 'SO05', 'SS11', 'SO11'};
+constexpr PaneIDT kPressureBoxes[] = {'SS13', 'SO13', 'SS05', 'SO05', 'SS11', 'SO11',
+                                      'SS01', 'SO01', 'SS17', 'SO17', 'SS18', 'SO18'};
 // The alpha radios' titles follow the tool's choice.
 constexpr SInt32 kBlurAlphaLabel = 739, kSharpenAlphaLabel = 740;
 constexpr SInt32 kDodgeAlphaLabel = 1028, kBurnAlphaLabel = 1029;
@@ -534,6 +535,12 @@ void MasterOptionHView::ListenToMessage(MessageT message, void* param) {
     case 'SO05':
     case 'SS11':
     case 'SO11':
+    case 'SS01':
+    case 'SO01':
+    case 'SS17':
+    case 'SO17':
+    case 'SS18':
+    case 'SO18':
       StoreFlag(message, Find<LControl>(message).GetValue() != 0);
       break;
     case 'MLut':

@@ -10,6 +10,7 @@
 #include "effects/EffectNodeKinds.h"
 #include "effects/EffectsMenu.h"
 #include "effects/PlugInScan.h"
+#include "paint/tools/Tablet.h"
 #include "platform/toolbox/Clock.h"
 #include "player/PlayerPane.h"
 #include "viewers/clip/ClipView.h"
@@ -76,13 +77,18 @@ bool IsEffectsMenuBuilt() { return gServices.effectsMenuBuilt; }
 SInt32 CountEffectPlugins() { return SInt32(GetEffectKinds().list.size()); }
 
 bool OpenTabletContext() {
-  // No tablet library is loaded: the answer is "absent", now and on every later call.
-  gServices.tabletAsked = true;
+  // Over the source the program entry installed; without one the answer is "absent", now and on
+  // every later call.
+  if (!gServices.tabletAsked) {
+    gServices.tabletAsked = true;
+    gServices.tabletPresent = ProgramTablet().Open();
+  }
   return gServices.tabletPresent;
 }
 
 void CloseTabletLibrary() {
-  // Nothing was loaded, so there is nothing to free.
+  ProgramTablet().Close();
+  gServices.tabletPresent = false;
 }
 
 bool IsTabletPresent() { return gServices.tabletPresent; }
@@ -133,4 +139,7 @@ void SetPathListDisplayMode(SInt32 mode) { gServices.pathListDisplayMode = mode;
 SInt32 GetPathListDisplayMode() { return gServices.pathListDisplayMode; }
 void ResetRotosplineRenderOptions() {}
 
-void ResetStartupServicesForTesting() { gServices = Services(); }
+void ResetStartupServicesForTesting() {
+  gServices = Services();
+  SetTabletSource(nullptr);
+}

@@ -5,7 +5,7 @@
 //
 //   effect plug-ins   the scan of "Plug-ins" beside the program into the effect kinds and the
 //                     Effects menu, when the platform reads libraries; else it finds nothing
-//   tablet            absent: no tablet library, no context
+//   tablet            the program's tablet over the source the entry installs (none: absent)
 //   movie services    ready when Gestalt knows QuickTime ('qtim')
 //   player            stopping it stops nothing, as nothing plays
 //   everything else   a flag that the step ran

@@ -23,6 +23,7 @@
 #include "paint/tools/CloneBrush.h"
 #include "paint/tools/MaskFill.h"
 #include "paint/tools/SeedFill.h"
+#include "paint/tools/Tablet.h"
 #include "paint/tools/WireRemoval.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LWindow.h"
@@ -86,6 +87,9 @@ class StrokeTool : public Tool {
     ThrowIfNil(tip.Get());
     if (GetToolId() == kToolPencil) tip = HardenedTip(tip, 10);
     SpecialMouseTool stroke(GetToolId(), tip);
+    const StylusDynamics stylus =
+        StrokeStylus(GetToolId(), GetStylusOptions(GetToolId()), TabletPacketsWaiting());
+    stroke.SetTablet(stylus.inUse, stylus.opacity, stylus.size, GetMaxTabletPressure());
     {
       ClipViewUpdateLock lock(&canvas);
       CanvasStrokeHost host(canvas, event.whereWindow);
@@ -586,6 +590,8 @@ Point CanvasStrokeHost::Mouse() {
 }
 
 UInt32 CanvasStrokeHost::Ticks() { return TickCount(); }
+
+SInt32 CanvasStrokeHost::TabletPressure() { return GetTabletPressure(); }
 
 void CanvasStrokeHost::ViewToImage(Point local, float& x, float& y) {
   mCanvas.LocalToImageFloat(local, x, y);

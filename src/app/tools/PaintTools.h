@@ -24,6 +24,7 @@ class CanvasStrokeHost : public StrokeHost {
   bool StillDown() override;
   Point Mouse() override;
   UInt32 Ticks() override;
+  SInt32 TabletPressure() override;  // the program's tablet
   void ViewToImage(Point local, float& x, float& y) override;
   float Zoom() override;
   void AreaChanged(const Rect& changed) override;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "paint/tools/ToolTable.h"
 #include "platform/classlib/LControl.h"
 
 namespace {
@@ -143,6 +144,38 @@ DodgeBurnOptions GetDodgeBurnOptions() {
   o.table = std::clamp<SInt32>(item, 0, 5);
   o.paintAlpha = Option("PA05", 0) != 0;
   return o;
+}
+
+StylusOptions GetStylusOptions(SInt32 tool) {
+  struct Row {
+    SInt32 tool;
+    const char *size, *opacity;
+  };
+  static constexpr Row kRows[] = {
+      {kToolAirbrush, "SS01", "SO01"}, {kToolDodgeBurn, "SS05", "SO05"},
+      {kToolErase, "SS08", "SO08"},    {kToolBlurSharpen, "SS11", "SO11"},
+      {kToolSmudge, "SS12", "SO12"},   {kToolClone, "SS13", "SO13"},
+      {kToolBrush, "SS17", "SO17"},    {kToolFXBrush, "SS17", "SO17"},
+      {kToolPencil, "SS18", "SO18"},   {kToolSuperClone, "SS19", "SO19"},
+  };
+  StylusOptions o;
+  for (const Row& row : kRows)
+    if (row.tool == tool) {
+      o.size = Option(row.size, 0) != 0;
+      o.opacity = Option(row.opacity, 0) != 0;
+    }
+  return o;
+}
+
+StylusDynamics StrokeStylus(SInt32 tool, const StylusOptions& o, bool packetsWaiting) {
+  StylusDynamics d;
+  d.inUse = packetsWaiting && (o.opacity || o.size);
+  if (!d.inUse) return d;
+  d.opacity = o.opacity;
+  d.size = o.size;
+  if ((tool == kToolPencil || tool == kToolSmudge) && d.opacity == d.size)
+    d.opacity = d.size = true;
+  return d;
 }
 
 bool IsSharpenChosen() { return Option("B111", 1) == 0; }

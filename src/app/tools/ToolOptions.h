@@ -77,6 +77,20 @@ bool IsBlurPaintAlpha();
 // the offset captured after the source was set stays; and "Paint Alpha".
 bool IsCloneAbsolute();
 bool IsClonePaintAlpha();
+// A painting tool's two "Stylus Pressure:" options, "Opacity" and "Size" (the FX brush has the
+// Brush's); both off for a tool without them.
+struct StylusOptions {
+  bool opacity = false, size = false;
+};
+StylusOptions GetStylusOptions(SInt32 tool);
+// What the tablet does in a stroke of the tool: nothing unless packets wait at the press and one
+// of its options is on; then each option drives its own. The pencil and the smudge tool take both
+// when both options are on (or both off).
+struct StylusDynamics {
+  bool inUse = false, opacity = false, size = false;
+};
+StylusDynamics StrokeStylus(SInt32 tool, const StylusOptions& options, bool packetsWaiting);
+
 // The wire-removal tool: Seam (else Restore), Restore's frame offset, and Seam's width, angle,
 // noise, what the angle is measured from (2 Canvas, else Stroke) and sampling (2 Edge blend, else
 // Crossfade).

@@ -133,13 +133,14 @@ TEST_F(OptionBarTest, EachToolShowsItsPaneUnderItsTitle) {
   const Case cases[] = {
       {kToolBucket, 316, "Bucket Options"},
       {kToolGradient, 310, "Gradient Options"},
-      {kToolBrush, 300, "Brush Options"},  // a pane not built yet: "No options for this tool."
+      {kToolBrush, 317, "Brush Options"},
+      {kToolSmudge, 300, "Smudge Options"},  // a pane not built yet: "No options for this tool."
       {kToolArrow, 300, ""},
   };
   for (const Case& c : cases) {
     Choose(c.tool);
     EXPECT_EQ(bar->GetCurrentOptionsPane(), OptionsPaneForTool(c.tool).pane);
-    for (PaneIDT pane : {300, 310, 316}) EXPECT_EQ(Shown(pane), pane == c.shown) << c.tool;
+    for (PaneIDT pane : {300, 310, 316, 317}) EXPECT_EQ(Shown(pane), pane == c.shown) << c.tool;
     EXPECT_EQ(Caption('Opts'), c.title);
   }
 }
@@ -604,6 +605,26 @@ TEST_F(OptionBarTest, TheSelectionPanesAreWhatTheSelectionToolsRead) {
   EXPECT_EQ(Get('B204').GetValue(), 1);
   EXPECT_EQ(Get('R_04').GetValue(), 70);
   EXPECT_EQ(Caption('R304'), "H");
+}
+
+TEST_F(OptionBarTest, TheStylusPressureBoxesOfTheBrushPencilAndAirbrushKeepWhatTheirStrokesRead) {
+  struct Case {
+    SInt32 tool;
+    PaneIDT box;
+    bool size;
+  } cases[] = {
+      {kToolBrush, 'SS17', true}, {kToolPencil, 'SO18', false}, {kToolAirbrush, 'SS01', true}};
+  for (const Case& c : cases) {
+    Choose(c.tool);
+    EXPECT_FALSE(GetStylusOptions(c.tool).size || GetStylusOptions(c.tool).opacity) << c.tool;
+    Click(c.box);
+    EXPECT_EQ(GetStylusOptions(c.tool).size, c.size) << c.tool;
+    EXPECT_EQ(GetStylusOptions(c.tool).opacity, !c.size) << c.tool;
+  }
+  EXPECT_FALSE(GetStylusOptions(kToolClone).size) << "each tool its own";
+  LiveToolOptionBlock().fields.slots[FindToolOptionSlot("SO17")] = 1;
+  bar->ShowStoredValues();
+  EXPECT_EQ(Get('SO17').GetValue(), 1);
 }
 
 TEST_F(OptionBarTest, StoredStrokeToolChoicesShowInTheirControls) {

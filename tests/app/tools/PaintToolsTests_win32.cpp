@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,12 +36,14 @@ namespace {
 const std::string kBuiltProgram = VISTREL_PROGRAM;
 const std::string kShotFolder = VISTREL_SHOT_FOLDER;
 const std::string kPngFolder = VISTREL_PNG_FOLDER;
+const std::string kFakeTablet = VISTREL_FAKE_TABLET_DLL;
 constexpr char kDesktopName[] = "VistrelPaintTools";
 constexpr char kDesktopSize[] = "1280x1024";
 constexpr int kW = 320, kH = 240;
 
 std::string WorkFolder() { return FullPath(kShotFolder + "/painttools"); }
 std::string Program() { return WorkFolder() + "\\Vistrel.exe"; }
+std::string TabletLibrary() { return WorkFolder() + "\\Wintab32.dll"; }
 
 // Every channel its own pattern, with detail for the smudge and the blur to move.
 std::vector<UInt8> FramePixels(int width, int height, int) {
@@ -243,10 +246,29 @@ using FramePicture = std::vector<UInt8> (*)(int width, int height, int frame);
 class PaintToolsUnderWine : public ::testing::Test {
  protected:
   virtual FramePicture Picture() const { return FramePixels; }
+  // What the case places beside the program's copy before it starts.
+  virtual void BesideTheProgram() {}
+  // Wine has a tablet library of its own, which it would load for the program: the cases run
+  // with none, as on a machine without a tablet driver, unless one takes the file beside the
+  // program ("native"). The key is Wine's; Windows does not read it.
+  virtual const char* TabletLibraryLoad() const { return ""; }
+  static constexpr char kWineOverrides[] = "Software\\Wine\\AppDefaults\\Vistrel.exe\\DllOverrides";
   void SetUp() override {
     CreateDirectoryA(WorkFolder().c_str(), nullptr);
     DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
     ASSERT_TRUE(CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE));
+    // No tablet library beside the program unless the case puts one there.
+    DeleteFileA(TabletLibrary().c_str());
+    BesideTheProgram();
+    if (HasFatalFailure()) return;
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kWineOverrides, 0, nullptr, 0, KEY_SET_VALUE,
+                              nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const char* load = TabletLibraryLoad();
+    RegSetValueExA(key, "wintab32", 0, REG_SZ, reinterpret_cast<const BYTE*>(load),
+                   DWORD(std::strlen(load) + 1));
+    RegCloseKey(key);
     ASSERT_TRUE(clipproject::WriteClipProject(WorkFolder() + "\\projects", "paint.cpj", "shot.vraw",
                                               kW, kH, 2, Picture()));
     ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr)
@@ -283,6 +305,7 @@ class PaintToolsUnderWine : public ::testing::Test {
       if (code == STILL_ACTIVE) Shot("left-running");
       EXPECT_EQ(code, 0u) << ChildTexts(FindDialogOf(mVistrel));
     }
+    RegDeleteKeyA(HKEY_CURRENT_USER, kWineOverrides);
   }
   // Wine can deliver a press at the position the pointer had before the last move, even after this
   // process reads the new one (the program's view of the pointer follows later): so the pointer
@@ -745,6 +768,63 @@ TEST_F(ToolOptionsUnderWine, CartoonFillAndRadialGradientFromTheirPanes) {
       << "half way above the press";
   EXPECT_LE(ramp[(size_t(from.y) * kW + from.x) * 4], 10) << "at the press";
   UndoToOriginal("radial gradient");
+}
+
+// The tablet: the test's own tablet library beside the program, its pressure rising from the
+// press mark's neighbourhood at the drag's start to the axis's end at its finish.
+class TabletUnderWine : public ToolOptionsUnderWine {
+ protected:
+  const char* TabletLibraryLoad() const override { return "native"; }
+  static std::string Script() { return WorkFolder() + "\\pressure.txt"; }
+  void BesideTheProgram() override {
+    DeleteFileA(Script().c_str());
+    ASSERT_TRUE(CopyFileA(kFakeTablet.c_str(), TabletLibrary().c_str(), FALSE)) << kFakeTablet;
+    SetEnvironmentVariableA("VISTREL_FAKE_TABLET", Script().c_str());
+  }
+  void TearDown() override {
+    ToolOptionsUnderWine::TearDown();
+    SetEnvironmentVariableA("VISTREL_FAKE_TABLET", nullptr);
+    DeleteFileA(TabletLibrary().c_str());
+  }
+  // The rows of column x the stroke painted (pixels that differ from the frame as it was).
+  int PaintedRows(const Pixels& p, int x) const {
+    int rows = 0;
+    for (int y = 0; y < kH; ++y) {
+      const size_t i = (size_t(y) * kW + x) * 4;
+      if (p[i] != mOriginal[i] || p[i + 1] != mOriginal[i + 1] || p[i + 2] != mOriginal[i + 2])
+        ++rows;
+    }
+    return rows;
+  }
+};
+
+TEST_F(TabletUnderWine, ThePenPressingHarderAlongABrushStrokeWidensItsDabs) {
+  Chord({'B'});
+  // The Brush's "Size" under "Stylus Pressure:", at (104, 4) of its pane.
+  for (int i = 0; i < 20 && LabelAt(kPaneX + 104 + 14, kPaneY + 4 + 9) != "Size"; ++i) Sleep(100);
+  ASSERT_EQ(LabelAt(kPaneX + 104 + 14, kPaneY + 4 + 9), "Size") << "the brush's pane";
+  SetButton(kPaneX + 104 + 8, kPaneY + 4 + 9, true, "Stylus Pressure: Size");
+  ShotOptions("options-brush-stylus");
+  // Raw pressure 220 at the start (51 of 255: a fifth of the 10-pixel brush), 1023 at the end.
+  const int x0 = 40, x1 = 240, y = 150;
+  {
+    FILE* script = std::fopen(Script().c_str(), "w");
+    ASSERT_NE(script, nullptr);
+    std::fprintf(script, "%ld 220 %ld 1023\n", OnCanvas(x0, y).x, OnCanvas(x1, y).x);
+    std::fclose(script);
+  }
+  DragRow(x0, x1, y);
+  ASSERT_EQ(mVistrel.WaitForExit(0), DWORD(STILL_ACTIVE)) << "Vistrel ended during the stroke";
+  const Pixels painted = Canvas();
+  Shot("brush-pressure");
+  const int start = PaintedRows(painted, x0 + 10), end = PaintedRows(painted, x1 - 6);
+  std::printf("pressure stroke: %d rows painted near the start, %d near the end\n", start, end);
+  EXPECT_GE(start, 1) << "the light start painted nothing";
+  EXPECT_LE(start, 5) << "the light start is as wide as a full-pressure dab";
+  EXPECT_GE(end, 8) << "the full pressure at the end does not give the whole brush";
+  EXPECT_LE(end, 12);
+  EXPECT_GE(end - start, 4) << "the dabs did not grow with the pressure";
+  UndoToOriginal("pressure stroke");
 }
 
 // A frame port holding the pixels.

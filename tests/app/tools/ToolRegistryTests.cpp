@@ -17,6 +17,8 @@
 #include "app/tools/SelectionTools.h"
 #include "app/tools/ToolOptions.h"
 #include "app/undo/UndoCommander.h"
+#include "paint/brush/BrushRecord.h"
+#include "paint/tools/Tablet.h"
 #include "platform/classlib/LApplication.h"
 #include "platform/classlib/UMouseTracking.h"
 #include "platform/classlib/URegistrar.h"
@@ -474,6 +476,133 @@ TEST_F(FillToolTest, TheEyedropperPicksTheFramesColourWhereverTheButtonGoes) {
   Drag({Local(45, 35), Local(70, 35)});
   ASSERT_EQ(gPicks.size(), 1u);
   EXPECT_TRUE(gPicks[0].second);
+}
+
+// A pen on the tablet pressing harder at every read: one packet of the tip each time, its raw
+// pressure 12 higher (on an axis of 0..255 with the press mark at 0, so raw is the scaled value).
+class RisingPen : public TabletSource {
+ public:
+  bool Open() override { return true; }
+  TabletCalibration Calibrate(UInt32) override {
+    TabletCalibration c;
+    c.pressureButton = 0;
+    c.pressureRange = c.rangeAboveMark = 255;
+    return c;
+  }
+  SInt32 Take(TabletPacket* out, SInt32 max) override {
+    if (max < 1 || lifted) return 0;
+    out[0] = Packet();
+    pressure = std::min<UInt32>(pressure + 12, 255);
+    return 1;
+  }
+  SInt32 Peek(TabletPacket* out, SInt32 max) override {
+    if (max < 1 || lifted) return 0;
+    out[0] = Packet();
+    return 1;
+  }
+  TabletPacket Packet() const {
+    TabletPacket p;
+    p.cursor = 1;
+    p.buttons = 1;
+    p.pressure = pressure;
+    return p;
+  }
+  UInt32 pressure = 20;
+  bool lifted = false;
+};
+
+bool gStylusSize = false, gStylusOpacity = false;
+
+// The Brush's "Size" and "Opacity" stylus options let the tablet's pressure scale the dabs and
+// their opacity; without them, or with no packets waiting at the press, the stroke is the mouse's.
+TEST_F(FillToolTest, TheBrushsDabsFollowThePensPressureOnlyThroughItsStylusOptions) {
+  BrushRecord brush;
+  brush.size = 12;
+  brush.hardness = 99;
+  MakeTipFromRecord(brush);
+  SetPaletteBrush(brush);
+  SetToolOptionReader([](const char* pane, SInt32& value) {
+    const std::string name = pane;
+    if (name != "SS17" && name != "SO17") return false;
+    value = (name == "SS17" ? gStylusSize : gStylusOpacity) ? 1 : 0;
+    return true;
+  });
+  ToolRegistry::Get().SelectTool(kToolBrush);
+  std::vector<Point> drag;
+  for (SInt16 x = 4; x <= 60; x += 4) drag.push_back(Local(x, 36));
+  auto rows = [&](const std::vector<UInt8>& painted, const std::vector<UInt8>& before, int x) {
+    int n = 0;
+    for (int y = 0; y < 48; ++y)
+      if (!std::equal(At(painted, x, y), At(painted, x, y) + 4, At(before, x, y))) ++n;
+    return n;
+  };
+  enum class Follows { kNothing, kSize, kOpacity };
+  struct Case {
+    bool size, opacity, lifted;
+    Follows follows;
+  } cases[] = {{true, false, false, Follows::kSize},
+               {false, true, false, Follows::kOpacity},
+               {false, false, false, Follows::kNothing},
+               {true, true, true, Follows::kNothing}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "size " << c.size << ", opacity " << c.opacity << ", lifted " << c.lifted);
+    RisingPen pen;
+    pen.lifted = c.lifted;
+    SetTabletSource(&pen);
+    ASSERT_TRUE(ProgramTablet().Open());
+    gStylusSize = c.size;
+    gStylusOpacity = c.opacity;
+    PaintFillFrame(mClip->GetFrame(2));
+    const std::vector<UInt8> before = Frame();
+    Drag(drag);
+    const std::vector<UInt8> painted = Frame();
+    const int start = rows(painted, before, 6), end = rows(painted, before, 56);
+    // The red of the stroke's middle row: the ground's 128 toward the paint's 255.
+    const int startRed = At(painted, 2, 36)[2], endRed = At(painted, 56, 36)[2];
+    if (c.follows == Follows::kSize) {
+      EXPECT_LE(start, 3) << "the light press";
+      EXPECT_GE(end, 9) << "the full press";
+    } else {
+      EXPECT_GE(start, 12) << "the whole brush";
+      EXPECT_EQ(start, end);
+    }
+    if (c.follows == Follows::kOpacity) {
+      // Later, harder dabs overlap the start and raise it: well short of the paint all the same.
+      EXPECT_LT(startRed, 215) << "the light press";
+      EXPECT_GT(endRed, 240) << "the full press";
+    } else if (c.follows == Follows::kNothing) {
+      EXPECT_GT(startRed, 250);
+      EXPECT_GT(endRed, 250);
+    }
+    EXPECT_TRUE(mFilm->ObeyCommand(cmd_Undo, nullptr));
+  }
+  SetTabletSource(nullptr);
+  SetToolOptionReader(nullptr);
+  UseControlBrush();
+}
+
+TEST(StrokeStylus, TheTabletIsInUseOnlyWithPacketsAndAnOptionAndThePencilTakesBothOrOne) {
+  struct Case {
+    SInt32 tool;
+    bool opacity, size, waiting;
+    bool inUse, drivesOpacity, drivesSize;
+  } cases[] = {
+      {kToolBrush, true, false, true, true, true, false},
+      {kToolBrush, false, true, true, true, false, true},
+      {kToolBrush, true, true, false, false, false, false},  // no packets at the press
+      {kToolBrush, false, false, true, false, false, false},
+      {kToolPencil, true, true, true, true, true, true},
+      {kToolPencil, false, true, true, true, false, true},
+      {kToolSmudge, true, false, true, true, true, false},
+      {kToolSmudge, true, true, true, true, true, true},
+  };
+  for (const Case& c : cases) {
+    const StylusDynamics d = StrokeStylus(c.tool, StylusOptions{c.opacity, c.size}, c.waiting);
+    EXPECT_EQ(d.inUse, c.inUse) << c.tool << " " << c.opacity << c.size << c.waiting;
+    EXPECT_EQ(d.opacity, c.drivesOpacity) << c.tool << " " << c.opacity << c.size << c.waiting;
+    EXPECT_EQ(d.size, c.drivesSize) << c.tool << " " << c.opacity << c.size << c.waiting;
+  }
 }
 
 }  // namespace

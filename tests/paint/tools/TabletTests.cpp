@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <initializer_list>
 #include <vector>
 
 namespace {
@@ -32,6 +33,11 @@ class FakeTablet : public TabletSource {
       if (n < max) out[n++] = p;
     return n;
   }
+  bool Orientation(SInt32& azimuth, SInt32& altitude) override {
+    azimuth = altitude = 3600;
+    return tilt;
+  }
+  void Close() override { ++closed; }
   void Add(UInt32 cursor, UInt32 pressure, bool tipDown, SInt32 altitude = 900) {
     TabletPacket p;
     p.cursor = cursor;
@@ -41,6 +47,8 @@ class FakeTablet : public TabletSource {
     queue.push_back(p);
   }
   bool present = true;
+  bool tilt = false;
+  int closed = 0;
   std::deque<TabletPacket> queue;
   std::vector<UInt32> calibrated;
 };
@@ -130,6 +138,146 @@ TEST(Tablet, MulDivRoundsToTheNearestAndAnswersMinusOneForAZeroDivisor) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(TabletMulDiv(c.a, c.b, c.c), c.expected) << c.a << " " << c.b << " " << c.c;
+}
+
+TEST(Tablet, MulDivAnswersMinusOneWhenTheQuotientLeaves32Bits) {
+  EXPECT_EQ(TabletMulDiv(SInt64(0xFFFFFFFFu), 255, 1), -1);
+  // A packet pressure beyond the signed range, less a negative mark, does not wrap.
+  TabletPacket packet;
+  packet.pressure = 0xFFFFFFFFu;
+  TabletCalibration c;
+  c.pressureButton = 40;  // bit 8: the tip is up
+  c.pressureMinimum = -2147483647 - 1;
+  c.pressureRange = 1023;
+  EXPECT_EQ(ScalePressure(packet, c), 1605889531);  // (2^32 - 1 + 2^31) x 255 / 1023
+  c.pressureRange = 1;
+  EXPECT_EQ(ScalePressure(packet, c), -1);
+}
+
+// Little-endian 32-bit words.
+std::vector<UInt8> Words(std::initializer_list<UInt32> words) {
+  std::vector<UInt8> bytes;
+  for (UInt32 w : words)
+    for (int k = 0; k < 4; ++k) bytes.push_back(UInt8(w >> (8 * k)));
+  return bytes;
+}
+
+TEST(Tablet, ACursorsCalibrationIsReadFromItsAnswersAndShortAnswersKeepTheDefaults) {
+  // The pen tip is physical button 2, logical button 0; the axis runs 0..1023, the press mark 100.
+  const UInt8 button[] = {2};
+  const UInt8 map[] = {1, 2, 0, 3};
+  const std::vector<UInt8> axis = Words({0, 1023, 0, 0}), marks = Words({50, 100});
+  TabletCursorAnswers a;
+  a.pressureButton = button;
+  a.pressureButtonSize = 1;
+  a.buttonMap = map;
+  a.buttonMapSize = 4;
+  a.pressureAxis = axis.data();
+  a.pressureAxisSize = UInt32(axis.size());
+  a.marks = marks.data();
+  a.marksSize = UInt32(marks.size());
+  TabletCalibration c = CalibrationFromAnswers(a);
+  EXPECT_EQ(c.pressureButton, 0u);
+  EXPECT_EQ(c.pressureMinimum, 0);
+  EXPECT_EQ(c.pressureRange, 1023);
+  EXPECT_EQ(c.pressMark, 100);
+  EXPECT_EQ(c.rangeAboveMark, 923);
+  // The worked values: tip down, 100 gives 0 and 1023 gives 255; tip up, 100 gives 25.
+  TabletPacket packet;
+  packet.buttons = 1;
+  packet.pressure = 100;
+  EXPECT_EQ(ScalePressure(packet, c), 0);
+  packet.pressure = 1023;
+  EXPECT_EQ(ScalePressure(packet, c), 255);
+  packet.buttons = 0;
+  packet.pressure = 100;
+  EXPECT_EQ(ScalePressure(packet, c), 25);
+
+  // A physical button past the map keeps its number; answers too short to hold their record
+  // leave the defaults (no axis: MulDiv's -1 for every pressure).
+  a.buttonMapSize = 2;
+  a.pressureAxisSize = 7;
+  a.marksSize = 4;
+  c = CalibrationFromAnswers(a);
+  EXPECT_EQ(c.pressureButton, 2u);
+  EXPECT_EQ(c.pressureRange, 0);
+  EXPECT_EQ(c.rangeAboveMark, 0);
+  EXPECT_EQ(ScalePressure(packet, c), -1);
+  a.pressureButtonSize = 0;
+  EXPECT_EQ(CalibrationFromAnswers(a).pressureButton, 255u);
+}
+
+TEST(Tablet, PacketsAreReadFieldByFieldAndTheirCountIsHeldToTheRoom) {
+  std::vector<UInt8> bytes;
+  for (UInt32 i = 0; i < 3; ++i) {
+    const std::vector<UInt8> one =
+        Words({1000 + i, 7, 1, 0xFFFFFFFFu, 20, 500 + i, 10, UInt32(-450), 0});
+    bytes.insert(bytes.end(), one.begin(), one.end());
+  }
+  TabletPacket out[3];
+  ASSERT_EQ(ReadTabletPackets(bytes.data(), 3, 3, out), 3);
+  EXPECT_EQ(out[2].time, 1002u);
+  EXPECT_EQ(out[2].cursor, 7u);
+  EXPECT_EQ(out[2].x, -1);
+  EXPECT_EQ(out[2].y, 20);
+  EXPECT_EQ(out[2].pressure, 502u);
+  EXPECT_EQ(out[2].altitude, -450);
+  EXPECT_EQ(ReadTabletPackets(bytes.data(), 40, 3, out), 3) << "more than the room";
+  EXPECT_EQ(ReadTabletPackets(bytes.data(), -1, 3, out), 0) << "a failed call";
+}
+
+TEST(Tablet, TiltIsThePensLeanFromUprightInQuarterTurnsOfItsOrientationUnits) {
+  FakeTablet fake;
+  fake.tilt = true;
+  Tablet tablet(&fake);
+  SInt32 a = -1, b = -1;
+  tablet.GetTilt(a, b);
+  EXPECT_EQ(a, 0) << "no context yet";
+  ASSERT_TRUE(tablet.Open());
+  EXPECT_EQ(tablet.GetMaxTilt(), 900);
+  struct Case {
+    SInt32 altitude, lean;
+  } cases[] = {{900, 0}, {450, 450}, {0, 900}, {-300, 600}, {2000, 0}};
+  for (const Case& c : cases) {
+    fake.Add(1, 500, true, c.altitude);
+    tablet.GetTilt(a, b);
+    EXPECT_EQ(a, c.lean) << c.altitude;
+    EXPECT_EQ(b, 0);
+  }
+  // The pressure read takes the queue too: the tilt stays the newest packet's.
+  fake.Add(1, 500, true, 300);
+  tablet.GetPressure();
+  tablet.GetTilt(a, b);
+  EXPECT_EQ(a, 600);
+
+  FakeTablet flat;
+  Tablet without(&flat);
+  without.Open();
+  flat.Add(1, 500, true, 300);
+  without.GetTilt(a, b);
+  EXPECT_EQ(a, 0);
+  EXPECT_EQ(b, 0);
+  EXPECT_EQ(without.GetMaxTilt(), 0);
+}
+
+TEST(Tablet, TheProgramsTabletOpensOnTheFirstPressureReadAndClosesItsLibraryOnce) {
+  FakeTablet fake;
+  SetTabletSource(&fake);
+  fake.Add(1, 1023, false);
+  EXPECT_EQ(GetTabletPressure(), 255);
+  EXPECT_TRUE(ProgramTablet().IsOpen());
+  fake.Add(1, 100, false);
+  EXPECT_TRUE(TabletPacketsWaiting());
+  FlushTabletQueue();
+  EXPECT_FALSE(TabletPacketsWaiting());
+  EXPECT_EQ(GetTabletPressure(), 255) << "the flushed packet never counted";
+  ProgramTablet().Close();
+  EXPECT_EQ(fake.closed, 1);
+  EXPECT_FALSE(TabletPacketsWaiting());
+  SetTabletSource(nullptr);
+  EXPECT_EQ(GetTabletPressure(), 255);
+  EXPECT_EQ(GetMaxTabletTilt(), 0);
+  EXPECT_EQ(IsPenInverted(), 0);
 }
 
 }  // namespace
