@@ -17,6 +17,7 @@
 #include "app/core/ColorSettings.h"
 #include "app/core/DifferenceMatteDialog.h"
 #include "app/core/LookupTableDialog.h"
+#include "app/core/PrefsSettings.h"
 #include "app/core/SettingsFiles.h"
 #include "app/core/SmallDialogs.h"
 #include "app/core/StSetCursor.h"
@@ -42,6 +43,7 @@
 #include "platform/classlib/StDialogHandler.h"
 #include "platform/classlib/UMouseTracking.h"
 #include "platform/movie/StandardFile.h"
+#include "ui/buttons/SimpleControls.h"
 #include "ui/color/ColorPaletteViews.h"
 #include "ui/color/ColorSwatch.h"
 #include "ui/sliders/DualHorzSlider.h"
@@ -623,7 +625,7 @@ bool RunLevelsDialog(FilmClass& canvas, colour::LevelsSettings (&settings)[5], b
 namespace {
 
 enum : MessageT { msg_HistogramChannel = 6004 };
-enum : ResID { kHistogramDialogID = 6004 };
+enum : ResID { kHistogramDialogID = 6004, kHistogramPictureID = 23208 };
 
 // The open Histogram dialog, for its popup's listener (one at a time: the dialog is modal).
 LDialogBox* gHistogramDialog = nullptr;
@@ -701,6 +703,13 @@ void RunHistogramDialog(FilmClass& canvas) {
   gHistogramDialog = &dialog;
   ListenToMessageFromHistogramDialog listener;
   FindPane<LPopupButton>(dialog, 'POP3').AddListener(&listener);
+  // The illustration, unless the display preference hides the dialogs' pictures.
+  auto& picture = FindPane<LPicture>(dialog, 'Orvn');
+  picture.SetPictureID(kHistogramPictureID);
+  if (LiveDisplaySettings().showMascot)
+    picture.Show();
+  else
+    picture.Hide();
   auto& pane = FindPane<HistogramPane>(dialog, 'HiPn');
   pane.SetReadouts(&FindPane<LCaption>(dialog, 'lvl_'), &FindPane<LCaption>(dialog, '%%%%'),
                    &FindPane<LCaption>(dialog, 'cnt_'));
