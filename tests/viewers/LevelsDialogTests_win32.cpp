@@ -398,6 +398,7 @@ void ChooseInFileDialog(const Process& program, HWND dialog, POINT button,
 // Typed levels saved through Save... as the file's 54 bytes; Cancel forgets them, and Load...
 // brings them back into the fields. A file with an inverted red channel loaded, Auto puts the RGB
 // channel back to the identity, and OK applies the loaded red channel alone to the in/out range.
+// The Histogram dialog then shows its illustration.
 TEST_F(LevelsDialogUnderWine, SavedLevelsLoadBackAndAutoResetsTheChannel) {
   const std::string saved = WorkFolder() + "\\saved.levl", red = WorkFolder() + "\\red.levl";
   DeleteFileA(saved.c_str());
@@ -454,6 +455,34 @@ TEST_F(LevelsDialogUnderWine, SavedLevelsLoadBackAndAutoResetsTheChannel) {
   WaitForProgramIdle(mVistrel, 3000);
   Activate();
   CheckFrames(RedLevels(redFile[1]), "after Auto and OK");
+
+  // Calculate > Histogram... shows its illustration beside the bars: the card and its tallest
+  // bar at their places in the picture pane (430, 30).
+  Chord({VK_MENU, 'A'});
+  Chord({'H'});
+  HWND histogram = WaitFor([] { return FindWindowA(nullptr, "Histogram"); }, 10000);
+  ASSERT_NE(histogram, nullptr) << "Histogram... brought no dialog";
+  WaitForProgramIdle(mVistrel, 3000);
+  auto pixel = [histogram](POINT at) {
+    HDC screen = GetDC(nullptr);
+    const POINT s = OnScreen(histogram, at);
+    const COLORREF c = GetPixel(screen, s.x, s.y);
+    ReleaseDC(nullptr, screen);
+    return c;
+  };
+  EXPECT_NE(WaitFor(
+                [&] {
+                  return pixel(POINT{467, 70}) == RGB(40, 44, 52) ? histogram : nullptr;
+                },
+                8000),
+            nullptr)
+      << "the illustration's bar: " << Hex(pixel(POINT{467, 70}));
+  EXPECT_EQ(pixel(POINT{440, 40}), RGB(255, 255, 255)) << "the illustration's card";
+  Shot("histogram");
+  Click(OnScreen(histogram, POINT{438, 268}));  // OK
+  EXPECT_NE(WaitFor([] { return FindWindowA(nullptr, "Histogram") ? nullptr : HWND(1); }, 10000),
+            nullptr)
+      << "OK left the Histogram dialog open";
 }
 
 }  // namespace
