@@ -19,6 +19,7 @@
 
 #include "imageops/adjust/LevelsFiles.h"
 #include "pixel/colour/ColourTables.h"
+#include "tests/app/core/FileDialogInput_win32.h"
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/app/core/RealInput_win32.h"
@@ -384,14 +385,7 @@ void ChooseInFileDialog(const Process& program, HWND dialog, POINT button,
       },
       10000);
   ASSERT_NE(box, nullptr) << "the button brought no file dialog";
-  Sleep(500);
-  Chord({VK_MENU, 'N'});
-  Chord({VK_HOME});
-  Chord({VK_SHIFT, VK_END});
-  TypeText(path);
-  Chord({VK_RETURN});
-  ASSERT_NE(WaitFor([box] { return IsWindowVisible(box) ? nullptr : HWND(1); }, 15000), nullptr)
-      << "the file dialog stayed";
+  ASSERT_TRUE(AnswerFileDialog(box, path)) << "the file dialog stayed";
   WaitForProgramIdle(program, 3000);
 }
 
