@@ -384,23 +384,28 @@ void ChooseInFileDialog(const Process& program, HWND dialog, POINT button,
         return found != dialog ? found : nullptr;
       },
       10000);
+  if (box == nullptr) Shot("no-file-dialog");
   ASSERT_NE(box, nullptr) << "the button brought no file dialog";
   ASSERT_TRUE(AnswerFileDialog(box, path)) << "the file dialog stayed";
   WaitForProgramIdle(program, 3000);
 }
 
 // Typed levels saved through Save... as the file's 54 bytes; Cancel forgets them, and Load...
-// brings them back into the fields. A file with an inverted red channel loaded, Auto puts the RGB
-// channel back to the identity, and OK applies the loaded red channel alone to the in/out range.
-// The Histogram dialog then shows its illustration.
+// brings them back into the fields; a damaged file is refused with its words. A file with an
+// inverted red channel loaded, Auto puts the RGB channel back to the identity, and OK applies the
+// loaded red channel alone to the in/out range. The Histogram dialog then shows its illustration.
 TEST_F(LevelsDialogUnderWine, SavedLevelsLoadBackAndAutoResetsTheChannel) {
   const std::string saved = WorkFolder() + "\\saved.levl", red = WorkFolder() + "\\red.levl";
   DeleteFileA(saved.c_str());
   const imageops::LevelsFileRecord redFile = {colour::LevelsSettings{30, 200, 0, 255, 100},
                                               colour::LevelsSettings{0, 255, 255, 0, 100}};
-  {
-    const auto bytes = imageops::WriteLevelsFile(redFile);
-    std::ofstream out(red, std::ios::binary);
+  const std::string damaged = WorkFolder() + "\\damaged.levl";
+  imageops::LevelsFileRecord damagedFile;
+  damagedFile[0].gamma = 5;
+  for (const auto& [path, record] :
+       {std::make_pair(red, redFile), std::make_pair(damaged, damagedFile)}) {
+    const auto bytes = imageops::WriteLevelsFile(record);
+    std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   }
 
@@ -434,6 +439,26 @@ TEST_F(LevelsDialogUnderWine, SavedLevelsLoadBackAndAutoResetsTheChannel) {
   EXPECT_EQ(WaitForField(dialog, kOutputWhiteField, "230"), "230");
   EXPECT_EQ(Fields(dialog), typed) << "Load... of the saved file";
   Shot("loaded");
+
+  // A damaged file is refused with its words, and the dialog keeps what it showed.
+  ASSERT_NO_FATAL_FAILURE(ChooseInFileDialog(mVistrel, dialog, kLoadButton, damaged));
+  HWND warning = WaitFor(
+      [&] {
+        HWND box = FindVisibleWindowOf(mVistrel, "#32770");
+        return box != dialog ? box : nullptr;
+      },
+      10000);
+  ASSERT_NE(warning, nullptr) << "a damaged file brought no warning";
+  EXPECT_NE(ChildTexts(warning).find("levels file: RGB gamma 5, 10 to 1,000 allowed"),
+            std::string::npos)
+      << ChildTexts(warning);
+  Shot("refused");
+  PostMessageA(warning, WM_COMMAND, IDOK, 0);
+  ASSERT_NE(WaitFor([warning] { return IsWindowVisible(warning) ? nullptr : HWND(1); }, 10000),
+            nullptr)
+      << "the warning stayed";
+  WaitForProgramIdle(mVistrel, 3000);
+  EXPECT_EQ(Fields(dialog), typed) << "the damaged file changed the fields";
 
   ASSERT_NO_FATAL_FAILURE(ChooseInFileDialog(mVistrel, dialog, kLoadButton, red));
   EXPECT_EQ(WaitForField(dialog, kBlackField, "30"), "30");
