@@ -84,6 +84,10 @@ LPane* MakeIconPane(const SViewRecord& r, const SViewContext& c) {
   return new CColorIconPane(r.PaneInfo(c.superView), SInt16(r.value));
 }
 
+LPane* MakePicture(const SViewRecord& r, const SViewContext& c) {
+  return new LPicture(r.PaneInfo(c.superView), SInt16(r.value));
+}
+
 }  // namespace
 
 void RegisterControlClasses() {
@@ -101,6 +105,7 @@ void RegisterControlClasses() {
   URegistrar::RegisterPaneClass(CColorIconButton::class_ID, MakeFromRecord<CColorIconButton>);
   URegistrar::RegisterPaneClass(CColorIconToggleButton::class_ID, MakeToggle);
   URegistrar::RegisterPaneClass(CColorIconPane::class_ID, MakeIconPane);
+  URegistrar::RegisterPaneClass(LPicture::class_ID, MakePicture);
   URegistrar::RegisterPaneClass(CColorIconPopupButton::class_ID, MakeIconPopup);
   URegistrar::RegisterPaneClass(CButton::class_ID, MakeFromRecord<CButton>);
   URegistrar::RegisterPaneClass(TGroupButton::class_ID, MakeFromRecord<TGroupButton>);

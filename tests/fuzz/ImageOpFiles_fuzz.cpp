@@ -1,12 +1,14 @@
-// The image dialogs' settings files, read from arbitrary bytes: a kernel, curve or difference-matte
-// settings file either throws LException or gives a record that writes back to the same leading
-// bytes (the kernel file wholly; the settings file but for its reserved fields and the flag).
+// The image dialogs' settings files, read from arbitrary bytes: a kernel, curve, levels or
+// difference-matte settings file either throws LException or gives a record that writes back to
+// the same leading bytes (the kernel and levels files wholly; the settings file but for its
+// reserved fields and the flag).
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
+#include "imageops/adjust/LevelsFiles.h"
 #include "imageops/adjust/LookupFiles.h"
 #include "imageops/filters/KernelFile.h"
 #include "imageops/mattes/DifferenceSettings.h"
@@ -19,6 +21,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (std::memcmp(back.data(), data, back.size()) != 0) __builtin_trap();
   } catch (const LException&) {
     if (size >= imageops::kKernelFileSize) __builtin_trap();
+  }
+  try {
+    const imageops::LevelsFileRecord levels = imageops::ReadLevelsFile(data, size);
+    for (const colour::LevelsSettings& s : levels)
+      if (s.inputWhite < s.inputBlack || s.gamma < 10 || s.gamma > 1000) __builtin_trap();
+    const auto back = imageops::WriteLevelsFile(levels);
+    if (std::memcmp(back.data(), data, back.size()) != 0) __builtin_trap();
+  } catch (const LException&) {
   }
   try {
     const imageops::DifferenceSettings s = imageops::ReadDifferenceSettings(data, size);

@@ -2,8 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
+#include "imageops/adjust/LevelsFiles.h"
 #include "imageops/adjust/LookupFiles.h"
 #include "imageops/filters/KernelFile.h"
 #include "imageops/mattes/DifferenceSettings.h"
@@ -156,6 +160,78 @@ TEST(LookupFiles, CurveFilesRoundTripAndDamageNamesTheField) {
   std::vector<CurvePoint> many(255, CurvePoint{5, 5});
   const std::vector<uint8_t> long_ = WriteCurveFile(many);
   EXPECT_EQ(ThrownCode([&] { ReadCurveFile(long_.data(), long_.size()); }), SInt32(kGenericError));
+}
+
+// The five channels as the golden file holds them: an edited RGB, an untouched red, an inverted
+// green, a matte at the gamma's ends and input black and white met.
+LevelsFileRecord EditedLevels() {
+  return {colour::LevelsSettings{20, 230, 5, 250, 150}, colour::LevelsSettings{},
+          colour::LevelsSettings{30, 200, 255, 0, 56}, colour::LevelsSettings{0, 128, 0, 255, 1000},
+          colour::LevelsSettings{10, 10, 0, 255, 10}};
+}
+
+std::vector<uint8_t> LevelsData(const std::string& name) {
+  std::ifstream in(std::string(VISTREL_IMAGEOPS_DATA) + "/levels/" + name, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
+}
+
+bool SameLevels(const colour::LevelsSettings& a, const colour::LevelsSettings& b) {
+  return a.inputBlack == b.inputBlack && a.inputWhite == b.inputWhite &&
+         a.outputBlack == b.outputBlack && a.outputWhite == b.outputWhite && a.gamma == b.gamma;
+}
+
+TEST(LevelsFile, TheGoldenFileRoundTripsByteForByte) {
+  const std::vector<uint8_t> golden = LevelsData("edited.levl");
+  ASSERT_EQ(golden.size(), kLevelsFileSize) << "golden file missing";
+  const auto written = WriteLevelsFile(EditedLevels());
+  EXPECT_EQ(std::vector<uint8_t>(written.begin(), written.end()), golden);
+  const LevelsFileRecord back = ReadLevelsFile(golden.data(), golden.size());
+  for (size_t c = 0; c < back.size(); ++c)
+    EXPECT_TRUE(SameLevels(back[c], EditedLevels()[c])) << "channel " << c;
+  // A longer file's rest is ignored.
+  std::vector<uint8_t> longer = golden;
+  longer.push_back(0xFF);
+  EXPECT_TRUE(SameLevels(ReadLevelsFile(longer.data(), longer.size())[2], EditedLevels()[2]));
+  const std::vector<uint8_t> identity = LevelsData("identity.levl");
+  for (const colour::LevelsSettings& s : ReadLevelsFile(identity.data(), identity.size()))
+    EXPECT_TRUE(SameLevels(s, colour::LevelsSettings{}));
+}
+
+TEST(LevelsFile, DamageNamesTheChannelFieldAndValue) {
+  const std::vector<uint8_t> good = LevelsData("edited.levl");
+  ASSERT_EQ(good.size(), kLevelsFileSize) << "golden file missing";
+  const struct {
+    size_t at;
+    uint8_t value;
+    size_t size;
+    int32_t code;
+    const char* text;
+  } cases[] = {
+      {0, 1, 0, eofErr, "levels file: 0 bytes, 54 needed"},
+      {0, 1, 53, eofErr, "levels file: 53 bytes, 54 needed"},
+      {0, 2, 54, kGenericError, "levels file: version 2, 1 allowed"},
+      {3, 0xFF, 54, kGenericError, "levels file: -251 channels, 5 allowed"},
+      {2, 4, 54, kGenericError, "levels file: 4 channels, 5 allowed"},
+      {5, 0x80, 54, kGenericError, "levels file: RGB input black -32,748, 0 to 255 allowed"},
+      {17, 1, 54, kGenericError, "levels file: Red input white 511, 0 to 255 allowed"},
+      {19, 1, 54, kGenericError, "levels file: Red output black 256, 0 to 255 allowed"},
+      {31, 1, 54, kGenericError, "levels file: Green output white 256, 0 to 255 allowed"},
+      {43, 0x04, 54, kGenericError, "levels file: Blue gamma 1,256, 10 to 1,000 allowed"},
+      {46, 9, 54, kGenericError, "levels file: Matte input white 9, below input black 10"},
+      {52, 9, 54, kGenericError, "levels file: Matte gamma 9, 10 to 1,000 allowed"},
+  };
+  for (const auto& c : cases) {
+    std::vector<uint8_t> bytes = good;
+    bytes[c.at] = c.value;
+    try {
+      ReadLevelsFile(bytes.data(), c.size);
+      ADD_FAILURE() << c.text;
+    } catch (const LException& e) {
+      EXPECT_EQ(e.GetErrorCode(), c.code) << c.text;
+      EXPECT_STREQ(e.what(), c.text);
+    }
+  }
 }
 
 }  // namespace

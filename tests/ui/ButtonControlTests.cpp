@@ -1,10 +1,17 @@
 // The simple controls' click model and drawing, the colour-icon buttons and the tone-table shift.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <numeric>
+#include <sstream>
+#include <string>
+#include <vector>
 
+#include "platform/toolbox/Resources.h"
 #include "platform/toolbox/SystemColors.h"
 #include "tests/ui/UITestSupport.h"
+#include "tools/rescomp/ResourceFork.h"
+#include "tools/rescomp/ResourceText.h"
 #include "ui/UIControls.h"
 #include "ui/buttons/BevelButton.h"
 #include "ui/buttons/PictureButtons.h"
@@ -340,6 +347,44 @@ TEST_F(ButtonControls, IconPopupShowsItsMenuUnderItselfAndBroadcastsTheChoice) {
     EXPECT_EQ(options.GetValue(), SInt32(27303 << 16 | pick)) << "nothing chosen: item 0";
   }
   EXPECT_EQ(ear.Count('OPop'), 2u);
+}
+
+// The Histogram dialog's illustration from the program's resources: drawn at its own size at the
+// pane's top left over the dialog face, the face alone where the picture does not reach and for a
+// picture that is not there.
+TEST_F(ButtonControls, PicturePaneDrawsItsPictureOverTheDialogFace) {
+  std::ifstream in(std::string(VISTREL_RESOURCES) + "/pictures/dialog-pictures.rtext",
+                   std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  const std::vector<uint8_t> fork =
+      rescomp::WriteResourceFork(rescomp::ParseResourceText(text.str(), "dialog-pictures.rtext"));
+  const SInt16 file = OpenResFileFromMemory(fork.data(), fork.size());
+  ASSERT_NE(file, kResFileNotOpened);
+  UseResFile(file);
+  const RGBColor* f = GetUIColorPtr(0);
+  const UInt32 face = UInt32(f->red >> 8) << 16 | UInt32(f->green >> 8) << 8 | UInt32(f->blue >> 8);
+  LPicture picture(Info(20, 20, 60, 70), 23208);
+  picture.Draw(nullptr);
+  const struct {
+    SInt16 h, v;
+    UInt32 colour;
+    const char* what;
+  } cases[] = {
+      {20 + 10, 20 + 10, 0xFFFFFF, "the card above the bars"},
+      {20 + 37, 20 + 40, 0x282C34, "the tallest bar"},
+      {20 + 2, 20 + 30, 0x000000, "the card's outline"},
+      {20 + 5, 20 + 54, 0x000000, "the gradient's black end"},
+      {20 + 42, 20 + 54, 0xFFFFFF, "the gradient's white end"},
+      {20 + 1, 20 + 1, face, "outside the card"},
+      {20 + 55, 20 + 30, face, "right of the picture"},
+      {20 + 30, 20 + 66, face, "below the picture"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PixelAt(c.h, c.v), c.colour) << c.what;
+  picture.SetPictureID(23207);
+  picture.Draw(nullptr);
+  EXPECT_EQ(PixelAt(20 + 37, 20 + 40), face) << "a missing picture";
+  CloseResFile(file);
 }
 
 }  // namespace

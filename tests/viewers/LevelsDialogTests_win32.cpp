@@ -10,14 +10,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "imageops/adjust/LevelsFiles.h"
 #include "pixel/colour/ColourTables.h"
+#include "tests/app/core/FileDialogInput_win32.h"
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
+#include "tests/app/core/RealInput_win32.h"
 #include "tests/viewers/ClipProject_win32.h"
 
 namespace {
@@ -33,7 +38,9 @@ constexpr int kThumbHalf = 5;  // a thumb is 11 pixels wide; its tip is its valu
 constexpr POINT kInputSlider{24, 186}, kOutputSlider{30, 252};
 constexpr int kInputTravel = 267 - 11, kOutputTravel = 256 - 11;
 constexpr POINT kBlackField{122, 33}, kWhiteField{229, 33}, kOutputWhiteField{208, 226};
+constexpr POINT kGammaField{165, 33}, kOutputBlackField{159, 226};
 constexpr POINT kPreviewBox{414, 232}, kOKButton{451, 28}, kCancelButton{451, 55};
+constexpr POINT kLoadButton{451, 83}, kSaveButton{451, 107}, kAutoButton{451, 134};
 
 std::string WorkFolder() { return FullPath(kShotFolder + "/levels"); }
 std::string Program() { return WorkFolder() + "\\Vistrel.exe"; }
@@ -47,21 +54,6 @@ bool CopyProgram() {
 }
 
 // ---- real input
-
-void SendKey(WORD key, bool down) {
-  INPUT input{};
-  input.type = INPUT_KEYBOARD;
-  input.ki.wVk = key;
-  input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
-  SendInput(1, &input, sizeof input);
-  Sleep(30);
-}
-
-void Chord(std::initializer_list<WORD> keys) {
-  for (WORD key : keys) SendKey(key, true);
-  for (auto key = keys.end(); key != keys.begin();) SendKey(*--key, false);
-  Sleep(400);
-}
 
 // The pointer moved to a screen point, the button changed there if asked: the point travels in
 // the button's event too (under Wine a bare press can land where the program last saw the
@@ -176,6 +168,29 @@ void Retype(HWND dialog, POINT field, const std::string& text) {
   for (int i = 0; i < 4; ++i) Chord({VK_RIGHT});
   for (int i = 0; i < 4; ++i) Chord({VK_BACK});
   for (char c : text) Chord({WORD(c)});
+}
+
+// The footage with its red bytes alone through the levels of one setting.
+Want RedLevels(const colour::LevelsSettings& settings) {
+  auto table = std::make_shared<std::vector<UInt8>>(256);
+  colour::BuildLevelsTable(settings, table->data());
+  return [table](int x, int y, int frame) {
+    return RGB((*table)[Red(x, y, frame)], Green(x, y), Blue(x, y));
+  };
+}
+
+std::vector<uint8_t> FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
+}
+
+// The five fields as the dialog shows them, in the order of a channel's settings.
+std::vector<std::string> Fields(HWND dialog) {
+  std::vector<std::string> shown;
+  for (POINT at : {kBlackField, kWhiteField, kOutputBlackField, kOutputWhiteField, kGammaField})
+    shown.push_back(FieldText(dialog, at));
+  return shown;
 }
 
 class LevelsDialogUnderWine : public ::testing::Test {
@@ -357,6 +372,136 @@ TEST_F(LevelsDialogUnderWine, DraggedThumbsSetTheFieldsPreviewAndApplyAsOneUndoS
   Chord({VK_CONTROL, 'Z'});
   Sleep(1000);
   CheckFrames(Footage, "after one undo");
+}
+
+// The file dialog that a button of the Levels dialog opens, given the path typed.
+void ChooseInFileDialog(const Process& program, HWND dialog, POINT button,
+                        const std::string& path) {
+  Click(OnScreen(dialog, button));
+  HWND box = WaitFor(
+      [&] {
+        HWND found = FindVisibleWindowOf(program, "#32770");
+        return found != dialog ? found : nullptr;
+      },
+      10000);
+  if (box == nullptr) Shot("no-file-dialog");
+  ASSERT_NE(box, nullptr) << "the button brought no file dialog";
+  ASSERT_TRUE(AnswerFileDialog(box, path)) << "the file dialog stayed";
+  WaitForProgramIdle(program, 3000);
+}
+
+// Typed levels saved through Save... as the file's 54 bytes; Cancel forgets them, and Load...
+// brings them back into the fields; a damaged file is refused with its words. A file with an
+// inverted red channel loaded, Auto puts the RGB channel back to the identity, and OK applies the
+// loaded red channel alone to the in/out range. The Histogram dialog then shows its illustration.
+TEST_F(LevelsDialogUnderWine, SavedLevelsLoadBackAndAutoResetsTheChannel) {
+  const std::string saved = WorkFolder() + "\\saved.levl", red = WorkFolder() + "\\red.levl";
+  DeleteFileA(saved.c_str());
+  const imageops::LevelsFileRecord redFile = {colour::LevelsSettings{30, 200, 0, 255, 100},
+                                              colour::LevelsSettings{0, 255, 255, 0, 100}};
+  const std::string damaged = WorkFolder() + "\\damaged.levl";
+  imageops::LevelsFileRecord damagedFile;
+  damagedFile[0].gamma = 5;
+  for (const auto& [path, record] :
+       {std::make_pair(red, redFile), std::make_pair(damaged, damagedFile)}) {
+    const auto bytes = imageops::WriteLevelsFile(record);
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  }
+
+  HWND dialog = OpenLevels();
+  ASSERT_NE(dialog, nullptr) << "Levels... brought no dialog";
+  Retype(dialog, kBlackField, "40");
+  Retype(dialog, kWhiteField, "210");
+  Retype(dialog, kOutputWhiteField, "230");
+  const std::vector<std::string> typed = {"40", "210", "0", "230", "1.00"};
+  EXPECT_EQ(WaitForField(dialog, kBlackField, "40"), "40");
+  ASSERT_NO_FATAL_FAILURE(ChooseInFileDialog(mVistrel, dialog, kSaveButton, saved));
+  std::vector<uint8_t> bytes;
+  WaitFor(
+      [&] {
+        bytes = FileBytes(saved);
+        return bytes.size() == imageops::kLevelsFileSize ? dialog : nullptr;
+      },
+      8000);
+  const auto expected = imageops::WriteLevelsFile({colour::LevelsSettings{40, 210, 0, 230, 100}});
+  EXPECT_EQ(bytes, std::vector<uint8_t>(expected.begin(), expected.end()));
+  EXPECT_EQ(Fields(dialog), typed) << "Save... changed the fields";
+
+  Click(OnScreen(dialog, kCancelButton));
+  ASSERT_TRUE(WaitClosed()) << "Cancel left the dialog open";
+  Activate();
+  dialog = OpenLevels();
+  ASSERT_NE(dialog, nullptr) << "Levels... brought no dialog the second time";
+  EXPECT_EQ(Fields(dialog), (std::vector<std::string>{"0", "255", "0", "255", "1.00"}))
+      << "Cancel kept the typed levels";
+  ASSERT_NO_FATAL_FAILURE(ChooseInFileDialog(mVistrel, dialog, kLoadButton, saved));
+  EXPECT_EQ(WaitForField(dialog, kOutputWhiteField, "230"), "230");
+  EXPECT_EQ(Fields(dialog), typed) << "Load... of the saved file";
+  Shot("loaded");
+
+  // A damaged file is refused with its words, and the dialog keeps what it showed.
+  ASSERT_NO_FATAL_FAILURE(ChooseInFileDialog(mVistrel, dialog, kLoadButton, damaged));
+  HWND warning = WaitFor(
+      [&] {
+        HWND box = FindVisibleWindowOf(mVistrel, "#32770");
+        return box != dialog ? box : nullptr;
+      },
+      10000);
+  ASSERT_NE(warning, nullptr) << "a damaged file brought no warning";
+  EXPECT_NE(ChildTexts(warning).find("levels file: RGB gamma 5, 10 to 1,000 allowed"),
+            std::string::npos)
+      << ChildTexts(warning);
+  Shot("refused");
+  PostMessageA(warning, WM_COMMAND, IDOK, 0);
+  ASSERT_NE(WaitFor([warning] { return IsWindowVisible(warning) ? nullptr : HWND(1); }, 10000),
+            nullptr)
+      << "the warning stayed";
+  WaitForProgramIdle(mVistrel, 3000);
+  EXPECT_EQ(Fields(dialog), typed) << "the damaged file changed the fields";
+
+  ASSERT_NO_FATAL_FAILURE(ChooseInFileDialog(mVistrel, dialog, kLoadButton, red));
+  EXPECT_EQ(WaitForField(dialog, kBlackField, "30"), "30");
+  EXPECT_EQ(Fields(dialog), (std::vector<std::string>{"30", "200", "0", "255", "1.00"}));
+  Click(OnScreen(dialog, kAutoButton));
+  EXPECT_EQ(WaitForField(dialog, kBlackField, "0"), "0");
+  EXPECT_EQ(Fields(dialog), (std::vector<std::string>{"0", "255", "0", "255", "1.00"}))
+      << "Auto left the channel's levels";
+  Click(OnScreen(dialog, kPreviewBox));
+  Shot("auto");
+  Click(OnScreen(dialog, kOKButton));
+  ASSERT_TRUE(WaitClosed()) << "OK left the dialog open";
+  WaitForProgramIdle(mVistrel, 3000);
+  Activate();
+  CheckFrames(RedLevels(redFile[1]), "after Auto and OK");
+
+  // Calculate > Histogram... shows its illustration beside the bars: the card and its tallest
+  // bar at their places in the picture pane (430, 30).
+  Chord({VK_MENU, 'A'});
+  Chord({'H'});
+  HWND histogram = WaitFor([] { return FindWindowA(nullptr, "Histogram"); }, 10000);
+  ASSERT_NE(histogram, nullptr) << "Histogram... brought no dialog";
+  WaitForProgramIdle(mVistrel, 3000);
+  auto pixel = [histogram](POINT at) {
+    HDC screen = GetDC(nullptr);
+    const POINT s = OnScreen(histogram, at);
+    const COLORREF c = GetPixel(screen, s.x, s.y);
+    ReleaseDC(nullptr, screen);
+    return c;
+  };
+  EXPECT_NE(WaitFor(
+                [&] {
+                  return pixel(POINT{467, 70}) == RGB(40, 44, 52) ? histogram : nullptr;
+                },
+                8000),
+            nullptr)
+      << "the illustration's bar: " << Hex(pixel(POINT{467, 70}));
+  EXPECT_EQ(pixel(POINT{440, 40}), RGB(255, 255, 255)) << "the illustration's card";
+  Shot("histogram");
+  Click(OnScreen(histogram, POINT{438, 268}));  // OK
+  EXPECT_NE(WaitFor([] { return FindWindowA(nullptr, "Histogram") ? nullptr : HWND(1); }, 10000),
+            nullptr)
+      << "OK left the Histogram dialog open";
 }
 
 }  // namespace

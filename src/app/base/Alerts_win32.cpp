@@ -21,8 +21,11 @@ class Win32MessageBoxService : public MessageBoxService {
   }
 
   // Disables every enabled top-level window of this thread; EndModal enables exactly those again,
-  // so a window that was disabled for its own reasons stays disabled.
+  // so a window that was disabled for its own reasons stays disabled, and brings the window that
+  // was active back in front: closing the box activates its owner, the frame window, which would
+  // cover a modal dialog the box was shown over.
   void BeginModal() override {
+    mActive.push_back(GetActiveWindow());
     std::vector<HWND> disabled;
     EnumThreadWindows(GetCurrentThreadId(), &DisableWindow, reinterpret_cast<LPARAM>(&disabled));
     mDisabled.push_back(std::move(disabled));
@@ -35,6 +38,11 @@ class Win32MessageBoxService : public MessageBoxService {
     for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
       if (IsWindow(*it)) EnableWindow(*it, TRUE);
     }
+    const HWND active = mActive.back();
+    mActive.pop_back();
+    if (active != nullptr && IsWindow(active) && IsWindowVisible(active) &&
+        GetActiveWindow() != active)
+      SetForegroundWindow(active);
   }
 
   // The program's alerts that take parameters are a single OK button over "^0^1^2^3", so the
@@ -70,6 +78,7 @@ class Win32MessageBoxService : public MessageBoxService {
   }
 
   std::vector<std::vector<HWND>> mDisabled;
+  std::vector<HWND> mActive;  // one per BeginModal, with mDisabled
 };
 
 }  // namespace

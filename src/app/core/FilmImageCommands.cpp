@@ -17,11 +17,14 @@
 #include "app/core/ColorSettings.h"
 #include "app/core/DifferenceMatteDialog.h"
 #include "app/core/LookupTableDialog.h"
+#include "app/core/PrefsSettings.h"
+#include "app/core/SettingsFiles.h"
 #include "app/core/SmallDialogs.h"
 #include "app/core/StSetCursor.h"
 #include "graphics/PixelFormat.h"
 #include "graphics/PortUtilities.h"
 #include "imageops/adjust/Adjust.h"
+#include "imageops/adjust/LevelsFiles.h"
 #include "imageops/adjust/Preview.h"
 #include "imageops/driver/ApplyChangeIter.h"
 #include "imageops/fields/FieldCommands.h"
@@ -40,6 +43,7 @@
 #include "platform/classlib/StDialogHandler.h"
 #include "platform/classlib/UMouseTracking.h"
 #include "platform/movie/StandardFile.h"
+#include "ui/buttons/SimpleControls.h"
 #include "ui/color/ColorPaletteViews.h"
 #include "ui/color/ColorSwatch.h"
 #include "ui/sliders/DualHorzSlider.h"
@@ -298,7 +302,11 @@ enum : MessageT {
   msg_LevelsGamma = 'out3',
   msg_LevelsOutputBlack = 'out4',
   msg_LevelsOutputWhite = 'out5',
+  msg_LevelsLoad = 'load',
+  msg_LevelsSave = 'save',
+  msg_LevelsAuto = 'auto',
 };
+constexpr OSType kLevelsFileType = 0x4C65766C;  // 'Levl'
 
 // The Levels dialog's controls and the settings they edit. Each of the four points is a thumb
 // and a field (input black: the input slider's thumb 1 and 'edt1', input white: its thumb 0 and
@@ -372,6 +380,29 @@ class LevelsDialogControls : public LListener {
       TakeField(i, text);
       mTyping = -1;
     }
+  }
+
+  // Auto: the current channel back to the identity, marked changed.
+  void Reset() {
+    Show(colour::LevelsSettings{});
+    Read();
+    mChanged[mCurrent] = true;
+    Preview();
+  }
+
+  // A levels file's five channels in place of those edited; each that is not the identity is
+  // marked changed, and the controls show the current one.
+  void Load(const imageops::LevelsFileRecord& record) {
+    for (int c = 0; c < imageops::kLevelsFileChannels; ++c) {
+      const colour::LevelsSettings& l = record[size_t(c)];
+      mEdit[c] = l;
+      if (l.inputBlack != 0 || l.inputWhite != 255 || l.outputBlack != 0 || l.outputWhite != 255 ||
+          l.gamma != 100)
+        mChanged[c] = true;
+    }
+    Show(mEdit[mCurrent]);
+    Read();
+    Preview();
   }
 
   // A channel chosen in the popup: the one left keeps what the controls show, the chosen one is
@@ -503,9 +534,10 @@ class LevelsDialogControls : public LListener {
 
 // The Levels dialog (view 6005): the channel popup ("RGB", "Red", "Green", "Blue", "Matte"), the
 // histogram of the channel, its thumbs and fields, and Preview, which shows the channel's result
-// on the canvas while the dialog is open. Channel 0 is always applied as shown; another channel
-// once it was edited. True on OK with settings and changed set; the frame itself is never
-// changed here.
+// on the canvas while the dialog is open; Load... and Save... read and write the five channels in a
+// levels file, Auto puts the channel back to the identity. Channel 0 is always applied as shown;
+// another channel once it was edited or loaded. True on OK with settings and changed set; the
+// frame itself is never changed here.
 bool RunLevelsDialog(FilmClass& canvas, colour::LevelsSettings (&settings)[5], bool (&changed)[5]) {
   FilmClassCanvas film(canvas);
   imageops::StPreviewFrame shown(film);
@@ -532,7 +564,7 @@ bool RunLevelsDialog(FilmClass& canvas, colour::LevelsSettings (&settings)[5], b
   for (;;) {
     const MessageT message = handler.DoDialog();
     if (message == msg_Cancel) return false;
-    controls.TakeTypedFields(message == msg_OK);
+    controls.TakeTypedFields(message == msg_OK || message == msg_LevelsSave);
     const SInt32 chosen = std::clamp<SInt32>(channel.GetValue(), 1, 5) - 1;
     if (chosen != controls.Current()) {
       controls.SwitchChannel(chosen);
@@ -540,11 +572,52 @@ bool RunLevelsDialog(FilmClass& canvas, colour::LevelsSettings (&settings)[5], b
       histogram.Refresh();
     }
     controls.SetPreview(preview.GetValue() != 0);
-    if (message == msg_OK) {
-      controls.Read();
-      std::copy(std::begin(edit), std::end(edit), settings);
-      std::copy(std::begin(edit), std::end(edit), gLevels);
-      return true;
+    switch (message) {
+      case msg_OK:
+        controls.Read();
+        std::copy(std::begin(edit), std::end(edit), settings);
+        std::copy(std::begin(edit), std::end(edit), gLevels);
+        return true;
+      case msg_LevelsAuto:
+        controls.Reset();
+        break;
+      case msg_LevelsLoad: {
+        const OSType types[] = {kLevelsFileType};
+        StandardFileReply reply;
+        StandardGetFile(nullptr, 1, types, &reply);
+        if (!reply.sfGood) break;
+        // A damaged file leaves the dialog open with its settings, saying what was wrong.
+        try {
+          const std::vector<uint8_t> bytes =
+              ReadSettingsFileAt(reply.sfFile, imageops::kLevelsFileSize, "levels file");
+          controls.Load(imageops::ReadLevelsFile(bytes.data(), bytes.size()));
+        } catch (const LException& e) {
+          Str255 text;
+          PStrFromCStr(text, (std::string("The levels file could not be loaded: ") + e.what())
+                                 .substr(0, 255)
+                                 .c_str());
+          ShowWarningBox(text);
+        }
+        break;
+      }
+      case msg_LevelsSave: {
+        controls.Read();
+        Str255 prompt, suggested;
+        PStrFromCStr(prompt, "Save Levels Settings as:");
+        GetAppStringCopy(130, suggested);  // "Untitled"
+        StandardFileReply reply;
+        StandardPutFile(prompt, suggested, &reply);
+        if (!reply.sfGood) break;
+        imageops::LevelsFileRecord record;
+        std::copy(std::begin(edit), std::end(edit), record.begin());
+        const auto bytes = imageops::WriteLevelsFile(record);
+        static const UInt8 kExtension[] = "\x05.levl";
+        WriteSettingsFileAt(reply.sfFile, reply.sfReplacing, kLevelsFileType, kExtension,
+                            bytes.data(), bytes.size(), "levels file");
+        break;
+      }
+      default:
+        break;
     }
   }
 }
@@ -552,7 +625,7 @@ bool RunLevelsDialog(FilmClass& canvas, colour::LevelsSettings (&settings)[5], b
 namespace {
 
 enum : MessageT { msg_HistogramChannel = 6004 };
-enum : ResID { kHistogramDialogID = 6004 };
+enum : ResID { kHistogramDialogID = 6004, kHistogramPictureID = 23208 };
 
 // The open Histogram dialog, for its popup's listener (one at a time: the dialog is modal).
 LDialogBox* gHistogramDialog = nullptr;
@@ -630,6 +703,13 @@ void RunHistogramDialog(FilmClass& canvas) {
   gHistogramDialog = &dialog;
   ListenToMessageFromHistogramDialog listener;
   FindPane<LPopupButton>(dialog, 'POP3').AddListener(&listener);
+  // The illustration, unless the display preference hides the dialogs' pictures.
+  auto& picture = FindPane<LPicture>(dialog, 'Orvn');
+  picture.SetPictureID(kHistogramPictureID);
+  if (LiveDisplaySettings().showMascot)
+    picture.Show();
+  else
+    picture.Hide();
   auto& pane = FindPane<HistogramPane>(dialog, 'HiPn');
   pane.SetReadouts(&FindPane<LCaption>(dialog, 'lvl_'), &FindPane<LCaption>(dialog, '%%%%'),
                    &FindPane<LCaption>(dialog, 'cnt_'));

@@ -5,15 +5,14 @@
 #include <vector>
 
 #include "app/base/AppStrings.h"
-#include "app/base/FilePaths.h"
 #include "app/core/CZoetropeApp.h"
+#include "app/core/SettingsFiles.h"
 #include "app/core/SmallDialogs.h"
 #include "imageops/adjust/LookupFiles.h"
 #include "imageops/adjust/Preview.h"
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LDialogBox.h"
 #include "platform/classlib/LException.h"
-#include "platform/classlib/LFile.h"
 #include "platform/classlib/StDialogHandler.h"
 #include "platform/classlib/UMouseTracking.h"
 #include "platform/classlib/UReanimator.h"
@@ -165,7 +164,6 @@ enum : MessageT {
 constexpr OSType kArbitraryMapType = 0x38424C54;  // '8BLT'
 constexpr OSType kCurveType = 0x38425343;         // '8BSC'
 constexpr SInt32 kCurveTolerance = 4;
-constexpr OSType kProgramCreator = 0x5A545250;  // 'ZTRP'
 
 template <typename Pane>
 Pane& FindLookupPane(LDialogBox& dialog, PaneIDT id) {
@@ -176,33 +174,14 @@ Pane& FindLookupPane(LDialogBox& dialog, PaneIDT id) {
 
 // At most the first 1024 bytes of the file; every failure of the file throws with its error.
 std::vector<uint8_t> ReadSettingsFile(const FSSpec& spec) {
-  LFile file(spec);
-  const SInt16 ref = file.OpenDataFork(fsRdPerm);
-  std::vector<uint8_t> bytes(imageops::kSettingsReadLimit);
-  SInt32 count = SInt32(bytes.size());
-  OSErr error = SetFPos(ref, fsFromStart, 0);
-  if (error == noErr) error = FSRead(ref, &count, bytes.data());
-  file.CloseDataFork();
-  if (error != noErr && error != eofErr)
-    ThrowLException(error, "lookup table file: reading failed with error {}", error);
-  bytes.resize(size_t(std::max<SInt32>(count, 0)));
-  return bytes;
+  return ReadSettingsFileAt(spec, imageops::kSettingsReadLimit, "lookup table file");
 }
 
-void WriteSettingsFile(FSSpec spec, bool replacing, OSType type,
+void WriteSettingsFile(const FSSpec& spec, bool replacing, OSType type,
                        const std::vector<uint8_t>& bytes) {
   static const UInt8 kMapExtension[] = "\x05.8BLT", kCurveExtension[] = "\x05.8BSC";
-  EnsureSpecExtension(spec, type == kCurveType ? kCurveExtension : kMapExtension);
-  if (replacing) FSpDelete(&spec);
-  LFile file(spec);
-  file.CreateNewDataFile(kProgramCreator, type, 0);
-  const SInt16 ref = file.OpenDataFork(fsWrPerm);
-  SInt32 count = SInt32(bytes.size());
-  OSErr error = SetFPos(ref, fsFromStart, 0);
-  if (error == noErr) error = FSWrite(ref, &count, bytes.data());
-  file.CloseDataFork();
-  if (error != noErr)
-    ThrowLException(error, "lookup table file: writing failed with error {}", error);
+  WriteSettingsFileAt(spec, replacing, type, type == kCurveType ? kCurveExtension : kMapExtension,
+                      bytes.data(), bytes.size(), "lookup table file");
 }
 
 struct DialogState {

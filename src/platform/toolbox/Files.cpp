@@ -25,6 +25,7 @@
 //   .8blt                        '8BLT'      'ZTRP'
 //   .8bsc                        '8BSC'      'ZTRP'
 //   .diff                        'Diff'      'ZTRP'
+//   .levl                        'Levl'      'ZTRP'
 //   .mtd                         'mtd '      'ZTRP'
 //   .spl                         'spl '      'ZTRP'
 //   .bsh                         'bsh '      'ZTRP'
@@ -55,6 +56,7 @@ constexpr OSType kKernelType = 0x3842434B;        // '8BCK', the custom kernel's
 constexpr OSType kArbitraryMapType = 0x38424C54;  // '8BLT', the lookup table's arbitrary maps
 constexpr OSType kCurveType = 0x38425343;         // '8BSC', the lookup table's curves
 constexpr OSType kDifferenceType = 0x44696666;    // 'Diff', the difference matte's settings
+constexpr OSType kLevelsType = 0x4C65766C;        // 'Levl', the levels dialog's settings
 constexpr OSType kTrackerType = 0x6D746420;       // 'mtd ', the motion tracker palette's files
 constexpr OSType kSplineType = 0x73706C20;        // 'spl ', the rotospline palette's files
 constexpr OSType kBrushSetType = 0x62736820;      // 'bsh ', the brushes palette's brush sets
@@ -75,7 +77,7 @@ const ExtensionType kExtensionTypes[] = {
     {".8bco", 0x3842434F},   {".lut", 0x54455854},         {".cnf", 0x436E6946},
     {".8bck", kKernelType},  {".8blt", kArbitraryMapType}, {".diff", kDifferenceType},
     {".8bsc", kCurveType},   {".mtd", kTrackerType},       {".spl", kSplineType},
-    {".bsh", kBrushSetType},
+    {".bsh", kBrushSetType}, {".levl", kLevelsType},
 };
 
 struct OpenFile {
@@ -260,8 +262,8 @@ OSErr FSpGetFInfo(const FSSpec* spec, FInfo* info) {
   info->fdCreator =
       (info->fdType == kProjectType || info->fdType == kPrefsType || info->fdType == kSwatchType ||
        info->fdType == kKernelType || info->fdType == kDifferenceType ||
-       info->fdType == kCurveType || info->fdType == kTrackerType || info->fdType == kSplineType ||
-       info->fdType == kBrushSetType)
+       info->fdType == kLevelsType || info->fdType == kCurveType || info->fdType == kTrackerType ||
+       info->fdType == kSplineType || info->fdType == kBrushSetType)
           ? kProgramCreator
           : kUnknownType;
   if (HostIsHidden(path.c_str())) info->fdFlags = kIsInvisible;

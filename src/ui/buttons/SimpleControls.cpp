@@ -6,6 +6,8 @@
 #include "platform/classlib/UReanimator.h"
 #include "platform/toolbox/Clock.h"
 #include "platform/toolbox/IconFamilies.h"
+#include "platform/toolbox/Pictures.h"
+#include "platform/toolbox/Resources.h"
 #include "platform/toolbox/SystemColors.h"
 #include "ui/UIControls.h"
 #include "ui/rows/ContextMenus.h"
@@ -389,6 +391,30 @@ void CColorIconPane::DrawSelf() {
   if (icon == nullptr) return;
   PlotColorIcon(GetFrameRect(), kAlignNone,
                 IsVisible() && IsEnabled() ? kTransformNone : kTransformDisabled, icon);
+}
+
+void LPicture::DrawSelf() {
+  const Rect frame = GetFrameRect();
+  StDrawOffscreen offscreen(frame);
+  StColorPenState saved;
+  PenNormal();
+  RGBForeColor(GetUIColorPtr(0));  // the dialog face
+  PaintRect(&frame);
+  PicHandle picture = GetPicture(mPictureID);
+  if (picture == nullptr) return;
+  Rect own;
+  if (GetPictureFrame(picture, &own) == noErr) {
+    const Rect where{frame.top, frame.left, SInt16(frame.top + (own.bottom - own.top)),
+                     SInt16(frame.left + (own.right - own.left))};
+    DrawPicture(picture, &where);
+  }
+  ReleaseResource(reinterpret_cast<Handle>(picture));
+}
+
+void LPicture::SetPictureID(SInt16 id) {
+  if (id == mPictureID) return;
+  mPictureID = id;
+  Refresh();
 }
 
 void CColorIconPane::SetIconID(SInt16 id) {

@@ -229,5 +229,20 @@ class CColorIconPane : public LPane {
   CachedColorIcon mIcon;
 };
 
+// A dialog's illustration: the 'PICT' resource whose id is its value, drawn at its own size at the
+// frame's top left (cut to the frame) over the dialog face; only the face for a missing picture.
+class LPicture : public LPane {
+ public:
+  static constexpr ClassIDT class_ID = 'pict';
+  LPicture(const SPaneInfo& info, SInt16 pictureID) : LPane(info), mPictureID(pictureID) {}
+  ClassIDT GetClassID() const override { return class_ID; }
+  void DrawSelf() override;
+  SInt16 GetPictureID() const { return mPictureID; }
+  void SetPictureID(SInt16 id);
+
+ private:
+  SInt16 mPictureID;
+};
+
 // Shifts a 256-entry tone table by delta, clamping each entry into 0 to 255.
 void ShiftToneTable(UInt8 table[256], SInt32 delta);

@@ -288,7 +288,8 @@ TEST_F(FilesTest, SettingsFilesAreTheProgramsOwn) {
     const char* name;
     OSType type;
   } cases[] = {{"keys.diff", 'Diff'}, {"Plate.DIFF", 'Diff'}, {"s.8bsc", '8BSC'},
-               {"shot.mtd", 'mtd '},  {"Paths.SPL", 'spl '},  {"Soft.bsh", 'bsh '}};
+               {"shot.mtd", 'mtd '},  {"Paths.SPL", 'spl '},  {"Soft.bsh", 'bsh '},
+               {"Warm.LEVL", 'Levl'}};
   for (const auto& c : cases) {
     EXPECT_EQ(FileTypeForExtension(c.name), c.type) << c.name;
     dir_.Write(c.name, {0});

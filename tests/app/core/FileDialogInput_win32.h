@@ -1,0 +1,20 @@
+// The system's open and save dialogs answered with real keys, for the program tests under Wine.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "tests/app/core/ProgramUnderTest_win32.h"
+#include "tests/app/core/RealInput_win32.h"
+
+// The path typed over the dialog's name field (Alt+N), then Enter; true once the dialog closed.
+inline bool AnswerFileDialog(HWND box, const std::string& path) {
+  Sleep(500);
+  Chord({VK_MENU, 'N'});
+  Chord({VK_HOME});
+  Chord({VK_SHIFT, VK_END});
+  TypeText(path);
+  Chord({VK_RETURN});
+  return WaitFor([box] { return IsWindowVisible(box) ? nullptr : HWND(1); }, 15000) != nullptr;
+}
