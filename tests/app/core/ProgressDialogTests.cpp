@@ -348,6 +348,17 @@ TEST_F(ProgressDialogTest, EachAnimationsPicturesAreInTheResourcesAndDraw) {
       EXPECT_EQ(QDError(), noErr) << "picture " << id;
       ReleaseResource(reinterpret_cast<Handle>(picture));
     }
+  // The film strip drawn four times as large: a frame of it blue, through its colour table.
+  PicHandle strip = GetPicture(23302);
+  ASSERT_NE(strip, nullptr);
+  DrawPicture(strip, &view);
+  ReleaseResource(reinterpret_cast<Handle>(strip));
+  PixMapPtr pixels = *GetGWorldPixMap(world);
+  const UInt8* at = reinterpret_cast<const UInt8*>(pixels->baseAddr) +
+                    29 * size_t(QTGetPixMapPtrRowBytes(pixels)) + 29 * 4;  // B, G, R, A
+  EXPECT_EQ(at[0], 0xFF);
+  EXPECT_EQ(at[1], 0x40);
+  EXPECT_EQ(at[2], 0x40);
   SetGWorld(savedPort, savedDevice);
   DisposeGWorld(world);
 }
