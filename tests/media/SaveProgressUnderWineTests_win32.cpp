@@ -1,8 +1,9 @@
 // A long save from the real program under Wine, on a desktop of its own: File > Save A Copy As...
 // of a clip long enough that writing it takes seconds, driven by real keys. The progress window
 // comes up with its bar and times; a real click on its Stop (or Escape, or Ctrl+.) ends the save
-// with nothing left under the chosen name, and a save left to run writes every frame. Screenshots:
-// build/progress*.png.
+// with nothing left under the chosen name, and a save left to run writes every frame. A filter
+// over every frame is stopped the same way: the frames done stay filtered and one Undo takes them
+// back. Screenshots: build/progress*.png.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/core/SingleInstance.h"
@@ -137,8 +139,13 @@ class SaveProgressUnderWine : public ::testing::Test {
         PostMessageA(progress, WM_KEYDOWN, VK_ESCAPE, 0);
       if (HWND box = FindDialogOf(mVistrel)) PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
       PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
-      if (HWND box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 3000))
+      // Each changed document (a filtered clip, its project) asks whether to save it: no, to each.
+      for (int i = 0; i < 4 && mVistrel.WaitForExit(0) == STILL_ACTIVE; ++i) {
+        HWND box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 3000);
+        if (box == nullptr) break;
         PostMessageA(box, WM_COMMAND, IDNO, 0);
+        Sleep(300);
+      }
       EXPECT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u);
     }
   }
@@ -182,6 +189,28 @@ class SaveProgressUnderWine : public ::testing::Test {
                                  << ChildTexts(FindDialogOf(mVistrel));
     return progress;
   }
+  // A click on the progress window's Stop, or `keys` pressed instead, until the window goes.
+  static void Stop(HWND progress, const std::vector<WORD>& keys) {
+    HWND stop = VisibleChildTitled(progress, "Stop");
+    ASSERT_NE(stop, nullptr);
+    RECT r{};
+    GetWindowRect(stop, &r);
+    const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+    // A loaded machine can lose a click that comes as the window repaints: click until it goes.
+    for (int i = 0; i < 5 && IsWindow(progress) && IsWindowVisible(progress); ++i) {
+      MoveMouse(x + 1, y);
+      MoveMouse(x, y);
+      Sleep(100);
+      if (keys.size() == 1)
+        Chord({keys[0]});
+      else if (keys.size() == 2)
+        Chord({keys[0], keys[1]});
+      else
+        Click(x, y);
+      WaitFor([&] { return IsWindow(progress) && IsWindowVisible(progress) ? nullptr : HWND(1); },
+              3000);
+    }
+  }
   // The progress window's value caption moved past `value`: the save is under way.
   static bool ValuePassed(HWND progress, int value) {
     for (HWND w : VisibleChildren(progress)) {
@@ -222,25 +251,7 @@ TEST_F(SaveProgressUnderWine, StopEndsASaveWithNothingWrittenAndAFullRunWritesEv
       ExpectTimeLabelsClearOfValues(progress);
       shot = true;
     }
-    HWND stop = VisibleChildTitled(progress, "Stop");
-    ASSERT_NE(stop, nullptr);
-    RECT r{};
-    GetWindowRect(stop, &r);
-    const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
-    // A loaded machine can lose a click that comes as the window repaints: click until it goes.
-    for (int i = 0; i < 5 && IsWindow(progress) && IsWindowVisible(progress); ++i) {
-      MoveMouse(x + 1, y);
-      MoveMouse(x, y);
-      Sleep(100);
-      if (c.keys.size() == 1)
-        Chord({c.keys[0]});
-      else if (c.keys.size() == 2)
-        Chord({c.keys[0], c.keys[1]});
-      else
-        Click(x, y);
-      WaitFor([&] { return IsWindow(progress) && IsWindowVisible(progress) ? nullptr : HWND(1); },
-              3000);
-    }
+    Stop(progress, c.keys);
     EXPECT_FALSE(IsWindow(progress) && IsWindowVisible(progress)) << "Stop did not end the save";
     Sleep(500);
     EXPECT_EQ(FindVisibleWindowOf(mVistrel, "#32770"), nullptr)
@@ -274,6 +285,81 @@ TEST_F(SaveProgressUnderWine, StopEndsASaveWithNothingWrittenAndAFullRunWritesEv
     EXPECT_EQ(height, UInt32(kHeight)) << name;
   }
   SaveScreenShot(kShotFolder + "/progress-done.png");
+}
+
+// A grid of the clip window's pixels as the screen shows them, once two looks agree.
+std::vector<COLORREF> ShownPixels(HWND window) {
+  auto look = [window] {
+    RECT r{};
+    GetClientRect(window, &r);
+    HDC screen = GetDC(nullptr);
+    std::vector<COLORREF> pixels;
+    for (int y = 8; y < r.bottom - 24; y += 13)
+      for (int x = 8; x < r.right - 24; x += 17) {
+        POINT p{x, y};
+        ClientToScreen(window, &p);
+        pixels.push_back(GetPixel(screen, p.x, p.y));
+      }
+    ReleaseDC(nullptr, screen);
+    return pixels;
+  };
+  std::vector<COLORREF> last = look();
+  for (int i = 0; i < 20; ++i) {
+    Sleep(150);
+    std::vector<COLORREF> now = look();
+    if (now == last) break;
+    last = std::move(now);
+  }
+  return last;
+}
+
+// A Gaussian filter over every frame of the clip shows the progress window; a real click on its
+// Stop ends the run: the frames done stay filtered, the last frame is as it was, and one Undo
+// takes the whole run back.
+TEST_F(SaveProgressUnderWine, StopEndsAFilterRunWithTheFramesDoneKeptAndOneUndoTakesThemBack) {
+  Focus();
+  // The view at `key` (Home: the first frame, End: the last) once the program has shown it.
+  auto viewAt = [&](WORD key) {
+    Chord({key});
+    WaitForProgramIdle(mVistrel);
+    return ShownPixels(mClipWindow);
+  };
+  // Waits for the view at `key` to be (or not be) `shown`.
+  auto becomes = [&](WORD key, const std::vector<COLORREF>& shown, bool same) {
+    Chord({key});
+    return WaitFor([&] { return (ShownPixels(mClipWindow) == shown) == same ? HWND(1) : nullptr; },
+                   8000) != nullptr;
+  };
+  const std::vector<COLORREF> lastBefore = viewAt(VK_END);
+  const std::vector<COLORREF> firstBefore = viewAt(VK_HOME);
+
+  Chord({VK_MENU, 'A'});
+  Chord({'B'});
+  Chord({'G'});
+  HWND dialog = WaitFor([] { return FindWindowA(nullptr, "Gaussian Filter"); }, 10000);
+  ASSERT_NE(dialog, nullptr) << "Gaussian... brought no dialog; box: "
+                             << ChildTexts(FindDialogOf(mVistrel));
+  WaitForProgramIdle(mVistrel);
+  TypeDigits("20");  // a wide radius: each frame takes a while
+  Chord({VK_RETURN});
+  HWND progress = WaitFor([this] { return FindProgressWindow(mVistrel); }, 20000);
+  ASSERT_NE(progress, nullptr) << "no progress window; box: " << ChildTexts(FindDialogOf(mVistrel));
+  ASSERT_NE(WaitFor([&] { return ValuePassed(progress, 2) ? progress : nullptr; }, 20000), nullptr)
+      << "the count did not move: " << ChildTexts(progress);
+  SaveScreenShot(kShotFolder + "/progress-filter.png");
+  Stop(progress, {});
+  ASSERT_FALSE(IsWindow(progress) && IsWindowVisible(progress)) << "Stop did not end the filter";
+  WaitForProgramIdle(mVistrel);
+  EXPECT_EQ(FindVisibleWindowOf(mVistrel, "#32770"), nullptr)
+      << "a stop is no error: " << ChildTexts(FindDialogOf(mVistrel));
+  SaveScreenShot(kShotFolder + "/progress-filter-stopped.png");
+  Focus();
+  EXPECT_TRUE(becomes(VK_HOME, firstBefore, false)) << "the first frame was not filtered";
+  EXPECT_TRUE(becomes(VK_END, lastBefore, true)) << "the last frame was filtered after Stop";
+  Chord({VK_CONTROL, 'Z'});
+  WaitForProgramIdle(mVistrel);
+  EXPECT_TRUE(becomes(VK_HOME, firstBefore, true)) << "one Undo did not restore the first frame";
+  EXPECT_TRUE(becomes(VK_END, lastBefore, true));
 }
 
 }  // namespace

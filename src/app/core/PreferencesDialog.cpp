@@ -367,23 +367,25 @@ bool RunPreferencesDialog(LCommander* superCommander) {
   }
   for (PrefsPanel* panel : kept)
     if (panel == nullptr) ThrowLException(kNilPointerError);
-  popup.AddListener(&panels);
+  // The popup does not switch the panels itself: it would show the chosen one where it is parked
+  // before the loop below brings it in. Its message reaches the loop like Next's and Prev's.
   // Panels made after the dialog was read: their controls speak to the dialog's loop too.
   for (PrefsPanel* panel : kept) LinkControlsTo(*panel, dialog);
   const SInt32 count = panels.CountPanels();
   std::vector<bool> parked(size_t(count), false);
   auto choose = [&](SInt32 panel) {
     popup.SetValue(panel);
-    panels.SwitchToPanel(panel);
     // The panels not shown are also moved out of the window: the native controls of a hidden
     // panel made while the dialog was being built can stay on the screen and take the clicks
-    // meant for the shown one.
+    // meant for the shown one. The chosen panel comes in while still hidden, so that it never
+    // shows (and takes a click) at its parked place.
     for (SInt32 i = 1; i <= count; ++i) {
       LView* view = panels.GetPanel(i);
       if (view == nullptr || parked[size_t(i - 1)] == (i != panel)) continue;
       parked[size_t(i - 1)] = i != panel;
       view->MoveBy(i != panel ? kParkDistance : -kParkDistance, 0);
     }
+    panels.SwitchToPanel(panel);
   };
   choose(std::clamp<SInt32>(gRememberedPanel, 1, count));
   MessageT message;
@@ -392,7 +394,7 @@ bool RunPreferencesDialog(LCommander* superCommander) {
     if (message == msg_OK || message == msg_Cancel) break;
     if (message == msg_NextPanel) choose(popup.GetValue() >= count ? 1 : popup.GetValue() + 1);
     if (message == msg_PrevPanel) choose(popup.GetValue() <= 1 ? count : popup.GetValue() - 1);
-    // The popup switched the panels itself; the one it chose comes back into the window.
+    // The panel chosen from the popup.
     if (message == kPanelPopupMessage) choose(popup.GetValue());
   }
   gRememberedPanel = popup.GetValue();

@@ -19,7 +19,9 @@
 #include "platform/classlib/URegistrar.h"
 #include "platform/classlib/ViewBackend.h"
 #include "platform/toolbox/Clock.h"
+#include "platform/toolbox/Pictures.h"
 #include "platform/toolbox/QuickDraw.h"
+#include "platform/toolbox/Resources.h"
 #include "ui/UIControls.h"
 
 namespace {
@@ -58,6 +60,12 @@ Point CornerOnScreen(const WindowStateRecord& corner) {
 LPane* CreateBar(const SViewRecord& r, const SViewContext& c) {
   return new ProgressBarPane(r.PaneInfo(c.superView));
 }
+
+LPane* CreateAnimationView(const SViewRecord& r, const SViewContext& c) {
+  return new OrvaneAnimationView(r.PaneInfo(c.superView));
+}
+
+constexpr PaneIDT kAnimationPane = 'AniP';
 
 }  // namespace
 
@@ -124,6 +132,7 @@ void ProgressBarPane::DrawSelf() {
 
 void RegisterProgressViewClasses() {
   URegistrar::RegisterPaneClass(ProgressBarPane::class_ID, CreateBar);
+  URegistrar::RegisterPaneClass(OrvaneAnimationView::class_ID, CreateAnimationView);
 }
 
 void SetProgressDiskSpaceSource(DiskSpaceSource source) { gDiskSpace = source; }
@@ -288,4 +297,107 @@ bool StProgressModalTime::Update() {
 bool StProgressModalTime::UpdateWithText(SInt32 delta, SInt32 floor) {
   if (!mDialog && mShow && (mOptions & kProgressDeferred) != 0) Create();
   return mDialog ? mDialog->StepBy(delta, floor) : false;
+}
+
+// --- The image progress window ------------------------------------------------------------------
+
+std::vector<SInt16> ProgressAnimationPictures(SInt32 number) {
+  static const std::vector<SInt16> kFive = {23350, 23351, 23352, 23353, 23354, 23355, 23354,
+                                            23355, 23354, 23355, 23355, 23356, 23357};
+  auto joined = [](std::vector<SInt16> first, const std::vector<SInt16>& then) {
+    first.insert(first.end(), then.begin(), then.end());
+    return first;
+  };
+  const std::vector<SInt16> six = joined({23362, 23363, 23364}, kFive);
+  switch (number) {
+    case 1:
+      return {23302};
+    case 2:
+      return {23312};
+    case 3:
+      return {23320};
+    case 4:
+      return joined({23331, 23330, 23331, 23330, 23332, 23333, 23334, 23335, 23336, 23337, 23338,
+                     23338, 23338},
+                    six);
+    case 6:
+      return six;
+    default:
+      return kFive;
+  }
+}
+
+void OrvaneAnimationView::SetFrames(const std::vector<SInt16>& pictures, bool animate) {
+  mRunning = animate;
+  mFrames = pictures;
+  mPosition = mShown = 0;
+  Refresh();
+}
+
+SInt16 OrvaneAnimationView::GetShownPicture() const {
+  return mShown < mFrames.size() ? mFrames[mShown] : SInt16(0);
+}
+
+void OrvaneAnimationView::Step() {
+  if (!mRunning || mFrames.empty()) return;
+  const UInt32 now = TickCount();
+  if (now - mLastChange < kIntervalTicks) return;
+  mShown = mPosition;
+  mPosition = (mPosition + 1) % mFrames.size();
+  mLastChange = now;
+  Refresh();
+}
+
+void OrvaneAnimationView::DrawSelf() {
+  Rect frame = GetFrameRect();
+  // Drawn offscreen and copied in one step, so that a change does not flicker.
+  StDrawOffscreen offscreen(frame);
+  EraseRect(&frame);
+  const SInt16 id = GetShownPicture();
+  if (id == 0) return;
+  // A missing picture leaves the view blank for this change; the loop goes on.
+  if (PicHandle picture = GetPicture(id)) {
+    DrawPicture(picture, &frame);
+    ReleaseResource(reinterpret_cast<Handle>(picture));
+  }
+}
+
+OrvaneImageProgressModalTime::OrvaneImageProgressModalTime(bool show, ConstStr255Param title,
+                                                           SInt32 min, SInt32 max, SInt32 step,
+                                                           LCommander* superCommander,
+                                                           UInt32 options, SInt32 animation,
+                                                           ResID dialogID)
+    : StProgressModalTime(show, title, min, max, step, superCommander, options | kProgressDontShow,
+                          dialogID),
+      mAnimation(animation) {
+  BuildAnimation();
+}
+
+void OrvaneImageProgressModalTime::BuildAnimation() {
+  ProgressModalTime* dialog = GetDialog();
+  if (mBuilt || dialog == nullptr) return;
+  mView = dynamic_cast<OrvaneAnimationView*>(dialog->GetDialog()->FindPaneByID(kAnimationPane));
+  if (mView == nullptr)
+    ThrowLException(kGenericError, "image progress window: no animation pane 'AniP'");
+  mView->SetFrames(ProgressAnimationPictures(mAnimation), mAnimation < 1 || mAnimation > 3);
+  dialog->ShowAndDraw();
+  dialog->RefreshNow();
+  mBuilt = true;
+}
+
+void OrvaneImageProgressModalTime::StepAnimation() {
+  BuildAnimation();
+  if (mView != nullptr) mView->Step();
+}
+
+bool OrvaneImageProgressModalTime::Update() {
+  const bool stop = StProgressModalTime::Update();
+  StepAnimation();
+  return stop;
+}
+
+bool OrvaneImageProgressModalTime::UpdateWithText(SInt32 delta, SInt32 floor) {
+  const bool stop = StProgressModalTime::UpdateWithText(delta, floor);
+  StepAnimation();
+  return stop;
 }

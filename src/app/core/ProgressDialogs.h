@@ -10,8 +10,10 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/classlib/LPane.h"
+#include "platform/classlib/LView.h"
 #include "platform/classlib/StDialogHandler.h"
 #include "platform/toolbox/MacTypes.h"
 
@@ -20,6 +22,7 @@ class LCommander;
 class LPushButton;
 
 constexpr ResID kProgressTimeDialogID = 25500;
+constexpr ResID kImageProgressDialogID = 25501;  // the same with a small animated picture
 
 // The time of `ticks` (1/60 s) as minutes:seconds, each at least two digits; minutes are not
 // held to 59.
@@ -150,6 +153,57 @@ class StProgressModalTime {
   UInt32 mOptions;
   ResID mDialogID;
   bool mShow;
+};
+
+// The picture ids of animation `number`: 1, 2 and 3 a still picture each, 4, 6 and 5 loops; any
+// other number is 5's.
+std::vector<SInt16> ProgressAnimationPictures(SInt32 number);
+
+// The animated picture of the image progress window ('AniP'): a loop of 'PICT' resources drawn
+// into its frame, changed at most every 15 ticks as the operation steps.
+class OrvaneAnimationView : public LView {
+ public:
+  static constexpr ClassIDT class_ID = 'PanV';
+  static constexpr UInt32 kIntervalTicks = 15;
+  explicit OrvaneAnimationView(const SPaneInfo& info) : LView(info) {}
+  ClassIDT GetClassID() const override { return class_ID; }
+  // The pictures from the first; only an animated view changes them.
+  void SetFrames(const std::vector<SInt16>& pictures, bool animate);
+  // Once per progress update: the picture due, then the next one at the next change.
+  void Step();
+  // The picture the view draws; 0 with none.
+  SInt16 GetShownPicture() const;
+  bool IsRunning() const { return mRunning; }
+  void DrawSelf() override;
+
+ private:
+  std::vector<SInt16> mFrames;
+  size_t mPosition = 0;  // the next picture a change shows
+  size_t mShown = 0;
+  UInt32 mLastChange = 0;
+  bool mRunning = false;
+};
+
+// The progress window with the animated picture (view hierarchy 25501), for the operations that
+// load frames, make mattes, track, save and render. Made hidden; shown once the picture is set.
+class OrvaneImageProgressModalTime : public StProgressModalTime {
+ public:
+  OrvaneImageProgressModalTime(bool show, ConstStr255Param title, SInt32 min, SInt32 max,
+                               SInt32 step, LCommander* superCommander, UInt32 options,
+                               SInt32 animation, ResID dialogID = kImageProgressDialogID);
+  bool Update() override;
+  bool UpdateWithText(SInt32 delta, SInt32 floor) override;
+
+  OrvaneAnimationView* GetAnimationView() const { return mView; }
+
+ private:
+  // LException -1 when the window has no animation pane.
+  void BuildAnimation();
+  void StepAnimation();
+
+  SInt32 mAnimation;
+  bool mBuilt = false;
+  OrvaneAnimationView* mView = nullptr;
 };
 
 // The disk-space state the progress steps ask about: 0 fine, 1 the scratch disk nearly full, 2 the

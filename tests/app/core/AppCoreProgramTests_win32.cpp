@@ -109,9 +109,19 @@ std::string ShownTexts(HWND dialog) {
 const char* const kPanelMarks[] = {"Cache unmodified frames", "Show tool tips",
                                    "Transparent Checkerboard Colors", "QuickTime", "Web Preview"};
 
+// A control is where the user sees it: shown and inside the dialog (the panels not shown are
+// parked outside it).
+bool InPlace(HWND dialog, HWND control) {
+  RECT box{}, r{};
+  GetWindowRect(dialog, &box);
+  GetWindowRect(control, &r);
+  return control != nullptr && IsWindowVisible(control) && r.left >= box.left &&
+         r.right <= box.right && r.top >= box.top && r.bottom <= box.bottom;
+}
+
 int ShownPanel(HWND dialog) {
   for (size_t i = 0; i < std::size(kPanelMarks); ++i)
-    if (VisibleChildTitled(dialog, kPanelMarks[i]) != nullptr) return int(i);
+    if (InPlace(dialog, VisibleChildTitled(dialog, kPanelMarks[i]))) return int(i);
   return -1;
 }
 
@@ -252,8 +262,11 @@ void ShowPanel(HWND dialog, int target) {
   EXPECT_EQ(ShownPanel(dialog), target) << ShownTexts(dialog);
 }
 
-// Clicks a check box until it stays turned over.
+// Clicks a check box until it stays turned over; only where it shows.
 void ToggleBox(HWND box) {
+  HWND dialog = GetAncestor(box, GA_ROOT);
+  ASSERT_NE(WaitFor([&] { return InPlace(dialog, box) ? box : nullptr; }, 6000), nullptr)
+      << "\"" << WindowText(box) << "\" is not in the dialog: " << ShownTexts(dialog);
   const bool before = Checked(box);
   for (int tries = 0; tries < 4; ++tries) {
     if (Settled([&] { return Checked(box); }, kQuietMs, 10000) != before) return;
@@ -265,11 +278,9 @@ void ToggleBox(HWND box) {
 }
 
 // A change on each panel, made by clicks and typing, is in the preferences file after OK and
-// shows again in the next run's dialog. Off until the dialog takes clicks in time: under Wine it
-// now and then acts on a click on a check box or on Next > seconds after it was sent, after the
-// repeat sent because nothing had changed, so the box turns back or a panel is skipped (the
-// hidden panels' controls are hidden then; what is shown is what the dialog holds).
-TEST_F(AppCoreProgram, DISABLED_APreferenceChangedOnEachPanelIsKeptAfterQuitAndANewStart) {
+// shows again in the next run's dialog. A panel counts as shown only once its controls are inside
+// the dialog, and each click waits for what it brought and for the dialog to settle.
+TEST_F(AppCoreProgram, APreferenceChangedOnEachPanelIsKeptAfterQuitAndANewStart) {
   ASSERT_TRUE(CopyProgram());
   StartVistrel();
   HWND dialog = OpenPreferences();
@@ -288,6 +299,7 @@ TEST_F(AppCoreProgram, DISABLED_APreferenceChangedOnEachPanelIsKeptAfterQuitAndA
       HWND field = OnlyField(dialog);
       ASSERT_NE(field, nullptr);
       EXPECT_EQ(FieldText(field), "50");
+      ASSERT_NE(WaitFor([&] { return InPlace(dialog, field) ? field : nullptr; }, 6000), nullptr);
       ClickWindow(field);
       Chord({VK_END});
       for (int k = 0; k < 4; ++k) Chord({VK_BACK});

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/base/Alerts.h"
 #include "app/base/PStrings.h"
@@ -17,6 +18,9 @@
 #include "platform/classlib/LDialogBox.h"
 #include "platform/classlib/UWindowLayers.h"
 #include "platform/toolbox/Clock.h"
+#include "platform/toolbox/Pictures.h"
+#include "platform/toolbox/QuickDraw.h"
+#include "platform/toolbox/Resources.h"
 #include "tests/app/base/RecordingMessageBoxService.h"
 #include "tests/app/core/AppResourceTest.h"
 
@@ -313,6 +317,113 @@ TEST_F(ProgressDialogTest, TheWindowOpensWhereTheLastOneWasLeftAndOnTheScreen) {
   StProgressModalTime progress(true, title, 1, 10, 1, &top, kProgressShowTimes);
   EXPECT_LE(gMovedTo.h, 1024 - 100);
   EXPECT_LE(gMovedTo.v, 768 - 60);
+}
+
+// The pictures of each animation number; every one is in the resource file and draws whole (a
+// picture the reader refuses would leave the view blank).
+TEST_F(ProgressDialogTest, EachAnimationsPicturesAreInTheResourcesAndDraw) {
+  const std::vector<SInt16> five = ProgressAnimationPictures(5);
+  ASSERT_EQ(five.size(), 13u);
+  EXPECT_EQ(five.front(), 23350);
+  EXPECT_EQ(five.back(), 23357);
+  for (SInt32 other : {0, 7, -1}) EXPECT_EQ(ProgressAnimationPictures(other), five) << other;
+  EXPECT_EQ(ProgressAnimationPictures(4).size(), 29u);
+  EXPECT_EQ(ProgressAnimationPictures(6).size(), 16u);
+  EXPECT_EQ(ProgressAnimationPictures(2), std::vector<SInt16>{23312});
+  const Rect view{0, 0, 64, 128};
+  GWorldPtr world = nullptr;
+  ASSERT_EQ(QTNewGWorld(&world, k32BGRAPixelFormat, &view, nullptr, nullptr, 0), noErr);
+  CGrafPtr savedPort = nullptr;
+  GDHandle savedDevice = nullptr;
+  GetGWorld(&savedPort, &savedDevice);
+  SetGWorld(world, nullptr);
+  for (SInt32 number = 1; number <= 6; ++number)
+    for (SInt16 id : ProgressAnimationPictures(number)) {
+      PicHandle picture = GetPicture(id);
+      ASSERT_NE(picture, nullptr) << "picture " << id << " of animation " << number;
+      Rect frame{};
+      EXPECT_EQ(GetPictureFrame(picture, &frame), noErr);
+      EXPECT_EQ(frame.right - frame.left, 2 * (frame.bottom - frame.top)) << id;  // as the view
+      DrawPicture(picture, &view);
+      EXPECT_EQ(QDError(), noErr) << "picture " << id;
+      ReleaseResource(reinterpret_cast<Handle>(picture));
+    }
+  // The film strip drawn four times as large: a frame of it blue, through its colour table.
+  PicHandle strip = GetPicture(23302);
+  ASSERT_NE(strip, nullptr);
+  DrawPicture(strip, &view);
+  ReleaseResource(reinterpret_cast<Handle>(strip));
+  PixMapPtr pixels = *GetGWorldPixMap(world);
+  const UInt8* at = reinterpret_cast<const UInt8*>(pixels->baseAddr) +
+                    29 * size_t(QTGetPixMapPtrRowBytes(pixels)) + 29 * 4;  // B, G, R, A
+  EXPECT_EQ(at[0], 0xFF);
+  EXPECT_EQ(at[1], 0x40);
+  EXPECT_EQ(at[2], 0x40);
+  SetGWorld(savedPort, savedDevice);
+  DisposeGWorld(world);
+}
+
+// The image window shows its picture from the start and changes it only as the operation steps,
+// at most every 15 ticks, round the loop; a still picture never changes.
+TEST_F(ProgressDialogTest, TheImageWindowsPictureChangesAtMostEveryFifteenTicksRoundItsLoop) {
+  OrvaneImageProgressModalTime progress(true, title, 1, 100, 1, &top, kProgressShowTimes, 5);
+  ASSERT_NE(progress.GetDialog(), nullptr);
+  LDialogBox& box = *progress.GetDialog()->GetDialog();
+  EXPECT_TRUE(box.IsVisible());
+  EXPECT_EQ(PaneText(box, ProgressModalTime::kRemainingLabel), "Remaining:");
+  OrvaneAnimationView* view = progress.GetAnimationView();
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(view->IsRunning());
+  EXPECT_EQ(view->GetShownPicture(), 23350);
+  const std::vector<SInt16> loop = ProgressAnimationPictures(5);
+  std::vector<SInt16> shown;
+  for (size_t i = 0; i <= loop.size(); ++i) {
+    EXPECT_FALSE(progress.Update());
+    shown.push_back(view->GetShownPicture());
+    clock.ticks += 5;
+    EXPECT_FALSE(progress.Update());  // too soon: the same picture
+    EXPECT_EQ(view->GetShownPicture(), shown.back());
+    clock.ticks += 10;
+  }
+  std::vector<SInt16> expected = loop;
+  expected.push_back(loop.front());  // after 23357 the first again
+  EXPECT_EQ(shown, expected);
+  EXPECT_EQ(PaneText(box, ProgressModalTime::kValuePane), std::to_string(2 * loop.size() + 2));
+
+  OrvaneImageProgressModalTime still(true, title, 1, 100, 1, &top, kProgressShowTimes, 2);
+  ASSERT_NE(still.GetAnimationView(), nullptr);
+  EXPECT_FALSE(still.GetAnimationView()->IsRunning());
+  for (int i = 0; i < 3; ++i, clock.ticks += 20) EXPECT_FALSE(still.Update());
+  EXPECT_EQ(still.GetAnimationView()->GetShownPicture(), 23312);
+}
+
+// Made at the first update, the window is made hidden, so that step counts nothing; it shows
+// with its picture and counts from the second update.
+TEST_F(ProgressDialogTest, AMadeLaterImageWindowCountsFromTheSecondUpdate) {
+  OrvaneImageProgressModalTime progress(true, title, 1, 100, 1, &top,
+                                        kProgressShowTimes | kProgressDeferred, 3);
+  EXPECT_EQ(progress.GetDialog(), nullptr);
+  EXPECT_EQ(progress.GetAnimationView(), nullptr);
+  EXPECT_FALSE(progress.Update());
+  ASSERT_NE(progress.GetDialog(), nullptr);
+  LDialogBox& box = *progress.GetDialog()->GetDialog();
+  EXPECT_TRUE(box.IsVisible());
+  ASSERT_NE(progress.GetAnimationView(), nullptr);
+  EXPECT_EQ(progress.GetAnimationView()->GetShownPicture(), 23320);
+  EXPECT_EQ(PaneText(box, ProgressModalTime::kValuePane), "0");
+  EXPECT_FALSE(progress.Update());
+  EXPECT_EQ(PaneText(box, ProgressModalTime::kValuePane), "1");
+}
+
+// A window without the animation pane is refused with the pane named.
+TEST_F(ProgressDialogTest, AnImageWindowWithoutItsPictureIsRefused) {
+  try {
+    OrvaneImageProgressModalTime progress(true, title, 1, 100, 1, &top, kProgressShowTimes, 5,
+                                          kProgressTimeDialogID);
+    ADD_FAILURE() << "no exception";
+  } catch (const LException& e) {
+    EXPECT_NE(std::string(e.what()).find("'AniP'"), std::string::npos) << e.what();
+  }
 }
 
 }  // namespace
