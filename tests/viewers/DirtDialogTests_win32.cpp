@@ -18,8 +18,10 @@
 #include "graphics/ImageMemoryBudget.h"
 #include "graphics/StLockPxls.h"
 #include "imageops/filters/DirtRemoval.h"
+#include "tests/app/core/DialogFields_win32.h"
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
+#include "tests/app/core/RealInput_win32.h"
 #include "tests/viewers/ClipProject_win32.h"
 
 namespace {
@@ -48,89 +50,7 @@ bool CopyProgram() {
   return CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE) != FALSE;
 }
 
-// ---- real input
-
-void SendKey(WORD key, bool down) {
-  INPUT input{};
-  input.type = INPUT_KEYBOARD;
-  input.ki.wVk = key;
-  input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
-  SendInput(1, &input, sizeof input);
-  Sleep(30);
-}
-
-void Chord(std::initializer_list<WORD> keys) {
-  for (WORD key : keys) SendKey(key, true);
-  for (auto key = keys.end(); key != keys.begin();) SendKey(*--key, false);
-  Sleep(400);
-}
-
-// The pointer moved to a screen point, the button changed there if asked: the point travels in
-// the button's event too (under Wine a bare press can land where the program last saw the
-// pointer).
-void Mouse(POINT at, DWORD button = 0) {
-  INPUT input{};
-  input.type = INPUT_MOUSE;
-  input.mi.dx = LONG((at.x * 65536 + 32768) / GetSystemMetrics(SM_CXSCREEN));
-  input.mi.dy = LONG((at.y * 65536 + 32768) / GetSystemMetrics(SM_CYSCREEN));
-  input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | button;
-  SendInput(1, &input, sizeof input);
-  Sleep(button != 0 ? 120 : 50);
-}
-
-POINT OnScreen(HWND window, POINT at) {
-  ClientToScreen(window, &at);
-  return at;
-}
-
-void Click(POINT at) {
-  Mouse(at);
-  Sleep(250);
-  Mouse(at, MOUSEEVENTF_LEFTDOWN);
-  Mouse(at, MOUSEEVENTF_LEFTUP);
-  Sleep(300);
-}
-
 // ---- what the screen shows
-
-// The dialog's edit field whose top left is at a client position, or null.
-HWND FieldAt(HWND dialog, POINT origin) {
-  struct Search {
-    HWND dialog;
-    POINT origin;
-    HWND found;
-  } s{dialog, origin, nullptr};
-  EnumChildWindows(
-      dialog,
-      [](HWND w, LPARAM data) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(data);
-        char name[32] = {};
-        if (!GetClassNameA(w, name, sizeof name) || _stricmp(name, "Edit") != 0) return TRUE;
-        RECT r{};
-        GetWindowRect(w, &r);
-        POINT at{r.left, r.top};
-        ScreenToClient(s->dialog, &at);
-        if (std::abs(at.x - s->origin.x) <= 3 && std::abs(at.y - s->origin.y) <= 3) {
-          s->found = w;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&s));
-  return s.found;
-}
-
-// The field's text as the control holds it (GetWindowText of another process's window gives only
-// its caption).
-std::string FieldText(HWND dialog, POINT origin) {
-  HWND field = FieldAt(dialog, origin);
-  if (field == nullptr) return "(no field)";
-  char text[64] = {};
-  DWORD_PTR got = 0;
-  SendMessageTimeoutA(field, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text),
-                      SMTO_ABORTIFHUNG, 2000, &got);
-  return text;
-}
 
 std::string Hex(COLORREF c) {
   char text[16];
@@ -147,7 +67,7 @@ COLORREF ScreenPixel(POINT at) {
 
 // A real click into a field, the caret to its end, its text taken back and the new one typed.
 void Retype(HWND dialog, POINT field, const std::string& text) {
-  Click(OnScreen(dialog, POINT{field.x + 18, field.y + 9}));
+  ClickAt(ScreenPointOf(dialog, POINT{field.x + 18, field.y + 9}));
   for (int i = 0; i < 4; ++i) Chord({VK_RIGHT});
   for (int i = 0; i < 4; ++i) Chord({VK_BACK});
   for (char c : text) Chord({WORD(c)});
@@ -218,7 +138,7 @@ class DirtDialogUnderWine : public ::testing::Test {
   void Activate() {
     RECT r;
     GetWindowRect(mFrame, &r);
-    Click(POINT{(r.left + r.right) / 2, r.top + 12});
+    ClickAt(POINT{(r.left + r.right) / 2, r.top + 12});
     WaitFor([this] { return GetForegroundWindow() == mFrame ? mFrame : nullptr; }, 5000);
     SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(mWindow), 0);
     Sleep(500);
@@ -226,9 +146,13 @@ class DirtDialogUnderWine : public ::testing::Test {
 
   // Calculate > Noise Filters > Remove Dirt... on the in point.
   HWND OpenDirtDialog() {
+    // Each key waits for the menu it opens.
     Chord({VK_SHIFT, VK_HOME});
+    Sleep(300);
     Chord({VK_MENU, 'A'});
+    Sleep(300);
     Chord({'N'});
+    Sleep(300);
     Chord({'D'});
     HWND dialog = WaitFor([] { return FindWindowA(nullptr, kDialogTitle); }, 10000);
     if (dialog != nullptr) Sleep(800);
@@ -245,7 +169,7 @@ class DirtDialogUnderWine : public ::testing::Test {
     int wrong = 0;
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) {
-        const POINT s = OnScreen(mWindow, POINT{x, y});
+        const POINT s = ScreenPointOf(mWindow, POINT{x, y});
         const UInt8* p = &want[(size_t(y) * kW + x) * 4];
         const COLORREF got = GetPixel(screen, s.x, s.y), expected = RGB(p[2], p[1], p[0]);
         if (got != expected && wrong++ == 0)
@@ -288,13 +212,15 @@ class DirtDialogUnderWine : public ::testing::Test {
     const POINT kFields[3] = {kRedField, kGreenField, kBlueField};
     for (int i = 0; i < 3; ++i) {
       const std::string want = std::to_string(rgb[i]);
-      WaitFor([&] { return FieldText(dialog, kFields[i]) == want ? dialog : nullptr; }, 8000);
-      EXPECT_EQ(FieldText(dialog, kFields[i]), want) << what << ": the field at " << kFields[i].x;
+      WaitFor([&] { return FieldTextAt(dialog, kFields[i]) == want ? dialog : nullptr; }, 8000);
+      EXPECT_EQ(FieldTextAt(dialog, kFields[i]), want) << what << ": the field at " << kFields[i].x;
     }
     const COLORREF swatch = RGB(rgb[0], rgb[1], rgb[2]);
-    WaitFor([&] { return ScreenPixel(OnScreen(dialog, kSwatch)) == swatch ? dialog : nullptr; },
-            8000);
-    EXPECT_EQ(Hex(ScreenPixel(OnScreen(dialog, kSwatch))), Hex(swatch)) << what << ": the swatch";
+    WaitFor(
+        [&] { return ScreenPixel(ScreenPointOf(dialog, kSwatch)) == swatch ? dialog : nullptr; },
+        8000);
+    EXPECT_EQ(Hex(ScreenPixel(ScreenPointOf(dialog, kSwatch))), Hex(swatch))
+        << what << ": the swatch";
   }
 
   Process mVistrel;
@@ -332,7 +258,7 @@ TEST_F(DirtDialogUnderWine, TheEyedropperTakesTheDirtColourFromTheCanvas) {
   // The swatch's click opens the colour picker; its red, green and blue fields typed over (reached
   // by their labels' keys) and Return: the dialog's fields and its swatch show the chosen colour.
   const UInt16 kChosen[3] = {40, 200, 90};
-  Click(OnScreen(dialog, kSwatch));
+  ClickAt(ScreenPointOf(dialog, kSwatch));
   HWND picker = WaitFor(
       [&] {
         HWND box = FindVisibleWindowOf(mVistrel, "#32770");
@@ -357,26 +283,27 @@ TEST_F(DirtDialogUnderWine, TheEyedropperTakesTheDirtColourFromTheCanvas) {
       << "the picker stayed up";
   ExpectColourShown(dialog, kChosen, "after the picker");
 
-  Click(OnScreen(dialog, kEyedropper));
-  const POINT start = OnScreen(mWindow, POINT{kPicked.x + 30, kPicked.y + 20});
-  const POINT target = OnScreen(mWindow, kPicked);
+  ClickAt(ScreenPointOf(dialog, kEyedropper));
+  const POINT start = ScreenPointOf(mWindow, POINT{kPicked.x + 30, kPicked.y + 20});
+  const POINT target = ScreenPointOf(mWindow, kPicked);
   ASSERT_EQ(ScreenPixel(target), RGB(colour.red, colour.green, colour.blue))
       << "the canvas does not show the in point there";
-  Mouse(start);
+  MouseAt(start);
   Sleep(300);
-  Mouse(start, MOUSEEVENTF_LEFTDOWN);
+  MouseAt(start, MOUSEEVENTF_LEFTDOWN);
   Sleep(200);
   for (int i = 1; i <= 10; ++i)
-    Mouse(POINT{start.x + (target.x - start.x) * i / 10, start.y + (target.y - start.y) * i / 10});
+    MouseAt(
+        POINT{start.x + (target.x - start.x) * i / 10, start.y + (target.y - start.y) * i / 10});
   Sleep(400);
-  Mouse(target, MOUSEEVENTF_LEFTUP);
+  MouseAt(target, MOUSEEVENTF_LEFTUP);
   Sleep(300);
 
   const UInt16 kPickedColour[3] = {colour.red, colour.green, colour.blue};
   ExpectColourShown(dialog, kPickedColour, "after the eyedropper");
   Shot("picked");
 
-  Click(OnScreen(dialog, kOKButton));
+  ClickAt(ScreenPointOf(dialog, kOKButton));
   ASSERT_NE(WaitFor([] { return FindWindowA(nullptr, kDialogTitle) ? nullptr : HWND(1); }, 10000),
             nullptr)
       << "OK left the dialog open";

@@ -19,6 +19,7 @@
 
 #include "imageops/adjust/LevelsFiles.h"
 #include "pixel/colour/ColourTables.h"
+#include "tests/app/core/DialogFields_win32.h"
 #include "tests/app/core/FileDialogInput_win32.h"
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
@@ -53,93 +54,12 @@ bool CopyProgram() {
   return CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE) != FALSE;
 }
 
-// ---- real input
-
-// The pointer moved to a screen point, the button changed there if asked: the point travels in
-// the button's event too (under Wine a bare press can land where the program last saw the
-// pointer).
-void Mouse(POINT at, DWORD button = 0) {
-  INPUT input{};
-  input.type = INPUT_MOUSE;
-  input.mi.dx = LONG((at.x * 65536 + 32768) / GetSystemMetrics(SM_CXSCREEN));
-  input.mi.dy = LONG((at.y * 65536 + 32768) / GetSystemMetrics(SM_CYSCREEN));
-  input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | button;
-  SendInput(1, &input, sizeof input);
-  Sleep(button != 0 ? 120 : 50);
-}
-
-POINT OnScreen(HWND window, POINT at) {
-  ClientToScreen(window, &at);
-  return at;
-}
-
-void Click(POINT at) {
-  Mouse(at);
-  Sleep(250);
-  Mouse(at, MOUSEEVENTF_LEFTDOWN);
-  Mouse(at, MOUSEEVENTF_LEFTUP);
-  Sleep(300);
-}
-
-// Pressed at the first point, moved there in steps with the button held, released at the last
-// after a pause: the program's loop polls the button, so it sees the last move first.
-void Drag(POINT from, POINT to) {
-  Mouse(from);
-  Sleep(300);
-  Mouse(from, MOUSEEVENTF_LEFTDOWN);
-  Sleep(200);
-  for (int i = 1; i <= 10; ++i)
-    Mouse(POINT{from.x + (to.x - from.x) * i / 10, from.y + (to.y - from.y) * i / 10});
-  Sleep(400);
-  Mouse(to, MOUSEEVENTF_LEFTUP);
-  Sleep(300);
-}
-
 // ---- what the screen shows
-
-// The dialog's edit field whose top left is at a client position, or null.
-HWND FieldAt(HWND dialog, POINT origin) {
-  struct Search {
-    HWND dialog;
-    POINT origin;
-    HWND found;
-  } s{dialog, origin, nullptr};
-  EnumChildWindows(
-      dialog,
-      [](HWND w, LPARAM data) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(data);
-        char name[32] = {};
-        if (!GetClassNameA(w, name, sizeof name) || _stricmp(name, "Edit") != 0) return TRUE;
-        RECT r{};
-        GetWindowRect(w, &r);
-        POINT at{r.left, r.top};
-        ScreenToClient(s->dialog, &at);
-        if (std::abs(at.x - s->origin.x) <= 3 && std::abs(at.y - s->origin.y) <= 3) {
-          s->found = w;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&s));
-  return s.found;
-}
-
-// The field's text as the control holds it (GetWindowText of another process's window gives only
-// its caption).
-std::string FieldText(HWND dialog, POINT origin) {
-  HWND field = FieldAt(dialog, origin);
-  if (field == nullptr) return "(no field)";
-  char text[64] = {};
-  DWORD_PTR got = 0;
-  SendMessageTimeoutA(field, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text),
-                      SMTO_ABORTIFHUNG, 2000, &got);
-  return text;
-}
 
 // Waits until the field shows the text; the text it shows in the end.
 std::string WaitForField(HWND dialog, POINT origin, const std::string& want) {
-  WaitFor([&] { return FieldText(dialog, origin) == want ? dialog : nullptr; }, 8000);
-  return FieldText(dialog, origin);
+  WaitFor([&] { return FieldTextAt(dialog, origin) == want ? dialog : nullptr; }, 8000);
+  return FieldTextAt(dialog, origin);
 }
 
 std::string Hex(COLORREF c) {
@@ -164,7 +84,7 @@ Want Levels(const colour::LevelsSettings& settings) {
 
 // A real click into a field, the caret to its end, its text taken back and the new one typed.
 void Retype(HWND dialog, POINT field, const std::string& text) {
-  Click(OnScreen(dialog, POINT{field.x + 20, field.y + 9}));
+  ClickAt(ScreenPointOf(dialog, POINT{field.x + 20, field.y + 9}));
   for (int i = 0; i < 4; ++i) Chord({VK_RIGHT});
   for (int i = 0; i < 4; ++i) Chord({VK_BACK});
   for (char c : text) Chord({WORD(c)});
@@ -189,7 +109,7 @@ std::vector<uint8_t> FileBytes(const std::string& path) {
 std::vector<std::string> Fields(HWND dialog) {
   std::vector<std::string> shown;
   for (POINT at : {kBlackField, kWhiteField, kOutputBlackField, kOutputWhiteField, kGammaField})
-    shown.push_back(FieldText(dialog, at));
+    shown.push_back(FieldTextAt(dialog, at));
   return shown;
 }
 
@@ -230,7 +150,7 @@ class LevelsDialogUnderWine : public ::testing::Test {
   void Activate() {
     RECT r;
     GetWindowRect(mFrame, &r);
-    Click(POINT{(r.left + r.right) / 2, r.top + 12});
+    ClickAt(POINT{(r.left + r.right) / 2, r.top + 12});
     WaitFor([this] { return GetForegroundWindow() == mFrame ? mFrame : nullptr; }, 5000);
     SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(mWindow), 0);
     Sleep(500);
@@ -265,7 +185,7 @@ class LevelsDialogUnderWine : public ::testing::Test {
     HDC screen = GetDC(nullptr);
     int wrong = 0;
     for (const POINT& p : probes) {
-      const POINT s = OnScreen(mWindow, p);
+      const POINT s = ScreenPointOf(mWindow, p);
       const COLORREF got = GetPixel(screen, s.x, s.y), expected = want(p.x, p.y, frame);
       if (got != expected && wrong++ == 0)
         *first = "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ") " + Hex(got) +
@@ -318,24 +238,26 @@ class LevelsDialogUnderWine : public ::testing::Test {
 TEST_F(LevelsDialogUnderWine, DraggedThumbsSetTheFieldsPreviewAndApplyAsOneUndoStep) {
   HWND dialog = OpenLevels();
   ASSERT_NE(dialog, nullptr) << "Levels... brought no dialog";
-  ASSERT_EQ(FieldText(dialog, kBlackField), "0");
-  ASSERT_EQ(FieldText(dialog, kOutputWhiteField), "255");
+  ASSERT_EQ(FieldTextAt(dialog, kBlackField), "0");
+  ASSERT_EQ(FieldTextAt(dialog, kOutputWhiteField), "255");
 
-  Click(OnScreen(dialog, kPreviewBox));
+  ClickAt(ScreenPointOf(dialog, kPreviewBox));
   const POINT blackTip{kInputSlider.x + kThumbHalf, kInputSlider.y + 12};
-  Drag(OnScreen(dialog, blackTip), OnScreen(dialog, POINT{blackTip.x + 100, blackTip.y}));
+  DragAt(ScreenPointOf(dialog, blackTip),
+         ScreenPointOf(dialog, POINT{blackTip.x + 100, blackTip.y}));
   EXPECT_EQ(WaitForField(dialog, kBlackField, "99"), "99");
   const POINT whiteTip{kOutputSlider.x + kOutputTravel + kThumbHalf, kOutputSlider.y + 12};
-  Drag(OnScreen(dialog, whiteTip), OnScreen(dialog, POINT{whiteTip.x - 50, whiteTip.y}));
+  DragAt(ScreenPointOf(dialog, whiteTip),
+         ScreenPointOf(dialog, POINT{whiteTip.x - 50, whiteTip.y}));
   EXPECT_EQ(WaitForField(dialog, kOutputWhiteField, "202"), "202");
-  EXPECT_EQ(FieldText(dialog, kBlackField), "99");
+  EXPECT_EQ(FieldTextAt(dialog, kBlackField), "99");
 
   std::string first;
   EXPECT_EQ(WaitForCanvas(kIn, Levels({99, 255, 0, 202, 100}), &first), 0)
       << "the preview: " << first;
   Shot("preview");
 
-  Click(OnScreen(dialog, kCancelButton));
+  ClickAt(ScreenPointOf(dialog, kCancelButton));
   ASSERT_TRUE(WaitClosed()) << "Cancel left the dialog open";
   EXPECT_EQ(WaitForCanvas(kIn, Footage, &first), 0) << "after Cancel: " << first;
   Shot("cancelled");
@@ -343,27 +265,28 @@ TEST_F(LevelsDialogUnderWine, DraggedThumbsSetTheFieldsPreviewAndApplyAsOneUndoS
   Activate();
   dialog = OpenLevels();
   ASSERT_NE(dialog, nullptr) << "Levels... brought no dialog the second time";
-  EXPECT_EQ(FieldText(dialog, kBlackField), "0") << "Cancel kept the dragged levels";
-  EXPECT_EQ(FieldText(dialog, kOutputWhiteField), "255");
-  Drag(OnScreen(dialog, blackTip), OnScreen(dialog, POINT{blackTip.x + 100, blackTip.y}));
+  EXPECT_EQ(FieldTextAt(dialog, kBlackField), "0") << "Cancel kept the dragged levels";
+  EXPECT_EQ(FieldTextAt(dialog, kOutputWhiteField), "255");
+  DragAt(ScreenPointOf(dialog, blackTip),
+         ScreenPointOf(dialog, POINT{blackTip.x + 100, blackTip.y}));
   EXPECT_EQ(WaitForField(dialog, kBlackField, "99"), "99");
-  Click(OnScreen(dialog, kPreviewBox));
+  ClickAt(ScreenPointOf(dialog, kPreviewBox));
   // A typed input white moves its thumb as it is typed; a typed input black past it is held to
   // it, and the field shows so once the caret leaves it.
   Retype(dialog, kWhiteField, "200");
   EXPECT_EQ(WaitForCanvas(kIn, Levels({99, 200, 0, 255, 100}), &first), 0)
       << "the preview of the white being typed: " << first;
   Retype(dialog, kBlackField, "250");
-  Click(OnScreen(dialog, POINT{kOutputWhiteField.x + 20, kOutputWhiteField.y + 9}));
+  ClickAt(ScreenPointOf(dialog, POINT{kOutputWhiteField.x + 20, kOutputWhiteField.y + 9}));
   EXPECT_EQ(WaitForField(dialog, kBlackField, "200"), "200");
-  EXPECT_EQ(FieldText(dialog, kWhiteField), "200");
+  EXPECT_EQ(FieldTextAt(dialog, kWhiteField), "200");
   EXPECT_EQ(WaitForCanvas(kIn, Levels({200, 200, 0, 255, 100}), &first), 0)
       << "the preview of the black held to the white: " << first;
   Retype(dialog, kBlackField, "99");
   EXPECT_EQ(WaitForCanvas(kIn, Levels({99, 200, 0, 255, 100}), &first), 0)
       << "the preview of the black typed again: " << first;
   Shot("typed");
-  Click(OnScreen(dialog, kOKButton));
+  ClickAt(ScreenPointOf(dialog, kOKButton));
   ASSERT_TRUE(WaitClosed()) << "OK left the dialog open";
   Sleep(1000);
   Activate();
@@ -377,7 +300,7 @@ TEST_F(LevelsDialogUnderWine, DraggedThumbsSetTheFieldsPreviewAndApplyAsOneUndoS
 // The file dialog that a button of the Levels dialog opens, given the path typed.
 void ChooseInFileDialog(const Process& program, HWND dialog, POINT button,
                         const std::string& path) {
-  Click(OnScreen(dialog, button));
+  ClickAt(ScreenPointOf(dialog, button));
   HWND box = WaitFor(
       [&] {
         HWND found = FindVisibleWindowOf(program, "#32770");
@@ -428,7 +351,7 @@ TEST_F(LevelsDialogUnderWine, SavedLevelsLoadBackAndAutoResetsTheChannel) {
   EXPECT_EQ(bytes, std::vector<uint8_t>(expected.begin(), expected.end()));
   EXPECT_EQ(Fields(dialog), typed) << "Save... changed the fields";
 
-  Click(OnScreen(dialog, kCancelButton));
+  ClickAt(ScreenPointOf(dialog, kCancelButton));
   ASSERT_TRUE(WaitClosed()) << "Cancel left the dialog open";
   Activate();
   dialog = OpenLevels();
@@ -463,13 +386,13 @@ TEST_F(LevelsDialogUnderWine, SavedLevelsLoadBackAndAutoResetsTheChannel) {
   ASSERT_NO_FATAL_FAILURE(ChooseInFileDialog(mVistrel, dialog, kLoadButton, red));
   EXPECT_EQ(WaitForField(dialog, kBlackField, "30"), "30");
   EXPECT_EQ(Fields(dialog), (std::vector<std::string>{"30", "200", "0", "255", "1.00"}));
-  Click(OnScreen(dialog, kAutoButton));
+  ClickAt(ScreenPointOf(dialog, kAutoButton));
   EXPECT_EQ(WaitForField(dialog, kBlackField, "0"), "0");
   EXPECT_EQ(Fields(dialog), (std::vector<std::string>{"0", "255", "0", "255", "1.00"}))
       << "Auto left the channel's levels";
-  Click(OnScreen(dialog, kPreviewBox));
+  ClickAt(ScreenPointOf(dialog, kPreviewBox));
   Shot("auto");
-  Click(OnScreen(dialog, kOKButton));
+  ClickAt(ScreenPointOf(dialog, kOKButton));
   ASSERT_TRUE(WaitClosed()) << "OK left the dialog open";
   WaitForProgramIdle(mVistrel, 3000);
   Activate();
@@ -484,7 +407,7 @@ TEST_F(LevelsDialogUnderWine, SavedLevelsLoadBackAndAutoResetsTheChannel) {
   WaitForProgramIdle(mVistrel, 3000);
   auto pixel = [histogram](POINT at) {
     HDC screen = GetDC(nullptr);
-    const POINT s = OnScreen(histogram, at);
+    const POINT s = ScreenPointOf(histogram, at);
     const COLORREF c = GetPixel(screen, s.x, s.y);
     ReleaseDC(nullptr, screen);
     return c;
@@ -498,7 +421,7 @@ TEST_F(LevelsDialogUnderWine, SavedLevelsLoadBackAndAutoResetsTheChannel) {
       << "the illustration's bar: " << Hex(pixel(POINT{467, 70}));
   EXPECT_EQ(pixel(POINT{440, 40}), RGB(255, 255, 255)) << "the illustration's card";
   Shot("histogram");
-  Click(OnScreen(histogram, POINT{438, 268}));  // OK
+  ClickAt(ScreenPointOf(histogram, POINT{438, 268}));  // OK
   EXPECT_NE(WaitFor([] { return FindWindowA(nullptr, "Histogram") ? nullptr : HWND(1); }, 10000),
             nullptr)
       << "OK left the Histogram dialog open";

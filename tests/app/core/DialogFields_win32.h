@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -15,6 +16,30 @@
 inline std::string FieldText(HWND field) {
   char text[256] = {};
   SendMessageA(field, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
+// The dialog's edit field whose top left lies (within 3 pixels) at a client position, or null.
+inline HWND EditAt(HWND dialog, POINT origin) {
+  for (HWND field : VisibleChildren(dialog, "Edit")) {
+    RECT r{};
+    GetWindowRect(field, &r);
+    POINT at{r.left, r.top};
+    ScreenToClient(dialog, &at);
+    if (std::abs(at.x - origin.x) <= 3 && std::abs(at.y - origin.y) <= 3) return field;
+  }
+  return nullptr;
+}
+
+// The text of that field as the control holds it (GetWindowText of another process's window gives
+// only its caption); the timeout keeps a hung program from hanging the test.
+inline std::string FieldTextAt(HWND dialog, POINT origin) {
+  HWND field = EditAt(dialog, origin);
+  if (field == nullptr) return "(no field)";
+  char text[64] = {};
+  DWORD_PTR got = 0;
+  SendMessageTimeoutA(field, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text),
+                      SMTO_ABORTIFHUNG, 2000, &got);
   return text;
 }
 

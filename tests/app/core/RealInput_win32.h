@@ -89,6 +89,47 @@ inline void DoubleClick(int x, int y) {
   Sleep(300);
 }
 
+// The pointer moved to a screen point, and the button changed there when asked: the point travels
+// in the button's event too (under Wine a bare press can land where the program last saw the
+// pointer).
+inline void MouseAt(POINT at, DWORD button = 0) {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dx = LONG((at.x * 65536 + 32768) / GetSystemMetrics(SM_CXSCREEN));
+  input.mi.dy = LONG((at.y * 65536 + 32768) / GetSystemMetrics(SM_CYSCREEN));
+  input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | button;
+  SendInput(1, &input, sizeof input);
+  Sleep(button != 0 ? 120 : 50);
+}
+
+inline POINT ScreenPointOf(HWND window, POINT client) {
+  ClientToScreen(window, &client);
+  return client;
+}
+
+// A click that lets the pointer settle first, for controls that track the pointer's moves.
+inline void ClickAt(POINT at) {
+  MouseAt(at);
+  Sleep(250);
+  MouseAt(at, MOUSEEVENTF_LEFTDOWN);
+  MouseAt(at, MOUSEEVENTF_LEFTUP);
+  Sleep(300);
+}
+
+// Pressed at the first point, moved to the last in steps with the button held, released there
+// after a pause: the program's loop polls the button, so it sees the last move first.
+inline void DragAt(POINT from, POINT to) {
+  MouseAt(from);
+  Sleep(300);
+  MouseAt(from, MOUSEEVENTF_LEFTDOWN);
+  Sleep(200);
+  for (int i = 1; i <= 10; ++i)
+    MouseAt(POINT{from.x + (to.x - from.x) * i / 10, from.y + (to.y - from.y) * i / 10});
+  Sleep(400);
+  MouseAt(to, MOUSEEVENTF_LEFTUP);
+  Sleep(300);
+}
+
 inline void ClickWindow(HWND window) {
   RECT r{};
   GetWindowRect(window, &r);
