@@ -6,6 +6,7 @@
 #include "media/AviFile.h"
 #include "media/ElectricImage.h"
 #include "media/FileTypes.h"
+#include "media/FormatPlugIns.h"
 #include "media/InputCineon.h"
 #include "media/MovieImporter.h"
 #include "media/StillSequenceImporter.h"
@@ -25,9 +26,12 @@ void RegisterMediaImporters() {
   RegisterImporter(kElectricImageType, MakeElectricImageImporter);
   RegisterImporter(kAviFileType, MakeAviImporter);
   RegisterImporter(kCineonFileType, MakeCineonImporter);
-  for (const IOType& row : GetIOTypeList().Rows())
+  for (const IOType& row : GetIOTypeList().Rows()) {
     if (row.kind == kIOKindQuickTime && row.readable && row.type != 'MooV')
       RegisterImporter(row.type, MakeStillSequenceImporter);
+    if ((row.kind == kIOKindPhotoshop || row.kind == kIOKindAfterEffects) && row.readable)
+      RegisterImporter(row.type, MakePlugInImporter);
+  }
 }
 
 Clip* NewClipFromMediaFile(const FSSpec& fileSpec) {
