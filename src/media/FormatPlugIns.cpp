@@ -157,7 +157,7 @@ SInt16 Refuse(const char* format, const Args&... args) {
 
 // Checks the record's block before any byte moves: `area` is what of theRect lies in the port
 // (the block itself starts at theRect's corner), `planes` how many planes the port has.
-SInt16 CheckBlock(const FormatRecord& r, const Rect& rect, SInt32 portPlanes) {
+SInt16 CheckBlock(const FormatRecord& r, const Rect& rect, SInt32 portPlanes, SInt64& bytes) {
   if (r.data == nullptr)
     return Refuse("format plug-in block: no data for rectangle {}, {}, {}, {}", r.theRect.top,
                   r.theRect.left, r.theRect.bottom, r.theRect.right);
@@ -197,6 +197,40 @@ SInt16 CheckBlock(const FormatRecord& r, const Rect& rect, SInt32 portPlanes) {
       r.planeBytes == 1 ? planeExtent : SInt64(r.planeBytes) * lastPlane + planeExtent;
   if (total > INT32_MAX)
     return Refuse("format plug-in block: {} bytes, at most {} allowed", total, INT32_MAX);
+  bytes = total;
+  return 0;
+}
+
+// What of the record's block a transfer reaches: theRect as the walk reads it, the part of it in
+// the port, the last plane copied and the bytes from the block's start that the walk may touch.
+struct TransferPlan {
+  FI_Rect block{0, 0, 0, 0};
+  Rect area{0, 0, 0, 0};
+  SInt32 lastPlane = -1;
+  SInt64 bytes = 0;
+};
+
+SInt16 PlanTransfer(const FormatRecord& r, const GrPortPtr& port, TransferPlan& plan) {
+  if (!port || port->GetPixelDepth() < 8) ThrowLException(-1);
+  const SInt32 depth = port->GetPixelDepth();
+  if (depth != 8 && depth != 24 && depth != 32)
+    return Refuse("format plug-in block: a port of {} bits a pixel, 8 or 32 allowed", depth);
+  plan.block = r.theRect;
+  FI_Rect& block = plan.block;
+  if (block.top == 0 && block.bottom == 0) block.bottom = r.imageSize.v;
+  if (block.bottom < block.top || block.right < block.left)
+    return Refuse("format plug-in block: rectangle {}, {}, {}, {} is turned over", block.top,
+                  block.left, block.bottom, block.right);
+  const Rect& bounds = port->Bounds();
+  plan.area = Rect{std::max(block.top, bounds.top), std::max(block.left, bounds.left),
+                   std::min(block.bottom, bounds.bottom), std::min(block.right, bounds.right)};
+  if (plan.area.top >= plan.area.bottom || plan.area.left >= plan.area.right) return 0;
+  FormatRecord checked = r;
+  checked.theRect = block;
+  // Planes above 3 have no byte in a 32-bit port; an 8-bit port's one byte takes every plane.
+  const SInt32 portPlanes = depth == 8 ? 16 : 4;
+  if (const SInt16 err = CheckBlock(checked, plan.area, portPlanes, plan.bytes)) return err;
+  plan.lastPlane = std::min<SInt32>(r.hiPlane, portPlanes - 1);
   return 0;
 }
 
@@ -204,32 +238,19 @@ SInt16 CheckBlock(const FormatRecord& r, const Rect& rect, SInt32 portPlanes) {
 // port) to `move`.
 template <class Move>
 SInt16 Transfer(const FormatRecord& r, const GrPortPtr& port, SInt32 lockMode, Move move) {
-  if (!port || port->GetPixelDepth() < 8) ThrowLException(-1);
-  const SInt32 depth = port->GetPixelDepth();
-  if (depth != 8 && depth != 24 && depth != 32)
-    return Refuse("format plug-in block: a port of {} bits a pixel, 8 or 32 allowed", depth);
-  FI_Rect block = r.theRect;
-  if (block.top == 0 && block.bottom == 0) block.bottom = r.imageSize.v;
-  if (block.bottom < block.top || block.right < block.left)
-    return Refuse("format plug-in block: rectangle {}, {}, {}, {} is turned over", block.top,
-                  block.left, block.bottom, block.right);
+  TransferPlan plan;
+  if (const SInt16 err = PlanTransfer(r, port, plan)) return err;
+  if (plan.lastPlane < 0 || plan.lastPlane < r.loPlane) return 0;  // nothing in the port
+  const FI_Rect& block = plan.block;
+  const Rect& area = plan.area;
   const Rect& bounds = port->Bounds();
-  const Rect area{std::max(block.top, bounds.top), std::max(block.left, bounds.left),
-                  std::min(block.bottom, bounds.bottom), std::min(block.right, bounds.right)};
-  if (area.top >= area.bottom || area.left >= area.right) return 0;
-  FormatRecord checked = r;
-  checked.theRect = block;
-  const SInt32 portPlanes = port->GetPixelDepth() == 8 ? 16 : 4;
-  if (const SInt16 err = CheckBlock(checked, area, portPlanes)) return err;
   const SInt32 pixelBytes = port->GetPixelDepth() == 24 ? 4 : port->GetPixelDepth() / 8;
   StLockPxls lock(port, lockMode, kLockWait);
   UInt8* base = reinterpret_cast<UInt8*>(lock.GetBaseAddr());
   UInt8* data = static_cast<UInt8*>(r.data);
-  // Planes above 3 have no byte in a 32-bit port; an 8-bit port's one byte takes every plane.
-  const SInt32 lastPlane = std::min<SInt32>(r.hiPlane, portPlanes - 1);
   for (SInt32 v = area.top; v < area.bottom; ++v) {
     UInt8* row = base + ptrdiff_t(v - bounds.top) * port->GetRowBytes();
-    for (SInt32 p = r.loPlane; p <= lastPlane; ++p) {
+    for (SInt32 p = r.loPlane; p <= plan.lastPlane; ++p) {
       const ptrdiff_t planeStart = r.planeBytes == 1 ? r.planeMap[p] : ptrdiff_t(r.planeBytes) * p;
       UInt8* from = data + planeStart + ptrdiff_t(v - block.top) * r.rowBytes;
       const SInt32 byte = PlaneByte(port, p);
@@ -415,6 +436,12 @@ void SetUpFormatRecord(const FSSpec* spec, intptr_t file, const GrPortPtr& port,
   r.tileWidth = r.tileHeight = 0;
   r.tileOrigin = FI_Point{0, 0};
   gPort = port;
+}
+
+SInt64 FormatBlockBytes(const FormatRecord& record, const GrPortPtr& port) {
+  TransferPlan plan;
+  if (PlanTransfer(record, port, plan) != 0) return -1;
+  return plan.lastPlane < 0 || plan.lastPlane < record.loPlane ? 0 : plan.bytes;
 }
 
 SInt16 StoreFormatData(const FormatRecord& record, const GrPortPtr& port) {

@@ -73,6 +73,9 @@ void SetUpFormatRecord(const FSSpec* spec, intptr_t file, const GrPortPtr& port,
 SInt16 StoreFormatData(const FormatRecord& record, const GrPortPtr& port);
 SInt16 FetchFormatData(const GrPortPtr& port, FormatRecord& record);
 const std::string& FormatTransferError();
+// How many bytes from the block's start a transfer between the record and the port may touch:
+// 0 when none, -1 when the block is refused.
+SInt64 FormatBlockBytes(const FormatRecord& record, const GrPortPtr& port);
 
 // The selector sequences over the loaded call and the record set up for it.
 SInt16 RunReadSelectors(FormatPluginCall& call);
