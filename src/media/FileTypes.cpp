@@ -163,6 +163,8 @@ void IOTypeList::Build() {
     mPlugInRows = mPlugIns();
     if (mPlugInRows.size() > 100) mPlugInRows.resize(100);
     for (const FormatPlugInRow& p : mPlugInRows) {
+      // The plug-in's files are known by its extension, as the open dialog and drops ask.
+      RegisterExtensionType(p.extension.c_str(), p.fileType);
       const bool ae = p.family == kIOKindAfterEffects;
       mRows.emplace_back(p.fileType, x, ae ? kIOKindAfterEffects : kIOKindPhotoshop, p.extension,
                          p.name + (ae ? " (AE)" : " (PS)"), true, p.canRead, p.canWrite, true,

@@ -11,6 +11,7 @@
 #include "media/StillSequenceImporter.h"
 #include "platform/classlib/LException.h"
 #include "platform/toolbox/MacMemory.h"
+#include "platform/toolbox/Resources.h"
 
 namespace {
 
@@ -293,20 +294,25 @@ void ReportResult(SInt16 result) {
   ShowAlertOnce(p);
 }
 
-// Loads and frees the plug-in around one sequence.
+// Loads and frees the plug-in around one sequence, and gives back the resource file that was
+// current before it.
 class LoadedPlugIn {
  public:
-  explicit LoadedPlugIn(OSType fileType) {
+  explicit LoadedPlugIn(OSType fileType) : mResFile(CurResFile()) {
     mCall.fileType = fileType;
     mError = LoadFormatPlugin(mCall);
   }
-  ~LoadedPlugIn() { FreeFormatPlugin(mCall); }
+  ~LoadedPlugIn() {
+    FreeFormatPlugin(mCall);
+    UseResFile(mResFile);
+  }
   LoadedPlugIn(const LoadedPlugIn&) = delete;
   LoadedPlugIn& operator=(const LoadedPlugIn&) = delete;
   SInt16 Error() const { return mError; }
   FormatPluginCall& Call() { return mCall; }
 
  private:
+  SInt16 mResFile;
   FormatPluginCall mCall;
   SInt16 mError = 0;
 };
@@ -323,11 +329,11 @@ void KeepOptions(Handle* slot, bool wasEmpty, SInt16 result) {
 
 class PlatformlessSystem : public FormatPlugInSystem {
  public:
-  void* LoadLibrary(const std::string&) override { return nullptr; }
+  void* LoadPlugIn(const std::string&) override { return nullptr; }
   FormatEntryProc FindEntry(void*, const std::string&) override { return nullptr; }
-  void FreeLibrary(void*) override {}
-  bool OpenFile(const FSSpec&, bool, intptr_t&) override { return false; }
-  void CloseFile(intptr_t) override {}
+  void FreePlugIn(void*) override {}
+  bool OpenFrameFile(const FSSpec&, bool, intptr_t&) override { return false; }
+  void CloseFrameFile(intptr_t) override {}
 };
 
 }  // namespace
@@ -361,7 +367,7 @@ SInt16 LoadFormatPlugin(FormatPluginCall& call) {
   FormatPlugInSystem& system = GetFormatPlugInSystem();
   const FormatPlugInRow* row = system.FindRow(call.fileType);
   if (row == nullptr) return kFormatNoPlugIn;
-  call.library = system.LoadLibrary(row->libraryPath);
+  call.library = system.LoadPlugIn(row->libraryPath);
   if (call.library == nullptr) return kFormatLibraryMissing;
   call.entry = system.FindEntry(call.library, row->entryPoint);
   if (call.entry == nullptr) {
@@ -372,7 +378,7 @@ SInt16 LoadFormatPlugin(FormatPluginCall& call) {
 }
 
 void FreeFormatPlugin(FormatPluginCall& call) {
-  if (call.library != nullptr) GetFormatPlugInSystem().FreeLibrary(call.library);
+  if (call.library != nullptr) GetFormatPlugInSystem().FreePlugIn(call.library);
   call.library = nullptr;
   call.entry = nullptr;
 }
@@ -523,11 +529,11 @@ SInt16 GetPluginInfo(const FSSpec& spec, OSType fileType, FormatImageInfo& info)
   LoadedPlugIn plugIn(fileType);
   FormatPlugInSystem& system = GetFormatPlugInSystem();
   intptr_t file = 0;
-  if (!system.OpenFile(spec, false, file)) return kFormatReadOpenFailed;
+  if (!system.OpenFrameFile(spec, false, file)) return kFormatReadOpenFailed;
   struct Closer {
     FormatPlugInSystem& system;
     intptr_t file;
-    ~Closer() { system.CloseFile(file); }
+    ~Closer() { system.CloseFrameFile(file); }
   } closer{system, file};
   if (plugIn.Error() != 0) return plugIn.Error();
   PortRelease release;
@@ -559,7 +565,13 @@ SInt16 RunPluginOptions(OSType fileType, const GrPortPtr& port, Handle* slot) {
   if (slot != nullptr && *slot != nullptr) return 0;
   intptr_t data = 0;
   SInt16 result = Call(plugIn.Call(), formatSelectorOptionsPrepare, data);
-  if (result == 0) result = Call(plugIn.Call(), formatSelectorOptionsStart, data);
+  if (result == 0) {
+    // The plug-in's dialog is modal: the program's other windows wait for it.
+    MessageBoxService& modal = GetMessageBoxService();
+    modal.BeginModal();
+    result = Call(plugIn.Call(), formatSelectorOptionsStart, data);
+    modal.EndModal();
+  }
   KeepOptions(slot, true, result);
   return result;
 }
@@ -600,16 +612,16 @@ class InputPlugin : public InputClass {
     if (mNumbered) NameBreakdownRecord::MakeFrameSpec(spec.name, mName, frame);
     FormatPlugInSystem& system = GetFormatPlugInSystem();
     intptr_t file = 0;
-    if (!system.OpenFile(spec, false, file)) return kFormatReadOpenFailed;
+    if (!system.OpenFrameFile(spec, false, file)) return kFormatReadOpenFailed;
     port->EraseRect(port->Bounds());
     SInt16 err = 0;
     try {
       err = ReadPluginImage(spec, file, mFileType, port, mClip.GetFormatOptionsSlot());
     } catch (...) {
-      system.CloseFile(file);
+      system.CloseFrameFile(file);
       throw;
     }
-    system.CloseFile(file);
+    system.CloseFrameFile(file);
     return err;
   }
 
@@ -663,16 +675,16 @@ class PluginIO : public IOClass {
                       "written",
                       mIOType.description, frame, FileName(spec));
     intptr_t file = 0;
-    if (!system.OpenFile(spec, true, file)) return kFormatWriteOpenFailed;
+    if (!system.OpenFrameFile(spec, true, file)) return kFormatWriteOpenFailed;
     SInt16 err = 0;
     try {
       err = WritePluginImage(spec, file, mIOType.type, prepared,
                              mSlot != nullptr ? mSlot : &mOwnOptions);
     } catch (...) {
-      system.CloseFile(file);
+      system.CloseFrameFile(file);
       throw;
     }
-    system.CloseFile(file);
+    system.CloseFrameFile(file);
     return err;
   }
 

@@ -37,13 +37,13 @@ class FormatPlugInSystem {
   // The plug-in row of the file type, or null.
   virtual const FormatPlugInRow* FindRow(OSType fileType);
   // The library, loaded with the system's error boxes suppressed; null when it does not load.
-  virtual void* LoadLibrary(const std::string& path) = 0;
+  virtual void* LoadPlugIn(const std::string& path) = 0;
   virtual FormatEntryProc FindEntry(void* library, const std::string& name) = 0;
-  virtual void FreeLibrary(void* library) = 0;
+  virtual void FreePlugIn(void* library) = 0;
   // Opens the file for reading, or creates it for writing, denying other access; false when that
   // fails.
-  virtual bool OpenFile(const FSSpec& spec, bool forWriting, intptr_t& handle) = 0;
-  virtual void CloseFile(intptr_t handle) = 0;
+  virtual bool OpenFrameFile(const FSSpec& spec, bool forWriting, intptr_t& handle) = 0;
+  virtual void CloseFrameFile(intptr_t handle) = 0;
   // Whether a clip or composition window is open.
   virtual bool HasOpenWindow();
 };

@@ -13,7 +13,7 @@ std::string PathOf(const FSSpec& spec) {
 
 class Win32FormatPlugInSystem : public FormatPlugInSystem {
  public:
-  void* LoadLibrary(const std::string& path) override {
+  void* LoadPlugIn(const std::string& path) override {
     // No system box for a library that is missing or lacks one it needs.
     const UINT previous = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
     HMODULE module = LoadLibraryA(path.c_str());
@@ -24,8 +24,8 @@ class Win32FormatPlugInSystem : public FormatPlugInSystem {
     return reinterpret_cast<FormatEntryProc>(
         reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name.c_str())));
   }
-  void FreeLibrary(void* library) override { ::FreeLibrary(static_cast<HMODULE>(library)); }
-  bool OpenFile(const FSSpec& spec, bool forWriting, intptr_t& handle) override {
+  void FreePlugIn(void* library) override { ::FreeLibrary(static_cast<HMODULE>(library)); }
+  bool OpenFrameFile(const FSSpec& spec, bool forWriting, intptr_t& handle) override {
     HANDLE file = CreateFileA(
         PathOf(spec).c_str(), forWriting ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ, 0, nullptr,
         forWriting ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -33,7 +33,7 @@ class Win32FormatPlugInSystem : public FormatPlugInSystem {
     handle = reinterpret_cast<intptr_t>(file);
     return true;
   }
-  void CloseFile(intptr_t handle) override { CloseHandle(reinterpret_cast<HANDLE>(handle)); }
+  void CloseFrameFile(intptr_t handle) override { CloseHandle(reinterpret_cast<HANDLE>(handle)); }
 };
 
 }  // namespace

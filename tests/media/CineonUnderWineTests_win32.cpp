@@ -278,9 +278,14 @@ class CineonUnderWine : public ::testing::Test {
     Chord({VK_HOME});
     Chord({VK_SHIFT, VK_END});
     TypeText(path);
-    Chord({VK_RETURN});
-    return WaitFor([dialog] { return IsWindowVisible(dialog) ? nullptr : HWND(1); }, 15000) !=
-           nullptr;
+    // A Return lost to a loaded machine leaves the dialog up with the path typed: pressed again.
+    for (int tries = 0; tries < 3; ++tries) {
+      Chord({VK_RETURN});
+      if (WaitFor([dialog] { return IsWindowVisible(dialog) ? nullptr : HWND(1); }, 6000) !=
+          nullptr)
+        return true;
+    }
+    return false;
   }
   // A visible top-level window of the program with that title.
   HWND TitledWindow(const char* title) {

@@ -21,7 +21,7 @@ std::string Padded(std::string s) {
 
 std::vector<FormatPlugInRow> TwoPlugIns() {
   return {{'PLG1', kIOKindPhotoshop, "Targa", ".tga", true, false},
-          {'PLG2', kIOKindAfterEffects, "", ".fx", true, true}};
+          {'PLG2', kIOKindAfterEffects, "", ".fx", true, true, "", ""}};
 }
 
 TEST(FileTypes, BuiltInRowsComeFirstInTheirOrder) {

@@ -111,7 +111,7 @@ class FakeSystem : public FormatPlugInSystem {
       if (row.fileType == fileType) return &row;
     return nullptr;
   }
-  void* LoadLibrary(const std::string& path) override {
+  void* LoadPlugIn(const std::string& path) override {
     if (path != "fake.8bi" && path != "noentry.8bi") return nullptr;
     ++loaded;
     return &loaded;
@@ -119,13 +119,13 @@ class FakeSystem : public FormatPlugInSystem {
   FormatEntryProc FindEntry(void*, const std::string& name) override {
     return name == "Main" ? FakeEntry : nullptr;
   }
-  void FreeLibrary(void*) override { ++freed; }
-  bool OpenFile(const FSSpec&, bool forWriting, intptr_t& handle) override {
+  void FreePlugIn(void*) override { ++freed; }
+  bool OpenFrameFile(const FSSpec&, bool forWriting, intptr_t& handle) override {
     (forWriting ? opensForWriting : opensForReading)++;
     handle = 5;
     return true;
   }
-  void CloseFile(intptr_t) override { ++closed; }
+  void CloseFrameFile(intptr_t) override { ++closed; }
   bool HasOpenWindow() override { return window; }
 
   std::vector<FormatPlugInRow> rows{
@@ -355,6 +355,8 @@ TEST_F(FormatPlugInTest, OptionsAreAskedOnlyWhileTheSlotIsEmpty) {
   ASSERT_EQ(RunPluginOptions(kFakeType, Port(), &slot), 0);
   EXPECT_EQ(gSelectors, (std::vector<int16_t>{5, 6}));
   ASSERT_NE(slot, nullptr) << "the slot did not keep the plug-in's options";
+  EXPECT_EQ(mBoxes.beginCount, 1) << "the options dialog ran with the windows enabled";
+  EXPECT_EQ(mBoxes.modalDepth, 0);
   gSelectors.clear();
   EXPECT_EQ(RunPluginOptions(kFakeType, Port(), &slot), 0);
   EXPECT_TRUE(gSelectors.empty());
