@@ -207,8 +207,12 @@ class CineonUnderWine : public ::testing::Test {
                           (WorkFolder() + "\\Plug-ins\\RawFormat.8bi").c_str(), FALSE))
         << kFormatPlugIn;
     CreateDirectoryA(OutFolder().c_str(), nullptr);
+    // Emptied once a run: what one test saved stays for the host's check of the folder.
+    static bool emptied = false;
     WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((OutFolder() + "\\*").c_str(), &found);
+    HANDLE search =
+        emptied ? INVALID_HANDLE_VALUE : FindFirstFileA((OutFolder() + "\\*").c_str(), &found);
+    emptied = true;
     for (bool more = search != INVALID_HANDLE_VALUE; more; more = FindNextFileA(search, &found))
       if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
         DeleteFileA((OutFolder() + "\\" + found.cFileName).c_str());
