@@ -285,10 +285,31 @@ const char* ResultMessage(SInt16 result) {
 
 // Shows the result's message (with the words of a refused block) once.
 void ReportResult(SInt16 result) {
+  static const char* const kSelectors[] = {"",
+                                           "readPrepare",
+                                           "readStart",
+                                           "readContinue",
+                                           "readFinish",
+                                           "optionsPrepare",
+                                           "optionsStart",
+                                           "optionsContinue",
+                                           "optionsFinish",
+                                           "estimatePrepare",
+                                           "estimateStart",
+                                           "estimateContinue",
+                                           "estimateFinish",
+                                           "writePrepare",
+                                           "writeStart",
+                                           "writeContinue",
+                                           "writeFinish"};
   const char* message = ResultMessage(result);
   std::string text = message != nullptr ? message : "";
   if (!gTransferError.empty()) text += (text.empty() ? "" : ": ") + gTransferError;
-  if (text.empty()) return;
+  // A code of the plug-in's own is said as it is, with the call that gave it.
+  if (text.empty())
+    text = ErrorText("File Format Plugin Error: error {} from {}", result,
+                     gSelector >= 1 && gSelector <= 16 ? kSelectors[gSelector] : "the plug-in")
+               .c_str();
   Str255 p;
   StdStringToPStr(text, p);
   ShowAlertOnce(p);

@@ -31,6 +31,7 @@ struct Script {
   FI_Point startSize{kHeight, kWidth};
   FI_Point finishSize{kHeight, kWidth};
   int bands = 2;
+  int16_t colBytes = 4;
 };
 Script gScript;
 std::vector<int16_t> gSelectors;
@@ -56,7 +57,7 @@ void FI_CALL FakeEntry(int16_t selector, FormatRecord* r, intptr_t* data, int16_
     r->theRect = FI_Rect{int16_t(v), 0, int16_t(v + 1), kWidth};
     r->loPlane = 0;
     r->hiPlane = 3;
-    r->colBytes = 4;
+    r->colBytes = gScript.colBytes;
     r->rowBytes = kWidth * 4;
     r->planeBytes = 1;
   };
@@ -199,7 +200,11 @@ TEST_F(FormatPlugInTest, ReadSendsItsSelectorsInOrderAndStopsAtTheFirstFailure) 
        {1, 2},
        kVistrelAlreadyReported,
        {"File Format Plugin Error: Host is Insufficient for PlugIn"}},
-      {"readContinue fails outside the table", {{3, -5}}, {1, 2, 3}, kVistrelAlreadyReported, {}},
+      {"readContinue fails outside the table",
+       {{3, -5}},
+       {1, 2, 3},
+       kVistrelAlreadyReported,
+       {"File Format Plugin Error: error -5 from readContinue"}},
       {"readFinish's result is ignored", {{4, -30500}}, {1, 2, 3, 3, 3, 4}, 0, {}},
   };
   for (const ReadCase& c : cases) {
@@ -224,6 +229,17 @@ TEST_F(FormatPlugInTest, ReadCopiesEachDeliveredBandAndStopsWhenDataIsNone) {
   EXPECT_EQ(PixelAt(port, 0, 3), (std::array<UInt8, 4>{13, 14, 15, 16}));
   EXPECT_EQ(PixelAt(port, 1, 0), (std::array<UInt8, 4>{0, 0, 0, 0}));
   EXPECT_TRUE(mBoxes.boxes.empty());
+}
+
+TEST_F(FormatPlugInTest, ABlockThatDoesNotFitEndsTheReadWithItsWords) {
+  gScript.colBytes = 3;  // plane 3 would sit in the next column
+  GrPortPtr port = Port();
+  EXPECT_EQ(ReadPluginImage(mSpec, 5, kFakeType, port, nullptr), kVistrelAlreadyReported);
+  EXPECT_EQ(gSelectors, (std::vector<int16_t>{1, 2, 3}));
+  EXPECT_EQ(Texts(),
+            std::vector<std::string>{"File Format Plugin Error: Bad Parameters: format "
+                                     "plug-in block: plane 3 at byte 3 of a 3-byte column"});
+  EXPECT_EQ(PixelAt(port, 0, 0), (std::array<UInt8, 4>{0, 0, 0, 0}));
 }
 
 TEST_F(FormatPlugInTest, LoadingFailuresComeBackWithoutAMessage) {
