@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/base/Alerts.h"
+#include "app/project/Project.h"
 #include "graphics/ImageMemoryBudget.h"
 #include "graphics/StLockPxls.h"
 #include "media/FormatPlugIns.h"
@@ -387,6 +388,33 @@ TEST_F(FormatPlugInTest, OptionsAreAskedOnlyWhileTheSlotIsEmpty) {
   EXPECT_EQ(gSelectors, (std::vector<int16_t>{5}));
   EXPECT_EQ(slot, nullptr);
   EXPECT_TRUE(mBoxes.boxes.empty());
+}
+
+// The options are asked once per clip for a save back over its footage, afresh for a save to a
+// new file, and at every export of another kind (which keeps them in the exporter).
+TEST_F(FormatPlugInTest, OptionsFollowTheSaveKind) {
+  Project project;  // the source of the clip's id
+  Clip clip;
+  const IOType row(kFakeType, 'xxxx', kIOKindPhotoshop, ".fak", "Fake (PS)", true, true, true, true,
+                   false);
+  auto asked = [&](SInt32 kind) {
+    gSelectors.clear();
+    std::unique_ptr<IOClass> exporter =
+        MakeExporter(row, kind, mSpec, kChannelsRGBA, ClipRef(&clip), Rect{0, 0, kHeight, kWidth},
+                     ExportCompression());
+    EXPECT_EQ(exporter->Begin(Port()), 0);
+    return gSelectors == std::vector<int16_t>{5, 6};
+  };
+  EXPECT_TRUE(asked(kSaveKindInPlace));
+  EXPECT_NE(*clip.GetFormatOptionsSlot(), nullptr) << "the clip kept no options";
+  EXPECT_FALSE(asked(kSaveKindInPlace));
+  EXPECT_TRUE(asked(kSaveKindNewFootage));
+  EXPECT_TRUE(asked(kSaveKindCopy));
+  EXPECT_NE(*clip.GetFormatOptionsSlot(), nullptr);
+  const Handle kept = *clip.GetFormatOptionsSlot();
+  EXPECT_TRUE(asked(101));
+  EXPECT_TRUE(asked(101));
+  EXPECT_EQ(*clip.GetFormatOptionsSlot(), kept) << "another kind changed the clip's options";
 }
 
 // A record whose block is the given bytes, for the whole 2 x 4 image, interleaved RGBA.
