@@ -236,7 +236,7 @@ SInt16 PlanTransfer(const FormatRecord& r, const GrPortPtr& port, TransferPlan& 
 }
 
 // Walks the part of theRect inside the port, plane by plane, handing each pair of bytes (block,
-// port) to `move`.
+// port) to `move` with whether the port keeps grey levels complemented (its byte 255 - grey).
 template <class Move>
 SInt16 Transfer(const FormatRecord& r, const GrPortPtr& port, SInt32 lockMode, Move move) {
   TransferPlan plan;
@@ -249,6 +249,7 @@ SInt16 Transfer(const FormatRecord& r, const GrPortPtr& port, SInt32 lockMode, M
   StLockPxls lock(port, lockMode, kLockWait);
   UInt8* base = reinterpret_cast<UInt8*>(lock.GetBaseAddr());
   UInt8* data = static_cast<UInt8*>(r.data);
+  const bool complemented = port->GetPixelFormat() == kPixelFormatGrey;
   for (SInt32 v = area.top; v < area.bottom; ++v) {
     UInt8* row = base + ptrdiff_t(v - bounds.top) * port->GetRowBytes();
     for (SInt32 p = r.loPlane; p <= plan.lastPlane; ++p) {
@@ -257,7 +258,7 @@ SInt16 Transfer(const FormatRecord& r, const GrPortPtr& port, SInt32 lockMode, M
       const SInt32 byte = PlaneByte(port, p);
       for (SInt32 h = area.left; h < area.right; ++h)
         move(from[ptrdiff_t(h - block.left) * r.colBytes],
-             row[ptrdiff_t(h - bounds.left) * pixelBytes + byte]);
+             row[ptrdiff_t(h - bounds.left) * pixelBytes + byte], complemented);
     }
   }
   return 0;
@@ -474,11 +475,15 @@ SInt64 FormatBlockBytes(const FormatRecord& record, const GrPortPtr& port) {
 SInt16 StoreFormatData(const FormatRecord& record, const GrPortPtr& port) {
   if (!port || port->GetPixelDepth() < 8) ThrowLException(-1);
   gLastTransferSize = record.imageSize;
-  return Transfer(record, port, kLockWrite, [](UInt8& block, UInt8& pixel) { pixel = block; });
+  return Transfer(record, port, kLockWrite, [](UInt8& block, UInt8& pixel, bool complemented) {
+    pixel = complemented ? UInt8(255 - block) : block;
+  });
 }
 
 SInt16 FetchFormatData(const GrPortPtr& port, FormatRecord& record) {
-  return Transfer(record, port, kLockRead, [](UInt8& block, UInt8& pixel) { block = pixel; });
+  return Transfer(record, port, kLockRead, [](UInt8& block, UInt8& pixel, bool complemented) {
+    block = complemented ? UInt8(255 - pixel) : pixel;
+  });
 }
 
 SInt16 RunReadSelectors(FormatPluginCall& call) {

@@ -515,6 +515,27 @@ TEST_F(FormatPlugInTest, BlocksReachOnlyThePortsPixelsAndPlanes) {
     EXPECT_EQ(fetched[i], inPort ? bytes[i] : 0) << "byte " << i;
   }
 
+  // A grey port keeps each level complemented; the block holds the levels themselves.
+  GrPortPtr grey = port_test::NewPortAt(Rect{0, 0, kHeight, kWidth}, kPixelFormatGrey);
+  std::vector<UInt8> levels = {10, 20, 30, 40, 50, 60, 70, 80};
+  FormatRecord one = BlockRecord(ignored);
+  one.data = levels.data();
+  one.theRect = FI_Rect{0, 0, kHeight, kWidth};
+  one.loPlane = one.hiPlane = 0;
+  one.colBytes = 1;
+  one.rowBytes = kWidth;
+  ASSERT_EQ(StoreFormatData(one, grey), 0) << FormatTransferError();
+  {
+    StLockPxls lock(grey, kLockRead, kLockWait);
+    const UInt8* base = reinterpret_cast<const UInt8*>(lock.GetBaseAddr());
+    EXPECT_EQ(base[0], 245);
+    EXPECT_EQ(base[grey->GetRowBytes() + 3], 175);
+  }
+  std::vector<UInt8> back(levels.size(), 0);
+  one.data = back.data();
+  ASSERT_EQ(FetchFormatData(grey, one), 0);
+  EXPECT_EQ(back, levels);
+
   // A rectangle of zero top and bottom reaches down to the image's height.
   std::vector<UInt8> whole;
   FormatRecord all = BlockRecord(whole);
