@@ -13,6 +13,7 @@
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LStream.h"
 #include "platform/toolbox/Files.h"
+#include "platform/toolbox/MacMemory.h"
 
 namespace {
 
@@ -242,6 +243,7 @@ Clip::Clip(LStream& stream, StreamReader& reader) {
 
 Clip::~Clip() {
   mImporter.reset();
+  if (mFormatOptions != nullptr) DisposeHandle(mFormatOptions);
   try {
     ReserveCacheSpace(false);
   } catch (...) {

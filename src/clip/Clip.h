@@ -302,6 +302,8 @@ class Clip : public LBroadcaster, public StreamableObject {
   bool HasImporter() const { return mImporter != nullptr; }
   // How Cineon footage is converted; SetupFromImporter replaces it.
   const CineonSettings& GetCineonSettings() const { return mCineonSettings; }
+  // The options a format plug-in answered for this clip's saves (a handle the clip owns), or null.
+  Handle* GetFormatOptionsSlot() { return &mFormatOptions; }
   // Loads the range into memory (or writes it to the DurudIvoze file) under a progress dialog that
   // steps only for frames that needed work: 0 when done, cancelled or stopped, -108 when a frame
   // cannot be had. stoppedForDisk says whether a nearly-full disk ended it early.
@@ -429,6 +431,7 @@ class Clip : public LBroadcaster, public StreamableObject {
   bool mProxyOffline = false;
   double mPixelAspect = 1.0;
   CineonSettings mCineonSettings;
+  Handle mFormatOptions = nullptr;
   SInt32 mFieldDominance = 1;
   bool mVirtualFrames = false;
   bool mSpaceReserved = false;

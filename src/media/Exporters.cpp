@@ -12,6 +12,7 @@
 #include "graphics/StLockPxls.h"
 #include "media/AviFile.h"
 #include "media/CineonIO.h"
+#include "media/FormatPlugIns.h"
 #include "pixel/xfer/TransferModeCompositePort.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LFile.h"
@@ -427,6 +428,8 @@ std::unique_ptr<IOClass> MakeExporter(const IOType& row, SInt32 saveKind, const 
     return MakeAviExporter(row, saveKind, target, channelMode, clip, outputRect);
   if (row.type == kCineonFileType)
     return MakeCineonExporter(row, saveKind, target, channelMode, clip, outputRect);
+  if ((row.kind == kIOKindPhotoshop || row.kind == kIOKindAfterEffects) && row.writable)
+    return MakePlugInExporter(row, saveKind, target, channelMode, clip, outputRect);
   if (row.kind == kIOKindQuickTime && row.writable)
     return std::make_unique<ExportQTImage>(row, saveKind, target, channelMode, clip, outputRect);
   return nullptr;

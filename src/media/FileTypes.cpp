@@ -160,9 +160,11 @@ void IOTypeList::Build() {
   };
   mDefault = 1;
   if (mPlugIns) {
-    std::vector<FormatPlugInRow> plugIns = mPlugIns();
-    if (plugIns.size() > 100) plugIns.resize(100);
-    for (const FormatPlugInRow& p : plugIns) {
+    mPlugInRows = mPlugIns();
+    if (mPlugInRows.size() > 100) mPlugInRows.resize(100);
+    for (const FormatPlugInRow& p : mPlugInRows) {
+      // The plug-in's files are known by its extension, as the open dialog and drops ask.
+      RegisterExtensionType(p.extension.c_str(), p.fileType);
       const bool ae = p.family == kIOKindAfterEffects;
       mRows.emplace_back(p.fileType, x, ae ? kIOKindAfterEffects : kIOKindPhotoshop, p.extension,
                          p.name + (ae ? " (AE)" : " (PS)"), true, p.canRead, p.canWrite, true,
@@ -195,6 +197,13 @@ void IOTypeList::Build() {
 const std::vector<IOType>& IOTypeList::Rows() {
   if (mNeedsBuild) Build();
   return mRows;
+}
+
+const FormatPlugInRow* IOTypeList::FindFormatPlugIn(OSType fileType) {
+  Rows();
+  for (const FormatPlugInRow& row : mPlugInRows)
+    if (row.fileType == fileType) return &row;
+  return nullptr;
 }
 
 const IOType* IOTypeList::FindTypeForFile(const FSSpec& file) {

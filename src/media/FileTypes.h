@@ -61,6 +61,8 @@ struct FormatPlugInRow {
   std::string extension;
   bool canRead = false;
   bool canWrite = false;
+  std::string libraryPath;  // the plug-in's library, loaded anew for every call sequence
+  std::string entryPoint;   // the exported function to call
 };
 using FormatPlugInSource = std::function<std::vector<FormatPlugInRow>()>;
 
@@ -84,12 +86,15 @@ class IOTypeList {
   const OSType* GetTypeList(SInt32 direction, SInt16& count);
 
   const std::vector<IOType>& Rows();
+  // The first plug-in row of the file type, or null.
+  const FormatPlugInRow* FindFormatPlugIn(OSType fileType);
 
  private:
   void Build();
   bool Lists(const IOType& row, SInt32 direction) const;
 
   FormatPlugInSource mPlugIns;
+  std::vector<FormatPlugInRow> mPlugInRows;
   std::vector<IOType> mRows;
   size_t mDefault = 1;
   std::vector<OSType> mTypeLists[2];

@@ -6,6 +6,7 @@
 #include "media/AviFile.h"
 #include "media/ElectricImage.h"
 #include "media/FileTypes.h"
+#include "media/FormatPlugIns.h"
 #include "media/InputCineon.h"
 #include "media/InputOMF.h"
 #include "media/MovieImporter.h"
@@ -27,9 +28,12 @@ void RegisterMediaImporters() {
   RegisterImporter(kAviFileType, MakeAviImporter);
   RegisterImporter(kCineonFileType, MakeCineonImporter);
   RegisterImporter('OMFI', MakeOMFImporter);
-  for (const IOType& row : GetIOTypeList().Rows())
+  for (const IOType& row : GetIOTypeList().Rows()) {
     if (row.kind == kIOKindQuickTime && row.readable && row.type != 'MooV')
       RegisterImporter(row.type, MakeStillSequenceImporter);
+    if ((row.kind == kIOKindPhotoshop || row.kind == kIOKindAfterEffects) && row.readable)
+      RegisterImporter(row.type, MakePlugInImporter);
+  }
 }
 
 Clip* NewClipFromMediaFile(const FSSpec& fileSpec) {

@@ -4,7 +4,8 @@
 #include "clip/Clip.h"
 
 // Registers with the clip the importers of the table's rows that have one: movies, and every
-// readable graphics-importer row as still footage. Once, at start-up.
+// readable graphics-importer row as still footage, and the rows of the format plug-ins. Once, at
+// start-up, after the plug-in scan.
 void RegisterMediaImporters();
 
 // A new clip on the file, which the caller owns; an LException whose words say why when no row

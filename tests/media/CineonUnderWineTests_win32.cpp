@@ -6,7 +6,9 @@
 // the clip saved through Save A Copy As... as a "Cineon Image Sequence", the "Cineon Settings"
 // dialog answered OK. The saved files land in build/cineon-under-wine/out with the codes they must
 // hold (expected.codes); the host check (check_saved_cineon.py) reads them with ImageMagick and
-// OpenImageIO. Screenshots: build/cineon-*.png.
+// OpenImageIO. Beside it, footage of the tests' own format plug-in (copied into the program's
+// "Plug-ins"), written here, imported, shown and saved through the plug-in as a copy whose files
+// must hold the footage's bytes. Screenshots: build/cineon-*.png.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -28,6 +30,7 @@ namespace {
 const std::string kBuiltProgram = VISTREL_PROGRAM;
 const std::string kShotFolder = VISTREL_SHOT_FOLDER;
 const std::string kWorkFolder = VISTREL_CINEON_FOLDER;
+const std::string kFormatPlugIn = VISTREL_FORMAT_PLUGIN;
 constexpr char kDesktopName[] = "VistrelCineon";
 constexpr char kDesktopSize[] = "1024x768";
 constexpr int kWidth = 64, kHeight = 48, kFrames = 3;
@@ -41,6 +44,41 @@ std::string Program() { return WorkFolder() + "\\Vistrel.exe"; }
 
 bool FileThere(const std::string& path) {
   return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// Frame n of the plug-in's raw format: "VRAW", width and height (16-bit, little-endian), then red,
+// green, blue and alpha of each pixel, rows top first.
+std::string RawFrame(int n) {
+  std::string bytes = "VRAW";
+  for (int v : {kWidth, kHeight}) {
+    bytes += char(v & 0xFF);
+    bytes += char(v >> 8);
+  }
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      bytes += char((x * 4 + n * 40) & 0xFF);
+      bytes += char(y * 5);
+      bytes += char(255 - x * 3 - n * 20);
+      bytes += char(255);
+    }
+  return bytes;
+}
+
+// The frame as 0x00RRGGBB.
+std::vector<UInt32> RawPixels(int n) {
+  const std::string bytes = RawFrame(n);
+  std::vector<UInt32> frame;
+  for (size_t i = 8; i + 3 < bytes.size(); i += 4)
+    frame.push_back(UInt32(UInt8(bytes[i])) << 16 | UInt32(UInt8(bytes[i + 1])) << 8 |
+                    UInt8(bytes[i + 2]));
+  return frame;
 }
 
 // The codes of a frame as ImageMagick reads them (its 16-bit plain PPM beside the footage):
@@ -163,9 +201,18 @@ class CineonUnderWine : public ::testing::Test {
     DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
     EndProgramsAt(Program());
     ASSERT_TRUE(CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE));
+    // The format plug-in is found by the program's scan of its "Plug-ins" at start.
+    CreateDirectoryA((WorkFolder() + "\\Plug-ins").c_str(), nullptr);
+    ASSERT_TRUE(CopyFileA(kFormatPlugIn.c_str(),
+                          (WorkFolder() + "\\Plug-ins\\RawFormat.8bi").c_str(), FALSE))
+        << kFormatPlugIn;
     CreateDirectoryA(OutFolder().c_str(), nullptr);
+    // Emptied once a run: what one test saved stays for the host's check of the folder.
+    static bool emptied = false;
     WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((OutFolder() + "\\*").c_str(), &found);
+    HANDLE search =
+        emptied ? INVALID_HANDLE_VALUE : FindFirstFileA((OutFolder() + "\\*").c_str(), &found);
+    emptied = true;
     for (bool more = search != INVALID_HANDLE_VALUE; more; more = FindNextFileA(search, &found))
       if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
         DeleteFileA((OutFolder() + "\\" + found.cFileName).c_str());
@@ -235,9 +282,14 @@ class CineonUnderWine : public ::testing::Test {
     Chord({VK_HOME});
     Chord({VK_SHIFT, VK_END});
     TypeText(path);
-    Chord({VK_RETURN});
-    return WaitFor([dialog] { return IsWindowVisible(dialog) ? nullptr : HWND(1); }, 15000) !=
-           nullptr;
+    // A Return lost to a loaded machine leaves the dialog up with the path typed: pressed again.
+    for (int tries = 0; tries < 3; ++tries) {
+      Chord({VK_RETURN});
+      if (WaitFor([dialog] { return IsWindowVisible(dialog) ? nullptr : HWND(1); }, 6000) !=
+          nullptr)
+        return true;
+    }
+    return false;
   }
   // A visible top-level window of the program with that title.
   HWND TitledWindow(const char* title) {
@@ -281,7 +333,7 @@ class CineonUnderWine : public ::testing::Test {
 
   // File > Import Footage... with the keys, the run's first file typed; then its clip's window,
   // opened from the project window.
-  HWND ImportAndOpen() {
+  HWND ImportAndOpen(const std::string& file = "ramp0001.cin") {
     Focus();
     Chord({VK_MENU, 'F'});
     Sleep(300);
@@ -289,7 +341,7 @@ class CineonUnderWine : public ::testing::Test {
     HWND open = Box(10000);
     EXPECT_NE(open, nullptr) << "Import Footage brought no dialog";
     if (open == nullptr) return nullptr;
-    EXPECT_TRUE(AnswerFileDialog(open, Footage("ramp0001.cin"))) << ChildTexts(NoBox());
+    EXPECT_TRUE(AnswerFileDialog(open, Footage(file))) << ChildTexts(NoBox());
     mBin = WaitFor([this] { return FindChildTitled(mClient, "Untitled Project-"); }, 15000);
     EXPECT_NE(mBin, nullptr) << "no project window; box: " << ChildTexts(NoBox());
     if (mBin == nullptr) return nullptr;
@@ -301,7 +353,7 @@ class CineonUnderWine : public ::testing::Test {
     HWND clipWindow = OpenFirstRow(mBin);
     EXPECT_NE(clipWindow, nullptr) << "a double click on the clip's row opened no window";
     if (clipWindow == nullptr) return nullptr;
-    EXPECT_EQ(WindowText(clipWindow).rfind("ramp0001.cin", 0), 0u) << WindowText(clipWindow);
+    EXPECT_EQ(WindowText(clipWindow).rfind(file, 0), 0u) << WindowText(clipWindow);
     PlaceClipWindow(clipWindow);
     return clipWindow;
   }
@@ -379,6 +431,38 @@ class CineonUnderWine : public ::testing::Test {
       WaitFor([window] { return IsWindowVisible(window) ? nullptr : HWND(1); }, 5000);
     }
     return !IsWindowVisible(window);
+  }
+
+  // Save A Copy As..., the type picked by its first letter, the name typed; returns once the
+  // dialog closed.
+  void SaveACopyAs(HWND clipWindow, const char* type, WORD letter, const std::string& path,
+                   const char* shot) {
+    Focus(clipWindow);
+    Chord({VK_MENU, 'F'});
+    Sleep(300);
+    Chord({'Y'});
+    HWND save = Box(10000);
+    ASSERT_NE(save, nullptr) << "Save A Copy As brought no dialog";
+    Sleep(500);
+    auto typeShown = [save] {
+      char text[128] = {};
+      GetDlgItemTextA(save, 0x470 /* cmb1: the type list */, text, sizeof text);
+      return std::string(text);
+    };
+    Chord({VK_MENU, 'T'});
+    for (int i = 0; i < 12 && typeShown().rfind(type, 0) != 0; ++i) {
+      Chord({letter});
+      Sleep(150);
+    }
+    ASSERT_EQ(typeShown().rfind(type, 0), 0u) << typeShown();
+    Chord({VK_MENU, 'N'});
+    Chord({VK_HOME});
+    Chord({VK_SHIFT, VK_END});
+    TypeText(path);
+    Shot(shot);
+    Chord({VK_RETURN});
+    ASSERT_NE(WaitFor([save] { return IsWindowVisible(save) ? nullptr : HWND(1); }, 10000), nullptr)
+        << ChildTexts(NoBox());
   }
 
   Process mVistrel;
@@ -531,33 +615,8 @@ TEST_F(CineonUnderWine, ImportedRunShowsItsPixelsAndSavesAsACineonSequence) {
   Shot("clip");
   EXPECT_TRUE(converted) << "the clip window shows no 64 x 48 frame of the converted codes";
 
-  // Save A Copy As..., the Cineon type picked by its first letter, the name typed.
-  Focus(clipWindow);
-  Chord({VK_MENU, 'F'});
-  Sleep(300);
-  Chord({'Y'});
-  HWND save = Box(10000);
-  ASSERT_NE(save, nullptr) << "Save A Copy As brought no dialog";
-  Sleep(500);
-  auto typeShown = [save] {
-    char text[128] = {};
-    GetDlgItemTextA(save, 0x470 /* cmb1: the type list */, text, sizeof text);
-    return std::string(text);
-  };
-  Chord({VK_MENU, 'T'});
-  for (int i = 0; i < 12 && typeShown().rfind("Cineon Image Sequence", 0) != 0; ++i) {
-    Chord({'C'});
-    Sleep(150);
-  }
-  ASSERT_EQ(typeShown().rfind("Cineon Image Sequence", 0), 0u) << typeShown();
-  Chord({VK_MENU, 'N'});
-  Chord({VK_HOME});
-  Chord({VK_SHIFT, VK_END});
-  TypeText(OutFolder() + "\\saved");
-  Shot("save-dialog");
-  Chord({VK_RETURN});
-  ASSERT_NE(WaitFor([save] { return IsWindowVisible(save) ? nullptr : HWND(1); }, 10000), nullptr)
-      << ChildTexts(NoBox());
+  SaveACopyAs(clipWindow, "Cineon Image Sequence", 'C', OutFolder() + "\\saved", "save-dialog");
+  if (HasFatalFailure()) return;
 
   // The export settings, their defaults shown; OK with a click.
   HWND settings = WaitFor([this] { return TitledWindow("Cineon Settings"); }, 15000);
@@ -600,6 +659,40 @@ TEST_F(CineonUnderWine, ImportedRunShowsItsPixelsAndSavesAsACineonSequence) {
   std::ofstream out(OutFolder() + "\\expected.codes");
   for (const std::vector<UInt32>& frame : codes)
     for (UInt32 c : frame) out << (toCode[toByte[c]] & 0x3FF) << "\n";
+}
+
+// Footage of the format plug-in: a two-frame run written here, imported through File > Import
+// Footage..., shown with its pixels, and saved through Save A Copy As... as the plug-in's type;
+// each saved file holds the bytes of its footage frame.
+TEST_F(CineonUnderWine, FormatPlugInFootageShowsItsPixelsAndSavesThroughThePlugIn) {
+  for (int n : {1, 2}) {
+    std::ofstream out(Footage("plug000" + std::to_string(n) + ".vrw"), std::ios::binary);
+    out << RawFrame(n);
+  }
+  const auto started = GetTickCount();
+  HWND clipWindow = ImportAndOpen("plug0001.vrw");
+  ASSERT_NE(clipWindow, nullptr);
+  const bool shown = ShowsFrame(clipWindow, RawPixels(1));
+  Shot("plugin-clip");
+  EXPECT_TRUE(shown) << "the clip window shows no 64 x 48 frame of the plug-in's pixels";
+
+  SaveACopyAs(clipWindow, "Vistrel Raw Image Sequence", 'V', OutFolder() + "\\plugsaved",
+              "plugin-save-dialog");
+  if (HasFatalFailure()) return;
+  for (int n : {1, 2}) {
+    const std::string file = OutFolder() + "\\plugsaved000" + std::to_string(n) + ".vrw";
+    const std::string expected = RawFrame(n);
+    EXPECT_NE(WaitFor([&] { return FileBytes(file).size() == expected.size() ? HWND(1) : nullptr; },
+                      20000),
+              nullptr)
+        << file << " holds " << FileBytes(file).size() << " bytes, " << expected.size()
+        << " expected; box: " << ChildTexts(NoBox());
+    EXPECT_TRUE(FileBytes(file) == expected) << file << " differs from its footage frame";
+  }
+  EXPECT_FALSE(FileThere(OutFolder() + "\\plugsaved0003.vrw"));
+  EXPECT_EQ(NoBox(), nullptr) << ChildTexts(NoBox());
+  Shot("plugin-saved");
+  std::printf("format plug-in import and save: %lu ms\n", GetTickCount() - started);
 }
 
 }  // namespace

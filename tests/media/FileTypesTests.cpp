@@ -20,8 +20,8 @@ std::string Padded(std::string s) {
 }
 
 std::vector<FormatPlugInRow> TwoPlugIns() {
-  return {{'PLG1', kIOKindPhotoshop, "Targa", ".tga", true, false},
-          {'PLG2', kIOKindAfterEffects, "", ".fx", true, true}};
+  return {{'PLG1', kIOKindPhotoshop, "Targa", ".tga", true, false, "", ""},
+          {'PLG2', kIOKindAfterEffects, "", ".fx", true, true, "", ""}};
 }
 
 TEST(FileTypes, BuiltInRowsComeFirstInTheirOrder) {
@@ -93,6 +93,25 @@ TEST(FileTypes, FindsTheRowForAFile) {
   }
   // No file: none.
   EXPECT_EQ(list.FindTypeForFile(dir.Spec("missing.mov")), nullptr);
+}
+
+// A plug-in's extension gives its files their type, as the open dialog asks by type; an extension
+// of the fixed table keeps its own (".tga" stays 'TPIC'), and the row is found by its extension.
+TEST(FileTypes, APlugInsExtensionGivesItsFilesTheType) {
+  TempDir dir;
+  IOTypeList list(TwoPlugIns);
+  list.Rows();
+  FInfo info{};
+  dir.Write("clip.fx", {1, 2, 3});
+  const FSSpec spec = dir.Spec("clip.fx");
+  ASSERT_EQ(FSpGetFInfo(&spec, &info), noErr);
+  EXPECT_EQ(info.fdType, OSType('PLG2'));
+  const IOType* row = list.FindTypeForFile(spec);
+  EXPECT_EQ(row ? row->type : 0, OSType('PLG2'));
+  EXPECT_EQ(FileTypeForExtension("x.TGA"), OSType('TPIC'));
+  ASSERT_NE(list.FindFormatPlugIn('PLG2'), nullptr);
+  EXPECT_EQ(list.FindFormatPlugIn('PLG2')->extension, ".fx");
+  EXPECT_EQ(list.FindFormatPlugIn('MooV'), nullptr);
 }
 
 TEST(FileTypes, MenusListTheSameRowsBothWays) {

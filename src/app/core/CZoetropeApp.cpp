@@ -55,10 +55,12 @@
 #include "clip/cache/CacheManager.h"
 #include "clip/ui/ClipPanels.h"
 #include "effects/EffectKinds.h"
+#include "effects/PlugInScan.h"
 #include "graphics/GraphicPort.h"
 #include "media/AviCompressor.h"
 #include "media/CineonIO.h"
 #include "media/FileTypes.h"
+#include "media/FormatPlugIns.h"
 #include "media/MediaImport.h"
 #include "media/SaveJob.h"
 #include "platform/classlib/LControl.h"
@@ -69,6 +71,7 @@
 #include "ui/UIControls.h"
 #include "ui/buttons/SimpleControls.h"
 #include "viewers/clip/CanvasTools.h"
+#include "viewers/clip/ClipView.h"
 #include "viewers/clip/ClipWindow.h"
 #include "viewers/clip/FilmDoc.h"
 
@@ -285,6 +288,15 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
     return true;
   });
   mSplash = std::make_unique<SplashWindow>(this, mPlatform.DrawsThroughGDI());
+  // The file-type table takes its plug-in rows from the scan's format table when it is built.
+  SetFormatPlugInSource([] {
+    std::vector<FormatPlugInRow> rows;
+    for (const FormatPlugInRecord& r : GetFormatPlugInTable().records)
+      rows.push_back({r.fileType, r.family, r.name, r.extension, r.canRead != 0, r.canWrite != 0,
+                      PStrToStdString(r.spec.name), r.entryPoint});
+    return rows;
+  });
+  SetFormatPlugInWindowQuery([] { return ClipView::GetFrontmost() != nullptr; });
   ScanEffectPlugins(mPlatform.GetPlugInFiles(), mPlatform.GetProgramFolder());
   static const UInt8 kNoText[1] = {0};
   mSplash->SetLoadingText(kNoText);

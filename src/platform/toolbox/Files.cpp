@@ -29,6 +29,7 @@
 //   .mtd                         'mtd '      'ZTRP'
 //   .spl                         'spl '      'ZTRP'
 //   .bsh                         'bsh '      'ZTRP'
+//   an extension registered      its type    '????'
 //   anything else                '????'      '????'
 //
 // Extensions compare without regard to case; the " Prefs" ending is exact. FSpCreate records no
@@ -237,6 +238,25 @@ void FSSpecToPath(const FSSpec* spec, char* path, size_t capacity) {
   path[length] = 0;
 }
 
+namespace {
+// Extensions that the program learns at run time (format plug-ins), after the fixed table.
+struct RegisteredType {
+  std::string extension;
+  OSType type;
+};
+std::vector<RegisteredType>& RegisteredTypes() {
+  static std::vector<RegisteredType> types;
+  return types;
+}
+}  // namespace
+
+void RegisterExtensionType(const char* extension, OSType type) {
+  if (extension == nullptr || extension[0] != '.' || extension[1] == 0) return;
+  for (RegisteredType& entry : RegisteredTypes())
+    if (EqualNoCase(extension, entry.extension.c_str())) return;  // the first one stands
+  RegisteredTypes().push_back({extension, type});
+}
+
 OSType FileTypeForExtension(const char* path) {
   if (!path) return kUnknownType;
   const char* leaf = LeafName(path);
@@ -249,6 +269,8 @@ OSType FileTypeForExtension(const char* path) {
   if (!dot) return kUnknownType;
   for (const ExtensionType& entry : kExtensionTypes)
     if (EqualNoCase(dot, entry.extension)) return entry.type;
+  for (const RegisteredType& entry : RegisteredTypes())
+    if (EqualNoCase(dot, entry.extension.c_str())) return entry.type;
   return kUnknownType;
 }
 

@@ -17,6 +17,9 @@ OSErr FSMakeFSSpecFromPath(const char* path, FSSpec* spec);  // zero-terminated 
 // outside the file is needed; flags carry kIsInvisible for hidden files.
 OSErr FSpGetFInfo(const FSSpec* spec, FInfo* info);
 OSType FileTypeForExtension(const char* path);
+// Gives files ending in the extension (".xyz") the type, unless the fixed table or an earlier
+// registration names it already.
+void RegisterExtensionType(const char* extension, OSType type);
 
 OSErr FSpCreate(const FSSpec* spec, OSType creator, OSType fileType, SInt16 scriptTag);
 OSErr FSpDelete(const FSSpec* spec);
