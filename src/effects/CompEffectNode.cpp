@@ -116,6 +116,72 @@ void CompEffectNode::ParamAt(PF_ParamIndex index, int32_t time, PF_ParamDef& def
             nullptr);
 }
 
+std::vector<KeyframedParameter*> CompEffectNode::GetKeyframedParameters() const {
+  std::vector<KeyframedParameter*> out;
+  for (KeyframedParameter* parameter : mByIndex)
+    if (parameter) out.push_back(parameter);
+  return out;
+}
+
+PF_Err CompEffectNode::SendEvent(PF_EventExtra& event, const Time& t) {
+  if (!mInstance->IsBound() || !mInstance->IsCallable()) return PF_Err_NONE;
+  mRenderTime = t;
+  // Events carry no input frame: definition 0 is an empty world.
+  mHost->BuildParams(nullptr);
+  const Point2D<float> origin{0, 0};
+  for (PF_ParamIndex i = 1; size_t(i) <= mByIndex.size(); ++i) {
+    PF_ParamDef& def = mHost->Param(i);
+    FillValue(i, t, def, &origin);
+    def.uu.change_flags = 0;
+  }
+  return mInstance->Send(PF_Cmd_EVENT, nullptr, &event);
+}
+
+std::unique_ptr<ParameterValue> CompEffectNode::ValueOf(PF_ParamIndex index,
+                                                        const PF_ParamDef& def) const {
+  KeyframedParameter* parameter = GetEffectParameter(index);
+  const PF_ParamDefUnion& u = def.u;
+  switch (def.param_type) {
+    case PF_Param_SLIDER:
+      return std::make_unique<LongParameterValue>(u.sd.value);
+    case PF_Param_FIX_SLIDER:
+      return std::make_unique<LongParameterValue>(u.fd.value);
+    case PF_Param_ANGLE:
+      return std::make_unique<LongParameterValue>(u.ad.value);
+    case PF_Param_POPUP:
+      return std::make_unique<LongParameterValue>(u.pd.value);
+    case PF_Param_CHECKBOX:
+      return std::make_unique<BoolParameterValue>(u.bd.value != 0);
+    case PF_Param_COLOR:
+      return std::make_unique<RGBColorParameterValue>(
+          RGBColor{UInt16(u.cd.value.red * 256), UInt16(u.cd.value.green * 256),
+                   UInt16(u.cd.value.blue * 256)});
+    case PF_Param_POINT: {
+      Point2D<float> p{float(u.td.x_value / 65536.0), float(u.td.y_value / 65536.0)};
+      PointParameterFromPixels(*parameter, p);
+      return std::make_unique<Point2DFloatParameterValue>(p);
+    }
+    default:
+      return nullptr;
+  }
+}
+
+bool CompEffectNode::WriteBackChangedValues(const Time& t) {
+  bool changed = false;
+  for (PF_ParamIndex i = 1; size_t(i) <= mByIndex.size(); ++i) {
+    PF_ParamDef& def = mHost->Param(i);
+    const bool marked = (def.uu.change_flags & PF_ChangeFlag_CHANGED_VALUE) != 0;
+    def.uu.change_flags = 0;
+    KeyframedParameter* parameter = mByIndex[size_t(i) - 1];
+    if (!marked || !parameter) continue;
+    std::unique_ptr<ParameterValue> value = ValueOf(i, def);
+    if (!value || parameter->GetValueAt(t).IsEqual(*value)) continue;
+    parameter->SetValue(*value, t);
+    changed = true;
+  }
+  return changed;
+}
+
 PF_Err CompEffectNode::Abort() {
   NodeGraph* graph = GetNodeGraph();
   return graph && graph->IsInterrupted() ? PF_Interrupt_CANCEL : PF_Err_NONE;
