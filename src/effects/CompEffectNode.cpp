@@ -153,9 +153,9 @@ std::unique_ptr<ParameterValue> CompEffectNode::ValueOf(PF_ParamIndex index,
     case PF_Param_CHECKBOX:
       return std::make_unique<BoolParameterValue>(u.bd.value != 0);
     case PF_Param_COLOR:
-      return std::make_unique<RGBColorParameterValue>(
-          RGBColor{UInt16(u.cd.value.red * 256), UInt16(u.cd.value.green * 256),
-                   UInt16(u.cd.value.blue * 256)});
+      return std::make_unique<RGBColorParameterValue>(RGBColor{UInt16(u.cd.value.red * 256),
+                                                               UInt16(u.cd.value.green * 256),
+                                                               UInt16(u.cd.value.blue * 256)});
     case PF_Param_POINT: {
       Point2D<float> p{float(u.td.x_value / 65536.0), float(u.td.y_value / 65536.0)};
       PointParameterFromPixels(*parameter, p);

@@ -60,8 +60,8 @@ class AEPluginCustomUIView : public LView {
 // A title strip or a control area of a row.
 class AECustomParamUIView : public LPane {
  public:
-  AECustomParamUIView(const SPaneInfo& info, CompEffectNode& node, PF_ContextH context,
-                      bool custom, PF_ParamIndex index, int32_t area);
+  AECustomParamUIView(const SPaneInfo& info, CompEffectNode& node, PF_ContextH context, bool custom,
+                      PF_ParamIndex index, int32_t area);
 
   // The container hands both frames after each resize (window port coordinates).
   void SetFrames(const Rect& title, const Rect& control) {

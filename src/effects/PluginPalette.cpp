@@ -26,7 +26,16 @@ void PluginPaletteManager::SetWindow(LWindow* window) {
 
 void PluginPaletteManager::SetComposition(NodeGraph* graph) {
   mGraph = graph;
-  Sync();
+  CollectCandidates();
+  mSelected.clear();
+  for (CompEffectNode* node : mCandidates)
+    if (node->IsSelected()) mSelected.push_back(node);
+  if (mView && mView->GetEffect() &&
+      std::find(mCandidates.begin(), mCandidates.end(), mView->GetEffect()) == mCandidates.end()) {
+    mView->DropEffect();
+    mSized = false;
+  }
+  ShowFirstSelected();
 }
 
 void PluginPaletteManager::CollectCandidates() {
@@ -47,10 +56,22 @@ void PluginPaletteManager::Sync() {
   CollectCandidates();
   // A shown effect that is no candidate now went with its layer or composition: its address is
   // all that is left of it.
+  bool changed = false;
   if (mView && mView->GetEffect() &&
-      std::find(mCandidates.begin(), mCandidates.end(), mView->GetEffect()) == mCandidates.end())
+      std::find(mCandidates.begin(), mCandidates.end(), mView->GetEffect()) == mCandidates.end()) {
     mView->DropEffect();
-  ShowFirstSelected();
+    mSized = false;
+    changed = true;
+  }
+  // The effect shown follows the selection when it changes (an effect selected or deselected, a
+  // selected one added or gone); until then an effect shown otherwise stays.
+  std::vector<CompEffectNode*> selected;
+  for (CompEffectNode* node : mCandidates)
+    if (node->IsSelected()) selected.push_back(node);
+  if (changed || selected != mSelected) {
+    mSelected = selected;
+    ShowFirstSelected();
+  }
 }
 
 void PluginPaletteManager::ShowFirstSelected() {
@@ -86,7 +107,8 @@ void PluginPaletteManager::ShowEffect(CompEffectNode* node) {
   if (wasVisible || node) mWindow->Show();
 }
 
-CompEffectNode* FindCompEffect(NodeGraph& graph, const ObjectID& layerID, const ObjectID& effectID) {
+CompEffectNode* FindCompEffect(NodeGraph& graph, const ObjectID& layerID,
+                               const ObjectID& effectID) {
   const SInt32 index = graph.GetLayerIndex(layerID);
   if (index < 0 || index >= graph.GetLayerCount()) return nullptr;
   const CompLayer& layer = graph.GetLayer(index);

@@ -37,8 +37,8 @@ class PluginPaletteManager {
   void SetComposition(NodeGraph* graph);
   NodeGraph* GetComposition() const { return mGraph; }
 
-  // The candidates again from the composition; an effect shown that went is dropped, and the
-  // first selected candidate is shown.
+  // The candidates again from the composition; an effect shown that went is dropped, and when
+  // that or the selected candidates changed since the last sync, the first selected one is shown.
   void Sync();
   void ShowFirstSelected();
   // Nothing without window and view, or for the effect shown.
@@ -53,6 +53,7 @@ class PluginPaletteManager {
   AEPluginCustomUIView* mView = nullptr;
   NodeGraph* mGraph = nullptr;
   std::vector<CompEffectNode*> mCandidates;
+  std::vector<CompEffectNode*> mSelected;  // the selected candidates at the last sync
   bool mSized = false;
 };
 
