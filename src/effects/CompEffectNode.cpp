@@ -137,19 +137,28 @@ PF_Err CompEffectNode::SendEvent(PF_EventExtra& event, const Time& t) {
   return mInstance->Send(PF_Cmd_EVENT, nullptr, &event);
 }
 
-std::unique_ptr<ParameterValue> CompEffectNode::ValueOf(PF_ParamIndex index,
-                                                        const PF_ParamDef& def) const {
+std::unique_ptr<ParameterValue> CompEffectNode::ValueOf(PF_ParamIndex index, const PF_ParamDef& def,
+                                                        const Time& t) const {
   KeyframedParameter* parameter = GetEffectParameter(index);
+  if (!parameter) return nullptr;
+  // The stored value's own kind (fixed, enumerated, ...), with the plug-in's value in it.
+  std::unique_ptr<ParameterValue> value = parameter->GetValueAt(t).Clone();
   const PF_ParamDefUnion& u = def.u;
+  auto setLong = [&](SInt32 word) -> std::unique_ptr<ParameterValue> {
+    auto* number = dynamic_cast<LongParameterValue*>(value.get());
+    if (!number) return nullptr;
+    number->SetRaw(word);
+    return std::move(value);
+  };
   switch (def.param_type) {
     case PF_Param_SLIDER:
-      return std::make_unique<LongParameterValue>(u.sd.value);
+      return setLong(u.sd.value);
     case PF_Param_FIX_SLIDER:
-      return std::make_unique<LongParameterValue>(u.fd.value);
+      return setLong(u.fd.value);
     case PF_Param_ANGLE:
-      return std::make_unique<LongParameterValue>(u.ad.value);
+      return setLong(u.ad.value);
     case PF_Param_POPUP:
-      return std::make_unique<LongParameterValue>(u.pd.value);
+      return setLong(u.pd.value);
     case PF_Param_CHECKBOX:
       return std::make_unique<BoolParameterValue>(u.bd.value != 0);
     case PF_Param_COLOR:
@@ -174,7 +183,7 @@ bool CompEffectNode::WriteBackChangedValues(const Time& t) {
     def.uu.change_flags = 0;
     KeyframedParameter* parameter = mByIndex[size_t(i) - 1];
     if (!marked || !parameter) continue;
-    std::unique_ptr<ParameterValue> value = ValueOf(i, def);
+    std::unique_ptr<ParameterValue> value = ValueOf(i, def, t);
     if (!value || parameter->GetValueAt(t).IsEqual(*value)) continue;
     parameter->SetValue(*value, t);
     changed = true;

@@ -61,9 +61,10 @@ class CompEffectNode : public LayerEffectNode, private EffectNode, private Effec
   // fraction of the layer it is stored as.
   void FillValue(PF_ParamIndex index, const Time& t, PF_ParamDef& def,
                  const Point2D<float>* origin) const;
-  // The definition's value as the parameter stores it (points from layer pixels); null for a
-  // type without a stored value.
-  std::unique_ptr<ParameterValue> ValueOf(PF_ParamIndex index, const PF_ParamDef& def) const;
+  // The definition's value as the parameter stores it, of the kind its value at t has (points
+  // from layer pixels); null for a type without a stored value.
+  std::unique_ptr<ParameterValue> ValueOf(PF_ParamIndex index, const PF_ParamDef& def,
+                                          const Time& t) const;
 
   // EffectNode
   void ParamAt(PF_ParamIndex index, int32_t time, PF_ParamDef& def) override;

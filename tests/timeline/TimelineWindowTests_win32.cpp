@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -1321,6 +1322,149 @@ TEST_F(LayerModeUnderWine, AnEffectsRowsSetItsParametersAndTheCompositionShowsTh
   EXPECT_TRUE(showsSoon(gaussian4)) << "the popup's undo";
   UndoStep();
   EXPECT_TRUE(showsSoon(plain)) << "the radius's undo";
+}
+
+// The effect controls palette under Wine: Corner Pin from the Effects menu on the stripes' layer,
+// its row selected in the timeline, opens the palette titled "Corner Pin" with the plug-in's drawn
+// Scrubbers control; a click on the control's perspective button reaches the plug-in, which turns
+// Perspective off (the timeline's row and the drawn button change) as one undo step; Windows >
+// Effects Controls hides the palette and shows it again (build/effectcontrols-*.png).
+TEST_F(LayerModeUnderWine, EffectControlsShowTheSelectedEffectsDrawnControlAndTakeItsClicks) {
+  // Only Corner Pin beside the program: Effects > Distort > Corner Pin is the menu's first
+  // category's first item.
+  const std::string built = kBuiltProgram.substr(0, kBuiltProgram.find_last_of("/\\") + 1);
+  const std::string plugins = WorkFolder() + "\\Plug-ins";
+  CreateDirectoryA(WorkFolder().c_str(), nullptr);
+  CreateDirectoryA(plugins.c_str(), nullptr);
+  for (const char* other : {"blur.aex", "ORVFGREENKEY.aex", "tint.aex", "levels.aex"})
+    DeleteFileA((plugins + "\\" + other).c_str());
+  ASSERT_TRUE(CopyFileA(FullPath(built + "Plug-ins/Quadwarp.aex").c_str(),
+                        (plugins + "\\Quadwarp.aex").c_str(), FALSE))
+      << "no Quadwarp.aex beside " << kBuiltProgram;
+  OpenModeProject(WriteStripesProject, "effect.cpj", kModeWidth / 2);
+  if (HasFatalFailure()) return;
+  const auto started = GetTickCount();
+
+  auto palette = [&] { return FindVisibleWindowOf(mVistrel, "LFloaterClass", "Corner Pin"); };
+  auto paletteShot = [&](const std::string& name) {
+    HWND w = palette();
+    RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Sleep(400);
+    RECT r{};
+    if (w != nullptr) GetWindowRect(w, &r);
+    EXPECT_TRUE(pngshot::SaveScreenAreaPng(kPngFolder + "/effectcontrols-" + name + ".png", r))
+        << name;
+  };
+
+  // The layer selected by a click on the image, then Corner Pin from the Effects menu.
+  Press(mImageMiddle.x, mImageMiddle.y);
+  Release(mImageMiddle.x, mImageMiddle.y);
+  Sleep(500);
+  Chord({VK_MENU, 'T'});
+  Sleep(400);
+  Chord({VK_DOWN});
+  Chord({VK_RIGHT});
+  Sleep(400);
+  Chord({VK_RETURN});
+  EXPECT_NE(WaitFor([] { return FrontPopup() ? nullptr : HWND(1); }, 5000), nullptr)
+      << "the Effects menu stayed open";
+  ASSERT_EQ(FindDialogOf(mVistrel), nullptr) << ChildTexts(FindDialogOf(mVistrel));
+  EXPECT_EQ(palette(), nullptr) << "the palette opened before the effect was selected";
+
+  // The layer's row opened: its five properties, then Corner Pin (row 7); its name clicked selects
+  // it, which opens the palette. Opened, its rows: the four corners, Perspective (row 12).
+  constexpr int kEffectRow = 7, kPerspectiveRow = 12;
+  const int triangle = TimelineWindow::RowIndent(2) + TimelineWindow::kEffectTriangleOffset + 4;
+  ClickAt(6, Middle(1));
+  HWND shown = nullptr;
+  for (int attempt = 0; attempt < 3 && shown == nullptr; ++attempt) {
+    ClickAt(triangle + 40, Middle(kEffectRow));
+    shown = WaitFor(palette, 3000);
+  }
+  ASSERT_NE(shown, nullptr) << "selecting Corner Pin opened no palette titled with its name";
+  const long before = ValueSignature(kPerspectiveRow);
+  for (int attempt = 0; attempt < 3 && ValueSignature(kPerspectiveRow) == before; ++attempt) {
+    ClickAt(triangle, Middle(kEffectRow));
+    WaitFor([&] { return ValueSignature(kPerspectiveRow) != before ? HWND(1) : nullptr; }, 3000);
+  }
+  ASSERT_NE(ValueSignature(kPerspectiveRow), before) << "Corner Pin's row did not open";
+  ASSERT_NE(WaitFor(palette, 3000), nullptr) << "opening the row closed the palette";
+
+  // The palette's content: one row, the plug-in's 256 x 40 Scrubbers control at (32, 17) with
+  // the Perspective button at 115 to 147 of it.
+  RECT client{};
+  GetClientRect(shown, &client);
+  EXPECT_EQ(client.right, 300) << "the palette is not as wide as its rows";
+  EXPECT_EQ(client.bottom, 18 + 40 + 14) << "the palette is not as deep as its rows";
+  auto controlSignature = [&] {
+    long sum = 0;
+    HDC screen = GetDC(nullptr);
+    for (int y = 17 + 5; y < 17 + 35; ++y)
+      for (int x = 32 + 115; x < 32 + 147; ++x) {
+        POINT p{x, y};
+        ClientToScreen(shown, &p);
+        const COLORREF c = GetPixel(screen, p.x, p.y);
+        sum += long(GetRValue(c) + GetGValue(c) * 3 + GetBValue(c) * 7) * (x + y);
+      }
+    ReleaseDC(nullptr, screen);
+    return sum;
+  };
+  auto drawnColours = [&] {
+    std::set<COLORREF> colours;
+    HDC screen = GetDC(nullptr);
+    for (int y = 17; y < 17 + 40; y += 2)
+      for (int x = 32; x < 32 + 256; x += 2) {
+        POINT p{x, y};
+        ClientToScreen(shown, &p);
+        colours.insert(GetPixel(screen, p.x, p.y));
+      }
+    ReleaseDC(nullptr, screen);
+    return colours.size();
+  };
+  EXPECT_GT(drawnColours(), 2u) << "the plug-in drew nothing in its control";
+  paletteShot("1-shown");
+
+  // The perspective button clicked: the plug-in turns Perspective off.
+  const long perspectiveOn = ValueSignature(kPerspectiveRow);
+  const long buttonOn = controlSignature();
+  POINT button{32 + 131, 17 + 20};
+  ClientToScreen(shown, &button);
+  for (int attempt = 0; attempt < 3 && ValueSignature(kPerspectiveRow) == perspectiveOn;
+       ++attempt) {
+    Press(button.x, button.y);
+    Release(button.x, button.y);
+    WaitFor([&] { return ValueSignature(kPerspectiveRow) != perspectiveOn ? HWND(1) : nullptr; },
+            3000);
+  }
+  EXPECT_NE(ValueSignature(kPerspectiveRow), perspectiveOn)
+      << "the click in the control did not change Perspective";
+  EXPECT_NE(WaitFor([&] { return controlSignature() != buttonOn ? HWND(1) : nullptr; }, 5000),
+            nullptr)
+      << "the plug-in did not draw its button off";
+  paletteShot("2-perspective-off");
+  SetForegroundWindow(mTimeline);
+  UndoStep();
+  EXPECT_NE(
+      WaitFor([&] { return ValueSignature(kPerspectiveRow) == perspectiveOn ? HWND(1) : nullptr; },
+              5000),
+      nullptr)
+      << "Undo Step left Perspective off";
+
+  // Windows > Effects Controls hides the palette, and shows it again.
+  for (bool visible : {false, true}) {
+    for (int attempt = 0; attempt < 3 && (palette() != nullptr) != visible; ++attempt) {
+      SetForegroundWindow(mTimeline);
+      Sleep(300);
+      Chord({VK_MENU, 'W'});
+      Sleep(400);
+      Chord({'E'});
+      WaitFor([&] { return (palette() != nullptr) == visible ? HWND(1) : nullptr; }, 3000);
+    }
+    EXPECT_EQ(palette() != nullptr, visible)
+        << "Windows > Effects Controls did not " << (visible ? "show" : "hide") << " the palette";
+  }
+  paletteShot("3-shown-again");
+  std::printf("effect controls steps: %lu ms\n", GetTickCount() - started);
 }
 
 // The rows of an effect's popup, whole-number, box and colour parameters under Wine: ColorKey from
