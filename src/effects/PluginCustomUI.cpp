@@ -19,6 +19,7 @@
 #include "platform/toolbox/Clock.h"
 #include "platform/toolbox/QuickDraw.h"
 #include "platform/toolbox/SystemColors.h"
+#include "ui/UIControls.h"
 
 namespace {
 
@@ -55,9 +56,10 @@ void AEPluginCustomUIView::DrawSelf() {
   RGBColor back;
   GetUIColor(0, back);
   const RGBColor black{0, 0, 0};
+  const Rect frame = GetFrameRect();
+  StDrawOffscreen offscreen(frame);
   RGBBackColor(&back);
   RGBForeColor(&black);
-  const Rect frame = GetFrameRect();
   EraseRect(&frame);
 }
 
@@ -226,6 +228,11 @@ void AECustomParamTitleView::DrawSelf() {
     return;
   }
   const Rect frame = GetFrameRect();
+  StDrawOffscreen offscreen(frame);
+  RGBColor back;
+  GetUIColor(0, back);
+  RGBBackColor(&back);
+  EraseRect(&frame);
   TextFont(3);
   TextFace(0);
   TextSize(9);
@@ -294,6 +301,11 @@ void AECustomParamContainer::ResizeFrameBy(SInt16 dWidth, SInt16 dHeight) {
 
 void AECustomParamContainer::DrawSelf() {
   const Rect f = GetFrameRect();
+  StDrawOffscreen offscreen(f);
+  RGBColor back;
+  GetUIColor(0, back);
+  RGBBackColor(&back);
+  EraseRect(&f);
   PenState pen;
   GetPenState(&pen);
   RGBColor fore;
