@@ -30,7 +30,7 @@ using uitest::ScriptedMouse;
 
 namespace {
 
-enum { kAmount = 1, kPad, kBadge, kNote };
+enum { kAmount = 1, kPad, kBadge, kNote, kGain };
 
 struct SeenEvent {
   PF_EventType type;
@@ -66,6 +66,11 @@ PF_Err PF_CALL PadEffect(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, P
       def.u.sd.valid_max = def.u.sd.slider_max = 100;
       def.u.sd.value = def.u.sd.dephault = 5;
     }
+    if (type == PF_Param_FIX_SLIDER) {
+      def.u.fd.valid_min = def.u.fd.slider_min = 0;
+      def.u.fd.valid_max = def.u.fd.slider_max = 10 << 16;
+      def.u.fd.value = def.u.fd.dephault = 1 << 16;
+    }
     return in_data->inter.add_param(in_data->effect_ref, -1, &def);
   };
   switch (cmd) {
@@ -74,10 +79,11 @@ PF_Err PF_CALL PadEffect(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, P
       add("Pad", PF_Param_NO_DATA, PF_PUI_CONTROL, 100, 30);
       add("Badge", PF_Param_NO_DATA, PF_PUI_TOPIC | PF_PUI_CONTROL, 50, 10);
       add("Note", PF_Param_NO_DATA, 0, 0, 0);
+      add("Gain", PF_Param_FIX_SLIDER, 0, 0, 0);
       PF_CustomUIInfo ui{};
       ui.events = gScript.registered;
       in_data->inter.register_ui(in_data->effect_ref, &ui);
-      out_data->num_params = 5;
+      out_data->num_params = 6;
       return PF_Err_NONE;
     }
     case PF_Cmd_EVENT: {
@@ -91,6 +97,8 @@ PF_Err PF_CALL PadEffect(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, P
         if (gScript.setAmount && !gScript.sendDrag) {
           params[kAmount]->u.sd.value = 42;
           params[kAmount]->uu.change_flags |= PF_ChangeFlag_CHANGED_VALUE;
+          params[kGain]->u.fd.value = 3 << 16;
+          params[kGain]->uu.change_flags |= PF_ChangeFlag_CHANGED_VALUE;
         }
       }
       if (event->e_type == PF_Event_DRAG) {
@@ -281,6 +289,10 @@ TEST_F(PaletteFixture, AClickThatChangesAValueIsOneUndoStep) {
   EXPECT_EQ(gScript.events[0].point.h, f.left + 10);
   EXPECT_EQ(gScript.events[0].point.v, f.top + 5);
   EXPECT_EQ(Amount(node), 42);
+  // A fixed slider keeps its stored kind.
+  const ParameterValue& gain = node.GetEffectParameter(kGain)->GetValueAt(graph.GetCurrentTime());
+  EXPECT_EQ(gain.GetKind(), kFixedValueKind);
+  EXPECT_EQ(static_cast<const LongParameterValue&>(gain).GetValue(), 3 << 16);
   ASSERT_EQ(undo.actions.size(), 1u);
   undo.actions[0]->Undo();
   EXPECT_EQ(Amount(node), 5);
