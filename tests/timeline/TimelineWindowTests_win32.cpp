@@ -858,6 +858,39 @@ class LayerModeUnderWine : public TimelineUnderWine {
     Sleep(400);
   }
 
+  // The built plug-in `file` alone beside the program: those an earlier test put there go.
+  static bool PutOnlyPlugIn(const char* file) {
+    const std::string built = kBuiltProgram.substr(0, kBuiltProgram.find_last_of("/\\") + 1);
+    const std::string plugins = WorkFolder() + "\\Plug-ins";
+    CreateDirectoryA(WorkFolder().c_str(), nullptr);
+    CreateDirectoryA(plugins.c_str(), nullptr);
+    WIN32_FIND_DATAA found{};
+    HANDLE search = FindFirstFileA((plugins + "\\*.aex").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+      do {
+        DeleteFileA((plugins + "\\" + found.cFileName).c_str());
+      } while (FindNextFileA(search, &found));
+      FindClose(search);
+    }
+    return CopyFileA(FullPath(built + "Plug-ins/" + file).c_str(), (plugins + "\\" + file).c_str(),
+                     FALSE) != FALSE;
+  }
+  // The layer selected by a click on the image, the composition window in front, then the
+  // Effects menu's first category's first item: the effect of the one plug-in beside the program.
+  void ApplyFirstEffect() {
+    Press(mImageMiddle.x, mImageMiddle.y);
+    Release(mImageMiddle.x, mImageMiddle.y);
+    Sleep(500);
+    Chord({VK_MENU, 'T'});
+    Sleep(400);
+    Chord({VK_DOWN});
+    Chord({VK_RIGHT});
+    Sleep(400);
+    Chord({VK_RETURN});
+    EXPECT_NE(WaitFor([] { return FrontPopup() ? nullptr : HWND(1); }, 5000), nullptr)
+        << "the Effects menu stayed open";
+  }
+
   // The whole frame: the composition window and the timeline.
   void FrameShot(const std::string& name) {
     RECT frame;
@@ -1228,13 +1261,7 @@ TEST_F(LayerModeUnderWine, AnEffectsRowsSetItsParametersAndTheCompositionShowsTh
   ASSERT_NE(gaussian4, plain);
   // Only Blur beside the program: Effects > Blur & Sharpen > Blur is the menu's first category's
   // first item.
-  const std::string built = kBuiltProgram.substr(0, kBuiltProgram.find_last_of("/\\") + 1);
-  const std::string plugins = WorkFolder() + "\\Plug-ins";
-  CreateDirectoryA(WorkFolder().c_str(), nullptr);
-  CreateDirectoryA(plugins.c_str(), nullptr);
-  ASSERT_TRUE(CopyFileA(FullPath(built + "Plug-ins/blur.aex").c_str(),
-                        (plugins + "\\blur.aex").c_str(), FALSE))
-      << "no blur.aex beside " << kBuiltProgram;
+  ASSERT_TRUE(PutOnlyPlugIn("blur.aex")) << "no blur.aex beside " << kBuiltProgram;
   OpenModeProject(WriteStripesProject, "effect.cpj", kModeWidth / 2);
   if (HasFatalFailure()) return;
 
@@ -1255,18 +1282,7 @@ TEST_F(LayerModeUnderWine, AnEffectsRowsSetItsParametersAndTheCompositionShowsTh
   };
   ASSERT_TRUE(matches(plain)) << "the stripes do not show as the engine renders them";
 
-  // The layer selected by a click on the image, the composition window in front.
-  Press(mImageMiddle.x, mImageMiddle.y);
-  Release(mImageMiddle.x, mImageMiddle.y);
-  Sleep(500);
-  Chord({VK_MENU, 'T'});
-  Sleep(400);
-  Chord({VK_DOWN});
-  Chord({VK_RIGHT});
-  Sleep(400);
-  Chord({VK_RETURN});
-  EXPECT_NE(WaitFor([] { return FrontPopup() ? nullptr : HWND(1); }, 5000), nullptr)
-      << "the Effects menu stayed open";
+  ApplyFirstEffect();
   EXPECT_EQ(FindDialogOf(mVistrel), nullptr) << ChildTexts(FindDialogOf(mVistrel));
   EXPECT_TRUE(matches(plain)) << "Blur at 0 pixels changed the image";
 
@@ -1332,15 +1348,7 @@ TEST_F(LayerModeUnderWine, AnEffectsRowsSetItsParametersAndTheCompositionShowsTh
 TEST_F(LayerModeUnderWine, EffectControlsShowTheSelectedEffectsDrawnControlAndTakeItsClicks) {
   // Only Corner Pin beside the program: Effects > Distort > Corner Pin is the menu's first
   // category's first item.
-  const std::string built = kBuiltProgram.substr(0, kBuiltProgram.find_last_of("/\\") + 1);
-  const std::string plugins = WorkFolder() + "\\Plug-ins";
-  CreateDirectoryA(WorkFolder().c_str(), nullptr);
-  CreateDirectoryA(plugins.c_str(), nullptr);
-  for (const char* other : {"blur.aex", "ORVFGREENKEY.aex", "tint.aex", "levels.aex"})
-    DeleteFileA((plugins + "\\" + other).c_str());
-  ASSERT_TRUE(CopyFileA(FullPath(built + "Plug-ins/Quadwarp.aex").c_str(),
-                        (plugins + "\\Quadwarp.aex").c_str(), FALSE))
-      << "no Quadwarp.aex beside " << kBuiltProgram;
+  ASSERT_TRUE(PutOnlyPlugIn("Quadwarp.aex")) << "no Quadwarp.aex beside " << kBuiltProgram;
   OpenModeProject(WriteStripesProject, "effect.cpj", kModeWidth / 2);
   if (HasFatalFailure()) return;
   const auto started = GetTickCount();
@@ -1356,18 +1364,7 @@ TEST_F(LayerModeUnderWine, EffectControlsShowTheSelectedEffectsDrawnControlAndTa
         << name;
   };
 
-  // The layer selected by a click on the image, then Corner Pin from the Effects menu.
-  Press(mImageMiddle.x, mImageMiddle.y);
-  Release(mImageMiddle.x, mImageMiddle.y);
-  Sleep(500);
-  Chord({VK_MENU, 'T'});
-  Sleep(400);
-  Chord({VK_DOWN});
-  Chord({VK_RIGHT});
-  Sleep(400);
-  Chord({VK_RETURN});
-  EXPECT_NE(WaitFor([] { return FrontPopup() ? nullptr : HWND(1); }, 5000), nullptr)
-      << "the Effects menu stayed open";
+  ApplyFirstEffect();
   ASSERT_EQ(FindDialogOf(mVistrel), nullptr) << ChildTexts(FindDialogOf(mVistrel));
   EXPECT_EQ(palette(), nullptr) << "the palette opened before the effect was selected";
 
@@ -1473,14 +1470,8 @@ TEST_F(LayerModeUnderWine, EffectControlsShowTheSelectedEffectsDrawnControlAndTa
 // shows in its row and changes the composition's image, and Undo Step takes each back
 // (build/effectkinds.png, build/effectcolour.png).
 TEST_F(LayerModeUnderWine, AnEffectsPopupNumberBoxAndColourRowsChangeTheImageUndoRestores) {
-  const std::string built = kBuiltProgram.substr(0, kBuiltProgram.find_last_of("/\\") + 1);
-  const std::string plugins = WorkFolder() + "\\Plug-ins";
-  CreateDirectoryA(WorkFolder().c_str(), nullptr);
-  CreateDirectoryA(plugins.c_str(), nullptr);
-  DeleteFileA((plugins + "\\blur.aex").c_str());  // ColorKey alone: the first category's item
-  ASSERT_TRUE(CopyFileA(FullPath(built + "Plug-ins/DARODAVEVEVA.aex").c_str(),
-                        (plugins + "\\DARODAVEVEVA.aex").c_str(), FALSE))
-      << "no DARODAVEVEVA.aex beside " << kBuiltProgram;
+  // ColorKey alone: the first category's item.
+  ASSERT_TRUE(PutOnlyPlugIn("DARODAVEVEVA.aex")) << "no DARODAVEVEVA.aex beside " << kBuiltProgram;
   OpenModeProject(WriteStripesProject, "effect.cpj", kModeWidth / 2);
   if (HasFatalFailure()) return;
   // The image without its corners' and edges' handles, which the selected layer shows.
@@ -1611,15 +1602,8 @@ TEST_F(LayerModeUnderWine, AnEffectsPopupNumberBoxAndColourRowsChangeTheImageUnd
 // OK takes the sample, and the composition shows the number's red digits in the image's middle
 // (build/effectnumbers.png).
 TEST_F(LayerModeUnderWine, NumbersFromTheEffectsMenuWritesItsDigitsOnTheLayer) {
-  const std::string built = kBuiltProgram.substr(0, kBuiltProgram.find_last_of("/\\") + 1);
-  const std::string plugins = WorkFolder() + "\\Plug-ins";
-  CreateDirectoryA(WorkFolder().c_str(), nullptr);
-  CreateDirectoryA(plugins.c_str(), nullptr);
-  for (const char* other : {"blur.aex", "DARODAVEVEVA.aex"})  // Numbers alone in the menu
-    DeleteFileA((plugins + "\\" + other).c_str());
-  ASSERT_TRUE(CopyFileA(FullPath(built + "Plug-ins/numbers.aex").c_str(),
-                        (plugins + "\\numbers.aex").c_str(), FALSE))
-      << "no numbers.aex beside " << kBuiltProgram;
+  // Numbers alone in the menu.
+  ASSERT_TRUE(PutOnlyPlugIn("numbers.aex")) << "no numbers.aex beside " << kBuiltProgram;
   OpenModeProject(WriteStripesProject, "effect.cpj", kModeWidth / 2);
   if (HasFatalFailure()) return;
   // The image without the selected layer's handles at its corners and edges.

@@ -69,14 +69,6 @@ TEST(ProjectWindowStateTest, RestoredRectanglesAreKeptOnTheScreen) {
   }
 }
 
-std::vector<uint8_t> Written(const PluginPaletteState& state) {
-  LHandleStream stream;
-  StreamWriter writer(&stream);
-  state.WriteData(stream, writer);
-  const auto* p = reinterpret_cast<const uint8_t*>(*stream.GetDataHandle());
-  return std::vector<uint8_t>(p, p + stream.GetLength());
-}
-
 PluginPaletteState ReadBack(const std::vector<uint8_t>& bytes) {
   Handle h = NewHandle(SInt32(bytes.size()));
   std::memcpy(*h, bytes.data(), bytes.size());
@@ -92,13 +84,13 @@ PluginPaletteState ReadBack(const std::vector<uint8_t>& bytes) {
 TEST(PluginPaletteStateStream, WithAndWithoutAnEffect) {
   const Rect bounds{100, 20, 136, 320};
   PluginPaletteState none(bounds, false, true);
-  EXPECT_EQ(Written(none), (std::vector<uint8_t>{0, 20, 0, 100, 1, 64, 0, 136, 0, 0, 1, 0}));
+  EXPECT_EQ(FieldsOf(none), (std::vector<uint8_t>{0, 20, 0, 100, 1, 64, 0, 136, 0, 0, 1, 0}));
   PluginPaletteState shown(bounds, true, false);
   shown.SetIDs(ObjectID{0x01020304, 5}, ObjectID{6, 0x0708090A});
-  const std::vector<uint8_t> bytes = Written(shown);
+  const std::vector<uint8_t> bytes = FieldsOf(shown);
   EXPECT_EQ(bytes, (std::vector<uint8_t>{0, 20, 0, 100, 1, 64, 0, 136, 0, 1, 0, 1, 1, 2,
                                          3, 4,  0, 0,   0, 5,  0, 0,   0, 6, 7, 8, 9, 10}));
-  for (const auto& form : {Written(none), bytes}) EXPECT_EQ(Written(ReadBack(form)), form);
+  for (const auto& form : {FieldsOf(none), bytes}) EXPECT_EQ(FieldsOf(ReadBack(form)), form);
   EXPECT_EQ(ReadBack(bytes).GetEffectID(), (ObjectID{0x01020304, 5}));
   EXPECT_EQ(ReadBack(bytes).GetLayerID(), (ObjectID{6, 0x0708090A}));
   // Cut short inside the ids: the read fails, it does not run on.
