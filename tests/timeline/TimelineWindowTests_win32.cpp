@@ -1487,17 +1487,7 @@ TEST_F(LayerModeUnderWine, AnEffectsPopupNumberBoxAndColourRowsChangeTheImageUnd
     return changed;
   };
 
-  Press(mImageMiddle.x, mImageMiddle.y);
-  Release(mImageMiddle.x, mImageMiddle.y);
-  Sleep(500);
-  Chord({VK_MENU, 'T'});
-  Sleep(400);
-  Chord({VK_DOWN});
-  Chord({VK_RIGHT});
-  Sleep(400);
-  Chord({VK_RETURN});
-  EXPECT_NE(WaitFor([] { return FrontPopup() ? nullptr : HWND(1); }, 5000), nullptr)
-      << "the Effects menu stayed open";
+  ApplyFirstEffect();
   Sleep(1000);
   shown = ScreenPixels(image);
   const std::vector<UInt8> keyed = shown;
