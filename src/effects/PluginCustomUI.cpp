@@ -135,6 +135,19 @@ AECustomParamUIView::AECustomParamUIView(const SPaneInfo& info, CompEffectNode& 
                                          int32_t area)
     : LPane(info), mNode(node), mContext(context), mCustom(custom), mIndex(index), mArea(area) {}
 
+void AECustomParamUIView::ListenToParameters(bool everyParameter) {
+  if (everyParameter) {
+    for (KeyframedParameter* parameter : mNode.GetKeyframedParameters())
+      parameter->AddListener(this);
+  } else if (KeyframedParameter* parameter = mNode.GetEffectParameter(mIndex)) {
+    parameter->AddListener(this);
+  }
+}
+
+void AECustomParamUIView::ListenToMessage(MessageT message, void*) {
+  if (message >= msg_KeyframeInserted && message <= msg_KeyframesReplaced) Refresh();
+}
+
 void AECustomParamUIView::FillEvent(PF_EventExtra& event, PF_EventType type) const {
   event = PF_EventExtra{};
   event.contextH = mContext;
@@ -165,6 +178,12 @@ void AECustomParamUIView::DrawSelf() {
 
 void AECustomParamUIView::ClickSelf(const SMouseDownEvent& down) {
   if (!mCustom) return;
+  // The gesture's own changes do not redraw the row while it runs; the row is redrawn after.
+  StopListening();
+  struct Resume {
+    LListener& listener;
+    ~Resume() { listener.StartListening(); }
+  } resume{*this};
   if (!mNode.IsEnabled()) {
     Str255 message;
     StdStringToPStr(
@@ -282,6 +301,9 @@ AECustomParamContainer::AECustomParamContainer(const SPaneInfo& info, CompEffect
     control.superView = this;
     mControl = new AECustomParamControlView(control, node, context, index);
   }
+  const bool display = attributes.GetControlKind() == kCustomControl && attributes.HasNoData();
+  mTitle->ListenToParameters(display);
+  if (mControl) mControl->ListenToParameters(display);
   HandFrames();
 }
 

@@ -57,8 +57,9 @@ class AEPluginCustomUIView : public LView {
   std::vector<LView*> mRows;
 };
 
-// A title strip or a control area of a row.
-class AECustomParamUIView : public LPane {
+// A title strip or a control area of a row. It redraws when its parameter changes (a parameter
+// without data whenever any of the effect's does), except during its own clicks.
+class AECustomParamUIView : public LPane, public LListener {
  public:
   AECustomParamUIView(const SPaneInfo& info, CompEffectNode& node, PF_ContextH context, bool custom,
                       PF_ParamIndex index, int32_t area);
@@ -70,9 +71,12 @@ class AECustomParamUIView : public LPane {
   }
   PF_ParamIndex GetParamIndex() const { return mIndex; }
   bool IsCustom() const { return mCustom; }
+  // Listens to the parameter, or with `everyParameter` to all of the effect's.
+  void ListenToParameters(bool everyParameter);
 
   void DrawSelf() override;
   void ClickSelf(const SMouseDownEvent& event) override;
+  void ListenToMessage(MessageT message, void* ioParam) override;
 
   // The event record of the part for an event type (exposed for tests).
   void FillEvent(PF_EventExtra& event, PF_EventType type) const;

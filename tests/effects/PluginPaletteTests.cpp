@@ -294,7 +294,12 @@ TEST_F(PaletteFixture, AClickThatChangesAValueIsOneUndoStep) {
   EXPECT_EQ(gain.GetKind(), kFixedValueKind);
   EXPECT_EQ(static_cast<const LongParameterValue&>(gain).GetValue(), 3 << 16);
   ASSERT_EQ(undo.actions.size(), 1u);
+  // Undone elsewhere: the drawn control, which shows no data of its own, redraws.
+  window->Show();
+  auto invalidations = [&] { return backend.StateOf(*window)->invalidations; };
+  const SInt32 before = invalidations();
   undo.actions[0]->Undo();
+  EXPECT_GT(invalidations(), before);
   EXPECT_EQ(Amount(node), 5);
   undo.actions[0]->Redo();
   EXPECT_EQ(Amount(node), 42);
