@@ -1344,7 +1344,8 @@ TEST_F(LayerModeUnderWine, AnEffectsRowsSetItsParametersAndTheCompositionShowsTh
 // its row selected in the timeline, opens the palette titled "Corner Pin" with the plug-in's drawn
 // Scrubbers control; a click on the control's perspective button reaches the plug-in, which turns
 // Perspective off (the timeline's row and the drawn button change) as one undo step; Windows >
-// Effects Controls hides the palette and shows it again (build/effectcontrols-*.png).
+// Effects Controls hides the palette and shows it again, and Ctrl+F8 hides it
+// (build/effectcontrols-*.png).
 TEST_F(LayerModeUnderWine, EffectControlsShowTheSelectedEffectsDrawnControlAndTakeItsClicks) {
   // Only Corner Pin beside the program: Effects > Distort > Corner Pin is the menu's first
   // category's first item.
@@ -1461,6 +1462,14 @@ TEST_F(LayerModeUnderWine, EffectControlsShowTheSelectedEffectsDrawnControlAndTa
         << "Windows > Effects Controls did not " << (visible ? "show" : "hide") << " the palette";
   }
   paletteShot("3-shown-again");
+  // Ctrl+F8 is the same command.
+  for (int attempt = 0; attempt < 3 && palette() != nullptr; ++attempt) {
+    SetForegroundWindow(mTimeline);
+    Sleep(300);
+    Chord({VK_CONTROL, VK_F8});
+    WaitFor([&] { return palette() == nullptr ? HWND(1) : nullptr; }, 3000);
+  }
+  EXPECT_EQ(palette(), nullptr) << "Ctrl+F8 did not hide the palette";
   std::printf("effect controls steps: %lu ms\n", GetTickCount() - started);
 }
 
