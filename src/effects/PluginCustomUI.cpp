@@ -69,6 +69,7 @@ void AEPluginCustomUIView::ResizeFrameBy(SInt16 dWidth, SInt16 dHeight) {
 }
 
 void AEPluginCustomUIView::SendContextEvent(PF_EventType type) {
+  if (mEffectGoing) return;
   PF_EventExtra event{};
   event.contextH = GetContextHandle();
   event.e_type = type;
@@ -84,6 +85,7 @@ void AEPluginCustomUIView::SetEffect(CompEffectNode* node, CustomUISize& ioSize)
     DeleteRows();
   }
   mNode = node;
+  mEffectGoing = false;
   if (mNode) {
     BuildRows(ioSize);
     SendContextEvent(PF_Event_NEW_CONTEXT);
@@ -94,6 +96,7 @@ void AEPluginCustomUIView::SetEffect(CompEffectNode* node, CustomUISize& ioSize)
 void AEPluginCustomUIView::DropEffect() {
   DeleteRows();
   mNode = nullptr;
+  mEffectGoing = false;
   Refresh();
 }
 
@@ -145,7 +148,16 @@ void AECustomParamUIView::ListenToParameters(bool everyParameter) {
 }
 
 void AECustomParamUIView::ListenToMessage(MessageT message, void*) {
+  if (message == msg_ParameterDying) {
+    if (AEPluginCustomUIView* palette = Palette()) palette->NoteEffectGoing();
+    return;
+  }
   if (message >= msg_KeyframeInserted && message <= msg_KeyframesReplaced) Refresh();
+}
+
+AEPluginCustomUIView* AECustomParamUIView::Palette() const {
+  LView* row = GetSuperView();
+  return row ? dynamic_cast<AEPluginCustomUIView*>(row->GetSuperView()) : nullptr;
 }
 
 void AECustomParamUIView::FillEvent(PF_EventExtra& event, PF_EventType type) const {
@@ -164,6 +176,7 @@ void AECustomParamUIView::FillEvent(PF_EventExtra& event, PF_EventType type) con
 }
 
 void AECustomParamUIView::Send(PF_EventExtra& event) {
+  if (AEPluginCustomUIView* palette = Palette(); palette && palette->IsEffectGoing()) return;
   (*mContext)->cgrafptr = GetNativePortBridge().GetDrawingDC();
   mNode.SendEvent(event, CurrentTimeOf(mNode));
   (*mContext)->cgrafptr = nullptr;
@@ -178,6 +191,7 @@ void AECustomParamUIView::DrawSelf() {
 
 void AECustomParamUIView::ClickSelf(const SMouseDownEvent& down) {
   if (!mCustom) return;
+  if (AEPluginCustomUIView* palette = Palette(); palette && palette->IsEffectGoing()) return;
   // The gesture's own changes do not redraw the row while it runs; the row is redrawn after.
   StopListening();
   struct Resume {

@@ -37,6 +37,10 @@ class AEPluginCustomUIView : public LView {
   CompEffectNode* GetEffect() const { return mNode; }
   // Forgets the node without a word to it (it is going away).
   void DropEffect();
+  // The node's parameters are being destroyed: until the node is dropped nothing is sent to it
+  // (a redraw may come before the palette's manager learns that the effect went).
+  void NoteEffectGoing() { mEffectGoing = true; }
+  bool IsEffectGoing() const { return mEffectGoing; }
   // The handle of the palette's context record, the contextH of every event.
   PF_ContextH GetContextHandle() { return &mContextPointer; }
   SInt32 CountRows() const { return SInt32(mRows.size()); }
@@ -52,6 +56,7 @@ class AEPluginCustomUIView : public LView {
   void DeleteRows();
 
   CompEffectNode* mNode = nullptr;
+  bool mEffectGoing = false;
   PF_ContextRecord mContext{};
   PF_ContextRecord* mContextPointer = &mContext;
   std::vector<LView*> mRows;
@@ -86,8 +91,9 @@ class AECustomParamUIView : public LPane, public LListener {
 
  private:
   // Sends the event with the palette's current device context; the plug-in's error is reported
-  // by the node.
+  // by the node. Nothing once the effect is going.
   void Send(PF_EventExtra& event);
+  AEPluginCustomUIView* Palette() const;
 
   PF_ContextH mContext;
   bool mCustom;

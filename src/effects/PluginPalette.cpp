@@ -58,7 +58,8 @@ void PluginPaletteManager::Sync() {
   // all that is left of it.
   bool changed = false;
   if (mView && mView->GetEffect() &&
-      std::find(mCandidates.begin(), mCandidates.end(), mView->GetEffect()) == mCandidates.end()) {
+      (mView->IsEffectGoing() || std::find(mCandidates.begin(), mCandidates.end(),
+                                           mView->GetEffect()) == mCandidates.end())) {
     mView->DropEffect();
     mSized = false;
     changed = true;

@@ -389,9 +389,12 @@ TEST_F(PaletteFixture, ManagerShowsTheFirstSelectedEffectAndSizesTheWindow) {
   manager.Sync();
   EXPECT_EQ(manager.GetShownEffect(), &second);
 
-  // The shown effect removed: the palette says so.
+  // The shown effect removed: a redraw before the palette learns of it sends the dead node
+  // nothing, and then the palette says so.
   std::unique_ptr<CompNode> gone = layer->RemoveEffect(1);
   gone.reset();
+  ASSERT_TRUE(window->IsVisible());
+  window->Draw(nullptr);
   manager.Sync();
   EXPECT_EQ(manager.GetShownEffect(), nullptr);
   EXPECT_EQ(title(), "No Custom UI");
