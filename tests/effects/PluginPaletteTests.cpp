@@ -11,6 +11,7 @@
 
 #include "anim/EffectParameterFactory.h"
 #include "anim/KeyframedParameter.h"
+#include "app/project/PluginPaletteState.h"
 #include "app/streams/StreamClassRegistry.h"
 #include "app/undo/UndoCommander.h"
 #include "comp/CompLayer.h"
@@ -399,6 +400,34 @@ TEST_F(PaletteFixture, ManagerShowsTheFirstSelectedEffectAndSizesTheWindow) {
   EXPECT_EQ(manager.GetShownEffect(), nullptr);
   EXPECT_EQ(title(), "No Custom UI");
   EXPECT_EQ(window->GetHeight(), 34);
+}
+
+// The saved state names the effect shown by its and its layer's ids; applied to a palette that
+// shows nothing yet it shows that effect again (none when it went), and the window's visibility.
+TEST_F(PaletteFixture, TheSavedStateBringsTheEffectBack) {
+  AddPad("First");
+  CompEffectNode& second = AddPad("Second");
+  PluginPaletteManager manager;
+  manager.SetWindow(window);
+  manager.SetComposition(&graph);
+  manager.ShowEffect(&second);
+  PluginPaletteState saved(Rect{0, 0, 10, 10}, false, false);
+  saved.Capture(manager);
+  EXPECT_EQ(saved.GetEffectID(), second.GetObjectID());
+  EXPECT_EQ(saved.GetLayerID(), layer->GetObjectID());
+  manager.ShowEffect(nullptr);
+  ASSERT_TRUE(window->IsVisible());
+
+  PluginPaletteState read = saved;
+  read.Capture(manager);  // shows nothing: the ids stay
+  read.ApplyToWindow(*window);
+  EXPECT_EQ(manager.GetShownEffect(), &second);
+  EXPECT_FALSE(window->IsVisible()) << "saved hidden";
+
+  manager.ShowEffect(nullptr);
+  read.SetIDs(ObjectID{99, 99}, layer->GetObjectID());
+  read.ApplyToWindow(*window);
+  EXPECT_EQ(manager.GetShownEffect(), nullptr) << "an effect that went is not shown";
 }
 
 TEST_F(PaletteFixture, AWindowWithoutTheViewIsRefused) {
