@@ -33,6 +33,30 @@ Time CurrentTimeOf(const CompEffectNode& node) {
 
 PF_Rect PFRectOf(const Rect& r) { return PF_Rect{r.top, r.left, r.bottom, r.right}; }
 
+// The effect window has no layer or frame to map between: every event callback does nothing.
+PF_Err PF_CALL NoTransform(void*, PF_ContextH, int32_t, int32_t, PF_FixedPoint*) {
+  return PF_Err_NONE;
+}
+PF_Err PF_CALL NoMapping(void*, PF_ContextH, PF_FixedPoint*) { return PF_Err_NONE; }
+PF_Err PF_CALL NoColor(void*, PF_Pixel) { return PF_Err_NONE; }
+PF_Err PF_CALL NoText(void*, const char*, const char*) { return PF_Err_NONE; }
+PF_Err PF_CALL NoWork() { return PF_Err_NONE; }
+
+PF_EventCallbacks EffectWindowCallbacks(void* refcon) {
+  PF_EventCallbacks cbs{};
+  cbs.refcon = refcon;
+  cbs.layer_to_comp = NoTransform;
+  cbs.comp_to_layer = NoTransform;
+  cbs.get_comp2layer_xform = NoWork;
+  cbs.get_layer2comp_xform = NoWork;
+  cbs.source_to_frame = NoMapping;
+  cbs.frame_to_source = NoMapping;
+  cbs.info_draw_color = NoColor;
+  cbs.info_draw_text = NoText;
+  cbs.reserved = NoWork;
+  return cbs;
+}
+
 }  // namespace
 
 // ---- AEPluginCustomUIView --------------------------------------------------------------------
@@ -169,6 +193,7 @@ void AECustomParamUIView::FillEvent(PF_EventExtra& event, PF_EventType type) con
   event.effect_win.current_frame = PFRectOf(GetFrameRect());
   event.effect_win.param_title_frame = PFRectOf(mTitleFrame);
   event.effect_win.horiz_offset = 0;
+  event.cbs = EffectWindowCallbacks(GetWindow());
   if (type == PF_Event_DRAW) {
     event.u.draw.update_rect = event.effect_win.current_frame;
     event.u.draw.depth = 32;

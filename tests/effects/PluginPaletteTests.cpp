@@ -89,6 +89,14 @@ PF_Err PF_CALL PadEffect(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, P
     }
     case PF_Cmd_EVENT: {
       auto* event = static_cast<PF_EventExtra*>(extra);
+      // A row's events carry callbacks that answer without doing anything.
+      if (event->e_type != PF_Event_NEW_CONTEXT && event->e_type != PF_Event_CLOSE_CONTEXT) {
+        PF_FixedPoint p{1, 2};
+        if (!event->cbs.source_to_frame || event->cbs.source_to_frame(nullptr, nullptr, &p) ||
+            !event->cbs.layer_to_comp || event->cbs.layer_to_comp(nullptr, nullptr, 0, 1, &p) ||
+            p.x != 1 || p.y != 2)
+          return PF_Err_INVALID_CALLBACK;
+      }
       gScript.events.push_back({event->e_type, event->effect_win.index, event->effect_win.area,
                                 event->effect_win.current_frame, event->u.do_click.screen_point,
                                 event->u.do_click.last_time, (*event->contextH)->w_type});
