@@ -12,6 +12,13 @@ class LayerEffectNode : public CompNode {
  public:
   using CompNode::CompNode;
   virtual const std::string& GetKindName() const = 0;
+  // Selected with its row in the timeline; the effect controls palette shows a selected effect.
+  // In memory only.
+  bool IsSelected() const { return mSelected; }
+  void SetSelected(bool selected) { mSelected = selected; }
+
+ private:
+  bool mSelected = false;
 };
 
 // Makes an effect node of a kind, with its parameters at their defaults; null when the program has

@@ -116,6 +116,81 @@ void CompEffectNode::ParamAt(PF_ParamIndex index, int32_t time, PF_ParamDef& def
             nullptr);
 }
 
+std::vector<KeyframedParameter*> CompEffectNode::GetKeyframedParameters() const {
+  std::vector<KeyframedParameter*> out;
+  for (KeyframedParameter* parameter : mByIndex)
+    if (parameter) out.push_back(parameter);
+  return out;
+}
+
+PF_Err CompEffectNode::SendEvent(PF_EventExtra& event, const Time& t) {
+  if (!mInstance->IsBound() || !mInstance->IsCallable()) return PF_Err_NONE;
+  mRenderTime = t;
+  // Events carry no input frame: definition 0 is an empty world.
+  mHost->BuildParams(nullptr);
+  const Point2D<float> origin{0, 0};
+  for (PF_ParamIndex i = 1; size_t(i) <= mByIndex.size(); ++i) {
+    PF_ParamDef& def = mHost->Param(i);
+    FillValue(i, t, def, &origin);
+    def.uu.change_flags = 0;
+  }
+  return mInstance->Send(PF_Cmd_EVENT, nullptr, &event);
+}
+
+std::unique_ptr<ParameterValue> CompEffectNode::ValueOf(PF_ParamIndex index, const PF_ParamDef& def,
+                                                        const Time& t) const {
+  KeyframedParameter* parameter = GetEffectParameter(index);
+  if (!parameter) return nullptr;
+  // The stored value's own kind (fixed, enumerated, ...), with the plug-in's value in it.
+  std::unique_ptr<ParameterValue> value = parameter->GetValueAt(t).Clone();
+  const PF_ParamDefUnion& u = def.u;
+  auto setLong = [&](SInt32 word) -> std::unique_ptr<ParameterValue> {
+    auto* number = dynamic_cast<LongParameterValue*>(value.get());
+    if (!number) return nullptr;
+    number->SetRaw(word);
+    return std::move(value);
+  };
+  switch (def.param_type) {
+    case PF_Param_SLIDER:
+      return setLong(u.sd.value);
+    case PF_Param_FIX_SLIDER:
+      return setLong(u.fd.value);
+    case PF_Param_ANGLE:
+      return setLong(u.ad.value);
+    case PF_Param_POPUP:
+      return setLong(u.pd.value);
+    case PF_Param_CHECKBOX:
+      return std::make_unique<BoolParameterValue>(u.bd.value != 0);
+    case PF_Param_COLOR:
+      return std::make_unique<RGBColorParameterValue>(RGBColor{UInt16(u.cd.value.red * 256),
+                                                               UInt16(u.cd.value.green * 256),
+                                                               UInt16(u.cd.value.blue * 256)});
+    case PF_Param_POINT: {
+      Point2D<float> p{float(u.td.x_value / 65536.0), float(u.td.y_value / 65536.0)};
+      PointParameterFromPixels(*parameter, p);
+      return std::make_unique<Point2DFloatParameterValue>(p);
+    }
+    default:
+      return nullptr;
+  }
+}
+
+bool CompEffectNode::WriteBackChangedValues(const Time& t) {
+  bool changed = false;
+  for (PF_ParamIndex i = 1; size_t(i) <= mByIndex.size(); ++i) {
+    PF_ParamDef& def = mHost->Param(i);
+    const bool marked = (def.uu.change_flags & PF_ChangeFlag_CHANGED_VALUE) != 0;
+    def.uu.change_flags = 0;
+    KeyframedParameter* parameter = mByIndex[size_t(i) - 1];
+    if (!marked || !parameter) continue;
+    std::unique_ptr<ParameterValue> value = ValueOf(i, def, t);
+    if (!value || parameter->GetValueAt(t).IsEqual(*value)) continue;
+    parameter->SetValue(*value, t);
+    changed = true;
+  }
+  return changed;
+}
+
 PF_Err CompEffectNode::Abort() {
   NodeGraph* graph = GetNodeGraph();
   return graph && graph->IsInterrupted() ? PF_Interrupt_CANCEL : PF_Err_NONE;

@@ -35,6 +35,18 @@ class CompEffectNode : public LayerEffectNode, private EffectNode, private Effec
   // The node's parameter for the plug-in's parameter `index` (1 for the first after the input);
   // null when the factory made none for its type.
   KeyframedParameter* GetEffectParameter(PF_ParamIndex index) const;
+  // The custom-UI event flags the plug-in registered (PF_CustomEFlag_...).
+  int32_t GetCustomUIEvents() const { return mHost->RegisteredEvents(); }
+  // The node's own parameters, in order, for an undo step over all of them.
+  std::vector<KeyframedParameter*> GetKeyframedParameters() const;
+
+  // A custom-UI event: the parameter array filled with the values at t (points in layer pixels)
+  // and PF_Cmd_EVENT sent with the record; nothing for a plug-in that is not callable.
+  PF_Err SendEvent(PF_EventExtra& event, const Time& t);
+  // The values the plug-in marked changed (PF_ChangeFlag_CHANGED_VALUE) in the array the last
+  // event filled, set at t; the flags are cleared. True when some value differs from before.
+  bool WriteBackChangedValues(const Time& t);
+
   // The last error a command reported; empty when none.
   const std::string& GetLastReport() const { return mLastReport; }
 
@@ -49,6 +61,10 @@ class CompEffectNode : public LayerEffectNode, private EffectNode, private Effec
   // fraction of the layer it is stored as.
   void FillValue(PF_ParamIndex index, const Time& t, PF_ParamDef& def,
                  const Point2D<float>* origin) const;
+  // The definition's value as the parameter stores it, of the kind its value at t has (points
+  // from layer pixels); null for a type without a stored value.
+  std::unique_ptr<ParameterValue> ValueOf(PF_ParamIndex index, const PF_ParamDef& def,
+                                          const Time& t) const;
 
   // EffectNode
   void ParamAt(PF_ParamIndex index, int32_t time, PF_ParamDef& def) override;

@@ -198,6 +198,16 @@ void CEffectItem::AddChildRows() {
   }
 }
 
+void CEffectItem::Select() {
+  mEffect.SetSelected(true);
+  CLayerTimelineItem::Select();
+}
+
+void CEffectItem::Unselect() {
+  mEffect.SetSelected(false);
+  CLayerTimelineItem::Unselect();
+}
+
 std::unique_ptr<UndoAction> CEffectItem::ToggleEnabled() const {
   return MakeEffectEnabledAction(GetTimeline()->GetCompGraph(), mLayerRow.GetLayerID(), mEffectID,
                                  !mEffect.IsEnabled());

@@ -145,6 +145,9 @@ class CEffectItem : public CLayerTimelineItem {
   bool CanExpand() const override { return true; }
   void AddChildRows() override;
   bool IsEffectEnabled() const { return mEffect.IsEnabled(); }
+  // The row's selection is the effect's too.
+  void Select() override;
+  void Unselect() override;
   // The switch pressed: the action giving the effect the opposite of its state, to post.
   std::unique_ptr<UndoAction> ToggleEnabled() const;
 

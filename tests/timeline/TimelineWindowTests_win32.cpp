@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -880,6 +881,39 @@ class LayerModeUnderWine : public TimelineUnderWine {
     Sleep(400);
   }
 
+  // The built plug-in `file` alone beside the program: those an earlier test put there go.
+  static bool PutOnlyPlugIn(const char* file) {
+    const std::string built = kBuiltProgram.substr(0, kBuiltProgram.find_last_of("/\\") + 1);
+    const std::string plugins = WorkFolder() + "\\Plug-ins";
+    CreateDirectoryA(WorkFolder().c_str(), nullptr);
+    CreateDirectoryA(plugins.c_str(), nullptr);
+    WIN32_FIND_DATAA found{};
+    HANDLE search = FindFirstFileA((plugins + "\\*.aex").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+      do {
+        DeleteFileA((plugins + "\\" + found.cFileName).c_str());
+      } while (FindNextFileA(search, &found));
+      FindClose(search);
+    }
+    return CopyFileA(FullPath(built + "Plug-ins/" + file).c_str(), (plugins + "\\" + file).c_str(),
+                     FALSE) != FALSE;
+  }
+  // The layer selected by a click on the image, the composition window in front, then the
+  // Effects menu's first category's first item: the effect of the one plug-in beside the program.
+  void ApplyFirstEffect() {
+    Press(mImageMiddle.x, mImageMiddle.y);
+    Release(mImageMiddle.x, mImageMiddle.y);
+    Sleep(500);
+    Chord({VK_MENU, 'T'});
+    Sleep(400);
+    Chord({VK_DOWN});
+    Chord({VK_RIGHT});
+    Sleep(400);
+    Chord({VK_RETURN});
+    EXPECT_NE(WaitFor([] { return FrontPopup() ? nullptr : HWND(1); }, 5000), nullptr)
+        << "the Effects menu stayed open";
+  }
+
   // The whole frame: the composition window and the timeline.
   void FrameShot(const std::string& name) {
     RECT frame;
@@ -1250,13 +1284,7 @@ TEST_F(LayerModeUnderWine, AnEffectsRowsSetItsParametersAndTheCompositionShowsTh
   ASSERT_NE(gaussian4, plain);
   // Only Blur beside the program: Effects > Blur & Sharpen > Blur is the menu's first category's
   // first item.
-  const std::string built = kBuiltProgram.substr(0, kBuiltProgram.find_last_of("/\\") + 1);
-  const std::string plugins = WorkFolder() + "\\Plug-ins";
-  CreateDirectoryA(WorkFolder().c_str(), nullptr);
-  CreateDirectoryA(plugins.c_str(), nullptr);
-  ASSERT_TRUE(CopyFileA(FullPath(built + "Plug-ins/blur.aex").c_str(),
-                        (plugins + "\\blur.aex").c_str(), FALSE))
-      << "no blur.aex beside " << kBuiltProgram;
+  ASSERT_TRUE(PutOnlyPlugIn("blur.aex")) << "no blur.aex beside " << kBuiltProgram;
   OpenModeProject(WriteStripesProject, "effect.cpj", kModeWidth / 2);
   if (HasFatalFailure()) return;
 
@@ -1277,18 +1305,7 @@ TEST_F(LayerModeUnderWine, AnEffectsRowsSetItsParametersAndTheCompositionShowsTh
   };
   ASSERT_TRUE(matches(plain)) << "the stripes do not show as the engine renders them";
 
-  // The layer selected by a click on the image, the composition window in front.
-  Press(mImageMiddle.x, mImageMiddle.y);
-  Release(mImageMiddle.x, mImageMiddle.y);
-  Sleep(500);
-  Chord({VK_MENU, 'T'});
-  Sleep(400);
-  Chord({VK_DOWN});
-  Chord({VK_RIGHT});
-  Sleep(400);
-  Chord({VK_RETURN});
-  EXPECT_NE(WaitFor([] { return FrontPopup() ? nullptr : HWND(1); }, 5000), nullptr)
-      << "the Effects menu stayed open";
+  ApplyFirstEffect();
   EXPECT_EQ(FindDialogOf(mVistrel), nullptr) << ChildTexts(FindDialogOf(mVistrel));
   EXPECT_TRUE(matches(plain)) << "Blur at 0 pixels changed the image";
 
@@ -1346,20 +1363,147 @@ TEST_F(LayerModeUnderWine, AnEffectsRowsSetItsParametersAndTheCompositionShowsTh
   EXPECT_TRUE(showsSoon(plain)) << "the radius's undo";
 }
 
+// The effect controls palette under Wine: Corner Pin from the Effects menu on the stripes' layer,
+// its row selected in the timeline, opens the palette titled "Corner Pin" with the plug-in's drawn
+// Scrubbers control; a click on the control's perspective button reaches the plug-in, which turns
+// Perspective off (the timeline's row and the drawn button change) as one undo step; Windows >
+// Effects Controls hides the palette and shows it again, and Ctrl+F8 hides it
+// (build/effectcontrols-*.png).
+TEST_F(LayerModeUnderWine, EffectControlsShowTheSelectedEffectsDrawnControlAndTakeItsClicks) {
+  // Only Corner Pin beside the program: Effects > Distort > Corner Pin is the menu's first
+  // category's first item.
+  ASSERT_TRUE(PutOnlyPlugIn("Quadwarp.aex")) << "no Quadwarp.aex beside " << kBuiltProgram;
+  OpenModeProject(WriteStripesProject, "effect.cpj", kModeWidth / 2);
+  if (HasFatalFailure()) return;
+  const auto started = GetTickCount();
+
+  auto palette = [&] { return FindVisibleWindowOf(mVistrel, "LFloaterClass", "Corner Pin"); };
+  auto paletteShot = [&](const std::string& name) {
+    HWND w = palette();
+    RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Sleep(400);
+    RECT r{};
+    if (w != nullptr) GetWindowRect(w, &r);
+    EXPECT_TRUE(pngshot::SaveScreenAreaPng(kPngFolder + "/effectcontrols-" + name + ".png", r))
+        << name;
+  };
+
+  ApplyFirstEffect();
+  ASSERT_EQ(FindDialogOf(mVistrel), nullptr) << ChildTexts(FindDialogOf(mVistrel));
+  EXPECT_EQ(palette(), nullptr) << "the palette opened before the effect was selected";
+
+  // The layer's row opened: its five properties, then Corner Pin (row 7); its name clicked selects
+  // it, which opens the palette. Opened, its rows: the four corners, Perspective (row 12).
+  constexpr int kEffectRow = 7, kPerspectiveRow = 12;
+  const int triangle = TimelineWindow::RowIndent(2) + TimelineWindow::kEffectTriangleOffset + 4;
+  ClickAt(6, Middle(1));
+  HWND shown = nullptr;
+  for (int attempt = 0; attempt < 3 && shown == nullptr; ++attempt) {
+    ClickAt(triangle + 40, Middle(kEffectRow));
+    shown = WaitFor(palette, 3000);
+  }
+  ASSERT_NE(shown, nullptr) << "selecting Corner Pin opened no palette titled with its name";
+  const long before = ValueSignature(kPerspectiveRow);
+  for (int attempt = 0; attempt < 3 && ValueSignature(kPerspectiveRow) == before; ++attempt) {
+    ClickAt(triangle, Middle(kEffectRow));
+    WaitFor([&] { return ValueSignature(kPerspectiveRow) != before ? HWND(1) : nullptr; }, 3000);
+  }
+  ASSERT_NE(ValueSignature(kPerspectiveRow), before) << "Corner Pin's row did not open";
+  ASSERT_NE(WaitFor(palette, 3000), nullptr) << "opening the row closed the palette";
+
+  // The palette's content: one row, the plug-in's 256 x 40 Scrubbers control at (32, 17) with
+  // the Perspective button at 115 to 147 of it.
+  RECT client{};
+  GetClientRect(shown, &client);
+  EXPECT_EQ(client.right, 300) << "the palette is not as wide as its rows";
+  EXPECT_EQ(client.bottom, 18 + 40 + 14) << "the palette is not as deep as its rows";
+  auto controlSignature = [&] {
+    long sum = 0;
+    HDC screen = GetDC(nullptr);
+    for (int y = 17 + 5; y < 17 + 35; ++y)
+      for (int x = 32 + 115; x < 32 + 147; ++x) {
+        POINT p{x, y};
+        ClientToScreen(shown, &p);
+        const COLORREF c = GetPixel(screen, p.x, p.y);
+        sum += long(GetRValue(c) + GetGValue(c) * 3 + GetBValue(c) * 7) * (x + y);
+      }
+    ReleaseDC(nullptr, screen);
+    return sum;
+  };
+  auto drawnColours = [&] {
+    std::set<COLORREF> colours;
+    HDC screen = GetDC(nullptr);
+    for (int y = 17; y < 17 + 40; y += 2)
+      for (int x = 32; x < 32 + 256; x += 2) {
+        POINT p{x, y};
+        ClientToScreen(shown, &p);
+        colours.insert(GetPixel(screen, p.x, p.y));
+      }
+    ReleaseDC(nullptr, screen);
+    return colours.size();
+  };
+  EXPECT_GT(drawnColours(), 2u) << "the plug-in drew nothing in its control";
+  paletteShot("1-shown");
+
+  // The perspective button clicked: the plug-in turns Perspective off.
+  const long perspectiveOn = ValueSignature(kPerspectiveRow);
+  const long buttonOn = controlSignature();
+  POINT button{32 + 131, 17 + 20};
+  ClientToScreen(shown, &button);
+  for (int attempt = 0; attempt < 3 && ValueSignature(kPerspectiveRow) == perspectiveOn;
+       ++attempt) {
+    Press(button.x, button.y);
+    Release(button.x, button.y);
+    WaitFor([&] { return ValueSignature(kPerspectiveRow) != perspectiveOn ? HWND(1) : nullptr; },
+            3000);
+  }
+  EXPECT_NE(ValueSignature(kPerspectiveRow), perspectiveOn)
+      << "the click in the control did not change Perspective";
+  EXPECT_NE(WaitFor([&] { return controlSignature() != buttonOn ? HWND(1) : nullptr; }, 5000),
+            nullptr)
+      << "the plug-in did not draw its button off";
+  paletteShot("2-perspective-off");
+  SetForegroundWindow(mTimeline);
+  UndoStep();
+  EXPECT_NE(
+      WaitFor([&] { return ValueSignature(kPerspectiveRow) == perspectiveOn ? HWND(1) : nullptr; },
+              5000),
+      nullptr)
+      << "Undo Step left Perspective off";
+
+  // Windows > Effects Controls hides the palette, and shows it again.
+  for (bool visible : {false, true}) {
+    for (int attempt = 0; attempt < 3 && (palette() != nullptr) != visible; ++attempt) {
+      SetForegroundWindow(mTimeline);
+      Sleep(300);
+      Chord({VK_MENU, 'W'});
+      Sleep(400);
+      Chord({'E'});
+      WaitFor([&] { return (palette() != nullptr) == visible ? HWND(1) : nullptr; }, 3000);
+    }
+    EXPECT_EQ(palette() != nullptr, visible)
+        << "Windows > Effects Controls did not " << (visible ? "show" : "hide") << " the palette";
+  }
+  paletteShot("3-shown-again");
+  // Ctrl+F8 is the same command.
+  for (int attempt = 0; attempt < 3 && palette() != nullptr; ++attempt) {
+    SetForegroundWindow(mTimeline);
+    Sleep(300);
+    Chord({VK_CONTROL, VK_F8});
+    WaitFor([&] { return palette() == nullptr ? HWND(1) : nullptr; }, 3000);
+  }
+  EXPECT_EQ(palette(), nullptr) << "Ctrl+F8 did not hide the palette";
+  std::printf("effect controls steps: %lu ms\n", GetTickCount() - started);
+}
+
 // The rows of an effect's popup, whole-number, box and colour parameters under Wine: ColorKey from
 // the Effects menu on the stripes' layer, its view chosen as the matte from its popup, its Max
 // typed, its "Invert Matte" box clicked and its key colour picked in the colour dialog; each
 // shows in its row and changes the composition's image, and Undo Step takes each back
 // (build/effectkinds.png, build/effectcolour.png).
 TEST_F(LayerModeUnderWine, AnEffectsPopupNumberBoxAndColourRowsChangeTheImageUndoRestores) {
-  const std::string built = kBuiltProgram.substr(0, kBuiltProgram.find_last_of("/\\") + 1);
-  const std::string plugins = WorkFolder() + "\\Plug-ins";
-  CreateDirectoryA(WorkFolder().c_str(), nullptr);
-  CreateDirectoryA(plugins.c_str(), nullptr);
-  DeleteFileA((plugins + "\\blur.aex").c_str());  // ColorKey alone: the first category's item
-  ASSERT_TRUE(CopyFileA(FullPath(built + "Plug-ins/DARODAVEVEVA.aex").c_str(),
-                        (plugins + "\\DARODAVEVEVA.aex").c_str(), FALSE))
-      << "no DARODAVEVEVA.aex beside " << kBuiltProgram;
+  // ColorKey alone: the first category's item.
+  ASSERT_TRUE(PutOnlyPlugIn("DARODAVEVEVA.aex")) << "no DARODAVEVEVA.aex beside " << kBuiltProgram;
   OpenModeProject(WriteStripesProject, "effect.cpj", kModeWidth / 2);
   if (HasFatalFailure()) return;
   // The image without its corners' and edges' handles, which the selected layer shows.
@@ -1375,17 +1519,7 @@ TEST_F(LayerModeUnderWine, AnEffectsPopupNumberBoxAndColourRowsChangeTheImageUnd
     return changed;
   };
 
-  Press(mImageMiddle.x, mImageMiddle.y);
-  Release(mImageMiddle.x, mImageMiddle.y);
-  Sleep(500);
-  Chord({VK_MENU, 'T'});
-  Sleep(400);
-  Chord({VK_DOWN});
-  Chord({VK_RIGHT});
-  Sleep(400);
-  Chord({VK_RETURN});
-  EXPECT_NE(WaitFor([] { return FrontPopup() ? nullptr : HWND(1); }, 5000), nullptr)
-      << "the Effects menu stayed open";
+  ApplyFirstEffect();
   Sleep(1000);
   shown = ScreenPixels(image);
   const std::vector<UInt8> keyed = shown;
@@ -1490,15 +1624,8 @@ TEST_F(LayerModeUnderWine, AnEffectsPopupNumberBoxAndColourRowsChangeTheImageUnd
 // OK takes the sample, and the composition shows the number's red digits in the image's middle
 // (build/effectnumbers.png).
 TEST_F(LayerModeUnderWine, NumbersFromTheEffectsMenuWritesItsDigitsOnTheLayer) {
-  const std::string built = kBuiltProgram.substr(0, kBuiltProgram.find_last_of("/\\") + 1);
-  const std::string plugins = WorkFolder() + "\\Plug-ins";
-  CreateDirectoryA(WorkFolder().c_str(), nullptr);
-  CreateDirectoryA(plugins.c_str(), nullptr);
-  for (const char* other : {"blur.aex", "DARODAVEVEVA.aex"})  // Numbers alone in the menu
-    DeleteFileA((plugins + "\\" + other).c_str());
-  ASSERT_TRUE(CopyFileA(FullPath(built + "Plug-ins/numbers.aex").c_str(),
-                        (plugins + "\\numbers.aex").c_str(), FALSE))
-      << "no numbers.aex beside " << kBuiltProgram;
+  // Numbers alone in the menu.
+  ASSERT_TRUE(PutOnlyPlugIn("numbers.aex")) << "no numbers.aex beside " << kBuiltProgram;
   OpenModeProject(WriteStripesProject, "effect.cpj", kModeWidth / 2);
   if (HasFatalFailure()) return;
   // The image without the selected layer's handles at its corners and edges.

@@ -26,6 +26,7 @@
 #include "app/core/CompositionCommands.h"
 #include "app/core/CompositionWindows.h"
 #include "app/core/CompressionSettingsDialog.h"
+#include "app/core/EffectControls.h"
 #include "app/core/FilmImageCommands.h"
 #include "app/core/FloatingWindowCommander.h"
 #include "app/core/Hints.h"
@@ -54,6 +55,7 @@
 #include "clip/cache/CacheFile.h"
 #include "clip/cache/CacheManager.h"
 #include "clip/ui/ClipPanels.h"
+#include "comp/CompGraph.h"
 #include "effects/EffectKinds.h"
 #include "effects/PlugInScan.h"
 #include "graphics/GraphicPort.h"
@@ -339,6 +341,8 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
   GetHintMouseTracker().StartIdling();
   GetHintMouseTracker().StartRepeating();
   BuildPalette(Palette::SuperClone);
+  mEffectControls = std::make_unique<EffectControlsPalette>(
+      mPlatform.MakePalette(kEffectControlsViewID, "Effects Controls"));
   mSplash.reset();
   ResetSuperCloneState();
   SetStrokeRecording(false);
@@ -373,6 +377,7 @@ CZoetropeApp::~CZoetropeApp() {
   // The remaining palettes before the chain: a palette window is also a subcommander of the
   // floating-window commander, which would delete it a second time.
   for (auto& palette : mPalettes) palette.reset();
+  mEffectControls.reset();
   // The project document and the other commanders below go with the chain; the bin window with
   // its document.
   while (!GetSubCommanders().empty()) delete GetSubCommanders().back();
@@ -570,6 +575,11 @@ bool CZoetropeApp::ObeyCommand(CommandT command, void* ioParam) {
     case cmd_ShowCurveEditor:
       ShowCurveEditorWindow();
       return true;
+    case cmd_ShowEffectControls:
+      if (!mEffectControls) ThrowLException(kNilPointerError);
+      mEffectControls->Toggle();
+      SetUpdateCommandStatus(true);
+      return true;
     case cmd_ToggleTimeline:
       if (TimelineWindowInFront()) {
         ShowCompositionWindow();
@@ -697,7 +707,8 @@ bool CZoetropeApp::HandleApplicationKey(const EventRecord& event) {
         if (ProjectDoc* doc = ProjectDocument()) {
           if (!doc->ObeyCommand(action.value, nullptr) &&
               (action.value == cmd_ShowProjectWindow || action.value == cmd_ShowCompositeWindow ||
-               action.value == cmd_ShowTimelineWindow || action.value == cmd_ShowCurveEditor))
+               action.value == cmd_ShowTimelineWindow || action.value == cmd_ShowCurveEditor ||
+               action.value == cmd_ShowEffectControls))
             ObeyCommand(action.value, nullptr);
         }
         break;
@@ -794,6 +805,11 @@ void CZoetropeApp::FindCommandStatus(CommandT command, Boolean& outEnabled, Bool
       return;
     case cmd_ShowCurveEditor:
       outEnabled = CanShowCurveEditor();
+      return;
+    case cmd_ShowEffectControls:
+      outEnabled = mEffectControls != nullptr && mEffectControls->HasWindow();
+      outUsesMark = true;
+      outMark = mEffectControls != nullptr && mEffectControls->IsVisible() ? kCheckMarkChar : 0;
       return;
     case cmd_ToggleTimeline:
       outEnabled =
@@ -1021,6 +1037,10 @@ void CZoetropeApp::SpendTime(const EventRecord&) {
       OpenCommandLineFiles(commandLine.c_str());
   }
   SyncProjectWindows();
+  if (mEffectControls && !mPlatform.IsInModalState()) {
+    CorvaxCompGraph* composition = CurrentComposition();
+    mEffectControls->Sync(composition ? &composition->GetNodeGraph() : nullptr, ProjectDocument());
+  }
 }
 
 std::unique_ptr<PaletteWindow> HeadlessAppPlatform::MakePalette(SInt16, const char*) {

@@ -178,6 +178,7 @@ class CZoetropeApp : public LDocApplication,
   bool mTabletPresent = false;
   FloatingWindowCommander* mFloatingCommander = nullptr;  // a subcommander: deleted with the chain
   std::array<std::unique_ptr<PaletteWindow>, kPaletteCount> mPalettes;
+  std::unique_ptr<class EffectControlsPalette> mEffectControls;
   std::array<CColorIconToggleButton*, kStrokeToggleCount> mStrokeToggles{};  // owned by their view
   std::unique_ptr<SplashWindow> mSplash;  // only while the constructor runs
   PendingCommandLines mPending;

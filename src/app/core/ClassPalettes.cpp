@@ -11,6 +11,7 @@
 #include "app/core/CZoetropeApp.h"
 #include "app/core/MasterOptionHView.h"
 #include "app/tools/ToolOptions.h"
+#include "effects/PluginCustomUI.h"
 #include "platform/classlib/LCommander.h"
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LException.h"
@@ -144,6 +145,7 @@ void RegisterPaletteViewClasses() {
   RegisterColorPaletteClasses();
   RegisterMotionTrackClasses();
   RegisterRotosplinePaletteClasses();
+  RegisterPluginCustomUIClasses();
   static AppPaletteColors sColors;
   SetColorPaletteServices(
       ColorPaletteServices{&sColors, AskSwatchFileToSave, AskSwatchFileToOpen, SwatchFileAlert});

@@ -31,6 +31,7 @@ ProjectDoc* gProjectDocument = nullptr;
 SInt32 gUntitledProjects = 0;
 CompositionWindowOpener gCompositionOpener = nullptr;
 CompositionWindowQuery gCompositionIsOpen = nullptr;
+bool (*gPaletteStateSource)(PluginPaletteState&) = nullptr;
 CompositionWindowCloser gCompositionCloser = nullptr;
 
 // Where the bin window stands when the project has no saved place for it: 280 x
@@ -65,6 +66,10 @@ void SetCompositionWindowHooks(CompositionWindowOpener opener, CompositionWindow
   gCompositionOpener = opener;
   gCompositionIsOpen = isOpen;
   gCompositionCloser = closer;
+}
+
+void SetPaletteStateSource(bool (*source)(PluginPaletteState& out)) {
+  gPaletteStateSource = source;
 }
 
 void ForgetProjectDocument() { gProjectDocument = nullptr; }
@@ -341,9 +346,8 @@ void ProjectDoc::Write(LStream& stream, StreamWriter& writer) const {
   WriteData(stream, writer);
 }
 
-// The composition windows' flags are what the viewers say; no timeline, curve editor or effect
-// controls state is kept yet: their flags are 0 and the stored composition view state is written
-// back as it is.
+// The composition windows' flags are what the viewers say; no timeline or curve editor state is
+// kept yet: their flags are 0 and the stored composition view state is written back as it is.
 void ProjectDoc::WriteData(LStream& stream, StreamWriter& writer) const {
   std::vector<CompBinItem*> items;
   mProject->GetRootBin().CollectCompItems(items);
@@ -360,7 +364,16 @@ void ProjectDoc::WriteData(LStream& stream, StreamWriter& writer) const {
   stream.WriteBoolean(false);
   stream.WriteBoolean(false);
   writer.WriteObject(mBinWindowState);
-  stream.WriteBoolean(false);
+  PluginPaletteState palette;
+  if (gPaletteStateSource != nullptr && gPaletteStateSource(palette)) {
+    stream.WriteBoolean(true);
+    writer.WriteObject(palette);
+  } else if (mPaletteState) {
+    stream.WriteBoolean(true);
+    writer.WriteObject(*mPaletteState);
+  } else {
+    stream.WriteBoolean(false);
+  }
 }
 
 void ProjectDoc::ReadData(LStream& stream, UInt32 version, StreamReader& reader) {
@@ -380,8 +393,10 @@ void ProjectDoc::ReadData(LStream& stream, UInt32 version, StreamReader& reader)
     reader.ReadObject(curveEditor);
   }
   if (version > 2) reader.ReadObject(mBinWindowState);
+  mPaletteState.reset();
   if (version > 3 && stream.ReadBoolean()) {
-    ProjectWindowState effectControls;
-    reader.ReadObject(effectControls);
+    auto palette = std::make_unique<PluginPaletteState>();
+    reader.ReadObject(*palette);
+    mPaletteState = std::move(palette);
   }
 }

@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 
+#include "app/project/PluginPaletteState.h"
 #include "app/project/ProjectLinks.h"
 #include "app/project/ProjectWindowState.h"
 #include "app/streams/StreamFormat.h"
@@ -78,6 +79,9 @@ class ProjectDoc : public LDocument,
   void SetCompositionViewState(Handle state);
   const BinWindowState& GetBinWindowState() const { return mBinWindowState; }
   bool IsSavingACopy() const { return mSavingACopy; }
+  // The effect controls palette's state the file held; null when it held none. The palette
+  // takes it when its window is made, and a save without a palette writes it back.
+  PluginPaletteState* GetPaletteState() const { return mPaletteState.get(); }
 
   // LCommander: Save (105, enabled while modified), Save As (106) and Save A Copy As (118).
   bool ObeyCommand(CommandT command, void* ioParam) override;
@@ -132,7 +136,12 @@ class ProjectDoc : public LDocument,
   BinWindowState mBinWindowState;
   bool mReopenComposition = false;
   bool mSavingACopy = false;
+  std::unique_ptr<PluginPaletteState> mPaletteState;
 };
+
+// The effect controls palette's state at a save, as the program's windows install it: true with
+// the state filled while the palette window exists. Null removes it.
+void SetPaletteStateSource(bool (*source)(PluginPaletteState& out));
 
 // The compositions' windows, as the viewers install them: the opener runs for each composition
 // whose window a project file read says was open (the first composition for a file older than

@@ -556,7 +556,7 @@ TEST_F(AppCoreProgram, EveryMenuItemIsEnabledOrGreyedAsTheProgramStands) {
               {"Timeline", false},
               {"Composite", false},
               {"Curve Editor", false},
-              {"Effects Controls", false},
+              {"Effects Controls", true},  // its palette is there, showing no effect
               {"Toggle Timeline", false},
               {"Tools", true},
               {"Tool Options", true},

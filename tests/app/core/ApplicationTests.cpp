@@ -458,7 +458,8 @@ TEST_F(AppTest, SplashShowsWhileThePalettesAreBuiltAndProjectCommandsGoToTheProj
   SplashWatchingPlatform watching;
   {
     CZoetropeApp local(watching, std::string());
-    EXPECT_EQ(watching.splashUpWhileBuilding, std::vector<bool>(kPaletteCount, true));
+    // The palettes and the effect controls palette.
+    EXPECT_EQ(watching.splashUpWhileBuilding, std::vector<bool>(kPaletteCount + 1, true));
     EXPECT_FALSE(watching.splashUpAtProject);
     EXPECT_EQ(GetSplashLoadingCaption(), nullptr);
     EXPECT_FALSE(IsDisplayPathGDI());  // the headless platform draws straight to pixels
@@ -961,7 +962,7 @@ TEST_F(AppTest, PalettesOtherThanToolOptionsAreBuiltAfterThePreferencesAndTheFra
   recording.prefsPath = dir.Path("Vistrel Prefs");
   {
     CZoetropeApp ordered(recording, recording.prefsPath);
-    const SInt16 order[] = {17002, 5020, 5041, 514, 15072, 30065, 8020, 143};
+    const SInt16 order[] = {17002, 5020, 5041, 514, 15072, 30065, 8020, 143, 24500};
     ASSERT_EQ(recording.built.size(), std::size(order));
     for (size_t i = 0; i < std::size(order); ++i) {
       EXPECT_EQ(recording.built[i].ppob, order[i]) << i;

@@ -196,6 +196,53 @@ TEST_F(ProjectFile, EachCompositionReopensTheWindowItHadOpen) {
   SetCompositionWindowHooks(nullptr, nullptr);
 }
 
+// The effect controls palette's state goes into the file while the palette exists, with and
+// without an effect; a file read keeps the state it held, and a save with no palette writes it
+// back as it was.
+TEST_F(ProjectFile, ThePalettesStateIsSavedAndReadBack) {
+  static PluginPaletteState given;
+  const struct {
+    const char* name;
+    ObjectID effect, layer;
+  } cases[] = {{"none.cpj", ObjectID{}, ObjectID{}},
+               {"effect.cpj", ObjectID{0x10, 0x20}, ObjectID{0x30, 0x40}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    given = PluginPaletteState(Rect{300, 40, 336, 340}, false, true);
+    given.SetIDs(c.effect, c.layer);
+    SetPaletteStateSource([](PluginPaletteState& out) {
+      out = given;
+      return true;
+    });
+    ProjectDoc* doc = MakeKnownProject();
+    doc->SetFileSpec(dir.Spec(c.name));
+    doc->DoSave();
+    delete doc;
+    SetPaletteStateSource(nullptr);
+    doc = ProjectDoc::OpenFile(dir.Spec(c.name), nullptr);
+    ASSERT_NE(doc->GetPaletteState(), nullptr);
+    const PluginPaletteState& read = *doc->GetPaletteState();
+    EXPECT_EQ(read.GetEffectID(), c.effect);
+    EXPECT_EQ(read.GetLayerID(), c.layer);
+    EXPECT_EQ(read.GetBounds().left, 40);
+    EXPECT_EQ(read.GetBounds().bottom, 336);
+    EXPECT_TRUE(read.GetVisible());
+    const std::vector<uint8_t> first = dir.Read(c.name);
+    std::filesystem::create_directories(dir.Path(std::string("again-") + c.name));
+    questions.saveFiles.push_back(dir.Spec(std::string("again-") + c.name + "/" + c.name));
+    ASSERT_TRUE(doc->SaveProjectCopyAs());
+    EXPECT_EQ(dir.Read(std::string("again-") + c.name + "/" + c.name), first);
+    delete doc;
+  }
+  // Without a palette and without a state read, no state is written: the golden file's form.
+  ProjectDoc* doc = MakeKnownProject();
+  doc->SetFileSpec(dir.Spec("known"));
+  doc->DoSave();
+  EXPECT_EQ(doc->GetPaletteState(), nullptr);
+  EXPECT_EQ(dir.Read("known.cpj"), Golden("known-v4.cpj"));
+  delete doc;
+}
+
 TEST_F(ProjectFile, VersionsOutsideTwoToFourAreRefusedForANewEmptyProject) {
   dir.Write("v5.cpj", Golden("known-v5.cpj"));
   dir.Write("v1.cpj", Golden("known-v1.cpj"));

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/project/PluginPaletteState.h"
 #include "app/project/ProjectWindowState.h"
 #include "app/streams/StreamReader.h"
 #include "app/streams/StreamWriter.h"
@@ -66,6 +67,34 @@ TEST(ProjectWindowStateTest, RestoredRectanglesAreKeptOnTheScreen) {
     EXPECT_EQ(r.bottom, c.out.bottom) << c.name;
     EXPECT_EQ(r.right, c.out.right) << c.name;
   }
+}
+
+PluginPaletteState ReadBack(const std::vector<uint8_t>& bytes) {
+  Handle h = NewHandle(SInt32(bytes.size()));
+  std::memcpy(*h, bytes.data(), bytes.size());
+  LHandleStream in(h);
+  StreamReader reader(&in);
+  PluginPaletteState read;
+  read.ReadData(in, 1, reader);
+  return read;
+}
+
+// The stream form, big-endian: bounds, a zero byte, zoomed, visible, has-effect and the two ids
+// only with an effect; read back the same.
+TEST(PluginPaletteStateStream, WithAndWithoutAnEffect) {
+  const Rect bounds{100, 20, 136, 320};
+  PluginPaletteState none(bounds, false, true);
+  EXPECT_EQ(FieldsOf(none), (std::vector<uint8_t>{0, 20, 0, 100, 1, 64, 0, 136, 0, 0, 1, 0}));
+  PluginPaletteState shown(bounds, true, false);
+  shown.SetIDs(ObjectID{0x01020304, 5}, ObjectID{6, 0x0708090A});
+  const std::vector<uint8_t> bytes = FieldsOf(shown);
+  EXPECT_EQ(bytes, (std::vector<uint8_t>{0, 20, 0, 100, 1, 64, 0, 136, 0, 1, 0, 1, 1, 2,
+                                         3, 4,  0, 0,   0, 5,  0, 0,   0, 6, 7, 8, 9, 10}));
+  for (const auto& form : {FieldsOf(none), bytes}) EXPECT_EQ(FieldsOf(ReadBack(form)), form);
+  EXPECT_EQ(ReadBack(bytes).GetEffectID(), (ObjectID{0x01020304, 5}));
+  EXPECT_EQ(ReadBack(bytes).GetLayerID(), (ObjectID{6, 0x0708090A}));
+  // Cut short inside the ids: the read fails, it does not run on.
+  EXPECT_ANY_THROW(ReadBack(std::vector<uint8_t>(bytes.begin(), bytes.end() - 3)));
 }
 
 }  // namespace

@@ -1,0 +1,42 @@
+// Windows > Effects Controls (1264): the effect controls palette, made at start-up from view 24500
+// (hidden, "No Custom UI"), and its manager following the current composition while the program
+// is idle. A project read from a file gives the palette its saved effect and place; a save writes
+// the palette's state ('ppSt').
+#pragma once
+
+#include <memory>
+
+#include "app/core/AppPlatform.h"
+#include "effects/PluginPalette.h"
+#include "platform/classlib/LCommander.h"
+
+class NodeGraph;
+class ProjectDoc;
+
+enum : CommandT { cmd_ShowEffectControls = 1264 };
+constexpr SInt16 kEffectControlsViewID = 24500;
+
+class EffectControlsPalette {
+ public:
+  // A palette that is no class-library window (or lacks its view) leaves the manager without a
+  // window; the command is then unavailable.
+  explicit EffectControlsPalette(std::unique_ptr<PaletteWindow> palette);
+  ~EffectControlsPalette();
+
+  bool HasWindow() const { return mManager.GetWindow() != nullptr; }
+  bool IsVisible() const;
+  // Hidden when visible, else shown and made the front palette.
+  void Toggle();
+  // The manager watches `composition` and follows its effects; a document not met before hands
+  // over the state its file held.
+  void Sync(NodeGraph* composition, ProjectDoc* document);
+  PluginPaletteManager& GetManager() { return mManager; }
+
+ private:
+  std::unique_ptr<PaletteWindow> mPalette;
+  PluginPaletteManager mManager;
+  const ProjectDoc* mStateTakenFrom = nullptr;  // compared only, never followed
+};
+
+// The palette the application made; null outside its lifetime.
+EffectControlsPalette* GetEffectControlsPalette();

@@ -1,0 +1,393 @@
+#include "effects/PluginCustomUI.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "anim/EffectParameterFactory.h"
+#include "anim/actions/ParameterActions.h"
+#include "app/base/Alerts.h"
+#include "app/base/PStrings.h"
+#include "app/undo/UndoCommander.h"
+#include "comp/NodeGraph.h"
+#include "effects/CompEffectNode.h"
+#include "graphics/GraphicPort.h"
+#include "platform/classlib/LException.h"
+#include "platform/classlib/LWindow.h"
+#include "platform/classlib/UMouseTracking.h"
+#include "platform/classlib/UReanimator.h"
+#include "platform/classlib/URegistrar.h"
+#include "platform/toolbox/Clock.h"
+#include "platform/toolbox/QuickDraw.h"
+#include "platform/toolbox/SystemColors.h"
+#include "ui/UIControls.h"
+
+namespace {
+
+constexpr int32_t kContextMagic = 0x05EA771E;
+constexpr SInt16 kRowBaseWidth = 37, kRowBaseHeight = 18;
+
+Time CurrentTimeOf(const CompEffectNode& node) {
+  const NodeGraph* graph = node.GetNodeGraph();
+  return graph ? graph->GetCurrentTime() : Time();
+}
+
+PF_Rect PFRectOf(const Rect& r) { return PF_Rect{r.top, r.left, r.bottom, r.right}; }
+
+// The effect window has no layer or frame to map between: every event callback does nothing.
+PF_Err PF_CALL NoTransform(void*, PF_ContextH, int32_t, int32_t, PF_FixedPoint*) {
+  return PF_Err_NONE;
+}
+PF_Err PF_CALL NoMapping(void*, PF_ContextH, PF_FixedPoint*) { return PF_Err_NONE; }
+PF_Err PF_CALL NoColor(void*, PF_Pixel) { return PF_Err_NONE; }
+PF_Err PF_CALL NoText(void*, const char*, const char*) { return PF_Err_NONE; }
+PF_Err PF_CALL NoWork() { return PF_Err_NONE; }
+
+PF_EventCallbacks EffectWindowCallbacks(void* refcon) {
+  PF_EventCallbacks cbs{};
+  cbs.refcon = refcon;
+  cbs.layer_to_comp = NoTransform;
+  cbs.comp_to_layer = NoTransform;
+  cbs.get_comp2layer_xform = NoWork;
+  cbs.get_layer2comp_xform = NoWork;
+  cbs.source_to_frame = NoMapping;
+  cbs.frame_to_source = NoMapping;
+  cbs.info_draw_color = NoColor;
+  cbs.info_draw_text = NoText;
+  cbs.reserved = NoWork;
+  return cbs;
+}
+
+}  // namespace
+
+// ---- AEPluginCustomUIView --------------------------------------------------------------------
+
+AEPluginCustomUIView::AEPluginCustomUIView(const SPaneInfo& info) : LView(info) {
+  mContext.magic = kContextMagic;
+  mContext.w_type = PF_Window_EFFECT;
+}
+
+// The node may be gone already (the palette outlives no composition, but a test's may).
+AEPluginCustomUIView::~AEPluginCustomUIView() { DeleteRows(); }
+
+void AEPluginCustomUIView::FinishCreateSelf() {
+  mNode = nullptr;
+  mContext.magic = kContextMagic;
+  mContext.w_type = PF_Window_EFFECT;
+  mContext.cgrafptr = nullptr;
+}
+
+void AEPluginCustomUIView::DrawSelf() {
+  RGBColor back;
+  GetUIColor(0, back);
+  const RGBColor black{0, 0, 0};
+  const Rect frame = GetFrameRect();
+  StDrawOffscreen offscreen(frame);
+  RGBBackColor(&back);
+  RGBForeColor(&black);
+  EraseRect(&frame);
+}
+
+void AEPluginCustomUIView::ResizeFrameBy(SInt16 dWidth, SInt16 dHeight) {
+  LView::ResizeFrameBy(dWidth, dHeight);
+  for (LView* row : mRows) row->ResizeFrameTo(GetWidth(), row->GetHeight());
+}
+
+void AEPluginCustomUIView::SendContextEvent(PF_EventType type) {
+  if (mEffectGoing) return;
+  PF_EventExtra event{};
+  event.contextH = GetContextHandle();
+  event.e_type = type;
+  mContext.cgrafptr = GetNativePortBridge().GetDrawingDC();
+  mNode->SendEvent(event, CurrentTimeOf(*mNode));
+  mContext.cgrafptr = nullptr;
+}
+
+void AEPluginCustomUIView::SetEffect(CompEffectNode* node, CustomUISize& ioSize) {
+  if (node == mNode) return;
+  if (mNode) {
+    SendContextEvent(PF_Event_CLOSE_CONTEXT);
+    DeleteRows();
+  }
+  mNode = node;
+  mEffectGoing = false;
+  if (mNode) {
+    BuildRows(ioSize);
+    SendContextEvent(PF_Event_NEW_CONTEXT);
+  }
+  Refresh();
+}
+
+void AEPluginCustomUIView::DropEffect() {
+  DeleteRows();
+  mNode = nullptr;
+  mEffectGoing = false;
+  Refresh();
+}
+
+void AEPluginCustomUIView::DeleteRows() {
+  for (LView* row : mRows) delete row;
+  mRows.clear();
+}
+
+void AEPluginCustomUIView::BuildRows(CustomUISize& ioSize) {
+  SInt16 width = kContentWidth, height = 0;
+  for (PF_ParamIndex index = 1; size_t(index) <= mNode->GetHost().Definitions().size(); ++index) {
+    KeyframedParameter* parameter = mNode->GetEffectParameter(index);
+    if (!parameter) continue;
+    const ParameterUIAttributes* ui = parameter->GetUIAttributes();
+    if (!ui || ui->GetControlKind() != kCustomControl) continue;
+    const auto* attributes = dynamic_cast<const CustomUIAttributes*>(ui);
+    if (!attributes) ThrowLException(kNilPointerError);
+    const CustomUISize size = AECustomParamContainer::SizeFor(*attributes);
+    SPaneInfo info;
+    info.width = std::max(size.width, GetWidth());
+    info.height = size.height;
+    info.top = height;
+    info.superView = this;
+    const std::string name = mNode->GetHost().Definitions()[size_t(index) - 1].name;
+    auto* row = new AECustomParamContainer(info, *mNode, GetContextHandle(), *attributes,
+                                           name.substr(0, 31), index);
+    mRows.push_back(row);
+    width = std::max(width, size.width);
+    height = SInt16(height + size.height);
+  }
+  ioSize.width = width;
+  ioSize.height = height;
+}
+
+// ---- AECustomParamUIView ---------------------------------------------------------------------
+
+AECustomParamUIView::AECustomParamUIView(const SPaneInfo& info, CompEffectNode& node,
+                                         PF_ContextH context, bool custom, PF_ParamIndex index,
+                                         int32_t area)
+    : LPane(info), mNode(node), mContext(context), mCustom(custom), mIndex(index), mArea(area) {}
+
+void AECustomParamUIView::ListenToParameters(bool everyParameter) {
+  if (everyParameter) {
+    for (KeyframedParameter* parameter : mNode.GetKeyframedParameters())
+      parameter->AddListener(this);
+  } else if (KeyframedParameter* parameter = mNode.GetEffectParameter(mIndex)) {
+    parameter->AddListener(this);
+  }
+}
+
+void AECustomParamUIView::ListenToMessage(MessageT message, void*) {
+  if (message == msg_ParameterDying) {
+    if (AEPluginCustomUIView* palette = Palette()) palette->NoteEffectGoing();
+    return;
+  }
+  if (message >= msg_KeyframeInserted && message <= msg_KeyframesReplaced) Refresh();
+}
+
+AEPluginCustomUIView* AECustomParamUIView::Palette() const {
+  LView* row = GetSuperView();
+  return row ? dynamic_cast<AEPluginCustomUIView*>(row->GetSuperView()) : nullptr;
+}
+
+void AECustomParamUIView::FillEvent(PF_EventExtra& event, PF_EventType type) const {
+  event = PF_EventExtra{};
+  event.contextH = mContext;
+  event.e_type = type;
+  event.effect_win.index = mIndex;
+  event.effect_win.area = mArea;
+  event.effect_win.current_frame = PFRectOf(GetFrameRect());
+  event.effect_win.param_title_frame = PFRectOf(mTitleFrame);
+  event.effect_win.horiz_offset = 0;
+  event.cbs = EffectWindowCallbacks(GetWindow());
+  if (type == PF_Event_DRAW) {
+    event.u.draw.update_rect = event.effect_win.current_frame;
+    event.u.draw.depth = 32;
+  }
+}
+
+void AECustomParamUIView::Send(PF_EventExtra& event) {
+  if (AEPluginCustomUIView* palette = Palette(); palette && palette->IsEffectGoing()) return;
+  (*mContext)->cgrafptr = GetNativePortBridge().GetDrawingDC();
+  mNode.SendEvent(event, CurrentTimeOf(mNode));
+  (*mContext)->cgrafptr = nullptr;
+}
+
+void AECustomParamUIView::DrawSelf() {
+  if (!mCustom) return;
+  PF_EventExtra event;
+  FillEvent(event, PF_Event_DRAW);
+  Send(event);
+}
+
+void AECustomParamUIView::ClickSelf(const SMouseDownEvent& down) {
+  if (!mCustom) return;
+  if (AEPluginCustomUIView* palette = Palette(); palette && palette->IsEffectGoing()) return;
+  // The gesture's own changes do not redraw the row while it runs; the row is redrawn after.
+  StopListening();
+  struct Resume {
+    LListener& listener;
+    ~Resume() { listener.StartListening(); }
+  } resume{*this};
+  if (!mNode.IsEnabled()) {
+    Str255 message;
+    StdStringToPStr(
+        "Effect controls are unavailable while the effect is disabled.  To modify this "
+        "effect's parameters, please enable the effect in the Timeline.",
+        message);
+    ShowWarningBox(message);
+    return;
+  }
+  // The state before the gesture; posted only when the gesture changed a value.
+  auto action = std::make_unique<MultiParameterStateChangeAction>(mNode.GetKeyframedParameters());
+  PF_EventExtra event;
+  FillEvent(event, PF_Event_DO_CLICK);
+  PF_DoClickEventInfo& click = event.u.do_click;
+  click.when = down.macEvent.when;
+  click.screen_point = PF_Point{down.whereWindow.v, down.whereWindow.h};
+  click.num_clicks = 1;
+  click.modifiers = down.macEvent.modifiers;
+  Send(event);
+  if (click.send_drag) {
+    // The plug-in follows the mouse: one drag event for every move while the button is down,
+    // then a last one.
+    event.e_type = PF_Event_DRAG;
+    MouseSource& mouse = GetMouseSource();
+    const LWindow* window = GetWindow();
+    Point last = down.whereWindow;
+    while (click.send_drag && mouse.StillDown()) {
+      const Point now = mouse.GetMouse(window);
+      if (now.h != last.h || now.v != last.v) {
+        last = now;
+        click.screen_point = PF_Point{now.v, now.h};
+        click.when = TickCount();
+        Send(event);
+      } else {
+        mouse.Pause();
+      }
+    }
+    last = mouse.GetMouse(window);
+    click.screen_point = PF_Point{last.v, last.h};
+    click.when = TickCount();
+    click.last_time = 1;
+    Send(event);
+  }
+  if (mNode.WriteBackChangedValues(CurrentTimeOf(mNode))) {
+    PostUndoAction(action.get());
+    action.release();
+  }
+  if (LView* row = GetSuperView()) row->Refresh();
+}
+
+// ---- Title and control parts -----------------------------------------------------------------
+
+AECustomParamTitleView::AECustomParamTitleView(const SPaneInfo& info, CompEffectNode& node,
+                                               PF_ContextH context, bool custom,
+                                               PF_ParamIndex index, const std::string& name)
+    : AECustomParamUIView(info, node, context, custom, index, PF_EA_PARAM_TITLE), mName(name) {}
+
+void AECustomParamTitleView::DrawSelf() {
+  if (IsCustom()) {
+    AECustomParamUIView::DrawSelf();
+    return;
+  }
+  const Rect frame = GetFrameRect();
+  StDrawOffscreen offscreen(frame);
+  RGBColor back;
+  GetUIColor(0, back);
+  RGBBackColor(&back);
+  EraseRect(&frame);
+  TextFont(3);
+  TextFace(0);
+  TextSize(9);
+  FontInfo font{};
+  GetFontInfo(&font);
+  const RGBColor black{0, 0, 0};
+  RGBForeColor(&black);
+  // Cut at the end to the strip's width.
+  SInt16 count = SInt16(std::min<size_t>(mName.size(), 255));
+  while (count > 0 && TextWidth(mName.data(), 0, count) > frame.right - frame.left) --count;
+  MoveTo(frame.left, SInt16(frame.top + font.ascent));
+  MacDrawText(mName.data(), 0, count);
+}
+
+AECustomParamControlView::AECustomParamControlView(const SPaneInfo& info, CompEffectNode& node,
+                                                   PF_ContextH context, PF_ParamIndex index)
+    : AECustomParamUIView(info, node, context, true, index, PF_EA_CONTROL) {}
+
+// ---- AECustomParamContainer ------------------------------------------------------------------
+
+CustomUISize AECustomParamContainer::SizeFor(const CustomUIAttributes& attributes) {
+  if (attributes.GetUIFlags() & PF_PUI_CONTROL)
+    return CustomUISize{SInt16(kRowBaseWidth + attributes.GetUIWidth()),
+                        SInt16(kRowBaseHeight + attributes.GetUIHeight())};
+  return CustomUISize{kRowBaseWidth, kRowBaseHeight};
+}
+
+AECustomParamContainer::AECustomParamContainer(const SPaneInfo& info, CompEffectNode& node,
+                                               PF_ContextH context,
+                                               const CustomUIAttributes& attributes,
+                                               const std::string& name, PF_ParamIndex index)
+    : LView(info) {
+  SPaneInfo title;
+  title.width = SInt16(std::max(0, GetWidth() - 25));
+  title.height = 16;
+  title.left = 20;
+  title.top = 1;
+  title.superView = this;
+  mTitle = new AECustomParamTitleView(title, node, context,
+                                      (attributes.GetUIFlags() & PF_PUI_TOPIC) != 0, index, name);
+  if (attributes.GetUIFlags() & PF_PUI_CONTROL) {
+    SPaneInfo control;
+    control.width = attributes.GetUIWidth();
+    control.height = attributes.GetUIHeight();
+    control.left = 32;
+    control.top = 17;
+    control.superView = this;
+    mControl = new AECustomParamControlView(control, node, context, index);
+  }
+  const bool display = attributes.GetControlKind() == kCustomControl && attributes.HasNoData();
+  mTitle->ListenToParameters(display);
+  if (mControl) mControl->ListenToParameters(display);
+  HandFrames();
+}
+
+void AECustomParamContainer::HandFrames() {
+  const Rect title = mTitle->GetFrameRect();
+  const Rect control = mControl ? mControl->GetFrameRect() : Rect{0, 0, 0, 0};
+  mTitle->SetFrames(title, control);
+  if (mControl) mControl->SetFrames(title, control);
+}
+
+void AECustomParamContainer::ResizeFrameBy(SInt16 dWidth, SInt16 dHeight) {
+  LView::ResizeFrameBy(dWidth, dHeight);
+  // The title strip follows the row's width; the control keeps the size the plug-in asked for.
+  mTitle->ResizeFrameTo(SInt16(std::max(0, GetWidth() - 25)), mTitle->GetHeight());
+  HandFrames();
+}
+
+void AECustomParamContainer::DrawSelf() {
+  const Rect f = GetFrameRect();
+  StDrawOffscreen offscreen(f);
+  RGBColor back;
+  GetUIColor(0, back);
+  RGBBackColor(&back);
+  EraseRect(&f);
+  PenState pen;
+  GetPenState(&pen);
+  RGBColor fore;
+  GetForeColor(&fore);
+  const RGBColor white{65535, 65535, 65535}, grey{0x8888, 0x8888, 0x8888};
+  PenNormal();
+  RGBForeColor(&white);
+  MoveTo(f.left, SInt16(f.bottom - 2));
+  MacLineTo(f.left, f.top);
+  MacLineTo(SInt16(f.right - 2), f.top);
+  RGBForeColor(&grey);
+  MoveTo(SInt16(f.right - 1), SInt16(f.top + 1));
+  MacLineTo(SInt16(f.right - 1), SInt16(f.bottom - 1));
+  MacLineTo(SInt16(f.left + 1), SInt16(f.bottom - 1));
+  RGBForeColor(&fore);
+  SetPenState(&pen);
+}
+
+void RegisterPluginCustomUIClasses() {
+  URegistrar::RegisterPaneClass(AEPluginCustomUIView::class_ID,
+                                [](const SViewRecord& r, const SViewContext& c) -> LPane* {
+                                  return new AEPluginCustomUIView(r.PaneInfo(c.superView));
+                                });
+}
