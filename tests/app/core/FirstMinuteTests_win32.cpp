@@ -441,9 +441,11 @@ TEST_F(FirstMinute, ImportedFootageBecomesClipsOfTheSavedProject) {
   EXPECT_EQ(FindVisibleWindowOf(mVistrel, "#32770"), nullptr) << ChildTexts(FindDialogOf(mVistrel));
   Shot("imported-footage");
 
-  // File > Import Footage... by its keys, and a still chosen in the system's open dialog.
+  // File > Import Footage... by its keys, and a picture named as a PNG chosen in the system's
+  // open dialog as "PICT" from its type list (the "Open File As :" format): read as a PNG it
+  // would be refused with a message.
   ASSERT_TRUE(CopyFileA(FullPath(kMediaData + "/footage/still.pict").c_str(),
-                        (folder + "\\picked.pict").c_str(), FALSE));
+                        (folder + "\\picked.png").c_str(), FALSE));
   Click((RectOf(mFrame).left + RectOf(mFrame).right) / 2, RectOf(mFrame).top + 12);
   WaitFor([this] { return GetForegroundWindow() == mFrame ? mFrame : nullptr; }, 5000);
   Chord({VK_MENU, 'F'});
@@ -452,8 +454,40 @@ TEST_F(FirstMinute, ImportedFootageBecomesClipsOfTheSavedProject) {
   HWND open = WaitForBox();
   ASSERT_NE(open, nullptr) << "Import Footage brought no dialog";
   Sleep(500);
+  HWND types = GetDlgItem(open, 0x470);  // cmb1, the dialog's type list
+  ASSERT_NE(types, nullptr);
+  int pict = -1;
+  std::string entries;
+  const int typeCount = int(SendMessageA(types, CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < typeCount; ++i) {
+    // Wide: the dialog is another program's, and its list keeps its texts as UTF-16.
+    wchar_t text[256] = {0};
+    if (SendMessageW(types, CB_GETLBTEXTLEN, i, 0) < 255)
+      SendMessageW(types, CB_GETLBTEXT, i, LPARAM(text));
+    std::string entry;
+    for (const wchar_t* c = text; *c != 0; ++c) entry += char(*c < 128 ? *c : '?');
+    if (entry.rfind("PICT", 0) == 0) pict = i;
+    entries += entry + "; ";
+  }
+  ASSERT_GT(pict, 0) << "type list: " << entries;
+  EXPECT_EQ(SendMessageA(types, CB_GETCURSEL, 0, 0), 0) << "the box starts off: All files";
+  Click((RectOf(types).left + RectOf(types).right) / 2,
+        (RectOf(types).top + RectOf(types).bottom) / 2);
+  WaitFor([types] { return SendMessageA(types, CB_GETDROPPEDSTATE, 0, 0) ? types : nullptr; },
+          3000);
+  for (int i = 0; i < pict; ++i) Chord({VK_DOWN});
+  Chord({VK_RETURN});
+  EXPECT_NE(WaitFor(
+                [types, pict] {
+                  return SendMessageA(types, CB_GETCURSEL, 0, 0) == pict &&
+                                 !SendMessageA(types, CB_GETDROPPEDSTATE, 0, 0)
+                             ? types
+                             : nullptr;
+                },
+                5000),
+            nullptr);
   Shot("import-dialog");
-  const std::string picked = folder + "\\picked.pict";
+  const std::string picked = folder + "\\picked.png";
   if (!SetDlgItemTextA(open, 0x47C, picked.c_str())) SetDlgItemTextA(open, 0x480, picked.c_str());
   Chord({VK_RETURN});
   EXPECT_NE(WaitFor([open] { return IsWindow(open) ? nullptr : HWND(1); }, 5000), nullptr);
@@ -487,7 +521,7 @@ TEST_F(FirstMinute, ImportedFootageBecomesClipsOfTheSavedProject) {
       bytes.append(buffer, got);
     std::fclose(file);
   }
-  for (const char* footage : {"anim.mov", "anim.avi", "seq0004.png", "still.pict", "picked.pict"})
+  for (const char* footage : {"anim.mov", "anim.avi", "seq0004.png", "still.pict", "picked.png"})
     EXPECT_NE(bytes.find(footage), std::string::npos) << footage << " is not in the saved project";
 }
 
