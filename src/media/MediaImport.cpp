@@ -36,8 +36,8 @@ void RegisterMediaImporters() {
   }
 }
 
-Clip* NewClipFromMediaFile(const FSSpec& fileSpec) {
-  const IOType* row = GetIOTypeList().FindTypeForFile(fileSpec);
+Clip* NewClipFromMediaFile(const FSSpec& fileSpec, const IOType* asRow) {
+  const IOType* row = asRow != nullptr ? asRow : GetIOTypeList().FindTypeForFile(fileSpec);
   if (row == nullptr) ThrowLException(kNoImporterError, "no importer reads files of this kind");
   if (row->type == 'cpr ') ThrowLException(paramErr, "a project file is not footage");
   try {

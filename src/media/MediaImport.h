@@ -10,5 +10,7 @@ void RegisterMediaImporters();
 
 // A new clip on the file, which the caller owns; an LException whose words say why when no row
 // of the table or no importer takes the file, or the importer cannot read it. Nothing of the file
-// is run: it is only read as footage.
-Clip* NewClipFromMediaFile(const FSSpec& fileSpec);
+// is run: it is only read as footage. A row given opens the file as that row's format, whatever
+// its name and type say.
+class IOType;
+Clip* NewClipFromMediaFile(const FSSpec& fileSpec, const IOType* asRow = nullptr);

@@ -26,10 +26,12 @@ struct StillImage {
 };
 
 // Opens the file's importer and reads its description; throws naming file and frame.
-GraphicsImportComponent OpenStill(const FSSpec& spec, SInt32 frame, StillImage& image) {
+// The clip's footage type picks the importer, so a file opened as another format is read as it.
+GraphicsImportComponent OpenStill(const FSSpec& spec, OSType type, SInt32 frame,
+                                  StillImage& image) {
   GraphicsImportComponent gi = nullptr;
   const std::string file = PStrToStdString(spec.name);
-  OSErr err = GetGraphicsImporterForFile(&spec, &gi);
+  OSErr err = GetGraphicsImporterForFileOfType(&spec, type, &gi);
   if (err != noErr || gi == nullptr) {
     const char* why = GraphicsImportErrorText();
     ThrowLException(err != noErr ? err : SInt16(noGraphicsImporterErr),
@@ -57,16 +59,16 @@ GraphicsImportComponent OpenStill(const FSSpec& spec, SInt32 frame, StillImage& 
 
 class StillSequenceImporter : public InputClass {
  public:
-  StillSequenceImporter(const FSSpec& spec, const NameBreakdownRecord& name, bool numbered,
-                        const StillImage& image)
-      : mSpec(spec), mName(name), mNumbered(numbered), mImage(image) {}
+  StillSequenceImporter(const FSSpec& spec, OSType type, const NameBreakdownRecord& name,
+                        bool numbered, const StillImage& image)
+      : mSpec(spec), mType(type), mName(name), mNumbered(numbered), mImage(image) {}
 
   SInt16 ReadFrame(SInt32 frame, const GrPortPtr& port) override {
     FSSpec spec = mSpec;
     if (mNumbered) NameBreakdownRecord::MakeFrameSpec(spec.name, mName, frame);
     const std::string file = PStrToStdString(spec.name);
     StillImage image;
-    GraphicsImportComponent gi = OpenStill(spec, frame, image);
+    GraphicsImportComponent gi = OpenStill(spec, mType, frame, image);
     struct Closer {
       GraphicsImportComponent gi;
       ~Closer() { CloseComponent(gi); }
@@ -119,6 +121,7 @@ class StillSequenceImporter : public InputClass {
 
  private:
   FSSpec mSpec;
+  OSType mType;
   NameBreakdownRecord mName;
   bool mNumbered;
   StillImage mImage;
@@ -148,7 +151,8 @@ std::unique_ptr<InputClass> MakeStillSequenceImporter(Clip& clip, const FSSpec& 
   NameBreakdownRecord name;
   const bool numbered = NameBreakdownRecord::Parse(fileSpec.name, name, 0);
   StillImage image;
-  CloseComponent(OpenStill(fileSpec, numbered ? name.number : 1, image));
+  const OSType type = clip.GetFootageType();
+  CloseComponent(OpenStill(fileSpec, type, numbered ? name.number : 1, image));
   const SequenceRun run = FindSequenceFiles(name, numbered);
   ClipImportInfo info;
   info.firstFrame = info.loadFirst = run.first;
@@ -159,5 +163,5 @@ std::unique_ptr<InputClass> MakeStillSequenceImporter(Clip& clip, const FSSpec& 
   info.channelCount = image.depth == 32 ? 4 : 3;
   info.hasAlpha = image.depth == 32;
   clip.SetupFromImporter(info);
-  return std::make_unique<StillSequenceImporter>(fileSpec, name, numbered, image);
+  return std::make_unique<StillSequenceImporter>(fileSpec, type, name, numbered, image);
 }

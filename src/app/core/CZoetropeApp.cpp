@@ -30,6 +30,7 @@
 #include "app/core/FilmImageCommands.h"
 #include "app/core/FloatingWindowCommander.h"
 #include "app/core/Hints.h"
+#include "app/core/ImportDialog.h"
 #include "app/core/KeyState.h"
 #include "app/core/MasterOptionHView.h"
 #include "app/core/OperationProgress.h"
@@ -167,12 +168,12 @@ std::string FileNameOf(const FSSpec& fileSpec) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// A new clip on the footage file, the caller's; null once a file that does not import has said
-// so, by name and cause.
-Clip* NewFootageClipOrSay(const FSSpec& fileSpec) {
+// A new clip on the footage file (read as the row's format when one is given), the caller's; null
+// once a file that does not import has said so, by name and cause.
+Clip* NewFootageClipAsOrSay(const FSSpec& fileSpec, const IOType* asRow) {
   StSetCursor watch(kCursorWatch);
   try {
-    return NewClipFromMediaFile(fileSpec);
+    return NewClipFromMediaFile(fileSpec, asRow);
   } catch (const LException& e) {
     std::string text = kCouldNotOpen + FileNameOf(fileSpec);
     if (e.GetErrorString()[0] != 0) text += "\r\r" + PStrToStdString(e.GetErrorString());
@@ -181,6 +182,10 @@ Clip* NewFootageClipOrSay(const FSSpec& fileSpec) {
     ShowAlertOnce(message);
     return nullptr;
   }
+}
+
+Clip* NewFootageClipOrSay(const FSSpec& fileSpec) {
+  return NewFootageClipAsOrSay(fileSpec, nullptr);
 }
 
 bool IsProjectFileSpec(const FSSpec& fileSpec) {
@@ -924,11 +929,10 @@ void CZoetropeApp::ChooseDocument() {
 }
 
 void CZoetropeApp::OpenChosenDocument(const OSType* types, SInt16 count) {
-  StandardFileReply reply;
-  StandardGetFile(nullptr, count, types, &reply);
-  if (reply.sfGood) {
+  std::vector<ImportChoice> chosen;
+  if (RunImportDialog(types, count, false, 0, chosen)) {
     try {
-      OpenDocument(&reply.sfFile);
+      OpenDocumentAs(&chosen[0].file, chosen[0].row);
     } catch (...) {
       if (!ReportCaughtException(FailureHandler::Command)) throw;
     }
@@ -936,18 +940,20 @@ void CZoetropeApp::OpenChosenDocument(const OSType* types, SInt16 count) {
   SyncProjectWindows();
 }
 
-void CZoetropeApp::OpenDocument(const FSSpec* fileSpec) {
+void CZoetropeApp::OpenDocument(const FSSpec* fileSpec) { OpenDocumentAs(fileSpec, nullptr); }
+
+void CZoetropeApp::OpenDocumentAs(const FSSpec* fileSpec, const IOType* asRow) {
   if (fileSpec == nullptr) ThrowLException(kNilPointerError);
   FInfo info;
   const OSErr err = FSpGetFInfo(fileSpec, &info);
   if (err != noErr) ThrowLException(err);
-  if (IsProjectFile(*fileSpec, info.fdType)) {
+  if (asRow == nullptr && IsProjectFile(*fileSpec, info.fdType)) {
     OpenProject(*fileSpec);
     return;
   }
   // Anything else is footage: read by an importer, never run. A file that does not import says
   // so once, by name and cause, and leaves the project as it was.
-  std::unique_ptr<Clip> clip(NewFootageClipOrSay(*fileSpec));
+  std::unique_ptr<Clip> clip(NewFootageClipAsOrSay(*fileSpec, asRow));
   if (clip == nullptr) return;
   if (ProjectDocument() == nullptr) new ProjectDoc(this);
   if (ProjectDocument()->GetProject()->AddClip(ClipRef(clip.get()))) clip.release();

@@ -30,6 +30,7 @@
 #include "platform/classlib/LPeriodical.h"
 
 class CColorIconToggleButton;
+class IOType;
 class FloatingWindowCommander;
 class MonitorLUT;
 class OperationProgress;
@@ -124,6 +125,8 @@ class CZoetropeApp : public LDocApplication,
   void* MakeNewDocument() override;
   void ChooseDocument() override;
   void OpenDocument(const FSSpec* fileSpec) override;
+  // With a row, the file is footage of that row's format whatever its name and type say.
+  void OpenDocumentAs(const FSSpec* fileSpec, const IOType* asRow);
   // Replaces the open project by the one in the file; see the failure rules in the source.
   void OpenProject(const FSSpec& fileSpec);
   // Opens each path of a command line, in order, up to the first empty one. A path that fails is

@@ -1,8 +1,11 @@
 #include "app/core/PrefsRecords.h"
 
+#include <deque>
+
 #include "app/base/PStrings.h"
 #include "app/streams/StreamReader.h"
 #include "app/streams/StreamWriter.h"
+#include "media/FileTypes.h"
 #include "platform/classlib/LStream.h"
 
 PrefsIOType::PrefsIOType(OSType type, OSType creator, const char* extension)
@@ -39,7 +42,18 @@ const PrefsIOType& DefaultIOType() {
 }
 
 const PrefsIOType* FindIOType(const PrefsIOType& type) {
-  return type == DefaultIOType() ? &DefaultIOType() : nullptr;
+  if (type == DefaultIOType()) return &DefaultIOType();
+  // Rows of the media table in their short form; a deque keeps the ones handed out in place.
+  static std::deque<PrefsIOType> known;
+  for (const IOType& row : GetIOTypeList().Rows()) {
+    if (row.type != type.mType || row.creator != type.mCreator || row.extension != type.mExtension)
+      continue;
+    for (const PrefsIOType& k : known)
+      if (k == type) return &k;
+    known.push_back(type);
+    return &known.back();
+  }
+  return nullptr;
 }
 
 QTSettings::QTSettings(OSType codecType, UInt32 codec, SInt16 depth, SInt32 spatialQuality,

@@ -35,8 +35,8 @@ class PrefsIOType : public StreamableObject {
 
 // The file-type table's default row: QuickTime movies, the type new clips start with.
 const PrefsIOType& DefaultIOType();
-// The row of the table equal to `type`, or null. Until the media table exists it holds the
-// default row alone.
+// The default row, or the media table's row equal to `type` in its short form; null for a row
+// the table does not hold.
 const PrefsIOType* FindIOType(const PrefsIOType& type);
 
 // QuickTime compression settings ('qtsc', 1). The compressor component is run-time state and is

@@ -126,6 +126,13 @@ OSErr MimeList(ComponentInstance ci, QTAtomContainer* mimeInfo) {
 }  // namespace
 
 OSErr GetGraphicsImporterForFile(const FSSpec* theFile, GraphicsImportComponent* gi) {
+  FInfo info{};
+  if (theFile != nullptr && FSpGetFInfo(theFile, &info) != noErr) info.fdType = 0;
+  return GetGraphicsImporterForFileOfType(theFile, info.fdType, gi);
+}
+
+OSErr GetGraphicsImporterForFileOfType(const FSSpec* theFile, OSType fileType,
+                                       GraphicsImportComponent* gi) {
   gWhy = ErrorText();
   if (gi == nullptr || theFile == nullptr) return paramErr;
   *gi = nullptr;
@@ -133,7 +140,8 @@ OSErr GetGraphicsImporterForFile(const FSSpec* theFile, GraphicsImportComponent*
   OSErr err = ReadFile(theFile, bytes);
   if (err != noErr) return err;
   FInfo info{};
-  Component c = FSpGetFInfo(theFile, &info) == noErr ? ImporterFor(info.fdType) : nullptr;
+  info.fdType = fileType;
+  Component c = ImporterFor(fileType);
   for (size_t i = 0; c == nullptr && i < StillFormatCount(); ++i)
     if (StillFormatAt(i)->sniff(bytes.data(), bytes.size()))
       c = ImporterFor(StillFormatAt(i)->type);

@@ -26,6 +26,10 @@ enum : OSErr { noGraphicsImporterErr = -2101 };  // our name: no importer takes 
 // The importer for the file: by its type code (from the extension), else by its first bytes. On
 // failure *gi is null and GraphicsImportErrorText says why ("BMP: 4 bits a pixel ...").
 OSErr GetGraphicsImporterForFile(const FSSpec* theFile, GraphicsImportComponent* gi);
+// The importer of the type, whatever the file's name says; by the first bytes for a type no
+// importer has.
+OSErr GetGraphicsImporterForFileOfType(const FSSpec* theFile, OSType fileType,
+                                       GraphicsImportComponent* gi);
 // valid: the file decodes.
 OSErr GraphicsImportValidate(GraphicsImportComponent gi, Boolean* valid);
 // Resizes desc to the image's description ('raw ' at depth 24, 32 or 40, its size).

@@ -24,6 +24,10 @@ struct HookState {
 // The put dialog's file-type pop-up (item 13 of the program's save dialogs) is the dialog's own
 // "Save as type" list: its entries become the filter, its value the filter index.
 constexpr SInt16 kFileTypeItem = 13;
+// The get dialog's "Open File As :" box (item 17) and its format pop-up (item 16) are the open
+// dialog's type list: "All files" for the box off, then one entry per pop-up item.
+constexpr SInt16 kOpenAsPopUpItem = 16;
+constexpr SInt16 kOpenAsBoxItem = 17;
 // The dialog's "Settings..." (item 23), shown as a button below the standard controls when the
 // hook has given it a title.
 constexpr SInt16 kSettingsItem = 23;
@@ -121,6 +125,12 @@ UINT_PTR CALLBACK DialogHook(HWND dlg, UINT message, WPARAM wParam, LPARAM lPara
   FSMakeFSSpecFromPath(path, &reply.sfFile);
   if (s->get && !SFFileOffered(*s->get, reply.sfFile)) return Reject(dlg);
   s->model->SetItemText(sfPutFileNameItem, path);
+  if (s->get && *s->hook && !s->model->MenuItems(kOpenAsPopUpItem).empty()) {
+    const DWORD index = n->lpOFN->nFilterIndex;
+    s->model->SetItemValue(kOpenAsBoxItem, index > 1 ? 1 : 0);
+    if (index > 1) s->model->SetItemValue(kOpenAsPopUpItem, SInt16(index - 1));
+    (*s->hook)(kOpenAsPopUpItem, *s->model);
+  }
   SInt16 result = *s->hook ? (*s->hook)(sfItemOpenButton, *s->model) : SInt16(sfItemOpenButton);
   if (result == sfItemOpenButton) return 0;
   if (result == sfHookChangeSelection) {  // the hook put another name into the reply
@@ -153,6 +163,26 @@ class CommonDialogs : public StandardFileBackend {
     OPENFILENAMEA ofn;
     Prepare(ofn, file, state);
     ofn.Flags |= OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST;
+    // A dialog with a format pop-up: the hook fills it before the dialog opens, since the type
+    // list cannot change once it is up.
+    std::string filter;
+    if (request.hook) {
+      state.firstCallDone = true;
+      if (request.hook(sfHookFirstCall, model) == sfItemCancelButton) return;
+      const std::vector<std::string> formats = model.MenuItems(kOpenAsPopUpItem);
+      if (!formats.empty()) {
+        filter = std::string("All files (*.*)") + '\0' + "*.*" + '\0';
+        for (const std::string& entry : formats) {
+          std::string text = entry;
+          while (!text.empty() && text.back() == ' ') text.pop_back();
+          filter += text + '\0' + "*.*" + '\0';
+        }
+        filter += '\0';
+        ofn.lpstrFilter = filter.c_str();
+        ofn.nFilterIndex =
+            model.ItemValue(kOpenAsBoxItem) != 0 ? DWORD(model.ItemValue(kOpenAsPopUpItem)) + 1 : 1;
+      }
+    }
     if (!GetOpenFileNameA(&ofn) || state.firstCallCancelled) return;
     FSMakeFSSpecFromPath(file, &reply.sfFile);
     FInfo info{};

@@ -25,6 +25,7 @@
 #include "app/core/ColorSettings.h"
 #include "app/core/CompositionCommands.h"
 #include "app/core/FloatingWindowCommander.h"
+#include "app/core/ImportDialog.h"
 #include "app/core/StSetCursor.h"
 #include "app/core/StartupPreferences.h"
 #include "app/core/StartupServices.h"
@@ -853,6 +854,60 @@ TEST_F(AppTest, ImportFootageOpensTheChosenFileAsAClip) {
   EXPECT_EQ(clip->GetName(), "still.pict");
   EXPECT_EQ(clip->GetFrameBounds().right, 12);
   EXPECT_EQ(clip->GetFrameBounds().bottom, 6);
+}
+
+// "Open File As :" opens a file as the format under the pop-up whatever its name says, and the
+// dialog opens the next time as it was left; without the box the name decides, and is wrong.
+TEST_F(AppTest, ImportFootageOpensAFileAsTheFormatChosenUnderTheOpenAsBox) {
+  SetGWorldBudgetForTesting(64u << 20);
+  SetReferenceBudgetForTesting(64 << 20);
+  const std::string still = dir.Path("still.png");
+  std::filesystem::copy_file(std::string(VISTREL_MEDIA_DATA) + "/footage/still.pict", still);
+  struct KeepGeneral {
+    GeneralSettings kept = LiveGeneralSettings();
+    ~KeepGeneral() { LiveGeneralSettings() = kept; }
+  } keepGeneral;
+  Start();
+  const IOType* pict = nullptr;
+  for (const IOType& row : GetIOTypeList().Rows())
+    if (row.type == 'PICT' && row.readable && row.listed) pict = &row;
+  ASSERT_NE(pict, nullptr);
+  const SInt16 pictItem = GetIOTypeList().MenuIndexOf(pict, kIORead);
+  ASSERT_GT(pictItem, 1);
+  std::vector<ClipBinItem*> clips;
+
+  QueueStandardFileActions({SFScriptAction::ChooseFile(still), SFScriptAction::Confirm()});
+  app->ObeyCommand(cmd_ImportFootage, nullptr);
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].text.rfind("Error, could not open still.png\r\rstill footage", 0), 0u)
+      << boxes.boxes[0].text;
+  EXPECT_NE(boxes.boxes[0].text.find("PNG:"), std::string::npos) << boxes.boxes[0].text;
+  ProjectDocument()->GetProject()->GetRootBin().CollectClipItems(clips);
+  EXPECT_TRUE(clips.empty());
+
+  QueueStandardFileActions({SFScriptAction::UseItem(kImportOpenAsBox),
+                            SFScriptAction::SetItemValue(kImportFormatPopUp, pictItem),
+                            SFScriptAction::ChooseFile(still), SFScriptAction::Confirm()});
+  app->ObeyCommand(cmd_ImportFootage, nullptr);
+  EXPECT_EQ(boxes.boxes.size(), 1u) << boxes.boxes.back().text;
+  ProjectDocument()->GetProject()->GetRootBin().CollectClipItems(clips);
+  ASSERT_EQ(clips.size(), 1u);
+  Clip* clip = clips[0]->GetClipRef().GetClip();
+  EXPECT_EQ(clip->GetFootageType(), OSType('PICT'));
+  EXPECT_EQ(clip->GetFrameBounds().right, 12);
+  EXPECT_EQ(clip->GetFrameBounds().bottom, 6);
+  EXPECT_TRUE(LiveGeneralSettings().openAs);
+  EXPECT_EQ(LiveGeneralSettings().openAsType.mType, OSType('PICT'));
+
+  // The box is on again, on the same row: Open alone reads another such file as a picture.
+  const std::string again = dir.Path("again.png");
+  std::filesystem::copy_file(still, again);
+  QueueStandardFileActions({SFScriptAction::ChooseFile(again), SFScriptAction::Confirm()});
+  app->ObeyCommand(cmd_ImportFootage, nullptr);
+  EXPECT_EQ(boxes.boxes.size(), 1u);
+  clips.clear();
+  ProjectDocument()->GetProject()->GetRootBin().CollectClipItems(clips);
+  EXPECT_EQ(clips.size(), 2u);
 }
 
 // File > Open: a project file replaces the project, footage becomes a clip of it, and a

@@ -416,8 +416,8 @@ TEST_F(FirstMinute, FilesThatCannotBeOpenedSaySoEachByName) {
 }
 
 // Footage made by ffmpeg and ImageMagick, named on the command line or chosen through File > Import
-// Footage..., becomes clips of the project: no message, and the saved project holds each clip's
-// footage.
+// Footage..., becomes clips of the project: no message, and the saved project holds each clip with
+// its footage's size, frame count, rate and type.
 TEST_F(FirstMinute, ImportedFootageBecomesClipsOfTheSavedProject) {
   ASSERT_TRUE(CopyProgram());
   const std::string folder = WorkFolder() + "\\footage";
@@ -441,9 +441,11 @@ TEST_F(FirstMinute, ImportedFootageBecomesClipsOfTheSavedProject) {
   EXPECT_EQ(FindVisibleWindowOf(mVistrel, "#32770"), nullptr) << ChildTexts(FindDialogOf(mVistrel));
   Shot("imported-footage");
 
-  // File > Import Footage... by its keys, and a still chosen in the system's open dialog.
+  // File > Import Footage... by its keys, and a picture named as a PNG chosen in the system's
+  // open dialog as "PICT" from its type list (the "Open File As :" format): read as a PNG it
+  // would be refused with a message.
   ASSERT_TRUE(CopyFileA(FullPath(kMediaData + "/footage/still.pict").c_str(),
-                        (folder + "\\picked.pict").c_str(), FALSE));
+                        (folder + "\\picked.png").c_str(), FALSE));
   Click((RectOf(mFrame).left + RectOf(mFrame).right) / 2, RectOf(mFrame).top + 12);
   WaitFor([this] { return GetForegroundWindow() == mFrame ? mFrame : nullptr; }, 5000);
   Chord({VK_MENU, 'F'});
@@ -452,8 +454,46 @@ TEST_F(FirstMinute, ImportedFootageBecomesClipsOfTheSavedProject) {
   HWND open = WaitForBox();
   ASSERT_NE(open, nullptr) << "Import Footage brought no dialog";
   Sleep(500);
+  HWND types = GetDlgItem(open, 0x470);  // cmb1, the dialog's type list
+  ASSERT_NE(types, nullptr);
+  int pict = -1;
+  std::string entries;
+  const int typeCount = int(SendMessageA(types, CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < typeCount; ++i) {
+    // Wide: the dialog is another program's, and its list keeps its texts as UTF-16.
+    wchar_t text[256] = {0};
+    if (SendMessageW(types, CB_GETLBTEXTLEN, i, 0) < 255)
+      SendMessageW(types, CB_GETLBTEXT, i, LPARAM(text));
+    std::string entry;
+    for (const wchar_t* c = text; *c != 0; ++c) entry += char(*c < 128 ? *c : '?');
+    if (entry.rfind("PICT", 0) == 0) pict = i;
+    entries += entry + "; ";
+  }
+  ASSERT_GT(pict, 0) << "type list: " << entries;
+  EXPECT_EQ(SendMessageA(types, CB_GETCURSEL, 0, 0), 0) << "the box starts off: All files";
+  // A click that was lost leaves the list closed: Enter would then press Open.
+  HWND dropped = nullptr;
+  for (int attempt = 0; attempt < 3 && dropped == nullptr; ++attempt) {
+    Click((RectOf(types).left + RectOf(types).right) / 2,
+          (RectOf(types).top + RectOf(types).bottom) / 2);
+    dropped = WaitFor(
+        [types] { return SendMessageA(types, CB_GETDROPPEDSTATE, 0, 0) ? types : nullptr; }, 3000);
+  }
+  ASSERT_NE(dropped, nullptr) << "the type list did not open";
+  Chord({VK_HOME});
+  for (int i = 0; i < pict; ++i) Chord({VK_DOWN});
+  Chord({VK_RETURN});
+  EXPECT_NE(WaitFor(
+                [types, pict] {
+                  return SendMessageA(types, CB_GETCURSEL, 0, 0) == pict &&
+                                 !SendMessageA(types, CB_GETDROPPEDSTATE, 0, 0)
+                             ? types
+                             : nullptr;
+                },
+                5000),
+            nullptr);
   Shot("import-dialog");
-  const std::string picked = folder + "\\picked.pict";
+  const std::string picked = folder + "\\picked.png";
   if (!SetDlgItemTextA(open, 0x47C, picked.c_str())) SetDlgItemTextA(open, 0x480, picked.c_str());
   Chord({VK_RETURN});
   EXPECT_NE(WaitFor([open] { return IsWindow(open) ? nullptr : HWND(1); }, 5000), nullptr);
@@ -487,8 +527,48 @@ TEST_F(FirstMinute, ImportedFootageBecomesClipsOfTheSavedProject) {
       bytes.append(buffer, got);
     std::fclose(file);
   }
-  for (const char* footage : {"anim.mov", "anim.avi", "seq0004.png", "still.pict", "picked.pict"})
-    EXPECT_NE(bytes.find(footage), std::string::npos) << footage << " is not in the saved project";
+  // Each clip's record in the object stream: its name, three time ranges (loaded, in and out,
+  // frames), the port's pixel format and four words, the frame rectangle, ..., the time scale
+  // and a frame's duration; its footage type follows in its file-type row.
+  auto u32 = [&bytes](size_t at) {
+    UInt32 v = 0;
+    for (size_t i = 0; i < 4; ++i) v = v << 8 | UInt8(bytes[at + i]);
+    return v;
+  };
+  auto u16 = [&bytes](size_t at) { return UInt16(UInt8(bytes[at]) << 8 | UInt8(bytes[at + 1])); };
+  const struct {
+    const char* name;
+    OSType type;
+    UInt32 frames;
+    UInt16 width, height;
+    UInt32 fps;
+  } clips[] = {{"anim.mov", 'MooV', 10, 16, 8, 10},
+               {"anim.avi", 'VfW ', 10, 16, 8, 10},
+               {"seq0004.png", 'PNGf', 10, 16, 8, 30},
+               {"still.pict", 'PICT', 1, 12, 6, 30},
+               {"picked.png", 'PICT', 1, 12, 6, 30}};
+  for (const auto& c : clips) {
+    const std::string name(c.name);
+    std::string key(4, '\0');
+    key[3] = char(name.size());
+    key += name;
+    const size_t at = bytes.find(key);
+    ASSERT_NE(at, std::string::npos) << name << " is not in the saved project";
+    const size_t p = at + key.size();
+    ASSERT_LT(p + 140, bytes.size());
+    ASSERT_EQ(bytes.substr(p + 8, 4), "TimR") << name;
+    EXPECT_EQ(u32(p + 82 + 29), 1u) << name;
+    EXPECT_EQ(u32(p + 82 + 33), c.frames) << name;
+    const size_t rect = p + 135;
+    EXPECT_EQ(u16(rect + 6), c.width) << name;
+    EXPECT_EQ(u16(rect + 4), c.height) << name;
+    const UInt32 duration = u32(rect + 36);
+    ASSERT_NE(duration, 0u) << name;
+    EXPECT_EQ(u32(rect + 32) / duration, c.fps) << name;
+    const size_t row = bytes.find("ioty", p);
+    ASSERT_NE(row, std::string::npos) << name;
+    EXPECT_EQ(u32(row + 20), c.type) << name;
+  }
 }
 
 TEST_F(FirstMinute, CtrlQAndAltF4Quit) {
