@@ -186,20 +186,26 @@ TEST_F(FirstMinute, PalettesStayInsideTheScreenAboveTheFrameAndClearOfItsMenuBar
   // can differ from the window list).
   HDC screen = GetDC(nullptr);
   const COLORREF workspace = GetSysColor(COLOR_APPWORKSPACE);
-  auto captionsAreFree = [&](const char* when) {
+  // The first palette whose caption is not free, with what covers it; empty when all are.
+  auto coveredCaption = [&]() -> std::string {
     for (const auto& palette : kPalettes) {
       HWND w = Palette(palette.title);
       const RECT r = RectOf(w);
       const int y = r.top + caption / 2 + 2;
-      EXPECT_EQ(TopWindowAt(r.right - caption / 2 - 4, y), w)
-          << palette.title << "'s close box " << when;
-      EXPECT_EQ(TopWindowAt((r.left + r.right) / 2, y), w)
-          << palette.title << "'s caption " << when;
-      EXPECT_NE(GetPixel(screen, (r.left + r.right) / 2, y), workspace)
-          << palette.title << " hidden " << when;
-      EXPECT_NE(GetPixel(screen, r.left + 6, (r.top + r.bottom) / 2), workspace)
-          << palette.title << " hidden " << when;
+      if (TopWindowAt(r.right - caption / 2 - 4, y) != w)
+        return std::string(palette.title) + "'s close box is covered";
+      if (TopWindowAt((r.left + r.right) / 2, y) != w)
+        return std::string(palette.title) + "'s caption is covered";
+      if (GetPixel(screen, (r.left + r.right) / 2, y) == workspace ||
+          GetPixel(screen, r.left + 6, (r.top + r.bottom) / 2) == workspace)
+        return std::string(palette.title) + " is hidden";
     }
+    return "";
+  };
+  // A loaded machine may not have drawn the palettes yet, nor restacked them after a click.
+  auto captionsAreFree = [&](const char* when) {
+    WaitFor([&] { return coveredCaption().empty() ? mFrame : HWND(nullptr); }, 5000);
+    EXPECT_EQ(coveredCaption(), "") << when;
   };
   for (const auto& palette : kPalettes) {
     const RECT r = RectOf(Palette(palette.title));
