@@ -29,7 +29,10 @@
 #include "platform/classlib/LPane.h"
 #include "platform/classlib/LPeriodical.h"
 
+class BrushesView;
 class CColorIconToggleButton;
+class FilmClass;
+class LWindow;
 class FloatingWindowCommander;
 class MonitorLUT;
 class OperationProgress;
@@ -134,6 +137,11 @@ class CZoetropeApp : public LDocApplication,
   size_t CountQueuedCommandLines() const { return mPending.Count(); }
 
   void ListenToMessage(MessageT message, void* ioParam) override;
+  // The "Tool Options" palette's window and its brushes, when they are built.
+  LWindow* ToolOptionsWindow() const;
+  BrushesView* FindBrushesView() const;
+  // The recording strip shows the recorded-stroke list as it is now.
+  void StrokeListChanged();
   void SpendTime(const EventRecord& event) override;
 
   // The player palette, as start-up builds it; 'nilP' when it cannot be built.
@@ -157,6 +165,9 @@ class CZoetropeApp : public LDocApplication,
   void SyncProjectWindows();
 
  private:
+  void ToggleStrokeRecording();
+  FilmClass* StrokeTarget() const;
+  bool StrokeToggleOn(StrokeToggle toggle) const;
   // The open dialog over `types`; the file chosen is opened as any document is.
   void OpenChosenDocument(const OSType* types, SInt16 count);
   void BuildPalette(Palette palette);
@@ -179,6 +190,7 @@ class CZoetropeApp : public LDocApplication,
   FloatingWindowCommander* mFloatingCommander = nullptr;  // a subcommander: deleted with the chain
   std::array<std::unique_ptr<PaletteWindow>, kPaletteCount> mPalettes;
   std::array<CColorIconToggleButton*, kStrokeToggleCount> mStrokeToggles{};  // owned by their view
+  bool mSettingRecordButton = false;
   std::unique_ptr<SplashWindow> mSplash;  // only while the constructor runs
   PendingCommandLines mPending;
   ProjectDoc* mShownDocument = nullptr;  // compared only, never followed: it may be gone

@@ -12,6 +12,7 @@ GrPortPtr gTip;
 SInt32 gTipSize = 0, gTipFeather = -1;
 bool gPaletteCurrent = false;
 BrushRecord gPaletteBrush;
+PaletteBrushSource gPaletteSource;
 
 SInt32 ValueOr(const LControl* control, SInt32 fallback) {
   return control != nullptr ? control->GetValue() : fallback;
@@ -101,6 +102,18 @@ GrPortPtr GetBrushTip() {
     gTipFeather = feather;
   }
   return gTip;
+}
+
+void SetPaletteBrushSource(const PaletteBrushSource& source) { gPaletteSource = source; }
+
+SInt32 GetPaletteBrushIndex() {
+  if (gPaletteSource.selected == nullptr) return 0;
+  return gPaletteCurrent ? gPaletteSource.selected() : -1;
+}
+
+GrPortPtr GetTipForBrushIndex(SInt32 index) {
+  if (gPaletteSource.tipAt == nullptr || index < 0) return GrPortPtr();
+  return gPaletteSource.tipAt(index);
 }
 
 BucketOptions GetBucketOptions() {
