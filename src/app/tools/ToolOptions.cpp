@@ -107,8 +107,9 @@ GrPortPtr GetBrushTip() {
 void SetPaletteBrushSource(const PaletteBrushSource& source) { gPaletteSource = source; }
 
 SInt32 GetPaletteBrushIndex() {
-  if (gPaletteSource.selected == nullptr) return 0;
-  return gPaletteCurrent ? gPaletteSource.selected() : -1;
+  // Without a palette the stroke's brush can only be the control's.
+  if (gPaletteSource.selected == nullptr || !gPaletteCurrent) return -1;
+  return gPaletteSource.selected();
 }
 
 GrPortPtr GetTipForBrushIndex(SInt32 index) {

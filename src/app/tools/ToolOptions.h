@@ -45,8 +45,7 @@ struct PaletteBrushSource {
   GrPortPtr (*tipAt)(SInt32 index) = nullptr;
 };
 void SetPaletteBrushSource(const PaletteBrushSource& source);
-// The selected palette brush while it is current, -1 while the control's brush is, 0 without a
-// palette.
+// The selected palette brush while it is current, else (the control's brush) -1.
 SInt32 GetPaletteBrushIndex();
 // Empty without a palette or past its list.
 GrPortPtr GetTipForBrushIndex(SInt32 index);
