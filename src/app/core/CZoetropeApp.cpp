@@ -1057,7 +1057,7 @@ void CZoetropeApp::ToggleStrokeRecording() {
 // The canvas the recorded strokes go onto: the front clip or composition view, when there are
 // strokes and it can be painted.
 FilmClass* CZoetropeApp::StrokeTarget() const {
-  auto* canvas = dynamic_cast<FilmClass*>(GetFrontDocumentView().view);
+  auto* canvas = dynamic_cast<FilmClass*>(ClipView::GetFrontmost());
   if (canvas == nullptr || RecordedStrokes().empty() || !CheckPaintTarget(*canvas)) return nullptr;
   return canvas;
 }

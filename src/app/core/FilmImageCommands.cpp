@@ -100,8 +100,8 @@ class FilmBrushCanvas : public FilmClassCanvasOf<BrushReplayCanvas> {
   }
   SInt16 ReplayRecordedSamples(const GrPortPtr& port, SInt32 sampleCount, bool useCurrent,
                                const TrackerSignature*, bool wiggle) override {
-    return RenderRecordedStrokes(mCanvas, port, ReplayMask(mCanvas), RecordedStrokes(),
-                                 useCurrent, sampleCount, wiggle, false);
+    return RenderRecordedStrokes(mCanvas, port, ReplayMask(mCanvas), RecordedStrokes(), useCurrent,
+                                 sampleCount, wiggle, false);
   }
   SInt32 GetRecordedSampleCount() override { return CountStrokePoints(RecordedStrokes()); }
 };
@@ -1257,8 +1257,8 @@ bool FilmImageCommandName(CommandT command, StringPtr outName) {
 }
 
 std::string StrokeRecordingCommandName(bool recording) {
-  return PStrToStdString(GetAppString(recording ? kMsgPauseBrushRecording
-                                                : kMsgContinueBrushRecording));
+  return PStrToStdString(
+      GetAppString(recording ? kMsgPauseBrushRecording : kMsgContinueBrushRecording));
 }
 
 void InstallFilmImageCommands() {

@@ -36,11 +36,11 @@ enum : CommandT {
   cmd_Difference = 13703,
   cmd_AddNoise = 13417,
   cmd_RemoveDirt = 13419,
-  cmd_Histogram = 0x48697374,          // 'Hist'
-  cmd_Levels = 0x4C65766C,             // 'Levl'
-  cmd_FieldBlending = 0x46696566,      // 'Fief'
-  cmd_ReverseFieldOrder = 0x46537770,  // 'FSwp'
-  cmd_Interlace = 0x46696553,          // 'FieS'
+  cmd_Histogram = 0x48697374,               // 'Hist'
+  cmd_Levels = 0x4C65766C,                  // 'Levl'
+  cmd_FieldBlending = 0x46696566,           // 'Fief'
+  cmd_ReverseFieldOrder = 0x46537770,       // 'FSwp'
+  cmd_Interlace = 0x46696553,               // 'FieS'
   cmd_ReplayStrokesOverRange = 0x52704266,  // 'RpBf'
   cmd_ReplayStrokes = 0x52707442,           // 'RptB'
   cmd_ToggleStrokeRecording = 0x52735442,   // 'RsTB'

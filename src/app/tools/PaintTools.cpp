@@ -709,14 +709,13 @@ SInt16 ReplayStroke(FilmClass& canvas, const GrPortPtr& destination, const GrPor
   params.secondColor = stroke.colour2;
   params.opacityPercent = stroke.opacity;
   params.spacingPercent = stroke.spacingPercent;
-  params.blendMode =
-      dab::IsBrushBlendMode(stroke.brushMode) ? stroke.brushMode : dab::kBrushNormal;
+  params.blendMode = dab::IsBrushBlendMode(stroke.brushMode) ? stroke.brushMode : dab::kBrushNormal;
   params.protectMask = PaintChannelMask(stroke.paintChannel);
   if (!PrepareReplayTool(stroke, params)) return 0;
 
   std::vector<StrokePoint> points;
-  const size_t n = pointLimit > 0 ? std::min(stroke.points.size(), size_t(pointLimit))
-                                  : stroke.points.size();
+  const size_t n =
+      pointLimit > 0 ? std::min(stroke.points.size(), size_t(pointLimit)) : stroke.points.size();
   points.reserve(n);
   for (size_t i = 0; i < n; ++i) {
     const RecordedPoint& p = stroke.points[i];

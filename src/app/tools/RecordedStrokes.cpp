@@ -99,7 +99,8 @@ void CaptureStrokeSettings(FilmClass& canvas, ToolId tool, StrokeRecord& record)
 void BeginStrokeRecording(FilmClass& canvas, ToolId tool, StrokeRecording& recording) {
   recording.points.reset();
   if (!gRecording) return;
-  auto points = std::make_unique<BrushPointArray>(SInt32(sizeof(StrokePoint)), kStrokeQueueCapacity);
+  auto points =
+      std::make_unique<BrushPointArray>(SInt32(sizeof(StrokePoint)), kStrokeQueueCapacity);
   CaptureStrokeSettings(canvas, tool, recording.record);
   recording.points = std::move(points);
 }
@@ -124,9 +125,9 @@ void FinishStrokeRecording(StrokeRecording& recording) {
   Changed();
 }
 
-SInt16 RenderRecordedStrokes(FilmClass& canvas, const GrPortPtr& destination,
-                             const GrPortPtr& mask, const std::vector<StrokeRecord>& strokes,
-                             bool useCurrent, SInt32 budget, bool wiggle, bool undoStep) {
+SInt16 RenderRecordedStrokes(FilmClass& canvas, const GrPortPtr& destination, const GrPortPtr& mask,
+                             const std::vector<StrokeRecord>& strokes, bool useCurrent,
+                             SInt32 budget, bool wiggle, bool undoStep) {
   if (strokes.empty()) return 0;
   std::vector<SInt32> counts;
   counts.reserve(strokes.size());
@@ -135,21 +136,21 @@ SInt16 RenderRecordedStrokes(FilmClass& canvas, const GrPortPtr& destination,
   SInt16 result = 0;
   for (size_t i = 0; i < strokes.size() && i < plan.size(); ++i) {
     if (plan[i] < 0) break;
-    result = ReplayStroke(canvas, destination, mask, strokes[i], useCurrent, plan[i], wiggle,
-                          undoStep);
+    result =
+        ReplayStroke(canvas, destination, mask, strokes[i], useCurrent, plan[i], wiggle, undoStep);
     if (result != 0) break;
   }
   return result;
 }
 
 SInt16 RenderRecordedStrokesAtFrame(FilmClass& canvas, SInt32 frame, const GrPortPtr& destination,
-                                    const GrPortPtr& mask,
-                                    const std::vector<StrokeRecord>& strokes, bool useCurrent,
-                                    bool wiggle, bool undoStep) {
+                                    const GrPortPtr& mask, const std::vector<StrokeRecord>& strokes,
+                                    bool useCurrent, bool wiggle, bool undoStep) {
   if (strokes.empty()) return 0;
   if (!canvas.HasClip()) ThrowLException(kNilPointerError, "stroke replay: the canvas has no clip");
   for (const StrokeRecord& s : strokes)
-    if (s.frame == frame) ReplayStroke(canvas, destination, mask, s, useCurrent, 0, wiggle, undoStep);
+    if (s.frame == frame)
+      ReplayStroke(canvas, destination, mask, s, useCurrent, 0, wiggle, undoStep);
   return 0;
 }
 

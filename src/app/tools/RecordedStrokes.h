@@ -2,9 +2,10 @@
 // points, in the program's one recorded-stroke list; the replay paints the list again onto the
 // current frame or, frame by frame, over the clip's in/out range.
 //
-//   stroke tool click -> BeginStrokeRecording -> the engine pushes the points -> FinishStrokeRecording
-//   'SFpb', 'RptB'    -> ApplyBrushToSelection -> RenderRecordedStrokes -> ReplayStroke
-//   'Plpb', 'RpBf'    -> RunBrushFilmCommand -> ReplayStrokesForFrame (each frame of the range)
+//   stroke tool click -> BeginStrokeRecording -> the engine pushes the points ->
+//   FinishStrokeRecording 'SFpb', 'RptB'    -> ApplyBrushToSelection -> RenderRecordedStrokes ->
+//   ReplayStroke 'Plpb', 'RpBf'    -> RunBrushFilmCommand -> ReplayStrokesForFrame (each frame of
+//   the range)
 #pragma once
 
 #include <memory>
@@ -56,14 +57,13 @@ SInt16 ReplayStroke(FilmClass& canvas, const GrPortPtr& destination, const GrPor
                     bool undoStep);
 // The whole list; a budget above 0 stops after that many points (PlanStrokeBudget). Stops at the
 // first stroke that does not answer 0 and returns that.
-SInt16 RenderRecordedStrokes(FilmClass& canvas, const GrPortPtr& destination,
-                             const GrPortPtr& mask, const std::vector<StrokeRecord>& strokes,
-                             bool useCurrent, SInt32 budget, bool wiggle, bool undoStep);
+SInt16 RenderRecordedStrokes(FilmClass& canvas, const GrPortPtr& destination, const GrPortPtr& mask,
+                             const std::vector<StrokeRecord>& strokes, bool useCurrent,
+                             SInt32 budget, bool wiggle, bool undoStep);
 // The strokes recorded on that frame number, each whole; always 0.
 SInt16 RenderRecordedStrokesAtFrame(FilmClass& canvas, SInt32 frame, const GrPortPtr& destination,
-                                    const GrPortPtr& mask,
-                                    const std::vector<StrokeRecord>& strokes, bool useCurrent,
-                                    bool wiggle, bool undoStep);
+                                    const GrPortPtr& mask, const std::vector<StrokeRecord>& strokes,
+                                    bool useCurrent, bool wiggle, bool undoStep);
 
 // The mask that limits a replay on the canvas: the committed selection's, else empty.
 GrPortPtr ReplayMask(FilmClass& canvas);

@@ -77,9 +77,9 @@ TEST(AppKeysTest, TheBracketsStepThroughTheBrushesOfThePaintingToolsAndWrap) {
     SInt32 selected;
   };
   const Case cases[] = {
-      {0, 24, true, 1},  {22, 24, true, 23}, {23, 24, true, 0}, {0, 1, true, 0},
-      {5, 24, false, 4}, {1, 24, false, 0},
-      {0, 24, false, 24},  // past the end: the set clamps it to its last brush
+      {0, 24, true, 1},  {22, 24, true, 23}, {23, 24, true, 0},  {0, 1, true, 0},
+      {5, 24, false, 4}, {1, 24, false, 0},  {0, 24, false, 24},  // past the end: the set clamps it
+                                                                  // to its last brush
   };
   for (const Case& c : cases)
     EXPECT_EQ(SteppedBrushIndex(c.current, c.count, c.next), c.selected)

@@ -499,8 +499,8 @@ class RecordedStrokeTest : public ToolRegistryTest {
 };
 
 TEST_F(RecordedStrokeTest, ARecordedStrokeReplaysAsTheLiveStrokePaintedItAsOneUndoStep) {
-  for (ToolId kind : {kToolBrush, kToolPencil, kToolSmudge, kToolBlurSharpen, kToolDodgeBurn,
-                      kToolErase}) {
+  for (ToolId kind :
+       {kToolBrush, kToolPencil, kToolSmudge, kToolBlurSharpen, kToolDodgeBurn, kToolErase}) {
     ClearRecordedStrokes();
     PaintPattern(mClip->GetFrame(2), 5);
     const std::vector<UInt8> before = Frame();
