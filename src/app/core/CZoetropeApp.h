@@ -142,6 +142,8 @@ class CZoetropeApp : public LDocApplication,
   BrushesView* FindBrushesView() const;
   // The recording strip shows the recorded-stroke list as it is now.
   void StrokeListChanged();
+  // Stroke recording on or off, and the strip's "Record" box with it.
+  void ToggleStrokeRecording();
   void SpendTime(const EventRecord& event) override;
 
   // The player palette, as start-up builds it; 'nilP' when it cannot be built.
@@ -165,7 +167,6 @@ class CZoetropeApp : public LDocApplication,
   void SyncProjectWindows();
 
  private:
-  void ToggleStrokeRecording();
   FilmClass* StrokeTarget() const;
   bool StrokeToggleOn(StrokeToggle toggle) const;
   // The open dialog over `types`; the file chosen is opened as any document is.

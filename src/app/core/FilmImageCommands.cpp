@@ -1010,7 +1010,10 @@ bool ObeyFilmImageCommand(FilmClass& canvas, CommandT command) {
       ApplyBrushToSelection(canvas, false, false);
       return true;
     case cmd_ToggleStrokeRecording:
-      SetStrokeRecording(!IsStrokeRecordingOn());
+      if (CZoetropeApp* app = GetZoetropeApp())
+        app->ToggleStrokeRecording();
+      else
+        SetStrokeRecording(!IsStrokeRecordingOn());
       return true;
     case cmd_InvertChannels:
       NegateFilmCommand(film);
