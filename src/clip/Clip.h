@@ -372,6 +372,7 @@ class Clip : public LBroadcaster, public StreamableObject {
   bool GetVirtualFrames() const { return mVirtualFrames; }
   void SetVirtualFrames(bool on) { mVirtualFrames = on; }
   void SetPreserveTransparency(bool on) { mPreserveTransparency = on; }
+  bool GetPreserveTransparency() const { return mPreserveTransparency; }
   bool GetTransparent() const { return mTransparent; }
 
  private:

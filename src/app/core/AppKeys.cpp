@@ -145,3 +145,25 @@ AppKeyAction DecodeAppKey(UInt8 character, UInt8 keyCode, UInt16 modifiers, SInt
   // Enter and Return go on to the window in front (a dialog's default button).
   return Act(K::None, 0, false);
 }
+
+bool StepsBrushes(SInt32 tool) {
+  switch (tool) {
+    case 2:
+    case 3:
+    case 9:
+    case 11:
+    case 16:
+    case 23:
+    case 24:
+    case 25:
+    case 26:
+      return true;
+    default:
+      return false;
+  }
+}
+
+SInt32 SteppedBrushIndex(SInt32 current, SInt32 count, bool next) {
+  if (next) return current + 1 >= count ? 0 : current + 1;
+  return current <= 0 ? count : current - 1;
+}

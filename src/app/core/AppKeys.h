@@ -50,3 +50,10 @@ constexpr SInt32 kEraseTool = 16;
 // library's bits; `currentTool` decides F9. Ctrl with a letter is left to the menu accelerators,
 // and a key not in the table (Enter and Return among them) counts as not used.
 AppKeyAction DecodeAppKey(UInt8 character, UInt8 keyCode, UInt16 modifiers, SInt32 currentTool);
+
+// "[" and "]" step through the brushes only with the tools that paint with one: pencil, brush,
+// clone, super clone, eraser, airbrush, smudge, blur/sharpen and dodge/burn.
+bool StepsBrushes(SInt32 tool);
+// The brush "]" (next) or "[" selects from index `current` of `count`: past the last comes the
+// first; before the first comes `count`, which the set clamps to its last.
+SInt32 SteppedBrushIndex(SInt32 current, SInt32 count, bool next);

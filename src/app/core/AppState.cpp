@@ -13,7 +13,6 @@ constexpr SInt16 kUntitledItem = 2;
 
 struct AppState {
   bool waitCursor = false;
-  bool strokeRecording = false;
   SInt32 overlayOpacity = 50;
   RGBColor paintColor{40000, 40000, 40000};
   RGBColor secondPaintColor{0, 0, 0};
@@ -27,12 +26,14 @@ AppState gState;
 
 }  // namespace
 
-void ResetApplicationState() { gState = AppState(); }
+void ResetApplicationState() {
+  gState = AppState();
+  SetStrokeRecording(false);
+  RecordedStrokes().clear();
+}
 
 void SetWaitCursorShown(bool shown) { gState.waitCursor = shown; }
 bool IsWaitCursorShown() { return gState.waitCursor; }
-void SetStrokeRecording(bool on) { gState.strokeRecording = on; }
-bool IsStrokeRecordingOn() { return gState.strokeRecording; }
 void SetOverlayOpacity(SInt32 percent) { gState.overlayOpacity = percent; }
 SInt32 GetOverlayOpacity() { return gState.overlayOpacity; }
 void SetPaintColor(const RGBColor& color) { gState.paintColor = color; }

@@ -3,14 +3,13 @@
 // application's constructor calls it).
 #pragma once
 
+#include "app/tools/RecordedStrokes.h"  // the stroke recording toggle
 #include "platform/toolbox/MacTypes.h"
 
 void ResetApplicationState();
 
 void SetWaitCursorShown(bool shown);
 bool IsWaitCursorShown();
-void SetStrokeRecording(bool on);
-bool IsStrokeRecordingOn();
 // Percent; 50 at start.
 void SetOverlayOpacity(SInt32 percent);
 SInt32 GetOverlayOpacity();

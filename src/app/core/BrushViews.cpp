@@ -7,6 +7,7 @@
 #include "app/base/Alerts.h"
 #include "app/base/FilePaths.h"
 #include "app/base/PStrings.h"
+#include "app/core/AppKeys.h"
 #include "app/core/ToolboxHelpers.h"
 #include "app/core/WindowServices.h"
 #include "clip/Clip.h"
@@ -112,6 +113,15 @@ void BrushesView::SetToolSet(SInt32 toolId) {
 void BrushesView::Chosen() {
   SInt32 selected = mPalette.GetSelectedIndex();
   BroadcastMessage(kChosenMessage, &selected);
+}
+
+void BrushesView::StepBrush(bool next) {
+  Palette();
+  const SInt32 count = mPalette.GetBrushCount();
+  if (count == 0) return;
+  mPalette.SelectBrush(SteppedBrushIndex(mPalette.GetSelectedIndex(), count, next));
+  Refresh();
+  Chosen();
 }
 
 void BrushesView::ListChanged() {

@@ -44,6 +44,10 @@ class BrushesView : public LView, public LBroadcaster {
   // The selected cell is framed only while the palette brush is current.
   void SetHighlight(bool on);
   bool GetHighlight() const { return mHighlight; }
+  SInt32 GetSelectedIndex() const { return mPalette.GetSelectedIndex(); }
+  // "]" (next) and "[": the neighbouring brush of the shown set, wrapping at its ends, selected
+  // and made the brush that paints.
+  void StepBrush(bool next);
   // The current tool's set; redraws when the shown set changes.
   void SetToolSet(SInt32 toolId);
   // Where a Shift-click takes the brush it stores: the brush control's record and tip.

@@ -19,6 +19,7 @@
 #include "app/core/AppClasses.h"
 #include "app/core/AppKeys.h"
 #include "app/core/AppState.h"
+#include "app/core/BrushViews.h"
 #include "app/core/CineonDialogs.h"
 #include "app/core/ClassPalettes.h"
 #include "app/core/ClipCommands.h"
@@ -50,6 +51,7 @@
 #include "app/project/ProjectBin.h"
 #include "app/project/ProjectDoc.h"
 #include "app/tools/PaintTools.h"
+#include "app/tools/RecordedStrokes.h"
 #include "app/tools/ToolOptions.h"
 #include "app/tools/ToolRegistry.h"
 #include "clip/RawFrameImporter.h"
@@ -308,6 +310,21 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
   static const UInt8 kNoText[1] = {0};
   mSplash->SetLoadingText(kNoText);
   BuildPalette(Palette::ToolOptions);
+  // Recorded strokes find their palette brush again by its index.
+  SetPaletteBrushSource(PaletteBrushSource{
+      [] {
+        const BrushesView* brushes = gZoetropeApp ? gZoetropeApp->FindBrushesView() : nullptr;
+        return brushes != nullptr && brushes->IsFilled() ? brushes->GetSelectedIndex() : 0;
+      },
+      [](SInt32 index) {
+        BrushesView* brushes = gZoetropeApp ? gZoetropeApp->FindBrushesView() : nullptr;
+        if (brushes == nullptr || index >= SInt32(brushes->Palette().Presets().size()))
+          return GrPortPtr();
+        return brushes->Palette().Presets()[size_t(index)].tip;
+      }});
+  SetRecordedStrokesListener([] {
+    if (gZoetropeApp != nullptr) gZoetropeApp->StrokeListChanged();
+  });
   SetSleepTime(6);
   InitMovieToolbox();
   RegisterMediaImporters();
@@ -369,6 +386,8 @@ CZoetropeApp::~CZoetropeApp() {
     SavePreferences(mPrefsPath);
     SetWindowStateCapture(nullptr);
   }
+  SetRecordedStrokesListener(nullptr);
+  SetPaletteBrushSource(PaletteBrushSource{});
   ForgetPalettePanes();
   for (Palette palette : kDeleteOrder) mPalettes[size_t(palette)].reset();
   MarkEffectsMenuUnbuilt();
@@ -754,7 +773,10 @@ bool CZoetropeApp::HandleApplicationKey(const EventRecord& event) {
         break;
       case AppKeyAction::PreviousBrush:
       case AppKeyAction::NextBrush:
-        // Brushes step only within a brush set, which is empty until the brush palette exists.
+        if (StepsBrushes(LiveToolSettings().toolNumber))
+          if (BrushesView* brushes = FindBrushesView())
+            brushes->StepBrush(action.kind == AppKeyAction::NextBrush);
+        break;
       case AppKeyAction::None:
         break;
     }
@@ -1026,12 +1048,97 @@ void CZoetropeApp::QueueForwardedCommandLine(std::string commandLine) {
   mPending.Add(std::move(commandLine));
 }
 
+LWindow* CZoetropeApp::ToolOptionsWindow() const {
+  const auto& palette = mPalettes[size_t(Palette::ToolOptions)];
+  return palette ? palette->GetClassWindow() : nullptr;
+}
+
+BrushesView* CZoetropeApp::FindBrushesView() const {
+  LWindow* window = ToolOptionsWindow();
+  return window != nullptr ? dynamic_cast<BrushesView*>(window->FindPaneByID(BrushesView::class_ID))
+                           : nullptr;
+}
+
+bool CZoetropeApp::StrokeToggleOn(StrokeToggle toggle) const {
+  const CColorIconToggleButton* button = GetStrokeToggle(toggle);
+  return button != nullptr && button->GetValue() != 0;
+}
+
+void CZoetropeApp::StrokeListChanged() {
+  LWindow* window = ToolOptionsWindow();
+  if (window == nullptr) return;
+  auto* strip = dynamic_cast<LView*>(window->FindPaneByID('BRvw'));
+  if (strip == nullptr) ThrowLException(-1, "stroke recording: no 'BRvw' view in Tool Options");
+  strip->Refresh();
+}
+
+void CZoetropeApp::ToggleStrokeRecording() {
+  if (mSettingRecordButton) return;  // the button's own broadcast as it is set below
+  SetStrokeRecording(!IsStrokeRecordingOn());
+  LWindow* window = ToolOptionsWindow();
+  if (window == nullptr) return;
+  auto* button = dynamic_cast<LControl*>(window->FindPaneByID('Rcpb'));
+  if (button == nullptr) ThrowLException(-1, "stroke recording: no 'Rcpb' button in Tool Options");
+  mSettingRecordButton = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{mSettingRecordButton};
+  button->SetValue(IsStrokeRecordingOn() ? 1 : 0);
+}
+
+// The canvas the recorded strokes go onto: the front clip or composition view, when there are
+// strokes and it can be painted.
+FilmClass* CZoetropeApp::StrokeTarget() const {
+  auto* canvas = dynamic_cast<FilmClass*>(ClipView::GetFrontmost());
+  if (canvas == nullptr || RecordedStrokes().empty() || !CheckPaintTarget(*canvas)) return nullptr;
+  return canvas;
+}
+
 void CZoetropeApp::ListenToMessage(MessageT message, void*) {
   const SInt32 tool = ToolForButtonMessage(message);
   if (tool != -1) {
     ToolRegistry::Get().ToolChanged(tool);
     LiveToolSettings().toolNumber = tool;
     ShowToolOptions(tool);
+    return;
+  }
+  try {
+    switch (message) {
+      case 'Rcpb':
+        ToggleStrokeRecording();
+        break;
+      case 'Tspb':
+        ClearRecordedStrokes();
+        break;
+      case 'SFpb':
+      case 'Plpb': {
+        FilmClass* canvas = StrokeTarget();
+        if (canvas == nullptr) break;
+        const bool strokeOnly = StrokeToggleOn(StrokeToggle::StrokeOnly);
+        const bool wiggle = StrokeToggleOn(StrokeToggle::Wiggle);
+        SetWaitCursorShown(true);
+        struct Lower {
+          ~Lower() { SetWaitCursorShown(false); }
+        } lower;
+        StSetCursor watch(kCursorWatch);
+        try {
+          if (message == 'SFpb')
+            ApplyBrushToSelection(*canvas, strokeOnly, wiggle);
+          else
+            RunRecordedStrokesOverRange(*canvas, StrokeToggleOn(StrokeToggle::CycleFrames),
+                                        strokeOnly, wiggle);
+        } catch (const LException& e) {
+          // A numeric error of the painting is dropped; a missing object is still reported.
+          if (e.GetErrorCode() == kNilPointerError) throw;
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  } catch (...) {
+    if (!ReportCaughtException(FailureHandler::Command)) throw;
   }
 }
 

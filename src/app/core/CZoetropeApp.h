@@ -29,8 +29,11 @@
 #include "platform/classlib/LPane.h"
 #include "platform/classlib/LPeriodical.h"
 
+class BrushesView;
 class CColorIconToggleButton;
 class IOType;
+class FilmClass;
+class LWindow;
 class FloatingWindowCommander;
 class MonitorLUT;
 class OperationProgress;
@@ -137,6 +140,13 @@ class CZoetropeApp : public LDocApplication,
   size_t CountQueuedCommandLines() const { return mPending.Count(); }
 
   void ListenToMessage(MessageT message, void* ioParam) override;
+  // The "Tool Options" palette's window and its brushes, when they are built.
+  LWindow* ToolOptionsWindow() const;
+  BrushesView* FindBrushesView() const;
+  // The recording strip shows the recorded-stroke list as it is now.
+  void StrokeListChanged();
+  // Stroke recording on or off, and the strip's "Record" box with it.
+  void ToggleStrokeRecording();
   void SpendTime(const EventRecord& event) override;
 
   // The player palette, as start-up builds it; 'nilP' when it cannot be built.
@@ -160,6 +170,8 @@ class CZoetropeApp : public LDocApplication,
   void SyncProjectWindows();
 
  private:
+  FilmClass* StrokeTarget() const;
+  bool StrokeToggleOn(StrokeToggle toggle) const;
   // The open dialog over `types`; the file chosen is opened as any document is.
   void OpenChosenDocument(const OSType* types, SInt16 count);
   void BuildPalette(Palette palette);
@@ -183,6 +195,7 @@ class CZoetropeApp : public LDocApplication,
   std::array<std::unique_ptr<PaletteWindow>, kPaletteCount> mPalettes;
   std::unique_ptr<class EffectControlsPalette> mEffectControls;
   std::array<CColorIconToggleButton*, kStrokeToggleCount> mStrokeToggles{};  // owned by their view
+  bool mSettingRecordButton = false;
   std::unique_ptr<SplashWindow> mSplash;  // only while the constructor runs
   PendingCommandLines mPending;
   ProjectDoc* mShownDocument = nullptr;  // compared only, never followed: it may be gone

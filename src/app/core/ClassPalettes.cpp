@@ -188,6 +188,13 @@ void LinkPalettePanes(Palette palette, LWindow& window, LListener& application) 
       Find<PlayerPane>(window, 590);
       break;
     case Palette::ToolOptions: {
+      // The strip's buttons are told apart by their messages: a button whose resource gives it
+      // none sends its pane id.
+      for (PaneIDT id :
+           {PaneIDT('Tspb'), PaneIDT('SFpb'), PaneIDT('Plpb'), PaneIDT('PlAb'), PaneIDT('Rcpb')}) {
+        auto& button = Find<LControl>(window, id);
+        if (button.GetValueMessage() == 0) button.SetValueMessage(MessageT(id));
+      }
       for (PaneIDT id : {PaneIDT('Tspb'), PaneIDT('SFpb'), PaneIDT('Plpb'), PaneIDT('PlAb')})
         Listen(window, id, application);
       Find<LView>(window, 'BRvw');

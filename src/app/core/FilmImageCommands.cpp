@@ -21,15 +21,18 @@
 #include "app/core/SettingsFiles.h"
 #include "app/core/SmallDialogs.h"
 #include "app/core/StSetCursor.h"
+#include "app/tools/RecordedStrokes.h"
 #include "graphics/PixelFormat.h"
 #include "graphics/PortUtilities.h"
 #include "imageops/adjust/Adjust.h"
 #include "imageops/adjust/LevelsFiles.h"
 #include "imageops/adjust/Preview.h"
 #include "imageops/driver/ApplyChangeIter.h"
+#include "imageops/driver/UndoFilmAction.h"
 #include "imageops/fields/FieldCommands.h"
 #include "imageops/filters/DirtRemoval.h"
 #include "imageops/filters/Filters.h"
+#include "imageops/frameops/BrushReplay.h"
 #include "imageops/frameops/CombineOps.h"
 #include "imageops/frameops/FrameOps.h"
 #include "imageops/mattes/DifferenceMatte.h"
@@ -54,10 +57,14 @@
 
 namespace {
 
-// The driver's view of a film window's canvas.
-class FilmClassCanvas : public FilmCanvas {
+constexpr SInt32 kMsgPauseBrushRecording = 296;
+constexpr SInt32 kMsgContinueBrushRecording = 297;
+
+// The driver's view of a film window's canvas, over the driver's canvas or one that extends it.
+template <typename Base>
+class FilmClassCanvasOf : public Base {
  public:
-  explicit FilmClassCanvas(FilmClass& canvas) : mCanvas(canvas) {}
+  explicit FilmClassCanvasOf(FilmClass& canvas) : mCanvas(canvas) {}
 
   Clip* GetClip() override { return mCanvas.HasClip() ? &mCanvas.GetClip() : nullptr; }
   SInt32 GetCurrentFrame() override { return mCanvas.GetCurrentFrame(); }
@@ -81,8 +88,26 @@ class FilmClassCanvas : public FilmCanvas {
     return FilmCanvas::GetEraseColor();
   }
 
- private:
+ protected:
   FilmClass& mCanvas;
+};
+using FilmClassCanvas = FilmClassCanvasOf<FilmCanvas>;
+
+// The brush replay's view: each frame of the range gets the recorded strokes, with no undo step of
+// their own (the command keeps one for the range).
+class FilmBrushCanvas : public FilmClassCanvasOf<BrushReplayCanvas> {
+ public:
+  using FilmClassCanvasOf::FilmClassCanvasOf;
+  SInt16 ReplayRecordedStrokes(const GrPortPtr& port, SInt32 frameOffset, bool useCurrent,
+                               const TrackerSignature*, bool wiggle) override {
+    return ReplayStrokesForFrame(mCanvas, port, frameOffset, useCurrent, wiggle);
+  }
+  SInt16 ReplayRecordedSamples(const GrPortPtr& port, SInt32 sampleCount, bool useCurrent,
+                               const TrackerSignature*, bool wiggle) override {
+    return RenderRecordedStrokes(mCanvas, port, ReplayMask(mCanvas), RecordedStrokes(), useCurrent,
+                                 sampleCount, wiggle, false);
+  }
+  SInt32 GetRecordedSampleCount() override { return CountStrokePoints(RecordedStrokes()); }
 };
 
 // The mirror and rotation commands take 8- to 32-bit frames.
@@ -1048,9 +1073,28 @@ bool RunInterlaceDialog(bool& merge, bool& lowerField, bool& interpolate) {
   }
 }
 
+SInt16 RunRecordedStrokesOverRange(FilmClass& canvas, bool cycleFrames, bool useCurrent,
+                                   bool wiggle) {
+  FilmBrushCanvas film(canvas);
+  PostUndoFilmAction(film, kFilmUndoStrokePath);
+  return RunBrushFilmCommand(film, cycleFrames, useCurrent, wiggle);
+}
+
 bool ObeyFilmImageCommand(FilmClass& canvas, CommandT command) {
   FilmClassCanvas film(canvas);
   switch (command) {
+    case cmd_ReplayStrokesOverRange:
+      if (!RecordedStrokes().empty()) RunRecordedStrokesOverRange(canvas, false, false, false);
+      return true;
+    case cmd_ReplayStrokes:
+      ApplyBrushToSelection(canvas, false, false);
+      return true;
+    case cmd_ToggleStrokeRecording:
+      if (CZoetropeApp* app = GetZoetropeApp())
+        app->ToggleStrokeRecording();
+      else
+        SetStrokeRecording(!IsStrokeRecordingOn());
+      return true;
     case cmd_InvertChannels:
       NegateFilmCommand(film);
       return true;
@@ -1276,11 +1320,31 @@ bool FilmImageCommandStatus(FilmClass& canvas, CommandT command, Boolean& enable
     case cmd_BlurBlack:
       enabled = ClipIsPaintable(clip);
       return true;
+    case cmd_ReplayStrokesOverRange:
+    case cmd_ReplayStrokes:
+      enabled = ClipIsPaintable(clip) && !RecordedStrokes().empty();
+      return true;
+    case cmd_ToggleStrokeRecording:
+      enabled = true;
+      return true;
     default:
       return false;
   }
 }
 
+bool FilmImageCommandName(CommandT command, StringPtr outName) {
+  if (command != cmd_ToggleStrokeRecording) return false;
+  const std::string name = StrokeRecordingCommandName(IsStrokeRecordingOn());
+  StdStringToPStr(name, outName);
+  return true;
+}
+
+std::string StrokeRecordingCommandName(bool recording) {
+  return PStrToStdString(
+      GetAppString(recording ? kMsgPauseBrushRecording : kMsgContinueBrushRecording));
+}
+
 void InstallFilmImageCommands() {
-  SetFilmImageCommands(FilmImageCommands{ObeyFilmImageCommand, FilmImageCommandStatus});
+  SetFilmImageCommands(
+      FilmImageCommands{ObeyFilmImageCommand, FilmImageCommandStatus, FilmImageCommandName});
 }

@@ -3,6 +3,8 @@
 // undo step. Installed into the film document at start.
 #pragma once
 
+#include <string>
+
 #include "imageops/filters/DirtRemoval.h"
 #include "imageops/filters/FilterDialogModel.h"
 #include "imageops/filters/KernelFile.h"
@@ -34,11 +36,14 @@ enum : CommandT {
   cmd_Difference = 13703,
   cmd_AddNoise = 13417,
   cmd_RemoveDirt = 13419,
-  cmd_Histogram = 0x48697374,          // 'Hist'
-  cmd_Levels = 0x4C65766C,             // 'Levl'
-  cmd_FieldBlending = 0x46696566,      // 'Fief'
-  cmd_ReverseFieldOrder = 0x46537770,  // 'FSwp'
-  cmd_Interlace = 0x46696553,          // 'FieS'
+  cmd_Histogram = 0x48697374,               // 'Hist'
+  cmd_Levels = 0x4C65766C,                  // 'Levl'
+  cmd_FieldBlending = 0x46696566,           // 'Fief'
+  cmd_ReverseFieldOrder = 0x46537770,       // 'FSwp'
+  cmd_Interlace = 0x46696553,               // 'FieS'
+  cmd_ReplayStrokesOverRange = 0x52704266,  // 'RpBf'
+  cmd_ReplayStrokes = 0x52707442,           // 'RptB'
+  cmd_ToggleStrokeRecording = 0x52735442,   // 'RsTB'
 };
 
 // Sets the film document's image-command hooks.
@@ -47,6 +52,15 @@ void InstallFilmImageCommands();
 bool ObeyFilmImageCommand(FilmClass& canvas, CommandT command);
 // False for a command that is not an image command; else enabled says whether it runs now.
 bool FilmImageCommandStatus(FilmClass& canvas, CommandT command, Boolean& enabled);
+// False for a command whose menu item keeps its name; 'RsTB' says what it would do now.
+bool FilmImageCommandName(CommandT command, StringPtr outName);
+// "Pause Brush Recording" while recording, else "Continue Brush Recording".
+std::string StrokeRecordingCommandName(bool recording);
+
+// The recorded strokes over the clip's in/out range, as one undo step: all of them on every frame,
+// or with cycleFrames the strokes of each recorded frame in turn.
+SInt16 RunRecordedStrokesOverRange(FilmClass& canvas, bool cycleFrames, bool useCurrent,
+                                   bool wiggle);
 
 // The Histogram dialog (view 6004) on the canvas's current frame: the statistics and bars of the
 // channel chosen in its popup, the readout under the pointer; it changes nothing. LException

@@ -10,6 +10,7 @@
 #include "app/base/Alerts.h"
 #include "app/base/AppStrings.h"
 #include "app/project/PaintUndo.h"
+#include "app/tools/RecordedStrokes.h"
 #include "app/tools/StrokePointer.h"
 #include "app/tools/ToolOptions.h"
 #include "app/undo/UndoCommander.h"
@@ -30,6 +31,7 @@
 #include "platform/classlib/UMouseTracking.h"
 #include "platform/toolbox/Clock.h"
 #include "platform/toolbox/MacMemory.h"
+#include "platform/toolbox/QuickDraw.h"
 #include "platform/toolbox/Resources.h"
 #include "viewers/clip/ClipView.h"
 
@@ -90,11 +92,15 @@ class StrokeTool : public Tool {
     const StylusDynamics stylus =
         StrokeStylus(GetToolId(), GetStylusOptions(GetToolId()), TabletPacketsWaiting());
     stroke.SetTablet(stylus.inUse, stylus.opacity, stylus.size, GetMaxTabletPressure());
+    StrokeRecording recording;
+    BeginStrokeRecording(canvas, GetToolId(), recording);
+    params.recording = recording.points.get();
     {
       ClipViewUpdateLock lock(&canvas);
       CanvasStrokeHost host(canvas, event.whereWindow);
       stroke.BeginStroke(host, event.whereLocal, params);
     }
+    FinishStrokeRecording(recording);
     action->FinishStroke();
     // Posted once the stroke is over: a program without an undo stack drops the step at once.
     try {
@@ -140,6 +146,11 @@ void AgainstFrameAsFound(StrokeParams& params) {
   ThrowIfNil(before.Get());
   CopyGrPort(params.frame, before);
   if (before->GetRowBytes() == params.frame->GetRowBytes()) params.target = before;
+}
+
+// The tone table of a dodge (0 to 2) or burn (3 to 5) range item 1 to 3.
+SInt32 ToneTableIndex(bool dodge, SInt32 rangeItem) {
+  return std::clamp<SInt32>(dodge ? rangeItem - 1 : rangeItem + 2, 0, 5);
 }
 
 // Dodge or burn through the table the options choose.
@@ -612,4 +623,121 @@ void CanvasStrokeHost::Refresh() {
   // button is down.
   mCanvas.Update(true);
   if (LWindow* window = mCanvas.GetWindow()) DrawWindowNow(*window);
+}
+
+PaintColors CurrentPaintColors() { return CurrentColors(); }
+
+namespace {
+
+// A replay's host: no pointer; the dabs' areas announced for the frame when it is the canvas's.
+class ReplayHost : public StrokeHost {
+ public:
+  ReplayHost(FilmClass& canvas, bool announce) : mCanvas(canvas), mAnnounce(announce) {}
+  bool ButtonDown() override { return false; }
+  bool StillDown() override { return false; }
+  Point Mouse() override { return Point{0, 0}; }
+  UInt32 Ticks() override { return TickCount(); }
+  void ViewToImage(Point view, float& x, float& y) override { x = view.h, y = view.v; }
+  void AreaChanged(const Rect& r) override {
+    if (!mAnnounce) return;
+    const SInt32 frame = mCanvas.GetCurrentFrame();
+    ClipChangedArea area{r.left, r.top, r.right, r.bottom, frame, frame};
+    mCanvas.GetClip().BroadcastMessage(msg_ClipFramesChanged, &area);
+  }
+
+ private:
+  FilmClass& mCanvas;
+  bool mAnnounce;
+};
+
+constexpr SInt32 kMsgBrushNotFound = 864;
+
+// The recorded tool's own settings into the stroke; false: a tool the replay does not rebuild.
+bool PrepareReplayTool(const StrokeRecord& stroke, StrokeParams& params) {
+  switch (stroke.toolId) {
+    case kToolPencil:
+    case kToolBrush:
+    case kToolAirbrush:
+    case kToolSmudge:
+      return true;
+    case kToolErase:
+      // Restoring from the footage needs the footage frame as the source, which no eraser stroke
+      // has yet.
+      return stroke.restoreFromFootage == 0;
+    case kToolBlurSharpen:
+      params.toolMode = stroke.sharpen ? 1 : 0;
+      params.paintsAlpha = stroke.paintAlpha != 0;
+      AgainstFrameAsFound(params);
+      return true;
+    case kToolDodgeBurn: {
+      const SInt32 table = ToneTableIndex(stroke.dodge != 0, stroke.toneRange);
+      params.dodgeTable = ToneTable(table);
+      params.toolMode = 1 + table;
+      params.paintsAlpha = stroke.paintAlpha != 0;
+      AgainstFrameAsFound(params);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+SInt16 ReplayStroke(FilmClass& canvas, const GrPortPtr& destination, const GrPortPtr& mask,
+                    const StrokeRecord& recorded, bool useCurrent, SInt32 pointLimit, bool wiggle,
+                    bool undoStep) {
+  if (!canvas.HasClip()) ThrowLException(kNilPointerError, "stroke replay: the canvas has no clip");
+  StrokeRecord stroke = recorded;
+  GrPortPtr tip;
+  if (useCurrent) {
+    CaptureStrokeSettings(canvas, ToolId(ToolRegistry::Get().GetCurrentTool()), stroke);
+    tip = GetBrushTip();
+  } else if (stroke.paletteBrushIndex >= 0) {
+    tip = GetTipForBrushIndex(stroke.paletteBrushIndex);
+    if (!tip) {
+      ShowWarningBox(GetAppString(kMsgBrushNotFound));
+      return -1;
+    }
+  } else {
+    MakeTipFromRecord(stroke.brush);
+    tip = stroke.brush.tip;
+  }
+  ThrowIfNil(tip.Get());
+  if (stroke.toolId == kToolPencil) tip = HardenedTip(tip, 10);
+  if (wiggle) WigglePoints(stroke.points, StrokeWiggle(), Random);
+
+  StrokeParams params = CanvasStrokeParams(canvas);
+  if (destination) params.frame = destination;
+  params.target = GrPortPtr();
+  params.mask = mask;
+  params.paintColor = stroke.colour1;
+  params.secondColor = stroke.colour2;
+  params.opacityPercent = stroke.opacity;
+  params.spacingPercent = stroke.spacingPercent;
+  params.blendMode = dab::IsBrushBlendMode(stroke.brushMode) ? stroke.brushMode : dab::kBrushNormal;
+  params.protectMask = PaintChannelMask(stroke.paintChannel);
+  if (!PrepareReplayTool(stroke, params)) return 0;
+
+  std::vector<StrokePoint> points;
+  const size_t n =
+      pointLimit > 0 ? std::min(stroke.points.size(), size_t(pointLimit)) : stroke.points.size();
+  points.reserve(n);
+  for (size_t i = 0; i < n; ++i) {
+    const RecordedPoint& p = stroke.points[i];
+    points.push_back(StrokePoint{p.x, p.y, p.pressure, 0});
+  }
+  Clip& clip = canvas.GetClip();
+  std::unique_ptr<NewUndoPaintAction> action;
+  std::unique_ptr<FrameUndo> undo;
+  if (undoStep) {
+    action = std::make_unique<NewUndoPaintAction>(&clip, canvas.GetCurrentFrame());
+    undo = std::make_unique<FrameUndo>(*action, params.frame);
+    params.undo = undo.get();
+  }
+  SpecialMouseTool tool(ToolId(stroke.toolId), tip);
+  ReplayHost host(canvas, undoStep);
+  tool.TrackStroke(host, points, params);
+  if (action) PostFinished(std::move(action));
+  return 0;
 }

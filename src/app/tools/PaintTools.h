@@ -49,6 +49,7 @@ struct PaintColors {
   RGBColor second{65535, 65535, 65535};
 };
 void SetPaintColorSource(PaintColors (*source)());
+PaintColors CurrentPaintColors();
 // Where the eyedropper puts the colour it picks: the second paint colour when second is set (Shift
 // held), else the first.
 void SetPaintColorSink(void (*sink)(const RGBColor& colour, bool second));

@@ -13,6 +13,7 @@ GrPortPtr gTip;
 SInt32 gTipSize = 0, gTipFeather = -1;
 bool gPaletteCurrent = false;
 BrushRecord gPaletteBrush;
+PaletteBrushSource gPaletteSource;
 
 SInt32 ValueOr(const LControl* control, SInt32 fallback) {
   return control != nullptr ? control->GetValue() : fallback;
@@ -102,6 +103,19 @@ GrPortPtr GetBrushTip() {
     gTipFeather = feather;
   }
   return gTip;
+}
+
+void SetPaletteBrushSource(const PaletteBrushSource& source) { gPaletteSource = source; }
+
+SInt32 GetPaletteBrushIndex() {
+  // Without a palette the stroke's brush can only be the control's.
+  if (gPaletteSource.selected == nullptr || !gPaletteCurrent) return -1;
+  return gPaletteSource.selected();
+}
+
+GrPortPtr GetTipForBrushIndex(SInt32 index) {
+  if (gPaletteSource.tipAt == nullptr || index < 0) return GrPortPtr();
+  return gPaletteSource.tipAt(index);
 }
 
 BucketOptions GetBucketOptions() {

@@ -38,6 +38,17 @@ GrPortPtr GetBrushTip();
 void SetPaletteBrush(const BrushRecord& record);
 void UseControlBrush();
 bool IsPaletteBrushCurrent();
+// The brushes palette as recorded strokes find their brush again: the selected brush's index and
+// the tip of a brush by index (empty past the list). The application installs it.
+struct PaletteBrushSource {
+  SInt32 (*selected)() = nullptr;
+  GrPortPtr (*tipAt)(SInt32 index) = nullptr;
+};
+void SetPaletteBrushSource(const PaletteBrushSource& source);
+// The selected palette brush while it is current, else (the control's brush) -1.
+SInt32 GetPaletteBrushIndex();
+// Empty without a palette or past its list.
+GrPortPtr GetTipForBrushIndex(SInt32 index);
 
 // The options of the tools' panes (the tool-option values the preferences carry), read by the
 // pane id of the control that shows each; the application installs the reader. Without one, or

@@ -47,6 +47,7 @@ enum : SInt16 {
   kFilmUndoMax = 39,
   kFilmUndoMin = 40,
   kFilmUndoNumberFrames = 41,
+  kFilmUndoStrokePath = 42,
   kFilmUndoLast = 43,
 };
 

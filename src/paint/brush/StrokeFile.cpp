@@ -273,3 +273,11 @@ std::vector<SInt32> PlanStrokeBudget(const std::vector<SInt32>& pointCounts, SIn
   }
   return limits;
 }
+
+SInt32 CycledStrokeFrame(const std::vector<StrokeRecord>& strokes, SInt32 index) {
+  const SInt64 first = GetFirstStrokeFrame(strokes), last = GetLastStrokeFrame(strokes);
+  const SInt64 span = last - first + 1;
+  // A first stroke later than all others (frames recorded out of order) leaves no span to cycle.
+  if (span <= 0 || index < 0) return SInt32(first);
+  return SInt32(first + SInt64(index) % span);
+}

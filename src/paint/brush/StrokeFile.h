@@ -63,6 +63,9 @@ SInt16 ReadStrokeFile(const UInt8* bytes, size_t size,
 SInt32 GetFirstStrokeFrame(const std::vector<StrokeRecord>& strokes);
 SInt32 GetLastStrokeFrame(const std::vector<StrokeRecord>& strokes);
 SInt32 CountStrokePoints(const std::vector<StrokeRecord>& strokes);
+// The recorded frame whose strokes frame `index` (0 or more) of a cycling replay paints: first +
+// (index mod (last - first + 1)), first and last as above, so the range cycles through them.
+SInt32 CycledStrokeFrame(const std::vector<StrokeRecord>& strokes, SInt32 index);
 
 // How many points of each stroke a replay under a point budget paints: 0 = the whole stroke,
 // n > 0 = its first n points, -1 = not painted. Budget 0 paints every stroke whole.

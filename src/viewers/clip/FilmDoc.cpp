@@ -301,8 +301,11 @@ void FilmDoc::FindCommandStatus(CommandT command, Boolean& outEnabled, Boolean& 
       mark(paint == kPaintRGBA);
       break;
     default:
-      if (gImageCommands.status != nullptr && gImageCommands.status(*canvas, command, outEnabled))
+      if (gImageCommands.status != nullptr && gImageCommands.status(*canvas, command, outEnabled)) {
+        if (gImageCommands.name != nullptr && outName != nullptr)
+          gImageCommands.name(command, outName);
         break;
+      }
       ClipDoc::FindCommandStatus(command, outEnabled, outUsesMark, outMark, outName);
   }
 }

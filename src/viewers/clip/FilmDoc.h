@@ -51,6 +51,8 @@ void SetFilmDocServices(const FilmDocServices& services);
 struct FilmImageCommands {
   bool (*obey)(FilmClass& canvas, CommandT command) = nullptr;
   bool (*status)(FilmClass& canvas, CommandT command, Boolean& enabled) = nullptr;
+  // The menu item's name for a command whose name follows the program's state.
+  bool (*name)(CommandT command, StringPtr outName) = nullptr;
 };
 void SetFilmImageCommands(const FilmImageCommands& commands);
 

@@ -70,4 +70,23 @@ TEST(AppKeysTest, TheApplicationsKeyTable) {
   EXPECT_EQ(DecodeAppKey(0, kKeyF9, 0, kFXBrushTool).kind, K::FXBrushOptions);
 }
 
+TEST(AppKeysTest, TheBracketsStepThroughTheBrushesOfThePaintingToolsAndWrap) {
+  struct Case {
+    SInt32 current, count;
+    bool next;
+    SInt32 selected;
+  };
+  const Case cases[] = {
+      {0, 24, true, 1},  {22, 24, true, 23}, {23, 24, true, 0},  {0, 1, true, 0},
+      {5, 24, false, 4}, {1, 24, false, 0},  {0, 24, false, 24},  // past the end: the set clamps it
+                                                                  // to its last brush
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(SteppedBrushIndex(c.current, c.count, c.next), c.selected)
+        << c.current << " of " << c.count << (c.next ? " ]" : " [");
+  // The lasso, the bucket and the FX brush (whose own set the palette shows) do not step.
+  for (SInt32 tool : {1, 5, 27}) EXPECT_FALSE(StepsBrushes(tool)) << tool;
+  for (SInt32 tool : {2, 3, 26}) EXPECT_TRUE(StepsBrushes(tool)) << tool;
+}
+
 }  // namespace

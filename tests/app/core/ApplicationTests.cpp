@@ -19,13 +19,16 @@
 #include "app/core/AppHelp.h"
 #include "app/core/AppKeys.h"
 #include "app/core/AppState.h"
+#include "app/core/BrushViews.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/ClassPalettes.h"
 #include "app/core/ClipCommands.h"
 #include "app/core/ColorSettings.h"
 #include "app/core/CompositionCommands.h"
+#include "app/core/FilmImageCommands.h"
 #include "app/core/FloatingWindowCommander.h"
 #include "app/core/ImportDialog.h"
+#include "app/core/PrefsSettings.h"
 #include "app/core/StSetCursor.h"
 #include "app/core/StartupPreferences.h"
 #include "app/core/StartupServices.h"
@@ -35,6 +38,8 @@
 #include "app/project/ProjectDoc.h"
 #include "app/streams/StreamClassRegistry.h"
 #include "app/streams/StreamableFileReader.h"
+#include "app/tools/RecordedStrokes.h"
+#include "app/tools/ToolOptions.h"
 #include "app/tools/ToolRegistry.h"
 #include "clip/cache/CacheManager.h"
 #include "comp/CompGraph.h"
@@ -502,6 +507,58 @@ TEST_F(AppTest, ClassPalettesAreLinkedAtStartAndGoOnceAtQuit) {
     EXPECT_TRUE(local.GetPalette(Palette::Color)->IsVisible());
   }
   EXPECT_TRUE(GetDefaultViewBackend()->WindowsFrontToBack().empty());
+}
+
+// The recording strip's messages and their keys: Shift+R toggles recording and the 'Rcpb' button
+// follows, the trash empties the list, "]" and "[" step the brushes palette with a brush tool only.
+TEST_F(AppTest, ShiftRRecordsTheTrashEmptiesTheListAndTheBracketsStepTheBrushes) {
+  SetGWorldBudgetForTesting(64u << 20);
+  SetReferenceBudgetForTesting(64 << 20);
+  ClassPalettePlatform windows;
+  CZoetropeApp local(windows, std::string());
+  LWindow* options = local.GetPalette(Palette::ToolOptions)->GetClassWindow();
+  ASSERT_NE(options, nullptr);
+  auto* record = dynamic_cast<LControl*>(options->FindPaneByID('Rcpb'));
+  ASSERT_NE(record, nullptr);
+  EventRecord shiftR{};
+  shiftR.what = 3;
+  shiftR.message = 'R';
+  shiftR.modifiers = shiftKey;
+  for (bool on : {true, false}) {
+    EXPECT_TRUE(local.HandleApplicationKey(shiftR));
+    EXPECT_EQ(IsStrokeRecordingOn(), on);
+    EXPECT_EQ(record->GetValue(), on ? 1 : 0);
+  }
+  // The film menu's item says what choosing it would do.
+  EXPECT_EQ(StrokeRecordingCommandName(true), "Pause Brush Recording");
+  EXPECT_EQ(StrokeRecordingCommandName(false), "Continue Brush Recording");
+
+  RecordedStrokes().push_back(StrokeRecord());
+  local.ListenToMessage('Tspb', nullptr);
+  EXPECT_TRUE(RecordedStrokes().empty());
+
+  BrushesView* brushes = local.FindBrushesView();
+  ASSERT_NE(brushes, nullptr);
+  brushes->SetToolSet(kToolBrush);
+  const SInt32 count = brushes->Palette().GetBrushCount();
+  ASSERT_GT(count, 1);
+  brushes->Palette().SelectBrush(count - 1);
+  EventRecord next{};
+  next.what = 3;
+  next.message = ']';
+  EventRecord previous = next;
+  previous.message = '[';
+  ToolRegistry::Get().SelectTool(kToolLasso);
+  LiveToolSettings().toolNumber = kToolLasso;
+  EXPECT_FALSE(local.HandleApplicationKey(next));
+  EXPECT_EQ(brushes->GetSelectedIndex(), count - 1) << "] with the lasso";
+  ToolRegistry::Get().SelectTool(kToolBrush);
+  LiveToolSettings().toolNumber = kToolBrush;
+  EXPECT_FALSE(local.HandleApplicationKey(next)) << "the brackets count as not used";
+  EXPECT_EQ(brushes->GetSelectedIndex(), 0) << "] on the last brush";
+  EXPECT_TRUE(IsPaletteBrushCurrent()) << "the stepped-to brush paints";
+  local.HandleApplicationKey(previous);
+  EXPECT_EQ(brushes->GetSelectedIndex(), count - 1) << "[ on the first brush";
 }
 
 TEST_F(AppTest, EachPaletteCommandTogglesItsPaletteAndItsCheckMark) {

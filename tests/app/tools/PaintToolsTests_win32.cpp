@@ -253,6 +253,7 @@ class PaintToolsUnderWine : public ::testing::Test {
   // program ("native"). The key is Wine's; Windows does not read it.
   virtual const char* TabletLibraryLoad() const { return ""; }
   static constexpr char kWineOverrides[] = "Software\\Wine\\AppDefaults\\Vistrel.exe\\DllOverrides";
+  virtual int Frames() const { return 2; }
   void SetUp() override {
     CreateDirectoryA(WorkFolder().c_str(), nullptr);
     DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
@@ -270,7 +271,7 @@ class PaintToolsUnderWine : public ::testing::Test {
                    DWORD(std::strlen(load) + 1));
     RegCloseKey(key);
     ASSERT_TRUE(clipproject::WriteClipProject(WorkFolder() + "\\projects", "paint.cpj", "shot.vraw",
-                                              kW, kH, 2, Picture()));
+                                              kW, kH, Frames(), Picture()));
     ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr)
         << "a Vistrel is already running";
     StartProgram(mVistrel, Program(), "projects\\paint.cpj", WorkFolder().c_str());
@@ -1252,6 +1253,134 @@ TEST_F(BrushesUnderWine, APaletteBrushPaintsItsTipAndTheLineItsRun) {
   EXPECT_EQ(EditTextAt(56 + 10, 176 + 6 + 9), "100") << "feather";
   EXPECT_EQ(EditTextAt(56 + 10, 176 + 30 + 9), "15") << "spacing";
   ShotOptions("brush-control");
+}
+
+// The fill tools' frame with its number in a corner square (blue 60 per frame), far from the
+// strokes, so that the canvas shows which frame it is on.
+constexpr int kMarkSide = 8;
+std::vector<UInt8> NumberedFramePixels(int width, int height, int frame) {
+  std::vector<UInt8> pixels = FillToolPixels(width, height, frame);
+  for (int y = height - kMarkSide; y < height; ++y)
+    for (int x = 0; x < kMarkSide; ++x) {
+      UInt8* p = &pixels[(size_t(y) * width + x) * 4];
+      p[0] = UInt8(frame * 60), p[1] = 0, p[2] = 0;
+    }
+  return pixels;
+}
+int ShownFrame(const Pixels& p) { return (p[(size_t(kH - 4) * kW + 4) * 4] + 30) / 60; }
+// The canvas without its frame number.
+Pixels Unnumbered(Pixels p) {
+  for (int y = kH - kMarkSide; y < kH; ++y)
+    for (int x = 0; x < kMarkSide; ++x) std::fill_n(&p[(size_t(y) * kW + x) * 4], 3, UInt8(0));
+  return p;
+}
+
+class StrokeRecordingUnderWine : public BrushesUnderWine {
+ protected:
+  FramePicture Picture() const override { return NumberedFramePixels; }
+  int Frames() const override { return 3; }
+  // The canvas once it shows frame `frame` looking like `want` (its number aside), or as it is
+  // after a few seconds.
+  Pixels WaitForFrame(int frame, const Pixels& want, int tries = 40) {
+    Pixels now = Canvas();
+    for (int i = 0;
+         i < tries && (ShownFrame(now) != frame ||
+                       CountDifferences(Unnumbered(now), Unnumbered(want), nullptr) != 0);
+         ++i) {
+      Sleep(250);
+      now = Canvas();
+    }
+    return now;
+  }
+  // Page Down to the next frame (past the last: the first); a lost key is pressed again.
+  void NextFrame(int expected) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      Chord({VK_NEXT});
+      Pixels now = Canvas();
+      for (int i = 0; i < 12 && ShownFrame(now) != expected; ++i) {
+        Sleep(250);
+        now = Canvas();
+      }
+      if (ShownFrame(now) == expected) return;
+    }
+    ADD_FAILURE() << "Page Down did not go to frame " << expected;
+  }
+  void ExpectFrame(int frame, const Pixels& want, const char* what) {
+    std::string why;
+    const Pixels now = WaitForFrame(frame, want);
+    EXPECT_EQ(ShownFrame(now), frame) << what;
+    EXPECT_EQ(CountDifferences(Unnumbered(now), Unnumbered(want), &why), 0) << what << ": " << why;
+  }
+};
+
+// Shift+R records a brush stroke on frame 1 (the "Record" box follows), which stays recorded after
+// Ctrl+Z takes it off the frame; Shift+P paints it on frame 2 pixel for pixel as the live stroke
+// was; the strip's "P" paints it on all three frames as one Ctrl+Z; "]" steps the brushes.
+TEST_F(StrokeRecordingUnderWine, ShiftRRecordsShiftPAndTheRangeReplayAndTheBracketsStepBrushes) {
+  const auto started = GetTickCount();
+  std::string why;
+  const Pixels original = Canvas();
+  ASSERT_EQ(ShownFrame(original), 1);
+  ASSERT_EQ(CountDifferences(original, mOriginal, &why), 0) << "before painting: " << why;
+  const int recordX = 4 + 10, recordY = 26 + 9;  // the "Record" box
+  ASSERT_EQ(LabelAt(recordX, recordY), "Record");
+  EXPECT_FALSE(Checked(recordX, recordY));
+  PickTool(1, 3);  // the brush
+  Chord({VK_SHIFT, 'R'});
+  for (int i = 0; i < 20 && !Checked(recordX, recordY); ++i) Sleep(100);
+  EXPECT_TRUE(Checked(recordX, recordY)) << "Shift+R: recording shows on";
+  DragRow(40, 240, 150);
+  const Pixels painted = Canvas();
+  ASSERT_GT(CountDifferences(painted, original, nullptr), 500) << "the stroke paints little";
+  Shot("strokes-recorded");
+  Chord({VK_SHIFT, 'R'});
+  for (int i = 0; i < 20 && Checked(recordX, recordY); ++i) Sleep(100);
+  EXPECT_FALSE(Checked(recordX, recordY)) << "Shift+R again: recording shows off";
+  UndoToOriginal("recorded stroke");
+
+  NextFrame(2);
+  Chord({VK_SHIFT, 'P'});
+  ExpectFrame(2, painted, "Shift+P on frame 2");
+  Shot("strokes-frame-2");
+  Chord({VK_CONTROL, 'Z'});
+  ExpectFrame(2, original, "Ctrl+Z of Shift+P");
+
+  // "P" of the recording strip: every frame of the in/out range; the canvas comes back to frame 2.
+  // The first click may only bring the palette forward: clicked again only while nothing shows.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    ClickWhenThere(InOptions(52 + 11, 4 + 10));
+    const Pixels now = WaitForFrame(2, painted, 12);
+    if (CountDifferences(Unnumbered(now), Unnumbered(original), nullptr) != 0) break;
+  }
+  ExpectFrame(2, painted, "the range replay on frame 2");
+  NextFrame(3);
+  ExpectFrame(3, painted, "the range replay on frame 3");
+  Shot("strokes-range-frame-3");
+  NextFrame(1);
+  ExpectFrame(1, painted, "the range replay on frame 1");
+  Chord({VK_CONTROL, 'Z'});
+  ExpectFrame(1, original, "one Ctrl+Z of the range replay on frame 1");
+  for (int frame : {2, 3}) {
+    NextFrame(frame);
+    ExpectFrame(frame, original, "one Ctrl+Z of the range replay");
+  }
+
+  // "]" from the 15-pixel square (cell 15) frames the next cell; "[" comes back.
+  OpenBrushesSection();
+  if (HasFatalFailure()) return;
+  const int unframed16 = CellDarkPixels(16);
+  ChooseBrush(15);
+  for (int i = 0; i < 20 && CellDarkPixels(15) == 15 * 15; ++i) Sleep(100);
+  ASSERT_GT(CellDarkPixels(15), 15 * 15) << "cell 15 not chosen";
+  Chord({VK_OEM_6});
+  for (int i = 0; i < 20 && CellDarkPixels(16) == unframed16; ++i) Sleep(100);
+  EXPECT_GT(CellDarkPixels(16), unframed16) << "] did not frame the next brush";
+  EXPECT_EQ(CellDarkPixels(15), 15 * 15) << "] left the square framed";
+  ShotOptions("strokes-next-brush");
+  Chord({VK_OEM_4});
+  for (int i = 0; i < 20 && CellDarkPixels(15) == 15 * 15; ++i) Sleep(100);
+  EXPECT_GT(CellDarkPixels(15), 15 * 15) << "[ did not come back to the square";
+  std::printf("stroke recording: %lu ms after the start\n", GetTickCount() - started);
 }
 
 // The retouching tools' frame: each colour byte one of the inputs whose tone-table values are

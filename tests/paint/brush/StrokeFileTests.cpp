@@ -165,6 +165,11 @@ TEST(StrokeFile, ListFramesAndPoints) {
   EXPECT_EQ(CountStrokePoints(strokes), 7);
   EXPECT_EQ(GetFirstStrokeFrame({}), 0);
   EXPECT_EQ(GetLastStrokeFrame({}), -65000);
+  // A cycling replay over strokes of frames 3, 4 and 5: the range's frames take 3, 4, 5, 3 ...
+  const std::vector<StrokeRecord> cycle = {Sample(3, 1), Sample(5, 1), Sample(4, 1)};
+  const SInt32 expected[] = {3, 4, 5, 3, 4};
+  for (SInt32 index = 0; index < 5; ++index)
+    EXPECT_EQ(CycledStrokeFrame(cycle, index), expected[index]) << index;
 }
 
 TEST(StrokeFile, PointBudgets) {

@@ -1,0 +1,181 @@
+#include "app/tools/RecordedStrokes.h"
+
+#include <algorithm>
+
+#include "app/tools/PaintTools.h"
+#include "app/tools/StrokePointer.h"
+#include "app/tools/ToolOptions.h"
+#include "platform/classlib/LException.h"
+#include "platform/classlib/LWindow.h"
+#include "viewers/clip/ClipView.h"
+
+namespace {
+
+std::vector<StrokeRecord> gStrokes;
+bool gRecording = false;
+void (*gChanged)() = nullptr;
+WiggleAmounts gWiggle;
+
+void Changed() {
+  if (gChanged != nullptr) gChanged();
+}
+
+}  // namespace
+
+std::vector<StrokeRecord>& RecordedStrokes() { return gStrokes; }
+
+void ClearRecordedStrokes() {
+  gStrokes.clear();
+  Changed();
+}
+
+void SetStrokeRecording(bool on) { gRecording = on; }
+bool IsStrokeRecordingOn() { return gRecording; }
+void SetRecordedStrokesListener(void (*changed)()) { gChanged = changed; }
+WiggleAmounts& StrokeWiggle() { return gWiggle; }
+
+void WigglePoints(std::vector<RecordedPoint>& points, const WiggleAmounts& amounts,
+                  SInt16 (*random)()) {
+  const SInt32 stepX = 32767 / std::max<SInt32>(amounts.horizontal + 1, 1);
+  const SInt32 stepY = 32767 / std::max<SInt32>(amounts.vertical + 1, 1);
+  for (RecordedPoint& p : points) {
+    const SInt32 rx = random(), ry = random();
+    p.x += double(stepX > 0 ? rx / stepX : 0);
+    p.y += double(stepY > 0 ? ry / stepY : 0);
+  }
+}
+
+void CaptureStrokeSettings(FilmClass& canvas, ToolId tool, StrokeRecord& record) {
+  if (!canvas.HasClip()) ThrowLException(kNilPointerError, "stroke record: the canvas has no clip");
+  const Clip& clip = canvas.GetClip();
+  StrokeRecord r;
+  r.toolId = tool;
+  r.paletteBrushIndex = GetPaletteBrushIndex();
+  r.brush.size = SInt16(GetBrushSize());
+  r.brush.hardness = SInt16(100 - GetBrushFeather());
+  r.brush.spacing = SInt16(GetBrushSpacing());
+  r.spacingPercent = GetBrushSpacing();
+  r.spacingPixels = GetDabSpacing();
+  const PaintColors colours = CurrentPaintColors();
+  r.colour1 = colours.first;
+  r.colour2 = colours.second;
+  r.opacity = GetToolOpacity();
+  r.frame = canvas.GetCurrentFrame();
+  r.paintChannel = canvas.GetPaintChannel();
+  r.brushMode = GetBrushMode();
+  r.seamWidth = 1;
+  r.noise = 10;
+  r.relativeTo = 1;
+  r.angle = 90;
+  r.sampling = 1;
+  r.frameOffset = -1;
+  r.lineWidth = 1;
+  r.rgbTolerances = 1;
+  r.frameBounds = clip.GetFrameBounds();
+  r.scale = 1.0f;
+  r.preserve = clip.GetPreserveTransparency() ? 1 : 0;
+  r.one = 1;
+  switch (tool) {
+    case kToolDodgeBurn: {
+      const DodgeBurnOptions o = GetDodgeBurnOptions();
+      r.dodge = o.dodge ? 1 : 0;
+      r.toneRange = o.dodge ? o.table + 1 : o.table - 2;
+      r.paintAlpha = o.paintAlpha ? 1 : 0;
+      break;
+    }
+    case kToolBlurSharpen:
+      r.sharpen = IsSharpenChosen() ? 1 : 0;
+      r.paintAlpha = IsBlurPaintAlpha() ? 1 : 0;
+      break;
+    default:
+      break;
+  }
+  // The points (and what rides with them) are the stroke's, whoever's settings it takes.
+  r.points = std::move(record.points);
+  r.extra = std::move(record.extra);
+  record = std::move(r);
+}
+
+void BeginStrokeRecording(FilmClass& canvas, ToolId tool, StrokeRecording& recording) {
+  recording.points.reset();
+  if (!gRecording) return;
+  auto points =
+      std::make_unique<BrushPointArray>(SInt32(sizeof(StrokePoint)), kStrokeQueueCapacity);
+  CaptureStrokeSettings(canvas, tool, recording.record);
+  recording.points = std::move(points);
+}
+
+void FinishStrokeRecording(StrokeRecording& recording) {
+  if (!recording.points || recording.points->Count() == 0) return;
+  StrokeRecord& r = recording.record;
+  r.points.clear();
+  r.points.reserve(size_t(recording.points->Count()));
+  for (SInt32 i = 0; i < recording.points->Count(); ++i) {
+    StrokePoint p;
+    recording.points->Get(i, &p);
+    RecordedPoint rp;
+    rp.x = p.x;
+    rp.y = p.y;
+    rp.pressure = p.pressure;
+    rp.pressureFraction = float(p.pressure) / 255.0f;
+    r.points.push_back(rp);
+  }
+  recording.points.reset();
+  gStrokes.push_back(std::move(r));
+  Changed();
+}
+
+SInt16 RenderRecordedStrokes(FilmClass& canvas, const GrPortPtr& destination, const GrPortPtr& mask,
+                             const std::vector<StrokeRecord>& strokes, bool useCurrent,
+                             SInt32 budget, bool wiggle, bool undoStep) {
+  if (strokes.empty()) return 0;
+  std::vector<SInt32> counts;
+  counts.reserve(strokes.size());
+  for (const StrokeRecord& s : strokes) counts.push_back(SInt32(s.points.size()));
+  const std::vector<SInt32> plan = PlanStrokeBudget(counts, budget);
+  SInt16 result = 0;
+  for (size_t i = 0; i < strokes.size() && i < plan.size(); ++i) {
+    if (plan[i] < 0) break;
+    result =
+        ReplayStroke(canvas, destination, mask, strokes[i], useCurrent, plan[i], wiggle, undoStep);
+    if (result != 0) break;
+  }
+  return result;
+}
+
+SInt16 RenderRecordedStrokesAtFrame(FilmClass& canvas, SInt32 frame, const GrPortPtr& destination,
+                                    const GrPortPtr& mask, const std::vector<StrokeRecord>& strokes,
+                                    bool useCurrent, bool wiggle, bool undoStep) {
+  if (strokes.empty()) return 0;
+  if (!canvas.HasClip()) ThrowLException(kNilPointerError, "stroke replay: the canvas has no clip");
+  for (const StrokeRecord& s : strokes)
+    if (s.frame == frame)
+      ReplayStroke(canvas, destination, mask, s, useCurrent, 0, wiggle, undoStep);
+  return 0;
+}
+
+GrPortPtr ReplayMask(FilmClass& canvas) {
+  // While a selection floats the frame is not limited (the floating pixels lie over it).
+  if (canvas.HasFloatingSelection() || !canvas.HasSelection()) return GrPortPtr();
+  return canvas.GetSelection().GetMask();
+}
+
+SInt16 ApplyBrushToSelection(FilmClass& canvas, bool useCurrent, bool wiggle) {
+  if (!canvas.HasClip() || canvas.GetClip().GetFrameRange().empty) return 0;
+  const SInt16 result = RenderRecordedStrokes(canvas, GrPortPtr(), ReplayMask(canvas), gStrokes,
+                                              useCurrent, 0, wiggle, true);
+  canvas.Update(true);
+  if (LWindow* window = canvas.GetWindow()) DrawWindowNow(*window);
+  return result;
+}
+
+SInt16 ReplayStrokesForFrame(FilmClass& canvas, const GrPortPtr& port, SInt32 index,
+                             bool useCurrent, bool wiggle) {
+  const GrPortPtr mask = ReplayMask(canvas);
+  if (index < 0)
+    return RenderRecordedStrokes(canvas, port, mask, gStrokes, useCurrent, 0, wiggle, false);
+  if (!canvas.HasClip() || canvas.GetClip().GetFrameRange().empty)
+    ThrowLException(kGenericError, "stroke replay: the clip has no frames");
+  return RenderRecordedStrokesAtFrame(canvas, CycledStrokeFrame(gStrokes, index), port, mask,
+                                      gStrokes, useCurrent, wiggle, false);
+}
