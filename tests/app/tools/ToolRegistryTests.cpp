@@ -604,142 +604,143 @@ TEST(StrokeStylus, TheTabletIsInUseOnlyWithPacketsAndAnOptionAndThePencilTakesBo
     EXPECT_EQ(d.inUse, c.inUse) << c.tool << " " << c.opacity << c.size << c.waiting;
     EXPECT_EQ(d.opacity, c.drivesOpacity) << c.tool << " " << c.opacity << c.size << c.waiting;
     EXPECT_EQ(d.size, c.drivesSize) << c.tool << " " << c.opacity << c.size << c.waiting;
+  }
+}
 
-    // Stroke recording on the same canvas: strokes recorded from live drags, then replayed.
-    class RecordedStrokeTest : public ToolRegistryTest {
-     protected:
-      void SetUp() override {
-        ToolRegistryTest::SetUp();
-        ClearRecordedStrokes();
-        SetStrokeRecording(true);
-      }
-      void TearDown() override {
-        SetStrokeRecording(false);
-        ClearRecordedStrokes();
-        ToolRegistryTest::TearDown();
-      }
-      void PutBack(const std::vector<UInt8>& bytes) {
-        StLockPxls lock(mClip->GetFrame(2), kLockWrite, kLockWait);
-        std::copy(bytes.begin(), bytes.end(), reinterpret_cast<UInt8*>(lock.GetBaseAddr()));
-      }
-      std::vector<Point> StrokeDrag() { return {Local(20, 20), Local(30, 20), Local(40, 24)}; }
-    };
+// Stroke recording on the same canvas: strokes recorded from live drags, then replayed.
+class RecordedStrokeTest : public ToolRegistryTest {
+ protected:
+  void SetUp() override {
+    ToolRegistryTest::SetUp();
+    ClearRecordedStrokes();
+    SetStrokeRecording(true);
+  }
+  void TearDown() override {
+    SetStrokeRecording(false);
+    ClearRecordedStrokes();
+    ToolRegistryTest::TearDown();
+  }
+  void PutBack(const std::vector<UInt8>& bytes) {
+    StLockPxls lock(mClip->GetFrame(2), kLockWrite, kLockWait);
+    std::copy(bytes.begin(), bytes.end(), reinterpret_cast<UInt8*>(lock.GetBaseAddr()));
+  }
+  std::vector<Point> StrokeDrag() { return {Local(20, 20), Local(30, 20), Local(40, 24)}; }
+};
 
-    TEST_F(RecordedStrokeTest, ARecordedStrokeReplaysAsTheLiveStrokePaintedItAsOneUndoStep) {
-      for (ToolId kind :
-           {kToolBrush, kToolPencil, kToolSmudge, kToolBlurSharpen, kToolDodgeBurn, kToolErase}) {
-        ClearRecordedStrokes();
-        PaintPattern(mClip->GetFrame(2), 5);
-        const std::vector<UInt8> before = Frame();
-        ToolRegistry::Get().SelectTool(kind);
-        Drag(StrokeDrag());
-        const std::vector<UInt8> painted = Frame();
-        ASSERT_NE(painted, before) << kind;
-        ASSERT_EQ(RecordedStrokes().size(), 1u) << kind;
-        const StrokeRecord& stroke = RecordedStrokes()[0];
-        EXPECT_EQ(stroke.toolId, kind);
-        EXPECT_EQ(stroke.frame, 2);
-        EXPECT_EQ(stroke.points.size(), StrokeDrag().size()) << kind;
-        PutBack(before);
-        EXPECT_EQ(ApplyBrushToSelection(Canvas(), false, false), 0) << kind;
-        EXPECT_EQ(Frame(), painted) << kind << ": the replay";
-        EXPECT_TRUE(mFilm->ObeyCommand(cmd_Undo, nullptr));
-        EXPECT_EQ(Frame(), before) << kind << ": the replay undone";
-        EXPECT_EQ(RecordedStrokes().size(), 1u) << kind << ": the replay records nothing";
-      }
-    }
+TEST_F(RecordedStrokeTest, ARecordedStrokeReplaysAsTheLiveStrokePaintedItAsOneUndoStep) {
+  for (ToolId kind :
+       {kToolBrush, kToolPencil, kToolSmudge, kToolBlurSharpen, kToolDodgeBurn, kToolErase}) {
+    ClearRecordedStrokes();
+    PaintPattern(mClip->GetFrame(2), 5);
+    const std::vector<UInt8> before = Frame();
+    ToolRegistry::Get().SelectTool(kind);
+    Drag(StrokeDrag());
+    const std::vector<UInt8> painted = Frame();
+    ASSERT_NE(painted, before) << kind;
+    ASSERT_EQ(RecordedStrokes().size(), 1u) << kind;
+    const StrokeRecord& stroke = RecordedStrokes()[0];
+    EXPECT_EQ(stroke.toolId, kind);
+    EXPECT_EQ(stroke.frame, 2);
+    EXPECT_EQ(stroke.points.size(), StrokeDrag().size()) << kind;
+    PutBack(before);
+    EXPECT_EQ(ApplyBrushToSelection(Canvas(), false, false), 0) << kind;
+    EXPECT_EQ(Frame(), painted) << kind << ": the replay";
+    EXPECT_TRUE(mFilm->ObeyCommand(cmd_Undo, nullptr));
+    EXPECT_EQ(Frame(), before) << kind << ": the replay undone";
+    EXPECT_EQ(RecordedStrokes().size(), 1u) << kind << ": the replay records nothing";
+  }
+}
 
-    TEST_F(RecordedStrokeTest, RecordingOffKeepsTheListAndTrashEmptiesIt) {
-      ToolRegistry::Get().SelectTool(kToolBrush);
-      Drag(StrokeDrag());
-      ASSERT_EQ(RecordedStrokes().size(), 1u);
-      SetStrokeRecording(false);
-      Drag({Local(5, 5), Local(9, 6)});
-      EXPECT_EQ(RecordedStrokes().size(), 1u) << "a stroke while recording is off";
-      int told = 0;
-      static int* gTold = nullptr;
-      gTold = &told;
-      SetRecordedStrokesListener([] { ++*gTold; });
-      ClearRecordedStrokes();
-      SetRecordedStrokesListener(nullptr);
-      EXPECT_TRUE(RecordedStrokes().empty());
-      EXPECT_EQ(told, 1) << "the strip hears of the empty list";
-      EXPECT_EQ(ApplyBrushToSelection(Canvas(), false, false), 0);
-    }
+TEST_F(RecordedStrokeTest, RecordingOffKeepsTheListAndTrashEmptiesIt) {
+  ToolRegistry::Get().SelectTool(kToolBrush);
+  Drag(StrokeDrag());
+  ASSERT_EQ(RecordedStrokes().size(), 1u);
+  SetStrokeRecording(false);
+  Drag({Local(5, 5), Local(9, 6)});
+  EXPECT_EQ(RecordedStrokes().size(), 1u) << "a stroke while recording is off";
+  int told = 0;
+  static int* gTold = nullptr;
+  gTold = &told;
+  SetRecordedStrokesListener([] { ++*gTold; });
+  ClearRecordedStrokes();
+  SetRecordedStrokesListener(nullptr);
+  EXPECT_TRUE(RecordedStrokes().empty());
+  EXPECT_EQ(told, 1) << "the strip hears of the empty list";
+  EXPECT_EQ(ApplyBrushToSelection(Canvas(), false, false), 0);
+}
 
-    TEST_F(RecordedStrokeTest, StrokeOnlyPaintsTheRecordedPointsWithTheCurrentTool) {
-      PaintPattern(mClip->GetFrame(2), 5);
-      const std::vector<UInt8> before = Frame();
-      ToolRegistry::Get().SelectTool(kToolPencil);
-      SetStrokeRecording(false);
-      Drag(StrokeDrag());
-      const std::vector<UInt8> pencil = Frame();
-      PutBack(before);
-      SetStrokeRecording(true);
-      ToolRegistry::Get().SelectTool(kToolBrush);
-      Drag(StrokeDrag());
-      ASSERT_NE(Frame(), pencil);
-      PutBack(before);
-      ToolRegistry::Get().SelectTool(kToolPencil);
-      EXPECT_EQ(ApplyBrushToSelection(Canvas(), true, false), 0);
-      EXPECT_EQ(Frame(), pencil);
-    }
+TEST_F(RecordedStrokeTest, StrokeOnlyPaintsTheRecordedPointsWithTheCurrentTool) {
+  PaintPattern(mClip->GetFrame(2), 5);
+  const std::vector<UInt8> before = Frame();
+  ToolRegistry::Get().SelectTool(kToolPencil);
+  SetStrokeRecording(false);
+  Drag(StrokeDrag());
+  const std::vector<UInt8> pencil = Frame();
+  PutBack(before);
+  SetStrokeRecording(true);
+  ToolRegistry::Get().SelectTool(kToolBrush);
+  Drag(StrokeDrag());
+  ASSERT_NE(Frame(), pencil);
+  PutBack(before);
+  ToolRegistry::Get().SelectTool(kToolPencil);
+  EXPECT_EQ(ApplyBrushToSelection(Canvas(), true, false), 0);
+  EXPECT_EQ(Frame(), pencil);
+}
 
-    TEST_F(RecordedStrokeTest, TheReplayKeepsToTheSelection) {
-      PaintPattern(mClip->GetFrame(2), 5);
-      const std::vector<UInt8> before = Frame();
-      ToolRegistry::Get().SelectTool(kToolBrush);
-      Drag(StrokeDrag());
-      PutBack(before);
-      Canvas().SelectRect(Rect{0, 0, 48, 30});
-      ApplyBrushToSelection(Canvas(), false, false);
-      const std::vector<UInt8> replayed = Frame();
-      const SInt32 rowBytes = mClip->GetFrame(2)->GetRowBytes();
-      int inside = 0, outside = 0;
-      for (size_t i = 0; i < replayed.size(); ++i) {
-        if (replayed[i] == before[i]) continue;
-        (SInt32(i % size_t(rowBytes)) / 4 < 30 ? inside : outside)++;
-      }
-      EXPECT_GT(inside, 0);
-      EXPECT_EQ(outside, 0) << "bytes changed outside the selection";
-    }
+TEST_F(RecordedStrokeTest, TheReplayKeepsToTheSelection) {
+  PaintPattern(mClip->GetFrame(2), 5);
+  const std::vector<UInt8> before = Frame();
+  ToolRegistry::Get().SelectTool(kToolBrush);
+  Drag(StrokeDrag());
+  PutBack(before);
+  Canvas().SelectRect(Rect{0, 0, 48, 30});
+  ApplyBrushToSelection(Canvas(), false, false);
+  const std::vector<UInt8> replayed = Frame();
+  const SInt32 rowBytes = mClip->GetFrame(2)->GetRowBytes();
+  int inside = 0, outside = 0;
+  for (size_t i = 0; i < replayed.size(); ++i) {
+    if (replayed[i] == before[i]) continue;
+    (SInt32(i % size_t(rowBytes)) / 4 < 30 ? inside : outside)++;
+  }
+  EXPECT_GT(inside, 0);
+  EXPECT_EQ(outside, 0) << "bytes changed outside the selection";
+}
 
-    TEST_F(RecordedStrokeTest, AStrokeOfAPaletteBrushThatIsGoneIsNotPainted) {
-      ToolRegistry::Get().SelectTool(kToolBrush);
-      Drag(StrokeDrag());
-      ASSERT_EQ(RecordedStrokes().size(), 1u);
-      StrokeRecord stroke = RecordedStrokes()[0];
-      stroke.paletteBrushIndex = 7;  // no palette here: no brush 7
-      const std::vector<UInt8> before = Frame();
-      EXPECT_EQ(ReplayStroke(Canvas(), GrPortPtr(), GrPortPtr(), stroke, false, 0, false, true),
-                -1);
-      EXPECT_EQ(Frame(), before);
-      ASSERT_EQ(mBoxes.shown.size(), 1u);
-      EXPECT_EQ(mBoxes.shown[0],
-                "Error: A brush referenced in this recorded brushstroke cannot be found.");
-    }
+TEST_F(RecordedStrokeTest, AStrokeOfAPaletteBrushThatIsGoneIsNotPainted) {
+  ToolRegistry::Get().SelectTool(kToolBrush);
+  Drag(StrokeDrag());
+  ASSERT_EQ(RecordedStrokes().size(), 1u);
+  StrokeRecord stroke = RecordedStrokes()[0];
+  stroke.paletteBrushIndex = 7;  // no palette here: no brush 7
+  const std::vector<UInt8> before = Frame();
+  EXPECT_EQ(ReplayStroke(Canvas(), GrPortPtr(), GrPortPtr(), stroke, false, 0, false, true), -1);
+  EXPECT_EQ(Frame(), before);
+  ASSERT_EQ(mBoxes.shown.size(), 1u);
+  EXPECT_EQ(mBoxes.shown[0],
+            "Error: A brush referenced in this recorded brushstroke cannot be found.");
+}
 
-    TEST(WiggleTest, EachPointMovesByTheRandomValueOverTheAmountsStep) {
-      static const SInt16 kValues[] = {-32767, 32767, 0, 16000, 10922, -10921};
-      static size_t gNext = 0;
-      const auto scripted = [] { return kValues[gNext++ % 6]; };
-      struct Case {
-        SInt32 amount;
-        double dx0, dy0, dx1, dy1, dx2, dy2;
-      };
-      // Amounts 0 still move a point by 1 at the extremes; 2 and 2 step 10922 (32767 / 3).
-      const Case cases[] = {{0, -1, 1, 0, 0, 0, 0}, {2, -3, 3, 0, 1, 1, 0}};
-      for (const Case& c : cases) {
-        gNext = 0;
-        std::vector<RecordedPoint> points(3);
-        WigglePoints(points, WiggleAmounts{c.amount, c.amount}, scripted);
-        EXPECT_EQ(points[0].x, c.dx0) << c.amount;
-        EXPECT_EQ(points[0].y, c.dy0) << c.amount;
-        EXPECT_EQ(points[1].x, c.dx1) << c.amount;
-        EXPECT_EQ(points[1].y, c.dy1) << c.amount;
-        EXPECT_EQ(points[2].x, c.dx2) << c.amount;
-        EXPECT_EQ(points[2].y, c.dy2) << c.amount;
-      }
-    }
+TEST(WiggleTest, EachPointMovesByTheRandomValueOverTheAmountsStep) {
+  static const SInt16 kValues[] = {-32767, 32767, 0, 16000, 10922, -10921};
+  static size_t gNext = 0;
+  const auto scripted = [] { return kValues[gNext++ % 6]; };
+  struct Case {
+    SInt32 amount;
+    double dx0, dy0, dx1, dy1, dx2, dy2;
+  };
+  // Amounts 0 still move a point by 1 at the extremes; 2 and 2 step 10922 (32767 / 3).
+  const Case cases[] = {{0, -1, 1, 0, 0, 0, 0}, {2, -3, 3, 0, 1, 1, 0}};
+  for (const Case& c : cases) {
+    gNext = 0;
+    std::vector<RecordedPoint> points(3);
+    WigglePoints(points, WiggleAmounts{c.amount, c.amount}, scripted);
+    EXPECT_EQ(points[0].x, c.dx0) << c.amount;
+    EXPECT_EQ(points[0].y, c.dy0) << c.amount;
+    EXPECT_EQ(points[1].x, c.dx1) << c.amount;
+    EXPECT_EQ(points[1].y, c.dy1) << c.amount;
+    EXPECT_EQ(points[2].x, c.dx2) << c.amount;
+    EXPECT_EQ(points[2].y, c.dy2) << c.amount;
+  }
+}
 
-  }  // namespace
+}  // namespace
