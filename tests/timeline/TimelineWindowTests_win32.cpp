@@ -1633,15 +1633,7 @@ TEST_F(LayerModeUnderWine, NumbersFromTheEffectsMenuWritesItsDigitsOnTheLayer) {
                    mImageTopLeft.y + kModeHeight - 8};
   const std::vector<UInt8> plain = ScreenPixels(image);
 
-  Press(mImageMiddle.x, mImageMiddle.y);
-  Release(mImageMiddle.x, mImageMiddle.y);
-  Sleep(500);
-  Chord({VK_MENU, 'T'});
-  Sleep(400);
-  Chord({VK_DOWN});
-  Chord({VK_RIGHT});
-  Sleep(400);
-  Chord({VK_RETURN});
+  ApplyFirstEffect();
   HWND dialog = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 10000);
   ASSERT_NE(dialog, nullptr) << "applying Numbers opened no dialog";
   char caption[64] = {};
