@@ -21,6 +21,7 @@
 #include "effects/PluginPalette.h"
 #include "platform/classlib/LException.h"
 #include "tests/anim/ParameterTestSupport.h"
+#include "tests/app/base/RecordingMessageBoxService.h"
 #include "tests/comp/CompTestSupport.h"
 #include "tests/ui/UITestSupport.h"
 
@@ -316,10 +317,17 @@ TEST_F(PaletteFixture, AClickThatChangesAValueIsOneUndoStep) {
   pad.ClickSelf(Down(SInt16(f.left + 10), SInt16(f.top + 5)));  // 42 again: no change
   EXPECT_EQ(undo.actions.size(), 1u);
 
+  // The warning goes to a recording service: a real box would wait for a user.
+  RecordingMessageBoxService boxes;
+  SetMessageBoxService(&boxes);
   node.SetEnabled(false);
   gScript.events.clear();
   pad.ClickSelf(Down(SInt16(f.left + 10), SInt16(f.top + 5)));
+  SetMessageBoxService(nullptr);
   EXPECT_TRUE(gScript.events.empty());
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_NE(boxes.boxes[0].text.find("unavailable while the effect is disabled"), std::string::npos)
+      << boxes.boxes[0].text;
 }
 
 // A plug-in that asks for drags gets one per move while the button is down (none while the mouse
