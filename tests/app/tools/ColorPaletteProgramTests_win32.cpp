@@ -297,10 +297,9 @@ TEST_F(ColorPaletteUnderWine, TheRedSliderDraggedToItsEndColoursTheBrush) {
   // From the strip's left end past its right one: full red with the swatch's green and blue.
   const POINT from = InPalette(palette, kRedRampLeft);
   MoveAndSettle(from);
-  INPUT input{};
-  input.type = INPUT_MOUSE;
-  input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  SendInput(1, &input, sizeof input);
+  // The press carries its point: under Wine a bare one can reach the program where it last saw
+  // the pointer, beside the strip.
+  MouseAt(from, MOUSEEVENTF_LEFTDOWN);
   Sleep(500);  // a busy program takes the press late; the moves must come after it
   for (int dx = 10; dx <= 130; dx += 10) {
     MoveMouse(from.x + dx, from.y);
@@ -310,8 +309,7 @@ TEST_F(ColorPaletteUnderWine, TheRedSliderDraggedToItsEndColoursTheBrush) {
   // up before it tracked a move.
   const COLORREF redder = RGB(255, GetGValue(swatch), GetBValue(swatch));
   const bool followed = ForeSwatchShows(palette, redder);
-  input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
-  SendInput(1, &input, sizeof input);
+  MouseAt(POINT{from.x + 130, from.y}, MOUSEEVENTF_LEFTUP);
   Sleep(800);  // the release ends the slider's drag; the palette draws what it settled on
   Shot("colour-slider");
   ASSERT_TRUE(followed) << "after the red slider's drag the foreground swatch shows "
