@@ -367,22 +367,9 @@ void AECustomParamContainer::DrawSelf() {
   GetUIColor(0, back);
   RGBBackColor(&back);
   EraseRect(&f);
-  PenState pen;
-  GetPenState(&pen);
-  RGBColor fore;
-  GetForeColor(&fore);
-  const RGBColor white{65535, 65535, 65535}, grey{0x8888, 0x8888, 0x8888};
+  StColorPenState keep;
   PenNormal();
-  RGBForeColor(&white);
-  MoveTo(f.left, SInt16(f.bottom - 2));
-  MacLineTo(f.left, f.top);
-  MacLineTo(SInt16(f.right - 2), f.top);
-  RGBForeColor(&grey);
-  MoveTo(SInt16(f.right - 1), SInt16(f.top + 1));
-  MacLineTo(SInt16(f.right - 1), SInt16(f.bottom - 1));
-  MacLineTo(SInt16(f.left + 1), SInt16(f.bottom - 1));
-  RGBForeColor(&fore);
-  SetPenState(&pen);
+  DrawBevelEdges(f, RGBColor{65535, 65535, 65535}, RGBColor{0x8888, 0x8888, 0x8888});
 }
 
 void RegisterPluginCustomUIClasses() {

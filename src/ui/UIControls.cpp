@@ -51,6 +51,17 @@ void DrawTextInBox(ConstStr255Param text, const Rect& box, SInt16 justification)
   DrawString(text);
 }
 
+void DrawBevelEdges(const Rect& r, const RGBColor& light, const RGBColor& dark) {
+  RGBForeColor(&light);
+  MoveTo(r.left, SInt16(r.bottom - 2));
+  MacLineTo(r.left, r.top);
+  MacLineTo(SInt16(r.right - 2), r.top);
+  RGBForeColor(&dark);
+  MoveTo(SInt16(r.right - 1), SInt16(r.top + 1));
+  MacLineTo(SInt16(r.right - 1), SInt16(r.bottom - 1));
+  MacLineTo(SInt16(r.left + 1), SInt16(r.bottom - 1));
+}
+
 StColorPenState::StColorPenState() {
   GetPenState(&mPen);
   GetForeColor(&mFore);

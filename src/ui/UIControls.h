@@ -47,6 +47,10 @@ void SwitchTargetToFrontDocument(LCommander& from);
 // vertically centred on one line.
 void DrawTextInBox(ConstStr255Param text, const Rect& box, SInt16 justification);
 
+// A one-pixel bevel inside r in the current port: `light` along the left and top, `dark` along
+// the right and bottom. Leaves the fore colour at `dark`.
+void DrawBevelEdges(const Rect& r, const RGBColor& light, const RGBColor& dark);
+
 // Saves the port's pen and colours for one scope.
 class StColorPenState {
  public:

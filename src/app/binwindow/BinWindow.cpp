@@ -77,18 +77,6 @@ namespace {
 const RGBColor kPaneGrey{0xDDDD, 0xDDDD, 0xDDDD}, kShade{0xAAAA, 0xAAAA, 0xAAAA},
     kWhite{0xFFFF, 0xFFFF, 0xFFFF};
 
-// A one-pixel bevel inside r: `light` along the left and top, `dark` along the right and bottom.
-void DrawBevel(const Rect& r, const RGBColor& light, const RGBColor& dark) {
-  RGBForeColor(&light);
-  MoveTo(r.left, SInt16(r.bottom - 2));
-  MacLineTo(r.left, r.top);
-  MacLineTo(SInt16(r.right - 2), r.top);
-  RGBForeColor(&dark);
-  MoveTo(SInt16(r.right - 1), SInt16(r.top + 1));
-  MacLineTo(SInt16(r.right - 1), SInt16(r.bottom - 1));
-  MacLineTo(SInt16(r.left + 1), SInt16(r.bottom - 1));
-}
-
 Rect Offset(Rect r, SInt16 h, SInt16 v) {
   MacOffsetRect(&r, h, v);
   return r;
@@ -245,7 +233,7 @@ void CB_InfoView::DrawSelf() {
   MacInsetRect(&r, 1, 1);
   RGBBackColor(&kPaneGrey);
   EraseRect(&r);
-  DrawBevel(r, kWhite, kShade);
+  DrawBevelEdges(r, kWhite, kShade);
   // The thumbnail's well, sunken.
   const Rect thumb = Offset(mThumbRect, frame.left, frame.top);
   Rect outline = thumb;
@@ -253,7 +241,7 @@ void CB_InfoView::DrawSelf() {
   ForeColor(blackColor);
   MacFrameRect(&outline);
   MacInsetRect(&outline, -1, -1);
-  DrawBevel(outline, kShade, kWhite);
+  DrawBevelEdges(outline, kShade, kWhite);
   if (mRow == nullptr || mThumbnail.Get() == nullptr) {
     RGBBackColor(&kWhite);
     EraseRect(&thumb);
