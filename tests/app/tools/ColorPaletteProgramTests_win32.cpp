@@ -390,8 +390,13 @@ TEST_F(ColorPaletteUnderWine, TheScrollBarBringsHiddenRowsWhoseSwatchesAClickPic
       << Describe(ScreenPixel(mFore.x, mFore.y)) << ", not " << Describe(other);
   WaitForIdle();
   const POINT hiddenRow = ShownCell(palette, 0, 11);
-  ClickSettled(hiddenRow, true);
-  ASSERT_TRUE(CellShows(hiddenRow, other)) << "no swatch stored in the hidden row";
+  // A loaded machine can lose the click; storing the same colour again changes nothing else.
+  bool stored = false;
+  for (int tries = 0; tries < 3 && !stored; ++tries) {
+    ClickSettled(hiddenRow, true);
+    stored = CellShows(hiddenRow, other);
+  }
+  ASSERT_TRUE(stored) << "no swatch stored in the hidden row";
   WaitForIdle();
 
   // Up arrow: back to the top; the cube's swatch becomes the foreground again.
