@@ -1,7 +1,15 @@
 #include "anim/curveeditor/CurveEditorWindow_win32.h"
 
-#include <algorithm>
+#include <commctrl.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "anim/ParameterUIAttributes.h"
+#include "anim/curveeditor/CurveEditorColorMgr.h"
+#include "app/base/AppStrings.h"
 #include "app/undo/UndoCommander.h"
 #include "graphics/StLockPxls.h"
 #include "graphics/draw/QDDrawContext.h"
@@ -29,10 +37,62 @@ void RegisterFrameClass(WNDPROC proc) {
   RegisterClassExA(&wc);
 }
 
+COLORREF Ref(const RGBColor& c) { return RGB(c.red >> 8, c.green >> 8, c.blue >> 8); }
+
+void FillSolid(HDC dc, const RECT& r, COLORREF color) {
+  HBRUSH brush = CreateSolidBrush(color);
+  FillRect(dc, &r, brush);
+  DeleteObject(brush);
+}
+
+void Line(HDC dc, int x0, int y0, int x1, int y1, COLORREF color) {
+  HPEN pen = CreatePen(PS_SOLID, 1, color);
+  HGDIOBJ old = SelectObject(dc, pen);
+  MoveToEx(dc, x0, y0, nullptr);
+  LineTo(dc, x1, y1);
+  SelectObject(dc, old);
+  DeleteObject(pen);
+}
+
+void Outline(HDC dc, const RECT& r, COLORREF color) {
+  Line(dc, r.left, r.top, r.right - 1, r.top, color);
+  Line(dc, r.right - 1, r.top, r.right - 1, r.bottom - 1, color);
+  Line(dc, r.right - 1, r.bottom - 1, r.left, r.bottom - 1, color);
+  Line(dc, r.left, r.bottom - 1, r.left, r.top, color);
+}
+
+// Empty without the program's strings (a window made outside the program).
+std::string AppText(SInt32 number) {
+  try {
+    ConstStringPtr text = GetAppString(number);
+    return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
+  } catch (const LException&) {
+    return std::string();
+  }
+}
+
+// The buttons under and over the list: id, frame (left, top from the top or, with a negative top,
+// from the bottom), title, tool tip and whether it toggles.
+struct ButtonSpec {
+  OSType id;
+  int left, top, width, height;
+  const char* title;
+  SInt32 tip;
+  bool toggles;
+};
+constexpr ButtonSpec kButtons[] = {
+    {'fitC', 125, 4, 40, 20, "Fit", 1058, false},   {'Sync', 164, 4, 40, 20, "Sync", 1059, false},
+    {'RemC', 3, -21, 50, 20, nullptr, 1062, false}, {'DecC', 125, -21, 40, 20, "Frm", 1060, true},
+    {'VelC', 164, -21, 40, 20, "Vel", 1061, true},
+};
+constexpr SInt32 kToolTips[] = {1063, 1064, 1065, 1066};
+// The list: its top and the width of its rows (the scroller's bar beside them).
+constexpr int kTableTop = 29, kTableWidth = 195, kTableBottomMargin = 22;
+
 }  // namespace
 
 // The window's state and the OpenGL context's owner.
-class CurveEditorWindow::Pane : public GLDrawContextOwner {
+class CurveEditorWindow::Pane : public GLDrawContextOwner, public LListener {
  public:
   Pane(KeyframedParameter& parameter, int left, int top, int width, int height,
        std::function<void(UndoAction*)> post, bool openGL, HWND mdiClient,
@@ -42,7 +102,8 @@ class CurveEditorWindow::Pane : public GLDrawContextOwner {
   void GLDrawView() override;
   Point GLLocalToPortPoint(Point local) override { return local; }
   Point GLPortToGlobalPoint(Point port) override;
-  void GLFocusView() override {}
+  // Keys go to the window, whose procedure takes them.
+  void GLFocusView() override { SetFocus(mWindow); }
   void GLAdjustCursor(Point, const EventRecord&) override {}
   // A right-button press is the context menu's, never a tool's.
   bool GLExecuteClickAttachments(Point portPoint, const EventRecord& event) override {
@@ -51,9 +112,33 @@ class CurveEditorWindow::Pane : public GLDrawContextOwner {
     return false;
   }
   void GLClick(Point portPoint, const EventRecord& event) override {
-    Click(FloatPoint{float(portPoint.h), float(mHeight - portPoint.v)},
-          (event.modifiers & 0x0100) != 0);
+    CurveModifiers held;
+    held.command = (event.modifiers & cmdKey) != 0;
+    held.shift = (event.modifiers & shiftKey) != 0;
+    held.option = (event.modifiers & optionKey) != 0;
+    Click(FloatPoint{float(portPoint.h), float(mHeight - portPoint.v)}, held);
   }
+
+  // What the list reports: rows selected and deselected, eyes, colours, drops.
+  void ListenToMessage(MessageT message, void* ioParam) override;
+  void AddParameter(KeyframedParameter& parameter);
+  // The one parameter whose curves and row are selected, as a click on its curve makes it.
+  void SelectOnly(const KeyframedParameter& parameter);
+  bool HandleKey(UInt8 character, const CurveModifiers& held);
+  // A press in the client area outside the pane: the tool strip, the buttons, the list.
+  void ChromeClick(POINT at, bool shift);
+  void Button(OSType id, const CurveModifiers& held);
+  void ChooseRowColor(int row);
+  RECT ClientRectOf(const ButtonSpec& b) const;
+  RECT ToolRect(int tool) const;
+  RECT RowRect(int row) const;
+  void PaintChrome(HDC dc);
+  void Invalidate() { InvalidateRect(mWindow, nullptr, FALSE); }
+
+  CurveItemTable mTable;
+  SInt32 mNextColorIndex = 0;
+  bool mFrameMarks = false, mVelocity = false;
+  HWND mTips = nullptr;
 
   FloatPoint ScreenToPane(POINT screen) const;
   POINT PaneToScreen(FloatPoint pane) const;
@@ -79,7 +164,7 @@ class CurveEditorWindow::Pane : public GLDrawContextOwner {
 
  private:
   static LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  void Click(FloatPoint press, bool addKeyTool);
+  void Click(FloatPoint press, const CurveModifiers& held);
   void Track(const std::function<void(FloatPoint)>& move);
   void Post(std::unique_ptr<UndoAction> action);
   void Paint(HDC dc);
@@ -91,12 +176,12 @@ class CurveEditorWindow::Pane : public GLDrawContextOwner {
   // Without OpenGL: the world the context copies each drawn frame into, which WM_PAINT shows.
   GrPortPtr mShown;
   std::unique_ptr<QDDrawContext> mQDContext;
-  int mWidth = 0, mHeight = 0;
   bool mMDIChild = false;
 
  public:
-  enum Tool { kSelectTool, kAddKeyframeTool, kHandTool };
-  Tool mTool = kSelectTool;
+  int mWidth = 0, mHeight = 0;  // the pane's
+  int mClientWidth = 0, mClientHeight = 0;
+  CurveToolId mTool = kCurveSelectTool;
 };
 
 CurveEditorWindow::Pane::Pane(KeyframedParameter& parameter, int left, int top, int width,
@@ -107,7 +192,9 @@ CurveEditorWindow::Pane::Pane(KeyframedParameter& parameter, int left, int top, 
       mWidth(width),
       mHeight(height) {
   RegisterFrameClass(&Pane::FrameProc);
-  RECT outer{0, 0, width, height + kCaptionHeight};
+  mClientWidth = kPaneLeft + width + kRightMargin;
+  mClientHeight = kPaneTop + height + kBottomMargin;
+  RECT outer{0, 0, mClientWidth, mClientHeight};
   // Inside the program's frame, among its documents, when it has an MDI client; else on its own.
   mMDIChild = mdiClient != nullptr;
   const DWORD style = mMDIChild
@@ -122,15 +209,15 @@ CurveEditorWindow::Pane::Pane(KeyframedParameter& parameter, int left, int top, 
   // An MDI client may give its child a frame of its own: the pane keeps the size asked for.
   RECT client{};
   GetClientRect(mWindow, &client);
-  if (client.right != width || client.bottom != height + kCaptionHeight)
-    SetWindowPos(mWindow, nullptr, 0, 0, outer.right - outer.left + width - client.right,
-                 outer.bottom - outer.top + height + kCaptionHeight - client.bottom,
+  if (client.right != mClientWidth || client.bottom != mClientHeight)
+    SetWindowPos(mWindow, nullptr, 0, 0, outer.right - outer.left + mClientWidth - client.right,
+                 outer.bottom - outer.top + mClientHeight - client.bottom,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   SetWindowLongPtrA(mWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   mCaptionWindow = CreateWindowExA(0, "STATIC", "",
                                    WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS,
-                                   4, height + 1, width - 8, kCaptionHeight - 2, mWindow, nullptr,
-                                   GetModuleHandleA(nullptr), nullptr);
+                                   kPaneLeft + 3, mClientHeight - 13, width - 3, 13, mWindow,
+                                   nullptr, GetModuleHandleA(nullptr), nullptr);
   if (mCaptionWindow != nullptr)
     SendMessageA(mCaptionWindow, WM_SETFONT, WPARAM(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
   Rect bounds{0, 0, SInt16(height), SInt16(width)};
@@ -138,21 +225,47 @@ CurveEditorWindow::Pane::Pane(KeyframedParameter& parameter, int left, int top, 
   if (openGL) {
     mPort = NewWindowPort(mWindow, &bounds);
     mContext = std::make_unique<GLDrawContext>(frame, mPort, this);
+    // The child draws in its own pixels from (0, 0); it sits where the pane goes.
+    if (HWND child = mContext->GetWindow())
+      MoveWindow(child, kPaneLeft, kPaneTop, width, height, FALSE);
   } else {
     GraphicPort::NewOffscreen(mShown, bounds, kPixelFormatBGRA, 0, 1);
     mQDContext = std::make_unique<QDDrawContext>(frame, mShown->GetColorPort(),
                                                  QDDrawContext::kOwnOffscreen, 1);
   }
   mView.SetFrameSize(float(width), float(height));
-  mView.AddParameterCurves(parameter);
-  mView.FitToCurves();
-  mView.SetChangeHandler([this] { InvalidateRect(PaneWindow(), nullptr, FALSE); });
+  mTable.AddListener(this);
+  AddParameter(parameter);
+  mView.SetChangeHandler([this] {
+    InvalidateRect(PaneWindow(), nullptr, FALSE);
+    Invalidate();  // the list's values
+  });
+  // The tool tips of the tools and buttons, by their rectangles in the window.
+  mTips = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0,
+                          0, 0, mWindow, nullptr, GetModuleHandleA(nullptr), nullptr);
+  if (mTips != nullptr) {
+    auto addTip = [&](const RECT& r, SInt32 number, UINT id) {
+      std::string text = AppText(number);
+      if (text.empty()) return;
+      TOOLINFOA tool{};
+      tool.cbSize = TTTOOLINFOA_V1_SIZE;
+      tool.uFlags = TTF_SUBCLASS;
+      tool.hwnd = mWindow;
+      tool.uId = id;
+      tool.rect = r;
+      tool.lpszText = text.data();
+      SendMessageA(mTips, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+    };
+    for (int t = 0; t < 4; ++t) addTip(ToolRect(t), kToolTips[t], UINT(t + 1));
+    for (const ButtonSpec& b : kButtons) addTip(ClientRectOf(b), b.tip, UINT(b.id));
+  }
   ShowWindow(mWindow, SW_SHOW);
   UpdateWindow(mWindow);
 }
 
 CurveEditorWindow::Pane::~Pane() {
   mView.SetChangeHandler({});
+  if (mTips != nullptr) DestroyWindow(mTips);
   mContext.reset();
   mQDContext.reset();
   mShown.Release();
@@ -169,14 +282,8 @@ CurveEditorWindow::Pane::~Pane() {
 LRESULT CALLBACK CurveEditorWindow::Pane::FrameProc(HWND window, UINT message, WPARAM wParam,
                                                     LPARAM lParam) {
   auto* pane = reinterpret_cast<Pane*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-  if (message == WM_ERASEBKGND) {
-    // The pane draws all of its own pixels: only the caption's strip is erased.
-    if (pane != nullptr) {
-      RECT strip{0, pane->mHeight, pane->mWidth, pane->mHeight + kCaptionHeight};
-      FillRect(reinterpret_cast<HDC>(wParam), &strip, GetSysColorBrush(COLOR_BTNFACE));
-    }
-    return 1;
-  }
+  // Every pixel is painted in WM_PAINT: the pane by its context, the rest by PaintChrome.
+  if (message == WM_ERASEBKGND) return 1;
   const bool mdiChild = (GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_MDICHILD) != 0;
   auto byDefault = [&] {
     return mdiChild ? DefMDIChildProcA(window, message, wParam, lParam)
@@ -185,70 +292,98 @@ LRESULT CALLBACK CurveEditorWindow::Pane::FrameProc(HWND window, UINT message, W
   if (pane == nullptr) return byDefault();
   switch (message) {
     case WM_KEYDOWN:
-      // 1, 2 and 3 choose the select, add-keyframe and hand tools.
-      if (wParam >= '1' && wParam <= '3') {
-        pane->mTool = Tool(wParam - '1');
-        return 0;
-      }
-      // Delete and Backspace delete the selected keys.
-      if (wParam != VK_DELETE && wParam != VK_BACK) break;
-      try {
-        pane->Post(pane->mView.DeleteSelectedKeyframes());
-      } catch (const LException&) {
-      }
-      pane->Redraw();
-      return 0;
+    case WM_SYSKEYDOWN: {
+      // The key's character as the editor's table names keys.
+      UInt8 character = 0;
+      if (wParam == VK_BACK)
+        character = 8;
+      else if (wParam == VK_DELETE)
+        character = 127;
+      else if (wParam == VK_SPACE)
+        character = ' ';
+      else if (wParam == VK_OEM_PLUS)
+        character = '=';
+      else if (wParam == VK_OEM_MINUS)
+        character = '-';
+      else if (wParam >= '0' && wParam <= '9')
+        character = UInt8(wParam);
+      else if (wParam >= 'A' && wParam <= 'Z')
+        character = UInt8((GetKeyState(VK_SHIFT) & 0x8000) ? wParam : wParam - 'A' + 'a');
+      CurveModifiers held;
+      held.shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+      held.option = (GetKeyState(VK_MENU) & 0x8000) != 0;
+      held.command = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+      if (character != 0 && pane->HandleKey(character, held)) return 0;
+      break;
+    }
     case WM_CLOSE:
       if (mdiChild) SendMessageA(GetParent(window), WM_MDINEXT, WPARAM(window), 0);
       ShowWindow(window, SW_HIDE);
       return 0;
-    case WM_PAINT:
-      if (pane->mQDContext) {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(window, &ps);
-        pane->Paint(dc);
-        EndPaint(window, &ps);
-        return 0;
-      }
-      break;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(window, &ps);
+      pane->PaintChrome(dc);
+      if (pane->mQDContext) pane->Paint(dc);
+      EndPaint(window, &ps);
+      return 0;
+    }
     case WM_RBUTTONDOWN:
       if (pane->mQDContext) {
         SetFocus(window);
+        const POINT at{SInt16(LOWORD(lParam)) - kPaneLeft, SInt16(HIWORD(lParam)) - kPaneTop};
+        if (at.x < 0 || at.y < 0 || at.x >= pane->mWidth || at.y >= pane->mHeight) return 0;
         POINT screen{SInt16(LOWORD(lParam)), SInt16(HIWORD(lParam))};
         ClientToScreen(window, &screen);
         EventRecord event{};
         event.what = 1;  // mouse down
         event.where = Point{SInt16(screen.y), SInt16(screen.x)};
         event.modifiers = controlKey;
-        pane->ContextClick(Point{SInt16(HIWORD(lParam)), SInt16(LOWORD(lParam))}, event);
+        pane->ContextClick(Point{SInt16(at.y), SInt16(at.x)}, event);
         return 0;
       }
       break;
-    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDOWN: {
+      SetFocus(window);
+      const POINT at{SInt16(LOWORD(lParam)), SInt16(HIWORD(lParam))};
+      const bool inPane = at.x >= kPaneLeft && at.y >= kPaneTop &&
+                          at.x < kPaneLeft + pane->mWidth && at.y < kPaneTop + pane->mHeight;
       // Without OpenGL the window is the pane and takes the press itself.
-      if (pane->mQDContext) {
-        SetFocus(window);
-        if (SInt16(HIWORD(lParam)) >= pane->mHeight) return 0;  // on the caption
-        const FloatPoint press{float(SInt16(LOWORD(lParam))),
-                               float(pane->mHeight - SInt16(HIWORD(lParam)))};
-        pane->Click(press, (wParam & MK_CONTROL) != 0);
+      if (inPane && pane->mQDContext) {
+        CurveModifiers held;
+        held.command = (wParam & MK_CONTROL) != 0;
+        held.shift = (wParam & MK_SHIFT) != 0;
+        held.option = (GetKeyState(VK_MENU) & 0x8000) != 0;
+        pane->Click(FloatPoint{float(at.x - kPaneLeft), float(pane->mHeight - (at.y - kPaneTop))},
+                    held);
         return 0;
       }
-      break;
+      if (!inPane) pane->ChromeClick(at, (wParam & MK_SHIFT) != 0);
+      return 0;
+    }
     default:
       break;
   }
   return byDefault();
 }
 
+// The OpenGL child's pixels start at the pane; the window's own, without it, at its corner.
 FloatPoint CurveEditorWindow::Pane::ScreenToPane(POINT screen) const {
   POINT client = screen;
   ScreenToClient(PaneWindow(), &client);
+  if (!mContext) {
+    client.x -= kPaneLeft;
+    client.y -= kPaneTop;
+  }
   return FloatPoint{float(client.x), float(mHeight - client.y)};
 }
 
 POINT CurveEditorWindow::Pane::PaneToScreen(FloatPoint pane) const {
   POINT screen{LONG(pane.x + 0.5f), LONG(mHeight - pane.y + 0.5f)};
+  if (!mContext) {
+    screen.x += kPaneLeft;
+    screen.y += kPaneTop;
+  }
   ClientToScreen(PaneWindow(), &screen);
   return screen;
 }
@@ -271,7 +406,7 @@ void CurveEditorWindow::Pane::Paint(HDC dc) {
     mView.Draw(*mQDContext);
     StLockPxls lock(mShown, kLockRead, kLockWait);
     HDC shown = static_cast<HDC>(GetPortHDC(lock.GetColorPort()));
-    if (shown != nullptr) BitBlt(dc, 0, 0, mWidth, mHeight, shown, 0, 0, SRCCOPY);
+    if (shown != nullptr) BitBlt(dc, kPaneLeft, kPaneTop, mWidth, mHeight, shown, 0, 0, SRCCOPY);
   } catch (const LException&) {
   }
 }
@@ -304,36 +439,70 @@ Point CurveEditorWindow::Pane::GLPortToGlobalPoint(Point port) {
   return Point{SInt16(p.y), SInt16(p.x)};
 }
 
-// A press, as the current tool takes it: the add-keyframe tool adds a key on the curve or deletes
-// the key under the pointer, the hand tool pans; the select tool drags a key or handle under it,
-// elsewhere it draws a marquee that selects the keys it spans. With the select tool, Command (the
-// Ctrl key) acts as the add-keyframe tool and the space bar held as the hand tool.
-void CurveEditorWindow::Pane::Click(FloatPoint press, bool addKeyTool) {
+// A press in the pane. On the time or value axis line (unless the acting tool takes curves and
+// one is under the pointer) a drag stretches that axis; elsewhere the acting tool takes it: the
+// add-keyframe tool adds a key on the curve or deletes the key under the pointer, the hand tool
+// pans, the magnify tool zooms, the select tool drags a key or handle under it, elsewhere it draws
+// a marquee that selects the keys it spans. A press on a curve selects that parameter alone.
+void CurveEditorWindow::Pane::Click(FloatPoint press, const CurveModifiers& modifiers) {
+  CurveModifiers held = modifiers;
+  held.blank = (GetAsyncKeyState(VK_SPACE) & 0x8000) != 0;
+  const CurveToolId tool = CurveToolForModifiers(mTool, held);
   // Nothing may leave the window procedure: a failed edit ends the drag where it stands.
   try {
-    if (addKeyTool || mTool == kAddKeyframeTool) {
-      Time ignored;
-      KeyframedParameter* onCurve = nullptr;
-      SInt32 dimension = 0;
-      CurveHitRecord hit;
-      if (mView.HitTest(press, &hit))
-        NameInCaption(*hit.parameter);
-      else if (mView.HitTestCurvePoint(press, &ignored, &onCurve, &dimension))
-        NameInCaption(*onCurve);
-      Post(mView.AddOrDeleteKeyframeAt(press));
-      Redraw();
-      return;
-    }
-    if (mTool == kHandTool || (GetAsyncKeyState(VK_SPACE) & 0x8000) != 0) {
+    CurveHitRecord hit;
+    Time ignored;
+    KeyframedParameter* onCurve = nullptr;
+    SInt32 dimension = 0;
+    const bool keyHit = mView.HitTest(press, &hit);
+    const bool curveHit = keyHit || mView.HitTestCurvePoint(press, &ignored, &onCurve, &dimension);
+    if (keyHit) onCurve = hit.parameter;
+    const CurveRegion region =
+        CurveRegionOf(press.x, press.y, CurveToolTakesCurveHits(tool), curveHit);
+    if (region == kCurveRegionTimeAxis || region == kCurveRegionValueAxis) {
       FloatPoint last = press;
       Track([&](FloatPoint at) {
-        mView.PanBy(at.x - last.x, at.y - last.y);
+        if (region == kCurveRegionTimeAxis)
+          mView.StretchTimeAxis(at.x - last.x);
+        else
+          mView.StretchValueAxis(at.y - last.y);
         last = at;
       });
       return;
     }
-    CurveHitRecord hit;
-    if (mView.HitTest(press, &hit)) NameInCaption(*hit.parameter);
+    switch (tool) {
+      case kCurveAddKeyframeTool: {
+        std::unique_ptr<UndoAction> action = mView.AddOrDeleteKeyframeAt(press);
+        if (onCurve != nullptr && mView.IsParameterShown(*onCurve)) SelectOnly(*onCurve);
+        Post(std::move(action));
+        Redraw();
+        return;
+      }
+      case kCurveHandTool: {
+        // Shift keeps the pan to the axis of its first step.
+        FloatPoint last = press;
+        int axis = held.shift ? -1 : 2;  // -1 not chosen yet, 0 horizontal, 1 vertical, 2 both
+        Track([&](FloatPoint at) {
+          float dx = at.x - last.x, dy = at.y - last.y;
+          if (dx == 0 && dy == 0) return;
+          if (axis < 0) axis = std::abs(int(dx)) < std::abs(int(dy)) ? 1 : 0;
+          if (axis == 1) dx = 0;
+          if (axis == 0) dy = 0;
+          mView.PanBy(dx, dy);
+          last = at;
+        });
+        return;
+      }
+      case kCurveMagnifyTool:
+        mView.ZoomBy(held.option ? 0.5 : 2.0, press);
+        Redraw();
+        return;
+      case kCurveSplitterTool:
+        return;
+      case kCurveSelectTool:
+        break;
+    }
+    if (onCurve != nullptr) SelectOnly(*onCurve);
     if (mView.BeginKeyDrag(press)) {
       Redraw();
       Track([&](FloatPoint at) {
@@ -354,6 +523,372 @@ void CurveEditorWindow::Pane::Click(FloatPoint press, bool addKeyTool) {
     if (GetCapture() == PaneWindow()) ReleaseCapture();
     mView.EndKeyDrag();
   }
+}
+
+void CurveEditorWindow::Pane::ListenToMessage(MessageT message, void* ioParam) {
+  auto* parameter = static_cast<KeyframedParameter*>(ioParam);
+  switch (message) {
+    case msg_CurveShowParameter:
+      AddParameter(*parameter);
+      break;
+    case msg_ParameterDying:
+      mTable.RemoveRow(*parameter);
+      if (mHasCaptionID && mCaptionID == parameter->GetObjectID()) {
+        mHasCaptionID = false;
+        mCaption.clear();
+        if (mCaptionWindow != nullptr) SetWindowTextA(mCaptionWindow, "");
+      }
+      break;
+    case msg_CurveRowSelected:
+      mView.SelectParameterCurves(*parameter);
+      mTable.SelectRow(*parameter);
+      NameInCaption(*parameter);
+      break;
+    case msg_CurveRowDeselected:
+      mView.DeselectParameterCurves(*parameter);
+      mTable.DeselectRow(*parameter);
+      if (mHasCaptionID && mCaptionID == parameter->GetObjectID()) {
+        mHasCaptionID = false;
+        mCaption.clear();
+        if (mCaptionWindow != nullptr) SetWindowTextA(mCaptionWindow, "");
+      }
+      break;
+    case msg_CurveHideCurves:
+      mView.HideParameterCurves(*parameter);
+      break;
+    case msg_CurveShowCurves:
+      mView.ShowParameterCurves(*parameter);
+      break;
+    case msg_CurveRowColor: {
+      const auto* record = static_cast<const CurveRowColorRecord*>(ioParam);
+      mView.SetParameterCurveColor(*record->parameter, record->color);
+      break;
+    }
+    default:
+      return;
+  }
+  if (mWindow != nullptr) {
+    Invalidate();
+    InvalidateRect(PaneWindow(), nullptr, FALSE);
+  }
+}
+
+// A parameter shown already is selected and fitted to; a new one gets the next colour, a row at
+// the top and the only selection.
+void CurveEditorWindow::Pane::AddParameter(KeyframedParameter& parameter) {
+  if (mView.IsParameterShown(parameter)) {
+    SelectOnly(parameter);
+    NameInCaption(parameter);
+    mView.ZoomToFit(CurveView::kFitBoth);
+    return;
+  }
+  const RGBColor color = CurvePaletteColor(mNextColorIndex);
+  mNextColorIndex = mNextColorIndex == kCurvePaletteSize - 1 ? 0 : mNextColorIndex + 1;
+  mView.AddParameterCurves(parameter, color);
+  mView.ZoomToFit(CurveView::kFitBoth);
+  mTable.AddRow(parameter);
+  mTable.SetRowColor(parameter, color);
+  parameter.AddListener(this);
+  NameInCaption(parameter);
+}
+
+void CurveEditorWindow::Pane::SelectOnly(const KeyframedParameter& parameter) {
+  const int row = mTable.FindRow(parameter);
+  if (row >= 0) mTable.ClickRow(row, false);
+}
+
+bool CurveEditorWindow::Pane::HandleKey(UInt8 character, const CurveModifiers& held) {
+  const CurveKeyCommand command = CurveEditorKeyCommand(character, held);
+  try {
+    switch (command.action) {
+      case kCurveKeyDefault:
+        return false;
+      case kCurveKeySwallow:
+        return true;
+      case kCurveKeyDeleteKeys:
+        Post(mView.DeleteSelectedKeyframes());
+        break;
+      case kCurveKeyZoomIn:
+      case kCurveKeyZoomOut:
+        // About the pane's bottom-left corner, as the view's matrix scales.
+        mView.ZoomBy(command.action == kCurveKeyZoomIn ? 2.0 : 0.5, FloatPoint{0, 0});
+        break;
+      case kCurveKeyTool:
+        mTool = CurveToolId(command.argument);
+        Invalidate();
+        return true;
+      case kCurveKeyToggleFrames:
+        Button('DecC', held);
+        return true;
+      case kCurveKeyToggleVelocity:
+        Button('VelC', held);
+        return true;
+      case kCurveKeyFit:
+        mView.ZoomToFit(command.argument);
+        break;
+      case kCurveKeyRemove: {
+        CurveModifiers asHeld = held;
+        asHeld.shift = command.argument == 0;
+        Button('RemC', asHeld);
+        return true;
+      }
+      case kCurveKeySync:
+        // The timeline's visible span is not known to this window; its time axis is kept.
+        return true;
+    }
+  } catch (const LException&) {
+  }
+  Redraw();
+  Invalidate();
+  return true;
+}
+
+void CurveEditorWindow::Pane::Button(OSType id, const CurveModifiers& held) {
+  try {
+    switch (id) {
+      case 'fitC':
+        mView.ZoomToFit(CurveFitAxesFor(held));
+        break;
+      case 'DecC':
+        mFrameMarks = !mFrameMarks;
+        mView.SetShowFrameMarks(mFrameMarks);
+        break;
+      case 'VelC':
+        mVelocity = !mVelocity;
+        mView.SetShowVelocity(mVelocity);
+        break;
+      case 'RemC': {
+        const bool onlySelected = !held.shift;
+        std::vector<KeyframedParameter*> going;
+        for (const CurveItem& row : mTable.GetRows())
+          if (!onlySelected || row.selected) going.push_back(row.parameter);
+        mView.RemoveCurves(onlySelected);
+        mTable.RemoveRows(onlySelected);
+        for (KeyframedParameter* p : going) {
+          p->RemoveListener(this);
+          if (mHasCaptionID && mCaptionID == p->GetObjectID()) {
+            mHasCaptionID = false;
+            mCaption.clear();
+            if (mCaptionWindow != nullptr) SetWindowTextA(mCaptionWindow, "");
+          }
+        }
+        break;
+      }
+      default:
+        break;  // 'Sync': the timeline's span is not known here
+    }
+  } catch (const LException&) {
+  }
+  Redraw();
+  Invalidate();
+}
+
+RECT CurveEditorWindow::Pane::ClientRectOf(const ButtonSpec& b) const {
+  const int top = b.top >= 0 ? b.top : mClientHeight + b.top;
+  return RECT{b.left, top, b.left + b.width, top + b.height};
+}
+
+RECT CurveEditorWindow::Pane::ToolRect(int tool) const {
+  const int left = 2 + 29 * tool;
+  return RECT{left, 2, left + 30, 26};
+}
+
+RECT CurveEditorWindow::Pane::RowRect(int row) const {
+  const int top = kTableTop + row * CurveItemTable::kRowHeight;
+  return RECT{0, top, kTableWidth, top + CurveItemTable::kRowHeight};
+}
+
+void CurveEditorWindow::Pane::ChromeClick(POINT at, bool shift) {
+  for (int t = 0; t < 4; ++t) {
+    const RECT r = ToolRect(t);
+    if (PtInRect(&r, at)) {
+      mTool = CurveToolId(t);
+      Invalidate();
+      return;
+    }
+  }
+  for (const ButtonSpec& b : kButtons) {
+    const RECT r = ClientRectOf(b);
+    if (!PtInRect(&r, at)) continue;
+    CurveModifiers held;
+    held.shift = shift;
+    held.option = (GetKeyState(VK_MENU) & 0x8000) != 0;
+    Button(b.id, held);
+    return;
+  }
+  const RECT table{0, kTableTop, kTableWidth, mClientHeight - kTableBottomMargin};
+  if (!PtInRect(&table, at)) return;
+  const int row = mTable.RowAt(at.y - kTableTop);
+  if (row < 0) {
+    mTable.ClickOutsideRows();
+  } else if (at.x >= CurveItemTable::kEyeLeft &&
+             at.x < CurveItemTable::kEyeLeft + CurveItemTable::kBoxSize) {
+    mTable.ToggleEye(row);
+  } else if (at.x >= CurveItemTable::kColorLeft &&
+             at.x < CurveItemTable::kColorLeft + CurveItemTable::kBoxSize) {
+    ChooseRowColor(row);
+  } else {
+    mTable.ClickRow(row, shift);
+  }
+  Invalidate();
+  InvalidateRect(PaneWindow(), nullptr, FALSE);
+}
+
+// The editor's 36 colours as a menu of swatches, six to a column, under the button.
+void CurveEditorWindow::Pane::ChooseRowColor(int row) {
+  HMENU menu = CreatePopupMenu();
+  std::vector<HBITMAP> swatches;
+  HDC screen = GetDC(mWindow);
+  for (SInt32 i = 0; i < kCurvePaletteSize; ++i) {
+    HBITMAP swatch = CreateCompatibleBitmap(screen, 16, 16);
+    HDC dc = CreateCompatibleDC(screen);
+    HGDIOBJ old = SelectObject(dc, swatch);
+    FillSolid(dc, RECT{0, 0, 16, 16}, RGB(0, 0, 0));
+    FillSolid(dc, RECT{1, 1, 15, 15}, Ref(CurvePaletteColor(i)));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    swatches.push_back(swatch);
+    AppendMenuA(menu, MF_BITMAP | (i > 0 && i % 6 == 0 ? MF_MENUBARBREAK : 0), UINT_PTR(i + 1),
+                reinterpret_cast<LPCSTR>(swatch));
+  }
+  ReleaseDC(mWindow, screen);
+  const RECT r = RowRect(row);
+  POINT at{CurveItemTable::kColorLeft, r.bottom};
+  ClientToScreen(mWindow, &at);
+  const int chosen = int(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN, at.x,
+                                        at.y, 0, mWindow, nullptr));
+  DestroyMenu(menu);
+  for (HBITMAP swatch : swatches) DeleteObject(swatch);
+  if (chosen > 0) mTable.ChooseColor(row, CurvePaletteColor(chosen - 1));
+}
+
+void CurveEditorWindow::Pane::PaintChrome(HDC dc) {
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  // The face around the pane, and a black line one pixel outside it.
+  const RECT all{0, 0, mClientWidth, mClientHeight};
+  HRGN rest = CreateRectRgnIndirect(&all);
+  HRGN paneArea = CreateRectRgn(kPaneLeft, kPaneTop, kPaneLeft + mWidth, kPaneTop + mHeight);
+  CombineRgn(rest, rest, paneArea, RGN_DIFF);
+  HBRUSH faceBrush = CreateSolidBrush(face);
+  FillRgn(dc, rest, faceBrush);
+  DeleteObject(faceBrush);
+  DeleteObject(paneArea);
+  DeleteObject(rest);
+  Outline(dc, RECT{kPaneLeft - 1, kPaneTop - 1, kPaneLeft + mWidth + 1, kPaneTop + mHeight + 1},
+          RGB(0, 0, 0));
+
+  HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  SetBkMode(dc, TRANSPARENT);
+  // The tools: a black frame, a grey face (darker when on), light and dark edges, a glyph.
+  for (int t = 0; t < 4; ++t) {
+    const RECT r = ToolRect(t);
+    const bool on = mTool == t;
+    Outline(dc, r, RGB(0, 0, 0));
+    FillSolid(dc, RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1},
+              on ? RGB(0x99, 0x99, 0x99) : RGB(0xDD, 0xDD, 0xDD));
+    const COLORREF light = on ? RGB(0x77, 0x77, 0x77) : RGB(0xFF, 0xFF, 0xFF);
+    const COLORREF dark = on ? RGB(0xBB, 0xBB, 0xBB) : RGB(0x77, 0x77, 0x77);
+    Line(dc, r.left + 1, r.bottom - 3, r.left + 1, r.top + 1, light);
+    Line(dc, r.left + 1, r.top + 1, r.right - 2, r.top + 1, light);
+    Line(dc, r.right - 2, r.top + 2, r.right - 2, r.bottom - 2, dark);
+    Line(dc, r.right - 2, r.bottom - 2, r.left + 1, r.bottom - 2, dark);
+    const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+    const COLORREF ink = RGB(0, 0, 0);
+    switch (t) {
+      case kCurveSelectTool: {  // an arrow
+        for (int i = 0; i < 9; ++i)
+          Line(dc, cx - 4, cy - 6 + i, cx - 4 + i / 2 + 1, cy - 6 + i, ink);
+        Line(dc, cx - 4, cy - 6, cx - 4, cy + 5, ink);
+        Line(dc, cx - 1, cy + 1, cx + 2, cy + 6, ink);
+        break;
+      }
+      case kCurveAddKeyframeTool:  // a key and a plus
+        for (int i = -4; i <= 4; ++i)
+          Line(dc, cx - 4 + std::abs(i), cy + i, cx + 5 - std::abs(i), cy + i, ink);
+        Line(dc, cx + 6, cy - 6, cx + 6, cy - 1, ink);
+        Line(dc, cx + 4, cy - 4, cx + 9, cy - 4, ink);
+        break;
+      case kCurveHandTool:  // four fingers and a palm
+        for (int f = 0; f < 4; ++f)
+          Line(dc, cx - 4 + 2 * f + f / 2, cy - 6, cx - 4 + 2 * f + f / 2, cy, ink);
+        Rectangle(dc, cx - 5, cy, cx + 5, cy + 6);
+        break;
+      case kCurveMagnifyTool: {  // a lens and its handle
+        HGDIOBJ brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+        Ellipse(dc, cx - 6, cy - 7, cx + 3, cy + 2);
+        SelectObject(dc, brush);
+        Line(dc, cx + 2, cy + 1, cx + 6, cy + 5, ink);
+        Line(dc, cx + 3, cy + 1, cx + 7, cy + 5, ink);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  // The bevel buttons; a toggle that is on shows pressed.
+  for (const ButtonSpec& b : kButtons) {
+    const RECT r = ClientRectOf(b);
+    const bool on = (b.id == 'DecC' && mFrameMarks) || (b.id == 'VelC' && mVelocity);
+    RECT edge = r;
+    DrawEdge(dc, &edge, on ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT | BF_ADJUST);
+    FillRect(dc, &edge, GetSysColorBrush(on ? COLOR_3DSHADOW : COLOR_BTNFACE));
+    std::string title = b.title != nullptr ? b.title : AppText(1018);
+    RECT text = r;
+    SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+    DrawTextA(dc, title.c_str(), int(title.size()), &text,
+              DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  }
+  // The list: its rows, then the empty part under them.
+  const int tableBottom = mClientHeight - kTableBottomMargin;
+  const RECT listFrame{0, kTableTop - 1, kTableWidth + 17, tableBottom + 1};
+  Outline(dc, listFrame, GetSysColor(COLOR_3DSHADOW));
+  const std::vector<CurveItem>& rows = mTable.GetRows();
+  int top = kTableTop;
+  for (size_t i = 0; i < rows.size() && top < tableBottom; ++i, top += CurveItemTable::kRowHeight) {
+    const CurveItem& row = rows[i];
+    const RECT r{0, top, kTableWidth, std::min(top + CurveItemTable::kRowHeight, tableBottom)};
+    FillSolid(dc, r, row.selected ? RGB(0xE2, 0xED, 0xF2) : RGB(0xE1, 0xE1, 0xE1));
+    const bool nextSelected = i + 1 < rows.size() && rows[i + 1].selected;
+    Line(dc, 0, r.bottom - 1, kTableWidth, r.bottom - 1,
+         row.selected || nextSelected ? RGB(0x1D, 0x9A, 0xB5) : GetSysColor(COLOR_BTNHIGHLIGHT));
+    const int boxTop = top + (CurveItemTable::kRowHeight - 1 - CurveItemTable::kBoxSize) / 2;
+    const int box = CurveItemTable::kBoxSize;
+    // The eye: an outline, and its pupil while on.
+    const RECT eye{CurveItemTable::kEyeLeft, boxTop, CurveItemTable::kEyeLeft + box, boxTop + box};
+    FillSolid(dc, eye, RGB(0xFF, 0xFF, 0xFF));
+    Outline(dc, eye, RGB(0x55, 0x55, 0x55));
+    if (row.eyeOn) {
+      HGDIOBJ brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+      Ellipse(dc, eye.left + 2, eye.top + 4, eye.right - 2, eye.bottom - 4);
+      SelectObject(dc, brush);
+      FillSolid(dc, RECT{eye.left + 6, eye.top + 6, eye.right - 6, eye.bottom - 6}, RGB(0, 0, 0));
+    }
+    const RECT swatch{CurveItemTable::kColorLeft, boxTop, CurveItemTable::kColorLeft + box,
+                      boxTop + box};
+    Outline(dc, swatch, RGB(0, 0, 0));
+    FillSolid(dc, RECT{swatch.left + 1, swatch.top + 1, swatch.right - 1, swatch.bottom - 1},
+              Ref(row.color));
+    const int valueWidth = CurveItemValueWidth(*row.parameter);
+    const int valueLeft = kTableWidth - valueWidth - 2;
+    std::string name;
+    if (ParameterUIAttributes* ui = row.parameter->GetUIAttributes()) name = ui->GetName();
+    std::string value;
+    try {
+      value = CurveItemValueText(*row.parameter, row.parameter->GetCompGraph().GetCurrentTime());
+    } catch (const LException&) {
+      value = CurveItemValueText(*row.parameter, Time(0));  // a parameter of no composition
+    }
+    SetTextColor(dc, RGB(0, 0, 0));
+    RECT nameRect{CurveItemTable::kNameLeft, top + 4, valueLeft, top + 17};
+    DrawTextA(dc, name.c_str(), int(name.size()), &nameRect,
+              DT_LEFT | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+    RECT valueRect{valueLeft, top + 4, kTableWidth - 2, top + 17};
+    DrawTextA(dc, value.c_str(), int(value.size()), &valueRect,
+              DT_RIGHT | DT_SINGLELINE | DT_NOPREFIX);
+  }
+  if (top < tableBottom)
+    FillSolid(dc, RECT{0, top, kTableWidth + 1, tableBottom}, RGB(0xE1, 0xE1, 0xE1));
+  SelectObject(dc, oldFont);
 }
 
 // The pointer is followed through the child's captured mouse messages until the button goes up
@@ -432,11 +967,20 @@ void CurveEditorWindow::SetContextClickHandler(
 void CurveEditorWindow::SetCaptionNamer(
     std::function<std::string(const KeyframedParameter&)> namer) {
   mPane->mCaptionNamer = std::move(namer);
+  mPane->mHasCaptionID = false;  // the next parameter named is named by this namer
 }
 const std::string& CurveEditorWindow::GetCaption() const { return mPane->mCaption; }
 void CurveEditorWindow::ShowParameter(KeyframedParameter& parameter) {
-  mPane->mView.AddParameterCurves(parameter);
-  mPane->NameInCaption(parameter);
-  mPane->mView.FitToCurves();
+  mPane->AddParameter(parameter);
   mPane->Redraw();
+  mPane->Invalidate();
 }
+const CurveItemTable& CurveEditorWindow::GetTable() const { return mPane->mTable; }
+RECT CurveEditorWindow::RowRect(int row) const { return mPane->RowRect(row); }
+RECT CurveEditorWindow::ToolButtonRect(CurveToolId tool) const { return mPane->ToolRect(tool); }
+RECT CurveEditorWindow::ButtonRect(OSType button) const {
+  for (const ButtonSpec& b : kButtons)
+    if (b.id == button) return mPane->ClientRectOf(b);
+  return RECT{};
+}
+CurveToolId CurveEditorWindow::GetTool() const { return mPane->mTool; }

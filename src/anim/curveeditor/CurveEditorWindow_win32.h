@@ -1,14 +1,18 @@
-// A curve editor window: a document window whose client area is one curve pane, drawn with
-// OpenGL (GLDrawContext) in a child window, or without it through QuickDraw (QDDrawContext into
-// an offscreen world the window paints from), in the window itself. A press tracks the mouse
-// itself until the button goes up, as a person drags, as the current tool (keys 1, 2 and 3)
-// takes it: the select tool drags a key or tangent handle under it, elsewhere it selects keys by
-// marquee, Ctrl making it the add-keyframe tool and the space bar held the hand tool; the
-// add-keyframe tool adds a key on a curve or deletes the key under the pointer; the hand tool
-// pans. Delete or Backspace deletes the selected keys. A status caption under the pane names the
-// parameter whose curve was last shown or pressed. Each edit's one undo action is posted when
-// the button is released, then `changed` runs so the parameter's other views follow. The close
-// box hides the window; it goes when the object does.
+// A curve editor window: a document window with the tool strip (select, add-keyframe, hand and
+// magnify tools; keys 1 to 4), the list of shown parameters on the left (an eye that hides a
+// parameter's curves, a colour button, its name and value; a click selects its curves), the
+// graph pane and, under them, the Clear, frames and velocity buttons and the status caption.
+// The pane is drawn with OpenGL (GLDrawContext) in a child window, or without it through
+// QuickDraw (QDDrawContext into an offscreen world the window paints from), in the window
+// itself. A press in the pane tracks the mouse itself until the button goes up, as a person
+// drags: on the time or value axis it stretches that axis; elsewhere the tool acting (the one on,
+// or the one its modifiers name) takes it: the select tool drags a key or tangent handle under it,
+// elsewhere it selects keys by marquee; the add-keyframe tool adds a key on a curve or deletes
+// the key under the pointer; the hand tool pans (Shift keeps to one axis); the magnify tool
+// zooms in about the press (Alt: out). Delete or Backspace deletes the selected keys; f, s, d,
+// v, r and Ctrl+= / Ctrl+- act as the buttons and zooms. Each edit's one undo action is posted
+// when the button is released, then `changed` runs so the parameter's other views follow. The
+// close box hides the window; it goes when the object does.
 #pragma once
 
 #include <windows.h>
@@ -17,17 +21,21 @@
 #include <memory>
 #include <string>
 
+#include "anim/curveeditor/CurveEditorKeys.h"
+#include "anim/curveeditor/CurveItemTable.h"
 #include "anim/curveeditor/CurveView.h"
 #include "platform/classlib/LPane.h"
 
 class CurveEditorWindow {
  public:
-  // The status caption's strip under the pane, in pixels.
-  static constexpr int kCaptionHeight = 16;
+  // Where the graph pane sits in the window's client area: the list and tool strip take the
+  // left, the buttons and the status caption the strip under it.
+  static constexpr int kPaneLeft = 220, kPaneTop = 10, kRightMargin = 15, kBottomMargin = 15;
 
   // Posts through PostUndoAction unless `post` is given; the parameter's view is fitted to its
-  // keys. With an MDI client (the program's frame has one) the window is one of its documents;
-  // left and top are then in the client's coordinates.
+  // keys. `width` and `height` are the graph pane's; the window is as much larger as its other
+  // panes need. With an MDI client (the program's frame has one) the window is one of its
+  // documents; left and top are then in the client's coordinates.
   CurveEditorWindow(KeyframedParameter& parameter, int left, int top, int width, int height,
                     std::function<void(UndoAction*)> post = {}, bool openGL = true,
                     HWND mdiClient = nullptr, std::function<void()> changed = {});
@@ -41,8 +49,16 @@ class CurveEditorWindow {
   CurveView& GetView();
   // False without OpenGL, or when no OpenGL rendering context could be made on this display.
   bool HasOpenGL() const;
-  // Shows the parameter too (once) and fits the view to every shown curve's keys.
+  // Shows the parameter too, with a row and the next of the editor's colours, and fits the view
+  // to it; a parameter shown already is selected and fitted to.
   void ShowParameter(KeyframedParameter& parameter);
+  const CurveItemTable& GetTable() const;
+  // The client rectangle of a part: the list's row `row` (its eye at x 4, colour button at 29),
+  // a tool button, or one of the buttons 'fitC', 'Sync', 'RemC', 'DecC', 'VelC'.
+  RECT RowRect(int row) const;
+  RECT ToolButtonRect(CurveToolId tool) const;
+  RECT ButtonRect(OSType button) const;
+  CurveToolId GetTool() const;
   // The pane pixel (origin bottom-left) of a screen point, and back.
   FloatPoint ScreenToPane(POINT screen) const;
   POINT PaneToScreen(FloatPoint pane) const;

@@ -64,6 +64,52 @@ bool CurveView::IsParameterShown(const KeyframedParameter& parameter) const {
                      [&](const Curve& c) { return c.id == parameter.GetObjectID(); });
 }
 
+void CurveView::AddParameterCurves(KeyframedParameter& parameter, const RGBColor& color) {
+  AddParameterCurves(parameter);
+  for (Curve& c : mCurves) c.selected = c.id == parameter.GetObjectID();
+  SetParameterCurveColor(parameter, color);
+}
+
+void CurveView::SelectParameterCurves(const KeyframedParameter& parameter) {
+  for (Curve& c : mCurves)
+    if (c.id == parameter.GetObjectID()) c.selected = true;
+}
+
+void CurveView::DeselectParameterCurves(const KeyframedParameter& parameter) {
+  for (Curve& c : mCurves)
+    if (c.id == parameter.GetObjectID()) c.selected = false;
+}
+
+bool CurveView::IsParameterSelected(const KeyframedParameter& parameter) const {
+  const Curve* c = CurveOf(parameter, 0);
+  return c != nullptr && c->selected;
+}
+
+void CurveView::HideParameterCurves(const KeyframedParameter& parameter) {
+  if (mDrag && mCurves[mDrag->curve].id == parameter.GetObjectID()) return;
+  for (Curve& c : mCurves)
+    if (c.id == parameter.GetObjectID()) c.hidden = true;
+}
+
+void CurveView::ShowParameterCurves(const KeyframedParameter& parameter) {
+  for (Curve& c : mCurves)
+    if (c.id == parameter.GetObjectID()) c.hidden = false;
+}
+
+bool CurveView::IsParameterHidden(const KeyframedParameter& parameter) const {
+  const Curve* c = CurveOf(parameter, 0);
+  return c != nullptr && c->hidden;
+}
+
+void CurveView::RemoveCurves(bool onlySelected) {
+  std::vector<KeyframedParameter*> going;
+  for (const Curve& c : mCurves)
+    if ((!onlySelected || c.selected) &&
+        std::find(going.begin(), going.end(), c.parameter) == going.end())
+      going.push_back(c.parameter);
+  for (KeyframedParameter* p : going) RemoveParameterCurves(*p);
+}
+
 void CurveView::SetWorld(double startSeconds, double endSeconds, double bottom, double top) {
   if (!(endSeconds > startSeconds) || !(top > bottom))
     ThrowLException(kGenericError, "curve view: world {} to {} s, values {} to {}", startSeconds,
@@ -74,29 +120,62 @@ void CurveView::SetWorld(double startSeconds, double endSeconds, double bottom, 
   mTop = top;
 }
 
-void CurveView::FitToCurves() {
+template <typename Take>
+bool CurveView::KeyWorld(Take take, double* t0, double* t1, double* v0, double* v1) const {
   bool any = false;
-  double t0 = 0, t1 = 0, v0 = 0, v1 = 0;
   for (const Curve& c : mCurves) {
+    if (!take(c)) continue;
     for (const Keyframe* key : c.parameter->GetKeyframes()) {
       double t = key->GetTime().GetSeconds();
       double v = DisplayValue(c, key->GetValue().GetDimension(c.dimension));
       if (!any) {
-        t0 = t1 = t;
-        v0 = v1 = v;
+        *t0 = *t1 = t;
+        *v0 = *v1 = v;
         any = true;
       }
-      t0 = std::min(t0, t);
-      t1 = std::max(t1, t);
-      v0 = std::min(v0, v);
-      v1 = std::max(v1, v);
+      *t0 = std::min(*t0, t);
+      *t1 = std::max(*t1, t);
+      *v0 = std::min(*v0, v);
+      *v1 = std::max(*v1, v);
     }
   }
-  if (!any) return;
-  if (t1 - t0 < 1e-6) t1 = t0 + 1;
-  if (v1 - v0 < 1e-6) v1 = v0 + 1;
-  double tm = (t1 - t0) * 0.1, vm = (v1 - v0) * 0.1;
-  SetWorld(t0 - tm, t1 + tm, v0 - vm, v1 + vm);
+  if (!any) return false;
+  if (*t1 - *t0 < 1e-6) *t1 = *t0 + 1;
+  if (*v1 - *v0 < 1e-6) *v1 = *v0 + 1;
+  const double tm = (*t1 - *t0) * 0.1, vm = (*v1 - *v0) * 0.1;
+  *t0 -= tm;
+  *t1 += tm;
+  *v0 -= vm;
+  *v1 += vm;
+  return true;
+}
+
+void CurveView::FitToCurves() {
+  double t0 = 0, t1 = 0, v0 = 0, v1 = 0;
+  if (KeyWorld([](const Curve&) { return true; }, &t0, &t1, &v0, &v1)) SetWorld(t0, t1, v0, v1);
+}
+
+void CurveView::ZoomToFit(SInt32 axes) {
+  const bool anySelected = std::any_of(mCurves.begin(), mCurves.end(),
+                                       [](const Curve& c) { return c.selected && !c.hidden; });
+  double t0 = 0, t1 = 0, v0 = 0, v1 = 0;
+  if (!KeyWorld([&](const Curve& c) { return !c.hidden && (c.selected || !anySelected); }, &t0, &t1,
+                &v0, &v1))
+    return;
+  if (axes == kFitValue)
+    SetWorld(mStart, mEnd, v0, v1);
+  else if (axes == kFitTime)
+    SetWorld(t0, t1, mBottom, mTop);
+  else
+    SetWorld(t0, t1, v0, v1);
+}
+
+void CurveView::ZoomBy(double factor, FloatPoint centre) {
+  if (!(factor > 0)) return;
+  double cs = 0, cv = 0;
+  PixelToWorld(centre, &cs, &cv);
+  SetWorld(cs - (cs - mStart) / factor, cs + (mEnd - cs) / factor, cv - (cv - mBottom) / factor,
+           cv + (mTop - cv) / factor);
 }
 
 FloatPoint CurveView::WorldToPixel(double seconds, double value) const {
@@ -167,7 +246,8 @@ void CurveView::Draw(DrawContext& context) {
     float zero = WorldToPixel(0, 0).y;
     context.DrawLine({0, zero}, {mWidth, zero});
   }
-  for (const Curve& c : mCurves) DrawCurve(context, c);
+  for (const Curve& c : mCurves)
+    if (!c.hidden) DrawCurve(context, c);
   if (mDrag) {
     const Curve& c = mCurves[mDrag->curve];
     FloatPoint at = WorldToPixel(mDrag->key->GetTime().GetSeconds(),
@@ -296,6 +376,7 @@ bool CurveView::HitTest(FloatPoint pixel, CurveHitRecord* hit) const {
   };
   for (size_t i = mCurves.size(); i-- > 0;) {
     const Curve& c = mCurves[i];
+    if (c.hidden) continue;
     const std::vector<Keyframe*>& keys = c.parameter->GetKeyframes();
     for (size_t k = 0; k < keys.size(); ++k) {
       Keyframe& key = *keys[k];
@@ -415,6 +496,7 @@ bool CurveView::HitTestCurvePoint(FloatPoint pixel, Time* time, KeyframedParamet
   PixelToWorld(pixel, &seconds, &shown);
   for (size_t i = mCurves.size(); i-- > 0;) {
     const Curve& c = mCurves[i];
+    if (c.hidden) continue;
     KeyframedParameter& p = *c.parameter;
     if (p.GetKeyframes().empty()) continue;
     Time t = p.GetKeyframes().front()->GetTime();
@@ -472,6 +554,7 @@ void CurveView::SelectKeysInRect(const FloatRect& pixels) {
   float left = std::min(pixels.left, pixels.right), right = std::max(pixels.left, pixels.right);
   std::vector<KeyframedParameter*> done;
   for (const Curve& c : mCurves) {
+    if (c.hidden) continue;
     if (std::find(done.begin(), done.end(), c.parameter) != done.end()) continue;
     done.push_back(c.parameter);
     KeyframeList inside;

@@ -56,6 +56,18 @@ class CurveView : public LListener {
   // One curve per dimension, in the next colour of the palette; a parameter already shown is
   // not added again.
   void AddParameterCurves(KeyframedParameter& parameter);
+  // In the colour given; the new parameter's curves become the only selected ones.
+  void AddParameterCurves(KeyframedParameter& parameter, const RGBColor& color);
+  // Selected curves are what the fit and the removal of selected curves act on; hidden ones are
+  // neither drawn nor hit.
+  void SelectParameterCurves(const KeyframedParameter& parameter);
+  void DeselectParameterCurves(const KeyframedParameter& parameter);
+  bool IsParameterSelected(const KeyframedParameter& parameter) const;
+  void HideParameterCurves(const KeyframedParameter& parameter);
+  void ShowParameterCurves(const KeyframedParameter& parameter);
+  bool IsParameterHidden(const KeyframedParameter& parameter) const;
+  // All curves, or only the selected ones.
+  void RemoveCurves(bool onlySelected);
   void SetParameterCurveColor(const KeyframedParameter& parameter, const RGBColor& color);
   // The rate of change in a band along the frame, and marks at each frame along the curves.
   void SetShowVelocity(bool show) { mShowVelocity = show; }
@@ -69,6 +81,11 @@ class CurveView : public LListener {
   void SetWorld(double startSeconds, double endSeconds, double bottom, double top);
   // The keys of every curve with a margin of a tenth around them.
   void FitToCurves();
+  enum FitAxes : SInt32 { kFitTime = 0, kFitValue = 1, kFitBoth = 2 };
+  // The selected curves' keys (every shown curve's when none is selected) on the axes asked for.
+  void ZoomToFit(SInt32 axes);
+  // Pixels scaled by `factor` about the pixel `centre`: above 1 zooms in.
+  void ZoomBy(double factor, FloatPoint centre);
   FloatPoint WorldToPixel(double seconds, double value) const;
   void PixelToWorld(FloatPoint pixel, double* seconds, double* value) const;
 
@@ -122,6 +139,8 @@ class CurveView : public LListener {
     ObjectID id;
     SInt32 dimension;
     RGBColor color;
+    bool selected = false;
+    bool hidden = false;
   };
   struct Drag;
 
@@ -132,6 +151,9 @@ class CurveView : public LListener {
   void DrawCurve(DrawContext& context, const Curve& curve);
   void DrawVelocity(DrawContext& context, const Curve& curve);
   void DrawFrameMarks(DrawContext& context, const Curve& curve);
+  // The world the keys of the curves `take` accepts span, with a tenth's margin; false when none.
+  template <typename Take>
+  bool KeyWorld(Take take, double* t0, double* t1, double* v0, double* v1) const;
 
   std::vector<Curve> mCurves;
   AxisDrawObject mAxis;

@@ -27,13 +27,18 @@ void ShowCurveEditor(const std::vector<KeyframedParameter*>& parameters,
   if (gCurveEditor == nullptr || !IsWindow(gCurveEditor->GetWindow())) {
     gCurveMenu.reset();
     gCurveMenuCommander.reset();
-    // Near the bottom left of the frame's client area (in screen coordinates without one).
+    // Near the bottom left of the frame's client area (in screen coordinates without one); the
+    // window is 720 x 330, of which the graph pane takes what the list and buttons leave.
     constexpr int kWidth = 720, kHeight = 330;
+    constexpr int kPaneWidth =
+        kWidth - CurveEditorWindow::kPaneLeft - CurveEditorWindow::kRightMargin;
+    constexpr int kPaneHeight =
+        kHeight - CurveEditorWindow::kPaneTop - CurveEditorWindow::kBottomMargin;
     RECT client{0, 0, 1024, 768};
     if (gMDIClientWindow != nullptr) GetClientRect(gMDIClientWindow, &client);
     const POINT corner{10, std::max<LONG>(0, client.bottom - kHeight - 60)};
     gCurveEditor = std::make_unique<CurveEditorWindow>(
-        *parameters.front(), corner.x, corner.y, kWidth, kHeight,
+        *parameters.front(), corner.x, corner.y, kPaneWidth, kPaneHeight,
         [](UndoAction* action) {
           if (ProjectDoc* doc = ProjectDocument())
             doc->PostAction(action);

@@ -6,7 +6,9 @@
 // does not move while keys change); Ctrl+Z puts it back. Key 2 takes the add-keyframe tool, whose
 // click on the curve adds a key there, and the quit then asks to save the changed project. A right
 // click on a key opens its menu, whose Delete All Keyframes Ctrl+Z undoes; the status caption
-// under the pane names the opacity's layer, composition and node.
+// under the pane names the opacity's layer, composition and node. The list's eye hides the
+// curve, the magnify tool's button and click zoom in, Shift+F fits back and R removes the curve
+// and its row.
 // Screenshots: build/curveed-*.png.
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -40,10 +42,11 @@ constexpr char kDesktopSize[] = "1280x1024";
 // The keys: opacity 0.8 at frame 1, 0.3 at frame 21 (stored as 16.16 fixed point).
 constexpr SInt32 kFirstValue = 52429, kSecondValue = 19661;
 constexpr SInt32 kSecondFrame = 21;
-// The pane's height, and how far up the second key is dragged.
-constexpr int kPaneHeight = 330, kDragUp = 60;
-// The status caption's strip under the pane, and what it says of the opacity curve.
-constexpr int kCaptionHeight = 16;
+// The window's client area, the pane's place and size in it, and how far up the second key is
+// dragged.
+constexpr int kClientWidth = 720, kClientHeight = 330;
+constexpr int kPaneLeft = 220, kPaneTop = 10, kPaneWidth = 485, kPaneHeight = 305, kDragUp = 60;
+// What the status caption under the pane says of the opacity curve.
 constexpr char kOpacityCaption[] = "Green (Composite 1, Layer-1)\\Properties\\Opacity";
 
 std::string WorkFolder() { return FullPath(kShotFolder + "/curveed"); }
@@ -105,14 +108,11 @@ bool WriteProject(const std::string& name) {
   return GetFileAttributesA((folder + "\\" + name).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-// The centres of the unselected keys' white squares in the window's pane, left to right
-// (client coordinates); columns within 8 pixels belong to one key.
+// The centres of the unselected keys' white squares in the window's pane, left to right (the
+// pane's own coordinates, y down); columns within 8 pixels belong to one key.
 std::vector<POINT> WhiteKeys(HWND window) {
-  RECT client{};
-  GetClientRect(window, &client);
-  // The pane only: the caption's strip under it is no key's.
-  const int width = client.right, height = std::min<int>(client.bottom, kPaneHeight);
-  POINT origin{0, 0};
+  const int width = kPaneWidth, height = kPaneHeight;
+  POINT origin{kPaneLeft, kPaneTop};
   ClientToScreen(window, &origin);
   HDC screen = GetDC(nullptr);
   HDC memory = CreateCompatibleDC(screen);
@@ -192,7 +192,14 @@ void Drag(POINT from, POINT to) {
   Sleep(600);
 }
 
-POINT OnScreen(HWND window, POINT client) {
+// A point of the pane (y down) on the screen.
+POINT OnScreen(HWND window, POINT pane) {
+  POINT client{pane.x + kPaneLeft, pane.y + kPaneTop};
+  ClientToScreen(window, &client);
+  return client;
+}
+
+POINT ClientOnScreen(HWND window, POINT client) {
   ClientToScreen(window, &client);
   return client;
 }
@@ -285,7 +292,8 @@ TEST_F(CurveEditorProgram, DraggingTheSecondKeyUpRaisesItsValueUndoPutsItBack) {
   ASSERT_NE(editor, nullptr) << "Ctrl+Shift+F8 brought no curve editor";
   RECT client{};
   GetClientRect(editor, &client);
-  EXPECT_EQ(client.bottom, kPaneHeight + kCaptionHeight);
+  EXPECT_EQ(client.right, kClientWidth);
+  EXPECT_EQ(client.bottom, kClientHeight);
   std::vector<POINT> keys = WaitForTwoKeys(editor);
   Shot("1-opened");
   ASSERT_EQ(keys.size(), 2u) << "the curve editor does not show the two keys";
@@ -294,7 +302,7 @@ TEST_F(CurveEditorProgram, DraggingTheSecondKeyUpRaisesItsValueUndoPutsItBack) {
   const double band = kPaneHeight / 1.2 * 0.1;
   EXPECT_NEAR(keys[0].y, band, 2);
   EXPECT_NEAR(keys[1].y, kPaneHeight - band, 2);
-  EXPECT_GT(keys[1].x, keys[0].x + 400);
+  EXPECT_NEAR(keys[1].x - keys[0].x, kPaneWidth / 1.2, 2);
 
   const POINT second = keys[1];
   // Away from the keys, and from the one added half way between them below: a click of the
@@ -456,6 +464,61 @@ TEST_F(CurveEditorProgram, RightClickOnAKeyOffersItsMenuWhoseItemIsOneUndoStep) 
   EXPECT_NEAR(back[1].y, keys[1].y, 1);
   EXPECT_NEAR(back[1].x, keys[1].x, 1);
   EXPECT_EQ(WindowText(caption), kOpacityCaption);
+
+  // The list's one row: its eye hides the curve and shows it again.
+  constexpr int kRowTop = 29, kRowHeight = 22, kEyeX = 4 + 7;
+  const POINT eye = ClientOnScreen(editor, POINT{kEyeX, kRowTop + kRowHeight / 2});
+  auto clickAt = [](POINT at) {
+    MoveMouse(at.x + 1, at.y);
+    MoveMouse(at.x, at.y);
+    Sleep(300);
+    Click(at.x, at.y);
+    Sleep(500);
+  };
+  std::vector<POINT> hidden = back;
+  for (int tries = 0; tries < 3 && !hidden.empty(); ++tries) {
+    clickAt(eye);
+    hidden = WhiteKeys(editor);
+  }
+  Shot("9-hidden");
+  EXPECT_TRUE(hidden.empty()) << "the eye left " << hidden.size() << " keys shown";
+  std::vector<POINT> shownAgain;
+  for (int tries = 0; tries < 3 && shownAgain.size() != 2; ++tries) {
+    clickAt(eye);
+    shownAgain = WaitForTwoKeys(editor);
+  }
+  ASSERT_EQ(shownAgain.size(), 2u) << "the eye did not show the curve again";
+
+  // The magnify tool's button, then a click half way between the keys: twice as far apart.
+  const POINT magnify = ClientOnScreen(editor, POINT{2 + 29 * 3 + 15, 14});
+  const POINT between = OnScreen(editor, POINT{(keys[0].x + keys[1].x) / 2, keys[1].y - 40});
+  std::vector<POINT> zoomed = shownAgain;
+  for (int tries = 0; tries < 3 && zoomed.size() != 0; ++tries) {
+    clickAt(magnify);
+    clickAt(between);
+    zoomed = WhiteKeys(editor);
+  }
+  Shot("10-zoomed");
+  // Both keys leave the pane: each was more than a quarter of its width from the middle.
+  EXPECT_TRUE(zoomed.empty()) << zoomed.size() << " keys still in the pane";
+  // Shift+F fits both axes to the curve again.
+  std::vector<POINT> fitted;
+  for (int tries = 0; tries < 3 && fitted.size() != 2; ++tries) {
+    Chord({'1'});
+    Chord({VK_SHIFT, 'F'});
+    fitted = WaitForTwoKeys(editor);
+  }
+  ASSERT_EQ(fitted.size(), 2u) << "Shift+F did not fit the curve";
+  EXPECT_NEAR(fitted[0].x, keys[0].x, 2);
+  EXPECT_NEAR(fitted[1].x, keys[1].x, 2);
+  // R removes the selected curve and its row; the keys stay the parameter's.
+  Chord({'R'});
+  std::vector<POINT> removed = fitted;
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 5000 && !removed.empty(); Sleep(200))
+    removed = WhiteKeys(editor);
+  Shot("11-removed");
+  EXPECT_TRUE(removed.empty()) << "R left the curve";
+  EXPECT_EQ(WindowText(caption), "") << "the caption still names the removed curve";
 }
 
 }  // namespace
