@@ -37,6 +37,9 @@ class AxisDrawObject {
   // seconds -> frame number and frame number -> its start in seconds, of a composition.
   void SetTimeBase(std::function<long(double)> frameAt, std::function<double(long)> frameStart);
   bool HasTimeBase() const { return bool(mFrameAt); }
+  // The frame a time falls in, and a frame's start, by the time base (which must be set).
+  long FrameAt(double seconds) const { return mFrameAt(seconds); }
+  double FrameStart(long frame) const { return mFrameStart(frame); }
 
   // LException -1 for a world whose end is before its start or whose top is below its bottom.
   void Draw(DrawContext& context, const AxisWorld& world) const;

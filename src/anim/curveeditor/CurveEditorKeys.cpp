@@ -1,5 +1,7 @@
 #include "anim/curveeditor/CurveEditorKeys.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "anim/curveeditor/CurveView.h"
@@ -64,8 +66,10 @@ CurveKeyCommand CurveEditorKeyCommand(UInt8 character, const CurveModifiers& hel
   }
 }
 
-CurveRegion CurveRegionOf(float x, float y, bool toolTakesCurveHits, bool curveUnderPointer) {
+CurveRegion CurveRegionOf(float x, float y, bool onTimeMarker, bool toolTakesCurveHits,
+                          bool curveUnderPointer) {
   if (toolTakesCurveHits && curveUnderPointer) return kCurveRegionElsewhere;
+  if (onTimeMarker) return kCurveRegionTimeMarker;
   // Truncated toward zero, as the pixel rows are counted.
   if (std::abs(int(y - 18)) < 5) return kCurveRegionTimeAxis;
   if (std::abs(int(x - 36)) < 5) return kCurveRegionValueAxis;
@@ -74,4 +78,16 @@ CurveRegion CurveRegionOf(float x, float y, bool toolTakesCurveHits, bool curveU
 
 bool CurveToolTakesCurveHits(CurveToolId tool) {
   return tool == kCurveSelectTool || tool == kCurveAddKeyframeTool || tool == kCurveSplitterTool;
+}
+
+double CurveMarkerTime(double seconds, const std::function<long(double)>& frameAt,
+                       const std::function<double(long)>& frameStart, double first, double last) {
+  const long frame = frameAt(seconds);
+  double t = frameStart(frame);
+  if (t != seconds) {
+    const double neighbour = frameStart(seconds > t ? frame + 1 : frame - 1);
+    if (std::fabs(neighbour - seconds) < std::fabs(t - seconds)) t = neighbour;
+  }
+  t = std::min(std::max(t, first), last);
+  return frameStart(frameAt(t));
 }

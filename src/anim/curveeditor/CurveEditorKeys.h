@@ -3,6 +3,8 @@
 // region of the graph a press falls in.
 #pragma once
 
+#include <functional>
+
 #include "platform/toolbox/MacTypes.h"
 
 // The tools of the strip, in its order; the splitter is hidden and acts only through modifiers.
@@ -50,10 +52,19 @@ SInt32 CurveFitAxesFor(const CurveModifiers& held);
 // Where a press lands in a graph of the given height (pixels, y up): the time axis line 18
 // pixels above the bottom, the value axis line 36 pixels right of the left edge, each within 5
 // pixels; elsewhere. A tool that takes curve hits gets "elsewhere" when a curve is under it.
+// The current-time marker comes before the axes.
 enum CurveRegion : SInt32 {
   kCurveRegionTimeAxis = 0,
   kCurveRegionValueAxis = 1,
+  kCurveRegionTimeMarker = 2,
   kCurveRegionElsewhere = 3,
 };
-CurveRegion CurveRegionOf(float x, float y, bool toolTakesCurveHits, bool curveUnderPointer);
+CurveRegion CurveRegionOf(float x, float y, bool onTimeMarker, bool toolTakesCurveHits,
+                          bool curveUnderPointer);
+
+// Where a dragged time marker goes for the pointer's time `seconds`: the start of its frame or
+// of the neighbouring frame on its side when that start is strictly nearer, kept within the
+// composition's span [first, last] and snapped to a frame start again.
+double CurveMarkerTime(double seconds, const std::function<long(double)>& frameAt,
+                       const std::function<double(long)>& frameStart, double first, double last);
 bool CurveToolTakesCurveHits(CurveToolId tool);

@@ -135,6 +135,15 @@ class CurveEditorWindow::Pane : public GLDrawContextOwner, public LListener {
   void PaintChrome(HDC dc);
   void Invalidate() { InvalidateRect(mWindow, nullptr, FALSE); }
 
+  // The marker takes the composition's time before each drawing, except while it is dragged.
+  void TakeCurrentTime() {
+    if (mCurrentTime && !mView.IsTimeMarkerSelected()) mView.SetCurrentTime(mCurrentTime());
+  }
+  void TrackTimeMarker();
+
+  std::function<double()> mCurrentTime;
+  std::function<void(double)> mSetCurrentTime;
+  std::function<void(double*, double*)> mTimeSpan;
   CurveItemTable mTable;
   SInt32 mNextColorIndex = 0;
   bool mFrameMarks = false, mVelocity = false;
@@ -389,6 +398,7 @@ POINT CurveEditorWindow::Pane::PaneToScreen(FloatPoint pane) const {
 }
 
 void CurveEditorWindow::Pane::GLDrawView() {
+  TakeCurrentTime();
   if (HasOpenGL()) mView.Draw(*mContext);
 }
 
@@ -403,6 +413,7 @@ void CurveEditorWindow::Pane::Redraw() {
 void CurveEditorWindow::Pane::Paint(HDC dc) {
   // A failed drawing shows the last frame drawn; nothing may leave the window procedure.
   try {
+    TakeCurrentTime();
     mView.Draw(*mQDContext);
     StLockPxls lock(mShown, kLockRead, kLockWait);
     HDC shown = static_cast<HDC>(GetPortHDC(lock.GetColorPort()));
@@ -457,8 +468,13 @@ void CurveEditorWindow::Pane::Click(FloatPoint press, const CurveModifiers& modi
     const bool keyHit = mView.HitTest(press, &hit);
     const bool curveHit = keyHit || mView.HitTestCurvePoint(press, &ignored, &onCurve, &dimension);
     if (keyHit) onCurve = hit.parameter;
-    const CurveRegion region =
-        CurveRegionOf(press.x, press.y, CurveToolTakesCurveHits(tool), curveHit);
+    TakeCurrentTime();
+    const CurveRegion region = CurveRegionOf(press.x, press.y, mView.IsOnTimeMarker(press),
+                                             CurveToolTakesCurveHits(tool), curveHit);
+    if (region == kCurveRegionTimeMarker) {
+      TrackTimeMarker();
+      return;
+    }
     if (region == kCurveRegionTimeAxis || region == kCurveRegionValueAxis) {
       FloatPoint last = press;
       Track([&](FloatPoint at) {
@@ -523,6 +539,36 @@ void CurveEditorWindow::Pane::Click(FloatPoint press, const CurveModifiers& modi
     if (GetCapture() == PaneWindow()) ReleaseCapture();
     mView.EndKeyDrag();
   }
+}
+
+// The marker follows the pointer from frame start to frame start within the composition's
+// span; the composition's time moves on release (live while Alt is held), when it moved at all.
+void CurveEditorWindow::Pane::TrackTimeMarker() {
+  if (!mTimeSpan || !mView.GetAxis().HasTimeBase()) return;
+  double first = 0, last = 0;
+  mTimeSpan(&first, &last);
+  const AxisDrawObject& axis = mView.GetAxis();
+  auto frameAt = [&axis](double s) { return axis.FrameAt(s); };
+  auto frameStart = [&axis](long f) { return axis.FrameStart(f); };
+  mView.SetTimeMarkerSelected(true);
+  Redraw();
+  bool moved = false;
+  double t = mView.GetCurrentTime();
+  float lastX = -1e9f;
+  Track([&](FloatPoint at) {
+    if (at.x == lastX) return;
+    lastX = at.x;
+    double seconds = 0, value = 0;
+    mView.PixelToWorld(at, &seconds, &value);
+    const double snapped = CurveMarkerTime(seconds, frameAt, frameStart, first, last);
+    moved = moved || snapped != t;
+    t = snapped;
+    mView.SetCurrentTime(t);
+    if (mSetCurrentTime && (GetAsyncKeyState(VK_MENU) & 0x8000) != 0) mSetCurrentTime(t);
+  });
+  mView.SetTimeMarkerSelected(false);
+  if (moved && mSetCurrentTime) mSetCurrentTime(t);
+  Redraw();
 }
 
 void CurveEditorWindow::Pane::ListenToMessage(MessageT message, void* ioParam) {
@@ -984,3 +1030,11 @@ RECT CurveEditorWindow::ButtonRect(OSType button) const {
   return RECT{};
 }
 CurveToolId CurveEditorWindow::GetTool() const { return mPane->mTool; }
+void CurveEditorWindow::SetTimeHooks(std::function<double()> current,
+                                     std::function<void(double)> setCurrent,
+                                     std::function<void(double*, double*)> span) {
+  mPane->mCurrentTime = std::move(current);
+  mPane->mSetCurrentTime = std::move(setCurrent);
+  mPane->mTimeSpan = std::move(span);
+  mPane->Redraw();
+}

@@ -59,6 +59,10 @@ class CurveEditorWindow {
   RECT ToolButtonRect(CurveToolId tool) const;
   RECT ButtonRect(OSType button) const;
   CurveToolId GetTool() const;
+  // The composition's current time the marker shows (read at each drawing), what a marker drag
+  // sets it to (on release, or live while Alt is held), and the composition's span in seconds.
+  void SetTimeHooks(std::function<double()> current, std::function<void(double)> setCurrent,
+                    std::function<void(double*, double*)> span);
   // The pane pixel (origin bottom-left) of a screen point, and back.
   FloatPoint ScreenToPane(POINT screen) const;
   POINT PaneToScreen(FloatPoint pane) const;

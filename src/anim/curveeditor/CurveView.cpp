@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "anim/actions/ParameterActions.h"
 #include "anim/curveeditor/CurveEditorColorMgr.h"
@@ -248,6 +249,7 @@ void CurveView::Draw(DrawContext& context) {
   }
   for (const Curve& c : mCurves)
     if (!c.hidden) DrawCurve(context, c);
+  DrawTimeMarker(context);
   if (mDrag) {
     const Curve& c = mCurves[mDrag->curve];
     FloatPoint at = WorldToPixel(mDrag->key->GetTime().GetSeconds(),
@@ -257,6 +259,31 @@ void CurveView::Draw(DrawContext& context) {
     context.DrawLine({0, at.y}, {mWidth, at.y});
   }
   context.EndFrame();
+}
+
+void CurveView::SetCurrentTime(double seconds) {
+  mCurrentTime = seconds;
+  mHasCurrentTime = true;
+}
+
+bool CurveView::IsOnTimeMarker(FloatPoint pixel) const {
+  return mHasCurrentTime && std::fabs(WorldToPixel(mCurrentTime, 0).x - pixel.x) < 3;
+}
+
+// A red line across the graph, darker while it is dragged, and the frame's number at its top.
+void CurveView::DrawTimeMarker(DrawContext& context) {
+  if (!mHasCurrentTime) return;
+  const float x = WorldToPixel(mCurrentTime, 0).x;
+  if (x < 0 || x > mWidth) return;
+  context.SetLineWidth(1);
+  context.SetColor(mMarkerSelected ? RGBColor{0x9999, 0, 0} : RGBColor{0xFFFF, 0x3333, 0x3333});
+  context.DrawLine({x, 0}, {x, mHeight});
+  if (!mAxis.HasTimeBase()) return;
+  Str255 label;
+  const std::string text = std::to_string(mAxis.FrameAt(mCurrentTime));
+  label[0] = UInt8(text.size());
+  std::copy(text.begin(), text.end(), label + 1);
+  context.DrawText({x + 3, mHeight - 12}, label);
 }
 
 void CurveView::DrawCurve(DrawContext& context, const Curve& c) {

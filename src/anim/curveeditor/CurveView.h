@@ -124,6 +124,15 @@ class CurveView : public LListener {
   void StretchTimeAxis(float dx);
   void StretchValueAxis(float dy);
 
+  // The current-time marker: a line across the graph at the time, none until a time is given.
+  void SetCurrentTime(double seconds);
+  double GetCurrentTime() const { return mCurrentTime; }
+  bool HasCurrentTime() const { return mHasCurrentTime; }
+  // Within 3 pixels of the marker's line.
+  bool IsOnTimeMarker(FloatPoint pixel) const;
+  void SetTimeMarkerSelected(bool selected) { mMarkerSelected = selected; }
+  bool IsTimeMarkerSelected() const { return mMarkerSelected; }
+
   // The rulers behind the curves; with no time base given, plain lines at whole seconds and
   // value 0 instead.
   AxisDrawObject& GetAxis() { return mAxis; }
@@ -151,6 +160,7 @@ class CurveView : public LListener {
   void DrawCurve(DrawContext& context, const Curve& curve);
   void DrawVelocity(DrawContext& context, const Curve& curve);
   void DrawFrameMarks(DrawContext& context, const Curve& curve);
+  void DrawTimeMarker(DrawContext& context);
   // The world the keys of the curves `take` accepts span, with a tenth's margin; false when none.
   template <typename Take>
   bool KeyWorld(Take take, double* t0, double* t1, double* v0, double* v1) const;
@@ -163,5 +173,7 @@ class CurveView : public LListener {
   SInt32 mNextColor = 0;
   bool mShowVelocity = false;
   bool mShowFrameMarks = false;
+  double mCurrentTime = 0;
+  bool mHasCurrentTime = false, mMarkerSelected = false;
   std::function<void()> mChanged;
 };

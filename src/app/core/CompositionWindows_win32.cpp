@@ -62,10 +62,11 @@ void OpenTimeline(CorvaxCompGraph& composition) {
         else
           delete action;
       },
-      // The composition window shows what the timeline changed.
+      // The composition window and the curve editor show what the timeline changed.
       [composition = &composition] {
         if (CompViewDoc* doc = FindCompViewDoc(*composition))
           if (CompView* view = doc->GetCompView()) view->Refresh();
+        if (gCurveEditorComposition == composition) RefreshCurveEditor();
       },
       gMDIClientWindow);
   FitInClient(gTimeline->GetWindow());
@@ -217,6 +218,19 @@ void ShowCurves(CorvaxCompGraph& composition, const std::vector<KeyframedParamet
                                   return effect ? effect->GetDisplayName() : std::string();
                                 });
       });
+  // The marker shows the composition's time; a marker drag moves it, which the timeline and the
+  // composition window then show.
+  SetCurveEditorTime([graph] { return graph->GetCurrentTime().GetSeconds(); },
+                     [graph, composition = &composition](double seconds) {
+                       Time t = graph->GetCurrentTime();
+                       t.SetSeconds(seconds);
+                       graph->SetCurrentTime(t);
+                       CompositionChanged(*composition);
+                     },
+                     [graph, composition = &composition](double* first, double* last) {
+                       *first = graph->FrameToTime(1).GetSeconds();
+                       *last = graph->FrameToTime(composition->GetDuration()).GetSeconds();
+                     });
 }
 
 // A timeline parameter's "View In Curve Editor": the editor as Windows > Curve Editor opens it,

@@ -17,3 +17,9 @@ void ShowCurveEditor(const std::vector<KeyframedParameter*>& parameters,
                      std::function<double(long)> frameStart,
                      std::function<std::string(const KeyframedParameter&)> captionOf = {});
 void CloseCurveEditor();
+// The composition's current time and its span for the editor's time marker, and how a marker
+// drag sets the time; kept while the window lasts.
+void SetCurveEditorTime(std::function<double()> current, std::function<void(double)> setCurrent,
+                        std::function<void(double*, double*)> span);
+// Draws the window again (the composition's time or keys changed elsewhere); nothing when closed.
+void RefreshCurveEditor();

@@ -68,6 +68,16 @@ void ShowCurveEditor(const std::vector<KeyframedParameter*>& parameters,
   SetFocus(window);
 }
 
+void SetCurveEditorTime(std::function<double()> current, std::function<void(double)> setCurrent,
+                        std::function<void(double*, double*)> span) {
+  if (gCurveEditor != nullptr)
+    gCurveEditor->SetTimeHooks(std::move(current), std::move(setCurrent), std::move(span));
+}
+
+void RefreshCurveEditor() {
+  if (gCurveEditor != nullptr && IsWindow(gCurveEditor->GetWindow())) gCurveEditor->DrawPane();
+}
+
 void CloseCurveEditor() {
   gCurveEditor.reset();
   gCurveMenu.reset();

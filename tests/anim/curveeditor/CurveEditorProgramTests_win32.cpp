@@ -108,9 +108,8 @@ bool WriteProject(const std::string& name) {
   return GetFileAttributesA((folder + "\\" + name).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-// The centres of the unselected keys' white squares in the window's pane, left to right (the
-// pane's own coordinates, y down); columns within 8 pixels belong to one key.
-std::vector<POINT> WhiteKeys(HWND window) {
+// The pane's pixels as the screen shows them, top row first, 4 bytes (B, G, R, 0) each.
+std::vector<UInt8> PanePixels(HWND window) {
   const int width = kPaneWidth, height = kPaneHeight;
   POINT origin{kPaneLeft, kPaneTop};
   ClientToScreen(window, &origin);
@@ -127,11 +126,25 @@ std::vector<POINT> WhiteKeys(HWND window) {
   HGDIOBJ old = SelectObject(memory, bitmap);
   BitBlt(memory, 0, 0, width, height, screen, origin.x, origin.y, SRCCOPY);
   GdiFlush();
+  const UInt8* p = static_cast<const UInt8*>(bits);
+  std::vector<UInt8> pixels(p, p + size_t(width) * height * 4);
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return pixels;
+}
+
+// The centres of the unselected keys' white squares in the window's pane, left to right (the
+// pane's own coordinates, y down); columns within 8 pixels belong to one key.
+std::vector<POINT> WhiteKeys(HWND window) {
+  const int width = kPaneWidth, height = kPaneHeight;
+  const std::vector<UInt8> pixels = PanePixels(window);
   struct Box {
     int left, top, right, bottom;
   };
   std::vector<Box> boxes;
-  const UInt8* p = static_cast<const UInt8*>(bits);
+  const UInt8* p = pixels.data();
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       const UInt8* q = p + (size_t(y) * width + x) * 4;
@@ -148,15 +161,29 @@ std::vector<POINT> WhiteKeys(HWND window) {
         box->bottom = std::max(box->bottom, y);
       }
     }
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
   std::sort(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) { return a.left < b.left; });
   std::vector<POINT> centres;
   for (const Box& b : boxes)
     centres.push_back(POINT{(b.left + b.right) / 2, (b.top + b.bottom) / 2});
   return centres;
+}
+
+// The pane column of the current-time marker's red line (the most red pixels), or -1.
+int MarkerColumn(HWND window) {
+  const std::vector<UInt8> pixels = PanePixels(window);
+  int best = -1, bestCount = 0;
+  for (int x = 0; x < kPaneWidth; ++x) {
+    int count = 0;
+    for (int y = 0; y < kPaneHeight; ++y) {
+      const UInt8* q = pixels.data() + (size_t(y) * kPaneWidth + x) * 4;
+      if (q[2] > 200 && q[1] < 90 && q[0] < 90) ++count;
+    }
+    if (count > bestCount) {
+      best = x;
+      bestCount = count;
+    }
+  }
+  return bestCount > kPaneHeight / 2 ? best : -1;
 }
 
 // Waits until the window shows two unselected keys; empty on time-out.
@@ -465,6 +492,24 @@ TEST_F(CurveEditorProgram, RightClickOnAKeyOffersItsMenuWhoseItemIsOneUndoStep) 
   EXPECT_NEAR(back[1].x, keys[1].x, 1);
   EXPECT_EQ(WindowText(caption), kOpacityCaption);
 
+  // The current-time marker stands at frame 1, the first key's column; dragged (away from the
+  // curve) to half way, it moves the composition's time to the nearest frame, which the marker
+  // then shows.
+  const int startColumn = MarkerColumn(editor);
+  EXPECT_NEAR(startColumn, keys[0].x, 1) << "no marker at frame 1";
+  const POINT half{(keys[0].x + keys[1].x) / 2, kPaneHeight / 2};
+  int column = startColumn;
+  for (int tries = 0; tries < 3 && std::abs(column - half.x) > 12; ++tries) {
+    Drag(OnScreen(editor, POINT{startColumn, kPaneHeight / 2 + 40}), OnScreen(editor, half));
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 3000; Sleep(200)) {
+      column = MarkerColumn(editor);
+      if (std::abs(column - half.x) <= 12) break;
+    }
+  }
+  Shot("8b-marker");
+  // Frames are about 20 pixels apart here: the marker is on a frame's start near the release.
+  EXPECT_LE(std::abs(column - half.x), 12) << "the marker did not follow the drag";
+
   // The list's one row: its eye hides the curve and shows it again.
   constexpr int kRowTop = 29, kRowHeight = 22, kEyeX = 4 + 7;
   const POINT eye = ClientOnScreen(editor, POINT{kEyeX, kRowTop + kRowHeight / 2});
@@ -491,7 +536,8 @@ TEST_F(CurveEditorProgram, RightClickOnAKeyOffersItsMenuWhoseItemIsOneUndoStep) 
 
   // The magnify tool's button, then a click half way between the keys: twice as far apart.
   const POINT magnify = ClientOnScreen(editor, POINT{2 + 29 * 3 + 15, 14});
-  const POINT between = OnScreen(editor, POINT{(keys[0].x + keys[1].x) / 2, keys[1].y - 40});
+  // Beside the marker, which stands half way now and which any tool's press would drag.
+  const POINT between = OnScreen(editor, POINT{(keys[0].x + keys[1].x) / 2 + 30, keys[1].y - 40});
   std::vector<POINT> zoomed = shownAgain;
   for (int tries = 0; tries < 3 && zoomed.size() != 0; ++tries) {
     clickAt(magnify);
@@ -499,7 +545,7 @@ TEST_F(CurveEditorProgram, RightClickOnAKeyOffersItsMenuWhoseItemIsOneUndoStep) 
     zoomed = WhiteKeys(editor);
   }
   Shot("10-zoomed");
-  // Both keys leave the pane: each was more than a quarter of its width from the middle.
+  // Both keys leave the pane: each was more than a quarter of its width from the click.
   EXPECT_TRUE(zoomed.empty()) << zoomed.size() << " keys still in the pane";
   // Shift+F fits both axes to the curve again.
   std::vector<POINT> fitted;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -217,28 +218,50 @@ TEST(CurveEditorKeys, KeyCommands) {
 
 // The axis lines are 18 pixels above the bottom and 36 right of the left edge, within 5 pixels
 // (truncated); a tool that takes curve hits gets the curve under the pointer instead.
+// The marker first, then the axis lines 18 pixels above the bottom and 36 right of the left
+// edge, within 5 pixels (truncated); a tool that takes curve hits gets the curve under the
+// pointer instead.
 TEST(CurveEditorKeys, RegionsOfAPress) {
   const struct {
     float x, y;
-    bool takes, curve;
+    bool marker, takes, curve;
     CurveRegion region;
   } cases[] = {
-      {100, 18, false, false, kCurveRegionTimeAxis},
-      {100, 13.5f, false, false, kCurveRegionTimeAxis},
-      {100, 13, false, false, kCurveRegionElsewhere},
-      {100, 22.9f, false, false, kCurveRegionTimeAxis},
-      {100, 23, false, false, kCurveRegionElsewhere},
-      {36, 100, false, false, kCurveRegionValueAxis},
-      {41, 100, false, false, kCurveRegionElsewhere},
-      {100, 18, true, true, kCurveRegionElsewhere},
-      {100, 18, false, true, kCurveRegionTimeAxis},
+      {100, 18, false, false, false, kCurveRegionTimeAxis},
+      {100, 13.5f, false, false, false, kCurveRegionTimeAxis},
+      {100, 13, false, false, false, kCurveRegionElsewhere},
+      {100, 22.9f, false, false, false, kCurveRegionTimeAxis},
+      {100, 23, false, false, false, kCurveRegionElsewhere},
+      {36, 100, false, false, false, kCurveRegionValueAxis},
+      {41, 100, false, false, false, kCurveRegionElsewhere},
+      {100, 18, false, true, true, kCurveRegionElsewhere},
+      {100, 18, false, false, true, kCurveRegionTimeAxis},
+      {100, 18, true, false, false, kCurveRegionTimeMarker},
+      {100, 50, true, true, true, kCurveRegionElsewhere},
+      {100, 50, true, false, true, kCurveRegionTimeMarker},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.x << ", " << c.y);
-    EXPECT_EQ(CurveRegionOf(c.x, c.y, c.takes, c.curve), c.region);
+    SCOPED_TRACE(::testing::Message() << c.x << ", " << c.y << " " << c.marker);
+    EXPECT_EQ(CurveRegionOf(c.x, c.y, c.marker, c.takes, c.curve), c.region);
   }
   EXPECT_FALSE(CurveToolTakesCurveHits(kCurveHandTool));
   EXPECT_TRUE(CurveToolTakesCurveHits(kCurveAddKeyframeTool));
+}
+
+// At 10 frames a second over frames 1 to 20 (0 s to 1.9 s): the nearer of the two frame starts
+// around the pointer, never outside the span.
+TEST(CurveEditorKeys, MarkerSnapsToTheNearerFrameWithinTheSpan) {
+  auto frameAt = [](double s) { return long(std::floor(s * 10 + 1e-9)) + 1; };
+  auto frameStart = [](long f) { return double(f - 1) / 10; };
+  const struct {
+    double pointer, marker;
+  } cases[] = {
+      {0.5, 0.5}, {0.52, 0.5}, {0.56, 0.6}, {0.549, 0.5}, {-3, 0}, {7, 1.9}, {1.93, 1.9},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pointer);
+    EXPECT_NEAR(CurveMarkerTime(c.pointer, frameAt, frameStart, 0, 1.9), c.marker, 1e-9);
+  }
 }
 
 // Fits act on the selected curves (all when none is selected) and on the axes asked for; hidden
@@ -292,6 +315,13 @@ TEST_F(CurveItemTableTest, ViewFitsSelectsHidesAndRemoves) {
   EXPECT_TRUE(view.IsParameterShown(P(2)));
   view.RemoveCurves(false);
   EXPECT_EQ(view.GetCurveCount(), 0);
+
+  // The marker is hit within 3 pixels of its line.
+  EXPECT_FALSE(view.IsOnTimeMarker({0, 50}));
+  view.SetWorld(0, 2, 0, 100);  // 100 pixels a second
+  view.SetCurrentTime(1);
+  EXPECT_TRUE(view.IsOnTimeMarker({102.9f, 10}));
+  EXPECT_FALSE(view.IsOnTimeMarker({103, 10}));
 }
 
 }  // namespace
