@@ -160,6 +160,8 @@ class CurveEditorWindow::Pane : public GLDrawContextOwner, public LListener {
   // The caption names the parameter now selected: once per parameter, so a name changed
   // meanwhile shows when another is selected.
   void NameInCaption(const KeyframedParameter& parameter);
+  // Empties the caption when it names this parameter.
+  void ClearCaption(const KeyframedParameter& parameter);
 
   std::function<void(const SMouseDownEvent&)> mContextClick;
   std::function<std::string(const KeyframedParameter&)> mCaptionNamer;
@@ -430,6 +432,13 @@ void CurveEditorWindow::Pane::NameInCaption(const KeyframedParameter& parameter)
   if (mCaptionWindow != nullptr) SetWindowTextA(mCaptionWindow, mCaption.c_str());
 }
 
+void CurveEditorWindow::Pane::ClearCaption(const KeyframedParameter& parameter) {
+  if (!mHasCaptionID || mCaptionID != parameter.GetObjectID()) return;
+  mHasCaptionID = false;
+  mCaption.clear();
+  if (mCaptionWindow != nullptr) SetWindowTextA(mCaptionWindow, "");
+}
+
 void CurveEditorWindow::Pane::ContextClick(Point portPoint, const EventRecord& event) {
   if (!mContextClick || mView.IsDragging()) return;
   SMouseDownEvent down{};
@@ -579,11 +588,7 @@ void CurveEditorWindow::Pane::ListenToMessage(MessageT message, void* ioParam) {
       break;
     case msg_ParameterDying:
       mTable.RemoveRow(*parameter);
-      if (mHasCaptionID && mCaptionID == parameter->GetObjectID()) {
-        mHasCaptionID = false;
-        mCaption.clear();
-        if (mCaptionWindow != nullptr) SetWindowTextA(mCaptionWindow, "");
-      }
+      ClearCaption(*parameter);
       break;
     case msg_CurveRowSelected:
       mView.SelectParameterCurves(*parameter);
@@ -593,11 +598,7 @@ void CurveEditorWindow::Pane::ListenToMessage(MessageT message, void* ioParam) {
     case msg_CurveRowDeselected:
       mView.DeselectParameterCurves(*parameter);
       mTable.DeselectRow(*parameter);
-      if (mHasCaptionID && mCaptionID == parameter->GetObjectID()) {
-        mHasCaptionID = false;
-        mCaption.clear();
-        if (mCaptionWindow != nullptr) SetWindowTextA(mCaptionWindow, "");
-      }
+      ClearCaption(*parameter);
       break;
     case msg_CurveHideCurves:
       mView.HideParameterCurves(*parameter);
@@ -712,11 +713,7 @@ void CurveEditorWindow::Pane::Button(OSType id, const CurveModifiers& held) {
         mTable.RemoveRows(onlySelected);
         for (KeyframedParameter* p : going) {
           p->RemoveListener(this);
-          if (mHasCaptionID && mCaptionID == p->GetObjectID()) {
-            mHasCaptionID = false;
-            mCaption.clear();
-            if (mCaptionWindow != nullptr) SetWindowTextA(mCaptionWindow, "");
-          }
+          ClearCaption(*p);
         }
         break;
       }
