@@ -158,6 +158,10 @@ void InstallCompositionWindows() {
         return RunFixedValueDialog(title, minimum, maximum, value, 4, percent);
       });
   SetParameterCurveViewer(&ViewParameterCurves);
+  // A project saved with the curve editor open opens it again, over its composition's curves.
+  SetCurveEditorStateHooks(&CaptureCurveEditorState, [](const ProjectWindowState& state) {
+    if (ShowCurveEditorWindow()) PlaceCurveEditor(state.GetBounds());
+  });
   SetLayerClipChooser([](NodeGraph& graph) -> ClipFrameSource* {
     auto* composition = dynamic_cast<CorvaxCompGraph*>(graph.GetComposition());
     return composition != nullptr ? ChooseLayerClip(*composition) : nullptr;

@@ -7,6 +7,8 @@
 #include <vector>
 
 class KeyframedParameter;
+class ProjectWindowState;
+struct Rect;
 
 // Makes the window on first use, adds the parameters to it (each once) and fits its view, then
 // shows it in front. `changed` runs after each edit made in it; the first call's stays, as do
@@ -21,5 +23,10 @@ void CloseCurveEditor();
 // drag sets the time; kept while the window lasts.
 void SetCurveEditorTime(std::function<double()> current, std::function<void(double)> setCurrent,
                         std::function<void(double*, double*)> span);
+// The open window's place for a save: its frame in the program's client area, zoomed and shown;
+// false while it is closed or hidden.
+bool CaptureCurveEditorState(ProjectWindowState& out);
+// Puts the window's top-left corner where `bounds` says, kept on the screen.
+void PlaceCurveEditor(const Rect& bounds);
 // Draws the window again (the composition's time or keys changed elsewhere); nothing when closed.
 void RefreshCurveEditor();

@@ -6,6 +6,7 @@
 #include "anim/curveeditor/CurveEditorWindow_win32.h"
 #include "app/core/PrefsSettings.h"
 #include "app/project/ProjectDoc.h"
+#include "app/project/ProjectWindowState.h"
 #include "platform/win32/WindowProcs_win32.h"
 #include "timeline/CurveViewContextMenu.h"
 #include "timeline/TimelineContextMenu.h"
@@ -72,6 +73,36 @@ void SetCurveEditorTime(std::function<double()> current, std::function<void(doub
                         std::function<void(double*, double*)> span) {
   if (gCurveEditor != nullptr)
     gCurveEditor->SetTimeHooks(std::move(current), std::move(setCurrent), std::move(span));
+}
+
+bool CaptureCurveEditorState(ProjectWindowState& out) {
+  if (gCurveEditor == nullptr) return false;
+  const HWND window = gCurveEditor->GetWindow();
+  if (!IsWindow(window) || !IsWindowVisible(window)) return false;
+  RECT r{};
+  GetWindowRect(window, &r);
+  const HWND parent = GetParent(window);
+  if (parent != nullptr) MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+  out = ProjectWindowState(Rect{SInt16(r.top), SInt16(r.left), SInt16(r.bottom), SInt16(r.right)},
+                           IsZoomed(window) != FALSE, true);
+  return true;
+}
+
+void PlaceCurveEditor(const Rect& bounds) {
+  if (gCurveEditor == nullptr) return;
+  const HWND window = gCurveEditor->GetWindow();
+  RECT outer{};
+  GetWindowRect(window, &outer);
+  // A file saved on a larger screen still opens the window where it can be seen: its top-left
+  // corner stays on the screen, whatever size the frame has while the project opens.
+  POINT origin{0, 0};
+  if (HWND parent = GetParent(window)) ClientToScreen(parent, &origin);
+  const int width = outer.right - outer.left, height = outer.bottom - outer.top;
+  const int screenRight = GetSystemMetrics(SM_CXSCREEN) - origin.x;
+  const int screenBottom = GetSystemMetrics(SM_CYSCREEN) - origin.y;
+  const int left = std::max<int>(0, std::min<int>(bounds.left, screenRight - width));
+  const int top = std::max<int>(0, std::min<int>(bounds.top, screenBottom - height));
+  SetWindowPos(window, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void RefreshCurveEditor() {

@@ -32,6 +32,8 @@ SInt32 gUntitledProjects = 0;
 CompositionWindowOpener gCompositionOpener = nullptr;
 CompositionWindowQuery gCompositionIsOpen = nullptr;
 bool (*gPaletteStateSource)(PluginPaletteState&) = nullptr;
+bool (*gCurveEditorStateSource)(ProjectWindowState&) = nullptr;
+void (*gCurveEditorReopen)(const ProjectWindowState&) = nullptr;
 CompositionWindowCloser gCompositionCloser = nullptr;
 
 // Where the bin window stands when the project has no saved place for it: 280 x
@@ -66,6 +68,12 @@ void SetCompositionWindowHooks(CompositionWindowOpener opener, CompositionWindow
   gCompositionOpener = opener;
   gCompositionIsOpen = isOpen;
   gCompositionCloser = closer;
+}
+
+void SetCurveEditorStateHooks(bool (*source)(ProjectWindowState& out),
+                              void (*reopen)(const ProjectWindowState& state)) {
+  gCurveEditorStateSource = source;
+  gCurveEditorReopen = reopen;
 }
 
 void SetPaletteStateSource(bool (*source)(PluginPaletteState& out)) {
@@ -339,6 +347,7 @@ void ProjectDoc::Resolve(StreamableObject*, bool) {
     OpenCompositionWindow(*composition);
     if (gCompositionOpener) gCompositionOpener(*composition);
   }
+  if (mCurveEditorState && gCurveEditorReopen) gCurveEditorReopen(*mCurveEditorState);
 }
 
 void ProjectDoc::Write(LStream& stream, StreamWriter& writer) const {
@@ -346,8 +355,9 @@ void ProjectDoc::Write(LStream& stream, StreamWriter& writer) const {
   WriteData(stream, writer);
 }
 
-// The composition windows' flags are what the viewers say; no timeline or curve editor state is
-// kept yet: their flags are 0 and the stored composition view state is written back as it is.
+// The composition windows' flags are what the viewers say; no timeline state is kept yet (its
+// flag is 0), the curve editor's while its window is open, and the stored composition view state
+// is written back as it is.
 void ProjectDoc::WriteData(LStream& stream, StreamWriter& writer) const {
   std::vector<CompBinItem*> items;
   mProject->GetRootBin().CollectCompItems(items);
@@ -362,7 +372,13 @@ void ProjectDoc::WriteData(LStream& stream, StreamWriter& writer) const {
   stream.WriteBoolean(anyOpen);
   WriteHandleBlock(stream, mCompViewState.get());
   stream.WriteBoolean(false);
-  stream.WriteBoolean(false);
+  ProjectWindowState curveEditor;
+  if (gCurveEditorStateSource != nullptr && gCurveEditorStateSource(curveEditor)) {
+    stream.WriteBoolean(true);
+    writer.WriteObject(CurveEditorWindowState(curveEditor));
+  } else {
+    stream.WriteBoolean(false);
+  }
   writer.WriteObject(mBinWindowState);
   PluginPaletteState palette;
   if (gPaletteStateSource != nullptr && gPaletteStateSource(palette)) {
@@ -382,15 +398,17 @@ void ProjectDoc::ReadData(LStream& stream, UInt32 version, StreamReader& reader)
   reader.ReadObject(*mProject);
   mReopenComposition = stream.ReadBoolean();
   mCompViewState.reset(ReadHandleBlock(stream));
-  // The timeline's and curve editor's own fields come with their windows; the
-  // common part is read and, with no window to apply it to, dropped.
+  // The timeline's own fields come with its window; the common part is read and, with no window
+  // to apply it to, dropped. The curve editor's is kept for its reopening.
   if (stream.ReadBoolean()) {
     ProjectWindowState timeline;
     reader.ReadObject(timeline);
   }
+  mCurveEditorState.reset();
   if (stream.ReadBoolean()) {
-    ProjectWindowState curveEditor;
-    reader.ReadObject(curveEditor);
+    auto curveEditor = std::make_unique<CurveEditorWindowState>();
+    reader.ReadObject(*curveEditor);
+    mCurveEditorState = std::move(curveEditor);
   }
   if (version > 2) reader.ReadObject(mBinWindowState);
   mPaletteState.reset();

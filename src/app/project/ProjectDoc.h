@@ -82,6 +82,8 @@ class ProjectDoc : public LDocument,
   // The effect controls palette's state the file held; null when it held none. The palette
   // takes it when its window is made, and a save without a palette writes it back.
   PluginPaletteState* GetPaletteState() const { return mPaletteState.get(); }
+  // The curve editor window a file read says was open; null when it was closed.
+  const ProjectWindowState* GetCurveEditorState() const { return mCurveEditorState.get(); }
 
   // LCommander: Save (105, enabled while modified), Save As (106) and Save A Copy As (118).
   bool ObeyCommand(CommandT command, void* ioParam) override;
@@ -137,11 +139,18 @@ class ProjectDoc : public LDocument,
   bool mReopenComposition = false;
   bool mSavingACopy = false;
   std::unique_ptr<PluginPaletteState> mPaletteState;
+  std::unique_ptr<ProjectWindowState> mCurveEditorState;
 };
 
 // The effect controls palette's state at a save, as the program's windows install it: true with
 // the state filled while the palette window exists. Null removes it.
 void SetPaletteStateSource(bool (*source)(PluginPaletteState& out));
+
+// The curve editor window, as the program's windows install them: at a save the source fills
+// the state and says true while the window is open; after a file read whose state says it was
+// open (and after its compositions' windows), the opener reopens it there. Null removes either.
+void SetCurveEditorStateHooks(bool (*source)(ProjectWindowState& out),
+                              void (*reopen)(const ProjectWindowState& state));
 
 // The compositions' windows, as the viewers install them: the opener runs for each composition
 // whose window a project file read says was open (the first composition for a file older than

@@ -34,6 +34,15 @@ class ProjectWindowState : public StreamableObject {
   bool mVisible = false;
 };
 
+// The open curve editor window's state: the common window fields under a tag of its own.
+class CurveEditorWindowState : public ProjectWindowState {
+ public:
+  static constexpr OSType kStreamTag = 'ceSt';
+  using ProjectWindowState::ProjectWindowState;
+  explicit CurveEditorWindowState(const ProjectWindowState& state) : ProjectWindowState(state) {}
+  OSType GetStreamTag() const override { return kStreamTag; }
+};
+
 // The primary screen's measures that a restored window is kept inside.
 struct WindowScreenMetrics {
   SInt32 screenWidth = 1024, screenHeight = 768;

@@ -8,7 +8,7 @@
 // click on a key opens its menu, whose Delete All Keyframes Ctrl+Z undoes; the status caption
 // under the pane names the opacity's layer, composition and node. The list's eye hides the
 // curve, the magnify tool's button and click zoom in, Shift+F fits back and R removes the curve
-// and its row.
+// and its row; saved with the editor open, the project opens it again where it was.
 // Screenshots: build/curveed-*.png.
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -565,6 +565,27 @@ TEST_F(CurveEditorProgram, RightClickOnAKeyOffersItsMenuWhoseItemIsOneUndoStep) 
   Shot("11-removed");
   EXPECT_TRUE(removed.empty()) << "R left the curve";
   EXPECT_EQ(WindowText(caption), "") << "the caption still names the removed curve";
+
+  // Saved with the editor open, the project opens it again where it was.
+  RECT before{};
+  GetWindowRect(editor, &before);
+  FocusFrame();
+  Chord({VK_CONTROL, 'S'});
+  Sleep(1500);
+  PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
+  if (HWND box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 3000)) {
+    ADD_FAILURE() << "the save left the project changed: " << ChildTexts(box);
+    PostMessageA(box, WM_COMMAND, IDNO, 0);
+  }
+  ASSERT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u);
+  Start("menu.cpj");
+  HWND again = WaitFor([this] { return CurveEditor(); }, 20000);
+  ASSERT_NE(again, nullptr) << "the project did not open the curve editor again";
+  RECT after{};
+  GetWindowRect(again, &after);
+  Shot("12-reopened");
+  EXPECT_EQ(after.left, before.left);
+  EXPECT_EQ(after.top, before.top);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // file is opened.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -241,6 +242,48 @@ TEST_F(ProjectFile, ThePalettesStateIsSavedAndReadBack) {
   EXPECT_EQ(doc->GetPaletteState(), nullptr);
   EXPECT_EQ(dir.Read("known.cpj"), Golden("known-v4.cpj"));
   delete doc;
+}
+
+// A save while the curve editor is open writes its place under its own tag; the read keeps it
+// and, after the compositions' windows, asks for the window again there. Closed, nothing is
+// written and nothing reopens.
+TEST_F(ProjectFile, AnOpenCurveEditorIsSavedAndReopened) {
+  static std::vector<Rect> reopened;
+  reopened.clear();
+  SetCurveEditorStateHooks(
+      [](ProjectWindowState& out) {
+        out = ProjectWindowState(Rect{400, 10, 730, 730}, false, true);
+        return true;
+      },
+      [](const ProjectWindowState& state) { reopened.push_back(state.GetBounds()); });
+  ProjectDoc* doc = MakeKnownProject();
+  doc->SetFileSpec(dir.Spec("curves.cpj"));
+  doc->DoSave();
+  delete doc;
+  const std::vector<uint8_t> bytes = dir.Read("curves.cpj");
+  const uint8_t tag[] = {'c', 'e', 'S', 't'};
+  EXPECT_NE(std::search(bytes.begin(), bytes.end(), std::begin(tag), std::end(tag)), bytes.end());
+  doc = ProjectDoc::OpenFile(dir.Spec("curves.cpj"), nullptr);
+  ASSERT_NE(doc->GetCurveEditorState(), nullptr);
+  EXPECT_EQ(doc->GetCurveEditorState()->GetBounds().top, 400);
+  EXPECT_EQ(doc->GetCurveEditorState()->GetBounds().right, 730);
+  ASSERT_EQ(reopened.size(), 1u);
+  EXPECT_EQ(reopened[0].left, 10);
+  delete doc;
+
+  SetCurveEditorStateHooks(
+      [](ProjectWindowState&) { return false; },
+      [](const ProjectWindowState& state) { reopened.push_back(state.GetBounds()); });
+  doc = MakeKnownProject();
+  doc->SetFileSpec(dir.Spec("known"));
+  doc->DoSave();
+  delete doc;
+  EXPECT_EQ(dir.Read("known.cpj"), Golden("known-v4.cpj"));
+  doc = ProjectDoc::OpenFile(dir.Spec("known.cpj"), nullptr);
+  EXPECT_EQ(doc->GetCurveEditorState(), nullptr);
+  EXPECT_EQ(reopened.size(), 1u);
+  delete doc;
+  SetCurveEditorStateHooks(nullptr, nullptr);
 }
 
 TEST_F(ProjectFile, VersionsOutsideTwoToFourAreRefusedForANewEmptyProject) {
