@@ -1103,8 +1103,9 @@ TEST_F(LayerModeUnderWine, ATypedAnchorPointMovesTheLayersPictureTheOtherWayCtrl
 // The Layer menu's Transfer Mode submenu, opened with the keys, gives the layer selected in the
 // timeline its mode and then shows its check mark there; the layer row's context menu, opened
 // with the right button, does the same for its layer; with both layers selected the menu's
-// choice goes on the current (front) layer only. Undo Step takes each choice back
-// (build/layermenu.png, build/layercontext.png).
+// choice goes on the current (front) layer only. Undo Step takes each choice back. The menu's
+// Opacity... key and its Resolution submenu act on the current layer and the composition
+// (build/layermenu.png, build/layercontext.png, build/layerresolution.png).
 TEST_F(LayerModeUnderWine, TheLayerMenuAndTheLayersContextMenuSetModesUndoRestores) {
   auto recipe = [](CompositeOp frontMode, CompositeOp backMode) {
     UInt8 p[4] = {};
@@ -1268,6 +1269,60 @@ TEST_F(LayerModeUnderWine, TheLayerMenuAndTheLayersContextMenuSetModesUndoRestor
   SetForegroundWindow(mTimeline);
   UndoStep();
   EXPECT_TRUE(ShowsSoon(front)) << "after the opacity's undo " << Hex(Shown());
+
+  // The Layer menu's own Opacity... by its key, Ctrl+Alt+T: the same dialog for the current
+  // layer.
+  SetForegroundWindow(mTimeline);
+  Sleep(300);
+  Chord({VK_CONTROL, VK_MENU, 'T'});
+  dialog = WaitFor([] { return FindWindowA(nullptr, "Slider Control"); }, 10000);
+  ASSERT_NE(dialog, nullptr) << "Ctrl+Alt+T brought no dialog";
+  Sleep(500);
+  TypeDigits("70");
+  Chord({VK_RETURN});
+  EXPECT_NE(
+      WaitFor([] { return FindWindowA(nullptr, "Slider Control") ? nullptr : HWND(1); }, 10000),
+      nullptr)
+      << "the dialog stayed";
+  EXPECT_TRUE(ShowsSoon(faded, 2)) << "70 % by the menu's key shows " << Hex(Shown());
+  SetForegroundWindow(mTimeline);
+  UndoStep();
+  EXPECT_TRUE(ShowsSoon(front)) << "after that undo " << Hex(Shown());
+
+  // Layer > Resolution: Full checked; Half chosen is then checked; Undo Step gives Full back.
+  auto openResolution = [] {
+    Chord({VK_MENU, 'L'});
+    Sleep(300);
+    Chord({'E'});
+    return WaitFor([] { return PopupWithItems(4); }, 5000);
+  };
+  SetForegroundWindow(mTimeline);
+  Sleep(300);
+  HWND resolution = openResolution();
+  if (resolution == nullptr) closeMenus();
+  ASSERT_NE(resolution, nullptr) << "Layer > Resolution did not open";
+  Sleep(300);
+  items = MenuBands(resolution);
+  ASSERT_EQ(items.size(), 4u);
+  EXPECT_TRUE(items[0].marked) << "Full carries no check mark";
+  choose(resolution, items[1]);  // Half
+  resolution = openResolution();
+  if (resolution == nullptr) closeMenus();
+  ASSERT_NE(resolution, nullptr) << "Layer > Resolution did not open again";
+  Sleep(300);
+  items = MenuBands(resolution);
+  EXPECT_TRUE(items[1].marked) << "Half carries no check mark";
+  EXPECT_FALSE(items[0].marked);
+  FrameShot("layerresolution.png");
+  closeMenus();
+  SetForegroundWindow(mTimeline);
+  UndoStep();
+  resolution = openResolution();
+  if (resolution == nullptr) closeMenus();
+  ASSERT_NE(resolution, nullptr) << "Layer > Resolution did not open after the undo";
+  Sleep(300);
+  EXPECT_TRUE(MenuBands(resolution)[0].marked) << "Undo Step left Half";
+  closeMenus();
 }
 
 // An effect from the Effects menu on the selected layer shows as a row under it in the timeline;

@@ -689,6 +689,14 @@ bool CZoetropeApp::ObeyCommand(CommandT command, void* ioParam) {
         }
         return true;
       }
+      if (IsLayerMenuCommand(command)) {
+        try {
+          ApplyLayerMenuCommand(command);
+        } catch (...) {
+          if (!ReportCaughtException(FailureHandler::Command)) throw;
+        }
+        return true;
+      }
       if (IsTransferModeMenuCommand(command)) {
         try {
           ApplyTransferModeCommand(command);
@@ -873,6 +881,13 @@ void CZoetropeApp::FindCommandStatus(CommandT command, Boolean& outEnabled, Bool
       }
       // A mode goes on the selected layers of the composition window or timeline in front.
       bool enabled = false, checked = false;
+      if (FindLayerMenuStatus(command, enabled, checked)) {
+        outEnabled = enabled;
+        // The submenu's title carries no mark.
+        outUsesMark = command != 8380;
+        outMark = checked ? kCheckMarkChar : 0;
+        return;
+      }
       if (FindTransferModeMenuStatus(command, enabled, checked)) {
         outEnabled = enabled;
         outUsesMark = true;

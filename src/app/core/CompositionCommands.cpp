@@ -217,6 +217,91 @@ bool FindTransferModeMenuStatus(CommandT command, bool& enabled, bool& checked) 
   return FindTransferModeCommandStatus(selected, command, enabled, checked);
 }
 
+namespace {
+
+enum : CommandT {
+  cmd_AddTrackMatte = 8350,
+  cmd_LayerMotionBlur = 8362,
+  cmd_EditOpacity = 8369,
+  cmd_ResolutionMenu = 8380,
+  cmd_FullResolution = 8381,
+  cmd_EighthResolution = 8384,
+};
+
+// The layer context menu's message that carries out a Layer menu item; 0 for none.
+CommandT LayerMessageOfMenuCommand(CommandT command) {
+  switch (command) {
+    case cmd_AddTrackMatte:
+      return msg_AddTrackMatte;
+    case cmd_LayerMotionBlur:
+      return msg_LayerMotionBlur;
+    case cmd_EditOpacity:
+      return msg_EditOpacity;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+bool IsLayerMenuCommand(CommandT command) {
+  return LayerMessageOfMenuCommand(command) != 0 ||
+         (command >= cmd_ResolutionMenu && command <= cmd_EighthResolution);
+}
+
+bool FindLayerMenuStatus(CommandT command, bool& enabled, bool& checked) {
+  enabled = checked = false;
+  if (!IsLayerMenuCommand(command)) return false;
+  CorvaxCompGraph* composition = nullptr;
+  std::vector<CompLayer*> selected;
+  if (!FrontLayerSelection(composition, selected)) return true;
+  NodeGraph& graph = composition->GetNodeGraph();
+  if (command == cmd_ResolutionMenu) {
+    enabled = graph.GetLayerCount() > 0;
+  } else if (command >= cmd_FullResolution) {
+    enabled = true;
+    checked = graph.GetResolutionExponent() == SInt32(command - cmd_FullResolution);
+  } else if (CompLayer* layer = CurrentLayerOf(selected)) {
+    enabled = IsLayerMessageCarriedOut(LayerMessageOfMenuCommand(command));
+    if (command == cmd_LayerMotionBlur) checked = layer->GetGeometryNode().GetMotionBlur();
+    if (command == cmd_AddTrackMatte) enabled = enabled && layer->GetMatteNode() == nullptr;
+  }
+  return true;
+}
+
+bool ApplyLayerMenuCommand(CommandT command) {
+  CorvaxCompGraph* composition = nullptr;
+  std::vector<CompLayer*> selected;
+  if (!IsLayerMenuCommand(command) || !FrontLayerSelection(composition, selected)) return false;
+  NodeGraph& graph = composition->GetNodeGraph();
+  bool changed = false;
+  // To the project's stack: after the Opacity dialog the target may still be the dialog's.
+  auto post = [&](std::unique_ptr<UndoAction> action) {
+    if (!action) return;
+    changed = true;
+    if (ProjectDoc* doc = ProjectDocument()) {
+      doc->PostAction(action.release());
+      return;
+    }
+    PostUndoAction(action.get());
+    action.release();
+  };
+  if (command >= cmd_FullResolution && command <= cmd_EighthResolution) {
+    const SInt32 exponent = SInt32(command - cmd_FullResolution);
+    if (graph.GetResolutionExponent() != exponent)
+      post(std::make_unique<ChangeResolutionAction>(&graph, exponent));
+  } else if (CompLayer* layer = CurrentLayerOf(selected)) {
+    LayerMessageCommander carrier(graph, post);
+    carrier.ObeyCommand(LayerMessageOfMenuCommand(command), layer);
+  } else {
+    return false;
+  }
+  if (changed) graph.MarkDirty();
+  if (CompViewDoc* doc = FindCompViewDoc(*composition))
+    if (CompView* view = doc->GetCompView()) view->Refresh();
+  return true;
+}
+
 bool ApplyTransferModeCommand(CommandT command) {
   const CompositeOp mode = TransferModeForCommand(command);
   CorvaxCompGraph* composition = nullptr;

@@ -84,3 +84,10 @@ void SetFrontTimelineQuery(FrontTimelineQuery query);
 bool IsTransferModeMenuCommand(CommandT command);
 bool FindTransferModeMenuStatus(CommandT command, bool& enabled, bool& checked);
 bool ApplyTransferModeCommand(CommandT command);
+// The Layer menu's layer items on the current layer of the composition window or timeline in
+// front: Add Track Matte (8350), Motion Blur (8362, checked while on) and Opacity... (8369), each
+// as its context menu's item does; and Resolution (8381 Full to 8384 Eighth, checked at the
+// composition's), one undo step when it changes. The status is false for another command.
+bool IsLayerMenuCommand(CommandT command);
+bool FindLayerMenuStatus(CommandT command, bool& enabled, bool& checked);
+bool ApplyLayerMenuCommand(CommandT command);

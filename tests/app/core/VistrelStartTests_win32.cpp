@@ -300,6 +300,13 @@ TEST(VistrelStartTest, MenuBarAndAcceleratorsCarryTheCommandNumbers) {
       {25014, "&Alpha\tCtrl+Alt+4"},
       {25015, "RGBA\tCtrl+Alt+5"},
       {13410, "&Repeat Effect"},
+      {8350, "Add &Track Matte"},
+      {8362, "Motion &Blur"},
+      {8369, "&Opacity...\tCtrl+Alt+T"},
+      {8381, "&Full\tCtrl+J"},
+      {8382, "&Half\tCtrl+Shift+J"},
+      {8383, "&Quarter\tCtrl+Alt+J"},
+      {8384, "&Eighth\tCtrl+Alt+Shift+J"},
   };
   for (const Item& item : items) {
     char text[64] = {};
@@ -326,6 +333,11 @@ TEST(VistrelStartTest, MenuBarAndAcceleratorsCarryTheCommandNumbers) {
       {'S', BYTE(ctrl | shift), 106},
       {'Q', ctrl, 110},
       {'K', ctrl, 7010},
+      {'T', BYTE(ctrl | alt), 8369},
+      {'J', ctrl, 8381},
+      {'J', BYTE(ctrl | shift), 8382},
+      {'J', BYTE(ctrl | alt), 8383},
+      {'J', BYTE(ctrl | alt | shift), 8384},
       {'Z', ctrl, 111},
       {'Z', BYTE(ctrl | alt), 272},
       {'Z', BYTE(ctrl | shift), 273},
