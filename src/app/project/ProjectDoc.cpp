@@ -32,11 +32,12 @@ SInt32 gUntitledProjects = 0;
 CompositionWindowOpener gCompositionOpener = nullptr;
 CompositionWindowQuery gCompositionIsOpen = nullptr;
 bool (*gPaletteStateSource)(PluginPaletteState&) = nullptr;
+bool (*gBinStateSource)(const ProjectDoc&, BinWindowState&) = nullptr;
 CompositionWindowCloser gCompositionCloser = nullptr;
 
-// Where the bin window stands when the project has no saved place for it: 280 x
-// 288.
-const Rect kDefaultBinBounds{0, 0, 288, 280};
+// A project that never had a bin window saves no place for it (an empty rectangle): the program
+// places the window as for a new project.
+const Rect kDefaultBinBounds{0, 0, 0, 0};
 
 std::string UntitledName() {
   ++gUntitledProjects;
@@ -70,6 +71,10 @@ void SetCompositionWindowHooks(CompositionWindowOpener opener, CompositionWindow
 
 void SetPaletteStateSource(bool (*source)(PluginPaletteState& out)) {
   gPaletteStateSource = source;
+}
+
+void SetBinWindowStateSource(bool (*source)(const ProjectDoc& doc, BinWindowState& out)) {
+  gBinStateSource = source;
 }
 
 void ForgetProjectDocument() { gProjectDocument = nullptr; }
@@ -363,7 +368,11 @@ void ProjectDoc::WriteData(LStream& stream, StreamWriter& writer) const {
   WriteHandleBlock(stream, mCompViewState.get());
   stream.WriteBoolean(false);
   stream.WriteBoolean(false);
-  writer.WriteObject(mBinWindowState);
+  BinWindowState bin = mBinWindowState;
+  if (gBinStateSource != nullptr && gBinStateSource(*this, bin))
+    writer.WriteObject(bin);
+  else
+    writer.WriteObject(mBinWindowState);
   PluginPaletteState palette;
   if (gPaletteStateSource != nullptr && gPaletteStateSource(palette)) {
     stream.WriteBoolean(true);

@@ -142,6 +142,10 @@ class ProjectDoc : public LDocument,
 // The effect controls palette's state at a save, as the program's windows install it: true with
 // the state filled while the palette window exists. Null removes it.
 void SetPaletteStateSource(bool (*source)(PluginPaletteState& out));
+// The bin window's state at a save, as the program's windows install it: true with the state
+// filled while the document has a bin window; without one the state the file held is written
+// back. Null removes it.
+void SetBinWindowStateSource(bool (*source)(const ProjectDoc& doc, BinWindowState& out));
 
 // The compositions' windows, as the viewers install them: the opener runs for each composition
 // whose window a project file read says was open (the first composition for a file older than
