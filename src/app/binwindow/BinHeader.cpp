@@ -153,7 +153,7 @@ void CB_RowTableHeader::ResizeFrameBy(SInt16 dWidth, SInt16 dHeight) {
 // ---- column buttons
 
 bool CB_HeaderButton::InGrip(Point local) const {
-  return mResizable && local.h >= GetFrameRect().right - 8;
+  return mResizable && local.h >= GetWidth() - 8;
 }
 
 void CB_HeaderButton::ClickSelf(const SMouseDownEvent& event) {

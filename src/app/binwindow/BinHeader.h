@@ -17,7 +17,7 @@ class CB_HeaderButton : public CBevelButton {
   CB_HeaderButton(const SPaneInfo& info, bool resizable)
       : CBevelButton(info, 0, 0), mResizable(resizable) {}
   bool IsResizable() const { return mResizable; }
-  // At or right of the grip's left edge (local coordinates).
+  // At or right of the grip's left edge (a point relative to the frame).
   bool InGrip(Point local) const;
   void ClickSelf(const SMouseDownEvent& event) override;
   void AdjustMouse(Point portPoint, const EventRecord& event) override;

@@ -44,7 +44,7 @@ bool IsLiveWindow(const LWindow* window) {
 }
 
 // The bin window and the document it shows, for the state a save writes.
-CB_Window* gStateWindow = nullptr;
+LWindow* gStateWindow = nullptr;
 const ProjectDoc* gStateDocument = nullptr;
 
 // The window's place is its client area in the frame's client coordinates.
@@ -52,7 +52,8 @@ bool CaptureBinState(const ProjectDoc& doc, BinWindowState& out) {
   if (gStateWindow == nullptr || &doc != gStateDocument || !IsLiveWindow(gStateWindow))
     return false;
   HWND native = NativeWindowOf(*gStateWindow);
-  CB_RootView* root = gStateWindow->GetRootView();
+  auto* bin = dynamic_cast<CB_Window*>(gStateWindow);
+  CB_RootView* root = bin != nullptr ? bin->GetRootView() : nullptr;
   if (native == nullptr || root == nullptr) return false;
   WINDOWPLACEMENT placement{};
   placement.length = sizeof placement;
@@ -267,8 +268,8 @@ void Win32AppPlatform::SyncBinWindow(ProjectDoc* doc, const std::string& title) 
   AttachDropTarget(mBinWindow);  // footage dropped from the desktop
   gStateWindow = mBinWindow;
   const BinWindowState& saved = doc->GetBinWindowState();
-  if (saved.HasLayout())
-    if (CB_RootView* root = mBinWindow->GetRootView()) root->ApplyLayout(saved);
+  if (auto* bin = dynamic_cast<CB_Window*>(mBinWindow); bin != nullptr && saved.HasLayout())
+    if (CB_RootView* root = bin->GetRootView()) root->ApplyLayout(saved);
   HWND native = NativeWindowOf(*mBinWindow);
   const Rect& bounds = saved.GetBounds();
   if (native != nullptr && gMDIClientWindow != nullptr && saved.HasLayout() &&
