@@ -152,9 +152,7 @@ void CB_RowTableHeader::ResizeFrameBy(SInt16 dWidth, SInt16 dHeight) {
 
 // ---- column buttons
 
-bool CB_HeaderButton::InGrip(Point local) const {
-  return mResizable && local.h >= GetWidth() - 8;
-}
+bool CB_HeaderButton::InGrip(Point local) const { return mResizable && local.h >= GetWidth() - 8; }
 
 void CB_HeaderButton::ClickSelf(const SMouseDownEvent& event) {
   if (!InGrip(event.whereLocal)) {
@@ -179,9 +177,11 @@ void CB_HeaderButton::AdjustMouse(Point portPoint, const EventRecord& event) {
 }
 
 void CB_HeaderButton::DrawButton(bool pressed, bool inverted) {
+  const Rect frame = GetFrameRect();
+  // One offscreen for the face and the grip, so that the grip reaches the window with it.
+  StDrawOffscreen offscreen(frame);
   CBevelButton::DrawButton(pressed, inverted);
   if (!mResizable) return;
-  const Rect frame = GetFrameRect();
   const Rect grip{SInt16(frame.top + 2), SInt16(frame.right - 8), SInt16(frame.top + 13),
                   SInt16(frame.right - 3)};
   StColorPenState saved;

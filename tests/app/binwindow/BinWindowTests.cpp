@@ -646,7 +646,9 @@ TEST_F(BinWindowTest, AClipsPreviewFitsItsFrameIntoThePortOnBlackAndItsDepthIsNa
   }
 }
 
-std::string Text(const Str255 text) { return std::string(reinterpret_cast<const char*>(text + 1), text[0]); }
+std::string Text(const Str255 text) {
+  return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
+}
 
 // What a save takes from the window comes back in the window of the reopened project: the sort
 // column and direction (with the direction button's icon), the selected row and the widths, with
