@@ -113,13 +113,17 @@ void CB_RowTableHeader::ResizeColumn(CB_HeaderButton* button) {
   const SInt32 maximum = std::min<SInt32>(look.maximum, frame.right - buttonFrame.left);
   MouseSource& mouse = GetMouseSource();
   LWindow* window = GetWindow();
-  const SInt16 from = button->GetGripClickH();
+  const SInt32 upper = std::max<SInt32>(maximum, look.minimum);
+  // The reference follows the mouse after every change, a change held at a limit too: coming
+  // back from beyond a limit moves the edge at once.
+  SInt32 reference = button->GetGripClickH();
   SInt32 width = start;
   while (mouse.StillDown()) {
-    const SInt32 wanted = std::clamp<SInt32>(start + mouse.GetMouse(window).h - from, look.minimum,
-                                             std::max<SInt32>(maximum, look.minimum));
-    if (wanted != width) {
-      width = wanted;
+    const SInt32 h = mouse.GetMouse(window).h;
+    const SInt32 change = std::clamp<SInt32>(h - reference, look.minimum - width, upper - width);
+    if (change != 0) {
+      width += change;
+      reference = h;
       mTable->SetColWidth(column, SInt16(width));
       mTable->AdjustStretchColumn(0);  // the header follows through 205
       mTable->Refresh();

@@ -44,7 +44,8 @@ class CB_RowTableHeader : public LView, public LListener {
   // The button of a column (pane id: the column in the low 16 bits, 0xFFFF above), or null.
   CBevelButton* FindColumnButton(SInt32 column);
   // Follows the mouse while the button is held: the boundary after the button's column moves
-  // with it, the width held between the column's limits and the header's right end; the table
+  // with it, the width held between the column's limits and the header's right end (a mouse
+  // beyond a limit and coming back moves the boundary as soon as it turns); the table
   // takes the new width at once and the last column fills the rest. 'asrt' for a button that is
   // not one of the header's or is its last.
   void ResizeColumn(CB_HeaderButton* button);

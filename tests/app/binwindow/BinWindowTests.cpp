@@ -733,24 +733,27 @@ TEST_F(BinWindowTest, AHeaderButtonsGripResizesItsColumnWithinItsLimits) {
     event.macEvent.when = mTicks += 100;
     mWindow->HandleClick(event);
   };
-  auto drag = [&](Point from, SInt16 dh) {
-    uitest::ScriptedMouse mouse(
-        {{SInt16(from.h + dh / 2), from.v, 0}, {SInt16(from.h + dh), from.v, 0}});
+  auto drag = [&](Point from, SInt16 dh, SInt16 back = 0) {
+    uitest::ScriptedMouse mouse({{SInt16(from.h + dh / 2), from.v, 0},
+                                 {SInt16(from.h + dh), from.v, 0},
+                                 {SInt16(from.h + dh + back), from.v, 0}});
     press(from);
   };
   const SInt32 typeBefore = Table().GetColWidth(kBinColumnType);
   struct Case {
     SInt32 column;
-    SInt16 dh;
+    SInt16 dh, back;  // the drag, then a move back within the same drag
     SInt32 width;
   } cases[] = {
-      {kBinColumnName, -30, 170},
-      {kBinColumnName, -500, 100},  // the Name column's least
-      {kBinColumnName, 40, 140},    // back from the limit at once
-      {kBinColumnSize, -45, 10},
+      {kBinColumnName, -30, 0, 170},
+      // Held at the least, 100, 20 pixels before the mouse stopped; 30 back is 30 wider at once.
+      {kBinColumnName, -100, 30, 130},
+      {kBinColumnName, -500, 0, 100},
+      {kBinColumnName, 40, 0, 140},
+      {kBinColumnSize, -45, 0, 10},
   };
   for (const Case& c : cases) {
-    drag(grip(c.column), c.dh);
+    drag(grip(c.column), c.dh, c.back);
     EXPECT_EQ(Table().GetColWidth(c.column), c.width) << "column " << c.column << " by " << c.dh;
     EXPECT_EQ(header.FindColumnButton(c.column)->GetWidth(), c.width - 1);
     EXPECT_EQ(Table().GetSortKey(), kBinColumnName) << "a resize sorts nothing";

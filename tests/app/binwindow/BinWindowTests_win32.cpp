@@ -62,6 +62,18 @@ bool CopyFootage(const std::string& name, const std::string& as) {
                    FALSE) != FALSE;
 }
 
+// bird.mov (ten frames), the run cloud0001.png to cloud0005.png and apple.pict (one frame).
+bool CopyBinFootage() {
+  bool ok = CopyFootage("anim.mov", "bird.mov") && CopyFootage("still.pict", "apple.pict");
+  for (int n = 1; n <= 5; ++n) {
+    char from[32], to[32];
+    std::snprintf(from, sizeof from, "seq%04d.png", n);
+    std::snprintf(to, sizeof to, "cloud%04d.png", n);
+    ok = ok && CopyFootage(from, to);
+  }
+  return ok;
+}
+
 // The project file, written by the program's own project code: one clip per footage file, and
 // with a background colour a five-frame 80 x 60 composition "Composite 1" of that background.
 bool WriteProject(const std::string& name, const std::vector<std::string>& footage,
@@ -633,14 +645,7 @@ class BinUnderWine : public ::testing::Test {
 
 TEST_F(BinUnderWine, ListsSortsOpensAndImportsThreeFilesDroppedFromAnotherProgram) {
   // Ten, five and one frame; names in another order than the frame counts.
-  ASSERT_TRUE(CopyFootage("anim.mov", "bird.mov"));
-  for (int n = 1; n <= 5; ++n) {
-    char from[32], to[32];
-    std::snprintf(from, sizeof from, "seq%04d.png", n);
-    std::snprintf(to, sizeof to, "cloud%04d.png", n);
-    ASSERT_TRUE(CopyFootage(from, to));
-  }
-  ASSERT_TRUE(CopyFootage("still.pict", "apple.pict"));
+  ASSERT_TRUE(CopyBinFootage());
   for (const char* name : {"drop-one.pict", "drop-two.pict", "drop-three.pict"})
     ASSERT_TRUE(CopyFootage("still.pict", name));
   ASSERT_TRUE(WriteProject("bin.cpj", {"bird.mov", "cloud0001.png", "apple.pict"}));
@@ -808,12 +813,7 @@ void DragRowOnto(POINT from, POINT to, const std::function<void()>& over = {}) {
   MoveMouse(from.x + 1, from.y);
   MoveMouse(from.x, from.y);
   Sleep(400);
-  INPUT input{};
-  input.type = INPUT_MOUSE;
-  input.mi.dx = LONG((from.x * 65536 + 32768) / GetSystemMetrics(SM_CXSCREEN));
-  input.mi.dy = LONG((from.y * 65536 + 32768) / GetSystemMetrics(SM_CYSCREEN));
-  input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTDOWN;
-  SendInput(1, &input, sizeof input);
+  MouseAt(from, MOUSEEVENTF_LEFTDOWN);
   Sleep(300);
   for (int i = 1; i <= 20; ++i) {
     MoveMouse(from.x + (to.x - from.x) * i / 20, from.y + (to.y - from.y) * i / 20);
@@ -823,10 +823,7 @@ void DragRowOnto(POINT from, POINT to, const std::function<void()>& over = {}) {
   MoveMouse(to.x, to.y);
   Sleep(800);
   if (over) over();
-  input.mi.dx = LONG((to.x * 65536 + 32768) / GetSystemMetrics(SM_CXSCREEN));
-  input.mi.dy = LONG((to.y * 65536 + 32768) / GetSystemMetrics(SM_CYSCREEN));
-  input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTUP;
-  SendInput(1, &input, sizeof input);
+  MouseAt(to, MOUSEEVENTF_LEFTUP);
 }
 
 // The rightmost column of dark text in the info pane's compressor line, -1 without any.
@@ -855,14 +852,7 @@ FILETIME WriteTime(const std::string& path) {
 // opened again in a new run shows the same window: its place, the header and the rows pixel for
 // pixel (build/bin-composition.png, build/bin-layout.png).
 TEST_F(BinUnderWine, TheInfoPaneNamesTheCompressorAndTheSavedLayoutComesBackWhenReopened) {
-  ASSERT_TRUE(CopyFootage("anim.mov", "bird.mov"));
-  for (int n = 1; n <= 5; ++n) {
-    char from[32], to[32];
-    std::snprintf(from, sizeof from, "seq%04d.png", n);
-    std::snprintf(to, sizeof to, "cloud%04d.png", n);
-    ASSERT_TRUE(CopyFootage(from, to));
-  }
-  ASSERT_TRUE(CopyFootage("still.pict", "apple.pict"));
+  ASSERT_TRUE(CopyBinFootage());
   const RGBColor orange{0xFFFF, 0x8080, 0};
   ASSERT_TRUE(WriteProject("layout.cpj", {"bird.mov", "cloud0001.png", "apple.pict"}, &orange));
   const std::string file = WorkFolder() + "\\layout.cpj";

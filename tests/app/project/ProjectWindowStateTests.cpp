@@ -70,12 +70,14 @@ TEST(ProjectWindowStateTest, RestoredRectanglesAreKeptOnTheScreen) {
   }
 }
 
-PluginPaletteState ReadBack(const std::vector<uint8_t>& bytes) {
+// The fields of a state, read back as version 1.
+template <class State = PluginPaletteState>
+State ReadBack(const std::vector<uint8_t>& bytes) {
   Handle h = NewHandle(SInt32(bytes.size()));
   std::memcpy(*h, bytes.data(), bytes.size());
   LHandleStream in(h);
   StreamReader reader(&in);
-  PluginPaletteState read;
+  State read;
   read.ReadData(in, 1, reader);
   return read;
 }
@@ -101,13 +103,7 @@ TEST(PluginPaletteStateStream, WithAndWithoutAnEffect) {
 // ---- the bin window's state
 
 BinWindowState ReadBinFields(const std::vector<uint8_t>& bytes) {
-  Handle h = NewHandle(SInt32(bytes.size()));
-  std::memcpy(*h, bytes.data(), bytes.size());
-  LHandleStream in(h);
-  StreamReader reader(&in);
-  BinWindowState read;
-  read.ReadData(in, 1, reader);
-  return read;
+  return ReadBack<BinWindowState>(bytes);
 }
 
 // Big-endian: the base fields, both scroll values, the sort key, the reversed byte, the selected
