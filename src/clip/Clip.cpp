@@ -630,6 +630,7 @@ void Clip::SetupFromImporter(const ClipImportInfo& info) {
   mTimeScale = info.timeScale;
   mFrameDuration = info.frameDuration;
   mCineonSettings = info.cineonInfo;
+  mCodecType = info.codecType;
   mFrameRange = ClipFrameRange{false, info.firstFrame, info.lastFrame};
   mResidentFlags.assign(size_t(SInt64(info.lastFrame) - info.firstFrame + 1), 0);
 }
@@ -654,6 +655,7 @@ void Clip::FillImportInfo(ClipImportInfo& info) const {
   info.timeScale = mTimeScale;
   info.frameDuration = mFrameDuration;
   info.cineonInfo = mCineonSettings;
+  info.codecType = mCodecType;
 }
 
 // --- Disk caches

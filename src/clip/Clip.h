@@ -164,6 +164,8 @@ struct ClipImportInfo {
   SInt32 frameDuration = 1000;
   // The clip's Cineon conversion (its table shared with the clip's record).
   CineonSettings cineonInfo;
+  // The compression type of movie footage's pictures ('rle ', 'jpeg', ...); 0 for other footage.
+  OSType codecType = 0;
 };
 
 // An importer of one footage file, owned by its clip.
@@ -231,6 +233,8 @@ class Clip : public LBroadcaster, public StreamableObject {
   // Stores the full frame rect and recomputes the frame bounds.
   void SetFullRect(const Rect& rect);
   PixelFormat GetPixelFormat() const { return mPixelFormat; }
+  // The compression type of the open footage's pictures, as its importer gave it; 0 when none.
+  OSType GetCodecType() const { return mCodecType; }
   PixelFormat GetPortPixelFormat() const;
   PixelFormat GetFootagePixelFormat() const { return mFootagePixelFormat; }
   double GetPixelAspect() const { return mPixelAspect; }
@@ -432,6 +436,7 @@ class Clip : public LBroadcaster, public StreamableObject {
   bool mProxyOffline = false;
   double mPixelAspect = 1.0;
   CineonSettings mCineonSettings;
+  OSType mCodecType = 0;
   Handle mFormatOptions = nullptr;
   SInt32 mFieldDominance = 1;
   bool mVirtualFrames = false;

@@ -194,10 +194,13 @@ std::unique_ptr<InputClass> MakeMovieImporter(Clip& clip, const FSSpec& fileSpec
   SetMoviePlayHints(movie, hintsHighQuality, hintsHighQuality);
 
   SInt32 videoDepth = -1;
+  OSType codecType = 0;
   if (Handle h = NewHandle(4); h != nullptr) {
     GetMediaSampleDescription(media, 1, reinterpret_cast<SampleDescriptionHandle>(h));
-    if (GetHandleSize(h) >= SInt32(sizeof(ImageDescription)))
+    if (GetHandleSize(h) >= SInt32(sizeof(ImageDescription))) {
       videoDepth = reinterpret_cast<ImageDescription*>(*h)->depth;
+      codecType = reinterpret_cast<ImageDescription*>(*h)->cType;
+    }
     DisposeHandle(h);
   }
   const SInt32 frames = CountVideoFrames(movie);
@@ -217,6 +220,7 @@ std::unique_ptr<InputClass> MakeMovieImporter(Clip& clip, const FSSpec& fileSpec
   info.channelCount = depth.hasAlpha ? 4 : 3;
   info.timeScale = timing.timeScale;
   info.frameDuration = timing.frameDuration;
+  info.codecType = codecType;
   clip.SetupFromImporter(info);
   owner.m = nullptr;
   owner.ref = 0;

@@ -13,6 +13,7 @@
 #include "media/FileTypes.h"
 #include "platform/classlib/LDragAndDrop.h"
 #include "platform/classlib/LException.h"
+#include "platform/movie/ImageCompression.h"
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/QuickDraw.h"
 #include "platform/toolbox/SystemColors.h"
@@ -211,6 +212,8 @@ void CB_ClipItem::GetCompressorText(Str255 text) const {
   const IOType* type =
       c.HasFootage() ? GetIOTypeList().FindTypeForFile(c.GetFootageSpec()) : nullptr;
   const bool movie = type != nullptr && type == GetIOTypeList().GetDefault();
+  // A movie whose pictures no codec of ours names says "N/A", as one that cannot be read.
+  if (movie && c.GetCodecType() != 0 && GetCodecName(c.GetCodecType(), text)) return;
   GetAppStringCopy(movie ? kCompressorUnknownString : kCompressorNotMovieString, text);
 }
 

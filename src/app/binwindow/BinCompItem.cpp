@@ -6,9 +6,13 @@
 #include <string>
 
 #include "app/base/AppStrings.h"
+#include "app/base/Geometry.h"
 #include "app/binwindow/BinTable.h"
 #include "app/project/Project.h"
+#include "comp/CompEval.h"
 #include "comp/CompGraph.h"
+#include "comp/NodeGraph.h"
+#include "graphics/StLockPxls.h"
 #include "platform/toolbox/QuickDraw.h"
 #include "ui/UIControls.h"
 
@@ -65,6 +69,34 @@ void CB_CompItem::GetRateText(Str255 text) const {
 }
 
 void CB_CompItem::GetDepthText(Str255 text) const { GetAppStringCopy(kMillionsString, text); }
+
+bool CB_CompItem::DrawPreview(SInt32 frame, const GrPortPtr& port) {
+  if (mComposition == nullptr) return false;
+  NodeGraph& graph = mComposition->GetNodeGraph();
+  CompFramePtr picture;
+  try {
+    picture = graph.GetFrame(graph.FrameToTime(frame));
+  } catch (const EvalInterrupted&) {
+    return false;
+  }
+  if (!picture || picture->Width() <= 0 || picture->Height() <= 0) return false;
+  const Rect size{0, 0, SInt16(picture->Height()), SInt16(picture->Width())};
+  GrPortPtr whole;
+  GraphicPort::NewOffscreen(whole, size, kPixelFormatBGRA, 0, 0);
+  if (!whole) return false;
+  {
+    StPxlAccess<UInt32> pixels(whole, kLockWrite);
+    for (SInt32 y = 0; y < picture->Height(); ++y)
+      std::memcpy(pixels.Row(y), picture->Pixel(0, y), size_t(picture->Width()) * 4);
+  }
+  const RGBColor black{0, 0, 0};
+  port->RGBBackColor(black);
+  port->EraseRect(port->Bounds());
+  Rect fitted;
+  RectFitAspect(size, port->Bounds(), fitted);
+  whole->CopyTo(port, size, fitted, kCopyModeCopy);
+  return true;
+}
 
 SInt32 CB_CompItem::GetFirstFrame() const {
   return mComposition != nullptr && mComposition->GetDuration() > 0 ? 1 : -1;

@@ -25,6 +25,9 @@ class CB_CompItem : public CB_SelectableRow {
   void GetSizeText(Str255 text) const override;
   void GetRateText(Str255 text) const override;
   void GetDepthText(Str255 text) const override;
+  // The composition's frame as the engine renders it, fitted into the port on black; false when
+  // the render was interrupted or gave nothing.
+  bool DrawPreview(SInt32 frame, const GrPortPtr& port) override;
   // The composition's frames 1 to its duration; -1 when it has none.
   SInt32 GetFirstFrame() const override;
   SInt32 GetLastFrame() const override;

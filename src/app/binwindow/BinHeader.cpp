@@ -4,9 +4,11 @@
 #include <memory>
 
 #include "app/binwindow/BinTable.h"
+#include "platform/classlib/LException.h"
+#include "platform/classlib/LWindow.h"
+#include "platform/classlib/UMouseTracking.h"
 #include "platform/toolbox/QuickDraw.h"
 #include "ui/UIControls.h"
-#include "ui/buttons/BevelButton.h"
 
 namespace {
 
@@ -17,12 +19,18 @@ struct ColumnLook {
   SInt16 justification;
   SInt16 margin;
   SInt16 icon;
+  bool resizable;
+  SInt16 minimum, maximum;
 };
 
 constexpr ColumnLook kColumns[kBinColumnCount] = {
-    {"", 0, 0, 24010},   {"Name", 0, 40, 0},    {"", 0, 0, 24003},     {"", 0, 0, 24002},
-    {"Size", -1, 10, 0}, {"Frames", -1, 10, 0}, {"Source", -1, 10, 0}, {"Type", 0, 5, 0},
+    {"", 0, 0, 24010, false, 20, 20},       {"Name", 0, 40, 0, true, 100, 32767},
+    {"", 0, 0, 24003, false, 20, 20},       {"", 0, 0, 24002, false, 20, 20},
+    {"Size", -1, 10, 0, true, 10, 32767},   {"Frames", -1, 10, 0, true, 10, 32767},
+    {"Source", -1, 10, 0, true, 10, 32767}, {"Type", 0, 5, 0, false, 20, 32767},
 };
+
+SInt32 ColumnOf(const LPane& button) { return SInt32(UInt32(button.GetPaneID()) & 0xFFFF); }
 
 PaneIDT ButtonID(SInt32 column) { return PaneIDT(0xFFFF0000u | UInt32(column & 0xFFFF)); }
 
@@ -39,8 +47,8 @@ void CB_RowTableHeader::SetTable(CB_RowTable* table) {
     info.width = 10;
     info.height = SInt16(std::max(0, GetHeight() - 2));
     info.superView = this;
-    auto* button = new CBevelButton(info, 0, 0);
     const ColumnLook& look = kColumns[col - 1];
+    auto* button = new CB_HeaderButton(info, look.resizable);
     Str255 title;
     title[0] = UInt8(std::char_traits<char>::length(look.title));
     std::copy(look.title, look.title + title[0], title + 1);
@@ -93,8 +101,42 @@ void CB_RowTableHeader::DrawSelf() {
   EraseRect(&r);
 }
 
+void CB_RowTableHeader::ResizeColumn(CB_HeaderButton* button) {
+  const std::vector<LPane*>& buttons = GetSubPanes();
+  const auto at = std::find(buttons.begin(), buttons.end(), static_cast<LPane*>(button));
+  if (at == buttons.end() || at + 1 == buttons.end() || mTable == nullptr)
+    ThrowLException(kAssertFailedError, "bin header: no column of its own to resize");
+  const SInt32 column = ColumnOf(*button);
+  const ColumnLook& look = kColumns[std::clamp<SInt32>(column, 1, kBinColumnCount) - 1];
+  const Rect frame = GetFrameRect(), buttonFrame = button->GetFrameRect();
+  const SInt32 start = mTable->GetColWidth(column);
+  const SInt32 maximum = std::min<SInt32>(look.maximum, frame.right - buttonFrame.left);
+  MouseSource& mouse = GetMouseSource();
+  LWindow* window = GetWindow();
+  const SInt32 upper = std::max<SInt32>(maximum, look.minimum);
+  // The reference follows the mouse after every change, a change held at a limit too: coming
+  // back from beyond a limit moves the edge at once.
+  SInt32 reference = button->GetGripClickH();
+  SInt32 width = start;
+  while (mouse.StillDown()) {
+    const SInt32 h = mouse.GetMouse(window).h;
+    const SInt32 change = std::clamp<SInt32>(h - reference, look.minimum - width, upper - width);
+    if (change != 0) {
+      width += change;
+      reference = h;
+      mTable->SetColWidth(column, SInt16(width));
+      mTable->AdjustStretchColumn(0);  // the header follows through 205
+      mTable->Refresh();
+      if (window != nullptr) window->UpdatePort(nullptr);
+    }
+    mouse.Pause();
+  }
+}
+
 void CB_RowTableHeader::ListenToMessage(MessageT message, void* ioParam) {
-  if (message == kControlClicked && !mSwitching) {
+  if (message == msg_BinResizeColumn) {
+    if (ioParam != nullptr) ResizeColumn(static_cast<CB_HeaderButton*>(ioParam));
+  } else if (message == kControlClicked && !mSwitching) {
     auto* pressed = static_cast<CBevelButton*>(ioParam);
     mSwitching = true;
     for (LPane* pane : GetSubPanes())
@@ -110,4 +152,52 @@ void CB_RowTableHeader::ListenToMessage(MessageT message, void* ioParam) {
 void CB_RowTableHeader::ResizeFrameBy(SInt16 dWidth, SInt16 dHeight) {
   LView::ResizeFrameBy(dWidth, dHeight);
   LayOutButtons();
+}
+
+// ---- column buttons
+
+bool CB_HeaderButton::InGrip(Point local) const { return mResizable && local.h >= GetWidth() - 8; }
+
+void CB_HeaderButton::ClickSelf(const SMouseDownEvent& event) {
+  if (!InGrip(event.whereLocal)) {
+    CBevelButton::ClickSelf(event);
+    return;
+  }
+  mGripPressed = true;
+  mGripClickH = event.whereWindow.h;
+  Refresh();
+  BroadcastMessage(msg_BinResizeColumn, this);
+  mGripPressed = false;
+  Refresh();
+}
+
+void CB_HeaderButton::AdjustMouse(Point portPoint, const EventRecord& event) {
+  Point local = portPoint;
+  PortToLocalPoint(local);
+  if (InGrip(local))
+    SetUICursor(kCursorRubBoth);
+  else
+    CBevelButton::AdjustMouse(portPoint, event);
+}
+
+void CB_HeaderButton::DrawButton(bool pressed, bool inverted) {
+  const Rect frame = GetFrameRect();
+  // One offscreen for the face and the grip, so that the grip reaches the window with it.
+  StDrawOffscreen offscreen(frame);
+  CBevelButton::DrawButton(pressed, inverted);
+  if (!mResizable) return;
+  const Rect grip{SInt16(frame.top + 2), SInt16(frame.right - 8), SInt16(frame.top + 13),
+                  SInt16(frame.right - 3)};
+  StColorPenState saved;
+  PenNormal();
+  // Two grooves, sunk while the column is being resized.
+  const RGBColor dark{0x5555, 0x5555, 0x5555}, light{0xFFFF, 0xFFFF, 0xFFFF};
+  for (SInt16 h : {SInt16(grip.left + 1), SInt16(grip.left + 3)}) {
+    RGBForeColor(mGripPressed ? &light : &dark);
+    MoveTo(h, grip.top);
+    MacLineTo(h, SInt16(grip.bottom - 1));
+    RGBForeColor(mGripPressed ? &dark : &light);
+    MoveTo(SInt16(h + 1), grip.top);
+    MacLineTo(SInt16(h + 1), SInt16(grip.bottom - 1));
+  }
 }

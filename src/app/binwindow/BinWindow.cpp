@@ -10,6 +10,7 @@
 #include "app/project/Project.h"
 #include "app/project/ProjectBin.h"
 #include "app/project/ProjectDoc.h"
+#include "app/project/ProjectWindowState.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/UReanimator.h"
 #include "platform/classlib/URegistrar.h"
@@ -349,6 +350,29 @@ void CB_RootView::ListenToMessage(MessageT message, void* ioParam) {
     default:
       return;
   }
+}
+
+void CB_RootView::CaptureLayout(BinWindowState& state) const {
+  state.SetScroll(0, 0);
+  state.SetSort(mTable->GetSortKey(), mTable->IsSortDescending());
+  state.SetSelectedRow(mTable->IndexOfItem(mTable->GetFirstSelectedItem()));
+  for (int i = 0; i < BinWindowState::kWidthCount; ++i)
+    state.SetWidth(i, mTable->GetColWidth(BinWindowState::kWidthColumns[i]));
+}
+
+void CB_RootView::ApplyLayout(const BinWindowState& state) {
+  mTable->SetSortKey(state.GetSortKey());
+  if (state.IsReversed() != mTable->IsSortDescending())
+    ListenToMessage(msg_BinSortDirection, nullptr);
+  // Row 0 (none, or a project saved without a window) leaves the newest row selected, as a
+  // project opened without a saved state has it; a row past the end selects none.
+  if (const SInt32 row = state.GetSelectedRow(); row > 0)
+    mTable->SelectOnlyItem(mTable->GetItemAt(row));
+  for (int i = 0; i < BinWindowState::kWidthCount; ++i)
+    mTable->SetColWidth(BinWindowState::kWidthColumns[i], SInt16(state.GetWidth(i)));
+  mTable->AdjustStretchColumn(0);
+  mHeader->SetTable(mTable);
+  mTable->Refresh();
 }
 
 void CB_RootView::ResizeFrameBy(SInt16 dWidth, SInt16 dHeight) {

@@ -22,6 +22,7 @@ class CB_RowTableHeader;
 class CBevelButton;
 class RubText;
 class ProjectDoc;
+class BinWindowState;
 
 enum : ResID { kBinWindowID = 24010 };
 enum : PaneIDT {
@@ -113,6 +114,13 @@ class CB_RootView : public LView, public LListener {
   // Lays the panes out for the view's size: the info pane and the header keep their height.
   void ResizeFrameBy(SInt16 dWidth, SInt16 dHeight) override;
   void LayOutPanes();
+  // The list's view for a save: the sort column and direction, the selected row and the kept
+  // column widths (the list does not scroll: both scroll values are 0).
+  void CaptureLayout(BinWindowState& state) const;
+  // The saved view: the sort column, then the direction as the direction button sets it, the
+  // selected row (none when the list is shorter now; 0 keeps the newest row selected) and the
+  // widths; the header follows.
+  void ApplyLayout(const BinWindowState& state);
 
   CB_RowTable* GetTable() const { return mTable; }
   CB_RowTableHeader* GetHeader() const { return mHeader; }

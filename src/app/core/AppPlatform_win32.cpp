@@ -19,6 +19,7 @@
 #include "app/core/SingleInstance.h"
 #include "app/core/StartupGeometry.h"
 #include "app/core/WindowServices.h"
+#include "app/project/ProjectDoc.h"
 #include "effects/PlugInFiles_win32.h"
 #include "paint/tools/Tablet.h"
 #include "platform/classlib/LCommander.h"
@@ -40,6 +41,54 @@ bool IsLiveWindow(const LWindow* window) {
   for (LWindow* live : Win32ViewBackend::Get().WindowsFrontToBack())
     if (live == window) return true;
   return false;
+}
+
+// The bin window and the document it shows, for the state a save writes.
+LWindow* gStateWindow = nullptr;
+const ProjectDoc* gStateDocument = nullptr;
+
+// The window's place is its client area in the frame's client coordinates.
+bool CaptureBinState(const ProjectDoc& doc, BinWindowState& out) {
+  if (gStateWindow == nullptr || &doc != gStateDocument || !IsLiveWindow(gStateWindow))
+    return false;
+  HWND native = NativeWindowOf(*gStateWindow);
+  auto* bin = dynamic_cast<CB_Window*>(gStateWindow);
+  CB_RootView* root = bin != nullptr ? bin->GetRootView() : nullptr;
+  if (native == nullptr || root == nullptr) return false;
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof placement;
+  GetWindowPlacement(native, &placement);
+  RECT client;
+  GetClientRect(native, &client);
+  MapWindowPoints(native, gMDIClientWindow, reinterpret_cast<POINT*>(&client), 2);
+  if (IsZoomed(native) || IsIconic(native)) {
+    // The place it comes back to: the normal frame less its borders.
+    RECT frame{0, 0, 0, 0};
+    AdjustWindowRectEx(&frame, DWORD(GetWindowLongPtrA(native, GWL_STYLE)), FALSE,
+                       DWORD(GetWindowLongPtrA(native, GWL_EXSTYLE)));
+    const RECT& normal = placement.rcNormalPosition;
+    client = RECT{normal.left - frame.left, normal.top - frame.top, normal.right - frame.right,
+                  normal.bottom - frame.bottom};
+  }
+  out.SetPlace(
+      Rect{SInt16(client.top), SInt16(client.left), SInt16(client.bottom), SInt16(client.right)},
+      IsZoomed(native) != FALSE, IsWindowVisible(native) != FALSE);
+  root->CaptureLayout(out);
+  return true;
+}
+
+// A saved place, kept inside the frame's client area: the window keeps its size and moves back
+// by what lies outside, its top-left corner shown first.
+RECT SavedBinFrame(HWND native, const Rect& bounds) {
+  RECT outer{bounds.left, bounds.top, bounds.right, bounds.bottom};
+  AdjustWindowRectEx(&outer, DWORD(GetWindowLongPtrA(native, GWL_STYLE)), FALSE,
+                     DWORD(GetWindowLongPtrA(native, GWL_EXSTYLE)));
+  RECT area{0, 0, 0, 0};
+  if (gMDIClientWindow != nullptr) GetClientRect(gMDIClientWindow, &area);
+  const int width = outer.right - outer.left, height = outer.bottom - outer.top;
+  const int left = std::max<int>(0, std::min<int>(outer.left, area.right - width));
+  const int top = std::max<int>(0, std::min<int>(outer.top, area.bottom - height));
+  return RECT{left, top, left + width, top + height};
 }
 
 class AppHooks : public Win32AppHooks {
@@ -167,12 +216,15 @@ Win32AppPlatform::Win32AppPlatform(HINSTANCE instance, std::string programFolder
   // Shown until the display preferences' "Show tool tips" switch says otherwise.
   SetHintsEnabled(true);
   InstallDocumentQuestions(true);
+  SetBinWindowStateSource(CaptureBinState);
 }
 
 void* Win32AppPlatform::GetFrameWindow() const { return gFrameWindow; }
 
 Win32AppPlatform::~Win32AppPlatform() {
   InstallDocumentQuestions(false);
+  SetBinWindowStateSource(nullptr);
+  gStateWindow = nullptr;
   SetWindowPlacementHooks(WindowPlacementHooks{});
   SetHintPaneFinder(nullptr);
   if (mBinWindow != nullptr && IsLiveWindow(mBinWindow)) delete mBinWindow;
@@ -198,6 +250,8 @@ void Win32AppPlatform::SyncBinWindow(ProjectDoc* doc, const std::string& title) 
     mBinWindow = nullptr;
   }
   mShownFor = doc;
+  gStateWindow = mBinWindow;
+  gStateDocument = doc;
   if (doc == nullptr) return;
   Str255 name;
   name[0] = UInt8(std::min<size_t>(title.size(), 255));
@@ -212,8 +266,19 @@ void Win32AppPlatform::SyncBinWindow(ProjectDoc* doc, const std::string& title) 
     return;  // a damaged resource: the project has no window, the program goes on
   }
   AttachDropTarget(mBinWindow);  // footage dropped from the desktop
+  gStateWindow = mBinWindow;
+  const BinWindowState& saved = doc->GetBinWindowState();
+  if (auto* bin = dynamic_cast<CB_Window*>(mBinWindow); bin != nullptr && saved.HasLayout())
+    if (CB_RootView* root = bin->GetRootView()) root->ApplyLayout(saved);
   HWND native = NativeWindowOf(*mBinWindow);
-  if (native != nullptr && gMDIClientWindow != nullptr) {
+  const Rect& bounds = saved.GetBounds();
+  if (native != nullptr && gMDIClientWindow != nullptr && saved.HasLayout() &&
+      bounds.right > bounds.left && bounds.bottom > bounds.top) {
+    const RECT frame = SavedBinFrame(native, bounds);
+    SetWindowPos(native, nullptr, frame.left, frame.top, frame.right - frame.left,
+                 frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (saved.GetZoomed() != 0) ShowWindow(native, SW_MAXIMIZE);
+  } else if (native != nullptr && gMDIClientWindow != nullptr) {
     RECT client;
     GetClientRect(gMDIClientWindow, &client);
     const int frame = GetSystemMetrics(SM_CXFRAME);

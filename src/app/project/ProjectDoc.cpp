@@ -34,11 +34,12 @@ CompositionWindowQuery gCompositionIsOpen = nullptr;
 bool (*gPaletteStateSource)(PluginPaletteState&) = nullptr;
 bool (*gCurveEditorStateSource)(ProjectWindowState&) = nullptr;
 void (*gCurveEditorReopen)(const ProjectWindowState&) = nullptr;
+bool (*gBinStateSource)(const ProjectDoc&, BinWindowState&) = nullptr;
 CompositionWindowCloser gCompositionCloser = nullptr;
 
-// Where the bin window stands when the project has no saved place for it: 280 x
-// 288.
-const Rect kDefaultBinBounds{0, 0, 288, 280};
+// A project that never had a bin window saves no place for it (an empty rectangle): the program
+// places the window as for a new project.
+const Rect kDefaultBinBounds{0, 0, 0, 0};
 
 std::string UntitledName() {
   ++gUntitledProjects;
@@ -78,6 +79,10 @@ void SetCurveEditorStateHooks(bool (*source)(ProjectWindowState& out),
 
 void SetPaletteStateSource(bool (*source)(PluginPaletteState& out)) {
   gPaletteStateSource = source;
+}
+
+void SetBinWindowStateSource(bool (*source)(const ProjectDoc& doc, BinWindowState& out)) {
+  gBinStateSource = source;
 }
 
 void ForgetProjectDocument() { gProjectDocument = nullptr; }
@@ -379,7 +384,11 @@ void ProjectDoc::WriteData(LStream& stream, StreamWriter& writer) const {
   } else {
     stream.WriteBoolean(false);
   }
-  writer.WriteObject(mBinWindowState);
+  BinWindowState bin = mBinWindowState;
+  if (gBinStateSource != nullptr && gBinStateSource(*this, bin))
+    writer.WriteObject(bin);
+  else
+    writer.WriteObject(mBinWindowState);
   PluginPaletteState palette;
   if (gPaletteStateSource != nullptr && gPaletteStateSource(palette)) {
     stream.WriteBoolean(true);

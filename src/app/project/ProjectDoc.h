@@ -145,6 +145,10 @@ class ProjectDoc : public LDocument,
 // The effect controls palette's state at a save, as the program's windows install it: true with
 // the state filled while the palette window exists. Null removes it.
 void SetPaletteStateSource(bool (*source)(PluginPaletteState& out));
+// The bin window's state at a save, as the program's windows install it: true with the state
+// filled while the document has a bin window; without one the state the file held is written
+// back. Null removes it.
+void SetBinWindowStateSource(bool (*source)(const ProjectDoc& doc, BinWindowState& out));
 
 // The curve editor window, as the program's windows install them: at a save the source fills
 // the state and says true while the window is open; after a file read whose state says it was

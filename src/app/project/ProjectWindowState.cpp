@@ -1,5 +1,7 @@
 #include "app/project/ProjectWindowState.h"
 
+#include "app/streams/StreamFormat.h"
+#include "platform/classlib/LException.h"
 #include "platform/classlib/LStream.h"
 
 void ProjectWindowState::Write(LStream& stream, StreamWriter& writer) const {
@@ -46,4 +48,67 @@ void ConstrainRectToScreen(Rect& r, const WindowScreenMetrics& m) {
   r.top = SInt16(top);
   r.right = SInt16(left + width);
   r.bottom = SInt16(top + height);
+}
+
+void BinWindowState::Write(LStream& stream, StreamWriter& writer) const {
+  stream.WriteUInt32(kStreamVersion);
+  WriteData(stream, writer);
+}
+
+void BinWindowState::WriteData(LStream& stream, StreamWriter& writer) const {
+  ProjectWindowState::WriteData(stream, writer);
+  stream.WriteInt32(mScroll[0]);
+  stream.WriteInt32(mScroll[1]);
+  stream.WriteInt32(mSortKey);
+  stream.WriteUInt8(mReversed ? 1 : 0);
+  stream.WriteUInt32(UInt32(mSelectedRow));
+  for (SInt32 width : mWidths) stream.WriteUInt32(UInt32(width));
+}
+
+void BinWindowState::ResetLayout() {
+  mScroll[0] = mScroll[1] = 0;
+  mSortKey = kDefaultSortKey;
+  mReversed = false;
+  mSelectedRow = 0;
+  for (int i = 0; i < kWidthCount; ++i) mWidths[i] = kDefaultWidths[i];
+  mHasLayout = false;
+}
+
+void BinWindowState::ReadData(LStream& stream, UInt32 version, StreamReader& reader) {
+  ProjectWindowState::ReadData(stream, version, reader);
+  ResetLayout();
+  // The short form: the frame's end follows at once (no scroll value comes near that number). Its
+  // bounds were a constant, never a window's place: the program places the window itself.
+  if (stream.GetLength() - stream.GetMarker() >= 4) {
+    const SInt32 at = stream.GetMarker();
+    const bool shortForm = stream.ReadUInt32() == UInt32(kObjectBodyEnd);
+    stream.SetMarker(at);
+    if (shortForm) {
+      SetPlace(Rect{0, 0, 0, 0}, GetZoomed() != 0, GetVisible());
+      return;
+    }
+  }
+  mScroll[0] = stream.ReadInt32();
+  mScroll[1] = stream.ReadInt32();
+  mSortKey = stream.ReadInt32();
+  if (mSortKey < 0 || mSortKey > kSortKeyCount)
+    ThrowLException(kGenericError, "bin window state: sort key {}, 0 to {} allowed", mSortKey,
+                    kSortKeyCount);
+  const UInt8 reversed = stream.ReadUInt8();
+  if (reversed > 1)
+    ThrowLException(kGenericError, "bin window state: reversed flag {}, 0 or 1 allowed",
+                    int(reversed));
+  mReversed = reversed != 0;
+  mSelectedRow = SInt32(stream.ReadUInt32());
+  if (mSelectedRow < 0)
+    ThrowLException(kGenericError, "bin window state: selected row {}, 0 or above allowed",
+                    mSelectedRow);
+  for (int i = 0; i < kWidthCount; ++i) {
+    const UInt32 width = stream.ReadUInt32();
+    if (width < UInt32(kMinimumWidths[i]) || width > UInt32(kMaximumWidth))
+      ThrowLException(kGenericError, "bin window state: column {} width {}, {} to {} allowed",
+                      kWidthColumns[i], width, kMinimumWidths[i], kMaximumWidth);
+    mWidths[i] = SInt32(width);
+  }
+  mHasLayout = true;
 }

@@ -20,6 +20,11 @@ class ProjectWindowState : public StreamableObject {
   const Rect& GetBounds() const { return mBounds; }
   UInt8 GetZoomed() const { return mZoomed; }
   bool GetVisible() const { return mVisible; }
+  void SetPlace(const Rect& bounds, bool zoomed, bool visible) {
+    mBounds = bounds;
+    mZoomed = zoomed ? 1 : 0;
+    mVisible = visible;
+  }
 
   OSType GetStreamTag() const override { return kStreamTag; }
   void Write(LStream& stream, StreamWriter& writer) const override;
@@ -55,9 +60,65 @@ struct WindowScreenMetrics {
 // the right or bottom edge moves back by its overlap. The left and top limits are tested first.
 void ConstrainRectToScreen(Rect& r, const WindowScreenMetrics& metrics);
 
+// The bin window's state: its place, then the view of its list (the two scroll values, the sort
+// column and direction, the selected row, the widths of the Name, Size, Frames and Source columns).
+// The window fills it before a save and applies it when a project is opened.
+//
+// Stream form ('bwst', version 1): the base fields, the scroll values (signed 32-bit, the -4 bar
+// then the -3 bar), the sort key (signed 32-bit, 0 to 8), the reversed flag (a byte, 0 or 1), the
+// selected row (32-bit, 0 for none) and the four widths (each 16-bit, as unsigned 32-bit values).
+// Files written before the bin kept its layout end the frame after the base fields; such a state
+// reads with the default layout and no place (their bounds were a constant).
 class BinWindowState : public ProjectWindowState {
  public:
   static constexpr OSType kStreamTag = 'bwst';
-  using ProjectWindowState::ProjectWindowState;
+  static constexpr UInt32 kStreamVersion = 1;
+  static constexpr int kWidthCount = 4;
+  // The columns whose widths are kept, and their width limits.
+  static constexpr SInt32 kWidthColumns[kWidthCount] = {2, 5, 6, 7};
+  static constexpr SInt32 kMinimumWidths[kWidthCount] = {100, 10, 10, 10};
+  static constexpr SInt32 kDefaultWidths[kWidthCount] = {200, 50, 60, 60};
+  static constexpr SInt32 kMaximumWidth = 32767;
+  static constexpr SInt32 kSortKeyCount = 8;
+  static constexpr SInt32 kDefaultSortKey = 2;
+
+  BinWindowState() = default;
+  BinWindowState(const Rect& bounds, bool zoomed, bool visible)
+      : ProjectWindowState(bounds, zoomed, visible) {}
+
+  SInt32 GetScroll(int bar) const { return mScroll[bar]; }
+  SInt32 GetSortKey() const { return mSortKey; }
+  bool IsReversed() const { return mReversed; }
+  SInt32 GetSelectedRow() const { return mSelectedRow; }
+  SInt32 GetWidth(int i) const { return mWidths[i]; }
+  // True once read from a file that held the list's view (not the old short form).
+  bool HasLayout() const { return mHasLayout; }
+
+  void SetScroll(SInt32 first, SInt32 second) {
+    mScroll[0] = first;
+    mScroll[1] = second;
+  }
+  void SetSort(SInt32 key, bool reversed) {
+    mSortKey = key;
+    mReversed = reversed;
+  }
+  void SetSelectedRow(SInt32 row) { mSelectedRow = row; }
+  void SetWidth(int i, SInt32 width) { mWidths[i] = width; }
+
   OSType GetStreamTag() const override { return kStreamTag; }
+  void Write(LStream& stream, StreamWriter& writer) const override;
+  void WriteData(LStream& stream, StreamWriter& writer) const override;
+  // A sort key, flag, row or width out of its range fails with -1, naming the field and value.
+  void ReadData(LStream& stream, UInt32 version, StreamReader& reader) override;
+
+ private:
+  void ResetLayout();
+
+  SInt32 mScroll[2] = {0, 0};
+  SInt32 mSortKey = kDefaultSortKey;
+  bool mReversed = false;
+  SInt32 mSelectedRow = 0;
+  SInt32 mWidths[kWidthCount] = {kDefaultWidths[0], kDefaultWidths[1], kDefaultWidths[2],
+                                 kDefaultWidths[3]};
+  bool mHasLayout = false;
 };

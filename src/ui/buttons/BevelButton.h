@@ -54,6 +54,7 @@ class CBevelButton : public LControl {
   SInt16 GetSecondMargin() const { return mSecondMargin; }
   // 0: no icon.
   void SetIcon(SInt16 iconID);
+  SInt16 GetIconID() const { return mIconID; }
   void SetDrawOutline(bool on) { mDrawOutline = on; }
   // Takes ownership; the previous one goes.
   void SetBehavior(std::unique_ptr<CBevelBehavior> behavior) { mBehavior = std::move(behavior); }

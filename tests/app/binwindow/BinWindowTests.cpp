@@ -20,14 +20,17 @@
 #include "app/project/Project.h"
 #include "app/project/ProjectBin.h"
 #include "app/project/ProjectDoc.h"
+#include "app/project/ProjectWindowState.h"
 #include "comp/CompGraph.h"
 #include "comp/NodeGraph.h"
 #include "media/MediaImport.h"
 #include "platform/classlib/LApplication.h"
 #include "platform/classlib/URegistrar.h"
+#include "platform/movie/ImageCompression.h"
 #include "platform/toolbox/Files.h"
 #include "tests/app/core/AppResourceTest.h"
 #include "tests/clip/ClipTestSupport.h"
+#include "tests/ui/UITestSupport.h"
 #include "ui/UIClasses.h"
 #include "ui/bin/BinDragFlavor.h"
 #include "ui/buttons/BevelButton.h"
@@ -641,6 +644,180 @@ TEST_F(BinWindowTest, AClipsPreviewFitsItsFrameIntoThePortOnBlackAndItsDepthIsNa
     GetAppStringCopy(BinDepthStringNumber(d.depth, d.color), text);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(text + 1), text[0]), d.text) << d.depth;
   }
+}
+
+std::string Text(const Str255 text) {
+  return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
+}
+
+// What a save takes from the window comes back in the window of the reopened project: the sort
+// column and direction (with the direction button's icon), the selected row and the widths, with
+// the header's buttons laid out for them.
+TEST_F(BinWindowTest, TheSavedLayoutComesBackInTheWindowOfTheReopenedProject) {
+  AddClip("b", 30);
+  AddClip("a", 10);
+  AddClip("c", 20);
+  Open();
+  CB_RootView& root = *mWindow->GetRootView();
+  Table().SetSortKey(kBinColumnFrames);
+  root.ListenToMessage(msg_BinSortDirection, nullptr);
+  Table().SelectOnlyItem(Table().GetItemAt(2));
+  Table().SetColWidth(kBinColumnName, 150);
+  Table().SetColWidth(kBinColumnSource, 75);
+  BinWindowState state;
+  root.CaptureLayout(state);
+  EXPECT_EQ(state.GetSortKey(), kBinColumnFrames);
+  EXPECT_TRUE(state.IsReversed());
+  EXPECT_EQ(state.GetSelectedRow(), 2);
+  EXPECT_EQ(state.GetWidth(0), 150);
+  EXPECT_EQ(state.GetWidth(3), 75);
+  EXPECT_EQ(state.GetScroll(0), 0);
+
+  // Through the file, as the program's windows install the source.
+  static CB_RootView* gRoot;
+  gRoot = &root;
+  SetBinWindowStateSource([](const ProjectDoc&, BinWindowState& out) {
+    gRoot->CaptureLayout(out);
+    return true;
+  });
+  const FSSpec file = mDir.Spec("layout.cpj");
+  FSSpec spec = file;
+  mDoc->DoAESave(spec, kProjectFileType);
+  SetBinWindowStateSource(nullptr);
+  delete mDoc;
+  mDoc = ProjectDoc::OpenFile(file, &mApp);
+  ASSERT_TRUE(mDoc->GetBinWindowState().HasLayout());
+  Open();
+  mWindow->GetRootView()->ApplyLayout(mDoc->GetBinWindowState());
+  EXPECT_EQ(Table().GetSortKey(), kBinColumnFrames);
+  EXPECT_TRUE(Table().IsSortDescending());
+  EXPECT_EQ(Names(), "b c a");
+  EXPECT_EQ(Selected(), "c");
+  EXPECT_EQ(Table().GetColWidth(kBinColumnName), 150);
+  EXPECT_EQ(Table().GetColWidth(kBinColumnSource), 75);
+  CB_RowTableHeader& header = *mWindow->GetRootView()->GetHeader();
+  EXPECT_EQ(header.FindColumnButton(kBinColumnFrames)->GetValue(), 1) << "the sorted column";
+  EXPECT_EQ(header.FindColumnButton(kBinColumnName)->GetWidth(), 149);
+  EXPECT_EQ(header.FindColumnButton(kBinColumnSource)->GetWidth(), 74);
+  auto* direction = dynamic_cast<CBevelButton*>(mWindow->FindPaneByID(kBinSortDirectionPane));
+  ASSERT_NE(direction, nullptr);
+  EXPECT_EQ(direction->GetIconID(), 24005) << "Sort Big To Small";
+
+  // A saved row past the end selects none; row 0 leaves the newest row selected.
+  BinWindowState shorter = mDoc->GetBinWindowState();
+  shorter.SetSelectedRow(4);
+  mWindow->GetRootView()->ApplyLayout(shorter);
+  EXPECT_EQ(Selected(), "(none)");
+  Table().SelectOnlyItem(Table().GetItemAt(1));
+  shorter.SetSelectedRow(0);
+  mWindow->GetRootView()->ApplyLayout(shorter);
+  EXPECT_EQ(Selected(), "b");
+}
+
+// A press on a resizable button's grip drags its column's edge: the width follows the mouse
+// within the column's limits and the header's end, the last column fills the rest, and the
+// button is not pressed (the sort stays). Elsewhere, and on the fixed columns, a press sorts.
+TEST_F(BinWindowTest, AHeaderButtonsGripResizesItsColumnWithinItsLimits) {
+  AddClip("a", 10);
+  Open();
+  mWindow->ResizeFrameBy(347, 70);  // every column in sight, the Type column 190 wide
+  CB_RowTableHeader& header = *mWindow->GetRootView()->GetHeader();
+  auto grip = [&](SInt32 column) {
+    const Rect r = header.FindColumnButton(column)->GetFrameRect();
+    return Point{SInt16(r.top + 5), SInt16(r.right - 5)};
+  };
+  auto press = [&](Point at) {
+    SMouseDownEvent event{};
+    event.whereWindow = at;
+    event.macEvent.what = 1;
+    event.macEvent.when = mTicks += 100;
+    mWindow->HandleClick(event);
+  };
+  auto drag = [&](Point from, SInt16 dh, SInt16 back = 0) {
+    uitest::ScriptedMouse mouse({{SInt16(from.h + dh / 2), from.v, 0},
+                                 {SInt16(from.h + dh), from.v, 0},
+                                 {SInt16(from.h + dh + back), from.v, 0}});
+    press(from);
+  };
+  const SInt32 typeBefore = Table().GetColWidth(kBinColumnType);
+  struct Case {
+    SInt32 column;
+    SInt16 dh, back;  // the drag, then a move back within the same drag
+    SInt32 width;
+  } cases[] = {
+      {kBinColumnName, -30, 0, 170},
+      // Held at the least, 100, 20 pixels before the mouse stopped; 30 back is 30 wider at once.
+      {kBinColumnName, -100, 30, 130},
+      {kBinColumnName, -500, 0, 100},
+      {kBinColumnName, 40, 0, 140},
+      {kBinColumnSize, -45, 0, 10},
+  };
+  for (const Case& c : cases) {
+    drag(grip(c.column), c.dh, c.back);
+    EXPECT_EQ(Table().GetColWidth(c.column), c.width) << "column " << c.column << " by " << c.dh;
+    EXPECT_EQ(header.FindColumnButton(c.column)->GetWidth(), c.width - 1);
+    EXPECT_EQ(Table().GetSortKey(), kBinColumnName) << "a resize sorts nothing";
+  }
+  EXPECT_EQ(Table().GetColWidth(kBinColumnType), typeBefore + 100)
+      << "the last column takes what the others gave up";
+  // The Dirty column has no grip: its right end sorts.
+  press(grip(kBinColumnDirty));
+  EXPECT_EQ(Table().GetColWidth(kBinColumnDirty), 20);
+  EXPECT_EQ(Table().GetSortKey(), kBinColumnDirty);
+  // Past the header's end: held at its right edge.
+  const Rect headerFrame = header.GetFrameRect();
+  const Rect nameButton = header.FindColumnButton(kBinColumnName)->GetFrameRect();
+  drag(grip(kBinColumnName), 2000);
+  EXPECT_EQ(Table().GetColWidth(kBinColumnName), headerFrame.right - nameButton.left);
+  EXPECT_EQ(Table().GetColWidth(kBinColumnType), 100) << "never narrower than 100";
+  // 'asrt' for the last button, which has no column edge of its own to drag.
+  auto* last = dynamic_cast<CB_HeaderButton*>(header.FindColumnButton(kBinColumnType));
+  ASSERT_NE(last, nullptr);
+  try {
+    header.ResizeColumn(last);
+    ADD_FAILURE() << "the last column resized";
+  } catch (const LException& e) {
+    EXPECT_EQ(e.GetErrorCode(), kAssertFailedError);
+  }
+}
+
+// A movie clip's fourth line names the codec of its pictures; other footage and clips without
+// footage say "N/A". A composition's picture is its frame as the engine renders it.
+TEST_F(BinWindowTest, TheInfoLinesNameAMoviesCompressorAndACompositionShowsItsFrame) {
+  FSSpec movie = mDir.Spec("bird.mov");
+  Copy("anim.mov", "bird.mov");
+  ASSERT_TRUE(mDoc->GetProject()->AddClip(ClipRef(NewClipFromMediaFile(movie))));
+  AddClip("plain", 2);
+  auto* comp = new CorvaxCompGraph();
+  comp->SetName("Comp");
+  comp->SetBounds(Rect{0, 0, 30, 80});  // 8:3 into 80 x 60: 15 black rows above and below
+  comp->SetDuration(5);
+  comp->GetNodeGraph().SetBackgroundFlag(false);
+  comp->GetNodeGraph().SetBackgroundColor(RGBColor{0, 0xFFFF, 0});
+  mDoc->GetProject()->AddComposition(comp);
+  Open();
+  EXPECT_EQ(Names(), "bird.mov Comp plain");
+  Str255 text;
+  auto* movieRow = static_cast<CB_RowItem*>(Table().GetItemAt(1));
+  movieRow->GetCompressorText(text);
+  Str255 codec;
+  const Clip* bird = dynamic_cast<CB_ClipItem*>(movieRow)->GetClipRef().GetClip();
+  ASSERT_TRUE(GetCodecName(bird->GetCodecType(), codec));
+  EXPECT_EQ(Text(text), Text(codec));
+  EXPECT_NE(Text(text), "N/A");
+  static_cast<CB_RowItem*>(Table().GetItemAt(3))->GetCompressorText(text);
+  EXPECT_EQ(Text(text), "N/A");
+
+  auto* compRow = static_cast<CB_RowItem*>(Table().GetItemAt(2));
+  GrPortPtr port;
+  GraphicPort::NewOffscreen(port, Rect{0, 0, 60, 80}, kPixelFormatBGRA, 0, 0);
+  ASSERT_TRUE(compRow->DrawPreview(1, port));
+  const std::vector<UInt8> bytes = PortBytes(port);
+  auto greenAt = [&](int x, int y) { return int(bytes[size_t(y * 80 + x) * 4 + 1]); };
+  struct Probe {
+    int x, y, green;
+  } probes[] = {{40, 0, 0}, {40, 14, 0}, {40, 15, 255}, {0, 30, 255}, {79, 44, 255}, {40, 45, 0}};
+  for (const Probe& p : probes) EXPECT_EQ(greenAt(p.x, p.y), p.green) << p.x << "," << p.y;
 }
 
 }  // namespace

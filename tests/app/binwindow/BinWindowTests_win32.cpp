@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "app/project/ProjectDoc.h"
 #include "clip/RawFrameImporter.h"
 #include "comp/CompGraph.h"
+#include "comp/NodeGraph.h"
 #include "graphics/ImageMemoryBudget.h"
 #include "media/MediaImport.h"
 #include "platform/classlib/LApplication.h"
@@ -60,8 +62,22 @@ bool CopyFootage(const std::string& name, const std::string& as) {
                    FALSE) != FALSE;
 }
 
-// The project file, written by the program's own project code: one clip per footage file.
-bool WriteProject(const std::string& name, const std::vector<std::string>& footage) {
+// bird.mov (ten frames), the run cloud0001.png to cloud0005.png and apple.pict (one frame).
+bool CopyBinFootage() {
+  bool ok = CopyFootage("anim.mov", "bird.mov") && CopyFootage("still.pict", "apple.pict");
+  for (int n = 1; n <= 5; ++n) {
+    char from[32], to[32];
+    std::snprintf(from, sizeof from, "seq%04d.png", n);
+    std::snprintf(to, sizeof to, "cloud%04d.png", n);
+    ok = ok && CopyFootage(from, to);
+  }
+  return ok;
+}
+
+// The project file, written by the program's own project code: one clip per footage file, and
+// with a background colour a five-frame 80 x 60 composition "Composite 1" of that background.
+bool WriteProject(const std::string& name, const std::vector<std::string>& footage,
+                  const RGBColor* compositionBackground = nullptr) {
   RegisterAppClasses();
   RegisterMediaImporters();
   // This program sets up no pixel budget of its own; the footage is a few kilobytes.
@@ -74,6 +90,15 @@ bool WriteProject(const std::string& name, const std::vector<std::string>& foota
     FSSpec spec;
     ok = ok && FSMakeFSSpecFromPath((WorkFolder() + "\\" + file).c_str(), &spec) == noErr;
     if (ok) ok = doc->GetProject()->AddClip(ClipRef(NewClipFromMediaFile(spec)));
+  }
+  if (compositionBackground != nullptr) {
+    auto* composition = new CorvaxCompGraph();
+    composition->SetName("Composite 1");
+    composition->SetBounds(Rect{0, 0, 60, 80});
+    composition->SetDuration(5);
+    composition->GetNodeGraph().SetBackgroundFlag(false);
+    composition->GetNodeGraph().SetBackgroundColor(*compositionBackground);
+    doc->GetProject()->AddComposition(composition);
   }
   FSSpec project;
   FSMakeFSSpecFromPath((WorkFolder() + "\\" + name).c_str(), &project);
@@ -516,6 +541,10 @@ class BinUnderWine : public ::testing::Test {
     ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
   }
   void TearDown() override {
+    Quit();
+    OleUninitialize();
+  }
+  void Quit() {
     if (mVistrel.ok && mVistrel.WaitForExit(0) == STILL_ACTIVE) {
       // Quit, answering "No" to the question about the changed project whenever it comes.
       PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
@@ -535,7 +564,14 @@ class BinUnderWine : public ::testing::Test {
       else
         std::printf("Vistrel had not ended %lu ms after Quit\n", kStartTimeoutMs);
     }
-    OleUninitialize();
+  }
+  // The program again, after the last one has quit.
+  void StartAgain(const std::string& arguments) {
+    Quit();
+    CloseHandle(mVistrel.info.hProcess);
+    CloseHandle(mVistrel.info.hThread);
+    mVistrel.info = PROCESS_INFORMATION{};
+    Start(arguments);
   }
   void Start(const std::string& arguments) {
     ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr)
@@ -609,14 +645,7 @@ class BinUnderWine : public ::testing::Test {
 
 TEST_F(BinUnderWine, ListsSortsOpensAndImportsThreeFilesDroppedFromAnotherProgram) {
   // Ten, five and one frame; names in another order than the frame counts.
-  ASSERT_TRUE(CopyFootage("anim.mov", "bird.mov"));
-  for (int n = 1; n <= 5; ++n) {
-    char from[32], to[32];
-    std::snprintf(from, sizeof from, "seq%04d.png", n);
-    std::snprintf(to, sizeof to, "cloud%04d.png", n);
-    ASSERT_TRUE(CopyFootage(from, to));
-  }
-  ASSERT_TRUE(CopyFootage("still.pict", "apple.pict"));
+  ASSERT_TRUE(CopyBinFootage());
   for (const char* name : {"drop-one.pict", "drop-two.pict", "drop-three.pict"})
     ASSERT_TRUE(CopyFootage("still.pict", name));
   ASSERT_TRUE(WriteProject("bin.cpj", {"bird.mov", "cloud0001.png", "apple.pict"}));
@@ -778,6 +807,158 @@ void Shoot(const std::string& name, std::vector<HWND> windows) {
   EXPECT_TRUE(pngshot::SaveScreenAreaPng(kPngFolder + "/" + name + ".png", area)) << name;
 }
 
+// A row dragged with the button held onto another point of the bin, slowly enough for the
+// program's drag to follow; `over` runs while the drag is over the target, before the release.
+void DragRowOnto(POINT from, POINT to, const std::function<void()>& over = {}) {
+  MoveMouse(from.x + 1, from.y);
+  MoveMouse(from.x, from.y);
+  Sleep(400);
+  MouseAt(from, MOUSEEVENTF_LEFTDOWN);
+  Sleep(300);
+  for (int i = 1; i <= 20; ++i) {
+    MoveMouse(from.x + (to.x - from.x) * i / 20, from.y + (to.y - from.y) * i / 20);
+    Sleep(50);
+  }
+  MoveMouse(to.x + 1, to.y);
+  MoveMouse(to.x, to.y);
+  Sleep(800);
+  if (over) over();
+  MouseAt(to, MOUSEEVENTF_LEFTUP);
+}
+
+// The rightmost column of dark text in the info pane's compressor line, -1 without any.
+int CompressorInkEnd(HWND bin) {
+  const RECT line{95, 59, 500, 74};
+  const std::vector<COLORREF> pixels = Pixels(bin, line);
+  int end = -1;
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    const COLORREF c = pixels[i];
+    if (GetRValue(c) < 90 && GetGValue(c) < 90 && GetBValue(c) < 90)
+      end = std::max(end, int(line.left + LONG(i % size_t(line.right - line.left))));
+  }
+  return end;
+}
+
+FILETIME WriteTime(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data);
+  return data.ftLastWriteTime;
+}
+
+// The info pane names the movie's codec ("Animation", wider than a PICT's "N/A") and shows the
+// composition's frame (its orange background, then with the bird dropped on it as a layer, which
+// is also the change to save). Then the bin is sorted by Frames, reversed, its Name column
+// narrowed by a drag of the header's grip and a row selected; the project saved with Ctrl+S and
+// opened again in a new run shows the same window: its place, the header and the rows pixel for
+// pixel (build/bin-composition.png, build/bin-layout.png).
+TEST_F(BinUnderWine, TheInfoPaneNamesTheCompressorAndTheSavedLayoutComesBackWhenReopened) {
+  ASSERT_TRUE(CopyBinFootage());
+  const RGBColor orange{0xFFFF, 0x8080, 0};
+  ASSERT_TRUE(WriteProject("layout.cpj", {"bird.mov", "cloud0001.png", "apple.pict"}, &orange));
+  const std::string file = WorkFolder() + "\\layout.cpj";
+
+  Start("layout.cpj");
+  HWND bin = WaitFor([this] { return FindChildTitled(mClient, "layout.cpj"); }, 20000);
+  ASSERT_NE(bin, nullptr) << "no bin window titled with the project";
+  SetWindowPos(bin, nullptr, 30, 20, 620, 420, SWP_NOZORDER);
+  Sleep(500);
+  RedrawWindow(bin, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  ASSERT_TRUE(WaitFor([&] { return RowsWithNames(bin) == 4 ? bin : nullptr; }, 10000));
+  Focus();
+  const POINT info = ClientPoint(bin, 300, 40);
+  Click(info.x, info.y);  // under Wine the first click now and then only activates
+
+  // By name: apple.pict, bird.mov, cloud, Composite 1.
+  const POINT composition = RowPoint(bin, 4);
+  Click(composition.x, composition.y);
+  const RECT picture = WaitForColour(bin, RGB(0xFF, 0x80, 0), true);
+  EXPECT_GT(Width(picture), 60) << "the composition's frame in the thumbnail";
+  Sleep(300);
+  const std::vector<COLORREF> orangeOnly = Pixels(bin, kThumbnail);
+  const POINT bird = RowPoint(bin, 2), apple = RowPoint(bin, 1);
+  Click(bird.x, bird.y);
+  EXPECT_TRUE(WaitFor([&] { return CompressorInkEnd(bin) > 0 ? bin : nullptr; }, 6000));
+  Sleep(300);
+  const int movieEnd = CompressorInkEnd(bin);
+  Click(apple.x, apple.y);
+  WaitFor([&] { return CompressorInkEnd(bin) != movieEnd ? bin : nullptr; }, 6000);
+  const int pictEnd = CompressorInkEnd(bin);
+  EXPECT_GT(pictEnd, 99) << "the PICT says N/A";
+  EXPECT_GT(movieEnd, pictEnd + 15) << "the movie names its codec, wider than N/A";
+
+  // A change to save: bird.mov dropped on the composition row becomes a layer of it, and the
+  // composition's picture shows the bird over the orange.
+  DragRowOnto(bird, composition);
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        const std::vector<COLORREF> now = Pixels(bin, kThumbnail);
+        return now != orangeOnly && CountOf(now, RGB(0xFF, 0x80, 0)) > 0 ? bin : nullptr;
+      },
+      6000))
+      << "the composition's picture does not show its new layer";
+  Shoot("bin-composition", {bin});
+  // Frames, then reversed: bird.mov (10) first, apple.pict (1) last.
+  ASSERT_TRUE(ClickHeader(bin, 6));
+  RECT c;
+  GetClientRect(bin, &c);
+  const RECT firstName{ColumnLeft(2), kTableTop + 2, ColumnLeft(3), kTableTop + kRowHeight - 2};
+  const std::vector<COLORREF> ascending = Pixels(bin, firstName);
+  const POINT direction = ClientPoint(bin, c.right - 8, 92);
+  for (int attempt = 0; attempt < 3 && Pixels(bin, firstName) == ascending; ++attempt) {
+    Click(direction.x, direction.y);
+    WaitFor([&] { return Pixels(bin, firstName) != ascending ? bin : nullptr; }, 3000);
+  }
+  ASSERT_NE(Pixels(bin, firstName), ascending) << "the direction button reverses nothing";
+  // The Name column's grip, at its button's right end, dragged 60 pixels to the left.
+  const RECT header{0, 84, c.right, 101};
+  const std::vector<COLORREF> wide = Pixels(bin, header);
+  const POINT grip = ClientPoint(bin, ColumnLeft(3) - 5, 90);
+  for (int attempt = 0; attempt < 3 && Pixels(bin, header) == wide; ++attempt) {
+    DragAt(grip, POINT{grip.x - 60, grip.y});
+    WaitFor([&] { return Pixels(bin, header) != wide ? bin : nullptr; }, 3000);
+  }
+  ASSERT_NE(Pixels(bin, header), wide) << "the Name column keeps its width";
+  const POINT second = ClientPoint(bin, ColumnLeft(2) + 40, kTableTop + kRowHeight * 3 / 2);
+  Click(second.x, second.y);
+  Sleep(500);
+  const FILETIME before = WriteTime(file);
+  Chord({VK_CONTROL, 'S'});
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        const FILETIME now = WriteTime(file);
+        return CompareFileTime(&now, &before) != 0 ? bin : nullptr;
+      },
+      10000))
+      << "Ctrl+S wrote nothing";
+  Sleep(500);
+  // The place within the frame's client area, which the frame itself may move between runs.
+  auto placeOf = [this](HWND window) {
+    RECT r;
+    GetWindowRect(window, &r);
+    MapWindowPoints(nullptr, mClient, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  };
+  const RECT place = placeOf(bin);
+  const RECT list{0, 84, c.right, kTableTop + kRowHeight * 4};
+  const std::vector<COLORREF> saved = Pixels(bin, list);
+
+  StartAgain("layout.cpj");
+  bin = WaitFor([this] { return FindChildTitled(mClient, "layout.cpj"); }, 20000);
+  ASSERT_NE(bin, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return RowsWithNames(bin) == 4 ? bin : nullptr; }, 10000));
+  const RECT again = placeOf(bin);
+  EXPECT_TRUE(EqualRect(&again, &place) != FALSE)
+      << "the bin at " << again.left << "," << again.top << " " << again.right - again.left << " x "
+      << again.bottom - again.top << ", saved at " << place.left << "," << place.top << " "
+      << place.right - place.left << " x " << place.bottom - place.top;
+  EXPECT_TRUE(WaitFor([&] { return Pixels(bin, list) == saved ? bin : nullptr; }, 6000))
+      << "the header and the rows differ from the saved bin's";
+  RECT shot;
+  GetWindowRect(bin, &shot);
+  InflateRect(&shot, 4, 4);
+  EXPECT_TRUE(pngshot::SaveScreenAreaPng(kPngFolder + "/bin-layout.png", shot));
+}
+
 // A clip row, a composition row and the space below the rows each show their own menu; Clip
 // Settings... chosen from the menu of a clip that is neither selected nor the last one added
 // edits that clip.
@@ -886,29 +1067,8 @@ TEST_F(BinUnderWine, AClipRowDroppedOnTheCompositionRowIsALayerOfItUntilUndo) {
   RedrawWindow(bin, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   ASSERT_TRUE(WaitFor([&] { return RowsWithNames(bin) == 3 ? bin : nullptr; }, 10000));
 
-  const POINT from = RowPoint(bin, 3), to = RowPoint(bin, 1);
-  MoveMouse(from.x + 1, from.y);
-  MoveMouse(from.x, from.y);
-  Sleep(400);
-  INPUT input{};
-  input.type = INPUT_MOUSE;
-  input.mi.dx = LONG((from.x * 65536 + 32768) / GetSystemMetrics(SM_CXSCREEN));
-  input.mi.dy = LONG((from.y * 65536 + 32768) / GetSystemMetrics(SM_CYSCREEN));
-  input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTDOWN;
-  SendInput(1, &input, sizeof input);
-  Sleep(300);
-  for (int i = 1; i <= 20; ++i) {
-    MoveMouse(from.x + (to.x - from.x) * i / 20, from.y + (to.y - from.y) * i / 20);
-    Sleep(50);
-  }
-  MoveMouse(to.x + 1, to.y);
-  MoveMouse(to.x, to.y);
-  Sleep(800);
-  Shoot("bincontext-drag-over", {bin});  // the composition row framed under the drag
-  input.mi.dx = LONG((to.x * 65536 + 32768) / GetSystemMetrics(SM_CXSCREEN));
-  input.mi.dy = LONG((to.y * 65536 + 32768) / GetSystemMetrics(SM_CYSCREEN));
-  input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTUP;
-  SendInput(1, &input, sizeof input);
+  DragRowOnto(RowPoint(bin, 3), RowPoint(bin, 1),
+              [&] { Shoot("bincontext-drag-over", {bin}); });  // the composition row framed
 
   const RECT layer = WaitForColour(window, red, true);
   Sleep(300);

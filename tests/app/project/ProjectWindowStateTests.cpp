@@ -7,6 +7,7 @@
 #include "app/project/ProjectWindowState.h"
 #include "app/streams/StreamReader.h"
 #include "app/streams/StreamWriter.h"
+#include "platform/classlib/LException.h"
 #include "platform/classlib/LStream.h"
 #include "platform/toolbox/MacMemory.h"
 
@@ -69,12 +70,14 @@ TEST(ProjectWindowStateTest, RestoredRectanglesAreKeptOnTheScreen) {
   }
 }
 
-PluginPaletteState ReadBack(const std::vector<uint8_t>& bytes) {
+// The fields of a state, read back as version 1.
+template <class State = PluginPaletteState>
+State ReadBack(const std::vector<uint8_t>& bytes) {
   Handle h = NewHandle(SInt32(bytes.size()));
   std::memcpy(*h, bytes.data(), bytes.size());
   LHandleStream in(h);
   StreamReader reader(&in);
-  PluginPaletteState read;
+  State read;
   read.ReadData(in, 1, reader);
   return read;
 }
@@ -95,6 +98,110 @@ TEST(PluginPaletteStateStream, WithAndWithoutAnEffect) {
   EXPECT_EQ(ReadBack(bytes).GetLayerID(), (ObjectID{6, 0x0708090A}));
   // Cut short inside the ids: the read fails, it does not run on.
   EXPECT_ANY_THROW(ReadBack(std::vector<uint8_t>(bytes.begin(), bytes.end() - 3)));
+}
+
+// ---- the bin window's state
+
+BinWindowState ReadBinFields(const std::vector<uint8_t>& bytes) {
+  return ReadBack<BinWindowState>(bytes);
+}
+
+// Big-endian: the base fields, both scroll values, the sort key, the reversed byte, the selected
+// row and the widths of columns 2, 5, 6 and 7 as 32-bit words.
+TEST(BinWindowStateStream, FieldsAfterThePlaceInOrderAndReadBack) {
+  BinWindowState state(Rect{10, 20, 210, 320}, false, true);
+  state.SetScroll(-1, 40);
+  state.SetSort(6, true);
+  state.SetSelectedRow(3);
+  for (int i = 0; i < BinWindowState::kWidthCount; ++i) state.SetWidth(i, 300 + i);
+  const std::vector<uint8_t> bytes = FieldsOf(state);
+  const std::vector<uint8_t> expected{0,    20,   0,    10,   1, 64, 0, 210, 0, 0, 1,  // place
+                                      0xFF, 0xFF, 0xFF, 0xFF, 0, 0,  0, 40,  // scroll values
+                                      0,    0,    0,    6,    1,             // sort key, reversed
+                                      0,    0,    0,    3,                   // selected row
+                                      0,    0,    1,    44,   0, 0,  1, 45,  0, 0, 1,
+                                      46,   0,    0,    1,    47};
+  EXPECT_EQ(bytes, expected);
+  const BinWindowState read = ReadBinFields(bytes);
+  EXPECT_TRUE(read.HasLayout());
+  EXPECT_EQ(FieldsOf(read), bytes);
+  EXPECT_EQ(read.GetScroll(0), -1);
+  EXPECT_EQ(read.GetSortKey(), 6);
+  EXPECT_TRUE(read.IsReversed());
+  EXPECT_EQ(read.GetSelectedRow(), 3);
+  EXPECT_EQ(read.GetWidth(3), 303);
+
+  // A fresh state is the window's first layout: sorted by name, ascending, nothing selected.
+  const BinWindowState fresh;
+  EXPECT_EQ(fresh.GetSortKey(), 2);
+  EXPECT_FALSE(fresh.IsReversed());
+  EXPECT_FALSE(fresh.HasLayout());
+  for (int i = 0; i < BinWindowState::kWidthCount; ++i)
+    EXPECT_EQ(fresh.GetWidth(i), BinWindowState::kDefaultWidths[i]);
+}
+
+// The frame an older project holds ends after the place: it reads with the first layout and no
+// place (those bounds were a constant), and the frame's end is still checked by the reader.
+TEST(BinWindowStateStream, TheShortFrameOfOlderProjectsReadsWithTheFirstLayout) {
+  LHandleStream stream;
+  StreamWriter writer(&stream);
+  writer.WriteObject(ProjectWindowState(Rect{0, 0, 288, 280}, false, true));
+  stream.SetMarker(0);
+  StreamReader reader(&stream);
+  BinWindowState read;
+  read.SetSort(5, true);
+  reader.ReadObject(read);
+  EXPECT_FALSE(read.HasLayout());
+  EXPECT_EQ(read.GetBounds().right, 0);
+  EXPECT_TRUE(read.GetVisible());
+  EXPECT_EQ(read.GetSortKey(), 2);
+  EXPECT_FALSE(read.IsReversed());
+  EXPECT_TRUE(stream.AtEnd());
+
+  // The long frame through the same reader.
+  LHandleStream longForm;
+  StreamWriter longWriter(&longForm);
+  BinWindowState saved(Rect{1, 2, 3, 4}, false, true);
+  saved.SetSort(7, false);
+  longWriter.WriteObject(saved);
+  longForm.SetMarker(0);
+  StreamReader longReader(&longForm);
+  BinWindowState again;
+  longReader.ReadObject(again);
+  EXPECT_TRUE(again.HasLayout());
+  EXPECT_EQ(again.GetSortKey(), 7);
+}
+
+TEST(BinWindowStateStream, FieldsOutOfTheirRangesAreDamageNamingFieldAndValue) {
+  const std::vector<uint8_t> good = FieldsOf(BinWindowState(Rect{0, 0, 100, 100}, false, true));
+  struct Case {
+    size_t at;                  // where the 32-bit word (or the byte) is patched
+    std::vector<uint8_t> with;  // big-endian
+    const char* words;
+  } cases[] = {
+      {19, {0, 0, 0, 9}, "bin window state: sort key 9, 0 to 8 allowed"},
+      {19, {0xFF, 0xFF, 0xFF, 0xFF}, "bin window state: sort key -1, 0 to 8 allowed"},
+      {23, {2}, "bin window state: reversed flag 2, 0 or 1 allowed"},
+      {24, {0x80, 0, 0, 0}, "bin window state: selected row -2,147,483,648, 0 or above allowed"},
+      {28, {0, 0, 0, 99}, "bin window state: column 2 width 99, 100 to 32,767 allowed"},
+      {32, {0, 0, 0, 9}, "bin window state: column 5 width 9, 10 to 32,767 allowed"},
+      {40, {0, 0, 0x80, 0}, "bin window state: column 7 width 32,768, 10 to 32,767 allowed"},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> bytes = good;
+    std::copy(c.with.begin(), c.with.end(), bytes.begin() + ptrdiff_t(c.at));
+    try {
+      ReadBinFields(bytes);
+      ADD_FAILURE() << "no failure: " << c.words;
+    } catch (const LException& e) {
+      EXPECT_EQ(e.GetErrorCode(), kGenericError);
+      EXPECT_NE(std::string(e.what()).find(c.words), std::string::npos) << e.what();
+    }
+  }
+  // Cut short inside the widths: the read fails, it does not run on.
+  EXPECT_ANY_THROW(ReadBinFields(std::vector<uint8_t>(good.begin(), good.end() - 2)));
+  // Selected row 0: none.
+  EXPECT_EQ(ReadBinFields(good).GetSelectedRow(), 0);
 }
 
 }  // namespace

@@ -56,16 +56,21 @@ for name, clip_frame in (('clip-v3.cpj', clip), ('clip-v2.cpj', clip_v2)):
 
 # project-clip-v3.cpj (project-clip-v2.cpj): the same clip inside a whole project file, the only
 # item of the project's bin, saved once as "known.cpj" (the layout of the project file tests' known
-# project).
+# project). The v3 file is what the program writes, with the bin window's full state (no place,
+# the first layout); the v2 file holds that state's short form of the first issues.
 no_handle = u32(0xFFFFFFFF)
-bin_window = frame(b'bwst', 1, s16(0) + s16(0) + s16(280) + s16(288) + u8(0) + u8(0) + u8(1))
+bin_window_v1 = frame(b'bwst', 1, s16(0) + s16(0) + s16(280) + s16(288) + u8(0) + u8(0) + u8(1))
+bin_window = frame(b'bwst', 1, s16(0) + s16(0) + s16(0) + s16(0) + u8(0) + u8(0) + u8(1) +
+                   u32(0) + u32(0) + u32(2) + u8(0) + u32(0) + u32(200) + u32(50) + u32(60) +
+                   u32(60))
 # pdoc, proj, prBN, clBI, clip with namB, three TimR and two ioty, bwst
 PROJECT_COUNT = 12
-for name, clip_frame in (('project-clip-v3.cpj', clip), ('project-clip-v2.cpj', clip_v2)):
+for name, clip_frame, bin_state in (('project-clip-v3.cpj', clip, bin_window),
+                                    ('project-clip-v2.cpj', clip_v2, bin_window_v1)):
     item = frame(b'clBI', 1, clip_frame + u8(0) + no_handle)
     bin_frame = frame(b'prBN', 1, u32(1) + item)
     proj = frame(b'proj', 1, u32(1) + stdstr('known.cpj') + bin_frame)
-    pdoc = frame(b'pdoc', 4, proj + u8(0) + no_handle + u8(0) + u8(0) + bin_window + u8(0))
+    pdoc = frame(b'pdoc', 4, proj + u8(0) + no_handle + u8(0) + u8(0) + bin_state + u8(0))
     with open(name, 'wb') as f:
         f.write(file_stream(pdoc, PROJECT_COUNT))
 

@@ -10,8 +10,9 @@ default Cineon conversion) and the composition item in version 2, with its windo
 known-v4-comp1 holds the composition item in version 1, without the flag (known-v4-comp1-open
 the same with the document's composition window flag set). known-v4-clip2 holds the clips in
 clip version 2, which has no Cineon conversion. The project files of the first issue (known-v1
-to known-v3 and known-v4-clip1) hold the clips' short form (clip version 1). Read and saved
-again, each gives known-v4.cpj."""
+to known-v3 and known-v4-clip1) hold the clips' short form (clip version 1). Every file but
+known-v4 holds the bin window's state in its short form, without the list's layout. Read and
+saved again, each gives known-v4.cpj."""
 
 import os
 import sys
@@ -97,8 +98,13 @@ window_state = u32(4) + bytes([1, 2, 3, 4])
 comp = frame(b'CxCG', 1, object_id(2) + stdstr('Comp 1') + rect(0, 0, 480, 640) + f64(24.0))
 item_c_v1 = frame(b'cmBI', 1, comp)
 item_c_v2 = frame(b'cmBI', 2, comp + u8(0))
-# left, top, right, bottom, reserved, zoomed, visible
-bin_window = frame(b'bwst', 1, s16(0) + s16(0) + s16(280) + s16(288) + u8(0) + u8(0) + u8(1))
+# left, top, right, bottom, reserved, zoomed, visible: the short form of the first issues
+bin_window_v1 = frame(b'bwst', 1, s16(0) + s16(0) + s16(280) + s16(288) + u8(0) + u8(0) + u8(1))
+# what the program writes: no place (never shown), then the two scroll values, sort key 2 (Name),
+# ascending, no selected row and the widths of the Name, Size, Frames and Source columns
+bin_window = frame(b'bwst', 1, s16(0) + s16(0) + s16(0) + s16(0) + u8(0) + u8(0) + u8(1) +
+                   u32(0) + u32(0) + u32(2) + u8(0) + u32(0) + u32(200) + u32(50) + u32(60) +
+                   u32(60))
 
 
 def proj(clips, item_c):
@@ -108,10 +114,10 @@ def proj(clips, item_c):
     return frame(b'proj', 1, u32(1) + stdstr('known.cpj') + bin_frame)
 
 
-def pdoc(version, clips, item_c=item_c_v1, comp_open=0):
+def pdoc(version, clips, item_c=item_c_v1, comp_open=0, bin_state=bin_window_v1):
     fields = proj(clips, item_c) + u8(comp_open) + no_handle + u8(0) + u8(0)
     if version > 2:
-        fields += bin_window
+        fields += bin_state
     if version > 3:
         fields += u8(0)
     return frame(b'pdoc', version, fields)
@@ -123,7 +129,7 @@ COUNT = 10
 COUNT_V2 = COUNT + 2 * 6
 
 outputs = {
-    'known-v4.cpj': file_stream(pdoc(4, CLIPS_V3, item_c_v2), COUNT_V2),
+    'known-v4.cpj': file_stream(pdoc(4, CLIPS_V3, item_c_v2, bin_state=bin_window), COUNT_V2),
     'known-v4-comp1.cpj': file_stream(pdoc(4, CLIPS_V3), COUNT_V2),
     'known-v4-comp1-open.cpj': file_stream(pdoc(4, CLIPS_V3, comp_open=1), COUNT_V2),
     'known-v4-clip2.cpj': file_stream(pdoc(4, CLIPS_V2), COUNT_V2),
