@@ -8,6 +8,7 @@
 #include "app/base/PStrings.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/SmallDialogs.h"
+#include "comp/NodeGraph.h"
 #include "graphics/PixelFormat.h"
 #include "graphics/StLockPxls.h"
 #include "imageops/mattes/DifferenceMatte.h"
@@ -23,6 +24,7 @@
 #include "ui/rows/Attachments.h"
 #include "viewers/GWorldView.h"
 #include "viewers/clip/ClipView.h"
+#include "viewers/comp/CompView.h"
 
 namespace {
 
@@ -42,11 +44,48 @@ Pane& FindPane(LDialogBox& dialog, PaneIDT id) {
   return *pane;
 }
 
+// A composition view's frame number is its composition's current time; its output clip holds
+// one frame only.
+CompView* AsComposition(FilmClass& view) {
+  auto* comp = dynamic_cast<CompView*>(&view);
+  return comp != nullptr && comp->GetComposition() != nullptr ? comp : nullptr;
+}
+
 GrPortPtr CurrentFrame(FilmClass& view) {
-  Clip& clip = view.GetClip();
-  const GrPortPtr frame = clip.GetFrame(clip.GetCurrentFrame());
+  GrPortPtr frame;
+  if (CompView* comp = AsComposition(view)) {
+    const NodeGraph& graph = comp->GetComposition()->GetNodeGraph();
+    frame = comp->RenderFramePort(graph.TimeToFrame(graph.GetCurrentTime()));
+  } else {
+    Clip& clip = view.GetClip();
+    frame = clip.GetFrame(clip.GetCurrentFrame());
+  }
   if (!frame) ThrowLException(kNilPointerError, "difference dialog: the current frame has no port");
   return frame;
+}
+
+// An arrow key on a view: left and right step a frame (wrapping), up shows the last frame and
+// down the first; a composition steps its time over its duration.
+void MoveView(FilmClass& view, MessageT key) {
+  if (CompView* comp = AsComposition(view)) {
+    NodeGraph& graph = comp->GetComposition()->GetNodeGraph();
+    const SInt32 last = std::max<SInt32>(comp->GetComposition()->GetDuration(), 1);
+    SInt32 frame = std::clamp<SInt32>(graph.TimeToFrame(graph.GetCurrentTime()), 1, last);
+    if (key == msg_KeyLeft) frame = frame == 1 ? last : frame - 1;
+    if (key == msg_KeyRight) frame = frame == last ? 1 : frame + 1;
+    if (key == msg_KeyUp) frame = last;
+    if (key == msg_KeyDown) frame = 1;
+    graph.SetCurrentTime(graph.FrameToTime(frame));
+    comp->Refresh();
+    return;
+  }
+  if (key == msg_KeyLeft || key == msg_KeyRight) {
+    view.StepFrame(key == msg_KeyLeft, true);
+  } else {
+    const ClipFrameRange& range = view.GetClip().GetFrameRange();
+    if (range.empty) ThrowLException(-1, "difference dialog: a clip without frames");
+    view.ShowFrame(key == msg_KeyUp ? range.last : range.first, 0);
+  }
 }
 
 imageops::DifferenceSettings ReadSettingsAt(const FSSpec& spec) {
@@ -114,6 +153,15 @@ std::vector<FilmClass*> DifferencePlateViews() {
     if (auto* film = dynamic_cast<FilmClass*>(view); film != nullptr && film->HasClip())
       views.push_back(film);
   return views;
+}
+
+imageops::PlateFrames DifferencePlateFrames(FilmClass& plate) {
+  if (CompView* comp = AsComposition(plate))
+    return [comp](SInt32 frame) { return comp->RenderFramePort(frame); };
+  Clip* clip = &plate.GetClip();
+  return [clip](SInt32 frame) {
+    return clip->GetFrameRange().Contains(frame) ? clip->GetFrame(frame) : GrPortPtr();
+  };
 }
 
 bool RunDifferenceMatteDialog(FilmClass& canvas, SInt32& plateIndex, UInt16 (&thresholds)[3],
@@ -256,15 +304,7 @@ bool RunDifferenceMatteDialog(FilmClass& canvas, SInt32& plateIndex, UInt16 (&th
         // The canvas itself as plate moves once.
         std::vector<FilmClass*> moved{&canvas};
         if (plate != &canvas) moved.push_back(plate);
-        for (FilmClass* view : moved) {
-          if (message == msg_KeyLeft || message == msg_KeyRight) {
-            view->StepFrame(message == msg_KeyLeft, true);
-          } else {
-            const ClipFrameRange& range = view->GetClip().GetFrameRange();
-            if (range.empty) ThrowLException(-1, "difference dialog: a clip without frames");
-            view->ShowFrame(message == msg_KeyUp ? range.last : range.first, 0);
-          }
-        }
+        for (FilmClass* view : moved) MoveView(*view, message);
         foreground = CurrentFrame(canvas);
         plateFrame = CurrentFrame(*plate);
         compute(shownHsv);
