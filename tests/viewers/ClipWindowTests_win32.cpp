@@ -31,6 +31,7 @@
 #include "pixel/colour/ColourTables.h"
 #include "pixel/colour/DifferenceMatte.h"
 #include "platform/toolbox/QDInternal.h"
+#include "tests/app/core/DialogFields_win32.h"
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/viewers/ClipProject_win32.h"
@@ -1217,6 +1218,38 @@ void MovePointer(int x, int y) {
   Sleep(60);
 }
 
+// Item `item` (from 1) of the dialog's popup of `count` items: its menu opened with a click, the
+// item clicked; made again (at most three times) while the popup shows that a loaded machine lost
+// a click. False when there is no such popup or the item was not chosen.
+bool ChoosePopupItem(HWND dialog, int count, int item) {
+  HWND popup = nullptr;
+  for (HWND p : ChildrenOfClass(dialog, "PopMenu"))
+    if (SendMessageA(p, CB_GETCOUNT, 0, 0) == count) popup = p;
+  if (popup == nullptr) return false;
+  auto menuOpen = []() -> HWND {
+    HWND menu = FindWindowA("#32768", nullptr);
+    return menu != nullptr && IsWindowVisible(menu) ? menu : nullptr;
+  };
+  for (int tries = 0; tries < 3 && SendMessageA(popup, CB_GETCURSEL, 0, 0) != item - 1; ++tries) {
+    RECT r{};
+    GetWindowRect(popup, &r);
+    MovePointer((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    Sleep(300);
+    Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    HWND menu = WaitFor(menuOpen, 3000);
+    if (menu == nullptr) continue;
+    RECT m{};
+    GetWindowRect(menu, &m);
+    const int itemHeight = (m.bottom - m.top) / count;
+    const int x = (m.left + m.right) / 2, y = m.top + itemHeight * (item - 1) + itemHeight / 2;
+    MovePointer(x, y);
+    Sleep(300);
+    Click(x, y);
+    WaitFor([&] { return menuOpen() ? nullptr : popup; }, 3000);
+  }
+  return SendMessageA(popup, CB_GETCURSEL, 0, 0) == item - 1;
+}
+
 // Calculate > Histogram... on the first frame: the luminance statistics first; Green chosen in
 // the popup shows the green statistics; the button held on the bars reads the level under the
 // pointer, its count and the percent at or below it, as counted here from the footage's pattern.
@@ -1270,34 +1303,10 @@ TEST_F(ClipWindowUnderWine, HistogramReadsTheFrameUnderThePointerAndLevelsShowsI
             "0/0/0");
   Shot("histogram-rgb");
 
-  // Green from the popup: its menu opened with a click, the third of its five items clicked.
-  HWND popup = nullptr;
-  for (HWND p : ChildrenOfClass(dialog, "PopMenu"))
-    if (SendMessageA(p, CB_GETCOUNT, 0, 0) == 5) popup = p;
-  ASSERT_NE(popup, nullptr) << "no channel popup";
-  auto menuOpen = []() -> HWND {
-    HWND menu = FindWindowA("#32768", nullptr);
-    return menu != nullptr && IsWindowVisible(menu) ? menu : nullptr;
-  };
-  for (int tries = 0; tries < 3 && SendMessageA(popup, CB_GETCURSEL, 0, 0) != 2; ++tries) {
-    RECT r{};
-    GetWindowRect(popup, &r);
-    MovePointer((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    Sleep(300);
-    Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    HWND menu = WaitFor(menuOpen, 3000);
-    if (menu == nullptr) continue;
-    RECT m{};
-    GetWindowRect(menu, &m);
-    const int itemHeight = (m.bottom - m.top) / 5;
-    const int x = (m.left + m.right) / 2, y = m.top + itemHeight * 2 + itemHeight / 2;
-    MovePointer(x, y);
-    Sleep(300);
-    Click(x, y);
-    WaitFor([&] { return menuOpen() ? nullptr : popup; }, 3000);
-  }
+  // Green, the third of the popup's five items.
+  const bool chosen = ChoosePopupItem(dialog, 5, 3);
   Shot("histogram-chosen");
-  ASSERT_EQ(SendMessageA(popup, CB_GETCURSEL, 0, 0), 2) << "green was not chosen";
+  ASSERT_TRUE(chosen) << "green was not chosen";
   char meanWanted[32];
   std::snprintf(meanWanted, sizeof meanWanted, "%.2f", double(mean));
   EXPECT_NE(WaitFor([&] { return WindowText(meanText) == meanWanted ? meanText : nullptr; }, 5000),
@@ -1885,6 +1894,53 @@ TEST_F(ClipWindowUnderWine, DifferenceMattesTheInOutRangeAgainstTheCleanPlate) {
   Chord({VK_CONTROL, 'Z'});
   Sleep(1000);
   checkFrames(footage, "after the undo of Difference");
+
+  // A composition as clean plate: Composite > New Composite of the clips' size, empty and black,
+  // is the popup's second entry (the plate clip, the composition, then the canvas brought to the
+  // front); all three thresholds typed: alpha 0 where green and blue stay under 100, else 255.
+  Chord({VK_MENU, 'C'});
+  Chord({'N'});
+  HWND settings = WaitFor([] { return FindWindowA(nullptr, "Composite Settings"); }, 10000);
+  ASSERT_NE(settings, nullptr) << "New Composite showed no Composite Settings";
+  HWND width = WaitForField(settings, "320"), height = FieldHolding(settings, "240");
+  ASSERT_NE(width, nullptr) << FieldTexts(settings);
+  ASSERT_NE(height, nullptr) << FieldTexts(settings);
+  Retype(width, std::to_string(kW));
+  Retype(height, std::to_string(kH));
+  Chord({VK_RETURN});
+  ASSERT_NE(
+      WaitFor([] { return FindWindowA(nullptr, "Composite Settings") ? nullptr : HWND(1); }, 10000),
+      nullptr)
+      << "Composite Settings stayed";
+  ASSERT_NE(WaitForClipWindow("Composite 1"), nullptr) << "New Composite opened no window";
+  Sleep(800);
+  focusFilm();
+  const UInt16 compThresholds[3] = {255, 100, 100};
+  ASSERT_NO_FATAL_FAILURE(
+      RunCalculateDialog("difference-comp", {'K', 'D'}, "Difference Matte", [&](HWND dialog) {
+        ASSERT_TRUE(ChoosePopupItem(dialog, 3, 2)) << "the composition was not chosen";
+        TypeIntoField(dialog, 348, 77, compThresholds[0]);
+        TypeIntoField(dialog, 348, 103, compThresholds[1]);
+        TypeIntoField(dialog, 348, 129, compThresholds[2]);
+        ClickIn(dialog, 348, 155);
+      }));
+  const Want mattedByComp = [&](int frame) {
+    const GrPortPtr fore = PortOf(FramePixels(kW, kH, frame), kW, kH);
+    const GrPortPtr black = PortOf(Frame(size_t(kW) * kH * 4, 0), kW, kH);
+    UInt8 tables[768];
+    for (int k = 0; k < 3; ++k)
+      colour::BuildDifferenceTable(*reinterpret_cast<UInt8(*)[256]>(tables + 256 * k),
+                                   compThresholds[k], 0);
+    imageops::DifferenceMatte(black, fore, fore, compThresholds, tables, false);
+    return alphaShown(PixelsOf(fore));
+  };
+  focusFilm();
+  Chord({VK_SHIFT, VK_HOME});
+  Shot("difference-comp-done");
+  checkFrames(mattedByComp, "Difference against the composition");
+  Chord({VK_CONTROL, 'Z'});
+  Sleep(1000);
+  checkFrames(footage, "after the undo of Difference against the composition");
 }
 
 // Noise Filters > Remove Dirt... with its fields typed (tolerance, radius, the dirt colour):

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "app/base/AppStrings.h"
-#include "app/base/FilePaths.h"
 #include "app/base/PStrings.h"
 #include "app/core/CZoetropeApp.h"
+#include "app/core/SettingsFiles.h"
 #include "app/core/SmallDialogs.h"
 #include "comp/NodeGraph.h"
 #include "graphics/PixelFormat.h"
@@ -17,7 +17,6 @@
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LDialogBox.h"
 #include "platform/classlib/LException.h"
-#include "platform/classlib/LFile.h"
 #include "platform/classlib/LWindow.h"
 #include "platform/classlib/StDialogHandler.h"
 #include "platform/movie/StandardFile.h"
@@ -35,7 +34,6 @@ enum : MessageT {
   msg_SaveSettings = 'Save',
 };
 constexpr OSType kDifferenceFileType = 0x44696666;  // 'Diff'
-constexpr OSType kProgramCreator = 0x5A545250;      // 'ZTRP'
 
 template <typename Pane>
 Pane& FindPane(LDialogBox& dialog, PaneIDT id) {
@@ -86,35 +84,6 @@ void MoveView(FilmClass& view, MessageT key) {
     if (range.empty) ThrowLException(-1, "difference dialog: a clip without frames");
     view.ShowFrame(key == msg_KeyUp ? range.last : range.first, 0);
   }
-}
-
-imageops::DifferenceSettings ReadSettingsAt(const FSSpec& spec) {
-  LFile file(spec);
-  const SInt16 ref = file.OpenDataFork(fsRdPerm);
-  uint8_t bytes[imageops::kDifferenceSettingsSize];
-  SInt32 count = SInt32(sizeof bytes);
-  OSErr error = SetFPos(ref, fsFromStart, 0);
-  if (error == noErr) error = FSRead(ref, &count, bytes);
-  file.CloseDataFork();
-  if (error != noErr && error != eofErr)
-    ThrowLException(error, "difference settings: reading failed with error {}", error);
-  return imageops::ReadDifferenceSettings(bytes, size_t(std::max<SInt32>(count, 0)));
-}
-
-void WriteSettingsAt(FSSpec spec, bool replacing, const imageops::DifferenceSettings& settings) {
-  static const UInt8 kExtension[] = "\x05.Diff";
-  EnsureSpecExtension(spec, kExtension);
-  if (replacing) FSpDelete(&spec);
-  LFile file(spec);
-  file.CreateNewDataFile(kProgramCreator, kDifferenceFileType, 0);
-  const SInt16 ref = file.OpenDataFork(fsWrPerm);
-  const auto bytes = imageops::WriteDifferenceSettings(settings);
-  SInt32 count = SInt32(bytes.size());
-  OSErr error = SetFPos(ref, fsFromStart, 0);
-  if (error == noErr) error = FSWrite(ref, &count, bytes.data());
-  file.CloseDataFork();
-  if (error != noErr)
-    ThrowLException(error, "difference settings: writing failed with error {}", error);
 }
 
 // A threshold row: slider and field follow each other; `shown` is the value both last agreed on,
@@ -327,7 +296,10 @@ bool RunDifferenceMatteDialog(FilmClass& canvas, SInt32& plateIndex, UInt16 (&th
         StandardFileReply reply;
         StandardGetFile(nullptr, 1, types, &reply);
         if (!reply.sfGood) break;
-        const imageops::DifferenceSettings loaded = ReadSettingsAt(reply.sfFile);
+        const std::vector<uint8_t> bytes = ReadSettingsFileAt(
+            reply.sfFile, imageops::kDifferenceSettingsSize, "difference settings");
+        const imageops::DifferenceSettings loaded =
+            imageops::ReadDifferenceSettings(bytes.data(), bytes.size());
         for (int i = 0; i < 3; ++i) rows[i].Set(loaded.thresholds[i]);
         rows[3].Set(loaded.softness);
         (loaded.rgb != 0 ? rgb : hsv).SetValue(1);
@@ -348,7 +320,12 @@ bool RunDifferenceMatteDialog(FilmClass& canvas, SInt32& plateIndex, UInt16 (&th
         GetAppStringCopy(130, suggested);  // "Untitled"
         StandardFileReply reply;
         StandardPutFile(prompt, suggested, &reply);
-        if (reply.sfGood) WriteSettingsAt(reply.sfFile, reply.sfReplacing, saved);
+        if (reply.sfGood) {
+          static const UInt8 kExtension[] = "\x05.Diff";
+          const auto bytes = imageops::WriteDifferenceSettings(saved);
+          WriteSettingsFileAt(reply.sfFile, reply.sfReplacing, kDifferenceFileType, kExtension,
+                              bytes.data(), bytes.size(), "difference settings");
+        }
         break;
       }
       case msg_OK:
