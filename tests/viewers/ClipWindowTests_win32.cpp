@@ -1226,17 +1226,13 @@ bool ChoosePopupItem(HWND dialog, int count, int item) {
   for (HWND p : ChildrenOfClass(dialog, "PopMenu"))
     if (SendMessageA(p, CB_GETCOUNT, 0, 0) == count) popup = p;
   if (popup == nullptr) return false;
-  auto menuOpen = []() -> HWND {
-    HWND menu = FindWindowA("#32768", nullptr);
-    return menu != nullptr && IsWindowVisible(menu) ? menu : nullptr;
-  };
   for (int tries = 0; tries < 3 && SendMessageA(popup, CB_GETCURSEL, 0, 0) != item - 1; ++tries) {
     RECT r{};
     GetWindowRect(popup, &r);
     MovePointer((r.left + r.right) / 2, (r.top + r.bottom) / 2);
     Sleep(300);
     Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    HWND menu = WaitFor(menuOpen, 3000);
+    HWND menu = WaitFor(FrontPopup, 3000);
     if (menu == nullptr) continue;
     RECT m{};
     GetWindowRect(menu, &m);
@@ -1245,7 +1241,7 @@ bool ChoosePopupItem(HWND dialog, int count, int item) {
     MovePointer(x, y);
     Sleep(300);
     Click(x, y);
-    WaitFor([&] { return menuOpen() ? nullptr : popup; }, 3000);
+    WaitFor([&] { return FrontPopup() ? nullptr : popup; }, 3000);
   }
   return SendMessageA(popup, CB_GETCURSEL, 0, 0) == item - 1;
 }
@@ -1330,8 +1326,8 @@ TEST_F(ClipWindowUnderWine, HistogramReadsTheFrameUnderThePointerAndLevelsShowsI
   SendButton(press, true);
   Sleep(400);
   // The press reaches the pane: no menu of the popup's opens.
-  if (menuOpen() != nullptr) Shot("histogram-press-opened-the-popup");
-  ASSERT_EQ(menuOpen(), nullptr) << "the press on the bars opened the popup's menu";
+  if (FrontPopup() != nullptr) Shot("histogram-press-opened-the-popup");
+  ASSERT_EQ(FrontPopup(), nullptr) << "the press on the bars opened the popup's menu";
   for (int level : {100, 31, 200}) {
     const POINT at = screenOf(23 + level, 44 + 70);
     MovePointer(at.x - 2, at.y);
