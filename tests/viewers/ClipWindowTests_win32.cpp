@@ -1862,16 +1862,31 @@ TEST_F(ClipWindowUnderWine, DifferenceMattesTheInOutRangeAgainstTheCleanPlate) {
     std::fclose(in);
     EXPECT_EQ(got, std::vector<UInt8>(want.begin(), want.end())) << "the saved settings";
   }
-  const Want matted = [&](int frame) {
+  // The engine's RGB matte of the plate's frame against the footage's, as the matte channel shows.
+  const auto engineMatte = [&](const Frame& plateFrame, int frame, const UInt16(&thresholds)[3],
+                               SInt32 softness) {
     const GrPortPtr fore = PortOf(FramePixels(kW, kH, frame), kW, kH);
-    const GrPortPtr cleanPlate = PortOf(FramePixels(kW, kH, frame + 1), kW, kH);
     UInt8 tables[768];
     for (int k = 0; k < 3; ++k)
       colour::BuildDifferenceTable(*reinterpret_cast<UInt8(*)[256]>(tables + 256 * k),
-                                   loaded.thresholds[k], kSoftness);
-    const UInt16 thresholds[3] = {loaded.thresholds[0], loaded.thresholds[1], loaded.thresholds[2]};
-    imageops::DifferenceMatte(cleanPlate, fore, fore, thresholds, tables, false);
+                                   thresholds[k], softness);
+    imageops::DifferenceMatte(PortOf(plateFrame, kW, kH), fore, fore, thresholds, tables, false);
     return alphaShown(PixelsOf(fore));
+  };
+  // The range as the canvas shows it once the dialog closed, then after one Ctrl+Z.
+  const auto checkMattedThenUndone = [&](const Want& matted, const std::string& what) {
+    focusFilm();
+    Chord({VK_SHIFT, VK_HOME});
+    Shot(what + "-done");
+    checkFrames(matted, what);
+    Chord({VK_CONTROL, 'Z'});
+    Sleep(1000);
+    checkFrames(footage, "after the undo of " + what);
+  };
+  const UInt16 loadedThresholds[3] = {loaded.thresholds[0], loaded.thresholds[1],
+                                      loaded.thresholds[2]};
+  const Want matted = [&](int frame) {
+    return engineMatte(FramePixels(kW, kH, frame + 1), frame, loadedThresholds, kSoftness);
   };
   {
     // Opaque where the red bytes wrap, partly clear (the softness's ramp) elsewhere: the test
@@ -1883,13 +1898,7 @@ TEST_F(ClipWindowUnderWine, DifferenceMattesTheInOutRangeAgainstTheCleanPlate) {
     ASSERT_GT(opaque, 0u);
     ASSERT_GT(partial, 0u);
   }
-  focusFilm();
-  Chord({VK_SHIFT, VK_HOME});
-  Shot("difference-done");
-  checkFrames(matted, "Difference");
-  Chord({VK_CONTROL, 'Z'});
-  Sleep(1000);
-  checkFrames(footage, "after the undo of Difference");
+  checkMattedThenUndone(matted, "difference");
 
   // A composition as clean plate: Composite > New Composite of the clips' size, empty and black,
   // is the popup's second entry (the plate clip, the composition, then the canvas brought to the
@@ -1920,23 +1929,9 @@ TEST_F(ClipWindowUnderWine, DifferenceMattesTheInOutRangeAgainstTheCleanPlate) {
         TypeIntoField(dialog, 348, 129, compThresholds[2]);
         ClickIn(dialog, 348, 155);
       }));
-  const Want mattedByComp = [&](int frame) {
-    const GrPortPtr fore = PortOf(FramePixels(kW, kH, frame), kW, kH);
-    const GrPortPtr black = PortOf(Frame(size_t(kW) * kH * 4, 0), kW, kH);
-    UInt8 tables[768];
-    for (int k = 0; k < 3; ++k)
-      colour::BuildDifferenceTable(*reinterpret_cast<UInt8(*)[256]>(tables + 256 * k),
-                                   compThresholds[k], 0);
-    imageops::DifferenceMatte(black, fore, fore, compThresholds, tables, false);
-    return alphaShown(PixelsOf(fore));
-  };
-  focusFilm();
-  Chord({VK_SHIFT, VK_HOME});
-  Shot("difference-comp-done");
-  checkFrames(mattedByComp, "Difference against the composition");
-  Chord({VK_CONTROL, 'Z'});
-  Sleep(1000);
-  checkFrames(footage, "after the undo of Difference against the composition");
+  const Frame black(size_t(kW) * kH * 4, 0);
+  checkMattedThenUndone([&](int frame) { return engineMatte(black, frame, compThresholds, 0); },
+                        "difference-comp");
 }
 
 // Noise Filters > Remove Dirt... with its fields typed (tolerance, radius, the dirt colour):
