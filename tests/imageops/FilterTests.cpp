@@ -213,6 +213,53 @@ TEST_F(ImageOpsTest, DifferenceMatteWritesAlphaOverTheRange) {
             SInt32(kNilPointerError));
 }
 
+// A plate given frame by frame (a composition's renders): each frame of the range is matted
+// against the plate's frame of its number; a frame the plate has not, or one of another size,
+// stops the run with what failed.
+TEST_F(ImageOpsTest, DifferenceMatteReadsThePlateFrameByFrame) {
+  auto shot = NewClip(3, 2, 1);
+  for (SInt32 f = 1; f <= 3; ++f) SetBytes(shot->GetFrame(f), {10, 10, 10, 7, 10, 10, 10, 7});
+  std::vector<SInt32> asked;
+  const PlateFrames plate = [&](SInt32 frame) {
+    asked.push_back(frame);
+    GrPortPtr port = NewGrPortLike(shot->GetFrame(1));
+    // Frame 2's plate agrees with the first pixel only.
+    SetBytes(port, {10, 10, 10, 0, UInt8(frame == 2 ? 90 : 10), 10, 10, 0});
+    return port;
+  };
+  UndoDocument doc;
+  SetFallbackUndoCommander(&doc);
+  RecordingCanvas canvas(shot.get());
+  const UInt16 thresholds[3] = {10, 10, 10};
+  EXPECT_EQ(DifferenceMatteCommand(canvas, plate, thresholds, 0, false), 0);
+  EXPECT_EQ(asked, (std::vector<SInt32>{1, 2, 3}));
+  EXPECT_EQ(Bytes(shot->GetFrame(1)), (std::vector<UInt8>{10, 10, 10, 0, 10, 10, 10, 0}));
+  EXPECT_EQ(Bytes(shot->GetFrame(2)), (std::vector<UInt8>{10, 10, 10, 0, 10, 10, 10, 255}));
+
+  const struct {
+    PlateFrames plate;
+    const char* text;
+  } failures[] = {
+      {[&](SInt32 frame) { return frame == 2 ? GrPortPtr() : plate(frame); },
+       "difference matte: the clean plate has no frame 2"},
+      {[](SInt32) {
+         GrPortPtr small;
+         GraphicPort::NewOffscreen(small, Rect{0, 0, 2, 1}, kPixelFormatBGRA, 0, 0);
+         return small;
+       },
+       "difference matte: a port of 2 x 1 against the first's 1 x 2"},
+  };
+  for (const auto& c : failures) {
+    try {
+      DifferenceMatteCommand(canvas, c.plate, thresholds, 0, false);
+      ADD_FAILURE() << c.text;
+    } catch (const LException& e) {
+      EXPECT_STREQ(e.what(), c.text);
+    }
+  }
+  SetFallbackUndoCommander(nullptr);
+}
+
 // Blur White over the range: only the painted channels change, 255 bytes beside a 0 edge drop,
 // a radius of 0 posts nothing.
 TEST_F(ImageOpsTest, BlurWhiteKeepsToThePaintChannel) {

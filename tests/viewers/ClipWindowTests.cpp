@@ -268,6 +268,12 @@ TEST_F(ClipWindowTest, TheNewestOrLastActivatedViewIsFrontmostAndAClosedOneLeave
   ClipView* b = second->GetView();
   EXPECT_EQ(ClipView::GetFrontmost(), b);
   EXPECT_EQ(FindClipDoc(*other), second);
+  // Its window activated again (a click on it) brings the view forward.
+  first.GetWindow()->DeactivateWindow();
+  first.GetWindow()->ActivateWindow();
+  EXPECT_EQ(ClipView::GetFrontmost(), a);
+  b->Activate();
+  EXPECT_EQ(ClipView::GetFrontmost(), b);
   a->Activate();
   EXPECT_EQ(ClipView::GetFrontmost(), a);
   delete second;

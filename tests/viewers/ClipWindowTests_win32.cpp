@@ -31,6 +31,7 @@
 #include "pixel/colour/ColourTables.h"
 #include "pixel/colour/DifferenceMatte.h"
 #include "platform/toolbox/QDInternal.h"
+#include "tests/app/core/DialogFields_win32.h"
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/viewers/ClipProject_win32.h"
@@ -1217,6 +1218,34 @@ void MovePointer(int x, int y) {
   Sleep(60);
 }
 
+// Item `item` (from 1) of the dialog's popup of `count` items: its menu opened with a click, the
+// item clicked; made again (at most three times) while the popup shows that a loaded machine lost
+// a click. False when there is no such popup or the item was not chosen.
+bool ChoosePopupItem(HWND dialog, int count, int item) {
+  HWND popup = nullptr;
+  for (HWND p : ChildrenOfClass(dialog, "PopMenu"))
+    if (SendMessageA(p, CB_GETCOUNT, 0, 0) == count) popup = p;
+  if (popup == nullptr) return false;
+  for (int tries = 0; tries < 3 && SendMessageA(popup, CB_GETCURSEL, 0, 0) != item - 1; ++tries) {
+    RECT r{};
+    GetWindowRect(popup, &r);
+    MovePointer((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    Sleep(300);
+    Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    HWND menu = WaitFor(FrontPopup, 3000);
+    if (menu == nullptr) continue;
+    RECT m{};
+    GetWindowRect(menu, &m);
+    const int itemHeight = (m.bottom - m.top) / count;
+    const int x = (m.left + m.right) / 2, y = m.top + itemHeight * (item - 1) + itemHeight / 2;
+    MovePointer(x, y);
+    Sleep(300);
+    Click(x, y);
+    WaitFor([&] { return FrontPopup() ? nullptr : popup; }, 3000);
+  }
+  return SendMessageA(popup, CB_GETCURSEL, 0, 0) == item - 1;
+}
+
 // Calculate > Histogram... on the first frame: the luminance statistics first; Green chosen in
 // the popup shows the green statistics; the button held on the bars reads the level under the
 // pointer, its count and the percent at or below it, as counted here from the footage's pattern.
@@ -1270,34 +1299,10 @@ TEST_F(ClipWindowUnderWine, HistogramReadsTheFrameUnderThePointerAndLevelsShowsI
             "0/0/0");
   Shot("histogram-rgb");
 
-  // Green from the popup: its menu opened with a click, the third of its five items clicked.
-  HWND popup = nullptr;
-  for (HWND p : ChildrenOfClass(dialog, "PopMenu"))
-    if (SendMessageA(p, CB_GETCOUNT, 0, 0) == 5) popup = p;
-  ASSERT_NE(popup, nullptr) << "no channel popup";
-  auto menuOpen = []() -> HWND {
-    HWND menu = FindWindowA("#32768", nullptr);
-    return menu != nullptr && IsWindowVisible(menu) ? menu : nullptr;
-  };
-  for (int tries = 0; tries < 3 && SendMessageA(popup, CB_GETCURSEL, 0, 0) != 2; ++tries) {
-    RECT r{};
-    GetWindowRect(popup, &r);
-    MovePointer((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    Sleep(300);
-    Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    HWND menu = WaitFor(menuOpen, 3000);
-    if (menu == nullptr) continue;
-    RECT m{};
-    GetWindowRect(menu, &m);
-    const int itemHeight = (m.bottom - m.top) / 5;
-    const int x = (m.left + m.right) / 2, y = m.top + itemHeight * 2 + itemHeight / 2;
-    MovePointer(x, y);
-    Sleep(300);
-    Click(x, y);
-    WaitFor([&] { return menuOpen() ? nullptr : popup; }, 3000);
-  }
+  // Green, the third of the popup's five items.
+  const bool chosen = ChoosePopupItem(dialog, 5, 3);
   Shot("histogram-chosen");
-  ASSERT_EQ(SendMessageA(popup, CB_GETCURSEL, 0, 0), 2) << "green was not chosen";
+  ASSERT_TRUE(chosen) << "green was not chosen";
   char meanWanted[32];
   std::snprintf(meanWanted, sizeof meanWanted, "%.2f", double(mean));
   EXPECT_NE(WaitFor([&] { return WindowText(meanText) == meanWanted ? meanText : nullptr; }, 5000),
@@ -1321,8 +1326,8 @@ TEST_F(ClipWindowUnderWine, HistogramReadsTheFrameUnderThePointerAndLevelsShowsI
   SendButton(press, true);
   Sleep(400);
   // The press reaches the pane: no menu of the popup's opens.
-  if (menuOpen() != nullptr) Shot("histogram-press-opened-the-popup");
-  ASSERT_EQ(menuOpen(), nullptr) << "the press on the bars opened the popup's menu";
+  if (FrontPopup() != nullptr) Shot("histogram-press-opened-the-popup");
+  ASSERT_EQ(FrontPopup(), nullptr) << "the press on the bars opened the popup's menu";
   for (int level : {100, 31, 200}) {
     const POINT at = screenOf(23 + level, 44 + 70);
     MovePointer(at.x - 2, at.y);
@@ -1857,16 +1862,31 @@ TEST_F(ClipWindowUnderWine, DifferenceMattesTheInOutRangeAgainstTheCleanPlate) {
     std::fclose(in);
     EXPECT_EQ(got, std::vector<UInt8>(want.begin(), want.end())) << "the saved settings";
   }
-  const Want matted = [&](int frame) {
+  // The engine's RGB matte of the plate's frame against the footage's, as the matte channel shows.
+  const auto engineMatte = [&](const Frame& plateFrame, int frame, const UInt16(&thresholds)[3],
+                               SInt32 softness) {
     const GrPortPtr fore = PortOf(FramePixels(kW, kH, frame), kW, kH);
-    const GrPortPtr cleanPlate = PortOf(FramePixels(kW, kH, frame + 1), kW, kH);
     UInt8 tables[768];
     for (int k = 0; k < 3; ++k)
       colour::BuildDifferenceTable(*reinterpret_cast<UInt8(*)[256]>(tables + 256 * k),
-                                   loaded.thresholds[k], kSoftness);
-    const UInt16 thresholds[3] = {loaded.thresholds[0], loaded.thresholds[1], loaded.thresholds[2]};
-    imageops::DifferenceMatte(cleanPlate, fore, fore, thresholds, tables, false);
+                                   thresholds[k], softness);
+    imageops::DifferenceMatte(PortOf(plateFrame, kW, kH), fore, fore, thresholds, tables, false);
     return alphaShown(PixelsOf(fore));
+  };
+  // The range as the canvas shows it once the dialog closed, then after one Ctrl+Z.
+  const auto checkMattedThenUndone = [&](const Want& matted, const std::string& what) {
+    focusFilm();
+    Chord({VK_SHIFT, VK_HOME});
+    Shot(what + "-done");
+    checkFrames(matted, what);
+    Chord({VK_CONTROL, 'Z'});
+    Sleep(1000);
+    checkFrames(footage, "after the undo of " + what);
+  };
+  const UInt16 loadedThresholds[3] = {loaded.thresholds[0], loaded.thresholds[1],
+                                      loaded.thresholds[2]};
+  const Want matted = [&](int frame) {
+    return engineMatte(FramePixels(kW, kH, frame + 1), frame, loadedThresholds, kSoftness);
   };
   {
     // Opaque where the red bytes wrap, partly clear (the softness's ramp) elsewhere: the test
@@ -1878,13 +1898,40 @@ TEST_F(ClipWindowUnderWine, DifferenceMattesTheInOutRangeAgainstTheCleanPlate) {
     ASSERT_GT(opaque, 0u);
     ASSERT_GT(partial, 0u);
   }
+  checkMattedThenUndone(matted, "difference");
+
+  // A composition as clean plate: Composite > New Composite of the clips' size, empty and black,
+  // is the popup's second entry (the plate clip, the composition, then the canvas brought to the
+  // front); all three thresholds typed: alpha 0 where green and blue stay under 100, else 255.
+  Chord({VK_MENU, 'C'});
+  Chord({'N'});
+  HWND settings = WaitFor([] { return FindWindowA(nullptr, "Composite Settings"); }, 10000);
+  ASSERT_NE(settings, nullptr) << "New Composite showed no Composite Settings";
+  HWND width = WaitForField(settings, "320"), height = FieldHolding(settings, "240");
+  ASSERT_NE(width, nullptr) << FieldTexts(settings);
+  ASSERT_NE(height, nullptr) << FieldTexts(settings);
+  Retype(width, std::to_string(kW));
+  Retype(height, std::to_string(kH));
+  Chord({VK_RETURN});
+  ASSERT_NE(
+      WaitFor([] { return FindWindowA(nullptr, "Composite Settings") ? nullptr : HWND(1); }, 10000),
+      nullptr)
+      << "Composite Settings stayed";
+  ASSERT_NE(WaitForClipWindow("Composite 1"), nullptr) << "New Composite opened no window";
+  Sleep(800);
   focusFilm();
-  Chord({VK_SHIFT, VK_HOME});
-  Shot("difference-done");
-  checkFrames(matted, "Difference");
-  Chord({VK_CONTROL, 'Z'});
-  Sleep(1000);
-  checkFrames(footage, "after the undo of Difference");
+  const UInt16 compThresholds[3] = {255, 100, 100};
+  ASSERT_NO_FATAL_FAILURE(
+      RunCalculateDialog("difference-comp", {'K', 'D'}, "Difference Matte", [&](HWND dialog) {
+        ASSERT_TRUE(ChoosePopupItem(dialog, 3, 2)) << "the composition was not chosen";
+        TypeIntoField(dialog, 348, 77, compThresholds[0]);
+        TypeIntoField(dialog, 348, 103, compThresholds[1]);
+        TypeIntoField(dialog, 348, 129, compThresholds[2]);
+        ClickIn(dialog, 348, 155);
+      }));
+  const Frame black(size_t(kW) * kH * 4, 0);
+  checkMattedThenUndone([&](int frame) { return engineMatte(black, frame, compThresholds, 0); },
+                        "difference-comp");
 }
 
 // Noise Filters > Remove Dirt... with its fields typed (tolerance, radius, the dirt colour):

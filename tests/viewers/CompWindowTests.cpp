@@ -126,6 +126,10 @@ class CompWindowTest : public ClipTest {
   comptest::PatternClip mBackClip{{5, 1}, 40, 20, comptest::Solid};
   comptest::PatternClip mFrontClip{{5, 2}, 20, 20, Red};
   comptest::PatternClip mDropClip{{5, 3}, 10, 10, Red};
+  // Green counts the clip's frames.
+  comptest::PatternClip mCountingClip{{5, 4}, 10, 10, [](SInt32 frame, SInt32, SInt32, UInt8* p) {
+                                        p[0] = 0, p[1] = UInt8(frame * 10), p[2] = 0, p[3] = 255;
+                                      }};
   std::unique_ptr<CorvaxCompGraph> mComposition;
   ProjectGraph mFinder;
   CompParameterFinder mParameters;
@@ -146,6 +150,39 @@ TEST_F(CompWindowTest, ShowsTheCompositionFrame) {
   EXPECT_EQ(Shown(120, 50)[2], 255);  // the front layer
   EXPECT_EQ(Shown(80, 50)[1], 80);    // the back layer at the centre
   EXPECT_EQ(Shown(5, 5)[2], 0);       // the background
+}
+
+// A frame rendered at its own time is what the view shows at that time, and the view's time stays
+// (the difference matte's clean plate reads a composition so).
+TEST_F(CompWindowTest, RendersAFrameAtItsOwnTimeLeavingTheCurrentTime) {
+  CompLayer& counting = Graph().AddLayer(std::make_unique<CompLayer>(&mCountingClip));
+  SetLayerPosition(counting, 20, 80, Graph().GetCurrentTime());
+  const auto bytesOf = [](const GrPortPtr& port) {
+    StPxlAccess<UInt32> read(port, kLockRead);
+    std::vector<UInt8> bytes;
+    for (SInt32 y = 0; y < port->GetHeight(); ++y) {
+      const auto* row = reinterpret_cast<const UInt8*>(read.Row(y));
+      bytes.insert(bytes.end(), row, row + size_t(port->GetWidth()) * 4);
+    }
+    return bytes;
+  };
+  const SInt32 now = Graph().TimeToFrame(Graph().GetCurrentTime());
+  std::vector<std::vector<UInt8>> rendered;
+  for (SInt32 frame : {now, now + 4}) {
+    const GrPortPtr port = mView->RenderFramePort(frame);
+    ASSERT_TRUE(port);
+    ASSERT_EQ(port->GetWidth(), 160);
+    ASSERT_EQ(port->GetHeight(), 100);
+    rendered.push_back(bytesOf(port));
+  }
+  EXPECT_EQ(Graph().TimeToFrame(Graph().GetCurrentTime()), now);
+  const size_t at = (size_t(80) * 160 + 20) * 4;
+  EXPECT_NE(rendered[0][at + 1], rendered[1][at + 1]) << "the counting layer did not move on";
+  for (int i = 0; i < 2; ++i) {
+    Graph().SetCurrentTime(Graph().FrameToTime(now + 4 * i));
+    mView->RenderFrame();
+    EXPECT_EQ(bytesOf(mView->GetClip().GetFrame(1)), rendered[size_t(i)]) << i;
+  }
 }
 
 TEST_F(CompWindowTest, DraggingACornerScalesTheFrontLayerAndTheBodyMovesItOneUndoEach) {

@@ -4,10 +4,11 @@
 #include <cstring>
 
 #include "app/base/AppStrings.h"
-#include "app/base/FilePaths.h"
 #include "app/base/PStrings.h"
 #include "app/core/CZoetropeApp.h"
+#include "app/core/SettingsFiles.h"
 #include "app/core/SmallDialogs.h"
+#include "comp/NodeGraph.h"
 #include "graphics/PixelFormat.h"
 #include "graphics/StLockPxls.h"
 #include "imageops/mattes/DifferenceMatte.h"
@@ -16,13 +17,13 @@
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LDialogBox.h"
 #include "platform/classlib/LException.h"
-#include "platform/classlib/LFile.h"
 #include "platform/classlib/LWindow.h"
 #include "platform/classlib/StDialogHandler.h"
 #include "platform/movie/StandardFile.h"
 #include "ui/rows/Attachments.h"
 #include "viewers/GWorldView.h"
 #include "viewers/clip/ClipView.h"
+#include "viewers/comp/CompView.h"
 
 namespace {
 
@@ -33,7 +34,6 @@ enum : MessageT {
   msg_SaveSettings = 'Save',
 };
 constexpr OSType kDifferenceFileType = 0x44696666;  // 'Diff'
-constexpr OSType kProgramCreator = 0x5A545250;      // 'ZTRP'
 
 template <typename Pane>
 Pane& FindPane(LDialogBox& dialog, PaneIDT id) {
@@ -42,40 +42,48 @@ Pane& FindPane(LDialogBox& dialog, PaneIDT id) {
   return *pane;
 }
 
+// A composition view's frame number is its composition's current time; its output clip holds
+// one frame only.
+CompView* AsComposition(FilmClass& view) {
+  auto* comp = dynamic_cast<CompView*>(&view);
+  return comp != nullptr && comp->GetComposition() != nullptr ? comp : nullptr;
+}
+
 GrPortPtr CurrentFrame(FilmClass& view) {
-  Clip& clip = view.GetClip();
-  const GrPortPtr frame = clip.GetFrame(clip.GetCurrentFrame());
+  GrPortPtr frame;
+  if (CompView* comp = AsComposition(view)) {
+    const NodeGraph& graph = comp->GetComposition()->GetNodeGraph();
+    frame = comp->RenderFramePort(graph.TimeToFrame(graph.GetCurrentTime()));
+  } else {
+    Clip& clip = view.GetClip();
+    frame = clip.GetFrame(clip.GetCurrentFrame());
+  }
   if (!frame) ThrowLException(kNilPointerError, "difference dialog: the current frame has no port");
   return frame;
 }
 
-imageops::DifferenceSettings ReadSettingsAt(const FSSpec& spec) {
-  LFile file(spec);
-  const SInt16 ref = file.OpenDataFork(fsRdPerm);
-  uint8_t bytes[imageops::kDifferenceSettingsSize];
-  SInt32 count = SInt32(sizeof bytes);
-  OSErr error = SetFPos(ref, fsFromStart, 0);
-  if (error == noErr) error = FSRead(ref, &count, bytes);
-  file.CloseDataFork();
-  if (error != noErr && error != eofErr)
-    ThrowLException(error, "difference settings: reading failed with error {}", error);
-  return imageops::ReadDifferenceSettings(bytes, size_t(std::max<SInt32>(count, 0)));
-}
-
-void WriteSettingsAt(FSSpec spec, bool replacing, const imageops::DifferenceSettings& settings) {
-  static const UInt8 kExtension[] = "\x05.Diff";
-  EnsureSpecExtension(spec, kExtension);
-  if (replacing) FSpDelete(&spec);
-  LFile file(spec);
-  file.CreateNewDataFile(kProgramCreator, kDifferenceFileType, 0);
-  const SInt16 ref = file.OpenDataFork(fsWrPerm);
-  const auto bytes = imageops::WriteDifferenceSettings(settings);
-  SInt32 count = SInt32(bytes.size());
-  OSErr error = SetFPos(ref, fsFromStart, 0);
-  if (error == noErr) error = FSWrite(ref, &count, bytes.data());
-  file.CloseDataFork();
-  if (error != noErr)
-    ThrowLException(error, "difference settings: writing failed with error {}", error);
+// An arrow key on a view: left and right step a frame (wrapping), up shows the last frame and
+// down the first; a composition steps its time over its duration.
+void MoveView(FilmClass& view, MessageT key) {
+  if (CompView* comp = AsComposition(view)) {
+    NodeGraph& graph = comp->GetComposition()->GetNodeGraph();
+    const SInt32 last = std::max<SInt32>(comp->GetComposition()->GetDuration(), 1);
+    SInt32 frame = std::clamp<SInt32>(graph.TimeToFrame(graph.GetCurrentTime()), 1, last);
+    if (key == msg_KeyLeft) frame = frame == 1 ? last : frame - 1;
+    if (key == msg_KeyRight) frame = frame == last ? 1 : frame + 1;
+    if (key == msg_KeyUp) frame = last;
+    if (key == msg_KeyDown) frame = 1;
+    graph.SetCurrentTime(graph.FrameToTime(frame));
+    comp->Refresh();
+    return;
+  }
+  if (key == msg_KeyLeft || key == msg_KeyRight) {
+    view.StepFrame(key == msg_KeyLeft, true);
+  } else {
+    const ClipFrameRange& range = view.GetClip().GetFrameRange();
+    if (range.empty) ThrowLException(-1, "difference dialog: a clip without frames");
+    view.ShowFrame(key == msg_KeyUp ? range.last : range.first, 0);
+  }
 }
 
 // A threshold row: slider and field follow each other; `shown` is the value both last agreed on,
@@ -114,6 +122,15 @@ std::vector<FilmClass*> DifferencePlateViews() {
     if (auto* film = dynamic_cast<FilmClass*>(view); film != nullptr && film->HasClip())
       views.push_back(film);
   return views;
+}
+
+imageops::PlateFrames DifferencePlateFrames(FilmClass& plate) {
+  if (CompView* comp = AsComposition(plate))
+    return [comp](SInt32 frame) { return comp->RenderFramePort(frame); };
+  Clip* clip = &plate.GetClip();
+  return [clip](SInt32 frame) {
+    return clip->GetFrameRange().Contains(frame) ? clip->GetFrame(frame) : GrPortPtr();
+  };
 }
 
 bool RunDifferenceMatteDialog(FilmClass& canvas, SInt32& plateIndex, UInt16 (&thresholds)[3],
@@ -256,15 +273,7 @@ bool RunDifferenceMatteDialog(FilmClass& canvas, SInt32& plateIndex, UInt16 (&th
         // The canvas itself as plate moves once.
         std::vector<FilmClass*> moved{&canvas};
         if (plate != &canvas) moved.push_back(plate);
-        for (FilmClass* view : moved) {
-          if (message == msg_KeyLeft || message == msg_KeyRight) {
-            view->StepFrame(message == msg_KeyLeft, true);
-          } else {
-            const ClipFrameRange& range = view->GetClip().GetFrameRange();
-            if (range.empty) ThrowLException(-1, "difference dialog: a clip without frames");
-            view->ShowFrame(message == msg_KeyUp ? range.last : range.first, 0);
-          }
-        }
+        for (FilmClass* view : moved) MoveView(*view, message);
         foreground = CurrentFrame(canvas);
         plateFrame = CurrentFrame(*plate);
         compute(shownHsv);
@@ -287,7 +296,10 @@ bool RunDifferenceMatteDialog(FilmClass& canvas, SInt32& plateIndex, UInt16 (&th
         StandardFileReply reply;
         StandardGetFile(nullptr, 1, types, &reply);
         if (!reply.sfGood) break;
-        const imageops::DifferenceSettings loaded = ReadSettingsAt(reply.sfFile);
+        const std::vector<uint8_t> bytes = ReadSettingsFileAt(
+            reply.sfFile, imageops::kDifferenceSettingsSize, "difference settings");
+        const imageops::DifferenceSettings loaded =
+            imageops::ReadDifferenceSettings(bytes.data(), bytes.size());
         for (int i = 0; i < 3; ++i) rows[i].Set(loaded.thresholds[i]);
         rows[3].Set(loaded.softness);
         (loaded.rgb != 0 ? rgb : hsv).SetValue(1);
@@ -308,7 +320,12 @@ bool RunDifferenceMatteDialog(FilmClass& canvas, SInt32& plateIndex, UInt16 (&th
         GetAppStringCopy(130, suggested);  // "Untitled"
         StandardFileReply reply;
         StandardPutFile(prompt, suggested, &reply);
-        if (reply.sfGood) WriteSettingsAt(reply.sfFile, reply.sfReplacing, saved);
+        if (reply.sfGood) {
+          static const UInt8 kExtension[] = "\x05.Diff";
+          const auto bytes = imageops::WriteDifferenceSettings(saved);
+          WriteSettingsFileAt(reply.sfFile, reply.sfReplacing, kDifferenceFileType, kExtension,
+                              bytes.data(), bytes.size(), "difference settings");
+        }
         break;
       }
       case msg_OK:

@@ -6,13 +6,17 @@
 
 #include <vector>
 
+#include "imageops/mattes/DifferenceMatte.h"
 #include "platform/toolbox/MacTypes.h"
 
 class FilmClass;
 
 // The views a clean plate is chosen from, in the order of the program's view list (the
-// frontmost last): every open clip view that has a clip, the canvas included.
+// frontmost last): every open clip or composition view that has a clip, the canvas included.
 std::vector<FilmClass*> DifferencePlateViews();
+// A plate's frame by number: a clip view's own frame; a composition view's frame rendered at that
+// frame's time. Empty when it has none.
+imageops::PlateFrames DifferencePlateFrames(FilmClass& plate);
 
 // True on OK with the plate (a 1-based index into DifferencePlateViews), the thresholds, the
 // colour space (0 RGB, 1 HSV) and the softness written back; false on Cancel. 'nilP' when the

@@ -1217,8 +1217,8 @@ bool ObeyFilmImageCommand(FilmClass& canvas, CommandT command) {
       const std::vector<FilmClass*> views = DifferencePlateViews();
       if (plateIndex < 1 || plateIndex > SInt32(views.size()))
         ThrowLException(kNilPointerError, "difference matte: no clean plate {}", plateIndex);
-      FilmClassCanvas plate(*views[size_t(plateIndex - 1)]);
-      imageops::DifferenceMatteCommand(film, plate, thresholds, softness, colourSpace != 0);
+      imageops::DifferenceMatteCommand(film, DifferencePlateFrames(*views[size_t(plateIndex - 1)]),
+                                       thresholds, softness, colourSpace != 0);
       return true;
     }
     case cmd_LookupTable: {

@@ -1,6 +1,7 @@
 #include "imageops/mattes/DifferenceMatte.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "clip/Clip.h"
 #include "graphics/StLockPxls.h"
@@ -19,9 +20,11 @@ void DifferenceMatte(const GrPortPtr& first, const GrPortPtr& second, const GrPo
   if (first->GetPixelDepth() != 32 || second->GetPixelDepth() != 32)
     ThrowLException(kGenericError, "difference matte: ports of {} and {} bits, 32 needed",
                     first->GetPixelDepth(), second->GetPixelDepth());
-  if (second->GetWidth() < first->GetWidth() || second->GetHeight() < first->GetHeight() ||
-      destination->GetWidth() < first->GetWidth() || destination->GetHeight() < first->GetHeight())
-    ThrowLException(kGenericError, "difference matte: a port smaller than the first");
+  for (const GrPortPtr* port : {&second, &destination})
+    if ((*port)->GetWidth() < first->GetWidth() || (*port)->GetHeight() < first->GetHeight())
+      ThrowLException(
+          kGenericError, "difference matte: a port of {} x {} against the first's {} x {}",
+          (*port)->GetWidth(), (*port)->GetHeight(), first->GetWidth(), first->GetHeight());
   const SInt32 width = first->GetWidth(), height = first->GetHeight();
   const SInt32 rowBytes = first->GetRowBytes();
   if (second->GetRowBytes() != rowBytes)
@@ -39,13 +42,12 @@ void DifferenceMatte(const GrPortPtr& first, const GrPortPtr& second, const GrPo
                                pd + ptrdiff_t(y) * destination->GetRowBytes(), wide, width, how);
 }
 
-DifferenceMatteIter::DifferenceMatteIter(FilmCanvas* canvas, FilmCanvas* plate,
+DifferenceMatteIter::DifferenceMatteIter(FilmCanvas* canvas, PlateFrames plate,
                                          const UInt16 (&thresholds)[3], SInt32 softness, bool hsv)
     : ApplyChangeIter(canvas, kDisplayDrawThenInvalid, AppStringText(kTitleDiffMatte), false),
-      mPlate(plate),
+      mPlate(std::move(plate)),
       mHsv(hsv) {
-  if (!plate || !plate->GetClip())
-    ThrowLException(kNilPointerError, "difference matte: the clean plate has no clip");
+  if (!mPlate) ThrowLException(kNilPointerError, "difference matte: no clean plate");
   for (int k = 0; k < 3; ++k) {
     mThresholds[k] = thresholds[k];
     colour::BuildDifferenceTable(*reinterpret_cast<UInt8(*)[256]>(mTables + 256 * k), thresholds[k],
@@ -55,21 +57,30 @@ DifferenceMatteIter::DifferenceMatteIter(FilmCanvas* canvas, FilmCanvas* plate,
 
 SInt16 DifferenceMatteIter::ApplyToFrame(const GrPortPtr& frame, SInt32 frameNumber,
                                          const GrPortPtr&) {
-  Clip* clip = mPlate->GetClip();
-  if (!clip->GetFrameRange().Contains(frameNumber))
+  const GrPortPtr plate = mPlate(frameNumber);
+  if (!plate)
     ThrowLException(kGenericError, "difference matte: the clean plate has no frame {}",
                     frameNumber);
-  const GrPortPtr plate = clip->GetFrame(frameNumber);
   DifferenceMatte(plate, frame, frame, mThresholds, mTables, mHsv);
   return 0;
 }
 
 SInt16 DifferenceMatteCommand(FilmCanvas& canvas, FilmCanvas& plate, const UInt16 (&thresholds)[3],
                               SInt32 softness, bool hsv) {
-  if (!plate.GetClip())
-    ThrowLException(kNilPointerError, "difference matte: the clean plate has no clip");
+  Clip* clip = plate.GetClip();
+  if (!clip) ThrowLException(kNilPointerError, "difference matte: the clean plate has no clip");
+  return DifferenceMatteCommand(
+      canvas,
+      [clip](SInt32 frame) {
+        return clip->GetFrameRange().Contains(frame) ? clip->GetFrame(frame) : GrPortPtr();
+      },
+      thresholds, softness, hsv);
+}
+
+SInt16 DifferenceMatteCommand(FilmCanvas& canvas, const PlateFrames& plate,
+                              const UInt16 (&thresholds)[3], SInt32 softness, bool hsv) {
   PostUndoFilmAction(canvas, kFilmUndoDiffMatte);
-  DifferenceMatteIter iter(&canvas, &plate, thresholds, softness, hsv);
+  DifferenceMatteIter iter(&canvas, plate, thresholds, softness, hsv);
   return iter.Run();
 }
 

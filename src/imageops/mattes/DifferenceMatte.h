@@ -2,6 +2,8 @@
 // frame of the canvas's in/out range, into the frame's alpha.
 #pragma once
 
+#include <functional>
+
 #include "graphics/GraphicPort.h"
 #include "imageops/driver/ApplyChangeIter.h"
 
@@ -12,14 +14,18 @@ namespace imageops {
 void DifferenceMatte(const GrPortPtr& first, const GrPortPtr& second, const GrPortPtr& destination,
                      const UInt16 (&thresholds)[3], const UInt8 (&tables)[768], bool hsv);
 
+// A clean plate's frame by frame number (a clip's own frame, a composition's render); empty when
+// it has none.
+using PlateFrames = std::function<GrPortPtr(SInt32 frame)>;
+
 class DifferenceMatteIter : public ApplyChangeIter {
  public:
-  DifferenceMatteIter(FilmCanvas* canvas, FilmCanvas* plate, const UInt16 (&thresholds)[3],
+  DifferenceMatteIter(FilmCanvas* canvas, PlateFrames plate, const UInt16 (&thresholds)[3],
                       SInt32 softness, bool hsv);
   SInt16 ApplyToFrame(const GrPortPtr& frame, SInt32 frameNumber, const GrPortPtr&) override;
 
  private:
-  FilmCanvas* mPlate;
+  PlateFrames mPlate;
   UInt16 mThresholds[3];
   UInt8 mTables[768];
   bool mHsv;
@@ -29,5 +35,8 @@ class DifferenceMatteIter : public ApplyChangeIter {
 // clip; LException -1 when the plate's clip lacks a frame of the range.
 SInt16 DifferenceMatteCommand(FilmCanvas& canvas, FilmCanvas& plate, const UInt16 (&thresholds)[3],
                               SInt32 softness, bool hsv);
+// The same against any plate; LException -1 for a frame it has not.
+SInt16 DifferenceMatteCommand(FilmCanvas& canvas, const PlateFrames& plate,
+                              const UInt16 (&thresholds)[3], SInt32 softness, bool hsv);
 
 }  // namespace imageops

@@ -83,6 +83,15 @@ void ClipView::SetFrontmostBroadcaster(LBroadcaster* broadcaster) {
 
 void ClipView::Activate() {
   LView::Activate();
+  BecomeFrontmost();
+}
+
+void ClipView::SuperActivate() {
+  LView::SuperActivate();
+  BecomeFrontmost();
+}
+
+void ClipView::BecomeFrontmost() {
   if (GetFrontmost() != this) {
     MakeFrontmost(this);
     TellFrontmostChanged();

@@ -117,6 +117,8 @@ class ClipView : public LView, public LListener {
   // current port, so the drawing waits for it (it comes before any other input is handled).
   void DrawNow();
   void Activate() override;
+  // A window's activation reaches its panes here rather than through Activate.
+  void SuperActivate() override;
   void ListenToMessage(MessageT message, void* ioParam) override;
 
  protected:
@@ -132,6 +134,7 @@ class ClipView : public LView, public LListener {
   virtual void DrawOverlays(const GrPortPtr& /*local*/) {}
 
  private:
+  void BecomeFrontmost();
   void SyncScrollBars();
   void DrawVisible();
 

@@ -204,25 +204,46 @@ DPoint CompView::PortToView(Point portPoint) const {
   return {double(h), double(v)};
 }
 
-void CompView::RenderFrame() {
-  if (!mComposition || !HasClip()) return;
-  NodeGraph& graph = mComposition->GetNodeGraph();
+namespace {
+
+// The composition's frame at t into the port's top-left; false when the render was interrupted
+// (the port keeps what it held).
+bool RenderInto(NodeGraph& graph, const Time& t, const GrPortPtr& port) {
   CompFramePtr frame;
   try {
-    frame = graph.GetFrame(graph.GetCurrentTime());
+    frame = graph.GetFrame(t);
   } catch (const EvalInterrupted&) {
-    return;  // the frame keeps what it showed
+    return false;
   }
-  if (!frame) return;
-  Clip& clip = GetClip();
-  GrPortPtr port = clip.GetFrame(clip.GetCurrentFrame());
-  if (!port) return;
+  if (!frame) return false;
   const Rect& bounds = port->Bounds();
   const SInt32 width = std::min<SInt32>(frame->Width(), bounds.right - bounds.left);
   const SInt32 height = std::min<SInt32>(frame->Height(), bounds.bottom - bounds.top);
   StPxlAccess<UInt32> pixels(port, kLockWrite);
   for (SInt32 y = 0; y < height; ++y)
     std::memcpy(pixels.Row(bounds.top + y), frame->Pixel(0, y), size_t(width) * 4);
+  return true;
+}
+
+}  // namespace
+
+void CompView::RenderFrame() {
+  if (!mComposition || !HasClip()) return;
+  Clip& clip = GetClip();
+  GrPortPtr port = clip.GetFrame(clip.GetCurrentFrame());
+  if (!port) return;
+  NodeGraph& graph = mComposition->GetNodeGraph();
+  RenderInto(graph, graph.GetCurrentTime(), port);
+}
+
+GrPortPtr CompView::RenderFramePort(SInt32 frame) {
+  if (!mComposition) ThrowLException(kNilPointerError, "composition view: no composition");
+  const Rect bounds = GetClip().GetFrameBounds();
+  GrPortPtr port;
+  GraphicPort::NewOffscreen(port, bounds, GetClip().GetPixelFormat(), 0, 0);
+  NodeGraph& graph = mComposition->GetNodeGraph();
+  if (!RenderInto(graph, graph.FrameToTime(frame), port)) return GrPortPtr();
+  return port;
 }
 
 UInt64 CompView::GeometryStamp() const {

@@ -67,6 +67,10 @@ class CompView : public FilmClass, public LDropArea, public LPeriodical {
   CompViewMapping GetMapping() const;
   // Renders the composition's frame at its current time into the output clip's current frame.
   void RenderFrame();
+  // The composition's frame `frame` (1 at time 0) in a new port of the output clip's frame: what
+  // the view would show at that time, its current time left alone. Empty when the render was
+  // interrupted; 'nilP' without a composition or clip.
+  GrPortPtr RenderFramePort(SInt32 frame);
 
   // A clip dropped at a view point: a new layer on top (one undo action), its anchor at the
   // image pixel under the point, and it becomes the only selected layer. False when the id finds
