@@ -87,6 +87,39 @@ void CaptureStrokeSettings(FilmClass& canvas, ToolId tool, StrokeRecord& record)
       r.sharpen = IsSharpenChosen() ? 1 : 0;
       r.paintAlpha = IsBlurPaintAlpha() ? 1 : 0;
       break;
+    case kToolClone:
+      // The offset itself is the stroke's, set by its click (NoteCloneOffset).
+      r.toolByte = IsCloneAbsolute() ? 1 : 0;
+      r.paintAlpha = IsClonePaintAlpha() ? 1 : 0;
+      break;
+    case kToolBucket: {
+      const BucketOptions o = GetBucketOptions();
+      r.toleranceRed = o.red;
+      r.toleranceGreen = o.green;
+      r.toleranceBlue = o.blue;
+      r.fillBlendMode = GetBrushMode();
+      r.cartoonFill = o.cartoon ? 1 : 0;
+      r.cartoonRadius = o.radius;
+      r.fillPaintChannel = canvas.GetPaintChannel();
+      r.rgbTolerances = o.rgb ? 1 : 0;
+      r.antiAlias = o.antialias ? 1 : 0;
+      break;
+    }
+    case kToolAnchoredLine:
+      r.lineWidth = GetLineWidth();
+      break;
+    case kToolWireRemoval: {
+      const WireRemovalOptions o = GetWireRemovalOptions();
+      r.wireMode = o.seam ? 1 : 0;
+      r.seamWidth = o.width;
+      r.noise = o.noise;
+      r.relativeTo = o.relativeTo;
+      r.angle = o.degrees;
+      r.sampling = o.sampling;
+      r.noiseOn = o.noiseOn ? 1 : 0;
+      r.frameOffset = o.frameOffset;
+      break;
+    }
     default:
       break;
   }
@@ -123,6 +156,24 @@ void FinishStrokeRecording(StrokeRecording& recording) {
   recording.points.reset();
   gStrokes.push_back(std::move(r));
   Changed();
+}
+
+void NoteCloneOffset(StrokeRecording& recording, Point offset) {
+  recording.record.sourceX = float(offset.h);
+  recording.record.sourceY = float(offset.v);
+}
+
+void RecordPixelStroke(FilmClass& canvas, ToolId tool, std::initializer_list<Point> pixels) {
+  if (!gRecording) return;
+  StrokeRecording recording;
+  CaptureStrokeSettings(canvas, tool, recording.record);
+  recording.points =
+      std::make_unique<BrushPointArray>(SInt32(sizeof(StrokePoint)), SInt32(pixels.size()));
+  for (Point p : pixels) {
+    const StrokePoint point{double(p.h), double(p.v), 1, 0};
+    recording.points->Push(&point);
+  }
+  FinishStrokeRecording(recording);
 }
 
 SInt16 RenderRecordedStrokes(FilmClass& canvas, const GrPortPtr& destination, const GrPortPtr& mask,

@@ -8,6 +8,7 @@
 //   the range)
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -47,6 +48,12 @@ struct StrokeRecording {
 void BeginStrokeRecording(FilmClass& canvas, ToolId tool, StrokeRecording& recording);
 // Appends the stroke to the list; nothing when it has no points.
 void FinishStrokeRecording(StrokeRecording& recording);
+// The clone's source offset as the stroke painted with it (sample = frame pixel + offset), in
+// either positioning: a replay then samples where the live stroke did.
+void NoteCloneOffset(StrokeRecording& recording, Point offset);
+// While recording is on, a stroke of image pixels (h, v) that no stroke engine follows: the
+// bucket's seed, the line's and the wire removal's two ends.
+void RecordPixelStroke(FilmClass& canvas, ToolId tool, std::initializer_list<Point> pixels);
 
 // Replays one stroke onto the port (the canvas's current frame when empty). Results: 0 painted
 // (or nothing to paint: a tool the replay does not rebuild), -1 a palette brush that no longer
