@@ -42,6 +42,7 @@
 #include "app/core/StSetCursor.h"
 #include "app/core/StartupPreferences.h"
 #include "app/core/StartupServices.h"
+#include "app/core/StrokeFiles.h"
 #include "app/core/VistrelPrefs.h"
 #include "app/core/WindowServices.h"
 #include "app/project/BinItems.h"
@@ -1069,7 +1070,70 @@ void CZoetropeApp::StrokeListChanged() {
   if (window == nullptr) return;
   auto* strip = dynamic_cast<LView*>(window->FindPaneByID('BRvw'));
   if (strip == nullptr) ThrowLException(-1, "stroke recording: no 'BRvw' view in Tool Options");
+  SyncStrokeStrip();
   strip->Refresh();
+}
+
+void CZoetropeApp::SyncStrokeStrip() {
+  LWindow* window = ToolOptionsWindow();
+  if (window == nullptr) return;
+  const bool live =
+      dynamic_cast<FilmClass*>(ClipView::GetFrontmost()) != nullptr && !RecordedStrokes().empty();
+  const bool tracker = live && AnyClipTracker();
+  if (SInt32(live) != mStripLive) {
+    for (PaneIDT id : {PaneIDT('Tspb'), PaneIDT('SFpb'), PaneIDT('Plpb'), PaneIDT('PlAb')}) {
+      auto* button = dynamic_cast<LControl*>(window->FindPaneByID(id));
+      if (button == nullptr) ThrowLException(-1, "stroke recording: a strip button is missing");
+      button->SetEnabled(live);
+    }
+    mStripLive = live;
+  }
+  if (SInt32(tracker) != mStripTracker) {
+    if (CColorIconToggleButton* toggle = GetStrokeToggle(StrokeToggle::AutopaintWithTracker)) {
+      if (!tracker) toggle->SetValue(0);
+      toggle->SetEnabled(tracker);
+    }
+    mStripTracker = tracker;
+  }
+}
+
+void CZoetropeApp::ObeyStrokeMenu(SInt32 item) {
+  enum : SInt32 { kSave = 1, kLoad, kAppend, kNone, kWiggle };
+  if (item == kNone) return;
+  LWindow* window = ToolOptionsWindow();
+  auto* menu =
+      window != nullptr ? dynamic_cast<LPopupButton*>(window->FindPaneByID('BsPu')) : nullptr;
+  // Back to no item chosen first: the commands run dialogs, and a choice of the same item again
+  // must still reach here.
+  if (menu != nullptr) menu->SetValue(kNone);
+  switch (item) {
+    case kSave:
+      if (dynamic_cast<FilmClass*>(ClipView::GetFrontmost()) != nullptr &&
+          !RecordedStrokes().empty())
+        SaveBrushStrokes(RecordedStrokes());
+      break;
+    case kLoad: {
+      // A file that cannot be read whole leaves the list as it was.
+      std::vector<StrokeRecord> loaded;
+      if (LoadBrushStrokes(loaded) == 0) {
+        RecordedStrokes() = std::move(loaded);
+        StrokeListChanged();
+      }
+      break;
+    }
+    case kAppend:
+      // What a damaged file held before the damage stays appended.
+      LoadBrushStrokes(RecordedStrokes());
+      StrokeListChanged();
+      break;
+    case kWiggle: {
+      WiggleAmounts& amounts = StrokeWiggle();
+      RunWiggleSettingsDialog(amounts.horizontal, amounts.vertical);
+      break;
+    }
+    default:
+      break;
+  }
 }
 
 void CZoetropeApp::ToggleStrokeRecording() {
@@ -1095,7 +1159,7 @@ FilmClass* CZoetropeApp::StrokeTarget() const {
   return canvas;
 }
 
-void CZoetropeApp::ListenToMessage(MessageT message, void*) {
+void CZoetropeApp::ListenToMessage(MessageT message, void* param) {
   const SInt32 tool = ToolForButtonMessage(message);
   if (tool != -1) {
     ToolRegistry::Get().ToolChanged(tool);
@@ -1110,6 +1174,9 @@ void CZoetropeApp::ListenToMessage(MessageT message, void*) {
         break;
       case 'Tspb':
         ClearRecordedStrokes();
+        break;
+      case 'BsPu':
+        if (param != nullptr) ObeyStrokeMenu(*static_cast<const SInt32*>(param));
         break;
       case 'SFpb':
       case 'Plpb': {
@@ -1150,6 +1217,7 @@ void CZoetropeApp::SpendTime(const EventRecord&) {
       OpenCommandLineFiles(commandLine.c_str());
   }
   SyncProjectWindows();
+  SyncStrokeStrip();
   if (mEffectControls && !mPlatform.IsInModalState()) {
     CorvaxCompGraph* composition = CurrentComposition();
     mEffectControls->Sync(composition ? &composition->GetNodeGraph() : nullptr, ProjectDocument());
