@@ -1079,22 +1079,19 @@ void CZoetropeApp::SyncStrokeStrip() {
   if (window == nullptr) return;
   const bool live =
       dynamic_cast<FilmClass*>(ClipView::GetFrontmost()) != nullptr && !RecordedStrokes().empty();
-  const bool tracker = live && AnyClipTracker();
-  if (SInt32(live) != mStripLive) {
-    for (PaneIDT id : {PaneIDT('Tspb'), PaneIDT('SFpb'), PaneIDT('Plpb'), PaneIDT('PlAb')}) {
-      auto* button = dynamic_cast<LControl*>(window->FindPaneByID(id));
-      if (button == nullptr) ThrowLException(-1, "stroke recording: a strip button is missing");
-      button->SetEnabled(live);
-    }
-    mStripLive = live;
+  if (SInt32(live) == mStripLive) return;
+  for (PaneIDT id : {PaneIDT('Tspb'), PaneIDT('SFpb'), PaneIDT('Plpb'), PaneIDT('PlAb')}) {
+    auto* button = dynamic_cast<LControl*>(window->FindPaneByID(id));
+    if (button == nullptr) ThrowLException(-1, "stroke recording: a strip button is missing");
+    button->SetEnabled(live);
   }
-  if (SInt32(tracker) != mStripTracker) {
-    if (CColorIconToggleButton* toggle = GetStrokeToggle(StrokeToggle::AutopaintWithTracker)) {
-      if (!tracker) toggle->SetValue(0);
-      toggle->SetEnabled(tracker);
-    }
-    mStripTracker = tracker;
+  // "Autopaint with Tracker" places the strokes by the trackers the Apply Tracker dialog chooses;
+  // until the program has that dialog the toggle stays off rather than replay unplaced.
+  if (CColorIconToggleButton* toggle = GetStrokeToggle(StrokeToggle::AutopaintWithTracker)) {
+    toggle->SetValue(0);
+    toggle->Disable();
   }
+  mStripLive = live;
 }
 
 void CZoetropeApp::ObeyStrokeMenu(SInt32 item) {

@@ -147,8 +147,8 @@ class CZoetropeApp : public LDocApplication,
   void StrokeListChanged();
   // Stroke recording on or off, and the strip's "Record" box with it.
   void ToggleStrokeRecording();
-  // The strip's buttons enabled while a canvas is in front and strokes are recorded ("Autopaint
-  // with Tracker" besides only while a tracker exists, else off); changes only what differs.
+  // The strip's buttons enabled while a canvas is in front and strokes are recorded; changes
+  // only what differs.
   void SyncStrokeStrip();
   void SpendTime(const EventRecord& event) override;
 
@@ -201,9 +201,8 @@ class CZoetropeApp : public LDocApplication,
   std::unique_ptr<class EffectControlsPalette> mEffectControls;
   std::array<CColorIconToggleButton*, kStrokeToggleCount> mStrokeToggles{};  // owned by their view
   bool mSettingRecordButton = false;
-  // What the strip's buttons show: -1 before the first sync, else live (1) or not (0), and
-  // whether the tracker toggle is enabled.
-  SInt32 mStripLive = -1, mStripTracker = -1;
+  // What the strip's buttons show: -1 before the first sync, else live (1) or not (0).
+  SInt32 mStripLive = -1;
   std::unique_ptr<SplashWindow> mSplash;  // only while the constructor runs
   PendingCommandLines mPending;
   ProjectDoc* mShownDocument = nullptr;  // compared only, never followed: it may be gone

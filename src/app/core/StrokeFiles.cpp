@@ -10,7 +10,6 @@
 #include "app/core/ToolboxHelpers.h"
 #include "platform/classlib/LException.h"
 #include "platform/movie/StandardFile.h"
-#include "track/ClipTrackers.h"
 #include "viewers/clip/ClipView.h"
 
 namespace {
@@ -61,5 +60,3 @@ SInt16 LoadBrushStrokes(std::vector<StrokeRecord>& strokes) {
   }
   return 0;
 }
-
-bool AnyClipTracker() { return GetTrackerCount() > 0; }

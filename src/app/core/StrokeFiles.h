@@ -13,6 +13,3 @@ SInt16 SaveBrushStrokes(const std::vector<StrokeRecord>& strokes);
 // 1 when cancelled or the file is of a newer version (message 567 shown); else the reader's error,
 // its words shown, the strokes read before the damage appended.
 SInt16 LoadBrushStrokes(std::vector<StrokeRecord>& strokes);
-
-// A tracker exists on some clip: the strip's "Autopaint with Tracker" can be on.
-bool AnyClipTracker();

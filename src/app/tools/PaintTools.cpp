@@ -776,7 +776,7 @@ bool ReplaysWithoutTip(const StrokeRecord& stroke) {
 
 SInt16 ReplayStroke(FilmClass& canvas, const GrPortPtr& destination, const GrPortPtr& mask,
                     const StrokeRecord& recorded, bool useCurrent, SInt32 pointLimit, bool wiggle,
-                    bool undoStep) {
+                    bool undoStep, const TrackerSignature* placement) {
   if (!canvas.HasClip()) ThrowLException(kNilPointerError, "stroke replay: the canvas has no clip");
   StrokeRecord stroke = recorded;
   GrPortPtr tip;
@@ -797,6 +797,7 @@ SInt16 ReplayStroke(FilmClass& canvas, const GrPortPtr& destination, const GrPor
   if (!ReplaysWithoutTip(stroke)) ThrowIfNil(tip.Get());
   if (stroke.toolId == kToolPencil) tip = HardenedTip(tip, 10);
   if (wiggle) WigglePoints(stroke.points, StrokeWiggle(), Random);
+  if (placement != nullptr) PlacePoints(stroke.points, *placement);
   const size_t n =
       pointLimit > 0 ? std::min(stroke.points.size(), size_t(pointLimit)) : stroke.points.size();
   // The line and the wire removal run between two ends.

@@ -45,6 +45,20 @@ void WigglePoints(std::vector<RecordedPoint>& points, const WiggleAmounts& amoun
   }
 }
 
+void PlacePoints(std::vector<RecordedPoint>& points, const TrackerSignature& t) {
+  for (RecordedPoint& p : points) {
+    double a = (p.x - double(t.centreX)) * double(t.scaleX);
+    double b = (p.y - double(t.centreY)) * double(t.scaleY);
+    if (t.rotate) {
+      const double turnedA = a * double(t.cosine) - b * double(t.minusSine);
+      b = a * double(t.minusSine) + b * double(t.cosine);
+      a = turnedA;
+    }
+    p.x = a + double(t.centreX) + double(t.offsetX);
+    p.y = b + double(t.centreY) + double(t.offsetY);
+  }
+}
+
 void CaptureStrokeSettings(FilmClass& canvas, ToolId tool, StrokeRecord& record) {
   if (!canvas.HasClip()) ThrowLException(kNilPointerError, "stroke record: the canvas has no clip");
   const Clip& clip = canvas.GetClip();
@@ -178,7 +192,8 @@ void RecordPixelStroke(FilmClass& canvas, ToolId tool, std::initializer_list<Poi
 
 SInt16 RenderRecordedStrokes(FilmClass& canvas, const GrPortPtr& destination, const GrPortPtr& mask,
                              const std::vector<StrokeRecord>& strokes, bool useCurrent,
-                             SInt32 budget, bool wiggle, bool undoStep) {
+                             SInt32 budget, bool wiggle, bool undoStep,
+                             const TrackerSignature* placement) {
   if (strokes.empty()) return 0;
   std::vector<SInt32> counts;
   counts.reserve(strokes.size());
@@ -187,8 +202,8 @@ SInt16 RenderRecordedStrokes(FilmClass& canvas, const GrPortPtr& destination, co
   SInt16 result = 0;
   for (size_t i = 0; i < strokes.size() && i < plan.size(); ++i) {
     if (plan[i] < 0) break;
-    result =
-        ReplayStroke(canvas, destination, mask, strokes[i], useCurrent, plan[i], wiggle, undoStep);
+    result = ReplayStroke(canvas, destination, mask, strokes[i], useCurrent, plan[i], wiggle,
+                          undoStep, placement);
     if (result != 0) break;
   }
   return result;
@@ -196,12 +211,13 @@ SInt16 RenderRecordedStrokes(FilmClass& canvas, const GrPortPtr& destination, co
 
 SInt16 RenderRecordedStrokesAtFrame(FilmClass& canvas, SInt32 frame, const GrPortPtr& destination,
                                     const GrPortPtr& mask, const std::vector<StrokeRecord>& strokes,
-                                    bool useCurrent, bool wiggle, bool undoStep) {
+                                    bool useCurrent, bool wiggle, bool undoStep,
+                                    const TrackerSignature* placement) {
   if (strokes.empty()) return 0;
   if (!canvas.HasClip()) ThrowLException(kNilPointerError, "stroke replay: the canvas has no clip");
   for (const StrokeRecord& s : strokes)
     if (s.frame == frame)
-      ReplayStroke(canvas, destination, mask, s, useCurrent, 0, wiggle, undoStep);
+      ReplayStroke(canvas, destination, mask, s, useCurrent, 0, wiggle, undoStep, placement);
   return 0;
 }
 
@@ -221,12 +237,13 @@ SInt16 ApplyBrushToSelection(FilmClass& canvas, bool useCurrent, bool wiggle) {
 }
 
 SInt16 ReplayStrokesForFrame(FilmClass& canvas, const GrPortPtr& port, SInt32 index,
-                             bool useCurrent, bool wiggle) {
+                             bool useCurrent, bool wiggle, const TrackerSignature* placement) {
   const GrPortPtr mask = ReplayMask(canvas);
   if (index < 0)
-    return RenderRecordedStrokes(canvas, port, mask, gStrokes, useCurrent, 0, wiggle, false);
+    return RenderRecordedStrokes(canvas, port, mask, gStrokes, useCurrent, 0, wiggle, false,
+                                 placement);
   if (!canvas.HasClip() || canvas.GetClip().GetFrameRange().empty)
     ThrowLException(kGenericError, "stroke replay: the clip has no frames");
   return RenderRecordedStrokesAtFrame(canvas, CycledStrokeFrame(gStrokes, index), port, mask,
-                                      gStrokes, useCurrent, wiggle, false);
+                                      gStrokes, useCurrent, wiggle, false, placement);
 }

@@ -736,6 +736,62 @@ TEST_F(RecordedStrokeTest, CloneBucketLineAndWireRemovalReplayAsTheirLiveClickPa
   SetPaintColorSource(nullptr);
 }
 
+// A tracker's placement moves the replayed points: a brush stroke and a bucket seed placed 6 to
+// the right and 4 down paint what the same click there paints.
+TEST_F(RecordedStrokeTest, APlacedStrokePaintsWhereThePlacementMovesItsPoints) {
+  TrackerSignature placement;
+  placement.offsetX = 6;
+  placement.offsetY = 4;
+  auto moved = [](std::vector<Point> drag) {
+    for (Point& p : drag) p.h += 6, p.v += 4;
+    return drag;
+  };
+  const struct {
+    ToolId tool;
+    std::vector<Point> drag;
+  } cases[] = {{kToolBrush, StrokeDrag()}, {kToolBucket, {Local(15, 10)}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tool);
+    PaintFillFrame(mClip->GetFrame(2));
+    const std::vector<UInt8> before = Frame();
+    ToolRegistry::Get().SelectTool(c.tool);
+    SetStrokeRecording(false);
+    Drag(moved(c.drag));
+    const std::vector<UInt8> there = Frame();
+    ASSERT_NE(there, before);
+    PutBack(before);
+    ClearRecordedStrokes();
+    SetStrokeRecording(true);
+    Drag(c.drag);
+    ASSERT_EQ(RecordedStrokes().size(), 1u);
+    PutBack(before);
+    EXPECT_EQ(ReplayStroke(Canvas(), GrPortPtr(), GrPortPtr(), RecordedStrokes()[0], false, 0,
+                           false, true, &placement),
+              0);
+    EXPECT_EQ(Frame(), there);
+  }
+}
+
+TEST(PlacementTest, PointsAreScaledAndTurnedAboutTheCentreThenMoved) {
+  struct Case {
+    TrackerSignature t;
+    double x, y;
+  };
+  TrackerSignature offset, scaled, turned;
+  offset.offsetX = 5, offset.offsetY = -3;
+  scaled.centreX = 10, scaled.centreY = 20, scaled.scaleX = 2, scaled.scaleY = 0.5f;
+  turned.centreX = 10, turned.centreY = 20, turned.rotate = true;
+  turned.minusSine = -1, turned.cosine = 0;  // a quarter turn
+  turned.offsetX = 1;
+  const Case cases[] = {{offset, 17, 9}, {scaled, 14, 16}, {turned, 3, 18}};
+  for (const Case& c : cases) {
+    std::vector<RecordedPoint> points{RecordedPoint{12, 12, 1, 0}};
+    PlacePoints(points, c.t);
+    EXPECT_DOUBLE_EQ(points[0].x, c.x);
+    EXPECT_DOUBLE_EQ(points[0].y, c.y);
+  }
+}
+
 TEST_F(RecordedStrokeTest, RecordingOffKeepsTheListAndTrashEmptiesIt) {
   ToolRegistry::Get().SelectTool(kToolBrush);
   Drag(StrokeDrag());
