@@ -1176,7 +1176,8 @@ void CZoetropeApp::ListenToMessage(MessageT message, void* param) {
         if (param != nullptr) ObeyStrokeMenu(*static_cast<const SInt32*>(param));
         break;
       case 'SFpb':
-      case 'Plpb': {
+      case 'Plpb':
+      case 'PlAb': {
         FilmClass* canvas = StrokeTarget();
         if (canvas == nullptr) break;
         const bool strokeOnly = StrokeToggleOn(StrokeToggle::StrokeOnly);
@@ -1189,6 +1190,8 @@ void CZoetropeApp::ListenToMessage(MessageT message, void* param) {
         try {
           if (message == 'SFpb')
             ApplyBrushToSelection(*canvas, strokeOnly, wiggle);
+          else if (message == 'PlAb')
+            RunRecordedStrokesProgressively(*canvas, strokeOnly, wiggle);
           else
             RunRecordedStrokesOverRange(*canvas, StrokeToggleOn(StrokeToggle::CycleFrames),
                                         strokeOnly, wiggle);

@@ -1080,6 +1080,12 @@ SInt16 RunRecordedStrokesOverRange(FilmClass& canvas, bool cycleFrames, bool use
   return RunBrushFilmCommand(film, cycleFrames, useCurrent, wiggle);
 }
 
+SInt16 RunRecordedStrokesProgressively(FilmClass& canvas, bool useCurrent, bool wiggle) {
+  FilmBrushCanvas film(canvas);
+  PostUndoFilmAction(film, kFilmUndoStrokePath);
+  return RunProgressiveBrushReplay(film, useCurrent, wiggle);
+}
+
 bool ObeyFilmImageCommand(FilmClass& canvas, CommandT command) {
   FilmClassCanvas film(canvas);
   switch (command) {

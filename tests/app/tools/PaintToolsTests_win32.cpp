@@ -1433,7 +1433,8 @@ TEST_F(StrokeRecordingUnderWine, ShiftRRecordsShiftPAndTheRangeReplayAndTheBrack
 // A clone stroke recorded on frame 1 paints frame 2 as it painted frame 1 (the frame's own
 // pixels at the offset it was painted with); the strip's menu saves the list to a ".brs", the
 // trash empties it, Load brings it back and it paints frame 3 alike; a damaged file is refused
-// with the reader's words and leaves the list; Wiggle Settings shows its dialog.
+// with the reader's words and leaves the list; the strip's "A" builds the stroke up over the
+// frames; Wiggle Settings shows its dialog.
 TEST_F(StrokeRecordingUnderWine, ACloneStrokeReplaysOnAnotherFrameAndItsBrsFileLoadsBack) {
   const auto started = GetTickCount();
   const std::string file = WorkFolder() + "\\strokes.brs", cut = WorkFolder() + "\\cut.brs";
@@ -1549,6 +1550,27 @@ TEST_F(StrokeRecordingUnderWine, ACloneStrokeReplaysOnAnotherFrameAndItsBrsFileL
   ExpectFrame(3, painted, "Shift+P after the damaged file");
   Chord({VK_CONTROL, 'Z'});
   ExpectFrame(3, original, "Ctrl+Z after the damaged file");
+
+  // The strip's "A": the stroke builds up over the three frames, whole on the last (where the
+  // canvas stays), a part of it on the first; one Ctrl+Z takes all of it back.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    ClickWhenThere(InOptions(76 + 11, 4 + 10));
+    const Pixels now = WaitForFrame(3, painted, 12);
+    if (CountDifferences(Unnumbered(now), Unnumbered(original), nullptr) != 0) break;
+  }
+  ExpectFrame(3, painted, "the progressive replay on frame 3");
+  NextFrame(1);
+  const Pixels part = Canvas();
+  EXPECT_NE(CountDifferences(Unnumbered(part), Unnumbered(original), nullptr), 0)
+      << "the progressive replay left frame 1";
+  EXPECT_NE(CountDifferences(Unnumbered(part), Unnumbered(painted), nullptr), 0)
+      << "the progressive replay painted all of the stroke on frame 1";
+  Shot("strokes-progressive-frame-1");
+  Chord({VK_CONTROL, 'Z'});
+  ExpectFrame(1, original, "one Ctrl+Z of the progressive replay on frame 1");
+  NextFrame(2);
+  NextFrame(3);
+  ExpectFrame(3, original, "one Ctrl+Z of the progressive replay on frame 3");
 
   // Wiggle Settings... opens its dialog; Escape cancels it.
   StrokeMenu(1);
