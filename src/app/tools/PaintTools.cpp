@@ -430,16 +430,10 @@ class WireRemovalTool : public Tool {
     Point from, to;
     DragLine(canvas, event, params.frame->Bounds(), from, to);
     if (from.h == to.h && from.v == to.v) return;
-    const WireRemovalOptions o = GetWireRemovalOptions();
-    wire::WireRemovalSettings& s = wire::Settings();
-    s.mode = o.seam ? 1 : 0;
-    s.width = o.width;
-    s.noise = o.noise;
-    s.relativeTo = o.relativeTo;
-    s.degrees = o.degrees;
-    s.sampling = o.sampling;
-    s.noiseOn = o.noiseOn ? 1 : 0;
-    s.frame = o.frameOffset;
+    StrokeRecord options;
+    CaptureWireRemovalSettings(options);
+    UseWireRemovalSettings(options);
+    const wire::WireRemovalSettings& s = wire::Settings();
     Clip& clip = canvas.GetClip();
     const SInt32 frameIndex = canvas.GetCurrentFrame();
     auto action = std::make_unique<NewUndoPaintAction>(&clip, frameIndex);
@@ -753,19 +747,6 @@ void ReplayLine(FilmClass& canvas, const StrokeRecord& stroke, const StrokeParam
       params);
 }
 
-// The wire removal's process-wide settings as the record left them.
-void UseRecordedWireSettings(const StrokeRecord& stroke) {
-  wire::WireRemovalSettings& s = wire::Settings();
-  s.mode = stroke.wireMode != 0 ? 1 : 0;
-  s.width = stroke.seamWidth;
-  s.noise = stroke.noise;
-  s.relativeTo = stroke.relativeTo;
-  s.degrees = stroke.angle;
-  s.sampling = stroke.sampling;
-  s.noiseOn = stroke.noiseOn;
-  s.frame = stroke.frameOffset;
-}
-
 // The tools whose replay takes no brush tip.
 bool ReplaysWithoutTip(const StrokeRecord& stroke) {
   return stroke.toolId == kToolBucket || stroke.toolId == kToolAnchoredLine ||
@@ -835,7 +816,7 @@ SInt16 ReplayStroke(FilmClass& canvas, const GrPortPtr& destination, const GrPor
       ReplayLine(canvas, stroke, params, undoStep);
       break;
     case kToolWireRemoval: {
-      UseRecordedWireSettings(stroke);
+      UseWireRemovalSettings(stroke);
       const Point from = RecordedPixel(stroke.points[0]), to = RecordedPixel(stroke.points[1]);
       if (stroke.wireMode != 0) {
         wire::SeamLine(from.h, from.v, to.h, to.v, params.frame, WholeFrameMask(mask, params.frame),

@@ -5,6 +5,7 @@
 #include "app/tools/PaintTools.h"
 #include "app/tools/StrokePointer.h"
 #include "app/tools/ToolOptions.h"
+#include "paint/tools/WireRemoval.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LWindow.h"
 #include "viewers/clip/ClipView.h"
@@ -57,6 +58,30 @@ void PlacePoints(std::vector<RecordedPoint>& points, const TrackerSignature& t) 
     p.x = a + double(t.centreX) + double(t.offsetX);
     p.y = b + double(t.centreY) + double(t.offsetY);
   }
+}
+
+void CaptureWireRemovalSettings(StrokeRecord& r) {
+  const WireRemovalOptions o = GetWireRemovalOptions();
+  r.wireMode = o.seam ? 1 : 0;
+  r.seamWidth = o.width;
+  r.noise = o.noise;
+  r.relativeTo = o.relativeTo;
+  r.angle = o.degrees;
+  r.sampling = o.sampling;
+  r.noiseOn = o.noiseOn ? 1 : 0;
+  r.frameOffset = o.frameOffset;
+}
+
+void UseWireRemovalSettings(const StrokeRecord& r) {
+  wire::WireRemovalSettings& s = wire::Settings();
+  s.mode = r.wireMode != 0 ? 1 : 0;
+  s.width = r.seamWidth;
+  s.noise = r.noise;
+  s.relativeTo = r.relativeTo;
+  s.degrees = r.angle;
+  s.sampling = r.sampling;
+  s.noiseOn = r.noiseOn;
+  s.frame = r.frameOffset;
 }
 
 void CaptureStrokeSettings(FilmClass& canvas, ToolId tool, StrokeRecord& record) {
@@ -122,18 +147,9 @@ void CaptureStrokeSettings(FilmClass& canvas, ToolId tool, StrokeRecord& record)
     case kToolAnchoredLine:
       r.lineWidth = GetLineWidth();
       break;
-    case kToolWireRemoval: {
-      const WireRemovalOptions o = GetWireRemovalOptions();
-      r.wireMode = o.seam ? 1 : 0;
-      r.seamWidth = o.width;
-      r.noise = o.noise;
-      r.relativeTo = o.relativeTo;
-      r.angle = o.degrees;
-      r.sampling = o.sampling;
-      r.noiseOn = o.noiseOn ? 1 : 0;
-      r.frameOffset = o.frameOffset;
+    case kToolWireRemoval:
+      CaptureWireRemovalSettings(r);
       break;
-    }
     default:
       break;
   }

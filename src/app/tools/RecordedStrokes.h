@@ -44,6 +44,10 @@ void PlacePoints(std::vector<RecordedPoint>& points, const TrackerSignature& pla
 // The canvas's settings for a stroke of the tool: colours, opacity, brush, frame, channel ...
 // 'nilP' without a clip.
 void CaptureStrokeSettings(FilmClass& canvas, ToolId tool, StrokeRecord& record);
+// The wire removal's options as a record keeps them, and the engine's process-wide settings
+// (which the next wire stroke reads) from a record.
+void CaptureWireRemovalSettings(StrokeRecord& record);
+void UseWireRemovalSettings(const StrokeRecord& record);
 // While recording is on: the point array the stroke engine fills (null while off).
 struct StrokeRecording {
   StrokeRecord record;

@@ -1352,6 +1352,15 @@ class StrokeRecordingUnderWine : public BrushesUnderWine {
     for (int i = 0; i < fromEnd; ++i) Chord({VK_UP});
     Chord({VK_RETURN});
   }
+  // The menu's Save... (4) or Load... (3), its file dialog answered with the path.
+  testing::AssertionResult StrokeFileFromMenu(int fromEnd, const std::string& path) {
+    StrokeMenu(fromEnd);
+    HWND box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 10000);
+    if (box == nullptr) return testing::AssertionFailure() << "no file dialog for " << path;
+    if (!AnswerFileDialog(box, path))
+      return testing::AssertionFailure() << "the file dialog stayed for " << path;
+    return testing::AssertionSuccess();
+  }
   void ExpectFrame(int frame, const Pixels& want, const char* what) {
     std::string why;
     const Pixels now = WaitForFrame(frame, want);
@@ -1477,10 +1486,7 @@ TEST_F(StrokeRecordingUnderWine, ACloneStrokeReplaysOnAnotherFrameAndItsBrsFileL
   ExpectFrame(2, original, "Ctrl+Z of the clone's Shift+P");
 
   // Save...: the name typed without its extension.
-  StrokeMenu(4);
-  HWND box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 10000);
-  ASSERT_NE(box, nullptr) << "no save dialog";
-  ASSERT_TRUE(AnswerFileDialog(box, WorkFolder() + "\\strokes")) << "the save dialog stayed";
+  ASSERT_TRUE(StrokeFileFromMenu(4, WorkFolder() + "\\strokes"));
   ASSERT_NE(WaitFor(
                 [&] {
                   return GetFileAttributesA(file.c_str()) != INVALID_FILE_ATTRIBUTES ? mFrame
@@ -1498,10 +1504,7 @@ TEST_F(StrokeRecordingUnderWine, ACloneStrokeReplaysOnAnotherFrameAndItsBrsFileL
       << "Shift+P after the trash: " << why;
 
   // Load... puts the file's stroke back: it paints frame 3 as the live stroke painted frame 1.
-  StrokeMenu(3);
-  box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 10000);
-  ASSERT_NE(box, nullptr) << "no open dialog";
-  ASSERT_TRUE(AnswerFileDialog(box, file)) << "the open dialog stayed";
+  ASSERT_TRUE(StrokeFileFromMenu(3, file));
   NextFrame(3);
   Chord({VK_SHIFT, 'P'});
   ExpectFrame(3, painted, "the loaded stroke's Shift+P on frame 3");
@@ -1525,10 +1528,7 @@ TEST_F(StrokeRecordingUnderWine, ACloneStrokeReplaysOnAnotherFrameAndItsBrsFileL
     WriteFile(out, bytes.data(), got - 10, &put, nullptr);
     CloseHandle(out);
   }
-  StrokeMenu(3);
-  box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 10000);
-  ASSERT_NE(box, nullptr) << "no open dialog";
-  ASSERT_TRUE(AnswerFileDialog(box, cut)) << "the open dialog stayed";
+  ASSERT_TRUE(StrokeFileFromMenu(3, cut));
   HWND alert = WaitFor(
       [this] {
         HWND b = FindVisibleWindowOf(mVistrel, "#32770");
