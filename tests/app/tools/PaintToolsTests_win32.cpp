@@ -1352,6 +1352,21 @@ class StrokeRecordingUnderWine : public BrushesUnderWine {
     for (int i = 0; i < fromEnd; ++i) Chord({VK_UP});
     Chord({VK_RETURN});
   }
+  // Shift+R until the strip's "Record" box shows `on`.
+  void SetRecording(bool on) {
+    const int x = 4 + 10, y = 26 + 9;
+    Chord({VK_SHIFT, 'R'});
+    for (int i = 0; i < 20 && Checked(x, y) != on; ++i) Sleep(100);
+    EXPECT_EQ(Checked(x, y), on) << "Shift+R: the Record box";
+  }
+  // Shift+P paints `painted` on the frame shown; Ctrl+Z brings `original` back.
+  void ShiftPPaints(int frame, const Pixels& painted, const Pixels& original, const char* shot) {
+    Chord({VK_SHIFT, 'P'});
+    ExpectFrame(frame, painted, "Shift+P");
+    Shot(shot);
+    Chord({VK_CONTROL, 'Z'});
+    ExpectFrame(frame, original, "Ctrl+Z of Shift+P");
+  }
   // The menu's Save... (4) or Load... (3), its file dialog answered with the path.
   testing::AssertionResult StrokeFileFromMenu(int fromEnd, const std::string& path) {
     StrokeMenu(fromEnd);
@@ -1382,24 +1397,16 @@ TEST_F(StrokeRecordingUnderWine, ShiftRRecordsShiftPAndTheRangeReplayAndTheBrack
   ASSERT_EQ(LabelAt(recordX, recordY), "Record");
   EXPECT_FALSE(Checked(recordX, recordY));
   PickTool(1, 3);  // the brush
-  Chord({VK_SHIFT, 'R'});
-  for (int i = 0; i < 20 && !Checked(recordX, recordY); ++i) Sleep(100);
-  EXPECT_TRUE(Checked(recordX, recordY)) << "Shift+R: recording shows on";
+  SetRecording(true);
   DragRow(40, 240, 150);
   const Pixels painted = Canvas();
   ASSERT_GT(CountDifferences(painted, original, nullptr), 500) << "the stroke paints little";
   Shot("strokes-recorded");
-  Chord({VK_SHIFT, 'R'});
-  for (int i = 0; i < 20 && Checked(recordX, recordY); ++i) Sleep(100);
-  EXPECT_FALSE(Checked(recordX, recordY)) << "Shift+R again: recording shows off";
+  SetRecording(false);
   UndoToOriginal("recorded stroke");
 
   NextFrame(2);
-  Chord({VK_SHIFT, 'P'});
-  ExpectFrame(2, painted, "Shift+P on frame 2");
-  Shot("strokes-frame-2");
-  Chord({VK_CONTROL, 'Z'});
-  ExpectFrame(2, original, "Ctrl+Z of Shift+P");
+  ShiftPPaints(2, painted, original, "strokes-frame-2");
 
   // "P" of the recording strip: every frame of the in/out range; the canvas comes back to frame 2.
   // The first click may only bring the palette forward: clicked again only while nothing shows.
@@ -1452,7 +1459,6 @@ TEST_F(StrokeRecordingUnderWine, ACloneStrokeReplaysOnAnotherFrameAndItsBrsFileL
   std::string why;
   const Pixels original = Canvas();
   ASSERT_EQ(ShownFrame(original), 1);
-  const int recordX = 4 + 10, recordY = 26 + 9;
   Chord({'C'});
   for (int i = 0; i < 20 && LabelAt(kPaneX + 94, kPaneY + 37) != "Absolute"; ++i) Sleep(100);
   ASSERT_EQ(LabelAt(kPaneX + 94, kPaneY + 37), "Absolute") << "the clone's pane";
@@ -1467,23 +1473,15 @@ TEST_F(StrokeRecordingUnderWine, ACloneStrokeReplaysOnAnotherFrameAndItsBrsFileL
   }
   ASSERT_EQ(FindDialogOf(mVistrel), nullptr) << ChildTexts(FindDialogOf(mVistrel));
   ASSERT_EQ(CountDifferences(Canvas(), original, &why), 0) << "the Alt+click painted: " << why;
-  Chord({VK_SHIFT, 'R'});
-  for (int i = 0; i < 20 && !Checked(recordX, recordY); ++i) Sleep(100);
-  ASSERT_TRUE(Checked(recordX, recordY)) << "Shift+R: recording shows on";
+  SetRecording(true);
   DragRow(40, 140, 60);
   const Pixels painted = WaitForCanvas([](const Pixels&) { return true; });
   ASSERT_GT(CountDifferences(painted, original, nullptr), 500) << "the clone paints little";
   Shot("strokes-clone");
-  Chord({VK_SHIFT, 'R'});
-  for (int i = 0; i < 20 && Checked(recordX, recordY); ++i) Sleep(100);
-  EXPECT_FALSE(Checked(recordX, recordY)) << "Shift+R again: recording shows off";
+  SetRecording(false);
   UndoToOriginal("clone stroke");
   NextFrame(2);
-  Chord({VK_SHIFT, 'P'});
-  ExpectFrame(2, painted, "the clone's Shift+P on frame 2");
-  Shot("strokes-clone-frame-2");
-  Chord({VK_CONTROL, 'Z'});
-  ExpectFrame(2, original, "Ctrl+Z of the clone's Shift+P");
+  ShiftPPaints(2, painted, original, "strokes-clone-frame-2");
 
   // Save...: the name typed without its extension.
   ASSERT_TRUE(StrokeFileFromMenu(4, WorkFolder() + "\\strokes"));
@@ -1506,11 +1504,7 @@ TEST_F(StrokeRecordingUnderWine, ACloneStrokeReplaysOnAnotherFrameAndItsBrsFileL
   // Load... puts the file's stroke back: it paints frame 3 as the live stroke painted frame 1.
   ASSERT_TRUE(StrokeFileFromMenu(3, file));
   NextFrame(3);
-  Chord({VK_SHIFT, 'P'});
-  ExpectFrame(3, painted, "the loaded stroke's Shift+P on frame 3");
-  Shot("strokes-loaded-frame-3");
-  Chord({VK_CONTROL, 'Z'});
-  ExpectFrame(3, original, "Ctrl+Z of the loaded stroke");
+  ShiftPPaints(3, painted, original, "strokes-loaded-frame-3");
 
   // The file cut short inside its points: refused with the reader's words, the list kept.
   {
@@ -1546,10 +1540,7 @@ TEST_F(StrokeRecordingUnderWine, ACloneStrokeReplaysOnAnotherFrameAndItsBrsFileL
       << ChildTexts(alert);
   PostMessageA(alert, WM_COMMAND, IDOK, 0);
   WaitFor([&] { return IsWindowVisible(alert) ? nullptr : mFrame; }, 5000);
-  Chord({VK_SHIFT, 'P'});
-  ExpectFrame(3, painted, "Shift+P after the damaged file");
-  Chord({VK_CONTROL, 'Z'});
-  ExpectFrame(3, original, "Ctrl+Z after the damaged file");
+  ShiftPPaints(3, painted, original, "strokes-after-damaged");
 
   // The strip's "A": the stroke builds up over the three frames, whole on the last (where the
   // canvas stays), a part of it on the first; one Ctrl+Z takes all of it back.
