@@ -73,10 +73,14 @@ TEST_F(ImageOpsTest, ProgressiveReplayBuildsUpAcrossTheRange) {
   auto clip = Numbered(4, NewClip(4, 1, 1));
   ReplayCanvas canvas(clip.get());
   canvas.samples = 10;
+  ChangedFrames changed;
+  clip->AddListener(&changed);
   EXPECT_EQ(RunProgressiveBrushReplay(canvas, false, false), 0);
   // 10 samples over 4 frames: 2.5 a frame, truncated; complete on the out point.
   EXPECT_EQ(canvas.replays, (std::vector<std::string>{"1:2", "2:5", "3:7", "4:10"}));
   EXPECT_TRUE(mProgress.shown);
+  EXPECT_EQ(changed.frames, (std::vector<SInt32>{1, 2, 3, 4})) << "each painted frame changed";
+  clip->RemoveListener(&changed);
 
   canvas.replays.clear();
   canvas.samples = 2;  // the first frame gets none

@@ -42,6 +42,7 @@
 #include "app/core/StSetCursor.h"
 #include "app/core/StartupPreferences.h"
 #include "app/core/StartupServices.h"
+#include "app/core/StrokeFiles.h"
 #include "app/core/VistrelPrefs.h"
 #include "app/core/WindowServices.h"
 #include "app/project/BinItems.h"
@@ -1084,7 +1085,67 @@ void CZoetropeApp::StrokeListChanged() {
   if (window == nullptr) return;
   auto* strip = dynamic_cast<LView*>(window->FindPaneByID('BRvw'));
   if (strip == nullptr) ThrowLException(-1, "stroke recording: no 'BRvw' view in Tool Options");
+  SyncStrokeStrip();
   strip->Refresh();
+}
+
+void CZoetropeApp::SyncStrokeStrip() {
+  LWindow* window = ToolOptionsWindow();
+  if (window == nullptr) return;
+  const bool live =
+      dynamic_cast<FilmClass*>(ClipView::GetFrontmost()) != nullptr && !RecordedStrokes().empty();
+  if (SInt32(live) == mStripLive) return;
+  for (PaneIDT id : {PaneIDT('Tspb'), PaneIDT('SFpb'), PaneIDT('Plpb'), PaneIDT('PlAb')}) {
+    auto* button = dynamic_cast<LControl*>(window->FindPaneByID(id));
+    if (button == nullptr) ThrowLException(-1, "stroke recording: a strip button is missing");
+    button->SetEnabled(live);
+  }
+  // "Autopaint with Tracker" places the strokes by the trackers the Apply Tracker dialog chooses;
+  // until the program has that dialog the toggle stays off rather than replay unplaced.
+  if (CColorIconToggleButton* toggle = GetStrokeToggle(StrokeToggle::AutopaintWithTracker)) {
+    toggle->SetValue(0);
+    toggle->Disable();
+  }
+  mStripLive = live;
+}
+
+void CZoetropeApp::ObeyStrokeMenu(SInt32 item) {
+  enum : SInt32 { kSave = 1, kLoad, kAppend, kNone, kWiggle };
+  if (item == kNone) return;
+  LWindow* window = ToolOptionsWindow();
+  auto* menu =
+      window != nullptr ? dynamic_cast<LPopupButton*>(window->FindPaneByID('BsPu')) : nullptr;
+  // Back to no item chosen first: the commands run dialogs, and a choice of the same item again
+  // must still reach here.
+  if (menu != nullptr) menu->SetValue(kNone);
+  switch (item) {
+    case kSave:
+      if (dynamic_cast<FilmClass*>(ClipView::GetFrontmost()) != nullptr &&
+          !RecordedStrokes().empty())
+        SaveBrushStrokes(RecordedStrokes());
+      break;
+    case kLoad: {
+      // A file that cannot be read whole leaves the list as it was.
+      std::vector<StrokeRecord> loaded;
+      if (LoadBrushStrokes(loaded) == 0) {
+        RecordedStrokes() = std::move(loaded);
+        StrokeListChanged();
+      }
+      break;
+    }
+    case kAppend:
+      // What a damaged file held before the damage stays appended.
+      LoadBrushStrokes(RecordedStrokes());
+      StrokeListChanged();
+      break;
+    case kWiggle: {
+      WiggleAmounts& amounts = StrokeWiggle();
+      RunWiggleSettingsDialog(amounts.horizontal, amounts.vertical);
+      break;
+    }
+    default:
+      break;
+  }
 }
 
 void CZoetropeApp::ToggleStrokeRecording() {
@@ -1110,7 +1171,7 @@ FilmClass* CZoetropeApp::StrokeTarget() const {
   return canvas;
 }
 
-void CZoetropeApp::ListenToMessage(MessageT message, void*) {
+void CZoetropeApp::ListenToMessage(MessageT message, void* param) {
   const SInt32 tool = ToolForButtonMessage(message);
   if (tool != -1) {
     ToolRegistry::Get().ToolChanged(tool);
@@ -1126,8 +1187,12 @@ void CZoetropeApp::ListenToMessage(MessageT message, void*) {
       case 'Tspb':
         ClearRecordedStrokes();
         break;
+      case 'BsPu':
+        if (param != nullptr) ObeyStrokeMenu(*static_cast<const SInt32*>(param));
+        break;
       case 'SFpb':
-      case 'Plpb': {
+      case 'Plpb':
+      case 'PlAb': {
         FilmClass* canvas = StrokeTarget();
         if (canvas == nullptr) break;
         const bool strokeOnly = StrokeToggleOn(StrokeToggle::StrokeOnly);
@@ -1140,6 +1205,8 @@ void CZoetropeApp::ListenToMessage(MessageT message, void*) {
         try {
           if (message == 'SFpb')
             ApplyBrushToSelection(*canvas, strokeOnly, wiggle);
+          else if (message == 'PlAb')
+            RunRecordedStrokesProgressively(*canvas, strokeOnly, wiggle);
           else
             RunRecordedStrokesOverRange(*canvas, StrokeToggleOn(StrokeToggle::CycleFrames),
                                         strokeOnly, wiggle);
@@ -1165,6 +1232,7 @@ void CZoetropeApp::SpendTime(const EventRecord&) {
       OpenCommandLineFiles(commandLine.c_str());
   }
   SyncProjectWindows();
+  SyncStrokeStrip();
   if (mEffectControls && !mPlatform.IsInModalState()) {
     CorvaxCompGraph* composition = CurrentComposition();
     mEffectControls->Sync(composition ? &composition->GetNodeGraph() : nullptr, ProjectDocument());

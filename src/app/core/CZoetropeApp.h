@@ -147,6 +147,9 @@ class CZoetropeApp : public LDocApplication,
   void StrokeListChanged();
   // Stroke recording on or off, and the strip's "Record" box with it.
   void ToggleStrokeRecording();
+  // The strip's buttons enabled while a canvas is in front and strokes are recorded; changes
+  // only what differs.
+  void SyncStrokeStrip();
   void SpendTime(const EventRecord& event) override;
 
   // The player palette, as start-up builds it; 'nilP' when it cannot be built.
@@ -171,6 +174,8 @@ class CZoetropeApp : public LDocApplication,
 
  private:
   FilmClass* StrokeTarget() const;
+  // An item of the strip's menu 'BsPu': Save..., Load..., Append..., Wiggle Settings...
+  void ObeyStrokeMenu(SInt32 item);
   bool StrokeToggleOn(StrokeToggle toggle) const;
   // The open dialog over `types`; the file chosen is opened as any document is.
   void OpenChosenDocument(const OSType* types, SInt16 count);
@@ -196,6 +201,8 @@ class CZoetropeApp : public LDocApplication,
   std::unique_ptr<class EffectControlsPalette> mEffectControls;
   std::array<CColorIconToggleButton*, kStrokeToggleCount> mStrokeToggles{};  // owned by their view
   bool mSettingRecordButton = false;
+  // What the strip's buttons show: -1 before the first sync, else live (1) or not (0).
+  SInt32 mStripLive = -1;
   std::unique_ptr<SplashWindow> mSplash;  // only while the constructor runs
   PendingCommandLines mPending;
   ProjectDoc* mShownDocument = nullptr;  // compared only, never followed: it may be gone

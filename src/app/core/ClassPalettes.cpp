@@ -199,10 +199,7 @@ void LinkPalettePanes(Palette palette, LWindow& window, LListener& application) 
         Listen(window, id, application);
       Find<LView>(window, 'BRvw');
       Listen(window, 'Rcpb', application);
-      auto& brushes = Find<LPopupButton>(window, 'BsPu');
-      brushes.SetMaxValue(brushes.GetMaxValue() + 1);
-      brushes.SetValue(brushes.GetMaxValue());
-      brushes.AddListener(&application);
+      Find<LPopupButton>(window, 'BsPu').AddListener(&application);
       Find<LCheckBox>(window, 'PrvT').AddListener(&application);
       SetToolOptionSlots(ToolOptionSlots{
           &Find<LimitLEditField>(window, 'OPva'), &Find<LimitLEditField>(window, 'SZva'), nullptr,

@@ -99,13 +99,13 @@ class FilmBrushCanvas : public FilmClassCanvasOf<BrushReplayCanvas> {
  public:
   using FilmClassCanvasOf::FilmClassCanvasOf;
   SInt16 ReplayRecordedStrokes(const GrPortPtr& port, SInt32 frameOffset, bool useCurrent,
-                               const TrackerSignature*, bool wiggle) override {
-    return ReplayStrokesForFrame(mCanvas, port, frameOffset, useCurrent, wiggle);
+                               const TrackerSignature* placement, bool wiggle) override {
+    return ReplayStrokesForFrame(mCanvas, port, frameOffset, useCurrent, wiggle, placement);
   }
   SInt16 ReplayRecordedSamples(const GrPortPtr& port, SInt32 sampleCount, bool useCurrent,
-                               const TrackerSignature*, bool wiggle) override {
+                               const TrackerSignature* placement, bool wiggle) override {
     return RenderRecordedStrokes(mCanvas, port, ReplayMask(mCanvas), RecordedStrokes(), useCurrent,
-                                 sampleCount, wiggle, false);
+                                 sampleCount, wiggle, false, placement);
   }
   SInt32 GetRecordedSampleCount() override { return CountStrokePoints(RecordedStrokes()); }
 };
@@ -1078,6 +1078,12 @@ SInt16 RunRecordedStrokesOverRange(FilmClass& canvas, bool cycleFrames, bool use
   FilmBrushCanvas film(canvas);
   PostUndoFilmAction(film, kFilmUndoStrokePath);
   return RunBrushFilmCommand(film, cycleFrames, useCurrent, wiggle);
+}
+
+SInt16 RunRecordedStrokesProgressively(FilmClass& canvas, bool useCurrent, bool wiggle) {
+  FilmBrushCanvas film(canvas);
+  PostUndoFilmAction(film, kFilmUndoStrokePath);
+  return RunProgressiveBrushReplay(film, useCurrent, wiggle);
 }
 
 bool ObeyFilmImageCommand(FilmClass& canvas, CommandT command) {

@@ -61,6 +61,9 @@ std::string StrokeRecordingCommandName(bool recording);
 // or with cycleFrames the strokes of each recorded frame in turn.
 SInt16 RunRecordedStrokesOverRange(FilmClass& canvas, bool cycleFrames, bool useCurrent,
                                    bool wiggle);
+// The strip's "A": frame by frame over the in/out range, a growing share of the recorded points
+// (all of them on the out point), as one undo step.
+SInt16 RunRecordedStrokesProgressively(FilmClass& canvas, bool useCurrent, bool wiggle);
 
 // The Histogram dialog (view 6004) on the canvas's current frame: the statistics and bars of the
 // channel chosen in its popup, the readout under the pointer; it changes nothing. LException

@@ -26,6 +26,18 @@ std::vector<uint8_t> ReadSettingsFileAt(const FSSpec& spec, size_t limit, const 
   return bytes;
 }
 
+std::vector<uint8_t> ReadWholeSettingsFile(const FSSpec& spec, const char* what) {
+  SInt32 length = 0;
+  {
+    LFile file(spec);
+    const SInt16 ref = file.OpenDataFork(fsRdPerm);
+    const OSErr error = GetEOF(ref, &length);
+    file.CloseDataFork();
+    if (error != noErr) ThrowLException(error, "{}: reading failed with error {}", what, error);
+  }
+  return ReadSettingsFileAt(spec, size_t(std::max<SInt32>(length, 0)), what);
+}
+
 void WriteSettingsFileAt(FSSpec spec, bool replacing, OSType type, ConstStr255Param extension,
                          const uint8_t* bytes, size_t size, const char* what) {
   EnsureSpecExtension(spec, extension);

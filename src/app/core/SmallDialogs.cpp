@@ -1,5 +1,6 @@
 #include "app/core/SmallDialogs.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -21,6 +22,7 @@
 #include "platform/classlib/URegistrar.h"
 #include "platform/classlib/ViewBackend.h"
 #include "ui/sliders/DualHorzSlider.h"
+#include "ui/text/RubText.h"
 #include "viewers/GWorldView.h"
 #include "viewers/HistogramPane.h"
 #include "viewers/clip/ClipWindow.h"
@@ -219,6 +221,23 @@ bool RunGetStringDialog(ConstStr255Param windowTitle, ConstStr255Param label, St
   TakeKeyboard(field);
   if (RunUntilAnswered(handler) != msg_OK) return false;
   field.GetDescriptor(ioText);
+  return true;
+}
+
+bool RunWiggleSettingsDialog(SInt32& ioHorizontal, SInt32& ioVertical, LCommander* superCommander) {
+  StKeepTarget keep;
+  StDialogHandler handler(kWiggleSettingsDialogID, DialogSuperCommander(superCommander));
+  LDialogBox& dialog = *handler.GetDialog();
+  LEditText& horizontal = FindPane<LEditText>(dialog, 'Horz');
+  LEditText& vertical = FindPane<LEditText>(dialog, 'Vert');
+  FindPane<RubText>(dialog, 'HRub').SetLinkedPane(&horizontal);
+  FindPane<RubText>(dialog, 'VRub').SetLinkedPane(&vertical);
+  horizontal.SetValue(ioHorizontal);
+  vertical.SetValue(ioVertical);
+  TakeKeyboard(horizontal);
+  if (RunUntilAnswered(handler) != msg_OK) return false;
+  ioHorizontal = std::clamp<SInt32>(FieldInteger(horizontal), 0, 1000);
+  ioVertical = std::clamp<SInt32>(FieldInteger(vertical), 0, 1000);
   return true;
 }
 

@@ -14,6 +14,7 @@ enum : ResID {
   kGetStringDialogID = 189,
   kInOutFrameDialogID = 5600,
   kFixedValueDialogID = 238,
+  kWiggleSettingsDialogID = 29048,
 };
 
 // The range the single-value field holds.
@@ -61,3 +62,6 @@ bool RunFixedValueDialog(ConstStr255Param name, Fixed minimum, Fixed maximum, Fi
                          int digits, bool percent, LCommander* superCommander = nullptr);
 bool RunInOutFrameDialog(ConstStr255Param windowTitle, SInt32& ioStart, SInt32& ioEnd,
                          LCommander* superCommander = nullptr);
+// The recorded strokes' wiggle amounts, each 0 to 1000 pixels ("Horizontal" first).
+bool RunWiggleSettingsDialog(SInt32& ioHorizontal, SInt32& ioVertical,
+                             LCommander* superCommander = nullptr);

@@ -94,6 +94,7 @@ class StrokeTool : public Tool {
     stroke.SetTablet(stylus.inUse, stylus.opacity, stylus.size, GetMaxTabletPressure());
     StrokeRecording recording;
     BeginStrokeRecording(canvas, GetToolId(), recording);
+    if (GetToolId() == kToolClone) NoteCloneOffset(recording, params.cloneOffset);
     params.recording = recording.points.get();
     {
       ClipViewUpdateLock lock(&canvas);
@@ -296,6 +297,7 @@ class BucketTool : public Tool {
     FillWholeFrame(canvas, frame, fill, [&](const FrameFill& f) {
       ApplyBucketFill(f, region, options.cartoon, options.radius);
     });
+    RecordPixelStroke(canvas, kToolBucket, {seed});
   }
 };
 
@@ -412,6 +414,7 @@ class LineTool : public Tool {
                        params);
     }
     PostFinished(std::move(action));
+    RecordPixelStroke(canvas, kToolAnchoredLine, {from, to});
   }
 };
 
@@ -427,16 +430,10 @@ class WireRemovalTool : public Tool {
     Point from, to;
     DragLine(canvas, event, params.frame->Bounds(), from, to);
     if (from.h == to.h && from.v == to.v) return;
-    const WireRemovalOptions o = GetWireRemovalOptions();
-    wire::WireRemovalSettings& s = wire::Settings();
-    s.mode = o.seam ? 1 : 0;
-    s.width = o.width;
-    s.noise = o.noise;
-    s.relativeTo = o.relativeTo;
-    s.degrees = o.degrees;
-    s.sampling = o.sampling;
-    s.noiseOn = o.noiseOn ? 1 : 0;
-    s.frame = o.frameOffset;
+    StrokeRecord options;
+    CaptureWireRemovalSettings(options);
+    UseWireRemovalSettings(options);
+    const wire::WireRemovalSettings& s = wire::Settings();
     Clip& clip = canvas.GetClip();
     const SInt32 frameIndex = canvas.GetCurrentFrame();
     auto action = std::make_unique<NewUndoPaintAction>(&clip, frameIndex);
@@ -463,6 +460,7 @@ class WireRemovalTool : public Tool {
                          params);
     }
     PostFinished(std::move(action));
+    RecordPixelStroke(canvas, kToolWireRemoval, {from, to});
   }
 };
 
@@ -677,22 +675,96 @@ bool PrepareReplayTool(const StrokeRecord& stroke, StrokeParams& params) {
       AgainstFrameAsFound(params);
       return true;
     }
+    case kToolClone:
+      params.cloneOffset = Point{SInt16(stroke.sourceY), SInt16(stroke.sourceX)};
+      params.paintsAlpha = stroke.paintAlpha != 0;
+      return true;
     default:
       return false;
   }
+}
+
+// A recorded point's image pixel (the record keeps the bucket's, the line's and the wire
+// removal's pixels whole).
+Point RecordedPixel(const RecordedPoint& p) {
+  return Point{SInt16(std::trunc(p.y)), SInt16(std::trunc(p.x))};
+}
+
+// The recorded selection limit of a whole-frame pass: an 8-bit mask over the whole frame.
+GrPortPtr WholeFrameMask(const GrPortPtr& mask, const GrPortPtr& frame) {
+  if (!mask || mask->GetPixelDepth() != 8) return GrPortPtr();
+  const Rect& s = mask->Bounds();
+  const Rect& b = frame->Bounds();
+  return s.left <= b.left && s.top <= b.top && s.right >= b.right && s.bottom >= b.bottom
+             ? mask
+             : GrPortPtr();
+}
+
+// The bucket's recorded fill: the region around the recorded seed, with the record's tolerances,
+// colour, opacity and blend mode. A seed off the frame fills nothing.
+void ReplayBucketFill(FilmClass& canvas, const StrokeRecord& stroke, const StrokeParams& params,
+                      FrameUndo* undo) {
+  const Point seed = RecordedPixel(stroke.points.front());
+  const Rect& b = params.frame->Bounds();
+  if (seed.h < b.left || seed.h >= b.right || seed.v < b.top || seed.v >= b.bottom) return;
+  FillRecord record;
+  record.matchMode = stroke.rgbTolerances != 0 ? 1 : 0;
+  record.antialias = stroke.antiAlias != 0 ? 1 : 0;
+  record.channelKind =
+      stroke.fillPaintChannel == kPaintAlpha ? kPaintAlphaSingle : stroke.fillPaintChannel;
+  SetFillTolerance(&record, stroke.toleranceRed, stroke.toleranceGreen, stroke.toleranceBlue);
+  const GrPortPtr region = SeedFillMask(params.frame, seed, &record);
+  FrameFill fill;
+  fill.frame = params.frame;
+  fill.coverage = region;
+  fill.buffer = params.buffer;
+  fill.colour = stroke.colour1;
+  fill.opacity = double(float(stroke.opacity) * 0.01f);
+  fill.blendMode =
+      dab::IsBrushBlendMode(stroke.fillBlendMode) ? stroke.fillBlendMode : dab::kBrushNormal;
+  fill.protectMask = PaintChannelMask(stroke.fillPaintChannel);
+  fill.selection = WholeFrameMask(params.mask, params.frame);
+  if (undo != nullptr) undo->BackupWholeFrame();
+  fill.undo = undo;
+  ApplyBucketFill(fill, region, stroke.cartoonFill != 0, stroke.cartoonRadius);
+  if (undo != nullptr) AnnounceWholeFrame(canvas, params.frame, canvas.GetCurrentFrame());
+}
+
+// The anchored line between the record's two pixels, of its recorded width.
+void ReplayLine(FilmClass& canvas, const StrokeRecord& stroke, const StrokeParams& params,
+                bool announce) {
+  const Point from = RecordedPixel(stroke.points[0]), to = RecordedPixel(stroke.points[1]);
+  const LineTipSetup setup = AnchoredLineTip(std::max<SInt32>(stroke.lineWidth, 1));
+  GrPortPtr tip;
+  GraphicPort::NewOffscreen(tip, setup.tipBounds, kTipPixelFormat, 0, 1);
+  ThrowIfNil(tip.Get());
+  FillGrPort(tip, RGBColor{0, 0, 0});
+  SpecialMouseTool line(kToolAnchoredLine, tip);
+  ReplayHost host(canvas, announce);
+  line.TrackStroke(
+      host,
+      {StrokePoint{from.h + 0.5, from.v + 0.5, 1, 0}, StrokePoint{to.h + 0.5, to.v + 0.5, 1, 0}},
+      params);
+}
+
+// The tools whose replay takes no brush tip.
+bool ReplaysWithoutTip(const StrokeRecord& stroke) {
+  return stroke.toolId == kToolBucket || stroke.toolId == kToolAnchoredLine ||
+         (stroke.toolId == kToolWireRemoval && stroke.wireMode != 0);
 }
 
 }  // namespace
 
 SInt16 ReplayStroke(FilmClass& canvas, const GrPortPtr& destination, const GrPortPtr& mask,
                     const StrokeRecord& recorded, bool useCurrent, SInt32 pointLimit, bool wiggle,
-                    bool undoStep) {
+                    bool undoStep, const TrackerSignature* placement) {
   if (!canvas.HasClip()) ThrowLException(kNilPointerError, "stroke replay: the canvas has no clip");
   StrokeRecord stroke = recorded;
   GrPortPtr tip;
   if (useCurrent) {
     CaptureStrokeSettings(canvas, ToolId(ToolRegistry::Get().GetCurrentTool()), stroke);
     tip = GetBrushTip();
+  } else if (ReplaysWithoutTip(stroke)) {
   } else if (stroke.paletteBrushIndex >= 0) {
     tip = GetTipForBrushIndex(stroke.paletteBrushIndex);
     if (!tip) {
@@ -703,9 +775,16 @@ SInt16 ReplayStroke(FilmClass& canvas, const GrPortPtr& destination, const GrPor
     MakeTipFromRecord(stroke.brush);
     tip = stroke.brush.tip;
   }
-  ThrowIfNil(tip.Get());
+  if (!ReplaysWithoutTip(stroke)) ThrowIfNil(tip.Get());
   if (stroke.toolId == kToolPencil) tip = HardenedTip(tip, 10);
   if (wiggle) WigglePoints(stroke.points, StrokeWiggle(), Random);
+  if (placement != nullptr) PlacePoints(stroke.points, *placement);
+  const size_t n =
+      pointLimit > 0 ? std::min(stroke.points.size(), size_t(pointLimit)) : stroke.points.size();
+  // The line and the wire removal run between two ends.
+  const size_t least =
+      stroke.toolId == kToolAnchoredLine || stroke.toolId == kToolWireRemoval ? 2 : 1;
+  if (n < least) return 0;
 
   StrokeParams params = CanvasStrokeParams(canvas);
   if (destination) params.frame = destination;
@@ -717,16 +796,10 @@ SInt16 ReplayStroke(FilmClass& canvas, const GrPortPtr& destination, const GrPor
   params.spacingPercent = stroke.spacingPercent;
   params.blendMode = dab::IsBrushBlendMode(stroke.brushMode) ? stroke.brushMode : dab::kBrushNormal;
   params.protectMask = PaintChannelMask(stroke.paintChannel);
-  if (!PrepareReplayTool(stroke, params)) return 0;
+  const bool known = ReplaysWithoutTip(stroke) || stroke.toolId == kToolWireRemoval ||
+                     PrepareReplayTool(stroke, params);
+  if (!known) return 0;
 
-  std::vector<StrokePoint> points;
-  const size_t n =
-      pointLimit > 0 ? std::min(stroke.points.size(), size_t(pointLimit)) : stroke.points.size();
-  points.reserve(n);
-  for (size_t i = 0; i < n; ++i) {
-    const RecordedPoint& p = stroke.points[i];
-    points.push_back(StrokePoint{p.x, p.y, p.pressure, 0});
-  }
   Clip& clip = canvas.GetClip();
   std::unique_ptr<NewUndoPaintAction> action;
   std::unique_ptr<FrameUndo> undo;
@@ -735,9 +808,46 @@ SInt16 ReplayStroke(FilmClass& canvas, const GrPortPtr& destination, const GrPor
     undo = std::make_unique<FrameUndo>(*action, params.frame);
     params.undo = undo.get();
   }
-  SpecialMouseTool tool(ToolId(stroke.toolId), tip);
-  ReplayHost host(canvas, undoStep);
-  tool.TrackStroke(host, points, params);
+  switch (stroke.toolId) {
+    case kToolBucket:
+      ReplayBucketFill(canvas, stroke, params, undo.get());
+      break;
+    case kToolAnchoredLine:
+      ReplayLine(canvas, stroke, params, undoStep);
+      break;
+    case kToolWireRemoval: {
+      UseWireRemovalSettings(stroke);
+      const Point from = RecordedPixel(stroke.points[0]), to = RecordedPixel(stroke.points[1]);
+      if (stroke.wireMode != 0) {
+        wire::SeamLine(from.h, from.v, to.h, to.v, params.frame, WholeFrameMask(mask, params.frame),
+                       params.protectMask, wire::Settings(), undo.get());
+        if (undoStep) AnnounceWholeFrame(canvas, params.frame, canvas.GetCurrentFrame());
+        break;
+      }
+      // Restore: the brush along the line from the frame at the recorded offset.
+      params.sample = clip.GetFrame(canvas.GetCurrentFrame() + stroke.frameOffset);
+      ThrowIfNil(params.sample.Get());
+      SpecialMouseTool tool(kToolWireRemoval, tip);
+      ReplayHost host(canvas, undoStep);
+      tool.TrackStroke(host,
+                       {StrokePoint{from.h + 0.5, from.v + 0.5, 1, 0},
+                        StrokePoint{to.h + 0.5, to.v + 0.5, 1, 0}},
+                       params);
+      break;
+    }
+    default: {
+      std::vector<StrokePoint> points;
+      points.reserve(n);
+      for (size_t i = 0; i < n; ++i) {
+        const RecordedPoint& p = stroke.points[i];
+        points.push_back(StrokePoint{p.x, p.y, p.pressure, 0});
+      }
+      SpecialMouseTool tool(ToolId(stroke.toolId), tip);
+      ReplayHost host(canvas, undoStep);
+      tool.TrackStroke(host, points, params);
+      break;
+    }
+  }
   if (action) PostFinished(std::move(action));
   return 0;
 }

@@ -5,6 +5,7 @@
 #include "app/tools/PaintTools.h"
 #include "app/tools/StrokePointer.h"
 #include "app/tools/ToolOptions.h"
+#include "paint/tools/WireRemoval.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LWindow.h"
 #include "viewers/clip/ClipView.h"
@@ -43,6 +44,44 @@ void WigglePoints(std::vector<RecordedPoint>& points, const WiggleAmounts& amoun
     p.x += double(stepX > 0 ? rx / stepX : 0);
     p.y += double(stepY > 0 ? ry / stepY : 0);
   }
+}
+
+void PlacePoints(std::vector<RecordedPoint>& points, const TrackerSignature& t) {
+  for (RecordedPoint& p : points) {
+    double a = (p.x - double(t.centreX)) * double(t.scaleX);
+    double b = (p.y - double(t.centreY)) * double(t.scaleY);
+    if (t.rotate) {
+      const double turnedA = a * double(t.cosine) - b * double(t.minusSine);
+      b = a * double(t.minusSine) + b * double(t.cosine);
+      a = turnedA;
+    }
+    p.x = a + double(t.centreX) + double(t.offsetX);
+    p.y = b + double(t.centreY) + double(t.offsetY);
+  }
+}
+
+void CaptureWireRemovalSettings(StrokeRecord& r) {
+  const WireRemovalOptions o = GetWireRemovalOptions();
+  r.wireMode = o.seam ? 1 : 0;
+  r.seamWidth = o.width;
+  r.noise = o.noise;
+  r.relativeTo = o.relativeTo;
+  r.angle = o.degrees;
+  r.sampling = o.sampling;
+  r.noiseOn = o.noiseOn ? 1 : 0;
+  r.frameOffset = o.frameOffset;
+}
+
+void UseWireRemovalSettings(const StrokeRecord& r) {
+  wire::WireRemovalSettings& s = wire::Settings();
+  s.mode = r.wireMode != 0 ? 1 : 0;
+  s.width = r.seamWidth;
+  s.noise = r.noise;
+  s.relativeTo = r.relativeTo;
+  s.degrees = r.angle;
+  s.sampling = r.sampling;
+  s.noiseOn = r.noiseOn;
+  s.frame = r.frameOffset;
 }
 
 void CaptureStrokeSettings(FilmClass& canvas, ToolId tool, StrokeRecord& record) {
@@ -87,6 +126,30 @@ void CaptureStrokeSettings(FilmClass& canvas, ToolId tool, StrokeRecord& record)
       r.sharpen = IsSharpenChosen() ? 1 : 0;
       r.paintAlpha = IsBlurPaintAlpha() ? 1 : 0;
       break;
+    case kToolClone:
+      // The offset itself is the stroke's, set by its click (NoteCloneOffset).
+      r.toolByte = IsCloneAbsolute() ? 1 : 0;
+      r.paintAlpha = IsClonePaintAlpha() ? 1 : 0;
+      break;
+    case kToolBucket: {
+      const BucketOptions o = GetBucketOptions();
+      r.toleranceRed = o.red;
+      r.toleranceGreen = o.green;
+      r.toleranceBlue = o.blue;
+      r.fillBlendMode = GetBrushMode();
+      r.cartoonFill = o.cartoon ? 1 : 0;
+      r.cartoonRadius = o.radius;
+      r.fillPaintChannel = canvas.GetPaintChannel();
+      r.rgbTolerances = o.rgb ? 1 : 0;
+      r.antiAlias = o.antialias ? 1 : 0;
+      break;
+    }
+    case kToolAnchoredLine:
+      r.lineWidth = GetLineWidth();
+      break;
+    case kToolWireRemoval:
+      CaptureWireRemovalSettings(r);
+      break;
     default:
       break;
   }
@@ -125,9 +188,28 @@ void FinishStrokeRecording(StrokeRecording& recording) {
   Changed();
 }
 
+void NoteCloneOffset(StrokeRecording& recording, Point offset) {
+  recording.record.sourceX = float(offset.h);
+  recording.record.sourceY = float(offset.v);
+}
+
+void RecordPixelStroke(FilmClass& canvas, ToolId tool, std::initializer_list<Point> pixels) {
+  if (!gRecording) return;
+  StrokeRecording recording;
+  CaptureStrokeSettings(canvas, tool, recording.record);
+  recording.points =
+      std::make_unique<BrushPointArray>(SInt32(sizeof(StrokePoint)), SInt32(pixels.size()));
+  for (Point p : pixels) {
+    const StrokePoint point{double(p.h), double(p.v), 1, 0};
+    recording.points->Push(&point);
+  }
+  FinishStrokeRecording(recording);
+}
+
 SInt16 RenderRecordedStrokes(FilmClass& canvas, const GrPortPtr& destination, const GrPortPtr& mask,
                              const std::vector<StrokeRecord>& strokes, bool useCurrent,
-                             SInt32 budget, bool wiggle, bool undoStep) {
+                             SInt32 budget, bool wiggle, bool undoStep,
+                             const TrackerSignature* placement) {
   if (strokes.empty()) return 0;
   std::vector<SInt32> counts;
   counts.reserve(strokes.size());
@@ -136,8 +218,8 @@ SInt16 RenderRecordedStrokes(FilmClass& canvas, const GrPortPtr& destination, co
   SInt16 result = 0;
   for (size_t i = 0; i < strokes.size() && i < plan.size(); ++i) {
     if (plan[i] < 0) break;
-    result =
-        ReplayStroke(canvas, destination, mask, strokes[i], useCurrent, plan[i], wiggle, undoStep);
+    result = ReplayStroke(canvas, destination, mask, strokes[i], useCurrent, plan[i], wiggle,
+                          undoStep, placement);
     if (result != 0) break;
   }
   return result;
@@ -145,12 +227,13 @@ SInt16 RenderRecordedStrokes(FilmClass& canvas, const GrPortPtr& destination, co
 
 SInt16 RenderRecordedStrokesAtFrame(FilmClass& canvas, SInt32 frame, const GrPortPtr& destination,
                                     const GrPortPtr& mask, const std::vector<StrokeRecord>& strokes,
-                                    bool useCurrent, bool wiggle, bool undoStep) {
+                                    bool useCurrent, bool wiggle, bool undoStep,
+                                    const TrackerSignature* placement) {
   if (strokes.empty()) return 0;
   if (!canvas.HasClip()) ThrowLException(kNilPointerError, "stroke replay: the canvas has no clip");
   for (const StrokeRecord& s : strokes)
     if (s.frame == frame)
-      ReplayStroke(canvas, destination, mask, s, useCurrent, 0, wiggle, undoStep);
+      ReplayStroke(canvas, destination, mask, s, useCurrent, 0, wiggle, undoStep, placement);
   return 0;
 }
 
@@ -170,12 +253,13 @@ SInt16 ApplyBrushToSelection(FilmClass& canvas, bool useCurrent, bool wiggle) {
 }
 
 SInt16 ReplayStrokesForFrame(FilmClass& canvas, const GrPortPtr& port, SInt32 index,
-                             bool useCurrent, bool wiggle) {
+                             bool useCurrent, bool wiggle, const TrackerSignature* placement) {
   const GrPortPtr mask = ReplayMask(canvas);
   if (index < 0)
-    return RenderRecordedStrokes(canvas, port, mask, gStrokes, useCurrent, 0, wiggle, false);
+    return RenderRecordedStrokes(canvas, port, mask, gStrokes, useCurrent, 0, wiggle, false,
+                                 placement);
   if (!canvas.HasClip() || canvas.GetClip().GetFrameRange().empty)
     ThrowLException(kGenericError, "stroke replay: the clip has no frames");
   return RenderRecordedStrokesAtFrame(canvas, CycledStrokeFrame(gStrokes, index), port, mask,
-                                      gStrokes, useCurrent, wiggle, false);
+                                      gStrokes, useCurrent, wiggle, false, placement);
 }

@@ -73,6 +73,12 @@ SInt16 RunProgressiveBrushReplay(BrushReplayCanvas& canvas, bool optionA, bool o
       TrackerSignature transform;
       const TrackerSignature* t = TransformOf(tracker, SInt32(f), transform);
       canvas.ReplayRecordedSamples(port, k, optionA, t, optionB);
+      // As the driver does: a changed frame must not be dropped and read again from its footage.
+      Rect area;
+      clip.FullToProxyRect(clip.GetFrameBounds(), area);
+      FramesChangedRecord record{area.left,   area.top,  area.right,
+                                 area.bottom, SInt32(f), SInt32(f)};
+      clip.BroadcastMessage(msg_ClipFramesChanged, &record);
     }
     port.Release();
     if (f < range.last)

@@ -29,6 +29,7 @@
 //   .mtd                         'mtd '      'ZTRP'
 //   .spl                         'spl '      'ZTRP'
 //   .bsh                         'bsh '      'ZTRP'
+//   .brs                         'brs '      'ZTRP'
 //   an extension registered      its type    '????'
 //   anything else                '????'      '????'
 //
@@ -61,6 +62,7 @@ constexpr OSType kLevelsType = 0x4C65766C;        // 'Levl', the levels dialog's
 constexpr OSType kTrackerType = 0x6D746420;       // 'mtd ', the motion tracker palette's files
 constexpr OSType kSplineType = 0x73706C20;        // 'spl ', the rotospline palette's files
 constexpr OSType kBrushSetType = 0x62736820;      // 'bsh ', the brushes palette's brush sets
+constexpr OSType kBrushStrokesType = 0x62727320;  // 'brs ', recorded brush strokes
 constexpr int kMaxOpenFiles = 512;
 
 struct ExtensionType {
@@ -78,7 +80,7 @@ const ExtensionType kExtensionTypes[] = {
     {".8bco", 0x3842434F},   {".lut", 0x54455854},         {".cnf", 0x436E6946},
     {".8bck", kKernelType},  {".8blt", kArbitraryMapType}, {".diff", kDifferenceType},
     {".8bsc", kCurveType},   {".mtd", kTrackerType},       {".spl", kSplineType},
-    {".bsh", kBrushSetType}, {".levl", kLevelsType},
+    {".bsh", kBrushSetType}, {".levl", kLevelsType},       {".brs", kBrushStrokesType},
 };
 
 struct OpenFile {
@@ -285,7 +287,8 @@ OSErr FSpGetFInfo(const FSSpec* spec, FInfo* info) {
       (info->fdType == kProjectType || info->fdType == kPrefsType || info->fdType == kSwatchType ||
        info->fdType == kKernelType || info->fdType == kDifferenceType ||
        info->fdType == kLevelsType || info->fdType == kCurveType || info->fdType == kTrackerType ||
-       info->fdType == kSplineType || info->fdType == kBrushSetType)
+       info->fdType == kSplineType || info->fdType == kBrushSetType ||
+       info->fdType == kBrushStrokesType)
           ? kProgramCreator
           : kUnknownType;
   if (HostIsHidden(path.c_str())) info->fdFlags = kIsInvisible;

@@ -32,6 +32,7 @@
 #include "app/core/StSetCursor.h"
 #include "app/core/StartupPreferences.h"
 #include "app/core/StartupServices.h"
+#include "app/core/StrokeFiles.h"
 #include "app/core/VistrelPrefs.h"
 #include "app/project/Project.h"
 #include "app/project/ProjectBin.h"
@@ -559,6 +560,71 @@ TEST_F(AppTest, ShiftRRecordsTheTrashEmptiesTheListAndTheBracketsStepTheBrushes)
   EXPECT_TRUE(IsPaletteBrushCurrent()) << "the stepped-to brush paints";
   local.HandleApplicationKey(previous);
   EXPECT_EQ(brushes->GetSelectedIndex(), count - 1) << "[ on the first brush";
+}
+
+// The strip's ".brs" files: Save writes the list as the stroke file's bytes; the menu's Load
+// puts a file's strokes in place of the list, Append after it; a damaged file is refused with
+// the reader's words (Load keeps the list, Append keeps the strokes before the damage); a newer
+// file says so. Without a front canvas the strip's buttons are disabled, strokes or not.
+TEST_F(AppTest, TheStripsMenuSavesLoadsAndAppendsBrushStrokeFiles) {
+  SetGWorldBudgetForTesting(64u << 20);
+  SetReferenceBudgetForTesting(64 << 20);
+  SetMessageBoxService(&boxes);
+  ClassPalettePlatform windows;
+  CZoetropeApp local(windows, std::string());
+  LWindow* options = local.GetPalette(Palette::ToolOptions)->GetClassWindow();
+  ASSERT_NE(options, nullptr);
+  std::vector<StrokeRecord> strokes(2);
+  strokes[0].toolId = kToolBrush;
+  strokes[0].frame = 4;
+  strokes[0].points = {RecordedPoint{3.5, 7.25, 200, 0}, RecordedPoint{9, 8, 1, 0}};
+  strokes[1].toolId = kToolBucket;
+  strokes[1].frame = 9;
+  strokes[1].points = {RecordedPoint{12, 30, 1, 0}};
+  const std::vector<UInt8> bytes = WriteStrokeFile(strokes);
+  QueueStandardFileActions(
+      {SFScriptAction::TypeName(dir.Path("wipes")), SFScriptAction::Confirm()});
+  EXPECT_EQ(SaveBrushStrokes(strokes), 0);
+  EXPECT_EQ(dir.Read("wipes.brs"), bytes) << "saved with its extension";
+
+  RecordedStrokes() = {StrokeRecord()};
+  local.SyncStrokeStrip();
+  for (PaneIDT id : {PaneIDT('Tspb'), PaneIDT('SFpb'), PaneIDT('Plpb'), PaneIDT('PlAb')})
+    EXPECT_FALSE(options->FindPaneByID(id)->IsEnabled()) << "no front canvas";
+  auto choose = [&](SInt32 item, const std::string& file) {
+    QueueStandardFileActions(
+        {SFScriptAction::ChooseFile(dir.Path(file)), SFScriptAction::Confirm()});
+    local.ListenToMessage('BsPu', &item);
+  };
+  enum : SInt32 { kLoad = 2, kAppend = 3 };
+  choose(kLoad, "wipes.brs");
+  ASSERT_EQ(RecordedStrokes().size(), 2u) << "Load replaces the list";
+  EXPECT_EQ(WriteStrokeFile(RecordedStrokes()), bytes);
+  choose(kAppend, "wipes.brs");
+  ASSERT_EQ(RecordedStrokes().size(), 4u) << "Append adds to it";
+  EXPECT_EQ(RecordedStrokes()[2].frame, 4);
+  EXPECT_TRUE(boxes.boxes.empty());
+
+  // Cut inside the second stroke's points.
+  dir.Write("cut.brs", std::vector<UInt8>(bytes.begin(), bytes.end() - 10));
+  choose(kLoad, "cut.brs");
+  EXPECT_EQ(RecordedStrokes().size(), 4u) << "a damaged file leaves the list";
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].text,
+            "The brush strokes could not be loaded: recorded strokes: point count 1, the 15 bytes "
+            "left hold at most 0");
+  choose(kAppend, "cut.brs");
+  EXPECT_EQ(RecordedStrokes().size(), 5u) << "Append keeps the stroke before the damage";
+
+  std::vector<UInt8> newer = bytes;
+  newer[3] = 3;  // file version 3
+  dir.Write("newer.brs", newer);
+  choose(kLoad, "newer.brs");
+  EXPECT_EQ(RecordedStrokes().size(), 5u);
+  ASSERT_EQ(boxes.boxes.size(), 3u);
+  EXPECT_EQ(boxes.boxes[2].text, "Sorry, New Brush Stroke file can't be loaded.");
+  RecordedStrokes().clear();
+  SetMessageBoxService(nullptr);
 }
 
 TEST_F(AppTest, EachPaletteCommandTogglesItsPaletteAndItsCheckMark) {

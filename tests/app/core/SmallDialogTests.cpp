@@ -309,6 +309,23 @@ TEST_F(DialogTest, InOutFrameStoresBothFieldsOnOK) {
   EXPECT_EQ(start, 5);
 }
 
+TEST_F(DialogTest, WiggleSettingsStoresBothAmountsOnOKHeldTo1000) {
+  SInt32 horizontal = 2, vertical = 2;
+  backend.steps = {Look([this](LDialogBox& dialog) {
+                     EXPECT_EQ(PaneText(dialog, 'Horz'), "2");
+                     EXPECT_EQ(PaneText(dialog, 'Vert'), "2");
+                     EXPECT_EQ(backend.FocusedControl(), dialog.FindPaneByID('Horz'));
+                   }),
+                   Type('Horz', "7"), Into('Vert', "5000"), Click(900)};
+  EXPECT_TRUE(RunWiggleSettingsDialog(horizontal, vertical, &top));
+  EXPECT_EQ(horizontal, 7);
+  EXPECT_EQ(vertical, 1000);
+
+  backend.steps = {Type('Horz', "0"), Click(901)};
+  EXPECT_FALSE(RunWiggleSettingsDialog(horizontal, vertical, &top));
+  EXPECT_EQ(horizontal, 7);
+}
+
 TEST_F(DialogTest, AMissingPaneThrowsMinusOne) {
   // Edit fields made as captions: the value field is there but not of its class.
   URegistrar::RegisterPaneClass(

@@ -25,6 +25,7 @@
 #include "paint/select/CanvasSelection.h"
 #include "paint/select/SelectionShapes.h"
 #include "paint/tools/StrokeEngine.h"
+#include "tests/app/core/FileDialogInput_win32.h"
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/app/core/RealInput_win32.h"
@@ -689,6 +690,32 @@ class ToolOptionsUnderWine : public FillToolsUnderWine {
     }
     ASSERT_GE(now.bottom - before.bottom, 90) << "the options section did not open";
   }
+  // Windows may take the Alt let go alone as a step into the menu bar: leave it.
+  void LeaveMenuMode() {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    for (int i = 0; i < 5; ++i) {
+      Sleep(200);
+      if (GetGUIThreadInfo(mVistrel.info.dwThreadId, &info) && (info.flags & GUI_INMENUMODE))
+        Chord({VK_ESCAPE});
+    }
+  }
+  void AltClickCanvas(int x, int y) {
+    const POINT aim = OnCanvas(x, y);
+    ArriveAt(aim);
+    SendKey(VK_MENU, true);
+    Sleep(200);
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    SendInput(1, &input, sizeof input);
+    Sleep(150);
+    input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(1, &input, sizeof input);
+    Sleep(300);
+    SendKey(VK_MENU, false);
+    LeaveMenuMode();
+  }
   HWND mOptions = nullptr;
 };
 
@@ -1305,6 +1332,50 @@ class StrokeRecordingUnderWine : public BrushesUnderWine {
     }
     ADD_FAILURE() << "Page Down did not go to frame " << expected;
   }
+  // An item of the recording strip's menu (at (90, 26) of the palette), counted from its end:
+  // 1 "Wiggle Settings...", 2 "Append...", 3 "Load...", 4 "Save...".
+  void StrokeMenu(int fromEnd) {
+    auto menuOpen = [] {
+      HWND menu = FindWindowA("#32768", nullptr);
+      return menu != nullptr && IsWindowVisible(menu);
+    };
+    bool open = false;
+    for (int tries = 0; tries < 3 && !open; ++tries) {
+      ClickWhenThere(InOptions(90 + 60, 26 + 10));
+      open = WaitFor([&] { return menuOpen() ? mOptions : nullptr; }, 3000) != nullptr;
+    }
+    ASSERT_TRUE(open) << "the strip's menu did not open";
+    RECT r;
+    GetWindowRect(mOptions, &r);
+    r.bottom += 120;
+    EXPECT_TRUE(pngshot::SaveScreenAreaPng(kPngFolder + "/painttools-strokes-menu.png", r));
+    for (int i = 0; i < fromEnd; ++i) Chord({VK_UP});
+    Chord({VK_RETURN});
+  }
+  // Shift+R until the strip's "Record" box shows `on`.
+  void SetRecording(bool on) {
+    const int x = 4 + 10, y = 26 + 9;
+    Chord({VK_SHIFT, 'R'});
+    for (int i = 0; i < 20 && Checked(x, y) != on; ++i) Sleep(100);
+    EXPECT_EQ(Checked(x, y), on) << "Shift+R: the Record box";
+  }
+  // Shift+P paints `painted` on the frame shown; Ctrl+Z brings `original` back.
+  void ShiftPPaints(int frame, const Pixels& painted, const Pixels& original, const char* shot) {
+    Chord({VK_SHIFT, 'P'});
+    ExpectFrame(frame, painted, "Shift+P");
+    Shot(shot);
+    Chord({VK_CONTROL, 'Z'});
+    ExpectFrame(frame, original, "Ctrl+Z of Shift+P");
+  }
+  // The menu's Save... (4) or Load... (3), its file dialog answered with the path.
+  testing::AssertionResult StrokeFileFromMenu(int fromEnd, const std::string& path) {
+    StrokeMenu(fromEnd);
+    HWND box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 10000);
+    if (box == nullptr) return testing::AssertionFailure() << "no file dialog for " << path;
+    if (!AnswerFileDialog(box, path))
+      return testing::AssertionFailure() << "the file dialog stayed for " << path;
+    return testing::AssertionSuccess();
+  }
   void ExpectFrame(int frame, const Pixels& want, const char* what) {
     std::string why;
     const Pixels now = WaitForFrame(frame, want);
@@ -1326,24 +1397,16 @@ TEST_F(StrokeRecordingUnderWine, ShiftRRecordsShiftPAndTheRangeReplayAndTheBrack
   ASSERT_EQ(LabelAt(recordX, recordY), "Record");
   EXPECT_FALSE(Checked(recordX, recordY));
   PickTool(1, 3);  // the brush
-  Chord({VK_SHIFT, 'R'});
-  for (int i = 0; i < 20 && !Checked(recordX, recordY); ++i) Sleep(100);
-  EXPECT_TRUE(Checked(recordX, recordY)) << "Shift+R: recording shows on";
+  SetRecording(true);
   DragRow(40, 240, 150);
   const Pixels painted = Canvas();
   ASSERT_GT(CountDifferences(painted, original, nullptr), 500) << "the stroke paints little";
   Shot("strokes-recorded");
-  Chord({VK_SHIFT, 'R'});
-  for (int i = 0; i < 20 && Checked(recordX, recordY); ++i) Sleep(100);
-  EXPECT_FALSE(Checked(recordX, recordY)) << "Shift+R again: recording shows off";
+  SetRecording(false);
   UndoToOriginal("recorded stroke");
 
   NextFrame(2);
-  Chord({VK_SHIFT, 'P'});
-  ExpectFrame(2, painted, "Shift+P on frame 2");
-  Shot("strokes-frame-2");
-  Chord({VK_CONTROL, 'Z'});
-  ExpectFrame(2, original, "Ctrl+Z of Shift+P");
+  ShiftPPaints(2, painted, original, "strokes-frame-2");
 
   // "P" of the recording strip: every frame of the in/out range; the canvas comes back to frame 2.
   // The first click may only bring the palette forward: clicked again only while nothing shows.
@@ -1383,6 +1446,138 @@ TEST_F(StrokeRecordingUnderWine, ShiftRRecordsShiftPAndTheRangeReplayAndTheBrack
   std::printf("stroke recording: %lu ms after the start\n", GetTickCount() - started);
 }
 
+// A clone stroke recorded on frame 1 paints frame 2 as it painted frame 1 (the frame's own
+// pixels at the offset it was painted with); the strip's menu saves the list to a ".brs", the
+// trash empties it, Load brings it back and it paints frame 3 alike; a damaged file is refused
+// with the reader's words and leaves the list; the strip's "A" builds the stroke up over the
+// frames; Wiggle Settings shows its dialog.
+TEST_F(StrokeRecordingUnderWine, ACloneStrokeReplaysOnAnotherFrameAndItsBrsFileLoadsBack) {
+  const auto started = GetTickCount();
+  const std::string file = WorkFolder() + "\\strokes.brs", cut = WorkFolder() + "\\cut.brs";
+  DeleteFileA(file.c_str());
+  DeleteFileA(cut.c_str());
+  std::string why;
+  const Pixels original = Canvas();
+  ASSERT_EQ(ShownFrame(original), 1);
+  Chord({'C'});
+  for (int i = 0; i < 20 && LabelAt(kPaneX + 94, kPaneY + 37) != "Absolute"; ++i) Sleep(100);
+  ASSERT_EQ(LabelAt(kPaneX + 94, kPaneY + 37), "Absolute") << "the clone's pane";
+  // The source on the purple square's lower half: the stroke along row 60 copies its edges. An
+  // Alt the program did not see makes a plain click, which asks for the source: then again.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    AltClickCanvas(190, 40);
+    HWND asked = WaitFor([this] { return FindDialogOf(mVistrel); }, 1500);
+    if (asked == nullptr) break;
+    PostMessageA(asked, WM_COMMAND, IDOK, 0);
+    WaitFor([this] { return FindDialogOf(mVistrel) == nullptr ? mFrame : nullptr; }, 5000);
+  }
+  ASSERT_EQ(FindDialogOf(mVistrel), nullptr) << ChildTexts(FindDialogOf(mVistrel));
+  ASSERT_EQ(CountDifferences(Canvas(), original, &why), 0) << "the Alt+click painted: " << why;
+  SetRecording(true);
+  DragRow(40, 140, 60);
+  const Pixels painted = WaitForCanvas([](const Pixels&) { return true; });
+  ASSERT_GT(CountDifferences(painted, original, nullptr), 500) << "the clone paints little";
+  Shot("strokes-clone");
+  SetRecording(false);
+  UndoToOriginal("clone stroke");
+  NextFrame(2);
+  ShiftPPaints(2, painted, original, "strokes-clone-frame-2");
+
+  // Save...: the name typed without its extension.
+  ASSERT_TRUE(StrokeFileFromMenu(4, WorkFolder() + "\\strokes"));
+  ASSERT_NE(WaitFor(
+                [&] {
+                  return GetFileAttributesA(file.c_str()) != INVALID_FILE_ATTRIBUTES ? mFrame
+                                                                                     : nullptr;
+                },
+                5000),
+            nullptr)
+      << file << " not written";
+  // The trash: Shift+P then paints nothing. The first click may only bring the palette forward.
+  ClickWhenThere(InOptions(4 + 11, 4 + 10));
+  ClickWhenThere(InOptions(4 + 11, 4 + 10));
+  Chord({VK_SHIFT, 'P'});
+  Sleep(1500);
+  EXPECT_EQ(CountDifferences(Unnumbered(Canvas()), Unnumbered(original), &why), 0)
+      << "Shift+P after the trash: " << why;
+
+  // Load... puts the file's stroke back: it paints frame 3 as the live stroke painted frame 1.
+  ASSERT_TRUE(StrokeFileFromMenu(3, file));
+  NextFrame(3);
+  ShiftPPaints(3, painted, original, "strokes-loaded-frame-3");
+
+  // The file cut short inside its points: refused with the reader's words, the list kept.
+  {
+    HANDLE in = CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                            nullptr);
+    ASSERT_NE(in, INVALID_HANDLE_VALUE);
+    std::vector<char> bytes(size_t(GetFileSize(in, nullptr)));
+    DWORD got = 0;
+    ReadFile(in, bytes.data(), DWORD(bytes.size()), &got, nullptr);
+    CloseHandle(in);
+    ASSERT_GT(got, 40u);
+    HANDLE out = CreateFileA(cut.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(out, INVALID_HANDLE_VALUE);
+    DWORD put = 0;
+    WriteFile(out, bytes.data(), got - 10, &put, nullptr);
+    CloseHandle(out);
+  }
+  ASSERT_TRUE(StrokeFileFromMenu(3, cut));
+  HWND alert = WaitFor(
+      [this] {
+        HWND b = FindVisibleWindowOf(mVistrel, "#32770");
+        return b != nullptr && ChildTexts(b).find("could not be loaded") != std::string::npos
+                   ? b
+                   : nullptr;
+      },
+      10000);
+  ASSERT_NE(alert, nullptr) << "no word of the damaged file: "
+                            << ChildTexts(FindDialogOf(mVistrel));
+  Shot("strokes-damaged");
+  EXPECT_NE(ChildTexts(alert).find("The brush strokes could not be loaded: recorded strokes: "
+                                   "point count"),
+            std::string::npos)
+      << ChildTexts(alert);
+  PostMessageA(alert, WM_COMMAND, IDOK, 0);
+  WaitFor([&] { return IsWindowVisible(alert) ? nullptr : mFrame; }, 5000);
+  ShiftPPaints(3, painted, original, "strokes-after-damaged");
+
+  // The strip's "A": the stroke builds up over the three frames, whole on the last (where the
+  // canvas stays), a part of it on the first; one Ctrl+Z takes all of it back.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    ClickWhenThere(InOptions(76 + 11, 4 + 10));
+    const Pixels now = WaitForFrame(3, painted, 12);
+    if (CountDifferences(Unnumbered(now), Unnumbered(original), nullptr) != 0) break;
+  }
+  ExpectFrame(3, painted, "the progressive replay on frame 3");
+  NextFrame(1);
+  const Pixels part = Canvas();
+  EXPECT_NE(CountDifferences(Unnumbered(part), Unnumbered(original), nullptr), 0)
+      << "the progressive replay left frame 1";
+  EXPECT_NE(CountDifferences(Unnumbered(part), Unnumbered(painted), nullptr), 0)
+      << "the progressive replay painted all of the stroke on frame 1";
+  Shot("strokes-progressive-frame-1");
+  Chord({VK_CONTROL, 'Z'});
+  ExpectFrame(1, original, "one Ctrl+Z of the progressive replay on frame 1");
+  NextFrame(2);
+  NextFrame(3);
+  ExpectFrame(3, original, "one Ctrl+Z of the progressive replay on frame 3");
+
+  // Wiggle Settings... opens its dialog; Escape cancels it.
+  StrokeMenu(1);
+  HWND wiggle = WaitFor(
+      [this] { return FindVisibleWindowOf(mVistrel, "LDialogClass", "Wiggle Settings"); }, 10000);
+  ASSERT_NE(wiggle, nullptr) << "no Wiggle Settings dialog";
+  Sleep(300);
+  RECT r;
+  GetWindowRect(wiggle, &r);
+  EXPECT_TRUE(pngshot::SaveScreenAreaPng(kPngFolder + "/painttools-strokes-wiggle.png", r));
+  Chord({VK_ESCAPE});
+  EXPECT_NE(WaitFor([&] { return IsWindowVisible(wiggle) ? nullptr : mFrame; }, 5000), nullptr)
+      << "Escape left the dialog open";
+  std::printf("clone and stroke files: %lu ms after the start\n", GetTickCount() - started);
+}
+
 // The retouching tools' frame: each colour byte one of the inputs whose tone-table values are
 // known, in bands four pixels wide (blue across, green down, red both ways), so that every pixel
 // a dodge or burn fully covers has one exact answer and a clone's offset shows in every band.
@@ -1419,32 +1614,6 @@ class RetouchToolsUnderWine : public ToolOptionsUnderWine {
   void SetUp() override {
     CreateDirectoryA((kPngFolder + "/retouch").c_str(), nullptr);
     ToolOptionsUnderWine::SetUp();
-  }
-  // Windows may take the Alt let go alone as a step into the menu bar: leave it.
-  void LeaveMenuMode() {
-    GUITHREADINFO info{};
-    info.cbSize = sizeof info;
-    for (int i = 0; i < 5; ++i) {
-      Sleep(200);
-      if (GetGUIThreadInfo(mVistrel.info.dwThreadId, &info) && (info.flags & GUI_INMENUMODE))
-        Chord({VK_ESCAPE});
-    }
-  }
-  void AltClickCanvas(int x, int y) {
-    const POINT aim = OnCanvas(x, y);
-    ArriveAt(aim);
-    SendKey(VK_MENU, true);
-    Sleep(200);
-    INPUT input{};
-    input.type = INPUT_MOUSE;
-    input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    SendInput(1, &input, sizeof input);
-    Sleep(150);
-    input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendInput(1, &input, sizeof input);
-    Sleep(300);
-    SendKey(VK_MENU, false);
-    LeaveMenuMode();
   }
   // Pixels inside a stroke along row y from x0 to x1 that the brush covers fully, each checked.
   // Answers the pixels that fail, the first described.

@@ -19,6 +19,7 @@
 #include "app/tools/ToolOptions.h"
 #include "app/undo/UndoCommander.h"
 #include "paint/brush/BrushRecord.h"
+#include "paint/tools/CloneBrush.h"
 #include "paint/tools/Tablet.h"
 #include "platform/classlib/LApplication.h"
 #include "platform/classlib/UMouseTracking.h"
@@ -648,6 +649,146 @@ TEST_F(RecordedStrokeTest, ARecordedStrokeReplaysAsTheLiveStrokePaintedItAsOneUn
     EXPECT_TRUE(mFilm->ObeyCommand(cmd_Undo, nullptr));
     EXPECT_EQ(Frame(), before) << kind << ": the replay undone";
     EXPECT_EQ(RecordedStrokes().size(), 1u) << kind << ": the replay records nothing";
+  }
+}
+
+SInt32 gWireSeam = 1;
+
+// The tools that are not stroke-engine drags: each recorded from its live click and replayed on
+// the frame as it was (and, for the clone and the wire's restore, which read other pixels, on
+// another frame of the same picture) against what the live click painted there.
+TEST_F(RecordedStrokeTest, CloneBucketLineAndWireRemovalReplayAsTheirLiveClickPainted) {
+  SetPaintColorSource([] {
+    return PaintColors{RGBColor{0xFF00, 0x8000, 0x0000}, RGBColor{0x0000, 0x0000, 0xFFFF}};
+  });
+  SetToolOptionReader([](const char* pane, SInt32& value) {
+    if (std::string(pane) != "B209") return false;
+    value = gWireSeam;
+    return true;
+  });
+  struct Case {
+    const char* what;
+    ToolId tool;
+    SInt32 wireSeam;
+    bool boxes;  // the bucket's and line's frame of flat boxes, else the pattern
+    std::vector<Point> drag;
+    size_t points;
+  };
+  const Case cases[] = {
+      {"clone", kToolClone, 1, false, {Local(20, 20), Local(30, 20), Local(40, 24)}, 3},
+      {"bucket", kToolBucket, 1, true, {Local(15, 10)}, 1},
+      {"line", kToolAnchoredLine, 1, true, {Local(10, 20), Local(25, 35), Local(40, 20)}, 2},
+      {"wire seam", kToolWireRemoval, 1, false, {Local(10, 30), Local(50, 32)}, 2},
+      {"wire restore", kToolWireRemoval, 0, false, {Local(10, 30), Local(50, 32)}, 2},
+  };
+  auto paint = [&](const Case& c, SInt32 frame, int seed) {
+    if (c.boxes)
+      PaintFillFrame(mClip->GetFrame(frame));
+    else
+      PaintPattern(mClip->GetFrame(frame), seed);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearRecordedStrokes();
+    CloneBrush::Reset();
+    CloneBrush::SetSourcePoint(Point{30, 40});  // the clone's source, (40, 30)
+    gWireSeam = c.wireSeam;
+    mFilm->GetView()->ShowFrame(2, 0);
+    paint(c, 2, 5);
+    paint(c, 3, 9);  // the wire's restore source, frame 2 + 1
+    const std::vector<UInt8> before = Frame();
+    ToolRegistry::Get().SelectTool(c.tool);
+    Drag(c.drag);
+    const std::vector<UInt8> painted = Frame();
+    ASSERT_NE(painted, before);
+    ASSERT_EQ(RecordedStrokes().size(), 1u);
+    const StrokeRecord& stroke = RecordedStrokes()[0];
+    EXPECT_EQ(stroke.toolId, c.tool);
+    EXPECT_EQ(stroke.frame, 2);
+    EXPECT_EQ(stroke.points.size(), c.points);
+    EXPECT_EQ(stroke.wireMode, c.tool == kToolWireRemoval ? c.wireSeam : 0);
+    ASSERT_TRUE(mFilm->ObeyCommand(cmd_Undo, nullptr));
+    ASSERT_EQ(Frame(), before);
+    // The user's own clone offset and wire mode afterwards do not change the replay.
+    CloneBrush::Reset();
+    gWireSeam = 1 - c.wireSeam;
+    EXPECT_EQ(ApplyBrushToSelection(Canvas(), false, false), 0);
+    EXPECT_EQ(Frame(), painted) << "the replay";
+    EXPECT_TRUE(mFilm->ObeyCommand(cmd_Undo, nullptr));
+    EXPECT_EQ(Frame(), before) << "the replay undone";
+    EXPECT_EQ(RecordedStrokes().size(), 1u) << "the replay records nothing";
+  }
+  // The clone on frame 1 of the same picture paints there what it painted on frame 2.
+  ClearRecordedStrokes();
+  CloneBrush::Reset();
+  CloneBrush::SetSourcePoint(Point{30, 40});
+  PaintPattern(mClip->GetFrame(2), 5);
+  PaintPattern(mClip->GetFrame(1), 5);
+  ToolRegistry::Get().SelectTool(kToolClone);
+  Drag(cases[0].drag);
+  const std::vector<UInt8> cloned = Frame();
+  CloneBrush::Reset();
+  mFilm->GetView()->ShowFrame(1, 0);
+  EXPECT_EQ(ApplyBrushToSelection(Canvas(), false, false), 0);
+  EXPECT_EQ(PortBytes(mClip->GetFrame(1)), cloned) << "the clone replayed on frame 1";
+  CloneBrush::Reset();
+  SetToolOptionReader(nullptr);
+  SetPaintColorSource(nullptr);
+}
+
+// A tracker's placement moves the replayed points: a brush stroke and a bucket seed placed 6 to
+// the right and 4 down paint what the same click there paints.
+TEST_F(RecordedStrokeTest, APlacedStrokePaintsWhereThePlacementMovesItsPoints) {
+  TrackerSignature placement;
+  placement.offsetX = 6;
+  placement.offsetY = 4;
+  auto moved = [](std::vector<Point> drag) {
+    for (Point& p : drag) p.h += 6, p.v += 4;
+    return drag;
+  };
+  const struct {
+    ToolId tool;
+    std::vector<Point> drag;
+  } cases[] = {{kToolBrush, StrokeDrag()}, {kToolBucket, {Local(15, 10)}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tool);
+    PaintFillFrame(mClip->GetFrame(2));
+    const std::vector<UInt8> before = Frame();
+    ToolRegistry::Get().SelectTool(c.tool);
+    SetStrokeRecording(false);
+    Drag(moved(c.drag));
+    const std::vector<UInt8> there = Frame();
+    ASSERT_NE(there, before);
+    PutBack(before);
+    ClearRecordedStrokes();
+    SetStrokeRecording(true);
+    Drag(c.drag);
+    ASSERT_EQ(RecordedStrokes().size(), 1u);
+    PutBack(before);
+    EXPECT_EQ(ReplayStroke(Canvas(), GrPortPtr(), GrPortPtr(), RecordedStrokes()[0], false, 0,
+                           false, true, &placement),
+              0);
+    EXPECT_EQ(Frame(), there);
+  }
+}
+
+TEST(PlacementTest, PointsAreScaledAndTurnedAboutTheCentreThenMoved) {
+  struct Case {
+    TrackerSignature t;
+    double x, y;
+  };
+  TrackerSignature offset, scaled, turned;
+  offset.offsetX = 5, offset.offsetY = -3;
+  scaled.centreX = 10, scaled.centreY = 20, scaled.scaleX = 2, scaled.scaleY = 0.5f;
+  turned.centreX = 10, turned.centreY = 20, turned.rotate = true;
+  turned.minusSine = -1, turned.cosine = 0;  // a quarter turn
+  turned.offsetX = 1;
+  const Case cases[] = {{offset, 17, 9}, {scaled, 14, 16}, {turned, 3, 18}};
+  for (const Case& c : cases) {
+    std::vector<RecordedPoint> points{RecordedPoint{12, 12, 1, 0}};
+    PlacePoints(points, c.t);
+    EXPECT_DOUBLE_EQ(points[0].x, c.x);
+    EXPECT_DOUBLE_EQ(points[0].y, c.y);
   }
 }
 
