@@ -588,6 +588,55 @@ TEST_F(FillToolTest, TheBrushsDabsFollowThePensPressureOnlyThroughItsStylusOptio
   UseControlBrush();
 }
 
+// The eraser's and the smudge's own "Size" boxes let the pen's pressure size their dabs: with the
+// box off the stroke is the mouse's, with it on the light start lays narrower dabs.
+TEST_F(FillToolTest, TheEraserAndSmudgeStylusSizeBoxesDriveTheirStrokes) {
+  static const char* sBox;
+  static bool sOn;
+  SetToolOptionReader([](const char* pane, SInt32& value) {
+    if (std::string(pane) != sBox) return false;
+    value = sOn ? 1 : 0;
+    return true;
+  });
+  BrushRecord brush;
+  brush.size = 12;
+  brush.hardness = 99;
+  MakeTipFromRecord(brush);
+  SetPaletteBrush(brush);
+  std::vector<Point> drag;
+  for (SInt16 x = 4; x <= 60; x += 4) drag.push_back(Local(x, 30));
+  struct Case {
+    ToolId tool;
+    const char* box;
+  } cases[] = {{kToolErase, "SS08"}, {kToolSmudge, "SS12"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.box);
+    sBox = c.box;
+    ToolRegistry::Get().SelectTool(c.tool);
+    std::vector<UInt8> strokes[2];
+    for (bool on : {false, true}) {
+      RisingPen pen;
+      SetTabletSource(&pen);
+      struct Uninstall {
+        ~Uninstall() { SetTabletSource(nullptr); }
+      } uninstall;
+      ASSERT_TRUE(ProgramTablet().Open());
+      sOn = on;
+      PaintPattern(mClip->GetFrame(2), 3);
+      const std::vector<UInt8> before = Frame();
+      Drag(drag);
+      strokes[on] = Frame();
+      if (!on) EXPECT_EQ(strokes[0], Replay(before, Canvas(), c.tool, drag)) << "the mouse's";
+      EXPECT_TRUE(strokes[on] != before) << "nothing painted";
+      EXPECT_TRUE(mFilm->ObeyCommand(cmd_Undo, nullptr));
+    }
+    EXPECT_TRUE(strokes[1] != strokes[0]) << "the pressure did nothing";
+  }
+  SetTabletSource(nullptr);
+  SetToolOptionReader(nullptr);
+  UseControlBrush();
+}
+
 // The pen held either way up: its packets' altitude below 0 while the eraser end touches.
 class TurnablePen : public RisingPen {
  public:
