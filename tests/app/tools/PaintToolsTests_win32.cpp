@@ -882,9 +882,15 @@ TEST_F(TabletUnderWine, ThePenTurnedOverErasesAsItsPaneSaysAndTurnedBackPaintsWi
     if (g[0] == 0 && g[1] == 0 && g[2] == 0) ++black;
   }
   EXPECT_GT(black, (x1 - x0) / 2) << "the pen's tip did not paint with the brush";
+  // The one undo step takes the brush stroke back and leaves the erased row.
   Chord({VK_CONTROL, 'Z'});
-  Sleep(500);
-  UndoToOriginal("the eraser end's stroke");
+  std::string why;
+  Pixels now = Canvas();
+  for (int i = 0; i < 20 && CountDifferences(now, erased, nullptr) != 0; ++i) {
+    Sleep(250);
+    now = Canvas();
+  }
+  EXPECT_EQ(CountDifferences(now, erased, &why), 0) << "after Ctrl+Z of the brush: " << why;
 }
 
 // A frame port holding the pixels.
