@@ -81,6 +81,13 @@ GrPortPtr HardenedTip(const GrPortPtr& tip, SInt32 level) {
   return hard;
 }
 
+// The image pixel under a canvas point (off the frame too).
+Point ClickPixel(FilmClass& canvas, Point local) {
+  float x, y;
+  canvas.LocalToImageFloat(local, x, y);
+  return Point{SInt16(std::floor(y)), SInt16(std::floor(x))};
+}
+
 // The brush-like tools: one stroke per click through the stroke engine.
 class StrokeTool : public Tool {
  public:
@@ -138,13 +145,6 @@ class SmudgeTool : public StrokeTool {
     return true;
   }
 };
-
-// The image pixel under a canvas point (off the frame too).
-Point ClickPixel(FilmClass& canvas, Point local) {
-  float x, y;
-  canvas.LocalToImageFloat(local, x, y);
-  return Point{SInt16(std::floor(y)), SInt16(std::floor(x))};
-}
 
 // A stroke that samples the very frame it paints samples a copy of it as the stroke found it.
 GrPortPtr ApartFrom(const GrPortPtr& sample, const GrPortPtr& frame) {
@@ -288,9 +288,7 @@ class CloneTool : public StrokeTool {
 
  protected:
   bool Prepare(FilmClass& canvas, const SMouseDownEvent& event, StrokeParams& params) override {
-    float x, y;
-    canvas.LocalToImageFloat(event.whereLocal, x, y);
-    const Point pixel{SInt16(std::floor(y)), SInt16(std::floor(x))};
+    const Point pixel = ClickPixel(canvas, event.whereLocal);
     switch (CloneBrush::Click(pixel, IsToolAltKeyDown())) {
       case CloneBrush::ClickResult::kSourceSet:
         return false;

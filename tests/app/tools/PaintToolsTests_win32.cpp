@@ -494,15 +494,17 @@ class FillToolsUnderWine : public PaintToolsUnderWine {
     }
     return now;
   }
-  void UndoToOriginal(const char* what) {
+  void UndoToOriginal(const char* what) { UndoTo(mOriginal, what); }
+  // Ctrl+Z, and the canvas must come to show `want`.
+  void UndoTo(const Pixels& want, const char* what) {
     Chord({VK_CONTROL, 'Z'});
     std::string why;
     Pixels now = Canvas();
-    for (int i = 0; i < 20 && CountDifferences(now, mOriginal, nullptr) != 0; ++i) {
+    for (int i = 0; i < 20 && CountDifferences(now, want, nullptr) != 0; ++i) {
       Sleep(250);
       now = Canvas();
     }
-    EXPECT_EQ(CountDifferences(now, mOriginal, &why), 0)
+    EXPECT_EQ(CountDifferences(now, want, &why), 0)
         << "after Ctrl+Z of the " << what << ": " << why;
   }
 
@@ -883,14 +885,7 @@ TEST_F(TabletUnderWine, ThePenTurnedOverErasesAsItsPaneSaysAndTurnedBackPaintsWi
   }
   EXPECT_GT(black, (x1 - x0) / 2) << "the pen's tip did not paint with the brush";
   // The one undo step takes the brush stroke back and leaves the erased row.
-  Chord({VK_CONTROL, 'Z'});
-  std::string why;
-  Pixels now = Canvas();
-  for (int i = 0; i < 20 && CountDifferences(now, erased, nullptr) != 0; ++i) {
-    Sleep(250);
-    now = Canvas();
-  }
-  EXPECT_EQ(CountDifferences(now, erased, &why), 0) << "after Ctrl+Z of the brush: " << why;
+  UndoTo(erased, "brush stroke");
 }
 
 // A frame port holding the pixels.
