@@ -1735,6 +1735,31 @@ TEST_F(RetouchToolsUnderWine, SuperCloneFromAShiftAltClickedSourceAndTheNewToolP
   EXPECT_EQ(ChangedBeside(cloned, 60), 0) << "bytes changed clear of the super clone stroke";
   UndoToOriginal("super clone");
 
+  // A brush stroke along row 120, then the eraser set to "To Saved" in its pane along the same
+  // row: under it the frame shows its footage again.
+  Chord({'B'});
+  DragRow(40, 240, 120);
+  const Pixels brushed = WaitForCanvas([](const Pixels&) { return true; });
+  EXPECT_GT(CountDifferences(brushed, mOriginal, nullptr), 1000) << "the brush painted little";
+  Chord({'E'});
+  for (int i = 0; i < 20 && LabelAt(kPaneX + 6 + 108 + 40, kPaneY + 28 + 9) != "To Saved"; ++i)
+    Sleep(100);
+  ASSERT_EQ(LabelAt(kPaneX + 6 + 108 + 40, kPaneY + 28 + 9), "To Saved") << "the eraser's pane";
+  SetButton(kPaneX + 6 + 108 + 8, kPaneY + 28 + 9, true, "To Saved");
+  ShotOptions("options-eraser-to-saved");
+  const std::vector<POINT> erase = DragRow(20, 260, 120);
+  const Pixels restored = WaitForCanvas([](const Pixels&) { return true; });
+  Shot("eraser-to-saved");
+  std::string first;
+  const int wrong = CheckCovered(
+      restored, erase.front().x, erase.back().x, 120,
+      [&](int h, int v, UInt8 w[3]) {
+        for (int k = 0; k < 3; ++k) w[k] = mOriginal[(size_t(v) * kW + h) * 4 + k];
+      },
+      first);
+  EXPECT_EQ(wrong, 0) << "pixels not back to the footage under the eraser, first " << first;
+  EXPECT_EQ(ChangedBeside(restored, 120), 0) << "bytes changed clear of the eraser stroke";
+
   struct Pane {
     char key;
     int x, y;  // a native control of the pane (palette coordinates), or -1
