@@ -626,7 +626,9 @@ TEST_F(FillToolTest, TheEraserAndSmudgeStylusSizeBoxesDriveTheirStrokes) {
       const std::vector<UInt8> before = Frame();
       Drag(drag);
       strokes[on] = Frame();
-      if (!on) EXPECT_EQ(strokes[0], Replay(before, Canvas(), c.tool, drag)) << "the mouse's";
+      if (!on) {
+        EXPECT_EQ(strokes[0], Replay(before, Canvas(), c.tool, drag)) << "the mouse's";
+      }
       EXPECT_TRUE(strokes[on] != before) << "nothing painted";
       EXPECT_TRUE(mFilm->ObeyCommand(cmd_Undo, nullptr));
     }
