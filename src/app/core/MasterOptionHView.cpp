@@ -127,6 +127,9 @@ constexpr RadioPair kRadioPairs[] = {
     {'PA11', 'BA11'},  // blur/sharpen in RGBA: Paint Alpha / Blur (Sharpen) Alpha
     {'B209', 'B109'},  // wire removal: Seam / Restore
     {'B103', 'B203'},  // marquee shape: Rectangle / Oval
+    {'B108', 'B208'},  // eraser: To Background / To Saved
+    {'PA12', 'SA12'},  // smudge in RGBA: Paint Alpha / Smudge Alpha
+    {'PA19', 'CA19'},  // super clone in RGBA: Paint Alpha / Clone Alpha
 };
 // The wire removal's fields and pop-ups, each stored as it shows, and the controls of each of its
 // modes (the other mode's are disabled).
@@ -135,7 +138,12 @@ constexpr PaneIDT kWireSeamPanes[] = {'Samp', 'SRel', 'NsOn', 'WRAr', 'WR09',
                                       'WRnR', 'WRAn', 'Wd09', 'WRno'};
 constexpr PaneIDT kWireRestorePanes[] = {'Fm09', 'WRbn', 'Fr09'};
 constexpr PaneIDT kPressureBoxes[] = {'SS13', 'SO13', 'SS05', 'SO05', 'SS11', 'SO11',
-                                      'SS01', 'SO01', 'SS17', 'SO17', 'SS18', 'SO18'};
+                                      'SS01', 'SO01', 'SS17', 'SO17', 'SS18', 'SO18',
+                                      'SS08', 'SO08', 'SS12', 'SO12', 'SS19', 'SO19'};
+// The other check boxes of the tools' panes, each stored as its flag.
+constexpr PaneIDT kOptionBoxes[] = {'SCoa', 'SCar'};
+// The eyedropper's sample settings, stored as they show.
+constexpr PaneIDT kEyeDropperValues[] = {'SS06', 'SM06'};
 // The alpha radios' titles follow the tool's choice.
 constexpr SInt32 kBlurAlphaLabel = 739, kSharpenAlphaLabel = 740;
 constexpr SInt32 kDodgeAlphaLabel = 1028, kBurnAlphaLabel = 1029;
@@ -221,6 +229,8 @@ void MasterOptionHView::LoadOptionPanes() {
     Find<LRadioButton>(pair.second).AddListener(this);
   }
   for (PaneIDT id : kPressureBoxes) Find<LCheckBox>(id).AddListener(this);
+  for (PaneIDT id : kOptionBoxes) Find<LCheckBox>(id).AddListener(this);
+  for (PaneIDT id : kEyeDropperValues) Find<LControl>(id).AddListener(this);
   Find<LPopupButton>('MLut').AddListener(this);
   for (PaneIDT id : kWireValues) Find<LControl>(id).AddListener(this);
   Find<LCheckBox>('NsOn').AddListener(this);
@@ -370,6 +380,8 @@ void MasterOptionHView::ShowStoredValues() {
   for (const RadioPair& pair : kRadioPairs)
     Find<LRadioButton>(Stored(pair.first) != 0 ? pair.first : pair.second).SetValue(1);
   for (PaneIDT id : kPressureBoxes) Find<LCheckBox>(id).SetValue(Stored(id) != 0 ? 1 : 0);
+  for (PaneIDT id : kOptionBoxes) Find<LCheckBox>(id).SetValue(Stored(id) != 0 ? 1 : 0);
+  for (PaneIDT id : kEyeDropperValues) Find<LControl>(id).SetValue(Stored(id));
   for (PaneIDT id : kWireValues) Find<LControl>(id).SetValue(Stored(id));
   Find<LCheckBox>('NsOn').SetValue(Stored('NsOn') != 0 ? 1 : 0);
   ShowToolChoices();
@@ -541,7 +553,19 @@ void MasterOptionHView::ListenToMessage(MessageT message, void* param) {
     case 'SO17':
     case 'SS18':
     case 'SO18':
+    case 'SS08':
+    case 'SO08':
+    case 'SS12':
+    case 'SO12':
+    case 'SS19':
+    case 'SO19':
+    case 'SCoa':
+    case 'SCar':
       StoreFlag(message, Find<LControl>(message).GetValue() != 0);
+      break;
+    case 'SS06':
+    case 'SM06':
+      Stored(message) = Find<LControl>(message).GetValue();
       break;
     case 'MLut':
       Stored(Stored('B105') != 0 ? 'MLt1' : 'MLt2') = Find<LControl>('MLut').GetValue();

@@ -3,6 +3,7 @@
 #include "app/core/RotosplineTool.h"
 
 #include "app/core/MovieFromSpec.h"
+#include "app/tools/PaintTools.h"
 #include "app/tools/SelectionTools.h"
 #include "app/tools/ToolRegistry.h"
 #include "effects/EffectKinds.h"
@@ -119,7 +120,7 @@ void StartFXBrushEngine() { gServices.fxBrushEngine = true; }
 void ShutdownFXBrushEngine() { gServices.fxBrushEngine = false; }
 bool IsFXBrushEngineRunning() { return gServices.fxBrushEngine; }
 void ResetCloneBrushTarget() {}
-void ResetSuperCloneState() {}
+void ResetSuperCloneState() { ResetSuperCloneSource(); }
 
 void BuildMultiplyTables() { gServices.multiplyTables = true; }
 void BuildBlurWhiteBlackTables() { gServices.blurTables = true; }

@@ -39,6 +39,15 @@ namespace {
 
 constexpr ResID kFirstToneTable = 128;  // 'alut' 128 to 133
 constexpr SInt32 kMsgCloneNeedsSource = 863;
+constexpr SInt32 kMsgNoFileToRestore = 191;
+
+// The super clone's source (see PaintTools.h).
+struct {
+  ClipRef clip;
+  Point point{0, 0};
+  bool offsetPending = false;
+  Point offset{0, 0};
+} gSuperClone;
 
 PaintColors (*gColorSource)() = nullptr;
 void (*gColorSink)(const RGBColor&, bool) = nullptr;
@@ -72,6 +81,13 @@ GrPortPtr HardenedTip(const GrPortPtr& tip, SInt32 level) {
   return hard;
 }
 
+// The image pixel under a canvas point (off the frame too).
+Point ClickPixel(FilmClass& canvas, Point local) {
+  float x, y;
+  canvas.LocalToImageFloat(local, x, y);
+  return Point{SInt16(std::floor(y)), SInt16(std::floor(x))};
+}
+
 // The brush-like tools: one stroke per click through the stroke engine.
 class StrokeTool : public Tool {
  public:
@@ -79,6 +95,7 @@ class StrokeTool : public Tool {
   void Click(FilmClass& canvas, const SMouseDownEvent& event) override {
     if (!CheckPaintTarget(canvas)) return;
     StrokeParams params = CanvasStrokeParams(canvas);
+    mDabKind = GetToolId();
     if (!Prepare(canvas, event, params)) return;
     Clip& clip = canvas.GetClip();
     const SInt32 frameIndex = canvas.GetCurrentFrame();
@@ -88,7 +105,7 @@ class StrokeTool : public Tool {
     GrPortPtr tip = GetBrushTip();
     ThrowIfNil(tip.Get());
     if (GetToolId() == kToolPencil) tip = HardenedTip(tip, 10);
-    SpecialMouseTool stroke(GetToolId(), tip);
+    SpecialMouseTool stroke(mDabKind, tip);
     const StylusDynamics stylus =
         StrokeStylus(GetToolId(), GetStylusOptions(GetToolId()), TabletPacketsWaiting());
     stroke.SetTablet(stylus.inUse, stylus.opacity, stylus.size, GetMaxTabletPressure());
@@ -114,6 +131,83 @@ class StrokeTool : public Tool {
  protected:
   // The tool's own options into the stroke; false: no stroke (and no undo step) for this click.
   virtual bool Prepare(FilmClass&, const SMouseDownEvent&, StrokeParams&) { return true; }
+  // The dabs the stroke lays: the tool's own unless Prepare chose others for this click.
+  ToolId mDabKind = kNoTool;
+};
+
+// The smudge's own option: in RGBA whether the alpha is smudged too.
+class SmudgeTool : public StrokeTool {
+ public:
+  using StrokeTool::StrokeTool;
+
+ protected:
+  bool Prepare(FilmClass&, const SMouseDownEvent&, StrokeParams& params) override {
+    params.paintsAlpha = IsSmudgePaintAlpha();
+    return true;
+  }
+};
+
+// A stroke that samples the very frame it paints samples a copy of it as the stroke found it.
+GrPortPtr ApartFrom(const GrPortPtr& sample, const GrPortPtr& frame) {
+  if (sample.Get() != frame.Get()) return sample;
+  GrPortPtr copy = NewGrPortLike(frame);
+  ThrowIfNil(copy.Get());
+  CopyGrPort(frame, copy);
+  return copy;
+}
+
+// The eraser: to the second paint colour, or ("To Saved") back to the clip's footage frame,
+// copied in as the super clone copies its source.
+class EraseTool : public StrokeTool {
+ public:
+  using StrokeTool::StrokeTool;
+
+ protected:
+  bool Prepare(FilmClass& canvas, const SMouseDownEvent&, StrokeParams& params) override {
+    if (IsEraseToBackground()) return true;
+    Clip& clip = canvas.GetClip();
+    // Offline footage reads as nothing: there is no saved frame to go back to either.
+    if (!clip.HasFootage() || clip.IsFootageOffline()) {
+      ShowAlertOnce(GetAppString(kMsgNoFileToRestore));
+      return false;
+    }
+    GrPortPtr saved = NewGrPortLike(params.frame);
+    ThrowIfNil(saved.Get());
+    const SInt16 error = clip.ReadFootageFrame(canvas.GetCurrentFrame(), saved, false);
+    if (error != 0) {
+      ReportOSErr(error);
+      return false;
+    }
+    params.sample = saved;
+    params.cloneOffset = Point{0, 0};
+    mDabKind = kToolSuperClone;
+    return true;
+  }
+};
+
+// The super clone: Shift+Alt-click picks the source (this canvas's clip and the pixel clicked) and
+// paints nothing; the strokes then copy the source clip's frame of the same number, the first
+// stroke after a pick fixing the offset that puts the picked pixel under its start.
+class SuperCloneTool : public StrokeTool {
+ public:
+  using StrokeTool::StrokeTool;
+
+ protected:
+  bool Prepare(FilmClass& canvas, const SMouseDownEvent& event, StrokeParams& params) override {
+    const Point pixel = ClickPixel(canvas, event.whereLocal);
+    if (gShiftDown != nullptr && gShiftDown() && IsToolAltKeyDown()) {
+      PickSuperCloneSource(canvas.GetClip(), pixel);
+      return false;
+    }
+    GrPortPtr source = SuperCloneSourceFrame(canvas.GetCurrentFrame());
+    if (!source) return false;
+    params.sample = ApartFrom(source, params.frame);
+    params.cloneOffset = SuperCloneStrokeOffset(pixel);
+    const SuperCloneOptions o = GetSuperCloneOptions();
+    params.paintsAlpha = o.paintAlpha;
+    params.sampleAlpha = o.obeySourceAlpha;
+    return true;
+  }
 };
 
 // The six tone tables, read from the resource file at the first dodge or burn.
@@ -195,9 +289,7 @@ class CloneTool : public StrokeTool {
 
  protected:
   bool Prepare(FilmClass& canvas, const SMouseDownEvent& event, StrokeParams& params) override {
-    float x, y;
-    canvas.LocalToImageFloat(event.whereLocal, x, y);
-    const Point pixel{SInt16(std::floor(y)), SInt16(std::floor(x))};
+    const Point pixel = ClickPixel(canvas, event.whereLocal);
     switch (CloneBrush::Click(pixel, IsToolAltKeyDown())) {
       case CloneBrush::ClickResult::kSourceSet:
         return false;
@@ -528,9 +620,13 @@ Tool* MakePaletteTool(const ToolInfo& info) {
     case kToolBrush:
     case kToolPencil:
     case kToolAirbrush:
-    case kToolSmudge:
-    case kToolErase:
       return new StrokeTool(info.id, info.modeMask);
+    case kToolSmudge:
+      return new SmudgeTool(info.id, info.modeMask);
+    case kToolErase:
+      return new EraseTool(info.id, info.modeMask);
+    case kToolSuperClone:
+      return new SuperCloneTool(info.id, info.modeMask);
     case kToolBlurSharpen:
       return new BlurSharpenTool(info.id, info.modeMask);
     case kToolDodgeBurn:
@@ -624,6 +720,37 @@ void CanvasStrokeHost::Refresh() {
 }
 
 PaintColors CurrentPaintColors() { return CurrentColors(); }
+
+void PickSuperCloneSource(Clip& clip, Point pixel) {
+  gSuperClone.clip = ClipRef(&clip);
+  gSuperClone.point = pixel;
+  gSuperClone.offsetPending = true;
+  gSuperClone.offset = Point{0, 0};
+}
+
+void ResetSuperCloneSource() {
+  gSuperClone.clip = ClipRef();
+  gSuperClone.point = Point{0, 0};
+  gSuperClone.offsetPending = false;
+  gSuperClone.offset = Point{0, 0};
+}
+
+bool HasSuperCloneSource() { return gSuperClone.clip.GetClipOrNull() != nullptr; }
+
+Point SuperCloneStrokeOffset(Point start) {
+  if (gSuperClone.offsetPending) {
+    gSuperClone.offset =
+        Point{SInt16(gSuperClone.point.v - start.v), SInt16(gSuperClone.point.h - start.h)};
+    gSuperClone.offsetPending = false;
+  }
+  return gSuperClone.offset;
+}
+
+GrPortPtr SuperCloneSourceFrame(SInt32 frame) {
+  Clip* clip = gSuperClone.clip.GetClipOrNull();
+  if (clip == nullptr || !clip->GetFrameRange().Contains(frame)) return GrPortPtr();
+  return clip->GetFrame(frame);
+}
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "app/tools/ToolRegistry.h"
 #include "paint/tools/StrokeEngine.h"
 
+class Clip;
 class FilmClass;
 
 // The tool of a table row (every row has one; tools without a handler yet do nothing).
@@ -54,3 +55,15 @@ PaintColors CurrentPaintColors();
 // held), else the first.
 void SetPaintColorSink(void (*sink)(const RGBColor& colour, bool second));
 void SetShiftKeySource(bool (*shiftDown)());
+
+// The super clone's source: the clip and pixel that a Shift+Alt click with the tool picked. The
+// first stroke after a pick fixes the offset (the picked pixel minus the stroke's first pixel);
+// later strokes keep it. The source goes with its clip.
+void PickSuperCloneSource(Clip& clip, Point pixel);
+void ResetSuperCloneSource();
+bool HasSuperCloneSource();
+// The offset a stroke starting at the pixel samples at (sample = frame pixel + offset).
+Point SuperCloneStrokeOffset(Point start);
+// The frame a stroke on frame `frame` samples: the source clip's frame of that number; empty
+// without a source or when the source clip has no such frame.
+GrPortPtr SuperCloneSourceFrame(SInt32 frame);

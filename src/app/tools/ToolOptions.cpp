@@ -196,3 +196,11 @@ bool IsSharpenChosen() { return Option("B111", 1) == 0; }
 bool IsBlurPaintAlpha() { return Option("PA11", 0) != 0; }
 bool IsCloneAbsolute() { return Option("B113", 1) != 0; }
 bool IsClonePaintAlpha() { return Option("PA13", 0) != 0; }
+bool IsEraseToBackground() { return Option("B108", 1) != 0; }
+bool IsSmudgePaintAlpha() { return Option("PA12", 0) != 0; }
+SuperCloneOptions GetSuperCloneOptions() {
+  SuperCloneOptions o;
+  o.paintAlpha = Option("PA19", 0) != 0;
+  o.obeySourceAlpha = Option("SCoa", 1) != 0;
+  return o;
+}

@@ -88,6 +88,17 @@ bool IsBlurPaintAlpha();
 // the offset captured after the source was set stays; and "Paint Alpha".
 bool IsCloneAbsolute();
 bool IsClonePaintAlpha();
+// The eraser: to the second paint colour ("To Background"), else back to the clip's saved frame.
+bool IsEraseToBackground();
+// The smudge in RGBA: "Paint Alpha", else the alpha is smudged too.
+bool IsSmudgePaintAlpha();
+// The super clone: "Paint Alpha" (else the source's alpha is cloned) and "Obey Source Alpha" (the
+// source's alpha limits each dab).
+struct SuperCloneOptions {
+  bool paintAlpha = false;
+  bool obeySourceAlpha = true;
+};
+SuperCloneOptions GetSuperCloneOptions();
 // A painting tool's two "Stylus Pressure:" options, "Opacity" and "Size" (the FX brush has the
 // Brush's); both off for a tool without them.
 struct StylusOptions {

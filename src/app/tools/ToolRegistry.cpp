@@ -2,6 +2,7 @@
 
 #include "app/base/Alerts.h"
 #include "app/tools/PaintTools.h"
+#include "paint/tools/Tablet.h"
 #include "platform/classlib/LException.h"
 #include "viewers/clip/ClipView.h"
 #include "viewers/clip/FilmDoc.h"
@@ -14,9 +15,13 @@ SelectionToolClick gSelectionClick = nullptr;
 bool Ask(bool (*question)()) { return question != nullptr && question(); }
 
 void CanvasClick(FilmClass& canvas, const SMouseDownEvent& event) {
+  ToolRegistry& registry = ToolRegistry::Get();
+  // The pen turned over paints with the eraser-end tool for this click only.
+  StTemporaryTool temporary;
+  if (IsStylusEraserInUse()) registry.SetCurrentTool(registry.GetEraserEndTool());
   // Paint goes onto committed pixels: a floating selection is put back first, still selected.
-  if (ToolRegistry::Get().IsPaintTool() && canvas.HasClip()) canvas.MakeFloatingSelection();
-  ToolRegistry::Get().Click(canvas, event);
+  if (registry.IsPaintTool() && canvas.HasClip()) canvas.MakeFloatingSelection();
+  registry.Click(canvas, event);
 }
 
 }  // namespace
@@ -64,6 +69,7 @@ void ToolRegistry::Clear() {
   mCurrentTool = kToolArrow;
   mSavedTool = kNoTool;
   mDepth = 0;
+  mEraserEndTool = kToolErase;
 }
 
 ToolId ToolRegistry::GetAlternateTool() const { return mDepth != 0 ? mSavedTool : kNoTool; }
@@ -92,6 +98,8 @@ bool ToolRegistry::Click(FilmClass& canvas, const SMouseDownEvent& event, ToolId
 
 void ToolRegistry::ToolChanged(ToolId id) {
   mCurrentTool = id;
+  // Chosen with the pen's eraser end on the tablet: that end now paints with this tool.
+  if (IsStylusEraserInUse()) mEraserEndTool = id;
   if (gServices.toolOptionsChanged != nullptr) gServices.toolOptionsChanged(id);
 }
 
@@ -118,6 +126,8 @@ StTemporaryTool::~StTemporaryTool() {
   registry.mCurrentTool = registry.mSavedTool;
   registry.mSavedTool = kNoTool;
 }
+
+bool IsStylusEraserInUse() { return ProgramTablet().IsOpen() && IsPenInverted() == kPenInverted; }
 
 bool CheckPaintTarget(FilmClass& canvas) {
   if (!canvas.HasClip()) return false;

@@ -69,6 +69,9 @@ class ToolRegistry {
   ToolId GetAlternateTool() const;
   bool IsCurveTool() const { return mCurrentTool == kToolCurve; }
   bool IsPaintTool() const { return IsPixelTool(mCurrentTool); }
+  // The tool the canvas uses while the tablet's pen is upside down (its eraser end): the eraser
+  // until a tool is chosen with that end on the tablet.
+  ToolId GetEraserEndTool() const { return mEraserEndTool; }
 
   // The canvas's mouse-down: false only when no tool is registered under the id used (override,
   // unless -1, else the current tool).
@@ -86,6 +89,7 @@ class ToolRegistry {
   ToolId mCurrentTool = kToolArrow;
   ToolId mSavedTool = kNoTool;
   SInt32 mDepth = 0;
+  ToolId mEraserEndTool = kToolErase;
 };
 
 // Brackets one canvas click during which the canvas may switch tools for that click only; the
@@ -100,6 +104,9 @@ class StTemporaryTool {
  private:
   bool mNested;
 };
+
+// A tablet is open and its newest packet has the pen upside down.
+bool IsStylusEraserInUse();
 
 // The pre-click check of every painting tool: the canvas shows a clip whose frame can be painted.
 // A clip too shallow to paint shows the deep-image alert.

@@ -155,7 +155,8 @@ class SpecialMouseTool::Run : public DabWalkHost {
     r.proxyBounds = true;
     r.useDabMatrix = tool.mTabletInUse && (tool.mPressureSize || tool.mPressureOpacity);
     r.sampleMatrix.SetIdentity();
-    if (kind == kToolClone) {
+    r.sampleFlag = kind == kToolSuperClone && params.sampleAlpha;
+    if (kind == kToolClone || kind == kToolSuperClone) {
       // Sample coordinates to frame coordinates: the frame pixel p shows the sample at p + offset.
       r.sampleMatrix[0].z = -double(params.cloneOffset.h);
       r.sampleMatrix[1].z = -double(params.cloneOffset.v);

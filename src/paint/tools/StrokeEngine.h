@@ -72,9 +72,10 @@ struct StrokeParams {
   GrPortPtr mask;    // the selection mask, or empty
   GrPortPtr buffer;  // the clip's stroke scratch port, one 32-bit pixel per frame pixel
   GrPortPtr sample;  // the clone source, or empty
-  // The clone's source offset in pixels: the clone (kind 9) paints at each frame pixel the one at
-  // pixel + offset.
+  // The clone's source offset in pixels: the clone (kind 9) and the super clone (kind 11) paint at
+  // each frame pixel the sample's at pixel + offset.
   Point cloneOffset{0, 0};
+  bool sampleAlpha = false;  // the super clone: the sample's alpha limits each dab
   RGBColor paintColor{0, 0, 0};
   RGBColor secondColor{65535, 65535, 65535};
   SInt32 opacityPercent = 100;

@@ -134,13 +134,19 @@ TEST_F(OptionBarTest, EachToolShowsItsPaneUnderItsTitle) {
       {kToolBucket, 316, "Bucket Options"},
       {kToolGradient, 310, "Gradient Options"},
       {kToolBrush, 317, "Brush Options"},
-      {kToolSmudge, 300, "Smudge Options"},  // a pane not built yet: "No options for this tool."
-      {kToolArrow, 300, ""},
+      {kToolSmudge, 312, "Smudge Options"},
+      {kToolErase, 308, "Eraser Options"},
+      {kToolEyeDropper, 306, "EyeDropper Options"},
+      {kToolSuperClone, 319, "Super Clone Options"},
+      {kToolGrab, 314, "Hand Options"},
+      {kToolFXBrush, 320, "FX Brush Options"},
+      {kToolArrow, 300, ""},  // no pane: "No options for this tool."
   };
   for (const Case& c : cases) {
     Choose(c.tool);
     EXPECT_EQ(bar->GetCurrentOptionsPane(), OptionsPaneForTool(c.tool).pane);
-    for (PaneIDT pane : {300, 310, 316, 317}) EXPECT_EQ(Shown(pane), pane == c.shown) << c.tool;
+    for (PaneIDT pane : {300, 306, 308, 310, 312, 314, 316, 317, 319, 320})
+      EXPECT_EQ(Shown(pane), pane == c.shown) << c.tool << " pane " << pane;
     EXPECT_EQ(Caption('Opts'), c.title);
   }
 }
@@ -625,6 +631,49 @@ TEST_F(OptionBarTest, TheStylusPressureBoxesOfTheBrushPencilAndAirbrushKeepWhatT
   LiveToolOptionBlock().fields.slots[FindToolOptionSlot("SO17")] = 1;
   bar->ShowStoredValues();
   EXPECT_EQ(Get('SO17').GetValue(), 1);
+}
+
+// The eraser's, the smudge's and the super clone's panes: each click stores the flag its tool reads
+// (the second radio of a pair the first's opposite), and the stored values come back into them.
+TEST_F(OptionBarTest, TheEraserSmudgeAndSuperClonePanesKeepWhatTheirStrokesRead) {
+  struct Case {
+    SInt32 tool;
+    PaneIDT click;
+    bool (*reads)();
+    bool before, after;
+  } cases[] = {
+      {kToolErase, 'SS08', [] { return GetStylusOptions(kToolErase).size; }, false, true},
+      {kToolErase, 'SO08', [] { return GetStylusOptions(kToolErase).opacity; }, false, true},
+      {kToolErase, 'B208', IsEraseToBackground, true, false},
+      {kToolErase, 'B108', IsEraseToBackground, false, true},
+      {kToolSmudge, 'SS12', [] { return GetStylusOptions(kToolSmudge).size; }, false, true},
+      {kToolSmudge, 'SO12', [] { return GetStylusOptions(kToolSmudge).opacity; }, false, true},
+      {kToolSmudge, 'PA12', IsSmudgePaintAlpha, false, true},
+      {kToolSmudge, 'SA12', IsSmudgePaintAlpha, true, false},
+      {kToolSuperClone, 'SO19', [] { return GetStylusOptions(kToolSuperClone).opacity; }, false,
+       true},
+      {kToolSuperClone, 'PA19', [] { return GetSuperCloneOptions().paintAlpha; }, false, true},
+      {kToolSuperClone, 'SCoa', [] { return GetSuperCloneOptions().obeySourceAlpha; }, true, false},
+  };
+  for (const Case& c : cases) {
+    Choose(c.tool);
+    EXPECT_EQ(c.reads(), c.before) << c.click;
+    Click(c.click);
+    EXPECT_EQ(c.reads(), c.after) << c.click;
+  }
+  EXPECT_EQ(Stored("SS08"), 1);
+  EXPECT_EQ(Stored("SCoa"), 0);
+  // The eyedropper's hidden sample settings are kept as typed.
+  Type('SS06', 5);
+  EXPECT_EQ(Stored("SS06"), 5);
+  for (const char* pane : {"B108", "PA12", "PA19", "SO08"})
+    LiveToolOptionBlock().fields.slots[FindToolOptionSlot(pane)] =
+        std::string(pane) == "B108" ? 0 : 1;
+  LiveToolOptionBlock().fields.slots[FindToolOptionSlot("SCoa")] = 1;
+  bar->ShowStoredValues();
+  for (PaneIDT on : {'B208', 'PA12', 'PA19', 'SO08', 'SCoa'})
+    EXPECT_EQ(Get(on).GetValue(), 1) << on;
+  for (PaneIDT off : {'B108', 'SA12', 'CA19'}) EXPECT_EQ(Get(off).GetValue(), 0) << off;
 }
 
 TEST_F(OptionBarTest, StoredStrokeToolChoicesShowInTheirControls) {

@@ -3,7 +3,8 @@
 // While the left button is down, every packet read is one packet of the pen's tip at the cursor,
 // its pressure from the script the test names in VISTREL_FAKE_TABLET: a text file
 // "x0 p0 x1 p1", the pressure p0 at screen x0 rising in a line to p1 at x1 (held beyond either
-// end). Without the script, or with the button up, no packets wait.
+// end), and "eraser" after them for the pen turned over (its eraser end: another cursor, the
+// altitude below 0). Without the script, or with the button up, no packets wait.
 #include <windows.h>
 
 #include <algorithm>
@@ -18,19 +19,22 @@ namespace {
 
 constexpr std::int32_t kAxisMaximum = 1023;
 constexpr UINT kPressMark = 20, kReleaseMark = 10;
-constexpr std::uint32_t kPenCursor = 1;
+constexpr std::uint32_t kPenCursor = 1, kEraserCursor = 2;
 int gContext;  // its address is the one open context
 
-// The pressure at screen x from the script; false without one.
-bool ScriptedPressure(LONG x, std::uint32_t& pressure) {
+// The pressure at screen x from the script, and whether the pen is turned over; false without a
+// script.
+bool ScriptedPressure(LONG x, std::uint32_t& pressure, bool& eraser) {
   const char* path = std::getenv("VISTREL_FAKE_TABLET");
   if (path == nullptr) return false;
   FILE* file = std::fopen(path, "r");
   if (file == nullptr) return false;
   long x0 = 0, p0 = 0, x1 = 0, p1 = 0;
-  const int read = std::fscanf(file, "%ld %ld %ld %ld", &x0, &p0, &x1, &p1);
+  char end[16] = {};
+  const int read = std::fscanf(file, "%ld %ld %ld %ld %15s", &x0, &p0, &x1, &p1, end);
   std::fclose(file);
-  if (read != 4 || x1 == x0) return false;
+  if (read < 4 || x1 == x0) return false;
+  eraser = read == 5 && std::strcmp(end, "eraser") == 0;
   const double t = std::clamp((double(x) - x0) / double(x1 - x0), 0.0, 1.0);
   pressure = std::uint32_t(std::clamp(p0 + t * (p1 - p0), 0.0, double(kAxisMaximum)) + 0.5);
   return true;
@@ -41,15 +45,16 @@ int Packets(int max, LPVOID buffer) {
   POINT at{};
   GetCursorPos(&at);
   std::uint32_t pressure = 0;
-  if (!ScriptedPressure(at.x, pressure)) return 0;
+  bool eraser = false;
+  if (!ScriptedPressure(at.x, pressure, eraser)) return 0;
   const std::uint32_t packet[9] = {GetTickCount(),
-                                   kPenCursor,
+                                   eraser ? kEraserCursor : kPenCursor,
                                    1u,  // the tip's button: logical button 0
                                    std::uint32_t(at.x),
                                    std::uint32_t(at.y),
                                    pressure,
                                    0,
-                                   900,  // upright
+                                   eraser ? std::uint32_t(-900) : 900u,  // upright or upside down
                                    0};
   std::memcpy(buffer, packet, sizeof packet);
   return 1;

@@ -495,15 +495,17 @@ class FillToolsUnderWine : public PaintToolsUnderWine {
     }
     return now;
   }
-  void UndoToOriginal(const char* what) {
+  void UndoToOriginal(const char* what) { UndoTo(mOriginal, what); }
+  // Ctrl+Z, and the canvas must come to show `want`.
+  void UndoTo(const Pixels& want, const char* what) {
     Chord({VK_CONTROL, 'Z'});
     std::string why;
     Pixels now = Canvas();
-    for (int i = 0; i < 20 && CountDifferences(now, mOriginal, nullptr) != 0; ++i) {
+    for (int i = 0; i < 20 && CountDifferences(now, want, nullptr) != 0; ++i) {
       Sleep(250);
       now = Canvas();
     }
-    EXPECT_EQ(CountDifferences(now, mOriginal, &why), 0)
+    EXPECT_EQ(CountDifferences(now, want, &why), 0)
         << "after Ctrl+Z of the " << what << ": " << why;
   }
 
@@ -700,9 +702,11 @@ class ToolOptionsUnderWine : public FillToolsUnderWine {
         Chord({VK_ESCAPE});
     }
   }
-  void AltClickCanvas(int x, int y) {
+  // Shift held too: the super clone's source pick.
+  void AltClickCanvas(int x, int y, bool shift = false) {
     const POINT aim = OnCanvas(x, y);
     ArriveAt(aim);
+    if (shift) SendKey(VK_SHIFT, true);
     SendKey(VK_MENU, true);
     Sleep(200);
     INPUT input{};
@@ -714,6 +718,7 @@ class ToolOptionsUnderWine : public FillToolsUnderWine {
     SendInput(1, &input, sizeof input);
     Sleep(300);
     SendKey(VK_MENU, false);
+    if (shift) SendKey(VK_SHIFT, false);
     LeaveMenuMode();
   }
   HWND mOptions = nullptr;
@@ -853,6 +858,64 @@ TEST_F(TabletUnderWine, ThePenPressingHarderAlongABrushStrokeWidensItsDabs) {
   EXPECT_LE(end, 12);
   EXPECT_GE(end - start, 4) << "the dabs did not grow with the pressure";
   UndoToOriginal("pressure stroke");
+}
+
+// The pen turned over erases with the brush chosen, its width following the pressure through the
+// eraser's own "Size" box; turned back, the same pen paints with the brush again.
+TEST_F(TabletUnderWine, ThePenTurnedOverErasesAsItsPaneSaysAndTurnedBackPaintsWithTheBrush) {
+  Chord({'E'});
+  for (int i = 0; i < 20 && LabelAt(kPaneX + 6 + 50, kPaneY + 28 + 9) != "To Background"; ++i)
+    Sleep(100);
+  ASSERT_EQ(LabelAt(kPaneX + 6 + 50, kPaneY + 28 + 9), "To Background") << "the eraser's pane";
+  EXPECT_TRUE(Checked(kPaneX + 6 + 8, kPaneY + 28 + 9)) << "To Background on at first";
+  SetButton(kPaneX + 104 + 8, kPaneY + 4 + 9, true, "the eraser's Stylus Pressure: Size");
+  ShotOptions("options-eraser-stylus");
+  Chord({'B'});
+  for (int i = 0; i < 20 && Checked(kPaneX + 104 + 8, kPaneY + 4 + 9); ++i) Sleep(100);
+  ASSERT_FALSE(Checked(kPaneX + 104 + 8, kPaneY + 4 + 9)) << "the brush's own Size box";
+  auto script = [&](int x0, int x1, const char* end) {
+    FILE* file = std::fopen(Script().c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fprintf(file, "%ld 220 %ld 1023 %s\n", OnCanvas(x0, 0).x, OnCanvas(x1, 0).x, end);
+    std::fclose(file);
+  };
+  // The ground is light grey: the eraser lightens it to the second colour, white; the brush
+  // darkens it toward black.
+  const int x0 = 40, x1 = 240, y = 150;
+  script(x0, x1, "eraser");
+  DragRow(x0, x1, y);
+  ASSERT_EQ(mVistrel.WaitForExit(0), DWORD(STILL_ACTIVE)) << "Vistrel ended during the stroke";
+  const Pixels erased = Canvas();
+  Shot("eraser-end");
+  int darker = 0, white = 0;
+  for (size_t i = 0; i < erased.size(); i += 4)
+    for (int k = 0; k < 3; ++k) {
+      if (erased[i + k] < mOriginal[i + k]) ++darker;
+      if (k == 0 && erased[i] == 255 && erased[i + 1] == 255 && erased[i + 2] == 255 &&
+          mOriginal[i] != 255)
+        ++white;
+    }
+  EXPECT_EQ(darker, 0) << "the turned pen painted dark: not the eraser";
+  EXPECT_GT(white, 300) << "the turned pen erased little to white";
+  const int start = PaintedRows(erased, x0 + 10), end = PaintedRows(erased, x1 - 6);
+  std::printf("eraser end: %d rows erased near the start, %d near the end\n", start, end);
+  EXPECT_LE(start, 5) << "the light start is as wide as a full-pressure dab";
+  EXPECT_GE(end - start, 4) << "the eraser did not follow the pressure through its Size box";
+
+  // Turned back: the tip paints with the brush, which is still the tool chosen.
+  const int y2 = 220;
+  script(x0, x1, "");
+  DragRow(x0, x1, y2);
+  const Pixels painted = Canvas();
+  Shot("eraser-end-turned-back");
+  int black = 0;
+  for (int x = x0 + 10; x < x1 - 10; ++x) {
+    const UInt8* g = &painted[(size_t(y2) * kW + x) * 4];
+    if (g[0] == 0 && g[1] == 0 && g[2] == 0) ++black;
+  }
+  EXPECT_GT(black, (x1 - x0) / 2) << "the pen's tip did not paint with the brush";
+  // The one undo step takes the brush stroke back and leaves the erased row.
+  UndoTo(erased, "brush stroke");
 }
 
 // A frame port holding the pixels.
@@ -1636,6 +1699,28 @@ class RetouchToolsUnderWine : public ToolOptionsUnderWine {
     return wrong;
   }
   // The rows well clear of a stroke along row y as they were.
+  // The press the program took may be a pixel from the pointer's: the offset is the one within
+  // two pixels of the expected under which the covered pixels of the stroke along row y all show
+  // the original's at that offset, and there must be one.
+  void ExpectClonedFrom(const Pixels& cloned, int x0, int x1, int y, int wantDx, int wantDy,
+                        int& foundDx, int& foundDy) {
+    int best = 1 << 30;
+    std::string first;
+    for (int dy = wantDy - 2; dy <= wantDy + 2; ++dy)
+      for (int dx = wantDx - 2; dx <= wantDx + 2; ++dx) {
+        std::string text;
+        const int wrong = CheckCovered(
+            cloned, x0, x1, y,
+            [&](int h, int v, UInt8 w[3]) {
+              for (int k = 0; k < 3; ++k) w[k] = mOriginal[(size_t(v + dy) * kW + h + dx) * 4 + k];
+            },
+            text);
+        if (wrong < best) best = wrong, foundDx = dx, foundDy = dy, first = text;
+      }
+    EXPECT_EQ(best, 0) << "no offset near (" << wantDx << ", " << wantDy
+                       << ") gives the cloned pixels; the nearest " << foundDx << ", " << foundDy
+                       << " first off at " << first;
+  }
   int ChangedBeside(const Pixels& got, int y) {
     int changed = 0;
     for (int v : {y - 9, y + 9})
@@ -1696,25 +1781,8 @@ TEST_F(RetouchToolsUnderWine, CloneFromAnAltClickedSourceThenDodgeAndBurnThrough
   ASSERT_GT(x1 - x0, 80) << "the drag was too short";
   const Pixels cloned = WaitForCanvas([](const Pixels&) { return true; });
   Shot("clone");
-  // The press the program took may be a pixel from the pointer's: the offset is the one within
-  // two pixels of the expected under which the covered pixels all match, and there must be one.
-  const int wantDx = 200 - x0, wantDy = 150 - 60;
-  int foundDx = 0, foundDy = 0, best = 1 << 30;
-  std::string first;
-  for (int dy = wantDy - 2; dy <= wantDy + 2; ++dy)
-    for (int dx = wantDx - 2; dx <= wantDx + 2; ++dx) {
-      std::string text;
-      const int wrong = CheckCovered(
-          cloned, x0, x1, 60,
-          [&](int h, int v, UInt8 w[3]) {
-            for (int k = 0; k < 3; ++k) w[k] = mOriginal[(size_t(v + dy) * kW + h + dx) * 4 + k];
-          },
-          text);
-      if (wrong < best) best = wrong, foundDx = dx, foundDy = dy, first = text;
-    }
-  EXPECT_EQ(best, 0) << "no offset near (" << wantDx << ", " << wantDy
-                     << ") gives the cloned pixels; the nearest " << foundDx << ", " << foundDy
-                     << " first off at " << first;
+  int foundDx = 0, foundDy = 0;
+  ExpectClonedFrom(cloned, x0, x1, 60, 200 - x0, 150 - 60, foundDx, foundDy);
   EXPECT_EQ(ChangedBeside(cloned, 60), 0) << "bytes changed clear of the clone stroke";
   // While the button was down the cross stood over the source of the last point: its across
   // arm is the original inverted on row 60 + dy about x1 + dx.
@@ -1802,6 +1870,88 @@ TEST_F(RetouchToolsUnderWine, CloneFromAnAltClickedSourceThenDodgeAndBurnThrough
                         << first;
     EXPECT_EQ(ChangedBeside(filtered, y), 0) << what << ": bytes changed clear of the stroke";
     UndoToOriginal(what);
+  }
+}
+// The super clone chosen by its key: a real Shift+Alt click picks the source and paints nothing,
+// and a stroke along row 60 copies the frame from the offset of its press to the source; nothing
+// clear of it changes. Then the eraser's, the smudge's, the eyedropper's and the hand's panes,
+// each chosen by its key.
+TEST_F(RetouchToolsUnderWine, SuperCloneFromAShiftAltClickedSourceAndTheNewToolPanes) {
+  std::string why;
+  ASSERT_EQ(CountDifferences(Canvas(), mOriginal, &why), 0) << "before painting: " << why;
+  Chord({'S'});
+  for (int i = 0; i < 20 && LabelAt(kPaneX + 6 + 60, kPaneY + 72 + 9) != "Obey Source Alpha"; ++i)
+    Sleep(100);
+  ASSERT_EQ(LabelAt(kPaneX + 6 + 60, kPaneY + 72 + 9), "Obey Source Alpha")
+      << "the super clone's pane";
+  EXPECT_TRUE(Checked(kPaneX + 6 + 8, kPaneY + 72 + 9)) << "Obey Source Alpha on at first";
+  EXPECT_EQ(LabelAt(kPaneX + 110 + 40, kPaneY + 28 + 9), "Clone Alpha");
+  ShotOptions("options-superclone");
+  // A stroke before any source paints nothing.
+  DragRow(40, 100, 200);
+  EXPECT_EQ(CountDifferences(Canvas(), mOriginal, &why), 0) << "painted without a source: " << why;
+  AltClickCanvas(200, 150, true);
+  EXPECT_EQ(FindDialogOf(mVistrel), nullptr) << ChildTexts(FindDialogOf(mVistrel));
+  EXPECT_EQ(CountDifferences(Canvas(), mOriginal, &why), 0)
+      << "the Shift+Alt click painted: " << why;
+  const std::vector<POINT> taken = DragRow(40, 140, 60, "superclone-dragging");
+  const int x0 = taken.front().x, x1 = taken.back().x;
+  ASSERT_GT(x1 - x0, 80) << "the drag was too short";
+  const Pixels cloned = WaitForCanvas([](const Pixels&) { return true; });
+  Shot("superclone");
+  EXPECT_GT(CountDifferences(cloned, mOriginal, nullptr), 500) << "the stroke painted little";
+  int foundDx = 0, foundDy = 0;
+  ExpectClonedFrom(cloned, x0, x1, 60, 200 - x0, 150 - 60, foundDx, foundDy);
+  EXPECT_EQ(ChangedBeside(cloned, 60), 0) << "bytes changed clear of the super clone stroke";
+  UndoToOriginal("super clone");
+
+  // A brush stroke along row 120, then the eraser set to "To Saved" in its pane along the same
+  // row: under it the frame shows its footage again.
+  Chord({'B'});
+  DragRow(40, 240, 120);
+  const Pixels brushed = WaitForCanvas([](const Pixels&) { return true; });
+  EXPECT_GT(CountDifferences(brushed, mOriginal, nullptr), 1000) << "the brush painted little";
+  Chord({'E'});
+  for (int i = 0; i < 20 && LabelAt(kPaneX + 6 + 108 + 40, kPaneY + 28 + 9) != "To Saved"; ++i)
+    Sleep(100);
+  ASSERT_EQ(LabelAt(kPaneX + 6 + 108 + 40, kPaneY + 28 + 9), "To Saved") << "the eraser's pane";
+  SetButton(kPaneX + 6 + 108 + 8, kPaneY + 28 + 9, true, "To Saved");
+  ShotOptions("options-eraser-to-saved");
+  const std::vector<POINT> erase = DragRow(20, 260, 120);
+  const Pixels restored = WaitForCanvas([](const Pixels&) { return true; });
+  Shot("eraser-to-saved");
+  std::string first;
+  const int wrong = CheckCovered(
+      restored, erase.front().x, erase.back().x, 120,
+      [&](int h, int v, UInt8 w[3]) {
+        for (int k = 0; k < 3; ++k) w[k] = mOriginal[(size_t(v) * kW + h) * 4 + k];
+      },
+      first);
+  EXPECT_EQ(wrong, 0) << "pixels not back to the footage under the eraser, first " << first;
+  EXPECT_EQ(ChangedBeside(restored, 120), 0) << "bytes changed clear of the eraser stroke";
+
+  struct Pane {
+    char key;
+    int x, y;  // a native control of the pane (palette coordinates), or -1
+    const char* label;
+    const char* shot;
+  } panes[] = {{'E', kPaneX + 6 + 50, kPaneY + 28 + 9, "To Background", "options-eraser"},
+               {'U', kPaneX + 110 + 50, kPaneY + 28 + 9, "Smudge Alpha", "options-smudge"},
+               {'I', -1, -1, "", "options-eyedropper"},
+               {'H', -1, -1, "", "options-hand"}};
+  for (const Pane& pane : panes) {
+    Chord({WORD(pane.key)});
+    if (pane.x >= 0) {
+      for (int i = 0; i < 20 && LabelAt(pane.x, pane.y) != pane.label; ++i) Sleep(100);
+      EXPECT_EQ(LabelAt(pane.x, pane.y), pane.label) << pane.shot;
+    } else {
+      // Nothing but hidden controls or a caption: no check box of another pane shows there.
+      for (int i = 0; i < 20 && LabelAt(kPaneX + 104 + 14, kPaneY + 4 + 9) == "Size"; ++i)
+        Sleep(100);
+      EXPECT_NE(LabelAt(kPaneX + 104 + 14, kPaneY + 4 + 9), "Size") << pane.shot;
+      WaitForProgramIdle(mVistrel, 2000);
+    }
+    ShotOptions(pane.shot);
   }
 }
 

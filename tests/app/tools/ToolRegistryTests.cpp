@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -143,8 +144,10 @@ class ToolRegistryTest : public ClipTest {
 };
 
 // The engine's replay of canvas points on a copy of the frame as it was.
+// adjust: the tool's own parameters for the stroke, with the copy of the frame as it was.
 std::vector<UInt8> Replay(const std::vector<UInt8>& before, FilmClass& canvas, ToolId kind,
-                          const std::vector<Point>& locals) {
+                          const std::vector<Point>& locals,
+                          const std::function<void(StrokeParams&)>& adjust = nullptr) {
   Clip& clip = canvas.GetClip();
   GrPortPtr copy;
   GraphicPort::NewOffscreen(copy, clip.GetFrame(2)->Bounds(), kPixelFormatBGRA, 0, 1);
@@ -174,6 +177,7 @@ std::vector<UInt8> Replay(const std::vector<UInt8>& before, FilmClass& canvas, T
     StLockPxls lock(params.target, kLockWrite, kLockWait);
     std::copy(before.begin(), before.end(), reinterpret_cast<UInt8*>(lock.GetBaseAddr()));
   }
+  if (adjust) adjust(params);
   SpecialMouseTool tool(kind, GetBrushTip());
   tool.TrackStroke(host, points, params);
   return PortBytes(copy);
@@ -583,6 +587,193 @@ TEST_F(FillToolTest, TheBrushsDabsFollowThePensPressureOnlyThroughItsStylusOptio
   SetTabletSource(nullptr);
   SetToolOptionReader(nullptr);
   UseControlBrush();
+}
+
+// The eraser's and the smudge's own "Size" boxes let the pen's pressure size their dabs: with the
+// box off the stroke is the mouse's, with it on the light start lays narrower dabs.
+TEST_F(FillToolTest, TheEraserAndSmudgeStylusSizeBoxesDriveTheirStrokes) {
+  static const char* sBox;
+  static bool sOn;
+  SetToolOptionReader([](const char* pane, SInt32& value) {
+    if (std::string(pane) != sBox) return false;
+    value = sOn ? 1 : 0;
+    return true;
+  });
+  BrushRecord brush;
+  brush.size = 12;
+  brush.hardness = 99;
+  MakeTipFromRecord(brush);
+  SetPaletteBrush(brush);
+  std::vector<Point> drag;
+  for (SInt16 x = 4; x <= 60; x += 4) drag.push_back(Local(x, 30));
+  struct Case {
+    ToolId tool;
+    const char* box;
+  } cases[] = {{kToolErase, "SS08"}, {kToolSmudge, "SS12"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.box);
+    sBox = c.box;
+    ToolRegistry::Get().SelectTool(c.tool);
+    std::vector<UInt8> strokes[2];
+    for (bool on : {false, true}) {
+      RisingPen pen;
+      SetTabletSource(&pen);
+      struct Uninstall {
+        ~Uninstall() { SetTabletSource(nullptr); }
+      } uninstall;
+      ASSERT_TRUE(ProgramTablet().Open());
+      sOn = on;
+      PaintPattern(mClip->GetFrame(2), 3);
+      const std::vector<UInt8> before = Frame();
+      Drag(drag);
+      strokes[on] = Frame();
+      if (!on) {
+        EXPECT_EQ(strokes[0], Replay(before, Canvas(), c.tool, drag)) << "the mouse's";
+      }
+      EXPECT_TRUE(strokes[on] != before) << "nothing painted";
+      EXPECT_TRUE(mFilm->ObeyCommand(cmd_Undo, nullptr));
+    }
+    EXPECT_TRUE(strokes[1] != strokes[0]) << "the pressure did nothing";
+  }
+  SetTabletSource(nullptr);
+  SetToolOptionReader(nullptr);
+  UseControlBrush();
+}
+
+// The pen held either way up: its packets' altitude below 0 while the eraser end touches.
+class TurnablePen : public RisingPen {
+ public:
+  SInt32 Take(TabletPacket* out, SInt32 max) override {
+    return Turned(RisingPen::Take(out, max), out);
+  }
+  SInt32 Peek(TabletPacket* out, SInt32 max) override {
+    return Turned(RisingPen::Peek(out, max), out);
+  }
+  SInt32 Turned(SInt32 n, TabletPacket* out) const {
+    for (SInt32 i = 0; i < n; ++i) {
+      out[i].cursor = eraserEnd ? 2 : 1;
+      out[i].altitude = eraserEnd ? -900 : 900;
+    }
+    return n;
+  }
+  bool eraserEnd = false;
+};
+
+// The pen turned over makes the canvas's click the eraser-end tool's (the eraser until a tool is
+// chosen with that end down), for that click only; the mouse alone, or the pen's tip, keeps the
+// current tool.
+TEST_F(FillToolTest, ThePenTurnedOverPaintsWithTheEraserEndToolForThatClickOnly) {
+  InstallCanvasToolDispatch();
+  ToolRegistry& registry = ToolRegistry::Get();
+  const std::vector<Point> drag = {Local(12, 30), Local(30, 30), Local(50, 34)};
+  auto canvasDrag = [&] {
+    std::vector<Point> script;
+    for (Point p : drag) script.push_back(ToPort(p));
+    ScriptedMouse mouse(script);
+    SetMouseSource(&mouse);
+    Canvas().ClickSelf(Down(drag.front()));
+    SetMouseSource(nullptr);
+  };
+  TurnablePen pen;
+  pen.pressure = 255;
+  SetTabletSource(&pen);
+  ASSERT_TRUE(ProgramTablet().Open());
+  struct Case {
+    bool eraserEnd;
+    ToolId chosenWithEnd;  // chosen while the eraser end is down, or kNoTool
+    ToolId paints;
+  } cases[] = {{false, kNoTool, kToolBrush},
+               {true, kNoTool, kToolErase},
+               {true, kToolPencil, kToolPencil},
+               {false, kNoTool, kToolBrush}};  // the pencil stays the eraser end's
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "eraser end " << c.eraserEnd << ", paints " << c.paints);
+    if (c.chosenWithEnd != kNoTool) {
+      pen.eraserEnd = true;
+      registry.ToolChanged(c.chosenWithEnd);
+      pen.eraserEnd = false;
+      registry.ToolChanged(kToolBrush);  // the tip's choice does not move the eraser end's
+    }
+    registry.SelectTool(kToolBrush);
+    pen.eraserEnd = c.eraserEnd;
+    PaintFillFrame(mClip->GetFrame(2));
+    const std::vector<UInt8> before = Frame();
+    canvasDrag();
+    EXPECT_EQ(registry.GetCurrentTool(), kToolBrush) << "the switch outlived the click";
+    EXPECT_EQ(Frame(), Replay(before, Canvas(), c.paints, drag));
+  }
+  EXPECT_EQ(registry.GetEraserEndTool(), kToolPencil);
+  // Without a tablet nothing is turned over.
+  SetTabletSource(nullptr);
+  EXPECT_FALSE(IsStylusEraserInUse());
+  FilmClass::SetClickHandler(nullptr);
+}
+
+// The super clone: a Shift+Alt click picks the source and paints nothing; the first stroke puts
+// the picked pixel under its start and copies the frame as it was from there; a later stroke
+// elsewhere keeps that offset. Without a source a click paints nothing.
+TEST_F(FillToolTest, TheSuperCloneCopiesFromTheShiftAltClickedSourceAtTheFixedOffset) {
+  ResetSuperCloneSource();
+  ToolRegistry::Get().SelectTool(kToolSuperClone);
+  const std::vector<UInt8> before = Frame();
+  Drag({Local(15, 40), Local(25, 40)});
+  EXPECT_EQ(Frame(), before) << "no source yet";
+  gShift = gAlt = true;
+  Drag({Local(45, 35)});  // in the square
+  gShift = gAlt = false;
+  EXPECT_TRUE(HasSuperCloneSource());
+  EXPECT_EQ(Frame(), before) << "the pick paints nothing";
+  const std::vector<Point> first = {Local(15, 40), Local(22, 40), Local(28, 42)};
+  Drag(first);
+  const std::vector<UInt8> painted = Frame();
+  auto sampled = [&](StrokeParams& p) {
+    GraphicPort::NewOffscreen(p.sample, p.frame->Bounds(), kPixelFormatBGRA, 0, 1);
+    StLockPxls lock(p.sample, kLockWrite, kLockWait);
+    std::copy(before.begin(), before.end(), reinterpret_cast<UInt8*>(lock.GetBaseAddr()));
+    p.cloneOffset = Point{-5, 30};  // (45, 35) - (15, 40)
+    p.sampleAlpha = true;           // "Obey Source Alpha" is on at first
+  };
+  EXPECT_EQ(painted, Replay(before, Canvas(), kToolSuperClone, first, sampled));
+  // The square's colour under the stroke's start, but for what the brush's soft edge keeps of the
+  // ground.
+  for (int k = 0; k < 3; ++k)
+    EXPECT_NEAR(At(painted, 16, 40)[k], At(before, 46, 35)[k], 8) << "channel " << k;
+  const std::vector<Point> second = {Local(4, 10), Local(8, 12)};
+  Drag(second);
+  EXPECT_EQ(Frame(), Replay(painted, Canvas(), kToolSuperClone, second, [&](StrokeParams& p) {
+              sampled(p);
+              StLockPxls lock(p.sample, kLockWrite, kLockWait);
+              std::copy(painted.begin(), painted.end(),
+                        reinterpret_cast<UInt8*>(lock.GetBaseAddr()));
+            }));
+  // The source goes with its clip.
+  ResetSuperCloneSource();
+  EXPECT_FALSE(HasSuperCloneSource());
+}
+
+// "To Saved" erases back to the clip's footage; a clip made in the program has none: the message
+// says so and nothing is painted. "To Background" paints the second colour.
+TEST_F(FillToolTest, TheEraserToSavedWithoutFootageSaysSoAndPaintsNothing) {
+  SInt32 toBackground = 0;
+  static SInt32* sToBackground;
+  sToBackground = &toBackground;
+  SetToolOptionReader([](const char* pane, SInt32& value) {
+    if (std::string(pane) != "B108") return false;
+    value = *sToBackground;
+    return true;
+  });
+  ToolRegistry::Get().SelectTool(kToolErase);
+  const std::vector<UInt8> before = Frame();
+  const std::vector<Point> drag = {Local(12, 30), Local(30, 30)};
+  Drag(drag);
+  EXPECT_EQ(Frame(), before);
+  ASSERT_EQ(mBoxes.shown.size(), 1u);
+  EXPECT_EQ(mBoxes.shown[0], "New Clip, no file to restore from.");
+  toBackground = 1;
+  Drag(drag);
+  EXPECT_EQ(Frame(), Replay(before, Canvas(), kToolErase, drag));
+  EXPECT_NE(Frame(), before);
+  SetToolOptionReader(nullptr);
 }
 
 TEST(StrokeStylus, TheTabletIsInUseOnlyWithPacketsAndAnOptionAndThePencilTakesBothOrOne) {
