@@ -6,6 +6,7 @@
 #include "app/undo/UndoCommander.h"
 #include "comp/NodeGraph.h"
 #include "effects/CompEffectNode.h"
+#include "effects/PluginCustomUI.h"
 #include "graphics/GraphicPort.h"
 #include "platform/toolbox/Clock.h"
 
@@ -60,9 +61,6 @@ PF_Err PF_CALL SourceToFrame(void* refcon, PF_ContextH, PF_FixedPoint* pt) {
 PF_Err PF_CALL FrameToSource(void* refcon, PF_ContextH, PF_FixedPoint* pt) {
   return ShiftByScroll(refcon, pt, 1);
 }
-PF_Err PF_CALL NoColor(void*, PF_Pixel) { return PF_Err_NONE; }
-PF_Err PF_CALL NoText(void*, const char*, const char*) { return PF_Err_NONE; }
-PF_Err PF_CALL NoWork() { return PF_Err_NONE; }
 
 }  // namespace
 
@@ -93,17 +91,7 @@ void AECustomDO::Fill(PF_EventExtra& event, PF_EventType type) {
   event = PF_EventExtra{};
   event.contextH = GetContextHandle();
   event.e_type = type;
-  PF_EventCallbacks& cbs = event.cbs;
-  cbs.refcon = this;
-  cbs.layer_to_comp = LayerToComp;
-  cbs.comp_to_layer = CompToLayer;
-  cbs.get_comp2layer_xform = NoWork;
-  cbs.get_layer2comp_xform = NoWork;
-  cbs.source_to_frame = SourceToFrame;
-  cbs.frame_to_source = FrameToSource;
-  cbs.info_draw_color = NoColor;
-  cbs.info_draw_text = NoText;
-  cbs.reserved = NoWork;
+  event.cbs = MakeEventCallbacks(this, LayerToComp, CompToLayer, SourceToFrame, FrameToSource);
 }
 
 void AECustomDO::Send(PF_EventExtra& event) {

@@ -43,21 +43,27 @@ PF_Err PF_CALL NoText(void*, const char*, const char*) { return PF_Err_NONE; }
 PF_Err PF_CALL NoWork() { return PF_Err_NONE; }
 
 PF_EventCallbacks EffectWindowCallbacks(void* refcon) {
+  return MakeEventCallbacks(refcon, NoTransform, NoTransform, NoMapping, NoMapping);
+}
+
+}  // namespace
+
+PF_EventCallbacks MakeEventCallbacks(void* refcon, PF_LayerMapFunc layerToComp,
+                                     PF_LayerMapFunc compToLayer, PF_FrameMapFunc sourceToFrame,
+                                     PF_FrameMapFunc frameToSource) {
   PF_EventCallbacks cbs{};
   cbs.refcon = refcon;
-  cbs.layer_to_comp = NoTransform;
-  cbs.comp_to_layer = NoTransform;
+  cbs.layer_to_comp = layerToComp;
+  cbs.comp_to_layer = compToLayer;
   cbs.get_comp2layer_xform = NoWork;
   cbs.get_layer2comp_xform = NoWork;
-  cbs.source_to_frame = NoMapping;
-  cbs.frame_to_source = NoMapping;
+  cbs.source_to_frame = sourceToFrame;
+  cbs.frame_to_source = frameToSource;
   cbs.info_draw_color = NoColor;
   cbs.info_draw_text = NoText;
   cbs.reserved = NoWork;
   return cbs;
 }
-
-}  // namespace
 
 // ---- AEPluginCustomUIView --------------------------------------------------------------------
 

@@ -19,27 +19,15 @@
 #include "platform/classlib/LCommander.h"
 #include "tests/anim/ParameterTestSupport.h"
 #include "tests/comp/CompTestSupport.h"
+#include "tests/effects/KeptActions.h"
 #include "tests/effects/MarkEffect.h"
 
 using namespace comptest;
 using animtest::FakeFinder;
+using effectstest::KeptActions;
 using markeffect::Events;
 
 namespace {
-
-class KeptActions : public LCommander, public CUndoCommander {
- public:
-  KeptActions() : LCommander(nullptr), CUndoCommander(this) { SetFallbackUndoCommander(this); }
-  ~KeptActions() override {
-    SetFallbackUndoCommander(nullptr);
-    for (UndoAction* a : actions) delete a;
-  }
-  void PostAction(UndoAction* action) override {
-    actions.push_back(action);
-    action->Redo();
-  }
-  std::vector<UndoAction*> actions;
-};
 
 struct MarkFixture : ::testing::Test {
   void SetUp() override {

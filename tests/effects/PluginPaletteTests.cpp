@@ -23,10 +23,12 @@
 #include "tests/anim/ParameterTestSupport.h"
 #include "tests/app/base/RecordingMessageBoxService.h"
 #include "tests/comp/CompTestSupport.h"
+#include "tests/effects/KeptActions.h"
 #include "tests/ui/UITestSupport.h"
 
 using namespace comptest;
 using animtest::FakeFinder;
+using effectstest::KeptActions;
 using uitest::Down;
 using uitest::ScriptedMouse;
 
@@ -124,21 +126,6 @@ PF_Err PF_CALL PadEffect(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, P
       return PF_Err_NONE;
   }
 }
-
-class KeptActions : public LCommander, public CUndoCommander {
- public:
-  KeptActions() : LCommander(nullptr), CUndoCommander(this) { SetFallbackUndoCommander(this); }
-  ~KeptActions() override {
-    SetFallbackUndoCommander(nullptr);
-    for (UndoAction* a : actions) delete a;
-  }
-  // As the undo stack does: the first Redo completes the step.
-  void PostAction(UndoAction* action) override {
-    actions.push_back(action);
-    action->Redo();
-  }
-  std::vector<UndoAction*> actions;
-};
 
 std::vector<PF_EventType> Types() {
   std::vector<PF_EventType> out;
