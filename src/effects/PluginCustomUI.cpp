@@ -248,6 +248,10 @@ void AECustomParamUIView::ClickSelf(const SMouseDownEvent& down) {
   click.num_clicks = 1;
   click.modifiers = down.macEvent.modifiers;
   Send(event);
+  // Each event gets the stored values afresh, so what the plug-in marked changed is set after
+  // each (a plug-in may follow the mouse itself inside one drag event and mark its values there).
+  const Time t = CurrentTimeOf(mNode);
+  bool changed = mNode.WriteBackChangedValues(t);
   if (click.send_drag) {
     // The plug-in follows the mouse: one drag event for every move while the button is down,
     // then a last one.
@@ -262,6 +266,7 @@ void AECustomParamUIView::ClickSelf(const SMouseDownEvent& down) {
         click.screen_point = PF_Point{now.v, now.h};
         click.when = TickCount();
         Send(event);
+        changed = mNode.WriteBackChangedValues(t) || changed;
       } else {
         mouse.Pause();
       }
@@ -271,8 +276,9 @@ void AECustomParamUIView::ClickSelf(const SMouseDownEvent& down) {
     click.when = TickCount();
     click.last_time = 1;
     Send(event);
+    changed = mNode.WriteBackChangedValues(t) || changed;
   }
-  if (mNode.WriteBackChangedValues(CurrentTimeOf(mNode))) {
+  if (changed) {
     PostUndoAction(action.get());
     action.release();
   }

@@ -522,6 +522,18 @@ class TimelineUnderWine : public ::testing::Test {
     GetWindowRect(mTimeline, &r);
     EXPECT_TRUE(pngshot::SaveScreenAreaPng(kPngFolder + "/" + name, r)) << name;
   }
+  // Starts the program in the work folder on its project `file` and finds the frame, its MDI
+  // client and the timeline of "Comp 1".
+  void StartOn(const std::string& file) {
+    StartProgram(mVistrel, Program(), "projects\\" + file, WorkFolder().c_str());
+    ASSERT_TRUE(mVistrel.ok) << Program() << " error " << GetLastError();
+    mFrame = WaitForFrame();
+    ASSERT_NE(mFrame, nullptr);
+    mClient = FindChildOfClass(mFrame, "MDICLIENT");
+    ASSERT_NE(mClient, nullptr);
+    mTimeline = WaitFor([&] { return FindChildTitled(mClient, "Timeline: Comp 1"); }, 20000);
+    ASSERT_NE(mTimeline, nullptr) << "no timeline window";
+  }
   // Starts the program on the timeline project, waits for its timeline to stay put and brings it
   // forward with a click below its rows.
   void OpenProject() {
@@ -534,14 +546,8 @@ class TimelineUnderWine : public ::testing::Test {
     }
     ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr)
         << "a Vistrel is already running";
-    StartProgram(mVistrel, Program(), "projects\\timeline.cpj", WorkFolder().c_str());
-    ASSERT_TRUE(mVistrel.ok) << Program() << " error " << GetLastError();
-    mFrame = WaitForFrame();
-    ASSERT_NE(mFrame, nullptr);
-    HWND client = FindChildOfClass(mFrame, "MDICLIENT");
-    ASSERT_NE(client, nullptr);
-    mTimeline = WaitFor([&] { return FindChildTitled(client, "Timeline: Comp 1"); }, 20000);
-    ASSERT_NE(mTimeline, nullptr) << "no timeline window";
+    StartOn("timeline.cpj");
+    if (HasFatalFailure()) return;
     RECT placed{}, current{};
     for (int still = 0; still < 4; Sleep(250)) {
       GetWindowRect(mTimeline, &current);
@@ -558,6 +564,7 @@ class TimelineUnderWine : public ::testing::Test {
   Process mVistrel;
   HWND mFrame = nullptr;
   HWND mTimeline = nullptr;
+  HWND mClient = nullptr;
 };
 
 TEST_F(TimelineUnderWine, LayersMoveKeysCopyAndPasteAndEveryStepUndoes) {
@@ -938,15 +945,9 @@ class LayerModeUnderWine : public TimelineUnderWine {
     }
     ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr)
         << "a Vistrel is already running";
-    StartProgram(mVistrel, Program(), std::string("projects\\") + file, WorkFolder().c_str());
-    ASSERT_TRUE(mVistrel.ok) << Program() << " error " << GetLastError();
-    mFrame = WaitForFrame();
-    ASSERT_NE(mFrame, nullptr);
-    HWND client = FindChildOfClass(mFrame, "MDICLIENT");
-    ASSERT_NE(client, nullptr);
-    mTimeline = WaitFor([&] { return FindChildTitled(client, "Timeline: Comp 1"); }, 20000);
-    ASSERT_NE(mTimeline, nullptr) << "no timeline window";
-    mComp = WaitFor([&] { return FindChildTitled(client, "Comp 1"); }, 20000);
+    StartOn(file);
+    if (HasFatalFailure()) return;
+    mComp = WaitFor([&] { return FindChildTitled(mClient, "Comp 1"); }, 20000);
     ASSERT_NE(mComp, nullptr) << "no composition window";
     RECT placed{}, current{};
     for (int still = 0; still < 4; Sleep(250)) {
@@ -1525,8 +1526,8 @@ TEST_F(LayerModeUnderWine, EffectControlsShowTheSelectedEffectsDrawnControlAndTa
 
   // Saved with Ctrl+S, the program quit and started again on the project: the palette comes back
   // where it was, showing Corner Pin.
-  RECT placed{};
-  GetWindowRect(palette(), &placed);
+  RECT paletteAt{};
+  GetWindowRect(palette(), &paletteAt);
   const std::string project = WorkFolder() + "\\projects\\effect.cpj";
   auto written = [&] {
     WIN32_FILE_ATTRIBUTE_DATA data{};
@@ -1534,14 +1535,14 @@ TEST_F(LayerModeUnderWine, EffectControlsShowTheSelectedEffectsDrawnControlAndTa
     return (ULONGLONG(data.ftLastWriteTime.dwHighDateTime) << 32) |
            data.ftLastWriteTime.dwLowDateTime;
   };
-  const ULONGLONG before = written();
-  for (int attempt = 0; attempt < 3 && written() == before; ++attempt) {
+  const ULONGLONG unsaved = written();
+  for (int attempt = 0; attempt < 3 && written() == unsaved; ++attempt) {
     SetForegroundWindow(mTimeline);
     Sleep(300);
     Chord({VK_CONTROL, 'S'});
-    WaitFor([&] { return written() != before ? HWND(1) : nullptr; }, 5000);
+    WaitFor([&] { return written() != unsaved ? HWND(1) : nullptr; }, 5000);
   }
-  ASSERT_NE(written(), before) << "Ctrl+S did not save the project";
+  ASSERT_NE(written(), unsaved) << "Ctrl+S did not save the project";
   PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
   if (HWND box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 2000))
     PostMessageA(box, WM_COMMAND, IDNO, 0);
@@ -1549,22 +1550,22 @@ TEST_F(LayerModeUnderWine, EffectControlsShowTheSelectedEffectsDrawnControlAndTa
   CloseHandle(mVistrel.info.hProcess);
   CloseHandle(mVistrel.info.hThread);
   mVistrel.info = PROCESS_INFORMATION{};
-  StartProgram(mVistrel, Program(), "projects\\effect.cpj", WorkFolder().c_str());
-  ASSERT_TRUE(mVistrel.ok) << Program() << " error " << GetLastError();
-  mFrame = WaitForFrame();
-  ASSERT_NE(mFrame, nullptr);
-  HWND client = FindChildOfClass(mFrame, "MDICLIENT");
-  ASSERT_NE(client, nullptr);
-  mTimeline = WaitFor([&] { return FindChildTitled(client, "Timeline: Comp 1"); }, 20000);
-  ASSERT_NE(mTimeline, nullptr) << "no timeline window after the reopen";
+  StartOn("effect.cpj");
+  if (HasFatalFailure()) return;
   shown = WaitFor(palette, 20000);
   ASSERT_NE(shown, nullptr) << "the reopened project does not show the palette with Corner Pin";
+  // The window is shown, then placed.
   RECT reopened{};
-  GetWindowRect(shown, &reopened);
-  EXPECT_EQ(reopened.left, placed.left);
-  EXPECT_EQ(reopened.top, placed.top);
-  EXPECT_EQ(reopened.right - reopened.left, placed.right - placed.left);
-  EXPECT_EQ(reopened.bottom - reopened.top, placed.bottom - placed.top);
+  WaitFor(
+      [&] {
+        GetWindowRect(shown, &reopened);
+        return EqualRect(&reopened, &paletteAt) ? HWND(1) : nullptr;
+      },
+      5000);
+  EXPECT_EQ(reopened.left, paletteAt.left);
+  EXPECT_EQ(reopened.top, paletteAt.top);
+  EXPECT_EQ(reopened.right - reopened.left, paletteAt.right - paletteAt.left);
+  EXPECT_EQ(reopened.bottom - reopened.top, paletteAt.bottom - paletteAt.top);
   WaitForProgramIdle(mVistrel, 3000);
   EXPECT_GT(drawnColours(), 2u) << "the reopened palette's control is not drawn";
   paletteShot("4-reopened");
@@ -1589,18 +1590,28 @@ TEST_F(LayerModeUnderWine, AnEffectsOwnControlInTheCompositionDragsItsPointCtrlZ
   OpenModeProject(WriteStripesProject, "effect.cpj", kModeWidth / 2);
   if (HasFatalFailure()) return;
   const auto started = GetTickCount();
-  // The white square's middle in the image, or (-1, -1) while fewer than half its pixels show.
+  // The middle of the 6 x 6 window of the image holding the most white pixels (other overlays
+  // may cross the square, and white may show elsewhere), or (-1, -1) while it holds fewer than
+  // half its pixels.
   auto square = [&] {
     const RECT image{mImageTopLeft.x, mImageTopLeft.y, mImageTopLeft.x + kModeWidth,
                      mImageTopLeft.y + kModeHeight};
     const std::vector<UInt8> pixels = ScreenPixels(image);
-    long sx = 0, sy = 0, n = 0;
-    for (int y = 0; y < kModeHeight; ++y)
-      for (int x = 0; x < kModeWidth; ++x) {
-        const UInt8* q = &pixels[(size_t(y) * kModeWidth + x) * 4];
-        if (q[0] == 255 && q[1] == 255 && q[2] == 255) sx += x, sy += y, ++n;
+    auto white = [&](int x, int y) {
+      const UInt8* q = &pixels[(size_t(y) * kModeWidth + x) * 4];
+      return q[0] == 255 && q[1] == 255 && q[2] == 255;
+    };
+    int best = 0;
+    POINT at{-1, -1};
+    for (int y = 0; y + 6 <= kModeHeight; ++y)
+      for (int x = 0; x + 6 <= kModeWidth; ++x) {
+        if (!white(x, y) && !white(x + 5, y + 5) && !white(x + 5, y) && !white(x, y + 5)) continue;
+        int n = 0;
+        for (int dy = 0; dy < 6; ++dy)
+          for (int dx = 0; dx < 6; ++dx) n += white(x + dx, y + dy) ? 1 : 0;
+        if (n > best) best = n, at = POINT{x + 3, y + 3};
       }
-    return n < 18 ? POINT{-1, -1} : POINT{LONG(sx / n), LONG(sy / n)};
+    return best < 18 ? POINT{-1, -1} : at;
   };
   auto squareNear = [&](int x, int y) {
     return [&, x, y] {
@@ -1619,10 +1630,12 @@ TEST_F(LayerModeUnderWine, AnEffectsOwnControlInTheCompositionDragsItsPointCtrlZ
 
   ApplyFirstEffect();
   ASSERT_EQ(FindDialogOf(mVistrel), nullptr) << ChildTexts(FindDialogOf(mVistrel));
-  ASSERT_NE(WaitFor(squareNear(kModeWidth / 2 - 1, kModeHeight / 2 - 1), 10000), nullptr)
-      << "Mark's square is not at the layer's middle: " << square().x << ", " << square().y;
-  const POINT from = square();
+  // The square's pixels 77 to 82 of the 160 x 120 layer, its middle (80, 60).
+  const bool atMiddle = WaitFor(squareNear(kModeWidth / 2, kModeHeight / 2), 10000) != nullptr;
   shot("1-applied");
+  ASSERT_TRUE(atMiddle) << "Mark's square is not at the layer's middle: " << square().x << ", "
+                        << square().y;
+  const POINT from = square();
 
   // Pressed on the square (the effect is selected, so its control takes the press before the
   // layer's handles), dragged, released.
