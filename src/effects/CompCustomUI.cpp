@@ -96,7 +96,9 @@ void AECustomDO::Fill(PF_EventExtra& event, PF_EventType type) {
 
 void AECustomDO::Send(PF_EventExtra& event) {
   if (mForgotten) return;
-  mContext.cgrafptr = GetNativePortBridge().GetDrawingDC();
+  // Drawing goes into the view's port; mouse events get the window's context.
+  mContext.cgrafptr =
+      event.e_type == PF_Event_DRAW ? mPlace.dc : GetNativePortBridge().GetDrawingDC();
   // The plug-in's error is the node's to report.
   mNode.SendEvent(event, CurrentTimeOf(mNode));
   mContext.cgrafptr = nullptr;

@@ -1552,16 +1552,17 @@ TEST_F(LayerModeUnderWine, EffectControlsShowTheSelectedEffectsDrawnControlAndTa
   mVistrel.info = PROCESS_INFORMATION{};
   StartOn("effect.cpj");
   if (HasFatalFailure()) return;
-  shown = WaitFor(palette, 20000);
-  ASSERT_NE(shown, nullptr) << "the reopened project does not show the palette with Corner Pin";
-  // The window is shown, then placed.
+  // The window may be shown, then placed or made again: looked for until it is in its place.
   RECT reopened{};
   WaitFor(
       [&] {
-        GetWindowRect(shown, &reopened);
-        return EqualRect(&reopened, &paletteAt) ? HWND(1) : nullptr;
+        HWND w = palette();
+        if (w == nullptr || !GetWindowRect(w, &reopened)) return HWND(nullptr);
+        return EqualRect(&reopened, &paletteAt) ? w : nullptr;
       },
-      5000);
+      20000);
+  shown = palette();
+  ASSERT_NE(shown, nullptr) << "the reopened project does not show the palette with Corner Pin";
   EXPECT_EQ(reopened.left, paletteAt.left);
   EXPECT_EQ(reopened.top, paletteAt.top);
   EXPECT_EQ(reopened.right - reopened.left, paletteAt.right - paletteAt.left);

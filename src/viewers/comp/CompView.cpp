@@ -469,10 +469,14 @@ void CompView::DrawOverlays(const GrPortPtr& local) {
   // The effects' own controls over everything else, in the part of the view the port holds.
   Rect bounds;
   local->GetBounds(&bounds);
-  for (auto& [overlay, place] : ActiveEffectOverlays()) {
+  const auto active = ActiveEffectOverlays();
+  for (auto [overlay, place] : active) {
     place.update = bounds;
+    place.dc = GetPortHDC(pixels.GetColorPort());
     overlay->Draw(place);
   }
+  // What the plug-ins drew through the device context reaches the pixels.
+  if (!active.empty()) GetPortHDC(pixels.GetColorPort());
   RGBForeColor(&black);
 }
 

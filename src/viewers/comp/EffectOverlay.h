@@ -21,8 +21,10 @@ struct EffectOverlayPlace {
   // Layer pixels to view pixels: x' = m[0][0] x + m[0][1] y + m[0][2], y' likewise with row 1.
   double m[2][3] = {{1, 0, 0}, {0, 1, 0}};
   SInt16 scrollH = 0, scrollV = 0;
-  // The part being drawn, in port pixels (drawing only).
+  // The part being drawn, in port pixels, and the port's device context, null when it has none
+  // (drawing only).
   Rect update{0, 0, 0, 0};
+  void* dc = nullptr;
 
   DPoint LayerToView(DPoint q) const;
   // A layer whose placement has no inverse maps every view point to the layer's origin.
