@@ -1,5 +1,6 @@
 #include "comp/EffectActions.h"
 
+#include "comp/LayerEffect.h"
 #include "platform/classlib/LException.h"
 
 SInt32 FindEffectIndex(const CompLayer& layer, const ObjectID& effect) {
@@ -9,6 +10,13 @@ SInt32 FindEffectIndex(const CompLayer& layer, const ObjectID& effect) {
 }
 
 namespace {
+
+// The layer's effect with the id becomes its only selected one (the others are deselected).
+void SelectOnlyEffect(CompLayer& layer, const ObjectID& effect) {
+  for (SInt32 i = 0; i < layer.GetEffectCount(); ++i)
+    if (auto* node = dynamic_cast<LayerEffectNode*>(&layer.GetEffect(i)))
+      node->SetSelected(node->GetObjectID() == effect);
+}
 
 SInt32 RequireEffect(const CompLayer& layer, const ObjectID& effect) {
   const SInt32 index = FindEffectIndex(layer, effect);
@@ -34,6 +42,9 @@ void AddEffectAction::Redo() {
   if (!mHeld) return;
   if (mIndex < 0 || mIndex > layer.GetEffectCount()) mIndex = layer.GetEffectCount();
   layer.InsertEffect(std::move(mHeld), mIndex);
+  // The new effect is the one the user works on next: the effect controls and the timeline show
+  // it selected.
+  SelectOnlyEffect(layer, mEffectID);
   graph.MarkDirty();
 }
 

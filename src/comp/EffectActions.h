@@ -7,7 +7,8 @@
 
 #include "comp/CompActions.h"
 
-// Puts a made effect node into a layer's chain at `index` (-1: on top of the others).
+// Puts a made effect node into a layer's chain at `index` (-1: on top of the others), as the
+// layer's only selected effect.
 class AddEffectAction : public CompGraphAction {
  public:
   AddEffectAction(NodeGraph* graph, const ObjectID& layer, std::unique_ptr<CompNode> effect,

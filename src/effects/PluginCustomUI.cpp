@@ -43,21 +43,27 @@ PF_Err PF_CALL NoText(void*, const char*, const char*) { return PF_Err_NONE; }
 PF_Err PF_CALL NoWork() { return PF_Err_NONE; }
 
 PF_EventCallbacks EffectWindowCallbacks(void* refcon) {
+  return MakeEventCallbacks(refcon, NoTransform, NoTransform, NoMapping, NoMapping);
+}
+
+}  // namespace
+
+PF_EventCallbacks MakeEventCallbacks(void* refcon, PF_LayerMapFunc layerToComp,
+                                     PF_LayerMapFunc compToLayer, PF_FrameMapFunc sourceToFrame,
+                                     PF_FrameMapFunc frameToSource) {
   PF_EventCallbacks cbs{};
   cbs.refcon = refcon;
-  cbs.layer_to_comp = NoTransform;
-  cbs.comp_to_layer = NoTransform;
+  cbs.layer_to_comp = layerToComp;
+  cbs.comp_to_layer = compToLayer;
   cbs.get_comp2layer_xform = NoWork;
   cbs.get_layer2comp_xform = NoWork;
-  cbs.source_to_frame = NoMapping;
-  cbs.frame_to_source = NoMapping;
+  cbs.source_to_frame = sourceToFrame;
+  cbs.frame_to_source = frameToSource;
   cbs.info_draw_color = NoColor;
   cbs.info_draw_text = NoText;
   cbs.reserved = NoWork;
   return cbs;
 }
-
-}  // namespace
 
 // ---- AEPluginCustomUIView --------------------------------------------------------------------
 
@@ -242,6 +248,10 @@ void AECustomParamUIView::ClickSelf(const SMouseDownEvent& down) {
   click.num_clicks = 1;
   click.modifiers = down.macEvent.modifiers;
   Send(event);
+  // Each event gets the stored values afresh, so what the plug-in marked changed is set after
+  // each (a plug-in may follow the mouse itself inside one drag event and mark its values there).
+  const Time t = CurrentTimeOf(mNode);
+  bool changed = mNode.WriteBackChangedValues(t);
   if (click.send_drag) {
     // The plug-in follows the mouse: one drag event for every move while the button is down,
     // then a last one.
@@ -256,6 +266,7 @@ void AECustomParamUIView::ClickSelf(const SMouseDownEvent& down) {
         click.screen_point = PF_Point{now.v, now.h};
         click.when = TickCount();
         Send(event);
+        changed = mNode.WriteBackChangedValues(t) || changed;
       } else {
         mouse.Pause();
       }
@@ -265,8 +276,9 @@ void AECustomParamUIView::ClickSelf(const SMouseDownEvent& down) {
     click.when = TickCount();
     click.last_time = 1;
     Send(event);
+    changed = mNode.WriteBackChangedValues(t) || changed;
   }
-  if (mNode.WriteBackChangedValues(CurrentTimeOf(mNode))) {
+  if (changed) {
     PostUndoAction(action.get());
     action.release();
   }

@@ -15,6 +15,15 @@
 class CompEffectNode;
 class CustomUIAttributes;
 
+// An event's callback block with the given point mappings; the colour, text and matrix entries
+// answer and do nothing.
+using PF_LayerMapFunc = PF_Err(PF_CALL*)(void* refcon, PF_ContextH context, int32_t time,
+                                         int32_t timeScale, PF_FixedPoint* point);
+using PF_FrameMapFunc = PF_Err(PF_CALL*)(void* refcon, PF_ContextH context, PF_FixedPoint* point);
+PF_EventCallbacks MakeEventCallbacks(void* refcon, PF_LayerMapFunc layerToComp,
+                                     PF_LayerMapFunc compToLayer, PF_FrameMapFunc sourceToFrame,
+                                     PF_FrameMapFunc frameToSource);
+
 struct CustomUISize {
   SInt16 width = 0, height = 0;
 };

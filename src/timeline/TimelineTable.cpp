@@ -65,6 +65,7 @@ void CLayerItem::InsertEffectRows(CRowItem* after, const std::vector<ObjectID>& 
     auto* row = new CEffectItem(*this, *effect);
     GetTable()->InsertItem(row, this, after, true, false);
     after = row;
+    if (effect->IsSelected()) row->Select();
     if (std::find(open.begin(), open.end(), effect->GetObjectID()) != open.end()) row->Expand();
   }
 }
@@ -642,6 +643,16 @@ void CLayerTimelineTable::SyncLayerRows() {
     auto* item = static_cast<CLayerItem*>(row);
     if (item->IsExpanded() && !item->EffectRowsMatch()) item->RebuildEffectRows();
     if (item->IsExpanded() && !item->MatteRowMatches()) item->RebuildMatteRow();
+    // An effect selected or deselected elsewhere (an effect applied selects it alone).
+    for (CRowItem* child : item->GetChildren()) {
+      if (child->GetKind() != CEffectItem::kKind) continue;
+      auto* effect = static_cast<CEffectItem*>(child);
+      if (effect->GetEffect().IsSelected() == effect->IsSelected()) continue;
+      if (effect->GetEffect().IsSelected())
+        effect->Select();
+      else
+        effect->Unselect();
+    }
   }
   RecalcScale();
 }

@@ -23,10 +23,12 @@
 #include "tests/anim/ParameterTestSupport.h"
 #include "tests/app/base/RecordingMessageBoxService.h"
 #include "tests/comp/CompTestSupport.h"
+#include "tests/effects/KeptActions.h"
 #include "tests/ui/UITestSupport.h"
 
 using namespace comptest;
 using animtest::FakeFinder;
+using effectstest::KeptActions;
 using uitest::Down;
 using uitest::ScriptedMouse;
 
@@ -47,9 +49,11 @@ struct SeenEvent {
 struct Script {
   std::vector<SeenEvent> events;
   int32_t registered = PF_CustomEFlag_EFFECT;
-  bool setAmount = true;    // a click in the pad sets Amount to 42
-  bool sendDrag = false;    // the click asks for drags
-  int stopAfterDrags = -1;  // clears send_drag after this many drags
+  bool setAmount = true;       // a click in the pad sets Amount to 42
+  bool sendDrag = false;       // the click asks for drags
+  int stopAfterDrags = -1;     // clears send_drag after this many drags
+  bool firstDragOnly = false;  // only the first drag sets Amount, as a plug-in that follows the
+                               // mouse itself inside it does
   int drags = 0;
 };
 Script gScript;
@@ -113,8 +117,10 @@ PF_Err PF_CALL PadEffect(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, P
       }
       if (event->e_type == PF_Event_DRAG) {
         // The drag's horizontal position becomes Amount (each event gets the stored values).
-        params[kAmount]->u.sd.value = event->u.do_click.screen_point.h;
-        params[kAmount]->uu.change_flags |= PF_ChangeFlag_CHANGED_VALUE;
+        if (!gScript.firstDragOnly || (gScript.drags == 0 && !event->u.do_click.last_time)) {
+          params[kAmount]->u.sd.value = event->u.do_click.screen_point.h;
+          params[kAmount]->uu.change_flags |= PF_ChangeFlag_CHANGED_VALUE;
+        }
         if (!event->u.do_click.last_time && ++gScript.drags == gScript.stopAfterDrags)
           event->u.do_click.send_drag = 0;
       }
@@ -124,21 +130,6 @@ PF_Err PF_CALL PadEffect(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, P
       return PF_Err_NONE;
   }
 }
-
-class KeptActions : public LCommander, public CUndoCommander {
- public:
-  KeptActions() : LCommander(nullptr), CUndoCommander(this) { SetFallbackUndoCommander(this); }
-  ~KeptActions() override {
-    SetFallbackUndoCommander(nullptr);
-    for (UndoAction* a : actions) delete a;
-  }
-  // As the undo stack does: the first Redo completes the step.
-  void PostAction(UndoAction* action) override {
-    actions.push_back(action);
-    action->Redo();
-  }
-  std::vector<UndoAction*> actions;
-};
 
 std::vector<PF_EventType> Types() {
   std::vector<PF_EventType> out;
@@ -340,26 +331,31 @@ TEST_F(PaletteFixture, DragsFollowTheMouseUntilTheReleaseOrThePlugInStops) {
   view->SetEffect(&node, size);
   AECustomParamControlView& pad = *Row(0).GetControlView();
   gScript.sendDrag = true;
+  // A value marked in an earlier drag is kept though the last event marks none.
   struct Case {
     int stopAfter;
+    bool firstOnly;
     std::vector<PF_EventType> types;
     SInt32 amount;
   } cases[] = {
-      {-1, {PF_Event_DO_CLICK, PF_Event_DRAG, PF_Event_DRAG, PF_Event_DRAG}, 60},
-      {1, {PF_Event_DO_CLICK, PF_Event_DRAG, PF_Event_DRAG}, 40},
+      {-1, false, {PF_Event_DO_CLICK, PF_Event_DRAG, PF_Event_DRAG, PF_Event_DRAG}, 60},
+      {1, false, {PF_Event_DO_CLICK, PF_Event_DRAG, PF_Event_DRAG}, 40},
+      {-1, true, {PF_Event_DO_CLICK, PF_Event_DRAG, PF_Event_DRAG, PF_Event_DRAG}, 40},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.stopAfter);
+    SCOPED_TRACE(testing::Message() << c.stopAfter << (c.firstOnly ? " first only" : ""));
     gScript.events.clear();
     gScript.drags = 0;
     gScript.stopAfterDrags = c.stopAfter;
+    gScript.firstDragOnly = c.firstOnly;
+    if (c.firstOnly) undo.actions.back()->Undo();  // Amount back to 40 would change nothing
     ScriptedMouse mouse({{40, 10, 0}, {40, 10, 0}, {60, 12, 0}, {60, 12, 0}});
     pad.ClickSelf(Down(35, 10));
     EXPECT_EQ(Types(), c.types);
     EXPECT_TRUE(gScript.events.back().lastTime);
     EXPECT_EQ(Amount(node), c.amount);
   }
-  EXPECT_EQ(undo.actions.size(), 2u);
+  EXPECT_EQ(undo.actions.size(), 3u);
 }
 
 // The manager shows the first selected effect with effect-window custom UI: titled with its name

@@ -1117,6 +1117,33 @@ TEST_F(TimelineEffect, EffectRowsFollowTheLayersEffectsAndShowTheirParameters) {
   EXPECT_EQ(EffectRow().GetEffectID(), (ObjectID{7, 3}));
 }
 
+// An applied effect is its layer's only selected one, and its row shows it; undone and done
+// again, it comes back selected; a row selected in the table takes the selection over.
+TEST_F(TimelineEffect, AnAppliedEffectIsTheLayersOnlySelectedOneAndItsRowShowsIt) {
+  auto effects = [&] {
+    std::string out;
+    for (CRowItem* child : Row("C").GetChildren())
+      if (child->GetKind() == CEffectItem::kKind) {
+        auto* row = static_cast<CEffectItem*>(child);
+        out += row->GetEffect().IsSelected() ? "E" : "e";
+        out += row->IsSelected() ? "R " : "r ";
+      }
+    return out;
+  };
+  EXPECT_EQ(effects(), "ER ");
+  Post(std::make_unique<AddEffectAction>(&graph, Row("C").GetLayerID(),
+                                         std::make_unique<ShadeEffect>(ObjectID{7, 2})));
+  EXPECT_EQ(effects(), "er ER ");
+  Undo();  // takes the new effect out; the first stays deselected
+  EXPECT_EQ(effects(), "er ");
+  undo.Redo();
+  table->SyncLayerRows();
+  EXPECT_EQ(effects(), "er ER ");
+  table->SelectOnlyItem(&EffectRow());
+  EffectRow().Select();
+  EXPECT_EQ(effects(), "ER er ");
+}
+
 TEST_F(TimelineEffect, TheSwitchTurnsTheEffectOffAndOnOneUndoStepEach) {
   const std::vector<UInt8> painted = Frame();
   CEffectItem& effect = EffectRow();

@@ -522,6 +522,18 @@ class TimelineUnderWine : public ::testing::Test {
     GetWindowRect(mTimeline, &r);
     EXPECT_TRUE(pngshot::SaveScreenAreaPng(kPngFolder + "/" + name, r)) << name;
   }
+  // Starts the program in the work folder on its project `file` and finds the frame, its MDI
+  // client and the timeline of "Comp 1".
+  void StartOn(const std::string& file) {
+    StartProgram(mVistrel, Program(), "projects\\" + file, WorkFolder().c_str());
+    ASSERT_TRUE(mVistrel.ok) << Program() << " error " << GetLastError();
+    mFrame = WaitForFrame();
+    ASSERT_NE(mFrame, nullptr);
+    mClient = FindChildOfClass(mFrame, "MDICLIENT");
+    ASSERT_NE(mClient, nullptr);
+    mTimeline = WaitFor([&] { return FindChildTitled(mClient, "Timeline: Comp 1"); }, 20000);
+    ASSERT_NE(mTimeline, nullptr) << "no timeline window";
+  }
   // Starts the program on the timeline project, waits for its timeline to stay put and brings it
   // forward with a click below its rows.
   void OpenProject() {
@@ -534,14 +546,8 @@ class TimelineUnderWine : public ::testing::Test {
     }
     ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr)
         << "a Vistrel is already running";
-    StartProgram(mVistrel, Program(), "projects\\timeline.cpj", WorkFolder().c_str());
-    ASSERT_TRUE(mVistrel.ok) << Program() << " error " << GetLastError();
-    mFrame = WaitForFrame();
-    ASSERT_NE(mFrame, nullptr);
-    HWND client = FindChildOfClass(mFrame, "MDICLIENT");
-    ASSERT_NE(client, nullptr);
-    mTimeline = WaitFor([&] { return FindChildTitled(client, "Timeline: Comp 1"); }, 20000);
-    ASSERT_NE(mTimeline, nullptr) << "no timeline window";
+    StartOn("timeline.cpj");
+    if (HasFatalFailure()) return;
     RECT placed{}, current{};
     for (int still = 0; still < 4; Sleep(250)) {
       GetWindowRect(mTimeline, &current);
@@ -558,6 +564,7 @@ class TimelineUnderWine : public ::testing::Test {
   Process mVistrel;
   HWND mFrame = nullptr;
   HWND mTimeline = nullptr;
+  HWND mClient = nullptr;
 };
 
 TEST_F(TimelineUnderWine, LayersMoveKeysCopyAndPasteAndEveryStepUndoes) {
@@ -882,8 +889,10 @@ class LayerModeUnderWine : public TimelineUnderWine {
   }
 
   // The built plug-in `file` alone beside the program: those an earlier test put there go.
-  static bool PutOnlyPlugIn(const char* file) {
+  // `from` is the folder the file is in; the built plug-ins' by default.
+  static bool PutOnlyPlugIn(const char* file, std::string from = {}) {
     const std::string built = kBuiltProgram.substr(0, kBuiltProgram.find_last_of("/\\") + 1);
+    if (from.empty()) from = built + "Plug-ins/";
     const std::string plugins = WorkFolder() + "\\Plug-ins";
     CreateDirectoryA(WorkFolder().c_str(), nullptr);
     CreateDirectoryA(plugins.c_str(), nullptr);
@@ -895,8 +904,8 @@ class LayerModeUnderWine : public TimelineUnderWine {
       } while (FindNextFileA(search, &found));
       FindClose(search);
     }
-    return CopyFileA(FullPath(built + "Plug-ins/" + file).c_str(), (plugins + "\\" + file).c_str(),
-                     FALSE) != FALSE;
+    return CopyFileA(FullPath(from + file).c_str(), (plugins + "\\" + file).c_str(), FALSE) !=
+           FALSE;
   }
   // The layer selected by a click on the image, the composition window in front, then the
   // Effects menu's first category's first item: the effect of the one plug-in beside the program.
@@ -936,15 +945,9 @@ class LayerModeUnderWine : public TimelineUnderWine {
     }
     ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr)
         << "a Vistrel is already running";
-    StartProgram(mVistrel, Program(), std::string("projects\\") + file, WorkFolder().c_str());
-    ASSERT_TRUE(mVistrel.ok) << Program() << " error " << GetLastError();
-    mFrame = WaitForFrame();
-    ASSERT_NE(mFrame, nullptr);
-    HWND client = FindChildOfClass(mFrame, "MDICLIENT");
-    ASSERT_NE(client, nullptr);
-    mTimeline = WaitFor([&] { return FindChildTitled(client, "Timeline: Comp 1"); }, 20000);
-    ASSERT_NE(mTimeline, nullptr) << "no timeline window";
-    mComp = WaitFor([&] { return FindChildTitled(client, "Comp 1"); }, 20000);
+    StartOn(file);
+    if (HasFatalFailure()) return;
+    mComp = WaitFor([&] { return FindChildTitled(mClient, "Comp 1"); }, 20000);
     ASSERT_NE(mComp, nullptr) << "no composition window";
     RECT placed{}, current{};
     for (int still = 0; still < 4; Sleep(250)) {
@@ -1419,11 +1422,13 @@ TEST_F(LayerModeUnderWine, AnEffectsRowsSetItsParametersAndTheCompositionShowsTh
 }
 
 // The effect controls palette under Wine: Corner Pin from the Effects menu on the stripes' layer,
-// its row selected in the timeline, opens the palette titled "Corner Pin" with the plug-in's drawn
+// selected as it is applied (its timeline row too), opens the palette titled "Corner Pin" with the
+// plug-in's drawn
 // Scrubbers control; a click on the control's perspective button reaches the plug-in, which turns
-// Perspective off (the timeline's row and the drawn button change) as one undo step; Windows >
-// Effects Controls hides the palette and shows it again, and Ctrl+F8 hides it
-// (build/effectcontrols-*.png).
+// Perspective off (the timeline's row and the drawn button change) as one undo step; a drag from
+// its Move button moves the corners, one Ctrl+Z back; Windows > Effects Controls hides the
+// palette and shows it again; saved and opened again in a new start of the program the palette
+// is back, and Ctrl+F8 hides it (build/effectcontrols-*.png).
 TEST_F(LayerModeUnderWine, EffectControlsShowTheSelectedEffectsDrawnControlAndTakeItsClicks) {
   // Only Corner Pin beside the program: Effects > Distort > Corner Pin is the menu's first
   // category's first item.
@@ -1445,14 +1450,21 @@ TEST_F(LayerModeUnderWine, EffectControlsShowTheSelectedEffectsDrawnControlAndTa
 
   ApplyFirstEffect();
   ASSERT_EQ(FindDialogOf(mVistrel), nullptr) << ChildTexts(FindDialogOf(mVistrel));
-  EXPECT_EQ(palette(), nullptr) << "the palette opened before the effect was selected";
+  // The effect applied is the selected one: the palette shows it at once.
+  EXPECT_NE(WaitFor(palette, 5000), nullptr) << "applying Corner Pin did not select it";
 
-  // The layer's row opened: its five properties, then Corner Pin (row 7); its name clicked selects
-  // it, which opens the palette. Opened, its rows: the four corners, Perspective (row 12).
-  constexpr int kEffectRow = 7, kPerspectiveRow = 12;
+  // The layer's row opened: its five properties, then Corner Pin (row 7), shown selected.
+  // Should opening the rows have taken the selection, a click on the effect's name selects it
+  // again. Opened, its rows: the four corners (Top Left is row 8), Perspective (row 12).
+  constexpr int kEffectRow = 7, kTopLeftRow = 8, kPerspectiveRow = 12;
   const int triangle = TimelineWindow::RowIndent(2) + TimelineWindow::kEffectTriangleOffset + 4;
+  const COLORREF selectedBack = RGB(200, 215, 240);
   ClickAt(6, Middle(1));
-  HWND shown = nullptr;
+  EXPECT_NE(WaitFor([&] { return At(200, Middle(kEffectRow)) == selectedBack ? HWND(1) : nullptr; },
+                    3000),
+            nullptr)
+      << "the applied effect's row does not show it selected";
+  HWND shown = palette();
   for (int attempt = 0; attempt < 3 && shown == nullptr; ++attempt) {
     ClickAt(triangle + 40, Middle(kEffectRow));
     shown = WaitFor(palette, 3000);
@@ -1526,6 +1538,32 @@ TEST_F(LayerModeUnderWine, EffectControlsShowTheSelectedEffectsDrawnControlAndTa
       nullptr)
       << "Undo Step left Perspective off";
 
+  // A drag from the Move button (4 to 105 of the control): the plug-in follows the real mouse
+  // 40 pixels right and moves the four corners when the button goes up; one Ctrl+Z puts them
+  // back.
+  const long topLeftBefore = ValueSignature(kTopLeftRow);
+  POINT move{32 + 50, 17 + 20};
+  ClientToScreen(shown, &move);
+  for (int attempt = 0; attempt < 3 && ValueSignature(kTopLeftRow) == topLeftBefore; ++attempt) {
+    WaitForProgramIdle(mVistrel, 2000);
+    Press(move.x, move.y);
+    for (int step = 1; step <= 4; ++step) DragTo(move.x + 10 * step, move.y);
+    WaitForProgramIdle(mVistrel, 2000);
+    Release(move.x + 40, move.y);
+    WaitFor([&] { return ValueSignature(kTopLeftRow) != topLeftBefore ? HWND(1) : nullptr; }, 3000);
+  }
+  EXPECT_NE(ValueSignature(kTopLeftRow), topLeftBefore)
+      << "the drag from the Move button did not move Top Left";
+  paletteShot("2b-moved");
+  SetForegroundWindow(mTimeline);
+  Sleep(300);
+  Chord({VK_CONTROL, 'Z'});
+  EXPECT_NE(
+      WaitFor([&] { return ValueSignature(kTopLeftRow) == topLeftBefore ? HWND(1) : nullptr; },
+              5000),
+      nullptr)
+      << "one Ctrl+Z did not put Top Left back";
+
   // Windows > Effects Controls hides the palette, and shows it again.
   for (bool visible : {false, true}) {
     for (int attempt = 0; attempt < 3 && (palette() != nullptr) != visible; ++attempt) {
@@ -1540,6 +1578,53 @@ TEST_F(LayerModeUnderWine, EffectControlsShowTheSelectedEffectsDrawnControlAndTa
         << "Windows > Effects Controls did not " << (visible ? "show" : "hide") << " the palette";
   }
   paletteShot("3-shown-again");
+
+  // Saved with Ctrl+S, the program quit and started again on the project: the palette comes back
+  // where it was, showing Corner Pin.
+  RECT paletteAt{};
+  GetWindowRect(palette(), &paletteAt);
+  const std::string project = WorkFolder() + "\\projects\\effect.cpj";
+  auto written = [&] {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    GetFileAttributesExA(project.c_str(), GetFileExInfoStandard, &data);
+    return (ULONGLONG(data.ftLastWriteTime.dwHighDateTime) << 32) |
+           data.ftLastWriteTime.dwLowDateTime;
+  };
+  const ULONGLONG unsaved = written();
+  for (int attempt = 0; attempt < 3 && written() == unsaved; ++attempt) {
+    SetForegroundWindow(mTimeline);
+    Sleep(300);
+    Chord({VK_CONTROL, 'S'});
+    WaitFor([&] { return written() != unsaved ? HWND(1) : nullptr; }, 5000);
+  }
+  ASSERT_NE(written(), unsaved) << "Ctrl+S did not save the project";
+  PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
+  if (HWND box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 2000))
+    PostMessageA(box, WM_COMMAND, IDNO, 0);
+  ASSERT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u) << "the program did not quit";
+  CloseHandle(mVistrel.info.hProcess);
+  CloseHandle(mVistrel.info.hThread);
+  mVistrel.info = PROCESS_INFORMATION{};
+  StartOn("effect.cpj");
+  if (HasFatalFailure()) return;
+  // The window may be shown, then placed or made again: looked for until it is in its place.
+  RECT reopened{};
+  WaitFor(
+      [&] {
+        HWND w = palette();
+        if (w == nullptr || !GetWindowRect(w, &reopened)) return HWND(nullptr);
+        return EqualRect(&reopened, &paletteAt) ? w : nullptr;
+      },
+      20000);
+  shown = palette();
+  ASSERT_NE(shown, nullptr) << "the reopened project does not show the palette with Corner Pin";
+  EXPECT_EQ(reopened.left, paletteAt.left);
+  EXPECT_EQ(reopened.top, paletteAt.top);
+  EXPECT_EQ(reopened.right - reopened.left, paletteAt.right - paletteAt.left);
+  EXPECT_EQ(reopened.bottom - reopened.top, paletteAt.bottom - paletteAt.top);
+  WaitForProgramIdle(mVistrel, 3000);
+  EXPECT_GT(drawnColours(), 2u) << "the reopened palette's control is not drawn";
+  paletteShot("4-reopened");
   // Ctrl+F8 is the same command.
   for (int attempt = 0; attempt < 3 && palette() != nullptr; ++attempt) {
     SetForegroundWindow(mTimeline);
@@ -1549,6 +1634,87 @@ TEST_F(LayerModeUnderWine, EffectControlsShowTheSelectedEffectsDrawnControlAndTa
   }
   EXPECT_EQ(palette(), nullptr) << "Ctrl+F8 did not hide the palette";
   std::printf("effect controls steps: %lu ms\n", GetTickCount() - started);
+}
+
+// An effect's own controls in the composition window under Wine: the test effect Mark (a white
+// square at its point, at first the layer's middle) from the Effects menu on the stripes' layer;
+// the real mouse pressed on the square and dragged 30 right and 15 down moves it there when the
+// button goes up, and one Ctrl+Z puts it back (build/compcustomui-*.png).
+TEST_F(LayerModeUnderWine, AnEffectsOwnControlInTheCompositionDragsItsPointCtrlZRestores) {
+  ASSERT_TRUE(PutOnlyPlugIn("MarkEffect.aex", VISTREL_TEST_EFFECT_DIR "/"))
+      << "no MarkEffect.aex in " << VISTREL_TEST_EFFECT_DIR;
+  OpenModeProject(WriteStripesProject, "effect.cpj", kModeWidth / 2);
+  if (HasFatalFailure()) return;
+  const auto started = GetTickCount();
+  // The middle of the 6 x 6 window of the image holding the most white pixels (other overlays
+  // may cross the square, and white may show elsewhere), or (-1, -1) while it holds fewer than
+  // half its pixels.
+  auto square = [&] {
+    const RECT image{mImageTopLeft.x, mImageTopLeft.y, mImageTopLeft.x + kModeWidth,
+                     mImageTopLeft.y + kModeHeight};
+    const std::vector<UInt8> pixels = ScreenPixels(image);
+    auto white = [&](int x, int y) {
+      const UInt8* q = &pixels[(size_t(y) * kModeWidth + x) * 4];
+      return q[0] == 255 && q[1] == 255 && q[2] == 255;
+    };
+    int best = 0;
+    POINT at{-1, -1};
+    for (int y = 0; y + 6 <= kModeHeight; ++y)
+      for (int x = 0; x + 6 <= kModeWidth; ++x) {
+        if (!white(x, y) && !white(x + 5, y + 5) && !white(x + 5, y) && !white(x, y + 5)) continue;
+        int n = 0;
+        for (int dy = 0; dy < 6; ++dy)
+          for (int dx = 0; dx < 6; ++dx) n += white(x + dx, y + dy) ? 1 : 0;
+        if (n > best) best = n, at = POINT{x + 3, y + 3};
+      }
+    return best < 18 ? POINT{-1, -1} : at;
+  };
+  auto squareNear = [&](int x, int y) {
+    return [&, x, y] {
+      const POINT at = square();
+      return std::abs(at.x - x) <= 1 && std::abs(at.y - y) <= 1 ? HWND(1) : nullptr;
+    };
+  };
+  auto shot = [&](const std::string& name) {
+    RECT window;
+    GetWindowRect(mComp, &window);
+    RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Sleep(400);
+    EXPECT_TRUE(pngshot::SaveScreenAreaPng(kPngFolder + "/compcustomui-" + name + ".png", window))
+        << name;
+  };
+
+  ApplyFirstEffect();
+  ASSERT_EQ(FindDialogOf(mVistrel), nullptr) << ChildTexts(FindDialogOf(mVistrel));
+  // The square's pixels 77 to 82 of the 160 x 120 layer, its middle (80, 60).
+  const bool atMiddle = WaitFor(squareNear(kModeWidth / 2, kModeHeight / 2), 10000) != nullptr;
+  shot("1-applied");
+  ASSERT_TRUE(atMiddle) << "Mark's square is not at the layer's middle: " << square().x << ", "
+                        << square().y;
+  const POINT from = square();
+
+  // Pressed on the square (the effect is selected, so its control takes the press before the
+  // layer's handles), dragged, released.
+  const POINT press{mImageTopLeft.x + from.x, mImageTopLeft.y + from.y};
+  for (int attempt = 0; attempt < 3 && squareNear(from.x, from.y)() != nullptr; ++attempt) {
+    WaitForProgramIdle(mVistrel, 2000);
+    Press(press.x, press.y);
+    for (int step = 1; step <= 5; ++step) DragTo(press.x + 6 * step, press.y + 3 * step);
+    WaitForProgramIdle(mVistrel, 2000);
+    Release(press.x + 30, press.y + 15);
+    WaitFor(squareNear(from.x + 30, from.y + 15), 5000);
+  }
+  EXPECT_NE(squareNear(from.x + 30, from.y + 15)(), nullptr)
+      << "the drag left the square at " << square().x << ", " << square().y;
+  shot("2-dragged");
+
+  SetForegroundWindow(mComp);
+  Sleep(300);
+  Chord({VK_CONTROL, 'Z'});
+  EXPECT_NE(WaitFor(squareNear(from.x, from.y), 5000), nullptr)
+      << "after one Ctrl+Z the square is at " << square().x << ", " << square().y;
+  shot("3-undone");
+  std::printf("composition custom UI steps: %lu ms\n", GetTickCount() - started);
 }
 
 // The rows of an effect's popup, whole-number, box and colour parameters under Wine: ColorKey from

@@ -162,6 +162,18 @@ void MoveWindowTo(LWindow& window, Point topLeft) {
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// In MoveWindowTo's coordinates: the screen's for a top-level window, the MDI client's for a child.
+bool WindowTopLeft(const LWindow& window, Point& outTopLeft) {
+  HWND native = NativeWindowOf(window);
+  RECT r{};
+  if (native == nullptr || !GetWindowRect(native, &r)) return false;
+  POINT at{r.left, r.top};
+  if ((GetWindowLongPtrA(native, GWL_STYLE) & WS_CHILD) != 0)
+    if (HWND parent = GetParent(native)) ScreenToClient(parent, &at);
+  outTopLeft = Point{SInt16(at.y), SInt16(at.x)};
+  return true;
+}
+
 }  // namespace
 
 void UpdateWindowLayers() {
@@ -208,6 +220,7 @@ Win32AppPlatform::Win32AppPlatform(HINSTANCE instance, std::string programFolder
   WindowPlacementHooks hooks;
   hooks.desktopSize = DesktopSize;
   hooks.moveWindowTo = MoveWindowTo;
+  hooks.windowTopLeft = WindowTopLeft;
   SetWindowPlacementHooks(hooks);
   // Drops from the shell and drags between the program's windows; OLE is initialised by now.
   InstallOleDragAndDrop();

@@ -15,6 +15,7 @@
 #include "comp/EffectActions.h"
 #include "comp/LayerStream.h"
 #include "comp/NodeGraph.h"
+#include "effects/CompCustomUI.h"
 #include "effects/EffectKinds.h"
 #include "effects/EffectNodeKinds.h"
 #include "timeline/LayerCommands.h"
@@ -58,6 +59,7 @@ void OpenUnderProject(CorvaxCompGraph& composition) {
 void InstallCompositionServices() {
   // The graph, parameter and clip finders come with the open project (ProjectLinks).
   SetCompClipFinder(FindLayerClip);
+  SetEffectOverlayMaker(MakeCustomUIOverlay);
   SetCompositionWindowOpener(OpenUnderProject);
 }
 

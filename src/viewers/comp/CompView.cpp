@@ -11,6 +11,7 @@
 #include "app/base/AppStrings.h"
 #include "app/undo/UndoCommander.h"
 #include "comp/CompActions.h"
+#include "comp/LayerEffect.h"
 #include "comp/NodeGraph.h"
 #include "graphics/StLockPxls.h"
 #include "platform/classlib/LException.h"
@@ -108,6 +109,7 @@ CompView::CompView(const SPaneInfo& info) : FilmClass(info) {
 CompView::~CompView() = default;
 
 void CompView::SetComposition(CorvaxCompGraph* composition) {
+  mEffectOverlays.clear();
   mComposition = composition;
   mShownStamp = 0;
   SetUpOverlayPopup();
@@ -319,6 +321,88 @@ void CompView::DrawSelf() {
   FilmClass::DrawSelf();
 }
 
+void CompView::SyncEffectOverlays() {
+  std::vector<EffectOverlayEntry> now;
+  if (mComposition) {
+    NodeGraph& graph = mComposition->GetNodeGraph();
+    for (SInt32 l = 0; l < graph.GetLayerCount(); ++l) {
+      CompLayer& layer = graph.GetLayer(l);
+      for (SInt32 e = 0; e < layer.GetEffectCount(); ++e) {
+        auto* effect = dynamic_cast<LayerEffectNode*>(&layer.GetEffect(e));
+        if (!effect) continue;
+        // The address and the id: a removed effect's address may be a new one's now.
+        auto old = std::find_if(mEffectOverlays.begin(), mEffectOverlays.end(), [&](auto& entry) {
+          return entry.effect == effect && entry.effectID == effect->GetObjectID() && entry.layer;
+        });
+        if (old != mEffectOverlays.end()) {
+          now.push_back(EffectOverlayEntry{&layer, effect, old->effectID, std::move(old->overlay)});
+          old->layer = nullptr;
+          continue;
+        }
+        EffectOverlayMaker maker = GetEffectOverlayMaker();
+        now.push_back(EffectOverlayEntry{&layer, effect, effect->GetObjectID(),
+                                         maker ? maker(layer, *effect) : nullptr});
+      }
+    }
+  }
+  // The effects gone from the composition may be gone altogether: nothing is sent to them.
+  for (EffectOverlayEntry& entry : mEffectOverlays)
+    if (entry.overlay) entry.overlay->Forget();
+  mEffectOverlays = std::move(now);
+}
+
+std::vector<std::pair<CompEffectOverlay*, EffectOverlayPlace>> CompView::ActiveEffectOverlays() {
+  std::vector<std::pair<CompEffectOverlay*, EffectOverlayPlace>> active;
+  SyncEffectOverlays();
+  if (!mComposition || !mShowEffects) return active;
+  const Time t = mComposition->GetNodeGraph().GetCurrentTime();
+  const CompViewMapping view = GetMapping();
+  const ClipViewGeometry& g = GetGeometry();
+  for (EffectOverlayEntry& entry : mEffectOverlays) {
+    if (!entry.overlay || !entry.effect->IsSelected() || !entry.effect->IsEnabled() ||
+        !entry.layer->IsEnabled())
+      continue;
+    active.emplace_back(entry.overlay.get(),
+                        PlaceOfLayer(PlaceLayer(*entry.layer, t), view, SInt16(g.GetScrollH()),
+                                     SInt16(g.GetScrollV())));
+  }
+  return active;
+}
+
+bool CompView::ClickEffectOverlays(Point portPoint, UInt16 modifiers) {
+  const Rect frame = GetFrameRect();
+  const Point where{SInt16(portPoint.v - frame.top), SInt16(portPoint.h - frame.left)};
+  auto active = ActiveEffectOverlays();
+  for (auto it = active.rbegin(); it != active.rend(); ++it) {
+    CompEffectOverlay& overlay = *it->first;
+    const EffectOverlayPlace& place = it->second;
+    if (!overlay.Press(place, where, modifiers)) continue;
+    MouseSource& mouse = GetMouseSource();
+    Point last = where;
+    while (mouse.StillDown()) {
+      const Point now = mouse.GetMouse(GetWindow());
+      const Point at{SInt16(now.v - frame.top), SInt16(now.h - frame.left)};
+      if (at.h != last.h || at.v != last.v) {
+        const bool live = (mouse.GetModifiers() & optionKey) != 0;
+        if (overlay.Drag(place, SInt16(at.h - last.h), SInt16(at.v - last.v), live)) {
+          mComposition->GetNodeGraph().MarkDirty();
+          DrawNow();
+        }
+        last = at;
+      } else {
+        mouse.Pause();
+      }
+    }
+    const Point up = mouse.GetMouse(GetWindow());
+    if (overlay.Release(place, Point{SInt16(up.v - frame.top), SInt16(up.h - frame.left)}))
+      mComposition->GetNodeGraph().MarkDirty();
+    Refresh();
+    DrawNow();
+    return true;
+  }
+  return false;
+}
+
 void CompView::DrawOverlays(const GrPortPtr& local) {
   if (!mComposition) return;
   const ClipViewGeometry& g = GetGeometry();
@@ -403,6 +487,18 @@ void CompView::DrawOverlays(const GrPortPtr& local) {
   }
   const RGBColor black{0, 0, 0};
   RGBForeColor(&black);
+  // The effects' own controls over everything else, in the part of the view the port holds.
+  Rect bounds;
+  local->GetBounds(&bounds);
+  const auto active = ActiveEffectOverlays();
+  for (auto [overlay, place] : active) {
+    place.update = bounds;
+    place.dc = GetPortHDC(pixels.GetColorPort());
+    overlay->Draw(place);
+  }
+  // What the plug-ins drew through the device context reaches the pixels.
+  if (!active.empty()) GetPortHDC(pixels.GetColorPort());
+  RGBForeColor(&black);
 }
 
 void CompView::TrackDrag(const std::function<bool(DPoint)>& step) {
@@ -476,6 +572,7 @@ void CompView::ClickSelf(const SMouseDownEvent& event) {
   if (!mComposition) return;
   NodeGraph& graph = mComposition->GetNodeGraph();
   const bool shift = (event.macEvent.modifiers & shiftKey) != 0;
+  if (ClickEffectOverlays(event.whereWindow, event.macEvent.modifiers)) return;
   if (ClickPoints(PortToView(event.whereWindow), shift)) return;
   LayerDrag drag(graph, GetMapping(), PortToView(event.whereWindow), shift);
   if (drag.SelectionChanged()) DrawNow();

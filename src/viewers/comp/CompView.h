@@ -24,6 +24,7 @@
 #include "viewers/clip/ClipView.h"
 #include "viewers/clip/ClipWindow.h"
 #include "viewers/comp/CompOverlays.h"
+#include "viewers/comp/EffectOverlay.h"
 
 enum : ResID { kCompWindowID = 10008 };
 enum : PaneIDT { kOverlayPopupPane = 'OPop' };
@@ -95,6 +96,15 @@ class CompView : public FilmClass, public LDropArea, public LPeriodical {
   // A mouse-down on an effect's point control or on a path of a selected layer: the drag it
   // starts, tracked to the button's release and posted; false when none is under the mouse.
   bool ClickPoints(DPoint where, bool shift);
+  // The effects' own overlays follow the composition's effects (an overlay made for each new one,
+  // dropped with its effect).
+  void SyncEffectOverlays();
+  // The overlays taking part now (their effect selected and switched on, its layer visible, the
+  // effects overlay shown), first to last with the place of their layer.
+  std::vector<std::pair<CompEffectOverlay*, EffectOverlayPlace>> ActiveEffectOverlays();
+  // A press offered to the effects' overlays, top first; the one that takes it follows the mouse
+  // to the button's release. False when none took it.
+  bool ClickEffectOverlays(Point portPoint, UInt16 modifiers);
   // Calls `step` with every new mouse position until the button goes up, drawing after a change.
   void TrackDrag(const std::function<bool(DPoint)>& step);
   DPoint PortToView(Point portPoint) const;
@@ -109,6 +119,13 @@ class CompView : public FilmClass, public LDropArea, public LPeriodical {
   bool mShowMotionPaths = true;
   bool mShowSafeArea = false;
   UInt64 mShownStamp = 0;
+  struct EffectOverlayEntry {
+    CompLayer* layer;
+    LayerEffectNode* effect;
+    ObjectID effectID;
+    std::unique_ptr<CompEffectOverlay> overlay;  // null for an effect without one
+  };
+  std::vector<EffectOverlayEntry> mEffectOverlays;
 };
 
 // The output clip the view shows: made before the clip document that shows it.
