@@ -409,6 +409,12 @@ TEST_F(AppTest, StartsWithAnUntitledProjectItsBinWindowAndEveryPalette) {
   EXPECT_EQ(platform.binDocument, nullptr);
 }
 
+// An 8 x 8 clip of one frame, not yet the project's.
+Clip* NewSmallClip(const char* name) {
+  return new Clip(name, Rect{0, 0, 8, 8}, ClipFrameRange{false, 1, 1}, kPixelFormatBGRA, 1000,
+                  24000, 1, RGBColor{0, 0, 0}, 0xFFFF, false, false, 1.0, false);
+}
+
 // A clip or composition command's parameter names what it is for (the bin's rows send theirs):
 // one of the project's is taken, a clip that is not the project's names none, and without a
 // parameter the selected clip (the last added) and the current composition stand.
@@ -429,15 +435,11 @@ TEST_F(AppTest, ClipAndCompositionCommandsActOnWhatTheirParameterNames) {
   ASSERT_EQ(CurrentComposition(), first);
   for (const CompCase& c : compCases) EXPECT_EQ(CommandComposition(c.ioParam), c.expected);
 
-  auto newClip = [](const char* name) {
-    return new Clip(name, Rect{0, 0, 8, 8}, ClipFrameRange{false, 1, 1}, kPixelFormatBGRA, 1000,
-                    24000, 1, RGBColor{0, 0, 0}, 0xFFFF, false, false, 1.0, false);
-  };
-  Clip* a = newClip("a");
-  Clip* b = newClip("b");
+  Clip* a = NewSmallClip("a");
+  Clip* b = NewSmallClip("b");
   ASSERT_TRUE(project.AddClip(ClipRef(a)));
   ASSERT_TRUE(project.AddClip(ClipRef(b)));
-  std::unique_ptr<Clip> outside(newClip("outside"));
+  std::unique_ptr<Clip> outside(NewSmallClip("outside"));
   const ClipRef refA(a), refOutside(outside.get()), none;
   struct ClipCase {
     const ClipRef* ioParam;
@@ -482,12 +484,8 @@ TEST_F(AppTest, TheFrontDocumentIsTheFrontmostViewsAndActsOnlyWithItsWindowInFro
   EXPECT_TRUE(messages.heard.empty());
 
   Project& project = *ProjectDocument()->GetProject();
-  auto newClip = [](const char* name) {
-    return new Clip(name, Rect{0, 0, 8, 8}, ClipFrameRange{false, 1, 3}, kPixelFormatBGRA, 1000,
-                    24000, 1, RGBColor{0, 0, 0}, 0xFFFF, false, false, 1.0, false);
-  };
-  Clip* a = newClip("a");
-  Clip* b = newClip("b");
+  Clip* a = NewSmallClip("a");
+  Clip* b = NewSmallClip("b");
   ASSERT_TRUE(project.AddClip(ClipRef(a)));
   ASSERT_TRUE(project.AddClip(ClipRef(b)));
   ClipDoc* docA = OpenClipWindow(ClipRef(a), ProjectDocument());
