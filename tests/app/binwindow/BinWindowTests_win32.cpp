@@ -882,8 +882,12 @@ TEST_F(BinUnderWine, ARightClickShowsTheRowsMenuWhoseClipSettingsEditTheClickedC
   };
   dialog = fromMenu();
   ASSERT_NE(dialog, nullptr) << "File > Clip Settings... showed no dialog with the bin in front";
+  Sleep(500);
+  Shoot("bincontext-bin-clip-settings", {bin, dialog});
   EXPECT_GT(Width(WaitForColour(dialog, RGB(255, 0, 0), true)), 20) << "not the newest clip";
-  EXPECT_EQ(Width(FindColour(dialog, RGB(0, 255, 0))), 0);
+  // No green picture (under Wine one pixel at the picture frame's corner can stay from the
+  // green clip's dialog shown there before).
+  EXPECT_LT(Width(FindColour(dialog, RGB(0, 255, 0))), 4);
   cancel(dialog);
   const POINT green = RowPoint(bin, 2);
   HWND window = nullptr;
