@@ -509,8 +509,9 @@ SInt16 Clip::LoadFrames(const ClipFrameRange& range, bool* stoppedForDisk) {
   if (stoppedForDisk) *stoppedForDisk = false;
   if (range.empty) ThrowLException(kGenericError, "clip: loading an empty frame range");
   ClipViewerServices& ui = GetClipViewerServices();
-  ui.BeginLoadProgress("  " + mName + (mDurudIvoze ? "  SuperCaching Frames" : "  Loading Frames"),
-                       range.first, range.last, false);
+  ui.BeginPictureProgress(
+      "  " + mName + (mDurudIvoze ? "  SuperCaching Frames" : "  Loading Frames"), range.first,
+      range.last, false, mDurudIvoze ? kSuperCachingAnimation : kLoadingAnimation);
   struct EndProgress {
     ClipViewerServices& ui;
     ~EndProgress() { ui.EndLoadProgress(); }

@@ -106,6 +106,16 @@ enum : SInt16 {
   kAnswerDontSave = 3,
 };
 
+// The animated pictures of the progress windows, by the operation that shows them: 1 and 2 are
+// still pictures (saves and renders), 5 the tracker's loop.
+enum : SInt32 {
+  kSaveAnimation = 1,
+  kRenderAnimation = 2,
+  kSuperCachingAnimation = 3,
+  kTrackingAnimation = 5,
+  kLoadingAnimation = 6,
+};
+
 // What the clip needs of the clip windows, the player and the progress dialog, which come with the
 // user interface: whether the frontmost clip view shows a clip, stopping playback, whether a clip
 // has an open window and its open document, the player's clip display, and the progress of a load.
@@ -127,6 +137,12 @@ class ClipViewerServices {
   // true when the user cancelled.
   virtual void BeginLoadProgress(const std::string& /*title*/, SInt32 /*first*/, SInt32 /*last*/,
                                  bool /*show*/) {}
+  // The same with a small animated picture (`animation` picks it) where the program shows one;
+  // the steps and the end are those of the load progress.
+  virtual void BeginPictureProgress(const std::string& title, SInt32 first, SInt32 last, bool show,
+                                    SInt32 /*animation*/) {
+    BeginLoadProgress(title, first, last, show);
+  }
   virtual bool StepLoadProgress(SInt32 /*increment*/) { return false; }
   virtual void EndLoadProgress() {}
 

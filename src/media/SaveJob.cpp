@@ -121,7 +121,7 @@ SaveFilm::SaveFilm(const ClipRef& clipRef, SInt32 kind, const FSSpec* dest, cons
   saveKind = kind;
   if (dest != nullptr) destination = *dest;
   fileType = type;
-  animationKind = 1;
+  animationKind = kSaveAnimation;
 }
 
 void SaveFilm::SetRange() {
@@ -155,7 +155,7 @@ SaveComposite::SaveComposite(const ClipRef& outputClip, NodeGraph& graph, SInt32
       mFrameDuration(frameDuration),
       mTimeScale(timeScale) {
   saveKind = kSaveKindCopy;
-  animationKind = 2;
+  animationKind = kRenderAnimation;
   const CompRect r = graph.GetScaledCompRect();
   auto clamp = [](SInt32 v) { return SInt16(v < -32768 ? -32768 : (v > 32767 ? 32767 : v)); };
   bounds = Rect{clamp(r.top), clamp(r.left), clamp(r.bottom), clamp(r.right)};
@@ -528,7 +528,8 @@ SInt16 RunSaveJobGuarded(SaveClass& job, const char* defaultName, SaveRun& run) 
     if (n == INT32_MAX) break;
   }
   if (count > 2) {
-    GetClipViewerServices().BeginLoadProgress(LeafOf(SpecPath(job.destination)), 1, count, true);
+    GetClipViewerServices().BeginPictureProgress(LeafOf(SpecPath(job.destination)), 1, count, true,
+                                                 job.animationKind);
     run.progress = true;
   }
 

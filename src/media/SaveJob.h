@@ -53,7 +53,7 @@ class SaveClass {
   NameBreakdownRecord frameNames;
   Rect bounds{0, 0, 0, 0};
   bool showDialog = true;
-  SInt32 animationKind = 1;
+  SInt32 animationKind = kSaveAnimation;
   ExportCompression compression;
   bool mergeWithOriginal = true;
   bool mergeFixed = false;

@@ -71,6 +71,11 @@ struct Viewers : BinClipViewers {
     title = t;
     shown = show;
   }
+  void BeginPictureProgress(const std::string& t, SInt32 first, SInt32 last, bool show,
+                            SInt32 kind) override {
+    animation = kind;
+    BeginLoadProgress(t, first, last, show);
+  }
   bool StepLoadProgress(SInt32 increment) override {
     steps.push_back(increment);
     return SInt32(steps.size()) == cancelAt;
@@ -81,6 +86,7 @@ struct Viewers : BinClipViewers {
   int playerUpdates = 0;
   std::string title;
   bool shown = false;
+  SInt32 animation = 0;
   std::vector<SInt32> steps;
   SInt32 cancelAt = -1;
 };
@@ -347,6 +353,7 @@ TEST_F(ClipSettingsTest, LoadingStepsOnlyForFramesThatNeededWork) {
   clip->GetFrame(3);
   EXPECT_EQ(clip->LoadFrames(ClipFrameRange{false, 2, 6}), 0);
   EXPECT_EQ(mViewers.title, "  load.vraw  Loading Frames");
+  EXPECT_EQ(mViewers.animation, kLoadingAnimation);
   EXPECT_FALSE(mViewers.shown) << "loading counts its frames without a window";
   EXPECT_EQ(mViewers.steps, (std::vector<SInt32>{1, 2, 1, 1}))
       << "frame 3 was in memory: 2 then 4 counts two";
@@ -374,6 +381,7 @@ TEST_F(ClipSettingsTest, DeferredDurudIvozeReadsWithoutWriting) {
     mViewers.steps.clear();
     EXPECT_EQ(clip->LoadFrames(ClipFrameRange{false, 1, 4}), 0);
     EXPECT_EQ(mViewers.title, "  super.vraw  SuperCaching Frames");
+    EXPECT_EQ(mViewers.animation, kSuperCachingAnimation);
     EXPECT_EQ(mViewers.steps.size(), 4u);
     ASSERT_TRUE(clip->GetCacheFile());
     EXPECT_EQ(clip->GetCacheFile()->CountFrames(), defer ? 0u : 4u);

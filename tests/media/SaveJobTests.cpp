@@ -76,10 +76,15 @@ struct Viewers : ClipViewerServices {
     shown = show;
     total = last - first + 1;
   }
+  void BeginPictureProgress(const std::string& title, SInt32 first, SInt32 last, bool show,
+                            SInt32 kind) override {
+    animation = kind;
+    BeginLoadProgress(title, first, last, show);
+  }
   bool StepLoadProgress(SInt32) override { return ++steps == stopAtStep; }
   void EndLoadProgress() override { ended = true; }
   bool shown = false, ended = false;
-  SInt32 total = 0, steps = 0, stopAtStep = -1;
+  SInt32 total = 0, steps = 0, stopAtStep = -1, animation = 0;
 };
 
 struct Boxes : RecordingBoxes {
@@ -264,6 +269,7 @@ TEST_F(SaveJobTest, TheProgressDialogShowsForMoreThanTwoFrames) {
     EXPECT_EQ(mViewers.shown, frames > 2) << frames;
     if (frames > 2) {
       EXPECT_EQ(mViewers.total, frames);
+      EXPECT_EQ(mViewers.animation, kSaveAnimation) << "a save's window shows its picture";
     }
   }
 }

@@ -1,12 +1,13 @@
 // A long save from the real program under Wine, on a desktop of its own: File > Save A Copy As...
 // of a clip long enough that writing it takes seconds, driven by real keys. The progress window
-// comes up with its bar and times; a real click on its Stop (or Escape, or Ctrl+.) ends the save
-// with nothing left under the chosen name, and a save left to run writes every frame. A filter
-// over every frame is stopped the same way: the frames done stay filtered and one Undo takes them
-// back. Screenshots: build/progress*.png.
+// comes up with its bar, times and picture; a real click on its Stop (or Escape, or Ctrl+.) ends
+// the save with nothing left under the chosen name, and a save left to run writes every frame. A
+// filter over every frame is stopped the same way: the frames done stay filtered and one Undo takes
+// them back. Screenshots: build/progress*.png.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -79,12 +80,16 @@ HWND FindProgressWindow(const Process& process) {
   return search.found;
 }
 
+// The time labels of the plain progress window and of the one with the picture.
+const std::vector<const char*> kPlainLabels = {"Remaining Time:", "Elapsed Time:", "Per Frame:"};
+const std::vector<const char*> kImageLabels = {"Remaining:", "Elapsed:", "Per Frame:"};
+
 // Each time label's text, in the font the program's controls take at 96 dpi, ends clear of the
 // value beside it on its row ("Elapsed Time:00:00" once ran together).
-void ExpectTimeLabelsClearOfValues(HWND progress) {
+void ExpectTimeLabelsClearOfValues(HWND progress, const std::vector<const char*>& labels) {
   HDC dc = GetDC(progress);
   HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-  for (const char* label : {"Remaining Time:", "Elapsed Time:", "Per Frame:"}) {
+  for (const char* label : labels) {
     SCOPED_TRACE(label);
     HWND caption = VisibleChildTitled(progress, label);
     ASSERT_NE(caption, nullptr) << ChildTexts(progress);
@@ -109,6 +114,22 @@ void ExpectTimeLabelsClearOfValues(HWND progress) {
   }
   SelectObject(dc, old);
   ReleaseDC(progress, dc);
+}
+
+// The colours the image progress window shows where its picture goes (128 x 64 at 15, 73): a
+// picture has many, an empty pane one.
+size_t PictureColours(HWND progress) {
+  HDC screen = GetDC(nullptr);
+  std::vector<COLORREF> seen;
+  for (int y = 73; y < 73 + 64; y += 2)
+    for (int x = 15; x < 15 + 128; x += 2) {
+      POINT p{x, y};
+      ClientToScreen(progress, &p);
+      const COLORREF c = GetPixel(screen, p.x, p.y);
+      if (std::find(seen.begin(), seen.end(), c) == seen.end()) seen.push_back(c);
+    }
+  ReleaseDC(nullptr, screen);
+  return seen.size();
 }
 
 class SaveProgressUnderWine : public ::testing::Test {
@@ -247,8 +268,10 @@ TEST_F(SaveProgressUnderWine, StopEndsASaveWithNothingWrittenAndAFullRunWritesEv
               nullptr)
         << "the count did not move: " << ChildTexts(progress);
     if (!shot) {
+      // A save shows the window with the picture (the mascot is on by default).
       SaveScreenShot(kShotFolder + "/progress.png");
-      ExpectTimeLabelsClearOfValues(progress);
+      ExpectTimeLabelsClearOfValues(progress, kImageLabels);
+      EXPECT_GT(PictureColours(progress), 3u) << "no picture in the save's progress window";
       shot = true;
     }
     Stop(progress, c.keys);
@@ -347,6 +370,9 @@ TEST_F(SaveProgressUnderWine, StopEndsAFilterRunWithTheFramesDoneKeptAndOneUndoT
   ASSERT_NE(WaitFor([&] { return ValuePassed(progress, 2) ? progress : nullptr; }, 20000), nullptr)
       << "the count did not move: " << ChildTexts(progress);
   SaveScreenShot(kShotFolder + "/progress-filter.png");
+  // A filter keeps the plain window.
+  ExpectTimeLabelsClearOfValues(progress, kPlainLabels);
+  EXPECT_EQ(VisibleChildTitled(progress, "Remaining:"), nullptr);
   Stop(progress, {});
   ASSERT_FALSE(IsWindow(progress) && IsWindowVisible(progress)) << "Stop did not end the filter";
   WaitForProgramIdle(mVistrel);

@@ -119,6 +119,11 @@ class ClipWindowViewers : public BinClipViewers {
     if (OperationProgress* progress = GetOperationProgress())
       progress->Begin(show, title, first, last);
   }
+  void BeginPictureProgress(const std::string& title, SInt32 first, SInt32 last, bool show,
+                            SInt32 animation) override {
+    if (OperationProgress* progress = GetOperationProgress())
+      progress->BeginWithPicture(show, title, first, last, animation);
+  }
   bool StepLoadProgress(SInt32 increment) override {
     OperationProgress* progress = GetOperationProgress();
     return progress != nullptr && progress->Advance(increment);
@@ -307,6 +312,8 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath)
     return rows;
   });
   SetFormatPlugInWindowQuery([] { return ClipView::GetFrontmost() != nullptr; });
+  // The keys, commands and resume that act on the front clip or composition window find it here.
+  SetFrontDocumentViewQuery(&FrontmostClipDocumentView);
   ScanEffectPlugins(mPlatform.GetPlugInFiles(), mPlatform.GetProgramFolder());
   static const UInt8 kNoText[1] = {0};
   mSplash->SetLoadingText(kNoText);
@@ -409,6 +416,7 @@ CZoetropeApp::~CZoetropeApp() {
   mPlatform.SyncBinWindow(nullptr, std::string());
   mColorSettings.reset();
   SetFrontDocumentSwitch(nullptr);
+  SetFrontDocumentViewQuery(nullptr);
   if (gZoetropeApp == this) gZoetropeApp = nullptr;
 }
 

@@ -65,7 +65,8 @@ bool RunNewClipCommand(CZoetropeApp& app) {
 }
 
 ClipRef SelectedClip(CZoetropeApp& app) {
-  const FrontDocumentView front = GetFrontDocumentView();
+  // The clip window the user works in; with the bin in front, the bin's newest clip as before.
+  const FrontDocumentView front = FrontDocumentViewInFront();
   if (auto* doc = dynamic_cast<ClipDoc*>(front.document))
     if (doc->GetClipRef().HasClip()) return doc->GetClipRef();
   ProjectDoc* project = ProjectDocument();

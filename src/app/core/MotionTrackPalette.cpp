@@ -18,6 +18,7 @@
 #include "app/core/TrackerExportDialog.h"
 #include "app/project/ProjectDoc.h"
 #include "app/tools/ToolRegistry.h"
+#include "clip/Clip.h"
 #include "graphics/StLockPxls.h"
 #include "imageops/driver/ApplyChangeIter.h"
 #include "paint/tools/ToolTable.h"
@@ -242,8 +243,9 @@ bool NudgeSelectedTrackers(FilmClass& canvas, UInt8 character, bool shift) {
 class TrackProgress : public TrackRunObserver {
  public:
   TrackProgress(FilmClass& canvas, SInt32 from, SInt32 to) : mCanvas(canvas) {
-    GetFrameRangeProgress().Begin(std::abs(to - from) + 1 > 3, "Tracking", std::min(from, to),
-                                  std::max(from, to));
+    GetFrameRangeProgress().BeginWithPicture(std::abs(to - from) + 1 > 3, "Tracking",
+                                             std::min(from, to), std::max(from, to),
+                                             kTrackingAnimation);
   }
   ~TrackProgress() override { GetFrameRangeProgress().End(); }
   void ShowFrame(SInt32 frame, bool tracked) override {

@@ -1,6 +1,7 @@
 #include "app/core/OperationProgress.h"
 
 #include "app/base/PStrings.h"
+#include "app/core/PrefsSettings.h"
 #include "app/core/ProgressDialogs.h"
 
 namespace {
@@ -18,6 +19,15 @@ void OperationProgress::Begin(bool show, const std::string& title, SInt32 first,
   StdStringToPStr(title, text);
   mRuns.push_back(std::make_unique<StProgressModalTime>(show, text, first, last, 1, mSuper,
                                                         kProgressShowTimes));
+}
+
+void OperationProgress::BeginWithPicture(bool show, const std::string& title, SInt32 first,
+                                         SInt32 last, SInt32 animation) {
+  if (!LiveDisplaySettings().showMascot) return Begin(show, title, first, last);
+  Str255 text;
+  StdStringToPStr(title, text);
+  mRuns.push_back(std::make_unique<OrvaneImageProgressModalTime>(show, text, first, last, 1, mSuper,
+                                                                 kProgressShowTimes, animation));
 }
 
 bool OperationProgress::Update() { return !mRuns.empty() && mRuns.back()->Update(); }

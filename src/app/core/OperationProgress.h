@@ -22,6 +22,10 @@ class OperationProgress : public FrameRangeProgress {
 
   // A window over first..last in steps of 1, with the times and Stop; none unless `show`.
   void Begin(bool show, const std::string& title, SInt32 first, SInt32 last) override;
+  // The image progress window with picture `animation` while the display preference shows the
+  // mascot; the plain one otherwise.
+  void BeginWithPicture(bool show, const std::string& title, SInt32 first, SInt32 last,
+                        SInt32 animation) override;
   // One item on; true when the run must stop (Stop, Escape, an alert meanwhile, the disk).
   bool Update() override;
   // `items` on at once, for a run that reports only the items it counted.

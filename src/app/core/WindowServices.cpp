@@ -4,6 +4,9 @@
 #include "app/core/FloatingWindowCommander.h"
 #include "platform/classlib/LApplication.h"
 #include "platform/classlib/LCommander.h"
+#include "platform/classlib/LWindow.h"
+#include "viewers/clip/ClipView.h"
+#include "viewers/clip/ClipWindow.h"
 
 namespace {
 
@@ -36,9 +39,29 @@ FrontDocumentView GetFrontDocumentView() {
   return gFrontDocumentView != nullptr ? gFrontDocumentView() : FrontDocumentView{};
 }
 
-void SwitchTargetToFrontDocument() {
+FrontDocumentView FrontmostClipDocumentView() {
+  ClipView* view = ClipView::GetFrontmost();
+  if (view == nullptr) return FrontDocumentView{};
+  // A clip or composition window is owned by its document, its super commander.
+  LCommander* document = nullptr;
+  for (LCommander* c = view->GetWindow(); c != nullptr && document == nullptr;
+       c = c->GetSuperCommander())
+    document = dynamic_cast<ClipDoc*>(c);
+  return FrontDocumentView{view, document};
+}
+
+FrontDocumentView FrontDocumentViewInFront() {
   const FrontDocumentView front = GetFrontDocumentView();
-  if (front.view == nullptr || front.document == nullptr) {
+  if (front.view == nullptr || front.document == nullptr) return FrontDocumentView{};
+  const LCommander* regular = FloatingWindowCommander::FrontRegularWindowCommander();
+  if (regular != nullptr && regular != static_cast<LCommander*>(front.view->GetWindow()))
+    return FrontDocumentView{};
+  return front;
+}
+
+void SwitchTargetToFrontDocument() {
+  const FrontDocumentView front = FrontDocumentViewInFront();
+  if (front.view == nullptr) {
     LCommander::SwitchTarget(FloatingWindowCommander::FrontRegularWindowCommander());
     return;
   }

@@ -36,7 +36,15 @@ struct FrontDocumentView {
 void SetFrontDocumentViewQuery(FrontDocumentView (*query)());
 FrontDocumentView GetFrontDocumentView();
 
-// With no clip or composition view: the front regular window's commander becomes the target, or
-// none. Otherwise the view's document becomes the target and the menus are brought up to date,
-// unless that document is the target already.
+// The installed query: the frontmost clip or composition view (the one activated last) and the
+// clip document its window belongs to.
+FrontDocumentView FrontmostClipDocumentView();
+
+// The front view, unless another regular window (the bin's) is in front of its window; palettes
+// float above and do not count. Without a window layer to ask, the front view.
+FrontDocumentView FrontDocumentViewInFront();
+
+// With no clip or composition view, or another regular window (the bin) in front of its window:
+// the front regular window's commander becomes the target, or none. Otherwise the view's document
+// becomes the target and the menus are brought up to date, unless it is the target already.
 void SwitchTargetToFrontDocument();

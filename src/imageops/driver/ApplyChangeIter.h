@@ -61,6 +61,12 @@ class FrameRangeProgress {
   virtual void Begin(bool show, const std::string& title, SInt32 first, SInt32 last) {
     (void)show, (void)title, (void)first, (void)last;
   }
+  // The same with a small animated picture (`animation` picks it) where the program shows one.
+  virtual void BeginWithPicture(bool show, const std::string& title, SInt32 first, SInt32 last,
+                                SInt32 animation) {
+    (void)animation;
+    Begin(show, title, first, last);
+  }
   virtual bool Update() { return false; }
   virtual void End() {}
   // The interrupt check the row loops poll; answers true to stop at once.

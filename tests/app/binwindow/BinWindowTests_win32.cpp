@@ -961,7 +961,8 @@ TEST_F(BinUnderWine, TheInfoPaneNamesTheCompressorAndTheSavedLayoutComesBackWhen
 
 // A clip row, a composition row and the space below the rows each show their own menu; Clip
 // Settings... chosen from the menu of a clip that is neither selected nor the last one added
-// edits that clip.
+// edits that clip. File > Clip Settings... edits the clip of the clip window in front, and the
+// newest clip with the bin in front.
 TEST_F(BinUnderWine, ARightClickShowsTheRowsMenuWhoseClipSettingsEditTheClickedClip) {
   ASSERT_TRUE(WriteCompositionProject("context.cpj"));
   struct Case {
@@ -1029,17 +1030,64 @@ TEST_F(BinUnderWine, ARightClickShowsTheRowsMenuWhoseClipSettingsEditTheClickedC
   EXPECT_GT(Width(WaitForColour(dialog, RGB(0, 255, 0), true)), 40)
       << "not the clicked clip's settings";
   EXPECT_EQ(Width(FindColour(dialog, RGB(255, 0, 0))), 0);
-  HWND cancel = VisibleChildTitled(dialog, "Cancel");
-  ASSERT_NE(cancel, nullptr);
-  for (int attempt = 0; attempt < 3 && IsWindowVisible(dialog); ++attempt) {
-    RECT r{};
-    GetWindowRect(cancel, &r);
-    MoveMouse((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    Sleep(300);
-    ClickWindow(cancel);
-    WaitFor([&] { return IsWindow(dialog) && IsWindowVisible(dialog) ? nullptr : bin; }, 3000);
+  auto cancel = [&](HWND dialog) {
+    HWND button = VisibleChildTitled(dialog, "Cancel");
+    ASSERT_NE(button, nullptr);
+    for (int attempt = 0; attempt < 3 && IsWindowVisible(dialog); ++attempt) {
+      RECT r{};
+      GetWindowRect(button, &r);
+      MoveMouse((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      Sleep(300);
+      ClickWindow(button);
+      WaitFor([&] { return IsWindow(dialog) && IsWindowVisible(dialog) ? nullptr : bin; }, 3000);
+    }
+    EXPECT_FALSE(IsWindow(dialog) && IsWindowVisible(dialog)) << "Cancel left Clip Settings open";
+  };
+  cancel(dialog);
+
+  // File > Clip Settings... (Alt+F, T): with the bin in front it edits the bin's newest clip, the
+  // red one; with the green clip's window in front, the green clip.
+  auto fromMenu = [this] {
+    HWND shown = nullptr;
+    // Again when a loaded machine lost the keys (no dialog came).
+    for (int attempt = 0; attempt < 2 && shown == nullptr; ++attempt) {
+      Chord({VK_MENU, 'F'});
+      Sleep(400);
+      Chord({'T'});
+      shown = WaitFor(
+          [this] { return FindVisibleWindowOf(mVistrel, "LDialogClass", "Clip Settings"); }, 8000);
+      if (shown == nullptr)
+        for (int i = 0; i < 3; ++i) Chord({VK_ESCAPE});
+    }
+    return shown;
+  };
+  dialog = fromMenu();
+  ASSERT_NE(dialog, nullptr) << "File > Clip Settings... showed no dialog with the bin in front";
+  Sleep(500);
+  Shoot("bincontext-bin-clip-settings", {bin, dialog});
+  EXPECT_GT(Width(WaitForColour(dialog, RGB(255, 0, 0), true)), 20) << "not the newest clip";
+  // No green picture (under Wine one pixel at the picture frame's corner can stay from the
+  // green clip's dialog shown there before).
+  EXPECT_LT(Width(FindColour(dialog, RGB(0, 255, 0))), 4);
+  cancel(dialog);
+  const POINT green = RowPoint(bin, 2);
+  HWND window = nullptr;
+  // A loaded machine can stretch the two presses past the double-click time: once more then.
+  for (int attempt = 0; attempt < 2 && window == nullptr; ++attempt) {
+    DoubleClick(green.x, green.y);
+    window = WaitFor([this] { return FindChildTitled(mClient, "green"); }, 6000);
+    if (window == nullptr) Sleep(700);
   }
-  EXPECT_FALSE(IsWindow(dialog) && IsWindowVisible(dialog)) << "Cancel left Clip Settings open";
+  ASSERT_NE(window, nullptr) << "the green row opened no window";
+  Sleep(500);
+  dialog = fromMenu();
+  ASSERT_NE(dialog, nullptr) << "File > Clip Settings... showed no dialog with the clip in front";
+  Sleep(500);
+  Shoot("bincontext-front-clip-settings", {window, dialog});
+  EXPECT_GT(Width(WaitForColour(dialog, RGB(0, 255, 0), true)), 40)
+      << "not the settings of the clip window in front";
+  EXPECT_EQ(Width(FindColour(dialog, RGB(255, 0, 0))), 0);
+  cancel(dialog);
 }
 
 // The red clip's row, dragged with the left button held across the green row onto the

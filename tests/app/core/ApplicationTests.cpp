@@ -34,6 +34,7 @@
 #include "app/core/StartupServices.h"
 #include "app/core/StrokeFiles.h"
 #include "app/core/VistrelPrefs.h"
+#include "app/core/WindowServices.h"
 #include "app/project/Project.h"
 #include "app/project/ProjectBin.h"
 #include "app/project/ProjectDoc.h"
@@ -59,6 +60,9 @@
 #include "tests/app/base/RecordingMessageBoxService.h"
 #include "tests/app/core/AppResourceTest.h"
 #include "tests/platform/toolbox/TempDir.h"
+#include "viewers/clip/ClipView.h"
+#include "viewers/clip/ClipWindow.h"
+#include "viewers/comp/CompView.h"
 
 namespace {
 
@@ -406,6 +410,12 @@ TEST_F(AppTest, StartsWithAnUntitledProjectItsBinWindowAndEveryPalette) {
   EXPECT_EQ(platform.binDocument, nullptr);
 }
 
+// An 8 x 8 clip of one frame, not yet the project's.
+Clip* NewSmallClip(const char* name) {
+  return new Clip(name, Rect{0, 0, 8, 8}, ClipFrameRange{false, 1, 1}, kPixelFormatBGRA, 1000,
+                  24000, 1, RGBColor{0, 0, 0}, 0xFFFF, false, false, 1.0, false);
+}
+
 // A clip or composition command's parameter names what it is for (the bin's rows send theirs):
 // one of the project's is taken, a clip that is not the project's names none, and without a
 // parameter the selected clip (the last added) and the current composition stand.
@@ -426,15 +436,11 @@ TEST_F(AppTest, ClipAndCompositionCommandsActOnWhatTheirParameterNames) {
   ASSERT_EQ(CurrentComposition(), first);
   for (const CompCase& c : compCases) EXPECT_EQ(CommandComposition(c.ioParam), c.expected);
 
-  auto newClip = [](const char* name) {
-    return new Clip(name, Rect{0, 0, 8, 8}, ClipFrameRange{false, 1, 1}, kPixelFormatBGRA, 1000,
-                    24000, 1, RGBColor{0, 0, 0}, 0xFFFF, false, false, 1.0, false);
-  };
-  Clip* a = newClip("a");
-  Clip* b = newClip("b");
+  Clip* a = NewSmallClip("a");
+  Clip* b = NewSmallClip("b");
   ASSERT_TRUE(project.AddClip(ClipRef(a)));
   ASSERT_TRUE(project.AddClip(ClipRef(b)));
-  std::unique_ptr<Clip> outside(newClip("outside"));
+  std::unique_ptr<Clip> outside(NewSmallClip("outside"));
   const ClipRef refA(a), refOutside(outside.get()), none;
   struct ClipCase {
     const ClipRef* ioParam;
@@ -443,6 +449,99 @@ TEST_F(AppTest, ClipAndCompositionCommandsActOnWhatTheirParameterNames) {
   for (const ClipCase& c : clipCases)
     EXPECT_EQ(CommandClip(*app, c.ioParam).GetClipOrNull(), c.expected)
         << (c.ioParam != nullptr && c.ioParam->HasClip() ? c.ioParam->GetClip()->GetName() : "-");
+}
+
+// The front document is the frontmost clip or composition view's window's document. The clip
+// commands and the target switch take it unless another regular window is in front of it (the
+// bin keeps its own target and its newest clip); a resume only with its window in front.
+struct FrontWindow {
+  static LCommander* Query() { return window; }
+  static inline LCommander* window = nullptr;
+};
+
+class AppMessages : public LListener {
+ public:
+  void ListenToMessage(MessageT message, void*) override { heard.push_back(message); }
+  std::vector<MessageT> heard;
+};
+
+TEST_F(AppTest, TheFrontDocumentIsTheFrontmostViewsAndActsOnlyWithItsWindowInFront) {
+  SetGWorldBudgetForTesting(64u << 20);
+  SetReferenceBudgetForTesting(64 << 20);
+  Start();
+  FloatingWindowCommander::SetFrontRegularWindowQuery(&FrontWindow::Query);
+  AppMessages messages;
+  app->AddListener(&messages);
+  auto key = [&](UInt8 letter) {
+    EventRecord e{};
+    e.what = 3;
+    e.message = letter;
+    e.modifiers = shiftKey;
+    return app->HandleKeyPress(e);
+  };
+  EXPECT_EQ(GetFrontDocumentView().view, nullptr);
+  EXPECT_EQ(GetFrontDocumentView().document, nullptr);
+  EXPECT_TRUE(key('K')) << "used without a view, broadcasting nothing";
+  EXPECT_TRUE(messages.heard.empty());
+
+  Project& project = *ProjectDocument()->GetProject();
+  Clip* a = NewSmallClip("a");
+  Clip* b = NewSmallClip("b");
+  ASSERT_TRUE(project.AddClip(ClipRef(a)));
+  ASSERT_TRUE(project.AddClip(ClipRef(b)));
+  ClipDoc* docA = OpenClipWindow(ClipRef(a), ProjectDocument());
+  ClipDoc* docB = OpenClipWindow(ClipRef(b), ProjectDocument());
+  ASSERT_NE(docA, nullptr);
+  ASSERT_NE(docB, nullptr);
+  // Two windows: the one opened (or activated) last is the front one.
+  EXPECT_EQ(GetFrontDocumentView().view, docB->GetView());
+  EXPECT_EQ(GetFrontDocumentView().document, docB);
+  docA->GetView()->Activate();
+  EXPECT_EQ(GetFrontDocumentView().view, docA->GetView());
+  EXPECT_EQ(GetFrontDocumentView().document, docA);
+
+  auto* composition = new CorvaxCompGraph();
+  composition->SetBounds(Rect{0, 0, 20, 30});
+  project.AddComposition(composition);
+  auto* compDoc = new CompViewDoc(ProjectDocument(), *composition);
+  EXPECT_EQ(GetFrontDocumentView().view, compDoc->GetCompView());
+  EXPECT_EQ(GetFrontDocumentView().document, compDoc);
+  delete compDoc;
+  EXPECT_EQ(GetFrontDocumentView().document, docA) << "the one before comes back to the front";
+
+  struct Case {
+    const char* inFront;
+    LCommander* window;   // the front regular window
+    const Clip* command;  // the clip the clip commands act on
+    LCommander* target;   // after SwitchTargetToFrontDocument and after a resume
+  };
+  LCommander* bin = ProjectDocument();
+  const Case cases[] = {
+      {"a's window", docA->GetWindow(), a, docA},
+      {"the bin", bin, b, bin},
+      {"no window layer to ask", nullptr, a, docA},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.inFront);
+    FrontWindow::window = c.window;
+    EXPECT_EQ(CommandClip(*app, nullptr).GetClipOrNull(), c.command);
+    LCommander::SwitchTarget(app.get());
+    SwitchTargetToFrontDocument();
+    EXPECT_EQ(LCommander::GetTarget(), c.target);
+    LCommander::SwitchTarget(app.get());
+    app->EventResume(EventRecord{});
+    // Back at the front, only the front regular window's document takes the keys again.
+    EXPECT_EQ(LCommander::GetTarget(),
+              c.window == docA->GetWindow() ? static_cast<LCommander*>(docA) : app.get());
+    messages.heard.clear();
+    EXPECT_TRUE(key('K'));
+    EXPECT_TRUE(key('J'));
+    EXPECT_EQ(messages.heard, (std::vector<MessageT>{1122, 1123}))
+        << "Shift+K and Shift+J go to the player while any view is open";
+  }
+  FrontWindow::window = nullptr;
+  FloatingWindowCommander::SetFrontRegularWindowQuery(nullptr);
+  app->RemoveListener(&messages);
 }
 
 // The splash stands from before the first palette until the last is built, and goes before the

@@ -13,6 +13,7 @@
 #include "app/core/ProgressDialogs.h"
 #include "app/core/SmallDialogs.h"
 #include "app/core/WindowServices.h"
+#include "clip/Clip.h"
 #include "platform/classlib/HeadlessViewBackend.h"
 #include "platform/classlib/LCommander.h"
 #include "platform/classlib/LDialogBox.h"
@@ -240,6 +241,46 @@ TEST_F(ProgressDialogTest, AnOperationsProgressStepsItsNewestRunAndStopsOnStop) 
   progress.End();
   EXPECT_EQ(progress.Current(), nullptr);
   EXPECT_FALSE(IsWaitCursorShown());
+}
+
+// The loads, saves, renders and tracking ask for the image window with their picture; it comes
+// while the display preference shows the mascot, else the plain one, and the image window stops
+// on Stop like the plain one. The other operations keep the plain window.
+TEST_F(ProgressDialogTest, AnOperationAskingForAPictureGetsTheImageWindowWhileTheMascotShows) {
+  struct Case {
+    bool mascot;
+    SInt32 animation;  // 0: the plain Begin
+    bool image;
+  } cases[] = {{true, kRenderAnimation, true},
+               {true, kTrackingAnimation, true},
+               {false, kTrackingAnimation, false},
+               {true, 0, false}};
+  const bool kept = LiveDisplaySettings().showMascot;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.mascot << " " << c.animation);
+    LiveDisplaySettings().showMascot = c.mascot;
+    OperationProgress progress(&top);
+    if (c.animation == 0)
+      progress.Begin(true, "Gaussian", 1, 10);
+    else
+      progress.BeginWithPicture(true, "Tracking", 1, 10, c.animation);
+    auto* image = dynamic_cast<OrvaneImageProgressModalTime*>(progress.Current());
+    EXPECT_EQ(image != nullptr, c.image);
+    ProgressModalTime* dialog = progress.Current()->GetDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->GetDialog()->FindPaneByID('AniP') != nullptr, c.image);
+    if (image != nullptr) {
+      ASSERT_NE(image->GetAnimationView(), nullptr);
+      EXPECT_EQ(image->GetAnimationView()->GetShownPicture(),
+                ProgressAnimationPictures(c.animation)[0]);
+    }
+    EXPECT_TRUE(dialog->GetDialog()->IsVisible());
+    EXPECT_FALSE(progress.Update());
+    StDialogHandler::QueueMessage(ProgressModalTime::kStopButton);
+    EXPECT_TRUE(progress.Update()) << "Stop";
+    progress.End();
+  }
+  LiveDisplaySettings().showMascot = kept;
 }
 
 TEST_F(ProgressDialogTest, OptionsChooseWhenAndWhatTheWindowShows) {
