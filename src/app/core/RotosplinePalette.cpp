@@ -6,15 +6,19 @@
 #include <string>
 
 #include "app/base/Alerts.h"
+#include "app/base/AppStrings.h"
 #include "app/base/FilePaths.h"
 #include "app/base/PStrings.h"
 #include "app/core/SmallDialogs.h"
 #include "app/core/ToolboxHelpers.h"
 #include "app/project/ProjectDoc.h"
+#include "app/tools/RotosplineStrokes.h"
+#include "app/tools/ToolRegistry.h"
 #include "comp/CompActions.h"
 #include "comp/CompGraph.h"
 #include "comp/CompLayer.h"
 #include "comp/RotoActions.h"
+#include "imageops/mattes/RotosplineMattes.h"
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LFileStream.h"
@@ -197,6 +201,41 @@ std::string PathOf(const FSSpec& spec) {
   return path;
 }
 
+constexpr SInt32 kMsgScaledProxyPaint = 1083;  // "Painting a scaled proxy is not allowed. ..."
+constexpr UInt32 kChosenCurves = CurrentFirst | Visible | Selected;
+
+// The frame-range driver's view of a clip window's canvas.
+class PaletteCanvas : public FilmCanvas {
+ public:
+  explicit PaletteCanvas(FilmClass& canvas) : mCanvas(canvas) {}
+  Clip* GetClip() override { return mCanvas.HasClip() ? &mCanvas.GetClip() : nullptr; }
+  SInt32 GetCurrentFrame() override { return mCanvas.GetCurrentFrame(); }
+  void ShowFrame(SInt32 frame) override { mCanvas.ShowFrame(frame, 0); }
+  void GoToFrame(SInt32 frame, bool updateControls, bool drawNow, bool) override {
+    mCanvas.SetCurrentFrame(frame, updateControls, drawNow);
+  }
+  void DrawNow() override { mCanvas.DrawNow(); }
+  void InvalidateAll() override { mCanvas.Refresh(); }
+  SInt16 GetPaintChannel() override { return SInt16(mCanvas.GetPaintChannel()); }
+
+ private:
+  FilmClass& mCanvas;
+};
+
+// The clip window that shows the layer's clip, the frontmost of several; null when none is open.
+FilmClass* CanvasOfLayer(const CompLayer& layer) {
+  const ClipFrameSource* source = layer.GetInputNode().GetClip();
+  if (source == nullptr) return nullptr;
+  const std::vector<ClipView*>& views = ClipView::GetViewList();
+  for (auto it = views.rbegin(); it != views.rend(); ++it) {
+    auto* canvas = dynamic_cast<FilmClass*>(*it);
+    if (canvas == nullptr || dynamic_cast<CompView*>(*it) != nullptr || !canvas->HasClip())
+      continue;
+    if (canvas->GetClip().GetObjectID() == source->GetClipID()) return canvas;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 PathListView::PathListView(const SPaneInfo& info) : LView(info) {
@@ -214,7 +253,7 @@ PathListView* PathListView::GetInstance() { return gList; }
 void PathListView::FinishCreateSelf() {
   LWindow* window = GetWindow();
   ThrowIfNil(window);
-  for (PaneIDT id : {PaneIDT('newP'), PaneIDT('tshP')}) {
+  for (PaneIDT id : {PaneIDT('newP'), PaneIDT('tshP'), kStrokeButton, kRenderButton}) {
     auto* button = dynamic_cast<LControl*>(window->FindPaneByID(id));
     if (button == nullptr) ThrowLException(kGenericError, "rotospline palette: no button {}", id);
     button->AddListener(this);
@@ -328,6 +367,8 @@ void PathListView::UpdateControls() {
   enable('newP', set != nullptr);
   enable(10, set != nullptr);
   enable('tshP', set != nullptr && set->GetCount() > 0);
+  for (PaneIDT id : {kStrokeButton, kRenderButton})
+    enable(id, set != nullptr && set->GetCount() > 0);
 }
 
 void PathListView::PostSetUndo() {
@@ -398,6 +439,12 @@ void PathListView::ListenToMessage(MessageT message, void*) {
       GetSet()->DeleteCurves(Selected);
       Rebuild();
       NotifyChanged();
+      break;
+    case 'pbrP':
+      StrokeChosenCurves();
+      break;
+    case 'Rend':
+      RenderMattes();
       break;
     case msg_RotoPathMenu:
       if (mInMenu || mMenu == nullptr) break;
@@ -583,4 +630,32 @@ void RegisterRotosplinePaletteClasses() {
                                 [](const SViewRecord& r, const SViewContext& c) -> LPane* {
                                   return new PathListView(r.PaneInfo(c.superView));
                                 });
+}
+
+void PathListView::StrokeChosenCurves() {
+  CompLayer* layer = GetLayer();
+  FilmClass* canvas = layer != nullptr ? CanvasOfLayer(*layer) : nullptr;
+  if (canvas == nullptr) return;
+  Clip& clip = canvas->GetClip();
+  if (clip.IsProxyActive() && clip.GetProxyMode() == kProxyScale) {
+    ShowWarningBox(GetAppString(kMsgScaledProxyPaint));
+    return;
+  }
+  PaletteCanvas film(*canvas);
+  const SInt16 code = StrokeRotosplines(
+      film, layer->GetRotoMatteNode().GetMultiCurves(), kChosenCurves,
+      [canvas](const GrPortPtr& port, SInt32 frame, const CurveClass& curve) {
+        StrokeAlongRotospline(*canvas, frame, port, curve);
+      });
+  if (code != 0) ReportOSErr(code);
+}
+
+void PathListView::RenderMattes() {
+  ToolRegistry::Get().SelectTool(kToolCurve);
+  CompLayer* layer = GetLayer();
+  FilmClass* canvas = layer != nullptr ? CanvasOfLayer(*layer) : nullptr;
+  if (canvas == nullptr) return;
+  PaletteCanvas film(*canvas);
+  const SInt16 code = RenderRotosplinesToAlpha(film, layer->GetRotoMatteNode().GetMultiCurves());
+  if (code != 0) ReportOSErr(code);
 }

@@ -2,7 +2,8 @@
 // composition window, one row per curve in the set's order (eye and lock toggles, the name shown
 // inverted while selected and framed green while current), its New and Delete buttons, and its
 // "Path" menu (duplicate, rotospline files saved and loaded through the file dialogs, the matte
-// options). Set edits are posted as undo steps to the project document first.
+// options), its Stroke and Render buttons. Set edits are posted as undo steps to the
+// project document first.
 #pragma once
 
 #include <string>
@@ -32,6 +33,9 @@ enum : SInt32 {
 };
 
 extern bool gShowRubberbanding;
+
+// The buttons under the list: the chosen curves stroked, their matte rendered.
+constexpr PaneIDT kStrokeButton = 30, kRenderButton = 'Rend';
 
 class PathListView : public LView, public LListener, public LPeriodical {
  public:
@@ -65,6 +69,12 @@ class PathListView : public LView, public LListener, public LPeriodical {
   SInt16 SaveAllPaths(bool reuse);
   SInt16 SaveSinglePath();
   SInt16 LoadPaths(bool append);
+  // Stroke: the chosen curves (the current one first, then every other visible, selected one)
+  // played with the current paint tool on every frame of the in/out range of the open clip
+  // window of the layer's clip where they are shown, one undo step. Render: the matte of the
+  // closed curves into the alpha of every frame of that range, one undo step.
+  void StrokeChosenCurves();
+  void RenderMattes();
 
  private:
   void ShowLayer(NodeGraph* graph, CompLayer* layer);
