@@ -96,7 +96,8 @@ TEST_F(RotosplineMatteTest, TheFrameMatteIsTheRasterisersWithTheOptions) {
   const struct {
     const char* name;
     bool merge, invert;
-  } cases[] = {{"plain", false, false}, {"Invert All", false, true}, {"Merge with Alpha", true, false}};
+  } cases[] = {
+      {"plain", false, false}, {"Invert All", false, true}, {"Merge with Alpha", true, false}};
   for (const auto& c : cases) {
     gMergeWithAlpha = c.merge, gInvertAll = c.invert;
     std::vector<UInt8> expected = Rasterised(16, 12, c.merge ? startAlpha : std::vector<UInt8>{});

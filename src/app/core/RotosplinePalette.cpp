@@ -642,11 +642,11 @@ void PathListView::StrokeChosenCurves() {
     return;
   }
   PaletteCanvas film(*canvas);
-  const SInt16 code = StrokeRotosplines(
-      film, layer->GetRotoMatteNode().GetMultiCurves(), kChosenCurves,
-      [canvas](const GrPortPtr& port, SInt32 frame, const CurveClass& curve) {
-        StrokeAlongRotospline(*canvas, frame, port, curve);
-      });
+  const SInt16 code =
+      StrokeRotosplines(film, layer->GetRotoMatteNode().GetMultiCurves(), kChosenCurves,
+                        [canvas](const GrPortPtr& port, SInt32 frame, const CurveClass& curve) {
+                          StrokeAlongRotospline(*canvas, frame, port, curve);
+                        });
   if (code != 0) ReportOSErr(code);
 }
 

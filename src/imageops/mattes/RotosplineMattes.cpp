@@ -45,7 +45,8 @@ std::vector<size_t> FullPixelOfEach(const Clip& clip, const Rect& port, const Re
 
 bool RotosplineFrameMatte(MultiCurves& set, const Clip& clip, SInt32 frame,
                           const GrPortPtr& framePort, std::vector<UInt8>& out) {
-  if (!framePort) ThrowLException(kNilPointerError, "rotospline matte: frame {} has no port", frame);
+  if (!framePort)
+    ThrowLException(kNilPointerError, "rotospline matte: frame {} has no port", frame);
   if (set.CountCurves(Keyed | ClosedShape) == 0) return false;
   Rect port;
   framePort->GetBounds(&port);
@@ -68,8 +69,7 @@ bool RotosplineFrameMatte(MultiCurves& set, const Clip& clip, SInt32 frame,
       for (SInt32 u = 0; u < framePort->GetWidth(); ++u)
         matte[map[i++] * 4 + 3] = px.Row(port.top + v)[ptrdiff_t(u) * 4 + a];
   }
-  if (!set.RenderMatte(frame, kMatteFormatBgra, full, matte.data(), fw * 4, false, 0))
-    return false;
+  if (!set.RenderMatte(frame, kMatteFormatBgra, full, matte.data(), fw * 4, false, 0)) return false;
   out.resize(map.size());
   for (size_t i = 0; i < map.size(); ++i) {
     const UInt8 a = matte[map[i] * 4 + 3];

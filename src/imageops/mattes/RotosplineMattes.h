@@ -35,8 +35,8 @@ class RotosplineAlphaIter : public ApplyChangeIter {
 SInt16 RenderRotosplinesToAlpha(FilmCanvas& canvas, MultiCurves& set);
 
 // Plays one curve, in its shape at the frame, onto the frame's port.
-using CurveStroke = std::function<void(const GrPortPtr& frame, SInt32 frameNumber,
-                                       const CurveClass& curve)>;
+using CurveStroke =
+    std::function<void(const GrPortPtr& frame, SInt32 frameNumber, const CurveClass& curve)>;
 
 class RotosplineStrokeIter : public ApplyChangeIter {
  public:

@@ -144,7 +144,8 @@ TEST_F(RotosplineStrokeTest, TheStrokeToolIsTheCurrentStrokeToolElseTheBrush) {
   for (ToolId tool : {kToolPencil, kToolBrush, kToolAirbrush, kToolSmudge, kToolErase,
                       kToolBlurSharpen, kToolDodgeBurn})
     EXPECT_EQ(CurveStrokeTool(tool), tool);
-  for (ToolId tool : {kToolCurve, kToolArrow, kToolSelectionRect}) EXPECT_EQ(CurveStrokeTool(tool), kToolBrush);
+  for (ToolId tool : {kToolCurve, kToolArrow, kToolSelectionRect})
+    EXPECT_EQ(CurveStrokeTool(tool), kToolBrush);
 }
 
 }  // namespace
