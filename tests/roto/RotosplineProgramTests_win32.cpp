@@ -239,8 +239,13 @@ class RotosplineUnderWine : public ::testing::Test {
     if (mVistrel.ok && mVistrel.WaitForExit(0) == STILL_ACTIVE) {
       if (HWND box = FindDialogOf(mVistrel)) PostMessageA(box, WM_COMMAND, IDOK, 0);
       PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
-      if (HWND box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 3000))
-        PostMessageA(box, WM_COMMAND, IDNO, 0);
+      // Don't Save for the project, and for a clip whose frames were painted.
+      for (int box = 0; box < 3 && mVistrel.WaitForExit(0) == STILL_ACTIVE; ++box) {
+        HWND asked = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 3000);
+        if (asked == nullptr) break;
+        PostMessageA(asked, WM_COMMAND, IDNO, 0);
+        Sleep(500);
+      }
       EXPECT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u);
     }
   }
@@ -640,8 +645,9 @@ TEST_F(RotosplineUnderWine, PaletteStrokesTheCurveAndRendersItsMatteIntoAlpha) {
   SteadyClick(eye.x, eye.y);
   const RECT whole2 = WaitForRed(compWindow, kClipWidth, kClipHeight);
   Png("palette-3-render-undone");
-  EXPECT_EQ(Width(whole2), kClipWidth) << "Undo Step left the rendered alpha";
-  EXPECT_EQ(Height(whole2), kClipHeight);
+  // The selected layer's outline lies on its edge.
+  EXPECT_NEAR(Width(whole2), kClipWidth, 1) << "Undo Step left the rendered alpha";
+  EXPECT_NEAR(Height(whole2), kClipHeight, 1);
 }
 
 }  // namespace

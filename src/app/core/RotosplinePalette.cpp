@@ -222,18 +222,25 @@ class PaletteCanvas : public FilmCanvas {
   FilmClass& mCanvas;
 };
 
-// The clip window that shows the layer's clip, the frontmost of several; null when none is open.
-FilmClass* CanvasOfLayer(const CompLayer& layer) {
+// The clip windows that show the layer's clip, the frontmost first.
+std::vector<FilmClass*> CanvasesOfLayer(const CompLayer& layer) {
+  std::vector<FilmClass*> canvases;
   const ClipFrameSource* source = layer.GetInputNode().GetClip();
-  if (source == nullptr) return nullptr;
+  if (source == nullptr) return canvases;
   const std::vector<ClipView*>& views = ClipView::GetViewList();
   for (auto it = views.rbegin(); it != views.rend(); ++it) {
     auto* canvas = dynamic_cast<FilmClass*>(*it);
     if (canvas == nullptr || dynamic_cast<CompView*>(*it) != nullptr || !canvas->HasClip())
       continue;
-    if (canvas->GetClip().GetObjectID() == source->GetClipID()) return canvas;
+    if (canvas->GetClip().GetObjectID() == source->GetClipID()) canvases.push_back(canvas);
   }
-  return nullptr;
+  return canvases;
+}
+
+// Null when no clip window shows the layer's clip.
+FilmClass* CanvasOfLayer(const CompLayer& layer) {
+  const std::vector<FilmClass*> canvases = CanvasesOfLayer(layer);
+  return canvases.empty() ? nullptr : canvases.front();
 }
 
 }  // namespace
@@ -388,6 +395,9 @@ void PathListView::NotifyChanged() {
   NodeGraph* graph = FindGraph(mGraphID);
   if (graph == nullptr) return;
   graph->MarkDirty();
+  // The clip windows draw the curves too: a hidden one goes from them at once.
+  if (CompLayer* layer = GetLayer())
+    for (FilmClass* canvas : CanvasesOfLayer(*layer)) canvas->Refresh();
   if (auto* composition = dynamic_cast<CorvaxCompGraph*>(graph->GetComposition()))
     if (CompViewDoc* doc = FindCompViewDoc(*composition))
       if (CompView* view = doc->GetCompView()) view->Refresh();
