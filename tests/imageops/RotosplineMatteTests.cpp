@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/undo/UndoCommander.h"
 #include "imageops/driver/UndoFilmAction.h"
 #include "imageops/mattes/RotosplineMattes.h"
 #include "roto/CurveRender.h"
@@ -15,14 +14,6 @@
 #include "tests/imageops/ImageOpsTestSupport.h"
 
 namespace {
-
-struct UndoDocument : LCommander, CUndoCommander {
-  UndoDocument() : CUndoCommander(this) {
-    attachment = new CUndoStackAttachment();
-    AddAttachment(attachment);
-  }
-  CUndoStackAttachment* attachment;
-};
 
 // The set's layer: its clip's current frame is the canvas's.
 struct CanvasLayer : RotoLayer, RotoLayerResolver {
@@ -133,7 +124,7 @@ TEST_F(RotosplineMatteTest, RenderIntoAlphaCoversTheRangeAsOneUndoStep) {
   for (SInt32 f = 1; f <= 3; ++f) SetBytes(clip->GetFrame(f), std::vector<UInt8>(6 * 4 * 4, 9));
   RecordingCanvas canvas(clip.get());
   layer.canvas = &canvas;
-  UndoDocument doc;
+  RecordingUndoDocument doc;
   SetFallbackUndoCommander(&doc);
   EXPECT_EQ(RenderRotosplinesToAlpha(canvas, set), 0);
   SetFallbackUndoCommander(nullptr);
@@ -164,7 +155,7 @@ TEST_F(RotosplineMatteTest, RenderIntoAlphaChangesNothingWithoutADeepClipOrAClos
   auto grey = NewClip(1, 6, 4, kPixelFormatGrey);
   RecordingCanvas greyCanvas(grey.get());
   AddShape({{1, 1}, {5, 1}, {5, 3}, {1, 3}});
-  UndoDocument doc;
+  RecordingUndoDocument doc;
   SetFallbackUndoCommander(&doc);
   EXPECT_EQ(RenderRotosplinesToAlpha(greyCanvas, set), 0);
   SetMessageBoxService(&mBoxes);
@@ -199,7 +190,7 @@ TEST_F(RotosplineMatteTest, StrokeTakesTheChosenCurvesShownAtEachFrameCurrentFir
     EXPECT_EQ(port.Get(), clip->GetFrame(frame).Get()) << "the frame's own port";
     calls.emplace_back(frame, &curve);
   };
-  UndoDocument doc;
+  RecordingUndoDocument doc;
   SetFallbackUndoCommander(&doc);
   EXPECT_EQ(StrokeRotosplines(canvas, set, CurrentFirst | Visible | Selected, record), 0);
   const std::vector<std::pair<SInt32, const CurveClass*>> expected = {
@@ -209,7 +200,7 @@ TEST_F(RotosplineMatteTest, StrokeTakesTheChosenCurvesShownAtEachFrameCurrentFir
   EXPECT_TRUE(doc.attachment->GetStack().CanUndo());
 
   // None chosen: no walk, no undo step.
-  UndoDocument other;
+  RecordingUndoDocument other;
   SetFallbackUndoCommander(&other);
   set.SetAllSelected(false);
   calls.clear();

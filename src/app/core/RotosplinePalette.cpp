@@ -9,16 +9,15 @@
 #include "app/base/AppStrings.h"
 #include "app/base/FilePaths.h"
 #include "app/base/PStrings.h"
+#include "app/core/FilmImageCommands.h"
 #include "app/core/SmallDialogs.h"
 #include "app/core/ToolboxHelpers.h"
 #include "app/project/ProjectDoc.h"
-#include "app/tools/RotosplineStrokes.h"
 #include "app/tools/ToolRegistry.h"
 #include "comp/CompActions.h"
 #include "comp/CompGraph.h"
 #include "comp/CompLayer.h"
 #include "comp/RotoActions.h"
-#include "imageops/mattes/RotosplineMattes.h"
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LFileStream.h"
@@ -203,24 +202,6 @@ std::string PathOf(const FSSpec& spec) {
 
 constexpr SInt32 kMsgScaledProxyPaint = 1083;  // "Painting a scaled proxy is not allowed. ..."
 constexpr UInt32 kChosenCurves = CurrentFirst | Visible | Selected;
-
-// The frame-range driver's view of a clip window's canvas.
-class PaletteCanvas : public FilmCanvas {
- public:
-  explicit PaletteCanvas(FilmClass& canvas) : mCanvas(canvas) {}
-  Clip* GetClip() override { return mCanvas.HasClip() ? &mCanvas.GetClip() : nullptr; }
-  SInt32 GetCurrentFrame() override { return mCanvas.GetCurrentFrame(); }
-  void ShowFrame(SInt32 frame) override { mCanvas.ShowFrame(frame, 0); }
-  void GoToFrame(SInt32 frame, bool updateControls, bool drawNow, bool) override {
-    mCanvas.SetCurrentFrame(frame, updateControls, drawNow);
-  }
-  void DrawNow() override { mCanvas.DrawNow(); }
-  void InvalidateAll() override { mCanvas.Refresh(); }
-  SInt16 GetPaintChannel() override { return SInt16(mCanvas.GetPaintChannel()); }
-
- private:
-  FilmClass& mCanvas;
-};
 
 // The clip windows that show the layer's clip, the frontmost first.
 std::vector<FilmClass*> CanvasesOfLayer(const CompLayer& layer) {
@@ -651,12 +632,8 @@ void PathListView::StrokeChosenCurves() {
     ShowWarningBox(GetAppString(kMsgScaledProxyPaint));
     return;
   }
-  PaletteCanvas film(*canvas);
-  const SInt16 code =
-      StrokeRotosplines(film, layer->GetRotoMatteNode().GetMultiCurves(), kChosenCurves,
-                        [canvas](const GrPortPtr& port, SInt32 frame, const CurveClass& curve) {
-                          StrokeAlongRotospline(*canvas, frame, port, curve);
-                        });
+  const SInt16 code = StrokeRotosplinesOverRange(
+      *canvas, layer->GetRotoMatteNode().GetMultiCurves(), kChosenCurves);
   if (code != 0) ReportOSErr(code);
 }
 
@@ -665,7 +642,7 @@ void PathListView::RenderMattes() {
   CompLayer* layer = GetLayer();
   FilmClass* canvas = layer != nullptr ? CanvasOfLayer(*layer) : nullptr;
   if (canvas == nullptr) return;
-  PaletteCanvas film(*canvas);
-  const SInt16 code = RenderRotosplinesToAlpha(film, layer->GetRotoMatteNode().GetMultiCurves());
+  const SInt16 code =
+      RenderRotosplinesIntoAlpha(*canvas, layer->GetRotoMatteNode().GetMultiCurves());
   if (code != 0) ReportOSErr(code);
 }
