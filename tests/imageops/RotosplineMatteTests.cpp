@@ -12,6 +12,8 @@
 #include "roto/CurveRender.h"
 #include "roto/MultiCurves.h"
 #include "tests/imageops/ImageOpsTestSupport.h"
+#include "viewers/clip/ClipDisplay.h"
+#include "viewers/clip/ClipViewModes.h"
 
 namespace {
 
@@ -116,6 +118,40 @@ TEST_F(RotosplineMatteTest, AProxyFrameTakesTheFullSizeMatteScaled) {
       clip->ProxyToFullPoint(p);
       EXPECT_EQ(out[size_t(v) * 16 + h], full[size_t(p.v) * 32 + p.h]) << h << "," << v;
     }
+}
+
+// The preview is the clip view's matte overlay of the frame with the matte as its alpha; the frame
+// itself is not touched.
+TEST_F(RotosplineMatteTest, ThePreviewIsTheMatteOverlayOfTheFrame) {
+  AddShape({{1, 1}, {5, 1}, {5, 3}, {1, 3}});
+  auto clip = NewClip(1, 6, 4);
+  const GrPortPtr frame = clip->GetFrame(1);
+  SetBytes(frame, std::vector<UInt8>(6 * 4 * 4, 200));
+  const RGBColor tint{0, 65535, 0};
+  const GrPortPtr shown = RotosplineMattePreview(set, *clip, 1, frame, tint, 50);
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(Bytes(frame), std::vector<UInt8>(6 * 4 * 4, 200));
+  GrPortPtr withMatte;
+  GraphicPort::NewOffscreen(withMatte, frame->Bounds(), frame->GetPixelFormat(), 0, 1);
+  std::vector<UInt8> bytes(6 * 4 * 4, 200);
+  const std::vector<UInt8> matte = Rasterised(6, 4, {});
+  for (size_t i = 0; i < matte.size(); ++i) bytes[i * 4 + 3] = matte[i];
+  SetBytes(withMatte, bytes);
+  ClipDisplaySettings display;
+  display.channel = kDisplayMatteOverlay;
+  display.overlayColor = tint;
+  display.overlayOpacity = 50;
+  EXPECT_EQ(Bytes(shown), Bytes(BuildDisplayPort(withMatte, GrPortPtr(), display)));
+  const std::vector<UInt8> s = Bytes(shown);
+  EXPECT_NE(std::vector<UInt8>(s.begin() + 4 * 6, s.begin() + 4 * 7),
+            std::vector<UInt8>(s.begin() + 4 * 8, s.begin() + 4 * 9))
+      << "the pixels outside and inside the curve look alike";
+
+  // Nothing to preview on a grey frame or without a closed curve.
+  auto grey = NewClip(1, 6, 4, kPixelFormatGrey);
+  EXPECT_FALSE(RotosplineMattePreview(set, *grey, 1, grey->GetFrame(1), tint, 50));
+  set.DeleteCurves(0);
+  EXPECT_FALSE(RotosplineMattePreview(set, *clip, 1, frame, tint, 50));
 }
 
 TEST_F(RotosplineMatteTest, RenderIntoAlphaCoversTheRangeAsOneUndoStep) {

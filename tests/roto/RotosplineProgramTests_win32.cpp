@@ -556,9 +556,10 @@ TEST_F(RotosplineUnderWine, AddSubtractAndSplitterClicksChangeTheShape) {
   EXPECT_FALSE(shows(30, 17, false)) << "Ctrl+Z did not take the Splitter's edit back";
 }
 
-// The rotospline palette's Stroke and Render on a drawn 40 x 30 rectangle: with the layer selected
-// in the composition and the brush chosen, Stroke paints the brush along the rectangle's outline
-// on the clip's frame (inside and outside the outline stay red) and Ctrl+Z takes it back; Render
+// The rotospline palette's Stroke, Preview and Render on a drawn 40 x 30 rectangle: with the layer
+// selected in the composition and the brush chosen, Stroke paints the brush along the rectangle's
+// outline on the clip's frame (inside and outside the outline stay red) and Ctrl+Z takes it back;
+// Preview tints the frame by the matte until a click; Render
 // writes the rectangle's matte into the frame's alpha, so that with the curve hidden by its eye
 // the composition still shows only the rectangle, until Undo Step takes the render back
 // (build/rotospline-palette-*.png).
@@ -619,6 +620,21 @@ TEST_F(RotosplineUnderWine, PaletteStrokesTheCurveAndRendersItsMatteIntoAlpha) {
   EXPECT_TRUE(red(40, 18, true)) << "Ctrl+Z left the stroke";
   EXPECT_TRUE(red(23, 30, true)) << "Ctrl+Z left the stroke";
 
+  // Preview: the frame tinted by the matte, so inside and outside the curve differ, until a click.
+  HWND preview = VisibleChildTitled(list, "Preview");
+  ASSERT_NE(preview, nullptr) << ChildTexts(list);
+  press(preview);
+  auto differ = [this, &onClip] {
+    const Pixels p = ClientPixels(clipWindow);
+    const POINT in = onClip(40, 30), out = onClip(5, 5);
+    return p.Get(in.x, in.y) != p.Get(out.x, out.y) ? clipWindow : nullptr;
+  };
+  EXPECT_NE(WaitFor(differ, 10000), nullptr) << "Preview showed no matte";
+  Png("palette-2-preview");
+  const POINT aside = onClip(5, 5);
+  SteadyClick(aside.x, aside.y);
+  EXPECT_TRUE(red(40, 30, true) && red(5, 5, true)) << "the click did not end the preview";
+
   // Render, then the curve hidden by its eye (the list's first row): the alpha still cuts.
   press(render);
   const POINT eye = [&] {
@@ -631,7 +647,7 @@ TEST_F(RotosplineUnderWine, PaletteStrokesTheCurveAndRendersItsMatteIntoAlpha) {
   EXPECT_EQ(CountOutline(clipWindow), 0) << "the eye did not hide the curve";
   Sleep(1500);
   const RECT rendered = FindColour(compWindow, kRed);
-  Png("palette-2-rendered-curve-hidden");
+  Png("palette-3-rendered-curve-hidden");
   EXPECT_NEAR(Width(rendered), 40, 1) << "the hidden curve's matte is not in the alpha";
   EXPECT_NEAR(Height(rendered), 30, 1);
 
@@ -644,7 +660,7 @@ TEST_F(RotosplineUnderWine, PaletteStrokesTheCurveAndRendersItsMatteIntoAlpha) {
   WaitFor([this] { return CountOutline(clipWindow) > 60 ? clipWindow : nullptr; }, 10000);
   SteadyClick(eye.x, eye.y);
   const RECT whole2 = WaitForRed(compWindow, kClipWidth, kClipHeight);
-  Png("palette-3-render-undone");
+  Png("palette-4-render-undone");
   // The selected layer's outline lies on its edge.
   EXPECT_NEAR(Width(whole2), kClipWidth, 1) << "Undo Step left the rendered alpha";
   EXPECT_NEAR(Height(whole2), kClipHeight, 1);

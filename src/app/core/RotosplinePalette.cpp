@@ -9,7 +9,10 @@
 #include "app/base/AppStrings.h"
 #include "app/base/FilePaths.h"
 #include "app/base/PStrings.h"
+#include "app/core/AppState.h"
 #include "app/core/FilmImageCommands.h"
+#include "app/core/KeyState.h"
+#include "app/core/PrefsSettings.h"
 #include "app/core/SmallDialogs.h"
 #include "app/core/ToolboxHelpers.h"
 #include "app/project/ProjectDoc.h"
@@ -18,11 +21,13 @@
 #include "comp/CompGraph.h"
 #include "comp/CompLayer.h"
 #include "comp/RotoActions.h"
+#include "imageops/mattes/RotosplineMattes.h"
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LFileStream.h"
 #include "platform/classlib/LStream.h"
 #include "platform/classlib/LWindow.h"
+#include "platform/classlib/UMouseTracking.h"
 #include "platform/classlib/UReanimator.h"
 #include "platform/classlib/URegistrar.h"
 #include "platform/movie/StandardFile.h"
@@ -241,7 +246,8 @@ PathListView* PathListView::GetInstance() { return gList; }
 void PathListView::FinishCreateSelf() {
   LWindow* window = GetWindow();
   ThrowIfNil(window);
-  for (PaneIDT id : {PaneIDT('newP'), PaneIDT('tshP'), kStrokeButton, kRenderButton}) {
+  for (PaneIDT id :
+       {PaneIDT('newP'), PaneIDT('tshP'), kStrokeButton, kPreviewButton, kRenderButton}) {
     auto* button = dynamic_cast<LControl*>(window->FindPaneByID(id));
     if (button == nullptr) ThrowLException(kGenericError, "rotospline palette: no button {}", id);
     button->AddListener(this);
@@ -355,7 +361,7 @@ void PathListView::UpdateControls() {
   enable('newP', set != nullptr);
   enable(10, set != nullptr);
   enable('tshP', set != nullptr && set->GetCount() > 0);
-  for (PaneIDT id : {kStrokeButton, kRenderButton})
+  for (PaneIDT id : {kStrokeButton, kPreviewButton, kRenderButton})
     enable(id, set != nullptr && set->GetCount() > 0);
 }
 
@@ -436,6 +442,9 @@ void PathListView::ListenToMessage(MessageT message, void*) {
       break;
     case 'Rend':
       RenderMattes();
+      break;
+    case 'PrvP':
+      PreviewMattes();
       break;
     case msg_RotoPathMenu:
       if (mInMenu || mMenu == nullptr) break;
@@ -645,4 +654,33 @@ void PathListView::RenderMattes() {
   const SInt16 code =
       RenderRotosplinesIntoAlpha(*canvas, layer->GetRotoMatteNode().GetMultiCurves());
   if (code != 0) ReportOSErr(code);
+}
+
+void PathListView::PreviewMattes() {
+  ToolRegistry::Get().SelectTool(kToolCurve);
+  CompLayer* layer = GetLayer();
+  FilmClass* canvas = layer != nullptr ? CanvasOfLayer(*layer) : nullptr;
+  if (canvas == nullptr) return;
+  Clip& clip = canvas->GetClip();
+  const SInt32 frame = canvas->GetCurrentFrame();
+  const GrPortPtr shown = RotosplineMattePreview(
+      layer->GetRotoMatteNode().GetMultiCurves(), clip, frame, clip.GetFrame(frame),
+      LiveDisplaySettings().matteOverlay, GetOverlayOpacity());
+  if (!shown) return;
+  struct End {
+    FilmClass& canvas;
+    ~End() {
+      canvas.SetPreviewFrame(GrPortPtr());
+      canvas.DrawNowInWindow();
+    }
+  } end{*canvas};
+  canvas->SetPreviewFrame(shown);
+  canvas->DrawNowInWindow();
+  // Shown until the next press (the one on the button is over) or Escape; the press is the
+  // preview's, not the window's under it.
+  MouseSource& mouse = GetMouseSource();
+  while (mouse.StillDown()) mouse.Pause();
+  while (!mouse.StillDown() && !IsEscapeKeyDown()) mouse.Pause();
+  while (mouse.StillDown()) mouse.Pause();
+  mouse.DiscardClicks();
 }

@@ -2,7 +2,7 @@
 // composition window, one row per curve in the set's order (eye and lock toggles, the name shown
 // inverted while selected and framed green while current), its New and Delete buttons, and its
 // "Path" menu (duplicate, rotospline files saved and loaded through the file dialogs, the matte
-// options), its Stroke and Render buttons. Set edits are posted as undo steps to the
+// options), its Stroke, Preview and Render buttons. Set edits are posted as undo steps to the
 // project document first.
 #pragma once
 
@@ -34,8 +34,8 @@ enum : SInt32 {
 
 extern bool gShowRubberbanding;
 
-// The buttons under the list: the chosen curves stroked, their matte rendered.
-constexpr PaneIDT kStrokeButton = 30, kRenderButton = 'Rend';
+// The buttons under the list: the chosen curves stroked, the matte previewed, rendered.
+constexpr PaneIDT kStrokeButton = 30, kPreviewButton = 'Prev', kRenderButton = 'Rend';
 
 class PathListView : public LView, public LListener, public LPeriodical {
  public:
@@ -75,6 +75,9 @@ class PathListView : public LView, public LListener, public LPeriodical {
   // closed curves into the alpha of every frame of that range, one undo step.
   void StrokeChosenCurves();
   void RenderMattes();
+  // Preview: the clip window's current frame with the closed curves' matte as the display's
+  // matte overlay (the preferences' overlay colour and opacity), until a click or Escape.
+  void PreviewMattes();
 
  private:
   void ShowLayer(NodeGraph* graph, CompLayer* layer);

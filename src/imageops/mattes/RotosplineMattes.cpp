@@ -6,12 +6,15 @@
 #include "app/base/Alerts.h"
 #include "clip/Clip.h"
 #include "graphics/PixelFormat.h"
+#include "graphics/PortUtilities.h"
 #include "graphics/StLockPxls.h"
 #include "imageops/driver/UndoFilmAction.h"
 #include "platform/classlib/LException.h"
 #include "roto/CurveMatte.h"
 #include "roto/CurveRender.h"
 #include "roto/MultiCurves.h"
+#include "viewers/clip/ClipDisplay.h"
+#include "viewers/clip/ClipViewModes.h"
 
 namespace {
 
@@ -39,6 +42,18 @@ std::vector<size_t> FullPixelOfEach(const Clip& clip, const Rect& port, const Re
       index.push_back(size_t(y) * size_t(fw) + size_t(x));
     }
   return index;
+}
+
+// One byte a pixel, row after row, into the alpha of a 32-bit port.
+void WriteAlpha(const GrPortPtr& port, const std::vector<UInt8>& alpha) {
+  StPxlAccess<UInt8> px(port, kLockWrite);
+  const int a = AlphaByte(port);
+  const SInt32 top = port->Bounds().top;
+  size_t i = 0;
+  for (SInt32 v = 0; v < port->GetHeight(); ++v) {
+    UInt8* row = px.Row(top + v);
+    for (SInt32 u = 0; u < port->GetWidth(); ++u) row[ptrdiff_t(u) * 4 + a] = alpha[i++];
+  }
 }
 
 }  // namespace
@@ -78,6 +93,23 @@ bool RotosplineFrameMatte(MultiCurves& set, const Clip& clip, SInt32 frame,
   return true;
 }
 
+GrPortPtr RotosplineMattePreview(MultiCurves& set, const Clip& clip, SInt32 frame,
+                                 const GrPortPtr& framePort, const RGBColor& overlay,
+                                 SInt32 opacityPercent) {
+  if (!framePort || framePort->GetPixelDepth() != 32) return GrPortPtr();
+  std::vector<UInt8> matte;
+  if (!RotosplineFrameMatte(set, clip, frame, framePort, matte)) return GrPortPtr();
+  GrPortPtr work;
+  GraphicPort::NewOffscreen(work, framePort->Bounds(), framePort->GetPixelFormat(), 0, 1);
+  CopyGrPort(framePort, work);
+  WriteAlpha(work, matte);
+  ClipDisplaySettings display;
+  display.channel = kDisplayMatteOverlay;
+  display.overlayColor = overlay;
+  display.overlayOpacity = opacityPercent;
+  return BuildDisplayPort(work, GrPortPtr(), display);
+}
+
 RotosplineAlphaIter::RotosplineAlphaIter(FilmCanvas* canvas, MultiCurves& set)
     : ApplyChangeIter(canvas, kDisplayDrawThenDraw, AppStringText(kTitleCreatingMatte), false),
       mSet(set) {}
@@ -85,15 +117,7 @@ RotosplineAlphaIter::RotosplineAlphaIter(FilmCanvas* canvas, MultiCurves& set)
 SInt16 RotosplineAlphaIter::ApplyToFrame(const GrPortPtr& frame, SInt32 frameNumber,
                                          const GrPortPtr&) {
   std::vector<UInt8> matte;
-  if (!RotosplineFrameMatte(mSet, GetClip(), frameNumber, frame, matte)) return 0;
-  StPxlAccess<UInt8> px(frame, kLockWrite);
-  const int a = AlphaByte(frame);
-  const SInt32 top = frame->Bounds().top;
-  size_t i = 0;
-  for (SInt32 v = 0; v < frame->GetHeight(); ++v) {
-    UInt8* row = px.Row(top + v);
-    for (SInt32 u = 0; u < frame->GetWidth(); ++u) row[ptrdiff_t(u) * 4 + a] = matte[i++];
-  }
+  if (RotosplineFrameMatte(mSet, GetClip(), frameNumber, frame, matte)) WriteAlpha(frame, matte);
   return 0;
 }
 

@@ -20,6 +20,13 @@ class MultiCurves;
 bool RotosplineFrameMatte(MultiCurves& set, const Clip& clip, SInt32 frame,
                           const GrPortPtr& framePort, std::vector<UInt8>& out);
 
+// The palette's Preview of the frame: a new port of the frame's colours with the matte shown as
+// the clip view's matte overlay does (the overlay colour at the opacity, in percent, laid on by
+// the matte); empty when no curve qualifies or the frame is not 32-bit.
+GrPortPtr RotosplineMattePreview(MultiCurves& set, const Clip& clip, SInt32 frame,
+                                 const GrPortPtr& framePort, const RGBColor& overlay,
+                                 SInt32 opacityPercent);
+
 class RotosplineAlphaIter : public ApplyChangeIter {
  public:
   RotosplineAlphaIter(FilmCanvas* canvas, MultiCurves& set);
