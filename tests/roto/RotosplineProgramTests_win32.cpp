@@ -573,19 +573,22 @@ TEST_F(RotosplineUnderWine, PaletteStrokesTheCurveAndRendersItsMatteIntoAlpha) {
   }
   ASSERT_NEAR(Width(WaitForRed(compWindow, 40, 30)), 40, 1) << "the rectangle did not close";
 
-  // The layer selected with the arrow in the composition: the palette lists its curves.
-  Activate(compWindow);
-  Chord({'A'});
-  SteadyClick(whole.left + 40, whole.top + 30);
+  // The layer selected with the arrow in the composition: the palette lists its curves. Windows >
+  // Rotosplines shows the palette when it is hidden (without a layer it has no more in its
+  // title); the key and the click again when a loaded machine lost them.
   auto palette = [this] {
     return FindVisibleWindowOf(mVistrel, "LFloaterClass", "Rotosplines: red");
   };
-  // Windows > Rotosplines shows the palette when it is hidden (without a layer it has no more
-  // in its title).
-  if (palette() == nullptr &&
-      FindVisibleWindowOf(mVistrel, "LFloaterClass", "Rotosplines") == nullptr)
-    PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(1359, 0), 0);
-  HWND list = WaitFor(palette, 10000);
+  HWND list = nullptr;
+  for (int attempt = 0; attempt < 3 && list == nullptr; ++attempt) {
+    Activate(compWindow);
+    Chord({'A'});
+    SteadyClick(whole.left + 40, whole.top + 30);
+    if (palette() == nullptr &&
+        FindVisibleWindowOf(mVistrel, "LFloaterClass", "Rotosplines") == nullptr)
+      PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(1359, 0), 0);
+    list = WaitFor(palette, 5000);
+  }
   ASSERT_NE(list, nullptr) << "the palette does not show the selected layer";
   SetWindowPos(list, nullptr, 900, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   Sleep(500);

@@ -632,40 +632,40 @@ void RegisterRotosplinePaletteClasses() {
                                 });
 }
 
-void PathListView::StrokeChosenCurves() {
+FilmClass* PathListView::GetLayerCanvas() const {
   CompLayer* layer = GetLayer();
-  FilmClass* canvas = layer != nullptr ? CanvasOfLayer(*layer) : nullptr;
+  return layer != nullptr ? CanvasOfLayer(*layer) : nullptr;
+}
+
+void PathListView::StrokeChosenCurves() {
+  FilmClass* canvas = GetLayerCanvas();
   if (canvas == nullptr) return;
   Clip& clip = canvas->GetClip();
   if (clip.IsProxyActive() && clip.GetProxyMode() == kProxyScale) {
     ShowWarningBox(GetAppString(kMsgScaledProxyPaint));
     return;
   }
-  const SInt16 code = StrokeRotosplinesOverRange(
-      *canvas, layer->GetRotoMatteNode().GetMultiCurves(), kChosenCurves);
+  const SInt16 code = StrokeRotosplinesOverRange(*canvas, *GetSet(), kChosenCurves);
   if (code != 0) ReportOSErr(code);
 }
 
 void PathListView::RenderMattes() {
   ToolRegistry::Get().SelectTool(kToolCurve);
-  CompLayer* layer = GetLayer();
-  FilmClass* canvas = layer != nullptr ? CanvasOfLayer(*layer) : nullptr;
+  FilmClass* canvas = GetLayerCanvas();
   if (canvas == nullptr) return;
-  const SInt16 code =
-      RenderRotosplinesIntoAlpha(*canvas, layer->GetRotoMatteNode().GetMultiCurves());
+  const SInt16 code = RenderRotosplinesIntoAlpha(*canvas, *GetSet());
   if (code != 0) ReportOSErr(code);
 }
 
 void PathListView::PreviewMattes() {
   ToolRegistry::Get().SelectTool(kToolCurve);
-  CompLayer* layer = GetLayer();
-  FilmClass* canvas = layer != nullptr ? CanvasOfLayer(*layer) : nullptr;
+  FilmClass* canvas = GetLayerCanvas();
   if (canvas == nullptr) return;
   Clip& clip = canvas->GetClip();
   const SInt32 frame = canvas->GetCurrentFrame();
-  const GrPortPtr shown = RotosplineMattePreview(
-      layer->GetRotoMatteNode().GetMultiCurves(), clip, frame, clip.GetFrame(frame),
-      LiveDisplaySettings().matteOverlay, GetOverlayOpacity());
+  const GrPortPtr shown =
+      RotosplineMattePreview(*GetSet(), clip, frame, clip.GetFrame(frame),
+                             LiveDisplaySettings().matteOverlay, GetOverlayOpacity());
   if (!shown) return;
   struct End {
     FilmClass& canvas;

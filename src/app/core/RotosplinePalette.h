@@ -15,6 +15,7 @@
 #include "platform/classlib/LView.h"
 
 class CompLayer;
+class FilmClass;
 class MultiCurves;
 class LPopupButton;
 class NodeGraph;
@@ -58,6 +59,8 @@ class PathListView : public LView, public LListener, public LPeriodical {
   // Null without a shown layer (or when it is gone).
   CompLayer* GetLayer() const;
   MultiCurves* GetSet() const;
+  // The frontmost clip window of the shown layer's clip; null without one.
+  FilmClass* GetLayerCanvas() const;
   void Rebuild();
   // A row's name clicked (with Shift or not) or renamed.
   void RowClicked(SInt32 position, bool shift);
