@@ -274,7 +274,8 @@ TEST_F(ImageOpsTest, FilmUndoNamesFromBothLists) {
       {32, "Redo Bright/Contrast", "Undo Bright/Contrast"},
       {43, "Redo Fill Path", "Undo Fill Path"},
       {0, "", ""},
-      {44, "", ""},
+      {44, "Redo Render Mattes", "Undo Render Mattes"},
+      {45, "", ""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(GetFilmRedoText(c.index), c.redo) << c.index;

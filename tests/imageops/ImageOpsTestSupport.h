@@ -13,6 +13,7 @@
 #include "app/base/Alerts.h"
 #include "app/base/AppStrings.h"
 #include "app/streams/ObjectID.h"
+#include "app/undo/UndoCommander.h"
 #include "clip/Clip.h"
 #include "clip/cache/CacheFile.h"
 #include "graphics/GraphicPort.h"
@@ -91,6 +92,15 @@ struct RecordingCanvas : FilmCanvas {
   bool autoLoad = false;
   SInt16 paintChannel = 0;
   std::vector<std::string> log;
+};
+
+// A document with an undo stack, for the commands that post their step.
+struct RecordingUndoDocument : LCommander, CUndoCommander {
+  RecordingUndoDocument() : CUndoCommander(this) {
+    attachment = new CUndoStackAttachment();
+    AddAttachment(attachment);
+  }
+  CUndoStackAttachment* attachment;
 };
 
 // A progress dialog that stops after a given number of updates (0: never).

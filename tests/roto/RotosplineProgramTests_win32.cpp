@@ -7,7 +7,8 @@
 // and Redo Step brings it again; undoing every click leaves the canvas without a curve. The
 // editing modes, chosen by their digit keys, then change a drawn rectangle with real presses,
 // drags and arrow keys, each change and its undo read from the composition's cut-out
-// (build/rotospline-*.png).
+// (build/rotospline-*.png). The palette's Stroke and Render buttons then paint along the curve and
+// write its matte into the clip's alpha.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -238,8 +239,13 @@ class RotosplineUnderWine : public ::testing::Test {
     if (mVistrel.ok && mVistrel.WaitForExit(0) == STILL_ACTIVE) {
       if (HWND box = FindDialogOf(mVistrel)) PostMessageA(box, WM_COMMAND, IDOK, 0);
       PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
-      if (HWND box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 3000))
-        PostMessageA(box, WM_COMMAND, IDNO, 0);
+      // Don't Save for the project, and for a clip whose frames were painted.
+      for (int box = 0; box < 3 && mVistrel.WaitForExit(0) == STILL_ACTIVE; ++box) {
+        HWND asked = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 3000);
+        if (asked == nullptr) break;
+        PostMessageA(asked, WM_COMMAND, IDNO, 0);
+        Sleep(500);
+      }
       EXPECT_EQ(mVistrel.WaitForExit(kStartTimeoutMs), 0u);
     }
   }
@@ -548,6 +554,119 @@ TEST_F(RotosplineUnderWine, AddSubtractAndSplitterClicksChangeTheShape) {
   Png("points-3-split");
   undo();
   EXPECT_FALSE(shows(30, 17, false)) << "Ctrl+Z did not take the Splitter's edit back";
+}
+
+// The rotospline palette's Stroke, Preview and Render on a drawn 40 x 30 rectangle: with the layer
+// selected in the composition and the brush chosen, Stroke paints the brush along the rectangle's
+// outline on the clip's frame (inside and outside the outline stay red) and Ctrl+Z takes it back;
+// Preview tints the frame by the matte until a click; Render
+// writes the rectangle's matte into the frame's alpha, so that with the curve hidden by its eye
+// the composition still shows only the rectangle, until Undo Step takes the render back
+// (build/rotospline-palette-*.png).
+TEST_F(RotosplineUnderWine, PaletteStrokesTheCurveAndRendersItsMatteIntoAlpha) {
+  OpenWindowsWithTheCurveTool();
+  if (HasFatalFailure()) return;
+  auto onClip = [this](int x, int y) { return POINT{image.left + x, image.top + y}; };
+  for (POINT p : {POINT{20, 15}, POINT{60, 15}, POINT{60, 45}, POINT{20, 45}, POINT{20, 15}}) {
+    const POINT at = onClip(p.x, p.y);
+    SteadyClick(at.x, at.y);
+  }
+  ASSERT_NEAR(Width(WaitForRed(compWindow, 40, 30)), 40, 1) << "the rectangle did not close";
+
+  // The layer selected with the arrow in the composition: the palette lists its curves. Windows >
+  // Rotosplines shows the palette when it is hidden (without a layer it has no more in its
+  // title); the key and the click again when a loaded machine lost them.
+  auto palette = [this] {
+    return FindVisibleWindowOf(mVistrel, "LFloaterClass", "Rotosplines: red");
+  };
+  HWND list = nullptr;
+  for (int attempt = 0; attempt < 3 && list == nullptr; ++attempt) {
+    Activate(compWindow);
+    Chord({'A'});
+    SteadyClick(whole.left + 40, whole.top + 30);
+    if (palette() == nullptr &&
+        FindVisibleWindowOf(mVistrel, "LFloaterClass", "Rotosplines") == nullptr)
+      PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(1359, 0), 0);
+    list = WaitFor(palette, 5000);
+  }
+  ASSERT_NE(list, nullptr) << "the palette does not show the selected layer";
+  SetWindowPos(list, nullptr, 900, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  Sleep(500);
+  HWND stroke = VisibleChildTitled(list, "Stroke"), render = VisibleChildTitled(list, "Render");
+  ASSERT_NE(stroke, nullptr) << ChildTexts(list);
+  ASSERT_NE(render, nullptr) << ChildTexts(list);
+  auto press = [](HWND button) {
+    RECT r{};
+    GetWindowRect(button, &r);
+    SteadyClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  };
+  // The clip's pixel at a point of the clip, once it is (or is not) red.
+  auto red = [this, &onClip](int x, int y, bool want) {
+    const POINT at = onClip(x, y);
+    bool is = !want;
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 10000 && is != want; Sleep(200))
+      is = ClientPixels(clipWindow).Get(at.x, at.y) == kRed;
+    return is;
+  };
+
+  // Stroke with the brush (10 pixels wide): 3 pixels inside the top and left edges it paints.
+  Activate(clipWindow);
+  Chord({'B'});
+  press(stroke);
+  EXPECT_FALSE(red(40, 18, false)) << "Stroke did not paint along the top edge";
+  EXPECT_FALSE(red(23, 30, false)) << "Stroke did not paint along the left edge";
+  Png("palette-1-stroked");
+  EXPECT_TRUE(red(40, 30, true)) << "Stroke painted the rectangle's middle";
+  EXPECT_TRUE(red(5, 5, true)) << "Stroke painted far outside the rectangle";
+  Activate(clipWindow);
+  Chord({VK_CONTROL, 'Z'});
+  EXPECT_TRUE(red(40, 18, true)) << "Ctrl+Z left the stroke";
+  EXPECT_TRUE(red(23, 30, true)) << "Ctrl+Z left the stroke";
+
+  // Preview: the frame tinted by the matte, so inside and outside the curve differ, until a click.
+  HWND preview = VisibleChildTitled(list, "Preview");
+  ASSERT_NE(preview, nullptr) << ChildTexts(list);
+  press(preview);
+  auto differ = [this, &onClip] {
+    const Pixels p = ClientPixels(clipWindow);
+    const POINT in = onClip(40, 30), out = onClip(5, 5);
+    return p.Get(in.x, in.y) != p.Get(out.x, out.y) ? clipWindow : nullptr;
+  };
+  EXPECT_NE(WaitFor(differ, 10000), nullptr) << "Preview showed no matte";
+  Png("palette-2-preview");
+  const POINT aside = onClip(5, 5);
+  SteadyClick(aside.x, aside.y);
+  EXPECT_TRUE(red(40, 30, true) && red(5, 5, true)) << "the click did not end the preview";
+
+  // Render, then the curve hidden by its eye (the list's first row): the alpha still cuts.
+  press(render);
+  const POINT eye = [&] {
+    POINT p{8 + 9, 84 + 10};
+    ClientToScreen(list, &p);
+    return p;
+  }();
+  SteadyClick(eye.x, eye.y);
+  WaitFor([this] { return CountOutline(clipWindow) == 0 ? clipWindow : nullptr; }, 10000);
+  EXPECT_EQ(CountOutline(clipWindow), 0) << "the eye did not hide the curve";
+  Sleep(1500);
+  const RECT rendered = FindColour(compWindow, kRed);
+  Png("palette-3-rendered-curve-hidden");
+  EXPECT_NEAR(Width(rendered), 40, 1) << "the hidden curve's matte is not in the alpha";
+  EXPECT_NEAR(Height(rendered), 30, 1);
+
+  // Undo Step twice: the eye, then the render; hidden again, the curve cuts nothing.
+  Activate(compWindow);
+  for (int i = 0; i < 2; ++i) {
+    Chord({VK_CONTROL, VK_MENU, 'Z'});
+    Sleep(500);
+  }
+  WaitFor([this] { return CountOutline(clipWindow) > 60 ? clipWindow : nullptr; }, 10000);
+  SteadyClick(eye.x, eye.y);
+  const RECT whole2 = WaitForRed(compWindow, kClipWidth, kClipHeight);
+  Png("palette-4-render-undone");
+  // The selected layer's outline lies on its edge.
+  EXPECT_NEAR(Width(whole2), kClipWidth, 1) << "Undo Step left the rendered alpha";
+  EXPECT_NEAR(Height(whole2), kClipHeight, 1);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "app/core/SmallDialogs.h"
 #include "app/core/StSetCursor.h"
 #include "app/tools/RecordedStrokes.h"
+#include "app/tools/RotosplineStrokes.h"
 #include "graphics/PixelFormat.h"
 #include "graphics/PortUtilities.h"
 #include "imageops/adjust/Adjust.h"
@@ -37,6 +38,7 @@
 #include "imageops/frameops/FrameOps.h"
 #include "imageops/mattes/DifferenceMatte.h"
 #include "imageops/mattes/MatteBlur.h"
+#include "imageops/mattes/RotosplineMattes.h"
 #include "pixel/rank/RankFilter.h"
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LDialogBox.h"
@@ -1084,6 +1086,19 @@ SInt16 RunRecordedStrokesProgressively(FilmClass& canvas, bool useCurrent, bool 
   FilmBrushCanvas film(canvas);
   PostUndoFilmAction(film, kFilmUndoStrokePath);
   return RunProgressiveBrushReplay(film, useCurrent, wiggle);
+}
+
+SInt16 StrokeRotosplinesOverRange(FilmClass& canvas, MultiCurves& set, UInt32 filter) {
+  FilmClassCanvas film(canvas);
+  return StrokeRotosplines(film, set, filter,
+                           [&canvas](const GrPortPtr& port, SInt32 frame, const CurveClass& curve) {
+                             StrokeAlongRotospline(canvas, frame, port, curve);
+                           });
+}
+
+SInt16 RenderRotosplinesIntoAlpha(FilmClass& canvas, MultiCurves& set) {
+  FilmClassCanvas film(canvas);
+  return RenderRotosplinesToAlpha(film, set);
 }
 
 bool ObeyFilmImageCommand(FilmClass& canvas, CommandT command) {

@@ -11,6 +11,7 @@
 #include "platform/classlib/LCommander.h"
 
 class FilmClass;
+class MultiCurves;
 
 enum : CommandT {
   cmd_BrightnessContrast = 1381,
@@ -64,6 +65,12 @@ SInt16 RunRecordedStrokesOverRange(FilmClass& canvas, bool cycleFrames, bool use
 // The strip's "A": frame by frame over the in/out range, a growing share of the recorded points
 // (all of them on the out point), as one undo step.
 SInt16 RunRecordedStrokesProgressively(FilmClass& canvas, bool useCurrent, bool wiggle);
+
+// The rotospline palette's Stroke (the curves passing the filter played with the current stroke
+// tool) and Render (the closed curves' matte into the alpha) over the canvas clip's in/out range,
+// each one undo step (imageops/mattes/RotosplineMattes.h).
+SInt16 StrokeRotosplinesOverRange(FilmClass& canvas, MultiCurves& set, UInt32 filter);
+SInt16 RenderRotosplinesIntoAlpha(FilmClass& canvas, MultiCurves& set);
 
 // The Histogram dialog (view 6004) on the canvas's current frame: the statistics and bars of the
 // channel chosen in its popup, the readout under the pointer; it changes nothing. LException

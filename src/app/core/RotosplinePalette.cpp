@@ -6,20 +6,28 @@
 #include <string>
 
 #include "app/base/Alerts.h"
+#include "app/base/AppStrings.h"
 #include "app/base/FilePaths.h"
 #include "app/base/PStrings.h"
+#include "app/core/AppState.h"
+#include "app/core/FilmImageCommands.h"
+#include "app/core/KeyState.h"
+#include "app/core/PrefsSettings.h"
 #include "app/core/SmallDialogs.h"
 #include "app/core/ToolboxHelpers.h"
 #include "app/project/ProjectDoc.h"
+#include "app/tools/ToolRegistry.h"
 #include "comp/CompActions.h"
 #include "comp/CompGraph.h"
 #include "comp/CompLayer.h"
 #include "comp/RotoActions.h"
+#include "imageops/mattes/RotosplineMattes.h"
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LFileStream.h"
 #include "platform/classlib/LStream.h"
 #include "platform/classlib/LWindow.h"
+#include "platform/classlib/UMouseTracking.h"
 #include "platform/classlib/UReanimator.h"
 #include "platform/classlib/URegistrar.h"
 #include "platform/movie/StandardFile.h"
@@ -197,6 +205,30 @@ std::string PathOf(const FSSpec& spec) {
   return path;
 }
 
+constexpr SInt32 kMsgScaledProxyPaint = 1083;  // "Painting a scaled proxy is not allowed. ..."
+constexpr UInt32 kChosenCurves = CurrentFirst | Visible | Selected;
+
+// The clip windows that show the layer's clip, the frontmost first.
+std::vector<FilmClass*> CanvasesOfLayer(const CompLayer& layer) {
+  std::vector<FilmClass*> canvases;
+  const ClipFrameSource* source = layer.GetInputNode().GetClip();
+  if (source == nullptr) return canvases;
+  const std::vector<ClipView*>& views = ClipView::GetViewList();
+  for (auto it = views.rbegin(); it != views.rend(); ++it) {
+    auto* canvas = dynamic_cast<FilmClass*>(*it);
+    if (canvas == nullptr || dynamic_cast<CompView*>(*it) != nullptr || !canvas->HasClip())
+      continue;
+    if (canvas->GetClip().GetObjectID() == source->GetClipID()) canvases.push_back(canvas);
+  }
+  return canvases;
+}
+
+// Null when no clip window shows the layer's clip.
+FilmClass* CanvasOfLayer(const CompLayer& layer) {
+  const std::vector<FilmClass*> canvases = CanvasesOfLayer(layer);
+  return canvases.empty() ? nullptr : canvases.front();
+}
+
 }  // namespace
 
 PathListView::PathListView(const SPaneInfo& info) : LView(info) {
@@ -214,7 +246,8 @@ PathListView* PathListView::GetInstance() { return gList; }
 void PathListView::FinishCreateSelf() {
   LWindow* window = GetWindow();
   ThrowIfNil(window);
-  for (PaneIDT id : {PaneIDT('newP'), PaneIDT('tshP')}) {
+  for (PaneIDT id :
+       {PaneIDT('newP'), PaneIDT('tshP'), kStrokeButton, kPreviewButton, kRenderButton}) {
     auto* button = dynamic_cast<LControl*>(window->FindPaneByID(id));
     if (button == nullptr) ThrowLException(kGenericError, "rotospline palette: no button {}", id);
     button->AddListener(this);
@@ -328,6 +361,8 @@ void PathListView::UpdateControls() {
   enable('newP', set != nullptr);
   enable(10, set != nullptr);
   enable('tshP', set != nullptr && set->GetCount() > 0);
+  for (PaneIDT id : {kStrokeButton, kPreviewButton, kRenderButton})
+    enable(id, set != nullptr && set->GetCount() > 0);
 }
 
 void PathListView::PostSetUndo() {
@@ -347,6 +382,9 @@ void PathListView::NotifyChanged() {
   NodeGraph* graph = FindGraph(mGraphID);
   if (graph == nullptr) return;
   graph->MarkDirty();
+  // The clip windows draw the curves too: a hidden one goes from them at once.
+  if (CompLayer* layer = GetLayer())
+    for (FilmClass* canvas : CanvasesOfLayer(*layer)) canvas->Refresh();
   if (auto* composition = dynamic_cast<CorvaxCompGraph*>(graph->GetComposition()))
     if (CompViewDoc* doc = FindCompViewDoc(*composition))
       if (CompView* view = doc->GetCompView()) view->Refresh();
@@ -398,6 +436,15 @@ void PathListView::ListenToMessage(MessageT message, void*) {
       GetSet()->DeleteCurves(Selected);
       Rebuild();
       NotifyChanged();
+      break;
+    case 'pbrP':
+      StrokeChosenCurves();
+      break;
+    case 'Rend':
+      RenderMattes();
+      break;
+    case 'PrvP':
+      PreviewMattes();
       break;
     case msg_RotoPathMenu:
       if (mInMenu || mMenu == nullptr) break;
@@ -583,4 +630,57 @@ void RegisterRotosplinePaletteClasses() {
                                 [](const SViewRecord& r, const SViewContext& c) -> LPane* {
                                   return new PathListView(r.PaneInfo(c.superView));
                                 });
+}
+
+FilmClass* PathListView::GetLayerCanvas() const {
+  CompLayer* layer = GetLayer();
+  return layer != nullptr ? CanvasOfLayer(*layer) : nullptr;
+}
+
+void PathListView::StrokeChosenCurves() {
+  FilmClass* canvas = GetLayerCanvas();
+  if (canvas == nullptr) return;
+  Clip& clip = canvas->GetClip();
+  if (clip.IsProxyActive() && clip.GetProxyMode() == kProxyScale) {
+    ShowWarningBox(GetAppString(kMsgScaledProxyPaint));
+    return;
+  }
+  const SInt16 code = StrokeRotosplinesOverRange(*canvas, *GetSet(), kChosenCurves);
+  if (code != 0) ReportOSErr(code);
+}
+
+void PathListView::RenderMattes() {
+  ToolRegistry::Get().SelectTool(kToolCurve);
+  FilmClass* canvas = GetLayerCanvas();
+  if (canvas == nullptr) return;
+  const SInt16 code = RenderRotosplinesIntoAlpha(*canvas, *GetSet());
+  if (code != 0) ReportOSErr(code);
+}
+
+void PathListView::PreviewMattes() {
+  ToolRegistry::Get().SelectTool(kToolCurve);
+  FilmClass* canvas = GetLayerCanvas();
+  if (canvas == nullptr) return;
+  Clip& clip = canvas->GetClip();
+  const SInt32 frame = canvas->GetCurrentFrame();
+  const GrPortPtr shown =
+      RotosplineMattePreview(*GetSet(), clip, frame, clip.GetFrame(frame),
+                             LiveDisplaySettings().matteOverlay, GetOverlayOpacity());
+  if (!shown) return;
+  struct End {
+    FilmClass& canvas;
+    ~End() {
+      canvas.SetPreviewFrame(GrPortPtr());
+      canvas.DrawNowInWindow();
+    }
+  } end{*canvas};
+  canvas->SetPreviewFrame(shown);
+  canvas->DrawNowInWindow();
+  // Shown until the next press (the one on the button is over) or Escape; the press is the
+  // preview's, not the window's under it.
+  MouseSource& mouse = GetMouseSource();
+  while (mouse.StillDown()) mouse.Pause();
+  while (!mouse.StillDown() && !IsEscapeKeyDown()) mouse.Pause();
+  while (mouse.StillDown()) mouse.Pause();
+  mouse.DiscardClicks();
 }

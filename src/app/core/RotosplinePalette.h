@@ -2,7 +2,8 @@
 // composition window, one row per curve in the set's order (eye and lock toggles, the name shown
 // inverted while selected and framed green while current), its New and Delete buttons, and its
 // "Path" menu (duplicate, rotospline files saved and loaded through the file dialogs, the matte
-// options). Set edits are posted as undo steps to the project document first.
+// options), its Stroke, Preview and Render buttons. Set edits are posted as undo steps to the
+// project document first.
 #pragma once
 
 #include <string>
@@ -14,6 +15,7 @@
 #include "platform/classlib/LView.h"
 
 class CompLayer;
+class FilmClass;
 class MultiCurves;
 class LPopupButton;
 class NodeGraph;
@@ -32,6 +34,9 @@ enum : SInt32 {
 };
 
 extern bool gShowRubberbanding;
+
+// The buttons under the list: the chosen curves stroked, the matte previewed, rendered.
+constexpr PaneIDT kStrokeButton = 30, kPreviewButton = 'Prev', kRenderButton = 'Rend';
 
 class PathListView : public LView, public LListener, public LPeriodical {
  public:
@@ -54,6 +59,8 @@ class PathListView : public LView, public LListener, public LPeriodical {
   // Null without a shown layer (or when it is gone).
   CompLayer* GetLayer() const;
   MultiCurves* GetSet() const;
+  // The frontmost clip window of the shown layer's clip; null without one.
+  FilmClass* GetLayerCanvas() const;
   void Rebuild();
   // A row's name clicked (with Shift or not) or renamed.
   void RowClicked(SInt32 position, bool shift);
@@ -65,6 +72,15 @@ class PathListView : public LView, public LListener, public LPeriodical {
   SInt16 SaveAllPaths(bool reuse);
   SInt16 SaveSinglePath();
   SInt16 LoadPaths(bool append);
+  // Stroke: the chosen curves (the current one first, then every other visible, selected one)
+  // played with the current paint tool on every frame of the in/out range of the open clip
+  // window of the layer's clip where they are shown, one undo step. Render: the matte of the
+  // closed curves into the alpha of every frame of that range, one undo step.
+  void StrokeChosenCurves();
+  void RenderMattes();
+  // Preview: the clip window's current frame with the closed curves' matte as the display's
+  // matte overlay (the preferences' overlay colour and opacity), until a click or Escape.
+  void PreviewMattes();
 
  private:
   void ShowLayer(NodeGraph* graph, CompLayer* layer);

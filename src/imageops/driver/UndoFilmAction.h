@@ -18,7 +18,7 @@
 #include "graphics/GraphicPort.h"
 #include "imageops/driver/ApplyChangeIter.h"
 
-// Film operation names by undo index, 1 to 43 (4 to 7 are empty): the redo and undo texts of the
+// Film operation names by undo index, 1 to 44 (4 to 7 are empty): the redo and undo texts of the
 // Edit menu, items of the string lists 3000 "Film Redos" and 3001 "Film Undos". Out of range, or
 // without the lists, "".
 std::string GetFilmRedoText(SInt16 undoIndex);
@@ -48,7 +48,9 @@ enum : SInt16 {
   kFilmUndoMin = 40,
   kFilmUndoNumberFrames = 41,
   kFilmUndoStrokePath = 42,
-  kFilmUndoLast = 43,
+  kFilmUndoFillPath = 43,
+  kFilmUndoRenderMattes = 44,  // the rotosplines' matte into the alpha channel
+  kFilmUndoLast = 44,
 };
 
 class UndoFilmAction : public UndoAction {

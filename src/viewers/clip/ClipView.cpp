@@ -517,13 +517,20 @@ bool FilmClass::OfferKeyToCurves(UInt8 character, bool shift) {
   return gCurveKeyHook != nullptr && HasClip() && gCurveKeyHook(*this, character, shift);
 }
 
+void FilmClass::SetPreviewFrame(const GrPortPtr& port) {
+  mPreview = port;
+  Refresh();
+}
+
 bool FilmClass::DrawsOverlays() const {
+  if (mPreview) return false;
   for (const OverlayHook& hook : gOverlayHooks)
     if (HookDraws(hook, *this)) return true;
   return false;
 }
 
 void FilmClass::DrawOverlays(const GrPortPtr& local) {
+  if (mPreview) return;
   for (const OverlayHook& hook : gOverlayHooks)
     if (HookDraws(hook, *this)) hook.draw(*this, local);
 }

@@ -286,6 +286,10 @@ class FilmClass : public ClipView, public LBroadcaster {
   bool OfferKeyToCurves(UInt8 character, bool shift);
   // Draws the view into its window at once (inside a mouse-tracking loop).
   void DrawNowInWindow();
+  // A port of the frame's bounds shown in place of the current frame, without the selection and
+  // the overlays, until it is cleared (empty); the rotospline palette's matte preview.
+  void SetPreviewFrame(const GrPortPtr& port);
+  bool IsPreviewing() const { return bool(mPreview); }
 
  protected:
   GrPortPtr PrepareShownFrame(const GrPortPtr& frame) override;
@@ -313,4 +317,5 @@ class FilmClass : public ClipView, public LBroadcaster {
   Point mDragFrom{0, 0}, mDragTo{0, 0};
   bool mCloneCrossShown = false;
   Point mCloneCross{0, 0};
+  GrPortPtr mPreview;
 };

@@ -574,6 +574,7 @@ std::vector<Point> FilmClass::TrackLasso(Point startPort) {
 }
 
 GrPortPtr FilmClass::PrepareShownFrame(const GrPortPtr& frame) {
+  if (mPreview) return mPreview;
   if (!frame || frame->GetPixelDepth() != 32 ||
       (!HasSelection() && mMarquee.IsEmpty() && !mDragLineShown && mLassoPath.empty() &&
        !mCloneCrossShown))

@@ -1,0 +1,162 @@
+#include "imageops/mattes/RotosplineMattes.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "app/base/Alerts.h"
+#include "clip/Clip.h"
+#include "graphics/PixelFormat.h"
+#include "graphics/PortUtilities.h"
+#include "graphics/StLockPxls.h"
+#include "imageops/driver/UndoFilmAction.h"
+#include "platform/classlib/LException.h"
+#include "roto/CurveMatte.h"
+#include "roto/CurveRender.h"
+#include "roto/MultiCurves.h"
+#include "viewers/clip/ClipDisplay.h"
+#include "viewers/clip/ClipViewModes.h"
+
+namespace {
+
+constexpr SInt32 kTitleCreatingMatte = 200;  // "Creating Matte"
+constexpr SInt32 kTitleBrushPath = 375;      // "Brush Path"
+
+// The byte of a frame pixel that holds alpha: 3 in 'BGRA', 0 in 32-bit ARGB.
+int AlphaByte(const GrPortPtr& frame) {
+  return frame->GetPixelFormat() == kPixelFormatBGRA ? 3 : 0;
+}
+
+// For each pixel of the port (row after row) the index of the full-size pixel it shows.
+std::vector<size_t> FullPixelOfEach(const Clip& clip, const Rect& port, const Rect& full) {
+  const SInt32 w = SInt32(port.right) - port.left, h = SInt32(port.bottom) - port.top;
+  const SInt32 fw = SInt32(full.right) - full.left, fh = SInt32(full.bottom) - full.top;
+  std::vector<size_t> index;
+  index.reserve(size_t(w) * size_t(h));
+  const bool same = w == fw && h == fh;
+  for (SInt32 v = 0; v < h; ++v)
+    for (SInt32 u = 0; u < w; ++u) {
+      Point p{SInt16(port.top + v), SInt16(port.left + u)};
+      if (!same) clip.ProxyToFullPoint(p);
+      const SInt32 x = std::clamp<SInt32>(p.h - full.left, 0, fw - 1);
+      const SInt32 y = std::clamp<SInt32>(p.v - full.top, 0, fh - 1);
+      index.push_back(size_t(y) * size_t(fw) + size_t(x));
+    }
+  return index;
+}
+
+// One byte a pixel, row after row, into the alpha of a 32-bit port.
+void WriteAlpha(const GrPortPtr& port, const std::vector<UInt8>& alpha) {
+  StPxlAccess<UInt8> px(port, kLockWrite);
+  const int a = AlphaByte(port);
+  const SInt32 top = port->Bounds().top;
+  size_t i = 0;
+  for (SInt32 v = 0; v < port->GetHeight(); ++v) {
+    UInt8* row = px.Row(top + v);
+    for (SInt32 u = 0; u < port->GetWidth(); ++u) row[ptrdiff_t(u) * 4 + a] = alpha[i++];
+  }
+}
+
+}  // namespace
+
+bool RotosplineFrameMatte(MultiCurves& set, const Clip& clip, SInt32 frame,
+                          const GrPortPtr& framePort, std::vector<UInt8>& out) {
+  if (!framePort)
+    ThrowLException(kNilPointerError, "rotospline matte: frame {} has no port", frame);
+  if (set.CountCurves(Keyed | ClosedShape) == 0) return false;
+  Rect port;
+  framePort->GetBounds(&port);
+  Rect full;
+  clip.ProxyToFullRect(port, full);
+  const SInt32 fw = SInt32(full.right) - full.left, fh = SInt32(full.bottom) - full.top;
+  if (fw <= 0 || fh <= 0) return false;
+  if (fw > CurveRender::kMaxMatteSize || fh > CurveRender::kMaxMatteSize)
+    ThrowLException(kGenericError, "rotospline matte: frame of {} x {} pixels, at most {} a side",
+                    fw, fh, CurveRender::kMaxMatteSize);
+  const std::vector<size_t> map = FullPixelOfEach(clip, port, full);
+  std::vector<UInt8> matte(size_t(fw) * size_t(fh) * 4, 0);
+  const bool deep = framePort->GetPixelDepth() == 32;
+  // Merge with Alpha: the curves combine with the alpha the frame has.
+  if (gMergeWithAlpha && deep) {
+    StPxlReader<UInt8> px(framePort);
+    const int a = AlphaByte(framePort);
+    size_t i = 0;
+    for (SInt32 v = 0; v < framePort->GetHeight(); ++v)
+      for (SInt32 u = 0; u < framePort->GetWidth(); ++u)
+        matte[map[i++] * 4 + 3] = px.Row(port.top + v)[ptrdiff_t(u) * 4 + a];
+  }
+  if (!set.RenderMatte(frame, kMatteFormatBgra, full, matte.data(), fw * 4, false, 0)) return false;
+  out.resize(map.size());
+  for (size_t i = 0; i < map.size(); ++i) {
+    const UInt8 a = matte[map[i] * 4 + 3];
+    out[i] = gInvertAll ? UInt8(255 - a) : a;
+  }
+  return true;
+}
+
+GrPortPtr RotosplineMattePreview(MultiCurves& set, const Clip& clip, SInt32 frame,
+                                 const GrPortPtr& framePort, const RGBColor& overlay,
+                                 SInt32 opacityPercent) {
+  if (!framePort || framePort->GetPixelDepth() != 32) return GrPortPtr();
+  std::vector<UInt8> matte;
+  if (!RotosplineFrameMatte(set, clip, frame, framePort, matte)) return GrPortPtr();
+  GrPortPtr work;
+  GraphicPort::NewOffscreen(work, framePort->Bounds(), framePort->GetPixelFormat(), 0, 1);
+  CopyGrPort(framePort, work);
+  WriteAlpha(work, matte);
+  ClipDisplaySettings display;
+  display.channel = kDisplayMatteOverlay;
+  display.overlayColor = overlay;
+  display.overlayOpacity = opacityPercent;
+  return BuildDisplayPort(work, GrPortPtr(), display);
+}
+
+RotosplineAlphaIter::RotosplineAlphaIter(FilmCanvas* canvas, MultiCurves& set)
+    : ApplyChangeIter(canvas, kDisplayDrawThenDraw, AppStringText(kTitleCreatingMatte), false),
+      mSet(set) {}
+
+SInt16 RotosplineAlphaIter::ApplyToFrame(const GrPortPtr& frame, SInt32 frameNumber,
+                                         const GrPortPtr&) {
+  std::vector<UInt8> matte;
+  if (RotosplineFrameMatte(mSet, GetClip(), frameNumber, frame, matte)) WriteAlpha(frame, matte);
+  return 0;
+}
+
+SInt16 RenderRotosplinesToAlpha(FilmCanvas& canvas, MultiCurves& set) {
+  Clip* clip = canvas.GetClip();
+  if (!clip) ThrowLException(kNilPointerError, "rotospline matte: the canvas has no clip");
+  if (PixelFormatDepth(clip->GetPixelFormat()) != 32) {
+    AlertNeedsMillionsImage();
+    return 0;
+  }
+  if (set.CountCurves(Keyed | ClosedShape) == 0) return 0;
+  RotosplineAlphaIter iter(&canvas, set);
+  PostUndoFilmAction(canvas, kFilmUndoRenderMattes);
+  return iter.Run();
+}
+
+RotosplineStrokeIter::RotosplineStrokeIter(FilmCanvas* canvas, MultiCurves& set, UInt32 filter,
+                                           CurveStroke stroke)
+    : ApplyChangeIter(canvas, kDisplayDrawThenDraw, AppStringText(kTitleBrushPath), false),
+      mSet(set),
+      mFilter(filter | Keyed | ShownAtCurrentFrame),
+      mStroke(std::move(stroke)) {
+  const CurveIterator test(&set, mFilter);
+  for (SInt32 i = 0; i < set.GetCount(); ++i)
+    if (!test.IsExcluded(set.GetCurveAt(i))) ++mCount;
+}
+
+SInt16 RotosplineStrokeIter::ApplyToFrame(const GrPortPtr& frame, SInt32 frameNumber,
+                                          const GrPortPtr&) {
+  if (mCount == 0) return -1;
+  // The driver shows each frame before it comes here: the shown test looks at this one.
+  CurveIterator walk(&mSet, mFilter);
+  for (CurveClass* c = nullptr; walk.Next(c);) mStroke(frame, frameNumber, *c);
+  return 0;
+}
+
+SInt16 StrokeRotosplines(FilmCanvas& canvas, MultiCurves& set, UInt32 filter, CurveStroke stroke) {
+  RotosplineStrokeIter iter(&canvas, set, filter, std::move(stroke));
+  if (iter.GetCount() == 0) return 0;
+  PostUndoFilmAction(canvas, kFilmUndoStrokePath);
+  return iter.Run();
+}

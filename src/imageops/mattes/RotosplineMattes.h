@@ -1,0 +1,65 @@
+// A layer's rotosplines on the frames of its clip: their matte at a frame in the frame's own
+// pixels, the command that renders it into the alpha of every frame of the in/out range, and the
+// one that plays the chosen curves as strokes there. Both run under the frame-range driver, so the
+// whole range is one undo step and a range of more than 3 frames shows the progress.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "imageops/driver/ApplyChangeIter.h"
+
+class CurveClass;
+class MultiCurves;
+
+// The matte of the set's keyed, closed curves at the frame, as the composition cuts the
+// layer with: one byte a pixel of the frame port (row after row, no padding), 255 inside. It is
+// rendered at the clip's full size and each port pixel takes the full-size pixel it maps to, so
+// a proxy frame gets the same matte scaled. Merge with Alpha starts the matte from the frame's
+// alpha; Invert All turns the result over. False (out untouched) when no curve qualifies.
+bool RotosplineFrameMatte(MultiCurves& set, const Clip& clip, SInt32 frame,
+                          const GrPortPtr& framePort, std::vector<UInt8>& out);
+
+// The palette's Preview of the frame: a new port of the frame's colours with the matte shown as
+// the clip view's matte overlay does (the overlay colour at the opacity, in percent, laid on by
+// the matte); empty when no curve qualifies or the frame is not 32-bit.
+GrPortPtr RotosplineMattePreview(MultiCurves& set, const Clip& clip, SInt32 frame,
+                                 const GrPortPtr& framePort, const RGBColor& overlay,
+                                 SInt32 opacityPercent);
+
+class RotosplineAlphaIter : public ApplyChangeIter {
+ public:
+  RotosplineAlphaIter(FilmCanvas* canvas, MultiCurves& set);
+  SInt16 ApplyToFrame(const GrPortPtr& frame, SInt32 frameNumber, const GrPortPtr&) override;
+
+ private:
+  MultiCurves& mSet;
+};
+
+// The palette's Render into the alpha channel: only a 32-bit clip (else the alert "Function
+// won't work on an image that isn't millions of colors." and nothing else); nothing without a
+// closed, keyed curve. One undo step for the in/out range.
+SInt16 RenderRotosplinesToAlpha(FilmCanvas& canvas, MultiCurves& set);
+
+// Plays one curve, in its shape at the frame, onto the frame's port.
+using CurveStroke =
+    std::function<void(const GrPortPtr& frame, SInt32 frameNumber, const CurveClass& curve)>;
+
+class RotosplineStrokeIter : public ApplyChangeIter {
+ public:
+  // filter: CurveFilter bits; Keyed and ShownAtCurrentFrame are added.
+  RotosplineStrokeIter(FilmCanvas* canvas, MultiCurves& set, UInt32 filter, CurveStroke stroke);
+  SInt16 ApplyToFrame(const GrPortPtr& frame, SInt32 frameNumber, const GrPortPtr&) override;
+  SInt32 GetCount() const { return mCount; }
+
+ private:
+  MultiCurves& mSet;
+  UInt32 mFilter;
+  SInt32 mCount = 0;
+  CurveStroke mStroke;
+};
+
+// The palette's Stroke: each curve passing the filter stroked on every frame of the in/out range
+// where it is shown, the current curve first. Nothing (no undo step) when no curve qualifies;
+// else one undo step for the range.
+SInt16 StrokeRotosplines(FilmCanvas& canvas, MultiCurves& set, UInt32 filter, CurveStroke stroke);

@@ -1,0 +1,249 @@
+// The rotosplines on a clip's frames: the matte of a frame against the rasteriser the composition
+// cuts with, its render into the alpha of the in/out range with its undo step and the alert of a
+// shallow clip, and the stroke command's choice of curves and frames.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "imageops/driver/UndoFilmAction.h"
+#include "imageops/mattes/RotosplineMattes.h"
+#include "roto/CurveRender.h"
+#include "roto/MultiCurves.h"
+#include "tests/imageops/ImageOpsTestSupport.h"
+#include "viewers/clip/ClipDisplay.h"
+#include "viewers/clip/ClipViewModes.h"
+
+namespace {
+
+// The set's layer: its clip's current frame is the canvas's.
+struct CanvasLayer : RotoLayer, RotoLayerResolver {
+  SInt32 GetInputCurrentFrame() override { return canvas ? canvas->current : 1; }
+  bool GetInputFrameRange(SInt32& f, SInt32& l) override {
+    f = 1, l = 3;
+    return true;
+  }
+  SInt32 GetInputClipDepth() override { return 32; }
+  float GetInputViewScale() override { return 1.0f; }
+  RotosplineMotionBlurSettings GetRotoMotionBlur() override { return {}; }
+  RotoLayer* FindLayer(const ObjectID&, const ObjectID&) override { return this; }
+  RecordingCanvas* canvas = nullptr;
+};
+
+class RotosplineMatteTest : public ImageOpsTest {
+ protected:
+  void SetUp() override {
+    ImageOpsTest::SetUp();
+    SetRotoLayerResolver(&layer);
+    gMergeWithAlpha = gInvertAll = false;
+  }
+  void TearDown() override {
+    gMergeWithAlpha = gInvertAll = false;
+    SetRotoLayerResolver(nullptr);
+    ImageOpsTest::TearDown();
+  }
+  // A closed Bezier polygon through the points (clip pixels), keyed at frame 1.
+  CurveClass* AddShape(std::vector<std::pair<float, float>> points, bool closed = true) {
+    auto* c = new CurveClass;
+    c->SetSplineType(kSplineBezier);
+    for (auto [x, y] : points) c->AddPoint(1, x, y);
+    c->SetClosed(closed);
+    set.AddCurve(c);
+    return c;
+  }
+  // The rasteriser's own matte of the set at the clip's full size, in the alpha bytes of a
+  // 'BGRA' buffer that starts from the given alpha bytes.
+  std::vector<UInt8> Rasterised(SInt16 width, SInt16 height, std::vector<UInt8> start) {
+    std::vector<UInt8> bgra(size_t(width) * height * 4, 0);
+    for (size_t i = 0; i < start.size(); ++i) bgra[i * 4 + 3] = start[i];
+    EXPECT_TRUE(set.RenderMatte(1, kMatteFormatBgra, Rect{0, 0, height, width}, bgra.data(),
+                                width * 4, false, 0));
+    std::vector<UInt8> alpha;
+    for (size_t i = 3; i < bgra.size(); i += 4) alpha.push_back(bgra[i]);
+    return alpha;
+  }
+  static std::vector<UInt8> AlphaOf(const GrPortPtr& port) {
+    std::vector<UInt8> bytes = Bytes(port), alpha;
+    for (size_t i = 3; i < bytes.size(); i += 4) alpha.push_back(bytes[i]);
+    return alpha;
+  }
+
+  CanvasLayer layer;
+  MultiCurves set{ObjectID{1, 2}, ObjectID{1, 1}};
+};
+
+TEST_F(RotosplineMatteTest, TheFrameMatteIsTheRasterisersWithTheOptions) {
+  AddShape({{2.5f, 2.0f}, {13.0f, 3.5f}, {11.0f, 9.0f}, {3.0f, 8.5f}});
+  AddShape({{6, 4}, {9, 4}, {9, 7}, {6, 7}})->SetMatteMode(1);  // combined by cutting
+  auto clip = NewClip(1, 16, 12);
+  const GrPortPtr frame = clip->GetFrame(1);
+  std::vector<UInt8> startAlpha(16 * 12);
+  for (size_t i = 0; i < startAlpha.size(); ++i) startAlpha[i] = UInt8(i % 3 == 0 ? 255 : 40);
+  {
+    std::vector<UInt8> bytes = Bytes(frame);
+    for (size_t i = 0; i < startAlpha.size(); ++i) bytes[i * 4 + 3] = startAlpha[i];
+    SetBytes(frame, bytes);
+  }
+  ASSERT_EQ(Rasterised(16, 12, {})[size_t(5) * 16 + 4], 255) << "inside the first shape";
+  const struct {
+    const char* name;
+    bool merge, invert;
+  } cases[] = {
+      {"plain", false, false}, {"Invert All", false, true}, {"Merge with Alpha", true, false}};
+  for (const auto& c : cases) {
+    gMergeWithAlpha = c.merge, gInvertAll = c.invert;
+    std::vector<UInt8> expected = Rasterised(16, 12, c.merge ? startAlpha : std::vector<UInt8>{});
+    if (c.invert)
+      for (UInt8& a : expected) a = UInt8(255 - a);
+    std::vector<UInt8> out;
+    ASSERT_TRUE(RotosplineFrameMatte(set, *clip, 1, frame, out)) << c.name;
+    EXPECT_EQ(out, expected) << c.name;
+  }
+}
+
+TEST_F(RotosplineMatteTest, AProxyFrameTakesTheFullSizeMatteScaled) {
+  AddShape({{4, 4}, {28, 4}, {28, 20}, {4, 20}});
+  auto clip = NewClip(1, 32, 24);
+  const std::vector<UInt8> full = Rasterised(32, 24, {});
+  clip->SetProxy(true, kProxyScale, Rect{0, 0, 0, 0}, 0.5f);
+  const GrPortPtr frame = clip->GetFrame(1);
+  ASSERT_EQ(frame->GetWidth(), 16);
+  std::vector<UInt8> out;
+  ASSERT_TRUE(RotosplineFrameMatte(set, *clip, 1, frame, out));
+  ASSERT_EQ(out.size(), size_t(16 * 12));
+  for (SInt16 v = 0; v < 12; ++v)
+    for (SInt16 h = 0; h < 16; ++h) {
+      Point p{v, h};
+      clip->ProxyToFullPoint(p);
+      EXPECT_EQ(out[size_t(v) * 16 + h], full[size_t(p.v) * 32 + p.h]) << h << "," << v;
+    }
+}
+
+// The preview is the clip view's matte overlay of the frame with the matte as its alpha; the frame
+// itself is not touched.
+TEST_F(RotosplineMatteTest, ThePreviewIsTheMatteOverlayOfTheFrame) {
+  AddShape({{1, 1}, {5, 1}, {5, 3}, {1, 3}});
+  auto clip = NewClip(1, 6, 4);
+  const GrPortPtr frame = clip->GetFrame(1);
+  SetBytes(frame, std::vector<UInt8>(6 * 4 * 4, 200));
+  const RGBColor tint{0, 65535, 0};
+  const GrPortPtr shown = RotosplineMattePreview(set, *clip, 1, frame, tint, 50);
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(Bytes(frame), std::vector<UInt8>(6 * 4 * 4, 200));
+  GrPortPtr withMatte;
+  GraphicPort::NewOffscreen(withMatte, frame->Bounds(), frame->GetPixelFormat(), 0, 1);
+  std::vector<UInt8> bytes(6 * 4 * 4, 200);
+  const std::vector<UInt8> matte = Rasterised(6, 4, {});
+  for (size_t i = 0; i < matte.size(); ++i) bytes[i * 4 + 3] = matte[i];
+  SetBytes(withMatte, bytes);
+  ClipDisplaySettings display;
+  display.channel = kDisplayMatteOverlay;
+  display.overlayColor = tint;
+  display.overlayOpacity = 50;
+  EXPECT_EQ(Bytes(shown), Bytes(BuildDisplayPort(withMatte, GrPortPtr(), display)));
+  const std::vector<UInt8> s = Bytes(shown);
+  EXPECT_NE(std::vector<UInt8>(s.begin() + 4 * 6, s.begin() + 4 * 7),
+            std::vector<UInt8>(s.begin() + 4 * 8, s.begin() + 4 * 9))
+      << "the pixels outside and inside the curve look alike";
+
+  // Nothing to preview on a grey frame or without a closed curve.
+  auto grey = NewClip(1, 6, 4, kPixelFormatGrey);
+  EXPECT_FALSE(RotosplineMattePreview(set, *grey, 1, grey->GetFrame(1), tint, 50));
+  set.DeleteCurves(0);
+  EXPECT_FALSE(RotosplineMattePreview(set, *clip, 1, frame, tint, 50));
+}
+
+TEST_F(RotosplineMatteTest, RenderIntoAlphaCoversTheRangeAsOneUndoStep) {
+  AddShape({{1, 1}, {5, 1}, {5, 3}, {1, 3}});
+  auto clip = NewClip(3, 6, 4);
+  for (SInt32 f = 1; f <= 3; ++f) SetBytes(clip->GetFrame(f), std::vector<UInt8>(6 * 4 * 4, 9));
+  RecordingCanvas canvas(clip.get());
+  layer.canvas = &canvas;
+  RecordingUndoDocument doc;
+  SetFallbackUndoCommander(&doc);
+  EXPECT_EQ(RenderRotosplinesToAlpha(canvas, set), 0);
+  SetFallbackUndoCommander(nullptr);
+  const std::vector<UInt8> matte = Rasterised(6, 4, {});
+  for (SInt32 f = 1; f <= 3; ++f) {
+    const std::vector<UInt8> bytes = Bytes(clip->GetFrame(f));
+    EXPECT_EQ(AlphaOf(clip->GetFrame(f)), matte) << f;
+    for (size_t i = 0; i < bytes.size(); ++i)
+      if (i % 4 != 3) ASSERT_EQ(bytes[i], 9) << "a colour byte of frame " << f;
+  }
+  EXPECT_FALSE(mProgress.shown) << "three frames";
+  EXPECT_EQ(mProgress.title, "Creating Matte");
+  ASSERT_TRUE(doc.attachment->GetStack().CanUndo());
+  doc.attachment->GetStack().Undo();
+  for (SInt32 f = 1; f <= 3; ++f)
+    EXPECT_EQ(Bytes(clip->GetFrame(f)), std::vector<UInt8>(6 * 4 * 4, 9)) << "undone " << f;
+}
+
+TEST_F(RotosplineMatteTest, RenderIntoAlphaChangesNothingWithoutADeepClipOrAClosedCurve) {
+  struct Alerts : RecordedBoxes {
+    SInt16 ShowResourceAlert(ResID, ConstStr255Param text, ConstStr255Param, ConstStr255Param,
+                             ConstStr255Param) override {
+      shown.emplace_back(reinterpret_cast<const char*>(text + 1), text[0]);
+      return 1;
+    }
+  } alerts;
+  SetMessageBoxService(&alerts);
+  auto grey = NewClip(1, 6, 4, kPixelFormatGrey);
+  RecordingCanvas greyCanvas(grey.get());
+  AddShape({{1, 1}, {5, 1}, {5, 3}, {1, 3}});
+  RecordingUndoDocument doc;
+  SetFallbackUndoCommander(&doc);
+  EXPECT_EQ(RenderRotosplinesToAlpha(greyCanvas, set), 0);
+  SetMessageBoxService(&mBoxes);
+  ASSERT_EQ(alerts.shown.size(), 1u);
+  EXPECT_EQ(alerts.shown[0], "Function won't work on an image that isn't millions of colors.");
+  EXPECT_FALSE(doc.attachment->GetStack().CanUndo());
+
+  // Only an open curve: nothing to cut with.
+  set.DeleteCurves(0);
+  AddShape({{1, 1}, {5, 1}, {5, 3}}, false);
+  auto clip = NewClip(1, 6, 4);
+  SetBytes(clip->GetFrame(1), std::vector<UInt8>(6 * 4 * 4, 9));
+  RecordingCanvas canvas(clip.get());
+  EXPECT_EQ(RenderRotosplinesToAlpha(canvas, set), 0);
+  SetFallbackUndoCommander(nullptr);
+  EXPECT_EQ(Bytes(clip->GetFrame(1)), std::vector<UInt8>(6 * 4 * 4, 9));
+  EXPECT_FALSE(doc.attachment->GetStack().CanUndo());
+  EXPECT_TRUE(canvas.log.empty()) << "the range was walked";
+}
+
+TEST_F(RotosplineMatteTest, StrokeTakesTheChosenCurvesShownAtEachFrameCurrentFirst) {
+  CurveClass* open = AddShape({{1, 1}, {5, 1}, {5, 3}}, false);
+  CurveClass* hidden = AddShape({{1, 1}, {2, 1}, {2, 2}});
+  hidden->SetVisible(false);
+  CurveClass* closed = AddShape({{0, 0}, {3, 0}, {3, 3}});  // added last: current
+  set.SetAllSelected(true);
+  auto clip = NewClip(3, 6, 4);
+  RecordingCanvas canvas(clip.get());
+  layer.canvas = &canvas;
+  std::vector<std::pair<SInt32, const CurveClass*>> calls;
+  auto record = [&](const GrPortPtr& port, SInt32 frame, const CurveClass& curve) {
+    EXPECT_EQ(port.Get(), clip->GetFrame(frame).Get()) << "the frame's own port";
+    calls.emplace_back(frame, &curve);
+  };
+  RecordingUndoDocument doc;
+  SetFallbackUndoCommander(&doc);
+  EXPECT_EQ(StrokeRotosplines(canvas, set, CurrentFirst | Visible | Selected, record), 0);
+  const std::vector<std::pair<SInt32, const CurveClass*>> expected = {
+      {1, closed}, {1, open}, {2, closed}, {2, open}, {3, closed}, {3, open}};
+  EXPECT_EQ(calls, expected);
+  EXPECT_EQ(mProgress.title, "Brush Path");
+  EXPECT_TRUE(doc.attachment->GetStack().CanUndo());
+
+  // None chosen: no walk, no undo step.
+  RecordingUndoDocument other;
+  SetFallbackUndoCommander(&other);
+  set.SetAllSelected(false);
+  calls.clear();
+  EXPECT_EQ(StrokeRotosplines(canvas, set, CurrentFirst | Visible | Selected, record), 0);
+  SetFallbackUndoCommander(nullptr);
+  EXPECT_TRUE(calls.empty());
+  EXPECT_FALSE(other.attachment->GetStack().CanUndo());
+}
+
+}  // namespace
