@@ -168,8 +168,11 @@ TEST_F(RotosplineMatteTest, RenderIntoAlphaCoversTheRangeAsOneUndoStep) {
   for (SInt32 f = 1; f <= 3; ++f) {
     const std::vector<UInt8> bytes = Bytes(clip->GetFrame(f));
     EXPECT_EQ(AlphaOf(clip->GetFrame(f)), matte) << f;
-    for (size_t i = 0; i < bytes.size(); ++i)
-      if (i % 4 != 3) ASSERT_EQ(bytes[i], 9) << "a colour byte of frame " << f;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      if (i % 4 != 3) {
+        ASSERT_EQ(bytes[i], 9) << "a colour byte of frame " << f;
+      }
+    }
   }
   EXPECT_FALSE(mProgress.shown) << "three frames";
   EXPECT_EQ(mProgress.title, "Creating Matte");
