@@ -66,6 +66,28 @@ void RemoveEffectAction::Undo() {
   graph.MarkDirty();
 }
 
+MoveEffectAction::MoveEffectAction(NodeGraph* graph, const ObjectID& from, const ObjectID& effect,
+                                   const ObjectID& to, SInt32 index)
+    : CompGraphAction(graph), mFromID(from), mEffectID(effect), mToID(to), mIndex(index) {}
+
+void MoveEffectAction::Redo() {
+  NodeGraph& graph = FindGraph();
+  CompLayer& from = FindLayer(mFromID);
+  CompLayer& to = FindLayer(mToID);
+  mOldIndex = RequireEffect(from, mEffectID);
+  std::unique_ptr<CompNode> effect = from.RemoveEffect(mOldIndex);
+  to.InsertEffect(std::move(effect), mIndex);
+  graph.MarkDirty();
+}
+
+void MoveEffectAction::Undo() {
+  NodeGraph& graph = FindGraph();
+  CompLayer& from = FindLayer(mFromID);
+  CompLayer& to = FindLayer(mToID);
+  from.InsertEffect(to.RemoveEffect(RequireEffect(to, mEffectID)), mOldIndex);
+  graph.MarkDirty();
+}
+
 namespace {
 
 // By ids, so it finds the effect again after its layer was deleted and put back.

@@ -33,8 +33,9 @@ class CLayerTimelineItem : public CRowItem {
 };
 
 // A layer's row: its name and, in the time column, its time bar from the frame its clip starts
-// at to the clip's last frame. Its children are its track matte's row when it has one, its
-// parameters' rows, then its effects' rows in the layer's order.
+// at to the clip's last frame. Its children are its rotosplines' matte row when it has
+// rotosplines, its track matte's row when it has one, its parameters' rows, then its effects'
+// rows in the layer's order.
 class CLayerItem : public CLayerTimelineItem {
  public:
   static constexpr OSType kKind = 'lyIt';
@@ -50,7 +51,8 @@ class CLayerItem : public CLayerTimelineItem {
   bool EffectRowsMatch() const;
   // The effect rows again for the layer's effects, open where the effect's row was open.
   void RebuildEffectRows();
-  // Whether the matte row is there exactly when the layer has a track matte, and for that matte.
+  // Whether the matte rows are there exactly when the layer has rotosplines and a track matte,
+  // and for that matte.
   bool MatteRowMatches() const;
   void RebuildMatteRow();
 
@@ -78,6 +80,8 @@ class CLayerItem : public CLayerTimelineItem {
   std::unique_ptr<UndoAction> ChooseTransferMode(SInt32 item) const;
 
  private:
+  // The matte rows first under the layer; the last of them, null for none.
+  CRowItem* InsertMatteRows();
   // A row per effect of the layer after `after`, those with an id in `open` opened.
   void InsertEffectRows(CRowItem* after, const std::vector<ObjectID>& open);
 
@@ -127,14 +131,40 @@ class CChannelMatteItem : public CLayerTimelineItem {
   ObjectID mMatteID;
 };
 
-// An effect's row under its layer: its on/off switch and name; its children are the rows of the
-// effect's parameters that have a row (custom, layer and data parameters have none).
+// The matte of a layer's rotosplines, first under the layer while it has rotosplines: its
+// on/off switch (off passes the clip's frame uncut), the label and the motion blur switch of the
+// rotosplines. It is neither dragged nor selected.
+class CRotoMatteItem : public CLayerTimelineItem {
+ public:
+  static constexpr OSType kKind = 'rmIt';
+  explicit CRotoMatteItem(CLayerItem& layer) : mLayerRow(layer) {}
+  OSType GetKind() const override { return kKind; }
+  CLayerItem& GetLayerRow() const { return mLayerRow; }
+  std::string GetName() const override { return "Rotosplines"; }
+  // Whether the layer has rotosplines, so that the row is shown.
+  static bool IsShownFor(const CompLayer& layer);
+  bool IsMatteEnabled() const { return mLayerRow.GetLayer().GetRotoMatteNode().IsEnabled(); }
+  std::unique_ptr<UndoAction> ToggleEnabled() const;
+  bool GetMotionBlur() const { return mLayerRow.GetLayer().GetRotoMatteNode().GetMotionBlur(); }
+  std::unique_ptr<UndoAction> ToggleMotionBlur() const;
+
+ private:
+  CLayerItem& mLayerRow;
+};
+
+// An effect's row under its layer: its on/off switch and name, and at the outline's right end
+// its reset, about and (for effects that have one) options buttons; its children are the rows
+// of the effect's parameters that have a row (custom, layer and data parameters have none).
 class CEffectItem : public CLayerTimelineItem {
  public:
   static constexpr OSType kKind = 'efIt';
   // The switch's box in the row: kSwitchSize pixels square, kSwitchInset after the row's indent;
   // the triangle follows it.
   static constexpr SInt16 kSwitchInset = 4, kSwitchSize = 11;
+  // The buttons, right to left from the outline's right edge: options (when the effect has a
+  // dialog), about, reset; each kButtonWidth wide with kButtonGap before it.
+  enum Button : SInt32 { kResetButton, kAboutButton, kOptionsButton };
+  static constexpr SInt16 kButtonWidth = 15, kButtonGap = 2;
   CEffectItem(CLayerItem& layer, LayerEffectNode& effect)
       : mLayerRow(layer), mEffect(effect), mEffectID(effect.GetObjectID()) {}
   OSType GetKind() const override { return kKind; }
@@ -150,6 +180,15 @@ class CEffectItem : public CLayerTimelineItem {
   void Unselect() override;
   // The switch pressed: the action giving the effect the opposite of its state, to post.
   std::unique_ptr<UndoAction> ToggleEnabled() const;
+  // Where a button's left edge lies for an outline whose right edge is `right`; -1 for the
+  // options button of an effect without a dialog.
+  SInt16 GetButtonLeft(Button button, SInt16 right) const;
+  // Reset: every parameter of the effect to its default at the current time, one undo step even
+  // when each had its default already. The edit is made; the action comes back.
+  std::unique_ptr<UndoAction> ResetParameters();
+  void ShowAbout() { mEffect.ShowAbout(); }
+  // Nothing without a dialog; the dialog's settings are the plug-in's and not undone.
+  bool RunOptionsDialog() { return mEffect.RunOptionsDialog(); }
 
  private:
   CLayerItem& mLayerRow;
@@ -284,6 +323,31 @@ class CLayerTimelineTable : public CRowTable, public CRangeIndicator {
   // no layer has it): the selected layers moved to the drop row as one step; an anchor that is
   // one of them steps down to the nearest unselected layer below. Null when nothing would move.
   std::unique_ptr<UndoAction> DropLayers(const ObjectID& dragged, SInt32 dropRow) const;
+
+  // Dropping a dragged effect row: the drop row is as for layers, or -1 where an effect cannot
+  // go: on a layer row (below it: the end of its effects), on an effect's block (the upper half
+  // before it, the lower half after it); not on a layer's matte or own parameter rows.
+  SInt32 GetEffectDropRow(SInt16 v) const;
+  // The layer and the index among its effects (-1: the end) the drop row puts an effect at;
+  // false for no place.
+  bool GetEffectDropTarget(SInt32 dropRow, ObjectID* layer, SInt32* index) const;
+  // The drop of the effect with the id `dragged` (looked up again: nothing when no layer has
+  // it): the effect moved there as one step. Null when it would stay where it is.
+  std::unique_ptr<UndoAction> DropEffect(const ObjectID& dragged, SInt32 dropRow) const;
+  // Dropping a dragged track matte row: onto any row of a layer's block (the marker below the
+  // layer's row); -1 elsewhere.
+  SInt32 GetMatteDropRow(SInt16 v) const;
+  // The drop of the track matte with the id `dragged` (looked up again): the matte moved to the
+  // drop row's layer, or copied there with `duplicate`, as one step. Null when nothing changes;
+  // a layer with a matte of its own takes none, and the matte's source layer takes none either:
+  // `refusal` then says why.
+  std::unique_ptr<UndoAction> DropMatte(const ObjectID& dragged, SInt32 dropRow, bool duplicate,
+                                        std::string* refusal) const;
+  // The drop of a clip from the project's bin (its id, found through the clip finder): a new
+  // layer of it at the drop row's place (as for layers). Null without the clip.
+  std::unique_ptr<UndoAction> DropClip(const ObjectID& clip, SInt32 dropRow) const;
+  using ClipFinder = ClipFrameSource* (*)(const ObjectID& clip);
+  static void SetClipFinder(ClipFinder finder);
 
   // The selected layer rows' layers in composition order, and the topmost of them.
   std::vector<CompLayer*> GetSelectedLayers() const;

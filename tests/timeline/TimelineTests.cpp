@@ -18,6 +18,7 @@
 #include "comp/LayerEffect.h"
 #include "platform/classlib/LException.h"
 #include "platform/toolbox/MacMemory.h"
+#include "roto/CurveClass.h"
 #include "tests/comp/CompTestSupport.h"
 #include "tests/ui/UITestSupport.h"
 #include "timeline/CurveCaption.h"
@@ -960,6 +961,127 @@ TEST_F(Timeline, DroppedLayerRowsMoveTheSelectedLayersOneUndoStep) {
   EXPECT_EQ(graph.GetLayer(1).GetName(), "A");
 }
 
+// A track matte row dropped on another layer's block: the matte, its source and settings, go
+// to that layer (Alt: a copy), one undo step; its source layer and a layer with a matte of its
+// own take none, and say why.
+TEST_F(Timeline, ADroppedTrackMatteMovesToTheLayerOrIsRefused) {
+  CompLayer& c = Row("C").GetLayer();
+  CompLayer& a = Row("A").GetLayer();
+  Post(MakeAddTrackMatteAction(&graph, Row("C").GetLayerID()));
+  Post(MakeMatteLayerAction(&graph, Row("C").GetLayerID(), Row("B").GetLayerID()));
+  Post(MakeMatteInvertAction(&graph, Row("C").GetLayerID(), true));
+  const ObjectID matte = c.GetMatteNode()->GetObjectID();
+  Row("C").Expand();
+  ASSERT_EQ(Rows(), "C .Track Matte .Anchor Point .Position .Rotation .Scale .Opacity B A");
+  const std::vector<UInt8> before = graph.GetFrame(graph.GetCurrentTime())->mPixels;
+  EXPECT_EQ(table->GetMatteDropRow(4 * 16 + 2), 1);  // C's Rotation row: C's block
+  EXPECT_EQ(table->GetMatteDropRow(8 * 16 + 2), 9);  // A's row
+  EXPECT_EQ(table->GetMatteDropRow(-2), -1);
+  EXPECT_EQ(table->GetMatteDropRow(20 * 16), -1);
+
+  std::string why;
+  EXPECT_EQ(table->DropMatte(matte, 1, false, &why), nullptr);  // its own layer
+  EXPECT_EQ(why, "");
+  EXPECT_EQ(table->DropMatte(matte, 8, false, &why), nullptr);  // B, its source
+  EXPECT_EQ(why,
+            "One or more track mattes could not be moved to the specified layer, because they use "
+            "the layer as input.");
+  EXPECT_EQ(table->DropMatte(ObjectID{9, 9}, 9, false, &why), nullptr);
+
+  Post(table->DropMatte(matte, 9, false, &why));
+  EXPECT_EQ(c.GetMatteNode(), nullptr);
+  ASSERT_NE(a.GetMatteNode(), nullptr);
+  EXPECT_EQ(a.GetMatteSource(), &Row("B").GetLayer());
+  EXPECT_TRUE(a.GetMatteNode()->GetInvert());
+  EXPECT_EQ(Rows(), "C .Anchor Point .Position .Rotation .Scale .Opacity B A");
+  Undo();
+  ASSERT_NE(c.GetMatteNode(), nullptr);
+  EXPECT_EQ(a.GetMatteNode(), nullptr);
+  EXPECT_EQ(c.GetMatteSource(), &Row("B").GetLayer());
+  EXPECT_TRUE(c.GetMatteNode()->GetInvert());
+  EXPECT_EQ(graph.GetFrame(graph.GetCurrentTime())->mPixels, before);
+  EXPECT_EQ(Rows(), "C .Track Matte .Anchor Point .Position .Rotation .Scale .Opacity B A");
+
+  Post(table->DropMatte(c.GetMatteNode()->GetObjectID(), 9, true, &why));  // Alt: a copy
+  EXPECT_NE(c.GetMatteNode(), nullptr);
+  ASSERT_NE(a.GetMatteNode(), nullptr);
+  EXPECT_EQ(a.GetMatteSource(), &Row("B").GetLayer());
+  why.clear();
+  EXPECT_EQ(table->DropMatte(c.GetMatteNode()->GetObjectID(), 9, false, &why), nullptr);
+  EXPECT_EQ(why, "\"A\" has a track matte already.");
+  Undo();
+  EXPECT_EQ(a.GetMatteNode(), nullptr);
+  EXPECT_NE(c.GetMatteNode(), nullptr);
+}
+
+// A layer with rotosplines shows their matte's row first: its switch passes the clip uncut, its
+// motion blur switch is the rotosplines'; each one undo step. The row comes and goes with the
+// curves.
+TEST_F(Timeline, TheRotosplineMatteRowSwitchesTheMatteAndItsMotionBlur) {
+  CompLayer& layer = Row("C").GetLayer();
+  Row("C").Expand();
+  const std::vector<UInt8> whole = graph.GetFrame(graph.GetCurrentTime())->mPixels;
+  auto* curve = new CurveClass();
+  curve->SetSplineType(kSplineBezier);
+  for (auto [x, y] : {std::pair{2.0f, 2.0f}, {10.0f, 2.0f}, {10.0f, 8.0f}, {2.0f, 8.0f}})
+    curve->AddPoint(0, x, y);
+  curve->SetClosed(true);
+  layer.GetRotoMatteNode().GetMultiCurves().AddCurve(curve);
+  table->SyncLayerRows();
+  EXPECT_EQ(Rows(), "C .Rotosplines .Anchor Point .Position .Rotation .Scale .Opacity B A");
+  const std::vector<UInt8> cut = graph.GetFrame(graph.GetCurrentTime())->mPixels;
+  ASSERT_NE(cut, whole);
+  auto rotoRow = [&] { return static_cast<CRotoMatteItem*>(table->GetItemAt(2)); };
+  ASSERT_EQ(rotoRow()->GetKind(), CRotoMatteItem::kKind);
+  Post(rotoRow()->ToggleEnabled());
+  EXPECT_FALSE(rotoRow()->IsMatteEnabled());
+  EXPECT_EQ(graph.GetFrame(graph.GetCurrentTime())->mPixels, whole);
+  Post(rotoRow()->ToggleMotionBlur());
+  EXPECT_TRUE(layer.GetRotoMatteNode().GetMotionBlur());
+  std::string description;
+  undo.GetUndoDescription(description);
+  EXPECT_EQ(description, "Motion Blur Change");
+  Undo();
+  EXPECT_FALSE(rotoRow()->GetMotionBlur());
+  Undo();
+  EXPECT_TRUE(rotoRow()->IsMatteEnabled());
+  EXPECT_EQ(graph.GetFrame(graph.GetCurrentTime())->mPixels, cut);
+  // With a track matte too, the rotosplines stay first: they cut the clip before the effects.
+  Post(MakeAddTrackMatteAction(&graph, Row("C").GetLayerID()));
+  EXPECT_EQ(Rows(),
+            "C .Rotosplines .Track Matte .Anchor Point .Position .Rotation .Scale .Opacity B A");
+  layer.GetRotoMatteNode().GetMultiCurves().RemoveCurve(curve);
+  delete curve;
+  table->SyncLayerRows();
+  EXPECT_EQ(Rows(), "C .Track Matte .Anchor Point .Position .Rotation .Scale .Opacity B A");
+}
+
+// A clip dragged from the bin becomes a new layer where the marker is, as layers drop.
+TEST_F(Timeline, ADroppedClipBecomesALayerAtTheDropRowOneUndoStep) {
+  PatternClip d{{1, 4}, 16, 12, Solid};
+  d.name = "d";
+  EXPECT_EQ(table->DropClip(d.GetClipID(), 0), nullptr);  // no finder
+  static PatternClip* dropped = nullptr;
+  dropped = &d;
+  CLayerTimelineTable::SetClipFinder([](const ObjectID& id) -> ClipFrameSource* {
+    return id == dropped->GetClipID() ? dropped : nullptr;
+  });
+  const struct {
+    SInt16 v;
+    const char* rows;
+  } cases[] = {{-4, "d C B A"}, {20, "C d B A"}, {41, "C B A d"}, {300, "C B A d"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.v);
+    Post(table->DropClip(d.GetClipID(), table->GetLayerDropRow(c.v)));
+    ASSERT_EQ(graph.GetLayerCount(), 4);
+    EXPECT_EQ(Rows(), c.rows);
+    Undo();
+    EXPECT_EQ(Rows(), "C B A");
+  }
+  EXPECT_EQ(table->DropClip(ObjectID{1, 9}, 0), nullptr);  // no such clip
+  CLayerTimelineTable::SetClipFinder(nullptr);
+}
+
 // "Opacity..." asks the installed dialog for the value at the current time, shown in percent
 // between the slider's limits; a confirmed change is one undo step, a cancel or the same value
 // none.
@@ -1039,6 +1161,9 @@ struct ShadeEffect : LayerEffectNode {
     return def;
   }
   const std::string& GetKindName() const override { return mKind; }
+  bool HasOptionsDialog() const override { return options; }
+  void ShowAbout() override { ++abouts; }
+  bool RunOptionsDialog() override { return options && ++dialogs > 0; }
   CompFramePtr Render(OutputPlug&, const Time& t, EvalContext& c) override {
     CompFramePtr frame = GetInputCopy(0, t, c);
     const auto& paint = static_cast<const BoolParameterValue&>(GetParameter(4).GetValueAt(t));
@@ -1052,6 +1177,8 @@ struct ShadeEffect : LayerEffectNode {
     return frame;
   }
   std::string mKind = "Shade";
+  bool options = false;
+  int abouts = 0, dialogs = 0;
 };
 
 class TimelineEffect : public Timeline {
@@ -1138,6 +1265,102 @@ TEST_F(TimelineEffect, TheSwitchTurnsTheEffectOffAndOnOneUndoStepEach) {
   EXPECT_EQ(Frame(), plain);
   Undo();
   EXPECT_EQ(Frame(), painted);
+}
+
+// The buttons at the outline's right end, right to left: options (only for an effect with a
+// dialog), about, reset. Reset is one undo step, even when nothing differs from the defaults.
+TEST_F(TimelineEffect, TheButtonsResetShowAboutAndRunTheOptionsDialog) {
+  CEffectItem& row = EffectRow();
+  auto& shade = static_cast<ShadeEffect&>(row.GetEffect());
+  const struct {
+    bool options;
+    SInt16 reset, about, optionsLeft;
+  } layouts[] = {{false, 316, 333, -1}, {true, 299, 316, 333}};
+  for (const auto& l : layouts) {
+    shade.options = l.options;
+    EXPECT_EQ(row.GetButtonLeft(CEffectItem::kResetButton, 350), l.reset) << l.options;
+    EXPECT_EQ(row.GetButtonLeft(CEffectItem::kAboutButton, 350), l.about) << l.options;
+    EXPECT_EQ(row.GetButtonLeft(CEffectItem::kOptionsButton, 350), l.optionsLeft) << l.options;
+  }
+  row.ShowAbout();
+  EXPECT_EQ(shade.abouts, 1);
+  EXPECT_TRUE(row.RunOptionsDialog());
+  shade.options = false;
+  EXPECT_FALSE(row.RunOptionsDialog());
+  EXPECT_EQ(shade.dialogs, 1);
+
+  const std::vector<UInt8> painted = Frame();
+  Post(EffectParameter("Count").CommitValueText("40"));
+  Post(EffectParameter("Paint").ToggleCheckbox());
+  const std::vector<UInt8> changed = Frame();
+  ASSERT_NE(changed, painted);
+  std::unique_ptr<UndoAction> reset = EffectRow().ResetParameters();
+  ASSERT_TRUE(reset);
+  Post(std::move(reset));
+  EXPECT_EQ(EffectParameter("Count").GetValueText(), "3");
+  EXPECT_TRUE(EffectParameter("Paint").GetCheckboxValue());
+  EXPECT_EQ(Frame(), painted);
+  EXPECT_EQ(undo.CountActions(), 4);    // the effect, the two edits, the reset
+  Post(EffectRow().ResetParameters());  // at the defaults already: still a step
+  EXPECT_EQ(undo.CountActions(), 5);
+  Undo();
+  Undo();
+  EXPECT_EQ(EffectParameter("Count").GetValueText(), "40");
+  EXPECT_EQ(Frame(), changed);
+}
+
+// An effect row dropped on a layer's row goes to the end of that layer's effects; on an effect's
+// block before or after it by the half; nowhere on a layer's own parameter rows. One undo step.
+TEST_F(TimelineEffect, ADroppedEffectRowMovesTheEffectOneUndoStep) {
+  Post(std::make_unique<AddEffectAction>(&graph, Row("C").GetLayerID(),
+                                         std::make_unique<ShadeEffect>(ObjectID{7, 2})));
+  auto effects = [&](const char* layer) {
+    std::string out;
+    const CompLayer& l = Row(layer).GetLayer();
+    for (SInt32 i = 0; i < l.GetEffectCount(); ++i)
+      out += std::to_string(l.GetEffect(i).GetObjectID().serial);
+    return out;
+  };
+  // Rows: C, its five parameters, Shade 1 (row 7), Shade 2 (row 8), B, A.
+  ASSERT_EQ(Rows(), "C .Anchor Point .Position .Rotation .Scale .Opacity .Shade .Shade B A");
+  const struct {
+    ObjectID dragged;
+    SInt16 v;
+    SInt32 dropRow;
+    const char* c;  // C's effects after the drop; empty: nothing happens
+    const char* b;
+  } cases[] = {
+      {{7, 1}, 7 * 16 + 12, 8, "21", ""},  // the lower half of Shade 2: after it
+      {{7, 2}, 6 * 16 + 3, 6, "21", ""},   // the upper half of Shade 1: before it
+      {{7, 1}, 6 * 16 + 3, 6, "", ""},     // before itself: where it is
+      {{7, 1}, 6 * 16 + 12, 7, "", ""},    // just after itself: where it is too
+      {{7, 2}, 8 * 16 + 3, 9, "1", "2"},   // B's collapsed row: the end of B's effects
+      {{7, 1}, 3 * 16 + 3, -1, "", ""},    // C's Rotation row
+      {{7, 1}, -3, -1, "", ""},            // above the rows
+      {{7, 9}, 8 * 16 + 3, 9, "", ""},     // no effect has the id
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.dragged.serial) + " at " + std::to_string(c.v));
+    EXPECT_EQ(table->GetEffectDropRow(c.v), c.dropRow);
+    std::unique_ptr<UndoAction> drop = table->DropEffect(c.dragged, c.dropRow);
+    if (*c.c == 0) {
+      EXPECT_EQ(drop, nullptr);
+      continue;
+    }
+    Post(std::move(drop));
+    EXPECT_EQ(effects("C"), c.c);
+    EXPECT_EQ(effects("B"), c.b);
+    Undo();
+    EXPECT_EQ(effects("C"), "12");
+    EXPECT_EQ(effects("B"), "");
+  }
+  // Onto C's own row: the end of its effects.
+  EXPECT_EQ(table->GetEffectDropRow(5), Row("C").GetRow() + Row("C").CountDescendants());
+  Post(table->DropEffect(ObjectID{7, 1}, table->GetEffectDropRow(5)));
+  EXPECT_EQ(effects("C"), "21");
+  // The moved effect keeps its parameters' values and its row follows.
+  EXPECT_EQ(Rows(), "C .Anchor Point .Position .Rotation .Scale .Opacity .Shade .Shade B A");
+  EXPECT_EQ(EffectRow().GetEffectID(), (ObjectID{7, 2}));
 }
 
 // Whole numbers as the field reads them, held within -10 to 90.

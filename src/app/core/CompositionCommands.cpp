@@ -18,6 +18,7 @@
 #include "effects/EffectKinds.h"
 #include "effects/EffectNodeKinds.h"
 #include "timeline/LayerCommands.h"
+#include "timeline/TimelineTable.h"
 #include "viewers/comp/CompView.h"
 
 namespace {
@@ -58,6 +59,7 @@ void OpenUnderProject(CorvaxCompGraph& composition) {
 void InstallCompositionServices() {
   // The graph, parameter and clip finders come with the open project (ProjectLinks).
   SetCompClipFinder(FindLayerClip);
+  CLayerTimelineTable::SetClipFinder(FindLayerClip);
   SetCompositionWindowOpener(OpenUnderProject);
 }
 
