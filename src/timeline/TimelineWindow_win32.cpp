@@ -13,11 +13,11 @@
 #include "platform/classlib/LException.h"
 #include "platform/win32/OleDragDrop_win32.h"
 #include "platform/win32/WindowProcs_win32.h"
-#include "ui/bin/BinDragFlavor.h"
 #include "timeline/LayerCommands.h"
 #include "timeline/TimeRuler.h"
 #include "timeline/TimelineContextMenu.h"
 #include "timeline/TransferModeMenu.h"
+#include "ui/bin/BinDragFlavor.h"
 
 namespace {
 
@@ -639,8 +639,8 @@ void TimelineWindow::Impl::DragEffectRow(CEffectItem& effect, int y) {
   Redraw();
   // The drag carries the effect's id; the row may be rebuilt while it runs.
   const ObjectID dragged = effect.GetEffectID();
-  const bool dragging = TrackRowDrag(
-      y, kDropInset, [&](SInt16 v) { return table.GetEffectDropRow(v); });
+  const bool dragging =
+      TrackRowDrag(y, kDropInset, [&](SInt16 v) { return table.GetEffectDropRow(v); });
   const SInt32 dropRow = mDropRow;
   mDropRow = -1;
   if (dragging) Post(table.DropEffect(dragged, dropRow));

@@ -36,6 +36,7 @@
 #include "platform/classlib/LException.h"
 #include "platform/toolbox/Files.h"
 #include "plugins/frame/EffectFrame.h"
+#include "tests/app/binwindow/BinRowDrag_win32.h"
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/app/core/RealInput_win32.h"
@@ -1798,6 +1799,121 @@ TEST_F(LayerModeUnderWine, ATrackMatteFromTheContextMenuAndADraggedLayerRowChang
   EXPECT_NE(WaitFor([&] { return matteRowShown() ? nullptr : HWND(1); }, 5000), nullptr)
       << "the matte row stayed after the last undo";
   EXPECT_EQ(Shown(), front);
+}
+
+// Blur's reset button, a clip dragged from the project window onto the timeline and Blur's row
+// dragged onto the new layer's row, each one step, each seen in the composition as the engine
+// renders it and taken back with Ctrl+Z (build/timeline-reset.png, build/timeline-clipdrop.png,
+// build/timeline-effectdrop.png).
+TEST_F(LayerModeUnderWine, ResetAClipDroppedFromTheBinAndADraggedEffectRowCtrlZRestores) {
+  const std::vector<UInt8> gaussian4 = RenderBlurRecipe(2, 4 << 16);
+  const std::vector<UInt8> plain = RenderBlurRecipe(2, 4 << 16, false);
+  ASSERT_NE(gaussian4, plain);
+  ASSERT_TRUE(PutOnlyPlugIn("blur.aex")) << "no blur.aex beside " << kBuiltProgram;
+  OpenModeProject(WriteStripesProject, "effect.cpj", kModeWidth / 2);
+  if (HasFatalFailure()) return;
+  constexpr int kY = 40, kFrom = kModeWidth / 2 - 20, kTo = kModeWidth / 2 + 20;
+  auto matches = [&](const std::vector<UInt8>& expected) {
+    HDC screen = GetDC(nullptr);
+    bool same = true;
+    for (int x = kFrom; x < kTo && same; ++x) {
+      const UInt8* q = &expected[(size_t(kY) * kModeWidth + size_t(x)) * 4];
+      same = GetPixel(screen, mImageTopLeft.x + x, mImageTopLeft.y + kY) == RGB(q[2], q[1], q[0]);
+    }
+    ReleaseDC(nullptr, screen);
+    return same;
+  };
+  auto showsSoon = [&](const std::vector<UInt8>& expected) {
+    return WaitFor([&] { return matches(expected) ? HWND(1) : nullptr; }, 10000) != nullptr;
+  };
+  auto ctrlZ = [&] {
+    SetForegroundWindow(mTimeline);
+    Sleep(300);
+    Chord({VK_CONTROL, 'Z'});
+  };
+  ApplyFirstEffect();
+  ASSERT_TRUE(matches(plain));
+
+  // The layer opened, Blur (row 7) opened, its Horizontal (row 11) typed: 4 pixels.
+  constexpr int kBlurRow = 7, kHorizontalRow = 11;
+  const int triangle = TimelineWindow::RowIndent(2) + TimelineWindow::kEffectTriangleOffset + 4;
+  ClickAt(6, Middle(1));
+  const long closed = ValueSignature(kHorizontalRow);
+  for (int attempt = 0; attempt < 3 && ValueSignature(kHorizontalRow) == closed; ++attempt) {
+    ClickAt(triangle, Middle(kBlurRow));
+    WaitFor([&] { return ValueSignature(kHorizontalRow) != closed ? HWND(1) : nullptr; }, 3000);
+  }
+  ASSERT_NE(ValueSignature(kHorizontalRow), closed) << "Blur's row did not open";
+  const long zero = ValueSignature(kHorizontalRow);
+  for (int attempt = 0; attempt < 3 && ValueSignature(kHorizontalRow) == zero; ++attempt) {
+    DoubleClickAt(kOutline - 30, Middle(kHorizontalRow));
+    TypeDigits("4");
+    Chord({VK_RETURN});
+    WaitFor([&] { return ValueSignature(kHorizontalRow) != zero ? HWND(1) : nullptr; }, 3000);
+  }
+  ASSERT_TRUE(showsSoon(gaussian4)) << "Horizontal 4 does not show the engine's blur";
+
+  // Reset, the row's first button (Blur has no options dialog: reset, then about at the edge).
+  const int reset = kOutline - 2 * (CEffectItem::kButtonGap + CEffectItem::kButtonWidth) +
+                    CEffectItem::kButtonWidth / 2;
+  ClickAt(reset, Middle(kBlurRow));
+  EXPECT_TRUE(showsSoon(plain)) << "reset left the blur";
+  EXPECT_EQ(ValueSignature(kHorizontalRow), zero) << "the row does not show 0 again";
+  FrameShot("timeline-reset.png");
+  ctrlZ();
+  EXPECT_TRUE(showsSoon(gaussian4)) << "Ctrl+Z did not take the reset back";
+
+  // Blur's row closed again, then the project window's clip row (below the composition's)
+  // dragged above the timeline's first row: a new layer of the stripes, unblurred, on top.
+  ClickAt(triangle, Middle(kBlurRow));
+  HWND client = FindChildOfClass(mFrame, "MDICLIENT");
+  HWND bin = WaitFor([&] { return FindChildTitled(client, "effect.cpj"); }, 5000);
+  ASSERT_NE(bin, nullptr) << "no project window";
+  RECT timeline;
+  GetWindowRect(mTimeline, &timeline);
+  POINT corner{timeline.left, timeline.bottom + 4};
+  ScreenToClient(client, &corner);
+  SetWindowPos(bin, HWND_TOP, corner.x, corner.y, 0, 0, SWP_NOSIZE);
+  WaitForProgramIdle(mVistrel, 2000);
+  DragRowOnto(bin, 2, Screen(200, Middle(1) - 4));
+  EXPECT_TRUE(showsSoon(plain)) << "the dropped clip's layer does not cover the blurred one";
+  // Rows: the new layer (1), then Stripes opened: its properties and Blur, its buttons' faces
+  // showing, at row 8.
+  const int face = reset - CEffectItem::kButtonWidth / 2 + 2;
+  EXPECT_NE(WaitFor(
+                [&] {
+                  return At(face, Middle(kBlurRow + 1) - 4) == RGB(0xE1, 0xE1, 0xE1) ? HWND(1)
+                                                                                     : nullptr;
+                },
+                5000),
+            nullptr)
+      << "the rows did not make room for the new layer's row";
+  FrameShot("timeline-clipdrop.png");
+
+  // Blur's name dragged onto the new layer's row: the top layer is blurred now.
+  const POINT from = Screen(TimelineWindow::RowIndent(2) + 60, Middle(kBlurRow + 1));
+  const POINT to = Screen(120, Middle(1));
+  Press(from.x, from.y);
+  for (int i = 1; i <= 8; ++i) DragTo(from.x, from.y + (to.y - from.y) * i / 8);
+  WaitForProgramIdle(mVistrel, 2000);
+  // The marker starts 54 pixels in, below the layer's row.
+  const int line = TimelineWindow::kRulerHeight + kRow - 1;
+  const HWND marked = WaitFor(
+      [&] {
+        return At(54 + 6 + 4 * 20, line) == TimelineWindow::kInsertionColor ? HWND(1) : nullptr;
+      },
+      2000);
+  if (marked != nullptr) Shot("timeline-effectdrag.png");
+  Release(to.x, to.y);
+  EXPECT_NE(marked, nullptr) << "no drop marker under the new layer's row";
+  EXPECT_TRUE(showsSoon(gaussian4)) << "Blur on the top layer does not show";
+  FrameShot("timeline-effectdrop.png");
+
+  // Ctrl+Z: Blur back on the lower layer (covered), then the dropped layer goes.
+  ctrlZ();
+  EXPECT_TRUE(showsSoon(plain)) << "the effect's move was not taken back";
+  ctrlZ();
+  EXPECT_TRUE(showsSoon(gaussian4)) << "the dropped layer stayed";
 }
 
 }  // namespace
