@@ -45,29 +45,61 @@ CLayerTimelineTable* CLayerTimelineItem::GetTimeline() const {
 }
 
 void CLayerItem::AddChildRows() {
-  CRowItem* after = InsertMatteRows();
-  for (KeyframedParameter* p : LayerParameters(mLayer)) {
-    auto* row = new CParameterItem(*this, *p);
+  CRowItem* after = nullptr;
+  for (CGroupItem* group :
+       std::initializer_list<CGroupItem*>{new CMattesGroupItem(*this), new CEffectGroupItem(*this),
+                                          new CPropertiesGroupItem(*this)}) {
+    GetTable()->InsertItem(group, this, after, true, false);
+    after = group;
+  }
+}
+
+CLayerTimelineItem* CLayerItem::FindGroup(OSType kind) const {
+  for (CRowItem* child : GetChildren())
+    if (child->GetKind() == kind) return static_cast<CLayerTimelineItem*>(child);
+  return nullptr;
+}
+
+void CPropertiesGroupItem::AddChildRows() {
+  CRowItem* after = nullptr;
+  for (KeyframedParameter* p : LayerParameters(GetLayerRow().GetLayer())) {
+    auto* row = new CParameterItem(GetLayerRow(), *p);
     GetTable()->InsertItem(row, this, after, true, false);
     after = row;
   }
-  InsertEffectRows(after, {});
 }
 
-void CLayerItem::InsertEffectRows(CRowItem* after, const std::vector<ObjectID>& open) {
+bool CGroupItem::StartsExpanded() const {
+  return GetTimeline()->IsGroupOpen(mLayerRow.GetLayerID(), GetKind());
+}
+
+void CGroupItem::Expand() {
+  if (GetTable() != nullptr) GetTimeline()->SetGroupOpen(mLayerRow.GetLayerID(), GetKind(), true);
+  CLayerTimelineItem::Expand();
+}
+
+void CGroupItem::CollapseByUser() {
+  if (GetTable() != nullptr) GetTimeline()->SetGroupOpen(mLayerRow.GetLayerID(), GetKind(), false);
+  Collapse();
+}
+
+void CLayerItem::InsertEffectRows(CRowItem& group, const std::vector<ObjectID>& open) {
+  CRowItem* after = nullptr;
   for (SInt32 i = 0; i < mLayer.GetEffectCount(); ++i) {
     auto* effect = dynamic_cast<LayerEffectNode*>(&mLayer.GetEffect(i));
     if (effect == nullptr) continue;
     auto* row = new CEffectItem(*this, *effect);
-    GetTable()->InsertItem(row, this, after, true, false);
+    GetTable()->InsertItem(row, &group, after, true, false);
     after = row;
     if (std::find(open.begin(), open.end(), effect->GetObjectID()) != open.end()) row->Expand();
   }
 }
 
 bool CLayerItem::EffectRowsMatch() const {
+  const CLayerTimelineItem* group = FindGroup(CEffectGroupItem::kKind);
+  if (group == nullptr || !group->IsExpanded()) return true;
   std::vector<const CEffectItem*> rows;
-  for (CRowItem* child : GetChildren())
+  for (CRowItem* child : group->GetChildren())
     if (child->GetKind() == CEffectItem::kKind) rows.push_back(static_cast<CEffectItem*>(child));
   size_t n = 0;
   for (SInt32 i = 0; i < mLayer.GetEffectCount(); ++i) {
@@ -83,21 +115,23 @@ bool CLayerItem::EffectRowsMatch() const {
 }
 
 void CLayerItem::RebuildEffectRows() {
+  CLayerTimelineItem* group = FindGroup(CEffectGroupItem::kKind);
+  if (group == nullptr || !group->IsExpanded()) return;
   std::vector<ObjectID> open;
-  std::vector<CRowItem*> old;
-  for (CRowItem* child : GetChildren())
-    if (child->GetKind() == CEffectItem::kKind) {
-      old.push_back(child);
-      if (child->IsExpanded()) open.push_back(static_cast<CEffectItem*>(child)->GetEffectID());
-    }
+  const std::vector<CRowItem*> old = group->GetChildren();
+  for (CRowItem* child : old)
+    if (child->GetKind() == CEffectItem::kKind && child->IsExpanded())
+      open.push_back(static_cast<CEffectItem*>(child)->GetEffectID());
   for (CRowItem* row : old) GetTable()->DeleteItem(row);
-  InsertEffectRows(GetChildren().empty() ? nullptr : GetChildren().back(), open);
+  InsertEffectRows(*group, open);
 }
 
 bool CLayerItem::MatteRowMatches() const {
+  const CLayerTimelineItem* group = FindGroup(CMattesGroupItem::kKind);
+  if (group == nullptr || !group->IsExpanded()) return true;
   const CChannelMatteItem* row = nullptr;
   bool roto = false;
-  for (CRowItem* child : GetChildren()) {
+  for (CRowItem* child : group->GetChildren()) {
     if (child->GetKind() == CChannelMatteItem::kKind) row = static_cast<CChannelMatteItem*>(child);
     roto = roto || child->GetKind() == CRotoMatteItem::kKind;
   }
@@ -109,27 +143,22 @@ bool CLayerItem::MatteRowMatches() const {
 }
 
 void CLayerItem::RebuildMatteRow() {
-  std::vector<CRowItem*> old;
-  for (CRowItem* child : GetChildren())
-    if (child->GetKind() == CChannelMatteItem::kKind || child->GetKind() == CRotoMatteItem::kKind)
-      old.push_back(child);
+  CLayerTimelineItem* group = FindGroup(CMattesGroupItem::kKind);
+  if (group == nullptr || !group->IsExpanded()) return;
+  const std::vector<CRowItem*> old = group->GetChildren();
   for (CRowItem* row : old) GetTable()->DeleteItem(row);
-  InsertMatteRows();
+  InsertMatteRows(*group);
 }
 
-CRowItem* CLayerItem::InsertMatteRows() {
+void CLayerItem::InsertMatteRows(CRowItem& group) {
   // In the order they cut the layer: the rotosplines first, then the track matte.
   CRowItem* after = nullptr;
   if (CRotoMatteItem::IsShownFor(mLayer)) {
     after = new CRotoMatteItem(*this);
-    GetTable()->InsertItem(after, this, nullptr, true, false);
+    GetTable()->InsertItem(after, &group, nullptr, true, false);
   }
-  if (ChannelMatteNode* matte = mLayer.GetMatteNode()) {
-    auto* row = new CChannelMatteItem(*this, *matte);
-    GetTable()->InsertItem(row, this, after, true, false);
-    after = row;
-  }
-  return after;
+  if (ChannelMatteNode* matte = mLayer.GetMatteNode())
+    GetTable()->InsertItem(new CChannelMatteItem(*this, *matte), &group, after, true, false);
 }
 
 bool CRotoMatteItem::IsShownFor(const CompLayer& layer) {
@@ -776,7 +805,8 @@ SInt32 CLayerTimelineTable::GetEffectDropRow(SInt16 v) const {
   if (v < 0) return -1;
   CRowItem* hit = GetItemAt(v / GetRowHeight() + 1);
   if (hit == nullptr) return -1;
-  if (hit->GetKind() == CLayerItem::kKind) return hit->GetRow() + hit->CountDescendants();
+  if (hit->GetKind() == CLayerItem::kKind) return hit->IsExpanded() ? -1 : hit->GetRow();
+  if (hit->GetKind() == CEffectGroupItem::kKind) return hit->GetRow();
   if (CEffectItem* effect = EffectRowOf(hit)) return HalfBlockDropRow(*effect, v, GetRowHeight());
   return -1;
 }
@@ -819,8 +849,12 @@ std::unique_ptr<UndoAction> CLayerTimelineTable::DropEffect(const ObjectID& drag
 
 SInt32 CLayerTimelineTable::GetMatteDropRow(SInt16 v) const {
   if (v < 0) return -1;
-  CLayerItem* layer = LayerRowOf(GetItemAt(v / GetRowHeight() + 1));
-  return layer ? layer->GetRow() : -1;
+  CRowItem* hit = GetItemAt(v / GetRowHeight() + 1);
+  if (hit == nullptr) return -1;
+  if (hit->GetKind() == CLayerItem::kKind) return hit->IsExpanded() ? -1 : hit->GetRow();
+  for (CRowItem* row = hit; row != nullptr; row = row->GetParent())
+    if (row->GetKind() == CMattesGroupItem::kKind) return row->GetRow();
+  return -1;
 }
 
 std::unique_ptr<UndoAction> CLayerTimelineTable::DropMatte(const ObjectID& dragged, SInt32 dropRow,
@@ -854,6 +888,15 @@ std::unique_ptr<UndoAction> CLayerTimelineTable::DropClip(const ObjectID& clip,
   const ObjectID after = GetLayerDropTarget(dropRow);
   const SInt32 index = after.IsValid() ? mGraph->GetLayerIndex(after) + 1 : 0;
   return std::make_unique<AddLayerAction>(mGraph, source, index);
+}
+
+bool CLayerTimelineTable::IsGroupOpen(const ObjectID& layer, OSType kind) const {
+  const auto found = mGroupOpen.find({layer.stamp, layer.serial, kind});
+  return found == mGroupOpen.end() || found->second;
+}
+
+void CLayerTimelineTable::SetGroupOpen(const ObjectID& layer, OSType kind, bool open) {
+  mGroupOpen[{layer.stamp, layer.serial, kind}] = open;
 }
 
 std::vector<CompLayer*> CLayerTimelineTable::GetSelectedLayers() const {

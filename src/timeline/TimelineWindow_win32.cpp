@@ -42,6 +42,7 @@ constexpr int kDropInset = 54;
 constexpr int kPointFieldWidth = 40, kPointFieldGap = kValueWidth - 2 * kPointFieldWidth;
 
 const COLORREF kOutlineBack = RGB(236, 236, 236);
+const COLORREF kGroupBack = RGB(233, 233, 233);
 const COLORREF kStripBack = RGB(250, 250, 250);
 const COLORREF kSelectedBack = RGB(200, 215, 240);
 const COLORREF kSeparator = RGB(200, 200, 200);
@@ -79,6 +80,11 @@ void Diamond(HDC dc, int x, int y, int r, COLORREF color) {
 void MenusMayChange() {
   gCommandStatusDirty = true;
   LCommander::SetUpdateCommandStatus(true);
+}
+
+bool IsGroupRow(const CRowItem& row) {
+  return row.GetKind() == CMattesGroupItem::kKind || row.GetKind() == CEffectGroupItem::kKind ||
+         row.GetKind() == CPropertiesGroupItem::kKind;
 }
 
 bool IsPointRow(const CParameterItem& row) { return row.GetControlKind() == kPointControl; }
@@ -367,6 +373,7 @@ void TimelineWindow::Impl::Paint(HDC dc) {
     auto* item = static_cast<CLayerTimelineItem*>(table.GetItemAt(row));
     const int top = RowTop(row), bottom = top + kRowHeight, middle = top + kRowHeight / 2;
     if (item->IsSelected()) Fill(dc, 0, top, outline, bottom - 1, kSelectedBack);
+    if (IsGroupRow(*item)) Fill(dc, 0, top, outline, bottom - 1, kGroupBack);
     const int indent = TimelineWindow::RowIndent(item->GetLevel());
     if (item->GetKind() == CEffectItem::kKind) {
       // The switch, then the triangle and the name; a switched-off effect's name greys.
@@ -876,6 +883,19 @@ void TimelineWindow::Impl::Press(int x, int y, WPARAM keys) {
       PopUpTransferModes(*static_cast<CLayerItem*>(item), popup);
       return;
     }
+  }
+  if (IsGroupRow(*item) && x < outline) {
+    // A heading: its triangle opens or closes it (closed by the user, it stays closed); it
+    // selects nothing.
+    auto* group = static_cast<CGroupItem*>(item);
+    if (x < indent + 12) {
+      if (group->IsExpanded())
+        group->CollapseByUser();
+      else
+        group->Expand();
+      Redraw();
+    }
+    return;
   }
   if (x < outline) {
     if (item->CanExpand() && x < indent + 12) {

@@ -587,6 +587,13 @@ TEST_F(TimelineUnderWine, LayersMoveKeysCopyAndPasteAndEveryStepUndoes) {
     placed = current;
   }
 
+  // Taller by four rows, so that both layers' rows show with their groups open.
+  RECT frame{};
+  GetWindowRect(mTimeline, &frame);
+  SetWindowPos(mTimeline, nullptr, 0, 0, frame.right - frame.left,
+               frame.bottom - frame.top + 4 * kRow, SWP_NOMOVE | SWP_NOZORDER);
+  WaitForProgramIdle(mVistrel, 2000);
+
   // The timeline comes forward with a click below its rows, as a person would start.
   ClickAt(200, 250);
 
@@ -610,55 +617,56 @@ TEST_F(TimelineUnderWine, LayersMoveKeysCopyAndPasteAndEveryStepUndoes) {
   ClickAt(700, 10);
   const int now = NowColumn();
   ASSERT_NEAR(now, 700, 1);
-  // Rows: Overlay, Anchor Point, Position, Rotation, Scale, Opacity, Plate.
-  EXPECT_FALSE(KeyShown(6, now));
-  ClickAt(kNavigator, Middle(6));
-  EXPECT_TRUE(KeyShown(6, now));
+  // Rows: Overlay, Mattes, Effects, Properties, Anchor Point, Position, Rotation, Scale,
+  // Opacity (9), Plate (10).
+  EXPECT_FALSE(KeyShown(9, now));
+  ClickAt(kNavigator, Middle(9));
+  EXPECT_TRUE(KeyShown(9, now));
 
   // Select the key, copy it, paste it onto the plate at a later time.
-  ClickAt(now, Middle(6));
-  EXPECT_EQ(At(now + 2, Middle(6)), TimelineWindow::kSelectedKeyColor);
-  RightClick(Screen(200, Middle(6)).x, Screen(200, Middle(6)).y);
+  ClickAt(now, Middle(9));
+  EXPECT_EQ(At(now + 2, Middle(9)), TimelineWindow::kSelectedKeyColor);
+  RightClick(Screen(200, Middle(9)).x, Screen(200, Middle(9)).y);
   Chord({'C'});
   Sleep(300);
-  ClickAt(100, Middle(7));  // the plate's row
+  ClickAt(100, Middle(10));  // the plate's row
   ClickAt(850, 10);
   const int later = NowColumn();
   ASSERT_NEAR(later, 850, 1);
-  const POINT menuAt = Screen(200, Middle(6));  // a parameter row's menu: a layer row has its own
+  const POINT menuAt = Screen(200, Middle(9));  // a parameter row's menu: a layer row has its own
   RightClick(menuAt.x, menuAt.y);
   Chord({'P'});
   Sleep(300);
-  ClickAt(6, Middle(7));  // open the plate's row: Anchor Point 8, Position 9, ..., Opacity 12
-  EXPECT_TRUE(KeyShown(12, later));
-  EXPECT_FALSE(KeyShown(12, now));
-  EXPECT_TRUE(KeyShown(6, now));
+  ClickAt(6, Middle(10));  // open the plate's row: its groups, then Anchor Point 14 to Opacity 18
+  EXPECT_TRUE(KeyShown(18, later));
+  EXPECT_FALSE(KeyShown(18, now));
+  EXPECT_TRUE(KeyShown(9, now));
 
   // Drag the pasted key 60 pixels earlier.
-  const POINT key = Screen(later, Middle(12));
+  const POINT key = Screen(later, Middle(18));
   Press(key.x, key.y);
   for (int dx = 10; dx <= 60; dx += 10) DragTo(key.x - dx, key.y);
   Release(key.x - 60, key.y);
-  EXPECT_NEAR(KeyColumn(12), later - 60, 7);
-  EXPECT_FALSE(KeyShown(12, later));
+  EXPECT_NEAR(KeyColumn(18), later - 60, 7);
+  EXPECT_FALSE(KeyShown(18, later));
   Shot("timeline.png");
 
   // Undo Step takes back the key's drag, the paste, then the key, then the move.
   SetForegroundWindow(mTimeline);
   UndoStep();
-  EXPECT_EQ(KeyColumn(12), later);
+  EXPECT_EQ(KeyColumn(18), later);
   UndoStep();
-  EXPECT_FALSE(KeyShown(12, later));
-  EXPECT_TRUE(KeyShown(6, now));
+  EXPECT_FALSE(KeyShown(18, later));
+  EXPECT_TRUE(KeyShown(9, now));
   UndoStep();
-  EXPECT_FALSE(KeyShown(6, now));
+  EXPECT_FALSE(KeyShown(9, now));
   UndoStep();
   EXPECT_EQ(BarLeft(1), overlayLeft);
   Shot("timeline-undone.png");
 
   // A typed value: a double click on the plate's opacity, 50 and Return; Undo Step takes it back.
-  const long shown = ValueSignature(12);
-  const POINT value = Screen(kOutline - 30, Middle(12));
+  const long shown = ValueSignature(18);
+  const POINT value = Screen(kOutline - 30, Middle(18));
   MoveMouse(value.x, value.y);
   Sleep(100);
   for (int click = 0; click < 2; ++click) {  // within the double-click time
@@ -671,10 +679,10 @@ TEST_F(TimelineUnderWine, LayersMoveKeysCopyAndPasteAndEveryStepUndoes) {
   TypeDigits("50");
   Chord({VK_RETURN});
   Sleep(800);
-  EXPECT_NE(ValueSignature(12), shown);
+  EXPECT_NE(ValueSignature(18), shown);
   Shot("timeline-typed.png");
   UndoStep();
-  EXPECT_EQ(ValueSignature(12), shown);
+  EXPECT_EQ(ValueSignature(18), shown);
 }
 
 // A menu item chosen as a person does: the pointer onto it, a pause, a click.
@@ -736,12 +744,12 @@ TEST_F(TimelineUnderWine, EachPlacesContextMenuRunsItsCommandsUndoRestores) {
   ClickAt(700, 10);
   const int now = NowColumn();
   ASSERT_NEAR(now, 700, 1);
-  ClickAt(kNavigator, Middle(6));
-  ASSERT_TRUE(KeyShown(6, now));
+  ClickAt(kNavigator, Middle(9));
+  ASSERT_TRUE(KeyShown(9, now));
 
   // On the key, 2 pixels beside its middle: Hold, Linear (checked), Spline, then the
   // parameter's items and the clipboard's.
-  HWND menu = openAt(now + 2, Middle(6), 8);
+  HWND menu = openAt(now + 2, Middle(9), 8);
   ASSERT_NE(menu, nullptr) << "no key menu of eight items";
   std::vector<MenuBand> items = MenuBands(menu);
   EXPECT_FALSE(items[0].marked);
@@ -749,7 +757,7 @@ TEST_F(TimelineUnderWine, EachPlacesContextMenuRunsItsCommandsUndoRestores) {
   frameShot("tlcontext-key.png");
   ChooseItem(menu, items[0]);  // Hold
   EXPECT_EQ(FrontPopup(), nullptr) << "the menu stays open";
-  menu = openAt(now + 2, Middle(6), 8);
+  menu = openAt(now + 2, Middle(9), 8);
   ASSERT_NE(menu, nullptr) << "no key menu the second time";
   items = MenuBands(menu);
   EXPECT_TRUE(items[0].marked) << "Hold carries no check mark";
@@ -757,7 +765,7 @@ TEST_F(TimelineUnderWine, EachPlacesContextMenuRunsItsCommandsUndoRestores) {
   closeMenus();
   SetForegroundWindow(mTimeline);
   UndoStep();
-  menu = openAt(now + 2, Middle(6), 8);
+  menu = openAt(now + 2, Middle(9), 8);
   ASSERT_NE(menu, nullptr) << "no key menu after the undo";
   items = MenuBands(menu);
   EXPECT_FALSE(items[0].marked) << "Hold still checked after Undo Step";
@@ -766,20 +774,20 @@ TEST_F(TimelineUnderWine, EachPlacesContextMenuRunsItsCommandsUndoRestores) {
 
   // On the same row away from the key: Select All Keyframes, Delete All Keyframes, View In Curve
   // Editor, Copy Keyframes, Paste Keyframes. Delete All takes the key; Undo Step brings it back.
-  menu = openAt(200, Middle(6), 5);
+  menu = openAt(200, Middle(9), 5);
   ASSERT_NE(menu, nullptr) << "no parameter menu of five items";
   frameShot("tlcontext-parameter.png");
   ChooseItem(menu, MenuBands(menu)[1]);  // Delete All Keyframes
-  EXPECT_NE(WaitFor([&] { return KeyShown(6, now) ? nullptr : HWND(1); }, 5000), nullptr)
+  EXPECT_NE(WaitFor([&] { return KeyShown(9, now) ? nullptr : HWND(1); }, 5000), nullptr)
       << "the key stays";
   SetForegroundWindow(mTimeline);
   UndoStep();
-  EXPECT_NE(WaitFor([&] { return KeyShown(6, now) ? HWND(1) : nullptr; }, 5000), nullptr)
+  EXPECT_NE(WaitFor([&] { return KeyShown(9, now) ? HWND(1) : nullptr; }, 5000), nullptr)
       << "Undo Step did not bring the key back";
 
-  // On the plate's layer row (row 7): the layer's menu; Layer Settings > Motion Blur.
+  // On the plate's layer row (row 10): the layer's menu; Layer Settings > Motion Blur.
   auto openMotionBlur = [&]() -> HWND {
-    HWND layer = openAt(100, Middle(7), 6);
+    HWND layer = openAt(100, Middle(10), 6);
     if (layer == nullptr) return nullptr;
     ChooseItem(layer, MenuBands(layer)[3]);  // "Layer Settings": opens its submenu
     return WaitFor([] { return PopupWithItems(3); }, 5000);
@@ -809,7 +817,7 @@ TEST_F(TimelineUnderWine, EachPlacesContextMenuRunsItsCommandsUndoRestores) {
   closeMenus();
 
   // Below the rows: the composition's menu; Composite Settings... opens its dialog.
-  menu = openAt(200, Middle(9), 4);
+  menu = openAt(200, Middle(12), 4);
   ASSERT_NE(menu, nullptr) << "no composition menu of four items";
   frameShot("tlcontext-comp.png");
   ChooseItem(menu, MenuBands(menu)[0]);
@@ -841,7 +849,7 @@ TEST_F(TimelineUnderWine, EachPlacesContextMenuRunsItsCommandsUndoRestores) {
 
   // Last, as its window comes over the timeline: View In Curve Editor of the opacity's menu.
   SetForegroundWindow(mTimeline);
-  menu = openAt(200, Middle(6), 5);
+  menu = openAt(200, Middle(9), 5);
   ASSERT_NE(menu, nullptr) << "no parameter menu for the curve editor";
   ChooseItem(menu, MenuBands(menu)[2]);
   EXPECT_NE(WaitFor([&] { return FindChildTitled(client, "Curve Editor"); }, 10000), nullptr)
@@ -1030,10 +1038,10 @@ TEST_F(LayerModeUnderWine, MultiplyFromThePopupAndATypedOpacityShowInTheComposit
   EXPECT_TRUE(ShowsSoon(fullMultiply, 2))
       << "Multiply at 100 % shows " << Hex(Shown()) << ", not " << Hex(fullMultiply);
 
-  // The front layer's opacity (rows: Front, Anchor Point, Position, Rotation, Scale, Opacity,
-  // Back) typed as 70.
+  // The front layer's opacity (rows: Front, its Mattes, Effects and Properties groups, Anchor
+  // Point, Position, Rotation, Scale, Opacity, Back) typed as 70.
   ClickAt(6, Middle(1));
-  DoubleClickAt(kOutline - 30, Middle(6));
+  DoubleClickAt(kOutline - 30, Middle(9));
   TypeDigits("70");
   Chord({VK_RETURN});
   EXPECT_TRUE(ShowsSoon(expected))
@@ -1072,7 +1080,7 @@ TEST_F(LayerModeUnderWine, ATypedAnchorPointMovesTheLayersPictureTheOtherWayCtrl
 
   // Rows: Front, Anchor Point, Position, Rotation, Scale, Opacity, Back. The anchor's x field,
   // double-clicked, takes 40; typed again when a loaded machine lost the double click.
-  constexpr int kAnchorRow = 2;
+  constexpr int kAnchorRow = 5;  // under the layer's Mattes, Effects and Properties groups
   ClickAt(6, Middle(1));
   const long shown = ValueSignature(kAnchorRow);
   ASSERT_NE(shown, 0) << "the anchor's row shows no value";
@@ -1310,11 +1318,12 @@ TEST_F(LayerModeUnderWine, AnEffectsRowsSetItsParametersAndTheCompositionShowsTh
   EXPECT_EQ(FindDialogOf(mVistrel), nullptr) << ChildTexts(FindDialogOf(mVistrel));
   EXPECT_TRUE(matches(plain)) << "Blur at 0 pixels changed the image";
 
-  // The layer's row opened: its five properties, then Blur (row 7); Blur's opened: Type of Blur,
-  // Channels, Link Vertical, Horizontal (row 11), Vertical, Blend With Original.
-  constexpr int kBlurRow = 7, kTypeRow = 8, kHorizontalRow = 11;
-  const int triangle = TimelineWindow::RowIndent(2) + TimelineWindow::kEffectTriangleOffset + 4;
-  const int indentOfSwitch = TimelineWindow::RowIndent(2) + CEffectItem::kSwitchInset;
+  // The layer's row opened: its Mattes and Effects groups, Blur (row 4) under Effects; Blur's
+  // opened: Type of Blur, Channels, Link Vertical, Horizontal (row 8), Vertical, Blend With
+  // Original.
+  constexpr int kBlurRow = 4, kTypeRow = 5, kHorizontalRow = 8;
+  const int triangle = TimelineWindow::RowIndent(3) + TimelineWindow::kEffectTriangleOffset + 4;
+  const int indentOfSwitch = TimelineWindow::RowIndent(3) + CEffectItem::kSwitchInset;
   ClickAt(6, Middle(1));
   const long closed = ValueSignature(kHorizontalRow);
   for (int attempt = 0; attempt < 3 && ValueSignature(kHorizontalRow) == closed; ++attempt) {
@@ -1393,10 +1402,11 @@ TEST_F(LayerModeUnderWine, EffectControlsShowTheSelectedEffectsDrawnControlAndTa
   ASSERT_EQ(FindDialogOf(mVistrel), nullptr) << ChildTexts(FindDialogOf(mVistrel));
   EXPECT_EQ(palette(), nullptr) << "the palette opened before the effect was selected";
 
-  // The layer's row opened: its five properties, then Corner Pin (row 7); its name clicked selects
-  // it, which opens the palette. Opened, its rows: the four corners, Perspective (row 12).
-  constexpr int kEffectRow = 7, kPerspectiveRow = 12;
-  const int triangle = TimelineWindow::RowIndent(2) + TimelineWindow::kEffectTriangleOffset + 4;
+  // The layer's row opened: its Mattes and Effects groups, Corner Pin (row 4) under Effects; its
+  // name clicked selects it, which opens the palette. Opened, its rows: the four corners,
+  // Perspective (row 9).
+  constexpr int kEffectRow = 4, kPerspectiveRow = 9;
+  const int triangle = TimelineWindow::RowIndent(3) + TimelineWindow::kEffectTriangleOffset + 4;
   ClickAt(6, Middle(1));
   HWND shown = nullptr;
   for (int attempt = 0; attempt < 3 && shown == nullptr; ++attempt) {
@@ -1525,10 +1535,10 @@ TEST_F(LayerModeUnderWine, AnEffectsPopupNumberBoxAndColourRowsChangeTheImageUnd
   shown = ScreenPixels(image);
   const std::vector<UInt8> keyed = shown;
 
-  // Rows: the layer, its five properties, ColorKey (7), opened: Color (8), Min, Max (10), Invert
-  // Matte (11), Merge Matte, View (13).
-  constexpr int kEffectRow = 7, kColorRow = 8, kMaxRow = 10, kInvertRow = 11, kViewRow = 13;
-  const int triangle = TimelineWindow::RowIndent(2) + TimelineWindow::kEffectTriangleOffset + 4;
+  // Rows: the layer, its Mattes and Effects groups, ColorKey (4), opened: Color (5), Min, Max
+  // (7), Invert Matte (8), Merge Matte, View (10).
+  constexpr int kEffectRow = 4, kColorRow = 5, kMaxRow = 7, kInvertRow = 8, kViewRow = 10;
+  const int triangle = TimelineWindow::RowIndent(3) + TimelineWindow::kEffectTriangleOffset + 4;
   ClickAt(6, Middle(1));
   const long closed = ValueSignature(kMaxRow);
   for (int attempt = 0; attempt < 3 && ValueSignature(kMaxRow) == closed; ++attempt) {
@@ -1568,7 +1578,7 @@ TEST_F(LayerModeUnderWine, AnEffectsPopupNumberBoxAndColourRowsChangeTheImageUnd
   EXPECT_TRUE(changes()) << "Max 200 did not change the image";
 
   // The box: its mark shows, and the matte turns over.
-  const int boxLeft = TimelineWindow::RowIndent(3) + 14;
+  const int boxLeft = TimelineWindow::RowIndent(4) + 14;
   const int boxTop = Middle(kInvertRow) - kRow / 2 + (kRow - 1 - TimelineWindow::kCheckboxSize) / 2;
   auto marked = [&] {  // ink inside the box's frame
     for (int y = boxTop + 2; y < boxTop + TimelineWindow::kCheckboxSize - 2; ++y)
@@ -1709,18 +1719,19 @@ TEST_F(LayerModeUnderWine, ATrackMatteFromTheContextMenuAndADraggedLayerRowChang
     }
   };
 
-  // The front layer opened: Front, Anchor Point, Position, Rotation, Scale, Opacity, Back. The
-  // matte row comes in as row 2, its layer popup's frame where the anchor's row has none.
+  // The front layer opened: Front, its Mattes, Effects and Properties groups, the five
+  // properties (Opacity 9), Back. The matte row comes in as row 3, under Mattes, its layer
+  // popup's frame where the Effects group's row has none.
   const COLORREF popupFrame = RGB(0xBE, 0xBE, 0xBE);
   auto matteRowShown = [&] {
-    return At(TimelineWindow::kMatteLayerPopupLeft, Middle(2)) == popupFrame ? HWND(1) : nullptr;
+    return At(TimelineWindow::kMatteLayerPopupLeft, Middle(3)) == popupFrame ? HWND(1) : nullptr;
   };
-  const long closed = ValueSignature(6);
-  for (int attempt = 0; attempt < 3 && ValueSignature(6) == closed; ++attempt) {
+  const long closed = ValueSignature(9);
+  for (int attempt = 0; attempt < 3 && ValueSignature(9) == closed; ++attempt) {
     ClickAt(6, Middle(1));
-    WaitFor([&] { return ValueSignature(6) != closed ? HWND(1) : nullptr; }, 3000);
+    WaitFor([&] { return ValueSignature(9) != closed ? HWND(1) : nullptr; }, 3000);
   }
-  ASSERT_NE(ValueSignature(6), closed) << "the front layer's row did not open";
+  ASSERT_NE(ValueSignature(9), closed) << "the front layer's row did not open";
   ASSERT_EQ(matteRowShown(), nullptr);
 
   const POINT row = Screen(100, Middle(1));
@@ -1736,7 +1747,7 @@ TEST_F(LayerModeUnderWine, ATrackMatteFromTheContextMenuAndADraggedLayerRowChang
 
   // A popup of the matte row: pressed, its menu of `count` items, the item chosen.
   auto choose = [&](int left, int width, size_t count, size_t item) {
-    const POINT popup = Screen(left + width / 2, Middle(2));
+    const POINT popup = Screen(left + width / 2, Middle(3));
     Press(popup.x, popup.y);
     Release(popup.x, popup.y);
     HWND menu = WaitFor([count] { return PopupWithItems(count); }, 5000);
@@ -1758,24 +1769,24 @@ TEST_F(LayerModeUnderWine, ATrackMatteFromTheContextMenuAndADraggedLayerRowChang
   Sleep(300);
   FrameShot("timeline-matte.png");
 
-  // The front layer's name pressed and dragged to the lower half of the back layer's row (8).
+  // The front layer's name pressed and dragged to the lower half of the back layer's row (11).
   const POINT from = Screen(100, Middle(1));
-  const POINT to = Screen(100, Middle(8) + 4);
+  const POINT to = Screen(100, Middle(11) + 4);
   Press(from.x, from.y);
   for (int i = 1; i <= 8; ++i) DragTo(from.x, from.y + (to.y - from.y) * i / 8);
   WaitForProgramIdle(mVistrel, 2000);
   // The marker's dashes start 6 pixels in, 2 on and 2 off.
-  const int dash = 6 + 4 * 40, line = TimelineWindow::kRulerHeight + 8 * kRow - 1;
+  const int dash = 6 + 4 * 40, line = TimelineWindow::kRulerHeight + 11 * kRow - 1;
   const HWND marked = WaitFor(
       [&] { return At(dash, line) == TimelineWindow::kInsertionColor ? HWND(1) : nullptr; }, 2000);
   if (marked != nullptr) Shot("timeline-drag.png");  // the marker, the button still held
   Release(to.x, to.y);
   EXPECT_NE(marked, nullptr) << "no drop marker below the back layer";
   EXPECT_TRUE(ShowsSoon(back)) << "the front layer moved under shows " << Hex(Shown());
-  // Rows now: Back, Front opened with its matte row (3).
+  // Rows now: Back, Front opened with its matte row (4) under its Mattes group.
   EXPECT_NE(WaitFor(
                 [&] {
-                  return At(TimelineWindow::kMatteLayerPopupLeft, Middle(3)) == popupFrame
+                  return At(TimelineWindow::kMatteLayerPopupLeft, Middle(4)) == popupFrame
                              ? HWND(1)
                              : nullptr;
                 },
@@ -1834,9 +1845,10 @@ TEST_F(LayerModeUnderWine, ResetAClipDroppedFromTheBinAndADraggedEffectRowCtrlZR
   ApplyFirstEffect();
   ASSERT_TRUE(matches(plain));
 
-  // The layer opened, Blur (row 7) opened, its Horizontal (row 11) typed: 4 pixels.
-  constexpr int kBlurRow = 7, kHorizontalRow = 11;
-  const int triangle = TimelineWindow::RowIndent(2) + TimelineWindow::kEffectTriangleOffset + 4;
+  // The layer opened, Blur (row 4, under the Effects group) opened, its Horizontal (row 8)
+  // typed: 4 pixels.
+  constexpr int kBlurRow = 4, kHorizontalRow = 8;
+  const int triangle = TimelineWindow::RowIndent(3) + TimelineWindow::kEffectTriangleOffset + 4;
   ClickAt(6, Middle(1));
   const long closed = ValueSignature(kHorizontalRow);
   for (int attempt = 0; attempt < 3 && ValueSignature(kHorizontalRow) == closed; ++attempt) {
@@ -1877,8 +1889,8 @@ TEST_F(LayerModeUnderWine, ResetAClipDroppedFromTheBinAndADraggedEffectRowCtrlZR
   WaitForProgramIdle(mVistrel, 2000);
   DragRowOnto(bin, 2, Screen(200, Middle(1) - 4));
   EXPECT_TRUE(showsSoon(plain)) << "the dropped clip's layer does not cover the blurred one";
-  // Rows: the new layer (1), then Stripes opened: its properties and Blur, its buttons' faces
-  // showing, at row 8.
+  // Rows: the new layer (1), then Stripes opened: its groups, Blur with its buttons' faces
+  // showing at row 5.
   const int face = reset - CEffectItem::kButtonWidth / 2 + 2;
   EXPECT_NE(WaitFor(
                 [&] {
@@ -1891,7 +1903,7 @@ TEST_F(LayerModeUnderWine, ResetAClipDroppedFromTheBinAndADraggedEffectRowCtrlZR
   FrameShot("timeline-clipdrop.png");
 
   // Blur's name dragged onto the new layer's row: the top layer is blurred now.
-  const POINT from = Screen(TimelineWindow::RowIndent(2) + 60, Middle(kBlurRow + 1));
+  const POINT from = Screen(TimelineWindow::RowIndent(3) + 60, Middle(kBlurRow + 1));
   const POINT to = Screen(120, Middle(1));
   Press(from.x, from.y);
   for (int i = 1; i <= 8; ++i) DragTo(from.x, from.y + (to.y - from.y) * i / 8);
