@@ -1812,10 +1812,11 @@ TEST_F(LayerModeUnderWine, ATrackMatteFromTheContextMenuAndADraggedLayerRowChang
   EXPECT_EQ(Shown(), front);
 }
 
-// Blur's reset button, a clip dragged from the project window onto the timeline and Blur's row
-// dragged onto the new layer's row, each one step, each seen in the composition as the engine
-// renders it and taken back with Ctrl+Z (build/timeline-reset.png, build/timeline-clipdrop.png,
-// build/timeline-effectdrop.png).
+// Blur's reset button, a clip dragged from the project window onto the timeline, Blur's row
+// dragged onto the new layer's row and a track matte's row dragged there too, each one step,
+// each seen in the composition as the engine renders it or in the rows, and taken back with
+// Ctrl+Z and Undo Step (build/timeline-reset.png, build/timeline-clipdrop.png,
+// build/timeline-effectdrop.png, build/timeline-mattedrop.png).
 TEST_F(LayerModeUnderWine, ResetAClipDroppedFromTheBinAndADraggedEffectRowCtrlZRestores) {
   const std::vector<UInt8> gaussian4 = RenderBlurRecipe(2, 4 << 16);
   const std::vector<UInt8> plain = RenderBlurRecipe(2, 4 << 16, false);
@@ -1921,10 +1922,53 @@ TEST_F(LayerModeUnderWine, ResetAClipDroppedFromTheBinAndADraggedEffectRowCtrlZR
   EXPECT_TRUE(showsSoon(gaussian4)) << "Blur on the top layer does not show";
   FrameShot("timeline-effectdrop.png");
 
-  // Ctrl+Z: Blur back on the lower layer (covered), then the dropped layer goes.
+  // A track matte from the lower layer's context menu: its row (4) under the Mattes group, its
+  // label dragged onto the top layer's row, where the matte goes.
+  const COLORREF popupFrame = RGB(0xBE, 0xBE, 0xBE);
+  auto matteRowAt = [&](int row) {
+    return [&, row] {
+      return At(TimelineWindow::kMatteLayerPopupLeft, Middle(row)) == popupFrame ? HWND(1)
+                                                                                 : nullptr;
+    };
+  };
+  auto noMatteRowAt = [&](int row) {
+    return [&, row] { return matteRowAt(row)() ? nullptr : HWND(1); };
+  };
+  const POINT layerRow = Screen(100, Middle(2));
+  RightClick(layerRow.x, layerRow.y);
+  HWND context = WaitFor([] { return PopupWithItems(6); }, 5000);
+  ASSERT_NE(context, nullptr) << "no layer context menu of six items";
+  Sleep(300);
+  ChooseItem(context, MenuBands(context)[2]);  // "Add Track Matte"
+  ASSERT_NE(WaitFor(matteRowAt(4), 5000), nullptr) << "no matte row under the lower layer";
+  const POINT label = Screen(TimelineWindow::RowIndent(3) + 30, Middle(4));
+  Press(label.x, label.y);
+  for (int i = 1; i <= 8; ++i) DragTo(label.x, label.y + (to.y - label.y) * i / 8);
+  WaitForProgramIdle(mVistrel, 2000);
+  const HWND matteMarked = WaitFor(
+      [&] {
+        return At(54 + 6 + 4 * 20, line) == TimelineWindow::kInsertionColor ? HWND(1) : nullptr;
+      },
+      2000);
+  if (matteMarked != nullptr) Shot("timeline-mattedrag.png");
+  Release(to.x, to.y);
+  EXPECT_NE(matteMarked, nullptr) << "no drop marker under the top layer's row";
+  EXPECT_NE(WaitFor(noMatteRowAt(4), 5000), nullptr) << "the matte stayed on the lower layer";
+  // Opened, the top layer shows the matte under its own Mattes group.
+  ClickAt(6, Middle(1));
+  EXPECT_NE(WaitFor(matteRowAt(3), 5000), nullptr) << "the top layer has no matte row";
+  FrameShot("timeline-mattedrop.png");
+  ClickAt(6, Middle(1));
+  ASSERT_NE(WaitFor(noMatteRowAt(3), 5000), nullptr) << "the top layer's row did not close";
+  // Ctrl+Z takes the last step back; Undo Step then each one before it: the matte added, Blur's
+  // move (back on the lower layer, covered), the dropped layer (Blur shows again).
   ctrlZ();
+  EXPECT_NE(WaitFor(matteRowAt(4), 5000), nullptr) << "Ctrl+Z did not bring the matte back";
+  UndoStep();
+  EXPECT_NE(WaitFor(noMatteRowAt(4), 5000), nullptr) << "Undo Step left the added matte";
+  UndoStep();
   EXPECT_TRUE(showsSoon(plain)) << "the effect's move was not taken back";
-  ctrlZ();
+  UndoStep();
   EXPECT_TRUE(showsSoon(gaussian4)) << "the dropped layer stayed";
 }
 
