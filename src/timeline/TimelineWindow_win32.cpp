@@ -184,6 +184,9 @@ class TimelineWindow::Impl {
   RECT MatteInvertRect(SInt32 row) const;
   bool PressMatteRow(CChannelMatteItem& matte, int x, int y);
   void DrawMatteRow(HDC dc, CChannelMatteItem& matte);
+  // A matte row's on/off switch and its label after it; whether column x is on the switch.
+  void DrawMatteSwitch(HDC dc, const CLayerTimelineItem& matte, bool on);
+  bool OnMatteSwitch(const CLayerTimelineItem& matte, int x) const;
   // The rotosplines' matte row: its switch as the track matte's, the motion blur box where the
   // track matte's invert box is.
   void DrawRotoMatteRow(HDC dc, CRotoMatteItem& matte);
@@ -232,7 +235,7 @@ class TimelineWindow::Impl {
 };
 
 // The window's OLE drop target: only the program's own clip rows are taken.
-class TimelineWindow::Impl::DropTarget : public IDropTarget {
+class TimelineWindow::Impl::DropTarget final : public IDropTarget {
  public:
   explicit DropTarget(Impl& window) : mImpl(window) {}
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
@@ -501,15 +504,24 @@ RECT TimelineWindow::Impl::MatteInvertRect(SInt32 row) const {
   return RECT{left, top, left + CEffectItem::kSwitchSize, top + CEffectItem::kSwitchSize};
 }
 
-void TimelineWindow::Impl::DrawMatteRow(HDC dc, CChannelMatteItem& matte) {
-  const SInt32 row = matte.GetRow();
-  const int top = RowTop(row);
+void TimelineWindow::Impl::DrawMatteSwitch(HDC dc, const CLayerTimelineItem& matte, bool on) {
+  const int top = RowTop(matte.GetRow());
   const int indent = TimelineWindow::RowIndent(matte.GetLevel());
-  const bool on = matte.IsMatteEnabled();
   Box(dc, indent + CEffectItem::kSwitchInset, top + (kRowHeight - 1 - CEffectItem::kSwitchSize) / 2,
       CEffectItem::kSwitchSize, on, true);
   Text(dc, indent + kEffectTriangleOffset, top + 1, matte.GetName(),
        on ? RGB(0, 0, 0) : RGB(0x77, 0x77, 0x77));
+}
+
+bool TimelineWindow::Impl::OnMatteSwitch(const CLayerTimelineItem& matte, int x) const {
+  const int indent = TimelineWindow::RowIndent(matte.GetLevel());
+  return x >= indent && x < indent + CEffectItem::kSwitchInset + CEffectItem::kSwitchSize + 2;
+}
+
+void TimelineWindow::Impl::DrawMatteRow(HDC dc, CChannelMatteItem& matte) {
+  const SInt32 row = matte.GetRow();
+  const bool on = matte.IsMatteEnabled();
+  DrawMatteSwitch(dc, matte, on);
   const std::vector<std::string> layers = matte.GetLayerItems();
   const SInt32 layerItem = matte.GetLayerItem();
   PopupButton(dc,
@@ -529,8 +541,7 @@ void TimelineWindow::Impl::DrawMatteRow(HDC dc, CChannelMatteItem& matte) {
 bool TimelineWindow::Impl::PressMatteRow(CChannelMatteItem& matte, int x, int y) {
   const SInt32 row = matte.GetRow();
   const POINT at{x, y};
-  const int indent = TimelineWindow::RowIndent(matte.GetLevel());
-  if (x >= indent && x < indent + CEffectItem::kSwitchInset + CEffectItem::kSwitchSize + 2) {
+  if (OnMatteSwitch(matte, x)) {
     Post(matte.ToggleEnabled());
     return true;
   }
@@ -569,20 +580,15 @@ bool TimelineWindow::Impl::PressMatteRow(CChannelMatteItem& matte, int x, int y)
 void TimelineWindow::Impl::DrawRotoMatteRow(HDC dc, CRotoMatteItem& matte) {
   const SInt32 row = matte.GetRow();
   const int top = RowTop(row);
-  const int indent = TimelineWindow::RowIndent(matte.GetLevel());
   const bool on = matte.IsMatteEnabled();
-  Box(dc, indent + CEffectItem::kSwitchInset, top + (kRowHeight - 1 - CEffectItem::kSwitchSize) / 2,
-      CEffectItem::kSwitchSize, on, true);
-  Text(dc, indent + kEffectTriangleOffset, top + 1, matte.GetName(),
-       on ? RGB(0, 0, 0) : RGB(0x77, 0x77, 0x77));
+  DrawMatteSwitch(dc, matte, on);
   const RECT blur = MatteInvertRect(row);
   Box(dc, blur.left, blur.top, blur.right - blur.left, matte.GetMotionBlur(), on);
   Text(dc, blur.right + 5, top + 1, "Motion Blur", on ? RGB(0, 0, 0) : RGB(0x77, 0x77, 0x77));
 }
 
 bool TimelineWindow::Impl::PressRotoMatteRow(CRotoMatteItem& matte, int x, int y) {
-  const int indent = TimelineWindow::RowIndent(matte.GetLevel());
-  if (x >= indent && x < indent + CEffectItem::kSwitchInset + CEffectItem::kSwitchSize + 2) {
+  if (OnMatteSwitch(matte, x)) {
     Post(matte.ToggleEnabled());
     return true;
   }

@@ -986,6 +986,46 @@ class LayerModeUnderWine : public TimelineUnderWine {
     mImageMiddle = POINT{mImageTopLeft.x + kModeWidth / 2, mImageTopLeft.y + kModeHeight / 2};
   }
 
+  // Row 40 of the stripes' image across their edge, away from the selected layer's handles, as
+  // the frame `expected` (of the image's size) has it; and the same once it shows (10 s at most).
+  bool StripesShow(const std::vector<UInt8>& expected) const {
+    constexpr int kY = 40, kFrom = kModeWidth / 2 - 20, kTo = kModeWidth / 2 + 20;
+    HDC screen = GetDC(nullptr);
+    bool same = true;
+    for (int x = kFrom; x < kTo && same; ++x) {
+      const UInt8* q = &expected[(size_t(kY) * kModeWidth + size_t(x)) * 4];
+      same = GetPixel(screen, mImageTopLeft.x + x, mImageTopLeft.y + kY) == RGB(q[2], q[1], q[0]);
+    }
+    ReleaseDC(nullptr, screen);
+    return same;
+  }
+  bool StripesShowSoon(const std::vector<UInt8>& expected) const {
+    return WaitFor([&] { return StripesShow(expected) ? HWND(1) : nullptr; }, 10000) != nullptr;
+  }
+  // The first layer's row opened, then the effect's row at `effectRow` by its triangle (again
+  // when a loaded machine lost the click) until row `shown` shows a value.
+  bool OpenEffectRow(int effectRow, int shown) {
+    const int triangle = TimelineWindow::RowIndent(3) + TimelineWindow::kEffectTriangleOffset + 4;
+    ClickAt(6, Middle(1));
+    const long closed = ValueSignature(shown);
+    for (int attempt = 0; attempt < 3 && ValueSignature(shown) == closed; ++attempt) {
+      ClickAt(triangle, Middle(effectRow));
+      WaitFor([&] { return ValueSignature(shown) != closed ? HWND(1) : nullptr; }, 3000);
+    }
+    return ValueSignature(shown) != closed;
+  }
+  // Digits typed into a row's value field (again when the row does not change); whether it did.
+  bool TypeIntoRow(int row, const char* digits) {
+    const long before = ValueSignature(row);
+    for (int attempt = 0; attempt < 3 && ValueSignature(row) == before; ++attempt) {
+      DoubleClickAt(kOutline - 30, Middle(row));
+      TypeDigits(digits);
+      Chord({VK_RETURN});
+      WaitFor([&] { return ValueSignature(row) != before ? HWND(1) : nullptr; }, 3000);
+    }
+    return ValueSignature(row) != before;
+  }
+
   HWND mComp = nullptr;
   POINT mImageMiddle{}, mImageTopLeft{};
 };
@@ -1297,21 +1337,8 @@ TEST_F(LayerModeUnderWine, AnEffectsRowsSetItsParametersAndTheCompositionShowsTh
   OpenModeProject(WriteStripesProject, "effect.cpj", kModeWidth / 2);
   if (HasFatalFailure()) return;
 
-  // Row 40 of the image across the edge, away from the selected layer's handles.
-  constexpr int kY = 40, kFrom = kModeWidth / 2 - 20, kTo = kModeWidth / 2 + 20;
-  auto matches = [&](const std::vector<UInt8>& expected) {
-    HDC screen = GetDC(nullptr);
-    bool same = true;
-    for (int x = kFrom; x < kTo && same; ++x) {
-      const UInt8* q = &expected[(size_t(kY) * kModeWidth + size_t(x)) * 4];
-      same = GetPixel(screen, mImageTopLeft.x + x, mImageTopLeft.y + kY) == RGB(q[2], q[1], q[0]);
-    }
-    ReleaseDC(nullptr, screen);
-    return same;
-  };
-  auto showsSoon = [&](const std::vector<UInt8>& expected) {
-    return WaitFor([&] { return matches(expected) ? HWND(1) : nullptr; }, 10000) != nullptr;
-  };
+  auto matches = [&](const std::vector<UInt8>& expected) { return StripesShow(expected); };
+  auto showsSoon = [&](const std::vector<UInt8>& expected) { return StripesShowSoon(expected); };
   ASSERT_TRUE(matches(plain)) << "the stripes do not show as the engine renders them";
 
   ApplyFirstEffect();
@@ -1322,25 +1349,12 @@ TEST_F(LayerModeUnderWine, AnEffectsRowsSetItsParametersAndTheCompositionShowsTh
   // opened: Type of Blur, Channels, Link Vertical, Horizontal (row 8), Vertical, Blend With
   // Original.
   constexpr int kBlurRow = 4, kTypeRow = 5, kHorizontalRow = 8;
-  const int triangle = TimelineWindow::RowIndent(3) + TimelineWindow::kEffectTriangleOffset + 4;
   const int indentOfSwitch = TimelineWindow::RowIndent(3) + CEffectItem::kSwitchInset;
-  ClickAt(6, Middle(1));
-  const long closed = ValueSignature(kHorizontalRow);
-  for (int attempt = 0; attempt < 3 && ValueSignature(kHorizontalRow) == closed; ++attempt) {
-    ClickAt(triangle, Middle(kBlurRow));
-    WaitFor([&] { return ValueSignature(kHorizontalRow) != closed ? HWND(1) : nullptr; }, 3000);
-  }
-  ASSERT_NE(ValueSignature(kHorizontalRow), closed) << "Blur's row did not open";
+  ASSERT_TRUE(OpenEffectRow(kBlurRow, kHorizontalRow)) << "Blur's row did not open";
   FrameShot("effectrows.png");
 
   // The radius typed: a Gaussian blur of 4 pixels.
-  const long zero = ValueSignature(kHorizontalRow);
-  for (int attempt = 0; attempt < 3 && ValueSignature(kHorizontalRow) == zero; ++attempt) {
-    DoubleClickAt(kOutline - 30, Middle(kHorizontalRow));
-    TypeDigits("4");
-    Chord({VK_RETURN});
-    WaitFor([&] { return ValueSignature(kHorizontalRow) != zero ? HWND(1) : nullptr; }, 3000);
-  }
+  TypeIntoRow(kHorizontalRow, "4");
   EXPECT_TRUE(showsSoon(gaussian4)) << "Horizontal 4 does not show the engine's Gaussian blur";
   FrameShot("effectblur.png");
 
@@ -1538,14 +1552,7 @@ TEST_F(LayerModeUnderWine, AnEffectsPopupNumberBoxAndColourRowsChangeTheImageUnd
   // Rows: the layer, its Mattes and Effects groups, ColorKey (4), opened: Color (5), Min, Max
   // (7), Invert Matte (8), Merge Matte, View (10).
   constexpr int kEffectRow = 4, kColorRow = 5, kMaxRow = 7, kInvertRow = 8, kViewRow = 10;
-  const int triangle = TimelineWindow::RowIndent(3) + TimelineWindow::kEffectTriangleOffset + 4;
-  ClickAt(6, Middle(1));
-  const long closed = ValueSignature(kMaxRow);
-  for (int attempt = 0; attempt < 3 && ValueSignature(kMaxRow) == closed; ++attempt) {
-    ClickAt(triangle, Middle(kEffectRow));
-    WaitFor([&] { return ValueSignature(kMaxRow) != closed ? HWND(1) : nullptr; }, 3000);
-  }
-  ASSERT_NE(ValueSignature(kMaxRow), closed) << "ColorKey's row did not open";
+  ASSERT_TRUE(OpenEffectRow(kEffectRow, kMaxRow)) << "ColorKey's row did not open";
 
   // View: the matte, the popup's second item.
   const POINT popup = Screen(
@@ -1824,20 +1831,8 @@ TEST_F(LayerModeUnderWine, ResetAClipDroppedFromTheBinAndADraggedEffectRowCtrlZR
   ASSERT_TRUE(PutOnlyPlugIn("blur.aex")) << "no blur.aex beside " << kBuiltProgram;
   OpenModeProject(WriteStripesProject, "effect.cpj", kModeWidth / 2);
   if (HasFatalFailure()) return;
-  constexpr int kY = 40, kFrom = kModeWidth / 2 - 20, kTo = kModeWidth / 2 + 20;
-  auto matches = [&](const std::vector<UInt8>& expected) {
-    HDC screen = GetDC(nullptr);
-    bool same = true;
-    for (int x = kFrom; x < kTo && same; ++x) {
-      const UInt8* q = &expected[(size_t(kY) * kModeWidth + size_t(x)) * 4];
-      same = GetPixel(screen, mImageTopLeft.x + x, mImageTopLeft.y + kY) == RGB(q[2], q[1], q[0]);
-    }
-    ReleaseDC(nullptr, screen);
-    return same;
-  };
-  auto showsSoon = [&](const std::vector<UInt8>& expected) {
-    return WaitFor([&] { return matches(expected) ? HWND(1) : nullptr; }, 10000) != nullptr;
-  };
+  auto matches = [&](const std::vector<UInt8>& expected) { return StripesShow(expected); };
+  auto showsSoon = [&](const std::vector<UInt8>& expected) { return StripesShowSoon(expected); };
   auto ctrlZ = [&] {
     SetForegroundWindow(mTimeline);
     Sleep(300);
@@ -1850,20 +1845,9 @@ TEST_F(LayerModeUnderWine, ResetAClipDroppedFromTheBinAndADraggedEffectRowCtrlZR
   // typed: 4 pixels.
   constexpr int kBlurRow = 4, kHorizontalRow = 8;
   const int triangle = TimelineWindow::RowIndent(3) + TimelineWindow::kEffectTriangleOffset + 4;
-  ClickAt(6, Middle(1));
-  const long closed = ValueSignature(kHorizontalRow);
-  for (int attempt = 0; attempt < 3 && ValueSignature(kHorizontalRow) == closed; ++attempt) {
-    ClickAt(triangle, Middle(kBlurRow));
-    WaitFor([&] { return ValueSignature(kHorizontalRow) != closed ? HWND(1) : nullptr; }, 3000);
-  }
-  ASSERT_NE(ValueSignature(kHorizontalRow), closed) << "Blur's row did not open";
+  ASSERT_TRUE(OpenEffectRow(kBlurRow, kHorizontalRow)) << "Blur's row did not open";
   const long zero = ValueSignature(kHorizontalRow);
-  for (int attempt = 0; attempt < 3 && ValueSignature(kHorizontalRow) == zero; ++attempt) {
-    DoubleClickAt(kOutline - 30, Middle(kHorizontalRow));
-    TypeDigits("4");
-    Chord({VK_RETURN});
-    WaitFor([&] { return ValueSignature(kHorizontalRow) != zero ? HWND(1) : nullptr; }, 3000);
-  }
+  TypeIntoRow(kHorizontalRow, "4");
   ASSERT_TRUE(showsSoon(gaussian4)) << "Horizontal 4 does not show the engine's blur";
 
   // Reset, the row's first button (Blur has no options dialog: reset, then about at the edge).
@@ -1903,22 +1887,28 @@ TEST_F(LayerModeUnderWine, ResetAClipDroppedFromTheBinAndADraggedEffectRowCtrlZR
       << "the rows did not make room for the new layer's row";
   FrameShot("timeline-clipdrop.png");
 
-  // Blur's name dragged onto the new layer's row: the top layer is blurred now.
-  const POINT from = Screen(TimelineWindow::RowIndent(3) + 60, Middle(kBlurRow + 1));
+  // A row's name pressed at `from` and carried onto the new layer's row, where the marker shows
+  // below the row, 54 pixels in (`shot` is the window with the button still held); whether it
+  // showed.
   const POINT to = Screen(120, Middle(1));
-  Press(from.x, from.y);
-  for (int i = 1; i <= 8; ++i) DragTo(from.x, from.y + (to.y - from.y) * i / 8);
-  WaitForProgramIdle(mVistrel, 2000);
-  // The marker starts 54 pixels in, below the layer's row.
-  const int line = TimelineWindow::kRulerHeight + kRow - 1;
-  const HWND marked = WaitFor(
-      [&] {
-        return At(54 + 6 + 4 * 20, line) == TimelineWindow::kInsertionColor ? HWND(1) : nullptr;
-      },
-      2000);
-  if (marked != nullptr) Shot("timeline-effectdrag.png");
-  Release(to.x, to.y);
-  EXPECT_NE(marked, nullptr) << "no drop marker under the new layer's row";
+  auto dragOntoTopRow = [&](POINT from, const char* shot) {
+    Press(from.x, from.y);
+    for (int i = 1; i <= 8; ++i) DragTo(from.x, from.y + (to.y - from.y) * i / 8);
+    WaitForProgramIdle(mVistrel, 2000);
+    const int line = TimelineWindow::kRulerHeight + kRow - 1;
+    const HWND marked = WaitFor(
+        [&] {
+          return At(54 + 6 + 4 * 20, line) == TimelineWindow::kInsertionColor ? HWND(1) : nullptr;
+        },
+        2000);
+    if (marked != nullptr) Shot(shot);
+    Release(to.x, to.y);
+    return marked != nullptr;
+  };
+  // Blur's name dragged onto the new layer's row: the top layer is blurred now.
+  EXPECT_TRUE(dragOntoTopRow(Screen(TimelineWindow::RowIndent(3) + 60, Middle(kBlurRow + 1)),
+                             "timeline-effectdrag.png"))
+      << "no drop marker under the new layer's row";
   EXPECT_TRUE(showsSoon(gaussian4)) << "Blur on the top layer does not show";
   FrameShot("timeline-effectdrop.png");
 
@@ -1941,18 +1931,9 @@ TEST_F(LayerModeUnderWine, ResetAClipDroppedFromTheBinAndADraggedEffectRowCtrlZR
   Sleep(300);
   ChooseItem(context, MenuBands(context)[2]);  // "Add Track Matte"
   ASSERT_NE(WaitFor(matteRowAt(4), 5000), nullptr) << "no matte row under the lower layer";
-  const POINT label = Screen(TimelineWindow::RowIndent(3) + 30, Middle(4));
-  Press(label.x, label.y);
-  for (int i = 1; i <= 8; ++i) DragTo(label.x, label.y + (to.y - label.y) * i / 8);
-  WaitForProgramIdle(mVistrel, 2000);
-  const HWND matteMarked = WaitFor(
-      [&] {
-        return At(54 + 6 + 4 * 20, line) == TimelineWindow::kInsertionColor ? HWND(1) : nullptr;
-      },
-      2000);
-  if (matteMarked != nullptr) Shot("timeline-mattedrag.png");
-  Release(to.x, to.y);
-  EXPECT_NE(matteMarked, nullptr) << "no drop marker under the top layer's row";
+  EXPECT_TRUE(dragOntoTopRow(Screen(TimelineWindow::RowIndent(3) + 30, Middle(4)),
+                             "timeline-mattedrag.png"))
+      << "no drop marker under the top layer's row";
   EXPECT_NE(WaitFor(noMatteRowAt(4), 5000), nullptr) << "the matte stayed on the lower layer";
   // Opened, the top layer shows the matte under its own Mattes group.
   ClickAt(6, Middle(1));
