@@ -12,7 +12,10 @@
 // layer row and below the rows opens each place's own menu, whose commands are run and undone
 // (build/tlcontext-*.png). The same project's front layer takes a track matte from its context
 // menu and its matte row's popups, and its row dragged under the back layer reorders them
-// (build/timeline-matte.png, build/timeline-reorder.png).
+// (build/timeline-matte.png, build/timeline-reorder.png). The stripes' Blur is reset from its
+// row's button, a clip dragged from the project window becomes a layer above the rows, and Blur's
+// and a track matte's rows are dragged onto its row; a layer's rotospline matte row switches the
+// matte and its motion blur (build/timeline-*drop.png, build/timeline-roto.png).
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -36,6 +39,7 @@
 #include "platform/classlib/LException.h"
 #include "platform/toolbox/Files.h"
 #include "plugins/frame/EffectFrame.h"
+#include "roto/CurveClass.h"
 #include "tests/app/binwindow/BinRowDrag_win32.h"
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
@@ -179,6 +183,8 @@ bool RenderMatteRecipe(UInt8 expected[4], SInt32 channel, bool frontOnTop = true
 struct SolidLayer {
   const char* name;
   comptest::PatternClip::Pattern pattern;
+  // Given the layer once it is in the composition, before the project is saved; may be null.
+  void (*dress)(CompLayer& layer) = nullptr;
 };
 
 bool WriteLayersProject(const char* file, const std::vector<SolidLayer>& layers, std::string* why) {
@@ -228,7 +234,9 @@ bool WriteLayersProject(const char* file, const std::vector<SolidLayer>& layers,
   for (size_t i = 0; i < layers.size(); ++i) {
     ClipFrameSource* source = GetClipResolver()->FindClip(clips[i]->GetObjectID());
     if (source == nullptr) return *why = "clip sources", false;
-    graph.AddLayer(std::make_unique<CompLayer>(source)).SetName(layers[i].name);
+    CompLayer& layer = graph.AddLayer(std::make_unique<CompLayer>(source));
+    layer.SetName(layers[i].name);
+    if (layers[i].dress != nullptr) layers[i].dress(layer);
   }
 
   *why = "save";
@@ -254,6 +262,38 @@ void Stripes(SInt32, SInt32 x, SInt32 y, UInt8* p) {
 
 bool WriteStripesProject(std::string* why) {
   return WriteLayersProject("effect.cpj", {{"Stripes", Stripes}}, why);
+}
+
+// A closed rotospline around the stripes' right half (frame 0), so that the matte cuts their
+// left half away.
+void RightHalfCurve(CompLayer& layer) {
+  auto* curve = new CurveClass();
+  curve->SetSplineType(kSplineBezier);
+  for (auto [x, y] : {std::pair{kModeWidth / 2.0f, 0.0f},
+                      {float(kModeWidth), 0.0f},
+                      {float(kModeWidth), float(kModeHeight)},
+                      {kModeWidth / 2.0f, float(kModeHeight)}})
+    curve->AddPoint(0, x, y);
+  curve->SetClosed(true);
+  layer.GetRotoMatteNode().GetMultiCurves().AddCurve(curve);
+}
+
+bool WriteRotoProject(std::string* why) {
+  return WriteLayersProject("roto.cpj", {{"Stripes", Stripes, RightHalfCurve}}, why);
+}
+
+// The stripes cut by that curve as the engine renders them, or uncut with the matte off.
+std::vector<UInt8> RenderRotoRecipe(bool cut) {
+  comptest::CountingIDs ids;
+  comptest::PatternClip stripes{{9, 4}, kModeWidth, kModeHeight, Stripes, 1};
+  NodeGraph graph;
+  graph.SetCompRect({0, 0, kModeHeight, kModeWidth});
+  CompLayer& layer = graph.AddLayer(std::make_unique<CompLayer>(&stripes));
+  RightHalfCurve(layer);
+  layer.GetRotoMatteNode().SetEnabled(cut);
+  CompFramePtr rendered = graph.GetFrame(graph.GetCurrentTime());
+  if (!rendered || rendered->Width() != kModeWidth) return {};
+  return rendered->mPixels;
 }
 
 // The stripes rendered by the engine with the Blur plug-in linked in: its Type of Blur item
@@ -1951,6 +1991,60 @@ TEST_F(LayerModeUnderWine, ResetAClipDroppedFromTheBinAndADraggedEffectRowCtrlZR
   EXPECT_TRUE(showsSoon(plain)) << "the effect's move was not taken back";
   UndoStep();
   EXPECT_TRUE(showsSoon(gaussian4)) << "the dropped layer stayed";
+}
+
+// A layer with a rotospline shows its matte's row under its Mattes group: the row's switch turns
+// the matte off (the stripes show whole), its motion blur box is set, each one step; Ctrl+Z and
+// Undo Step take them back (build/timeline-roto.png).
+TEST_F(LayerModeUnderWine, TheRotosplineMatteRowsSwitchesAreOneStepEachCtrlZRestores) {
+  const std::vector<UInt8> cut = RenderRotoRecipe(true), whole = RenderRotoRecipe(false);
+  ASSERT_FALSE(cut.empty());
+  ASSERT_NE(cut, whole);
+  OpenModeProject(WriteRotoProject, "roto.cpj", kModeWidth / 2);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(StripesShowSoon(cut)) << "the rotospline does not cut the stripes";
+
+  // Rows: Stripes, Mattes, Rotosplines (3), Effects, Properties, ...: the switch, then the
+  // motion blur box where a track matte's invert box is.
+  constexpr int kRotoRow = 3;
+  const int onOff = TimelineWindow::RowIndent(3) + CEffectItem::kSwitchInset;
+  const int blurBox = kOutline - TimelineWindow::kMatteInvertInset;
+  // A box whose left edge is at x: checked when its inside holds the mark's ink.
+  auto checked = [&](int x) -> HWND {
+    const int top = Middle(kRotoRow) - kRow / 2 + (kRow - 1 - CEffectItem::kSwitchSize) / 2;
+    for (int y = top + 2; y < top + CEffectItem::kSwitchSize - 2; ++y)
+      for (int h = x + 2; h < x + CEffectItem::kSwitchSize - 2; ++h)
+        if (GetRValue(At(h, y)) < 150) return HWND(1);
+    return nullptr;
+  };
+  const long closed = ValueSignature(9);
+  for (int attempt = 0; attempt < 3 && ValueSignature(9) == closed; ++attempt) {
+    ClickAt(6, Middle(1));
+    WaitFor([&] { return ValueSignature(9) != closed ? HWND(1) : nullptr; }, 3000);
+  }
+  ASSERT_NE(ValueSignature(9), closed) << "the layer's row did not open";
+  ASSERT_NE(checked(onOff), nullptr) << "the rotospline matte's switch is not on";
+  ASSERT_EQ(checked(blurBox), nullptr) << "motion blur is on";
+
+  const int boxMiddle = CEffectItem::kSwitchSize / 2;
+  ClickAt(onOff + boxMiddle, Middle(kRotoRow));
+  EXPECT_TRUE(StripesShowSoon(whole)) << "the matte switched off still cuts";
+  EXPECT_EQ(checked(onOff), nullptr) << "the switch still shows on";
+  ClickAt(onOff + boxMiddle, Middle(kRotoRow));
+  EXPECT_TRUE(StripesShowSoon(cut)) << "the matte switched on again does not cut";
+  ClickAt(blurBox + boxMiddle, Middle(kRotoRow));
+  EXPECT_NE(WaitFor([&] { return checked(blurBox); }, 5000), nullptr) << "no motion blur check";
+  FrameShot("timeline-roto.png");
+
+  SetForegroundWindow(mTimeline);
+  Sleep(300);
+  Chord({VK_CONTROL, 'Z'});
+  EXPECT_NE(WaitFor([&] { return checked(blurBox) ? nullptr : HWND(1); }, 5000), nullptr)
+      << "Ctrl+Z left motion blur on";
+  UndoStep();
+  EXPECT_TRUE(StripesShowSoon(whole)) << "Undo Step did not switch the matte off again";
+  UndoStep();
+  EXPECT_TRUE(StripesShowSoon(cut)) << "Undo Step did not switch the matte on again";
 }
 
 }  // namespace
