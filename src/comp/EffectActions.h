@@ -57,5 +57,23 @@ class MoveEffectAction : public CompGraphAction {
   SInt32 mIndex, mOldIndex = -1;
 };
 
+// A copy of a layer's effect (its kind made again by the installed effect maker, its switch,
+// parameters and keys) put into `to` at `index` (-1: last); undo takes the copy out and redo puts
+// the same copy back. 'nilP' at the first redo when the program cannot make the kind.
+class DuplicateEffectAction : public CompGraphAction {
+ public:
+  DuplicateEffectAction(NodeGraph* graph, const ObjectID& from, const ObjectID& effect,
+                        const ObjectID& to, SInt32 index);
+  void Redo() override;
+  void Undo() override;
+  void GetDescription(std::string& out) const override { out = "Duplicate Effect"; }
+
+ private:
+  ObjectID mFromID, mEffectID, mToID, mCopyID;
+  SInt32 mIndex;
+  bool mMade = false;
+  std::unique_ptr<CompNode> mHeld;  // the copy while it is out of the layer
+};
+
 // The index of the layer's effect with the id; -1 when it has none.
 SInt32 FindEffectIndex(const CompLayer& layer, const ObjectID& effect);

@@ -828,8 +828,8 @@ bool CLayerTimelineTable::GetEffectDropTarget(SInt32 dropRow, ObjectID* layer,
   return true;
 }
 
-std::unique_ptr<UndoAction> CLayerTimelineTable::DropEffect(const ObjectID& dragged,
-                                                            SInt32 dropRow) const {
+std::unique_ptr<UndoAction> CLayerTimelineTable::DropEffect(const ObjectID& dragged, SInt32 dropRow,
+                                                            bool duplicate) const {
   CompLayer* from = nullptr;
   SInt32 oldIndex = -1;
   for (SInt32 i = 0; i < mGraph->GetLayerCount() && from == nullptr; ++i) {
@@ -841,6 +841,8 @@ std::unique_ptr<UndoAction> CLayerTimelineTable::DropEffect(const ObjectID& drag
   if (from == nullptr || !GetEffectDropTarget(dropRow, &to, &index)) return nullptr;
   CompLayer& target = *mGraph->FindLayerByID(to);
   if (index < 0) index = target.GetEffectCount();
+  if (duplicate)
+    return std::make_unique<DuplicateEffectAction>(mGraph, from->GetObjectID(), dragged, to, index);
   // Counted with the moved effect out of its layer.
   if (&target == from && index > oldIndex) --index;
   if (&target == from && index == oldIndex) return nullptr;

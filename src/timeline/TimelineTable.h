@@ -385,8 +385,10 @@ class CLayerTimelineTable : public CRowTable, public CRangeIndicator {
   // false for no place.
   bool GetEffectDropTarget(SInt32 dropRow, ObjectID* layer, SInt32* index) const;
   // The drop of the effect with the id `dragged` (looked up again: nothing when no layer has
-  // it): the effect moved there as one step. Null when it would stay where it is.
-  std::unique_ptr<UndoAction> DropEffect(const ObjectID& dragged, SInt32 dropRow) const;
+  // it): the effect moved there as one step, or with `duplicate` a copy of it put there. Null
+  // when it would stay where it is.
+  std::unique_ptr<UndoAction> DropEffect(const ObjectID& dragged, SInt32 dropRow,
+                                         bool duplicate = false) const;
   // Dropping a dragged track matte row: on a closed layer row below it, on a Mattes group or
   // its rows below the group; -1 elsewhere.
   SInt32 GetMatteDropRow(SInt16 v) const;

@@ -656,7 +656,8 @@ void TimelineWindow::Impl::DragEffectRow(CEffectItem& effect, int y) {
       TrackRowDrag(y, kDropInset, [&](SInt16 v) { return table.GetEffectDropRow(v); });
   const SInt32 dropRow = mDropRow;
   mDropRow = -1;
-  if (dragging) Post(table.DropEffect(dragged, dropRow));
+  // Alt at the drop copies the effect instead of moving it.
+  if (dragging) Post(table.DropEffect(dragged, dropRow, (GetKeyState(VK_MENU) & 0x8000) != 0));
   Redraw();
 }
 

@@ -1443,6 +1443,54 @@ TEST_F(TimelineEffect, ADroppedEffectRowMovesTheEffectOneUndoStep) {
   EXPECT_EQ(EffectRow().GetEffectID(), (ObjectID{7, 2}));
 }
 
+// With Alt the dropped effect row leaves its effect where it is and a copy goes to the drop
+// place: a new effect of its kind with its values and keys, one undo step; redo puts the same
+// copy back.
+TEST_F(TimelineEffect, AnEffectRowDroppedWithAltCopiesTheEffect) {
+  struct Maker : EffectNodeMaker {
+    std::unique_ptr<LayerEffectNode> MakeEffectNode(const std::string& kind,
+                                                    const ObjectID& id) override {
+      return kind == "Shade" ? std::make_unique<ShadeEffect>(id) : nullptr;
+    }
+  } maker;
+  Post(EffectParameter("Count").CommitValueText("40"));
+  KeyframedParameter& amount = EffectParameter("Amount").GetParameter();
+  Key(amount, 10, false);
+  // Rows: C, Mattes, Effects, Shade and its seven rows, Properties, five properties, B (18).
+  const SInt32 onB = table->GetEffectDropRow(17 * 16 + 3);
+  ASSERT_EQ(onB, 18);
+  // Without a maker the kind cannot be made: the copy fails before anything changes.
+  std::unique_ptr<UndoAction> unmade = table->DropEffect(ObjectID{7, 1}, onB, true);
+  ASSERT_TRUE(unmade);
+  try {
+    unmade->Redo();
+    ADD_FAILURE() << "a copy was made without a maker";
+  } catch (const LException& e) {
+    EXPECT_NE(std::string(e.what()).find("kind \"Shade\" cannot be made"), std::string::npos)
+        << e.what();
+  }
+  EXPECT_EQ(Row("B").GetLayer().GetEffectCount(), 0);
+  SetEffectNodeMaker(&maker);
+  Post(table->DropEffect(ObjectID{7, 1}, onB, true));
+  const CompLayer& b = Row("B").GetLayer();
+  ASSERT_EQ(b.GetEffectCount(), 1);
+  ASSERT_EQ(Row("C").GetLayer().GetEffectCount(), 1);
+  const CompNode& copy = b.GetEffect(0);
+  EXPECT_NE(copy.GetObjectID(), (ObjectID{7, 1}));
+  EXPECT_EQ(
+      static_cast<const LongParameterValue&>(copy.GetParameter(1).GetValueAt(Frames(0))).GetValue(),
+      40);
+  EXPECT_EQ(KeyFrames(static_cast<const KeyframedParameter&>(copy.GetParameter(0))),
+            KeyFrames(amount));
+  const ObjectID copied = copy.GetObjectID();
+  Undo();
+  EXPECT_EQ(b.GetEffectCount(), 0);
+  undo.Redo();
+  ASSERT_EQ(b.GetEffectCount(), 1);
+  EXPECT_EQ(b.GetEffect(0).GetObjectID(), copied);
+  SetEffectNodeMaker(nullptr);
+}
+
 // Whole numbers as the field reads them, held within -10 to 90.
 TEST_F(TimelineEffect, TypedWholeNumbersCommitClamped) {
   CParameterItem& row = EffectParameter("Count");
