@@ -198,6 +198,80 @@ std::unique_ptr<UndoAction> MakeMatteEnabledAction(NodeGraph* graph, const Objec
       [](CompLayer& l, const bool& v) { MatteOf(l).SetEnabled(v); });
 }
 
+namespace {
+
+// The matte's settings and source, copied onto the target's new matte; undo takes that matte
+// away and, for a move, gives the original layer its matte back as it was.
+struct MoveTrackMatteAction : CompGraphAction {
+  MoveTrackMatteAction(NodeGraph* graph, const ObjectID& from, const ObjectID& to, bool duplicate)
+      : CompGraphAction(graph), mFrom(from), mTo(to), mDuplicate(duplicate) {}
+  void Redo() override {
+    CompLayer& from = FindLayer(mFrom);
+    CompLayer& to = FindLayer(mTo);
+    const ChannelMatteNode& matte = MatteOf(from);
+    if (to.GetMatteNode() != nullptr)
+      ThrowLException(kGenericError, "matte move: layer \"{}\" has a track matte already",
+                      to.GetName());
+    if (from.GetMatteSource() == &to || &from == &to)
+      ThrowLException(kGenericError, "matte move: layer \"{}\" would be its own matte's source",
+                      to.GetName());
+    mSource = from.GetMatteSource() ? from.GetMatteSource()->GetObjectID() : ObjectID();
+    mChannel = matte.GetChannel();
+    mCombine = matte.GetCombineMode();
+    mInvert = matte.GetInvert();
+    mEnabled = matte.IsEnabled();
+    Put(to, from.GetMatteSource());
+    if (!mDuplicate) from.RemoveMatte();
+    FindGraph().MarkDirty();
+  }
+  void Undo() override {
+    FindLayer(mTo).RemoveMatte();
+    if (!mDuplicate) {
+      NodeGraph& graph = FindGraph();
+      Put(FindLayer(mFrom), mSource.IsValid() ? graph.FindLayerByID(mSource) : nullptr);
+    }
+    FindGraph().MarkDirty();
+  }
+  void Put(CompLayer& layer, CompLayer* source) const {
+    ChannelMatteNode& matte = layer.AddMatte();
+    layer.SetMatteLayer(source);
+    matte.SetChannel(mChannel);
+    matte.SetCombineMode(mCombine);
+    matte.SetInvert(mInvert);
+    matte.SetEnabled(mEnabled);
+  }
+  void GetDescription(std::string& out) const override {
+    out = mDuplicate ? "Duplicate Track Matte" : "Move Track Matte";
+  }
+  ObjectID mFrom, mTo, mSource;
+  bool mDuplicate;
+  SInt32 mChannel = ChannelMatteNode::kAlpha, mCombine = ChannelMatteNode::kReplace;
+  bool mInvert = false, mEnabled = true;
+};
+
+}  // namespace
+
+std::unique_ptr<UndoAction> MakeMoveTrackMatteAction(NodeGraph* graph, const ObjectID& from,
+                                                     const ObjectID& to, bool duplicate) {
+  return std::make_unique<MoveTrackMatteAction>(graph, from, to, duplicate);
+}
+
+std::unique_ptr<UndoAction> MakeRotoMatteEnabledAction(NodeGraph* graph, const ObjectID& layer,
+                                                       bool enabled) {
+  return std::make_unique<LayerSettingAction<bool>>(
+      graph, layer, enabled, "Enable Change",
+      [](CompLayer& l) { return l.GetRotoMatteNode().IsEnabled(); },
+      [](CompLayer& l, const bool& v) { l.GetRotoMatteNode().SetEnabled(v); });
+}
+
+std::unique_ptr<UndoAction> MakeRotoMotionBlurAction(NodeGraph* graph, const ObjectID& layer,
+                                                     bool on) {
+  return std::make_unique<LayerSettingAction<bool>>(
+      graph, layer, on, "Motion Blur Change",
+      [](CompLayer& l) { return l.GetRotoMatteNode().GetMotionBlur(); },
+      [](CompLayer& l, const bool& v) { l.GetRotoMatteNode().SetMotionBlur(v); });
+}
+
 AddLayerAction::AddLayerAction(NodeGraph* graph, ClipFrameSource* clip, SInt32 index)
     : CompGraphAction(graph), mClip(clip), mIndex(index) {}
 

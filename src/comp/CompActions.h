@@ -109,6 +109,18 @@ std::unique_ptr<UndoAction> MakeMatteInvertAction(NodeGraph* graph, const Object
                                                   bool invert);
 std::unique_ptr<UndoAction> MakeMatteEnabledAction(NodeGraph* graph, const ObjectID& layer,
                                                    bool enabled);
+// The layer's track matte, with its source and settings, given to `to` (which must have none and
+// must not be its source); `duplicate` leaves the original where it is. 'nilP' at redo when
+// `from` has no matte, -1 when `to` has one or is the matte's source.
+std::unique_ptr<UndoAction> MakeMoveTrackMatteAction(NodeGraph* graph, const ObjectID& from,
+                                                     const ObjectID& to, bool duplicate);
+
+// The layer's rotospline matte switched on or off (off passes the clip's frame uncut), and the
+// motion blur of its rotosplines.
+std::unique_ptr<UndoAction> MakeRotoMatteEnabledAction(NodeGraph* graph, const ObjectID& layer,
+                                                       bool enabled);
+std::unique_ptr<UndoAction> MakeRotoMotionBlurAction(NodeGraph* graph, const ObjectID& layer,
+                                                     bool on);
 
 // A new layer of a clip at an index (-1 on top); redo makes the layer with the same id again.
 class AddLayerAction : public CompGraphAction {

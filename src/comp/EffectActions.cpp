@@ -1,7 +1,10 @@
 #include "comp/EffectActions.h"
 
+#include "app/streams/MemoryReader.h"
+#include "app/streams/MemoryWriter.h"
 #include "comp/LayerEffect.h"
 #include "platform/classlib/LException.h"
+#include "platform/toolbox/MacMemory.h"
 
 SInt32 FindEffectIndex(const CompLayer& layer, const ObjectID& effect) {
   for (SInt32 i = 0; i < layer.GetEffectCount(); ++i)
@@ -74,6 +77,74 @@ void RemoveEffectAction::Undo() {
   CompLayer& layer = FindLayer(mLayerID);
   if (!mHeld) return;
   layer.InsertEffect(std::move(mHeld), mIndex);
+  graph.MarkDirty();
+}
+
+MoveEffectAction::MoveEffectAction(NodeGraph* graph, const ObjectID& from, const ObjectID& effect,
+                                   const ObjectID& to, SInt32 index)
+    : CompGraphAction(graph), mFromID(from), mEffectID(effect), mToID(to), mIndex(index) {}
+
+void MoveEffectAction::Redo() {
+  NodeGraph& graph = FindGraph();
+  CompLayer& from = FindLayer(mFromID);
+  CompLayer& to = FindLayer(mToID);
+  mOldIndex = RequireEffect(from, mEffectID);
+  std::unique_ptr<CompNode> effect = from.RemoveEffect(mOldIndex);
+  to.InsertEffect(std::move(effect), mIndex);
+  graph.MarkDirty();
+}
+
+void MoveEffectAction::Undo() {
+  NodeGraph& graph = FindGraph();
+  CompLayer& from = FindLayer(mFromID);
+  CompLayer& to = FindLayer(mToID);
+  from.InsertEffect(to.RemoveEffect(RequireEffect(to, mEffectID)), mOldIndex);
+  graph.MarkDirty();
+}
+
+DuplicateEffectAction::DuplicateEffectAction(NodeGraph* graph, const ObjectID& from,
+                                             const ObjectID& effect, const ObjectID& to,
+                                             SInt32 index)
+    : CompGraphAction(graph), mFromID(from), mEffectID(effect), mToID(to), mIndex(index) {}
+
+void DuplicateEffectAction::Redo() {
+  NodeGraph& graph = FindGraph();
+  CompLayer& to = FindLayer(mToID);
+  if (mIndex < 0 || mIndex > to.GetEffectCount()) mIndex = to.GetEffectCount();
+  if (mMade) {
+    if (mHeld) to.InsertEffect(std::move(mHeld), mIndex);
+    graph.MarkDirty();
+    return;
+  }
+  CompLayer& from = FindLayer(mFromID);
+  auto* source = dynamic_cast<LayerEffectNode*>(&from.GetEffect(RequireEffect(from, mEffectID)));
+  EffectNodeMaker* maker = GetEffectNodeMaker();
+  ObjectID id;
+  NewUniqueObjectID(&id);
+  std::unique_ptr<LayerEffectNode> copy =
+      source && maker ? maker->MakeEffectNode(source->GetKindName(), id) : nullptr;
+  if (!copy || copy->GetParameterCount() != source->GetParameterCount())
+    ThrowLException(kNilPointerError, "duplicate effect: kind \"{}\" cannot be made",
+                    source ? source->GetKindName() : std::string());
+  copy->SetEnabled(source->IsEnabled());
+  // In the chain first, so that the parameters take their first values before the copied ones.
+  to.InsertEffect(std::move(copy), mIndex);
+  CompNode& made = to.GetEffect(mIndex);
+  MemoryWriter writer(NewHandle(0), 0);
+  for (SInt32 p = 0; p < source->GetParameterCount(); ++p)
+    writer.WriteObject(source->GetParameter(p));
+  MemoryReader reader(writer.DetachDataHandle(), 0);
+  for (SInt32 p = 0; p < made.GetParameterCount(); ++p) reader.ReadObject(made.GetParameter(p));
+  mCopyID = id;
+  mMade = true;
+  graph.MarkDirty();
+}
+
+void DuplicateEffectAction::Undo() {
+  NodeGraph& graph = FindGraph();
+  CompLayer& to = FindLayer(mToID);
+  if (mHeld || !mMade) return;
+  mHeld = to.RemoveEffect(RequireEffect(to, mCopyID));
   graph.MarkDirty();
 }
 

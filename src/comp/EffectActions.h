@@ -42,5 +42,39 @@ class RemoveEffectAction : public CompGraphAction {
 std::unique_ptr<UndoAction> MakeEffectEnabledAction(NodeGraph* graph, const ObjectID& layer,
                                                     const ObjectID& effect, bool enabled);
 
+// A layer's effect with its parameters and keys taken to `to` at `index` (-1: last; counted in
+// the target's effects with the moved one out), in the same layer or another; undo puts it back
+// at its place.
+class MoveEffectAction : public CompGraphAction {
+ public:
+  MoveEffectAction(NodeGraph* graph, const ObjectID& from, const ObjectID& effect,
+                   const ObjectID& to, SInt32 index);
+  void Redo() override;
+  void Undo() override;
+  void GetDescription(std::string& out) const override { out = "Move Effect"; }
+
+ private:
+  ObjectID mFromID, mEffectID, mToID;
+  SInt32 mIndex, mOldIndex = -1;
+};
+
+// A copy of a layer's effect (its kind made again by the installed effect maker, its switch,
+// parameters and keys) put into `to` at `index` (-1: last); undo takes the copy out and redo puts
+// the same copy back. 'nilP' at the first redo when the program cannot make the kind.
+class DuplicateEffectAction : public CompGraphAction {
+ public:
+  DuplicateEffectAction(NodeGraph* graph, const ObjectID& from, const ObjectID& effect,
+                        const ObjectID& to, SInt32 index);
+  void Redo() override;
+  void Undo() override;
+  void GetDescription(std::string& out) const override { out = "Duplicate Effect"; }
+
+ private:
+  ObjectID mFromID, mEffectID, mToID, mCopyID;
+  SInt32 mIndex;
+  bool mMade = false;
+  std::unique_ptr<CompNode> mHeld;  // the copy while it is out of the layer
+};
+
 // The index of the layer's effect with the id; -1 when it has none.
 SInt32 FindEffectIndex(const CompLayer& layer, const ObjectID& effect);

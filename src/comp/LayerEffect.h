@@ -16,6 +16,12 @@ class LayerEffectNode : public CompNode {
   // In memory only.
   bool IsSelected() const { return mSelected; }
   void SetSelected(bool selected) { mSelected = selected; }
+  // The plug-in's own about box and options dialog, for the buttons of the effect's row; an
+  // effect without an options dialog has no options button.
+  virtual bool HasOptionsDialog() const { return false; }
+  virtual void ShowAbout() {}
+  // True when the plug-in took the dialog's settings.
+  virtual bool RunOptionsDialog() { return false; }
 
  private:
   bool mSelected = false;

@@ -50,6 +50,8 @@ bool MatteNeedsFlags(const CompLayer& layer) {
 UInt32 LayerList::GetWriteVersion() const {
   UInt32 version = kVersionWithoutEffects;
   for (SInt32 i = 0; i < mGraph.GetLayerCount(); ++i)
+    if (!mGraph.GetLayer(i).GetRotoMatteNode().IsEnabled()) return kVersionWithRotoSwitch;
+  for (SInt32 i = 0; i < mGraph.GetLayerCount(); ++i)
     if (MatteNeedsFlags(mGraph.GetLayer(i))) return kVersionWithTrackMattes;
   for (SInt32 i = 0; i < mGraph.GetLayerCount(); ++i) {
     CompLayer& layer = mGraph.GetLayer(i);
@@ -116,6 +118,8 @@ void LayerList::WriteData(LStream& stream, StreamWriter& writer) const {
     if (version < kVersionWithTrackMattes) continue;
     stream.WriteBoolean(matte != nullptr);
     stream.WriteBoolean(matte == nullptr || matte->IsEnabled());
+    if (version < kVersionWithRotoSwitch) continue;
+    stream.WriteBoolean(layer.GetRotoMatteNode().IsEnabled());
   }
 }
 
@@ -267,6 +271,8 @@ void LayerList::ReadData(LStream& stream, UInt32 version, StreamReader& reader) 
                         "layer stream: layer {} matte source ({}, {}) without a track matte", i,
                         read.source.stamp, read.source.serial);
     }
+    if (version >= kVersionWithRotoSwitch)
+      layer->GetRotoMatteNode().SetEnabled(stream.ReadBoolean());
     layers.push_back(std::move(layer));
   }
   for (size_t i = 0; i < layers.size(); ++i) {

@@ -39,7 +39,8 @@ class LayerList : public StreamableObject {
  public:
   enum : OSType { kStreamTag = 'LyrL' };
   enum : UInt32 {
-    kVersion = 6,
+    kVersion = 7,
+    kVersionWithRotoSwitch = 7,
     kVersionWithTrackMattes = 6,
     kVersionWithAnchor = 5,
     kVersionWithRotosplines = 4,

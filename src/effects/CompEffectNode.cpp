@@ -116,6 +116,19 @@ void CompEffectNode::ParamAt(PF_ParamIndex index, int32_t time, PF_ParamDef& def
             nullptr);
 }
 
+bool CompEffectNode::HasOptionsDialog() const {
+  return mInstance->IsBound() && (mInstance->GetKeptFlags() & PF_OutFlag_I_DO_DIALOG) != 0;
+}
+
+void CompEffectNode::ShowAbout() {
+  if (mInstance->IsBound() && mInstance->IsCallable()) mInstance->About();
+}
+
+bool CompEffectNode::RunOptionsDialog() {
+  // The change count the dialog raises is part of the node's cache key.
+  return HasOptionsDialog() && mInstance->DoDialog();
+}
+
 std::vector<KeyframedParameter*> CompEffectNode::GetKeyframedParameters() const {
   std::vector<KeyframedParameter*> out;
   for (KeyframedParameter* parameter : mByIndex)

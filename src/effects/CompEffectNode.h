@@ -29,6 +29,9 @@ class CompEffectNode : public LayerEffectNode, private EffectNode, private Effec
   void Bind(const std::string& path, const std::string& entryName, const EffectModuleLoader& load);
 
   const std::string& GetKindName() const override { return mKindName; }
+  bool HasOptionsDialog() const override;
+  void ShowAbout() override;
+  bool RunOptionsDialog() override;
   const std::string& GetDisplayName() const { return mDisplayName; }
   EffectInstance& GetInstance() { return *mInstance; }
   EffectHost& GetHost() { return *mHost; }

@@ -46,24 +46,50 @@ CLayerTimelineTable* CLayerTimelineItem::GetTimeline() const {
 
 void CLayerItem::AddChildRows() {
   CRowItem* after = nullptr;
-  if (ChannelMatteNode* matte = mLayer.GetMatteNode()) {
-    after = new CChannelMatteItem(*this, *matte);
-    GetTable()->InsertItem(after, this, nullptr, true, false);
+  for (CGroupItem* group :
+       std::initializer_list<CGroupItem*>{new CMattesGroupItem(*this), new CEffectGroupItem(*this),
+                                          new CPropertiesGroupItem(*this)}) {
+    GetTable()->InsertItem(group, this, after, true, false);
+    after = group;
   }
-  for (KeyframedParameter* p : LayerParameters(mLayer)) {
-    auto* row = new CParameterItem(*this, *p);
+}
+
+CLayerTimelineItem* CLayerItem::FindGroup(OSType kind) const {
+  for (CRowItem* child : GetChildren())
+    if (child->GetKind() == kind) return static_cast<CLayerTimelineItem*>(child);
+  return nullptr;
+}
+
+void CPropertiesGroupItem::AddChildRows() {
+  CRowItem* after = nullptr;
+  for (KeyframedParameter* p : LayerParameters(GetLayerRow().GetLayer())) {
+    auto* row = new CParameterItem(GetLayerRow(), *p);
     GetTable()->InsertItem(row, this, after, true, false);
     after = row;
   }
-  InsertEffectRows(after, {});
 }
 
-void CLayerItem::InsertEffectRows(CRowItem* after, const std::vector<ObjectID>& open) {
+bool CGroupItem::StartsExpanded() const {
+  return GetTimeline()->IsGroupOpen(mLayerRow.GetLayerID(), GetKind());
+}
+
+void CGroupItem::Expand() {
+  if (GetTable() != nullptr) GetTimeline()->SetGroupOpen(mLayerRow.GetLayerID(), GetKind(), true);
+  CLayerTimelineItem::Expand();
+}
+
+void CGroupItem::CollapseByUser() {
+  if (GetTable() != nullptr) GetTimeline()->SetGroupOpen(mLayerRow.GetLayerID(), GetKind(), false);
+  Collapse();
+}
+
+void CLayerItem::InsertEffectRows(CRowItem& group, const std::vector<ObjectID>& open) {
+  CRowItem* after = nullptr;
   for (SInt32 i = 0; i < mLayer.GetEffectCount(); ++i) {
     auto* effect = dynamic_cast<LayerEffectNode*>(&mLayer.GetEffect(i));
     if (effect == nullptr) continue;
     auto* row = new CEffectItem(*this, *effect);
-    GetTable()->InsertItem(row, this, after, true, false);
+    GetTable()->InsertItem(row, &group, after, true, false);
     after = row;
     if (effect->IsSelected()) row->Select();
     if (std::find(open.begin(), open.end(), effect->GetObjectID()) != open.end()) row->Expand();
@@ -71,8 +97,10 @@ void CLayerItem::InsertEffectRows(CRowItem* after, const std::vector<ObjectID>& 
 }
 
 bool CLayerItem::EffectRowsMatch() const {
+  const CLayerTimelineItem* group = FindGroup(CEffectGroupItem::kKind);
+  if (group == nullptr || !group->IsExpanded()) return true;
   std::vector<const CEffectItem*> rows;
-  for (CRowItem* child : GetChildren())
+  for (CRowItem* child : group->GetChildren())
     if (child->GetKind() == CEffectItem::kKind) rows.push_back(static_cast<CEffectItem*>(child));
   size_t n = 0;
   for (SInt32 i = 0; i < mLayer.GetEffectCount(); ++i) {
@@ -88,21 +116,27 @@ bool CLayerItem::EffectRowsMatch() const {
 }
 
 void CLayerItem::RebuildEffectRows() {
+  CLayerTimelineItem* group = FindGroup(CEffectGroupItem::kKind);
+  if (group == nullptr || !group->IsExpanded()) return;
   std::vector<ObjectID> open;
-  std::vector<CRowItem*> old;
-  for (CRowItem* child : GetChildren())
-    if (child->GetKind() == CEffectItem::kKind) {
-      old.push_back(child);
-      if (child->IsExpanded()) open.push_back(static_cast<CEffectItem*>(child)->GetEffectID());
-    }
+  const std::vector<CRowItem*> old = group->GetChildren();
+  for (CRowItem* child : old)
+    if (child->GetKind() == CEffectItem::kKind && child->IsExpanded())
+      open.push_back(static_cast<CEffectItem*>(child)->GetEffectID());
   for (CRowItem* row : old) GetTable()->DeleteItem(row);
-  InsertEffectRows(GetChildren().empty() ? nullptr : GetChildren().back(), open);
+  InsertEffectRows(*group, open);
 }
 
 bool CLayerItem::MatteRowMatches() const {
+  const CLayerTimelineItem* group = FindGroup(CMattesGroupItem::kKind);
+  if (group == nullptr || !group->IsExpanded()) return true;
   const CChannelMatteItem* row = nullptr;
-  for (CRowItem* child : GetChildren())
+  bool roto = false;
+  for (CRowItem* child : group->GetChildren()) {
     if (child->GetKind() == CChannelMatteItem::kKind) row = static_cast<CChannelMatteItem*>(child);
+    roto = roto || child->GetKind() == CRotoMatteItem::kKind;
+  }
+  if (roto != CRotoMatteItem::IsShownFor(mLayer)) return false;
   const ChannelMatteNode* matte = mLayer.GetMatteNode();
   if (matte == nullptr || row == nullptr) return matte == nullptr && row == nullptr;
   // The address and the id: a removed matte's address may be a new one's now.
@@ -110,12 +144,37 @@ bool CLayerItem::MatteRowMatches() const {
 }
 
 void CLayerItem::RebuildMatteRow() {
-  std::vector<CRowItem*> old;
-  for (CRowItem* child : GetChildren())
-    if (child->GetKind() == CChannelMatteItem::kKind) old.push_back(child);
+  CLayerTimelineItem* group = FindGroup(CMattesGroupItem::kKind);
+  if (group == nullptr || !group->IsExpanded()) return;
+  const std::vector<CRowItem*> old = group->GetChildren();
   for (CRowItem* row : old) GetTable()->DeleteItem(row);
+  InsertMatteRows(*group);
+}
+
+void CLayerItem::InsertMatteRows(CRowItem& group) {
+  // In the order they cut the layer: the rotosplines first, then the track matte.
+  CRowItem* after = nullptr;
+  if (CRotoMatteItem::IsShownFor(mLayer)) {
+    after = new CRotoMatteItem(*this);
+    GetTable()->InsertItem(after, &group, nullptr, true, false);
+  }
   if (ChannelMatteNode* matte = mLayer.GetMatteNode())
-    GetTable()->InsertItem(new CChannelMatteItem(*this, *matte), this, nullptr, true, false);
+    GetTable()->InsertItem(new CChannelMatteItem(*this, *matte), &group, after, true, false);
+}
+
+bool CRotoMatteItem::IsShownFor(const CompLayer& layer) {
+  const MultiCurves* curves = layer.GetRotoMatteNode().PeekMultiCurves();
+  return curves != nullptr && curves->GetCount() > 0;
+}
+
+std::unique_ptr<UndoAction> CRotoMatteItem::ToggleEnabled() const {
+  return MakeRotoMatteEnabledAction(GetTimeline()->GetCompGraph(), mLayerRow.GetLayerID(),
+                                    !IsMatteEnabled());
+}
+
+std::unique_ptr<UndoAction> CRotoMatteItem::ToggleMotionBlur() const {
+  return MakeRotoMotionBlurAction(GetTimeline()->GetCompGraph(), mLayerRow.GetLayerID(),
+                                  !GetMotionBlur());
 }
 
 namespace {
@@ -212,6 +271,24 @@ void CEffectItem::Unselect() {
 std::unique_ptr<UndoAction> CEffectItem::ToggleEnabled() const {
   return MakeEffectEnabledAction(GetTimeline()->GetCompGraph(), mLayerRow.GetLayerID(), mEffectID,
                                  !mEffect.IsEnabled());
+}
+
+SInt16 CEffectItem::GetButtonLeft(Button button, SInt16 right) const {
+  const bool options = mEffect.HasOptionsDialog();
+  if (button == kOptionsButton && !options) return -1;
+  // Counted from the right: the options button first when there is one.
+  const SInt32 place = button == kOptionsButton ? 0 : (options ? 1 : 0) + (kAboutButton - button);
+  return SInt16(right - (place + 1) * (kButtonGap + kButtonWidth));
+}
+
+std::unique_ptr<UndoAction> CEffectItem::ResetParameters() {
+  std::vector<KeyframedParameter*> parameters;
+  for (SInt32 i = 0; i < mEffect.GetParameterCount(); ++i)
+    if (auto* p = dynamic_cast<KeyframedParameter*>(&mEffect.GetParameter(i)))
+      parameters.push_back(p);
+  auto action = std::make_unique<MultiParameterStateChangeAction>(parameters);
+  for (KeyframedParameter* p : parameters) p->SetToDefault();
+  return action;
 }
 
 void CLayerItem::GetSourceFrames(SInt32* first, SInt32* last) const {
@@ -711,6 +788,128 @@ std::unique_ptr<UndoAction> CLayerTimelineTable::DropLayers(const ObjectID& drag
     now.push_back(mGraph->GetLayer(i).GetObjectID());
   if (MoveLayersAction::OrderAfter(*mGraph, moved, after) == now) return nullptr;
   return std::make_unique<MoveLayersAction>(mGraph, moved, after);
+}
+
+namespace {
+
+CLayerTimelineTable::ClipFinder gClipFinder = nullptr;
+
+// The effect row a row belongs to: itself or its ancestor; null for none.
+CEffectItem* EffectRowOf(CRowItem* row) {
+  while (row != nullptr && row->GetKind() != CEffectItem::kKind) row = row->GetParent();
+  return static_cast<CEffectItem*>(row);
+}
+
+// Where a drop on `row` goes by its block's halves: the upper half before it, the lower after its
+// shown rows.
+SInt32 HalfBlockDropRow(const CRowItem& row, SInt16 v, SInt16 height) {
+  const SInt32 at = row.GetRow(), shown = 1 + row.CountDescendants();
+  const SInt32 top = (at - 1) * height;
+  return v <= top + shown * height / 2 ? at - 1 : at - 1 + shown;
+}
+
+}  // namespace
+
+void CLayerTimelineTable::SetClipFinder(ClipFinder finder) { gClipFinder = finder; }
+
+SInt32 CLayerTimelineTable::GetEffectDropRow(SInt16 v) const {
+  if (v < 0) return -1;
+  CRowItem* hit = GetItemAt(v / GetRowHeight() + 1);
+  if (hit == nullptr) return -1;
+  if (hit->GetKind() == CLayerItem::kKind) return hit->IsExpanded() ? -1 : hit->GetRow();
+  if (hit->GetKind() == CEffectGroupItem::kKind) return hit->GetRow();
+  if (CEffectItem* effect = EffectRowOf(hit)) return HalfBlockDropRow(*effect, v, GetRowHeight());
+  return -1;
+}
+
+bool CLayerTimelineTable::GetEffectDropTarget(SInt32 dropRow, ObjectID* layer,
+                                              SInt32* index) const {
+  CRowItem* above = dropRow > 0 ? GetItemAt(dropRow) : nullptr;
+  CLayerItem* layerRow = LayerRowOf(above);
+  if (layerRow == nullptr) return false;
+  *layer = layerRow->GetLayerID();
+  // Just before an effect of the same layer: its place; else after the effect above, else last.
+  CRowItem* below = GetItemAt(dropRow + 1);
+  if (below != nullptr && below->GetKind() == CEffectItem::kKind && LayerRowOf(below) == layerRow) {
+    *index = FindEffectIndex(layerRow->GetLayer(), static_cast<CEffectItem*>(below)->GetEffectID());
+    return true;
+  }
+  CEffectItem* effect = EffectRowOf(above);
+  *index = effect ? FindEffectIndex(layerRow->GetLayer(), effect->GetEffectID()) + 1 : -1;
+  return true;
+}
+
+std::unique_ptr<UndoAction> CLayerTimelineTable::DropEffect(const ObjectID& dragged, SInt32 dropRow,
+                                                            bool duplicate) const {
+  CompLayer* from = nullptr;
+  SInt32 oldIndex = -1;
+  for (SInt32 i = 0; i < mGraph->GetLayerCount() && from == nullptr; ++i) {
+    oldIndex = FindEffectIndex(mGraph->GetLayer(i), dragged);
+    if (oldIndex >= 0) from = &mGraph->GetLayer(i);
+  }
+  ObjectID to;
+  SInt32 index = -1;
+  if (from == nullptr || !GetEffectDropTarget(dropRow, &to, &index)) return nullptr;
+  CompLayer& target = *mGraph->FindLayerByID(to);
+  if (index < 0) index = target.GetEffectCount();
+  if (duplicate)
+    return std::make_unique<DuplicateEffectAction>(mGraph, from->GetObjectID(), dragged, to, index);
+  // Counted with the moved effect out of its layer.
+  if (&target == from && index > oldIndex) --index;
+  if (&target == from && index == oldIndex) return nullptr;
+  return std::make_unique<MoveEffectAction>(mGraph, from->GetObjectID(), dragged, to, index);
+}
+
+SInt32 CLayerTimelineTable::GetMatteDropRow(SInt16 v) const {
+  if (v < 0) return -1;
+  CRowItem* hit = GetItemAt(v / GetRowHeight() + 1);
+  if (hit == nullptr) return -1;
+  if (hit->GetKind() == CLayerItem::kKind) return hit->IsExpanded() ? -1 : hit->GetRow();
+  for (CRowItem* row = hit; row != nullptr; row = row->GetParent())
+    if (row->GetKind() == CMattesGroupItem::kKind) return row->GetRow();
+  return -1;
+}
+
+std::unique_ptr<UndoAction> CLayerTimelineTable::DropMatte(const ObjectID& dragged, SInt32 dropRow,
+                                                           bool duplicate,
+                                                           std::string* refusal) const {
+  CompLayer* from = nullptr;
+  for (SInt32 i = 0; i < mGraph->GetLayerCount(); ++i) {
+    const ChannelMatteNode* matte = mGraph->GetLayer(i).GetMatteNode();
+    if (matte != nullptr && matte->GetObjectID() == dragged) from = &mGraph->GetLayer(i);
+  }
+  CLayerItem* target = dropRow > 0 ? LayerRowOf(GetItemAt(dropRow)) : nullptr;
+  if (from == nullptr || target == nullptr || &target->GetLayer() == from) return nullptr;
+  if (from->GetMatteSource() == &target->GetLayer()) {
+    if (refusal)
+      *refusal =
+          "One or more track mattes could not be moved to the specified layer, because they use "
+          "the layer as input.";
+    return nullptr;
+  }
+  if (target->GetLayer().GetMatteNode() != nullptr) {
+    if (refusal) *refusal = "\"" + target->GetLayer().GetName() + "\" has a track matte already.";
+    return nullptr;
+  }
+  return MakeMoveTrackMatteAction(mGraph, from->GetObjectID(), target->GetLayerID(), duplicate);
+}
+
+std::unique_ptr<UndoAction> CLayerTimelineTable::DropClip(const ObjectID& clip,
+                                                          SInt32 dropRow) const {
+  ClipFrameSource* source = gClipFinder ? gClipFinder(clip) : nullptr;
+  if (source == nullptr) return nullptr;
+  const ObjectID after = GetLayerDropTarget(dropRow);
+  const SInt32 index = after.IsValid() ? mGraph->GetLayerIndex(after) + 1 : 0;
+  return std::make_unique<AddLayerAction>(mGraph, source, index);
+}
+
+bool CLayerTimelineTable::IsGroupOpen(const ObjectID& layer, OSType kind) const {
+  const auto found = mGroupOpen.find({layer.stamp, layer.serial, kind});
+  return found == mGroupOpen.end() || found->second;
+}
+
+void CLayerTimelineTable::SetGroupOpen(const ObjectID& layer, OSType kind, bool open) {
+  mGroupOpen[{layer.stamp, layer.serial, kind}] = open;
 }
 
 std::vector<CompLayer*> CLayerTimelineTable::GetSelectedLayers() const {

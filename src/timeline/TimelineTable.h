@@ -7,8 +7,10 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/undo/UndoAction.h"
@@ -33,8 +35,9 @@ class CLayerTimelineItem : public CRowItem {
 };
 
 // A layer's row: its name and, in the time column, its time bar from the frame its clip starts
-// at to the clip's last frame. Its children are its track matte's row when it has one, its
-// parameters' rows, then its effects' rows in the layer's order.
+// at to the clip's last frame. Its children are three group rows: "Mattes" (its rotosplines'
+// matte row when it has rotosplines, its track matte's row when it has one), "Effects" (its
+// effects' rows in the layer's order) and "Properties" (its parameters' rows).
 class CLayerItem : public CLayerTimelineItem {
  public:
   static constexpr OSType kKind = 'lyIt';
@@ -45,12 +48,15 @@ class CLayerItem : public CLayerTimelineItem {
   std::string GetName() const override { return mLayer.GetName(); }
   bool CanExpand() const override { return true; }
   void AddChildRows() override;
-  // Whether the effect rows are the layer's effects, in its order (a row whose effect went
-  // touches nothing of it).
+  // The group row of the kind (CGroupItem's kinds); null while the layer row is closed.
+  CLayerTimelineItem* FindGroup(OSType kind) const;
+  // Whether the open Effects group's rows are the layer's effects, in its order (a row whose
+  // effect went touches nothing of it); true while the group is closed.
   bool EffectRowsMatch() const;
   // The effect rows again for the layer's effects, open where the effect's row was open.
   void RebuildEffectRows();
-  // Whether the matte row is there exactly when the layer has a track matte, and for that matte.
+  // Whether the open Mattes group's rows are there exactly when the layer has rotosplines and
+  // a track matte, and for that matte; true while the group is closed.
   bool MatteRowMatches() const;
   void RebuildMatteRow();
 
@@ -78,8 +84,12 @@ class CLayerItem : public CLayerTimelineItem {
   std::unique_ptr<UndoAction> ChooseTransferMode(SInt32 item) const;
 
  private:
-  // A row per effect of the layer after `after`, those with an id in `open` opened.
-  void InsertEffectRows(CRowItem* after, const std::vector<ObjectID>& open);
+  friend class CMattesGroupItem;
+  friend class CEffectGroupItem;
+  // The matte rows under the Mattes group, in the order they cut the layer.
+  void InsertMatteRows(CRowItem& group);
+  // A row per effect of the layer under the Effects group, those with an id in `open` opened.
+  void InsertEffectRows(CRowItem& group, const std::vector<ObjectID>& open);
 
   CompLayer& mLayer;
   ObjectID mLayerID;
@@ -87,7 +97,52 @@ class CLayerItem : public CLayerTimelineItem {
   SInt16 mAnchor = 0, mDragShift = 0, mMinShift = 0, mMaxShift = 0;
 };
 
-// A layer's track matte row, first under the layer: its on/off switch, the label, the layer whose
+// A heading under a layer row: its triangle and name. It selects nothing and is not dragged.
+// Whether it is open is kept by the table for its layer, so that it opens again when the layer
+// row is rebuilt; a group the table has no state for starts open.
+class CGroupItem : public CLayerTimelineItem {
+ public:
+  explicit CGroupItem(CLayerItem& layer) : mLayerRow(layer) {}
+  CLayerItem& GetLayerRow() const { return mLayerRow; }
+  bool CanExpand() const override { return true; }
+  bool StartsExpanded() const override;
+  // Opening records the group open; closing it by its triangle records it closed (a group that
+  // goes with its layer row keeps its state).
+  void Expand() override;
+  void CollapseByUser();
+
+ private:
+  CLayerItem& mLayerRow;
+};
+
+class CMattesGroupItem : public CGroupItem {
+ public:
+  static constexpr OSType kKind = 'mgIt';
+  using CGroupItem::CGroupItem;
+  OSType GetKind() const override { return kKind; }
+  std::string GetName() const override { return "Mattes"; }
+  void AddChildRows() override { GetLayerRow().InsertMatteRows(*this); }
+};
+
+class CEffectGroupItem : public CGroupItem {
+ public:
+  static constexpr OSType kKind = 'egIt';
+  using CGroupItem::CGroupItem;
+  OSType GetKind() const override { return kKind; }
+  std::string GetName() const override { return "Effects"; }
+  void AddChildRows() override { GetLayerRow().InsertEffectRows(*this, {}); }
+};
+
+class CPropertiesGroupItem : public CGroupItem {
+ public:
+  static constexpr OSType kKind = 'pgIt';
+  using CGroupItem::CGroupItem;
+  OSType GetKind() const override { return kKind; }
+  std::string GetName() const override { return "Properties"; }
+  void AddChildRows() override;
+};
+
+// A layer's track matte row, under its Mattes group: its on/off switch, the label, the layer whose
 // channel cuts this one ("None" for no layer), the channel, the invert switch and how the matte
 // combines. Each choice comes back as the action to post, null when the matte has that already.
 class CChannelMatteItem : public CLayerTimelineItem {
@@ -127,14 +182,41 @@ class CChannelMatteItem : public CLayerTimelineItem {
   ObjectID mMatteID;
 };
 
-// An effect's row under its layer: its on/off switch and name; its children are the rows of the
-// effect's parameters that have a row (custom, layer and data parameters have none).
+// The matte of a layer's rotosplines, first under its Mattes group while it has rotosplines: its
+// on/off switch (off passes the clip's frame uncut), the label and the motion blur switch of the
+// rotosplines. It is neither dragged nor selected.
+class CRotoMatteItem : public CLayerTimelineItem {
+ public:
+  static constexpr OSType kKind = 'rmIt';
+  explicit CRotoMatteItem(CLayerItem& layer) : mLayerRow(layer) {}
+  OSType GetKind() const override { return kKind; }
+  CLayerItem& GetLayerRow() const { return mLayerRow; }
+  std::string GetName() const override { return "Rotosplines"; }
+  // Whether the layer has rotosplines, so that the row is shown.
+  static bool IsShownFor(const CompLayer& layer);
+  bool IsMatteEnabled() const { return mLayerRow.GetLayer().GetRotoMatteNode().IsEnabled(); }
+  std::unique_ptr<UndoAction> ToggleEnabled() const;
+  bool GetMotionBlur() const { return mLayerRow.GetLayer().GetRotoMatteNode().GetMotionBlur(); }
+  std::unique_ptr<UndoAction> ToggleMotionBlur() const;
+
+ private:
+  CLayerItem& mLayerRow;
+};
+
+// An effect's row under its layer's Effects group: its on/off switch and name, and at the
+// outline's right end
+// its reset, about and (for effects that have one) options buttons; its children are the rows
+// of the effect's parameters that have a row (custom, layer and data parameters have none).
 class CEffectItem : public CLayerTimelineItem {
  public:
   static constexpr OSType kKind = 'efIt';
   // The switch's box in the row: kSwitchSize pixels square, kSwitchInset after the row's indent;
   // the triangle follows it.
   static constexpr SInt16 kSwitchInset = 4, kSwitchSize = 11;
+  // The buttons, right to left from the outline's right edge: options (when the effect has a
+  // dialog), about, reset; each kButtonWidth wide with kButtonGap before it.
+  enum Button : SInt32 { kResetButton, kAboutButton, kOptionsButton };
+  static constexpr SInt16 kButtonWidth = 15, kButtonGap = 2;
   CEffectItem(CLayerItem& layer, LayerEffectNode& effect)
       : mLayerRow(layer), mEffect(effect), mEffectID(effect.GetObjectID()) {}
   OSType GetKind() const override { return kKind; }
@@ -150,6 +232,15 @@ class CEffectItem : public CLayerTimelineItem {
   void Unselect() override;
   // The switch pressed: the action giving the effect the opposite of its state, to post.
   std::unique_ptr<UndoAction> ToggleEnabled() const;
+  // Where a button's left edge lies for an outline whose right edge is `right`; -1 for the
+  // options button of an effect without a dialog.
+  SInt16 GetButtonLeft(Button button, SInt16 right) const;
+  // Reset: every parameter of the effect to its default at the current time, one undo step even
+  // when each had its default already. The edit is made; the action comes back.
+  std::unique_ptr<UndoAction> ResetParameters();
+  void ShowAbout() { mEffect.ShowAbout(); }
+  // Nothing without a dialog; the dialog's settings are the plug-in's and not undone.
+  bool RunOptionsDialog() { return mEffect.RunOptionsDialog(); }
 
  private:
   CLayerItem& mLayerRow;
@@ -157,11 +248,11 @@ class CEffectItem : public CLayerTimelineItem {
   ObjectID mEffectID;
 };
 
-// An animatable parameter's row under its layer or its effect: name, value, the keyframe
-// navigator (add or remove the key at the current time) and the keyframe strip. The value is
-// shown and changed as the parameter's control kind has it: typed numbers (fixed, integer, angle,
-// point), a choice (popup), a box (checkbox) or a colour. Every change is set at the current time
-// (a key there when keyframing is on) and comes back as one action to post; null when the
+// An animatable parameter's row under its layer's Properties group or its effect: name, value, the
+// keyframe navigator (add or remove the key at the current time) and the keyframe strip. The value
+// is shown and changed as the parameter's control kind has it: typed numbers (fixed, integer,
+// angle, point), a choice (popup), a box (checkbox) or a colour. Every change is set at the current
+// time (a key there when keyframing is on) and comes back as one action to post; null when the
 // parameter held that value already.
 class CParameterItem : public CLayerTimelineItem {
  public:
@@ -285,6 +376,38 @@ class CLayerTimelineTable : public CRowTable, public CRangeIndicator {
   // one of them steps down to the nearest unselected layer below. Null when nothing would move.
   std::unique_ptr<UndoAction> DropLayers(const ObjectID& dragged, SInt32 dropRow) const;
 
+  // Dropping a dragged effect row: the row after which the marker shows, or -1 where an effect
+  // cannot go. On a closed layer row below it (the end of its effects), on an Effects group below
+  // it (the first place), on an effect's block the upper half before it, the lower half after
+  // it; nowhere else (an open layer row, the other groups and their rows).
+  SInt32 GetEffectDropRow(SInt16 v) const;
+  // The layer and the index among its effects (-1: the end) the drop row puts an effect at;
+  // false for no place.
+  bool GetEffectDropTarget(SInt32 dropRow, ObjectID* layer, SInt32* index) const;
+  // The drop of the effect with the id `dragged` (looked up again: nothing when no layer has
+  // it): the effect moved there as one step, or with `duplicate` a copy of it put there. Null
+  // when it would stay where it is.
+  std::unique_ptr<UndoAction> DropEffect(const ObjectID& dragged, SInt32 dropRow,
+                                         bool duplicate = false) const;
+  // Dropping a dragged track matte row: on a closed layer row below it, on a Mattes group or
+  // its rows below the group; -1 elsewhere.
+  SInt32 GetMatteDropRow(SInt16 v) const;
+  // The drop of the track matte with the id `dragged` (looked up again): the matte moved to the
+  // drop row's layer, or copied there with `duplicate`, as one step. Null when nothing changes;
+  // a layer with a matte of its own takes none, and the matte's source layer takes none either:
+  // `refusal` then says why.
+  std::unique_ptr<UndoAction> DropMatte(const ObjectID& dragged, SInt32 dropRow, bool duplicate,
+                                        std::string* refusal) const;
+  // The drop of a clip from the project's bin (its id, found through the clip finder): a new
+  // layer of it at the drop row's place (as for layers). Null without the clip.
+  std::unique_ptr<UndoAction> DropClip(const ObjectID& clip, SInt32 dropRow) const;
+  using ClipFinder = ClipFrameSource* (*)(const ObjectID& clip);
+  static void SetClipFinder(ClipFinder finder);
+
+  // The open state of a layer's group (by the group's kind); open when none was recorded.
+  bool IsGroupOpen(const ObjectID& layer, OSType kind) const;
+  void SetGroupOpen(const ObjectID& layer, OSType kind, bool open);
+
   // The selected layer rows' layers in composition order, and the topmost of them.
   std::vector<CompLayer*> GetSelectedLayers() const;
   CompLayer* GetTopmostSelectedLayer() const;
@@ -316,5 +439,7 @@ class CLayerTimelineTable : public CRowTable, public CRangeIndicator {
  private:
   NodeGraph* mGraph = nullptr;
   Handle mClipboard = nullptr;
+  // By the layer's id (stamp, serial) and the group's kind.
+  std::map<std::tuple<UInt32, UInt32, OSType>, bool> mGroupOpen;
   SInt16 mIndicatorPixelShown = 0;
 };

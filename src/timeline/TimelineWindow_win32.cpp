@@ -7,13 +7,17 @@
 #include <cstring>
 
 #include "anim/ParameterUIAttributes.h"
+#include "app/base/Alerts.h"
+#include "app/base/PStrings.h"
 #include "platform/classlib/LCommander.h"
 #include "platform/classlib/LException.h"
+#include "platform/win32/OleDragDrop_win32.h"
 #include "platform/win32/WindowProcs_win32.h"
 #include "timeline/LayerCommands.h"
 #include "timeline/TimeRuler.h"
 #include "timeline/TimelineContextMenu.h"
 #include "timeline/TransferModeMenu.h"
+#include "ui/bin/BinDragFlavor.h"
 
 namespace {
 
@@ -33,9 +37,12 @@ constexpr int kCheckboxSize = TimelineWindow::kCheckboxSize;
 constexpr int kEffectTriangleOffset = TimelineWindow::kEffectTriangleOffset;
 // Pixels the pointer goes up or down before a press on a layer row becomes a drag of it.
 constexpr int kDragSlop = 3;
+// Where the drop marker of an effect or a matte starts: inside the layer's block.
+constexpr int kDropInset = 54;
 constexpr int kPointFieldWidth = 40, kPointFieldGap = kValueWidth - 2 * kPointFieldWidth;
 
 const COLORREF kOutlineBack = RGB(236, 236, 236);
+const COLORREF kGroupBack = RGB(233, 233, 233);
 const COLORREF kStripBack = RGB(250, 250, 250);
 const COLORREF kSelectedBack = RGB(200, 215, 240);
 const COLORREF kSeparator = RGB(200, 200, 200);
@@ -73,6 +80,11 @@ void Diamond(HDC dc, int x, int y, int r, COLORREF color) {
 void MenusMayChange() {
   gCommandStatusDirty = true;
   LCommander::SetUpdateCommandStatus(true);
+}
+
+bool IsGroupRow(const CRowItem& row) {
+  return row.GetKind() == CMattesGroupItem::kKind || row.GetKind() == CEffectGroupItem::kKind ||
+         row.GetKind() == CPropertiesGroupItem::kKind;
 }
 
 bool IsPointRow(const CParameterItem& row) { return row.GetControlKind() == kPointControl; }
@@ -115,6 +127,16 @@ void PopupButton(HDC dc, const RECT& popup, const std::string& text) {
   SetTextAlign(dc, TA_LEFT | TA_TOP);
   DrawTextA(dc, text.c_str(), int(text.size()), &label,
             DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+}
+
+// A small bevelled button with its glyph: the effect row's reset, about and options.
+void GlyphButton(HDC dc, const RECT& r, const char* glyph, bool enabled) {
+  Fill(dc, r.left, r.top, r.right, r.bottom, kPopupFrame);
+  Fill(dc, r.left + 1, r.top + 1, r.right - 1, r.bottom - 1, kPopupBack);
+  Fill(dc, r.left + 1, r.top + 1, r.right - 1, r.top + 2, RGB(255, 255, 255));
+  RECT label = r;
+  SetTextColor(dc, enabled ? RGB(0, 0, 0) : RGB(0x77, 0x77, 0x77));
+  DrawTextA(dc, glyph, -1, &label, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 }
 
 }  // namespace
@@ -162,6 +184,29 @@ class TimelineWindow::Impl {
   RECT MatteInvertRect(SInt32 row) const;
   bool PressMatteRow(CChannelMatteItem& matte, int x, int y);
   void DrawMatteRow(HDC dc, CChannelMatteItem& matte);
+  // A matte row's on/off switch and its label after it; whether column x is on the switch.
+  void DrawMatteSwitch(HDC dc, const CLayerTimelineItem& matte, bool on);
+  bool OnMatteSwitch(const CLayerTimelineItem& matte, int x) const;
+  // The rotosplines' matte row: its switch as the track matte's, the motion blur box where the
+  // track matte's invert box is.
+  void DrawRotoMatteRow(HDC dc, CRotoMatteItem& matte);
+  bool PressRotoMatteRow(CRotoMatteItem& matte, int x, int y);
+  // An effect row's buttons at the outline's right end; -1 for none under the point.
+  RECT EffectButtonRect(const CEffectItem& effect, CEffectItem::Button button) const;
+  SInt32 EffectButtonAt(const CEffectItem& effect, int x, int y) const;
+  void PressEffectButton(CEffectItem& effect, SInt32 button);
+  // A press on an effect's or a track matte's name: the row is selected and a vertical drag
+  // carries it (by its id) to the drop row under the pointer.
+  void DragEffectRow(CEffectItem& effect, int y);
+  void DragMatteRow(CChannelMatteItem& matte, int y);
+  // Follows a row drag until the button goes up: the drop row for each client y; true when it
+  // became a drag. The drop row stays in mDropRow until `finish`.
+  bool TrackRowDrag(int y, int lineLeft, const std::function<SInt32(SInt16 v)>& dropRow);
+  // Clips dragged from the project's bin: the drop marker follows the pointer, the drop makes a
+  // layer there.
+  bool AcceptsDrag(IDataObject* data) const;
+  void DragOverAt(POINTL screen);
+  bool DropAt(IDataObject* data, POINTL screen);
   void Redraw() {
     InvalidateRect(mWindow, nullptr, FALSE);
     UpdateWindow(mWindow);
@@ -181,8 +226,58 @@ class TimelineWindow::Impl {
   SInt32 mEditingAxis = -1;
   WNDPROC mFieldProc = nullptr;
   UInt64 mShownBlend = 0;
-  // The drop row the marker shows while layer rows are dragged; -1 for none.
+  // The drop row the marker shows while layer rows are dragged; -1 for none. The marker starts
+  // mDropLineLeft pixels in (effects and mattes drop inside a layer's block).
   SInt32 mDropRow = -1;
+  int mDropLineLeft = 0;
+  class DropTarget;
+  DropTarget* mDropTarget = nullptr;
+};
+
+// The window's OLE drop target: only the program's own clip rows are taken.
+class TimelineWindow::Impl::DropTarget final : public IDropTarget {
+ public:
+  explicit DropTarget(Impl& window) : mImpl(window) {}
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
+    if (riid == IID_IUnknown || riid == IID_IDropTarget) {
+      *object = static_cast<IDropTarget*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  // The window owns the target; OLE's references only count.
+  ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(++mRefs); }
+  ULONG STDMETHODCALLTYPE Release() override { return ULONG(--mRefs); }
+  HRESULT STDMETHODCALLTYPE DragEnter(IDataObject* data, DWORD, POINTL point,
+                                      DWORD* effect) override {
+    mAccepted = mImpl.AcceptsDrag(data);
+    return Over(point, effect);
+  }
+  HRESULT STDMETHODCALLTYPE DragOver(DWORD, POINTL point, DWORD* effect) override {
+    return Over(point, effect);
+  }
+  HRESULT STDMETHODCALLTYPE DragLeave() override {
+    mImpl.mDropRow = -1;
+    mImpl.Redraw();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Drop(IDataObject* data, DWORD, POINTL point, DWORD* effect) override {
+    *effect = mAccepted && mImpl.DropAt(data, point) ? DROPEFFECT_COPY : DROPEFFECT_NONE;
+    mAccepted = false;
+    return S_OK;
+  }
+
+ private:
+  HRESULT Over(POINTL point, DWORD* effect) {
+    *effect = mAccepted ? DROPEFFECT_COPY : DROPEFFECT_NONE;
+    if (mAccepted) mImpl.DragOverAt(point);
+    return S_OK;
+  }
+  Impl& mImpl;
+  LONG mRefs = 1;
+  bool mAccepted = false;
 };
 
 TimelineWindow::Impl::Impl(NodeGraph& graph, const std::string& title, int left, int top, int width,
@@ -226,6 +321,11 @@ TimelineWindow::Impl::Impl(NodeGraph& graph, const std::string& title, int left,
   // Edits made elsewhere (Undo and Redo of the Edit menu) announce nothing the window hears:
   // it looks at the composition a few times a second.
   SetTimer(mWindow, kFollowTimer, 250, nullptr);
+  mDropTarget = new DropTarget(*this);
+  if (RegisterDragDrop(mWindow, mDropTarget) != S_OK) {
+    delete mDropTarget;
+    mDropTarget = nullptr;
+  }
   ShowWindow(mWindow, SW_SHOW);
   UpdateWindow(mWindow);
 }
@@ -233,6 +333,7 @@ TimelineWindow::Impl::Impl(NodeGraph& graph, const std::string& title, int left,
 TimelineWindow::Impl::~Impl() {
   if (mWindow) {
     KillTimer(mWindow, kFollowTimer);
+    if (mDropTarget) RevokeDragDrop(mWindow);
     SetWindowLongPtrA(mWindow, GWLP_USERDATA, 0);
     if (mMDIChild)
       SendMessageA(GetParent(mWindow), WM_MDIDESTROY, reinterpret_cast<WPARAM>(mWindow), 0);
@@ -240,6 +341,7 @@ TimelineWindow::Impl::~Impl() {
       DestroyWindow(mWindow);
   }
   if (mFont) DeleteObject(mFont);
+  delete mDropTarget;
 }
 
 void TimelineWindow::Impl::Paint(HDC dc) {
@@ -274,6 +376,7 @@ void TimelineWindow::Impl::Paint(HDC dc) {
     auto* item = static_cast<CLayerTimelineItem*>(table.GetItemAt(row));
     const int top = RowTop(row), bottom = top + kRowHeight, middle = top + kRowHeight / 2;
     if (item->IsSelected()) Fill(dc, 0, top, outline, bottom - 1, kSelectedBack);
+    if (IsGroupRow(*item)) Fill(dc, 0, top, outline, bottom - 1, kGroupBack);
     const int indent = TimelineWindow::RowIndent(item->GetLevel());
     if (item->GetKind() == CEffectItem::kKind) {
       // The switch, then the triangle and the name; a switched-off effect's name greys.
@@ -291,6 +394,17 @@ void TimelineWindow::Impl::Paint(HDC dc) {
       DeleteObject(brush);
       Text(dc, t + 14, top + 1, item->GetName(),
            effect->IsEffectEnabled() ? RGB(0, 0, 0) : RGB(0x77, 0x77, 0x77));
+      const char* glyphs[] = {"R", "i", "O"};
+      for (SInt32 b = CEffectItem::kResetButton; b <= CEffectItem::kOptionsButton; ++b) {
+        const RECT button = EffectButtonRect(*effect, CEffectItem::Button(b));
+        if (button.right > button.left)
+          GlyphButton(dc, button, glyphs[b], effect->IsEffectEnabled());
+      }
+      Fill(dc, 0, bottom - 1, width, bottom, kSeparator);
+      continue;
+    }
+    if (item->GetKind() == CRotoMatteItem::kKind) {
+      DrawRotoMatteRow(dc, *static_cast<CRotoMatteItem*>(item));
       Fill(dc, 0, bottom - 1, width, bottom, kSeparator);
       continue;
     }
@@ -369,9 +483,10 @@ void TimelineWindow::Impl::Paint(HDC dc) {
   // Where dragged layer rows would drop: a dashed line between triangles pointing inwards.
   if (mDropRow >= 0) {
     const int y = kRulerHeight + table.GetInsertionLineY(mDropRow);
-    for (int x = 6; x < width - 6; x += 4) Fill(dc, x, y - 1, x + 2, y + 1, kInsertionColor);
+    const int left = mDropLineLeft;
+    for (int x = left + 6; x < width - 6; x += 4) Fill(dc, x, y - 1, x + 2, y + 1, kInsertionColor);
     for (int i = 0; i < 4; ++i) {
-      Fill(dc, i, y - 4 + i, i + 1, y + 4 - i, kInsertionColor);
+      Fill(dc, left + i, y - 4 + i, left + i + 1, y + 4 - i, kInsertionColor);
       Fill(dc, width - 1 - i, y - 4 + i, width - i, y + 4 - i, kInsertionColor);
     }
   }
@@ -389,15 +504,24 @@ RECT TimelineWindow::Impl::MatteInvertRect(SInt32 row) const {
   return RECT{left, top, left + CEffectItem::kSwitchSize, top + CEffectItem::kSwitchSize};
 }
 
-void TimelineWindow::Impl::DrawMatteRow(HDC dc, CChannelMatteItem& matte) {
-  const SInt32 row = matte.GetRow();
-  const int top = RowTop(row);
+void TimelineWindow::Impl::DrawMatteSwitch(HDC dc, const CLayerTimelineItem& matte, bool on) {
+  const int top = RowTop(matte.GetRow());
   const int indent = TimelineWindow::RowIndent(matte.GetLevel());
-  const bool on = matte.IsMatteEnabled();
   Box(dc, indent + CEffectItem::kSwitchInset, top + (kRowHeight - 1 - CEffectItem::kSwitchSize) / 2,
       CEffectItem::kSwitchSize, on, true);
   Text(dc, indent + kEffectTriangleOffset, top + 1, matte.GetName(),
        on ? RGB(0, 0, 0) : RGB(0x77, 0x77, 0x77));
+}
+
+bool TimelineWindow::Impl::OnMatteSwitch(const CLayerTimelineItem& matte, int x) const {
+  const int indent = TimelineWindow::RowIndent(matte.GetLevel());
+  return x >= indent && x < indent + CEffectItem::kSwitchInset + CEffectItem::kSwitchSize + 2;
+}
+
+void TimelineWindow::Impl::DrawMatteRow(HDC dc, CChannelMatteItem& matte) {
+  const SInt32 row = matte.GetRow();
+  const bool on = matte.IsMatteEnabled();
+  DrawMatteSwitch(dc, matte, on);
   const std::vector<std::string> layers = matte.GetLayerItems();
   const SInt32 layerItem = matte.GetLayerItem();
   PopupButton(dc,
@@ -417,8 +541,7 @@ void TimelineWindow::Impl::DrawMatteRow(HDC dc, CChannelMatteItem& matte) {
 bool TimelineWindow::Impl::PressMatteRow(CChannelMatteItem& matte, int x, int y) {
   const SInt32 row = matte.GetRow();
   const POINT at{x, y};
-  const int indent = TimelineWindow::RowIndent(matte.GetLevel());
-  if (x >= indent && x < indent + CEffectItem::kSwitchInset + CEffectItem::kSwitchSize + 2) {
+  if (OnMatteSwitch(matte, x)) {
     Post(matte.ToggleEnabled());
     return true;
   }
@@ -451,6 +574,156 @@ bool TimelineWindow::Impl::PressMatteRow(CChannelMatteItem& matte, int x, int y)
     return false;
   }
   Redraw();
+  return true;
+}
+
+void TimelineWindow::Impl::DrawRotoMatteRow(HDC dc, CRotoMatteItem& matte) {
+  const SInt32 row = matte.GetRow();
+  const int top = RowTop(row);
+  const bool on = matte.IsMatteEnabled();
+  DrawMatteSwitch(dc, matte, on);
+  const RECT blur = MatteInvertRect(row);
+  Box(dc, blur.left, blur.top, blur.right - blur.left, matte.GetMotionBlur(), on);
+  Text(dc, blur.right + 5, top + 1, "Motion Blur", on ? RGB(0, 0, 0) : RGB(0x77, 0x77, 0x77));
+}
+
+bool TimelineWindow::Impl::PressRotoMatteRow(CRotoMatteItem& matte, int x, int y) {
+  if (OnMatteSwitch(matte, x)) {
+    Post(matte.ToggleEnabled());
+    return true;
+  }
+  RECT blur = MatteInvertRect(matte.GetRow());
+  InflateRect(&blur, 2, 2);
+  if (!matte.IsMatteEnabled() || !PtInRect(&blur, POINT{x, y})) return false;
+  Post(matte.ToggleMotionBlur());
+  return true;
+}
+
+RECT TimelineWindow::Impl::EffectButtonRect(const CEffectItem& effect,
+                                            CEffectItem::Button button) const {
+  const SInt16 left = effect.GetButtonLeft(button, mTable->GetColWidth(1));
+  if (left < 0) return RECT{0, 0, 0, 0};
+  const int top = RowTop(effect.GetRow()) + 1;
+  return RECT{left, top, left + CEffectItem::kButtonWidth, top + kRowHeight - 3};
+}
+
+SInt32 TimelineWindow::Impl::EffectButtonAt(const CEffectItem& effect, int x, int y) const {
+  for (SInt32 b = CEffectItem::kResetButton; b <= CEffectItem::kOptionsButton; ++b) {
+    const RECT button = EffectButtonRect(effect, CEffectItem::Button(b));
+    if (PtInRect(&button, POINT{x, y})) return b;
+  }
+  return -1;
+}
+
+void TimelineWindow::Impl::PressEffectButton(CEffectItem& effect, SInt32 button) {
+  switch (button) {
+    case CEffectItem::kResetButton:
+      Post(effect.ResetParameters());
+      return;
+    case CEffectItem::kAboutButton:
+      effect.ShowAbout();
+      return;
+    case CEffectItem::kOptionsButton:
+      // The plug-in's own settings, not undone; the image follows them.
+      if (effect.RunOptionsDialog()) Sync();
+      return;
+    default:
+      return;
+  }
+}
+
+bool TimelineWindow::Impl::TrackRowDrag(int y, int lineLeft,
+                                        const std::function<SInt32(SInt16 v)>& dropRow) {
+  bool dragging = false;
+  mDropLineLeft = lineLeft;
+  TrackPoint([&](int, int at) {
+    if (!dragging && std::abs(at - y) < kDragSlop) return;
+    dragging = true;
+    mDropRow = dropRow(SInt16(std::clamp(at - kRulerHeight, -32000, 32000)));
+  });
+  return dragging;
+}
+
+void TimelineWindow::Impl::DragEffectRow(CEffectItem& effect, int y) {
+  CLayerTimelineTable& table = *mTable;
+  // An effect belongs to its layer: selecting it selects the layer with it.
+  table.SelectOnlyItem(&effect.GetLayerRow());
+  effect.Select();
+  Redraw();
+  // The drag carries the effect's id; the row may be rebuilt while it runs.
+  const ObjectID dragged = effect.GetEffectID();
+  const bool dragging =
+      TrackRowDrag(y, kDropInset, [&](SInt16 v) { return table.GetEffectDropRow(v); });
+  const SInt32 dropRow = mDropRow;
+  mDropRow = -1;
+  // Alt at the drop copies the effect instead of moving it.
+  if (dragging) Post(table.DropEffect(dragged, dropRow, (GetKeyState(VK_MENU) & 0x8000) != 0));
+  Redraw();
+}
+
+void TimelineWindow::Impl::DragMatteRow(CChannelMatteItem& matte, int y) {
+  CLayerTimelineTable& table = *mTable;
+  // A matte belongs to its layer: a press beside its controls selects the layer.
+  table.SelectOnlyItem(&matte.GetLayerRow());
+  Redraw();
+  const ObjectID dragged = matte.GetMatteID();
+  const bool dragging =
+      TrackRowDrag(y, kDropInset, [&](SInt16 v) { return table.GetMatteDropRow(v); });
+  const SInt32 dropRow = mDropRow;
+  mDropRow = -1;
+  Redraw();
+  if (!dragging) return;
+  // Alt at the drop copies the matte instead of moving it.
+  const bool duplicate = (GetKeyState(VK_MENU) & 0x8000) != 0;
+  std::string refusal;
+  std::unique_ptr<UndoAction> drop = table.DropMatte(dragged, dropRow, duplicate, &refusal);
+  if (drop) {
+    Post(std::move(drop));
+  } else if (!refusal.empty()) {
+    Str255 text;
+    StdStringToPStr(refusal, text);
+    ShowWarningBox(text);
+  }
+  Redraw();
+}
+
+bool TimelineWindow::Impl::AcceptsDrag(IDataObject* data) const {
+  const TCalvetDataObject* drag = TCalvetDataObject::FromDrag(data);
+  return drag != nullptr && drag->GetFlavorType() == kClipRowDragFlavor;
+}
+
+void TimelineWindow::Impl::DragOverAt(POINTL screen) {
+  POINT at{screen.x, screen.y};
+  ScreenToClient(mWindow, &at);
+  const SInt32 row =
+      mTable->GetLayerDropRow(SInt16(std::clamp<LONG>(at.y - kRulerHeight, -32000, 32000)));
+  if (row == mDropRow && mDropLineLeft == 0) return;
+  mDropRow = row;
+  mDropLineLeft = 0;
+  Redraw();
+}
+
+bool TimelineWindow::Impl::DropAt(IDataObject* data, POINTL screen) {
+  DragOverAt(screen);
+  const SInt32 dropRow = mDropRow;
+  mDropRow = -1;
+  Redraw();
+  const TCalvetDataObject* drag = TCalvetDataObject::FromDrag(data);
+  UInt8 bytes[kClipRowDragSize] = {};
+  Size size = Size(sizeof bytes);
+  ObjectID clip;
+  // The data is read again at the drop: a drag whose data cannot be read changes nothing.
+  if (drag == nullptr || drag->CopyData(kClipRowDragFlavor, bytes, &size) != noErr ||
+      !DecodeClipRowDrag(bytes, size_t(size), clip))
+    return false;
+  try {
+    std::unique_ptr<UndoAction> action = mTable->DropClip(clip, dropRow);
+    if (!action) return false;
+    Post(std::move(action));
+  } catch (const LException&) {
+    Sync();
+    return false;
+  }
   return true;
 }
 
@@ -583,21 +856,25 @@ void TimelineWindow::Impl::Press(int x, int y, WPARAM keys) {
         effect->Collapse();
       else
         effect->Expand();
+    } else if (const SInt32 button = EffectButtonAt(*effect, x, y); button >= 0) {
+      PressEffectButton(*effect, button);
     } else {
-      // An effect belongs to its layer: selecting it selects the layer with it.
-      table.SelectOnlyItem(&effect->GetLayerRow());
-      effect->Select();
+      DragEffectRow(*effect, y);
+      return;
     }
     Redraw();
     return;
   }
   if (item->GetKind() == CChannelMatteItem::kKind && x < outline) {
     auto* matte = static_cast<CChannelMatteItem*>(item);
-    if (!PressMatteRow(*matte, x, y)) {
-      // A matte belongs to its layer: a press beside its controls selects the layer.
-      table.SelectOnlyItem(&matte->GetLayerRow());
-      Redraw();
-    }
+    if (!PressMatteRow(*matte, x, y)) DragMatteRow(*matte, y);
+    return;
+  }
+  if (item->GetKind() == CRotoMatteItem::kKind && x < outline) {
+    auto* matte = static_cast<CRotoMatteItem*>(item);
+    // It is neither dragged nor selected: a press beside its switches selects its layer.
+    if (!PressRotoMatteRow(*matte, x, y)) table.SelectOnlyItem(&matte->GetLayerRow());
+    Redraw();
     return;
   }
   if (item->GetKind() == CParameterItem::kKind) {
@@ -613,6 +890,19 @@ void TimelineWindow::Impl::Press(int x, int y, WPARAM keys) {
       PopUpTransferModes(*static_cast<CLayerItem*>(item), popup);
       return;
     }
+  }
+  if (IsGroupRow(*item) && x < outline) {
+    // A heading: its triangle opens or closes it (closed by the user, it stays closed); it
+    // selects nothing.
+    auto* group = static_cast<CGroupItem*>(item);
+    if (x < indent + 12) {
+      if (group->IsExpanded())
+        group->CollapseByUser();
+      else
+        group->Expand();
+      Redraw();
+    }
+    return;
   }
   if (x < outline) {
     if (item->CanExpand() && x < indent + 12) {
@@ -678,12 +968,7 @@ void TimelineWindow::Impl::PressLayerRow(CLayerItem& layer, int y, bool shift) {
   if (!layer.IsSelected()) return;
   // The drag carries the layer's id; the row may be rebuilt while it runs.
   const ObjectID dragged = layer.GetLayerID();
-  bool dragging = false;
-  TrackPoint([&](int, int at) {
-    if (!dragging && std::abs(at - y) < kDragSlop) return;
-    dragging = true;
-    mDropRow = table.GetLayerDropRow(SInt16(std::clamp(at - kRulerHeight, -32000, 32000)));
-  });
+  const bool dragging = TrackRowDrag(y, 0, [&](SInt16 v) { return table.GetLayerDropRow(v); });
   const SInt32 dropRow = mDropRow;
   mDropRow = -1;
   if (!dragging) {
@@ -864,8 +1149,11 @@ UInt64 TimelineWindow::Impl::BlendStamp() const {
       mix(UInt32(matte->GetCombineMode()));
       mix((matte->GetInvert() ? 2 : 0) + (matte->IsEnabled() ? 1 : 0));
     }
+    const RotoMatteNode& roto = layer.GetRotoMatteNode();
+    mix((roto.IsEnabled() ? 1 : 0) + (roto.GetMotionBlur() ? 2 : 0));
     for (SInt32 e = 0; e < layer.GetEffectCount(); ++e) {
       const CompNode& effect = layer.GetEffect(e);
+      mix(effect.GetObjectID().serial);
       mix(effect.IsEnabled() ? 1 : 2);
       for (SInt32 p = 0; p < effect.GetParameterCount(); ++p) {
         const ParameterValue& value = effect.GetParameter(p).GetValueAt(t);

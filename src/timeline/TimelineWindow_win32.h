@@ -42,8 +42,8 @@ class TimelineWindow {
   // A track matte row: its switch as an effect's, its label, then the popups of the source layer
   // and of the channel; at the outline's right end the combine popup where a layer's transfer
   // mode popup is, and the invert box just before it.
-  static constexpr int kMatteLayerPopupLeft = 110, kMatteLayerPopupWidth = 58;
-  static constexpr int kMatteChannelPopupLeft = 171, kMatteChannelPopupWidth = 78;
+  static constexpr int kMatteLayerPopupLeft = 118, kMatteLayerPopupWidth = 54;
+  static constexpr int kMatteChannelPopupLeft = 175, kMatteChannelPopupWidth = 74;
   static constexpr int kMatteInvertInset = 98;
   // The colours a test finds the marks by.
   static constexpr COLORREF kBarColor = RGB(74, 120, 200);

@@ -149,6 +149,31 @@ TEST_F(OneLayer, CurvesAndSettingsRoundTripByteForByte) {
   EXPECT_EQ(LayerList(graph).GetWriteVersion(), UInt32(LayerList::kVersionWithRotosplines));
 }
 
+// A switched-off rotospline matte passes the clip's frame uncut, and only then is the seventh
+// version written, which keeps the switch.
+TEST_F(OneLayer, ASwitchedOffMattePassesTheFrameAndComesBackOff) {
+  const std::vector<UInt8> whole = graph.GetFrame(Frames(0))->mPixels;
+  Curves().AddCurve(Rectangle(8, 6.5f, 24, 18.5f));
+  const std::vector<UInt8> cut = graph.GetFrame(Frames(0))->mPixels;
+  ASSERT_NE(cut, whole);
+  EXPECT_EQ(LayerList(graph).GetWriteVersion(), UInt32(LayerList::kVersionWithRotosplines));
+  layer->GetRotoMatteNode().SetEnabled(false);
+  EXPECT_EQ(graph.GetFrame(Frames(0))->mPixels, whole);
+  EXPECT_EQ(LayerList(graph).GetWriteVersion(), UInt32(LayerList::kVersionWithRotoSwitch));
+  const std::vector<UInt8> bytes = Written(graph);
+
+  NodeGraph copy;
+  copy.SetObjectID({7, 100});
+  copy.SetCompRect({0, 0, 24, 32});
+  ReadInto(copy, bytes, clips);
+  ASSERT_EQ(copy.GetLayerCount(), 1);
+  EXPECT_FALSE(copy.GetLayer(0).GetRotoMatteNode().IsEnabled());
+  EXPECT_EQ(copy.GetFrame(Frames(0))->mPixels, whole);
+  EXPECT_EQ(Written(copy), bytes);
+  copy.GetLayer(0).GetRotoMatteNode().SetEnabled(true);
+  EXPECT_EQ(copy.GetFrame(Frames(0))->mPixels, cut);
+}
+
 TEST_F(OneLayer, DamagedRotosplinesAreNamedAndKeepTheLayers) {
   Curves().AddCurve(Rectangle(8, 6, 24, 18));
   const std::vector<UInt8> bytes = Written(graph);

@@ -18,6 +18,7 @@
 #include "comp/LayerEffect.h"
 #include "platform/classlib/LException.h"
 #include "platform/toolbox/MacMemory.h"
+#include "roto/CurveClass.h"
 #include "tests/comp/CompTestSupport.h"
 #include "tests/ui/UITestSupport.h"
 #include "timeline/CurveCaption.h"
@@ -236,7 +237,9 @@ class Timeline : public uitest::ControlsFixture {
   CParameterItem& ParameterRow(const char* layer, const char* parameter) {
     CLayerItem& row = Row(layer);
     if (!row.IsExpanded()) row.Expand();
-    for (CRowItem* child : row.GetChildren()) {
+    CLayerTimelineItem* properties = row.FindGroup(CPropertiesGroupItem::kKind);
+    if (!properties->IsExpanded()) properties->Expand();
+    for (CRowItem* child : properties->GetChildren()) {
       auto* item = static_cast<CLayerTimelineItem*>(child);
       if (item->GetKind() == CParameterItem::kKind && item->GetName() == parameter)
         return *static_cast<CParameterItem*>(item);
@@ -291,14 +294,18 @@ class Timeline : public uitest::ControlsFixture {
 TEST_F(Timeline, RowsFollowLayersInsertedDeletedAndMoved) {
   EXPECT_EQ(Rows(), "C B A");
   ParameterRow("B", "Opacity");
-  EXPECT_EQ(Rows(), "C B .Anchor Point .Position .Rotation .Scale .Opacity A");
+  EXPECT_EQ(
+      Rows(),
+      "C B .Mattes .Effects .Properties ..Anchor Point ..Position ..Rotation ..Scale ..Opacity A");
 
   PatternClip d{{1, 4}, 16, 12, Solid};
   auto add = std::make_unique<AddLayerAction>(&graph, &d, 1);
   AddLayerAction& added = *add;
   Post(std::move(add));
   graph.FindLayerByID(added.GetLayerID())->SetName("D");
-  EXPECT_EQ(Rows(), "C B .Anchor Point .Position .Rotation .Scale .Opacity D A");
+  EXPECT_EQ(Rows(),
+            "C B .Mattes .Effects .Properties ..Anchor Point ..Position ..Rotation ..Scale "
+            "..Opacity D A");
 
   Post(std::make_unique<DeleteLayerAction>(&graph, Row("B").GetLayerID()));
   EXPECT_EQ(Rows(), "C D A");
@@ -309,10 +316,13 @@ TEST_F(Timeline, RowsFollowLayersInsertedDeletedAndMoved) {
   Row("C").Expand();
   Post(std::make_unique<MoveLayerAction>(&graph, Row("C").GetLayerID(), 0));
   EXPECT_EQ(Rows(),
-            "B D A C .Anchor Point .Position .Rotation .Scale .Opacity");  // expanded where it went
+            "B D A C .Mattes .Effects .Properties ..Anchor Point ..Position ..Rotation ..Scale "
+            "..Opacity");  // expanded where it went
   Undo();
   Undo();  // the added layer goes (the move replaced the deletion's redo)
-  EXPECT_EQ(Rows(), "C .Anchor Point .Position .Rotation .Scale .Opacity B A");
+  EXPECT_EQ(
+      Rows(),
+      "C .Mattes .Effects .Properties ..Anchor Point ..Position ..Rotation ..Scale ..Opacity B A");
 }
 
 TEST_F(Timeline, ParameterRowsShowTheValueAtTheCurrentTime) {
@@ -551,7 +561,9 @@ TEST_F(Timeline, TheAnchorRowCountsInTheClipsPixelsAndMovesThePictureTheOtherWay
   graph.AddLayer(std::make_unique<CompLayer>(&wide)).SetName("W");
   table->SyncLayerRows();
   CParameterItem& row = ParameterRow("W", "Anchor Point");
-  EXPECT_EQ(Rows(), "W .Anchor Point .Position .Rotation .Scale .Opacity C B A");
+  EXPECT_EQ(Rows(),
+            "W .Mattes .Effects .Properties ..Anchor Point ..Position ..Rotation ..Scale ..Opacity "
+            "C B A");
   KeyframedParameter& anchor = row.GetParameter();
   EXPECT_EQ(&anchor, &Row("W").GetLayer().GetGeometryNode().GetAnchorParameter());
   EXPECT_EQ(row.GetValueText(), "20.0, 10.0");
@@ -595,7 +607,7 @@ TEST_F(Timeline, ALayerWithoutAClipShowsNoAnchorRow) {
   graph.AddLayer(std::make_unique<CompLayer>(nullptr)).SetName("N");
   table->SyncLayerRows();
   ParameterRow("N", "Position");
-  EXPECT_EQ(Rows(), "N .Position .Rotation .Scale .Opacity C B A");
+  EXPECT_EQ(Rows(), "N .Mattes .Effects .Properties ..Position ..Rotation ..Scale ..Opacity C B A");
   for (CRowItem* child : Row("N").GetChildren())
     EXPECT_NO_THROW(static_cast<CLayerTimelineItem*>(child)->GetValueText());
 }
@@ -845,7 +857,9 @@ TEST_F(Timeline, AnAddedTrackMattesRowCutsTheLayerEachChoiceOneUndoStep) {
   const std::vector<UInt8> plain = graph.GetFrame(graph.GetCurrentTime())->mPixels;
   LayerContext(layer, false).HandleCommand(commander, msg_AddTrackMatte);
   ASSERT_NE(layer.GetMatteNode(), nullptr);
-  EXPECT_EQ(Rows(), "C .Track Matte .Anchor Point .Position .Rotation .Scale .Opacity B A");
+  EXPECT_EQ(Rows(),
+            "C .Mattes ..Track Matte .Effects .Properties ..Anchor Point ..Position ..Rotation "
+            "..Scale ..Opacity B A");
   EXPECT_EQ(graph.GetFrame(graph.GetCurrentTime())->mPixels, plain);
   SContextMenu menu;
   LayerContext(layer, false).AddItems(menu);
@@ -853,7 +867,7 @@ TEST_F(Timeline, AnAddedTrackMattesRowCutsTheLayerEachChoiceOneUndoStep) {
   LayerContext(layer, false).HandleCommand(commander, msg_AddTrackMatte);  // has one: nothing
   EXPECT_EQ(undo.CountActions(), 1);
 
-  auto matteRow = [&] { return static_cast<CChannelMatteItem*>(table->GetItemAt(2)); };
+  auto matteRow = [&] { return static_cast<CChannelMatteItem*>(table->GetItemAt(3)); };
   ASSERT_EQ(matteRow()->GetKind(), CChannelMatteItem::kKind);
   EXPECT_EQ(matteRow()->GetLayerItems(), (std::vector<std::string>{"None", "C", "B", "A"}));
   EXPECT_EQ(matteRow()->GetLayerItem(), 1);
@@ -902,10 +916,14 @@ TEST_F(Timeline, AnAddedTrackMattesRowCutsTheLayerEachChoiceOneUndoStep) {
   EXPECT_EQ(layer.GetMatteSource(), nullptr);
   Undo();  // the matte goes, and its row
   EXPECT_EQ(layer.GetMatteNode(), nullptr);
-  EXPECT_EQ(Rows(), "C .Anchor Point .Position .Rotation .Scale .Opacity B A");
+  EXPECT_EQ(
+      Rows(),
+      "C .Mattes .Effects .Properties ..Anchor Point ..Position ..Rotation ..Scale ..Opacity B A");
   undo.Redo();
   table->SyncLayerRows();
-  EXPECT_EQ(Rows(), "C .Track Matte .Anchor Point .Position .Rotation .Scale .Opacity B A");
+  EXPECT_EQ(Rows(),
+            "C .Mattes ..Track Matte .Effects .Properties ..Anchor Point ..Position ..Rotation "
+            "..Scale ..Opacity B A");
 }
 
 // Layer rows dropped between layer blocks: the selected layers move there together as one
@@ -945,19 +963,157 @@ TEST_F(Timeline, DroppedLayerRowsMoveTheSelectedLayersOneUndoStep) {
   }
   EXPECT_EQ(table->DropLayers(ObjectID{7, 7}, 0), nullptr);  // no layer has the dragged id
 
-  // An open layer's block is its row and its shown rows: C's block (rows 1 to 6) has its
-  // middle 48 pixels down.
+  // An open layer's block is its row and its shown rows: C's block (rows 1 to 9: its groups and
+  // its properties) has its middle 72 pixels down.
   Row("C").Expand();
-  EXPECT_EQ(table->GetLayerDropRow(45), 0);
-  EXPECT_EQ(table->GetLayerDropRow(50), 6);
-  EXPECT_EQ(table->GetLayerDropRow(20), 0);  // a parameter's row belongs to its layer's block
+  EXPECT_EQ(table->GetLayerDropRow(70), 0);
+  EXPECT_EQ(table->GetLayerDropRow(75), 9);
+  EXPECT_EQ(table->GetLayerDropRow(20), 0);  // a group's row belongs to its layer's block
   EXPECT_EQ(table->GetInsertionLineY(0), 0);
-  EXPECT_EQ(table->GetInsertionLineY(6), 95);
+  EXPECT_EQ(table->GetInsertionLineY(9), 143);
   table->UnselectAllItems();
   Row("A").Select();
-  Post(table->DropLayers(Row("A").GetLayerID(), 6));
-  EXPECT_EQ(Rows(), "C .Anchor Point .Position .Rotation .Scale .Opacity A B");
+  Post(table->DropLayers(Row("A").GetLayerID(), 9));
+  EXPECT_EQ(
+      Rows(),
+      "C .Mattes .Effects .Properties ..Anchor Point ..Position ..Rotation ..Scale ..Opacity A B");
   EXPECT_EQ(graph.GetLayer(1).GetName(), "A");
+}
+
+// A track matte row dropped on another layer's block: the matte, its source and settings, go
+// to that layer (Alt: a copy), one undo step; its source layer and a layer with a matte of its
+// own take none, and say why.
+TEST_F(Timeline, ADroppedTrackMatteMovesToTheLayerOrIsRefused) {
+  CompLayer& c = Row("C").GetLayer();
+  CompLayer& a = Row("A").GetLayer();
+  Post(MakeAddTrackMatteAction(&graph, Row("C").GetLayerID()));
+  Post(MakeMatteLayerAction(&graph, Row("C").GetLayerID(), Row("B").GetLayerID()));
+  Post(MakeMatteInvertAction(&graph, Row("C").GetLayerID(), true));
+  const ObjectID matte = c.GetMatteNode()->GetObjectID();
+  Row("C").Expand();
+  ASSERT_EQ(Rows(),
+            "C .Mattes ..Track Matte .Effects .Properties ..Anchor Point ..Position ..Rotation "
+            "..Scale ..Opacity B A");
+  const std::vector<UInt8> before = graph.GetFrame(graph.GetCurrentTime())->mPixels;
+  // Rows: C (1), Mattes (2), Track Matte (3), Effects, Properties, five properties, B (11), A.
+  EXPECT_EQ(table->GetMatteDropRow(2 * 16 + 2), 2);    // the matte's row: below its group
+  EXPECT_EQ(table->GetMatteDropRow(1 * 16 + 2), 2);    // the group's row
+  EXPECT_EQ(table->GetMatteDropRow(2), -1);            // C's row, open
+  EXPECT_EQ(table->GetMatteDropRow(7 * 16 + 2), -1);   // C's Rotation row
+  EXPECT_EQ(table->GetMatteDropRow(11 * 16 + 2), 12);  // A's row, closed
+  EXPECT_EQ(table->GetMatteDropRow(-2), -1);
+  EXPECT_EQ(table->GetMatteDropRow(20 * 16), -1);
+
+  std::string why;
+  EXPECT_EQ(table->DropMatte(matte, 2, false, &why), nullptr);  // its own layer
+  EXPECT_EQ(why, "");
+  EXPECT_EQ(table->DropMatte(matte, 11, false, &why), nullptr);  // B, its source
+  EXPECT_EQ(why,
+            "One or more track mattes could not be moved to the specified layer, because they use "
+            "the layer as input.");
+  EXPECT_EQ(table->DropMatte(ObjectID{9, 9}, 12, false, &why), nullptr);
+
+  Post(table->DropMatte(matte, 12, false, &why));
+  EXPECT_EQ(c.GetMatteNode(), nullptr);
+  ASSERT_NE(a.GetMatteNode(), nullptr);
+  EXPECT_EQ(a.GetMatteSource(), &Row("B").GetLayer());
+  EXPECT_TRUE(a.GetMatteNode()->GetInvert());
+  EXPECT_EQ(
+      Rows(),
+      "C .Mattes .Effects .Properties ..Anchor Point ..Position ..Rotation ..Scale ..Opacity B A");
+  Undo();
+  ASSERT_NE(c.GetMatteNode(), nullptr);
+  EXPECT_EQ(a.GetMatteNode(), nullptr);
+  EXPECT_EQ(c.GetMatteSource(), &Row("B").GetLayer());
+  EXPECT_TRUE(c.GetMatteNode()->GetInvert());
+  EXPECT_EQ(graph.GetFrame(graph.GetCurrentTime())->mPixels, before);
+  EXPECT_EQ(Rows(),
+            "C .Mattes ..Track Matte .Effects .Properties ..Anchor Point ..Position ..Rotation "
+            "..Scale ..Opacity B A");
+
+  Post(table->DropMatte(c.GetMatteNode()->GetObjectID(), 12, true, &why));  // Alt: a copy
+  EXPECT_NE(c.GetMatteNode(), nullptr);
+  ASSERT_NE(a.GetMatteNode(), nullptr);
+  EXPECT_EQ(a.GetMatteSource(), &Row("B").GetLayer());
+  why.clear();
+  EXPECT_EQ(table->DropMatte(c.GetMatteNode()->GetObjectID(), 12, false, &why), nullptr);
+  EXPECT_EQ(why, "\"A\" has a track matte already.");
+  Undo();
+  EXPECT_EQ(a.GetMatteNode(), nullptr);
+  EXPECT_NE(c.GetMatteNode(), nullptr);
+}
+
+// A layer with rotosplines shows their matte's row first: its switch passes the clip uncut, its
+// motion blur switch is the rotosplines'; each one undo step. The row comes and goes with the
+// curves.
+TEST_F(Timeline, TheRotosplineMatteRowSwitchesTheMatteAndItsMotionBlur) {
+  CompLayer& layer = Row("C").GetLayer();
+  Row("C").Expand();
+  const std::vector<UInt8> whole = graph.GetFrame(graph.GetCurrentTime())->mPixels;
+  auto* curve = new CurveClass();
+  curve->SetSplineType(kSplineBezier);
+  for (auto [x, y] : {std::pair{2.0f, 2.0f}, {10.0f, 2.0f}, {10.0f, 8.0f}, {2.0f, 8.0f}})
+    curve->AddPoint(0, x, y);
+  curve->SetClosed(true);
+  layer.GetRotoMatteNode().GetMultiCurves().AddCurve(curve);
+  table->SyncLayerRows();
+  EXPECT_EQ(Rows(),
+            "C .Mattes ..Rotosplines .Effects .Properties ..Anchor Point ..Position ..Rotation "
+            "..Scale ..Opacity B A");
+  const std::vector<UInt8> cut = graph.GetFrame(graph.GetCurrentTime())->mPixels;
+  ASSERT_NE(cut, whole);
+  auto rotoRow = [&] { return static_cast<CRotoMatteItem*>(table->GetItemAt(3)); };
+  ASSERT_EQ(rotoRow()->GetKind(), CRotoMatteItem::kKind);
+  Post(rotoRow()->ToggleEnabled());
+  EXPECT_FALSE(rotoRow()->IsMatteEnabled());
+  EXPECT_EQ(graph.GetFrame(graph.GetCurrentTime())->mPixels, whole);
+  Post(rotoRow()->ToggleMotionBlur());
+  EXPECT_TRUE(layer.GetRotoMatteNode().GetMotionBlur());
+  std::string description;
+  undo.GetUndoDescription(description);
+  EXPECT_EQ(description, "Motion Blur Change");
+  Undo();
+  EXPECT_FALSE(rotoRow()->GetMotionBlur());
+  Undo();
+  EXPECT_TRUE(rotoRow()->IsMatteEnabled());
+  EXPECT_EQ(graph.GetFrame(graph.GetCurrentTime())->mPixels, cut);
+  // With a track matte too, the rotosplines stay first: they cut the clip before the effects.
+  Post(MakeAddTrackMatteAction(&graph, Row("C").GetLayerID()));
+  EXPECT_EQ(Rows(),
+            "C .Mattes ..Rotosplines ..Track Matte .Effects .Properties ..Anchor Point ..Position "
+            "..Rotation ..Scale ..Opacity B A");
+  layer.GetRotoMatteNode().GetMultiCurves().RemoveCurve(curve);
+  delete curve;
+  table->SyncLayerRows();
+  EXPECT_EQ(Rows(),
+            "C .Mattes ..Track Matte .Effects .Properties ..Anchor Point ..Position ..Rotation "
+            "..Scale ..Opacity B A");
+}
+
+// A clip dragged from the bin becomes a new layer where the marker is, as layers drop.
+TEST_F(Timeline, ADroppedClipBecomesALayerAtTheDropRowOneUndoStep) {
+  PatternClip d{{1, 4}, 16, 12, Solid};
+  d.name = "d";
+  EXPECT_EQ(table->DropClip(d.GetClipID(), 0), nullptr);  // no finder
+  static PatternClip* dropped = nullptr;
+  dropped = &d;
+  CLayerTimelineTable::SetClipFinder([](const ObjectID& id) -> ClipFrameSource* {
+    return id == dropped->GetClipID() ? dropped : nullptr;
+  });
+  const struct {
+    SInt16 v;
+    const char* rows;
+  } cases[] = {{-4, "d C B A"}, {20, "C d B A"}, {41, "C B A d"}, {300, "C B A d"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.v);
+    Post(table->DropClip(d.GetClipID(), table->GetLayerDropRow(c.v)));
+    ASSERT_EQ(graph.GetLayerCount(), 4);
+    EXPECT_EQ(Rows(), c.rows);
+    Undo();
+    EXPECT_EQ(Rows(), "C B A");
+  }
+  EXPECT_EQ(table->DropClip(ObjectID{1, 9}, 0), nullptr);  // no such clip
+  CLayerTimelineTable::SetClipFinder(nullptr);
 }
 
 // "Opacity..." asks the installed dialog for the value at the current time, shown in percent
@@ -1039,6 +1195,9 @@ struct ShadeEffect : LayerEffectNode {
     return def;
   }
   const std::string& GetKindName() const override { return mKind; }
+  bool HasOptionsDialog() const override { return options; }
+  void ShowAbout() override { ++abouts; }
+  bool RunOptionsDialog() override { return options && ++dialogs > 0; }
   CompFramePtr Render(OutputPlug&, const Time& t, EvalContext& c) override {
     CompFramePtr frame = GetInputCopy(0, t, c);
     const auto& paint = static_cast<const BoolParameterValue&>(GetParameter(4).GetValueAt(t));
@@ -1052,7 +1211,38 @@ struct ShadeEffect : LayerEffectNode {
     return frame;
   }
   std::string mKind = "Shade";
+  bool options = false;
+  int abouts = 0, dialogs = 0;
 };
+
+// A layer opens into its Mattes, Effects and Properties groups. A group closed by its triangle
+// stays closed when the layer row is rebuilt; one that went with its layer row opens again. A
+// closed group follows nothing of the layer until it opens.
+TEST_F(Timeline, GroupRowsKeepTheirStateAndFollowTheLayerWhileOpen) {
+  CLayerItem& c = Row("C");
+  c.Expand();
+  EXPECT_EQ(Rows(),
+            "C .Mattes .Effects .Properties ..Anchor Point ..Position ..Rotation ..Scale ..Opacity "
+            "B A");
+  static_cast<CGroupItem*>(c.FindGroup(CPropertiesGroupItem::kKind))->CollapseByUser();
+  static_cast<CGroupItem*>(c.FindGroup(CMattesGroupItem::kKind))->CollapseByUser();
+  EXPECT_EQ(Rows(), "C .Mattes .Effects .Properties B A");
+  Post(MakeAddTrackMatteAction(&graph, c.GetLayerID()));  // the Mattes group is closed
+  Post(std::make_unique<AddEffectAction>(&graph, c.GetLayerID(),
+                                         std::make_unique<ShadeEffect>(ObjectID{7, 1})));
+  EXPECT_EQ(Rows(), "C .Mattes .Effects ..Shade .Properties B A");
+  // The layer moved to the bottom: its row is made again, its groups as they were.
+  Post(std::make_unique<MoveLayerAction>(&graph, c.GetLayerID(), 0));
+  EXPECT_EQ(Rows(), "B A C .Mattes .Effects ..Shade .Properties");
+  Row("C").Collapse();
+  Row("C").Expand();
+  EXPECT_EQ(Rows(), "B A C .Mattes .Effects ..Shade .Properties");
+  Row("C").FindGroup(CMattesGroupItem::kKind)->Expand();
+  EXPECT_EQ(Rows(), "B A C .Mattes ..Track Matte .Effects ..Shade .Properties");
+  Undo();  // the move
+  Undo();  // the effect: its row goes from the open group
+  EXPECT_EQ(Rows(), "C .Mattes ..Track Matte .Effects .Properties B A");
+}
 
 class TimelineEffect : public Timeline {
  protected:
@@ -1063,7 +1253,7 @@ class TimelineEffect : public Timeline {
     Row("C").Expand();
   }
   CEffectItem& EffectRow(const char* layer = "C") {
-    for (CRowItem* child : Row(layer).GetChildren())
+    for (CRowItem* child : Row(layer).FindGroup(CEffectGroupItem::kKind)->GetChildren())
       if (child->GetKind() == CEffectItem::kKind) return *static_cast<CEffectItem*>(child);
     throw std::runtime_error("no effect row");
   }
@@ -1080,25 +1270,30 @@ class TimelineEffect : public Timeline {
 };
 
 TEST_F(TimelineEffect, EffectRowsFollowTheLayersEffectsAndShowTheirParameters) {
-  EXPECT_EQ(Rows(), "C .Anchor Point .Position .Rotation .Scale .Opacity .Shade B A");
+  EXPECT_EQ(Rows(),
+            "C .Mattes .Effects ..Shade .Properties ..Anchor Point ..Position ..Rotation ..Scale "
+            "..Opacity B A");
   EffectRow().Expand();  // the data parameter has no row
   EXPECT_EQ(Rows(),
-            "C .Anchor Point .Position .Rotation .Scale .Opacity .Shade ..Amount ..Count ..Turn "
-            "..Channels "
-            "..Paint ..Centre ..Colour B A");
+            "C .Mattes .Effects ..Shade ...Amount ...Count ...Turn ...Channels ...Paint ...Centre "
+            "...Colour .Properties ..Anchor Point ..Position ..Rotation ..Scale ..Opacity B A");
   // A second effect comes in below the first, which stays open; undo takes it out again.
   Post(std::make_unique<AddEffectAction>(&graph, Row("C").GetLayerID(),
                                          std::make_unique<ShadeEffect>(ObjectID{7, 2})));
-  EXPECT_EQ(Rows(),
-            "C .Anchor Point .Position .Rotation .Scale .Opacity .Shade ..Amount ..Count ..Turn "
-            "..Channels "
-            "..Paint ..Centre ..Colour .Shade B A");
+  EXPECT_EQ(
+      Rows(),
+      "C .Mattes .Effects ..Shade ...Amount ...Count ...Turn ...Channels ...Paint ...Centre "
+      "...Colour ..Shade .Properties ..Anchor Point ..Position ..Rotation ..Scale ..Opacity B A");
   Undo();
   Undo();  // the first effect goes too
-  EXPECT_EQ(Rows(), "C .Anchor Point .Position .Rotation .Scale .Opacity B A");
+  EXPECT_EQ(
+      Rows(),
+      "C .Mattes .Effects .Properties ..Anchor Point ..Position ..Rotation ..Scale ..Opacity B A");
   undo.Redo();  // back, closed
   table->SyncLayerRows();
-  EXPECT_EQ(Rows(), "C .Anchor Point .Position .Rotation .Scale .Opacity .Shade B A");
+  EXPECT_EQ(Rows(),
+            "C .Mattes .Effects ..Shade .Properties ..Anchor Point ..Position ..Rotation ..Scale "
+            "..Opacity B A");
   EXPECT_EQ(EffectParameter("Amount").GetValueText(), "0.0");
   EXPECT_EQ(EffectParameter("Count").GetValueText(), "3");
   EXPECT_EQ(EffectParameter("Turn").GetValueText(), "0x 0.0");
@@ -1113,7 +1308,9 @@ TEST_F(TimelineEffect, EffectRowsFollowTheLayersEffectsAndShowTheirParameters) {
   undo.PushAction(new AddEffectAction(&graph, Row("C").GetLayerID(),
                                       std::make_unique<ShadeEffect>(ObjectID{7, 3})));
   table->SyncLayerRows();
-  EXPECT_EQ(Rows(), "C .Anchor Point .Position .Rotation .Scale .Opacity .Shade B A");
+  EXPECT_EQ(Rows(),
+            "C .Mattes .Effects ..Shade .Properties ..Anchor Point ..Position ..Rotation ..Scale "
+            "..Opacity B A");
   EXPECT_EQ(EffectRow().GetEffectID(), (ObjectID{7, 3}));
 }
 
@@ -1165,6 +1362,160 @@ TEST_F(TimelineEffect, TheSwitchTurnsTheEffectOffAndOnOneUndoStepEach) {
   EXPECT_EQ(Frame(), plain);
   Undo();
   EXPECT_EQ(Frame(), painted);
+}
+
+// The buttons at the outline's right end, right to left: options (only for an effect with a
+// dialog), about, reset. Reset is one undo step, even when nothing differs from the defaults.
+TEST_F(TimelineEffect, TheButtonsResetShowAboutAndRunTheOptionsDialog) {
+  CEffectItem& row = EffectRow();
+  auto& shade = static_cast<ShadeEffect&>(row.GetEffect());
+  const struct {
+    bool options;
+    SInt16 reset, about, optionsLeft;
+  } layouts[] = {{false, 316, 333, -1}, {true, 299, 316, 333}};
+  for (const auto& l : layouts) {
+    shade.options = l.options;
+    EXPECT_EQ(row.GetButtonLeft(CEffectItem::kResetButton, 350), l.reset) << l.options;
+    EXPECT_EQ(row.GetButtonLeft(CEffectItem::kAboutButton, 350), l.about) << l.options;
+    EXPECT_EQ(row.GetButtonLeft(CEffectItem::kOptionsButton, 350), l.optionsLeft) << l.options;
+  }
+  row.ShowAbout();
+  EXPECT_EQ(shade.abouts, 1);
+  EXPECT_TRUE(row.RunOptionsDialog());
+  shade.options = false;
+  EXPECT_FALSE(row.RunOptionsDialog());
+  EXPECT_EQ(shade.dialogs, 1);
+
+  const std::vector<UInt8> painted = Frame();
+  Post(EffectParameter("Count").CommitValueText("40"));
+  Post(EffectParameter("Paint").ToggleCheckbox());
+  const std::vector<UInt8> changed = Frame();
+  ASSERT_NE(changed, painted);
+  std::unique_ptr<UndoAction> reset = EffectRow().ResetParameters();
+  ASSERT_TRUE(reset);
+  Post(std::move(reset));
+  EXPECT_EQ(EffectParameter("Count").GetValueText(), "3");
+  EXPECT_TRUE(EffectParameter("Paint").GetCheckboxValue());
+  EXPECT_EQ(Frame(), painted);
+  EXPECT_EQ(undo.CountActions(), 4);    // the effect, the two edits, the reset
+  Post(EffectRow().ResetParameters());  // at the defaults already: still a step
+  EXPECT_EQ(undo.CountActions(), 5);
+  Undo();
+  Undo();
+  EXPECT_EQ(EffectParameter("Count").GetValueText(), "40");
+  EXPECT_EQ(Frame(), changed);
+}
+
+// An effect row dropped on a layer's row goes to the end of that layer's effects; on an effect's
+// block before or after it by the half; nowhere on a layer's own parameter rows. One undo step.
+TEST_F(TimelineEffect, ADroppedEffectRowMovesTheEffectOneUndoStep) {
+  Post(std::make_unique<AddEffectAction>(&graph, Row("C").GetLayerID(),
+                                         std::make_unique<ShadeEffect>(ObjectID{7, 2})));
+  auto effects = [&](const char* layer) {
+    std::string out;
+    const CompLayer& l = Row(layer).GetLayer();
+    for (SInt32 i = 0; i < l.GetEffectCount(); ++i)
+      out += std::to_string(l.GetEffect(i).GetObjectID().serial);
+    return out;
+  };
+  // Rows: C, its five parameters, Shade 1 (row 7), Shade 2 (row 8), B, A.
+  ASSERT_EQ(Rows(),
+            "C .Mattes .Effects ..Shade ..Shade .Properties ..Anchor Point ..Position ..Rotation "
+            "..Scale ..Opacity B A");
+  const struct {
+    ObjectID dragged;
+    SInt16 v;
+    SInt32 dropRow;
+    const char* c;  // C's effects after the drop; empty: nothing happens
+    const char* b;
+  } cases[] = {
+      {{7, 1}, 4 * 16 + 12, 5, "21", ""},   // the lower half of Shade 2: after it
+      {{7, 2}, 3 * 16 + 3, 3, "21", ""},    // the upper half of Shade 1: before it
+      {{7, 2}, 2 * 16 + 3, 3, "21", ""},    // the Effects group: the first place
+      {{7, 1}, 3 * 16 + 3, 3, "", ""},      // before itself: where it is
+      {{7, 1}, 3 * 16 + 12, 4, "", ""},     // just after itself: where it is too
+      {{7, 2}, 11 * 16 + 3, 12, "1", "2"},  // B's closed row: the end of B's effects
+      {{7, 1}, 8 * 16 + 3, -1, "", ""},     // C's Rotation row
+      {{7, 1}, 1 * 16 + 3, -1, "", ""},     // C's Mattes group
+      {{7, 1}, 3, -1, "", ""},              // C's row, open
+      {{7, 1}, -3, -1, "", ""},             // above the rows
+      {{7, 9}, 11 * 16 + 3, 12, "", ""},    // no effect has the id
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.dragged.serial) + " at " + std::to_string(c.v));
+    EXPECT_EQ(table->GetEffectDropRow(c.v), c.dropRow);
+    std::unique_ptr<UndoAction> drop = table->DropEffect(c.dragged, c.dropRow);
+    if (*c.c == 0) {
+      EXPECT_EQ(drop, nullptr);
+      continue;
+    }
+    Post(std::move(drop));
+    EXPECT_EQ(effects("C"), c.c);
+    EXPECT_EQ(effects("B"), c.b);
+    Undo();
+    EXPECT_EQ(effects("C"), "12");
+    EXPECT_EQ(effects("B"), "");
+  }
+  // Onto C's own row, closed: the end of its effects.
+  Row("C").Collapse();
+  EXPECT_EQ(table->GetEffectDropRow(5), 1);
+  Post(table->DropEffect(ObjectID{7, 1}, table->GetEffectDropRow(5)));
+  EXPECT_EQ(effects("C"), "21");
+  // The moved effect keeps its parameters' values and its row follows; the groups open again
+  // as they were.
+  Row("C").Expand();
+  EXPECT_EQ(Rows(),
+            "C .Mattes .Effects ..Shade ..Shade .Properties ..Anchor Point ..Position ..Rotation "
+            "..Scale ..Opacity B A");
+  EXPECT_EQ(EffectRow().GetEffectID(), (ObjectID{7, 2}));
+}
+
+// With Alt the dropped effect row leaves its effect where it is and a copy goes to the drop
+// place: a new effect of its kind with its values and keys, one undo step; redo puts the same
+// copy back.
+TEST_F(TimelineEffect, AnEffectRowDroppedWithAltCopiesTheEffect) {
+  struct Maker : EffectNodeMaker {
+    std::unique_ptr<LayerEffectNode> MakeEffectNode(const std::string& kind,
+                                                    const ObjectID& id) override {
+      return kind == "Shade" ? std::make_unique<ShadeEffect>(id) : nullptr;
+    }
+  } maker;
+  Post(EffectParameter("Count").CommitValueText("40"));
+  KeyframedParameter& amount = EffectParameter("Amount").GetParameter();
+  Key(amount, 10, false);
+  // Rows: C, Mattes, Effects, Shade and its seven rows, Properties, five properties, B (18).
+  const SInt32 onB = table->GetEffectDropRow(17 * 16 + 3);
+  ASSERT_EQ(onB, 18);
+  // Without a maker the kind cannot be made: the copy fails before anything changes.
+  std::unique_ptr<UndoAction> unmade = table->DropEffect(ObjectID{7, 1}, onB, true);
+  ASSERT_TRUE(unmade);
+  try {
+    unmade->Redo();
+    ADD_FAILURE() << "a copy was made without a maker";
+  } catch (const LException& e) {
+    EXPECT_NE(std::string(e.what()).find("kind \"Shade\" cannot be made"), std::string::npos)
+        << e.what();
+  }
+  EXPECT_EQ(Row("B").GetLayer().GetEffectCount(), 0);
+  SetEffectNodeMaker(&maker);
+  Post(table->DropEffect(ObjectID{7, 1}, onB, true));
+  const CompLayer& b = Row("B").GetLayer();
+  ASSERT_EQ(b.GetEffectCount(), 1);
+  ASSERT_EQ(Row("C").GetLayer().GetEffectCount(), 1);
+  const CompNode& copy = b.GetEffect(0);
+  EXPECT_NE(copy.GetObjectID(), (ObjectID{7, 1}));
+  EXPECT_EQ(
+      static_cast<const LongParameterValue&>(copy.GetParameter(1).GetValueAt(Frames(0))).GetValue(),
+      40);
+  EXPECT_EQ(KeyFrames(static_cast<const KeyframedParameter&>(copy.GetParameter(0))),
+            KeyFrames(amount));
+  const ObjectID copied = copy.GetObjectID();
+  Undo();
+  EXPECT_EQ(b.GetEffectCount(), 0);
+  undo.Redo();
+  ASSERT_EQ(b.GetEffectCount(), 1);
+  EXPECT_EQ(b.GetEffect(0).GetObjectID(), copied);
+  SetEffectNodeMaker(nullptr);
 }
 
 // Whole numbers as the field reads them, held within -10 to 90.

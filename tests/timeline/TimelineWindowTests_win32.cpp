@@ -12,7 +12,10 @@
 // layer row and below the rows opens each place's own menu, whose commands are run and undone
 // (build/tlcontext-*.png). The same project's front layer takes a track matte from its context
 // menu and its matte row's popups, and its row dragged under the back layer reorders them
-// (build/timeline-matte.png, build/timeline-reorder.png).
+// (build/timeline-matte.png, build/timeline-reorder.png). The stripes' Blur is reset from its
+// row's button, a clip dragged from the project window becomes a layer above the rows, and Blur's
+// and a track matte's rows are dragged onto its row; a layer's rotospline matte row switches the
+// matte and its motion blur (build/timeline-*drop.png, build/timeline-roto.png).
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -36,6 +39,8 @@
 #include "platform/classlib/LException.h"
 #include "platform/toolbox/Files.h"
 #include "plugins/frame/EffectFrame.h"
+#include "roto/CurveClass.h"
+#include "tests/app/binwindow/BinRowDrag_win32.h"
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/app/core/RealInput_win32.h"
@@ -178,6 +183,8 @@ bool RenderMatteRecipe(UInt8 expected[4], SInt32 channel, bool frontOnTop = true
 struct SolidLayer {
   const char* name;
   comptest::PatternClip::Pattern pattern;
+  // Given the layer once it is in the composition, before the project is saved; may be null.
+  void (*dress)(CompLayer& layer) = nullptr;
 };
 
 bool WriteLayersProject(const char* file, const std::vector<SolidLayer>& layers, std::string* why) {
@@ -227,7 +234,9 @@ bool WriteLayersProject(const char* file, const std::vector<SolidLayer>& layers,
   for (size_t i = 0; i < layers.size(); ++i) {
     ClipFrameSource* source = GetClipResolver()->FindClip(clips[i]->GetObjectID());
     if (source == nullptr) return *why = "clip sources", false;
-    graph.AddLayer(std::make_unique<CompLayer>(source)).SetName(layers[i].name);
+    CompLayer& layer = graph.AddLayer(std::make_unique<CompLayer>(source));
+    layer.SetName(layers[i].name);
+    if (layers[i].dress != nullptr) layers[i].dress(layer);
   }
 
   *why = "save";
@@ -253,6 +262,38 @@ void Stripes(SInt32, SInt32 x, SInt32 y, UInt8* p) {
 
 bool WriteStripesProject(std::string* why) {
   return WriteLayersProject("effect.cpj", {{"Stripes", Stripes}}, why);
+}
+
+// A closed rotospline around the stripes' right half (frame 0), so that the matte cuts their
+// left half away.
+void RightHalfCurve(CompLayer& layer) {
+  auto* curve = new CurveClass();
+  curve->SetSplineType(kSplineBezier);
+  for (auto [x, y] : {std::pair{kModeWidth / 2.0f, 0.0f},
+                      {float(kModeWidth), 0.0f},
+                      {float(kModeWidth), float(kModeHeight)},
+                      {kModeWidth / 2.0f, float(kModeHeight)}})
+    curve->AddPoint(0, x, y);
+  curve->SetClosed(true);
+  layer.GetRotoMatteNode().GetMultiCurves().AddCurve(curve);
+}
+
+bool WriteRotoProject(std::string* why) {
+  return WriteLayersProject("roto.cpj", {{"Stripes", Stripes, RightHalfCurve}}, why);
+}
+
+// The stripes cut by that curve as the engine renders them, or uncut with the matte off.
+std::vector<UInt8> RenderRotoRecipe(bool cut) {
+  comptest::CountingIDs ids;
+  comptest::PatternClip stripes{{9, 4}, kModeWidth, kModeHeight, Stripes, 1};
+  NodeGraph graph;
+  graph.SetCompRect({0, 0, kModeHeight, kModeWidth});
+  CompLayer& layer = graph.AddLayer(std::make_unique<CompLayer>(&stripes));
+  RightHalfCurve(layer);
+  layer.GetRotoMatteNode().SetEnabled(cut);
+  CompFramePtr rendered = graph.GetFrame(graph.GetCurrentTime());
+  if (!rendered || rendered->Width() != kModeWidth) return {};
+  return rendered->mPixels;
 }
 
 // The stripes rendered by the engine with the Blur plug-in linked in: its Type of Blur item
@@ -593,6 +634,13 @@ TEST_F(TimelineUnderWine, LayersMoveKeysCopyAndPasteAndEveryStepUndoes) {
     placed = current;
   }
 
+  // Taller by four rows, so that both layers' rows show with their groups open.
+  RECT frame{};
+  GetWindowRect(mTimeline, &frame);
+  SetWindowPos(mTimeline, nullptr, 0, 0, frame.right - frame.left,
+               frame.bottom - frame.top + 4 * kRow, SWP_NOMOVE | SWP_NOZORDER);
+  WaitForProgramIdle(mVistrel, 2000);
+
   // The timeline comes forward with a click below its rows, as a person would start.
   ClickAt(200, 250);
 
@@ -616,55 +664,56 @@ TEST_F(TimelineUnderWine, LayersMoveKeysCopyAndPasteAndEveryStepUndoes) {
   ClickAt(700, 10);
   const int now = NowColumn();
   ASSERT_NEAR(now, 700, 1);
-  // Rows: Overlay, Anchor Point, Position, Rotation, Scale, Opacity, Plate.
-  EXPECT_FALSE(KeyShown(6, now));
-  ClickAt(kNavigator, Middle(6));
-  EXPECT_TRUE(KeyShown(6, now));
+  // Rows: Overlay, Mattes, Effects, Properties, Anchor Point, Position, Rotation, Scale,
+  // Opacity (9), Plate (10).
+  EXPECT_FALSE(KeyShown(9, now));
+  ClickAt(kNavigator, Middle(9));
+  EXPECT_TRUE(KeyShown(9, now));
 
   // Select the key, copy it, paste it onto the plate at a later time.
-  ClickAt(now, Middle(6));
-  EXPECT_EQ(At(now + 2, Middle(6)), TimelineWindow::kSelectedKeyColor);
-  RightClick(Screen(200, Middle(6)).x, Screen(200, Middle(6)).y);
+  ClickAt(now, Middle(9));
+  EXPECT_EQ(At(now + 2, Middle(9)), TimelineWindow::kSelectedKeyColor);
+  RightClick(Screen(200, Middle(9)).x, Screen(200, Middle(9)).y);
   Chord({'C'});
   Sleep(300);
-  ClickAt(100, Middle(7));  // the plate's row
+  ClickAt(100, Middle(10));  // the plate's row
   ClickAt(850, 10);
   const int later = NowColumn();
   ASSERT_NEAR(later, 850, 1);
-  const POINT menuAt = Screen(200, Middle(6));  // a parameter row's menu: a layer row has its own
+  const POINT menuAt = Screen(200, Middle(9));  // a parameter row's menu: a layer row has its own
   RightClick(menuAt.x, menuAt.y);
   Chord({'P'});
   Sleep(300);
-  ClickAt(6, Middle(7));  // open the plate's row: Anchor Point 8, Position 9, ..., Opacity 12
-  EXPECT_TRUE(KeyShown(12, later));
-  EXPECT_FALSE(KeyShown(12, now));
-  EXPECT_TRUE(KeyShown(6, now));
+  ClickAt(6, Middle(10));  // open the plate's row: its groups, then Anchor Point 14 to Opacity 18
+  EXPECT_TRUE(KeyShown(18, later));
+  EXPECT_FALSE(KeyShown(18, now));
+  EXPECT_TRUE(KeyShown(9, now));
 
   // Drag the pasted key 60 pixels earlier.
-  const POINT key = Screen(later, Middle(12));
+  const POINT key = Screen(later, Middle(18));
   Press(key.x, key.y);
   for (int dx = 10; dx <= 60; dx += 10) DragTo(key.x - dx, key.y);
   Release(key.x - 60, key.y);
-  EXPECT_NEAR(KeyColumn(12), later - 60, 7);
-  EXPECT_FALSE(KeyShown(12, later));
+  EXPECT_NEAR(KeyColumn(18), later - 60, 7);
+  EXPECT_FALSE(KeyShown(18, later));
   Shot("timeline.png");
 
   // Undo Step takes back the key's drag, the paste, then the key, then the move.
   SetForegroundWindow(mTimeline);
   UndoStep();
-  EXPECT_EQ(KeyColumn(12), later);
+  EXPECT_EQ(KeyColumn(18), later);
   UndoStep();
-  EXPECT_FALSE(KeyShown(12, later));
-  EXPECT_TRUE(KeyShown(6, now));
+  EXPECT_FALSE(KeyShown(18, later));
+  EXPECT_TRUE(KeyShown(9, now));
   UndoStep();
-  EXPECT_FALSE(KeyShown(6, now));
+  EXPECT_FALSE(KeyShown(9, now));
   UndoStep();
   EXPECT_EQ(BarLeft(1), overlayLeft);
   Shot("timeline-undone.png");
 
   // A typed value: a double click on the plate's opacity, 50 and Return; Undo Step takes it back.
-  const long shown = ValueSignature(12);
-  const POINT value = Screen(kOutline - 30, Middle(12));
+  const long shown = ValueSignature(18);
+  const POINT value = Screen(kOutline - 30, Middle(18));
   MoveMouse(value.x, value.y);
   Sleep(100);
   for (int click = 0; click < 2; ++click) {  // within the double-click time
@@ -677,10 +726,10 @@ TEST_F(TimelineUnderWine, LayersMoveKeysCopyAndPasteAndEveryStepUndoes) {
   TypeDigits("50");
   Chord({VK_RETURN});
   Sleep(800);
-  EXPECT_NE(ValueSignature(12), shown);
+  EXPECT_NE(ValueSignature(18), shown);
   Shot("timeline-typed.png");
   UndoStep();
-  EXPECT_EQ(ValueSignature(12), shown);
+  EXPECT_EQ(ValueSignature(18), shown);
 }
 
 // A menu item chosen as a person does: the pointer onto it, a pause, a click.
@@ -742,12 +791,12 @@ TEST_F(TimelineUnderWine, EachPlacesContextMenuRunsItsCommandsUndoRestores) {
   ClickAt(700, 10);
   const int now = NowColumn();
   ASSERT_NEAR(now, 700, 1);
-  ClickAt(kNavigator, Middle(6));
-  ASSERT_TRUE(KeyShown(6, now));
+  ClickAt(kNavigator, Middle(9));
+  ASSERT_TRUE(KeyShown(9, now));
 
   // On the key, 2 pixels beside its middle: Hold, Linear (checked), Spline, then the
   // parameter's items and the clipboard's.
-  HWND menu = openAt(now + 2, Middle(6), 8);
+  HWND menu = openAt(now + 2, Middle(9), 8);
   ASSERT_NE(menu, nullptr) << "no key menu of eight items";
   std::vector<MenuBand> items = MenuBands(menu);
   EXPECT_FALSE(items[0].marked);
@@ -755,7 +804,7 @@ TEST_F(TimelineUnderWine, EachPlacesContextMenuRunsItsCommandsUndoRestores) {
   frameShot("tlcontext-key.png");
   ChooseItem(menu, items[0]);  // Hold
   EXPECT_EQ(FrontPopup(), nullptr) << "the menu stays open";
-  menu = openAt(now + 2, Middle(6), 8);
+  menu = openAt(now + 2, Middle(9), 8);
   ASSERT_NE(menu, nullptr) << "no key menu the second time";
   items = MenuBands(menu);
   EXPECT_TRUE(items[0].marked) << "Hold carries no check mark";
@@ -763,7 +812,7 @@ TEST_F(TimelineUnderWine, EachPlacesContextMenuRunsItsCommandsUndoRestores) {
   closeMenus();
   SetForegroundWindow(mTimeline);
   UndoStep();
-  menu = openAt(now + 2, Middle(6), 8);
+  menu = openAt(now + 2, Middle(9), 8);
   ASSERT_NE(menu, nullptr) << "no key menu after the undo";
   items = MenuBands(menu);
   EXPECT_FALSE(items[0].marked) << "Hold still checked after Undo Step";
@@ -772,20 +821,20 @@ TEST_F(TimelineUnderWine, EachPlacesContextMenuRunsItsCommandsUndoRestores) {
 
   // On the same row away from the key: Select All Keyframes, Delete All Keyframes, View In Curve
   // Editor, Copy Keyframes, Paste Keyframes. Delete All takes the key; Undo Step brings it back.
-  menu = openAt(200, Middle(6), 5);
+  menu = openAt(200, Middle(9), 5);
   ASSERT_NE(menu, nullptr) << "no parameter menu of five items";
   frameShot("tlcontext-parameter.png");
   ChooseItem(menu, MenuBands(menu)[1]);  // Delete All Keyframes
-  EXPECT_NE(WaitFor([&] { return KeyShown(6, now) ? nullptr : HWND(1); }, 5000), nullptr)
+  EXPECT_NE(WaitFor([&] { return KeyShown(9, now) ? nullptr : HWND(1); }, 5000), nullptr)
       << "the key stays";
   SetForegroundWindow(mTimeline);
   UndoStep();
-  EXPECT_NE(WaitFor([&] { return KeyShown(6, now) ? HWND(1) : nullptr; }, 5000), nullptr)
+  EXPECT_NE(WaitFor([&] { return KeyShown(9, now) ? HWND(1) : nullptr; }, 5000), nullptr)
       << "Undo Step did not bring the key back";
 
-  // On the plate's layer row (row 7): the layer's menu; Layer Settings > Motion Blur.
+  // On the plate's layer row (row 10): the layer's menu; Layer Settings > Motion Blur.
   auto openMotionBlur = [&]() -> HWND {
-    HWND layer = openAt(100, Middle(7), 6);
+    HWND layer = openAt(100, Middle(10), 6);
     if (layer == nullptr) return nullptr;
     ChooseItem(layer, MenuBands(layer)[3]);  // "Layer Settings": opens its submenu
     return WaitFor([] { return PopupWithItems(3); }, 5000);
@@ -815,7 +864,7 @@ TEST_F(TimelineUnderWine, EachPlacesContextMenuRunsItsCommandsUndoRestores) {
   closeMenus();
 
   // Below the rows: the composition's menu; Composite Settings... opens its dialog.
-  menu = openAt(200, Middle(9), 4);
+  menu = openAt(200, Middle(12), 4);
   ASSERT_NE(menu, nullptr) << "no composition menu of four items";
   frameShot("tlcontext-comp.png");
   ChooseItem(menu, MenuBands(menu)[0]);
@@ -847,7 +896,7 @@ TEST_F(TimelineUnderWine, EachPlacesContextMenuRunsItsCommandsUndoRestores) {
 
   // Last, as its window comes over the timeline: View In Curve Editor of the opacity's menu.
   SetForegroundWindow(mTimeline);
-  menu = openAt(200, Middle(6), 5);
+  menu = openAt(200, Middle(9), 5);
   ASSERT_NE(menu, nullptr) << "no parameter menu for the curve editor";
   ChooseItem(menu, MenuBands(menu)[2]);
   EXPECT_NE(WaitFor([&] { return FindChildTitled(client, "Curve Editor"); }, 10000), nullptr)
@@ -980,6 +1029,46 @@ class LayerModeUnderWine : public TimelineUnderWine {
     mImageMiddle = POINT{mImageTopLeft.x + kModeWidth / 2, mImageTopLeft.y + kModeHeight / 2};
   }
 
+  // Row 40 of the stripes' image across their edge, away from the selected layer's handles, as
+  // the frame `expected` (of the image's size) has it; and the same once it shows (10 s at most).
+  bool StripesShow(const std::vector<UInt8>& expected) const {
+    constexpr int kY = 40, kFrom = kModeWidth / 2 - 20, kTo = kModeWidth / 2 + 20;
+    HDC screen = GetDC(nullptr);
+    bool same = true;
+    for (int x = kFrom; x < kTo && same; ++x) {
+      const UInt8* q = &expected[(size_t(kY) * kModeWidth + size_t(x)) * 4];
+      same = GetPixel(screen, mImageTopLeft.x + x, mImageTopLeft.y + kY) == RGB(q[2], q[1], q[0]);
+    }
+    ReleaseDC(nullptr, screen);
+    return same;
+  }
+  bool StripesShowSoon(const std::vector<UInt8>& expected) const {
+    return WaitFor([&] { return StripesShow(expected) ? HWND(1) : nullptr; }, 10000) != nullptr;
+  }
+  // The first layer's row opened, then the effect's row at `effectRow` by its triangle (again
+  // when a loaded machine lost the click) until row `shown` shows a value.
+  bool OpenEffectRow(int effectRow, int shown) {
+    const int triangle = TimelineWindow::RowIndent(3) + TimelineWindow::kEffectTriangleOffset + 4;
+    ClickAt(6, Middle(1));
+    const long closed = ValueSignature(shown);
+    for (int attempt = 0; attempt < 3 && ValueSignature(shown) == closed; ++attempt) {
+      ClickAt(triangle, Middle(effectRow));
+      WaitFor([&] { return ValueSignature(shown) != closed ? HWND(1) : nullptr; }, 3000);
+    }
+    return ValueSignature(shown) != closed;
+  }
+  // Digits typed into a row's value field (again when the row does not change); whether it did.
+  bool TypeIntoRow(int row, const char* digits) {
+    const long before = ValueSignature(row);
+    for (int attempt = 0; attempt < 3 && ValueSignature(row) == before; ++attempt) {
+      DoubleClickAt(kOutline - 30, Middle(row));
+      TypeDigits(digits);
+      Chord({VK_RETURN});
+      WaitFor([&] { return ValueSignature(row) != before ? HWND(1) : nullptr; }, 3000);
+    }
+    return ValueSignature(row) != before;
+  }
+
   HWND mComp = nullptr;
   POINT mImageMiddle{}, mImageTopLeft{};
 };
@@ -1032,10 +1121,10 @@ TEST_F(LayerModeUnderWine, MultiplyFromThePopupAndATypedOpacityShowInTheComposit
   EXPECT_TRUE(ShowsSoon(fullMultiply, 2))
       << "Multiply at 100 % shows " << Hex(Shown()) << ", not " << Hex(fullMultiply);
 
-  // The front layer's opacity (rows: Front, Anchor Point, Position, Rotation, Scale, Opacity,
-  // Back) typed as 70.
+  // The front layer's opacity (rows: Front, its Mattes, Effects and Properties groups, Anchor
+  // Point, Position, Rotation, Scale, Opacity, Back) typed as 70.
   ClickAt(6, Middle(1));
-  DoubleClickAt(kOutline - 30, Middle(6));
+  DoubleClickAt(kOutline - 30, Middle(9));
   TypeDigits("70");
   Chord({VK_RETURN});
   EXPECT_TRUE(ShowsSoon(expected))
@@ -1074,7 +1163,7 @@ TEST_F(LayerModeUnderWine, ATypedAnchorPointMovesTheLayersPictureTheOtherWayCtrl
 
   // Rows: Front, Anchor Point, Position, Rotation, Scale, Opacity, Back. The anchor's x field,
   // double-clicked, takes 40; typed again when a loaded machine lost the double click.
-  constexpr int kAnchorRow = 2;
+  constexpr int kAnchorRow = 5;  // under the layer's Mattes, Effects and Properties groups
   ClickAt(6, Middle(1));
   const long shown = ValueSignature(kAnchorRow);
   ASSERT_NE(shown, 0) << "the anchor's row shows no value";
@@ -1346,49 +1435,24 @@ TEST_F(LayerModeUnderWine, AnEffectsRowsSetItsParametersAndTheCompositionShowsTh
   OpenModeProject(WriteStripesProject, "effect.cpj", kModeWidth / 2);
   if (HasFatalFailure()) return;
 
-  // Row 40 of the image across the edge, away from the selected layer's handles.
-  constexpr int kY = 40, kFrom = kModeWidth / 2 - 20, kTo = kModeWidth / 2 + 20;
-  auto matches = [&](const std::vector<UInt8>& expected) {
-    HDC screen = GetDC(nullptr);
-    bool same = true;
-    for (int x = kFrom; x < kTo && same; ++x) {
-      const UInt8* q = &expected[(size_t(kY) * kModeWidth + size_t(x)) * 4];
-      same = GetPixel(screen, mImageTopLeft.x + x, mImageTopLeft.y + kY) == RGB(q[2], q[1], q[0]);
-    }
-    ReleaseDC(nullptr, screen);
-    return same;
-  };
-  auto showsSoon = [&](const std::vector<UInt8>& expected) {
-    return WaitFor([&] { return matches(expected) ? HWND(1) : nullptr; }, 10000) != nullptr;
-  };
+  auto matches = [&](const std::vector<UInt8>& expected) { return StripesShow(expected); };
+  auto showsSoon = [&](const std::vector<UInt8>& expected) { return StripesShowSoon(expected); };
   ASSERT_TRUE(matches(plain)) << "the stripes do not show as the engine renders them";
 
   ApplyFirstEffect();
   EXPECT_EQ(FindDialogOf(mVistrel), nullptr) << ChildTexts(FindDialogOf(mVistrel));
   EXPECT_TRUE(matches(plain)) << "Blur at 0 pixels changed the image";
 
-  // The layer's row opened: its five properties, then Blur (row 7); Blur's opened: Type of Blur,
-  // Channels, Link Vertical, Horizontal (row 11), Vertical, Blend With Original.
-  constexpr int kBlurRow = 7, kTypeRow = 8, kHorizontalRow = 11;
-  const int triangle = TimelineWindow::RowIndent(2) + TimelineWindow::kEffectTriangleOffset + 4;
-  const int indentOfSwitch = TimelineWindow::RowIndent(2) + CEffectItem::kSwitchInset;
-  ClickAt(6, Middle(1));
-  const long closed = ValueSignature(kHorizontalRow);
-  for (int attempt = 0; attempt < 3 && ValueSignature(kHorizontalRow) == closed; ++attempt) {
-    ClickAt(triangle, Middle(kBlurRow));
-    WaitFor([&] { return ValueSignature(kHorizontalRow) != closed ? HWND(1) : nullptr; }, 3000);
-  }
-  ASSERT_NE(ValueSignature(kHorizontalRow), closed) << "Blur's row did not open";
+  // The layer's row opened: its Mattes and Effects groups, Blur (row 4) under Effects; Blur's
+  // opened: Type of Blur, Channels, Link Vertical, Horizontal (row 8), Vertical, Blend With
+  // Original.
+  constexpr int kBlurRow = 4, kTypeRow = 5, kHorizontalRow = 8;
+  const int indentOfSwitch = TimelineWindow::RowIndent(3) + CEffectItem::kSwitchInset;
+  ASSERT_TRUE(OpenEffectRow(kBlurRow, kHorizontalRow)) << "Blur's row did not open";
   FrameShot("effectrows.png");
 
   // The radius typed: a Gaussian blur of 4 pixels.
-  const long zero = ValueSignature(kHorizontalRow);
-  for (int attempt = 0; attempt < 3 && ValueSignature(kHorizontalRow) == zero; ++attempt) {
-    DoubleClickAt(kOutline - 30, Middle(kHorizontalRow));
-    TypeDigits("4");
-    Chord({VK_RETURN});
-    WaitFor([&] { return ValueSignature(kHorizontalRow) != zero ? HWND(1) : nullptr; }, 3000);
-  }
+  TypeIntoRow(kHorizontalRow, "4");
   EXPECT_TRUE(showsSoon(gaussian4)) << "Horizontal 4 does not show the engine's Gaussian blur";
   FrameShot("effectblur.png");
 
@@ -1453,11 +1517,11 @@ TEST_F(LayerModeUnderWine, EffectControlsShowTheSelectedEffectsDrawnControlAndTa
   // The effect applied is the selected one: the palette shows it at once.
   EXPECT_NE(WaitFor(palette, 5000), nullptr) << "applying Corner Pin did not select it";
 
-  // The layer's row opened: its five properties, then Corner Pin (row 7), shown selected.
-  // Should opening the rows have taken the selection, a click on the effect's name selects it
-  // again. Opened, its rows: the four corners (Top Left is row 8), Perspective (row 12).
-  constexpr int kEffectRow = 7, kTopLeftRow = 8, kPerspectiveRow = 12;
-  const int triangle = TimelineWindow::RowIndent(2) + TimelineWindow::kEffectTriangleOffset + 4;
+  // The layer's row opened: its Mattes and Effects groups, Corner Pin (row 4) under Effects, shown
+  // selected. Should opening the rows have taken the selection, a click on the effect's name
+  // selects it again. Opened, its rows: the four corners (Top Left is row 5), Perspective (row 9).
+  constexpr int kEffectRow = 4, kTopLeftRow = 5, kPerspectiveRow = 9;
+  const int triangle = TimelineWindow::RowIndent(3) + TimelineWindow::kEffectTriangleOffset + 4;
   const COLORREF selectedBack = RGB(200, 215, 240);
   ClickAt(6, Middle(1));
   EXPECT_NE(WaitFor([&] { return At(200, Middle(kEffectRow)) == selectedBack ? HWND(1) : nullptr; },
@@ -1745,17 +1809,10 @@ TEST_F(LayerModeUnderWine, AnEffectsPopupNumberBoxAndColourRowsChangeTheImageUnd
   shown = ScreenPixels(image);
   const std::vector<UInt8> keyed = shown;
 
-  // Rows: the layer, its five properties, ColorKey (7), opened: Color (8), Min, Max (10), Invert
-  // Matte (11), Merge Matte, View (13).
-  constexpr int kEffectRow = 7, kColorRow = 8, kMaxRow = 10, kInvertRow = 11, kViewRow = 13;
-  const int triangle = TimelineWindow::RowIndent(2) + TimelineWindow::kEffectTriangleOffset + 4;
-  ClickAt(6, Middle(1));
-  const long closed = ValueSignature(kMaxRow);
-  for (int attempt = 0; attempt < 3 && ValueSignature(kMaxRow) == closed; ++attempt) {
-    ClickAt(triangle, Middle(kEffectRow));
-    WaitFor([&] { return ValueSignature(kMaxRow) != closed ? HWND(1) : nullptr; }, 3000);
-  }
-  ASSERT_NE(ValueSignature(kMaxRow), closed) << "ColorKey's row did not open";
+  // Rows: the layer, its Mattes and Effects groups, ColorKey (4), opened: Color (5), Min, Max
+  // (7), Invert Matte (8), Merge Matte, View (10).
+  constexpr int kEffectRow = 4, kColorRow = 5, kMaxRow = 7, kInvertRow = 8, kViewRow = 10;
+  ASSERT_TRUE(OpenEffectRow(kEffectRow, kMaxRow)) << "ColorKey's row did not open";
 
   // View: the matte, the popup's second item.
   const POINT popup = Screen(
@@ -1788,7 +1845,7 @@ TEST_F(LayerModeUnderWine, AnEffectsPopupNumberBoxAndColourRowsChangeTheImageUnd
   EXPECT_TRUE(changes()) << "Max 200 did not change the image";
 
   // The box: its mark shows, and the matte turns over.
-  const int boxLeft = TimelineWindow::RowIndent(3) + 14;
+  const int boxLeft = TimelineWindow::RowIndent(4) + 14;
   const int boxTop = Middle(kInvertRow) - kRow / 2 + (kRow - 1 - TimelineWindow::kCheckboxSize) / 2;
   auto marked = [&] {  // ink inside the box's frame
     for (int y = boxTop + 2; y < boxTop + TimelineWindow::kCheckboxSize - 2; ++y)
@@ -1929,18 +1986,19 @@ TEST_F(LayerModeUnderWine, ATrackMatteFromTheContextMenuAndADraggedLayerRowChang
     }
   };
 
-  // The front layer opened: Front, Anchor Point, Position, Rotation, Scale, Opacity, Back. The
-  // matte row comes in as row 2, its layer popup's frame where the anchor's row has none.
+  // The front layer opened: Front, its Mattes, Effects and Properties groups, the five
+  // properties (Opacity 9), Back. The matte row comes in as row 3, under Mattes, its layer
+  // popup's frame where the Effects group's row has none.
   const COLORREF popupFrame = RGB(0xBE, 0xBE, 0xBE);
   auto matteRowShown = [&] {
-    return At(TimelineWindow::kMatteLayerPopupLeft, Middle(2)) == popupFrame ? HWND(1) : nullptr;
+    return At(TimelineWindow::kMatteLayerPopupLeft, Middle(3)) == popupFrame ? HWND(1) : nullptr;
   };
-  const long closed = ValueSignature(6);
-  for (int attempt = 0; attempt < 3 && ValueSignature(6) == closed; ++attempt) {
+  const long closed = ValueSignature(9);
+  for (int attempt = 0; attempt < 3 && ValueSignature(9) == closed; ++attempt) {
     ClickAt(6, Middle(1));
-    WaitFor([&] { return ValueSignature(6) != closed ? HWND(1) : nullptr; }, 3000);
+    WaitFor([&] { return ValueSignature(9) != closed ? HWND(1) : nullptr; }, 3000);
   }
-  ASSERT_NE(ValueSignature(6), closed) << "the front layer's row did not open";
+  ASSERT_NE(ValueSignature(9), closed) << "the front layer's row did not open";
   ASSERT_EQ(matteRowShown(), nullptr);
 
   const POINT row = Screen(100, Middle(1));
@@ -1956,7 +2014,7 @@ TEST_F(LayerModeUnderWine, ATrackMatteFromTheContextMenuAndADraggedLayerRowChang
 
   // A popup of the matte row: pressed, its menu of `count` items, the item chosen.
   auto choose = [&](int left, int width, size_t count, size_t item) {
-    const POINT popup = Screen(left + width / 2, Middle(2));
+    const POINT popup = Screen(left + width / 2, Middle(3));
     Press(popup.x, popup.y);
     Release(popup.x, popup.y);
     HWND menu = WaitFor([count] { return PopupWithItems(count); }, 5000);
@@ -1978,24 +2036,24 @@ TEST_F(LayerModeUnderWine, ATrackMatteFromTheContextMenuAndADraggedLayerRowChang
   Sleep(300);
   FrameShot("timeline-matte.png");
 
-  // The front layer's name pressed and dragged to the lower half of the back layer's row (8).
+  // The front layer's name pressed and dragged to the lower half of the back layer's row (11).
   const POINT from = Screen(100, Middle(1));
-  const POINT to = Screen(100, Middle(8) + 4);
+  const POINT to = Screen(100, Middle(11) + 4);
   Press(from.x, from.y);
   for (int i = 1; i <= 8; ++i) DragTo(from.x, from.y + (to.y - from.y) * i / 8);
   WaitForProgramIdle(mVistrel, 2000);
   // The marker's dashes start 6 pixels in, 2 on and 2 off.
-  const int dash = 6 + 4 * 40, line = TimelineWindow::kRulerHeight + 8 * kRow - 1;
+  const int dash = 6 + 4 * 40, line = TimelineWindow::kRulerHeight + 11 * kRow - 1;
   const HWND marked = WaitFor(
       [&] { return At(dash, line) == TimelineWindow::kInsertionColor ? HWND(1) : nullptr; }, 2000);
   if (marked != nullptr) Shot("timeline-drag.png");  // the marker, the button still held
   Release(to.x, to.y);
   EXPECT_NE(marked, nullptr) << "no drop marker below the back layer";
   EXPECT_TRUE(ShowsSoon(back)) << "the front layer moved under shows " << Hex(Shown());
-  // Rows now: Back, Front opened with its matte row (3).
+  // Rows now: Back, Front opened with its matte row (4) under its Mattes group.
   EXPECT_NE(WaitFor(
                 [&] {
-                  return At(TimelineWindow::kMatteLayerPopupLeft, Middle(3)) == popupFrame
+                  return At(TimelineWindow::kMatteLayerPopupLeft, Middle(4)) == popupFrame
                              ? HWND(1)
                              : nullptr;
                 },
@@ -2019,6 +2077,194 @@ TEST_F(LayerModeUnderWine, ATrackMatteFromTheContextMenuAndADraggedLayerRowChang
   EXPECT_NE(WaitFor([&] { return matteRowShown() ? nullptr : HWND(1); }, 5000), nullptr)
       << "the matte row stayed after the last undo";
   EXPECT_EQ(Shown(), front);
+}
+
+// Blur's reset button, a clip dragged from the project window onto the timeline, Blur's row
+// dragged onto the new layer's row and a track matte's row dragged there too, each one step,
+// each seen in the composition as the engine renders it or in the rows, and taken back with
+// Ctrl+Z and Undo Step (build/timeline-reset.png, build/timeline-clipdrop.png,
+// build/timeline-effectdrop.png, build/timeline-mattedrop.png).
+TEST_F(LayerModeUnderWine, ResetAClipDroppedFromTheBinAndADraggedEffectRowCtrlZRestores) {
+  const std::vector<UInt8> gaussian4 = RenderBlurRecipe(2, 4 << 16);
+  const std::vector<UInt8> plain = RenderBlurRecipe(2, 4 << 16, false);
+  ASSERT_NE(gaussian4, plain);
+  ASSERT_TRUE(PutOnlyPlugIn("blur.aex")) << "no blur.aex beside " << kBuiltProgram;
+  OpenModeProject(WriteStripesProject, "effect.cpj", kModeWidth / 2);
+  if (HasFatalFailure()) return;
+  auto matches = [&](const std::vector<UInt8>& expected) { return StripesShow(expected); };
+  auto showsSoon = [&](const std::vector<UInt8>& expected) { return StripesShowSoon(expected); };
+  auto ctrlZ = [&] {
+    SetForegroundWindow(mTimeline);
+    Sleep(300);
+    Chord({VK_CONTROL, 'Z'});
+  };
+  ApplyFirstEffect();
+  ASSERT_TRUE(matches(plain));
+
+  // The layer opened, Blur (row 4, under the Effects group) opened, its Horizontal (row 8)
+  // typed: 4 pixels.
+  constexpr int kBlurRow = 4, kHorizontalRow = 8;
+  const int triangle = TimelineWindow::RowIndent(3) + TimelineWindow::kEffectTriangleOffset + 4;
+  ASSERT_TRUE(OpenEffectRow(kBlurRow, kHorizontalRow)) << "Blur's row did not open";
+  const long zero = ValueSignature(kHorizontalRow);
+  TypeIntoRow(kHorizontalRow, "4");
+  ASSERT_TRUE(showsSoon(gaussian4)) << "Horizontal 4 does not show the engine's blur";
+
+  // Reset, the row's first button (Blur has no options dialog: reset, then about at the edge).
+  const int reset = kOutline - 2 * (CEffectItem::kButtonGap + CEffectItem::kButtonWidth) +
+                    CEffectItem::kButtonWidth / 2;
+  ClickAt(reset, Middle(kBlurRow));
+  EXPECT_TRUE(showsSoon(plain)) << "reset left the blur";
+  EXPECT_EQ(ValueSignature(kHorizontalRow), zero) << "the row does not show 0 again";
+  FrameShot("timeline-reset.png");
+  ctrlZ();
+  EXPECT_TRUE(showsSoon(gaussian4)) << "Ctrl+Z did not take the reset back";
+
+  // Blur's row closed again, then the project window's clip row (below the composition's)
+  // dragged above the timeline's first row: a new layer of the stripes, unblurred, on top.
+  ClickAt(triangle, Middle(kBlurRow));
+  HWND client = FindChildOfClass(mFrame, "MDICLIENT");
+  HWND bin = WaitFor([&] { return FindChildTitled(client, "effect.cpj"); }, 5000);
+  ASSERT_NE(bin, nullptr) << "no project window";
+  RECT timeline;
+  GetWindowRect(mTimeline, &timeline);
+  POINT corner{timeline.left, timeline.bottom + 4};
+  ScreenToClient(client, &corner);
+  SetWindowPos(bin, HWND_TOP, corner.x, corner.y, 0, 0, SWP_NOSIZE);
+  WaitForProgramIdle(mVistrel, 2000);
+  DragRowOnto(bin, 2, Screen(200, Middle(1) - 4));
+  EXPECT_TRUE(showsSoon(plain)) << "the dropped clip's layer does not cover the blurred one";
+  // Rows: the new layer (1), then Stripes opened: its groups, Blur with its buttons' faces
+  // showing at row 5.
+  const int face = reset - CEffectItem::kButtonWidth / 2 + 2;
+  EXPECT_NE(WaitFor(
+                [&] {
+                  return At(face, Middle(kBlurRow + 1) - 4) == RGB(0xE1, 0xE1, 0xE1) ? HWND(1)
+                                                                                     : nullptr;
+                },
+                5000),
+            nullptr)
+      << "the rows did not make room for the new layer's row";
+  FrameShot("timeline-clipdrop.png");
+
+  // A row's name pressed at `from` and carried onto the new layer's row, where the marker shows
+  // below the row, 54 pixels in (`shot` is the window with the button still held); whether it
+  // showed.
+  const POINT to = Screen(120, Middle(1));
+  auto dragOntoTopRow = [&](POINT from, const char* shot) {
+    Press(from.x, from.y);
+    for (int i = 1; i <= 8; ++i) DragTo(from.x, from.y + (to.y - from.y) * i / 8);
+    WaitForProgramIdle(mVistrel, 2000);
+    const int line = TimelineWindow::kRulerHeight + kRow - 1;
+    const HWND marked = WaitFor(
+        [&] {
+          return At(54 + 6 + 4 * 20, line) == TimelineWindow::kInsertionColor ? HWND(1) : nullptr;
+        },
+        2000);
+    if (marked != nullptr) Shot(shot);
+    Release(to.x, to.y);
+    return marked != nullptr;
+  };
+  // Blur's name dragged onto the new layer's row: the top layer is blurred now.
+  EXPECT_TRUE(dragOntoTopRow(Screen(TimelineWindow::RowIndent(3) + 60, Middle(kBlurRow + 1)),
+                             "timeline-effectdrag.png"))
+      << "no drop marker under the new layer's row";
+  EXPECT_TRUE(showsSoon(gaussian4)) << "Blur on the top layer does not show";
+  FrameShot("timeline-effectdrop.png");
+
+  // A track matte from the lower layer's context menu: its row (4) under the Mattes group, its
+  // label dragged onto the top layer's row, where the matte goes.
+  const COLORREF popupFrame = RGB(0xBE, 0xBE, 0xBE);
+  auto matteRowAt = [&](int row) {
+    return [&, row] {
+      return At(TimelineWindow::kMatteLayerPopupLeft, Middle(row)) == popupFrame ? HWND(1)
+                                                                                 : nullptr;
+    };
+  };
+  auto noMatteRowAt = [&](int row) {
+    return [&, row] { return matteRowAt(row)() ? nullptr : HWND(1); };
+  };
+  const POINT layerRow = Screen(100, Middle(2));
+  RightClick(layerRow.x, layerRow.y);
+  HWND context = WaitFor([] { return PopupWithItems(6); }, 5000);
+  ASSERT_NE(context, nullptr) << "no layer context menu of six items";
+  Sleep(300);
+  ChooseItem(context, MenuBands(context)[2]);  // "Add Track Matte"
+  ASSERT_NE(WaitFor(matteRowAt(4), 5000), nullptr) << "no matte row under the lower layer";
+  EXPECT_TRUE(dragOntoTopRow(Screen(TimelineWindow::RowIndent(3) + 30, Middle(4)),
+                             "timeline-mattedrag.png"))
+      << "no drop marker under the top layer's row";
+  EXPECT_NE(WaitFor(noMatteRowAt(4), 5000), nullptr) << "the matte stayed on the lower layer";
+  // Opened, the top layer shows the matte under its own Mattes group.
+  ClickAt(6, Middle(1));
+  EXPECT_NE(WaitFor(matteRowAt(3), 5000), nullptr) << "the top layer has no matte row";
+  FrameShot("timeline-mattedrop.png");
+  ClickAt(6, Middle(1));
+  ASSERT_NE(WaitFor(noMatteRowAt(3), 5000), nullptr) << "the top layer's row did not close";
+  // Ctrl+Z takes the last step back; Undo Step then each one before it: the matte added, Blur's
+  // move (back on the lower layer, covered), the dropped layer (Blur shows again).
+  ctrlZ();
+  EXPECT_NE(WaitFor(matteRowAt(4), 5000), nullptr) << "Ctrl+Z did not bring the matte back";
+  UndoStep();
+  EXPECT_NE(WaitFor(noMatteRowAt(4), 5000), nullptr) << "Undo Step left the added matte";
+  UndoStep();
+  EXPECT_TRUE(showsSoon(plain)) << "the effect's move was not taken back";
+  UndoStep();
+  EXPECT_TRUE(showsSoon(gaussian4)) << "the dropped layer stayed";
+}
+
+// A layer with a rotospline shows its matte's row under its Mattes group: the row's switch turns
+// the matte off (the stripes show whole), its motion blur box is set, each one step; Ctrl+Z and
+// Undo Step take them back (build/timeline-roto.png).
+TEST_F(LayerModeUnderWine, TheRotosplineMatteRowsSwitchesAreOneStepEachCtrlZRestores) {
+  const std::vector<UInt8> cut = RenderRotoRecipe(true), whole = RenderRotoRecipe(false);
+  ASSERT_FALSE(cut.empty());
+  ASSERT_NE(cut, whole);
+  OpenModeProject(WriteRotoProject, "roto.cpj", kModeWidth / 2);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(StripesShowSoon(cut)) << "the rotospline does not cut the stripes";
+
+  // Rows: Stripes, Mattes, Rotosplines (3), Effects, Properties, ...: the switch, then the
+  // motion blur box where a track matte's invert box is.
+  constexpr int kRotoRow = 3;
+  const int onOff = TimelineWindow::RowIndent(3) + CEffectItem::kSwitchInset;
+  const int blurBox = kOutline - TimelineWindow::kMatteInvertInset;
+  // A box whose left edge is at x: checked when its inside holds the mark's ink.
+  auto checked = [&](int x) -> HWND {
+    const int top = Middle(kRotoRow) - kRow / 2 + (kRow - 1 - CEffectItem::kSwitchSize) / 2;
+    for (int y = top + 2; y < top + CEffectItem::kSwitchSize - 2; ++y)
+      for (int h = x + 2; h < x + CEffectItem::kSwitchSize - 2; ++h)
+        if (GetRValue(At(h, y)) < 150) return HWND(1);
+    return nullptr;
+  };
+  const long closed = ValueSignature(9);
+  for (int attempt = 0; attempt < 3 && ValueSignature(9) == closed; ++attempt) {
+    ClickAt(6, Middle(1));
+    WaitFor([&] { return ValueSignature(9) != closed ? HWND(1) : nullptr; }, 3000);
+  }
+  ASSERT_NE(ValueSignature(9), closed) << "the layer's row did not open";
+  ASSERT_NE(checked(onOff), nullptr) << "the rotospline matte's switch is not on";
+  ASSERT_EQ(checked(blurBox), nullptr) << "motion blur is on";
+
+  const int boxMiddle = CEffectItem::kSwitchSize / 2;
+  ClickAt(onOff + boxMiddle, Middle(kRotoRow));
+  EXPECT_TRUE(StripesShowSoon(whole)) << "the matte switched off still cuts";
+  EXPECT_EQ(checked(onOff), nullptr) << "the switch still shows on";
+  ClickAt(onOff + boxMiddle, Middle(kRotoRow));
+  EXPECT_TRUE(StripesShowSoon(cut)) << "the matte switched on again does not cut";
+  ClickAt(blurBox + boxMiddle, Middle(kRotoRow));
+  EXPECT_NE(WaitFor([&] { return checked(blurBox); }, 5000), nullptr) << "no motion blur check";
+  FrameShot("timeline-roto.png");
+
+  SetForegroundWindow(mTimeline);
+  Sleep(300);
+  Chord({VK_CONTROL, 'Z'});
+  EXPECT_NE(WaitFor([&] { return checked(blurBox) ? nullptr : HWND(1); }, 5000), nullptr)
+      << "Ctrl+Z left motion blur on";
+  UndoStep();
+  EXPECT_TRUE(StripesShowSoon(whole)) << "Undo Step did not switch the matte off again";
+  UndoStep();
+  EXPECT_TRUE(StripesShowSoon(cut)) << "Undo Step did not switch the matte on again";
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "comp/CompGraph.h"
 #include "comp/NodeGraph.h"
 #include "platform/toolbox/Files.h"
+#include "tests/app/binwindow/BinRowDrag_win32.h"
 #include "tests/app/core/DialogFields_win32.h"
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
@@ -197,41 +198,6 @@ RECT WaitForColour(HWND window, COLORREF colour, bool shown) {
     if ((r.right > r.left) == shown) break;
   }
   return r;
-}
-
-// The bin's rows (from 1) start below its info pane and header.
-constexpr int kBinTableTop = 101, kBinRowHeight = 20;
-
-POINT BinRowPoint(HWND bin, int row) {
-  POINT at{80, kBinTableTop + kBinRowHeight * (row - 1) + kBinRowHeight / 2};
-  ClientToScreen(bin, &at);
-  return at;
-}
-
-// A real drag of a bin row's name cell to a screen point, released there.
-void DragRowOnto(HWND bin, int row, POINT to) {
-  const POINT from = BinRowPoint(bin, row);
-  MoveMouse(from.x + 1, from.y);
-  MoveMouse(from.x, from.y);
-  Sleep(400);
-  INPUT input{};
-  input.type = INPUT_MOUSE;
-  input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  SendInput(1, &input, sizeof input);
-  Sleep(300);
-  for (int i = 1; i <= 20; ++i) {
-    MoveMouse(from.x + (to.x - from.x) * i / 20, from.y + (to.y - from.y) * i / 20);
-    Sleep(50);
-  }
-  // Nudged onto the point again and released there: Wine may take a late motion of an earlier
-  // step as the pointer's last position.
-  MoveMouse(to.x + 1, to.y);
-  MoveMouse(to.x, to.y);
-  Sleep(500);
-  input.mi.dx = LONG((to.x * 65536 + 32768) / GetSystemMetrics(SM_CXSCREEN));
-  input.mi.dy = LONG((to.y * 65536 + 32768) / GetSystemMetrics(SM_CYSCREEN));
-  input.mi.dwFlags = MOUSEEVENTF_LEFTUP | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-  SendInput(1, &input, sizeof input);
 }
 
 LONG Width(const RECT& r) { return r.right - r.left; }

@@ -19,6 +19,7 @@
 #include "effects/EffectKinds.h"
 #include "effects/EffectNodeKinds.h"
 #include "timeline/LayerCommands.h"
+#include "timeline/TimelineTable.h"
 #include "viewers/comp/CompView.h"
 
 namespace {
@@ -60,6 +61,7 @@ void InstallCompositionServices() {
   // The graph, parameter and clip finders come with the open project (ProjectLinks).
   SetCompClipFinder(FindLayerClip);
   SetEffectOverlayMaker(MakeCustomUIOverlay);
+  CLayerTimelineTable::SetClipFinder(FindLayerClip);
   SetCompositionWindowOpener(OpenUnderProject);
 }
 
