@@ -1319,7 +1319,7 @@ TEST_F(TimelineEffect, EffectRowsFollowTheLayersEffectsAndShowTheirParameters) {
 TEST_F(TimelineEffect, AnAppliedEffectIsTheLayersOnlySelectedOneAndItsRowShowsIt) {
   auto effects = [&] {
     std::string out;
-    for (CRowItem* child : Row("C").GetChildren())
+    for (CRowItem* child : Row("C").FindGroup(CEffectGroupItem::kKind)->GetChildren())
       if (child->GetKind() == CEffectItem::kKind) {
         auto* row = static_cast<CEffectItem*>(child);
         out += row->GetEffect().IsSelected() ? "E" : "e";
