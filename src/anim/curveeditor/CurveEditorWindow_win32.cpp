@@ -144,6 +144,7 @@ class CurveEditorWindow::Pane : public GLDrawContextOwner, public LListener {
   std::function<double()> mCurrentTime;
   std::function<void(double)> mSetCurrentTime;
   std::function<void(double*, double*)> mTimeSpan;
+  std::function<bool(double*, double*)> mTimelineSpan;
   CurveItemTable mTable;
   SInt32 mNextColorIndex = 0;
   bool mFrameMarks = false, mVelocity = false;
@@ -680,7 +681,7 @@ bool CurveEditorWindow::Pane::HandleKey(UInt8 character, const CurveModifiers& h
         return true;
       }
       case kCurveKeySync:
-        // The timeline's visible span is not known to this window; its time axis is kept.
+        Button('Sync', held);
         return true;
     }
   } catch (const LException&) {
@@ -717,8 +718,19 @@ void CurveEditorWindow::Pane::Button(OSType id, const CurveModifiers& held) {
         }
         break;
       }
+      case 'Sync': {
+        // The time axis only, to what the timeline shows; without a timeline it stays.
+        double first = 0, last = 0;
+        if (mTimelineSpan && mTimelineSpan(&first, &last) && last > first) {
+          double bottom = 0, top = 0, ignored = 0;
+          mView.PixelToWorld(FloatPoint{0, 0}, &ignored, &bottom);
+          mView.PixelToWorld(FloatPoint{0, float(mHeight)}, &ignored, &top);
+          mView.SetWorld(first, last, bottom, top);
+        }
+        break;
+      }
       default:
-        break;  // 'Sync': the timeline's span is not known here
+        break;
     }
   } catch (const LException&) {
   }
@@ -1027,6 +1039,9 @@ RECT CurveEditorWindow::ButtonRect(OSType button) const {
   return RECT{};
 }
 CurveToolId CurveEditorWindow::GetTool() const { return mPane->mTool; }
+void CurveEditorWindow::SetTimelineSpan(std::function<bool(double*, double*)> visible) {
+  mPane->mTimelineSpan = std::move(visible);
+}
 void CurveEditorWindow::SetTimeHooks(std::function<double()> current,
                                      std::function<void(double)> setCurrent,
                                      std::function<void(double*, double*)> span) {

@@ -63,6 +63,9 @@ class CurveEditorWindow {
   // sets it to (on release, or live while Alt is held), and the composition's span in seconds.
   void SetTimeHooks(std::function<double()> current, std::function<void(double)> setCurrent,
                     std::function<void(double*, double*)> span);
+  // The time range the timeline window shows, in seconds, which Sync ('s') fits the time axis
+  // to; false while there is no timeline of the composition.
+  void SetTimelineSpan(std::function<bool(double*, double*)> visible);
   // The pane pixel (origin bottom-left) of a screen point, and back.
   FloatPoint ScreenToPane(POINT screen) const;
   POINT PaneToScreen(FloatPoint pane) const;

@@ -235,6 +235,17 @@ void ShowCurves(CorvaxCompGraph& composition, const std::vector<KeyframedParamet
                        *first = graph->FrameToTime(1).GetSeconds();
                        *last = graph->FrameToTime(composition->GetDuration()).GetSeconds();
                      });
+  // Sync fits the time axis to the frames the composition's timeline shows.
+  SetCurveEditorTimelineSpan([composition = &composition](double* first, double* last) {
+    if (gTimeline == nullptr || gTimelineComposition != composition ||
+        !IsWindow(gTimeline->GetWindow()))
+      return false;
+    const CLayerTimelineTable& table = gTimeline->GetTable();
+    const NodeGraph& graph = composition->GetNodeGraph();
+    *first = graph.FrameToTime(table.GetStart()).GetSeconds();
+    *last = graph.FrameToTime(table.GetEnd()).GetSeconds();
+    return true;
+  });
 }
 
 // A timeline parameter's "View In Curve Editor": the editor as Windows > Curve Editor opens it,

@@ -28,5 +28,7 @@ void SetCurveEditorTime(std::function<double()> current, std::function<void(doub
 bool CaptureCurveEditorState(ProjectWindowState& out);
 // Puts the window's top-left corner where `bounds` says, kept on the screen.
 void PlaceCurveEditor(const Rect& bounds);
+// The time range the timeline shows (seconds), for the editor's Sync; false without a timeline.
+void SetCurveEditorTimelineSpan(std::function<bool(double*, double*)> visible);
 // Draws the window again (the composition's time or keys changed elsewhere); nothing when closed.
 void RefreshCurveEditor();

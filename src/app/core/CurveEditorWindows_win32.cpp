@@ -105,6 +105,10 @@ void PlaceCurveEditor(const Rect& bounds) {
   SetWindowPos(window, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+void SetCurveEditorTimelineSpan(std::function<bool(double*, double*)> visible) {
+  if (gCurveEditor != nullptr) gCurveEditor->SetTimelineSpan(std::move(visible));
+}
+
 void RefreshCurveEditor() {
   if (gCurveEditor != nullptr && IsWindow(gCurveEditor->GetWindow())) gCurveEditor->DrawPane();
 }

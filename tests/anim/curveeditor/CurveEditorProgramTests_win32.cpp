@@ -6,7 +6,8 @@
 // does not move while keys change); Ctrl+Z puts it back. Key 2 takes the add-keyframe tool, whose
 // click on the curve adds a key there, and the quit then asks to save the changed project. A right
 // click on a key opens its menu, whose Delete All Keyframes Ctrl+Z undoes; the status caption
-// under the pane names the opacity's layer, composition and node. The list's eye hides the
+// under the pane names the opacity's layer, composition and node; with the timeline open, "s"
+// fits the time axis to the frames it shows. The list's eye hides the
 // curve, the magnify tool's button and click zoom in, Shift+F fits back and R removes the curve
 // and its row; saved with the editor open, the project opens it again where it was.
 // Screenshots: build/curveed-*.png.
@@ -394,6 +395,33 @@ TEST_F(CurveEditorProgram, DraggingTheSecondKeyUpRaisesItsValueUndoPutsItBack) {
   ASSERT_EQ(three.size(), 3u) << "the add-keyframe tool added no key on the curve";
   EXPECT_NEAR(three[1].x, middle.x - 2, 1);
   EXPECT_NEAR(three[1].y, middle.y, 2);
+
+  // With the composition's timeline open, "s" fits the editor's time axis to the frames the
+  // timeline shows: frame 1 at the pane's left edge, closer than the fitted margin.
+  FocusFrame();
+  Chord({VK_MENU, 'W'});
+  Sleep(400);
+  Chord({'T'});
+  ASSERT_NE(WaitFor(
+                [this] {
+                  return FindChildTitled(FindChildOfClass(mFrame, "MDICLIENT"),
+                                         "Timeline: Composite 1");
+                },
+                10000),
+            nullptr)
+      << "Windows > Timeline opened no timeline";
+  std::vector<POINT> synced = three;
+  for (int tries = 0; tries < 3 && !synced.empty() && synced[0].x > three[0].x - 20; ++tries) {
+    const POINT away = OnScreen(editor, empty);
+    Click(away.x, away.y);  // the editor has the keys
+    Sleep(400);
+    Chord({'S'});
+    Sleep(600);
+    synced = WhiteKeys(editor);
+  }
+  Shot("4b-synced");
+  ASSERT_FALSE(synced.empty());
+  EXPECT_LT(synced[0].x, three[0].x - 20) << "s did not fit the time axis to the timeline";
 
   // The edit is the project's: the quit asks whether to save it.
   PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
