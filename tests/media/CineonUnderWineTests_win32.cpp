@@ -20,6 +20,7 @@
 
 #include "app/core/SingleInstance.h"
 #include "media/Cineon.h"
+#include "tests/app/core/FileDialogInput_win32.h"
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/app/core/RealInput_win32.h"
@@ -275,22 +276,6 @@ class CineonUnderWine : public ::testing::Test {
     return WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, ms);
   }
   HWND NoBox() { return FindVisibleWindowOf(mVistrel, "#32770"); }
-  // The system's file dialog: the path typed into its name field, Enter; true once it closed.
-  bool AnswerFileDialog(HWND dialog, const std::string& path) {
-    Sleep(500);
-    Chord({VK_MENU, 'N'});
-    Chord({VK_HOME});
-    Chord({VK_SHIFT, VK_END});
-    TypeText(path);
-    // A Return lost to a loaded machine leaves the dialog up with the path typed: pressed again.
-    for (int tries = 0; tries < 3; ++tries) {
-      Chord({VK_RETURN});
-      if (WaitFor([dialog] { return IsWindowVisible(dialog) ? nullptr : HWND(1); }, 6000) !=
-          nullptr)
-        return true;
-    }
-    return false;
-  }
   // A visible top-level window of the program with that title.
   HWND TitledWindow(const char* title) {
     struct Search {
@@ -334,11 +319,17 @@ class CineonUnderWine : public ::testing::Test {
   // File > Import Footage... with the keys, the run's first file typed; then its clip's window,
   // opened from the project window.
   HWND ImportAndOpen(const std::string& file = "ramp0001.cin") {
-    Focus();
-    Chord({VK_MENU, 'F'});
-    Sleep(300);
-    Chord({'I'});
-    HWND open = Box(10000);
+    // Asked again, as a user asks again, when a loaded machine lost a key of the menu's.
+    HWND open = nullptr;
+    for (int tries = 0; tries < 3 && open == nullptr; ++tries) {
+      if (tries > 0)
+        for (int i = 0; i < 3; ++i) Chord({VK_ESCAPE});
+      Focus();
+      Chord({VK_MENU, 'F'});
+      Sleep(300);
+      Chord({'I'});
+      open = Box(10000);
+    }
     EXPECT_NE(open, nullptr) << "Import Footage brought no dialog";
     if (open == nullptr) return nullptr;
     EXPECT_TRUE(AnswerFileDialog(open, Footage(file))) << ChildTexts(NoBox());

@@ -9,12 +9,17 @@
 #include "tests/app/core/RealInput_win32.h"
 
 // The path typed over the dialog's name field (Alt+N), then Enter; true once the dialog closed.
+// A Return lost to a loaded machine leaves the dialog up with the path typed: pressed again.
 inline bool AnswerFileDialog(HWND box, const std::string& path) {
   Sleep(500);
   Chord({VK_MENU, 'N'});
   Chord({VK_HOME});
   Chord({VK_SHIFT, VK_END});
   TypeText(path);
-  Chord({VK_RETURN});
-  return WaitFor([box] { return IsWindowVisible(box) ? nullptr : HWND(1); }, 15000) != nullptr;
+  for (int tries = 0; tries < 3; ++tries) {
+    Chord({VK_RETURN});
+    if (WaitFor([box] { return IsWindowVisible(box) ? nullptr : HWND(1); }, 6000) != nullptr)
+      return true;
+  }
+  return false;
 }
