@@ -101,6 +101,81 @@ TEST(FloatingMoves, AMarqueeSpansItsTwoPointsWithinTheImage) {
         << c.ah << ", " << c.av << " to " << c.nh << ", " << c.nv << " at " << c.zoom;
 }
 
+// The marquee's styles and keys, sample by sample, on the 100 x 80 image. Points are view
+// pixels; at zoom 1 they are the image's.
+TEST(FloatingMoves, TheMarqueesStylesShapeTheDraggedRectangle) {
+  using S = MarqueeStyle;
+  struct Sample {
+    SInt32 h, v;
+    UInt16 keys;
+  };
+  struct Case {
+    const char* what;
+    float zoom;
+    MarqueeStyle style;
+    SInt32 ah, av;
+    std::vector<Sample> samples;
+    LongRect r;  // after the last sample
+  } cases[] = {
+      {"normal", 1.0f, {}, 10, 10, {{50, 20, 0}}, {10, 10, 50, 20}},
+      {"ratio 1:1 keeps the shorter side", 1.0f, {S::kConstrainedAspectRatio, 1, 1}, 10, 10,
+       {{50, 20, 0}}, {10, 10, 20, 20}},
+      {"ratio 2:1", 1.0f, {S::kConstrainedAspectRatio, 2, 1}, 10, 10, {{50, 20, 0}},
+       {10, 10, 30, 20}},
+      {"ratio 1:2", 1.0f, {S::kConstrainedAspectRatio, 1, 2}, 10, 10, {{50, 20, 0}},
+       {10, 10, 15, 20}},
+      {"ratio 2:1, width-bound", 1.0f, {S::kConstrainedAspectRatio, 2, 1}, 10, 10, {{30, 60, 0}},
+       {10, 10, 30, 20}},
+      {"ratio 2:1 up and left", 1.0f, {S::kConstrainedAspectRatio, 2, 1}, 50, 20, {{10, 10, 0}},
+       {30, 10, 50, 20}},
+      {"ratio 2:1 up and right", 1.0f, {S::kConstrainedAspectRatio, 2, 1}, 10, 20, {{50, 10, 0}},
+       {10, 10, 30, 20}},
+      {"ratio 2:1 down and left", 1.0f, {S::kConstrainedAspectRatio, 2, 1}, 50, 10, {{10, 20, 0}},
+       {30, 10, 50, 20}},
+      {"ratio 3:2 truncates", 1.0f, {S::kConstrainedAspectRatio, 3, 2}, 0, 0, {{10, 50, 0}},
+       {0, 0, 10, 6}},
+      {"ratio at zoom 2 in image pixels", 2.0f, {S::kConstrainedAspectRatio, 2, 1}, 20, 20,
+       {{100, 40, 0}}, {10, 10, 30, 20}},
+      {"ratio with Alt: centred on the press", 1.0f, {S::kConstrainedAspectRatio, 2, 1}, 40, 40,
+       {{60, 60, optionKey}}, {20, 30, 60, 50}},
+      {"ratio with Shift: still the ratio", 1.0f, {S::kConstrainedAspectRatio, 2, 1}, 10, 10,
+       {{50, 20, 0}, {50, 20, shiftKey}}, {10, 10, 30, 20}},
+      {"fixed size at the click", 1.0f, {S::kFixedSize, 64, 32}, 10, 10, {{10, 10, 0}},
+       {10, 10, 74, 42}},
+      {"fixed size at zoom 2: image pixels", 2.0f, {S::kFixedSize, 30, 20}, 20, 40, {{20, 40, 0}},
+       {10, 20, 40, 40}},
+      {"fixed size follows the pointer", 1.0f, {S::kFixedSize, 20, 10}, 10, 10,
+       {{15, 12, 0}, {30, 40, 0}}, {30, 40, 50, 50}},
+      {"fixed size with Alt: centred on the pointer", 1.0f, {S::kFixedSize, 21, 10}, 0, 0,
+       {{50, 40, optionKey}}, {40, 35, 61, 45}},
+      {"fixed size cut to the image", 1.0f, {S::kFixedSize, 64, 32}, 80, 70, {{80, 70, 0}},
+       {80, 70, 100, 80}},
+      {"fixed size outside the image: nothing", 1.0f, {S::kFixedSize, 8, 8}, 0, 0,
+       {{120, 10, 0}}, {0, 0, 0, 0}},
+      {"fixed size of 0 is held to 1", 1.0f, {S::kFixedSize, 0, -5}, 5, 5, {{5, 5, 0}},
+       {5, 5, 6, 6}},
+      {"ratio of 0 is held to 1", 1.0f, {S::kConstrainedAspectRatio, 0, 1}, 10, 10,
+       {{50, 20, 0}}, {10, 10, 20, 20}},
+      {"Shift held from the press: free", 1.0f, {}, 10, 10,
+       {{30, 20, shiftKey}, {50, 20, shiftKey}}, {10, 10, 50, 20}},
+      {"Shift let go, then pressed: a square of the smaller side", 1.0f, {}, 10, 10,
+       {{30, 20, shiftKey}, {40, 20, 0}, {50, 20, shiftKey}}, {10, 10, 20, 20}},
+      {"square dragged up and left", 1.0f, {}, 50, 50,
+       {{40, 40, 0}, {20, 40, shiftKey}}, {40, 40, 50, 50}},
+      {"Alt: centred on the press", 1.0f, {}, 40, 40, {{50, 45, optionKey}}, {30, 35, 50, 45}},
+      {"Alt up and left", 1.0f, {}, 40, 40, {{30, 35, optionKey}}, {30, 35, 50, 45}},
+      {"Shift and Alt: a centred square", 1.0f, {}, 40, 40,
+       {{50, 45, 0}, {50, 45, shiftKey | optionKey}}, {35, 35, 45, 45}},
+  };
+  for (const Case& c : cases) {
+    const ClipViewGeometry g = GeometryAt(c.zoom);
+    MarqueeDrag drag(g, Rect{0, 0, 80, 100}, c.ah, c.av, c.style);
+    LongRect r;
+    for (const Sample& s : c.samples) r = drag.Step(s.h, s.v, s.keys);
+    EXPECT_EQ(Describe(r), Describe(c.r)) << c.what;
+  }
+}
+
 // A mouse that plays a list of points with the button down, then lets go; the keys held
 // throughout.
 class ScriptedMouse : public MouseSource {
@@ -718,6 +793,64 @@ TEST_F(SelectionToolsTest, TheMarqueeDrawsAnOvalAndTheLassoFeathersByTheirOption
             Joined({"..??????##############??????.."}))
       << "the feathered lasso's row 20";
   EXPECT_TRUE(canvas.PointInSelection(8, 20)) << "a feathered pixel beyond the shape belongs";
+}
+
+// The marquee's style from the tool options on a canvas at zoom 2: a click with "Fixed Size"
+// 30 x 20 selects that many image pixels from the clicked one, as a rectangle or an oval; a drag
+// with the ratio 2:1 keeps it.
+TEST_F(SelectionToolsTest, TheMarqueesFixedSizeAndRatioSelectImagePixelsAtZoomTwo) {
+  FilmDoc& doc = OpenFilm(9);
+  FilmClass& canvas = Canvas(doc);
+  canvas.SetZoom(2.0f, true, false, true, true);
+  const ClipViewGeometry& g = canvas.GetGeometry();
+  auto port = [&](SInt32 h, SInt32 v) {
+    SInt32 vh = h, vv = v;
+    g.ImageToView(vh, vv);
+    g.ViewToLocal(vh, vv);
+    return Point{SInt16(vv), SInt16(vh)};
+  };
+  static SInt32 style, oval;
+  SetToolOptionReader([](const char* pane, SInt32& value) {
+    const std::string name = pane;
+    if (name == "St02")
+      value = style;
+    else if (name == "Wd02")
+      value = style == 3 ? 30 : 2;
+    else if (name == "Ht02")
+      value = style == 3 ? 20 : 1;
+    else if (name == "B103")
+      value = oval ? 0 : 1;
+    else
+      return false;
+    return true;
+  });
+  struct Case {
+    SInt32 style, oval;
+    std::vector<Point> drag;  // image pixels (h, v here)
+    Rect bounds;
+  } cases[] = {
+      {3, 0, {port(10, 5)}, {5, 10, 25, 40}},
+      {3, 1, {port(12, 6)}, {6, 12, 26, 42}},
+      {2, 0, {port(4, 4), port(40, 10)}, {4, 4, 10, 16}},
+      {1, 0, {port(4, 4), port(40, 10)}, {4, 4, 10, 40}},
+  };
+  for (const Case& c : cases) {
+    style = c.style;
+    oval = c.oval;
+    SMouseDownEvent click{};
+    click.whereWindow = c.drag[0];
+    ScriptedMouse mouse(std::vector<Point>(c.drag.begin() + 1, c.drag.end()));
+    SetMouseSource(&mouse);
+    RunSelectionTool(canvas, kToolSelectionRect, click);
+    SetMouseSource(nullptr);
+    ASSERT_TRUE(canvas.HasSelection()) << "style " << c.style;
+    const Rect r = SelectedBounds(canvas.GetSelection().GetMask());
+    EXPECT_EQ(Describe(LongRect{r.left, r.top, r.right, r.bottom}),
+              Describe(LongRect{c.bounds.left, c.bounds.top, c.bounds.right, c.bounds.bottom}))
+        << "style " << c.style << (c.oval ? " oval" : "");
+    // The next click lands outside this selection: a new one, not a move.
+    canvas.SetSelectionMask(GrPortPtr());
+  }
 }
 
 // Ctrl+Alt with a selection floating stamps its pixels where they lie and keeps it floating; an
