@@ -1,6 +1,7 @@
 // The marquee's styles in the real program under Wine, on a desktop of its own: "Fixed Size" and
 // "Constrained Aspect Ratio" chosen in the Tool Options palette's marquee pane with real clicks,
-// the width and height typed, then a click and a drag on the canvas with the real mouse. The
+// the width and height typed, then a click and a drag on the canvas with the real mouse; Shift and
+// Alt pressed during a drag square and centre it. The
 // selection is read back through Copy: the Windows clipboard's bitmap is the selection's bounding
 // rectangle, and its top-left pixel tells where it lies in the frame. Screenshots go to
 // build/marquee-*.png.
@@ -31,16 +32,16 @@ constexpr int kW = 320, kH = 240;
 std::string WorkFolder() { return FullPath(kShotFolder + "/marquee"); }
 std::string Program() { return WorkFolder() + "\\Vistrel.exe"; }
 
-// Blue three times the column and green three times the row (below 85 each), so that a pixel
-// tells where it came from.
+// Blue the column's low byte, green the row's, red their high bits: a pixel tells where it came
+// from.
 std::vector<UInt8> FramePixels(int width, int height, int) {
   std::vector<UInt8> pixels(size_t(width) * height * 4);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       UInt8* p = &pixels[(size_t(y) * width + x) * 4];
-      p[0] = UInt8(x * 3);
-      p[1] = UInt8(y * 3);
-      p[2] = 200;
+      p[0] = UInt8(x & 0xFF);
+      p[1] = UInt8(y & 0xFF);
+      p[2] = UInt8(0x80 | (x >> 8) << 2 | (y >> 8));
       p[3] = 255;
     }
   return pixels;
@@ -73,8 +74,8 @@ Copied ReadClipboardSelection() {
     const auto* bits = reinterpret_cast<const UInt8*>(header) + header->biSize;
     const int row = header->biHeight > 0 ? c.height - 1 : 0;
     const UInt8* p = bits + size_t(row) * size_t(c.width) * 4;
-    c.left = p[0] % 3 == 0 ? p[0] / 3 : -1;
-    c.top = p[1] % 3 == 0 ? p[1] / 3 : -1;
+    c.left = p[0] | ((p[2] >> 2) & 3) << 8;
+    c.top = p[1] | (p[2] & 3) << 8;
   }
   if (dib != nullptr && header != nullptr) GlobalUnlock(dib);
   CloseClipboard();
@@ -158,8 +159,12 @@ class MarqueeStylesUnderWine : public ::testing::Test {
     Sleep(400);
   }
   // Pressed at one canvas point, moved to the other in steps with the button held, released
-  // there once the program has taken the moves; the shot is taken while the button is down.
-  void DragOnCanvas(POINT from, POINT to, const char* heldShot) {
+  // there once the program has taken the moves; the shot is taken while the button is down. A
+  // key given is pressed after the last move, with the button still down (as a user squares or
+  // centres a drag under way; the rubber band follows the keys with the pointer at rest), and let
+  // go after the release. Under Wine a pointer move takes the modifier keys from the X server,
+  // which never saw the key sent here, so no move may follow the key.
+  void DragOnCanvas(POINT from, POINT to, const char* heldShot, WORD key = 0) {
     ArriveAt(OnCanvas(from.x, from.y));
     Button(MOUSEEVENTF_LEFTDOWN);
     Sleep(300);
@@ -169,10 +174,27 @@ class MarqueeStylesUnderWine : public ::testing::Test {
       Sleep(60);
     }
     Sleep(600);
+    if (key != 0) {
+      SendKey(key, true);
+      Sleep(500);
+    }
     WaitForProgramIdle(mVistrel, 2000);
     Shot(heldShot);
     Button(MOUSEEVENTF_LEFTUP);
-    Sleep(800);
+    Sleep(300);
+    if (key != 0) SendKey(key, false);
+    Sleep(500);
+    if (key == VK_MENU) LeaveMenuMode();
+  }
+  // Windows may take the Alt let go alone as a step into the menu bar: leave it.
+  void LeaveMenuMode() {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    for (int i = 0; i < 5; ++i) {
+      Sleep(200);
+      if (GetGUIThreadInfo(mVistrel.info.dwThreadId, &info) && (info.flags & GUI_INMENUMODE))
+        Chord({VK_ESCAPE});
+    }
   }
   void OpenOptions() {
     mOptions = FindVisibleWindowOf(mVistrel, "LFloaterClass", "Tool Options");
@@ -312,6 +334,22 @@ TEST_F(MarqueeStylesUnderWine, FixedSizeAndConstrainedRatioFromThePaneShapeTheSe
   ASSERT_EQ(c.error, "");
   EXPECT_NEAR(c.width, 100, 2);
   EXPECT_NEAR(c.height, 40, 2);
+
+  // Shift pressed during the drag squares it to the shorter side; Alt centres it on the press.
+  DragOnCanvas(POINT{20, 100}, POINT{120, 140}, "square-held", VK_SHIFT);
+  c = CopySelection();
+  ASSERT_EQ(c.error, "");
+  EXPECT_EQ(c.width, c.height) << c.width << " x " << c.height << ": not a square";
+  EXPECT_NEAR(c.width, 40, 2);
+  EXPECT_NEAR(c.left, 20, 1);
+  EXPECT_NEAR(c.top, 100, 1);
+  DragOnCanvas(POINT{160, 150}, POINT{200, 180}, "centred-held", VK_MENU);
+  c = CopySelection();
+  ASSERT_EQ(c.error, "");
+  EXPECT_NEAR(c.width, 80, 4);
+  EXPECT_NEAR(c.height, 60, 4);
+  EXPECT_NEAR(c.left + c.width / 2, 160, 1) << "centred on the press";
+  EXPECT_NEAR(c.top + c.height / 2, 150, 1);
 }
 
 }  // namespace
