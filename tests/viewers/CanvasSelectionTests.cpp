@@ -104,68 +104,48 @@ TEST(FloatingMoves, AMarqueeSpansItsTwoPointsWithinTheImage) {
 // The marquee's styles and keys, sample by sample, on the 100 x 80 image. Points are view
 // pixels; at zoom 1 they are the image's.
 TEST(FloatingMoves, TheMarqueesStylesShapeTheDraggedRectangle) {
-  using S = MarqueeStyle;
+  constexpr auto kRatio = MarqueeStyle::kConstrainedAspectRatio;
+  constexpr auto kFixed = MarqueeStyle::kFixedSize;
+  constexpr UInt16 kS = shiftKey, kA = optionKey;  // Shift, Alt
   struct Sample {
     SInt32 h, v;
     UInt16 keys;
   };
   struct Case {
-    const char* what;
     float zoom;
     MarqueeStyle style;
     SInt32 ah, av;
     std::vector<Sample> samples;
     LongRect r;  // after the last sample
+    const char* what;
   } cases[] = {
-      {"normal", 1.0f, {}, 10, 10, {{50, 20, 0}}, {10, 10, 50, 20}},
-      {"ratio 1:1 keeps the shorter side", 1.0f, {S::kConstrainedAspectRatio, 1, 1}, 10, 10,
-       {{50, 20, 0}}, {10, 10, 20, 20}},
-      {"ratio 2:1", 1.0f, {S::kConstrainedAspectRatio, 2, 1}, 10, 10, {{50, 20, 0}},
-       {10, 10, 30, 20}},
-      {"ratio 1:2", 1.0f, {S::kConstrainedAspectRatio, 1, 2}, 10, 10, {{50, 20, 0}},
-       {10, 10, 15, 20}},
-      {"ratio 2:1, width-bound", 1.0f, {S::kConstrainedAspectRatio, 2, 1}, 10, 10, {{30, 60, 0}},
-       {10, 10, 30, 20}},
-      {"ratio 2:1 up and left", 1.0f, {S::kConstrainedAspectRatio, 2, 1}, 50, 20, {{10, 10, 0}},
-       {30, 10, 50, 20}},
-      {"ratio 2:1 up and right", 1.0f, {S::kConstrainedAspectRatio, 2, 1}, 10, 20, {{50, 10, 0}},
-       {10, 10, 30, 20}},
-      {"ratio 2:1 down and left", 1.0f, {S::kConstrainedAspectRatio, 2, 1}, 50, 10, {{10, 20, 0}},
-       {30, 10, 50, 20}},
-      {"ratio 3:2 truncates", 1.0f, {S::kConstrainedAspectRatio, 3, 2}, 0, 0, {{10, 50, 0}},
-       {0, 0, 10, 6}},
-      {"ratio at zoom 2 in image pixels", 2.0f, {S::kConstrainedAspectRatio, 2, 1}, 20, 20,
-       {{100, 40, 0}}, {10, 10, 30, 20}},
-      {"ratio with Alt: centred on the press", 1.0f, {S::kConstrainedAspectRatio, 2, 1}, 40, 40,
-       {{60, 60, optionKey}}, {20, 30, 60, 50}},
-      {"ratio with Shift: still the ratio", 1.0f, {S::kConstrainedAspectRatio, 2, 1}, 10, 10,
-       {{50, 20, 0}, {50, 20, shiftKey}}, {10, 10, 30, 20}},
-      {"fixed size at the click", 1.0f, {S::kFixedSize, 64, 32}, 10, 10, {{10, 10, 0}},
-       {10, 10, 74, 42}},
-      {"fixed size at zoom 2: image pixels", 2.0f, {S::kFixedSize, 30, 20}, 20, 40, {{20, 40, 0}},
-       {10, 20, 40, 40}},
-      {"fixed size follows the pointer", 1.0f, {S::kFixedSize, 20, 10}, 10, 10,
-       {{15, 12, 0}, {30, 40, 0}}, {30, 40, 50, 50}},
-      {"fixed size with Alt: centred on the pointer", 1.0f, {S::kFixedSize, 21, 10}, 0, 0,
-       {{50, 40, optionKey}}, {40, 35, 61, 45}},
-      {"fixed size cut to the image", 1.0f, {S::kFixedSize, 64, 32}, 80, 70, {{80, 70, 0}},
-       {80, 70, 100, 80}},
-      {"fixed size outside the image: nothing", 1.0f, {S::kFixedSize, 8, 8}, 0, 0,
-       {{120, 10, 0}}, {0, 0, 0, 0}},
-      {"fixed size of 0 is held to 1", 1.0f, {S::kFixedSize, 0, -5}, 5, 5, {{5, 5, 0}},
-       {5, 5, 6, 6}},
-      {"ratio of 0 is held to 1", 1.0f, {S::kConstrainedAspectRatio, 0, 1}, 10, 10,
-       {{50, 20, 0}}, {10, 10, 20, 20}},
-      {"Shift held from the press: free", 1.0f, {}, 10, 10,
-       {{30, 20, shiftKey}, {50, 20, shiftKey}}, {10, 10, 50, 20}},
-      {"Shift let go, then pressed: a square of the smaller side", 1.0f, {}, 10, 10,
-       {{30, 20, shiftKey}, {40, 20, 0}, {50, 20, shiftKey}}, {10, 10, 20, 20}},
-      {"square dragged up and left", 1.0f, {}, 50, 50,
-       {{40, 40, 0}, {20, 40, shiftKey}}, {40, 40, 50, 50}},
-      {"Alt: centred on the press", 1.0f, {}, 40, 40, {{50, 45, optionKey}}, {30, 35, 50, 45}},
-      {"Alt up and left", 1.0f, {}, 40, 40, {{30, 35, optionKey}}, {30, 35, 50, 45}},
-      {"Shift and Alt: a centred square", 1.0f, {}, 40, 40,
-       {{50, 45, 0}, {50, 45, shiftKey | optionKey}}, {35, 35, 45, 45}},
+      {1, {}, 10, 10, {{50, 20, 0}}, {10, 10, 50, 20}, "normal"},
+      {1, {kRatio, 1, 1}, 10, 10, {{50, 20, 0}}, {10, 10, 20, 20}, "1:1, the shorter side"},
+      {1, {kRatio, 2, 1}, 10, 10, {{50, 20, 0}}, {10, 10, 30, 20}, "2:1"},
+      {1, {kRatio, 1, 2}, 10, 10, {{50, 20, 0}}, {10, 10, 15, 20}, "1:2"},
+      {1, {kRatio, 2, 1}, 10, 10, {{30, 60, 0}}, {10, 10, 30, 20}, "2:1 bound by the width"},
+      {1, {kRatio, 2, 1}, 50, 20, {{10, 10, 0}}, {30, 10, 50, 20}, "2:1 up and left"},
+      {1, {kRatio, 2, 1}, 10, 20, {{50, 10, 0}}, {10, 10, 30, 20}, "2:1 up and right"},
+      {1, {kRatio, 2, 1}, 50, 10, {{10, 20, 0}}, {30, 10, 50, 20}, "2:1 down and left"},
+      {1, {kRatio, 3, 2}, 0, 0, {{10, 50, 0}}, {0, 0, 10, 6}, "3:2 truncates"},
+      {2, {kRatio, 2, 1}, 20, 20, {{100, 40, 0}}, {10, 10, 30, 20}, "2:1 at zoom 2"},
+      {1, {kRatio, 2, 1}, 40, 40, {{60, 60, kA}}, {20, 30, 60, 50}, "2:1, Alt: centred"},
+      {1, {kRatio, 2, 1}, 10, 10, {{50, 20, 0}, {50, 20, kS}}, {10, 10, 30, 20}, "2:1, Shift"},
+      {1, {kRatio, 0, 1}, 10, 10, {{50, 20, 0}}, {10, 10, 20, 20}, "0:1 is held to 1:1"},
+      {1, {kFixed, 64, 32}, 10, 10, {{10, 10, 0}}, {10, 10, 74, 42}, "fixed at the click"},
+      {2, {kFixed, 30, 20}, 20, 40, {{20, 40, 0}}, {10, 20, 40, 40}, "fixed at zoom 2"},
+      {1, {kFixed, 20, 10}, 10, 10, {{15, 12, 0}, {30, 40, 0}}, {30, 40, 50, 50}, "fixed, moved"},
+      {1, {kFixed, 21, 10}, 0, 0, {{50, 40, kA}}, {40, 35, 61, 45}, "fixed, Alt: centred"},
+      {1, {kFixed, 64, 32}, 80, 70, {{80, 70, 0}}, {80, 70, 100, 80}, "fixed, cut"},
+      {1, {kFixed, 8, 8}, 0, 0, {{120, 10, 0}}, {0, 0, 0, 0}, "fixed, outside: nothing"},
+      {1, {kFixed, 0, -5}, 5, 5, {{5, 5, 0}}, {5, 5, 6, 6}, "fixed 0 x -5 is held to 1 x 1"},
+      {1, {}, 10, 10, {{30, 20, kS}, {50, 20, kS}}, {10, 10, 50, 20}, "Shift from the press"},
+      // Shift let go during the drag, then pressed again: a square of the shorter side.
+      {1, {}, 10, 10, {{30, 20, kS}, {40, 20, 0}, {50, 20, kS}}, {10, 10, 20, 20}, "square"},
+      {1, {}, 50, 50, {{40, 40, 0}, {20, 40, kS}}, {40, 40, 50, 50}, "square, up and left"},
+      {1, {}, 40, 40, {{50, 45, kA}}, {30, 35, 50, 45}, "Alt: centred on the press"},
+      {1, {}, 40, 40, {{30, 35, kA}}, {30, 35, 50, 45}, "Alt, up and left"},
+      {1, {}, 40, 40, {{50, 45, 0}, {50, 45, kS | kA}}, {35, 35, 45, 45}, "Shift and Alt"},
   };
   for (const Case& c : cases) {
     const ClipViewGeometry g = GeometryAt(c.zoom);

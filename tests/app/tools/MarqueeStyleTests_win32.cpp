@@ -62,7 +62,8 @@ Copied ReadClipboardSelection() {
     return c;
   }
   HANDLE dib = GetClipboardData(CF_DIB);
-  const auto* header = dib != nullptr ? static_cast<const BITMAPINFOHEADER*>(GlobalLock(dib)) : nullptr;
+  const auto* header =
+      dib != nullptr ? static_cast<const BITMAPINFOHEADER*>(GlobalLock(dib)) : nullptr;
   if (header == nullptr) {
     c.error = "no bitmap on the clipboard";
   } else if (header->biBitCount != 32) {
@@ -169,7 +170,8 @@ class MarqueeStylesUnderWine : public ::testing::Test {
     Button(MOUSEEVENTF_LEFTDOWN);
     Sleep(300);
     for (int i = 1; i <= 12; ++i) {
-      const POINT p = OnCanvas(from.x + (to.x - from.x) * i / 12, from.y + (to.y - from.y) * i / 12);
+      const POINT p =
+          OnCanvas(from.x + (to.x - from.x) * i / 12, from.y + (to.y - from.y) * i / 12);
       MoveMouse(p.x, p.y);
       Sleep(60);
     }
