@@ -101,6 +101,61 @@ TEST(FloatingMoves, AMarqueeSpansItsTwoPointsWithinTheImage) {
         << c.ah << ", " << c.av << " to " << c.nh << ", " << c.nv << " at " << c.zoom;
 }
 
+// The marquee's styles and keys, sample by sample, on the 100 x 80 image. Points are view
+// pixels; at zoom 1 they are the image's.
+TEST(FloatingMoves, TheMarqueesStylesShapeTheDraggedRectangle) {
+  constexpr auto kRatio = MarqueeStyle::kConstrainedAspectRatio;
+  constexpr auto kFixed = MarqueeStyle::kFixedSize;
+  constexpr UInt16 kS = shiftKey, kA = optionKey;  // Shift, Alt
+  struct Sample {
+    SInt32 h, v;
+    UInt16 keys;
+  };
+  struct Case {
+    float zoom;
+    MarqueeStyle style;
+    SInt32 ah, av;
+    std::vector<Sample> samples;
+    LongRect r;  // after the last sample
+    const char* what;
+  } cases[] = {
+      {1, {}, 10, 10, {{50, 20, 0}}, {10, 10, 50, 20}, "normal"},
+      {1, {kRatio, 1, 1}, 10, 10, {{50, 20, 0}}, {10, 10, 20, 20}, "1:1, the shorter side"},
+      {1, {kRatio, 2, 1}, 10, 10, {{50, 20, 0}}, {10, 10, 30, 20}, "2:1"},
+      {1, {kRatio, 1, 2}, 10, 10, {{50, 20, 0}}, {10, 10, 15, 20}, "1:2"},
+      {1, {kRatio, 2, 1}, 10, 10, {{30, 60, 0}}, {10, 10, 30, 20}, "2:1 bound by the width"},
+      {1, {kRatio, 2, 1}, 50, 20, {{10, 10, 0}}, {30, 10, 50, 20}, "2:1 up and left"},
+      {1, {kRatio, 2, 1}, 10, 20, {{50, 10, 0}}, {10, 10, 30, 20}, "2:1 up and right"},
+      {1, {kRatio, 2, 1}, 50, 10, {{10, 20, 0}}, {30, 10, 50, 20}, "2:1 down and left"},
+      {1, {kRatio, 3, 2}, 0, 0, {{10, 50, 0}}, {0, 0, 10, 6}, "3:2 truncates"},
+      {2, {kRatio, 2, 1}, 20, 20, {{100, 40, 0}}, {10, 10, 30, 20}, "2:1 at zoom 2"},
+      {1, {kRatio, 2, 1}, 40, 40, {{60, 60, kA}}, {20, 30, 60, 50}, "2:1, Alt: centred"},
+      {1, {kRatio, 2, 1}, 10, 10, {{50, 20, 0}, {50, 20, kS}}, {10, 10, 30, 20}, "2:1, Shift"},
+      {1, {kRatio, 0, 1}, 10, 10, {{50, 20, 0}}, {10, 10, 20, 20}, "0:1 is held to 1:1"},
+      {1, {kFixed, 64, 32}, 10, 10, {{10, 10, 0}}, {10, 10, 74, 42}, "fixed at the click"},
+      {2, {kFixed, 30, 20}, 20, 40, {{20, 40, 0}}, {10, 20, 40, 40}, "fixed at zoom 2"},
+      {1, {kFixed, 20, 10}, 10, 10, {{15, 12, 0}, {30, 40, 0}}, {30, 40, 50, 50}, "fixed, moved"},
+      {1, {kFixed, 21, 10}, 0, 0, {{50, 40, kA}}, {40, 35, 61, 45}, "fixed, Alt: centred"},
+      {1, {kFixed, 64, 32}, 80, 70, {{80, 70, 0}}, {80, 70, 100, 80}, "fixed, cut"},
+      {1, {kFixed, 8, 8}, 0, 0, {{120, 10, 0}}, {0, 0, 0, 0}, "fixed, outside: nothing"},
+      {1, {kFixed, 0, -5}, 5, 5, {{5, 5, 0}}, {5, 5, 6, 6}, "fixed 0 x -5 is held to 1 x 1"},
+      {1, {}, 10, 10, {{30, 20, kS}, {50, 20, kS}}, {10, 10, 50, 20}, "Shift from the press"},
+      // Shift let go during the drag, then pressed again: a square of the shorter side.
+      {1, {}, 10, 10, {{30, 20, kS}, {40, 20, 0}, {50, 20, kS}}, {10, 10, 20, 20}, "square"},
+      {1, {}, 50, 50, {{40, 40, 0}, {20, 40, kS}}, {40, 40, 50, 50}, "square, up and left"},
+      {1, {}, 40, 40, {{50, 45, kA}}, {30, 35, 50, 45}, "Alt: centred on the press"},
+      {1, {}, 40, 40, {{30, 35, kA}}, {30, 35, 50, 45}, "Alt, up and left"},
+      {1, {}, 40, 40, {{50, 45, 0}, {50, 45, kS | kA}}, {35, 35, 45, 45}, "Shift and Alt"},
+  };
+  for (const Case& c : cases) {
+    const ClipViewGeometry g = GeometryAt(c.zoom);
+    MarqueeDrag drag(g, Rect{0, 0, 80, 100}, c.ah, c.av, c.style);
+    LongRect r;
+    for (const Sample& s : c.samples) r = drag.Step(s.h, s.v, s.keys);
+    EXPECT_EQ(Describe(r), Describe(c.r)) << c.what;
+  }
+}
+
 // A mouse that plays a list of points with the button down, then lets go; the keys held
 // throughout.
 class ScriptedMouse : public MouseSource {
@@ -718,6 +773,64 @@ TEST_F(SelectionToolsTest, TheMarqueeDrawsAnOvalAndTheLassoFeathersByTheirOption
             Joined({"..??????##############??????.."}))
       << "the feathered lasso's row 20";
   EXPECT_TRUE(canvas.PointInSelection(8, 20)) << "a feathered pixel beyond the shape belongs";
+}
+
+// The marquee's style from the tool options on a canvas at zoom 2: a click with "Fixed Size"
+// 30 x 20 selects that many image pixels from the clicked one, as a rectangle or an oval; a drag
+// with the ratio 2:1 keeps it.
+TEST_F(SelectionToolsTest, TheMarqueesFixedSizeAndRatioSelectImagePixelsAtZoomTwo) {
+  FilmDoc& doc = OpenFilm(9);
+  FilmClass& canvas = Canvas(doc);
+  canvas.SetZoom(2.0f, true, false, true, true);
+  const ClipViewGeometry& g = canvas.GetGeometry();
+  auto port = [&](SInt32 h, SInt32 v) {
+    SInt32 vh = h, vv = v;
+    g.ImageToView(vh, vv);
+    g.ViewToLocal(vh, vv);
+    return Point{SInt16(vv), SInt16(vh)};
+  };
+  static SInt32 style, oval;
+  SetToolOptionReader([](const char* pane, SInt32& value) {
+    const std::string name = pane;
+    if (name == "St02")
+      value = style;
+    else if (name == "Wd02")
+      value = style == 3 ? 30 : 2;
+    else if (name == "Ht02")
+      value = style == 3 ? 20 : 1;
+    else if (name == "B103")
+      value = oval ? 0 : 1;
+    else
+      return false;
+    return true;
+  });
+  struct Case {
+    SInt32 style, oval;
+    std::vector<Point> drag;  // image pixels (h, v here)
+    Rect bounds;
+  } cases[] = {
+      {3, 0, {port(10, 5)}, {5, 10, 25, 40}},
+      {3, 1, {port(12, 6)}, {6, 12, 26, 42}},
+      {2, 0, {port(4, 4), port(40, 10)}, {4, 4, 10, 16}},
+      {1, 0, {port(4, 4), port(40, 10)}, {4, 4, 10, 40}},
+  };
+  for (const Case& c : cases) {
+    style = c.style;
+    oval = c.oval;
+    SMouseDownEvent click{};
+    click.whereWindow = c.drag[0];
+    ScriptedMouse mouse(std::vector<Point>(c.drag.begin() + 1, c.drag.end()));
+    SetMouseSource(&mouse);
+    RunSelectionTool(canvas, kToolSelectionRect, click);
+    SetMouseSource(nullptr);
+    ASSERT_TRUE(canvas.HasSelection()) << "style " << c.style;
+    const Rect r = SelectedBounds(canvas.GetSelection().GetMask());
+    EXPECT_EQ(Describe(LongRect{r.left, r.top, r.right, r.bottom}),
+              Describe(LongRect{c.bounds.left, c.bounds.top, c.bounds.right, c.bounds.bottom}))
+        << "style " << c.style << (c.oval ? " oval" : "");
+    // The next click lands outside this selection: a new one, not a move.
+    canvas.SetSelectionMask(GrPortPtr());
+  }
 }
 
 // Ctrl+Alt with a selection floating stamps its pixels where they lie and keeps it floating; an

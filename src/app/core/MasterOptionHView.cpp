@@ -223,7 +223,8 @@ void MasterOptionHView::LoadOptionPanes() {
     Find<LimitLEditField>(group.oneField).AddListener(this);
     Find<LView>(group.oneView).Hide();
   }
-  for (PaneIDT id : {'Ft02', 'Ft03'}) Find<LimitLEditField>(id).AddListener(this);
+  for (PaneIDT id : {'Ft02', 'Ft03', 'Wd02', 'Ht02'}) Find<LimitLEditField>(id).AddListener(this);
+  Find<LPopupButton>('St02').AddListener(this);
   for (const RadioPair& pair : kRadioPairs) {
     Find<LRadioButton>(pair.first).AddListener(this);
     Find<LRadioButton>(pair.second).AddListener(this);
@@ -373,6 +374,10 @@ void MasterOptionHView::ShowStoredValues() {
     ShowToleranceMode(group, rgb);
   }
   for (PaneIDT id : kSelectionValues) Find<LControl>(id).SetValue(Stored(id));
+  // A fresh record's style 0 is no item of the pop-up: it shows "Normal", as the marquee takes it.
+  const SInt32 style = Stored('St02');
+  Find<LPopupButton>('St02').SetValue(style >= 1 && style <= 3 ? style : 1);
+  for (PaneIDT id : {'Wd02', 'Ht02'}) Find<LimitLEditField>(id).SetValue(Stored(id));
   const bool cartoon = Stored('Toon') != 0;
   Find<LCheckBox>('Toon').SetValue(cartoon ? 1 : 0);
   Find<LimitLEditField>('CRad').SetValue(Stored('CRad'));
@@ -396,6 +401,13 @@ void MasterOptionHView::ShowToolChoices() {
   auto& blurAlpha = Find<LRadioButton>('BA11');
   blurAlpha.SetDescriptor(GetAppString(Stored('B111') != 0 ? kBlurAlphaLabel : kSharpenAlphaLabel));
   blurAlpha.Refresh();
+  // The marquee's width and height mean something only to the ratio and the fixed size.
+  const SInt32 style = Stored('St02');
+  for (PaneIDT id : {'Wd02', 'Ht02'}) {
+    auto& field = Find<LPane>(id);
+    style == 2 || style == 3 ? field.Enable() : field.Disable();
+    field.Refresh();
+  }
   const bool seam = Stored('B209') != 0;
   for (PaneIDT id : kWireSeamPanes) {
     auto& pane = Find<LPane>(id);
@@ -511,7 +523,15 @@ void MasterOptionHView::ListenToMessage(MessageT message, void* param) {
     case 'CRad':
     case 'Ft02':
     case 'Ft03':
+    case 'Wd02':
+    case 'Ht02':
       Stored(message) = Find<LControl>(message).GetValue();
+      break;
+    case 'St02':
+      Stored('St02') = Find<LControl>('St02').GetValue();
+      StopListening();
+      ShowToolChoices();
+      StartListening();
       break;
     case 'AA04':
       StoreFlag(message, Find<LControl>(message).GetValue() != 0);

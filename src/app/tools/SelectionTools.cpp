@@ -62,7 +62,7 @@ GrPortPtr TrackShape(FilmClass& canvas, ToolId tool, Point startPort) {
     mask = PolygonSelectionMask(bounds, canvas.TrackLasso(startPort));
   } else {
     const bool oval = IsMarqueeOval();
-    const Rect r = canvas.TrackSelectionRect(startPort, oval);
+    const Rect r = canvas.TrackSelectionRect(startPort, oval, GetMarqueeStyle());
     if (r.right <= r.left || r.bottom <= r.top) return GrPortPtr();
     if (oval) {
       mask = OvalSelectionMask(bounds, r);
@@ -136,6 +136,16 @@ MagicWandOptions GetMagicWandOptions() {
 SInt32 GetMarqueeFeather() { return Feather("Ft02"); }
 SInt32 GetLassoFeather() { return Feather("Ft03"); }
 bool IsMarqueeOval() { return ReadToolOption("B103", 1) == 0; }
+
+MarqueeStyle GetMarqueeStyle() {
+  MarqueeStyle style;
+  const SInt32 kind = ReadToolOption("St02", MarqueeStyle::kNormal);
+  if (kind == MarqueeStyle::kConstrainedAspectRatio || kind == MarqueeStyle::kFixedSize)
+    style.kind = MarqueeStyle::Kind(kind);
+  style.width = std::clamp<SInt32>(ReadToolOption("Wd02", 1), 1, 32000);
+  style.height = std::clamp<SInt32>(ReadToolOption("Ht02", 1), 1, 32000);
+  return style;
+}
 
 void FeatherSelectionMask(const GrPortPtr& mask, SInt32 radius) {
   if (radius <= 0) return;

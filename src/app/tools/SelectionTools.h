@@ -15,6 +15,7 @@
 
 #include "app/tools/ToolRegistry.h"
 #include "graphics/GraphicPort.h"
+#include "viewers/clip/FloatingMoves.h"
 
 // The options of the selection tools' panes, from the tool-option values.
 struct MagicWandOptions {
@@ -26,6 +27,9 @@ MagicWandOptions GetMagicWandOptions();
 SInt32 GetMarqueeFeather();  // 0 to 255 pixels
 SInt32 GetLassoFeather();    // 0 to 255 pixels
 bool IsMarqueeOval();
+// The marquee's style pop-up ("Normal", "Constrained Aspect Ratio", "Fixed Size") with its width
+// and height fields; a style the pop-up does not hold (a fresh record's 0) is Normal.
+MarqueeStyle GetMarqueeStyle();
 
 // The mask softened by three box blurs of the radius in place (0: left hard-edged); the radius
 // is held to the blur's 100.

@@ -28,6 +28,7 @@
 class LCommander;
 class LScrollBar;
 class LWindow;
+struct MarqueeStyle;
 
 enum : MessageT { msg_FrontmostClipViewChanged = 5022 };
 
@@ -244,6 +245,8 @@ class FilmClass : public ClipView, public LBroadcaster {
   // port, shown until the button is up: answers the image rectangle (cut to the frame; empty
   // when the drag covered no pixel).
   Rect TrackSelectionRect(Point startPort, bool oval);
+  // The same in one of the marquee's styles, with Shift squaring and Alt centring it.
+  Rect TrackSelectionRect(Point startPort, bool oval, const MarqueeStyle& style);
   // A free-hand path from a point of the window's port, shown until the button is up: answers
   // the image grid points the pointer went through, one for each change of the pixel under it,
   // the press first.

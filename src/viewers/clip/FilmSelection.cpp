@@ -489,31 +489,45 @@ void FilmClass::SetSelectionMask(const GrPortPtr& mask) {
 }
 
 Rect FilmClass::TrackSelectionRect(Point startPort, bool oval) {
+  return TrackSelectionRect(startPort, oval, MarqueeStyle{});
+}
+
+Rect FilmClass::TrackSelectionRect(Point startPort, bool oval, const MarqueeStyle& style) {
   MouseSource& mouse = GetMouseSource();
   SInt32 anchorH = 0, anchorV = 0;
   PortToView(startPort, anchorH, anchorV);
-  Point last = startPort;
   Rect image;
   GetImageRect(image);
+  MarqueeDrag drag(GetGeometry(), image, anchorH, anchorV, style);
   auto rectTo = [&](Point port) {
     SInt32 h = 0, v = 0;
     PortToView(port, h, v);
-    return MarqueeImageRect(GetGeometry(), image, anchorH, anchorV, h, v);
+    return drag.Step(h, v, mouse.GetModifiers());
+  };
+  auto show = [&](const LongRect& r) {
+    if (r.left == mMarquee.left && r.top == mMarquee.top && r.right == mMarquee.right &&
+        r.bottom == mMarquee.bottom)
+      return;
+    mMarquee = r;
+    DrawNowInWindow();
   };
   mMarqueeOval = oval;
+  // A fixed size shows where it lands from the press on; the others once the pointer moves.
+  Point last = startPort;
+  LongRect r = style.kind == MarqueeStyle::kFixedSize ? rectTo(startPort) : LongRect{0, 0, 0, 0};
+  show(r);
+  bool moved = style.kind == MarqueeStyle::kFixedSize;
   while (mouse.StillDown()) {
     const Point now = mouse.GetMouse(GetWindow());
-    if (now.h != last.h || now.v != last.v) {
-      mMarquee = rectTo(now);
-      DrawNowInWindow();
-      last = now;
-    }
+    moved = moved || now.h != last.h || now.v != last.v;
+    last = now;
+    // The keys change the rectangle with the pointer at rest too.
+    if (moved) show(r = rectTo(now));
     mouse.Pause();
   }
-  const bool shown = !mMarquee.IsEmpty();
-  mMarquee = LongRect{0, 0, 0, 0};
-  if (shown) DrawNowInWindow();
-  return ToRect(rectTo(last));
+  show(LongRect{0, 0, 0, 0});
+  if (!moved) r = rectTo(last);
+  return ToRect(r);
 }
 
 Point FilmClass::PortToImageGrid(Point port) const {

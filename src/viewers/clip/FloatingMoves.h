@@ -11,6 +11,33 @@
 LongRect MarqueeImageRect(const ClipViewGeometry& geometry, const Rect& image, SInt32 anchorH,
                           SInt32 anchorV, SInt32 nowH, SInt32 nowV);
 
+// The marquee's styles: a free rectangle, one of the width:height ratio, or one of that size in
+// image pixels placed at the pointer (its top-left corner there, or its centre with Alt).
+struct MarqueeStyle {
+  enum Kind : SInt32 { kNormal = 1, kConstrainedAspectRatio = 2, kFixedSize = 3 };
+  Kind kind = kNormal;
+  SInt32 width = 1, height = 1;  // the ratio's terms or the size; at least 1 each
+};
+
+// The rectangle of one marquee drag sample by sample, the keys read at each. Shift squares a
+// free rectangle to its smaller side, but only once Shift has been seen up during the drag (a
+// Shift held from the press is the add-to-selection key); Alt mirrors the rectangle about the
+// anchor, which becomes its centre. A constrained ratio keeps the largest rectangle of that ratio
+// within the dragged one. The result is cut to the image; empty when it covers no pixel.
+class MarqueeDrag {
+ public:
+  MarqueeDrag(const ClipViewGeometry& geometry, const Rect& image, SInt32 anchorH, SInt32 anchorV,
+              const MarqueeStyle& style);
+  LongRect Step(SInt32 nowH, SInt32 nowV, UInt16 modifiers);
+
+ private:
+  const ClipViewGeometry& mGeometry;
+  Rect mImage;
+  SInt32 mAnchorH, mAnchorV;  // the pixel under the press
+  MarqueeStyle mStyle;
+  bool mShiftSeenUp = false;
+};
+
 // A floating selection followed through a drag: its view rectangle moves by the mouse's movement;
 // the image rectangle is the view rectangle converted back.
 struct FloatingDrag {

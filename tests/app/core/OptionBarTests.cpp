@@ -613,6 +613,52 @@ TEST_F(OptionBarTest, TheSelectionPanesAreWhatTheSelectionToolsRead) {
   EXPECT_EQ(Caption('R304'), "H");
 }
 
+// The marquee's style pop-up and its width and height fields: what the drag reads, the fields
+// enabled only for a ratio or a size, and a fresh record's style 0 shown and read as "Normal".
+TEST_F(OptionBarTest, TheMarqueeStyleAndItsSizeAreWhatTheMarqueeReads) {
+  Choose(kToolSelectionRect);
+  EXPECT_EQ(Get('St02').GetValue(), 1);
+  EXPECT_EQ(GetMarqueeStyle().kind, MarqueeStyle::kNormal);
+  EXPECT_FALSE(Get('Wd02').IsEnabled());
+  EXPECT_FALSE(Get('Ht02').IsEnabled());
+  Get('St02').SetValue(2);
+  EXPECT_EQ(GetMarqueeStyle().kind, MarqueeStyle::kConstrainedAspectRatio);
+  EXPECT_TRUE(Get('Wd02').IsEnabled());
+  EXPECT_TRUE(Get('Ht02').IsEnabled());
+  Type('Wd02', 64);
+  Type('Ht02', 32);
+  MarqueeStyle style = GetMarqueeStyle();
+  EXPECT_EQ(style.width, 64);
+  EXPECT_EQ(style.height, 32);
+  Get('St02').SetValue(3);
+  EXPECT_EQ(GetMarqueeStyle().kind, MarqueeStyle::kFixedSize);
+  Get('St02').SetValue(1);
+  EXPECT_FALSE(Get('Wd02').IsEnabled());
+
+  // Stored values come back; a style past the menu is Normal, sizes are held to 1-32000.
+  auto set = [](const char* pane, SInt32 v) {
+    LiveToolOptionBlock().fields.slots[FindToolOptionSlot(pane)] = v;
+  };
+  set("St02", 3);
+  set("Wd02", 20);
+  set("Ht02", 10);
+  bar->ShowStoredValues();
+  EXPECT_EQ(Get('St02').GetValue(), 3);
+  EXPECT_EQ(Get('Wd02').GetValue(), 20);
+  EXPECT_TRUE(Get('Ht02').IsEnabled());
+  set("St02", 0);
+  bar->ShowStoredValues();
+  EXPECT_EQ(Get('St02').GetValue(), 1);
+  EXPECT_FALSE(Get('Wd02').IsEnabled());
+  set("St02", 9);
+  set("Wd02", 0);
+  set("Ht02", 99999);
+  style = GetMarqueeStyle();
+  EXPECT_EQ(style.kind, MarqueeStyle::kNormal);
+  EXPECT_EQ(style.width, 1);
+  EXPECT_EQ(style.height, 32000);
+}
+
 TEST_F(OptionBarTest, TheStylusPressureBoxesOfTheBrushPencilAndAirbrushKeepWhatTheirStrokesRead) {
   struct Case {
     SInt32 tool;

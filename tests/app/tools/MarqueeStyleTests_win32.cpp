@@ -1,0 +1,361 @@
+// The marquee's styles in the real program under Wine, on a desktop of its own: "Fixed Size" and
+// "Constrained Aspect Ratio" chosen in the Tool Options palette's marquee pane with real clicks,
+// the width and height typed, then a click and a drag on the canvas with the real mouse; Shift and
+// Alt pressed during a drag square and centre it. The
+// selection is read back through Copy: the Windows clipboard's bitmap is the selection's bounding
+// rectangle, and its top-left pixel tells where it lies in the frame. Screenshots go to
+// build/marquee-*.png.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/core/SingleInstance.h"
+#include "tests/app/core/OwnDesktop_win32.h"
+#include "tests/app/core/ProgramUnderTest_win32.h"
+#include "tests/app/core/RealInput_win32.h"
+#include "tests/app/tools/PaintProject_win32.h"
+#include "tests/ui/ScreenPng_win32.h"
+
+namespace {
+
+const std::string kBuiltProgram = VISTREL_PROGRAM;
+const std::string kShotFolder = VISTREL_SHOT_FOLDER;
+const std::string kPngFolder = VISTREL_PNG_FOLDER;
+constexpr char kDesktopName[] = "VistrelMarquee";
+constexpr char kDesktopSize[] = "1280x1024";
+constexpr int kW = 320, kH = 240;
+
+std::string WorkFolder() { return FullPath(kShotFolder + "/marquee"); }
+std::string Program() { return WorkFolder() + "\\Vistrel.exe"; }
+
+// Blue the column's low byte, green the row's, red their high bits: a pixel tells where it came
+// from.
+std::vector<UInt8> FramePixels(int width, int height, int) {
+  std::vector<UInt8> pixels(size_t(width) * height * 4);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      UInt8* p = &pixels[(size_t(y) * width + x) * 4];
+      p[0] = UInt8(x & 0xFF);
+      p[1] = UInt8(y & 0xFF);
+      p[2] = UInt8(0x80 | (x >> 8) << 2 | (y >> 8));
+      p[3] = 255;
+    }
+  return pixels;
+}
+
+// The selection as Copy put it on the clipboard: its size and the frame pixel its top-left
+// corner came from.
+struct Copied {
+  int width = 0, height = 0;
+  int left = -1, top = -1;
+  std::string error;
+};
+
+Copied ReadClipboardSelection() {
+  Copied c;
+  if (!OpenClipboard(nullptr)) {
+    c.error = "the clipboard did not open";
+    return c;
+  }
+  HANDLE dib = GetClipboardData(CF_DIB);
+  const auto* header =
+      dib != nullptr ? static_cast<const BITMAPINFOHEADER*>(GlobalLock(dib)) : nullptr;
+  if (header == nullptr) {
+    c.error = "no bitmap on the clipboard";
+  } else if (header->biBitCount != 32) {
+    c.error = "a bitmap of " + std::to_string(header->biBitCount) + " bits";
+  } else {
+    c.width = header->biWidth;
+    c.height = std::abs(header->biHeight);
+    // The top row of a bottom-up bitmap is its last.
+    const auto* bits = reinterpret_cast<const UInt8*>(header) + header->biSize;
+    const int row = header->biHeight > 0 ? c.height - 1 : 0;
+    const UInt8* p = bits + size_t(row) * size_t(c.width) * 4;
+    c.left = p[0] | ((p[2] >> 2) & 3) << 8;
+    c.top = p[1] | (p[2] & 3) << 8;
+  }
+  if (dib != nullptr && header != nullptr) GlobalUnlock(dib);
+  CloseClipboard();
+  return c;
+}
+
+// The options bar's panes sit at (2, 64) of the palette; in the marquee's pane the style pop-up
+// is at (48, 50), the width field at (48, 74) and the height field at (154, 74).
+constexpr int kPaneX = 2, kPaneY = 64;
+constexpr POINT kStylePopup{kPaneX + 48 + 60, kPaneY + 50 + 10};
+constexpr POINT kWidthField{kPaneX + 48 + 24, kPaneY + 74 + 9};
+constexpr POINT kHeightField{kPaneX + 154 + 24, kPaneY + 74 + 9};
+
+class MarqueeStylesUnderWine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CreateDirectoryA(WorkFolder().c_str(), nullptr);
+    DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
+    ASSERT_TRUE(CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE));
+    ASSERT_TRUE(clipproject::WriteClipProject(WorkFolder() + "\\projects", "marquee.cpj",
+                                              "shot.vraw", kW, kH, 2, FramePixels));
+    ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr)
+        << "a Vistrel is already running";
+    StartProgram(mVistrel, Program(), "projects\\marquee.cpj", WorkFolder().c_str());
+    ASSERT_TRUE(mVistrel.ok) << Program() << " error " << GetLastError();
+    mFrame = WaitForFrame();
+    ASSERT_NE(mFrame, nullptr);
+    mClient = FindChildOfClass(mFrame, "MDICLIENT");
+    ASSERT_NE(mClient, nullptr);
+    mWindow = WaitFor([&] { return FindChildTitled(mClient, "shot.vraw"); }, 20000);
+    ASSERT_NE(mWindow, nullptr) << "no clip window; box: " << ChildTexts(FindDialogOf(mVistrel));
+    // Brought forward by a click on the canvas with the arrow, which changes nothing.
+    SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(mWindow), 0);
+    ClickWhenThere(OnCanvas(kW - 10, kH - 10));
+    WaitFor([this] { return GetForegroundWindow() == mFrame ? mFrame : nullptr; }, 5000);
+    Sleep(800);
+  }
+  void TearDown() override {
+    if (mVistrel.ok && mVistrel.WaitForExit(0) == STILL_ACTIVE) {
+      if (HWND box = FindDialogOf(mVistrel)) PostMessageA(box, WM_COMMAND, IDOK, 0);
+      PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(110, 0), 0);
+      for (int question = 0; question < 4; ++question) {
+        HWND box = WaitFor([this] { return FindVisibleWindowOf(mVistrel, "#32770"); }, 3000);
+        if (box == nullptr) break;
+        PostMessageA(box, WM_COMMAND, IDNO, 0);
+        Sleep(500);
+      }
+      const DWORD code = mVistrel.WaitForExit(kStartTimeoutMs);
+      EXPECT_EQ(code, 0u) << ChildTexts(FindDialogOf(mVistrel));
+    }
+  }
+  POINT OnCanvas(int x, int y) const { return ScreenPointOf(mWindow, POINT{x, y}); }
+  POINT InOptions(POINT p) const { return ScreenPointOf(mOptions, p); }
+  // Wine can deliver a press where the pointer was before the last move: the pointer goes there,
+  // a pixel aside and back, and rests before a press.
+  static void ArriveAt(POINT aim) {
+    MoveMouse(aim.x, aim.y);
+    Sleep(150);
+    MoveMouse(aim.x + 1, aim.y);
+    Sleep(150);
+    MoveMouse(aim.x, aim.y);
+    POINT q{};
+    for (int read = 0; read < 100; ++read) {
+      GetCursorPos(&q);
+      if (std::abs(q.x - aim.x) <= 1 && std::abs(q.y - aim.y) <= 1) break;
+      Sleep(20);
+    }
+    Sleep(400);
+  }
+  static void Button(DWORD flag) {
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = flag;
+    SendInput(1, &input, sizeof input);
+  }
+  static void ClickWhenThere(POINT aim) {
+    ArriveAt(aim);
+    Button(MOUSEEVENTF_LEFTDOWN);
+    Sleep(80);
+    Button(MOUSEEVENTF_LEFTUP);
+    Sleep(400);
+  }
+  // Pressed at one canvas point, moved to the other in steps with the button held, released
+  // there once the program has taken the moves; the shot is taken while the button is down. A
+  // key given is pressed after the last move, with the button still down (as a user squares or
+  // centres a drag under way; the rubber band follows the keys with the pointer at rest), and let
+  // go after the release. Under Wine a pointer move takes the modifier keys from the X server,
+  // which never saw the key sent here, so no move may follow the key.
+  void DragOnCanvas(POINT from, POINT to, const char* heldShot, WORD key = 0) {
+    ArriveAt(OnCanvas(from.x, from.y));
+    Button(MOUSEEVENTF_LEFTDOWN);
+    Sleep(300);
+    for (int i = 1; i <= 12; ++i) {
+      const POINT p =
+          OnCanvas(from.x + (to.x - from.x) * i / 12, from.y + (to.y - from.y) * i / 12);
+      MoveMouse(p.x, p.y);
+      Sleep(60);
+    }
+    Sleep(600);
+    if (key != 0) {
+      SendKey(key, true);
+      Sleep(500);
+    }
+    WaitForProgramIdle(mVistrel, 2000);
+    Shot(heldShot);
+    Button(MOUSEEVENTF_LEFTUP);
+    Sleep(300);
+    if (key != 0) SendKey(key, false);
+    Sleep(500);
+    if (key == VK_MENU) LeaveMenuMode();
+  }
+  // Windows may take the Alt let go alone as a step into the menu bar: leave it.
+  void LeaveMenuMode() {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    for (int i = 0; i < 5; ++i) {
+      Sleep(200);
+      if (GetGUIThreadInfo(mVistrel.info.dwThreadId, &info) && (info.flags & GUI_INMENUMODE))
+        Chord({VK_ESCAPE});
+    }
+  }
+  void OpenOptions() {
+    mOptions = FindVisibleWindowOf(mVistrel, "LFloaterClass", "Tool Options");
+    if (mOptions == nullptr) {
+      PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(1791, 0), 0);  // Window > Tool Options
+      mOptions = WaitFor(
+          [&] { return FindVisibleWindowOf(mVistrel, "LFloaterClass", "Tool Options"); }, 10000);
+    }
+    ASSERT_NE(mOptions, nullptr) << "no Tool Options palette";
+    // Beside the canvas, inside the frame's screenshot.
+    SetWindowPos(mOptions, nullptr, 640, 300, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Sleep(500);
+    // A fresh start shows the options section closed: a click on its title strip opens it.
+    RECT before, now;
+    GetWindowRect(mOptions, &before);
+    now = before;
+    for (int attempt = 0; attempt < 3 && now.bottom - before.bottom < 90; ++attempt) {
+      ClickWhenThere(InOptions(POINT{60, 48 + 8}));
+      for (int i = 0; i < 20 && now.bottom - before.bottom < 90; ++i) {
+        Sleep(100);
+        GetWindowRect(mOptions, &now);
+      }
+    }
+    ASSERT_GE(now.bottom - before.bottom, 90) << "the options section did not open";
+  }
+  HWND ControlAt(POINT p) const {
+    HWND child = ChildWindowFromPointEx(mOptions, p, CWP_SKIPINVISIBLE);
+    return child == mOptions ? nullptr : child;
+  }
+  // The text of the palette's native control at a point, asked of the control itself (another
+  // process's edit keeps it from GetWindowText).
+  std::string TextAt(POINT p) const {
+    HWND control = ControlAt(p);
+    if (control == nullptr) return "(no control)";
+    char text[64] = {};
+    DWORD_PTR length = 0;
+    SendMessageTimeoutA(control, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text),
+                        SMTO_BLOCK, 2000, &length);
+    return std::string(text, length);
+  }
+  // The style pop-up's item, chosen from its menu with the keys: the menu opens with nothing
+  // marked, and each Up marks the item above, from the last.
+  void ChooseStyle(const std::string& item, int upsFromNone) {
+    const auto menuOpen = [] {
+      HWND menu = FindWindowA("#32768", nullptr);
+      return menu != nullptr && IsWindowVisible(menu) ? menu : nullptr;
+    };
+    for (int attempt = 0; attempt < 3 && TextAt(kStylePopup) != item; ++attempt) {
+      ClickWhenThere(InOptions(kStylePopup));
+      if (WaitFor(menuOpen, 3000) == nullptr) continue;
+      for (int i = 0; i < upsFromNone; ++i) Chord({VK_UP});
+      Chord({VK_RETURN});
+      for (int i = 0; i < 20 && TextAt(kStylePopup) != item; ++i) Sleep(100);
+    }
+    ASSERT_EQ(TextAt(kStylePopup), item) << "the style pop-up";
+  }
+  // A field retyped with real keys: clicked into, the new digits typed after the old text, the
+  // old text then taken away (so that the field never holds a value below its minimum of 1).
+  void Retype(POINT field, const std::string& digits) {
+    ASSERT_TRUE(IsWindowEnabled(ControlAt(field))) << "the field is disabled";
+    const std::string old = TextAt(field);
+    ClickWhenThere(InOptions(field));
+    for (int i = 0; i < 6; ++i) Chord({VK_RIGHT});
+    TypeDigits(digits);
+    for (size_t i = 0; i < digits.size(); ++i) Chord({VK_LEFT});
+    for (size_t i = 0; i < old.size(); ++i) Chord({VK_BACK});
+    for (int i = 0; i < 20 && TextAt(field) != digits; ++i) Sleep(100);
+    ASSERT_EQ(TextAt(field), digits);
+  }
+  // Copy, then what the clipboard holds.
+  Copied CopySelection() {
+    if (OpenClipboard(nullptr)) {
+      EmptyClipboard();
+      CloseClipboard();
+    }
+    Chord({VK_CONTROL, 'C'});
+    Copied c;
+    for (int i = 0; i < 20; ++i) {
+      Sleep(200);
+      c = ReadClipboardSelection();
+      if (c.error.empty()) break;
+    }
+    return c;
+  }
+  void Shot(const std::string& name) {
+    RECT r;
+    GetWindowRect(mFrame, &r);
+    EXPECT_TRUE(pngshot::SaveScreenAreaPng(kPngFolder + "/marquee-" + name + ".png", r)) << name;
+  }
+
+  Process mVistrel;
+  HWND mFrame = nullptr, mClient = nullptr, mWindow = nullptr, mOptions = nullptr;
+};
+
+TEST_F(MarqueeStylesUnderWine, FixedSizeAndConstrainedRatioFromThePaneShapeTheSelection) {
+  Chord({'M'});  // the marquee, by its key, while the canvas has the keys
+  ASSERT_NO_FATAL_FAILURE(OpenOptions());
+  for (int i = 0; i < 20 && TextAt(kStylePopup) != "Normal"; ++i) Sleep(100);
+  ASSERT_EQ(TextAt(kStylePopup), "Normal") << "the marquee's pane";
+  EXPECT_FALSE(IsWindowEnabled(ControlAt(kWidthField))) << "the width means nothing to Normal";
+
+  // Fixed Size 64 x 32: a click at (40, 30) selects those pixels from there.
+  ASSERT_NO_FATAL_FAILURE(ChooseStyle("Fixed Size", 1));
+  ASSERT_NO_FATAL_FAILURE(Retype(kWidthField, "64"));
+  ASSERT_NO_FATAL_FAILURE(Retype(kHeightField, "32"));
+  Shot("options-fixed-size");
+  ClickWhenThere(OnCanvas(40, 30));
+  Sleep(500);
+  Shot("fixed-size");
+  Copied c = CopySelection();
+  ASSERT_EQ(c.error, "");
+  EXPECT_EQ(c.width, 64);
+  EXPECT_EQ(c.height, 32);
+  EXPECT_NEAR(c.left, 40, 1) << "the fixed size's top-left at the click";
+  EXPECT_NEAR(c.top, 30, 1);
+
+  // Constrained 2:1: a drag from (20, 20) to (120, 60) keeps the largest 2:1 rectangle inside,
+  // 80 x 40 (the pointer may land a pixel or two off).
+  ASSERT_NO_FATAL_FAILURE(ChooseStyle("Constrained Aspect Ratio", 2));
+  ASSERT_NO_FATAL_FAILURE(Retype(kWidthField, "2"));
+  ASSERT_NO_FATAL_FAILURE(Retype(kHeightField, "1"));
+  Shot("options-constrained");
+  DragOnCanvas(POINT{20, 20}, POINT{120, 60}, "constrained-held");
+  Shot("constrained");
+  c = CopySelection();
+  ASSERT_EQ(c.error, "");
+  EXPECT_EQ(c.width, 2 * c.height) << c.width << " x " << c.height << ": not 2:1";
+  EXPECT_NEAR(c.height, 40, 2);
+  EXPECT_NEAR(c.left, 20, 2);
+  EXPECT_NEAR(c.top, 20, 2);
+
+  // Normal again: the same drag selects all it spans.
+  ASSERT_NO_FATAL_FAILURE(ChooseStyle("Normal", 3));
+  EXPECT_FALSE(IsWindowEnabled(ControlAt(kHeightField)));
+  DragOnCanvas(POINT{150, 20}, POINT{250, 60}, "normal-held");
+  c = CopySelection();
+  ASSERT_EQ(c.error, "");
+  EXPECT_NEAR(c.width, 100, 2);
+  EXPECT_NEAR(c.height, 40, 2);
+
+  // Shift pressed during the drag squares it to the shorter side; Alt centres it on the press.
+  DragOnCanvas(POINT{20, 100}, POINT{120, 140}, "square-held", VK_SHIFT);
+  c = CopySelection();
+  ASSERT_EQ(c.error, "");
+  EXPECT_EQ(c.width, c.height) << c.width << " x " << c.height << ": not a square";
+  EXPECT_NEAR(c.width, 40, 2);
+  EXPECT_NEAR(c.left, 20, 1);
+  EXPECT_NEAR(c.top, 100, 1);
+  DragOnCanvas(POINT{160, 150}, POINT{200, 180}, "centred-held", VK_MENU);
+  c = CopySelection();
+  ASSERT_EQ(c.error, "");
+  EXPECT_NEAR(c.width, 80, 4);
+  EXPECT_NEAR(c.height, 60, 4);
+  EXPECT_NEAR(c.left + c.width / 2, 160, 1) << "centred on the press";
+  EXPECT_NEAR(c.top + c.height / 2, 150, 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return RunTestsOnOwnDesktop(kDesktopName, kDesktopSize, argc, argv);
+}
