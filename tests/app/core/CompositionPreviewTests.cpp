@@ -17,6 +17,7 @@
 #include "comp/CompGraph.h"
 #include "graphics/GraphicPort.h"
 #include "graphics/ImageMemoryBudget.h"
+#include "media/SaveJob.h"
 #include "comp/CompNodes.h"
 #include "comp/NodeGraph.h"
 #include "platform/classlib/HeadlessViewBackend.h"
@@ -264,6 +265,17 @@ TEST_F(CompositionPreviewTest, AFailedWriteIsSaidInWordsAndShowsNoDialog) {
       << Boxes();
   EXPECT_FALSE(std::filesystem::exists(MoviePath()));
   EXPECT_EQ(mComp->GetFrameRate(), 30.0);
+}
+
+// A preview job of no frames ends before anything is made: -108, no file, nothing said by the
+// driver.
+TEST_F(CompositionPreviewTest, APreviewJobOfNoFramesWritesNothing) {
+  const FSSpec spec = mDir.Spec("empty.mov");
+  SavePreview job(spec, mComp->GetNodeGraph(), Rect{0, 0, 24, 32}, ClipFrameRange{true, 1, 1},
+                  1000, 30000);
+  EXPECT_EQ(RunSaveJob(job, "Web Composite Preview"), -108);
+  EXPECT_FALSE(std::filesystem::exists(mDir.Path("empty.mov")));
+  EXPECT_TRUE(mBoxes.boxes.empty()) << Boxes();
 }
 
 // DV on a hardware codec writes with the codec's type and shows nothing; on a video output, which
