@@ -249,14 +249,16 @@ SInt16 ShowPreviewMovie(SInt32 kind, const FSSpec& file) {
   if (err != noErr || open.movie == nullptr) {
     open.movie = nullptr;
     const OSErr closeErr = open.Close();
-    ReportPreviewFailure(kind, "the preview movie could not be read", err != noErr ? err : closeErr);
+    ReportPreviewFailure(kind, "the preview movie could not be read",
+                         err != noErr ? err : closeErr);
     return err != noErr ? err : invalidMovie;
   }
 
   Rect movieBox;
   GetMovieBox(open.movie, &movieBox);
   auto* ok = dynamic_cast<LControl*>(dialog.FindPaneByID(kPreviewOKButton));
-  if (ok == nullptr) ThrowLException(kGenericError, "movie preview dialog: no OK button (pane 900)");
+  if (ok == nullptr)
+    ThrowLException(kGenericError, "movie preview dialog: no OK button (pane 900)");
   const PreviewLayout layout = GetPreviewLayout(kind, movieBox, ok->GetWidth());
   dialog.ResizeWindowTo(layout.windowWidth, layout.windowHeight);
   SPaneInfo info;

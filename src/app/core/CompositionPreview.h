@@ -45,7 +45,8 @@ struct PreviewSettings {
 bool GetPreviewSettings(SInt32 kind, const CorvaxCompGraph& composition, PreviewSettings* out);
 
 // Where the dialog puts things for a movie box: the window is the box plus 100 by 150, the
-// controller pane at 50, 50 of the box's size, OK centred 100 below the box's top edge's end.
+// controller pane at 50, 50 of the box's size, OK centred under it with its top at the box's
+// height + 100.
 struct PreviewLayout {
   Rect box{0, 0, 0, 0};  // web: the movie's box; DV: 200 x 200 (the movie plays on the output)
   SInt16 windowWidth = 0, windowHeight = 0;
@@ -87,6 +88,6 @@ class myMovieController : public LPane, public LPeriodical {
   TimeValue mShownTime = -1;
 };
 
-// Tests: called once the dialog is laid out, instead of waiting for the user.
+// Tests: called once the dialog is laid out, before its loop asks for the user's messages.
 using PreviewDialogHook = std::function<void(LDialogBox& dialog, myMovieController& movie)>;
 void SetPreviewDialogHookForTesting(PreviewDialogHook hook);

@@ -10,16 +10,16 @@
 
 #include "app/base/Alerts.h"
 #include "app/base/PStrings.h"
-#include "app/core/SmallDialogs.h"
 #include "app/core/PrefsSettings.h"
+#include "app/core/SmallDialogs.h"
 #include "app/streams/ObjectID.h"
 #include "clip/cache/CacheFile.h"
 #include "comp/CompGraph.h"
+#include "comp/CompNodes.h"
+#include "comp/NodeGraph.h"
 #include "graphics/GraphicPort.h"
 #include "graphics/ImageMemoryBudget.h"
 #include "media/SaveJob.h"
-#include "comp/CompNodes.h"
-#include "comp/NodeGraph.h"
 #include "platform/classlib/HeadlessViewBackend.h"
 #include "platform/classlib/LCommander.h"
 #include "platform/classlib/LDialogBox.h"
@@ -207,8 +207,8 @@ TEST_F(CompositionPreviewTest, PreviewWebShowsTheMovieThenRemovesIt) {
     GWorldPtr world = movie.GetWorld();
     ASSERT_NE(world, nullptr);
     PixMapHandle pixels = GetGWorldPixMap(world);
-    const UInt8* shownRow =
-        reinterpret_cast<const UInt8*>(GetPixBaseAddr(pixels)) + 120 * QTGetPixMapHandleRowBytes(pixels);
+    const UInt8* shownRow = reinterpret_cast<const UInt8*>(GetPixBaseAddr(pixels)) +
+                            120 * QTGetPixMapHandleRowBytes(pixels);
     for (int x : {0, 160, 319})
       for (int c = 0; c < 3; ++c)
         EXPECT_EQ(shownRow[x * 4 + c], first.bgra[(120 * 320 + x) * 4 + c]) << x << " " << c;
@@ -252,9 +252,8 @@ TEST_F(CompositionPreviewTest, ThePreviewFramesAreTheCompositionsPictureAtThePre
 // time base is put back.
 TEST_F(CompositionPreviewTest, AFailedWriteIsSaidInWordsAndShowsNoDialog) {
   SetExporterMakerForTesting([](const IOType&, SInt32, const FSSpec&, SInt32, const ClipRef&,
-                                const Rect&, const ExportCompression&) {
-    return std::unique_ptr<IOClass>();
-  });
+                                const Rect&,
+                                const ExportCompression&) { return std::unique_ptr<IOClass>(); });
   bool shown = false;
   SetPreviewDialogHookForTesting([&](LDialogBox&, myMovieController&) { shown = true; });
   EXPECT_NE(PreviewComposition(*mComp, kPreviewWeb), 0);
@@ -271,8 +270,8 @@ TEST_F(CompositionPreviewTest, AFailedWriteIsSaidInWordsAndShowsNoDialog) {
 // driver.
 TEST_F(CompositionPreviewTest, APreviewJobOfNoFramesWritesNothing) {
   const FSSpec spec = mDir.Spec("empty.mov");
-  SavePreview job(spec, mComp->GetNodeGraph(), Rect{0, 0, 24, 32}, ClipFrameRange{true, 1, 1},
-                  1000, 30000);
+  SavePreview job(spec, mComp->GetNodeGraph(), Rect{0, 0, 24, 32}, ClipFrameRange{true, 1, 1}, 1000,
+                  30000);
   EXPECT_EQ(RunSaveJob(job, "Web Composite Preview"), -108);
   EXPECT_FALSE(std::filesystem::exists(mDir.Path("empty.mov")));
   EXPECT_TRUE(mBoxes.boxes.empty()) << Boxes();
