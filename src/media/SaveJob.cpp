@@ -206,6 +206,59 @@ SInt16 SaveComposite::GetFrame(const GrPortPtr& port, SInt32 frame) {
   return 0;
 }
 
+SavePreview::SavePreview(const FSSpec& dest, NodeGraph& graph, const Rect& size,
+                         const ClipFrameRange& frames, SInt32 frameDuration, SInt32 timeScale)
+    : SaveClass(ClipRef()),
+      mGraph(graph),
+      mFrames(frames),
+      mFrameDuration(frameDuration),
+      mTimeScale(timeScale) {
+  showDialog = false;
+  saveKind = kSaveKindCopy;
+  animationKind = kSaveAnimation;
+  bounds = size;
+  destination = dest;
+  // A preview is always a movie: the movie row is the list's default.
+  if (const IOType* movie = GetIOTypeList().GetDefault()) fileType = *movie;
+}
+
+void SavePreview::SetRange() {
+  if (mFrames.empty || mFrames.first > mFrames.last)
+    ThrowLException(kGenericError, "preview: frames {} to {}, an empty span", mFrames.first,
+                    mFrames.last);
+  firstFrame = mFrames.first;
+  lastFrame = mFrames.last;
+}
+
+SInt16 SavePreview::GetFrame(const GrPortPtr& port, SInt32 frame) {
+  if (mFrameDuration < 1 || mTimeScale < 1) return paramErr;
+  const Time t(SInt64(frame - 1) * mFrameDuration, mFrameDuration, mTimeScale);
+  const CompFramePtr rendered = mGraph.GetFrame(t);
+  if (!rendered) return userCanceledErr;
+  if (rendered->Width() < 1 || rendered->Height() < 1) return paramErr;
+  const Rect whole{0, 0, SInt16(rendered->Height()), SInt16(rendered->Width())};
+  GrPortPtr source;
+  GraphicPort::NewOffscreen(source, whole, kPixelFormatBGRA, 0, 1);
+  {
+    StLockPxls lock(source, kLockWrite, kLockWait);
+    const ChannelOffsets* o = source->GetChannelOffsets();
+    UInt8* base = reinterpret_cast<UInt8*>(lock.GetBaseAddr());
+    for (SInt32 y = 0; y < rendered->Height(); ++y) {
+      UInt8* row = base + ptrdiff_t(y) * source->GetRowBytes();
+      for (SInt32 x = 0; x < rendered->Width(); ++x) {
+        const UInt8* s = rendered->Pixel(x, y);
+        UInt8* d = row + ptrdiff_t(x) * 4;
+        d[o->blue] = s[0];
+        d[o->green] = s[1];
+        d[o->red] = s[2];
+        d[o->alpha] = s[3];
+      }
+    }
+  }
+  CopyGrPortRect(source, port, whole, port->Bounds());
+  return 0;
+}
+
 // --- The dialog ---------------------------------------------------------------------------------
 
 std::string RenameForRow(const std::string& name, const IOType& row) {

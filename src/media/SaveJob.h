@@ -95,6 +95,24 @@ class SaveComposite : public SaveClass {
   SInt32 mFirst, mLast, mFrameDuration, mTimeScale;
 };
 
+// A composition preview: the composition rendered frame by frame and scaled to `bounds` (the
+// preview's size, not the composition's), written to `destination` as a movie without a dialog.
+// Frame n (1-based) is the composition's frame at (n - 1) frame durations; an empty range ends the
+// job before anything is written.
+class SavePreview : public SaveClass {
+ public:
+  SavePreview(const FSSpec& destination, NodeGraph& graph, const Rect& bounds,
+              const ClipFrameRange& frames, SInt32 frameDuration, SInt32 timeScale);
+  // -128 when the render was interrupted.
+  SInt16 GetFrame(const GrPortPtr& port, SInt32 frame) override;
+  void SetRange() override;
+
+ private:
+  NodeGraph& mGraph;
+  ClipFrameRange mFrames;
+  SInt32 mFrameDuration, mTimeScale;
+};
+
 // 0 when every frame was written and the file is in place; -128 when the dialog was cancelled or
 // the progress dialog stopped; -108 when no exporter fits or an unexpected exception escaped;
 // otherwise the error that ended the job (already reported).

@@ -551,6 +551,78 @@ TEST_F(RenderUnderWine, FieldsChosenInTheRenderOptionsAreWrittenRowByRowFromTwoT
   }
 }
 
+// Composite > Preview Web by its keys with the composition window open: the composition written
+// at the web size (320 x 240) into the cache folder's "PreviewComposition" and played in the
+// 420 x 390 "Web Preview" dialog, the picture at 50, 50 (build/render-preview-web.png); OK closes
+// it and the movie is gone.
+TEST_F(RenderUnderWine, PreviewWebPlaysTheCompositionAndRemovesItsMovie) {
+  const std::string movie = "C:\\VistrelCache\\PreviewComposition";
+  DeleteFileA(movie.c_str());
+  Focus();
+  Chord({VK_MENU, 'W'});
+  Sleep(300);
+  Chord({'C'});
+  HWND client = FindChildOfClass(mFrame, "MDICLIENT");
+  ASSERT_NE(WaitFor([&] { return FindChildTitled(client, "Composite 1"); }, 10000), nullptr)
+      << "Windows > Composite opened no composition window";
+  Sleep(500);
+  HWND preview = nullptr;
+  ASSERT_TRUE(Until(
+      [&] {
+        Focus();
+        Chord({VK_MENU, 'C'});
+        Sleep(300);
+        Chord({'W'});
+      },
+      [&] {
+        preview = FindTitledWindowOf(mVistrel, "Web Preview");
+        return preview != nullptr;
+      },
+      2))
+      << "Preview Web brought no preview";
+  EXPECT_TRUE(FileThere(movie)) << "no " << movie << " while the preview is up";
+  RECT inside{};
+  GetClientRect(preview, &inside);
+  EXPECT_EQ(inside.right - inside.left, 420);
+  EXPECT_EQ(inside.bottom - inside.top, 390);
+  Sleep(1000);
+  Shot("preview-web");
+  RECT outside{};
+  GetWindowRect(preview, &outside);
+  EXPECT_TRUE(pngshot::SaveScreenAreaPng(kShotFolder + "/render-preview-web.png", outside));
+
+  // The picture is the composition's, 96 x 72 drawn at 320 x 240 from 50, 50: the back layer's
+  // blue runs 3 a pixel from its left edge at 8 (the same in every frame), and the corners show
+  // the black background.
+  HDC dc = GetDC(preview);
+  auto at = [&](int compX, int compY) {
+    return GetPixel(dc, 50 + (compX * 320 + 160) / 96, 50 + (compY * 240 + 120) / 72);
+  };
+  const COLORREF back = at(20, 20);
+  EXPECT_NEAR(int(GetBValue(back)), (20 - 8) * 3, 4) << std::hex << back;
+  for (const COLORREF corner : {at(2, 2), at(93, 69)}) {
+    EXPECT_LE(int(GetRValue(corner)), 8) << std::hex << corner;
+    EXPECT_LE(int(GetGValue(corner)), 8) << std::hex << corner;
+    EXPECT_LE(int(GetBValue(corner)), 8) << std::hex << corner;
+  }
+  ReleaseDC(preview, dc);
+
+  HWND ok = VisibleChildTitled(preview, "OK");
+  ASSERT_NE(ok, nullptr) << ChildTexts(preview);
+  RECT okAt{};
+  GetWindowRect(ok, &okAt);
+  POINT okTop{okAt.left, okAt.top};
+  ScreenToClient(preview, &okTop);
+  EXPECT_EQ(okTop.y, 340);
+  EXPECT_EQ(okTop.x, (420 - (okAt.right - okAt.left)) / 2);
+  EXPECT_TRUE(Until([&] { ClickWindow(ok); }, [&] { return !IsWindow(preview); }))
+      << "OK did not close the preview";
+  EXPECT_NE(WaitFor([&] { return FileThere(movie) ? nullptr : HWND(1); }, 10000), nullptr)
+      << movie << " is still there";
+  Sleep(500);
+  Shot("preview-web-closed");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {

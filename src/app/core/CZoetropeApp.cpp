@@ -25,6 +25,7 @@
 #include "app/core/ClipCommands.h"
 #include "app/core/CommandLine.h"
 #include "app/core/CompositionCommands.h"
+#include "app/core/CompositionPreview.h"
 #include "app/core/CompositionWindows.h"
 #include "app/core/CompressionSettingsDialog.h"
 #include "app/core/EffectControls.h"
@@ -622,6 +623,17 @@ bool CZoetropeApp::ObeyCommand(CommandT command, void* ioParam) {
       }
       SetUpdateCommandStatus(true);
       return true;
+    case cmd_PreviewWeb:
+    case cmd_PreviewDV:
+      try {
+        CorvaxCompGraph* composition = CommandComposition(ioParam);
+        if (composition != nullptr && (command == cmd_PreviewWeb || CanPreviewDV()))
+          PreviewComposition(*composition, command == cmd_PreviewWeb ? kPreviewWeb : kPreviewDV);
+      } catch (...) {
+        if (!ReportCaughtException(FailureHandler::Command)) throw;
+      }
+      SetUpdateCommandStatus(true);
+      return true;
     case cmd_RenderComposite:
       try {
         RunRenderCompositeCommand(CommandComposition(ioParam));
@@ -836,6 +848,12 @@ void CZoetropeApp::FindCommandStatus(CommandT command, Boolean& outEnabled, Bool
       return;
     case cmd_RenderComposite:
       outEnabled = CanRenderComposite();
+      return;
+    case cmd_PreviewWeb:
+      outEnabled = CanRenderComposite();
+      return;
+    case cmd_PreviewDV:
+      outEnabled = CanRenderComposite() && CanPreviewDV();
       return;
     case cmd_ShowCompositeWindow:
       outEnabled =

@@ -545,9 +545,12 @@ TEST_F(AppCoreProgram, EveryMenuItemIsEnabledOrGreyedAsTheProgramStands) {
               {"Keys", false}});
   close();
   // A project without a composition: one can be made, none rendered.
-  ExpectMenu(
-      open('C'), "Composite",
-      {{"New Composite", true}, {"Composite Settings...", false}, {"Render Composite...", false}});
+  ExpectMenu(open('C'), "Composite",
+             {{"New Composite", true},
+              {"Composite Settings...", false},
+              {"Preview Web", false},
+              {"Preview DV", false},
+              {"Render Composite...", false}});
   close();
   HWND windows = open('W');
   Shot("menu-windows");
