@@ -251,7 +251,7 @@ SInt16 ShowPreviewMovie(SInt32 kind, const FSSpec& file) {
     const OSErr closeErr = open.Close();
     ReportPreviewFailure(kind, "the preview movie could not be read",
                          err != noErr ? err : closeErr);
-    return err != noErr ? err : invalidMovie;
+    return err != noErr ? err : OSErr(invalidMovie);
   }
 
   Rect movieBox;

@@ -107,6 +107,7 @@ class GeneralPrefs : public PrefsPanel {
     disk.undoSteps = FieldValue('UnSt', 0, 100);
     if (ProjectDoc* doc = ProjectDocument()) doc->SetUndoDepth(UInt32(disk.undoSteps));
     disk.diskWarningPercent = SInt16(FieldValue('DskE', 0, 100));
+    PublishDiskSettings();
   }
 
  private:

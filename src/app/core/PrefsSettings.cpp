@@ -1,8 +1,11 @@
 #include "app/core/PrefsSettings.h"
 
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "app/core/VistrelPrefs.h"
+#include "clip/cache/CacheFile.h"
 
 // The single options of the tool-options block in stored order. Rows of one pane group (the
 // wand's and the bucket's tolerances, the Dodge range, the four rows of view 315) are one slot
@@ -82,6 +85,24 @@ Live& TheLive() {
 
 GeneralSettings& LiveGeneralSettings() { return TheLive().general; }
 DiskSettings& LiveDiskSettings() { return TheLive().disk; }
+namespace {
+
+// A disk's root as the cache takes it, ending with its separator; a root that is no folder here
+// (a Windows drive on the host) leaves the cache's own.
+std::string CacheRootOf(const std::string& disk, const std::string& current) {
+  std::error_code error;
+  if (disk.empty() || !std::filesystem::is_directory(disk, error)) return current;
+  const char last = disk.back();
+  return last == '\\' || last == '/' ? disk : disk + (disk.find('\\') != std::string::npos ? "\\" : "/");
+}
+
+}  // namespace
+
+void PublishDiskSettings() {
+  const DiskSettings& disk = TheLive().disk;
+  SetCacheDisks(CacheRootOf(disk.scratchDisk, GetScratchDiskRoot()),
+                CacheRootOf(disk.durudIvozeDisk, GetDurudIvozeDiskRoot()), disk.diskWarningPercent);
+}
 DisplaySettings& LiveDisplaySettings() { return TheLive().display; }
 SaveSettings& LiveSaveSettings() { return TheLive().save; }
 RenderSettings& LiveRenderSettings() { return TheLive().render; }

@@ -161,6 +161,8 @@ using WindowStateTable = std::array<WindowStateRecord, kWindowSlotCount>;
 
 GeneralSettings& LiveGeneralSettings();
 DiskSettings& LiveDiskSettings();
+// The live disk settings handed to the disk cache, which puts its files on those disks.
+void PublishDiskSettings();
 DisplaySettings& LiveDisplaySettings();
 SaveSettings& LiveSaveSettings();
 RenderSettings& LiveRenderSettings();

@@ -164,6 +164,7 @@ void VistrelDiskPrefs::ApplyToProgram() {
   mData.scratchDisk = ResolveAlias(mData.scratchDisk);
   mData.durudIvozeDisk = ResolveAlias(mData.durudIvozeDisk);
   LiveDiskSettings() = mData;
+  PublishDiskSettings();
   if (ProjectDoc* doc = ProjectDocument())
     doc->SetUndoDepth(UInt32(std::max<SInt32>(0, mData.undoSteps)));
 }

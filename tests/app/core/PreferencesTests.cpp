@@ -11,6 +11,7 @@
 #include "app/core/StartupPreferences.h"
 #include "app/core/VistrelPrefs.h"
 #include "app/streams/StreamReader.h"
+#include "clip/cache/CacheFile.h"
 #include "app/streams/StreamWriter.h"
 #include "app/streams/StreamableFileReader.h"
 #include "graphics/draw/ChexPatMgr.h"
@@ -90,6 +91,7 @@ class PrefsTest : public ::testing::Test {
     SetWindowStateCapture(nullptr);
     SetHintsEnabled(false);
     ResetLiveSettings();
+    CacheFile::ResetGlobalsForTesting();
   }
   RecordingMessageBoxService boxes;
   TempDir dir;
@@ -374,6 +376,9 @@ TEST_F(PrefsTest, ApplyAndFillFollowTheLiveRules) {
   EXPECT_TRUE(LiveSaveSettings().appendFileExtensions);
   EXPECT_EQ(LiveDiskSettings().scratchDisk, dir.Path(""));
   EXPECT_EQ(LiveDiskSettings().durudIvozeDisk, "C:\\");
+  // The disk cache puts its files on the disk chosen (a drive that is no folder here keeps the
+  // cache's own root).
+  EXPECT_EQ(GetScratchDiskRoot(), dir.Path(""));
   const WindowStateRecord& corner = LiveWindowState(WindowSlot::ProgressCorner);
   EXPECT_EQ(corner, (WindowStateRecord{10, 20, false, false}));
   EXPECT_FALSE(AreHintsEnabled());
