@@ -55,7 +55,7 @@ struct CurveKeyFrame {
   // Owned by the curve that holds the key; records copied out of a curve share it.
   CurvePointList* points;
   SInt32 interpolation;
-  UInt8 shown;  // the shape exists from this key until the next key
+  UInt8 shown;     // the shape exists from this key until the next key
   UInt8 selected;  // in the palette's key strip; not saved
   float reserved[4];
   float bezierX;      // Bezier easing: time of its control point (0 to 1)

@@ -135,8 +135,8 @@ TEST(CurveKeysTest, NeighbourKeysStepPastTheFrame) {
   };
   const Row rows[] = {
       {5, true, true, 9},  {5, false, true, 1},  // a key's own frame is skipped
-      {3, true, true, 5},  {3, false, true, 1},  {0, false, false, 0},
-      {1, false, false, 0}, {9, true, false, 0}, {40, false, true, 9}, {-7, true, true, 1},
+      {3, true, true, 5},  {3, false, true, 1},  {0, false, false, 0}, {1, false, false, 0},
+      {9, true, false, 0}, {40, false, true, 9}, {-7, true, true, 1},
   };
   for (const Row& r : rows) {
     SInt32 key = 0;

@@ -162,7 +162,8 @@ void PathTime::FinishCreateSelf() {
   for (PaneIDT id : {PaneIDT(msg_KeyLinear), PaneIDT(msg_KeyHermite), PaneIDT(msg_KeyHold),
                      PaneIDT(msg_KeyBezier)}) {
     auto* button = dynamic_cast<LControl*>(FindPaneByID(id));
-    if (button == nullptr) ThrowLException(kGenericError, "rotospline palette: no key button {}", id);
+    if (button == nullptr)
+      ThrowLException(kGenericError, "rotospline palette: no key button {}", id);
     button->AddListener(this);
   }
   if (dynamic_cast<KeyFrameTimeView*>(FindPaneByID(KeyFrameTimeView::class_ID)) == nullptr)
