@@ -692,8 +692,9 @@ TEST_F(RotosplineUnderWine, PaletteStrokesTheCurveAndRendersItsMatteIntoAlpha) {
 // Keys on two frames of a five-frame clip. The rectangle drawn on frame 1; Page Down to frame 5,
 // where a drag of its top right point 10 pixels right makes a key; frame 3 between the keys shows
 // the point half-way; Shift+K and Shift+J go to the previous and the next key, frame 1 showing its
-// shape unchanged. In the palette's key strip the first key, clicked, takes Hold: frame 3 then
-// shows frame 1's shape, until Ctrl+Z (build/rotospline-keys-*.png).
+// shape unchanged; with the Global Keyframe Modifier a drag on frame 1 moves the point on both
+// keys. In the palette's key strip the first key, clicked, takes Hold: frame 3 then shows frame
+// 1's shape, until Ctrl+Z (build/rotospline-keys-*.png).
 TEST_F(RotosplineUnderWine, ADragOnAnotherFrameKeysTheCurveAndShiftKJStepToTheKeys) {
   OpenWindowsWithTheCurveTool(5);
   if (HasFatalFailure()) return;
@@ -762,6 +763,23 @@ TEST_F(RotosplineUnderWine, ADragOnAnotherFrameKeysTheCurveAndShiftKJStepToTheKe
   EXPECT_EQ(frameShown(), 5) << "Shift+J past the last key moved";
   EXPECT_EQ(press({VK_SHIFT, 'K'}, 1), 1) << "Shift+K from frame 5";
 
+  // Global Keyframe Modifier ('2'): the top right point dragged 4 pixels right on frame 1 moves
+  // on the key on frame 5 too; Ctrl+Z takes the move back from both.
+  Chord({'2'});
+  Drag({onClip(60, 20), onClip(62, 20), onClip(64, 20)});
+  EXPECT_NEAR(rightEdge(keyed.right + 4), keyed.right + 4, 1) << "the drag on frame 1";
+  EXPECT_EQ(press({VK_SHIFT, 'J'}, 5), 5);
+  EXPECT_NEAR(rightEdge(keyed.right + 14), keyed.right + 14, 1)
+      << "Global Keyframe Modifier left the key on frame 5";
+  Png("keys-4-every-key-moved");
+  Activate(compWindow);
+  Chord({VK_CONTROL, 'Z'});
+  EXPECT_NEAR(rightEdge(keyed.right + 10), keyed.right + 10, 1) << "Ctrl+Z left frame 5 moved";
+  Activate(clipWindow);
+  Chord({'1'});
+  EXPECT_EQ(press({VK_SHIFT, 'K'}, 1), 1);
+  EXPECT_NEAR(rightEdge(keyed.right), keyed.right, 1) << "Ctrl+Z left frame 1 moved";
+
   // The palette shows the layer selected with the arrow in the composition; its key strip marks
   // frames 1 and 5 (its markers' left edges at 48 and 204 of the palette, 38.8 pixels a frame).
   auto palette = [this] {
@@ -788,7 +806,7 @@ TEST_F(RotosplineUnderWine, ADragOnAnotherFrameKeysTheCurveAndShiftKJStepToTheKe
     return GetRValue(shown.Get(p.x, p.y)) < 80;
   };
   auto marked = [&](int left) { return dark(left, kMarkerRow) || dark(left + 1, kMarkerRow); };
-  Png("keys-4-palette-strip");
+  Png("keys-5-palette-strip");
   EXPECT_TRUE(marked(kStripLeft + 40)) << "no mark of the key on frame 1";
   EXPECT_TRUE(marked(kStripLeft + 196)) << "no mark of the key on frame 5";
   EXPECT_FALSE(marked(kStripLeft + 118)) << "a mark on frame 3, which has no key";
@@ -807,14 +825,14 @@ TEST_F(RotosplineUnderWine, ADragOnAnotherFrameKeysTheCurveAndShiftKJStepToTheKe
   GetWindowRect(hold, &r);
   SteadyClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
   Sleep(500);
-  Png("keys-5-first-key-hold");
+  Png("keys-6-first-key-hold");
 
   // Frame 3 now shows frame 1's shape; Ctrl+Z brings the linear easing back.
   Activate(clipWindow);
   for (int frame : {2, 3})
     ASSERT_EQ(press({VK_NEXT}, frame), frame) << "Page Down did not show frame " << frame;
   EXPECT_NEAR(rightEdge(keyed.right), keyed.right, 1) << "Hold did not keep frame 1's shape";
-  Png("keys-6-frame-3-held");
+  Png("keys-7-frame-3-held");
   Activate(compWindow);
   Chord({VK_CONTROL, 'Z'});
   EXPECT_NEAR(rightEdge(keyed.right + 5), keyed.right + 5, 1) << "Ctrl+Z left the Hold";
