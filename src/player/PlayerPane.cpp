@@ -26,6 +26,7 @@ namespace {
 PlayerPane* gPlayer = nullptr;
 PlayerServices gServices;
 PlayerDialogs gDialogs;
+SplineKeyFinder gSplineKeys = nullptr;
 
 constexpr PaneIDT kFirstButton = 501, kBackwardButton = 502, kStepBackButton = 503,
                   kStopButton = 504, kStepButton = 505, kForwardButton = 516, kLastButton = 517;
@@ -105,6 +106,7 @@ LPane* MakeSlider(const SViewRecord& r, const SViewContext& c) {
 
 void SetPlayerServices(const PlayerServices& services) { gServices = services; }
 void SetPlayerDialogs(const PlayerDialogs& dialogs) { gDialogs = dialogs; }
+void SetSplineKeyFinder(SplineKeyFinder finder) { gSplineKeys = finder; }
 
 UInt32 LoopModeOfButton(SInt32 value) {
   switch (value) {
@@ -269,6 +271,23 @@ void PlayerPane::Play(UInt32 flags) {
   mPlayView = nullptr;
 }
 
+void PlayerPane::GoToSplineKeyframe(bool forward) {
+  SInt32 key = 0;
+  if (mView == nullptr || gSplineKeys == nullptr || !gSplineKeys(*mView, forward, key)) return;
+  Clip& clip = mView->GetClip();
+  // A key the clip has no frame for (a spline file of a longer clip) cannot be shown.
+  const ClipFrameRange& frames = clip.GetFrameRange();
+  if (frames.empty || key < frames.first || key > frames.last) return;
+  const ClipFrameRange& loaded = clip.GetLoadRange();
+  if (!loaded.empty && (key < loaded.first || key > loaded.last)) {
+    const SInt32 length = loaded.last - loaded.first;
+    const SInt32 first = key < loaded.first ? key : key - length;
+    mView->SetLoadedRange(first, first + length, true);
+    UpdateClipInfo();
+  }
+  mView->ShowFrame(key, 0);
+}
+
 void PlayerPane::ReadRateMenu() {
   double rate = 0;
   if (auto* menu = dynamic_cast<LControl*>(Pane(kRateMenu)))
@@ -300,6 +319,7 @@ void PlayerPane::SetRateItem(SInt32 item) {
 void PlayerPane::ListenToMessage(MessageT message, void* ioParam) {
   // The group buttons' own notices: their value messages follow and are what counts.
   if (message == msg_GroupButtonSelected || message == msg_ToolButtonDoubleClicked) return;
+  if (message == msg_BroadcasterDied) return;  // the application going, not a control
   if (message == msg_FrontmostClipViewChanged) {
     SetClipView(ClipView::GetFrontmost());
     return;
@@ -371,6 +391,10 @@ void PlayerPane::Handle(MessageT message, void* ioParam) {
       UpdateInOutInfo();
       break;
     }
+    case msg_PlayerPreviousSplineKey:
+    case msg_PlayerNextSplineKey:
+      GoToSplineKeyframe(message == msg_PlayerNextSplineKey);
+      break;
     case msg_PlayerLoopMode:
       mLoopMode = LoopModeOfButton(*static_cast<SInt32*>(ioParam));
       break;

@@ -63,6 +63,14 @@ struct PlayerDialogs {
 };
 void SetPlayerDialogs(const PlayerDialogs& dialogs);
 
+// Shift+K and Shift+J, broadcast by the application: the previous and the next key of the
+// canvas's current rotospline.
+enum : MessageT { msg_PlayerPreviousSplineKey = 1122, msg_PlayerNextSplineKey = 1123 };
+// The frame of the view's current rotospline key after (forward) or before its current frame,
+// while the Curve tool is current; false otherwise. The application installs it.
+using SplineKeyFinder = bool (*)(ClipView& view, bool forward, SInt32& frame);
+void SetSplineKeyFinder(SplineKeyFinder finder);
+
 enum : MessageT {
   msg_PlayerLoopMode = 'Loop',
   msg_PlayerCurrentFrame = 'CurF',
@@ -107,6 +115,9 @@ class PlayerPane : public LView, public LListener, public LPeriodical, private P
   // When playing, stops; otherwise plays forward over the in/out range (inOut) or the loaded range.
   void TogglePlayback(bool inOut);
   void Play(UInt32 flags);
+  // Shows the neighbouring key of the canvas's rotospline, moving the loaded range (same length)
+  // to take it in when it lies outside; nothing without such a key.
+  void GoToSplineKeyframe(bool forward);
 
   void UpdateClipInfo() override;
   void UpdateInOutInfo();

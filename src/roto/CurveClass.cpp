@@ -374,6 +374,18 @@ SInt32 CurveClass::NearestKeyFrame(SInt32 frame) const {
   return before ? before->frame : mKeys.front().frame;
 }
 
+bool CurveClass::FindNeighbourKeyFrame(SInt32 frame, bool forward, SInt32& key) const {
+  // The keys are in frame order.
+  if (forward) {
+    for (const CurveKeyFrame& k : mKeys)
+      if (k.frame > frame) return key = k.frame, true;
+  } else {
+    for (auto k = mKeys.rbegin(); k != mKeys.rend(); ++k)
+      if (k->frame < frame) return key = k->frame, true;
+  }
+  return false;
+}
+
 CurvePointList* CurveClass::AddPoint(SInt32 frame, float x, float y) {
   // Builds one key's points while a curve is drawn; the other keys are left as they are.
   SInt32 index = FindKeyIndex(frame);

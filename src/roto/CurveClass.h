@@ -55,8 +55,8 @@ struct CurveKeyFrame {
   // Owned by the curve that holds the key; records copied out of a curve share it.
   CurvePointList* points;
   SInt32 interpolation;
-  UInt8 shown;  // the shape exists from this key until the next key
-  UInt8 reservedByte;
+  UInt8 shown;     // the shape exists from this key until the next key
+  UInt8 selected;  // in the palette's key strip; not saved
   float reserved[4];
   float bezierX;      // Bezier easing: time of its control point (0 to 1)
   float bezierY;      // progress at that time (0 to 1)
@@ -159,6 +159,8 @@ class CurveClass {
   void SetKeyShownAt(SInt32 frame, bool shown);
   // The frame, else the nearest key before it, else after it; -1 thrown without keys.
   SInt32 NearestKeyFrame(SInt32 frame) const;
+  // The first key after the frame (forward) or the last one before it; false when there is none.
+  bool FindNeighbourKeyFrame(SInt32 frame, bool forward, SInt32& key) const;
 
   // The point edits (CurvePointEdits.cpp). Unless said otherwise each does nothing on a locked
   // curve. The points at a frame are those GetKeyAt gives; index arguments are 1-based.

@@ -182,7 +182,7 @@ SInt16 CurveClass::Read(LStream& s, std::string* why) {
       key.bezierY = s.ReadFloat32();
       key.bezierSlope = s.ReadFloat32();
     }
-    key.reservedByte = 0;
+    key.selected = 0;
     std::unique_ptr<CurvePointList> points(new CurvePointList);
     try {
       const SInt32 pointCount = s.ReadInt32();

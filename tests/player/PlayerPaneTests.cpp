@@ -209,6 +209,50 @@ TEST_F(PlayerPaneTest, TheLiveRangeMovesWithinTheClipAndGivesTheInOutRange) {
   EXPECT_EQ(Text(Pane(1101)), "8");
 }
 
+// The keys a rotospline would have; empty while the Curve tool is not current.
+std::vector<SInt32> gSplineKeyFrames;
+
+bool FindTestSplineKey(ClipView& view, bool forward, SInt32& frame) {
+  const SInt32 now = view.GetCurrentFrame();
+  bool found = false;
+  for (SInt32 k : gSplineKeyFrames)
+    if (forward ? k > now && (!found || k < frame) : k < now && (!found || k > frame))
+      frame = k, found = true;
+  return found;
+}
+
+TEST_F(PlayerPaneTest, ShiftJAndKStepToTheSplineKeysAndMoveTheLiveRangeToThem) {
+  gSplineKeyFrames = {1, 3, 7, 12};  // 12 lies past the clip's last frame
+  SetSplineKeyFinder(FindTestSplineKey);
+  View().SetLoadedRange(2, 5, false);
+  mPlayer->UpdateClipInfo();
+  View().ShowFrame(4, 0);
+  struct Step {
+    MessageT message;
+    SInt32 frame, liveFirst, liveLast;
+  } steps[] = {
+      {msg_PlayerPreviousSplineKey, 3, 2, 5},
+      {msg_PlayerPreviousSplineKey, 1, 1, 4},  // before the live range: it starts there
+      {msg_PlayerPreviousSplineKey, 1, 1, 4},  // no key before the first
+      {msg_PlayerNextSplineKey, 3, 1, 4},
+      {msg_PlayerNextSplineKey, 7, 4, 7},  // after it: the range ends there, its length kept
+      {msg_PlayerNextSplineKey, 7, 4, 7},  // the clip has no frame 12
+  };
+  for (const Step& s : steps) {
+    Send(s.message);
+    EXPECT_EQ(View().GetCurrentFrame(), s.frame) << s.message;
+    EXPECT_EQ(Text(Pane(601)), std::to_string(s.frame)) << s.message;
+    EXPECT_EQ(mClip->GetLoadRange().first, s.liveFirst) << s.message;
+    EXPECT_EQ(mClip->GetLoadRange().last, s.liveLast) << s.message;
+    EXPECT_EQ(Text(Pane(701)), std::to_string(s.liveFirst)) << s.message;
+    EXPECT_EQ(Pane(504)->GetValue(), 1) << "stopped after " << s.message;
+  }
+  gSplineKeyFrames.clear();  // another tool: nothing happens
+  Send(msg_PlayerPreviousSplineKey);
+  EXPECT_EQ(View().GetCurrentFrame(), 7);
+  SetSplineKeyFinder(nullptr);
+}
+
 TEST_F(PlayerPaneTest, WithoutAViewTheControlsDoNothing) {
   delete mDoc;
   mDoc = nullptr;

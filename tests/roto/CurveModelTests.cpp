@@ -125,6 +125,32 @@ TEST(CurveKeysTest, ShownFlagsAndNearestKeys) {
   EXPECT_EQ(c.curve.NearestKeyFrame(3), 10);
 }
 
+TEST(CurveKeysTest, NeighbourKeysStepPastTheFrame) {
+  KeyedCurve c{{1, 0.0f}, {5, 0.0f}, {9, 0.0f}};
+  struct Row {
+    SInt32 frame;
+    bool forward;
+    bool found;
+    SInt32 key;
+  };
+  const Row rows[] = {
+      {5, true, true, 9},  {5, false, true, 1},  // a key's own frame is skipped
+      {3, true, true, 5},  {3, false, true, 1},  {0, false, false, 0}, {1, false, false, 0},
+      {9, true, false, 0}, {40, false, true, 9}, {-7, true, true, 1},
+  };
+  for (const Row& r : rows) {
+    SInt32 key = 0;
+    EXPECT_EQ(c.curve.FindNeighbourKeyFrame(r.frame, r.forward, key), r.found)
+        << r.frame << (r.forward ? " forward" : " back");
+    if (r.found) {
+      EXPECT_EQ(key, r.key) << r.frame << (r.forward ? " forward" : " back");
+    }
+  }
+  CurveClass none;
+  SInt32 key = 0;
+  EXPECT_FALSE(none.FindNeighbourKeyFrame(3, true, key));
+}
+
 int gKeysAdded = 0;
 
 TEST(CurveKeysTest, AddKeyAtTakesTheShapeAndTheReportedEasing) {

@@ -36,7 +36,7 @@ const std::string kPngFolder = VISTREL_PNG_FOLDER;
 constexpr char kDesktopName[] = "VistrelRotoPalette";
 constexpr char kDesktopSize[] = "1280x1024";
 // The list pane in the palette's client area, and the rows' name column.
-constexpr int kListLeft = 8, kListTop = 84, kRowHeight = 20, kNameX = 8 + 60;
+constexpr int kListLeft = 8, kListTop = 100, kRowHeight = 20, kNameX = 8 + 60;
 
 std::string WorkFolder() { return FullPath(kShotFolder + "/rotopal"); }
 std::string Program() { return WorkFolder() + "\\Vistrel.exe"; }

@@ -8,7 +8,8 @@
 // editing modes, chosen by their digit keys, then change a drawn rectangle with real presses,
 // drags and arrow keys, each change and its undo read from the composition's cut-out
 // (build/rotospline-*.png). The palette's Stroke and Render buttons then paint along the curve and
-// write its matte into the clip's alpha.
+// write its matte into the clip's alpha. On a five-frame clip a drag on another frame keys the
+// curve, Shift+K and Shift+J step between its keys and the palette's key strip sets an easing.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -65,19 +66,21 @@ FSSpec SpecOf(const std::string& path) {
   return spec;
 }
 
-// The red clip as the only layer, centred on the composition's frame.
-bool WriteProject(const std::string& name) {
+// The red clip of that many frames as the only layer, centred on the composition's frame.
+bool WriteProject(const std::string& name, SInt32 frames = 1) {
   const std::string folder = WorkFolder();
   RawFootageHeader header;
   header.width = kClipWidth;
   header.height = kClipHeight;
-  header.frameCount = 1;
+  header.frameCount = frames;
   std::vector<UInt8> frame(size_t(kClipWidth) * kClipHeight * 4);
   for (size_t i = 0; i < frame.size(); i += 4) {
     frame[i + 2] = 255;
     frame[i + 3] = 255;
   }
-  if (!WriteRawFootage(folder + "\\red.vraw", header, {frame})) return false;
+  if (!WriteRawFootage(folder + "\\red.vraw", header,
+                       std::vector<std::vector<UInt8>>(size_t(frames), frame)))
+    return false;
   RegisterAppClasses();
   auto* doc = new ProjectDoc(nullptr, name);
   Project* project = doc->GetProject();
@@ -85,9 +88,9 @@ bool WriteProject(const std::string& name) {
   clip->SetName("red");
   clip->SetFootage(SpecOf(folder + "\\red.vraw"), kRawFootageType);
   clip->SetFullRect(Rect{0, 0, kClipHeight, kClipWidth});
-  clip->SetFrameRange(ClipFrameRange{false, 1, 1});
-  clip->GetInOutRange() = ClipFrameRange{false, 1, 1};
-  clip->GetLoadRange() = ClipFrameRange{false, 1, 1};
+  clip->SetFrameRange(ClipFrameRange{false, 1, frames});
+  clip->GetInOutRange() = ClipFrameRange{false, 1, frames};
+  clip->GetLoadRange() = ClipFrameRange{false, 1, frames};
   project->AddClip(ClipRef(clip));
   auto* composition = new CorvaxCompGraph();
   composition->SetName("Composite 1");
@@ -178,6 +181,23 @@ int CountOutline(HWND window) {
   }));
 }
 
+// The screen box of the curve's outline and point marks in a window; empty when none is drawn.
+RECT OutlineBox(HWND window) {
+  const Pixels p = ClientPixels(window);
+  RECT found{LONG_MAX, LONG_MAX, LONG_MIN, LONG_MIN};
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) {
+      const COLORREF c = p.at[size_t(y) * p.width + x];
+      if (GetRValue(c) >= 40 || GetGValue(c) >= 40 || GetBValue(c) <= 200) continue;
+      found.left = std::min<LONG>(found.left, p.origin.x + x);
+      found.top = std::min<LONG>(found.top, p.origin.y + y);
+      found.right = std::max<LONG>(found.right, p.origin.x + x + 1);
+      found.bottom = std::max<LONG>(found.bottom, p.origin.y + y + 1);
+    }
+  if (found.left > found.right) return RECT{0, 0, 0, 0};
+  return found;
+}
+
 // The pointer moved there and left still, then a press and a release.
 void SteadyClick(int x, int y) {
   MoveMouse(x + 1, y);
@@ -258,8 +278,8 @@ class RotosplineUnderWine : public ::testing::Test {
 
   // The project opened, the clip's and the composition's windows side by side, the Curve tool
   // chosen and the clip's window active.
-  void OpenWindowsWithTheCurveTool() {
-    ASSERT_TRUE(WriteProject("roto.cpj"));
+  void OpenWindowsWithTheCurveTool(SInt32 frames = 1) {
+    ASSERT_TRUE(WriteProject("roto.cpj", frames));
     Start("\"roto.cpj\"");
     HWND bin = WaitFor([this] { return FindChildTitled(mClient, "roto.cpj"); }, 20000);
     ASSERT_NE(bin, nullptr) << "no project window";
@@ -641,7 +661,7 @@ TEST_F(RotosplineUnderWine, PaletteStrokesTheCurveAndRendersItsMatteIntoAlpha) {
   // Render, then the curve hidden by its eye (the list's first row): the alpha still cuts.
   press(render);
   const POINT eye = [&] {
-    POINT p{8 + 9, 84 + 10};
+    POINT p{8 + 9, 100 + 10};
     ClientToScreen(list, &p);
     return p;
   }();
@@ -667,6 +687,160 @@ TEST_F(RotosplineUnderWine, PaletteStrokesTheCurveAndRendersItsMatteIntoAlpha) {
   // The selected layer's outline lies on its edge.
   EXPECT_NEAR(Width(whole2), kClipWidth, 1) << "Undo Step left the rendered alpha";
   EXPECT_NEAR(Height(whole2), kClipHeight, 1);
+}
+
+// Keys on two frames of a five-frame clip. The rectangle drawn on frame 1; Page Down to frame 5,
+// where a drag of its top right point 10 pixels right makes a key; frame 3 between the keys shows
+// the point half-way; Shift+K and Shift+J go to the previous and the next key, frame 1 showing its
+// shape unchanged; with the Global Keyframe Modifier a drag on frame 1 moves the point on both
+// keys. In the palette's key strip the first key, clicked, takes Hold: frame 3 then shows frame
+// 1's shape, until Ctrl+Z (build/rotospline-keys-*.png).
+TEST_F(RotosplineUnderWine, ADragOnAnotherFrameKeysTheCurveAndShiftKJStepToTheKeys) {
+  OpenWindowsWithTheCurveTool(5);
+  if (HasFatalFailure()) return;
+  auto onClip = [this](int x, int y) { return POINT{image.left + x, image.top + y}; };
+  for (POINT p : {POINT{20, 20}, POINT{60, 20}, POINT{60, 40}, POINT{20, 40}, POINT{20, 20}}) {
+    const POINT at = onClip(p.x, p.y);
+    SteadyClick(at.x, at.y);
+  }
+  ASSERT_NEAR(Width(WaitForRed(compWindow, 40, 20)), 40, 1) << "the rectangle did not close";
+  const RECT keyed = OutlineBox(clipWindow);
+  ASSERT_GT(Width(keyed), 40) << "no outline on the canvas";
+
+  // The frame pane's number at the foot of the clip window, or -1.
+  auto frameShown = [this] {
+    for (HWND w : VisibleChildren(clipWindow, "Static")) {
+      const std::string t = WindowText(w);
+      if (!t.empty() && t.find_first_not_of("0123456789") == std::string::npos)
+        return std::atoi(t.c_str());
+    }
+    return -1;
+  };
+  // A chord until the window shows the frame; the canvas pressed first when a loaded machine
+  // lost the key (the press is beside the curve: it selects nothing).
+  auto press = [&](std::initializer_list<WORD> chord, int want) {
+    for (int attempt = 0; attempt < 3 && frameShown() != want; ++attempt) {
+      if (attempt > 0) {
+        const POINT aside = onClip(75, 55);
+        SteadyClick(aside.x, aside.y);
+      }
+      Chord(chord);
+      WaitFor([&] { return frameShown() == want ? clipWindow : nullptr; }, 4000);
+    }
+    return frameShown();
+  };
+  // The outline's right edge, once it lies there (within a pixel).
+  auto rightEdge = [this](LONG want) {
+    LONG right = 0;
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 8000; Sleep(200)) {
+      right = OutlineBox(clipWindow).right;
+      if (std::abs(right - want) <= 1) break;
+    }
+    return right;
+  };
+  Activate(clipWindow);
+  for (int frame = 2; frame <= 5; ++frame)
+    ASSERT_EQ(press({VK_NEXT}, frame), frame) << "Page Down did not show frame " << frame;
+  EXPECT_NEAR(rightEdge(keyed.right), keyed.right, 1) << "frame 5 before the drag shows frame 1's";
+
+  Drag({onClip(60, 20), onClip(65, 20), onClip(70, 20)});
+  EXPECT_NEAR(rightEdge(keyed.right + 10), keyed.right + 10, 1) << "the drag on frame 5";
+  Png("keys-1-dragged-on-frame-5");
+  for (int frame : {4, 3})
+    ASSERT_EQ(press({VK_PRIOR}, frame), frame) << "Page Up did not show frame " << frame;
+  EXPECT_NEAR(rightEdge(keyed.right + 5), keyed.right + 5, 1)
+      << "frame 3 is not half-way between the keys";
+  Png("keys-2-frame-3-between");
+
+  // Shift+K: the key before, frame 1, with the shape drawn there; Shift+J: the key after.
+  EXPECT_EQ(press({VK_SHIFT, 'K'}, 1), 1) << "Shift+K did not go to the key on frame 1";
+  EXPECT_NEAR(rightEdge(keyed.right), keyed.right, 1) << "the drag on frame 5 changed frame 1";
+  Png("keys-3-shift-k-frame-1");
+  EXPECT_EQ(press({VK_SHIFT, 'J'}, 5), 5) << "Shift+J did not go to the key on frame 5";
+  EXPECT_NEAR(rightEdge(keyed.right + 10), keyed.right + 10, 1);
+  Chord({VK_SHIFT, 'J'});
+  Sleep(1500);
+  EXPECT_EQ(frameShown(), 5) << "Shift+J past the last key moved";
+  EXPECT_EQ(press({VK_SHIFT, 'K'}, 1), 1) << "Shift+K from frame 5";
+
+  // Global Keyframe Modifier ('2'): the top right point dragged 4 pixels right on frame 1 moves
+  // on the key on frame 5 too; Ctrl+Z takes the move back from both.
+  Chord({'2'});
+  Drag({onClip(60, 20), onClip(62, 20), onClip(64, 20)});
+  EXPECT_NEAR(rightEdge(keyed.right + 4), keyed.right + 4, 1) << "the drag on frame 1";
+  EXPECT_EQ(press({VK_SHIFT, 'J'}, 5), 5);
+  EXPECT_NEAR(rightEdge(keyed.right + 14), keyed.right + 14, 1)
+      << "Global Keyframe Modifier left the key on frame 5";
+  Png("keys-4-every-key-moved");
+  Activate(compWindow);
+  Chord({VK_CONTROL, 'Z'});
+  EXPECT_NEAR(rightEdge(keyed.right + 10), keyed.right + 10, 1) << "Ctrl+Z left frame 5 moved";
+  Activate(clipWindow);
+  Chord({'1'});
+  EXPECT_EQ(press({VK_SHIFT, 'K'}, 1), 1);
+  EXPECT_NEAR(rightEdge(keyed.right), keyed.right, 1) << "Ctrl+Z left frame 1 moved";
+
+  // The palette shows the layer selected with the arrow in the composition; its key strip marks
+  // frames 1 and 5 (its markers' left edges at 48 and 204 of the palette, 38.8 pixels a frame).
+  auto palette = [this] {
+    return FindVisibleWindowOf(mVistrel, "LFloaterClass", "Rotosplines: red");
+  };
+  HWND list = nullptr;
+  for (int attempt = 0; attempt < 3 && list == nullptr; ++attempt) {
+    Activate(compWindow);
+    Chord({'A'});
+    SteadyClick(whole.left + 75, whole.top + 55);
+    if (palette() == nullptr &&
+        FindVisibleWindowOf(mVistrel, "LFloaterClass", "Rotosplines") == nullptr)
+      PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(1359, 0), 0);
+    list = WaitFor(palette, 5000);
+  }
+  ASSERT_NE(list, nullptr) << "the palette does not show the selected layer";
+  SetWindowPos(list, nullptr, 900, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  Sleep(800);
+  constexpr int kStripLeft = 8, kMarkerRow = 56 + 6;
+  auto dark = [&](int x, int y) {
+    POINT p{x, y};
+    ClientToScreen(list, &p);
+    const Pixels shown = ClientPixels(list);
+    return GetRValue(shown.Get(p.x, p.y)) < 80;
+  };
+  auto marked = [&](int left) { return dark(left, kMarkerRow) || dark(left + 1, kMarkerRow); };
+  Png("keys-5-palette-strip");
+  EXPECT_TRUE(marked(kStripLeft + 40)) << "no mark of the key on frame 1";
+  EXPECT_TRUE(marked(kStripLeft + 196)) << "no mark of the key on frame 5";
+  EXPECT_FALSE(marked(kStripLeft + 118)) << "a mark on frame 3, which has no key";
+  EXPECT_FALSE(dark(kStripLeft + 44, kMarkerRow)) << "the key on frame 1 is selected already";
+
+  // The key on frame 1 clicked (its mark filled), then Hold.
+  POINT key{kStripLeft + 44, kMarkerRow};
+  ClientToScreen(list, &key);
+  SteadyClick(key.x, key.y);
+  EXPECT_NE(WaitFor([&] { return dark(kStripLeft + 44, kMarkerRow) ? list : nullptr; }, 5000),
+            nullptr)
+      << "the clicked key is not drawn selected";
+  HWND hold = VisibleChildTitled(list, "Hold");
+  ASSERT_NE(hold, nullptr) << ChildTexts(list);
+  RECT r{};
+  GetWindowRect(hold, &r);
+  SteadyClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  Sleep(500);
+  Png("keys-6-first-key-hold");
+
+  // Frame 3 now shows frame 1's shape; Ctrl+Z brings the linear easing back.
+  Activate(clipWindow);
+  for (int frame : {2, 3})
+    ASSERT_EQ(press({VK_NEXT}, frame), frame) << "Page Down did not show frame " << frame;
+  EXPECT_NEAR(rightEdge(keyed.right), keyed.right, 1) << "Hold did not keep frame 1's shape";
+  Png("keys-7-frame-3-held");
+  Activate(compWindow);
+  Chord({VK_CONTROL, 'Z'});
+  EXPECT_NEAR(rightEdge(keyed.right + 5), keyed.right + 5, 1) << "Ctrl+Z left the Hold";
+  // With the arrow tool Shift+K is not a key step.
+  Activate(clipWindow);
+  Chord({VK_SHIFT, 'K'});
+  Sleep(1500);
+  EXPECT_EQ(frameShown(), 3) << "Shift+K stepped without the Curve tool";
 }
 
 }  // namespace

@@ -467,6 +467,7 @@ void CZoetropeApp::CreatePlayerPalette() {
                                  }});
   BuildPalette(Palette::Player);
   if (PlayerPane* player = PlayerPane::GetPlayer()) {
+    AddListener(player);  // Shift+J and Shift+K come through the application's broadcasts
     const GeneralSettings& general = LiveGeneralSettings();
     player->ApplyPrefs(general.playerLoopMode, general.playerRateItem, general.playerCustomRate);
   }

@@ -12,6 +12,7 @@
 #include "app/core/AppState.h"
 #include "app/core/FilmImageCommands.h"
 #include "app/core/KeyState.h"
+#include "app/core/PathTime.h"
 #include "app/core/PrefsSettings.h"
 #include "app/core/SmallDialogs.h"
 #include "app/core/ToolboxHelpers.h"
@@ -349,6 +350,9 @@ void PathListView::Rebuild() {
   }
   UpdateControls();
   Refresh();
+  // The key strip shows the current curve's keys, which the same edits change.
+  if (LWindow* window = GetWindow())
+    if (LPane* time = window->FindPaneByID(PathTime::class_ID)) time->Refresh();
 }
 
 void PathListView::UpdateControls() {
@@ -626,6 +630,7 @@ SInt16 PathListView::LoadPaths(bool append) {
 }
 
 void RegisterRotosplinePaletteClasses() {
+  RegisterPathTimeClasses();
   URegistrar::RegisterPaneClass(PathListView::class_ID,
                                 [](const SViewRecord& r, const SViewContext& c) -> LPane* {
                                   return new PathListView(r.PaneInfo(c.superView));

@@ -82,13 +82,16 @@ class PathListView : public LView, public LListener, public LPeriodical {
   // matte overlay (the preferences' overlay colour and opacity), until a click or Escape.
   void PreviewMattes();
 
+  // An undo step of the curve at the 1-based position, before it changes; after a change, the
+  // composition and the clip windows that draw the curves are told.
+  void PostCurveUndo(SInt32 position);
+  void NotifyChanged();
+
  private:
   void ShowLayer(NodeGraph* graph, CompLayer* layer);
   void UpdateControls();
   void ChooseMenuItem(SInt32 item);
   void PostSetUndo();
-  void PostCurveUndo(SInt32 position);
-  void NotifyChanged();
   SInt16 WritePaths(const FSSpec& spec, const std::vector<const class CurveClass*>& curves);
 
   ObjectID mGraphID{0, 0};

@@ -23,6 +23,7 @@
 #include "platform/classlib/UMouseTracking.h"
 #include "platform/toolbox/Clock.h"
 #include "platform/toolbox/QuickDraw.h"
+#include "player/PlayerPane.h"
 #include "roto/SelectedCurveEdits.h"
 #include "roto/SplineGeometry.h"
 #include "viewers/clip/ClipView.h"
@@ -837,7 +838,25 @@ CompLayer* FindCanvasRotoLayer(const FilmClass& canvas) {
   return TopLayerOfClip(project->GetFirstComposition(), clip);
 }
 
+namespace {
+
+// Shift+J and Shift+K through the player: the current curve of the canvas's layer, only while
+// the Curve tool is current.
+bool FindCanvasSplineKey(ClipView& view, bool forward, SInt32& frame) {
+  if (ToolRegistry::Get().GetCurrentTool() != kToolCurve) return false;
+  auto* canvas = dynamic_cast<FilmClass*>(&view);
+  if (canvas == nullptr || !canvas->HasClip()) return false;
+  CompLayer* layer = FindCanvasRotoLayer(*canvas);
+  MultiCurves* set = layer ? layer->GetRotoMatteNode().PeekMultiCurves() : nullptr;
+  const CurveClass* curve = set ? set->GetCurrentCurve() : nullptr;
+  return curve != nullptr &&
+         curve->FindNeighbourKeyFrame(canvas->GetCurrentFrame(), forward, frame);
+}
+
+}  // namespace
+
 void InstallRotosplineTool() {
+  SetSplineKeyFinder(FindCanvasSplineKey);
   // An undone curve leaves every canvas that drew it.
   SetRotosplineUndoListener([] {
     for (ClipView* view : ClipView::GetViewList()) view->Refresh();
