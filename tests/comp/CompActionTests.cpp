@@ -332,10 +332,10 @@ TEST_F(ActionTest, AnyLayersParameterIsFoundByItsIdAlone) {
   Parameter* amount = effect->amount;
   m.InsertEffect(std::move(effect));
   ChannelMatteNode& matte = graph.FindLayerByID(top)->AddMatte();
-  std::vector<Parameter*> wanted = {&m.GetCombineNode().GetOpacityParameter(),
-                                    &graph.FindLayerByID(top)->GetGeometryNode().GetPositionParameter(),
-                                    &graph.FindLayerByID(bottom)->GetGeometryNode().GetRotationParameter(),
-                                    amount};
+  std::vector<Parameter*> wanted = {
+      &m.GetCombineNode().GetOpacityParameter(),
+      &graph.FindLayerByID(top)->GetGeometryNode().GetPositionParameter(),
+      &graph.FindLayerByID(bottom)->GetGeometryNode().GetRotationParameter(), amount};
   for (SInt32 i = 0; i < matte.GetParameterCount(); ++i) wanted.push_back(&matte.GetParameter(i));
   for (Parameter* p : wanted) EXPECT_EQ(graph.FindParameterByID(p->GetObjectID()), p);
   EXPECT_EQ(graph.FindParameterByID(ObjectID{9, 99}), nullptr);
