@@ -691,8 +691,10 @@ TEST_F(CurveEditorProgram, AParameterRowDraggedFromTheTimelineOntoTheListShowsIt
   ClickAt(ScreenPointOf(timeline, POINT{200, 250}));  // below the rows: the window comes forward
   ClickAt(ScreenPointOf(timeline, POINT{6, middle(1)}));
   ClickAt(rowName(9));
-  HWND editor = OpenCurveEditor(false);
-  ASSERT_NE(editor, nullptr) << "Ctrl+Shift+F8 brought no curve editor";
+  // From the menu: the timeline in front keeps the frame's menu keys, not its accelerators.
+  HWND editor = OpenCurveEditor(true);
+  Shot("13-opened");
+  ASSERT_NE(editor, nullptr) << "Windows > Curve Editor opened no curve editor";
   // Side by side: the editor above the timeline, in the frame's client.
   RECT timelineRect{};
   GetWindowRect(timeline, &timelineRect);
@@ -708,7 +710,7 @@ TEST_F(CurveEditorProgram, AParameterRowDraggedFromTheTimelineOntoTheListShowsIt
   ASSERT_NE(caption, nullptr);
   EXPECT_EQ(WindowText(caption), kOpacityCaption);
   const COLORREF emptyList = ScreenPixel(ClientOnScreen(editor, SwatchOfRow(1)));
-  Shot("13-before-drag");
+  Shot("13b-before-drag");
 
   // The rotation's row, dragged by its name onto the list under the opacity's row.
   const POINT onList = ClientOnScreen(editor, POINT{120, 29 + 22 * 3});
@@ -736,9 +738,17 @@ TEST_F(CurveEditorProgram, AParameterRowDraggedFromTheTimelineOntoTheListShowsIt
   EXPECT_NEAR(bottom.y, kPaneHeight - band, 3) << "its 0 degrees are not at the bottom";
   EXPECT_NEAR(top.x - bottom.x, kPaneWidth / 1.2, 3);
 
-  // Dropped again: still two rows, the rotation named.
-  DragWithRealMouse(rowName(7), onList);
-  Sleep(800);
+  // The opacity's row selected in the list, then the rotation dropped again: the drop selects
+  // the rotation's row, and there are still two rows.
+  for (int tries = 0; tries < 3 && WindowText(caption) != kOpacityCaption; ++tries) {
+    ClickAt(ClientOnScreen(editor, POINT{100, 29 + 22 + 11}));
+    WaitFor([&] { return WindowText(caption) == kOpacityCaption ? caption : nullptr; }, 3000);
+  }
+  ASSERT_EQ(WindowText(caption), kOpacityCaption) << "a click on the opacity's row";
+  for (int tries = 0; tries < 3 && WindowText(caption) != rotationCaption; ++tries) {
+    DragWithRealMouse(rowName(7), onList);
+    WaitFor([&] { return WindowText(caption) == rotationCaption ? caption : nullptr; }, 4000);
+  }
   Shot("15-dropped-again");
   EXPECT_EQ(ScreenPixel(ClientOnScreen(editor, SwatchOfRow(2))), emptyList)
       << "the rotation is listed twice";
