@@ -31,6 +31,18 @@ CompNode* CompLayer::FindNodeByID(const ObjectID& id) const {
   return nullptr;
 }
 
+Parameter* CompLayer::FindParameterByID(const ObjectID& id) const {
+  std::vector<CompNode*> nodes{mInput.get(), mRoto.get()};
+  for (const auto& effect : mEffects) nodes.push_back(effect.get());
+  nodes.insert(nodes.end(), {mGeometry.get(), mMatte.get(), mCombine.get()});
+  for (CompNode* node : nodes) {
+    if (node == nullptr) continue;
+    for (SInt32 i = 0; i < node->GetParameterCount(); ++i)
+      if (node->GetParameter(i).GetObjectID() == id) return &node->GetParameter(i);
+  }
+  return nullptr;
+}
+
 void CompLayer::AttachTo(NodeGraph* graph) {
   mGraph = graph;
   for (CompNode* node :

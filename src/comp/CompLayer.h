@@ -61,6 +61,9 @@ class CompLayer {
   NodeGraph* GetGraph() const { return mGraph; }
   // The chain node with the id; null when none.
   CompNode* FindNodeByID(const ObjectID& id) const;
+  // The parameter with the id among the chain's nodes (input, rotospline matte, effects,
+  // geometry, track matte, combine); null when none has it.
+  Parameter* FindParameterByID(const ObjectID& id) const;
 
  private:
   void Relink();

@@ -52,6 +52,13 @@ CompLayer* NodeGraph::FindLayerByID(const ObjectID& id) const {
   return at < 0 ? nullptr : mLayers[size_t(at)].get();
 }
 
+Parameter* NodeGraph::FindParameterByID(const ObjectID& id) const {
+  if (!id.IsValid()) return nullptr;
+  for (const auto& layer : mLayers)
+    if (Parameter* parameter = layer->FindParameterByID(id)) return parameter;
+  return nullptr;
+}
+
 SInt32 NodeGraph::GetLayerIndex(const ObjectID& id) const {
   for (size_t i = 0; i < mLayers.size(); ++i)
     if (mLayers[i]->GetObjectID() == id) return SInt32(i);

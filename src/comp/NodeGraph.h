@@ -49,6 +49,9 @@ class NodeGraph : public ParameterGraph {
   // Null when no layer has the id.
   CompLayer* FindLayerByID(const ObjectID& id) const;
   SInt32 GetLayerIndex(const ObjectID& id) const;
+  // The parameter with the id in any layer's nodes; null when none has it (an invalid id finds
+  // nothing).
+  Parameter* FindParameterByID(const ObjectID& id) const;
   SInt32 GetLayerCount() const { return SInt32(mLayers.size()); }
   CompLayer& GetLayer(SInt32 index) const;
   // The selected layers, bottom first.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "anim/ParameterDragFlavor.h"
 #include "anim/ParameterUIAttributes.h"
 #include "app/base/Alerts.h"
 #include "app/base/PStrings.h"
@@ -177,6 +178,8 @@ class TimelineWindow::Impl {
   // Follows the pointer until the button goes up; each position (client x) goes to `move`.
   void Track(const std::function<void(int)>& move);
   void TrackPoint(const std::function<void(int x, int y)>& move);
+  // The same, until `move` answers false.
+  void TrackPointWhile(const std::function<bool(int x, int y)>& move);
   // A press on a layer row's outline: selects it, and a vertical drag moves the selected layers.
   void PressLayerRow(CLayerItem& layer, int y, bool shift);
   // The track matte row's controls, and a press on them; false when it lies elsewhere.
@@ -199,6 +202,10 @@ class TimelineWindow::Impl {
   // carries it (by its id) to the drop row under the pointer.
   void DragEffectRow(CEffectItem& effect, int y);
   void DragMatteRow(CChannelMatteItem& matte, int y);
+  // A press on a parameter row's name, the row selected: once the pointer leaves the slop around
+  // the press with the button held, the row's parameter goes out as a drag between windows
+  // (flavour 'parM', its id), which the curve editor takes.
+  void DragParameterRow(CParameterItem& row, int x, int y);
   // Follows a row drag until the button goes up: the drop row for each client y; true when it
   // became a drag. The drop row stays in mDropRow until `finish`.
   bool TrackRowDrag(int y, int lineLeft, const std::function<SInt32(SInt16 v)>& dropRow);
@@ -738,6 +745,13 @@ void TimelineWindow::Impl::Track(const std::function<void(int)>& move) {
 }
 
 void TimelineWindow::Impl::TrackPoint(const std::function<void(int, int)>& move) {
+  TrackPointWhile([&](int x, int y) {
+    move(x, y);
+    return true;
+  });
+}
+
+void TimelineWindow::Impl::TrackPointWhile(const std::function<bool(int, int)>& move) {
   // A press whose button is already up again tracks nothing; nor does a loop go on once the
   // button is up, whether or not its release reached this window.
   if (!PrimaryButtonDown()) return;
@@ -749,9 +763,9 @@ void TimelineWindow::Impl::TrackPoint(const std::function<void(int, int)>& move)
       break;
     }
     if ((msg.message == WM_MOUSEMOVE || msg.message == WM_LBUTTONUP) && msg.hwnd == mWindow) {
-      move(SInt16(LOWORD(msg.lParam)), SInt16(HIWORD(msg.lParam)));
+      const bool goOn = move(SInt16(LOWORD(msg.lParam)), SInt16(HIWORD(msg.lParam)));
       Redraw();
-      if (msg.message == WM_LBUTTONUP || !PrimaryButtonDown()) break;
+      if (!goOn || msg.message == WM_LBUTTONUP || !PrimaryButtonDown()) break;
       continue;
     }
     if (msg.message == WM_LBUTTONUP) break;
@@ -760,6 +774,23 @@ void TimelineWindow::Impl::TrackPoint(const std::function<void(int, int)>& move)
     if (GetCapture() != mWindow || !PrimaryButtonDown()) break;
   }
   ReleaseCapture();
+}
+
+void TimelineWindow::Impl::DragParameterRow(CParameterItem& row, int x, int y) {
+  // The id, taken now: the row may be rebuilt while the drag runs.
+  const ObjectID dragged = row.GetParameter().GetObjectID();
+  bool left = false;
+  TrackPointWhile([&](int atX, int atY) {
+    left = std::abs(atX - x) >= kDragSlop || std::abs(atY - y) >= kDragSlop;
+    return !left;
+  });
+  // A release outside the slop is a click that ended there, not a drag.
+  if (!left || !PrimaryButtonDown()) return;
+  const auto bytes = ObjectIDToBytes(dragged);
+  TCalvetDataObject data;
+  TDragDropSource source;
+  data.StartDrag(&source, kParameterDragFlavor, bytes.data(), Size(bytes.size()), 0);
+  Redraw();
 }
 
 void TimelineWindow::Impl::BeginValueEdit(CParameterItem& row, SInt32 axis) {
@@ -920,6 +951,11 @@ void TimelineWindow::Impl::Press(int x, int y, WPARAM keys) {
         item->Select();
     } else {
       table.SelectOnlyItem(item);
+      if (item->GetKind() == CParameterItem::kKind) {
+        Redraw();
+        DragParameterRow(*static_cast<CParameterItem*>(item), x, y);
+        return;
+      }
     }
     Redraw();
     return;

@@ -7,7 +7,8 @@
 // the keys it clears the selection; on a row's triangle it opens or closes the row; on a layer
 // row's transfer mode popup it opens the menu of modes; on an effect row's switch it turns the
 // effect off or on; on a parameter's box it turns it over, on its popup it opens the menu of its
-// items, on its swatch the colour picker; elsewhere on a row it selects the row (Shift adds). A
+// items, on its swatch the colour picker; elsewhere on a row it selects the row (Shift adds), and
+// a parameter row so pressed and dragged carries its parameter to the curve editor's list. A
 // double click on a fixed-point or whole-number parameter's value opens a field for typing it
 // (Return commits, Escape drops); on a point's value, the field of the x or the y in pixels, on
 // an angle's the revolutions' or the degrees', by the half clicked. The parameters' rows of a

@@ -310,6 +310,45 @@ TEST_F(ActionTest, ParametersAreFoundAgainByTheirIds) {
   }
 }
 
+// An effect of one parameter, as a plug-in's.
+struct OneParameterEffect : CompNode {
+  OneParameterEffect() : CompNode('tEFX') {
+    AddInputs(1);
+    AddOutput(0);
+    amount = &AddParameter(std::make_unique<KeyframedParameter>(),
+                           std::make_unique<FixedParameterValue>(0));
+  }
+  CompFramePtr Render(OutputPlug&, const Time& t, EvalContext& context) override {
+    return GetInputCopy(0, t, context);
+  }
+  Parameter* amount = nullptr;
+};
+
+// What a parameter dragged out of the timeline is found by: its id alone, in any node of any
+// layer (geometry, combine, effects, track matte), and nowhere once its layer is gone.
+TEST_F(ActionTest, AnyLayersParameterIsFoundByItsIdAlone) {
+  CompLayer& m = *graph.FindLayerByID(middle);
+  auto effect = std::make_unique<OneParameterEffect>();
+  Parameter* amount = effect->amount;
+  m.InsertEffect(std::move(effect));
+  ChannelMatteNode& matte = graph.FindLayerByID(top)->AddMatte();
+  std::vector<Parameter*> wanted = {
+      &m.GetCombineNode().GetOpacityParameter(),
+      &graph.FindLayerByID(top)->GetGeometryNode().GetPositionParameter(),
+      &graph.FindLayerByID(bottom)->GetGeometryNode().GetRotationParameter(), amount};
+  for (SInt32 i = 0; i < matte.GetParameterCount(); ++i) wanted.push_back(&matte.GetParameter(i));
+  for (Parameter* p : wanted) EXPECT_EQ(graph.FindParameterByID(p->GetObjectID()), p);
+  EXPECT_EQ(graph.FindParameterByID(ObjectID{9, 99}), nullptr);
+  EXPECT_EQ(graph.FindParameterByID(ObjectID()), nullptr);
+  const ObjectID opacity = m.GetCombineNode().GetOpacityParameter().GetObjectID();
+  const ObjectID amountID = amount->GetObjectID();
+  std::unique_ptr<CompLayer> removed = graph.RemoveLayer(middle);
+  ASSERT_NE(removed, nullptr);
+  EXPECT_EQ(graph.FindParameterByID(opacity), nullptr);
+  EXPECT_EQ(graph.FindParameterByID(amountID), nullptr);
+  EXPECT_EQ(removed->FindParameterByID(amountID), amount);
+}
+
 TEST_F(ActionTest, ReducedResolutionScalesTheLayers) {
   graph.RemoveLayer(middle);
   graph.RemoveLayer(top);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "anim/ParameterDragFlavor.h"
 #include "anim/ParameterUIAttributes.h"
 #include "anim/curveeditor/CurveEditorColorMgr.h"
 #include "app/base/AppStrings.h"
@@ -16,6 +17,7 @@
 #include "platform/classlib/LException.h"
 #include "platform/toolbox/QuickDraw.h"
 #include "platform/win32/GLDrawContext_win32.h"
+#include "platform/win32/OleDragDrop_win32.h"
 #include "platform/win32/WindowProcs_win32.h"
 
 namespace {
@@ -70,6 +72,61 @@ std::string AppText(SInt32 number) {
     return std::string();
   }
 }
+
+// The bytes of a drag's 'parM' flavour, one more than an id takes at most (so that longer data
+// shows as too long); empty when the drag is not the program's own or has no such flavour.
+std::vector<UInt8> ParameterDragBytes(IDataObject* data) {
+  const TCalvetDataObject* drag = TCalvetDataObject::FromDrag(data);
+  if (drag == nullptr) return {};
+  UInt8 bytes[kParameterDragSize + 1] = {};
+  Size size = Size(sizeof bytes);
+  if (drag->CopyData(kParameterDragFlavor, bytes, &size) != noErr || size < 0) return {};
+  return std::vector<UInt8>(bytes, bytes + std::min<Size>(size, Size(sizeof bytes)));
+}
+
+// The window's OLE drop target. It asks the window, for the drag's data and each screen point,
+// whether a drop there would be taken, and hands it the drop; no frame marks the target.
+class ParameterDropTarget final : public IDropTarget {
+ public:
+  using Test = std::function<bool(IDataObject*, POINTL)>;
+  ParameterDropTarget(Test accepts, Test drop)
+      : mAccepts(std::move(accepts)), mDrop(std::move(drop)) {}
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
+    if (riid == IID_IUnknown || riid == IID_IDropTarget) {
+      *object = static_cast<IDropTarget*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  // The window owns the target; OLE's references only count.
+  ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(++mRefs); }
+  ULONG STDMETHODCALLTYPE Release() override { return ULONG(--mRefs); }
+  HRESULT STDMETHODCALLTYPE DragEnter(IDataObject* data, DWORD, POINTL point,
+                                      DWORD* effect) override {
+    mData = data;
+    return DragOver(0, point, effect);
+  }
+  HRESULT STDMETHODCALLTYPE DragOver(DWORD, POINTL point, DWORD* effect) override {
+    *effect = mData != nullptr && mAccepts(mData, point) ? DROPEFFECT_COPY : DROPEFFECT_NONE;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE DragLeave() override {
+    mData = nullptr;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Drop(IDataObject* data, DWORD, POINTL point, DWORD* effect) override {
+    mData = nullptr;
+    *effect = mDrop(data, point) ? DROPEFFECT_COPY : DROPEFFECT_NONE;
+    return S_OK;
+  }
+
+ private:
+  Test mAccepts, mDrop;
+  IDataObject* mData = nullptr;  // the drag's, between enter and leave or drop
+  LONG mRefs = 1;
+};
 
 // The buttons under and over the list: id, frame (left, top from the top or, with a negative top,
 // from the bottom), title, tool tip and whether it toggles.
@@ -146,6 +203,12 @@ class CurveEditorWindow::Pane : public GLDrawContextOwner, public LListener {
   std::function<void(double*, double*)> mTimeSpan;
   std::function<bool(double*, double*)> mTimelineSpan;
   CurveItemTable mTable;
+  // Whether a drag's item would be taken at a screen point (on the list or the graph), and the
+  // drop there.
+  bool TakesDropAt(POINTL screen) const;
+  bool AcceptsDrop(IDataObject* data, POINTL screen) const;
+  bool Drop(IDataObject* data, POINTL screen);
+  std::unique_ptr<ParameterDropTarget> mDropTarget;
   SInt32 mNextColorIndex = 0;
   bool mFrameMarks = false, mVelocity = false;
   HWND mTips = nullptr;
@@ -271,12 +334,19 @@ CurveEditorWindow::Pane::Pane(KeyframedParameter& parameter, int left, int top, 
     for (int t = 0; t < 4; ++t) addTip(ToolRect(t), kToolTips[t], UINT(t + 1));
     for (const ButtonSpec& b : kButtons) addTip(ClientRectOf(b), b.tip, UINT(b.id));
   }
+  // OLE asks the window under the pointer and then its parents: the OpenGL child's drags reach
+  // this one.
+  mDropTarget = std::make_unique<ParameterDropTarget>(
+      [this](IDataObject* data, POINTL at) { return AcceptsDrop(data, at); },
+      [this](IDataObject* data, POINTL at) { return Drop(data, at); });
+  if (RegisterDragDrop(mWindow, mDropTarget.get()) != S_OK) mDropTarget.reset();
   ShowWindow(mWindow, SW_SHOW);
   UpdateWindow(mWindow);
 }
 
 CurveEditorWindow::Pane::~Pane() {
   mView.SetChangeHandler({});
+  if (mDropTarget && mWindow) RevokeDragDrop(mWindow);
   if (mTips != nullptr) DestroyWindow(mTips);
   mContext.reset();
   mQDContext.reset();
@@ -377,6 +447,35 @@ LRESULT CALLBACK CurveEditorWindow::Pane::FrameProc(HWND window, UINT message, W
       break;
   }
   return byDefault();
+}
+
+bool CurveEditorWindow::Pane::TakesDropAt(POINTL screen) const {
+  POINT at{screen.x, screen.y};
+  ScreenToClient(mWindow, &at);
+  const RECT list{0, kTableTop, kTableWidth + 17, mClientHeight - kTableBottomMargin};
+  const RECT graph{kPaneLeft, kPaneTop, kPaneLeft + mWidth, kPaneTop + mHeight};
+  return PtInRect(&list, at) || PtInRect(&graph, at);
+}
+
+bool CurveEditorWindow::Pane::AcceptsDrop(IDataObject* data, POINTL screen) const {
+  if (!IsWindowVisible(mWindow) || !TakesDropAt(screen)) return false;
+  const std::vector<UInt8> bytes = ParameterDragBytes(data);
+  return mTable.ItemIsAcceptable(kParameterDragFlavor, bytes.data(), bytes.size());
+}
+
+// The data is read and the parameter found again at the drop: one gone meanwhile adds nothing.
+bool CurveEditorWindow::Pane::Drop(IDataObject* data, POINTL screen) {
+  if (!AcceptsDrop(data, screen)) return false;
+  const std::vector<UInt8> bytes = ParameterDragBytes(data);
+  bool taken = false;
+  // Nothing may leave OLE's call.
+  try {
+    taken = mTable.ReceiveDragItem(kParameterDragFlavor, bytes.data(), bytes.size());
+  } catch (const LException&) {
+  }
+  Redraw();
+  Invalidate();
+  return taken;
 }
 
 // The OpenGL child's pixels start at the pane; the window's own, without it, at its corner.
@@ -1039,6 +1138,9 @@ RECT CurveEditorWindow::ButtonRect(OSType button) const {
   return RECT{};
 }
 CurveToolId CurveEditorWindow::GetTool() const { return mPane->mTool; }
+void CurveEditorWindow::SetParameterFinder(CurveParameterFinder finder) {
+  mPane->mTable.SetParameterFinder(std::move(finder));
+}
 void CurveEditorWindow::SetTimelineSpan(std::function<bool(double*, double*)> visible) {
   mPane->mTimelineSpan = std::move(visible);
 }

@@ -11,8 +11,9 @@
 // the key under the pointer; the hand tool pans (Shift keeps to one axis); the magnify tool
 // zooms in about the press (Alt: out). Delete or Backspace deletes the selected keys; f, s, d,
 // v, r and Ctrl+= / Ctrl+- act as the buttons and zooms. Each edit's one undo action is posted
-// when the button is released, then `changed` runs so the parameter's other views follow. The
-// close box hides the window; it goes when the object does.
+// when the button is released, then `changed` runs so the parameter's other views follow. A
+// parameter row dragged from the timeline and dropped on the list or the graph adds its
+// parameter. The close box hides the window; it goes when the object does.
 #pragma once
 
 #include <windows.h>
@@ -71,6 +72,9 @@ class CurveEditorWindow {
   POINT PaneToScreen(FloatPoint pane) const;
   // Draws the pane now.
   void DrawPane();
+  // How a parameter dragged from the timeline (flavour 'parM', its id) is found: a drop on the
+  // list or the graph shows it as ShowParameter does. Without a finder no drop is taken.
+  void SetParameterFinder(CurveParameterFinder finder);
   // How the status caption names a parameter; without it the caption stays empty.
   void SetCaptionNamer(std::function<std::string(const KeyframedParameter&)> namer);
   const std::string& GetCaption() const;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "anim/ParameterDragFlavor.h"
 #include "anim/ParameterUIAttributes.h"
 
 void CurveItemTable::AddRow(KeyframedParameter& parameter) {
@@ -75,6 +76,26 @@ void CurveItemTable::ClickOutsideRows() {
 
 void CurveItemTable::ReceiveParameter(KeyframedParameter* parameter) {
   if (parameter != nullptr) BroadcastMessage(msg_CurveShowParameter, parameter);
+}
+
+bool CurveItemTable::ItemIsAcceptable(OSType flavor, const UInt8* data, size_t size) const {
+  return DroppedCurveParameter(flavor, data, size, mFinder) != nullptr;
+}
+
+bool CurveItemTable::ReceiveDragItem(OSType flavor, const UInt8* data, size_t size) {
+  KeyframedParameter* parameter = DroppedCurveParameter(flavor, data, size, mFinder);
+  ReceiveParameter(parameter);
+  return parameter != nullptr;
+}
+
+KeyframedParameter* DroppedCurveParameter(OSType flavor, const UInt8* data, size_t size,
+                                          const CurveParameterFinder& find) {
+  ObjectID id;
+  if (flavor != kParameterDragFlavor || !find || !ObjectIDFromBytes(data, size, id)) return nullptr;
+  KeyframedParameter* parameter = find(id);
+  if (parameter == nullptr) return nullptr;
+  const ParameterUIAttributes* ui = parameter->GetUIAttributes();
+  return ui != nullptr && ui->AllowsKeyframeKind(kCurveDropKind) ? parameter : nullptr;
 }
 
 int CurveItemTable::RowAt(int v) const {

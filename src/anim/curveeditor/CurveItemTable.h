@@ -4,7 +4,10 @@
 // (the window), which calls the row operations back.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "anim/KeyframedParameter.h"
@@ -24,6 +27,16 @@ struct CurveRowColorRecord {
   KeyframedParameter* parameter;
   RGBColor color;
 };
+
+// Finds a dropped parameter by its id in the composition the editor shows; null when none has it.
+using CurveParameterFinder = std::function<KeyframedParameter*(const ObjectID&)>;
+
+// The parameter a dropped item brings, when the editor can show it: the flavour 'parM' with
+// exactly the bytes of a valid id, a parameter that the finder knows by it, whose attributes take
+// the curve drop (custom and arbitrary-data parameters, and any without attributes, do not).
+// Null otherwise.
+KeyframedParameter* DroppedCurveParameter(OSType flavor, const UInt8* data, size_t size,
+                                          const CurveParameterFinder& find);
 
 struct CurveItem {
   KeyframedParameter* parameter = nullptr;
@@ -59,6 +72,11 @@ class CurveItemTable : public LBroadcaster {
   void ClickOutsideRows();
   // A dropped parameter (32000); none adds nothing.
   void ReceiveParameter(KeyframedParameter* parameter);
+  // Dropped items: acceptable as DroppedCurveParameter says, through the finder installed here
+  // (none: nothing is); a drop of one goes on as ReceiveParameter, and true says it was taken.
+  void SetParameterFinder(CurveParameterFinder finder) { mFinder = std::move(finder); }
+  bool ItemIsAcceptable(OSType flavor, const UInt8* data, size_t size) const;
+  bool ReceiveDragItem(OSType flavor, const UInt8* data, size_t size);
 
   const std::vector<CurveItem>& GetRows() const { return mRows; }
   // The row under a point of the table (pixels from its top), or -1.
@@ -67,6 +85,7 @@ class CurveItemTable : public LBroadcaster {
  private:
   void SetSelected(size_t row, bool selected);
   std::vector<CurveItem> mRows;
+  CurveParameterFinder mFinder;
 };
 
 // The value text of a row: each dimension's value at time `t` in shown units, one decimal,

@@ -235,6 +235,11 @@ void ShowCurves(CorvaxCompGraph& composition, const std::vector<KeyframedParamet
                        *first = graph->FrameToTime(1).GetSeconds();
                        *last = graph->FrameToTime(composition->GetDuration()).GetSeconds();
                      });
+  // A parameter row dragged from the timeline is found again among this composition's layers;
+  // another composition's (or one gone since the drag began) is refused.
+  SetCurveEditorParameterFinder([composition = &composition](const ObjectID& id) {
+    return dynamic_cast<KeyframedParameter*>(composition->GetNodeGraph().FindParameterByID(id));
+  });
   // Sync fits the time axis to the frames the composition's timeline shows.
   SetCurveEditorTimelineSpan([composition = &composition](double* first, double* last) {
     if (gTimeline == nullptr || gTimelineComposition != composition ||

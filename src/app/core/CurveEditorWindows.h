@@ -8,6 +8,7 @@
 
 class KeyframedParameter;
 class ProjectWindowState;
+struct ObjectID;
 struct Rect;
 
 // Makes the window on first use, adds the parameters to it (each once) and fits its view, then
@@ -30,5 +31,8 @@ bool CaptureCurveEditorState(ProjectWindowState& out);
 void PlaceCurveEditor(const Rect& bounds);
 // The time range the timeline shows (seconds), for the editor's Sync; false without a timeline.
 void SetCurveEditorTimelineSpan(std::function<bool(double*, double*)> visible);
+// How a parameter row dragged from the timeline onto the editor is found by its id; kept while
+// the window lasts.
+void SetCurveEditorParameterFinder(std::function<KeyframedParameter*(const ObjectID&)> find);
 // Draws the window again (the composition's time or keys changed elsewhere); nothing when closed.
 void RefreshCurveEditor();

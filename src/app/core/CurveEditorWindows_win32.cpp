@@ -109,6 +109,10 @@ void SetCurveEditorTimelineSpan(std::function<bool(double*, double*)> visible) {
   if (gCurveEditor != nullptr) gCurveEditor->SetTimelineSpan(std::move(visible));
 }
 
+void SetCurveEditorParameterFinder(std::function<KeyframedParameter*(const ObjectID&)> find) {
+  if (gCurveEditor != nullptr) gCurveEditor->SetParameterFinder(std::move(find));
+}
+
 void RefreshCurveEditor() {
   if (gCurveEditor != nullptr && IsWindow(gCurveEditor->GetWindow())) gCurveEditor->DrawPane();
 }

@@ -20,6 +20,38 @@ void ObjectID::Read(LStream* stream) {
   serial = n;
 }
 
+namespace {
+
+void PutBig32(UInt8* out, UInt32 v) {
+  out[0] = UInt8(v >> 24);
+  out[1] = UInt8(v >> 16);
+  out[2] = UInt8(v >> 8);
+  out[3] = UInt8(v);
+}
+
+UInt32 GetBig32(const UInt8* in) {
+  return UInt32(in[0]) << 24 | UInt32(in[1]) << 16 | UInt32(in[2]) << 8 | UInt32(in[3]);
+}
+
+}  // namespace
+
+std::array<UInt8, kObjectIDByteSize> ObjectIDToBytes(const ObjectID& id) {
+  std::array<UInt8, kObjectIDByteSize> bytes{};
+  PutBig32(bytes.data(), id.stamp);
+  PutBig32(bytes.data() + 4, id.serial);
+  return bytes;
+}
+
+bool ObjectIDFromBytes(const UInt8* data, size_t size, ObjectID& out) {
+  if (data == nullptr || size != kObjectIDByteSize) return false;
+  ObjectID id;
+  id.stamp = GetBig32(data);
+  id.serial = GetBig32(data + 4);
+  if (!id.IsValid()) return false;
+  out = id;
+  return true;
+}
+
 void WriteObjectIDText(std::ostream& out, const ObjectID& id) { out << id.stamp << id.serial; }
 
 namespace {

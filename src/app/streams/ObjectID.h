@@ -8,6 +8,8 @@
 // invalid; the default id has both.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <iosfwd>
 
 #include "platform/toolbox/MacTypes.h"
@@ -28,6 +30,13 @@ struct ObjectID {
   void Write(LStream* stream) const;
   void Read(LStream* stream);
 };
+
+// The id as drag data and other bytes that leave the object streams carry it: stamp, then serial,
+// each big-endian 32 bits, the same on every machine.
+constexpr size_t kObjectIDByteSize = 8;
+std::array<UInt8, kObjectIDByteSize> ObjectIDToBytes(const ObjectID& id);
+// False, and `out` left alone, unless `data` is exactly the 8 bytes of a valid id.
+bool ObjectIDFromBytes(const UInt8* data, size_t size, ObjectID& out);
 
 // stamp then serial as unsigned decimals with the stream's formatting, nothing between them.
 void WriteObjectIDText(std::ostream& out, const ObjectID& id);

@@ -11,7 +11,7 @@
 #include "platform/classlib/LDragAndDrop.h"
 
 constexpr FlavorType kClipRowDragFlavor = 'cliP';
-constexpr size_t kClipRowDragSize = 8;
+constexpr size_t kClipRowDragSize = kObjectIDByteSize;
 
 std::array<UInt8, kClipRowDragSize> EncodeClipRowDrag(const ObjectID& clipID);
 // False, and `outID` left alone, unless the data is exactly the 8 bytes of a valid id.

@@ -9,7 +9,8 @@
 // under the pane names the opacity's layer, composition and node; with the timeline open, "s"
 // fits the time axis to the frames it shows. The list's eye hides the
 // curve, the magnify tool's button and click zoom in, Shift+F fits back and R removes the curve
-// and its row; saved with the editor open, the project opens it again where it was.
+// and its row; saved with the editor open, the project opens it again where it was. A parameter
+// row of the timeline dragged with the real mouse onto the editor's list adds its curve.
 // Screenshots: build/curveed-*.png.
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -33,6 +34,7 @@
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/app/core/RealInput_win32.h"
 #include "tests/ui/ScreenPng_win32.h"
+#include "timeline/TimelineWindow_win32.h"
 
 namespace {
 
@@ -68,7 +70,8 @@ FSSpec SpecOf(const std::string& path) {
   return spec;
 }
 
-bool WriteProject(const std::string& name) {
+// With `keyedRotation` the layer's rotation has keys too: 0 degrees at frame 1, 90 at frame 21.
+bool WriteProject(const std::string& name, bool keyedRotation = false) {
   const std::string folder = WorkFolder();
   RawFootageHeader header;
   header.width = 80;
@@ -102,6 +105,12 @@ bool WriteProject(const std::string& name) {
   opacity.SetKeyframingEnabled(true);
   opacity.AddKeyframe(FixedParameterValue(kFirstValue), graph.FrameToTime(1));
   opacity.AddKeyframe(FixedParameterValue(kSecondValue), graph.FrameToTime(kSecondFrame));
+  if (keyedRotation) {
+    KeyframedParameter& rotation = layer.GetGeometryNode().GetRotationParameter();
+    rotation.SetKeyframingEnabled(true);
+    rotation.AddKeyframe(FixedParameterValue(0), graph.FrameToTime(1));
+    rotation.AddKeyframe(FixedParameterValue(90 << 16), graph.FrameToTime(kSecondFrame));
+  }
   project->AddComposition(composition);
   doc->SetFileSpec(SpecOf(folder + "\\" + name));
   doc->DoSave();
@@ -217,6 +226,25 @@ void Drag(POINT from, POINT to) {
   input.mi.dy = LONG((to.y * 65536 + 32768) / GetSystemMetrics(SM_CYSCREEN));
   input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTUP;
   SendInput(1, &input, sizeof input);
+  Sleep(600);
+}
+
+// A drag between windows as a person makes it, in many small steps: the program's drag loop
+// follows the pointer from window to window, and the button goes up where it rests.
+void DragWithRealMouse(POINT from, POINT to) {
+  MoveMouse(from.x + 1, from.y);
+  MoveMouse(from.x, from.y);
+  Sleep(400);
+  MouseAt(from, MOUSEEVENTF_LEFTDOWN);
+  Sleep(300);
+  for (int i = 1; i <= 20; ++i) {
+    MoveMouse(from.x + (to.x - from.x) * i / 20, from.y + (to.y - from.y) * i / 20);
+    Sleep(50);
+  }
+  MoveMouse(to.x + 1, to.y);
+  MoveMouse(to.x, to.y);
+  Sleep(500);
+  MouseAt(to, MOUSEEVENTF_LEFTUP);
   Sleep(600);
 }
 
@@ -614,6 +642,119 @@ TEST_F(CurveEditorProgram, RightClickOnAKeyOffersItsMenuWhoseItemIsOneUndoStep) 
   Shot("12-reopened");
   EXPECT_EQ(after.left, before.left);
   EXPECT_EQ(after.top, before.top);
+}
+
+// The list's row `row` (from 0) in the window's client: its colour swatch's middle, which shows
+// the row's colour, or the list's empty grey where there is no row.
+POINT SwatchOfRow(int row) { return POINT{29 + 7, 29 + 22 * row + 11}; }
+
+COLORREF ScreenPixel(POINT at) {
+  HDC screen = GetDC(nullptr);
+  const COLORREF c = GetPixel(screen, at.x, at.y);
+  ReleaseDC(nullptr, screen);
+  return c;
+}
+
+// A timeline parameter row's name, pressed and dragged with the real mouse onto the curve
+// editor's list beside it, adds that parameter: a second row (the new one first and selected),
+// its curve fitted into the graph, its name in the status caption. Dropped again it is not listed
+// twice.
+TEST_F(CurveEditorProgram, AParameterRowDraggedFromTheTimelineOntoTheListShowsItsCurve) {
+  ASSERT_TRUE(WriteProject("drag.cpj", true));
+  Start("drag.cpj");
+  HWND client = nullptr;
+  ASSERT_NE(WaitFor(
+                [&] {
+                  client = FindChildOfClass(mFrame, "MDICLIENT");
+                  return FindChildTitled(client, "drag.cpj");
+                },
+                20000),
+            nullptr)
+      << "the project did not open";
+  // The timeline, the layer's row opened (rows: Green, Mattes, Effects, Properties, Anchor
+  // Point, Position, Rotation 7, Scale, Opacity 9), its opacity's row selected: the curve editor
+  // then opens on the opacity alone.
+  HWND timeline = nullptr;
+  for (int tries = 0; tries < 3 && timeline == nullptr; ++tries) {
+    FocusFrame();
+    Chord({VK_MENU, 'W'});
+    Sleep(400);
+    Chord({'T'});
+    timeline = WaitFor([&] { return FindChildTitled(client, "Timeline: Composite 1"); }, 8000);
+  }
+  ASSERT_NE(timeline, nullptr) << "Windows > Timeline opened no timeline";
+  const auto middle = [](int row) {
+    return TimelineWindow::kRulerHeight + (row - 1) * CLayerTimelineTable::kRowHeight +
+           CLayerTimelineTable::kRowHeight / 2;
+  };
+  const auto rowName = [&](int row) { return ScreenPointOf(timeline, POINT{80, middle(row)}); };
+  ClickAt(ScreenPointOf(timeline, POINT{200, 250}));  // below the rows: the window comes forward
+  ClickAt(ScreenPointOf(timeline, POINT{6, middle(1)}));
+  ClickAt(rowName(9));
+  // From the menu: the timeline in front keeps the frame's menu keys, not its accelerators.
+  HWND editor = OpenCurveEditor(true);
+  Shot("13-opened");
+  ASSERT_NE(editor, nullptr) << "Windows > Curve Editor opened no curve editor";
+  // Side by side: the editor above the timeline, in the frame's client.
+  RECT timelineRect{};
+  GetWindowRect(timeline, &timelineRect);
+  MapWindowPoints(nullptr, client, reinterpret_cast<POINT*>(&timelineRect), 2);
+  RECT editorRect{};
+  GetWindowRect(editor, &editorRect);
+  const int editorHeight = editorRect.bottom - editorRect.top;
+  SetWindowPos(editor, nullptr, 10, std::max<int>(0, timelineRect.top - editorHeight - 4), 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER);
+  Sleep(500);
+  ASSERT_EQ(WaitForTwoKeys(editor).size(), 2u) << "the editor does not show the opacity alone";
+  HWND caption = FindChildOfClass(editor, "Static");
+  ASSERT_NE(caption, nullptr);
+  EXPECT_EQ(WindowText(caption), kOpacityCaption);
+  const COLORREF emptyList = ScreenPixel(ClientOnScreen(editor, SwatchOfRow(1)));
+  Shot("13b-before-drag");
+
+  // The rotation's row, dragged by its name onto the list under the opacity's row.
+  const POINT onList = ClientOnScreen(editor, POINT{120, 29 + 22 * 3});
+  const std::string rotationCaption = "Green (Composite 1, Layer-1)\\Properties\\Rotation";
+  for (int tries = 0; tries < 3 && WindowText(caption) != rotationCaption; ++tries) {
+    DragWithRealMouse(rowName(7), onList);
+    WaitFor([&] { return WindowText(caption) == rotationCaption ? caption : nullptr; }, 4000);
+  }
+  Shot("14-dropped");
+  EXPECT_EQ(WindowText(caption), rotationCaption) << "the drop did not select the rotation";
+  // Its row first, the opacity's second, with the opacity's colour; nothing under them.
+  const COLORREF second = ScreenPixel(ClientOnScreen(editor, SwatchOfRow(1)));
+  EXPECT_NE(second, emptyList) << "no second row in the list";
+  EXPECT_EQ(ScreenPixel(ClientOnScreen(editor, SwatchOfRow(2))), emptyList);
+  // The view fits the rotation's keys, 0 and 90 degrees from frame 1 to 21: its second key, the
+  // highest of all, at the fitted margin (a tenth of 1.2 spans below the top), its first the
+  // lowest, as far above the bottom; the opacity's keys lie between.
+  std::vector<POINT> keys = WhiteKeys(editor);
+  const double band = kPaneHeight / 1.2 * 0.1;
+  ASSERT_GE(keys.size(), 2u) << "the rotation's curve shows no keys";
+  const auto byHeight = [](const POINT& a, const POINT& b) { return a.y < b.y; };
+  const POINT top = *std::min_element(keys.begin(), keys.end(), byHeight);
+  const POINT bottom = *std::max_element(keys.begin(), keys.end(), byHeight);
+  EXPECT_NEAR(top.y, band, 2) << "the rotation's 90 degrees are not at the top";
+  EXPECT_NEAR(bottom.y, kPaneHeight - band, 3) << "its 0 degrees are not at the bottom";
+  EXPECT_NEAR(top.x - bottom.x, kPaneWidth / 1.2, 3);
+
+  // The opacity's row selected in the list, then the rotation dropped again: the drop selects
+  // the rotation's row, and there are still two rows.
+  for (int tries = 0; tries < 3 && WindowText(caption) != kOpacityCaption; ++tries) {
+    ClickAt(ClientOnScreen(editor, POINT{100, 29 + 22 + 11}));
+    WaitFor([&] { return WindowText(caption) == kOpacityCaption ? caption : nullptr; }, 3000);
+  }
+  ASSERT_EQ(WindowText(caption), kOpacityCaption) << "a click on the opacity's row";
+  for (int tries = 0; tries < 3 && WindowText(caption) != rotationCaption; ++tries) {
+    DragWithRealMouse(rowName(7), onList);
+    WaitFor([&] { return WindowText(caption) == rotationCaption ? caption : nullptr; }, 4000);
+  }
+  Shot("15-dropped-again");
+  EXPECT_EQ(ScreenPixel(ClientOnScreen(editor, SwatchOfRow(2))), emptyList)
+      << "the rotation is listed twice";
+  EXPECT_EQ(WindowText(caption), rotationCaption);
+  if (HWND box = FindDialogOf(mVistrel))
+    ADD_FAILURE() << "the drags brought up a box: " << WindowText(box) << " " << ChildTexts(box);
 }
 
 }  // namespace

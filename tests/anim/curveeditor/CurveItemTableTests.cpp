@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "anim/ParameterDragFlavor.h"
 #include "anim/curveeditor/CurveEditorKeys.h"
 #include "anim/curveeditor/CurveItemTable.h"
 #include "anim/curveeditor/CurveView.h"
@@ -133,6 +135,89 @@ TEST_F(CurveItemTableTest, EyeColourAndDropReport) {
   EXPECT_EQ(table.RowAt(21), 0);
   EXPECT_EQ(table.RowAt(22), -1);
   EXPECT_EQ(table.RowAt(-1), -1);
+}
+
+// A control the plug-in draws itself: the base's answer, no curve drop.
+struct OwnDrawnUI : ParameterUIAttributes {
+  OwnDrawnUI() : ParameterUIAttributes("own") {}
+  SInt32 GetControlKind() const override { return kCustomControl; }
+  std::unique_ptr<ParameterValue> MakeDefaultValue() const override {
+    return std::make_unique<LongParameterValue>(0);
+  }
+};
+
+// A drop is the id of a parameter the finder knows and the editor can show, in exactly its
+// bytes: each one taken goes out as 32000 (the window then adds its row, once); anything else
+// (a damaged payload, another flavour, an id found nowhere, a kind without curves, no finder)
+// says nothing and is refused before the drop as well.
+TEST_F(CurveItemTableTest, DropsTakeOnlyTheBytesOfAShowableParameter) {
+  auto ownDrawn = MakeParameter(new OwnDrawnUI, LongParameterValue(0));
+  auto bare = MakeParameter(nullptr, LongParameterValue(0));
+  std::vector<KeyframedParameter*> known = {&P(0), &P(1), ownDrawn.get(), bare.get()};
+  int looked = 0;
+  const auto bytesOf = [](const KeyframedParameter& p) {
+    const auto a = ObjectIDToBytes(p.GetObjectID());
+    return std::vector<UInt8>(a.begin(), a.end());
+  };
+  // As the window answers 32000.
+  struct Adder : LListener {
+    void ListenToMessage(MessageT message, void* ioParam) override {
+      if (message == msg_CurveShowParameter)
+        table->AddRow(*static_cast<KeyframedParameter*>(ioParam));
+    }
+    CurveItemTable* table = nullptr;
+  } adder;
+  adder.table = &table;
+  table.AddListener(&adder);
+
+  std::vector<UInt8> good = bytesOf(P(1));
+  EXPECT_FALSE(table.ItemIsAcceptable(kParameterDragFlavor, good.data(), good.size()))
+      << "no finder";
+  table.SetParameterFinder([&](const ObjectID& id) -> KeyframedParameter* {
+    ++looked;
+    for (KeyframedParameter* p : known)
+      if (p->GetObjectID() == id) return p;
+    return nullptr;
+  });
+  std::vector<UInt8> longer = good, shorter = good, unknown = good, invalid = good;
+  longer.push_back(0);
+  shorter.pop_back();
+  unknown[7] ^= 0x40;
+  for (size_t i = 4; i < 8; ++i) invalid[i] = 0xFF;
+  const std::vector<UInt8> ownBytes = bytesOf(*ownDrawn), bareBytes = bytesOf(*bare);
+  struct Case {
+    const char* what;
+    OSType flavor;
+    const std::vector<UInt8>* bytes;
+  } refused[] = {{"one byte more", kParameterDragFlavor, &longer},
+                 {"one byte less", kParameterDragFlavor, &shorter},
+                 {"an id of nothing", kParameterDragFlavor, &unknown},
+                 {"the invalid id", kParameterDragFlavor, &invalid},
+                 {"a clip row's flavour", 'cliP', &good},
+                 {"a control of its own", kParameterDragFlavor, &ownBytes},
+                 {"no attributes", kParameterDragFlavor, &bareBytes}};
+  heard.messages.clear();
+  for (const Case& c : refused) {
+    EXPECT_FALSE(table.ItemIsAcceptable(c.flavor, c.bytes->data(), c.bytes->size())) << c.what;
+    EXPECT_FALSE(table.ReceiveDragItem(c.flavor, c.bytes->data(), c.bytes->size())) << c.what;
+  }
+  EXPECT_FALSE(table.ReceiveDragItem(kParameterDragFlavor, nullptr, 8));
+  EXPECT_TRUE(heard.messages.empty());
+  EXPECT_TRUE(table.GetRows().empty());
+  EXPECT_EQ(looked, 6) << "only well-formed ids of the flavour are looked up";
+
+  EXPECT_TRUE(table.ItemIsAcceptable(kParameterDragFlavor, good.data(), good.size()));
+  EXPECT_TRUE(table.ReceiveDragItem(kParameterDragFlavor, good.data(), good.size()));
+  EXPECT_TRUE(table.ReceiveDragItem(kParameterDragFlavor, good.data(), good.size()));
+  const std::vector<UInt8> first = bytesOf(P(0));
+  EXPECT_TRUE(table.ReceiveDragItem(kParameterDragFlavor, first.data(), first.size()));
+  ASSERT_EQ(table.GetRows().size(), 2u) << "a parameter dropped twice has one row";
+  EXPECT_EQ(table.GetRows()[0].parameter, &P(0));
+  EXPECT_EQ(table.GetRows()[1].parameter, &P(1));
+  EXPECT_EQ(std::count(heard.messages.begin(), heard.messages.end(),
+                       std::make_pair(MessageT(msg_CurveShowParameter), &P(1))),
+            2);
+  table.RemoveListener(&adder);
 }
 
 TEST_F(CurveItemTableTest, ValueTextHasOneDecimalPerDimension) {

@@ -55,6 +55,31 @@ TEST(ObjectID, StreamAndTextForms) {
   EXPECT_EQ(text.str(), "169090607");
 }
 
+// The bytes form is fixed (big-endian, stamp first) whatever the machine; only exactly 8 bytes of
+// a valid id read back, and a refusal leaves the target as it was.
+TEST(ObjectID, BytesFormRoundTripsAndRefusesAnythingElse) {
+  for (const ObjectID& id : {ObjectID{0, 0}, ObjectID{0x01020304, 0xA0B0C0D0},
+                             ObjectID{0xFFFFFFFE, 0xFFFFFFFE}, ObjectID{0x7F, 0xFFFFFF00}}) {
+    const auto bytes = ObjectIDToBytes(id);
+    EXPECT_EQ(bytes[0], UInt8(id.stamp >> 24));
+    EXPECT_EQ(bytes[7], UInt8(id.serial));
+    ObjectID back;
+    ASSERT_TRUE(ObjectIDFromBytes(bytes.data(), bytes.size(), back));
+    EXPECT_EQ(back, id);
+  }
+  const UInt8 nine[9] = {0, 0, 0, 1, 0, 0, 0, 2, 3};
+  const UInt8 invalid[8] = {0, 0, 0, 1, 0xFF, 0xFF, 0xFF, 0xFF};
+  struct Case {
+    const UInt8* data;
+    size_t size;
+  } cases[] = {{nullptr, 8}, {nine, 0}, {nine, 7}, {nine, 9}, {invalid, 8}};
+  for (const Case& c : cases) {
+    ObjectID kept{5, 6};
+    EXPECT_FALSE(ObjectIDFromBytes(c.data, c.size, kept)) << c.size;
+    EXPECT_EQ(kept, (ObjectID{5, 6}));
+  }
+}
+
 TEST(ObjectID, HourValueCountsEveryYearAs372Days) {
   struct Case {
     SInt64 utc;
