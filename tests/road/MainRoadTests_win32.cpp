@@ -1157,26 +1157,26 @@ TEST_F(MainRoad, Step06bLayersTheClipsWithAModeKeyframesAndAnEffect) {
     Chord({VK_RETURN});
     changes("Multiply");
   }
-  // Rows once the sequence's row is open: sequence, Anchor Point, Position, Rotation, Scale,
-  // Opacity, movie.
+  // Rows once the sequence's row is open: sequence, its Mattes, Effects and Properties groups,
+  // Anchor Point, Position (6), Rotation, Scale, Opacity (9), movie (10).
   click(6, 1);
   Sleep(400);
-  EXPECT_TRUE(type(6, -1, "70")) << "the opacity's row does not show the typed value";
+  EXPECT_TRUE(type(9, -1, "70")) << "the opacity's row does not show the typed value";
   changes("Opacity 70");
-  // The movie's row opened: its Position is row 9, typed (unkeyed) off the middle where the drop
-  // put it; the movie still covers the frame.
-  click(6, 7);
+  // The movie's row opened: under its three groups its Position is row 15, typed (unkeyed) off
+  // the middle where the drop put it; the movie still covers the frame.
+  click(6, 10);
   Sleep(400);
-  EXPECT_TRUE(type(9, 0, std::to_string(kMoviePosition.x))) << "the movie's x";
-  EXPECT_TRUE(type(9, 1, std::to_string(kMoviePosition.y))) << "the movie's y";
+  EXPECT_TRUE(type(15, 0, std::to_string(kMoviePosition.x))) << "the movie's x";
+  EXPECT_TRUE(type(15, 1, std::to_string(kMoviePosition.y))) << "the movie's y";
   changes("the movie's position");
   // The sequence's position keyed at frame 1 (the navigator), typed there and at frame 30.
   frame(1);
-  click(kTimelineOutline + CLayerTimelineTable::kNavigatorWidth / 2, 3);
+  click(kTimelineOutline + CLayerTimelineTable::kNavigatorWidth / 2, 6);
   for (const Key& key : kPositionKeys) {
     frame(key.frame);
-    EXPECT_TRUE(type(3, 0, std::to_string(key.x))) << "x at frame " << key.frame;
-    EXPECT_TRUE(type(3, 1, std::to_string(key.y))) << "y at frame " << key.frame;
+    EXPECT_TRUE(type(6, 0, std::to_string(key.x))) << "x at frame " << key.frame;
+    EXPECT_TRUE(type(6, 1, std::to_string(key.y))) << "y at frame " << key.frame;
   }
   changes("the position at frame 30");
   Shot("06b-keyed");
@@ -1216,11 +1216,12 @@ TEST_F(MainRoad, Step06bLayersTheClipsWithAModeKeyframesAndAnEffect) {
   EXPECT_EQ(NoBox(), nullptr) << "Blur: " << ChildTexts(NoBox());
   Sleep(800);
   Shot("06b-blur-applied");
-  // Rows: the sequence, its five properties, Blur, the movie and its five. Blur's row opened by
-  // its triangle: Type of Blur, Channels, Link Vertical, Horizontal (row 11), Vertical, Blend.
-  constexpr int kBlurRow = 7, kHorizontalRow = kBlurRow + 4;
+  // Rows: the sequence, its Mattes and Effects groups, Blur under Effects (4), Properties with
+  // its five, the movie. Blur's row opened by its triangle: Type of Blur, Channels, Link
+  // Vertical, Horizontal (row 8), Vertical, Blend.
+  constexpr int kBlurRow = 4, kHorizontalRow = kBlurRow + 4;
   const std::vector<COLORREF> closed = valueShown(kHorizontalRow);
-  const int triangle = TimelineWindow::RowIndent(2) + TimelineWindow::kEffectTriangleOffset + 4;
+  const int triangle = TimelineWindow::RowIndent(3) + TimelineWindow::kEffectTriangleOffset + 4;
   ASSERT_TRUE(Until([&] { click(triangle, kBlurRow); },
                     [&] { return CountDifferent(closed, valueShown(kHorizontalRow)) > 0; }))
       << "Blur's row did not open in the timeline";
