@@ -41,6 +41,10 @@ class CompLayer {
   // Selected layers show their handles in the composition window and move together.
   bool IsSelected() const { return mSelected; }
   void SetSelected(bool selected) { mSelected = selected; }
+  // The timeline's state of the layer's rows ('itmE' its row open, 'matE', 'eftE', 'prpE' its
+  // groups; 1 open), saved with the layer.
+  UITags& GetUITags() { return mUITags; }
+  const UITags& GetUITags() const { return mUITags; }
 
   // Effects between the input and the geometry, first applied first; owned by the layer so a
   // removed effect keeps its parameters while an undo holds it.
@@ -75,5 +79,6 @@ class CompLayer {
   std::vector<std::unique_ptr<CompNode>> mEffects;
   CompLayer* mMatteSource = nullptr;
   NodeGraph* mGraph = nullptr;
+  UITags mUITags;
   bool mSelected = false;
 };

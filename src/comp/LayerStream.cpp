@@ -45,10 +45,20 @@ bool MatteNeedsFlags(const CompLayer& layer) {
   return matte != nullptr && (layer.GetMatteSource() == nullptr || !matte->IsEnabled());
 }
 
+// Timeline state on the layer or one of its effects.
+bool KeepsUITags(const CompLayer& layer) {
+  if (layer.GetUITags().CountTags() > 0) return true;
+  for (SInt32 e = 0; e < layer.GetEffectCount(); ++e)
+    if (layer.GetEffect(e).GetUITags().CountTags() > 0) return true;
+  return false;
+}
+
 }  // namespace
 
 UInt32 LayerList::GetWriteVersion() const {
   UInt32 version = kVersionWithoutEffects;
+  for (SInt32 i = 0; i < mGraph.GetLayerCount(); ++i)
+    if (KeepsUITags(mGraph.GetLayer(i))) return kVersionWithUITags;
   for (SInt32 i = 0; i < mGraph.GetLayerCount(); ++i)
     if (!mGraph.GetLayer(i).GetRotoMatteNode().IsEnabled()) return kVersionWithRotoSwitch;
   for (SInt32 i = 0; i < mGraph.GetLayerCount(); ++i)
@@ -120,6 +130,10 @@ void LayerList::WriteData(LStream& stream, StreamWriter& writer) const {
     stream.WriteBoolean(matte == nullptr || matte->IsEnabled());
     if (version < kVersionWithRotoSwitch) continue;
     stream.WriteBoolean(layer.GetRotoMatteNode().IsEnabled());
+    if (version < kVersionWithUITags) continue;
+    writer.WriteObject(layer.GetUITags());
+    for (SInt32 e = 0; e < layer.GetEffectCount(); ++e)
+      writer.WriteObject(layer.GetEffect(e).GetUITags());
   }
 }
 
@@ -273,6 +287,11 @@ void LayerList::ReadData(LStream& stream, UInt32 version, StreamReader& reader) 
     }
     if (version >= kVersionWithRotoSwitch)
       layer->GetRotoMatteNode().SetEnabled(stream.ReadBoolean());
+    if (version >= kVersionWithUITags) {
+      reader.ReadObject(layer->GetUITags());
+      for (SInt32 e = 0; e < layer->GetEffectCount(); ++e)
+        reader.ReadObject(layer->GetEffect(e).GetUITags());
+    }
     layers.push_back(std::move(layer));
   }
   for (size_t i = 0; i < layers.size(); ++i) {

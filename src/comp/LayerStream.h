@@ -17,6 +17,11 @@
 // Version 6, written only when a layer has a track matte without a source or one switched off,
 // follows that with two flags (8-bit each): the layer has a track matte, and it is on. Older
 // lists hold a matte exactly when it has a source, and it is on.
+// Version 7, written only when a layer's rotospline matte is switched off, follows that with the
+// rotospline matte's on flag (8-bit).
+// Version 8, written only when a layer or an effect keeps timeline state (UITags: which rows are
+// open), follows that with the layer's UI tags and then each effect's, first applied first, as
+// nested objects. Older layers and effects keep none: their rows start closed.
 #pragma once
 
 #include "app/streams/StreamableObject.h"
@@ -39,7 +44,8 @@ class LayerList : public StreamableObject {
  public:
   enum : OSType { kStreamTag = 'LyrL' };
   enum : UInt32 {
-    kVersion = 7,
+    kVersion = 8,
+    kVersionWithUITags = 8,
     kVersionWithRotoSwitch = 7,
     kVersionWithTrackMattes = 6,
     kVersionWithAnchor = 5,

@@ -44,7 +44,32 @@ CLayerTimelineTable* CLayerTimelineItem::GetTimeline() const {
   return static_cast<CLayerTimelineTable*>(GetTable());
 }
 
+namespace {
+
+bool TagIsOpen(const UITags& tags, OSType tag) {
+  SInt32 value = 0;
+  return tags.GetTag(tag, value) && value == 1;
+}
+
+}  // namespace
+
+bool CLayerItem::StartsExpanded() const { return TagIsOpen(mLayer.GetUITags(), kItemExpandedTag); }
+
+void CLayerItem::Expand() {
+  mLayer.GetUITags().SetTag(kItemExpandedTag, 1);
+  CLayerTimelineItem::Expand();
+}
+
+void CLayerItem::CollapseByUser() {
+  mLayer.GetUITags().SetTag(kItemExpandedTag, 0);
+  Collapse();
+}
+
 void CLayerItem::AddChildRows() {
+  UITags& tags = mLayer.GetUITags();
+  SInt32 value = 0;
+  for (OSType tag : {kMattesExpandedTag, kEffectsExpandedTag, kPropertiesExpandedTag})
+    if (!tags.GetTag(tag, value)) tags.SetTag(tag, 1);
   CRowItem* after = nullptr;
   for (CGroupItem* group :
        std::initializer_list<CGroupItem*>{new CMattesGroupItem(*this), new CEffectGroupItem(*this),
@@ -70,20 +95,34 @@ void CPropertiesGroupItem::AddChildRows() {
 }
 
 bool CGroupItem::StartsExpanded() const {
-  return GetTimeline()->IsGroupOpen(mLayerRow.GetLayerID(), GetKind());
+  return TagIsOpen(mLayerRow.GetLayer().GetUITags(), GetStateTag());
 }
 
 void CGroupItem::Expand() {
-  if (GetTable() != nullptr) GetTimeline()->SetGroupOpen(mLayerRow.GetLayerID(), GetKind(), true);
+  mLayerRow.GetLayer().GetUITags().SetTag(GetStateTag(), 1);
   CLayerTimelineItem::Expand();
 }
 
 void CGroupItem::CollapseByUser() {
-  if (GetTable() != nullptr) GetTimeline()->SetGroupOpen(mLayerRow.GetLayerID(), GetKind(), false);
+  mLayerRow.GetLayer().GetUITags().SetTag(GetStateTag(), 0);
   Collapse();
 }
 
-void CLayerItem::InsertEffectRows(CRowItem& group, const std::vector<ObjectID>& open) {
+bool CEffectItem::StartsExpanded() const {
+  return TagIsOpen(mEffect.GetUITags(), kItemExpandedTag);
+}
+
+void CEffectItem::Expand() {
+  mEffect.GetUITags().SetTag(kItemExpandedTag, 1);
+  CLayerTimelineItem::Expand();
+}
+
+void CEffectItem::CollapseByUser() {
+  mEffect.GetUITags().SetTag(kItemExpandedTag, 0);
+  Collapse();
+}
+
+void CLayerItem::InsertEffectRows(CRowItem& group) {
   CRowItem* after = nullptr;
   for (SInt32 i = 0; i < mLayer.GetEffectCount(); ++i) {
     auto* effect = dynamic_cast<LayerEffectNode*>(&mLayer.GetEffect(i));
@@ -92,7 +131,6 @@ void CLayerItem::InsertEffectRows(CRowItem& group, const std::vector<ObjectID>& 
     GetTable()->InsertItem(row, &group, after, true, false);
     after = row;
     if (effect->IsSelected()) row->Select();
-    if (std::find(open.begin(), open.end(), effect->GetObjectID()) != open.end()) row->Expand();
   }
 }
 
@@ -118,13 +156,9 @@ bool CLayerItem::EffectRowsMatch() const {
 void CLayerItem::RebuildEffectRows() {
   CLayerTimelineItem* group = FindGroup(CEffectGroupItem::kKind);
   if (group == nullptr || !group->IsExpanded()) return;
-  std::vector<ObjectID> open;
   const std::vector<CRowItem*> old = group->GetChildren();
-  for (CRowItem* child : old)
-    if (child->GetKind() == CEffectItem::kKind && child->IsExpanded())
-      open.push_back(static_cast<CEffectItem*>(child)->GetEffectID());
   for (CRowItem* row : old) GetTable()->DeleteItem(row);
-  InsertEffectRows(*group, open);
+  InsertEffectRows(*group);
 }
 
 bool CLayerItem::MatteRowMatches() const {
@@ -901,15 +935,6 @@ std::unique_ptr<UndoAction> CLayerTimelineTable::DropClip(const ObjectID& clip,
   const ObjectID after = GetLayerDropTarget(dropRow);
   const SInt32 index = after.IsValid() ? mGraph->GetLayerIndex(after) + 1 : 0;
   return std::make_unique<AddLayerAction>(mGraph, source, index);
-}
-
-bool CLayerTimelineTable::IsGroupOpen(const ObjectID& layer, OSType kind) const {
-  const auto found = mGroupOpen.find({layer.stamp, layer.serial, kind});
-  return found == mGroupOpen.end() || found->second;
-}
-
-void CLayerTimelineTable::SetGroupOpen(const ObjectID& layer, OSType kind, bool open) {
-  mGroupOpen[{layer.stamp, layer.serial, kind}] = open;
 }
 
 std::vector<CompLayer*> CLayerTimelineTable::GetSelectedLayers() const {

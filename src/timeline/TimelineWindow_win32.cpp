@@ -853,7 +853,7 @@ void TimelineWindow::Impl::Press(int x, int y, WPARAM keys) {
     }
     if (x < indent + kEffectTriangleOffset + 12) {
       if (effect->IsExpanded())
-        effect->Collapse();
+        effect->CollapseByUser();
       else
         effect->Expand();
     } else if (const SInt32 button = EffectButtonAt(*effect, x, y); button >= 0) {
@@ -907,7 +907,7 @@ void TimelineWindow::Impl::Press(int x, int y, WPARAM keys) {
   if (x < outline) {
     if (item->CanExpand() && x < indent + 12) {
       if (item->IsExpanded())
-        item->Collapse();
+        item->CollapseByUser();
       else
         item->Expand();
     } else if (item->GetKind() == CLayerItem::kKind) {

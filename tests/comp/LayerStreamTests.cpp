@@ -329,3 +329,85 @@ TEST_F(LayerStreamTest, AMovedAnchorPointComesBackAndOnlyThenIsTheFifthVersionWr
   anchor.SetValue(Point2DFloatParameterValue(50, 50), Frames(0));
   EXPECT_EQ(LayerList(original.graph).GetWriteVersion(), UInt32(LayerList::kVersionWithoutEffects));
 }
+
+// The timeline's open rows travel with the layers and effects in the eighth version: the tags'
+// record in its exact bytes, a damaged entry count named by its field; without tags the older
+// forms stay.
+TEST_F(LayerStreamTest, TimelineStateOfLayersAndEffectsComesBackInTheEighthVersion) {
+  LayeredComp original;
+  const UInt32 before = LayerList(original.graph).GetWriteVersion();
+  EXPECT_LT(before, UInt32(LayerList::kVersionWithUITags));
+  CompLayer& layer = original.graph.GetLayer(1);
+  layer.GetUITags().SetTag('itmE', 1);
+  layer.GetUITags().SetTag('prpE', 0);
+  EXPECT_EQ(LayerList(original.graph).GetWriteVersion(), UInt32(LayerList::kVersionWithUITags));
+  const std::vector<UInt8> bytes = Written(original.graph);
+  // Version 1, two entries, each key and value.
+  const std::vector<UInt8> record = {0, 0, 0, 1, 0,   0,   0,   2,   'i', 't', 'm', 'E',
+                                     0, 0, 0, 1, 'p', 'r', 'p', 'E', 0,   0,   0,   0};
+  const auto at = std::search(bytes.begin(), bytes.end(), record.begin(), record.end());
+  ASSERT_NE(at, bytes.end()) << "the layer's tags are not in the list";
+
+  NodeGraph copy;
+  copy.SetCompRect({0, 0, 24, 32});
+  ReadInto(copy, bytes, original.clips);
+  EXPECT_EQ(Written(copy), bytes);
+  SInt32 value = -1;
+  EXPECT_TRUE(copy.GetLayer(1).GetUITags().GetTag('itmE', value));
+  EXPECT_EQ(value, 1);
+  EXPECT_TRUE(copy.GetLayer(1).GetUITags().GetTag('prpE', value));
+  EXPECT_EQ(value, 0);
+  EXPECT_EQ(copy.GetLayer(0).GetUITags().CountTags(), 0u);
+
+  std::vector<UInt8> damaged = bytes;
+  damaged[size_t(at - bytes.begin()) + 4] = 0x7F;
+  NodeGraph target;
+  try {
+    ReadInto(target, damaged, original.clips);
+    ADD_FAILURE() << "a tag count beyond the bytes was read";
+  } catch (const LException& e) {
+    EXPECT_NE(std::string(e.what()).find("UI tags: 2,130,706,434 entries in"), std::string::npos)
+        << e.what();
+  }
+  EXPECT_EQ(target.GetLayerCount(), 0);
+}
+
+// An effect's own tags come after its layer's, one record per effect in the layer's order.
+TEST_F(LayerStreamTest, AnEffectsTimelineStateComesBackWithIt) {
+  struct Plain : LayerEffectNode {
+    explicit Plain(const ObjectID& id) : LayerEffectNode('efND', false) {
+      SetObjectID(id);
+      AddInputs(1);
+      AddOutput(0);
+    }
+    const std::string& GetKindName() const override { return mKind; }
+    CompFramePtr Render(OutputPlug&, const Time& t, EvalContext& c) override {
+      return GetInputCopy(0, t, c);
+    }
+    std::string mKind = "Plain";
+  };
+  struct Maker : EffectNodeMaker {
+    std::unique_ptr<LayerEffectNode> MakeEffectNode(const std::string& kind,
+                                                    const ObjectID& id) override {
+      return kind == "Plain" ? std::make_unique<Plain>(id) : nullptr;
+    }
+  } maker;
+  SetEffectNodeMaker(&maker);
+  LayeredComp original;
+  CompLayer& layer = original.graph.GetLayer(0);
+  layer.InsertEffect(std::make_unique<Plain>(ObjectID{9, 1}));
+  layer.InsertEffect(std::make_unique<Plain>(ObjectID{9, 2}));
+  layer.GetEffect(1).GetUITags().SetTag('itmE', 1);
+  EXPECT_EQ(LayerList(original.graph).GetWriteVersion(), UInt32(LayerList::kVersionWithUITags));
+  const std::vector<UInt8> bytes = Written(original.graph);
+  NodeGraph copy;
+  copy.SetCompRect({0, 0, 24, 32});
+  ReadInto(copy, bytes, original.clips);
+  EXPECT_EQ(Written(copy), bytes);
+  ASSERT_EQ(copy.GetLayer(0).GetEffectCount(), 2);
+  SInt32 value = 0;
+  EXPECT_FALSE(copy.GetLayer(0).GetEffect(0).GetUITags().GetTag('itmE', value));
+  EXPECT_TRUE(copy.GetLayer(0).GetEffect(1).GetUITags().GetTag('itmE', value));
+  EXPECT_EQ(value, 1);
+  SetEffectNodeMaker(nullptr);
+}

@@ -11,11 +11,14 @@
 
 #include "anim/EffectParameterFactory.h"
 #include "anim/actions/ParameterActions.h"
+#include "app/streams/MemoryReader.h"
+#include "app/streams/MemoryWriter.h"
 #include "app/streams/StreamClassRegistry.h"
 #include "app/undo/UndoStack.h"
 #include "comp/CompActions.h"
 #include "comp/EffectActions.h"
 #include "comp/LayerEffect.h"
+#include "comp/LayerStream.h"
 #include "platform/classlib/LException.h"
 #include "platform/toolbox/MacMemory.h"
 #include "roto/CurveClass.h"
@@ -309,9 +312,12 @@ TEST_F(Timeline, RowsFollowLayersInsertedDeletedAndMoved) {
 
   Post(std::make_unique<DeleteLayerAction>(&graph, Row("B").GetLayerID()));
   EXPECT_EQ(Rows(), "C D A");
-  Undo();  // back at its place, as the same layer object with its keys
-  EXPECT_EQ(Rows(), "C B D A");
+  Undo();  // back at its place, as the same layer object with its keys, open as it was
+  EXPECT_EQ(Rows(),
+            "C B .Mattes .Effects .Properties ..Anchor Point ..Position ..Rotation ..Scale "
+            "..Opacity D A");
   EXPECT_EQ(&Row("B").GetLayer(), graph.FindLayerByID(Row("B").GetLayerID()));
+  Row("B").CollapseByUser();
 
   Row("C").Expand();
   Post(std::make_unique<MoveLayerAction>(&graph, Row("C").GetLayerID(), 0));
@@ -1289,11 +1295,12 @@ TEST_F(TimelineEffect, EffectRowsFollowTheLayersEffectsAndShowTheirParameters) {
   EXPECT_EQ(
       Rows(),
       "C .Mattes .Effects .Properties ..Anchor Point ..Position ..Rotation ..Scale ..Opacity B A");
-  undo.Redo();  // back, closed
+  undo.Redo();  // back, open as it was
   table->SyncLayerRows();
   EXPECT_EQ(Rows(),
-            "C .Mattes .Effects ..Shade .Properties ..Anchor Point ..Position ..Rotation ..Scale "
-            "..Opacity B A");
+            "C .Mattes .Effects ..Shade ...Amount ...Count ...Turn ...Channels ...Paint ...Centre "
+            "...Colour .Properties ..Anchor Point ..Position ..Rotation ..Scale ..Opacity B A");
+  EffectRow().CollapseByUser();
   EXPECT_EQ(EffectParameter("Amount").GetValueText(), "0.0");
   EXPECT_EQ(EffectParameter("Count").GetValueText(), "3");
   EXPECT_EQ(EffectParameter("Turn").GetValueText(), "0x 0.0");
@@ -1516,6 +1523,66 @@ TEST_F(TimelineEffect, AnEffectRowDroppedWithAltCopiesTheEffect) {
   ASSERT_EQ(b.GetEffectCount(), 1);
   EXPECT_EQ(b.GetEffect(0).GetObjectID(), copied);
   SetEffectNodeMaker(nullptr);
+}
+
+// Which rows are open lives in the layers' and effects' tags: a table built for the layers read
+// back from their saved form opens the same rows, and rows closed by their triangles stay closed.
+TEST_F(TimelineEffect, OpenRowsAreSavedWithTheLayersAndEffects) {
+  struct Maker : EffectNodeMaker {
+    std::unique_ptr<LayerEffectNode> MakeEffectNode(const std::string& kind,
+                                                    const ObjectID& id) override {
+      return kind == "Shade" ? std::make_unique<ShadeEffect>(id) : nullptr;
+    }
+  } maker;
+  struct Clips : ClipResolver {
+    ClipFrameSource* FindClip(const ObjectID& id) override {
+      for (ClipFrameSource* c : known)
+        if (c->GetClipID() == id) return c;
+      return nullptr;
+    }
+    std::vector<ClipFrameSource*> known;
+  } clips;
+  clips.known = {&a, &b, &c};
+  EffectRow().Expand();
+  static_cast<CGroupItem*>(Row("C").FindGroup(CPropertiesGroupItem::kKind))->CollapseByUser();
+  Row("B").Expand();
+  static_cast<CGroupItem*>(Row("B").FindGroup(CMattesGroupItem::kKind))->CollapseByUser();
+  Row("B").CollapseByUser();  // closed by the user, its groups' states kept
+  Row("A").Expand();
+  static_cast<CGroupItem*>(Row("A").FindGroup(CEffectGroupItem::kKind))->CollapseByUser();
+  const std::string shown = Rows();
+  EXPECT_EQ(shown,
+            "C .Mattes .Effects ..Shade ...Amount ...Count ...Turn ...Channels ...Paint ...Centre "
+            "...Colour .Properties B A .Mattes .Effects .Properties ..Anchor Point ..Position "
+            "..Rotation ..Scale ..Opacity");
+  SInt32 value = -1;
+  EXPECT_TRUE(Row("B").GetLayer().GetUITags().GetTag('itmE', value));
+  EXPECT_EQ(value, 0);
+  EXPECT_TRUE(Row("C").GetLayer().GetEffect(0).GetUITags().GetTag('itmE', value));
+  EXPECT_EQ(value, 1);
+
+  MemoryWriter writer(NewHandle(0), 1);
+  writer.WriteObject(LayerList(graph));
+  Handle saved = writer.DetachDataHandle();
+  SetEffectNodeMaker(&maker);
+  NodeGraph reopened;
+  reopened.SetObjectID(ObjectID{5, 6});
+  reopened.SetCompRect({0, 0, 12, 16});
+  {
+    MemoryReader reader(saved, 1);
+    LayerList list(reopened, &clips);
+    reader.ReadObject(list);
+  }
+  SetEffectNodeMaker(nullptr);
+  table = new CLayerTimelineTable(Info(0, 0, kWidth, 160));
+  table->SetCompGraph(&reopened);
+  table->BuildLayerRows();
+  EXPECT_EQ(Rows(), shown);
+  // B opens with its groups as they were when it closed: Mattes closed, the others open.
+  for (CRowItem* row : table->GetTopLevelItems())
+    if (static_cast<CLayerItem*>(row)->GetName() == "B") row->Expand();
+  EXPECT_NE(Rows().find("B .Mattes .Effects .Properties ..Anchor Point"), std::string::npos)
+      << Rows();
 }
 
 // Whole numbers as the field reads them, held within -10 to 90.
