@@ -18,13 +18,26 @@ void SetNodeGraphFinder(NodeGraphFinder* finder) { gFinder = finder; }
 
 NodeGraphFinder* GetNodeGraphFinder() { return gFinder; }
 
-Parameter* CompParameterFinder::FindParameter(const ParameterLocation& where) {
-  NodeGraph* graph = gFinder ? gFinder->FindGraph(where.composition) : nullptr;
-  CompLayer* layer = graph ? graph->FindLayerByID(where.layer) : nullptr;
+namespace {
+
+Parameter* FindInLayer(const CompLayer* layer, const ParameterLocation& where) {
   CompNode* node = layer ? layer->FindNodeByID(where.node) : nullptr;
   if (!node) return nullptr;
   for (SInt32 i = 0; i < node->GetParameterCount(); ++i)
     if (node->GetParameter(i).GetObjectID() == where.parameter) return &node->GetParameter(i);
+  return nullptr;
+}
+
+}  // namespace
+
+Parameter* CompParameterFinder::FindParameter(const ParameterLocation& where) {
+  NodeGraph* graph = gFinder ? gFinder->FindGraph(where.composition) : nullptr;
+  if (!graph) return nullptr;
+  if (Parameter* found = FindInLayer(graph->FindLayerByID(where.layer), where)) return found;
+  // An effect moved to another layer since the step was made keeps its id and its parameters':
+  // the step acts on it where it is now.
+  for (SInt32 i = 0; i < graph->GetLayerCount(); ++i)
+    if (Parameter* found = FindInLayer(&graph->GetLayer(i), where)) return found;
   return nullptr;
 }
 

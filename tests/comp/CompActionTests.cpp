@@ -301,13 +301,19 @@ TEST_F(ActionTest, ParametersAreFoundAgainByTheirIds) {
     ObjectID ParameterLocation::*field;
   } wrong[] = {{&ParameterLocation::parameter},
                {&ParameterLocation::node},
-               {&ParameterLocation::layer},
                {&ParameterLocation::composition}};
   for (const Case& k : wrong) {
     ParameterLocation missing = where;
     missing.*k.field = {9, 99};
     EXPECT_EQ(parameters.FindParameter(missing), nullptr);
   }
+  // A node that is no longer in the layer the location names (an effect moved since) is found
+  // where it is now.
+  ParameterLocation moved = where;
+  moved.layer = top;
+  EXPECT_EQ(parameters.FindParameter(moved), &opacity);
+  moved.layer = {9, 99};
+  EXPECT_EQ(parameters.FindParameter(moved), &opacity);
 }
 
 TEST_F(ActionTest, ReducedResolutionScalesTheLayers) {

@@ -1415,6 +1415,40 @@ TEST_F(TimelineEffect, TheButtonsResetShowAboutAndRunTheOptionsDialog) {
 
 // An effect row dropped on a layer's row goes to the end of that layer's effects; on an effect's
 // block before or after it by the half; nowhere on a layer's own parameter rows. One undo step.
+// Parameter steps keep where the parameter was: after its effect went to another layer (here by
+// a step of another stack, so this one's order does not put it back first), their undo and redo
+// find the effect by its id where it is now.
+TEST_F(TimelineEffect, ParameterStepsFindTheirEffectAfterItMovedToAnotherLayer) {
+  Post(EffectParameter("Count").CommitValueText("40"));
+  KeyframedParameter& amount = EffectParameter("Amount").GetParameter();
+  auto keyed = std::make_unique<ParameterKeyframeAction>(amount);
+  Key(amount, 10, false);
+  Post(std::move(keyed));
+  UndoStack elsewhere;
+  elsewhere.PushAction(new MoveEffectAction(&graph, Row("C").GetLayerID(), ObjectID{7, 1},
+                                            Row("B").GetLayerID(), -1));
+  table->SyncLayerRows();
+  ASSERT_EQ(Row("B").GetLayer().GetEffectCount(), 1);
+  const CompNode& effect = Row("B").GetLayer().GetEffect(0);
+  auto count = [&] {
+    return static_cast<const LongParameterValue&>(effect.GetParameter(1).GetValueAt(Frames(0)))
+        .GetValue();
+  };
+  Undo();
+  EXPECT_TRUE(amount.GetKeyframes().empty());
+  Undo();
+  EXPECT_EQ(count(), 3);
+  undo.Redo();
+  EXPECT_EQ(count(), 40);
+  undo.Redo();
+  EXPECT_EQ(KeyFrames(amount), std::vector<SInt64>{10});
+  elsewhere.Undo();  // the effect back in C, the steps still find it
+  Undo();
+  EXPECT_TRUE(amount.GetKeyframes().empty());
+  Undo();
+  EXPECT_EQ(count(), 3);
+}
+
 TEST_F(TimelineEffect, ADroppedEffectRowMovesTheEffectOneUndoStep) {
   Post(std::make_unique<AddEffectAction>(&graph, Row("C").GetLayerID(),
                                          std::make_unique<ShadeEffect>(ObjectID{7, 2})));
