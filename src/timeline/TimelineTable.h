@@ -73,7 +73,7 @@ class CLayerItem : public CLayerTimelineItem {
   // The effect rows again for the layer's effects, each open as its effect's 'itmE' says.
   void RebuildEffectRows();
   // Whether the open Mattes group's rows are there exactly when the layer has rotosplines and
-  // a track matte, and for that matte; true while the group is closed.
+  // for its track mattes, in their order; true while the group is closed.
   bool MatteRowMatches() const;
   void RebuildMatteRow();
 
@@ -164,9 +164,10 @@ class CPropertiesGroupItem : public CGroupItem {
   void AddChildRows() override;
 };
 
-// A layer's track matte row, under its Mattes group: its on/off switch, the label, the layer whose
-// channel cuts this one ("None" for no layer), the channel, the invert switch and how the matte
-// combines. Each choice comes back as the action to post, null when the matte has that already.
+// One of a layer's track mattes, under its Mattes group: its on/off switch, the label, the layer
+// whose channel cuts this one ("None" for no layer), the channel, the invert switch and how the
+// matte combines. Each choice comes back as the action to post, null when the matte has that
+// already.
 class CChannelMatteItem : public CLayerTimelineItem {
  public:
   static constexpr OSType kKind = 'cmIt';
@@ -415,13 +416,17 @@ class CLayerTimelineTable : public CRowTable, public CRangeIndicator {
   // when it would stay where it is.
   std::unique_ptr<UndoAction> DropEffect(const ObjectID& dragged, SInt32 dropRow,
                                          bool duplicate = false) const;
-  // Dropping a dragged track matte row: on a closed layer row below it, on a Mattes group or
-  // its rows below the group; -1 elsewhere.
+  // Dropping a dragged track matte row: on a closed layer row below it (the end of its mattes);
+  // on a Mattes group below it (the first place), or below its rotospline row when it is open
+  // and has one (the rotosplines always cut first); below a rotospline row; on a track matte's
+  // row the upper half before it, the lower half after it; -1 elsewhere.
   SInt32 GetMatteDropRow(SInt16 v) const;
+  // The layer and the index among its track mattes (-1: the end) the drop row puts a matte at;
+  // false for no place.
+  bool GetMatteDropTarget(SInt32 dropRow, ObjectID* layer, SInt32* index) const;
   // The drop of the track matte with the id `dragged` (looked up again): the matte moved to the
-  // drop row's layer, or copied there with `duplicate`, as one step. Null when nothing changes;
-  // a layer with a matte of its own takes none, and the matte's source layer takes none either:
-  // `refusal` then says why.
+  // drop place, in its layer or another, or copied there with `duplicate`, as one step. Null
+  // when nothing changes; the matte's source layer takes none: `refusal` then says why.
   std::unique_ptr<UndoAction> DropMatte(const ObjectID& dragged, SInt32 dropRow, bool duplicate,
                                         std::string* refusal) const;
   // The drop of a clip from the project's bin (its id, found through the clip finder): a new

@@ -1142,12 +1142,15 @@ UInt64 TimelineWindow::Impl::BlendStamp() const {
     // The order and the track mattes: a move or a matte undone from the menu shows too.
     mix(layer.GetObjectID().stamp);
     mix(layer.GetObjectID().serial);
-    if (const ChannelMatteNode* matte = layer.GetMatteNode()) {
-      const CompLayer* source = layer.GetMatteSource();
+    mix(UInt32(layer.GetMatteCount()));
+    for (SInt32 m = 0; m < layer.GetMatteCount(); ++m) {
+      const ChannelMatteNode& matte = layer.GetMatte(m);
+      const CompLayer* source = layer.GetMatteSource(m);
+      mix(matte.GetObjectID().serial);
       mix(source ? source->GetObjectID().serial : 0);
-      mix(UInt32(matte->GetChannel()));
-      mix(UInt32(matte->GetCombineMode()));
-      mix((matte->GetInvert() ? 2 : 0) + (matte->IsEnabled() ? 1 : 0));
+      mix(UInt32(matte.GetChannel()));
+      mix(UInt32(matte.GetCombineMode()));
+      mix((matte.GetInvert() ? 2 : 0) + (matte.IsEnabled() ? 1 : 0));
     }
     const RotoMatteNode& roto = layer.GetRotoMatteNode();
     mix((roto.IsEnabled() ? 1 : 0) + (roto.GetMotionBlur() ? 2 : 0));

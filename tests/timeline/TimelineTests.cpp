@@ -853,8 +853,8 @@ TEST_F(Timeline, ALayersContextMessagesChangeThatLayerOneUndoStepEach) {
 }
 
 // "Add Track Matte" gives the layer a matte without a source, first under its row, which passes
-// the layer unchanged; the row's choices then cut it, each one undo step, and the item greys
-// while the layer has its matte.
+// the layer unchanged; the row's choices then cut it, each one undo step. The item stays: a layer
+// takes several mattes.
 TEST_F(Timeline, AnAddedTrackMattesRowCutsTheLayerEachChoiceOneUndoStep) {
   CompLayer& layer = Row("C").GetLayer();
   Row("C").Expand();
@@ -869,9 +869,8 @@ TEST_F(Timeline, AnAddedTrackMattesRowCutsTheLayerEachChoiceOneUndoStep) {
   EXPECT_EQ(graph.GetFrame(graph.GetCurrentTime())->mPixels, plain);
   SContextMenu menu;
   LayerContext(layer, false).AddItems(menu);
-  EXPECT_NE(MenuText(menu).find("Add Track Matte(off)"), std::string::npos);
-  LayerContext(layer, false).HandleCommand(commander, msg_AddTrackMatte);  // has one: nothing
-  EXPECT_EQ(undo.CountActions(), 1);
+  EXPECT_NE(MenuText(menu).find("Add Track Matte|"), std::string::npos);
+  EXPECT_EQ(MenuText(menu).find("Add Track Matte(off)"), std::string::npos);
 
   auto matteRow = [&] { return static_cast<CChannelMatteItem*>(table->GetItemAt(3)); };
   ASSERT_EQ(matteRow()->GetKind(), CChannelMatteItem::kKind);
@@ -987,8 +986,8 @@ TEST_F(Timeline, DroppedLayerRowsMoveTheSelectedLayersOneUndoStep) {
 }
 
 // A track matte row dropped on another layer's block: the matte, its source and settings, go
-// to that layer (Alt: a copy), one undo step; its source layer and a layer with a matte of its
-// own take none, and say why.
+// to that layer (Alt: a copy), one undo step; its source layer takes none, and says why. A layer
+// with mattes of its own takes it among them.
 TEST_F(Timeline, ADroppedTrackMatteMovesToTheLayerOrIsRefused) {
   CompLayer& c = Row("C").GetLayer();
   CompLayer& a = Row("A").GetLayer();
@@ -1042,11 +1041,101 @@ TEST_F(Timeline, ADroppedTrackMatteMovesToTheLayerOrIsRefused) {
   ASSERT_NE(a.GetMatteNode(), nullptr);
   EXPECT_EQ(a.GetMatteSource(), &Row("B").GetLayer());
   why.clear();
-  EXPECT_EQ(table->DropMatte(c.GetMatteNode()->GetObjectID(), 12, false, &why), nullptr);
-  EXPECT_EQ(why, "\"A\" has a track matte already.");
+  const ObjectID copy = a.GetMatteNode()->GetObjectID();
+  Post(table->DropMatte(matte, 12, false, &why));  // onto A's closed row: after A's copy
+  EXPECT_EQ(why, "");
+  EXPECT_EQ(c.GetMatteCount(), 0);
+  ASSERT_EQ(a.GetMatteCount(), 2);
+  EXPECT_EQ(a.GetMatte(0).GetObjectID(), copy);
+  EXPECT_EQ(a.GetMatte(1).GetObjectID(), matte);
+  EXPECT_EQ(a.GetMatteSource(1), &Row("B").GetLayer());
+  Undo();
   Undo();
   EXPECT_EQ(a.GetMatteNode(), nullptr);
-  EXPECT_NE(c.GetMatteNode(), nullptr);
+  ASSERT_EQ(c.GetMatteCount(), 1);
+  EXPECT_EQ(c.GetMatte(0).GetObjectID(), matte);
+}
+
+// Every Add Track Matte gives the layer one more matte row, last; each row's choices set its own
+// matte. A matte row dropped within the layer's mattes goes where the marker shows (the upper
+// half of a matte's row before it, the lower half after it, the open group first), and one
+// dropped on another layer's open Mattes group goes first there; one undo step each.
+TEST_F(Timeline, SeveralTrackMattesHaveARowEachAndMoveAmongThemselves) {
+  CompLayer& c = Row("C").GetLayer();
+  CompLayer& a = Row("A").GetLayer();
+  Row("C").Expand();
+  LayerMessageCommander commander(graph,
+                                  [&](std::unique_ptr<UndoAction> x) { Post(std::move(x)); });
+  for (int i = 0; i < 3; ++i) LayerContext(c, false).HandleCommand(commander, msg_AddTrackMatte);
+  ASSERT_EQ(c.GetMatteCount(), 3);
+  EXPECT_EQ(Rows(),
+            "C .Mattes ..Track Matte ..Track Matte ..Track Matte .Effects .Properties ..Anchor "
+            "Point ..Position ..Rotation ..Scale ..Opacity B A");
+  auto row = [&](SInt32 n) { return static_cast<CChannelMatteItem*>(table->GetItemAt(n)); };
+  Post(row(4)->ChooseCombineItem(6));  // the second: Intersect
+  EXPECT_EQ(c.GetMatte(0).GetCombineMode(), ChannelMatteNode::kReplace);
+  EXPECT_EQ(c.GetMatte(1).GetCombineMode(), ChannelMatteNode::kIntersect);
+  Post(row(5)->ChooseLayerItem(3));  // the third's source: B
+  EXPECT_EQ(c.GetMatteSource(2), &Row("B").GetLayer());
+  EXPECT_EQ(c.GetMatteSource(0), nullptr);
+  EXPECT_EQ(row(5)->GetLayerItem(), 3);
+  EXPECT_EQ(row(3)->GetLayerItem(), 1);
+
+  const ObjectID m0 = c.GetMatte(0).GetObjectID(), m1 = c.GetMatte(1).GetObjectID(),
+                 m2 = c.GetMatte(2).GetObjectID();
+  auto order = [&](const CompLayer& l) {
+    std::string out;
+    for (SInt32 i = 0; i < l.GetMatteCount(); ++i) {
+      const ObjectID id = l.GetMatte(i).GetObjectID();
+      out += id == m0 ? '0' : id == m1 ? '1' : id == m2 ? '2' : '?';
+    }
+    return out;
+  };
+  // Rows: C (1), Mattes (2), the three mattes (3 to 5), Effects (6), Properties (7), ...
+  const struct {
+    ObjectID dragged;
+    SInt16 v;
+    SInt32 dropRow;
+    const char* order;  // C's mattes after the drop; empty: nothing happens
+  } cases[] = {
+      {m0, 4 * 16 + 12, 5, "120"},  // the lower half of the third: after it
+      {m2, 2 * 16 + 3, 2, "201"},   // the upper half of the first: before it
+      {m2, 1 * 16 + 3, 2, "201"},   // the open group: the first place
+      {m1, 3 * 16 + 3, 3, ""},      // before itself: where it is
+      {m1, 3 * 16 + 12, 4, ""},     // just after itself: where it is too
+      {m0, 5 * 16 + 3, -1, ""},     // the Effects group
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.v);
+    EXPECT_EQ(table->GetMatteDropRow(k.v), k.dropRow);
+    std::string why;
+    std::unique_ptr<UndoAction> drop = table->DropMatte(k.dragged, k.dropRow, false, &why);
+    EXPECT_EQ(why, "");
+    if (*k.order == 0) {
+      EXPECT_EQ(drop, nullptr);
+      continue;
+    }
+    Post(std::move(drop));
+    EXPECT_EQ(order(c), k.order);
+    EXPECT_EQ(c.GetMatte(SInt32(std::string(k.order).find('1'))).GetCombineMode(),
+              ChannelMatteNode::kIntersect);
+    Undo();
+    EXPECT_EQ(order(c), "012");
+  }
+  // Onto A's open Mattes group, which has a matte: the first place there.
+  Post(MakeAddTrackMatteAction(&graph, Row("A").GetLayerID()));
+  Row("A").Expand();
+  const SInt32 group = Row("A").FindGroup(CMattesGroupItem::kKind)->GetRow();
+  const SInt32 drop = table->GetMatteDropRow(SInt16((group - 1) * 16 + 3));
+  EXPECT_EQ(drop, group);
+  Post(table->DropMatte(m2, drop, false, nullptr));
+  EXPECT_EQ(order(c), "01");
+  ASSERT_EQ(a.GetMatteCount(), 2);
+  EXPECT_EQ(a.GetMatte(0).GetObjectID(), m2);
+  EXPECT_EQ(a.GetMatteSource(0), &Row("B").GetLayer());
+  Undo();
+  EXPECT_EQ(order(c), "012");
+  EXPECT_EQ(a.GetMatteCount(), 1);
 }
 
 // A layer with rotosplines shows their matte's row first: its switch passes the clip uncut, its
