@@ -2134,6 +2134,30 @@ TEST_F(LayerModeUnderWine, OpenRowsAndASecondTrackMatteComeBackWithTheSavedProje
   EXPECT_TRUE(matteAt(3));
   EXPECT_TRUE(layerAt(7)) << "Back is not below Mattes, Effects and Properties";
   EXPECT_EQ(Shown(), RGB(kFront[0], kFront[1], kFront[2])) << "mattes without a layer cut";
+  // The second matte takes the back layer's luminance; the first, without a layer, passes the
+  // front on to it, so the image is the one-matte recipe's.
+  UInt8 p[4] = {};
+  ASSERT_TRUE(RenderMatteRecipe(p, ChannelMatteNode::kLuminance, true));
+  const COLORREF luminance = RGB(p[2], p[1], p[0]);
+  auto choose = [&](int left, int width, size_t count, size_t item) {
+    const POINT popup = Screen(left + width / 2, Middle(4));
+    Press(popup.x, popup.y);
+    Release(popup.x, popup.y);
+    HWND menu = WaitFor([count] { return PopupWithItems(count); }, 5000);
+    if (menu == nullptr) closeMenus();
+    if (menu == nullptr) return false;
+    Sleep(300);
+    ChooseItem(menu, MenuBands(menu)[item]);
+    return FrontPopup() == nullptr;
+  };
+  ASSERT_TRUE(
+      choose(TimelineWindow::kMatteLayerPopupLeft, TimelineWindow::kMatteLayerPopupWidth, 3, 2))
+      << "no layer menu on the second matte's row";
+  ASSERT_TRUE(
+      choose(TimelineWindow::kMatteChannelPopupLeft, TimelineWindow::kMatteChannelPopupWidth, 5, 4))
+      << "no channel menu on the second matte's row";
+  EXPECT_TRUE(ShowsSoon(luminance, 2))
+      << "the second matte shows " << Hex(Shown()) << ", not " << Hex(luminance);
   Sleep(300);
   FrameShot("timeline-twomattes.png");
 
@@ -2177,6 +2201,8 @@ TEST_F(LayerModeUnderWine, OpenRowsAndASecondTrackMatteComeBackWithTheSavedProje
       << "the reopened timeline does not show the front layer's two matte rows";
   EXPECT_TRUE(layerAt(1));
   EXPECT_TRUE(layerAt(7)) << "the Properties group did not stay closed";
+  EXPECT_TRUE(ShowsSoon(luminance, 2))
+      << "the reopened composition shows " << Hex(Shown()) << ", not " << Hex(luminance);
   Sleep(300);
   Shot("timeline-reopened.png");
 }
